@@ -114,11 +114,13 @@ int32_t RunPass(const PageDirectionStages& st, const OcrEngineBinding* engine, c
     verified.vertical.resize(lines->vertical.size());
     for (TextLineBox& b : verified.horizontal) init_line_box(&b);
     for (TextLineBox& b : verified.vertical) init_line_box(&b);
-    st.verify(pages, lines->horizontal, 0, &verified.horizontal);
-    st.verify(pages, lines->vertical, 1, &verified.vertical);
-    // 7. Candidates.
+    // Their other results are not looked at, but memory that ran out would
+    // leave the page without lines and hand it to the layout vote as read.
+    if (st.verify(pages, lines->horizontal, 0, &verified.horizontal) == kDecisionNoMemory) return kDecisionNoMemory;
+    if (st.verify(pages, lines->vertical, 1, &verified.vertical) == kDecisionNoMemory) return kDecisionNoMemory;
+    // 7. Candidates (a grouping that overflows keeps the lines chosen so far).
     std::vector<TextLineBox> ch, cv;
-    st.select(pages, verified, result->writing_direction, &ch, &cv);
+    if (st.select(pages, verified, result->writing_direction, &ch, &cv) == kDecisionNoMemory) return kDecisionNoMemory;
     if (ch.size() > kMaxCandidates) ch.resize(kMaxCandidates);
     if (cv.size() > kMaxCandidates - ch.size()) cv.resize(kMaxCandidates - ch.size());
     Crops crops;

@@ -330,6 +330,24 @@ int32_t SelectOutOfMemory(const PassPages&, const PassLines&, int32_t, std::vect
                           std::vector<TextLineBox>*) {
     throw std::bad_alloc();
 }
+int32_t VerifyOutOfMemory(const PassPages&, const std::vector<TextLineBox>&, int32_t, std::vector<TextLineBox>* v) {
+    v->clear();
+    return 0xFFFF;
+}
+int32_t SelectReturning(int32_t rc, const PassPages& p, const PassLines& l, int32_t d, std::vector<TextLineBox>* h,
+                        std::vector<TextLineBox>* v) {
+    Select(p, l, d, h, v);
+    if (rc == 0xFFFF) h->clear();
+    return rc;
+}
+int32_t SelectNoMemory(const PassPages& p, const PassLines& l, int32_t d, std::vector<TextLineBox>* h,
+                       std::vector<TextLineBox>* v) {
+    return SelectReturning(0xFFFF, p, l, d, h, v);
+}
+int32_t SelectOverflow(const PassPages& p, const PassLines& l, int32_t d, std::vector<TextLineBox>* h,
+                       std::vector<TextLineBox>* v) {
+    return SelectReturning(0xFFFC, p, l, d, h, v);
+}
 int32_t LabelOutOfMemory(const PassPages&, ComponentLabels* labels) {
     labels->count = 0;
     return 0xFFFF;
@@ -349,6 +367,8 @@ TEST(PageDecision, OutOfMemoryInsideAPassEndsTheDecisionAsOutOfMemory) {
         {"a working list that cannot grow", 0, true, kDecisionNoMemory},
         {"labelling out of memory", 0, false, kDecisionNoMemory},
         {"label boxes out of memory", 0, false, kDecisionNoMemory},
+        {"verification out of memory", 0, false, kDecisionNoMemory},
+        {"selection out of memory", 0, false, kDecisionNoMemory},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,6 +379,8 @@ TEST(PageDecision, OutOfMemoryInsideAPassEndsTheDecisionAsOutOfMemory) {
         if (c.select_throws) stages.select = SelectOutOfMemory;
         if (std::strcmp(c.name, "labelling out of memory") == 0) stages.label = LabelOutOfMemory;
         if (std::strcmp(c.name, "label boxes out of memory") == 0) stages.boxes = LabelOutOfMemory;
+        if (std::strcmp(c.name, "verification out of memory") == 0) stages.verify = VerifyOutOfMemory;
+        if (std::strcmp(c.name, "selection out of memory") == 0) stages.select = SelectNoMemory;
         std::vector<uint8_t> page = Page();
         LineDirectionModel lang;
         lang.class_count = 4;
@@ -447,6 +469,26 @@ TEST(PageDecision, PaddedRowsReachTheStagesPackedAndComeBack) {
             same = std::memcmp(&page[static_cast<size_t>(y) * stride], &packed[y * 800], 800) == 0;
         EXPECT_TRUE(same);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A selection whose grouping overflowed keeps its lines: the page goes on.
+TEST(PageDecision, SelectionOverflowKeepsTheLinesChosen) {
+    g = Script{};
+    g.d[0] = 1, g.e[0] = 50, g.q[0] = 0.2f, g.t[0] = 3;
+    PageDirectionStages stages = Scripted();
+    stages.select = SelectOverflow;
+    std::vector<uint8_t> page = Page();
+    LineDirectionModel lang;
+    lang.class_count = 4;
+    PageDirectionResult r;
+    int32_t trials = 0;
+    EXPECT_EQ(detect_page_direction(nullptr, nullptr, &lang, page.data(), 800, 600, 800, 300, &r, &trials, stages), 0);
+    EXPECT_EQ(g.trial_calls, 1);
+    EXPECT_EQ(r.direction, 1);
 }
 
 }  // namespace
