@@ -3,6 +3,7 @@
 #include "plugins/OnxipDetectOrientation/model/ModelFiles.h"
 #include "plugins/OnxipDetectOrientation/ocr/OcrBinding.h"
 #include "plugins/OnxipDetectOrientation/prepare/PagePreparation.h"
+#include "plugins/OnxipDetectOrientation/lines/DirectionTrials.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,32 @@ std::vector<uint8_t*> Rows(uint8_t* image, int32_t rows, int32_t pitch) {
     return r;
 }
 
+// The stages after the preparation read the page with rows page-width bytes
+// apart; a page whose rows are padded is packed in place for the decision
+// and spread back to its own row length when the decision ends.
+class PackedRows {
+public:
+    PackedRows(uint8_t* pixels, int32_t width, int32_t height, int32_t stride)
+        : pixels_(pixels), width_(static_cast<size_t>(width)), height_(height), stride_(static_cast<size_t>(stride)) {
+        if (stride_ <= width_) return;
+        for (int32_t y = 1; y < height_; ++y)
+            std::memmove(pixels_ + static_cast<size_t>(y) * width_, pixels_ + static_cast<size_t>(y) * stride_, width_);
+    }
+    ~PackedRows() {
+        if (stride_ <= width_) return;
+        for (int32_t y = height_ - 1; y >= 1; --y)
+            std::memmove(pixels_ + static_cast<size_t>(y) * stride_, pixels_ + static_cast<size_t>(y) * width_, width_);
+    }
+    PackedRows(const PackedRows&) = delete;
+    PackedRows& operator=(const PackedRows&) = delete;
+
+private:
+    uint8_t* pixels_;
+    size_t width_;
+    int32_t height_;
+    size_t stride_;
+};
+
 struct PassRun {
     PassVerdict verdict;
     int32_t vote_direction = -1;
@@ -60,8 +87,10 @@ int32_t RunPass(const PageDirectionStages& st, const OcrEngineBinding* engine, c
                 PassLines* lines, PassRun* run) {
     // 4. Labels and noise.
     ComponentLabels labels;
-    st.label(pages, &labels);
-    st.boxes(pages, &labels);
+    // A labelling without memory would look like a page without ink and
+    // hand the page to the layout vote as if it had been read.
+    if (st.label(pages, &labels) != 0) return kDecisionNoMemory;
+    if (st.boxes(pages, &labels) != 0) return kDecisionNoMemory;
     // The filter's only failure is its working memory, which ends the
     // decision as every other allocation failure does.
     const int32_t filtered = st.filter(pages, &labels);
@@ -85,11 +114,13 @@ int32_t RunPass(const PageDirectionStages& st, const OcrEngineBinding* engine, c
     verified.vertical.resize(lines->vertical.size());
     for (TextLineBox& b : verified.horizontal) init_line_box(&b);
     for (TextLineBox& b : verified.vertical) init_line_box(&b);
-    st.verify(pages, lines->horizontal, 0, &verified.horizontal);
-    st.verify(pages, lines->vertical, 1, &verified.vertical);
-    // 7. Candidates.
+    // Their other results are not looked at, but memory that ran out would
+    // leave the page without lines and hand it to the layout vote as read.
+    if (st.verify(pages, lines->horizontal, 0, &verified.horizontal) == kDecisionNoMemory) return kDecisionNoMemory;
+    if (st.verify(pages, lines->vertical, 1, &verified.vertical) == kDecisionNoMemory) return kDecisionNoMemory;
+    // 7. Candidates (a grouping that overflows keeps the lines chosen so far).
     std::vector<TextLineBox> ch, cv;
-    st.select(pages, verified, result->writing_direction, &ch, &cv);
+    if (st.select(pages, verified, result->writing_direction, &ch, &cv) == kDecisionNoMemory) return kDecisionNoMemory;
     if (ch.size() > kMaxCandidates) ch.resize(kMaxCandidates);
     if (cv.size() > kMaxCandidates - ch.size()) cv.resize(kMaxCandidates - ch.size());
     Crops crops;
@@ -176,9 +207,14 @@ int32_t RunPass(const PageDirectionStages& st, const OcrEngineBinding* engine, c
     }
     // 16. Trials.
     if (m > 0) {
-        st.trials(boxesOut.data(), cropsOut.data(), pages.page, pages.width, pages.factor,
-                  static_cast<int32_t>(collected.size()), &m, lineClass, engine, &run->verdict.direction,
-                  &run->verdict.confidence, &run->verdict.diff_rate, &run->trials);
+        const int32_t trc = st.trials(boxesOut.data(), cropsOut.data(), pages.page, pages.width, pages.factor,
+                                      static_cast<int32_t>(collected.size()), &m, lineClass, engine,
+                                      &run->verdict.direction, &run->verdict.confidence, &run->verdict.diff_rate,
+                                      &run->trials);
+        // A trial that finds no vote leaves the pass undecided; one that ran
+        // out of memory has not looked at the page, and the decision says so
+        // instead of passing an undecided page on as read.
+        if (trc == kTrialNoMemory) return kDecisionNoMemory;
         run->trials_ran = true;
     }
     run->verdict.m = m;
@@ -239,11 +275,12 @@ int32_t Decide(const OcrEngineBinding* engine, const TextCascadeModel* cascade, 
                                                      &noisy, &factor, &grey, &bw);
     Buffer greyOwner(grey), bwOwner(bw);
     if (prc != 0) return kDecisionNoMemory;
+    const PackedRows packedPage(pixels, width, height, bytesPerLine);
     PassPages pages;
     pages.page = pixels;
     pages.width = width;
     pages.height = height;
-    pages.stride = bytesPerLine;
+    pages.stride = std::min(bytesPerLine, width);
     pages.packed = packed.get();
     pages.factor = factor;
     pages.rw = width / factor;

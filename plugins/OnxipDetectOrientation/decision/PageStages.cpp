@@ -15,8 +15,10 @@ int32_t label_components(const PassPages& pages, ComponentLabels* labels) {
         labels->labels.clear();
         return lines::kNoMemory;
     }
-    labels->count = lines::label_components(pages.rw, pages.rh, pages.bw, labels->labels.data(), &labels->pixels);
-    return 0;
+    bool outOfMemory = false;
+    labels->count =
+        lines::label_components(pages.rw, pages.rh, pages.bw, labels->labels.data(), &labels->pixels, &outOfMemory);
+    return outOfMemory ? lines::kNoMemory : 0;
 }
 
 int32_t label_boxes(const PassPages& pages, ComponentLabels* labels) {

@@ -33,7 +33,9 @@ inline int32_t merge_labels(int32_t* parent, int32_t a, int32_t b) {
 
 }  // namespace
 
-int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t* map, std::vector<int32_t>* counts) {
+int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t* map, std::vector<int32_t>* counts,
+                         bool* outOfMemory) {
+    if (outOfMemory) *outOfMemory = false;
     counts->assign(1, 0);
     if (width <= 0 || height <= 0) return 0;
     const size_t w = static_cast<size_t>(width);
@@ -51,6 +53,7 @@ int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t*
     try {
         parentTable.resize(room);
     } catch (const std::bad_alloc&) {
+        if (outOfMemory) *outOfMemory = true;
         return 0;
     }
     int32_t* parent = parentTable.data();
@@ -82,6 +85,8 @@ int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t*
     try {
         counts->assign(static_cast<size_t>(n) + 1, 0);
     } catch (const std::bad_alloc&) {
+        std::fill(map, map + w * static_cast<size_t>(height), 0);
+        if (outOfMemory) *outOfMemory = true;
         return 0;
     }
     int32_t* c = counts->data();

@@ -3,6 +3,7 @@
 // stages themselves are tested with their own code).
 #include "plugins/OnxipDetectOrientation/decision/PageDirection.h"
 #include "plugins/OnxipDetectOrientation/model/ModelFiles.h"
+#include "plugins/OnxipDetectOrientation/lines/DirectionTrials.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +330,28 @@ int32_t SelectOutOfMemory(const PassPages&, const PassLines&, int32_t, std::vect
                           std::vector<TextLineBox>*) {
     throw std::bad_alloc();
 }
+int32_t VerifyOutOfMemory(const PassPages&, const std::vector<TextLineBox>&, int32_t, std::vector<TextLineBox>* v) {
+    v->clear();
+    return 0xFFFF;
+}
+int32_t SelectReturning(int32_t rc, const PassPages& p, const PassLines& l, int32_t d, std::vector<TextLineBox>* h,
+                        std::vector<TextLineBox>* v) {
+    Select(p, l, d, h, v);
+    if (rc == 0xFFFF) h->clear();
+    return rc;
+}
+int32_t SelectNoMemory(const PassPages& p, const PassLines& l, int32_t d, std::vector<TextLineBox>* h,
+                       std::vector<TextLineBox>* v) {
+    return SelectReturning(0xFFFF, p, l, d, h, v);
+}
+int32_t SelectOverflow(const PassPages& p, const PassLines& l, int32_t d, std::vector<TextLineBox>* h,
+                       std::vector<TextLineBox>* v) {
+    return SelectReturning(0xFFFC, p, l, d, h, v);
+}
+int32_t LabelOutOfMemory(const PassPages&, ComponentLabels* labels) {
+    labels->count = 0;
+    return 0xFFFF;
+}
 
 // Memory that runs out inside a pass is the decision's out-of-memory, which
 // the unit fails the page with; the filter's other failures stay its own.
@@ -342,6 +365,10 @@ TEST(PageDecision, OutOfMemoryInsideAPassEndsTheDecisionAsOutOfMemory) {
         {"noise filter out of memory", kDecisionNoMemory, false, kDecisionNoMemory},
         {"noise filter failing otherwise", 1, false, kDecisionNoiseFilter},
         {"a working list that cannot grow", 0, true, kDecisionNoMemory},
+        {"labelling out of memory", 0, false, kDecisionNoMemory},
+        {"label boxes out of memory", 0, false, kDecisionNoMemory},
+        {"verification out of memory", 0, false, kDecisionNoMemory},
+        {"selection out of memory", 0, false, kDecisionNoMemory},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,6 +377,10 @@ TEST(PageDecision, OutOfMemoryInsideAPassEndsTheDecisionAsOutOfMemory) {
         PageDirectionStages stages = Scripted();
         stages.filter = FailingFilter;
         if (c.select_throws) stages.select = SelectOutOfMemory;
+        if (std::strcmp(c.name, "labelling out of memory") == 0) stages.label = LabelOutOfMemory;
+        if (std::strcmp(c.name, "label boxes out of memory") == 0) stages.boxes = LabelOutOfMemory;
+        if (std::strcmp(c.name, "verification out of memory") == 0) stages.verify = VerifyOutOfMemory;
+        if (std::strcmp(c.name, "selection out of memory") == 0) stages.select = SelectNoMemory;
         std::vector<uint8_t> page = Page();
         LineDirectionModel lang;
         lang.class_count = 4;
@@ -358,7 +389,106 @@ TEST(PageDecision, OutOfMemoryInsideAPassEndsTheDecisionAsOutOfMemory) {
         EXPECT_EQ(detect_page_direction(nullptr, nullptr, &lang, page.data(), 800, 600, 800, 300, &r, &trials, stages),
                   c.rc);
         EXPECT_EQ(g.trial_calls, 0);
+        EXPECT_EQ(g.layout_calls, 0);  // never taken for a page without ink
     }
+}
+
+// A trial that runs out of memory fails the page (in either pass); one that
+// finds no vote leaves the page to the rule between the passes.
+int32_t g_trial_rc[2] = {0, 0};
+int32_t TrialsWithStatus(TextLineBox* b, LineCrop** c, const uint8_t* p, int32_t w, int32_t f, int32_t n, int32_t* m,
+                         int32_t lc, const OcrEngineBinding* e, int32_t* d, int32_t* conf, float* q, int32_t* t) {
+    const int32_t pass = g.pass;
+    Trials(b, c, p, w, f, n, m, lc, e, d, conf, q, t);
+    return g_trial_rc[pass];
+}
+
+TEST(PageDecision, TrialOutOfMemoryFailsThePageNoVoteDoesNot) {
+    const struct {
+        const char* name;
+        int32_t rc0, rc1, want, calls;
+    } cases[] = {
+        {"first pass out of memory", kTrialNoMemory, 0, kDecisionNoMemory, 1},
+        {"inverted pass out of memory", kTrialNoVote, kTrialNoMemory, kDecisionNoMemory, 2},
+        {"no vote in either pass", kTrialNoVote, kTrialNoVote, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g = Script{};
+        g_trial_rc[0] = c.rc0, g_trial_rc[1] = c.rc1;
+        PageDirectionStages stages = Scripted();
+        stages.trials = TrialsWithStatus;
+        std::vector<uint8_t> page = Page();
+        LineDirectionModel lang;
+        lang.class_count = 4;
+        PageDirectionResult r;
+        int32_t trials = -1;
+        EXPECT_EQ(detect_page_direction(nullptr, nullptr, &lang, page.data(), 800, 600, 800, 300, &r, &trials, stages),
+                  c.want);
+        EXPECT_EQ(g.trial_calls, c.calls);
+        if (c.want == 0) {
+            EXPECT_EQ(r.direction, -1);
+            EXPECT_EQ(r.confidence, 10000);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The stages read the page with rows page-width bytes apart, also when the
+// caller's rows are padded; the caller gets its own row layout back.
+std::vector<uint8_t> g_scored_row;
+int32_t ScoreReadsRow(const TextCascadeModel* m, std::vector<TextLineBox>* c, const uint8_t* page, int32_t w,
+                      int32_t h, int32_t f, int32_t d) {
+    if (d == 0) g_scored_row.assign(page + 100 * w, page + 101 * w);
+    return Score(m, c, page, w, h, f, d);
+}
+
+TEST(PageDecision, PaddedRowsReachTheStagesPackedAndComeBack) {
+    const std::vector<uint8_t> packed = Page();
+    for (const int32_t stride : {800, 803, 1024}) {
+        SCOPED_TRACE(stride);
+        std::vector<uint8_t> page(static_cast<size_t>(stride) * 600, 7);
+        for (int y = 0; y < 600; ++y) std::memcpy(&page[static_cast<size_t>(y) * stride], &packed[y * 800], 800);
+        g = Script{};
+        g.d[0] = 2, g.e[0] = 140, g.q[0] = 0.3f, g.t[0] = 3;
+        PageDirectionStages stages = Scripted();
+        stages.score = ScoreReadsRow;
+        LineDirectionModel lang;
+        lang.class_count = 4;
+        PageDirectionResult r;
+        int32_t trials = 0;
+        ASSERT_EQ(detect_page_direction(nullptr, nullptr, &lang, page.data(), 800, 600, stride, 300, &r, &trials, stages),
+                  0);
+        EXPECT_EQ(r.direction, 2);
+        EXPECT_TRUE(g_scored_row == std::vector<uint8_t>(packed.begin() + 100 * 800, packed.begin() + 101 * 800));
+        bool same = true;
+        for (int y = 0; y < 600 && same; ++y)
+            same = std::memcmp(&page[static_cast<size_t>(y) * stride], &packed[y * 800], 800) == 0;
+        EXPECT_TRUE(same);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A selection whose grouping overflowed keeps its lines: the page goes on.
+TEST(PageDecision, SelectionOverflowKeepsTheLinesChosen) {
+    g = Script{};
+    g.d[0] = 1, g.e[0] = 50, g.q[0] = 0.2f, g.t[0] = 3;
+    PageDirectionStages stages = Scripted();
+    stages.select = SelectOverflow;
+    std::vector<uint8_t> page = Page();
+    LineDirectionModel lang;
+    lang.class_count = 4;
+    PageDirectionResult r;
+    int32_t trials = 0;
+    EXPECT_EQ(detect_page_direction(nullptr, nullptr, &lang, page.data(), 800, 600, 800, 300, &r, &trials, stages), 0);
+    EXPECT_EQ(g.trial_calls, 1);
+    EXPECT_EQ(r.direction, 1);
 }
 
 }  // namespace
