@@ -4,6 +4,7 @@
 #include "ocr/Lineexe/Checkchar2.h"
 #include "ocr/Lineexe/CutHypotheses.h"
 #include "ocr/Lineexe/GapThreshold.h"
+#include "ocr/Lineexe/Kdrec2Ext.h"
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/Lineexe/LineRecords.h"
 #include "ocr/Lineexe/PathSearch.h"
@@ -34,18 +35,15 @@ struct Held {
     CandidatePair* merged_slots = nullptr;
     CandidateNode* new_cands = nullptr;
     CharBoxNode* new_boxes = nullptr;
-    OcrCharResult* report = nullptr;
 
     void FreeLineBlocks() {
         OCR_FREE(single_slots);
         OCR_FREE(merged_slots);
         OCR_FREE(new_cands);
         OCR_FREE(new_boxes);
-        OCR_FREE(report);
         single_slots = merged_slots = nullptr;
         new_cands = nullptr;
         new_boxes = nullptr;
-        report = nullptr;
     }
     ~Held() {
         FreeLineBlocks();
@@ -57,40 +55,6 @@ struct Held {
         OCR_FREE(second_baselines);
     }
 };
-
-bool Reportable(uint16_t code) { return code != CODE_NONE && code != CODE_REJECT; }
-
-// Reports the line's readable characters to the caller's callback: false
-// when the callback asked to stop, *failed on a memory failure.
-bool ReportLine(const TextLineNode& line, int ncand, void* callback, uint32_t offset, Held& held, bool* failed) {
-    int readable = 0;
-    for (int16_t c = 0; c < line.count; ++c) readable += Reportable(line.cands[c].pairs[0].code) ? 1 : 0;
-    if (readable == 0) return true;
-    held.report = static_cast<OcrCharResult*>(OCR_CALLOC(static_cast<size_t>(readable), sizeof(OcrCharResult)));
-    if (!held.report) {
-        *failed = true;
-        return false;
-    }
-    const int ox = static_cast<int16_t>(offset & 0xFFFF), oy = static_cast<int16_t>(offset >> 16);
-    int k = 0;
-    for (int16_t c = 0; c < line.count; ++c) {
-        const CandidatePair* pairs = line.cands[c].pairs;
-        if (!Reportable(pairs[0].code)) continue;
-        OcrCharResult& r = held.report[k++];
-        for (int j = 0; j < std::min(ncand, kLineCandidates); ++j) r.candidates[j] = {pairs[j].code, pairs[j].dist};
-        r.confidence = static_cast<int32_t>(char_confidence_from_distance(&pairs[0].code) * 1000.0f);
-        const CharBoxNode& b = line.chars[c];
-        r.box = {static_cast<uint16_t>(b.x + ox), static_cast<uint16_t>(b.y + oy),
-                 static_cast<uint16_t>(b.x + b.width - 1 + ox), static_cast<uint16_t>(b.y + b.height - 1 + oy)};
-        r.second_box = {static_cast<uint16_t>(b.fx1 + ox), static_cast<uint16_t>(b.fy1 + oy),
-                        static_cast<uint16_t>(b.fx2 + ox), static_cast<uint16_t>(b.fy2 + oy)};
-    }
-    const auto fn = reinterpret_cast<OcrProgressFn>(callback);
-    const bool go = fn(readable, held.report) != 0;
-    OCR_FREE(held.report);
-    held.report = nullptr;
-    return go;
-}
 
 template <typename F>
 void ForEachChar(TextLineNode* lines, F&& f) {
@@ -231,7 +195,7 @@ int kdrec2_recognize_lines(const LineRecogniserArgs& a) {
         // 19. The line's readable characters to the caller.
         if (a.callback) {
             bool failed = false;
-            if (!ReportLine(*line, ncand, a.callback, a.origin, held, &failed))
+            if (!kdrec2_report_line(*line, ncand, a.callback, a.origin, &failed))
                 return fail(failed ? REC_NO_MEMORY : REC_CANCELLED);
         }
     }

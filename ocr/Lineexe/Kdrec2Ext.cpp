@@ -34,7 +34,6 @@ struct Held {
     int* order = nullptr;
     CharBoxNode* sorted_boxes = nullptr;
     CandidateNode* sorted_cands = nullptr;
-    OcrCharResult* report = nullptr;
     ~Held() {
         OCR_FREE(group_width);
         OCR_FREE(group_height);
@@ -45,7 +44,6 @@ struct Held {
         OCR_FREE(order);
         OCR_FREE(sorted_boxes);
         OCR_FREE(sorted_cands);
-        OCR_FREE(report);
     }
 };
 
@@ -87,12 +85,12 @@ bool Reportable(uint16_t code) { return code != CODE_NONE && code != CODE_REJECT
 
 // The line's readable characters to the caller's callback: false when the
 // callback asked to stop, *failed on a memory failure.
-bool ReportLine(const TextLineNode& line, int ncand, void* callback, uint32_t offset, Held& held, bool* failed) {
+bool ReportLine(const TextLineNode& line, int ncand, void* callback, uint32_t offset, bool* failed) {
     int readable = 0;
     for (int16_t c = 0; c < line.count; ++c) readable += Reportable(line.cands[c].pairs[0].code) ? 1 : 0;
     if (readable == 0) return true;
-    held.report = static_cast<OcrCharResult*>(OCR_CALLOC(static_cast<size_t>(readable), sizeof(OcrCharResult)));
-    if (!held.report) {
+    auto* report = static_cast<OcrCharResult*>(OCR_CALLOC(static_cast<size_t>(readable), sizeof(OcrCharResult)));
+    if (!report) {
         *failed = true;
         return false;
     }
@@ -101,7 +99,7 @@ bool ReportLine(const TextLineNode& line, int ncand, void* callback, uint32_t of
     for (int16_t c = 0; c < line.count; ++c) {
         const CandidatePair* pairs = line.cands[c].pairs;
         if (!Reportable(pairs[0].code)) continue;
-        OcrCharResult& r = held.report[k++];
+        OcrCharResult& r = report[k++];
         for (int j = 0; j < std::min(ncand, kLineCandidates); ++j) r.candidates[j] = {pairs[j].code, pairs[j].dist};
         r.confidence = static_cast<int32_t>(char_confidence_from_distance(&pairs[0].code) * 1000.0f);
         const CharBoxNode& b = line.chars[c];
@@ -110,9 +108,8 @@ bool ReportLine(const TextLineNode& line, int ncand, void* callback, uint32_t of
         r.second_box = {static_cast<uint16_t>(b.fx1 + ox), static_cast<uint16_t>(b.fy1 + oy),
                         static_cast<uint16_t>(b.fx2 + ox), static_cast<uint16_t>(b.fy2 + oy)};
     }
-    const bool go = reinterpret_cast<OcrProgressFn>(callback)(readable, held.report) != 0;
-    OCR_FREE(held.report);
-    held.report = nullptr;
+    const bool go = reinterpret_cast<OcrProgressFn>(callback)(readable, report) != 0;
+    OCR_FREE(report);
     return go;
 }
 
@@ -125,8 +122,7 @@ void ForEachChar(TextLineNode* lines, F&& f) {
 }  // namespace
 
 bool kdrec2_report_line(const TextLineNode& line, int ncand, void* callback, uint32_t origin, bool* failed) {
-    Held held;
-    return ReportLine(line, ncand, callback, origin, held, failed);
+    return ReportLine(line, ncand, callback, origin, failed);
 }
 
 int32_t hyp_reclassify_small(CutHypothesis* hyps, int count, CandidateNode* blocks, const TextLineNode& line,
@@ -248,7 +244,7 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
 
         if (a.callback) {
             bool failed = false;
-            if (!ReportLine(*line, ncand, a.callback, a.origin, held, &failed))
+            if (!ReportLine(*line, ncand, a.callback, a.origin, &failed))
                 return fail(failed ? REC_NO_MEMORY : REC_CANCELLED);
         }
     }
