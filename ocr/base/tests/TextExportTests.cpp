@@ -285,8 +285,7 @@ TEST(OcrTextExports, AsciiPagesGoToTheAlphanumericEngineOnlyWhenItIsThere) {
 
     ASSERT_EQ(startAscii(), 0u);
     const Outcome own = recognise("false");
-    if (own.status == 0x3000Eu) GTEST_SKIP() << "the line stages before the recognisers are least forms here";
-    EXPECT_NE(own.status, 0x30008u);
+    EXPECT_EQ(own.status, 0u);
     for (const char* use_engine : {static_cast<const char*>(nullptr), "true"}) {
         const Outcome o = recognise(use_engine);
         EXPECT_EQ(o.status, own.status) << (use_engine ? use_engine : "default");
