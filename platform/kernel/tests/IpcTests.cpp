@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -542,10 +543,23 @@ TEST(NamedObjects, ThoseOfEndedProcessesGoWhenTheNextProcessMakesOne) {
     };
     // Each child leaves objects under names of its own, as a marker named
     // after the process id would be; each removes what the one before left.
+    // A mapping nobody holds may also go when another process of this user,
+    // of any state root, makes its first named object (tests run side by
+    // side): the child's own mapping need not be there, but nothing of the
+    // child before may be.
     for (int i = 0; i < 3; ++i) {
         std::string tag = std::to_string(i);
         ASSERT_EQ(WaitChild(StartChild("named_leftovers", {"KvLeftMap" + tag, "KvLeftEvent" + tag})), 0);
-        ASSERT_EQ(objects().size(), 2u) << "after child " << i;
+        auto names = objects();
+        ASSERT_GE(names.size(), 1u) << "after child " << i;
+        ASSERT_LE(names.size(), 2u) << "after child " << i;
+        for (const auto& n : names)
+            EXPECT_TRUE(n.find("KvLeftEvent" + tag) != std::string::npos || n.find("KvLeftMap" + tag) != std::string::npos)
+                << n << " left after child " << i;
+        EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                                [&](const std::string& n) { return n.find("KvLeftEvent" + tag) != std::string::npos; }),
+                  1)
+            << "the run folder is swept only by processes of this state root";
     }
     // This process makes its first named object: what ended processes left goes.
     UniqueHandle mine(CreateEvent(nullptr, TRUE, FALSE, "KvMine"));
