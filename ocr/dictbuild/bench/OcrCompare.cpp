@@ -1,18 +1,14 @@
 // The engine's half of the accuracy comparison (ocr/dictbuild/compare.sh):
 // draws a page of text in a face at a point size and 300 dpi, writes it as a
-// PBM file with its truth text, and reads it with the engine: each
-// character through the single-character classification, at the box where
-// it was drawn (the engine's line stages are not in this build yet, so the
-// segmentation is the drawing's). Prints the engine's text and seconds.
+// PBM file with its truth text, and reads it with the engine library of the
+// tree as the orientation plug-in does: the whole page through
+// yobl_ocr_text3, which finds the lines and cuts the characters itself.
+// Prints the seconds of the reading alone.
 //   kvr_ocrcompare DICDIR FACE latin|japanese POINTS SEED OUTBASE
 // Writes OUTBASE.pbm, OUTBASE.truth.txt and OUTBASE.engine.txt (UTF-8).
-#include "ocr/Lineexe/CharClassify.h"
-#include "ocr/Lineexe/LineRecords.h"
-#include "ocr/Lineexe/MqdfParams.h"
-#include "ocr/base/DictionarySet.h"
-#include "ocr/base/EngineState.h"
-#include "ocr/base/GlobalData.h"
+#include "ocr/base/OcrRecords.h"
 #include "ocr/dictbuild/CharacterSet.h"
+#include "platform/module/Module.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -131,53 +127,86 @@ int main(int argc, char** argv) {
         for (const Drawn& d : drawn) truth << Utf8(d.unicode);
     }
 
-    // The engine: the dictionaries of the tree, as the start loads them.
-    if (global_data_init() != 1) return 1;
-    code_page_bits = kCodePageShiftJis;
-    DictionarySet& set = engine_dictionary_set();
-    std::memset(&set, 0, sizeof(set));
-    set.has_sse2 = 1;
-    const char* names[8] = {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
-                            "USER1.dic",        "USER1.mag",        "USER2.dic",        "USER2.mag"};
+    // The engine library and the dictionaries of the tree, as the plug-in
+    // starts them.
+    using InitFn = uint32_t (*)(const char*, const char*, const char*, const char*, const char*, const char*,
+                                const char*, const char*, const char*, const char*, uint32_t);
+    using PathFn = uint32_t (*)(const char*);
+    using EndFn = uint32_t (*)();
+    using ProgressFn = int (*)(int, void*);
+    using Text3Fn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, uint32_t, ProgressFn, OcrTextCounts*,
+                                 const uint16_t*, uint32_t);
+    using ResultFn = uint32_t (*)(OcrResultSet*);
+    plat::HMODULE module =
+        plat::LoadLibraryExA((dic + "/orientocr.dll").c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!module) {
+        std::fprintf(stderr, "kvr_ocrcompare: cannot load the engine of %s\n", dic.c_str());
+        return 1;
+    }
+    auto entry = [&](const char* name) { return plat::GetProcAddress(module, name); };
+    auto init = reinterpret_cast<InitFn>(entry("yobl_ocr_init"));
+    auto init_mqdf = reinterpret_cast<PathFn>(entry("yobl_ocr_init_mqdf"));
+    auto end = reinterpret_cast<EndFn>(entry("yobl_ocr_end"));
+    auto text3 = reinterpret_cast<Text3Fn>(entry("yobl_ocr_text3"));
+    auto result = reinterpret_cast<ResultFn>(entry("yobl_ocr_result"));
+    if (!init || !init_mqdf || !end || !text3 || !result) {
+        std::fprintf(stderr, "kvr_ocrcompare: the engine lacks its text exports\n");
+        return 1;
+    }
     std::vector<std::string> paths;
-    for (const char* n : names) paths.push_back(dic + "/" + n);
-    const char* p[8];
-    for (int i = 0; i < 8; ++i) p[i] = paths[static_cast<size_t>(i)].c_str();
-    if (load_dictionary_set(p, 7, &set) != 0 || mqdf_load_params((dic + "/3all_reduceM.mqdf").c_str(), &set.mqdf) != 0) {
+    for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag", "USER1.dic",
+                          "USER1.mag", "USER2.dic", "USER2.mag"})
+        paths.push_back(dic + "/" + n);
+    if (init(paths[0].c_str(), paths[1].c_str(), paths[2].c_str(), paths[3].c_str(), paths[4].c_str(),
+             paths[5].c_str(), paths[6].c_str(), paths[7].c_str(), nullptr, nullptr, 0) != 0 ||
+        init_mqdf((dic + "/3all_reduceM.mqdf").c_str()) != 0) {
         std::fprintf(stderr, "kvr_ocrcompare: cannot load the dictionaries of %s\n", dic.c_str());
         return 1;
     }
-    RecognitionWork* work = global_data_create_work();
-    GlobalData* g = work->global;
-    g->dictionary_flags = 7;
-    g->stage_a_on = 1;
-    g->stage_b_on = 1;
-    g->stages_off = 0;
-    g->category_word = latin ? 0x380 : 0x31;
 
     // Unicode of each code, for the output.
     std::vector<char32_t> unicode(65536, 0);
     for (const CharEntry& c : engine_character_set()) unicode[c.sjis] = c.unicode;
-    const int reference = static_cast<int>(points * kDpi / 72 * 0.75);
+    // Latin: half-width digits and letters, underlines removed; Japanese:
+    // the orientation plug-in's category word.
+    const uint32_t category = latin ? 0x00010380u : 0x0201FFFFu;
+    const OcrBitImage image{static_cast<uint32_t>(kDpi) | static_cast<uint32_t>(stride) << 16,
+                            static_cast<uint32_t>(kPageHeight),
+                            page.data(),
+                            0,
+                            static_cast<uint32_t>(kPageWidth - 1) | static_cast<uint32_t>(kPageHeight - 1) << 16,
+                            nullptr,
+                            0};
+    std::vector<OcrCharResult> chars(60000);
     std::string text;
     const auto start = std::chrono::steady_clock::now();
-    for (const Drawn& d : drawn) {
-        if (d.code == 0x20 || d.code == 0x0A) {
-            text += static_cast<char>(d.code);
+    OcrTextCounts counts{};
+    uint32_t status = text3(image, 0, category, 0, nullptr, &counts, nullptr, 0);
+    OcrResultSet set{nullptr, 0, chars.data(), static_cast<uint32_t>(chars.size()), nullptr, 0, nullptr, 0};
+    if (status == 0) status = result(&set);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (status != 0) {
+        std::fprintf(stderr, "kvr_ocrcompare: the engine answered %#x\n", status);
+        end();
+        return 1;
+    }
+    for (uint32_t i = 0; i < set.char_count; ++i) {
+        const uint16_t code = chars[i].candidates[0].code;
+        if (code == kOcrCodeEnd) break;
+        if (code == kOcrCodeLineEnd || code == kOcrCodeCellEnd || code == kOcrCodeBlockEnd) {
+            text += '\n';
             continue;
         }
-        CandidatePair slots[HYP_CANDIDATES] = {};
-        int32_t method = 0, status = 0;
-        classify_char_box(d.box, slots, 1, page.data(), static_cast<uint16_t>(kPageWidth), 10, 0, reference, &status,
-                          nullptr, 0, &method, nullptr, work);
-        const char32_t u = unicode[slots[0].code];
+        if (code == kOcrCodeSpaceHalf || code == kOcrCodeSpaceFull) {
+            text += ' ';
+            continue;
+        }
+        const char32_t u = unicode[code];
         text += u ? Utf8(u) : "?";
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::ofstream(out + ".engine.txt", std::ios::binary) << text;
     std::printf("%.4f\n", seconds);
-    global_data_free_work(work);
-    mqdf_free_params(&set.mqdf);
-    release_dictionary_set(&set);
+    end();
+    plat::FreeLibrary(module);
     return 0;
 }
