@@ -22,6 +22,11 @@ void checkchar2_fix_candidates(const int16_t* ink_box, const int16_t* frame_box,
 // character's list).
 void checkchar2_fix_path_candidates(const CharBoxNode& node, CandidatePair* list, int kind, int n, int size,
                                     const uint8_t* image, int image_width, RecognitionWork* work);
+// After the path form, in a horizontal line: a gap to the next box wider
+// than the line's word-gap threshold leaves a space as the next character's
+// context, as in the EUC-KR form, so that the first character of a word is
+// not judged by the last of the word before ("the 1987" is not "the l987").
+void checkchar2_context_after_word_gap(const CharBoxNode& node, int gap_threshold, RecognitionWork* work);
 // The EUC-KR form: a gap to the next box wider than gap_threshold leaves a
 // space as the next character's context.
 void checkchar_fix_candidates_euckr(const CharBoxNode& node, CandidatePair* list, int kind, int n, int size,

@@ -4,6 +4,7 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/CharConfidence.h"
 
+#include <climits>
 #include <algorithm>
 #include <cstring>
 
@@ -44,6 +45,21 @@ int32_t* line_gap_histogram(const TextLineNode* line, int* largest_gap, int* lar
     *largest_gap = G;
     *largest_count = top;
     return h;
+}
+
+int32_t line_word_gap_threshold(const TextLineNode* line, int* threshold) {
+    *threshold = INT_MAX;
+    int largest = 0, peak = 0;
+    int32_t* histogram = line_gap_histogram(line, &largest, &peak);
+    if (!histogram) return REC_NO_MEMORY;
+    int32_t r = REC_OK;
+    if (largest > 0) {
+        const int t = otsu_threshold(histogram, largest, 0);
+        if (t < 0) r = REC_NO_MEMORY;
+        else *threshold = t;
+    }
+    OCR_FREE(histogram);
+    return r;
 }
 
 int otsu_threshold(const int* histogram, int n, int) {

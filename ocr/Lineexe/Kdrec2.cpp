@@ -18,6 +18,7 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/CharConfidence.h"
 
+#include <climits>
 #include <algorithm>
 #include <cstring>
 
@@ -215,12 +216,17 @@ int kdrec2_recognize_lines(const LineRecogniserArgs& a) {
     if (sjis_checks) {
         work->prev_code = work->prev_code_saved;
         const TextLineNode* measured = nullptr;
-        int line_height = 0;
+        int line_height = 0, word_gap = INT_MAX;
+        int32_t gap_status = REC_OK;
         ForEachChar(a.lines, [&](TextLineNode& line, int16_t c) {
-            if (measured != &line) line_height = checkchar_line_max_height(&line), measured = &line;
+            if (measured != &line) {
+                line_height = checkchar_line_max_height(&line), measured = &line;
+                if (horizontal && gap_status == REC_OK) gap_status = line_word_gap_threshold(&line, &word_gap);
+            }
             CandidatePair* pairs = line.cands[c].pairs;
             checkchar2_fix_path_candidates(line.chars[c], pairs, vertical ? 2 : 1, ncand, line_height, a.image,
                                            a.width, work);
+            if (horizontal) checkchar2_context_after_word_gap(line.chars[c], word_gap, work);
             if (vertical) {
                 int last = ncand - 1;
                 while (last >= 0 && pairs[last].code == 0) --last;
@@ -229,6 +235,7 @@ int kdrec2_recognize_lines(const LineRecogniserArgs& a) {
             checkchar_mark_unique_codes(pairs, ncand);
             g->category_word |= g->twin_categories;
         });
+        if (gap_status != REC_OK) return fail(gap_status);
     } else {
         const bool euc_kr = (code_page_bits & kCodePageEucKr) != 0;
         int threshold = 0;

@@ -15,6 +15,7 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/CharConfidence.h"
 
+#include <climits>
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -261,14 +262,22 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
     // cutter's candidates.
     if (sjis_checks) {
         work->prev_code = work->prev_code_saved;
+        const TextLineNode* measured = nullptr;
+        int word_gap = INT_MAX;
+        int32_t gap_status = REC_OK;
         ForEachChar(a.lines, [&](TextLineNode& line, int16_t c) {
             CandidatePair* pairs = line.cands[c].pairs;
-            if (!filter)
+            if (!filter) {
+                if (measured != &line && gap_status == REC_OK) gap_status = line_word_gap_threshold(&line, &word_gap);
+                measured = &line;
                 checkchar2_fix_path_candidates(line.chars[c], pairs, 1, ncand, checkchar_line_max_height(&line),
                                                a.image, a.width, work);
+                checkchar2_context_after_word_gap(line.chars[c], word_gap, work);
+            }
             checkchar_mark_unique_codes(pairs, ncand);
             g->category_word |= g->twin_categories;
         });
+        if (gap_status != REC_OK) return fail(gap_status);
     } else {
         ForEachChar(a.lines, [&](TextLineNode& line, int16_t c) { checkchar_mark_unique_codes(line.cands[c].pairs, ncand); });
     }

@@ -17,6 +17,7 @@
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/TrackedAlloc.h"
 
+#include <climits>
 #include <algorithm>
 #include <cstring>
 
@@ -303,10 +304,17 @@ int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& a, LangPathParams
     }
     if (sjis_checks) {
         work->prev_code = work->prev_code_saved;
+        const TextLineNode* measured = nullptr;
+        int word_gap = INT_MAX;
+        int32_t gap_status = REC_OK;
         ForEachChar(a.lines, [&](TextLineNode& line, int16_t c) {
+            if (measured != &line && horizontal && gap_status == REC_OK)
+                gap_status = line_word_gap_threshold(&line, &word_gap);
+            measured = &line;
             CandidatePair* pairs = line.cands[c].pairs;
             checkchar2_fix_path_candidates(line.chars[c], pairs, vertical ? 2 : 1, ncand,
                                            checkchar_line_max_height(&line), a.image, a.width, work);
+            if (horizontal) checkchar2_context_after_word_gap(line.chars[c], word_gap, work);
             if (vertical) {
                 int last = ncand - 1;
                 while (last >= 0 && pairs[last].code == 0) --last;
@@ -315,6 +323,7 @@ int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& a, LangPathParams
             checkchar_mark_unique_codes(pairs, ncand);
             g->category_word |= g->twin_categories;
         });
+        if (gap_status != REC_OK) return fail(gap_status);
     } else {
         ForEachChar(a.lines, [&](TextLineNode& line, int16_t c) { checkchar_mark_unique_codes(line.cands[c].pairs, ncand); });
     }

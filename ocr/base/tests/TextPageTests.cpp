@@ -202,6 +202,40 @@ TEST(OcrTextPages, HeldOutFacesAreReadLineByLine) {
     }
 }
 
+// A number after a word: the context checks judge a word's first character
+// from the one before it, and a word gap ends that context, so digits after
+// letters stay digits (and a 0 or 1 within a number stays one).
+TEST(OcrTextPages, NumbersAfterWordsStayDigits) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const PageDrawer drawer(kSerif);
+    ASSERT_TRUE(drawer.ok());
+    const std::vector<std::string> text = {"near the 1987 mill", "page 10 of 1200", "bring 0 or 101 boxes"};
+    std::vector<std::u32string> lines;
+    for (const std::string& l : text) lines.push_back(Utf32(l));
+    const DrawnPage page = drawer.Draw(lines, 12, 300, false);
+    OcrTextCounts counts{};
+    ASSERT_EQ(x.text3(page.Image(), 0, kLatin, 0, nullptr, &counts, nullptr, 0), 0u);
+    const auto read = x.Lines();
+    ASSERT_EQ(read.size(), text.size());
+    std::string shown;
+    Score(read, text, page, &shown);
+    // Each drawn number, found among the digits read on its line.
+    const std::vector<std::vector<std::string>> numbers = {{"1987"}, {"10", "1200"}, {"0", "101"}};
+    for (size_t l = 0; l < text.size(); ++l) {
+        std::string digits;
+        for (const ReadChar& r : read[l]) digits += (r.code >= '0' && r.code <= '9') ? static_cast<char>(r.code) : ' ';
+        std::string want;
+        for (const std::string& n : numbers[l]) want += (want.empty() ? "" : " ") + n;
+        std::string got;
+        for (size_t i = 0; i < digits.size(); ++i)
+            if (digits[i] != ' ') got += digits[i];
+            else if (!got.empty() && got.back() != ' ') got += ' ';
+        while (!got.empty() && got.back() == ' ') got.pop_back();
+        EXPECT_EQ(got, want) << "line " << l << ": " << shown;
+    }
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {

@@ -61,9 +61,10 @@ int main(int argc, char** argv) {
     std::mt19937 rng(static_cast<uint32_t>(std::atoi(argv[5])));
 
     // The characters a page draws from.
-    std::vector<CharEntry> pool;
+    std::vector<CharEntry> pool, digits;
     for (const CharEntry& c : engine_character_set()) {
-        if (latin && (c.category == kCatNumH || c.category == kCatUpperH || c.category == kCatLowerH)) pool.push_back(c);
+        if (latin && (c.category == kCatUpperH || c.category == kCatLowerH)) pool.push_back(c);
+        if (latin && c.category == kCatNumH) digits.push_back(c);
         if (!latin && (c.category == kCatHiraganaF || c.category == kCatKatakanaF || c.category == kCatKanji))
             pool.push_back(c);
     }
@@ -79,14 +80,20 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> page(static_cast<size_t>(stride) * kPageHeight, 0);
     std::vector<Drawn> drawn;
 
-    // Lines of words (Latin: 2-9 characters, mostly letters) or of runs of
-    // 4-12 characters with a space between (Japanese).
+    // Lines of words with a space between: Latin words of 2-9 random letters
+    // of either case, and one word in four a number of 1-6 digits, as text
+    // keeps digits and letters apart (the engine's context checks read a
+    // zero after a letter as O); Japanese runs of 4-12 characters.
     for (int baseline = kMargin + line_height; baseline + line_height < kPageHeight - kMargin; baseline += line_height) {
         int x = kMargin;
         for (;;) {
-            const int len = latin ? 2 + static_cast<int>(rng() % 8) : 4 + static_cast<int>(rng() % 9);
+            const bool number = latin && rng() % 4 == 0;
+            const int len = number ? 1 + static_cast<int>(rng() % 6)
+                            : latin ? 2 + static_cast<int>(rng() % 8)
+                                    : 4 + static_cast<int>(rng() % 9);
+            const std::vector<CharEntry>& from = number ? digits : pool;
             std::vector<CharEntry> word;
-            for (int i = 0; i < len; ++i) word.push_back(pool[rng() % pool.size()]);
+            for (int i = 0; i < len; ++i) word.push_back(from[rng() % from.size()]);
             int width = 0;
             for (const CharEntry& c : word) {
                 FT_Load_Char(face, c.unicode, FT_LOAD_DEFAULT);
