@@ -12,8 +12,8 @@ namespace DetectOrientation {
 inline constexpr uint32_t kFirstOrder = 0x1A000;   // "Detect-Orientation-1"
 inline constexpr uint32_t kSecondOrder = 0x16999;  // "Detect-Orientation-2"
 
-// 0 direction recorded; 1 nothing done for this page; 34 out of memory in
-// the decision; 53 no OCR context (or one without its engine or models);
+// 0 direction recorded; 1 nothing done for this page (also when the
+// decision ended unfinished); 34 out of memory in the decision; 53 no OCR context (or one without its engine or models);
 // 55, 60 OnxHelper missing or incomplete; other values from the core's
 // page-data calls.
 int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext);

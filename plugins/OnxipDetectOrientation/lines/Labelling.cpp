@@ -36,7 +36,15 @@ inline int32_t merge_labels(int32_t* parent, int32_t a, int32_t b) {
 int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t* map, std::vector<int32_t>* counts,
                          bool* outOfMemory) {
     if (outOfMemory) *outOfMemory = false;
-    counts->assign(1, 0);
+    // Like every other allocation here, the counts' failure is reported,
+    // never thrown.
+    try {
+        counts->assign(1, 0);
+    } catch (const std::bad_alloc&) {
+        counts->clear();
+        if (outOfMemory) *outOfMemory = true;
+        return 0;
+    }
     if (width <= 0 || height <= 0) return 0;
     const size_t w = static_cast<size_t>(width);
     for (int32_t x = 0; x < width; ++x) image[x] = image[static_cast<size_t>(height - 1) * w + x] = 255;

@@ -273,8 +273,13 @@ struct CandidateEntry {
 bool compare_entry_third_descending(const CandidateEntry& a, const CandidateEntry& b) {
     return a.thickness > b.thickness;
 }
+// By mean thickness, thicker first. Means less than a pixel apart may come
+// in either order, but the comparison is made on the means themselves: one
+// that calls such means equal is no ordering a sort can use (two groups a
+// pixel apart could each equal a third between them and so end up in any
+// order).
 bool compare_mean_thickness_descending(const LineGroup* a, const LineGroup* b) {
-    return static_cast<int32_t>(a->thickness - b->thickness) > 0;
+    return a->thickness > b->thickness;
 }
 
 }  // namespace

@@ -278,6 +278,32 @@ TEST_F(DetectOrientationTest, HelperLibraryMissingOrIncomplete) {
     EXPECT_EQ(api.DeletePage(page), ONXIP_OK);
 }
 
+// A decision that ends unfinished (here a crossing set of more lines than
+// the line extraction takes) has read no direction: the unit records none,
+// and a code another unit recorded stays.
+TEST_F(DetectOrientationTest, AnUnfinishedDecisionRecordsNoDirection) {
+    Open();
+    // 1002 rows of three dots: each row a horizontal line, each column of
+    // dots a vertical line crossing all of them.
+    GreyPage grid(40, 5040, 100);
+    for (int32_t r = 0; r < 1002; ++r)
+        for (int32_t c = 0; c < 3; ++c) grid.Box(10 + 5 * c, 10 + 5 * r, 3, 3, 20);
+    const uint32_t page = NewPage(grid);
+    size_t mark = LogMark();
+    EXPECT_EQ(Call(page), kNothingDone);
+    EXPECT_NE(LogSince(mark).find("auto_page_direction_detection rc=65532"), std::string::npos) << LogSince(mark);
+    for (uint32_t s = 0; s < 3; ++s) EXPECT_EQ(Code(page, s), 0) << s;
+    EXPECT_EQ(Record(page).bytes64[3], 0);
+    // Settled early by the other unit (bit 4): its code is kept.
+    ASSERT_EQ(api.SetPageParamInt32(page, kPageFlags, 0x10), ONXIP_OK);
+    ASSERT_EQ(api.SetPageParamInt32Ex(page, 0, kRotation, 3), ONXIP_OK);
+    mark = LogMark();
+    EXPECT_EQ(Call(page), kNothingDone);
+    EXPECT_NE(LogSince(mark).find("rc=65532"), std::string::npos);
+    EXPECT_EQ(Code(page, 0), 3);
+    EXPECT_EQ(api.DeletePage(page), ONXIP_OK);
+}
+
 TEST_F(DetectOrientationTest, InPlaceOptionLetsTheDecisionSmoothThePage) {
     Open();
     SetNum(0x6004, 1);

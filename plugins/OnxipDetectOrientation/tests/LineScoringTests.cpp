@@ -116,6 +116,15 @@ TEST(LineScoring, WindowsAlongTheLine) {
         EXPECT_EQ(w[i].output, 0.0f);
     }
     EXPECT_EQ(contrast, 0.0f);
+    // Paper of a fractional mean (levels 200 and 201 in turn, variance 0.25)
+    // is as blank: its variance is not taken about a mean rounded down,
+    // which would make it about 200.
+    std::vector<uint8_t> grain(25 * 18);
+    for (size_t i = 0; i < grain.size(); ++i) grain[i] = static_cast<uint8_t>(200 + (i + i / 25) % 2);
+    ASSERT_TRUE(classify_line_windows(*m, grain.data(), 25, 18, &w, &n, &contrast));
+    ASSERT_EQ(n, 4);
+    for (const WindowRecord& r : w) EXPECT_EQ(r.output, 0.0f);
+    EXPECT_EQ(contrast, 0.0f);
     // N at most Ww: no window.
     ASSERT_TRUE(classify_line_windows(*m, blank.data(), 10, 18, &w, &n, &contrast));
     EXPECT_EQ(n, 0);

@@ -420,6 +420,42 @@ TEST(CandidateSelection, BlockGrouping) {
     EXPECT_EQ(group_horizontal_blocks(many.data(), 210, 2, table.data(), &n), kOverflow);
 }
 
+// Blocks are tried thickest first: a block whose mean thickness is a whole
+// reduced pixel or more above another's comes before it, also when blocks
+// between them are less than a pixel apart from both.
+TEST(CandidateSelection, BlocksInOrderOfMeanThickness) {
+    // Five blocks of three lines in columns, seeds in this order from the top;
+    // means 13.0, 13.33, 14.33, 14.0 and 16.0. All thinner than 20 page
+    // pixels: no contrast pass, the block pass chooses all 15 lines.
+    const int32_t heights[5][3] = {{13, 13, 13}, {13, 13, 14}, {14, 14, 15}, {14, 14, 14}, {16, 16, 16}};
+    Page page(700, 200);
+    std::vector<TextLineBox> h;
+    for (int32_t g = 0; g < 5; ++g) {
+        int32_t top = 10 + g;
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t left = 10 + g * 130;
+            h.push_back(BoxOf(left, top, left + 109, top + heights[g][i] - 1));
+            page.Box(left + 1, top + 1, 108, heights[g][i] - 2, 20);
+            top += heights[g][i] + 6;
+        }
+    }
+    Chain c(page);
+    std::vector<int32_t> hc, vc;
+    EXPECT_EQ(select_candidate_lines(h.data(), static_cast<int32_t>(h.size()), nullptr, 0, c.bwRows.data(),
+                                     c.greyRows.data(), c.w, c.h, 1, 0, &hc, &vc),
+              0);
+    ASSERT_EQ(hc.size(), 15u);
+    // The block of each chosen line, by its column.
+    auto mean = [&](int32_t i) {
+        const int32_t g = (h[static_cast<size_t>(i)].field[0] - 10) / 130;
+        return (heights[g][0] + heights[g][1] + heights[g][2]) / 3.0f;
+    };
+    for (size_t i = 0; i < hc.size(); ++i)
+        for (size_t j = i + 1; j < hc.size(); ++j)
+            EXPECT_LT(mean(hc[j]) - mean(hc[i]), 1.0f) << "choice " << i << " before " << j;
+    EXPECT_EQ(mean(hc[0]), 16.0f);
+}
+
 TEST(LayoutVote, AlignedParagraphsVote) {
     auto vote = [](std::vector<TextLineBox> h, std::vector<TextLineBox> v) {
         std::vector<TextLineBox> none1, none2;
