@@ -2,6 +2,8 @@
 // library: the system layer over the simulated scanner, and a recording
 // test layer that passes requests on to it and shows what reaches the wire.
 #include "panel/devaccess/AspiCtrl.h"
+#include "panel/devaccess/DevAccess.h"
+#include "panel/devaccess/DevAccessApp.h"
 #include "panel/devaccess/ScannerCtrl.h"
 
 #include "platform/aspi/Aspi.h"
@@ -252,6 +254,34 @@ TEST_F(AspiLayer, RequestLeftPendingTimesOut) {
     c.Aspi().UnloadAspiLayer();
     EXPECT_EQ(c.CKvrScannerCtrl::TestUnitReady(), SS_FAILED_INIT);
     EXPECT_EQ(c.LastRequestStatus(), 0);
+}
+
+TEST_F(AspiLayer, WithoutAUsableLayerThePreconditionKeepsCode7) {
+    CdevaccessApp& app = App();  // first use: the system layer is found
+    EXPECT_EQ(app.layerMissing, 0);
+    EXPECT_EQ(app.adapterCount, 1);
+    // A system manager too old, no other manager and no pass-through beside
+    // the module: no layer at all.
+    const std::string folder = plat::test::MakeTempDir("system");
+    std::filesystem::copy_file(KORVANE_RECORDING_LAYER, plat::JoinPath(folder, "WNASPI32.so"));
+    CdevaccessApp other;
+    other.command.Aspi().SetSystemFolder(folder);
+    EXPECT_EQ(other.InitInstance(), 1);
+    EXPECT_EQ(other.layerMissing, 1);
+    EXPECT_FALSE(other.command.Aspi().Loaded());
+
+    app.command.Aspi().UnloadAspiLayer();
+    app.command.Aspi().SetSystemFolder(folder);
+    app.layerMissing = 1;
+    EXPECT_EQ(EnsureAspiLayer(), 0);
+    EXPECT_EQ(rztwc_GetErrorInfo(), kRztwcNoPassThrough);
+    uint8_t record[50];
+    EXPECT_EQ(rztwc_HostAdapterInquiry(0, record), 0);
+    EXPECT_EQ(rztwc_GetErrorInfo(), kRztwcNoPassThrough);
+    // The precondition tries the system layer again on every call.
+    app.command.Aspi().SetSystemFolder("");
+    EXPECT_EQ(rztwc_HostAdapterInquiry(0, record), 1);
+    EXPECT_EQ(app.layerMissing, 0);
 }
 
 }  // namespace
