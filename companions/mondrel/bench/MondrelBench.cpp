@@ -48,7 +48,7 @@ void BM_FixedThresholdPage(benchmark::State& state) {
     plat::WaitForSingleObject(reinterpret_cast<plat::HANDLE>(thread), plat::INFINITE);
     plat::CloseHandle(reinterpret_cast<plat::HANDLE>(thread));
 }
-BENCHMARK(BM_FixedThresholdPage)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixedThresholdPage)->Arg(64)->Arg(512)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
