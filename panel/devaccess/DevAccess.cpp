@@ -1,11 +1,13 @@
-// The scanner access library over an ASPI layer: the system ASPI manager
-// (WNASPI32, with HATASPI as its fallback), which reaches the simulated
-// scanner. Scanners are found by the device type and INQUIRY of every target
-// of every host adapter; EEPROM images are read and written with the
-// vendor's named diagnostics (SEND DIAGNOSTIC / RECEIVE DIAGNOSTIC RESULTS).
-// Exports whose commands this build does not carry yet fail with an error
-// code and send nothing.
+// The scanner access library's collection and device exports, over the one
+// ASPI layer and command object of the application object (DevAccessApp).
+// Scanners are found by the device type and INQUIRY of every target of
+// every host adapter; EEPROM images are read and written with the vendor's
+// named diagnostics (SEND DIAGNOSTIC / RECEIVE DIAGNOSTIC RESULTS). Exports
+// whose commands this build does not carry yet fail with an error code and
+// send nothing.
 #include "panel/devaccess/DevAccess.h"
+
+#include "panel/devaccess/DevAccessApp.h"
 
 #include "platform/aspi/Aspi.h"
 #include "platform/base/Errors.h"
@@ -27,11 +29,13 @@ using plat::DWORD;
 using plat::BYTE;
 using plat::TRUE;
 using plat::FALSE;
+using devaccess::App;
+using devaccess::CheckLastCommand;
+using devaccess::EnsureAspiLayer;
+using devaccess::Fail;
 
 namespace {
 
-constexpr DWORD kCommandTimeoutMs = 30000;
-constexpr BYTE kStatusFailedInit = 0xE4;
 constexpr uint32_t kDiagNameLength = 16;
 constexpr uint32_t kEepromWriteMax = 1024;
 
@@ -43,15 +47,6 @@ struct Search {
     uint32_t id = 0;
     std::string pattern;
     size_t next = 0;
-};
-
-// The loaded ASPI layer and its optional exclusive-access entry points.
-struct AspiLayer {
-    plat::HMODULE module = nullptr;
-    GetASPI32SupportInfoProc info = nullptr;
-    SendASPI32CommandProc send = nullptr;
-    int (*startExclusive)() = nullptr;
-    void (*endExclusive)() = nullptr;
 };
 
 // One named mutex of the exclusive-access family, created owned.
@@ -117,13 +112,10 @@ private:
 };
 
 struct LibraryState {
-    AspiLayer layer;
     std::vector<Scanner> scanners;
     bool listBuilt = false;
     std::vector<Search> searches;
     uint32_t nextSearch = 1;
-    uint32_t error = kRztwcNoError;
-    int32_t spotMode = 0;
     std::unique_ptr<DeviceKeeperScsiEx> keeper;
 };
 
@@ -132,77 +124,22 @@ LibraryState& State() {
     return state;
 }
 
-int32_t Fail(uint32_t code) {
-    State().error = code;
-    return 0;
-}
-
 bool SameText(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
         if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
     return *a == *b;
 }
 
-void UnloadLayer() {
-    AspiLayer& l = State().layer;
-    if (l.module) plat::FreeLibrary(l.module);
-    l = AspiLayer{};
-}
+devaccess::CAspiCtrl& Aspi() { return App().command.Aspi(); }
 
-// Binds the two required entry points and the optional exclusive pair.
-bool BindLayer(plat::HMODULE module) {
-    AspiLayer& l = State().layer;
-    l.module = module;
-    l.info = reinterpret_cast<GetASPI32SupportInfoProc>(plat::GetProcAddress(module, "GetASPI32SupportInfo"));
-    l.send = reinterpret_cast<SendASPI32CommandProc>(plat::GetProcAddress(module, "SendASPI32Command"));
-    if (!l.info || !l.send) {
-        UnloadLayer();
-        return false;
-    }
-    l.startExclusive = reinterpret_cast<int (*)()>(plat::GetProcAddress(module, "StartDeviceExclusive"));
-    l.endExclusive = reinterpret_cast<void (*)()>(plat::GetProcAddress(module, "EndDeviceExclusive"));
-    return true;
-}
+// The system layer, loaded again by the collection after rztwc_Close.
+bool LoadSystemAspiLayer() { return Aspi().Loaded() || Aspi().LoadSystemAspiLayer(); }
 
-// The system layer, loaded once until rztwc_Close.
-bool LoadSystemAspiLayer() {
-    if (State().layer.module) return true;
-    plat::HMODULE m = plat::LoadLibraryA("WNASPI32.DLL");
-    if (!m) m = plat::LoadLibraryA("HATASPI.DLL");
-    return m && BindLayer(m);
-}
-
-// Sends one SCSI command and waits for it (bounded). True when the request
-// completed with GOOD status.
-bool ExecScsi(const ScannerRecord& to, const BYTE* cdb, BYTE cdbLength, BYTE direction, void* data, DWORD length) {
-    AspiLayer& l = State().layer;
-    if (!l.send) return false;
-    SRB_ExecSCSICmd srb{};
-    srb.SRB_HaId = to.hostAdapterId;
-    srb.SRB_Target = to.targetId;
-    srb.SRB_Flags = direction;
-    srb.SRB_BufLen = length;
-    srb.SRB_BufPointer = static_cast<BYTE*>(data);
-    srb.SRB_SenseLen = 14;
-    srb.SRB_CDBLen = cdbLength;
-    std::memcpy(srb.CDBByte, cdb, cdbLength);
-    plat::UniqueHandle event(plat::CreateEvent(nullptr, FALSE, FALSE, nullptr));
-    if (!event.get()) return false;
-    srb.SRB_Flags |= SRB_EVENT_NOTIFY;
-    srb.SRB_Cmd = SC_EXEC_SCSI_CMD;
-    srb.SRB_PostProc = event.get();
-    l.send(&srb);
-    if (__atomic_load_n(&srb.SRB_Status, __ATOMIC_ACQUIRE) == SS_PENDING &&
-        plat::WaitForSingleObject(event.get(), kCommandTimeoutMs) != plat::WAIT_OBJECT_0) {
-        srb.SRB_Status = kStatusFailedInit;
-        srb.SRB_HaStat = 0x0B;
-    }
-    return srb.SRB_Status == SS_COMP && srb.SRB_HaStat == HASTAT_OK && srb.SRB_TargStat == STATUS_GOOD;
-}
-
-bool InquiryOf(const ScannerRecord& to, BYTE* out, BYTE length, bool vpd) {
-    const BYTE cdb[6] = {0x12, BYTE(vpd ? 0x01 : 0x00), BYTE(vpd ? 0xF0 : 0x00), 0, length, 0};
-    return ExecScsi(to, cdb, 6, SRB_DIR_IN, out, length);
+// INQUIRY of a scanner for the collection, outside any scope.
+bool InquiryOf(const ScannerRecord& to, BYTE* out, BYTE length) {
+    devaccess::SelectScanner(to.hostAdapterId, to.targetId);
+    App().command.devaccess::CKvrScannerCtrl::Inquiry(out, length);
+    return CheckLastCommand();
 }
 
 // Finds the scanners of every host adapter of the layer.
@@ -211,7 +148,7 @@ void BuildScannerList() {
     s.scanners.clear();
     s.listBuilt = true;
     if (!LoadSystemAspiLayer()) return;
-    const DWORD info = s.layer.info();
+    const DWORD info = Aspi().GetSupportInfo();
     if (((info >> 8) & 0xFF) != SS_COMP) return;
     const int adapters = static_cast<int>(info & 0xFF);
     for (int ha = 0; ha < adapters; ++ha) {
@@ -220,12 +157,13 @@ void BuildScannerList() {
             dev.SRB_Cmd = SC_GET_DEV_TYPE;
             dev.SRB_HaId = static_cast<BYTE>(ha);
             dev.SRB_Target = target;
-            if (s.layer.send(&dev) != SS_COMP || dev.SRB_DeviceType != DTYPE_SCANNER) continue;
+            Aspi().GetDeviceType(&dev);
+            if (dev.SRB_Status != SS_COMP || dev.SRB_DeviceType != DTYPE_SCANNER) continue;
             Scanner sc;
             sc.record.hostAdapterId = static_cast<uint8_t>(ha);
             sc.record.targetId = target;
             BYTE inquiry[96] = {};
-            if (!InquiryOf(sc.record, inquiry, sizeof inquiry, false)) continue;
+            if (!InquiryOf(sc.record, inquiry, sizeof inquiry)) continue;
             int n = 16;
             while (n > 0 && (inquiry[16 + n - 1] == ' ' || inquiry[16 + n - 1] == 0)) --n;
             std::memcpy(sc.record.productName, inquiry + 16, n);
@@ -272,33 +210,33 @@ bool NextMatch(Search& search, ScannerRecord* out) {
     return false;
 }
 
-// Sends a named diagnostic with its parameters.
-bool SendDiag(const ScannerRecord& to, const void* block, uint32_t length) {
-    const BYTE cdb[6] = {0x1D, 0x00, 0, BYTE(length >> 8), BYTE(length), 0};
-    return ExecScsi(to, cdb, 6, SRB_DIR_OUT, const_cast<void*>(block), length);
+// Sends a named diagnostic with its parameters, bracketed alone.
+bool SendDiag(const void* block, uint32_t length) {
+    App().command.SendDiagnostic(block, length, 1);
+    return !App().command.LastScopeRefused() && CheckLastCommand();
 }
 
-bool ReceiveDiag(const ScannerRecord& to, void* out, uint32_t length) {
-    const BYTE cdb[6] = {0x1C, 0, 0, BYTE(length >> 8), BYTE(length), 0};
-    return ExecScsi(to, cdb, 6, SRB_DIR_IN, out, length);
+// A diagnostic by name without parameters, then its answer: one bracket.
+bool DiagnosticAnswer(const char (&name)[kDiagNameLength + 1], void* out, uint32_t length) {
+    devaccess::CKvrExpScannerCtrl& c = App().command;
+    c.SendDiagnostic(name, kDiagNameLength, 0);
+    if (c.LastScopeRefused() || !CheckLastCommand()) return false;
+    c.ReceiveDiagnostic(out, length, 0);
+    return !c.LastScopeRefused() && CheckLastCommand();
 }
 
-// A diagnostic by name without parameters, then its answer.
-bool DiagnosticAnswer(const ScannerRecord& to, const char (&name)[kDiagNameLength + 1], void* out, uint32_t length) {
-    return SendDiag(to, name, kDiagNameLength) && ReceiveDiag(to, out, length);
-}
-
-// The common start of a device command: a known handle and a loaded layer.
-const ScannerRecord* DeviceFor(uint16_t handle) {
+// The common start of a device command: the kept code reset (unless the
+// export keeps it), a usable layer and a known handle; the scanner is
+// selected in the command object.
+const ScannerRecord* DeviceFor(uint16_t handle, bool resetCode = true) {
+    if (resetCode) App().keptError = kRztwcNoError;
+    if (!EnsureAspiLayer()) return nullptr;
     const ScannerRecord* r = ScannerOf(handle);
     if (!r) {
         Fail(kRztwcUnknownHandle);
         return nullptr;
     }
-    if (!State().layer.send) {
-        Fail(kRztwcNoPassThrough);
-        return nullptr;
-    }
+    devaccess::SelectScanner(r->hostAdapterId, r->targetId);
     return r;
 }
 
@@ -355,21 +293,17 @@ RZTWC_API int32_t rztwc_Close(int32_t) {
     s.listBuilt = false;
     s.searches.clear();
     s.keeper.reset();
-    UnloadLayer();
+    Aspi().UnloadAspiLayer();
     return 1;
 }
-
-RZTWC_API uint32_t rztwc_GetErrorInfo() { return State().error; }
 
 // Comparing with the data source's saved configuration needs its per-scanner
 // copies, which this build does not keep: no difference is reported.
 RZTWC_API int32_t rztwc_IsScannerModified() { return 0; }
 
-RZTWC_API int32_t rztwc_IsRunningKvrTwain() { return 0; }
-
 RZTWC_API int32_t rztwc_StartDeviceExclusive(uint16_t handle) {
     LibraryState& s = State();
-    if (s.layer.startExclusive) return s.layer.startExclusive() ? 1 : 0;
+    if (auto start = Aspi().StartExclusive()) return start() ? 1 : 0;
     const ScannerRecord* r = ScannerOf(handle);
     if (!r) return 1;
     std::string name = r->productName;
@@ -381,40 +315,49 @@ RZTWC_API int32_t rztwc_StartDeviceExclusive(uint16_t handle) {
 
 RZTWC_API int32_t rztwc_EndDeviceExclusive(uint16_t) {
     LibraryState& s = State();
-    if (s.layer.endExclusive)
-        s.layer.endExclusive();
+    if (auto end = Aspi().EndExclusive())
+        end();
     else
         s.keeper.reset();
     return 1;
-}
-
-RZTWC_API int32_t rztwc_SetSpotMode(int32_t flag) {
-    const int32_t previous = State().spotMode;
-    State().spotMode = flag;
-    return previous;
 }
 
 RZTWC_API int32_t rztwc_Inquiry(uint16_t handle, void* buffer) {
     const ScannerRecord* r = DeviceFor(handle);
     if (!r) return 0;
     if (!buffer) return Fail(kRztwcBadArgument);
-    return InquiryOf(*r, static_cast<BYTE*>(buffer), 96, false) ? 1 : Fail(kRztwcCommandFailed);
+    App().command.Inquiry(buffer, 96);
+    return !App().command.LastScopeRefused() && CheckLastCommand();
 }
 
 RZTWC_API int32_t rztwc_InquiryVPD(uint16_t handle, void* buffer, uint32_t length) {
-    const ScannerRecord* r = DeviceFor(handle);
+    const ScannerRecord* r = DeviceFor(handle, false);
     if (!r) return 0;
     if (!buffer || length == 0 || length > 255) return Fail(kRztwcBadArgument);
     std::memset(buffer, 0, length);
-    return InquiryOf(*r, static_cast<BYTE*>(buffer), static_cast<BYTE>(length), true) ? 1 : Fail(kRztwcCommandFailed);
+    SRB_ExecSCSICmd srb{};
+    srb.SRB_HaId = r->hostAdapterId;
+    srb.SRB_Target = r->targetId;
+    srb.SRB_Flags = SRB_DIR_IN;
+    srb.SRB_BufLen = length;
+    srb.SRB_BufPointer = static_cast<BYTE*>(buffer);
+    srb.SRB_SenseLen = 14;
+    srb.SRB_CDBLen = 6;
+    const BYTE cdb[6] = {0x12, 0x01, 0xF0, 0, static_cast<BYTE>(length), 0};
+    std::memcpy(srb.CDBByte, cdb, sizeof cdb);
+    App().command.ExecCallerSrb(&srb);
+    if (App().command.LastScopeRefused()) return 0;
+    return srb.SRB_Status == SS_COMP && srb.SRB_HaStat == HASTAT_OK && srb.SRB_TargStat == STATUS_GOOD
+               ? 1
+               : Fail(kRztwcCommandFailed);
 }
 
 RZTWC_API int32_t rztwc_GetFirmVersion(uint16_t handle, void* buffer, uint32_t length) {
-    const ScannerRecord* r = DeviceFor(handle);
+    const ScannerRecord* r = DeviceFor(handle, false);
     if (!r) return 0;
     if (!buffer || length == 0 || length > 0xFFFF) return Fail(kRztwcBadArgument);
     std::memset(buffer, 0, length);
-    return DiagnosticAnswer(*r, "GET FIRMVERSION ", buffer, length) ? 1 : Fail(kRztwcCommandFailed);
+    return App().command.ReadFirmVersion(buffer, length);
 }
 
 RZTWC_API int32_t rztwc_GetStatus(uint16_t, void*) { return NotCarried(); }
@@ -422,31 +365,30 @@ RZTWC_API int32_t rztwc_GetStatus2(uint16_t, void*, uint32_t) { return NotCarrie
 RZTWC_API int32_t rztwc_GetReadCount(uint16_t, void*, uint32_t) { return NotCarried(); }
 
 RZTWC_API int32_t rztwc_GetEEPROM(uint16_t handle, void* buffer, uint32_t length) {
-    if (!ScannerOf(handle)) return Fail(kRztwcUnknownHandle);
-    if (!buffer || length == 0 || length > 0xFFFF) return Fail(kRztwcBadArgument);
+    const devaccess::OperationScope operation;
     const ScannerRecord* r = DeviceFor(handle);
     if (!r) return 0;
+    if (!buffer || length == 0 || length > 0xFFFF) return Fail(kRztwcBadArgument);
     std::memset(buffer, 0, length);
-    return DiagnosticAnswer(*r, "DEBUG,E2T,RED  W", buffer, length) ? 1 : Fail(kRztwcCommandFailed);
+    return DiagnosticAnswer("DEBUG,E2T,RED  W", buffer, length) ? 1 : 0;
 }
 
 RZTWC_API int32_t rztwc_WriteEEPROM(uint16_t handle, const void* data, uint32_t length, uint32_t offset) {
-    if (!ScannerOf(handle)) return Fail(kRztwcUnknownHandle);
-    if (!data || length == 0 || length > kEepromWriteMax || offset > 0xFFFF) return Fail(kRztwcBadArgument);
     const ScannerRecord* r = DeviceFor(handle);
     if (!r) return 0;
+    if (!data || length == 0 || length > kEepromWriteMax || offset > 0xFFFF) return Fail(kRztwcBadArgument);
     std::vector<BYTE> block(kDiagNameLength + 4 + length);
     std::memcpy(block.data(), "DEBUG,E2T,WRT  W", kDiagNameLength);
     BYTE* p = block.data() + kDiagNameLength;
     p[0] = BYTE(offset >> 8), p[1] = BYTE(offset), p[2] = BYTE(length >> 8), p[3] = BYTE(length);
     std::memcpy(p + 4, data, length);
-    return SendDiag(*r, block.data(), static_cast<uint32_t>(block.size())) ? 1 : Fail(kRztwcCommandFailed);
+    return SendDiag(block.data(), static_cast<uint32_t>(block.size())) ? 1 : 0;
 }
 
 RZTWC_API int32_t rztwc_LockEEPROM(uint16_t handle) {
     const ScannerRecord* r = DeviceFor(handle);
     if (!r) return 0;
-    return SendDiag(*r, "DEBUG,E2P,WRT   ", kDiagNameLength) ? 1 : Fail(kRztwcCommandFailed);
+    return SendDiag("DEBUG,E2P,WRT   ", kDiagNameLength) ? 1 : 0;
 }
 
 RZTWC_API int32_t rztwc_GetDefaultEEPROM(uint16_t, void*, uint32_t, int32_t) { return NotCarried(); }
@@ -484,24 +426,18 @@ RZTWC_API int32_t rztwc_SendDiagnostic(uint16_t handle, const void* parameters, 
     const ScannerRecord* r = DeviceFor(handle);
     if (!r) return 0;
     if (!parameters || length == 0 || length > 0xFFFF) return Fail(kRztwcBadArgument);
-    return SendDiag(*r, parameters, length) ? 1 : Fail(kRztwcCommandFailed);
+    return SendDiag(parameters, length) ? 1 : 0;
 }
 
 RZTWC_API int32_t rztwc_SendASPI32Command(uint16_t handle, void* request) {
     auto* srb = static_cast<SRB_ExecSCSICmd*>(request);
     const ScannerRecord* r = ScannerOf(handle);
-    if (!r || !srb || srb->SRB_Cmd != SC_EXEC_SCSI_CMD || !State().layer.send) return -1;
+    if (!r || !srb || srb->SRB_Cmd != SC_EXEC_SCSI_CMD || !Aspi().Loaded()) return -1;
     srb->SRB_HaId = r->hostAdapterId;
     srb->SRB_Target = r->targetId;
-    plat::UniqueHandle event(plat::CreateEvent(nullptr, FALSE, FALSE, nullptr));
-    if (!event.get()) return 0;
-    srb->SRB_Flags |= SRB_EVENT_NOTIFY;
-    srb->SRB_PostProc = event.get();
-    srb->SRB_Status = SS_PENDING;
-    State().layer.send(srb);
-    if (__atomic_load_n(&srb->SRB_Status, __ATOMIC_ACQUIRE) == SS_PENDING &&
-        plat::WaitForSingleObject(event.get(), kCommandTimeoutMs) != plat::WAIT_OBJECT_0)
-        return 0;
+    devaccess::SelectScanner(r->hostAdapterId, r->targetId);
+    App().command.ExecCallerSrb(srb);
+    if (App().command.LastScopeRefused()) return 0;
     return (int32_t(srb->SRB_HaStat) << 16) | (int32_t(srb->SRB_Status) << 8) | srb->SRB_TargStat;
 }
 

@@ -45,6 +45,12 @@ RZTWC_API uint32_t rztwc_GetErrorInfo();
 RZTWC_API int32_t rztwc_IsScannerModified();
 RZTWC_API int32_t rztwc_IsRunningKvrTwain();
 
+// The ASPI layer as a whole: the 50-byte host-adapter record (count, own
+// SCSI id, manager id, adapter identifier, adapter-unique bytes) and a bus
+// rescan of host adapter 0.
+RZTWC_API int32_t rztwc_HostAdapterInquiry(int32_t adapter, void* record);
+RZTWC_API int32_t rztwc_Rescan();
+
 // Exclusive access shared with the data source and the other scanner tools.
 RZTWC_API int32_t rztwc_StartDeviceExclusive(uint16_t handle);
 RZTWC_API int32_t rztwc_EndDeviceExclusive(uint16_t handle);

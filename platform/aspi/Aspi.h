@@ -15,6 +15,7 @@ inline constexpr BYTE SC_GET_DEV_TYPE = 0x01;
 inline constexpr BYTE SC_EXEC_SCSI_CMD = 0x02;
 inline constexpr BYTE SC_ABORT_SRB = 0x03;
 inline constexpr BYTE SC_RESET_DEV = 0x04;
+inline constexpr BYTE SC_RESCAN_SCSI_BUS = 0x07;  // the block is an SRB_Header
 
 // Request status (SRB_Status).
 inline constexpr BYTE SS_PENDING = 0x00;
@@ -25,6 +26,7 @@ inline constexpr BYTE SS_INVALID_CMD = 0x80;
 inline constexpr BYTE SS_INVALID_HA = 0x81;
 inline constexpr BYTE SS_NO_DEVICE = 0x82;
 inline constexpr BYTE SS_INVALID_SRB = 0xE0;
+inline constexpr BYTE SS_FAILED_INIT = 0xE4;
 inline constexpr BYTE SS_BUFFER_TO_BIG = 0xE6;
 inline constexpr BYTE SS_NO_ASPI = 0xE8;
 
@@ -42,6 +44,7 @@ inline constexpr BYTE HASTAT_DO_DU = 0x12;
 inline constexpr BYTE HASTAT_BUS_FREE = 0x13;
 inline constexpr BYTE HASTAT_PHASE_ERR = 0x14;
 inline constexpr BYTE HASTAT_TIMEOUT = 0x09;
+inline constexpr BYTE HASTAT_COMMAND_TIMEOUT = 0x0B;
 
 // Target status (SRB_TargStat).
 inline constexpr BYTE STATUS_GOOD = 0x00;

@@ -6,6 +6,7 @@
 #include "platform/base/Api.h"
 #include "platform/kernel/Sync.h"
 #include "platform/module/Module.h"
+#include "platform/module/VersionInfo.h"
 #include "platform/sti/SimScannerLink.h"
 
 #include <algorithm>
@@ -136,9 +137,14 @@ extern "C" PLAT_API DWORD SendASPI32Command(void* request) {
         return status;
     }
     case SC_ABORT_SRB: return head->SRB_Status = SS_COMP;  // nothing is ever left in flight
+    case SC_RESCAN_SCSI_BUS:  // the simulated bus holds no stale targets
+        return head->SRB_Status = head->SRB_HaId == kHostAdapterId ? SS_COMP : SS_INVALID_HA;
     default: return head->SRB_Status = SS_INVALID_CMD;
     }
 }
+
+// The file version its callers check the manager's age by.
+KORVANE_MODULE_VERSION("4.60.1021.0");
 
 KORVANE_MODULE_ORDINALS({plat::aspi::kOrdinalGetSupportInfo, "GetASPI32SupportInfo"},
                         {plat::aspi::kOrdinalSendCommand, "SendASPI32Command"});
