@@ -170,7 +170,7 @@ bool CfwlogtoolApp::InitInstance() {
     // The worker runs on its own thread; the progress window that watches it
     // in an interactive run is not part of this build yet, so the main thread
     // waits for it in both cases.
-    std::thread worker(CollectionWorker);
+    std::thread worker([] { CollectionWorker(); });
     worker.join();
     ShowLogOutputError(s.runResult);
     return false;

@@ -47,6 +47,9 @@ struct RunSettings {
     std::string executionScannerName = "ScannerLog";
     std::string lastErrorText;  // kept by the collection run for the final box
     std::string detailText;     // the run's failure and notice text
+    std::uint64_t memoryDumpSteps = 0;  // memory-read steps of the run, for the progress bars
+    bool workerFinished = false;
+    bool progressWindowShown = false;
     bool oldSystem = false;
     bool wow64 = false;
 };
