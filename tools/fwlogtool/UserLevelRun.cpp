@@ -119,9 +119,6 @@ bool HasImprinter(int index) {
     return index >= 0 && index < kMaxScanners && (ScannerTable().rows[index].pageF0[32] & 0x09) != 0;
 }
 
-// The settings dialog is not part of this build yet: it cannot be made.
-CIniSetDlg* CreateIniSetDlg() { return nullptr; }
-
 int ConfirmCollection() {
     RunSettings& s = Settings();
     if (!s.interactive) return plat::IDYES;

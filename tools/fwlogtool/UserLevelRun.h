@@ -5,13 +5,20 @@
 
 #include <cstdint>
 
+class QWidget;
+
 namespace fwlogtool {
 
-// The collection settings dialog of a developer start.
+// The collection settings dialog of a developer start: Start (OnOK) runs one
+// job of the chosen log type, End closes it.
 class CIniSetDlg {
 public:
     virtual ~CIniSetDlg() = default;
     virtual int DoModal() = 0;
+    // The Start button's job.
+    virtual void OnOK() = 0;
+    // The dialog's window (controls named by their ids).
+    virtual QWidget* Window() = 0;
 };
 // Constructs the settings dialog; null when it cannot be made (error 5004).
 CIniSetDlg* CreateIniSetDlg();

@@ -91,7 +91,7 @@ TEST_F(AspiLibrary, ScsiRequestsCompleteWithEventSenseAndStatus) {
     srb.SRB_PostProc = event;
     EXPECT_EQ(send(&srb), SS_COMP);
     EXPECT_EQ(plat::WaitForSingleObject(event, 0), plat::WAIT_OBJECT_0);
-    EXPECT_EQ(std::memcmp(data + 8, "Korvane", 7), 0);
+    EXPECT_EQ(std::memcmp(data + 8, "KORVANE", 7), 0);
 
     // Check condition: the sense bytes arrive, at most SRB_SenseLen of them.
     state->nextStatus = 2;

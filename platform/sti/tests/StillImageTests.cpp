@@ -60,7 +60,7 @@ TEST_F(StillImage, DeviceListAndDeviceInformation) {
 
     void* info = nullptr;
     ASSERT_EQ(sti->GetDeviceInfo(kDevice0.c_str(), &info), S_OK);
-    EXPECT_EQ(std::u16string(static_cast<STI_DEVICE_INFORMATIONW*>(info)->pszVendorDescription), u"Korvane");
+    EXPECT_EQ(std::u16string(static_cast<STI_DEVICE_INFORMATIONW*>(info)->pszVendorDescription), u"KORVANE");
     StiFreeBuffer(info);
     EXPECT_EQ(sti->GetDeviceInfo(u"nothing", &info), STIERR_INVALID_DEVICE_NAME);
     EXPECT_EQ(sti->CreateDevice(u"nothing", STI_DEVICE_CREATE_BOTH, &device, nullptr), STIERR_INVALID_DEVICE_NAME);

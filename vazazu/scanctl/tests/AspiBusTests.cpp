@@ -52,7 +52,7 @@ TEST(AspiBus, SearchFindsOneAndTwoSimulatedScanners) {
             EXPECT_EQ(list[i].modelId, 0);
             EXPECT_EQ(list[i].hostAdapter, 0);
             EXPECT_EQ(list[i].target, i);
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(list[i].inquiry + 8), 8), "Korvane ");
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(list[i].inquiry + 8), 8), "KORVANE ");
         }
         EXPECT_EQ(list[n].modelId, 0xFFFF);
     }

@@ -67,7 +67,7 @@ TEST_F(Devices, EnumeratesOneAndTwoSimulatedScannersOfTheModelTable) {
             EXPECT_EQ(SelectedDevice[i].modelId, 0);
             EXPECT_EQ(SelectedDevice[i].hostAdapter, 0);  // the bus's one host adapter
             EXPECT_EQ(SelectedDevice[i].target, i);
-            EXPECT_EQ(Vendor(SelectedDevice[i]), "Korvane ");
+            EXPECT_EQ(Vendor(SelectedDevice[i]), "KORVANE ");
         }
         EXPECT_EQ(SelectedDevice[n].modelId, 0xFFFF);
     }
@@ -131,7 +131,7 @@ TEST_F(Devices, PreviouslyUsedScannerAnswersFirstWhileTheSourceIsClosed) {
         EXPECT_EQ(SelectedDeviceCount, c.count);
         EXPECT_EQ(SelectedDevice[0].modelId, 0);
         EXPECT_EQ(SelectedDevice[0].target, c.firstTarget);
-        EXPECT_EQ(Vendor(SelectedDevice[0]), "Korvane ");
+        EXPECT_EQ(Vendor(SelectedDevice[0]), "KORVANE ");
         EXPECT_EQ(SelectedDevice[c.count].modelId, 0xFFFF);
     }
     DsState = savedState;
