@@ -303,5 +303,74 @@ TEST_F(Collection, AFailedObjectIsReportedAndTheOthersAreKept) {
     EXPECT_NE(log.find("Log Collection Error End. Please see a Result.log file.\r\n"), std::string::npos);
 }
 
+TEST_F(Collection, TheWorkerCollectsEveryScannerUnderItsOwnName) {
+    Devices({"Nemba-N1", "SIMSCAN DX100"});
+    Detect();
+    ASSERT_EQ(GetScannerCount(), 2);
+    Settings().commandLineFlags |= kFlagLogName;
+    Settings().outputLogPath = folder_ + "/x.log";
+    Settings().resultFilePath = folder_ + "/Result.log";
+    Settings().errorsToResultFile = true;
+    // The first scanner's flash logs stop at a pulled cable; the second
+    // scanner's run still succeeds, and one success is enough.
+    ASSERT_EQ(SimScannerControl(0, "diagdisconnect 10"), 0);
+    EXPECT_EQ(CollectionWorker(), 1);
+    EXPECT_TRUE(Settings().workerFinished);
+    EXPECT_EQ(Settings().exitCode, 0);
+    EXPECT_EQ(Settings().runResult, 1);
+    const std::string first = ReadAll(folder_ + "/log/x_00.log");
+    EXPECT_NE(first.find("Execution scanner name = Nemba-N1\r\n"), std::string::npos);
+    EXPECT_NE(first.find("Log Collection Error End."), std::string::npos);
+    EXPECT_NE(ReadAll(folder_ + "/log/x_01.log").find("Log Collection Normal End."), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder_ + "/log/SIMSCAN DX100_FirmVL.bin"));
+    // The failed scanner's error report went to the result file, which the
+    // gathering moved into the log folder.
+    EXPECT_NE(ReadAll(folder_ + "/log/Result.log").find("Nemba-N1"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder_ + "/Result.log"));
+    EXPECT_EQ(Settings().outputLogPath, folder_ + "/x_01.log");
+}
+
+TEST_F(Collection, ToolModeLeavesOnlyTheResultSection) {
+    Devices({"SIMSCAN DX100"});
+    Detect();
+    SelectScanner(0);
+    SelectScannerData(0);
+    Settings().toolMode = true;
+    Settings().outputLogPath = folder_ + "/tool.log";
+    plat::test::WriteFile(Settings().outputLogPath, "earlier text\r\n");
+    ClearSelection();
+    Selection().flags[0] = 1;
+    std::int32_t result = 0;
+    RunCollection("SIMSCAN DX100", &result);
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(Settings().exitCode, 0);
+    const std::string log = ReadAll(folder_ + "/tool.log");
+    EXPECT_EQ(log.rfind("[fwlogtool_Result]\r\nDate=", 0), 0u);
+    EXPECT_NE(log.find("Firmware Version logs were output. (file name = SIMSCAN DX100_FirmVL.bin)\r\n"), std::string::npos);
+    EXPECT_TRUE(log.size() > 30 && log.compare(log.size() - 30, 30, "\r\nLOG COLLECT= Normal End.\r\n\r\n") == 0);
+    EXPECT_TRUE(fs::exists(folder_ + "/SIMSCAN DX100_FirmVL.bin"));  // the output folder is the log folder
+}
+
+TEST_F(Collection, GatheringNumbersTheLogsThatAreThereAlready) {
+    const std::string out = plat::test::MakeTempDir("out");
+    fs::create_directories(out + "/log");
+    Settings().outputLogPath = out + "/log/run.log";
+    for (const char* name : {"/ScannerLog.log", "/ScannerLog.LOG", "/Result.log.old", "/log/ScannerLog.log",
+                             "/log/ErrorLog00000_ScannerLog.log"})
+        plat::test::WriteFile(out + name, name);
+    plat::test::WriteFile(folder_ + "/Result.log", "result");
+    GatherLogFiles();
+    EXPECT_EQ(ReadAll(out + "/log/ErrorLog00001_ScannerLog.log"), "/ScannerLog.log");
+    EXPECT_TRUE(fs::exists(out + "/ScannerLog.log"));  // the output folder is not the program folder
+    EXPECT_FALSE(fs::exists(out + "/log/ScannerLog.LOG"));
+    EXPECT_FALSE(fs::exists(out + "/log/Result.log.old"));
+    EXPECT_EQ(ReadAll(out + "/log/Result.log"), "result");
+    EXPECT_FALSE(fs::exists(folder_ + "/Result.log"));
+    // Nothing is packed in this build: the log folder stays.
+    PackLogFolder();
+    DeleteLogFolder();
+    EXPECT_TRUE(fs::exists(out + "/log/run.log") || fs::exists(out + "/log/Result.log"));
+}
+
 }  // namespace
 }  // namespace fwlogtool
