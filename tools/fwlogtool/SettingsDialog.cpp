@@ -26,6 +26,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -146,6 +149,16 @@ public:
     void OnOK() override;
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* event) override {
+        std::vector<std::string> files;
+        for (const QUrl& url : event->mimeData()->urls())
+            if (url.isLocalFile()) files.push_back(S(url.toLocalFile()));
+        event->acceptProposedAction();
+        DropFiles(files);
+    }
     void reject() override {
         const Qt::KeyboardModifiers m = QApplication::keyboardModifiers();
         if ((m & Qt::ControlModifier) && (m & Qt::ShiftModifier) && (m & Qt::AltModifier)) {
@@ -466,6 +479,49 @@ private:
         controls_[1026]->setEnabled(mode == 2);
     }
 
+    // Dropped files: the conversion's input, or the destination of a run.
+    void DropFiles(const std::vector<std::string>& files) {
+        const std::string caption = Msg(6600);
+        if (files.empty()) return;
+        auto endsWith = [](const std::string& t, const std::string& tail) {
+            return t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        if (files.size() == 1) {
+            const std::string& file = files[0];
+            const std::string ext = fs::path(file).extension().string();
+            if (logType_ == 2) {
+                const bool bin = ext == ".bin" || ext == ".BIN";
+                if (!bin && ext != ".CAB" && ext != ".cab" && !endsWith(file, ".tar.gz") && !endsWith(file, ".tgz")) {
+                    Box(Msg(6602), caption, plat::MB_ICONWARNING);
+                    return;
+                }
+                inputFile_->setText(Q(file));
+                if (bin) inputFiles_ = {file};
+                return;
+            }
+            if (Box(Msg(6609), plat::BaseName(file), plat::MB_ICONWARNING, plat::MB_YESNO) != plat::IDYES) return;
+            fileName_->setText(Q(plat::BaseName(file)));
+            path_->setText(Q(plat::DirName(file)));
+            nameMode_ = 1;
+            pathMode_ = 2;
+            nameModes_->button(1)->setChecked(true);
+            pathModes_->button(2)->setChecked(true);
+            for (QWidget* w : {static_cast<QWidget*>(fileName_), static_cast<QWidget*>(path_), controls_[1026]})
+                w->setEnabled(true);
+            return;
+        }
+        if (logType_ != 2) {
+            Box(Msg(6608), caption, plat::MB_ICONWARNING);
+            return;
+        }
+        if (files.size() > 32) {
+            Box(Msg(6610), caption, plat::MB_ICONWARNING);
+            return;
+        }
+        inputFiles_ = files;
+        inputFile_->setText(Q(Msg(6651)));
+    }
+
     void SetRangesEnabled(bool on) {
         for (int n = 0; n < kMemoryRangeCount; ++n) {
             starts_[n]->setEnabled(on);
@@ -725,7 +781,8 @@ void SettingsDialog::RunConversionJob() {
     auto endsWith = [](const std::string& t, const std::string& tail) {
         return t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0;
     };
-    const std::string extension = fs::path(input).extension().string();
+    const bool several = input == Msg(6651) && inputFiles_.size() > 1;
+    const std::string extension = several ? std::string(".bin") : fs::path(input).extension().string();
     bool fromArchive = false;
     std::vector<std::string> list = inputFiles_;
     if (extension == ".CAB" || extension == ".cab" || extension == ".tgz" || endsWith(input, ".tar.gz")) {
@@ -737,7 +794,7 @@ void SettingsDialog::RunConversionJob() {
         Box(Msg(6602), caption, plat::MB_ICONWARNING);
         return;
     }
-    if (list.empty()) list = {input};
+    if (!several || list.empty()) list = {input};
     static const char* const kConvertible[] = {"_Inquiry", "_GetHWStatus", "_FirmVL", "_FlashInfo", "_EEPROM", "_ERRORLOG",
                                                "_LIFETIME", "_Calibration", "_PRNU", "_Event", "_MemDump"};
     for (const std::string& entry : list) {

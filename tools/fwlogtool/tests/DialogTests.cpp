@@ -19,7 +19,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QProgressBar>
 #include <QWidget>
 
@@ -150,6 +153,46 @@ TEST_F(Windows, SettingsDialogCollectsTheSelectedScannerAndConvertsItsObjects) {
     Control<QAbstractButton>(w, 1011)->click();
     EXPECT_TRUE(Control<QCheckBox>(w, kObjectIds[0])->isEnabled());
     EXPECT_EQ(Control<QLineEdit>(w, 1025)->text().toStdString(), out);
+}
+
+void Drop(QWidget* w, const std::vector<std::string>& files) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& f : files) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(f)));
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+}
+
+TEST_F(Windows, DroppedFilesBecomeTheConversionInput) {
+    Detect();
+    std::unique_ptr<CIniSetDlg> dialog(CreateIniSetDlg());
+    QWidget* w = dialog->Window();
+    w->show();
+    const std::string in = plat::test::MakeTempDir("in");
+    std::vector<std::string> files;
+    for (const char* name : {"/A_FirmVL.bin", "/A_PRNU.bin"}) {
+        std::string bytes(32, '\0');
+        bytes.replace(0, 1, "A");
+        bytes += std::string(64, '\x41');
+        plat::test::WriteFile(in + name, bytes);
+        files.push_back(in + name);
+    }
+    // Several files are for the conversion only.
+    Drop(w, files);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), "The number of File of possible drag & drop is only one.");
+    Control<QAbstractButton>(w, 1013)->click();
+    Drop(w, std::vector<std::string>(33, files[0]));
+    EXPECT_EQ(Boxes().back(), "The number of File of possible drag & drop is 32.");
+    Drop(w, files);
+    EXPECT_EQ(Control<QLineEdit>(w, 1015)->text().toStdString(), "Two or more files are chosen.");
+    Control<QAbstractButton>(w, 1)->click();
+    EXPECT_NE(plat::test::ReadFile(in + "/A_FirmVL.txt").find("Data Name : A Firmware Revision"), std::string::npos);
+    EXPECT_NE(plat::test::ReadFile(in + "/A_PRNU.txt").find("Data Name : A PRNU Data"), std::string::npos);
+    EXPECT_EQ(Boxes().back(), "The log conversion ended normally.");
 }
 
 TEST_F(Windows, ProgressWindowFollowsTheWorkerAndClosesWhenItEnds) {
