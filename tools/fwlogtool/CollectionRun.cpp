@@ -16,6 +16,7 @@
 #include "platform/base/Time.h"
 #include "platform/config/Ini.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -29,7 +30,7 @@ namespace {
 ObjectSelection g_selection{};
 RunState g_run;
 ProgressTarget* g_dialogProgress = nullptr;
-ProgressTarget* g_windowProgress = nullptr;
+std::atomic<ProgressTarget*> g_windowProgress{nullptr};
 bool g_packed = false;
 
 constexpr const char* kWorkIniName = "fwlogtoolIniFileWork.ini";
@@ -212,11 +213,12 @@ void ReportProgress() {
         g_dialogProgress->Range(lower, upper);
         g_dialogProgress->Advance(static_cast<int>(std::uint32_t(upper - lower) / (31u + total)));
     }
-    if (g_windowProgress && s.progressWindowShown) {
-        g_windowProgress->Range(lower, upper);
+    ProgressTarget* window = g_windowProgress.load();
+    if (window && s.progressWindowShown) {
+        window->Range(lower, upper);
         const std::uint32_t n = static_cast<std::uint32_t>(GetScannerCount());
-        g_windowProgress->Advance(static_cast<int>(std::uint32_t(upper - lower) / (31u * n + total)));
-        g_windowProgress->SetStatusText("Scanner : " + s.executionScannerName + "\r\n\r\n" + step);
+        window->Advance(static_cast<int>(std::uint32_t(upper - lower) / (31u * n + total)));
+        window->SetStatusText("Scanner : " + s.executionScannerName + "\r\n\r\n" + step);
     }
 }
 

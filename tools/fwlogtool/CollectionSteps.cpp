@@ -457,7 +457,7 @@ int GetLError(const char* p, std::int32_t* rr, std::string& text) {
     text.clear();
     RunState& run = Run();
     std::uint8_t record[16] = {};
-    if (Current().pageF0[120 < sizeof Current().pageF0 ? 120 : 0] & 0x08) {
+    if (Current().pageF0[120] & 0x08) {  // the scanner has the last-error command
         std::uint8_t phase = 0;
         *rr = COM_GetLError(p, LogPath(), record, &phase, Slot());
         if (*rr != 1)
