@@ -571,6 +571,10 @@ static int RunCommand(Device& dev, const Command& cmd, Reply& reply) {
         RaiseAtSheetDue(st);
         dev.dirty = true;
     }
+    if (cmd.cdb[0] == 0x1D && st.connected && st.diagDisconnectIn != 0 && --st.diagDisconnectIn == 0) {
+        st.connected = 0;
+        dev.dirty = true;
+    }
     if (!st.connected) return 2;
     if (st.busyCount > 0) {
         --st.busyCount;

@@ -139,7 +139,7 @@ void WriteDefaultDevices(const std::string& file) {
     const char* s = "Device0";
     plat::WritePrivateProfileString("Devices", "Count", "1", file.c_str());
     plat::WritePrivateProfileString(s, "DeviceName", kDefaultDeviceName, file.c_str());
-    plat::WritePrivateProfileString(s, "Vendor", "KORVANE", file.c_str());
+    plat::WritePrivateProfileString(s, "Vendor", "Korvane", file.c_str());
     plat::WritePrivateProfileString(s, "Model", "36", file.c_str());  // 0x24
     plat::WritePrivateProfileString(s, "Product", "SIMSCAN DX100", file.c_str());
     plat::WritePrivateProfileString(s, "Revision", "0100", file.c_str());
@@ -170,7 +170,7 @@ void LoadDevices() {
         const SimulatedModel* model = FindSimulatedModel(c.modelId);
         if (!model) continue;  // a model the master build does not have
         c.deviceName = IniString(file, c.section, "DeviceName", model->product).substr(0, 127);
-        c.vendor = IniString(file, c.section, "Vendor", "KORVANE").substr(0, 8);
+        c.vendor = IniString(file, c.section, "Vendor", "Korvane").substr(0, 8);
         c.product = IniString(file, c.section, "Product", model->product).substr(0, 16);
         c.revision = IniString(file, c.section, "Revision", "0100").substr(0, 4);
         c.firmware = IniString(file, c.section, "Firmware", model->firmware).substr(0, 4);
@@ -402,6 +402,10 @@ int ApplyControl(Device& dev, const std::string& command) {
         long long n = -1;
         if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
         st.eepromWriteFails = static_cast<uint32_t>(n);
+    } else if (word == "diagdisconnect") {
+        long long n = -1;
+        if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
+        st.diagDisconnectIn = static_cast<uint32_t>(n);
     } else if (word == "jamread") {
         long long n = -1;
         if (!(in >> n) || n < 1 || n > 255 || !rest().empty()) return 2;

@@ -71,7 +71,7 @@ const SimulatedModel* FindSimulatedModel(uint32_t modelId);
 
 inline constexpr uint32_t kEepromSize = 1024;  // 16-bit-address setting memory
 inline constexpr uint32_t kH3tSize = 256;      // second setting memory
-inline constexpr uint32_t kDiagAnswerMax = 2048;
+inline constexpr uint32_t kDiagAnswerMax = 4100;  // the network unit's long answer
 inline constexpr uint32_t kModePageSlots = 22;  // pages 0x29-0x3E
 inline constexpr uint32_t kModePageBytes = 24;
 inline constexpr uint32_t kMaxCount = 1000000;  // largest busy count and hopper load
@@ -179,6 +179,10 @@ struct DeviceState {
     // N": the device's size detection finds the back's document that long);
     // 0 = the whole window.
     uint32_t backLines;
+    // SEND DIAGNOSTIC commands until the one that finds the device
+    // disconnected ("diagdisconnect N": the cable is pulled in the middle of
+    // a firmware-log read); 0 = none.
+    uint32_t diagDisconnectIn;
     char folder[512];          // "pages folder" path
     uint8_t diagAnswer[kDiagAnswerMax];
     uint8_t eeprom[kEepromSize];  // working setting memory (the committed copy is kept beside the state)
@@ -200,7 +204,7 @@ struct DeviceState {
     SheetLayout everySheetLayout;
 };
 static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 1 + 2 + 1 + 1 + 1 + 1 + 3 + 4 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
-                                        kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download) + 8 + 4 + 4 + 4 + 4 +
+                                        kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download) + 8 + 4 + 4 + 4 + 4 + 4 +
                                         8 + 4 + 4 + (kMaxQueuedSheets + 1) * sizeof(SheetLayout),
               "DeviceState is a file record");
 
@@ -225,7 +229,7 @@ inline constexpr uint8_t kHwErrorJam = 33;  // hardware status byte 7 after a ja
 void NoteStoppedSheet(DeviceState& st, uint32_t condition);
 
 inline constexpr uint32_t kStateMagic = 0x534D4953;  // "SIMS"
-inline constexpr uint32_t kStateVersion = 14;
+inline constexpr uint32_t kStateVersion = 15;
 
 // What one side of the current sheet delivers.
 struct SideImage {

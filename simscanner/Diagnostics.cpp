@@ -1,6 +1,7 @@
 #include "simscanner/Diagnostics.h"
 
 #include "simscanner/Eeprom.h"
+#include "simscanner/FirmwareLogs.h"
 
 #include <cstring>
 
@@ -208,6 +209,9 @@ bool RunDiagnostic(Device& dev, const uint8_t* block, uint32_t length, Sense& er
     error = Sense::Illegal(kAscInvalidFieldInParameters);
     dev.state.diagLength = 0;
     dev.dirty = true;
+    bool handled = false;
+    const bool done = RunFirmwareLogDiagnostic(dev, block, length, handled);
+    if (handled) return done;
     if (length < kDiagNameLength) return false;
     for (const DiagRow& row : kDiagnostics) {
         if (std::memcmp(row.name, block, kDiagNameLength) != 0) continue;

@@ -122,6 +122,8 @@ __attribute__((visibility("default"))) int SimScannerOpen(int index);
 // SCAN command from now first raises WORD: jam, doublefeed, cover, empty or
 // disconnect), "busy N" (next N commands BUSY),
 // "eepromwritefail N" (next N setting-memory writes fail, nothing written),
+// "diagdisconnect N" (the Nth SEND DIAGNOSTIC from now finds the device
+// disconnected, as a cable pulled in the middle of a firmware-log read),
 // "notready N" (next N image READs of a back window: not ready yet, 0-255),
 // "readdelay MS" (each image READ takes MS milliseconds more, 0-2550, in
 // steps of 10; 0 ends it),

@@ -90,7 +90,7 @@ TEST(SimScannerDevice, DefaultDeviceIsListedAndDescribed) {
     SimScannerDeviceInfo info{};
     info.size = sizeof info;
     ASSERT_EQ(SimScannerGetDeviceInfo(0, &info), 0);
-    EXPECT_STREQ(info.vendor, "KORVANE");
+    EXPECT_STREQ(info.vendor, "Korvane");
     EXPECT_STREQ(info.product, "SIMSCAN DX100");
     EXPECT_STREQ(info.revision, "0100");
     EXPECT_STREQ(info.deviceName, "SIMSCAN DX100");  // what the model tables look for
@@ -106,7 +106,7 @@ TEST(SimScannerCommands, InquiryStandardDataLayout) {
     ASSERT_EQ(r.transferred, 96u);
     const struct { int at; uint8_t value; } rows[] = {{0, 0x06}, {2, 0x02}, {3, 0x02}, {4, 91}};
     for (auto row : rows) EXPECT_EQ(r.data[row.at], row.value) << row.at;
-    EXPECT_EQ(std::string(r.data.begin() + 8, r.data.begin() + 16), "KORVANE ");
+    EXPECT_EQ(std::string(r.data.begin() + 8, r.data.begin() + 16), "Korvane ");
     EXPECT_EQ(std::string(r.data.begin() + 16, r.data.begin() + 32), "SIMSCAN DX100   ");
     EXPECT_EQ(std::string(r.data.begin() + 32, r.data.begin() + 36), "0100");
     // A 36-byte INQUIRY (device search) gets 36 bytes; a buffer shorter than the allocation limits the transfer.
@@ -654,7 +654,7 @@ TEST(SimScannerEscape, StillImageAndWiaRequests) {
     ASSERT_EQ(SimScannerEscape(0, 1, &req, sizeof req, data, sizeof data, &used), 0);
     EXPECT_EQ(used, 36u);
     EXPECT_EQ(result[0], 1);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(data) + 8, 7), "KORVANE");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data) + 8, 7), "Korvane");
     // A refused command: request status 4, sense in bytes 8-25.
     Sti bad{sizeof(Sti), 2, 6, 0, nullptr, result, {0x0A, 0, 0, 0, 0, 0}};
     ASSERT_EQ(SimScannerEscape(0, 0, &bad, sizeof bad, nullptr, 0, &used), 0);

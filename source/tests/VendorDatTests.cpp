@@ -97,7 +97,7 @@ TEST_F(VendorSession, VendorRecordsComeFromTheDeviceUntouched) {
         if (r.dat == DAT_INQUIRY) {
             // The device's standard inquiry data: a scanner of the simulated vendor.
             EXPECT_EQ(record[0], 0x06);
-            EXPECT_EQ(std::string(record.begin() + 8, record.begin() + 15), "KORVANE");
+            EXPECT_EQ(std::string(record.begin() + 8, record.begin() + 15), "Korvane");
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "tools/fwlogtool/TraceLog.h"
 #include "tools/fwlogtool/Commands.h"
 #include "tools/fwlogtool/UserLevelRun.h"
+#include "tools/fwlogtool/ProgressWindow.h"
 #include "tools/fwlogtool/analysis/AnalyzeCab.h"
 
 #include "platform/base/Locale.h"
@@ -167,10 +168,12 @@ bool CfwlogtoolApp::InitInstance() {
         return false;
     }
     s.runResult = 0;
-    // The worker runs on its own thread; the progress window that watches it
-    // in an interactive run is not part of this build yet, so the main thread
-    // waits for it in both cases.
-    std::thread worker(CollectionWorker);
+    s.workerFinished = false;
+    // The worker runs on its own thread; an interactive run shows the
+    // progress window until the worker has finished, a silent one (or one
+    // without a display) just waits for it.
+    std::thread worker([] { CollectionWorker(); });
+    if (s.interactive) RunProgressWindow();
     worker.join();
     ShowLogOutputError(s.runResult);
     return false;

@@ -1,8 +1,10 @@
 #include "tools/fwlogtool/Readers.h"
+#include "tools/fwlogtool/ReaderSession.h"
 
 #include "tools/fwlogtool/AspiAccess.h"
 #include "tools/fwlogtool/Commands.h"
 #include "tools/fwlogtool/DeviceAccess.h"
+#include "tools/fwlogtool/ModelLists.h"
 #include "tools/fwlogtool/RunSettings.h"
 #include "tools/fwlogtool/TraceLog.h"
 
@@ -23,92 +25,6 @@ std::uint8_t g_diagBuffer[kDiagCommandBufferSize];
 bool HasText(const char* model, const char* part) { return model && std::strstr(model, part); }
 bool IsKemlo(const char* model) { return HasText(model, "Kemlo"); }
 bool ViaAspi() { return AspiMode() || BridgeMode(); }
-
-// One reader's hold on its scanner: created and locked on Open, unlocked
-// and released when it ends.
-class ReaderSession {
-public:
-    explicit ReaderSession(const char* reader) : reader_(reader) {}
-    ~ReaderSession() { Close(); }
-
-    // -10 after its trace line when the scanner cannot be opened or locked.
-    int Open(int index) {
-        plat::IStillImage* sti = StillImage();
-        if (!sti || index < 0 || index >= kMaxScanners ||
-            sti->CreateDevice(ScannerTable().rows[index].deviceName, plat::STI_DEVICE_CREATE_BOTH, &device_, nullptr) < 0 ||
-            !device_) {
-            device_ = nullptr;
-            AppendTrace(",,,Scanner not found.(Return Code = -10)\r\n");
-            return -10;
-        }
-        if (device_->LockDevice(1000) < 0) {
-            device_->Release();
-            device_ = nullptr;
-            AppendTrace(",,,Scanner not Lock Device.(Return Code = -10)\r\n");
-            return -10;
-        }
-        locked_ = true;
-        SetCurrentDevice(device_);
-        return 1;
-    }
-
-    void Close() {
-        if (!device_) return;
-        if (locked_) device_->UnLockDevice();
-        device_->Release();
-        device_ = nullptr;
-        locked_ = false;
-        SetCurrentDevice(nullptr);
-    }
-
-    // Composes name and parameters in the command buffer and sends them:
-    // 1, or -3 after the SRB line went to the trace.
-    int Send(const char* name, const std::uint8_t* parameters, std::uint32_t count, const std::string& extra = {}) {
-        std::memset(g_diagBuffer, 0, sizeof g_diagBuffer);
-        std::uint32_t length = 0;
-        if (name) {
-            std::memcpy(g_diagBuffer, name, 16);
-            length = 16;
-        }
-        if (count) std::memcpy(g_diagBuffer + length, parameters, count);
-        length += count;
-        AppendTrace(",," + reader_ + ",SendDiagnostic,(" + Label(name) + ")" + extra + "\r\n");
-        if (SendDiagnostic(g_diagBuffer, length)) return 1;
-        return Fail(-3);
-    }
-
-    // Zeroes and receives the answer: 1, or -13 after the SRB line.
-    int Receive(const char* name, std::uint8_t* answer, std::uint32_t length) {
-        std::memset(answer, 0, length);
-        char size[32];
-        std::snprintf(size, sizeof size, ",Size=0x%X", length);
-        AppendTrace(",," + reader_ + ",ReceiveDiagnostic,(" + Label(name) + ")" + size + "\r\n");
-        if (ReceiveDiagnostic(answer, length)) return 1;
-        return Fail(-13);
-    }
-
-    void SetLabel(const char* label) { unnamedLabel_ = label; }
-    void SetTraceName(const char* name) { reader_ = name; }
-
-private:
-    int Fail(int code) {
-        Close();
-        AppendTrace(LastSrbError());
-        return code;
-    }
-    std::string Label(const char* name) const {
-        if (!name) return unnamedLabel_;
-        std::string label(name, 16);
-        for (char& c : label)
-            if (c == ',') c = '_';
-        return label;
-    }
-
-    std::string reader_;
-    std::string unnamedLabel_;
-    plat::IStiDevice* device_ = nullptr;
-    bool locked_ = false;
-};
 
 void Entry(const char* reader) { AppendTrace(std::string(",,") + reader + "\r\n"); }
 
@@ -222,9 +138,10 @@ int COM_GetFirmVersion(const char* model, const char* /*logPath*/, std::uint8_t*
         AppendTrace(",,COM_GetFirmVersion,ReceiveDiagnostic,(GET FIRMVERSION ),Size=0x48\r\n");
         return AspiExchange("GET FIRMVERSION ", answer, 72);
     }
-    // The answer is longer for the system-on-chip models. The Rasko pair's
-    // 24-byte form needs the model lists of the collection steps.
-    const std::uint32_t length = IsSocModel(model) ? 64 : 16;
+    // The answer is longer for the Rasko pair and the system-on-chip models.
+    const std::uint32_t length = InBothForms(model, Models::RaskoPair)                      ? 24
+                                 : InList(model, Models::SocModels) || IsSocModel(model) ? 64
+                                                                                           : 16;
     ReaderSession session("COM_GetFirmVersion");
     if (const int rc = session.Open(index); rc != 1) return rc;
     if (const int rc = session.Send("GET FIRMVERSION ", nullptr, 0); rc != 1) return rc;

@@ -39,6 +39,17 @@ int COM_GetPRNU(const char* model, const char* logPath, std::uint8_t* buffer, st
 // data; 0 when the device has no log.
 int COM_GetEvent(const char* model, const char* logPath, std::uint8_t* buffer, std::uint8_t* phase, int index);
 
+// The boot-mode query: a bit mask of the firmware modules in boot state (1
+// main, 2, 4, 8, 10h the further version fields), 0 when none is, or the
+// negative result of the firmware-version or hardware-status read (record
+// byte 24 then names the phase: 5, 3 or 4). Fills the 32-byte record.
+inline constexpr std::uint32_t kBootModeRecordSize = 32;
+int COM_GetBootMode(const char* model, const char* logPath, std::uint8_t* record, int index);
+// The two hardware-status stores (1: the 32-byte status, 2: the 2-byte second
+// status) as the last boot-mode query read them.
+inline constexpr std::uint32_t kHardwareStatusStoreSize = 64;
+std::uint8_t* HardwareStatusStore(int which);
+
 // Whether the product name is one of the system-on-chip models of the INI
 // file's [SOC_SCANNER] section (a listed name that contains it).
 bool IsSocModel(const char* product);

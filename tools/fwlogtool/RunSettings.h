@@ -5,6 +5,7 @@
 
 #include "platform/base/Time.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,23 @@ inline constexpr unsigned kFlagToolMode = 0x10;
 inline constexpr unsigned kFlagError = 0x80;
 
 inline constexpr const char* kDefaultLogName = "ScannerLog.log";
+
+// A flag one thread sets and another polls (the worker of a user-level run
+// and the progress window); copied by value when the settings are reset.
+struct SharedFlag {
+    std::atomic<bool> value{false};
+    SharedFlag() = default;
+    SharedFlag(const SharedFlag& other) : value(other.value.load()) {}
+    SharedFlag& operator=(const SharedFlag& other) {
+        value = other.value.load();
+        return *this;
+    }
+    SharedFlag& operator=(bool on) {
+        value = on;
+        return *this;
+    }
+    operator bool() const { return value.load(); }
+};
 
 struct RunSettings {
     plat::SYSTEMTIME startTime{};
@@ -47,6 +65,9 @@ struct RunSettings {
     std::string executionScannerName = "ScannerLog";
     std::string lastErrorText;  // kept by the collection run for the final box
     std::string detailText;     // the run's failure and notice text
+    std::uint64_t memoryDumpSteps = 0;  // memory-read steps of the run, for the progress bars
+    SharedFlag workerFinished;
+    SharedFlag progressWindowShown;
     bool oldSystem = false;
     bool wow64 = false;
 };

@@ -111,7 +111,7 @@ TEST(AspiBridge, ReachesTheSimulatedScannerThroughTheStillImageService) {
     BYTE inquiry[96] = {};
     SRB_ExecSCSICmd srb = Exec({0x12, 0, 0, 0, 96, 0}, SRB_DIR_IN, inquiry, sizeof inquiry);
     EXPECT_EQ(b.send(&srb), SS_COMP);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(inquiry + 8), 7), "KORVANE");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(inquiry + 8), 7), "Korvane");
     srb = Exec({0x00, 0, 0, 0, 0, 0}, 0, nullptr, 0);
     EXPECT_EQ(b.send(&srb), SS_COMP);
     // A command the scanner refuses comes back with its sense.
@@ -279,7 +279,7 @@ TEST(AspiBridge, TransportFollowsThePortAndTheModel) {
         BYTE inquiry[96] = {};
         SRB_ExecSCSICmd srb = Exec({0x12, 0, 0, 0, 96, 0}, SRB_DIR_IN, inquiry, sizeof inquiry);
         EXPECT_EQ(b.send(&srb), SS_COMP);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(inquiry + 8), 7), "KORVANE");
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(inquiry + 8), 7), "Korvane");
         srb = Exec({0x00, 0, 0, 0, 0, 0}, 0, nullptr, 0);
         EXPECT_EQ(b.send(&srb), SS_COMP);
         // A refused command: check condition with the sense of the device.

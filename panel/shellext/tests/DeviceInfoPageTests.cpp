@@ -104,7 +104,7 @@ TEST_F(DeviceInfoPageTest, ListsTheScannersIdentityAndFunctions) {
     EXPECT_EQ(list->headerItem()->text(0), "Function");
     EXPECT_EQ(DeviceInfoData().list->RowCount(), 10);  // ten closed groups
     plat::test::SaveWindowScreenshot(*page, "shellext-device-info");
-    EXPECT_EQ(Value(list, "Vendor Identification"), "KORVANE ");
+    EXPECT_EQ(Value(list, "Vendor Identification"), "Korvane ");
     EXPECT_EQ(Value(list, "Product Identification"), "SIMSCAN DX100   ");
     EXPECT_EQ(Value(list, "Interface"), "SCSI/USB");
     EXPECT_EQ(Value(list, "Max Paper Size"), "A4/Legal Size");
@@ -142,7 +142,7 @@ TEST_F(DeviceInfoPageTest, WritesTheDumpOnlyIntoAnExistingFolder) {
     EXPECT_EQ(static_cast<BYTE>(dump[20]), 0xFF);
     EXPECT_EQ(static_cast<BYTE>(dump[21]), 0x01);
     EXPECT_EQ(dump[52], 100);
-    EXPECT_EQ(dump.substr(1284 + 8, 7), "KORVANE");
+    EXPECT_EQ(dump.substr(1284 + 8, 7), "Korvane");
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(StiContext, OpensTheDeviceAndSendsScsiCommandsAsPassThroughBlocks) {
     plat::STI_DEVICE_INFORMATIONW* info = nullptr;
     ASSERT_EQ(GetStiDeviceInfo(&c, &info), 1);
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(plat::Utf16ToUtf8(info->pszVendorDescription), "KORVANE");
+    EXPECT_EQ(plat::Utf16ToUtf8(info->pszVendorDescription), "Korvane");
     ASSERT_EQ(CreateStiDevice(&c), 1);
 
     BYTE status[26] = {}, data[96] = {};
@@ -135,7 +135,7 @@ TEST_F(StiContext, OpensTheDeviceAndSendsScsiCommandsAsPassThroughBlocks) {
     DWORD returned = 0;
     ASSERT_EQ(SendStiEscapeCommand(&c, kDirectionIn, &inquiry, sizeof inquiry, nullptr, 96, &returned), 1);
     EXPECT_EQ(returned, 96u);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(data) + 8, 7), "KORVANE");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data) + 8, 7), "Korvane");
     EXPECT_EQ(status[0], 1);  // done
     EXPECT_EQ(c.lockDepth, 0);
 

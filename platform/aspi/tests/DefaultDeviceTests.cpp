@@ -36,7 +36,7 @@ int InquiryThroughAspi() {
     srb.CDBByte[0] = 0x12;
     srb.CDBByte[4] = sizeof data;
     if (send(&srb) != aspi::SS_COMP) return 11;
-    return std::memcmp(data + 8, "KORVANE", 7) == 0 ? 0 : 12;
+    return std::memcmp(data + 8, "Korvane", 7) == 0 ? 0 : 12;
 }
 
 int InquiryThroughStillImage() {
@@ -65,7 +65,7 @@ int InquiryThroughStillImage() {
     int rc = 0;
     if (device->Escape(kWiaEscapeDataIn, in, sizeof in, out, sizeof out, &used) != S_OK)
         rc = 23;
-    else if (out[0] != kStiRequestDone || used != sizeof out || std::memcmp(out + 26 + 8, "KORVANE", 7) != 0)
+    else if (out[0] != kStiRequestDone || used != sizeof out || std::memcmp(out + 26 + 8, "Korvane", 7) != 0)
         rc = 24;
     device->Release();
     sti->Release();

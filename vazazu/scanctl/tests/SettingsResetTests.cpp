@@ -52,7 +52,7 @@ TEST_F(SettingsReset, DefaultsOfTheOpenModelInEveryRecord) {
     WorkingParam.Brightness = 7;  // cleared by the reset
     IniErrorList errors[kResetErrorLists];
     ASSERT_EQ(ResetDeviceSettings(errors, nullptr), 0);
-    EXPECT_STREQ(ScannerIdentity().vendor, "KORVANE");
+    EXPECT_STREQ(ScannerIdentity().vendor, "Korvane");
     EXPECT_STREQ(ScannerIdentity().product, "SIMSCAN DX100");
     EXPECT_EQ(CurrentScannerName, "SIMSCAN DX100");
     // Absent keys are never reported.

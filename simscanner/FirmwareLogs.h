@@ -1,0 +1,53 @@
+// The firmware's own logs as the simulated device holds them: flash logs and
+// flash dumps of its two controllers, shading data, flash information, PRNU
+// data, the extended EEPROM and the network unit's log archive. Their bytes
+// follow the formulas below, so a reader's files can be checked byte for
+// byte (header-only, for the tests of the collectors too).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace simscanner {
+
+struct Device;
+
+// Objects of the flash-log commands: 0 SCF log (LOGM), 1 ACF log (ALGM),
+// 2 SCF dump (DUMP), 3 ACF dump (ADMP, the device has none).
+inline constexpr uint32_t kFlashLogParts[4] = {2, 1, 1, 0};
+inline constexpr uint32_t kFlashLogPartLength[4][2] = {{513, 1024}, {300, 0}, {600, 0}, {0, 0}};
+inline uint8_t FlashLogByte(uint32_t object, uint32_t part, uint32_t i) {
+    return static_cast<uint8_t>(i * 7 + part * 31 + object * 13 + 1);
+}
+inline std::vector<uint8_t> FlashLogPart(uint32_t object, uint32_t part) {
+    std::vector<uint8_t> v(kFlashLogPartLength[object][part]);
+    for (uint32_t i = 0; i < v.size(); ++i) v[i] = FlashLogByte(object, part, i);
+    return v;
+}
+
+inline constexpr uint32_t kShadingLength = 1025;
+inline uint8_t ShadingByte(uint32_t i) { return static_cast<uint8_t>(i * 5 + 3); }
+
+// The network unit's archive: 8260 bytes, read as chunks of 4080, 4080, 100.
+inline constexpr uint32_t kNetArchiveLength = 8260;
+inline uint8_t NetArchiveByte(uint32_t i) { return static_cast<uint8_t>((i * 11) ^ (i >> 8)); }
+
+// Extended EEPROM ("DEBUG,E2T,RED  X"), 1024 bytes.
+inline uint8_t ExEepromByte(uint32_t i) { return static_cast<uint8_t>(i * 3 + 0x11); }
+
+// Flash information (unnamed block-code command): 3 blocks for every block
+// code; entry e byte k is (code + e * 16 + k). The SoC form (code 250) has
+// the count big-endian in bytes 2-3, the others in byte 1.
+inline constexpr uint32_t kFlashInfoBlocks = 3;
+inline uint8_t FlashInfoByte(uint32_t code, uint32_t entry, uint32_t k) {
+    return static_cast<uint8_t>(code + entry * 16 + k);
+}
+
+// PRNU (raw F0 80 09 00), 2304 bytes.
+inline uint8_t PrnuByte(uint32_t i) { return static_cast<uint8_t>(i ^ 0xA5); }
+
+// Runs one of these diagnostics when block is one of them (handled set);
+// false with error for malformed parameters.
+bool RunFirmwareLogDiagnostic(Device& dev, const uint8_t* block, uint32_t length, bool& handled);
+
+}  // namespace simscanner
