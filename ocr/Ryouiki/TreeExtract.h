@@ -46,7 +46,8 @@ struct TreeExtractParams {
 
 // The images of the extraction: the working 1-bit image, the window's
 // corners (x | y << 16, inclusive), and an optional full-resolution image
-// with its integer scale, used only for recognition.
+// with its integer scale (its resolution the working one times the scale),
+// used only for recognition.
 struct TreeImage {
     int resolution = 0;
     int row_bytes = 0;
