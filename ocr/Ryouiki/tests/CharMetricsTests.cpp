@@ -1,0 +1,162 @@
+// Printed-text verdicts from character statistics, the mapping of node
+// boxes to the full-resolution image, and the two recognition calls on
+// drawn text through the engine with the dictionaries of the tree.
+#include "ocr/Ryouiki/CharMetrics.h"
+#include "ocr/Ryouiki/tests/LineFixtures.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/OcrRecords.h"
+#include "platform/module/Module.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+extern "C" uint32_t yobl_ocr_init(const char*, const char*, const char*, const char*, const char*, const char*,
+                                  const char*, const char*, const char*, const char*, uint32_t);
+extern "C" uint32_t yobl_ocr_init_mqdf(const char*);
+extern "C" uint32_t yobl_ocr_end();
+
+namespace {
+
+CharMetricRow Row(uint32_t code, double mean, double dev, uint32_t mn, uint32_t mx, uint32_t l1, uint32_t l2,
+                  uint32_t accept) {
+    return {code, 0, mean, dev, mn, mx, l1, l2, accept, 0};
+}
+
+TEST(CharMetrics, VerdictFromRowsAndFromRangeBounds) {
+    const std::vector<CharMetricRow> rows = {
+        Row(0x0021, 503.05, 124.42, 262, 935, 545, 608, 816),
+        Row(0x0030, 460.81, 64.79, 309, 751, 493, 508, 622),
+        Row(0x0041, 530.32, 120.56, 326, 852, 592, 653, 809),
+        Row(0x82A0, 821.25, 116.95, 550, 1316, 896, 918, 1107),
+        Row(0x889F, 987.22, 217.79, 621, 1573, 1189, 1266, 1380),
+        Row(0xEA8E, 1611.43, 63.61, 1500, 1697, 1662, 1673, kNoAcceptBound),
+        Row(0xEA9F, 0, 0, 0, 0, kNoAcceptBound, kNoAcceptBound, kNoAcceptBound),
+        Row(0xEAA1, 0, 0, 0, 0, kNoAcceptBound, kNoAcceptBound, kNoAcceptBound),
+    };
+    struct Case {
+        uint16_t code, distance;
+        int verdict;
+    } const cases[] = {
+        {0x0021, 816, 1},   {0x0021, 817, -1},  {0x0021, 935, -1},  {0x0021, 1000, -1}, {0x0021, 1001, 0},
+        {0x0030, 622, 1},   {0x0030, 751, -1},  {0x0030, 752, 0},   // 460.81 + 4 x 64.79 = 719.97 < 751
+        {0x0041, 0, 1},     {0x82A0, 1316, -1}, {0x82A0, 1317, 0},
+        {0xEA8E, 1542, 1},  {0xEA8E, 1600, -1}, {0xEA8E, 1641, 0},  // no accept bound: level-2 range
+        {0x005E, 978, 1},   {0x005E, 1110, -1}, {0x005E, 1111, 0},  // absent: first range
+        {0xEAA1, 1200, 1},  {0xEAA1, 1300, -1}, {0xEAA1, 1301, 0},  // empty row: last range
+        {0x889F, 1380, 1},  {0x9FF8, 1374, 1},  {0x9FF8, 1554, 0},  {0x9FF9, 1542, 1},
+        {0xFFFF, 1250, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(char_metric_test_rows(rows.data(), rows.size(), c.code, c.distance), c.verdict)
+            << std::hex << c.code << std::dec << " " << c.distance;
+    // Only the low 16 bits of a row's code are searched.
+    const CharMetricRow high = Row(0x10041, 530.32, 120.56, 326, 852, 592, 653, 809);
+    EXPECT_EQ(char_metric_test_rows(&high, 1, 0x0041, 809), 1);
+    // The engine's own table: a code without a row takes its range bounds.
+    EXPECT_EQ(char_metric_test(0x005E, 1111), 0);
+    EXPECT_EQ(char_metric_test(0xEA8E, 1600), -1);
+}
+
+TEST(CharMetrics, NodeBoxesMapToTheFullImage) {
+    LineGroup node{};
+    node.x1 = 10, node.y1 = 20, node.x2 = 30, node.y2 = 40;
+    TreeImage im;
+    im.origin = 101u | 50u << 16;
+    uint32_t a = 0, b = 0;
+    ocr_node_region(im, &node, &a, &b);
+    EXPECT_EQ(a, 10u | 20u << 16);
+    EXPECT_EQ(b, 30u | 40u << 16);
+    static const uint8_t full[1] = {0};
+    im.full_pixels = full;
+    im.scale = 2;
+    ocr_node_region(im, &node, &a, &b);
+    EXPECT_EQ(a, 212u | 140u << 16);  // (10 + 96) x 2, (20 + 50) x 2
+    EXPECT_EQ(b, 252u | 180u << 16);
+    im.scale = 0;  // no scale: the working image
+    ocr_node_region(im, &node, &a, &b);
+    EXPECT_EQ(a, 10u | 20u << 16);
+}
+
+class CharMetricsEngine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The start finds its companion libraries in the folder of the
+        // engine library loaded in the process.
+        engine_ = plat::LoadLibraryA(plat::test::TreeFile(KORVANE_OCR_DIR "/orientocr.so").c_str());
+        if (!engine_ || global_data_init() != 1) return;
+        const std::string dir = plat::test::TreeFile(KORVANE_OCR_DIR) + "/";
+        std::vector<std::string> p;
+        for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
+                              "USER1.dic", "USER1.mag", "USER2.dic", "USER2.mag"})
+            p.push_back(dir + n);
+        started_ = yobl_ocr_init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(),
+                                 p[6].c_str(), p[7].c_str(), nullptr, nullptr, 0);
+        if (started_ == 0) started_ = yobl_ocr_init_mqdf((dir + "3all_reduceM.mqdf").c_str());
+    }
+    static void TearDownTestSuite() {
+        yobl_ocr_end();
+        if (engine_) plat::FreeLibrary(engine_);
+    }
+    static uint32_t started_;
+    static plat::HMODULE engine_;
+
+    // "AB" drawn at 12 points, 300 dpi, as the working image.
+    void SetUp() override {
+        ASSERT_EQ(started_, 0u);
+        const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+        ASSERT_TRUE(drawer.ok());
+        page_ = drawer.Draw({U"AB"}, 12, 300, false);
+        image_.resolution = 300;
+        image_.row_bytes = page_.row_bytes;
+        image_.height = page_.height;
+        image_.pixels = page_.bits.data();
+        image_.far_corner = static_cast<uint32_t>(page_.width - 1) | static_cast<uint32_t>(page_.height - 1) << 16;
+    }
+    ocrtest::DrawnPage page_;
+    TreeImage image_;
+};
+uint32_t CharMetricsEngine::started_ = 1;
+plat::HMODULE CharMetricsEngine::engine_ = nullptr;
+
+bool IsA(uint16_t code) { return code == 'A' || code == 0x8260; }
+bool IsB(uint16_t code) { return code == 'B' || code == 0x8261; }
+
+TEST_F(CharMetricsEngine, OneNodeIsReadAsOneCharacter) {
+    const ocrtest::InkBox& a = page_.chars[0][0];
+    LineGroup node{};
+    node.x1 = static_cast<uint16_t>(a.x1 - 2), node.y1 = static_cast<uint16_t>(a.y1 - 2);
+    node.x2 = static_cast<uint16_t>(a.x2 + 2), node.y2 = static_cast<uint16_t>(a.y2 + 2);
+    OcrCandidate cands[10] = {};
+    ASSERT_EQ(ocr_node_char(image_, &node, cands), 0);
+    EXPECT_TRUE(IsA(cands[0].code)) << std::hex << cands[0].code;
+    EXPECT_GT(cands[1].distance, 0);
+    EXPECT_LE(cands[0].distance, cands[1].distance);
+    // The statistics judge the first candidate (no rows yet: range bounds).
+    EXPECT_EQ(char_metric_test(cands[0].code, cands[0].distance),
+              cands[0].distance <= 978 ? 1 : cands[0].distance > 1110 ? 0 : -1);
+}
+
+TEST_F(CharMetricsEngine, OneNodeIsReadAsARegion) {
+    LineGroup node{};
+    node.x1 = 0, node.y1 = 0;
+    node.x2 = static_cast<uint16_t>(page_.width - 1), node.y2 = static_cast<uint16_t>(page_.height - 1);
+    OcrCharResult* chars = nullptr;
+    uint32_t count = 0;
+    ASSERT_EQ(ocr_region_text(image_, &node, &chars, &count), 0);
+    ASSERT_NE(chars, nullptr);
+    std::vector<uint16_t> codes;
+    for (uint32_t i = 0; i < count; ++i) {
+        const OcrCandidate& c = chars[i].candidates[0];
+        if (c.code == kOcrCodeEnd || c.code < 0x20 || c.code == kOcrCodeSpaceHalf) continue;
+        codes.push_back(c.code);
+    }
+    OCR_FREE(chars);
+    ASSERT_EQ(codes.size(), 2u);
+    EXPECT_TRUE(IsA(codes[0])) << std::hex << codes[0];
+    EXPECT_TRUE(IsB(codes[1])) << std::hex << codes[1];
+}
+
+}  // namespace

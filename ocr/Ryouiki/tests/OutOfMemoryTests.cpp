@@ -1,0 +1,151 @@
+// The out-of-memory paths of the line splitting and ordering, the frame
+// check and the element filter: this program runs beside the allocator
+// stand-in that fails one chosen allocation. Each call runs with its first,
+// second, ... allocation failing until it runs through; every failing run
+// must report out of memory and leak nothing (the sanitizer's leak check).
+#include "ocr/Ryouiki/AreaSet.h"
+#include "ocr/Ryouiki/Discriminate.h"
+#include "ocr/Ryouiki/FrameCheck.h"
+#include "ocr/Ryouiki/LineOrder.h"
+#include "ocr/Ryouiki/LineSplit.h"
+#include "ocr/Ryouiki/TreeExtract.h"
+#include "ocr/Ryouiki/tests/LineFixtures.h"
+#include "ocr/base/GlobalData.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+extern "C" void memctl_fail_at(long n);
+extern "C" long memctl_allocations();
+
+namespace {
+
+// The outcome of one run: success, and the allocations the call made.
+struct Outcome {
+    bool ok;
+    long made;
+};
+
+// Arms the failure of allocation n for the code under test only.
+template <class F>
+Outcome Failing(long n, F f) {
+    memctl_fail_at(n);
+    const bool ok = f();
+    const long made = memctl_allocations();
+    memctl_fail_at(-1);
+    return {ok, made};
+}
+
+// Runs call(n) for n = 0, 1, ... (the call makes its fixture and runs the
+// code under Failing). Ends with the first run that makes no more than n
+// allocations, which must succeed; returns the number of failure points.
+template <class Call>
+long EveryFailure(Call call) {
+    for (long n = 0;; ++n) {
+        const Outcome r = call(n);
+        const bool ok = r.ok;
+        const long made = r.made;
+        if (made <= n) {
+            EXPECT_TRUE(ok) << "without a failure";
+            return n;
+        }
+        EXPECT_FALSE(ok) << "allocation " << n << " failing";
+        if (n > 10000) {
+            ADD_FAILURE() << "no end";
+            return n;
+        }
+    }
+}
+
+struct RyouikiOutOfMemory : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(ocr::TrackedAllocatorBound()) << "the allocator stand-in is not beside the program";
+        ASSERT_EQ(global_data_init(), 1);
+    }
+};
+
+TEST_F(RyouikiOutOfMemory, SplittingAndOrderingLines) {
+    using ryotest::Chars;
+    std::vector<std::vector<ryotest::R>> text;
+    for (int k = 0; k < 6; ++k) {
+        std::vector<ryotest::R> row = Chars(100, 100 + 40 * k, 8, 10, 20, 14);
+        for (const ryotest::R& r : Chars(400, 100 + 40 * k, 8, 10, 20, 14)) row.push_back(r);
+        text.push_back(row);
+    }
+    SeparatorSet seps{};
+    SeparatorEntry sep{300, 50, 302, 400, 5, 0};
+    seps.entries = &sep;
+    seps.count = 1;
+    const long points = EveryFailure([&](long n) {
+        TextLineNode* lines = ryotest::MakeLines(text);
+        int32_t count = 6;
+        LineOrder order{};
+        int rc = -2;
+        const Outcome r = Failing(n, [&] {
+            rc = ryoiki_split_lines(&lines, &count, 1, &seps, nullptr, 0, &order);
+            return rc == 0;
+        });
+        EXPECT_TRUE(rc == 0 || rc == 1) << rc;
+        if (rc == 0) {
+            EXPECT_EQ(order.group_count, 2);
+            EXPECT_EQ(count, 12);
+        }
+        ryotest::FreeLines(lines, count);
+        OCR_FREE(order.sizes);
+        return r;
+    });
+    EXPECT_GT(points, 5);
+}
+
+TEST_F(RyouikiOutOfMemory, FrameCheck) {
+    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+    ASSERT_TRUE(drawer.ok());
+    ocrtest::DrawnPage page = ryotest::Embed(drawer.Draw({U"Some lines of", U"text in a frame"}, 12, 300, false), 60);
+    ryotest::Frame(page, 30, 30, page.width - 31, page.height - 31);
+    const std::vector<LabelRect> comps = ryotest::Components(page);
+    ASSERT_FALSE(comps.empty());
+    const long points = EveryFailure([&](long n) {
+        AreaSet* set = area_set_new();
+        for (int k = 1; k <= 3; ++k) set->lists[k].entries = static_cast<AreaEntry*>(OCR_CALLOC(1, sizeof(AreaEntry)));
+        set->lists[1].entries[0] = {30, 30, static_cast<uint16_t>(page.width - 31),
+                                    static_cast<uint16_t>(page.height - 31), 0, 15};
+        set->lists[1].count = 1;
+        std::vector<LabelRect> inside(comps.size());
+        uint16_t inside_count = 0;
+        int rc = -2;
+        const Outcome r = Failing(n, [&] {
+            rc = ry_frame_check(comps.data(), static_cast<uint16_t>(comps.size()), set, inside.data(), &inside_count,
+                                0, 300, page.width, page.height, 30);
+            return rc == 0;
+        });
+        EXPECT_TRUE(rc == 0 || rc == 1) << rc;
+        if (rc == 0) EXPECT_EQ(set->lists[3].count, 1);
+        area_set_free(set);
+        return r;
+    });
+    EXPECT_GT(points, 3);
+}
+
+TEST_F(RyouikiOutOfMemory, ElementFilter) {
+    const long points = EveryFailure([&](long n) {
+        PtrList elements{};
+        for (int k = 0; k < 4; ++k)
+            ptrlist_push(&elements, group_create_box(kTreeElement, 1, 0, static_cast<uint16_t>(10 + 20 * k), 20,
+                                                     static_cast<uint16_t>(12 + 20 * k + (k & 1) * 10),
+                                                     static_cast<uint16_t>(k & 1 ? 40 : 22)));  // even: 3 x 3
+        TreeImage im;
+        im.far_corner = 199u | 99u << 16;
+        int rc = -2;
+        const Outcome r = Failing(n, [&] {
+            rc = tree_noise_filter(&elements, im, TreeExtractParams{});
+            return rc == 0;
+        });
+        EXPECT_EQ(elements.count, rc == 0 ? 2 : 4);
+        seg_free_tree_list(&elements, 0);
+        return r;
+    });
+    EXPECT_EQ(points, 1);
+}
+
+}  // namespace
