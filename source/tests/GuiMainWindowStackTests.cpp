@@ -580,14 +580,14 @@ QStringList ValuesOf(GuiCurrentValues& values, const QList<QStringList>& streams
 TEST_F(MainWindowStack, TheReportRowsNameTheWindowsItems) {
     AddHookMode* window = EnableWithTheWindow();
     ASSERT_NE(window, nullptr);
-    const QList<GuiCurrentValueRow*>& rows = window->GetReportRows();
+    const QList<CurrentValueEntry*>& rows = window->GetReportRows();
     ASSERT_EQ(rows.size(), 202);
     GuiCurrentValues& values = *window->GetCurrentValues();
     EXPECT_EQ(values.GetKeys().front(), "ToolButton#1");
     EXPECT_EQ(rows.front()->itemId, 481u);
     int lv2 = 0, labels = 0, carrier = 0, headings = 0, handlers = 0, never = 0;
     for (int i = 0; i < rows.size(); ++i) {
-        const GuiCurrentValueRow& row = *rows[i];
+        const CurrentValueEntry& row = *rows[i];
         SCOPED_TRACE(row.reportKey.toStdString() + " item " + std::to_string(row.itemId));
         EXPECT_EQ(values.GetKeys().at(values.GetLineOfRow(i)), row.reportKey);
         QtUiCommonIdItem* item = window->GetRegistry()->GetItem(row.itemId);
@@ -632,8 +632,8 @@ TEST_F(MainWindowStack, TheReportRowsNameTheWindowsItems) {
                        {5, "EdgeCorrection#1", 0, 380}, {6, "MultiFeedDetection#4", 410, 410}};
     for (const auto& h : handlerRows) {
         SCOPED_TRACE(std::string(h.key) + " on page " + std::to_string(h.page));
-        const GuiCurrentValueRow* found = nullptr;
-        for (const GuiCurrentValueRow* row : rows)
+        const CurrentValueEntry* found = nullptr;
+        for (const CurrentValueEntry* row : rows)
             if (row->page == h.page && row->reportKey == h.key && row->itemId == h.item) found = row;
         ASSERT_NE(found, nullptr);
         ASSERT_NE(found->handler, nullptr);
@@ -694,12 +694,12 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
     // The paper size's line holds the choice of the list the carrier-sheet
     // type shows: the standard sizes, the spread sizes or the clipping sizes.
     const auto selectedOf = [&window](QtUiUniqueID item) {
-        for (const GuiCurrentValueRow* row : window->GetReportRows())
+        for (const CurrentValueEntry* row : window->GetReportRows())
             if (row->itemId == item && row->buttonList) return row->buttonList->GetSelectedText();
         return QString("no row");
     };
     Press(f.GrayScaleButton);
-    QList<QStringList> streams = values.CollectStreamValues();
+    QList<QStringList> streams = values.MapStreamValues(values.CollectCapRows());
     ASSERT_EQ(streams.size(), 1);
     EXPECT_EQ(streams[0].size(), values.GetKeyCount());
     EXPECT_EQ(ValuesOf(values, streams, "ImageMode#1"), QStringList{"Grayscale"});
@@ -709,7 +709,7 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
     if (window->patchCodeSupported) {
         EXPECT_EQ(ValuesOf(values, streams, "PatchCode#3"), QStringList{""});
         Press(Control(window, "PatchCodeEnableButton"));
-        const QString type1 = ValuesOf(values, values.CollectStreamValues(), "PatchCode#3").front();
+        const QString type1 = ValuesOf(values, values.MapStreamValues(values.CollectCapRows()), "PatchCode#3").front();
         EXPECT_TRUE(type1 == "true" || type1 == "false") << type1.toStdString();
         Press(Control(window, "PatchCodeDisableButton"));
     }
@@ -719,7 +719,7 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
         Press(f.CarrierSheetDoublePageSpread);
         ASSERT_TRUE(f.CarrierSheetDoublePageSpread->isChecked());
         const int64_t media = Current(ICAP_EXT_CARRIERSHEETMEDIA);
-        streams = values.CollectStreamValues();
+        streams = values.MapStreamValues(values.CollectCapRows());
         ASSERT_EQ(streams.size(), 2);
         EXPECT_EQ(Current(ICAP_EXT_CARRIERSHEETMEDIA), media);
         EXPECT_EQ(ValuesOf(values, streams, "PaperSize#1").front(), selectedOf(173));
@@ -741,7 +741,7 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
     Press(f.MultiImageButton);
     GuiMultiImageState state(window);
     const int kind = state.GetStreamKind();
-    streams = values.CollectStreamValues();
+    streams = values.MapStreamValues(values.CollectCapRows());
     ASSERT_GE(streams.size(), 2);
     EXPECT_EQ(ValuesOf(values, streams, "ImageMode#5").mid(0, 2), (QStringList{"1st", "2nd"}));
     EXPECT_EQ(state.GetStreamKind(), kind);
@@ -752,7 +752,7 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
     emit f.OptionToolButton->ToolButtonTriggered(2, true);
     ASSERT_TRUE(state.IsIndividualSetting());
     const uint32_t side = state.GetCameraSide();
-    streams = values.CollectStreamValues();
+    streams = values.MapStreamValues(values.CollectCapRows());
     EXPECT_EQ(streams.size(), 2);
     EXPECT_EQ(state.GetCameraSide(), side);
     // The sides' tab bar is reported only while they are set on their own.
@@ -769,7 +769,7 @@ TEST_F(MainWindowStack, ScreenshotOfTheCurrentValueReport) {
     window->RefreshAllPages();
     GuiCurrentValues& values = *window->GetCurrentValues();
     const QStringList lines = values.CollectGuiValues();
-    const QList<QStringList> streams = values.CollectStreamValues();
+    const QList<QStringList> streams = values.MapStreamValues(values.CollectCapRows());
     window->RefreshAllPages();
     ASSERT_FALSE(lines.isEmpty());
     ASSERT_FALSE(streams.isEmpty());
