@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -596,7 +597,25 @@ TEST_F(MainWindowProfiles, TheCurrentValueListKeepsOneModelessList) {
         return n;
     };
     const int before = lists();
+    // A plain click: the modal list with the merged table, Save(Table) and
+    // Close only; Close ends it.
+    bool shown = false;
+    guitest::RunSteps({{"GuiCurrentValueDialog", [&shown](QWidget* d) {
+                            auto* dialog = static_cast<GuiCurrentValueDialog*>(d);
+                            shown = true;
+                            EXPECT_TRUE(dialog->findChild<QFrame*>("DevFrame")->isHidden());
+                            EXPECT_TRUE(dialog->findChild<QPushButton*>("SaveTextButton")->isHidden());
+                            EXPECT_TRUE(dialog->findChild<QPushButton*>("CopyToClipboardButton")->isHidden());
+                            EXPECT_TRUE(dialog->findChild<QPushButton*>("SaveTableButton")->isVisible());
+                            auto* merged = dialog->findChild<QTableView*>("tableView_Modified");
+                            EXPECT_TRUE(merged->isVisible());
+                            ASSERT_NE(merged->model(), nullptr);
+                            EXPECT_GT(merged->model()->rowCount(), 10);
+                            EXPECT_EQ(merged->model()->headerData(0, Qt::Horizontal).toString(), "[1st]");
+                            dialog->findChild<QPushButton*>("CloseButton")->click();
+                        }}});
     f_->CurrentValueListButton->click();
+    EXPECT_TRUE(shown);
     EXPECT_EQ(lists(), before);
     QTest::keyPress(window_->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
     ASSERT_EQ(QApplication::keyboardModifiers(), Qt::ShiftModifier);
