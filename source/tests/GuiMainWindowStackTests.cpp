@@ -761,6 +761,59 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
     for (const QString& tab : tabs) EXPECT_FALSE(tab.isEmpty());
 }
 
+// The capability rows: four fields for every entry in every stream, the
+// U+0007 marker for an entry of another image page; merged, one row per
+// key with a value, level texts from the key's first row that has them.
+TEST_F(MainWindowStack, TheCapabilityRowsMergeIntoOneRowPerSetting) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Press(Control(window, "GrayScaleButton"));
+    const QList<CurrentValueEntry*>& entries = window->GetReportRows();
+    GuiCurrentValues& values = *window->GetCurrentValues();
+    const QList<QStringList> streams = values.CollectCapRows();
+    window->RefreshAllPages();
+    ASSERT_EQ(streams.size(), 1);
+    EXPECT_EQ(values.GetStreamRows(), streams);
+    ASSERT_EQ(streams[0].size(), entries.size());
+    int colourMarkers = 0, toolRows = 0;
+    for (int i = 0; i < entries.size(); ++i) {
+        const QStringList fields = streams[0][i].split('\t');
+        ASSERT_EQ(fields.size(), 4) << streams[0][i].toStdString();
+        if (entries[i]->page == 2) {
+            EXPECT_EQ(streams[0][i], QString("\t\t\t") + QChar(7));
+            ++colourMarkers;
+        }
+        if (entries[i]->itemId == 481) {  // the option tool button
+            EXPECT_EQ(fields.mid(0, 3), (QStringList{"", "Option", "ToolButton"}));
+            ++toolRows;
+        }
+    }
+    EXPECT_GT(colourMarkers, 0);
+    EXPECT_EQ(toolRows, 1);
+
+    const QList<QStringList> merged = values.BuildModifiedRows();
+    ASSERT_GT(merged.size(), 10);
+    EXPECT_LE(merged.size(), values.GetKeyCount());
+    for (const QStringList& row : merged) {
+        ASSERT_EQ(row.size(), 4);
+        EXPECT_TRUE(!row[3].isEmpty() && row[3].at(0) >= QChar(0x20)) << row.join('|').toStdString();
+    }
+    // The image mode's key: its second-level button row gives the level
+    // texts, its list row the value.
+    const auto rowOf = [&merged](const QString& level2) {
+        for (const QStringList& row : merged)
+            if (row[1] == level2) return row;
+        return QStringList();
+    };
+    EXPECT_EQ(rowOf("[Image Mode]").value(3), "Grayscale") << rowOf("[Image Mode]").join('|').toStdString();
+    // One stream alone, as the dialog's selector shows it: the same rows.
+    EXPECT_EQ(GuiCurrentValues::KeepRowsWithValues(values.BuildTableRows(values.MapStreamValues({streams[0]}))),
+              merged);
+    EXPECT_TRUE(GuiCurrentValues::KeepRowsWithValues({{"a", "b", "c", ""}, {"a", "b", "c"},
+                                                      {"a", "b", "c", QString(QChar(7)), QString(QChar(8))}})
+                    .isEmpty());
+}
+
 // A picture of the report (its text and its table) under Xvfb.
 TEST_F(MainWindowStack, ScreenshotOfTheCurrentValueReport) {
     AddHookMode* window = EnableWithTheWindow();
