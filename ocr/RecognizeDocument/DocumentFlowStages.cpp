@@ -16,7 +16,7 @@ uint32_t recognize_logical_structure_run(void*, void*, uint32_t, void*, void*, v
     return kDocumentFlowNotSupported;
 }
 uint32_t add_color_run(void*, const void*, uint32_t, void*) { return kDocumentFlowNotSupported; }
-uint32_t segment_color_recognition_run(const DocumentImage*, const DocumentOptions*, DocumentStructure** doc) {
+uint32_t segment_color_recognition_run(const void*, const uint32_t*, DocumentStructure** doc) {
     return NoDocument(doc);
 }
 OCR_EXPORT uint32_t yobl_ocr_recognize_data_area(void*, void*, void*, void*, void*, void*) {

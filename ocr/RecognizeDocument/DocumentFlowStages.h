@@ -11,8 +11,6 @@
 #include <cstdint>
 
 struct DocumentStructure;
-struct DocumentImage;
-struct DocumentOptions;
 
 inline constexpr uint32_t kDocumentFlowNotSupported = 14;
 
@@ -21,8 +19,8 @@ uint32_t recognize_layout_structure2(const void* page, const void* options, Docu
 uint32_t tag_run(void* w0, void* w1, void* w2, void* w3, void* w4);
 uint32_t recognize_logical_structure_run(void* w0, void* w1, uint32_t flag, void* w2, void* w3, void* w4);
 uint32_t add_color_run(void* doc, const void* page, uint32_t word, void* out);
-uint32_t segment_color_recognition_run(const DocumentImage* page, const DocumentOptions* options,
-                                       DocumentStructure** doc);
+// The page is the colour page record, the options the export's words.
+uint32_t segment_color_recognition_run(const void* page, const uint32_t* options, DocumentStructure** doc);
 // The data-area recognition: first generation (an export of its own) and
 // second generation, which takes the versioned parameter record.
 OCR_EXPORT uint32_t yobl_ocr_recognize_data_area(void* w0, void* w1, void* w2, void* w3, void* w4, void* params);

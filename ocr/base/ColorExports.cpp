@@ -3,6 +3,7 @@
 #include "ocr/RecognizeDocument/ColorDistance.h"
 #include "ocr/RecognizeDocument/DocumentFlowStages.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/base/ArgumentChecks.h"
 #include "ocr/base/EngineParams.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrStatus.h"
@@ -53,29 +54,22 @@ OCR_EXPORT uint32_t yobl_ocr_segment_color2(const DocumentImage*, uint32_t, OcrT
     return kOcrNotSupported;
 }
 
-OCR_EXPORT uint32_t yobl_ocr_segment_color_recognition(const DocumentInput* input, const DocumentOptions* options,
+OCR_EXPORT uint32_t yobl_ocr_segment_color_recognition(const ColorRecognitionInput* input, const uint32_t* options,
                                                        DocumentStructure** doc) {
-    if (!input) {
+    if (const uint32_t status = check_color_recognition_args(input, options, doc)) {
         if (doc) *doc = nullptr;
-        return kOcrCatArgs | kOcrNullArgument;
+        return status;
     }
-    const DocumentImage* page = input->image;
-    bool pageOk = page && !input->chars && input->char_count == 0 && page->resolution > 0 && page->dib;
-    if (pageOk) {
-        const DibGeometry g = ReadGeometry(page->dib);
-        pageOk = page->region[0] <= page->region[2] && page->region[2] <= g.width;
-    }
-    if (!pageOk) {
-        if (doc) *doc = nullptr;
-        return kOcrCatArgs | kOcrNothingFound;
-    }
-    if (!options || (options->mode != 0 && options->mode != 1 && options->mode != 4)) {
-        if (doc) *doc = nullptr;
-        return kOcrCatArgs | kOcrNotSupported;
-    }
+    *doc = nullptr;
+    const ColorPageRecord& page = *input->page;
+    const DibGeometry g = ReadGeometry(page.dib);
+    const int x1 = page.region_start & 0xFFFF, x2 = page.region_end & 0xFFFF;
+    if (page.resolution <= 0 || x1 > x2 || x2 > g.width) return kOcrCatArgs | kOcrNothingFound;
+    const uint8_t mode = static_cast<uint8_t>(options[kColorOptionModeWord] & 0xFF);
+    if (mode != 0 && mode != 1 && mode != 4) return kOcrCatArgs | kOcrNotSupported;
     if (engine_param_TblMaxLabel() == 0) engine_param_set("TblMaxLabel", "64000");
     profile_begin("yobl_ocr_segment_color_recognition");
-    uint32_t status = segment_color_recognition_run(page, options, doc);
+    uint32_t status = segment_color_recognition_run(&page, options, doc);
     profile_end("yobl_ocr_segment_color_recognition");
     if (status != 0 && status < 0x10000) status |= kOcrCatArgs;
     profile_write_csv("yobl_ocr_segment_color_recognition_profile.csv");

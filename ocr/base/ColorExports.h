@@ -7,8 +7,7 @@
 #include <cstdint>
 
 struct DocumentImage;
-struct DocumentInput;
-struct DocumentOptions;
+struct ColorRecognitionInput;
 struct DocumentStructure;
 struct OcrTextCounts;
 
@@ -20,10 +19,14 @@ OCR_EXPORT uint32_t yobl_ocr_segment_color(DocumentImage* page, uint32_t layoutM
 // The regions of a full layout analysis as blocks: 0x10001 without thread
 // state; the layout analysis is not in this build: 14 ("not supported").
 OCR_EXPORT uint32_t yobl_ocr_segment_color2(const DocumentImage* page, uint32_t word, OcrTextCounts* counts);
-// The colour recognition flow after its argument checks (0x20002 null
-// input, 0x20008 a bad page, 0x2000E bad options, with a null document);
-// a flow status below 0x10000 is folded with 0x20000.
-OCR_EXPORT uint32_t yobl_ocr_segment_color_recognition(const DocumentInput* input, const DocumentOptions* options,
+// The options word whose low byte is the recognition mode (0, 1 or 4).
+inline constexpr int kColorOptionModeWord = 2;
+// The colour recognition flow after the engine's argument check for it
+// (check_color_recognition_args) and its own (0x20008 for a page without
+// resolution or with its region past the DIB, 0x2000E for a mode other than
+// 0, 1 and 4), each failure with a null document; a flow status below
+// 0x10000 is folded with 0x20000.
+OCR_EXPORT uint32_t yobl_ocr_segment_color_recognition(const ColorRecognitionInput* input, const uint32_t* options,
                                                        DocumentStructure** doc);
 // The colour-adding flow's status, unchanged.
 OCR_EXPORT uint32_t yobl_ocr_add_color(void* doc, const void* page, uint32_t word, void* out);

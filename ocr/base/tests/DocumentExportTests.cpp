@@ -2,6 +2,7 @@
 // versioned forwarders, called directly.
 #include "ocr/RecognizeDocument/ColorDistance.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/base/ArgumentChecks.h"
 #include "ocr/base/ColorExports.h"
 #include "ocr/base/DocumentExports.h"
 #include "ocr/base/EngineParams.h"
@@ -155,40 +156,35 @@ std::vector<uint8_t> Dib(int width, int height, uint16_t bits) {
 
 TEST(ColorExports, TheColourRecognitionChecksItsArguments) {
     const auto dib = Dib(64, 32, 24);
-    DocumentImage page{sizeof(DocumentImage), dib.data(), 300, {0, 0, 63, 31}, nullptr, 0, 0};
-    DocumentInput input{&page, nullptr, 0};
-    DocumentOptions options{};
-    options.size = sizeof options;
-    auto* sentinel = reinterpret_cast<DocumentStructure*>(&options);
+    ColorPageRecord page{0, dib.data(), 300, 0, 63u | 31u << 16, nullptr, 0};
+    ColorRecognitionInput input{&page, {0, 0}};
+    uint32_t options[12] = {};
+    options[8] = 15;
+    int anchor = 0;
+    auto* sentinel = reinterpret_cast<DocumentStructure*>(&anchor);
     const struct {
         const char* name;
         bool nullInput;
         int32_t resolution;
-        uint16_t x2;
-        uint32_t charCount;
+        uint32_t reserved;
         uint8_t mode;
-        bool nullOptions;
         uint32_t status;
     } cases[] = {
-        {"null input", true, 300, 63, 0, 0, false, 0x20002},
-        {"no resolution", false, 0, 63, 0, 0, false, 0x20008},
-        {"region past the page", false, 300, 65, 0, 0, false, 0x20008},
-        {"second word set", false, 300, 63, 1, 0, false, 0x20008},
-        {"mode 2", false, 300, 63, 0, 2, false, 0x2000E},
-        {"no options", false, 300, 63, 0, 0, true, 0x2000E},
+        {"null input", true, 300, 0, 0, 0x20002},
+        {"no resolution", false, 0, 0, 0, 0x2000E},
+        {"second word set", false, 300, 1, 0, 0x20008},
+        {"mode 2", false, 300, 0, 2, 0x2000E},
         // Past the checks the flow itself is not in this build.
-        {"mode 4", false, 300, 63, 0, 4, false, 0x2000E},
+        {"mode 4", false, 300, 0, 4, 0x2000E},
+        {"mode 0", false, 300, 0, 0, 0x2000E},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         page.resolution = c.resolution;
-        page.region[2] = c.x2;
-        input.char_count = c.charCount;
-        options.mode = c.mode;
+        input.reserved[0] = c.reserved;
+        options[kColorOptionModeWord] = c.mode;
         DocumentStructure* doc = sentinel;
-        EXPECT_EQ(yobl_ocr_segment_color_recognition(c.nullInput ? nullptr : &input, c.nullOptions ? nullptr : &options,
-                                                     &doc),
-                  c.status);
+        EXPECT_EQ(yobl_ocr_segment_color_recognition(c.nullInput ? nullptr : &input, options, &doc), c.status);
         EXPECT_EQ(doc, nullptr);
     }
     EXPECT_EQ(engine_param_TblMaxLabel(), 64000);
