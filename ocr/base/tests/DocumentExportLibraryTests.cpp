@@ -1,6 +1,7 @@
 // The colour, document, extended and Bayes exports bound by name from the
 // engine library of the tree, as a caller of the engine binds them.
 #include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/base/OcrRecords.h"
 #include "ocr/base/tests/DictionaryFiles.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
 
@@ -73,6 +74,37 @@ TEST(DocumentExportLibrary, TheColourSegmentationChecksItsPage) {
     EXPECT_EQ(segment(&greyPage, 0, nullptr), 0x40008u);
     EXPECT_EQ(segment(&page, 0, nullptr), 0x4000Eu);
     EXPECT_EQ(segment2(&page, 0, nullptr), 14u);
+}
+
+// The table export's checks on a started engine; past them the table
+// library this build lacks.
+TEST(DocumentExportLibrary, TheTableExportChecksItsArguments) {
+    using TableFn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, const uint16_t*, void*, OcrTextCounts*);
+    using ResultFn = uint32_t (*)(OcrResultSet*);
+    constexpr uint32_t kCategory = 0x0201FFFF;
+    for (bool reduction : {true, false}) {
+        SCOPED_TRACE(reduction);
+        Orientocr e;
+        ASSERT_NE(e.module, nullptr);
+        DictionaryFolder dic;
+        const auto& p = dic.paths;
+        ASSERT_EQ(e.init(reduction ? p[0].c_str() : nullptr, p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(),
+                         p[5].c_str(), p[6].c_str(), p[7].c_str(), nullptr, nullptr, 0),
+                  0u);
+        auto table = e.Entry<TableFn>("yobl_ocr_table");
+        ASSERT_NE(table, nullptr);
+        std::vector<uint8_t> pixels(16 * 64, 0);
+        const OcrBitImage page{200u | 16u << 16, 64, pixels.data(), 0, 127u | 63u << 16, nullptr, 0};
+        OcrTextCounts counts{};
+        EXPECT_EQ(table(page, 0, kCategory, nullptr, nullptr, nullptr), 0x20002u);
+        EXPECT_EQ(table(page, 3, kCategory, nullptr, nullptr, &counts), 0x2000Au);
+        // Without the reduction data neither classifier part can run.
+        EXPECT_EQ(table(page, 0, kCategory, nullptr, nullptr, &counts), reduction ? 0x5000Eu : 0x20006u);
+        EXPECT_EQ(table(page, 0, kCategory | 0x30000000, nullptr, nullptr, &counts), 0x5000Eu);
+        OcrCharResult chars[2];
+        OcrResultSet set{nullptr, 0, chars, 2, nullptr, 0, nullptr, 0};
+        EXPECT_EQ(e.Entry<ResultFn>("yobl_ocr_result")(&set), 0x20003u);  // nothing left pending
+    }
 }
 
 }  // namespace
