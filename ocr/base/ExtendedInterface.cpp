@@ -3,7 +3,12 @@
 #include "ocr/GrayText/GrayTextStages.h"
 #include "ocr/RecognizeDocument/DocumentFlowStages.h"
 #include "ocr/kkcall/KeywordStages.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/OcrRecords.h"
+#include "ocr/base/OcrStatus.h"
 #include "ocr/logstructure/LogicalTree.h"
+
+#include <memory>
 
 namespace {
 
@@ -17,6 +22,10 @@ int Generation(const OcrExtendedParams* p) {
 
 constexpr uint32_t kNotOffered = 0x10000;
 
+struct WorkRelease {
+    void operator()(RecognitionWork* w) const { global_data_free_work(w); }
+};
+
 }  // namespace
 
 OCR_EXPORT uint32_t yobl_ocr_init_ex(void* w0, void* w1, void* w2, void* w3, void* w4) {
@@ -25,6 +34,27 @@ OCR_EXPORT uint32_t yobl_ocr_init_ex(void* w0, void* w1, void* w2, void* w3, voi
 
 OCR_EXPORT uint32_t yobl_ocr_end_ex() {
     gray_text_release();
+    return 0;
+}
+
+OCR_EXPORT uint32_t yobl_ocr_char_ex(const OcrCharImage* image, const OcrGrayCharRequest* request,
+                                     OcrCharResult* result) {
+    if (!image || !request || !request->gray || !result) return kOcrCatArgs | kOcrNullArgument;
+    std::unique_ptr<RecognitionWork, WorkRelease> work(global_data_create_work());
+    if (!work) return kOcrStatusNoMemory;
+    call_set_range_JP(request->range_words[1]);
+    const OcrGrayImageRecord& gray = *request->gray;
+    const OcrBox box{static_cast<uint16_t>(gray.box_start & 0xFFFF), static_cast<uint16_t>(gray.box_start >> 16),
+                     static_cast<uint16_t>(gray.box_end & 0xFFFF), static_cast<uint16_t>(gray.box_end >> 16)};
+    const uint16_t scaled[4] = {box.x1, box.y1, static_cast<uint16_t>(box.x2 + 1), static_cast<uint16_t>(box.y2 + 1)};
+    int32_t status = 0;
+    const uint32_t code = ocr_gray_text_recognize(image->pixels, image->row_bytes * 8, image->rows, image->x, image->y,
+                                                  image->last_x + 1, image->last_y + 1, &gray, request->scale, scaled,
+                                                  result, 10, 10, &status, nullptr, 0, work.get());
+    if (code != 0) return code;
+    result->box = box;
+    result->second_box = box;
+    result->confidence = 999;
     return 0;
 }
 

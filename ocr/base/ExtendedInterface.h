@@ -16,10 +16,45 @@ struct OcrExtendedParams {
     void* secondGeneration;
 };
 
+struct OcrCharResult;
+
+// The character image of yobl_ocr_char_ex: a 1-bit page and the window of
+// the character on it.
+struct OcrCharImage {
+    uint16_t reserved;
+    uint16_t row_bytes;
+    uint16_t rows;
+    uint16_t spare;
+    const uint8_t* pixels;
+    uint16_t x, y;            // the window's origin
+    uint16_t last_x, last_y;  // width - 1 and height - 1 of the window
+};
+// The grey image of a character: its box start and end (x | y << 16) at
+// words 3 and 4; the rest belongs to the grey recogniser.
+struct OcrGrayImageRecord {
+    uint32_t words[3];
+    uint32_t box_start;
+    uint32_t box_end;
+};
+// The grey character request: the recogniser's four range words (the
+// category word second), the grey image and its scale.
+struct OcrGrayCharRequest {
+    uint32_t range_words[4];
+    const OcrGrayImageRecord* gray;
+    uint16_t scale;
+};
+
 // The grey recogniser's start-up status for the five words.
 OCR_EXPORT uint32_t yobl_ocr_init_ex(void* w0, void* w1, void* w2, void* w3, void* w4);
 // Ends the grey recogniser: 0.
 OCR_EXPORT uint32_t yobl_ocr_end_ex();
+
+// Recognises one character from its grey image into result: the grey
+// recogniser's status unfolded (0x10001 without a work record, 0x20002 for
+// a null argument). On success both boxes are the character box and the
+// confidence 999; on failure the result is left as it was.
+OCR_EXPORT uint32_t yobl_ocr_char_ex(const OcrCharImage* image, const OcrGrayCharRequest* request,
+                                     OcrCharResult* result);
 
 // Each forwarder returns its target's status, or 0 doing nothing when the
 // record is neither version 1 with first-generation parameters nor version

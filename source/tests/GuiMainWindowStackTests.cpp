@@ -11,6 +11,7 @@
 #include "source/engine/ScanSetting.h"
 
 #include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/dialogs/GuiCurrentValueDialog.h"
 #include "gui/twsourcegui/dialogs/GuiCurrentValues.h"
 #include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
 #include "gui/twsourcegui/dialogs/Ui_SettingFileDlgEx.h"
@@ -48,7 +49,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -822,26 +825,21 @@ TEST_F(MainWindowStack, ScreenshotOfTheCurrentValueReport) {
     window->RefreshAllPages();
     GuiCurrentValues& values = *window->GetCurrentValues();
     const QStringList lines = values.CollectGuiValues();
-    const QList<QStringList> streams = values.MapStreamValues(values.CollectCapRows());
+    const QList<QStringList> streams = values.CollectCapRows();
     window->RefreshAllPages();
     ASSERT_FALSE(lines.isEmpty());
     ASSERT_FALSE(streams.isEmpty());
-    QWidget view;
-    view.setWindowTitle("Current values");
-    auto* layout = new QHBoxLayout(&view);
-    auto* text = new QPlainTextEdit(lines.join("\n"));
-    text->setTabStopDistance(120);
-    auto* table = new QTableWidget(values.GetKeyCount(), 1 + static_cast<int>(streams.size()));
-    table->setHorizontalHeaderItem(0, new QTableWidgetItem("Key"));
-    for (int s = 0; s < streams.size(); ++s)
-        table->setHorizontalHeaderItem(s + 1, new QTableWidgetItem(QString("Stream %1").arg(s + 1)));
-    for (int k = 0; k < values.GetKeyCount(); ++k) {
-        table->setItem(k, 0, new QTableWidgetItem(values.GetKeys()[k]));
-        for (int s = 0; s < streams.size(); ++s) table->setItem(k, s + 1, new QTableWidgetItem(streams[s][k]));
-    }
-    layout->addWidget(text);
-    layout->addWidget(table);
-    view.resize(1100, 800);
+    // The list as the Shift-click shows it, every view on.
+    GuiCurrentValueDialog view(nullptr, QIcon());
+    view.SetText(lines.join("\n"));
+    view.SetTable(lines);
+    QStringList captions;
+    for (int s = 0; s < streams.size(); ++s) captions << QString("Stream %1").arg(s + 1);
+    view.SetStreamHeaders(captions);
+    view.SetCapTable(streams);
+    view.SetValues(&values);
+    for (const char* box : {"checkBox_Text", "checkBox_GUI", "checkBox_CAP"}) view.findChild<QCheckBox*>(box)->setChecked(true);
+    view.resize(1400, 800);
     view.show();
     plat::test::TakeWindowShot(&view, "twsource_current_value_report");
     EXPECT_TRUE(view.isVisible());

@@ -1,6 +1,7 @@
 // The colour, document, extended and Bayes exports bound by name from the
 // engine library of the tree, as a caller of the engine binds them.
 #include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/base/ExtendedInterface.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/tests/DictionaryFiles.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
@@ -105,6 +106,30 @@ TEST(DocumentExportLibrary, TheTableExportChecksItsArguments) {
         OcrResultSet set{nullptr, 0, chars, 2, nullptr, 0, nullptr, 0};
         EXPECT_EQ(e.Entry<ResultFn>("yobl_ocr_result")(&set), 0x20003u);  // nothing left pending
     }
+}
+
+// The grey stage is not in this build: the export answers its status and
+// leaves the character as it was.
+TEST(DocumentExportLibrary, TheGreyCharacterExportLeavesTheCharacterOnFailure) {
+    using CharExFn = uint32_t (*)(const OcrCharImage*, const OcrGrayCharRequest*, OcrCharResult*);
+    Orientocr e;
+    ASSERT_NE(e.module, nullptr);
+    DictionaryFolder dic;
+    const auto& p = dic.paths;
+    ASSERT_EQ(e.init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(), p[6].c_str(),
+                     p[7].c_str(), nullptr, nullptr, 0),
+              0u);
+    auto charEx = e.Entry<CharExFn>("yobl_ocr_char_ex");
+    ASSERT_NE(charEx, nullptr);
+    std::vector<uint8_t> pixels(8 * 32, 0);
+    const OcrCharImage image{0, 8, 32, 0, pixels.data(), 0, 0, 31, 31};
+    const OcrGrayImageRecord gray{{0, 0, 0}, 4u | 5u << 16, 20u | 25u << 16};
+    const OcrGrayCharRequest request{{0, 0x1 | 0x82, 0, 0}, &gray, 1};
+    OcrCharResult result{};
+    result.confidence = 123;
+    EXPECT_EQ(charEx(&image, &request, &result), 14u);
+    EXPECT_EQ(result.confidence, 123);
+    EXPECT_EQ(result.box.x2, 0);
 }
 
 }  // namespace

@@ -112,6 +112,17 @@ TEST(ExtendedInterface, ForwardersByVersion) {
     EXPECT_EQ(yobl_ocr_recog_extract_item(nullptr, nullptr, nullptr), 14u);
 }
 
+// Without a work record of the thread: 0x10001; a null argument: 0x20002.
+TEST(ExtendedInterface, TheGreyCharacterExportChecksItsArguments) {
+    OcrCharResult result{};
+    const OcrGrayImageRecord gray{{0, 0, 0}, 0, 0};
+    const OcrGrayCharRequest request{{0, 0, 0, 0}, &gray, 1};
+    EXPECT_EQ(yobl_ocr_char_ex(nullptr, &request, &result), 0x20002u);
+    std::vector<uint8_t> pixels(8, 0);
+    const OcrCharImage image{0, 1, 8, 0, pixels.data(), 0, 0, 7, 7};
+    EXPECT_EQ(yobl_ocr_char_ex(&image, &request, &result), 0x10001u);
+}
+
 TEST(DocumentExports, FlowsThatAreNotBuiltReportSoAndLeaveNoDocument) {
     int anchor = 0;
     auto* sentinel = reinterpret_cast<DocumentStructure*>(&anchor);
