@@ -10,6 +10,7 @@
 #include "ocr/base/Profiler.h"
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -81,7 +82,7 @@ OCR_EXPORT uint32_t yobl_ocr_add_color(void* doc, const void* page, uint32_t wor
 }
 
 OCR_EXPORT float yobl_ocr_get_color_distance(const uint8_t* a, const uint8_t* b, int32_t kind) {
-    if (!a || !b) return 0.0f;
+    if (!a || !b) return std::numeric_limits<float>::quiet_NaN();
     float distance = 0.0f;
     color_distance(FromDib(a), kind, FromDib(b), kind, 128, &distance);
     return distance;

@@ -30,7 +30,8 @@ OCR_EXPORT uint32_t yobl_ocr_segment_color_recognition(const ColorRecognitionInp
                                                        DocumentStructure** doc);
 // The colour-adding flow's status, unchanged.
 OCR_EXPORT uint32_t yobl_ocr_add_color(void* doc, const void* page, uint32_t word, void* out);
-// The distance of two colours (three bytes B, G, R each) of the kind.
+// The distance of two colours (three bytes B, G, R each) of the kind; NaN
+// for a null colour.
 OCR_EXPORT float yobl_ocr_get_color_distance(const uint8_t* a, const uint8_t* b, int32_t kind);
-// 1 when the colours count as near for the kind, else 0.
+// 1 when the colours count as near for the kind, else 0 (also for a null colour).
 OCR_EXPORT int32_t yobl_ocr_get_color_is_near(const uint8_t* a, const uint8_t* b, int32_t kind);

@@ -75,6 +75,8 @@ TEST(ColorExports, BlackAndWhiteAreTheReferenceForCharactersAndLines) {
     EXPECT_EQ(yobl_ocr_get_color_is_near(black, white, 5), 0);
     EXPECT_NEAR(yobl_ocr_get_color_distance(black, white, 1), 1.0f, 1e-5);
     EXPECT_EQ(yobl_ocr_get_color_distance(mid, mid, 1), 0.0f);
+    EXPECT_TRUE(std::isnan(yobl_ocr_get_color_distance(nullptr, mid, 1)));
+    EXPECT_EQ(yobl_ocr_get_color_is_near(nullptr, mid, 3), 0);
 }
 
 TEST(ExtendedInterface, ForwardersByVersion) {
