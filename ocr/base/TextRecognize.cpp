@@ -166,12 +166,10 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation);
 // from the grey image. 0, or the grey recogniser's failure folded as a
 // recognition code.
 uint32_t GreyStage(const TextDriverArgs& a, uint32_t category, GlobalData* g, const uint8_t* copy, int width, int rows,
-                   int origin_x, int origin_y, RecognitionWork* work) {
+                   RecognitionWork* work) {
     if (!a.grey_image) return 0;
     call_set_range_JP(category);
     const int x1 = a.image.region_start & 0xFFFF, y1 = a.image.region_start >> 16;
-    (void)origin_x;
-    (void)origin_y;
     for (uint32_t i = 0; i < g->pending_results.char_count; ++i) {
         OcrCharResult& c = g->pending_results.chars[i];
         const uint16_t code = c.candidates[0].code;
@@ -641,7 +639,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
             const uint16_t code = r.candidates[0].code;
             if (code == kOcrCodeSpaceHalf || code == kOcrCodeSpaceFull) r.box = r.second_box = {};
         }
-        if (const uint32_t r = GreyStage(a, category, g, call.copy, image_width, window.rows, origin_x, y1, call.work)) {
+        if (const uint32_t r = GreyStage(a, category, g, call.copy, image_width, window.rows, call.work)) {
             ReleasePending(g);
             ClearCounts(a.counts);
             return r;
