@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <string>
 #include <vector>
@@ -126,7 +127,6 @@ TEST(VersionDialog, ACertifiedConnectorAnimatesItsLogoWhileShown) {
     EXPECT_TRUE(SameImage(f.label_IsisLogo, kCert1));
     EXPECT_EQ(page->GetLogo()->GetNextIndex(), 1);
     EXPECT_EQ(table->styleSheet(), "QFrame{background-color: rgb(200,200,200);}");
-    plat::test::TakeWindowShot(&window, "twsourcegui_about_isis_certified");
     window.hide();
     EXPECT_FALSE(page->GetLogo()->GetTimer()->isActive());
     // The style sheet is applied on the first show only.
@@ -177,8 +177,6 @@ TEST(VersionDialog, TheTwainPageShowsTheVersionOfTheInstallation) {
     EXPECT_TRUE(QRegularExpression(R"(^\d+\.\d+\.\d+ \(Build \d+\)$)").match(f.label_Version->text()).hasMatch())
         << f.label_Version->text().toStdString();
     EXPECT_FALSE(f.label_TwainLogo->pixmap().isNull());
-    window.show();
-    plat::test::TakeWindowShot(&window, "twsourcegui_about_twain");
 }
 
 TEST(VersionDialog, AnotherKindLeavesThePartsAsBuilt) {
@@ -191,6 +189,24 @@ TEST(VersionDialog, AnotherKindLeavesThePartsAsBuilt) {
     EXPECT_FALSE(f.AboutIsisComponentFrame->isHidden());
     EXPECT_TRUE(f.label_BuildTime->isHidden());
     EXPECT_TRUE(f.label_Version->text().isEmpty());
+}
+
+// Pictures of the TWAIN page and of a certified connector's page under Xvfb.
+TEST(VersionDialog, ScreenshotOfTheAboutPages) {
+    App();
+    const auto records = Records({"VISIS connector 3.0", "VRelease 12", "Ft", "Cpixtran\t3.0.1", "Cdriver\t1.4.0.2511"});
+    for (int type : {0, 1}) {
+        QWidget window;
+        window.resize(300, 752);
+        auto* layout = new QVBoxLayout(&window);
+        auto* page = new VersionDialog(&window);
+        layout->addWidget(page);
+        page->SetProductText("Korvane TWAIN driver");
+        page->Update(type, records.data(), 5);
+        window.show();
+        EXPECT_TRUE(page->isVisible());
+        plat::test::TakeWindowShot(&window, type == 0 ? "twsourcegui_about_twain" : "twsourcegui_about_isis_certified");
+    }
 }
 
 }  // namespace
