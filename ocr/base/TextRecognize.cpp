@@ -1,5 +1,6 @@
 #include "ocr/base/TextRecognize.h"
 
+#include "ocr/GrayText/GrayTextStages.h"
 #include "ocr/Lineexe/BigramTable.h"
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/base/ArgumentChecks.h"
@@ -159,6 +160,32 @@ void ReleasePending(GlobalData* g) {
 }
 
 uint32_t Recognise(const TextDriverArgs& in, bool orientation);
+
+// The extended driver's grey stage: every pending character below
+// confidence 800 whose code is a kanji (0x889F-0xEAA1) is recognised again
+// from the grey image. 0, or the grey recogniser's failure folded as a
+// recognition code.
+uint32_t GreyStage(const TextDriverArgs& a, uint32_t category, GlobalData* g, const uint8_t* copy, int width, int rows,
+                   RecognitionWork* work) {
+    if (!a.grey_image) return 0;
+    call_set_range_JP(category);
+    const int x1 = a.image.region_start & 0xFFFF, y1 = a.image.region_start >> 16;
+    for (uint32_t i = 0; i < g->pending_results.char_count; ++i) {
+        OcrCharResult& c = g->pending_results.chars[i];
+        const uint16_t code = c.candidates[0].code;
+        if (c.confidence >= 800 || code < 0x889F || code > 0xEAA1) continue;
+        int candidates = 0;
+        while (candidates < 10 && c.candidates[candidates].code != 0) ++candidates;
+        const uint16_t box[4] = {c.box.x1, c.box.y1, static_cast<uint16_t>(c.box.x2 + 1),
+                                 static_cast<uint16_t>(c.box.y2 + 1)};
+        int32_t status = 0;
+        const uint32_t r = ocr_gray_text_recognize(copy, width, rows, c.box.x1 - x1, c.box.y1 - y1,
+                                                   c.box.x2 - x1 + 1, c.box.y2 - y1 + 1, a.grey_image, a.grey_scale,
+                                                   box, &c, candidates, candidates, &status, nullptr, 0, work);
+        if (r) return Fold(r, kOcrCatRecognition);
+    }
+    return 0;
+}
 
 // The horizontal-in-vertical pass over the pending result: 0 or 1 (memory).
 uint32_t HorizontalInVertical(const TextDriverArgs& a, uint32_t working_category, GlobalData* g);
@@ -450,16 +477,22 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
             (r = tools_merge_lines(&call.lines, call.line_count, direction)))
             return Fold(r, kOcrCatRecognition);
     } else {
-        // Single-line mode in place of steps 12-19.
-        if (text_mode == 2) return kOcrCatRecognition | kOcrBadMode;
-        direction = text_mode + 1;
-        g->line_direction = static_cast<uint8_t>(direction - 1);
-        // A stage code like the others (0x3000C), not an argument code.
-        if (const uint32_t r = category_availability_check(direction, a.list, a.list_count, g))
-            return Fold(r, kOcrCatRecognition);
-        if ((code_page_bits & kCodePageShiftJis) && !(category & kOptNoCheckcharMask)) {
-            g->second_category_word = g->category_word;
-            checkchar_set_category_mask(direction);
+        // Single-line mode in place of steps 12-19; the extended driver's
+        // line is always horizontal, without the category and mask steps.
+        if (a.extended) {
+            direction = 1;
+            g->line_direction = 0;
+        } else {
+            if (text_mode == 2) return kOcrCatRecognition | kOcrBadMode;
+            direction = text_mode + 1;
+            g->line_direction = static_cast<uint8_t>(direction - 1);
+            // A stage code like the others (0x3000C), not an argument code.
+            if (const uint32_t r = category_availability_check(direction, a.list, a.list_count, g))
+                return Fold(r, kOcrCatRecognition);
+            if ((code_page_bits & kCodePageShiftJis) && !(category & kOptNoCheckcharMask)) {
+                g->second_category_word = g->category_word;
+                checkchar_set_category_mask(direction);
+            }
         }
         if (const int r = make_oneline(call.boxes, call.box_count, &call.lines, direction))
             return Fold(r, kOcrCatRecognition);
@@ -525,9 +558,10 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     // The alphanumeric engine is optional and not part of the package: an
     // ASCII page goes to it only when it is bound, as the ANKS engine does,
     // or every ASCII recognition would end with nothing found.
-    if ((code_page_bits & kCodePageAscii) && engine_param_UseCenparmiEngine() && alnum_bound()) {
+    // The extended driver offers neither outside engine.
+    if (!a.extended && (code_page_bits & kCodePageAscii) && engine_param_UseCenparmiEngine() && alnum_bound()) {
         kdrec2_recognize_lines_cenparmi(rec);
-    } else if (engine_param_UseANKSEngine() && anks_available()) {
+    } else if (!a.extended && engine_param_UseANKSEngine() && anks_available()) {
         kdrec2_recognize_lines_anks(rec);
     } else if ((category & kOptEqualPitch) && direction == 1) {
         rec.callback = nullptr;
@@ -598,6 +632,19 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     if (const uint32_t r = text_result_from_records(call.records, origin_x, y1, direction, call.ruled,
                                                     call.ruled_count, g, a.counts))
         return r;
+    if (a.extended) {
+        // Spaces keep no box on any code page.
+        for (uint32_t i = 0; i < g->pending_results.char_count; ++i) {
+            OcrCharResult& r = g->pending_results.chars[i];
+            const uint16_t code = r.candidates[0].code;
+            if (code == kOcrCodeSpaceHalf || code == kOcrCodeSpaceFull) r.box = r.second_box = {};
+        }
+        if (const uint32_t r = GreyStage(a, category, g, call.copy, image_width, window.rows, call.work)) {
+            ReleasePending(g);
+            ClearCounts(a.counts);
+            return r;
+        }
+    }
 
     // 28. The search text of lattice mode.
     if (category & kOptLattice) {
@@ -620,7 +667,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     const uint8_t language_mode = a.language & 3;
     if (code_page_bits & kCodePageEucKr) {
         bigram_rescore_line(&g->pending_results);
-    } else if ((code_page_bits & kCodePageShiftJis) && language_mode && lang_model_bound()) {
+    } else if ((a.extended || (code_page_bits & kCodePageShiftJis)) && language_mode && lang_model_bound()) {
         LangLattice lattice{g->pending_results.chars, static_cast<uint16_t>(g->pending_results.char_count)};
         const LangLine line{g->text_mode, static_cast<uint16_t>(category & 0xFFFF), language_mode};
         const uint32_t r = lang_path_process(line, &lattice, nullptr, nullptr, nullptr,
@@ -642,7 +689,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
 
     // 30. Pending; the missed-character recovery.
     g->pending_kind = kOcrPendingText;
-    if (engine_param_RecoveryLangMiss() && (code_page_bits & kCodePageShiftJis) && language_mode &&
+    if (!a.extended && engine_param_RecoveryLangMiss() && (code_page_bits & kCodePageShiftJis) && language_mode &&
         lang_model_bound())
         recover_missed_chars(static_cast<int>(g->pending_results.char_count), g->pending_results.chars, direction, 10,
                              call.copy, image_width, origin_x, y1, call.work);
@@ -655,7 +702,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     }
 
     // 31-32. Horizontal runs in vertical text; symbol and category filters.
-    if (engine_param_RecognizeHorzStrInVertStr() && a.allow_horizontal_in_vertical) {
+    if (!a.extended && engine_param_RecognizeHorzStrInVertStr() && a.allow_horizontal_in_vertical) {
         if (HorizontalInVertical(a, category, g)) {
             ReleasePending(g);
             ClearCounts(a.counts);
@@ -663,7 +710,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         }
         if (a.counts) a.counts->chars_lines = g->pending_counts.chars_lines;
     }
-    remove_half_symbols(static_cast<int>(g->pending_results.char_count), g->pending_results.chars);
+    if (!a.extended) remove_half_symbols(static_cast<int>(g->pending_results.char_count), g->pending_results.chars);
     filter_char_results(g->pending_results.chars, static_cast<int>(g->pending_results.char_count), category, a.list,
                         a.list_count);
     return 0;
@@ -756,7 +803,7 @@ uint32_t TwoWayBigram(const TextDriverArgs& a, uint32_t working_category, Global
     g->pending_counts = chosen == 1 ? horizontal_counts : vertical_counts;
     g->pending_kind = kOcrPendingText;
     if (a.counts) *a.counts = g->pending_counts;
-    if (engine_param_RecognizeHorzStrInVertStr() && a.allow_horizontal_in_vertical) {
+    if (!a.extended && engine_param_RecognizeHorzStrInVertStr() && a.allow_horizontal_in_vertical) {
         if (HorizontalInVertical(a, working_category, g)) {
             ReleasePending(g);
             ClearCounts(a.counts);
@@ -800,6 +847,11 @@ uint32_t TextExport(const TextDriverArgs& args, bool orientation) {
 }  // namespace
 
 uint32_t ocr_text_recognize(const TextDriverArgs& args) { return Recognise(args, false); }
+uint32_t ocr_text_recognize_ex(const TextDriverArgs& args) {
+    TextDriverArgs a = args;
+    a.extended = 1;
+    return Recognise(a, false);
+}
 uint32_t ocr_text_recognize_auto_orientation(const TextDriverArgs& args) { return Recognise(args, true); }
 
 OCR_EXPORT uint32_t yobl_ocr_text3(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t language,
@@ -812,6 +864,16 @@ OCR_EXPORT uint32_t yobl_ocr_text3_auto_orientation(OcrBitImage image, uint32_t 
                                                     uint32_t language, OcrProgressFn callback, OcrTextCounts* counts,
                                                     const uint16_t* list, uint32_t list_count) {
     return TextExport(ExportArgs(image, mode, category, language, callback, counts, list, list_count), true);
+}
+
+OCR_EXPORT uint32_t yobl_ocr_text_ex(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t language,
+                                     OcrProgressFn callback, const void* greyImage, uint32_t greyScale,
+                                     OcrTextCounts* counts) {
+    TextDriverArgs a = ExportArgs(image, mode, category, language, callback, counts, nullptr, 0);
+    a.extended = 1;
+    a.grey_image = greyImage;
+    a.grey_scale = greyScale;
+    return TextExport(a, false);
 }
 
 OCR_EXPORT uint32_t yobl_ocr_text(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t language,

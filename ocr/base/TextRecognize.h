@@ -30,11 +30,29 @@ struct TextDriverArgs {
     void* cutter_request;
     void* cutter_result;
     int allow_horizontal_in_vertical;
+    // The extended driver (ocr_text_recognize_ex) and its grey stage: the
+    // grey image of the page (null: no grey stage) and its scale word.
+    int extended = 0;
+    const void* grey_image = nullptr;
+    uint32_t grey_scale = 0;
 };
 
 // The status (0, or category << 16 | detail); on success the thread's
 // pending result (kind 1) and the caller's counts.
 uint32_t ocr_text_recognize(const TextDriverArgs& args);
+// The extended variant: single lines always horizontal without the category
+// and mask steps, no alphanumeric or ANKS recogniser, spaces without boxes on
+// every code page, the grey stage over weak kanji when a grey image is given,
+// the language-model correction on every code page, and no missed-character
+// recovery, horizontal-in-vertical pass or half-width symbol filter.
+uint32_t ocr_text_recognize_ex(const TextDriverArgs& args);
+
+// Export: as yobl_ocr_text3 without a character list or size hints, through
+// the extended driver; greyImage (null: no grey stage) and greyScale feed its
+// grey stage.
+OCR_EXPORT uint32_t yobl_ocr_text_ex(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t language,
+                                     OcrProgressFn callback, const void* greyImage, uint32_t greyScale,
+                                     OcrTextCounts* counts);
 
 // The candidates of every character of the lines filtered by a character
 // list (the step after the outside cutter's recogniser).

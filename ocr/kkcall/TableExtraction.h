@@ -12,3 +12,26 @@
 int kkcall_table_region(const uint8_t* image, int row_bytes, int height, int resolution, uint32_t top_left,
                         uint32_t bottom_right, uint32_t* count, TableRegion** records, uint32_t options,
                         int x_offset, int y_offset, void* cell_list, uint32_t more_options);
+
+// The cells of a table window: per cell its text boxes and its two lists of
+// ruled-line boxes, with the running totals of the three lists.
+struct TableCellBoxes {
+    struct OcrBox* text_boxes;
+    uint32_t text_count;
+    struct OcrBox* lines1;
+    uint32_t lines1_count;
+    struct OcrBox* lines2;
+    uint32_t lines2_count;
+};
+struct TableCellRecord {
+    TableCellBoxes* cells;
+    uint32_t cell_count;
+    uint32_t totals[3];
+};
+
+// Extracts the cells of the table in the window (first byte, width in
+// pixels, rows, row bytes) into the record: 0 or a code the caller folds
+// with 0x50000. The table library is not in this build: 14, an empty record.
+int kkcall_extract_table(const uint8_t* first, int width, int rows, int row_bytes, TableCellRecord* cells);
+// Releases the record's lists and empties it (null accepted).
+void free_table_cells(TableCellRecord* cells);

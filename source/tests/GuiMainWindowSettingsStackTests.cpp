@@ -27,9 +27,14 @@
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 
 #include "platform/config/Registry.h"
+#include "platform/testsupport/TestSupport.h"
 #include "platform/testsupport/WindowShot.h"
 
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFile>
+#include <QPlainTextEdit>
 #include <filesystem>
 #include <QFrame>
 #include <QLabel>
@@ -38,6 +43,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -596,7 +602,25 @@ TEST_F(MainWindowProfiles, TheCurrentValueListKeepsOneModelessList) {
         return n;
     };
     const int before = lists();
+    // A plain click: the modal list with the merged table, Save(Table) and
+    // Close only; Close ends it.
+    bool shown = false;
+    guitest::RunSteps({{"GuiCurrentValueDialog", [&shown](QWidget* d) {
+                            auto* dialog = static_cast<GuiCurrentValueDialog*>(d);
+                            shown = true;
+                            EXPECT_TRUE(dialog->findChild<QFrame*>("DevFrame")->isHidden());
+                            EXPECT_TRUE(dialog->findChild<QPushButton*>("SaveTextButton")->isHidden());
+                            EXPECT_TRUE(dialog->findChild<QPushButton*>("CopyToClipboardButton")->isHidden());
+                            EXPECT_TRUE(dialog->findChild<QPushButton*>("SaveTableButton")->isVisible());
+                            auto* merged = dialog->findChild<QTableView*>("tableView_Modified");
+                            EXPECT_TRUE(merged->isVisible());
+                            ASSERT_NE(merged->model(), nullptr);
+                            EXPECT_GT(merged->model()->rowCount(), 10);
+                            EXPECT_EQ(merged->model()->headerData(0, Qt::Horizontal).toString(), "[1st]");
+                            dialog->findChild<QPushButton*>("CloseButton")->click();
+                        }}});
     f_->CurrentValueListButton->click();
+    EXPECT_TRUE(shown);
     EXPECT_EQ(lists(), before);
     QTest::keyPress(window_->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
     ASSERT_EQ(QApplication::keyboardModifiers(), Qt::ShiftModifier);
@@ -607,6 +631,84 @@ TEST_F(MainWindowProfiles, TheCurrentValueListKeepsOneModelessList) {
     EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A4);
     EXPECT_EQ(f_->ProfileCombo->currentIndex(), 0);
     EXPECT_TRUE(boxes_.empty());
+}
+
+// The Shift-click list: every view, the merged table of all streams or of
+// one, saved as a table or the listing saved as text, and copied.
+TEST_F(MainWindowProfiles, TheShiftClickListSavesAndCopiesItsViews) {
+    Press(f_->GrayScaleButton);
+    QTest::keyPress(window_->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
+    f_->CurrentValueListButton->click();
+    QTest::keyRelease(window_->windowHandle(), Qt::Key_Shift, Qt::NoModifier);
+    GuiCurrentValueDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<GuiCurrentValueDialog*>(w)) dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->findChild<QFrame*>("DevFrame")->isHidden());
+    EXPECT_TRUE(dialog->findChild<QCheckBox*>("checkBox_Modified")->isChecked());
+    EXPECT_TRUE(dialog->findChild<QPlainTextEdit*>("textEdit")->isHidden());
+    const QStringList headers = dialog->GetHeaders();
+    ASSERT_EQ(headers.size(), 4);  // one stream: grayscale
+    EXPECT_EQ(headers.mid(0, 3), (QStringList{"[1st]", "[2nd]", "[3rd]"}));
+
+    // All capabilities: a row per entry, markers as they stand; the merged
+    // table never shows a marker.
+    const QAbstractItemModel* cap = dialog->findChild<QTableView*>("tableView_CAP")->model();
+    ASSERT_EQ(cap->rowCount(), window_->GetReportRows().size());
+    ASSERT_EQ(cap->columnCount(), 4);
+    int markers = 0;
+    for (int i = 0; i < cap->rowCount(); ++i) markers += cap->index(i, 3).data().toString() == QString(QChar(7));
+    EXPECT_GT(markers, 0);
+    const QAbstractItemModel* merged = dialog->findChild<QTableView*>("tableView_Modified")->model();
+    ASSERT_GT(merged->rowCount(), 10);
+    for (int i = 0; i < merged->rowCount(); ++i)
+        for (int j = 0; j < merged->columnCount(); ++j) {
+            const QString cell = merged->index(i, j).data().toString();
+            EXPECT_FALSE(cell.contains(QChar(7)) || cell.contains(QChar(8))) << i << "," << j;
+        }
+    EXPECT_EQ(merged->headerData(3, Qt::Horizontal).toString(), "");
+
+    const std::string folder = plat::test::MakeTempDir("gui_current_values");
+    const auto saveTo = [dialog](const char* button, const QString& file) {
+        guitest::RunSteps({{"QFileDialog", [file](QWidget* w) {
+                                w->findChild<QLineEdit*>("fileNameEdit")->setText(file);
+                                QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection);
+                            }}});
+        dialog->findChild<QPushButton*>(button)->click();
+        QFile saved(file);
+        return saved.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(saved.readAll()) : QString("not saved");
+    };
+    const QString table = saveTo("SaveTableButton", QString::fromStdString(folder + "/table.txt"));
+    QStringList lines = table.split('\n');
+    ASSERT_EQ(lines.takeLast(), "");  // every line ended
+    EXPECT_EQ(lines.front(), headers.join('\t'));
+    EXPECT_EQ(lines.size(), merged->rowCount() + 1);
+    const QString text = saveTo("SaveTextButton", QString::fromStdString(folder + "/text.txt"));
+    EXPECT_EQ(text, dialog->findChild<QPlainTextEdit*>("textEdit")->toPlainText());
+    EXPECT_TRUE(text.startsWith(window_->GetOwnerUi()->GetWindowTitle() + "\n\nProfile :\t"));
+    EXPECT_FALSE(text.endsWith('\n'));
+
+    // One stream chosen: the merged view alone changes.
+    auto* combo = dialog->findChild<QComboBox*>("comboBox");
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(0), "<all>");
+    EXPECT_EQ(combo->itemText(1), headers[3]);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    EXPECT_EQ(dialog->findChild<QTableView*>("tableView_Modified")->model()->columnCount(), 4);
+    EXPECT_EQ(saveTo("SaveTableButton", QString::fromStdString(folder + "/again.txt")), table);
+
+    dialog->findChild<QPushButton*>("CopyToClipboardButton")->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), table);
+    dialog->findChild<QCheckBox*>("checkBox_Modified")->setChecked(false);
+    EXPECT_TRUE(dialog->findChild<QTableView*>("tableView_Modified")->isHidden());
+    dialog->findChild<QPushButton*>("CopyToClipboardButton")->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
+    dialog->findChild<QCheckBox*>("checkBox_Modified")->setChecked(true);
+    dialog->findChild<QPushButton*>("CloseButton")->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(Current(ICAP_PIXELTYPE), TWPT_GRAY);
 }
 
 // The configuration dialog from the window's Configuration button: the

@@ -11,6 +11,7 @@
 #include "source/engine/ScanSetting.h"
 
 #include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/dialogs/GuiCurrentValueDialog.h"
 #include "gui/twsourcegui/dialogs/GuiCurrentValues.h"
 #include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
 #include "gui/twsourcegui/dialogs/Ui_SettingFileDlgEx.h"
@@ -48,7 +49,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -580,14 +583,14 @@ QStringList ValuesOf(GuiCurrentValues& values, const QList<QStringList>& streams
 TEST_F(MainWindowStack, TheReportRowsNameTheWindowsItems) {
     AddHookMode* window = EnableWithTheWindow();
     ASSERT_NE(window, nullptr);
-    const QList<GuiCurrentValueRow*>& rows = window->GetReportRows();
+    const QList<CurrentValueEntry*>& rows = window->GetReportRows();
     ASSERT_EQ(rows.size(), 202);
     GuiCurrentValues& values = *window->GetCurrentValues();
     EXPECT_EQ(values.GetKeys().front(), "ToolButton#1");
     EXPECT_EQ(rows.front()->itemId, 481u);
     int lv2 = 0, labels = 0, carrier = 0, headings = 0, handlers = 0, never = 0;
     for (int i = 0; i < rows.size(); ++i) {
-        const GuiCurrentValueRow& row = *rows[i];
+        const CurrentValueEntry& row = *rows[i];
         SCOPED_TRACE(row.reportKey.toStdString() + " item " + std::to_string(row.itemId));
         EXPECT_EQ(values.GetKeys().at(values.GetLineOfRow(i)), row.reportKey);
         QtUiCommonIdItem* item = window->GetRegistry()->GetItem(row.itemId);
@@ -632,8 +635,8 @@ TEST_F(MainWindowStack, TheReportRowsNameTheWindowsItems) {
                        {5, "EdgeCorrection#1", 0, 380}, {6, "MultiFeedDetection#4", 410, 410}};
     for (const auto& h : handlerRows) {
         SCOPED_TRACE(std::string(h.key) + " on page " + std::to_string(h.page));
-        const GuiCurrentValueRow* found = nullptr;
-        for (const GuiCurrentValueRow* row : rows)
+        const CurrentValueEntry* found = nullptr;
+        for (const CurrentValueEntry* row : rows)
             if (row->page == h.page && row->reportKey == h.key && row->itemId == h.item) found = row;
         ASSERT_NE(found, nullptr);
         ASSERT_NE(found->handler, nullptr);
@@ -694,12 +697,12 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
     // The paper size's line holds the choice of the list the carrier-sheet
     // type shows: the standard sizes, the spread sizes or the clipping sizes.
     const auto selectedOf = [&window](QtUiUniqueID item) {
-        for (const GuiCurrentValueRow* row : window->GetReportRows())
+        for (const CurrentValueEntry* row : window->GetReportRows())
             if (row->itemId == item && row->buttonList) return row->buttonList->GetSelectedText();
         return QString("no row");
     };
     Press(f.GrayScaleButton);
-    QList<QStringList> streams = values.CollectStreamValues();
+    QList<QStringList> streams = values.MapStreamValues(values.CollectCapRows());
     ASSERT_EQ(streams.size(), 1);
     EXPECT_EQ(streams[0].size(), values.GetKeyCount());
     EXPECT_EQ(ValuesOf(values, streams, "ImageMode#1"), QStringList{"Grayscale"});
@@ -709,7 +712,7 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
     if (window->patchCodeSupported) {
         EXPECT_EQ(ValuesOf(values, streams, "PatchCode#3"), QStringList{""});
         Press(Control(window, "PatchCodeEnableButton"));
-        const QString type1 = ValuesOf(values, values.CollectStreamValues(), "PatchCode#3").front();
+        const QString type1 = ValuesOf(values, values.MapStreamValues(values.CollectCapRows()), "PatchCode#3").front();
         EXPECT_TRUE(type1 == "true" || type1 == "false") << type1.toStdString();
         Press(Control(window, "PatchCodeDisableButton"));
     }
@@ -719,7 +722,7 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
         Press(f.CarrierSheetDoublePageSpread);
         ASSERT_TRUE(f.CarrierSheetDoublePageSpread->isChecked());
         const int64_t media = Current(ICAP_EXT_CARRIERSHEETMEDIA);
-        streams = values.CollectStreamValues();
+        streams = values.MapStreamValues(values.CollectCapRows());
         ASSERT_EQ(streams.size(), 2);
         EXPECT_EQ(Current(ICAP_EXT_CARRIERSHEETMEDIA), media);
         EXPECT_EQ(ValuesOf(values, streams, "PaperSize#1").front(), selectedOf(173));
@@ -741,7 +744,7 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
     Press(f.MultiImageButton);
     GuiMultiImageState state(window);
     const int kind = state.GetStreamKind();
-    streams = values.CollectStreamValues();
+    streams = values.MapStreamValues(values.CollectCapRows());
     ASSERT_GE(streams.size(), 2);
     EXPECT_EQ(ValuesOf(values, streams, "ImageMode#5").mid(0, 2), (QStringList{"1st", "2nd"}));
     EXPECT_EQ(state.GetStreamKind(), kind);
@@ -752,13 +755,66 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
     emit f.OptionToolButton->ToolButtonTriggered(2, true);
     ASSERT_TRUE(state.IsIndividualSetting());
     const uint32_t side = state.GetCameraSide();
-    streams = values.CollectStreamValues();
+    streams = values.MapStreamValues(values.CollectCapRows());
     EXPECT_EQ(streams.size(), 2);
     EXPECT_EQ(state.GetCameraSide(), side);
     // The sides' tab bar is reported only while they are set on their own.
     const QStringList tabs = ValuesOf(values, streams, "ImageMode#2");
     EXPECT_EQ(tabs.size(), 2);
     for (const QString& tab : tabs) EXPECT_FALSE(tab.isEmpty());
+}
+
+// The capability rows: four fields for every entry in every stream, the
+// U+0007 marker for an entry of another image page; merged, one row per
+// key with a value, level texts from the key's first row that has them.
+TEST_F(MainWindowStack, TheCapabilityRowsMergeIntoOneRowPerSetting) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Press(Control(window, "GrayScaleButton"));
+    const QList<CurrentValueEntry*>& entries = window->GetReportRows();
+    GuiCurrentValues& values = *window->GetCurrentValues();
+    const QList<QStringList> streams = values.CollectCapRows();
+    window->RefreshAllPages();
+    ASSERT_EQ(streams.size(), 1);
+    EXPECT_EQ(values.GetStreamRows(), streams);
+    ASSERT_EQ(streams[0].size(), entries.size());
+    int colourMarkers = 0, toolRows = 0;
+    for (int i = 0; i < entries.size(); ++i) {
+        const QStringList fields = streams[0][i].split('\t');
+        ASSERT_EQ(fields.size(), 4) << streams[0][i].toStdString();
+        if (entries[i]->page == 2) {
+            EXPECT_EQ(streams[0][i], QString("\t\t\t") + QChar(7));
+            ++colourMarkers;
+        }
+        if (entries[i]->itemId == 481) {  // the option tool button
+            EXPECT_EQ(fields.mid(0, 3), (QStringList{"", "Option", "ToolButton"}));
+            ++toolRows;
+        }
+    }
+    EXPECT_GT(colourMarkers, 0);
+    EXPECT_EQ(toolRows, 1);
+
+    const QList<QStringList> merged = values.BuildModifiedRows();
+    ASSERT_GT(merged.size(), 10);
+    EXPECT_LE(merged.size(), values.GetKeyCount());
+    for (const QStringList& row : merged) {
+        ASSERT_EQ(row.size(), 4);
+        EXPECT_TRUE(!row[3].isEmpty() && row[3].at(0) >= QChar(0x20)) << row.join('|').toStdString();
+    }
+    // The image mode's key: its second-level button row gives the level
+    // texts, its list row the value.
+    const auto rowOf = [&merged](const QString& level2) {
+        for (const QStringList& row : merged)
+            if (row[1] == level2) return row;
+        return QStringList();
+    };
+    EXPECT_EQ(rowOf("[Image Mode]").value(3), "Grayscale") << rowOf("[Image Mode]").join('|').toStdString();
+    // One stream alone, as the dialog's selector shows it: the same rows.
+    EXPECT_EQ(GuiCurrentValues::KeepRowsWithValues(values.BuildTableRows(values.MapStreamValues({streams[0]}))),
+              merged);
+    EXPECT_TRUE(GuiCurrentValues::KeepRowsWithValues({{"a", "b", "c", ""}, {"a", "b", "c"},
+                                                      {"a", "b", "c", QString(QChar(7)), QString(QChar(8))}})
+                    .isEmpty());
 }
 
 // A picture of the report (its text and its table) under Xvfb.
@@ -769,26 +825,21 @@ TEST_F(MainWindowStack, ScreenshotOfTheCurrentValueReport) {
     window->RefreshAllPages();
     GuiCurrentValues& values = *window->GetCurrentValues();
     const QStringList lines = values.CollectGuiValues();
-    const QList<QStringList> streams = values.CollectStreamValues();
+    const QList<QStringList> streams = values.CollectCapRows();
     window->RefreshAllPages();
     ASSERT_FALSE(lines.isEmpty());
     ASSERT_FALSE(streams.isEmpty());
-    QWidget view;
-    view.setWindowTitle("Current values");
-    auto* layout = new QHBoxLayout(&view);
-    auto* text = new QPlainTextEdit(lines.join("\n"));
-    text->setTabStopDistance(120);
-    auto* table = new QTableWidget(values.GetKeyCount(), 1 + static_cast<int>(streams.size()));
-    table->setHorizontalHeaderItem(0, new QTableWidgetItem("Key"));
-    for (int s = 0; s < streams.size(); ++s)
-        table->setHorizontalHeaderItem(s + 1, new QTableWidgetItem(QString("Stream %1").arg(s + 1)));
-    for (int k = 0; k < values.GetKeyCount(); ++k) {
-        table->setItem(k, 0, new QTableWidgetItem(values.GetKeys()[k]));
-        for (int s = 0; s < streams.size(); ++s) table->setItem(k, s + 1, new QTableWidgetItem(streams[s][k]));
-    }
-    layout->addWidget(text);
-    layout->addWidget(table);
-    view.resize(1100, 800);
+    // The list as the Shift-click shows it, every view on.
+    GuiCurrentValueDialog view(nullptr, QIcon());
+    view.SetText(lines.join("\n"));
+    view.SetTable(lines);
+    QStringList captions;
+    for (int s = 0; s < streams.size(); ++s) captions << QString("Stream %1").arg(s + 1);
+    view.SetStreamHeaders(captions);
+    view.SetCapTable(streams);
+    view.SetValues(&values);
+    for (const char* box : {"checkBox_Text", "checkBox_GUI", "checkBox_CAP"}) view.findChild<QCheckBox*>(box)->setChecked(true);
+    view.resize(1400, 800);
     view.show();
     plat::test::TakeWindowShot(&view, "twsource_current_value_report");
     EXPECT_TRUE(view.isVisible());

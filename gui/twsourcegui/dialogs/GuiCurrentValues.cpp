@@ -63,11 +63,12 @@ QtUiUniqueID PageButtonItem(int32_t page) {
 }  // namespace
 
 GuiCurrentValues::GuiCurrentValues(GuiBase* base, QtUiCommonIdManager* registry, GuiMessageLabel* messageLabel,
-                                   const QList<GuiCurrentValueRow*>* rows)
+                                   const QList<CurrentValueEntry*>* rows)
     : m_Base(base), m_Registry(registry), m_MessageLabel(messageLabel), m_Rows(rows) {
+    for (int32_t c = 0; c < 3; ++c) m_LevelTexts << QStringList();
     if (!m_Rows) return;
     QHash<QString, int32_t> lines;
-    for (const GuiCurrentValueRow* row : *m_Rows) {
+    for (const CurrentValueEntry* row : *m_Rows) {
         auto it = lines.constFind(row->reportKey);
         if (it == lines.constEnd()) {
             it = lines.insert(row->reportKey, static_cast<int32_t>(m_Keys.size()));
@@ -145,7 +146,7 @@ bool GuiCurrentValues::Applies(int32_t kind, QtUiUniqueID item) {
     }
 }
 
-bool GuiCurrentValues::IsRowApplicable(const GuiCurrentValueRow& row) {
+bool GuiCurrentValues::IsRowApplicable(const CurrentValueEntry& row) {
     try {
         return Applies(row.conditionKind, row.itemId);
     } catch (const CapException&) {
@@ -178,7 +179,7 @@ QStringList GuiCurrentValues::CollectGuiValues() {
     } catch (const CapException&) {
     }
     int32_t previous = kNoPage;
-    for (const GuiCurrentValueRow* row : *m_Rows) {
+    for (const CurrentValueEntry* row : *m_Rows) {
         if (row->conditionKind == 15 || !IsRowApplicable(*row)) continue;
         const bool pageChanged = row->page != previous;
         previous = row->page;
@@ -221,99 +222,128 @@ int32_t GuiCurrentValues::StreamImagePage() {
     return mode >= 1 && mode <= 3 ? kPageOfMode[mode] : kNoPage;
 }
 
-QString GuiCurrentValues::ItemValueText(QtUiUniqueID id) {
-    static const QString kUnknown = QStringLiteral("???");
+// The row is a prefix ("\t", or the level-1 text and a tab) and a rest.
+QString GuiCurrentValues::FormatCapRow(QtUiUniqueID id) {
+    static const QString kUnknownRest = QStringLiteral("\t\t???");
+    QString prefix = QStringLiteral("\t");
+    QString rest = kUnknownRest;
     QtUiCommonIdItem* item = m_Registry ? m_Registry->GetItem(id) : nullptr;
-    if (!item) return kUnknown;
+    if (!item) return prefix + rest;
     QtUiCommonIdInterface* handler = item->GetHandler();
     QWidget* control = item->GetToolTipWidget();
-    // The control shows its value, or "-" while it is disabled.
+    // A disabled control shows "-" in place of its value.
     const auto shown = [](const QWidget* w, const QString& value) {
         return w && !w->isEnabled() ? QStringLiteral("-") : value;
     };
+    const auto pair = [](const QString& caption, const QString& value) {
+        return QStringLiteral("\t%1\t%2").arg(caption, value);
+    };
     switch (item->GetKind()) {
-    case 3: return control ? QStringLiteral("-") : kUnknown;
-    case 4: return QString();
+    case 3:
+        if (auto* button = qobject_cast<Lv1CustomButton*>(control)) {
+            prefix = button->GetText() + QLatin1Char('\t');
+            rest = QStringLiteral("%1\t%2\t%3").arg("-", "-", "-");
+        }
+        break;
+    case 4:
+        if (Lv2CustomButton* button = item->GetLv2Button())
+            rest = QStringLiteral("[%1]\t%2\t%3").arg(button->GetTitle(), "-", QString());
+        break;
     case 5: {
         PushButtonList* list = handler ? handler->GetButtonList() : nullptr;
-        if (!list) return kUnknown;
+        if (!list) break;
         handler->Refresh(item);
-        return list->CountEnabledValid() > 0 ? list->GetSelectedText() : QStringLiteral("-");
+        rest = pair(list->GetCaption(), list->CountEnabledValid() > 0 ? list->GetSelectedText() : QStringLiteral("-"));
+        break;
     }
     case 6:
     case 7:
-        if (!handler || !item->GetWidget2()) return kUnknown;
+        if (!handler || !item->GetWidget2()) break;
         handler->Refresh(item);
-        return shown(item->GetWidget2(), item->GetWidget2()->GetValueText());
+        rest = pair(item->GetWidget2()->GetCaption(), shown(item->GetWidget2(), item->GetWidget2()->GetValueText()));
+        break;
     case 8:
     case 10:
     case 11:
     case 12:
     case 13:
     case 14:
-    case 15:
-        if (!handler || !item->GetPrimaryWidget()) return kUnknown;
+    case 15: {
+        CustomSpinBox* box = item->GetPrimaryWidget();
+        if (!handler || !box) break;
         handler->Refresh(item);
-        return shown(item->GetPrimaryWidget(), item->GetPrimaryWidget()->GetValueText());
-    case 16: {
-        auto* box = qobject_cast<QCheckBox*>(control);
-        return box ? shown(box, box->isChecked() ? QStringLiteral("true") : QStringLiteral("false")) : kUnknown;
+        rest = pair(box->GetReportCaption(), shown(box, box->GetValueText()));
+        break;
     }
-    case 18:
-        if (!handler || !item->GetGroupBox()) return QStringLiteral("(GroupBox)");
+    case 16:
+        if (auto* box = qobject_cast<QCheckBox*>(control))
+            rest = QStringLiteral("\ttype[%1]\t%2")
+                       .arg(box->text(), shown(box, box->isChecked() ? QStringLiteral("true") : QStringLiteral("false")));
+        break;
+    case 18: {
+        CustomGroupBox* group = item->GetGroupBox();
+        rest = QStringLiteral("\tGroupBox\t(GroupBox)");
+        if (!handler || !group) break;
         handler->Refresh(item);
-        return shown(item->GetGroupBox(), item->GetGroupBox()->GetValueText());
+        rest = pair(group->Title(), shown(group, group->ValueText()));
+        break;
+    }
     case 19: {
         CustomTabBar* bar = item->GetTabBar();
-        if (!handler || !bar) return kUnknown;
+        if (!handler || !bar) break;
         handler->Refresh(item);
-        return shown(bar, bar->tabText(bar->currentIndex()));
+        rest = pair(bar->GetCaption(), shown(bar, bar->tabText(bar->currentIndex())));
+        break;
     }
     case 20: {
         auto* button = qobject_cast<CustomToolButton*>(control);
-        if (!button) return kUnknown;
+        if (!button) break;
         const auto checked = button->GetCheckedActionTexts();
-        if (checked.isEmpty()) return QString();
-        return checked.front().action && !checked.front().action->isEnabled() ? QStringLiteral("-")
-                                                                                 : checked.front().text;
+        QString value;
+        if (!checked.isEmpty())
+            value = checked.front().action && !checked.front().action->isEnabled() ? QStringLiteral("-")
+                                                                                    : checked.front().text;
+        rest = QStringLiteral("Option\tToolButton\t%1").arg(value);
+        break;
     }
-    default: return kUnknown;
+    default: break;
     }
+    return prefix + rest;
 }
 
-void GuiCurrentValues::CollectStream(bool secondMediaPass, QList<QStringList>& streams) {
-    QStringList values;
-    for (int32_t i = 0; i < GetKeyCount(); ++i) values << QString();
+void GuiCurrentValues::CollectStreamRows(bool secondMediaPass) {
+    static const QString kNoFields = QStringLiteral("\t\t\t");
+    QStringList rows;
     m_MessageLabel->UpdateConditions();
     const int32_t imagePage = StreamImagePage();
     int32_t previous = kNoPage;
     for (int32_t i = 0; i < m_Rows->size(); ++i) {
-        const GuiCurrentValueRow& row = *m_Rows->at(i);
+        const CurrentValueEntry& row = *m_Rows->at(i);
         if (row.page != previous) {
             m_MessageLabel->RefreshPage(row.page);
             previous = row.page;
         }
         const bool imageRow = row.page >= 2 && row.page <= 4;
-        QString value = kNotApplicable;
         if (IsRowApplicable(row) && row.supported && (!imageRow || row.page == imagePage) &&
             (row.carrierToo || !secondMediaPass)) {
             try {
-                value = ItemValueText(row.itemId);
+                rows << FormatCapRow(row.itemId);
             } catch (const CapException&) {
-                value = kReadFailed;
+                rows << QStringLiteral("%1%2").arg(kNoFields, kReadFailed);
             }
+        } else {
+            rows << kNoFields + kNotApplicable;
         }
-        if (IsPrintable(value)) values[GetLineOfRow(i)] = value;
     }
-    streams << values;
+    m_StreamRows << rows;
 }
 
-void GuiCurrentValues::CollectPassStreams(bool secondMediaPass, QList<QStringList>& streams) {
+void GuiCurrentValues::CollectPassStreams(bool secondMediaPass) {
     GuiMultiImageState state(m_Base);
     switch (state.GetMultiImageMode()) {
     case 1: {
         const int32_t mode = state.GetImageMode();
-        if (mode >= 1 && mode <= 3) CollectStream(secondMediaPass, streams);
+        if (mode >= 1 && mode <= 3) CollectStreamRows(secondMediaPass);
         break;
     }
     case 2: {
@@ -323,7 +353,7 @@ void GuiCurrentValues::CollectPassStreams(bool secondMediaPass, QList<QStringLis
         Restoring([&] { state.SetAutoColorStream(saved); }, [&] {
             for (int32_t mode : kModes[colourMode >= 1 && colourMode <= 4 ? colourMode : 0]) {
                 state.SetAutoColorStream(mode);
-                CollectStream(secondMediaPass, streams);
+                CollectStreamRows(secondMediaPass);
             }
         });
         break;
@@ -336,7 +366,7 @@ void GuiCurrentValues::CollectPassStreams(bool secondMediaPass, QList<QStringLis
         Restoring([&] { state.SetStreamKind(saved); }, [&] {
             for (int32_t kind = 1; kind <= (multi ? 3 : 2); ++kind) {
                 state.SetStreamKind(kind);
-                if (kind == 1 || !multi || state.GetImageMode3() != 4) CollectStream(secondMediaPass, streams);
+                if (kind == 1 || !multi || state.GetImageMode3() != 4) CollectStreamRows(secondMediaPass);
             }
         });
         break;
@@ -345,9 +375,9 @@ void GuiCurrentValues::CollectPassStreams(bool secondMediaPass, QList<QStringLis
     }
 }
 
-QList<QStringList> GuiCurrentValues::CollectStreamValues() {
-    QList<QStringList> streams;
-    if (!m_Rows || !m_Base || !m_MessageLabel) return streams;
+QList<QStringList> GuiCurrentValues::CollectCapRows() {
+    m_StreamRows.clear();
+    if (!m_Rows || !m_Base || !m_MessageLabel) return m_StreamRows;
     GuiMultiImageState state(m_Base);
     try {
         if (state.IsIndividualSetting()) {
@@ -355,7 +385,7 @@ QList<QStringList> GuiCurrentValues::CollectStreamValues() {
             Restoring([&] { state.SetCameraSide(side); }, [&] {
                 for (uint32_t pass : {1u, 2u}) {
                     state.SetCameraSide(pass);
-                    CollectPassStreams(false, streams);
+                    CollectPassStreams(false);
                 }
             });
         } else if (state.IsCarrierSheetSelected() && m_Base->GetDsType() == 0) {
@@ -363,14 +393,75 @@ QList<QStringList> GuiCurrentValues::CollectStreamValues() {
             Restoring([&] { state.SetCarrierSheetMedia(media); }, [&] {
                 for (uint32_t pass : {0u, 1u}) {
                     state.SetCarrierSheetMedia(pass);
-                    CollectPassStreams(pass == 1, streams);
+                    CollectPassStreams(pass == 1);
                 }
             });
         } else {
-            CollectPassStreams(false, streams);
+            CollectPassStreams(false);
         }
     } catch (const CapException& error) {
         m_Base->ShowCapErrorMessage(error);
     }
-    return streams;
+    return m_StreamRows;
+}
+
+// ---- merged table ----
+
+QList<QStringList> GuiCurrentValues::MapStreamValuesAndLevels(const QList<QStringList>& streams,
+                                                              QList<QStringList>* levels) const {
+    QList<QStringList> values;
+    const int32_t keys = GetKeyCount();
+    for (const QStringList& stream : streams) {
+        QStringList value;
+        value.reserve(keys);
+        for (int32_t k = 0; k < keys; ++k) value << QString();
+        for (int32_t j = 0; j < stream.size(); ++j) {
+            const int32_t k = GetLineOfRow(j);
+            if (k < 0) continue;
+            const QStringList fields = stream[j].split(QLatin1Char('\t'));
+            if (levels)
+                for (int32_t c = 0; c < 3 && c < fields.size(); ++c)
+                    if ((*levels)[c][k].isEmpty()) (*levels)[c][k] = fields[c];
+            if (fields.size() > 3 && IsPrintable(fields[3])) value[k] = fields[3];
+        }
+        values << value;
+    }
+    return values;
+}
+
+QList<QStringList> GuiCurrentValues::MapStreamValues(const QList<QStringList>& streams) const {
+    return MapStreamValuesAndLevels(streams, nullptr);
+}
+
+QList<QStringList> GuiCurrentValues::BuildTableRows(const QList<QStringList>& values) const {
+    QList<QStringList> rows;
+    for (int32_t k = 0; k < GetKeyCount(); ++k) {
+        QStringList row;
+        for (int32_t c = 0; c < 3; ++c) row << m_LevelTexts.value(c).value(k);
+        for (const QStringList& stream : values) row << stream.value(k);
+        rows << row;
+    }
+    return rows;
+}
+
+QList<QStringList> GuiCurrentValues::KeepRowsWithValues(const QList<QStringList>& rows) {
+    QList<QStringList> kept;
+    for (const QStringList& row : rows) {
+        if (row.size() <= 3) continue;
+        for (int32_t j = 3; j < row.size(); ++j)
+            if (IsPrintable(row[j])) {
+                kept << row;
+                break;
+            }
+    }
+    return kept;
+}
+
+QList<QStringList> GuiCurrentValues::BuildModifiedRows() {
+    m_LevelTexts.clear();
+    QStringList empty;
+    for (int32_t k = 0; k < GetKeyCount(); ++k) empty << QString();
+    for (int32_t c = 0; c < 3; ++c) m_LevelTexts << empty;
+    const QList<QStringList> values = MapStreamValuesAndLevels(m_StreamRows, &m_LevelTexts);
+    return KeepRowsWithValues(BuildTableRows(values));
 }

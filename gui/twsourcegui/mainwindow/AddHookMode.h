@@ -29,7 +29,7 @@ class Lv2CustomButton;
 class QFrame;
 class QScrollArea;
 class GuiCurrentValueDialog;
-class GuiCurrentValueRow;
+class CurrentValueEntry;
 class GuiCurrentValues;
 class GuiMessageLabel;
 class PreviewMode;
@@ -209,7 +209,7 @@ public:
     // The report rows of every page in their order, made once while the
     // window is built (after the message label, before the collector).
     void BuildCurrentValueRows();
-    const QList<GuiCurrentValueRow*>& GetReportRows() const { return reportRows; }
+    const QList<CurrentValueEntry*>& GetReportRows() const { return reportRows; }
     GuiCurrentValues* GetCurrentValues() const { return currentValues; }
     // Whether the window's commands are refused now: a progress dialog, a
     // preview update, a modal box, an open tool-button menu or an assisted
@@ -412,7 +412,7 @@ private:
     GuiCurrentValues* currentValues;
     SettingFileDlgEx* saveProfileDialog;
     bool isAdmin;
-    QList<GuiCurrentValueRow*> reportRows;
+    QList<CurrentValueEntry*> reportRows;
     SettingSectionEntry* sectionTable;
     int32_t sectionCount;
     uint32_t* contentMasks[kContentMasks];

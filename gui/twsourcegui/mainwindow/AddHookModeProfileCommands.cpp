@@ -182,7 +182,7 @@ void AddHookMode::FillCurrentValueDialog(GuiCurrentValueDialog* dialog) {
     QList<QStringList> streams;
     if (currentValues) {
         lines = currentValues->CollectGuiValues();
-        streams = currentValues->CollectStreamValues();
+        streams = currentValues->CollectCapRows();
     }
     QString text = m_Owner->GetWindowTitle() + QStringLiteral("\n\n") + Text("Profile") + QStringLiteral(" :\t") +
                    ui->ProfileCombo->currentText() + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));

@@ -301,7 +301,7 @@ void AddHookMode::BuildCurrentValueRows() {
         return nullptr;
     };
     for (const ReportRowSpec& spec : kReportRows) {
-        auto* row = new GuiCurrentValueRow;
+        auto* row = new CurrentValueEntry;
         row->page = spec.page;
         row->reportKey = QLatin1String(spec.key);
         row->conditionKind = spec.condition;

@@ -257,8 +257,8 @@ TEST(CustomGroupBox, ClicksReportOnAndOff) {
     emit group.clicked(false);
     EXPECT_EQ(reports, (std::vector<int>{1, 0}));
     group.SetCheckedSilently(1);
-    EXPECT_EQ(group.GetValueText(), QStringLiteral("On"));
-    EXPECT_EQ(group.GetCaption(), QStringLiteral("Multifeed"));
+    EXPECT_EQ(group.ValueText(), QStringLiteral("On"));
+    EXPECT_EQ(group.Title(), QStringLiteral("Multifeed"));
 }
 
 }  // namespace

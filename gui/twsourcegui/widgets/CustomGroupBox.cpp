@@ -17,7 +17,7 @@ void CustomGroupBox::SetCheckedSilently(int value) {
     m_Guard = false;
 }
 
-QString CustomGroupBox::GetValueText() const {
+QString CustomGroupBox::ValueText() const {
     return isChecked() ? QCoreApplication::translate("AddHookMode", "On")
                        : QCoreApplication::translate("AddHookMode", "Off");
 }

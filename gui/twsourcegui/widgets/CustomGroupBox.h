@@ -15,8 +15,8 @@ public:
     // Checked exactly when value is 1; reports nothing.
     void SetCheckedSilently(int value);
     // "On" or "Off" for the current-value list.
-    QString GetValueText() const;
-    QString GetCaption() const { return title(); }
+    QString ValueText() const;
+    QString Title() const { return title(); }
 
 signals:
     void ValueChanged(QtUiUniqueID id, int value);

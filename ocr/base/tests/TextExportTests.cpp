@@ -122,6 +122,41 @@ TEST(OcrTextExports, ArgumentsAreCheckedWithTheirCodes) {
     EXPECT_EQ(x.text(page.Image(0, 0, 255, 64), 0, kCategory, 0, nullptr, &counts), 0x20009u);
 }
 
+// The extended text export reads a page as yobl_ocr_text3 does; a grey
+// image changes nothing for characters outside the kanji range; its single
+// lines are horizontal whatever the text mode.
+TEST(OcrTextExports, TheExtendedTextExportReadsLikeText3) {
+    using TextExFn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, uint32_t, ProgressFn, const void*, uint32_t,
+                                  OcrTextCounts*);
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    auto textEx = x.e.Entry<TextExFn>("yobl_ocr_text_ex");
+    ASSERT_NE(textEx, nullptr);
+    Page page(300, 80);
+    page.Text(10, 20, 8, 28);
+    const auto codes = [&x](OcrTextCounts counts) {
+        std::vector<uint16_t> out(counts.chars_lines & 0xFFFF);
+        std::vector<OcrCharResult> chars(out.size() + 1);
+        OcrResultSet set{nullptr, 0, chars.data(), static_cast<uint32_t>(chars.size()), nullptr, 0, nullptr, 0};
+        EXPECT_EQ(x.result(&set), 0u);
+        for (size_t i = 0; i < out.size(); ++i) out[i] = chars[i].candidates[0].code;
+        return out;
+    };
+    OcrTextCounts plain{}, extended{}, grey{};
+    ASSERT_EQ(x.text3(page.Whole(), 0, kCategory, 0, nullptr, &plain, nullptr, 0), 0u);
+    const auto expected = codes(plain);
+    ASSERT_EQ(textEx(page.Whole(), 0, kCategory, 0, nullptr, nullptr, 0, &extended), 0u);
+    EXPECT_EQ(codes(extended), expected);
+    const uint32_t greyImage[8] = {};
+    ASSERT_EQ(textEx(page.Whole(), 0, kCategory, 0, nullptr, greyImage, 1, &grey), 0u);
+    EXPECT_EQ(codes(grey), expected);
+    OcrTextCounts counts{};
+    EXPECT_EQ(x.text3(page.Whole(), 2, kCategory | 0x00200000, 0, nullptr, &counts, nullptr, 0), 0x3000Au);
+    EXPECT_EQ(textEx(page.Whole(), 2, kCategory | 0x00200000, 0, nullptr, nullptr, 0, &counts), 0u);
+    EXPECT_FALSE(codes(counts).empty());
+    EXPECT_EQ(textEx(page.Whole(), 3, kCategory, 0, nullptr, nullptr, 0, &counts), 0x2000Au);
+}
+
 TEST(OcrTextExports, BlankPagesRecognisersAndCallbackStops) {
     Engine x;
     ASSERT_EQ(x.start, 0u);

@@ -1,0 +1,27 @@
+// The document flows the engine's document exports enter: layout-structure
+// recognition (first and second generation), tagging, logical-structure
+// recognition, colour adding, colour recognition and data-area recognition.
+// Their full forms are not in this build yet: each answers "not supported"
+// (14), sets the document it would make to null, and does no work; the
+// exports pass that status on (folded where their callers fold it).
+#pragma once
+
+#include "ocr/base/OcrExport.h"
+
+#include <cstdint>
+
+struct DocumentStructure;
+
+inline constexpr uint32_t kDocumentFlowNotSupported = 14;
+
+uint32_t recognize_layout_structure(const void* page, const void* options, DocumentStructure** doc);
+uint32_t recognize_layout_structure2(const void* page, const void* options, DocumentStructure** doc);
+uint32_t tag_run(void* w0, void* w1, void* w2, void* w3, void* w4);
+uint32_t recognize_logical_structure_run(void* w0, void* w1, uint32_t flag, void* w2, void* w3, void* w4);
+uint32_t add_color_run(void* doc, const void* page, uint32_t word, void* out);
+// The page is the colour page record, the options the export's words.
+uint32_t segment_color_recognition_run(const void* page, const uint32_t* options, DocumentStructure** doc);
+// The data-area recognition: first generation (an export of its own) and
+// second generation, which takes the versioned parameter record.
+OCR_EXPORT uint32_t yobl_ocr_recognize_data_area(void* w0, void* w1, void* w2, void* w3, void* w4, void* params);
+uint32_t recognize_data_area2(void* w0, void* w1, void* w2, void* w3, void* w4, const void* record);

@@ -1,0 +1,43 @@
+// The per-class statistical model of the Bayes exports: loaded from its file
+// into process-wide tables by yobl_ocr_init_bayes, tuned by
+// yobl_ocr_bayes_paramset and released by yobl_ocr_end_bayes. No recognition
+// stage reads it; the tables are unprotected, so load and release them while
+// no other thread uses the engine.
+#pragma once
+
+#include "ocr/base/OcrExport.h"
+
+#include <cstdint>
+
+inline constexpr int kBayesClassCount = 3525;
+inline constexpr int kBayesDimensions = 288;
+inline constexpr int kBayesMaxSubVectors = 20;
+inline constexpr int kBayesRecordBytes = 2 + 2 + kBayesDimensions + 2 * kBayesDimensions + kBayesMaxSubVectors * kBayesDimensions;
+static_assert(kBayesRecordBytes == 6628);
+
+struct BayesModel {
+    int32_t subVectors;      // N, 0 while no model is loaded
+    uint16_t* codes;         // class codes
+    uint32_t* weights;       // the weights, twice
+    uint32_t* weights2;
+    uint8_t* vectors;        // classes x 288
+    uint16_t* variances;     // classes x N, the first N variances of each class
+    uint8_t* subVectorTable; // classes x N x 288
+    float varianceMean;      // mean of all classes x 288 variances
+    uint32_t params[2];
+};
+
+// The loaded model (all null while none is).
+const BayesModel& bayes_model();
+
+// Loads the model file with N (1-20) sub-vectors per class: 0, 4 when the
+// file cannot be opened, 1 out of memory, 5 when it holds fewer than 3 525
+// records, 2 for an N outside 1-20. A model loaded earlier is released first.
+OCR_EXPORT int32_t yobl_ocr_init_bayes(const char* path, int32_t subVectors);
+// Copies the two words into the model's parameters: 0 (a null pointer leaves them).
+OCR_EXPORT int32_t yobl_ocr_bayes_paramset(const uint32_t* params);
+// Releases the tables, clears the parameters and N: 0.
+OCR_EXPORT int32_t yobl_ocr_end_bayes();
+// An empty entry: 0.
+OCR_EXPORT int32_t yobl_ocr_learn(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                                  uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);

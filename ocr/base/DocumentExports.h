@@ -1,0 +1,24 @@
+// The document-level exports: tagging, layout structure, keywords, logical
+// structure and the release of a text evaluation. Each is a thin entry into
+// its document flow and passes the flow's status on.
+#pragma once
+
+#include "ocr/base/OcrExport.h"
+
+#include <cstdint>
+
+struct DocumentStructure;
+struct OcrTextEvaluation;
+
+OCR_EXPORT uint32_t yobl_ocr_tag(void* w0, void* w1, void* w2, void* w3, void* w4);
+// Each timed as a profiler section named after the export, whose table is
+// then written to "<export>_profile.csv".
+OCR_EXPORT uint32_t yobl_ocr_recognize_layout_structure(const void* page, const void* options, DocumentStructure** doc);
+OCR_EXPORT uint32_t yobl_ocr_recognize_layout_structure2(const void* page, const void* options,
+                                                         DocumentStructure** doc);
+OCR_EXPORT uint32_t yobl_ocr_extract_keyword(void* w0, void* w1, void* w2);
+OCR_EXPORT uint32_t yobl_ext_ocr_extract_keyword(const void* page, const void* options, DocumentStructure** doc);
+// The logical-structure recognition with a 0 flag after the second word.
+OCR_EXPORT uint32_t yobl_ocr_recognize_logical_structure(void* w0, void* w1, void* w2, void* w3, void* w4);
+// Releases the lines' buffers and the line array of yobl_ocr_eval_text: 0.
+OCR_EXPORT uint32_t yobl_ocr_eval_text_end(OcrTextEvaluation* evaluation);

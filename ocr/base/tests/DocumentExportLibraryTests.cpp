@@ -1,0 +1,135 @@
+// The colour, document, extended and Bayes exports bound by name from the
+// engine library of the tree, as a caller of the engine binds them.
+#include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/base/ExtendedInterface.h"
+#include "ocr/base/OcrRecords.h"
+#include "ocr/base/tests/DictionaryFiles.h"
+#include "ocr/base/tests/OrientocrLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using ocrtest::DictionaryFolder;
+using ocrtest::Orientocr;
+
+using SegmentColorFn = uint32_t (*)(DocumentImage*, uint32_t, void*);
+using DistanceFn = float (*)(const uint8_t*, const uint8_t*, int32_t);
+using InitBayesFn = int32_t (*)(const char*, int32_t);
+
+std::vector<uint8_t> Dib(int width, int height, uint16_t bits) {
+    const size_t stride = (static_cast<size_t>(width) * bits / 8 + 3) / 4 * 4;
+    std::vector<uint8_t> dib(40 + 1024 + stride * static_cast<size_t>(height), 0xFF);
+    std::memset(dib.data(), 0, 40);
+    const uint32_t size = 40;
+    std::memcpy(dib.data(), &size, 4);
+    std::memcpy(dib.data() + 4, &width, 4);
+    std::memcpy(dib.data() + 8, &height, 4);
+    std::memcpy(dib.data() + 14, &bits, 2);
+    return dib;
+}
+
+TEST(DocumentExportLibrary, TheExportsAreBoundByName) {
+    Orientocr e;
+    ASSERT_NE(e.module, nullptr);
+    for (const char* name :
+         {"yobl_ocr_segment_color", "yobl_ocr_segment_color2", "yobl_ocr_segment_color_recognition",
+          "yobl_ocr_add_color", "yobl_ocr_get_color_distance", "yobl_ocr_get_color_is_near", "yobl_ocr_tag",
+          "yobl_ocr_recognize_layout_structure", "yobl_ocr_recognize_layout_structure2", "yobl_ocr_extract_keyword",
+          "yobl_ext_ocr_extract_keyword", "yobl_ocr_recognize_logical_structure", "yobl_ocr_eval_text_end",
+          "yobl_ocr_free_mathcing_info", "yobl_ocr_free_document_structure", "yobl_ocr_init_ex", "yobl_ocr_end_ex",
+          "yobl_ocr_extended_recognize_logical_tree", "yobl_ocr_extended_partial_recognize_logical_tree",
+          "yobl_ocr_extended_recognize_data_area", "yobl_ocr_extended_verify_data_area",
+          "yobl_ocr_extended_extract_word_evaluate", "yobl_ocr_extract_data", "yobl_ocr_recog_extract_data",
+          "yobl_ocr_extract_item", "yobl_ocr_recog_extract_item", "yobl_ocr_recognize_logical_tree",
+          "yobl_ocr_init_bayes", "yobl_ocr_bayes_paramset", "yobl_ocr_end_bayes", "yobl_ocr_learn"})
+        EXPECT_NE(plat::GetProcAddress(e.module, name), nullptr) << name;
+    const uint8_t black[3] = {0, 0, 0}, white[3] = {255, 255, 255};
+    EXPECT_NEAR(e.Entry<DistanceFn>("yobl_ocr_get_color_distance")(black, white, 1), 1.0f, 1e-5);
+    EXPECT_EQ(e.Entry<InitBayesFn>("yobl_ocr_init_bayes")("/nonexistent/model.bin", 3), 4);
+}
+
+// The checks of the colour segmentation run on the calling thread's state;
+// a page that passes them meets the page segmentation this build lacks.
+TEST(DocumentExportLibrary, TheColourSegmentationChecksItsPage) {
+    Orientocr e;
+    ASSERT_NE(e.module, nullptr);
+    auto segment = e.Entry<SegmentColorFn>("yobl_ocr_segment_color");
+    auto segment2 = e.Entry<SegmentColorFn>("yobl_ocr_segment_color2");
+    auto dib = Dib(64, 32, 24);
+    DocumentImage page{sizeof(DocumentImage), dib.data(), 200, {0, 0, 63, 31}, nullptr, 0, 0};
+    DictionaryFolder dic;
+    const auto& p = dic.paths;
+    ASSERT_EQ(e.init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(), p[6].c_str(),
+                     p[7].c_str(), nullptr, nullptr, 0),
+              0u);
+    auto grey = Dib(64, 32, 8);
+    DocumentImage greyPage = page;
+    greyPage.dib = grey.data();
+    EXPECT_EQ(segment(&greyPage, 0, nullptr), 0x40008u);
+    auto empty = Dib(0, 32, 24);
+    greyPage.dib = empty.data();
+    EXPECT_EQ(segment(&greyPage, 0, nullptr), 0x40008u);
+    EXPECT_EQ(segment(&page, 0, nullptr), 0x4000Eu);
+    EXPECT_EQ(segment2(&page, 0, nullptr), 14u);
+}
+
+// The table export's checks on a started engine; past them the table
+// library this build lacks.
+TEST(DocumentExportLibrary, TheTableExportChecksItsArguments) {
+    using TableFn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, const uint16_t*, void*, OcrTextCounts*);
+    using ResultFn = uint32_t (*)(OcrResultSet*);
+    constexpr uint32_t kCategory = 0x0201FFFF;
+    for (bool reduction : {true, false}) {
+        SCOPED_TRACE(reduction);
+        Orientocr e;
+        ASSERT_NE(e.module, nullptr);
+        DictionaryFolder dic;
+        const auto& p = dic.paths;
+        ASSERT_EQ(e.init(reduction ? p[0].c_str() : nullptr, p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(),
+                         p[5].c_str(), p[6].c_str(), p[7].c_str(), nullptr, nullptr, 0),
+                  0u);
+        auto table = e.Entry<TableFn>("yobl_ocr_table");
+        ASSERT_NE(table, nullptr);
+        std::vector<uint8_t> pixels(16 * 64, 0);
+        const OcrBitImage page{200u | 16u << 16, 64, pixels.data(), 0, 127u | 63u << 16, nullptr, 0};
+        OcrTextCounts counts{};
+        EXPECT_EQ(table(page, 0, kCategory, nullptr, nullptr, nullptr), 0x20002u);
+        EXPECT_EQ(table(page, 3, kCategory, nullptr, nullptr, &counts), 0x2000Au);
+        // Without the reduction data neither classifier part can run.
+        EXPECT_EQ(table(page, 0, kCategory, nullptr, nullptr, &counts), reduction ? 0x5000Eu : 0x20006u);
+        EXPECT_EQ(table(page, 0, kCategory | 0x30000000, nullptr, nullptr, &counts), 0x5000Eu);
+        OcrCharResult chars[2];
+        OcrResultSet set{nullptr, 0, chars, 2, nullptr, 0, nullptr, 0};
+        EXPECT_EQ(e.Entry<ResultFn>("yobl_ocr_result")(&set), 0x20003u);  // nothing left pending
+    }
+}
+
+// The grey stage is not in this build: the export answers its status and
+// leaves the character as it was.
+TEST(DocumentExportLibrary, TheGreyCharacterExportLeavesTheCharacterOnFailure) {
+    using CharExFn = uint32_t (*)(const OcrCharImage*, const OcrGrayCharRequest*, OcrCharResult*);
+    Orientocr e;
+    ASSERT_NE(e.module, nullptr);
+    DictionaryFolder dic;
+    const auto& p = dic.paths;
+    ASSERT_EQ(e.init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(), p[6].c_str(),
+                     p[7].c_str(), nullptr, nullptr, 0),
+              0u);
+    auto charEx = e.Entry<CharExFn>("yobl_ocr_char_ex");
+    ASSERT_NE(charEx, nullptr);
+    std::vector<uint8_t> pixels(8 * 32, 0);
+    const OcrCharImage image{0, 8, 32, 0, pixels.data(), 0, 0, 31, 31};
+    const OcrGrayImageRecord gray{{0, 0, 0}, 4u | 5u << 16, 20u | 25u << 16};
+    const OcrGrayCharRequest request{{0, 0x1 | 0x82, 0, 0}, &gray, 1};
+    OcrCharResult result{};
+    result.confidence = 123;
+    EXPECT_EQ(charEx(&image, &request, &result), 14u);
+    EXPECT_EQ(result.confidence, 123);
+    EXPECT_EQ(result.box.x2, 0);
+}
+
+}  // namespace
