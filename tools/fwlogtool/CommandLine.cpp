@@ -71,10 +71,18 @@ unsigned ParseOutputFolder(const std::string& value) {
 }  // namespace
 
 unsigned ParseCommandLineOption(const std::string& argument, unsigned flagsSoFar) {
+    // The option that stands first in the argument decides, so that a value
+    // holding another option's letters ("-p /data/my-scans") keeps its own.
     static const char* const kOptions[] = {"-s", "-l", "-p", "-t", "-d"};
+    const char* first = nullptr;
+    size_t firstAt = std::string::npos;
     for (const char* option : kOptions) {
         const auto at = argument.find(option);
-        if (at == std::string::npos) continue;
+        if (at < firstAt) first = option, firstAt = at;
+    }
+    for (const char* option : kOptions) {
+        if (option != first) continue;
+        const auto at = firstAt;
         const std::string value = argument.substr(at + 2);
         switch (option[1]) {
             case 's':

@@ -169,6 +169,11 @@ TEST_F(Startup, OutputPathsFromTheCommandLine) {
     EXPECT_EQ(Settings().resultFilePath, out + "/sub/Result.log");
     RunFwlogtool(program_, {"-l none\\mine.log"});
     EXPECT_EQ(Settings().outputLogPath, folder_ + "/ScannerLog.log");
+    // A folder whose name holds the letters of other options is still the -p folder.
+    const std::string odd = out + "/my-scans-today-list";
+    fs::create_directories(odd);
+    RunFwlogtool(program_, {"-s", "-p " + odd});
+    EXPECT_EQ(Settings().outputLogPath, odd + "/ScannerLog.log");
 }
 
 TEST_F(Startup, AnalyzerStartThatCannotMakeItsWindow) {
