@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 template <class T>
 class _tIModFlagObserver {
 public:
@@ -68,6 +70,9 @@ public:
     // The default values of the other families: not applied yet.
     void ApplyDefaultValues(uint16_t handle);
     int SetDropoutColor(int colour);
+    // Settings files (.xqp): 1 written or restored to the scanner, else 0.
+    int SaveSettingsFile(QWidget* owner);
+    int RestoreSettingsFile(QWidget* owner);
     int GetPowerSW();
 
     // Field accessors of the image: getters never fail; setters return 0,

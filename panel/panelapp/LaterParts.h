@@ -7,9 +7,9 @@
 
 class QWidget;
 
-// The main tree dialog, run modally: -1, not opened.
+// The main tree dialog, run modally: IDOK or IDCANCEL.
 int RunXqpDialog(QWidget* parent);
-// Forwards a page or item number to the open main dialog: nothing to forward to.
+// Forwards a page or item number to the open main dialog (none: dropped).
 void PostToMainDialog(unsigned message, int page);
 // The scanner selection dialog: IDCANCEL (2), not opened.
 int RunSelectDlg(QWidget* parent);

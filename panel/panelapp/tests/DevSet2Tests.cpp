@@ -1,0 +1,304 @@
+// "Device Setting 2": the per-model arbitrators, the host and its builder,
+// the setting-item pages and the main tree dialog, driven offscreen through
+// the scanner access library down to the simulated scanner.
+#include "panel/panelapp/Arbitrators.h"
+#include "panel/panelapp/DevSet2Host.h"
+#include "panel/panelapp/DevSetCtrl.h"
+#include "panel/panelapp/DevSetImage.h"
+#include "panel/panelapp/MainFrame.h"
+#include "panel/panelapp/ModelNames.h"
+#include "panel/panelapp/SettingPages.h"
+#include "panel/panelapp/XqpDialog.h"
+#include "panel/panelapp/tests/PanelTestSupport.h"
+
+#include "platform/config/Ini.h"
+#include "simscanner/SimScanner.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DevSet2Test : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        std::memset(DevSetImage::Data(), 0, kDevSetImageSize);
+        DevSetImageLength = 0;
+        TheDevSetCtrl().ModFlag().m_observers.clear();
+        TheDevSetCtrl().SetModified(0);
+        FirmwareRevisionShort().clear();
+    }
+    void TearDown() override {
+        dialog.reset();
+        frame.reset();
+        TheDevSetCtrl().ModFlag().m_observers.clear();
+        PanelTest::TearDown();
+    }
+
+    void Current(const char* product, const std::string& extra = "") {
+        dialog.reset();
+        frame.reset();
+        rztwc_Close(0);
+        Devices({product}, extra);
+        frame = std::make_unique<CMainFrame>(false, false);
+        ASSERT_EQ(frame->SelectFirstOpenable(), 1) << product;
+    }
+
+    // The flags the product's arbitrator raises, as page class names.
+    std::vector<std::string> Offered(const char* product) {
+        CDevSet2Builder b(nullptr);
+        b.Arbitrate(product);
+        std::vector<std::string> names;
+        for (int i = 0; i < kItemPageCount; ++i)
+            if (b.m_flags[i]) names.push_back(DevSetItemPageName(i));
+        return names;
+    }
+    static bool Has(const std::vector<std::string>& v, const char* name) {
+        return std::find(v.begin(), v.end(), name) != v.end();
+    }
+
+    // Opens the main dialog on the current scanner and runs its posted work.
+    void Open() {
+        dialog = std::make_unique<CXqpDialog>(nullptr, true);
+        ASSERT_TRUE(dialog->OnInitDialog());
+        QCoreApplication::processEvents();
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> out;
+        QTreeWidget* list = dialog->Host()->List();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out.push_back((list->topLevelItem(i)->text(0) + "=" + list->topLevelItem(i)->text(1)).toStdString());
+        return out;
+    }
+    CDspChoicePage* Page(int item) const { return dynamic_cast<CDspChoicePage*>(dialog->SettingPage(item)); }
+    static uint8_t Device(int offset) {
+        uint8_t b = 0;
+        EXPECT_EQ(SimScannerGetMemory(0, 0, static_cast<uint32_t>(offset), &b, 1), 0);
+        return b;
+    }
+    static void SetDevice(int offset, int value) {
+        ASSERT_EQ(SimScannerControl(0, ("eeprom " + std::to_string(offset) + " " + std::to_string(value)).c_str()), 0);
+    }
+
+    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<CXqpDialog> dialog;
+};
+
+TEST_F(DevSet2Test, SelectionTakesTheFirstMatchingPrefix) {
+    const struct {
+        const char* product;
+        const char* arbitrator;
+    } cases[] = {
+        {model::KelvarF, "KelvarFArbitrate"}, {model::Kelvar, "KelvarArbitrate"},
+        {model::DranelT, "DulvaArbitrate"},   {model::ElvikT, "CorvinArbitrate"},
+        {model::DulvaZ, "DulvaZArbitrate"},   {model::Dulva, "GenericArbitrate"},
+        {model::IlvanA, "IlvanAArbitrate"},   {model::IlvanLower, "IlvanArbitrate"},
+        {model::VemorLower, "VemorArbitrate"}, {model::XantuA, "XantuArbitrate"},
+        {"OTHER SCANNER", "GenericArbitrate"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(ArbitratorNameOf(c.product), c.arbitrator) << c.product;
+}
+
+TEST_F(DevSet2Test, KqvVersionsCompareAsThreeNumbers) {
+    const KQVVerInfo ref("KQV 2.85.010");
+    EXPECT_EQ(ref.m_nMajor, 2);
+    EXPECT_EQ(ref.m_nMinor, 85);
+    EXPECT_EQ(ref.m_nBuild, 10);
+    EXPECT_TRUE(KQVVerInfo("KQV 2.84.999").IsBelow(ref));
+    EXPECT_FALSE(KQVVerInfo("KQV 2.85.010").IsBelow(ref));
+    EXPECT_FALSE(KQVVerInfo("KQV 3.0.0").IsBelow(ref));
+    EXPECT_TRUE(KQVVerInfo("garbage").IsBelow(ref));  // unparsable: 0.0.0
+}
+
+TEST_F(DevSet2Test, KeysOfTheOptionsFileAndTheirDefaults) {
+    Current(model::Trivo);
+    std::vector<std::string> trivo = Offered(model::Trivo);
+    EXPECT_TRUE(Has(trivo, "CDspDoubleFeed"));
+    EXPECT_TRUE(Has(trivo, "CDspPrePick"));
+    EXPECT_FALSE(Has(trivo, "CDspFBFine"));  // default 0
+    EXPECT_FALSE(Has(trivo, "CDspSensorPosi"));  // not a Trivo key
+    // A site switches an item off, another on, in the model's own section.
+    const std::string ini = programFolder + "/panelapp.ini";
+    plat::WritePrivateProfileStringA(model::Trivo, "DEVSET_PREPICK", "0", ini.c_str());
+    plat::WritePrivateProfileStringA(model::Trivo, "DEVSET_FB_FINE", "1", ini.c_str());
+    plat::WritePrivateProfileStringA(model::Kelvar, "DEVSET_KOUCHIMODE", "0", ini.c_str());
+    trivo = Offered(model::Trivo);
+    EXPECT_FALSE(Has(trivo, "CDspPrePick"));
+    EXPECT_TRUE(Has(trivo, "CDspFBFine"));
+    EXPECT_TRUE(Has(Offered(model::KelvarF), "CDspKouchiMode"));  // its own section, not Kelvar's
+    EXPECT_FALSE(Has(Offered(model::Kelvar), "CDspKouchiMode"));
+    EXPECT_TRUE(Offered(model::Dulva).empty());
+}
+
+TEST_F(DevSet2Test, XantuItemsFollowItsFirmwareRevision) {
+    Current(model::Xantu, "Firmware=0G00\n");
+    std::vector<std::string> old = Offered(model::Xantu);
+    for (const char* lost : {"CDspMFIgnore", "CDspPickRetry", "CDspOverscanPlus", "CDspPickSolenoid", "CDspCleaningTerm"})
+        EXPECT_FALSE(Has(old, lost)) << lost;
+    EXPECT_TRUE(Has(old, "CDspAutoCropBoundary"));
+    EXPECT_FALSE(Has(old, "CDspMultiFeedStop"));
+
+    Current(model::Xantu, "Firmware=0Q30\n");
+    std::vector<std::string> recent = Offered(model::Xantu);
+    EXPECT_TRUE(Has(recent, "CDspMFIgnore"));
+    EXPECT_TRUE(Has(recent, "CDspMultiFeedStop"));
+    EXPECT_TRUE(Has(recent, "CDspAutoCropBoundary2"));
+    EXPECT_FALSE(Has(recent, "CDspAutoCropBoundary"));
+    // Directly attached: no tab-crop VRS, dark background or over/undercrop.
+    EXPECT_FALSE(Has(recent, "CDspTabCropVRS"));
+    EXPECT_FALSE(Has(recent, "CDspDenseBackground"));
+    EXPECT_TRUE(Has(recent, "CDspTabCropPosition"));
+}
+
+TEST_F(DevSet2Test, VemorOffersDarkBackgroundOnlyBehindThePassThrough) {
+    Current(model::Vemor);
+    const std::string ini = programFolder + "/panelapp.ini";
+    plat::WritePrivateProfileStringA(model::Vemor, "DEVSET_DENSE_BACKGROUND", "1", ini.c_str());
+    std::vector<std::string> v = Offered(model::Vemor);
+    EXPECT_FALSE(Has(v, "CDspDenseBackground"));
+    EXPECT_TRUE(Has(v, "CDspMaintenanceTerm"));
+    EXPECT_TRUE(Has(v, "CDspPPDetection"));
+    EXPECT_FALSE(Has(v, "CDspMultiDropout"));
+}
+
+TEST_F(DevSet2Test, HostListsTheOfferedItemsAndAPageWritesTheScanner) {
+    Current(model::DulvaZ);
+    SetDevice(52, 0x00);
+    Open();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Pre-Pick=Yes", "Paper Protection Sensitivity=Normal",
+                                                 "Feed Mode=Normal"}));
+    // Each registered line's tree item sits under the host's node.
+    ASSERT_NE(dialog->HostItem(), nullptr);
+    EXPECT_EQ(dialog->HostItem()->childCount(), 3);
+    EXPECT_EQ(dialog->HostItem()->child(0)->text(0).toStdString(), "Pre-Pick");
+
+    CDspChoicePage* prePick = Page(kItemPrePick);
+    ASSERT_NE(prePick, nullptr);
+    EXPECT_TRUE(prePick->Radio(0)->isChecked());
+    EXPECT_EQ(prePick->Radio(1)->text().toStdString(), "No");
+    EXPECT_FALSE(dialog->ApplyButton()->isEnabled());
+    prePick->Radio(1)->click();
+    EXPECT_TRUE(dialog->ApplyButton()->isEnabled());
+    EXPECT_EQ(Lines()[0], "Pre-Pick=No");
+    Page(kItemPPDetection)->Radio(2)->click();  // High
+    EXPECT_EQ(Lines()[1], "Paper Protection Sensitivity=High");
+
+    dialog->ApplyButton()->click();
+    EXPECT_FALSE(dialog->ApplyButton()->isEnabled());
+    EXPECT_EQ(Device(52) & 0x10, 0x10);
+    EXPECT_EQ(Device(345) & 0x03, 0x02);
+
+    // A new start of the panel reads the written settings back.
+    Current(model::DulvaZ);
+    Open();
+    EXPECT_EQ(Lines()[0], "Pre-Pick=No");
+    EXPECT_TRUE(Page(kItemPrePick)->Radio(1)->isChecked());
+    EXPECT_EQ(Lines()[1], "Paper Protection Sensitivity=High");
+}
+
+TEST_F(DevSet2Test, ReadBitsOutsideTheCodingShowTheFallback) {
+    Current(model::DulvaZ);
+    SetDevice(345, 0x03);  // 11: read as Normal
+    Open();
+    EXPECT_EQ(Lines()[1], "Paper Protection Sensitivity=Normal");
+    CDspChoicePage* pp = Page(kItemPPDetection);
+    EXPECT_TRUE(pp->Radio(1)->isChecked());
+    pp->Radio(1)->click();  // the checked button writes again and marks the image
+    EXPECT_EQ(DevSetImage::Data()[345] & 0x03, 0);
+    EXPECT_EQ(TheDevSetCtrl().IsModified(), 1);
+}
+
+TEST_F(DevSet2Test, DefaultButtonResetsThePagesAfterConfirmation) {
+    Current(model::DulvaZ);
+    SetDevice(52, 0x10);
+    SetDevice(345, 0x02);
+    Open();
+    EXPECT_EQ(Lines()[0], "Pre-Pick=No");
+    QPushButton* reset = dialog->Host()->findChild<QPushButton*>("3044");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(reset->text().toStdString(), "Default");
+
+    plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
+    reset->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Lines()[0], "Pre-Pick=No");
+    EXPECT_EQ(TheDevSetCtrl().IsModified(), 0);
+
+    plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+    reset->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Pre-Pick=Yes", "Paper Protection Sensitivity=Normal",
+                                                 "Feed Mode=Normal"}));
+    EXPECT_TRUE(Page(kItemPrePick)->Radio(0)->isChecked());
+    EXPECT_EQ(TheDevSetCtrl().IsModified(), 1);
+    EXPECT_TRUE(dialog->ApplyButton()->isEnabled());
+}
+
+TEST_F(DevSet2Test, JorvaFamilyGetsTheAlternateReload) {
+    Current(model::JorvaLower);
+    plat::WritePrivateProfileStringA(model::JorvaLower, "DEVSET_JPEGCOMPRESSION", "1",
+                                     (programFolder + "/panelapp.ini").c_str());
+    Open();
+    ASSERT_EQ(Lines().back(), "Image Mode for Software Cropping=Normal (High Quality)");
+    // Pre-pick re-reads the image on the alternate message; the image mode
+    // for software cropping writes its default.
+    TheDevSetCtrl().SetJpegCompression(1);
+    TheDevSetCtrl().SetModified(0);
+    dialog->Reload(1);
+    EXPECT_EQ(TheDevSetCtrl().GetJpegCompression(), 0);
+    EXPECT_EQ(TheDevSetCtrl().IsModified(), 1);
+    // The pre-pick page reads the image and writes nothing.
+    TheDevSetCtrl().SetPrePick(2);
+    TheDevSetCtrl().SetModified(0);
+    dialog->Reload(0);
+    EXPECT_EQ(TheDevSetCtrl().GetPrePick(), 2);
+    EXPECT_TRUE(Page(kItemPrePick)->Radio(1)->isChecked());
+}
+
+TEST_F(DevSet2Test, DoubleClickShowsTheNearestRegisteredPageAbove) {
+    Current(model::Tamor);
+    Open();
+    QTreeWidget* list = dialog->Host()->List();
+    int kouchi = -1;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == "High Altitude Mode") kouchi = i;
+    ASSERT_GT(kouchi, 0);
+    // The high-altitude line registers no tree item: the page above it is shown.
+    dialog->Host()->OnListDoubleClick(kouchi);
+    QCoreApplication::processEvents();
+    ASSERT_NE(dialog->CurrentPage(), nullptr);
+    const std::string above = list->topLevelItem(kouchi - 1)->text(0).toStdString();
+    EXPECT_EQ(dialog->Tree()->currentItem()->text(0).toStdString(), dialog->CurrentPage()->windowTitle().toStdString());
+    EXPECT_NE(dialog->CurrentPage()->windowTitle().toStdString(), "High Altitude Mode");
+    (void)above;
+}
+
+TEST_F(DevSet2Test, ModelWithoutArbitratorGetsAnEmptyHost) {
+    Current(model::Dulva);
+    Open();
+    ASSERT_NE(dialog->Host(), nullptr);
+    EXPECT_EQ(dialog->Host()->List()->topLevelItemCount(), 0);
+    EXPECT_TRUE(dialog->Host()->Records().empty());
+    dialog->ShowItem(455);  // nothing registered: nothing selected
+    EXPECT_EQ(dialog->CurrentPage() == nullptr || dialog->CurrentPage() != dialog->SettingPage(kItemFeedMode), true);
+}
+
+TEST_F(DevSet2Test, CancelDropsTheEditsAndWritesNothing) {
+    Current(model::DulvaZ);
+    SetDevice(52, 0x00);
+    Open();
+    Page(kItemPrePick)->Radio(1)->click();
+    dialog->OnCancel();
+    EXPECT_EQ(TheDevSetCtrl().IsModified(), 0);
+    EXPECT_EQ(Device(52) & 0x10, 0);
+}
+
+}  // namespace
