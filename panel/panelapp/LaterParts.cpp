@@ -13,9 +13,6 @@ void RunPasswordSetting(QWidget*) {}
 void ToggleViewOnlyMode(QWidget*) {}
 int RunSettingsBackupJob() { return -1; }
 int RunPasswordBackupJob() { return -1; }
-int SendClearInkLife(uint16_t, int) { return 0; }
-int SetEepromLockByte(uint16_t) { return 0; }
-void NotifyAgentOfSettingChange(QWidget*) {}
 
 // Settings files: no file dialog is offered and nothing is read or written.
 int CDevSetCtrl::SaveSettingsFile(QWidget*) { return 0; }

@@ -26,9 +26,9 @@ void ToggleViewOnlyMode(QWidget* parent);
 int RunSettingsBackupJob();
 int RunPasswordBackupJob();
 
-// The ink-life clear of imprinter 0 (unnumbered), 1 or 2: 0, not sent.
+// The ink-life clear of imprinter 0 (unnumbered), 1 or 2: 1 both commands completed, else 0.
 int SendClearInkLife(uint16_t handle, int imprinter);
-// The settings-lock byte of the Jorva A models: 0, not written.
+// The settings-lock byte of the Jorva A models: 1 done, 0 failed.
 int SetEepromLockByte(uint16_t handle);
-// Notice to the scanner-manager agent after a settings write: not sent.
+// Notice to the scanner-manager agent after a settings write (none without its window).
 void NotifyAgentOfSettingChange(QWidget* mainWindow);

@@ -5,6 +5,7 @@
 #include "panel/panelapp/DevSet2Host.h"
 #include "panel/panelapp/DevSetCtrl.h"
 #include "panel/panelapp/DevSetImage.h"
+#include "panel/panelapp/LaterParts.h"
 #include "panel/panelapp/MainFrame.h"
 #include "panel/panelapp/ModelNames.h"
 #include "panel/panelapp/SettingPages.h"
@@ -12,6 +13,7 @@
 #include "panel/panelapp/tests/PanelTestSupport.h"
 
 #include "platform/config/Ini.h"
+#include "platform/window/Window.h"
 #include "simscanner/SimScanner.h"
 
 #include <QCoreApplication>
@@ -19,7 +21,9 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -299,6 +303,82 @@ TEST_F(DevSet2Test, CancelDropsTheEditsAndWritesNothing) {
     dialog->OnCancel();
     EXPECT_EQ(TheDevSetCtrl().IsModified(), 0);
     EXPECT_EQ(Device(52) & 0x10, 0);
+}
+
+TEST_F(DevSet2Test, InkLifeClearsReachTheImprinterAfterTheWrite) {
+    Current(model::Xantu);
+    CDevSetCtrl& c = TheDevSetCtrl();
+    ASSERT_EQ(c.Load(), 0);
+    // The 16-byte diagnostics one write sends, with or without a pending clear.
+    auto diagnosticsOfAStore = [&](int clear) {
+        c.m_bClearInkLife1 = clear;
+        c.MarkModified();
+        std::vector<SimScannerLoggedCommand> log(4096);
+        uint32_t n = 0;
+        EXPECT_EQ(SimScannerGetCommandLog(0, log.data(), 4096, &n, 1), 0);
+        EXPECT_EQ(c.Store(0), 0);
+        EXPECT_EQ(c.m_bClearInkLife1, 0);
+        EXPECT_EQ(SimScannerGetCommandLog(0, log.data(), 4096, &n, 1), 0);
+        int count = 0;
+        for (uint32_t i = 0; i < n; ++i)
+            if (log[i].cdb[0] == 0x1D && log[i].cdb[4] == 0x10 && log[i].status == 0) ++count;
+        return count;
+    };
+    const int plain = diagnosticsOfAStore(0);
+    EXPECT_EQ(diagnosticsOfAStore(1), plain + 2);  // CLEAR INK-LIFE 1, GET IMP-LIFE 1
+    EXPECT_EQ(SendClearInkLife(frame->Handle(frame->CurrentIndex()), 0), 1);
+}
+
+TEST_F(DevSet2Test, DefaultValuesClearTheirFieldsOnly) {
+    Current(model::Trivo);
+    uint8_t* image = DevSetImage::Data();
+    std::memset(image, 0xFF, kDevSetImageSize);
+    TheDevSetCtrl().ResetToDefaults();
+    const struct {
+        int byte;
+        uint8_t expected;
+    } rows[] = {{216, 0x00}, {211, 0x88}, {210, 0xFD}, {182, 0x7F}, {207, 0xE0}, {161, 0x0F},
+                {180, 0xFD}, {162, 0x78}, {184, 0x00}, {194, 0x00}, {79, 0x00},  {200, 0xFF}};
+    for (const auto& r : rows) EXPECT_EQ(image[r.byte], r.expected) << r.byte;
+    EXPECT_EQ(TheDevSetCtrl().IsModified(), 0);
+}
+
+TEST_F(DevSet2Test, LockByteOfTheJorvaAModelsTakesTheScannersImage) {
+    Current(model::JorvaA);
+    SetDevice(181, 0x81);
+    SetDevice(100, 0x5A);
+    TheDevSetCtrl().ResetToDefaults();
+    EXPECT_EQ(Device(181), 0x00);
+    EXPECT_EQ(DevSetImage::Data()[181], 0x00);
+    EXPECT_EQ(DevSetImage::Data()[100], 0x5A);
+    EXPECT_TRUE(plat::ShownMessageBoxes().empty());
+}
+
+TEST_F(DevSet2Test, AgentHearsOfEveryWrite) {
+    std::mutex m;
+    std::vector<uint8_t> record;
+    uint64_t tag = 0;
+    plat::HWND agent = plat::CreateCopyDataWindow("AgentWindow", "Korvane Scanner Manager Agent",
+                                                  [&](plat::HWND, const plat::COPYDATASTRUCT& d) -> plat::LRESULT {
+                                                      std::lock_guard<std::mutex> lock(m);
+                                                      tag = d.dwData;
+                                                      const auto* p = static_cast<const uint8_t*>(d.lpData);
+                                                      record.assign(p, p + d.cbData);
+                                                      return 1;
+                                                  });
+    ASSERT_NE(agent, nullptr);
+    Current(model::DulvaZ);
+    ASSERT_EQ(TheDevSetCtrl().Load(), 0);
+    TheDevSetCtrl().SetPrePick(2);
+    EXPECT_EQ(TheDevSetCtrl().Store(0), 0);
+    plat::DestroyWindow(agent);
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_EQ(tag, 0x58515043u);
+    ASSERT_EQ(record.size(), 80u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(record.data()), std::string(model::DulvaZ).substr(0, 15).c_str());
+    EXPECT_EQ(record[15], 0);
+    EXPECT_EQ((std::vector<uint8_t>(record.begin() + 16, record.begin() + 24)),
+              (std::vector<uint8_t>{0x43, 0x50, 0x51, 0x58, 1, 0, 0, 0}));
 }
 
 }  // namespace
