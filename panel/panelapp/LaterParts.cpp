@@ -5,7 +5,6 @@
 
 #include "platform/ui/MessageBox.h"
 
-int RunSelectDlg(QWidget*) { return plat::IDCANCEL; }
 void RunStartButtonSetup() {}
 void PollScannerButtons() {}
 void StartLaunchEntry(int) {}

@@ -11,7 +11,7 @@ class QWidget;
 int RunXqpDialog(QWidget* parent);
 // Forwards a page or item number to the open main dialog (none: dropped).
 void PostToMainDialog(unsigned message, int page);
-// The scanner selection dialog: IDCANCEL (2), not opened.
+// The scanner selection dialog: IDOK after a scanner was chosen, else IDCANCEL.
 int RunSelectDlg(QWidget* parent);
 // The start-button set-up of the current scanner: nothing set up.
 void RunStartButtonSetup();
