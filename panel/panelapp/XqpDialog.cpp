@@ -3,6 +3,7 @@
 
 #include "panel/panelapp/AppState.h"
 #include "panel/panelapp/DeviceIdentity.h"
+#include "panel/panelapp/DeviceSettingPage.h"
 #include "panel/panelapp/DeviceInterfaces.h"
 #include "panel/panelapp/LaterParts.h"
 #include "panel/panelapp/MainFrame.h"
@@ -144,7 +145,7 @@ bool CXqpDialog::IsViewOnly() const { return ThePanelFrame() && ThePanelFrame()-
 void CXqpDialog::CreatePageSet() {
     m_diagnosis = std::make_unique<CFixedPage>(156, "Diagnosis");
     m_devInfo = std::make_unique<CFixedPage>(157, "Device Info");
-    m_devSetting = std::make_unique<CFixedPage>(153, "Device Setting");
+    m_devSetting = std::make_unique<CPelandraInfo>();
     m_host = std::make_unique<CDevSet2Base>(this);
     m_pages.clear();
     m_pages.resize(kItemPageCount);

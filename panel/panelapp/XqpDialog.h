@@ -66,6 +66,7 @@ public:
     QTreeWidget* Tree() const { return m_tree; }
     QPushButton* ApplyButton() const { return m_apply; }
     CDevSet2Base* Host() const { return m_host.get(); }
+    CPanelPage* DeviceSettingPage() const { return m_devSetting.get(); }
     HTREEITEM HostItem() const { return m_item400; }
     CPanelPage* CurrentPage() const { return m_current; }
     PropertyPageHolder& Holder() { return m_holder; }

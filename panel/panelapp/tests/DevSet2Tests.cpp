@@ -5,6 +5,7 @@
 #include "panel/panelapp/DevSet2Host.h"
 #include "panel/panelapp/DevSetCtrl.h"
 #include "panel/panelapp/DevSetImage.h"
+#include "panel/panelapp/DeviceSettingPage.h"
 #include "panel/panelapp/LaterParts.h"
 #include "panel/panelapp/MainFrame.h"
 #include "panel/panelapp/ModelNames.h"
@@ -13,12 +14,15 @@
 #include "panel/panelapp/tests/PanelTestSupport.h"
 
 #include "platform/config/Ini.h"
+#include "platform/config/Registry.h"
 #include "platform/window/Window.h"
 #include "simscanner/SimScanner.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -379,6 +383,78 @@ TEST_F(DevSet2Test, AgentHearsOfEveryWrite) {
     EXPECT_EQ(record[15], 0);
     EXPECT_EQ((std::vector<uint8_t>(record.begin() + 16, record.begin() + 24)),
               (std::vector<uint8_t>{0x43, 0x50, 0x51, 0x58, 1, 0, 0, 0}));
+}
+
+TEST_F(DevSet2Test, CounterLimitCheckBounds) {
+    const struct {
+        uint32_t count, limit;
+        int expected;
+    } cases[] = {{100, 100, 1}, {101, 100, 1}, {95, 100, 2}, {94, 100, 0}, {0, 0, 1}, {7, 0, 1}, {949999, 1000000, 0}};
+    for (const auto& c : cases) EXPECT_EQ(CounterLimitCheck(c.count, c.limit), c.expected) << c.count << "/" << c.limit;
+}
+
+TEST_F(DevSet2Test, DeviceSettingPageShowsAndClearsTheConsumableCounters) {
+    Current(model::Xantu, "Firmware=0K00\n");
+    for (auto [offset, value] : std::initializer_list<std::pair<int, int>>{
+             {62, 3}, {63, 0}, {60, 4}, {70, 5}, {64, 6}, {48, 0x10}, {49, 0x80}, {16, 0x40}, {122, 2}})
+        SetDevice(offset, value);
+    // The driver's brake-roller value is reset only because it exists; no
+    // pick value is made.
+    plat::HKEY key = nullptr;
+    ASSERT_EQ(plat::RegCreateKey(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Korvane TWAIN32\\Maintenance\\BrakeRoller",
+                                 &key),
+              0);
+    const plat::DWORD old = 7;
+    plat::RegSetValueEx(key, model::Xantu, 0, plat::REG_DWORD, reinterpret_cast<const plat::BYTE*>(&old), sizeof old);
+    plat::RegCloseKey(key);
+
+    Open();
+    auto* page = dynamic_cast<CPelandraInfo*>(dialog->DeviceSettingPage());
+    ASSERT_NE(page, nullptr);
+    auto text = [&](int row) { return page->Edit(row)->text().toStdString(); };
+    EXPECT_EQ(page->Label(CPelandraInfo::kRow2)->text().toStdString(), "Brake Roller:");
+    EXPECT_EQ(text(CPelandraInfo::kRow2), "1500");
+    EXPECT_EQ(text(CPelandraInfo::kRow3), "2000");
+    EXPECT_EQ(page->Label(CPelandraInfo::kRow4)->text().toStdString(), "Separator Roller:");
+    EXPECT_EQ(text(CPelandraInfo::kRow4), "2500");
+    EXPECT_EQ(text(CPelandraInfo::kRow5), "3000");
+    EXPECT_EQ(text(CPelandraInfo::kRow1), "800");  // after cleaning: 16 x 50, bit 15 left out
+    EXPECT_EQ(page->Label(CPelandraInfo::kRow6)->text().toStdString(), "Feed Roller:");
+    EXPECT_EQ(text(CPelandraInfo::kRow6), "1000");
+    EXPECT_EQ(page->CounterOf(CPelandraInfo::kRow2).count, 1500u);
+
+    page->ClearButton(CPelandraInfo::kRow2)->click();
+    EXPECT_EQ(text(CPelandraInfo::kRow2), "0");
+    EXPECT_EQ(page->CounterOf(CPelandraInfo::kRow2).count, 0u);
+    EXPECT_EQ(DevSetImage::Data()[62], 0);
+    EXPECT_EQ(TheDevSetCtrl().IsModified(), 1);
+    page->ClearButton(CPelandraInfo::kRow1)->click();
+    EXPECT_EQ(DevSetImage::Data()[48], 0);
+    EXPECT_EQ(DevSetImage::Data()[49], 0x80);
+
+    dialog->OnOK();
+    EXPECT_EQ(Device(62), 0);
+    EXPECT_EQ(Device(48), 0);
+    EXPECT_EQ(Device(49), 0x80);
+    EXPECT_EQ(Device(60), 4);  // not cleared
+    ASSERT_EQ(plat::RegOpenKey(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Korvane TWAIN32\\Maintenance\\BrakeRoller",
+                               &key),
+              0);
+    plat::DWORD value = 0, type = 0, size = sizeof value;
+    EXPECT_EQ(plat::RegQueryValueEx(key, model::Xantu, nullptr, &type, reinterpret_cast<plat::BYTE*>(&value), &size), 0);
+    EXPECT_EQ(value, 570000u);
+    plat::RegCloseKey(key);
+    EXPECT_NE(plat::RegOpenKey(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Korvane TWAIN32\\Maintenance\\Pick", &key), 0);
+}
+
+TEST_F(DevSet2Test, XantuAtRevision0J01ShowsNoCleaningCounter) {
+    Current(model::Xantu, "Firmware=0J01\n");
+    SetDevice(48, 0x10);
+    Open();
+    auto* page = dynamic_cast<CPelandraInfo*>(dialog->DeviceSettingPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->Edit(CPelandraInfo::kRow1)->isEnabled());
+    EXPECT_EQ(page->Edit(CPelandraInfo::kRow1)->text().toStdString(), "");
 }
 
 }  // namespace
