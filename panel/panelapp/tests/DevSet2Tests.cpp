@@ -15,6 +15,7 @@
 
 #include "platform/config/Ini.h"
 #include "platform/config/Registry.h"
+#include "platform/testsupport/WindowShot.h"
 #include "platform/window/Window.h"
 #include "simscanner/SimScanner.h"
 
@@ -455,6 +456,23 @@ TEST_F(DevSet2Test, XantuAtRevision0J01ShowsNoCleaningCounter) {
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->Edit(CPelandraInfo::kRow1)->isEnabled());
     EXPECT_EQ(page->Edit(CPelandraInfo::kRow1)->text().toStdString(), "");
+}
+
+TEST_F(DevSet2Test, ScreenshotsOfTheMainDialogAndItsPages) {
+    Current(model::Tamor);
+    Open();
+    dialog->resize(760, 480);
+    dialog->show();
+    plat::test::TakeWindowShot(dialog.get(), "panelapp_main_dialog");
+    dialog->ShowItem(400);
+    plat::test::TakeWindowShot(dialog.get(), "panelapp_device_setting2");
+    dialog->ShowItem(300);
+    plat::test::TakeWindowShot(dialog.get(), "panelapp_device_setting");
+    dialog->ShowItem(438);
+    plat::test::TakeWindowShot(dialog.get(), "panelapp_paper_protection_ex");
+    dialog->ShowItem(455);
+    plat::test::TakeWindowShot(dialog.get(), "panelapp_feed_mode");
+    dialog->hide();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "panel/panelapp/TreeList.h"
 #include "panel/panelapp/tests/PanelTestSupport.h"
 
+#include "platform/testsupport/WindowShot.h"
+
 #include <QRadioButton>
 #include <QTreeWidget>
 
@@ -111,6 +113,20 @@ TEST_F(SelectDialogTest, TreeListOpensOneGroupAtATime) {
     list.Rebuild();
     EXPECT_EQ(list.ShownRows(), 2);
     EXPECT_EQ(list.IsSerialNumberRowAtCursor(), 0);
+}
+
+TEST_F(SelectDialogTest, ScreenshotsOfTheSelectionAndStartButtonDialogs) {
+    Devices({model::Dulva, model::Trivo});
+    CMainFrame frame(false, false);
+    ASSERT_EQ(frame.SelectFirstOpenable(), 1);
+    CSelectDlg select;
+    select.OnInitDialog();
+    select.show();
+    plat::test::TakeWindowShot(&select, "panelapp_select_scanner");
+    CStartButtonDlg start;
+    start.OnInitDialog();
+    start.show();
+    plat::test::TakeWindowShot(&start, "panelapp_start_button");
 }
 
 }  // namespace
