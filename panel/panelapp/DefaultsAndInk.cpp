@@ -41,8 +41,8 @@ bool SendDiagnostic16(uint16_t handle, const char* text16) {
 
 }  // namespace
 
-// The agent's window title.
-extern const char kAgentWindowTitle[] = "Korvane Scanner Manager Agent";
+// The agent's window title, shared with the event relay.
+extern const char AgentWindowTitle[] = "Korvane Scanner Manager Agent";
 inline constexpr uint32_t kAgentNoticeTag = 0x58515043;
 
 int SetEepromLockByte(uint16_t handle) {
@@ -98,7 +98,7 @@ int SendClearInkLife(uint16_t handle, int imprinter) {
 }
 
 void NotifyAgentOfSettingChange(QWidget*) {
-    plat::HWND agent = plat::FindWindow(nullptr, kAgentWindowTitle);
+    plat::HWND agent = plat::FindWindow(nullptr, AgentWindowTitle);
     if (!agent) return;
     uint8_t record[80] = {};
     const std::string product = CurrentProductName().substr(0, 15);

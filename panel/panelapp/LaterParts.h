@@ -32,3 +32,5 @@ int SendClearInkLife(uint16_t handle, int imprinter);
 int SetEepromLockByte(uint16_t handle);
 // Notice to the scanner-manager agent after a settings write (none without its window).
 void NotifyAgentOfSettingChange(QWidget* mainWindow);
+// The title by which the scanner-manager agent's window is found.
+extern const char AgentWindowTitle[];

@@ -363,7 +363,7 @@ TEST_F(DevSet2Test, AgentHearsOfEveryWrite) {
     std::mutex m;
     std::vector<uint8_t> record;
     uint64_t tag = 0;
-    plat::HWND agent = plat::CreateCopyDataWindow("AgentWindow", "Korvane Scanner Manager Agent",
+    plat::HWND agent = plat::CreateCopyDataWindow("AgentWindow", AgentWindowTitle,
                                                   [&](plat::HWND, const plat::COPYDATASTRUCT& d) -> plat::LRESULT {
                                                       std::lock_guard<std::mutex> lock(m);
                                                       tag = d.dwData;
