@@ -13,6 +13,7 @@
 #include "panel/panelapp/XqpDialog.h"
 #include "panel/panelapp/tests/PanelTestSupport.h"
 
+#include "platform/base/Paths.h"
 #include "platform/config/Ini.h"
 #include "platform/config/Registry.h"
 #include "platform/testsupport/WindowShot.h"
@@ -473,6 +474,42 @@ TEST_F(DevSet2Test, ScreenshotsOfTheMainDialogAndItsPages) {
     dialog->ShowItem(455);
     plat::test::TakeWindowShot(dialog.get(), "panelapp_feed_mode");
     dialog->hide();
+}
+
+TEST_F(DevSet2Test, ViewOnlyModeListsTheItemsButOffersNoPageAndWritesNothing) {
+    const std::string folder = plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::CommonAppData),
+                                              "Korvane/Kvrtwain/Xqp");
+    ASSERT_TRUE(plat::CreateDirectories(folder));
+    ASSERT_TRUE(plat::WritePrivateProfileStringA("panelapp", "AdminString", "secret",
+                                                 plat::JoinPath(folder, "panelapp.ini").c_str()));
+    Current(model::DulvaZ);
+    SetDevice(52, 0x00);
+    ASSERT_TRUE(frame->IsViewOnly());
+    Open();
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Dialvane (View Only mode)");
+    EXPECT_EQ(Lines().size(), 3u);
+    EXPECT_EQ(dialog->HostItem()->childCount(), 0);
+    EXPECT_TRUE(dialog->Host()->Records().empty());
+    EXPECT_EQ(dialog->Tree()->currentItem(), dialog->HostItem());  // start page 400
+    for (const char* id : {"3044", "3049", "3050"}) EXPECT_FALSE(dialog->Host()->findChild<QPushButton*>(id)->isEnabled());
+    dialog->Host()->OnListDoubleClick(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->Tree()->currentItem(), dialog->HostItem());
+    TheDevSetCtrl().SetPrePick(2);
+    EXPECT_FALSE(dialog->ApplyButton()->isEnabled());
+    dialog->OnOK();
+    EXPECT_EQ(Device(52) & 0x10, 0);
+}
+
+TEST_F(DevSet2Test, AScannerThatFailsItsReadsLeavesOnlyTheDiagnosisPage) {
+    Current(model::DulvaZ);
+    ASSERT_EQ(SimScannerControl(0, "inquiryfail 20"), 0);
+    Open();
+    ASSERT_EQ(dialog->Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(dialog->Tree()->topLevelItem(0)->text(0).toStdString(), "Diagnosis");
+    EXPECT_EQ(dialog->Tree()->currentItem(), dialog->Tree()->topLevelItem(0));
+    dialog->ShowItem(400);  // no such item any more
+    EXPECT_EQ(dialog->Tree()->currentItem(), dialog->Tree()->topLevelItem(0));
 }
 
 }  // namespace
