@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -24,6 +25,10 @@ namespace {
 
 CXqpDialog* g_openDialog = nullptr;
 int g_deviceError = 0;
+int g_dialogWidth = 0, g_dialogHeight = 0;
+
+int& RememberedWidth() { return ThePanelApp() ? ThePanelApp()->m_dialogWidth : g_dialogWidth; }
+int& RememberedHeight() { return ThePanelApp() ? ThePanelApp()->m_dialogHeight : g_dialogHeight; }
 
 constexpr char kNotConnected[] = "The scanner is not connected, or may be in use by another application.";
 
@@ -125,6 +130,8 @@ CXqpDialog::CXqpDialog(QWidget* parent, bool toolRole) : QDialog(parent), m_tool
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { OnSelectionChanged(); });
     m_monitor = std::make_unique<DevSetMonitor>(this);
     CreatePageSet();
+    // The window never becomes smaller than its template layout.
+    setMinimumSize(sizeHint().expandedTo(QSize(560, 380)));
 }
 
 CXqpDialog::~CXqpDialog() {
@@ -280,6 +287,20 @@ void CXqpDialog::BuildDeviceTree() {
     int start = IsViewOnly() ? 400 : (ThePanelApp() ? ThePanelApp()->m_cmdInfo.GetStartPage() : 0);
     if (g.IsZimraGroup() || g.Id().IsModel(model::Kemlo) || g.IsPersonalScannerSeries()) start = 300;
     QMetaObject::invokeMethod(this, [this, start] { ShowItem(start); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { RestoreSize(); }, Qt::QueuedConnection);
+}
+
+void CXqpDialog::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    if (!m_ok || !isVisible()) return;
+    RememberedWidth() = width();
+    RememberedHeight() = height();
+}
+
+void CXqpDialog::RestoreSize() {
+    if (RememberedWidth() == 0 && RememberedHeight() == 0) return;
+    resize(RememberedWidth(), RememberedHeight());
+    if (QWidget* owner = parentWidget()) move(owner->geometry().center() - rect().center());
 }
 
 void CXqpDialog::ShowItem(int number) {

@@ -61,6 +61,8 @@ public:
     void OnOK();
     void OnApply();
     void OnCancel();
+    // WM_DEVSET_RESTORE_SIZE: the size chosen at an earlier opening in this run.
+    void RestoreSize();
 
     bool IsViewOnly() const;
     QTreeWidget* Tree() const { return m_tree; }
@@ -77,6 +79,7 @@ public:
 
 protected:
     void reject() override { OnCancel(); }
+    void resizeEvent(QResizeEvent* e) override;
     void accept() override { OnOK(); }
 
 private:

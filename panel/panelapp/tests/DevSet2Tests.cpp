@@ -512,4 +512,18 @@ TEST_F(DevSet2Test, AScannerThatFailsItsReadsLeavesOnlyTheDiagnosisPage) {
     EXPECT_EQ(dialog->Tree()->currentItem(), dialog->Tree()->topLevelItem(0));
 }
 
+TEST_F(DevSet2Test, ASizeChosenOnceIsTheSizeOfTheNextOpening) {
+    Current(model::DulvaZ);
+    Open();
+    dialog->show();
+    const QSize minimum = dialog->minimumSize();
+    dialog->resize(minimum.width() + 120, minimum.height() + 60);
+    dialog->OnCancel();
+    Open();
+    EXPECT_EQ(dialog->size(), QSize(minimum.width() + 120, minimum.height() + 60));
+    dialog->resize(10, 10);  // never below the template
+    EXPECT_GE(dialog->width(), minimum.width());
+    dialog->OnCancel();
+}
+
 }  // namespace
