@@ -526,4 +526,78 @@ TEST_F(DevSet2Test, ASizeChosenOnceIsTheSizeOfTheNextOpening) {
     dialog->OnCancel();
 }
 
+TEST_F(DevSet2Test, ImprinterAndFlatbedItemsNeedTheHardware) {
+    const std::string ini = programFolder + "/panelapp.ini";
+    plat::WritePrivateProfileStringA(model::Trivo, "DEVSET_FB_FINE", "1", ini.c_str());
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const std::string& line : Lines()) out.push_back(line.substr(0, line.find('=')));
+        return out;
+    };
+    Current(model::Trivo, "VendorPage=32=0 92=0\n");
+    Open();
+    std::vector<std::string> bare = names();
+    EXPECT_FALSE(Has(bare, "Enable Imprinter"));
+    EXPECT_FALSE(Has(bare, "FB Fine Mode"));
+    EXPECT_TRUE(Has(bare, "Pre-Pick"));
+
+    Current(model::Trivo, "VendorPage=32=64 92=32\n");
+    SetDevice(33, 0);
+    Open();
+    std::vector<std::string> fitted = names();
+    EXPECT_TRUE(Has(fitted, "Enable Imprinter"));
+    EXPECT_TRUE(Has(fitted, "FB Fine Mode"));
+    // Imprinter and flatbed pages keep their radios over a reset; only
+    // their lines follow the image.
+    auto* endorser = Page(kItemEndorserOnOff);
+    ASSERT_NE(endorser, nullptr);
+    const bool wasChecked = endorser->Radio(0)->isChecked();
+    TheDevSetCtrl().SetEndorserOnOff(wasChecked ? 0 : 1);
+    dialog->Reload(0);
+    EXPECT_EQ(endorser->Radio(0)->isChecked(), wasChecked);
+    bool found = false;
+    for (const std::string& line : Lines())
+        if (line.rfind("Enable Imprinter=", 0) == 0) {
+            found = true;
+            EXPECT_EQ(line, wasChecked ? "Enable Imprinter=Disable" : "Enable Imprinter=Enable");
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(DevSet2Test, RestoreSetsTheInterfaceBackToTheStandardOne) {
+    const std::string ini = programFolder + "/panelapp.ini";
+    plat::WritePrivateProfileStringA(model::Rasko, "DEVSET_INTERFACE", "1", ini.c_str());
+    Current(model::Rasko);
+    Open();
+    auto* page = Page(kItemInterface);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->m_pHost, nullptr);
+    page->Radio(0)->click();
+    EXPECT_EQ(TheDevSetCtrl().GetInterface(), 0);
+    TheDevSetCtrl().SetModified(0);
+    dialog->Reload(1);
+    EXPECT_EQ(TheDevSetCtrl().GetInterface(), 1);
+    EXPECT_EQ(TheDevSetCtrl().IsModified(), 1);
+    EXPECT_TRUE(page->Radio(1)->isChecked());
+}
+
+TEST_F(DevSet2Test, SaveAndRestoreButtonsByModel) {
+    auto visible = [&] {
+        auto* save = dialog->Host()->findChild<QPushButton*>("3049");
+        return !save->isHidden();
+    };
+    Current(model::Jorva);
+    Open();
+    EXPECT_FALSE(visible());
+    Current(model::Xantu, "Firmware=0Q20\n");
+    Open();
+    EXPECT_FALSE(visible());
+    Current(model::Xantu, "Firmware=0Q30\n");
+    Open();
+    EXPECT_TRUE(visible());
+    Current(model::Vemor);
+    Open();
+    EXPECT_TRUE(visible());
+}
+
 }  // namespace
