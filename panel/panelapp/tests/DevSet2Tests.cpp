@@ -600,4 +600,22 @@ TEST_F(DevSet2Test, SaveAndRestoreButtonsByModel) {
     EXPECT_TRUE(visible());
 }
 
+TEST_F(DevSet2Test, XantuBehindThePassThroughFollowsItsKqvVersion) {
+    Current(model::Xantu, "Revision=1000\nFirmware=0R30\n");
+    ASSERT_TRUE(frame->CurrentInfo()->IsBehindKqv());
+    auto offeredWithKqv = [&](const char* version) {
+        std::memset(DevSetImage::Data() + 128, 0, 16);
+        std::memcpy(DevSetImage::Data() + 128, version, std::strlen(version));
+        return Offered(model::Xantu);
+    };
+    std::vector<std::string> old = offeredWithKqv("KQV 2.84.999");
+    for (const char* lost : {"CDspTabCropVRS", "CDspDenseBackground", "CDspOverUnderCrop", "CDspDelFrameADF",
+                             "CDspPrePick", "CDspTabCropPosition"})
+        EXPECT_FALSE(Has(old, lost)) << lost;
+    EXPECT_TRUE(Has(old, "CDspPause"));
+    std::vector<std::string> current = offeredWithKqv("KQV 2.85.010");
+    for (const char* kept : {"CDspTabCropVRS", "CDspDenseBackground", "CDspOverUnderCrop"})
+        EXPECT_TRUE(Has(current, kept)) << kept;
+}
+
 }  // namespace
