@@ -293,8 +293,6 @@ int CDevSetCtrl::DumpImageToFile() {
     return DumpImageTo(windows);
 }
 
-int CDevSetCtrl::LoadFactoryDefaults(uint16_t) { return 0; }
-void CDevSetCtrl::ApplyDefaultValues(uint16_t) {}
 
 void CDevSetCtrl::ResetToDefaults() {
     const uint16_t handle = CurrentHandle();

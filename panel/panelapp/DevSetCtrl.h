@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 template <class T>
 class _tIModFlagObserver {
 public:
@@ -62,12 +64,14 @@ public:
     // The 2312-byte dump record of the image, INQUIRY and VPD data at `time`.
     void BuildDumpRecord(uint8_t* out, int64_t time) const;
     void ResetToDefaults();
-    // The factory defaults of the Jorva lower-case family: 0, not read
-    // (this build does not carry the defaults commands yet).
+    // The factory defaults of the Jorva lower-case family: 1 done, 0 failed.
     int LoadFactoryDefaults(uint16_t handle);
-    // The default values of the other families: not applied yet.
+    // The default values of the other families (the image only).
     void ApplyDefaultValues(uint16_t handle);
     int SetDropoutColor(int colour);
+    // Settings files (.xqp): 1 written or restored to the scanner, else 0.
+    int SaveSettingsFile(QWidget* owner);
+    int RestoreSettingsFile(QWidget* owner);
     int GetPowerSW();
 
     // Field accessors of the image: getters never fail; setters return 0,

@@ -1,11 +1,10 @@
 // Entry points of parts this build does not carry yet (see LaterParts.h).
 #include "panel/panelapp/LaterParts.h"
 
+#include "panel/panelapp/DevSetCtrl.h"
+
 #include "platform/ui/MessageBox.h"
 
-int RunXqpDialog(QWidget*) { return -1; }
-void PostToMainDialog(unsigned, int) {}
-int RunSelectDlg(QWidget*) { return plat::IDCANCEL; }
 void RunStartButtonSetup() {}
 void PollScannerButtons() {}
 void StartLaunchEntry(int) {}
@@ -13,6 +12,7 @@ void RunPasswordSetting(QWidget*) {}
 void ToggleViewOnlyMode(QWidget*) {}
 int RunSettingsBackupJob() { return -1; }
 int RunPasswordBackupJob() { return -1; }
-int SendClearInkLife(uint16_t, int) { return 0; }
-int SetEepromLockByte(uint16_t) { return 0; }
-void NotifyAgentOfSettingChange(QWidget*) {}
+
+// Settings files: no file dialog is offered and nothing is read or written.
+int CDevSetCtrl::SaveSettingsFile(QWidget*) { return 0; }
+int CDevSetCtrl::RestoreSettingsFile(QWidget*) { return 0; }

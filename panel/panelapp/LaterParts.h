@@ -7,11 +7,11 @@
 
 class QWidget;
 
-// The main tree dialog, run modally: -1, not opened.
+// The main tree dialog, run modally: IDOK or IDCANCEL.
 int RunXqpDialog(QWidget* parent);
-// Forwards a page or item number to the open main dialog: nothing to forward to.
+// Forwards a page or item number to the open main dialog (none: dropped).
 void PostToMainDialog(unsigned message, int page);
-// The scanner selection dialog: IDCANCEL (2), not opened.
+// The scanner selection dialog: IDOK after a scanner was chosen, else IDCANCEL.
 int RunSelectDlg(QWidget* parent);
 // The start-button set-up of the current scanner: nothing set up.
 void RunStartButtonSetup();
@@ -26,9 +26,11 @@ void ToggleViewOnlyMode(QWidget* parent);
 int RunSettingsBackupJob();
 int RunPasswordBackupJob();
 
-// The ink-life clear of imprinter 0 (unnumbered), 1 or 2: 0, not sent.
+// The ink-life clear of imprinter 0 (unnumbered), 1 or 2: 1 both commands completed, else 0.
 int SendClearInkLife(uint16_t handle, int imprinter);
-// The settings-lock byte of the Jorva A models: 0, not written.
+// The settings-lock byte of the Jorva A models: 1 done, 0 failed.
 int SetEepromLockByte(uint16_t handle);
-// Notice to the scanner-manager agent after a settings write: not sent.
+// Notice to the scanner-manager agent after a settings write (none without its window).
 void NotifyAgentOfSettingChange(QWidget* mainWindow);
+// The title by which the scanner-manager agent's window is found.
+extern const char AgentWindowTitle[];

@@ -5,6 +5,7 @@
 #include "panel/panelapp/MainFrame.h"
 #include "panel/panelapp/ModelNames.h"
 #include "panel/panelapp/PanelApp.h"
+#include "panel/panelapp/XqpDialog.h"
 #include "panel/panelapp/tests/PanelTestSupport.h"
 
 #include "platform/base/Errors.h"
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -243,7 +245,20 @@ TEST_F(ShellTest, ToolStartsOnceAndHandsItsPageToTheRunningOne) {
     ASSERT_TRUE(plat::WritePrivateProfileString(model::Galet, "VendorId", "7", options.c_str()));
     CpanelappApp running;
     const char* first[] = {"panelapp"};
+    // The tool opens its main dialog modally as it starts; the test closes
+    // it as the user would, once it is up.
+    QTimer closer;
+    bool dialogOpened = false;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (CXqpDialog* d = OpenMainDialog(); d && d->isVisible()) {
+            dialogOpened = true;
+            d->OnCancel();
+        }
+    });
+    closer.start(5);
     ASSERT_TRUE(running.InitInstance(1, first));
+    closer.stop();
+    EXPECT_TRUE(dialogOpened);
     ASSERT_NE(running.MainFrame(), nullptr);
     EXPECT_EQ(running.m_isToolRole, 1);
     EXPECT_EQ(running.MainFrame()->CurrentIndex(), 0);

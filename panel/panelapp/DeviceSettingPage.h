@@ -1,0 +1,59 @@
+// The "Device Setting" page: the scanner's sheet counters, the counters of
+// its consumables with their replacement cycles, the imprinter ink levels,
+// and the clear buttons that reset them in the settings image.
+#pragma once
+
+#include "panel/panelapp/DevSet2Host.h"
+
+#include <cstdint>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// 1 when count >= limit, 2 when count >= 0.95 x limit, else 0.
+int CounterLimitCheck(uint32_t count, uint32_t limit);
+
+class CPelandraInfo : public CPanelPage {
+public:
+    // The rows of the page: 0 ADF total, 1 FB total, then rows 1 to 8.
+    enum Row { kAdf, kFb, kRow1, kRow2, kRow3, kRow4, kRow5, kRow6, kRow7, kRow8, kRowCount };
+    struct Counter {
+        uint32_t count = 0;
+        uint32_t limit = 0;
+    };
+
+    CPelandraInfo();
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    // 0 shown; -1 no EEPROM data, -2 the driver runs, -3 no current scanner.
+    int FillPage();
+    void ShowCounters(const uint8_t* buffer);
+    void CacheLimits();
+    // The highlight of edit `row`: 0 none, 1 the limit colour, 2 the warning colour.
+    int HighlightOf(int row);
+    void UpdateHighlights();
+    // The clear button of a row (kRow1 to kRow8).
+    void OnClear(int row);
+
+    QLineEdit* Edit(int row) const { return m_edit[row]; }
+    QLabel* Label(int row) const { return m_label[row]; }
+    QPushButton* ClearButton(int row) const { return m_clear[row]; }
+    // The counter record of rows 1 to 6.
+    Counter& CounterOf(int row) { return m_counters[row - kRow1]; }
+
+protected:
+    void BuildControls() override;
+
+private:
+    void EnableRow(int row, bool on);
+    void SetValue(int row, uint32_t value);
+    bool m_imprinter = false;
+    uint8_t m_vpd92 = 0, m_vpd93 = 0;
+    Counter m_counters[6];
+    QLabel* m_label[kRowCount] = {};
+    QLineEdit* m_edit[kRowCount] = {};
+    QLabel* m_unit[kRowCount] = {};
+    QPushButton* m_clear[kRowCount] = {};
+};

@@ -1,0 +1,378 @@
+// The main tree dialog of the settings tool.
+#include "panel/panelapp/XqpDialog.h"
+
+#include "panel/panelapp/AppState.h"
+#include "panel/panelapp/DeviceIdentity.h"
+#include "panel/panelapp/DeviceSettingPage.h"
+#include "panel/panelapp/DeviceInterfaces.h"
+#include "panel/panelapp/LaterParts.h"
+#include "panel/panelapp/MainFrame.h"
+#include "panel/panelapp/ModelNames.h"
+#include "panel/panelapp/PanelApp.h"
+#include "panel/panelapp/SettingPages.h"
+
+#include "platform/ui/MessageBox.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+CXqpDialog* g_openDialog = nullptr;
+int g_deviceError = 0;
+int g_dialogWidth = 0, g_dialogHeight = 0;
+
+int& RememberedWidth() { return ThePanelApp() ? ThePanelApp()->m_dialogWidth : g_dialogWidth; }
+int& RememberedHeight() { return ThePanelApp() ? ThePanelApp()->m_dialogHeight : g_dialogHeight; }
+
+constexpr char kNotConnected[] = "The scanner is not connected, or may be in use by another application.";
+
+// A fixed page whose content this build does not carry: it has its place in
+// the tree and shows only its caption.
+class CFixedPage : public CPanelPage {
+public:
+    using CPanelPage::CPanelPage;
+
+protected:
+    void BuildControls() override {
+        auto* l = new QVBoxLayout(this);
+        l->addWidget(new QLabel(windowTitle(), this));
+        l->addStretch();
+    }
+};
+
+ICurrentDeviceInfo* Current() {
+    IDeviceCollection* c = PanelDeviceCollection();
+    return c ? c->GetCurrent() : nullptr;
+}
+
+void AppMessage(QWidget* owner, const char* text, plat::UINT icon) {
+    plat::MessageBoxA(plat::OwnerHandleOfWidget(owner), text, kAppTitle, plat::MB_OK | icon);
+}
+
+bool IsJorvaGroupName() { return RztDeviceGroup().IsJorvaGroup() != 0; }
+
+}  // namespace
+
+int& DeviceErrorFlag() { return ThePanelApp() ? ThePanelApp()->m_deviceError : g_deviceError; }
+
+CXqpDialog* OpenMainDialog() { return g_openDialog; }
+
+void PropertyPageHolder::InsertPage(int index, CPanelPage* page) {
+    if (index < 0 || index > static_cast<int>(m_pages.size())) index = static_cast<int>(m_pages.size());
+    m_pages.insert(m_pages.begin() + index, page);
+    if (m_area) m_area->addWidget(page);
+    page->CreatePage();
+    page->hide();
+}
+
+bool PropertyPageHolder::DestroyWindow() {
+    for (CPanelPage* p : m_pages) {
+        p->DestroyPage();
+        if (m_area) m_area->removeWidget(p);
+    }
+    m_pages.clear();
+    return true;
+}
+
+void PropertyPageHolder::ReloadAll(int wParam) {
+    const unsigned message = IsJorvaGroupName() ? WM_DEVSET_RELOAD_ALT : WM_DEVSET_RELOAD;
+    for (CPanelPage* p : m_pages) p->OnDevSetMessage(message, wParam);
+}
+
+void PropertyPageHolder::ApplyAll() {
+    for (CPanelPage* p : m_pages) p->OnOK();
+}
+
+void PropertyPageHolder::CancelAll() {
+    for (CPanelPage* p : m_pages) p->OnCancel();
+}
+
+void DevSetMonitor::OnChanged(int value) {
+    if (m_owner->IsViewOnly() || !m_owner->ApplyButton()) return;
+    m_owner->ApplyButton()->setEnabled(value != 0);
+}
+
+CXqpDialog::CXqpDialog(QWidget* parent, bool toolRole) : QDialog(parent), m_toolRole(toolRole) {
+    setWindowTitle(kAppTitle);
+    setObjectName("159");
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName("1210");
+    m_tree->setHeaderHidden(true);
+    m_area = new QStackedWidget(this);
+    m_area->setObjectName("1211");
+    m_holder.m_area = m_area;
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_tree, 1);
+    top->addWidget(m_area, 2);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(top, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    outer->addLayout(buttons);
+    m_ok = new QPushButton("OK", this);
+    m_ok->setObjectName("1");
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton("Cancel", this);
+    m_cancel->setObjectName("2");
+    m_apply = new QPushButton("Apply (&A)", this);
+    m_apply->setObjectName("1212");
+    m_apply->setEnabled(false);
+    for (QPushButton* b : {m_ok, m_cancel, m_apply}) buttons->addWidget(b);
+    connect(m_ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    connect(m_apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { OnSelectionChanged(); });
+    m_monitor = std::make_unique<DevSetMonitor>(this);
+    CreatePageSet();
+    // The window never becomes smaller than its template layout.
+    setMinimumSize(sizeHint().expandedTo(QSize(560, 380)));
+}
+
+CXqpDialog::~CXqpDialog() {
+    if (ICurrentDeviceInfo* c = Current(); c && c->HasDevice() && !m_strProduct.empty()) {
+        try {
+            c->Unlock();
+        } catch (const panelappException&) {
+        }
+    }
+    auto& obs = TheDevSetCtrl().ModFlag().m_observers;
+    std::erase(obs, m_monitor.get());
+    Teardown();
+    if (g_openDialog == this) g_openDialog = nullptr;
+}
+
+bool CXqpDialog::IsViewOnly() const { return ThePanelFrame() && ThePanelFrame()->IsViewOnly(); }
+
+void CXqpDialog::CreatePageSet() {
+    m_diagnosis = std::make_unique<CFixedPage>(156, "Diagnosis");
+    m_devInfo = std::make_unique<CFixedPage>(157, "Device Info");
+    m_devSetting = std::make_unique<CPelandraInfo>();
+    m_host = std::make_unique<CDevSet2Base>(this);
+    m_pages.clear();
+    m_pages.resize(kItemPageCount);
+    for (int item = 0; item < kItemPageCount; ++item) m_pages[item] = MakeSettingPage(item);
+    m_saveRestore = std::make_unique<CDspSaveRestore>();
+}
+
+CDevSetPage* CXqpDialog::SettingPage(int item) const {
+    return item >= 0 && item < static_cast<int>(m_pages.size()) ? m_pages[item].get() : nullptr;
+}
+
+void CXqpDialog::Teardown() {
+    m_current = nullptr;
+    m_tree->clear();
+    m_holder.DestroyWindow();
+    m_nPageCount = 0;
+    m_item100 = m_item200 = m_item300 = m_item400 = nullptr;
+    m_pages.clear();
+    m_saveRestore.reset();
+    m_host.reset();
+    m_diagnosis.reset();
+    m_devInfo.reset();
+    m_devSetting.reset();
+}
+
+HTREEITEM CXqpDialog::AddTreeItem(CPanelPage* page, HTREEITEM parent) {
+    m_holder.InsertPage(m_nPageCount++, page);
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, page->windowTitle().left(255));
+    item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(page)));
+    if (parent)
+        parent->addChild(item);
+    else
+        m_tree->addTopLevelItem(item);
+    return item;
+}
+
+bool CXqpDialog::OnInitDialog() {
+    TheDevSetCtrl().ModFlag().m_observers.push_back(m_monitor.get());
+    g_openDialog = this;
+    DeviceErrorFlag() = 0;
+    if (!KvrToolDelegator::IsBrevikManagerAbsent()) {
+        AppMessage(this, "Brevik Manager is running.\nExit Brevik Manager, and then start up this software.",
+                   plat::MB_ICONINFORMATION);
+        OnCancel();
+        return false;
+    }
+    IDeviceCollection* devices = PanelDeviceCollection();
+    ICurrentDeviceInfo* c = Current();
+    if (c && c->HasDevice() && RztDeviceGroup().IsTamorGroup() &&
+        KvrToolDelegator::IsFirmwareBefore0100(c->GetScannerHandle())) {
+        AppMessage(this, kNotConnected, plat::MB_ICONINFORMATION);
+        if (m_toolRole) {
+            m_nPageCount = 0;
+            devices->ClearSelection();
+            OnCancel();
+            return false;
+        }
+        return true;
+    }
+    const int count = devices ? devices->GetCount() : 0;
+    if (count == 1) {
+        ChangeScanner();
+        return true;
+    }
+    AppMessage(this,
+               count >= 2 ? "More than one scanner is connected to the computer.\nConnect only one scanner, and then "
+                            "start up this software."
+                          : kNotConnected,
+               plat::MB_ICONINFORMATION);
+    if (m_toolRole) {
+        m_nPageCount = 0;
+        OnCancel();
+        return false;
+    }
+    return true;
+}
+
+void CXqpDialog::ChangeScanner() {
+    IDeviceCollection* devices = PanelDeviceCollection();
+    const ScannerRecord* rec = devices->GetDeviceRecord(0);
+    const std::string name = rec ? std::string(rec->productName, strnlen(rec->productName, 19)) : std::string();
+    if (!m_strProduct.empty() && name == m_strProduct) return;
+    try {
+        if (!m_strProduct.empty()) {
+            if (ICurrentDeviceInfo* c = Current(); c && c->HasDevice()) c->Unlock();
+            Teardown();
+            CreatePageSet();
+        }
+        devices->Select(0);
+        ICurrentDeviceInfo* c = Current();
+        m_strProduct = c->GetProductName();
+        c->Lock();
+        BuildDeviceTree();
+    } catch (const panelappException& e) {
+        if (e.m_nCode == -1) AppMessage(this, kNotConnected, plat::MB_ICONERROR);
+        ReduceToDiagnosis();
+        const int start = ThePanelApp() ? ThePanelApp()->m_cmdInfo.GetStartPage() : 0;
+        QMetaObject::invokeMethod(this, [this, start] { ShowItem(start); }, Qt::QueuedConnection);
+    }
+}
+
+void CXqpDialog::ReduceToDiagnosis() {
+    m_current = nullptr;
+    m_holder.DestroyWindow();
+    m_tree->clear();
+    m_nPageCount = 0;
+    m_item100 = m_item200 = m_item300 = m_item400 = nullptr;
+    m_item100 = AddTreeItem(m_diagnosis.get(), nullptr);
+    m_tree->setCurrentItem(m_item100);
+}
+
+void CXqpDialog::BuildDeviceTree() {
+    ICurrentDeviceInfo* c = Current();
+    const bool kqv = c->IsBehindKqv() != 0;
+    std::string title = kqv ? "Dialvane (VRS)" : kAppTitle;
+    if (IsViewOnly()) title += " (View Only mode)";
+    setWindowTitle(QString::fromStdString(title));
+    if (!kqv && GetModelTableValue2(2) != 0) m_item100 = AddTreeItem(m_diagnosis.get(), nullptr);
+    const RztDeviceGroup g;
+    if (IsSupportedProduct(m_strProduct.c_str())) {
+        TheIniInfo().Load();
+        if (!kqv) m_item200 = AddTreeItem(m_devInfo.get(), nullptr);
+        m_item300 = AddTreeItem(m_devSetting.get(), nullptr);
+        if (!g.IsZimraGroup() && !g.IsPersonalScannerSeries()) m_item400 = AddTreeItem(m_host.get(), nullptr);
+        if (m_item400 && !DeviceErrorFlag()) CDevSet2Builder(this).Build(m_strProduct.c_str());
+        if (m_item400 && !IsViewOnly()) m_item400->setExpanded(true);
+        if (DeviceErrorFlag()) ReduceToDiagnosis();
+    } else {
+        plat::MessageBoxA(nullptr, "This Scanner has not been supported.", "Error", plat::MB_OK | plat::MB_ICONERROR);
+    }
+    int start = IsViewOnly() ? 400 : (ThePanelApp() ? ThePanelApp()->m_cmdInfo.GetStartPage() : 0);
+    if (g.IsZimraGroup() || g.Id().IsModel(model::Kemlo) || g.IsPersonalScannerSeries()) start = 300;
+    QMetaObject::invokeMethod(this, [this, start] { ShowItem(start); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { RestoreSize(); }, Qt::QueuedConnection);
+}
+
+void CXqpDialog::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    if (!m_ok || !isVisible()) return;
+    RememberedWidth() = width();
+    RememberedHeight() = height();
+}
+
+void CXqpDialog::RestoreSize() {
+    if (RememberedWidth() == 0 && RememberedHeight() == 0) return;
+    resize(RememberedWidth(), RememberedHeight());
+    if (QWidget* owner = parentWidget()) move(owner->geometry().center() - rect().center());
+}
+
+void CXqpDialog::ShowItem(int number) {
+    HTREEITEM item = nullptr;
+    switch (number) {
+    case 100: item = m_item100; break;
+    case 200: item = m_item200; break;
+    case 300: item = m_item300; break;
+    case 400: item = m_item400; break;
+    default:
+        if (m_host && m_item400) {
+            item = m_host->FindSubPage(number);
+            if (!item) item = m_host->GetFirstSubPage();
+        }
+        break;
+    }
+    if (item) m_tree->setCurrentItem(item);
+    m_tree->setFocus();
+}
+
+void CXqpDialog::OnSelectionChanged() {
+    QTreeWidgetItem* item = m_tree->currentItem();
+    auto* page = item ? static_cast<CPanelPage*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
+    if (m_current) m_current->hide();
+    if (page) {
+        m_area->setCurrentWidget(page);
+        page->show();
+    }
+    m_current = page;
+}
+
+void CXqpDialog::Reload(int wParam) { m_holder.ReloadAll(wParam); }
+
+void CXqpDialog::OnOK() {
+    if (!IsViewOnly()) {
+        try {
+            m_holder.ApplyAll();
+        } catch (const panelappException& e) {
+            if (e.m_nCode == -1) AppMessage(this, kNotConnected, plat::MB_ICONERROR);
+            return;
+        }
+    }
+    TheDevSetCtrl().ModFlag().m_observers.clear();
+    done(QDialog::Accepted);
+}
+
+void CXqpDialog::OnApply() {
+    try {
+        m_holder.ApplyAll();
+    } catch (const panelappException& e) {
+        if (e.m_nCode == -1) AppMessage(this, kNotConnected, plat::MB_ICONERROR);
+        return;
+    }
+    m_apply->setEnabled(false);
+}
+
+void CXqpDialog::OnCancel() {
+    m_holder.CancelAll();
+    TheDevSetCtrl().ModFlag().m_observers.clear();
+    TheDevSetCtrl().SetModified(0);
+    done(QDialog::Rejected);
+}
+
+int RunXqpDialog(QWidget* parent) {
+    const bool tool = ThePanelApp() ? ThePanelApp()->m_isToolRole != 0 : true;
+    CXqpDialog dialog(parent, tool);
+    if (!dialog.OnInitDialog()) return plat::IDCANCEL;
+    return dialog.exec() == QDialog::Accepted ? plat::IDOK : plat::IDCANCEL;
+}
+
+void PostToMainDialog(unsigned message, int page) {
+    if (message != WM_DEVSET_SHOW_ITEM || !g_openDialog) return;
+    CXqpDialog* d = g_openDialog;
+    QMetaObject::invokeMethod(d, [d, page] { d->ShowItem(page); }, Qt::QueuedConnection);
+}
