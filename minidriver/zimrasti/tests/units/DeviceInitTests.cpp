@@ -197,4 +197,17 @@ TEST_F(DeviceInit, OldFirmwareOfTheFirstModelReadsTheShortImage) {
     }
 }
 
+// A device that reports an error in its status block gets no firmware: the
+// error becomes the last device error and nothing more is sent.
+TEST_F(DeviceInit, ADeviceInErrorIsNotUpdated) {
+    WriteFirmware(firmware, "zma_0200.nal", "0200", 256 + 65536 + 1);
+    ASSERT_EQ(SimScannerFirmControl(kPort, "error 7"), 0);
+    Log();
+    EXPECT_EQ(UpdateFirmware(conv, windows), 1);
+    EXPECT_EQ(conv.firm.lastDeviceError, 7u);
+    const auto log = Log();
+    EXPECT_EQ(CountOf(log, 0x06), 0);
+    EXPECT_EQ(CountOf(log, 0x13), 0);
+}
+
 }  // namespace
