@@ -210,4 +210,14 @@ TEST_F(DeviceInit, ADeviceInErrorIsNotUpdated) {
     EXPECT_EQ(CountOf(log, 0x13), 0);
 }
 
+// A device that answers no status within the bound: the exchange counts as
+// broken (0x8002) and no download starts.
+TEST_F(DeviceInit, ADeviceWithoutStatusEndsTheUpdateAtTheBound) {
+    ASSERT_EQ(SimScannerFirmControl(kPort, "disconnect"), 0);
+    EXPECT_EQ(UpdateFirmware(conv, windows, 250), 1);
+    EXPECT_EQ(conv.firm.lastDeviceError, 0x8002u);
+    ASSERT_EQ(SimScannerFirmControl(kPort, "reconnect"), 0);
+    EXPECT_EQ(CountOf(Log(), 0x06), 0);
+}
+
 }  // namespace
