@@ -41,6 +41,7 @@ inline constexpr uint32_t kMondrelRowMask = 0x0000FFFFu;
 
 // Starts one job on the record: creates the go and answer events, starts the
 // worker and waits for its first answer. Returns the worker thread's handle,
-// or -1 when an event or the thread cannot be made or the settings are
-// refused (no thread and no event are then left).
+// or -1 when an event or the thread cannot be made, the settings are
+// refused or ctl already holds the end command (no thread and no event are
+// then left).
 MONDREL_API intptr_t Mondrel(MondrelParam* param);

@@ -38,7 +38,9 @@ extern "C" __attribute__((visibility("default"))) plat::BOOL DllMain(plat::HMODU
 }
 
 MONDREL_API intptr_t Mondrel(MondrelParam* m) {
-    if (!m) return -1;
+    // An end command before the job has started would end the worker
+    // without its first answer: refused before anything is made.
+    if (!m || (m->ctl & kMondrelEnd)) return -1;
     m->evt = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
     if (!m->evt) return -1;
     m->pgm = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);

@@ -20,7 +20,6 @@ namespace {
 
 constexpr uint32_t kFirmwareBytes = 65536;
 constexpr uint32_t kFirmwareFileMin = 256 + kFirmwareBytes + 1;
-constexpr uint32_t kStatusWaitMs = 10000;
 
 // Image address <- device EEPROM address.
 struct AddressPair {
@@ -85,13 +84,13 @@ FirmwareFile FindFirmwareFile(uint32_t modelId, const std::string& windowsFolder
     return best;
 }
 
-HRESULT UpdateFirmware(CScsiConverter& conv, const std::string& windowsFolder) {
+HRESULT UpdateFirmware(CScsiConverter& conv, const std::string& windowsFolder, uint32_t statusWaitMs) {
     CZorqQuasorFirmCommand& f = conv.firm;
     const FirmwareFile file = FindFirmwareFile(f.modelId, windowsFolder);
     const DWORD start = plat::GetTickCount();
     uint8_t s[2] = {};
     while (f.ReadStatus(s, 2) != 0) {
-        if (plat::GetTickCount() - start > kStatusWaitMs) {
+        if (plat::GetTickCount() - start > statusWaitMs) {
             f.lastDeviceError = kBrokenExchange;
             return 1;
         }

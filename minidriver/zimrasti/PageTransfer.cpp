@@ -149,11 +149,12 @@ DWORD ReaderThread(void* parameter) {
         const int f1 = s.reductionFactor;
         const uint32_t namedLines = f1 > 0 ? lines * f1 / (f1 + 1) : lines;
         const char* suffix = f1 == 1 ? "-600~300" : (f1 == 2 ? "-600~400" : "");
-        const uint32_t extra = t.dumpValue % 2 == 0 ? 1 : 0;  // an even value counts the pattern line
-        std::snprintf(page.blockDump, sizeof page.blockDump, "%s%04ld-%s-%c%u,%u-L%u-S%d%s.pno", t.dumpPrefix,
+        // The block dump holds every raw line; with an even dump value each
+        // whole block is followed by one pattern line, which its name counts.
+        const uint32_t patternLines = t.dumpValue % 2 == 0 ? lines / blockLines : 0;
+        std::snprintf(page.blockDump, sizeof page.blockDump, "%s%04ld-%s-%c%u,%u-L%u-S%d.pno", t.dumpPrefix,
                       static_cast<long>(t.pageNumber), f.busPower ? "BP" : "AC", window[33] == 5 ? 'C' : 'G',
-                      s.deviceXRes, s.deviceYRes, namedLines + extra * ((lines + blockLines - 1) / blockLines), DumpPlane(s, f.busPower),
-                      "");
+                      s.deviceXRes, s.deviceYRes, lines + patternLines, DumpPlane(s, f.busPower));
         Empty(page.blockDump);
         if (reduce) {
             std::snprintf(page.reducedDump, sizeof page.reducedDump, "%s%04ld-%s-%c%u,%u-L%u-S%d%s.pno", t.dumpPrefix,
@@ -166,7 +167,11 @@ DWORD ReaderThread(void* parameter) {
     }
 
     HRESULT hr = 0;
-    if (f.toneBlockLength && (hr = SendToneTable(f)) != 0) return static_cast<DWORD>(hr);
+    // A failure before the scan unit is on still reaches the next READ.
+    if (f.toneBlockLength && (hr = SendToneTable(f)) != 0) {
+        plat::SetEvent(page.errorEvent);
+        return static_cast<DWORD>(hr);
+    }
     if ((hr = ScanUnit(f, 1)) != 0) {
         plat::SetEvent(page.errorEvent);
         return static_cast<DWORD>(hr);
@@ -377,9 +382,12 @@ HRESULT ReadImage(CScsiConverter& conv, uint8_t* buffer, uint32_t length, uint32
         return hr;
     }
     if (s.deskewCrop) {
+        // The whole page first; a reader that has ended without it leaves the
+        // wait to the bounded retries below.
         for (;;) {
             if (IsSet(page.errorEvent)) return threadResult();
             if (ReadRawLines(page) >= s.deviceLines) break;
+            if (IsSet(page.thread)) break;
             plat::Sleep(100);
         }
     }

@@ -330,6 +330,9 @@ HRESULT CScsiConverter::SetWindow(const Cmd& c) {
         SetSense(code);
         return HRESULT{0};
     };
+    // A page still open ends first: its reader and READ use the tuning values
+    // and the scan set-up that a window replaces.
+    CancelPage(*this);
     ReadTuningFile(*this);
     if (transfer < 8) return bad();
     const uint32_t descLength = Be16(c.data + 6);

@@ -127,7 +127,8 @@ struct FirmwareFile {
 FirmwareFile FindFirmwareFile(uint32_t modelId, const std::string& windowsFolder);
 // Downloads the installed firmware when the device runs none or an older
 // one: 0, 1 (device error kept) or a negative HRESULT.
-HRESULT UpdateFirmware(CScsiConverter& conv, const std::string& windowsFolder);
+// statusWaitMs bounds the wait for a device that answers no status.
+HRESULT UpdateFirmware(CScsiConverter& conv, const std::string& windowsFolder, uint32_t statusWaitMs = 10000);
 // Re-reads the device's EEPROM into the cached 256-byte image.
 HRESULT ReadEepromImage(CScsiConverter& conv);
 // Copies `count` image bytes from `start` after a re-read; -1 on failure.

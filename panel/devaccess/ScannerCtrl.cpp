@@ -121,7 +121,10 @@ RztTransferSetupMode::RztTransferSetupMode(CKvrExpScannerCtrl& command, int mode
 RztTransferSetupMode::~RztTransferSetupMode() {
     if (active_ && (mode_ == 3 || mode_ == 2)) command_.CKvrScannerCtrl::SendDiagnostic(kSetupEnd, 16);
     if (mode_ != 1) {
+        // A released lock is forgotten, so that a later scope that took none
+        // (a reply read without its command) cannot release it twice.
         if (UnlockOrbixProc unlock = command_.Aspi().Unlock()) unlock(command_.lock_);
+        command_.lock_ = nullptr;
         command_.bracketOpen_ = false;
     }
 }
@@ -214,6 +217,7 @@ void CKvrExpScannerCtrl::CloseOpenBracket() {
     if (!bracketOpen_) return;
     CKvrScannerCtrl::SendDiagnostic(kSetupEnd, 16);
     if (UnlockOrbixProc unlock = Aspi().Unlock()) unlock(lock_);
+    lock_ = nullptr;
     bracketOpen_ = false;
 }
 

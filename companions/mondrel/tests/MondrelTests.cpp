@@ -361,6 +361,13 @@ TEST_F(MondrelJob, RefusedSettingsLeaveNoThreadAndNoEvent) {
         EXPECT_EQ(plat::WaitForSingleObject(m.evt, 0), plat::WAIT_FAILED) << c.what;  // closed
         EXPECT_EQ(plat::OpenHandleCount(), handles) << c.what;
     }
+    // An end command in ctl before the job starts: nothing is made.
+    MondrelParam ended = Page(100, 100, 0);
+    ended.ctl = kMondrelEnd;
+    EXPECT_EQ(mondrel_(&ended), -1);
+    EXPECT_EQ(ended.evt, nullptr);
+    EXPECT_EQ(ended.pgm, nullptr);
+    EXPECT_EQ(plat::OpenHandleCount(), handles);
     MondrelParam wide = Page(12000, 64, 0);
     const intptr_t thread = mondrel_(&wide);
     ASSERT_NE(thread, -1);

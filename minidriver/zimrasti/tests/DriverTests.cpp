@@ -668,3 +668,36 @@ TEST_F(DriverObject, CancelAndAStalledDeviceEndThePage) {
     EXPECT_EQ(r.sense[12], 0x80);
     EXPECT_EQ(r.sense[13], 0x01);
 }
+
+// A SET WINDOW while a page is still being read ends that page: the page
+// buffer was made for the old window, and READ must not go on with the new
+// window's geometry over it.
+TEST_F(DriverObject, ANewWindowEndsThePageInProgress) {
+    ASSERT_EQ(Init(), S_OK);
+    std::vector<uint8_t> grey = GreyWindow();
+    ASSERT_EQ(Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &grey).requestStatus, 1);
+    std::vector<uint8_t> id{0};
+    ASSERT_EQ(Scsi({0x1B, 0, 0, 0, 1, 0}, 2, &id).requestStatus, 1);
+    const uint32_t greyLine = 2550;
+    std::vector<uint8_t> part(greyLine);
+    DWORD got = 0;
+    ASSERT_EQ(Scsi({0x28, 0, 0, 0, 0, 0, 0, uint8_t(greyLine >> 8), uint8_t(greyLine), 0}, 1, &part, &got).requestStatus, 1);
+
+    std::vector<uint8_t> colour = ColourWindow();
+    ASSERT_EQ(Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &colour).requestStatus, 1);
+    const uint32_t chunk = 61 * 2550 * 3;
+    std::vector<uint8_t> lines(chunk);
+    StiEscapeResult r{};
+    for (int reads = 0; reads < 60; ++reads) {
+        r = Scsi({0x28, 0, 0, 0, 0, 0, uint8_t(chunk >> 16), uint8_t(chunk >> 8), uint8_t(chunk), 0}, 1, &lines, &got);
+        if (r.requestStatus != 1) break;
+    }
+    EXPECT_EQ(r.requestStatus, 4);  // no page: the grey one has ended
+    EXPECT_EQ(got, 0u);
+
+    // The new window scans normally.
+    ASSERT_EQ(Scsi({0x1B, 0, 0, 0, 1, 0}, 2, &id).requestStatus, 1);
+    r = Scsi({0x28, 0, 0, 0, 0, 0, uint8_t(chunk >> 16), uint8_t(chunk >> 8), uint8_t(chunk), 0}, 1, &lines, &got);
+    EXPECT_EQ(r.requestStatus, 1);
+    EXPECT_EQ(got, chunk);
+}

@@ -220,6 +220,24 @@ TEST_F(AspiLayer, SpotModeBracketsACommandAndItsReplyWithOneLock) {
     EXPECT_EQ(c.DiagnosticFlag(), 0);
 }
 
+// In spot mode a reply read without its command in the same bracket takes
+// no lock: the lock of the scope before it, already released, is not
+// released again.
+TEST_F(AspiLayer, AReplyReadAloneDoesNotReleaseAnEarlierLockAgain) {
+    CKvrExpScannerCtrl c;
+    UseRecordingLayer(c);
+    c.SetDiagnosticFlag(0);
+    c.SetSpotMode(1);
+    c.TestUnitReady();
+    EXPECT_EQ(Wire(), "LOCK 0 0\nSCSI 00 00 00 00 00 00 dir=none len=0\nUNLOCK 81\n");
+    uint8_t reply[8] = {};
+    c.ReceiveDiagnostic(reply, 8, 0);
+    EXPECT_EQ(Wire(),
+              "SCSI 1C 00 00 00 08 00 dir=in len=8\n"
+              "SCSI 1D 00 00 00 10 00 dir=out len=16 'SETUP END       '\n"
+              "UNLOCK 0\n");
+}
+
 TEST_F(AspiLayer, RefusedLockSendsNothingAndStillUnlocks) {
     CKvrExpScannerCtrl c;
     UseRecordingLayer(c);

@@ -197,4 +197,27 @@ TEST_F(DeviceInit, OldFirmwareOfTheFirstModelReadsTheShortImage) {
     }
 }
 
+// A device that reports an error in its status block gets no firmware: the
+// error becomes the last device error and nothing more is sent.
+TEST_F(DeviceInit, ADeviceInErrorIsNotUpdated) {
+    WriteFirmware(firmware, "zma_0200.nal", "0200", 256 + 65536 + 1);
+    ASSERT_EQ(SimScannerFirmControl(kPort, "error 7"), 0);
+    Log();
+    EXPECT_EQ(UpdateFirmware(conv, windows), 1);
+    EXPECT_EQ(conv.firm.lastDeviceError, 7u);
+    const auto log = Log();
+    EXPECT_EQ(CountOf(log, 0x06), 0);
+    EXPECT_EQ(CountOf(log, 0x13), 0);
+}
+
+// A device that answers no status within the bound: the exchange counts as
+// broken (0x8002) and no download starts.
+TEST_F(DeviceInit, ADeviceWithoutStatusEndsTheUpdateAtTheBound) {
+    ASSERT_EQ(SimScannerFirmControl(kPort, "disconnect"), 0);
+    EXPECT_EQ(UpdateFirmware(conv, windows, 250), 1);
+    EXPECT_EQ(conv.firm.lastDeviceError, 0x8002u);
+    ASSERT_EQ(SimScannerFirmControl(kPort, "reconnect"), 0);
+    EXPECT_EQ(CountOf(Log(), 0x06), 0);
+}
+
 }  // namespace

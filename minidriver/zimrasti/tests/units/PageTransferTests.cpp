@@ -8,7 +8,14 @@
 #include "platform/sti/DeviceFile.h"
 #include "simscanner/FirmwareDevice.h"
 
+#include "platform/base/Paths.h"
+#include "platform/kernel/Wait.h"
+#include "platform/testsupport/TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -150,6 +157,105 @@ TEST(PageTransfer, StoredToneTableIsSentWithThePage) {
                 EXPECT_EQ(std::vector<uint8_t>(log[i].data, log[i].data + 4), std::vector<uint8_t>(r.first, r.first + 4));
             }
         EXPECT_TRUE(sent) << int(r.reverse);
+    }
+}
+
+HANDLE OpenDevice() {
+    return plat::CreateDeviceFileA(kPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr, plat::OPEN_EXISTING, 0,
+                                   nullptr);
+}
+
+void Tune(const char* section, const char* key, const char* value) {
+    plat::WritePrivateProfileString(section, key, value, TuningFilePath(kModelZimra).c_str());
+}
+
+// Grey 300 dpi, 100 pixels by 10 lines: 12 device lines of 1440 bytes, read
+// in blocks of 5 lines with the transfer size of 5 lines.
+void GreyPage(CScsiConverter& conv, HANDLE file) {
+    conv.firm.SetDeviceHandle(file);
+    conv.firm.modelId = kModelZimra;
+    conv.firm.transferSize = 1440 * 5;
+    ReadTuningFile(conv);
+    conv.window.composition = 2;
+    conv.window.xRes = conv.window.yRes = 300;
+    conv.window.width = conv.window.bytesPerLine = 100;
+    conv.window.length = 10;
+}
+
+// The device refuses the tone table of the page: the reader ends at once and
+// the next READ answers the device's refusal, not a read time-out of a
+// device that went away.
+TEST(PageTransfer, ARefusedToneTableReachesTheNextRead) {
+    ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
+    HANDLE file = OpenDevice();
+    ASSERT_NE(file, plat::INVALID_HANDLE_VALUE);
+    Tune("Debug", "ReadRetryNum", "1");
+    {
+        CScsiConverter conv;
+        GreyPage(conv, file);
+        conv.firm.toneBlockLength = 266;
+        conv.firm.toneBlock[4] = 1;  // 256 input entries
+        ASSERT_EQ(SimScannerFirmControl(kPort, "nak 5"), 0);  // the next acknowledged command is 1B C5
+        ASSERT_EQ(StartPage(conv), 0);
+        ASSERT_EQ(plat::WaitForSingleObject(conv.firm.page.thread, 10000), plat::WAIT_OBJECT_0);
+        std::vector<uint8_t> page(1000);
+        uint32_t got = 0;
+        EXPECT_EQ(ReadImage(conv, page.data(), 1000, &got), 1);
+        EXPECT_EQ(got, 0u);
+        EXPECT_EQ(conv.firm.lastDeviceError, 5u);
+        EXPECT_EQ(conv.firm.connected, 1);
+    }
+    Tune("Debug", "ReadRetryNum", nullptr);
+    plat::CloseHandle(file);
+}
+
+// With a dump prefix the raw blocks and the delivered lines are written to
+// files named by their sizes: an even dump value puts a pattern line after
+// every whole block, a dump value whose (value - 1) has bit 1 set one after
+// every READ.
+TEST(PageTransfer, DumpsHoldTheRawBlocksAndTheDeliveredLines) {
+    struct Case {
+        const char* number;
+        uint32_t blockLines;  // in the block dump and its name
+        uint32_t deliveredBytes;
+    } cases[] = {
+        {"1", 12 + 2, 1000},      // dump value 2
+        {"2", 12, 1000 + 100},    // dump value 3
+    };
+    const std::string folder = plat::StateFolder("dumps");
+    plat::CreateDirectories(folder);
+    for (const Case& c : cases) {
+        ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
+        HANDLE file = OpenDevice();
+        ASSERT_NE(file, plat::INVALID_HANDLE_VALUE);
+        Tune("DUMPData", "File", (folder + "/ " + c.number).c_str());
+        std::vector<uint8_t> page(1000);
+        {
+            CScsiConverter conv;
+            GreyPage(conv, file);
+            ASSERT_EQ(StartPage(conv), 0);
+            uint32_t got = 0;
+            EXPECT_EQ(ReadImage(conv, page.data(), 1000, &got), kPendingSense);
+        }
+        Tune("DUMPData", "File", nullptr);
+        plat::CloseHandle(file);
+
+        const std::string blocks =
+            folder + "/zimra0000-AC-G300,300-L" + std::to_string(c.blockLines) + "-S432.pno";
+        const std::string raw = plat::test::ReadFile(blocks);
+        ASSERT_EQ(raw.size(), 1440u * c.blockLines) << c.number << " " << blocks;
+        // Line 5 of the page: after the first block (and its pattern line).
+        const size_t line5 = 1440u * (c.blockLines == 12 ? 5 : 6);
+        EXPECT_EQ(uint8_t(raw[line5 + 7]), uint8_t(5 * 3 + 7)) << c.number;
+        if (c.blockLines != 12) {
+            EXPECT_EQ(uint8_t(raw[1440 * 5]), 255) << c.number;  // the pattern 255, 0, 0
+            EXPECT_EQ(uint8_t(raw[1440 * 5 + 1]), 0) << c.number;
+        }
+        const std::string delivered = plat::test::ReadFile(folder + "/zimra0000-AC-X100-L10-P10.raw");
+        ASSERT_EQ(delivered.size(), c.deliveredBytes) << c.number;
+        EXPECT_EQ(delivered.substr(0, 1000), std::string(page.begin(), page.end())) << c.number;
+        std::filesystem::remove_all(folder);
+        plat::CreateDirectories(folder);
     }
 }
 

@@ -2,6 +2,8 @@
 // the correction record and the firmware window.
 #include "minidriver/zimrasti/ScsiConverter.h"
 
+#include "platform/config/Ini.h"
+
 #include <gtest/gtest.h>
 
 using namespace zimrasti;
@@ -111,6 +113,89 @@ TEST(ScanSetup, CorrectionRecordFromTheEepromImage) {
         EXPECT_EQ(c.flags[0], 1);
         EXPECT_EQ(c.flags[1], 5);
     }
+}
+
+void Tune(const char* section, const char* key, const char* value) {
+    plat::WritePrivateProfileString(section, key, value, TuningFilePath(kModelZimra).c_str());
+}
+
+// Bus-power grey that the tuning file takes from a colour scan: the colour
+// resolutions and widths of the bus-power table, composition 5 on the
+// device, and the channel chosen from the dropout value.
+TEST(ScanSetup, BusPowerGreyTakenFromColour) {
+    struct Case {
+        const char* name;
+        const char* mode;  // BPGrayFromColor Mode
+        const char* over300;
+        uint16_t res;
+        uint8_t dropout;
+        uint32_t devX, devY, width;
+        int16_t chip, v;
+        int32_t channel;
+    } cases[] = {
+        {"150 dpi", "5", "0", 150, 9, 300, 150, 3520, 144, 1518, 1},
+        {"200 dpi", "5", "0", 200, 11, 300, 200, 2752, 144, 1138, 3},
+        {"250 dpi", "5", "0", 250, 12, 300, 300, 2400, 144, 958, 4},
+        {"400 dpi", "5", "0", 400, 7, 600, 400, 2848, 288, 978, 2},
+        {"150 dpi over 300", "5", "1", 150, 7, 300, 300, 2400, 144, 958, 2},
+        {"one channel kept", "3", "0", 300, 9, 300, 300, 2400, 144, 958, 3},
+    };
+    Tune("BPGrayFrom600dpiGray", "Mode", "0");
+    for (const Case& c : cases) {
+        Tune("BPGrayFromColor", "Mode", c.mode);
+        Tune("BPGrayFromColor", "Over300dpi", c.over300);
+        CScsiConverter conv;
+        conv.firm.modelId = kModelZimra;
+        ReadTuningFile(conv);
+        conv.firm.busPower = 1;
+        conv.window.composition = 2;
+        conv.window.xRes = conv.window.yRes = c.res;
+        conv.window.width = conv.window.bytesPerLine = c.res * 8;
+        conv.window.length = c.res * 11;
+        conv.options.dropout = c.dropout;
+        ASSERT_EQ(SetupScanFromWindow(conv), 0) << c.name;
+        const ScanSetup& s = conv.firm.setup;
+        EXPECT_TRUE(s.greyFromColour) << c.name;
+        EXPECT_EQ(s.deviceXRes, c.devX) << c.name;
+        EXPECT_EQ(s.deviceYRes, c.devY) << c.name;
+        EXPECT_EQ(s.deviceWidth, c.width) << c.name;
+        EXPECT_EQ(s.reductionFactor, 0) << c.name;
+        EXPECT_EQ(s.correction.chipWidth, c.chip) << c.name;
+        EXPECT_EQ(s.correction.planeOffsets[1], c.v) << c.name;
+        EXPECT_EQ(s.grayFromColor, c.channel) << c.name;
+        EXPECT_EQ(s.firmwareWindow[33], 5) << c.name;
+        EXPECT_EQ(s.deviceBytesPerLine, c.width * 3) << c.name;
+    }
+    Tune("BPGrayFrom600dpiGray", "Mode", nullptr);
+    Tune("BPGrayFromColor", "Mode", nullptr);
+    Tune("BPGrayFromColor", "Over300dpi", nullptr);
+}
+
+// NoneOffsetAndMagnification is read again at every set-up, not only with
+// the rest of the tuning file.
+TEST(ScanSetup, OffsetsAndMagnificationsOffFromTheTuningFile) {
+    CScsiConverter conv;
+    conv.firm.modelId = kModelZimra;
+    ReadTuningFile(conv);
+    conv.window.composition = 2;
+    conv.window.xRes = conv.window.yRes = 300;
+    conv.window.width = conv.window.bytesPerLine = conv.window.length = 1000;
+    conv.eepromImage[0] = 0x20;
+    conv.eepromImage[11] = 0x23;
+    conv.eepromImage[13] = 0x03;
+    conv.eepromImage[55] = 0x01;
+    Tune("NoneOffsetAndMagnification", "Mode", "1");
+    ASSERT_EQ(SetupScanFromWindow(conv), 0);
+    const ImageCorrectionParams& c = conv.firm.setup.correction;
+    EXPECT_EQ(c.xOffset, 0);
+    EXPECT_EQ(c.secondXOffset, 0);
+    EXPECT_EQ(c.xMagnification, 0);
+    EXPECT_EQ(c.yMagnification, 0);
+    EXPECT_EQ(conv.firm.setup.outputLines, 1001u);  // no Y magnification
+    Tune("NoneOffsetAndMagnification", "Mode", nullptr);
+    ASSERT_EQ(SetupScanFromWindow(conv), 0);
+    EXPECT_EQ(c.xOffset, 32);
+    EXPECT_EQ(c.yMagnification, -19);
 }
 
 }  // namespace
