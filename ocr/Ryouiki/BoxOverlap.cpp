@@ -122,16 +122,19 @@ void groups_split_overlap(LineGroup* a, LineGroup* b) {
         if (rb.x2 < cx + 1) na.x2 = cx - 1, nb.x1 = cx;
         offer(na, nb, ra.x1 <= na.x2);
     }
+    // When b would vanish, b keeps the centre row (column) and a starts
+    // after it, as in the two cuts above; a start at cy - 1 (cx - 1) would
+    // leave the two overlapping and grow a.
     {  // b above a
         Rect na = ra, nb = rb;
         nb.y2 = cy - 1, na.y1 = cy;
-        if (cy - 1 < rb.y1) nb.y2 = cy, na.y1 = cy - 1;
+        if (cy - 1 < rb.y1) nb.y2 = cy, na.y1 = cy + 1;
         offer(na, nb, na.y1 <= ra.y2);
     }
     {  // b left of a
         Rect na = ra, nb = rb;
         nb.x2 = cx - 1, na.x1 = cx;
-        if (cx - 1 < rb.x1) nb.x2 = cx, na.x1 = cx - 1;
+        if (cx - 1 < rb.x1) nb.x2 = cx, na.x1 = cx + 1;
         offer(na, nb, na.x1 <= ra.x2);
     }
     const auto store = [](LineGroup* g, const Rect& r) {
@@ -261,9 +264,25 @@ int groups_resolve_overlaps(PtrList* list) {
     if (n < 2) return 0;
     std::qsort(list->items, static_cast<size_t>(n), sizeof(void*), group_cmp_x1_y1);
     LineGroup* const* records = reinterpret_cast<LineGroup* const*>(list->items);
+    // For boxes that are not inverted the sweep marks exactly the following
+    // records that overlap the subject in x and y, and the cuts never invert
+    // a box; such lists are marked by a direct test, without the sort of
+    // events at every position. A list with an inverted box takes the sweep.
+    bool inverted = false;
+    for (int i = 0; i < n && !inverted; ++i) inverted = records[i]->x2 < records[i]->x1;
     for (int i = 0; i + 1 < n; ++i) {
         int count = 0;
-        if (int rc = group_find_overlapping(records[i], records + i + 1, n - i - 1, &count)) return rc;
+        if (inverted) {
+            if (int rc = group_find_overlapping(records[i], records + i + 1, n - i - 1, &count)) return rc;
+        } else {
+            const LineGroup* s = records[i];
+            for (int j = i + 1; j < n; ++j) {
+                LineGroup* r = records[j];
+                const bool hit = r->x1 <= s->x2 && s->x1 <= r->x2 && r->y1 <= s->y2 && s->y1 <= r->y2;
+                r->order = hit ? 1 : 0;
+                count += hit ? 1 : 0;
+            }
+        }
         if (count == 0) continue;
         if (int rc = group_split_overlaps(records[i], records + i + 1, n - i - 1, count)) return rc;
     }

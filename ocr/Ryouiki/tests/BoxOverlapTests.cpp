@@ -71,6 +71,12 @@ TEST(BoxOverlap, SplitTwoRecords) {
     EXPECT_FALSE(Overlapping(c, d));
     EXPECT_EQ(BoxOf(c), (std::array<int, 4>{0, 0, 38, 40}));
     EXPECT_EQ(BoxOf(d), (std::array<int, 4>{39, 10, 80, 50}));
+    // A one-row b over a's top row: b keeps its row and a starts below it
+    // (never at the row above, which would overlap b and grow a).
+    LineGroup t = Rec(0, 10, 20, 30), u = Rec(0, 10, 20, 10);
+    groups_split_overlap(&t, &u);
+    EXPECT_EQ(BoxOf(t), (std::array<int, 4>{0, 11, 20, 30}));
+    EXPECT_EQ(BoxOf(u), (std::array<int, 4>{0, 10, 20, 10}));
     // Apart, or a single point: unchanged.
     LineGroup e = Rec(0, 0, 10, 10), f = Rec(11, 0, 20, 10), p = Rec(5, 5, 5, 5);
     groups_split_overlap(&e, &f);
@@ -103,6 +109,47 @@ TEST(BoxOverlap, SweepFindsOverlapsWithInclusiveEdges) {
     r[2] = Rec(150, 150, 140, 160);
     EXPECT_EQ(group_find_overlapping(&subject, p.data(), 5, &count), 14);
     EXPECT_EQ(count, 0);
+}
+
+TEST(BoxOverlap, SweepMarksExactlyTheBoxesOverlappingInBothAxes) {
+    // The resolution marks valid boxes by a direct test; the sweep must agree.
+    uint32_t seed = 12345;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    std::vector<LineGroup> g;
+    for (int i = 0; i < 300; ++i) {
+        const int x = next(900), y = next(300);
+        g.push_back(Rec(x, y, x + next(40), y + next(40)));
+    }
+    std::vector<LineGroup*> p;
+    for (LineGroup& r : g) p.push_back(&r);
+    for (size_t i = 0; i + 1 < p.size(); i += 7) {
+        int count = 0;
+        ASSERT_EQ(group_find_overlapping(p[i], p.data() + i + 1, static_cast<int>(p.size() - i - 1), &count), 0);
+        int direct = 0;
+        for (size_t j = i + 1; j < p.size(); ++j) {
+            const bool hit = Overlapping(*p[i], *p[j]);
+            direct += hit ? 1 : 0;
+            EXPECT_EQ(p[j]->order, hit ? 1 : 0);
+        }
+        EXPECT_EQ(count, direct);
+    }
+    PtrList list{};
+    for (LineGroup* r : p) ASSERT_EQ(ptrlist_push(&list, r), 0);
+    ASSERT_EQ(groups_resolve_overlaps(&list), 0);
+    for (int i = 0; i < list.count; ++i)
+        for (int j = i + 1; j < list.count; ++j) {
+            const LineGroup& a = *group_at(list, i);
+            const LineGroup& b = *group_at(list, j);
+            const bool zero = (a.x1 | a.y1 | a.x2 | a.y2) == 0 || (b.x1 | b.y1 | b.x2 | b.y2) == 0;
+            const bool point = (a.x1 == a.x2 && a.y1 == a.y2) || (b.x1 == b.x2 && b.y1 == b.y2);
+            if (!zero && !point) {
+                EXPECT_FALSE(Overlapping(a, b)) << i << " " << j;
+            }
+        }
+    ptrlist_free(&list);
 }
 
 TEST(BoxOverlap, ResolveAListSmallestOverlapFirst) {
