@@ -1,0 +1,320 @@
+#include "ocr/Ryouiki/SegmentDrivers.h"
+
+#include "ocr/Lineexe/Nest2d.h"
+#include "ocr/Lineexe/RuledLines.h"
+#include "ocr/Ryouiki/AreaSet.h"
+#include "ocr/Ryouiki/Discriminate.h"
+#include "ocr/Ryouiki/LineGroup.h"
+#include "ocr/Ryouiki/Photograph.h"
+#include "ocr/Ryouiki/SegmentGroups.h"
+#include "ocr/Ryouiki/SegmentStages.h"
+#include "ocr/Ryouiki/TreeLines.h"
+#include "ocr/base/OcrStatus.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/tools/Label.h"
+#include "ocr/base/tools/SizeHistogram.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kNotInBuild = 14;
+
+// The components a pass works on, as boxes; *n 0 when none.
+int FilteredBoxes(const SegComponent* components, int count, bool layout, LabelRect** out, uint16_t* n) {
+    *out = nullptr;
+    *n = 0;
+    SegComponent* kept = nullptr;
+    int kept_count = 0;
+    if (layout) {
+        if (docseg_filter_components(components, count, &kept, &kept_count)) return 1;
+    }
+    const SegComponent* src = layout ? kept : components;
+    const int total = layout ? kept_count : count;
+    auto* rects = static_cast<LabelRect*>(OCR_CALLOC(std::max(total, 1), sizeof(LabelRect)));
+    if (!rects) {
+        OCR_FREE(kept);
+        return 1;
+    }
+    int k = 0;
+    for (int i = 0; i < total && k < 0xFFFF; ++i) {
+        if (!layout && !docseg_component_passes(src[i])) continue;
+        rects[k] = LabelRect{};
+        rects[k].id = static_cast<uint16_t>(k + 1);
+        rects[k].x1 = src[i].x0, rects[k].y1 = src[i].y0, rects[k].x2 = src[i].x1, rects[k].y2 = src[i].y1;
+        ++k;
+    }
+    OCR_FREE(kept);
+    *out = rects;
+    *n = static_cast<uint16_t>(k);
+    return 0;
+}
+
+// Boxes of entries as SegComponents (a new tracked array).
+template <class Entry>
+SegComponent* AsComponents(const Entry* entries, int n) {
+    auto* c = static_cast<SegComponent*>(OCR_CALLOC(std::max(n, 1), sizeof(SegComponent)));
+    if (!c) return nullptr;
+    for (int i = 0; i < n; ++i) c[i] = {static_cast<uint16_t>(i + 1), entries[i].x1, entries[i].y1, entries[i].x2,
+                                        entries[i].y2, {0, 0}};
+    return c;
+}
+
+RegionBox* AsRegionBoxes(const AreaList& list) {
+    auto* b = static_cast<RegionBox*>(OCR_CALLOC(std::max<int>(list.count, 1), sizeof(RegionBox)));
+    if (!b) return nullptr;
+    for (int i = 0; i < list.count; ++i) b[i] = {list.entries[i].x1, list.entries[i].y1, list.entries[i].x2, list.entries[i].y2};
+    return b;
+}
+
+// Everything one pass allocates, freed on every path.
+struct PassTemps {
+    LabelRect* rects = nullptr;
+    AreaSet* kinds = nullptr;
+    SeparatorSet separators{};
+    LabelRect* frames = nullptr;
+    SegComponent* lines = nullptr;
+    SegComponent* boxes = nullptr;
+    RegionBox* first = nullptr;
+    RegionBox* second = nullptr;
+    RuledLineEntry* rules = nullptr;
+    ~PassTemps() {
+        OCR_FREE(rules);
+        OCR_FREE(second);
+        OCR_FREE(first);
+        OCR_FREE(boxes);
+        OCR_FREE(lines);
+        OCR_FREE(frames);
+        separator_set_release(&separators);
+        area_set_free(kinds);
+        OCR_FREE(rects);
+    }
+};
+
+int Fold(int rc) {
+    if (rc == 0) return 0;
+    uint32_t status = static_cast<uint32_t>(rc);
+    return static_cast<int>(merge_error_code(&status, 0x20000));
+}
+
+// The region table from the six lists: capacity their total, filled by the
+// region-result step.
+int FillTable(RegionTable* table, int mode, PtrList* const regions[6]) {
+    *table = RegionTable{};
+    int total = 0;
+    for (int i = 0; i < 6; ++i) total += regions[i]->count;
+    if (total > 0xFFFF) return 8;
+    table->records = static_cast<RegionRecord*>(OCR_CALLOC(std::max(total, 1), sizeof(RegionRecord)));
+    if (!table->records) return 1;
+    table->capacity = static_cast<uint16_t>(total);
+    const int rc = ryouiki_res_build(table, mode, regions);
+    if (rc) {
+        OCR_FREE(table->records);
+        *table = RegionTable{};
+    }
+    return rc;
+}
+
+struct OwnedLists {
+    PtrList components{}, groups{}, regions[6]{}, chars{}, lines{};
+    SegmentationLists View() {
+        return {&components, &groups, {&regions[0], &regions[1], &regions[2], &regions[3], &regions[4], &regions[5]},
+                &chars, &lines};
+    }
+    ~OwnedLists() {
+        for (PtrList* l : {&regions[0], &regions[1], &regions[2], &regions[3], &regions[4], &regions[5], &lines, &chars,
+                           &components, &groups})
+            free_line_groups(l);
+    }
+};
+
+}  // namespace
+
+int pad_del_abnormal_boxes(LabelRect* boxes, uint16_t* count, int resolution, int estimate) {
+    const int unit = resolution / 10;
+    const double c = (estimate >= 0.8 * unit && estimate <= 1.2 * unit) ? estimate : unit;
+    const double small_area = 0.1 * c * c, reach = 0.6 * c;
+    const int n = *count;
+    const auto area = [](const LabelRect& b) { return double(b.x2 - b.x1 + 1) * (b.y2 - b.y1 + 1); };
+    const auto cx = [](const LabelRect& b) { return (b.x1 + b.x2) / 2.0; };
+    const auto cy = [](const LabelRect& b) { return (b.y1 + b.y2) / 2.0; };
+    // Marks in the spare word while counting, so that every decision sees
+    // all small boxes.
+    for (int i = 0; i < n; ++i) {
+        boxes[i].spare = 0;
+        if (area(boxes[i]) >= small_area) continue;
+        int near = 0;
+        for (int j = 0; j < n && near < 10; ++j)
+            if (j != i && area(boxes[j]) < small_area && std::hypot(cx(boxes[i]) - cx(boxes[j]), cy(boxes[i]) - cy(boxes[j])) <= reach)
+                ++near;
+        if (near >= 10) boxes[i].spare = 1;
+    }
+    int k = 0;
+    for (int i = 0; i < n; ++i)
+        if (!boxes[i].spare) boxes[k++] = boxes[i];
+    *count = static_cast<uint16_t>(k);
+    return 0;
+}
+
+int ry_frame_extract(const LabelRect*, int, AreaSet*, LabelRect** frames, uint16_t* frame_count, int, int, int, int,
+                     int) {
+    *frames = nullptr;
+    *frame_count = 0;
+    return kNotInBuild;
+}
+
+int ryoiki_discriminate_layout(LabelRect*, uint16_t, LabelRect*, uint16_t, const uint8_t*, int, AreaSet*, int, int,
+                               int* estimate, int, int) {
+    *estimate = 0;
+    return kNotInBuild;
+}
+
+int ryouiki_res_build(RegionTable*, int, PtrList* const*) { return kNotInBuild; }
+
+int docseg_stages(const uint8_t* image, int width, int height, int mode, const SegComponent* components, int count,
+                  int resolution, int* dominant, const SegmentationLists& lists, bool layout, int control1,
+                  int control2) {
+    *dominant = 0;
+    LabelRect* rects = nullptr;
+    LabelRect* ruled = nullptr;
+    LabelRect* merged = nullptr;
+    uint16_t n = 0, ruled_count = 0, merged_count = 0;
+    const auto done = [&](int rc) {
+        OCR_FREE(merged);
+        OCR_FREE(ruled);
+        OCR_FREE(rects);
+        return rc;
+    };
+    // 1-4: the components, the dominant height, ruled lines, nesting.
+    if (FilteredBoxes(components, count, layout, &rects, &n)) return done(1);
+    if (n == 0) return done(8);
+    {
+        uint16_t* histogram = nullptr;
+        uint16_t largest = 0, peak = 0, lower = 0, upper = 0;
+        if (size_histogram_rects(rects, n, &histogram, &largest, &peak, kHistogramHeights)) return done(1);
+        int error = 0;
+        *dominant = histogram_dominant_size(histogram, largest, peak, &lower, &upper, &error);
+        OCR_FREE(histogram);
+        if (error) return done(1);
+    }
+    if (split_off_ruled_lines(&rects, &n, *dominant, &ruled, &ruled_count)) return done(1);
+    merged = static_cast<LabelRect*>(OCR_CALLOC(std::max<int>(n, 1), sizeof(LabelRect)));
+    if (!merged || nest2d_merge_nested(rects, n, &merged, &merged_count)) return done(1);
+    const bool narrowed = control1 != 0 && control2 == 0;
+    const int limit = layout && narrowed ? 0 : 30;
+    int counter = 0;
+    const int row_bytes = (width + 7) / 8;
+    // 5: discrimination passes, each inside the frames of the one before.
+    for (int pass = 0;; ++pass) {
+        PassTemps t;
+        uint16_t rect_count = 0;
+        if (FilteredBoxes(components, count, layout, &t.rects, &rect_count)) return done(1);
+        t.kinds = area_set_new();
+        if (!t.kinds) return done(1);
+        int estimate = 0;
+        int rc = layout ? ryoiki_discriminate_layout(t.rects, rect_count, merged, merged_count, image, row_bytes,
+                                                     t.kinds, height, resolution, &estimate, control1, *dominant)
+                        : ryoiki_discriminate(t.rects, rect_count, merged, merged_count, image, row_bytes,
+                                              &t.separators, t.kinds, height, resolution, &estimate);
+        if (rc) return done(rc);
+        uint16_t frame_count = 0;
+        rc = ry_frame_extract(t.rects, rect_count, t.kinds, &t.frames, &frame_count, mode, resolution, width, height,
+                              limit);
+        if (rc == 8) {
+            // Nothing left to do: success without a tree step.
+            free_line_groups(lists.groups);
+            return done(0);
+        }
+        if (rc) return done(rc);
+        if (merged_count && estimate) pad_del_abnormal_boxes(merged, &merged_count, resolution, estimate);
+        const int fourth = t.kinds->lists[3].count;
+        if (layout && narrowed && frame_count == 1 && t.kinds->lists[1].count == 1 &&
+            std::abs(t.kinds->lists[1].entries[0].x1 - t.frames[0].x1) <= 4)
+            counter = std::min(counter + 1, 3);
+        if (pad_append_photographs(t.kinds)) return done(1);
+        // 6: region groups (framed text areas as regions, figures and
+        // photographs as second-kind regions), ruled lines and separators.
+        t.first = AsRegionBoxes(t.kinds->lists[3]);
+        t.second = AsRegionBoxes(t.kinds->lists[2]);
+        t.lines = AsComponents(t.separators.entries, t.separators.count);
+        t.rules = static_cast<RuledLineEntry*>(OCR_CALLOC(std::max<int>(ruled_count, 1), sizeof(RuledLineEntry)));
+        t.boxes = AsComponents(merged, merged_count);
+        if (!t.first || !t.second || !t.lines || !t.rules || !t.boxes) return done(1);
+        for (int i = 0; i < ruled_count; ++i) {
+            const LabelRect& r = ruled[i];
+            t.rules[i] = {r.x1, r.y1, r.x2, r.y2, static_cast<int16_t>(r.x2 - r.x1 >= r.y2 - r.y1 ? 4 : 5)};
+        }
+        const RegionDiscrimination region{t.kinds->lists[3].count, t.first, t.kinds->lists[2].count, t.second, 0,
+                                          nullptr};
+        const RuledLineList rule_list{ruled_count, t.rules};
+        if (segline_groups_from_cells(&region, &rule_list, t.lines, t.separators.count, lists.groups,
+                                      lists.regions[1], lists.regions[2], lists.regions[3], lists.regions[4],
+                                      lists.regions[5], width, height))
+            return done(1);
+        if (groups_from_boxes(t.boxes, merged_count, width, height, lists.groups, lists.components)) return done(1);
+        // 7: the frames are the next pass's boxes; the ruled lines are used once.
+        OCR_FREE(merged);
+        merged = t.frames;
+        merged_count = frame_count;
+        t.frames = nullptr;
+        OCR_FREE(ruled);
+        ruled = nullptr;
+        ruled_count = 0;
+        const int max_pass = layout && narrowed ? std::min(counter + 3, 9) : 9;
+        if (fourth == 0 || (layout && pass >= max_pass)) break;
+    }
+    if (layout) return done(0);
+    // 6: characters, lines and blocks over the components.
+    return done(tree_lines_extract_h(lists.components, lists.chars, lists.lines, lists.regions[0], lists.groups));
+}
+
+int doc_segment_blocks_and_lines(const uint8_t* image, int width, int height, int mode, RegionTable* table,
+                                 const SegComponent* components, int count, int resolution, int* dominant) {
+    *table = RegionTable{};
+    OwnedLists owned;
+    const SegmentationLists lists = owned.View();
+    int rc = docseg_stages(image, width, height, mode, components, count, resolution, dominant, lists, false, 0, 0);
+    if (rc == 0) rc = FillTable(table, mode, lists.regions);
+    return Fold(rc);
+}
+
+int doc_segment_for_layout(const uint8_t* image, int width, int height, int mode, RegionTable* table,
+                           const SegComponent* components, int count, int resolution, int* dominant,
+                           PtrList** component_list, PtrList* group_list, int control1, int control2) {
+    *table = RegionTable{};
+    *component_list = nullptr;
+    free_line_groups(group_list);
+    OwnedLists owned;
+    const SegmentationLists lists = owned.View();
+    int rc = docseg_stages(image, width, height, mode, components, count, resolution, dominant, lists, true, control1,
+                           control2);
+    if (rc == 0) rc = FillTable(table, mode, lists.regions);
+    if (rc == 0) {
+        auto* out = static_cast<PtrList*>(OCR_CALLOC(1, sizeof(PtrList)));
+        if (!out) {
+            OCR_FREE(table->records);
+            *table = RegionTable{};
+            return Fold(1);
+        }
+        *out = owned.components;
+        owned.components = PtrList{};
+        *group_list = owned.groups;
+        owned.groups = PtrList{};
+        *component_list = out;
+    }
+    return Fold(rc);
+}
+
+int doc_segment_region(const uint8_t* /*image*/, int width, int height, int mode, RegionTable* table,
+                       const SegComponent* components, int count, int resolution, const RegionBox* given,
+                       int given_count, int origin_x, int origin_y, int new_textblock) {
+    *table = RegionTable{};
+    OwnedLists owned;
+    const SegmentationLists lists = owned.View();
+    int rc = docseg_stages_region(components, count, width, height, resolution, mode, given, given_count, origin_x,
+                                  origin_y, new_textblock, lists.components, lists.chars, lists.lines,
+                                  lists.regions[0], lists.groups);
+    if (rc == 0) rc = FillTable(table, mode, lists.regions);
+    return Fold(rc);
+}

@@ -1,0 +1,76 @@
+// The stage drivers of region segmentation with the discrimination passes
+// (the segmentation exports' flavour, ending with the tree line extraction,
+// and the layout flavour), their entries that write a region table, and the
+// region steps of the discrimination share that they call.
+#pragma once
+
+#include <cstdint>
+
+struct AreaSet;
+struct LabelRect;
+struct PtrList;
+struct RegionBox;
+struct SegComponent;
+
+// One region of the result (20 bytes): kind (0 text, 1 region, 2 figure,
+// 3 cell, 4 horizontal ruled or separator line, 5 vertical ruled line),
+// box, two flag bytes (for cells the second the cell subtype), member count
+// and a member word.
+struct RegionRecord {
+    uint16_t kind;
+    uint16_t x0, y0, x1, y1;
+    uint8_t flags[2];
+    uint32_t member_count;
+    uint32_t members;
+};
+static_assert(sizeof(RegionRecord) == 20);
+
+struct RegionTable {
+    RegionRecord* records;  // tracked, the caller's
+    uint16_t capacity;
+    uint16_t count;
+};
+
+// The lists a driver fills: component records, region groups (separators),
+// the six region lists (text blocks, figures, regions, ruled lines, cells,
+// separator lines), and the characters and lines of the tree step.
+struct SegmentationLists {
+    PtrList* components;
+    PtrList* groups;
+    PtrList* regions[6];
+    PtrList* chars;
+    PtrList* lines;
+};
+
+// The discrimination passes (layout: the layout flavour with its two
+// control words), then the tree line extraction (not in the layout
+// flavour). *dominant the dominant character height. 0; 1 no memory; 8 no
+// usable component; a stage's code.
+int docseg_stages(const uint8_t* image, int width, int height, int mode, const SegComponent* components, int count,
+                  int resolution, int* dominant, const SegmentationLists& lists, bool layout, int control1,
+                  int control2);
+
+// Entries: the driver, then the region table from the six lists; codes
+// folded with 0x20000.
+int doc_segment_blocks_and_lines(const uint8_t* image, int width, int height, int mode, RegionTable* table,
+                                 const SegComponent* components, int count, int resolution, int* dominant);
+int doc_segment_for_layout(const uint8_t* image, int width, int height, int mode, RegionTable* table,
+                           const SegComponent* components, int count, int resolution, int* dominant,
+                           PtrList** component_list, PtrList* group_list, int control1, int control2);
+int doc_segment_region(const uint8_t* image, int width, int height, int mode, RegionTable* table,
+                       const SegComponent* components, int count, int resolution, const RegionBox* given,
+                       int given_count, int origin_x, int origin_y, int new_textblock);
+
+// Region steps of the discrimination share. Drops every merged box of area
+// below 0.1 c^2 with 10 or more such small boxes within 0.6 c of its
+// centre (c: the estimate when within 0.8 to 1.2 x resolution / 10, else
+// resolution / 10); 0.
+int pad_del_abnormal_boxes(LabelRect* boxes, uint16_t* count, int resolution, int estimate);
+// Not in this build (14): the frame step, the layout form of the
+// discrimination, and the region records from the six lists.
+int ry_frame_extract(const LabelRect* components, int count, AreaSet* kinds, LabelRect** frames, uint16_t* frame_count,
+                     int mode, int resolution, int width, int height, int limit);
+int ryoiki_discriminate_layout(LabelRect* rects, uint16_t rect_count, LabelRect* blocks, uint16_t block_count,
+                               const uint8_t* image, int row_bytes, AreaSet* set, int height, int resolution,
+                               int* estimate, int control1, int dominant);
+int ryouiki_res_build(RegionTable* table, int mode, PtrList* const regions[6]);
