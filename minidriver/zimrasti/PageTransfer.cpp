@@ -207,7 +207,7 @@ DWORD ReaderThread(void* parameter) {
         if (!last && !patternLine.empty()) Append(page.blockDump, patternLine.data(), B);
         uint32_t kept = n;
         if (reduce) {
-            kept = f.corrector.AverageLines(write, n, B);
+            kept = f.corrector.AverageLines(write, n * B, n, B);
             if (kept != n) Append(page.reducedDump, write, static_cast<size_t>(kept) * B);
         }
         write += static_cast<size_t>(kept) * B;
@@ -315,6 +315,13 @@ HRESULT StartPage(CScsiConverter& conv) {
     c.downConvert = f.setup.reductionFactor;
     c.grayFromColor = f.setup.grayFromColor;
     c.totalRawLines = f.setup.deviceLines;
+    c.totalOutputLines = f.setup.output.lines;
+    c.pelletMode300 = f.tuning.pellet300;
+    c.pelletMode600 = f.tuning.pellet600;
+    c.dumpMode = f.tuning.dumpExecImg;
+    c.dumpPrefix = f.tuning.dumpPrefix;
+    c.pageNumber = f.tuning.pageNumber;
+    c.cacheMaps = f.tuning.remapTblCopyMode;
     return StartReadThread(conv);
 }
 
@@ -338,6 +345,7 @@ void EndPage(CScsiConverter& conv) {
             *h = nullptr;
         }
     if (f.setup.deskewCrop) f.corrector.ReleasePage();
+    f.corrector.FreeMaps();
     if (page.rfid) {
         const uint8_t cmd[2] = {0x1B, 0xC1};
         const uint8_t release = 1;
