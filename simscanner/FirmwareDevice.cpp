@@ -76,6 +76,11 @@ struct FirmDevice {
     bool scanning = false;
     uint32_t lineBytes = 0, totalLines = 0, blockLines = 0, line = 0, thisBlock = 0, blockPos = 0;
     uint32_t stallAfter = 0xFFFFFFFFu;  // lines the device sends before it stalls
+    // With the sensor on, raw lines are what the contact sensor reads of a
+    // drawn page (SensorSample) instead of the counting pattern.
+    bool sensor = false;
+    uint32_t chip = 144, planeOffset[3] = {0, 958, 1916};
+    std::vector<uint8_t> sensorLine;
     std::string downloadedVersion;
     std::vector<SimFirmLoggedCommand> log;
 
@@ -86,6 +91,7 @@ struct FirmDevice {
         out.clear();
         rawHeaderNext = badAnswerNext = downloaded = scanning = false;
         stallAfter = 0xFFFFFFFFu;
+        sensor = false;
         version = configuredVersion;
         connected = true;
         log.clear();
@@ -261,6 +267,35 @@ struct FirmDevice {
         if (!blockLines) blockLines = 1;
         line = thisBlock = blockPos = 0;
         scanning = lineBytes && totalLines;
+        // The sensor's geometry for the window: chip width by the X
+        // resolution, colour planes by the resolutions, grey one plane.
+        const uint32_t xres = static_cast<uint32_t>(scanWindow[10] << 8 | scanWindow[11]);
+        const uint32_t yres = static_cast<uint32_t>(scanWindow[12] << 8 | scanWindow[13]);
+        chip = xres > 300 ? 288 : 144;
+        const uint32_t v = xres > 300 ? 978 : yres <= 150 ? 1518 : yres <= 200 ? 1138 : 958;
+        const bool colour = scanWindow[33] == 5;
+        for (uint32_t k = 0; k < 3; ++k) planeOffset[k] = colour ? k * v : 0;
+        sensorLine.assign(lineBytes, 0);
+        sensorLineNumber = 0xFFFFFFFFu;
+    }
+
+    uint32_t sensorLineNumber = 0xFFFFFFFFu;
+    // Raw line L as the sensor reads it: three segments of three chips,
+    // read in parallel from their right ends; plane k at its triple offset.
+    const uint8_t* SensorLine(uint32_t L) {
+        if (sensorLineNumber == L) return sensorLine.data();
+        std::fill(sensorLine.begin(), sensorLine.end(), 0);
+        const uint32_t n = 3 * chip;
+        const uint32_t planes = scanWindow[33] == 5 ? 3 : 1;
+        for (uint32_t k = 0; k < planes; ++k)
+            for (uint32_t j = 0; j < n; ++j) {
+                const size_t at = (static_cast<size_t>(planeOffset[k]) + j) * 3;
+                if (at + 2 >= sensorLine.size()) break;
+                for (uint32_t seg = 0; seg < 3; ++seg)
+                    sensorLine[at + seg] = SimSensorSample(L, (2 - seg) * n + n - 1 - j, k);
+            }
+        sensorLineNumber = L;
+        return sensorLine.data();
     }
 
     // Raw byte b of line L reads (L x 3 + b) mod 256.
@@ -281,8 +316,12 @@ struct FirmDevice {
             if (blockPos < dataBytes) {
                 const uint32_t l = line + blockPos / lineBytes, b = blockPos % lineBytes;
                 const uint32_t chunk = std::min(n - k, lineBytes - b);
-                const uint32_t base = l * 3 + b;
-                for (uint32_t i = 0; i < chunk; ++i) d[k + i] = static_cast<uint8_t>(base + i);
+                if (sensor) {
+                    std::memcpy(d + k, SensorLine(l) + b, chunk);
+                } else {
+                    const uint32_t base = l * 3 + b;
+                    for (uint32_t i = 0; i < chunk; ++i) d[k + i] = static_cast<uint8_t>(base + i);
+                }
                 k += chunk;
                 blockPos += chunk;
             } else {
@@ -370,6 +409,10 @@ int ScsiDeviceOnPort(const char* port) {
 }  // namespace
 
 extern "C" {
+
+uint8_t SimSensorSample(uint32_t line, uint32_t position, uint32_t plane) {
+    return static_cast<uint8_t>((position * 3 + plane * 80 + (line / 4) * 7) & 0xFF);
+}
 
 int SimScannerFirmListedCount(void) {
     const std::string file = Ini();
@@ -469,6 +512,7 @@ int SimScannerFirmControl(const char* port, const char* command) {
     else if (c.rfind("buspower ", 0) == 0) dev->status0 = on(9) ? (dev->status0 | 1) : (dev->status0 & 0xFE);
     else if (c.rfind("loader ", 0) == 0) dev->status0 = on(7) ? (dev->status0 & 0xEF) : (dev->status0 | 0x10);
     else if (c.rfind("stall ", 0) == 0) dev->stallAfter = static_cast<uint32_t>(std::strtoul(c.c_str() + 6, nullptr, 0));
+    else if (c.rfind("sensor ", 0) == 0) dev->sensor = on(7);
     else if (c == "disconnect") dev->connected = false;
     else if (c == "reconnect") dev->connected = true;
     else if (c == "reset") dev->Reset();

@@ -45,12 +45,18 @@ __attribute__((visibility("default"))) int SimScannerFirmRead(int handle, void* 
 __attribute__((visibility("default"))) int SimScannerFirmScsi(int handle, const uint8_t* cdb, uint32_t cdbLength,
                                                                int direction, void* data, uint32_t dataLength,
                                                                uint32_t* transferred, uint8_t* sense, uint8_t* status);
+// The page the sensor reads with "sensor on": the sample of colour plane
+// `plane` (0 for grey) at sensor position `position` (0 = the sensor's left
+// end, 9 chip widths long) of raw line `line`.
+__attribute__((visibility("default"))) uint8_t SimSensorSample(uint32_t line, uint32_t position, uint32_t plane);
+
 // Conditions: "nak N" (the next command is refused with error N), "stall N"
 // (the page stream stops after the block that reaches line N), "error N"
 // (status byte 1 stays N; 0 clears it), "answer bad" (the next answer byte is
 // neither ACK nor NAK), "button scan" / "button none", "poweroff on|off"
 // (the power-off notice bit of the extended status), "buspower on|off",
-// "disconnect", "reconnect", "reset". 0 ok, 1 no such device, 3 null, 4 unknown.
+// "sensor on|off" (raw lines drawn as the contact sensor reads SimSensorSample's
+// page, in place of the counting pattern), "disconnect", "reconnect", "reset". 0 ok, 1 no such device, 3 null, 4 unknown.
 __attribute__((visibility("default"))) int SimScannerFirmControl(const char* port, const char* command);
 // The commands received, oldest first: up to maxEntries into `out`; with
 // `clear` the log is emptied. 0 ok, 1 no such device, 3 bad arguments.
