@@ -56,7 +56,15 @@ __attribute__((visibility("default"))) uint8_t SimSensorSample(uint32_t line, ui
 // neither ACK nor NAK), "button scan" / "button none", "poweroff on|off"
 // (the power-off notice bit of the extended status), "buspower on|off",
 // "sensor on|off" (raw lines drawn as the contact sensor reads SimSensorSample's
-// page, in place of the counting pattern), "disconnect", "reconnect", "reset". 0 ok, 1 no such device, 3 null, 4 unknown.
+// page, in place of the counting pattern), "greysheet on|off" (8-bit lines read
+// a uniform grey sheet through a physical sensor: dark level by the offsets
+// and response by the gains of 1B C6, a fixed sensitivity pattern, a dust
+// streak at sensor positions 600-602 reading 40 %, shaded by the tables of
+// 1B C3 / 1B C4 when the window's shading byte is set; 16-bit calibration
+// reads always come from that sensor, dark with the scan unit off (1B D0 00)
+// and the white reference with it on), "stale shading" / "stale frontend"
+// (the next extended status reports the shading or the front-end values
+// stale: byte 1 bit 4 or 5, once), "disconnect", "reconnect", "reset". 0 ok, 1 no such device, 3 null, 4 unknown.
 __attribute__((visibility("default"))) int SimScannerFirmControl(const char* port, const char* command);
 // The commands received, oldest first: up to maxEntries into `out`; with
 // `clear` the log is emptied. 0 ok, 1 no such device, 3 bad arguments.

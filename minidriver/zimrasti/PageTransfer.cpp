@@ -300,14 +300,19 @@ HRESULT StartPage(CScsiConverter& conv) {
         }
         page.rfid = true;
     }
-    // The page counter lives in the shared calibration area; without one the
-    // page number stays as it is.
     f.corrector.noColorShift = f.tuning.noneIrozure || f.tuning.motorOff == 1;
     if (HRESULT hr = SetupScanFromWindow(conv); hr != 0) return hr;
-    uint8_t ext[4] = {};
-    if (HRESULT hr = f.ReadExtendedStatus(ext); hr != 0) {
-        if (hr == 1) conv.SetDeviceErrorSense(f.lastDeviceError);
-        return hr;
+    // Calibration: a converter used without the driver object's area gets
+    // one of its own, so that every page is calibrated.
+    if (!f.calibrationMapping)
+        if (HRESULT hr = OpenCalibrationArea(conv); hr != 0) return hr;
+    f.tuning.pageNumber = NextPageNumber(f);
+    HRESULT cal = CheckCalibrationStatus(conv);
+    if (cal == 0) cal = SendAgcForMode(conv, f.setup.firmwareWindow);
+    if (cal == 0) cal = ShadingForMode(conv, f.setup.firmwareWindow);
+    if (cal != 0) {
+        if (cal == 1) conv.SetDeviceErrorSense(f.lastDeviceError);
+        return cal;
     }
     CImageCorrector& c = f.corrector;
     c.modelId = f.modelId;

@@ -105,7 +105,10 @@ TEST(PageTransfer, PaperPathAroundThePageOfTheFirstModel) {
         if (e.command == 0xD0) order += e.data[0] ? "on " : "off ";
         if (e.command == 0xD1) order += "window ";
     }
-    EXPECT_EQ(order, "query on window off release ");
+    // The calibration passes come first; the page's own exchange ends the log.
+    EXPECT_EQ(order.rfind("query ", 0), 0u) << order;
+    const std::string tail = "on window off release ";
+    EXPECT_EQ(order.compare(order.size() - tail.size(), tail.size(), tail), 0) << order;
 }
 
 // A tone table stored by SEND reaches the device as 1B C5 before the scan:
