@@ -345,10 +345,12 @@ int CImageCorrector::CorrectPageWithDnC(const uint8_t* raw, const ScanImageDesc*
     if (target->width < pageDesc.width) {
         const uint32_t each = std::min(pageDesc.bytesPerLine, target->bytesPerLine);
         uint8_t* dst = out;
+        lastPiece = 0;
         for (uint32_t j = 0; j < target->lines && remaining > 0; ++j) {
             const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(each, remaining));
             std::memcpy(dst, page + static_cast<size_t>(pageOffset) * pageDesc.bytesPerLine, n);
             ++pageOffset;
+            lastPiece += target->bytesPerLine;
             dst += target->bytesPerLine;
             remaining -= std::min<uint64_t>(target->bytesPerLine, remaining);
         }

@@ -435,6 +435,8 @@ HRESULT ReadImage(CScsiConverter& conv, uint8_t* buffer, uint32_t length, uint32
         }
         break;
     case 1:
+        // The page path's last piece may be shorter than the request.
+        *got = std::min(*got, f.corrector.lastPiece);
         page.pendingCode = kSenseEndOfPage;
         hr = kPendingSense;
         break;

@@ -217,3 +217,39 @@ TEST(ImageCorrector, DeskewAndCropMissingFallsBackToTheLinePath) {
     std::vector<uint8_t> page(size_t(raw.bytesPerLine) * 4, 9), out(size_t(target.bytesPerLine) * 2);
     EXPECT_EQ(ic.CorrectLines(page.data(), &raw, &p, out.data(), 0, &target), 0);
 }
+
+// The whole-page path with the installed filter: a blank page has no
+// document edge, so it is delivered uncropped in pieces of the requested
+// lines, and the last piece ends the page.
+TEST(ImageCorrector, PagePathDeliversABlankPageUncroppedInPieces) {
+    CImageCorrector ic;
+    ASSERT_TRUE(ic.LoadDnCFilter());
+    EXPECT_TRUE(ic.dncLoaded);
+    ic.modelId = 0x6500;
+    ic.noColorShift = 1;
+    ic.totalRawLines = 40;
+    ic.totalOutputLines = 39;
+    ScanImageDesc raw = Desc(5, 300, 300, 2400, 40);
+    ImageCorrectionParams p;
+    p.deskewCrop = 1;
+    p.planeOffsets[1] = 958;
+    p.planeOffsets[2] = 1916;
+    ScanImageDesc target = Desc(5, 300, 300, 600, 10);
+    std::vector<uint8_t> page(size_t(raw.bytesPerLine) * 40, 128);
+    std::vector<uint8_t> out(size_t(target.bytesPerLine) * 10, 0);
+    int r = 0, calls = 0;
+    size_t delivered = 0, nonGrey = 0;
+    while ((r = ic.CorrectLines(page.data(), &raw, &p, out.data(), 0, &target)) >= 0 && calls < 20) {
+        ++calls;
+        const size_t n = r == 1 ? ic.lastPiece : out.size();
+        delivered += n;
+        for (size_t i = 0; i < n; ++i) nonGrey += out[i] != 128;
+        if (r == 1) break;
+    }
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(ic.dncFallback, 1);
+    EXPECT_EQ(calls, 4);  // 39 lines: 10, 10, 10 and the last 9
+    EXPECT_EQ(delivered, size_t(1800) * 39);
+    EXPECT_EQ(nonGrey, 0u);
+    ic.ReleasePage();
+}
