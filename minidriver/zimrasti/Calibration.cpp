@@ -405,7 +405,10 @@ HRESULT MeasureShading(CZorqQuasorFirmCommand& f, int mode, uint8_t* slot) {
     window[34] = 16;
     window[49] = window[50] = window[51] = 0;
     const uint32_t triples = Be32(window + 22);
-    if (triples == 0 || triples > kSlotTriples) return plat::E_INVALIDARG;
+    if (triples == 0) return plat::E_INVALIDARG;
+    // A slot holds 2848 triples; a wider line keeps the tables of its first
+    // 2848 and the device shades no further.
+    const uint32_t stored = std::min(triples, kSlotTriples);
     std::vector<uint16_t> data, dark(triples * 3), white(triples * 3);
     if (HRESULT hr = ReadCalibrationData(f, window, data); hr != 0) return hr;
     AverageColumns(data.data(), triples, lines, dark.data());
@@ -431,7 +434,7 @@ HRESULT MeasureShading(CZorqQuasorFirmCommand& f, int mode, uint8_t* slot) {
     slot[16] = narrow ? 3 : 0;
     slot[17] = narrow ? 0 : 8;
     uint8_t* words = slot + 36;
-    std::vector<uint32_t> shading(triples * 3);
+    std::vector<uint32_t> shading(static_cast<size_t>(stored) * 3);
     for (size_t k = 0; k < shading.size(); ++k) {
         const uint32_t d = dark[k] > m ? dark[k] - m : 0;
         shading[k] = narrow ? d : d >> 8;

@@ -360,7 +360,10 @@ void EndPage(CScsiConverter& conv) {
     }
 }
 
-CScsiConverter::~CScsiConverter() { CancelPage(*this); }
+CScsiConverter::~CScsiConverter() {
+    CancelPage(*this);
+    ReleaseDevice(*this);
+}
 
 void CancelPage(CScsiConverter& conv) {
     if (conv.firm.page.cancelEvent) plat::SetEvent(conv.firm.page.cancelEvent);
