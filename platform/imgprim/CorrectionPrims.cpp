@@ -49,6 +49,27 @@ IppStatus Remap(const uint8_t* src, IppiSize srcSize, int32_t srcStep, IppiRect 
         const float* mx = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(xMap) + static_cast<ptrdiff_t>(v) * xMapStep);
         const float* my = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(yMap) + static_cast<ptrdiff_t>(v) * yMapStep);
         uint8_t* d = dst + static_cast<ptrdiff_t>(v) * dstStep;
+        // A row that only moves vertically (x maps to itself, one y for the
+        // whole row, as the colour-plane shift asks) is a 4-tap (cubic) or
+        // 2-tap (linear) filter down the columns.
+        if (interpolation != IPPI_INTER_NN && x0 == 0 && dstSize.width <= x1 + 1 && my[0] >= fy0 && my[0] <= fy1) {
+            bool vertical = true;
+            for (int32_t u = 0; u < dstSize.width && vertical; ++u) vertical = mx[u] == static_cast<float>(u) && my[u] == my[0];
+            if (vertical) {
+                const int32_t iy = static_cast<int32_t>(my[0]);
+                const float ty = my[0] - static_cast<float>(iy);
+                float w[4] = {0.f, 1.f - ty, ty, 0.f};
+                if (interpolation == IPPI_INTER_CUBIC) CubicWeights(ty, w);
+                const uint8_t* r[4];
+                for (int j = 0; j < 4; ++j) {
+                    const int32_t yy = std::clamp(iy - 1 + j, y0, y1);
+                    r[j] = src + static_cast<ptrdiff_t>(yy) * srcStep;
+                }
+                const int32_t n = dstSize.width * N;
+                for (int32_t i = 0; i < n; ++i) d[i] = Sat8f(w[0] * r[0][i] + w[1] * r[1][i] + w[2] * r[2][i] + w[3] * r[3][i]);
+                continue;
+            }
+        }
         for (int32_t u = 0; u < dstSize.width; ++u, d += N) {
             const float x = mx[u], y = my[u];
             if (!(x >= fx0 && x <= fx1 && y >= fy0 && y <= fy1)) continue;
@@ -72,13 +93,24 @@ IppStatus Remap(const uint8_t* src, IppiSize srcSize, int32_t srcStep, IppiRect 
                 CubicWeights(tx, wx);
                 CubicWeights(ty, wy);
                 float acc[N] = {};
-                for (int j = 0; j < 4; ++j) {
-                    float row[N] = {};
-                    for (int i = 0; i < 4; ++i) {
-                        const uint8_t* p = at(ix - 1 + i, iy - 1 + j);
-                        for (int c = 0; c < N; ++c) row[c] += wx[i] * p[c];
+                if (ix - 1 >= x0 && ix + 2 <= x1 && iy - 1 >= y0 && iy + 2 <= y1) {
+                    // Inside: the 4 x 4 neighbours straight from the rows.
+                    const uint8_t* p = src + static_cast<ptrdiff_t>(iy - 1) * srcStep + static_cast<ptrdiff_t>(ix - 1) * N;
+                    for (int j = 0; j < 4; ++j, p += srcStep) {
+                        for (int c = 0; c < N; ++c) {
+                            const float row = wx[0] * p[c] + wx[1] * p[N + c] + wx[2] * p[2 * N + c] + wx[3] * p[3 * N + c];
+                            acc[c] += wy[j] * row;
+                        }
                     }
-                    for (int c = 0; c < N; ++c) acc[c] += wy[j] * row[c];
+                } else {
+                    for (int j = 0; j < 4; ++j) {
+                        float row[N] = {};
+                        for (int i = 0; i < 4; ++i) {
+                            const uint8_t* p = at(ix - 1 + i, iy - 1 + j);
+                            for (int c = 0; c < N; ++c) row[c] += wx[i] * p[c];
+                        }
+                        for (int c = 0; c < N; ++c) acc[c] += wy[j] * row[c];
+                    }
                 }
                 for (int c = 0; c < N; ++c) d[c] = Sat8f(acc[c]);
             }

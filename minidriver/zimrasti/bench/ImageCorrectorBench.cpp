@@ -35,6 +35,7 @@ void RunPage(benchmark::State& state, uint8_t type, uint16_t targetRes) {
     ic.modelId = 0x6500;
     ic.totalRawLines = raw.lines;
     ic.cacheMaps = 1;
+    ic.noColorShift = state.range(0) == 0;
     for (auto _ : state) {
         for (uint32_t top = 0; top < outLines; top += 64) {
             target.top = top;
@@ -53,7 +54,7 @@ void BM_RemapPathColour200(benchmark::State& s) { RunPage(s, 5, 200); }
 
 }  // namespace
 
-BENCHMARK(BM_LinePathColour300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LinePathGrey300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RemapPathColour200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinePathColour300)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinePathGrey300)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemapPathColour200)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
