@@ -12,6 +12,7 @@
 #include "platform/kernel/Handle.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -105,6 +106,57 @@ void WriteRecordValues(uint8_t* record, int at, const int v[3]) {
     for (int s = 0; s < 3; ++s) PutBe16(record + at + 2 * s, static_cast<uint32_t>(static_cast<uint16_t>(v[s])));
 }
 
+// The calibration CSV dump of one read (high bytes of the samples): a label
+// per line, then one row per position of the segments' first ranges with
+// every line's values (colour: the three planes at the same position).
+void WriteCalibrationCsv(const char* name, const CZorqQuasorFirmCommand& f, int mode, const std::vector<uint16_t>& data,
+                         uint32_t triples, uint32_t lines) {
+    std::FILE* out = std::fopen(name, "w");
+    if (!out) return;  // a dump that cannot be created is skipped
+    const bool colour = ColourMode(mode);
+    for (uint32_t l = 0; l < lines; ++l) {
+        if (colour) std::fprintf(out, "%sR%u,G%u,B%u", l ? "," : "", l, l, l);
+        else std::fprintf(out, "%sG%u", l ? "," : "", l);
+    }
+    std::fputc('\n', out);
+    const size_t perLine = static_cast<size_t>(triples) * 3;
+    for (int s = 0; s < 3; ++s)
+        for (uint32_t k = 0; f.regions.start[s][0] + k < f.regions.end[s][0]; ++k) {
+            for (uint32_t l = 0; l < lines; ++l) {
+                const int planes = colour ? 3 : 1;
+                for (int r = 0; r < planes; ++r) {
+                    const size_t i = l * perLine + (static_cast<size_t>(f.regions.start[s][r]) + k) * 3 + s;
+                    std::fprintf(out, "%s%u", l || r ? "," : "", i < data.size() ? data[i] >> 8 : 0u);
+                }
+            }
+            std::fputc('\n', out);
+        }
+    std::fclose(out);
+}
+
+// The file name of a search step's dump: the gain search (index >= 0) or
+// the offset search (the complement of its position), with the segments in
+// window framed by brackets.
+void DumpSearchStep(const CZorqQuasorFirmCommand& f, int mode, const uint8_t* window, const uint8_t* record, int index,
+                    const bool inWindow[3], const std::vector<uint16_t>& data) {
+    if (f.tuning.agcGainImg <= 0 || !f.tuning.dumpPrefix[0]) return;
+    char name[512];
+    auto open = [&](int s) { return inWindow[s] ? '[' : '_'; };
+    auto close = [&](int s) { return inWindow[s] ? ']' : '_'; };
+    const long number = f.tuning.pageNumber;
+    if (index >= 0)
+        std::snprintf(name, sizeof name, "%s%04ld-%c%02d_%02x%02x_%02x%02x_%02x%02x_%c%02x%02x%c_%c%02x%02x%c_%c%02x%02x%c.csv",
+                      f.tuning.dumpPrefix, number, 'g', index, record[4], record[5], record[6], record[7], record[8],
+                      record[9], open(0), record[10], record[11], close(0), open(1), record[12], record[13], close(1),
+                      open(2), record[14], record[15], close(2));
+    else
+        std::snprintf(name, sizeof name, "%s%04ld-%c%02d_%c%02x%02x%c_%c%02x%02x%c_%c%02x%02x%c_%02x%02x_%02x%02x_%02x%02x.csv",
+                      f.tuning.dumpPrefix, number, 'o', ~index, open(0), record[4], record[5], close(0), open(1),
+                      record[6], record[7], close(1), open(2), record[8], record[9], close(2), record[10], record[11],
+                      record[12], record[13], record[14], record[15]);
+    WriteCalibrationCsv(name, f, mode, data, Be32(window + 22), 1);
+}
+
 HRESULT SendRecord(CZorqQuasorFirmCommand& f, const uint8_t* record) {
     uint8_t wire[28];
     std::memcpy(wire, record, 28);
@@ -178,6 +230,7 @@ HRESULT SearchOffsets(CZorqQuasorFirmCommand& f, int mode, const uint8_t* window
         WriteRecordValues(record, 4, off);
         if (HRESULT hr = SendRecord(f, record); hr != 0) return hr;
         if (HRESULT hr = ReadCalibrationData(f, window, data); hr != 0) return hr;
+        bool inRangeNow[3] = {};
         for (int s = 0; s < 3; ++s) {
             if (stopped[s] || settled[s]) continue;
             const Counts c = Count(f, data, mode, s, 4096, 8192);
@@ -188,6 +241,7 @@ HRESULT SearchOffsets(CZorqQuasorFirmCommand& f, int mode, const uint8_t* window
                 up[s] = false;
                 inRange = c.atMost > 9;
             }
+            inRangeNow[s] = inRange;
             if (inRange && pos == 4) {
                 *failed = true;
                 return 0;
@@ -198,6 +252,7 @@ HRESULT SearchOffsets(CZorqQuasorFirmCommand& f, int mode, const uint8_t* window
             }
             if (inRange) cand[s] = std::min(cand[s], off[s]);
         }
+        DumpSearchStep(f, mode, window, record, ~(pos - (previous ? 0 : 4)), inRangeNow, data);
         if ((settled[0] && settled[1] && settled[2]) || (stopped[0] && stopped[1] && stopped[2])) break;
     }
     for (int s = 0; s < 3; ++s)
@@ -337,6 +392,7 @@ HRESULT SearchFrontEndValues(CZorqQuasorFirmCommand& f, int mode, const uint8_t*
                 up[s] = true;
             }
         }
+        DumpSearchStep(f, mode, window, record, i - (previous ? 0 : 4), inWindow, data);
         for (int s = 0; s < 3; ++s) {
             if (usePrevious && i >= 1 && i <= 3 &&
                 ((inWindow[s] && moved[s] < 0 && (best[s] < 0 || best[s] > 63)) ||
@@ -349,6 +405,13 @@ HRESULT SearchFrontEndValues(CZorqQuasorFirmCommand& f, int mode, const uint8_t*
     for (int s = 0; s < 3; ++s)
         if (best[s] < 0 || best[s] > 63) *retry = 1;
     WriteRecordValues(record, 10, best);
+    // With gain images on, the best values are measured once more for the dump.
+    if (f.tuning.agcGainImg > 0 && !*retry) {
+        if (HRESULT hr = SendRecord(f, record); hr != 0) return hr;
+        if (HRESULT hr = ReadCalibrationData(f, window, data); hr != 0) return hr;
+        const bool all[3] = {true, true, true};
+        DumpSearchStep(f, mode, window, record, 12 - (previous ? 0 : 4), all, data);
+    }
     return 0;
 }
 
@@ -412,10 +475,20 @@ HRESULT MeasureShading(CZorqQuasorFirmCommand& f, int mode, uint8_t* slot) {
     std::vector<uint16_t> data, dark(triples * 3), white(triples * 3);
     if (HRESULT hr = ReadCalibrationData(f, window, data); hr != 0) return hr;
     AverageColumns(data.data(), triples, lines, dark.data());
+    char name[512];
+    const bool dumps = f.tuning.agcGainImg > 0 && f.tuning.dumpPrefix[0];
+    if (dumps) {
+        std::snprintf(name, sizeof name, "%s%04ld-%c_Line%0d.csv", f.tuning.dumpPrefix, static_cast<long>(f.tuning.pageNumber), 'B', static_cast<int>(lines));
+        WriteCalibrationCsv(name, f, mode, data, triples, lines);
+    }
     if (ScanUnit(f, 1) != 0) return plat::E_FAIL;
     window[51] = 2;
     if (HRESULT hr = ReadCalibrationData(f, window, data); hr != 0) return hr;
     AverageColumns(data.data(), triples, lines, white.data());
+    if (dumps) {
+        std::snprintf(name, sizeof name, "%s%04ld-%c_Line%0d.csv", f.tuning.dumpPrefix, static_cast<long>(f.tuning.pageNumber), 'W', static_cast<int>(lines));
+        WriteCalibrationCsv(name, f, mode, data, triples, lines);
+    }
     ApplyDarkMargin(white.data(), dark.data(), triples);
 
     const int ranges = ColourMode(mode) ? 3 : 1;

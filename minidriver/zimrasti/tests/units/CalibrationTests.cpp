@@ -5,6 +5,7 @@
 #include "minidriver/zimrasti/ScsiConverter.h"
 
 #include "platform/base/Errors.h"
+#include "platform/base/Paths.h"
 #include "platform/config/Ini.h"
 #include "platform/kernel/Handle.h"
 #include "platform/sti/DeviceFile.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -186,4 +189,40 @@ TEST(Calibration, LightValuesAreBisectedToTheirTargets) {
     EXPECT_NEAR(last->data[1], 25600 * 255 / 36400, 3);
     EXPECT_NEAR(last->data[2], 25600 * 255 / 36400, 3);
     EXPECT_EQ(last->data[3], 0);
+}
+
+// With gain images on, every search step and both shading captures are
+// dumped as CSV files named after the page and the front-end values.
+TEST(Calibration, GainImagesDumpTheMeasuredLines) {
+    const std::string tuning = TuningFilePath(kModelZimra);
+    const std::string folder = plat::StateFolder("dumps");
+    plat::CreateDirectories(folder);
+    plat::WritePrivateProfileString("AGCGainImg", "Mode", "1", tuning.c_str());
+    plat::WritePrivateProfileString("DUMPData", "File", (folder + "/cal").c_str(), tuning.c_str());
+    {
+        Device d;
+        ASSERT_FALSE(d.Page().empty());
+    }
+    plat::WritePrivateProfileString("AGCGainImg", nullptr, nullptr, tuning.c_str());
+    plat::WritePrivateProfileString("DUMPData", nullptr, nullptr, tuning.c_str());
+    std::FILE* dark = std::fopen((folder + "/calzimra0001-B_Line192.csv").c_str(), "r");
+    ASSERT_NE(dark, nullptr);
+    char header[16] = {};
+    ASSERT_NE(std::fgets(header, sizeof header, dark), nullptr);
+    EXPECT_EQ(std::string(header).rfind("G0,G1,G2", 0), 0u);
+    int rows = 0;
+    for (int ch; (ch = std::fgetc(dark)) != EOF;) rows += ch == '\n';
+    std::fclose(dark);
+    EXPECT_EQ(rows - 1, 422 + 432 + 410);  // after the header: the first range of each segment
+    std::FILE* white = std::fopen((folder + "/calzimra0001-W_Line192.csv").c_str(), "r");
+    EXPECT_NE(white, nullptr);
+    if (white) std::fclose(white);
+    int gain = 0, offset = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string n = e.path().filename().string();
+        gain += n.rfind("calzimra0001-g", 0) == 0;
+        offset += n.rfind("calzimra0001-o", 0) == 0;
+    }
+    EXPECT_GT(gain, 3);
+    EXPECT_GT(offset, 3);
 }
