@@ -39,7 +39,7 @@ constexpr uint32_t kE2tBytes = 1024;
 
 // Commands whose data block follows their acknowledgement.
 bool TakesData(uint8_t c) {
-    static const uint8_t kWithData[] = {0x06, 0x15, 0x16, 0x25, 0x27, 0x74, 0x86, 0x94, 0xB1, 0xC1, 0xC3, 0xC4, 0xC5,
+    static const uint8_t kWithData[] = {0x06, 0x15, 0x16, 0x25, 0x27, 0x74, 0x86, 0x94, 0xB1, 0xC1, 0xC3, 0xC4, 0xC5, 0xC8,
                                         0xC6, 0xD0, 0xD1, 0xD8, 0xE0, 0xE1, 0xE2, 0xE4, 0xE9};
     for (uint8_t k : kWithData)
         if (k == c) return true;
@@ -76,6 +76,24 @@ struct FirmDevice {
     bool scanning = false;
     uint32_t lineBytes = 0, totalLines = 0, blockLines = 0, line = 0, thisBlock = 0, blockPos = 0;
     uint32_t stallAfter = 0xFFFFFFFFu;  // lines the device sends before it stalls
+    // With the sensor on, raw lines are what the contact sensor reads of a
+    // drawn page (SensorSample) instead of the counting pattern.
+    bool sensor = false;
+    // With the grey sheet on, the sensor is physical: each raw sample reads
+    // dark level + reflectance x response through the front end (offsets,
+    // gains of 1B C6), with a fixed response pattern and a dust streak; the
+    // device applies its shading tables (1B C3, 1B C4) to 8-bit lines.
+    bool greySheet = false;
+    uint32_t chip = 144, planeOffset[3] = {0, 958, 1916};
+    std::vector<uint8_t> sensorLine;
+    uint8_t frontEnd[28] = {0, 0, 0, 0, 0, 20, 0, 20, 0, 20, 0, 39, 0, 39, 0, 39, 0x11, 0x22, 0x33, 0x44};
+    bool lightOn = false;
+    uint8_t lightValues[3] = {255, 255, 255};
+    uint8_t shadingHeader[2][14] = {};
+    std::vector<uint16_t> shadingWords[2];
+    std::vector<int32_t> position;  // sensor position of each raw sample, -1 outside the planes
+    std::vector<uint8_t> planeOf;   // colour plane of each raw sample
+    uint32_t sampleBytes = 1;
     std::string downloadedVersion;
     std::vector<SimFirmLoggedCommand> log;
 
@@ -86,6 +104,10 @@ struct FirmDevice {
         out.clear();
         rawHeaderNext = badAnswerNext = downloaded = scanning = false;
         stallAfter = 0xFFFFFFFFu;
+        sensor = greySheet = lightOn = false;
+        lightValues[0] = lightValues[1] = lightValues[2] = 255;
+        shadingWords[0].clear();
+        shadingWords[1].clear();
         version = configuredVersion;
         connected = true;
         log.clear();
@@ -143,7 +165,10 @@ struct FirmDevice {
             return;
         }
         case 0x24: Put(eeprom, 128); return;
-        case 0x33: Put(ext, 4); return;
+        case 0x33:
+            Put(ext, 4);
+            ext[1] &= static_cast<uint8_t>(~0x30u);  // stale calibration is reported once
+            return;
         case 0x95:
         case 0x97: Put(eeprom, kEepromBytes); return;
         case 0x55:
@@ -173,12 +198,11 @@ struct FirmDevice {
         }
         static const uint8_t kThermistor[2] = {0x01, 0x2C};
         static const uint8_t kLog[2] = {0x00, 0x2A};
-        uint8_t agc[28] = {};
         switch (c) {
         case 0x85: Put(kLog, 2); break;
         case 0xB5: Put(kThermistor, 2); break;
         case 0xB6: Put(powerOff, 2); break;
-        case 0xC7: Put(agc, sizeof agc); break;
+        case 0xC7: Put(frontEnd, sizeof frontEnd); break;
         case 0x96: SaveEeprom(); break;
         case 0x17: status0 &= static_cast<uint8_t>(~0x10u); break;  // the running firmware stops
         case 0xD2: StartScan(); break;
@@ -190,6 +214,7 @@ struct FirmDevice {
         const uint8_t c = pending;
         if (rawHeaderNext) {  // shading header: no answer byte
             rawHeaderNext = false;
+            if (c == 0xC3 || c == 0xC4) std::memcpy(shadingHeader[c - 0xC3], d, n < 14 ? n : 14);
             Log(c, d, n);
             return;
         }
@@ -230,7 +255,21 @@ struct FirmDevice {
             break;
         case 0xD0:
             if (n >= 1 && d[0] == 0) scanning = false;
+            if (n >= 1) lightOn = d[0] != 0;
             break;
+        case 0xC6:
+            if (n >= 28) std::memcpy(frontEnd + 4, d + 4, 24);
+            break;
+        case 0xC8:
+            if (n >= 3) std::memcpy(lightValues, d, 3);
+            break;
+        case 0xC3:
+        case 0xC4: {
+            auto& w = shadingWords[c - 0xC3];
+            w.resize(n / 2);
+            for (uint32_t i = 0; i < n / 2; ++i) w[i] = static_cast<uint16_t>(d[2 * i] | d[2 * i + 1] << 8);
+            break;
+        }
         case 0xD1:
             std::memcpy(scanWindow, d, n < sizeof scanWindow ? n : sizeof scanWindow);
             break;
@@ -255,12 +294,97 @@ struct FirmDevice {
     static uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
     void StartScan() {
-        lineBytes = Be32(scanWindow + 22) * 3;
+        sampleBytes = scanWindow[34] == 16 ? 2 : 1;
+        lineBytes = Be32(scanWindow + 22) * 3 * sampleBytes;
         totalLines = Be32(scanWindow + 26);
         blockLines = static_cast<uint32_t>(scanWindow[52] | scanWindow[53] << 8);
         if (!blockLines) blockLines = 1;
         line = thisBlock = blockPos = 0;
         scanning = lineBytes && totalLines;
+        // The sensor's geometry for the window: chip width by the X
+        // resolution, colour planes by the resolutions, grey one plane.
+        const uint32_t xres = static_cast<uint32_t>(scanWindow[10] << 8 | scanWindow[11]);
+        const uint32_t yres = static_cast<uint32_t>(scanWindow[12] << 8 | scanWindow[13]);
+        chip = xres > 300 ? 288 : 144;
+        const uint32_t v = xres > 300 ? 978 : yres <= 150 ? 1518 : yres <= 200 ? 1138 : 958;
+        const bool colour = scanWindow[33] == 5;
+        for (uint32_t k = 0; k < 3; ++k) planeOffset[k] = colour ? k * v : 0;
+        sensorLine.assign(lineBytes, 0);
+        sensorLineNumber = 0xFFFFFFFFu;
+        const uint32_t samples = lineBytes / sampleBytes;
+        position.assign(samples, -1);
+        planeOf.assign(samples, 0);
+        const uint32_t n = 3 * chip;
+        for (uint32_t i = 0; i < samples; ++i) {
+            const uint32_t t = i / 3;
+            planeOf[i] = static_cast<uint8_t>(colour ? (t >= planeOffset[2] ? 2 : t >= planeOffset[1] ? 1 : 0) : 0);
+        }
+        for (uint32_t k = 0; k < (colour ? 3u : 1u); ++k)
+            for (uint32_t j = 0; j < n; ++j)
+                for (uint32_t seg = 0; seg < 3; ++seg) {
+                    const size_t at = (static_cast<size_t>(planeOffset[k]) + j) * 3 + seg;
+                    if (at < samples) position[at] = static_cast<int32_t>((2 - seg) * n + n - 1 - j);
+                }
+    }
+
+    // The physical sensor: dark level by the segment's offset, response by
+    // the gain, the light value of the plane and the sample's sensitivity
+    // (a dust streak at sensor positions 600-602 reads 40 %).
+    uint32_t Dark(uint32_t i) const {
+        const uint32_t s = i % 3;
+        const int offset = static_cast<int8_t>(frontEnd[5 + 2 * s]);
+        const int v = 6000 + (offset - 20) * 64 + static_cast<int>((i * 37) % 21) - 10;
+        return static_cast<uint32_t>(v < 0 ? 0 : v);
+    }
+    double Response(uint32_t i) const {
+        const uint32_t s = i % 3;
+        const int gain = frontEnd[11 + 2 * s] & 63;
+        double r = 26000.0 * (0.85 + 0.15 * ((i * 53) % 101) / 100.0) * (0.5 + gain / 40.0) * lightValues[planeOf[i]] / 255.0;
+        const int32_t p = position[i];
+        if (p >= 600 && p <= 602) r *= 0.4;
+        return r;
+    }
+    // A 16-bit calibration sample: the white reference with the light on.
+    uint32_t Sample16(uint32_t i, double reflectance) const {
+        const double v = Dark(i) + (lightOn ? reflectance * Response(i) : 0.0);
+        return v >= 65535.0 ? 65535u : static_cast<uint32_t>(v);
+    }
+    // An 8-bit page sample of the grey sheet, shaded when the window asks
+    // and the tables are loaded.
+    uint8_t Sample8(uint32_t i) const {
+        const uint32_t v = Sample16(i, 0.5);
+        const auto& dw = shadingWords[0];
+        const auto& ww = shadingWords[1];
+        if (scanWindow[50] == 0 || i >= dw.size() || i >= ww.size()) return static_cast<uint8_t>(v >> 8);
+        const uint8_t* dh = shadingHeader[0];
+        const uint8_t* wh = shadingHeader[1];
+        const uint32_t m = static_cast<uint32_t>(dh[0] | dh[1] << 8), b16 = dh[12], darkShift = dh[13];
+        const uint32_t mw = static_cast<uint32_t>(wh[0] | wh[1] << 8), ws = wh[6];
+        const uint32_t word = dw[i];
+        const uint32_t dark = m + ((word & ((1u << (8 - b16)) - 1)) << darkShift);
+        const uint32_t white = mw + ((word >> (8 - b16)) << ws);
+        if (!white) return 255;
+        const double out = (static_cast<double>(v) - dark) * 255.0 / white + 0.5;
+        return static_cast<uint8_t>(out <= 0 ? 0 : out >= 255 ? 255 : out);
+    }
+
+    uint32_t sensorLineNumber = 0xFFFFFFFFu;
+    // Raw line L as the sensor reads it: three segments of three chips,
+    // read in parallel from their right ends; plane k at its triple offset.
+    const uint8_t* SensorLine(uint32_t L) {
+        if (sensorLineNumber == L) return sensorLine.data();
+        std::fill(sensorLine.begin(), sensorLine.end(), 0);
+        const uint32_t n = 3 * chip;
+        const uint32_t planes = scanWindow[33] == 5 ? 3 : 1;
+        for (uint32_t k = 0; k < planes; ++k)
+            for (uint32_t j = 0; j < n; ++j) {
+                const size_t at = (static_cast<size_t>(planeOffset[k]) + j) * 3;
+                if (at + 2 >= sensorLine.size()) break;
+                for (uint32_t seg = 0; seg < 3; ++seg)
+                    sensorLine[at + seg] = SimSensorSample(L, (2 - seg) * n + n - 1 - j, k);
+            }
+        sensorLineNumber = L;
+        return sensorLine.data();
     }
 
     // Raw byte b of line L reads (L x 3 + b) mod 256.
@@ -281,8 +405,20 @@ struct FirmDevice {
             if (blockPos < dataBytes) {
                 const uint32_t l = line + blockPos / lineBytes, b = blockPos % lineBytes;
                 const uint32_t chunk = std::min(n - k, lineBytes - b);
-                const uint32_t base = l * 3 + b;
-                for (uint32_t i = 0; i < chunk; ++i) d[k + i] = static_cast<uint8_t>(base + i);
+                if (sampleBytes == 2) {
+                    // Calibration reads: 16-bit little-endian samples of the white reference.
+                    for (uint32_t q = 0; q < chunk; ++q) {
+                        const uint32_t v = Sample16((b + q) / 2, 1.0);
+                        d[k + q] = static_cast<uint8_t>((b + q) % 2 ? v >> 8 : v);
+                    }
+                } else if (greySheet) {
+                    for (uint32_t q = 0; q < chunk; ++q) d[k + q] = Sample8(b + q);
+                } else if (sensor) {
+                    std::memcpy(d + k, SensorLine(l) + b, chunk);
+                } else {
+                    const uint32_t base = l * 3 + b;
+                    for (uint32_t i = 0; i < chunk; ++i) d[k + i] = static_cast<uint8_t>(base + i);
+                }
                 k += chunk;
                 blockPos += chunk;
             } else {
@@ -370,6 +506,10 @@ int ScsiDeviceOnPort(const char* port) {
 }  // namespace
 
 extern "C" {
+
+uint8_t SimSensorSample(uint32_t line, uint32_t position, uint32_t plane) {
+    return static_cast<uint8_t>((position * 3 + plane * 80 + (line / 4) * 7) & 0xFF);
+}
 
 int SimScannerFirmListedCount(void) {
     const std::string file = Ini();
@@ -469,6 +609,10 @@ int SimScannerFirmControl(const char* port, const char* command) {
     else if (c.rfind("buspower ", 0) == 0) dev->status0 = on(9) ? (dev->status0 | 1) : (dev->status0 & 0xFE);
     else if (c.rfind("loader ", 0) == 0) dev->status0 = on(7) ? (dev->status0 & 0xEF) : (dev->status0 | 0x10);
     else if (c.rfind("stall ", 0) == 0) dev->stallAfter = static_cast<uint32_t>(std::strtoul(c.c_str() + 6, nullptr, 0));
+    else if (c.rfind("sensor ", 0) == 0) dev->sensor = on(7);
+    else if (c.rfind("greysheet ", 0) == 0) dev->greySheet = on(10);
+    else if (c == "stale shading") dev->ext[1] |= 0x10;
+    else if (c == "stale frontend") dev->ext[1] |= 0x20;
     else if (c == "disconnect") dev->connected = false;
     else if (c == "reconnect") dev->connected = true;
     else if (c == "reset") dev->Reset();

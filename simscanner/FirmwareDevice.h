@@ -45,12 +45,26 @@ __attribute__((visibility("default"))) int SimScannerFirmRead(int handle, void* 
 __attribute__((visibility("default"))) int SimScannerFirmScsi(int handle, const uint8_t* cdb, uint32_t cdbLength,
                                                                int direction, void* data, uint32_t dataLength,
                                                                uint32_t* transferred, uint8_t* sense, uint8_t* status);
+// The page the sensor reads with "sensor on": the sample of colour plane
+// `plane` (0 for grey) at sensor position `position` (0 = the sensor's left
+// end, 9 chip widths long) of raw line `line`.
+__attribute__((visibility("default"))) uint8_t SimSensorSample(uint32_t line, uint32_t position, uint32_t plane);
+
 // Conditions: "nak N" (the next command is refused with error N), "stall N"
 // (the page stream stops after the block that reaches line N), "error N"
 // (status byte 1 stays N; 0 clears it), "answer bad" (the next answer byte is
 // neither ACK nor NAK), "button scan" / "button none", "poweroff on|off"
 // (the power-off notice bit of the extended status), "buspower on|off",
-// "disconnect", "reconnect", "reset". 0 ok, 1 no such device, 3 null, 4 unknown.
+// "sensor on|off" (raw lines drawn as the contact sensor reads SimSensorSample's
+// page, in place of the counting pattern), "greysheet on|off" (8-bit lines read
+// a uniform grey sheet through a physical sensor: dark level by the offsets
+// and response by the gains of 1B C6, a fixed sensitivity pattern, a dust
+// streak at sensor positions 600-602 reading 40 %, shaded by the tables of
+// 1B C3 / 1B C4 when the window's shading byte is set; 16-bit calibration
+// reads always come from that sensor, dark with the scan unit off (1B D0 00)
+// and the white reference with it on), "stale shading" / "stale frontend"
+// (the next extended status reports the shading or the front-end values
+// stale: byte 1 bit 4 or 5, once), "disconnect", "reconnect", "reset". 0 ok, 1 no such device, 3 null, 4 unknown.
 __attribute__((visibility("default"))) int SimScannerFirmControl(const char* port, const char* command);
 // The commands received, oldest first: up to maxEntries into `out`; with
 // `clear` the log is emptied. 0 ok, 1 no such device, 3 bad arguments.

@@ -1,6 +1,4 @@
-// What the converter uses of the calibration until it is built: the RGB
-// optical adjustment is not offered yet and answers E_NOTIMPL, which the
-// converter reports as a failed command.
+// The system directory and the tuning file of each model.
 #include "minidriver/zimrasti/ScsiConverter.h"
 
 #include "platform/base/Errors.h"
@@ -19,6 +17,5 @@ std::string TuningFilePath(uint32_t modelId) {
     return plat::JoinPath(SystemDirectory(), modelId == kModelPirnoA ? "PirnoAMiniDrv.ini" : "ZimraMiniDrv.ini");
 }
 
-HRESULT AdjustRgbOptical(CScsiConverter&) { return plat::E_NOTIMPL; }
 
 }  // namespace zimrasti

@@ -5,6 +5,7 @@
 // a negative HRESULT for I/O failures, a closed device and bad arguments.
 #pragma once
 
+#include "minidriver/zimrasti/Calibration.h"
 #include "minidriver/zimrasti/ImageCorrector.h"
 #include "minidriver/zimrasti/ScanSetup.h"
 #include "minidriver/zimrasti/Tuning.h"
@@ -76,6 +77,8 @@ public:
 
     // State the rest of the driver reads.
     HANDLE calibrationMapping = nullptr;
+    uint8_t* calibrationView = nullptr;  // the shared calibration area while open
+    CalibrationRegions regions;
     int powerOffOverride = -1;
     int notifyOverride = -1;
     char productName[17] = {};

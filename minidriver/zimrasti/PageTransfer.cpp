@@ -212,7 +212,7 @@ DWORD ReaderThread(void* parameter) {
         if (!last && !patternLine.empty()) Append(page.blockDump, patternLine.data(), B);
         uint32_t kept = n;
         if (reduce) {
-            kept = f.corrector.AverageLines(write, n, B);
+            kept = f.corrector.AverageLines(write, n * B, n, B);
             if (kept != n) Append(page.reducedDump, write, static_cast<size_t>(kept) * B);
         }
         write += static_cast<size_t>(kept) * B;
@@ -305,14 +305,19 @@ HRESULT StartPage(CScsiConverter& conv) {
         }
         page.rfid = true;
     }
-    // The page counter lives in the shared calibration area; without one the
-    // page number stays as it is.
     f.corrector.noColorShift = f.tuning.noneIrozure || f.tuning.motorOff == 1;
     if (HRESULT hr = SetupScanFromWindow(conv); hr != 0) return hr;
-    uint8_t ext[4] = {};
-    if (HRESULT hr = f.ReadExtendedStatus(ext); hr != 0) {
-        if (hr == 1) conv.SetDeviceErrorSense(f.lastDeviceError);
-        return hr;
+    // Calibration: a converter used without the driver object's area gets
+    // one of its own, so that every page is calibrated.
+    if (!f.calibrationMapping)
+        if (HRESULT hr = OpenCalibrationArea(conv); hr != 0) return hr;
+    f.tuning.pageNumber = NextPageNumber(f);
+    HRESULT cal = CheckCalibrationStatus(conv);
+    if (cal == 0) cal = SendAgcForMode(conv, f.setup.firmwareWindow);
+    if (cal == 0) cal = ShadingForMode(conv, f.setup.firmwareWindow);
+    if (cal != 0) {
+        if (cal == 1) conv.SetDeviceErrorSense(f.lastDeviceError);
+        return cal;
     }
     CImageCorrector& c = f.corrector;
     c.modelId = f.modelId;
@@ -320,6 +325,13 @@ HRESULT StartPage(CScsiConverter& conv) {
     c.downConvert = f.setup.reductionFactor;
     c.grayFromColor = f.setup.grayFromColor;
     c.totalRawLines = f.setup.deviceLines;
+    c.totalOutputLines = f.setup.output.lines;
+    c.pelletMode300 = f.tuning.pellet300;
+    c.pelletMode600 = f.tuning.pellet600;
+    c.dumpMode = f.tuning.dumpExecImg;
+    c.dumpPrefix = f.tuning.dumpPrefix;
+    c.pageNumber = f.tuning.pageNumber;
+    c.cacheMaps = f.tuning.remapTblCopyMode;
     return StartReadThread(conv);
 }
 
@@ -343,6 +355,7 @@ void EndPage(CScsiConverter& conv) {
             *h = nullptr;
         }
     if (f.setup.deskewCrop) f.corrector.ReleasePage();
+    f.corrector.FreeMaps();
     if (page.rfid) {
         const uint8_t cmd[2] = {0x1B, 0xC1};
         const uint8_t release = 1;
@@ -352,7 +365,10 @@ void EndPage(CScsiConverter& conv) {
     }
 }
 
-CScsiConverter::~CScsiConverter() { CancelPage(*this); }
+CScsiConverter::~CScsiConverter() {
+    CancelPage(*this);
+    ReleaseDevice(*this);
+}
 
 void CancelPage(CScsiConverter& conv) {
     if (conv.firm.page.cancelEvent) plat::SetEvent(conv.firm.page.cancelEvent);
@@ -430,6 +446,8 @@ HRESULT ReadImage(CScsiConverter& conv, uint8_t* buffer, uint32_t length, uint32
         }
         break;
     case 1:
+        // The page path's last piece may be shorter than the request.
+        *got = std::min(*got, f.corrector.lastPiece);
         page.pendingCode = kSenseEndOfPage;
         hr = kPendingSense;
         break;

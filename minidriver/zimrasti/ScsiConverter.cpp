@@ -475,7 +475,7 @@ HRESULT CScsiConverter::ScannerControl2(const Cmd& c) {
 void CScsiConverter::ResumeCheck() {
     // The shared calibration area's re-initialisation request; without an
     // open area there is none to run.
-    if (!firm.calibrationMapping) return;
+    if (TakeReinitRequest(firm)) InitDevice(*this);
 }
 
 }  // namespace zimrasti

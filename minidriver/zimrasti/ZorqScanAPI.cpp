@@ -24,15 +24,6 @@ const char* LastComponent(const char* port) {
 
 }  // namespace
 
-HRESULT OpenCalibrationArea(CScsiConverter&) {
-    // No calibration is kept yet, so there is no area to share.
-    return plat::S_OK;
-}
-
-void ReleaseDevice(CScsiConverter& conv) {
-    if (!conv.firm.calibrationMapping) return;  // only the last user of a shared area switches the LED off
-}
-
 HRESULT CreateScanAPI(const char* portName, HANDLE device, DWORD* lastError, CZorqScanAPI** out) {
     *out = new (std::nothrow) CZorqScanAPI(portName, device, lastError);
     return *out ? plat::S_OK : plat::E_OUTOFMEMORY;

@@ -75,3 +75,56 @@ IMGPRIM_API IppStatus ippiRotate_8u_C1R(const uint8_t* src, IppiSize srcSize, in
 IMGPRIM_API IppStatus ippiRotate_8u_C3R(const uint8_t* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi,
                                         uint8_t* dst, int32_t dstStep, IppiRect dstRoi, double angle, double xShift,
                                         double yShift, int32_t interpolation);
+
+struct IppiPoint {
+    int32_t x;
+    int32_t y;
+};
+
+// Three-channel form of ippiResize_8u_C1R (pixels of three bytes).
+IMGPRIM_API IppStatus ippiResize_8u_C3R(const uint8_t* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi,
+                                        uint8_t* dst, int32_t dstStep, IppiSize dstRoiSize, double xFactor,
+                                        double yFactor, int32_t interpolation);
+
+// Destination pixel (u, v) of dstRoiSize takes the source at (xMap[v][u],
+// yMap[v][u]), interpolated linearly or cubically (neighbours clamped to
+// srcRoi); a pixel whose map point lies outside srcRoi is left as it is.
+// Map steps are in bytes.
+IMGPRIM_API IppStatus ippiRemap_8u_C1R(const uint8_t* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi,
+                                       const float* xMap, int32_t xMapStep, const float* yMap, int32_t yMapStep,
+                                       uint8_t* dst, int32_t dstStep, IppiSize dstRoiSize, int32_t interpolation);
+IMGPRIM_API IppStatus ippiRemap_8u_C3R(const uint8_t* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi,
+                                       const float* xMap, int32_t xMapStep, const float* yMap, int32_t yMapStep,
+                                       uint8_t* dst, int32_t dstStep, IppiSize dstRoiSize, int32_t interpolation);
+
+// Widening to 16-bit signed and narrowing back with saturation; steps in bytes.
+IMGPRIM_API IppStatus ippiConvert_8u16s_C1R(const uint8_t* src, int32_t srcStep, int16_t* dst, int32_t dstStep,
+                                            IppiSize roi);
+IMGPRIM_API IppStatus ippiConvert_8u16s_C3R(const uint8_t* src, int32_t srcStep, int16_t* dst, int32_t dstStep,
+                                            IppiSize roi);
+IMGPRIM_API IppStatus ippiConvert_16s8u_C1R(const int16_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
+                                            IppiSize roi);
+IMGPRIM_API IppStatus ippiConvert_16s8u_C3R(const int16_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
+                                            IppiSize roi);
+
+// General convolution of the region: dst(x, y) = sum over the kernel of
+// kernel[j][i] x src(x + anchor.x - i, y + anchor.y - j), divided by the
+// divisor (rounded to nearest) and saturated. src and dst address the
+// region's first pixel; the kernel reads around the region, which the caller
+// keeps inside the image.
+IMGPRIM_API IppStatus ippiFilter_16s_C1R(const int16_t* src, int32_t srcStep, int16_t* dst, int32_t dstStep,
+                                         IppiSize dstRoi, const int32_t* kernel, IppiSize kernelSize,
+                                         IppiPoint anchor, int32_t divisor);
+IMGPRIM_API IppStatus ippiFilter_16s_C3R(const int16_t* src, int32_t srcStep, int16_t* dst, int32_t dstStep,
+                                         IppiSize dstRoi, const int32_t* kernel, IppiSize kernelSize,
+                                         IppiPoint anchor, int32_t divisor);
+IMGPRIM_API IppStatus ippiFilter_8u_C1R(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
+                                        IppiSize dstRoi, const int32_t* kernel, IppiSize kernelSize,
+                                        IppiPoint anchor, int32_t divisor);
+
+// Interleaved RGB to three planes of Y, U + 128, V + 128 (U = 0.492 (B - Y),
+// V = 0.877 (R - Y)), and back; saturated.
+IMGPRIM_API IppStatus ippiRGBToYUV_8u_C3P3R(const uint8_t* src, int32_t srcStep, uint8_t* const dst[3],
+                                            int32_t dstStep, IppiSize roi);
+IMGPRIM_API IppStatus ippiYUVToRGB_8u_P3C3R(const uint8_t* const src[3], int32_t srcStep, uint8_t* dst,
+                                            int32_t dstStep, IppiSize roi);

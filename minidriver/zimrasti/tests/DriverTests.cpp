@@ -4,6 +4,8 @@
 #include "minidriver/zimrasti/ErpLot6Notice.h"
 
 #include "platform/base/Errors.h"
+#include "platform/base/Paths.h"
+#include "platform/config/Ini.h"
 #include "platform/config/Registry.h"
 #include "platform/kernel/FileMapping.h"
 #include "platform/kernel/Handle.h"
@@ -578,7 +580,11 @@ struct PageCase {
 // byte at the line and pixel it stands for.
 TEST_F(DriverObject, APageIsReadEndToEnd) {
     const PageCase cases[] = {{"grey", false, 480 * 3}, {"colour", true, 2400}};
+    // The colour planes are compared exactly, without the colour shift.
+    plat::WritePrivateProfileString("NoneIrozure", "Mode", "1",
+                                    plat::JoinPath(plat::StateFolder("System32"), "ZimraMiniDrv.ini").c_str());
     for (const PageCase& c : cases) {
+        ASSERT_EQ(Control("sensor on"), 0);
         ASSERT_EQ(Init(), S_OK);
         std::vector<uint8_t> window = c.colour ? ColourWindow() : GreyWindow();
         ASSERT_EQ(Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &window).requestStatus, 1) << c.name;
@@ -607,12 +613,16 @@ TEST_F(DriverObject, APageIsReadEndToEnd) {
         EXPECT_EQ(r.sense[2], 0x60) << c.name;  // EOM and ILI, no sense key
         const uint32_t residue = uint32_t(r.sense[3]) << 24 | r.sense[4] << 16 | r.sense[5] << 8 | r.sense[6];
         EXPECT_EQ(residue, chunk - (lines % 61) * P) << c.name;
+        // Pixel x of a line is sensor position 10 + x of the drawn page (the
+        // valid area of 9a - 32 = 1264 pixels at 300 dpi, no offsets); colour
+        // plane k lies in byte 2 - k; the window beyond the sensor is blank.
         size_t wrong = 0;
+        const uint32_t n = c.colour ? 3 : 1;
         for (uint32_t y = 0; y < lines; ++y)
             for (uint32_t x = 0; x < P; ++x) {
-                const uint32_t pixel = c.colour ? x / 3 : x;
-                const uint32_t rawByte = std::min(pixel, c.rawPixels - 1) * (c.colour ? 3 : 1) + (c.colour ? x % 3 : 0);
-                wrong += page[size_t(y) * P + x] != uint8_t(y * 3 + rawByte);
+                const uint32_t pixel = x / n, plane = c.colour ? 2 - x % 3 : 0;
+                const uint8_t want = pixel < 1264 ? SimSensorSample(y, 10 + pixel, plane) : 0;
+                wrong += page[size_t(y) * P + x] != want;
             }
         EXPECT_EQ(wrong, 0u) << c.name;
 
