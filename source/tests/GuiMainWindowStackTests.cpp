@@ -825,6 +825,11 @@ TEST_F(MainWindowStack, TheCapabilityRowsMergeIntoOneRowPerSetting) {
         return QStringList();
     };
     EXPECT_EQ(rowOf("[Image Mode]").value(3), "Grayscale") << rowOf("[Image Mode]").join('|').toStdString();
+    // A first-level button's row: its caption and "-", which counts as a value.
+    EXPECT_EQ(merged.front(), (QStringList{"", "Option", "ToolButton", merged.front().value(3)}));
+    bool firstLevel = false;
+    for (const QStringList& row : merged) firstLevel |= row == QStringList{"Basic", "-", "-", "-"};
+    EXPECT_TRUE(firstLevel);
     // One stream alone, as the dialog's selector shows it: the same rows.
     EXPECT_EQ(GuiCurrentValues::KeepRowsWithValues(values.BuildTableRows(values.MapStreamValues({streams[0]}))),
               merged);
