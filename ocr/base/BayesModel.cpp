@@ -34,7 +34,8 @@ OCR_EXPORT int32_t yobl_ocr_init_bayes(const char* path, int32_t subVectors) {
     if (subVectors < 1 || subVectors > kBayesMaxSubVectors) return 2;
     std::unique_ptr<std::FILE, FileCloser> file(path ? std::fopen(path, "rb") : nullptr);
     if (!file) return 4;
-    ReleaseTables(g_model);
+    // The new model is built beside the one loaded, which stays until the
+    // file has been read whole.
     BayesModel m{};
     const size_t n = static_cast<size_t>(subVectors);
     const size_t classes = kBayesClassCount;
@@ -73,6 +74,8 @@ OCR_EXPORT int32_t yobl_ocr_init_bayes(const char* path, int32_t subVectors) {
     }
     m.varianceMean = total / static_cast<float>(kBayesClassCount * kBayesDimensions);
     m.subVectors = subVectors;
+    std::copy(std::begin(g_model.params), std::end(g_model.params), std::begin(m.params));
+    ReleaseTables(g_model);
     g_model = m;
     return 0;
 }

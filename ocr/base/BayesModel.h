@@ -32,7 +32,8 @@ const BayesModel& bayes_model();
 
 // Loads the model file with N (1-20) sub-vectors per class: 0, 4 when the
 // file cannot be opened, 1 out of memory, 5 when it holds fewer than 3 525
-// records, 2 for an N outside 1-20. A model loaded earlier is released first.
+// records, 2 for an N outside 1-20. A model loaded earlier is replaced once
+// the new one is read whole, and stays (with its parameters) when loading fails.
 OCR_EXPORT int32_t yobl_ocr_init_bayes(const char* path, int32_t subVectors);
 // Copies the two words into the model's parameters: 0 (a null pointer leaves them).
 OCR_EXPORT int32_t yobl_ocr_bayes_paramset(const uint32_t* params);

@@ -4,9 +4,11 @@
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/ResultFree.h"
+#include "ocr/base/TrackedAlloc.h"
 #include "ocr/kkcall/TableExtraction.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -18,6 +20,10 @@ struct WorkRelease {
     void operator()(RecognitionWork* w) const { global_data_free_work(w); }
 };
 
+struct CopyRelease {
+    void operator()(uint8_t* copy) const { OCR_FREE(copy); }
+};
+
 uint32_t Fold(uint32_t code, uint32_t category) { return merge_error_code(&code, category); }
 
 uint32_t ListCount(const uint16_t* list) {
@@ -27,6 +33,26 @@ uint32_t ListCount(const uint16_t* list) {
 }
 
 }  // namespace
+
+bool table_working_page(const OcrBitImage& image, OcrBitImage* page, uint8_t** copy) {
+    *page = image;
+    *copy = nullptr;
+    const int exclusions = static_cast<int16_t>(image.exclusion_count & 0xFFFF);
+    if (exclusions <= 0 || !image.exclusions) return true;
+    const size_t rowBytes = image.resolution_rowbytes >> 16;
+    const size_t rows = static_cast<size_t>(std::max<int>(static_cast<int16_t>(image.rows & 0xFFFF), 0));
+    auto* pixels = static_cast<uint8_t*>(OCR_MALLOC(rowBytes * rows));
+    if (!pixels) return false;
+    std::memcpy(pixels, image.pixels, rowBytes * rows);
+    page->pixels = pixels;
+    page->exclusions = nullptr;
+    page->exclusion_count = 0;
+    const OcrImageWindow window = bitimage_window(*page);
+    erase_rects_in_bitimage(image.region_start, image.region_end, image.exclusions, exclusions, window.first,
+                            window.row_bytes);
+    *copy = pixels;
+    return true;
+}
 
 OCR_EXPORT uint32_t yobl_ocr_table(OcrBitImage image, uint32_t mode, uint32_t category, const uint16_t* list,
                                    OcrProgressFn callback, OcrTextCounts* counts) {
@@ -45,8 +71,13 @@ OCR_EXPORT uint32_t yobl_ocr_table(OcrBitImage image, uint32_t mode, uint32_t ca
     const bool hasChars = dict.code_list && dict.code_count > 0;
     if ((first && (!hasChars || !dict.reduction_loaded)) || (second && !dict.reduction_loaded))
         return kOcrCatArgs | kOcrDictionaryMissing;
+    // 3. Exclusion boxes erased in a copy of the page.
+    OcrBitImage page{};
+    uint8_t* copied = nullptr;
+    if (!table_working_page(image, &page, &copied)) return kOcrStatusNoMemory;
+    const std::unique_ptr<uint8_t, CopyRelease> copy(copied);
     // 4. The table's window, its end clamped to the page.
-    OcrBitImage clamped = image;
+    OcrBitImage clamped = page;
     const int rowBytes = static_cast<int>(image.resolution_rowbytes >> 16);
     const int rows = static_cast<int16_t>(image.rows & 0xFFFF);
     const int x2 = std::min<int>(image.region_end & 0xFFFF, rowBytes * 8 - 1);

@@ -639,6 +639,12 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
             const uint16_t code = r.candidates[0].code;
             if (code == kOcrCodeSpaceHalf || code == kOcrCodeSpaceFull) r.box = r.second_box = {};
         }
+        // The grey recogniser reads the window copy, made here when no earlier step needed one.
+        if (a.grey_image && !call.copy && !make_copy()) {
+            ReleasePending(g);
+            ClearCounts(a.counts);
+            return kOcrStatusNoMemory;
+        }
         if (const uint32_t r = GreyStage(a, category, g, call.copy, image_width, window.rows, call.work)) {
             ReleasePending(g);
             ClearCounts(a.counts);

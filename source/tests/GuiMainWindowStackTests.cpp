@@ -14,6 +14,7 @@
 #include "gui/twsourcegui/dialogs/GuiCurrentValueDialog.h"
 #include "gui/twsourcegui/dialogs/GuiCurrentValues.h"
 #include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
+#include "gui/twsourcegui/dialogs/VersionDialog.h"
 #include "gui/twsourcegui/dialogs/Ui_SettingFileDlgEx.h"
 #include "gui/twsourcegui/easymode/Ui_EasyModeClass.h"
 #include "gui/twsourcegui/mainwindow/EasyMode.h"
@@ -49,6 +50,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -538,6 +540,20 @@ protected:
     IsisWindowStack() { std::strcpy(app_.id.ProductFamily, "ISIS-Linker"); }
 };
 
+// For the ISIS connector the about page shows the connector's part in
+// place of the TWAIN version.
+TEST_F(IsisWindowStack, TheAboutPageShowsTheConnectorsPart) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->GetDsType(), 1);
+    QWidget* page = window->GetForm()->VersionWidget;
+    EXPECT_TRUE(page->findChild<QFrame*>("AboutTwainVersionFrame")->isHidden());
+    EXPECT_TRUE(page->findChild<QFrame*>("AboutTwainLogoFrame")->isHidden());
+    EXPECT_FALSE(page->findChild<QFrame*>("AboutIsisVersionFrame")->isHidden());
+    EXPECT_FALSE(page->findChild<QFrame*>("AboutIsisComponentFrame")->isHidden());
+    EXPECT_FALSE(page->findChild<QLabel*>("label_NotCerfified")->isHidden());
+}
+
 TEST_F(IsisWindowStack, AnIsisTemplateWithAnIncrementFixesTheCounterStep) {
     AddHookMode* window = EnableWithTheWindow();
     ASSERT_NE(window, nullptr);
@@ -809,12 +825,76 @@ TEST_F(MainWindowStack, TheCapabilityRowsMergeIntoOneRowPerSetting) {
         return QStringList();
     };
     EXPECT_EQ(rowOf("[Image Mode]").value(3), "Grayscale") << rowOf("[Image Mode]").join('|').toStdString();
+    // A first-level button's row: its caption and "-", which counts as a value.
+    EXPECT_EQ(merged.front(), (QStringList{"", "Option", "ToolButton", merged.front().value(3)}));
+    bool firstLevel = false;
+    for (const QStringList& row : merged) firstLevel |= row == QStringList{"Basic", "-", "-", "-"};
+    EXPECT_TRUE(firstLevel);
     // One stream alone, as the dialog's selector shows it: the same rows.
     EXPECT_EQ(GuiCurrentValues::KeepRowsWithValues(values.BuildTableRows(values.MapStreamValues({streams[0]}))),
               merged);
     EXPECT_TRUE(GuiCurrentValues::KeepRowsWithValues({{"a", "b", "c", ""}, {"a", "b", "c"},
                                                       {"a", "b", "c", QString(QChar(7)), QString(QChar(8))}})
                     .isEmpty());
+}
+
+// Front and back set on their own, each side detecting colour with grey
+// and colour outputs: four streams, front grey, front colour, back grey,
+// back colour; the entries of an image page are valued only in that image
+// mode's streams, and the stream settings are put back.
+TEST_F(MainWindowStack, EachSideGivesItsAutomaticColourStreamsInTurn) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    Press(f.DuplexButton);
+    emit f.OptionToolButton->ToolButtonTriggered(2, true);
+    GuiMultiImageState state(window);
+    ASSERT_TRUE(state.IsIndividualSetting());
+    const uint32_t side = state.GetCameraSide();
+    for (uint32_t s : {1u, 2u}) {
+        window->SetCameraSide(s);
+        window->SetColorGroup(2);
+        window->SetAutoColorMode(2);
+        ASSERT_EQ(state.GetMultiImageMode(), 2) << s;
+        ASSERT_EQ(state.GetAutoColorNonColorMode(), 2) << s;
+    }
+    window->SetCameraSide(side);
+    const int secondMode = state.GetImageMode2();
+    const QList<CurrentValueEntry*>& entries = window->GetReportRows();
+    const QList<QStringList> streams = window->GetCurrentValues()->CollectCapRows();
+    window->RefreshAllPages();
+    ASSERT_EQ(streams.size(), 4);
+    const QString marker = QString("\t\t\t") + QChar(7);
+    const int pageOfStream[4] = {4, 2, 4, 2};  // grey, colour, grey, colour
+    for (int s = 0; s < 4; ++s) {
+        SCOPED_TRACE(s);
+        ASSERT_EQ(streams[s].size(), entries.size());
+        int valued = 0;
+        for (int i = 0; i < entries.size(); ++i) {
+            const int page = entries[i]->page;
+            if (page == 2 || page == 4) {
+                if (page != pageOfStream[s]) EXPECT_EQ(streams[s][i], marker) << i;
+                else valued += streams[s][i] != marker;
+            }
+        }
+        EXPECT_GT(valued, 0);
+    }
+    EXPECT_EQ(state.GetCameraSide(), side);
+    EXPECT_EQ(state.GetImageMode2(), secondMode);
+}
+
+// The about page as the window sets it up: the driver's version from the
+// installation for a TWAIN application.
+TEST_F(MainWindowStack, TheAboutPageShowsTheDriversVersion) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    QWidget* page = window->GetForm()->VersionWidget;
+    auto* version = page->findChild<QLabel*>("label_Version");
+    ASSERT_NE(version, nullptr);
+    EXPECT_TRUE(QRegularExpression(R"(^\d+\.\d+\.\d+ \(Build \d+\)$)").match(version->text()).hasMatch())
+        << version->text().toStdString();
+    EXPECT_FALSE(page->findChild<QFrame*>("AboutTwainVersionFrame")->isHidden());
+    EXPECT_TRUE(page->findChild<QFrame*>("AboutIsisVersionFrame")->isHidden());
 }
 
 // A picture of the report (its text and its table) under Xvfb.

@@ -66,6 +66,10 @@ GuiCurrentValues::GuiCurrentValues(GuiBase* base, QtUiCommonIdManager* registry,
                                    const QList<CurrentValueEntry*>* rows)
     : m_Base(base), m_Registry(registry), m_MessageLabel(messageLabel), m_Rows(rows) {
     for (int32_t c = 0; c < 3; ++c) m_LevelTexts << QStringList();
+    BuildKeyIndex();
+}
+
+void GuiCurrentValues::BuildKeyIndex() {
     if (!m_Rows) return;
     QHash<QString, int32_t> lines;
     for (const CurrentValueEntry* row : *m_Rows) {
@@ -146,9 +150,9 @@ bool GuiCurrentValues::Applies(int32_t kind, QtUiUniqueID item) {
     }
 }
 
-bool GuiCurrentValues::IsRowApplicable(const CurrentValueEntry& row) {
+bool GuiCurrentValues::IsEntryApplicable(int32_t condition, QtUiUniqueID itemId) {
     try {
-        return Applies(row.conditionKind, row.itemId);
+        return Applies(condition, itemId);
     } catch (const CapException&) {
         return false;
     }
@@ -180,7 +184,7 @@ QStringList GuiCurrentValues::CollectGuiValues() {
     }
     int32_t previous = kNoPage;
     for (const CurrentValueEntry* row : *m_Rows) {
-        if (row->conditionKind == 15 || !IsRowApplicable(*row)) continue;
+        if (row->conditionKind == 15 || !IsEntryApplicable(row->conditionKind, row->itemId)) continue;
         const bool pageChanged = row->page != previous;
         previous = row->page;
         const bool imageRow = row->page >= 2 && row->page <= 4;
@@ -216,7 +220,7 @@ QStringList GuiCurrentValues::CollectGuiValues() {
 
 // ---- per-stream table ----
 
-int32_t GuiCurrentValues::StreamImagePage() {
+int32_t GuiCurrentValues::GetImageModePage() {
     const int32_t mode = GuiMultiImageState(m_Base).GetStreamImageMode();
     static const int32_t kPageOfMode[4] = {kNoPage, 3, 4, 2};
     return mode >= 1 && mode <= 3 ? kPageOfMode[mode] : kNoPage;
@@ -315,7 +319,7 @@ void GuiCurrentValues::CollectStreamRows(bool secondMediaPass) {
     static const QString kNoFields = QStringLiteral("\t\t\t");
     QStringList rows;
     m_MessageLabel->UpdateConditions();
-    const int32_t imagePage = StreamImagePage();
+    const int32_t imagePage = GetImageModePage();
     int32_t previous = kNoPage;
     for (int32_t i = 0; i < m_Rows->size(); ++i) {
         const CurrentValueEntry& row = *m_Rows->at(i);
@@ -324,7 +328,7 @@ void GuiCurrentValues::CollectStreamRows(bool secondMediaPass) {
             previous = row.page;
         }
         const bool imageRow = row.page >= 2 && row.page <= 4;
-        if (IsRowApplicable(row) && row.supported && (!imageRow || row.page == imagePage) &&
+        if (IsEntryApplicable(row.conditionKind, row.itemId) && row.supported && (!imageRow || row.page == imagePage) &&
             (row.carrierToo || !secondMediaPass)) {
             try {
                 rows << FormatCapRow(row.itemId);

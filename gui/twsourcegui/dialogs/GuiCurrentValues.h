@@ -68,9 +68,9 @@ public:
     // The line of row i of the list.
     int32_t GetLineOfRow(int32_t row) const;
 
-    // Whether the row's condition holds now; a capability that cannot be
-    // read makes it false.
-    bool IsRowApplicable(const CurrentValueEntry& row);
+    // Whether an entry's condition (kind 0-15) holds now for the item; a
+    // capability that cannot be read makes it false.
+    bool IsEntryApplicable(int32_t condition, QtUiUniqueID itemId);
 
     // The text report, one line per entry: a header line for each page
     // ("--------\t<page><(image type)>\t--------"), then the rows of the
@@ -111,7 +111,9 @@ private:
     bool HasActiveCode(QtUiUniqueID item, uint32_t code) const;
     bool IsControlShown(QtUiUniqueID item) const;
     // The image page (2-4) of the stream the source addresses now; 10 for none.
-    int32_t StreamImagePage();
+    int32_t GetImageModePage();
+    // Numbers the distinct keys of the entries in the order they first appear.
+    void BuildKeyIndex();
     void CollectPassStreams(bool secondMediaPass);
     void CollectStreamRows(bool secondMediaPass);
     // As MapStreamValues; with levels, fills their empty texts from the rows.

@@ -236,11 +236,14 @@ void AddHookMode::SetOnOffValueText(Lv2CustomButton* button, uint32_t mask) {
 // array of TW_STR255, handed on as consecutive 256-byte strings).
 void AddHookMode::SetupVersionPage() {
     VersionDialog* version = ui->VersionWidget;
-    if (GetDsType() != 1) {
+    const int32_t dsType = GetDsType();
+    if (dsType == 0) {
         if (m_Owner) version->SetProductText(m_Owner->GetDriverTitle());
         version->Update(0, nullptr, 0);
         return;
     }
+    // Another kind of source leaves the page as its form built it.
+    if (dsType != 1) return;
     const GuiCapItems texts = ReadCapItems(GetDS(), CAP_EXT_A066);
     std::vector<char> strings(texts.names.size() * sizeof(TW_STR255) + 1, '\0');
     for (size_t i = 0; i < texts.names.size(); ++i)

@@ -68,6 +68,12 @@ TEST(BayesModel, LoadsKeepsTheFirstNAndReleases) {
     const uint32_t params[2] = {7, 9};
     EXPECT_EQ(yobl_ocr_bayes_paramset(params), 0);
     EXPECT_EQ(bayes_model().params[1], 9u);
+    // A file that fails to load leaves the loaded model and its parameters as they were.
+    EXPECT_EQ(yobl_ocr_init_bayes(ModelFile(plat::test::MakeTempDir("bayes_short"), kBayesClassCount - 1).c_str(), 5), 5);
+    EXPECT_EQ(bayes_model().subVectors, 20);
+    ASSERT_NE(bayes_model().codes, nullptr);
+    EXPECT_EQ(bayes_model().codes[kBayesClassCount - 1], 0x8800 + kBayesClassCount - 1);
+    EXPECT_EQ(bayes_model().params[0], 7u);
     EXPECT_EQ(yobl_ocr_end_bayes(), 0);
     EXPECT_EQ(bayes_model().codes, nullptr);
     EXPECT_EQ(bayes_model().subVectors, 0);

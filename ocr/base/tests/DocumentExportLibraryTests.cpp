@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -102,6 +103,12 @@ TEST(DocumentExportLibrary, TheTableExportChecksItsArguments) {
         // Without the reduction data neither classifier part can run.
         EXPECT_EQ(table(page, 0, kCategory, nullptr, nullptr, &counts), reduction ? 0x5000Eu : 0x20006u);
         EXPECT_EQ(table(page, 0, kCategory | 0x30000000, nullptr, nullptr, &counts), 0x5000Eu);
+        // Exclusion boxes: erased in the export's own copy, the caller's page untouched.
+        std::fill(pixels.begin(), pixels.end(), 0xFF);
+        const OcrBox boxes[] = {{8, 4, 40, 20}};
+        const OcrBitImage excluded{200u | 16u << 16, 64, pixels.data(), 0, 127u | 63u << 16, boxes, 1};
+        EXPECT_EQ(table(excluded, 0, kCategory | 0x30000000, nullptr, nullptr, &counts), 0x5000Eu);
+        EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint8_t b) { return b == 0xFF; }));
         OcrCharResult chars[2];
         OcrResultSet set{nullptr, 0, chars, 2, nullptr, 0, nullptr, 0};
         EXPECT_EQ(e.Entry<ResultFn>("yobl_ocr_result")(&set), 0x20003u);  // nothing left pending

@@ -8,6 +8,7 @@
 #include "ocr/base/EngineParams.h"
 #include "ocr/base/ExtendedInterface.h"
 #include "ocr/base/ResultSearch.h"
+#include "ocr/base/TableExport.h"
 #include "ocr/base/TrackedAlloc.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,43 @@ TEST(ColorExports, TheColourRecognitionChecksItsArguments) {
         EXPECT_EQ(doc, nullptr);
     }
     EXPECT_EQ(engine_param_TblMaxLabel(), 64000);
+}
+
+// The table export works on a copy of the page in which the exclusion boxes
+// inside the region are erased; the caller's page stays as it was, and a page
+// without exclusions is used as it is.
+TEST(TableExport, ExclusionBoxesAreErasedInACopyOfThePage) {
+    constexpr int kRowBytes = 8, kRows = 24;
+    std::vector<uint8_t> pixels(kRowBytes * kRows, 0xFF);
+    const std::vector<uint8_t> original = pixels;
+    const OcrBox boxes[] = {{10, 5, 20, 9}, {50, 20, 70, 23}};  // the second crosses the region's edge
+    const OcrBitImage image{200u | kRowBytes << 16, kRows, pixels.data(), 0, 63u | 23u << 16, boxes, 2};
+    const auto black = [](const uint8_t* p, int x, int y) { return (p[y * kRowBytes + x / 8] >> (7 - x % 8)) & 1; };
+
+    OcrBitImage page{};
+    uint8_t* copy = nullptr;
+    ASSERT_TRUE(table_working_page(image, &page, &copy));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(page.pixels, copy);
+    EXPECT_EQ(page.exclusions, nullptr);
+    EXPECT_EQ(page.exclusion_count, 0u);
+    EXPECT_EQ(page.region_start, image.region_start);
+    EXPECT_EQ(page.region_end, image.region_end);
+    int erased = 0;
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kRowBytes * 8; ++x) {
+            const bool inBox = x >= 10 && x <= 20 && y >= 5 && y <= 9;
+            EXPECT_EQ(black(copy, x, y), inBox ? 0 : 1) << x << "," << y;
+            erased += !black(copy, x, y);
+        }
+    EXPECT_EQ(erased, 11 * 5);
+    EXPECT_EQ(pixels, original);
+    OCR_FREE(copy);
+
+    const OcrBitImage plain{200u | kRowBytes << 16, kRows, pixels.data(), 0, 63u | 23u << 16, boxes, 0};
+    ASSERT_TRUE(table_working_page(plain, &page, &copy));
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(page.pixels, pixels.data());
 }
 
 }  // namespace
