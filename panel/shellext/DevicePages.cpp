@@ -1,11 +1,37 @@
-// The device pages' dialog procedures as far as the pages are built: each
-// follows the page protocol (device check at start, release at the end).
+// The device pages' dialog procedures. Each follows the page protocol
+// (device check at start, closing an unusable sheet at paint, release at
+// the end); the Device Info and Device Set pages build their controls
+// into the page window their sheet gives them.
 #include "panel/shellext/DevicePages.h"
 
+#include "panel/shellext/DeviceInfoPage.h"
+#include "panel/shellext/DeviceSetPage.h"
 #include "panel/shellext/PageSet.h"
+#include "platform/ui/PropertySheet.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
 
 namespace shellext {
 namespace {
+
+// Whether a page of this kind closes the sheet at paint: Device Info and
+// Device Set whenever the device state is not 0, Diagnosis when it is 1,
+// About never.
+bool ClosesSheetAtPaint(DevicePageKind kind) {
+    const DeviceState state = ThePageSet().deviceState;
+    switch (kind) {
+    case kPageDeviceInfo:
+    case kPageDeviceSet:
+        return state != 0;
+    case kPageDiagnosis:
+        return state == 1;
+    default:
+        return false;
+    }
+}
 
 INT_PTR ProtocolOnly(DevicePageKind kind, plat::HWND window, UINT message) {
     PageRecord& r = PageRecordOf(kind);
@@ -14,6 +40,9 @@ INT_PTR ProtocolOnly(DevicePageKind kind, plat::HWND window, UINT message) {
         r.window = window;
         PreparePageDevice(&r, kind, window);
         return 1;
+    case WM_PAINT:
+        if (ClosesSheetAtPaint(kind)) plat::PostSheetMessage(window, plat::PSM_PRESSBUTTON, plat::PSBTN_CANCEL, 0);
+        return 0;
     case WM_DESTROY:
         ReleaseStiDevice();
         return 0;
@@ -22,17 +51,74 @@ INT_PTR ProtocolOnly(DevicePageKind kind, plat::HWND window, UINT message) {
     }
 }
 
+// Puts a page's widget into the sheet's page window.
+void Embed(plat::HWND window, QWidget* page) {
+    QWidget* host = plat::WidgetOfWindow(window);
+    if (!host) return;
+    auto* layout = host->layout() ? host->layout() : new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+}
+
+std::unique_ptr<DeviceSetPage>& TheDeviceSetPage() {
+    static std::unique_ptr<DeviceSetPage> page;
+    return page;
+}
+std::unique_ptr<QWidget>& TheDeviceInfoWidget() {
+    static std::unique_ptr<QWidget> widget;
+    return widget;
+}
+
 }  // namespace
 
 INT_PTR DiagnosisPageProc(plat::HWND window, UINT message, WPARAM, LPARAM) {
     return ProtocolOnly(kPageDiagnosis, window, message);
 }
+
 INT_PTR DeviceInfoPageProc(plat::HWND window, UINT message, WPARAM, LPARAM) {
-    return ProtocolOnly(kPageDeviceInfo, window, message);
+    if (!plat::WidgetOfWindow(window)) return ProtocolOnly(kPageDeviceInfo, window, message);
+    auto& widget = TheDeviceInfoWidget();
+    switch (message) {
+    case WM_INITDIALOG:
+        widget = CreateDeviceInfoPageWidget();
+        Embed(window, widget.get());
+        StartDeviceInfoPage(widget.get());
+        PageRecordOf(kPageDeviceInfo).window = window;
+        return 1;
+    case WM_DESTROY:
+        widget.reset();
+        ReleaseStiDevice();
+        return 0;
+    default:
+        return ProtocolOnly(kPageDeviceInfo, window, message);
+    }
 }
-INT_PTR DeviceSetPageProc(plat::HWND window, UINT message, WPARAM, LPARAM) {
-    return ProtocolOnly(kPageDeviceSet, window, message);
+
+INT_PTR DeviceSetPageProc(plat::HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!plat::WidgetOfWindow(window)) return ProtocolOnly(kPageDeviceSet, window, message);
+    auto& page = TheDeviceSetPage();
+    switch (message) {
+    case WM_INITDIALOG:
+        page = std::make_unique<DeviceSetPage>();
+        page->HostIn(window);
+        Embed(window, page->Widget());
+        page->Start();
+        return 1;
+    case plat::WM_NOTIFY:
+        if (page && lParam && reinterpret_cast<const plat::NMHDR*>(lParam)->code == plat::PSN_APPLY) page->Apply();
+        return 0;
+    case plat::WM_TIMER:
+        if (page) page->OnTimer(static_cast<UINT_PTR>(wParam));
+        return 0;
+    case WM_DESTROY:
+        if (page) page->End();
+        page.reset();
+        return 0;
+    default:
+        return ProtocolOnly(kPageDeviceSet, window, message);
+    }
 }
+
 INT_PTR AboutPageProc(plat::HWND window, UINT message, WPARAM, LPARAM) {
     return ProtocolOnly(kPageAbout, window, message);
 }

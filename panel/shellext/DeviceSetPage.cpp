@@ -8,12 +8,14 @@
 #include "platform/base/Text.h"
 #include "platform/sti/Sti.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PropertySheet.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QGroupBox>
 #include <QWidget>
 
 #include <initializer_list>
@@ -33,6 +35,22 @@ bool TypeIn(std::initializer_list<DeviceType> types) {
     return false;
 }
 bool PowerSavingType() { return TypeIn({14, 15, 16, 19, 20}); }
+// Types whose counters show the second pad counter in 1029.
+bool SecondPadType() { return Type() == 8 || DeviceSetData().quarnFlag || TypeIn({13, 14, 16, 19, 20}); }
+bool ImprinterTypes() { return TypeIn({13, 14, 15, 16, 19, 20}); }
+
+void SetVisible(QWidget* w, std::initializer_list<int> ids, bool visible) {
+    for (int id : ids)
+        if (auto* c = Control<QWidget>(w, id)) c->setVisible(visible);
+}
+void SetEnabled(QWidget* w, std::initializer_list<int> ids, bool enabled) {
+    for (int id : ids)
+        if (auto* c = Control<QWidget>(w, id)) c->setEnabled(enabled);
+}
+void SetLabel(QWidget* w, int id, const char* text) {
+    if (auto* l = Control<QLabel>(w, id)) l->setText(QString::fromUtf8(text));
+    else if (auto* g = Control<QGroupBox>(w, id)) g->setTitle(QString::fromUtf8(text));
+}
 
 }  // namespace
 
@@ -42,12 +60,20 @@ DeviceSetPage::DeviceSetPage() : widget_(new QWidget()), lamp_(new CSpinEdit()) 
     w->setWindowTitle("Device Set");
     auto* grid = new QGridLayout(w);
     int row = 0;
-    auto edit = [&](int id, const char* label) {
-        auto* l = new QLabel(label, w);
+    auto label = [&](int id, const char* text, int column = 0) {
+        auto* l = new QLabel(text, w);
+        l->setObjectName(QString::number(id));
+        grid->addWidget(l, row, column);
+        return l;
+    };
+    auto edit = [&](int id, int labelId, const char* text) {
+        label(labelId, text);
         auto* e = new QLineEdit(w);
         e->setObjectName(QString::number(id));
-        grid->addWidget(l, row, 0);
         grid->addWidget(e, row, 1);
+        // A typed change marks the page changed, as the edits' change
+        // notifications do.
+        QObject::connect(e, &QLineEdit::textEdited, [this] { SetPageChanged(1); });
         return e;
     };
     auto button = [&](int id, const char* text) {
@@ -56,50 +82,97 @@ DeviceSetPage::DeviceSetPage() : widget_(new QWidget()), lamp_(new CSpinEdit()) 
         grid->addWidget(b, row, 2);
         return b;
     };
-    edit(1028, "Total :");
+    edit(1028, 1041, "Total :");
     ++row;
-    edit(3020, "Flatbed :");
+    edit(3020, 3022, "Flatbed :");
     ++row;
-    edit(1029, "Ablation :");
+    edit(1029, 1042, "Ablation :");
     QObject::connect(button(3009, "&Clear"), &QPushButton::clicked, [this] { Clear(3009); });
     ++row;
-    edit(3018, "Pick Roller :");
+    edit(3018, 3021, "Pick Roller :");
     QObject::connect(button(3010, "Cl&ear"), &QPushButton::clicked, [this] { Clear(3010); });
     ++row;
-    edit(3024, "Remaining Ink:");
+    edit(3027, 3026, "Counter :");
+    button(3014, "Clea&r");
+    ++row;
+    edit(3024, 3023, "Remaining Ink:");
+    label(3054, "%", 3);
     QObject::connect(button(3012, "Cle&ar"), &QPushButton::clicked, [this] { Clear(3012); });
     ++row;
-    edit(1032, "&Fluorescent time:");
-    auto* spin = new QWidget(w);
+    // The lamp-timer / power-saving group.
+    auto* group = new QGroupBox("Lamp timer:", w);
+    group->setObjectName("1050");
+    grid->addWidget(group, row, 0, 1, 4);
+    auto* g = new QGridLayout(group);
+    auto* fluorescent = new QLabel("&Fluorescent time:", group);
+    fluorescent->setObjectName("1051");
+    g->addWidget(fluorescent, 0, 0);
+    auto* seconds = new QLineEdit(group);
+    seconds->setObjectName("1032");
+    g->addWidget(seconds, 0, 1);
+    auto* spin = new QWidget(group);
     spin->setObjectName("3004");
     spin->setFixedSize(16, 22);
-    grid->addWidget(spin, row, 2);
-    ++row;
-    auto* slider = new QSlider(Qt::Horizontal, w);
+    g->addWidget(spin, 0, 2);
+    auto* sec = new QLabel("sec", group);
+    sec->setObjectName("1052");
+    g->addWidget(sec, 0, 3);
+    auto* slider = new QSlider(Qt::Horizontal, group);
     slider->setObjectName("202");
     slider->setRange(3, 11);
-    grid->addWidget(slider, row, 1);
-    auto* minutes = new QLabel(w);
+    g->addWidget(slider, 1, 1);
+    auto* minutes = new QLabel(group);
     minutes->setObjectName("3025");
-    grid->addWidget(minutes, row, 2);
+    g->addWidget(minutes, 1, 2);
+    auto* minutesLabel = new QLabel("minutes", group);
+    minutesLabel->setObjectName("1053");
+    g->addWidget(minutesLabel, 1, 3);
     QObject::connect(slider, &QSlider::valueChanged, [this, minutes](int v) {
         DeviceSetData().powerMinutes = v * 5;
         minutes->setText(QString::number(v * 5));
         SetPageChanged(1);
     });
+    ++row;
+    // The template's hidden "&Reset" button follows the changed state.
+    auto* reset = button(3005, "&Reset");
+    reset->setVisible(false);
+    reset->setEnabled(false);
     lamp_->SetNotify([this](int) { SetPageChanged(1); });
+    QObject::connect(seconds, &QLineEdit::textEdited, [this] { SetPageChanged(1); });
 }
 
 DeviceSetPage::~DeviceSetPage() = default;
 
 bool DeviceSetPage::Changed() const { return DeviceSetData().changed != 0; }
 
-void DeviceSetPage::SetPageChanged(int flag) { DeviceSetData().changed = flag; }
+plat::HWND DeviceSetPage::Owner() const {
+    return pageWindow_ ? pageWindow_ : plat::OwnerHandleOfWidget(widget_.get());
+}
+
+void DeviceSetPage::SetPageChanged(int flag) {
+    DeviceSetData().changed = flag;
+    if (pageWindow_)
+        plat::SendSheetMessage(pageWindow_, flag ? plat::PSM_CHANGED : plat::PSM_UNCHANGED,
+                               reinterpret_cast<WPARAM>(pageWindow_), 0);
+    SetEnabled(widget_.get(), {3005}, flag != 0);
+}
+
+void DeviceSetPage::RemarkLater() {
+    // The sheet turns its Apply button off after every apply; a one-shot
+    // timer marks the page changed again so that Apply stays available.
+    // Outside a sheet there is no button to keep, and the flag is still set.
+    if (pageWindow_) plat::SetTimer(pageWindow_, 1, 1);
+}
+
+void DeviceSetPage::OnTimer(UINT_PTR id) {
+    if (id != 1) return;
+    SetPageChanged(1);
+    plat::KillTimer(pageWindow_, 1);
+}
 
 void DeviceSetPage::SetNumber(int id, unsigned long value) {
     if (auto* e = Control<QLineEdit>(widget_.get(), id)) e->setText(QString::number(value));
 }
-
 
 std::string DeviceSetPage::DeviceName() const {
     plat::STI_DEVICE_INFORMATIONW* info = nullptr;
@@ -109,33 +182,84 @@ std::string DeviceSetPage::DeviceName() const {
     return plat::Utf16ToUtf8(n);
 }
 
-bool DeviceSetPage::Start() {
-    PageRecord& r = PageRecordOf(kPageDeviceSet);
-    const plat::HWND owner = plat::OwnerHandleOfWidget(widget_.get());
-    r.window = owner;
-    if (!PreparePageDevice(&r, kPageDeviceSet, owner)) return false;
-    DeviceSetPageData& d = DeviceSetData();
-    if (!CheckDeviceOnline(&r, owner)) {
-        ThePageSet().deviceState = 2;
-        return false;
-    }
-    SendDiagnosticInquiry(&r, 0, 0, 96, d.inquiry);
-    SendDiagnosticInquiry(&r, 1, 0xF0, 100, d.vpd);
-    plat::STI_DEVICE_INFORMATIONW* info = nullptr;
-    GetStiDeviceInfo(r.sti, &info);
-    ComputeModelFlags(info && info->pszDeviceDescription ? plat::Utf16ToUtf8(info->pszDeviceDescription) : "");
-    ReadDeviceSettings(&r);
-    DecodeCounters();
-    Show();
-    // Lamp timer or power saving.
+void DeviceSetPage::ShowLampGroup() {
     QWidget* w = widget_.get();
+    const bool imprinter = HasImprinter();
     const bool power = PowerSavingType();
-    Control<QLineEdit>(w, 1032)->setVisible(!power);
-    Control<QSlider>(w, 202)->setVisible(power);
-    if (power) {
+    SetVisible(w, {1051, 1032, 3004, 1052}, !power);
+    SetVisible(w, {202, 3025, 1053}, power);
+    if (power) SetLabel(w, 1050, ModuleString(2526));
+    if (!TypeIn({13, 14, 15, 16, 19, 20}) || !imprinter) SetLabel(w, 3023, "");
+    SetEnabled(w, {3023, 3024, 3012}, false);
+}
+
+void DeviceSetPage::SetLabelsAndButtons() {
+    QWidget* w = widget_.get();
+    if (Type() == 17) {
+        SetEnabled(w, {1028}, false);
+        SetEnabled(w, {3020}, true);
+        SetEnabled(w, {1029, 3018, 3024, 3027}, false);
+    }
+    const char* brake = ModuleString(4005);
+    const char* pick = ModuleString(2510);
+    if (Type() == 8) {
+        SetLabel(w, 3022, "");
+        SetLabel(w, 1042, ModuleString(2511));
+        SetLabel(w, 3021, pick);
+        SetLabel(w, 3026, "");
+    } else if (TypeIn({13, 14, 16, 19, 20}) || DeviceSetData().quarnFlag) {
+        SetLabel(w, 1042, brake);
+        SetLabel(w, 3021, pick);
+        SetLabel(w, 3026, "");
+        if (!FlatbedFlag) SetLabel(w, 3022, "");
+    } else if (Type() == 15) {
+        SetLabel(w, 1042, brake);
+        SetLabel(w, 3021, pick);
+        if (!FlatbedFlag) SetLabel(w, 3022, "");
+    } else if (TypeIn({6, 9})) {
+        SetLabel(w, 3021, "");
+    } else if (Type() == 17) {
+        for (int id : {1041, 1042, 3021, 3026}) SetLabel(w, id, "");
+    } else {
+        SetLabel(w, 3021, "");
+        SetLabel(w, 3022, "");
+    }
+}
+
+void DeviceSetPage::EnableByType() {
+    QWidget* w = widget_.get();
+    const bool admin = ThePageSet().adminFlag != 0;
+    bool clear = false, lamp = false, flatbed = false;
+    if (Type() == 8) {
+        clear = admin;
+    } else if (TypeIn({13, 14, 15, 16, 19, 20})) {
+        clear = admin;
+        flatbed = FlatbedFlag != 0;
+        Control<QSlider>(w, 202)->setRange(3, 11);
+    } else if (TypeIn({6, 9})) {
+        clear = admin && DeviceSetData().quarnFlag;
+        lamp = admin;
+        flatbed = true;
+    } else if (Type() == 17) {
+        flatbed = true;
+    } else if (Type() != 10) {
+        lamp = admin;
+    }
+    SetEnabled(w, {1028, 1029}, true);
+    SetEnabled(w, {3009, 3010}, clear);
+    SetEnabled(w, {1032, 3004}, lamp);
+    SetEnabled(w, {3020}, flatbed);
+    SetEnabled(w, {3027, 3014}, false);
+    if (ImprinterTypes() && HasImprinter()) SetEnabled(w, {3023, 3024, 3054, 3012}, true);
+}
+
+void DeviceSetPage::InitLampTimerControls() {
+    QWidget* w = widget_.get();
+    DeviceSetPageData& d = DeviceSetData();
+    PageRecord& r = PageRecordOf(kPageDeviceSet);
+    if (PowerSavingType()) {
         WORD v = 0;
-        const int ok = ReadPowerSaveModePage(&r, &v);
-        bool invalid = !ok;
+        bool invalid = !ReadPowerSaveModePage(&r, &v);
         if (!(v & 0x80)) v = 3;
         v &= 0x7F;
         if (v < 3) v = 3;
@@ -145,23 +269,47 @@ bool DeviceSetPage::Start() {
         }
         d.powerMinutes = v * 5;
         Control<QLabel>(w, 3025)->setText(QString::number(v * 5));
-        Control<QSlider>(w, 202)->blockSignals(true);
-        Control<QSlider>(w, 202)->setValue(v);
-        Control<QSlider>(w, 202)->blockSignals(false);
-        Control<QSlider>(w, 202)->setEnabled(!invalid);
+        auto* slider = Control<QSlider>(w, 202);
+        slider->blockSignals(true);
+        slider->setValue(v);
+        slider->blockSignals(false);
+        if (invalid) SetEnabled(w, {202, 3025, 1053}, false);
     } else if (Type() != 8) {
         d.lampSeconds = StoredLampSeconds(DeviceName());
         lamp_->Attach(w, 1032, d.lampSeconds, 255, 1, 1, 3004);
     }
+}
+
+bool DeviceSetPage::Start() {
+    PageRecord& r = PageRecordOf(kPageDeviceSet);
+    const plat::HWND owner = Owner();
+    r.window = owner;
+    if (!PreparePageDevice(&r, kPageDeviceSet, owner)) return false;
+    DeviceSetPageData& d = DeviceSetData();
+    if (CheckDeviceOnline(&r, owner)) {
+        SendDiagnosticInquiry(&r, 0, 0, 96, d.inquiry);
+        SendDiagnosticInquiry(&r, 1, 0xF0, 100, d.vpd);
+    } else {
+        ThePageSet().deviceState = 2;
+    }
+    ShowLampGroup();
+    plat::STI_DEVICE_INFORMATIONW* info = nullptr;
+    GetStiDeviceInfo(r.sti, &info);
+    ComputeModelFlags(info && info->pszDeviceDescription ? plat::Utf16ToUtf8(info->pszDeviceDescription) : "");
+    SetLabelsAndButtons();
+    // The visibility, label and button steps run for a device that is not
+    // online too; the counters are then neither read nor shown.
+    if (!CheckDeviceOnline(&r, owner)) {
+        ThePageSet().deviceState = 2;
+        return false;
+    }
+    ReadDeviceSettings(&r);
+    DecodeCounters();
+    Show();
+    InitLampTimerControls();
     SetPageChanged(0);
     d.inkCleared = 0;
-    const int admin = ThePageSet().adminFlag;
-    const bool clearable = TypeIn({8, 13, 14, 15, 16, 19, 20}) ? admin : (TypeIn({6, 9}) && admin && d.quarnFlag);
-    Control<QPushButton>(w, 3009)->setEnabled(clearable);
-    Control<QPushButton>(w, 3010)->setEnabled(clearable);
-    const bool ink = TypeIn({13, 14, 15, 16, 19, 20}) && HasImprinter();
-    Control<QPushButton>(w, 3012)->setEnabled(ink);
-    Control<QLineEdit>(w, 3024)->setEnabled(ink);
+    EnableByType();
     return true;
 }
 
@@ -169,7 +317,7 @@ void DeviceSetPage::Show() {
     const DeviceSetPageData& d = DeviceSetData();
     SetNumber(1028, d.feederTotal);
     if (FlatbedFlag) SetNumber(3020, d.flatbedTotal);
-    if (Type() == 8 || d.quarnFlag || TypeIn({13, 14, 16, 19, 20})) {
+    if (SecondPadType()) {
         SetNumber(1029, d.secondPad);
         SetNumber(3018, d.pickRoller);
         SetNumber(3024, static_cast<unsigned long>(d.remainingInk));
@@ -187,10 +335,9 @@ void DeviceSetPage::Show() {
 
 void DeviceSetPage::Clear(int button) {
     DeviceSetPageData& d = DeviceSetData();
+    if (auto* b = Control<QPushButton>(widget_.get(), button)) b->setFocus();
     if (button == 3009) {
-        DWORD* c = (Type() == 8 || d.quarnFlag || TypeIn({13, 14, 16, 19, 20})) ? &d.secondPad
-                   : Type() == 15                                                 ? &d.brakeRoller
-                                                                                  : &d.padCounter;
+        DWORD* c = SecondPadType() ? &d.secondPad : Type() == 15 ? &d.brakeRoller : &d.padCounter;
         if (*c == 0) return;
         *c = 0;
         SetNumber(1029, 0);
@@ -231,19 +378,19 @@ int DeviceSetPage::FocusFirstInvalidField() {
 int DeviceSetPage::Apply() {
     DeviceSetPageData& d = DeviceSetData();
     PageRecord& r = PageRecordOf(kPageDeviceSet);
-    const plat::HWND owner = plat::OwnerHandleOfWidget(widget_.get());
+    const plat::HWND owner = Owner();
     if (!d.changed || !FocusFirstInvalidField()) return 0;
     // Whatever stops the write before the device is touched leaves the page
-    // changed, so that Apply stays available.
+    // changed, and the re-mark timer keeps the sheet's Apply available.
     if (plat::MessageBoxA(owner, ModuleString(1401), ModuleString(1402),
                           plat::MB_OKCANCEL | plat::MB_ICONWARNING) != plat::IDOK)
-        return SetPageChanged(1), 0;
+        return RemarkLater(), 0;
     plat::STI_DEVICE_STATUS status{};
     status.dwSize = 24;
     status.StatusMask = plat::STI_DEVSTATUS_ONLINE_STATE;
     if (!GetStiDeviceStatus(r.sti, &status) || !(status.dwOnlineState & 1)) {
         plat::MessageBoxA(owner, ModuleString(1405), ModuleString(1402), plat::MB_OK | plat::MB_ICONWARNING);
-        return SetPageChanged(1), 0;
+        return RemarkLater(), 0;
     }
     const int mode = PowerSavingType() ? WritePowerSaveModePage(&r, static_cast<WORD>(d.powerMinutes))
                                        : WriteModePage3D(&r, static_cast<BYTE>(d.lampSeconds));
@@ -251,12 +398,13 @@ int DeviceSetPage::Apply() {
     SaveDeviceRegistryValues(DeviceName());
     if (IsScannerHeldByDriver()) {
         plat::MessageBoxA(owner, ModuleString(1405), ModuleString(1402), plat::MB_OK | plat::MB_ICONWARNING);
-        return SetPageChanged(1), 0;
+        return RemarkLater(), 0;
     }
     if (!ApplyDeviceSettings(&r)) return 0;
     SetPageChanged(0);
     ReadDeviceSettings(&r);
     d.inkCleared = 0;
+    SetPageChanged(0);
     return 1;
 }
 

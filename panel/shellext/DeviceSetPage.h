@@ -5,7 +5,14 @@
 // object names.
 #pragma once
 
+#include "platform/base/Types.h"
+
 #include <memory>
+#include <string>
+
+namespace plat {
+using HWND = struct HWND__*;
+}
 
 class QWidget;
 
@@ -26,9 +33,21 @@ public:
     // The page's end: the page set's device access ends.
     void End();
     bool Changed() const;
+    // Makes the page a page of a property sheet: its changes then reach
+    // the sheet's Apply button, its boxes are owned by the page window.
+    void HostIn(plat::HWND pageWindow) { pageWindow_ = pageWindow; }
+    // WM_TIMER of the page window: the one-shot re-mark after an apply
+    // that wrote nothing marks the page changed again.
+    void OnTimer(UINT_PTR id);
 
 private:
     void SetPageChanged(int flag);
+    plat::HWND Owner() const;
+    void ShowLampGroup();
+    void SetLabelsAndButtons();
+    void EnableByType();
+    void InitLampTimerControls();
+    void RemarkLater();
     void Show();
     void Clear(int button);
     int FocusFirstInvalidField();
@@ -37,6 +56,7 @@ private:
 
     std::unique_ptr<QWidget> widget_;
     std::unique_ptr<CSpinEdit> lamp_;
+    plat::HWND pageWindow_ = nullptr;
 };
 
 }  // namespace shellext

@@ -36,6 +36,10 @@ const std::map<UINT, const char*>& StringTable() {
         {2518, "SOFTWARE\\Korvane\\Korvane STI TWAIN\\Maintenance\\Pad"},
         {2519, "SOFTWARE\\Korvane\\Korvane TWAIN32\\Maintenance\\Pick"},
         {2520, "SOFTWARE\\Korvane\\Korvane TWAIN32\\Maintenance\\Pad"},
+        {2510, "Pick Roller :"},
+        {2511, "Pad :"},
+        {2526, "Power saving:"},
+        {4005, "Brake Roller:"},
         {4000, "Zorqacmgr..."},
         // The Device Info page's labels and values.
         {2000, "Vendor Identification"},

@@ -123,6 +123,19 @@ HRESULT CShellExt::Initialize(const void*, plat::IDataObject* data, void*) {
     return (type & (plat::WiaItemTypeRoot | plat::WiaItemTypeImage)) ? plat::S_OK : plat::E_FAIL;
 }
 
+namespace {
+
+// An object that added pages keeps one reference of its own for the rest
+// of the process (the pages may call into the module at any time); it is
+// listed here so that it stays reachable.
+void KeepForProcess(CShellExt* object) {
+    static auto* kept = new std::vector<CShellExt*>();  // lives as long as the process
+    object->AddRef();
+    kept->push_back(object);
+}
+
+}  // namespace
+
 HRESULT CShellExt::AddPages(plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data) {
     PageSet& s = ThePageSet();
     s.deviceState = 0;
@@ -133,7 +146,7 @@ HRESULT CShellExt::AddPages(plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data) {
         s.resourceModule = language ? language : s.ownModule;
     }
     if (itemType_ & plat::WiaItemTypeImage) {
-        if (AddFeederSettingPage(addPage, data)) AddRef();
+        if (AddFeederSettingPage(addPage, data)) KeepForProcess(this);
         return plat::E_FAIL;
     }
     if (s.setupNeededFlag) {
@@ -165,7 +178,7 @@ HRESULT CShellExt::AddPages(plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data) {
             if (OfferPage(kDeviceSet, addPage, data) != 1) return plat::E_FAIL;
     }
     // The object (and so the module) stays while its pages can run.
-    if (OfferPage(kAbout, addPage, data) == 1) AddRef();
+    if (OfferPage(kAbout, addPage, data) == 1) KeepForProcess(this);
     return plat::E_FAIL;
 }
 

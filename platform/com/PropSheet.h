@@ -45,8 +45,27 @@ inline BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page) {
     return TRUE;
 }
 
-// Messages a page posts to its sheet.
+// Messages a page sends or posts to its sheet (SendSheetMessage,
+// PostSheetMessage of platform/ui/PropertySheet.h).
+inline constexpr UINT PSM_CHANGED = 0x0400 + 104;    // wParam: the page window
+inline constexpr UINT PSM_UNCHANGED = 0x0400 + 109;  // wParam: the page window
 inline constexpr UINT PSM_PRESSBUTTON = 0x0400 + 113;
+inline constexpr WPARAM PSBTN_OK = 3;
+inline constexpr WPARAM PSBTN_APPLYNOW = 4;
 inline constexpr WPARAM PSBTN_CANCEL = 5;
+
+// Messages the sheet sends to a page's dialog procedure.
+inline constexpr UINT WM_NOTIFY = 0x004E;  // lParam: an NMHDR
+inline constexpr UINT WM_TIMER = 0x0113;   // wParam: the timer id
+
+// The head of a notification; for the sheet's notifications idFrom is 0
+// and hwndFrom the sheet.
+struct NMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+};
+// The sheet's Apply (OK or Apply pressed): sent to every created page.
+inline constexpr UINT PSN_APPLY = 0u - 202u;
 
 }  // namespace plat

@@ -1,0 +1,185 @@
+// The scanner's property sheet as a user meets it: the sheet host of the
+// platform layer loads the registered extension module through the COM
+// layer, the extension adds its pages, and the Device Set page runs in the
+// sheet against the simulated scanner: its changes light the sheet's Apply
+// button, Apply writes to the scanner (a new sheet reads it back), an
+// apply the user cancels keeps Apply available, and a scanner that went
+// away closes the sheet.
+#include "panel/shellext/PageSet.h"
+#include "panel/shellext/ScannerCommands.h"
+#include "panel/shellext/ShellExt.h"
+#include "panel/shellext/StiDeviceContext.h"
+
+#include "platform/base/Paths.h"
+#include "platform/com/Registration.h"
+#include "platform/module/Module.h"
+#include "platform/testsupport/TestSupport.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/PropertySheet.h"
+#include "simscanner/SimScanner.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+using namespace shellext;
+
+void UseDevice(const char* lines) {
+    ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"),
+                                      std::string("[Devices]\nCount=1\n[Device0]\n") + lines + "\n"));
+}
+
+// Runs the event loop until the condition holds; false when it still does
+// not after a generous bound (the events come at once).
+bool WaitFor(const std::function<bool()>& condition) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > 5000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class SheetHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char arg0[] = "shellext_tests";
+        static char* argv[] = {arg0, nullptr};
+        static QApplication* app = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
+        (void)app;
+        ASSERT_GE(SimScannerDeviceCount(), 0);
+        plat::SetMessageBoxHeadless(true);
+        plat::ClearShownMessageBoxes();
+        // The installer's registration of the module.
+        plat::HMODULE module = plat::LoadLibraryA(KORVANE_DULVAPANEL_PATH);
+        ASSERT_NE(module, nullptr);
+        auto reg = reinterpret_cast<HRESULT (*)()>(plat::GetProcAddress(module, "DllRegisterServer"));
+        ASSERT_NE(reg, nullptr);
+        ASSERT_EQ(reg(), plat::S_OK);
+    }
+    // Known counters on the scanner (pick roller 3 x 500), written with
+    // this test's own copy of the extension's commands.
+    static void SetPickRoller(BYTE steps) {
+        std::memcpy(ThePageSet().deviceName, u"SimScanner-0000", sizeof u"SimScanner-0000");
+        InitDeviceAccess();
+        PageRecordOf(kPageDeviceSet).sti = ThePageSet().sti;
+        RunDeviceCheck();
+        ASSERT_EQ(ThePageSet().deviceState, 0);
+        const BYTE pick[] = {0x3C, 2, steps, 0};
+        ASSERT_EQ(RunDiagnosticCommand(&PageRecordOf(kPageDeviceSet), kDiagEepromWrite, pick, sizeof pick), 1);
+        ASSERT_EQ(RunDiagnosticCommand(&PageRecordOf(kPageDeviceSet), kDiagEepromCommit, nullptr, 0), 1);
+        ReleaseStiDevice();
+    }
+    static int CommittedPickSteps() {
+        uint8_t b[2] = {0xFF, 0xFF};
+        if (SimScannerGetMemory(0, 1, 0x3C, b, 2) != 0) return -1;
+        return b[0] | b[1] << 8;
+    }
+    // A sheet for the device, as the system opens it for the scanner.
+    std::unique_ptr<plat::PropertySheet> Open() {
+        auto sheet = std::make_unique<plat::PropertySheet>("SimScanner Properties");
+        EXPECT_EQ(plat::OpenDeviceSheetExtensions(*sheet, CLSID_DeviceUiClass, "SimScanner-0000",
+                                                  plat::WiaItemTypeRoot),
+                  1);
+        sheet->Show();
+        return sheet;
+    }
+    static int IndexOf(plat::PropertySheet& s, UINT templateId) {
+        for (int i = 0; i < s.PageCount(); ++i)
+            if (s.PageTemplate(i) == templateId) return i;
+        return -1;
+    }
+    static QWidget* DeviceSet(plat::PropertySheet& s) {
+        const int i = IndexOf(s, 1027);
+        if (i < 0 || !s.SelectPage(i)) return nullptr;
+        return plat::WidgetOfWindow(s.PageWindow(i));
+    }
+    template <class T>
+    static T* Control(QWidget* page, int id) {
+        return page->findChild<T*>(QString::number(id));
+    }
+};
+
+TEST_F(SheetHost, LoadsTheRegisteredExtensionAndAppliesTheDeviceSetPageToTheScanner) {
+    UseDevice("Model=36");  // device type 13: counters, pick roller, lamp timer
+    SetPickRoller(3);
+    {
+        auto sheet = Open();
+        ASSERT_EQ(sheet->PageCount(), 4);
+        EXPECT_EQ(sheet->PageTemplate(0), 1021u);
+        EXPECT_EQ(sheet->PageTemplate(3), 103u);
+        QWidget* page = DeviceSet(*sheet);
+        ASSERT_NE(page, nullptr);
+        // Type 13 with an imprinter, without a flatbed: brake-roller
+        // wording, lamp time shown but not editable, no slider, the ink
+        // line and its Clear button offered.
+        EXPECT_EQ(Control<QLabel>(page, 1042)->text(), "Brake Roller:");
+        EXPECT_EQ(Control<QLabel>(page, 3021)->text(), "Pick Roller :");
+        EXPECT_EQ(Control<QLabel>(page, 3022)->text(), "");
+        EXPECT_EQ(Control<QLabel>(page, 3023)->text(), "Remaining Ink:");
+        EXPECT_FALSE(Control<QLineEdit>(page, 1032)->isHidden());
+        EXPECT_FALSE(Control<QLineEdit>(page, 1032)->isEnabled());
+        EXPECT_TRUE(Control<QSlider>(page, 202)->isHidden());
+        EXPECT_TRUE(Control<QPushButton>(page, 3012)->isEnabled());
+        EXPECT_FALSE(sheet->ApplyEnabled());
+
+        EXPECT_EQ(Control<QLineEdit>(page, 3018)->text(), "1500");
+        Control<QPushButton>(page, 3010)->click();
+        EXPECT_EQ(Control<QLineEdit>(page, 3018)->text(), "0");
+        EXPECT_TRUE(sheet->ApplyEnabled());
+
+        // The user cancels the confirmation: nothing is written, and Apply
+        // comes back once the page marks itself changed again.
+        const size_t before = plat::ShownMessageBoxes().size();
+        plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
+        ASSERT_TRUE(sheet->PressButton(plat::PSBTN_APPLYNOW));
+        ASSERT_EQ(plat::ShownMessageBoxes().size(), before + 1);
+        EXPECT_EQ(plat::ShownMessageBoxes().back().text, "Write to EEPROM\nOK?");
+        EXPECT_TRUE(WaitFor([&] { return sheet->ApplyEnabled(); }));
+        EXPECT_EQ(CommittedPickSteps(), 3);
+
+        plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+        ASSERT_TRUE(sheet->PressButton(plat::PSBTN_OK));
+        EXPECT_FALSE(sheet->IsOpen());
+        EXPECT_EQ(CommittedPickSteps(), 0);
+    }
+    // A new sheet reads the cleared counter back from the scanner.
+    auto again = Open();
+    QWidget* page = DeviceSet(*again);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Control<QLineEdit>(page, 3018)->text(), "0");
+    again->PressButton(plat::PSBTN_CANCEL);
+}
+
+TEST_F(SheetHost, AScannerGoneBeforeTheDeviceSetPageStartsClosesTheSheet) {
+    UseDevice("Model=36");
+    auto sheet = Open();
+    ASSERT_EQ(sheet->PageCount(), 4);
+    // The sheet's device is no longer there.
+    ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"),
+                                      "[Devices]\nCount=0\n"));
+    const int i = IndexOf(*sheet, 1027);
+    ASSERT_TRUE(sheet->SelectPage(i));
+    ASSERT_FALSE(plat::ShownMessageBoxes().empty());
+    EXPECT_EQ(plat::ShownMessageBoxes().back().text,
+              "Specified device can't use now.\nCheck device power-on, or is used by other application.");
+    plat::WidgetOfWindow(sheet->PageWindow(i))->repaint();
+    EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
+}
+
+}  // namespace
