@@ -208,6 +208,21 @@ bool CScanEngine::SetStreakRemovalParam(SETTER_ARGS) {
     return Num(e, pl, 0x21001, settable ? 1 : 0, 0x409);
 }
 
+// The orientation unit runs where the settings ask for automatic rotation;
+// otherwise the pipeline's fixed rotation code stands. A pipeline without
+// the orientation plug-in has no such parameter and needs none.
+bool CScanEngine::SetDetectOrientationParam(SETTER_ARGS) {
+    ERR;
+    bool on = false;
+    if (!ReadBool(owner, ICAP_AUTOMATICROTATE, on)) on = false;
+    OnxipParamNum p{};
+    p.size = sizeof p;
+    p.value = on ? 1 : 0;
+    const OnxipEntryTable& api = OnxipEntries();
+    const int32_t rc = api.SetParamNum ? api.SetParamNum(pl, 0x6, 0x6001, &p) : ONXIP_ERR_NOT_STARTED;
+    return rc == ONXIP_OK || rc == ONXIP_ERR_NO_PARAM || e.Fail(1, static_cast<uint32_t>(rc), 0x4FA);
+}
+
 bool CScanEngine::SetTrimParams(SETTER_ARGS) {
     ERR;
     int32_t size = 0;
