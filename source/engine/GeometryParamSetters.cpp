@@ -213,14 +213,13 @@ bool CScanEngine::SetStreakRemovalParam(SETTER_ARGS) {
 // the orientation plug-in has no such parameter and needs none.
 bool CScanEngine::SetDetectOrientationParam(SETTER_ARGS) {
     ERR;
+    const OnxipEntryTable& api = OnxipEntries();
+    OnxipParamNum present{};
+    present.size = sizeof present;
+    if (!api.GetParamNum || api.GetParamNum(pl, 0x6, 0x6001, &present) != ONXIP_OK) return true;
     bool on = false;
     if (!ReadBool(owner, ICAP_AUTOMATICROTATE, on)) on = false;
-    OnxipParamNum p{};
-    p.size = sizeof p;
-    p.value = on ? 1 : 0;
-    const OnxipEntryTable& api = OnxipEntries();
-    const int32_t rc = api.SetParamNum ? api.SetParamNum(pl, 0x6, 0x6001, &p) : ONXIP_ERR_NOT_STARTED;
-    return rc == ONXIP_OK || rc == ONXIP_ERR_NO_PARAM || e.Fail(1, static_cast<uint32_t>(rc), 0x4FA);
+    return Num(e, pl, 0x6001, on ? 1 : 0, 0x4FA);
 }
 
 bool CScanEngine::SetTrimParams(SETTER_ARGS) {
