@@ -159,32 +159,32 @@ Page JapanesePage(bool vertical) {
     return p;
 }
 
-TEST_F(TrainedModels, HeldOutPagesInFourOrientationsComeBackUpright) {
+// One held-out page per test (so that they run side by side), each turned
+// by 0, 90, 180 and 270 degrees.
+class HeldOutPage : public TrainedModels, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HeldOutPage, InFourOrientationsComesBackUpright) {
     ASSERT_NE(engine_, nullptr);
     ASSERT_EQ(Binarization::LoadOnxHelper(), 0);
-    struct Case {
-        const char* name;
-        Page page;
-    };
-    const Case cases[] = {
-        {"latin one column", LatinPage(1, false, 20)},
-        {"latin two columns with a photo", LatinPage(2, true, 20)},
-        {"latin few lines", LatinPage(1, false, 3)},
-        {"japanese vertical", JapanesePage(true)},
-        {"japanese horizontal", JapanesePage(false)},
-    };
-    for (const Case& c : cases)
-        for (int32_t t = 0; t < 4; ++t) {
-            Page page = Turned(c.page, t);
-            PageDirectionResult r;
-            int32_t trials = 0;
-            ASSERT_EQ(detect_page_direction(engine_, cascade_, lang_, page.pixels.data(), page.width, page.height,
-                                            page.width, 300, &r, &trials),
-                      0)
-                << c.name;
-            EXPECT_EQ(r.direction, (4 - t) % 4) << c.name << " turned " << t;
-            EXPECT_LT(r.confidence, 10000) << c.name << " turned " << t;
-        }
+    const char* const names[] = {"latin one column", "latin two columns with a photo", "latin few lines",
+                                 "japanese vertical", "japanese horizontal"};
+    const int k = GetParam();
+    const Page upright = k == 0   ? LatinPage(1, false, 20)
+                         : k == 1 ? LatinPage(2, true, 20)
+                         : k == 2 ? LatinPage(1, false, 3)
+                                  : JapanesePage(k == 3);
+    for (int32_t t = 0; t < 4; ++t) {
+        Page page = Turned(upright, t);
+        PageDirectionResult r;
+        int32_t trials = 0;
+        ASSERT_EQ(detect_page_direction(engine_, cascade_, lang_, page.pixels.data(), page.width, page.height,
+                                        page.width, 300, &r, &trials),
+                  0)
+            << names[k];
+        EXPECT_EQ(r.direction, (4 - t) % 4) << names[k] << " turned " << t;
+        EXPECT_LT(r.confidence, 10000) << names[k] << " turned " << t;
+    }
 }
+INSTANTIATE_TEST_SUITE_P(Pages, HeldOutPage, ::testing::Range(0, 5));
 
 }  // namespace
