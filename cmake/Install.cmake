@@ -79,6 +79,8 @@ if(TARGET OnxipDefaultScan)
   add_dependencies(korvane_product OnxipDefaultScan)
 endif()
 add_dependencies(korvane_product twsource_default_documents ocr_dictionaries)
+# The orientation plug-in's models (ocr/dictbuild), beside the dictionaries.
+add_dependencies(korvane_product orientation_models)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane-scanner-driver)

@@ -6,6 +6,9 @@
 
 #include "simscanner/CarrierSheetPrint.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -77,6 +80,13 @@ struct Face {
     std::vector<std::pair<double, double>> holes;  // centres, 1/1200 inch
 };
 
+// Quarter turns clockwise of a side's face: the front as "turn" says, the
+// back, seen from the other side, the other way round.
+int QuarterTurns(const SheetLayout& l, bool back) {
+    const int t = (l.marks & kMarkTurn90 ? 1 : 0) + (l.marks & kMarkTurn180 ? 2 : 0);
+    return back ? (4 - t) % 4 : t;
+}
+
 // A pseudo-random word length from a small generator: pages differ from
 // sheet to sheet but each is drawn the same every time.
 uint32_t NextWord(uint32_t& seed) {
@@ -146,7 +156,8 @@ Face DescribeFace(const SheetLayout& l, uint32_t W, uint32_t L, uint32_t sheet, 
         }
         topOfText = kBarcodeTop + kBarcodeHeight + 600;
     }
-    const bool text = (l.marks & kMarkText) != 0, lines = (l.marks & kMarkLines) != 0;
+    // A turned sheet's text is drawn in words of a real face (DrawWords), not as boxes.
+    const bool text = (l.marks & kMarkText) != 0 && QuarterTurns(l, back) == 0, lines = (l.marks & kMarkLines) != 0;
     if (text || lines) {
         uint32_t seed = sheet * 2 + (back ? 1 : 0);
         const int64_t belowSquares = squareTop + kSquare + 300;
@@ -232,10 +243,17 @@ private:
         const double sx = double(window_.xResolution) / kMeasurementUnit, sy = double(window_.yResolution) / kMeasurementUnit;
         rasterW_ = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(W * sx)));
         rasterH_ = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(L * sy)));
-        const Face face = DescribeFace(layout_, W, L, sheet_, back_);
+        // A turned face is drawn upright on a raster of the turned shape and
+        // then turned into place.
+        const int turns = QuarterTurns(layout_, back_);
+        const bool across = turns % 2 != 0;
+        const uint32_t outW = rasterW_, outH = rasterH_;
+        if (across) std::swap(rasterW_, rasterH_);
+        const double ux = across ? sy : sx, uy = across ? sx : sy;
+        const Face face = DescribeFace(layout_, across ? L : W, across ? W : L, sheet_, back_);
         raster_.assign(size_t(rasterW_) * rasterH_, kPaper);
-        auto col = [&](int64_t u) { return static_cast<uint32_t>(std::clamp<int64_t>(std::llround(u * sx), 0, rasterW_)); };
-        auto row = [&](int64_t v) { return static_cast<uint32_t>(std::clamp<int64_t>(std::llround(v * sy), 0, rasterH_)); };
+        auto col = [&](int64_t u) { return static_cast<uint32_t>(std::clamp<int64_t>(std::llround(u * ux), 0, rasterW_)); };
+        auto row = [&](int64_t v) { return static_cast<uint32_t>(std::clamp<int64_t>(std::llround(v * uy), 0, rasterH_)); };
         for (const Box& b : face.boxes) {
             const uint32_t x0 = col(b.u0), x1 = col(b.u1), y0 = row(b.v0), y1 = row(b.v1);
             if (x1 <= x0) continue;
@@ -253,6 +271,24 @@ private:
                 if (x1 > x0) std::memset(&raster_[size_t(y) * rasterW_ + x0], kBacking, x1 - x0);
             }
         }
+        if (turns != 0) {
+            if (layout_.marks & kMarkText) DrawWords(uy);
+            std::vector<uint8_t> upright(std::move(raster_));
+            const uint32_t uw = rasterW_, uh = rasterH_;
+            rasterW_ = outW, rasterH_ = outH;
+            raster_.assign(size_t(rasterW_) * rasterH_, kPaper);
+            for (uint32_t y = 0; y < rasterH_; ++y) {
+                uint8_t* out = &raster_[size_t(y) * rasterW_];
+                for (uint32_t x = 0; x < rasterW_; ++x) {
+                    // The upright pixel that a clockwise turn brings to (x, y).
+                    uint32_t ax = x, ay = y;
+                    if (turns == 1) ax = y, ay = uh - 1 - x;
+                    else if (turns == 2) ax = uw - 1 - x, ay = uh - 1 - y;
+                    else if (turns == 3) ax = uw - 1 - y, ay = x;
+                    out[x] = upright[size_t(ay) * uw + ax];
+                }
+            }
+        }
         // Rows of bare paper, which a skewed line fills without sampling.
         rowPlain_.resize(rasterH_);
         for (uint32_t y = 0; y < rasterH_; ++y) {
@@ -268,6 +304,56 @@ private:
         // The document's place in window pixels.
         offsetX_ = std::llround(geometry_.left * sx);
         offsetY_ = std::llround(geometry_.top * sy);
+    }
+
+    // Lines of words in DejaVu Sans (fonts-dejavu-core), 11 point, above
+    // and below the number, into the upright raster; dpi = pixels per
+    // 1/1200 inch times 1200. Without the face the turned sheet has no text.
+    void DrawWords(double perUnit) {
+        static const char kText[] =
+            "The quick brown fox jumps over the lazy dog while seven wizards quietly judge boxing "
+            "matches. Packing my box with five dozen liquor jugs, a jovial mover hums along. Dear "
+            "Sir or Madam, thank you for your letter concerning the delivery of our order. We regret "
+            "any inconvenience and enclose the revised schedule for the coming weeks. Minutes of the "
+            "meeting held on Tuesday afternoon in the main office, with the chair and the treasurer. ";
+        FT_Library lib = nullptr;
+        FT_Face face = nullptr;
+        if (FT_Init_FreeType(&lib)) return;
+        if (FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face) == 0) {
+            const int px = std::max(8, static_cast<int>(std::lround(11.0 / 72.0 * 1200.0 * perUnit)));
+            FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px));
+            const int64_t margin = std::llround(kMargin * perUnit), pitch = px * 16 / 10;
+            const int64_t W = rasterW_, H = rasterH_;
+            const int64_t numberTop = (H - std::llround(7 * kCell * perUnit)) / 2;
+            const int64_t numberBottom = numberTop + std::llround((8 * kCell + kSquare + 300) * perUnit);
+            size_t at = (sheet_ * 53 + (back_ ? 29 : 0)) % (sizeof kText - 1);
+            for (int64_t top = margin; top + pitch < H - margin; top += pitch) {
+                if (top + pitch > numberTop - pitch && top < numberBottom) continue;
+                int64_t pen = margin;
+                while (pen < W - margin) {
+                    const char ch = kText[at];
+                    at = (at + 1) % (sizeof kText - 1);
+                    if (FT_Load_Char(face, static_cast<unsigned char>(ch), FT_LOAD_RENDER)) continue;
+                    const FT_GlyphSlot g = face->glyph;
+                    const int64_t adv = g->advance.x >> 6;
+                    if (pen + adv > W - margin) break;
+                    const int64_t ox = pen + g->bitmap_left, oy = top + px * 8 / 10 - g->bitmap_top;
+                    for (unsigned r = 0; r < g->bitmap.rows; ++r) {
+                        const int64_t y = oy + r;
+                        if (y < 0 || y >= H) continue;
+                        const uint8_t* src = g->bitmap.buffer + static_cast<ptrdiff_t>(r) * g->bitmap.pitch;
+                        uint8_t* dst = &raster_[size_t(y) * rasterW_];
+                        for (unsigned c = 0; c < g->bitmap.width; ++c) {
+                            const int64_t x = ox + c;
+                            if (x >= 0 && x < W && src[c] >= 128) dst[x] = kInk;
+                        }
+                    }
+                    pen += adv;
+                }
+            }
+            FT_Done_Face(face);
+        }
+        FT_Done_FreeType(lib);
     }
 
     // The raster row an unskewed line shows, or -1 for the backing alone.
@@ -510,6 +596,11 @@ bool ParseSheetLayout(const std::string& words, SheetLayout& out) {
             l.width = static_cast<uint32_t>(x);
             l.length = static_cast<uint32_t>(y);
             l.marks |= kMarkSized;
+        } else if (word == "turn") {
+            int d = 0;
+            if (!(in >> d) || (d != 90 && d != 180 && d != 270)) return false;
+            l.marks &= ~(kMarkTurn90 | kMarkTurn180);
+            l.marks |= (d / 90 & 1 ? uint32_t(kMarkTurn90) : 0u) | (d >= 180 ? uint32_t(kMarkTurn180) : 0u);
         } else if (word == "barcode") {
             std::string text;
             if (!(in >> text) || text.size() > kMaxBarcodeText) return false;
@@ -545,7 +636,7 @@ bool SheetLayoutIsSound(const SheetLayout& l) {
     if ((l.marks & kMarkSized) ? (l.width < 600 || l.width > uint32_t(kMax) || l.length < 600 || l.length > uint32_t(kMax))
                                : (l.width != 0 || l.length != 0))
         return false;
-    if (l.marks >= (kMarkCarrier << 1)) return false;
+    if (l.marks >= (kMarkTurn180 << 1)) return false;
     const size_t n = strnlen(l.barcode, sizeof l.barcode);
     if (n == sizeof l.barcode) return false;
     for (size_t i = 0; i < n; ++i)

@@ -25,6 +25,8 @@ enum SheetMark : uint32_t {
     kMarkPlaced = 1u << 8,     // "at X Y" was given (else the document is centred)
     kMarkSized = 1u << 9,      // "size W L" was given (else the document is A4)
     kMarkCarrier = 1u << 10,   // "carrier": the document lies in a carrier sheet
+    kMarkTurn90 = 1u << 11,    // "turn 90" (with kMarkTurn180: "turn 270"): the face is turned
+    kMarkTurn180 = 1u << 12,   // "turn 180": clockwise on the front; its text is drawn in words
 };
 
 inline constexpr uint32_t kMaxBarcodeText = 31;
@@ -45,7 +47,8 @@ inline constexpr uint32_t kMaxQueuedSheets = 16;
 // Parses the words after "sheet" or "sheets": any of "skew DEGREES"
 // (-45 to 45), "at X Y" and "size W L" (inches, the document inside 40
 // inches), "text", "barcode TEXT" (Code 39 characters, up to 31),
-// "patches", "greys", "holes", "lines", "blankback", "blank", "carrier".
+// "patches", "greys", "holes", "lines", "blankback", "blank", "carrier",
+// "turn 90|180|270".
 // false for anything else.
 SIMSCANNER_LAYOUT_API bool ParseSheetLayout(const std::string& words, SheetLayout& out);
 

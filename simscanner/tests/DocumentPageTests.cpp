@@ -133,8 +133,14 @@ TEST(DocumentPage, ControlWordsAreChecked) {
     EXPECT_STREQ(l.barcode, "KV-63");
     EXPECT_TRUE(simscanner::SheetLayoutIsSound(l));
     for (const char* bad : {"skew 46", "skew", "at 1", "size 0.1 3", "barcode a*b", "barcode ab#c",
-                            "barcode 0123456789012345678901234567890123", "colour", "skew nan"})
+                            "barcode 0123456789012345678901234567890123", "colour", "skew nan", "turn 45", "turn",
+                            "turn -90"})
         EXPECT_FALSE(simscanner::ParseSheetLayout(bad, l)) << bad;
+    // A turn: the last one given holds.
+    ASSERT_TRUE(simscanner::ParseSheetLayout("text turn 180 turn 270", l));
+    EXPECT_EQ(l.marks & (simscanner::kMarkTurn90 | simscanner::kMarkTurn180),
+              uint32_t(simscanner::kMarkTurn90 | simscanner::kMarkTurn180));
+    EXPECT_TRUE(simscanner::SheetLayoutIsSound(l));
 }
 
 }  // namespace

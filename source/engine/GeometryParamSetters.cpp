@@ -208,6 +208,20 @@ bool CScanEngine::SetStreakRemovalParam(SETTER_ARGS) {
     return Num(e, pl, 0x21001, settable ? 1 : 0, 0x409);
 }
 
+// The orientation unit runs where the settings ask for automatic rotation;
+// otherwise the pipeline's fixed rotation code stands. A pipeline without
+// the orientation plug-in has no such parameter and needs none.
+bool CScanEngine::SetDetectOrientationParam(SETTER_ARGS) {
+    ERR;
+    const OnxipEntryTable& api = OnxipEntries();
+    OnxipParamNum present{};
+    present.size = sizeof present;
+    if (!api.GetParamNum || api.GetParamNum(pl, 0x6, 0x6001, &present) != ONXIP_OK) return true;
+    bool on = false;
+    if (!ReadBool(owner, ICAP_AUTOMATICROTATE, on)) on = false;
+    return Num(e, pl, 0x6001, on ? 1 : 0, 0x4FA);
+}
+
 bool CScanEngine::SetTrimParams(SETTER_ARGS) {
     ERR;
     int32_t size = 0;

@@ -311,7 +311,7 @@ constexpr NamedSetter kCommonAfterAutoColor[] = {
     S(SetSwitchStreamParams), S(SetCropDeskewParams),  S(SetEdgeFillerParams),  S(SetRotateEnableParam),
     S(SetTrimParams),         S(SetPunchHoleParam),    S(SetBlankPageParams),   S(SetBlankPageSensitivityParam),
     S(SetQualityCheckParams), S(SetBarcodeParams),     S(SetPatchCodeParams),   S(SetSplitParams),
-    S(SetDigitalEndorserParams), S(SetStreakRemovalParam)};
+    S(SetDigitalEndorserParams), S(SetStreakRemovalParam), S(SetDetectOrientationParam)};
 
 // One walk of a pass: the error triple, the pipeline, the scope record and
 // the calls of the setters (or of the test stand-in).

@@ -10,10 +10,15 @@
 #include "plugins/OnxipDetectOrientation/prepare/PagePreparation.h"
 #include "plugins/OnxipDetectOrientation/services/AutoBinarize.h"
 #include "plugins/OnxipDetectOrientation/services/HelperBinding.h"
+#include "plugins/OnxipDetectOrientation/decision/PageDirection.h"
+#include "plugins/OnxipDetectOrientation/ocr/OcrBinding.h"
+#include "plugins/OnxipDetectOrientation/tests/DrawnText.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -288,5 +293,47 @@ void Combination(benchmark::State& state) {
 BENCHMARK(Combination)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The whole decision with the trained models and the tree's engine on an
+// A4 page at 300 dpi of Latin text in DejaVu Serif (a face held out of the
+// training), turned a half turn; on two threads as the pipeline runs it.
+struct TrainedDecision {
+    TrainedDecision() {
+        lang.reset(orient::load_lang_model(ORIENT_BENCH_DIC));
+        cascade.reset(orient::load_model(ORIENT_BENCH_DIC));
+        engine = orient::ocr_engine_open(ORIENT_BENCH_DIC);
+        orient_test::TextDrawer serif("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");  // fonts-dejavu-core
+        orient_test::DrawColumn(serif, page, 248, 2232, 300, 30, 44);
+        std::reverse(page.pixels.begin(), page.pixels.end());
+        ok = lang && cascade && engine && serif.ok() && Binarization::LoadOnxHelper() == 0;
+    }
+    ~TrainedDecision() { orient::ocr_engine_close(engine); }
+    std::unique_ptr<orient::LineDirectionModel> lang;
+    std::unique_ptr<orient::TextCascadeModel> cascade;
+    orient::OcrEngineBinding* engine = nullptr;
+    orient_test::Page page{2480, 3508};
+    bool ok = false;
+};
+
+void WholeDecisionA4At300Dpi(benchmark::State& state) {
+    static TrainedDecision d;
+    if (!d.ok) {
+        state.SkipWithError("the trained models or the engine are missing");
+        return;
+    }
+    std::vector<uint8_t> work(d.page.pixels.size());
+    int32_t direction = -1;
+    for (auto _ : state) {
+        std::memcpy(work.data(), d.page.pixels.data(), work.size());
+        orient::PageDirectionResult r;
+        int32_t trials = 0;
+        orient::detect_page_direction(d.engine, d.cascade.get(), d.lang.get(), work.data(), d.page.width,
+                                      d.page.height, d.page.width, 300, &r, &trials);
+        direction = r.direction;
+    }
+    state.counters["direction"] = direction;
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(WholeDecisionA4At300Dpi)->Unit(benchmark::kMillisecond)->Threads(1)->Threads(2)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -6,7 +6,10 @@
 #include "pipeline/include/OnxLog.h"
 #include "platform/module/Module.h"
 
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -41,6 +44,63 @@ bool Join(char* field, const char* folder, const char* name) {
     field[a] = '/';
     std::memcpy(field + a + 1, name, b + 1);
     return true;
+}
+
+}  // namespace
+
+// One thread that runs the jobs handed to it, one at a time, each to its
+// end before Run returns; joined by its destructor.
+struct EngineThread {
+    EngineThread() : worker([this] { Loop(); }) {}
+    ~EngineThread() {
+        {
+            const std::lock_guard<std::mutex> lock(m);
+            stop = true;
+        }
+        cv.notify_all();
+        worker.join();
+    }
+    void Run(const std::function<void()>& f) {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [this] { return job == nullptr; });
+        job = &f;
+        const uint64_t mine = ++posted;
+        cv.notify_all();
+        cv.wait(lock, [&] { return finished >= mine; });
+    }
+
+private:
+    void Loop() {
+        std::unique_lock<std::mutex> lock(m);
+        for (;;) {
+            cv.wait(lock, [this] { return job != nullptr || stop; });
+            if (job) {
+                const std::function<void()>* f = job;
+                lock.unlock();
+                (*f)();
+                lock.lock();
+                job = nullptr;
+                ++finished;
+                cv.notify_all();
+            } else {
+                return;
+            }
+        }
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    const std::function<void()>* job = nullptr;
+    uint64_t posted = 0, finished = 0;
+    bool stop = false;
+    std::thread worker;  // last: started when the rest is ready
+};
+
+namespace {
+
+// Runs f on the binding's engine thread, or here without one.
+void OnEngineThread(const OcrEngineBinding* b, const std::function<void()>& f) {
+    if (b && b->thread) b->thread->Run(f);
+    else f();
 }
 
 template <typename T>
@@ -121,9 +181,16 @@ OcrEngineBinding* load_ocr_engine(OcrDictionaryPaths paths) {
     Bind(module, "yobl_ocr_ExtractTextPara", &b->extract_text_para);
     Bind(module, "yobl_ocr_GrayToTextImg", &b->gray_to_text_img);
     Bind(module, "yobl_ocr_BitmapToTextImg", &b->bitmap_to_text_img);
+    try {
+        b->thread = new EngineThread;
+    } catch (const std::exception&) {
+        b->thread = nullptr;  // no thread to be had: the calls run on their callers
+    }
     if (b->init) {
-        const uint32_t rc =
-            b->init(file[0], file[1], file[2], file[3], file[4], file[5], file[6], file[7], nullptr, nullptr, 0);
+        uint32_t rc = 0;
+        OnEngineThread(b, [&] {
+            rc = b->init(file[0], file[1], file[2], file[3], file[4], file[5], file[6], file[7], nullptr, nullptr, 0);
+        });
         OnxLog(rc ? ONXLOG_ERROR : ONXLOG_TRACE, "%s yobl_ocr_init rc=0x%08X", kFn, rc);
     }
     return b;
@@ -131,7 +198,9 @@ OcrEngineBinding* load_ocr_engine(OcrDictionaryPaths paths) {
 
 void ocr_engine_close(OcrEngineBinding* b) {
     if (!b) return;
-    if (b->end) b->end();
+    if (b->end) OnEngineThread(b, [b] { b->end(); });
+    delete b->thread;
+    b->thread = nullptr;
     if (b->module) plat::FreeLibrary(static_cast<plat::HMODULE>(b->module));
     delete b;
 }
@@ -157,30 +226,38 @@ int32_t ocr_recognize_bitimage(const OcrEngineBinding* b, OcrResultSet* set, con
                             nullptr,
                             0};
     const std::lock_guard<std::mutex> lock(g_engineLock);
-    OcrTextCounts counts{};
-    if (b->text3_auto_orientation(image, modeCode, kCategory, 0, nullptr, &counts, nullptr, 0) != 0) return -1;
-    *set = OcrResultSet{};
-    const uint32_t chars = OcrCountChars(counts), lines = OcrCountLines(counts), marks = OcrCountMarks(counts),
-                   blocks = OcrCountBlocks(counts);
-    bool ok = true;
-    auto take = [&ok](auto** array, uint32_t* capacity, uint32_t n, size_t size) {
-        if (n == 0) return;
-        *array = static_cast<std::remove_reference_t<decltype(**array)>*>(std::calloc(n, size));
-        if (*array) *capacity = n;
-        else ok = false;
-    };
-    take(&set->chars, &set->char_count, 2 * chars, sizeof(OcrCharResult));
-    take(&set->blocks, &set->block_count, blocks, sizeof(OcrBlockResult));
-    take(&set->lines, &set->line_count, lines, sizeof(OcrLineResult));
-    take(&set->marks, &set->mark_count, marks, sizeof(OcrTextMark));
-    if (!ok) {
-        free_result_set(set);
-        // The pending result is dropped with the next hand-over of this thread.
-        OcrResultSet none{};
-        b->result(&none);
-        return 1;
-    }
-    return static_cast<int32_t>(b->result(set));
+    int32_t rc = 0;
+    OnEngineThread(b, [&] {
+        OcrTextCounts counts{};
+        if (b->text3_auto_orientation(image, modeCode, kCategory, 0, nullptr, &counts, nullptr, 0) != 0) {
+            rc = -1;
+            return;
+        }
+        *set = OcrResultSet{};
+        const uint32_t chars = OcrCountChars(counts), lines = OcrCountLines(counts), marks = OcrCountMarks(counts),
+                       blocks = OcrCountBlocks(counts);
+        bool ok = true;
+        auto take = [&ok](auto** array, uint32_t* capacity, uint32_t n, size_t size) {
+            if (n == 0) return;
+            *array = static_cast<std::remove_reference_t<decltype(**array)>*>(std::calloc(n, size));
+            if (*array) *capacity = n;
+            else ok = false;
+        };
+        take(&set->chars, &set->char_count, 2 * chars, sizeof(OcrCharResult));
+        take(&set->blocks, &set->block_count, blocks, sizeof(OcrBlockResult));
+        take(&set->lines, &set->line_count, lines, sizeof(OcrLineResult));
+        take(&set->marks, &set->mark_count, marks, sizeof(OcrTextMark));
+        if (!ok) {
+            free_result_set(set);
+            // The pending result is dropped with the next hand-over of this thread.
+            OcrResultSet none{};
+            b->result(&none);
+            rc = 1;
+            return;
+        }
+        rc = static_cast<int32_t>(b->result(set));
+    });
+    return rc;
 }
 
 int32_t ocr_recognize_grayimage(const OcrEngineBinding* b, const uint8_t* pixels, int32_t width, int32_t height,

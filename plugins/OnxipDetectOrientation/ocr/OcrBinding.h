@@ -31,6 +31,11 @@ struct OcrEngineBinding {
     void (*extract_text_para)() = nullptr;      // bound, not called
     void (*gray_to_text_img)() = nullptr;       // bound, not called
     void (*bitmap_to_text_img)() = nullptr;     // bound, not called
+    // The thread every engine call runs on (start, recognitions, end): the
+    // engine keeps a record per calling thread that only its end releases,
+    // so calls from the pipeline's worker threads would leave one behind for
+    // each of them. Null: calls run on the calling thread.
+    struct EngineThread* thread = nullptr;
 };
 
 // The dictionary folder and the eight dictionary file names.

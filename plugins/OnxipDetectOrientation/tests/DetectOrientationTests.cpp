@@ -50,7 +50,8 @@ public:
 class DetectOrientationTest : public PluginPipeline {
 protected:
     // The plug-in beside the core with OnxHelper, and its dic folder with the
-    // engine and the dictionary set of the tree; models only when asked.
+    // engine and the dictionary set of the tree; the tests' small models only
+    // when asked (the trained ones are tested on their own).
     void Open(bool models = true, std::array<uint32_t, 3> streams = {kGrey, kGrey, 0}) {
         PluginPipeline::Open({ORIENTATION_PLUGIN}, streams);
         const auto over = fs::copy_options::overwrite_existing;
@@ -59,6 +60,7 @@ protected:
         fs::create_directories(dic);
         for (const auto& e : fs::directory_iterator(OCR_DIC_DIR)) {
             const std::string name = e.path().filename().string();
+            if (name == "lang_model.dat" || name == "model.dat") continue;  // the tests' own models or none
             if (name.ends_with(".so")) fs::copy_file(e.path(), dic + "/" + name, over);
             else if (!fs::exists(dic + "/" + name)) fs::create_symlink(e.path(), dic + "/" + name);
         }

@@ -100,7 +100,7 @@ protected:
         if (Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib) != TWRC_XFERDONE) return Fail("native transfer");
         const std::vector<uint8_t> bytes = capstest::Take(dib);
         img = FromDib(bytes.data(), bytes.size());
-        lastExt_ = ExtInfo({0x8801, TWEI_BARCODECOUNT, TWEI_BARCODETEXT});
+        lastExt_ = ExtInfo({0x8801, TWEI_BARCODECOUNT, TWEI_BARCODETEXT, 0x8802});
         TW_PENDINGXFERS p{};
         if (Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p) != TWRC_SUCCESS) return Fail("MSG_ENDXFER");
         pending = static_cast<TW_INT16>(p.Count);
@@ -325,6 +325,65 @@ TEST_F(DefaultPipeline, PunchHolesAreRemoved) {
                 EXPECT_LT(Level(p, x, y), 64) << dy;
             }
         }
+    }
+}
+
+// Automatic rotation (ICAP_AUTOMATICROTATE, on by default): sheets of text
+// fed in each of the four orientations come out upright (their number reads
+// and, turned a quarter, they lie across), and the extended image
+// information carries the turn the orientation unit chose (0x8802: quarter
+// turns clockwise).
+TEST_F(DefaultPipeline, TextPagesFedInEachOrientationComeOutUpright) {
+    Sheets({"text size 7 9.5 at 0.75 0.7", "text turn 90 size 7 9.5 at 0.75 0.7",
+            "text turn 180 size 7 9.5 at 0.75 0.7", "text turn 270 size 7 9.5 at 0.75 0.7"});
+    std::vector<ReceivedImage> pages;
+    std::vector<std::vector<std::string>> ext;
+    ASSERT_TRUE(ScanAll(TWPT_BW, 4, false, pages, &ext));
+    ASSERT_EQ(pages.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i * 90);
+        const simscanner::PageLabel label = pages[i].Label(300);
+        EXPECT_TRUE(label.found);
+        EXPECT_EQ(label.sheet, i + 1);
+        EXPECT_EQ(ext[i][3], std::to_string((4 - i) % 4));
+        EXPECT_EQ(pages[i].width > pages[i].height, i % 2 == 1);
+    }
+}
+
+// A page with nothing to read goes on as it came; with automatic rotation
+// off a turned page is not turned back either.
+TEST_F(DefaultPipeline, APageWithoutTextOrWithAutomaticRotationOffGoesOnUnturned) {
+    Sheets({"blank size 7 9.5 at 0.75 0.7"});
+    std::vector<ReceivedImage> pages;
+    std::vector<std::vector<std::string>> ext;
+    ASSERT_TRUE(ScanAll(TWPT_BW, 1, false, pages, &ext));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(ext[0][3], "0");
+    EXPECT_LT(pages[0].width, pages[0].height);
+    ASSERT_EQ(SetOne(ICAP_AUTOMATICROTATE, TWTY_BOOL, 0), TWRC_SUCCESS) << Status();
+    Sheets({"text turn 180 size 7 9.5 at 0.75 0.7"});
+    pages.clear();
+    ext.clear();
+    ASSERT_TRUE(ScanAll(TWPT_BW, 1, false, pages, &ext));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(ext[0][3], "0");
+    EXPECT_FALSE(pages[0].Label(300).found);  // still upside down
+}
+
+// Duplex: each side is judged on its own. A sheet fed turned a quarter
+// clockwise shows its back turned the other way; both come out upright.
+TEST_F(DefaultPipeline, DuplexBacksAreJudgedOnTheirOwn) {
+    Sheets({"text turn 90 size 7 9.5 at 0.75 0.7"});
+    std::vector<ReceivedImage> pages;
+    std::vector<std::vector<std::string>> ext;
+    ASSERT_TRUE(ScanAll(TWPT_BW, 1, true, pages, &ext));
+    ASSERT_EQ(pages.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const simscanner::PageLabel label = pages[i].Label(300);
+        EXPECT_TRUE(label.found);
+        EXPECT_EQ(label.back, i == 1);
+        EXPECT_EQ(ext[i][3], i == 0 ? "3" : "1");
     }
 }
 
