@@ -142,6 +142,20 @@ bool NetUnit(Device& dev, const uint8_t* block, uint32_t length, bool& handled) 
     return true;
 }
 
+// The two-step PRNU form: 8 bytes of information, then 288 points.
+bool PrnuSteps(Device& dev, const uint8_t* block, uint32_t length, bool& handled) {
+    const bool info = !std::memcmp(block, "GET PRNU INFO   ", 16);
+    if (!info && std::memcmp(block, "GET PRNU POINT  ", 16) != 0) return false;
+    handled = true;
+    if (length != 16) return false;
+    const uint32_t first = info ? 0 : kPrnuInfoLength;
+    const uint32_t size = info ? kPrnuInfoLength : kPrnuPointLength;
+    uint8_t data[kPrnuPointLength];
+    for (uint32_t i = 0; i < size; ++i) data[i] = PrnuStepByte(first + i);
+    SetAnswer(dev, data, size);
+    return true;
+}
+
 bool ExEeprom(Device& dev, const uint8_t* block, uint32_t length, bool& handled) {
     if (std::memcmp(block, "DEBUG,E2T,RED  X", 16) != 0) return false;
     handled = true;
@@ -186,7 +200,7 @@ bool RunFirmwareLogDiagnostic(Device& dev, const uint8_t* block, uint32_t length
     handled = false;
     if (length == 4) return Unnamed(dev, block, length, handled);
     if (length < 16) return false;
-    for (auto run : {FlashLog, Shading, NetUnit, ExEeprom}) {
+    for (auto run : {FlashLog, Shading, NetUnit, ExEeprom, PrnuSteps}) {
         const bool ok = run(dev, block, length, handled);
         if (handled) return ok;
     }

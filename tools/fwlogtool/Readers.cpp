@@ -169,7 +169,7 @@ int COM_GetEEPROM(const char* model, const char* /*logPath*/, std::uint8_t* buff
         case 3: return simple("DEBUG,E2P1K,RED ", 128);
         case 2: {
             // The two 512-byte halves; Zimra and the Pirno variant have one.
-            const bool oneHalf = HasText(model, "Zimra");
+            const bool oneHalf = HasText(model, kZimra) || HasText(model, kPirnoVariant);
             for (std::uint32_t half = 0; half < (oneHalf ? 1u : 2u); ++half) {
                 *phase = static_cast<std::uint8_t>(half + 1);
                 std::uint8_t parameters[4] = {};
@@ -191,7 +191,7 @@ int COM_GetEEPROM(const char* model, const char* /*logPath*/, std::uint8_t* buff
             if (test == 21) {
                 if (const int rc = session.Send("TEST LENGTH     ", &test, 1); rc != 1) return rc;
                 if (const int rc = session.Receive("TEST LENGTH     ", buffer, 2); rc != 1) return rc;
-                if (IsSocModel(model)) {
+                if (InList(model, Models::SocModels) || IsSocModel(model) || InList(model, Models::UprightPersonal)) {
                     dataLength = std::uint32_t(buffer[0]) << 8 | buffer[1];
                     length[0] = buffer[0];
                     length[1] = buffer[1];
@@ -339,12 +339,21 @@ int COM_GetLifetimeLog(const char*, const char*, std::uint8_t* buffer, std::uint
     return session.Receive("LIFE TIME LOG   ", buffer, std::uint32_t(length[0]) << 8 | length[1]);
 }
 
-int COM_GetPRNU(const char*, const char*, std::uint8_t* buffer, std::uint8_t*, int index) {
+int COM_GetPRNU(const char* model, const char*, std::uint8_t* buffer, std::uint8_t* phase, int index) {
     Entry("COM_GetPRNU");
     if (ViaAspi()) return 0;
-    // The calibration and compact models' two-step form needs the model
-    // lists of the collection steps; every scanner here takes the raw form.
     ReaderSession session("COM_GetPRNU");
+    // The calibration and compact models give their information and their
+    // points in two exchanges; every other model answers one raw command.
+    if (HasText(model, kCalibrationModel) || HasText(model, kCompactModel)) {
+        if (const int rc = session.Open(index); rc != 1) return rc;
+        *phase = 1;
+        if (const int rc = session.Send("GET PRNU INFO   ", nullptr, 0); rc != 1) return rc;
+        if (const int rc = session.Receive("GET PRNU INFO   ", buffer, 8); rc != 1) return rc;
+        *phase = 2;
+        if (const int rc = session.Send("GET PRNU POINT  ", nullptr, 0); rc != 1) return rc;
+        return session.Receive("GET PRNU POINT  ", buffer + 8, 288);
+    }
     session.SetLabel(" 0x F0 80 09 00 ");
     if (const int rc = session.Open(index); rc != 1) return rc;
     const std::uint8_t parameters[4] = {0xF0, 0x80, 0x09, 0x00};
@@ -363,9 +372,14 @@ int COM_GetEvent(const char* model, const char*, std::uint8_t* buffer, std::uint
     std::uint8_t eeprom[544] = {};
     if (const int rc = session.Send("DEBUG,E2T,RED  W", nullptr, 0); rc != 1) return rc;
     if (const int rc = session.Receive("DEBUG,E2T,RED  W", eeprom, 512); rc != 1) return rc;
+    // The byte that says whether the model keeps events, by model group.
     std::uint8_t eventByte = imprinter;
-    if (HasText(model, "rasko") || HasText(model, "vemor")) eventByte = eeprom[120];
-    else if (HasText(model, "Galet")) eventByte = eeprom[121];
+    if (InList(model, Models::RaskoPair) || InList(model, Models::JorvaTrio) || InList(model, Models::Vemor))
+        eventByte = eeprom[120];
+    else if (InList(model, Models::ZVariants) || InList(model, Models::SecondSeries))
+        eventByte = eeprom[116];
+    else if (HasText(model, kGalet))
+        eventByte = eeprom[121];
     *phase = 3;
     const std::uint8_t one = 1;
     if (const int rc = session.Send("GET DEV LOG LEN ", &one, 1); rc != 1) return rc;

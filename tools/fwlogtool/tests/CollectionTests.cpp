@@ -272,6 +272,8 @@ TEST_F(Collection, OneScannersRunWritesItsObjectsAndTheSummary) {
     const std::string log = ReadAll(Settings().outputLogPath);
     EXPECT_EQ(log.rfind("Log collection Start.\r\n\r\n", 0), 0u);
     EXPECT_NE(log.find("Execution scanner name = Nemba-N1\r\n"), std::string::npos);
+    // The serial number of the device's identity record: 1234560 is block C.
+    EXPECT_NE(log.find("Serial no. = KVRAC34560\r\n\r\n"), std::string::npos);
     EXPECT_NE(log.find("Firmware Version logs were output. (file name = Nemba-N1_FirmVL.bin)\r\n"), std::string::npos);
     EXPECT_NE(log.find("2 flash logs were output(Nemba-N1_ScfLogXXX.bin).\r\n"), std::string::npos);
     EXPECT_NE(log.find("\r\n\r\nLog Collection Normal End.\r\n" + std::string(60, '-') + "\r\n"), std::string::npos);
@@ -279,6 +281,28 @@ TEST_F(Collection, OneScannersRunWritesItsObjectsAndTheSummary) {
     EXPECT_TRUE(fs::exists(Log("fwlogtool.ini")));
     // 30 rows reported.
     EXPECT_EQ(fwlogtool::Run().stepCounter, 30u);
+}
+
+TEST_F(Collection, TheCompactModelsPrnuObjectHoldsBothSteps) {
+    Devices({"Compa 1"});
+    std::ofstream(Settings().iniPath, std::ios::app) << "NAME_003=Compa\n";
+    Detect();
+    SelectScanner(0);
+    SelectScannerData(0);
+    std::int32_t result = 0;
+    std::string text;
+    ASSERT_EQ(GetPRNU("Compa 1", &result, text), 1);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(text, "PRNU Data were output. (file name = Compa 1_PRNU.bin)\r\n");
+    const std::string prnu = ReadAll(Log("Compa 1_PRNU.bin"));
+    ASSERT_EQ(prnu.size(), 32u + 296u);
+    EXPECT_EQ(std::string(prnu.c_str()), "Compa 1");
+    for (std::uint32_t i = 0; i < 296; ++i) ASSERT_EQ(std::uint8_t(prnu[32 + i]), simscanner::PrnuStepByte(i)) << i;
+    // A failure names the step's command; the line replaces message 5032.
+    ASSERT_EQ(SimScannerControl(0, "diagdisconnect 1"), 0);
+    EXPECT_EQ(GetPRNU("Compa 1", &result, text), 0);
+    EXPECT_EQ(result, -3);
+    EXPECT_EQ(text, "GetPRNU = SEND DIAGNOSTIC (GET PRNU INFO   ) Command Error.\r\n");
 }
 
 TEST_F(Collection, AFailedObjectIsReportedAndTheOthersAreKept) {
