@@ -279,8 +279,13 @@ TEST_F(Collection, OneScannersRunWritesItsObjectsAndTheSummary) {
     EXPECT_NE(log.find("\r\n\r\nLog Collection Normal End.\r\n" + std::string(60, '-') + "\r\n"), std::string::npos);
     // The tool's INI file is copied beside the log.
     EXPECT_TRUE(fs::exists(Log("fwlogtool.ini")));
-    // 30 rows reported.
+    // 30 rows reported; the last row ends with the device check.
     EXPECT_EQ(fwlogtool::Run().stepCounter, 30u);
+    const std::string trace = ReadAll(TracePath());
+    const auto lastRow = trace.find("ProgressUp : Sirial No. Ouitput\r\n");
+    ASSERT_NE(lastRow, std::string::npos);
+    EXPECT_NE(trace.find(",,COM_GetDeviceID\r\n", lastRow), std::string::npos);
+    EXPECT_NE(trace.find(",,COM_DeviceCheck\r\n", trace.find(",,COM_GetDeviceID\r\n", lastRow)), std::string::npos);
 }
 
 TEST_F(Collection, TheCompactModelsPrnuObjectHoldsBothSteps) {
