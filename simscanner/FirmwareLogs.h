@@ -70,6 +70,25 @@ inline void DeviceIdRecord(uint32_t deviceNumber, uint8_t* record) {
     record[9] = static_cast<uint8_t>(kDeviceSerialSuffix);
 }
 
+// The logs and EEPROM areas of the maintenance reads:
+// "ERROR LOG       " with 1: the error-log count, with 80h: the entries
+// (16 bytes each); with 2: the last-error count, with 82h: its entries.
+inline constexpr uint32_t kErrorLogEntries = 3;
+inline uint8_t ErrorLogByte(uint32_t i) { return static_cast<uint8_t>(i * 13 + 0x21); }
+inline constexpr uint32_t kLastErrorEntries = 1;
+inline uint8_t LastErrorByte(uint32_t i) { return static_cast<uint8_t>(i * 5 + 0x40); }
+// "LIFE TIME LOG   " with 1: the length; with 80h and the length: the log.
+inline constexpr uint32_t kLifetimeLength = 256;
+inline uint8_t LifetimeByte(uint32_t i) { return static_cast<uint8_t>(i * 3 + 0x07); }
+// The EEPROM backup of the test-mode sequence ("DIAG START", "TEST LENGTH"
+// with test 21, "TESTMODE" with 21 or "TESTMODE       Z" with 27, "DIAG END").
+inline constexpr uint32_t kBackupLength = 768;
+inline uint8_t BackupByte(uint32_t i) { return static_cast<uint8_t>(i * 11 + 0x05); }
+// Imprinter EEPROMs ("GET IMP-EEPROM  " first, "GET IMP-EEPROM 2" second), 64 bytes.
+inline uint8_t ImpEepromByte(uint32_t second, uint32_t i) { return static_cast<uint8_t>(i * 7 + second * 0x40 + 1); }
+// The 128-byte EEPROM of "DEBUG,E2P1K,RED ".
+inline uint8_t E2p1kByte(uint32_t i) { return static_cast<uint8_t>(i ^ 0x6C); }
+
 // Runs one of these diagnostics when block is one of them (handled set);
 // false with error for malformed parameters.
 bool RunFirmwareLogDiagnostic(Device& dev, const uint8_t* block, uint32_t length, bool& handled);

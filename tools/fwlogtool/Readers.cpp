@@ -29,7 +29,9 @@ bool ViaAspi() { return AspiMode() || BridgeMode(); }
 void Entry(const char* reader) { AppendTrace(std::string(",,") + reader + "\r\n"); }
 
 // A bare 16-byte name and its answer through the ASPI execute-command block.
-int AspiExchange(const char* name, std::uint8_t* answer, std::uint32_t length) {
+int AspiExchange(const char* name, std::uint8_t* answer, std::uint32_t length, const char* sendLine,
+                 const char* receiveLine) {
+    AppendTrace(sendLine);
     plat::aspi::SRB_ExecSCSICmd& block = AspiBlock();
     std::memset(g_diagBuffer, 0, sizeof g_diagBuffer);
     std::memcpy(g_diagBuffer, name, 16);
@@ -45,6 +47,7 @@ int AspiExchange(const char* name, std::uint8_t* answer, std::uint32_t length) {
     AspiAddress(block);
     const bool retry = BridgeMode();
     if ((retry ? ExecAspiCommandRetry(block) : ExecAspiCommand(block)) != 1) return -3;
+    AppendTrace(receiveLine);
     block.SRB_Flags = plat::aspi::SRB_DIR_IN | plat::aspi::SRB_EVENT_NOTIFY;
     block.SRB_BufLen = length;
     block.SRB_BufPointer = answer;
@@ -133,10 +136,9 @@ int COM_GetFirmVersion(const char* model, const char* /*logPath*/, std::uint8_t*
         return 1;
     }
     if (ViaAspi()) {
-        AppendTrace(",,COM_GetFirmVersion,SendDiagnostic,(GET FIRMVERSION )\r\n");
         std::memset(answer, 0, 4);
-        AppendTrace(",,COM_GetFirmVersion,ReceiveDiagnostic,(GET FIRMVERSION ),Size=0x48\r\n");
-        return AspiExchange("GET FIRMVERSION ", answer, 72);
+        return AspiExchange("GET FIRMVERSION ", answer, 72, ",,COM_GetFirmVersion,SendDiagnostic,(GET FIRMVERSION )\r\n",
+                            ",,COM_GetFirmVersion,ReceiveDiagnostic,(GET FIRMVERSION ),Size=0x48\r\n");
     }
     // The answer is longer for the Rasko pair and the system-on-chip models.
     const std::uint32_t length = InBothForms(model, Models::RaskoPair)                      ? 24
@@ -152,10 +154,9 @@ int COM_GetEEPROM(const char* model, const char* /*logPath*/, std::uint8_t* buff
                   std::uint8_t* length, int index) {
     Entry("COM_GetEEPROM");
     if (ViaAspi()) {
-        AppendTrace(",,COM_GetEEPROM,SendDiagnostic,(DEBUG_E2T_RED  W)\r\n");
-        AppendTrace(",,COM_GetEEPROM,ReceiveDiagnostic,(DEBUG_E2T_RED  W),Size=0x200\r\n");
         std::memset(buffer, 0, 512);
-        return AspiExchange("DEBUG,E2T,RED  W", buffer, 512);
+        return AspiExchange("DEBUG,E2T,RED  W", buffer, 512, ",,COM_GetEEPROM,SendDiagnostic,(DEBUG_E2T_RED  W)\r\n",
+                            ",,COM_GetEEPROM,ReceiveDiagnostic,(DEBUG_E2T_RED  W),Size=0x200\r\n");
     }
     ReaderSession session("COM_GetEEPROM");
     if (const int rc = session.Open(index); rc != 1) return rc;
@@ -269,11 +270,11 @@ int COM_GetHardwareStatus2(const char*, std::uint8_t* buffer, std::uint32_t leng
     return HardwareStatus("COM_GetHardwareStatus2", ReadHardwareStatus2, buffer, length, index);
 }
 
-// The entry size of the error log: 8 bytes for the Rasko pair (unless it
-// reports Vemor as its real model), 16 otherwise.
+// The entry size of the error log: 8 bytes for the Rasko pair in its
+// lower-case forms (unless it reports Vemor as its real model), 16 otherwise.
 std::uint32_t ErrorEntrySize(const char* model) {
     const bool vemor = (Current().inquiry[45] & 0x40) && std::strstr(Current().realModelName, "Vemor");
-    return HasText(model, "rasko") && !vemor ? 8 : 16;
+    return InList(model, Models::RaskoPair) && !vemor ? 8 : 16;
 }
 
 int COM_GetErrorLog(const char* model, const char*, std::uint8_t* buffer, std::uint8_t* count, std::uint8_t* phase,

@@ -236,12 +236,73 @@ TEST_F(Readers, EventLogIsReadFromTheLastBlockToTheFirst) {
     EXPECT_EQ(std::memcmp(buffer.data() + 4, reference.data(), length), 0);
 }
 
-TEST_F(Readers, AnErrorLogTheDeviceDoesNotKeepFailsInItsFirstPhase) {
-    Settings().traceEnabled = false;
-    std::uint8_t buffer[64] = {};
+// Each object against the device's formula, byte for byte.
+void ExpectBytes(const std::uint8_t* got, std::uint32_t size, std::uint8_t (*byte)(std::uint32_t), const char* what) {
+    for (std::uint32_t i = 0; i < size; ++i) ASSERT_EQ(got[i], byte(i)) << what << " byte " << i;
+}
+
+TEST_F(Readers, LogsAreReadAsTheDeviceAnnouncesThem) {
+    std::vector<std::uint8_t> buffer(70000, 0xEE);
     std::uint8_t phase = 0, count[2] = {};
-    EXPECT_EQ(COM_GetErrorLog("Brevik DX100", "", buffer, count, &phase, 0), -3);
-    EXPECT_EQ(phase, 1);
+    ASSERT_EQ(COM_GetErrorLog("Brevik DX100", "", buffer.data(), count, &phase, 0), 1);
+    EXPECT_EQ(phase, 2);
+    EXPECT_EQ(count[0] << 8 | count[1], int(simscanner::kErrorLogEntries));
+    ExpectBytes(buffer.data(), simscanner::kErrorLogEntries * 16, simscanner::ErrorLogByte, "error log");
+    EXPECT_EQ(buffer[simscanner::kErrorLogEntries * 16], 0xEE);
+    EXPECT_NE(Trace().find(",,COM_GetErrorLog,SendDiagnostic,(ERROR LOG       ),ErrNo=0x0, ErrCnt=0x3\r\n"
+                           ",,COM_GetErrorLog,ReceiveDiagnostic,(ERROR LOG       ),Size=0x30\r\n"),
+              std::string::npos);
+
+    ASSERT_EQ(COM_GetLError("Brevik DX100", "", buffer.data(), &phase, 0), 1);
+    ExpectBytes(buffer.data(), simscanner::kLastErrorEntries * 16, simscanner::LastErrorByte, "last error");
+    ASSERT_EQ(COM_GetLifetimeLog("Brevik DX100", "", buffer.data(), &phase, 0), 1);
+    EXPECT_EQ(phase, 2);
+    ExpectBytes(buffer.data(), simscanner::kLifetimeLength, simscanner::LifetimeByte, "lifetime log");
+
+    // A pulled cable at the entries: phase 2, the count kept.
+    ASSERT_EQ(SimScannerControl(0, "diagdisconnect 2"), 0);
+    EXPECT_EQ(COM_GetErrorLog("Brevik DX100", "", buffer.data(), count, &phase, 0), -3);
+    EXPECT_EQ(phase, 2);
+    SimScannerControl(0, "reconnect");
+}
+
+TEST_F(Readers, EepromKindsAndTheBackupSequence) {
+    std::vector<std::uint8_t> buffer(65552, 0xEE);
+    // Backup, test 21: the announced length only for the SoC and upright models.
+    const struct {
+        const char* model;
+        std::uint8_t test;
+        std::uint32_t size;
+        bool lengthOut;
+    } backups[] = {{"Brevik DX100", 21, 512, false}, {"Tamor 1", 21, simscanner::kBackupLength, true},
+                   {"Shadra 1", 21, simscanner::kBackupLength, true}, {"Tamor 1", 27, 512, false}};
+    for (const auto& b : backups) {
+        std::fill(buffer.begin(), buffer.end(), 0xEE);
+        std::uint8_t phase = b.test, length[2] = {0x02, 0x00};
+        ASSERT_EQ(COM_GetEEPROM(b.model, "", buffer.data(), 4, &phase, length, 0), 1) << b.model;
+        EXPECT_EQ(phase, 4);
+        EXPECT_EQ(std::uint32_t(length[0] << 8 | length[1]), b.lengthOut ? simscanner::kBackupLength : 512u) << b.model;
+        ExpectBytes(buffer.data(), b.size, simscanner::BackupByte, b.model);
+        EXPECT_EQ(buffer[b.size], 0xEE) << b.model;
+    }
+    // Imprinter EEPROMs: the phase byte chooses the second.
+    for (std::uint8_t which : {0, 2}) {
+        std::uint8_t phase = which, length[2] = {};
+        ASSERT_EQ(COM_GetEEPROM("Brevik DX100", "", buffer.data(), 5, &phase, length, 0), 1);
+        for (std::uint32_t i = 0; i < 64; ++i) ASSERT_EQ(buffer[i], simscanner::ImpEepromByte(which ? 1 : 0, i)) << i;
+    }
+    std::uint8_t phase = 0, length[2] = {};
+    ASSERT_EQ(COM_GetEEPROM("Calbo 1", "", buffer.data(), 3, &phase, length, 0), 1);
+    ExpectBytes(buffer.data(), 128, simscanner::E2p1kByte, "E2P1K");
+    // Extended EEPROM: one half for Zimra and the Pirno variant, two otherwise.
+    for (const char* model : {"Zimra 1", "Pirno-V 1", "Brevik DX100"}) {
+        std::fill(buffer.begin(), buffer.end(), 0xEE);
+        ASSERT_EQ(COM_GetEEPROM(model, "", buffer.data(), 2, &phase, length, 0), 1) << model;
+        const std::uint32_t size = std::strcmp(model, "Brevik DX100") == 0 ? 1024 : 512;
+        EXPECT_EQ(phase, size / 512) << model;
+        ExpectBytes(buffer.data(), size, simscanner::ExEepromByte, model);
+        EXPECT_EQ(buffer[size], 0xEE) << model;
+    }
 }
 
 }  // namespace
