@@ -244,7 +244,7 @@ TEST_F(Collection, OneScannersRunWritesItsObjectsAndTheSummary) {
     SelectScannerData(0);
     Settings().executionScannerName = "Nemba-N1";
     ClearSelection();
-    for (int o : {0, 1, 2, 8, 14, 19}) Selection().flags[o] = 1;
+    for (int o : {0, 1, 2, 3, 5, 8, 14, 19}) Selection().flags[o] = 1;
     std::int32_t result = 0;
     RunCollection("Nemba-N1", &result);
     EXPECT_EQ(result, 1);
@@ -258,6 +258,15 @@ TEST_F(Collection, OneScannersRunWritesItsObjectsAndTheSummary) {
     const std::string ex = ReadAll(Log("Nemba-N1_EEPROMEX.bin"));
     ASSERT_EQ(ex.size(), 32u + 1024u);
     for (std::uint32_t i = 0; i < 1024; ++i) ASSERT_EQ(std::uint8_t(ex[32 + i]), simscanner::ExEepromByte(i)) << i;
+    // The backup of a system-on-chip model has the length the device announces.
+    const std::string backup = ReadAll(Log("Nemba-N1_EEPROMBkup.bin"));
+    ASSERT_EQ(backup.size(), 32u + simscanner::kBackupLength);
+    for (std::uint32_t i = 0; i < simscanner::kBackupLength; ++i)
+        ASSERT_EQ(std::uint8_t(backup[32 + i]), simscanner::BackupByte(i)) << i;
+    const std::string lifetime = ReadAll(Log("Nemba-N1_LIFETIME.bin"));
+    ASSERT_EQ(lifetime.size(), 32u + simscanner::kLifetimeLength);
+    for (std::uint32_t i = 0; i < simscanner::kLifetimeLength; ++i)
+        ASSERT_EQ(std::uint8_t(lifetime[32 + i]), simscanner::LifetimeByte(i)) << i;
     const std::string prnu = ReadAll(Log("Nemba-N1_PRNU.bin"));
     ASSERT_EQ(prnu.size(), 32u + 2304u);
     EXPECT_EQ(std::uint8_t(prnu[32 + 7]), simscanner::PrnuByte(7));
