@@ -415,10 +415,10 @@ int GetPRNU(const char* p, std::int32_t* rr, std::string& text) {
     std::uint8_t phase = 0;
     *rr = COM_GetPRNU(p, LogPath(), b.data(), &phase, Slot());
     if (*rr != 1) {
-        if (!type2) return FailA(text, Line("GetPRNU", "0xF0800900", *rr));
-        text.clear();
-        const std::string line = Line("GetPRNU", phase == 1 ? "GET PRNU INFO   " : "GET PRNU POINT  ", *rr);
-        text = line;
+        // The raw form's command lines follow message 5032; the two-step
+        // form's lines and the not-found line take its place.
+        if (!type2 && *rr != -10) return FailA(text, Line("GetPRNU", "0xF0800900", *rr));
+        text = Line("GetPRNU", phase == 1 ? "GET PRNU INFO   " : "GET PRNU POINT  ", *rr);
         DetailText() += text;
         return 0;
     }

@@ -5,6 +5,7 @@
 #include "tools/fwlogtool/CollectionSteps.h"
 #include "tools/fwlogtool/DeviceAccess.h"
 #include "tools/fwlogtool/FwlogtoolApp.h"
+#include "tools/fwlogtool/MessageTables.h"
 #include "tools/fwlogtool/ModelLists.h"
 #include "tools/fwlogtool/MultiPartReaders.h"
 #include "tools/fwlogtool/Readers.h"
@@ -16,6 +17,7 @@
 #include "simscanner/SimScanner.h"
 
 #include "platform/base/Paths.h"
+#include "platform/sti/Sti.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/ui/MessageBox.h"
 
@@ -317,6 +319,25 @@ TEST_F(Collection, TheCompactModelsPrnuObjectHoldsBothSteps) {
     EXPECT_EQ(GetPRNU("Compa 1", &result, text), 0);
     EXPECT_EQ(result, -3);
     EXPECT_EQ(text, "GetPRNU = SEND DIAGNOSTIC (GET PRNU INFO   ) Command Error.\r\n");
+    SimScannerControl(0, "reconnect");
+    // The raw form: a command line follows message 5032, the not-found line
+    // stands alone.
+    ASSERT_EQ(SimScannerControl(0, "diagdisconnect 1"), 0);
+    EXPECT_EQ(GetPRNU("Brevik 1", &result, text), 0);
+    LoadMessageText2(5032);
+    EXPECT_EQ(text, MessageBuffer2() + "GetPRNU = SEND DIAGNOSTIC (0xF0800900) Command Error.\r\n");
+    SimScannerControl(0, "reconnect");
+    plat::IStillImage* sti = nullptr;
+    ASSERT_GE(StiCreateInstanceW(nullptr, plat::STI_VERSION, &sti, nullptr), 0);
+    plat::IStiDevice* held = nullptr;
+    ASSERT_GE(sti->CreateDevice(u"Sim-0", plat::STI_DEVICE_CREATE_BOTH, &held, nullptr), 0);
+    ASSERT_GE(held->LockDevice(0), 0);
+    EXPECT_EQ(GetPRNU("Brevik 1", &result, text), 0);
+    EXPECT_EQ(result, -10);
+    EXPECT_EQ(text, "GetPRNU = Scanner not found Error.\r\n");
+    held->UnLockDevice();
+    held->Release();
+    sti->Release();
 }
 
 TEST_F(Collection, AFailedObjectIsReportedAndTheOthersAreKept) {
