@@ -89,6 +89,10 @@ inline uint8_t ImpEepromByte(uint32_t second, uint32_t i) { return static_cast<u
 // The 128-byte EEPROM of "DEBUG,E2P1K,RED ".
 inline uint8_t E2p1kByte(uint32_t i) { return static_cast<uint8_t>(i ^ 0x6C); }
 
+// The 128-byte NVRAM that READ(10) with data type 69h answers.
+inline constexpr uint32_t kNvramLength = 128;
+inline uint8_t NvramByte(uint32_t i) { return static_cast<uint8_t>(i * 17 + 0x0B); }
+
 // Runs one of these diagnostics when block is one of them (handled set);
 // false with error for malformed parameters.
 bool RunFirmwareLogDiagnostic(Device& dev, const uint8_t* block, uint32_t length, bool& handled);

@@ -294,6 +294,11 @@ TEST_F(Readers, EepromKindsAndTheBackupSequence) {
     std::uint8_t phase = 0, length[2] = {};
     ASSERT_EQ(COM_GetEEPROM("Calbo 1", "", buffer.data(), 3, &phase, length, 0), 1);
     ExpectBytes(buffer.data(), 128, simscanner::E2p1kByte, "E2P1K");
+    // The Kemlo model's NVRAM through READ(10), no diagnostic.
+    std::remove(TracePath().c_str());
+    ASSERT_EQ(COM_GetEEPROM("Kemlo 1", "", buffer.data(), 6, &phase, length, 0), 1);
+    ExpectBytes(buffer.data(), simscanner::kNvramLength, simscanner::NvramByte, "NVRAM");
+    EXPECT_EQ(Trace(), ",,COM_GetEEPROM\r\n,,COM_GetEEPROM,Read,(Read NVRAM Data)\r\n");
     // Extended EEPROM: one half for Zimra and the Pirno variant, two otherwise.
     for (const char* model : {"Zimra 1", "Pirno-V 1", "Brevik DX100"}) {
         std::fill(buffer.begin(), buffer.end(), 0xEE);
