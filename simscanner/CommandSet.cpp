@@ -2,6 +2,7 @@
 
 #include "simscanner/Diagnostics.h"
 #include "simscanner/Eeprom.h"
+#include "simscanner/FirmwareLogs.h"
 #include "simscanner/Hopper.h"
 #include "simscanner/ImageSource.h"
 #include "simscanner/ModePages.h"
@@ -349,6 +350,11 @@ void Read(Device& dev, const Command& cmd, uint32_t length, uint32_t cap, Reply&
         std::memset(cmd.data, 0, cap);
         r.transferred = cap;
         return;
+    case 0x69: {
+        uint8_t a[kNvramLength];  // the NVRAM (FirmwareLogs.h)
+        for (uint32_t i = 0; i < kNvramLength; ++i) a[i] = NvramByte(i);
+        return Answer(cmd, a, sizeof a, cap, r);
+    }
     default:
         return Fail(dev, r, Sense::Illegal(kAscInvalidFieldInCdb));
     }

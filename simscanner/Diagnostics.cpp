@@ -98,7 +98,10 @@ bool GetDevLogData(Device& dev, const uint8_t* p, uint32_t n) {
     if (n != 5 || p[0] != 1) return false;
     uint32_t length = (p[1] << 8) | p[2], offset = (p[3] << 8) | p[4];
     std::string log = DeviceLogText(dev);
-    if (offset + length > log.size()) return false;
+    // Readers ask for an odd rest raised to an even length: the byte behind
+    // the log is answered as zero.
+    if (offset + length > log.size() + (log.size() & 1)) return false;
+    log.resize(log.size() + (log.size() & 1), '\0');
     SetAnswer(dev, log.data() + offset, length);
     return true;
 }
@@ -163,11 +166,17 @@ struct DiagRow {
 };
 
 // The device's identity: the product identification, blank-padded to 12.
+// The identity record (FirmwareLogs.h), numbered by the device's section.
 bool GetDeviceId(Device& dev, const uint8_t*, uint32_t n) {
     if (n != 0) return false;
-    uint8_t a[12];
-    std::memset(a, ' ', sizeof a);
-    std::memcpy(a, dev.config.product.data(), dev.config.product.size() < 12 ? dev.config.product.size() : 12);
+    const std::string& section = dev.config.section;
+    uint32_t number = 0;
+    for (std::size_t i = section.find_first_of("0123456789"); i != std::string::npos && i < section.size() &&
+                                                               section[i] >= '0' && section[i] <= '9';
+         ++i)
+        number = number * 10 + static_cast<uint32_t>(section[i] - '0');
+    uint8_t a[kDeviceIdLength];
+    DeviceIdRecord(number % 1000, a);
     SetAnswer(dev, a, sizeof a);
     return true;
 }

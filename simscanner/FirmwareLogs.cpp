@@ -142,6 +142,88 @@ bool NetUnit(Device& dev, const uint8_t* block, uint32_t length, bool& handled) 
     return true;
 }
 
+// The two-step PRNU form: 8 bytes of information, then 288 points.
+bool PrnuSteps(Device& dev, const uint8_t* block, uint32_t length, bool& handled) {
+    const bool info = !std::memcmp(block, "GET PRNU INFO   ", 16);
+    if (!info && std::memcmp(block, "GET PRNU POINT  ", 16) != 0) return false;
+    handled = true;
+    if (length != 16) return false;
+    const uint32_t first = info ? 0 : kPrnuInfoLength;
+    const uint32_t size = info ? kPrnuInfoLength : kPrnuPointLength;
+    uint8_t data[kPrnuPointLength];
+    for (uint32_t i = 0; i < size; ++i) data[i] = PrnuStepByte(first + i);
+    SetAnswer(dev, data, size);
+    return true;
+}
+
+bool Is(const uint8_t* block, const char* name) { return std::memcmp(block, name, 16) == 0; }
+uint32_t BE16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+
+// Answers size bytes of a formula from first on.
+template <typename F>
+bool AnswerBytes(Device& dev, uint32_t first, uint32_t size, F byte) {
+    if (size > kDiagAnswerMax) return false;
+    std::vector<uint8_t> data(size);
+    for (uint32_t i = 0; i < size; ++i) data[i] = byte(first + i);
+    SetAnswer(dev, data.data(), size);
+    return true;
+}
+bool AnswerCount(Device& dev, uint32_t count) {
+    const uint8_t a[2] = {uint8_t(count >> 8), uint8_t(count)};
+    SetAnswer(dev, a, 2);
+    return true;
+}
+
+// Error log, last error, lifetime log, the EEPROM backup sequence, the
+// imprinter EEPROMs and the 128-byte EEPROM.
+bool MaintenanceLogs(Device& dev, const uint8_t* block, uint32_t length, bool& handled) {
+    const uint8_t* p = block + 16;
+    const uint32_t n = length - 16;
+    if (Is(block, "ERROR LOG       ")) {
+        handled = true;
+        if (n == 1 && p[0] == 1) return AnswerCount(dev, kErrorLogEntries);
+        if (n == 1 && p[0] == 2) return AnswerCount(dev, kLastErrorEntries);
+        if (n != 5 || (p[0] != 0x80 && p[0] != 0x82)) return false;
+        const uint32_t first = BE16(p + 1), count = BE16(p + 3);
+        const uint32_t entries = p[0] == 0x80 ? kErrorLogEntries : kLastErrorEntries;
+        if (first + count > entries) return false;
+        if (p[0] == 0x80) return AnswerBytes(dev, first * 16, count * 16, ErrorLogByte);
+        return AnswerBytes(dev, first * 16, count * 16, LastErrorByte);
+    }
+    if (Is(block, "LIFE TIME LOG   ")) {
+        handled = true;
+        if (n == 1 && p[0] == 1) return AnswerCount(dev, kLifetimeLength);
+        if (n != 3 || p[0] != 0x80 || BE16(p + 1) > kLifetimeLength) return false;
+        return AnswerBytes(dev, 0, BE16(p + 1), LifetimeByte);
+    }
+    if (Is(block, "DIAG START      ") || Is(block, "DIAG END        ")) {
+        handled = true;
+        return n == 0;  // no answer
+    }
+    if (Is(block, "TEST LENGTH     ")) {
+        handled = true;
+        if (n != 1 || p[0] != 21) return false;
+        return AnswerCount(dev, kBackupLength);
+    }
+    if (Is(block, "TESTMODE        ") || Is(block, "TESTMODE       Z")) {
+        handled = true;
+        if (n != 1 || p[0] != (block[15] == 'Z' ? 27 : 21)) return false;
+        return AnswerBytes(dev, 0, kBackupLength, BackupByte);
+    }
+    if (Is(block, "GET IMP-EEPROM  ") || Is(block, "GET IMP-EEPROM 2")) {
+        handled = true;
+        if (n != 0) return false;
+        const uint32_t second = block[15] == '2' ? 1 : 0;
+        return AnswerBytes(dev, 0, 64, [second](uint32_t i) { return ImpEepromByte(second, i); });
+    }
+    if (Is(block, "DEBUG,E2P1K,RED ")) {
+        handled = true;
+        if (n != 0) return false;
+        return AnswerBytes(dev, 0, 128, E2p1kByte);
+    }
+    return false;
+}
+
 bool ExEeprom(Device& dev, const uint8_t* block, uint32_t length, bool& handled) {
     if (std::memcmp(block, "DEBUG,E2T,RED  X", 16) != 0) return false;
     handled = true;
@@ -186,7 +268,7 @@ bool RunFirmwareLogDiagnostic(Device& dev, const uint8_t* block, uint32_t length
     handled = false;
     if (length == 4) return Unnamed(dev, block, length, handled);
     if (length < 16) return false;
-    for (auto run : {FlashLog, Shading, NetUnit, ExEeprom}) {
+    for (auto run : {FlashLog, Shading, NetUnit, ExEeprom, PrnuSteps, MaintenanceLogs}) {
         const bool ok = run(dev, block, length, handled);
         if (handled) return ok;
     }

@@ -45,6 +45,53 @@ inline uint8_t FlashInfoByte(uint32_t code, uint32_t entry, uint32_t k) {
 
 // PRNU (raw F0 80 09 00), 2304 bytes.
 inline uint8_t PrnuByte(uint32_t i) { return static_cast<uint8_t>(i ^ 0xA5); }
+// The two-step PRNU form: "GET PRNU INFO   " answers 8 bytes,
+// "GET PRNU POINT  " 288 bytes; byte i of the 296 (info first) is below.
+inline constexpr uint32_t kPrnuInfoLength = 8;
+inline constexpr uint32_t kPrnuPointLength = 288;
+inline uint8_t PrnuStepByte(uint32_t i) { return static_cast<uint8_t>(i * 9 + 0x3C); }
+
+// The identity record of "GET DEVICE ID   " (12 bytes): serial number
+// big-endian in bytes 0-3 (kDeviceSerialBase plus the device's number),
+// bytes 4-5 zero, serial characters in 6-8, the serial suffix in 9,
+// bytes 10-11 zero.
+inline constexpr uint32_t kDeviceIdLength = 12;
+inline constexpr uint32_t kDeviceSerialBase = 1234560;
+inline constexpr char kDeviceSerialChars[4] = "KVR";
+inline constexpr char kDeviceSerialSuffix = 'A';
+inline void DeviceIdRecord(uint32_t deviceNumber, uint8_t* record) {
+    const uint32_t serial = kDeviceSerialBase + deviceNumber;
+    for (uint32_t i = 0; i < kDeviceIdLength; ++i) record[i] = 0;
+    record[0] = static_cast<uint8_t>(serial >> 24);
+    record[1] = static_cast<uint8_t>(serial >> 16);
+    record[2] = static_cast<uint8_t>(serial >> 8);
+    record[3] = static_cast<uint8_t>(serial);
+    for (uint32_t i = 0; i < 3; ++i) record[6 + i] = static_cast<uint8_t>(kDeviceSerialChars[i]);
+    record[9] = static_cast<uint8_t>(kDeviceSerialSuffix);
+}
+
+// The logs and EEPROM areas of the maintenance reads:
+// "ERROR LOG       " with 1: the error-log count, with 80h: the entries
+// (16 bytes each); with 2: the last-error count, with 82h: its entries.
+inline constexpr uint32_t kErrorLogEntries = 3;
+inline uint8_t ErrorLogByte(uint32_t i) { return static_cast<uint8_t>(i * 13 + 0x21); }
+inline constexpr uint32_t kLastErrorEntries = 1;
+inline uint8_t LastErrorByte(uint32_t i) { return static_cast<uint8_t>(i * 5 + 0x40); }
+// "LIFE TIME LOG   " with 1: the length; with 80h and the length: the log.
+inline constexpr uint32_t kLifetimeLength = 256;
+inline uint8_t LifetimeByte(uint32_t i) { return static_cast<uint8_t>(i * 3 + 0x07); }
+// The EEPROM backup of the test-mode sequence ("DIAG START", "TEST LENGTH"
+// with test 21, "TESTMODE" with 21 or "TESTMODE       Z" with 27, "DIAG END").
+inline constexpr uint32_t kBackupLength = 768;
+inline uint8_t BackupByte(uint32_t i) { return static_cast<uint8_t>(i * 11 + 0x05); }
+// Imprinter EEPROMs ("GET IMP-EEPROM  " first, "GET IMP-EEPROM 2" second), 64 bytes.
+inline uint8_t ImpEepromByte(uint32_t second, uint32_t i) { return static_cast<uint8_t>(i * 7 + second * 0x40 + 1); }
+// The 128-byte EEPROM of "DEBUG,E2P1K,RED ".
+inline uint8_t E2p1kByte(uint32_t i) { return static_cast<uint8_t>(i ^ 0x6C); }
+
+// The 128-byte NVRAM that READ(10) with data type 69h answers.
+inline constexpr uint32_t kNvramLength = 128;
+inline uint8_t NvramByte(uint32_t i) { return static_cast<uint8_t>(i * 17 + 0x0B); }
 
 // Runs one of these diagnostics when block is one of them (handled set);
 // false with error for malformed parameters.

@@ -310,6 +310,9 @@ void RunCollection(const char* productName, std::int32_t* runResult) {
     // error is still collected, but its outcome does not hide the failure.
     std::int32_t lastErrorResult = *runResult;
     GetLError(product, gatesPassed ? runResult : &lastErrorResult, t[kTextLastError]);
+    // The closing device check: the scanner is left free for other programs
+    // (its outcome does not change the run's result).
+    COM_DeviceCheck(s.currentScanner);
     s.lastErrorText = DetailText();
     WriteEnd(product, *runResult);
 }

@@ -74,6 +74,9 @@ std::string WriteObject(const char* header, const std::string& name, const std::
 std::string Name(const char* format, const char* product) { return Format(format, product); }
 
 bool IsSocScanner(const char* p) { return InList(p, Models::SocModels) || ConfiguredSocName(p); }
+// The most entries a 16-bit count announces (error log, last error).
+constexpr std::size_t kMaxLogEntries = 0xFFFF;
+
 bool CalibrationOrCompact(const char* p) { return Has(p, kCalibrationModel) || Has(p, kCompactModel); }
 std::uint32_t BE16(const std::uint8_t* p) { return std::uint32_t(p[0]) << 8 | p[1]; }
 
@@ -252,7 +255,8 @@ int GetFlashInformation(const char* p, std::int32_t* rr, std::string& text) {
     };
     // One module of the module path: count, then the block table.
     auto module = [&](const char* label, std::uint8_t code) {
-        std::vector<std::uint8_t> b(2592, 0);
+        // Room for the largest table a one-byte count announces (255 blocks).
+        std::vector<std::uint8_t> b(255 * 16 + 2, 0);
         *rr = COM_GetFlashInformation(p, LogPath(), b.data(), code, 2, Slot());
         if (*rr != 1) return FailR(text, failLine("Block Count", label, *rr));
         const std::uint32_t count = b[1];
@@ -280,7 +284,10 @@ int GetFlashInformation(const char* p, std::int32_t* rr, std::string& text) {
         if (count) {
             const std::uint32_t size = count * 16 + 4;
             std::fill(b.begin(), b.end(), 0);
-            if (size > b.size()) return FailR(text, failLine("Data", "(SOC)", -13));
+            if (size > b.size()) {  // more blocks than the table holds: not read
+                *rr = -13;
+                return FailR(text, failLine("Data", "(SOC)", -13));
+            }
             *rr = COM_GetFlashInformationSOC(p, LogPath(), b.data(), 250, static_cast<std::uint16_t>(size), Slot());
             if (*rr != 1) return FailR(text, failLine("Data", "(SOC)", *rr));
             b[2] = static_cast<std::uint8_t>(count);
@@ -346,7 +353,8 @@ int GetELOG(const char* p, std::int32_t* rr, std::string& text) {
         text = Format("This model(%s) does not have Error Log.\r\n", p);
         return 1;
     }
-    std::vector<std::uint8_t> b(458752, 0);
+    // Room for every entry a 16-bit count can announce, at 16 bytes each.
+    std::vector<std::uint8_t> b(kMaxLogEntries * 16, 0);
     std::uint8_t count[2] = {}, phase = 0;
     *rr = COM_GetErrorLog(p, LogPath(), b.data(), count, &phase, Slot());
     if (*rr != 1)
@@ -407,10 +415,10 @@ int GetPRNU(const char* p, std::int32_t* rr, std::string& text) {
     std::uint8_t phase = 0;
     *rr = COM_GetPRNU(p, LogPath(), b.data(), &phase, Slot());
     if (*rr != 1) {
-        if (!type2) return FailA(text, Line("GetPRNU", "0xF0800900", *rr));
-        text.clear();
-        const std::string line = Line("GetPRNU", phase == 1 ? "GET PRNU INFO   " : "GET PRNU POINT  ", *rr);
-        text = line;
+        // The raw form's command lines follow message 5032; the two-step
+        // form's lines and the not-found line take its place.
+        if (!type2 && *rr != -10) return FailA(text, Line("GetPRNU", "0xF0800900", *rr));
+        text = Line("GetPRNU", phase == 1 ? "GET PRNU INFO   " : "GET PRNU POINT  ", *rr);
         DetailText() += text;
         return 0;
     }
@@ -456,7 +464,10 @@ int GetEvent(const char* p, std::int32_t* rr, std::string& text) {
 int GetLError(const char* p, std::int32_t* rr, std::string& text) {
     text.clear();
     RunState& run = Run();
-    std::uint8_t record[16] = {};
+    // The reader receives every entry the scanner announces (up to 65535 of
+    // 16 bytes); the object is the first.
+    std::vector<std::uint8_t> entries(kMaxLogEntries * 16, 0);
+    std::uint8_t* record = entries.data();
     if (Current().pageF0[120] & 0x08) {  // the scanner has the last-error command
         std::uint8_t phase = 0;
         *rr = COM_GetLError(p, LogPath(), record, &phase, Slot());

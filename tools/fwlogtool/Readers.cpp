@@ -29,7 +29,9 @@ bool ViaAspi() { return AspiMode() || BridgeMode(); }
 void Entry(const char* reader) { AppendTrace(std::string(",,") + reader + "\r\n"); }
 
 // A bare 16-byte name and its answer through the ASPI execute-command block.
-int AspiExchange(const char* name, std::uint8_t* answer, std::uint32_t length) {
+int AspiExchange(const char* name, std::uint8_t* answer, std::uint32_t length, const char* sendLine,
+                 const char* receiveLine) {
+    AppendTrace(sendLine);
     plat::aspi::SRB_ExecSCSICmd& block = AspiBlock();
     std::memset(g_diagBuffer, 0, sizeof g_diagBuffer);
     std::memcpy(g_diagBuffer, name, 16);
@@ -45,6 +47,7 @@ int AspiExchange(const char* name, std::uint8_t* answer, std::uint32_t length) {
     AspiAddress(block);
     const bool retry = BridgeMode();
     if ((retry ? ExecAspiCommandRetry(block) : ExecAspiCommand(block)) != 1) return -3;
+    AppendTrace(receiveLine);
     block.SRB_Flags = plat::aspi::SRB_DIR_IN | plat::aspi::SRB_EVENT_NOTIFY;
     block.SRB_BufLen = length;
     block.SRB_BufPointer = answer;
@@ -133,10 +136,9 @@ int COM_GetFirmVersion(const char* model, const char* /*logPath*/, std::uint8_t*
         return 1;
     }
     if (ViaAspi()) {
-        AppendTrace(",,COM_GetFirmVersion,SendDiagnostic,(GET FIRMVERSION )\r\n");
         std::memset(answer, 0, 4);
-        AppendTrace(",,COM_GetFirmVersion,ReceiveDiagnostic,(GET FIRMVERSION ),Size=0x48\r\n");
-        return AspiExchange("GET FIRMVERSION ", answer, 72);
+        return AspiExchange("GET FIRMVERSION ", answer, 72, ",,COM_GetFirmVersion,SendDiagnostic,(GET FIRMVERSION )\r\n",
+                            ",,COM_GetFirmVersion,ReceiveDiagnostic,(GET FIRMVERSION ),Size=0x48\r\n");
     }
     // The answer is longer for the Rasko pair and the system-on-chip models.
     const std::uint32_t length = InBothForms(model, Models::RaskoPair)                      ? 24
@@ -152,10 +154,9 @@ int COM_GetEEPROM(const char* model, const char* /*logPath*/, std::uint8_t* buff
                   std::uint8_t* length, int index) {
     Entry("COM_GetEEPROM");
     if (ViaAspi()) {
-        AppendTrace(",,COM_GetEEPROM,SendDiagnostic,(DEBUG_E2T_RED  W)\r\n");
-        AppendTrace(",,COM_GetEEPROM,ReceiveDiagnostic,(DEBUG_E2T_RED  W),Size=0x200\r\n");
         std::memset(buffer, 0, 512);
-        return AspiExchange("DEBUG,E2T,RED  W", buffer, 512);
+        return AspiExchange("DEBUG,E2T,RED  W", buffer, 512, ",,COM_GetEEPROM,SendDiagnostic,(DEBUG_E2T_RED  W)\r\n",
+                            ",,COM_GetEEPROM,ReceiveDiagnostic,(DEBUG_E2T_RED  W),Size=0x200\r\n");
     }
     ReaderSession session("COM_GetEEPROM");
     if (const int rc = session.Open(index); rc != 1) return rc;
@@ -169,7 +170,7 @@ int COM_GetEEPROM(const char* model, const char* /*logPath*/, std::uint8_t* buff
         case 3: return simple("DEBUG,E2P1K,RED ", 128);
         case 2: {
             // The two 512-byte halves; Zimra and the Pirno variant have one.
-            const bool oneHalf = HasText(model, "Zimra");
+            const bool oneHalf = HasText(model, kZimra) || HasText(model, kPirnoVariant);
             for (std::uint32_t half = 0; half < (oneHalf ? 1u : 2u); ++half) {
                 *phase = static_cast<std::uint8_t>(half + 1);
                 std::uint8_t parameters[4] = {};
@@ -191,7 +192,7 @@ int COM_GetEEPROM(const char* model, const char* /*logPath*/, std::uint8_t* buff
             if (test == 21) {
                 if (const int rc = session.Send("TEST LENGTH     ", &test, 1); rc != 1) return rc;
                 if (const int rc = session.Receive("TEST LENGTH     ", buffer, 2); rc != 1) return rc;
-                if (IsSocModel(model)) {
+                if (InList(model, Models::SocModels) || IsSocModel(model) || InList(model, Models::UprightPersonal)) {
                     dataLength = std::uint32_t(buffer[0]) << 8 | buffer[1];
                     length[0] = buffer[0];
                     length[1] = buffer[1];
@@ -269,11 +270,11 @@ int COM_GetHardwareStatus2(const char*, std::uint8_t* buffer, std::uint32_t leng
     return HardwareStatus("COM_GetHardwareStatus2", ReadHardwareStatus2, buffer, length, index);
 }
 
-// The entry size of the error log: 8 bytes for the Rasko pair (unless it
-// reports Vemor as its real model), 16 otherwise.
+// The entry size of the error log: 8 bytes for the Rasko pair in its
+// lower-case forms (unless it reports Vemor as its real model), 16 otherwise.
 std::uint32_t ErrorEntrySize(const char* model) {
     const bool vemor = (Current().inquiry[45] & 0x40) && std::strstr(Current().realModelName, "Vemor");
-    return HasText(model, "rasko") && !vemor ? 8 : 16;
+    return InList(model, Models::RaskoPair) && !vemor ? 8 : 16;
 }
 
 int COM_GetErrorLog(const char* model, const char*, std::uint8_t* buffer, std::uint8_t* count, std::uint8_t* phase,
@@ -339,12 +340,21 @@ int COM_GetLifetimeLog(const char*, const char*, std::uint8_t* buffer, std::uint
     return session.Receive("LIFE TIME LOG   ", buffer, std::uint32_t(length[0]) << 8 | length[1]);
 }
 
-int COM_GetPRNU(const char*, const char*, std::uint8_t* buffer, std::uint8_t*, int index) {
+int COM_GetPRNU(const char* model, const char*, std::uint8_t* buffer, std::uint8_t* phase, int index) {
     Entry("COM_GetPRNU");
     if (ViaAspi()) return 0;
-    // The calibration and compact models' two-step form needs the model
-    // lists of the collection steps; every scanner here takes the raw form.
     ReaderSession session("COM_GetPRNU");
+    // The calibration and compact models give their information and their
+    // points in two exchanges; every other model answers one raw command.
+    if (HasText(model, kCalibrationModel) || HasText(model, kCompactModel)) {
+        if (const int rc = session.Open(index); rc != 1) return rc;
+        *phase = 1;
+        if (const int rc = session.Send("GET PRNU INFO   ", nullptr, 0); rc != 1) return rc;
+        if (const int rc = session.Receive("GET PRNU INFO   ", buffer, 8); rc != 1) return rc;
+        *phase = 2;
+        if (const int rc = session.Send("GET PRNU POINT  ", nullptr, 0); rc != 1) return rc;
+        return session.Receive("GET PRNU POINT  ", buffer + 8, 288);
+    }
     session.SetLabel(" 0x F0 80 09 00 ");
     if (const int rc = session.Open(index); rc != 1) return rc;
     const std::uint8_t parameters[4] = {0xF0, 0x80, 0x09, 0x00};
@@ -363,9 +373,14 @@ int COM_GetEvent(const char* model, const char*, std::uint8_t* buffer, std::uint
     std::uint8_t eeprom[544] = {};
     if (const int rc = session.Send("DEBUG,E2T,RED  W", nullptr, 0); rc != 1) return rc;
     if (const int rc = session.Receive("DEBUG,E2T,RED  W", eeprom, 512); rc != 1) return rc;
+    // The byte that says whether the model keeps events, by model group.
     std::uint8_t eventByte = imprinter;
-    if (HasText(model, "rasko") || HasText(model, "vemor")) eventByte = eeprom[120];
-    else if (HasText(model, "Galet")) eventByte = eeprom[121];
+    if (InList(model, Models::RaskoPair) || InList(model, Models::JorvaTrio) || InList(model, Models::Vemor))
+        eventByte = eeprom[120];
+    else if (InList(model, Models::ZVariants) || InList(model, Models::SecondSeries))
+        eventByte = eeprom[116];
+    else if (HasText(model, kGalet))
+        eventByte = eeprom[121];
     *phase = 3;
     const std::uint8_t one = 1;
     if (const int rc = session.Send("GET DEV LOG LEN ", &one, 1); rc != 1) return rc;

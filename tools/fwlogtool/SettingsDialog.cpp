@@ -835,11 +835,15 @@ void SettingsDialog::RunConversionJob() {
             continue;
         }
         std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        file.resize(std::max<std::size_t>(file.size(), 32) + 65536, 0);  // renderers read fixed sizes
+        // The renderers read fixed sizes or the counts the file gives (a
+        // flash table of up to 65535 blocks of 16 bytes): zeros behind the
+        // data keep every such read inside the buffer.
+        constexpr std::size_t kPadding = 0xFFFF * 16 + 64;
+        const std::size_t dataSize = file.size() > 32 ? file.size() - 32 : 0;
+        file.resize(32 + dataSize + kPadding, 0);
         char product[33] = {};
         std::memcpy(product, file.data(), 32);
         const std::uint8_t* d = file.data() + 32;
-        const std::size_t dataSize = file.size() - 65536 - 32;
         std::string text;
         const auto bracket = stem.find('(');
         const std::string label = bracket == std::string::npos ? "" : stem.substr(bracket);
@@ -862,7 +866,8 @@ void SettingsDialog::RunConversionJob() {
         else if (has("_LIFETIME")) FormatLifetimeLog(product, d, text);
         else if (has("_ERRORLOG")) {
             const std::uint32_t count = std::uint32_t(d[0]) << 8 | d[1];
-            FormatErrorLog(product, d + 2, text, count, count ? static_cast<std::uint32_t>((dataSize - 2) / count) : 16);
+            FormatErrorLog(product, d + 2, text, count,
+                           count && dataSize > 2 ? static_cast<std::uint32_t>((dataSize - 2) / count) : 16);
         } else if (has("_Calibration")) {
             std::string inner = label.size() > 2 ? label.substr(1, label.size() - 2) : "";
             const auto us = inner.find('_');

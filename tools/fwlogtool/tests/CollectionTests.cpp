@@ -5,6 +5,7 @@
 #include "tools/fwlogtool/CollectionSteps.h"
 #include "tools/fwlogtool/DeviceAccess.h"
 #include "tools/fwlogtool/FwlogtoolApp.h"
+#include "tools/fwlogtool/MessageTables.h"
 #include "tools/fwlogtool/ModelLists.h"
 #include "tools/fwlogtool/MultiPartReaders.h"
 #include "tools/fwlogtool/Readers.h"
@@ -16,6 +17,7 @@
 #include "simscanner/SimScanner.h"
 
 #include "platform/base/Paths.h"
+#include "platform/sti/Sti.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/ui/MessageBox.h"
 
@@ -244,7 +246,7 @@ TEST_F(Collection, OneScannersRunWritesItsObjectsAndTheSummary) {
     SelectScannerData(0);
     Settings().executionScannerName = "Nemba-N1";
     ClearSelection();
-    for (int o : {0, 1, 2, 8, 14, 19}) Selection().flags[o] = 1;
+    for (int o : {0, 1, 2, 3, 5, 8, 14, 19}) Selection().flags[o] = 1;
     std::int32_t result = 0;
     RunCollection("Nemba-N1", &result);
     EXPECT_EQ(result, 1);
@@ -258,6 +260,15 @@ TEST_F(Collection, OneScannersRunWritesItsObjectsAndTheSummary) {
     const std::string ex = ReadAll(Log("Nemba-N1_EEPROMEX.bin"));
     ASSERT_EQ(ex.size(), 32u + 1024u);
     for (std::uint32_t i = 0; i < 1024; ++i) ASSERT_EQ(std::uint8_t(ex[32 + i]), simscanner::ExEepromByte(i)) << i;
+    // The backup of a system-on-chip model has the length the device announces.
+    const std::string backup = ReadAll(Log("Nemba-N1_EEPROMBkup.bin"));
+    ASSERT_EQ(backup.size(), 32u + simscanner::kBackupLength);
+    for (std::uint32_t i = 0; i < simscanner::kBackupLength; ++i)
+        ASSERT_EQ(std::uint8_t(backup[32 + i]), simscanner::BackupByte(i)) << i;
+    const std::string lifetime = ReadAll(Log("Nemba-N1_LIFETIME.bin"));
+    ASSERT_EQ(lifetime.size(), 32u + simscanner::kLifetimeLength);
+    for (std::uint32_t i = 0; i < simscanner::kLifetimeLength; ++i)
+        ASSERT_EQ(std::uint8_t(lifetime[32 + i]), simscanner::LifetimeByte(i)) << i;
     const std::string prnu = ReadAll(Log("Nemba-N1_PRNU.bin"));
     ASSERT_EQ(prnu.size(), 32u + 2304u);
     EXPECT_EQ(std::uint8_t(prnu[32 + 7]), simscanner::PrnuByte(7));
@@ -272,13 +283,61 @@ TEST_F(Collection, OneScannersRunWritesItsObjectsAndTheSummary) {
     const std::string log = ReadAll(Settings().outputLogPath);
     EXPECT_EQ(log.rfind("Log collection Start.\r\n\r\n", 0), 0u);
     EXPECT_NE(log.find("Execution scanner name = Nemba-N1\r\n"), std::string::npos);
+    // The serial number of the device's identity record: 1234560 is block C.
+    EXPECT_NE(log.find("Serial no. = KVRAC34560\r\n\r\n"), std::string::npos);
     EXPECT_NE(log.find("Firmware Version logs were output. (file name = Nemba-N1_FirmVL.bin)\r\n"), std::string::npos);
     EXPECT_NE(log.find("2 flash logs were output(Nemba-N1_ScfLogXXX.bin).\r\n"), std::string::npos);
     EXPECT_NE(log.find("\r\n\r\nLog Collection Normal End.\r\n" + std::string(60, '-') + "\r\n"), std::string::npos);
     // The tool's INI file is copied beside the log.
     EXPECT_TRUE(fs::exists(Log("fwlogtool.ini")));
-    // 30 rows reported.
+    // 30 rows reported; the last row ends with the device check.
     EXPECT_EQ(fwlogtool::Run().stepCounter, 30u);
+    const std::string trace = ReadAll(TracePath());
+    const auto lastRow = trace.find("ProgressUp : Sirial No. Ouitput\r\n");
+    ASSERT_NE(lastRow, std::string::npos);
+    EXPECT_NE(trace.find(",,COM_GetDeviceID\r\n", lastRow), std::string::npos);
+    EXPECT_NE(trace.find(",,COM_DeviceCheck\r\n", trace.find(",,COM_GetDeviceID\r\n", lastRow)), std::string::npos);
+}
+
+TEST_F(Collection, TheCompactModelsPrnuObjectHoldsBothSteps) {
+    Devices({"Compa 1"});
+    std::ofstream(Settings().iniPath, std::ios::app) << "NAME_003=Compa\n";
+    Detect();
+    SelectScanner(0);
+    SelectScannerData(0);
+    std::int32_t result = 0;
+    std::string text;
+    ASSERT_EQ(GetPRNU("Compa 1", &result, text), 1);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(text, "PRNU Data were output. (file name = Compa 1_PRNU.bin)\r\n");
+    const std::string prnu = ReadAll(Log("Compa 1_PRNU.bin"));
+    ASSERT_EQ(prnu.size(), 32u + 296u);
+    EXPECT_EQ(std::string(prnu.c_str()), "Compa 1");
+    for (std::uint32_t i = 0; i < 296; ++i) ASSERT_EQ(std::uint8_t(prnu[32 + i]), simscanner::PrnuStepByte(i)) << i;
+    // A failure names the step's command; the line replaces message 5032.
+    ASSERT_EQ(SimScannerControl(0, "diagdisconnect 1"), 0);
+    EXPECT_EQ(GetPRNU("Compa 1", &result, text), 0);
+    EXPECT_EQ(result, -3);
+    EXPECT_EQ(text, "GetPRNU = SEND DIAGNOSTIC (GET PRNU INFO   ) Command Error.\r\n");
+    SimScannerControl(0, "reconnect");
+    // The raw form: a command line follows message 5032, the not-found line
+    // stands alone.
+    ASSERT_EQ(SimScannerControl(0, "diagdisconnect 1"), 0);
+    EXPECT_EQ(GetPRNU("Brevik 1", &result, text), 0);
+    LoadMessageText2(5032);
+    EXPECT_EQ(text, MessageBuffer2() + "GetPRNU = SEND DIAGNOSTIC (0xF0800900) Command Error.\r\n");
+    SimScannerControl(0, "reconnect");
+    plat::IStillImage* sti = nullptr;
+    ASSERT_GE(StiCreateInstanceW(nullptr, plat::STI_VERSION, &sti, nullptr), 0);
+    plat::IStiDevice* held = nullptr;
+    ASSERT_GE(sti->CreateDevice(u"Sim-0", plat::STI_DEVICE_CREATE_BOTH, &held, nullptr), 0);
+    ASSERT_GE(held->LockDevice(0), 0);
+    EXPECT_EQ(GetPRNU("Brevik 1", &result, text), 0);
+    EXPECT_EQ(result, -10);
+    EXPECT_EQ(text, "GetPRNU = Scanner not found Error.\r\n");
+    held->UnLockDevice();
+    held->Release();
+    sti->Release();
 }
 
 TEST_F(Collection, AFailedObjectIsReportedAndTheOthersAreKept) {

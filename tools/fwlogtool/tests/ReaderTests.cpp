@@ -7,6 +7,9 @@
 #include "tools/fwlogtool/RunSettings.h"
 #include "tools/fwlogtool/TraceLog.h"
 
+#include "simscanner/FirmwareLogs.h"
+#include "simscanner/SimScanner.h"
+
 #include "platform/base/Paths.h"
 #include "platform/sti/Sti.h"
 #include "platform/testsupport/TestSupport.h"
@@ -50,7 +53,12 @@ protected:
 TEST_F(Readers, IdentityAndFirmwareVersion) {
     std::uint8_t identity[32] = {};
     ASSERT_EQ(COM_GetDeviceID("Brevik DX100", identity, 0), 1);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(identity), 12), "Brevik DX100");
+    // The device's identity record: serial number, serial characters, suffix.
+    std::uint8_t expected[32] = {};
+    simscanner::DeviceIdRecord(0, expected);
+    EXPECT_EQ(std::memcmp(identity, expected, sizeof identity), 0);
+    EXPECT_EQ(identity[3], simscanner::kDeviceSerialBase & 0xFF);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(identity) + 6, 4), "KVRA");
     EXPECT_EQ(Trace(),
               ",,COM_GetDeviceID\r\n,,COM_GetDeviceID,SendDiagnostic,(GET DEVICE ID   )\r\n"
               ",,COM_GetDeviceID,ReceiveDiagnostic,(GET DEVICE ID   ),Size=0xC\r\n");
@@ -132,6 +140,68 @@ TEST_F(Readers, SystemOnChipModelsFromTheIniFile) {
     EXPECT_EQ(version[63], 0);  // 64-byte answer
 }
 
+TEST_F(Readers, PrnuInTwoStepsForTheCalibrationAndCompactModels) {
+    for (const char* model : {"Calbo 1", "Compa 2", "Compa-i 3"}) {
+        std::remove(TracePath().c_str());
+        std::vector<std::uint8_t> buffer(4096, 0xEE);
+        std::uint8_t phase = 0;
+        ASSERT_EQ(COM_GetPRNU(model, "", buffer.data(), &phase, 0), 1) << model;
+        EXPECT_EQ(phase, 2);
+        for (std::uint32_t i = 0; i < 296; ++i) ASSERT_EQ(buffer[i], simscanner::PrnuStepByte(i)) << model << " " << i;
+        EXPECT_EQ(buffer[296], 0xEE);
+        EXPECT_EQ(Trace(), ",,COM_GetPRNU\r\n,,COM_GetPRNU,SendDiagnostic,(GET PRNU INFO   )\r\n"
+                           ",,COM_GetPRNU,ReceiveDiagnostic,(GET PRNU INFO   ),Size=0x8\r\n"
+                           ",,COM_GetPRNU,SendDiagnostic,(GET PRNU POINT  )\r\n"
+                           ",,COM_GetPRNU,ReceiveDiagnostic,(GET PRNU POINT  ),Size=0x120\r\n");
+    }
+    // Every other model: the raw command, 2304 bytes, the phase byte untouched.
+    std::remove(TracePath().c_str());
+    std::vector<std::uint8_t> buffer(4096, 0xEE);
+    std::uint8_t phase = 7;
+    ASSERT_EQ(COM_GetPRNU("Brevik DX100", "", buffer.data(), &phase, 0), 1);
+    EXPECT_EQ(phase, 7);
+    for (std::uint32_t i = 0; i < 2304; ++i) ASSERT_EQ(buffer[i], simscanner::PrnuByte(i)) << i;
+    EXPECT_EQ(Trace(), ",,COM_GetPRNU\r\n,,COM_GetPRNU,SendDiagnostic,( 0x F0 80 09 00 )\r\n"
+                       ",,COM_GetPRNU,ReceiveDiagnostic,( 0x F0 80 09 00 ),Size=0x900\r\n");
+    // A pulled cable at the second exchange: phase 2 names the points.
+    ASSERT_EQ(SimScannerControl(0, "diagdisconnect 2"), 0);
+    phase = 0;
+    EXPECT_EQ(COM_GetPRNU("Calbo 1", "", buffer.data(), &phase, 0), -3);
+    EXPECT_EQ(phase, 2);
+    SimScannerControl(0, "reconnect");
+}
+
+TEST_F(Readers, EventByteByModelGroup) {
+    // The reference EEPROM as the drivers read it.
+    plat::IStiDevice* device = nullptr;
+    ASSERT_GE(StillImage()->CreateDevice(ScannerTable().rows[0].deviceName, plat::STI_DEVICE_CREATE_BOTH, &device, nullptr), 0);
+    SetCurrentDevice(device);
+    // Marks in bytes 116 to 121 that no group shares with another.
+    std::uint8_t write[16 + 4 + 6] = {'D', 'E', 'B', 'U', 'G', ',', 'E', '2', 'T', ',', 'W', 'R', 'T', ' ', ' ', 'W',
+                                      0, 116, 0, 6, 0xA1, 0xA2, 0xA3, 0xA4, 0xB5, 0xC6};
+    ASSERT_EQ(SendDiagnostic(write, sizeof write), 1);
+    ASSERT_EQ(SendDiagnostic(reinterpret_cast<const std::uint8_t*>("DEBUG,E2T,RED  W"), 16), 1);
+    std::uint8_t eeprom[512];
+    ASSERT_EQ(ReceiveDiagnostic(eeprom, sizeof eeprom), 1);
+    SetCurrentDevice(nullptr);
+    device->Release();
+    ASSERT_EQ(eeprom[116], 0xA1);
+    ASSERT_EQ(eeprom[120], 0xB5);
+    const std::uint8_t imprinter = (ScannerTable().rows[0].pageF0[32] & 0x09) ? 1 : 0;
+    const struct {
+        const char* model;
+        int byte;  // -1: the imprinter mark
+    } cases[] = {{"xantu 1", 120}, {"rasko 1", 120}, {"sotek 1", 120}, {"trivo 1", 120}, {"vemor 1", 120},
+                 {"DulvaZ 1", 116}, {"Sarno 1", 116}, {"Galet 1", 121}, {"Tamor 1", -1}};
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> buffer(66560, 0);
+        std::uint8_t phase = 0;
+        ASSERT_EQ(COM_GetEvent(c.model, "", buffer.data(), &phase, 0), 1) << c.model;
+        EXPECT_EQ(buffer[2], imprinter) << c.model;
+        EXPECT_EQ(buffer[3], c.byte < 0 ? imprinter : eeprom[c.byte]) << c.model;
+    }
+}
+
 TEST_F(Readers, EventLogIsReadFromTheLastBlockToTheFirst) {
     // The reference: the device log as one read.
     plat::IStiDevice* device = nullptr;
@@ -159,7 +229,6 @@ TEST_F(Readers, EventLogIsReadFromTheLastBlockToTheFirst) {
         EXPECT_EQ(rc, 0);
         return;
     }
-    if (length % 2) GTEST_SKIP() << "odd log length";
     ASSERT_EQ(rc, 1);
     EXPECT_EQ(phase, 4);
     EXPECT_EQ(buffer[0], head[0]);
@@ -167,12 +236,78 @@ TEST_F(Readers, EventLogIsReadFromTheLastBlockToTheFirst) {
     EXPECT_EQ(std::memcmp(buffer.data() + 4, reference.data(), length), 0);
 }
 
-TEST_F(Readers, AnErrorLogTheDeviceDoesNotKeepFailsInItsFirstPhase) {
-    Settings().traceEnabled = false;
-    std::uint8_t buffer[64] = {};
+// Each object against the device's formula, byte for byte.
+void ExpectBytes(const std::uint8_t* got, std::uint32_t size, std::uint8_t (*byte)(std::uint32_t), const char* what) {
+    for (std::uint32_t i = 0; i < size; ++i) ASSERT_EQ(got[i], byte(i)) << what << " byte " << i;
+}
+
+TEST_F(Readers, LogsAreReadAsTheDeviceAnnouncesThem) {
+    std::vector<std::uint8_t> buffer(70000, 0xEE);
     std::uint8_t phase = 0, count[2] = {};
-    EXPECT_EQ(COM_GetErrorLog("Brevik DX100", "", buffer, count, &phase, 0), -3);
-    EXPECT_EQ(phase, 1);
+    ASSERT_EQ(COM_GetErrorLog("Brevik DX100", "", buffer.data(), count, &phase, 0), 1);
+    EXPECT_EQ(phase, 2);
+    EXPECT_EQ(count[0] << 8 | count[1], int(simscanner::kErrorLogEntries));
+    ExpectBytes(buffer.data(), simscanner::kErrorLogEntries * 16, simscanner::ErrorLogByte, "error log");
+    EXPECT_EQ(buffer[simscanner::kErrorLogEntries * 16], 0xEE);
+    EXPECT_NE(Trace().find(",,COM_GetErrorLog,SendDiagnostic,(ERROR LOG       ),ErrNo=0x0, ErrCnt=0x3\r\n"
+                           ",,COM_GetErrorLog,ReceiveDiagnostic,(ERROR LOG       ),Size=0x30\r\n"),
+              std::string::npos);
+
+    ASSERT_EQ(COM_GetLError("Brevik DX100", "", buffer.data(), &phase, 0), 1);
+    ExpectBytes(buffer.data(), simscanner::kLastErrorEntries * 16, simscanner::LastErrorByte, "last error");
+    ASSERT_EQ(COM_GetLifetimeLog("Brevik DX100", "", buffer.data(), &phase, 0), 1);
+    EXPECT_EQ(phase, 2);
+    ExpectBytes(buffer.data(), simscanner::kLifetimeLength, simscanner::LifetimeByte, "lifetime log");
+
+    // A pulled cable at the entries: phase 2, the count kept.
+    ASSERT_EQ(SimScannerControl(0, "diagdisconnect 2"), 0);
+    EXPECT_EQ(COM_GetErrorLog("Brevik DX100", "", buffer.data(), count, &phase, 0), -3);
+    EXPECT_EQ(phase, 2);
+    SimScannerControl(0, "reconnect");
+}
+
+TEST_F(Readers, EepromKindsAndTheBackupSequence) {
+    std::vector<std::uint8_t> buffer(65552, 0xEE);
+    // Backup, test 21: the announced length only for the SoC and upright models.
+    const struct {
+        const char* model;
+        std::uint8_t test;
+        std::uint32_t size;
+        bool lengthOut;
+    } backups[] = {{"Brevik DX100", 21, 512, false}, {"Tamor 1", 21, simscanner::kBackupLength, true},
+                   {"Shadra 1", 21, simscanner::kBackupLength, true}, {"Tamor 1", 27, 512, false}};
+    for (const auto& b : backups) {
+        std::fill(buffer.begin(), buffer.end(), 0xEE);
+        std::uint8_t phase = b.test, length[2] = {0x02, 0x00};
+        ASSERT_EQ(COM_GetEEPROM(b.model, "", buffer.data(), 4, &phase, length, 0), 1) << b.model;
+        EXPECT_EQ(phase, 4);
+        EXPECT_EQ(std::uint32_t(length[0] << 8 | length[1]), b.lengthOut ? simscanner::kBackupLength : 512u) << b.model;
+        ExpectBytes(buffer.data(), b.size, simscanner::BackupByte, b.model);
+        EXPECT_EQ(buffer[b.size], 0xEE) << b.model;
+    }
+    // Imprinter EEPROMs: the phase byte chooses the second.
+    for (std::uint8_t which : {0, 2}) {
+        std::uint8_t phase = which, length[2] = {};
+        ASSERT_EQ(COM_GetEEPROM("Brevik DX100", "", buffer.data(), 5, &phase, length, 0), 1);
+        for (std::uint32_t i = 0; i < 64; ++i) ASSERT_EQ(buffer[i], simscanner::ImpEepromByte(which ? 1 : 0, i)) << i;
+    }
+    std::uint8_t phase = 0, length[2] = {};
+    ASSERT_EQ(COM_GetEEPROM("Calbo 1", "", buffer.data(), 3, &phase, length, 0), 1);
+    ExpectBytes(buffer.data(), 128, simscanner::E2p1kByte, "E2P1K");
+    // The Kemlo model's NVRAM through READ(10), no diagnostic.
+    std::remove(TracePath().c_str());
+    ASSERT_EQ(COM_GetEEPROM("Kemlo 1", "", buffer.data(), 6, &phase, length, 0), 1);
+    ExpectBytes(buffer.data(), simscanner::kNvramLength, simscanner::NvramByte, "NVRAM");
+    EXPECT_EQ(Trace(), ",,COM_GetEEPROM\r\n,,COM_GetEEPROM,Read,(Read NVRAM Data)\r\n");
+    // Extended EEPROM: one half for Zimra and the Pirno variant, two otherwise.
+    for (const char* model : {"Zimra 1", "Pirno-V 1", "Brevik DX100"}) {
+        std::fill(buffer.begin(), buffer.end(), 0xEE);
+        ASSERT_EQ(COM_GetEEPROM(model, "", buffer.data(), 2, &phase, length, 0), 1) << model;
+        const std::uint32_t size = std::strcmp(model, "Brevik DX100") == 0 ? 1024 : 512;
+        EXPECT_EQ(phase, size / 512) << model;
+        ExpectBytes(buffer.data(), size, simscanner::ExEepromByte, model);
+        EXPECT_EQ(buffer[size], 0xEE) << model;
+    }
 }
 
 }  // namespace
