@@ -3,8 +3,9 @@
 // hand-text check, cutting at boxes and grouping. Each returns 0 or a code
 // (1 out of memory).
 //
-// These stages are not built yet: each answers kTreeStageNotBuilt and
-// changes nothing, so that the extraction reports that it did not run.
+// A stage not built yet answers kTreeStageNotBuilt and changes nothing, so
+// that the extraction reports that it did not run. The block stage is in
+// TreeBlocks.cpp.
 #pragma once
 
 #include "ocr/Ryouiki/TreeExtract.h"

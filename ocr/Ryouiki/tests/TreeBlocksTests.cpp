@@ -1,0 +1,322 @@
+// Text blocks of the tree extraction: the nearest rule, growth by the
+// pitch, cuts of a block, and whole block extraction on drawn text through
+// the engine with the dictionaries of the tree.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ocr/Ryouiki/CharMetrics.h"
+#include "ocr/Ryouiki/TreeBlocks.h"
+#include "ocr/Ryouiki/TreeStages.h"
+#include "ocr/Ryouiki/tests/LineFixtures.h"
+#include "ocr/base/GlobalData.h"
+#include "platform/module/Module.h"
+#include "platform/testsupport/TestSupport.h"
+
+extern "C" uint32_t yobl_ocr_init(const char*, const char*, const char*, const char*, const char*, const char*,
+                                  const char*, const char*, const char*, const char*, uint32_t);
+extern "C" uint32_t yobl_ocr_init_mqdf(const char*);
+extern "C" uint32_t yobl_ocr_end();
+
+namespace {
+
+LineGroup* Node(uint16_t kind, int x1, int y1, int x2, int y2) {
+    return group_create_box(kind, 1, 0, static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2),
+                            static_cast<uint16_t>(y2));
+}
+
+const LineGroup* AreaOf(const LineGroup* block) { return group_at(block->members, 0); }
+
+// The elements of every cell of the block.
+std::set<const LineGroup*> ElementsOf(const LineGroup* block) {
+    std::set<const LineGroup*> out;
+    const LineGroup* area = AreaOf(block);
+    for (int c = 0; c < area->members.count; ++c) {
+        const LineGroup* cell = group_at(area->members, c);
+        for (int k = 0; k < cell->members.count; ++k) out.insert(group_at(cell->members, k));
+    }
+    return out;
+}
+
+const LineGroup* first_element(const LineGroup* block) {
+    return group_at(group_at(AreaOf(block)->members, 0)->members, 0);
+}
+
+class TreeBlocks : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(global_data_init(), 1); }
+    void TearDown() override {
+        for (LineGroup* b : blocks_) tb_free_block(b);
+        free_line_groups(&elements_);
+    }
+    LineGroup* Element(int x1, int y1, int x2, int y2) {
+        LineGroup* e = Node(kTreeElement, x1, y1, x2, y2);
+        ptrlist_push(&elements_, e);
+        e->mark = 1;
+        return e;
+    }
+    LineGroup* Keep(LineGroup* b) {
+        blocks_.push_back(b);
+        return b;
+    }
+    PtrList elements_{};
+    std::vector<LineGroup*> blocks_;
+};
+
+TEST_F(TreeBlocks, NearestByDirectionAndByCentre) {
+    LineGroup* q = Node(kTreeElement, 100, 100, 119, 119);
+    LineGroup* right = Element(130, 105, 140, 115);
+    LineGroup* far_right = Element(125, 300, 135, 310);  // not in the row
+    LineGroup* below = Element(102, 150, 110, 160);
+    LineGroup* above = Element(100, 40, 119, 60);
+    LineGroup* left = Element(60, 110, 80, 130);
+    struct Case {
+        int direction;
+        const LineGroup* want;
+    } const cases[] = {{2, right}, {3, left}, {1, below}, {0, above}, {5, right}};
+    for (const Case& c : cases) EXPECT_EQ(seg_find_nearest(q, &elements_, c.direction), c.want) << c.direction;
+    right->mark = 0;  // taken: passed over
+    EXPECT_EQ(seg_find_nearest(q, &elements_, 2), nullptr);
+    EXPECT_EQ(seg_find_nearest(q, &elements_, 5), below);
+    LineGroup* touching = Element(119, 119, 125, 125);  // meets q: wins at once in every direction
+    EXPECT_EQ(seg_find_nearest(q, &elements_, 3), touching);
+    (void)far_right;
+    group_free(q);
+}
+
+TEST_F(TreeBlocks, GrowsByThePitchAndStopsAtAWideGap) {
+    // Six 20 x 30 boxes at a pitch of 26, then a gap of 40 (more than a
+    // cell's width), then two more; and a row below at a line pitch of 45.
+    std::vector<LineGroup*> row;
+    for (int i = 0; i < 6; ++i) row.push_back(Element(10 + i * 26, 10, 29 + i * 26, 39));
+    LineGroup* beyond = Element(10 + 5 * 26 + 20 + 40, 10, 10 + 5 * 26 + 20 + 59, 39);
+    for (int i = 0; i < 6; ++i) row.push_back(Element(10 + i * 26, 55, 29 + i * 26, 84));
+    LineGroup* block = Keep(tb_make_from_node(row[0]));
+    row[0]->mark = 0;
+    PtrList obstacles{};
+    ASSERT_EQ(tb_grow(block, &elements_, &obstacles, TreeExtractParams{}), 0);
+    const std::set<const LineGroup*> got = ElementsOf(block);
+    EXPECT_EQ(got.size(), 12u);
+    for (const LineGroup* e : row) EXPECT_TRUE(got.count(e));
+    EXPECT_FALSE(got.count(beyond));
+    EXPECT_EQ(block->stat_x, 26);
+    EXPECT_EQ(block->stat_y, 45);
+    EXPECT_EQ(block->x2, 29 + 5 * 26);
+    EXPECT_EQ(block->y2, 84);
+    EXPECT_EQ(beyond->mark, 1);
+
+    // An obstacle across the row: nothing past it joins, the block never
+    // reaches it.
+    for (int i = 0; i < elements_.count; ++i) group_at(elements_, i)->mark = 1;
+    LineGroup* second = Keep(tb_make_from_node(row[0]));
+    row[0]->mark = 0;
+    LineGroup* wall = Node(kTreeObstacle, 85, 0, 88, 100);
+    ASSERT_EQ(ptrlist_push(&obstacles, wall), 0);
+    ASSERT_EQ(tb_grow(second, &elements_, &obstacles, TreeExtractParams{}), 0);
+    EXPECT_LT(second->x2, 85);
+    EXPECT_EQ(ElementsOf(second).size(), 6u);  // three in each row
+    free_line_groups(&obstacles);
+}
+
+TEST_F(TreeBlocks, SplitAtCutsOnlyBetweenCells) {
+    // Cells at y 0-9, 20-29, 40-49.
+    LineGroup* block = Keep(tb_make_from_node(Element(0, 0, 9, 9)));
+    LineGroup* area = group_at(block->members, 0);
+    for (int y : {20, 40}) {
+        LineGroup* cell = Node(kTreeCell, 0, y, 9, y + 9);
+        ptrlist_push(&cell->members, Element(0, y, 9, y + 9));
+        ptrlist_push(&area->members, cell);
+    }
+    segnode_update_box(area);
+    segnode_update_box(block);
+    PtrList blocks{};
+    ptrlist_push(&blocks, block);
+    EXPECT_EQ(tb_split_at(&blocks, block, 25, 1, 1), 0);  // straddles the middle cell
+    EXPECT_EQ(blocks.count, 1);
+    EXPECT_EQ(tb_split_at(&blocks, block, 0, 1, 1), 0);  // nothing before 0: empty side
+    EXPECT_EQ(blocks.count, 1);
+    ASSERT_EQ(tb_split_at(&blocks, block, 35, 1, 1), 0);  // the top two leave
+    ASSERT_EQ(blocks.count, 2);
+    LineGroup* part = Keep(group_at(blocks, 1));
+    EXPECT_EQ(AreaOf(part)->members.count, 2);
+    EXPECT_EQ(AreaOf(block)->members.count, 1);
+    EXPECT_EQ(block->y1, 40);
+    EXPECT_EQ(part->y2, 29);
+    ASSERT_EQ(tb_split_at(&blocks, part, 9, 1, 0), 0);  // rule 0: the cell after 9 leaves
+    ASSERT_EQ(blocks.count, 3);
+    Keep(group_at(blocks, 2));
+    EXPECT_EQ(group_at(blocks, 2)->y1, 20);
+    ptrlist_free(&blocks);
+}
+
+TEST_F(TreeBlocks, OverlappingBlocksMergeAndObstaclesCutThem) {
+    // Two blocks sharing an element, each of 20 x 20 cells, merge into one
+    // block holding each element once.
+    LineGroup* a = Keep(tb_make_from_node(Element(0, 0, 19, 19)));
+    LineGroup* shared = Element(30, 0, 49, 19);
+    LineGroup* b = Keep(tb_make_from_node(shared));
+    LineGroup* cell = Node(kTreeCell, 30, 0, 49, 19);
+    ptrlist_push(&cell->members, shared);
+    ptrlist_push(&group_at(a->members, 0)->members, cell);
+    segnode_update_box(group_at(a->members, 0));
+    segnode_update_box(a);
+    LineGroup* c = Node(kTreeCell, 60, 0, 79, 19);
+    ptrlist_push(&c->members, Element(60, 0, 79, 19));
+    ptrlist_push(&group_at(b->members, 0)->members, c);
+    segnode_update_box(group_at(b->members, 0));
+    segnode_update_box(b);
+    blocks_.clear();
+    PtrList blocks{};
+    ptrlist_push(&blocks, a);
+    ptrlist_push(&blocks, b);
+    ASSERT_EQ(tb_merge_by_sizes(&blocks, TreeExtractParams{}), 0);
+    ASSERT_EQ(blocks.count, 1);
+    LineGroup* merged = Keep(group_at(blocks, 0));
+    EXPECT_EQ(AreaOf(merged)->members.count, 3);
+    EXPECT_EQ(ElementsOf(merged).size(), 3u);
+    EXPECT_EQ(merged->x2, 79);
+    // An obstacle over the last cell: the block is cut before it.
+    PtrList obstacles{};
+    ptrlist_push(&obstacles, Node(kTreeObstacle, 65, 0, 70, 30));
+    // Cells taken by y1 (all 0) in list order until one reaches the wall.
+    ASSERT_EQ(tb_resolve_overlaps(&blocks, &obstacles), 0);
+    ASSERT_EQ(blocks.count, 2);
+    Keep(group_at(blocks, 1));
+    EXPECT_EQ(merged->x2, 49);
+    EXPECT_EQ(group_at(blocks, 1)->x1, 60);
+    free_line_groups(&obstacles);
+    ptrlist_free(&blocks);
+}
+
+class TreeBlocksEngine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        engine_ = plat::LoadLibraryA(plat::test::TreeFile(KORVANE_OCR_DIR "/orientocr.so").c_str());
+        if (!engine_ || global_data_init() != 1) return;
+        const std::string dir = plat::test::TreeFile(KORVANE_OCR_DIR) + "/";
+        std::vector<std::string> p;
+        for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
+                              "USER1.dic", "USER1.mag", "USER2.dic", "USER2.mag"})
+            p.push_back(dir + n);
+        started_ = yobl_ocr_init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(),
+                                 p[6].c_str(), p[7].c_str(), nullptr, nullptr, 0);
+        if (started_ == 0) started_ = yobl_ocr_init_mqdf((dir + "3all_reduceM.mqdf").c_str());
+    }
+    static void TearDownTestSuite() {
+        yobl_ocr_end();
+        if (engine_) plat::FreeLibrary(engine_);
+    }
+    void SetUp() override { ASSERT_EQ(started_, 0u); }
+
+    // The page's components as elements; the image of the page.
+    void Load(const ocrtest::DrawnPage& page) {
+        page_ = page;
+        for (const LabelRect& r : ryotest::Components(page_)) {
+            LineGroup* e = Node(kTreeElement, r.x1, r.y1, r.x2, r.y2);
+            ASSERT_NE(e, nullptr);
+            ASSERT_EQ(ptrlist_push(&elements_, e), 0);
+        }
+        image_.resolution = page_.dpi;
+        image_.row_bytes = page_.row_bytes;
+        image_.height = page_.height;
+        image_.pixels = page_.bits.data();
+        image_.far_corner = static_cast<uint32_t>(page_.width - 1) | static_cast<uint32_t>(page_.height - 1) << 16;
+    }
+    void TearDown() override {
+        seg_free_tree_list(&blocks_, kTreeElement);
+        free_line_groups(&elements_);
+        free_line_groups(&obstacles_);
+    }
+    // The text line whose box holds the element, or -1.
+    int LineOf(const LineGroup* e) const {
+        for (size_t l = 0; l < page_.lines.size(); ++l) {
+            const ocrtest::InkBox& b = page_.lines[l];
+            if (e->x1 >= b.x1 && e->x2 <= b.x2 && e->y1 >= b.y1 && e->y2 <= b.y2) return static_cast<int>(l);
+        }
+        return -1;
+    }
+
+    static uint32_t started_;
+    static plat::HMODULE engine_;
+    ocrtest::DrawnPage page_;
+    TreeImage image_;
+    PtrList elements_{}, blocks_{}, obstacles_{};
+};
+uint32_t TreeBlocksEngine::started_ = 1;
+plat::HMODULE TreeBlocksEngine::engine_ = nullptr;
+
+TEST_F(TreeBlocksEngine, EachDrawnWordBecomesOneBlock) {
+    // Words: the runs of characters between spaces (one component each in
+    // these capitals). A block never splits a word nor spans two lines, and
+    // every element ends in exactly one block.
+    const std::vector<std::u32string> text = {U"HAND OVER THE MAP", U"KEEP ALL BOXES"};
+    struct Case {
+        const char* font;
+        double points;
+        int dpi;
+    } const cases[] = {{"DejaVuSans.ttf", 12, 300}, {"DejaVuSerif.ttf", 10, 300}, {"DejaVuSans.ttf", 9, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.points) + " pt");
+        const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/" + c.font);
+        ASSERT_TRUE(drawer.ok());
+        Load(drawer.Draw(text, c.points, c.dpi, false));
+        ASSERT_EQ(tb_extract_blocks(&elements_, &blocks_, &obstacles_, image_, TreeExtractParams{}, 2), 0);
+        std::map<const LineGroup*, int> block_of;
+        std::set<int> grown;  // lines with a block of at least a word's cells: seeds were read
+        for (int b = 0; b < blocks_.count; ++b) {
+            if (AreaOf(group_at(blocks_, b))->members.count >= 3)
+                grown.insert(LineOf(first_element(group_at(blocks_, b))));
+            std::set<int> lines;
+            for (const LineGroup* e : ElementsOf(group_at(blocks_, b))) {
+                EXPECT_EQ(block_of.count(e), 0u) << "an element in two blocks";
+                block_of[e] = b;
+                lines.insert(LineOf(e));
+            }
+            EXPECT_EQ(lines.size(), 1u) << "block " << b << " spans lines";
+        }
+        EXPECT_EQ(block_of.size(), elements_.count);
+        EXPECT_EQ(grown.size(), 2u);
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::vector<std::set<int>> words(1);
+            size_t k = 0;
+            for (char32_t ch : text[l]) {
+                if (ch == U' ') {
+                    words.emplace_back();
+                    continue;
+                }
+                const ocrtest::InkBox& box = page_.chars[l][k++];
+                for (int i = 0; i < elements_.count; ++i) {
+                    const LineGroup* e = group_at(elements_, i);
+                    if (e->x1 >= box.x1 && e->x2 <= box.x2 && e->y1 >= box.y1 && e->y2 <= box.y2)
+                        words.back().insert(block_of[e]);
+                }
+            }
+            for (const std::set<int>& w : words) EXPECT_EQ(w.size(), 1u) << "a word in line " << l << " split";
+        }
+        seg_free_tree_list(&blocks_, kTreeElement);
+        free_line_groups(&elements_);
+    }
+}
+
+TEST_F(TreeBlocksEngine, NoBlockReachesAnObstacle) {
+    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+    Load(drawer.Draw({U"HAND OVER THE MAP"}, 12, 300, false));
+    // A ruled box over the space after "OVER".
+    const std::vector<ocrtest::InkBox>& chars = page_.chars[0];
+    const int x = (chars[7].x2 + chars[8].x1) / 2;
+    LineGroup* wall = Node(kTreeObstacle, x - 2, 0, x + 2, page_.height - 1);
+    ASSERT_EQ(ptrlist_push(&obstacles_, wall), 0);
+    ASSERT_EQ(tb_extract_blocks(&elements_, &blocks_, &obstacles_, image_, TreeExtractParams{}, 2), 0);
+    size_t placed = 0;
+    for (int b = 0; b < blocks_.count; ++b) {
+        const LineGroup* block = group_at(blocks_, b);
+        EXPECT_FALSE(block->x1 <= wall->x2 && wall->x1 <= block->x2) << block->x1 << ".." << block->x2;
+        placed += ElementsOf(block).size();
+    }
+    EXPECT_EQ(placed, elements_.count);
+}
+
+}  // namespace
