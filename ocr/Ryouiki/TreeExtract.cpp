@@ -85,7 +85,7 @@ int run_stages(PtrList* elements, PtrList* chars_out, PtrList* lines_out, PtrLis
     }
     {
         Stage s(kLines);
-        if (int rc = tb_extract_lines(blocks_out, obstacles, image, params, mode)) return rc;
+        if (int rc = tb_extract_lines(blocks_out, elements, obstacles, image, params, mode)) return rc;
     }
     {
         Stage s(kMerge);

@@ -1,8 +1,5 @@
 #include "ocr/Ryouiki/TreeStages.h"
 
-int tb_extract_lines(PtrList*, PtrList*, const TreeImage&, const TreeExtractParams&, int) {
-    return kTreeStageNotBuilt;
-}
 int tb_merge_blocks(PtrList*, PtrList*, const TreeImage&, const TreeExtractParams&, int) {
     return kTreeStageNotBuilt;
 }

@@ -14,8 +14,10 @@ inline constexpr int kTreeStageNotBuilt = 14;
 
 int tb_extract_blocks(PtrList* elements, PtrList* blocks, PtrList* obstacles, const TreeImage& image,
                       const TreeExtractParams& params, int layout_mode);
-int tb_extract_lines(PtrList* blocks, PtrList* obstacles, const TreeImage& image, const TreeExtractParams& params,
-                     int layout_mode);
+// Gives every block its direction and lines (TreeLines.cpp); blocks that
+// lose all their cells go.
+int tb_extract_lines(PtrList* blocks, PtrList* elements, PtrList* obstacles, const TreeImage& image,
+                     const TreeExtractParams& params, int layout_mode);
 int tb_merge_blocks(PtrList* blocks, PtrList* obstacles, const TreeImage& image, const TreeExtractParams& params,
                     int layout_mode);
 // Moves every line that does not read as printed text into a kind-5 node

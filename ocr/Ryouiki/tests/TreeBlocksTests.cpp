@@ -10,6 +10,7 @@
 
 #include "ocr/Ryouiki/CharMetrics.h"
 #include "ocr/Ryouiki/TreeBlocks.h"
+#include "ocr/Ryouiki/TreeLines.h"
 #include "ocr/Ryouiki/TreeStages.h"
 #include "ocr/Ryouiki/tests/LineFixtures.h"
 #include "ocr/base/GlobalData.h"
@@ -317,6 +318,112 @@ TEST_F(TreeBlocksEngine, NoBlockReachesAnObstacle) {
         placed += ElementsOf(block).size();
     }
     EXPECT_EQ(placed, elements_.count);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TreeLines, ProjectionRuns) {
+    struct Case {
+        std::vector<int32_t> counts;
+        int minimum;
+        std::vector<std::pair<int, int>> runs;  // from start 100
+    } const cases[] = {
+        {{0, 5, 5, 0, 0, 5, 5, 5}, 1, {{101, 103}, {105, 107}}},  // the last run reaches the edge
+        {{5, 5, 5, 0, 5, 0}, 1, {{100, 103}, {104, 105}}},        // a run from coordinate 0
+        {{5, 5, 5, 5}, 1, {{100, 103}}},                          // one run over all
+        {{0, 5, 0, 0, 2, 1}, 2, {}},                              // short runs go; 2 is not above 2
+        {{0, 0, 0}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TreeBand> runs(c.counts.size());
+        // Threshold: 5 x 0.4 = 2.
+        const int n = projection_runs(100, c.counts.data(), static_cast<int>(c.counts.size()), runs.data(),
+                                      static_cast<int>(runs.size()), 5, 0.4, c.minimum);
+        ASSERT_EQ(n, static_cast<int>(c.runs.size()));
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(runs[i].start, c.runs[i].first);
+            EXPECT_EQ(runs[i].end, c.runs[i].second);
+        }
+    }
+}
+
+TEST_F(TreeBlocks, AssignLinesCutsStraddlingCellsAndSkipsRuleBands) {
+    // Cells 20 x 20 in two rows (y 0-19, 30-49) and one tall element
+    // across both rows (y 5-45) in a cell of its own.
+    LineGroup* block = Keep(tb_make_from_node(Element(0, 0, 19, 19)));
+    LineGroup* area = group_at(block->members, 0);
+    auto add = [&](int x1, int y1, int x2, int y2) {
+        LineGroup* cell = Node(kTreeCell, x1, y1, x2, y2);
+        ptrlist_push(&cell->members, Element(x1, y1, x2, y2));
+        ptrlist_push(&area->members, cell);
+    };
+    add(30, 0, 49, 19);
+    add(0, 30, 19, 49);
+    add(60, 5, 79, 45);
+    segnode_update_box(area);
+    segnode_update_box(block);
+    PtrList blocks{};
+    ptrlist_push(&blocks, block);
+    const int before = elements_.count;
+    const TreeBand bands[] = {{0, 19}, {30, 49}, {60, 61}};
+    ASSERT_EQ(tb_assign_lines(block, &blocks, &elements_, bands, 3, 1), 0);
+    // The tall element is cut at 24 into 5-24 and 25-45; the third band
+    // (80 long, 2 high) takes nothing and goes.
+    ASSERT_EQ(block->members.count, 2);
+    EXPECT_EQ(elements_.count, before + 1);
+    const LineGroup* top = group_at(block->members, 0);
+    const LineGroup* bottom = group_at(block->members, 1);
+    EXPECT_EQ(top->members.count, 3);
+    EXPECT_EQ(bottom->members.count, 2);
+    EXPECT_EQ(top->y2, 24);
+    EXPECT_EQ(bottom->y1, 25);
+    ptrlist_free(&blocks);
+}
+
+TEST_F(TreeBlocksEngine, BlocksGetTheirDirectionAndLines) {
+    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+    ASSERT_TRUE(drawer.ok());
+    struct Case {
+        bool vertical;
+        int mode;
+        int direction;
+    } const cases[] = {{false, 2, 1}, {true, 2, 2}, {true, 1, 2}, {true, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.vertical) + " mode " + std::to_string(c.mode));
+        Load(drawer.Draw({U"HANDOVERTHEMAP", U"KEEPALLBOXES"}, 12, 300, c.vertical));
+        ASSERT_EQ(tb_extract_blocks(&elements_, &blocks_, &obstacles_, image_, TreeExtractParams{}, c.mode), 0);
+        ASSERT_EQ(tb_extract_lines(&blocks_, &elements_, &obstacles_, image_, TreeExtractParams{}, c.mode), 0);
+        int with_lines = 0;
+        std::set<const LineGroup*> placed;
+        for (int b = 0; b < blocks_.count; ++b) {
+            const LineGroup* block = group_at(blocks_, b);
+            ASSERT_GT(block->members.count, 0);
+            int cells = 0;
+            for (int l = 0; l < block->members.count; ++l) {
+                const LineGroup* line = group_at(block->members, l);
+                cells += line->members.count;
+                std::set<int> drawn;
+                for (int k = 0; k < line->members.count; ++k) {
+                    const LineGroup* cell = group_at(line->members, k);
+                    for (int e = 0; e < cell->members.count; ++e) {
+                        placed.insert(group_at(cell->members, e));
+                        drawn.insert(LineOf(group_at(cell->members, e)));
+                    }
+                }
+                if (c.direction == 1 && !c.vertical) EXPECT_EQ(drawn.size(), 1u);
+            }
+            if (cells >= 3) {
+                ++with_lines;
+                EXPECT_EQ(block->dir, c.direction);
+            }
+        }
+        EXPECT_GE(with_lines, 2);
+        EXPECT_EQ(placed.size(), elements_.count);
+        seg_free_tree_list(&blocks_, kTreeElement);
+        free_line_groups(&elements_);
+    }
 }
 
 }  // namespace
