@@ -427,3 +427,125 @@ TEST_F(TreeBlocksEngine, BlocksGetTheirDirectionAndLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A horizontal block of one line of n cells w x h from (x, y) at the pitch.
+LineGroup* LineBlock(PtrList* elements, int x, int y, int n, int w, int h, int pitch) {
+    LineGroup* block = Node(kTreeBlock, 0, 0, 0, 0);
+    LineGroup* line = Node(kTreeLine, 0, 0, 0, 0);
+    ptrlist_push(&block->members, line);
+    for (int i = 0; i < n; ++i) {
+        LineGroup* e = Node(kTreeElement, x + i * pitch, y, x + i * pitch + w - 1, y + h - 1);
+        LineGroup* cell = Node(kTreeCell, e->x1, e->y1, e->x2, e->y2);
+        ptrlist_push(&cell->members, e);
+        ptrlist_push(&line->members, cell);
+        ptrlist_push(elements, e);
+    }
+    segnode_update_box(line);
+    segnode_set_direction(block, 1);
+    return block;
+}
+
+TEST_F(TreeBlocks, SideBySideBlocksMergeUnlessAFigureLiesBetween) {
+    struct Case {
+        int second_x;  // first block: 4 cells 20 x 30 at pitch 26 from x 10 (centre of the last 98)
+        bool obstacle;
+        int blocks_after;
+    } const cases[] = {
+        {114, false, 1},  // junction 26: the pitch
+        {118, false, 1},  // junction 30 <= 1.2 x 26 + 1 = 32
+        {124, false, 2},  // junction 36: too far
+        {114, true, 2},   // a figure between
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second_x);
+        PtrList blocks{}, obstacles{};
+        ptrlist_push(&blocks, LineBlock(&elements_, 10, 10, 4, 20, 30, 26));
+        ptrlist_push(&blocks, LineBlock(&elements_, c.second_x, 10, 4, 20, 30, 26));
+        if (c.obstacle) ptrlist_push(&obstacles, Node(kTreeObstacle, 91, 0, 112, 60));
+        ASSERT_EQ(tb_merge_blocks(&blocks, &elements_, &obstacles, TreeImage{}, TreeExtractParams{}, 2), 0);
+        EXPECT_EQ(blocks.count, c.blocks_after);
+        if (blocks.count == 1) {
+            const LineGroup* b = group_at(blocks, 0);
+            ASSERT_EQ(b->members.count, 1);
+            EXPECT_EQ(group_at(b->members, 0)->members.count, 8);
+            EXPECT_EQ(b->x2, c.second_x + 3 * 26 + 19);
+        }
+        seg_free_tree_list(&blocks, kTreeElement);
+        free_line_groups(&obstacles);
+    }
+}
+
+TEST_F(TreeBlocks, GroupingKeepsDirectionsAndSizesApart) {
+    struct Case {
+        int h2;  // height of the second block's cells (first: 30)
+        int dir2;
+        int blocks_after;
+    } const cases[] = {{30, 1, 1}, {34, 1, 1}, {37, 1, 2}, {30, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.h2);
+        PtrList blocks{}, obstacles{};
+        // The second block a line below the first (gap 8 < one cell height).
+        ptrlist_push(&blocks, LineBlock(&elements_, 10, 10, 4, 20, 30, 26));
+        LineGroup* second = LineBlock(&elements_, 10, 48, 4, 20, c.h2, 26);
+        if (c.dir2 == 2) second->dir = 2;
+        ptrlist_push(&blocks, second);
+        ASSERT_EQ(tb_group_blocks(&blocks, &obstacles, TreeExtractParams{}), 0);
+        EXPECT_EQ(blocks.count, c.blocks_after);
+        if (blocks.count == 1) EXPECT_EQ(group_at(blocks, 0)->members.count, 2);
+        seg_free_tree_list(&blocks, kTreeElement);
+    }
+}
+
+TEST_F(TreeBlocksEngine, WholeExtractionGivesOneBlockPerDrawnLine) {
+    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+    ASSERT_TRUE(drawer.ok());
+    struct Case {
+        double points;
+        int dpi;
+        int hand_mode;
+    } const cases[] = {{12, 300, 0}, {10, 300, 1}, {9, 400, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        Load(drawer.Draw({U"HAND OVER THE MAP", U"KEEP ALL BOXES"}, c.points, c.dpi, false));
+        const size_t drawn = elements_.count;
+        PtrList chars{}, lines{};
+        TreeExtractParams params;
+        params.hand_mode = c.hand_mode;
+        ASSERT_EQ(tree_extract_text_blocks(&elements_, &chars, &lines, &blocks_, &obstacles_, image_, params, 2, false),
+                  0);
+        EXPECT_EQ(elements_.count, 0);  // consumed
+        // Each output line from one drawn line; each drawn line's words in
+        // one block (its words may stay lines of their own: the pitch across
+        // a word space is not the character pitch, grouping joins them).
+        std::map<int, std::set<const LineGroup*>> blocks_of;
+        size_t cells_elements = 0;
+        for (int b = 0; b < blocks_.count; ++b) {
+            const LineGroup* block = group_at(blocks_, b);
+            for (int l = 0; l < block->members.count; ++l) {
+                const LineGroup* line = group_at(block->members, l);
+                std::set<int> drawn_lines;
+                for (int k = 0; k < line->members.count; ++k) {
+                    const LineGroup* cell = group_at(line->members, k);
+                    cells_elements += cell->members.count;
+                    for (int e = 0; e < cell->members.count; ++e)
+                        drawn_lines.insert(LineOf(group_at(cell->members, e)));
+                }
+                EXPECT_EQ(drawn_lines.size(), 1u);
+                EXPECT_EQ(line->dir, 1);
+                blocks_of[*drawn_lines.begin()].insert(block);
+            }
+        }
+        EXPECT_EQ(cells_elements, drawn);
+        EXPECT_EQ(chars.count, drawn);  // one component per capital
+        ASSERT_EQ(blocks_of.size(), 2u);
+        EXPECT_EQ(blocks_of[0].size(), 1u);
+        EXPECT_EQ(blocks_of[1].size(), 1u);
+        seg_free_tree_list(&blocks_, 0);
+        ptrlist_free(&lines);
+        ptrlist_free(&chars);
+    }
+}
+
+}  // namespace
