@@ -12,15 +12,11 @@
 #include "ocr/Ryouiki/TreeBlocks.h"
 #include "ocr/Ryouiki/TreeLines.h"
 #include "ocr/Ryouiki/TreeStages.h"
+#include "ocr/Ryouiki/tests/EngineFixture.h"
 #include "ocr/Ryouiki/tests/LineFixtures.h"
 #include "ocr/base/GlobalData.h"
 #include "platform/module/Module.h"
 #include "platform/testsupport/TestSupport.h"
-
-extern "C" uint32_t yobl_ocr_init(const char*, const char*, const char*, const char*, const char*, const char*,
-                                  const char*, const char*, const char*, const char*, uint32_t);
-extern "C" uint32_t yobl_ocr_init_mqdf(const char*);
-extern "C" uint32_t yobl_ocr_end();
 
 namespace {
 
@@ -192,26 +188,8 @@ TEST_F(TreeBlocks, OverlappingBlocksMergeAndObstaclesCutThem) {
     ptrlist_free(&blocks);
 }
 
-class TreeBlocksEngine : public ::testing::Test {
+class TreeBlocksEngine : public ryotest::EngineSuite {
 protected:
-    static void SetUpTestSuite() {
-        engine_ = plat::LoadLibraryA(plat::test::TreeFile(KORVANE_OCR_DIR "/orientocr.so").c_str());
-        if (!engine_ || global_data_init() != 1) return;
-        const std::string dir = plat::test::TreeFile(KORVANE_OCR_DIR) + "/";
-        std::vector<std::string> p;
-        for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
-                              "USER1.dic", "USER1.mag", "USER2.dic", "USER2.mag"})
-            p.push_back(dir + n);
-        started_ = yobl_ocr_init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(),
-                                 p[6].c_str(), p[7].c_str(), nullptr, nullptr, 0);
-        if (started_ == 0) started_ = yobl_ocr_init_mqdf((dir + "3all_reduceM.mqdf").c_str());
-    }
-    static void TearDownTestSuite() {
-        yobl_ocr_end();
-        if (engine_) plat::FreeLibrary(engine_);
-    }
-    void SetUp() override { ASSERT_EQ(started_, 0u); }
-
     // The page's components as elements; the image of the page.
     void Load(const ocrtest::DrawnPage& page) {
         page_ = page;
@@ -240,14 +218,10 @@ protected:
         return -1;
     }
 
-    static uint32_t started_;
-    static plat::HMODULE engine_;
     ocrtest::DrawnPage page_;
     TreeImage image_;
     PtrList elements_{}, blocks_{}, obstacles_{};
 };
-uint32_t TreeBlocksEngine::started_ = 1;
-plat::HMODULE TreeBlocksEngine::engine_ = nullptr;
 
 TEST_F(TreeBlocksEngine, EachDrawnWordBecomesOneBlock) {
     // Words: the runs of characters between spaces (one component each in
