@@ -59,7 +59,8 @@ TEST(ColorDistance, NearnessByKindsAndModes) {
     const float bound = 1.25f * color_threshold(4);
     ColorHcl a{0, 0, 0, 0.0f, 0.0f, 0.2f}, b = a;
     b.luma = a.luma + bound;
-    EXPECT_EQ(color_distance(a, 4, b, 4, 0, &d), bound > d ? 1 : 0);
+    const int at_bound = color_distance(a, 4, b, 4, 0, &d);
+    EXPECT_EQ(at_bound, bound > d ? 1 : 0);
     b.luma = a.luma + bound * 0.99f;
     EXPECT_EQ(color_distance(a, 4, b, 4, 0, &d), 1);
     b.luma = a.luma + bound * 1.01f;
