@@ -85,17 +85,17 @@ int run_stages(PtrList* elements, PtrList* chars_out, PtrList* lines_out, PtrLis
     }
     {
         Stage s(kLines);
-        if (int rc = tb_extract_lines(blocks_out, obstacles, image, params, mode)) return rc;
+        if (int rc = tb_extract_lines(blocks_out, elements, obstacles, image, params, mode)) return rc;
     }
     {
         Stage s(kMerge);
-        if (int rc = tb_merge_blocks(blocks_out, obstacles, image, params, mode)) return rc;
+        if (int rc = tb_merge_blocks(blocks_out, elements, obstacles, image, params, mode)) return rc;
     }
     const bool keep_hand = engine_param_OutputHandText() || params.hand_mode == 2;
     PtrList hand{};
     if (params.hand_mode != 0 || engine_param_UseHandTypeCheck()) {
         Stage s(kHand);
-        if (int rc = tb_check_hand_text(blocks_out, &hand, image, params)) {
+        if (int rc = tb_check_hand_text(blocks_out, &hand, elements, image, params)) {
             hand_over(&hand, blocks_out, false);
             return rc;
         }
@@ -138,6 +138,17 @@ int run_stages(PtrList* elements, PtrList* chars_out, PtrList* lines_out, PtrLis
         if (int rc = ptrlist_append_missing(&group_at(*blocks_out, i)->members, lines_out)) return rc;
     for (int i = 0; i < lines_out->count; ++i)
         if (int rc = ptrlist_append_missing(&group_at(*lines_out, i)->members, chars_out)) return rc;
+    // The elements now hang in the blocks; those left in none are freed.
+    std::vector<void*> held;
+    for (int i = 0; i < chars_out->count; ++i) {
+        const LineGroup* cell = group_at(*chars_out, i);
+        held.insert(held.end(), cell->members.items, cell->members.items + cell->members.count);
+    }
+    std::sort(held.begin(), held.end());
+    for (int i = 0; i < elements->count; ++i)
+        if (!std::binary_search(held.begin(), held.end(), elements->items[i]))
+            seg_free_node_tree(group_at(*elements, i), 0);
+    ptrlist_free(elements);
     return 0;
 }
 

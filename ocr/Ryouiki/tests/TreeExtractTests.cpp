@@ -75,16 +75,6 @@ TEST_F(TreeExtract, StagesRunInOrderAndStopAtTheFirstFailure) {
     EXPECT_EQ(elements.count + chars.count + lines.count + blocks.count, 0);
     EXPECT_EQ(profile_count("TB前処理（TB抽出）"), 1u);
     EXPECT_EQ(profile_count("段抽出（TB抽出）"), 0u);
-    // A real element reaches the block stage, which is not there yet: the
-    // call says so and the element stays with the caller.
-    ptrlist_push(&elements, Node(kTreeElement, 50, 50, 80, 80));
-    EXPECT_EQ(tree_extract_text_blocks(&elements, &chars, &lines, &blocks, &obstacles, Window(), {}, 2, false),
-              kTreeStageNotBuilt);
-    EXPECT_EQ(profile_count("段抽出（TB抽出）"), 1u);
-    EXPECT_EQ(profile_count("行抽出（TB抽出）"), 0u);
-    EXPECT_EQ(elements.count, 1);
-    EXPECT_EQ(blocks.count, 0);
-    seg_free_tree_list(&elements, 0);
     // Nothing at all is nothing to do; outputs that are not empty are refused.
     EXPECT_EQ(tree_extract_text_blocks(nullptr, nullptr, nullptr, nullptr, nullptr, TreeImage{}, {}, 0, false), 0);
     ptrlist_push(&elements, Node(kTreeElement, 50, 50, 80, 80));
