@@ -131,6 +131,7 @@ PlaneChoice choose_plane(const uint8_t* const planes[3], int width, int height, 
 int binarize_one_colour(const uint8_t* const planes[3], int width, int height, double k_shift, int s,
                         const LabelRect& r, double window_factor, double niblack_k, bool force_normal,
                         const TextTarget& out, EdgeAssist* assist) {
+    if (s < 1 || s > 3) return 8;
     const PlaneChoice choice = choose_plane(planes, width, height, r, k_shift, assist != nullptr);
     const int t = choice.t, tu = choice.tu, tl = choice.tl;
     const uint8_t* plane = planes[choice.plane];
@@ -621,7 +622,8 @@ uint32_t colour_text_image(const void* bitmap_info, const uint8_t* bits, uint32_
     int g = route.g;
     const auto* h = static_cast<const plat::BITMAPINFOHEADER*>(bitmap_info);
     const int width = h->biWidth, height = h->biHeight;
-    if (width <= 0 || height <= 0) return kConversion | 2;
+    // The interpolation weights are kept for scales 1 to 3 only.
+    if (width <= 0 || height <= 0 || para.scale < 1 || para.scale > 3) return kConversion | 2;
     const int s = para.scale;
     std::memset(text, 0, static_cast<size_t>((height - 1) * s + 1) * text_image_row_bytes((width - 1) * s + 1));
     Held held;

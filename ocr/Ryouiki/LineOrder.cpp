@@ -73,7 +73,20 @@ int find_link(const std::vector<Entry>& e, int i) {
     std::vector<int> above;
     for (int k = 0; k < static_cast<int>(e.size()); ++k)
         if (k != j && just_below(e[k], e[j])) above.push_back(k);
-    thin(e, above, [](const Entry& p, const Entry& q) { return p.y2 > q.y2; });
+    // Of two such lines overlapping in x only the one that reaches lower
+    // (the earlier of equals) is the line directly over j, whichever of the
+    // two comes first in the array.
+    std::vector<int> nearest;
+    for (size_t k = 0; k < above.size(); ++k) {
+        bool dropped = false;
+        for (size_t m = 0; m < above.size() && !dropped; ++m) {
+            if (m == k || !x_overlap(e[above[m]], e[above[k]])) continue;
+            const int lower = e[above[m]].y2, self = e[above[k]].y2;
+            dropped = lower > self || (lower == self && m < k);
+        }
+        if (!dropped) nearest.push_back(above[k]);
+    }
+    above.swap(nearest);
     for (int k : above)
         if (k != i && x_overlap(e[k], e[j])) return kNoLink;
     return j;

@@ -121,7 +121,8 @@ int pad_judge_photographs(const uint8_t* image, int row_bytes, int height, const
     profile_begin("JudgePhotograph");
     for (int i = 0; i < block_count && rc == 0; ++i) {
         LabelRect& b = blocks[i];
-        if (malformed(b)) {
+        // A block reaching past the page would make the sums read outside it.
+        if (malformed(b) || b.y2 >= height || b.x2 / 8 >= row_bytes) {
             rc = 8;
             break;
         }

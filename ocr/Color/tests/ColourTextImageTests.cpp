@@ -95,6 +95,26 @@ TEST(BitmapToTextImgColour, ColouredTextBecomesItsInk) {
         }
 }
 
+TEST(BitmapToTextImgColour, ScaleOutsideOneToThreeIsRefused) {
+    // The colour route's interpolation serves scales 1 to 3; a larger scale
+    // from a caller is a bad argument, not a write past the weight table.
+    testpage::Grey cover(200, 60, 4, 255);
+    ASSERT_TRUE(testpage::DrawText(cover, "Scale", 12, 100, 8, 40));
+    const ColourBitmap bmp(cover, {20, 30, 140}, {250, 240, 190});
+    TextImgPara p{};
+    uint32_t tw = 0, th = 0, size = 0;
+    yobl_ocr_ExtractTextPara(100, cover.width, cover.height, &p, &tw, &th, &size);
+    ASSERT_EQ(p.scale, 3);
+    p.scale = 4;
+    std::vector<uint8_t> text(static_cast<size_t>(text_image_row_bytes((cover.width - 1) * 4 + 1)) *
+                                  ((cover.height - 1) * 4 + 1),
+                              0);
+    EXPECT_EQ(yobl_ocr_BitmapToTextImg(bmp.info.data(), bmp.bits.data(), 0, p, text.data()), 0x60002u);
+    EXPECT_EQ(bitmap_to_text_image_doc(bmp.info.data(), bmp.bits.data(), 0, p, text.data(), 1, 0, 1), 0x60002u);
+    p.scale = 3;
+    EXPECT_EQ(yobl_ocr_BitmapToTextImg(bmp.info.data(), bmp.bits.data(), 0, p, text.data()), 0u);
+}
+
 TEST(BitmapToTextImgColour, HueAloneSeparatesRedFromBlueOfEqualLightness) {
     // Red ink (lightness 108) on blue ground (lightness 108): the grey route
     // sees next to nothing, the colour planes find the text.

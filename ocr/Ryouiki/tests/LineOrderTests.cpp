@@ -70,6 +70,28 @@ TEST(LineOrder, HeadingOverTwoColumnsLinksToNeither) {
     for (size_t i = 0; i < o.boxes.size(); ++i) EXPECT_EQ(o.first_char_x[i], o.boxes[i].x1);
 }
 
+TEST(LineOrder, TightlySetColumnsChainLineByLine) {
+    // Two columns of six lines 30 high with 3 pixels of leading: the line
+    // two above also ends within reach of a line's top, but the line just
+    // above reaches lower and is the one it continues. Each column is one
+    // group, read down, the left one first.
+    std::vector<std::vector<R>> text;
+    for (int k = 0; k < 6; ++k) {
+        text.push_back(Chars(10, 10 + 33 * k, 9, 20, 30, 30));
+        text.push_back(Chars(330, 10 + 33 * k, 9, 20, 30, 30));
+    }
+    const Ordered o = Order(text);
+    ASSERT_EQ(o.rc, 0);
+    EXPECT_EQ(o.sizes, std::vector<int>({6, 6}));
+    ASSERT_EQ(o.boxes.size(), 12u);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(o.boxes[k].x1, 10) << k;
+        EXPECT_EQ(o.boxes[k].y1, 10 + 33 * k) << k;
+        EXPECT_EQ(o.boxes[6 + k].x1, 330) << k;
+        EXPECT_EQ(o.boxes[6 + k].y1, 10 + 33 * k) << k;
+    }
+}
+
 TEST(LineOrder, SmallLinesAreDropped) {
     const Ordered o = Order({Chars(10, 10, 1, 13, 13, 0), Chars(10, 100, 10, 20, 30, 30), Chars(500, 10, 1, 10, 13, 0)});
     ASSERT_EQ(o.rc, 0);

@@ -111,6 +111,9 @@ TEST(JudgePhotographs, BadArguments) {
     const std::vector<LabelRect> chars = {Box(1, 1, 20, 20)};
     EXPECT_EQ(Judge(page, chars, {Box(10, 10, 5, 20)}, 0).rc, 8);
     EXPECT_EQ(Judge(page, {Box(9, 1, 2, 3)}, {Box(0, 0, 10, 10)}, 0).rc, 8);
+    // A block reaching below or right of the page is refused, not read.
+    EXPECT_EQ(Judge(page, chars, {Box(0, 0, 30, 400)}, 0).rc, 8);
+    EXPECT_EQ(Judge(page, chars, {Box(0, 0, 400, 30)}, 0).rc, 8);
     AreaSet* set = area_set_new();
     std::vector<LabelRect> blocks = {Box(0, 0, 10, 10)};
     EXPECT_EQ(pad_judge_photographs(nullptr, 8, 64, chars.data(), 1, blocks.data(), 1, 40, set, 400, 0), 8);
