@@ -1,6 +1,7 @@
 // The stage drivers of region segmentation with the discrimination passes:
-// the abnormal-box filter, and the entries' codes while the frame step and
-// the region records of the discrimination share are not in this build.
+// the abnormal-box filter, the region-table filter, and the entries' codes
+// while the region records of the discrimination share are not in this
+// build.
 #include "ocr/Ryouiki/LineGroup.h"
 #include "ocr/Ryouiki/SegmentDrivers.h"
 #include "ocr/Ryouiki/SegmentGroups.h"
