@@ -4,6 +4,7 @@
 #include "ocr/Lineexe/RuledLines.h"
 #include "ocr/Ryouiki/AreaSet.h"
 #include "ocr/Ryouiki/Discriminate.h"
+#include "ocr/Ryouiki/FrameCheck.h"
 #include "ocr/Ryouiki/LineGroup.h"
 #include "ocr/Ryouiki/Photograph.h"
 #include "ocr/Ryouiki/SegmentGroups.h"
@@ -13,6 +14,7 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
 #include "ocr/base/tools/SizeHistogram.h"
+#include "platform/base/Time.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +94,21 @@ struct PassTemps {
     }
 };
 
+// Stage times for the trace hook: each mark reports the milliseconds since
+// the one before.
+class StageClock {
+public:
+    StageClock() : last_(plat::GetTickCount()) {}
+    void Mark(const char* stage) {
+        const uint32_t now = plat::GetTickCount();
+        trace_noop(stage, now - last_, 8888);
+        last_ = now;
+    }
+
+private:
+    uint32_t last_;
+};
+
 int Fold(int rc) {
     if (rc == 0) return 0;
     uint32_t status = static_cast<uint32_t>(rc);
@@ -132,36 +149,25 @@ struct OwnedLists {
 }  // namespace
 
 int pad_del_abnormal_boxes(LabelRect* boxes, uint16_t* count, int resolution, int estimate) {
-    const int unit = resolution / 10;
-    const double c = (estimate >= 0.8 * unit && estimate <= 1.2 * unit) ? estimate : unit;
-    const double small_area = 0.1 * c * c, reach = 0.6 * c;
-    const int n = *count;
-    const auto area = [](const LabelRect& b) { return double(b.x2 - b.x1 + 1) * (b.y2 - b.y1 + 1); };
-    const auto cx = [](const LabelRect& b) { return (b.x1 + b.x2) / 2.0; };
-    const auto cy = [](const LabelRect& b) { return (b.y1 + b.y2) / 2.0; };
-    // Marks in the spare word while counting, so that every decision sees
-    // all small boxes.
-    for (int i = 0; i < n; ++i) {
-        boxes[i].spare = 0;
-        if (area(boxes[i]) >= small_area) continue;
-        int near = 0;
-        for (int j = 0; j < n && near < 10; ++j)
-            if (j != i && area(boxes[j]) < small_area && std::hypot(cx(boxes[i]) - cx(boxes[j]), cy(boxes[i]) - cy(boxes[j])) <= reach)
-                ++near;
-        if (near >= 10) boxes[i].spare = 1;
-    }
-    int k = 0;
-    for (int i = 0; i < n; ++i)
-        if (!boxes[i].spare) boxes[k++] = boxes[i];
-    *count = static_cast<uint16_t>(k);
-    return 0;
+    return pad_remove_abnormal_areas(boxes, count, resolution, estimate);
 }
 
-int ry_frame_extract(const LabelRect*, int, AreaSet*, LabelRect** frames, uint16_t* frame_count, int, int, int, int,
-                     int) {
+int ry_frame_extract(const LabelRect* components, int count, AreaSet* kinds, LabelRect** frames, uint16_t* frame_count,
+                     int mode, int resolution, int width, int height, int limit) {
     *frames = nullptr;
     *frame_count = 0;
-    return kNotInBuild;
+    if (count < 0 || count > 0xFFFF) return 8;
+    auto* out = static_cast<LabelRect*>(OCR_CALLOC(std::max(count, 1), sizeof(LabelRect)));
+    if (!out) return 1;
+    const int rc = ry_frame_check(components, static_cast<uint16_t>(count), kinds, out, frame_count, mode, resolution,
+                                  width, height, limit);
+    if (rc) {
+        OCR_FREE(out);
+        *frame_count = 0;
+        return rc;
+    }
+    *frames = out;
+    return 0;
 }
 
 int ryoiki_discriminate_layout(LabelRect*, uint16_t, LabelRect*, uint16_t, const uint8_t*, int, AreaSet*, int, int,
@@ -187,6 +193,7 @@ int docseg_stages(const uint8_t* image, int width, int height, int mode, const S
         return rc;
     };
     // 1-4: the components, the dominant height, ruled lines, nesting.
+    StageClock clock;
     if (FilteredBoxes(components, count, layout, &rects, &n)) return done(1);
     if (n == 0) return done(8);
     {
@@ -201,6 +208,7 @@ int docseg_stages(const uint8_t* image, int width, int height, int mode, const S
     if (split_off_ruled_lines(&rects, &n, *dominant, &ruled, &ruled_count)) return done(1);
     merged = static_cast<LabelRect*>(OCR_CALLOC(std::max<int>(n, 1), sizeof(LabelRect)));
     if (!merged || nest2d_merge_nested(rects, n, &merged, &merged_count)) return done(1);
+    clock.Mark("Tnest");
     const bool narrowed = control1 != 0 && control2 == 0;
     const int limit = layout && narrowed ? 0 : 30;
     int counter = 0;
@@ -218,6 +226,7 @@ int docseg_stages(const uint8_t* image, int width, int height, int mode, const S
                         : ryoiki_discriminate(t.rects, rect_count, merged, merged_count, image, row_bytes,
                                               &t.separators, t.kinds, height, resolution, &estimate);
         if (rc) return done(rc);
+        clock.Mark("Tdisc1");
         uint16_t frame_count = 0;
         rc = ry_frame_extract(t.rects, rect_count, t.kinds, &t.frames, &frame_count, mode, resolution, width, height,
                               limit);
@@ -227,11 +236,16 @@ int docseg_stages(const uint8_t* image, int width, int height, int mode, const S
             return done(0);
         }
         if (rc) return done(rc);
-        if (merged_count && estimate) pad_del_abnormal_boxes(merged, &merged_count, resolution, estimate);
+        if (merged_count && estimate) {
+            rc = pad_del_abnormal_boxes(merged, &merged_count, resolution, estimate);
+            if (rc) return done(rc);
+        }
         const int fourth = t.kinds->lists[3].count;
+        clock.Mark("Tdisc2");
         if (layout && narrowed && frame_count == 1 && t.kinds->lists[1].count == 1 &&
             std::abs(t.kinds->lists[1].entries[0].x1 - t.frames[0].x1) <= 4)
             counter = std::min(counter + 1, 3);
+        clock.Mark("Trmline");
         if (pad_append_photographs(t.kinds)) return done(1);
         // 6: region groups (framed text areas as regions, figures and
         // photographs as second-kind regions), ruled lines and separators.
@@ -261,12 +275,15 @@ int docseg_stages(const uint8_t* image, int width, int height, int mode, const S
         OCR_FREE(ruled);
         ruled = nullptr;
         ruled_count = 0;
+        clock.Mark("Tinit");
         const int max_pass = layout && narrowed ? std::min(counter + 3, 9) : 9;
         if (fourth == 0 || (layout && pass >= max_pass)) break;
     }
     if (layout) return done(0);
     // 6: characters, lines and blocks over the components.
-    return done(tree_lines_extract_h(lists.components, lists.chars, lists.lines, lists.regions[0], lists.groups));
+    const int rc = tree_lines_extract_h(lists.components, lists.chars, lists.lines, lists.regions[0], lists.groups);
+    clock.Mark("Ttree");
+    return done(rc);
 }
 
 int doc_segment_blocks_and_lines(const uint8_t* image, int width, int height, int mode, RegionTable* table,
@@ -317,4 +334,80 @@ int doc_segment_region(const uint8_t* /*image*/, int width, int height, int mode
                                   lists.regions[0], lists.groups);
     if (rc == 0) rc = FillTable(table, mode, lists.regions);
     return Fold(rc);
+}
+
+int docseg_filter_size(int resolution, int char_size) {
+    const int unit = resolution / 10;
+    return (char_size < 0.8 * unit || char_size > 1.2 * unit) ? unit : char_size;
+}
+
+bool docseg_filter_candidate(const RegionRecord& r, int size) {
+    if (r.kind != 0 || r.x1 < r.x0 || r.y1 < r.y0) return false;
+    const int w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;
+    const double ratio = static_cast<double>(std::max(w, h)) / std::min(w, h);
+    return ratio > 2.2 && w > 2 * size && h > 2 * size;
+}
+
+void docseg_filter_widen(RegionRecord* r, int window_width, int window_height) {
+    const int w = r->x1 - r->x0 + 1, h = r->y1 - r->y0 + 1;
+    if (w < h) {
+        r->x0 = static_cast<uint16_t>(std::max(r->x0 - 3, 0));
+        r->x1 = static_cast<uint16_t>(std::max<int>(r->x1, std::min(r->x1 + 3, window_width - 1)));
+    } else {
+        r->y0 = static_cast<uint16_t>(std::max(r->y0 - 3, 0));
+        r->y1 = static_cast<uint16_t>(std::max<int>(r->y1, std::min(r->y1 + 3, window_height - 1)));
+    }
+}
+
+int pad_select_abnormal_regions(const SegComponent*, int, const SegComponent*, int, const RegionRecord*, int, int,
+                                int, int* selected, int* selected_count) {
+    (void)selected;
+    *selected_count = 0;
+    return kNotInBuild;
+}
+
+int doc_segment_filter_blocks(RegionTable* table, const SegComponent* components, int count, int resolution,
+                              int window_width, int window_height, int char_size) {
+    const int f = docseg_filter_size(resolution, char_size);
+    const int n = std::max(count, 0), records = table && table->records ? table->count : 0;
+    auto* small = static_cast<SegComponent*>(OCR_CALLOC(std::max(n, 1), sizeof(SegComponent)));
+    auto* chars = static_cast<SegComponent*>(OCR_CALLOC(std::max(n, 1), sizeof(SegComponent)));
+    auto* candidates = static_cast<RegionRecord*>(OCR_CALLOC(std::max(records, 1), sizeof(RegionRecord)));
+    auto* index = static_cast<int*>(OCR_CALLOC(std::max(records, 1), sizeof(int)));
+    auto* selected = static_cast<int*>(OCR_CALLOC(std::max(records, 1), sizeof(int)));
+    const auto done = [&](int rc) {
+        OCR_FREE(selected);
+        OCR_FREE(index);
+        OCR_FREE(candidates);
+        OCR_FREE(chars);
+        OCR_FREE(small);
+        return rc;
+    };
+    if (!small || !chars || !candidates || !index || !selected) return done(1);
+    const int small_area = static_cast<int>(f * f * 0.1), narrow = static_cast<int>(f * 1.5),
+              tall = static_cast<int>(f * 0.5);
+    int small_count = 0, char_count = 0, candidate_count = 0;
+    for (int i = 0; i < n; ++i) {
+        const SegComponent& c = components[i];
+        const int w = c.x1 - c.x0 + 1, h = c.y1 - c.y0 + 1;
+        if (w * h < small_area) small[small_count++] = c;
+        if (w < narrow && std::max(w, h) > tall) chars[char_count++] = c;
+    }
+    for (int i = 0; i < records; ++i)
+        if (docseg_filter_candidate(table->records[i], f)) {
+            candidates[candidate_count] = table->records[i];
+            index[candidate_count++] = i;
+        }
+    if (char_count == 0 || candidate_count == 0) return done(0);
+    int selected_count = 0;
+    if (const int rc = pad_select_abnormal_regions(small, small_count, chars, char_count, candidates, candidate_count,
+                                                   resolution, f, selected, &selected_count))
+        return done(rc);
+    for (int k = 0; k < selected_count; ++k) {
+        if (selected[k] < 0 || selected[k] >= candidate_count) continue;
+        RegionRecord* r = &table->records[index[selected[k]]];
+        r->kind = 2;
+        docseg_filter_widen(r, window_width, window_height);
+    }
+    return done(0);
 }

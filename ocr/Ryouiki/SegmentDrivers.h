@@ -61,16 +61,36 @@ int doc_segment_region(const uint8_t* image, int width, int height, int mode, Re
                        const SegComponent* components, int count, int resolution, const RegionBox* given,
                        int given_count, int origin_x, int origin_y, int new_textblock);
 
-// Region steps of the discrimination share. Drops every merged box of area
-// below 0.1 c^2 with 10 or more such small boxes within 0.6 c of its
-// centre (c: the estimate when within 0.8 to 1.2 x resolution / 10, else
-// resolution / 10); 0.
+// Region steps of the discrimination share. The abnormal-area removal over
+// the merged boxes with the size estimate: 0, 1 no memory, 8 bad input.
 int pad_del_abnormal_boxes(LabelRect* boxes, uint16_t* count, int resolution, int estimate);
-// Not in this build (14): the frame step, the layout form of the
-// discrimination, and the region records from the six lists.
+// The frame step (the frame check with `limit` nesting steps): the inside
+// components of the framed text areas, as the next pass's boxes (*frames,
+// tracked, the caller's). 0, 1 no memory, or the check's code.
 int ry_frame_extract(const LabelRect* components, int count, AreaSet* kinds, LabelRect** frames, uint16_t* frame_count,
                      int mode, int resolution, int width, int height, int limit);
+// Not in this build (14): the layout form of the discrimination, and the
+// region records from the six lists.
 int ryoiki_discriminate_layout(LabelRect* rects, uint16_t rect_count, LabelRect* blocks, uint16_t block_count,
                                const uint8_t* image, int row_bytes, AreaSet* set, int height, int resolution,
                                int* estimate, int control1, int dominant);
 int ryouiki_res_build(RegionTable* table, int mode, PtrList* const regions[6]);
+
+// Post-processing of a region table: text regions (kind 0) that are long
+// and thin and lie among characters of the size f become figures (kind 2),
+// widened by 3 pixels across their shorter direction within the window
+// width x height. f outside 0.8 to 1.2 x resolution / 10 is replaced by
+// resolution / 10. 0; 1 when memory runs out; or the selection step's code.
+int doc_segment_filter_blocks(RegionTable* table, const SegComponent* components, int count, int resolution,
+                              int window_width, int window_height, int char_size);
+// Its parts: the character size used, whether a record is a candidate at
+// that size, and the widening of a selected record.
+int docseg_filter_size(int resolution, int char_size);
+bool docseg_filter_candidate(const RegionRecord& r, int size);
+void docseg_filter_widen(RegionRecord* r, int window_width, int window_height);
+// Selects, among the candidate regions, those that become figures (their
+// indexes into `candidates`). Not in this build (14).
+int pad_select_abnormal_regions(const SegComponent* small, int small_count, const SegComponent* chars, int char_count,
+                                const RegionRecord* candidates, int candidate_count, int resolution, int size,
+                                int* selected, int* selected_count);
+

@@ -1,6 +1,7 @@
 // The stage drivers of region segmentation with the discrimination passes:
-// the abnormal-box filter, and the entries' codes while the frame step and
-// the region records of the discrimination share are not in this build.
+// the abnormal-box filter, the region-table filter, and the entries' codes
+// while the region records of the discrimination share are not in this
+// build.
 #include "ocr/Ryouiki/LineGroup.h"
 #include "ocr/Ryouiki/SegmentDrivers.h"
 #include "ocr/Ryouiki/SegmentGroups.h"
@@ -19,23 +20,30 @@ SegComponent Comp(int x0, int y0, int x1, int y1) {
 }
 
 TEST(SegmentDrivers, AbnormalBoxesAreDroppedInClusters) {
-    // At 300 dpi with an estimate of 30: boxes below 90 pixels with ten or
-    // more such boxes within 18 pixels of their centre go.
-    std::vector<LabelRect> boxes;
-    const auto add = [&boxes](int x, int y, int w, int h) {
-        LabelRect r{};
-        r.x1 = static_cast<uint16_t>(x), r.y1 = static_cast<uint16_t>(y);
-        r.x2 = static_cast<uint16_t>(x + w - 1), r.y2 = static_cast<uint16_t>(y + h - 1);
-        boxes.push_back(r);
+    // At 300 dpi with an estimate of 30: a box below 90 pixels goes when the
+    // square of half side 18 around its centre holds ten or more such boxes,
+    // itself counted. Large boxes are kept first, then the kept small ones.
+    struct Case {
+        int specks;
+        uint16_t kept;
     };
-    for (int i = 0; i < 11; ++i) add(100 + 3 * (i % 4), 100 + 3 * (i / 4), 2, 2);  // a cluster of 11 specks
-    add(400, 400, 2, 2);                                                           // a lone speck
-    add(100, 100, 30, 30);                                                         // a character over the cluster
-    uint16_t n = static_cast<uint16_t>(boxes.size());
-    EXPECT_EQ(pad_del_abnormal_boxes(boxes.data(), &n, 300, 30), 0);
-    ASSERT_EQ(n, 2);
-    EXPECT_EQ(boxes[0].x1, 400);
-    EXPECT_EQ(boxes[1].x2, 129);
+    for (const Case c : {Case{11, 2}, Case{10, 2}, Case{9, 11}}) {
+        std::vector<LabelRect> boxes;
+        const auto add = [&boxes](int x, int y, int w, int h) {
+            LabelRect r{};
+            r.x1 = static_cast<uint16_t>(x), r.y1 = static_cast<uint16_t>(y);
+            r.x2 = static_cast<uint16_t>(x + w - 1), r.y2 = static_cast<uint16_t>(y + h - 1);
+            boxes.push_back(r);
+        };
+        for (int i = 0; i < c.specks; ++i) add(100 + 3 * (i % 4), 100 + 3 * (i / 4), 2, 2);  // a cluster of specks
+        add(400, 400, 2, 2);                                                                 // a lone speck
+        add(100, 100, 30, 30);                                                               // a character over them
+        uint16_t n = static_cast<uint16_t>(boxes.size());
+        EXPECT_EQ(pad_del_abnormal_boxes(boxes.data(), &n, 300, 30), 0);
+        ASSERT_EQ(n, c.kept) << c.specks;
+        EXPECT_EQ(boxes[0].x2, 129);
+        EXPECT_EQ(boxes[n - 1].x1, 400);
+    }
 }
 
 TEST(SegmentDrivers, EntriesFoldTheirCodes) {
@@ -51,8 +59,8 @@ TEST(SegmentDrivers, EntriesFoldTheirCodes) {
               0x20008);
     EXPECT_EQ(components, nullptr);
     EXPECT_EQ(doc_segment_region(nullptr, 100, 100, 2, &table, tiny, 1, 300, nullptr, 0, 0, 0, 0), 0x20008);
-    // A region of text: the frame step and the region records of the
-    // discrimination share are not in this build, and say so.
+    // A region of text: the region records of the discrimination share
+    // are not in this build, and say so.
     std::vector<uint8_t> image(static_cast<size_t>(64) * 400, 0);
     std::vector<SegComponent> text;
     for (int c = 0; c < 10; ++c) {
@@ -66,6 +74,50 @@ TEST(SegmentDrivers, EntriesFoldTheirCodes) {
     EXPECT_EQ(doc_segment_region(image.data(), 512, 400, 2, &table, text.data(), 10, 300, nullptr, 0, 0, 0, 0), 0x2000E);
     EXPECT_EQ(table.records, nullptr);
     EXPECT_EQ(table.count, 0);
+}
+
+RegionRecord Region(int kind, int x0, int y0, int x1, int y1) {
+    RegionRecord r{};
+    r.kind = static_cast<uint16_t>(kind);
+    r.x0 = static_cast<uint16_t>(x0), r.y0 = static_cast<uint16_t>(y0);
+    r.x1 = static_cast<uint16_t>(x1), r.y1 = static_cast<uint16_t>(y1);
+    return r;
+}
+
+TEST(SegmentDrivers, FilterBlocksSizeCandidatesAndWidening) {
+    EXPECT_EQ(docseg_filter_size(400, 0), 40);
+    EXPECT_EQ(docseg_filter_size(400, 31), 40);
+    EXPECT_EQ(docseg_filter_size(400, 32), 32);
+    EXPECT_EQ(docseg_filter_size(400, 48), 48);
+    EXPECT_EQ(docseg_filter_size(400, 49), 40);
+    EXPECT_FALSE(docseg_filter_candidate(Region(0, 0, 0, 299, 39), 40));   // not above 80 tall
+    EXPECT_TRUE(docseg_filter_candidate(Region(0, 0, 0, 299, 99), 40));    // ratio 3
+    EXPECT_FALSE(docseg_filter_candidate(Region(0, 0, 0, 199, 99), 40));   // ratio 2
+    EXPECT_FALSE(docseg_filter_candidate(Region(2, 0, 0, 299, 99), 40));   // a figure already
+    RegionRecord tall = Region(0, 1, 10, 100, 400);
+    docseg_filter_widen(&tall, 102, 500);
+    EXPECT_EQ(tall.x0, 0);
+    EXPECT_EQ(tall.x1, 101);
+    EXPECT_EQ(tall.y0, 10);
+    RegionRecord wide = Region(0, 10, 20, 400, 100);
+    docseg_filter_widen(&wide, 500, 500);
+    EXPECT_EQ(wide.y0, 17);
+    EXPECT_EQ(wide.y1, 103);
+    EXPECT_EQ(wide.x0, 10);
+}
+
+TEST(SegmentDrivers, FilterBlocksChangesNothingItCannotSelect) {
+    RegionRecord records[] = {Region(0, 0, 0, 299, 99), Region(0, 400, 0, 449, 39)};
+    RegionTable table{records, 2, 2};
+    // No character-like component: nothing to select, nothing changed.
+    const SegComponent big[] = {Comp(0, 0, 199, 199)};
+    EXPECT_EQ(doc_segment_filter_blocks(&table, big, 1, 400, 1000, 1000, 40), 0);
+    // Characters beside the candidate: the selection step is not in this
+    // build, and the table is left as it was.
+    const SegComponent text[] = {Comp(500, 500, 529, 539), Comp(540, 500, 569, 539)};
+    EXPECT_EQ(doc_segment_filter_blocks(&table, text, 2, 400, 1000, 1000, 40), 14);
+    for (const RegionRecord& r : records) EXPECT_EQ(r.kind, 0);
+    EXPECT_EQ(records[0].y1, 99);
 }
 
 }  // namespace
