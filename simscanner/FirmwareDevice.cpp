@@ -68,6 +68,7 @@ struct FirmDevice {
     bool rawHeaderNext = false;
     bool connected = true;
     uint8_t nakNext = 0;
+    int nakOnly = -1;        // with "nak N at CC": only command 1B CC is refused
     bool badAnswerNext = false;
     bool downloaded = false;
     // The page being scanned: the window of 1B D1, and the stream of raw
@@ -100,6 +101,7 @@ struct FirmDevice {
     void Reset() {
         status0 = 0x10;
         error = nakError = nakNext = pending = 0;
+        nakOnly = -1;
         std::memset(ext, 0, sizeof ext);
         out.clear();
         rawHeaderNext = badAnswerNext = downloaded = scanning = false;
@@ -179,9 +181,10 @@ struct FirmDevice {
         }
         // The loader alone knows only the download commands.
         const bool loaderOnly = !(status0 & 0x10) && c != 0x06 && c != 0x16 && c != 0x17;
-        if (!Acknowledged(c) || nakNext || loaderOnly) {
-            nakError = nakNext ? nakNext : 131;
-            nakNext = 0;
+        const bool nakThis = nakNext && (nakOnly < 0 || nakOnly == c);
+        if (!Acknowledged(c) || nakThis || loaderOnly) {
+            nakError = nakThis ? nakNext : 131;
+            if (nakThis) nakNext = 0, nakOnly = -1;
             out.push_back(kNak);
             return;
         }
@@ -600,7 +603,11 @@ int SimScannerFirmControl(const char* port, const char* command) {
     const std::string c = command;
     auto arg = [&](size_t at) { return static_cast<uint8_t>(std::strtoul(c.c_str() + at, nullptr, 0)); };
     auto on = [&](size_t at) { return c.compare(at, std::string::npos, "on") == 0; };
-    if (c.rfind("nak ", 0) == 0) dev->nakNext = arg(4);
+    if (c.rfind("nak ", 0) == 0) {
+        dev->nakNext = arg(4);
+        const auto at = c.find(" at ");
+        dev->nakOnly = at == std::string::npos ? -1 : static_cast<int>(std::strtoul(c.c_str() + at + 4, nullptr, 16));
+    }
     else if (c.rfind("error ", 0) == 0) dev->error = arg(6);
     else if (c == "answer bad") dev->badAnswerNext = true;
     else if (c == "button scan") dev->ext[1] |= 0x01;

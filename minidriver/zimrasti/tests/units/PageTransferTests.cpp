@@ -198,7 +198,7 @@ TEST(PageTransfer, ARefusedToneTableReachesTheNextRead) {
         GreyPage(conv, file);
         conv.firm.toneBlockLength = 266;
         conv.firm.toneBlock[4] = 1;  // 256 input entries
-        ASSERT_EQ(SimScannerFirmControl(kPort, "nak 5"), 0);  // the next acknowledged command is 1B C5
+        ASSERT_EQ(SimScannerFirmControl(kPort, "nak 5 at C5"), 0);  // the tone table, after the calibration
         ASSERT_EQ(StartPage(conv), 0);
         ASSERT_EQ(plat::WaitForSingleObject(conv.firm.page.thread, 10000), plat::WAIT_OBJECT_0);
         std::vector<uint8_t> page(1000);
@@ -244,7 +244,7 @@ TEST(PageTransfer, DumpsHoldTheRawBlocksAndTheDeliveredLines) {
         plat::CloseHandle(file);
 
         const std::string blocks =
-            folder + "/zimra0000-AC-G300,300-L" + std::to_string(c.blockLines) + "-S432.pno";
+            folder + "/zimra0001-AC-G300,300-L" + std::to_string(c.blockLines) + "-S432.pno";  // the first page of the calibration area
         const std::string raw = plat::test::ReadFile(blocks);
         ASSERT_EQ(raw.size(), 1440u * c.blockLines) << c.number << " " << blocks;
         // Line 5 of the page: after the first block (and its pattern line).
@@ -254,7 +254,7 @@ TEST(PageTransfer, DumpsHoldTheRawBlocksAndTheDeliveredLines) {
             EXPECT_EQ(uint8_t(raw[1440 * 5]), 255) << c.number;  // the pattern 255, 0, 0
             EXPECT_EQ(uint8_t(raw[1440 * 5 + 1]), 0) << c.number;
         }
-        const std::string delivered = plat::test::ReadFile(folder + "/zimra0000-AC-X100-L10-P10.raw");
+        const std::string delivered = plat::test::ReadFile(folder + "/zimra0001-AC-X100-L10-P10.raw");
         ASSERT_EQ(delivered.size(), c.deliveredBytes) << c.number;
         EXPECT_EQ(delivered.substr(0, 1000), std::string(page.begin(), page.end())) << c.number;
         std::filesystem::remove_all(folder);
