@@ -293,6 +293,9 @@ void ReadImage(Device& dev, const Command& cmd, uint8_t id, uint32_t length, uin
     }
 }
 
+// The vendor block (READ 0x69 / SEND 0x85): 128 bytes.
+constexpr uint32_t kVendorBlockBytes = 128;
+
 void Read(Device& dev, const Command& cmd, uint32_t length, uint32_t cap, Reply& r) {
     const uint8_t type = cmd.cdb[2];
     const uint32_t qualifier = Be16(cmd.cdb + 4);
@@ -320,6 +323,12 @@ void Read(Device& dev, const Command& cmd, uint32_t length, uint32_t cap, Reply&
             for (uint32_t i = 0; i < cap; ++i) out[i] = static_cast<uint8_t>(0x40 + i % 16);
             r.transferred = cap;
             return;
+        }
+        case 0x69: {
+            // The vendor block of the families that keep their setting bytes
+            // there: the first bytes of the setting memory.
+            std::memset(cmd.data, 0, cap);
+            return Answer(cmd, dev.state.eeprom, std::min<uint32_t>(cap, kVendorBlockBytes), cap, r);
         }
         case 0x00: case 0xA0: {
             // Raw blocks of the escape interface: zeros of the length asked.
@@ -386,6 +395,15 @@ void Send(Device& dev, const Command& cmd, uint32_t length, uint32_t, Reply& r) 
     case 0x95: case 0x96:
         if (length != 4) return Fail(dev, r, Sense::Illegal(kAscInvalidFieldInParameters));
         return KeepDownload(dev, cmd, length);
+    case 0x85:
+        // The vendor block back: the setting bytes it holds, final at once
+        // (these families have no separate commit).
+        if (length != kVendorBlockBytes || Be16(cmd.cdb + 4) != 0)
+            return Fail(dev, r, Sense::Illegal(kAscInvalidFieldInParameters));
+        std::memcpy(dev.state.eeprom, cmd.data, kVendorBlockBytes);
+        std::memcpy(dev.committedEeprom, cmd.data, kVendorBlockBytes);
+        dev.dirty = true;
+        return;
     case 0xA3:
         if (length != 1 || (cmd.data[0] != 0x80 && cmd.data[0] != 0))
             return Fail(dev, r, Sense::Illegal(kAscInvalidFieldInParameters));

@@ -110,6 +110,7 @@ DeviceSetPage::DeviceSetPage() : widget_(new QWidget()), lamp_(new CSpinEdit()) 
     auto* seconds = new QLineEdit(group);
     seconds->setObjectName("1032");
     g->addWidget(seconds, 0, 1);
+    fluorescent->setBuddy(seconds);  // the label's "&F" is the field's mnemonic, not a shown "&"
     auto* spin = new QWidget(group);
     spin->setObjectName("3004");
     spin->setFixedSize(16, 22);

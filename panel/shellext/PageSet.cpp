@@ -184,6 +184,17 @@ void ShowWarning(plat::HWND owner, UINT textId) {
     plat::MessageBoxA(owner, text, caption, plat::MB_OK | plat::MB_ICONWARNING);
 }
 
+// The captions of the device pages' templates.
+const char* TemplateCaption(UINT templateId) {
+    switch (templateId) {
+    case 1021: return "Diagnosis";
+    case 1023: return "Device Info";
+    case 1027: return "Device Set";
+    case 103: return "About";
+    default: return nullptr;
+    }
+}
+
 void CopyPointersToRecords() {
     for (PageRecord& r : g_pages) {
         r.regHelper = g_pageSet.regHelper;
@@ -327,7 +338,7 @@ void ReleaseStiDevice() {
 plat::HPROPSHEETPAGE CreatePageFromTemplate(PageRecord* record, plat::HINSTANCE__* resourceModule, UINT templateId,
                                             plat::DLGPROC proc, LPARAM lParam) {
     if (!record) return nullptr;
-    record->page = plat::PROPSHEETPAGE{88, 0, resourceModule, templateId, proc, lParam};
+    record->page = plat::PROPSHEETPAGE{88, 0, resourceModule, templateId, proc, lParam, TemplateCaption(templateId)};
     record->resourceModule = resourceModule;
     return plat::CreatePropertySheetPage(&record->page);
 }

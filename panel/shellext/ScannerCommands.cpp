@@ -129,8 +129,8 @@ int ReadVendorBlock(PageRecord* r, BYTE* block) {
 
 int WriteVendorBlock(PageRecord* r, BYTE* block, DWORD ablationCounter) {
     if (!block) return 0;
-    block[0] = High(ablationCounter);
-    block[1] = Low(ablationCounter);
+    block[0] = Low(ablationCounter);
+    block[1] = High(ablationCounter);
     return Send(r, {0x2A, 0, 0x85, 0, 0, 0, 0, 0, 0x80, 0}, kDirectionOut, block, kVendorBlockSize);
 }
 

@@ -35,7 +35,9 @@ int ReadPowerSaveModePage(PageRecord* r, WORD* value);
 int WritePowerSaveModePage(PageRecord* r, WORD value);
 int WriteModePage3D(PageRecord* r, BYTE value);
 // The vendor block: the first 128 bytes of the page's block; a write first
-// puts the low 16 bits of the ablation counter, high byte first, into bytes 0-1.
+// puts the low 16 bits of the ablation counter into bytes 0-1, low byte
+// first: the order in which the block holds it and the page reads it, so
+// that writing the block back leaves the counter as it was read.
 int ReadVendorBlock(PageRecord* r, BYTE* block);
 int WriteVendorBlock(PageRecord* r, BYTE* block, DWORD ablationCounter);
 int GetHardwareStatus(PageRecord* r, BYTE* buffer, WORD length);

@@ -87,6 +87,15 @@ HRESULT UpdateRegistry(const ClassEntry& e, bool reg) {
     return plat::S_OK;
 }
 
+// The type library's help string: the project name, its version and the
+// words "type library" in half-width katakana.
+const char* const kTypeLibHelp = "zorqext 1.0 \uFF80\uFF72\uFF8C\uFF9F \uFF97\uFF72\uFF8C\uFF9E\uFF97\uFF98";
+
+std::string ModuleFolder(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 }  // namespace
 }  // namespace shellext
 
@@ -122,7 +131,8 @@ PLAT_API HRESULT DllRegisterServer() {
         const HRESULT hr = UpdateRegistry(e, true);
         if (hr < 0) return hr;
     }
-    return plat::S_OK;
+    const std::string path = plat::ThisModulePath();
+    return plat::RegisterTypeLibrary(LIBID_ZorqEXTLib, "1.0", "409", kTypeLibHelp, path, ModuleFolder(path));
 }
 
 PLAT_API HRESULT DllUnregisterServer() {
@@ -130,7 +140,7 @@ PLAT_API HRESULT DllUnregisterServer() {
         const HRESULT hr = UpdateRegistry(e, false);
         if (hr < 0) return hr;
     }
-    return plat::S_OK;
+    return plat::UnregisterTypeLibrary(LIBID_ZorqEXTLib, "1.0");
 }
 
 }  // extern "C"

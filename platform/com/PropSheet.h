@@ -23,6 +23,9 @@ struct PROPSHEETPAGE {
     UINT templateId;
     DLGPROC pfnDlgProc;
     LPARAM lParam;
+    // The caption of the page's tab, which a dialog template would carry;
+    // null: the sheet names the tab by the template id.
+    const char* pszTitle = nullptr;
 };
 
 // A created page: a copy of its description.

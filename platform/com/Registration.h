@@ -60,4 +60,30 @@ inline HRESULT RegisterInprocServer(REFCLSID clsid, const char* description, con
     return WriteClassString(key + "\\InprocServer32", "ThreadingModel", threadingModel);
 }
 
+// A type library's entries below HKEY_CLASSES_ROOT\TypeLib\{libid}\VERSION:
+// its help string, the module that holds it for the locale (hexadecimal, no
+// leading zeros) on this platform, its flags and its help folder. Gives the
+// first failing registry result.
+inline HRESULT RegisterTypeLibrary(const GUID& libid, const char* version, const char* localeHex, const std::string& helpString,
+                                   const std::string& modulePath, const std::string& helpDir) {
+    const std::string key = "TypeLib\\" + GuidToString(libid) + "\\" + version;
+    HRESULT hr = WriteClassString(key, nullptr, helpString);
+    if (hr < 0) return hr;
+    hr = WriteClassString(key + "\\" + localeHex + "\\win64", nullptr, modulePath);
+    if (hr < 0) return hr;
+    hr = WriteClassString(key + "\\FLAGS", nullptr, "0");
+    if (hr < 0) return hr;
+    return WriteClassString(key + "\\HELPDIR", nullptr, helpDir);
+}
+
+// Removes one version of a type library, and the library's key when no
+// other version remains; a library that is not registered is no failure.
+inline HRESULT UnregisterTypeLibrary(const GUID& libid, const char* version) {
+    const std::string lib = "TypeLib\\" + GuidToString(libid);
+    const HRESULT hr = RemoveClassTree(lib + "\\" + version);
+    if (hr < 0) return hr;
+    RemoveClassKeyIfEmpty(lib);
+    return S_OK;
+}
+
 }  // namespace plat

@@ -130,6 +130,9 @@ void PropertySheet::Impl::CreatePage(int index) {
     OwnerHandleOfWidget(w);  // message boxes of the page are owned by it
     w->installEventFilter(new PaintRelay(this, w));
     Call(p, kInitDialog, 0, reinterpret_cast<LPARAM>(&p.handle->page));
+    // A page made after the sheet was first shown may need more room than
+    // the pages before it: the sheet grows to fit it (never shrinks).
+    if (open && dialog) dialog->resize(dialog->size().expandedTo(dialog->sizeHint()));
 }
 
 PropertySheet::PropertySheet(const char* caption) : impl_(new Impl) {
@@ -178,7 +181,8 @@ BOOL PropertySheet::AddPage(HPROPSHEETPAGE page, LPARAM sheet) {
     // Adding the first tab selects it, which creates the page; the page's
     // record must be in place first.
     i.tabs->blockSignals(true);
-    i.tabs->addTab(w, QString::number(page->page.templateId));
+    const char* title = page->page.pszTitle;
+    i.tabs->addTab(w, title && *title ? QString::fromUtf8(title) : QString::number(page->page.templateId));
     i.tabs->blockSignals(false);
     return TRUE;
 }

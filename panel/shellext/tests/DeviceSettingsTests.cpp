@@ -93,6 +93,31 @@ TEST_F(DeviceSettingsTest, WritesClearedCountersBackAndCommits) {
     EXPECT_EQ(ApplyDeviceSettings(&page), 0);
 }
 
+TEST_F(DeviceSettingsTest, TheVendorBlockFamilyKeepsItsCountersAcrossAnApply) {
+    ThePageSet().deviceType = 10;
+    Poke(0, {0x02, 0x01, 0x34, 0x12, 0x01});  // pad 0x0102, feeder 0x11234
+    ASSERT_EQ(ReadDeviceSettings(&page), 1);
+    EXPECT_EQ(DeviceSetData().imageLength, 128u);
+    DecodeCounters();
+    EXPECT_EQ(DeviceSetData().padCounter, 0x0102u);
+    EXPECT_EQ(DeviceSetData().feederTotal, 0x11234u);
+    // An apply that changes nothing leaves the counter as it was.
+    ASSERT_EQ(ApplyDeviceSettings(&page), 1);
+    ASSERT_EQ(ReadDeviceSettings(&page), 1);
+    DecodeCounters();
+    EXPECT_EQ(DeviceSetData().padCounter, 0x0102u);
+    // A cleared counter reaches the device; the rest of the block stays.
+    DeviceSetData().padCounter = 0;
+    ASSERT_EQ(ApplyDeviceSettings(&page), 1);
+    BYTE image[127] = {};
+    ASSERT_EQ(RunDiagnosticCommand(&page, kDiagEepromRead, nullptr, 0), 1);
+    ASSERT_EQ(ReceiveDiagnosticResult(&page, image, sizeof image), 1);
+    EXPECT_EQ(image[0], 0);
+    EXPECT_EQ(image[1], 0);
+    EXPECT_EQ(image[2], 0x34);
+    EXPECT_EQ(image[4], 0x01);
+}
+
 TEST_F(DeviceSettingsTest, TheWideImageGoesAsOne336ByteWrite) {
     ThePageSet().deviceType = 15;
     ASSERT_EQ(ReadDeviceSettings(&page), 1);

@@ -72,12 +72,22 @@ TEST_F(Commands, RefusesUnknownKindsAndReportsWhatTheDeviceRefuses) {
     // More than a one-byte parameter list on a narrow family is not sent.
     BYTE big[300] = {0, 255};
     EXPECT_EQ(RunDiagnosticCommand(&page, kDiagEepromWrite, big, sizeof big), 0);
-    // The simulated scanner has no vendor block.
+}
+
+TEST_F(Commands, TheVendorBlockGoesBackWithTheCounterInItsOwnOrder) {
     BYTE block[kVendorBlockSize] = {};
-    EXPECT_EQ(ReadVendorBlock(&page, block), 0);
-    EXPECT_EQ(WriteVendorBlock(&page, block, 0x12345), 0);
-    EXPECT_EQ(block[0], 0x23);
-    EXPECT_EQ(block[1], 0x45);
+    for (size_t i = 0; i < sizeof block; ++i) block[i] = static_cast<BYTE>(i * 3);
+    ASSERT_EQ(WriteVendorBlock(&page, block, 0x12345), 1);
+    EXPECT_EQ(block[0], 0x45);  // the low 16 bits, low byte first
+    EXPECT_EQ(block[1], 0x23);
+    BYTE back[kVendorBlockSize] = {};
+    ASSERT_EQ(ReadVendorBlock(&page, back), 1);
+    EXPECT_EQ(std::memcmp(back, block, sizeof block), 0);
+    // The device's setting memory holds the same bytes.
+    BYTE image[127] = {};
+    ASSERT_EQ(RunDiagnosticCommand(&page, kDiagEepromRead, nullptr, 0), 1);
+    ASSERT_EQ(ReceiveDiagnosticResult(&page, image, sizeof image), 1);
+    EXPECT_EQ(std::memcmp(image, block, sizeof image), 0);
 }
 
 TEST_F(Commands, ModePagesFollowTheDeviceType) {

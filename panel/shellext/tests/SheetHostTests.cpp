@@ -14,6 +14,7 @@
 #include "platform/com/Registration.h"
 #include "platform/module/Module.h"
 #include "platform/testsupport/TestSupport.h"
+#include "platform/testsupport/WindowScreenshot.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PropertySheet.h"
 #include "simscanner/SimScanner.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -123,8 +125,16 @@ TEST_F(SheetHost, LoadsTheRegisteredExtensionAndAppliesTheDeviceSetPageToTheScan
         ASSERT_EQ(sheet->PageCount(), 4);
         EXPECT_EQ(sheet->PageTemplate(0), 1021u);
         EXPECT_EQ(sheet->PageTemplate(3), 103u);
+        auto* tabs = sheet->Window()->findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        const char* const captions[] = {"Diagnosis", "Device Info", "Device Set", "About"};
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(tabs->tabText(i), captions[i]);
         QWidget* page = DeviceSet(*sheet);
         ASSERT_NE(page, nullptr);
+        // The sheet opened on the empty first page grows to fit this one.
+        EXPECT_GE(page->height(), page->minimumSizeHint().height());
+        EXPECT_GE(page->width(), page->minimumSizeHint().width());
+        if (sheet->Window()) plat::test::SaveWindowScreenshot(*sheet->Window(), "shellext-property-sheet");
         // Type 13 with an imprinter, without a flatbed: brake-roller
         // wording, lamp time shown but not editable, no slider, the ink
         // line and its Clear button offered.

@@ -327,6 +327,7 @@ protected:
 TEST_F(Module, RegistersBothHandlersUnderTheDeviceClassAndUnregistersThem) {
     const std::string wia = plat::ClassKeyPath(CLSID_WiaUIExtension), shell = plat::ClassKeyPath(CLSID_ShellExt);
     const std::string device = plat::ClassKeyPath(CLSID_DeviceUiClass);
+    const std::string lib = "TypeLib\\" + plat::GuidToString(LIBID_ZorqEXTLib) + "\\1.0";
     ASSERT_TRUE(plat::WriteClassString(device, nullptr, "Scanners") >= 0);
     ASSERT_TRUE(plat::WriteClassString(wia + "\\Stale", nullptr, "x") >= 0);
     for (int round = 0; round < 2; ++round) {
@@ -340,11 +341,15 @@ TEST_F(Module, RegistersBothHandlersUnderTheDeviceClassAndUnregistersThem) {
         EXPECT_EQ(Read(device + "\\shellex\\PropertySheetHandlers\\" + plat::GuidToString(CLSID_ShellExt)),
                   "ZorqExt extension");
         EXPECT_FALSE(KeyExists(wia + "\\Stale"));  // the class key is replaced whole
+        EXPECT_EQ(Read(lib), "zorqext 1.0 \uFF80\uFF72\uFF8C\uFF9F \uFF97\uFF72\uFF8C\uFF9E\uFF97\uFF98");
+        EXPECT_EQ(Read(lib + "\\409\\win64"), KORVANE_DULVAPANEL_PATH);
+        EXPECT_EQ(Read(lib + "\\FLAGS"), "0");
     }
     ASSERT_EQ(unreg(), plat::S_OK);
     EXPECT_FALSE(KeyExists(wia));
     EXPECT_FALSE(KeyExists(shell));
     EXPECT_FALSE(KeyExists(device + "\\shellex"));
+    EXPECT_FALSE(KeyExists("TypeLib\\" + plat::GuidToString(LIBID_ZorqEXTLib)));
     EXPECT_TRUE(KeyExists(device));
     EXPECT_EQ(Read(device), "Scanners");
 }
