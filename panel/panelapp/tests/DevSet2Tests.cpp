@@ -450,6 +450,22 @@ TEST_F(DevSet2Test, DeviceSettingPageShowsAndClearsTheConsumableCounters) {
     EXPECT_NE(plat::RegOpenKey(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Korvane TWAIN32\\Maintenance\\Pick", &key), 0);
 }
 
+TEST_F(DevSet2Test, AClearTheScannerDidNotTakeIsShownByTheNextFill) {
+    Current(model::Xantu, "Firmware=0K00\n");
+    SetDevice(62, 3);
+    ASSERT_EQ(SimScannerControl(0, "eepromwritefail 1"), 0);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    auto* page = dynamic_cast<CPelandraInfo*>(dialog->DeviceSettingPage());
+    ASSERT_NE(page, nullptr);
+    page->ClearButton(CPelandraInfo::kRow2)->click();
+    dialog->OnOK();
+    EXPECT_EQ(Device(62), 3);
+    EXPECT_NE(DevSetImageLength, 0);
+    CPelandraInfo again;
+    ASSERT_TRUE(again.CreatePage());
+    EXPECT_EQ(again.Edit(CPelandraInfo::kRow2)->text().toStdString(), "0");
+}
+
 TEST_F(DevSet2Test, XantuAtRevision0J01ShowsNoCleaningCounter) {
     Current(model::Xantu, "Firmware=0J01\n");
     SetDevice(48, 0x10);
