@@ -119,7 +119,7 @@ RztTransferSetupMode::RztTransferSetupMode(CKvrExpScannerCtrl& command, int mode
 }
 
 RztTransferSetupMode::~RztTransferSetupMode() {
-    if (active_ && (mode_ == 3 || mode_ == 2)) command_.CKvrScannerCtrl::SendDiagnostic(kSetupEnd, 16);
+    if (active_ && (mode_ == 3 || mode_ == 2)) command_.SendBracketEnd();
     if (mode_ != 1) {
         // A released lock is forgotten, so that a later scope that took none
         // (a reply read without its command) cannot release it twice.
@@ -138,6 +138,15 @@ uint32_t CKvrExpScannerCtrl::Scoped(int mode, F&& command) {
 }
 
 CKvrExpScannerCtrl::~CKvrExpScannerCtrl() { CloseOpenBracket(); }
+
+// The closing command succeeds on its own even after the bracketed command
+// failed; the status read afterwards must still show that failure, or a
+// write the scanner refused would be taken for done.
+void CKvrExpScannerCtrl::SendBracketEnd() {
+    const uint8_t status = LastRequestStatus(), haStatus = LastHostAdapterStatus(), target = LastTargetStatus();
+    CKvrScannerCtrl::SendDiagnostic(kSetupEnd, 16);
+    if (status != SS_COMP || haStatus != 0 || target != 0) KeepStatus(status, haStatus, target);
+}
 
 // The scope of a diagnostic half: spot mode off 0; on: 3 for a command
 // bracketed alone, else the half's own mode (1 first, 2 second).

@@ -50,6 +50,10 @@ protected:
     // or SRB_DIR_OUT), data.
     uint32_t Run(const uint8_t* cdb, uint8_t cdbLength, uint8_t direction, void* data, uint32_t length);
     uint8_t LunBits() const { return static_cast<uint8_t>(lun_ << 5); }
+    // Puts back the status bytes of an earlier request.
+    void KeepStatus(uint8_t status, uint8_t haStatus, uint8_t targetStatus) {
+        status_ = status, haStatus_ = haStatus, targetStatus_ = targetStatus;
+    }
 
 private:
     CAspiCtrl aspi_;
@@ -109,6 +113,8 @@ private:
     template <class F>
     uint32_t Scoped(int mode, F&& command);
     int DiagnosticScopeMode(int bothEnds, int pairedMode) const;
+    // "SETUP END" at the close of a bracket, keeping a failed command's status.
+    void SendBracketEnd();
 
     void* lock_ = nullptr;
     int spotMode_ = 0;

@@ -9,6 +9,7 @@
 #include "panel/panelapp/MainFrame.h"
 #include "panel/panelapp/ModelNames.h"
 
+#include "platform/config/Ini.h"
 #include "platform/config/Registry.h"
 #include "platform/ui/MessageBox.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -133,6 +135,53 @@ void ResetMaintenanceValue(const char* key, uint32_t value) {
     plat::RegCloseKey(k);
 }
 
+// The oldest models: their EEPROM is 96 bytes with plain sheet counts, and
+// the page keeps a backup of it beside the program ("a" for the first model
+// of each pair, "m" for the other).
+struct LegacyModel {
+    const char* prefix;
+    const char* backupPrefix;
+};
+constexpr LegacyModel kLegacyModels[] = {
+    {model::LegacySeries1, "a"},
+    {model::LegacySeries2, "m"},
+    {model::LegacyMain1, "a"},
+    {model::LegacyMain2, "m"},
+};
+constexpr int kLegacyEepromLength = 96;
+
+const LegacyModel* CurrentLegacyModel() {
+    const RztDeviceID id(CurrentProductName().c_str());
+    for (const LegacyModel& m : kLegacyModels)
+        if (id.IsModel(m.prefix)) return &m;
+    return nullptr;
+}
+
+// The driver's INI file, as its installation records it; empty when unknown.
+std::string DriverIniPath() {
+    plat::HKEY k = nullptr;
+    if (plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Korvane TWAIN32\\IniFile", 0, plat::KEY_READ,
+                           &k) != 0)
+        return {};
+    char path[1024] = {};
+    plat::DWORD type = 0, size = sizeof path - 1;
+    const bool ok = plat::RegQueryValueEx(k, "IniPath", nullptr, &type, reinterpret_cast<plat::BYTE*>(path), &size) == 0 &&
+                    type == plat::REG_SZ;
+    plat::RegCloseKey(k);
+    return ok ? std::string(path) : std::string();
+}
+
+// Writes the backup once: an existing file of the name is never replaced.
+void WriteEepromBackupOnce(const char* prefix, const uint8_t* eeprom) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d%d%d%d.e2p", prefix, eeprom[2], eeprom[15], eeprom[12], eeprom[13]);
+    const std::string path = ProgramFolderWithSlash() + name;
+    std::FILE* f = std::fopen(path.c_str(), "wbx");  // exclusive create
+    if (!f) return;
+    const bool ok = std::fwrite(eeprom, 1, kLegacyEepromLength, f) == kLegacyEepromLength;
+    if (std::fclose(f) != 0 || !ok) std::remove(path.c_str());  // no partial backup left to restore from
+}
+
 void Zero(uint8_t* image, int from, int to) { std::memset(image + from, 0, static_cast<size_t>(to - from + 1)); }
 
 void MarkBytes(DevSetPath path, std::initializer_list<std::pair<int, uint8_t>> bytes) {
@@ -215,7 +264,10 @@ int CPelandraInfo::FillPage() {
         }
     }
     const bool viewOnly = ThePanelFrame() && ThePanelFrame()->IsViewOnly();
-    if (!CounterSet(g)) {
+    if (const LegacyModel* legacy = CurrentLegacyModel()) {
+        const int result = FillLegacy(legacy->backupPrefix);
+        if (result != 0) return result;
+    } else if (!CounterSet(g)) {
         m_clear[kRow2]->setEnabled(false);
     } else {
         if (Vemor()) {
@@ -280,6 +332,33 @@ int CPelandraInfo::FillPage() {
     if (viewOnly)
         for (int r = kRow1; r <= kRow8; ++r)
             if (m_clear[r]) m_clear[r]->setEnabled(false);
+    return 0;
+}
+
+int CPelandraInfo::FillLegacy(const char* backupPrefix) {
+    const std::string ini = DriverIniPath();
+    m_scalingMode =
+        ini.empty() ? 0
+                    : static_cast<int32_t>(plat::GetPrivateProfileInt(CurrentProductName().c_str(), "ScalingMode", 0,
+                                                                        ini.c_str()));
+    uint8_t eeprom[kLegacyEepromLength] = {};
+    if (DevSetImageLength != 0) {
+        std::memcpy(eeprom, DevSetImage::Data(), sizeof eeprom);
+    } else {
+        if (!Bracketed([&](uint16_t h) { return rztwc_GetEEPROM(h, eeprom, sizeof eeprom) != 0; })) {
+            ErrorBox("Can not get the EEPROM data. \nCheck the connection of the scanner and retry again.");
+            return -1;
+        }
+        std::memcpy(DevSetImage::Data(), eeprom, sizeof eeprom);
+        DevSetImage::NoteDeviceCopy(0, kLegacyEepromLength);
+    }
+    WriteEepromBackupOnce(backupPrefix, eeprom);
+    SetValue(kAdf, LE16(eeprom, 32));
+    SetValue(kFb, LE16(eeprom, 38));
+    m_label[kRow2]->setText("Pad:");
+    SetValue(kRow2, LE16(eeprom, 56));
+    m_label[kRow3]->setText("Pick Roller:");
+    SetValue(kRow3, LE16(eeprom, 62));
     return 0;
 }
 
@@ -545,8 +624,10 @@ void CPelandraInfo::OnClear(int row) {
 
 void CPelandraInfo::OnOK() {
     const int result = TheDevSetCtrl().Store(1);
-    DevSetImageLength = 0;
+    // An image the scanner did not take stays the page's source, so a
+    // later fill shows the unwritten clears instead of reading them away.
     if (result == -1 || result == -2) throw panelappException(result);
+    DevSetImageLength = 0;
 }
 
 void CPelandraInfo::OnCancel() { DevSetImageLength = 0; }

@@ -42,13 +42,17 @@ public:
     QPushButton* ClearButton(int row) const { return m_clear[row]; }
     // The counter record of rows 1 to 6.
     Counter& CounterOf(int row) { return m_counters[row - kRow1]; }
+    int32_t ScalingMode() const { return m_scalingMode; }
 
 protected:
     void BuildControls() override;
 
 private:
+    // The oldest models: 96 bytes of EEPROM, plain counts, a backup file.
+    int FillLegacy(const char* backupPrefix);
     void EnableRow(int row, bool on);
     void SetValue(int row, uint32_t value);
+    int32_t m_scalingMode = -1;  // shown by the scaling radio group
     bool m_imprinter = false;
     uint8_t m_vpd92 = 0, m_vpd93 = 0;
     Counter m_counters[6];

@@ -67,5 +67,11 @@ inline constexpr char YorbelStem[] = "SIMSCAN YB10";
 inline constexpr char NobraStem[] = "SIMSCAN HK10";
 inline constexpr char OlderInkModel1[] = "SIMSCAN OL100";
 inline constexpr char OlderInkModel2[] = "SIMSCAN OL200";
+// The oldest models, with a 96-byte EEPROM: a pair of an older series and
+// two older prefixes of the main series.
+inline constexpr char LegacySeries1[] = "SIMSCAN AV10";
+inline constexpr char LegacySeries2[] = "SIMSCAN AV20";
+inline constexpr char LegacyMain1[] = "SIMSCAN SC10";
+inline constexpr char LegacyMain2[] = "SIMSCAN SC20";
 
 }  // namespace model

@@ -148,6 +148,25 @@ TEST_F(DevAccess, EepromImageIsReadWrittenAndCommitted) {
     }
 }
 
+TEST_F(DevAccess, ARefusedWriteFailsAlsoInsideASpotModeBracket) {
+    Devices({"SIMSCAN DX100"});
+    const uint16_t h = rztwc_Open(nullptr);
+    ASSERT_NE(h, 0);
+    const uint8_t bytes[2] = {5, 6};
+    for (int spot : {0, 1}) {
+        rztwc_SetSpotMode(spot);
+        ASSERT_EQ(SimScannerControl(0, "eepromwritefail 1"), 0);
+        // The closing "SETUP END" succeeds; the write's own failure counts.
+        EXPECT_EQ(rztwc_WriteEEPROM(h, bytes, 2, 200 + spot * 2), 0) << spot;
+        EXPECT_EQ(rztwc_GetErrorInfo(), kRztwcCommandFailed) << spot;
+        uint8_t working[2] = {};
+        ASSERT_EQ(SimScannerGetMemory(0, 0, 200 + spot * 2, working, 2), 0);
+        EXPECT_NE(std::memcmp(working, bytes, 2), 0) << spot;
+        EXPECT_EQ(rztwc_WriteEEPROM(h, bytes, 2, 200 + spot * 2), 1) << spot;
+    }
+    rztwc_SetSpotMode(0);
+}
+
 TEST_F(DevAccess, ExclusiveAccessIsRefusedWhileAnotherUserHoldsTheScanner) {
     Devices({"SIMSCAN DX100"});
     const uint16_t h = rztwc_Open(nullptr);

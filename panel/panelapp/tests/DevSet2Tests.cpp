@@ -28,6 +28,7 @@
 #include <QTreeWidget>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <memory>
@@ -449,6 +450,22 @@ TEST_F(DevSet2Test, DeviceSettingPageShowsAndClearsTheConsumableCounters) {
     EXPECT_NE(plat::RegOpenKey(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Korvane TWAIN32\\Maintenance\\Pick", &key), 0);
 }
 
+TEST_F(DevSet2Test, AClearTheScannerDidNotTakeIsShownByTheNextFill) {
+    Current(model::Xantu, "Firmware=0K00\n");
+    SetDevice(62, 3);
+    ASSERT_EQ(SimScannerControl(0, "eepromwritefail 1"), 0);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    auto* page = dynamic_cast<CPelandraInfo*>(dialog->DeviceSettingPage());
+    ASSERT_NE(page, nullptr);
+    page->ClearButton(CPelandraInfo::kRow2)->click();
+    dialog->OnOK();
+    EXPECT_EQ(Device(62), 3);
+    EXPECT_NE(DevSetImageLength, 0);
+    CPelandraInfo again;
+    ASSERT_TRUE(again.CreatePage());
+    EXPECT_EQ(again.Edit(CPelandraInfo::kRow2)->text().toStdString(), "0");
+}
+
 TEST_F(DevSet2Test, XantuAtRevision0J01ShowsNoCleaningCounter) {
     Current(model::Xantu, "Firmware=0J01\n");
     SetDevice(48, 0x10);
@@ -457,6 +474,56 @@ TEST_F(DevSet2Test, XantuAtRevision0J01ShowsNoCleaningCounter) {
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->Edit(CPelandraInfo::kRow1)->isEnabled());
     EXPECT_EQ(page->Edit(CPelandraInfo::kRow1)->text().toStdString(), "");
+}
+
+TEST_F(DevSet2Test, OldestModelsShowPlainCountsAndKeepOneEepromBackup) {
+    // The driver's INI file, found through its installation's key.
+    const std::string ini = plat::JoinPath(programFolder, "driver.ini");
+    ASSERT_TRUE(plat::test::WriteFile(ini, std::string("[") + model::LegacyMain2 + "]\nScalingMode=2\n"));
+    plat::HKEY key = nullptr;
+    ASSERT_EQ(plat::RegCreateKey(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Korvane TWAIN32\\IniFile", &key), 0);
+    plat::RegSetValueEx(key, "IniPath", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(ini.c_str()),
+                        static_cast<plat::DWORD>(ini.size() + 1));
+    plat::RegCloseKey(key);
+
+    auto backup = [&](const char* name) {
+        std::FILE* f = std::fopen((programFolder + "/" + name).c_str(), "rb");
+        std::string bytes;
+        if (!f) return bytes;
+        char b[200];
+        bytes.assign(b, std::fread(b, 1, sizeof b, f));
+        std::fclose(f);
+        return bytes;
+    };
+    // Two scanners of a legacy pair whose name bytes agree share one file:
+    // the first one's bytes stay in it.
+    std::string first;
+    for (const char* product : {model::LegacyMain2, model::LegacyMain2}) {
+        ASSERT_NO_FATAL_FAILURE(Current(product));
+        DevSetImageLength = 0;
+        for (auto [offset, value] : std::initializer_list<std::pair<int, int>>{
+                 {2, 1}, {15, 2}, {12, 3}, {13, 4}, {32, 0x10}, {33, 1}, {38, 7}, {56, 0x2C}, {57, 1}, {62, 9}, {95, 0x5A}})
+            SetDevice(offset, value);
+        if (!first.empty()) SetDevice(95, 0x33);
+        ASSERT_NO_FATAL_FAILURE(Open());
+        auto* page = dynamic_cast<CPelandraInfo*>(dialog->DeviceSettingPage());
+        ASSERT_NE(page, nullptr);
+        auto text = [&](int row) { return page->Edit(row)->text().toStdString(); };
+        EXPECT_EQ(text(CPelandraInfo::kAdf), "272");
+        EXPECT_EQ(text(CPelandraInfo::kFb), "7");
+        EXPECT_EQ(page->Label(CPelandraInfo::kRow2)->text().toStdString(), "Pad:");
+        EXPECT_EQ(text(CPelandraInfo::kRow2), "300");
+        EXPECT_EQ(page->Label(CPelandraInfo::kRow3)->text().toStdString(), "Pick Roller:");
+        EXPECT_EQ(text(CPelandraInfo::kRow3), "9");
+        EXPECT_EQ(page->CounterOf(CPelandraInfo::kRow2).count, 0u);
+        EXPECT_EQ(page->ScalingMode(), 2);
+        EXPECT_EQ(DevSetImage::Data()[95], first.empty() ? 0x5A : 0x33);  // the image holds the read
+        if (first.empty()) first = backup("m1234.e2p");
+        dialog.reset();
+    }
+    ASSERT_EQ(first.size(), 96u);
+    EXPECT_EQ(static_cast<uint8_t>(first[95]), 0x5A);
+    EXPECT_EQ(backup("m1234.e2p"), first);
 }
 
 TEST_F(DevSet2Test, ScreenshotsOfTheMainDialogAndItsPages) {
