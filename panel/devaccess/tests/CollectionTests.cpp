@@ -43,11 +43,11 @@ protected:
 
 TEST_F(Collection, OnlyThisMakersScannersAreCollectedAndEnumeratedInOrder) {
     // Another maker's scanner and one whose vendor differs only in case
-    // are left out.
+    // are left out; both vendors of this system's scanners are kept.
     Devices({{"SIMSCAN DX100", ""},
              {"SIMSCAN DX110", "Vendor=Othermkr\n"},
              {"SIMSCAN JV100", ""},
-             {"SIMSCAN DX200", ""},
+             {"SIMSCAN DX200", "Vendor=Zorq\n"},
              {"SIMSCAN DX210", "Vendor=korvane\n"},
              {"SIMSCAN JV100", ""}});
     EXPECT_EQ(rztwc_Open(nullptr), 1);
