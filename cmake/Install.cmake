@@ -60,6 +60,7 @@ set(KORVANE_DATA_FILES
   twain_32/Kvrvondra/OnxipCore/SinCos.bin
   twain_32/Kvrscan32/Filters/SinCos.bin
   panel/usbenv.ini
+  panel/KvrScanner.id
   fwlogtool/fwlogtool.ini)
 foreach(f IN LISTS KORVANE_DATA_FILES)
   get_filename_component(rel ${f} DIRECTORY)

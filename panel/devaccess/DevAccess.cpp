@@ -1,13 +1,13 @@
-// The scanner access library's collection and device exports, over the one
-// ASPI layer and command object of the application object (DevAccessApp).
-// Scanners are found by the device type and INQUIRY of every target of
-// every host adapter; EEPROM images are read and written with the vendor's
+// The scanner access library's exclusive access and device exports, over the
+// one ASPI layer and command object of the application object
+// (DevAccessApp) and the scanners it collected (Scanners). EEPROM images are read and written with the vendor's
 // named diagnostics (SEND DIAGNOSTIC / RECEIVE DIAGNOSTIC RESULTS). Exports
 // whose commands this build does not carry yet fail with an error code and
 // send nothing.
 #include "panel/devaccess/DevAccess.h"
 
 #include "panel/devaccess/DevAccessApp.h"
+#include "panel/devaccess/Scanners.h"
 
 #include "platform/aspi/Aspi.h"
 #include "platform/base/Errors.h"
@@ -33,21 +33,12 @@ using devaccess::App;
 using devaccess::CheckLastCommand;
 using devaccess::EnsureAspiLayer;
 using devaccess::Fail;
+using devaccess::ScannerOf;
 
 namespace {
 
 constexpr uint32_t kDiagNameLength = 16;
 constexpr uint32_t kEepromWriteMax = 1024;
-
-struct Scanner {
-    ScannerRecord record{};
-};
-
-struct Search {
-    uint32_t id = 0;
-    std::string pattern;
-    size_t next = 0;
-};
 
 // One named mutex of the exclusive-access family, created owned.
 class DeviceKeeper {
@@ -112,10 +103,6 @@ private:
 };
 
 struct LibraryState {
-    std::vector<Scanner> scanners;
-    bool listBuilt = false;
-    std::vector<Search> searches;
-    uint32_t nextSearch = 1;
     std::unique_ptr<DeviceKeeperScsiEx> keeper;
 };
 
@@ -124,91 +111,7 @@ LibraryState& State() {
     return state;
 }
 
-bool SameText(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-    return *a == *b;
-}
-
 devaccess::CAspiCtrl& Aspi() { return App().command.Aspi(); }
-
-// The system layer, loaded again by the collection after rztwc_Close.
-bool LoadSystemAspiLayer() { return Aspi().Loaded() || Aspi().LoadSystemAspiLayer(); }
-
-// INQUIRY of a scanner for the collection, outside any scope.
-bool InquiryOf(const ScannerRecord& to, BYTE* out, BYTE length) {
-    devaccess::SelectScanner(to.hostAdapterId, to.targetId);
-    App().command.devaccess::CKvrScannerCtrl::Inquiry(out, length);
-    return CheckLastCommand();
-}
-
-// Finds the scanners of every host adapter of the layer.
-void BuildScannerList() {
-    LibraryState& s = State();
-    s.scanners.clear();
-    s.listBuilt = true;
-    if (!LoadSystemAspiLayer()) return;
-    const DWORD info = Aspi().GetSupportInfo();
-    if (((info >> 8) & 0xFF) != SS_COMP) return;
-    const int adapters = static_cast<int>(info & 0xFF);
-    for (int ha = 0; ha < adapters; ++ha) {
-        for (BYTE target = 0; target < 8; ++target) {
-            SRB_GDEVBlock dev{};
-            dev.SRB_Cmd = SC_GET_DEV_TYPE;
-            dev.SRB_HaId = static_cast<BYTE>(ha);
-            dev.SRB_Target = target;
-            Aspi().GetDeviceType(&dev);
-            if (dev.SRB_Status != SS_COMP || dev.SRB_DeviceType != DTYPE_SCANNER) continue;
-            Scanner sc;
-            sc.record.hostAdapterId = static_cast<uint8_t>(ha);
-            sc.record.targetId = target;
-            BYTE inquiry[96] = {};
-            if (!InquiryOf(sc.record, inquiry, sizeof inquiry)) continue;
-            int n = 16;
-            while (n > 0 && (inquiry[16 + n - 1] == ' ' || inquiry[16 + n - 1] == 0)) --n;
-            std::memcpy(sc.record.productName, inquiry + 16, n);
-            s.scanners.push_back(sc);
-        }
-    }
-}
-
-// The scanner of a handle (1-based index of the list), or null.
-const ScannerRecord* ScannerOf(uint16_t handle) {
-    LibraryState& s = State();
-    if (handle == 0 || handle > s.scanners.size()) return nullptr;
-    return &s.scanners[handle - 1].record;
-}
-
-uint16_t HandleOf(const ScannerRecord* record) {
-    LibraryState& s = State();
-    if (!record) return static_cast<uint16_t>(Fail(kRztwcBadArgument));
-    if (!s.listBuilt || s.scanners.empty()) return static_cast<uint16_t>(Fail(kRztwcNoScanner));
-    if (record->targetId >= 8) return static_cast<uint16_t>(Fail(kRztwcBadArgument));
-    char name[17] = {};
-    std::memcpy(name, record->productName, 16);
-    for (size_t i = 0; i < s.scanners.size(); ++i) {
-        const ScannerRecord& r = s.scanners[i].record;
-        if (SameText(r.productName, name) && r.hostAdapterId == record->hostAdapterId && r.targetId == record->targetId)
-            return static_cast<uint16_t>(i + 1);
-    }
-    return static_cast<uint16_t>(Fail(kRztwcNotFound));
-}
-
-bool Matches(const Search& search, const ScannerRecord& r) {
-    return search.pattern == "*" || SameText(r.productName, search.pattern.c_str());
-}
-
-bool NextMatch(Search& search, ScannerRecord* out) {
-    const auto& list = State().scanners;
-    while (search.next < list.size()) {
-        const ScannerRecord& r = list[search.next++].record;
-        if (Matches(search, r)) {
-            *out = r;
-            return true;
-        }
-    }
-    return false;
-}
 
 // Sends a named diagnostic with its parameters, bracketed alone.
 bool SendDiag(const void* block, uint32_t length) {
@@ -228,10 +131,10 @@ bool DiagnosticAnswer(const char (&name)[kDiagNameLength + 1], void* out, uint32
 // The common start of a device command: the kept code reset (unless the
 // export keeps it), a usable layer and a known handle; the scanner is
 // selected in the command object.
-const ScannerRecord* DeviceFor(uint16_t handle, bool resetCode = true) {
+const devaccess::CScanner* DeviceFor(uint16_t handle, bool resetCode = true) {
     if (resetCode) App().keptError = kRztwcNoError;
     if (!EnsureAspiLayer()) return nullptr;
-    const ScannerRecord* r = ScannerOf(handle);
+    const devaccess::CScanner* r = ScannerOf(handle);
     if (!r) {
         Fail(kRztwcUnknownHandle);
         return nullptr;
@@ -245,85 +148,54 @@ int32_t NotCarried() { return Fail(kRztwcCommandFailed); }
 
 }  // namespace
 
-RZTWC_API uint32_t rztwc_FindFirstScanner(const char* pattern, ScannerRecord* record) {
-    if (!pattern || !record) return static_cast<uint32_t>(Fail(kRztwcBadArgument));
-    LibraryState& s = State();
-    if (s.scanners.empty()) BuildScannerList();
-    if (s.scanners.empty()) return static_cast<uint32_t>(Fail(kRztwcNoScanner));
-    Search search{s.nextSearch++, pattern, 0};
-    if (s.nextSearch == 0) s.nextSearch = 1;
-    if (!NextMatch(search, record)) return static_cast<uint32_t>(Fail(kRztwcNotFound));
-    s.searches.push_back(search);
-    return search.id;
-}
-
-RZTWC_API int32_t rztwc_FindNextScanner(uint32_t search, ScannerRecord* record) {
-    if (!record) return Fail(kRztwcBadArgument);
-    for (Search& s : State().searches)
-        if (s.id == search) return NextMatch(s, record) ? 1 : Fail(kRztwcNotFound);
-    return Fail(kRztwcBadArgument);
-}
-
-RZTWC_API int32_t rztwc_FindClose(uint32_t search) {
-    auto& list = State().searches;
-    list.erase(std::remove_if(list.begin(), list.end(), [search](const Search& s) { return s.id == search; }), list.end());
-    return 1;
-}
-
-RZTWC_API uint16_t rztwc_GetScannerHandle(const ScannerRecord* record) { return HandleOf(record); }
-
-RZTWC_API uint16_t rztwc_OpenEx(const ScannerRecord* record) {
-    if (State().scanners.empty()) BuildScannerList();
-    return HandleOf(record);
-}
-
-RZTWC_API uint16_t rztwc_Open(const char* productName) {
-    LibraryState& s = State();
-    if (s.scanners.empty()) BuildScannerList();
-    if (s.scanners.empty()) return static_cast<uint16_t>(Fail(kRztwcNoScanner));
-    if (!productName) return 1;
-    for (size_t i = 0; i < s.scanners.size(); ++i)
-        if (SameText(s.scanners[i].record.productName, productName)) return static_cast<uint16_t>(i + 1);
-    return static_cast<uint16_t>(Fail(kRztwcNotFound));
-}
-
-RZTWC_API int32_t rztwc_Close(int32_t) {
-    LibraryState& s = State();
-    s.scanners.clear();
-    s.listBuilt = false;
-    s.searches.clear();
-    s.keeper.reset();
-    Aspi().UnloadAspiLayer();
-    return 1;
-}
-
 // Comparing with the data source's saved configuration needs its per-scanner
 // copies, which this build does not keep: no difference is reported.
 RZTWC_API int32_t rztwc_IsScannerModified() { return 0; }
 
-RZTWC_API int32_t rztwc_StartDeviceExclusive(uint16_t handle) {
-    LibraryState& s = State();
-    if (auto start = Aspi().StartExclusive()) return start() ? 1 : 0;
-    const ScannerRecord* r = ScannerOf(handle);
-    if (!r) return 1;
-    std::string name = r->productName;
+namespace {
+
+// The scanner name of the exclusive-access mutexes: "Qel-" in lower case;
+// empty for a handle of no collected scanner.
+std::string ExclusiveName(uint16_t handle) {
+    const devaccess::CScanner* r = devaccess::ScannerOf(handle);
+    if (!r) return {};
+    std::string name = r->name;
     for (size_t at = name.find("Qel-"); at != std::string::npos; at = name.find("Qel-", at + 4)) name[at] = 'q';
+    return name;
+}
+
+}  // namespace
+
+namespace devaccess {
+
+int BeginExclusive(const std::string& name) {
+    if (auto start = Aspi().StartExclusive()) return start() ? 1 : 0;
+    if (name.empty()) return 1;
+    LibraryState& s = State();
     s.keeper.reset();
     s.keeper = std::make_unique<DeviceKeeperScsiEx>(name, 8, 8);
     return s.keeper->State() == 4 ? 1 : 0;
 }
 
-RZTWC_API int32_t rztwc_EndDeviceExclusive(uint16_t) {
-    LibraryState& s = State();
+void EndExclusive(bool releaseKeeper) {
     if (auto end = Aspi().EndExclusive())
         end();
-    else
-        s.keeper.reset();
+    else if (releaseKeeper)
+        State().keeper.reset();
+}
+
+}  // namespace devaccess
+
+RZTWC_API int32_t rztwc_StartDeviceExclusive(uint16_t handle) { return devaccess::BeginExclusive(ExclusiveName(handle)); }
+
+RZTWC_API int32_t rztwc_EndDeviceExclusive(uint16_t handle) {
+    ExclusiveName(handle);
+    devaccess::EndExclusive(true);
     return 1;
 }
 
 RZTWC_API int32_t rztwc_Inquiry(uint16_t handle, void* buffer) {
-    const ScannerRecord* r = DeviceFor(handle);
+    const devaccess::CScanner* r = DeviceFor(handle);
     if (!r) return 0;
     if (!buffer) return Fail(kRztwcBadArgument);
     App().command.Inquiry(buffer, 96);
@@ -331,7 +203,7 @@ RZTWC_API int32_t rztwc_Inquiry(uint16_t handle, void* buffer) {
 }
 
 RZTWC_API int32_t rztwc_InquiryVPD(uint16_t handle, void* buffer, uint32_t length) {
-    const ScannerRecord* r = DeviceFor(handle, false);
+    const devaccess::CScanner* r = DeviceFor(handle, false);
     if (!r) return 0;
     if (!buffer || length == 0 || length > 255) return Fail(kRztwcBadArgument);
     std::memset(buffer, 0, length);
@@ -353,7 +225,7 @@ RZTWC_API int32_t rztwc_InquiryVPD(uint16_t handle, void* buffer, uint32_t lengt
 }
 
 RZTWC_API int32_t rztwc_GetFirmVersion(uint16_t handle, void* buffer, uint32_t length) {
-    const ScannerRecord* r = DeviceFor(handle, false);
+    const devaccess::CScanner* r = DeviceFor(handle, false);
     if (!r) return 0;
     if (!buffer || length == 0 || length > 0xFFFF) return Fail(kRztwcBadArgument);
     std::memset(buffer, 0, length);
@@ -366,7 +238,7 @@ RZTWC_API int32_t rztwc_GetReadCount(uint16_t, void*, uint32_t) { return NotCarr
 
 RZTWC_API int32_t rztwc_GetEEPROM(uint16_t handle, void* buffer, uint32_t length) {
     const devaccess::OperationScope operation;
-    const ScannerRecord* r = DeviceFor(handle);
+    const devaccess::CScanner* r = DeviceFor(handle);
     if (!r) return 0;
     if (!buffer || length == 0 || length > 0xFFFF) return Fail(kRztwcBadArgument);
     std::memset(buffer, 0, length);
@@ -374,7 +246,7 @@ RZTWC_API int32_t rztwc_GetEEPROM(uint16_t handle, void* buffer, uint32_t length
 }
 
 RZTWC_API int32_t rztwc_WriteEEPROM(uint16_t handle, const void* data, uint32_t length, uint32_t offset) {
-    const ScannerRecord* r = DeviceFor(handle);
+    const devaccess::CScanner* r = DeviceFor(handle);
     if (!r) return 0;
     if (!data || length == 0 || length > kEepromWriteMax || offset > 0xFFFF) return Fail(kRztwcBadArgument);
     std::vector<BYTE> block(kDiagNameLength + 4 + length);
@@ -386,7 +258,7 @@ RZTWC_API int32_t rztwc_WriteEEPROM(uint16_t handle, const void* data, uint32_t 
 }
 
 RZTWC_API int32_t rztwc_LockEEPROM(uint16_t handle) {
-    const ScannerRecord* r = DeviceFor(handle);
+    const devaccess::CScanner* r = DeviceFor(handle);
     if (!r) return 0;
     return SendDiag("DEBUG,E2P,WRT   ", kDiagNameLength) ? 1 : 0;
 }
@@ -423,7 +295,7 @@ RZTWC_API int32_t rztwc_SetQMFSPatternData(uint16_t, const void*, uint32_t) {
 }
 
 RZTWC_API int32_t rztwc_SendDiagnostic(uint16_t handle, const void* parameters, uint32_t length) {
-    const ScannerRecord* r = DeviceFor(handle);
+    const devaccess::CScanner* r = DeviceFor(handle);
     if (!r) return 0;
     if (!parameters || length == 0 || length > 0xFFFF) return Fail(kRztwcBadArgument);
     return SendDiag(parameters, length) ? 1 : 0;
@@ -431,7 +303,7 @@ RZTWC_API int32_t rztwc_SendDiagnostic(uint16_t handle, const void* parameters, 
 
 RZTWC_API int32_t rztwc_SendASPI32Command(uint16_t handle, void* request) {
     auto* srb = static_cast<SRB_ExecSCSICmd*>(request);
-    const ScannerRecord* r = ScannerOf(handle);
+    const devaccess::CScanner* r = ScannerOf(handle);
     if (!r || !srb || srb->SRB_Cmd != SC_EXEC_SCSI_CMD || !Aspi().Loaded()) return -1;
     srb->SRB_HaId = r->hostAdapterId;
     srb->SRB_Target = r->targetId;

@@ -25,6 +25,7 @@ enum RztwcError : uint32_t {
     kRztwcBusy = 2,
     kRztwcDataSourceRunning = 3,
     kRztwcUnknownHandle = 4,
+    kRztwcNoMoreScanners = 5,
     kRztwcNoPassThrough = 7,
     kRztwcCommandFailed = 8,
     kRztwcBadArgument = 9,
@@ -33,13 +34,29 @@ enum RztwcError : uint32_t {
     kRztwcWriteFailed = 12,
 };
 
-// Enumeration and handles.
-RZTWC_API uint32_t rztwc_FindFirstScanner(const char* pattern, ScannerRecord* record);
-RZTWC_API int32_t rztwc_FindNextScanner(uint32_t search, ScannerRecord* record);
-RZTWC_API int32_t rztwc_FindClose(uint32_t search);
+// Enumeration and handles. The scanners of every host adapter are collected
+// by rztwc_Open and rztwc_FindFirstScanner (and by rztwc_OpenEx and
+// rztwc_GetScannerList when none are); a handle is a scanner's position in
+// the collection + 1 and stays valid until it is collected again or closed.
+// The enumeration is one per process: rztwc_FindFirstScanner returns the
+// first match's handle, rztwc_FindNextScanner takes any collected scanner's
+// handle and fills the record with the next match (code 5 at the end).
+RZTWC_API uint16_t rztwc_FindFirstScanner(const char* pattern, ScannerRecord* record);
+RZTWC_API int32_t rztwc_FindNextScanner(uint16_t handle, ScannerRecord* record);
+RZTWC_API int32_t rztwc_FindClose(uint16_t handle);
 RZTWC_API uint16_t rztwc_GetScannerHandle(const ScannerRecord* record);
 RZTWC_API uint16_t rztwc_OpenEx(const ScannerRecord* record);
 RZTWC_API uint16_t rztwc_Open(const char* productName);
+// Selects a collected scanner for the commands that follow; the record is
+// not written.
+RZTWC_API int32_t rztwc_GetScannerInfo(uint16_t handle, ScannerRecord* record);
+// The 98-byte scanner list: u16 count, then per scanner (16 at most) u16
+// product id, u8 host-adapter id, u8 target id, u16 ordinal among the
+// scanners of that product id (little-endian). Closes the collection after.
+RZTWC_API int32_t rztwc_GetScannerList(void* list);
+// The product name of a product id in the library's product-id file, with
+// its NUL, when it fits the buffer.
+RZTWC_API int32_t rztwc_GetProductID(uint16_t id, char* buffer, uint32_t size);
 RZTWC_API int32_t rztwc_Close(int32_t ignored);
 RZTWC_API uint32_t rztwc_GetErrorInfo();
 RZTWC_API int32_t rztwc_IsScannerModified();

@@ -8,8 +8,19 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace devaccess {
+
+// One collected scanner. The handle is its position in the collection + 1,
+// given when it was collected; the name is the INQUIRY product
+// identification without its trailing white space.
+struct CScanner {
+    uint16_t handle = 0;
+    uint8_t hostAdapterId = 0;
+    uint8_t targetId = 0;
+    std::string name;
+};
 
 class CdevaccessApp {
 public:
@@ -29,6 +40,7 @@ public:
     std::string enumerationPattern;
     CKvrExpScannerCtrl command;
     int spotMode;
+    std::vector<CScanner> scanners;
 };
 
 // The one application object, set up on first use.

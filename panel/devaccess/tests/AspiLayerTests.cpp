@@ -5,6 +5,7 @@
 #include "panel/devaccess/DevAccess.h"
 #include "panel/devaccess/DevAccessApp.h"
 #include "panel/devaccess/ScannerCtrl.h"
+#include "panel/devaccess/Scanners.h"
 
 #include "platform/aspi/Aspi.h"
 #include "platform/base/Paths.h"
@@ -40,7 +41,8 @@ protected:
         reset_ = reinterpret_cast<void (*)()>(plat::GetProcAddress(m, "RecordingLayerReset"));
         setLock_ = reinterpret_cast<void (*)(void*)>(plat::GetProcAddress(m, "RecordingLayerSetLock"));
         hold_ = reinterpret_cast<void (*)(int)>(plat::GetProcAddress(m, "RecordingLayerHoldRequests"));
-        ASSERT_TRUE(log_ && reset_ && setLock_ && hold_);
+        setExclusive_ = reinterpret_cast<void (*)(int)>(plat::GetProcAddress(m, "RecordingLayerSetExclusive"));
+        ASSERT_TRUE(log_ && reset_ && setLock_ && hold_ && setExclusive_);
         reset_();
     }
     std::string Wire() {
@@ -53,6 +55,7 @@ protected:
     void (*reset_)() = nullptr;
     void (*setLock_)(void*) = nullptr;
     void (*hold_)(int) = nullptr;
+    void (*setExclusive_)(int) = nullptr;
 };
 
 TEST(AspiVersion, SystemManagersOlderThan970AreNotUsed) {
@@ -300,6 +303,59 @@ TEST_F(AspiLayer, WithoutAUsableLayerThePreconditionKeepsCode7) {
     app.command.Aspi().SetSystemFolder("");
     EXPECT_EQ(rztwc_HostAdapterInquiry(0, record), 1);
     EXPECT_EQ(app.layerMissing, 0);
+}
+
+// The collection asks each scanner's INQUIRY under the layer's exclusive
+// access and inside the per-device lock; a refusal of either skips it.
+TEST_F(AspiLayer, CollectionInquiresUnderExclusiveAccessAndTheLock) {
+    CdevaccessApp& app = App();
+    UseRecordingLayer(app.command);
+    app.adapterCount = 1;
+    CollectScanners();
+    ASSERT_EQ(app.scanners.size(), 1u);
+    EXPECT_EQ(app.scanners[0].handle, 1);
+    EXPECT_EQ(app.scanners[0].name, "SIMSCAN DX100");
+    EXPECT_EQ(Wire(), "START\nLOCK 0 0\nSCSI 12 00 00 00 60 00 dir=in len=96\nUNLOCK 81\nEND\n");
+
+    setExclusive_(0);
+    CollectScanners();
+    EXPECT_TRUE(app.scanners.empty());
+    EXPECT_EQ(Wire(), "START\nEND\n");
+    setExclusive_(1);
+    setLock_(nullptr);
+    CollectScanners();
+    EXPECT_TRUE(app.scanners.empty());
+    EXPECT_EQ(Wire(), "START\nLOCK 0 0\nUNLOCK 0\nEND\n");
+    setLock_(reinterpret_cast<void*>(0x51));
+    app.command.Aspi().UnloadAspiLayer();
+}
+
+// The product-id file beside the module (here the test program): comment
+// lines, empty fields, a name that fills the buffer, a line without a name.
+TEST(ProductIdFile, LinesAreReadAsTheListAndTheNameLookUpNeedThem) {
+    const std::string path = GetModuleFolder() + kProductIdFile;
+    ASSERT_TRUE(plat::test::WriteFile(path,
+                                      ";7,COMMENTED\r\n"
+                                      "7,,SIMSCAN DX100,ignored\r\n"
+                                      "65544,ABCDE\n"
+                                      "9\n"
+                                      "\n"
+                                      "12,Simscan JV100\n"));
+    char name[16];
+    EXPECT_EQ(rztwc_GetProductID(7, name, sizeof name), 1);
+    EXPECT_STREQ(name, "SIMSCAN DX100");
+    EXPECT_EQ(rztwc_GetProductID(7, name, 6), 0);
+    EXPECT_EQ(rztwc_GetProductID(8, name, 5), 0);  // the id as 16 bits; 5 characters need 6 bytes
+    EXPECT_EQ(rztwc_GetProductID(8, name, 6), 1);
+    EXPECT_STREQ(name, "ABCDE");
+    EXPECT_EQ(rztwc_GetProductID(9, name, sizeof name), 0);
+    EXPECT_EQ(LookupProductId("simscan dx100"), 7);
+    EXPECT_EQ(LookupProductId("SIMSCAN JV100"), 12);
+    EXPECT_EQ(LookupProductId("COMMENTED"), kNoProductId);
+    EXPECT_EQ(LookupProductId("SIMSCAN DX10"), kNoProductId);
+    std::filesystem::remove(path);
+    EXPECT_EQ(LookupProductId("SIMSCAN DX100"), kNoProductId);
+    EXPECT_EQ(rztwc_GetProductID(7, name, sizeof name), 0);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // records what reaches the wire, the locks and the unlocks. Test controls:
 // RecordingLayerLog (the record, one line per event), RecordingLayerReset,
 // RecordingLayerSetLock (the value LockOrbix returns) and
-// RecordingLayerHoldRequests (leave execute requests pending, unsent).
+// RecordingLayerHoldRequests (leave execute requests pending, unsent) and
+// RecordingLayerSetExclusive (the value StartDeviceExclusive returns).
 #include "platform/aspi/Aspi.h"
 #include "platform/module/Module.h"
 #include "platform/module/VersionInfo.h"
@@ -23,6 +24,7 @@ namespace {
 std::string g_log;
 void* g_lock = reinterpret_cast<void*>(0x51);
 bool g_hold = false;
+int g_exclusive = 1;
 
 SendASPI32CommandProc SystemSend() {
     static auto send = reinterpret_cast<SendASPI32CommandProc>(
@@ -64,10 +66,17 @@ LAYER_API int UnlockOrbix(void* lock) {
     return 1;
 }
 
-LAYER_API int StartDeviceExclusive() { return 1; }
-LAYER_API int EndDeviceExclusive() { return 1; }
+LAYER_API int StartDeviceExclusive() {
+    g_log += "START\n";
+    return g_exclusive;
+}
+LAYER_API int EndDeviceExclusive() {
+    g_log += "END\n";
+    return 1;
+}
 
 LAYER_API const char* RecordingLayerLog() { return g_log.c_str(); }
 LAYER_API void RecordingLayerReset() { g_log.clear(); }
 LAYER_API void RecordingLayerSetLock(void* lock) { g_lock = lock; }
 LAYER_API void RecordingLayerHoldRequests(int hold) { g_hold = hold != 0; }
+LAYER_API void RecordingLayerSetExclusive(int result) { g_exclusive = result; }
