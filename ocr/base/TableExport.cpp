@@ -113,8 +113,6 @@ uint32_t table_recognize_cells(const OcrBitImage& page, int origin_x, int origin
             rect_offset(&line.box, origin_x, origin_y);
             line.cell_word_a = cell.row;
             line.cell_word_b = cell.column;
-            // A cell numbered like a terminator would read as one.
-            if (is_terminator_line(line)) line.cell_word_b = 0xFFFE;
             line.kind = 3;
             line.char_link = -1;
             line.mark_link = -1;
