@@ -2,8 +2,12 @@
 
 #include "ocr/base/ArgumentChecks.h"
 #include "ocr/base/DictionarySet.h"
+#include "ocr/base/CharCategories.h"
 #include "ocr/base/GlobalData.h"
+#include "ocr/base/OptionalEngines.h"
 #include "ocr/base/ResultFree.h"
+#include "ocr/base/ResultHandover.h"
+#include "ocr/base/TextRecognize.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/kkcall/TableExtraction.h"
 
@@ -32,7 +36,209 @@ uint32_t ListCount(const uint16_t* list) {
     return n;
 }
 
+// A growing array of engine-allocated records; what it holds at the end is
+// handed over with Take, anything else is released with it.
+template <typename T>
+struct Records {
+    T* data = nullptr;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+    Records() = default;
+    Records(const Records&) = delete;
+    Records& operator=(const Records&) = delete;
+    ~Records() { OCR_FREE(data); }
+    bool Append(const T* items, uint32_t n) {
+        if (count + n > capacity) {
+            const uint32_t want = std::max({count + n, capacity * 2, 16u});
+            auto* grown = static_cast<T*>(OCR_MALLOC(sizeof(T) * want));
+            if (!grown) return false;
+            if (count) std::memcpy(grown, data, sizeof(T) * count);
+            OCR_FREE(data);
+            data = grown;
+            capacity = want;
+        }
+        if (n) std::memcpy(data + count, items, sizeof(T) * n);
+        count += n;
+        return true;
+    }
+    bool Push(const T& item) { return Append(&item, 1); }
+    T* Take() {
+        T* d = data;
+        data = nullptr;
+        count = capacity = 0;
+        return d;
+    }
+};
+
+OcrTextMark Mark(const OcrBox& box, uint16_t kind) {
+    OcrTextMark m{};
+    m.box = box;
+    m.kind = kind;
+    return m;
+}
+
+void ReleasePending(GlobalData* g) {
+    if (g->pending_kind != kOcrPendingNone) free_result_buffers(&g->pending_results, &g->pending_counts);
+    g->pending_results = {};
+    g->pending_counts = {};
+    g->pending_kind = kOcrPendingNone;
+}
+
+// Where a line's marks of its own text lie in the per-line mark list.
+struct LineMarks {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    bool recognised = false;
+};
+
 }  // namespace
+
+uint32_t table_recognize_cells(const OcrBitImage& page, int origin_x, int origin_y, const TableCellRecord& cells,
+                               uint32_t mode, uint32_t category, const uint16_t* list, OcrProgressFn callback,
+                               OcrTextCounts* counts, GlobalData* g) {
+    ReleasePending(g);
+    if (counts) *counts = {};
+    const uint32_t list_count = ListCount(list);
+
+    // The cells as lines (page coordinates) and their ruled-line marks.
+    Records<OcrLineResult> lines;
+    Records<OcrTextMark> cell_marks;
+    Records<uint32_t> cell_of_line;     // per line: its cell
+    Records<uint32_t> cell_mark_first;  // per cell: its first mark (the break closes it)
+    for (uint32_t c = 0; cells.cells && c < cells.cell_count; ++c) {
+        const TableCellBoxes& cell = cells.cells[c];
+        for (uint32_t t = 0; cell.text_boxes && t < cell.text_count; ++t) {
+            OcrLineResult line{};
+            line.box = cell.text_boxes[t];
+            rect_offset(&line.box, origin_x, origin_y);
+            line.cell_word_a = cell.row;
+            line.cell_word_b = cell.column;
+            line.kind = 3;
+            line.char_link = -1;
+            line.mark_link = -1;
+            if (!lines.Push(line) || !cell_of_line.Push(c)) return kOcrStatusNoMemory;
+        }
+        OcrLineResult end = line_end_record();
+        end.char_link = -1;
+        end.mark_link = -1;
+        if (!lines.Push(end) || !cell_of_line.Push(c)) return kOcrStatusNoMemory;
+        if (!cell_mark_first.Push(cell_marks.count)) return kOcrStatusNoMemory;
+        for (const auto& [boxes, n] : {std::pair{cell.lines1, cell.lines1_count}, std::pair{cell.lines2, cell.lines2_count}})
+            for (uint32_t k = 0; boxes && k < n; ++k) {
+                OcrBox box = boxes[k];
+                rect_offset(&box, origin_x, origin_y);
+                if (!cell_marks.Push(Mark(box, kOcrMarkRuledLine))) return kOcrStatusNoMemory;
+            }
+        if (!cell_marks.Push(Mark({}, kOcrMarkBreak))) return kOcrStatusNoMemory;
+    }
+
+    // Each text line read on the page with the text export.
+    Records<OcrCharResult> chars;
+    Records<OcrTextMark> own_marks;
+    Records<LineMarks> line_marks;
+    for (uint32_t l = 0; l < lines.count; ++l)
+        if (!line_marks.Push(LineMarks{})) return kOcrStatusNoMemory;
+    const uint32_t nested_mode = mode & ~0xF0u;
+    uint32_t direction = 0;
+    for (uint32_t l = 0; l < lines.count; ++l) {
+        OcrLineResult& line = lines.data[l];
+        if (!(line.box.x1 < line.box.x2 && line.box.y1 < line.box.y2)) continue;
+        if (callback && callback(0, nullptr) == 0) return 0;
+        if (is_terminator_line(line)) continue;
+        OcrBitImage region = page;
+        region.region_start = line.box.x1 | static_cast<uint32_t>(line.box.y1) << 16;
+        region.region_end = line.box.x2 | static_cast<uint32_t>(line.box.y2) << 16;
+        region.exclusions = nullptr;
+        region.exclusion_count = 0;
+        OcrTextCounts cell_counts{};
+        const uint32_t r = yobl_ocr_text3(region, nested_mode, category, 0, callback, &cell_counts, list, list_count);
+        if (r != 0) {
+            ReleasePending(g);
+            const uint32_t detail = r & 0xFFFF;
+            if (detail == kOcrBadRegion || detail == kOcrNothingFound) continue;
+            return r == kOcrStatusNoMemory ? r : Fold(r, kOcrCatRecognition);
+        }
+        // A text run stopped by the callback at one of its polls leaves no result.
+        if (g->pending_kind != kOcrPendingText || !g->pending_results.chars || !g->pending_results.char_count) {
+            ReleasePending(g);
+            return 0;
+        }
+        const OcrResultSet& got = g->pending_results;
+        line.char_link = chars.count;
+        if (!chars.Append(got.chars, got.char_count)) {
+            ReleasePending(g);
+            return kOcrStatusNoMemory;
+        }
+        chars.data[chars.count - 1].candidates[0].code = kOcrCodeCellEnd;
+        // The text's ruled lines; its closing break and end give way to the line's end mark.
+        LineMarks& own = line_marks.data[l];
+        own.first = own_marks.count;
+        own.recognised = true;
+        bool ok = true;
+        for (uint32_t m = 0; ok && got.marks && m < got.mark_count; ++m)
+            if (got.marks[m].kind != kOcrMarkBreak && got.marks[m].kind != kOcrMarkEnd) ok = own_marks.Push(got.marks[m]);
+        ok = ok && own_marks.Push(Mark({}, kOcrMarkCellLineEnd));
+        own.count = own_marks.count - own.first;
+        direction = (cell_counts.line_ends_direction >> 16) & 0xFF;
+        ReleasePending(g);
+        if (!ok) return kOcrStatusNoMemory;
+    }
+    if (chars.count == 0) return kOcrCatRecognition | kOcrNothingFound;
+
+    // The end record; the marks regrouped per cell.
+    if (!chars.Push(char_end_record())) return kOcrStatusNoMemory;
+    Records<OcrTextMark> marks;
+    for (uint32_t l = 0, c = 0; c < cell_mark_first.count; ++c) {
+        const uint32_t first = cell_mark_first.data[c];
+        const uint32_t end = c + 1 < cell_mark_first.count ? cell_mark_first.data[c + 1] : cell_marks.count;
+        if (!marks.Append(cell_marks.data + first, end - first - 1)) return kOcrStatusNoMemory;
+        for (; l < lines.count && cell_of_line.data[l] == c; ++l) {
+            const LineMarks& own = line_marks.data[l];
+            if (!own.recognised) continue;
+            lines.data[l].mark_link = marks.count;
+            if (!marks.Append(own_marks.data + own.first, own.count)) return kOcrStatusNoMemory;
+        }
+        if (!marks.Push(Mark({}, kOcrMarkBreak))) return kOcrStatusNoMemory;
+    }
+    if (!marks.Push(Mark({}, kOcrMarkEnd))) return kOcrStatusNoMemory;
+
+    // The language model over the whole table's characters.
+    const uint8_t language_mode = (mode >> 4) & 3;
+    if (language_mode && lang_model_bound() && chars.count <= 0xFFFF) {
+        if (const int r = global_lock_lang()) return static_cast<uint32_t>(r) | kOcrCatMemory;
+        LangLattice lattice{chars.data, static_cast<uint16_t>(chars.count)};
+        const LangLine line{static_cast<uint8_t>(direction), static_cast<uint16_t>(category & 0xFFFF), language_mode};
+        const uint32_t r = lang_path_process(line, &lattice, nullptr, nullptr, nullptr, static_cast<uint8_t>(direction));
+        global_unlock_lang();
+        if (r) return r == 1 ? kOcrStatusNoMemory : kOcrLangModelFailed;
+        // The library's characters replace ours (the old array is released by the call).
+        chars.data = lattice.chars;
+        chars.count = chars.capacity = lattice.count;
+    }
+
+    // The hand-over: kind 2, the three counts, the category filter.
+    uint32_t line_ends = 0;
+    for (uint32_t i = 0; i < chars.count; ++i) {
+        const uint16_t code = chars.data[i].candidates[0].code;
+        line_ends += code == kOcrCodeLineEnd;
+    }
+    g->pending_counts.line_ends_direction = (line_ends & 0xFFFF) | direction << 16;
+    g->pending_counts.chars_lines = (chars.count & 0xFFFF) | (lines.count & 0xFFFF) << 16;
+    g->pending_counts.marks_blocks = marks.count & 0xFFFF;
+    g->pending_results = {};
+    g->pending_results.char_count = chars.count;
+    g->pending_results.chars = chars.Take();
+    g->pending_results.line_count = lines.count;
+    g->pending_results.lines = lines.Take();
+    g->pending_results.mark_count = marks.count;
+    g->pending_results.marks = marks.Take();
+    g->pending_kind = kOcrPendingTable;
+    g->line_direction = static_cast<uint8_t>(direction);
+    if (counts) *counts = g->pending_counts;
+    filter_char_results(g->pending_results.chars, static_cast<int>(g->pending_results.char_count), category, list,
+                        list_count);
+    return 0;
+}
 
 bool table_working_page(const OcrBitImage& image, OcrBitImage* page, uint8_t** copy) {
     *page = image;
@@ -93,8 +299,8 @@ OCR_EXPORT uint32_t yobl_ocr_table(OcrBitImage image, uint32_t mode, uint32_t ca
         free_table_cells(&cells);
         return Fold(static_cast<uint32_t>(extracted), kOcrCatTable);
     }
-    // Recognising the cells' text is not in this build: an extracted table
-    // still ends here, with no result.
+    const uint32_t r = table_recognize_cells(page, window.origin_x, window.origin_y, cells, mode, category, list,
+                                             callback, counts, g);
     free_table_cells(&cells);
-    return kOcrCatTable | kOcrNotSupported;
+    return r;
 }

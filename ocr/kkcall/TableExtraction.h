@@ -14,7 +14,8 @@ int kkcall_table_region(const uint8_t* image, int row_bytes, int height, int res
                         int x_offset, int y_offset, void* cell_list, uint32_t more_options);
 
 // The cells of a table window: per cell its text boxes and its two lists of
-// ruled-line boxes, with the running totals of the three lists.
+// ruled-line boxes, with the running totals of the three lists, and the
+// cell's row and column numbers.
 struct TableCellBoxes {
     struct OcrBox* text_boxes;
     uint32_t text_count;
@@ -22,6 +23,8 @@ struct TableCellBoxes {
     uint32_t lines1_count;
     struct OcrBox* lines2;
     uint32_t lines2_count;
+    uint16_t row;
+    uint16_t column;
 };
 struct TableCellRecord {
     TableCellBoxes* cells;
