@@ -684,10 +684,9 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
             ClearCounts(a.counts);
             return r == 1 ? kOcrStatusNoMemory : r;
         }
-        if (lattice.chars != g->pending_results.chars) {
-            OCR_FREE(g->pending_results.chars);
-            g->pending_results.chars = lattice.chars;
-        }
+        // The library's characters replace the driver's; the call has
+        // released the old array already.
+        g->pending_results.chars = lattice.chars;
         g->pending_results.char_count = lattice.count;
         g->pending_counts.chars_lines = (g->pending_counts.chars_lines & 0xFFFF0000u) | lattice.count;
         if (a.counts) a.counts->chars_lines = g->pending_counts.chars_lines;

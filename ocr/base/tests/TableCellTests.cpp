@@ -22,6 +22,8 @@ extern "C" uint32_t yobl_ocr_init(const char*, const char*, const char*, const c
                                   const char*, const char*, const char*, const char*, uint32_t);
 extern "C" uint32_t yobl_ocr_init_mqdf(const char*);
 extern "C" uint32_t yobl_ocr_end();
+extern "C" uint32_t yobl_ocr_text3(OcrBitImage, uint32_t, uint32_t, uint32_t, int (*)(int, void*), OcrTextCounts*,
+                                   const uint16_t*, uint32_t);
 
 namespace {
 
@@ -282,6 +284,28 @@ TEST_F(TableCells, TheLanguageModelCorrectsTheTablesCharacters) {
     Fetch(&again);
     lang_model_unbind();
     EXPECT_EQ(again.chars[0].candidates[0].code, before.chars[0].candidates[0].code);
+}
+
+// The text driver's language step on a whole page: the library's characters
+// replace the driver's, whose old array the library call has released.
+TEST_F(TableCells, TheTextDriversLanguageStepTakesTheLibrarysCharacters) {
+    OcrBitImage page = page_.Image();
+    OcrTextCounts plain{};
+    ASSERT_EQ(yobl_ocr_text3(page, 0, kLatin, 0, nullptr, &plain, nullptr, 0), 0u);
+    Fetched before;
+    Fetch(&before);
+    ASSERT_EQ(before.status, 0u);
+    ASSERT_GT(before.set.char_count, 2u);
+    ASSERT_EQ(lang_model_bind(KORVANE_OCR_DOUBLES_DIR, "data", nullptr), 0u);
+    OcrTextCounts counts{};
+    const uint32_t r = yobl_ocr_text3(page, 0, kLatin, 1, nullptr, &counts, nullptr, 0);
+    Fetched after;
+    Fetch(&after);
+    lang_model_unbind();
+    ASSERT_EQ(r, 0u);
+    ASSERT_EQ(after.status, 0u);
+    ASSERT_EQ(after.set.char_count, before.set.char_count);
+    EXPECT_EQ(after.chars[0].candidates[0].code, before.chars[before.set.char_count - 1].candidates[0].code);
 }
 
 }  // namespace
