@@ -689,7 +689,10 @@ void SettingsDialog::OnOK() {
         case 3: {
             std::unique_ptr<CAnalyzeCabDlg> analyzer(CreateAnalyzeCabDlg());
             if (!analyzer) {
-                Box(Msg(5004), Msg(6600), plat::MB_ICONWARNING);
+                // Its text stands in the error table, not in the general one.
+                LoadErrorText(5004);
+                const std::string text = MessageBuffer2();
+                Box(text, Msg(6600), plat::MB_ICONWARNING);
                 return;
             }
             analyzer->DoModal();

@@ -195,6 +195,19 @@ TEST_F(Windows, DroppedFilesBecomeTheConversionInput) {
     EXPECT_EQ(Boxes().back(), "The log conversion ended normally.");
 }
 
+TEST_F(Windows, CabAnalysisThatCannotOpenItsWindowSaysSo) {
+    Detect();
+    std::unique_ptr<CIniSetDlg> dialog(CreateIniSetDlg());
+    QWidget* w = dialog->Window();
+    w->show();
+    Control<QAbstractButton>(w, 1039)->click();
+    Control<QAbstractButton>(w, 1)->click();
+    const auto& boxes = plat::ShownMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Unable to create a window.");
+    EXPECT_EQ(boxes.back().caption, "Parameter input error");
+}
+
 TEST_F(Windows, ProgressWindowFollowsTheWorkerAndClosesWhenItEnds) {
     Detect();
     SetProgressTimerPeriod(5);
