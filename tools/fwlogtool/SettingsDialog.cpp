@@ -281,6 +281,8 @@ private:
         connect(inputBrowse, &QPushButton::clicked, this, [this] {
             const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
                                                               "File that can be read (*.bin *.CAB *.tgz);;All files (*)");
+            // A cancelled box leaves the input and the destination as they were.
+            if (file.isEmpty()) return;
             TakeInputFile(S(file), true);
         });
         connect(static_cast<QPushButton*>(controls_[1026]), &QPushButton::clicked, this, [this] {
