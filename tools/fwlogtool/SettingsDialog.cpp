@@ -281,6 +281,8 @@ private:
         connect(inputBrowse, &QPushButton::clicked, this, [this] {
             const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
                                                               "File that can be read (*.bin *.CAB *.tgz);;All files (*)");
+            // A cancelled box leaves the input and the destination as they were.
+            if (file.isEmpty()) return;
             TakeInputFile(S(file), true);
         });
         connect(static_cast<QPushButton*>(controls_[1026]), &QPushButton::clicked, this, [this] {
@@ -689,7 +691,10 @@ void SettingsDialog::OnOK() {
         case 3: {
             std::unique_ptr<CAnalyzeCabDlg> analyzer(CreateAnalyzeCabDlg());
             if (!analyzer) {
-                Box(Msg(5004), Msg(6600), plat::MB_ICONWARNING);
+                // Its text stands in the error table, not in the general one.
+                LoadErrorText(5004);
+                const std::string text = MessageBuffer2();
+                Box(text, Msg(6600), plat::MB_ICONWARNING);
                 return;
             }
             analyzer->DoModal();

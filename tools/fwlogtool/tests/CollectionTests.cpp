@@ -194,6 +194,41 @@ TEST_F(Collection, BootModeRecordAndHardwareStatus) {
     EXPECT_EQ(record[0], 0x33);
 }
 
+// A bar from 0 to 10000 that records the moves and the fourth line.
+struct RecordedBar : ProgressTarget {
+    void Range(int& lower, int& upper) override { lower = 0, upper = 10000; }
+    void Advance(int delta) override { deltas.push_back(delta); }
+    void SetStatusText(const std::string& text) override { status = text; }
+    std::vector<int> deltas;
+    std::string status;
+};
+
+TEST_F(Collection, ProgressSharesTheBarAmongTheStepsOfEveryScanner) {
+    Settings().executionScannerName = "Nemba-N1";
+    RecordedBar dialog, window;
+    SetDialogProgress(&dialog);
+    fwlogtool::Run().stepCounter = 0;
+    ReportProgress();
+    Settings().memoryDumpSteps = 9;  // 10000 / (31 + 9)
+    ReportProgress();
+    SetDialogProgress(nullptr);
+    EXPECT_EQ(dialog.deltas, (std::vector<int>{322, 250}));
+    // The user-level window of a run over two scanners, shown only.
+    ScannerTable().count = 2;
+    Settings().memoryDumpSteps = 0;
+    SetWindowProgress(&window);
+    ReportProgress();
+    Settings().progressWindowShown = true;
+    ReportProgress();
+    SetWindowProgress(nullptr);
+    Settings().progressWindowShown = false;
+    ScannerTable().count = 0;
+    EXPECT_EQ(window.deltas, (std::vector<int>{161}));
+    EXPECT_EQ(window.status, "Scanner : Nemba-N1\r\n\r\nFirmVL Output\r\n");
+    const std::string trace = ReadAll(folder_ + "/log/ScannerLog.csv");
+    EXPECT_NE(trace.find(",Scanner : Nemba-N1,ProgressUp : Inquiry Output\r\n"), std::string::npos);
+}
+
 TEST_F(Collection, SerialNumberTexts) {
     const struct {
         std::uint32_t number;

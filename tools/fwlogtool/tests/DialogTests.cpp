@@ -18,6 +18,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -193,6 +195,43 @@ TEST_F(Windows, DroppedFilesBecomeTheConversionInput) {
     EXPECT_NE(plat::test::ReadFile(in + "/A_FirmVL.txt").find("Data Name : A Firmware Revision"), std::string::npos);
     EXPECT_NE(plat::test::ReadFile(in + "/A_PRNU.txt").find("Data Name : A PRNU Data"), std::string::npos);
     EXPECT_EQ(Boxes().back(), "The log conversion ended normally.");
+}
+
+TEST_F(Windows, CabAnalysisThatCannotOpenItsWindowSaysSo) {
+    Detect();
+    std::unique_ptr<CIniSetDlg> dialog(CreateIniSetDlg());
+    QWidget* w = dialog->Window();
+    w->show();
+    Control<QAbstractButton>(w, 1039)->click();
+    Control<QAbstractButton>(w, 1)->click();
+    const auto& boxes = plat::ShownMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Unable to create a window.");
+    EXPECT_EQ(boxes.back().caption, "Parameter input error");
+}
+
+TEST_F(Windows, ACancelledInputBrowseKeepsTheInputAndDestination) {
+    Detect();
+    std::unique_ptr<CIniSetDlg> dialog(CreateIniSetDlg());
+    QWidget* w = dialog->Window();
+    w->show();
+    Control<QAbstractButton>(w, 1013)->click();
+    const std::string input = folder_ + "/Nemba-N1_FirmVL.bin";
+    Control<QLineEdit>(w, 1015)->setText(QString::fromStdString(input));
+    emit Control<QLineEdit>(w, 1015)->editingFinished();
+    ASSERT_EQ(Control<QLineEdit>(w, 1019)->text().toStdString(), "Nemba-N1_FirmVL.bin");
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* box = QApplication::activeModalWidget(); box && box != w) {
+            static_cast<QDialog*>(box)->reject();
+            closed = true;
+        }
+    });
+    Control<QAbstractButton>(w, 1016)->click();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(Control<QLineEdit>(w, 1015)->text().toStdString(), input);
+    EXPECT_EQ(Control<QLineEdit>(w, 1019)->text().toStdString(), "Nemba-N1_FirmVL.bin");
+    EXPECT_EQ(Control<QLineEdit>(w, 1025)->text().toStdString(), folder_);
 }
 
 TEST_F(Windows, ProgressWindowFollowsTheWorkerAndClosesWhenItEnds) {
