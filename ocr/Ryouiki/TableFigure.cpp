@@ -10,6 +10,7 @@
 #include "ocr/Ryouiki/LineGroup.h"
 #include "ocr/Ryouiki/SegmentGroups.h"
 #include "ocr/base/OcrRecords.h"
+#include "ocr/base/ResultFree.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
 #include "ocr/base/tools/SizeHistogram.h"
@@ -132,16 +133,6 @@ int collect_regions(Work& w, int* n) {
 
 }  // namespace
 
-void tablefigure_result_free(TableFigureResult* result) {
-    if (!result) return;
-    for (uint32_t i = 0; result->cells && i < result->cell_count; ++i) OCR_FREE(result->cells[i].boxes);
-    OCR_FREE(result->cells);
-    OCR_FREE(result->lines);
-    OCR_FREE(result->corners);
-    OCR_FREE(result->blocks);
-    *result = TableFigureResult{};
-}
-
 int doc_tablefigure_keep_large(const LabelRect* components, int count, LabelRect** kept, uint16_t* kept_count) {
     *kept = nullptr;
     *kept_count = 0;
@@ -167,21 +158,25 @@ int doc_tablefigure_keep_large(const LabelRect* components, int count, LabelRect
 }
 
 int tablefigure_copy_tables(const TableRegion* tables, uint32_t table_count, int x_offset, int y_offset,
-                            TableFigureResult* r, uint16_t* next) {
+                            OcrLayoutResult* r, uint16_t* next) {
     for (uint32_t t = 0; t < table_count; ++t) {
         const TableRegion& tr = tables[t];
-        TableFigureBlock& b = r->blocks[(*next)++];
-        OcrBox box = tr.box;
-        shift(&box, x_offset, y_offset);
-        b = {kTableFigureTable, box.x1, box.y1, box.x2, box.y2, 3, 0, 0, &r->cells[r->cell_count],
-             &r->lines[r->line_count], &r->corners[r->corner_count]};
+        LayoutBlock& b = r->blocks[(*next)++];
+        b = LayoutBlock{};
+        b.kind = kTableFigureTable;
+        b.box = tr.box;
+        shift(&b.box, x_offset, y_offset);
+        b.kind_byte = 3;
+        b.cell = &r->cells[r->cell_count];
+        b.ruled_line = &r->ruled_lines[r->ruled_line_count];
+        b.figure = &r->figures[r->figure_count];
         for (uint32_t i = 0; i < tr.cell_count; ++i) {
             const TableRegionCell& src = tr.cells[i];
-            TableRegionCell& dst = r->cells[r->cell_count];
-            dst = src;
-            dst.boxes = nullptr;
-            dst.box_count = 0;
+            LayoutCell& dst = r->cells[r->cell_count];
+            dst = LayoutCell{};
+            dst.box = src.box;
             shift_nonzero(&dst.box, x_offset, y_offset);
+            std::memcpy(dst.words, src.words, sizeof(dst.words));
             if (src.box_count && src.boxes) {
                 dst.boxes = static_cast<OcrBox*>(OCR_CALLOC(src.box_count, sizeof(OcrBox)));
                 if (!dst.boxes) return 1;
@@ -193,33 +188,41 @@ int tablefigure_copy_tables(const TableRegion* tables, uint32_t table_count, int
             }
             ++r->cell_count;
         }
-        r->cells[r->cell_count] = TableRegionCell{};
-        r->cells[r->cell_count++].spare = kTableEndCellMark;
+        r->cells[r->cell_count] = LayoutCell{};
+        r->cells[r->cell_count++].word8 = kTableEndCellMark;
         for (uint32_t i = 0; i < tr.line_count; ++i) {
-            TableRegionLine& dst = r->lines[r->line_count++];
-            dst = tr.lines[i];
+            LayoutRuledLine& dst = r->ruled_lines[r->ruled_line_count++];
+            dst.box = tr.lines[i].box;
             shift(&dst.box, x_offset, y_offset);
+            dst.words[0] = tr.lines[i].words[0];
+            dst.words[1] = tr.lines[i].words[1];
         }
-        r->lines[r->line_count] = TableRegionLine{};
-        r->lines[r->line_count++].words[0] = kTableEndLineMark;
+        r->ruled_lines[r->ruled_line_count] = LayoutRuledLine{};
+        r->ruled_lines[r->ruled_line_count++].words[0] = kTableEndLineMark;
         for (uint32_t i = 0; i < tr.corner_count; ++i) {
-            TableRegionCorner& dst = r->corners[r->corner_count++];
-            dst = tr.corners[i];
+            const TableRegionCorner& src = tr.corners[i];
+            LayoutFigure& dst = r->figures[r->figure_count++];
+            static_assert(sizeof(LayoutFigure) == sizeof(TableRegionCorner));
+            std::memcpy(&dst, &src, sizeof(dst));
             shift_nonzero(&dst.box, x_offset, y_offset);
-            for (OcrBox& q : dst.rects) shift(&q, x_offset, y_offset);
+            // The four boxes after the first lie at bytes 8 to 39.
+            OcrBox q[4];
+            std::memcpy(q, dst.words, sizeof(q));
+            for (OcrBox& e : q) shift(&e, x_offset, y_offset);
+            std::memcpy(dst.words, q, sizeof(q));
         }
-        r->corners[r->corner_count] = TableRegionCorner{};
-        r->corners[r->corner_count++].words[1] = kTableEndCornerMark;
+        r->figures[r->figure_count] = LayoutFigure{};
+        r->figures[r->figure_count++].figure_kind = kTableEndCornerMark;
     }
     return 0;
 }
 
 int doc_tablefigure_run(const uint8_t* image, int width, int height, const LabelRect* components, int count,
-                        int resolution, int x_offset, int y_offset, TableFigureResult* result, void* options,
+                        int resolution, int x_offset, int y_offset, OcrLayoutResult* result, void* options,
                         OcrCancelFn cancel, int percent, int* stop) {
     if (stop) *stop = 0;
     if (!result) return 8;
-    *result = TableFigureResult{};
+    *result = OcrLayoutResult{};
     if (!image || width <= 0 || height <= 0) return 8;
     Work w;
     auto stopped = [&] {
@@ -315,22 +318,23 @@ int doc_tablefigure_run(const uint8_t* image, int width, int height, const Label
         }
     const uint32_t blocks = table_total + static_cast<uint32_t>(region_count);
     if (blocks == 0) return 8;
-    if (blocks > 65535) return 8;
-    result->blocks = static_cast<TableFigureBlock*>(OCR_CALLOC(blocks, sizeof(TableFigureBlock)));
+    // The result counts are 16-bit: more records cannot be handed back.
+    if (blocks > 65535 || cells > 65535 || lines > 65535 || corners > 65535) return 1;
+    result->blocks = static_cast<LayoutBlock*>(OCR_CALLOC(blocks, sizeof(LayoutBlock)));
     if (!result->blocks) return 1;
     uint16_t next = 0;
     if (table_total > 0) {
-        result->cells = static_cast<TableRegionCell*>(OCR_CALLOC(cells, sizeof(TableRegionCell)));
-        result->lines = static_cast<TableRegionLine*>(OCR_CALLOC(lines, sizeof(TableRegionLine)));
-        result->corners = static_cast<TableRegionCorner*>(OCR_CALLOC(corners, sizeof(TableRegionCorner)));
-        if (!result->cells || !result->lines || !result->corners) {
-            tablefigure_result_free(result);
+        result->cells = static_cast<LayoutCell*>(OCR_CALLOC(cells, sizeof(LayoutCell)));
+        result->ruled_lines = static_cast<LayoutRuledLine*>(OCR_CALLOC(lines, sizeof(LayoutRuledLine)));
+        result->figures = static_cast<LayoutFigure*>(OCR_CALLOC(corners, sizeof(LayoutFigure)));
+        if (!result->cells || !result->ruled_lines || !result->figures) {
+            free_segment_result(result);
             return 1;
         }
         // 11. Tables first.
         for (int i = 0; i < w.candidate_count; ++i)
             if (tablefigure_copy_tables(w.tables[i], w.table_counts[i], x_offset, y_offset, result, &next)) {
-                tablefigure_result_free(result);
+                free_segment_result(result);
                 return 1;
             }
     }
@@ -339,7 +343,11 @@ int doc_tablefigure_run(const uint8_t* image, int width, int height, const Label
         const RegionDesc& d = w.regions[i];
         OcrBox box{d.x1, d.y1, d.x2, d.y2};
         shift(&box, x_offset, y_offset);
-        result->blocks[next++] = {d.kind, box.x1, box.y1, box.x2, box.y2, 3, 0, 0, nullptr, nullptr, nullptr};
+        LayoutBlock& b = result->blocks[next++];
+        b = LayoutBlock{};
+        b.kind = d.kind;
+        b.box = box;
+        b.kind_byte = 3;
     }
     result->block_count = next;
     // 13. The work is released by Work.

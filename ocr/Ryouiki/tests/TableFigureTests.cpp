@@ -4,19 +4,21 @@
 // request, and the copies of table records with their end records.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "ocr/Ryouiki/TableFigure.h"
 #include "ocr/Ryouiki/tests/LineFixtures.h"
 #include "ocr/base/GlobalData.h"
+#include "ocr/base/ResultFree.h"
 
 namespace {
 
 class TableFigure : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(global_data_init(), 1); }
-    void TearDown() override { tablefigure_result_free(&out_); }
+    void TearDown() override { free_segment_result(&out_); }
     static std::vector<uint8_t> Packed(const ocrtest::DrawnPage& p) {
         const int rb = (p.width + 7) / 8;
         std::vector<uint8_t> rows(static_cast<size_t>(rb) * p.height);
@@ -36,7 +38,7 @@ protected:
         EXPECT_TRUE(drawer.ok());
         return ryotest::Embed(drawer.Draw({U"Ruled lines and text", U"of a small region"}, 10, 300, false), 120);
     }
-    TableFigureResult out_{};
+    OcrLayoutResult out_{};
     int stop_ = -1;
 };
 
@@ -84,11 +86,12 @@ TEST_F(TableFigure, RuledLinesBecomeLineRegionsInPageCoordinates) {
     ASSERT_GE(out_.block_count, 1);
     bool found = false;
     for (int i = 0; i < out_.block_count; ++i) {
-        const TableFigureBlock& b = out_.blocks[i];
+        const LayoutBlock& b = out_.blocks[i];
         EXPECT_NE(b.kind, kTableFigureTable);
-        EXPECT_EQ(b.state, 3);
+        EXPECT_EQ(b.kind_byte, 3);
         EXPECT_EQ(b.cell, nullptr);
-        if (b.kind == kTableFigureHorizontal && b.y1 == y + 200 && b.x1 == 60 + 64 && b.x2 == p.width - 60 + 64)
+        if (b.kind == kTableFigureHorizontal && b.box.y1 == y + 200 && b.box.x1 == 60 + 64 &&
+            b.box.x2 == p.width - 60 + 64)
             found = true;
     }
     EXPECT_TRUE(found);
@@ -137,22 +140,22 @@ TEST_F(TableFigure, TableCopiesShiftBoxesAndEndEachSequence) {
     t.corners = corners;
     t.corner_count = 1;
 
-    TableFigureResult& r = out_;
-    r.blocks = static_cast<TableFigureBlock*>(OCR_CALLOC(1, sizeof(TableFigureBlock)));
-    r.cells = static_cast<TableRegionCell*>(OCR_CALLOC(3, sizeof(TableRegionCell)));
-    r.lines = static_cast<TableRegionLine*>(OCR_CALLOC(2, sizeof(TableRegionLine)));
-    r.corners = static_cast<TableRegionCorner*>(OCR_CALLOC(2, sizeof(TableRegionCorner)));
+    OcrLayoutResult& r = out_;
+    r.blocks = static_cast<LayoutBlock*>(OCR_CALLOC(1, sizeof(LayoutBlock)));
+    r.cells = static_cast<LayoutCell*>(OCR_CALLOC(3, sizeof(LayoutCell)));
+    r.ruled_lines = static_cast<LayoutRuledLine*>(OCR_CALLOC(2, sizeof(LayoutRuledLine)));
+    r.figures = static_cast<LayoutFigure*>(OCR_CALLOC(2, sizeof(LayoutFigure)));
     uint16_t next = 0;
     ASSERT_EQ(tablefigure_copy_tables(&t, 1, 100, 1000, &r, &next), 0);
     r.block_count = next;
     ASSERT_EQ(next, 1);
-    const TableFigureBlock& b = r.blocks[0];
+    const LayoutBlock& b = r.blocks[0];
     EXPECT_EQ(b.kind, kTableFigureTable);
-    EXPECT_EQ(b.x1, 110);
-    EXPECT_EQ(b.y2, 1060);
+    EXPECT_EQ(b.box.x1, 110);
+    EXPECT_EQ(b.box.y2, 1060);
     // Walk the sequences from the block without counts.
     int n = 0;
-    for (const TableRegionCell* c = b.cell; !table_cell_is_end(*c); ++c) ++n;
+    for (const LayoutCell* c = b.cell; !table_cell_is_end(*c); ++c) ++n;
     EXPECT_EQ(n, 2);
     EXPECT_EQ(b.cell[0].box.x1, 110);
     EXPECT_NE(b.cell[0].boxes, cell_boxes);  // own storage
@@ -161,12 +164,16 @@ TEST_F(TableFigure, TableCopiesShiftBoxesAndEndEachSequence) {
     EXPECT_EQ(b.cell[0].boxes[1].x2, 0);  // all-zero box left as it is
     EXPECT_EQ(b.cell[1].box.x1, 0);
     EXPECT_EQ(cell_boxes[0].x1, 1);  // the source untouched
-    EXPECT_EQ(b.line[0].box.x2, 190);
-    EXPECT_TRUE(table_line_is_end(b.line[1]));
-    EXPECT_EQ(b.corner[0].box.x1, 0);
-    EXPECT_EQ(b.corner[0].rects[0].y1, 1005);
-    EXPECT_TRUE(table_corner_is_end(b.corner[1]));
-    EXPECT_EQ(r.cell_count, 3u);
+    EXPECT_EQ(b.ruled_line[0].box.x2, 190);
+    EXPECT_TRUE(table_line_is_end(b.ruled_line[1]));
+    EXPECT_EQ(b.figure[0].box.x1, 0);  // all-zero first box left as it is
+    OcrBox first_rect;
+    std::memcpy(&first_rect, b.figure[0].words, sizeof(first_rect));
+    EXPECT_EQ(first_rect.y1, 1005);
+    EXPECT_TRUE(table_corner_is_end(b.figure[1]));
+    EXPECT_EQ(r.cell_count, 3);
+    EXPECT_EQ(r.ruled_line_count, 2);
+    EXPECT_EQ(r.figure_count, 2);
 }
 
 }  // namespace
