@@ -308,9 +308,10 @@ private:
         offsetY_ = std::llround(geometry_.top * sy);
     }
 
-    // Lines of words in DejaVu Sans (fonts-dejavu-core), 11 point, above
-    // and below the number, into the upright raster; dpi = pixels per
-    // 1/1200 inch times 1200. Without the face the turned sheet has no text.
+    // Lines of words in DejaVu Serif (fonts-dejavu-core; a face the
+    // orientation models are not trained on), 11 point, above and below the
+    // number, into the upright raster; dpi = pixels per 1/1200 inch times
+    // 1200. Without the face the turned sheet has no text.
     void DrawWords(double perUnit) {
         static const char kText[] =
             "The quick brown fox jumps over the lazy dog while seven wizards quietly judge boxing "
@@ -321,7 +322,7 @@ private:
         FT_Library lib = nullptr;
         FT_Face face = nullptr;
         if (FT_Init_FreeType(&lib)) return;
-        if (FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face) == 0) {
+        if (FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 0, &face) == 0) {
             const int px = std::max(8, static_cast<int>(std::lround(11.0 / 72.0 * 1200.0 * perUnit)));
             FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px));
             const int64_t margin = std::llround(kMargin * perUnit), pitch = px * 16 / 10;
