@@ -156,8 +156,10 @@ Face DescribeFace(const SheetLayout& l, uint32_t W, uint32_t L, uint32_t sheet, 
         }
         topOfText = kBarcodeTop + kBarcodeHeight + 600;
     }
-    // A turned sheet's text is drawn in words of a real face (DrawWords), not as boxes.
-    const bool text = (l.marks & kMarkText) != 0 && QuarterTurns(l, back) == 0, lines = (l.marks & kMarkLines) != 0;
+    // A sheet given a turn (also "turn 0") has its text drawn in words of a
+    // real face (DrawWords), not as boxes.
+    const bool text = (l.marks & kMarkText) != 0 && !(l.marks & (kMarkTurn0 | kMarkTurn90 | kMarkTurn180)),
+               lines = (l.marks & kMarkLines) != 0;
     if (text || lines) {
         uint32_t seed = sheet * 2 + (back ? 1 : 0);
         const int64_t belowSquares = squareTop + kSquare + 300;
@@ -271,8 +273,8 @@ private:
                 if (x1 > x0) std::memset(&raster_[size_t(y) * rasterW_ + x0], kBacking, x1 - x0);
             }
         }
+        if ((layout_.marks & kMarkText) && (layout_.marks & (kMarkTurn0 | kMarkTurn90 | kMarkTurn180))) DrawWords(uy);
         if (turns != 0) {
-            if (layout_.marks & kMarkText) DrawWords(uy);
             std::vector<uint8_t> upright(std::move(raster_));
             const uint32_t uw = rasterW_, uh = rasterH_;
             rasterW_ = outW, rasterH_ = outH;
@@ -306,9 +308,10 @@ private:
         offsetY_ = std::llround(geometry_.top * sy);
     }
 
-    // Lines of words in DejaVu Sans (fonts-dejavu-core), 11 point, above
-    // and below the number, into the upright raster; dpi = pixels per
-    // 1/1200 inch times 1200. Without the face the turned sheet has no text.
+    // Lines of words in DejaVu Serif (fonts-dejavu-core; a face the
+    // orientation models are not trained on), 11 point, above and below the
+    // number, into the upright raster; dpi = pixels per 1/1200 inch times
+    // 1200. Without the face the turned sheet has no text.
     void DrawWords(double perUnit) {
         static const char kText[] =
             "The quick brown fox jumps over the lazy dog while seven wizards quietly judge boxing "
@@ -319,7 +322,7 @@ private:
         FT_Library lib = nullptr;
         FT_Face face = nullptr;
         if (FT_Init_FreeType(&lib)) return;
-        if (FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face) == 0) {
+        if (FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 0, &face) == 0) {
             const int px = std::max(8, static_cast<int>(std::lround(11.0 / 72.0 * 1200.0 * perUnit)));
             FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px));
             const int64_t margin = std::llround(kMargin * perUnit), pitch = px * 16 / 10;
@@ -598,9 +601,10 @@ bool ParseSheetLayout(const std::string& words, SheetLayout& out) {
             l.marks |= kMarkSized;
         } else if (word == "turn") {
             int d = 0;
-            if (!(in >> d) || (d != 90 && d != 180 && d != 270)) return false;
-            l.marks &= ~(kMarkTurn90 | kMarkTurn180);
-            l.marks |= (d / 90 & 1 ? uint32_t(kMarkTurn90) : 0u) | (d >= 180 ? uint32_t(kMarkTurn180) : 0u);
+            if (!(in >> d) || (d != 0 && d != 90 && d != 180 && d != 270)) return false;
+            l.marks &= ~(kMarkTurn0 | kMarkTurn90 | kMarkTurn180);
+            l.marks |= (d == 0 ? uint32_t(kMarkTurn0) : 0u) | (d / 90 & 1 ? uint32_t(kMarkTurn90) : 0u) |
+                       (d >= 180 ? uint32_t(kMarkTurn180) : 0u);
         } else if (word == "barcode") {
             std::string text;
             if (!(in >> text) || text.size() > kMaxBarcodeText) return false;
@@ -636,7 +640,7 @@ bool SheetLayoutIsSound(const SheetLayout& l) {
     if ((l.marks & kMarkSized) ? (l.width < 600 || l.width > uint32_t(kMax) || l.length < 600 || l.length > uint32_t(kMax))
                                : (l.width != 0 || l.length != 0))
         return false;
-    if (l.marks >= (kMarkTurn180 << 1)) return false;
+    if (l.marks >= (kMarkTurn0 << 1)) return false;
     const size_t n = strnlen(l.barcode, sizeof l.barcode);
     if (n == sizeof l.barcode) return false;
     for (size_t i = 0; i < n; ++i)

@@ -27,6 +27,7 @@ enum SheetMark : uint32_t {
     kMarkCarrier = 1u << 10,   // "carrier": the document lies in a carrier sheet
     kMarkTurn90 = 1u << 11,    // "turn 90" (with kMarkTurn180: "turn 270"): the face is turned
     kMarkTurn180 = 1u << 12,   // "turn 180": clockwise on the front; its text is drawn in words
+    kMarkTurn0 = 1u << 13,     // "turn 0": upright, its text drawn in words as a turned sheet's
 };
 
 inline constexpr uint32_t kMaxBarcodeText = 31;

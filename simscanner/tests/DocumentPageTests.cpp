@@ -141,6 +141,14 @@ TEST(DocumentPage, ControlWordsAreChecked) {
     EXPECT_EQ(l.marks & (simscanner::kMarkTurn90 | simscanner::kMarkTurn180),
               uint32_t(simscanner::kMarkTurn90 | simscanner::kMarkTurn180));
     EXPECT_TRUE(simscanner::SheetLayoutIsSound(l));
+    // "turn 0": upright, and a later turn replaces it.
+    ASSERT_TRUE(simscanner::ParseSheetLayout("text turn 0", l));
+    EXPECT_EQ(l.marks & (simscanner::kMarkTurn0 | simscanner::kMarkTurn90 | simscanner::kMarkTurn180),
+              uint32_t(simscanner::kMarkTurn0));
+    EXPECT_TRUE(simscanner::SheetLayoutIsSound(l));
+    ASSERT_TRUE(simscanner::ParseSheetLayout("text turn 0 turn 90", l));
+    EXPECT_EQ(l.marks & (simscanner::kMarkTurn0 | simscanner::kMarkTurn90 | simscanner::kMarkTurn180),
+              uint32_t(simscanner::kMarkTurn90));
 }
 
 }  // namespace

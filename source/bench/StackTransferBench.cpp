@@ -30,7 +30,11 @@
 // work, beside it; P 1 the product's pipeline on the plain generated
 // sheets; P 2 on sheets with lines of text fed at a skew of 2 degrees; P 3
 // and 4 the product's pipeline on the plain sheets in black and white (the
-// source's default pixel type: the dynamic threshold) and in grey.
+// source's default pixel type: the dynamic threshold) and in grey; P 5 and
+// 6 on A4 sheets of words fed upside down ("text turn 180"), which the
+// orientation unit reads and the rotation unit turns back, in colour and in
+// black and white; P 7 and 8 the same with automatic rotation off (the
+// orientation unit does not run).
 //
 // BM_StackPeakMemory/N: one batch of N duplex sheets by memory transfer; the
 // counters give the process's resident size before the batch (base_MB), its
@@ -377,9 +381,12 @@ void BM_DefaultPipelinePages(benchmark::State& state) {
     korvane::bench::PageCosts costs;
     Stack stack;
     std::string error;
-    const TW_UINT16 pixelType = kind == 3 ? TWPT_BW : kind == 4 ? TWPT_GRAY : TWPT_RGB;
+    const TW_UINT16 pixelType = kind == 3 || kind == 6 || kind == 8 ? TWPT_BW : kind == 4 ? TWPT_GRAY : TWPT_RGB;
     const bool opened = stack.Open(TWSX_MEMORY, pixelType, TWCP_NONE, &error, kind != 0);
     if (opened && kind == 2 && !SimControl("sheets size 7.5 10.5 skew 2 text")) error = "sheets refused";
+    if (opened && kind >= 5 && !SimControl("sheets text turn 180")) error = "sheets refused";
+    if (opened && kind >= 7 && stack.SetOne(ICAP_AUTOMATICROTATE, TWTY_BOOL, 0) != TWRC_SUCCESS)
+        error = "automatic rotation refused";
     if (!opened || !error.empty() || !stack.Enable(-1)) {
         state.SkipWithError(error.empty() ? "not enabled" : error.c_str());
         stack.Close();
@@ -394,10 +401,14 @@ void BM_DefaultPipelinePages(benchmark::State& state) {
                        : kind == 1 ? "default pipeline"
                        : kind == 2 ? "default pipeline, skewed"
                        : kind == 3 ? "default pipeline, black and white"
-                                   : "default pipeline, grey";
+                       : kind == 4 ? "default pipeline, grey"
+                       : kind == 5 ? "default pipeline, words upside down"
+                       : kind == 6 ? "default pipeline, words upside down, black and white"
+                       : kind == 7 ? "default pipeline, words upside down, automatic rotation off"
+                                   : "default pipeline, words upside down, black and white, automatic rotation off";
     if (ran) state.SetLabel(PagesLabel(name, info));
 }
-BENCHMARK(BM_DefaultPipelinePages)->DenseRange(0, 4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultPipelinePages)->DenseRange(0, 8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The process's memory over one batch of N colour duplex sheets by memory
 // transfer (argument N).

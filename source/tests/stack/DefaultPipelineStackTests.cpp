@@ -10,11 +10,16 @@
 
 #include "source/core/CustomVocabulary.h"
 
+#include "pipeline/include/OnxipRecords.h"
+
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
 #include "platform/config/Registry.h"
+#include "platform/module/Module.h"
+#include "platform/twain/app/PipelineLog.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -334,7 +339,7 @@ TEST_F(DefaultPipeline, PunchHolesAreRemoved) {
 // information carries the turn the orientation unit chose (0x8802: quarter
 // turns clockwise).
 TEST_F(DefaultPipeline, TextPagesFedInEachOrientationComeOutUpright) {
-    Sheets({"text size 7 9.5 at 0.75 0.7", "text turn 90 size 7 9.5 at 0.75 0.7",
+    Sheets({"text turn 0 size 7 9.5 at 0.75 0.7", "text turn 90 size 7 9.5 at 0.75 0.7",
             "text turn 180 size 7 9.5 at 0.75 0.7", "text turn 270 size 7 9.5 at 0.75 0.7"});
     std::vector<ReceivedImage> pages;
     std::vector<std::vector<std::string>> ext;
@@ -350,16 +355,49 @@ TEST_F(DefaultPipeline, TextPagesFedInEachOrientationComeOutUpright) {
     }
 }
 
-// A page with nothing to read goes on as it came; with automatic rotation
-// off a turned page is not turned back either.
+// The orientation unit's decision lines ("auto_page_direction_detection
+// rc=.. dir=.. confidence=.. diff_rate=..") written to the pipeline log
+// after its first `from` bytes, the message part only.
+std::vector<std::string> DecisionLines(const twainapp::PipelineLog& log, uint64_t from) {
+    std::vector<std::string> lines;
+    std::ifstream in(log.Path(), std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find("auto_page_direction_detection ");
+        if (at != std::string::npos) lines.push_back(line.substr(at));
+    }
+    return lines;
+}
+
+// A page with nothing to read goes on as it came, and the pipeline's record
+// of it (its log, with trace lines on, as a user turns them on for the
+// core) gives the decision's low confidence: 10000, nothing read; with
+// automatic rotation off a turned page is not turned back either.
 TEST_F(DefaultPipeline, APageWithoutTextOrWithAutomaticRotationOffGoesOnUnturned) {
+    // The pipeline core the source opened: its log takes trace lines too.
+    plat::HMODULE core = plat::LoadLibraryExA((kCoreDir + "/OnxipCore.dll").c_str(), nullptr, 0);
+    ASSERT_NE(core, nullptr);
+    const auto setMask = reinterpret_cast<int32_t (*)(uint32_t)>(plat::GetProcAddress(core, "OnxipSetLogMask"));
+    ASSERT_NE(setMask, nullptr);
+    const twainapp::PipelineLog log;
+    std::error_code ec;
+    const uint64_t before = std::filesystem::exists(log.Path()) ? std::filesystem::file_size(log.Path(), ec) : 0;
+    ASSERT_EQ(setMask(ONXLOG_DEFAULT_MASK | ONXLOG_TRACE), ONXIP_OK);
+
     Sheets({"blank size 7 9.5 at 0.75 0.7"});
     std::vector<ReceivedImage> pages;
     std::vector<std::vector<std::string>> ext;
-    ASSERT_TRUE(ScanAll(TWPT_BW, 1, false, pages, &ext));
+    const bool scanned = ScanAll(TWPT_BW, 1, false, pages, &ext);
+    setMask(ONXLOG_DEFAULT_MASK);
+    plat::FreeLibrary(core);
+    ASSERT_TRUE(scanned);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(ext[0][3], "0");
     EXPECT_LT(pages[0].width, pages[0].height);
+    std::ifstream in(log.Path(), std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::string> decisions = DecisionLines(log, before);
+
     ASSERT_EQ(SetOne(ICAP_AUTOMATICROTATE, TWTY_BOOL, 0), TWRC_SUCCESS) << Status();
     Sheets({"text turn 180 size 7 9.5 at 0.75 0.7"});
     pages.clear();
@@ -368,6 +406,14 @@ TEST_F(DefaultPipeline, APageWithoutTextOrWithAutomaticRotationOffGoesOnUnturned
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(ext[0][3], "0");
     EXPECT_FALSE(pages[0].Label(300).found);  // still upside down
+
+    // The pipeline log's file is named by the process's first core: after an
+    // earlier test of the same process it lies under that test's state root
+    // (ctest runs each test in a process of its own).
+    if (written.find("OnxLogSetMask mask=", before) == std::string::npos)
+        GTEST_SKIP() << "the pipeline log of this process is not " << log.Path();
+    ASSERT_EQ(decisions.size(), 1u) << log.Path();
+    EXPECT_EQ(decisions[0].find("auto_page_direction_detection rc=0 dir=-1 confidence=10000 "), 0u) << decisions[0];
 }
 
 // Duplex: each side is judged on its own. A sheet fed turned a quarter
