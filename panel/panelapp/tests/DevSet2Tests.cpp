@@ -729,4 +729,16 @@ TEST_F(DevSet2Test, MessagesAfterTheTitleCarryItAsTheirCaption) {
     EXPECT_EQ(std::string(AppName()), "Dialvane");
 }
 
+TEST_F(DevSet2Test, AnOldTamorFirmwareEndsTheToolsOpeningWithTheTrayBlinking) {
+    Current(model::Tamor, "Firmware=00F0\n");
+    ASSERT_FALSE(frame->TimerRunning(kBlinkTimer));
+    dialog = std::make_unique<CXqpDialog>(nullptr, true);
+    EXPECT_FALSE(dialog->OnInitDialog());
+    EXPECT_EQ(frame->CurrentIndex(), -1);
+    EXPECT_TRUE(frame->TimerRunning(kBlinkTimer));
+    const std::vector<plat::ShownMessageBox> shown = plat::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "The scanner is not connected, or may be in use by another application.");
+}
+
 }  // namespace
