@@ -741,4 +741,16 @@ TEST_F(DevSet2Test, AnOldTamorFirmwareEndsTheToolsOpeningWithTheTrayBlinking) {
     EXPECT_EQ(shown[0].text, "The scanner is not connected, or may be in use by another application.");
 }
 
+TEST_F(DevSet2Test, AnUnreadFirmwareRevisionLowersNoFlag) {
+    Current(model::DulvaDj, "Firmware=0B00\n");
+    EXPECT_FALSE(Has(Offered(model::DulvaDj), "CDspAutoCropBoundary"));  // read: below 0C30
+    EXPECT_EQ(FirmwareRevisionShort(), "0B00");
+    Current(model::DulvaDj, "Firmware=0C30\n");
+    ASSERT_EQ(SimScannerControl(0, "disconnect"), 0);
+    // The revision of the earlier scanner is no ground for this one's items.
+    EXPECT_TRUE(Has(Offered(model::DulvaDj), "CDspAutoCropBoundary"));
+    EXPECT_EQ(FirmwareRevisionShort(), "0B00");
+    ASSERT_EQ(SimScannerControl(0, "reconnect"), 0);
+}
+
 }  // namespace
