@@ -107,10 +107,8 @@ void NotifyAgentOfSettingChange(QWidget* mainWindow) {
     for (int i = 0; i < 4; ++i) record[16 + i] = static_cast<uint8_t>(kAgentNoticeTag >> (8 * i));
     record[20] = 1;
     const plat::COPYDATASTRUCT data{kAgentNoticeTag, sizeof record, record};
-    // The agent answers at once; the bound keeps a hung agent from holding
-    // the panel.
-    // The main window's handle goes with the record, so the agent knows who
-    // wrote.
+    // The main window's handle goes with the record. The agent answers at
+    // once; the bound keeps a hung agent from holding the panel.
     auto* frame = dynamic_cast<CMainFrame*>(mainWindow);
     const auto from = static_cast<plat::HWND>(frame ? frame->MessageWindow() : nullptr);
     plat::SendCopyDataTimeout(agent, from, data, 5000, nullptr);
