@@ -208,12 +208,19 @@ void CKvrExpScannerCtrl::EndDiagnosticMode() {
 int CKvrExpScannerCtrl::ReadFirmVersion(void* destination, uint32_t length) {
     uint8_t reply[32] = {};
     const uint32_t n = std::min<uint32_t>(length & 0xFFFF, sizeof reply);
+    // The unit-ready check may answer a pending unit attention and is not
+    // judged; a revision the scanner did not send is no revision (an empty
+    // one would sort below every firmware threshold).
+    bool answered = false;
     Scoped(0, [&] {
         CKvrScannerCtrl::TestUnitReady();
         CKvrScannerCtrl::SendDiagnostic("GET FIRMVERSION ", 16);
-        return CKvrScannerCtrl::ReceiveDiagnostic(reply, n);
+        const bool sent = LastRequestStatus() == SS_COMP && LastHostAdapterStatus() == 0 && LastTargetStatus() == 0;
+        const uint32_t result = CKvrScannerCtrl::ReceiveDiagnostic(reply, n);
+        answered = sent && LastRequestStatus() == SS_COMP && LastHostAdapterStatus() == 0 && LastTargetStatus() == 0;
+        return result;
     });
-    if (refused_) return 0;
+    if (refused_ || !answered) return 0;
     std::memcpy(destination, reply, n);
     return 1;
 }

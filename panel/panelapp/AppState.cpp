@@ -3,6 +3,16 @@
 #include "platform/base/Paths.h"
 #include "platform/config/Ini.h"
 
+namespace {
+std::string& AppNameText() {
+    static std::string name = kAppTitle;
+    return name;
+}
+}  // namespace
+
+const char* AppName() { return AppNameText().c_str(); }
+void SetAppName(const std::string& name) { AppNameText() = name; }
+
 std::string& ProgramModulePath() {
     static std::string path = plat::JoinPath(plat::ProgramFolder(), "panelapp");
     return path;

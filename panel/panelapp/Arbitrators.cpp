@@ -196,9 +196,12 @@ protected:
         for (int i : items) Flag(i) = 1;
     }
     // The firmware revision cut to four characters into the short text.
-    void ReadShortFirmware() {
+    // False when it could not be read: the text keeps its earlier value then.
+    bool ReadShortFirmware() {
         std::string fw;
-        if (ReadFirmware(fw)) FirmwareRevisionShort() = fw.substr(0, 4);
+        if (!ReadFirmware(fw)) return false;
+        FirmwareRevisionShort() = fw.substr(0, 4);
+        return true;
     }
     // The VPD rule of the Xantu and Rasko models: a narrow bus hides the
     // bus-width item.
@@ -222,8 +225,8 @@ class DulvaFamilyArbitrate : public TableArbitrate {
 public:
     using TableArbitrate::TableArbitrate;
     void Rules() override {
-        ReadShortFirmware();
-        if (CurrentIs({model::DulvaDj, model::CorvinDj, model::DranelT, model::ElvikT}) &&
+        // Only a revision read from this scanner decides.
+        if (ReadShortFirmware() && CurrentIs({model::DulvaDj, model::CorvinDj, model::DranelT, model::ElvikT}) &&
             RevisionBelow(FirmwareRevisionShort().c_str(), "0C30"))
             Lower({kItemAutoCropBoundary});
     }

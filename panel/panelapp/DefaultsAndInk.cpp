@@ -4,6 +4,7 @@
 #include "panel/panelapp/DevSetImage.h"
 #include "panel/panelapp/DeviceIdentity.h"
 #include "panel/panelapp/LaterParts.h"
+#include "panel/panelapp/MainFrame.h"
 
 #include "panel/devaccess/DevAccess.h"
 
@@ -97,7 +98,7 @@ int SendClearInkLife(uint16_t handle, int imprinter) {
     return SendDiagnostic16(handle, get) ? 1 : 0;
 }
 
-void NotifyAgentOfSettingChange(QWidget*) {
+void NotifyAgentOfSettingChange(QWidget* mainWindow) {
     plat::HWND agent = plat::FindWindow(nullptr, AgentWindowTitle);
     if (!agent) return;
     uint8_t record[80] = {};
@@ -106,7 +107,9 @@ void NotifyAgentOfSettingChange(QWidget*) {
     for (int i = 0; i < 4; ++i) record[16 + i] = static_cast<uint8_t>(kAgentNoticeTag >> (8 * i));
     record[20] = 1;
     const plat::COPYDATASTRUCT data{kAgentNoticeTag, sizeof record, record};
-    // The agent answers at once; the bound keeps a hung agent from holding
-    // the panel.
-    plat::SendCopyDataTimeout(agent, nullptr, data, 5000, nullptr);
+    // The main window's handle goes with the record. The agent answers at
+    // once; the bound keeps a hung agent from holding the panel.
+    auto* frame = dynamic_cast<CMainFrame*>(mainWindow);
+    const auto from = static_cast<plat::HWND>(frame ? frame->MessageWindow() : nullptr);
+    plat::SendCopyDataTimeout(agent, from, data, 5000, nullptr);
 }

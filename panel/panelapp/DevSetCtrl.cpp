@@ -20,7 +20,7 @@ namespace {
 
 constexpr char kNotConnected[] = "The scanner is not connected, or may be in use by another application.";
 
-void ErrorMessage(const char* text) { plat::MessageBoxA(nullptr, text, kAppTitle, plat::MB_OK | plat::MB_ICONERROR); }
+void ErrorMessage(const char* text) { plat::MessageBoxA(nullptr, text, AppName(), plat::MB_OK | plat::MB_ICONERROR); }
 
 bool Named(std::initializer_list<const char*> names) {
     const RztDeviceID id(CurrentProductName().c_str());

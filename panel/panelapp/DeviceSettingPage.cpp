@@ -119,7 +119,7 @@ bool ReadVpd(uint8_t* vpd) {
 }
 
 void ErrorBox(const char* text) {
-    plat::MessageBoxA(nullptr, text, kAppTitle, plat::MB_OK | plat::MB_ICONERROR);
+    plat::MessageBoxA(nullptr, text, AppName(), plat::MB_OK | plat::MB_ICONERROR);
 }
 
 // Replaces the driver's maintenance value of the current model when it exists.

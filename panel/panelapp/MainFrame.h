@@ -148,6 +148,8 @@ public:
     const std::string& PasswordFilePath() const { return m_passwordPath; }
     int IsViewOnly() const { return m_viewOnly; }
     bool IsToolRole() const { return m_toolRole; }
+    // The frame's message window (the handle other programs see).
+    void* MessageWindow() const { return m_window; }
 
 private:
     void InitPasswordFilePath();

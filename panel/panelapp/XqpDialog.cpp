@@ -52,7 +52,12 @@ ICurrentDeviceInfo* Current() {
 }
 
 void AppMessage(QWidget* owner, const char* text, plat::UINT icon) {
-    plat::MessageBoxA(plat::OwnerHandleOfWidget(owner), text, kAppTitle, plat::MB_OK | icon);
+    plat::MessageBoxA(plat::OwnerHandleOfWidget(owner), text, AppName(), plat::MB_OK | icon);
+}
+
+// The tray icon follows the frame's current scanner (blinking without one).
+void UpdateFrameTray() {
+    if (CMainFrame* f = ThePanelFrame()) f->UpdateTrayIcon(1);
 }
 
 bool IsJorvaGroupName() { return RztDeviceGroup().IsJorvaGroup() != 0; }
@@ -100,6 +105,7 @@ void DevSetMonitor::OnChanged(int value) {
 
 CXqpDialog::CXqpDialog(QWidget* parent, bool toolRole) : QDialog(parent), m_toolRole(toolRole) {
     setWindowTitle(kAppTitle);
+    SetAppName(kAppTitle);
     setObjectName("159");
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName("1210");
@@ -197,6 +203,7 @@ bool CXqpDialog::OnInitDialog() {
     if (!KvrToolDelegator::IsBrevikManagerAbsent()) {
         AppMessage(this, "Brevik Manager is running.\nExit Brevik Manager, and then start up this software.",
                    plat::MB_ICONINFORMATION);
+        UpdateFrameTray();
         OnCancel();
         return false;
     }
@@ -208,6 +215,7 @@ bool CXqpDialog::OnInitDialog() {
         if (m_toolRole) {
             m_nPageCount = 0;
             devices->ClearSelection();
+            UpdateFrameTray();
             OnCancel();
             return false;
         }
@@ -225,6 +233,7 @@ bool CXqpDialog::OnInitDialog() {
                plat::MB_ICONINFORMATION);
     if (m_toolRole) {
         m_nPageCount = 0;
+        UpdateFrameTray();
         OnCancel();
         return false;
     }
@@ -252,6 +261,7 @@ void CXqpDialog::ChangeScanner() {
         ReduceToDiagnosis();
         const int start = ThePanelApp() ? ThePanelApp()->m_cmdInfo.GetStartPage() : 0;
         QMetaObject::invokeMethod(this, [this, start] { ShowItem(start); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { RestoreSize(); }, Qt::QueuedConnection);
     }
 }
 
@@ -271,6 +281,7 @@ void CXqpDialog::BuildDeviceTree() {
     std::string title = kqv ? "Dialvane (VRS)" : kAppTitle;
     if (IsViewOnly()) title += " (View Only mode)";
     setWindowTitle(QString::fromStdString(title));
+    SetAppName(title);
     if (!kqv && GetModelTableValue2(2) != 0) m_item100 = AddTreeItem(m_diagnosis.get(), nullptr);
     const RztDeviceGroup g;
     if (IsSupportedProduct(m_strProduct.c_str())) {

@@ -109,6 +109,11 @@ TEST_F(DevAccess, ReadsIdentificationOfTheDevice) {
     char firmware[16] = {};
     ASSERT_EQ(rztwc_GetFirmVersion(h, firmware, sizeof firmware), 1);
     EXPECT_EQ(std::string(firmware, 4), "0D01");
+    // A revision the scanner does not send is a failed read, not an empty one.
+    ASSERT_EQ(SimScannerControl(0, "diagdisconnect 1"), 0);
+    std::memset(firmware, 'x', sizeof firmware);
+    EXPECT_EQ(rztwc_GetFirmVersion(h, firmware, sizeof firmware), 0);
+    ASSERT_EQ(SimScannerControl(0, "reconnect"), 0);
 
     EXPECT_EQ(rztwc_Inquiry(77, inquiry), 0);
     EXPECT_EQ(rztwc_GetErrorInfo(), kRztwcUnknownHandle);

@@ -361,13 +361,30 @@ TEST_F(DevSet2Test, LockByteOfTheJorvaAModelsTakesTheScannersImage) {
     EXPECT_TRUE(plat::ShownMessageBoxes().empty());
 }
 
+TEST_F(DevSet2Test, LockByteWhoseReadFailsKeepsTheImageAndSaysNotConnected) {
+    Current(model::JorvaA);
+    SetDevice(181, 0x80);
+    std::memset(DevSetImage::Data(), 0x33, kDevSetImageSize);
+    // The one-byte write goes through; the read after it finds the cable pulled.
+    ASSERT_EQ(SimScannerControl(0, "diagdisconnect 2"), 0);
+    TheDevSetCtrl().ResetToDefaults();
+    EXPECT_EQ(Device(181), 0x01);
+    for (int i = 0; i < kDevSetImageSize; ++i) ASSERT_EQ(DevSetImage::Data()[i], 0x33) << i;
+    const std::vector<plat::ShownMessageBox> shown = plat::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "The scanner is not connected, or may be in use by another application.");
+    ASSERT_EQ(SimScannerControl(0, "reconnect"), 0);
+}
+
 TEST_F(DevSet2Test, AgentHearsOfEveryWrite) {
     std::mutex m;
     std::vector<uint8_t> record;
     uint64_t tag = 0;
+    plat::HWND sender = nullptr;
     plat::HWND agent = plat::CreateCopyDataWindow("AgentWindow", AgentWindowTitle,
-                                                  [&](plat::HWND, const plat::COPYDATASTRUCT& d) -> plat::LRESULT {
+                                                  [&](plat::HWND from, const plat::COPYDATASTRUCT& d) -> plat::LRESULT {
                                                       std::lock_guard<std::mutex> lock(m);
+                                                      sender = from;
                                                       tag = d.dwData;
                                                       const auto* p = static_cast<const uint8_t*>(d.lpData);
                                                       record.assign(p, p + d.cbData);
@@ -381,6 +398,9 @@ TEST_F(DevSet2Test, AgentHearsOfEveryWrite) {
     plat::DestroyWindow(agent);
     std::lock_guard<std::mutex> lock(m);
     EXPECT_EQ(tag, 0x58515043u);
+    // The notice names the panel's main window as its sender.
+    ASSERT_NE(frame->MessageWindow(), nullptr);
+    EXPECT_EQ(sender, static_cast<plat::HWND>(frame->MessageWindow()));
     ASSERT_EQ(record.size(), 80u);
     EXPECT_STREQ(reinterpret_cast<const char*>(record.data()), std::string(model::DulvaZ).substr(0, 15).c_str());
     EXPECT_EQ(record[15], 0);
@@ -683,6 +703,54 @@ TEST_F(DevSet2Test, XantuBehindThePassThroughFollowsItsKqvVersion) {
     std::vector<std::string> current = offeredWithKqv("KQV 2.85.010");
     for (const char* kept : {"CDspTabCropVRS", "CDspDenseBackground", "CDspOverUnderCrop"})
         EXPECT_TRUE(Has(current, kept)) << kept;
+}
+
+TEST_F(DevSet2Test, MessagesAfterTheTitleCarryItAsTheirCaption) {
+    Current(model::Xantu, "Revision=1000\nFirmware=0R30\n");
+    Open();
+    ASSERT_EQ(dialog->windowTitle().toStdString(), "Dialvane (VRS)");
+    TheDevSetCtrl().MarkModified();
+    ASSERT_EQ(SimScannerControl(0, "disconnect"), 0);
+    plat::ClearShownMessageBoxes();
+    dialog->OnOK();
+    const std::vector<plat::ShownMessageBox> shown = plat::ShownMessageBoxes();
+    int notConnected = 0;
+    for (const plat::ShownMessageBox& box : shown) {
+        if (box.text != "The scanner is not connected, or may be in use by another application.") continue;
+        ++notConnected;
+        EXPECT_EQ(box.caption, "Dialvane (VRS)");
+    }
+    EXPECT_GT(notConnected, 0);
+    ASSERT_EQ(SimScannerControl(0, "reconnect"), 0);
+
+    // A new opening starts again from the plain name.
+    Current(model::DulvaZ);
+    Open();
+    EXPECT_EQ(std::string(AppName()), "Dialvane");
+}
+
+TEST_F(DevSet2Test, AnOldTamorFirmwareEndsTheToolsOpeningWithTheTrayBlinking) {
+    Current(model::Tamor, "Firmware=00F0\n");
+    ASSERT_FALSE(frame->TimerRunning(kBlinkTimer));
+    dialog = std::make_unique<CXqpDialog>(nullptr, true);
+    EXPECT_FALSE(dialog->OnInitDialog());
+    EXPECT_EQ(frame->CurrentIndex(), -1);
+    EXPECT_TRUE(frame->TimerRunning(kBlinkTimer));
+    const std::vector<plat::ShownMessageBox> shown = plat::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "The scanner is not connected, or may be in use by another application.");
+}
+
+TEST_F(DevSet2Test, AnUnreadFirmwareRevisionLowersNoFlag) {
+    Current(model::DulvaDj, "Firmware=0B00\n");
+    EXPECT_FALSE(Has(Offered(model::DulvaDj), "CDspAutoCropBoundary"));  // read: below 0C30
+    EXPECT_EQ(FirmwareRevisionShort(), "0B00");
+    Current(model::DulvaDj, "Firmware=0C30\n");
+    ASSERT_EQ(SimScannerControl(0, "disconnect"), 0);
+    // The revision of the earlier scanner is no ground for this one's items.
+    EXPECT_TRUE(Has(Offered(model::DulvaDj), "CDspAutoCropBoundary"));
+    EXPECT_EQ(FirmwareRevisionShort(), "0B00");
+    ASSERT_EQ(SimScannerControl(0, "reconnect"), 0);
 }
 
 }  // namespace
