@@ -712,8 +712,8 @@ TEST_F(DriverObject, ANewWindowEndsThePageInProgress) {
     EXPECT_EQ(got, chunk);
 }
 
-// Deskew and crop through the escapes: the device draws a 3 x 4 inch sheet,
-// skewed on its dark backing, with the zebra lines of a deskew-and-crop scan;
+// Deskew and crop through the escapes: the device draws a 2 x 2.5 inch sheet
+// in a 3 x 3.5 inch window, skewed on its dark backing, with the zebra lines of a deskew-and-crop scan;
 // the filter library of the tree finds it, and the page READ delivers is the
 // straight document alone, at the size READ's pixel-size answer reports.
 TEST_F(DriverObject, ASkewedSheetIsDeskewedAndCropped) {
@@ -722,9 +722,9 @@ TEST_F(DriverObject, ASkewedSheetIsDeskewedAndCropped) {
         bool colour;
         const char* sheet;
     };
-    const Case cases[] = {{"grey, 3 degrees", false, "sheet skew 3"},
-                          {"grey, -5 degrees", false, "sheet skew -5"},
-                          {"colour, 4 degrees", true, "sheet skew 4"}};
+    const Case cases[] = {{"grey, 3 degrees", false, "sheet at 0.3 0.4 size 2 2.5 skew 3"},
+                          {"grey, -5 degrees", false, "sheet at 0.3 0.4 size 2 2.5 skew -5"},
+                          {"colour, 4 degrees", true, "sheet at 0.3 0.4 size 2 2.5 skew 4"}};
     auto be32 = [](const std::vector<uint8_t>& b, size_t at) {
         return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
     };
@@ -737,11 +737,12 @@ TEST_F(DriverObject, ASkewedSheetIsDeskewedAndCropped) {
         ASSERT_EQ(Scsi({0x15, 0x10, 0, 0, 12, 0}, 2, &dnc).requestStatus, 1) << c.name;
         std::vector<uint8_t> window = c.colour ? ColourWindow() : GreyWindow();
         uint8_t* d = window.data() + 8;
-        d[18] = 0, d[19] = 0, d[20] = 0x1C, d[21] = 0x20;  // 6 inches long
+        d[14] = 0, d[15] = 0, d[16] = 0x0E, d[17] = 0x10;  // 3 inches wide
+        d[18] = 0, d[19] = 0, d[20] = 0x10, d[21] = 0x68;  // 3.5 inches long
         ASSERT_EQ(Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &window).requestStatus, 1) << c.name;
         std::vector<uint8_t> id{0};
         ASSERT_EQ(Scsi({0x1B, 0, 0, 0, 1, 0}, 2, &id).requestStatus, 1) << c.name;
-        const uint32_t n = c.colour ? 3 : 1, P = 2550 * n;
+        const uint32_t n = c.colour ? 3 : 1, P = 900 * n;
 
         std::vector<uint8_t> page;
         StiEscapeResult r{};
@@ -758,13 +759,13 @@ TEST_F(DriverObject, ASkewedSheetIsDeskewedAndCropped) {
 
         std::vector<uint8_t> size(25);
         ASSERT_EQ(Scsi({0x28, 0, 0x80, 0, 0, 0, 0, 0, 25, 0}, 1, &size).requestStatus, 1);
-        EXPECT_EQ(be32(size, 0), 2550u);
-        EXPECT_EQ(be32(size, 4), 1800u);
+        EXPECT_EQ(be32(size, 0), 900u);
+        EXPECT_EQ(be32(size, 4), 1050u);
         const uint32_t width = be32(size, 8), lines = be32(size, 12);
-        // The document is 900 x 1200 pixels; the filter may keep or lose a
+        // The document is 600 x 750 pixels; the filter may keep or lose a
         // few pixels at each edge.
-        EXPECT_NEAR(double(width), 900.0, 12.0) << c.name;
-        EXPECT_NEAR(double(lines), 1200.0, 12.0) << c.name;
+        EXPECT_NEAR(double(width), 600.0, 12.0) << c.name;
+        EXPECT_NEAR(double(lines), 750.0, 12.0) << c.name;
         EXPECT_EQ(width * n % 4, 0u) << c.name;
         ASSERT_EQ(page.size(), size_t(width) * n * lines) << c.name;
         // Straight paper only: no backing inside a margin of 6 pixels, and
