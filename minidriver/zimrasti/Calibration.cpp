@@ -213,6 +213,7 @@ HRESULT SearchOffsets(CZorqQuasorFirmCommand& f, int mode, const uint8_t* window
     WriteRecordValues(record, 10, gains);
     bool usePrevious = previous != nullptr;
     std::vector<uint16_t> data;
+    int measured = 0;  // positions sent and measured
     for (int pos = usePrevious ? 0 : 4; pos < 14; ++pos) {
         if (pos == 4) {
             for (int& o : off) o = 127;
@@ -253,11 +254,19 @@ HRESULT SearchOffsets(CZorqQuasorFirmCommand& f, int mode, const uint8_t* window
             if (inRange) cand[s] = std::min(cand[s], off[s]);
         }
         DumpSearchStep(f, mode, window, record, ~(pos - (previous ? 0 : 4)), inRangeNow, data);
+        ++measured;
         if ((settled[0] && settled[1] && settled[2]) || (stopped[0] && stopped[1] && stopped[2])) break;
     }
     for (int s = 0; s < 3; ++s)
         if (cand[s] == 1000) *failed = true;
     if (!*failed) WriteRecordValues(record, 4, cand);
+    // Gain images: one more position sends and measures the candidates.
+    if (!*failed && f.tuning.agcGainImg > 0) {
+        if (HRESULT hr = SendRecord(f, record); hr != 0) return hr;
+        if (HRESULT hr = ReadCalibrationData(f, window, data); hr != 0) return hr;
+        const bool all[3] = {true, true, true};
+        DumpSearchStep(f, mode, window, record, ~measured, all, data);
+    }
     return 0;
 }
 

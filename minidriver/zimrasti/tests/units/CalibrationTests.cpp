@@ -246,11 +246,22 @@ TEST(Calibration, GainImagesDumpTheMeasuredLines) {
     EXPECT_NE(white, nullptr);
     if (white) std::fclose(white);
     int gain = 0, offset = 0;
+    std::string lastOffset, firstGain;
     for (const auto& e : std::filesystem::directory_iterator(folder)) {
         const std::string n = e.path().filename().string();
         gain += n.rfind("calzimra0001-g", 0) == 0;
         offset += n.rfind("calzimra0001-o", 0) == 0;
+        if (n.rfind("calzimra0001-o", 0) == 0 && n > lastOffset) lastOffset = n;
+        if (n.rfind("calzimra0001-g00_", 0) == 0) firstGain = n;
     }
     EXPECT_GT(gain, 3);
     EXPECT_GT(offset, 3);
+    // The offset search ends with one more position that measures the
+    // candidates: the offsets the gain search then starts from.
+    const size_t o = std::string("calzimra0001-o00_").size(), g = std::string("calzimra0001-g00_").size();
+    ASSERT_GT(lastOffset.size(), o + 20);
+    ASSERT_GT(firstGain.size(), g + 14);
+    EXPECT_EQ(lastOffset.substr(o, 20), "[" + firstGain.substr(g, 4) + "]_[" + firstGain.substr(g + 5, 4) + "]_[" +
+                                            firstGain.substr(g + 10, 4) + "]")
+        << lastOffset << " " << firstGain;
 }
