@@ -20,6 +20,7 @@
 #include "platform/config/Ini.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,12 @@ struct FirmDevice {
     // gains of 1B C6), with a fixed response pattern and a dust streak; the
     // device applies its shading tables (1B C3, 1B C4) to 8-bit lines.
     bool greySheet = false;
+    // A drawn document for the sensor ("sheet ..."): paper on a dark backing,
+    // in inches on the sensor (x from its left end), turned clockwise by
+    // `skew` degrees about its centre.
+    bool document = false;
+    double docX = 0, docY = 0.5, docW = 3, docL = 4, docSkew = 0;
+    bool docCentred = true;
     uint32_t chip = 144, planeOffset[3] = {0, 958, 1916};
     std::vector<uint8_t> sensorLine;
     uint8_t frontEnd[28] = {0, 0, 0, 0, 0, 20, 0, 20, 0, 20, 0, 39, 0, 39, 0, 39, 0x11, 0x22, 0x33, 0x44};
@@ -106,7 +114,7 @@ struct FirmDevice {
         out.clear();
         rawHeaderNext = badAnswerNext = downloaded = scanning = false;
         stallAfter = 0xFFFFFFFFu;
-        sensor = greySheet = lightOn = false;
+        sensor = greySheet = lightOn = document = false;
         lightValues[0] = lightValues[1] = lightValues[2] = 255;
         shadingWords[0].clear();
         shadingWords[1].clear();
@@ -371,6 +379,25 @@ struct FirmDevice {
         return static_cast<uint8_t>(out <= 0 ? 0 : out >= 255 ? 255 : out);
     }
 
+    // The drawn document at raw line L, sensor position p: paper 216 (its
+    // zebra lines 120, read under the other exposure when the window asks
+    // for deskew and crop: byte 55), backing 24 (plane k darker by 8 k).
+    uint8_t DocumentSample(uint32_t L, uint32_t p, uint32_t k) const {
+        const double xres = static_cast<double>(scanWindow[10] << 8 | scanWindow[11]);
+        const double yres = static_cast<double>(scanWindow[12] << 8 | scanWindow[13]);
+        if (xres <= 0 || yres <= 0) return 0;
+        const double sensorInches = 9.0 * chip / xres;
+        const double left = docCentred ? (sensorInches - docW) / 2 : docX;
+        const double cx = left + docW / 2, cy = docY + docL / 2;
+        const double x = (p + 0.5) / xres - cx, y = (L + 0.5) / yres - cy;
+        const double a = -docSkew * 3.14159265358979323846 / 180.0;  // undo the clockwise turn
+        const double u = x * std::cos(a) - y * std::sin(a), v = x * std::sin(a) + y * std::cos(a);
+        const bool paper = std::fabs(u) <= docW / 2 && std::fabs(v) <= docL / 2;
+        const uint32_t first = xres <= 300 || scanWindow[33] == 5 ? 2 : 3;
+        const bool zebra = scanWindow[55] != 0 && L % 4 == first;
+        return static_cast<uint8_t>((paper ? (zebra ? 120 : 216) : 24) - 8 * k);
+    }
+
     uint32_t sensorLineNumber = 0xFFFFFFFFu;
     // Raw line L as the sensor reads it: three segments of three chips,
     // read in parallel from their right ends; plane k at its triple offset.
@@ -383,8 +410,10 @@ struct FirmDevice {
             for (uint32_t j = 0; j < n; ++j) {
                 const size_t at = (static_cast<size_t>(planeOffset[k]) + j) * 3;
                 if (at + 2 >= sensorLine.size()) break;
-                for (uint32_t seg = 0; seg < 3; ++seg)
-                    sensorLine[at + seg] = SimSensorSample(L, (2 - seg) * n + n - 1 - j, k);
+                for (uint32_t seg = 0; seg < 3; ++seg) {
+                    const uint32_t p = (2 - seg) * n + n - 1 - j;
+                    sensorLine[at + seg] = document ? DocumentSample(L, p, k) : SimSensorSample(L, p, k);
+                }
             }
         sensorLineNumber = L;
         return sensorLine.data();
@@ -618,6 +647,29 @@ int SimScannerFirmControl(const char* port, const char* command) {
     else if (c.rfind("stall ", 0) == 0) dev->stallAfter = static_cast<uint32_t>(std::strtoul(c.c_str() + 6, nullptr, 0));
     else if (c.rfind("sensor ", 0) == 0) dev->sensor = on(7);
     else if (c.rfind("greysheet ", 0) == 0) dev->greySheet = on(10);
+    else if (c.rfind("sheet ", 0) == 0) {
+        // Words: "skew DEGREES", "size W L", "at X Y" (inches), or "plain".
+        std::istringstream words(c.substr(6));
+        std::string w;
+        dev->document = true;
+        dev->docSkew = 0;
+        dev->docW = 3;
+        dev->docL = 4;
+        dev->docX = 0;
+        dev->docY = 0.5;
+        dev->docCentred = true;
+        while (words >> w) {
+            if (w == "skew") words >> dev->docSkew;
+            else if (w == "size") words >> dev->docW >> dev->docL;
+            else if (w == "at") words >> dev->docX >> dev->docY, dev->docCentred = false;
+            else if (w == "plain") dev->document = false;
+            else return 4;
+        }
+        if (!words.eof() || dev->docSkew < -45 || dev->docSkew > 45 || dev->docW <= 0 || dev->docL <= 0) {
+            dev->document = false;
+            return 4;
+        }
+    }
     else if (c == "stale shading") dev->ext[1] |= 0x10;
     else if (c == "stale frontend") dev->ext[1] |= 0x20;
     else if (c == "disconnect") dev->connected = false;

@@ -56,7 +56,13 @@ __attribute__((visibility("default"))) uint8_t SimSensorSample(uint32_t line, ui
 // neither ACK nor NAK), "button scan" / "button none", "poweroff on|off"
 // (the power-off notice bit of the extended status), "buspower on|off",
 // "sensor on|off" (raw lines drawn as the contact sensor reads SimSensorSample's
-// page, in place of the counting pattern), "greysheet on|off" (8-bit lines read
+// page, in place of the counting pattern), "sheet WORDS" (with the sensor on,
+// it reads a document instead: paper 216 on a backing of 24, less 8 per colour
+// plane; words "skew DEGREES" (clockwise about its centre, -45..45), "size W L"
+// and "at X Y" (inches; 3 x 4 centred across the sensor, 0.5 down without
+// them), "plain" for SimSensorSample's page again; when the window asks for
+// deskew and crop (byte 55) every fourth line from line 2 (3 for grey over
+// 300 dpi) reads the paper at 120, the zebra exposure), "greysheet on|off" (8-bit lines read
 // a uniform grey sheet through a physical sensor: dark level by the offsets
 // and response by the gains of 1B C6, a fixed sensitivity pattern, a dust
 // streak at sensor positions 600-602 reading 40 %, shaded by the tables of

@@ -213,6 +213,7 @@ HRESULT SearchOffsets(CZorqQuasorFirmCommand& f, int mode, const uint8_t* window
     WriteRecordValues(record, 10, gains);
     bool usePrevious = previous != nullptr;
     std::vector<uint16_t> data;
+    int measured = 0;  // positions sent and measured
     for (int pos = usePrevious ? 0 : 4; pos < 14; ++pos) {
         if (pos == 4) {
             for (int& o : off) o = 127;
@@ -253,11 +254,19 @@ HRESULT SearchOffsets(CZorqQuasorFirmCommand& f, int mode, const uint8_t* window
             if (inRange) cand[s] = std::min(cand[s], off[s]);
         }
         DumpSearchStep(f, mode, window, record, ~(pos - (previous ? 0 : 4)), inRangeNow, data);
+        ++measured;
         if ((settled[0] && settled[1] && settled[2]) || (stopped[0] && stopped[1] && stopped[2])) break;
     }
     for (int s = 0; s < 3; ++s)
         if (cand[s] == 1000) *failed = true;
     if (!*failed) WriteRecordValues(record, 4, cand);
+    // Gain images: one more position sends and measures the candidates.
+    if (!*failed && f.tuning.agcGainImg > 0) {
+        if (HRESULT hr = SendRecord(f, record); hr != 0) return hr;
+        if (HRESULT hr = ReadCalibrationData(f, window, data); hr != 0) return hr;
+        const bool all[3] = {true, true, true};
+        DumpSearchStep(f, mode, window, record, ~measured, all, data);
+    }
     return 0;
 }
 
@@ -651,6 +660,26 @@ HRESULT ShadingForMode(CScsiConverter& conv, const uint8_t* window) {
     return f.SendData(data, triples * 6);
 }
 
+// The light adjustment's dump of one iteration: the colour header, then the
+// high bytes of samples 0 .. 1295 of the three planes (plane c from sample
+// c x 2874). A file that cannot be created is skipped.
+void DumpLightCsv(const CZorqQuasorFirmCommand& f, int iteration, const std::vector<uint16_t>& data) {
+    if (!f.tuning.dumpPrefix[0]) return;
+    char name[512];
+    std::snprintf(name, sizeof name, "%s%04ld.csv", f.tuning.dumpPrefix, static_cast<long>(iteration));
+    std::FILE* out = std::fopen(name, "w");
+    if (!out) return;
+    std::fputs("R0,G0,B0\n", out);
+    for (size_t k = 0; k < 1296; ++k) {
+        for (size_t c = 0; c < 3; ++c) {
+            const size_t i = c * 2874 + k;
+            std::fprintf(out, "%s%u", c ? "," : "", i < data.size() ? data[i] >> 8 : 0u);
+        }
+        std::fputc('\n', out);
+    }
+    std::fclose(out);
+}
+
 HRESULT SetLightValues(CZorqQuasorFirmCommand& f, const uint8_t values[6]) { return f.CommandWithData(0xC8, values, 6); }
 
 HRESULT AdjustRgbOptical(CScsiConverter& conv) {
@@ -681,18 +710,24 @@ HRESULT AdjustRgbOptical(CScsiConverter& conv) {
     const uint32_t targets[3] = {tgt ? static_cast<uint32_t>(tgt[0]) : 20480u, tgt ? static_cast<uint32_t>(tgt[1]) : 25600u,
                                  tgt ? static_cast<uint32_t>(tgt[2]) : 25600u};
     std::vector<uint16_t> data;
-    while (active[0] || active[1] || active[2]) {
+    for (int iteration = 0; active[0] || active[1] || active[2]; ++iteration) {
         const uint8_t lv[6] = {static_cast<uint8_t>(x[0]), static_cast<uint8_t>(x[1]), static_cast<uint8_t>(x[2]), 0, 0, 0};
         if (HRESULT hr = SetLightValues(f, lv); hr != 0) return hr;
         if (HRESULT hr = ReadCalibrationData(f, window, data); hr != 0) return hr;
+        bool bright[3] = {};
         for (int c = 0; c < 3; ++c) {
             if (!active[c]) continue;
-            uint32_t bright = 0;
+            uint32_t count = 0;
             for (uint32_t k = 0; k <= 1296; ++k) {
                 const size_t i = static_cast<size_t>(c) * 2874 + k;
-                if (i < data.size() && data[i] >= targets[c]) ++bright;
+                if (i < data.size() && data[i] >= targets[c]) ++count;
             }
-            if (bright >= 10) {
+            bright[c] = count >= 10;
+        }
+        if (f.tuning.rgbOptImg > 0) DumpLightCsv(f, iteration, data);
+        for (int c = 0; c < 3; ++c) {
+            if (!active[c]) continue;
+            if (bright[c]) {
                 if (x[c] <= 25) return static_cast<HRESULT>(0x8000FFFFu);
                 if (A[c] > x[c]) A[c] = x[c];
             } else if (x[c] >= 255) {

@@ -81,6 +81,7 @@ void CImageCorrector::ReleasePage() {
 void CImageCorrector::ResetPage() {
     ReleasePage();
     dncFallback = 0;
+    pageDesc = ScanImageDesc{};
 }
 
 int CImageCorrector::CorrectLines(const uint8_t* raw, const ScanImageDesc* rawDesc, const ImageCorrectionParams* params,

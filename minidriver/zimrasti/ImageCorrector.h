@@ -109,6 +109,8 @@ public:
     uint32_t totalOutputLines = 0;
     // Bytes of the last piece the page path handed out.
     uint32_t lastPiece = 0;
+    // The descriptor of the page path's corrected page (width 0 before it).
+    const ScanImageDesc& CorrectedPage() const { return pageDesc; }
     ZebraRecord zebra;
 
     // Chip width and plane offsets of the running call.

@@ -475,6 +475,15 @@ HRESULT ReadImage(CScsiConverter& conv, uint8_t* buffer, uint32_t length, uint32
         }
     }
     if (page.delivered >= windowLines || page.pendingCode == kSenseEndOfPage) {
+        if (s.deskewCrop && f.corrector.CorrectedPage().width) {
+            // The final size is the corrected page's, cut to the window.
+            const ScanImageDesc& done = f.corrector.CorrectedPage();
+            ScanImageDesc& o = f.setup.output;
+            o = done;
+            o.width = std::min(done.width, s.window.width);
+            o.lines = std::min(done.lines, s.window.lines);
+            o.bytesPerLine = std::min(done.bytesPerLine, s.window.bytesPerLine);
+        }
         if (s.deskewCrop && page.deliveredDump[0]) {
             char final[512];
             DeliveredDumpName(f, s.output.width, s.output.lines, final, sizeof final);

@@ -711,3 +711,73 @@ TEST_F(DriverObject, ANewWindowEndsThePageInProgress) {
     EXPECT_EQ(r.requestStatus, 1);
     EXPECT_EQ(got, chunk);
 }
+
+// Deskew and crop through the escapes: the device draws a 2 x 2.5 inch sheet
+// in a 3 x 3.5 inch window, skewed on its dark backing, with the zebra lines of a deskew-and-crop scan;
+// the filter library of the tree finds it, and the page READ delivers is the
+// straight document alone, at the size READ's pixel-size answer reports.
+TEST_F(DriverObject, ASkewedSheetIsDeskewedAndCropped) {
+    struct Case {
+        const char* name;
+        bool colour;
+        const char* sheet;
+    };
+    const Case cases[] = {{"grey, 3 degrees", false, "sheet at 0.3 0.4 size 2 2.5 skew 3"},
+                          {"grey, -5 degrees", false, "sheet at 0.3 0.4 size 2 2.5 skew -5"},
+                          {"colour, 4 degrees", true, "sheet at 0.3 0.4 size 2 2.5 skew 4"}};
+    auto be32 = [](const std::vector<uint8_t>& b, size_t at) {
+        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Control("reset"), 0);
+        ASSERT_EQ(Control("sensor on"), 0);
+        ASSERT_EQ(Control(c.sheet), 0) << c.name;
+        ASSERT_EQ(Init(), S_OK);
+        std::vector<uint8_t> dnc{0, 0, 0, 0, 0x3C, 6, 0x80, 0x80, 0x80, 0, 0, 0};
+        ASSERT_EQ(Scsi({0x15, 0x10, 0, 0, 12, 0}, 2, &dnc).requestStatus, 1) << c.name;
+        std::vector<uint8_t> window = c.colour ? ColourWindow() : GreyWindow();
+        uint8_t* d = window.data() + 8;
+        d[14] = 0, d[15] = 0, d[16] = 0x0E, d[17] = 0x10;  // 3 inches wide
+        d[18] = 0, d[19] = 0, d[20] = 0x10, d[21] = 0x68;  // 3.5 inches long
+        ASSERT_EQ(Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &window).requestStatus, 1) << c.name;
+        std::vector<uint8_t> id{0};
+        ASSERT_EQ(Scsi({0x1B, 0, 0, 0, 1, 0}, 2, &id).requestStatus, 1) << c.name;
+        const uint32_t n = c.colour ? 3 : 1, P = 900 * n;
+
+        std::vector<uint8_t> page;
+        StiEscapeResult r{};
+        const uint32_t chunk = 60 * P;
+        for (int reads = 0; reads < 60; ++reads) {
+            std::vector<uint8_t> part(chunk);
+            DWORD got = 0;
+            r = Scsi({0x28, 0, 0, 0, 0, 0, uint8_t(chunk >> 16), uint8_t(chunk >> 8), uint8_t(chunk), 0}, 1, &part, &got);
+            page.insert(page.end(), part.begin(), part.begin() + got);
+            if (r.requestStatus != 1) break;
+        }
+        EXPECT_EQ(r.sense[2] & 0x40, 0x40) << c.name << " status " << int(r.requestStatus) << " sense "
+                                           << int(r.sense[2]) << "/" << int(r.sense[12]) << "/" << int(r.sense[13]);
+
+        std::vector<uint8_t> size(25);
+        ASSERT_EQ(Scsi({0x28, 0, 0x80, 0, 0, 0, 0, 0, 25, 0}, 1, &size).requestStatus, 1);
+        EXPECT_EQ(be32(size, 0), 900u);
+        EXPECT_EQ(be32(size, 4), 1050u);
+        const uint32_t width = be32(size, 8), lines = be32(size, 12);
+        // The document is 600 x 750 pixels; the filter may keep or lose a
+        // few pixels at each edge.
+        EXPECT_NEAR(double(width), 600.0, 12.0) << c.name;
+        EXPECT_NEAR(double(lines), 750.0, 12.0) << c.name;
+        EXPECT_EQ(width * n % 4, 0u) << c.name;
+        ASSERT_EQ(page.size(), size_t(width) * n * lines) << c.name;
+        // Straight paper only: no backing inside a margin of 6 pixels, and
+        // no zebra line left (paper reads 216, less 8 a colour plane).
+        size_t backing = 0, zebra = 0;
+        for (uint32_t y = 6; y + 6 < lines; ++y)
+            for (uint32_t x = 6 * n; x + 6 * n < width * n; ++x) {
+                const uint8_t v = page[size_t(y) * width * n + x];
+                backing += v < 80;
+                zebra += v >= 80 && v < 170;
+            }
+        EXPECT_EQ(backing, 0u) << c.name;
+        EXPECT_EQ(zebra, 0u) << c.name;
+    }
+}

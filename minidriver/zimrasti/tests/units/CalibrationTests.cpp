@@ -191,6 +191,34 @@ TEST(Calibration, LightValuesAreBisectedToTheirTargets) {
     EXPECT_EQ(last->data[3], 0);
 }
 
+// With light images on, every iteration of the light adjustment is dumped:
+// the colour header and 1296 rows of the three planes.
+TEST(Calibration, LightImagesDumpEachIteration) {
+    const std::string tuning = TuningFilePath(kModelZimra);
+    const std::string folder = plat::StateFolder("lightdumps");
+    plat::CreateDirectories(folder);
+    plat::WritePrivateProfileString("RGBOptImg", "Mode", "1", tuning.c_str());
+    plat::WritePrivateProfileString("DUMPData", "File", (folder + "/opt").c_str(), tuning.c_str());
+    {
+        Device d;
+        EXPECT_EQ(AdjustRgbOptical(d.conv), 0);
+    }
+    plat::WritePrivateProfileString("RGBOptImg", nullptr, nullptr, tuning.c_str());
+    plat::WritePrivateProfileString("DUMPData", nullptr, nullptr, tuning.c_str());
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) files += e.path().extension() == ".csv";
+    EXPECT_GT(files, 3);  // a bisection of 24 .. 255 takes several reads
+    std::FILE* first = std::fopen((folder + "/optzimra0000.csv").c_str(), "r");
+    ASSERT_NE(first, nullptr);
+    char line[32] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, first), nullptr);
+    EXPECT_STREQ(line, "R0,G0,B0\n");
+    int rows = 0;
+    for (int ch; (ch = std::fgetc(first)) != EOF;) rows += ch == '\n';
+    std::fclose(first);
+    EXPECT_EQ(rows, 1296);
+}
+
 // With gain images on, every search step and both shading captures are
 // dumped as CSV files named after the page and the front-end values.
 TEST(Calibration, GainImagesDumpTheMeasuredLines) {
@@ -218,11 +246,22 @@ TEST(Calibration, GainImagesDumpTheMeasuredLines) {
     EXPECT_NE(white, nullptr);
     if (white) std::fclose(white);
     int gain = 0, offset = 0;
+    std::string lastOffset, firstGain;
     for (const auto& e : std::filesystem::directory_iterator(folder)) {
         const std::string n = e.path().filename().string();
         gain += n.rfind("calzimra0001-g", 0) == 0;
         offset += n.rfind("calzimra0001-o", 0) == 0;
+        if (n.rfind("calzimra0001-o", 0) == 0 && n > lastOffset) lastOffset = n;
+        if (n.rfind("calzimra0001-g00_", 0) == 0) firstGain = n;
     }
     EXPECT_GT(gain, 3);
     EXPECT_GT(offset, 3);
+    // The offset search ends with one more position that measures the
+    // candidates: the offsets the gain search then starts from.
+    const size_t o = std::string("calzimra0001-o00_").size(), g = std::string("calzimra0001-g00_").size();
+    ASSERT_GT(lastOffset.size(), o + 20);
+    ASSERT_GT(firstGain.size(), g + 14);
+    EXPECT_EQ(lastOffset.substr(o, 20), "[" + firstGain.substr(g, 4) + "]_[" + firstGain.substr(g + 5, 4) + "]_[" +
+                                            firstGain.substr(g + 10, 4) + "]")
+        << lastOffset << " " << firstGain;
 }

@@ -253,3 +253,45 @@ TEST(ImageCorrector, PagePathDeliversABlankPageUncroppedInPieces) {
     EXPECT_EQ(nonGrey, 0u);
     ic.ReleasePage();
 }
+
+// The page path's final scaling and width trim: a blank page (detection
+// fails, no crop) for a 150-dpi target from the 300-dpi device is
+// floor(width x 0.5) wide, floor(lines x 0.5) + 1 lines, then trimmed to a
+// line length that is a multiple of 4; what is handed out is that page.
+TEST(ImageCorrector, PagePathFinalSizes) {
+    struct Case {
+        uint8_t type;
+        uint32_t targetWidth, width, lines;
+    };
+    // target 301 -> window 602 -> 301 -> trimmed to 300; target 300 -> 300.
+    const Case cases[] = {{5, 301, 300, 21}, {5, 300, 300, 21}, {2, 303, 300, 21}};
+    for (const Case& c : cases) {
+        CImageCorrector ic;
+        ASSERT_TRUE(ic.LoadDnCFilter());
+        ic.modelId = 0x6500;
+        ic.noColorShift = 1;
+        ic.totalRawLines = 40;
+        ic.totalOutputLines = 100;
+        ScanImageDesc raw = Desc(5, 300, 300, 2400, 40);
+        ImageCorrectionParams p;
+        p.deskewCrop = 1;
+        if (c.type == 5) {
+            p.planeOffsets[1] = 958;
+            p.planeOffsets[2] = 1916;
+        }
+        ScanImageDesc target = Desc(c.type, 150, 150, c.targetWidth, 100);
+        std::vector<uint8_t> page(size_t(raw.bytesPerLine) * 40, 128);
+        std::vector<uint8_t> out(size_t(target.bytesPerLine) * 100, 0);
+        ic.ResetPage();
+        EXPECT_EQ(ic.CorrectLines(page.data(), &raw, &p, out.data(), 0, &target), 1) << c.targetWidth;
+        const ScanImageDesc& done = ic.CorrectedPage();
+        const uint32_t n = c.type == 5 ? 3 : 1;
+        EXPECT_EQ(done.width, c.width) << c.targetWidth;
+        EXPECT_EQ(done.lines, c.lines) << c.targetWidth;
+        EXPECT_EQ(done.bytesPerLine, c.width * n) << c.targetWidth;
+        EXPECT_EQ(done.xres, 150);
+        EXPECT_EQ(ic.dncFallback, 1);
+        EXPECT_EQ(ic.lastPiece, c.width * n * c.lines) << c.targetWidth;
+        ic.ReleasePage();
+    }
+}
