@@ -354,9 +354,29 @@ TEST_F(AspiLayer, CollectionWalksEveryHostAdapter) {
     std::strcpy(second.productName, "SIMSCAN DX100");
     second.hostAdapterId = 1;
     EXPECT_EQ(rztwc_GetScannerHandle(&second), 2);
-    setAdapters_(1);
-    app.command.Aspi().UnloadAspiLayer();
-    app.scanners.clear();
+
+    // 18 scanners on three buses: the list holds the first 16 in collection
+    // order and nothing is written past its 98 bytes.
+    const std::string idFile = GetModuleFolder() + kProductIdFile;
+    ASSERT_TRUE(plat::test::WriteFile(idFile, "3,SIMSCAN DX210\n"));
+    std::string ini = "[Devices]\nCount=6\n";
+    for (int i = 0; i < 6; ++i) ini += "[Device" + std::to_string(i) + "]\nProduct=SIMSCAN DX210\n";
+    ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"), ini));
+    ASSERT_EQ(rztwc_Open(nullptr), 1);
+    ASSERT_EQ(app.scanners.size(), 18u);
+    setAdapters_(1);  // the list unloads the layer
+    uint8_t list[100];
+    std::memset(list, 0xEE, sizeof list);
+    const int listed = rztwc_GetScannerList(list);
+    std::filesystem::remove(idFile);
+    ASSERT_EQ(listed, 1);
+    EXPECT_EQ(list[0] | list[1] << 8, 16);
+    const uint8_t last[6] = {3, 0, 2, 3, 16, 0};  // product 3 on adapter 2, target 3, the 16th of its kind
+    EXPECT_EQ(std::memcmp(list + 2 + 6 * 15, last, sizeof last), 0);
+    EXPECT_EQ(list[98], 0xEE);
+    EXPECT_EQ(list[99], 0xEE);
+    EXPECT_FALSE(app.command.Aspi().Loaded());  // the list closed the collection
+    EXPECT_TRUE(app.scanners.empty());
 }
 
 // The product-id file beside the module (here the test program): comment
