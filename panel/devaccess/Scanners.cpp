@@ -76,10 +76,10 @@ std::vector<std::string> Fields(const std::string& line) {
     return out;
 }
 
-// Calls visit(id, name) for each entry line of the product-id file until it
+// Calls visit(id, name, hasName) for each entry line of the product-id file until it
 // returns true; false when the file cannot be opened. The id is the first
 // field read as a decimal number, taken as 16 bits; the name the second
-// field ("" when the line has none).
+// field ("" and hasName false when the line has none).
 template <class Visit>
 bool ForEachProductLine(Visit&& visit) {
     std::ifstream file(GetModuleFolder() + kProductIdFile, std::ios::binary);
@@ -91,7 +91,7 @@ bool ForEachProductLine(Visit&& visit) {
         const std::vector<std::string> f = Fields(line);
         if (f.empty()) continue;
         const uint16_t id = static_cast<uint16_t>(std::strtol(f[0].c_str(), nullptr, 10));
-        if (visit(id, f.size() > 1 ? f[1] : std::string())) break;
+        if (visit(id, f.size() > 1 ? f[1] : std::string(), f.size() > 1)) break;
     }
     return true;
 }
@@ -180,8 +180,10 @@ const CScanner* ScannerOf(uint16_t handle) {
 
 uint16_t LookupProductId(const std::string& name) {
     uint16_t found = kNoProductId;
-    ForEachProductLine([&](uint16_t id, const std::string& entry) {
-        if (!SameName(entry, name)) return false;
+    ForEachProductLine([&](uint16_t id, const std::string& entry, bool hasName) {
+        // A line without a name names no scanner, not even one whose
+        // INQUIRY product field is blank.
+        if (!hasName || !SameName(entry, name)) return false;
         found = id;
         return true;
     });
@@ -328,7 +330,7 @@ RZTWC_API int32_t rztwc_GetProductID(uint16_t id, char* buffer, uint32_t size) {
     if (!buffer || size == 0) return Fail(kRztwcBadArgument);
     bool found = false;
     std::string name;
-    ForEachProductLine([&](uint16_t lineId, const std::string& entry) {
+    ForEachProductLine([&](uint16_t lineId, const std::string& entry, bool) {
         if (lineId != id) return false;
         found = true;
         name = entry;

@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,7 +44,8 @@ protected:
         setLock_ = reinterpret_cast<void (*)(void*)>(plat::GetProcAddress(m, "RecordingLayerSetLock"));
         hold_ = reinterpret_cast<void (*)(int)>(plat::GetProcAddress(m, "RecordingLayerHoldRequests"));
         setExclusive_ = reinterpret_cast<void (*)(int)>(plat::GetProcAddress(m, "RecordingLayerSetExclusive"));
-        ASSERT_TRUE(log_ && reset_ && setLock_ && hold_ && setExclusive_);
+        setAdapters_ = reinterpret_cast<void (*)(int)>(plat::GetProcAddress(m, "RecordingLayerSetAdapters"));
+        ASSERT_TRUE(log_ && reset_ && setLock_ && hold_ && setExclusive_ && setAdapters_);
         reset_();
     }
     std::string Wire() {
@@ -56,6 +59,7 @@ protected:
     void (*setLock_)(void*) = nullptr;
     void (*hold_)(int) = nullptr;
     void (*setExclusive_)(int) = nullptr;
+    void (*setAdapters_)(int) = nullptr;
 };
 
 TEST(AspiVersion, SystemManagersOlderThan970AreNotUsed) {
@@ -330,6 +334,51 @@ TEST_F(AspiLayer, CollectionInquiresUnderExclusiveAccessAndTheLock) {
     app.command.Aspi().UnloadAspiLayer();
 }
 
+// Every target of every host adapter the layer reports is asked, adapter by
+// adapter: the same scanner on a second bus is a second scanner, and the
+// enumeration and the scanner list give each its adapter.
+TEST_F(AspiLayer, CollectionWalksEveryHostAdapter) {
+    CdevaccessApp& app = App();
+    UseRecordingLayer(app.command);
+    setAdapters_(3);
+    app.adapterCount = static_cast<uint8_t>(app.command.Aspi().GetSupportInfo());
+    ASSERT_EQ(app.adapterCount, 3);
+    ScannerRecord r{};
+    ASSERT_EQ(rztwc_FindFirstScanner("simscan dx100", &r), 1);
+    std::vector<int> adapters{r.hostAdapterId};
+    while (rztwc_FindNextScanner(1, &r) == 1) adapters.push_back(r.hostAdapterId);
+    EXPECT_EQ(adapters, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(r.targetId, 0);
+    EXPECT_NE(Wire().find("LOCK 2 0\n"), std::string::npos);
+    ScannerRecord second{};
+    std::strcpy(second.productName, "SIMSCAN DX100");
+    second.hostAdapterId = 1;
+    EXPECT_EQ(rztwc_GetScannerHandle(&second), 2);
+
+    // 18 scanners on three buses: the list holds the first 16 in collection
+    // order and nothing is written past its 98 bytes.
+    const std::string idFile = GetModuleFolder() + kProductIdFile;
+    ASSERT_TRUE(plat::test::WriteFile(idFile, "3,SIMSCAN DX210\n"));
+    std::string ini = "[Devices]\nCount=6\n";
+    for (int i = 0; i < 6; ++i) ini += "[Device" + std::to_string(i) + "]\nProduct=SIMSCAN DX210\n";
+    ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"), ini));
+    ASSERT_EQ(rztwc_Open(nullptr), 1);
+    ASSERT_EQ(app.scanners.size(), 18u);
+    setAdapters_(1);  // the list unloads the layer
+    uint8_t list[100];
+    std::memset(list, 0xEE, sizeof list);
+    const int listed = rztwc_GetScannerList(list);
+    std::filesystem::remove(idFile);
+    ASSERT_EQ(listed, 1);
+    EXPECT_EQ(list[0] | list[1] << 8, 16);
+    const uint8_t last[6] = {3, 0, 2, 3, 16, 0};  // product 3 on adapter 2, target 3, the 16th of its kind
+    EXPECT_EQ(std::memcmp(list + 2 + 6 * 15, last, sizeof last), 0);
+    EXPECT_EQ(list[98], 0xEE);
+    EXPECT_EQ(list[99], 0xEE);
+    EXPECT_FALSE(app.command.Aspi().Loaded());  // the list closed the collection
+    EXPECT_TRUE(app.scanners.empty());
+}
+
 // The product-id file beside the module (here the test program): comment
 // lines, empty fields, a name that fills the buffer, a line without a name.
 TEST(ProductIdFile, LinesAreReadAsTheListAndTheNameLookUpNeedThem) {
@@ -353,6 +402,7 @@ TEST(ProductIdFile, LinesAreReadAsTheListAndTheNameLookUpNeedThem) {
     EXPECT_EQ(LookupProductId("SIMSCAN JV100"), 12);
     EXPECT_EQ(LookupProductId("COMMENTED"), kNoProductId);
     EXPECT_EQ(LookupProductId("SIMSCAN DX10"), kNoProductId);
+    EXPECT_EQ(LookupProductId(""), kNoProductId);  // "9" names no scanner
     std::filesystem::remove(path);
     EXPECT_EQ(LookupProductId("SIMSCAN DX100"), kNoProductId);
     EXPECT_EQ(rztwc_GetProductID(7, name, sizeof name), 0);

@@ -151,6 +151,10 @@ TEST_F(Collection, ProductNamesOfTheInstalledFile) {
     EXPECT_EQ(rztwc_GetErrorInfo(), kRztwcBadArgument);
     EXPECT_EQ(rztwc_GetProductID(27, name, 0), 0);
     EXPECT_EQ(rztwc_GetErrorInfo(), kRztwcBadArgument);
+    // The look-up keeps the code an earlier call left.
+    EXPECT_EQ(rztwc_GetProductID(0, name, sizeof name), 1);
+    EXPECT_STREQ(name, "SIMSCAN DX100");
+    EXPECT_EQ(rztwc_GetErrorInfo(), kRztwcBadArgument);
 }
 
 // The collection's own exclusive access takes no mutex of the library: a

@@ -4,7 +4,9 @@
 // RecordingLayerLog (the record, one line per event), RecordingLayerReset,
 // RecordingLayerSetLock (the value LockOrbix returns) and
 // RecordingLayerHoldRequests (leave execute requests pending, unsent) and
-// RecordingLayerSetExclusive (the value StartDeviceExclusive returns).
+// RecordingLayerSetExclusive (the value StartDeviceExclusive returns) and
+// RecordingLayerSetAdapters (how many host adapters it reports; each one
+// past the first reaches the system layer's adapter 0 as a second bus).
 #include "platform/aspi/Aspi.h"
 #include "platform/module/Module.h"
 #include "platform/module/VersionInfo.h"
@@ -25,6 +27,7 @@ std::string g_log;
 void* g_lock = reinterpret_cast<void*>(0x51);
 bool g_hold = false;
 int g_exclusive = 1;
+int g_adapters = 1;
 
 SendASPI32CommandProc SystemSend() {
     static auto send = reinterpret_cast<SendASPI32CommandProc>(
@@ -45,7 +48,9 @@ void Record(const SRB_ExecSCSICmd& srb) {
 
 }  // namespace
 
-LAYER_API plat::DWORD GetASPI32SupportInfo() { return (static_cast<plat::DWORD>(SS_COMP) << 8) | 1; }
+LAYER_API plat::DWORD GetASPI32SupportInfo() {
+    return (static_cast<plat::DWORD>(SS_COMP) << 8) | static_cast<plat::DWORD>(g_adapters);
+}
 
 LAYER_API plat::DWORD SendASPI32Command(void* request) {
     auto* head = static_cast<SRB_Header*>(request);
@@ -53,7 +58,13 @@ LAYER_API plat::DWORD SendASPI32Command(void* request) {
         Record(*static_cast<SRB_ExecSCSICmd*>(request));
         if (g_hold) return SS_PENDING;
     }
-    return SystemSend()(request);
+    // The system layer answers synchronously: the adapter id is put back
+    // once it has.
+    const BYTE adapter = head->SRB_HaId;
+    if (adapter < g_adapters) head->SRB_HaId = 0;
+    const plat::DWORD status = SystemSend()(request);
+    head->SRB_HaId = adapter;
+    return status;
 }
 
 LAYER_API void* LockOrbix(int ha, int target) {
@@ -80,3 +91,4 @@ LAYER_API void RecordingLayerReset() { g_log.clear(); }
 LAYER_API void RecordingLayerSetLock(void* lock) { g_lock = lock; }
 LAYER_API void RecordingLayerHoldRequests(int hold) { g_hold = hold != 0; }
 LAYER_API void RecordingLayerSetExclusive(int result) { g_exclusive = result; }
+LAYER_API void RecordingLayerSetAdapters(int count) { g_adapters = count; }
