@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -133,6 +134,28 @@ int FillTable(RegionTable* table, int mode, PtrList* const regions[6]) {
         *table = RegionTable{};
     }
     return rc;
+}
+
+// Collects every node below the list's nodes (their members, depth first).
+void CollectBelow(const PtrList& list, std::vector<void*>* out) {
+    for (int i = 0; i < list.count; ++i) {
+        const auto* g = static_cast<const LineGroup*>(list.items[i]);
+        out->insert(out->end(), g->members.items, g->members.items + g->members.count);
+        CollectBelow(g->members, out);
+    }
+}
+
+// After a failed tree extraction an element can be both in the component
+// list and in a block's tree: the list lets go of those the trees hold, so
+// that each is freed once (with its tree).
+void DropHeldByTrees(PtrList* components, const PtrList& blocks) {
+    std::vector<void*> held;
+    CollectBelow(blocks, &held);
+    std::sort(held.begin(), held.end());
+    int k = 0;
+    for (int i = 0; i < components->count; ++i)
+        if (!std::binary_search(held.begin(), held.end(), components->items[i])) components->items[k++] = components->items[i];
+    components->count = static_cast<uint16_t>(k);
 }
 
 struct OwnedLists {
@@ -361,6 +384,7 @@ int doc_segment_region(const uint8_t* image, int width, int height, int mode, Re
                             static_cast<uint32_t>(std::max(height - 1, 0)) << 16;
         rc = tree_extract_text_blocks(lists.components, lists.chars, lists.lines, lists.regions[0], lists.groups,
                                       window, TreeExtractParams{}, mode, engine_param_NewTBOnlyEnglish());
+        if (rc) DropHeldByTrees(lists.components, *lists.regions[0]);
     }
     if (rc == 0) rc = FillTable(table, mode, lists.regions);
     return Fold(rc);
