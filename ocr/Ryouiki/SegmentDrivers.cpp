@@ -9,7 +9,9 @@
 #include "ocr/Ryouiki/Photograph.h"
 #include "ocr/Ryouiki/SegmentGroups.h"
 #include "ocr/Ryouiki/SegmentStages.h"
+#include "ocr/Ryouiki/TreeExtract.h"
 #include "ocr/Ryouiki/TreeLines.h"
+#include "ocr/base/EngineParams.h"
 #include "ocr/base/OcrStatus.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -133,13 +136,44 @@ int FillTable(RegionTable* table, int mode, PtrList* const regions[6]) {
     return rc;
 }
 
+// Collects every node below the list's nodes (their members, depth first).
+void CollectBelow(const PtrList& list, std::vector<void*>* out) {
+    for (int i = 0; i < list.count; ++i) {
+        const auto* g = static_cast<const LineGroup*>(list.items[i]);
+        out->insert(out->end(), g->members.items, g->members.items + g->members.count);
+        CollectBelow(g->members, out);
+    }
+}
+
+// After a failed tree extraction an element can be both in the component
+// list and in a block's tree: the list lets go of those the trees hold, so
+// that each is freed once (with its tree).
+void DropHeldByTrees(PtrList* components, const PtrList& blocks) {
+    std::vector<void*> held;
+    CollectBelow(blocks, &held);
+    std::sort(held.begin(), held.end());
+    int k = 0;
+    for (int i = 0; i < components->count; ++i)
+        if (!std::binary_search(held.begin(), held.end(), components->items[i])) components->items[k++] = components->items[i];
+    components->count = static_cast<uint16_t>(k);
+}
+
 struct OwnedLists {
     PtrList components{}, groups{}, regions[6]{}, chars{}, lines{};
+    // The tree text-block extraction leaves trees in the first region list
+    // (lines, cells and elements below each block) that the character and
+    // line lists only point into.
+    bool trees = false;
     SegmentationLists View() {
         return {&components, &groups, {&regions[0], &regions[1], &regions[2], &regions[3], &regions[4], &regions[5]},
                 &chars, &lines};
     }
     ~OwnedLists() {
+        if (trees) {
+            seg_free_tree_list(&regions[0], 0);
+            ptrlist_free(&lines);
+            ptrlist_free(&chars);
+        }
         for (PtrList* l : {&regions[0], &regions[1], &regions[2], &regions[3], &regions[4], &regions[5], &lines, &chars,
                            &components, &groups})
             free_line_groups(l);
@@ -176,7 +210,12 @@ int ryoiki_discriminate_layout(LabelRect*, uint16_t, LabelRect*, uint16_t, const
     return kNotInBuild;
 }
 
-int ryouiki_res_build(RegionTable*, int, PtrList* const*) { return kNotInBuild; }
+int ryouiki_res_build(RegionTable* table, int /*mode*/, PtrList* const regions[6]) {
+    // The six lists in the writer's order: texts, figures, tables (kind
+    // 0x10), ruled lines as separators (4 for 0x40, 5 for 0x50), cells as
+    // framed areas (subkind the cell subtype), separator lines as ruled (4).
+    return ryouiki_res(table, regions[0], regions[1], regions[2], regions[3], regions[4], regions[5], false);
+}
 
 int docseg_stages(const uint8_t* image, int width, int height, int mode, const SegComponent* components, int count,
                   int resolution, int* dominant, const SegmentationLists& lists, bool layout, int control1,
@@ -323,15 +362,30 @@ int doc_segment_for_layout(const uint8_t* image, int width, int height, int mode
     return Fold(rc);
 }
 
-int doc_segment_region(const uint8_t* /*image*/, int width, int height, int mode, RegionTable* table,
+int doc_segment_region(const uint8_t* image, int width, int height, int mode, RegionTable* table,
                        const SegComponent* components, int count, int resolution, const RegionBox* given,
                        int given_count, int origin_x, int origin_y, int new_textblock) {
     *table = RegionTable{};
     OwnedLists owned;
     const SegmentationLists lists = owned.View();
+    owned.trees = new_textblock != 0;
     int rc = docseg_stages_region(components, count, width, height, resolution, mode, given, given_count, origin_x,
                                   origin_y, new_textblock, lists.components, lists.chars, lists.lines,
                                   lists.regions[0], lists.groups);
+    if (rc == 0 && new_textblock) {
+        // The tree text-block extraction over the component records (consumed
+        // into the blocks' trees) around the given figures.
+        TreeImage window;
+        window.resolution = resolution;
+        window.row_bytes = (width + 7) / 8;
+        window.height = height;
+        window.pixels = image;
+        window.far_corner = static_cast<uint32_t>(std::max(width - 1, 0)) |
+                            static_cast<uint32_t>(std::max(height - 1, 0)) << 16;
+        rc = tree_extract_text_blocks(lists.components, lists.chars, lists.lines, lists.regions[0], lists.groups,
+                                      window, TreeExtractParams{}, mode, engine_param_NewTBOnlyEnglish());
+        if (rc) DropHeldByTrees(lists.components, *lists.regions[0]);
+    }
     if (rc == 0) rc = FillTable(table, mode, lists.regions);
     return Fold(rc);
 }
@@ -342,20 +396,20 @@ int docseg_filter_size(int resolution, int char_size) {
 }
 
 bool docseg_filter_candidate(const RegionRecord& r, int size) {
-    if (r.kind != 0 || r.x1 < r.x0 || r.y1 < r.y0) return false;
-    const int w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;
+    if (r.kind != 0 || r.x2 < r.x1 || r.y2 < r.y1) return false;
+    const int w = r.x2 - r.x1 + 1, h = r.y2 - r.y1 + 1;
     const double ratio = static_cast<double>(std::max(w, h)) / std::min(w, h);
     return ratio > 2.2 && w > 2 * size && h > 2 * size;
 }
 
 void docseg_filter_widen(RegionRecord* r, int window_width, int window_height) {
-    const int w = r->x1 - r->x0 + 1, h = r->y1 - r->y0 + 1;
+    const int w = r->x2 - r->x1 + 1, h = r->y2 - r->y1 + 1;
     if (w < h) {
-        r->x0 = static_cast<uint16_t>(std::max(r->x0 - 3, 0));
-        r->x1 = static_cast<uint16_t>(std::max<int>(r->x1, std::min(r->x1 + 3, window_width - 1)));
+        r->x1 = static_cast<uint16_t>(std::max(r->x1 - 3, 0));
+        r->x2 = static_cast<uint16_t>(std::max<int>(r->x2, std::min(r->x2 + 3, window_width - 1)));
     } else {
-        r->y0 = static_cast<uint16_t>(std::max(r->y0 - 3, 0));
-        r->y1 = static_cast<uint16_t>(std::max<int>(r->y1, std::min(r->y1 + 3, window_height - 1)));
+        r->y1 = static_cast<uint16_t>(std::max(r->y1 - 3, 0));
+        r->y2 = static_cast<uint16_t>(std::max<int>(r->y2, std::min(r->y2 + 3, window_height - 1)));
     }
 }
 

@@ -6,30 +6,18 @@
 
 #include <cstdint>
 
+#include "ocr/Ryouiki/RegionResults.h"
+
 struct AreaSet;
 struct LabelRect;
 struct PtrList;
 struct RegionBox;
 struct SegComponent;
 
-// One region of the result (20 bytes): kind (0 text, 1 region, 2 figure,
-// 3 cell, 4 horizontal ruled or separator line, 5 vertical ruled line),
-// box, two flag bytes (for cells the second the cell subtype), member count
-// and a member word.
-struct RegionRecord {
-    uint16_t kind;
-    uint16_t x0, y0, x1, y1;
-    uint8_t flags[2];
-    uint32_t member_count;
-    uint32_t members;
-};
-static_assert(sizeof(RegionRecord) == 20);
-
-struct RegionTable {
-    RegionRecord* records;  // tracked, the caller's
-    uint16_t capacity;
-    uint16_t count;
-};
+// The region table of the entries is the region-result list: its records
+// (kind, box, direction and subkind bytes, line count and lines) are written
+// by the region-result step from the six region lists.
+using RegionTable = RegionResultList;
 
 // The lists a driver fills: component records, region groups (separators),
 // the six region lists (text blocks, figures, regions, ruled lines, cells,
@@ -69,11 +57,15 @@ int pad_del_abnormal_boxes(LabelRect* boxes, uint16_t* count, int resolution, in
 // tracked, the caller's). 0, 1 no memory, or the check's code.
 int ry_frame_extract(const LabelRect* components, int count, AreaSet* kinds, LabelRect** frames, uint16_t* frame_count,
                      int mode, int resolution, int width, int height, int limit);
-// Not in this build (14): the layout form of the discrimination, and the
-// region records from the six lists.
+// Not in this build (14): the layout form of the discrimination.
 int ryoiki_discriminate_layout(LabelRect* rects, uint16_t rect_count, LabelRect* blocks, uint16_t block_count,
                                const uint8_t* image, int row_bytes, AreaSet* set, int height, int resolution,
                                int* estimate, int control1, int dominant);
+// The region records from the six region lists (text blocks, figures,
+// regions of kind 0x10, ruled lines, cells, separator lines) into the
+// table (records allocated for their total, count 0): figures 2, tables 1,
+// ruled lines 4 or 5 by their kind, separator lines 4, cells 3 with their
+// subtype, text blocks 0 (6 for hand text). No line arrays are made. 0 or 1.
 int ryouiki_res_build(RegionTable* table, int mode, PtrList* const regions[6]);
 
 // Post-processing of a region table: text regions (kind 0) that are long

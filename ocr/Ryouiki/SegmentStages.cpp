@@ -130,6 +130,6 @@ int docseg_stages_region(const SegComponent* components, int count, int width, i
         boxes[i] = {static_cast<uint16_t>(i + 1), merged[i].x1, merged[i].y1, merged[i].x2, merged[i].y2, {0, 0}};
     if (groups_from_boxes(boxes, merged_count, width, height, S, C)) return done(1);
     // 5. Lines and blocks.
-    if (new_textblock) return done(14);  // the new text-block extraction is not in this build
+    if (new_textblock) return done(0);  // the caller's tree text-block extraction takes over
     return done(tree_lines_extract_v_dir(C, W, L, B, S, static_cast<int16_t>(resolution), mode));
 }

@@ -25,9 +25,10 @@ int docseg_component_excluded(const SegComponent& c, int resolution, const Regio
 // nested boxes merged, the given boxes (page coordinates; origin_x and
 // origin_y the region's) as separators of kind 0x20 in S, the component
 // records in C, and the tree line extraction (selector = mode) into W, L
-// and B; B is the first region list. With new_textblock the new text-block
-// extraction runs instead. 0; 1 no memory; 8 no usable component; 14 the
-// new text-block extraction is not in this build; a step's code.
+// and B; B is the first region list. With new_textblock the lines step is
+// left to the caller (the tree text-block extraction of the region entry):
+// C and S are ready for it and W, L and B stay empty. 0; 1 no memory; 8 no
+// usable component; a step's code.
 int docseg_stages_region(const SegComponent* components, int count, int width, int height, int resolution, int mode,
                          const RegionBox* given, int given_count, int origin_x, int origin_y, int new_textblock,
                          PtrList* C, PtrList* W, PtrList* L, PtrList* B, PtrList* S);

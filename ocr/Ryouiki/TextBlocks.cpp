@@ -491,10 +491,12 @@ int textblock_emf_build(const uint8_t* /*image*/, int width, int height, const O
                 LineGroup* g = group_at(C, i);
                 g->state = (g->x1 == g->x2 || g->y1 == g->y2) ? -1 : g->state;
             }
-            for (int i = 0; i < W.count; ++i) {
+            // A wrapper that could not let go of one keeps it: nothing is
+            // freed then, and the build reports the lack of memory.
+            for (int i = 0; i < W.count && rc == 0; ++i) {
                 PtrList& m = group_at(W, i)->members;
-                for (int k = m.count - 1; k >= 0; --k)
-                    if (group_at(m, k)->state == -1) ptrlist_remove(&m, m.items[k]);
+                for (int k = m.count - 1; k >= 0 && rc == 0; --k)
+                    if (group_at(m, k)->state == -1 && ptrlist_remove(&m, m.items[k])) rc = 1;
             }
             PtrList kept{};
             for (int i = 0; i < C.count && rc == 0; ++i)

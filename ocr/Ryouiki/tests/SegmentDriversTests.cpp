@@ -6,6 +6,7 @@
 #include "ocr/Ryouiki/SegmentDrivers.h"
 #include "ocr/Ryouiki/SegmentGroups.h"
 #include "ocr/base/GlobalData.h"
+#include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +60,8 @@ TEST(SegmentDrivers, EntriesFoldTheirCodes) {
               0x20008);
     EXPECT_EQ(components, nullptr);
     EXPECT_EQ(doc_segment_region(nullptr, 100, 100, 2, &table, tiny, 1, 300, nullptr, 0, 0, 0, 0), 0x20008);
-    // A region of text: the region records of the discrimination share
-    // are not in this build, and say so.
+    // A region of ten filled boxes in a row: every entry completes with a
+    // table whose records match the lists it was built from.
     std::vector<uint8_t> image(static_cast<size_t>(64) * 400, 0);
     std::vector<SegComponent> text;
     for (int c = 0; c < 10; ++c) {
@@ -69,18 +70,33 @@ TEST(SegmentDrivers, EntriesFoldTheirCodes) {
         for (int y = 100; y <= 139; ++y)
             for (int xx = x; xx <= x + 29; ++xx) image[static_cast<size_t>(y) * 64 + xx / 8] |= static_cast<uint8_t>(0x80 >> (xx % 8));
     }
-    EXPECT_EQ(doc_segment_blocks_and_lines(image.data(), 512, 400, 2, &table, text.data(), 10, 300, &dominant), 0x2000E);
+    EXPECT_EQ(doc_segment_blocks_and_lines(image.data(), 512, 400, 2, &table, text.data(), 10, 300, &dominant), 0);
     EXPECT_EQ(dominant, 40);
-    EXPECT_EQ(doc_segment_region(image.data(), 512, 400, 2, &table, text.data(), 10, 300, nullptr, 0, 0, 0, 0), 0x2000E);
+    EXPECT_EQ(table.count, table.capacity);
+    OCR_FREE(table.records);
+    EXPECT_EQ(doc_segment_region(image.data(), 512, 400, 2, &table, text.data(), 10, 300, nullptr, 0, 0, 0, 0), 0);
+    ASSERT_GE(table.count, 1);
+    EXPECT_EQ(table.count, table.capacity);
+    for (int i = 0; i < table.count; ++i) {
+        EXPECT_EQ(table.records[i].kind, kRegionText);
+        EXPECT_EQ(table.records[i].lines, nullptr);
+        EXPECT_GE(table.records[i].y1, 100);
+        EXPECT_LE(table.records[i].y2, 139);
+    }
+    OCR_FREE(table.records);
+    // The tree text-block extraction recognises its seeds: without a
+    // started engine it fails, and the table stays empty.
+    const int rc = doc_segment_region(image.data(), 512, 400, 2, &table, text.data(), 10, 300, nullptr, 0, 0, 0, 1);
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(rc & 0xF0000, 0x20000);
     EXPECT_EQ(table.records, nullptr);
-    EXPECT_EQ(table.count, 0);
 }
 
 RegionRecord Region(int kind, int x0, int y0, int x1, int y1) {
     RegionRecord r{};
     r.kind = static_cast<uint16_t>(kind);
-    r.x0 = static_cast<uint16_t>(x0), r.y0 = static_cast<uint16_t>(y0);
-    r.x1 = static_cast<uint16_t>(x1), r.y1 = static_cast<uint16_t>(y1);
+    r.x1 = static_cast<uint16_t>(x0), r.y1 = static_cast<uint16_t>(y0);
+    r.x2 = static_cast<uint16_t>(x1), r.y2 = static_cast<uint16_t>(y1);
     return r;
 }
 
@@ -96,14 +112,14 @@ TEST(SegmentDrivers, FilterBlocksSizeCandidatesAndWidening) {
     EXPECT_FALSE(docseg_filter_candidate(Region(2, 0, 0, 299, 99), 40));   // a figure already
     RegionRecord tall = Region(0, 1, 10, 100, 400);
     docseg_filter_widen(&tall, 102, 500);
-    EXPECT_EQ(tall.x0, 0);
-    EXPECT_EQ(tall.x1, 101);
-    EXPECT_EQ(tall.y0, 10);
+    EXPECT_EQ(tall.x1, 0);
+    EXPECT_EQ(tall.x2, 101);
+    EXPECT_EQ(tall.y1, 10);
     RegionRecord wide = Region(0, 10, 20, 400, 100);
     docseg_filter_widen(&wide, 500, 500);
-    EXPECT_EQ(wide.y0, 17);
-    EXPECT_EQ(wide.y1, 103);
-    EXPECT_EQ(wide.x0, 10);
+    EXPECT_EQ(wide.y1, 17);
+    EXPECT_EQ(wide.y2, 103);
+    EXPECT_EQ(wide.x1, 10);
 }
 
 TEST(SegmentDrivers, FilterBlocksChangesNothingItCannotSelect) {
@@ -117,7 +133,7 @@ TEST(SegmentDrivers, FilterBlocksChangesNothingItCannotSelect) {
     const SegComponent text[] = {Comp(500, 500, 529, 539), Comp(540, 500, 569, 539)};
     EXPECT_EQ(doc_segment_filter_blocks(&table, text, 2, 400, 1000, 1000, 40), 14);
     for (const RegionRecord& r : records) EXPECT_EQ(r.kind, 0);
-    EXPECT_EQ(records[0].y1, 99);
+    EXPECT_EQ(records[0].y2, 99);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ocr/Ryouiki/LineGroup.h"
 #include "ocr/Ryouiki/SegmentDrivers.h"
 #include "ocr/Ryouiki/SegmentGroups.h"
+#include "ocr/Ryouiki/tests/EngineFixture.h"
 #include "ocr/Ryouiki/tests/LineFixtures.h"
 #include "ocr/base/GlobalData.h"
 
@@ -70,6 +71,81 @@ TEST_F(SegmentPasses, PlainTextReachesTheTreeStep) {
     EXPECT_GT(dominant, 20);
     EXPECT_EQ(LinesWithin(0, page.height), 3);
     EXPECT_GE(regions[0].count, 1);
+}
+
+// The entries over a drawn page: the segmentation runs through the real
+// discrimination and its tree step and ends in a region table of text
+// records covering the drawn lines; the region entry's tree text-block
+// extraction recognises its seeds, so these run with the engine started.
+class SegmentEntries : public ryotest::EngineSuite {};
+
+TEST_F(SegmentEntries, EndInARegionTableOfTheText) {
+    const ocrtest::DrawnPage page = Page({U"Plain running text on a page", U"with a second line of words",
+                                          U"and a third line below them"});
+    const int row = (page.width + 7) / 8;
+    std::vector<uint8_t> bits(static_cast<size_t>(row) * page.height);
+    for (int y = 0; y < page.height; ++y)
+        std::copy_n(page.bits.begin() + static_cast<ptrdiff_t>(y) * page.row_bytes, row,
+                    bits.begin() + static_cast<ptrdiff_t>(y) * row);
+    std::vector<SegComponent> comps;
+    for (const LabelRect& r : ryotest::Components(page)) comps.push_back({1, r.x1, r.y1, r.x2, r.y2, {0, 0}});
+    const int n = static_cast<int>(comps.size());
+    const auto covers_text = [&](const RegionTable& table) {
+        // Every drawn line lies inside some text record; no record is empty.
+        int text = 0;
+        for (int i = 0; i < table.count; ++i) {
+            const RegionRecord& r = table.records[i];
+            EXPECT_LE(r.x1, r.x2);
+            EXPECT_LE(r.y1, r.y2);
+            text += r.kind == kRegionText;
+        }
+        EXPECT_GE(text, 1);
+        for (const auto& line : page.lines) {
+            bool inside = false;
+            for (int i = 0; i < table.count; ++i) {
+                const RegionRecord& r = table.records[i];
+                inside |= r.kind == kRegionText && r.x1 <= line.x1 + 2 && r.x2 + 2 >= line.x2 && r.y1 <= line.y1 + 2 &&
+                          r.y2 + 2 >= line.y2;
+            }
+            EXPECT_TRUE(inside) << line.y1;
+        }
+    };
+    RegionTable table{};
+    int dominant = 0;
+    ASSERT_EQ(doc_segment_blocks_and_lines(bits.data(), page.width, page.height, 0, &table, comps.data(), n, 300,
+                                           &dominant),
+              0);
+    EXPECT_EQ(table.count, table.capacity);
+    covers_text(table);
+    OCR_FREE(table.records);
+    ASSERT_EQ(doc_segment_region(bits.data(), page.width, page.height, 2, &table, comps.data(), n, 300, nullptr, 0, 0,
+                                 0, 0),
+              0);
+    covers_text(table);
+    OCR_FREE(table.records);
+    // The tree text-block extraction: its blocks (on Latin text often a
+    // word each) each lie within one drawn line, and those of a line span it.
+    ASSERT_EQ(doc_segment_region(bits.data(), page.width, page.height, 2, &table, comps.data(), n, 300, nullptr, 0, 0,
+                                 0, 1),
+              0);
+    EXPECT_EQ(table.count, table.capacity);
+    std::vector<std::pair<int, int>> span(page.lines.size(), {1 << 20, -1});
+    for (int i = 0; i < table.count; ++i) {
+        const RegionRecord& r = table.records[i];
+        EXPECT_EQ(r.kind, kRegionText);
+        int line = -1;
+        for (size_t l = 0; l < page.lines.size(); ++l) {
+            const auto& b = page.lines[l];
+            if (r.x1 + 2 >= b.x1 && r.x2 <= b.x2 + 2 && r.y1 + 2 >= b.y1 && r.y2 <= b.y2 + 2) line = static_cast<int>(l);
+        }
+        ASSERT_GE(line, 0) << r.x1 << "," << r.y1;
+        span[line] = {std::min<int>(span[line].first, r.x1), std::max<int>(span[line].second, r.x2)};
+    }
+    for (size_t l = 0; l < page.lines.size(); ++l) {
+        EXPECT_LE(span[l].first, page.lines[l].x1 + 2) << l;
+        EXPECT_GE(span[l].second + 2, page.lines[l].x2) << l;
+    }
+    OCR_FREE(table.records);
 }
 
 TEST_F(SegmentPasses, FrameStepHandsBackTheTextInsideAFrame) {

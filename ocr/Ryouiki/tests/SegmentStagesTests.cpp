@@ -105,11 +105,16 @@ TEST_F(RegionStages, DrawnTextBesideAFigure) {
     EXPECT_EQ(text_lines, 2);
     ASSERT_GE(B.count, 1);
     for (int i = 0; i < C.count; ++i) EXPECT_LT(group_at(C, i)->y2, fy1);
-    // With the new text-block extraction asked for: not in this build.
+    // With the new text-block extraction asked for, the lines step is the
+    // caller's: the components and the figure segment are ready for it.
+    const int components = C.count;
     for (PtrList* l : {&B, &L, &W, &C, &S}) free_line_groups(l);
     EXPECT_EQ(docseg_stages_region(comps.data(), static_cast<int>(comps.size()), page.width, page.height, 300, 2,
                                    &given, 1, 1000, 2000, 1, &C, &W, &L, &B, &S),
-              14);
+              0);
+    EXPECT_EQ(C.count, components);
+    EXPECT_EQ(S.count, 1);
+    EXPECT_EQ(B.count + L.count + W.count, 0);
 }
 
 TEST_F(RegionStages, OnlyTinyComponentsGiveEight) {
