@@ -347,6 +347,9 @@ int lines_merge_overlapping_members(PtrList* members_list, PtrList* groups) {
             group_at(g->members, k)->mark = 1;
             ptrlist_free(&group_at(g->members, k)->touching);
         }
+        // A member that overlaps one already taken goes to the member that
+        // took it, so its boxes stay in the tree.
+        for (int k = 0; k < n; ++k) group_at(g->members, k)->back = nullptr;
         int anchor = 0;
         for (int k = 1; k < n; ++k) {
             LineGroup* member = group_at(g->members, k);
@@ -354,12 +357,15 @@ int lines_merge_overlapping_members(PtrList* members_list, PtrList* groups) {
             for (int a = anchor; a < k && !taken; ++a) {
                 LineGroup* earlier = group_at(g->members, a);
                 if (!AlongOverlap(earlier, member, g->dir)) continue;
-                if (ptrlist_push(&earlier->touching, member)) return 1;
+                LineGroup* taker = earlier->mark == 0 ? earlier->back : earlier;
+                if (ptrlist_push(&taker->touching, member)) return 1;
                 member->mark = 0;
+                member->back = taker;
                 taken = true;
             }
             if (!taken) anchor = k;
         }
+        for (int k = 0; k < n; ++k) group_at(g->members, k)->back = nullptr;
         for (int k = 0; k < n; ++k) {
             LineGroup* m = group_at(g->members, k);
             if (m->mark == 1) {

@@ -191,6 +191,22 @@ TEST_F(TreeSteps, OverlappingMembersOfALineMerge) {
     EXPECT_EQ(group_at(line->members, 1), next);
 }
 
+// The third piece overlaps only the second, which the first already took:
+// its box goes to the first as well instead of being lost.
+TEST_F(TreeSteps, MemberOverlappingATakenMemberJoinsItsTaker) {
+    LineGroup* first = Char(100, 100, 110, 130);
+    Char(105, 100, 130, 130);
+    Char(120, 100, 140, 130);
+    Line(1, {first, group_at(W, 1), group_at(W, 2)});
+    ASSERT_EQ(lines_merge_overlapping_members(&W, &L), 0);
+    ASSERT_EQ(W.count, 1);
+    ASSERT_EQ(group_at(W, 0), first);
+    EXPECT_EQ(first->members.count, 3);
+    for (int i = 0; i < C.count; ++i) EXPECT_EQ(group_at(C, i)->parent, first) << i;
+    EXPECT_EQ(first->x1, 100);
+    EXPECT_EQ(first->x2, 140);
+}
+
 TEST_F(TreeSteps, SplitAtSeparators) {
     struct Case {
         uint16_t kind;
