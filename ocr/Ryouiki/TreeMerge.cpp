@@ -152,13 +152,14 @@ int re_extract(PtrList* blocks, int i, int n, PtrList* elements, PtrList* obstac
         segnode_update_box(area);
         segnode_update_box(root);
         if (rc == 0) rc = take_elements(root, elements, &own);
-        if (rc == 0) rc = ptrlist_push(&single, root);
+        bool listed = false;
+        if (rc == 0) rc = ptrlist_push(&single, root), listed = rc == 0;
+        // Once listed, the line extraction owns the root: it frees it when
+        // the block keeps no cell.
+        if (!listed) seg_free_node_tree(root, kTreeElement);
         if (rc == 0) rc = tb_extract_lines(&single, &own, obstacles, image, params, mode);
         if (ptrlist_append_missing(&own, elements)) rc = 1;
         if (ptrlist_append_missing(&single, blocks)) rc = 1;
-        if (!holds(single, root)) {
-            if (!holds(*blocks, root)) seg_free_node_tree(root, kTreeElement);
-        }
         ptrlist_free(&single);
         ptrlist_free(&own);
     }

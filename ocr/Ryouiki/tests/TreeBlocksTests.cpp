@@ -523,3 +523,38 @@ TEST_F(TreeBlocksEngine, WholeExtractionGivesOneBlockPerDrawnLine) {
 }
 
 }  // namespace
+
+TEST_F(TreeBlocks, ReExtractedBlockThatLosesEveryCellIsFreedOnce) {
+    // An obstacle between a line of characters and a thin rule below it
+    // cuts the block; the part keeping the rule loses its only cell when
+    // its lines are extracted again (a rule band takes nothing) and must be
+    // released exactly once.
+    PtrList blocks{}, obstacles{};
+    LineGroup* block = LineBlock(&elements_, 10, 10, 4, 20, 20, 26);
+    LineGroup* rule_line = Node(kTreeLine, 0, 0, 0, 0);
+    LineGroup* rule = Node(kTreeElement, 10, 60, 109, 61);
+    LineGroup* cell = Node(kTreeCell, 10, 60, 109, 61);
+    ptrlist_push(&cell->members, rule);
+    ptrlist_push(&rule_line->members, cell);
+    ptrlist_push(&elements_, rule);
+    segnode_update_box(rule_line);
+    ptrlist_push(&block->members, rule_line);
+    segnode_set_direction(block, 1);
+    ptrlist_push(&blocks, block);
+    ptrlist_push(&obstacles, Node(kTreeObstacle, 0, 35, 130, 45));
+    const int rc = tb_merge_blocks(&blocks, &elements_, &obstacles, TreeImage{}, TreeExtractParams{}, 2);
+    (void)rc;  // no page to read: the cut-off characters may not be recognised
+    // Every element is still listed once and no block holds a freed node.
+    std::set<const LineGroup*> listed;
+    for (int i = 0; i < elements_.count; ++i) EXPECT_TRUE(listed.insert(group_at(elements_, i)).second);
+    EXPECT_EQ(listed.count(rule), 1u);
+    for (int b = 0; b < blocks.count; ++b) {
+        const LineGroup* blk = group_at(blocks, b);
+        for (int l = 0; l < blk->members.count; ++l) {
+            const LineGroup* line = group_at(blk->members, l);
+            for (int c = 0; c < line->members.count; ++c) EXPECT_NE(group_at(line->members, c), nullptr);
+        }
+    }
+    seg_free_tree_list(&blocks, kTreeElement);
+    free_line_groups(&obstacles);
+}
