@@ -218,7 +218,7 @@ protected:
     std::string RadioText(int i) override {
         const bool vemor = RztDeviceGroup().IsVemor();
         switch (i) {
-        case 0: return "Normal (obey Host specification)";
+        case 0: return "Normal (as the host selects)";
         case 1: return vemor ? "Forcibly select Front-Side Imprinter" : "Forcibly select Pre-imprinterr";
         default: return vemor ? "Forcibly select Back-Side Imprinter" : "Forcibly select Post-imprinter";
         }
