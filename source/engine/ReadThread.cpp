@@ -261,10 +261,15 @@ int CScanEngine::ReadThread(int mode) {
             if (!atBoundary || (doubleFeedAnswer != 4 && pausedForDoubleFeed)) {
                 if (pausingFamily) {
                     if (pending.Count == 0) {
+                        // The next-page event is cleared before the pause's
+                        // record is queued: once queued, the application may
+                        // take it and ask for the next page at once, and a
+                        // later clear would lose that request for good.
+                        const bool paused = pauseState != 0;
+                        if (paused) plat::ResetEvent(nextPageRequested);
                         PushRawXferChecked(pending);
-                        if (pauseState != 0) {
+                        if (paused) {
                             pausedHere = false;
-                            plat::ResetEvent(nextPageRequested);
                             pending.Count = 0xFFFF;
                         }
                     } else {
@@ -273,8 +278,8 @@ int CScanEngine::ReadThread(int mode) {
                 } else if (pending.Count == 0) {
                     PushRawXferChecked(pending);
                 } else if (pauseRequested && laterPagesWanted) {
+                    plat::ResetEvent(nextPageRequested);  // before the record, as above
                     pushCount(TW_PENDINGXFERS{0, {pending.EOJ}});
-                    plat::ResetEvent(nextPageRequested);
                     pending.Count = 0xFFFF;
                 } else {
                     pushCount(pending);
