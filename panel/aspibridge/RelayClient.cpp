@@ -172,13 +172,16 @@ int RunRelayTransport(SRB_ExecSCSICmd* srb) {
 
     plat::SetEvent(c.start);
     const DWORD wait = srb->CDBByte[0] == kObjectPosition ? kObjectPositionWaitMs : kCommandWaitMs;
-    if (plat::WaitForSingleObject(c.end, wait) != plat::WAIT_OBJECT_0) {
+    // A relay that has ended answers nothing: its end stops the wait too.
+    const HANDLE waits[2] = {c.end, c.process};
+    const DWORD w = plat::WaitForMultipleObjects(2, waits, plat::FALSE, wait);
+    if (w != plat::WAIT_OBJECT_0) {
         // The relay may still change the mappings: it is stopped, so that
         // no late answer is taken for a later request, and the request
-        // reports a time-out.
+        // fails (a time-out when the relay did not answer in time).
         StopRelayProcess();
         srb->SRB_Status = SS_ERR;
-        srb->SRB_HaStat = HASTAT_TIMEOUT;
+        if (w == plat::WAIT_TIMEOUT) srb->SRB_HaStat = HASTAT_TIMEOUT;
         return 0;
     }
     plat::ResetEvent(c.end);
