@@ -90,10 +90,10 @@ private:
         greyIn_ = c.Row<uint16_t>(kRowEntries);
         for (auto& r : grey_.home) r = c.Row<uint16_t>(kRowEntries);
         for (auto& r : filtered_.home) r = c.Row<int8_t>(kRowEntries);
-        for (auto& r : localMax_.home) r = c.Row<int8_t>(kRowEntries);
-        for (auto& r : localMin_.home) r = c.Row<int8_t>(kRowEntries);
-        windowMax_ = c.Row<int8_t>(kRowEntries);
-        windowMin_ = c.Row<int8_t>(kRowEntries);
+        for (auto& r : localMax_.home) r = c.Row<uint8_t>(kRowEntries);
+        for (auto& r : localMin_.home) r = c.Row<uint8_t>(kRowEntries);
+        windowMax_ = c.Row<uint8_t>(kRowEntries);
+        windowMin_ = c.Row<uint8_t>(kRowEntries);
         errorPrev_ = c.Row<int8_t>(kRowEntries);
         errorCur_ = c.Row<int8_t>(kRowEntries);
         for (auto& r : sums_.home) r = c.Row<uint16_t>(kRowEntries);
@@ -236,7 +236,7 @@ private:
         switch (method_) {
         case Method::Threshold: ThresholdDecide(row, limit_, mask_, w); break;
         case Method::Form:
-            FormExtremes(filtered_.slot[0], localMax_.slot[0], localMin_.slot[0], w);
+            FormExtremes(filtered_.slot[0], localMax_.slot[0], localMin_.slot[0], windowMax_, windowMin_, w);
             RowsMax(localMax_.slot, 9, windowMax_, w);
             RowsMin(localMin_.slot + 2, 5, windowMin_, w);
             FormDecide(row, windowMax_, windowMin_, flatLevel_, sensitivity_, mask_, w);
@@ -300,8 +300,8 @@ private:
     uint16_t* greyIn_ = nullptr;
     Ring<uint16_t, kGreyRows> grey_{};
     Ring<int8_t, kFilteredRows> filtered_{};
-    Ring<int8_t, kExtremeRows> localMax_{}, localMin_{};
-    int8_t *windowMax_ = nullptr, *windowMin_ = nullptr;
+    Ring<uint8_t, kExtremeRows> localMax_{}, localMin_{};
+    uint8_t *windowMax_ = nullptr, *windowMin_ = nullptr;
     int8_t *errorPrev_ = nullptr, *errorCur_ = nullptr;
     Ring<uint16_t, kOutlineRows> sums_{};
     Ring<int16_t, kOutlineRows> grads_{};

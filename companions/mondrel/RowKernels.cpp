@@ -88,58 +88,66 @@ void PatternDecide(const int8_t* s, const int* t8, uint8_t* mask, int width) {
     for (int j = 0; x < width; ++x, ++j) mask[x] = s[x] > t8[j] ? 1 : 0;
 }
 
-void FormExtremes(const int8_t* s, int8_t* max9, int8_t* min5, int width) {
+void FormExtremes(const int8_t* s, uint8_t* max9, uint8_t* min5, uint8_t* scratchMax, uint8_t* scratchMin, int width) {
+    // 3-wide extremes first (3 entries into each margin), then the 9-wide
+    // maximum from three of them and the 5-wide minimum from two.
+    const uint8_t* u = reinterpret_cast<const uint8_t*>(s);
+    for (int x = -3; x < width + 3; ++x) {
+        const uint8_t a = u[x - 1] ^ 0x80, b = u[x] ^ 0x80, c = u[x + 1] ^ 0x80;
+        scratchMax[x] = std::max(std::max(a, b), c);
+        scratchMin[x] = std::min(std::min(a, b), c);
+    }
     for (int x = 0; x < width; ++x) {
-        int hi = s[x - 4];
-        for (int d = -3; d <= 4; ++d) hi = std::max<int>(hi, s[x + d]);
-        int lo = s[x - 2];
-        for (int d = -1; d <= 2; ++d) lo = std::min<int>(lo, s[x + d]);
-        max9[x] = static_cast<int8_t>(hi);
-        min5[x] = static_cast<int8_t>(lo);
+        max9[x] = std::max(std::max(scratchMax[x - 3], scratchMax[x]), scratchMax[x + 3]);
+        min5[x] = std::min(scratchMin[x - 1], scratchMin[x + 1]);
     }
 }
 
-void RowsMax(const int8_t* const* rows, int count, int8_t* out, int width) {
+void RowsMax(const uint8_t* const* rows, int count, uint8_t* out, int width) {
     std::memcpy(out, rows[0], static_cast<size_t>(width));
     for (int r = 1; r < count; ++r) {
-        const int8_t* p = rows[r];
-        for (int x = 0; x < width; ++x) out[x] = std::max(out[x], p[x]);
+        const uint8_t* __restrict p = rows[r];
+        uint8_t* __restrict o = out;
+        for (int x = 0; x < width; ++x) o[x] = std::max(o[x], p[x]);
     }
 }
 
-void RowsMin(const int8_t* const* rows, int count, int8_t* out, int width) {
+void RowsMin(const uint8_t* const* rows, int count, uint8_t* out, int width) {
     std::memcpy(out, rows[0], static_cast<size_t>(width));
     for (int r = 1; r < count; ++r) {
-        const int8_t* p = rows[r];
-        for (int x = 0; x < width; ++x) out[x] = std::min(out[x], p[x]);
+        const uint8_t* __restrict p = rows[r];
+        uint8_t* __restrict o = out;
+        for (int x = 0; x < width; ++x) o[x] = std::min(o[x], p[x]);
     }
 }
 
-void FormDecide(const int8_t* s, const int8_t* wmax, const int8_t* wmin, int flatLevel, int sensitivity,
+void FormDecide(const int8_t* s, const uint8_t* wmax, const uint8_t* wmin, int flatLevel, int sensitivity,
                 uint8_t* mask, int width) {
     const int offset = sensitivity >= 10 ? 5 : 0;
     for (int x = 0; x < width; ++x) {
-        const int hi = wmax[x] + 128, lo = wmin[x] + 128;
+        const int hi = wmax[x], lo = wmin[x];
         const int r = hi - lo;
-        const int d = std::max(0, lo + r / 2 - offset);
+        const int d = std::max(0, lo + (r >> 1) - offset);
         const int t = r <= sensitivity ? flatLevel : d;
         mask[x] = s[x] + 128 >= t ? 1 : 0;
     }
 }
 
-void PropagateExtremes(const int8_t* s, int8_t* max3, int8_t* min3, int width) {
+void PropagateExtremes(const int8_t* s, uint8_t* max3, uint8_t* min3, int width) {
+    const uint8_t* u = reinterpret_cast<const uint8_t*>(s);
     for (int x = 0; x < width; ++x) {
-        max3[x] = std::max(std::max(s[x - 1], s[x]), s[x + 1]);
-        min3[x] = std::min(std::min(s[x - 1], s[x]), s[x + 1]);
+        const uint8_t a = u[x - 1] ^ 0x80, b = u[x] ^ 0x80, c = u[x + 1] ^ 0x80;
+        max3[x] = std::max(std::max(a, b), c);
+        min3[x] = std::min(std::min(a, b), c);
     }
 }
 
-void PropagateDecide(const int8_t* s, const int8_t* wmax, const int8_t* wmin, const PropagateSettings& p,
+void PropagateDecide(const int8_t* s, const uint8_t* wmax, const uint8_t* wmin, const PropagateSettings& p,
                      uint8_t* running, uint8_t* mask, int width) {
     const int B = p.base;
     int L = B;
     for (int x = 0; x < width; ++x) {
-        const int hi = wmax[x] + 128, lo = wmin[x] + 128;
+        const int hi = wmax[x], lo = wmin[x];
         const int r = hi - lo, m = lo + r / 2;
         const int a = running[x];
         int t = r <= p.contrast ? (a + L) / 2 : ((16 - 2 * p.weight) * m + p.weight * (a + L)) / 16;

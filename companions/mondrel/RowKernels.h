@@ -42,23 +42,26 @@ void ThresholdDecide(const int8_t* s, int limit, uint8_t* mask, int width);
 // white where s > thresholds[x % 8] (the thresholds as s values).
 void PatternDecide(const int8_t* s, const int* thresholds8, uint8_t* mask, int width);
 
-// FORMTVQ: the 9-wide maximum and 5-wide minimum of a filtered row.
-void FormExtremes(const int8_t* s, int8_t* max9, int8_t* min5, int width);
-// FORMTVQ decision of a row from its window extremes (as s values).
-void FormDecide(const int8_t* s, const int8_t* windowMax, const int8_t* windowMin, int flatLevel, int sensitivity,
+// The extremes are held as values 0-255 (unsigned bytes compare fast).
+
+// FORMTVQ: the 9-wide maximum and 5-wide minimum of a filtered row; the
+// two scratch rows need margins of at least 3 entries.
+void FormExtremes(const int8_t* s, uint8_t* max9, uint8_t* min5, uint8_t* scratchMax, uint8_t* scratchMin, int width);
+// FORMTVQ decision of a row from its window extremes.
+void FormDecide(const int8_t* s, const uint8_t* windowMax, const uint8_t* windowMin, int flatLevel, int sensitivity,
                 uint8_t* mask, int width);
 // Element-wise maximum / minimum of rows[0..count) into out.
-void RowsMax(const int8_t* const* rows, int count, int8_t* out, int width);
-void RowsMin(const int8_t* const* rows, int count, int8_t* out, int width);
+void RowsMax(const uint8_t* const* rows, int count, uint8_t* out, int width);
+void RowsMin(const uint8_t* const* rows, int count, uint8_t* out, int width);
 
 // PROPAGATE: the 3-wide extremes of a filtered row.
-void PropagateExtremes(const int8_t* s, int8_t* max3, int8_t* min3, int width);
+void PropagateExtremes(const int8_t* s, uint8_t* max3, uint8_t* min3, int width);
 struct PropagateSettings {
     int base, contrast, weight, up, down;
 };
 // PROPAGATE decision along the row; running[] holds the thresholds A[x]
 // (values 0-255) and is updated.
-void PropagateDecide(const int8_t* s, const int8_t* windowMax, const int8_t* windowMin, const PropagateSettings& p,
+void PropagateDecide(const int8_t* s, const uint8_t* windowMax, const uint8_t* windowMin, const PropagateSettings& p,
                      uint8_t* running, uint8_t* mask, int width);
 
 // MINAVE: error diffusion of a row; prev is the previous row's errors,
