@@ -101,7 +101,7 @@ private:
         if (smoothing > 2) return false;
         smoothing_ = smoothing == 1 ? kSmoothingOcr : smoothing == 2 ? kSmoothingImage : nullptr;
         pen_ = (thr & 0x1000) != 0;
-        noise_sizes_ = (m_->nrs >> 1) & 0xF;  // bit k: size k + 2
+        noiseSizes_ = (m_->nrs >> 1) & 0xF;  // bit k: size k + 2
         if (g.W2 < g.W) SelectionEnds(g.W, g.W2, columns_);
         words_ = (g.W + 63) / 64;
 
@@ -129,7 +129,7 @@ private:
         RowsMaxU8(maxima_.slot + 2, 5, local_, W);
         BinariseRow(filtered_.slot[4], local_, thresholds_, bits_.slot[0], W, kRowWords);
 
-        if (noise_sizes_) RemoveNoise();
+        if (noiseSizes_) RemoveNoise();
         if (smoothing_) {
             std::memcpy(smooth_.slot[0] - kWordMargin, bits_.slot[6] - kWordMargin,
                         (kRowWords + 2 * kWordMargin) * sizeof(uint64_t));
@@ -145,7 +145,7 @@ private:
         std::memcpy(noise_.slot[0] - kWordMargin, bits_.slot[0] - kWordMargin,
                     (kRowWords + 2 * kWordMargin) * sizeof(uint64_t));
         for (int s = 5; s >= 2; --s)
-            if (noise_sizes_ & (1u << (s - 2))) RemoveSpecks(noise_.slot, bits_.slot, s, words_, scratchA_, scratchB_);
+            if (noiseSizes_ & (1u << (s - 2))) RemoveSpecks(noise_.slot, bits_.slot, s, words_, scratchA_, scratchB_);
         noise_.Rotate();
     }
 
@@ -167,7 +167,7 @@ private:
     const uint8_t* thresholds_ = nullptr;
     const uint8_t* smoothing_ = nullptr;
     bool pen_ = false;
-    uint32_t noise_sizes_ = 0;
+    uint32_t noiseSizes_ = 0;
 
     uint8_t *area_ = nullptr, *carve_ = nullptr;
     size_t areaBytes_ = 0;
