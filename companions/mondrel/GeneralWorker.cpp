@@ -1,41 +1,52 @@
 // The general worker: one thread per job, set up from the parameter record
 // and fed the page in batches of rows. Each accepted row passes the input
-// stage (gamma), the filter, the method and the output stage; output row r
-// leaves while accepted row r + 16 passes, so 15 blank rows after the page
-// complete it.
-//
-// Carried so far: the fixed threshold without filter and without reduction,
-// with gamma tables and the clip. Settings that ask for another method, a
-// filter or a reduction are refused at setup rather than run wrongly.
+// stage (reduction and gamma), the filter, the method and the output stage;
+// output row r leaves while accepted row r + 16 passes, so 15 blank rows
+// after the page complete it.
+#include "companions/mondrel/HalftoneTables.h"
+#include "companions/mondrel/JobWorker.h"
 #include "companions/mondrel/Mondrel.h"
 #include "companions/mondrel/MondrelLibrary.h"
+#include "companions/mondrel/PageGeometry.h"
 #include "companions/mondrel/RowKernels.h"
 
-#include "platform/kernel/Handle.h"
 #include "platform/kernel/Sync.h"
-#include "platform/kernel/Wait.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace mondrel {
-namespace {
+namespace generalworker {
 
 constexpr size_t kWorkAreaBytes = 866432;
-constexpr int kRowEntries = 12288;
-constexpr int kMaxWidth = 12000;
-constexpr int kMinSize = 64;
-constexpr int kGreyRows = 3, kFilteredRows = 5, kBitRows = 11;
+constexpr int kMargin = 16;  // never-written bytes before and after every row
+constexpr int kGreyRows = 3, kFilteredRows = 5, kExtremeRows = 9, kOutlineRows = 5, kBitRows = 11;
 constexpr int kBitRowBytes = kRowEntries / 8;
 constexpr int kOutputLag = 16;  // output row r leaves at accepted row r + 16
 
-// Method nibbles of thr bits 28-31 and the method index of the gamma choice.
-constexpr uint32_t kMethodThreshold = 0x0;
-constexpr int kIndexThreshold = 0;
+enum class Filter { None, Average3x3, Average3x5, Emphasis, Median };
+enum class Method { Threshold, Form, Propagate, Dither, Minave, Random };
 
-// Filter codes of flt bits 16-31; any other value is no filter.
-constexpr uint32_t kFilterCodes[] = {0x0233, 0x0235, 0x0133, 0x0333};
+struct FilterCode {
+    uint32_t code;
+    Filter filter;
+};
+constexpr FilterCode kFilterCodes[] = {
+    {0x0233, Filter::Average3x3}, {0x0235, Filter::Average3x5}, {0x0133, Filter::Emphasis}, {0x0333, Filter::Median}};
+
+// Method nibbles of thr bits 28-31 with the method index of the gamma choice
+// (RANDOM takes 6 with its second base table).
+struct MethodRow {
+    uint32_t nibble;
+    Method method;
+    int index;
+};
+constexpr MethodRow kMethods[] = {
+    {0x0, Method::Threshold, 0}, {0x2, Method::Form, 2},   {0x3, Method::Propagate, 7},
+    {0x8, Method::Dither, 3},    {0x9, Method::Minave, 4}, {0xA, Method::Random, 5},
+};
 
 template <class T, int N>
 struct Ring {
@@ -50,92 +61,116 @@ struct Ring {
     }
 };
 
-struct Geometry {
-    int W, H;
-    int XO, OW, YO, OH;
-    int rowBytes;
+// Hands out rows with margins from the work area.
+struct Carver {
+    uint8_t* p;
+    uint8_t* end;
+    template <class T>
+    T* Row(int entries) {
+        T* row = reinterpret_cast<T*>(p + kMargin);
+        p += kMargin + static_cast<size_t>(entries) * sizeof(T) + kMargin;
+        return row;
+    }
+    bool Fits() const { return p <= end; }
 };
 
-class Worker {
-public:
-    explicit Worker(MondrelParam* m) : m_(m) {}
-    ~Worker() { std::free(block_); }
+template <class T>
+void ZeroTail(T* row, int width) {
+    std::memset(row + width, 0, kMargin);
+}
 
-    void Run() {
-        if (!TakeWorkArea() || !Setup()) return Refuse();
-        for (;;) {
-            if (m_->ctl & kMondrelEnd) return End();
-            m_->ctl = status_;
-            plat::ResetEvent(m_->evt);
-            plat::SetEvent(m_->pgm);
-            plat::WaitForSingleObject(m_->evt, plat::INFINITE);
-            if (m_->ctl & kMondrelRestart) {
-                if (!Setup()) return Refuse();
-                continue;
-            }
-            const uint32_t n = m_->ctl & kMondrelRowMask;
-            if (n == 0) continue;
-            if (m_->ctl & kMondrelEnd) return End();
-            Batch(n);
-        }
-    }
+class GeneralWorker final : public JobWorker {
+public:
+    explicit GeneralWorker(MondrelParam* m) : JobWorker(m, kWorkAreaBytes) {}
 
 private:
-    bool TakeWorkArea() {
-        block_ = static_cast<uint8_t*>(std::calloc(1, kWorkAreaBytes));
-        if (!block_) return false;
-        uint8_t* p = block_ + ((16 - reinterpret_cast<uintptr_t>(block_) % 16) % 16);
-        // Grey rows are preceded by 16 bytes, filtered rows by 8, that stay 0.
-        for (int i = 0; i < kGreyRows; ++i, p += 16 + kRowEntries * 2) grey_.home[i] = reinterpret_cast<uint16_t*>(p + 16);
-        for (int i = 0; i < kFilteredRows; ++i, p += 16 + kRowEntries)
-            filtered_.home[i] = reinterpret_cast<int8_t*>(p + 8);
-        for (int i = 0; i < kBitRows; ++i, p += kBitRowBytes) bits_.home[i] = p;
-        return static_cast<size_t>(p - block_) <= kWorkAreaBytes;
+    bool LayOut(uint8_t* area, size_t bytes) override {
+        Carver c{area, area + bytes};
+        accumulator_ = c.Row<uint8_t>(kRowEntries);
+        greyIn_ = c.Row<uint16_t>(kRowEntries);
+        for (auto& r : grey_.home) r = c.Row<uint16_t>(kRowEntries);
+        for (auto& r : filtered_.home) r = c.Row<int8_t>(kRowEntries);
+        for (auto& r : localMax_.home) r = c.Row<uint8_t>(kRowEntries);
+        for (auto& r : localMin_.home) r = c.Row<uint8_t>(kRowEntries);
+        windowMax_ = c.Row<uint8_t>(kRowEntries);
+        windowMin_ = c.Row<uint8_t>(kRowEntries);
+        errorPrev_ = c.Row<int8_t>(kRowEntries);
+        errorCur_ = c.Row<int8_t>(kRowEntries);
+        for (auto& r : sums_.home) r = c.Row<uint16_t>(kRowEntries);
+        for (auto& r : grads_.home) r = c.Row<int16_t>(kRowEntries);
+        mask_ = c.Row<uint8_t>(kRowEntries);
+        running_ = c.Row<uint8_t>(kRowEntries);
+        sharpened_ = c.Row<uint8_t>(kRowEntries);
+        for (auto& r : bits_.home) r = c.Row<uint8_t>(kBitRowBytes);
+        return c.Fits();
     }
 
-    // Geometry checks and the output size; false when a check fails. The
-    // reductions are not carried yet: a reduced size is refused.
-    bool CheckGeometry() {
-        Geometry g{};
-        g.W = static_cast<int>(m_->zmx & 0xFFFF);
-        g.H = static_cast<int>(m_->zmy & 0xFFFF);
-        if (g.W == 0 || g.H == 0) return false;
-        int W2 = static_cast<int>(m_->zmx >> 16), H2 = static_cast<int>(m_->zmy >> 16);
-        if (W2 == 0) W2 = g.W;
-        if (H2 == 0) H2 = g.H;
-        if (g.W > kMaxWidth || W2 > g.W || W2 < kMinSize) return false;
-        if (H2 > g.H || H2 < kMinSize) return false;
-        if (W2 < g.W / 4 || H2 < g.H / 4) return false;
-        int X0 = static_cast<int>(m_->cpx >> 16), CW = static_cast<int>(m_->cpx & 0xFFFF);
-        int Y0 = static_cast<int>(m_->cpy >> 16), CH = static_cast<int>(m_->cpy & 0xFFFF);
-        if (X0 + CW > g.W || Y0 + CH > g.H) return false;
-        if (X0 + CW == 0) CW = g.W;
-        if (Y0 + CH == 0) CH = g.H;
-        if (CW < kMinSize || CH < kMinSize) return false;
-        if (W2 != g.W || H2 != g.H) return false;  // reduction not carried
-        g.XO = X0, g.OW = CW, g.YO = Y0, g.OH = CH;
-        g.rowBytes = 4 * ((g.OW + 31) / 32);
+    bool Setup() override {
+        PageGeometry g;
+        if (!CheckPageGeometry(*m_, g)) return false;
         geo_ = g;
         m_->bwx = (static_cast<uint32_t>(g.OH) << 16) | static_cast<uint32_t>(g.rowBytes);
-        return true;
+        sourceHeight_ = g.H;
+        sourceStride_ = (m_->ctl & kMondrelSourceUp) ? -g.W : g.W;
+        outputStride_ = (m_->ctl & kMondrelOutputUp) ? -g.rowBytes : g.rowBytes;
+        if (g.W2 < g.W) SelectionEnds(g.W, g.W2, columnEnds_);
+        verticalAcc_ = g.H / 2;
+
+        grey_.Reset(), filtered_.Reset(), localMax_.Reset(), localMin_.Reset();
+        sums_.Reset(), grads_.Reset(), bits_.Reset();
+        std::memset(accumulator_, 255, kRowEntries);
+        std::memset(sharpened_, 0, kRowEntries);  // black before the first sharpened row
+        fed_ = accepted_ = written_ = 0;
+        ResetStatus();
+
+        const uint32_t code = m_->flt >> 16;
+        filter_ = Filter::None;
+        for (const FilterCode& f : kFilterCodes)
+            if (f.code == code) filter_ = f.filter;
+        return ChooseMethod();
     }
 
-    bool Setup() {
-        if (!CheckGeometry()) return false;
-        sourceStride_ = (m_->ctl & kMondrelSourceUp) ? -geo_.W : geo_.W;
-        outputStride_ = (m_->ctl & kMondrelOutputUp) ? -geo_.rowBytes : geo_.rowBytes;
-        grey_.Reset();
-        filtered_.Reset();
-        bits_.Reset();
-        fed_ = accepted_ = written_ = 0;
-        status_ = 0;
-        const uint32_t filter = m_->flt >> 16;
-        for (uint32_t code : kFilterCodes)
-            if (filter == code) return false;  // filters not carried
-        if ((m_->thr >> 28) != kMethodThreshold) return false;
-        const int t = static_cast<int>(m_->thr & 0xFF);
-        limit_ = static_cast<int8_t>((t == 0 ? 128 : 255 - t) - 128);
-        const uint64_t n = static_cast<uint64_t>(m_->gma) * 8 + kIndexThreshold;
+    bool ChooseMethod() {
+        const uint32_t thr = m_->thr;
+        const MethodRow* row = nullptr;
+        for (const MethodRow& r : kMethods)
+            if (r.nibble == thr >> 28) row = &r;
+        if (!row) return false;
+        method_ = row->method;
+        int index = row->index;
+        const int low = static_cast<int>(thr & 0xFF), mid = static_cast<int>((thr >> 8) & 0xFF);
+        switch (method_) {
+        case Method::Threshold:
+            limit_ = low == 0 ? 0 : 127 - low;
+            break;
+        case Method::Form:
+            flatLevel_ = 255 - low;
+            sensitivity_ = mid;
+            break;
+        case Method::Propagate: {
+            const int base = 255 - low;
+            const int up = static_cast<int>((m_->nrs >> 8) & 0xFF), down = static_cast<int>(m_->nrs >> 24);
+            propagate_ = {base, mid, static_cast<int>((thr >> 24) & 0xF), std::min(up, base), std::min(down, 255 - base)};
+            std::memset(running_, base, kRowEntries);
+            break;
+        }
+        case Method::Dither:
+        case Method::Minave:
+        case Method::Random: {
+            const int brightness = low, contrast = mid;
+            adjust_ = brightness != 0 || contrast != 0;
+            bright_ = brightness == 0 ? 0 : brightness - 128;
+            contrast_ = contrast == 0 ? 0 : static_cast<int8_t>(contrast - 128);
+            edgeLimit_ = 16 * static_cast<int>((thr >> 16) & 0x7F) + 15;
+            pattern_ = static_cast<int>((thr >> 24) & 3);
+            randomTable_ = (thr >> 23) & 1;
+            if (method_ == Method::Random && randomTable_) index = 6;
+            std::memset(errorPrev_ - kMargin, 0, kRowEntries + 2 * kMargin);
+            baseRow_ = 0;
+            break;
+        }
+        }
+        const uint64_t n = static_cast<uint64_t>(m_->gma) * 8 + static_cast<uint64_t>(index);
         const GammaTableSet& tables = Tables().gamma;
         if (n < static_cast<uint64_t>(tables.count)) {
             std::memcpy(gamma_, tables.table[n], 256);
@@ -145,76 +180,159 @@ private:
         return true;
     }
 
-    void Batch(uint32_t n) {
-        m_->ctl = kMondrelBusy;
-        status_ = 0;
-        const uint8_t* blank = Tables().blankRow;
-        const uint8_t* source = fed_ < geo_.H ? m_->spt : blank;
-        out_ = m_->dpt;
-        for (uint32_t i = 0; i < n && !(status_ & kMondrelEnd); ++i) {
-            FeedRow(source);
-            ++fed_;
-            source = fed_ < geo_.H ? source + sourceStride_ : blank;
-        }
-    }
-
-    void FeedRow(const uint8_t* source) {
-        const int W = geo_.W;
-        GammaRow(source, gamma_, grey_.slot[0], W);
+    void FeedRow(const uint8_t* source) override {
+        const int dither = fed_ & 7;  // source rows fed before this one
+        if (!InputStage(source)) return;
         ++accepted_;
-        CentreRow(grey_.slot[1], filtered_.slot[0], W);
-        ThresholdRow(filtered_.slot[4], limit_, bits_.slot[0], W);
-        Output(bits_.slot[10], accepted_ - kOutputLag);
-        grey_.Rotate();
-        filtered_.Rotate();
-        bits_.Rotate();
+        FilterStage();
+        MethodStage(dither);
+        OutputStage(bits_.slot[10], accepted_ - kOutputLag);
+        grey_.Rotate(), filtered_.Rotate(), localMax_.Rotate(), localMin_.Rotate();
+        sums_.Rotate(), grads_.Rotate(), bits_.Rotate();
     }
 
-    void Output(const uint8_t* bits, int r) {
-        if (r < geo_.YO) return;
-        if (r - geo_.YO >= geo_.OH) {
-            status_ |= kMondrelEnd;
-            return;
+    // Reduction and gamma into grey slot 0 (or, for the averaging filters,
+    // its horizontal sums). False when the row completes no reduced row.
+    bool InputStage(const uint8_t* source) {
+        const PageGeometry& g = geo_;
+        const uint8_t* row = source;
+        if (g.H2 < g.H) {
+            MinMergeRow(accumulator_, source, g.W);
+            if (!SelectStep(verticalAcc_, g.H, g.H2)) return false;
+            row = accumulator_;
         }
-        PackOutputRow(bits, geo_.XO, out_, geo_.rowBytes);
-        out_ += outputStride_;
-        ++written_;
-        ++status_;
-        if (written_ == geo_.OH) status_ |= kMondrelEnd;
+        const bool sums = filter_ == Filter::Average3x3 || filter_ == Filter::Average3x5;
+        uint16_t* dest = sums ? greyIn_ : grey_.slot[0];
+        if (g.W2 < g.W) {
+            GammaReduceRow(row, gamma_, columnEnds_, g.W2, dest);
+        } else {
+            GammaRow(row, gamma_, dest, g.W);
+        }
+        ZeroTail(dest, g.W2);
+        if (filter_ == Filter::Average3x3) HorizontalSums3(greyIn_, grey_.slot[0], g.W2);
+        if (filter_ == Filter::Average3x5) HorizontalSums5(greyIn_, grey_.slot[0], g.W2);
+        if (sums) ZeroTail(grey_.slot[0], g.W2);
+        if (g.H2 < g.H) std::memset(accumulator_, 255, static_cast<size_t>(g.W));
+        return true;
     }
 
-    // A refused setup: the events stay open for Mondrel or the caller.
-    void Refuse() {
-        std::free(std::exchange(block_, nullptr));
-        m_->ctl |= kMondrelRefused;
-        plat::SetEvent(m_->pgm);
+    void FilterStage() {
+        const int w = geo_.W2;
+        uint16_t *g0 = grey_.slot[0], *g1 = grey_.slot[1], *g2 = grey_.slot[2];
+        int8_t* out = filtered_.slot[0];
+        switch (filter_) {
+        case Filter::None: CentreRow(g1, out, w); break;
+        case Filter::Average3x3: FilterAverage3x3(g0, g1, g2, out, w); break;
+        case Filter::Average3x5: FilterAverage3x5(g0, g1, g2, out, w); break;
+        case Filter::Emphasis: FilterEmphasis(g0, g1, g2, out, w); break;
+        case Filter::Median: FilterMedian(g0, g1, g2, out, w); break;
+        }
+        ZeroTail(out, w);
     }
 
-    void End() {
-        std::free(std::exchange(block_, nullptr));
-        plat::CloseHandle(m_->pgm);
-        plat::CloseHandle(m_->evt);
+    void MethodStage(int ditherRow) {
+        const int w = geo_.W2;
+        int8_t* row = filtered_.slot[4];
+        switch (method_) {
+        case Method::Threshold: ThresholdDecide(row, limit_, mask_, w); break;
+        case Method::Form:
+            FormExtremes(filtered_.slot[0], localMax_.slot[0], localMin_.slot[0], windowMax_, windowMin_, w);
+            RowsMax(localMax_.slot, 9, windowMax_, w);
+            RowsMin(localMin_.slot + 2, 5, windowMin_, w);
+            FormDecide(row, windowMax_, windowMin_, flatLevel_, sensitivity_, mask_, w);
+            break;
+        case Method::Propagate:
+            PropagateExtremes(filtered_.slot[3], localMax_.slot[0], localMin_.slot[0], w);
+            RowsMax(localMax_.slot, 3, windowMax_, w);
+            RowsMin(localMin_.slot, 3, windowMin_, w);
+            PropagateDecide(row, windowMax_, windowMin_, propagate_, running_, mask_, w);
+            break;
+        case Method::Dither:
+        case Method::Minave:
+        case Method::Random: HalftoneStage(ditherRow); break;
+        }
+        PackMaskRow(mask_, bits_.slot[0], w);
     }
 
-    MondrelParam* m_;
-    uint8_t* block_ = nullptr;
+    void HalftoneStage(int ditherRow) {
+        const int w = geo_.W2;
+        int8_t* row = filtered_.slot[4];
+        if (adjust_) AdjustRow(row, bright_, contrast_, w);
+        switch (method_) {
+        case Method::Dither: {
+            int limits[8];
+            for (int j = 0; j < 8; ++j) limits[j] = 127 - kDitherMatrices[pattern_][ditherRow][j];
+            PatternDecide(row, limits, mask_, w);
+            break;
+        }
+        case Method::Minave:
+            MinaveDecide(row, errorPrev_, errorCur_, mask_, w);
+            ZeroTail(errorCur_, w);
+            std::swap(errorPrev_, errorCur_);
+            break;
+        default:
+            RandomDecide(row, kRandomBaseTables[randomTable_][baseRow_], randomState_, mask_, w);
+            baseRow_ = (baseRow_ + 1) & 7;
+            break;
+        }
+        // Outline: sums of the row of age 2, edges of the row of age 4
+        // take the sharpened decision made one row earlier, then the next
+        // sharpened decision for the row of age 3.
+        OutlineSums(filtered_.slot[2], sums_.slot[0], grads_.slot[0], w);
+        OutlineApply(sums_.slot, grads_.slot, edgeLimit_, sharpened_, mask_, w);
+        SharpenDecide(filtered_.slot[3], filtered_.slot[2], filtered_.slot[4], sharpened_, w);
+    }
+
+    void OutputStage(const uint8_t* bits, int r) {
+        if (r < geo_.YO) return;
+        if (r - geo_.YO >= geo_.OH) return MarkComplete();
+        PackOutputRow(bits, geo_.XO, packed_, geo_.rowBytes);
+        WriteOutputRow(packed_, geo_.rowBytes);
+        if (++written_ == geo_.OH) MarkComplete();
+    }
+
+    PageGeometry geo_{};
+    int columnEnds_[kRowEntries];
+    int verticalAcc_ = 0;
+    int accepted_ = 0, written_ = 0;
+
+    uint8_t* accumulator_ = nullptr;
+    uint16_t* greyIn_ = nullptr;
     Ring<uint16_t, kGreyRows> grey_{};
     Ring<int8_t, kFilteredRows> filtered_{};
+    Ring<uint8_t, kExtremeRows> localMax_{}, localMin_{};
+    uint8_t *windowMax_ = nullptr, *windowMin_ = nullptr;
+    int8_t *errorPrev_ = nullptr, *errorCur_ = nullptr;
+    Ring<uint16_t, kOutlineRows> sums_{};
+    Ring<int16_t, kOutlineRows> grads_{};
+    uint8_t *mask_ = nullptr, *running_ = nullptr, *sharpened_ = nullptr;
     Ring<uint8_t, kBitRows> bits_{};
-    Geometry geo_{};
-    int sourceStride_ = 0, outputStride_ = 0;
-    int fed_ = 0, accepted_ = 0, written_ = 0;
-    uint32_t status_ = 0;
-    int8_t limit_ = 0;
+    uint8_t packed_[kBitRowBytes];
+
+    Filter filter_ = Filter::None;
+    Method method_ = Method::Threshold;
+    int limit_ = 0, flatLevel_ = 0, sensitivity_ = 0;
+    PropagateSettings propagate_{};
+    bool adjust_ = false;
+    int bright_ = 0, contrast_ = 0, edgeLimit_ = 0, pattern_ = 0;
+    uint32_t randomTable_ = 0;
+    int baseRow_ = 0;
+    uint32_t randomState_ = 0x12345678u;  // set once per thread, kept across restarts
     uint8_t gamma_[256];
-    uint8_t* out_ = nullptr;
 };
 
-}  // namespace
+}  // namespace generalworker
 
 uint32_t GeneralWorker(void* param) {
-    Worker worker(static_cast<MondrelParam*>(param));
-    worker.Run();
+    auto* worker = new (std::nothrow) generalworker::GeneralWorker(static_cast<MondrelParam*>(param));
+    if (!worker) {
+        auto* m = static_cast<MondrelParam*>(param);
+        m->ctl |= kMondrelRefused;
+        plat::SetEvent(m->pgm);
+        return 0;
+    }
+    worker->Run();
+    delete worker;
     return 0;
 }
 

@@ -17,6 +17,8 @@ namespace {
 plat::HMODULE g_module = nullptr;
 
 plat::DWORD WorkerStart(void* param) { return mondrel::GeneralWorker(param); }
+plat::DWORD OcrWorkerStart(void* param) { return mondrel::OcrWorker(param); }
+constexpr uint32_t kOcrMethodNibble = 0x1;
 
 }  // namespace
 
@@ -50,9 +52,8 @@ MONDREL_API intptr_t Mondrel(MondrelParam* m) {
         return -1;
     }
     mondrel::DumpArguments(*m);
-    // The OCR method has its own worker; until it is there the general
-    // worker refuses that method at its setup.
-    plat::HANDLE thread = plat::CreateThread(nullptr, 0, WorkerStart, m, 0, nullptr);
+    const bool ocr = (m->thr >> 28) == kOcrMethodNibble;
+    plat::HANDLE thread = plat::CreateThread(nullptr, 0, ocr ? OcrWorkerStart : WorkerStart, m, 0, nullptr);
     if (!thread) {
         plat::CloseHandle(m->pgm);
         plat::CloseHandle(m->evt);

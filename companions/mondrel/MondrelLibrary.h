@@ -76,4 +76,7 @@ int CheckProcessor(const CpuFacts& cpu);
 // The worker thread entry of the general methods.
 uint32_t GeneralWorker(void* param);
 
+// The worker thread entry of the OCR threshold method.
+uint32_t OcrWorker(void* param);
+
 }  // namespace mondrel

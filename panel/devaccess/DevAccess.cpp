@@ -8,6 +8,7 @@
 
 #include "panel/devaccess/DevAccessApp.h"
 #include "panel/devaccess/Scanners.h"
+#include "panel/devicekeeper/DeviceKeeper.h"
 
 #include "platform/aspi/Aspi.h"
 #include "platform/base/Errors.h"
@@ -20,6 +21,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -40,38 +42,16 @@ namespace {
 constexpr uint32_t kDiagNameLength = 16;
 constexpr uint32_t kEepromWriteMax = 1024;
 
-// One named mutex of the exclusive-access family, created owned.
-class DeviceKeeper {
-public:
-    explicit DeviceKeeper(const std::string& name) {
-        mutex_ = plat::CreateMutex(nullptr, TRUE, name.c_str());
-        error_ = plat::GetLastError();
-        owner_ = mutex_ && error_ == 0;
-    }
-    ~DeviceKeeper() {
-        if (!mutex_) return;
-        if (owner_) plat::ReleaseMutex(mutex_);
-        plat::CloseHandle(mutex_);
-    }
-    DeviceKeeper(const DeviceKeeper&) = delete;
-    DeviceKeeper& operator=(const DeviceKeeper&) = delete;
-    bool Held() const { return mutex_ && error_ == 0; }
-
-private:
-    HANDLE mutex_ = nullptr;
-    DWORD error_ = 0;
-    bool owner_ = false;
-};
+using devicekeeper::CDeviceKeeper;
 
 // The mutex family that marks a scanner as taken: the device name, its
 // numbered names, the two ISIS forms and the VRS name. State 4 = all held;
 // the mutexes taken so far stay held until the object goes.
-class DeviceKeeperScsiEx {
+class CDeviceKeeperScsiEx {
 public:
-    DeviceKeeperScsiEx(const std::string& name, int count, int isisCount) {
-        const std::string base = "Global\\KvrtwCommandMutex";
-        const size_t blank = name.rfind(' ');
-        const std::string s = blank == std::string::npos ? name : name.substr(0, blank);
+    CDeviceKeeperScsiEx(const std::string& name, int count, int isisCount) {
+        const std::string base = devicekeeper::kCommandMutexPrefix;
+        const std::string s = devicekeeper::KeeperBaseName(name);
         if (!Take(first_, base + name)) return;
         for (int i = 0; i < count; ++i)
             if (!Take(first_, base + s + " #" + std::to_string(i))) return;
@@ -82,10 +62,11 @@ public:
         for (int k = 0; k < isisCount; ++k)
             if (!Take(second_, base + s + "ISIS#" + std::to_string(k))) return;
         state_ = 3;
-        final_ = std::make_unique<DeviceKeeper>(base + "#VRS0");
-        if (final_->Held()) state_ = 4;
+        final_.reset(new (std::nothrow) CDeviceKeeper(base + "#VRS0"));
+        if (!final_ || final_->Held()) state_ = 4;
     }
-    ~DeviceKeeperScsiEx() {
+    // The keepers go in creation order: first list, second list, final.
+    ~CDeviceKeeperScsiEx() {
         first_.clear();
         second_.clear();
         final_.reset();
@@ -93,17 +74,20 @@ public:
     int State() const { return state_; }
 
 private:
-    static bool Take(std::vector<std::unique_ptr<DeviceKeeper>>& list, const std::string& name) {
-        list.push_back(std::make_unique<DeviceKeeper>(name));
+    // A keeper whose allocation fails is skipped as if it were held.
+    static bool Take(std::vector<std::unique_ptr<CDeviceKeeper>>& list, const std::string& name) {
+        std::unique_ptr<CDeviceKeeper> k(new (std::nothrow) CDeviceKeeper(name));
+        if (!k) return true;
+        list.push_back(std::move(k));
         return list.back()->Held();
     }
-    std::vector<std::unique_ptr<DeviceKeeper>> first_, second_;
-    std::unique_ptr<DeviceKeeper> final_;
+    std::vector<std::unique_ptr<CDeviceKeeper>> first_, second_;
+    std::unique_ptr<CDeviceKeeper> final_;
     int state_ = 0;
 };
 
 struct LibraryState {
-    std::unique_ptr<DeviceKeeperScsiEx> keeper;
+    std::unique_ptr<CDeviceKeeperScsiEx> keeper;
 };
 
 LibraryState& State() {
@@ -173,7 +157,8 @@ int BeginExclusive(const std::string& name) {
     if (name.empty()) return 1;
     LibraryState& s = State();
     s.keeper.reset();
-    s.keeper = std::make_unique<DeviceKeeperScsiEx>(name, 8, 8);
+    s.keeper.reset(new (std::nothrow) CDeviceKeeperScsiEx(name, 8, 8));
+    if (!s.keeper) return 0;
     return s.keeper->State() == 4 ? 1 : 0;
 }
 
