@@ -7,7 +7,7 @@
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/Lineexe/LineRecords.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
-#include "ocr/Lineexe/tests/TreeDictionaries.h"
+#include "ocr/Lineexe/tests/RecogniserWork.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/ResultSearch.h"
 #include "ocr/base/TrackedAlloc.h"
@@ -22,20 +22,8 @@ namespace {
 
 constexpr CandidatePair kCutterGuess{0x38, 400};  // what the cutter double "read": '8'
 
-class FinishingRecognisers : public ocrtest::TreeDictionaries {
+class FinishingRecognisers : public ocrtest::RecogniserWork {
 protected:
-    void SetUp() override {
-        work_ = global_data_create_work();
-        ASSERT_NE(work_, nullptr);
-        GlobalData* g = work_->global;
-        g->dictionary_flags = 7;
-        g->stage_a_on = g->stage_b_on = 1;
-        g->stages_off = 0;
-        g->category_word = 0x0380;  // half-width digits and letters
-        g->twin_categories = 0;
-    }
-    void TearDown() override { global_data_free_work(work_); }
-
     // The line as the cutter leaves it: tracked boxes, each with its candidates.
     static TextLineNode Cut(const std::vector<CharBoxNode>& boxes, const TextLineNode& shape,
                             const std::vector<CandidatePair>& heads) {
@@ -60,12 +48,7 @@ protected:
         return LineRecogniserArgs{line, direction, d.rows.data(), d.Stride() * 8, d.height, 10, nullptr, &status_,
                                   nullptr, 0, 0, 0, 0, filter, work_};
     }
-    static void Free(TextLineNode& line) {
-        OCR_FREE(line.chars);
-        OCR_FREE(line.cands);
-    }
 
-    RecognitionWork* work_ = nullptr;
     int status_ = -5;
 };
 

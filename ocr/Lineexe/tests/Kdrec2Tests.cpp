@@ -7,7 +7,7 @@
 #include "ocr/Lineexe/CutHypotheses.h"
 #include "ocr/Lineexe/LineRecords.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
-#include "ocr/Lineexe/tests/TreeDictionaries.h"
+#include "ocr/Lineexe/tests/RecogniserWork.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/TrackedAlloc.h"
 
@@ -18,30 +18,8 @@
 
 namespace {
 
-class DefaultRecogniser : public ocrtest::TreeDictionaries {
+class DefaultRecogniser : public ocrtest::RecogniserWork {
 protected:
-    void SetUp() override {
-        work_ = global_data_create_work();
-        ASSERT_NE(work_, nullptr);
-        GlobalData* g = work_->global;
-        g->dictionary_flags = 7;
-        g->stage_a_on = g->stage_b_on = 1;
-        g->stages_off = 0;
-        g->category_word = 0x0380;  // half-width digits and letters
-        g->twin_categories = 0;
-    }
-    void TearDown() override { global_data_free_work(work_); }
-
-    // The line as the driver holds it: a tracked character array.
-    static TextLineNode Tracked(const std::vector<CharBoxNode>& boxes, const TextLineNode& shape) {
-        TextLineNode line = shape;
-        auto* chars = static_cast<CharBoxNode*>(OCR_CALLOC(boxes.size(), sizeof(CharBoxNode)));
-        std::memcpy(chars, boxes.data(), boxes.size() * sizeof(CharBoxNode));
-        for (size_t i = 0; i < boxes.size(); ++i) chars[i].next = i + 1 < boxes.size() ? &chars[i + 1] : nullptr;
-        line.chars = chars;
-        line.next = nullptr;
-        return line;
-    }
     int Recognise(TextLineNode* line, const std::vector<uint8_t>& image, int width, int height, int direction,
                   int fixed, LineProgressFn callback, int32_t* status) {
         std::vector<uint16_t> buffer(2 * static_cast<size_t>(std::max(width, height)));
@@ -53,12 +31,7 @@ protected:
         *status = st;
         return n;
     }
-    static void Free(TextLineNode& line) {
-        OCR_FREE(line.chars);
-        OCR_FREE(line.cands);
-    }
 
-    RecognitionWork* work_ = nullptr;
 };
 
 TEST_F(DefaultRecogniser, ALineBecomesItsCharactersWithCandidates) {
