@@ -66,14 +66,8 @@ void eval_text_free_details(OcrTextEvaluation* evaluation) {
 int eval_text_recognize_lines(OcrTextEvaluation* evaluation, TextLineNode* lines, int direction,
                               const uint8_t* image, int width, int height, int ncand_in, uint16_t* work_buffer,
                               int32_t* status_out, uint32_t, uint32_t, RecognitionWork* work) {
-    int32_t dummy = REC_OK;
-    int32_t* status = status_out ? status_out : &dummy;
-    *status = REC_OK;
-    const auto fail = [status](int32_t s) {
-        *status = s;
-        return 0;
-    };
-    if (!evaluation || !evaluation->lines || !work) return fail(kEvalNoRecord);
+    const LineRecStatus status(status_out);
+    if (!evaluation || !evaluation->lines || !work) return status.fail(kEvalNoRecord);
     GlobalData* g = work->global;
     const bool sjis_checks =
         (code_page_bits & kCodePageShiftJis) && !(static_cast<uint16_t>(g->dictionary_flags) & kOptShiftJisPostCheckOff);
@@ -84,7 +78,7 @@ int eval_text_recognize_lines(OcrTextEvaluation* evaluation, TextLineNode* lines
 
     if (sjis_checks) work->prev_code = work->prev_code_saved = 0;
     int32_t r = line_rec_prepare(lines, vertical, 0, 0, 1, 1, &frame);
-    if (r != REC_OK) return fail(r);
+    if (r != REC_OK) return status.fail(r);
     CutHypothesis* const hyps = frame.hyps[0];
 
     // One character's post-check (mode 1 horizontal, 2 vertical with the
@@ -110,18 +104,18 @@ int eval_text_recognize_lines(OcrTextEvaluation* evaluation, TextLineNode* lines
         const int grp = frame.groups[i].group;
         std::memset(hyps, 0, sizeof(CutHypothesis) * MAX_CUT_HYPOTHESES);
         r = line_rec_cut_line(line, vertical, frame, grp, image, width, height, work_buffer);
-        if (r != REC_OK) return fail(r);
+        if (r != REC_OK) return status.fail(r);
         LineRecHypotheses found;
         r = line_rec_classify_line(hyps, line, vertical, frame, grp, ncand, image, width, nullptr, false,
                                    &held.single_slots, &held.merged_slots, &found, work);
-        if (r != REC_OK) return fail(r);
+        if (r != REC_OK) return status.fail(r);
         const int singles = found.singles, max_height = found.max_height;
         const int all = singles + found.merged;
         CutHypothesis* path = kdrec_best_path(hyps, all, direction, line, work);
         entry.values[0] = singles;
         entry.values[1] = all;
         auto* entries = static_cast<EvalHypothesisEntry*>(OCR_CALLOC(std::max(all, 1), sizeof(EvalHypothesisEntry)));
-        if (!entries) return fail(REC_NO_MEMORY);
+        if (!entries) return status.fail(REC_NO_MEMORY);
         entry.detail = entries;
 
         // The path's characters post-checked at once.
@@ -131,7 +125,7 @@ int eval_text_recognize_lines(OcrTextEvaluation* evaluation, TextLineNode* lines
             work->prev_code = work->prev_code_saved;
             if (!vertical && n > 0) {
                 held.path_nodes = static_cast<EvalCharNode*>(OCR_CALLOC(n, sizeof(EvalCharNode)));
-                if (!held.path_nodes) return fail(REC_NO_MEMORY);
+                if (!held.path_nodes) return status.fail(REC_NO_MEMORY);
                 int k = 0;
                 for (CutHypothesis* p = path; p; p = p->next, ++k) {
                     EvalCharNode& e = held.path_nodes[k];
@@ -142,7 +136,7 @@ int eval_text_recognize_lines(OcrTextEvaluation* evaluation, TextLineNode* lines
                 }
                 if ((r = checkchar2_fit_list_baselines(held.path_nodes, &frame.first_baselines[i], 1, 0)) ||
                     (r = checkchar2_extend_list_frames(held.path_nodes, &frame.first_baselines[i], 0)))
-                    return fail(r);
+                    return status.fail(r);
                 k = 0;
                 for (CutHypothesis* p = path; p; p = p->next, ++k) {
                     const EvalCharNode& e = held.path_nodes[k];
@@ -174,12 +168,12 @@ int eval_text_recognize_lines(OcrTextEvaluation* evaluation, TextLineNode* lines
 
         // The path's characters replace the line's boxes.
         const int taken = line_rec_take_path(path, ncand, line);
-        if (taken < 0) return fail(REC_NO_MEMORY);
+        if (taken < 0) return status.fail(REC_NO_MEMORY);
         total += taken;
         held.FreeLineBlocks();
     }
 
     if (direction == kHorizontalLine && (r = checkchar2_case_by_xheight(lines, frame.first_baselines, 0, work)))
-        return fail(r);
+        return status.fail(r);
     return static_cast<uint16_t>(total);
 }

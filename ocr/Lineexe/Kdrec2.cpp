@@ -42,13 +42,7 @@ struct Kdrec2LineSlots {
 int kdrec2_recognize_lines(const LineRecogniserArgs& a) {
     RecognitionWork* work = a.work;
     GlobalData* g = work->global;
-    int32_t dummy = REC_OK;
-    int* status = a.status ? a.status : &dummy;
-    *status = REC_OK;
-    const auto fail = [status](int32_t s) {
-        *status = s;
-        return 0;
-    };
+    const LineRecStatus status(a.status);
     const bool sjis = (code_page_bits & kCodePageShiftJis) != 0;
     const bool sjis_checks = sjis && !(static_cast<uint16_t>(g->dictionary_flags) & kOptShiftJisPostCheckOff);
     const int vertical = a.direction == kVerticalLine ? 1 : 0;
@@ -59,7 +53,7 @@ int kdrec2_recognize_lines(const LineRecogniserArgs& a) {
     // 1-3. Context, size groups, the hypothesis buffer and the baseline arrays.
     if (sjis_checks) work->prev_code = work->prev_code_saved = 0;
     int32_t r = line_rec_prepare(a.lines, vertical, a.char_height, a.char_width, 1, 2, &frame);
-    if (r != REC_OK) return fail(r);
+    if (r != REC_OK) return status.fail(r);
     CutHypothesis* const hyps = frame.hyps[0];
 
     int total = 0;
@@ -71,26 +65,26 @@ int kdrec2_recognize_lines(const LineRecogniserArgs& a) {
         const int grp = frame.groups[i].group;
         std::memset(hyps, 0, sizeof(CutHypothesis) * MAX_CUT_HYPOTHESES);
         r = line_rec_cut_line(line, vertical, frame, grp, a.image, a.width, a.rows, a.work_buffer);
-        if (r != REC_OK) return fail(r);
+        if (r != REC_OK) return status.fail(r);
 
         // 9-13. Hypotheses, single and merged, classified.
         LineRecHypotheses found;
         r = line_rec_classify_line(hyps, line, vertical, frame, grp, ncand, a.image, a.width,
                                    static_cast<const CodeFilter*>(a.code_filter), true, &slots.single, &slots.merged,
                                    &found, work);
-        if (r != REC_OK) return fail(r);
+        if (r != REC_OK) return status.fail(r);
 
         // 14-15. The best path; the language segmentation collects every hypothesis.
         const int all = found.singles + found.merged;
         CutHypothesis* path = kdrec_best_path(hyps, all, a.direction, line, work);
         if (static_cast<uint16_t>(g->dictionary_flags) & kOptLanguageSegmentation) {
             r = line_rec_collect_for_language(hyps, all, path, ncand, &collected);
-            if (r != REC_OK) return fail(r);
+            if (r != REC_OK) return status.fail(r);
         }
 
         // 16-18. The path's characters replace the line's boxes.
         const int n = line_rec_take_path(path, ncand, line);
-        if (n < 0) return fail(REC_NO_MEMORY);
+        if (n < 0) return status.fail(REC_NO_MEMORY);
         total += n;
         slots.Free();
 
@@ -98,18 +92,18 @@ int kdrec2_recognize_lines(const LineRecogniserArgs& a) {
         if (a.callback) {
             bool failed = false;
             if (!kdrec2_report_line(*line, ncand, a.callback, a.origin, &failed))
-                return fail(failed ? REC_NO_MEMORY : REC_CANCELLED);
+                return status.fail(failed ? REC_NO_MEMORY : REC_CANCELLED);
         }
     }
 
     // 20. Baselines of horizontal lists.
     const bool horizontal = a.direction == kHorizontalLine;
-    if (horizontal && (r = line_rec_fit_baselines(a.lines, frame, a.rows, sjis))) return fail(r);
+    if (horizontal && (r = line_rec_fit_baselines(a.lines, frame, a.rows, sjis))) return status.fail(r);
 
     // 21-22. The candidate post-checks in reading order.
     if (sjis_checks) {
         if ((r = line_rec_sjis_post_checks(a.lines, vertical, horizontal, ncand, a.image, a.width, work)))
-            return fail(r);
+            return status.fail(r);
     } else {
         const bool euc_kr = (code_page_bits & kCodePageEucKr) != 0;
         int threshold = 0;
@@ -118,12 +112,12 @@ int kdrec2_recognize_lines(const LineRecogniserArgs& a) {
                 const int height = checkchar_line_max_height(line);
                 int largest = 0, peak = 0;
                 int32_t* histogram = line_gap_histogram(line, &largest, &peak);
-                if (!histogram) return fail(REC_NO_MEMORY);
+                if (!histogram) return status.fail(REC_NO_MEMORY);
                 if (largest > 0) {
                     threshold = otsu_threshold(histogram, largest, 0);
                     if (threshold < 0) {
                         OCR_FREE(histogram);
-                        return fail(REC_NO_MEMORY);
+                        return status.fail(REC_NO_MEMORY);
                     }
                 }
                 OCR_FREE(histogram);
@@ -139,7 +133,7 @@ int kdrec2_recognize_lines(const LineRecogniserArgs& a) {
     // 23-24. The counterpart categories go; letter case and small kana by the baselines.
     g->category_word &= ~g->twin_categories;
     if (horizontal) {
-        if ((r = line_rec_case_and_kana(a.lines, frame, work))) return fail(r);
+        if ((r = line_rec_case_and_kana(a.lines, frame, work))) return status.fail(r);
         line_rec_mark_unique_codes(a.lines, ncand);
     }
 
@@ -149,7 +143,7 @@ int kdrec2_recognize_lines(const LineRecogniserArgs& a) {
         int sum = 0;
         for (TextLineNode* line = a.lines; line; line = line->next) {
             r = online_lexicon_line(line, ncand);
-            if (r != REC_OK && r != REC_LIMIT) return fail(r);
+            if (r != REC_OK && r != REC_LIMIT) return status.fail(r);
         }
         for (TextLineNode* line = a.lines; line; line = line->next) sum += line->count;
         return static_cast<uint16_t>(sum);

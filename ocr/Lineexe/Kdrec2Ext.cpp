@@ -144,14 +144,8 @@ int32_t hyp_reclassify_small(CutHypothesis* hyps, int count, CandidateNode* bloc
 int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
     RecognitionWork* work = a.work;
     GlobalData* g = work->global;
-    int32_t dummy = REC_OK;
-    int* status = a.status ? a.status : &dummy;
-    *status = REC_OK;
-    const auto fail = [status](int32_t s) {
-        *status = s;
-        return 0;
-    };
-    if (a.direction == kVerticalLine) return fail(kNotForVertical);
+    const LineRecStatus status(a.status);
+    if (a.direction == kVerticalLine) return status.fail(kNotForVertical);
     const bool sjis = (code_page_bits & kCodePageShiftJis) != 0;
     const bool sjis_checks = sjis && !(static_cast<uint16_t>(g->dictionary_flags) & kOptShiftJisPostCheckOff);
     const int ncand = std::min(a.candidates, kLineCandidates);
@@ -162,7 +156,7 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
     // Context, size groups, the hypothesis buffer and the baseline arrays.
     if (sjis_checks) work->prev_code = work->prev_code_saved = 0;
     int32_t r = line_rec_prepare(a.lines, 0, a.char_height, a.char_width, 1, 2, &frame);
-    if (r != REC_OK) return fail(r);
+    if (r != REC_OK) return status.fail(r);
     CutHypothesis* const hyps = frame.hyps[0];
 
     int total = 0;
@@ -175,7 +169,7 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
             line->count = 0;
             continue;
         }
-        if ((r = SortBoxesWithCandidates(*line, held)) != REC_OK) return fail(r);
+        if ((r = SortBoxesWithCandidates(*line, held)) != REC_OK) return status.fail(r);
 
         // Single-box hypotheses only; small pieces are read again.
         const int grp = frame.groups[i].group;
@@ -183,13 +177,13 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
         const int max_height = checkchar_line_max_height(line);
         r = hyp_reclassify_small(hyps, singles, line->cands, *line, ncand, a.image,
                                  static_cast<uint16_t>(a.width), frame.group_height[grp], max_height, filter, work);
-        if (r != REC_OK) return fail(r);
+        if (r != REC_OK) return status.fail(r);
 
         // The path, which takes every box in order; the language segmentation collects it.
         CutHypothesis* path = kdrec_best_path(hyps, singles, a.direction, line, work);
         if (static_cast<uint16_t>(g->dictionary_flags) & kOptLanguageSegmentation) {
             r = line_rec_collect_for_language(hyps, singles, path, ncand, &collected);
-            if (r != REC_OK) return fail(r);
+            if (r != REC_OK) return status.fail(r);
         }
 
         // The path written back into the line's own boxes; its cands stay.
@@ -216,12 +210,12 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
         if (a.callback) {
             bool failed = false;
             if (!ReportLine(*line, ncand, a.callback, a.origin, &failed))
-                return fail(failed ? REC_NO_MEMORY : REC_CANCELLED);
+                return status.fail(failed ? REC_NO_MEMORY : REC_CANCELLED);
         }
     }
 
     // Baselines (horizontal lists only here).
-    if ((r = line_rec_fit_baselines(a.lines, frame, a.rows, sjis))) return fail(r);
+    if ((r = line_rec_fit_baselines(a.lines, frame, a.rows, sjis))) return status.fail(r);
 
     // The candidate post-checks in reading order; a filtered list keeps the
     // cutter's candidates.
@@ -242,13 +236,13 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
             checkchar_mark_unique_codes(pairs, ncand);
             g->category_word |= g->twin_categories;
         });
-        if (gap_status != REC_OK) return fail(gap_status);
+        if (gap_status != REC_OK) return status.fail(gap_status);
     } else {
         line_rec_mark_unique_codes(a.lines, ncand);
     }
 
     // The counterpart categories go; letter case and small kana by the baselines.
     g->category_word &= ~g->twin_categories;
-    if ((r = line_rec_case_and_kana(a.lines, frame, work))) return fail(r);
+    if ((r = line_rec_case_and_kana(a.lines, frame, work))) return status.fail(r);
     return static_cast<uint16_t>(total);
 }

@@ -135,13 +135,7 @@ CutHypothesis* lang_path_redecide_line(TextLineNode* before, TextLineNode* line,
 int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& a, LangPathParams& params) {
     RecognitionWork* work = a.work;
     GlobalData* g = work->global;
-    int32_t dummy = REC_OK;
-    int* status = a.status ? a.status : &dummy;
-    *status = REC_OK;
-    const auto fail = [status](int32_t s) {
-        *status = s;
-        return 0;
-    };
+    const LineRecStatus status(a.status);
     const bool sjis_checks =
         (code_page_bits & kCodePageShiftJis) && !(static_cast<uint16_t>(g->dictionary_flags) & kOptShiftJisPostCheckOff);
     const int vertical = a.direction == kVerticalLine ? 1 : 0;
@@ -152,7 +146,7 @@ int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& a, LangPathParams
 
     if (sjis_checks) work->prev_code = work->prev_code_saved = 0;
     int32_t r = line_rec_prepare(a.lines, vertical, a.char_height, a.char_width, 2, 2, &frame);
-    if (r != REC_OK) return fail(r);
+    if (r != REC_OK) return status.fail(r);
 
     int counter = 0;
     int current = 0;  // the buffer of the line being recognised
@@ -166,28 +160,28 @@ int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& a, LangPathParams
         const int grp = frame.groups[i].group;
         std::memset(hyps, 0, sizeof(CutHypothesis) * MAX_CUT_HYPOTHESES);
         r = line_rec_cut_line(line, vertical, frame, grp, a.image, a.width, a.rows, a.work_buffer);
-        if (r != REC_OK) return fail(r);
+        if (r != REC_OK) return status.fail(r);
         LineRecHypotheses found;
         r = line_rec_classify_line(hyps, line, vertical, frame, grp, ncand, a.image, a.width, nullptr, false,
                                    &held.single, &held.merged, &found, work);
-        if (r != REC_OK) return fail(r);
+        if (r != REC_OK) return status.fail(r);
         const int all = found.singles + found.merged;
         CutHypothesis* path = kdrec_best_path(hyps, all, a.direction, line, work);
 
         // The first reading, reported.
         lang_path_write_line(hyps, path, all, ncand, &r, line, vertical, nullptr, work);
-        if (r != REC_OK) return fail(r);
+        if (r != REC_OK) return status.fail(r);
         if (a.callback) {
             bool failed = false;
             if (!kdrec2_report_line(*line, ncand, a.callback, a.origin, &failed))
-                return fail(failed ? REC_NO_MEMORY : REC_CANCELLED);
+                return status.fail(failed ? REC_NO_MEMORY : REC_CANCELLED);
         }
 
         // The line before is re-decided now that its following line is read.
         if (waiting) {
             lang_path_redecide_line(before, waiting, line, frame.hyps[1 - current], waiting_count, ncand, vertical,
                                     params, &r, &counter, work);
-            if (r != REC_OK) return fail(REC_NO_MEMORY);
+            if (r != REC_OK) return status.fail(REC_NO_MEMORY);
         }
         lang_path_free_slots(&held.waiting_single, &held.waiting_merged);
         held.waiting_single = held.single;
@@ -201,23 +195,23 @@ int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& a, LangPathParams
     if (waiting) {
         lang_path_redecide_line(before, waiting, nullptr, frame.hyps[1 - current], waiting_count, ncand, vertical,
                                 params, &r, &counter, work);
-        if (r != REC_OK) return fail(REC_NO_MEMORY);
+        if (r != REC_OK) return status.fail(REC_NO_MEMORY);
     }
 
     // The post-checks over the whole list.
     const bool horizontal = a.direction == kHorizontalLine;
-    if (horizontal && (r = line_rec_fit_baselines(a.lines, frame, a.rows, true))) return fail(r);
+    if (horizontal && (r = line_rec_fit_baselines(a.lines, frame, a.rows, true))) return status.fail(r);
     if (sjis_checks) {
         if ((r = line_rec_sjis_post_checks(a.lines, vertical, horizontal, ncand, a.image, a.width, work)))
-            return fail(r);
+            return status.fail(r);
     } else {
         line_rec_mark_unique_codes(a.lines, ncand);
     }
     g->category_word &= ~g->twin_categories;
     if (horizontal) {
-        if ((r = line_rec_case_and_kana(a.lines, frame, work))) return fail(r);
+        if ((r = line_rec_case_and_kana(a.lines, frame, work))) return status.fail(r);
         line_rec_mark_unique_codes(a.lines, ncand);
     }
-    *status = REC_OK;
+    status.set(REC_OK);
     return static_cast<uint16_t>(counter);
 }

@@ -16,6 +16,25 @@ struct RecognitionWork;
 struct SizeGroup;
 struct TextLineNode;
 
+// The status word of one recogniser call: the caller's, or one of its own
+// when the caller gave none; REC_OK (0) from the start.
+class LineRecStatus {
+public:
+    explicit LineRecStatus(int32_t* out) : out_(out ? out : &own_) { *out_ = 0; }
+    LineRecStatus(const LineRecStatus&) = delete;
+    LineRecStatus& operator=(const LineRecStatus&) = delete;
+    // Records s and returns the recogniser's answer for a failure: 0 characters.
+    int fail(int32_t s) const {
+        *out_ = s;
+        return 0;
+    }
+    void set(int32_t s) const { *out_ = s; }
+
+private:
+    int32_t own_ = 0;
+    int32_t* out_;
+};
+
 // What one recogniser call holds for the whole list; freed by its destructor.
 struct LineRecogniserFrame {
     uint16_t* group_width = nullptr;
