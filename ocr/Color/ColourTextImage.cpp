@@ -316,11 +316,8 @@ struct ColourClean {
 
 int otsu_region_thresholds_colour(const uint8_t* plane, int width, int, int x0, int y0, int x1, int y1,
                                   double k_shift, int* upper, int* lower, float* variance) {
-    uint32_t hist[256] = {};
-    for (int y = y0; y <= y1; ++y) {
-        const uint8_t* row = plane + static_cast<int64_t>(y) * width;
-        for (int x = x0; x <= x1; ++x) ++hist[row[x]];
-    }
+    uint32_t hist[256];
+    text_image_box_histogram(plane, width, x0, y0, x1, y1, hist);
     const int64_t n = static_cast<int64_t>(x1 - x0 + 1) * (y1 - y0 + 1);
     *variance = 0;
     if (n <= 0) {
@@ -346,20 +343,7 @@ int otsu_region_thresholds_colour(const uint8_t* plane, int width, int, int x0, 
             t = i;
         }
     }
-    double wu = 0, mu_u = 0, wl = 0, mu_l = 0;
-    for (int i = 0; i < 256; ++i) {
-        if (i >= t) {
-            wu += p[i];
-            mu_u += i * p[i];
-        } else {
-            wl += p[i];
-            mu_l += i * p[i];
-        }
-    }
-    const double upper_mean = wu > 0 ? mu_u / wu : 255.0;
-    const double lower_mean = wl > 0 ? mu_l / wl : 0.0;
-    *upper = static_cast<int>((1 - k_shift) * t + k_shift * upper_mean);
-    *lower = static_cast<int>((1 - k_shift) * t + k_shift * lower_mean);
+    text_image_shifted_thresholds(p, t, k_shift, upper, lower);
     *variance = static_cast<float>(best);
     return t;
 }
@@ -369,11 +353,8 @@ int otsu_region_thresholds_ext(const uint8_t* plane, int width, int height, int 
                                int* lower2, float* variance, float* separability) {
     const int t = otsu_region_thresholds_colour(plane, width, height, x0, y0, x1, y1, k_shift, upper, lower, variance);
     *t_out = t;
-    uint32_t hist[256] = {};
-    for (int y = y0; y <= y1; ++y) {
-        const uint8_t* row = plane + static_cast<int64_t>(y) * width;
-        for (int x = x0; x <= x1; ++x) ++hist[row[x]];
-    }
+    uint32_t hist[256];
+    text_image_box_histogram(plane, width, x0, y0, x1, y1, hist);
     const double n = static_cast<double>(x1 - x0 + 1) * (y1 - y0 + 1);
     double wu = 0, mu_u = 0, wl = 0, mu_l = 0, m1 = 0, m2 = 0;
     for (int i = 0; i < 256; ++i) {

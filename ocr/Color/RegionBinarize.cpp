@@ -144,11 +144,8 @@ bool region_uses_niblack(int window, int m) { return window <= 29 || m <= 100; }
 
 int otsu_region_thresholds(const uint8_t* grey, int width, int, int x0, int y0, int x1, int y1, double k_shift,
                            int* upper, int* lower) {
-    uint32_t hist[256] = {};
-    for (int y = y0; y <= y1; ++y) {
-        const uint8_t* row = grey + static_cast<int64_t>(y) * width;
-        for (int x = x0; x <= x1; ++x) ++hist[row[x]];
-    }
+    uint32_t hist[256];
+    text_image_box_histogram(grey, width, x0, y0, x1, y1, hist);
     double p[256];
     const int64_t n = static_cast<int64_t>(x1 - x0 + 1) * (y1 - y0 + 1);
     const int t = otsu_from_histogram(hist, n, p);
@@ -156,20 +153,7 @@ int otsu_region_thresholds(const uint8_t* grey, int width, int, int x0, int y0, 
         *upper = *lower = 0;
         return 0;
     }
-    double wu = 0, mu = 0, wl = 0, ml = 0;
-    for (int i = 0; i < 256; ++i) {
-        if (i >= t) {
-            wu += p[i];
-            mu += i * p[i];
-        } else {
-            wl += p[i];
-            ml += i * p[i];
-        }
-    }
-    const double upper_mean = wu > 0 ? mu / wu : 255.0;
-    const double lower_mean = wl > 0 ? ml / wl : 0.0;
-    *upper = static_cast<int>((1 - k_shift) * t + k_shift * upper_mean);
-    *lower = static_cast<int>((1 - k_shift) * t + k_shift * lower_mean);
+    text_image_shifted_thresholds(p, t, k_shift, upper, lower);
     return t;
 }
 

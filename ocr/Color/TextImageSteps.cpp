@@ -34,6 +34,31 @@ bool text_image_border_inverse(const uint8_t* plane, int width, int x0, int y0, 
     return !(bright > dark);
 }
 
+void text_image_box_histogram(const uint8_t* plane, int width, int x0, int y0, int x1, int y1, uint32_t hist[256]) {
+    for (int i = 0; i < 256; ++i) hist[i] = 0;
+    for (int y = y0; y <= y1; ++y) {
+        const uint8_t* row = plane + static_cast<int64_t>(y) * width;
+        for (int x = x0; x <= x1; ++x) ++hist[row[x]];
+    }
+}
+
+void text_image_shifted_thresholds(const double p[256], int t, double k_shift, int* upper, int* lower) {
+    double wu = 0, mu_u = 0, wl = 0, mu_l = 0;
+    for (int i = 0; i < 256; ++i) {
+        if (i >= t) {
+            wu += p[i];
+            mu_u += i * p[i];
+        } else {
+            wl += p[i];
+            mu_l += i * p[i];
+        }
+    }
+    const double upper_mean = wu > 0 ? mu_u / wu : 255.0;
+    const double lower_mean = wl > 0 ? mu_l / wl : 0.0;
+    *upper = static_cast<int>((1 - k_shift) * t + k_shift * upper_mean);
+    *lower = static_cast<int>((1 - k_shift) * t + k_shift * lower_mean);
+}
+
 int text_image_label_mask(const uint8_t* mask, int width, int height, LabelRect** rects, uint16_t* count) {
     const LabelWindow window{0, 0, static_cast<uint16_t>(width - 1), static_cast<uint16_t>(height - 1)};
     const int rc = clabel_label_window_keep_dots(rects, count, mask, width, height, (width + 7) / 8, nullptr, nullptr,

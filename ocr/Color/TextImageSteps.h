@@ -45,6 +45,14 @@ void text_image_draw_threshold_cells(const TextImageTarget& out, const uint8_t* 
 // above t are not the majority.
 bool text_image_border_inverse(const uint8_t* plane, int width, int x0, int y0, int x1, int y1, int t);
 
+// The grey-level histogram of the inclusive box of a plane (stride width).
+void text_image_box_histogram(const uint8_t* plane, int width, int x0, int y0, int x1, int y1, uint32_t hist[256]);
+
+// The thresholds moved k_shift from the Otsu threshold t toward the mean of
+// the class above it (*upper; 255 for an empty class) and of the class below
+// it (*lower; 0), from the level probabilities p.
+void text_image_shifted_thresholds(const double p[256], int t, double k_shift, int* upper, int* lower);
+
 // Labels the mask (1 byte a pixel) over the whole image; no component is
 // success. 0 or the labelling's code.
 int text_image_label_mask(const uint8_t* mask, int width, int height, LabelRect** rects, uint16_t* count);
