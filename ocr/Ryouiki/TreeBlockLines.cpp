@@ -421,14 +421,17 @@ int tb_extract_lines(PtrList* blocks, PtrList* elements, PtrList* /*obstacles*/,
     // Each cut moves cells into a new block, so the passes over one block
     // are bounded by its cells; the budget only guards against a cut that
     // moves nothing.
-    long budget = 0;
-    for (int i = 0; i < blocks->count; ++i) budget += 4 * (group_at(*blocks, i)->members.count + 8);
-    for (int i = 0; i < blocks->count && budget-- > 0;) {
+    long passes = 0;
+    for (int i = 0; i < blocks->count; ++i) passes += 4 * (group_at(*blocks, i)->members.count + 8);
+    TreePassBudget budget(passes);
+    int i = 0;
+    while (i < blocks->count) {
+        if (!budget.take()) return kTreeStageUnfinished;
         LineGroup* b = group_at(*blocks, i);
         const int n = blocks->count;
         if (int rc = tb_split_lines(blocks, b, elements, image, params, layout_mode)) return rc;
         if (blocks->count != n) {
-            budget += 64;
+            budget.add(64);
             continue;
         }
         bool cells = false;

@@ -359,9 +359,13 @@ int settle_cells(LineGroup* block, double t) {
     if (assign(&area->members, out)) return 1;
     auto dev = [W, H](const LineGroup* c) { return std::abs(c->x1 + W - c->x2 - 1) + std::abs(c->y1 + H - c->y2 - 1); };
     // Overlapping cells: the one nearer the dominant size absorbs the other.
-    long budget = 16L * area->members.count * area->members.count + 1000;
+    TreePassBudget budget(16L * area->members.count * area->members.count + 1000);
     int i = 0;
-    while (i < area->members.count && budget-- > 0) {
+    while (i < area->members.count) {
+        if (!budget.take()) {
+            refresh(block);
+            return kTreeStageUnfinished;
+        }
         bool again = false;
         for (int j = i + 1; j < area->members.count; ++j) {
             LineGroup* ci = group_at(area->members, i);
@@ -914,6 +918,14 @@ int tb_resolve_overlaps(PtrList* blocks, const PtrList* obstacles) {
     }
     return 0;
 }
+
+namespace {
+thread_local long tree_stage_pass_cap = 0;
+}  // namespace
+
+void tb_cap_stage_passes(long passes) { tree_stage_pass_cap = passes > 0 ? passes : 0; }
+
+long tb_stage_pass_cap() { return tree_stage_pass_cap; }
 
 int tb_extract_blocks(PtrList* elements, PtrList* blocks, PtrList* obstacles, const TreeImage& image,
                       const TreeExtractParams& params, int /*layout_mode*/) {
