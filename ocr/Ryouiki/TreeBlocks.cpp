@@ -411,16 +411,19 @@ int cut_at_box(PtrList* blocks, LineGroup* block, Box b) {
     }
     LineGroup* rest = new_block();
     if (!rest) return 1;
-    if (assign(&area_of(rest)->members, std::vector<LineGroup*>(cells.begin() + static_cast<long>(n), cells.end())) ||
-        ptrlist_push(blocks, rest)) {
-        tb_free_block(rest);
-        return 1;
-    }
-    if (assign(&area->members, std::vector<LineGroup*>(cells.begin(), cells.begin() + static_cast<long>(n)))) {
-        ptrlist_remove(blocks, rest);
-        group_free(area_of(rest));  // its cells are still the block's
+    // Until the block lets go of them the cells are the block's: a failure
+    // frees the new block's nodes only.
+    const auto drop_rest = [rest] {
+        group_free(area_of(rest));
         group_free(rest);
         return 1;
+    };
+    if (assign(&area_of(rest)->members, std::vector<LineGroup*>(cells.begin() + static_cast<long>(n), cells.end())))
+        return drop_rest();
+    if (ptrlist_push(blocks, rest)) return drop_rest();
+    if (assign(&area->members, std::vector<LineGroup*>(cells.begin(), cells.begin() + static_cast<long>(n)))) {
+        ptrlist_remove(blocks, rest);
+        return drop_rest();
     }
     rest->stat_x = block->stat_x, rest->stat_y = block->stat_y;
     refresh(rest);
