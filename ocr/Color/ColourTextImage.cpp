@@ -3,6 +3,7 @@
 #include "ocr/Color/ComponentClean.h"
 #include "ocr/Color/EdgeOperators.h"
 #include "ocr/Color/FigureContours.h"
+#include "ocr/Color/GrayConvert.h"
 #include "ocr/Color/RegionBinarize.h"
 #include "ocr/Color/StrokeEdge.h"
 #include "ocr/Color/TextImage.h"
@@ -408,40 +409,22 @@ int bitmap_to_planes(const void* bitmap_info, const uint8_t* bits, uint8_t* py, 
     if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return 8;
     const int width = h->biWidth, height = h->biHeight;
     uint8_t table[256];
-    std::memset(table, 255, sizeof table);
-    if (depth != 24) {
-        uint32_t n = h->biClrUsed ? h->biClrUsed : (1u << depth);
-        if (n > 256) n = 256;
-        const uint8_t* palette = static_cast<const uint8_t*>(bitmap_info) + sizeof(plat::BITMAPINFOHEADER);
-        for (uint32_t i = 0; i < n; ++i)
-            table[i] = static_cast<uint8_t>((601 * palette[4 * i + 1] + 306 * palette[4 * i + 2] + 117 * palette[4 * i] +
-                                             512) >> 10);
-    }
+    bitmap_palette_lightness(bitmap_info, table);
     const int64_t stride = ((static_cast<int64_t>(width) * depth + 31) / 32) * 4;
     for (int y = 0; y < height; ++y) {
         const uint8_t* src = bits + y * stride;
         uint8_t* dy = py + static_cast<int64_t>(y) * width;
         uint8_t* d1 = pc1 + static_cast<int64_t>(y) * width;
         uint8_t* d2 = pc2 + static_cast<int64_t>(y) * width;
-        switch (depth) {
-        case 1:
-            for (int x = 0; x < width; ++x) dy[x] = table[(src[x >> 3] >> (7 - (x & 7))) & 1];
-            break;
-        case 4:
-            for (int x = 0; x < width; ++x) dy[x] = table[(x & 1) ? src[x >> 1] & 0x0F : src[x >> 1] >> 4];
-            break;
-        case 8:
-            for (int x = 0; x < width; ++x) dy[x] = table[src[x]];
-            break;
-        default:
+        if (depth == 24) {
             for (int x = 0; x < width; ++x) {
                 const int b = src[3 * x], g = src[3 * x + 1], r = src[3 * x + 2];
                 dy[x] = static_cast<uint8_t>((306 * r + 601 * g + 117 * b + 512) >> 10);
                 d1[x] = static_cast<uint8_t>(128 + (r - b) / 2);
                 d2[x] = static_cast<uint8_t>(128 + (g - b) / 2);
             }
-        }
-        if (depth != 24) {
+        } else {
+            bitmap_row_lightness(src, depth, width, table, dy);
             std::memset(d1, 0, width);
             std::memset(d2, 0, width);
         }
