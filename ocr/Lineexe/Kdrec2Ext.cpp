@@ -191,14 +191,7 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
         for (CutHypothesis* p = path; p && k < line->count; p = p->next, ++k) {
             CharBoxNode& b = line->chars[k];
             if (p->cands != line->cands[k].pairs) line->cands[k] = *reinterpret_cast<CandidateNode*>(p->cands);
-            b.x = p->x1;
-            b.y = p->y1;
-            b.width = static_cast<int16_t>(p->x2 - p->x1 + 1);
-            b.height = static_cast<int16_t>(p->y2 - p->y1 + 1);
-            b.fx1 = p->fx1;
-            b.fy1 = p->fy1;
-            b.fx2 = p->fx2;
-            b.fy2 = p->fy2;
+            line_rec_box_from_hypothesis(*p, &b);
         }
         for (int c = 0; c < k; ++c) {
             line->chars[c].next = c + 1 < k ? &line->chars[c + 1] : nullptr;

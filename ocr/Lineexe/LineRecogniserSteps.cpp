@@ -113,6 +113,14 @@ int32_t line_rec_collect_for_language(CutHypothesis* hyps, int count, CutHypothe
     return seg;
 }
 
+void line_rec_box_from_hypothesis(const CutHypothesis& p, CharBoxNode* b) {
+    b->x = p.x1;
+    b->y = p.y1;
+    b->width = static_cast<int16_t>(p.x2 - p.x1 + 1);
+    b->height = static_cast<int16_t>(p.y2 - p.y1 + 1);
+    b->fx1 = p.fx1, b->fy1 = p.fy1, b->fx2 = p.fx2, b->fy2 = p.fy2;
+}
+
 int line_rec_take_path(CutHypothesis* path, int ncand, TextLineNode* line) {
     int n = 0;
     for (CutHypothesis* p = path; p; p = p->next) ++n;
@@ -127,11 +135,7 @@ int line_rec_take_path(CutHypothesis* path, int ncand, TextLineNode* line) {
     for (CutHypothesis* p = path; p; p = p->next, ++k) {
         std::memcpy(cands[k].pairs, p->cands, sizeof(CandidatePair) * static_cast<size_t>(ncand));
         CharBoxNode& b = boxes[k];
-        b.x = p->x1;
-        b.y = p->y1;
-        b.width = static_cast<int16_t>(p->x2 - p->x1 + 1);
-        b.height = static_cast<int16_t>(p->y2 - p->y1 + 1);
-        b.fx1 = p->fx1, b.fy1 = p->fy1, b.fx2 = p->fx2, b.fy2 = p->fy2;
+        line_rec_box_from_hypothesis(*p, &b);
         b.next = k + 1 < n ? &boxes[k + 1] : nullptr;
         b.prev = k ? &boxes[k - 1] : nullptr;
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct CandidatePair;
+struct CharBoxNode;
 struct CodeFilter;
 struct CutHypothesis;
 struct LineBaseline;
@@ -85,6 +86,10 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
 // its codes made unique, and hands them to the language segmentation.
 // REC_OK or its status.
 int32_t line_rec_collect_for_language(CutHypothesis* hyps, int count, CutHypothesis* path, int ncand, int* collected);
+
+// A character box from a hypothesis's ink box and classification frame
+// (its links untouched).
+void line_rec_box_from_hypothesis(const CutHypothesis& hyp, CharBoxNode* box);
 
 // Replaces the line's boxes and candidates with the characters of the path
 // (boxes linked both ways). The number of characters, or -1 when memory runs
