@@ -3,9 +3,11 @@
 #include "ocr/Color/ComponentClean.h"
 #include "ocr/Color/EdgeOperators.h"
 #include "ocr/Color/FigureContours.h"
+#include "ocr/Color/GrayConvert.h"
 #include "ocr/Color/RegionBinarize.h"
 #include "ocr/Color/StrokeEdge.h"
 #include "ocr/Color/TextImage.h"
+#include "ocr/Color/TextImageSteps.h"
 #include "ocr/Lineexe/Nest2d.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
@@ -19,21 +21,6 @@ namespace {
 
 constexpr uint32_t kConversion = 0x60000;
 constexpr double kShift = 0.15;
-
-// Where a region's text pixels go: text pixel (X, Y) of the page is bit
-// (X - origin_x) of row (Y - origin_y).
-struct TextTarget {
-    uint8_t* pixels;
-    int row_bytes;
-    int origin_x, origin_y;
-    uint8_t* byte(int x, int y) const {
-        return pixels + static_cast<int64_t>(y - origin_y) * row_bytes + ((x - origin_x) >> 3);
-    }
-    uint8_t bit(int x) const { return static_cast<uint8_t>(0x80 >> ((x - origin_x) & 7)); }
-    void set(int x, int y) const { *byte(x, y) |= bit(x); }
-    void clear(int x, int y) const { *byte(x, y) &= static_cast<uint8_t>(~bit(x)); }
-    bool get(int x, int y) const { return *byte(x, y) & bit(x); }
-};
 
 // Integral images of a plane over a window [wx0, wx1] x [wy0, wy1]: sums of
 // values and of squares, one extra leading row and column of zeros.
@@ -130,7 +117,7 @@ PlaneChoice choose_plane(const uint8_t* const planes[3], int width, int height, 
 
 int binarize_one_colour(const uint8_t* const planes[3], int width, int height, double k_shift, int s,
                         const LabelRect& r, double window_factor, double niblack_k, bool force_normal,
-                        const TextTarget& out, EdgeAssist* assist) {
+                        const TextImageTarget& out, EdgeAssist* assist) {
     if (s < 1 || s > 3) return 8;
     const PlaneChoice choice = choose_plane(planes, width, height, r, k_shift, assist != nullptr);
     const int t = choice.t, tu = choice.tu, tl = choice.tl;
@@ -143,19 +130,7 @@ int binarize_one_colour(const uint8_t* const planes[3], int width, int height, d
     const int wc = x1 - x0 + 1, hc = y1 - y0 + 1;
     const size_t cells = static_cast<size_t>(wc) * hc;
     auto px = [&](int x, int y) { return static_cast<int>(plane[static_cast<int64_t>(y) * width + x]); };
-    bool inverse = false;
-    if (!force_normal) {
-        int bright = 0, dark = 0;
-        for (int y = y0; y <= y1; ++y) {
-            (px(x0, y) > t ? bright : dark)++;
-            (px(x1, y) > t ? bright : dark)++;
-        }
-        for (int x = x0; x <= x1; ++x) {
-            (px(x, y0) > t ? bright : dark)++;
-            (px(x, y1) > t ? bright : dark)++;
-        }
-        inverse = !(bright > dark);
-    }
+    const bool inverse = !force_normal && text_image_border_inverse(plane, width, x0, y0, x1, y1, t);
     uint8_t* a = static_cast<uint8_t*>(OCR_CALLOC(cells, 1));
     uint8_t* b = static_cast<uint8_t*>(OCR_CALLOC(cells, 1));
     if (!a || !b) {
@@ -301,52 +276,40 @@ int binarize_one_colour(const uint8_t* const planes[3], int width, int height, d
         }
         OCR_FREE(d);
     } else {
-        const int s2 = s * s;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const int c00 = px(x, y), c10 = px(x + 1, y), c01 = px(x, y + 1), c11 = px(x + 1, y + 1);
-                for (int j = 0; j <= s; ++j)
-                    for (int i = 0; i <= s; ++i) {
-                        const int v =
-                            ((s - i) * (s - j) * c00 + i * (s - j) * c10 + (s - i) * j * c01 + i * j * c11) / s2;
-                        if (inverse ? v > t : v <= t) out.set(s * x + i, s * y + j);
-                    }
-            }
+        text_image_draw_threshold_cells(out, plane, width, x0, y0, x1, y1, s, t, inverse);
     }
     OCR_FREE(b);
     return rc;
 }
 
-// Labels the mask over the whole image; no component is success.
-int label_mask(const uint8_t* mask, int width, int height, LabelRect** rects, uint16_t* count) {
-    const LabelWindow window{0, 0, static_cast<uint16_t>(width - 1), static_cast<uint16_t>(height - 1)};
-    const int rc = clabel_label_window_keep_dots(rects, count, mask, width, height, (width + 7) / 8, nullptr, nullptr,
-                                                 &window);
-    if (rc == 8 && *count == 0) return 0;
-    return rc;
-}
-
-// Frees what the pipeline holds on every return.
-struct Held {
+// The planes the conversion holds beside its regions; freed on every return.
+struct ColourPlanes {
     uint8_t* plane[3] = {nullptr, nullptr, nullptr};
     uint8_t* reduced[3] = {nullptr, nullptr, nullptr};
-    uint8_t* mask = nullptr;
-    LabelRect* rects = nullptr;
-    ~Held() {
+    ~ColourPlanes() {
         for (int p = 0; p < 3; ++p) {
             OCR_FREE(plane[p]);
             OCR_FREE(reduced[p]);
         }
-        OCR_FREE(mask);
-        OCR_FREE(rects);
     }
-    void replace_mask(uint8_t* m) {
-        OCR_FREE(mask);
-        mask = m;
-    }
-    void replace_rects(LabelRect* r) {
-        OCR_FREE(rects);
-        rects = r;
+};
+
+// The colour cleaning step over the (reduced) planes the edges came from.
+struct ColourClean {
+    const uint8_t* const* planes;
+    int width, height;
+    static int run(void* context, TextImageRegions& regions, int size, int contrast) {
+        const auto* c = static_cast<const ColourClean*>(context);
+        uint8_t* m = nullptr;
+        LabelRect* r = nullptr;
+        uint16_t n = 0;
+        if (int rc = remove_small_labels_colour(c->planes[0], c->planes[1], c->planes[2], regions.mask, c->width,
+                                                c->height, regions.rects, regions.count, size, contrast, &m, &r, &n))
+            return rc;
+        regions.replace_mask(m);
+        regions.replace_rects(r);
+        regions.count = n;
+        return 0;
     }
 };
 
@@ -354,11 +317,8 @@ struct Held {
 
 int otsu_region_thresholds_colour(const uint8_t* plane, int width, int, int x0, int y0, int x1, int y1,
                                   double k_shift, int* upper, int* lower, float* variance) {
-    uint32_t hist[256] = {};
-    for (int y = y0; y <= y1; ++y) {
-        const uint8_t* row = plane + static_cast<int64_t>(y) * width;
-        for (int x = x0; x <= x1; ++x) ++hist[row[x]];
-    }
+    uint32_t hist[256];
+    text_image_box_histogram(plane, width, x0, y0, x1, y1, hist);
     const int64_t n = static_cast<int64_t>(x1 - x0 + 1) * (y1 - y0 + 1);
     *variance = 0;
     if (n <= 0) {
@@ -384,20 +344,7 @@ int otsu_region_thresholds_colour(const uint8_t* plane, int width, int, int x0, 
             t = i;
         }
     }
-    double wu = 0, mu_u = 0, wl = 0, mu_l = 0;
-    for (int i = 0; i < 256; ++i) {
-        if (i >= t) {
-            wu += p[i];
-            mu_u += i * p[i];
-        } else {
-            wl += p[i];
-            mu_l += i * p[i];
-        }
-    }
-    const double upper_mean = wu > 0 ? mu_u / wu : 255.0;
-    const double lower_mean = wl > 0 ? mu_l / wl : 0.0;
-    *upper = static_cast<int>((1 - k_shift) * t + k_shift * upper_mean);
-    *lower = static_cast<int>((1 - k_shift) * t + k_shift * lower_mean);
+    text_image_shifted_thresholds(p, t, k_shift, upper, lower);
     *variance = static_cast<float>(best);
     return t;
 }
@@ -407,11 +354,8 @@ int otsu_region_thresholds_ext(const uint8_t* plane, int width, int height, int 
                                int* lower2, float* variance, float* separability) {
     const int t = otsu_region_thresholds_colour(plane, width, height, x0, y0, x1, y1, k_shift, upper, lower, variance);
     *t_out = t;
-    uint32_t hist[256] = {};
-    for (int y = y0; y <= y1; ++y) {
-        const uint8_t* row = plane + static_cast<int64_t>(y) * width;
-        for (int x = x0; x <= x1; ++x) ++hist[row[x]];
-    }
+    uint32_t hist[256];
+    text_image_box_histogram(plane, width, x0, y0, x1, y1, hist);
     const double n = static_cast<double>(x1 - x0 + 1) * (y1 - y0 + 1);
     double wu = 0, mu_u = 0, wl = 0, mu_l = 0, m1 = 0, m2 = 0;
     for (int i = 0; i < 256; ++i) {
@@ -465,40 +409,22 @@ int bitmap_to_planes(const void* bitmap_info, const uint8_t* bits, uint8_t* py, 
     if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return 8;
     const int width = h->biWidth, height = h->biHeight;
     uint8_t table[256];
-    std::memset(table, 255, sizeof table);
-    if (depth != 24) {
-        uint32_t n = h->biClrUsed ? h->biClrUsed : (1u << depth);
-        if (n > 256) n = 256;
-        const uint8_t* palette = static_cast<const uint8_t*>(bitmap_info) + sizeof(plat::BITMAPINFOHEADER);
-        for (uint32_t i = 0; i < n; ++i)
-            table[i] = static_cast<uint8_t>((601 * palette[4 * i + 1] + 306 * palette[4 * i + 2] + 117 * palette[4 * i] +
-                                             512) >> 10);
-    }
+    bitmap_palette_lightness(bitmap_info, table);
     const int64_t stride = ((static_cast<int64_t>(width) * depth + 31) / 32) * 4;
     for (int y = 0; y < height; ++y) {
         const uint8_t* src = bits + y * stride;
         uint8_t* dy = py + static_cast<int64_t>(y) * width;
         uint8_t* d1 = pc1 + static_cast<int64_t>(y) * width;
         uint8_t* d2 = pc2 + static_cast<int64_t>(y) * width;
-        switch (depth) {
-        case 1:
-            for (int x = 0; x < width; ++x) dy[x] = table[(src[x >> 3] >> (7 - (x & 7))) & 1];
-            break;
-        case 4:
-            for (int x = 0; x < width; ++x) dy[x] = table[(x & 1) ? src[x >> 1] & 0x0F : src[x >> 1] >> 4];
-            break;
-        case 8:
-            for (int x = 0; x < width; ++x) dy[x] = table[src[x]];
-            break;
-        default:
+        if (depth == 24) {
             for (int x = 0; x < width; ++x) {
                 const int b = src[3 * x], g = src[3 * x + 1], r = src[3 * x + 2];
                 dy[x] = static_cast<uint8_t>((306 * r + 601 * g + 117 * b + 512) >> 10);
                 d1[x] = static_cast<uint8_t>(128 + (r - b) / 2);
                 d2[x] = static_cast<uint8_t>(128 + (g - b) / 2);
             }
-        }
-        if (depth != 24) {
+        } else {
+            bitmap_row_lightness(src, depth, width, table, dy);
             std::memset(d1, 0, width);
             std::memset(d2, 0, width);
         }
@@ -539,7 +465,7 @@ int binarize_regions_to_text_colour(const uint8_t* y, const uint8_t* c1, const u
     for (int* p : {time1, time2, time3, time4})
         if (p) *p = 0;
     const uint8_t* const planes[3] = {y, c1, c2};
-    const TextTarget out{text, text_image_row_bytes(tw), 0, 0};
+    const TextImageTarget out{text, text_image_row_bytes(tw), 0, 0};
     EdgeAssist assist;
     const bool assisted = edge_assist && edge_enable;
     if (assisted) {
@@ -595,7 +521,7 @@ int binarize_region_image_colour(const uint8_t* y, const uint8_t* c1, const uint
     *image = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(row_bytes) * ih, 1));
     if (!*image) return 1;
     const uint8_t* const planes[3] = {y, c1, c2};
-    const TextTarget out{*image, row_bytes, scale * region.x1, scale * region.y1};
+    const TextImageTarget out{*image, row_bytes, scale * region.x1, scale * region.y1};
     if (int rc = binarize_one_colour(planes, width, height, k_shift, scale, region, window_factor, niblack_k, false,
                                      out, nullptr)) {
         OCR_FREE(*image);
@@ -626,7 +552,8 @@ uint32_t colour_text_image(const void* bitmap_info, const uint8_t* bits, uint32_
     if (width <= 0 || height <= 0 || para.scale < 1 || para.scale > 3) return kConversion | 2;
     const int s = para.scale;
     std::memset(text, 0, static_cast<size_t>((height - 1) * s + 1) * text_image_row_bytes((width - 1) * s + 1));
-    Held held;
+    ColourPlanes held;
+    TextImageRegions regions;
     const size_t pixels = static_cast<size_t>(width) * height;
     for (uint8_t*& p : held.plane) {
         p = static_cast<uint8_t*>(OCR_MALLOC(pixels));
@@ -645,81 +572,44 @@ uint32_t colour_text_image(const void* bitmap_info, const uint8_t* bits, uint32_
         ew = (width + g - 1) / g;
         eh = (height + g - 1) / g;
     }
-    uint16_t count = 0;
-    const int edge_rc = route.plain ? stroke_edge_pair_plain(edge_planes[0], edge_planes[1], ew, eh, &held.mask,
-                                                             &held.rects, &count, flags, route.border_cleanup)
-                                    : stroke_edge_pair(edge_planes[0], edge_planes[1], ew, eh, &held.mask,
-                                                       &held.rects, &count, flags, route.threads);
+    const int edge_rc = route.plain ? stroke_edge_pair_plain(edge_planes[0], edge_planes[1], ew, eh, &regions.mask,
+                                                             &regions.rects, &regions.count, flags,
+                                                             route.border_cleanup)
+                                    : stroke_edge_pair(edge_planes[0], edge_planes[1], ew, eh, &regions.mask,
+                                                       &regions.rects, &regions.count, flags, route.threads);
     if (edge_rc) return kConversion | edge_rc;
 
-    auto merge_nested = [&]() -> uint32_t {
-        LabelRect* merged_into = static_cast<LabelRect*>(OCR_CALLOC(count ? count : 1, sizeof(LabelRect)));
-        if (!merged_into) return kConversion | 1;
-        LabelRect* merged = merged_into;
-        uint16_t n = 0;
-        if (count > 0) {
-            if (int rc = nest2d_merge_nested(held.rects, count, &merged, &n)) {
-                OCR_FREE(merged_into);
-                return kConversion | rc;
-            }
-        }
-        for (int i = 0; i < n; ++i) {
-            merged_into[i].id = static_cast<uint16_t>(i + 1);
-            merged_into[i].spare32 = 0;
-        }
-        held.replace_rects(merged_into);
-        count = n;
-        return 0;
-    };
-    auto clean = [&](int size, int contrast) -> int {
-        uint8_t* m = nullptr;
-        LabelRect* r = nullptr;
-        uint16_t n = 0;
-        if (int rc = remove_small_labels_colour(edge_planes[0], edge_planes[1], edge_planes[2], held.mask, ew, eh,
-                                                held.rects, count, size, contrast, &m, &r, &n))
-            return rc;
-        held.replace_mask(m);
-        held.replace_rects(r);
-        count = n;
-        return 0;
-    };
     if (flags & 0x01) {
         uint8_t* m = nullptr;
         LabelRect* r = nullptr;
         uint16_t n = 0;
-        const int rc = remove_figure_contours_colour(edge_planes[0], edge_planes[1], edge_planes[2], held.mask, ew, eh,
-                                                     held.rects, count, s, kShift, para.window_factor,
+        const int rc = remove_figure_contours_colour(edge_planes[0], edge_planes[1], edge_planes[2], regions.mask, ew,
+                                                     eh, regions.rects, regions.count, s, kShift, para.window_factor,
                                                      para.niblack_k, &m, &r, &n);
         OCR_FREE(m);
         if (rc) {
             OCR_FREE(r);
             return kConversion | rc;
         }
-        held.replace_rects(r);
-        count = n;
-        if (uint32_t rc2 = merge_nested()) return rc2;
+        regions.replace_rects(r);
+        regions.count = n;
+        if (uint32_t rc2 = regions.merge_nested(nest2d_merge_nested, kConversion | 1)) return rc2;
     } else {
-        uint8_t* lines_out = nullptr;
-        if (int rc = remove_long_lines(held.mask, ew, eh, held.rects, count, 4.0, 4.0, &lines_out))
-            return kConversion | rc;
-        held.replace_mask(lines_out);
-        held.replace_rects(nullptr);
-        count = 0;
-        if (int rc = label_mask(held.mask, ew, eh, &held.rects, &count)) return kConversion | rc;
-        if (int rc = clean(100, 70)) return kConversion | rc;
-        if (uint32_t rc2 = merge_nested()) return rc2;
-        if (int rc = clean(200, 50)) return kConversion | rc;
+        ColourClean cleaner{edge_planes, ew, eh};
+        if (uint32_t rc = text_image_line_steps(regions, ew, eh, ColourClean::run, &cleaner, nest2d_merge_nested,
+                                                kConversion | 1))
+            return rc;
     }
     if (g >= 2) {
-        scale_label_rects_up(held.rects, count, g, width, height);
+        scale_label_rects_up(regions.rects, regions.count, g, width, height);
         for (uint8_t*& p : held.reduced) {
             OCR_FREE(p);
             p = nullptr;
         }
     }
     if (int rc = binarize_regions_to_text_colour(held.plane[0], held.plane[1], held.plane[2], width, height, kShift,
-                                                 s, held.rects, count, para.window_factor, para.niblack_k, text,
-                                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                 s, regions.rects, regions.count, para.window_factor, para.niblack_k,
+                                                 text, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                  route.edge_assist, route.passthrough, 0, route.plain ? 1 : 0))
         return kConversion | rc;
     return 0;

@@ -15,6 +15,33 @@ inline uint8_t luma(int r, int g, int b) { return static_cast<uint8_t>((601 * g 
 
 }  // namespace
 
+void bitmap_palette_lightness(const void* bitmap_info, uint8_t table[256]) {
+    const auto* h = static_cast<const plat::BITMAPINFOHEADER*>(bitmap_info);
+    const int depth = h->biBitCount;
+    std::memset(table, 255, 256);
+    if (depth == 24) return;
+    uint32_t n = h->biClrUsed ? h->biClrUsed : (1u << depth);
+    if (n > 256) n = 256;
+    const uint8_t* palette = static_cast<const uint8_t*>(bitmap_info) + sizeof(plat::BITMAPINFOHEADER);
+    for (uint32_t i = 0; i < n; ++i) table[i] = luma(palette[4 * i + 2], palette[4 * i + 1], palette[4 * i]);
+}
+
+void bitmap_row_lightness(const uint8_t* src, int depth, int width, const uint8_t table[256], uint8_t* dst) {
+    switch (depth) {
+    case 1:
+        for (int x = 0; x < width; ++x) dst[x] = table[(src[x >> 3] >> (7 - (x & 7))) & 1];
+        break;
+    case 4:
+        for (int x = 0; x < width; ++x) dst[x] = table[(x & 1) ? src[x >> 1] & 0x0F : src[x >> 1] >> 4];
+        break;
+    case 8:
+        for (int x = 0; x < width; ++x) dst[x] = table[src[x]];
+        break;
+    default:
+        for (int x = 0; x < width; ++x) dst[x] = luma(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+    }
+}
+
 uint32_t yobl_ocr_BitmapToGrayImg(const void* bitmap_info, const uint8_t* bits, uint8_t* grey) {
     const auto* h = static_cast<const plat::BITMAPINFOHEADER*>(bitmap_info);
     const int depth = h->biBitCount;
@@ -22,31 +49,12 @@ uint32_t yobl_ocr_BitmapToGrayImg(const void* bitmap_info, const uint8_t* bits, 
     const int width = h->biWidth, height = h->biHeight;
     if (width <= 0 || height <= 0) return 0;
     uint8_t table[256];
-    std::memset(table, 255, sizeof table);
-    if (depth != 24) {
-        uint32_t n = h->biClrUsed ? h->biClrUsed : (1u << depth);
-        if (n > 256) n = 256;
-        const uint8_t* palette = static_cast<const uint8_t*>(bitmap_info) + sizeof(plat::BITMAPINFOHEADER);
-        for (uint32_t i = 0; i < n; ++i) table[i] = luma(palette[4 * i + 2], palette[4 * i + 1], palette[4 * i]);
-    }
+    bitmap_palette_lightness(bitmap_info, table);
     const int64_t in_stride = ((static_cast<int64_t>(width) * depth + 31) / 32) * 4;
     const int out_stride = (width + 3) & ~3;
     for (int y = 0; y < height; ++y) {
-        const uint8_t* src = bits + y * in_stride;
         uint8_t* dst = grey + static_cast<int64_t>(y) * out_stride;
-        switch (depth) {
-        case 1:
-            for (int x = 0; x < width; ++x) dst[x] = table[(src[x >> 3] >> (7 - (x & 7))) & 1];
-            break;
-        case 4:
-            for (int x = 0; x < width; ++x) dst[x] = table[(x & 1) ? src[x >> 1] & 0x0F : src[x >> 1] >> 4];
-            break;
-        case 8:
-            for (int x = 0; x < width; ++x) dst[x] = table[src[x]];
-            break;
-        default:
-            for (int x = 0; x < width; ++x) dst[x] = luma(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
-        }
+        bitmap_row_lightness(bits + y * in_stride, depth, width, table, dst);
         std::memset(dst + width, 0, out_stride - width);
     }
     return 0;

@@ -17,6 +17,14 @@ struct BinImgPara {
 };
 static_assert(sizeof(BinImgPara) == 24);
 
+// The lightness of each palette entry of a 1-, 4- or 8-bit bitmap (header,
+// then the palette) in `table`; entries beyond the palette, and every entry
+// of a 24-bit bitmap, are 255.
+void bitmap_palette_lightness(const void* bitmap_info, uint8_t table[256]);
+// One row of a 1-, 4-, 8- or 24-bit bitmap into `width` lightness bytes
+// (palette bitmaps through the table of bitmap_palette_lightness).
+void bitmap_row_lightness(const uint8_t* row, int depth, int width, const uint8_t table[256], uint8_t* out);
+
 // A bitmap (header and palette, then separate rows padded to 4 bytes) of 1,
 // 4, 8 or 24 bits into grey; other depths leave the buffer alone. Returns 0.
 OCR_EXPORT uint32_t yobl_ocr_BitmapToGrayImg(const void* bitmap_info, const uint8_t* bits, uint8_t* grey);

@@ -2,6 +2,7 @@
 
 #include "ocr/Color/EdgeOperators.h"
 #include "ocr/Color/NiblackInterp.h"
+#include "ocr/Color/TextImageSteps.h"
 #include "ocr/base/Profiler.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
@@ -11,19 +12,6 @@
 #include <cmath>
 
 namespace {
-
-// Where a region's text pixels go: text pixel (X, Y) of the page is bit
-// (X - origin_x) of row (Y - origin_y).
-struct TextTarget {
-    uint8_t* pixels;
-    int row_bytes;
-    int origin_x, origin_y;
-    void set(int x, int y) const {
-        x -= origin_x;
-        y -= origin_y;
-        pixels[static_cast<int64_t>(y) * row_bytes + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
-    }
-};
 
 struct Timer {
     int* out;
@@ -36,20 +24,8 @@ struct Timer {
     }
 };
 
-// The text pixels of one cell whose interpolated corner value passes:
-// v <= limit (normal polarity) or v > limit (inverse).
-inline void draw_cell(const TextTarget& out, int s, int x, int y, int c00, int c10, int c01, int c11, int limit,
-                      bool inverse) {
-    const int s2 = s * s;
-    for (int j = 0; j <= s; ++j)
-        for (int i = 0; i <= s; ++i) {
-            const int v = ((s - i) * (s - j) * c00 + i * (s - j) * c10 + (s - i) * j * c01 + i * j * c11) / s2;
-            if (inverse ? v > limit : v <= limit) out.set(s * x + i, s * y + j);
-        }
-}
-
 int binarize_one(const uint8_t* grey, int width, int height, double k_shift, int s, const LabelRect& r,
-                 double window_factor, double niblack_k, const TextTarget& out, int* times[4]) {
+                 double window_factor, double niblack_k, const TextImageTarget& out, int* times[4]) {
     const int x0 = r.x1, y0 = r.y1, x1 = r.x2, y1 = r.y2;
     const int wc = x1 - x0 + 1, hc = y1 - y0 + 1;
     const size_t cells = static_cast<size_t>(wc) * hc;
@@ -66,16 +42,7 @@ int binarize_one(const uint8_t* grey, int width, int height, double k_shift, int
         t = otsu_region_thresholds(grey, width, height, x0, y0, x1, y1, k_shift, &tu, &tl);
     }
     auto px = [&](int x, int y) { return static_cast<int>(grey[static_cast<int64_t>(y) * width + x]); };
-    int bright = 0, dark = 0;
-    for (int y = y0; y <= y1; ++y) {
-        (px(x0, y) > t ? bright : dark)++;
-        (px(x1, y) > t ? bright : dark)++;
-    }
-    for (int x = x0; x <= x1; ++x) {
-        (px(x, y0) > t ? bright : dark)++;
-        (px(x, y1) > t ? bright : dark)++;
-    }
-    const bool inverse = !(bright > dark);
+    const bool inverse = text_image_border_inverse(grey, width, x0, y0, x1, y1, t);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             const int g = px(x, y);
@@ -148,16 +115,14 @@ int binarize_one(const uint8_t* grey, int width, int height, double k_shift, int
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
                 if (b[static_cast<size_t>(y - y0) * wc + (x - x0)])
-                    draw_cell(out, s, x, y, diff(x, y), diff(x + 1, y), diff(x, y + 1), diff(x + 1, y + 1), 0,
+                    text_image_draw_cell(out, s, x, y, diff(x, y), diff(x + 1, y), diff(x, y + 1), diff(x + 1, y + 1), 0,
                               inverse);
         OCR_FREE(tmap);
         profile_end("Niblackで二値化");
     } else {
         Timer timer(times[2]);
         profile_begin("大津で二値化");
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                draw_cell(out, s, x, y, px(x, y), px(x + 1, y), px(x, y + 1), px(x + 1, y + 1), t, inverse);
+        text_image_draw_threshold_cells(out, grey, width, x0, y0, x1, y1, s, t, inverse);
         profile_end("大津で二値化");
     }
     OCR_FREE(b);
@@ -179,11 +144,8 @@ bool region_uses_niblack(int window, int m) { return window <= 29 || m <= 100; }
 
 int otsu_region_thresholds(const uint8_t* grey, int width, int, int x0, int y0, int x1, int y1, double k_shift,
                            int* upper, int* lower) {
-    uint32_t hist[256] = {};
-    for (int y = y0; y <= y1; ++y) {
-        const uint8_t* row = grey + static_cast<int64_t>(y) * width;
-        for (int x = x0; x <= x1; ++x) ++hist[row[x]];
-    }
+    uint32_t hist[256];
+    text_image_box_histogram(grey, width, x0, y0, x1, y1, hist);
     double p[256];
     const int64_t n = static_cast<int64_t>(x1 - x0 + 1) * (y1 - y0 + 1);
     const int t = otsu_from_histogram(hist, n, p);
@@ -191,20 +153,7 @@ int otsu_region_thresholds(const uint8_t* grey, int width, int, int x0, int y0, 
         *upper = *lower = 0;
         return 0;
     }
-    double wu = 0, mu = 0, wl = 0, ml = 0;
-    for (int i = 0; i < 256; ++i) {
-        if (i >= t) {
-            wu += p[i];
-            mu += i * p[i];
-        } else {
-            wl += p[i];
-            ml += i * p[i];
-        }
-    }
-    const double upper_mean = wu > 0 ? mu / wu : 255.0;
-    const double lower_mean = wl > 0 ? ml / wl : 0.0;
-    *upper = static_cast<int>((1 - k_shift) * t + k_shift * upper_mean);
-    *lower = static_cast<int>((1 - k_shift) * t + k_shift * lower_mean);
+    text_image_shifted_thresholds(p, t, k_shift, upper, lower);
     return t;
 }
 
@@ -278,7 +227,7 @@ int binarize_regions_to_text(const uint8_t* grey, int width, int height, double 
     int* times[4] = {otsu_time, stroke_time, otsu_draw_time, niblack_time};
     for (int* p : times)
         if (p) *p = 0;
-    const TextTarget out{text, ((tw + 31) / 32) * 4, 0, 0};
+    const TextImageTarget out{text, ((tw + 31) / 32) * 4, 0, 0};
     for (int i = 0; i < count; ++i)
         if (binarize_one(grey, width, height, k_shift, scale, regions[i], window_factor, niblack_k, out, times))
             return 1;
@@ -295,7 +244,7 @@ int binarize_region_image(const uint8_t* grey, int width, int height, double k_s
     *image = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(row_bytes) * ih, 1));
     if (!*image) return 1;
     int* times[4] = {nullptr, nullptr, nullptr, nullptr};
-    const TextTarget out{*image, row_bytes, scale * region.x1, scale * region.y1};
+    const TextImageTarget out{*image, row_bytes, scale * region.x1, scale * region.y1};
     if (binarize_one(grey, width, height, k_shift, scale, region, window_factor, niblack_k, out, times)) {
         OCR_FREE(*image);
         *image = nullptr;

@@ -6,6 +6,7 @@
 #include "ocr/Color/FigureContours.h"
 #include "ocr/Color/GrayConvert.h"
 #include "ocr/Color/RegionBinarize.h"
+#include "ocr/Color/TextImageSteps.h"
 #include "ocr/Lineexe/Nest2d.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
@@ -18,34 +19,30 @@ namespace {
 constexpr uint32_t kConversion = 0x60000;
 constexpr double kShift = 0.15;
 
-// Frees what the pipeline holds on every return.
-struct Held {
-    uint8_t* work = nullptr;
-    uint8_t* mask = nullptr;
-    LabelRect* rects = nullptr;
-    ~Held() {
-        OCR_FREE(work);
-        OCR_FREE(mask);
-        OCR_FREE(rects);
-    }
-    void replace_mask(uint8_t* m) {
-        OCR_FREE(mask);
-        mask = m;
-    }
-    void replace_rects(LabelRect* r) {
-        OCR_FREE(rects);
-        rects = r;
-    }
+// The grey copy the pipeline works on; freed on every return.
+struct GreyWork {
+    uint8_t* pixels = nullptr;
+    ~GreyWork() { OCR_FREE(pixels); }
 };
 
-// Labels the mask over the whole image; no component is success.
-int label_mask(const uint8_t* mask, int width, int height, LabelRect** rects, uint16_t* count) {
-    const LabelWindow window{0, 0, static_cast<uint16_t>(width - 1), static_cast<uint16_t>(height - 1)};
-    const int rc = clabel_label_window_keep_dots(rects, count, mask, width, height, (width + 7) / 8, nullptr, nullptr,
-                                                 &window);
-    if (rc == 8 && *count == 0) return 0;
-    return rc;
-}
+// The grey cleaning step over the pipeline's grey copy.
+struct GreyClean {
+    const uint8_t* grey;
+    int width, height;
+    static int run(void* context, TextImageRegions& regions, int size, int contrast) {
+        const auto* c = static_cast<const GreyClean*>(context);
+        uint8_t* m = nullptr;
+        LabelRect* r = nullptr;
+        uint16_t n = 0;
+        if (int rc = remove_small_labels(c->grey, regions.mask, c->width, c->height, regions.rects, regions.count, size,
+                                         contrast, &m, &r, &n, 0))
+            return rc;
+        regions.replace_mask(m);
+        regions.replace_rects(r);
+        regions.count = n;
+        return 0;
+    }
+};
 
 }  // namespace
 
@@ -77,95 +74,58 @@ uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, 
     const int s = para.scale;
     const int tw = (width - 1) * s + 1, th = (height - 1) * s + 1;
     std::memset(text, 0, static_cast<size_t>(th) * text_image_row_bytes(tw));
-    Held held;
+    GreyWork held;
+    TextImageRegions regions;
     const size_t pixels = static_cast<size_t>(width) * height;
-    held.work = static_cast<uint8_t*>(OCR_MALLOC(pixels));
-    if (!held.work) return kConversion | 1;
+    held.pixels = static_cast<uint8_t*>(OCR_MALLOC(pixels));
+    if (!held.pixels) return kConversion | 1;
+    uint8_t* const work = held.pixels;
     const int stride = (width + 3) & ~3;
     for (int y = 0; y < height; ++y)
-        std::memcpy(held.work + static_cast<size_t>(y) * width, grey + static_cast<size_t>(y) * stride, width);
+        std::memcpy(work + static_cast<size_t>(y) * width, grey + static_cast<size_t>(y) * stride, width);
 
     // Edges (of a smoothed copy with flag 0x10), their threshold and mask.
     uint8_t* edge = nullptr;
     {
         uint8_t* smooth = nullptr;
-        if ((flags & 0x10) && median_cross5(held.work, width, height, &smooth)) return kConversion | 1;
+        if ((flags & 0x10) && median_cross5(work, width, height, &smooth)) return kConversion | 1;
         int word = 0;
-        const int rc = edge_operator_for_flags(flags)(smooth ? smooth : held.work, width, height, &edge, &word);
+        const int rc = edge_operator_for_flags(flags)(smooth ? smooth : work, width, height, &edge, &word);
         OCR_FREE(smooth);
         if (rc) return kConversion | rc;
     }
     int t = otsu_threshold_image(edge, width, height, nullptr, nullptr);
     if (t < 100) t = 100;
-    const int rc_mask = binarize_at_least(edge, width, height, t, &held.mask);
+    const int rc_mask = binarize_at_least(edge, width, height, t, &regions.mask);
     OCR_FREE(edge);
     if (rc_mask) return kConversion | rc_mask;
 
-    uint16_t count = 0;
-    if (int rc = label_mask(held.mask, width, height, &held.rects, &count)) return kConversion | rc;
-    auto clean = [&](int size, int contrast) -> int {
-        uint8_t* m = nullptr;
-        LabelRect* r = nullptr;
-        uint16_t n = 0;
-        const int rc = remove_small_labels(held.work, held.mask, width, height, held.rects, count, size, contrast, &m,
-                                           &r, &n, 0);
-        if (rc) return rc;
-        held.replace_mask(m);
-        held.replace_rects(r);
-        count = n;
-        return 0;
-    };
-    if (int rc = clean(20, 50)) return kConversion | rc;
+    if (int rc = text_image_label_mask(regions.mask, width, height, &regions.rects, &regions.count))
+        return kConversion | rc;
+    GreyClean cleaner{work, width, height};
+    if (int rc = GreyClean::run(&cleaner, regions, 20, 50)) return kConversion | rc;
 
-    auto merge_nested = [&]() -> uint32_t {
-        LabelRect* merged_into = static_cast<LabelRect*>(OCR_CALLOC(count ? count : 1, sizeof(LabelRect)));
-        if (!merged_into) return 0x10001;
-        // The merge writes the outer boxes into the array given to it.
-        LabelRect* merged = merged_into;
-        uint16_t n = 0;
-        if (count > 0) {
-            const int rc = nest(held.rects, count, &merged, &n);
-            if (rc) {
-                OCR_FREE(merged_into);
-                return kConversion | rc;
-            }
-        }
-        for (int i = 0; i < n; ++i) {
-            merged_into[i].id = static_cast<uint16_t>(i + 1);
-            merged_into[i].spare32 = 0;
-        }
-        held.replace_rects(merged_into);
-        count = n;
-        return 0;
-    };
-
+    // The nesting merge's buffer failing is reported as the grey export's own code.
+    constexpr uint32_t kNestNoMemory = 0x10001;
     if (flags & 0x01) {
         uint8_t* m = nullptr;
         LabelRect* r = nullptr;
         uint16_t n = 0;
-        const int rc = remove_figure_contours(held.work, width, height, held.mask, held.rects, count, s, kShift,
-                                              para.window_factor, para.niblack_k, &m, &r, &n);
+        const int rc = remove_figure_contours(work, width, height, regions.mask, regions.rects, regions.count, s,
+                                              kShift, para.window_factor, para.niblack_k, &m, &r, &n);
         OCR_FREE(m);
         if (rc) {
             OCR_FREE(r);
             return kConversion | rc;
         }
-        held.replace_rects(r);
-        count = n;
-        if (uint32_t rc2 = merge_nested()) return rc2;
-    } else {
-        uint8_t* lines_out = nullptr;
-        if (int rc = remove_long_lines(held.mask, width, height, held.rects, count, 4.0, 4.0, &lines_out))
-            return kConversion | rc;
-        held.replace_mask(lines_out);
-        held.replace_rects(nullptr);
-        count = 0;
-        if (int rc = label_mask(held.mask, width, height, &held.rects, &count)) return kConversion | rc;
-        if (int rc = clean(100, 70)) return kConversion | rc;
-        if (uint32_t rc2 = merge_nested()) return rc2;
-        if (int rc = clean(200, 50)) return kConversion | rc;
+        regions.replace_rects(r);
+        regions.count = n;
+        if (uint32_t rc2 = regions.merge_nested(nest, kNestNoMemory)) return rc2;
+    } else if (uint32_t rc = text_image_line_steps(regions, width, height, GreyClean::run, &cleaner, nest,
+                                                   kNestNoMemory)) {
+        return rc;
     }
-    if (binarize_regions_to_text(held.work, width, height, kShift, s, held.rects, count, para.window_factor,
+    if (binarize_regions_to_text(work, width, height, kShift, s, regions.rects, regions.count, para.window_factor,
                                  para.niblack_k, text, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
         return kConversion | 1;
     return 0;

@@ -4,6 +4,7 @@
 #include "ocr/Lineexe/Checkchar.h"
 #include "ocr/Lineexe/CutHypotheses.h"
 #include "ocr/Lineexe/LineBaselines.h"
+#include "ocr/Lineexe/LineRecogniserSteps.h"
 #include "ocr/Lineexe/LineRecords.h"
 #include "ocr/Lineexe/PathSearch.h"
 #include "ocr/Lineexe/SizeGroups.h"
@@ -23,37 +24,20 @@ namespace {
 // A call without its record or thread state cannot be completed.
 constexpr int32_t kEvalNoRecord = 14;
 
+// The blocks of the line being evaluated; released on every path.
 struct Held {
-    uint16_t* group_width = nullptr;
-    uint16_t* group_height = nullptr;
-    SizeGroup* groups = nullptr;
-    CutHypothesis* hyps = nullptr;
-    LineBaseline* baselines = nullptr;
     CandidatePair* single_slots = nullptr;
     CandidatePair* merged_slots = nullptr;
-    CandidateNode* new_cands = nullptr;
-    CharBoxNode* new_boxes = nullptr;
     EvalCharNode* path_nodes = nullptr;
 
     void FreeLineBlocks() {
         OCR_FREE(single_slots);
         OCR_FREE(merged_slots);
-        OCR_FREE(new_cands);
-        OCR_FREE(new_boxes);
         OCR_FREE(path_nodes);
         single_slots = merged_slots = nullptr;
-        new_cands = nullptr;
-        new_boxes = nullptr;
         path_nodes = nullptr;
     }
-    ~Held() {
-        FreeLineBlocks();
-        OCR_FREE(group_width);
-        OCR_FREE(group_height);
-        OCR_FREE(groups);
-        OCR_FREE(hyps);
-        OCR_FREE(baselines);
-    }
+    ~Held() { FreeLineBlocks(); }
 };
 
 void WriteEntry(EvalHypothesisEntry& e, const CutHypothesis& h) {
@@ -82,29 +66,20 @@ void eval_text_free_details(OcrTextEvaluation* evaluation) {
 int eval_text_recognize_lines(OcrTextEvaluation* evaluation, TextLineNode* lines, int direction,
                               const uint8_t* image, int width, int height, int ncand_in, uint16_t* work_buffer,
                               int32_t* status_out, uint32_t, uint32_t, RecognitionWork* work) {
-    int32_t dummy = REC_OK;
-    int32_t* status = status_out ? status_out : &dummy;
-    *status = REC_OK;
-    const auto fail = [status](int32_t s) {
-        *status = s;
-        return 0;
-    };
-    if (!evaluation || !evaluation->lines || !work) return fail(kEvalNoRecord);
+    const LineRecStatus status(status_out);
+    if (!evaluation || !evaluation->lines || !work) return status.fail(kEvalNoRecord);
     GlobalData* g = work->global;
     const bool sjis_checks =
         (code_page_bits & kCodePageShiftJis) && !(static_cast<uint16_t>(g->dictionary_flags) & kOptShiftJisPostCheckOff);
     const int vertical = direction == kVerticalLine ? 1 : 0;
     const int ncand = std::min(ncand_in, kLineCandidates);
+    LineRecogniserFrame frame;
     Held held;
 
     if (sjis_checks) work->prev_code = work->prev_code_saved = 0;
-    int32_t r = size_groups_estimate(lines, vertical, &held.group_width, &held.group_height, &held.groups);
-    if (r != REC_OK) return fail(r);
-    held.hyps = static_cast<CutHypothesis*>(OCR_CALLOC(MAX_CUT_HYPOTHESES, sizeof(CutHypothesis)));
-    if (!held.hyps) return fail(REC_NO_MEMORY);
-    const int line_count = line_list_length(lines);
-    held.baselines = static_cast<LineBaseline*>(OCR_CALLOC(std::max(line_count, 1), sizeof(LineBaseline)));
-    if (!held.baselines) return fail(REC_NO_MEMORY);
+    int32_t r = line_rec_prepare(lines, vertical, 0, 0, 1, 1, &frame);
+    if (r != REC_OK) return status.fail(r);
+    CutHypothesis* const hyps = frame.hyps[0];
 
     // One character's post-check (mode 1 horizontal, 2 vertical with the
     // private symbols mapped back), then the counterpart categories again.
@@ -126,52 +101,21 @@ int eval_text_recognize_lines(OcrTextEvaluation* evaluation, TextLineNode* lines
         entry.x1 = line->x1, entry.y1 = line->y1, entry.x2 = line->x2, entry.y2 = line->y2;
 
         // Split, order, vertical merge; hypotheses and their classification; the path.
-        const int grp = held.groups[i].group;
-        std::memset(held.hyps, 0, sizeof(CutHypothesis) * MAX_CUT_HYPOTHESES);
-        r = split_touching_chars(line, vertical, held.group_width, held.group_height, grp, image, width, height,
-                                 work_buffer);
-        if (r != REC_OK) return fail(r);
-        if (line->count > 0) {
-            line->chars = boxes_sort_link(line->chars, vertical, line->count, &r);
-            if (r != REC_OK) return fail(r);
-        }
-        if (vertical && line->count > 0) {
-            auto* merged = static_cast<CharBoxNode*>(OCR_CALLOC(static_cast<size_t>(line->count), sizeof(CharBoxNode)));
-            if (!merged) return fail(REC_NO_MEMORY);
-            int count = line->count;
-            vertical_merge_fragments(line->chars, held.group_height[grp], &count, merged);
-            OCR_FREE(line->chars);
-            line->chars = merged;
-            line->count = static_cast<int16_t>(count);
-        }
-        const int singles = line->count > 0 ? hyp_single_boxes(held.hyps, line->chars) : 0;
-        held.single_slots = static_cast<CandidatePair*>(
-            OCR_CALLOC(static_cast<size_t>(std::max(singles, 1)) * HYP_CANDIDATES, sizeof(CandidatePair)));
-        if (!held.single_slots) return fail(REC_NO_MEMORY);
-        const int max_height = checkchar_line_max_height(line);
-        int32_t merge_status = REC_OK;
-        const int merged = singles > 0 ? kdseg_merge_hypotheses(held.hyps + singles, line->chars, vertical,
-                                                                static_cast<uint16_t>(max_height),
-                                                                static_cast<uint16_t>(max_height), singles,
-                                                                &merge_status, work)
-                                       : 0;
-        if (merge_status != REC_OK) return fail(merge_status);
-        const int char_size = vertical ? held.group_width[grp] : held.group_height[grp];
-        r = hyp_classify(held.hyps, singles, held.single_slots, *line, ncand, image, static_cast<uint16_t>(width),
-                         char_size, max_height, nullptr, work);
-        if (r != REC_OK) return fail(r);
-        held.merged_slots = static_cast<CandidatePair*>(
-            OCR_CALLOC(static_cast<size_t>(std::max(merged, 1)) * HYP_CANDIDATES, sizeof(CandidatePair)));
-        if (!held.merged_slots) return fail(REC_NO_MEMORY);
-        r = hyp_classify(held.hyps + singles, merged, held.merged_slots, *line, ncand, image,
-                         static_cast<uint16_t>(width), char_size, max_height, nullptr, work);
-        if (r != REC_OK) return fail(r);
-        const int all = singles + merged;
-        CutHypothesis* path = kdrec_best_path(held.hyps, all, direction, line, work);
+        const int grp = frame.groups[i].group;
+        std::memset(hyps, 0, sizeof(CutHypothesis) * MAX_CUT_HYPOTHESES);
+        r = line_rec_cut_line(line, vertical, frame, grp, image, width, height, work_buffer);
+        if (r != REC_OK) return status.fail(r);
+        LineRecHypotheses found;
+        r = line_rec_classify_line(hyps, line, vertical, frame, grp, ncand, image, width, nullptr, false,
+                                   &held.single_slots, &held.merged_slots, &found, work);
+        if (r != REC_OK) return status.fail(r);
+        const int singles = found.singles, max_height = found.max_height;
+        const int all = singles + found.merged;
+        CutHypothesis* path = kdrec_best_path(hyps, all, direction, line, work);
         entry.values[0] = singles;
         entry.values[1] = all;
         auto* entries = static_cast<EvalHypothesisEntry*>(OCR_CALLOC(std::max(all, 1), sizeof(EvalHypothesisEntry)));
-        if (!entries) return fail(REC_NO_MEMORY);
+        if (!entries) return status.fail(REC_NO_MEMORY);
         entry.detail = entries;
 
         // The path's characters post-checked at once.
@@ -181,7 +125,7 @@ int eval_text_recognize_lines(OcrTextEvaluation* evaluation, TextLineNode* lines
             work->prev_code = work->prev_code_saved;
             if (!vertical && n > 0) {
                 held.path_nodes = static_cast<EvalCharNode*>(OCR_CALLOC(n, sizeof(EvalCharNode)));
-                if (!held.path_nodes) return fail(REC_NO_MEMORY);
+                if (!held.path_nodes) return status.fail(REC_NO_MEMORY);
                 int k = 0;
                 for (CutHypothesis* p = path; p; p = p->next, ++k) {
                     EvalCharNode& e = held.path_nodes[k];
@@ -190,9 +134,9 @@ int eval_text_recognize_lines(OcrTextEvaluation* evaluation, TextLineNode* lines
                     e.x1 = p->x1, e.y1 = p->y1, e.x2 = p->x2, e.y2 = p->y2;
                     e.fx1 = p->fx1, e.fy1 = p->fy1, e.fx2 = p->fx2, e.fy2 = p->fy2;
                 }
-                if ((r = checkchar2_fit_list_baselines(held.path_nodes, &held.baselines[i], 1, 0)) ||
-                    (r = checkchar2_extend_list_frames(held.path_nodes, &held.baselines[i], 0)))
-                    return fail(r);
+                if ((r = checkchar2_fit_list_baselines(held.path_nodes, &frame.first_baselines[i], 1, 0)) ||
+                    (r = checkchar2_extend_list_frames(held.path_nodes, &frame.first_baselines[i], 0)))
+                    return status.fail(r);
                 k = 0;
                 for (CutHypothesis* p = path; p; p = p->next, ++k) {
                     const EvalCharNode& e = held.path_nodes[k];
@@ -210,7 +154,7 @@ int eval_text_recognize_lines(OcrTextEvaluation* evaluation, TextLineNode* lines
         for (CutHypothesis* p = path; p; p = p->next) WriteEntry(entries[written++], *p);
         entry.values[2] = n;
         for (int h = 0; h < all; ++h) {
-            CutHypothesis& hyp = held.hyps[h];
+            CutHypothesis& hyp = hyps[h];
             if (hyp.on_path) continue;
             if (sjis_checks) {
                 work->prev_code = 0xFFFF;
@@ -223,37 +167,13 @@ int eval_text_recognize_lines(OcrTextEvaluation* evaluation, TextLineNode* lines
         }
 
         // The path's characters replace the line's boxes.
-        held.new_cands = static_cast<CandidateNode*>(OCR_CALLOC(std::max(n, 1), sizeof(CandidateNode)));
-        held.new_boxes = static_cast<CharBoxNode*>(OCR_CALLOC(std::max(n, 1), sizeof(CharBoxNode)));
-        if (!held.new_cands || !held.new_boxes) return fail(REC_NO_MEMORY);
-        int k = 0;
-        for (CutHypothesis* p = path; p; p = p->next, ++k) {
-            std::memcpy(held.new_cands[k].pairs, p->cands, sizeof(CandidatePair) * static_cast<size_t>(ncand));
-            CharBoxNode& b = held.new_boxes[k];
-            b.x = p->x1;
-            b.y = p->y1;
-            b.width = static_cast<int16_t>(p->x2 - p->x1 + 1);
-            b.height = static_cast<int16_t>(p->y2 - p->y1 + 1);
-            b.fx1 = p->fx1;
-            b.fy1 = p->fy1;
-            b.fx2 = p->fx2;
-            b.fy2 = p->fy2;
-            b.next = k + 1 < n ? &held.new_boxes[k + 1] : nullptr;
-            b.prev = k ? &held.new_boxes[k - 1] : nullptr;
-        }
-        total += n;
-        OCR_FREE(line->cands);
-        line->cands = held.new_cands;
-        OCR_FREE(line->chars);
-        line->chars = n ? held.new_boxes : nullptr;
-        if (!n) OCR_FREE(held.new_boxes);
-        line->count = static_cast<int16_t>(n);
-        held.new_cands = nullptr;
-        held.new_boxes = nullptr;
+        const int taken = line_rec_take_path(path, ncand, line);
+        if (taken < 0) return status.fail(REC_NO_MEMORY);
+        total += taken;
         held.FreeLineBlocks();
     }
 
-    if (direction == kHorizontalLine && (r = checkchar2_case_by_xheight(lines, held.baselines, 0, work)))
-        return fail(r);
+    if (direction == kHorizontalLine && (r = checkchar2_case_by_xheight(lines, frame.first_baselines, 0, work)))
+        return status.fail(r);
     return static_cast<uint16_t>(total);
 }

@@ -6,6 +6,7 @@
 #include "ocr/Lineexe/GapThreshold.h"
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/Lineexe/LineBaselines.h"
+#include "ocr/Lineexe/LineRecogniserSteps.h"
 #include "ocr/Lineexe/LineRecords.h"
 #include "ocr/Lineexe/PathSearch.h"
 #include "ocr/Lineexe/SizeGroups.h"
@@ -24,24 +25,12 @@ namespace {
 
 constexpr int32_t kNotForVertical = 14;
 
-// What one call holds for itself; released on every path.
+// The sort's work arrays; released on every path.
 struct Held {
-    uint16_t* group_width = nullptr;
-    uint16_t* group_height = nullptr;
-    SizeGroup* groups = nullptr;
-    CutHypothesis* hyps = nullptr;
-    LineBaseline* first_baselines = nullptr;
-    LineBaseline* second_baselines = nullptr;
     int* order = nullptr;
     CharBoxNode* sorted_boxes = nullptr;
     CandidateNode* sorted_cands = nullptr;
     ~Held() {
-        OCR_FREE(group_width);
-        OCR_FREE(group_height);
-        OCR_FREE(groups);
-        OCR_FREE(hyps);
-        OCR_FREE(first_baselines);
-        OCR_FREE(second_baselines);
         OCR_FREE(order);
         OCR_FREE(sorted_boxes);
         OCR_FREE(sorted_cands);
@@ -114,12 +103,6 @@ bool ReportLine(const TextLineNode& line, int ncand, void* callback, uint32_t of
     return go;
 }
 
-template <typename F>
-void ForEachChar(TextLineNode* lines, F&& f) {
-    for (TextLineNode* line = lines; line; line = line->next)
-        for (int16_t c = 0; line->cands && c < line->count; ++c) f(*line, c);
-}
-
 }  // namespace
 
 bool kdrec2_report_line(const TextLineNode& line, int ncand, void* callback, uint32_t origin, bool* failed) {
@@ -161,65 +144,46 @@ int32_t hyp_reclassify_small(CutHypothesis* hyps, int count, CandidateNode* bloc
 int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
     RecognitionWork* work = a.work;
     GlobalData* g = work->global;
-    int32_t dummy = REC_OK;
-    int* status = a.status ? a.status : &dummy;
-    *status = REC_OK;
-    const auto fail = [status](int32_t s) {
-        *status = s;
-        return 0;
-    };
-    if (a.direction == kVerticalLine) return fail(kNotForVertical);
+    const LineRecStatus status(a.status);
+    if (a.direction == kVerticalLine) return status.fail(kNotForVertical);
     const bool sjis = (code_page_bits & kCodePageShiftJis) != 0;
     const bool sjis_checks = sjis && !(static_cast<uint16_t>(g->dictionary_flags) & kOptShiftJisPostCheckOff);
     const int ncand = std::min(a.candidates, kLineCandidates);
     const auto* filter = static_cast<const CodeFilter*>(a.code_filter);
+    LineRecogniserFrame frame;
     Held held;
 
     // Context, size groups, the hypothesis buffer and the baseline arrays.
     if (sjis_checks) work->prev_code = work->prev_code_saved = 0;
-    int32_t r = a.char_height != 0 ? size_groups_fixed(a.lines, 0, &held.group_width, &held.group_height,
-                                                       &held.groups, a.char_height, a.char_width)
-                                   : size_groups_estimate(a.lines, 0, &held.group_width, &held.group_height,
-                                                          &held.groups);
-    if (r != REC_OK) return fail(r);
-    held.hyps = static_cast<CutHypothesis*>(OCR_CALLOC(MAX_CUT_HYPOTHESES, sizeof(CutHypothesis)));
-    if (!held.hyps) return fail(REC_NO_MEMORY);
-    const int line_count = line_list_length(a.lines);
-    held.first_baselines = static_cast<LineBaseline*>(OCR_CALLOC(std::max(line_count, 1), sizeof(LineBaseline)));
-    held.second_baselines = static_cast<LineBaseline*>(OCR_CALLOC(std::max(line_count, 1), sizeof(LineBaseline)));
-    if (!held.first_baselines || !held.second_baselines) return fail(REC_NO_MEMORY);
+    int32_t r = line_rec_prepare(a.lines, 0, a.char_height, a.char_width, 1, 2, &frame);
+    if (r != REC_OK) return status.fail(r);
+    CutHypothesis* const hyps = frame.hyps[0];
 
     int total = 0;
     int collected = 0;
     int i = 0;
     for (TextLineNode* line = a.lines; line; line = line->next, ++i) {
         if (sjis_checks) g->category_word |= g->twin_categories;
-        std::memset(held.hyps, 0, sizeof(CutHypothesis) * MAX_CUT_HYPOTHESES);
+        std::memset(hyps, 0, sizeof(CutHypothesis) * MAX_CUT_HYPOTHESES);
         if (line->count <= 0 || !line->chars || !line->cands) {
             line->count = 0;
             continue;
         }
-        if ((r = SortBoxesWithCandidates(*line, held)) != REC_OK) return fail(r);
+        if ((r = SortBoxesWithCandidates(*line, held)) != REC_OK) return status.fail(r);
 
         // Single-box hypotheses only; small pieces are read again.
-        const int grp = held.groups[i].group;
-        const int singles = hyp_single_boxes(held.hyps, line->chars);
+        const int grp = frame.groups[i].group;
+        const int singles = hyp_single_boxes(hyps, line->chars);
         const int max_height = checkchar_line_max_height(line);
-        r = hyp_reclassify_small(held.hyps, singles, line->cands, *line, ncand, a.image,
-                                 static_cast<uint16_t>(a.width), held.group_height[grp], max_height, filter, work);
-        if (r != REC_OK) return fail(r);
+        r = hyp_reclassify_small(hyps, singles, line->cands, *line, ncand, a.image,
+                                 static_cast<uint16_t>(a.width), frame.group_height[grp], max_height, filter, work);
+        if (r != REC_OK) return status.fail(r);
 
         // The path, which takes every box in order; the language segmentation collects it.
-        CutHypothesis* path = kdrec_best_path(held.hyps, singles, a.direction, line, work);
+        CutHypothesis* path = kdrec_best_path(hyps, singles, a.direction, line, work);
         if (static_cast<uint16_t>(g->dictionary_flags) & kOptLanguageSegmentation) {
-            for (CutHypothesis* p = path; p; p = p->next) p->state = 5;
-            for (int h = 0; h < singles; ++h) {
-                checkchar_mark_unique_codes_line(held.hyps[h].cands, ncand);
-                if (held.hyps[h].state != 5) held.hyps[h].state = 4;
-            }
-            int32_t seg = REC_OK;
-            lang_seg_collect(held.hyps, singles, &collected, &seg);
-            if (seg != REC_OK) return fail(seg);
+            r = line_rec_collect_for_language(hyps, singles, path, ncand, &collected);
+            if (r != REC_OK) return status.fail(r);
         }
 
         // The path written back into the line's own boxes; its cands stay.
@@ -227,14 +191,7 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
         for (CutHypothesis* p = path; p && k < line->count; p = p->next, ++k) {
             CharBoxNode& b = line->chars[k];
             if (p->cands != line->cands[k].pairs) line->cands[k] = *reinterpret_cast<CandidateNode*>(p->cands);
-            b.x = p->x1;
-            b.y = p->y1;
-            b.width = static_cast<int16_t>(p->x2 - p->x1 + 1);
-            b.height = static_cast<int16_t>(p->y2 - p->y1 + 1);
-            b.fx1 = p->fx1;
-            b.fy1 = p->fy1;
-            b.fx2 = p->fx2;
-            b.fy2 = p->fy2;
+            line_rec_box_from_hypothesis(*p, &b);
         }
         for (int c = 0; c < k; ++c) {
             line->chars[c].next = c + 1 < k ? &line->chars[c + 1] : nullptr;
@@ -246,17 +203,12 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
         if (a.callback) {
             bool failed = false;
             if (!ReportLine(*line, ncand, a.callback, a.origin, &failed))
-                return fail(failed ? REC_NO_MEMORY : REC_CANCELLED);
+                return status.fail(failed ? REC_NO_MEMORY : REC_CANCELLED);
         }
     }
 
     // Baselines (horizontal lists only here).
-    if ((r = checkchar2_fit_line_baselines(a.lines, held.first_baselines, line_count, 0)) ||
-        (r = checkchar2_extend_frames(a.lines, held.first_baselines, a.rows, 0)))
-        return fail(r);
-    if (sjis && ((r = checkchar2_fit_line_baselines(a.lines, held.second_baselines, line_count, 1)) ||
-                 (r = checkchar2_extend_frames(a.lines, held.second_baselines, a.rows, 1))))
-        return fail(r);
+    if ((r = line_rec_fit_baselines(a.lines, frame, a.rows, sjis))) return status.fail(r);
 
     // The candidate post-checks in reading order; a filtered list keeps the
     // cutter's candidates.
@@ -265,7 +217,7 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
         const TextLineNode* measured = nullptr;
         int word_gap = INT_MAX;
         int32_t gap_status = REC_OK;
-        ForEachChar(a.lines, [&](TextLineNode& line, int16_t c) {
+        line_rec_for_each_char(a.lines, [&](TextLineNode& line, int16_t c) {
             CandidatePair* pairs = line.cands[c].pairs;
             if (!filter) {
                 if (measured != &line && gap_status == REC_OK) gap_status = line_word_gap_threshold(&line, &word_gap);
@@ -277,15 +229,13 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
             checkchar_mark_unique_codes(pairs, ncand);
             g->category_word |= g->twin_categories;
         });
-        if (gap_status != REC_OK) return fail(gap_status);
+        if (gap_status != REC_OK) return status.fail(gap_status);
     } else {
-        ForEachChar(a.lines, [&](TextLineNode& line, int16_t c) { checkchar_mark_unique_codes(line.cands[c].pairs, ncand); });
+        line_rec_mark_unique_codes(a.lines, ncand);
     }
 
     // The counterpart categories go; letter case and small kana by the baselines.
     g->category_word &= ~g->twin_categories;
-    if ((r = checkchar2_case_by_xheight(a.lines, held.first_baselines, 0, work)) ||
-        (r = checkchar2_small_kana_by_baseline(a.lines, held.second_baselines, work)))
-        return fail(r);
+    if ((r = line_rec_case_and_kana(a.lines, frame, work))) return status.fail(r);
     return static_cast<uint16_t>(total);
 }

@@ -4,6 +4,7 @@
 #include "ocr/Lineexe/Eqpitch.h"
 #include "ocr/Lineexe/LangPathPostChecks.h"
 #include "ocr/Lineexe/LineBaselines.h"
+#include "ocr/Lineexe/LineRecogniserSteps.h"
 #include "ocr/Lineexe/PathSearch.h"
 #include "ocr/Lineexe/SymbolCodes.h"
 #include "ocr/Ryouiki/TextLineNode.h"
@@ -333,11 +334,7 @@ void lang_path_build_request(uint32_t, uint32_t option_word, uint32_t, LineProgr
             cands[k].pairs[j] = {p->cands[j].code,
                                  static_cast<uint16_t>(lang_path_cost(*p, j, vertical, *chain, work) & 0xFFFF)};
         CharBoxNode& b = chars[k];
-        b.x = p->x1;
-        b.y = p->y1;
-        b.width = static_cast<int16_t>(p->x2 - p->x1 + 1);
-        b.height = static_cast<int16_t>(p->y2 - p->y1 + 1);
-        b.fx1 = p->fx1, b.fy1 = p->fy1, b.fx2 = p->fx2, b.fy2 = p->fy2;
+        line_rec_box_from_hypothesis(*p, &b);
         b.next = k + 1 < n ? &chars[k + 1] : nullptr;
         b.prev = k ? &chars[k - 1] : nullptr;
     }

@@ -51,6 +51,8 @@ void free_lines(TextLineNode* lines, int count) {
     OCR_FREE(lines);
 }
 
+thread_local SegmentFrameCheckFn segment_frame_check = nullptr;
+
 // Everything one pass holds, released on every way out.
 struct Pass {
     AreaSet* set = nullptr;
@@ -97,8 +99,8 @@ int run_pass(uint8_t* image, int width, int height, int mode, RegionResultList* 
     if (!inside) return 1;
     uint16_t inside_count = 0;
     {
-        const int rc =
-            ry_frame_check(p.work, work_count, p.set, inside, &inside_count, mode, resolution, width, height, 30);
+        const SegmentFrameCheckFn check = segment_frame_check ? segment_frame_check : ry_frame_check;
+        const int rc = check(p.work, work_count, p.set, inside, &inside_count, mode, resolution, width, height, 30);
         if (rc == 8) {
             OCR_FREE(inside);
             *stop = true;
@@ -194,6 +196,8 @@ int run_pass(uint8_t* image, int width, int height, int mode, RegionResultList* 
 
 }  // namespace
 
+void doc_segmant_s_set_frame_check(SegmentFrameCheckFn check) { segment_frame_check = check; }
+
 int doc_segmant_s_run(uint8_t* image, int width, int height, int direction_mode, RegionResultList* out,
                       const LabelRect* components, uint16_t component_count, int resolution, int* dominant) {
     if (!image || !out || !components || width <= 0 || height <= 0) return 8;
@@ -240,7 +244,15 @@ int doc_segmant_s_run(uint8_t* image, int width, int height, int direction_mode,
         if (int rc = run_pass(image, width, height, direction_mode, out, components, component_count, resolution,
                               pass == 0, blocks, &block_count, ruled, ruled_count, &framed, &stop))
             return fail(rc);
-        if (stop || framed == 0) break;
+        if (stop) {
+            // Nothing to segment, in the frame check's words: the result is
+            // empty, whatever earlier passes wrote.
+            region_results_free_lines(out);
+            std::memset(out->records, 0, sizeof(RegionRecord) * out->capacity);
+            out->count = 0;
+            break;
+        }
+        if (framed == 0) break;
     }
     OCR_FREE(rects);
     OCR_FREE(ruled);

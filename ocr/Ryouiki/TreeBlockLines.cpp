@@ -296,55 +296,48 @@ int tb_assign_lines(LineGroup* block, PtrList* blocks, PtrList* elements, const 
             }
         }
     }
-    // 2-4. One new line per band takes the cells that meet it.
+    // 2-4. One new line per band takes the cells that meet it (a cell goes
+    // to the first band that takes it). Every line and array is had before
+    // a cell leaves its old line, so a lack of memory leaves the block as it
+    // was.
     std::vector<LineGroup*> old;
     for (int l = 0; l < block->members.count; ++l) old.push_back(group_at(block->members, l));
-    std::vector<LineGroup*> fresh;
+    std::vector<std::vector<char>> taken(old.size());
+    for (size_t o = 0; o < old.size(); ++o) taken[o].assign(old[o]->members.count, 0);
+    std::vector<LineGroup*> kept;
     auto fail = [&] {
-        for (LineGroup* n : fresh) group_free(n);
+        for (LineGroup* n : kept) group_free(n);  // the cells are still the old lines'
         return 1;
     };
     for (int i = 0; i < count; ++i) {
-        LineGroup* n = group_create(kTreeLine, 1, static_cast<uint16_t>(direction));
-        if (!n) return fail();
-        fresh.push_back(n);
         int x1, y1, x2, y2;
         band_box(i, x1, y1, x2, y2);
         const int along = along_y ? x2 - x1 + 1 : y2 - y1 + 1, across = along_y ? y2 - y1 + 1 : x2 - x1 + 1;
         if (along > 59 && across <= 3) continue;  // a ruled line's band takes nothing
-        for (LineGroup* o : old) {
-            if (!o) continue;
-            for (int c = 0; c < o->members.count; ++c) {
-                LineGroup* cell = group_at(o->members, c);
-                if (!meets_band(cell, i)) continue;
+        LineGroup* n = nullptr;
+        for (size_t o = 0; o < old.size(); ++o) {
+            for (int c = 0; c < old[o]->members.count; ++c) {
+                LineGroup* cell = group_at(old[o]->members, c);
+                if (taken[o][c] || !meets_band(cell, i)) continue;
+                if (!n) {
+                    n = group_create(kTreeLine, 1, static_cast<uint16_t>(direction));
+                    if (!n) return fail();
+                    kept.push_back(n);
+                }
                 if (ptrlist_push(&n->members, cell)) return fail();
-                o->members.items[c] = nullptr;
+                taken[o][c] = 1;
             }
-            int k = 0;
-            for (int c = 0; c < o->members.count; ++c)
-                if (o->members.items[c]) o->members.items[k++] = o->members.items[c];
-            o->members.count = static_cast<uint16_t>(k);
         }
     }
-    std::vector<LineGroup*> kept;
-    for (LineGroup* n : fresh) {
-        if (n->members.count) {
-            segnode_update_box(n);
-            kept.push_back(n);
-        } else {
-            group_free(n);
-        }
-    }
-    fresh.clear();
     void** items = kept.empty() ? nullptr : static_cast<void**>(OCR_CALLOC(kept.size(), sizeof(void*)));
-    if (!kept.empty() && !items) {
-        // Put the cells back under the first old line so that nothing leaks.
-        for (LineGroup* n : kept) {
-            for (int c = 0; c < n->members.count; ++c) ptrlist_push(&old[0]->members, n->members.items[c]);
-            group_free(n);
-        }
-        return 1;
+    if (!kept.empty() && !items) return fail();
+    for (size_t o = 0; o < old.size(); ++o) {
+        int k = 0;
+        for (int c = 0; c < old[o]->members.count; ++c)
+            if (!taken[o][c]) old[o]->members.items[k++] = old[o]->members.items[c];
+        old[o]->members.count = static_cast<uint16_t>(k);
     }
+    for (LineGroup* n : kept) segnode_update_box(n);
     std::copy(kept.begin(), kept.end(), items);
     for (LineGroup* o : old) seg_free_node_tree(o, kTreeElement);
     OCR_FREE(block->members.items);
@@ -421,14 +414,17 @@ int tb_extract_lines(PtrList* blocks, PtrList* elements, PtrList* /*obstacles*/,
     // Each cut moves cells into a new block, so the passes over one block
     // are bounded by its cells; the budget only guards against a cut that
     // moves nothing.
-    long budget = 0;
-    for (int i = 0; i < blocks->count; ++i) budget += 4 * (group_at(*blocks, i)->members.count + 8);
-    for (int i = 0; i < blocks->count && budget-- > 0;) {
+    long passes = 0;
+    for (int i = 0; i < blocks->count; ++i) passes += 4 * (group_at(*blocks, i)->members.count + 8);
+    TreePassBudget budget(passes);
+    int i = 0;
+    while (i < blocks->count) {
+        if (!budget.take()) return kTreeStageUnfinished;
         LineGroup* b = group_at(*blocks, i);
         const int n = blocks->count;
         if (int rc = tb_split_lines(blocks, b, elements, image, params, layout_mode)) return rc;
         if (blocks->count != n) {
-            budget += 64;
+            budget.add(64);
             continue;
         }
         bool cells = false;

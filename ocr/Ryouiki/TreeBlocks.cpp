@@ -359,9 +359,13 @@ int settle_cells(LineGroup* block, double t) {
     if (assign(&area->members, out)) return 1;
     auto dev = [W, H](const LineGroup* c) { return std::abs(c->x1 + W - c->x2 - 1) + std::abs(c->y1 + H - c->y2 - 1); };
     // Overlapping cells: the one nearer the dominant size absorbs the other.
-    long budget = 16L * area->members.count * area->members.count + 1000;
+    TreePassBudget budget(16L * area->members.count * area->members.count + 1000);
     int i = 0;
-    while (i < area->members.count && budget-- > 0) {
+    while (i < area->members.count) {
+        if (!budget.take()) {
+            refresh(block);
+            return kTreeStageUnfinished;
+        }
         bool again = false;
         for (int j = i + 1; j < area->members.count; ++j) {
             LineGroup* ci = group_at(area->members, i);
@@ -407,16 +411,19 @@ int cut_at_box(PtrList* blocks, LineGroup* block, Box b) {
     }
     LineGroup* rest = new_block();
     if (!rest) return 1;
-    if (assign(&area_of(rest)->members, std::vector<LineGroup*>(cells.begin() + static_cast<long>(n), cells.end())) ||
-        ptrlist_push(blocks, rest)) {
-        tb_free_block(rest);
-        return 1;
-    }
-    if (assign(&area->members, std::vector<LineGroup*>(cells.begin(), cells.begin() + static_cast<long>(n)))) {
-        ptrlist_remove(blocks, rest);
-        group_free(area_of(rest));  // its cells are still the block's
+    // Until the block lets go of them the cells are the block's: a failure
+    // frees the new block's nodes only.
+    const auto drop_rest = [rest] {
+        group_free(area_of(rest));
         group_free(rest);
         return 1;
+    };
+    if (assign(&area_of(rest)->members, std::vector<LineGroup*>(cells.begin() + static_cast<long>(n), cells.end())))
+        return drop_rest();
+    if (ptrlist_push(blocks, rest)) return drop_rest();
+    if (assign(&area->members, std::vector<LineGroup*>(cells.begin(), cells.begin() + static_cast<long>(n)))) {
+        ptrlist_remove(blocks, rest);
+        return drop_rest();
     }
     rest->stat_x = block->stat_x, rest->stat_y = block->stat_y;
     refresh(rest);
@@ -914,6 +921,14 @@ int tb_resolve_overlaps(PtrList* blocks, const PtrList* obstacles) {
     }
     return 0;
 }
+
+namespace {
+thread_local long tree_stage_pass_cap = 0;
+}  // namespace
+
+void tb_cap_stage_passes(long passes) { tree_stage_pass_cap = passes > 0 ? passes : 0; }
+
+long tb_stage_pass_cap() { return tree_stage_pass_cap; }
 
 int tb_extract_blocks(PtrList* elements, PtrList* blocks, PtrList* obstacles, const TreeImage& image,
                       const TreeExtractParams& params, int /*layout_mode*/) {

@@ -281,9 +281,10 @@ int tb_merge_blocks(PtrList* blocks, PtrList* elements, PtrList* obstacles, cons
     const int mode = layout_mode & 0xFF;
     // Each pass either advances, merges two blocks or cuts one; the budget
     // only bounds cuts that the re-extraction undoes.
-    long budget = 64L * blocks->count + 1024;
+    TreePassBudget budget(64L * blocks->count + 1024);
     int i = 0;
-    while (i < blocks->count && budget-- > 0) {
+    while (i < blocks->count) {
+        if (!budget.take()) return kTreeStageUnfinished;
         LineGroup* bi = group_at(*blocks, i);
         const int n = blocks->count;
         // 1. Obstacles.

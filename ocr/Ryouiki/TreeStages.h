@@ -8,6 +8,38 @@
 
 #include "ocr/Ryouiki/TreeExtract.h"
 
+// What a stage returns when its loop ran out of passes before its work was
+// done (a cut that a later pass undoes, over and over): the blocks are left
+// whole but unfinished, which is a failure, not a success. The engine's
+// out-of-range code, so that it is neither out of memory (1) nor the
+// nothing-recognised code (8) that the stages pass over.
+inline constexpr int kTreeStageUnfinished = 9;
+
+// Test seam: caps the passes of every stage loop on this thread at `passes`
+// in all (0: no cap, only the loops' own budgets).
+void tb_cap_stage_passes(long passes);
+long tb_stage_pass_cap();
+
+// The pass budget of one stage loop: the loop's own count, which may grow
+// with the work (cuts add blocks), and the thread's test cap.
+class TreePassBudget {
+public:
+    explicit TreePassBudget(long passes) : left_(passes), capped_(tb_stage_pass_cap()) {}
+    // Takes one pass; false when none is left.
+    bool take() {
+        if (left_ <= 0 || (capped_ > 0 && taken_ >= capped_)) return false;
+        --left_;
+        ++taken_;
+        return true;
+    }
+    void add(long passes) { left_ += passes; }
+
+private:
+    long left_;
+    long capped_;
+    long taken_ = 0;
+};
+
 int tb_extract_blocks(PtrList* elements, PtrList* blocks, PtrList* obstacles, const TreeImage& image,
                       const TreeExtractParams& params, int layout_mode);
 // Gives every block its direction and lines (TreeBlockLines.cpp); blocks that

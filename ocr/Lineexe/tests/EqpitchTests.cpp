@@ -5,7 +5,7 @@
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/Lineexe/LineRecords.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
-#include "ocr/Lineexe/tests/TreeDictionaries.h"
+#include "ocr/Lineexe/tests/RecogniserWork.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/TrackedAlloc.h"
 
@@ -180,28 +180,11 @@ TEST(EqualPitch, FramesAreSavedAndRestored) {
     EXPECT_EQ(boxes[1].fx2, 22);
 }
 
-class EqualPitchLines : public ocrtest::TreeDictionaries {
+class EqualPitchLines : public ocrtest::RecogniserWork {
 protected:
-    void SetUp() override {
-        work_ = global_data_create_work();
-        ASSERT_NE(work_, nullptr);
-        GlobalData* g = work_->global;
-        g->dictionary_flags = 7;
-        g->stage_a_on = g->stage_b_on = 1;
-        g->stages_off = 0;
-        g->category_word = 0x0380;  // half-width digits and letters
-        g->twin_categories = 0;
-    }
-    void TearDown() override { global_data_free_work(work_); }
-
     static TextLineNode Tracked(const ocrtest::DrawnLine& d) {
-        TextLineNode line = d.line;
-        auto* chars = static_cast<CharBoxNode*>(OCR_CALLOC(d.boxes.size(), sizeof(CharBoxNode)));
-        std::memcpy(chars, d.boxes.data(), d.boxes.size() * sizeof(CharBoxNode));
-        for (size_t i = 0; i < d.boxes.size(); ++i) chars[i].next = i + 1 < d.boxes.size() ? &chars[i + 1] : nullptr;
-        line.chars = chars;
+        TextLineNode line = RecogniserWork::Tracked(d.boxes, d.line);
         line.count = static_cast<int16_t>(d.boxes.size());
-        line.next = nullptr;
         return line;
     }
     int Read(bool strict, TextLineNode* line, const ocrtest::DrawnLine& d, LineProgressFn callback) {
@@ -215,11 +198,6 @@ protected:
         for (int c = 0; c < line.count; ++c) s += static_cast<char>(line.cands[c].pairs[0].code);
         return s;
     }
-    static void Free(TextLineNode& line) {
-        OCR_FREE(line.chars);
-        OCR_FREE(line.cands);
-    }
-    RecognitionWork* work_ = nullptr;
     int status_ = -5;
 };
 

@@ -7,7 +7,7 @@
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/Lineexe/LineRecords.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
-#include "ocr/Lineexe/tests/TreeDictionaries.h"
+#include "ocr/Lineexe/tests/RecogniserWork.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/ResultSearch.h"
 #include "ocr/base/TrackedAlloc.h"
@@ -22,20 +22,8 @@ namespace {
 
 constexpr CandidatePair kCutterGuess{0x38, 400};  // what the cutter double "read": '8'
 
-class FinishingRecognisers : public ocrtest::TreeDictionaries {
+class FinishingRecognisers : public ocrtest::RecogniserWork {
 protected:
-    void SetUp() override {
-        work_ = global_data_create_work();
-        ASSERT_NE(work_, nullptr);
-        GlobalData* g = work_->global;
-        g->dictionary_flags = 7;
-        g->stage_a_on = g->stage_b_on = 1;
-        g->stages_off = 0;
-        g->category_word = 0x0380;  // half-width digits and letters
-        g->twin_categories = 0;
-    }
-    void TearDown() override { global_data_free_work(work_); }
-
     // The line as the cutter leaves it: tracked boxes, each with its candidates.
     static TextLineNode Cut(const std::vector<CharBoxNode>& boxes, const TextLineNode& shape,
                             const std::vector<CandidatePair>& heads) {
@@ -60,12 +48,7 @@ protected:
         return LineRecogniserArgs{line, direction, d.rows.data(), d.Stride() * 8, d.height, 10, nullptr, &status_,
                                   nullptr, 0, 0, 0, 0, filter, work_};
     }
-    static void Free(TextLineNode& line) {
-        OCR_FREE(line.chars);
-        OCR_FREE(line.cands);
-    }
 
-    RecognitionWork* work_ = nullptr;
     int status_ = -5;
 };
 
@@ -202,32 +185,9 @@ TEST_F(FinishingRecognisers, TheEvaluationRecordHoldsThePathFirstThenEveryOtherH
 }
 
 TEST_F(FinishingRecognisers, TheEvaluationStopsAtALineNeedingTooManyHypotheses) {
-    // One tall bar and 600 specks: more than MAX_CUT_HYPOTHESES merged
-    // hypotheses, where the default recogniser goes on with single boxes.
-    ocrtest::DrawnLine d;
-    d.width = 8 + 600 * 6 + 16, d.height = 40;
-    d.rows.assign(static_cast<size_t>(d.Stride()) * d.height, 0);
-    auto set = [&](int x, int y) { d.rows[static_cast<size_t>(y) * d.Stride() + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); };
-    for (int y = 4; y < 34; ++y)
-        for (int x = 2; x < 6; ++x) set(x, y);
-    CharBoxNode bar{};
-    bar.x = 2, bar.y = 4, bar.width = 4, bar.height = 30;
-    std::vector<CharBoxNode> boxes{bar};
-    for (int i = 0; i < 600; ++i) {
-        const int x0 = 10 + i * 6;
-        for (int y = 30; y < 33; ++y)
-            for (int x = x0; x < x0 + 3; ++x) set(x, y);
-        CharBoxNode b{};
-        b.x = static_cast<int16_t>(x0), b.y = 30, b.width = 3, b.height = 3;
-        boxes.push_back(b);
-    }
-    TextLineNode line{};
-    line.dir = 1;
-    line.count = static_cast<int16_t>(boxes.size());
-    line.x1 = 2, line.y1 = 4, line.x2 = static_cast<int16_t>(d.width - 17), line.y2 = 33;
-    line.chars = static_cast<CharBoxNode*>(OCR_CALLOC(boxes.size(), sizeof(CharBoxNode)));
-    std::memcpy(line.chars, boxes.data(), boxes.size() * sizeof(CharBoxNode));
-    for (size_t i = 0; i + 1 < boxes.size(); ++i) line.chars[i].next = &line.chars[i + 1];
+    // The busy line: where the default recogniser goes on with single boxes.
+    const ocrtest::DrawnLine d = BusyLine();
+    TextLineNode line = Tracked(d.boxes, d.line);
     Evaluation ev(1);
     std::vector<uint16_t> buffer(2 * static_cast<size_t>(d.Stride() * 8));
     int32_t status = -5;

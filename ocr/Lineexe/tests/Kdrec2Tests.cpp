@@ -7,7 +7,7 @@
 #include "ocr/Lineexe/CutHypotheses.h"
 #include "ocr/Lineexe/LineRecords.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
-#include "ocr/Lineexe/tests/TreeDictionaries.h"
+#include "ocr/Lineexe/tests/RecogniserWork.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/TrackedAlloc.h"
 
@@ -18,30 +18,8 @@
 
 namespace {
 
-class DefaultRecogniser : public ocrtest::TreeDictionaries {
+class DefaultRecogniser : public ocrtest::RecogniserWork {
 protected:
-    void SetUp() override {
-        work_ = global_data_create_work();
-        ASSERT_NE(work_, nullptr);
-        GlobalData* g = work_->global;
-        g->dictionary_flags = 7;
-        g->stage_a_on = g->stage_b_on = 1;
-        g->stages_off = 0;
-        g->category_word = 0x0380;  // half-width digits and letters
-        g->twin_categories = 0;
-    }
-    void TearDown() override { global_data_free_work(work_); }
-
-    // The line as the driver holds it: a tracked character array.
-    static TextLineNode Tracked(const std::vector<CharBoxNode>& boxes, const TextLineNode& shape) {
-        TextLineNode line = shape;
-        auto* chars = static_cast<CharBoxNode*>(OCR_CALLOC(boxes.size(), sizeof(CharBoxNode)));
-        std::memcpy(chars, boxes.data(), boxes.size() * sizeof(CharBoxNode));
-        for (size_t i = 0; i < boxes.size(); ++i) chars[i].next = i + 1 < boxes.size() ? &chars[i + 1] : nullptr;
-        line.chars = chars;
-        line.next = nullptr;
-        return line;
-    }
     int Recognise(TextLineNode* line, const std::vector<uint8_t>& image, int width, int height, int direction,
                   int fixed, LineProgressFn callback, int32_t* status) {
         std::vector<uint16_t> buffer(2 * static_cast<size_t>(std::max(width, height)));
@@ -53,12 +31,7 @@ protected:
         *status = st;
         return n;
     }
-    static void Free(TextLineNode& line) {
-        OCR_FREE(line.chars);
-        OCR_FREE(line.cands);
-    }
 
-    RecognitionWork* work_ = nullptr;
 };
 
 TEST_F(DefaultRecogniser, ALineBecomesItsCharactersWithCandidates) {
@@ -104,30 +77,8 @@ TEST_F(DefaultRecogniser, TheCallbackMayStopTheLines) {
 }
 
 TEST_F(DefaultRecogniser, ABusyLineIsReadFromItsSingleBoxes) {
-    // One tall bar and 600 specks after it: the runs of specks would need more
-    // than MAX_CUT_HYPOTHESES merged hypotheses.
-    const int width = 8 + 600 * 6 + 16, height = 40, stride = (width + 7) / 8;
-    std::vector<uint8_t> image(static_cast<size_t>(stride) * height);
-    auto set = [&](int x, int y) { image[static_cast<size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); };
-    std::vector<CharBoxNode> boxes;
-    for (int y = 4; y < 34; ++y)
-        for (int x = 2; x < 6; ++x) set(x, y);
-    CharBoxNode bar{};
-    bar.x = 2, bar.y = 4, bar.width = 4, bar.height = 30;
-    boxes.push_back(bar);
-    for (int i = 0; i < 600; ++i) {
-        const int x0 = 10 + i * 6;
-        for (int y = 30; y < 33; ++y)
-            for (int x = x0; x < x0 + 3; ++x) set(x, y);
-        CharBoxNode b{};
-        b.x = static_cast<int16_t>(x0), b.y = 30, b.width = 3, b.height = 3;
-        boxes.push_back(b);
-    }
-    TextLineNode shape{};
-    shape.dir = 1;
-    shape.count = static_cast<int16_t>(boxes.size());
-    shape.x1 = 2, shape.y1 = 4, shape.x2 = static_cast<int16_t>(width - 17), shape.y2 = 33;
-    TextLineNode line = Tracked(boxes, shape);
+    const ocrtest::DrawnLine d = BusyLine();
+    TextLineNode line = Tracked(d.boxes, d.line);
     {
         std::vector<CutHypothesis> hyps(MAX_CUT_HYPOTHESES);
         int32_t merge = REC_OK;
@@ -135,7 +86,7 @@ TEST_F(DefaultRecogniser, ABusyLineIsReadFromItsSingleBoxes) {
         ASSERT_EQ(merge, REC_LIMIT);  // the case the recogniser must survive
     }
     int32_t status = -5;
-    EXPECT_EQ(Recognise(&line, image, stride * 8, height, 1, 30, nullptr, &status), 601);
+    EXPECT_EQ(Recognise(&line, d.rows, d.Stride() * 8, d.height, 1, 30, nullptr, &status), 601);
     EXPECT_EQ(status, REC_OK);
     EXPECT_EQ(line.count, 601);
     Free(line);

@@ -8,7 +8,7 @@
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/Lineexe/LineRecords.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
-#include "ocr/Lineexe/tests/TreeDictionaries.h"
+#include "ocr/Lineexe/tests/RecogniserWork.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OptionalEngines.h"
 #include "ocr/base/TrackedAlloc.h"
@@ -22,20 +22,8 @@
 
 namespace {
 
-class LangPathLines : public ocrtest::TreeDictionaries {
+class LangPathLines : public ocrtest::RecogniserWork {
 protected:
-    void SetUp() override {
-        work_ = global_data_create_work();
-        ASSERT_NE(work_, nullptr);
-        GlobalData* g = work_->global;
-        g->dictionary_flags = 7;
-        g->stage_a_on = g->stage_b_on = 1;
-        g->stages_off = 0;
-        g->category_word = 0x0380;
-        g->twin_categories = 0;
-    }
-    void TearDown() override { global_data_free_work(work_); }
-
     // Two drawn lines stacked into one image, as the driver holds them.
     void Draw(const std::vector<std::u32string>& texts, int spacing = 12) {
         ocrtest::LineDrawer drawer;
@@ -91,7 +79,6 @@ protected:
         }
     }
 
-    RecognitionWork* work_ = nullptr;
     std::vector<uint8_t> image_;
     std::vector<uint16_t> buffer_;
     std::vector<TextLineNode> lines_;

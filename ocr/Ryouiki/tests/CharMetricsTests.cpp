@@ -5,18 +5,13 @@
 #include "ocr/Ryouiki/tests/LineFixtures.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrRecords.h"
-#include "platform/module/Module.h"
-#include "platform/testsupport/TestSupport.h"
+#include "ocr/base/tests/StartedEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-extern "C" uint32_t yobl_ocr_init(const char*, const char*, const char*, const char*, const char*, const char*,
-                                  const char*, const char*, const char*, const char*, uint32_t);
-extern "C" uint32_t yobl_ocr_init_mqdf(const char*);
-extern "C" uint32_t yobl_ocr_end();
 
 namespace {
 
@@ -80,29 +75,8 @@ TEST(CharMetrics, NodeBoxesMapToTheFullImage) {
     EXPECT_EQ(a, 10u | 20u << 16);
 }
 
-class CharMetricsEngine : public ::testing::Test {
+class CharMetricsEngine : public ocrtest::StartedEngine {
 protected:
-    static void SetUpTestSuite() {
-        // The start finds its companion libraries in the folder of the
-        // engine library loaded in the process.
-        engine_ = plat::LoadLibraryA(plat::test::TreeFile(KORVANE_OCR_DIR "/orientocr.so").c_str());
-        if (!engine_ || global_data_init() != 1) return;
-        const std::string dir = plat::test::TreeFile(KORVANE_OCR_DIR) + "/";
-        std::vector<std::string> p;
-        for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
-                              "USER1.dic", "USER1.mag", "USER2.dic", "USER2.mag"})
-            p.push_back(dir + n);
-        started_ = yobl_ocr_init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(),
-                                 p[6].c_str(), p[7].c_str(), nullptr, nullptr, 0);
-        if (started_ == 0) started_ = yobl_ocr_init_mqdf((dir + "3all_reduceM.mqdf").c_str());
-    }
-    static void TearDownTestSuite() {
-        yobl_ocr_end();
-        if (engine_) plat::FreeLibrary(engine_);
-    }
-    static uint32_t started_;
-    static plat::HMODULE engine_;
-
     // "AB" drawn at 12 points, 300 dpi, as the working image.
     void SetUp() override {
         ASSERT_EQ(started_, 0u);
@@ -118,8 +92,6 @@ protected:
     ocrtest::DrawnPage page_;
     TreeImage image_;
 };
-uint32_t CharMetricsEngine::started_ = 1;
-plat::HMODULE CharMetricsEngine::engine_ = nullptr;
 
 bool IsA(uint16_t code) { return code == 'A' || code == 0x8260; }
 bool IsB(uint16_t code) { return code == 'B' || code == 0x8261; }

@@ -8,13 +8,17 @@
 #include "ocr/Ryouiki/FrameCheck.h"
 #include "ocr/Ryouiki/LineOrder.h"
 #include "ocr/Ryouiki/LineSplit.h"
+#include "ocr/Ryouiki/TreeBlockLines.h"
+#include "ocr/Ryouiki/TreeBlocks.h"
 #include "ocr/Ryouiki/TreeExtract.h"
 #include "ocr/Ryouiki/tests/LineFixtures.h"
 #include "ocr/base/GlobalData.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 extern "C" void memctl_fail_at(long n);
 extern "C" long memctl_allocations();
@@ -146,6 +150,91 @@ TEST_F(RyouikiOutOfMemory, ElementFilter) {
         return r;
     });
     EXPECT_EQ(points, 1);
+}
+
+// The elements under the cells of the blocks' trees (block, line or area,
+// cell), counted with repeats.
+std::multiset<const LineGroup*> HeldElements(const PtrList& blocks) {
+    std::multiset<const LineGroup*> held;
+    for (int b = 0; b < blocks.count; ++b) {
+        const LineGroup* block = group_at(blocks, b);
+        for (int l = 0; l < block->members.count; ++l) {
+            const LineGroup* line = group_at(block->members, l);
+            for (int c = 0; c < line->members.count; ++c) {
+                const LineGroup* cell = group_at(line->members, c);
+                for (int e = 0; e < cell->members.count; ++e) held.insert(group_at(cell->members, e));
+            }
+        }
+    }
+    return held;
+}
+
+// A block whose area holds one cell of one element per box, the elements
+// also listed in `elements`.
+LineGroup* BlockOfCells(PtrList* elements, const std::vector<ryotest::R>& boxes) {
+    LineGroup* block = nullptr;
+    for (const ryotest::R& r : boxes) {
+        LineGroup* e = group_create_box(kTreeElement, 1, 0, static_cast<uint16_t>(r.x1), static_cast<uint16_t>(r.y1),
+                                        static_cast<uint16_t>(r.x2), static_cast<uint16_t>(r.y2));
+        ptrlist_push(elements, e);
+        if (!block) {
+            block = tb_make_from_node(e);
+            continue;
+        }
+        LineGroup* cell = group_create_box(kTreeCell, 1, 0, e->x1, e->y1, e->x2, e->y2);
+        ptrlist_push(&cell->members, e);
+        ptrlist_push(&group_at(block->members, 0)->members, cell);
+    }
+    segnode_update_box(group_at(block->members, 0));
+    segnode_update_box(block);
+    return block;
+}
+
+TEST_F(RyouikiOutOfMemory, TreeBlocksKeepEveryCellWhenACutOrTheLineAssignmentFails) {
+    // Each failing run must leave every element under exactly one cell of
+    // the blocks: no cell freed while the tree still holds it (the
+    // sanitizer build stops at the use), none dropped on the way.
+    {
+        SCOPED_TRACE("cut at an obstacle");
+        const long points = EveryFailure([&](long n) {
+            PtrList elements{}, blocks{}, obstacles{};
+            ptrlist_push(&blocks, BlockOfCells(&elements, {{0, 0, 19, 19}, {30, 0, 49, 19}, {60, 0, 79, 19}}));
+            ptrlist_push(&obstacles, group_create_box(kTreeObstacle, 1, 0, 65, 0, 70, 30));
+            const Outcome r = Failing(n, [&] { return tb_resolve_overlaps(&blocks, &obstacles) == 0; });
+            const std::multiset<const LineGroup*> held = HeldElements(blocks);
+            EXPECT_EQ(held.size(), 3u);
+            for (int i = 0; i < elements.count; ++i) EXPECT_EQ(held.count(group_at(elements, i)), 1u) << i;
+            if (r.ok) EXPECT_EQ(blocks.count, 2);
+            seg_free_tree_list(&blocks, kTreeElement);
+            free_line_groups(&elements);
+            free_line_groups(&obstacles);
+            return r;
+        });
+        EXPECT_GE(points, 3);
+    }
+    {
+        SCOPED_TRACE("cells into the lines of two bands");
+        const TreeBand bands[2] = {{10, 29}, {50, 69}};
+        const long points = EveryFailure([&](long n) {
+            PtrList elements{}, blocks{};
+            LineGroup* block =
+                BlockOfCells(&elements, {{10, 10, 29, 29}, {40, 50, 59, 69}, {40, 10, 59, 29}, {10, 50, 29, 69}});
+            ptrlist_push(&blocks, block);
+            const Outcome r = Failing(n, [&] { return tb_assign_lines(block, &blocks, &elements, bands, 2, 1) == 0; });
+            const std::multiset<const LineGroup*> held = HeldElements(blocks);
+            EXPECT_EQ(held.size(), 4u);
+            for (int i = 0; i < elements.count; ++i) EXPECT_EQ(held.count(group_at(elements, i)), 1u) << i;
+            if (r.ok) {
+                EXPECT_EQ(block->members.count, 2);
+            } else {
+                EXPECT_EQ(block->members.count, 1);  // the area as it was
+            }
+            seg_free_tree_list(&blocks, kTreeElement);
+            free_line_groups(&elements);
+            return r;
+        });
+        EXPECT_GE(points, 3);
+    }
 }
 
 }  // namespace

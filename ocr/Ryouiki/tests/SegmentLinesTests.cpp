@@ -3,13 +3,17 @@
 // regions of specks only give nothing to do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "ocr/Ryouiki/AreaSet.h"
+#include "ocr/Ryouiki/FrameCheck.h"
 #include "ocr/Ryouiki/RegionResults.h"
 #include "ocr/Ryouiki/SegmentLines.h"
 #include "ocr/Ryouiki/tests/LineFixtures.h"
 #include "ocr/base/GlobalData.h"
+#include "ocr/base/TrackedAlloc.h"
 
 namespace {
 
@@ -122,6 +126,52 @@ TEST_F(SegmentLines, AFailedTableTestReleasesTheResult) {
     EXPECT_EQ(Run(page, 0), 14);
     EXPECT_EQ(out_.records, nullptr);
     EXPECT_EQ(out_.count, 0);
+}
+
+// A frame check double: the first call checks as the engine's and then
+// reports one framed text area over the page holding every component (so
+// that a second pass runs, which this build reaches no other way: framed
+// areas go through the table extraction, not carried here); every later
+// call answers 8.
+thread_local int frame_checks = 0;
+int FrameCheckThenNothing(const LabelRect* components, uint16_t count, AreaSet* set, LabelRect* inside,
+                          uint16_t* inside_count, int direction_mode, int resolution, int width, int height,
+                          int max_nesting) {
+    if (frame_checks++ > 0) return 8;
+    if (int rc = ry_frame_check(components, count, set, inside, inside_count, direction_mode, resolution, width,
+                                height, max_nesting))
+        return rc;
+    AreaList& text = set->lists[3];
+    if (!text.entries) text.entries = static_cast<AreaEntry*>(OCR_CALLOC(1, sizeof(AreaEntry)));
+    if (!text.entries) return 1;
+    text.entries[0] = {0, 0, static_cast<uint16_t>(width - 1), static_cast<uint16_t>(height - 1), 3, 0};
+    text.count = 1;
+    std::copy_n(components, count, inside);
+    *inside_count = count;
+    return 0;
+}
+
+TEST_F(SegmentLines, AFrameCheckAnsweringNothingInALaterPassLeavesAnEmptyResult) {
+    // The first pass writes the records of the page's lines; the frame
+    // check of the second answers 8.
+    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+    ASSERT_TRUE(drawer.ok());
+    const ocrtest::DrawnPage page = ryotest::Embed(drawer.Draw({U"Some lines of", U"text on a page"}, 12, 300, false), 40);
+    frame_checks = 0;
+    doc_segmant_s_set_frame_check(FrameCheckThenNothing);
+    const int rc = Run(page, 0);
+    doc_segmant_s_set_frame_check(nullptr);
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(frame_checks, 2);
+    EXPECT_NE(out_.records, nullptr);  // the caller's, empty
+    EXPECT_EQ(out_.count, 0);
+    for (int i = 0; i < out_.capacity; ++i) EXPECT_EQ(out_.records[i].kind, 0) << i;
+    // The same page with the engine's frame check throughout keeps its text.
+    region_results_free_lines(&out_);
+    OCR_FREE(out_.records);
+    out_ = {};
+    ASSERT_EQ(Run(page, 0), 0);
+    EXPECT_FALSE(Texts().empty());
 }
 
 }  // namespace

@@ -524,6 +524,87 @@ TEST_F(TreeBlocksEngine, WholeExtractionGivesOneBlockPerDrawnLine) {
 
 }  // namespace
 
+namespace {
+
+// Caps the stage loops' passes for one scope.
+struct PassCap {
+    explicit PassCap(long passes) { tb_cap_stage_passes(passes); }
+    ~PassCap() { tb_cap_stage_passes(0); }
+};
+
+}  // namespace
+
+TEST_F(TreeBlocks, StagesOutOfPassesReportTheirWorkUnfinished) {
+    // One pass is not enough for any of these; each stage must say so and
+    // leave its blocks whole.
+    {
+        SCOPED_TRACE("cell settling");
+        LineGroup* a = tb_make_from_node(Element(0, 0, 19, 19));
+        LineGroup* b = tb_make_from_node(Element(30, 0, 49, 19));
+        LineGroup* c = Node(kTreeCell, 40, 0, 59, 19);
+        ptrlist_push(&c->members, Element(40, 0, 59, 19));
+        ptrlist_push(&group_at(a->members, 0)->members, c);
+        segnode_update_box(group_at(a->members, 0));
+        segnode_update_box(a);
+        PtrList blocks{};
+        ptrlist_push(&blocks, a);
+        ptrlist_push(&blocks, b);
+        {
+            const PassCap cap(1);
+            EXPECT_EQ(tb_merge_by_sizes(&blocks, TreeExtractParams{}), kTreeStageUnfinished);
+        }
+        ASSERT_EQ(blocks.count, 1);
+        EXPECT_EQ(ElementsOf(group_at(blocks, 0)).size(), 3u);
+        for (int i = 0; i < blocks.count; ++i) tb_free_block(group_at(blocks, i));
+        ptrlist_free(&blocks);
+    }
+    {
+        SCOPED_TRACE("block merging");
+        PtrList blocks{}, obstacles{};
+        ptrlist_push(&blocks, LineBlock(&elements_, 10, 10, 4, 20, 30, 26));
+        ptrlist_push(&blocks, LineBlock(&elements_, 124, 10, 4, 20, 30, 26));
+        {
+            const PassCap cap(1);
+            EXPECT_EQ(tb_merge_blocks(&blocks, &elements_, &obstacles, TreeImage{}, TreeExtractParams{}, 2),
+                      kTreeStageUnfinished);
+        }
+        ASSERT_EQ(blocks.count, 2);
+        for (int i = 0; i < blocks.count; ++i) EXPECT_EQ(group_at(group_at(blocks, i)->members, 0)->members.count, 4);
+        // Without the cap the same blocks are worked through.
+        EXPECT_EQ(tb_merge_blocks(&blocks, &elements_, &obstacles, TreeImage{}, TreeExtractParams{}, 2), 0);
+        seg_free_tree_list(&blocks, kTreeElement);
+    }
+}
+
+TEST_F(TreeBlocksEngine, LineExtractionOutOfPassesReportsItsWorkUnfinished) {
+    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+    ASSERT_TRUE(drawer.ok());
+    Load(drawer.Draw({U"HANDOVERTHEMAP", U"KEEPALLBOXES"}, 12, 300, false));
+    ASSERT_EQ(tb_extract_blocks(&elements_, &blocks_, &obstacles_, image_, TreeExtractParams{}, 2), 0);
+    ASSERT_GE(blocks_.count, 2);
+    std::set<const LineGroup*> before;
+    for (int b = 0; b < blocks_.count; ++b)
+        for (const LineGroup* e : ElementsOf(group_at(blocks_, b))) before.insert(e);
+    {
+        const PassCap cap(1);
+        EXPECT_EQ(tb_extract_lines(&blocks_, &elements_, &obstacles_, image_, TreeExtractParams{}, 2),
+                  kTreeStageUnfinished);
+    }
+    // Every element still hangs in a block, under its area or its lines.
+    std::set<const LineGroup*> after;
+    for (int b = 0; b < blocks_.count; ++b) {
+        const LineGroup* block = group_at(blocks_, b);
+        for (int l = 0; l < block->members.count; ++l) {
+            const LineGroup* line = group_at(block->members, l);
+            for (int c = 0; c < line->members.count; ++c) {
+                const LineGroup* cell = group_at(line->members, c);
+                for (int e = 0; e < cell->members.count; ++e) after.insert(group_at(cell->members, e));
+            }
+        }
+    }
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(TreeBlocks, ReExtractedBlockThatLosesEveryCellIsFreedOnce) {
     // An obstacle between a line of characters and a thin rule below it
     // cuts the block; the part keeping the rule loses its only cell when

@@ -11,9 +11,8 @@
 #include "ocr/base/TableExport.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DrawnPage.h"
+#include "ocr/base/tests/StartedEngine.h"
 #include "ocr/kkcall/TableExtraction.h"
-#include "platform/module/Module.h"
-#include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,27 +21,13 @@
 
 extern "C" void memctl_fail_at(long n);
 extern "C" long memctl_allocations();
-extern "C" uint32_t yobl_ocr_init(const char*, const char*, const char*, const char*, const char*, const char*,
-                                  const char*, const char*, const char*, const char*, uint32_t);
-extern "C" uint32_t yobl_ocr_init_mqdf(const char*);
-extern "C" uint32_t yobl_ocr_end();
 
 namespace {
 
 TEST(TableCellsOutOfMemory, EveryFailingAllocationLeavesNoResult) {
     ASSERT_TRUE(ocr::TrackedAllocatorBound()) << "the allocator stand-in is not beside the program";
-    plat::HMODULE engine = plat::LoadLibraryA(plat::test::TreeFile(KORVANE_OCR_DIR "/orientocr.so").c_str());
-    ASSERT_NE(engine, nullptr);
-    ASSERT_EQ(global_data_init(), 1);
-    const std::string dir = plat::test::TreeFile(KORVANE_OCR_DIR) + "/";
-    std::vector<std::string> p;
-    for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
-                          "USER1.dic", "USER1.mag", "USER2.dic", "USER2.mag"})
-        p.push_back(dir + n);
-    ASSERT_EQ(yobl_ocr_init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(),
-                            p[6].c_str(), p[7].c_str(), nullptr, nullptr, 0),
-              0u);
-    ASSERT_EQ(yobl_ocr_init_mqdf((dir + "3all_reduceM.mqdf").c_str()), 0u);
+    plat::HMODULE engine = nullptr;
+    ASSERT_EQ(ocrtest::StartEngineWithTreeDictionaries(&engine), 0u);
     const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
     ASSERT_TRUE(drawer.ok());
     ocrtest::DrawnPage page = drawer.Draw({U"42"}, 12, 300, false);

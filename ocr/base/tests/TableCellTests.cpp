@@ -8,9 +8,8 @@
 #include "ocr/base/ResultHandover.h"
 #include "ocr/base/TableExport.h"
 #include "ocr/base/tests/DrawnPage.h"
+#include "ocr/base/tests/StartedEngine.h"
 #include "ocr/kkcall/TableExtraction.h"
-#include "platform/module/Module.h"
-#include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +17,6 @@
 #include <string>
 #include <vector>
 
-extern "C" uint32_t yobl_ocr_init(const char*, const char*, const char*, const char*, const char*, const char*,
-                                  const char*, const char*, const char*, const char*, uint32_t);
-extern "C" uint32_t yobl_ocr_init_mqdf(const char*);
-extern "C" uint32_t yobl_ocr_end();
 extern "C" uint32_t yobl_ocr_text3(OcrBitImage, uint32_t, uint32_t, uint32_t, int (*)(int, void*), OcrTextCounts*,
                                    const uint16_t*, uint32_t);
 
@@ -30,26 +25,8 @@ namespace {
 constexpr uint32_t kLatin = 0x00010380;  // half-width digits and letters
 constexpr int kOriginX = 8, kOriginY = 5;  // the table window's origin on the page (region from x 13)
 
-class TableCells : public ::testing::Test {
+class TableCells : public ocrtest::StartedEngine {
 protected:
-    static void SetUpTestSuite() {
-        // The start finds its companions in the folder of the engine library loaded in the process.
-        engine_ = plat::LoadLibraryA(plat::test::TreeFile(KORVANE_OCR_DIR "/orientocr.so").c_str());
-        if (!engine_ || global_data_init() != 1) return;
-        const std::string dir = plat::test::TreeFile(KORVANE_OCR_DIR) + "/";
-        std::vector<std::string> p;
-        for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
-                              "USER1.dic", "USER1.mag", "USER2.dic", "USER2.mag"})
-            p.push_back(dir + n);
-        started_ = yobl_ocr_init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(),
-                                 p[6].c_str(), p[7].c_str(), nullptr, nullptr, 0);
-        if (started_ == 0) started_ = yobl_ocr_init_mqdf((dir + "3all_reduceM.mqdf").c_str());
-    }
-    static void TearDownTestSuite() {
-        yobl_ocr_end();
-        if (engine_) plat::FreeLibrary(engine_);
-    }
-
     // Two lines of text, a rule drawn above the first and one to its left.
     void SetUp() override {
         ASSERT_EQ(started_, 0u);
@@ -110,16 +87,12 @@ protected:
         return yobl_ocr_result(&set) == 0x20003u;
     }
 
-    static uint32_t started_;
-    static plat::HMODULE engine_;
     ocrtest::DrawnPage page_;
     OcrBitImage image_{};
     OcrBox rule_h_{}, rule_v_{}, blank_{}, flat_{};
     std::vector<OcrBox> text_, boxes_c_;
     std::vector<TableCellBoxes> cells_;
 };
-uint32_t TableCells::started_ = 1;
-plat::HMODULE TableCells::engine_ = nullptr;
 
 uint16_t Upper(uint16_t c) {
     if (c >= 0x8260 && c <= 0x8279) return static_cast<uint16_t>('A' + (c - 0x8260));

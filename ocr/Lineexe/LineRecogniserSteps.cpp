@@ -1,0 +1,199 @@
+#include "ocr/Lineexe/LineRecogniserSteps.h"
+
+#include "ocr/Lineexe/CandidatePostCheck.h"
+#include "ocr/Lineexe/Checkchar.h"
+#include "ocr/Lineexe/CutHypotheses.h"
+#include "ocr/Lineexe/GapThreshold.h"
+#include "ocr/Lineexe/LineBaselines.h"
+#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/Lineexe/SizeGroups.h"
+#include "ocr/Lineexe/SymbolCodes.h"
+#include "ocr/Lineexe/TouchingSplit.h"
+#include "ocr/base/EngineState.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/OcrStatus.h"
+#include "ocr/base/TrackedAlloc.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+LineRecogniserFrame::~LineRecogniserFrame() {
+    OCR_FREE(group_width);
+    OCR_FREE(group_height);
+    OCR_FREE(groups);
+    OCR_FREE(hyps[0]);
+    OCR_FREE(hyps[1]);
+    OCR_FREE(first_baselines);
+    OCR_FREE(second_baselines);
+}
+
+int32_t line_rec_prepare(const TextLineNode* lines, int vertical, int char_height, int char_width, int hyp_buffers,
+                         int baseline_arrays, LineRecogniserFrame* f) {
+    const int32_t r = char_height != 0 ? size_groups_fixed(lines, vertical, &f->group_width, &f->group_height,
+                                                           &f->groups, char_height, char_width)
+                                       : size_groups_estimate(lines, vertical, &f->group_width, &f->group_height,
+                                                              &f->groups);
+    if (r != REC_OK) return r;
+    for (int b = 0; b < std::clamp(hyp_buffers, 1, 2); ++b) {
+        f->hyps[b] = static_cast<CutHypothesis*>(OCR_CALLOC(MAX_CUT_HYPOTHESES, sizeof(CutHypothesis)));
+        if (!f->hyps[b]) return REC_NO_MEMORY;
+    }
+    f->line_count = line_list_length(lines);
+    const int rows = std::max(f->line_count, 1);
+    f->first_baselines = static_cast<LineBaseline*>(OCR_CALLOC(rows, sizeof(LineBaseline)));
+    if (baseline_arrays > 1)
+        f->second_baselines = static_cast<LineBaseline*>(OCR_CALLOC(rows, sizeof(LineBaseline)));
+    if (!f->first_baselines || (baseline_arrays > 1 && !f->second_baselines)) return REC_NO_MEMORY;
+    return REC_OK;
+}
+
+int32_t line_rec_cut_line(TextLineNode* line, int vertical, const LineRecogniserFrame& f, int grp,
+                          const uint8_t* image, int width, int rows, uint16_t* work_buffer) {
+    int32_t r = split_touching_chars(line, vertical, f.group_width, f.group_height, grp, image, width, rows,
+                                     work_buffer);
+    if (r != REC_OK) return r;
+    if (line->count > 0) {
+        line->chars = boxes_sort_link(line->chars, vertical, line->count, &r);
+        if (r != REC_OK) return r;
+    }
+    if (vertical && line->count > 0) {
+        auto* merged = static_cast<CharBoxNode*>(OCR_CALLOC(static_cast<size_t>(line->count), sizeof(CharBoxNode)));
+        if (!merged) return REC_NO_MEMORY;
+        int count = line->count;
+        vertical_merge_fragments(line->chars, f.group_height[grp], &count, merged);
+        OCR_FREE(line->chars);
+        line->chars = merged;
+        line->count = static_cast<int16_t>(count);
+    }
+    return REC_OK;
+}
+
+int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vertical, const LineRecogniserFrame& f,
+                               int grp, int ncand, const uint8_t* image, int width, const CodeFilter* filter,
+                               bool keep_singles_at_limit, CandidatePair** single_slots, CandidatePair** merged_slots,
+                               LineRecHypotheses* out, RecognitionWork* work) {
+    const int singles = line->count > 0 ? hyp_single_boxes(hyps, line->chars) : 0;
+    out->singles = singles;
+    *single_slots = static_cast<CandidatePair*>(
+        OCR_CALLOC(static_cast<size_t>(std::max(singles, 1)) * HYP_CANDIDATES, sizeof(CandidatePair)));
+    if (!*single_slots) return REC_NO_MEMORY;
+    const int max_height = checkchar_line_max_height(line);
+    out->max_height = max_height;
+    int32_t merge_status = REC_OK;
+    int merged = singles > 0 ? kdseg_merge_hypotheses(hyps + singles, line->chars, vertical,
+                                                      static_cast<uint16_t>(max_height),
+                                                      static_cast<uint16_t>(max_height), singles, &merge_status, work)
+                             : 0;
+    if (merge_status == REC_LIMIT && keep_singles_at_limit)
+        merged = 0;  // the line goes on with its single boxes
+    else if (merge_status != REC_OK)
+        return merge_status;
+    out->merged = merged;
+    const int char_size = vertical ? f.group_width[grp] : f.group_height[grp];
+    int32_t r = hyp_classify(hyps, singles, *single_slots, *line, ncand, image, static_cast<uint16_t>(width),
+                             char_size, max_height, filter, work);
+    if (r != REC_OK) return r;
+    *merged_slots = static_cast<CandidatePair*>(
+        OCR_CALLOC(static_cast<size_t>(std::max(merged, 1)) * HYP_CANDIDATES, sizeof(CandidatePair)));
+    if (!*merged_slots) return REC_NO_MEMORY;
+    return hyp_classify(hyps + singles, merged, *merged_slots, *line, ncand, image, static_cast<uint16_t>(width),
+                        char_size, max_height, filter, work);
+}
+
+int32_t line_rec_collect_for_language(CutHypothesis* hyps, int count, CutHypothesis* path, int ncand,
+                                      int* collected) {
+    for (CutHypothesis* p = path; p; p = p->next) p->state = 5;
+    for (int h = 0; h < count; ++h) {
+        checkchar_mark_unique_codes_line(hyps[h].cands, ncand);
+        if (hyps[h].state != 5) hyps[h].state = 4;
+    }
+    int32_t seg = REC_OK;
+    lang_seg_collect(hyps, count, collected, &seg);
+    return seg;
+}
+
+void line_rec_box_from_hypothesis(const CutHypothesis& p, CharBoxNode* b) {
+    b->x = p.x1;
+    b->y = p.y1;
+    b->width = static_cast<int16_t>(p.x2 - p.x1 + 1);
+    b->height = static_cast<int16_t>(p.y2 - p.y1 + 1);
+    b->fx1 = p.fx1, b->fy1 = p.fy1, b->fx2 = p.fx2, b->fy2 = p.fy2;
+}
+
+int line_rec_take_path(CutHypothesis* path, int ncand, TextLineNode* line) {
+    int n = 0;
+    for (CutHypothesis* p = path; p; p = p->next) ++n;
+    auto* cands = static_cast<CandidateNode*>(OCR_CALLOC(std::max(n, 1), sizeof(CandidateNode)));
+    auto* boxes = static_cast<CharBoxNode*>(OCR_CALLOC(std::max(n, 1), sizeof(CharBoxNode)));
+    if (!cands || !boxes) {
+        OCR_FREE(cands);
+        OCR_FREE(boxes);
+        return -1;
+    }
+    int k = 0;
+    for (CutHypothesis* p = path; p; p = p->next, ++k) {
+        std::memcpy(cands[k].pairs, p->cands, sizeof(CandidatePair) * static_cast<size_t>(ncand));
+        CharBoxNode& b = boxes[k];
+        line_rec_box_from_hypothesis(*p, &b);
+        b.next = k + 1 < n ? &boxes[k + 1] : nullptr;
+        b.prev = k ? &boxes[k - 1] : nullptr;
+    }
+    OCR_FREE(line->cands);
+    OCR_FREE(line->chars);
+    line->cands = cands;
+    line->chars = n ? boxes : nullptr;
+    if (!n) OCR_FREE(boxes);
+    line->count = static_cast<int16_t>(n);
+    return n;
+}
+
+int32_t line_rec_fit_baselines(TextLineNode* lines, const LineRecogniserFrame& f, int rows, bool second) {
+    int32_t r;
+    if ((r = checkchar2_fit_line_baselines(lines, f.first_baselines, f.line_count, 0)) ||
+        (r = checkchar2_extend_frames(lines, f.first_baselines, rows, 0)))
+        return r;
+    if (second && ((r = checkchar2_fit_line_baselines(lines, f.second_baselines, f.line_count, 1)) ||
+                   (r = checkchar2_extend_frames(lines, f.second_baselines, rows, 1))))
+        return r;
+    return REC_OK;
+}
+
+int32_t line_rec_sjis_post_checks(TextLineNode* lines, int vertical, bool horizontal, int ncand,
+                                  const uint8_t* image, int width, RecognitionWork* work) {
+    GlobalData* g = work->global;
+    work->prev_code = work->prev_code_saved;
+    const TextLineNode* measured = nullptr;
+    int line_height = 0, word_gap = INT_MAX;
+    int32_t gap_status = REC_OK;
+    line_rec_for_each_char(lines, [&](TextLineNode& line, int16_t c) {
+        if (measured != &line) {
+            line_height = checkchar_line_max_height(&line), measured = &line;
+            if (horizontal && gap_status == REC_OK) gap_status = line_word_gap_threshold(&line, &word_gap);
+        }
+        CandidatePair* pairs = line.cands[c].pairs;
+        checkchar2_fix_path_candidates(line.chars[c], pairs, vertical ? 2 : 1, ncand, line_height, image, width,
+                                       work);
+        if (horizontal) checkchar2_context_after_word_gap(line.chars[c], word_gap, work);
+        if (vertical) {
+            int last = ncand - 1;
+            while (last >= 0 && pairs[last].code == 0) --last;
+            for (int j = 0; j <= last; ++j) pairs[j].code = private_to_sjis_symbol(pairs[j].code);
+        }
+        checkchar_mark_unique_codes(pairs, ncand);
+        g->category_word |= g->twin_categories;
+    });
+    return gap_status;
+}
+
+int32_t line_rec_case_and_kana(TextLineNode* lines, const LineRecogniserFrame& f, RecognitionWork* work) {
+    int32_t r;
+    if ((r = checkchar2_case_by_xheight(lines, f.first_baselines, 0, work)) ||
+        (r = checkchar2_small_kana_by_baseline(lines, f.second_baselines, work)))
+        return r;
+    return REC_OK;
+}
+
+void line_rec_mark_unique_codes(TextLineNode* lines, int ncand) {
+    line_rec_for_each_char(lines, [&](TextLineNode& line, int16_t c) { checkchar_mark_unique_codes(line.cands[c].pairs, ncand); });
+}
