@@ -260,7 +260,7 @@ TW_UINT16 EepromData(const TripletRecord& t) {
 TW_UINT16 ReadCancel() {
     if (DsState != 6 && DsState != 7) return Fail(TWCC_SEQERROR);
     ScanState().ReadCancelRequest = 1;
-    if (GetCacheMode() == 2)
+    if (LastCacheMode() == 2)
         SetReadEvents();
     else
         TransferStopRequested = 1;

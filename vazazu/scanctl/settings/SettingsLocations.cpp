@@ -23,6 +23,7 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -203,7 +204,14 @@ void SavePrevUsedScannerPort() {
 
 int IsAdfSelectedWithType() { return WorkingParam.PaperSupply == 0 && WorkingParam.JobSeparation != 0 ? 1 : 0; }
 
-WORD GetCacheMode() {
+namespace {
+
+// The cache mode last worked out, for the read cancel: it runs beside a
+// transfer that holds the DS lock and may not read the settings stores that
+// transfer writes. The mode is fixed from the enable on, which works it out.
+std::atomic<WORD> g_lastCacheModeWorkedOut{0};
+
+WORD WorkOutCacheMode() {
     const bool multiImage = (GetImageOutputMode() & (kOutputModeFlag8000 | kOutputModeFlag4000)) != 0;
     const ImageSlotParam& w = WorkingParam;
     if (w.PaperSupply != 0 && !multiImage) return 0;
@@ -223,3 +231,13 @@ WORD GetCacheMode() {
     if (multiImage && mode == 0) mode = 2;
     return mode;
 }
+
+}  // namespace
+
+WORD GetCacheMode() {
+    const WORD mode = WorkOutCacheMode();
+    g_lastCacheModeWorkedOut.store(mode, std::memory_order_relaxed);
+    return mode;
+}
+
+WORD LastCacheMode() { return g_lastCacheModeWorkedOut.load(std::memory_order_relaxed); }

@@ -80,3 +80,5 @@ int IsAdfSelectedWithType();
 // The cache mode of the page reading: 0 none, 1 read ahead, 2 RAM cache,
 // 4 the scanner's memory.
 WORD GetCacheMode();
+// The mode GetCacheMode last answered; safe to read without the DS lock.
+WORD LastCacheMode();
