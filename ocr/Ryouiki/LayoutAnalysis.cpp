@@ -494,6 +494,10 @@ uint32_t ocr_layout_analysis(const ColorPageRecord* page, const LayoutOptions* o
         w.work_dib = nullptr;
         return fail(rc);
     }
+    // The work image is a private top-down copy (rows in memory top row
+    // first); its header keeps the page's sign of height, which the
+    // conversions read as the row count.
+    if (auto* wh = static_cast<plat::BITMAPINFOHEADER*>(w.work_dib); wh->biHeight < 0) wh->biHeight = -wh->biHeight;
     int rc;
     if (engine_param_UseThread() && dyn_pthread_available()) {
         rc = RunThreaded(&w);
