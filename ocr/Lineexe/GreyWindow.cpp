@@ -1,6 +1,11 @@
 #include "ocr/Lineexe/GreyWindow.h"
 
+#include "ocr/Color/TextureComponents.h"
 #include "ocr/Color/TextureMemory.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/tools/Label.h"
+
+#include <cstdlib>
 
 #include <cstring>
 
@@ -95,5 +100,71 @@ int texture_cut_window(const uint8_t* image, uint8_t** out, int x1, int y1, int 
         d[rb - 1] &= last;
     }
     *out = buffer;
+    return 0;
+}
+
+int maesyori_prepare_textures(const uint8_t* image, int width, int height, int row_bytes, const TextureWindow* window,
+                              int short_side, int vertical, int x1, int, int x2, int, TexturePrepared* out,
+                              void* group_record, void* inverse_group_record) {
+    *out = TexturePrepared{};
+    TexturePrepared t{};
+    uint8_t* inverted = nullptr;
+    const auto fail = [&](int rc) {
+        texture_free(inverted);
+        for (void* p : {static_cast<void*>(t.map), static_cast<void*>(t.components), static_cast<void*>(t.inverse_map),
+                        static_cast<void*>(t.inverse_components)})
+            texture_free(p);
+        OCR_FREE(t.filtered);
+        OCR_FREE(t.inverse_filtered);
+        return rc;
+    };
+    int rc = texture_label_window(image, width, height, 0, window, &t.map, &t.components, &t.count);
+    if (rc) return fail(rc);
+    texture_shift_rects(t.components, window, t.count);
+    const size_t bytes = static_cast<size_t>(height) * row_bytes;
+    inverted = static_cast<uint8_t*>(texture_alloc(static_cast<uint32_t>(bytes), 1));
+    if (!inverted) return fail(kTextureNoMemory);
+    for (size_t i = 0; i < bytes; ++i) inverted[i] = static_cast<uint8_t>(~image[i]);
+    rc = texture_label_window(inverted, width, height, 0, window, &t.inverse_map, &t.inverse_components,
+                              &t.inverse_count);
+    texture_free(inverted);
+    inverted = nullptr;
+    if (rc) return fail(rc);
+    texture_shift_rects(t.inverse_components, window, t.inverse_count);
+    // The copies the filters work on come from the tracked allocator.
+    t.filtered = static_cast<LabelRect*>(OCR_MALLOC((t.count + 1u) * sizeof(LabelRect)));
+    t.inverse_filtered = static_cast<LabelRect*>(OCR_MALLOC((t.inverse_count + 1u) * sizeof(LabelRect)));
+    if (!t.filtered || !t.inverse_filtered) return fail(kTextureNoMemory);
+    std::memcpy(t.filtered, t.components, (t.count + 1u) * sizeof(LabelRect));
+    std::memcpy(t.inverse_filtered, t.inverse_components, (t.inverse_count + 1u) * sizeof(LabelRect));
+    t.filtered_count = t.count;
+    t.inverse_filtered_count = t.inverse_count;
+    if (vertical == 0) {
+        std::qsort(t.filtered + 1, t.filtered_count, sizeof(LabelRect), texture_component_order);
+        std::qsort(t.inverse_filtered + 1, t.inverse_filtered_count, sizeof(LabelRect), texture_component_order);
+    }
+    int bx1, by1, bx2, by2;
+    texture_bounds(t.components, t.count, &bx1, &by1, &bx2, &by2);
+    // The filters replace the list by a texture block: hand them a texture copy.
+    const auto filter_in_texture = [&](LabelRect** list, uint16_t* count, bool inverse) {
+        auto* copy = static_cast<LabelRect*>(texture_alloc(*count + 1u, sizeof(LabelRect)));
+        if (!copy) return kTextureNoMemory;
+        std::memcpy(copy, *list, (*count + 1u) * sizeof(LabelRect));
+        OCR_FREE(*list);
+        *list = copy;
+        return inverse ? texture_filter_inverse_components(list, count, short_side, vertical, bx1, by1, bx2, by2)
+                       : texture_filter_components(list, count, short_side, vertical);
+    };
+    if ((rc = filter_in_texture(&t.filtered, &t.filtered_count, false))) return fail(rc);
+    if ((rc = texture_groups_init(t.filtered_count, group_record))) return fail(rc);
+    if ((rc = texture_groups_fill(x2 - x1 + 1, t.map, t.filtered, t.filtered_count, group_record))) return fail(rc);
+    if ((rc = filter_in_texture(&t.inverse_filtered, &t.inverse_filtered_count, true))) return fail(rc);
+    if ((rc = texture_groups_init(t.inverse_filtered_count, inverse_group_record))) return fail(rc);
+    if ((rc = texture_groups_fill(x2 - x1 + 1, t.inverse_map, t.inverse_filtered, t.inverse_filtered_count,
+                                  inverse_group_record)))
+        return fail(rc);
+    t.groups = group_record;
+    t.inverse_groups = inverse_group_record;
+    *out = t;
     return 0;
 }

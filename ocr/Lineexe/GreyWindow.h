@@ -22,3 +22,30 @@ inline constexpr int kTextureNoMemory = (0x3D << 16) | 0x3E9;
 // bytes) into a new texture block, the bits left of x1 and right of x2
 // cleared. *out null and 0 for an empty row range; kTextureNoMemory.
 int texture_cut_window(const uint8_t* image, uint8_t** out, int x1, int y1, int x2, int y2, int width, int unused);
+
+struct LabelRect;
+struct TextureWindow;
+
+// The label maps, components, filtered copies and groups of the normal and
+// the inverted window for the figure texture analysis, in order: label both
+// (moved to window coordinates), copy both lists, sort them for regions not
+// taller than wide, filter them by the short side and group them. 0 or the
+// first step's code; what this call made is freed on a failure, and belongs
+// to the caller (texture memory) on success.
+struct TexturePrepared {
+    uint16_t* map;
+    LabelRect* components;
+    uint16_t count;
+    uint16_t* inverse_map;
+    LabelRect* inverse_components;
+    uint16_t inverse_count;
+    LabelRect* filtered;
+    uint16_t filtered_count;
+    void* groups;
+    LabelRect* inverse_filtered;
+    uint16_t inverse_filtered_count;
+    void* inverse_groups;
+};
+int maesyori_prepare_textures(const uint8_t* image, int width, int height, int row_bytes, const TextureWindow* window,
+                              int short_side, int vertical, int x1, int unused1, int x2, int unused2,
+                              TexturePrepared* out, void* group_record, void* inverse_group_record);

@@ -3,6 +3,7 @@
 // cutter of the texture analysis, hierarchical clustering, bitmap header
 // queries, and one region's recognition through the engine's text export
 // (on a line drawn with FreeType, with the tree's dictionaries).
+#include "ocr/Color/TextureComponents.h"
 #include "ocr/Color/TextureMemory.h"
 #include "ocr/Lineexe/Clust2.h"
 #include "ocr/Lineexe/GreyWindow.h"
@@ -12,6 +13,7 @@
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DrawnPage.h"
+#include "ocr/base/tools/Label.h"
 #include "platform/base/Bitmap.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +89,58 @@ TEST_F(GreyWindow, TextureListFreesWhatIsLeftRecorded) {
     figure_texture_free();  // frees b (the sanitizer would see a leak otherwise)
     EXPECT_EQ(global_data_get()->texture_pages_head, nullptr);
     EXPECT_EQ(global_data_get()->texture_pages_tail, nullptr);
+}
+
+TEST_F(GreyWindow, TextureSizeFiltersAndOrder) {
+    // s = 40: E = floor(60 x 77 / 100) = 46, F = floor(2 x 77 / 100) = 1.
+    struct Case {
+        int w, h, vertical;
+        bool kept;
+    };
+    const Case cases[] = {{20, 30, 0, true},  {46, 30, 0, false}, {45, 60, 0, true},  {1, 1, 0, false},
+                          {30, 20, 1, true},  {30, 46, 1, false}, {60, 45, 1, true},  {20, 30, 2, false}};
+    for (const Case& c : cases) {
+        figure_texture_reset();
+        auto* list = static_cast<LabelRect*>(texture_alloc(2, sizeof(LabelRect)));
+        ASSERT_NE(list, nullptr);
+        list[1].x1 = 10, list[1].y1 = 10;
+        list[1].x2 = static_cast<uint16_t>(10 + c.w - 1), list[1].y2 = static_cast<uint16_t>(10 + c.h - 1);
+        uint16_t count = 1;
+        ASSERT_EQ(texture_filter_components(&list, &count, 40, c.vertical), 0);
+        EXPECT_EQ(count, c.kept ? 1 : 0) << c.w << "x" << c.h << " v" << c.vertical;
+        figure_texture_free();
+    }
+    // White components must also lie off the black components' bounds.
+    figure_texture_reset();
+    auto* white = static_cast<LabelRect*>(texture_alloc(3, sizeof(LabelRect)));
+    ASSERT_NE(white, nullptr);
+    white[1] = {1, 0, 5, 20, 35, 0, 0};   // y1 5 is not above by1 + 1 = 5
+    white[2] = {2, 0, 6, 20, 35, 0, 0};
+    uint16_t count = 2;
+    ASSERT_EQ(texture_filter_inverse_components(&white, &count, 40, 0, 0, 4, 100, 100), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(white[1].id, 2);
+    figure_texture_free();
+    // Order: second field up, then the third to fifth down.
+    LabelRect a{0, 5, 1, 1, 1, 0, 0}, b{0, 5, 2, 1, 1, 0, 0}, c{0, 4, 0, 0, 0, 0, 0};
+    EXPECT_GT(texture_component_order(&a, &b), 0);
+    EXPECT_LT(texture_component_order(&c, &a), 0);
+}
+
+TEST_F(GreyWindow, TexturePreparationNeedsTheTableLibrarysLabeller) {
+    // This build's table library has no labeller: the first step says so
+    // and nothing is handed out.
+    std::vector<uint8_t> img(8 * 16, 0x3C);
+    const TextureWindow window{0, 0, 0, 63, 15};
+    TexturePrepared out;
+    std::memset(&out, 0xAB, sizeof(out));
+    figure_texture_reset();
+    EXPECT_EQ(maesyori_prepare_textures(img.data(), 64, 16, 8, &window, 16, 0, 0, 0, 63, 0, &out, nullptr, nullptr),
+              kTextureNoLabeller);
+    EXPECT_EQ(out.components, nullptr);
+    EXPECT_EQ(out.filtered, nullptr);
+    EXPECT_EQ(global_data_get()->texture_pages_head, nullptr);
+    figure_texture_free();
 }
 
 struct Clusters {
