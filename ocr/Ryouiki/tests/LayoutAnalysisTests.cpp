@@ -8,6 +8,8 @@
 #include "ocr/base/ArgumentChecks.h"
 #include "ocr/base/EngineParams.h"
 #include "ocr/base/GlobalData.h"
+#include "ocr/base/ThreadBinding.h"
+#include "ocr/base/WorkerThreads.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "platform/base/Bitmap.h"
@@ -202,19 +204,46 @@ TEST_F(LayoutAnalysis, FindsTheDrawnRegions) {
     }
 }
 
-TEST_F(LayoutAnalysis, ThreadedStepsGiveTheSameLayout) {
+void ExpectSameLayout(const Found& a, const Found& b) {
+    ASSERT_EQ(a.rc, 0u);
+    ASSERT_EQ(b.rc, 0u);
+    ASSERT_EQ(a.blocks.size(), b.blocks.size());
+    for (size_t i = 0; i < a.blocks.size(); ++i) {
+        EXPECT_EQ(a.blocks[i].kind, b.blocks[i].kind);
+        EXPECT_EQ(std::memcmp(&a.blocks[i].box, &b.blocks[i].box, sizeof(OcrBox)), 0);
+    }
+}
+
+// With the thread library bound and "UseThread" set, Step1 runs in a
+// worker unless another engine worker is running.
+class LayoutThreads : public LayoutAnalysis {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(dyn_pthread_load(KORVANE_OCR_BIN_DIR), 1);
+        LayoutAnalysis::SetUp();
+    }
+    void TearDown() override {
+        LayoutAnalysis::TearDown();
+        global_data_release();
+        dyn_pthread_unload();
+    }
+};
+
+TEST_F(LayoutThreads, AWorkerGivesTheSameLayoutAndOnlyWhenNoneRuns) {
     const TestPage p = Page();
     const std::vector<uint8_t> dib = p.Dib(300);
     const Found plain = Analyse(dib, 300, p.width, p.height);
     engine_param_set("UseThread", "true");
     const Found threaded = Analyse(dib, 300, p.width, p.height);
-    ASSERT_EQ(plain.rc, 0u);
-    ASSERT_EQ(threaded.rc, 0u);
-    ASSERT_EQ(plain.blocks.size(), threaded.blocks.size());
-    for (size_t i = 0; i < plain.blocks.size(); ++i) {
-        EXPECT_EQ(plain.blocks[i].kind, threaded.blocks[i].kind);
-        EXPECT_EQ(std::memcmp(&plain.blocks[i].box, &threaded.blocks[i].box, sizeof(OcrBox)), 0);
-    }
+    ExpectSameLayout(plain, threaded);
+    EXPECT_EQ(worker_thread_count, 0u);  // the worker was counted and let go
+    // Another flow's worker is running: Step1 runs here, before Step2, and
+    // the count is left as it was.
+    worker_thread_count = 1;
+    const Found busy = Analyse(dib, 300, p.width, p.height);
+    EXPECT_EQ(worker_thread_count, 1u);
+    worker_thread_count = 0;
+    ExpectSameLayout(plain, busy);
 }
 
 TEST_F(LayoutAnalysis, ReversePrintIsTextWhiteOnBlack) {
