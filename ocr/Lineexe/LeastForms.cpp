@@ -51,11 +51,11 @@ uint32_t dib_row_bytes(const void* dib) {
 uint32_t dib_palette_size(const void* dib) {
     if (!dib) return 0;
     const auto* h = static_cast<const plat::BITMAPINFOHEADER*>(dib);
-    if (h->biClrUsed) return h->biClrUsed;
+    // Only palette depths have entries; colours used counts when set.
     switch (h->biBitCount) {
-        case 1: return 2;
-        case 4: return 16;
-        case 8: return 256;
+        case 1: return h->biClrUsed ? h->biClrUsed : 2;
+        case 4: return h->biClrUsed ? h->biClrUsed : 16;
+        case 8: return h->biClrUsed ? h->biClrUsed : 256;
         default: return 0;
     }
 }

@@ -126,6 +126,7 @@ int lcut_prepare_request(const OcrBitImage& image, uint32_t mode, uint32_t categ
 // Header queries of a packed DIB (40-byte header first). Full forms: the
 // DIB utilities need them. Bytes per pixel row for 1, 4, 8 and 24 bits,
 // rounded up to a multiple of 4 (0 for null or another depth); palette
-// entries: colours used, else 2, 16 or 256 for 1, 4 and 8 bits, else 0.
+// entries for 1, 4 and 8 bits: colours used, else 2, 16 or 256; 0 for
+// other depths.
 uint32_t dib_row_bytes(const void* dib);
 uint32_t dib_palette_size(const void* dib);

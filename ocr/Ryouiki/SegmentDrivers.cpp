@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kNotInBuild = 14;
-
 // The components a pass works on, as boxes; *n 0 when none.
 int FilteredBoxes(const SegComponent* components, int count, bool layout, LabelRect** out, uint16_t* n) {
     *out = nullptr;
@@ -204,12 +202,6 @@ int ry_frame_extract(const LabelRect* components, int count, AreaSet* kinds, Lab
     return 0;
 }
 
-int ryoiki_discriminate_layout(LabelRect*, uint16_t, LabelRect*, uint16_t, const uint8_t*, int, AreaSet*, int, int,
-                               int* estimate, int, int) {
-    *estimate = 0;
-    return kNotInBuild;
-}
-
 int ryouiki_res_build(RegionTable* table, int /*mode*/, PtrList* const regions[6]) {
     // The six lists in the writer's order: texts, figures, tables (kind
     // 0x10), ruled lines as separators (4 for 0x40, 5 for 0x50), cells as
@@ -261,7 +253,8 @@ int docseg_stages(const uint8_t* image, int width, int height, int mode, const S
         if (!t.kinds) return done(1);
         int estimate = 0;
         int rc = layout ? ryoiki_discriminate_layout(t.rects, rect_count, merged, merged_count, image, row_bytes,
-                                                     t.kinds, height, resolution, &estimate, control1, *dominant)
+                                                     &t.separators, t.kinds, height, resolution, &estimate, control1,
+                                                     *dominant)
                         : ryoiki_discriminate(t.rects, rect_count, merged, merged_count, image, row_bytes,
                                               &t.separators, t.kinds, height, resolution, &estimate);
         if (rc) return done(rc);
@@ -411,13 +404,6 @@ void docseg_filter_widen(RegionRecord* r, int window_width, int window_height) {
         r->y1 = static_cast<uint16_t>(std::max(r->y1 - 3, 0));
         r->y2 = static_cast<uint16_t>(std::max<int>(r->y2, std::min(r->y2 + 3, window_height - 1)));
     }
-}
-
-int pad_select_abnormal_regions(const SegComponent*, int, const SegComponent*, int, const RegionRecord*, int, int,
-                                int, int* selected, int* selected_count) {
-    (void)selected;
-    *selected_count = 0;
-    return kNotInBuild;
 }
 
 int doc_segment_filter_blocks(RegionTable* table, const SegComponent* components, int count, int resolution,

@@ -13,6 +13,7 @@ struct LabelRect;
 struct PtrList;
 struct RegionBox;
 struct SegComponent;
+struct SeparatorSet;
 
 // The region table of the entries is the region-result list: its records
 // (kind, box, direction and subkind bytes, line count and lines) are written
@@ -57,10 +58,15 @@ int pad_del_abnormal_boxes(LabelRect* boxes, uint16_t* count, int resolution, in
 // tracked, the caller's). 0, 1 no memory, or the check's code.
 int ry_frame_extract(const LabelRect* components, int count, AreaSet* kinds, LabelRect** frames, uint16_t* frame_count,
                      int mode, int resolution, int width, int height, int limit);
-// Not in this build (14): the layout form of the discrimination.
+// The layout form of the discrimination: that of the photo-area steps
+// (ryoiki_discriminate_ex) with the region's dominant character height as
+// the fallback for an implausible block size and no table extraction
+// (every candidate to list 1 with its edge flags; the frame step that
+// follows finds the framed areas). The control word is taken for the
+// callers' sake. 0, 1 out of memory, or a stage's code.
 int ryoiki_discriminate_layout(LabelRect* rects, uint16_t rect_count, LabelRect* blocks, uint16_t block_count,
-                               const uint8_t* image, int row_bytes, AreaSet* set, int height, int resolution,
-                               int* estimate, int control1, int dominant);
+                               const uint8_t* image, int row_bytes, SeparatorSet* separators, AreaSet* set,
+                               int height, int resolution, int* estimate, int control1, int dominant);
 // The region records from the six region lists (text blocks, figures,
 // regions of kind 0x10, ruled lines, cells, separator lines) into the
 // table (records allocated for their total, count 0): figures 2, tables 1,
@@ -81,7 +87,10 @@ int docseg_filter_size(int resolution, int char_size);
 bool docseg_filter_candidate(const RegionRecord& r, int size);
 void docseg_filter_widen(RegionRecord* r, int window_width, int window_height);
 // Selects, among the candidate regions, those that become figures (their
-// indexes into `candidates`). Not in this build (14).
+// indexes into `candidates`): the regions where the small components are
+// denser than 3 per square of the size and outnumber the character-like
+// ones (pad_dense_windows). 0, 1 out of memory, or 8 for more than 65535
+// entries of a set.
 int pad_select_abnormal_regions(const SegComponent* small, int small_count, const SegComponent* chars, int char_count,
                                 const RegionRecord* candidates, int candidate_count, int resolution, int size,
                                 int* selected, int* selected_count);

@@ -28,6 +28,7 @@ struct GlobalData {
     void* texture_pages_head;
     void* texture_pages_tail;
     uint32_t class_filter_word;  // classes the classifier's last filter step removes (0: none)
+    uint16_t worker_slot;        // 1 in the layout analysis' worker thread, 0 in the calling thread
 };
 
 // Creates the thread key and, with the thread library bound, the three

@@ -128,12 +128,29 @@ TEST(SegmentDrivers, FilterBlocksChangesNothingItCannotSelect) {
     // No character-like component: nothing to select, nothing changed.
     const SegComponent big[] = {Comp(0, 0, 199, 199)};
     EXPECT_EQ(doc_segment_filter_blocks(&table, big, 1, 400, 1000, 1000, 40), 0);
-    // Characters beside the candidate: the selection step is not in this
-    // build, and the table is left as it was.
+    // Characters beside the candidate and no specks in it: nothing is
+    // selected, and the table is left as it was.
     const SegComponent text[] = {Comp(500, 500, 529, 539), Comp(540, 500, 569, 539)};
-    EXPECT_EQ(doc_segment_filter_blocks(&table, text, 2, 400, 1000, 1000, 40), 14);
+    EXPECT_EQ(doc_segment_filter_blocks(&table, text, 2, 400, 1000, 1000, 40), 0);
     for (const RegionRecord& r : records) EXPECT_EQ(r.kind, 0);
     EXPECT_EQ(records[0].y2, 99);
+}
+
+TEST(SegmentDrivers, FilterBlocksTurnsASpeckFieldIntoAFigure) {
+    // 300 x 100 at size 40 holds 18 unit squares: 60 specks of 3 x 3 inside
+    // it are denser than 3 a square and outnumber the characters there.
+    RegionRecord records[] = {Region(0, 0, 0, 299, 99), Region(0, 400, 0, 449, 39)};
+    RegionTable table{records, 2, 2};
+    std::vector<SegComponent> comps = {Comp(500, 500, 529, 539), Comp(540, 500, 569, 539)};
+    for (int i = 0; i < 60; ++i) comps.push_back(Comp(5 + 19 * (i % 15), 5 + 22 * (i / 15), 7 + 19 * (i % 15),
+                                                      7 + 22 * (i / 15)));
+    EXPECT_EQ(doc_segment_filter_blocks(&table, comps.data(), static_cast<int>(comps.size()), 400, 1000, 1000, 40), 0);
+    EXPECT_EQ(records[0].kind, 2);
+    // Widened by 3 across its shorter side (height), not above row 0.
+    EXPECT_EQ(records[0].y1, 0);
+    EXPECT_EQ(records[0].y2, 102);
+    EXPECT_EQ(records[0].x2, 299);
+    EXPECT_EQ(records[1].kind, 0);
 }
 
 }  // namespace

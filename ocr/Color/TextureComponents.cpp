@@ -1,0 +1,141 @@
+#include "ocr/Color/TextureComponents.h"
+
+#include "ocr/Color/TextureMemory.h"
+#include "ocr/base/Lifecycle.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/tools/Label.h"
+#include "platform/module/Module.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace texture_components_detail {
+
+constexpr int kTextureNoMemory = (0x3D << 16) | 0x3E9;
+constexpr size_t kLabellerSlots = 0x80000;
+constexpr size_t kLabellerWork = 0xC00000;
+
+// The table library's labeller: image, 32-bit label map, work area, image
+// width, window, count out, component array (entries 1..count, image
+// coordinates).
+using Labeller = int (*)(const uint8_t*, uint32_t*, uint32_t*, int, int, int, int, int, int*, LabelRect*);
+
+bool Keeps(const LabelRect& r, int e, int f, int vertical) {
+    const int w = r.x2 - r.x1 + 1, h = r.y2 - r.y1 + 1;
+    if (vertical == 1) return h < e && ((f < w && w < e) || f < h);
+    if (vertical == 0) return w < e && ((f < h && h < e) || f < w);
+    return false;
+}
+
+template <class Pred>
+int Filter(LabelRect** components, uint16_t* count, Pred keep) {
+    auto* out = static_cast<LabelRect*>(texture_alloc(static_cast<uint32_t>(*count) + 1, sizeof(LabelRect)));
+    if (!out) return kTextureNoMemory;
+    int k = 0;
+    for (int i = 1; i <= *count; ++i)
+        if (keep((*components)[i])) out[++k] = (*components)[i];
+    texture_free(*components);
+    *components = out;
+    *count = static_cast<uint16_t>(k);
+    return 0;
+}
+
+}  // namespace texture_components_detail
+
+int texture_label_window(const uint8_t* image, int width, int, int, const TextureWindow* window, uint16_t** map,
+                         LabelRect** components, uint16_t* count) {
+    using namespace texture_components_detail;
+    *map = nullptr;
+    *components = nullptr;
+    *count = 0;
+    const auto labeller =
+        tableocr_module ? reinterpret_cast<Labeller>(plat::GetProcAddress(tableocr_module, "newlb_xy2_api")) : nullptr;
+    if (!labeller) return kTextureNoLabeller;
+    const int ww = window->x2 - window->x1 + 1, wh = window->y2 - window->y1 + 1;
+    auto* slots = static_cast<LabelRect*>(OCR_CALLOC(kLabellerSlots, sizeof(LabelRect)));
+    auto* map32 = static_cast<uint32_t*>(OCR_CALLOC(static_cast<size_t>(ww + 80) * (wh + 10), sizeof(uint32_t)));
+    auto* work = static_cast<uint32_t*>(OCR_CALLOC(kLabellerWork, sizeof(uint32_t)));
+    const auto done = [&](int rc) {
+        OCR_FREE(work);
+        OCR_FREE(map32);
+        OCR_FREE(slots);
+        return rc;
+    };
+    if (!slots || !map32 || !work) return done(1);
+    int n = 0;
+    labeller(image, map32, work, width, window->x1, window->y1, window->x2, window->y2, &n, slots);
+    if (n <= 0 || n > 0xFFFD) return done(8);
+    auto* map16 = static_cast<uint16_t*>(texture_alloc(static_cast<uint32_t>(ww) * wh, sizeof(uint16_t)));
+    auto* list = static_cast<LabelRect*>(texture_alloc(static_cast<uint32_t>(n) + 1, sizeof(LabelRect)));
+    if (!map16 || !list) {
+        texture_free(map16);
+        texture_free(list);
+        return done(1);
+    }
+    for (size_t i = 0; i < static_cast<size_t>(ww) * wh; ++i) map16[i] = static_cast<uint16_t>(map32[i]);
+    std::memcpy(list + 1, slots + 1, static_cast<size_t>(n) * sizeof(LabelRect));
+    // The pixel count of each component in its 32-bit value.
+    for (int c = 1; c <= n; ++c) {
+        LabelRect& r = list[c];
+        uint32_t pixels = 0;
+        for (int y = r.y1; y <= r.y2; ++y)
+            for (int x = r.x1; x <= r.x2; ++x)
+                pixels += map16[static_cast<size_t>(y - window->y1) * ww + (x - window->x1)] == r.id;
+        r.spare32 = pixels;
+    }
+    *map = map16;
+    *components = list;
+    *count = static_cast<uint16_t>(n);
+    return done(0);
+}
+
+int texture_shift_rects(LabelRect* components, const TextureWindow* window, int count) {
+    for (int i = 1; i <= count; ++i) {
+        LabelRect& r = components[i];
+        r.x1 = static_cast<uint16_t>(r.x1 - window->x1), r.x2 = static_cast<uint16_t>(r.x2 - window->x1);
+        r.y1 = static_cast<uint16_t>(r.y1 - window->y1), r.y2 = static_cast<uint16_t>(r.y2 - window->y1);
+    }
+    return 0;
+}
+
+int texture_bounds(const LabelRect* components, int count, int* x1, int* y1, int* x2, int* y2) {
+    *x1 = *y1 = 0xFFFF;
+    *x2 = *y2 = 0;
+    for (int i = 1; i <= count; ++i) {
+        *x1 = std::min<int>(*x1, components[i].x1), *y1 = std::min<int>(*y1, components[i].y1);
+        *x2 = std::max<int>(*x2, components[i].x2), *y2 = std::max<int>(*y2, components[i].y2);
+    }
+    return 0;
+}
+
+int texture_filter_components(LabelRect** components, uint16_t* count, int short_side, int vertical) {
+    const int s = static_cast<uint16_t>(short_side);
+    const int e = (3 * s / 2) * 77 / 100, f = (s / 20) * 77 / 100;
+    return texture_components_detail::Filter(components, count, [&](const LabelRect& r) {
+        return texture_components_detail::Keeps(r, e, f, vertical);
+    });
+}
+
+int texture_filter_inverse_components(LabelRect** components, uint16_t* count, int short_side, int vertical, int bx1,
+                                      int by1, int bx2, int by2) {
+    const int s = static_cast<uint16_t>(short_side);
+    const int e = (3 * s / 2) * 77 / 100, f = (s / 20) * 77 / 100;
+    return texture_components_detail::Filter(components, count, [&](const LabelRect& r) {
+        if (!texture_components_detail::Keeps(r, e, f, vertical)) return false;
+        return vertical == 1 ? r.x1 > bx1 + 1 && r.x2 < bx2 - 1 : r.y1 > by1 + 1 && r.y2 < by2 - 1;
+    });
+}
+
+int texture_component_order(const void* a, const void* b) {
+    uint16_t p[8], q[8];
+    std::memcpy(p, a, sizeof(p));
+    std::memcpy(q, b, sizeof(q));
+    if (p[1] != q[1]) return p[1] < q[1] ? -1 : 1;
+    for (int k = 2; k <= 4; ++k)
+        if (p[k] != q[k]) return p[k] > q[k] ? -1 : 1;
+    if (p[6] != q[6]) return p[6] < q[6] ? -1 : 1;
+    return 0;
+}
+
+int texture_groups_init(int, void*) { return 14; }
+int texture_groups_fill(int, const uint16_t*, const LabelRect*, int, void*) { return 14; }

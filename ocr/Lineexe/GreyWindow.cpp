@@ -1,0 +1,170 @@
+#include "ocr/Lineexe/GreyWindow.h"
+
+#include "ocr/Color/TextureComponents.h"
+#include "ocr/Color/TextureMemory.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/tools/Label.h"
+
+#include <cstdlib>
+
+#include <cstring>
+
+namespace grey_window_detail {
+
+// The class statistics of one window's histogram.
+struct OtsuResult {
+    int t = 0;
+    double best = 0.0;
+    double mean_high = 255.0, mean_low = 0.0;
+    double mu_total = 0.0, second_moment = 0.0;
+};
+
+OtsuResult Otsu(const uint8_t* image, int stride, int x1, int y1, int x2, int y2) {
+    uint32_t count[256] = {};
+    for (int y = y1; y <= y2; ++y) {
+        const uint8_t* row = image + static_cast<size_t>(y) * stride;
+        for (int x = x1; x <= x2; ++x) ++count[row[x]];
+    }
+    OtsuResult r;
+    const float area = static_cast<float>(x2 - x1 + 1) * static_cast<float>(y2 - y1 + 1);
+    double p[256];
+    for (int v = 0; v < 256; ++v) {
+        p[v] = count[v] / static_cast<double>(area);
+        r.mu_total += v * p[v];
+        r.second_moment += static_cast<double>(v) * v * p[v];
+    }
+    double omega = 0.0, mu = 0.0;
+    for (int t = 0; t < 256; ++t) {
+        omega += p[t];
+        mu += t * p[t];
+        const double denom = omega * (1.0 - omega);
+        const double var = denom < 0.00001 ? 0.0 : (r.mu_total * omega - mu) * (r.mu_total * omega - mu) / denom;
+        if (var > r.best) {
+            r.best = var;
+            r.t = t;
+        }
+    }
+    double hs = 0.0, hp = 0.0, ls = 0.0, lp = 0.0;
+    for (int v = 0; v < 256; ++v) {
+        if (v >= r.t) {
+            hs += v * p[v];
+            hp += p[v];
+        } else {
+            ls += v * p[v];
+            lp += p[v];
+        }
+    }
+    r.mean_high = hp > 0.0 ? hs / hp : 255.0;
+    r.mean_low = lp > 0.0 ? ls / lp : 0.0;
+    return r;
+}
+
+inline int Toward(int t, double w, double mean) { return static_cast<int>((1.0 - w) * t + w * mean); }
+
+}  // namespace grey_window_detail
+
+int gray_window_otsu(const uint8_t* image, int stride, int, int x1, int y1, int x2, int y2, double w, int* high,
+                     int* low, float* separability) {
+    const grey_window_detail::OtsuResult r = grey_window_detail::Otsu(image, stride, x1, y1, x2, y2);
+    *separability = static_cast<float>(r.best);
+    *high = grey_window_detail::Toward(r.t, w, r.mean_high);
+    *low = grey_window_detail::Toward(r.t, w, r.mean_low);
+    return r.t;
+}
+
+int gray_window_otsu2(const uint8_t* image, int stride, int, int x1, int y1, int x2, int y2, double w1, double w2,
+                      int* high1, int* high2, int* low1, int* low2, float* variance, float* ratio) {
+    const grey_window_detail::OtsuResult r = grey_window_detail::Otsu(image, stride, x1, y1, x2, y2);
+    const double total = r.second_moment - r.mu_total * r.mu_total;
+    *variance = static_cast<float>(r.best);
+    *ratio = total != 0.0 ? static_cast<float>(r.best / total) : 0.0f;
+    *high1 = grey_window_detail::Toward(r.t, w1, r.mean_high);
+    *low1 = grey_window_detail::Toward(r.t, w1, r.mean_low);
+    *high2 = grey_window_detail::Toward(r.t, w2, r.mean_high);
+    *low2 = grey_window_detail::Toward(r.t, w2, r.mean_low);
+    return r.t;
+}
+
+int texture_cut_window(const uint8_t* image, uint8_t** out, int x1, int y1, int x2, int y2, int width, int) {
+    *out = nullptr;
+    if (y2 < y1 || x2 < x1) return 0;
+    const int src_row = (width + 7) / 8, rb = x2 / 8 - x1 / 8 + 1, h = y2 - y1 + 1;
+    auto* buffer = static_cast<uint8_t*>(texture_alloc(static_cast<uint32_t>(h) * rb, 1));
+    if (!buffer) return kTextureNoMemory;
+    const uint8_t first = static_cast<uint8_t>(0xFF >> (x1 & 7));
+    const uint8_t last = static_cast<uint8_t>(0xFF << (7 - (x2 & 7)));
+    for (int y = 0; y < h; ++y) {
+        uint8_t* d = buffer + static_cast<size_t>(y) * rb;
+        std::memcpy(d, image + static_cast<size_t>(y + y1) * src_row + x1 / 8, rb);
+        d[0] &= first;
+        d[rb - 1] &= last;
+    }
+    *out = buffer;
+    return 0;
+}
+
+int maesyori_prepare_textures(const uint8_t* image, int width, int height, int row_bytes, const TextureWindow* window,
+                              int short_side, int vertical, int x1, int, int x2, int, TexturePrepared* out,
+                              void* group_record, void* inverse_group_record) {
+    *out = TexturePrepared{};
+    TexturePrepared t{};
+    uint8_t* inverted = nullptr;
+    const auto fail = [&](int rc) {
+        texture_free(inverted);
+        for (void* p : {static_cast<void*>(t.map), static_cast<void*>(t.components), static_cast<void*>(t.inverse_map),
+                        static_cast<void*>(t.inverse_components)})
+            texture_free(p);
+        OCR_FREE(t.filtered);
+        OCR_FREE(t.inverse_filtered);
+        return rc;
+    };
+    int rc = texture_label_window(image, width, height, 0, window, &t.map, &t.components, &t.count);
+    if (rc) return fail(rc);
+    texture_shift_rects(t.components, window, t.count);
+    const size_t bytes = static_cast<size_t>(height) * row_bytes;
+    inverted = static_cast<uint8_t*>(texture_alloc(static_cast<uint32_t>(bytes), 1));
+    if (!inverted) return fail(kTextureNoMemory);
+    for (size_t i = 0; i < bytes; ++i) inverted[i] = static_cast<uint8_t>(~image[i]);
+    rc = texture_label_window(inverted, width, height, 0, window, &t.inverse_map, &t.inverse_components,
+                              &t.inverse_count);
+    texture_free(inverted);
+    inverted = nullptr;
+    if (rc) return fail(rc);
+    texture_shift_rects(t.inverse_components, window, t.inverse_count);
+    // The copies the filters work on come from the tracked allocator.
+    t.filtered = static_cast<LabelRect*>(OCR_MALLOC((t.count + 1u) * sizeof(LabelRect)));
+    t.inverse_filtered = static_cast<LabelRect*>(OCR_MALLOC((t.inverse_count + 1u) * sizeof(LabelRect)));
+    if (!t.filtered || !t.inverse_filtered) return fail(kTextureNoMemory);
+    std::memcpy(t.filtered, t.components, (t.count + 1u) * sizeof(LabelRect));
+    std::memcpy(t.inverse_filtered, t.inverse_components, (t.inverse_count + 1u) * sizeof(LabelRect));
+    t.filtered_count = t.count;
+    t.inverse_filtered_count = t.inverse_count;
+    if (vertical == 0) {
+        std::qsort(t.filtered + 1, t.filtered_count, sizeof(LabelRect), texture_component_order);
+        std::qsort(t.inverse_filtered + 1, t.inverse_filtered_count, sizeof(LabelRect), texture_component_order);
+    }
+    int bx1, by1, bx2, by2;
+    texture_bounds(t.components, t.count, &bx1, &by1, &bx2, &by2);
+    // The filters replace the list by a texture block: hand them a texture copy.
+    const auto filter_in_texture = [&](LabelRect** list, uint16_t* count, bool inverse) {
+        auto* copy = static_cast<LabelRect*>(texture_alloc(*count + 1u, sizeof(LabelRect)));
+        if (!copy) return kTextureNoMemory;
+        std::memcpy(copy, *list, (*count + 1u) * sizeof(LabelRect));
+        OCR_FREE(*list);
+        *list = copy;
+        return inverse ? texture_filter_inverse_components(list, count, short_side, vertical, bx1, by1, bx2, by2)
+                       : texture_filter_components(list, count, short_side, vertical);
+    };
+    if ((rc = filter_in_texture(&t.filtered, &t.filtered_count, false))) return fail(rc);
+    if ((rc = texture_groups_init(t.filtered_count, group_record))) return fail(rc);
+    if ((rc = texture_groups_fill(x2 - x1 + 1, t.map, t.filtered, t.filtered_count, group_record))) return fail(rc);
+    if ((rc = filter_in_texture(&t.inverse_filtered, &t.inverse_filtered_count, true))) return fail(rc);
+    if ((rc = texture_groups_init(t.inverse_filtered_count, inverse_group_record))) return fail(rc);
+    if ((rc = texture_groups_fill(x2 - x1 + 1, t.inverse_map, t.inverse_filtered, t.inverse_filtered_count,
+                                  inverse_group_record)))
+        return fail(rc);
+    t.groups = group_record;
+    t.inverse_groups = inverse_group_record;
+    *out = t;
+    return 0;
+}
