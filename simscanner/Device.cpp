@@ -4,6 +4,7 @@
 #include "simscanner/DeviceStore.h"
 #include "simscanner/Hopper.h"
 #include "simscanner/ModePages.h"
+#include "simscanner/PanelMemories.h"
 
 #include "platform/base/Paths.h"
 #include "platform/config/Ini.h"
@@ -302,6 +303,11 @@ void ResetState(DeviceState& st, const DeviceConfig& config, bool keepMemories) 
         std::memcpy(fresh.h3t, st.h3t, kH3tSize);
         std::memcpy(fresh.firstReadDate, st.firstReadDate, sizeof fresh.firstReadDate);
         std::memcpy(fresh.inkLife, st.inkLife, sizeof fresh.inkLife);
+        std::memcpy(fresh.deviceBlock, st.deviceBlock, sizeof fresh.deviceBlock);
+        std::memcpy(fresh.xqpSettings, st.xqpSettings, sizeof fresh.xqpSettings);
+        std::memcpy(fresh.qmfsPattern, st.qmfsPattern, sizeof fresh.qmfsPattern);
+    } else {
+        InitPanelMemories(fresh);
     }
     st = fresh;
     st.magic = kStateMagic;
@@ -402,6 +408,10 @@ int ApplyControl(Device& dev, const std::string& command) {
         long long n = -1;
         if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
         st.eepromWriteFails = static_cast<uint32_t>(n);
+    } else if (word == "storerefuse") {
+        long long n = -1;
+        if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
+        st.storeRefusals = static_cast<uint32_t>(n);
     } else if (word == "diagdisconnect") {
         long long n = -1;
         if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
