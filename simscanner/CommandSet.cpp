@@ -97,7 +97,7 @@ void Inquiry(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Reply& r) 
         dev.dirty = true;
         return Fail(dev, r, Sense::Make(kKeyHardwareError, 0x44, 0));  // internal target failure
     }
-    if ((c[1] & 0x01) && c[2] == 0xE0) {
+    if ((c[1] & 0x01) && c[2] == 0xE0 && dev.config.hasPageE0) {
         // Vendor page 0xE0 (48 bytes): the firmware version at 4-7 and the
         // product identification at 8-23.
         uint8_t p[48] = {0x06, 0xE0, 0, sizeof p - 5};

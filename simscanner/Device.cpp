@@ -182,6 +182,7 @@ void LoadDevices() {
         c.connectionKind = plat::GetPrivateProfileInt(c.section.c_str(), "ConnectionKind", 1, file.c_str()) & 0xFF;
         const uint32_t pageLength = plat::GetPrivateProfileInt(c.section.c_str(), "VendorPageLength", 144, file.c_str());
         c.vendorPageLength = pageLength < 96 ? 96 : pageLength > 144 ? 144 : pageLength;
+        c.hasPageE0 = plat::GetPrivateProfileInt(c.section.c_str(), "PageE0", 0, file.c_str()) != 0;
         c.vendorPageBits[92] = model->imprinterByte;  // "VendorPage" may say otherwise
         ParseVendorPageBits(IniString(file, c.section, "VendorPage", ""), c.vendorPageBits);
         g_cache.devices.push_back(c);

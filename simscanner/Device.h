@@ -34,6 +34,7 @@ struct DeviceConfig {
     uint32_t connectionKind = 1; // INQUIRY page 0xF0 byte 98
     uint32_t modelId = 0x24;     // the row of the master build's model table the device is
     uint32_t vendorPageLength = 144;  // bytes of INQUIRY page 0xF0 the device has (96-144)
+    bool hasPageE0 = false;           // "PageE0=1": the device has INQUIRY page 0xE0
     // Further page 0xF0 bytes (options, imprinters, feature bits): set over
     // the model's own page, byte 0 unused (never a page byte of its own).
     uint8_t vendorPageBits[144] = {};

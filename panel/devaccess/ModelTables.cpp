@@ -15,9 +15,7 @@ struct Row {
 // The simulated device family ("SIMSCAN ...") reaches its 1024-byte setting
 // memory with the 16-bit commands.
 constexpr Row kH3tRows[] = {{"KR-H30", 6}, {"KR-H31", 6}, {"KR-H35", 6}};
-constexpr Row kWideRows[] = {{"SIMSCAN DX", 10}, {"SIMSCAN DV", 10}, {"SIMSCAN RK", 10}, {"SIMSCAN VM", 10},
-                             {"SIMSCAN PN", 10}, {"SIMSCAN GT", 10}, {"SIMSCAN HK", 10}, {"SIMSCAN JV", 10},
-                             {"KR-W", 4}};
+constexpr Row kWideRows[] = {{"SIMSCAN", 7}, {"KR-W", 4}};
 constexpr Row kBlockRows[] = {{"KR-B10", 6}, {"KR-B20", 6}};
 constexpr Row kSenseRows[] = {{"KR-S10", 6}, {"KR-S20", 6}, {"KR-S30", 6}, {"KR-B1", 5}};
 // The second row is longer than the status read's cut and never matches there.

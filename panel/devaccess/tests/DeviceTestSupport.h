@@ -34,7 +34,7 @@ protected:
     // Lists the simulated devices ("Product" and an optional "VendorPage"
     // line each) and opens the first; its handle.
     static uint16_t OpenDevice(const std::string& product, const std::string& vendorPage = "") {
-        std::string ini = "[Devices]\nCount=1\n[Device0]\nProduct=" + product + "\n";
+        std::string ini = "[Devices]\nCount=1\n[Device0]\nProduct=" + product + "\nPageE0=1\n";
         if (!vendorPage.empty()) ini += "VendorPage=" + vendorPage + "\n";
         EXPECT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"), ini));
         const uint16_t h = rztwc_Open(nullptr);
