@@ -102,32 +102,31 @@ void InitPanelMemories(DeviceState& st) {
 }
 
 bool RunPanelDiagnostic(Device& dev, const uint8_t* block, uint32_t length, bool& handled) {
-    using namespace panelmem;
     handled = false;
-    if (length < kName) return false;
-    const uint8_t* p = block + kName;
-    const uint32_t n = length - kName;
-    if (RunSetting(dev, block, length, handled)) return true;
+    if (length < panelmem::kName) return false;
+    const uint8_t* p = block + panelmem::kName;
+    const uint32_t n = length - panelmem::kName;
+    if (panelmem::RunSetting(dev, block, length, handled)) return true;
     if (handled) return false;
     handled = true;
     dev.dirty = true;
-    if (Named(block, length, "TPS THROUGH     ")) {
+    if (panelmem::Named(block, length, "TPS THROUGH     ")) {
         if (n >= 2 && p[0] == 0x00 && p[1] >= 0x20 && p[1] <= 0x22) {
             static const char* const kRoutes[] = {"GET Xqp SET LEN ", "GET Xqp SET DAT ", "PUT Xqp SET DAT "};
-            if (!Named(p + 2, n - 2, kRoutes[p[1] - 0x20])) return false;
+            if (!panelmem::Named(p + 2, n - 2, kRoutes[p[1] - 0x20])) return false;
             bool inner = false;
-            return RunSetting(dev, p + 2, n - 2, inner);
+            return panelmem::RunSetting(dev, p + 2, n - 2, inner);
         }
-        return Lut(dev, p, n);
+        return panelmem::Lut(dev, p, n);
     }
-    if (Named(block, length, "GET QMFS PTN LEN")) return BlockLength(dev, dev.state.qmfsPattern, n);
-    if (Named(block, length, "GET QMFS PTN DAT")) return BlockData(dev, dev.state.qmfsPattern, p, n);
-    if (Named(block, length, "PUT QMFS PTN DAT")) return BlockStore(dev, dev.state.qmfsPattern, p, n);
-    if (Named(block, length, "GET Xqp DEFAULT ")) {
+    if (panelmem::Named(block, length, "GET QMFS PTN LEN")) return panelmem::BlockLength(dev, dev.state.qmfsPattern, n);
+    if (panelmem::Named(block, length, "GET QMFS PTN DAT")) return panelmem::BlockData(dev, dev.state.qmfsPattern, p, n);
+    if (panelmem::Named(block, length, "PUT QMFS PTN DAT")) return panelmem::BlockStore(dev, dev.state.qmfsPattern, p, n);
+    if (panelmem::Named(block, length, "GET Xqp DEFAULT ")) {
         if (n != 0) return false;
         uint8_t image[kEepromSize];
         for (uint32_t i = 0; i < kEepromSize; ++i) image[i] = FactoryDefaultByte(i);
-        Answer(dev, image, sizeof image);
+        panelmem::Answer(dev, image, sizeof image);
         return true;
     }
     handled = false;

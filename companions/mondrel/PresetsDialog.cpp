@@ -23,7 +23,7 @@
 namespace mondrel {
 namespace presetsdialog {
 
-QString Name(int id) { return QStringLiteral("ctl%1").arg(id); }
+QString PresetCtlName(int id) { return QStringLiteral("ctl%1").arg(id); }
 
 QString Hex8(uint32_t v) { return QStringLiteral("0x") + QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0')).toUpper(); }
 
@@ -122,18 +122,18 @@ PresetDetailDialog::PresetDetailDialog(QWidget* parent, const PresetWords& w, in
     for (const auto& b : boxes) {
         auto* box = new QGroupBox(QString::fromLatin1(b.title), this);
         auto* label = new QLabel(Hex8(b.value), box);
-        label->setObjectName(Name(b.id));
+        label->setObjectName(PresetCtlName(b.id));
         (new QVBoxLayout(box))->addWidget(label);
         words->addWidget(box);
     }
     page->addLayout(words);
     auto* description = new QPlainTextEdit(this);
-    description->setObjectName(Name(1211));
+    description->setObjectName(PresetCtlName(1211));
     description->setReadOnly(true);
     description->setPlainText(DescribePreset(w, offset));
     page->addWidget(description);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(Name(1));
+    ok->setObjectName(PresetCtlName(1));
     ok->setDefault(true);
     page->addWidget(ok);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -159,9 +159,9 @@ PresetsDialog::PresetsDialog(QWidget* parent, PresetTable& table, int current, c
         p.gma = words.gma, p.flt = words.flt, p.thr = words.thr, p.nrs = words.nrs;
         auto* row = new QHBoxLayout;
         auto* radio = new QRadioButton(QStringLiteral("P%1").arg(i + 1), this);
-        radio->setObjectName(Name(1186 + i));
+        radio->setObjectName(PresetCtlName(1186 + i));
         auto* name = new QLineEdit(QString::fromUtf8(p.name), this);
-        name->setObjectName(Name(1204 + i));
+        name->setObjectName(PresetCtlName(1204 + i));
         name->setMaxLength(128);
         row->addWidget(radio);
         row->addWidget(name, 1);
@@ -175,7 +175,7 @@ PresetsDialog::PresetsDialog(QWidget* parent, PresetTable& table, int current, c
     auto* buttons = new QHBoxLayout;
     auto button = [&](int id, const QString& text) {
         auto* b = new QPushButton(text, this);
-        b->setObjectName(Name(id));
+        b->setObjectName(PresetCtlName(id));
         buttons->addWidget(b);
         return b;
     };
@@ -185,7 +185,7 @@ PresetsDialog::PresetsDialog(QWidget* parent, PresetTable& table, int current, c
     QPushButton* entryButton = button(1222, DialogString(2090 + offset_));
     QPushButton* detail = button(1203, DialogString(2089 + offset_));
     page->addLayout(buttons);
-    findChild<QRadioButton*>(Name(1186 + current_))->setChecked(true);
+    findChild<QRadioButton*>(PresetCtlName(1186 + current_))->setChecked(true);
     entryButton->setEnabled(entryOffered_);
     connect(ok, &QPushButton::clicked, this, [this] { OnOk(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -205,16 +205,16 @@ void PresetsDialog::OnEntry() {
         return;
     Preset& p = table_.preset[current_];
     p.gma = entry_.gma, p.flt = entry_.flt, p.thr = entry_.thr, p.nrs = entry_.nrs;
-    findChild<QLineEdit*>(Name(1204 + current_))->setText(DialogString(2090 + offset_));
+    findChild<QLineEdit*>(PresetCtlName(1204 + current_))->setText(DialogString(2090 + offset_));
 }
 
 void PresetsDialog::OnOk() {
     using namespace presetsdialog;
     for (int i = 0; i < kPresetCount; ++i) {
-        const std::string name = findChild<QLineEdit*>(Name(1204 + i))->text().toStdString();
+        const std::string name = findChild<QLineEdit*>(PresetCtlName(1204 + i))->text().toStdString();
         std::memset(table_.preset[i].name, 0, sizeof table_.preset[i].name);
         std::memcpy(table_.preset[i].name, name.data(), name.size() < size_t(kPresetNameMax) ? name.size() : kPresetNameMax);
-        if (findChild<QRadioButton*>(Name(1186 + i))->isChecked()) current_ = i;
+        if (findChild<QRadioButton*>(PresetCtlName(1186 + i))->isChecked()) current_ = i;
     }
     accept();
 }

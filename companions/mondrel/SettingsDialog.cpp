@@ -36,12 +36,12 @@ constexpr SliderGroup kSliderGroups[4] = {
 };
 enum { kSliderA = 0, kSliderB = 1, kSliderC = 2, kSliderD = 3 };
 
-QString Name(int id) { return QStringLiteral("ctl%1").arg(id); }
+QString SettingsCtlName(int id) { return QStringLiteral("ctl%1").arg(id); }
 
 template <class T>
 T* Make(QWidget* parent, int id, const QString& text = {}) {
     auto* w = new T(parent);
-    w->setObjectName(Name(id));
+    w->setObjectName(SettingsCtlName(id));
     if constexpr (std::is_base_of_v<QAbstractButton, T> || std::is_same_v<T, QLabel>) w->setText(text);
     if constexpr (std::is_same_v<T, QGroupBox>) w->setTitle(text);
     return w;
@@ -81,11 +81,9 @@ private:
 
 }  // namespace settingsdialog
 
-using namespace settingsdialog;
-
 template <class T>
 T* SettingsDialog::Control(int id) const {
-    return findChild<T*>(Name(id));
+    return findChild<T*>(settingsdialog::SettingsCtlName(id));
 }
 
 QString SettingsDialog::Text(int id) const { return DialogString(id + offset_); }
@@ -98,14 +96,14 @@ SettingsDialog::SettingsDialog(QWidget* parent, bool japanese, MethodMemory& mem
     font.setPointSize(japanese ? 9 : 8);
     setFont(font);
     auto* page = new QVBoxLayout(this);
-    auto* watch = new ListWatch(this, [this](QComboBox* list) { OnList(list); });
+    auto* watch = new settingsdialog::ListWatch(this, [this](QComboBox* list) { OnList(list); });
     auto group = [&](int id, const char* text, QHBoxLayout* row) {
-        auto* box = Make<QGroupBox>(this, id, QString::fromLatin1(text));
+        auto* box = settingsdialog::Make<QGroupBox>(this, id, QString::fromLatin1(text));
         row->addWidget(box);
         return box;
     };
     auto list = [&](QGroupBox* box, int id) {
-        auto* l = Make<QComboBox>(box, id);
+        auto* l = settingsdialog::Make<QComboBox>(box, id);
         (new QVBoxLayout(box))->addWidget(l);
         l->installEventFilter(watch);
         connect(l, &QComboBox::activated, this, [this, l](int) { OnList(l); });
@@ -128,7 +126,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, bool japanese, MethodMemory& mem
         auto* l = new QHBoxLayout(box);
         int id = first;
         for (const char* t : texts) {
-            auto* r = Make<QRadioButton>(box, id, QString::fromLatin1(t));
+            auto* r = settingsdialog::Make<QRadioButton>(box, id, QString::fromLatin1(t));
             r->setAutoExclusive(false);
             l->addWidget(r);
             connect(r, &QRadioButton::clicked, this, [this, id, first, n = int(texts.size())] {
@@ -144,21 +142,21 @@ SettingsDialog::SettingsDialog(QWidget* parent, bool japanese, MethodMemory& mem
     const char* groupTexts[4] = {"SENSITIVITY", "THRESHOLD", "BRIGHTNESS", "CONTRAST"};
     const char* scaleTexts[4][3] = {{"0", "128", "255"}, {"1", "128", "255"}, {"1", "128", "255"}, {"1", "128", "255"}};
     for (int k = 0; k < 4; ++k) {
-        const SliderGroup& g = kSliderGroups[k];
+        const settingsdialog::SliderGroup& g = settingsdialog::kSliderGroups[k];
         auto* row = new QHBoxLayout;
         auto* box = group(g.group, groupTexts[k], row);
         auto* grid = new QVBoxLayout(box);
         auto* scale = new QHBoxLayout;
         for (int s = 0; s < 3; ++s) {
-            if (s == 1) scale->addWidget(Make<QLabel>(box, g.direction[0], QStringLiteral("<=")));
-            scale->addWidget(Make<QLabel>(box, g.scale[s], QString::fromLatin1(scaleTexts[k][s])));
-            if (s == 1) scale->addWidget(Make<QLabel>(box, g.direction[1], QStringLiteral("=>")));
+            if (s == 1) scale->addWidget(settingsdialog::Make<QLabel>(box, g.direction[0], QStringLiteral("<=")));
+            scale->addWidget(settingsdialog::Make<QLabel>(box, g.scale[s], QString::fromLatin1(scaleTexts[k][s])));
+            if (s == 1) scale->addWidget(settingsdialog::Make<QLabel>(box, g.direction[1], QStringLiteral("=>")));
         }
         grid->addLayout(scale);
         auto* line = new QHBoxLayout;
-        sliders_[k] = Make<QSlider>(box, g.slider);
+        sliders_[k] = settingsdialog::Make<QSlider>(box, g.slider);
         sliders_[k]->setOrientation(Qt::Horizontal);
-        edits_[k] = Make<QLineEdit>(box, g.edit);
+        edits_[k] = settingsdialog::Make<QLineEdit>(box, g.edit);
         edits_[k]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), edits_[k]));
         edits_[k]->setMaximumWidth(60);
         line->addWidget(sliders_[k]);
@@ -170,10 +168,10 @@ SettingsDialog::SettingsDialog(QWidget* parent, bool japanese, MethodMemory& mem
         connect(edits_[k], &QLineEdit::editingFinished, this, [this, k] { OnEditFinished(k); });
     }
     auto* buttons = new QHBoxLayout;
-    auto* ok = Make<QPushButton>(this, 1, QStringLiteral("OK"));
+    auto* ok = settingsdialog::Make<QPushButton>(this, 1, QStringLiteral("OK"));
     ok->setDefault(true);
-    auto* cancel = Make<QPushButton>(this, 2, QStringLiteral("CANCEL"));
-    auto* reset = Make<QPushButton>(this, 3, QStringLiteral("RESET"));
+    auto* cancel = settingsdialog::Make<QPushButton>(this, 2, QStringLiteral("CANCEL"));
+    auto* reset = settingsdialog::Make<QPushButton>(this, 3, QStringLiteral("RESET"));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     buttons->addStretch();
@@ -239,7 +237,7 @@ void SettingsDialog::BaseLayout() {
     }
     for (int k = 0; k < 4; ++k) {
         QSignalBlocker quiet(sliders_[k]);
-        sliders_[k]->setRange(k == kSliderA ? 0 : 1, 255);
+        sliders_[k]->setRange(k == settingsdialog::kSliderA ? 0 : 1, 255);
         sliders_[k]->setValue(128);
     }
     for (QLineEdit* e : edits_) e->setText(QStringLiteral(" "));
@@ -264,10 +262,10 @@ void SettingsDialog::BaseLayout() {
     for (int id = 1401; id <= 1409; ++id)
         if (auto* r = Control<QRadioButton>(id)) r->setChecked(false);
     for (int id : {1298, 1299, 1300, 1306, 1312, 1320, 1321, 1324, 1400, 1406, 1279, 1282, 1283, 1293})
-        findChild<QWidget*>(Name(id))->setEnabled(false);
-    for (const SliderGroup& g : kSliderGroups) {
+        findChild<QWidget*>(settingsdialog::SettingsCtlName(id))->setEnabled(false);
+    for (const settingsdialog::SliderGroup& g : settingsdialog::kSliderGroups) {
         for (int id : {g.scale[0], g.scale[1], g.scale[2], g.direction[0], g.direction[1], g.slider, g.edit})
-            findChild<QWidget*>(Name(id))->setEnabled(false);
+            findChild<QWidget*>(settingsdialog::SettingsCtlName(id))->setEnabled(false);
     }
     for (int id = 1401; id <= 1409; ++id)
         if (auto* r = Control<QRadioButton>(id)) r->setEnabled(false);
@@ -282,11 +280,11 @@ void SettingsDialog::MethodLayout() {
         l->setCurrentIndex(selection >= 0 && selection < count ? selection : -1);
         l->setEnabled(true);
     };
-    auto enableGroup = [&](int box) { findChild<QWidget*>(Name(box))->setEnabled(true); };
+    auto enableGroup = [&](int box) { findChild<QWidget*>(settingsdialog::SettingsCtlName(box))->setEnabled(true); };
     auto slider = [&](int k, int low, int high, int value) {
-        const SliderGroup& g = kSliderGroups[k];
+        const settingsdialog::SliderGroup& g = settingsdialog::kSliderGroups[k];
         for (int id : {g.group, g.scale[0], g.scale[1], g.scale[2], g.direction[0], g.direction[1], g.slider, g.edit})
-            findChild<QWidget*>(Name(id))->setEnabled(true);
+            findChild<QWidget*>(settingsdialog::SettingsCtlName(id))->setEnabled(true);
         {
             QSignalBlocker quiet(sliders_[k]);
             sliders_[k]->setRange(low, high);
@@ -307,12 +305,12 @@ void SettingsDialog::MethodLayout() {
         Control<QLabel>(1301)->setText(QStringLiteral("0"));
         Control<QLabel>(1303)->setText(QStringLiteral("64"));
         Control<QLabel>(1305)->setText(QStringLiteral("127"));
-        slider(kSliderA, 0, 127, outline);
+        slider(settingsdialog::kSliderA, 0, 127, outline);
     };
     switch (method_) {
     case kFixed:
         filterList(w_.fixedFilter);
-        slider(kSliderB, 1, 255, w_.threshold);
+        slider(settingsdialog::kSliderB, 1, 255, w_.threshold);
         break;
     case kOcr:
         enableGroup(1299);
@@ -333,8 +331,8 @@ void SettingsDialog::MethodLayout() {
         break;
     case kForms:
         filterList(w_.formFilter);
-        slider(kSliderA, 0, 255, w_.formSensitivity);
-        slider(kSliderB, 1, 255, w_.formThreshold);
+        slider(settingsdialog::kSliderA, 0, 255, w_.formSensitivity);
+        slider(settingsdialog::kSliderB, 1, 255, w_.formThreshold);
         break;
     default: {
         Working::Halftone& h = w_.halftone[method_ - kDither];
@@ -349,8 +347,8 @@ void SettingsDialog::MethodLayout() {
             fill(1279, 2085, 2, h.pattern);
         }
         halftoneA(h.outline);
-        slider(kSliderC, 1, 255, h.brightness);
-        slider(kSliderD, 1, 255, h.contrast);
+        slider(settingsdialog::kSliderC, 1, 255, h.brightness);
+        slider(settingsdialog::kSliderD, 1, 255, h.contrast);
         break;
     }
     }
@@ -372,8 +370,8 @@ void SettingsDialog::StoreToMemory() {
     m.ocrtvq = 0x10000000u | (uint32_t(w_.ocrGradation & 3) << 8) | uint32_t(w_.ocrTable & 7) |
                (w_.ocrPre == 1 ? 0x1000u : 0u);
     const int smoothing = w_.smoothButton - 1407, noise = w_.noiseButton - 1401;
-    m.noise = (smoothing >= 0 && smoothing < 3 ? kSmoothing[smoothing] : 0) |
-              uint32_t(noise >= 0 && noise < 5 ? kNoiseBits[noise] : 0);
+    m.noise = (smoothing >= 0 && smoothing < 3 ? settingsdialog::kSmoothing[smoothing] : 0) |
+              uint32_t(noise >= 0 && noise < 5 ? settingsdialog::kNoiseBits[noise] : 0);
     m.formtvq = 0x20000000u | (uint32_t(w_.formSensitivity & 0xFF) << 8) | uint32_t(w_.formThreshold & 0xFF);
     auto halftone = [](uint32_t base, const Working::Halftone& h, uint32_t pattern) {
         uint32_t word = base | pattern | (uint32_t(h.outline << 16) & 0x7F0000u) | (uint32_t(h.contrast & 0xFF) << 8) |
@@ -422,16 +420,16 @@ int* SettingsDialog::SliderValue(int slider, int& low, int& high) {
     low = 1, high = 255;
     const bool halftone = method_ >= kDither;
     switch (slider) {
-    case kSliderA:
+    case settingsdialog::kSliderA:
         if (method_ == kForms) return low = 0, &w_.formSensitivity;
         if (halftone) return low = 0, high = 127, &w_.halftone[method_ - kDither].outline;
         return nullptr;
-    case kSliderB:
+    case settingsdialog::kSliderB:
         if (method_ == kFixed) return &w_.threshold;
         if (method_ == kForms) return &w_.formThreshold;
         return nullptr;
-    case kSliderC: return halftone ? &w_.halftone[method_ - kDither].brightness : nullptr;
-    case kSliderD: return halftone ? &w_.halftone[method_ - kDither].contrast : nullptr;
+    case settingsdialog::kSliderC: return halftone ? &w_.halftone[method_ - kDither].brightness : nullptr;
+    case settingsdialog::kSliderD: return halftone ? &w_.halftone[method_ - kDither].contrast : nullptr;
     default: return nullptr;
     }
 }
@@ -461,7 +459,7 @@ void SettingsDialog::OnEditChanged(int slider) {
     int low = 0, high = 0;
     int* value = SliderValue(slider, low, high);
     uint32_t number = 0;
-    if (!value || !ReadUnsigned(edits_[slider]->text(), number)) return;
+    if (!value || !settingsdialog::ReadUnsigned(edits_[slider]->text(), number)) return;
     // Compared as signed: a number above 2^31 - 1 counts as below the range.
     const int32_t v = static_cast<int32_t>(number);
     *value = v < low ? low : v > high ? high : v;

@@ -14,7 +14,6 @@
 namespace devaccess {
 namespace devicereads {
 
-constexpr uint32_t kNameLength = 16;
 constexpr uint32_t kReadMax = 0xFFFF;  // the commands carry 16-bit lengths
 
 // The EEPROM read of a model (cut to 15 for the handle form).

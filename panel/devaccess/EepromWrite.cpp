@@ -12,23 +12,23 @@
 namespace devaccess {
 namespace eepromwrite {
 
-constexpr uint32_t kNameLength = 16;
-constexpr uint32_t kDeviceBlock = 128;
-constexpr uint32_t kListMax = 0xFFFF;  // a parameter list's 16-bit length
+constexpr uint32_t kEepromNameLength = 16;
+constexpr uint32_t kEepromBlockBytes = 128;
+constexpr uint32_t kEepromListMax = 0xFFFF;  // a parameter list's 16-bit length
 
 // Reads the device block, changes length bytes at address and writes all of
 // it back with data type 0x85. 1 or 0.
 int32_t WriteEepromBlock(uint16_t handle, uint32_t address, const void* data, uint32_t length) {
     if (!StartDeviceCommand(handle)) return 0;
     if (!data || length == 0) return Fail(kRztwcBadArgument);
-    if (address > kDeviceBlock || length > kDeviceBlock - address) return Fail(kRztwcBadArgument);
+    if (address > kEepromBlockBytes || length > kEepromBlockBytes - address) return Fail(kRztwcBadArgument);
     CKvrExpScannerCtrl& c = App().command;
     if (!TurSent()) return 0;
-    uint8_t block[kDeviceBlock] = {};
-    c.Read(block, kDeviceBlock, 1);
+    uint8_t block[kEepromBlockBytes] = {};
+    c.Read(block, kEepromBlockBytes, 1);
     if (c.LastScopeRefused() || !CheckLastCommand()) return 0;
     std::memcpy(block + address, data, length);
-    c.Send(block, kDeviceBlock, 0x85);
+    c.Send(block, kEepromBlockBytes, 0x85);
     return !c.LastScopeRefused() && CheckLastCommand();
 }
 
@@ -56,17 +56,17 @@ RZTWC_API int32_t rztwc_WriteEEPROM(uint16_t handle, const void* data, uint32_t 
         return WriteEepromBlock(handle, address, data, length);
     }
     // A write the chosen form cannot carry is refused before anything is sent.
-    if (wide ? (address > 0xFFFF || length > kListMax - 20) : (address > 0xFF || length > 0xFF))
+    if (wide ? (address > 0xFFFF || length > kEepromListMax - 20) : (address > 0xFF || length > 0xFF))
         return Fail(kRztwcBadArgument);
     const uint32_t header = wide ? 20 : 18;
     std::vector<uint8_t> list(header + length);
     uint8_t* p = list.data();
     if (wide) {
-        std::memcpy(p, "DEBUG,E2T,WRT  W", kNameLength);
+        std::memcpy(p, "DEBUG,E2T,WRT  W", kEepromNameLength);
         p[16] = uint8_t(address >> 8), p[17] = uint8_t(address), p[18] = uint8_t(length >> 8), p[19] = uint8_t(length);
     } else {
         const bool h3t = InModelGroup(ModelGroup::kH3t, r->name, 15);
-        std::memcpy(p, h3t ? "DEBUG,H3T,WRT   " : "DEBUG,E2T,WRT   ", kNameLength);
+        std::memcpy(p, h3t ? "DEBUG,H3T,WRT   " : "DEBUG,E2T,WRT   ", kEepromNameLength);
         p[16] = uint8_t(address), p[17] = uint8_t(length);
     }
     std::memcpy(p + header, data, length);

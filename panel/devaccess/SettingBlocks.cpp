@@ -37,10 +37,6 @@ std::vector<uint8_t> List(Route route, uint8_t routeCode, const char* name, cons
     return list;
 }
 
-// The start every block export shares: code 0, precondition, handle,
-// selection and the unit-ready check. False with the code set.
-bool Begin(uint16_t handle) { return StartDeviceCommand(handle) && TurSent(); }
-
 // One command and its answer, each judged in its own scope.
 bool Exchange(const std::vector<uint8_t>& list, void* answer, uint32_t answerLength) {
     const OperationScope operation;
