@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -349,6 +350,65 @@ TEST_F(MondrelDialogs, PresetsAreOfferedDescribedAndStored) {
     EXPECT_EQ(plat::test::ReadFile(file), written);
     ASSERT_EQ(plat::ShownMessageBoxes().size(), 1u);
     EXPECT_EQ(plat::ShownMessageBoxes()[0].text, "ENTRY No.2 ?");
+}
+
+TEST_F(MondrelDialogs, AMedianFilterSurvivesUntilItsListIsTouched) {
+    for (bool touch : {false, true}) {
+        MondrelParam m = Record(0x20001880, 0x03330000);
+        ASSERT_EQ(Gui(m,
+                      [touch](QWidget* w) {
+                          EXPECT_EQ(Ctl<QComboBox>(w, 1293)->currentIndex(), -1);
+                          EXPECT_EQ(Ctl<QComboBox>(w, 1293)->count(), 4);  // median is not offered
+                          if (touch) {  // the list takes the focus: a notification with nothing selected
+                              QFocusEvent focus(QEvent::FocusIn);
+                              QApplication::sendEvent(Ctl<QComboBox>(w, 1293), &focus);
+                          }
+                          Press(w, 1);
+                      }),
+                  1);
+        EXPECT_EQ(m.flt, touch ? 0u : 0x03330000u) << touch;
+    }
+}
+
+TEST_F(MondrelDialogs, PresetDetailsDescribeTheWords) {
+    const std::string file = plat::JoinPath(Lib().folder, "preset.txt");
+    std::string text = "1 IS SELECTED\nGMA FLT THR NRS\nHi speed\n0 0 80000000 0\nOcr\n0 02330000 10000000 1001E\n";
+    for (int i = 3; i <= 8; ++i) text += "Preset " + std::to_string(i) + "\n0 0 80 0\n";
+    plat::test::WriteFile(file, text);
+    std::string details[2];
+    MondrelParam m = Record(0x80);
+    WhenModal([&](QWidget* w) {
+        // The first preset's detail, then the second's.
+        WhenModal(
+            [&](QWidget* first) {
+                details[0] = Ctl<QPlainTextEdit>(first, 1211)->toPlainText().toStdString();
+                Press(first, 1);
+                QTimer::singleShot(0, w, [&, w] {
+                    Ctl<QRadioButton>(w, 1187)->click();
+                    WhenModal(
+                        [&](QWidget* second) {
+                            details[1] = Ctl<QPlainTextEdit>(second, 1211)->toPlainText().toStdString();
+                            Press(second, 1);
+                            QTimer::singleShot(0, w, [w] { Press(w, 1); });
+                        },
+                        w);
+                    Press(w, 1203);
+                });
+            },
+            w);
+        Press(w, 1203);
+    });
+    ASSERT_EQ(Lib().presets(&m), 1);
+    EXPECT_EQ(m.thr, 0x10000000u);  // the second preset was chosen
+    EXPECT_EQ(m.flt, 0u);
+    EXPECT_EQ(m.nrs, 0x1001Eu);
+    EXPECT_NE(details[0].find(" + CONTRAST = 0 (DEFAULT:128)"), std::string::npos) << details[0];
+    EXPECT_NE(details[0].find(" + BRIGHTNESS = 0 (DEFAULT:128)"), std::string::npos) << details[0];
+    EXPECT_NE(details[0].find("HI-SPEED"), std::string::npos) << details[0];
+    EXPECT_NE(details[1].find(" + SMOOTHING = OCR"), std::string::npos) << details[1];
+    EXPECT_NE(details[1].find(" + NOISE REMOVAL = 5x5 4x4 3x3 2x2 "), std::string::npos) << details[1];
+    EXPECT_EQ(details[1].find("FILTER\r"), std::string::npos) << details[1];
+    EXPECT_NE(plat::test::ReadFile(file).find("2 IS SELECTED"), std::string::npos);
 }
 
 TEST_F(MondrelDialogs, PresetsWithoutAKnownMethodAreCorrected) {
