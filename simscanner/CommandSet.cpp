@@ -97,6 +97,14 @@ void Inquiry(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Reply& r) 
         dev.dirty = true;
         return Fail(dev, r, Sense::Make(kKeyHardwareError, 0x44, 0));  // internal target failure
     }
+    if ((c[1] & 0x01) && c[2] == 0xE0 && dev.config.hasPageE0) {
+        // Vendor page 0xE0 (48 bytes): the firmware version at 4-7 and the
+        // product identification at 8-23.
+        uint8_t p[48] = {0x06, 0xE0, 0, sizeof p - 5};
+        PadCopy(p + 4, dev.config.firmware, 4);
+        PadCopy(p + 8, dev.config.product, 16);
+        return Answer(cmd, p, sizeof p, cap, r);
+    }
     if (c[1] & 0x01) {
         if (c[2] != 0xF0) return Fail(dev, r, Sense::Illegal(kAscInvalidFieldInCdb));
         // Vendor page 0xF0 (144 bytes unless configured shorter): memory
@@ -359,11 +367,10 @@ void Read(Device& dev, const Command& cmd, uint32_t length, uint32_t cap, Reply&
         std::memset(cmd.data, 0, cap);
         r.transferred = cap;
         return;
-    case 0x69: {
-        uint8_t a[kNvramLength];  // the NVRAM (FirmwareLogs.h)
-        for (uint32_t i = 0; i < kNvramLength; ++i) a[i] = NvramByte(i);
-        return Answer(cmd, a, sizeof a, cap, r);
-    }
+    case 0x69:
+        // The device block (the NVRAM of the firmware-log readers), as last
+        // written back with SEND 0x85.
+        return Answer(cmd, dev.state.deviceBlock, kDeviceBlockSize, cap, r);
     default:
         return Fail(dev, r, Sense::Illegal(kAscInvalidFieldInCdb));
     }
@@ -402,6 +409,7 @@ void Send(Device& dev, const Command& cmd, uint32_t length, uint32_t, Reply& r) 
             return Fail(dev, r, Sense::Illegal(kAscInvalidFieldInParameters));
         std::memcpy(dev.state.eeprom, cmd.data, kVendorBlockBytes);
         std::memcpy(dev.committedEeprom, cmd.data, kVendorBlockBytes);
+        std::memcpy(dev.state.deviceBlock, cmd.data, kDeviceBlockSize);
         dev.dirty = true;
         return;
     case 0xA3:

@@ -4,6 +4,7 @@
 #include "simscanner/DeviceStore.h"
 #include "simscanner/Hopper.h"
 #include "simscanner/ModePages.h"
+#include "simscanner/PanelMemories.h"
 
 #include "platform/base/Paths.h"
 #include "platform/config/Ini.h"
@@ -181,6 +182,7 @@ void LoadDevices() {
         c.connectionKind = plat::GetPrivateProfileInt(c.section.c_str(), "ConnectionKind", 1, file.c_str()) & 0xFF;
         const uint32_t pageLength = plat::GetPrivateProfileInt(c.section.c_str(), "VendorPageLength", 144, file.c_str());
         c.vendorPageLength = pageLength < 96 ? 96 : pageLength > 144 ? 144 : pageLength;
+        c.hasPageE0 = plat::GetPrivateProfileInt(c.section.c_str(), "PageE0", 0, file.c_str()) != 0;
         c.vendorPageBits[92] = model->imprinterByte;  // "VendorPage" may say otherwise
         ParseVendorPageBits(IniString(file, c.section, "VendorPage", ""), c.vendorPageBits);
         g_cache.devices.push_back(c);
@@ -302,6 +304,11 @@ void ResetState(DeviceState& st, const DeviceConfig& config, bool keepMemories) 
         std::memcpy(fresh.h3t, st.h3t, kH3tSize);
         std::memcpy(fresh.firstReadDate, st.firstReadDate, sizeof fresh.firstReadDate);
         std::memcpy(fresh.inkLife, st.inkLife, sizeof fresh.inkLife);
+        std::memcpy(fresh.deviceBlock, st.deviceBlock, sizeof fresh.deviceBlock);
+        std::memcpy(fresh.xqpSettings, st.xqpSettings, sizeof fresh.xqpSettings);
+        std::memcpy(fresh.qmfsPattern, st.qmfsPattern, sizeof fresh.qmfsPattern);
+    } else {
+        InitPanelMemories(fresh);
     }
     st = fresh;
     st.magic = kStateMagic;
@@ -402,6 +409,10 @@ int ApplyControl(Device& dev, const std::string& command) {
         long long n = -1;
         if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
         st.eepromWriteFails = static_cast<uint32_t>(n);
+    } else if (word == "storerefuse") {
+        long long n = -1;
+        if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
+        st.storeRefusals = static_cast<uint32_t>(n);
     } else if (word == "diagdisconnect") {
         long long n = -1;
         if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;

@@ -34,6 +34,7 @@ struct DeviceConfig {
     uint32_t connectionKind = 1; // INQUIRY page 0xF0 byte 98
     uint32_t modelId = 0x24;     // the row of the master build's model table the device is
     uint32_t vendorPageLength = 144;  // bytes of INQUIRY page 0xF0 the device has (96-144)
+    bool hasPageE0 = false;           // "PageE0=1": the device has INQUIRY page 0xE0
     // Further page 0xF0 bytes (options, imprinters, feature bits): set over
     // the model's own page, byte 0 unused (never a page byte of its own).
     uint8_t vendorPageBits[144] = {};
@@ -76,7 +77,10 @@ inline constexpr uint32_t kModePageSlots = 22;  // pages 0x29-0x3E
 inline constexpr uint32_t kModePageBytes = 24;
 inline constexpr uint32_t kMaxCount = 1000000;  // largest busy count and hopper load
 inline constexpr uint32_t kDownloadSlots = 12;  // SEND data types and SET WINDOW the device keeps
-inline constexpr uint32_t kDownloadMax = 6154;  // bytes kept of one download (a full tone table)
+inline constexpr uint32_t kDownloadMax = 6154;
+inline constexpr uint32_t kDeviceBlockSize = 128;  // the vendor device block
+inline constexpr uint32_t kPanelBlockMax = 520;    // length record + 516 data bytes
+inline constexpr uint32_t kLutSize = 4096;  // bytes kept of one download (a full tone table)
 
 enum PageSource : uint32_t { kSourceGenerated = 0, kSourceFolder = 1 };
 
@@ -202,10 +206,22 @@ struct DeviceState {
     uint32_t everySheet;
     SheetLayout queuedSheets[kMaxQueuedSheets];
     SheetLayout everySheetLayout;
+    // The operation panel's memories (PanelMemories.h): the 128-byte device
+    // block (READ 0x69 / SEND 0x85), the setting block and the multifeed
+    // pattern block (each its 4-byte length record, then the data), the last
+    // LUT taken through "TPS THROUGH", and the stores still to refuse
+    // ("storerefuse N").
+    uint8_t deviceBlock[kDeviceBlockSize];
+    uint8_t xqpSettings[kPanelBlockMax];
+    uint8_t qmfsPattern[kPanelBlockMax];
+    uint8_t lut[kLutSize];
+    uint32_t lutLoaded;
+    uint32_t storeRefusals;
 };
 static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 1 + 2 + 1 + 1 + 1 + 1 + 3 + 4 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
                                         kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download) + 8 + 4 + 4 + 4 + 4 + 4 +
-                                        8 + 4 + 4 + (kMaxQueuedSheets + 1) * sizeof(SheetLayout),
+                                        8 + 4 + 4 + (kMaxQueuedSheets + 1) * sizeof(SheetLayout) +
+                                        kDeviceBlockSize + 2 * kPanelBlockMax + kLutSize + 4 + 4,
               "DeviceState is a file record");
 
 // What "at N WORD" raises when sheet N from now is to be fed.
@@ -229,7 +245,7 @@ inline constexpr uint8_t kHwErrorJam = 33;  // hardware status byte 7 after a ja
 void NoteStoppedSheet(DeviceState& st, uint32_t condition);
 
 inline constexpr uint32_t kStateMagic = 0x534D4953;  // "SIMS"
-inline constexpr uint32_t kStateVersion = 15;
+inline constexpr uint32_t kStateVersion = 16;
 
 // What one side of the current sheet delivers.
 struct SideImage {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 using namespace simscanner;
 
@@ -159,8 +160,12 @@ int SimScannerGetEndorser(int index, uint8_t out[8]) {
 }
 
 int SimScannerGetMemory(int index, int which, uint32_t offset, uint8_t* out, uint32_t length) {
-    const uint32_t size = which == 2 ? simscanner::kH3tSize : simscanner::kEepromSize;
-    if (!out || which < 0 || which > 2 || offset > size || length > size - offset) return 3;
+    static constexpr uint32_t kSizes[] = {simscanner::kEepromSize, simscanner::kEepromSize, simscanner::kH3tSize,
+                                          simscanner::kDeviceBlockSize, simscanner::kPanelBlockMax,
+                                          simscanner::kPanelBlockMax, simscanner::kLutSize};
+    if (which < 0 || which >= int(std::size(kSizes))) return 3;
+    const uint32_t size = kSizes[which];
+    if (!out || offset > size || length > size - offset) return 3;
     struct Query {
         int which;
         uint32_t offset, length;
@@ -171,9 +176,11 @@ int SimScannerGetMemory(int index, int which, uint32_t offset, uint8_t* out, uin
             index,
             [](simscanner::Device& dev, void* ctx) {
                 auto* q = static_cast<Query*>(ctx);
-                const uint8_t* memory = q->which == 0 ? dev.state.eeprom
-                                        : q->which == 1 ? dev.committedEeprom
-                                                        : dev.state.h3t;
+                const uint8_t* const memories[] = {dev.state.eeprom,      dev.committedEeprom,
+                                                   dev.state.h3t,         dev.state.deviceBlock,
+                                                   dev.state.xqpSettings, dev.state.qmfsPattern,
+                                                   dev.state.lut};
+                const uint8_t* memory = memories[q->which];
                 std::memcpy(q->out, memory + q->offset, q->length);
                 return 0;
             },

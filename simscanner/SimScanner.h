@@ -77,7 +77,10 @@ __attribute__((visibility("default"))) int SimScannerGetLastControl(int index, u
 __attribute__((visibility("default"))) int SimScannerGetEndorser(int index, uint8_t out[8]);
 
 // Bytes of the device's setting memories: `which` 0 the working EEPROM, 1
-// the EEPROM as last committed, 2 the second (H3T) memory; `length` bytes
+// the EEPROM as last committed, 2 the second (H3T) memory, 3 the 128-byte
+// device block, 4 the operation-panel setting block and 5 the multifeed
+// pattern block (each 520 bytes: length record, data), 6 the last LUT
+// (4096 bytes) taken through "TPS THROUGH"; `length` bytes
 // from `offset` into `out`. 0 ok; 1, 5 as above, 3 bad arguments or a range
 // outside the memory.
 __attribute__((visibility("default"))) int SimScannerGetMemory(int index, int which, uint32_t offset, uint8_t* out,
@@ -122,6 +125,8 @@ __attribute__((visibility("default"))) int SimScannerOpen(int index);
 // SCAN command from now first raises WORD: jam, doublefeed, cover, empty or
 // disconnect), "busy N" (next N commands BUSY),
 // "eepromwritefail N" (next N setting-memory writes fail, nothing written),
+// "storerefuse N" (next N block stores and LUT downloads are refused in
+// their answer, nothing stored),
 // "diagdisconnect N" (the Nth SEND DIAGNOSTIC from now finds the device
 // disconnected, as a cable pulled in the middle of a firmware-log read),
 // "notready N" (next N image READs of a back window: not ready yet, 0-255),

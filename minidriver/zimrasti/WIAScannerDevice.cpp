@@ -433,6 +433,7 @@ CWIAScannerDevice::~CWIAScannerDevice() {
     if (accessMutex) plat::CloseHandle(accessMutex);
     for (auto* cs : {&csAccess, &csLock, &csUnlock, &csNotify}) plat::DeleteCriticalSection(cs);
     std::free(portName);
+    FreeWiaLists();
 }
 
 }  // namespace zimrasti

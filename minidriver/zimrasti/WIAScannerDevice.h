@@ -8,6 +8,7 @@
 
 #include "platform/kernel/Sync.h"
 #include "platform/sti/StiUsd.h"
+#include "platform/wia/WiaMiniDrv.h"
 
 #include <atomic>
 
@@ -33,6 +34,15 @@ public:
     ULONG Release() final { return Controlling()->Release(); }
 };
 
+// The WIA mini-driver face: its IUnknown slots go to the IStiUSD face.
+class WiaMiniDrvFace : public plat::IWiaMiniDrv {
+public:
+    virtual plat::IStiUSD* UsdFace() = 0;
+    HRESULT QueryInterface(plat::REFIID iid, void** out) final { return UsdFace()->QueryInterface(iid, out); }
+    ULONG AddRef() final { return UsdFace()->AddRef(); }
+    ULONG Release() final { return UsdFace()->Release(); }
+};
+
 // The driver's own notification GUIDs and the class ids of its two models.
 extern const plat::GUID kPaperEventGuid;
 extern const plat::CLSID kClsidPirnoA;
@@ -41,9 +51,33 @@ extern const plat::CLSID kClsidZimra;
 // The notification GUID of a device event code (GUID_NULL for none).
 plat::GUID EventGuidOfCode(int32_t code);
 
-class CWIAScannerDevice final : public StiUsdFace, public INonDelegatingUnknown {
+class CWIAScannerDevice final : public StiUsdFace, public WiaMiniDrvFace, public INonDelegatingUnknown {
 public:
     CWIAScannerDevice(plat::IUnknown* outer, uint32_t model);
+
+    // The WIA face (WiaMiniDriverFace.cpp): capability and format lists,
+    // device locks relayed to the still-image device, power-resume notice.
+    plat::IStiUSD* UsdFace() override { return this; }
+    HRESULT drvInitializeWia(BYTE* context, LONG flags, const WCHAR* deviceId, const WCHAR* rootName,
+                             plat::IStiDevice* stiDevice, plat::IUnknown* outer, void** rootItem,
+                             plat::IUnknown** inner, LONG* deviceError) override;
+    HRESULT drvAcquireItemData(BYTE*, LONG, void*, LONG* deviceError) override;
+    HRESULT drvInitItemProperties(BYTE*, LONG, LONG* deviceError) override;
+    HRESULT drvValidateItemProperties(BYTE*, LONG, ULONG, const void*, LONG* deviceError) override;
+    HRESULT drvWriteItemProperties(BYTE*, LONG, void*, LONG* deviceError) override;
+    HRESULT drvReadItemProperties(BYTE*, LONG, ULONG, const void*, LONG* deviceError) override;
+    HRESULT drvLockWiaDevice(BYTE*, LONG, LONG* deviceError) override;
+    HRESULT drvUnLockWiaDevice(BYTE*, LONG, LONG* deviceError) override;
+    HRESULT drvAnalyzeItem(BYTE*, LONG, LONG* deviceError) override;
+    HRESULT drvGetDeviceErrorStr(LONG, LONG deviceError, WCHAR** text, LONG* error) override;
+    HRESULT drvDeviceCommand(BYTE*, LONG, const plat::GUID* command, void** item, LONG* deviceError) override;
+    HRESULT drvGetCapabilities(BYTE*, LONG flags, LONG* count, plat::WIA_DEV_CAP_DRV** caps,
+                               LONG* deviceError) override;
+    HRESULT drvDeleteItem(BYTE*, LONG, LONG* deviceError) override;
+    HRESULT drvFreeDrvItemContext(LONG, BYTE*, LONG* deviceError) override;
+    HRESULT drvGetWiaFormatInfo(BYTE*, LONG, LONG* count, plat::WIA_FORMAT_INFO** formats, LONG* deviceError) override;
+    HRESULT drvNotifyPnpEvent(const plat::GUID* event, const WCHAR* deviceId, ULONG reserved) override;
+    HRESULT drvUnInitializeWia(BYTE* context) override;
 
     // Made by the factory: the stop event; false (last error set) when it fails.
     bool CreateStopEvent();
@@ -93,6 +127,17 @@ public:
     HANDLE notifyEvent = nullptr, stopEvent = nullptr, notifyThread = nullptr;
     plat::GUID pendingEvent{};
     uint32_t wiaInitCount = 0;
+    // The WIA face's state: the still-image device of drvInitializeWia (no
+    // reference held), the copied device id and root item name, the root
+    // item (never made in this family), and the two lists.
+    plat::IStiDevice* wiaStiDevice = nullptr;
+    WCHAR* wiaDeviceId = nullptr;
+    WCHAR* wiaRootName = nullptr;
+    plat::IUnknown* wiaRootItem = nullptr;
+    plat::WIA_DEV_CAP_DRV* wiaCapabilities = nullptr;
+    LONG wiaCommandCount = 1, wiaEventCount = 5, wiaCapabilityCount = 6;
+    plat::WIA_FORMAT_INFO* wiaFormats = nullptr;
+    LONG wiaFormatCount = 3;
     std::atomic<uint32_t> getStatusInProgress{0};
     std::atomic<uint32_t> m_bReleseReq{0};
     CZorqScanAPI* api = nullptr;
@@ -102,6 +147,9 @@ private:
     HRESULT OpenPort(const char* narrowPort);
     HRESULT GetStatusBody(plat::STI_DEVICE_STATUS* status);
     static DWORD NotificationThread(void* self);
+    HRESULT BuildCapabilityList();
+    HRESULT BuildFormatList();
+    void FreeWiaLists();
 };
 
 // Process-wide state of the driver.

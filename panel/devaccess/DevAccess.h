@@ -18,6 +18,30 @@ struct ScannerRecord {
 };
 static_assert(sizeof(ScannerRecord) == 19);
 
+// The region record of rztwc_GetRegionCode and rztwc_GetRegionCode2.
+struct __attribute__((packed)) RztwcRegionRecord {
+    uint16_t wideCode;
+    uint8_t fieldA;
+    uint8_t fieldB;
+    uint8_t extra;
+};
+static_assert(sizeof(RztwcRegionRecord) == 5);
+
+// The scanner table of rztwc_GetScannerList and the data-source copies:
+// u16 count, then 16 entries (instance: 1-based among the scanners of that
+// product), little-endian.
+struct RztwcScannerEntry {
+    uint16_t product;
+    uint8_t hostAdapter;
+    uint8_t target;
+    uint16_t instance;
+};
+struct RztwcScannerTable {
+    uint16_t count;
+    RztwcScannerEntry entries[16];
+};
+static_assert(sizeof(RztwcScannerEntry) == 6 && sizeof(RztwcScannerTable) == 98);
+
 // Error codes of rztwc_GetErrorInfo.
 enum RztwcError : uint32_t {
     kRztwcNoError = 0,
@@ -73,38 +97,75 @@ RZTWC_API int32_t rztwc_StartDeviceExclusive(uint16_t handle);
 RZTWC_API int32_t rztwc_EndDeviceExclusive(uint16_t handle);
 RZTWC_API int32_t rztwc_SetSpotMode(int32_t flag);
 
-// Identification and status.
+// Identification and status (the 8-byte status record; the 96-byte
+// INQUIRY; 48 bytes of vendor page 0xE0; vendor page 0xF0 or the caller's
+// page through rztwc_SendASPI32Command, 1 when that request completed).
 RZTWC_API int32_t rztwc_Inquiry(uint16_t handle, void* buffer);
+RZTWC_API int32_t rztwc_InquiryEX(uint16_t handle, void* buffer);
 RZTWC_API int32_t rztwc_InquiryVPD(uint16_t handle, void* buffer, uint32_t length);
+RZTWC_API int32_t rztwc_InquiryVPD2(uint16_t handle, uint32_t page, void* buffer, uint32_t length);
 RZTWC_API int32_t rztwc_GetFirmVersion(uint16_t handle, void* buffer, uint32_t length);
 RZTWC_API int32_t rztwc_GetStatus(uint16_t handle, void* buffer);
 RZTWC_API int32_t rztwc_GetStatus2(uint16_t handle, void* buffer, uint32_t length);
+RZTWC_API int32_t rztwc_GetStatus4(uint16_t handle, void* buffer, uint32_t length);
+// The 10 counter bytes of "READ COUNT" (length at least 10).
 RZTWC_API int32_t rztwc_GetReadCount(uint16_t handle, void* buffer, uint32_t length);
 
-// EEPROM and settings images.
+// EEPROM and settings images. The read and write form follows the model;
+// writes that the form cannot carry are refused with code 9. The second
+// reads name the scanner by its ids and product name.
 RZTWC_API int32_t rztwc_GetEEPROM(uint16_t handle, void* buffer, uint32_t length);
-RZTWC_API int32_t rztwc_WriteEEPROM(uint16_t handle, const void* data, uint32_t length, uint32_t offset);
+RZTWC_API int32_t rztwc_GetEEPROM2(void* buffer, uint32_t length, uint8_t hostAdapterId, uint8_t targetId,
+                                   const char* const* productName);
+RZTWC_API int32_t rztwc_WriteEEPROM(uint16_t handle, const void* data, uint32_t length, uint32_t address);
 RZTWC_API int32_t rztwc_LockEEPROM(uint16_t handle);
 RZTWC_API int32_t rztwc_GetDefaultEEPROM(uint16_t handle, void* buffer, uint32_t length, int32_t unused);
+RZTWC_API int32_t rztwc_GetRegionCode(uint16_t handle, RztwcRegionRecord* record);
+RZTWC_API int32_t rztwc_GetRegionCode2(RztwcRegionRecord* record, uint8_t hostAdapterId, uint8_t targetId,
+                                       const char* const* productName);
 RZTWC_API int32_t rztwc_GetFLASHROMLength(uint16_t handle, uint16_t* length);
 RZTWC_API int32_t rztwc_GetFLASHROM(uint16_t handle, void* buffer, uint32_t length);
+// Front-panel function keys 1-3 of the models that have them.
+RZTWC_API int32_t rztwc_GetFunctionKey(uint16_t handle, int32_t key, uint16_t* value);
+RZTWC_API int32_t rztwc_SetFunctionKey(uint16_t handle, int32_t key, uint32_t value);
+
+// Stored logs: the life-time log and the error-code list (16 bytes an entry).
+RZTWC_API int32_t rztwc_GetLifeTimeLogSize(uint16_t handle, uint16_t* size);
+RZTWC_API int32_t rztwc_GetLifeTimeLogData(uint16_t handle, void* buffer, uint32_t length);
 RZTWC_API int32_t rztwc_GetErrorCodeLength(uint16_t handle, uint16_t* count);
 RZTWC_API int32_t rztwc_GetErrorCodeData(uint16_t handle, void* buffer, uint32_t count);
 
-// Operation-panel settings block and multifeed patterns.
+// Operation-panel setting block and multifeed patterns: the length answer
+// (4 bytes as received), the block after a length record, and stores
+// answering 0 stored, -1 failed, -2 too long or refused by the scanner.
 RZTWC_API int32_t rztwc_GetXqpSettingsLength(uint16_t handle, void* reply4);
 RZTWC_API int32_t rztwc_GetXqpSettingsData(uint16_t handle, void* buffer, const void* reply4, uint32_t size);
+RZTWC_API int32_t rztwc_GetXqpSettings(uint16_t handle, void* buffer, uint32_t length);
 RZTWC_API int32_t rztwc_SetXqpSettingsData(uint16_t handle, const void* data, uint32_t length);
+RZTWC_API int32_t rztwc_SetXqpSettings(uint16_t handle, const void* block, uint32_t length);
 RZTWC_API int32_t rztwc_GetXqpSettingsLengthKQV(uint16_t handle, void* reply4);
 RZTWC_API int32_t rztwc_GetXqpSettingsDataKQV(uint16_t handle, void* buffer, const void* reply4, uint32_t size);
+RZTWC_API int32_t rztwc_GetXqpSettingsKQV(uint16_t handle, void* buffer, uint32_t length);
 RZTWC_API int32_t rztwc_SetXqpSettingsDataKQV(uint16_t handle, const void* data, uint32_t length);
+RZTWC_API int32_t rztwc_SetXqpSettingsKQV(uint16_t handle, const void* block, uint32_t length);
 RZTWC_API int32_t rztwc_GetQMFSPatternLength(uint16_t handle, void* reply4);
 RZTWC_API int32_t rztwc_GetQMFSPatternData(uint16_t handle, void* buffer, const void* reply4, uint32_t size);
 RZTWC_API int32_t rztwc_SetQMFSPatternData(uint16_t handle, const void* block, uint32_t length);
 
-// Commands.
+// Commands: a caller's ASPI request (packed statuses, -1 refused, 0 lock
+// refused), diagnostic parameter blocks and results, diagnostic mode over
+// several exchanges, the device block's value at 70-71 and field at 89, and
+// the 4096-byte LUT (0 done, -1 failed, -2 the scanner did not answer GOOD).
 RZTWC_API int32_t rztwc_SendDiagnostic(uint16_t handle, const void* parameters, uint32_t length);
+RZTWC_API int32_t rztwc_ReceiveDiagnosticResult(uint16_t handle, void* buffer, uint32_t length);
 RZTWC_API int32_t rztwc_SendASPI32Command(uint16_t handle, void* request);
-RZTWC_API int32_t rztwc_SendLutData(uint16_t handle, const void* table, uint16_t option, int32_t reserved);
+RZTWC_API int32_t rztwc_SendLutData(uint16_t handle, const void* table, uint32_t length);
 RZTWC_API int32_t rztwc_PrepareDiagnostic(uint16_t handle);
 RZTWC_API int32_t rztwc_CleanupDiagnostic(uint16_t handle);
+RZTWC_API int32_t rztwc_Send(uint16_t handle, const void* data, uint32_t length, uint32_t dataType);
+RZTWC_API int32_t rztwc_Read(uint16_t handle, void* buffer);
+
+// Per-scanner copies of the data source in the driver folder.
+RZTWC_API int32_t rztwc_GetKvrTwainWrapperList(RztwcScannerTable* table);
+RZTWC_API int32_t rztwc_MakeKvrTwainWrapper(const RztwcScannerTable* table);
+RZTWC_API int32_t rztwc_DeleteKvrTwainWrapper(const RztwcScannerTable* table);

@@ -435,6 +435,13 @@ BOOL UnmapViewOfFile(const void* baseAddress) {
     return TRUE;  // v.mapping lets go of the mapping here
 }
 
+SIZE_T ViewRegionSize(const void* address) {
+    View v{};
+    uintptr_t base = 0;
+    if (!FindView(address, false, &v, &base)) return 0;
+    return base + v.length - reinterpret_cast<uintptr_t>(address);
+}
+
 BOOL FlushViewOfFile(const void* baseAddress, SIZE_T) {
     View v{};
     uintptr_t base = 0;

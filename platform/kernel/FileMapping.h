@@ -78,6 +78,10 @@ PLAT_API void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWO
 // ERROR_INVALID_ADDRESS for any other address.
 PLAT_API BOOL UnmapViewOfFile(const void* baseAddress);
 
+// The bytes from an address to the end of the view that holds it (the
+// region size a memory query gives); 0 for an address in no view.
+PLAT_API SIZE_T ViewRegionSize(const void* address);
+
 // Views are always coherent between processes; succeeds for the address of
 // any view, FALSE with ERROR_INVALID_ADDRESS otherwise.
 PLAT_API BOOL FlushViewOfFile(const void* baseAddress, SIZE_T bytes);

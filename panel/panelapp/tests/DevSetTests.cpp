@@ -186,7 +186,8 @@ TEST_F(DevSetTest, FailedReadKeepsTheFlagsAndTheImage) {
     CDevSetCtrl& c = TheDevSetCtrl();
     ASSERT_EQ(c.Load(), 0);
     ASSERT_EQ(c.SetDoubleFeed(3), 0);
-    ASSERT_EQ(SimScannerControl(0, "busy 1"), 0);
+    // The EEPROM read checks the unit twice and judges the second check.
+    ASSERT_EQ(SimScannerControl(0, "busy 2"), 0);
     EXPECT_EQ(c.Store(0), -1);
     EXPECT_EQ(c.IsModified(), 1);
     EXPECT_NE(LayoutAMask().flags[4], 0);  // row 29
