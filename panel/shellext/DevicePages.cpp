@@ -5,6 +5,7 @@
 #include "panel/shellext/DevicePages.h"
 
 #include "panel/shellext/DeviceInfoPage.h"
+#include "panel/shellext/DiagnosisPage.h"
 #include "panel/shellext/DeviceSetPage.h"
 #include "panel/shellext/PageSet.h"
 #include "platform/ui/PropertySheet.h"
@@ -64,6 +65,10 @@ std::unique_ptr<DeviceSetPage>& TheDeviceSetPage() {
     static std::unique_ptr<DeviceSetPage> page;
     return page;
 }
+std::unique_ptr<DiagnosisPage>& TheDiagnosisPage() {
+    static std::unique_ptr<DiagnosisPage> page;
+    return page;
+}
 std::unique_ptr<QWidget>& TheDeviceInfoWidget() {
     static std::unique_ptr<QWidget> widget;
     return widget;
@@ -72,7 +77,21 @@ std::unique_ptr<QWidget>& TheDeviceInfoWidget() {
 }  // namespace
 
 INT_PTR DiagnosisPageProc(plat::HWND window, UINT message, WPARAM, LPARAM) {
-    return ProtocolOnly(kPageDiagnosis, window, message);
+    if (!plat::WidgetOfWindow(window)) return ProtocolOnly(kPageDiagnosis, window, message);
+    auto& page = TheDiagnosisPage();
+    switch (message) {
+    case WM_INITDIALOG:
+        page = std::make_unique<DiagnosisPage>();
+        Embed(window, page->Widget());
+        page->Start(window);
+        return 1;
+    case WM_DESTROY:
+        page.reset();
+        ReleaseStiDevice();
+        return 0;
+    default:
+        return ProtocolOnly(kPageDiagnosis, window, message);
+    }
 }
 
 INT_PTR DeviceInfoPageProc(plat::HWND window, UINT message, WPARAM, LPARAM) {
