@@ -4,6 +4,7 @@
 // into the page window their sheet gives them.
 #include "panel/shellext/DevicePages.h"
 
+#include "panel/shellext/AboutPage.h"
 #include "panel/shellext/DeviceInfoPage.h"
 #include "panel/shellext/DiagnosisPage.h"
 #include "panel/shellext/DeviceSetPage.h"
@@ -63,6 +64,10 @@ void Embed(plat::HWND window, QWidget* page) {
 
 std::unique_ptr<DeviceSetPage>& TheDeviceSetPage() {
     static std::unique_ptr<DeviceSetPage> page;
+    return page;
+}
+std::unique_ptr<AboutPage>& TheAboutPage() {
+    static std::unique_ptr<AboutPage> page;
     return page;
 }
 std::unique_ptr<DiagnosisPage>& TheDiagnosisPage() {
@@ -138,8 +143,25 @@ INT_PTR DeviceSetPageProc(plat::HWND window, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-INT_PTR AboutPageProc(plat::HWND window, UINT message, WPARAM, LPARAM) {
-    return ProtocolOnly(kPageAbout, window, message);
+INT_PTR AboutPageProc(plat::HWND window, UINT message, WPARAM wParam, LPARAM) {
+    if (!plat::WidgetOfWindow(window)) return ProtocolOnly(kPageAbout, window, message);
+    auto& page = TheAboutPage();
+    switch (message) {
+    case WM_INITDIALOG:
+        page = std::make_unique<AboutPage>();
+        Embed(window, page->Widget());
+        page->Start(window);
+        return 0;
+    case plat::WM_TIMER:
+        if (page) page->OnTimer(static_cast<UINT_PTR>(wParam));
+        return 0;
+    case WM_DESTROY:
+        page.reset();
+        ReleaseStiDevice();
+        return 0;
+    default:
+        return 0;  // the About page never closes the sheet
+    }
 }
 
 int AddFeederSettingPage(plat::LPFNADDPROPSHEETPAGE, LPARAM) {

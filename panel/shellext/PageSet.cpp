@@ -41,6 +41,9 @@ const std::map<UINT, const char*>& StringTable() {
         {2526, "Power saving:"},
         {4005, "Brake Roller:"},
         {4000, "Zorqacmgr..."},
+        // The About page.
+        {2500, "KVRTWAIN.URL"},
+        {2501, "https://www.korvane.example/support/"},
         // The Diagnosis page.
         {1100, "NO SENSE"},
         {1101, "JAM"},

@@ -7,9 +7,13 @@
 #include "platform/base/Paths.h"
 #include "platform/com/Registration.h"
 #include "platform/module/Module.h"
+#include "platform/module/VersionInfo.h"
 
 #include <new>
 #include <string>
+
+// The build's version, in the module file's version resource.
+KORVANE_MODULE_VERSION("2.8.002.1");
 
 namespace shellext {
 namespace {
