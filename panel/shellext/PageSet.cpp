@@ -2,6 +2,7 @@
 
 #include "panel/shellext/RegKeyHelper.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/builds/BuildProfile.h"
 #include "platform/base/SystemInfo.h"
 #include "platform/base/Text.h"
 #include "platform/sti/Sti.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace shellext {
 namespace {
@@ -262,7 +264,20 @@ void CopyPointersToRecords() {
 
 PageSet& ThePageSet() { return g_pageSet; }
 PageRecord& PageRecordOf(DevicePageKind kind) { return g_pages[kind - 1]; }
-const ModelTableRow* ModelTable() { return kModelTable; }
+const ModelTableRow* ModelTable() {
+    // The rows keep their places in every build (the capability table
+    // follows them); a row of a type the build does not list is a row
+    // without a type, so its device counts as unlisted.
+    static const BuildProfile* built = nullptr;
+    static std::vector<ModelTableRow> rows;
+    if (built != &TheBuild()) {
+        rows.assign(std::begin(kModelTable), std::end(kModelTable));
+        for (ModelTableRow& r : rows)
+            if (r.vendorLength != 0 && !InSet(TheBuild().tableTypes, r.type)) r.type = 0;
+        built = &TheBuild();
+    }
+    return rows.data();
+}
 
 const char* ModuleString(UINT id) {
     const auto& t = StringTable();
@@ -282,10 +297,11 @@ int LookupDeviceType(StiDeviceContext* sti, DeviceType* type, int32_t* row) {
     if (!sti || !GetStiDeviceInfo(sti, &info) || !info) return 0;
     const std::string vendor = Narrow(info->pszVendorDescription, 64);
     const std::string product = Narrow(info->pszDeviceDescription, 64);
-    DeviceType t = kDeviceTypeUnlisted;
+    DeviceType t = TheBuild().unlistedType;
     int32_t index = -1;
-    for (int32_t i = 0; kModelTable[i].vendorLength != 0; ++i) {
-        const ModelTableRow& r = kModelTable[i];
+    const ModelTableRow* table = ModelTable();
+    for (int32_t i = 0; table[i].vendorLength != 0; ++i) {
+        const ModelTableRow& r = table[i];
         if (strcasecmp(r.vendor, vendor.c_str()) == 0 && strcasecmp(r.product, product.c_str()) == 0) {
             if (r.type != 0) {
                 t = r.type;
@@ -325,7 +341,7 @@ int InitDeviceAccess() {
 void RunDeviceCheck() {
     PageSet& s = g_pageSet;
     const DeviceType t = s.deviceType;
-    if (t == 0 || t == 4 || t == 5 || t == kDeviceTypeUnlisted) s.deviceState = 1;
+    if (t == 0 || t == 4 || t == 5 || t == TheBuild().unlistedType) s.deviceState = 1;
     if (!CreateStiDevice(s.sti)) {
         s.deviceState = 2;
         return;
