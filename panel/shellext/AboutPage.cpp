@@ -91,7 +91,7 @@ QPixmap AboutBitmap(const QSize& size) {
 
 class LinkFilter final : public QObject {
 public:
-    explicit LinkFilter(AboutPage* page) : page_(page) {}
+    LinkFilter(AboutPage* page, QObject* owner) : QObject(owner), page_(page) {}
     bool eventFilter(QObject*, QEvent* e) override {
         switch (e->type()) {
         case QEvent::Enter:
@@ -114,7 +114,7 @@ private:
 
 class PageFilter final : public QObject {
 public:
-    explicit PageFilter(AboutPage* page) : page_(page) {}
+    PageFilter(AboutPage* page, QObject* owner) : QObject(owner), page_(page) {}
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::MouseMove) page_->OnPageMouseMove();
         return false;
@@ -211,8 +211,8 @@ AboutPage::AboutPage() : widget_(new QWidget()) {
     link_ = label(w, grid, 1014, "", 4, 1, Qt::AlignRight);
     link_->setCursor(Qt::PointingHandCursor);  // the link cursor
     link_->setMouseTracking(true);
-    link_->installEventFilter(new about_page::LinkFilter(this));
-    w->installEventFilter(new about_page::PageFilter(this));
+    link_->installEventFilter(new about_page::LinkFilter(this, link_));
+    w->installEventFilter(new about_page::PageFilter(this, w));
 }
 
 AboutPage::~AboutPage() = default;
