@@ -1,6 +1,8 @@
 #include "panel/panelapp/SensorController.h"
 
+#include <QGridLayout>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QPainter>
 
 #include <algorithm>
@@ -90,4 +92,34 @@ void SensorController::paintEvent(QPaintEvent*) {
         const QColor colour = m_selectedRange ? QColor(0, 90, 200) : QColor(160, 160, 160);
         p.fillRect(x, y0, columnWidth / 3, std::max(1, y1 - y0), a.mode ? QBrush(colour) : QBrush(colour, Qt::BDiagPattern));
     }
+}
+
+SensorSpin::SensorSpin(QWidget* parent, int id, std::function<void()> moved)
+    : QWidget(parent), m_moved(std::move(moved)) {
+    setObjectName(QString::number(id));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    for (int d : {1, -1}) {
+        auto* b = new QToolButton(this);
+        b->setArrowType(d > 0 ? Qt::UpArrow : Qt::DownArrow);
+        b->setAutoRepeat(true);
+        b->setAutoRepeatInterval(100);
+        b->setFixedSize(16, 11);
+        grid->addWidget(b, d > 0 ? 0 : 1, 0);
+        connect(b, &QToolButton::pressed, this, [this] { m_repeats = 0; });
+        connect(b, &QToolButton::clicked, this, [this, d] { Press(d * StepNow()); });
+    }
+}
+
+void SensorSpin::SetPos(int v) { m_pos = std::clamp(v, 0, SensorController::kMaxMm); }
+
+void SensorSpin::Press(int delta) {
+    SetPos(m_pos + delta);
+    if (m_moved) m_moved();
+}
+
+int SensorSpin::StepNow() {
+    const int held = m_repeats++ * 100;  // the repeat interval
+    return held >= 8000 ? 16 : held >= 2000 ? 8 : held >= 1000 ? 4 : 2;
 }

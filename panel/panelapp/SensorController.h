@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class ISensorAreaChanged {
@@ -101,4 +102,23 @@ private:
     std::vector<ISensorAreaChanged*> m_observers;
     int m_pressColumn = -1;
     int m_pressMm = 0;
+};
+
+// A spin button of the sensor-position page: a position from 0 to 510
+// moved by its arrows; it writes no edit of its own. A held arrow steps by
+// the acceleration table: +2 at first, +4 after 1 s, +8 after 2 s, +16
+// after 8 s.
+class SensorSpin : public QWidget {
+public:
+    SensorSpin(QWidget* parent, int id, std::function<void()> moved);
+    int Pos() const { return m_pos & 0xFFFF; }
+    void SetPos(int v);
+    // One move by `delta`: the position changes, then the page hears.
+    void Press(int delta);
+
+private:
+    int StepNow();
+    int m_pos = 0;
+    int m_repeats = 0;
+    std::function<void()> m_moved;
 };

@@ -11,7 +11,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -20,45 +19,6 @@
 namespace sensor_position_page {
 
 CDevSetCtrl& Ctrl() { return TheDevSetCtrl(); }
-
-// A spin button: a position in a range, moved by its arrows; it writes no
-// edit of its own. Each press moves it by the step of the acceleration
-// table for the time the arrow has been held.
-class SensorSpin : public QWidget {
-public:
-    SensorSpin(QWidget* parent, int id, std::function<void()> moved) : QWidget(parent), m_moved(std::move(moved)) {
-        setObjectName(QString::number(id));
-        auto* grid = new QGridLayout(this);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setSpacing(0);
-        for (int d : {1, -1}) {
-            auto* b = new QToolButton(this);
-            b->setArrowType(d > 0 ? Qt::UpArrow : Qt::DownArrow);
-            b->setAutoRepeat(true);
-            b->setFixedSize(16, 11);
-            grid->addWidget(b, d > 0 ? 0 : 1, 0);
-            connect(b, &QToolButton::pressed, this, [this] { m_repeats = 0; });
-            connect(b, &QToolButton::clicked, this, [this, d] { Press(d * StepNow()); });
-        }
-    }
-    int Pos() const { return m_pos & 0xFFFF; }
-    void SetPos(int v) { m_pos = std::clamp(v, 0, SensorController::kMaxMm); }
-    // One move of the spin by `delta`: the position changes, then the page hears.
-    void Press(int delta) {
-        SetPos(m_pos + delta);
-        if (m_moved) m_moved();
-    }
-
-private:
-    // +2 from the start, +4 after 1 s, +8 after 2 s, +16 after 8 s of repeats.
-    int StepNow() {
-        const int held = m_repeats++ * 100;  // the repeat interval
-        return held >= 8000 ? 16 : held >= 2000 ? 8 : held >= 1000 ? 4 : 2;
-    }
-    int m_pos = 0;
-    int m_repeats = 0;
-    std::function<void()> m_moved;
-};
 
 struct Column {
     int header, list, startEdit, startSpin, endEdit, endSpin;
@@ -331,8 +291,10 @@ private:
         for (int i : ShownColumns()) {
             const Column& c = kColumns[i];
             ISensorAreaValues* v = m_graph;
+            bool startWritten = false;
             if (s[i] <= ends[i]) {
                 Ctrl().SetSensorPosiStart(i, s[i]);
+                startWritten = true;
                 i == 0 ? v->SetLeftStart(s[i]) : i == 1 ? v->SetCenterStart(s[i]) : v->SetRightStart(s[i]);
                 Edit(c.startEdit)->setText(QString::number(s[i]));
             } else {
@@ -344,6 +306,9 @@ private:
                 Edit(c.endEdit)->setText(QString::number(e[i]));
             } else {
                 Spin(c.endSpin)->SetPos(starts[i]);
+                // The image holds the end as a length after the start: a
+                // start written alone would move the end the user kept.
+                if (startWritten) Ctrl().SetSensorPosiEnd(i, ends[i]);
             }
         }
         Refresh();
