@@ -7,6 +7,7 @@
 #include "panel/shellext/AboutPage.h"
 #include "panel/shellext/DeviceInfoPage.h"
 #include "panel/shellext/DiagnosisPage.h"
+#include "panel/shellext/FeederSettingPage.h"
 #include "panel/shellext/DeviceSetPage.h"
 #include "panel/shellext/PageSet.h"
 #include "platform/ui/PropertySheet.h"
@@ -164,8 +165,16 @@ INT_PTR AboutPageProc(plat::HWND window, UINT message, WPARAM wParam, LPARAM) {
     }
 }
 
-int AddFeederSettingPage(plat::LPFNADDPROPSHEETPAGE, LPARAM) {
-    return 0;  // the feeder page is not built yet: no page is offered
+int AddFeederSettingPage(plat::HINSTANCE__* resourceModule, plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data) {
+    static plat::PROPSHEETPAGE description;
+    description = plat::PROPSHEETPAGE{88, 0, resourceModule, 1028, &FeederSettingPageProc, data, "Feeder Setting"};
+    plat::HPROPSHEETPAGE page = plat::CreatePropertySheetPage(&description);
+    if (!page) return 0;
+    if (!addPage || !addPage(page, data)) {
+        plat::DestroyPropertySheetPage(page);
+        return 0;
+    }
+    return 1;
 }
 
 }  // namespace shellext
