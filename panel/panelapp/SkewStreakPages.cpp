@@ -231,30 +231,39 @@ bool ThinPaper2ThreeChoice(const char* productName, const char* firmwareVersion)
 std::unique_ptr<CDevSetPage> MakeThinPaperPage() { return std::make_unique<skew_streak_pages::CDspThinPaper>(); }
 
 std::unique_ptr<CDevSetPage> MakeSkewStreakPage(int item) {
-    using namespace skew_streak_pages;
-    CDevSetCtrl& c = Ctrl();
+    using skew_streak_pages::CDspSkewDetection;
+    using skew_streak_pages::CDspSkewJamDetection;
+    using skew_streak_pages::CDspSmallPaperMode;
+    using skew_streak_pages::CDspStaple;
+    using skew_streak_pages::CDspStaplePos;
+    using skew_streak_pages::CDspTatesujiDetection;
+    using skew_streak_pages::CDspTatesujiLevel;
+    using skew_streak_pages::CDspTatesujijokyo;
+    using skew_streak_pages::CDspThinPaper2;
+    CDevSetCtrl& c = skew_streak_pages::Ctrl();
     using Spec = CDspChoicePage::Spec;
+    constexpr ChoiceReload kByGetter = ChoiceReload::kByGetter;
     switch (item) {
     case kItemSkewDetection:
         return std::make_unique<CDspSkewDetection>(
-            Spec{197, "Check Over-skew", 431, "Check Over-skew", true, 2, {0, 1}, 0, true, 1, R::kByGetter},
+            Spec{197, "Check Over-skew", 431, "Check Over-skew", true, 2, {0, 1}, 0, true, 1, kByGetter},
             [&c] { return c.GetSkewDetection(); }, [&c](int v) { c.SetSkewDetection(v); },
             std::vector<const char*>{"Enable", "Disable"});
     case kItemSkewJamDetection:
         return std::make_unique<CDspSkewJamDetection>(
             Spec{199, "Jam detection outside of scannable area when transporting paper", 433,
                  "Jam detection outside of scannable area when transporting paper", true, 2, {0, 1}, 0, true, 0,
-                 R::kByGetter},
+                 kByGetter},
             [&c] { return c.GetSkewJamDetection(); }, [&c](int v) { c.SetSkewJamDetection(v); },
             std::vector<const char*>{"Enable", "Disable"});
     case kItemSmallPaperMode:
         return std::make_unique<CDspSmallPaperMode>(
-            Spec{179, "Small Paper Mode", 425, "Small Paper Mode", true, 2, {1, 2}, 1, true, 2, R::kByGetter},
+            Spec{179, "Small Paper Mode", 425, "Small Paper Mode", true, 2, {1, 2}, 1, true, 2, kByGetter},
             [&c] { return c.GetSmallPaperMode(); }, [&c](int v) { c.SetSmallPaperMode(v); },
             std::vector<const char*>{"Yes", "No"});
     case kItemStaple:
         return std::make_unique<CDspStaple>(
-            Spec{217, "Staple Detection", 446, "Staple Detection", true, 2, {0, 1}, 0, true, 0, R::kByGetter, true,
+            Spec{217, "Staple Detection", 446, "Staple Detection", true, 2, {0, 1}, 0, true, 0, kByGetter, true,
                  false},
             [&c] { return c.GetStaple(); }, [&c](int v) { c.SetStaple(v); },
             std::vector<const char*>{"Enable", "Disable"});
@@ -262,18 +271,18 @@ std::unique_ptr<CDevSetPage> MakeSkewStreakPage(int item) {
     case kItemTatesujiDetection:
         return std::make_unique<CDspTatesujiDetection>(
             Spec{233, "Vertical Streak Detection", 456, "Vertical Streak Detection", false, 2, {0, 1}, -1, true, 1,
-                 R::kByGetter},
+                 kByGetter},
             [&c] { return c.GetTatesujiDetection(); }, [&c](int v) { c.SetTatesujiDetection(v); },
             std::vector<const char*>{"Enable", "Disable"});
     case kItemTatesujiLevel:
         return std::make_unique<CDspTatesujiLevel>(
             Spec{236, "Vertical Streak Sensitivity", 459, "Vertical Streak Sensitivity", true, 3, {64, 0, 192}, 1, true,
-                 0, R::kByGetter},
+                 0, kByGetter},
             [&c] { return c.GetTatesujiLevel(); }, [&c](int v) { c.SetTatesujiLevel(v); },
             std::vector<const char*>{"Low", "Normal", "High"});
     case kItemTatesujijokyo:
         return std::make_unique<CDspTatesujijokyo>(
-            Spec{175, "Remove Vertical Line", 421, "Remove Vertical Line", false, 2, {1, 2}, -1, true, 2, R::kByGetter},
+            Spec{175, "Remove Vertical Line", 421, "Remove Vertical Line", false, 2, {1, 2}, -1, true, 2, kByGetter},
             [&c] { return c.GetTatesujijokyo(); }, [&c](int v) { c.SetTatesujijokyo(v); },
             std::vector<const char*>{"Yes", "No"});
     case kItemThinPaper2: return std::make_unique<CDspThinPaper2>();

@@ -329,12 +329,12 @@ private:
 }  // namespace tab_crop_pages
 
 std::unique_ptr<CDevSetPage> MakeTabCropPage(int item) {
-    using namespace tab_crop_pages;
+    namespace t = tab_crop_pages;
     switch (item) {
-    case kItemTabCropPosition: return std::make_unique<CDspTabCropPosition>();
-    case kItemTabCropPositionEX: return std::make_unique<CDspTabCropPositionEX>();
-    case kItemTabCropVRS: return std::make_unique<CDspTabCropVRS>();
-    case kItemTabCropVRSEX: return std::make_unique<CDspTabCropVRSEX>();
+    case kItemTabCropPosition: return std::make_unique<t::CDspTabCropPosition>();
+    case kItemTabCropPositionEX: return std::make_unique<t::CDspTabCropPositionEX>();
+    case kItemTabCropVRS: return std::make_unique<t::CDspTabCropVRS>();
+    case kItemTabCropVRSEX: return std::make_unique<t::CDspTabCropVRSEX>();
     default: return nullptr;
     }
 }
