@@ -201,7 +201,12 @@ void ReceiveDiagnostic(Device& dev, const Command& cmd, uint32_t, uint32_t cap, 
 }
 
 void SendDiagnostic(Device& dev, const Command& cmd, uint32_t length, uint32_t, Reply& r) {
-    if (cmd.cdb[1] & 0x04) return;  // self test: passes at once
+    if (cmd.cdb[1] & 0x04) {
+        // The self test ends at once, with the sense the device is set to leave.
+        const uint8_t* t = dev.config.selfTestSense;
+        if (t[0] != 0 || t[1] != 0 || t[2] != 0) Fail(dev, r, Sense::Make(t[0], t[1], t[2]));
+        return;
+    }
     if (cmd.cdb[1] & 0x13) return Fail(dev, r, Sense::Illegal(kAscInvalidFieldInCdb));
     Sense s;
     if (!RunDiagnostic(dev, cmd.data, length, s)) Fail(dev, r, s);

@@ -117,6 +117,23 @@ void ParseVendorPageBits(const std::string& text, uint8_t (&bits)[144]) {
     }
 }
 
+// "SelfTestSense" of devices.ini: three numbers separated by commas (sense
+// key 0-15, additional sense code and qualifier 0-255); anything else
+// leaves the self test passing.
+void ParseSelfTestSense(const std::string& text, uint8_t (&sense)[3]) {
+    unsigned long v[3] = {};
+    const char* p = text.c_str();
+    for (int i = 0; i < 3; ++i) {
+        char* end = nullptr;
+        v[i] = std::strtoul(p, &end, 0);
+        if (end == p || v[i] > (i == 0 ? 15ul : 255ul)) return;
+        if (i < 2 && *end != ',') return;
+        if (i == 2 && *end != '\0') return;
+        p = end + 1;
+    }
+    for (int i = 0; i < 3; ++i) sense[i] = static_cast<uint8_t>(v[i]);
+}
+
 // The sheets of the generated hopper: "Pages" a count from 0 to kMaxCount.
 // Anything else is refused with a line in the event log, and the default
 // stands: a count the device state cannot hold would make every command
@@ -185,6 +202,7 @@ void LoadDevices() {
         c.hasPageE0 = plat::GetPrivateProfileInt(c.section.c_str(), "PageE0", 0, file.c_str()) != 0;
         c.vendorPageBits[92] = model->imprinterByte;  // "VendorPage" may say otherwise
         ParseVendorPageBits(IniString(file, c.section, "VendorPage", ""), c.vendorPageBits);
+        ParseSelfTestSense(IniString(file, c.section, "SelfTestSense", ""), c.selfTestSense);
         g_cache.devices.push_back(c);
     }
 }

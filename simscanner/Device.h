@@ -38,6 +38,10 @@ struct DeviceConfig {
     // Further page 0xF0 bytes (options, imprinters, feature bits): set over
     // the model's own page, byte 0 unused (never a page byte of its own).
     uint8_t vendorPageBits[144] = {};
+    // The sense a self test leaves (sense key, additional sense code and
+    // qualifier; "SelfTestSense" of devices.ini as three numbers): all zero,
+    // the default, passes.
+    uint8_t selfTestSense[3] = {};
 };
 
 // A model of the master build's table as the simulated device presents it.

@@ -1,5 +1,6 @@
 // The main tree dialog of the settings tool.
 #include "panel/panelapp/XqpDialog.h"
+#include "panel/panelapp/ItemPages2.h"
 
 #include "panel/panelapp/AppState.h"
 #include "panel/panelapp/DeviceIdentity.h"
@@ -163,6 +164,8 @@ void CXqpDialog::CreatePageSet() {
     m_pages.clear();
     m_pages.resize(kItemPageCount);
     for (int item = 0; item < kItemPageCount; ++item) m_pages[item] = MakeSettingPage(item);
+    LinkRelatedPages(SettingPage(kItemTabCropVRS), SettingPage(kItemTabCropVRSEX), SettingPage(kItemDenseBackground),
+                     CurrentProductName().c_str());
     m_saveRestore = std::make_unique<CDspSaveRestore>();
 }
 

@@ -4,7 +4,10 @@
 // into the page window their sheet gives them.
 #include "panel/shellext/DevicePages.h"
 
+#include "panel/shellext/AboutPage.h"
 #include "panel/shellext/DeviceInfoPage.h"
+#include "panel/shellext/DiagnosisPage.h"
+#include "panel/shellext/FeederSettingPage.h"
 #include "panel/shellext/DeviceSetPage.h"
 #include "panel/shellext/PageSet.h"
 #include "platform/ui/PropertySheet.h"
@@ -64,6 +67,14 @@ std::unique_ptr<DeviceSetPage>& TheDeviceSetPage() {
     static std::unique_ptr<DeviceSetPage> page;
     return page;
 }
+std::unique_ptr<AboutPage>& TheAboutPage() {
+    static std::unique_ptr<AboutPage> page;
+    return page;
+}
+std::unique_ptr<DiagnosisPage>& TheDiagnosisPage() {
+    static std::unique_ptr<DiagnosisPage> page;
+    return page;
+}
 std::unique_ptr<QWidget>& TheDeviceInfoWidget() {
     static std::unique_ptr<QWidget> widget;
     return widget;
@@ -72,7 +83,21 @@ std::unique_ptr<QWidget>& TheDeviceInfoWidget() {
 }  // namespace
 
 INT_PTR DiagnosisPageProc(plat::HWND window, UINT message, WPARAM, LPARAM) {
-    return ProtocolOnly(kPageDiagnosis, window, message);
+    if (!plat::WidgetOfWindow(window)) return ProtocolOnly(kPageDiagnosis, window, message);
+    auto& page = TheDiagnosisPage();
+    switch (message) {
+    case WM_INITDIALOG:
+        page = std::make_unique<DiagnosisPage>();
+        Embed(window, page->Widget());
+        page->Start(window);
+        return 1;
+    case WM_DESTROY:
+        page.reset();
+        ReleaseStiDevice();
+        return 0;
+    default:
+        return ProtocolOnly(kPageDiagnosis, window, message);
+    }
 }
 
 INT_PTR DeviceInfoPageProc(plat::HWND window, UINT message, WPARAM, LPARAM) {
@@ -119,12 +144,37 @@ INT_PTR DeviceSetPageProc(plat::HWND window, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-INT_PTR AboutPageProc(plat::HWND window, UINT message, WPARAM, LPARAM) {
-    return ProtocolOnly(kPageAbout, window, message);
+INT_PTR AboutPageProc(plat::HWND window, UINT message, WPARAM wParam, LPARAM) {
+    if (!plat::WidgetOfWindow(window)) return ProtocolOnly(kPageAbout, window, message);
+    auto& page = TheAboutPage();
+    switch (message) {
+    case WM_INITDIALOG:
+        page = std::make_unique<AboutPage>();
+        Embed(window, page->Widget());
+        page->Start(window);
+        return 0;
+    case plat::WM_TIMER:
+        if (page) page->OnTimer(static_cast<UINT_PTR>(wParam));
+        return 0;
+    case WM_DESTROY:
+        page.reset();
+        ReleaseStiDevice();
+        return 0;
+    default:
+        return 0;  // the About page never closes the sheet
+    }
 }
 
-int AddFeederSettingPage(plat::LPFNADDPROPSHEETPAGE, LPARAM) {
-    return 0;  // the feeder page is not built yet: no page is offered
+int AddFeederSettingPage(plat::HINSTANCE__* resourceModule, plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data) {
+    static plat::PROPSHEETPAGE description;
+    description = plat::PROPSHEETPAGE{88, 0, resourceModule, 1028, &FeederSettingPageProc, data, "Feeder Setting"};
+    plat::HPROPSHEETPAGE page = plat::CreatePropertySheetPage(&description);
+    if (!page) return 0;
+    if (!addPage || !addPage(page, data)) {
+        plat::DestroyPropertySheetPage(page);
+        return 0;
+    }
+    return 1;
 }
 
 }  // namespace shellext

@@ -12,7 +12,7 @@ INT_PTR AboutPageProc(plat::HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 // The Feeder Setting page of an image item: 1 when the page was offered
 // and taken, 0 when none was added.
-int AddFeederSettingPage(plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data);
+int AddFeederSettingPage(plat::HINSTANCE__* resourceModule, plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data);
 
 // Window messages the page procedures answer.
 inline constexpr UINT WM_DESTROY = 0x0002;

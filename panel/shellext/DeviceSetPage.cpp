@@ -4,6 +4,7 @@
 #include "panel/shellext/DeviceSettings.h"
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/ScannerCommands.h"
+#include "panel/shellext/SettingDialogs.h"
 #include "panel/shellext/StiDeviceContext.h"
 #include "platform/base/Text.h"
 #include "platform/sti/Sti.h"
@@ -134,6 +135,17 @@ DeviceSetPage::DeviceSetPage() : widget_(new QWidget()), lamp_(new CSpinEdit()) 
         SetPageChanged(1);
     });
     ++row;
+    // The setting dialogs' buttons; "&Log..." is hidden and disabled until
+    // the device type offers it.
+    QObject::connect(button(4017, "&Offset"), &QPushButton::clicked, [this] { OpenDialog(4017); });
+    ++row;
+    QObject::connect(button(3019, "&Power saving..."), &QPushButton::clicked, [this] { OpenDialog(3019); });
+    ++row;
+    auto* log = button(4016, "&Log...");
+    log->setVisible(false);
+    log->setEnabled(false);
+    QObject::connect(log, &QPushButton::clicked, [this] { OpenDialog(4016); });
+    ++row;
     // The template's hidden "&Reset" button follows the changed state.
     auto* reset = button(3005, "&Reset");
     reset->setVisible(false);
@@ -189,6 +201,8 @@ void DeviceSetPage::ShowLampGroup() {
     const bool power = PowerSavingType();
     SetVisible(w, {1051, 1032, 3004, 1052}, !power);
     SetVisible(w, {202, 3025, 1053}, power);
+    if (TypeIn({14, 15, 16})) SetVisible(w, {3019}, false);
+    if (TypeIn({19, 20})) SetVisible(w, {3019, 4016}, true);
     if (power) SetLabel(w, 1050, ModuleString(2526));
     if (!TypeIn({13, 14, 15, 16, 19, 20}) || !imprinter) SetLabel(w, 3023, "");
     SetEnabled(w, {3023, 3024, 3012}, false);
@@ -196,6 +210,14 @@ void DeviceSetPage::ShowLampGroup() {
 
 void DeviceSetPage::SetLabelsAndButtons() {
     QWidget* w = widget_.get();
+    const bool offset = Type() == 8 || TypeIn({13, 14, 15, 16, 17, 19, 20});
+    SetEnabled(w, {4017}, offset);
+    SetEnabled(w, {3019}, Type() == 8 || TypeIn({19, 20}));
+    if (TypeIn({19, 20})) {
+        SetEnabled(w, {4016}, true);
+        if (auto* b = Control<QPushButton>(w, 3019)) b->setText(ModuleString(2527));
+        if (auto* b = Control<QPushButton>(w, 4016)) b->setText(ModuleString(2528));
+    }
     if (Type() == 17) {
         SetEnabled(w, {1028}, false);
         SetEnabled(w, {3020}, true);
@@ -410,5 +432,26 @@ int DeviceSetPage::Apply() {
 }
 
 void DeviceSetPage::End() { ReleaseStiDevice(); }
+
+void DeviceSetPage::OpenDialog(int button) {
+    plat::HINSTANCE__* module = ThePageSet().resourceModule;
+    const plat::HWND owner = Owner();
+    switch (button) {
+    case 3019:
+        if (Type() == 8) ShowPowerModeDialog(module, owner, 110);
+        else if (TypeIn({19, 20})) ShowPowerSwitchDialog(module, owner, 116);
+        break;
+    case 4016:
+        if (TypeIn({19, 20})) ShowMultifeedAreaDialog(module, owner, 117);
+        else ShowLogSettingDialog(module, owner, 152);
+        break;
+    case 4017:
+        if (Type() == 8) ShowMagnificationDialog(module, owner, 154);
+        else if (TypeIn({13, 14, 15, 16, 17, 19, 20})) ShowOffsetDialog(module, owner, 205);
+        break;
+    default:
+        break;
+    }
+}
 
 }  // namespace shellext

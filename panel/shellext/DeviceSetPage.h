@@ -39,6 +39,8 @@ public:
     // WM_TIMER of the page window: the one-shot re-mark after an apply
     // that wrote nothing marks the page changed again.
     void OnTimer(UINT_PTR id);
+    // The setting dialog of a button (4017, 3019, 4016) for the device type.
+    void OpenDialog(int button);
 
 private:
     void SetPageChanged(int flag);

@@ -2,6 +2,7 @@
 
 #include "panel/shellext/RegKeyHelper.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/builds/BuildProfile.h"
 #include "platform/base/SystemInfo.h"
 #include "platform/base/Text.h"
 #include "platform/sti/Sti.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace shellext {
 namespace {
@@ -41,6 +43,60 @@ const std::map<UINT, const char*>& StringTable() {
         {2526, "Power saving:"},
         {4005, "Brake Roller:"},
         {4000, "Zorqacmgr..."},
+        // The About page.
+        {2500, "KVRTWAIN.URL"},
+        {2501, "https://www.korvane.example/support/"},
+        // The Diagnosis page.
+        {1100, "NO SENSE"},
+        {1101, "JAM"},
+        {1102, "ADF cover open"},
+        {1103, "ADF empty"},
+        {1104, "ADF sprt"},
+        {1105, "ADF hopper open"},
+        {1106, "ADF setup miss"},
+        {1107, "Endorser headcheck"},
+        {1151, "Blown carrier fuse"},
+        {1152, "Blown heater fuse"},
+        {1153, "Blown ADF fuse"},
+        {1154, "Transporting trouble"},
+        {1155, "Abnormal loghtdose"},
+        {1156, "Image transfer err"},
+        {1201, "Invalid command"},
+        {1202, "Invalid CDB field"},
+        {1203, "Unsupported LUN"},
+        {1204, "Invalid parameter"},
+        {1205, "Command sequence"},
+        {1206, "Message err"},
+        {1207, "Wrong window combination"},
+        {1208, "No paper on ADF"},
+        {1209, "Device I/O error"},
+        {1210, "Device is not found"},
+        {1211, "Hardware error"},
+        {1212, "Illegal request"},
+        {1213, "Device busy"},
+        {1214, "Unknown Error"},
+        {1301, "OK."},
+        {1302, "NG."},
+        {1303, "General failure.\r\nAbort diagnostic."},
+        {1304, "Result"},
+        {1305, "Scanner device detected next hardware error."},
+        {1306, "Hardware error not detected."},
+        {1307, "not diagnosis yet."},
+        {1308, "last diagnosis date: "},
+        {1309, "Contact hardware administrator or user support."},
+        {1310, "Diagnostic one more time, after removed paper on ADF."},
+        // The setting dialogs.
+        {1500, "ADF"},
+        {1501, "ADF(front)"},
+        {1502, "ADF(back)"},
+        {1503, "Flat bed"},
+        {2503, "Disable"},
+        {2504, "Level 1"},
+        {2505, "Level 2"},
+        {2506, "Level 3"},
+        {2514, "Can not find the specified folder. \nCheck if the specified path is correct."},
+        {2527, "&Power Control"},
+        {2528, "&Multi feed"},
         // The Device Info page's labels and values.
         {2000, "Vendor Identification"},
         {2001, "Product Identification"},
@@ -164,6 +220,8 @@ const ModelTableRow kModelTable[] = {
     ROW("SIMSCAN GT100", "galetcap.dll", 20),
     ROW("SIMSCAN HK100", "heskocap.dll", 19),
     ROW("SIMSCAN JV100", "jorvacap.dll", 5),
+    ROW("Yorbel 6050", "dulvacap.dll", 8),
+    ROW("Resma 3010", "dulvacap.dll", 13),
     ROW("Ganter 2100", "galetcap.dll", 14),
     ROW("Hobrin 3100", "heskocap.dll", 14),
     {0, nullptr, 0, nullptr, nullptr, 0},
@@ -206,7 +264,20 @@ void CopyPointersToRecords() {
 
 PageSet& ThePageSet() { return g_pageSet; }
 PageRecord& PageRecordOf(DevicePageKind kind) { return g_pages[kind - 1]; }
-const ModelTableRow* ModelTable() { return kModelTable; }
+const ModelTableRow* ModelTable() {
+    // The rows keep their places in every build (the capability table
+    // follows them); a row of a type the build does not list is a row
+    // without a type, so its device counts as unlisted.
+    static const BuildProfile* built = nullptr;
+    static std::vector<ModelTableRow> rows;
+    if (built != &TheBuild()) {
+        rows.assign(std::begin(kModelTable), std::end(kModelTable));
+        for (ModelTableRow& r : rows)
+            if (r.vendorLength != 0 && !InSet(TheBuild().tableTypes, r.type)) r.type = 0;
+        built = &TheBuild();
+    }
+    return rows.data();
+}
 
 const char* ModuleString(UINT id) {
     const auto& t = StringTable();
@@ -226,10 +297,11 @@ int LookupDeviceType(StiDeviceContext* sti, DeviceType* type, int32_t* row) {
     if (!sti || !GetStiDeviceInfo(sti, &info) || !info) return 0;
     const std::string vendor = Narrow(info->pszVendorDescription, 64);
     const std::string product = Narrow(info->pszDeviceDescription, 64);
-    DeviceType t = kDeviceTypeUnlisted;
+    DeviceType t = TheBuild().unlistedType;
     int32_t index = -1;
-    for (int32_t i = 0; kModelTable[i].vendorLength != 0; ++i) {
-        const ModelTableRow& r = kModelTable[i];
+    const ModelTableRow* table = ModelTable();
+    for (int32_t i = 0; table[i].vendorLength != 0; ++i) {
+        const ModelTableRow& r = table[i];
         if (strcasecmp(r.vendor, vendor.c_str()) == 0 && strcasecmp(r.product, product.c_str()) == 0) {
             if (r.type != 0) {
                 t = r.type;
@@ -269,7 +341,7 @@ int InitDeviceAccess() {
 void RunDeviceCheck() {
     PageSet& s = g_pageSet;
     const DeviceType t = s.deviceType;
-    if (t == 0 || t == 4 || t == 5 || t == kDeviceTypeUnlisted) s.deviceState = 1;
+    if (t == 0 || t == 4 || t == 5 || t == TheBuild().unlistedType) s.deviceState = 1;
     if (!CreateStiDevice(s.sti)) {
         s.deviceState = 2;
         return;

@@ -2,6 +2,7 @@
 
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/builds/BuildProfile.h"
 #include "platform/sti/StiEscape.h"
 
 #include <cstring>
@@ -88,7 +89,7 @@ int RunDiagnosticCommand(PageRecord* r, int kind, const BYTE* data, DWORD dataLe
         length += dataLength;
     }
     // Most families take a one-byte parameter-list length.
-    const bool wide = TypeIn({8, 15, 19, 20});
+    const bool wide = InSet(TheBuild().wideLengthTypes, Type());
     if (!wide && length > 0xFF) return 0;
     return Send(r, {0x1D, 0, 0, wide ? High(length) : BYTE{0}, Low(length), 0}, kDirectionOut, g_parameterList, length);
 }
@@ -111,13 +112,16 @@ BYTE PowerSaveParameter(WORD minutes) {
 }
 
 int WritePowerSaveModePage(PageRecord* r, WORD value) {
-    if (!TypeIn({14, 15, 16, 19, 20})) return 1;
-    BYTE page[12] = {0, 0, 0, 0, 0x34, 6, PowerSaveParameter(value)};
+    if (!InSet(TheBuild().powerSaveTypes, Type())) return 1;
+    BYTE parameter = PowerSaveParameter(value);
+    if (TheBuild().plainPowerByteType != 0 && Type() == TheBuild().plainPowerByteType)
+        parameter = static_cast<BYTE>(value < 15 ? 15 : value & 0xFF);
+    BYTE page[12] = {0, 0, 0, 0, 0x34, 6, parameter};
     return Send(r, {0x15, 0x10, 0, 0, 0x0C, 0}, kDirectionOut, page, sizeof page);
 }
 
 int WriteModePage3D(PageRecord* r, BYTE value) {
-    if (TypeIn({8, 10, 13, 14, 15, 16, 19, 20})) return 1;
+    if (InSet(TheBuild().skipMode3DTypes, Type())) return 1;
     BYTE page[12] = {0, 0, 0, 0, 0x3D, 6, value};
     return Send(r, {0x15, 0x10, 0, 0, 0x0C, 0}, kDirectionOut, page, sizeof page);
 }
@@ -129,8 +133,11 @@ int ReadVendorBlock(PageRecord* r, BYTE* block) {
 
 int WriteVendorBlock(PageRecord* r, BYTE* block, DWORD ablationCounter) {
     if (!block) return 0;
-    block[0] = Low(ablationCounter);
-    block[1] = High(ablationCounter);
+    const WORD counterType = TheBuild().vendorCounterType;
+    if (counterType == 0 || Type() == counterType) {
+        block[0] = Low(ablationCounter);
+        block[1] = High(ablationCounter);
+    }
     return Send(r, {0x2A, 0, 0x85, 0, 0, 0, 0, 0, 0x80, 0}, kDirectionOut, block, kVendorBlockSize);
 }
 

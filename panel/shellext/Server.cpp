@@ -7,9 +7,19 @@
 #include "platform/base/Paths.h"
 #include "platform/com/Registration.h"
 #include "platform/module/Module.h"
+#include "platform/module/VersionInfo.h"
 
 #include <new>
 #include <string>
+
+#include "panel/shellext/builds/BuildProfile.h"
+
+// The build this module is: its name and version come from its target.
+#ifndef KORVANE_SHELLEXT_BUILD
+#define KORVANE_SHELLEXT_BUILD "dulvapanel"
+#define KORVANE_SHELLEXT_VERSION "2.8.002.1"
+#endif
+KORVANE_MODULE_VERSION(KORVANE_SHELLEXT_VERSION);
 
 namespace shellext {
 namespace {
@@ -57,8 +67,11 @@ private:
 
 const char* const kHandlerText = "ZorqExt extension";
 
+// The module runs as its own build from the time it is loaded.
+[[maybe_unused]] const bool kBuildSelected = SelectBuild(KORVANE_SHELLEXT_BUILD);
+
 std::string HandlerKey(const char* kind, plat::REFCLSID handler) {
-    return plat::ClassKeyPath(CLSID_DeviceUiClass) + "\\shellex\\" + kind + "\\" + plat::GuidToString(handler);
+    return plat::ClassKeyPath(TheBuild().deviceUiClass) + "\\shellex\\" + kind + "\\" + plat::GuidToString(handler);
 }
 
 struct ClassEntry {
@@ -66,9 +79,9 @@ struct ClassEntry {
     const char* description;
     const char* handlerKind;
 };
-constexpr ClassEntry kClassTable[] = {
-    {&CLSID_WiaUIExtension, "WiaUIExtension Class", "WiaDialogExtensionHandlers"},
-    {&CLSID_ShellExt, "ShellExt Class", "PropertySheetHandlers"},
+const ClassEntry kClassTable[] = {
+    {&TheBuild().wiaUiExtension, "WiaUIExtension Class", "WiaDialogExtensionHandlers"},
+    {&TheBuild().shellExt, "ShellExt Class", "PropertySheetHandlers"},
 };
 
 HRESULT UpdateRegistry(const ClassEntry& e, bool reg) {
@@ -81,7 +94,7 @@ HRESULT UpdateRegistry(const ClassEntry& e, bool reg) {
     if (hr < 0) return hr;
     hr = plat::RemoveClassTree(HandlerKey(e.handlerKind, *e.clsid));
     if (hr < 0) return hr;
-    const std::string shellex = plat::ClassKeyPath(CLSID_DeviceUiClass) + "\\shellex";
+    const std::string shellex = plat::ClassKeyPath(TheBuild().deviceUiClass) + "\\shellex";
     plat::RemoveClassKeyIfEmpty(shellex + "\\" + e.handlerKind);
     plat::RemoveClassKeyIfEmpty(shellex);
     return plat::S_OK;
@@ -115,8 +128,8 @@ PLAT_API HRESULT DllGetClassObject(plat::REFCLSID clsid, plat::REFIID iid, void*
     if (!out) return plat::E_INVALIDARG;
     *out = nullptr;
     plat::IClassFactory* f = nullptr;
-    if (clsid == CLSID_WiaUIExtension) f = new (std::nothrow) ClassFactory<CWiaUIExtension>();
-    else if (clsid == CLSID_ShellExt) f = new (std::nothrow) ClassFactory<CShellExt>();
+    if (clsid == TheBuild().wiaUiExtension) f = new (std::nothrow) ClassFactory<CWiaUIExtension>();
+    else if (clsid == TheBuild().shellExt) f = new (std::nothrow) ClassFactory<CShellExt>();
     else return plat::CLASS_E_CLASSNOTAVAILABLE;
     if (!f) return plat::E_OUTOFMEMORY;
     const HRESULT hr = f->QueryInterface(iid, out);
@@ -132,7 +145,7 @@ PLAT_API HRESULT DllRegisterServer() {
         if (hr < 0) return hr;
     }
     const std::string path = plat::ThisModulePath();
-    return plat::RegisterTypeLibrary(LIBID_ZorqEXTLib, "1.0", "409", kTypeLibHelp, path, ModuleFolder(path));
+    return plat::RegisterTypeLibrary(TheBuild().typeLibrary, "1.0", "409", kTypeLibHelp, path, ModuleFolder(path));
 }
 
 PLAT_API HRESULT DllUnregisterServer() {
@@ -140,7 +153,7 @@ PLAT_API HRESULT DllUnregisterServer() {
         const HRESULT hr = UpdateRegistry(e, false);
         if (hr < 0) return hr;
     }
-    return plat::UnregisterTypeLibrary(LIBID_ZorqEXTLib, "1.0");
+    return plat::UnregisterTypeLibrary(TheBuild().typeLibrary, "1.0");
 }
 
 }  // extern "C"

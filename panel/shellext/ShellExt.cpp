@@ -1,6 +1,7 @@
 #include "panel/shellext/ShellExt.h"
 
 #include "panel/shellext/DevicePages.h"
+#include "panel/shellext/FeederSettingPage.h"
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/RegKeyHelper.h"
 #include "panel/shellext/StiDeviceContext.h"
@@ -75,7 +76,7 @@ bool DescriptionBeginsWith(const char* prefix) {
 
 }  // namespace
 
-CShellExt::CShellExt() { ++ModuleLockCount(); }
+CShellExt::CShellExt() : feeder_(std::make_unique<CCustomEx>()) { ++ModuleLockCount(); }
 CShellExt::~CShellExt() {
     if (item_) item_->Release();
     --ModuleLockCount();
@@ -146,7 +147,12 @@ HRESULT CShellExt::AddPages(plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data) {
         s.resourceModule = language ? language : s.ownModule;
     }
     if (itemType_ & plat::WiaItemTypeImage) {
-        if (AddFeederSettingPage(addPage, data)) KeepForProcess(this);
+        plat::IWiaItem* root = nullptr;
+        if (item_ && item_->GetRootItem(&root) >= 0 && root) {
+            feeder_->SetRootItem(root);
+            root->Release();
+        }
+        if (AddFeederSettingPage(s.resourceModule, addPage, data)) KeepForProcess(this);
         return plat::E_FAIL;
     }
     if (s.setupNeededFlag) {

@@ -6,8 +6,11 @@
 #include "platform/com/ShellExtension.h"
 
 #include <atomic>
+#include <memory>
 
 namespace shellext {
+
+class CCustomEx;
 
 // Class ids of this build (its own values) and the scanner family's device
 // user-interface class under which both handlers are registered.
@@ -36,6 +39,7 @@ private:
     std::atomic<ULONG> refs_{1};
     plat::IWiaItem* item_ = nullptr;
     LONG itemType_ = 0;
+    std::unique_ptr<CCustomEx> feeder_;  // the Feeder Setting page of an image item
 };
 
 class CWiaUIExtension final : public plat::IWiaUIExtension {

@@ -16,6 +16,7 @@ inline constexpr IID IID_IShellPropSheetExt = {0x4B564312, 0x434F, 0x4D00, {0x80
 inline constexpr IID IID_IContextMenu = {0x4B564313, 0x434F, 0x4D00, {0x80, 0, 0, 0, 0, 0, 0, 0x13}};
 inline constexpr IID IID_IWiaUIExtension = {0x4B564314, 0x434F, 0x4D00, {0x80, 0, 0, 0, 0, 0, 0, 0x14}};
 inline constexpr IID IID_IWiaItem = {0x4B564315, 0x434F, 0x4D00, {0x80, 0, 0, 0, 0, 0, 0, 0x15}};
+inline constexpr IID IID_IWiaPropertyStorage = {0x4B564316, 0x434F, 0x4D00, {0x80, 0, 0, 0, 0, 0, 0, 0x16}};
 
 // WIA item type bits.
 inline constexpr LONG WiaItemTypeFile = 0x00000002;
@@ -37,6 +38,14 @@ class IWiaItem : public IUnknown {
 public:
     virtual HRESULT GetItemType(LONG* type) = 0;
     virtual HRESULT GetRootItem(IWiaItem** root) = 0;
+};
+
+// The properties of a WIA item, 32-bit values by property id: S_OK, or
+// E_FAIL for a property the item does not have (or cannot write).
+class IWiaPropertyStorage : public IUnknown {
+public:
+    virtual HRESULT ReadLong(DWORD id, LONG* value) = 0;
+    virtual HRESULT WriteLong(DWORD id, LONG value) = 0;
 };
 
 class IShellExtInit : public IUnknown {

@@ -6,6 +6,7 @@
 #include "platform/config/Registry.h"
 #include "platform/module/Module.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/wia/WiaProperties.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -18,6 +19,8 @@
 
 #include <cstring>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -307,15 +310,17 @@ BOOL KillTimer(HWND page, UINT_PTR id) {
 namespace {
 
 // The host's data object: the device's name in the item-names format, and
-// the WIA item it stands for.
-class SheetItem final : public IWiaItem {
+// the WIA item it stands for, whose root item carries the device's
+// properties (platform/wia).
+class SheetItem final : public IWiaItem, public IWiaPropertyStorage {
 public:
-    explicit SheetItem(LONG type) : type_(type) {}
+    SheetItem(LONG type, std::string device) : type_(type), device_(std::move(device)) {}
     HRESULT QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_INVALIDARG;
         *out = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IWiaItem) return E_NOINTERFACE;
-        *out = static_cast<IWiaItem*>(this);
+        if (iid == IID_IUnknown || iid == IID_IWiaItem) *out = static_cast<IWiaItem*>(this);
+        else if (iid == IID_IWiaPropertyStorage) *out = static_cast<IWiaPropertyStorage*>(this);
+        else return E_NOINTERFACE;
         AddRef();
         return S_OK;
     }
@@ -332,14 +337,27 @@ public:
     }
     HRESULT GetRootItem(IWiaItem** root) override {
         if (!root) return E_INVALIDARG;
-        *root = this;
-        AddRef();
+        if (type_ & WiaItemTypeRoot) {
+            *root = this;
+            AddRef();
+        } else {
+            *root = new SheetItem(WiaItemTypeRoot, device_);
+        }
         return S_OK;
+    }
+    // Only the root item carries the device's document-handling properties.
+    HRESULT ReadLong(DWORD id, LONG* value) override {
+        if (!value) return E_INVALIDARG;
+        return (type_ & WiaItemTypeRoot) && wia::ReadRootItemProperty(device_, id, value) ? S_OK : E_FAIL;
+    }
+    HRESULT WriteLong(DWORD id, LONG value) override {
+        return (type_ & WiaItemTypeRoot) && wia::WriteRootItemProperty(device_, id, value) ? S_OK : E_FAIL;
     }
 
 private:
     ULONG refs_ = 1;
     LONG type_;
+    std::string device_;
 };
 
 class SheetData final : public IDataObject {
@@ -398,7 +416,7 @@ int OpenDeviceSheetExtensions(PropertySheet& sheet, REFCLSID deviceClass, const 
     }
     RegCloseKey(key);
 
-    auto* item = new SheetItem(itemType);
+    auto* item = new SheetItem(itemType, deviceName ? deviceName : "");
     auto* data = new SheetData(deviceName, item);
     item->Release();
     int loaded = 0;

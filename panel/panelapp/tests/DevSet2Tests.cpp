@@ -90,6 +90,12 @@ protected:
         return out;
     }
     CDspChoicePage* Page(int item) const { return dynamic_cast<CDspChoicePage*>(dialog->SettingPage(item)); }
+    // The model's options file turns the sensor-position item off, for the
+    // tests that look at the lines of the other items alone.
+    void WithoutSensorPage(const char* product) {
+        const std::string ini = programFolder + "/panelapp.ini";
+        plat::WritePrivateProfileStringA(product, "DEVSET_SENSOR_POSITION", "0", ini.c_str());
+    }
     static uint8_t Device(int offset) {
         uint8_t b = 0;
         EXPECT_EQ(SimScannerGetMemory(0, 0, static_cast<uint32_t>(offset), &b, 1), 0);
@@ -182,6 +188,7 @@ TEST_F(DevSet2Test, VemorOffersDarkBackgroundOnlyBehindThePassThrough) {
 
 TEST_F(DevSet2Test, HostListsTheOfferedItemsAndAPageWritesTheScanner) {
     Current(model::DulvaZ);
+    WithoutSensorPage(model::DulvaZ);
     SetDevice(52, 0x00);
     Open();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Pre-Pick=Yes", "Paper Protection Sensitivity=Normal",
@@ -217,6 +224,7 @@ TEST_F(DevSet2Test, HostListsTheOfferedItemsAndAPageWritesTheScanner) {
 
 TEST_F(DevSet2Test, ReadBitsOutsideTheCodingShowTheFallback) {
     Current(model::DulvaZ);
+    WithoutSensorPage(model::DulvaZ);
     SetDevice(345, 0x03);  // 11: read as Normal
     Open();
     EXPECT_EQ(Lines()[1], "Paper Protection Sensitivity=Normal");
@@ -229,6 +237,7 @@ TEST_F(DevSet2Test, ReadBitsOutsideTheCodingShowTheFallback) {
 
 TEST_F(DevSet2Test, DefaultButtonResetsThePagesAfterConfirmation) {
     Current(model::DulvaZ);
+    WithoutSensorPage(model::DulvaZ);
     SetDevice(52, 0x10);
     SetDevice(345, 0x02);
     Open();
@@ -570,6 +579,7 @@ TEST_F(DevSet2Test, ViewOnlyModeListsTheItemsButOffersNoPageAndWritesNothing) {
     ASSERT_TRUE(plat::WritePrivateProfileStringA("panelapp", "AdminString", "secret",
                                                  plat::JoinPath(folder, "panelapp.ini").c_str()));
     Current(model::DulvaZ);
+    WithoutSensorPage(model::DulvaZ);
     SetDevice(52, 0x00);
     ASSERT_TRUE(frame->IsViewOnly());
     Open();

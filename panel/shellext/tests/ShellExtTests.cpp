@@ -284,9 +284,9 @@ TEST_F(PageSetTest, InitializeTakesOneRootOrImageItem) {
     ext->Release();
 }
 
-TEST_F(PageSetTest, AnImageItemGetsNoDevicePage) {
+TEST_F(PageSetTest, AnImageItemGetsOnlyTheFeederPage) {
     ASSERT_EQ(Open("Model=36", plat::WiaItemTypeImage), plat::S_OK);
-    EXPECT_TRUE(offered.templates.empty());
+    EXPECT_EQ(offered.templates, (std::vector<UINT>{1028}));
     EXPECT_EQ(ThePageSet().sti, nullptr);  // the device is not opened for it
 }
 

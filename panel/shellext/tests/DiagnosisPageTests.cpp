@@ -1,0 +1,164 @@
+// The Diagnosis page against the simulated scanner: the self test's
+// outcome as the page reports it, the date it keeps in the registry and
+// shows on the next start, and the roads of a device that is gone, a user
+// who may not diagnose and a missing outside diagnosis library.
+#include "panel/shellext/DiagnosisPage.h"
+#include "panel/shellext/PageSet.h"
+#include "panel/shellext/RegKeyHelper.h"
+#include "panel/shellext/StiDeviceContext.h"
+
+#include "platform/base/Paths.h"
+#include "platform/testsupport/TestSupport.h"
+#include "platform/testsupport/WindowScreenshot.h"
+#include "platform/ui/MessageBox.h"
+#include "simscanner/SimScanner.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace shellext;
+
+const std::string kHeader = "Scanner device detected next hardware error.";
+const std::string kContact = "Contact hardware administrator or user support.";
+const std::string kRemovePaper = "Diagnostic one more time, after removed paper on ADF.";
+
+TEST(DiagnosisResult, TextsByCode) {
+    struct Case {
+        int code;
+        std::string text;
+    } const cases[] = {
+        {-1, "General failure.\r\nAbort diagnostic."},
+        {0, "Hardware error not detected."},
+        {0x038001, kHeader + "\r\n\r\nJAM\r\n\r\n" + kRemovePaper},
+        {0x048001, kHeader + "\r\n\r\nBlown carrier fuse\r\n\r\n" + kContact},
+        {0x0B4300, kHeader + "\r\n\r\nMessage err\r\n\r\n" + kContact},
+        {0x052C02, kHeader + "\r\n\r\nWrong window combination\r\n\r\n" + kContact},
+        {0x077777, kHeader + "\r\n\r\nUnknown Error\r\n\r\n" + kContact},
+        // What the self test's sense state gives for sense key 3.
+        {3, kHeader + "\r\n\r\nUnknown Error\r\n\r\n" + kContact},
+        // A flag bit is masked away before the look-up.
+        {0x430000 | 0x8001, kHeader + "\r\n\r\nJAM\r\n\r\n" + kRemovePaper},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DiagnosisResultText(c.code), c.text) << std::hex << c.code;
+    EXPECT_EQ(DiagnosisErrorText(0x400000), "No paper on ADF");  // reachable only unmasked
+}
+
+class DiagnosisPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char arg0[] = "shellext_tests";
+        static char* argv[] = {arg0, nullptr};
+        static QApplication* app = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
+        (void)app;
+        ASSERT_GE(SimScannerDeviceCount(), 0);
+        plat::SetMessageBoxHeadless(true);
+        plat::ClearShownMessageBoxes();
+        // No date kept yet for the device.
+        RegKeyHelper reg;
+        reg.Init(nullptr);
+        reg.SetStringValue(2092, "SIMSCAN DX100", "", 1, 1);
+        reg.SetStringValue(2092, "SIMSCAN VM100", "", 1, 1);
+    }
+    void TearDown() override { ReleaseStiDevice(); }
+    static void UseDevice(const std::string& lines) {
+        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"),
+                                          "[Devices]\nCount=1\n[Device0]\nInternalName=SimScanner-0000\n" + lines +
+                                              "\n"));
+    }
+    // A started page of a new sheet.
+    static std::unique_ptr<DiagnosisPage> StartPage(int admin = 1) {
+        ReleaseStiDevice();
+        std::memcpy(ThePageSet().deviceName, u"SimScanner-0000", sizeof u"SimScanner-0000");
+        InitDeviceAccess();
+        RunDeviceCheck();
+        ThePageSet().adminFlag = admin;
+        auto page = std::make_unique<DiagnosisPage>();
+        page->Start(nullptr);
+        return page;
+    }
+    static QPushButton* Diagnose(DiagnosisPage& p) { return p.Widget()->findChild<QPushButton*>("4003"); }
+};
+
+TEST_F(DiagnosisPageTest, RunsTheSelfTestAndKeepsTheDate) {
+    UseDevice("Model=36");
+    std::string date;
+    {
+        auto page = StartPage();
+        EXPECT_EQ(page->Report(), "not diagnosis yet.");
+        ASSERT_TRUE(Diagnose(*page)->isEnabled());
+        Diagnose(*page)->click();
+        EXPECT_EQ(page->Report(), "Hardware error not detected.");
+        plat::test::SaveWindowScreenshot(*page->Widget(), "shellext-diagnosis-page");
+        RegKeyHelper reg;
+        reg.Init(nullptr);
+        char stored[33] = {};
+        ASSERT_TRUE(reg.QueryString(2092, "SIMSCAN DX100", stored, sizeof stored));
+        date = stored;
+        EXPECT_FALSE(date.empty());
+    }
+    auto again = StartPage();
+    EXPECT_EQ(again->Report(), "not diagnosis yet.\r\nlast diagnosis date: " + date);
+}
+
+TEST_F(DiagnosisPageTest, ReportsTheSenseTheSelfTestLeaves) {
+    // Sense key 3: the page's sense state is 3, the error text unknown.
+    UseDevice("Model=36\nSelfTestSense=3,0x80,1");
+    auto page = StartPage();
+    Diagnose(*page)->click();
+    EXPECT_EQ(page->Report(), kHeader + "\r\n\r\nUnknown Error\r\n\r\n" + kContact);
+    // Any other sense key is a failed diagnosis: no date kept.
+    UseDevice("Model=36\nSelfTestSense=4,0x80,1");
+    RegKeyHelper reg;
+    reg.Init(nullptr);
+    reg.SetStringValue(2092, "SIMSCAN DX100", "", 1, 1);
+    auto other = StartPage();
+    Diagnose(*other)->click();
+    EXPECT_EQ(other->Report(), "General failure.\r\nAbort diagnostic.");
+    char stored[33] = {};
+    reg.QueryString(2092, "SIMSCAN DX100", stored, sizeof stored);
+    EXPECT_STREQ(stored, "");
+}
+
+TEST_F(DiagnosisPageTest, ADeviceGoneGivesAGeneralFailure) {
+    UseDevice("Model=36");
+    auto page = StartPage();
+    ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"),
+                                      "[Devices]\nCount=0\n"));
+    Diagnose(*page)->click();
+    ASSERT_FALSE(plat::ShownMessageBoxes().empty());
+    EXPECT_EQ(plat::ShownMessageBoxes().back().text,
+              "Specified device can't use now.\nCheck device power-on, or is used by other application.");
+    EXPECT_EQ(page->Report(), "General failure.\r\nAbort diagnostic.");
+}
+
+TEST_F(DiagnosisPageTest, OnlyAnAdministratorMayDiagnose) {
+    UseDevice("Model=36");
+    auto page = StartPage(0);
+    EXPECT_FALSE(Diagnose(*page)->isEnabled());
+    EXPECT_EQ(page->Report(), "not diagnosis yet.");
+}
+
+// Device type 15 uses the outside library when it is installed; it is not
+// in this package, and the page runs the self test itself.
+TEST_F(DiagnosisPageTest, WithoutTheOutsideLibraryTypeFifteenRunsTheSelfTest) {
+    UseDevice("Model=17");
+    auto page = StartPage();
+    ASSERT_EQ(ThePageSet().deviceType, 15);
+    EXPECT_FALSE(page->LibraryLoaded());
+    DiagwerkLibrary library;
+    EXPECT_EQ(LoadDiagwerk(library), -1);
+    Diagnose(*page)->click();
+    EXPECT_EQ(page->Report(), "Hardware error not detected.");
+}
+
+}  // namespace
