@@ -1,0 +1,133 @@
+// Text blocks of colour pages: lines and characters from recognition
+// results, blocks from region records, and the flow's progress events.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/RecognizeDocument/TextBlockColor.h"
+#include "ocr/Ryouiki/RegionResults.h"
+#include "ocr/base/OcrRecords.h"
+#include "ocr/base/TrackedAlloc.h"
+
+namespace {
+
+// Results of a code string: one box 20 wide per character, 'n' a line end,
+// 'e' the end record.
+std::vector<OcrCharResult> Results(const char* codes) {
+    std::vector<OcrCharResult> r;
+    int x = 0;
+    for (const char* p = codes; *p; ++p) {
+        OcrCharResult c{};
+        c.candidates[0].code = *p == 'n' ? 10 : *p == 'e' ? kDocCodeEndOfList : static_cast<uint16_t>(*p);
+        if (*p != 'n' && *p != 'e') {
+            c.box = {static_cast<uint16_t>(x), 30, static_cast<uint16_t>(x + 15), 59};
+            c.second_box = c.box;
+        }
+        c.confidence = 999;
+        x += 20;
+        r.push_back(c);
+    }
+    return r;
+}
+
+void FreeBlock(DocBlock& b) {
+    for (uint32_t l = 0; l < b.line_count; ++l) {
+        OCR_FREE(b.lines[l]->chars);
+        OCR_FREE(b.lines[l]);
+    }
+    for (uint32_t c = 0; c < b.char_count; ++c) OCR_FREE(b.chars[c]);
+    OCR_FREE(b.lines);
+    OCR_FREE(b.chars);
+}
+
+TEST(TextBlockColor, LinesFromResults) {
+    struct Case {
+        const char* codes;
+        std::vector<int> line_sizes;  // characters per line, terminators included
+        uint16_t last_code;
+    };
+    const Case cases[] = {
+        {"abne", {3}, kDocCodeEndOfList},        // an end record right after a break makes no line
+        {"abncd", {3, 2}, 'd'},                  // results ending without a break still form a last line
+        {"abnncd", {3, 2}, 'd'},                 // two breaks in a row make no empty line
+        {"abcn", {4}, kDocCodeEndOfList},        // the last line end becomes the end mark
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codes);
+        const std::vector<OcrCharResult> r = Results(c.codes);
+        DocBlock block{};
+        block.box = {0, 0, 400, 100};
+        ASSERT_EQ(build_block_text(static_cast<int>(r.size()), r.data(), &block, 2), 0);
+        std::vector<int> sizes;
+        for (uint32_t l = 0; l < block.line_count; ++l) sizes.push_back(static_cast<int>(block.lines[l]->char_count));
+        EXPECT_EQ(sizes, c.line_sizes);
+        EXPECT_EQ(block.chars[block.char_count - 1]->result[0], c.last_code);
+        // Boxes divided by the scale; the line box is the union of its characters.
+        EXPECT_EQ(block.chars[1]->box.x1, 10);
+        EXPECT_EQ(block.chars[1]->box.x2, 18);  // (35 + 1) / 2
+        EXPECT_EQ(block.lines[0]->box.x1, 0);
+        EXPECT_EQ(block.lines[0]->box.y1, 15);
+        EXPECT_EQ(block.chars[0]->line, block.lines[0]);
+        EXPECT_DOUBLE_EQ(block.chars[0]->char_size, 15.0);  // (59 - 30 + 1) / 2
+        FreeBlock(block);
+    }
+    DocBlock empty{};
+    empty.char_count = 3;
+    ASSERT_EQ(build_block_text(0, nullptr, &empty, 1), 0);
+    EXPECT_EQ(empty.char_count, 0u);
+    EXPECT_EQ(empty.line_count, 0u);
+}
+
+TEST(TextBlockColor, BlocksFromRegionRecords) {
+    RegionLineRecord lines[2] = {{10, 10, 90, 20, 0, 0}, {10, 30, 90, 40, 0, 0}};
+    RegionRecord recs[2] = {};
+    recs[0].kind = 0, recs[0].x1 = 10, recs[0].y1 = 10, recs[0].x2 = 90, recs[0].y2 = 40, recs[0].direction = 0;
+    recs[0].line_count = 2, recs[0].lines = lines;
+    recs[1].kind = 0;  // an empty box stays empty
+    DocNode node{};
+    ASSERT_EQ(append_text_blocks(&node, recs, 2u << 16, 8, 100), 1);
+    ASSERT_EQ(node.block_count, 2u);
+    EXPECT_EQ(node.blocks[0]->box.x1, 18);
+    EXPECT_EQ(node.blocks[0]->box.y2, 140);
+    ASSERT_EQ(node.blocks[0]->line_count, 2u);
+    EXPECT_EQ(node.blocks[0]->lines[1]->box.y1, 130);
+    EXPECT_EQ(node.blocks[1]->box.x2, 0);
+    for (uint32_t b = 0; b < node.block_count; ++b) {
+        FreeBlock(*node.blocks[b]);
+        OCR_FREE(node.blocks[b]);
+    }
+    OCR_FREE(node.blocks);
+}
+
+std::vector<ProgressEvent> g_events;
+int g_answer = 1;
+int32_t Record(ProgressEvent* e) {
+    g_events.push_back(*e);
+    if (e->kind == 0 && e->count) EXPECT_EQ(static_cast<DocChar*>(e->data)[0].result[0], 'a');
+    return g_answer;
+}
+
+TEST(TextBlockColor, ProgressEventsAndStop) {
+    DocumentOptions o{};
+    o.size = sizeof o;
+    DocNode node{};
+    // No callback: never a stop.
+    EXPECT_EQ(notify_progress(&o, &node), 0);
+    EXPECT_EQ(forward_ocr_progress(0, nullptr), 1);
+    o.progress = Record;
+    g_events.clear();
+    g_answer = 1;
+    EXPECT_EQ(notify_progress(&o, &node), 0);
+    EXPECT_EQ(notify_progress_kind2(&o, &node), 0);
+    EXPECT_EQ(notify_char_results(&o, nullptr, 0), 0);
+    ASSERT_EQ(g_events.size(), 3u);
+    EXPECT_EQ(g_events[0].kind, 1u);
+    EXPECT_EQ(g_events[0].node, &node);
+    EXPECT_EQ(g_events[1].kind, 2u);
+    EXPECT_EQ(g_events[2].kind, 0u);
+    g_answer = 0;  // the flow asks to stop
+    EXPECT_EQ(notify_progress(&o, &node), 1);
+}
+
+}  // namespace
