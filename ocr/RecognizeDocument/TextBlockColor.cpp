@@ -4,7 +4,12 @@
 #include <cstring>
 
 #include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/RecognizeDocument/RemoveLineImage.h"
 #include "ocr/Ryouiki/RegionResults.h"
+#include "ocr/Ryouiki/SegmentDrivers.h"
+#include "ocr/Ryouiki/SegmentGroups.h"
+#include "ocr/base/OcrStatus.h"
+#include "ocr/base/tools/Label.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/OptionalEngines.h"
@@ -351,4 +356,87 @@ int text_color_recognize(const OcrBitImage& page, const DocumentOptions* options
     if (collect_block_chars(block)) return kTextColorNoMemory;
     block_mean_char_size(block);
     return 0;
+}
+
+int segment_text_blocks_color(const TextBlockRequest& q) {
+    using namespace text_block_color_impl;
+    if (!q.page || !q.node || !q.page->pixels) return 0x40008;
+    const OcrBitImage& page = *q.page;
+    const DocumentOptions none{};
+    const DocumentOptions& o = q.options ? *q.options : none;
+    OcrBitImage region = page;
+    region.region_start = static_cast<uint32_t>(q.node->box.x1) | static_cast<uint32_t>(q.node->box.y1) << 16;
+    region.region_end = static_cast<uint32_t>(q.node->box.x2) | static_cast<uint32_t>(q.node->box.y2) << 16;
+    OcrImageWindow win = bitimage_window(region);
+    uint8_t* cleaned = nullptr;
+    if (q.frame_lines == 1 && q.node->owner) {
+        if (remove_frame_lines(page, &win, q.node, &cleaned)) return kTextColorNoMemory;
+    }
+    // A compact copy of the window (rows of width / 8 bytes) for the
+    // segmentation, with the page's excluded rectangles cleared.
+    const int rb = win.width / 8;
+    auto* bits = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(rb) * std::max(1, win.rows), 1));
+    if (!bits) {
+        OCR_FREE(cleaned);
+        return kTextColorNoMemory;
+    }
+    for (int y = 0; y < win.rows; ++y)
+        std::memcpy(bits + static_cast<size_t>(y) * rb, win.first + static_cast<size_t>(y) * win.row_bytes,
+                    static_cast<size_t>(rb));
+    OCR_FREE(cleaned);
+    const int exclusions = static_cast<int16_t>(page.exclusion_count & 0xFFFF);
+    for (int e = 0; e < exclusions && page.exclusions; ++e) {
+        const OcrBox& b = page.exclusions[e];
+        for (int y = std::max<int>(b.y1, win.origin_y); y <= std::min<int>(b.y2, win.origin_y + win.rows - 1); ++y)
+            for (int x = std::max<int>(b.x1, win.origin_x); x <= std::min<int>(b.x2, win.origin_x + win.width - 1); ++x)
+                bits[static_cast<size_t>(y - win.origin_y) * rb + ((x - win.origin_x) >> 3)] &=
+                    static_cast<uint8_t>(~(0x80 >> ((x - win.origin_x) & 7)));
+    }
+    LabelRect* rects = nullptr;
+    uint16_t count = 0;
+    int rc = clabel_label_window(&rects, &count, bits, win.width, win.rows, rb, nullptr, nullptr, nullptr);
+    if (rc == 8 || (rc == 0 && count == 0)) {
+        OCR_FREE(rects);
+        OCR_FREE(bits);
+        return 0x40008;
+    }
+    if (rc) {
+        OCR_FREE(bits);
+        uint32_t status = 0;
+        return static_cast<int>(merge_error_code(&status, 0x20000) | static_cast<uint32_t>(rc));
+    }
+    auto* comps = static_cast<SegComponent*>(OCR_CALLOC(count, sizeof(SegComponent)));
+    if (!comps) {
+        OCR_FREE(rects);
+        OCR_FREE(bits);
+        return kTextColorNoMemory;
+    }
+    for (uint16_t i = 0; i < count; ++i) comps[i] = SegComponent{1, rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2, {0, 0}};
+    OCR_FREE(rects);
+    int mode = o.direction & 0xF;
+    if (mode == 4 || mode == 5) mode = 2;
+    const int resolution = static_cast<int16_t>(page.resolution_rowbytes & 0xFFFF);
+    RegionTable table{};
+    rc = doc_segment_region(bits, win.width, win.rows, mode, &table, comps, count, resolution, nullptr, 0, 0, 0,
+                            q.new_textblock);
+    OCR_FREE(comps);
+    OCR_FREE(bits);
+    int result = 0;
+    if (rc) {
+        uint32_t status = static_cast<uint32_t>(rc);
+        result = static_cast<int>(merge_error_code(&status, 0x40000));
+    } else {
+        // Only the text blocks are appended here.
+        int texts = 0;
+        for (int i = 0; i < table.count && !result; ++i) {
+            const RegionRecord& r = table.records[i];
+            if (r.kind != 0 && r.kind != 6) continue;
+            ++texts;
+            if (!append_text_blocks(q.node, &r, 1u << 16, win.origin_x, win.origin_y)) result = kTextColorNoMemory;
+        }
+        if (!result && !texts) result = 0x40008;
+    }
+    region_results_free_lines(&table);
+    OCR_FREE(table.records);
+    return result;
 }

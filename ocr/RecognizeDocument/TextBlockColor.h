@@ -49,3 +49,17 @@ int notify_char_results(const DocumentOptions* options, void* records, uint32_t 
 // runs on this thread: the results as DocChar records in event 0. 0 to
 // stop, 1 to go on (1 without a callback).
 int forward_ocr_progress(int count, void* results);
+
+// One region request of the colour-document flow.
+struct TextBlockRequest {
+    const OcrBitImage* page;         // the 1-bit page with its resolution and exclusions
+    const DocumentOptions* options;  // direction (low four bits: segmentation mode)
+    DocNode* node;                   // the page's root or a cell's inner node
+    int frame_lines;                 // 1: erase a cell's border lines first
+    int new_textblock;               // the segmentation's text-block tree extraction
+    int spare;
+};
+// Segments the node's region of the page into text blocks with lines and
+// appends them to the node. 0; 0x40008 no text block; 0x10001 out of
+// memory; a labelling (0x20000) or segmentation (0x40000) error.
+int segment_text_blocks_color(const TextBlockRequest& request);

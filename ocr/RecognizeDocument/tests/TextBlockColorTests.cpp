@@ -2,11 +2,13 @@
 // results, blocks from region records, and the flow's progress events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/TextBlockColor.h"
 #include "ocr/Ryouiki/RegionResults.h"
+#include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/TrackedAlloc.h"
 
@@ -128,6 +130,87 @@ TEST(TextBlockColor, ProgressEventsAndStop) {
     EXPECT_EQ(g_events[2].kind, 0u);
     g_answer = 0;  // the flow asks to stop
     EXPECT_EQ(notify_progress(&o, &node), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A 1-bit page of character-like blobs in rows, inside a cell's frame.
+struct BlobPage {
+    int w = 640, h = 400, rb = 80;
+    std::vector<uint8_t> bits = std::vector<uint8_t>(static_cast<size_t>(rb) * h, 0);
+    void Fill(int x1, int y1, int x2, int y2) {
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) bits[static_cast<size_t>(y) * rb + x / 8] |= 0x80 >> (x % 8);
+    }
+    OcrBitImage Page() {
+        return OcrBitImage{300u | static_cast<uint32_t>(rb) << 16, static_cast<uint32_t>(h), bits.data(), 0, 0,
+                           nullptr, 0};
+    }
+};
+
+TEST(TextBlockColor, SegmentsAnEmptyRegionToNoBlock) {
+    BlobPage p;
+    OcrBitImage page = p.Page();
+    DocNode node{};
+    node.box = {0, 0, 639, 399};
+    DocumentOptions o{};
+    o.size = sizeof o;
+    TextBlockRequest q{&page, &o, &node, 0, 0, 0};
+    EXPECT_EQ(segment_text_blocks_color(q), 0x40008);
+    EXPECT_EQ(node.block_count, 0u);
+    // A cell whose window holds only its frame lines: once they are erased
+    // nothing is left to segment.
+    p.Fill(100, 100, 500, 102), p.Fill(100, 297, 500, 299), p.Fill(100, 100, 102, 299), p.Fill(498, 100, 500, 299);
+    DocRuledLine l{}, t{}, r{}, b{};
+    t.box = {100, 100, 500, 102}, b.box = {100, 297, 500, 299}, l.box = {100, 100, 102, 299}, r.box = {498, 100, 500, 299};
+    DocBlock table{};
+    DocNode cell{};
+    cell.owner = &table;
+    cell.box = {103, 103, 497, 296};
+    cell.border_left = &l, cell.border_top = &t, cell.border_right = &r, cell.border_bottom = &b;
+    TextBlockRequest cq{&page, &o, &cell, 1, 0, 0};
+    EXPECT_EQ(segment_text_blocks_color(cq), 0x40008);
+    EXPECT_EQ(cell.block_count, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextBlockColor, SegmentsRowsOfCharactersIntoATextBlock) {
+    ASSERT_EQ(global_data_init(), 1);
+    BlobPage p;
+    for (int line = 0; line < 3; ++line)
+        for (int c = 0; c < 18; ++c) {
+            const int x = 60 + c * 28 + (c / 5) * 10, y = 80 + line * 60;
+            p.Fill(x, y, x + 3, y + 29);       // a stem
+            p.Fill(x, y, x + 19, y + 3);       // a bar
+            p.Fill(x + 16, y, x + 19, y + 29);
+        }
+    OcrBitImage page = p.Page();
+    DocNode node{};
+    node.box = {0, 0, 639, 399};
+    DocumentOptions o{};
+    o.size = sizeof o;
+    TextBlockRequest q{&page, &o, &node, 0, 0, 0};
+    ASSERT_EQ(segment_text_blocks_color(q), 0);
+    ASSERT_GE(node.block_count, 1u);
+    // The blocks cover the drawn rows, in page coordinates.
+    int lo = 1 << 20, hi = -1;
+    for (uint32_t b = 0; b < node.block_count; ++b) {
+        EXPECT_EQ(node.blocks[b]->node, &node);
+        lo = std::min<int>(lo, node.blocks[b]->box.y1);
+        hi = std::max<int>(hi, node.blocks[b]->box.y2);
+    }
+    EXPECT_NEAR(lo, 80, 4);
+    EXPECT_NEAR(hi, 229, 4);
+    for (uint32_t b = 0; b < node.block_count; ++b) {
+        FreeBlock(*node.blocks[b]);
+        OCR_FREE(node.blocks[b]);
+    }
+    OCR_FREE(node.blocks);
 }
 
 }  // namespace
