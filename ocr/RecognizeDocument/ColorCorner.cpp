@@ -1,6 +1,10 @@
 #include "ocr/RecognizeDocument/ColorCorner.h"
 
+#include <algorithm>
+#include <new>
 #include <vector>
+
+#include "ocr/RecognizeDocument/ColorCornerGraph.h"
 
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/base/TrackedAlloc.h"
@@ -96,31 +100,42 @@ int assign_cell_frame_colors(DocNode* root, ColorPalette* palette, CellFrameColo
         for (int32_t i = 0; i < r->cell_count; ++i) r->cells[i].values[0] = 1;
     } else if (colours.size() > 1) {
         // Per table: skipped when a node lacks a border; one colour on all
-        // its borders gives every cell that colour. Tables framed in several
-        // colours keep zero slots here (no corner analysis in this build).
-        size_t i = 0;
-        while (i < cells.size()) {
-            DocBlock* table = cells[i].table;
-            size_t end = i;
-            bool complete = true;
-            const ColorEntry* only = nullptr;
-            bool single = true;
-            for (; end < cells.size() && cells[end].table == table; ++end) {
-                const DocNode* n = cells[end].node;
-                if (!has_borders(n)) {
-                    complete = false;
+        // its borders gives every cell that colour; otherwise the corner
+        // analysis of its lines.
+        std::vector<DocBlock*> tables;
+        for (const CellRef& c : cells)
+            if (std::find(tables.begin(), tables.end(), c.table) == tables.end()) tables.push_back(c.table);
+        try {
+            for (DocBlock* table : tables) {
+                std::vector<DocNode*> nodes;
+                std::vector<int32_t*> values;
+                bool complete = true, single = true;
+                const ColorEntry* only = nullptr;
+                for (size_t k = 0; k < cells.size(); ++k) {
+                    if (cells[k].table != table) continue;
+                    const DocNode* n = cells[k].node;
+                    nodes.push_back(cells[k].node);
+                    values.push_back(r->cells[k].values);
+                    if (!has_borders(n)) {
+                        complete = false;
+                        continue;
+                    }
+                    for (const DocRuledLine* l : {n->border_left, n->border_top, n->border_right, n->border_bottom}) {
+                        if (!only) only = l->color.color;
+                        else if (!same_colour(only, l->color.color)) single = false;
+                    }
+                }
+                if (!complete || !only) continue;
+                if (single) {
+                    const int id = colour_id(colours, only);
+                    for (int32_t* v : values) v[0] = id;
                     continue;
                 }
-                for (const DocRuledLine* l : {n->border_left, n->border_top, n->border_right, n->border_bottom}) {
-                    if (!only) only = l->color.color;
-                    else if (!same_colour(only, l->color.color)) single = false;
-                }
+                table_frame_colors(nodes, r->colors, r->color_count, values);
             }
-            if (complete && single && only) {
-                const int id = colour_id(colours, only);
-                for (size_t k = i; k < end; ++k) r->cells[k].values[0] = id;
-            }
-            i = end > i ? end : i + 1;
+        } catch (const std::bad_alloc&) {
+            free_cell_frame_colors(r);
+            return 1;
         }
     }
     *out = r;
