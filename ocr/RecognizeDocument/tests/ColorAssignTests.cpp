@@ -537,4 +537,98 @@ TEST(AssignDocumentColors, ColourPageOfTwoInksAndAOneBitPage) {
     EXPECT_EQ(frames, nullptr);
 }
 
+
+// A 2 x 2 table drawn in colour: a red outer frame, black inner lines, the
+// top-left cell tinted yellow with blue text in it.
+TEST(AssignDocumentColors, TablePageGetsLineCellAndFrameColours) {
+    BinarizerBound bound;
+    ASSERT_NE(bound.module, nullptr);
+    ColourPage page(260, 220, 0xFFFFFF);
+    page.Fill(22, 22, 120, 100, 0xFFF080, false);  // the tint (no ink)
+    for (int c = 0; c < 3; ++c) page.Fill(40 + 20 * c, 40, 47 + 20 * c, 80, 0x1020C0, true);
+    struct L {
+        int x1, y1, x2, y2;
+        uint32_t rgb;
+    };
+    const L drawn[6] = {{20, 20, 221, 21, 0xD00000},   {20, 200, 221, 201, 0xD00000}, {20, 20, 21, 201, 0xD00000},
+                        {220, 20, 221, 201, 0xD00000}, {20, 101, 221, 102, 0x000000}, {121, 20, 122, 201, 0x000000}};
+    DocRuledLine lines[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        page.Fill(drawn[i].x1, drawn[i].y1, drawn[i].x2, drawn[i].y2, drawn[i].rgb, true);
+        lines[i].box = {uint16_t(drawn[i].x1), uint16_t(drawn[i].y1), uint16_t(drawn[i].x2), uint16_t(drawn[i].y2)};
+        lines[i].number = i + 1;
+    }
+    DocRuledLine *top = &lines[0], *bottom = &lines[1], *left = &lines[2], *right = &lines[3], *midh = &lines[4],
+                 *midv = &lines[5];
+    DocNode inner[4] = {};
+    DocNode* inner_ptr[4][1];
+    DocCell cells[4] = {};
+    DocCell* cell_ptrs[4];
+    DocRuledLine* cell_lines[4][4];
+    TextPage text(3, {40, 40, 47, 80}, 20);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+            const int i = 2 * r + c;
+            DocNode& n = inner[i];
+            n.border_left = c ? midv : left, n.border_right = c ? right : midv;
+            n.border_top = r ? midh : top, n.border_bottom = r ? bottom : midh;
+            n.box = {uint16_t(c ? 123 : 22), uint16_t(r ? 103 : 22), uint16_t(c ? 219 : 120), uint16_t(r ? 199 : 100)};
+            inner_ptr[i][0] = &n;
+            cells[i].nodes = inner_ptr[i];
+            cells[i].node_count = 1;
+            cells[i].border_left = n.border_left, cells[i].border_right = n.border_right;
+            cells[i].border_top = n.border_top, cells[i].border_bottom = n.border_bottom;
+            DocRuledLine* own[4] = {n.border_left, n.border_top, n.border_right, n.border_bottom};
+            for (int k = 0; k < 4; ++k) cell_lines[i][k] = own[k];
+            cells[i].cell_lines = cell_lines[i];
+            cells[i].cell_line_count = 4;
+            cell_ptrs[i] = &cells[i];
+        }
+    // The text block sits in the top-left cell.
+    DocBlock* cell_blocks[1] = {&text.block};
+    inner[0].blocks = cell_blocks;
+    inner[0].block_count = 1;
+    text.block.node = &inner[0];
+    DocBlock table{};
+    table.kind = kDocBlockTable;
+    table.box = {20, 20, 221, 201};
+    table.cells = cell_ptrs, table.cell_count = 4;
+    DocNode root{};
+    root.box = {0, 0, 259, 219};
+    DocBlock* blocks[1] = {&table};
+    root.blocks = blocks, root.block_count = 1;
+    for (DocNode& n : inner) n.owner = &table;
+    Palette pal(true);
+    const OcrBitImage img = page.Image();
+    DocumentOptions opts{};
+    opts.size = sizeof opts;
+    CellFrameColors* frames = nullptr;
+    ASSERT_EQ(assign_document_colors(page.dib.data(), &img, &img, &opts, nullptr, nullptr, nullptr, &root, &pal.p,
+                                     &frames),
+              0);
+    // Line colours: red frame, black grid; the tinted cell's background.
+    ASSERT_NE(top->color.color, nullptr);
+    EXPECT_GT(top->color.color->red, 150);
+    EXPECT_LT(top->color.color->green, 60);
+    ASSERT_NE(midh->color.color, nullptr);
+    EXPECT_LT(midh->color.color->red, 60);
+    ASSERT_NE(inner[0].background_color.color, nullptr);
+    EXPECT_GT(inner[0].background_color.color->red, 200);
+    EXPECT_LT(inner[0].background_color.color->blue, 180);
+    EXPECT_EQ(inner[0].flags & 0x4, 0x4u);  // differs from the page
+    EXPECT_EQ(inner[3].flags & 0x4, 0u);
+    ASSERT_NE(text.chars[0].text_color.color, nullptr);
+    EXPECT_GT(text.chars[0].text_color.color->blue, 120);
+    // Frame colours: black peels first, the red frame holds all four cells.
+    ASSERT_NE(frames, nullptr);
+    ASSERT_EQ(frames->cell_count, 4);
+    ASSERT_EQ(frames->color_count, 2);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(frames->cells[i].values[0], frames->colors[0].id);
+        EXPECT_EQ(frames->cells[i].values[1], frames->colors[1].id);
+    }
+    EXPECT_LT(frames->colors[0].color->color->red, 60);
+    free_cell_frame_colors(frames);
+}
+
 }  // namespace
