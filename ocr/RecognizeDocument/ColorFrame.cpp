@@ -366,12 +366,11 @@ uint32_t frame_line_pieces(const FrameColorContext* g, uint32_t i, FramePiece* c
     *pieces = g->records[i]->pieces.data();
     return static_cast<uint32_t>(g->records[i]->pieces.size());
 }
-uint32_t frame_line_runs(const FrameColorContext* g, uint32_t i, const DocRuledLine* const** merged) {
-    static thread_local std::vector<const DocRuledLine*> lines;
-    lines.clear();
-    for (const FrameRun* r : g->records[i]->runs) lines.push_back(r->merged);
-    *merged = lines.data();
-    return static_cast<uint32_t>(lines.size());
+uint32_t frame_line_run_count(const FrameColorContext* g, uint32_t i) {
+    return static_cast<uint32_t>(g->records[i]->runs.size());
+}
+const DocRuledLine* frame_line_run(const FrameColorContext* g, uint32_t i, uint32_t k) {
+    return g->records[i]->runs[k]->merged;
 }
 
 bool color_frame_line_pieces(const ColorBoundaryGroups* g, const DocRuledLine* line, const BoundaryPiece** pieces,

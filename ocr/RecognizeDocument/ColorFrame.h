@@ -50,8 +50,9 @@ void release_frame_context(FrameColorContext* context, ColorPalette* palette);
 uint32_t frame_line_count(const FrameColorContext* context);
 const DocRuledLine* frame_line(const FrameColorContext* context, uint32_t index);
 uint32_t frame_line_pieces(const FrameColorContext* context, uint32_t index, FramePiece* const** pieces);
-// The runs of a record: their count, and the merged line of one.
-uint32_t frame_line_runs(const FrameColorContext* context, uint32_t index, const DocRuledLine* const** merged);
+// The runs of a record: their count, and the merged line of run k.
+uint32_t frame_line_run_count(const FrameColorContext* context, uint32_t index);
+const DocRuledLine* frame_line_run(const FrameColorContext* context, uint32_t index, uint32_t k);
 
 // The pieces of the run whose merged line `line` is, else of the line
 // record whose line it is: true with the pieces, false when the line is in

@@ -94,8 +94,8 @@ TEST(ColorFrame, PiecesBetweenCrossingLinesAndRunsByColour) {
                                          rgb[k][1], rgb[k][2]),
                   1);
     ASSERT_EQ(color_pieces_into_runs(g, &palette), 1);
-    const DocRuledLine* const* merged = nullptr;
-    ASSERT_EQ(frame_line_runs(g, top, &merged), 2u);
+    ASSERT_EQ(frame_line_run_count(g, top), 2u);
+    const DocRuledLine* merged[2] = {frame_line_run(g, top, 0), frame_line_run(g, top, 1)};
     EXPECT_EQ(merged[0]->box.x1, 0);
     EXPECT_EQ(merged[0]->box.x2, 199);
     EXPECT_EQ(merged[0]->color.color->red, 200);
