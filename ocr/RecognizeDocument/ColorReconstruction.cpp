@@ -123,7 +123,7 @@ int ink_coverage_map(const void* dib, uint32_t corner1, uint32_t corner2, uint8_
     const int w = b.x2 - b.x1 + 1, ht = b.y2 - b.y1 + 1;
     const int page_stride = (h->biWidth * 3 + 3) & ~3;
     const int stride = crop_stride(w);
-    const uint8_t* page_bits = static_cast<const uint8_t*>(dib) + h->biSize;
+    const uint8_t* page_bits = static_cast<const uint8_t*>(dib) + h->biSize + 4 * static_cast<size_t>(h->biClrUsed);
     std::memcpy(crop, h, sizeof(plat::BITMAPINFOHEADER));
     auto* ch = reinterpret_cast<plat::BITMAPINFOHEADER*>(crop);
     ch->biSize = sizeof(plat::BITMAPINFOHEADER);

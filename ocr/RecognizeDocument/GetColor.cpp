@@ -190,7 +190,7 @@ int measure_area_background(const void* dib, const BitPlane& image, BitPlane& ma
             }
         }
     }
-    for (int e = 0; e < static_cast<int16_t>(node->exclusion_count & 0xFFFF); ++e) {
+    for (int e = 0; node->exclusions && e < static_cast<int16_t>(node->exclusion_count & 0xFFFF); ++e) {
         const OcrBox& x = node->exclusions[e];
         mark_box(mask, s, x.x1, x.y1, x.x2, x.y2);
     }
@@ -220,7 +220,7 @@ int measure_page_background(const void* dib, const BitPlane& image, DocNode* roo
         const DocBlock* b = root->blocks[k];
         if (b && b->kind <= kDocBlockFigure) mark_box(mask.plane, s, b->box.x1, b->box.y1, b->box.x2, b->box.y2);
     }
-    for (int e = 0; e < static_cast<int16_t>(root->exclusion_count & 0xFFFF); ++e) {
+    for (int e = 0; root->exclusions && e < static_cast<int16_t>(root->exclusion_count & 0xFFFF); ++e) {
         const OcrBox& x = root->exclusions[e];
         mark_box(mask.plane, s, x.x1, x.y1, x.x2, x.y2);
     }
