@@ -404,3 +404,11 @@ int reduce_palette_to_count(DocNode* root, int used_count, int target, ColorPale
         return 1;
     }
 }
+
+void visit_target_refs(DocNode* node, int target, int pass_value, int start_block, ColorRefVisitor visit,
+                       void* context) {
+    const TargetRow* t = target_row(target);
+    if (!t || !visit) return;
+    walk(node, *t, pass_value, false, false, start_block,
+         [&](ColorRef& ref, const OcrBox& b, int k) { visit(ref, b, k, context); });
+}

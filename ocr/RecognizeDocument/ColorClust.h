@@ -82,3 +82,11 @@ int cluster_target_colors(DocNode* node, int capacity, int target, int pass_valu
 // Reduces the used palette colours (after the reserved ones) to `target`
 // and recolours every reference of the tree. 0, or 1 out of memory.
 int reduce_palette_to_count(DocNode* root, int used_count, int target, ColorPalette* palette);
+
+struct OcrBox;
+// Calls visit(ref, box of its owner, use kind, context) for every colour
+// reference the target takes from the node (start block -1: the whole
+// node), in the order the passes walk them (also inside the cells' nodes).
+using ColorRefVisitor = void (*)(ColorRef& ref, const OcrBox& box, int use_kind, void* context);
+void visit_target_refs(DocNode* node, int target, int pass_value, int start_block, ColorRefVisitor visit,
+                       void* context);

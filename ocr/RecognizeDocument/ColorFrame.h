@@ -1,21 +1,61 @@
-// What the document structure asks of the colour-frame analysis: the pieces
-// of a colour-boundary line (each between two side nodes).
+// The colour-frame analysis of a recognised colour page: every ruled line of
+// a table is cut into pieces between the lines that cross it, neighbouring
+// pieces of one colour are joined into runs, and the document structure
+// asks which pieces (each between two side nodes) make up a colour-boundary
+// line.
 #pragma once
 
 #include <cstdint>
 
-struct ColorBoundaryGroups;
+struct ColorPalette;
+struct DocBlock;
 struct DocNode;
 struct DocRuledLine;
+struct FrameLineRecord;
+struct FrameRun;
 
 struct BoundaryPiece {
     DocNode* side1;
     DocNode* side2;
 };
 
+// One piece of a ruled line between two crossing lines.
+struct FramePiece {
+    FrameLineRecord* record;
+    DocRuledLine* line;        // the piece as a line of its own (owned)
+    DocRuledLine* start_line;  // crossing line at its start; null at the line's end
+    DocRuledLine* end_line;
+    DocNode* node_a;  // node whose right or bottom side it is
+    DocNode* node_b;  // node whose left or top side it is
+    FrameRun* run;
+    int32_t short_piece;
+};
+
+// The analysis context of one page (the colour-boundary groups).
+struct ColorBoundaryGroups;
+using FrameColorContext = ColorBoundaryGroups;
+
+// Stages 1-3: line records with running numbers (drawn cell borders become
+// colour boundaries), the pieces of every line, and the side nodes of each
+// piece. A new context in *context, or 0 when memory runs out (nothing kept).
+int frame_analysis_prepare(FrameColorContext** context, DocNode* root, int resolution);
+// Stage 6: consecutive pieces of a line with one colour become a run with a
+// merged line (a short piece at a line end takes its neighbour's colour).
+// 1, or 0 out of memory.
+int color_pieces_into_runs(FrameColorContext* context, ColorPalette* palette);
+// Stage 11: releases the context and what it made (its colours unlinked).
+void release_frame_context(FrameColorContext* context, ColorPalette* palette);
+
+// Number of line records, and the pieces of a record's line.
+uint32_t frame_line_count(const FrameColorContext* context);
+const DocRuledLine* frame_line(const FrameColorContext* context, uint32_t index);
+uint32_t frame_line_pieces(const FrameColorContext* context, uint32_t index, FramePiece* const** pieces);
+// The runs of a record: their count, and the merged line of run k.
+uint32_t frame_line_run_count(const FrameColorContext* context, uint32_t index);
+const DocRuledLine* frame_line_run(const FrameColorContext* context, uint32_t index, uint32_t k);
+
 // The pieces of the run whose merged line `line` is, else of the line
 // record whose line it is: true with the pieces, false when the line is in
-// neither. The groups are made only by the colour-frame analysis, which this
-// build does not hold yet, so no line is found in them.
+// neither. The array lives as long as the groups.
 bool color_frame_line_pieces(const ColorBoundaryGroups* groups, const DocRuledLine* line,
                              const BoundaryPiece** pieces, uint32_t* count);

@@ -1,0 +1,212 @@
+#include "ocr/RecognizeDocument/ColorCells.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/tools/ColorPalette.h"
+
+namespace color_cells_impl {
+
+// The same line: one object, or lines with one running number.
+bool same_line(const DocRuledLine* a, const DocRuledLine* b) {
+    return a && b && (a == b || (a->number && a->number == b->number));
+}
+bool same_colour(const ColorRef& a, const ColorRef& b) {
+    return a.color && b.color && a.color->red == b.color->red && a.color->green == b.color->green &&
+           a.color->blue == b.color->blue;
+}
+
+// A group of nodes with its borders, as the merging sees it.
+struct Group {
+    std::vector<DocNode*> nodes;
+    DocRuledLine *left = nullptr, *top = nullptr, *right = nullptr, *bottom = nullptr;
+    OcrBox box{};
+    uint32_t flags = 0x4;
+    void refit() {
+        const DocNode* l = nodes[0];
+        const DocNode* t = nodes[0];
+        const DocNode* r = nodes[0];
+        const DocNode* b = nodes[0];
+        box = nodes[0]->box;
+        for (const DocNode* n : nodes) {
+            if (n->box.x1 < l->box.x1) l = n;
+            if (n->box.y1 < t->box.y1) t = n;
+            if (n->box.x2 > r->box.x2) r = n;
+            if (n->box.y2 > b->box.y2) b = n;
+            box = {std::min(box.x1, n->box.x1), std::min(box.y1, n->box.y1), std::max(box.x2, n->box.x2),
+                   std::max(box.y2, n->box.y2)};
+        }
+        left = l->border_left, top = t->border_top, right = r->border_right, bottom = b->border_bottom;
+        if (left) box.x1 = std::min(left->box.x1, left->box.x2);
+        if (top) box.y1 = std::min(top->box.y1, top->box.y2);
+        if (right) box.x2 = std::max(right->box.x1, right->box.x2);
+        if (bottom) box.y2 = std::max(bottom->box.y1, bottom->box.y2);
+    }
+};
+
+template <typename T>
+bool row_neighbours(const T& a, const T& b) {  // b right of a
+    return same_line(a.right, b.left) && same_line(a.top, b.top) && same_line(a.bottom, b.bottom);
+}
+template <typename T>
+bool column_neighbours(const T& a, const T& b) {  // b below a
+    return same_line(a.bottom, b.top) && same_line(a.left, b.left) && same_line(a.right, b.right);
+}
+struct NodeSides {
+    DocRuledLine *left, *top, *right, *bottom;
+    explicit NodeSides(const DocNode* n)
+        : left(n->border_left), top(n->border_top), right(n->border_right), bottom(n->border_bottom) {}
+};
+
+// Groups of the table's coloured-area nodes.
+std::vector<Group> group_nodes(const std::vector<DocNode*>& nodes) {
+    std::vector<Group> groups;
+    std::vector<char> taken(nodes.size(), 0);
+    for (size_t s = 0; s < nodes.size(); ++s) {
+        if (taken[s]) continue;
+        taken[s] = 1;
+        std::vector<DocNode*> row{nodes[s]};
+        const ColorRef& colour = nodes[s]->background_color;
+        // Left, then right, following the outer node's border.
+        for (int dir = 0; dir < 2; ++dir)
+            for (bool grew = true; grew;) {
+                grew = false;
+                for (size_t k = 0; k < nodes.size(); ++k) {
+                    if (taken[k] || !same_colour(nodes[k]->background_color, colour)) continue;
+                    const NodeSides edge(dir == 0 ? row.front() : row.back()), other(nodes[k]);
+                    if (dir == 0 ? row_neighbours(other, edge) : row_neighbours(edge, other)) {
+                        taken[k] = 1;
+                        if (dir == 0) row.insert(row.begin(), nodes[k]);
+                        else row.push_back(nodes[k]);
+                        grew = true;
+                    }
+                }
+            }
+        if (row.size() == 1)
+            for (int dir = 0; dir < 2; ++dir)
+                for (bool grew = true; grew;) {
+                    grew = false;
+                    for (size_t k = 0; k < nodes.size(); ++k) {
+                        if (taken[k] || !same_colour(nodes[k]->background_color, colour)) continue;
+                        const NodeSides edge(dir == 0 ? row.front() : row.back()), other(nodes[k]);
+                        if (dir == 0 ? column_neighbours(other, edge) : column_neighbours(edge, other)) {
+                            taken[k] = 1;
+                            if (dir == 0) row.insert(row.begin(), nodes[k]);
+                            else row.push_back(nodes[k]);
+                            grew = true;
+                        }
+                    }
+                }
+        Group g;
+        g.nodes = row;
+        g.refit();
+        groups.push_back(g);
+    }
+    return groups;
+}
+
+// Merges neighbouring groups of one colour until nothing merges.
+void merge_groups(std::vector<Group>& groups) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t a = 0; a < groups.size() && !merged; ++a)
+            for (size_t b = 0; b < groups.size() && !merged; ++b) {
+                if (a == b || !same_colour(groups[a].nodes[0]->background_color, groups[b].nodes[0]->background_color))
+                    continue;
+                if (!row_neighbours(groups[a], groups[b]) && !column_neighbours(groups[a], groups[b])) continue;
+                groups[a].flags |= groups[b].flags;
+                groups[a].nodes.insert(groups[a].nodes.end(), groups[b].nodes.begin(), groups[b].nodes.end());
+                groups[a].refit();
+                groups.erase(groups.begin() + static_cast<long>(b));
+                merged = true;
+            }
+    }
+}
+
+bool in_group(const Group& g, const DocNode* n) { return std::find(g.nodes.begin(), g.nodes.end(), n) != g.nodes.end(); }
+
+// Corner bits the table's ordinary cells give a colour cell.
+void corner_bits(const DocBlock* table, uint32_t ordinary, DocCell* cell, const Group& g) {
+    bool first = true;
+    for (uint32_t i = 0; i < ordinary; ++i) {
+        const DocCell* c = table->cells[i];
+        if (!c || !c->node_count || (c->flags & 0x4)) continue;
+        const DocNode *tl = c->nodes[0], *tr = c->nodes[0], *br = c->nodes[0], *bl = c->nodes[0];
+        for (uint32_t k = 0; k < c->node_count; ++k) {
+            const DocNode* n = c->nodes[k];
+            if (n->box.x1 < tl->box.x1 || (n->box.x1 == tl->box.x1 && n->box.y1 < tl->box.y1)) tl = n;
+            if (n->box.x2 > tr->box.x2 || (n->box.x2 == tr->box.x2 && n->box.y1 < tr->box.y1)) tr = n;
+            if (n->box.x2 > br->box.x2 || (n->box.x2 == br->box.x2 && n->box.y2 > br->box.y2)) br = n;
+            if (n->box.x1 < bl->box.x1 || (n->box.x1 == bl->box.x1 && n->box.y2 > bl->box.y2)) bl = n;
+        }
+        uint8_t bits = 0;
+        if (in_group(g, tl)) bits |= 0x80;
+        if (in_group(g, tr)) bits |= 0x40;
+        if (in_group(g, br)) bits |= 0x20;
+        if (in_group(g, bl)) bits |= 0x10;
+        bits &= c->corner_flags;
+        if (!bits) continue;
+        cell->corner_flags |= bits;
+        if (first) cell->corner_value = c->corner_value, first = false;
+    }
+}
+
+int table_color_cells(DocBlock* table, ColorPalette* palette) {
+    std::vector<DocNode*> nodes;
+    for (uint32_t c = 0; c < table->cell_count; ++c)
+        for (uint32_t n = 0; table->cells[c] && n < table->cells[c]->node_count; ++n)
+            if (DocNode* x = table->cells[c]->nodes[n]; x && (x->flags & 0x4) && x->background_color.color &&
+                                                       std::find(nodes.begin(), nodes.end(), x) == nodes.end())
+                nodes.push_back(x);
+    if (nodes.empty()) return 1;
+    std::vector<Group> groups = group_nodes(nodes);
+    merge_groups(groups);
+    const uint32_t ordinary = table->cell_count;
+    auto* grown = static_cast<DocCell**>(OCR_CALLOC(ordinary + groups.size(), sizeof(DocCell*)));
+    if (!grown) return 0;
+    if (ordinary) std::memcpy(grown, table->cells, ordinary * sizeof(DocCell*));
+    OCR_FREE(table->cells);
+    table->cells = grown;
+    for (const Group& g : groups) {
+        auto* cell = static_cast<DocCell*>(OCR_CALLOC(1, sizeof(DocCell)));
+        if (!cell) return 0;
+        cell->block = table;
+        cell->box = g.box;
+        cell->flags = g.flags;
+        corner_bits(table, ordinary, cell, g);
+        const ColorEntry* e = g.nodes[0]->background_color.color;
+        cell->area_color.valid = 1;
+        cell->area_color.measured = *e;
+        if (!color_clusters_add_rgb(palette, reinterpret_cast<ColorSlot*>(&cell->area_color), e->red, e->green,
+                                    e->blue)) {
+            OCR_FREE(cell);
+            return 0;
+        }
+        table->cells[table->cell_count++] = cell;
+    }
+    return 1;
+}
+
+}  // namespace color_cells_impl
+
+int build_color_cells(DocNode* node, ColorPalette* palette) {
+    if (!node) return 1;
+    try {
+        for (uint32_t b = 0; b < node->block_count; ++b) {
+            DocBlock* block = node->blocks[b];
+            if (!block || block->kind != kDocBlockTable) continue;
+            const uint32_t ordinary = block->cell_count;
+            for (uint32_t c = 0; c < ordinary; ++c)
+                for (uint32_t n = 0; block->cells[c] && n < block->cells[c]->node_count; ++n)
+                    if (!build_color_cells(block->cells[c]->nodes[n], palette)) return 0;
+            if (!color_cells_impl::table_color_cells(block, palette)) return 0;
+        }
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return 1;
+}

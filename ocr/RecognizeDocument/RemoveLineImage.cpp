@@ -1,0 +1,327 @@
+#include "ocr/RecognizeDocument/RemoveLineImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/base/OcrStatus.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/tools/Label.h"
+
+namespace remove_line_impl {
+
+constexpr int kNoMemory = 0x10001;
+
+inline bool get(const uint8_t* b, int rb, int x, int y) {
+    return (b[static_cast<size_t>(y) * rb + (x >> 3)] & (0x80 >> (x & 7))) != 0;
+}
+inline void clear(uint8_t* b, int rb, int x, int y) {
+    b[static_cast<size_t>(y) * rb + (x >> 3)] &= static_cast<uint8_t>(~(0x80 >> (x & 7)));
+}
+
+// Copies `width` bits of a row starting at bit `sx` to a byte-aligned row.
+void copy_bits(const uint8_t* src, int sx, uint8_t* dst, int width) {
+    const int shift = sx & 7;
+    const uint8_t* s = src + (sx >> 3);
+    const int bytes = (width + 7) / 8;
+    for (int k = 0; k < bytes; ++k) {
+        uint8_t v = static_cast<uint8_t>(s[k] << shift);
+        if (shift && (k * 8 + 8 - shift) < width) v |= static_cast<uint8_t>(s[k + 1] >> (8 - shift));
+        dst[k] = v;
+    }
+    if (width & 7) dst[bytes - 1] &= static_cast<uint8_t>(0xFF << (8 - (width & 7)));
+}
+
+void counts_of(const uint8_t* b, int w, int h, int rb, int* rows, int* cols) {
+    std::fill(rows, rows + h, 0);
+    std::fill(cols, cols + w, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (get(b, rb, x, y)) ++rows[y], ++cols[x];
+}
+
+bool touches(const uint8_t* L, int w, int h, int rb, const FrameBox& in, int side) {
+    if (side == 0 || side == 1) {  // top, bottom: rows
+        const int y = side == 0 ? in.y1 : in.y2, yy = side == 0 ? y - 1 : y + 1;
+        if (yy < 0 || yy >= h) return false;
+        for (int x = in.x1; x <= in.x2; ++x) {
+            if (!get(L, rb, x, y)) continue;
+            for (int d = -1; d <= 1; ++d)
+                if (x + d >= 0 && x + d < w && get(L, rb, x + d, yy)) return true;
+        }
+        return false;
+    }
+    const int x = side == 2 ? in.x1 : in.x2, xx = side == 2 ? x - 1 : x + 1;
+    if (xx < 0 || xx >= w) return false;
+    for (int y = in.y1; y <= in.y2; ++y) {
+        if (!get(L, rb, x, y)) continue;
+        for (int d = -1; d <= 1; ++d)
+            if (y + d >= 0 && y + d < h && get(L, rb, xx, y + d)) return true;
+    }
+    return false;
+}
+
+// Erases from `dst` the pixels of component `id` of the label map.
+void erase_component(uint8_t* dst, int rb, const uint16_t* map, int w, const LabelRect& c) {
+    for (int y = c.y1; y <= c.y2; ++y)
+        for (int x = c.x1; x <= c.x2; ++x)
+            if (map[static_cast<size_t>(y) * w + x] == c.id) clear(dst, rb, x, y);
+}
+
+// Erases the pieces of a corner window touching both its outer edges.
+int clear_corner_pieces(uint8_t* L, int rb, int x0, int y0, int cw, int ch, int type) {
+    const int crb = (cw + 7) / 8;
+    auto* buf = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(crb) * ch, 1));
+    if (!buf) return 1;
+    for (int y = 0; y < ch; ++y) copy_bits(L + static_cast<size_t>(y0 + y) * rb, x0, buf + static_cast<size_t>(y) * crb, cw);
+    LabelRect* rects = nullptr;
+    uint16_t count = 0;
+    uint16_t* map = nullptr;
+    const int rc = clabel_label(&rects, &count, buf, cw, ch, crb, nullptr, nullptr, nullptr, &map, 1);
+    if (rc == 0) {
+        const bool left = type == 0 || type == 1, top = type == 0 || type == 2;
+        for (uint16_t i = 0; i < count; ++i) {
+            const LabelRect& c = rects[i];
+            const bool h_edge = left ? c.x1 == 0 : c.x2 == cw - 1;
+            const bool v_edge = top ? c.y1 == 0 : c.y2 == ch - 1;
+            if (!h_edge || !v_edge) continue;
+            for (int y = c.y1; y <= c.y2; ++y)
+                for (int x = c.x1; x <= c.x2; ++x)
+                    if (map[static_cast<size_t>(y) * cw + x] == c.id) clear(L, rb, x0 + x, y0 + y);
+        }
+    }
+    OCR_FREE(rects);
+    OCR_FREE(map);
+    OCR_FREE(buf);
+    return rc == 1 ? 1 : 0;
+}
+
+}  // namespace remove_line_impl
+
+void add_cell_to_line(DocRuledLine* line, DocNode* node) {
+    if (!line || !node) return;
+    for (uint32_t i = 0; i < line->node_count; ++i)
+        if (line->nodes[i] == node) return;
+    auto* grown = static_cast<DocNode**>(OCR_CALLOC(line->node_count + 1, sizeof(DocNode*)));
+    if (!grown) return;
+    if (line->node_count) std::memcpy(grown, line->nodes, line->node_count * sizeof(DocNode*));
+    grown[line->node_count] = node;
+    OCR_FREE(line->nodes);
+    line->nodes = grown;
+    ++line->node_count;
+}
+
+int clear_line_run(uint8_t* bits, int width, int height, int row_bytes, int* counts, int limit, int start, int end,
+                   bool columns) {
+    const int step = end >= start ? 1 : -1;
+    bool cleared = false;
+    for (int p = start;; p += step) {
+        if (cleared && counts[p] < limit / 3) return p;
+        if (counts[p] > limit) {
+            if (columns) {
+                for (int y = 0; y < height; ++y) remove_line_impl::clear(bits, row_bytes, p, y);
+            } else {
+                std::memset(bits + static_cast<size_t>(p) * row_bytes, 0, static_cast<size_t>(row_bytes));
+            }
+            (void)width;
+            counts[p] = 0;
+            cleared = true;
+        }
+        if (p == end) break;
+    }
+    return start;
+}
+
+int strip_frame_lines(uint8_t* W, int w, int h, int rb, int resolution, FrameGeometry* g, DocNode* node) {
+    using namespace remove_line_impl;
+    const size_t size = static_cast<size_t>(rb) * h;
+    auto* T = static_cast<uint8_t*>(OCR_CALLOC(size, 1));
+    auto* L = static_cast<uint8_t*>(OCR_CALLOC(size, 1));
+    auto* rows = static_cast<int*>(OCR_CALLOC(static_cast<size_t>(h), sizeof(int)));
+    auto* cols = static_cast<int*>(OCR_CALLOC(static_cast<size_t>(w), sizeof(int)));
+    int rc = 0;
+    if (!T || !L || !rows || !cols) rc = kNoMemory;
+    FrameBox& in = g->inner;
+    const FrameBox& fr = g->frame;
+    FrameBox line_box = fr;
+    if (!rc) {
+        std::memcpy(T, W, size);
+        std::memcpy(L, W, size);
+        LabelRect* rects = nullptr;
+        uint16_t count = 0;
+        uint16_t* map = nullptr;
+        const int lr = clabel_label(&rects, &count, W, w, h, rb, nullptr, nullptr, nullptr, &map, 1);
+        if (lr == 1) rc = kNoMemory;
+        if (lr == 0 && count) {
+            FrameBox found{w, h, -1, -1};
+            int inner_count = 0;
+            long best = -1;
+            std::vector<char> is_inner(count, 0);
+            for (uint16_t i = 0; i < count; ++i) {
+                const LabelRect& c = rects[i];
+                const int cw = c.x2 - c.x1 + 1, chh = c.y2 - c.y1 + 1;
+                const long area = static_cast<long>(cw) * chh;
+                const bool inside = c.x1 >= fr.x1 && c.y1 >= fr.y1 && c.x2 <= fr.x2 && c.y2 <= fr.y2;
+                if (area < g->area_limit && cw < g->width_limit && chh < g->height_limit && inside) {
+                    is_inner[i] = 1;
+                    ++inner_count;
+                    found = {std::min(found.x1, int(c.x1)), std::min(found.y1, int(c.y1)),
+                             std::max(found.x2, int(c.x2)), std::max(found.y2, int(c.y2))};
+                } else if (area >= g->area_limit && area > best) {
+                    best = area;
+                    line_box = {c.x1, c.y1, c.x2, c.y2};
+                }
+            }
+            const long frame_area = static_cast<long>(fr.x2 - fr.x1 + 1) * (fr.y2 - fr.y1 + 1);
+            if (best < 0 || frame_area >= best) line_box = fr;
+            if (inner_count && inner_count < count)
+                for (uint16_t i = 0; i < count; ++i) erase_component(is_inner[i] ? L : T, rb, map, w, rects[i]);
+            if (inner_count)
+                in = {std::min(in.x1, found.x1), std::min(in.y1, found.y1), std::max(in.x2, found.x2),
+                      std::max(in.y2, found.y2)};
+        }
+        OCR_FREE(rects);
+        OCR_FREE(map);
+    }
+    if (!rc) {
+        bool touch[4];
+        for (int s = 0; s < 4; ++s) touch[s] = touches(L, w, h, rb, in, s);
+        DocRuledLine* borders[4] = {node->border_top, node->border_bottom, node->border_left, node->border_right};
+        int row_limit = 0, col_limit = 0;
+        if (touch[0] || touch[1] || touch[2] || touch[3]) {
+            counts_of(L, w, h, rb, rows, cols);
+            row_limit = static_cast<int>(0.8 * (fr.x2 - fr.x1 + 1));
+            col_limit = static_cast<int>(0.8 * (fr.y2 - fr.y1 + 1));
+            if (touch[0]) in.y1 = clear_line_run(L, w, h, rb, rows, row_limit, std::max(0, line_box.y1), in.y1, false);
+            if (touch[1]) in.y2 = clear_line_run(L, w, h, rb, rows, row_limit, std::min(h - 1, line_box.y2), in.y2, false);
+            if (touch[2]) in.x1 = clear_line_run(L, w, h, rb, cols, col_limit, std::max(0, line_box.x1), in.x1, true);
+            if (touch[3]) in.x2 = clear_line_run(L, w, h, rb, cols, col_limit, std::min(w - 1, line_box.x2), in.x2, true);
+            for (int s = 0; s < 4; ++s)
+                if (touch[s]) add_cell_to_line(borders[s], node);
+        }
+        // Dashed and dotted borders: cleared on the text copy over a band
+        // around the frame edge.
+        bool second = false;
+        for (DocRuledLine* b : borders)
+            if (b && (b->kind == 1 || b->kind == 3 || b->kind == 7)) second = true;
+        if (second) {
+            counts_of(T, w, h, rb, rows, cols);
+            const int rl = static_cast<int>(0.4 * row_limit), cl = static_cast<int>(0.4 * col_limit);
+            const int r = g->r, r2 = resolution / 40;
+            auto band = [&](int edge, int outward, int limit_hi) {
+                int out = edge + outward * r;
+                if (out < 0 || out > limit_hi) out = edge + outward * r2;
+                return std::clamp(out, 0, limit_hi);
+            };
+            for (int s = 0; s < 4; ++s) {
+                const DocRuledLine* b = borders[s];
+                if (!b || !(b->kind == 1 || b->kind == 3 || b->kind == 7)) continue;
+                if (s == 0) in.y1 = clear_line_run(T, w, h, rb, rows, rl, band(fr.y1, -1, h - 1), band(fr.y1, 1, h - 1), false);
+                if (s == 1) in.y2 = clear_line_run(T, w, h, rb, rows, rl, band(fr.y2, 1, h - 1), band(fr.y2, -1, h - 1), false);
+                if (s == 2) in.x1 = clear_line_run(T, w, h, rb, cols, cl, band(fr.x1, -1, w - 1), band(fr.x1, 1, w - 1), true);
+                if (s == 3) in.x2 = clear_line_run(T, w, h, rb, cols, cl, band(fr.x2, 1, w - 1), band(fr.x2, -1, w - 1), true);
+            }
+        }
+        const int cw = std::min(w / 2, resolution / 12), chh = std::min(h / 2, resolution / 12);
+        if (cw > 0 && chh > 0 && cw <= w && chh <= h) {
+            struct Corner {
+                int a, b, type;
+            };
+            const Corner corners[4] = {{0, 2, 0}, {1, 2, 1}, {0, 3, 2}, {1, 3, 3}};
+            for (const Corner& c : corners) {
+                if (!touch[c.a] || !touch[c.b]) continue;
+                const int x0 = std::clamp(c.type < 2 ? in.x1 : in.x2 - cw + 1, 0, w - cw);
+                const int y0 = std::clamp(c.type == 0 || c.type == 2 ? in.y1 : in.y2 - chh + 1, 0, h - chh);
+                if (clear_corner_pieces(L, rb, x0, y0, cw, chh, c.type)) {
+                    rc = kNoMemory;
+                    break;
+                }
+            }
+        }
+    }
+    if (!rc) {
+        in = {std::max(in.x1, fr.x1), std::max(in.y1, fr.y1), std::min(in.x2, fr.x2), std::min(in.y2, fr.y2)};
+        for (int y = std::max(0, in.y1); y <= std::min(h - 1, in.y2); ++y)
+            for (int x = std::max(0, in.x1); x <= std::min(w - 1, in.x2); ++x) {
+                const size_t at = static_cast<size_t>(y) * rb + (x >> 3);
+                const uint8_t m = static_cast<uint8_t>(0x80 >> (x & 7));
+                W[at] = static_cast<uint8_t>((W[at] & ~m) | ((T[at] | L[at]) & m));
+            }
+    }
+    OCR_FREE(T);
+    OCR_FREE(L);
+    OCR_FREE(rows);
+    OCR_FREE(cols);
+    return rc;
+}
+
+int remove_frame_lines(const OcrBitImage& page, OcrImageWindow* window, DocNode* node, uint8_t** owned) {
+    using namespace remove_line_impl;
+    *owned = nullptr;
+    const DocRuledLine *left = node->border_left, *top = node->border_top, *right = node->border_right,
+                       *bottom = node->border_bottom;
+    if (!left || !top || !right || !bottom) return 0;
+    const int resolution = static_cast<int16_t>(page.resolution_rowbytes & 0xFFFF);
+    const int page_rb = static_cast<int>(page.resolution_rowbytes >> 16);
+    const int page_h = static_cast<int16_t>(page.rows & 0xFFFF);
+    FrameGeometry g{};
+    g.r = resolution / 20;
+    g.frame = {std::min(left->box.x1, left->box.x2), std::min(top->box.y1, top->box.y2),
+               std::max(right->box.x1, right->box.x2), std::max(bottom->box.y1, bottom->box.y2)};
+    const int fw = g.frame.x2 - g.frame.x1 + 1, fh = g.frame.y2 - g.frame.y1 + 1;
+    if (fw <= g.r + 2 || fh <= g.r + 2) return 0;
+    g.area_limit = static_cast<int>(0.9 * fw * fh);
+    g.width_limit = static_cast<int>(0.9 * fw);
+    g.height_limit = static_cast<int>(0.9 * fh);
+    const FrameBox P{std::max(0, g.frame.x1 - g.r), std::max(0, g.frame.y1 - g.r),
+                     std::min(page_rb * 8 - 1, g.frame.x2 + g.r), std::min(page_h - 1, g.frame.y2 + g.r)};
+    if (P.x1 > P.x2 || P.y1 > P.y2) return 0;
+    const int w = P.x2 - P.x1 + 1, h = P.y2 - P.y1 + 1, rb = (w + 7) / 8;
+    auto* W = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(rb) * h, 1));
+    if (!W) return kNoMemory;
+    for (int y = 0; y < h; ++y)
+        copy_bits(page.pixels + static_cast<size_t>(P.y1 + y) * page_rb, P.x1, W + static_cast<size_t>(y) * rb, w);
+    // Into window coordinates; the current window box gives the first interior.
+    auto shift = [&](FrameBox b) { return FrameBox{b.x1 - P.x1, b.y1 - P.y1, b.x2 - P.x1, b.y2 - P.y1}; };
+    g.window = shift(P);
+    g.frame = shift(g.frame);
+    const FrameBox cur = shift({window->origin_x, window->origin_y, window->origin_x + window->width - 1,
+                                window->origin_y + window->rows - 1});
+    const int cw = cur.x2 - cur.x1 + 1, ch = cur.y2 - cur.y1 + 1;
+    const int dx = 2 * g.r < cw ? g.r : static_cast<int>(0.2 * cw), dy = 2 * g.r < ch ? g.r : static_cast<int>(0.2 * ch);
+    g.inner = {cur.x1 + dx, cur.y1 + dy, cur.x2 - dx, cur.y2 - dy};
+    if (g.inner.x1 > g.inner.x2 || g.inner.y1 > g.inner.y2) g.inner = cur;
+    g.inner = {std::clamp(g.inner.x1, 0, w - 1), std::clamp(g.inner.y1, 0, h - 1), std::clamp(g.inner.x2, 0, w - 1),
+               std::clamp(g.inner.y2, 0, h - 1)};
+    int rc = strip_frame_lines(W, w, h, rb, resolution, &g, node);
+    if (rc) {
+        OCR_FREE(W);
+        return rc;
+    }
+    const FrameBox in{g.inner.x1 + P.x1, g.inner.y1 + P.y1, g.inner.x2 + P.x1, g.inner.y2 + P.y1};
+    node->box.x1 = static_cast<uint16_t>(std::min<int>(node->box.x1, in.x1));
+    node->box.y1 = static_cast<uint16_t>(std::min<int>(node->box.y1, in.y1));
+    node->box.x2 = static_cast<uint16_t>(std::max<int>(node->box.x2, in.x2));
+    node->box.y2 = static_cast<uint16_t>(std::max<int>(node->box.y2, in.y2));
+    // The new window: byte-aligned on the page, only the interior's pixels.
+    const int ox = in.x1 & ~7, nw = ((in.x2 - ox) / 8 + 1) * 8, nh = in.y2 - in.y1 + 1, nrb = nw / 8;
+    auto* out = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(nrb) * nh, 1));
+    if (!out) {
+        OCR_FREE(W);
+        return kNoMemory;
+    }
+    for (int y = 0; y < nh; ++y)
+        for (int x = in.x1; x <= in.x2; ++x)
+            if (get(W, rb, x - P.x1, in.y1 - P.y1 + y))
+                out[static_cast<size_t>(y) * nrb + ((x - ox) >> 3)] |= static_cast<uint8_t>(0x80 >> ((x - ox) & 7));
+    OCR_FREE(W);
+    *owned = out;
+    window->first = out;
+    window->width = nw;
+    window->rows = nh;
+    window->row_bytes = nrb;
+    window->origin_x = ox;
+    window->origin_y = in.y1;
+    return 0;
+}

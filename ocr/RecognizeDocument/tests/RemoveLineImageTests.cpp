@@ -1,0 +1,128 @@
+// Frame-line removal from cell windows, on 1-bit pages drawn by code: a cell
+// framed by four ruled lines with text inside, touching a border or not.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/RecognizeDocument/RemoveLineImage.h"
+#include "ocr/base/OcrStatus.h"
+#include "ocr/base/TrackedAlloc.h"
+
+namespace {
+
+struct CellPage {
+    int w = 200, h = 160, rb = 28;
+    std::vector<uint8_t> bits = std::vector<uint8_t>(static_cast<size_t>(rb) * h, 0);
+    DocRuledLine left{}, top{}, right{}, bottom{};
+    DocNode node{};
+    void Fill(int x1, int y1, int x2, int y2) {
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) bits[static_cast<size_t>(y) * rb + x / 8] |= 0x80 >> (x % 8);
+    }
+    // A frame of 3-pixel lines around (x1, y1)-(x2, y2).
+    CellPage(int x1, int y1, int x2, int y2) {
+        Fill(x1, y1, x2, y1 + 2);
+        Fill(x1, y2 - 2, x2, y2);
+        Fill(x1, y1, x1 + 2, y2);
+        Fill(x2 - 2, y1, x2, y2);
+        top.box = {uint16_t(x1), uint16_t(y1), uint16_t(x2), uint16_t(y1 + 2)};
+        bottom.box = {uint16_t(x1), uint16_t(y2 - 2), uint16_t(x2), uint16_t(y2)};
+        left.box = {uint16_t(x1), uint16_t(y1), uint16_t(x1 + 2), uint16_t(y2)};
+        right.box = {uint16_t(x2 - 2), uint16_t(y1), uint16_t(x2), uint16_t(y2)};
+        node.border_left = &left, node.border_top = &top, node.border_right = &right, node.border_bottom = &bottom;
+        node.box = {uint16_t(x1 + 3), uint16_t(y1 + 3), uint16_t(x2 - 3), uint16_t(y2 - 3)};
+    }
+    OcrBitImage Page() {
+        return OcrBitImage{300u | static_cast<uint32_t>(rb) << 16, static_cast<uint32_t>(h), bits.data(), 0, 0,
+                           nullptr, 0};
+    }
+    OcrImageWindow Window() {
+        const int x1 = node.box.x1 & ~7;
+        return OcrImageWindow{bits.data() + static_cast<size_t>(node.box.y1) * rb + x1 / 8,
+                              ((node.box.x2 - x1) / 8 + 1) * 8, node.box.y2 - node.box.y1 + 1, rb, x1, node.box.y1};
+    }
+};
+
+bool At(const OcrImageWindow& w, int px, int py) {
+    const int x = px - w.origin_x, y = py - w.origin_y;
+    if (x < 0 || y < 0 || x >= w.width || y >= w.rows) return false;
+    return (w.first[static_cast<size_t>(y) * w.row_bytes + x / 8] & (0x80 >> (x % 8))) != 0;
+}
+int Ink(const OcrImageWindow& w) {
+    int n = 0;
+    for (int y = 0; y < w.rows; ++y)
+        for (int x = 0; x < w.width; ++x) n += At(w, w.origin_x + x, w.origin_y + y);
+    return n;
+}
+
+TEST(RemoveFrameLines, SmallFramesAreLeftAlone) {
+    // 300 dpi: a frame 17 pixels wide is left, 18 is processed.
+    for (int width : {17, 18}) {
+        CellPage p(40, 40, 40 + width - 1, 120);
+        OcrBitImage page = p.Page();
+        OcrImageWindow win = p.Window();
+        const OcrImageWindow before = win;
+        uint8_t* owned = nullptr;
+        ASSERT_EQ(remove_frame_lines(page, &win, &p.node, &owned), 0);
+        if (width == 17) {
+            EXPECT_EQ(owned, nullptr);
+            EXPECT_EQ(win.first, before.first);
+        } else {
+            EXPECT_NE(owned, nullptr);
+        }
+        OCR_FREE(owned);
+    }
+}
+
+TEST(RemoveFrameLines, TextStaysAndBordersGo) {
+    struct Case {
+        const char* name;
+        bool touch_top;
+    };
+    for (const Case c : {Case{"text touching no border", false}, Case{"text touching the top border", true}}) {
+        SCOPED_TRACE(c.name);
+        CellPage p(20, 20, 179, 139);
+        p.Fill(60, 60, 69, 100);  // a stroke of text
+        p.Fill(100, 70, 130, 79);
+        if (c.touch_top) p.Fill(150, 23, 153, 90);  // a stroke hanging from the top line
+        OcrBitImage page = p.Page();
+        OcrImageWindow win = p.Window();
+        uint8_t* owned = nullptr;
+        ASSERT_EQ(remove_frame_lines(page, &win, &p.node, &owned), 0);
+        ASSERT_NE(owned, nullptr);
+        EXPECT_EQ(win.first, owned);
+        // The text is whole; nothing of the four lines is left.
+        EXPECT_TRUE(At(win, 60, 60) && At(win, 69, 100) && At(win, 130, 79));
+        for (int x = 20; x <= 179; x += 7) {
+            EXPECT_FALSE(At(win, x, 21)) << x;
+            EXPECT_FALSE(At(win, x, 138)) << x;
+        }
+        for (int y = 20; y <= 139; y += 7) {
+            EXPECT_FALSE(At(win, 21, y)) << y;
+            EXPECT_FALSE(At(win, 178, y)) << y;
+        }
+        if (c.touch_top) {
+            EXPECT_TRUE(At(win, 151, 60));
+            EXPECT_EQ(p.top.node_count, 1u);  // the cell's node joins the touched line
+            OCR_FREE(p.top.nodes);
+        } else {
+            EXPECT_EQ(Ink(win), 10 * 41 + 31 * 10);
+        }
+        OCR_FREE(owned);
+    }
+}
+
+TEST(RemoveFrameLines, ClearLineRunStopsBelowAThirdOfTheLimit) {
+    std::vector<uint8_t> bits(4 * 10, 0xFF);
+    int counts[10] = {32, 32, 20, 5, 32, 32, 32, 32, 32, 32};
+    EXPECT_EQ(clear_line_run(bits.data(), 32, 10, 4, counts, 25, 0, 9, false), 3);
+    EXPECT_EQ(bits[0], 0);
+    EXPECT_EQ(bits[4], 0);
+    EXPECT_EQ(bits[8], 0xFF);  // below the limit: kept
+    // Nothing over the limit: the start comes back.
+    int low[4] = {1, 1, 1, 1};
+    EXPECT_EQ(clear_line_run(bits.data(), 32, 4, 4, low, 25, 3, 0, false), 3);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// Text blocks of colour pages: lines and characters from recognition
+// results, blocks from region records, and the flow's progress events.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/RecognizeDocument/TextBlockColor.h"
+#include "ocr/Ryouiki/RegionResults.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/OcrRecords.h"
+#include "ocr/base/TrackedAlloc.h"
+
+namespace {
+
+// Results of a code string: one box 20 wide per character, 'n' a line end,
+// 'e' the end record.
+std::vector<OcrCharResult> Results(const char* codes) {
+    std::vector<OcrCharResult> r;
+    int x = 0;
+    for (const char* p = codes; *p; ++p) {
+        OcrCharResult c{};
+        c.candidates[0].code = *p == 'n' ? 10 : *p == 'e' ? kDocCodeEndOfList : static_cast<uint16_t>(*p);
+        if (*p != 'n' && *p != 'e') {
+            c.box = {static_cast<uint16_t>(x), 30, static_cast<uint16_t>(x + 15), 59};
+            c.second_box = c.box;
+        }
+        c.confidence = 999;
+        x += 20;
+        r.push_back(c);
+    }
+    return r;
+}
+
+void FreeBlock(DocBlock& b) {
+    for (uint32_t l = 0; l < b.line_count; ++l) {
+        OCR_FREE(b.lines[l]->chars);
+        OCR_FREE(b.lines[l]);
+    }
+    for (uint32_t c = 0; c < b.char_count; ++c) OCR_FREE(b.chars[c]);
+    OCR_FREE(b.lines);
+    OCR_FREE(b.chars);
+}
+
+TEST(TextBlockColor, LinesFromResults) {
+    struct Case {
+        const char* codes;
+        std::vector<int> line_sizes;  // characters per line, terminators included
+        uint16_t last_code;
+    };
+    const Case cases[] = {
+        {"abne", {3}, kDocCodeEndOfList},        // an end record right after a break makes no line
+        {"abncd", {3, 2}, 'd'},                  // results ending without a break still form a last line
+        {"abnncd", {3, 2}, 'd'},                 // two breaks in a row make no empty line
+        {"abcn", {4}, kDocCodeEndOfList},        // the last line end becomes the end mark
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codes);
+        const std::vector<OcrCharResult> r = Results(c.codes);
+        DocBlock block{};
+        block.box = {0, 0, 400, 100};
+        ASSERT_EQ(build_block_text(static_cast<int>(r.size()), r.data(), &block, 2), 0);
+        std::vector<int> sizes;
+        for (uint32_t l = 0; l < block.line_count; ++l) sizes.push_back(static_cast<int>(block.lines[l]->char_count));
+        EXPECT_EQ(sizes, c.line_sizes);
+        EXPECT_EQ(block.chars[block.char_count - 1]->result[0], c.last_code);
+        // Boxes divided by the scale; the line box is the union of its characters.
+        EXPECT_EQ(block.chars[1]->box.x1, 10);
+        EXPECT_EQ(block.chars[1]->box.x2, 18);  // (35 + 1) / 2
+        EXPECT_EQ(block.lines[0]->box.x1, 0);
+        EXPECT_EQ(block.lines[0]->box.y1, 15);
+        EXPECT_EQ(block.chars[0]->line, block.lines[0]);
+        EXPECT_DOUBLE_EQ(block.chars[0]->char_size, 15.0);  // (59 - 30 + 1) / 2
+        FreeBlock(block);
+    }
+    DocBlock empty{};
+    empty.char_count = 3;
+    ASSERT_EQ(build_block_text(0, nullptr, &empty, 1), 0);
+    EXPECT_EQ(empty.char_count, 0u);
+    EXPECT_EQ(empty.line_count, 0u);
+}
+
+TEST(TextBlockColor, BlocksFromRegionRecords) {
+    RegionLineRecord lines[2] = {{10, 10, 90, 20, 0, 0}, {10, 30, 90, 40, 0, 0}};
+    RegionRecord recs[2] = {};
+    recs[0].kind = 0, recs[0].x1 = 10, recs[0].y1 = 10, recs[0].x2 = 90, recs[0].y2 = 40, recs[0].direction = 0;
+    recs[0].line_count = 2, recs[0].lines = lines;
+    recs[1].kind = 0;  // an empty box stays empty
+    DocNode node{};
+    ASSERT_EQ(append_text_blocks(&node, recs, 2u << 16, 8, 100), 1);
+    ASSERT_EQ(node.block_count, 2u);
+    EXPECT_EQ(node.blocks[0]->box.x1, 18);
+    EXPECT_EQ(node.blocks[0]->box.y2, 140);
+    ASSERT_EQ(node.blocks[0]->line_count, 2u);
+    EXPECT_EQ(node.blocks[0]->lines[1]->box.y1, 130);
+    EXPECT_EQ(node.blocks[1]->box.x2, 0);
+    for (uint32_t b = 0; b < node.block_count; ++b) {
+        FreeBlock(*node.blocks[b]);
+        OCR_FREE(node.blocks[b]);
+    }
+    OCR_FREE(node.blocks);
+}
+
+std::vector<ProgressEvent> g_events;
+int g_answer = 1;
+int32_t Record(ProgressEvent* e) {
+    g_events.push_back(*e);
+    if (e->kind == 0 && e->count) EXPECT_EQ(static_cast<DocChar*>(e->data)[0].result[0], 'a');
+    return g_answer;
+}
+
+TEST(TextBlockColor, ProgressEventsAndStop) {
+    DocumentOptions o{};
+    o.size = sizeof o;
+    DocNode node{};
+    // No callback: never a stop.
+    EXPECT_EQ(notify_progress(&o, &node), 0);
+    EXPECT_EQ(forward_ocr_progress(0, nullptr), 1);
+    o.progress = Record;
+    g_events.clear();
+    g_answer = 1;
+    EXPECT_EQ(notify_progress(&o, &node), 0);
+    EXPECT_EQ(notify_progress_kind2(&o, &node), 0);
+    EXPECT_EQ(notify_char_results(&o, nullptr, 0), 0);
+    ASSERT_EQ(g_events.size(), 3u);
+    EXPECT_EQ(g_events[0].kind, 1u);
+    EXPECT_EQ(g_events[0].node, &node);
+    EXPECT_EQ(g_events[1].kind, 2u);
+    EXPECT_EQ(g_events[2].kind, 0u);
+    g_answer = 0;  // the flow asks to stop
+    EXPECT_EQ(notify_progress(&o, &node), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A 1-bit page of character-like blobs in rows, inside a cell's frame.
+struct BlobPage {
+    int w = 640, h = 400, rb = 80;
+    std::vector<uint8_t> bits = std::vector<uint8_t>(static_cast<size_t>(rb) * h, 0);
+    void Fill(int x1, int y1, int x2, int y2) {
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) bits[static_cast<size_t>(y) * rb + x / 8] |= 0x80 >> (x % 8);
+    }
+    OcrBitImage Page() {
+        return OcrBitImage{300u | static_cast<uint32_t>(rb) << 16, static_cast<uint32_t>(h), bits.data(), 0, 0,
+                           nullptr, 0};
+    }
+};
+
+TEST(TextBlockColor, SegmentsAnEmptyRegionToNoBlock) {
+    BlobPage p;
+    OcrBitImage page = p.Page();
+    DocNode node{};
+    node.box = {0, 0, 639, 399};
+    DocumentOptions o{};
+    o.size = sizeof o;
+    TextBlockRequest q{&page, &o, &node, 0, 0, 0};
+    EXPECT_EQ(segment_text_blocks_color(q), 0x40008);
+    EXPECT_EQ(node.block_count, 0u);
+    // A cell whose window holds only its frame lines: once they are erased
+    // nothing is left to segment.
+    p.Fill(100, 100, 500, 102), p.Fill(100, 297, 500, 299), p.Fill(100, 100, 102, 299), p.Fill(498, 100, 500, 299);
+    DocRuledLine l{}, t{}, r{}, b{};
+    t.box = {100, 100, 500, 102}, b.box = {100, 297, 500, 299}, l.box = {100, 100, 102, 299}, r.box = {498, 100, 500, 299};
+    DocBlock table{};
+    DocNode cell{};
+    cell.owner = &table;
+    cell.box = {103, 103, 497, 296};
+    cell.border_left = &l, cell.border_top = &t, cell.border_right = &r, cell.border_bottom = &b;
+    TextBlockRequest cq{&page, &o, &cell, 1, 0, 0};
+    EXPECT_EQ(segment_text_blocks_color(cq), 0x40008);
+    EXPECT_EQ(cell.block_count, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextBlockColor, SegmentsRowsOfCharactersIntoATextBlock) {
+    ASSERT_EQ(global_data_init(), 1);
+    BlobPage p;
+    for (int line = 0; line < 3; ++line)
+        for (int c = 0; c < 18; ++c) {
+            const int x = 60 + c * 28 + (c / 5) * 10, y = 80 + line * 60;
+            p.Fill(x, y, x + 3, y + 29);       // a stem
+            p.Fill(x, y, x + 19, y + 3);       // a bar
+            p.Fill(x + 16, y, x + 19, y + 29);
+        }
+    OcrBitImage page = p.Page();
+    DocNode node{};
+    node.box = {0, 0, 639, 399};
+    DocumentOptions o{};
+    o.size = sizeof o;
+    TextBlockRequest q{&page, &o, &node, 0, 0, 0};
+    ASSERT_EQ(segment_text_blocks_color(q), 0);
+    ASSERT_GE(node.block_count, 1u);
+    // The blocks cover the drawn rows, in page coordinates.
+    int lo = 1 << 20, hi = -1;
+    for (uint32_t b = 0; b < node.block_count; ++b) {
+        EXPECT_EQ(node.blocks[b]->node, &node);
+        lo = std::min<int>(lo, node.blocks[b]->box.y1);
+        hi = std::max<int>(hi, node.blocks[b]->box.y2);
+    }
+    EXPECT_NEAR(lo, 80, 4);
+    EXPECT_NEAR(hi, 229, 4);
+    for (uint32_t b = 0; b < node.block_count; ++b) {
+        FreeBlock(*node.blocks[b]);
+        OCR_FREE(node.blocks[b]);
+    }
+    OCR_FREE(node.blocks);
+}
+
+}  // namespace
