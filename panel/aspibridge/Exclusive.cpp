@@ -215,16 +215,19 @@ int StartExclusiveAccess() {
         if (TakeStiLock(kStiLockWaitMs)) return 1;
         PauseBetweenTries(kStiLockPauseMs);
     }
-    // The port is taken: the answer comes from the data source's own lock
-    // of this scanner, when an id file names it (its existence allows use).
+    // The port is taken. When an id file names the scanner, the data
+    // source's own lock of it tells whether the data source is the holder:
+    // a running data source keeps the scanner (refused); otherwise the port
+    // is held by this process or a holder that is not the data source, and
+    // the scanner may be used, as for a scanner that no id file names.
     const int model = ProductModelOf(s.current.deviceDescription);
     if (model < 0) return 1;
     char name[64];
     std::snprintf(name, sizeof name, "Global\\KvrtwStiMutex%02d%02u", model, InstanceOf(s.current.localName));
     HANDLE m = plat::OpenMutex(plat::MUTEX_ALL_ACCESS, plat::FALSE, name);
-    if (!m) return 0;
+    if (!m) return 1;
     plat::CloseHandle(m);
-    return 1;
+    return 0;
 }
 
 int EndExclusiveAccess() {

@@ -13,7 +13,7 @@ PLAT_API void* LockOrbix(plat::BYTE adapter, plat::BYTE target) { return aspibri
 PLAT_API int UnlockOrbix(void* lock) { return aspibridge::UnlockOrbixLock(lock); }
 
 // 1 when the caller may use the scanner (the still-image lock is held, or
-// the data source's lock allows it), else 0.
+// the port is taken but not by a running data source), else 0.
 PLAT_API int StartDeviceExclusive() { return aspibridge::StartExclusiveAccess(); }
 
 // Releases the still-image lock; 0.

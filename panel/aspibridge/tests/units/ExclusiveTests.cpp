@@ -83,8 +83,9 @@ TEST_F(BridgeExclusive, AnotherUsersTagOrSharedMutexRefusesTheLock) {
         EXPECT_EQ(tries, 100) << other;
         // Everything the tries created is closed again.
         EXPECT_FALSE(Exists("Global\\KvrtwCommandMutexABC#ISIS0")) << other;
-        if (std::string(other) != "Global\\KvrtwCommandMutexABC #1")
+        if (std::string(other) != "Global\\KvrtwCommandMutexABC #1") {
             EXPECT_FALSE(Exists("Global\\KvrtwCommandMutexABC #1")) << other;
+        }
         plat::ReleaseMutex(held);
         plat::CloseHandle(held);
     }
@@ -100,14 +101,23 @@ TEST_F(BridgeExclusive, TheStillImageLockIsThePortMutexAndFallsBackToTheSourcesL
     EXPECT_TRUE(Exists("Global\\KvrtwStiMutexUsbscan7"));
     EXPECT_EQ(tries, 0);
     // A second start finds its own port mutex taken; after five tries the
-    // id files name the scanner (model 0), and the source's lock of
-    // instance 0 ("ABC #1") does not exist: refused.
+    // id files name the scanner (model 0) and no data source holds its
+    // lock of instance 0 ("ABC #1"): the scanner may be used.
     EXPECT_EQ(aspibridge::ProductModelOf("simscan dx100"), 0);
     EXPECT_EQ(aspibridge::ProductModelOf("NO SUCH SCANNER"), -1);
-    EXPECT_EQ(aspibridge::StartExclusiveAccess(), 0);
-    EXPECT_EQ(tries, 5);
-    HANDLE sourceLock = plat::CreateMutex(nullptr, plat::FALSE, "Global\\KvrtwStiMutex0000");
     EXPECT_EQ(aspibridge::StartExclusiveAccess(), 1);
+    EXPECT_EQ(tries, 5);
+    // A running data source holding the scanner (its lock of model 0,
+    // instance 0) refuses; the lock of another instance does not.
+    HANDLE sourceLock = plat::CreateMutex(nullptr, plat::FALSE, "Global\\KvrtwStiMutex0000");
+    EXPECT_EQ(aspibridge::StartExclusiveAccess(), 0);
+    plat::CloseHandle(sourceLock);
+    std::strcpy(aspibridge::State().current.localName, "ABC #2");
+    sourceLock = plat::CreateMutex(nullptr, plat::FALSE, "Global\\KvrtwStiMutex0000");
+    EXPECT_EQ(aspibridge::StartExclusiveAccess(), 1);
+    HANDLE secondLock = plat::CreateMutex(nullptr, plat::FALSE, "Global\\KvrtwStiMutex0001");
+    EXPECT_EQ(aspibridge::StartExclusiveAccess(), 0);
+    plat::CloseHandle(secondLock);
     plat::CloseHandle(sourceLock);
     // One end releases the first lock.
     EXPECT_EQ(aspibridge::EndExclusiveAccess(), 0);
