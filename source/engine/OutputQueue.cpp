@@ -183,11 +183,21 @@ int CScanEngine::WaitOutputPage(_VD_IMAGEDATAVIP** out, TW_UINT16 dat) {
         if (!LockList(outputListLock, true)) return 1;
         // 3. The first record past end marks that is to be delivered.
             const int discardMode = GetAutodiscardBlankPagesMode(ds);
+        size_t endsAhead = 0;
         for (_VD_IMAGEDATAVIP* r : outputRecords) {
-            if (r->head.kind == kRecordEnd) continue;
+            if (r->head.kind == kRecordEnd) {
+                ++endsAhead;
+                continue;
+            }
             const bool uncounted = IsImage(r) && ExtItem(r->extInfo, kCustomBlankMark, 0) == 1 && !isis &&
                                    snapshot.feederEnabled && !fileMode && discardMode != 1;
             if (uncounted) break;
+            // End marks ahead of the record closed runs that went on (a pause
+            // at the panel, a feed restarted): their end was answered with
+            // the count of the page before them. They leave the queue, so
+            // that this transfer's end meets its own record, not an end that
+            // would end the batch and keep this page queued.
+            for (; endsAhead > 0; --endsAhead) EraseFrontWithPending(this);
             if (out) *out = r;
             if (IsImage(r)) ++pagesHandedOut;
             // A batch's last image lets the next call release the device once more.
