@@ -192,4 +192,21 @@ TEST_F(SheetHost, AScannerGoneBeforeTheDeviceSetPageStartsClosesTheSheet) {
     EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
 }
 
+// A sheet that got no page leaves nothing behind in the loaded module: the
+// next sheet of the same host looks its own device up.
+TEST_F(SheetHost, ASheetWithoutPagesLeavesTheNextSheetItsOwnDevice) {
+    UseDevice("Model=36\nDeviceName=Unknown 1");  // not in the model table
+    {
+        plat::PropertySheet first("SimScanner Properties");
+        plat::OpenDeviceSheetExtensions(first, CLSID_DeviceUiClass, "SimScanner-0000", plat::WiaItemTypeRoot);
+        EXPECT_EQ(first.PageCount(), 0);
+    }
+    UseDevice("Model=36");  // SIMSCAN DX100 now
+    auto sheet = Open();
+    ASSERT_EQ(sheet->PageCount(), 4);
+    ASSERT_NE(DeviceSet(*sheet), nullptr);
+    EXPECT_TRUE(sheet->IsOpen());
+    sheet->PressButton(plat::PSBTN_CANCEL);
+}
+
 }  // namespace
