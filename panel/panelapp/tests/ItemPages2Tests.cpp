@@ -377,6 +377,13 @@ TEST_F(ItemPages2Test, SensorPositionPageOnASingleSensorDevice) {
     CDevSetPage* page = Shown(kItemSensorPosi);
     auto* graph = page->findChild<SensorController*>("100");
     ASSERT_NE(graph, nullptr);
+    // The graph lies over the frame that marks its place above the columns.
+    page->resize(640, 480);
+    QCoreApplication::processEvents();
+    const QWidget* frame = Ctl<QWidget>(page, 3039);
+    EXPECT_EQ(graph->geometry(), frame->geometry());
+    EXPECT_GT(frame->x(), Ctl<QLabel>(page, 1086)->geometry().right());  // right of the row labels
+    EXPECT_GE(frame->width(), 3 * 100);
     EXPECT_FALSE(graph->BarShown(0));
     EXPECT_TRUE(graph->BarShown(1));
     EXPECT_FALSE(graph->BarShown(2));
