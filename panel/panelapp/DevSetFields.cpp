@@ -729,7 +729,7 @@ void CDevSetCtrl::SetMFRetries(int v) {
 }
 int CDevSetCtrl::GetStaple() { return BitOf(354, 0x08); }
 void CDevSetCtrl::SetStaple(int v) {
-    SetBit(354, 0x08, v == 1);
+    SetBit(354, 0x08, v != 0);  // any value but 0 switches the detection off
     MarkMasks(kV, 354, 0x08);
     MarkModified();
 }
@@ -1220,7 +1220,7 @@ int CDevSetCtrl::SetScsiBusWidth(int v) {
 
 int CDevSetCtrl::GetTatesujiDetection() { return 1 - BitOf(339, 0x80); }
 int CDevSetCtrl::SetTatesujiDetection(int v) {
-    SetBit(339, 0x80, v == 0);
+    if (v == 0 || v == 1) SetBit(339, 0x80, v == 0);  // another value leaves the bit
     MarkLayout(LayoutOf() == Layout::kC ? Layout::kC : Layout::kBase, 339, 0x80);
     MarkModified();
     return 0;

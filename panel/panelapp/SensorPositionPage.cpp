@@ -10,7 +10,9 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -108,7 +110,8 @@ public:
         m_initialising = 1;
         m_graph->setParent(this);
         m_graph->setObjectName("100");
-        m_graph->setGeometry(m_frame->geometry());
+        if (layout()) layout()->activate();
+        PlaceGraph();
         m_graph->show();
         for (int i = 0; i < 3; ++i) Label(kColumns[i].header)->setText(kHeaders[i]);
         m_selected->setText("Selected range");
@@ -159,6 +162,11 @@ protected:
         m_frame->setObjectName("3039");
         m_frame->setMinimumHeight(130);
         m_frame->setVisible(false);
+        // The hidden frame keeps its place in the layout: it marks where
+        // the graph goes.
+        QSizePolicy keep = m_frame->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        m_frame->setSizePolicy(keep);
         grid->addWidget(m_frame, 0, 1, 1, 6);
         grid->setRowMinimumHeight(0, 130);
         auto label = [this, grid](int id, int row, int column) {
@@ -196,7 +204,16 @@ protected:
     }
     std::string ValueText() override { return ""; }
 
+    void resizeEvent(QResizeEvent* e) override {
+        CDevSetPage::resizeEvent(e);
+        PlaceGraph();
+    }
+
 private:
+    // The graph lies over frame 3039, wherever the layout put it.
+    void PlaceGraph() {
+        if (m_frame && m_graph->parentWidget() == this) m_graph->setGeometry(m_frame->geometry());
+    }
     QLabel* Label(int id) const { return findChild<QLabel*>(QString::number(id)); }
     QComboBox* List(int i) const { return findChild<QComboBox*>(QString::number(kColumns[i].list)); }
     QLineEdit* Edit(int id) const { return findChild<QLineEdit*>(QString::number(id)); }

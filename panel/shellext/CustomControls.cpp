@@ -91,8 +91,26 @@ public:
         if (event->timerId() == owner_->timerId_) owner_->Tick();
     }
 
+    // Follows the bound controls: a dialog that ends while an arrow is held
+    // takes its edit and spin with it, and the press ends there (the spin
+    // edit may outlive its dialog and is bound again at the next opening).
+    void Watch(QWidget* edit, QWidget* spin) {
+        QObject::disconnect(editGone_);
+        QObject::disconnect(spinGone_);
+        if (edit) editGone_ = QObject::connect(edit, &QObject::destroyed, this, [this] { Forget(); });
+        if (spin) spinGone_ = QObject::connect(spin, &QObject::destroyed, this, [this] { Forget(); });
+    }
+
 private:
+    void Forget() {
+        CSpinEdit& s = *owner_;
+        if (s.direction_ != 0 && g_keyboardPress) g_keyRepeat = false;
+        s.ReleasePress();
+        s.edit_ = nullptr;
+        s.spin_ = nullptr;
+    }
     CSpinEdit* owner_;
+    QMetaObject::Connection editGone_, spinGone_;
 };
 
 CSpinEdit::CSpinEdit()
@@ -112,6 +130,7 @@ void CSpinEdit::Attach(QWidget* dialog, int editId, int value, int upper, int lo
     if (!filter_) filter_ = new SpinEditFilter(this);
     if (edit_) edit_->installEventFilter(filter_);
     if (spin_) spin_->installEventFilter(filter_);
+    filter_->Watch(edit_, spin_);
     SetRange(value, upper, lower, step);
 }
 

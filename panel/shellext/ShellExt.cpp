@@ -135,6 +135,17 @@ void KeepForProcess(CShellExt* object) {
     kept->push_back(object);
 }
 
+// A sheet that got no device page has no page whose end releases the page
+// set: it is released here, so that the next sheet looks its device up
+// afresh instead of using this one's context and type. The device state
+// found stays readable.
+void EndUnusedPageSet() {
+    PageSet& s = ThePageSet();
+    const DeviceState state = s.deviceState;
+    ReleaseStiDevice();
+    s.deviceState = state;
+}
+
 }  // namespace
 
 HRESULT CShellExt::AddPages(plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data) {
@@ -165,11 +176,11 @@ HRESULT CShellExt::AddPages(plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data) {
     }
     if (IsScannerHeldByDriver()) {
         s.deviceState = 2;
-        s.setupNeededFlag = 1;
+        EndUnusedPageSet();
         return plat::E_FAIL;
     }
     if (s.deviceState != 0) {
-        s.setupNeededFlag = 1;
+        EndUnusedPageSet();
         return plat::E_FAIL;
     }
     bool devicePages = true;
@@ -177,14 +188,20 @@ HRESULT CShellExt::AddPages(plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data) {
         plat::MessageBoxA(nullptr, ModuleString(1405), ModuleString(1402), plat::MB_OK | plat::MB_ICONWARNING);
         devicePages = false;
     }
+    bool taken = false;
     if (devicePages) {
-        if (OfferPage(kDiagnosis, addPage, data) != 1) return plat::E_FAIL;
-        if (OfferPage(kDeviceInfo, addPage, data) != 1) return plat::E_FAIL;
-        if (!DescriptionBeginsWith("Ganter") && !DescriptionBeginsWith("Hobrin"))
-            if (OfferPage(kDeviceSet, addPage, data) != 1) return plat::E_FAIL;
+        for (const DevicePageEntry* e : {&kDiagnosis, &kDeviceInfo, &kDeviceSet}) {
+            if (e == &kDeviceSet && (DescriptionBeginsWith("Ganter") || DescriptionBeginsWith("Hobrin"))) continue;
+            if (OfferPage(*e, addPage, data) != 1) {
+                if (!taken) EndUnusedPageSet();
+                return plat::E_FAIL;
+            }
+            taken = true;
+        }
     }
     // The object (and so the module) stays while its pages can run.
     if (OfferPage(kAbout, addPage, data) == 1) KeepForProcess(this);
+    else if (!taken) EndUnusedPageSet();
     return plat::E_FAIL;
 }
 

@@ -219,6 +219,14 @@ TEST_F(ItemPages2Test, StaplePagesReadAndWriteByte354) {
     EXPECT_TRUE(Ctl<QRadioButton>(staple.get(), 1067)->isChecked());
     Ctl<QRadioButton>(staple.get(), 1066)->click();
     EXPECT_EQ(DevSetImage::Data()[354] & 0x08, 0);
+    // Values outside the items: the staple bit is set by any value but 0,
+    // the range and sensitivity bits stay.
+    TheDevSetCtrl().SetStaple(2);
+    EXPECT_EQ(DevSetImage::Data()[354] & 0x08, 0x08);
+    DevSetImage::Data()[354] = 0x21;
+    TheDevSetCtrl().SetStaplePosition(3);
+    TheDevSetCtrl().SetStaplePosition2(-1);
+    EXPECT_EQ(DevSetImage::Data()[354], 0x21);
 }
 
 TEST_F(ItemPages2Test, VerticalStreakPagesOfTheTamorFamily) {
@@ -249,6 +257,14 @@ TEST_F(ItemPages2Test, VerticalStreakPagesOfTheTamorFamily) {
     Shown(kItemTatesujiLevel)->OnDevSetMessage(WM_DEVSET_RELOAD, 1);
     EXPECT_EQ(Line("Vertical Streak Sensitivity"), "Low");
     EXPECT_EQ(TheDevSetCtrl().IsModified(), 0);
+    // A value the items do not have leaves their bytes as they are.
+    for (uint8_t bit : {uint8_t{0x80}, uint8_t{0x00}}) {
+        DevSetImage::Data()[339] = bit;
+        TheDevSetCtrl().SetTatesujiDetection(2);
+        EXPECT_EQ(DevSetImage::Data()[339], bit);
+    }
+    TheDevSetCtrl().SetTatesujiLevel(100);
+    EXPECT_EQ(DevSetImage::Data()[340], 1);
 }
 
 TEST_F(ItemPages2Test, ThinPaperModeFollowsTheFirmwareThreshold) {
@@ -377,6 +393,13 @@ TEST_F(ItemPages2Test, SensorPositionPageOnASingleSensorDevice) {
     CDevSetPage* page = Shown(kItemSensorPosi);
     auto* graph = page->findChild<SensorController*>("100");
     ASSERT_NE(graph, nullptr);
+    // The graph lies over the frame that marks its place above the columns.
+    page->resize(640, 480);
+    QCoreApplication::processEvents();
+    const QWidget* frame = Ctl<QWidget>(page, 3039);
+    EXPECT_EQ(graph->geometry(), frame->geometry());
+    EXPECT_GT(frame->x(), Ctl<QLabel>(page, 1086)->geometry().right());  // right of the row labels
+    EXPECT_GE(frame->width(), 3 * 100);
     EXPECT_FALSE(graph->BarShown(0));
     EXPECT_TRUE(graph->BarShown(1));
     EXPECT_FALSE(graph->BarShown(2));

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -136,6 +137,33 @@ TEST_F(Controls, SpinEditRepeatsAHeldArrowKeyFasterAndNotifiesItsDialog) {
     QApplication::sendEvent(edit, &out);
     EXPECT_EQ(edit->text(), "500");
     EXPECT_EQ(notices, 1);
+}
+
+// The setting dialogs' spin edits outlive their dialogs: a dialog that
+// ends while an arrow is held ends the press with it, and a new dialog's
+// controls are bound again.
+TEST_F(Controls, SpinEditForgetsTheControlsOfAnEndedDialog) {
+    CSpinEdit s;
+    for (bool keyboard : {false, true}) {
+        s.Attach(dialog.get(), 1010, 0, 10, -10, 1, 1011);
+        if (keyboard) {
+            Key(QEvent::KeyPress, Qt::Key_Up);
+        } else {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(8, 2), QPointF(8, 2), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(spin, &press);
+        }
+        ASSERT_EQ(s.Direction(), 1) << keyboard;
+        SetUp();  // the dialog ends, a new one with controls of the same ids opens
+        EXPECT_EQ(s.Direction(), 0) << keyboard;
+        EXPECT_EQ(s.Edit(), nullptr) << keyboard;
+        s.Tick();  // a tick still on its way touches nothing
+    }
+    // The new dialog's arrow key steps at once: no press is left over.
+    s.Attach(dialog.get(), 1010, 0, 10, -10, 1, 1011);
+    Key(QEvent::KeyPress, Qt::Key_Up);
+    EXPECT_EQ(s.GetValue(), 1);
+    Key(QEvent::KeyRelease, Qt::Key_Up);
 }
 
 TEST_F(Controls, TreeListOpensOneGroupAtATime) {

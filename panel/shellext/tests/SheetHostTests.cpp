@@ -27,12 +27,16 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTimer>
+#include <QKeyEvent>
+#include <QDialog>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -190,6 +194,88 @@ TEST_F(SheetHost, AScannerGoneBeforeTheDeviceSetPageStartsClosesTheSheet) {
               "Specified device can't use now.\nCheck device power-on, or is used by other application.");
     plat::WidgetOfWindow(sheet->PageWindow(i))->repaint();
     EXPECT_TRUE(WaitFor([&] { return !sheet->IsOpen(); }));
+}
+
+// A sheet that got no page leaves nothing behind in the loaded module: the
+// next sheet of the same host looks its own device up.
+TEST_F(SheetHost, ASheetWithoutPagesLeavesTheNextSheetItsOwnDevice) {
+    UseDevice("Model=36\nDeviceName=Unknown 1");  // not in the model table
+    {
+        plat::PropertySheet first("SimScanner Properties");
+        plat::OpenDeviceSheetExtensions(first, CLSID_DeviceUiClass, "SimScanner-0000", plat::WiaItemTypeRoot);
+        EXPECT_EQ(first.PageCount(), 0);
+    }
+    UseDevice("Model=36");  // SIMSCAN DX100 now
+    auto sheet = Open();
+    ASSERT_EQ(sheet->PageCount(), 4);
+    ASSERT_NE(DeviceSet(*sheet), nullptr);
+    EXPECT_TRUE(sheet->IsOpen());
+    sheet->PressButton(plat::PSBTN_CANCEL);
+}
+
+// The Offset button of the Device Set page in a sheet of the loaded module:
+// the dialog shows the scanner's offsets, OK writes them to the scanner
+// after the confirmation, and a new sheet's dialog shows what it keeps.
+TEST_F(SheetHost, TheOffsetDialogInASheetWritesTheScannerAndANewSheetShowsIt) {
+    UseDevice("Model=36");  // type 13 without flatbed: ADF(front) and ADF(back)
+    auto committed = [](uint32_t at) {
+        uint8_t b = 0xEE;
+        return SimScannerGetMemory(0, 1, at, &b, 1) == 0 ? b : -1;
+    };
+    const int before = committed(53);
+    ASSERT_GE(before, 0);
+    // Runs the dialog of the page's Offset button, worked by `drive`; the
+    // dialog is shown (the host is offscreen), the boxes it asks are not.
+    auto runOffset = [](QWidget* page, const std::function<void(QWidget&)>& drive) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            plat::SetMessageBoxShowOffscreen(false);
+            plat::SetMessageBoxHeadless(true);
+            if (!d || d->objectName() != "205") return;
+            ran = true;
+            drive(*d);
+            if (d->isVisible()) static_cast<QDialog*>(d)->reject();
+        });
+        plat::SetMessageBoxHeadless(false);
+        plat::SetMessageBoxShowOffscreen(true);
+        Control<QPushButton>(page, 4017)->click();
+        plat::SetMessageBoxShowOffscreen(false);
+        plat::SetMessageBoxHeadless(true);
+        return ran;
+    };
+    auto step = [](QWidget& d, int editId, Qt::Key key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier), release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.findChild<QLineEdit*>(QString::number(editId)), &press);
+        QCoreApplication::sendEvent(d.findChild<QLineEdit*>(QString::number(editId)), &release);
+    };
+    std::string shown;
+    {
+        auto sheet = Open();
+        QWidget* page = DeviceSet(*sheet);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(runOffset(page, [&](QWidget& d) {
+            shown = d.findChild<QLineEdit*>("1030")->text().toStdString();
+            // Main offset of ADF(front) one step down, or up at the lower end.
+            step(d, 1030, shown == "-4" ? Qt::Key_Up : Qt::Key_Down);
+            plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+            d.findChild<QPushButton*>("1")->click();
+            EXPECT_FALSE(d.isVisible());
+        }));
+        EXPECT_EQ(plat::ShownMessageBoxes().back().text, "Write to EEPROM\nOK?");
+        sheet->PressButton(plat::PSBTN_CANCEL);
+    }
+    const int wanted = std::stoi(shown) + (shown == "-4" ? 1 : -1);
+    const int after = committed(53);
+    EXPECT_EQ(after & 0xF0, before & 0xF0);  // the sub offset as it was
+    EXPECT_EQ(after & 0x0F, (wanted < 0 ? 0x08 : 0) | std::abs(wanted));
+    auto again = Open();
+    QWidget* page = DeviceSet(*again);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(runOffset(page, [&](QWidget& d) {
+        EXPECT_EQ(d.findChild<QLineEdit*>("1030")->text(), QString::number(wanted));
+    }));
+    again->PressButton(plat::PSBTN_CANCEL);
 }
 
 }  // namespace

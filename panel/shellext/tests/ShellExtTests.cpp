@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,40 @@ TEST_F(PageSetTest, ChoosesPagesByDeviceAndState) {
     }
 }
 
+// A sheet that got no device page has no page whose end releases the page
+// set; the next sheet of the same process must still look its own device
+// up, not reuse the first one's context and type.
+TEST_F(PageSetTest, ASheetWithoutPagesLeavesNothingToTheNextSheet) {
+    struct Case {
+        const char* ini;
+        bool held;
+        DeviceState state;
+    } cases[] = {
+        {"Model=36\nDeviceName=Unknown 1", false, 1},  // unlisted
+        {"Model=12", false, 1},                         // type 5: driver too old
+        {"Model=36", true, 2},                          // held by the data source
+    };
+    for (const Case& c : cases) {
+        plat::HANDLE m = c.held ? plat::CreateMutex(nullptr, plat::FALSE, "KvrtwainMutexObeject") : nullptr;
+        offered = {};
+        ASSERT_EQ(Open(c.ini), plat::S_OK) << c.ini;
+        EXPECT_TRUE(offered.templates.empty()) << c.ini;
+        EXPECT_EQ(ThePageSet().deviceState, c.state) << c.ini;
+        EXPECT_EQ(ThePageSet().sti, nullptr) << c.ini;
+        EXPECT_EQ(ThePageSet().deviceType, 0) << c.ini;
+        EXPECT_EQ(ThePageSet().setupNeededFlag, 1) << c.ini;
+        if (m) plat::CloseHandle(m);
+
+        ASSERT_EQ(Open("Model=36"), plat::S_OK) << c.ini;  // SIMSCAN DX100, type 13
+        EXPECT_EQ(offered.templates, (std::vector<UINT>{1021, 1023, 1027, 103})) << c.ini;
+        EXPECT_EQ(ThePageSet().deviceType, 13) << c.ini;
+        EXPECT_EQ(ThePageSet().deviceState, 0) << c.ini;
+        for (plat::HPROPSHEETPAGE p : offered.pages) plat::DestroyPropertySheetPage(p);
+        offered.pages.clear();
+        ReleaseStiDevice();  // what the first page's end does in a sheet
+    }
+}
+
 TEST_F(PageSetTest, AHeldScannerGetsNoPageAndAPageStartingLaterWarns) {
     plat::HANDLE m = plat::CreateMutex(nullptr, plat::FALSE, "KvrtwainMutexObeject");
     ASSERT_EQ(Open("Model=36"), plat::S_OK);
@@ -355,6 +390,18 @@ TEST_F(Module, RegistersBothHandlersUnderTheDeviceClassAndUnregistersThem) {
 }
 
 TEST_F(Module, HandsOutItsTwoClassesAndCountsLiveObjects) {
+    // An object that added pages keeps itself, and so the module, for the
+    // rest of the host process; the module the other tests of this process
+    // opened sheets with never counts as unloadable again. The count is
+    // checked on a private copy of the module, loaded fresh.
+    const std::string copy = plat::JoinPath(plat::StateFolder("Temp"), "fresh/dulvapanel-x64.so");
+    std::filesystem::create_directories(std::filesystem::path(copy).parent_path());
+    std::filesystem::copy_file(KORVANE_DULVAPANEL_PATH, copy, std::filesystem::copy_options::overwrite_existing);
+    plat::HMODULE fresh = plat::LoadLibraryA(copy.c_str());
+    ASSERT_NE(fresh, nullptr);
+    getClass = reinterpret_cast<plat::DllGetClassObjectProc>(plat::GetProcAddress(fresh, "DllGetClassObject"));
+    canUnload = reinterpret_cast<plat::DllCanUnloadNowProc>(plat::GetProcAddress(fresh, "DllCanUnloadNow"));
+    ASSERT_TRUE(getClass && canUnload);
     void* out = nullptr;
     EXPECT_EQ(getClass(plat::IID_IUnknown, plat::IID_IClassFactory, &out), plat::CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(canUnload(), plat::S_OK);
