@@ -14,7 +14,7 @@ namespace {
 
 // Where a region's text pixels go: text pixel (X, Y) of the page is bit
 // (X - origin_x) of row (Y - origin_y).
-struct TextTarget {
+struct RegionBinarizeTextTarget {
     uint8_t* pixels;
     int row_bytes;
     int origin_x, origin_y;
@@ -38,7 +38,7 @@ struct Timer {
 
 // The text pixels of one cell whose interpolated corner value passes:
 // v <= limit (normal polarity) or v > limit (inverse).
-inline void draw_cell(const TextTarget& out, int s, int x, int y, int c00, int c10, int c01, int c11, int limit,
+inline void draw_cell(const RegionBinarizeTextTarget& out, int s, int x, int y, int c00, int c10, int c01, int c11, int limit,
                       bool inverse) {
     const int s2 = s * s;
     for (int j = 0; j <= s; ++j)
@@ -49,7 +49,7 @@ inline void draw_cell(const TextTarget& out, int s, int x, int y, int c00, int c
 }
 
 int binarize_one(const uint8_t* grey, int width, int height, double k_shift, int s, const LabelRect& r,
-                 double window_factor, double niblack_k, const TextTarget& out, int* times[4]) {
+                 double window_factor, double niblack_k, const RegionBinarizeTextTarget& out, int* times[4]) {
     const int x0 = r.x1, y0 = r.y1, x1 = r.x2, y1 = r.y2;
     const int wc = x1 - x0 + 1, hc = y1 - y0 + 1;
     const size_t cells = static_cast<size_t>(wc) * hc;
@@ -278,7 +278,7 @@ int binarize_regions_to_text(const uint8_t* grey, int width, int height, double 
     int* times[4] = {otsu_time, stroke_time, otsu_draw_time, niblack_time};
     for (int* p : times)
         if (p) *p = 0;
-    const TextTarget out{text, ((tw + 31) / 32) * 4, 0, 0};
+    const RegionBinarizeTextTarget out{text, ((tw + 31) / 32) * 4, 0, 0};
     for (int i = 0; i < count; ++i)
         if (binarize_one(grey, width, height, k_shift, scale, regions[i], window_factor, niblack_k, out, times))
             return 1;
@@ -295,7 +295,7 @@ int binarize_region_image(const uint8_t* grey, int width, int height, double k_s
     *image = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(row_bytes) * ih, 1));
     if (!*image) return 1;
     int* times[4] = {nullptr, nullptr, nullptr, nullptr};
-    const TextTarget out{*image, row_bytes, scale * region.x1, scale * region.y1};
+    const RegionBinarizeTextTarget out{*image, row_bytes, scale * region.x1, scale * region.y1};
     if (binarize_one(grey, width, height, k_shift, scale, region, window_factor, niblack_k, out, times)) {
         OCR_FREE(*image);
         *image = nullptr;

@@ -15,15 +15,15 @@
 
 namespace {
 
-constexpr uint32_t kConversion = 0x60000;
-constexpr double kShift = 0.15;
+constexpr uint32_t kTextImageConversion = 0x60000;
+constexpr double kTextImageShift = 0.15;
 
 // Frees what the pipeline holds on every return.
-struct Held {
+struct TextImageHeld {
     uint8_t* work = nullptr;
     uint8_t* mask = nullptr;
     LabelRect* rects = nullptr;
-    ~Held() {
+    ~TextImageHeld() {
         OCR_FREE(work);
         OCR_FREE(mask);
         OCR_FREE(rects);
@@ -39,7 +39,7 @@ struct Held {
 };
 
 // Labels the mask over the whole image; no component is success.
-int label_mask(const uint8_t* mask, int width, int height, LabelRect** rects, uint16_t* count) {
+int text_image_label_mask(const uint8_t* mask, int width, int height, LabelRect** rects, uint16_t* count) {
     const LabelWindow window{0, 0, static_cast<uint16_t>(width - 1), static_cast<uint16_t>(height - 1)};
     const int rc = clabel_label_window_keep_dots(rects, count, mask, width, height, (width + 7) / 8, nullptr, nullptr,
                                                  &window);
@@ -72,15 +72,15 @@ uint32_t yobl_ocr_GrayToTextImg(const uint8_t* grey, int32_t width, int32_t heig
 
 uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, uint32_t flags, const TextImgPara& para,
                             uint8_t* text, NestedMergeFn nest) {
-    if (!grey) return kConversion | 2;
-    if (!text || width <= 0 || height <= 0 || para.scale < 1) return kConversion | 2;
+    if (!grey) return kTextImageConversion | 2;
+    if (!text || width <= 0 || height <= 0 || para.scale < 1) return kTextImageConversion | 2;
     const int s = para.scale;
     const int tw = (width - 1) * s + 1, th = (height - 1) * s + 1;
     std::memset(text, 0, static_cast<size_t>(th) * text_image_row_bytes(tw));
-    Held held;
+    TextImageHeld held;
     const size_t pixels = static_cast<size_t>(width) * height;
     held.work = static_cast<uint8_t*>(OCR_MALLOC(pixels));
-    if (!held.work) return kConversion | 1;
+    if (!held.work) return kTextImageConversion | 1;
     const int stride = (width + 3) & ~3;
     for (int y = 0; y < height; ++y)
         std::memcpy(held.work + static_cast<size_t>(y) * width, grey + static_cast<size_t>(y) * stride, width);
@@ -89,20 +89,20 @@ uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, 
     uint8_t* edge = nullptr;
     {
         uint8_t* smooth = nullptr;
-        if ((flags & 0x10) && median_cross5(held.work, width, height, &smooth)) return kConversion | 1;
+        if ((flags & 0x10) && median_cross5(held.work, width, height, &smooth)) return kTextImageConversion | 1;
         int word = 0;
         const int rc = edge_operator_for_flags(flags)(smooth ? smooth : held.work, width, height, &edge, &word);
         OCR_FREE(smooth);
-        if (rc) return kConversion | rc;
+        if (rc) return kTextImageConversion | rc;
     }
     int t = otsu_threshold_image(edge, width, height, nullptr, nullptr);
     if (t < 100) t = 100;
     const int rc_mask = binarize_at_least(edge, width, height, t, &held.mask);
     OCR_FREE(edge);
-    if (rc_mask) return kConversion | rc_mask;
+    if (rc_mask) return kTextImageConversion | rc_mask;
 
     uint16_t count = 0;
-    if (int rc = label_mask(held.mask, width, height, &held.rects, &count)) return kConversion | rc;
+    if (int rc = text_image_label_mask(held.mask, width, height, &held.rects, &count)) return kTextImageConversion | rc;
     auto clean = [&](int size, int contrast) -> int {
         uint8_t* m = nullptr;
         LabelRect* r = nullptr;
@@ -115,7 +115,7 @@ uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, 
         count = n;
         return 0;
     };
-    if (int rc = clean(20, 50)) return kConversion | rc;
+    if (int rc = clean(20, 50)) return kTextImageConversion | rc;
 
     auto merge_nested = [&]() -> uint32_t {
         LabelRect* merged_into = static_cast<LabelRect*>(OCR_CALLOC(count ? count : 1, sizeof(LabelRect)));
@@ -127,7 +127,7 @@ uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, 
             const int rc = nest(held.rects, count, &merged, &n);
             if (rc) {
                 OCR_FREE(merged_into);
-                return kConversion | rc;
+                return kTextImageConversion | rc;
             }
         }
         for (int i = 0; i < n; ++i) {
@@ -143,12 +143,12 @@ uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, 
         uint8_t* m = nullptr;
         LabelRect* r = nullptr;
         uint16_t n = 0;
-        const int rc = remove_figure_contours(held.work, width, height, held.mask, held.rects, count, s, kShift,
+        const int rc = remove_figure_contours(held.work, width, height, held.mask, held.rects, count, s, kTextImageShift,
                                               para.window_factor, para.niblack_k, &m, &r, &n);
         OCR_FREE(m);
         if (rc) {
             OCR_FREE(r);
-            return kConversion | rc;
+            return kTextImageConversion | rc;
         }
         held.replace_rects(r);
         count = n;
@@ -156,24 +156,24 @@ uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, 
     } else {
         uint8_t* lines_out = nullptr;
         if (int rc = remove_long_lines(held.mask, width, height, held.rects, count, 4.0, 4.0, &lines_out))
-            return kConversion | rc;
+            return kTextImageConversion | rc;
         held.replace_mask(lines_out);
         held.replace_rects(nullptr);
         count = 0;
-        if (int rc = label_mask(held.mask, width, height, &held.rects, &count)) return kConversion | rc;
-        if (int rc = clean(100, 70)) return kConversion | rc;
+        if (int rc = text_image_label_mask(held.mask, width, height, &held.rects, &count)) return kTextImageConversion | rc;
+        if (int rc = clean(100, 70)) return kTextImageConversion | rc;
         if (uint32_t rc2 = merge_nested()) return rc2;
-        if (int rc = clean(200, 50)) return kConversion | rc;
+        if (int rc = clean(200, 50)) return kTextImageConversion | rc;
     }
-    if (binarize_regions_to_text(held.work, width, height, kShift, s, held.rects, count, para.window_factor,
+    if (binarize_regions_to_text(held.work, width, height, kTextImageShift, s, held.rects, count, para.window_factor,
                                  para.niblack_k, text, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
-        return kConversion | 1;
+        return kTextImageConversion | 1;
     return 0;
 }
 
 uint32_t yobl_ocr_BitmapToTextImg(const void* bitmap_info, const uint8_t* bits, uint32_t flags, TextImgPara para,
                                   uint8_t* text) {
-    if (!bitmap_info || !bits || !text || para.scale < 1) return kConversion | 2;
+    if (!bitmap_info || !bits || !text || para.scale < 1) return kTextImageConversion | 2;
     const auto* h = static_cast<const plat::BITMAPINFOHEADER*>(bitmap_info);
     const int32_t width = h->biWidth, height = h->biHeight;
     const int depth = h->biBitCount;
@@ -181,11 +181,11 @@ uint32_t yobl_ocr_BitmapToTextImg(const void* bitmap_info, const uint8_t* bits, 
         const int s = para.scale;
         std::memset(text, 0, static_cast<size_t>((height - 1) * s + 1) * text_image_row_bytes((width - 1) * s + 1));
     }
-    if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return kConversion | 8;
-    if (width <= 0 || height <= 0) return kConversion | 2;
+    if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return kTextImageConversion | 8;
+    if (width <= 0 || height <= 0) return kTextImageConversion | 2;
     if (!(flags & 0x02)) return bitmap_to_text_image(bitmap_info, bits, flags, para, text, 1, 1);
     uint8_t* grey = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>((width + 31) & ~31) * height, 1));
-    if (!grey) return kConversion | 1;
+    if (!grey) return kTextImageConversion | 1;
     yobl_ocr_BitmapToGrayImg(bitmap_info, bits, grey);
     const uint32_t rc = yobl_ocr_GrayToTextImg(grey, width, height, flags, para, text);
     OCR_FREE(grey);

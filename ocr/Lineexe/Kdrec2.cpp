@@ -25,7 +25,7 @@
 namespace {
 
 // What one call holds for itself; released on every path.
-struct Held {
+struct Kdrec2Held {
     uint16_t* group_width = nullptr;
     uint16_t* group_height = nullptr;
     SizeGroup* groups = nullptr;
@@ -46,7 +46,7 @@ struct Held {
         new_cands = nullptr;
         new_boxes = nullptr;
     }
-    ~Held() {
+    ~Kdrec2Held() {
         FreeLineBlocks();
         OCR_FREE(group_width);
         OCR_FREE(group_height);
@@ -79,7 +79,7 @@ int kdrec2_recognize_lines(const LineRecogniserArgs& a) {
     const bool sjis_checks = sjis && !(static_cast<uint16_t>(g->dictionary_flags) & kOptShiftJisPostCheckOff);
     const int vertical = a.direction == kVerticalLine ? 1 : 0;
     const int ncand = std::min(a.candidates, kLineCandidates);
-    Held held;
+    Kdrec2Held held;
 
     // 1-3. Context, size groups, the hypothesis buffer and the baseline arrays.
     if (sjis_checks) work->prev_code = work->prev_code_saved = 0;

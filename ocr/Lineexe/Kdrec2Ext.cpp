@@ -25,7 +25,7 @@ namespace {
 constexpr int32_t kNotForVertical = 14;
 
 // What one call holds for itself; released on every path.
-struct Held {
+struct Kdrec2ExtHeld {
     uint16_t* group_width = nullptr;
     uint16_t* group_height = nullptr;
     SizeGroup* groups = nullptr;
@@ -35,7 +35,7 @@ struct Held {
     int* order = nullptr;
     CharBoxNode* sorted_boxes = nullptr;
     CandidateNode* sorted_cands = nullptr;
-    ~Held() {
+    ~Kdrec2ExtHeld() {
         OCR_FREE(group_width);
         OCR_FREE(group_height);
         OCR_FREE(groups);
@@ -50,7 +50,7 @@ struct Held {
 
 // Puts the line's boxes in reading order, each keeping its own candidate
 // block (the cutter's candidates belong to its box, not to its slot).
-int32_t SortBoxesWithCandidates(TextLineNode& line, Held& held) {
+int32_t SortBoxesWithCandidates(TextLineNode& line, Kdrec2ExtHeld& held) {
     const int n = line.count;
     bool ordered = true;
     for (int i = 1; i < n && ordered; ++i) ordered = line.chars[i - 1].x <= line.chars[i].x;
@@ -115,7 +115,7 @@ bool ReportLine(const TextLineNode& line, int ncand, void* callback, uint32_t of
 }
 
 template <typename F>
-void ForEachChar(TextLineNode* lines, F&& f) {
+void Kdrec2ExtForEachChar(TextLineNode* lines, F&& f) {
     for (TextLineNode* line = lines; line; line = line->next)
         for (int16_t c = 0; line->cands && c < line->count; ++c) f(*line, c);
 }
@@ -173,7 +173,7 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
     const bool sjis_checks = sjis && !(static_cast<uint16_t>(g->dictionary_flags) & kOptShiftJisPostCheckOff);
     const int ncand = std::min(a.candidates, kLineCandidates);
     const auto* filter = static_cast<const CodeFilter*>(a.code_filter);
-    Held held;
+    Kdrec2ExtHeld held;
 
     // Context, size groups, the hypothesis buffer and the baseline arrays.
     if (sjis_checks) work->prev_code = work->prev_code_saved = 0;
@@ -265,7 +265,7 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
         const TextLineNode* measured = nullptr;
         int word_gap = INT_MAX;
         int32_t gap_status = REC_OK;
-        ForEachChar(a.lines, [&](TextLineNode& line, int16_t c) {
+        Kdrec2ExtForEachChar(a.lines, [&](TextLineNode& line, int16_t c) {
             CandidatePair* pairs = line.cands[c].pairs;
             if (!filter) {
                 if (measured != &line && gap_status == REC_OK) gap_status = line_word_gap_threshold(&line, &word_gap);
@@ -279,7 +279,7 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
         });
         if (gap_status != REC_OK) return fail(gap_status);
     } else {
-        ForEachChar(a.lines, [&](TextLineNode& line, int16_t c) { checkchar_mark_unique_codes(line.cands[c].pairs, ncand); });
+        Kdrec2ExtForEachChar(a.lines, [&](TextLineNode& line, int16_t c) { checkchar_mark_unique_codes(line.cands[c].pairs, ncand); });
     }
 
     // The counterpart categories go; letter case and small kana by the baselines.

@@ -26,7 +26,7 @@ namespace {
 // The language segmentation's running total of collected hypotheses.
 thread_local int g_collected = 0;
 
-struct Held {
+struct LangPathRecognizerHeld {
     uint16_t* group_width = nullptr;
     uint16_t* group_height = nullptr;
     SizeGroup* groups = nullptr;
@@ -37,7 +37,7 @@ struct Held {
     CandidatePair* merged = nullptr;
     CandidatePair* waiting_single = nullptr;  // the line waiting for its choice
     CandidatePair* waiting_merged = nullptr;
-    ~Held() {
+    ~LangPathRecognizerHeld() {
         lang_path_free_slots(&single, &merged);
         lang_path_free_slots(&waiting_single, &waiting_merged);
         OCR_FREE(group_width);
@@ -58,7 +58,7 @@ void FreeCopy(TextLineNode& copy) {
 }
 
 template <typename F>
-void ForEachChar(TextLineNode* lines, F&& f) {
+void LangPathRecognizerForEachChar(TextLineNode* lines, F&& f) {
     for (TextLineNode* line = lines; line; line = line->next)
         for (int16_t c = 0; line->cands && c < line->count; ++c) f(*line, c);
 }
@@ -193,7 +193,7 @@ int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& a, LangPathParams
         (code_page_bits & kCodePageShiftJis) && !(static_cast<uint16_t>(g->dictionary_flags) & kOptShiftJisPostCheckOff);
     const int vertical = a.direction == kVerticalLine ? 1 : 0;
     const int ncand = std::min(a.candidates, kLineCandidates);
-    Held held;
+    LangPathRecognizerHeld held;
     g_collected = 0;
 
     if (sjis_checks) work->prev_code = work->prev_code_saved = 0;
@@ -307,7 +307,7 @@ int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& a, LangPathParams
         const TextLineNode* measured = nullptr;
         int word_gap = INT_MAX;
         int32_t gap_status = REC_OK;
-        ForEachChar(a.lines, [&](TextLineNode& line, int16_t c) {
+        LangPathRecognizerForEachChar(a.lines, [&](TextLineNode& line, int16_t c) {
             if (measured != &line && horizontal && gap_status == REC_OK)
                 gap_status = line_word_gap_threshold(&line, &word_gap);
             measured = &line;
@@ -325,14 +325,14 @@ int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& a, LangPathParams
         });
         if (gap_status != REC_OK) return fail(gap_status);
     } else {
-        ForEachChar(a.lines, [&](TextLineNode& line, int16_t c) { checkchar_mark_unique_codes(line.cands[c].pairs, ncand); });
+        LangPathRecognizerForEachChar(a.lines, [&](TextLineNode& line, int16_t c) { checkchar_mark_unique_codes(line.cands[c].pairs, ncand); });
     }
     g->category_word &= ~g->twin_categories;
     if (horizontal) {
         if ((r = checkchar2_case_by_xheight(a.lines, held.first_baselines, 0, work)) ||
             (r = checkchar2_small_kana_by_baseline(a.lines, held.second_baselines, work)))
             return fail(r);
-        ForEachChar(a.lines, [&](TextLineNode& line, int16_t c) { checkchar_mark_unique_codes(line.cands[c].pairs, ncand); });
+        LangPathRecognizerForEachChar(a.lines, [&](TextLineNode& line, int16_t c) { checkchar_mark_unique_codes(line.cands[c].pairs, ncand); });
     }
     *status = REC_OK;
     return static_cast<uint16_t>(counter);
