@@ -47,11 +47,15 @@ file(MAKE_DIRECTORY ${KORVANE_BIN})
 # "dic" folder beside it, and the engine finds its companions there.
 set(KORVANE_OCR_DIR twain_32/Kvrvondra/OnxipCore/dic)
 
-# korvane_deliverable(<target> [DIR <folder below bin>] [RPATH <extra $ORIGIN-relative dirs>...])
+# korvane_deliverable(<target> [DIR <folder below bin>] [RPATH <extra $ORIGIN-relative dirs>...] [UNITY])
 # Names the output as design says (NAME.so, no lib prefix; programs without
 # extension), writes it into bin/<DIR> and gives it an $ORIGIN-relative RPATH.
+# UNITY compiles its files in unity batches (korvane_unity() below).
 function(korvane_deliverable target)
-  cmake_parse_arguments(K "" "DIR;SUFFIX" "RPATH" ${ARGN})
+  cmake_parse_arguments(K "UNITY" "DIR;SUFFIX" "RPATH" ${ARGN})
+  if(K_UNITY)
+    korvane_unity(${target})
+  endif()
   set(out ${KORVANE_BIN})
   if(K_DIR)
     set(out ${KORVANE_BIN}/${K_DIR})
@@ -75,13 +79,17 @@ function(korvane_deliverable target)
   endif()
 endfunction()
 
-# korvane_platform_library(<name> SOURCES... [DEPS ...])
+# korvane_platform_library(<name> SOURCES... [DEPS ...] [UNITY])
 # A shared library of the platform layer, in bin/platform: one copy per
 # process, so handles, the last error and named objects are shared by every
 # module of the process as they are on Windows. Its API carries PLAT_API.
+# UNITY compiles its files in unity batches (korvane_unity() below).
 function(korvane_platform_library name)
-  cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(K "UNITY" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} SHARED ${K_SOURCES})
+  if(K_UNITY)
+    korvane_unity(${name})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   if(K_DEPS)
     target_link_libraries(${name} PUBLIC ${K_DEPS})
@@ -164,15 +172,28 @@ if(KORVANE_TESTS)
     <gtest/gtest.h> ${KORVANE_PCH_STD} <fstream>)
 endif()
 
-# Unity builds: a test program made with korvane_test(... UNITY ...) compiles
-# its files in batches of KORVANE_UNITY_BATCH, one unit each. The headers,
-# GoogleTest's templates and the inline code the files share are then compiled
-# once per batch instead of once per file, which is most of a test file's
+# Unity builds: a target made with UNITY (korvane_test, korvane_deliverable,
+# korvane_platform_library and the folder helpers built on them), or handed to
+# korvane_unity(), compiles its files in batches of KORVANE_UNITY_BATCH, one
+# unit each. The headers, templates and inline code the files share are then
+# compiled once per batch instead of once per file, which is most of a file's
 # compile time. The files of a batch share one unit, so names in their
-# anonymous namespaces must differ. KORVANE_UNITY=OFF compiles every file on
+# anonymous namespaces (and static helpers) must differ, and no file may put
+# `using namespace` at file scope; a file that cannot share a unit is kept out
+# with SKIP_UNITY_BUILD_INCLUSION. KORVANE_UNITY=OFF compiles every file on
 # its own, e.g. to find a file that misses an include.
-option(KORVANE_UNITY "Compile the test programs that ask for it in unity batches" ON)
-set(KORVANE_UNITY_BATCH 8 CACHE STRING "Files per unity batch of a test program")
+option(KORVANE_UNITY "Compile the targets that ask for it in unity batches" ON)
+set(KORVANE_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
+
+# korvane_unity(<target>...): the targets compile in unity batches (above).
+function(korvane_unity)
+  if(NOT KORVANE_UNITY)
+    return()
+  endif()
+  foreach(t IN LISTS ARGN)
+    set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVANE_UNITY_BATCH})
+  endforeach()
+endfunction()
 
 # korvane_use_test_pch(<target>): a test program compiles with the shared
 # precompiled header.
@@ -318,8 +339,8 @@ function(korvane_test name)
   add_executable(${name} ${K_SOURCES})
   target_link_libraries(${name} PRIVATE ${K_DEPS} korvane_testsupport)
   korvane_use_test_pch(${name})
-  if(K_UNITY AND KORVANE_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVANE_UNITY_BATCH})
+  if(K_UNITY)
+    korvane_unity(${name})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(K_SHARDS EQUAL 1)

@@ -9,7 +9,7 @@
 namespace simscanner {
 namespace {
 
-using Handler = bool (*)(Device& dev, const uint8_t* p, uint32_t n);
+using DiagnosticsHandler = bool (*)(Device& dev, const uint8_t* p, uint32_t n);
 
 void SetAnswer(Device& dev, const void* data, uint32_t length) {
     if (length > kDiagAnswerMax) length = kDiagAnswerMax;
@@ -163,7 +163,7 @@ bool SetupImprinter(Device&, const uint8_t*, uint32_t n) { return n == 4; }
 
 struct DiagRow {
     const char* name;
-    Handler handler;
+    DiagnosticsHandler handler;
 };
 
 // The device's identity: the product identification, blank-padded to 12.

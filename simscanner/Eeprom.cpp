@@ -10,7 +10,7 @@ uint32_t Get32(const uint8_t* m, uint32_t a) {
     return (uint32_t(m[a]) << 24) | (uint32_t(m[a + 1]) << 16) | (uint32_t(m[a + 2]) << 8) | m[a + 3];
 }
 uint16_t Get16(const uint8_t* m, uint32_t a) { return static_cast<uint16_t>((m[a] << 8) | m[a + 1]); }
-void Put32(uint8_t* m, uint32_t a, uint32_t v) {
+void EepromPut32(uint8_t* m, uint32_t a, uint32_t v) {
     m[a] = uint8_t(v >> 24);
     m[a + 1] = uint8_t(v >> 16);
     m[a + 2] = uint8_t(v >> 8);
@@ -29,7 +29,7 @@ void Count(uint8_t* m) {
         uint16_t v = Get16(m, a);
         if (v != 0xFFFF) Put16(m, a, static_cast<uint16_t>(v + 1));
     }
-    for (uint32_t a : k32) Put32(m, a, Get32(m, a) + 1);
+    for (uint32_t a : k32) EepromPut32(m, a, Get32(m, a) + 1);
 }
 
 }  // namespace
@@ -44,8 +44,8 @@ void CountSheet(Device& dev) {
 void BuildCounterBlock(const Device& dev, uint8_t* out, uint32_t size) {
     uint8_t block[kCounterBlockSize] = {};
     const uint8_t* m = dev.state.eeprom;
-    Put32(block, 0, Get32(m, 0x190));
-    Put32(block, 4, Get32(m, 0x194));
+    EepromPut32(block, 0, Get32(m, 0x190));
+    EepromPut32(block, 4, Get32(m, 0x194));
     Put16(block, 8, Get16(m, 0x40));
     Put16(block, 10, Get16(m, 0x3E));
     Put16(block, 12, Get16(m, 0x3C));

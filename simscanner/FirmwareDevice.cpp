@@ -476,15 +476,15 @@ struct FirmDevice {
     }
 };
 
-std::mutex g_mutex;
+std::mutex g_firmwareDevice_mutex;
 std::map<std::string, std::shared_ptr<FirmDevice>> g_devices;  // by state root and port
 // An open device file: a firmware-protocol device, or a SCSI scanner opened
 // by its port name.
-struct Session {
+struct FirmwareDeviceSession {
     std::shared_ptr<FirmDevice> firm;
     std::shared_ptr<simscanner::CommandFileSession> scsi;
 };
-std::map<int, Session> g_handles;
+std::map<int, FirmwareDeviceSession> g_handles;
 int g_nextHandle = 1;
 
 std::string Ini() { return plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"); }
@@ -519,7 +519,7 @@ std::shared_ptr<FirmDevice> Find(const char* port) {
     return nullptr;
 }
 
-Session* ByHandle(int h) {
+FirmwareDeviceSession* ByHandle(int h) {
     auto it = g_handles.find(h);
     return it == g_handles.end() ? nullptr : &it->second;
 }
@@ -568,13 +568,13 @@ int SimScannerFirmGetDeviceInfo(int index, SimScannerDeviceInfo* info) {
 
 int SimScannerFirmOpen(const char* port, int* handle) {
     if (!port || !handle) return 3;
-    std::lock_guard<std::mutex> lk(g_mutex);
+    std::lock_guard<std::mutex> lk(g_firmwareDevice_mutex);
     auto dev = Find(port);
     if (!dev) {
         const int index = ScsiDeviceOnPort(port);
         if (index < 0) return 1;
         *handle = g_nextHandle++;
-        g_handles[*handle] = Session{nullptr, std::make_shared<simscanner::CommandFileSession>(index)};
+        g_handles[*handle] = FirmwareDeviceSession{nullptr, std::make_shared<simscanner::CommandFileSession>(index)};
         return 0;
     }
     if (!dev->connected) return 2;
@@ -582,20 +582,20 @@ int SimScannerFirmOpen(const char* port, int* handle) {
     dev->out.clear();
     dev->pending = 0;
     *handle = g_nextHandle++;
-    g_handles[*handle] = Session{dev, nullptr};
+    g_handles[*handle] = FirmwareDeviceSession{dev, nullptr};
     return 0;
 }
 
 int SimScannerFirmClose(int handle) {
-    std::lock_guard<std::mutex> lk(g_mutex);
+    std::lock_guard<std::mutex> lk(g_firmwareDevice_mutex);
     return g_handles.erase(handle) ? 0 : 1;
 }
 
 int SimScannerFirmWrite(int handle, const void* data, uint32_t length, uint32_t* written) {
     if (written) *written = 0;
     if (!written || (length && !data)) return static_cast<int>(plat::ERROR_INVALID_PARAMETER);
-    std::lock_guard<std::mutex> lk(g_mutex);
-    Session* dev = ByHandle(handle);
+    std::lock_guard<std::mutex> lk(g_firmwareDevice_mutex);
+    FirmwareDeviceSession* dev = ByHandle(handle);
     if (!dev) return static_cast<int>(plat::ERROR_INVALID_HANDLE);
     const int rc = dev->scsi ? dev->scsi->Write(static_cast<const uint8_t*>(data), length)
                              : dev->firm->Write(static_cast<const uint8_t*>(data), length);
@@ -606,8 +606,8 @@ int SimScannerFirmWrite(int handle, const void* data, uint32_t length, uint32_t*
 int SimScannerFirmRead(int handle, void* data, uint32_t length, uint32_t* got) {
     if (got) *got = 0;
     if (!got || (length && !data)) return static_cast<int>(plat::ERROR_INVALID_PARAMETER);
-    std::lock_guard<std::mutex> lk(g_mutex);
-    Session* dev = ByHandle(handle);
+    std::lock_guard<std::mutex> lk(g_firmwareDevice_mutex);
+    FirmwareDeviceSession* dev = ByHandle(handle);
     if (!dev) return static_cast<int>(plat::ERROR_INVALID_HANDLE);
     return dev->scsi ? dev->scsi->Read(static_cast<uint8_t*>(data), length, got)
                      : dev->firm->Read(static_cast<uint8_t*>(data), length, got);
@@ -617,8 +617,8 @@ int SimScannerFirmScsi(int handle, const uint8_t* cdb, uint32_t cdbLength, int d
                        uint32_t dataLength, uint32_t* transferred, uint8_t* sense, uint8_t* status) {
     if (transferred) *transferred = 0;
     if (!cdb || !transferred || !sense || !status) return static_cast<int>(plat::ERROR_INVALID_PARAMETER);
-    std::lock_guard<std::mutex> lk(g_mutex);
-    Session* dev = ByHandle(handle);
+    std::lock_guard<std::mutex> lk(g_firmwareDevice_mutex);
+    FirmwareDeviceSession* dev = ByHandle(handle);
     if (!dev) return static_cast<int>(plat::ERROR_INVALID_HANDLE);
     if (!dev->scsi) return static_cast<int>(plat::ERROR_INVALID_FUNCTION);
     return dev->scsi->Scsi(cdb, cdbLength, direction, data, dataLength, transferred, sense, status);
@@ -626,7 +626,7 @@ int SimScannerFirmScsi(int handle, const uint8_t* cdb, uint32_t cdbLength, int d
 
 int SimScannerFirmControl(const char* port, const char* command) {
     if (!command) return 3;
-    std::lock_guard<std::mutex> lk(g_mutex);
+    std::lock_guard<std::mutex> lk(g_firmwareDevice_mutex);
     auto dev = Find(port);
     if (!dev) return 1;
     const std::string c = command;
@@ -681,7 +681,7 @@ int SimScannerFirmControl(const char* port, const char* command) {
 
 int SimScannerFirmGetLog(const char* port, SimFirmLoggedCommand* out, uint32_t maxEntries, uint32_t* count, int clear) {
     if (!count || (maxEntries && !out)) return 3;
-    std::lock_guard<std::mutex> lk(g_mutex);
+    std::lock_guard<std::mutex> lk(g_firmwareDevice_mutex);
     auto dev = Find(port);
     if (!dev) return 1;
     const uint32_t n = dev->log.size() < maxEntries ? static_cast<uint32_t>(dev->log.size()) : maxEntries;

@@ -25,7 +25,7 @@ void PutLE32(uint8_t* at, uint32_t v) {
     at[3] = uint8_t(v >> 24);
 }
 
-void SetAnswer(Device& dev, const uint8_t* data, uint32_t length) {
+void FirmwareLogsSetAnswer(Device& dev, const uint8_t* data, uint32_t length) {
     length = std::min(length, kDiagAnswerMax);
     std::memcpy(dev.state.diagAnswer, data, length);
     dev.state.diagLength = length;
@@ -50,21 +50,21 @@ bool FlashLog(Device& dev, const uint8_t* block, uint32_t length, bool& handled)
             handled = true;
             if (n != 0) return false;
             a[0] = kFlashLogParts[o] ? 1 : 0;
-            SetAnswer(dev, a, 2);
+            FirmwareLogsSetAnswer(dev, a, 2);
             return true;
         }
         if (!std::memcmp(block, num, 16)) {
             handled = true;
             if (n != 0) return false;
             a[0] = static_cast<uint8_t>(kFlashLogParts[o]);
-            SetAnswer(dev, a, 4);
+            FirmwareLogsSetAnswer(dev, a, 4);
             return true;
         }
         if (!std::memcmp(block, len, 16)) {
             handled = true;
             if (n != 4 || p[0] >= kFlashLogParts[o]) return false;
             PutBE32(a, kFlashLogPartLength[o][p[0]]);
-            SetAnswer(dev, a, 4);
+            FirmwareLogsSetAnswer(dev, a, 4);
             return true;
         }
         if (!std::memcmp(block, dat, 16)) {
@@ -75,7 +75,7 @@ bool FlashLog(Device& dev, const uint8_t* block, uint32_t length, bool& handled)
             if (chunk == 0 || chunk > 512 || offset >= partLength) return false;
             uint8_t data[512] = {};
             for (uint32_t i = 0; i < chunk && offset + i < partLength; ++i) data[i] = FlashLogByte(o, p[0], offset + i);
-            SetAnswer(dev, data, chunk);
+            FirmwareLogsSetAnswer(dev, data, chunk);
             return true;
         }
     }
@@ -90,7 +90,7 @@ bool Shading(Device& dev, const uint8_t* block, uint32_t length, bool& handled) 
         if (n != 4) return false;
         uint8_t a[4];
         PutBE32(a, kShadingLength);
-        SetAnswer(dev, a, 4);
+        FirmwareLogsSetAnswer(dev, a, 4);
         return true;
     }
     if (!std::memcmp(block, "GET SHADING DAT ", 16)) {
@@ -100,7 +100,7 @@ bool Shading(Device& dev, const uint8_t* block, uint32_t length, bool& handled) 
         if (chunk == 0 || chunk > 1024 || offset >= kShadingLength) return false;
         uint8_t data[1024] = {};
         for (uint32_t i = 0; i < chunk && offset + i < kShadingLength; ++i) data[i] = ShadingByte(offset + i);
-        SetAnswer(dev, data, chunk);
+        FirmwareLogsSetAnswer(dev, data, chunk);
         return true;
     }
     return false;
@@ -114,7 +114,7 @@ bool NetUnit(Device& dev, const uint8_t* block, uint32_t length, bool& handled) 
         handled = true;
         if (length != 16) return false;
         const uint8_t a[1] = {0};
-        SetAnswer(dev, a, 1);
+        FirmwareLogsSetAnswer(dev, a, 1);
         return true;
     }
     if (std::memcmp(block, "SETUP NET CMD   ", 16) != 0) return false;
@@ -128,7 +128,7 @@ bool NetUnit(Device& dev, const uint8_t* block, uint32_t length, bool& handled) 
     uint8_t* answer = buffer.data();
     answer[0] = 2;
     if (opcode == 0xF001 || opcode == 0xF003) {
-        SetAnswer(dev, answer, opcode == 0xF001 ? 20 : 4100);
+        FirmwareLogsSetAnswer(dev, answer, opcode == 0xF001 ? 20 : 4100);
         return true;
     }
     if (opcode != 5) return false;
@@ -138,7 +138,7 @@ bool NetUnit(Device& dev, const uint8_t* block, uint32_t length, bool& handled) 
     for (uint32_t i = 0; i < size; ++i) answer[20 + i] = NetArchiveByte(offset + i);
     PutLE32(answer + 12, offset + size);
     PutLE32(answer + 16, size);
-    SetAnswer(dev, answer, 4100);
+    FirmwareLogsSetAnswer(dev, answer, 4100);
     return true;
 }
 
@@ -152,7 +152,7 @@ bool PrnuSteps(Device& dev, const uint8_t* block, uint32_t length, bool& handled
     const uint32_t size = info ? kPrnuInfoLength : kPrnuPointLength;
     uint8_t data[kPrnuPointLength];
     for (uint32_t i = 0; i < size; ++i) data[i] = PrnuStepByte(first + i);
-    SetAnswer(dev, data, size);
+    FirmwareLogsSetAnswer(dev, data, size);
     return true;
 }
 
@@ -165,12 +165,12 @@ bool AnswerBytes(Device& dev, uint32_t first, uint32_t size, F byte) {
     if (size > kDiagAnswerMax) return false;
     std::vector<uint8_t> data(size);
     for (uint32_t i = 0; i < size; ++i) data[i] = byte(first + i);
-    SetAnswer(dev, data.data(), size);
+    FirmwareLogsSetAnswer(dev, data.data(), size);
     return true;
 }
 bool AnswerCount(Device& dev, uint32_t count) {
     const uint8_t a[2] = {uint8_t(count >> 8), uint8_t(count)};
-    SetAnswer(dev, a, 2);
+    FirmwareLogsSetAnswer(dev, a, 2);
     return true;
 }
 
@@ -232,7 +232,7 @@ bool ExEeprom(Device& dev, const uint8_t* block, uint32_t length, bool& handled)
     if (size == 0 || offset + size > 1024) return false;
     uint8_t data[1024];
     for (uint32_t i = 0; i < size; ++i) data[i] = ExEepromByte(offset + i);
-    SetAnswer(dev, data, size);
+    FirmwareLogsSetAnswer(dev, data, size);
     return true;
 }
 
@@ -244,7 +244,7 @@ bool Unnamed(Device& dev, const uint8_t* block, uint32_t length, bool& handled) 
         handled = true;
         uint8_t data[2304];
         for (uint32_t i = 0; i < sizeof data; ++i) data[i] = PrnuByte(i);
-        SetAnswer(dev, data, sizeof data);
+        FirmwareLogsSetAnswer(dev, data, sizeof data);
         return true;
     }
     if (block[1] != 0x81 || block[0] < 250) return false;
@@ -258,7 +258,7 @@ bool Unnamed(Device& dev, const uint8_t* block, uint32_t length, bool& handled) 
     for (uint32_t e = 0; e < kFlashInfoBlocks; ++e)
         for (uint32_t k = 0; k < 16; ++k) table[head + e * 16 + k] = FlashInfoByte(code, e, k);
     if (size == 0 || size > table.size()) return false;
-    SetAnswer(dev, table.data(), size);
+    FirmwareLogsSetAnswer(dev, table.data(), size);
     return true;
 }
 

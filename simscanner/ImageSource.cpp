@@ -107,7 +107,7 @@ const uint8_t kDigits[11][7] = {
 
 constexpr uint32_t kFrameInset = 300;  // 1/4 inch
 constexpr uint32_t kFrameWidth = 60;   // 1/20 inch
-constexpr uint32_t kCell = 150;        // glyph dot: 1/8 inch
+constexpr uint32_t kImageSourceCell = 150;        // glyph dot: 1/8 inch
 constexpr uint32_t kPatch = 600;       // colour square: 1/2 inch
 constexpr uint32_t kBand = 150;        // backing seen around the sheet: 1/8 inch
 
@@ -118,10 +118,10 @@ public:
         std::string text = std::to_string(number);
         for (char c : text) glyphs_.push_back(c - '0');
         if (back) glyphs_.push_back(10);
-        textWidth_ = uint32_t(glyphs_.size()) * 6 * kCell - kCell;
+        textWidth_ = uint32_t(glyphs_.size()) * 6 * kImageSourceCell - kImageSourceCell;
         textLeft_ = w.width > textWidth_ ? (w.width - textWidth_) / 2 : 0;
-        textTop_ = w.length > 7 * kCell ? (w.length - 7 * kCell) / 2 : 0;
-        patchTop_ = textTop_ + 8 * kCell;
+        textTop_ = w.length > 7 * kImageSourceCell ? (w.length - 7 * kImageSourceCell) / 2 : 0;
+        patchTop_ = textTop_ + 8 * kImageSourceCell;
     }
 
 private:
@@ -157,7 +157,7 @@ private:
             if ((uy >= top && uy < top + kFrameWidth) || (uy >= bottom - kFrameWidth && uy < bottom)) frame = 1;
             else if (uy >= top && uy < bottom) frame = 2;
         }
-        const uint64_t glyphRow = uy >= textTop_ && uy < textTop_ + 7 * kCell ? (uy - textTop_) / kCell + 1 : 0;
+        const uint64_t glyphRow = uy >= textTop_ && uy < textTop_ + 7 * kImageSourceCell ? (uy - textTop_) / kImageSourceCell + 1 : 0;
         const uint64_t patch = window_.composition == 5 && uy >= patchTop_ && uy < patchTop_ + kPatch;
         const uint64_t band = HasBand() && (uy < kBand || uy >= H - kBand);
         return frame | glyphRow << 2 | patch << 6 | band << 7;
@@ -177,14 +177,14 @@ private:
                 Fill(rgb, right - kFrameWidth, right, 0, 0, 0);
             }
         }
-        if (uy >= textTop_ && uy < textTop_ + 7 * kCell) {
-            uint32_t row = static_cast<uint32_t>((uy - textTop_) / kCell);
+        if (uy >= textTop_ && uy < textTop_ + 7 * kImageSourceCell) {
+            uint32_t row = static_cast<uint32_t>((uy - textTop_) / kImageSourceCell);
             uint64_t gx = textLeft_;
             for (int g : glyphs_) {
                 uint8_t bits = kDigits[g][row];
                 for (uint32_t c = 0; c < 5; ++c)
-                    if (bits & (0x10 >> c)) Fill(rgb, gx + c * kCell, std::min<uint64_t>(gx + (c + 1) * kCell, W), 0, 0, 0);
-                gx += 6 * kCell;
+                    if (bits & (0x10 >> c)) Fill(rgb, gx + c * kImageSourceCell, std::min<uint64_t>(gx + (c + 1) * kImageSourceCell, W), 0, 0, 0);
+                gx += 6 * kImageSourceCell;
             }
         }
         if (window_.composition == 5 && uy >= patchTop_ && uy < patchTop_ + kPatch) {
@@ -223,11 +223,11 @@ PageLabel ReadPageLabel(uint32_t width, uint32_t height, double xDpi, double yDp
     if (width == 0 || height == 0 || xDpi <= 0 || yDpi <= 0) return label;
     // The page in window units, as MakeTestPage laid it out.
     const double W = width * kMeasurementUnit / xDpi, H = height * kMeasurementUnit / yDpi;
-    const double top = H > 7 * kCell ? std::floor((H - 7 * kCell) / 2) : 0;
+    const double top = H > 7 * kImageSourceCell ? std::floor((H - 7 * kImageSourceCell) / 2) : 0;
     // The dot at (column c, row r) of glyph g, sampled at its centre.
     auto dot = [&](double left, int g, int c, int r) {
-        const double ux = left + g * 6.0 * kCell + (c + 0.5) * kCell;
-        const double uy = top + (r + 0.5) * kCell;
+        const double ux = left + g * 6.0 * kImageSourceCell + (c + 0.5) * kImageSourceCell;
+        const double uy = top + (r + 0.5) * kImageSourceCell;
         const auto x = static_cast<uint32_t>(ux * xDpi / kMeasurementUnit);
         const auto y = static_cast<uint32_t>(uy * yDpi / kMeasurementUnit);
         return x < width && y < height && dark(x, y);
@@ -235,7 +235,7 @@ PageLabel ReadPageLabel(uint32_t width, uint32_t height, double xDpi, double yDp
     // Up to ten glyphs: the largest count that reads cleanly (a smaller count
     // centred on the middle glyphs of a longer label could read as well).
     for (int n = 10; n >= 1; --n) {
-        const double textWidth = n * 6.0 * kCell - kCell;
+        const double textWidth = n * 6.0 * kImageSourceCell - kImageSourceCell;
         if (textWidth > W) continue;
         const double left = std::floor((W - textWidth) / 2);
         std::string digits;
@@ -344,16 +344,16 @@ bool DecodePnm(const std::string& s, RgbPicture& out) {
     return true;
 }
 
-uint32_t Le32(const uint8_t* p) { return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t ImageSourceLe32(const uint8_t* p) { return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 bool DecodeBmp(const std::string& s, RgbPicture& out) {
     const uint8_t* b = reinterpret_cast<const uint8_t*>(s.data());
     if (s.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
-    uint32_t dataOffset = Le32(b + 10), headerSize = Le32(b + 14);
-    int32_t w = static_cast<int32_t>(Le32(b + 18)), h = static_cast<int32_t>(Le32(b + 22));
+    uint32_t dataOffset = ImageSourceLe32(b + 10), headerSize = ImageSourceLe32(b + 14);
+    int32_t w = static_cast<int32_t>(ImageSourceLe32(b + 18)), h = static_cast<int32_t>(ImageSourceLe32(b + 22));
     uint16_t planes = Le16(b + 26), bpp = Le16(b + 28);
-    uint32_t compression = Le32(b + 30), colours = Le32(b + 46);
+    uint32_t compression = ImageSourceLe32(b + 30), colours = ImageSourceLe32(b + 46);
     if (headerSize < 40 || planes != 1 || compression != 0 || (bpp != 8 && bpp != 24 && bpp != 32)) return false;
     bool topDown = h < 0;
     uint32_t height = topDown ? static_cast<uint32_t>(-int64_t(h)) : static_cast<uint32_t>(h);

@@ -19,13 +19,13 @@ void CopyText(char* dst, size_t size, const std::string& text) {
     dst[n] = 0;
 }
 
-struct ExecuteContext {
+struct SimScannerExecuteContext {
     Command cmd;
     Reply reply;
 };
 
-int ExecuteOnDevice(Device& dev, void* ctx) {
-    auto* c = static_cast<ExecuteContext*>(ctx);
+int SimScannerExecuteOnDevice(Device& dev, void* ctx) {
+    auto* c = static_cast<SimScannerExecuteContext*>(ctx);
     return ExecuteCommand(dev, c->cmd, c->reply);
 }
 
@@ -74,8 +74,8 @@ int SimScannerExecute(int index, const uint8_t* cdb, uint32_t cdbLength, int dir
         (dataLength > 0 && !data) || (sense && senseLength > 0 && senseLength < 18))
         return 3;
     try {
-        ExecuteContext ctx{{cdb, cdbLength, direction, static_cast<uint8_t*>(data), dataLength}, {}};
-        int rc = WithDevice(index, ExecuteOnDevice, &ctx, !IsImageDataRead(cdb, cdbLength));
+        SimScannerExecuteContext ctx{{cdb, cdbLength, direction, static_cast<uint8_t*>(data), dataLength}, {}};
+        int rc = WithDevice(index, SimScannerExecuteOnDevice, &ctx, !IsImageDataRead(cdb, cdbLength));
         if (rc == -1) {
             *scsiStatus = kStatusBusy;  // another process holds the device past the lock time-out
             return 0;

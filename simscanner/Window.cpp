@@ -6,7 +6,7 @@ namespace simscanner {
 namespace {
 
 uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+uint16_t WindowBe16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
 }  // namespace
 
@@ -14,7 +14,7 @@ bool ParseSetWindow(const uint8_t* data, uint32_t length, std::vector<Window>& o
     error = Sense::Illegal(kAscInvalidFieldInParameters);
     out.clear();
     if (length < 8) return false;
-    uint32_t descLength = Be16(data + 6);
+    uint32_t descLength = WindowBe16(data + 6);
     // Descriptors of 40 bytes (the bare form) up to 100 bytes are accepted;
     // the vendor bytes past 64 are not used. A descriptor longer than 96
     // bytes is followed by the next one 96 bytes on (the plain window form).
@@ -26,8 +26,8 @@ bool ParseSetWindow(const uint8_t* data, uint32_t length, std::vector<Window>& o
         const uint8_t* d = data + off;
         Window w;
         w.id = d[0];
-        w.xResolution = Be16(d + 2);
-        w.yResolution = Be16(d + 4);
+        w.xResolution = WindowBe16(d + 2);
+        w.yResolution = WindowBe16(d + 4);
         w.upperLeftX = Be32(d + 6);
         w.upperLeftY = Be32(d + 10);
         w.width = Be32(d + 14);

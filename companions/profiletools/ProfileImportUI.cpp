@@ -25,7 +25,7 @@ namespace profiletools {
 
 namespace {
 
-constexpr ToolKind kKind = ToolKind::Importer;
+constexpr ToolKind kProfileImportUIKind = ToolKind::Importer;
 
 // The look of the two information fields: text on the group's background.
 void MakeInformationField(QPlainTextEdit* field, int height) {
@@ -44,7 +44,7 @@ void ProfileImportUIForm::setupUi(QMainWindow* window) {
     QFont font;
     font.setFamilies({QStringLiteral("System")});
     window->setFont(font);
-    window->setWindowIcon(QIcon(ToolIconPath(kKind)));
+    window->setWindowIcon(QIcon(ToolIconPath(kProfileImportUIKind)));
 
     centralWidget = new QWidget(window);
     centralWidget->setObjectName("centralWidget");
@@ -142,7 +142,7 @@ void ProfileImportUIForm::retranslateUi(QMainWindow*) {
 
 ProfileImportUI::ProfileImportUI(QWidget* parent) : QMainWindow(parent) {
     m_Form.setupUi(this);
-    SetToolWindowFrame(this, kKind);
+    SetToolWindowFrame(this, kProfileImportUIKind);
     m_LastPath = QString::fromStdU16String(GetDocumentsFolder());
     QMetaObject::connectSlotsByName(this);
     m_Built = true;
@@ -176,7 +176,7 @@ void ProfileImportUI::on_BrowseButton_clicked() {
 }
 
 void ProfileImportUI::on_ImportButton_clicked() {
-    if (!CheckWindowPermission(this, kKind)) return;
+    if (!CheckWindowPermission(this, kProfileImportUIKind)) return;
     m_CurrentPath = ArchivePathOf(m_Form.FileNameInputText);
     int rc = PTR_INVALID_PATH;
     if (!m_CurrentPath.isEmpty()) {
@@ -189,9 +189,9 @@ void ProfileImportUI::on_ImportButton_clicked() {
             const QString question =
                 state == kArchiveSameVersion
                     ? replace
-                    : ResultText(state == kArchiveNewer ? PTR_ARCHIVE_NEWER : PTR_ARCHIVE_OLDER, kKind) +
+                    : ResultText(state == kArchiveNewer ? PTR_ARCHIVE_NEWER : PTR_ARCHIVE_OLDER, kProfileImportUIKind) +
                           QLatin1Char('\n') + replace;
-            if (ShowWarningBox(this, TrText(ToolTitle(kKind)), question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) !=
+            if (ShowWarningBox(this, TrText(ToolTitle(kProfileImportUIKind)), question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) !=
                 QMessageBox::Ok)
                 return;
             // The confirmed version difference lets the import through.
@@ -199,7 +199,7 @@ void ProfileImportUI::on_ImportButton_clicked() {
             rc = ImportProfiles(archive, mode);
         }
     }
-    ReportWindowResult(this, kKind, rc);
+    ReportWindowResult(this, kProfileImportUIKind, rc);
 }
 
 void ProfileImportUI::on_CancelButton_clicked() { close(); }

@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr int kThreeImageMode = 4;
+constexpr int kAssistedScanModeThreeImageMode = 4;
 constexpr int kTabMode = 2;
 constexpr uint32_t kEndStatusFailed = 8;
 
@@ -52,7 +52,7 @@ bool ReadNumber(const char* name, int* value) {
     return true;
 }
 
-QString Tr(const char* text) { return QCoreApplication::translate("AssistedScanMode", text); }
+QString AssistedScanModeTr(const char* text) { return QCoreApplication::translate("AssistedScanMode", text); }
 
 // The per-user file of this program (the layout orientation).
 class GuiUserAssistSettings : public CustomSettings {
@@ -142,9 +142,9 @@ AssistedScanMode::AssistedScanMode(const QString& pipeName, bool englishUi)
     ApplyProfileSaveRight();
 
     tabBar = new QTabBar;
-    tabBar->addTab(Tr("Foreground"));
+    tabBar->addTab(AssistedScanModeTr("Foreground"));
     tabBar->setTabData(0, 1);
-    tabBar->addTab(Tr("Background"));
+    tabBar->addTab(AssistedScanModeTr("Background"));
     tabBar->setTabData(1, 0);
     ui->RightLayout->insertWidget(0, tabBar);
     QFont tabFont;
@@ -323,7 +323,7 @@ bool AssistedScanMode::IsForegroundTab() const {
     return tabBar && tabBar->tabData(tabBar->currentIndex()).toInt() == 1;
 }
 
-int AssistedScanMode::CentrePosition() const { return thread->Mode() == kThreeImageMode ? 1 : 4; }
+int AssistedScanMode::CentrePosition() const { return thread->Mode() == kAssistedScanModeThreeImageMode ? 1 : 4; }
 
 void AssistedScanMode::StartJob(int job, int kind, int direction, int position) {
     ui->LeftFrame->setEnabled(false);
@@ -691,7 +691,7 @@ void AssistedScanMode::SetUIForColorMode() {
         thumbnailCount = 9;
         for (int i = 3; i < 9; ++i) thumbnails[i]->show();
         ui->SpacerFrame->hide();
-    } else if (mode == kThreeImageMode) {
+    } else if (mode == kAssistedScanModeThreeImageMode) {
         tabBar->hide();
         ui->ThumbnailFrame->setContentsMargins(0, 20, 0, 0);
         thumbnailCount = 3;
@@ -710,7 +710,7 @@ void AssistedScanMode::SetUIForColorMode() {
 void AssistedScanMode::PlaceCurrentGroupBox() {
     ui->ThumbnailFrame->hide();
     ui->ThumbnailFrame->show();
-    const CustomGraphicsViewSumbnail* anchor = thumbnails[thread->Mode() == kThreeImageMode ? 1 : 4];
+    const CustomGraphicsViewSumbnail* anchor = thumbnails[thread->Mode() == kAssistedScanModeThreeImageMode ? 1 : 4];
     currentGroupBox->setFixedSize(anchor->width() + 8, anchor->height() + 28);
     currentGroupBox->move(anchor->x() - 4, anchor->y() - 22);
 }
@@ -810,7 +810,7 @@ bool AssistedScanMode::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- candidates
 
 int AssistedScanMode::EffectiveDirection(int p, int mode, int h, int v) {
-    if (mode == kThreeImageMode) {
+    if (mode == kAssistedScanModeThreeImageMode) {
         switch (p) {
         case 0: return h == 4 ? -1 : 0;
         case 1: return 1;
@@ -834,7 +834,7 @@ int AssistedScanMode::EffectiveDirection(int p, int mode, int h, int v) {
 QString AssistedScanMode::CandidateTipText(int d, int mode, int tab) {
     const CandidateTips& tips = Tips();
     if (d < 0) return tips.noChange;
-    if (mode == kThreeImageMode) return d < 3 ? tips.threshold[d] : QString();
+    if (mode == kAssistedScanModeThreeImageMode) return d < 3 ? tips.threshold[d] : QString();
     if (d > 8) return QString();
     if (mode == kTabMode) return tab == 1 ? tips.foreground[d] : tips.background[d];
     return tips.brightness[d];
@@ -866,7 +866,7 @@ bool AssistedScanMode::ShiftCandidates(int d) {
         thumbnails[to]->Zoom(factor);
         return true;
     };
-    if (thread->Mode() == kThreeImageMode) {
+    if (thread->Mode() == kAssistedScanModeThreeImageMode) {
         if (d == 0) {
             for (int i = 2; i >= 0; --i)
                 if (!move(i, kThreeImageShift[0][i])) return false;

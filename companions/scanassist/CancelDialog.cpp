@@ -18,7 +18,7 @@ namespace {
 
 std::optional<std::pair<int, int>> g_workAreaForTests;
 
-QFont Meiryo(int points = 0) {
+QFont CancelDialogMeiryo(int points = 0) {
     QFont font;
     font.setFamilies({QStringLiteral("メイリオ")});
     if (points > 0) font.setPointSize(points);
@@ -47,7 +47,7 @@ CancelDialog::CancelDialog(QWidget* parent) : QDialog(parent) {
     busyIconLabel->setAlignment(Qt::AlignCenter);
     messageLabel = new QLabel(frame);
     messageLabel->setObjectName(QStringLiteral("label_Message"));
-    messageLabel->setFont(Meiryo(10));
+    messageLabel->setFont(CancelDialogMeiryo(10));
     messageLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     top->addWidget(busyIconLabel);
     top->addWidget(messageLabel);
@@ -55,7 +55,7 @@ CancelDialog::CancelDialog(QWidget* parent) : QDialog(parent) {
     pageNoLabel = new QLabel(this);
     pageNoLabel->setObjectName(QStringLiteral("label_PageNo"));
     pageNoLabel->setFixedHeight(20);
-    pageNoLabel->setFont(Meiryo());
+    pageNoLabel->setFont(CancelDialogMeiryo());
     pageNoLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(pageNoLabel);
     cancelButtonFrame = new QFrame(this);
@@ -69,7 +69,7 @@ CancelDialog::CancelDialog(QWidget* parent) : QDialog(parent) {
     cancelScanButton->setObjectName(QStringLiteral("CancelScanButton"));
     cancelScanButton->setMinimumSize(100, 30);
     cancelScanButton->setMaximumSize(150, 30);
-    cancelScanButton->setFont(Meiryo(10));
+    cancelScanButton->setFont(CancelDialogMeiryo(10));
     cancelScanButton->setFocusPolicy(Qt::StrongFocus);
     buttons->addWidget(cancelScanButton);
     buttons->addItem(new QSpacerItem(66, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));

@@ -18,7 +18,7 @@ constexpr int32_t kMaxClusters = 8;
 constexpr int32_t kMaxEdges = 4;
 constexpr int32_t kMinVotes = 7;
 constexpr int32_t kMinMemberVotes = 10;
-constexpr double kPi = 3.141592654;
+constexpr double kEdgeLinesPi = 3.141592654;
 
 struct Cluster {
     int32_t repTheta = 0, repRho = 0;
@@ -29,7 +29,7 @@ struct Cluster {
 
 bool Between(int32_t v, int32_t low, int32_t high) { return v > low && v < high; }
 
-double Radians(double degrees) { return degrees * kPi / 180.0; }
+double Radians(double degrees) { return degrees * kEdgeLinesPi / 180.0; }
 
 // The line of an edge from its distance and direction (tenths).
 DnCLine LineFromPolar(double rho, double theta) {

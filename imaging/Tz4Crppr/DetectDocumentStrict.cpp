@@ -14,10 +14,10 @@ namespace tz4 {
 
 namespace {
 
-constexpr double kPi = 3.141592654;
+constexpr double kDetectDocumentStrictPi = 3.141592654;
 
 // Rounds half away from zero.
-int32_t RoundAway(double v) { return TruncateToInt(v < 0 ? v - 0.5 : v + 0.5); }
+int32_t DetectDocumentStrictRoundAway(double v) { return TruncateToInt(v < 0 ? v - 0.5 : v + 0.5); }
 
 }  // namespace
 
@@ -57,22 +57,22 @@ bool PointFitIsPoor(const Tz4ImageInfo& work, const EdgePoints& rowPoints, const
 }
 
 void RotateEdgePoints(EdgePoints* rowPoints, EdgePoints* columnPoints, double degrees) {
-    const double r = degrees * kPi / 180.0;
+    const double r = degrees * kDetectDocumentStrictPi / 180.0;
     const double c = std::cos(r), s = std::sin(r);
     for (EdgePoints* list : {rowPoints, columnPoints}) {
         for (EdgePoint& p : *list) {
             const double y = -static_cast<double>(p.row);
-            const int32_t x2 = RoundAway(c * p.x - s * y);
-            const int32_t y2 = RoundAway(s * p.x + c * y);
+            const int32_t x2 = DetectDocumentStrictRoundAway(c * p.x - s * y);
+            const int32_t y2 = DetectDocumentStrictRoundAway(s * p.x + c * y);
             p = {x2, -y2};
         }
     }
 }
 
 CornerPoint RotatePoint(CornerPoint point, double degrees) {
-    const double r = degrees * kPi / 180.0;
+    const double r = degrees * kDetectDocumentStrictPi / 180.0;
     const double c = std::cos(r), s = std::sin(r);
-    return {RoundAway(c * point.x - s * point.y), RoundAway(s * point.x + c * point.y)};
+    return {DetectDocumentStrictRoundAway(c * point.x - s * point.y), DetectDocumentStrictRoundAway(s * point.x + c * point.y)};
 }
 
 void BoundingBoxLines(const EdgePoints& rowPoints, const EdgePoints& columnPoints, double scale, EdgeLine lines[4]) {

@@ -13,7 +13,7 @@ namespace tz4 {
 
 namespace {
 
-constexpr double kPi = 3.141592654;
+constexpr double kHoughLinesPi = 3.141592654;
 
 struct Cluster {
     int32_t theta0;
@@ -79,7 +79,7 @@ void CollectPeaks(const uint8_t* accumulator, int32_t r, int32_t directions, int
 EdgeLine LineFromNormal(double rho, double theta) {
     EdgeLine line{};
     line.vertical = 0;
-    const double deg = kPi / 180.0;
+    const double deg = kHoughLinesPi / 180.0;
     if (theta == 900.0 || theta == 2700.0) {
         line.a = 0.0;
         line.b = -rho;

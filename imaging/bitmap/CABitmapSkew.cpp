@@ -17,12 +17,12 @@ constexpr int32_t kAngles = 21;
 constexpr int32_t kMiddle = 10;
 constexpr double kDegree = 3.141592653589793 / 180.0;
 
-struct FreeDeleter {
+struct CABitmapSkewFreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
 
-inline uint8_t* Row(CABitmap& b, int32_t y) { return b.bits + static_cast<ptrdiff_t>(y) * b.stride; }
-inline const uint8_t* Row(const CABitmap& b, int32_t y) { return b.bits + static_cast<ptrdiff_t>(y) * b.stride; }
+inline uint8_t* CABitmapSkewRow(CABitmap& b, int32_t y) { return b.bits + static_cast<ptrdiff_t>(y) * b.stride; }
+inline const uint8_t* CABitmapSkewRow(const CABitmap& b, int32_t y) { return b.bits + static_cast<ptrdiff_t>(y) * b.stride; }
 
 // Bits of the even columns of a 1-bit byte (leftmost pixel in bit 7).
 constexpr uint8_t kEvenColumns = 0xAA;
@@ -45,7 +45,7 @@ inline int32_t EvenBits(const uint8_t* row, int32_t xa, int32_t xb) {
 int CopyWithMargins(CABitmap* out, const CABitmap& source, int32_t margin) {
     const int rc = out->Create(source.width, source.height + 2 * margin, 1, source.stride);
     if (rc != 0) return rc;
-    std::memcpy(Row(*out, margin), source.bits, static_cast<size_t>(source.stride) * source.height);
+    std::memcpy(CABitmapSkewRow(*out, margin), source.bits, static_cast<size_t>(source.stride) * source.height);
     return 0;
 }
 
@@ -53,9 +53,9 @@ int CopyWithMargins(CABitmap* out, const CABitmap& source, int32_t margin) {
 // (the last copied row keeps itself).
 void XorWithRowBelow(CABitmap& image, int32_t margin, int32_t rows) {
     for (int32_t r = 0; r < rows; ++r) {
-        uint8_t* a = Row(image, margin + r);
+        uint8_t* a = CABitmapSkewRow(image, margin + r);
         if (r + 1 == rows) break;
-        const uint8_t* b = Row(image, margin + r + 1);
+        const uint8_t* b = CABitmapSkewRow(image, margin + r + 1);
         for (int32_t k = 0; k < image.stride; ++k) a[k] ^= b[k];
     }
 }
@@ -86,9 +86,9 @@ int Measure(const CABitmap& bitmap, int32_t dpi, double* angle, int32_t testDire
     if (int rc = MakeEdgeCountImage(&counts, work, h, 8)) return rc;
 
     const size_t profileBytes = sizeof(uint16_t) * static_cast<size_t>(n);
-    std::unique_ptr<int32_t, FreeDeleter> offsets(
+    std::unique_ptr<int32_t, CABitmapSkewFreeDeleter> offsets(
         static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(std::max(work.width, bytesPerRow)))));
-    std::unique_ptr<uint16_t, FreeDeleter> store(static_cast<uint16_t*>(std::malloc(profileBytes * (kAngles + 1))));
+    std::unique_ptr<uint16_t, CABitmapSkewFreeDeleter> store(static_cast<uint16_t*>(std::malloc(profileBytes * (kAngles + 1))));
     if (!offsets || !store) return -1;
     uint16_t* profiles[kAngles];
     for (int32_t k = 0; k < kAngles; ++k) profiles[k] = store.get() + static_cast<size_t>(k) * n;
@@ -162,7 +162,7 @@ int MakeEdgeCountImage(CABitmap* destination, const CABitmap& source, int32_t ma
         if (int rc = CopyWithMargins(destination, source, margin)) return rc;
         XorWithRowBelow(*destination, margin, rows);
         for (int32_t r = 0; r < rows; ++r) {
-            uint8_t* row = Row(*destination, margin + r);
+            uint8_t* row = CABitmapSkewRow(*destination, margin + r);
             for (int32_t k = 0; k < destination->stride; ++k) row[k] = static_cast<uint8_t>(__builtin_popcount(row[k]));
         }
         return 0;
@@ -174,8 +174,8 @@ int MakeEdgeCountImage(CABitmap* destination, const CABitmap& source, int32_t ma
         if (margin == 0) view.Xor(source);
         if (int rc = destination->Create(source.width * 8, view.height, 1)) return rc;
         for (int32_t y = 0; y < view.height; ++y) {
-            const uint8_t* s = Row(view, y);
-            uint8_t* d = Row(*destination, y);
+            const uint8_t* s = CABitmapSkewRow(view, y);
+            uint8_t* d = CABitmapSkewRow(*destination, y);
             for (int32_t k = 0; k < view.stride * 8 && k < destination->stride; ++k)
                 d[k] = static_cast<uint8_t>(s[k >> 3] & (0x80u >> (k & 7)));
         }
@@ -188,8 +188,8 @@ int MakeEdgeCountImage(CABitmap* destination, const CABitmap& source, int32_t ma
     const int32_t bitsPerCount = 8 / perByte;
     const uint32_t mask = (1u << bitsPerCount) - 1;
     for (int32_t y = 0; y < view.height; ++y) {
-        const uint8_t* s = Row(view, y);
-        uint8_t* d = Row(*destination, y);
+        const uint8_t* s = CABitmapSkewRow(view, y);
+        uint8_t* d = CABitmapSkewRow(*destination, y);
         for (int32_t k = 0; k < view.stride && (k + 1) * perByte <= destination->stride; ++k)
             for (int32_t p = 0; p < perByte; ++p)
                 d[k * perByte + p] =
@@ -209,7 +209,7 @@ void ProjectSheared(const CABitmap& edgeImage, double angle, int32_t margin, uin
         while (xb < w && offsets[xb] == offsets[xa]) ++xb;
         const int32_t off = margin + offsets[xa];
         for (int32_t i = 0; i < n; ++i)
-            profile[i] = static_cast<uint16_t>(profile[i] + EvenBits(Row(edgeImage, off + i), xa, xb));
+            profile[i] = static_cast<uint16_t>(profile[i] + EvenBits(CABitmapSkewRow(edgeImage, off + i), xa, xb));
         xa = xb;
     }
 }
@@ -225,7 +225,7 @@ void ProjectShearedCounts(const CABitmap& countImage, double angle, int32_t marg
         while (jb < bytes && offsets[jb] == offsets[ja]) ++jb;
         const int32_t off = margin + offsets[ja];
         for (int32_t i = 0; i < n; ++i) {
-            const uint8_t* row = Row(countImage, off + i);
+            const uint8_t* row = CABitmapSkewRow(countImage, off + i);
             uint32_t sum = 0;
             for (int32_t j = ja; j < jb; ++j) sum += row[j];
             profile[i] = static_cast<uint16_t>(profile[i] + sum);

@@ -16,13 +16,13 @@
 
 namespace {
 
-constexpr double kPerMm = 0.03937007874015748;
+constexpr double kSheetMeasurePerMm = 0.03937007874015748;
 constexpr double kToDegrees = 180 * 0.3183098861837907;
 
-int32_t Mm(double mm, int32_t dpi) { return static_cast<int32_t>(mm * (dpi * kPerMm)); }
+int32_t Mm(double mm, int32_t dpi) { return static_cast<int32_t>(mm * (dpi * kSheetMeasurePerMm)); }
 
-inline const uint8_t* Row(const CABitmap& b, int32_t y) { return b.bits + static_cast<ptrdiff_t>(y) * b.stride; }
-inline bool Ink(const CABitmap& b, int32_t x, int32_t y) { return Row(b, y)[x >> 3] & (0x80u >> (x & 7)); }
+inline const uint8_t* SheetMeasureRow(const CABitmap& b, int32_t y) { return b.bits + static_cast<ptrdiff_t>(y) * b.stride; }
+inline bool Ink(const CABitmap& b, int32_t x, int32_t y) { return SheetMeasureRow(b, y)[x >> 3] & (0x80u >> (x & 7)); }
 
 ABRect R(int32_t l, int32_t t, int32_t r, int32_t b) {
     ABRect x;
@@ -36,7 +36,7 @@ std::vector<int32_t> RowCounts(const CABitmap& b) {
     std::vector<int32_t> counts(static_cast<size_t>(b.height));
     const int32_t bytes = (b.width + 7) / 8;
     for (int32_t y = 0; y < b.height; ++y) {
-        const uint8_t* row = Row(b, y);
+        const uint8_t* row = SheetMeasureRow(b, y);
         int32_t n = 0;
         for (int32_t k = 0; k < bytes; ++k) n += __builtin_popcount(row[k]);
         counts[static_cast<size_t>(y)] = n;

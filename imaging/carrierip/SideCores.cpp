@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr double kPerMm = 0.03937007874015748;
+constexpr double kSideCoresPerMm = 0.03937007874015748;
 constexpr double kRadian = 0.005555555555555556 * 3.141592653589793;
 
-int32_t Mm(double mm, int32_t dpi) { return static_cast<int32_t>(mm * (dpi * kPerMm)); }
+int32_t SideCoresMm(double mm, int32_t dpi) { return static_cast<int32_t>(mm * (dpi * kSideCoresPerMm)); }
 
-ABRect R(int32_t l, int32_t t, int32_t r, int32_t b) {
+ABRect SideCoresR(int32_t l, int32_t t, int32_t r, int32_t b) {
     ABRect x;
     x.Set(l, t, r, b);
     return x;
@@ -78,10 +78,10 @@ int32_t RefineFromContent(controlInf* rec, SideImage& m, const CABitmap& mono) {
     const int32_t noise = NoiseSize("COMPOSITE_MODE", xd);
     const int32_t bx = rec->basePoint.x, by = rec->basePoint.y;
     const bool left = rec->basePointPos == 1;
-    int32_t x1 = bx + Mm(10, xd);
+    int32_t x1 = bx + SideCoresMm(10, xd);
     if (!left && x1 > wm - 1) x1 = wm - 1;
     Labels labels;
-    if (labels.Label(*m, R(std::max(0, bx - Mm(10, xd)), by + Mm(10, xd), x1, by + Mm(287, xd))) != 0)
+    if (labels.Label(*m, SideCoresR(std::max(0, bx - SideCoresMm(10, xd)), by + SideCoresMm(10, xd), x1, by + SideCoresMm(287, xd))) != 0)
         return kCsNoMemory;
     if (labels.r.count == 0) return 0;
     const ComponentBox* e = nullptr;
@@ -197,8 +197,8 @@ int32_t calcPICI(controlInf* rec, BitmapHolder side, PaperSizeEntry* table, int3
     if (log >= 1) logTime("[TIME]chQuality FINISH : ");
 
     ABRect area;
-    if (rec->basePointPos == 1) area = R(rec->basePoint.x, rec->basePoint.y, wm - 1, rec->paperHeightMaxCoor);
-    else if (rec->basePointPos == 2) area = R(0, rec->basePoint.y, rec->basePoint.x, rec->paperHeightMaxCoor);
+    if (rec->basePointPos == 1) area = SideCoresR(rec->basePoint.x, rec->basePoint.y, wm - 1, rec->paperHeightMaxCoor);
+    else if (rec->basePointPos == 2) area = SideCoresR(0, rec->basePoint.y, rec->basePoint.x, rec->paperHeightMaxCoor);
     else return kCsBadProcKind;
     SideImage content(side.side);
     if (content->Crop(*m, area) != 0) return kCsNoMemory;
@@ -211,7 +211,7 @@ int32_t calcPICI(controlInf* rec, BitmapHolder side, PaperSizeEntry* table, int3
     if (setPaperCornerCoors(rec, table, c) != 0) return kCsBadProcKind;
 
     const double cyk = c.yDpi / 25.4;
-    const ABRect labelArea = R(0, static_cast<int32_t>(2 * cyk), c.width - 1, c.height - 1);
+    const ABRect labelArea = SideCoresR(0, static_cast<int32_t>(2 * cyk), c.width - 1, c.height - 1);
     Labels labels;
     if (labels.Label(c, labelArea) != 0) return kCsNoMemory;
     const int32_t eraseShadow = readEngineInt("COMPOSITE_MODE", "ERASE_SHADOW", 1);
@@ -293,7 +293,7 @@ int32_t calcPICIForSimplex(controlInf* rec, BitmapHolder side, PaperSizeEntry* t
     rec->paperHeightMaxCoor = m->height - static_cast<int32_t>(16.8 * (m->yDpi / 25.4) - 1);
     if (int32_t rc = eraseCarrierSheetBand(m.h, *rec)) return rc;
     SideImage content(side.side);
-    if (content->Crop(*m, R(0, rec->basePoint.y, m->width - 1, rec->paperHeightMaxCoor)) != 0) return kCsNoMemory;
+    if (content->Crop(*m, SideCoresR(0, rec->basePoint.y, m->width - 1, rec->paperHeightMaxCoor)) != 0) return kCsNoMemory;
     CABitmap& c = *content;
     c.xDpi = m->xDpi;
     c.yDpi = m->yDpi;
@@ -315,14 +315,14 @@ int32_t calcPICIForSimplex(controlInf* rec, BitmapHolder side, PaperSizeEntry* t
     int32_t range = readEngineInt("COMMON", "SERCH_RANGE", cutUpper);
     if (range < cutUpper || range > 100) range = cutUpper;
     Labels labels;
-    const ABRect first = face ? R(0, static_cast<int32_t>(yk * range), wc - one - 1, hc - 1)
-                              : R(one, static_cast<int32_t>(yk * range), wc - 1, hc - 1);
+    const ABRect first = face ? SideCoresR(0, static_cast<int32_t>(yk * range), wc - one - 1, hc - 1)
+                              : SideCoresR(one, static_cast<int32_t>(yk * range), wc - 1, hc - 1);
     if (labels.Label(c, first) != 0) return kCsNoMemory;
     calcContentSize(rec, labels.r, table, content.h);
     const int32_t cutSide = readEngineInt("COMMON", "CUT_SIDE", 0);
     const int32_t cs = cutSide >= 1 && cutSide <= 10 ? static_cast<int32_t>(xk * cutSide) : 0;
     const PaperCorners& p = rec->cornerCoors[0];
-    const ABRect second = R(std::min(p.upperLeft.x, p.lowerLeft.x) + cs, static_cast<int32_t>(yk * cutUpper),
+    const ABRect second = SideCoresR(std::min(p.upperLeft.x, p.lowerLeft.x) + cs, static_cast<int32_t>(yk * cutUpper),
                             std::max(p.upperRight.x, p.lowerRight.x) - cs, hc - 1);
     if (labels.Label(c, second) != 0) return kCsNoMemory;
     if (readEngineInt("SIMPLEX_MODE", "ERASE_SHADOW", 1) != 0 && labels.r.count > 0) {
@@ -388,7 +388,7 @@ int32_t cropImageForColorSimplex(CABitmap* content, const UniteImage& side, cont
     CABitmap canvas;
     canvas.AttachInfo(canvasInfo);
     const PaperCorners& p = rec.cornerCoors[0];
-    const int32_t rc = content->Crop(canvas, R(p.upperLeft.x, p.upperLeft.y + rec.basePoint.y, p.lowerRight.x,
+    const int32_t rc = content->Crop(canvas, SideCoresR(p.upperLeft.x, p.upperLeft.y + rec.basePoint.y, p.lowerRight.x,
                                               p.lowerRight.y + rec.basePoint.y));
     canvas.Release();
     freeCanvas(&canvasInfo);

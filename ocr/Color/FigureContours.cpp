@@ -49,7 +49,7 @@ constexpr uint16_t kConfusable[] = {
 static_assert(sizeof(kConfusable) / sizeof(kConfusable[0]) == 366);
 static_assert(std::is_sorted(std::begin(kConfusable), std::end(kConfusable)));
 
-int extent(const LabelRect& r) { return std::max(r.x2 - r.x1 + 1, r.y2 - r.y1 + 1); }
+int figure_contours_extent(const LabelRect& r) { return std::max(r.x2 - r.x1 + 1, r.y2 - r.y1 + 1); }
 
 bool inside(const LabelRect& inner, const LabelRect& outer) {
     return outer.x1 <= inner.x1 && inner.x2 <= outer.x2 && outer.y1 <= inner.y1 && inner.y2 <= outer.y2;
@@ -203,7 +203,7 @@ int remove_figure_contours(const uint8_t* grey, int width, int height, const uin
     for (int i = 0; i < count; ++i) rects[i].spare32 = kFigureKept;
     for (int i = 0; i < count; ++i) {
         if (rects[i].spare32 != kFigureKept) continue;
-        if (extent(rects[i]) <= kFigureMaxExtent) {
+        if (figure_contours_extent(rects[i]) <= kFigureMaxExtent) {
             if (int rc = check(i)) return fail(rc);
             // One real character: its inner parts are the contours of its holes.
             if (text[i] == 1 && valid[i] == 1) continue;
@@ -218,7 +218,7 @@ int remove_figure_contours(const uint8_t* grey, int width, int height, const uin
         }
     }
     for (int i = 0; i < count; ++i)
-        if (rects[i].spare32 == kFigureKept && extent(rects[i]) > kFigureMaxExtent) rects[i].spare32 = kFigureRemoved;
+        if (rects[i].spare32 == kFigureKept && figure_contours_extent(rects[i]) > kFigureMaxExtent) rects[i].spare32 = kFigureRemoved;
     OCR_FREE(state);
     if (build_outputs(mask, width, height, rects, count, m, out_rects, out_count)) {
         OCR_FREE(m);
@@ -303,7 +303,7 @@ int remove_figure_contours_colour(const uint8_t* p1, const uint8_t* p2, const ui
     *out_count = 0;
     // Larger regions are dropped at once: they are neither kept nor recognised.
     uint16_t n = 0;
-    for (int i = 0; i < count; ++i) n += extent(rects[i]) <= kFigureMaxExtent;
+    for (int i = 0; i < count; ++i) n += figure_contours_extent(rects[i]) <= kFigureMaxExtent;
     LabelRect* work = static_cast<LabelRect*>(OCR_CALLOC(n ? n : 1, sizeof(LabelRect)));
     NestTreeNode* nodes = static_cast<NestTreeNode*>(OCR_CALLOC(n ? n : 1, sizeof(NestTreeNode)));
     const size_t mask_bytes = static_cast<size_t>((width + 7) / 8) * height;
@@ -318,7 +318,7 @@ int remove_figure_contours_colour(const uint8_t* p1, const uint8_t* p2, const ui
     };
     if (!work || !nodes || !m || !flags) return release(1);
     for (int i = 0, k = 0; i < count; ++i)
-        if (extent(rects[i]) <= kFigureMaxExtent) work[k++] = rects[i];
+        if (figure_contours_extent(rects[i]) <= kFigureMaxExtent) work[k++] = rects[i];
     if (n > 0 && nest2d_build_containment(work, n, nodes)) return release(1);
     for (int i = 0; i < n; ++i) {
         nodes[i].index = static_cast<uint16_t>(i);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kConversion = 0x60000;
+constexpr uint32_t kGrayConvertConversion = 0x60000;
 
 inline uint8_t luma(int r, int g, int b) { return static_cast<uint8_t>((601 * g + 306 * r + 117 * b + 512) >> 10); }
 
@@ -61,9 +61,9 @@ uint32_t yobl_ocr_BitmapToGrayImg(const void* bitmap_info, const uint8_t* bits, 
 }
 
 uint32_t yobl_ocr_ColorToGrayImg(const uint8_t* colour, int32_t width, int32_t height, uint8_t* grey) {
-    if (!colour || !grey) return kConversion | 2;
-    if (width == 0 || height == 0) return kConversion | 14;
-    if (width < 0 || height < 0) return kConversion | 14;
+    if (!colour || !grey) return kGrayConvertConversion | 2;
+    if (width == 0 || height == 0) return kGrayConvertConversion | 14;
+    if (width < 0 || height < 0) return kGrayConvertConversion | 14;
     const int stride = (width + 3) & ~3;
     for (int y = 0; y < height; ++y) {
         const uint8_t* src = colour + static_cast<int64_t>(y) * stride * 3;
@@ -189,14 +189,14 @@ int gray_to_bin_interpolated(const uint8_t* grey, int width, int height, int glo
 
 uint32_t yobl_ocr_GrayToBinImg(const uint8_t* grey, int32_t width, int32_t height, double global_weight,
                                int32_t scale, int32_t window, double local_weight, uint8_t* out) {
-    if (!grey) return kConversion | 2;
-    if (global_weight == 0 || scale <= 0 || window <= 1 || local_weight == 0) return kConversion | 14;
+    if (!grey) return kGrayConvertConversion | 2;
+    if (global_weight == 0 || scale <= 0 || window <= 1 || local_weight == 0) return kGrayConvertConversion | 14;
     // No rows or columns (a top-down bitmap through yobl_ocr_BitmapToBinImg
     // among them): nothing to convert.
-    if (width <= 0 || height <= 0) return kConversion | 14;
+    if (width <= 0 || height <= 0) return kGrayConvertConversion | 14;
     const int t = global_niblack_threshold(grey, (width + 3) & ~3, height, global_weight);
     const int rc = gray_to_bin_interpolated(grey, width, height, t, scale, window, local_weight, out);
-    return rc ? kConversion | static_cast<uint32_t>(rc) : 0;
+    return rc ? kGrayConvertConversion | static_cast<uint32_t>(rc) : 0;
 }
 
 uint32_t yobl_ocr_BitmapToBinImg(const void* bitmap_info, const uint8_t* bits, double global_weight, int32_t scale,

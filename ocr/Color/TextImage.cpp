@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr uint32_t kConversion = 0x60000;
-constexpr double kShift = 0.15;
+constexpr uint32_t kTextImageConversion = 0x60000;
+constexpr double kTextImageShift = 0.15;
 
 // The grey copy the pipeline works on; freed on every return.
 struct GreyWork {
@@ -69,8 +69,8 @@ uint32_t yobl_ocr_GrayToTextImg(const uint8_t* grey, int32_t width, int32_t heig
 
 uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, uint32_t flags, const TextImgPara& para,
                             uint8_t* text, NestedMergeFn nest) {
-    if (!grey) return kConversion | 2;
-    if (!text || width <= 0 || height <= 0 || para.scale < 1) return kConversion | 2;
+    if (!grey) return kTextImageConversion | 2;
+    if (!text || width <= 0 || height <= 0 || para.scale < 1) return kTextImageConversion | 2;
     const int s = para.scale;
     const int tw = (width - 1) * s + 1, th = (height - 1) * s + 1;
     std::memset(text, 0, static_cast<size_t>(th) * text_image_row_bytes(tw));
@@ -78,7 +78,7 @@ uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, 
     TextImageRegions regions;
     const size_t pixels = static_cast<size_t>(width) * height;
     held.pixels = static_cast<uint8_t*>(OCR_MALLOC(pixels));
-    if (!held.pixels) return kConversion | 1;
+    if (!held.pixels) return kTextImageConversion | 1;
     uint8_t* const work = held.pixels;
     const int stride = (width + 3) & ~3;
     for (int y = 0; y < height; ++y)
@@ -88,22 +88,22 @@ uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, 
     uint8_t* edge = nullptr;
     {
         uint8_t* smooth = nullptr;
-        if ((flags & 0x10) && median_cross5(work, width, height, &smooth)) return kConversion | 1;
+        if ((flags & 0x10) && median_cross5(work, width, height, &smooth)) return kTextImageConversion | 1;
         int word = 0;
         const int rc = edge_operator_for_flags(flags)(smooth ? smooth : work, width, height, &edge, &word);
         OCR_FREE(smooth);
-        if (rc) return kConversion | rc;
+        if (rc) return kTextImageConversion | rc;
     }
     int t = otsu_threshold_image(edge, width, height, nullptr, nullptr);
     if (t < 100) t = 100;
     const int rc_mask = binarize_at_least(edge, width, height, t, &regions.mask);
     OCR_FREE(edge);
-    if (rc_mask) return kConversion | rc_mask;
+    if (rc_mask) return kTextImageConversion | rc_mask;
 
     if (int rc = text_image_label_mask(regions.mask, width, height, &regions.rects, &regions.count))
-        return kConversion | rc;
+        return kTextImageConversion | rc;
     GreyClean cleaner{work, width, height};
-    if (int rc = GreyClean::run(&cleaner, regions, 20, 50)) return kConversion | rc;
+    if (int rc = GreyClean::run(&cleaner, regions, 20, 50)) return kTextImageConversion | rc;
 
     // The nesting merge's buffer failing is reported as the grey export's own code.
     constexpr uint32_t kNestNoMemory = 0x10001;
@@ -112,11 +112,11 @@ uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, 
         LabelRect* r = nullptr;
         uint16_t n = 0;
         const int rc = remove_figure_contours(work, width, height, regions.mask, regions.rects, regions.count, s,
-                                              kShift, para.window_factor, para.niblack_k, &m, &r, &n);
+                                              kTextImageShift, para.window_factor, para.niblack_k, &m, &r, &n);
         OCR_FREE(m);
         if (rc) {
             OCR_FREE(r);
-            return kConversion | rc;
+            return kTextImageConversion | rc;
         }
         regions.replace_rects(r);
         regions.count = n;
@@ -125,15 +125,15 @@ uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, 
                                                    kNestNoMemory)) {
         return rc;
     }
-    if (binarize_regions_to_text(work, width, height, kShift, s, regions.rects, regions.count, para.window_factor,
+    if (binarize_regions_to_text(work, width, height, kTextImageShift, s, regions.rects, regions.count, para.window_factor,
                                  para.niblack_k, text, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
-        return kConversion | 1;
+        return kTextImageConversion | 1;
     return 0;
 }
 
 uint32_t yobl_ocr_BitmapToTextImg(const void* bitmap_info, const uint8_t* bits, uint32_t flags, TextImgPara para,
                                   uint8_t* text) {
-    if (!bitmap_info || !bits || !text || para.scale < 1) return kConversion | 2;
+    if (!bitmap_info || !bits || !text || para.scale < 1) return kTextImageConversion | 2;
     const auto* h = static_cast<const plat::BITMAPINFOHEADER*>(bitmap_info);
     const int32_t width = h->biWidth, height = h->biHeight;
     const int depth = h->biBitCount;
@@ -141,11 +141,11 @@ uint32_t yobl_ocr_BitmapToTextImg(const void* bitmap_info, const uint8_t* bits, 
         const int s = para.scale;
         std::memset(text, 0, static_cast<size_t>((height - 1) * s + 1) * text_image_row_bytes((width - 1) * s + 1));
     }
-    if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return kConversion | 8;
-    if (width <= 0 || height <= 0) return kConversion | 2;
+    if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return kTextImageConversion | 8;
+    if (width <= 0 || height <= 0) return kTextImageConversion | 2;
     if (!(flags & 0x02)) return bitmap_to_text_image(bitmap_info, bits, flags, para, text, 1, 1);
     uint8_t* grey = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>((width + 31) & ~31) * height, 1));
-    if (!grey) return kConversion | 1;
+    if (!grey) return kTextImageConversion | 1;
     yobl_ocr_BitmapToGrayImg(bitmap_info, bits, grey);
     const uint32_t rc = yobl_ocr_GrayToTextImg(grey, width, height, flags, para, text);
     OCR_FREE(grey);

@@ -90,7 +90,7 @@ uint16_t ToHalf(const Table& table, uint16_t code) {
     return 0;
 }
 
-uint32_t Mask(const RecognitionWork* work) { return work && work->global ? work->global->category_word : 0; }
+uint32_t CheckcharMask(const RecognitionWork* work) { return work && work->global ? work->global->category_word : 0; }
 
 bool Gbk() { return (code_page_bits & kCodePageGbk) != 0; }
 
@@ -144,14 +144,14 @@ int checkchar_is_voiced_half_kana(uint16_t code) {
 }
 
 uint16_t checkchar_half_voice_mark_to_full(uint16_t code, const RecognitionWork* work) {
-    const uint32_t m = Mask(work);
+    const uint32_t m = CheckcharMask(work);
     if ((m & CAT_HALF_KATAKANA) || !(m & CAT_FULL_KATAKANA)) return 0;
     return code == 0xDE ? 0x814A : code == 0xDF ? 0x814B : 0;
 }
 
 uint16_t checkchar_widen_code(uint16_t code, const RecognitionWork* work) {
     if (Gbk()) return checkchar_widen_code_gbk(code, work);
-    const uint32_t m = Mask(work);
+    const uint32_t m = CheckcharMask(work);
     for (const Category& c : kCategories)
         if (!(m & c.half_bit) && (m & c.full_bit))
             if (const uint16_t r = c.to_full(code)) return r;
@@ -172,7 +172,7 @@ uint16_t checkchar_code_allowed_ranges(uint32_t mask, uint16_t code) {
 
 uint16_t checkchar_filter_code(uint16_t code, const RecognitionWork* work) {
     if (Gbk()) return checkchar_filter_code_gbk(code, work);
-    const uint32_t m = Mask(work);
+    const uint32_t m = CheckcharMask(work);
     if (const uint16_t r = checkchar_code_allowed_ranges(m, code)) return r;
     for (const Category& c : kCategories)
         if (!(m & c.full_bit) && (m & c.half_bit))
@@ -181,7 +181,7 @@ uint16_t checkchar_filter_code(uint16_t code, const RecognitionWork* work) {
 }
 
 uint16_t checkchar_to_half_width(uint16_t code, const RecognitionWork* work) {
-    const uint32_t m = Mask(work);
+    const uint32_t m = CheckcharMask(work);
     if (const uint16_t r = checkchar_code_allowed_ranges(m, code)) return r;
     for (const Category& c : kCategories)
         if (m & c.half_bit)
@@ -190,7 +190,7 @@ uint16_t checkchar_to_half_width(uint16_t code, const RecognitionWork* work) {
 }
 
 uint16_t checkchar_to_full_width(uint16_t code, const RecognitionWork* work) {
-    const uint32_t m = Mask(work);
+    const uint32_t m = CheckcharMask(work);
     for (const Category& c : kCategories)
         if (m & c.full_bit)
             if (const uint16_t r = c.to_full(code)) return r;

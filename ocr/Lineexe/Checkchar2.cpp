@@ -46,34 +46,34 @@ constexpr PairRow kHalfSmallKana[12] = {{0xA7, 0xB1, 650}, {0xA8, 0xB2, 775}, {0
 
 float Thousandths(int t) { return static_cast<float>(t) / 1000.0f; }
 
-bool In(uint16_t c, uint16_t lo, uint16_t hi) { return c >= lo && c <= hi; }
-bool OneOf(uint16_t c, std::initializer_list<uint16_t> set) { return std::find(set.begin(), set.end(), c) != set.end(); }
-bool Hiragana(uint16_t c) { return In(c, 0x829F, 0x82F1); }
-bool Katakana(uint16_t c) { return In(c, 0x8340, 0x8396); }
-bool HalfKana(uint16_t c) { return In(c, 0xA6, 0xDD); }
-bool Kanji1(uint16_t c) { return In(c, 0x889F, 0x9872); }
-bool Kanji(uint16_t c) { return In(c, 0x889F, 0xEAA1); }
-bool FullDigit(uint16_t c) { return In(c, 0x824F, 0x8258); }
-bool FullLetter(uint16_t c) { return In(c, 0x8260, 0x829A); }
-bool FullSmall(uint16_t c) { return In(c, 0x8281, 0x829A); }
-bool Digit(uint16_t c) { return In(c, '0', '9') || FullDigit(c); }
-bool Letter(uint16_t c) { return In(c, 0x41, 0x7A) || FullLetter(c); }
-bool SmallLetter(uint16_t c) { return In(c, 0x61, 0x7A) || FullSmall(c); }
+bool Checkchar2In(uint16_t c, uint16_t lo, uint16_t hi) { return c >= lo && c <= hi; }
+bool Checkchar2OneOf(uint16_t c, std::initializer_list<uint16_t> set) { return std::find(set.begin(), set.end(), c) != set.end(); }
+bool Hiragana(uint16_t c) { return Checkchar2In(c, 0x829F, 0x82F1); }
+bool Katakana(uint16_t c) { return Checkchar2In(c, 0x8340, 0x8396); }
+bool HalfKana(uint16_t c) { return Checkchar2In(c, 0xA6, 0xDD); }
+bool Kanji1(uint16_t c) { return Checkchar2In(c, 0x889F, 0x9872); }
+bool Kanji(uint16_t c) { return Checkchar2In(c, 0x889F, 0xEAA1); }
+bool FullDigit(uint16_t c) { return Checkchar2In(c, 0x824F, 0x8258); }
+bool FullLetter(uint16_t c) { return Checkchar2In(c, 0x8260, 0x829A); }
+bool FullSmall(uint16_t c) { return Checkchar2In(c, 0x8281, 0x829A); }
+bool Digit(uint16_t c) { return Checkchar2In(c, '0', '9') || FullDigit(c); }
+bool Letter(uint16_t c) { return Checkchar2In(c, 0x41, 0x7A) || FullLetter(c); }
+bool SmallLetter(uint16_t c) { return Checkchar2In(c, 0x61, 0x7A) || FullSmall(c); }
 bool VoicedHalf(uint16_t c) { return checkchar_is_voiced_half_kana(c) != 0; }
 
-uint32_t Mask(const RecognitionWork* w) { return w && w->global ? w->global->category_word : 0; }
+uint32_t Checkchar2Mask(const RecognitionWork* w) { return w && w->global ? w->global->category_word : 0; }
 uint16_t Prev(const RecognitionWork* w) { return w ? w->prev_code : CODE_NONE; }
 
 // The half-width (full-width) category bit of a result code.
 uint32_t HalfBit(uint16_t c) {
-    if (In(c, '0', '9')) return CAT_HALF_DIGIT;
-    if (In(c, 'A', 'Z')) return CAT_HALF_UPPER;
-    if (In(c, 'a', 'z')) return CAT_HALF_LOWER;
+    if (Checkchar2In(c, '0', '9')) return CAT_HALF_DIGIT;
+    if (Checkchar2In(c, 'A', 'Z')) return CAT_HALF_UPPER;
+    if (Checkchar2In(c, 'a', 'z')) return CAT_HALF_LOWER;
     return CAT_HALF_SYMBOL;
 }
 uint32_t FullBit(uint16_t c) {
     if (FullDigit(c)) return CAT_FULL_DIGIT;
-    if (In(c, 0x8260, 0x8279)) return CAT_FULL_UPPER;
+    if (Checkchar2In(c, 0x8260, 0x8279)) return CAT_FULL_UPPER;
     if (FullSmall(c)) return CAT_FULL_LOWER;
     return CAT_FULL_SYMBOL;
 }
@@ -129,7 +129,7 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 int size, const uint8_t* image, int image_width, RecognitionWork* work, bool path, const Context& cx) {
     uint16_t c = list[0].code;
     if (c == 0 || c == CODE_REJECT) return c;
-    const uint32_t mask = Mask(work);
+    const uint32_t mask = Checkchar2Mask(work);
     const uint16_t prev = cx.prev;
     const Measures m = Measure(x1, y1, x2, y2, frame, size);
     bool final_step = false;
@@ -161,7 +161,7 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 c = 0x8CFB;
         }
         // 3. Dots and rings.
-        if (OneOf(c, {0x2E, 0xA5, 0xA1, 0xDF, 0x8144, 0x8145, 0x8142, 0x818B}) &&
+        if (Checkchar2OneOf(c, {0x2E, 0xA5, 0xA1, 0xDF, 0x8144, 0x8145, 0x8142, 0x818B}) &&
             ((kind == 1 && m.wr <= 0.7f) || (kind == 2 && m.hr <= 0.7f))) {
             const int16_t box[4] = {static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
                                     static_cast<int16_t>(y2)};
@@ -203,10 +203,10 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 }
             }
             if (!to_symbols) {
-                if (In(c, 0x41, 0x7A) || In(c, 0x8260, 0x829A)) c = checkchar_case_by_height(c, m.hr, work);
-                if (In(c, 0xA7, 0xD6)) c = checkchar_half_small_kana(c, m.hr);
-                if (In(c, 0x829F, 0x8396)) {
-                    if (OneOf(c, {0x8346, 0x8347, 0x8350, 0x8362, 0x8363, 0x8396}) || In(c, 0x8383, 0x8388))
+                if (Checkchar2In(c, 0x41, 0x7A) || Checkchar2In(c, 0x8260, 0x829A)) c = checkchar_case_by_height(c, m.hr, work);
+                if (Checkchar2In(c, 0xA7, 0xD6)) c = checkchar_half_small_kana(c, m.hr);
+                if (Checkchar2In(c, 0x829F, 0x8396)) {
+                    if (Checkchar2OneOf(c, {0x8346, 0x8347, 0x8350, 0x8362, 0x8363, 0x8396}) || Checkchar2In(c, 0x8383, 0x8388))
                         c = checkchar_small_kana_by_size(c, m.hr, 1);
                     else
                         c = checkchar_small_kana_by_position(c, m.top, 1);
@@ -220,8 +220,8 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             c = checkchar_horizontal_symbol_rules(c, m.hr, m.wr, m.top, m.cw, work);
         } else if (kind == 2) {
             // 5. Vertical lines.
-            if (In(c, 0x829F, 0x8396)) {
-                if (OneOf(c, {0x82C1, 0x82C2, 0x8362, 0x8363}) || In(c, 0x8383, 0x8388))
+            if (Checkchar2In(c, 0x829F, 0x8396)) {
+                if (Checkchar2OneOf(c, {0x82C1, 0x82C2, 0x8362, 0x8363}) || Checkchar2In(c, 0x8383, 0x8388))
                     c = checkchar_small_kana_by_size(c, m.wr, 2);
                 else
                     c = checkchar_small_kana_by_position(c, m.left, 2);
@@ -231,9 +231,9 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     }
     // 6. Width.
     if (m.narrow()) {
-        if (kind == 1 && In(c, 0x8141, 0x879B))
+        if (kind == 1 && Checkchar2In(c, 0x8141, 0x879B))
             if (const uint16_t k = checkchar_to_half_width(c, work)) c = k;
-    } else if (In(c, 0x21, 0xDF) || VoicedHalf(c)) {
+    } else if (Checkchar2In(c, 0x21, 0xDF) || VoicedHalf(c)) {
         if (const uint16_t k = checkchar_to_full_width(c, work)) c = k;
     }
     return c;
@@ -242,8 +242,8 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
 }  // namespace
 
 uint16_t checkchar_case_by_height(uint16_t code, float hr, const RecognitionWork* work) {
-    const uint32_t mask = Mask(work);
-    const bool half = In(code, 0x41, 0x7A);
+    const uint32_t mask = Checkchar2Mask(work);
+    const bool half = Checkchar2In(code, 0x41, 0x7A);
     const CasePair* table = half ? case_pairs_half : case_pairs_full;
     for (int i = 0; i < 7; ++i) {
         const CasePair& p = table[i];
@@ -306,7 +306,7 @@ int checkchar_is_ring_node(const CharBoxNode& node, const uint8_t* image, int im
 }
 
 uint16_t checkchar_script_context(uint16_t code, const RecognitionWork* work) {
-    const uint32_t mask = Mask(work);
+    const uint32_t mask = Checkchar2Mask(work);
     const uint16_t prev = Prev(work);
     if ((Katakana(prev) || prev == 0x815B || prev == 0x2E27) && (mask & CAT_FULL_KATAKANA)) {
         if (code == 0x82D6) code = 0x8377;
@@ -325,40 +325,40 @@ uint16_t checkchar_script_context(uint16_t code, const RecognitionWork* work) {
 
 uint16_t checkchar_horizontal_symbol_rules(uint16_t code, float hr, float wr, float top, float cw,
                                            const RecognitionWork* work) {
-    const uint32_t mask = Mask(work);
+    const uint32_t mask = Checkchar2Mask(work);
     const uint16_t prev = Prev(work);
     const bool narrow = cw <= 0.9f;
     uint16_t c = code;
     Picker nw{c, narrow, mask};
-    if (OneOf(c, {0x27, 0x2C, 0x31, 0x49, 0x6C, 0x7C, 0x8143, 0x8162, 0x8166, 0x8250, 0x828C})) {
+    if (Checkchar2OneOf(c, {0x27, 0x2C, 0x31, 0x49, 0x6C, 0x7C, 0x8143, 0x8162, 0x8166, 0x8250, 0x828C})) {
         if (hr >= 0.6f) {
             if (Digit(prev)) c = nw('1', 0x8250);
             else if (SmallLetter(prev)) c = nw('l', 0x828C);
         } else {
             c = top <= 0.4f ? nw('\'', 0x8166) : nw(',', 0x8143);
         }
-    } else if (OneOf(c, {0x2D, 0x5F, 0x7E, 0xB0, 0x8151, 0x815B, 0x815D, 0x817C, 0x88EA})) {
+    } else if (Checkchar2OneOf(c, {0x2D, 0x5F, 0x7E, 0xB0, 0x8151, 0x815B, 0x815D, 0x817C, 0x88EA})) {
         if ((mask & CAT_KANJI) && Kanji1(prev) && cw > 0.8f) c = 0x88EA;
-        else if (Katakana(prev) || In(prev, 0xA6, 0xDF) || VoicedHalf(prev)) c = nw(0xB0, 0x815B);
+        else if (Katakana(prev) || Checkchar2In(prev, 0xA6, 0xDF) || VoicedHalf(prev)) c = nw(0xB0, 0x815B);
         else if (top < 0.15f) c = nw('~', 0x8150);
         else if (top > 0.7f) c = nw('_', 0x8151);
-        else if (OneOf(c, {0x2D, 0x5F, 0x7E, 0x8151, 0x815D, 0x817C})) c = nw('-', wr < 0.4f ? 0x815D : 0x817C);
-    } else if (OneOf(c, {0x2E, 0xA5, 0xDE, 0x8144, 0x8145, 0x819C})) {
+        else if (Checkchar2OneOf(c, {0x2D, 0x5F, 0x7E, 0x8151, 0x815D, 0x817C})) c = nw('-', wr < 0.4f ? 0x815D : 0x817C);
+    } else if (Checkchar2OneOf(c, {0x2E, 0xA5, 0xDE, 0x8144, 0x8145, 0x819C})) {
         if (c == 0xDE && !(HalfKana(prev) || Katakana(prev) || Hiragana(prev))) c = nw('.', 0x8144);
         nw.code = c;
         if (hr > 0.56f) c = nw.If(CAT_FULL_SYMBOL, 0x819C);
         else if (top > 0.53f) c = nw('.', 0x8144);
         else if (top >= 0.2f) c = nw(0xA5, 0x8145);
         else if (HalfKana(prev)) c = nw.If(CAT_HALF_KATAKANA, 0xDE);
-        else if (In(prev, 0x829F, 0x8396)) c = nw.If(CAT_FULL_KATAKANA | CAT_HIRAGANA, 0x814A);
-    } else if (OneOf(c, {0x30, 0x4F, 0x824F, 0x826E})) {
+        else if (Checkchar2In(prev, 0x829F, 0x8396)) c = nw.If(CAT_FULL_KATAKANA | CAT_HIRAGANA, 0x814A);
+    } else if (Checkchar2OneOf(c, {0x30, 0x4F, 0x824F, 0x826E})) {
         if (Digit(prev)) c = nw('0', 0x824F);
         else if (Letter(prev)) c = nw('O', 0x826E);
-    } else if (OneOf(c, {0x3C, 0x8171, 0x8183})) {
+    } else if (Checkchar2OneOf(c, {0x3C, 0x8171, 0x8183})) {
         if ((mask & CAT_HIRAGANA) && (Hiragana(prev) || Kanji1(prev))) c = 0x82AD;
         else if (wr >= 0.57f) c = nw('<', 0x8183);
         else c = nw.If(CAT_FULL_SYMBOL, 0x8171);
-    } else if (OneOf(c, {0x6F, 0xA1, 0xDF, 0x8142, 0x818B, 0x819B, 0x828F})) {
+    } else if (Checkchar2OneOf(c, {0x6F, 0xA1, 0xDF, 0x8142, 0x818B, 0x819B, 0x828F})) {
         if (hr > 0.81f) c = nw.If(CAT_FULL_SYMBOL, 0x819B);
         else if (hr >= 0.45f) { if (Letter(prev)) c = nw('o', 0x828F); }
         else if (top <= 0.4f) {
@@ -368,11 +368,11 @@ uint16_t checkchar_horizontal_symbol_rules(uint16_t code, float hr, float wr, fl
         }
     } else if (c == 0xA4) {
         if (Letter(prev)) c = ',';
-    } else if (OneOf(c, {0x8141, 0x815F})) {
+    } else if (Checkchar2OneOf(c, {0x8141, 0x815F})) {
         if (hr > 0.5f) c = nw.If(CAT_FULL_SYMBOL, 0x815F);
-    } else if (OneOf(c, {0x8156, 0x818D})) {
+    } else if (Checkchar2OneOf(c, {0x8156, 0x818D})) {
         if (top > 0.11f) c = nw.If(CAT_FULL_SYMBOL, 0x8156);
-    } else if (OneOf(c, {0x8172, 0x8184})) {
+    } else if (Checkchar2OneOf(c, {0x8172, 0x8184})) {
         if (wr < 0.57f) c = nw.If(CAT_FULL_SYMBOL, 0x8172);
     } else if (c == 0x818C) {
         if (top > 0.4f) c = nw.If(CAT_FULL_SYMBOL, 0x8143);
@@ -384,42 +384,42 @@ uint16_t checkchar_horizontal_symbol_rules(uint16_t code, float hr, float wr, fl
 
 uint16_t checkchar_vertical_symbol_rules(uint16_t code, float hr, float wr, float top, float left, float ch,
                                          const RecognitionWork* work) {
-    const uint32_t mask = Mask(work);
+    const uint32_t mask = Checkchar2Mask(work);
     const uint16_t prev = Prev(work);
     const bool tall = ch > 0.9f;
     uint16_t c = code;
     auto sym = [&](uint16_t r) { return (mask & CAT_FULL_SYMBOL) ? r : c; };
-    if (OneOf(c, {0x2E22, 0x818B, 0x819B, 0x819D, 0x828F})) {
+    if (Checkchar2OneOf(c, {0x2E22, 0x818B, 0x819B, 0x819D, 0x828F})) {
         if (wr > 0.81f) c = sym(c == 0x819D ? 0x819D : 0x819B);
         else if (left > 0.4f && top < 0.2f) c = sym(0x2E22);
         else if (top >= 0.2f && left >= 0.2f && hr < 0.5f) c = sym(0x8145);
         else if (hr >= 0.55f && FullLetter(prev)) c = (mask & CAT_FULL_LOWER) ? 0x828F : c;
-    } else if (OneOf(c, {0x2E23, 0x2E30, 0x8250, 0x8268, 0x828C})) {
+    } else if (Checkchar2OneOf(c, {0x2E23, 0x2E30, 0x8250, 0x8268, 0x828C})) {
         if (hr < 0.55f) c = 0x2E29;
         else if (hr < 0.6f) { if (tall) c = sym(left <= 0.4f ? 0x2E30 : top < 0.39f ? 0x2E23 : 0x2E2F); }
         else if (tall && FullDigit(prev)) c = (mask & CAT_FULL_DIGIT) ? 0x8250 : c;
         else if (tall && FullSmall(prev)) c = (mask & CAT_FULL_LOWER) ? 0x828C : c;
         if (Katakana(prev)) c = sym(0x2E27);
-    } else if (OneOf(c, {0x2E24, 0x8145, 0x819C})) {
+    } else if (Checkchar2OneOf(c, {0x2E24, 0x8145, 0x819C})) {
         if (hr > 0.56f) c = sym(0x819C);
         else if (top < 0.2f) c = sym(0x2E24);
         else if (left >= 0.2f && hr < 0.5f) c = sym(0x8145);
-    } else if (OneOf(c, {0x2E27, 0x2E29, 0x8162})) {
+    } else if (Checkchar2OneOf(c, {0x2E27, 0x2E29, 0x8162})) {
         if (tall && left > 0.15f && left < 0.7f) {
             if (Katakana(prev) || VoicedHalf(prev)) c = sym(0x2E27);
-            else if (In(prev, 0x824F, 0x829A)) c = sym(0x2E29);
+            else if (Checkchar2In(prev, 0x824F, 0x829A)) c = sym(0x2E29);
         }
-    } else if (OneOf(c, {0x2E2C, 0x88EA})) {
+    } else if (Checkchar2OneOf(c, {0x2E2C, 0x88EA})) {
         if (Hiragana(prev) || Kanji(prev)) c = (mask & CAT_KANJI) ? 0x88EA : c;
-    } else if (OneOf(c, {0x8141, 0x815F})) {
+    } else if (Checkchar2OneOf(c, {0x8141, 0x815F})) {
         c = sym(hr > 0.5f ? 0x815F : 0x8141);
-    } else if (OneOf(c, {0x8156, 0x818D})) {
+    } else if (Checkchar2OneOf(c, {0x8156, 0x818D})) {
         c = sym(top > 0.11f ? 0x8156 : 0x818D);
     } else if (c == 0x818C) {
         if (top > 0.4f) c = sym(0x8143);
     } else if (c == 0x81A1) {
         if (hr < 0.56f) c = sym(left < 0.61f ? 0x8145 : 0x2E24);
-    } else if (OneOf(c, {0x824F, 0x826E})) {
+    } else if (Checkchar2OneOf(c, {0x824F, 0x826E})) {
         if (tall && FullDigit(prev)) c = (mask & CAT_FULL_DIGIT) ? 0x824F : c;
         else if (tall && FullLetter(prev)) c = (mask & CAT_FULL_UPPER) ? 0x826E : c;
     }

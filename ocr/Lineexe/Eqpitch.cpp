@@ -21,8 +21,8 @@
 namespace {
 
 int Trunc(float v) { return static_cast<int>(v); }
-int Right(const CharBoxNode& b) { return b.x + b.width - 1; }
-int Bottom(const CharBoxNode& b) { return b.y + b.height - 1; }
+int EqpitchRight(const CharBoxNode& b) { return b.x + b.width - 1; }
+int EqpitchBottom(const CharBoxNode& b) { return b.y + b.height - 1; }
 
 void Link(CharBoxNode* boxes, int n) {
     for (int i = 0; i < n; ++i) {
@@ -55,7 +55,7 @@ struct GridRead {
     }
 };
 
-struct Context {
+struct EqpitchContext {
     const LineRecogniserArgs& a;
     RecognitionWork* work;
     int ncand;
@@ -64,7 +64,7 @@ struct Context {
 
 // Reads the cells of a grid (taken over by `read`): one hypothesis per cell,
 // a narrow first or last cell also with its neighbour, the best path.
-int32_t ReadCells(const Context& cx, const TextLineNode& line, int h, CharBoxNode* cells, int n, GridRead* read) {
+int32_t ReadCells(const EqpitchContext& cx, const TextLineNode& line, int h, CharBoxNode* cells, int n, GridRead* read) {
     read->cells = cells;
     read->cell_count = n;
     if (n <= 0) return REC_OK;
@@ -85,8 +85,8 @@ int32_t ReadCells(const Context& cx, const TextLineNode& line, int h, CharBoxNod
         p.last = static_cast<int16_t>(first + 1);
         p.x1 = std::min(l.x, r.x);
         p.y1 = std::min(l.y, r.y);
-        p.x2 = static_cast<int16_t>(std::max(Right(l), Right(r)));
-        p.y2 = static_cast<int16_t>(std::max(Bottom(l), Bottom(r)));
+        p.x2 = static_cast<int16_t>(std::max(EqpitchRight(l), EqpitchRight(r)));
+        p.y2 = static_cast<int16_t>(std::max(EqpitchBottom(l), EqpitchBottom(r)));
     };
     if (n >= 2) {
         const bool first_pair = cells[0].width < 0.2 * h;
@@ -104,7 +104,7 @@ int32_t ReadCells(const Context& cx, const TextLineNode& line, int h, CharBoxNod
 }
 
 // Cuts the line at a grid and reads it.
-int32_t ReadGrid(const Context& cx, const TextLineNode& line, int h, const PitchCandidate& g, GridRead* read) {
+int32_t ReadGrid(const EqpitchContext& cx, const TextLineNode& line, int h, const PitchCandidate& g, GridRead* read) {
     int32_t st = REC_OK;
     int pieces = 0, cells = 0;
     CharBoxNode* cut = eqpitch_split_boxes(line, g.pitch, g.offset, &pieces, &st);
@@ -147,7 +147,7 @@ int32_t ChooseGrids(const TextLineNode& line, const uint16_t* profile, int h, Pi
 }
 
 // The line's column profile over x1 .. x2 (indexed from x1), or null.
-uint16_t* LineProfile(const Context& cx, const TextLineNode& line, uint16_t** block) {
+uint16_t* LineProfile(const EqpitchContext& cx, const TextLineNode& line, uint16_t** block) {
     *block = static_cast<uint16_t*>(OCR_CALLOC(static_cast<size_t>(std::max<int>(line.x2, 0)) + 1, sizeof(uint16_t)));
     if (!*block) return nullptr;
     column_projection(cx.a.image, cx.a.width, SplitRect{line.x1, line.y1, line.x2, line.y2}, *block);
@@ -174,7 +174,7 @@ int CellCount(const SegmentationCandidate& s) {
 
 // The post-checks of the path and the result into the line; false when the
 // callback asked to stop.
-bool WriteResult(const Context& cx, TextLineNode& line, GridRead& best, int h, int32_t* st) {
+bool WriteResult(const EqpitchContext& cx, TextLineNode& line, GridRead& best, int h, int32_t* st) {
     GlobalData* g = cx.work->global;
     if (cx.sjis_checks) cx.work->prev_code = cx.work->prev_code_saved;
     for (CutHypothesis* p = best.path; p; p = p->next) {
@@ -237,7 +237,7 @@ bool WriteResult(const Context& cx, TextLineNode& line, GridRead& best, int h, i
         out.confidence = static_cast<int32_t>(char_confidence_from_distance(&pairs[0].code) * 1000.0f);
         const CharBoxNode& b = line.chars[c];
         out.box = {static_cast<uint16_t>(b.x + ox), static_cast<uint16_t>(b.y + oy),
-                   static_cast<uint16_t>(Right(b) + ox), static_cast<uint16_t>(Bottom(b) + oy)};
+                   static_cast<uint16_t>(EqpitchRight(b) + ox), static_cast<uint16_t>(EqpitchBottom(b) + oy)};
         out.second_box = {static_cast<uint16_t>(b.fx1 + ox), static_cast<uint16_t>(b.fy1 + oy),
                           static_cast<uint16_t>(b.fx2 + ox), static_cast<uint16_t>(b.fy2 + oy)};
     }
@@ -249,7 +249,7 @@ bool WriteResult(const Context& cx, TextLineNode& line, GridRead& best, int h, i
 // The strict form's last checks on the best grid: its cells trimmed to
 // their ink rows (specks of at most 3 x 3 leave the path), then the
 // reading judged. REC_OK or REC_LIMIT.
-int32_t TrimAndJudge(const Context& cx, GridRead& best) {
+int32_t TrimAndJudge(const EqpitchContext& cx, GridRead& best) {
     CutHypothesis** link = &best.path;
     best.path_length = 0;
     bool poor = best.mean > 1300;
@@ -284,7 +284,7 @@ int Recognise(const LineRecogniserArgs& a, bool strict) {
     *status = REC_OK;
     RecognitionWork* work = a.work;
     GlobalData* g = work->global;
-    const Context cx{a, work, std::min(a.candidates, kLineCandidates),
+    const EqpitchContext cx{a, work, std::min(a.candidates, kLineCandidates),
                      (code_page_bits & kCodePageShiftJis) &&
                          !(static_cast<uint16_t>(g->dictionary_flags) & kOptShiftJisPostCheckOff)};
     if (cx.sjis_checks) work->prev_code = work->prev_code_saved = 0;
@@ -494,7 +494,7 @@ CharBoxNode* eqpitch_split_boxes(const TextLineNode& line, float pitch, int offs
         p.spare = 0;
     };
     for (const CharBoxNode* b = line.chars; b; b = b->next) {
-        const int x0 = b->x, x1b = Right(*b);
+        const int x0 = b->x, x1b = EqpitchRight(*b);
         if (x0 <= Trunc(c) && Trunc(c) < x1b) {
             int start = x0;
             while (Trunc(c) < x1b) {
@@ -529,7 +529,7 @@ CharBoxNode* eqpitch_group_cells(CharBoxNode* pieces, int n, float pitch, int of
         pieces[0].spare = 0;
         for (int i = 1; i < n; ++i) {
             CharBoxNode& p = pieces[i];
-            if (Right(p) > Trunc(c)) {
+            if (EqpitchRight(p) > Trunc(c)) {
                 c += pitch;
                 while (Trunc(c) <= p.x) c += pitch;
                 ++cell;
@@ -542,7 +542,7 @@ CharBoxNode* eqpitch_group_cells(CharBoxNode* pieces, int n, float pitch, int of
         const CharBoxNode& p = pieces[i];
         if (m > 0 && static_cast<uint16_t>(cells[m - 1].spare) == static_cast<uint16_t>(p.spare)) {
             CharBoxNode& u = cells[m - 1];
-            const int right = std::max(Right(u), Right(p)), bottom = std::max(Bottom(u), Bottom(p));
+            const int right = std::max(EqpitchRight(u), EqpitchRight(p)), bottom = std::max(EqpitchBottom(u), EqpitchBottom(p));
             u.x = std::min(u.x, p.x);
             u.y = std::min(u.y, p.y);
             u.width = static_cast<int16_t>(right - u.x + 1);

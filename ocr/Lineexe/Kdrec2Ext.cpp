@@ -26,11 +26,11 @@ namespace {
 constexpr int32_t kNotForVertical = 14;
 
 // The sort's work arrays; released on every path.
-struct Held {
+struct Kdrec2ExtHeld {
     int* order = nullptr;
     CharBoxNode* sorted_boxes = nullptr;
     CandidateNode* sorted_cands = nullptr;
-    ~Held() {
+    ~Kdrec2ExtHeld() {
         OCR_FREE(order);
         OCR_FREE(sorted_boxes);
         OCR_FREE(sorted_cands);
@@ -39,7 +39,7 @@ struct Held {
 
 // Puts the line's boxes in reading order, each keeping its own candidate
 // block (the cutter's candidates belong to its box, not to its slot).
-int32_t SortBoxesWithCandidates(TextLineNode& line, Held& held) {
+int32_t SortBoxesWithCandidates(TextLineNode& line, Kdrec2ExtHeld& held) {
     const int n = line.count;
     bool ordered = true;
     for (int i = 1; i < n && ordered; ++i) ordered = line.chars[i - 1].x <= line.chars[i].x;
@@ -151,7 +151,7 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
     const int ncand = std::min(a.candidates, kLineCandidates);
     const auto* filter = static_cast<const CodeFilter*>(a.code_filter);
     LineRecogniserFrame frame;
-    Held held;
+    Kdrec2ExtHeld held;
 
     // Context, size groups, the hypothesis buffer and the baseline arrays.
     if (sjis_checks) work->prev_code = work->prev_code_saved = 0;

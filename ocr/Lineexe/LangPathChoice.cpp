@@ -24,7 +24,7 @@ namespace {
 constexpr uint16_t kDropCode = 0xFFFE;
 
 int32_t Scale(int32_t v, double f) { return static_cast<int32_t>(static_cast<double>(v) * f); }
-bool In(uint16_t c, std::initializer_list<uint16_t> set) { return std::find(set.begin(), set.end(), c) != set.end(); }
+bool LangPathChoiceIn(uint16_t c, std::initializer_list<uint16_t> set) { return std::find(set.begin(), set.end(), c) != set.end(); }
 bool Range(uint16_t c, uint16_t lo, uint16_t hi) { return c >= lo && c <= hi; }
 
 // The cost of a candidate of distance d for a hypothesis of first code c
@@ -38,7 +38,7 @@ int32_t BaseCost(uint16_t c, uint16_t d, int s, bool vertical, const Recognition
             v = Scale(v, 0.85);
         if (c == 0x838B || c == 0xD9)
             v = Scale(v, 0.6);
-        else if (In(c, {0x82A2, 0x82C9, 0x838A, 0xD8, 0x89BB, 0x82AF, 0xAF, 0xC2, 0xC2DE, 0xCA, 0xCADE, 0xCADF}) ||
+        else if (LangPathChoiceIn(c, {0x82A2, 0x82C9, 0x838A, 0xD8, 0x89BB, 0x82AF, 0xAF, 0xC2, 0xC2DE, 0xCA, 0xCADE, 0xCADF}) ||
                  Range(c, 0x8362, 0x8364) || Range(c, 0x836E, 0x8370))
             v = Scale(v, 0.8);
     }
@@ -70,7 +70,7 @@ int32_t lang_path_cost(const CutHypothesis& h, int cand, int vertical, const Tex
     const int lw = first_line.x2 - first_line.x1, lh = first_line.y2 - first_line.y1;
     const int hw = h.x2 - h.x1, hh = h.y2 - h.y1;
     if (!vertical) {
-        const double f = In(c, {0x4D, 0x57, 0x6D, 0x77, 0x826C, 0x8276, 0x828D, 0x8297}) ? 1.5 : 1.3;
+        const double f = LangPathChoiceIn(c, {0x4D, 0x57, 0x6D, 0x77, 0x826C, 0x8276, 0x828D, 0x8297}) ? 1.5 : 1.3;
         if (hw > lh * f) v = Scale(v, penalty);
     } else {
         if (hh > lw * 1.2) v = Scale(v, penalty);
@@ -246,7 +246,7 @@ int lang_path_kbest(CutHypothesis* hyps, int count, const TextLineNode& line, La
 namespace {
 
 template <typename F>
-void ForEachChar(TextLineNode* chain, F&& f) {
+void LangPathChoiceForEachChar(TextLineNode* chain, F&& f) {
     for (TextLineNode* l = chain; l; l = l->next)
         for (int16_t c = 0; l->cands && c < l->count; ++c) f(*l, c);
 }
@@ -275,7 +275,7 @@ int32_t PostCheckChain(TextLineNode* chain, int vertical, const LangPathParams& 
     if (!r) {
         const bool sjis_checks = (code_page_bits & kCodePageShiftJis) &&
                                  !(static_cast<uint16_t>(g->dictionary_flags) & kOptShiftJisPostCheckOff);
-        ForEachChar(chain, [&](TextLineNode& line, int16_t c) {
+        LangPathChoiceForEachChar(chain, [&](TextLineNode& line, int16_t c) {
             CandidatePair* pairs = line.cands[c].pairs;
             if (sjis_checks) {
                 lang_path_fix_path_candidates(line.chars[c], pairs, vertical ? 2 : 1, kLineCandidates,
@@ -296,7 +296,7 @@ int32_t PostCheckChain(TextLineNode* chain, int vertical, const LangPathParams& 
         if (!vertical) {
             if (!(r = lang_path_case_by_xheight(chain, first, 0, work)) &&
                 !(r = lang_path_small_kana_by_baseline(chain, second, work)))
-                ForEachChar(chain, [&](TextLineNode& line, int16_t c) {
+                LangPathChoiceForEachChar(chain, [&](TextLineNode& line, int16_t c) {
                     checkchar_mark_unique_codes(line.cands[c].pairs, kLineCandidates);
                 });
         }

@@ -12,16 +12,16 @@
 
 namespace {
 
-constexpr uint16_t kDropSlot = 0xFFFE;
+constexpr uint16_t kLangPathPostChecksDropSlot = 0xFFFE;
 
-void RemoveAt(CandidatePair* list, int n, int i) {
+void LangPathPostChecksRemoveAt(CandidatePair* list, int n, int i) {
     for (int j = i; j + 1 < n; ++j) list[j] = list[j + 1];
     list[n - 1] = CandidatePair{0, 0xFFFF};
 }
 
 // The counterpart filter up to the first empty entry, then the reject code
 // of a list left without a candidate.
-void FilterAndReject(CandidatePair* list, int n, int kind, RecognitionWork* work) {
+void LangPathPostChecksFilterAndReject(CandidatePair* list, int n, int kind, RecognitionWork* work) {
     GlobalData* g = work->global;
     if (g && g->twin_categories != 0) {
         g->category_word &= ~g->twin_categories;
@@ -34,7 +34,7 @@ void FilterAndReject(CandidatePair* list, int n, int kind, RecognitionWork* work
                 if (const uint16_t r = checkchar_filter_code(c, work)) c = r;
             }
             if (c == CODE_NONE && removals < n) {
-                RemoveAt(list, n, i);
+                LangPathPostChecksRemoveAt(list, n, i);
                 ++removals;
                 continue;
             }
@@ -43,7 +43,7 @@ void FilterAndReject(CandidatePair* list, int n, int kind, RecognitionWork* work
         }
     }
     for (int i = 0; i < n; ++i)
-        if (list[i].code != 0 && list[i].code != kDropSlot) return;
+        if (list[i].code != 0 && list[i].code != kLangPathPostChecksDropSlot) return;
     const bool none = g && (static_cast<uint16_t>(g->dictionary_flags) & kOptRejectAsNone);
     list[0].code = none ? CODE_NONE : CODE_REJECT;
 }
@@ -70,8 +70,8 @@ void lang_path_fix_path_candidates(const CharBoxNode& node, CandidatePair* list,
         work->prev_code_saved = e;
     }
     lang_path_put_code_in_front(list, n, e);
-    if (e == CODE_NONE) RemoveAt(list, kLineCandidates, 0);
-    FilterAndReject(list, kLineCandidates, kind, work);
+    if (e == CODE_NONE) LangPathPostChecksRemoveAt(list, kLineCandidates, 0);
+    LangPathPostChecksFilterAndReject(list, kLineCandidates, kind, work);
 }
 
 int lang_path_case_by_xheight(TextLineNode* lines, const LineBaseline* records, int mode, RecognitionWork* work) {

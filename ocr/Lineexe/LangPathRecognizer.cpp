@@ -27,12 +27,12 @@ namespace {
 // The language segmentation's running total of collected hypotheses.
 thread_local int g_collected = 0;
 
-struct Held {
+struct LangPathRecognizerHeld {
     CandidatePair* single = nullptr;  // the line being recognised
     CandidatePair* merged = nullptr;
     CandidatePair* waiting_single = nullptr;  // the line waiting for its choice
     CandidatePair* waiting_merged = nullptr;
-    ~Held() {
+    ~LangPathRecognizerHeld() {
         lang_path_free_slots(&single, &merged);
         lang_path_free_slots(&waiting_single, &waiting_merged);
     }
@@ -141,7 +141,7 @@ int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& a, LangPathParams
     const int vertical = a.direction == kVerticalLine ? 1 : 0;
     const int ncand = std::min(a.candidates, kLineCandidates);
     LineRecogniserFrame frame;
-    Held held;
+    LangPathRecognizerHeld held;
     g_collected = 0;
 
     if (sjis_checks) work->prev_code = work->prev_code_saved = 0;

@@ -17,9 +17,9 @@
 
 namespace {
 
-bool In(uint16_t c, uint16_t lo, uint16_t hi) { return c >= lo && c <= hi; }
-bool Gbk() { return (code_page_bits & kCodePageGbk) != 0; }
-uint32_t Mask(const RecognitionWork* w) { return w && w->global ? w->global->category_word : 0; }
+bool LineBaselinesIn(uint16_t c, uint16_t lo, uint16_t hi) { return c >= lo && c <= hi; }
+bool LineBaselinesGbk() { return (code_page_bits & kCodePageGbk) != 0; }
+uint32_t LineBaselinesMask(const RecognitionWork* w) { return w && w->global ? w->global->category_word : 0; }
 
 // The kana shape classes; every kana not listed is class 9.
 struct KanaClassList {
@@ -56,10 +56,10 @@ constexpr std::array<uint8_t, 83> hiragana_classes = ClassTable<83>(kHiraganaLis
 constexpr std::array<uint8_t, 86> katakana_classes = ClassTable<86>(kKatakanaLists, u'ァ');
 
 uint8_t LetterShape(uint16_t code, uint16_t full_upper, uint16_t full_lower) {
-    if (In(code, 'A', 'Z')) return width_pairs_upper[code - 'A'].shape;
-    if (In(code, 'a', 'z')) return width_pairs_lower[code - 'a'].shape;
-    if (In(code, full_upper, full_upper + 25)) return width_pairs_upper[code - full_upper].shape + 16;
-    if (In(code, full_lower, full_lower + 25)) return width_pairs_lower[code - full_lower].shape + 16;
+    if (LineBaselinesIn(code, 'A', 'Z')) return width_pairs_upper[code - 'A'].shape;
+    if (LineBaselinesIn(code, 'a', 'z')) return width_pairs_lower[code - 'a'].shape;
+    if (LineBaselinesIn(code, full_upper, full_upper + 25)) return width_pairs_upper[code - full_upper].shape + 16;
+    if (LineBaselinesIn(code, full_lower, full_lower + 25)) return width_pairs_lower[code - full_lower].shape + 16;
     return kNoShapeClass;
 }
 
@@ -69,23 +69,23 @@ uint8_t SquareClass(int width, int height) {
     return static_cast<float>(lo) / static_cast<float>(hi) < 0.7f ? kNoShapeClass : 153;
 }
 
-bool SjisSymbol(uint16_t c) { return In(c, 0x8141, 0x819A) || In(c, 0x21, 0xA5); }
-bool SjisTallDigit(uint16_t c) { return In(c, 0x32, 0x39) || In(c, 0x8252, 0x8258); }
-bool SjisKanji(uint16_t c) { return In(c, 0x889F, 0x9872); }
+bool SjisSymbol(uint16_t c) { return LineBaselinesIn(c, 0x8141, 0x819A) || LineBaselinesIn(c, 0x21, 0xA5); }
+bool SjisTallDigit(uint16_t c) { return LineBaselinesIn(c, 0x32, 0x39) || LineBaselinesIn(c, 0x8252, 0x8258); }
+bool SjisKanji(uint16_t c) { return LineBaselinesIn(c, 0x889F, 0x9872); }
 
 }  // namespace
 
 // Shape classes.
 
 uint8_t checkchar2_letter_class(uint16_t code) {
-    if (Gbk()) return checkchar2_gbk_alpha_class(code);
+    if (LineBaselinesGbk()) return checkchar2_gbk_alpha_class(code);
     return LetterShape(code, 0x8260, 0x8281);
 }
 
 uint8_t checkchar2_kana_class(uint16_t code) {
-    if (In(code, 0x829F, 0x82F1)) return hiragana_classes[code - 0x829F] + 16;
-    if (In(code, 0x8340, 0x837E)) return katakana_classes[code - 0x8340] + 16;
-    if (In(code, 0x8380, 0x8396)) return katakana_classes[code - 0x8340 - 1] + 16;
+    if (LineBaselinesIn(code, 0x829F, 0x82F1)) return hiragana_classes[code - 0x829F] + 16;
+    if (LineBaselinesIn(code, 0x8340, 0x837E)) return katakana_classes[code - 0x8340] + 16;
+    if (LineBaselinesIn(code, 0x8380, 0x8396)) return katakana_classes[code - 0x8340 - 1] + 16;
     // A half-width katakana takes its full-width twin's class.
     for (const ShapedWidthPair& p : width_pairs_kana)
         if (p.half == code) return p.shape;
@@ -93,8 +93,8 @@ uint8_t checkchar2_kana_class(uint16_t code) {
 }
 
 uint8_t checkchar2_digit_kanji_class(uint16_t code, int width, int height) {
-    if (Gbk()) return checkchar2_gbk_digit_hanzi_class(code, width, height);
-    if (In(code, 0x32, 0x39) || In(code, 0x8251, 0x8258)) return 9;
+    if (LineBaselinesGbk()) return checkchar2_gbk_digit_hanzi_class(code, width, height);
+    if (LineBaselinesIn(code, 0x32, 0x39) || LineBaselinesIn(code, 0x8251, 0x8258)) return 9;
     if (SjisKanji(code)) return SquareClass(width, height);
     return kNoShapeClass;
 }
@@ -102,33 +102,33 @@ uint8_t checkchar2_digit_kanji_class(uint16_t code, int width, int height) {
 uint8_t checkchar2_gbk_alpha_class(uint16_t code) { return LetterShape(code, 0xA3C1, 0xA3E1); }
 
 uint8_t checkchar2_gbk_digit_hanzi_class(uint16_t code, int width, int height) {
-    if (In(code, 0x32, 0x39) || In(code, 0xA3B2, 0xA3B9)) return 9;
-    if (In(code, 0xB0A1, 0xF7FE)) return SquareClass(width, height);
+    if (LineBaselinesIn(code, 0x32, 0x39) || LineBaselinesIn(code, 0xA3B2, 0xA3B9)) return 9;
+    if (LineBaselinesIn(code, 0xB0A1, 0xF7FE)) return SquareClass(width, height);
     return kNoShapeClass;
 }
 
 // Shared operations.
 
 int checkchar2_otsu_threshold(const int* histogram, int length, int count, int* index) {
-    if (Gbk()) return checkchar2_gbk_otsu_threshold(histogram, length, count, index);
+    if (LineBaselinesGbk()) return checkchar2_gbk_otsu_threshold(histogram, length, count, index);
     return baseline_core::otsu(histogram, length, count, index);
 }
 
 int checkchar2_height_above_baseline(const CharBoxNode& c, float slope, float bottom_intercept, uint32_t a,
                                      uint32_t b) {
-    if (Gbk()) return checkchar2_gbk_height_above_baseline(c, slope, bottom_intercept, a, b);
+    if (LineBaselinesGbk()) return checkchar2_gbk_height_above_baseline(c, slope, bottom_intercept, a, b);
     return baseline_core::height_above_baseline(c, slope, bottom_intercept);
 }
 
 uint16_t checkchar2_case_by_xheight_decide(int threshold, int value, uint16_t code, int letter_class,
                                            const RecognitionWork* work) {
-    if (Gbk()) return checkchar2_gbk_case_by_xheight_decide(threshold, value, code, letter_class, work);
+    if (LineBaselinesGbk()) return checkchar2_gbk_case_by_xheight_decide(threshold, value, code, letter_class, work);
     return baseline_core::case_decide(threshold, value, code, letter_class, work, case_pairs_full);
 }
 
 uint16_t checkchar2_kana_by_baseline_decide(float threshold, int value, uint16_t code, int kana_class,
                                             const RecognitionWork* work) {
-    const uint32_t mask = Mask(work);
+    const uint32_t mask = LineBaselinesMask(work);
     const bool large = static_cast<float>(value) > threshold;
     if (kana_class >= 1 && kana_class <= 4) {
         if (mask & CAT_HALF_KATAKANA) return checkchar_kana_twin(code, large, true);
@@ -142,7 +142,7 @@ uint16_t checkchar2_kana_by_baseline_decide(float threshold, int value, uint16_t
 const baseline_core::Rules baseline_core::kSjisRules = {
     [](uint16_t c) { return LetterShape(c, 0x8260, 0x8281); },
     [](uint16_t c, int w, int h) -> uint8_t {
-        if (In(c, 0x32, 0x39) || In(c, 0x8251, 0x8258)) return 9;
+        if (LineBaselinesIn(c, 0x32, 0x39) || LineBaselinesIn(c, 0x8251, 0x8258)) return 9;
         return SjisKanji(c) ? SquareClass(w, h) : kNoShapeClass;
     },
     SjisSymbol,
@@ -153,42 +153,42 @@ const baseline_core::Rules baseline_core::kSjisRules = {
 };
 
 int checkchar2_fit_line_baselines(TextLineNode* lines, LineBaseline* records, int count, int mode) {
-    if (Gbk()) return checkchar2_gbk_fit_line_baselines(lines, records, count, mode);
+    if (LineBaselinesGbk()) return checkchar2_gbk_fit_line_baselines(lines, records, count, mode);
     return baseline_core::fit_lines(baseline_core::kSjisRules, lines, records, count, mode);
 }
 
 int checkchar2_fit_list_baselines(EvalCharNode* first, LineBaseline* record, int count, int mode) {
-    if (Gbk()) return checkchar2_gbk_fit_list_baselines(first, record, count, mode);
+    if (LineBaselinesGbk()) return checkchar2_gbk_fit_list_baselines(first, record, count, mode);
     return baseline_core::fit_list(baseline_core::kSjisRules, first, record, count, mode);
 }
 
 int checkchar2_extend_frames(TextLineNode* lines, const LineBaseline* records, int image_height, int mode) {
-    if (Gbk()) return checkchar2_gbk_extend_frames(lines, records, image_height, mode);
+    if (LineBaselinesGbk()) return checkchar2_gbk_extend_frames(lines, records, image_height, mode);
     return baseline_core::extend_frames(baseline_core::kSjisRules, lines, records, image_height, mode);
 }
 
 int checkchar2_extend_list_frames(EvalCharNode* first, const LineBaseline* record, int mode) {
-    if (Gbk()) return checkchar2_gbk_extend_list_frames(first, record, mode);
+    if (LineBaselinesGbk()) return checkchar2_gbk_extend_list_frames(first, record, mode);
     return baseline_core::extend_list_frames(baseline_core::kSjisRules, first, record, mode);
 }
 
 int checkchar2_xheight_threshold(const TextLineNode* line, float slope, float bottom_intercept, float top_intercept,
                                  uint32_t flags, int* threshold, int mode) {
-    if (Gbk())
+    if (LineBaselinesGbk())
         return checkchar2_gbk_xheight_threshold(line, slope, bottom_intercept, top_intercept, flags, threshold, mode);
     return baseline_core::xheight_threshold(baseline_core::kSjisRules, line, slope, bottom_intercept, flags,
                                             threshold, mode);
 }
 
 int checkchar2_case_by_xheight(TextLineNode* lines, const LineBaseline* records, int mode, RecognitionWork* work) {
-    if (Gbk()) return checkchar2_gbk_case_by_xheight(lines, records, mode, work);
+    if (LineBaselinesGbk()) return checkchar2_gbk_case_by_xheight(lines, records, mode, work);
     return baseline_core::case_by_xheight(baseline_core::kSjisRules, lines, records, mode, work);
 }
 
 int checkchar2_small_kana_by_baseline(TextLineNode* lines, const LineBaseline* records, RecognitionWork* work) {
     // The kana tables hold Shift_JIS codes; under GBK the same numbers are
     // other characters, which the check must leave alone.
-    if (Gbk()) return 0;
+    if (LineBaselinesGbk()) return 0;
     return baseline_core::small_kana_by_baseline(lines, records, work);
 }
 

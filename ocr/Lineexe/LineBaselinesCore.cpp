@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kTopSet = 1, kBottomSet = 2;
 
-bool In(int v, int lo, int hi) { return v >= lo && v <= hi; }
+bool LineBaselinesCoreIn(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 // Which fit sets a character with this code and box joins.
 int Sets(const Rules& r, int mode, uint16_t code, int width, int height) {
@@ -25,7 +25,7 @@ int Sets(const Rules& r, int mode, uint16_t code, int width, int height) {
         const bool digit = r.digit_class(code, width, height) == 9;
         int sets = 0;
         if (k == 5 || k == 9 || k == 21 || k == 25 || digit) sets |= kTopSet;
-        if (In(k, 1, 4) || In(k, 17, 20) || k == 9 || k == 25 || digit) sets |= kBottomSet;
+        if (LineBaselinesCoreIn(k, 1, 4) || LineBaselinesCoreIn(k, 17, 20) || k == 9 || k == 25 || digit) sets |= kBottomSet;
         return sets;
     }
     if (mode == 1) {
@@ -276,7 +276,7 @@ int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, flo
             const bool square = mode == 1 ? (kana == 9 || kana == 25) : r.kanji(code);
             const int v = ch.fy2 - ch.height / 2 - ch.y;
             if (square && v >= 0) tall = true, lowest = std::min(lowest, v);
-            if (In(kana, 1, 4) || In(kana, 17, 20)) ++c;
+            if (LineBaselinesCoreIn(kana, 1, 4) || LineBaselinesCoreIn(kana, 17, 20)) ++c;
         }
         if (c > 0 && tall) *threshold = static_cast<int>(static_cast<float>(lowest) * 0.9f);
         return 0;

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool In(uint16_t c, uint16_t lo, uint16_t hi) { return c >= lo && c <= hi; }
+bool LineBaselinesGbkIn(uint16_t c, uint16_t lo, uint16_t hi) { return c >= lo && c <= hi; }
 
 // The full-width case pairs at their GBK codes, in the rows of the
 // Shift_JIS table.
@@ -19,9 +19,9 @@ const CasePair kGbkCasePairs[9] = {{0xA3E3, 0xA3C3, 771}, {0xA3EF, 0xA3CF, 771},
 const baseline_core::Rules baseline_core::kGbkRules = {
     checkchar2_gbk_alpha_class,
     checkchar2_gbk_digit_hanzi_class,
-    [](uint16_t c) { return In(c, 0xA1A2, 0xA3FE) || In(c, 0x21, 0xA5); },
-    [](uint16_t c) { return In(c, 0x32, 0x39) || In(c, 0xA3B3, 0xA3B9); },
-    [](uint16_t c) { return In(c, 0xB0A1, 0xF7FE); },
+    [](uint16_t c) { return LineBaselinesGbkIn(c, 0xA1A2, 0xA3FE) || LineBaselinesGbkIn(c, 0x21, 0xA5); },
+    [](uint16_t c) { return LineBaselinesGbkIn(c, 0x32, 0x39) || LineBaselinesGbkIn(c, 0xA3B3, 0xA3B9); },
+    [](uint16_t c) { return LineBaselinesGbkIn(c, 0xB0A1, 0xF7FE); },
     kGbkCasePairs,
     true,
 };

@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr uint32_t kNoMemory = 0x20001, kCannotOpen = 0x20004, kReadError = 0x20005, kShort = 0x20006;
+constexpr uint32_t kMqdfParamsNoMemory = 0x20001, kMqdfParamsCannotOpen = 0x20004, kMqdfParamsReadError = 0x20005, kShort = 0x20006;
 
-struct File {
+struct MqdfParamsFile {
     std::FILE* f;
-    ~File() {
+    ~MqdfParamsFile() {
         if (f) std::fclose(f);
     }
 };
@@ -20,7 +20,7 @@ struct File {
 // Reads n bytes; 0, or the short-file or read-error status.
 uint32_t ReadExact(std::FILE* f, void* out, size_t n) {
     if (n == 0 || std::fread(out, 1, n, f) == n) return 0;
-    return std::ferror(f) ? kReadError : kShort;
+    return std::ferror(f) ? kMqdfParamsReadError : kShort;
 }
 
 uint32_t ReadU16(std::FILE* f, uint16_t* v) {
@@ -53,16 +53,16 @@ uint32_t ReadCategory(std::FILE* f, MqdfCategory* c) {
     // The distance functions work on 288 dimensions for every category: a
     // file with another dimension cannot be used.
     if (c->dimension != kMqdfDimension) return kShort;
-    if (!(c->mean = static_cast<uint8_t*>(OCR_MALLOC(c->dimension)))) return kNoMemory;
+    if (!(c->mean = static_cast<uint8_t*>(OCR_MALLOC(c->dimension)))) return kMqdfParamsNoMemory;
     if ((r = ReadExact(f, c->mean, c->dimension)) || (r = ReadU16(f, &c->axis_count))) return r;
     const size_t k = c->axis_count;
     // Arrays are sized from the file's own counts only when the file holds them.
     if (static_cast<unsigned long>(Remaining(f)) < k * 2 * (1 + static_cast<size_t>(c->dimension))) return kShort;
     if (k) {
-        if (!(c->eigenvalues = static_cast<uint16_t*>(OCR_MALLOC(k * 2)))) return kNoMemory;
+        if (!(c->eigenvalues = static_cast<uint16_t*>(OCR_MALLOC(k * 2)))) return kMqdfParamsNoMemory;
         for (size_t j = 0; j < k; ++j)
             if ((r = ReadU16(f, &c->eigenvalues[j]))) return r;
-        if (!(c->eigenvectors = static_cast<int16_t*>(OCR_MALLOC(k * c->dimension * 2)))) return kNoMemory;
+        if (!(c->eigenvectors = static_cast<int16_t*>(OCR_MALLOC(k * c->dimension * 2)))) return kMqdfParamsNoMemory;
         for (size_t j = 0; j < k * c->dimension; ++j) {
             uint16_t v;
             if ((r = ReadU16(f, &v))) return r;
@@ -92,8 +92,8 @@ int mqdf_category_compare(const void* a, const void* b) {
 
 uint32_t mqdf_load_params(const char* path, MqdfParams* set) {
     std::memset(set, 0, sizeof(*set));
-    File file{path ? std::fopen(path, "rb") : nullptr};
-    if (!file.f) return kCannotOpen;
+    MqdfParamsFile file{path ? std::fopen(path, "rb") : nullptr};
+    if (!file.f) return kMqdfParamsCannotOpen;
     uint32_t words[4];
     uint32_t r = 0;
     for (uint32_t& w : words)
@@ -107,7 +107,7 @@ uint32_t mqdf_load_params(const char* path, MqdfParams* set) {
     if (count < 0 || count > Remaining(file.f) / kMinCategoryBytes) return kShort;
     // A set of no categories is still a loaded set (its array is not null).
     set->categories = static_cast<MqdfCategory*>(OCR_CALLOC(count > 0 ? static_cast<size_t>(count) : 1, sizeof(MqdfCategory)));
-    if (!set->categories) return kNoMemory;
+    if (!set->categories) return kMqdfParamsNoMemory;
     set->category_count = count;
     for (int32_t i = 0; i < count; ++i) {
         if ((r = ReadCategory(file.f, &set->categories[i]))) {

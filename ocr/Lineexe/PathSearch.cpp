@@ -13,14 +13,14 @@ namespace {
 constexpr int32_t kUnreachable = std::numeric_limits<int32_t>::max();
 
 // Multiplies by a factor in double precision, truncated toward zero.
-int32_t Scale(int32_t v, double f) { return static_cast<int32_t>(static_cast<double>(v) * f); }
+int32_t PathSearchScale(int32_t v, double f) { return static_cast<int32_t>(static_cast<double>(v) * f); }
 
 uint16_t FirstCode(const CutHypothesis& h) { return h.cands ? h.cands[0].code : CODE_NONE; }
 uint16_t FirstDist(const CutHypothesis& h) { return h.cands ? h.cands[0].dist : 0xFFFF; }
 
 int32_t PlainCost(const CutHypothesis& h) { return (h.last - h.first + 1) * h.score; }
 
-bool In(uint16_t c, std::initializer_list<uint16_t> set) { return std::find(set.begin(), set.end(), c) != set.end(); }
+bool PathSearchIn(uint16_t c, std::initializer_list<uint16_t> set) { return std::find(set.begin(), set.end(), c) != set.end(); }
 
 // Characters drawn in several separate strokes: merges of their pieces are
 // cheaper in horizontal lines.
@@ -71,26 +71,26 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
     if (line.dir == kHorizontalLine) {
         if ((options & kOptVoicedMarkBonus) && (options & kOptShiftJisPostCheckOff) &&
             (code_page_bits & kCodePageShiftJis) && (c == 0x00DE || c == 0x00DF))
-            v = Scale(v, 0.85);
+            v = PathSearchScale(v, 0.85);
         if (c == 0x838B || c == 0x00D9)
-            v = Scale(v, 0.6);
+            v = PathSearchScale(v, 0.6);
         else if (InTable(c, kSplitStrokeCodes))
-            v = Scale(v, 0.8);
+            v = PathSearchScale(v, 0.8);
     }
     const double penalty = (options & kOptWideMerge) ? 1.5 : 3.0;
     if (line.dir == kHorizontalLine) {
         const double e = InTable(c, kWideLetters) ? 1.5 : static_cast<double>(1.3f);
-        if (w > (line.y2 - line.y1) * e) v = Scale(v, penalty);
+        if (w > (line.y2 - line.y1) * e) v = PathSearchScale(v, penalty);
         return v;
     }
     if (line.dir != kVerticalLine) return v;
     const int d = line.x2 - line.x1;
-    if (t > d * 1.2) v = Scale(v, penalty);
-    if (t < d * 0.6 && w > d * 0.5) v = Scale(v, 2.2);
+    if (t > d * 1.2) v = PathSearchScale(v, penalty);
+    if (t < d * 0.6 && w > d * 0.5) v = PathSearchScale(v, 2.2);
     if (InTable(c, kSplitStrokeCodesV))
-        v = Scale(v, 0.8);
+        v = PathSearchScale(v, 0.8);
     else if (c == 0x8149 || c == 0x8370)
-        v = Scale(v, 0.6);
+        v = PathSearchScale(v, 0.6);
     return v;
 }
 
@@ -99,18 +99,18 @@ int32_t path_cost_euckr(const CutHypothesis& h, const CutHypothesis& p) {
     int32_t v = PlainCost(h);
     if (IsHangulSyllable(pc)) {
         if (code_is_hangul_confusable(c))
-            v = Scale(v, 2.0);
+            v = PathSearchScale(v, 2.0);
         else if ((c >= 0xA4A1 && c <= 0xA4FE) || (c >= 0xA6A1 && c <= 0xA6FE))
-            v = Scale(v, 2.5);
+            v = PathSearchScale(v, 2.5);
     }
-    if ((c == 0x005D || c == 0xA3DD) && IsHangulSyllable(pc)) v = Scale(v, 1.5);
-    if (In(pc, {0x0030, 0x004F, 0x006F}) && In(c, {0x0049, 0x006C, 0x007C})) v = Scale(v, 2.0);
+    if ((c == 0x005D || c == 0xA3DD) && IsHangulSyllable(pc)) v = PathSearchScale(v, 1.5);
+    if (PathSearchIn(pc, {0x0030, 0x004F, 0x006F}) && PathSearchIn(c, {0x0049, 0x006C, 0x007C})) v = PathSearchScale(v, 2.0);
     if (h.cands && bigram_forward_unigram_probability(pc) > 0.005 && pd < 1100) {
         for (int k = 0; k < 5; ++k) {
             const CandidatePair& cand = h.cands[k];
             if (cand.dist == 0) continue;
             if (static_cast<double>(pd) / cand.dist > 0.91 && bigram_forward_pair_probability(pc, cand.code) > 0.01)
-                return Scale(v, 0.8);
+                return PathSearchScale(v, 0.8);
         }
     }
     return v;
@@ -149,7 +149,7 @@ CutHypothesis* kdrec_best_path(CutHypothesis* hyps, int count, int, const TextLi
             if (euckr) {
                 step = path_cost_euckr(h, p);
             } else if (sjis && FirstCode(h) == 0x88EA && FirstCode(p) == 0x88EA) {
-                step = Scale(PlainCost(h), 3.0);
+                step = PathSearchScale(PlainCost(h), 3.0);
             } else {
                 if (!own_known) {
                     own = sjis ? path_cost_sjis(h, *line, work) : h.score;

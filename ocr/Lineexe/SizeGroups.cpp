@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "kdsize";
+constexpr const char* kSizeGroupsUnit = "kdsize";
 
 // Extent across the line direction and start position along it.
 uint16_t LineExtent(const TextLineNode& l, bool vertical) {
@@ -58,9 +58,9 @@ int MeanBox(const TextLineNode* first, uint16_t* mean, int first_index, int last
 int32_t Prepare(const TextLineNode* first, int vertical, uint16_t** gw, uint16_t** gh, SizeGroup** groups, int* n) {
     *n = line_list_length(first);
     const size_t entries = static_cast<size_t>(std::max(*n, 1));
-    *gw = static_cast<uint16_t*>(tracked_calloc(entries, sizeof(uint16_t), kUnit, __LINE__));
-    *gh = static_cast<uint16_t*>(tracked_calloc(entries, sizeof(uint16_t), kUnit, __LINE__));
-    *groups = static_cast<SizeGroup*>(tracked_calloc(entries, sizeof(SizeGroup), kUnit, __LINE__));
+    *gw = static_cast<uint16_t*>(tracked_calloc(entries, sizeof(uint16_t), kSizeGroupsUnit, __LINE__));
+    *gh = static_cast<uint16_t*>(tracked_calloc(entries, sizeof(uint16_t), kSizeGroupsUnit, __LINE__));
+    *groups = static_cast<SizeGroup*>(tracked_calloc(entries, sizeof(SizeGroup), kSizeGroupsUnit, __LINE__));
     if (!*gw || !*gh || !*groups) return REC_NO_MEMORY;
     if (vertical)
         line_groups_v(first, *groups);
@@ -109,7 +109,7 @@ int32_t size_groups_estimate(const TextLineNode* first, int vertical, uint16_t**
                 return REC_NO_MEMORY;
             int unused = 0;
             (mode == 1 ? *group_height : *group_width)[g] = histogram_mode(h, length, 0, &unused);
-            tracked_free(h, kUnit, __LINE__);
+            tracked_free(h, kSizeGroupsUnit, __LINE__);
         }
         start = end + 1;
     }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kAbsorbed = 0xFFFF;
+constexpr uint32_t kSmallStringsAbsorbed = 0xFFFF;
 constexpr uint16_t kNoSlot = 0xFFFF;
 
 struct Box {
@@ -206,7 +206,7 @@ int integ_small_strings(TextLineNode** lines, int32_t* count, int height, int wi
             OCR_FREE(wc[l].chars);
             wc[l].chars = nullptr;
             wc[l].count = 0;
-            wc[l].work = kAbsorbed;
+            wc[l].work = kSmallStringsAbsorbed;
         }
         OCR_FREE(wc[slot].chars);
         wc[slot] = record;
@@ -237,7 +237,7 @@ int integ_small_strings(TextLineNode** lines, int32_t* count, int height, int wi
 
     for (size_t e = 0; e < small.size() && result == 0; ++e) {
         const uint16_t idx = small[e];
-        if (idx == kNoSlot || wc[idx].work == kAbsorbed) continue;
+        if (idx == kNoSlot || wc[idx].work == kSmallStringsAbsorbed) continue;
         Box g = BoxOf(wc[idx]);
         const int a = ax.Across(g);
         int k = 0;
@@ -245,7 +245,7 @@ int integ_small_strings(TextLineNode** lines, int32_t* count, int height, int wi
         group.assign(1, idx);
         for (int p = k - 1; p >= 0; --p) {
             const TextLineNode& m = wc[sorted[p].work];
-            if (m.work == kAbsorbed) continue;
+            if (m.work == kSmallStringsAbsorbed) continue;
             const Box mb = BoxOf(m);
             if (!goes_on(g, mb, a, true)) break;
             if (meets_along(g, mb)) {
@@ -255,10 +255,10 @@ int integ_small_strings(TextLineNode** lines, int32_t* count, int height, int wi
         }
         if ((result = check())) break;
         group.clear();
-        if (wc[idx].work != kAbsorbed) group.push_back(idx);
+        if (wc[idx].work != kSmallStringsAbsorbed) group.push_back(idx);
         for (int p = k + 1; p < n; ++p) {
             const TextLineNode& m = wc[sorted[p].work];
-            if (m.work == kAbsorbed) continue;
+            if (m.work == kSmallStringsAbsorbed) continue;
             const Box mb = BoxOf(m);
             if (!goes_on(g, mb, a, false)) break;
             if (meets_along(g, mb)) {
@@ -278,7 +278,7 @@ int integ_small_strings(TextLineNode** lines, int32_t* count, int height, int wi
     // The working copy replaces the caller's array, also after a failure, so
     // that it never names a freed character array.
     int kept = 0;
-    for (int32_t i = 0; i < n; ++i) kept += wc[i].work == kAbsorbed ? 0 : 1;
+    for (int32_t i = 0; i < n; ++i) kept += wc[i].work == kSmallStringsAbsorbed ? 0 : 1;
     auto* fresh = static_cast<TextLineNode*>(OCR_CALLOC(kept ? kept : 1, sizeof(TextLineNode)));
     if (!fresh) {
         // Keep the working copy itself in place (absorbed lines hold no characters).
@@ -289,7 +289,7 @@ int integ_small_strings(TextLineNode** lines, int32_t* count, int height, int wi
     }
     int j = 0;
     for (int32_t i = 0; i < n; ++i)
-        if (wc[i].work != kAbsorbed) fresh[j++] = wc[i];
+        if (wc[i].work != kSmallStringsAbsorbed) fresh[j++] = wc[i];
     for (int i = 0; i < kept; ++i) {
         fresh[i].work = static_cast<uint32_t>(i);
         fresh[i].next = i + 1 < kept ? &fresh[i + 1] : nullptr;

@@ -13,19 +13,19 @@ namespace {
 
 constexpr int kUndecided = 0;
 
-unsigned Width(const LabelRect& r) { return static_cast<unsigned>(r.x2 - r.x1 + 1); }
-unsigned Height(const LabelRect& r) { return static_cast<unsigned>(r.y2 - r.y1 + 1); }
+unsigned TextDirectionWidth(const LabelRect& r) { return static_cast<unsigned>(r.x2 - r.x1 + 1); }
+unsigned TextDirectionHeight(const LabelRect& r) { return static_cast<unsigned>(r.y2 - r.y1 + 1); }
 
-struct Runs {
+struct TextDirectionRuns {
     int count = 0, first = 0, last = 0;
 };
 
 // The runs of positions 0 .. end - 1 whose count exceeds a tenth of the largest.
-Runs ProfileRuns(const uint16_t* profile, int end) {
+TextDirectionRuns ProfileRuns(const uint16_t* profile, int end) {
     int largest = 0;
     for (int p = 0; p < end; ++p) largest = std::max<int>(largest, profile[p]);
     const int threshold = static_cast<int>(0.1 * largest);
-    Runs runs;
+    TextDirectionRuns runs;
     bool open = false;
     for (int p = 0; p < end; ++p) {
         if (profile[p] > threshold) {
@@ -77,14 +77,14 @@ int FirstStage(const LabelRect* rects, uint16_t count, unsigned* size, int* erro
     uint16_t* rows = columns + max_x + 1;
     for (uint16_t i = 0; i < count; ++i) {
         const LabelRect& r = rects[i];
-        if (Width(r) < half || Height(r) < half) continue;
+        if (TextDirectionWidth(r) < half || TextDirectionHeight(r) < half) continue;
         for (int x = r.x1; x <= r.x2; ++x) ++columns[x];
         for (int y = r.y1; y <= r.y2; ++y) ++rows[y];
     }
-    const Runs cr = ProfileRuns(columns, max_x);
-    const Runs rr = ProfileRuns(rows, max_y);
+    const TextDirectionRuns cr = ProfileRuns(columns, max_x);
+    const TextDirectionRuns rr = ProfileRuns(rows, max_y);
     OCR_FREE(columns);
-    const auto band = [&](const Runs& r) {
+    const auto band = [&](const TextDirectionRuns& r) {
         const int w = r.last - r.first + 1;
         return static_cast<int>(s / 2) < w && w < 2 * static_cast<int>(s);
     };
@@ -101,12 +101,12 @@ int detect_o_size_histogram(const LabelRect* rects, uint16_t count, uint16_t** h
     *histogram = nullptr;
     unsigned top = 0;
     for (uint16_t i = 0; i < count; ++i)
-        if (Width(rects[i]) >= 16 && Height(rects[i]) >= 16) top = std::max({top, Width(rects[i]), Height(rects[i])});
+        if (TextDirectionWidth(rects[i]) >= 16 && TextDirectionHeight(rects[i]) >= 16) top = std::max({top, TextDirectionWidth(rects[i]), TextDirectionHeight(rects[i])});
     auto* h = static_cast<uint16_t*>(OCR_CALLOC(top + 1, sizeof(uint16_t)));
     if (!h) return 1;
     uint16_t most = 0;
     for (uint16_t i = 0; i < count; ++i) {
-        const unsigned w = Width(rects[i]), ht = Height(rects[i]);
+        const unsigned w = TextDirectionWidth(rects[i]), ht = TextDirectionHeight(rects[i]);
         if (w < 16 || ht < 16) continue;
         most = std::max(most, ++h[ht]);
         most = std::max(most, ++h[w]);
@@ -128,7 +128,7 @@ int detect_o_text_direction(const BoxNeighbours* records, const LabelRect* rects
     const unsigned half = s >> 1;
     uint32_t count_v = 0, count_h = 0, sum_v = 0, sum_h = 0;
     for (uint16_t i = 0; i < count; ++i) {
-        if (Width(rects[i]) < half || Height(rects[i]) < half) continue;
+        if (TextDirectionWidth(rects[i]) < half || TextDirectionHeight(rects[i]) < half) continue;
         const BoxNeighbours& b = records[i];
         if (b.up != kNoBox) ++count_v, sum_v += b.upGap;
         if (b.down != kNoBox) ++count_v, sum_v += b.downGap;

@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr const char* kUnit = "kdsplit";
+constexpr const char* kTouchingSplitUnit = "kdsplit";
 
-int Stride(int width) { return (width + 7) / 8; }
+int TouchingSplitStride(int width) { return (width + 7) / 8; }
 
 // The projection at x + rel; positions outside the image read as empty.
-int At(const uint16_t* p, int extent, int x, int rel) {
+int TouchingSplitAt(const uint16_t* p, int extent, int x, int rel) {
     const int a = x + rel;
     return a >= 0 && a < extent ? p[a] : 0;
 }
@@ -22,22 +22,22 @@ int At(const uint16_t* p, int extent, int x, int rel) {
 // outwards while the counts keep falling when the minimum lies at an edge of
 // the window and the edge is far enough inside the part.
 SplitCut Search(const uint16_t* p, int extent, int x, int s, int walk, int left_limit, int right_limit) {
-    int pos = s, best = At(p, extent, x, s);
+    int pos = s, best = TouchingSplitAt(p, extent, x, s);
     for (int i = 1; i <= 4; ++i) {
-        const int v = At(p, extent, x, s + i);
+        const int v = TouchingSplitAt(p, extent, x, s + i);
         if (v < best) best = v, pos = s + i;
     }
     const int window_min = best;
-    if (window_min == At(p, extent, x, s) && s > left_limit) {
+    if (window_min == TouchingSplitAt(p, extent, x, s) && s > left_limit) {
         for (int j = s - 1, n = 0; n < walk; --j, ++n) {
-            const int v = At(p, extent, x, j);
+            const int v = TouchingSplitAt(p, extent, x, j);
             if (v >= best) break;
             best = v, pos = j;
         }
     }
-    if (window_min == At(p, extent, x, s + 4) && s + 4 < right_limit) {
+    if (window_min == TouchingSplitAt(p, extent, x, s + 4) && s + 4 < right_limit) {
         for (int j = s + 5, n = 0; n < walk; ++j, ++n) {
-            const int v = At(p, extent, x, j);
+            const int v = TouchingSplitAt(p, extent, x, j);
             if (v >= best) break;
             best = v, pos = j;
         }
@@ -96,7 +96,7 @@ bool RowHasInk(const uint8_t* row, int x1, int x2) {
     return false;
 }
 
-SplitRect Clip(const SplitRect& r, int width, int height) {
+SplitRect TouchingSplitClip(const SplitRect& r, int width, int height) {
     return {static_cast<int16_t>(std::max<int>(r.x1, 0)), static_cast<int16_t>(std::max<int>(r.y1, 0)),
             static_cast<int16_t>(std::min<int>(r.x2, width - 1)), static_cast<int16_t>(std::min<int>(r.y2, height - 1))};
 }
@@ -155,7 +155,7 @@ int split_select_v(const TextLineNode* line, int u, SplitRect* rects, int16_t* i
 }
 
 void column_projection(const uint8_t* image, int image_width, const SplitRect& r, uint16_t* counters) {
-    const int stride = Stride(image_width);
+    const int stride = TouchingSplitStride(image_width);
     for (int y = r.y1; y <= r.y2; ++y) {
         const uint8_t* row = image + static_cast<ptrdiff_t>(y) * stride;
         for (int x = r.x1; x <= r.x2;) {
@@ -170,7 +170,7 @@ void column_projection(const uint8_t* image, int image_width, const SplitRect& r
 }
 
 void row_projection(const uint8_t* image, int image_width, const SplitRect& r, uint16_t* counters) {
-    const int stride = Stride(image_width);
+    const int stride = TouchingSplitStride(image_width);
     for (int y = r.y1; y <= r.y2; ++y) {
         const uint8_t* row = image + static_cast<ptrdiff_t>(y) * stride;
         int n = 0;
@@ -190,7 +190,7 @@ void row_projection(const uint8_t* image, int image_width, const SplitRect& r, u
 void trim_piece_rows(const uint8_t* image, int image_width, int y, int height, int* top, int* bottom,
                      const CharBoxNode& piece) {
     *top = *bottom = 0;
-    const int stride = Stride(image_width);
+    const int stride = TouchingSplitStride(image_width);
     const int x1 = std::max<int>(piece.x, 0), x2 = std::min(piece.x + piece.width - 1, image_width - 1);
     if (x1 > x2 || height <= 0) return;
     int first = -1, last = -1;
@@ -213,32 +213,32 @@ int32_t split_touching_chars(TextLineNode* line, int vertical, const uint16_t*, 
     const int capacity = std::max(along, 0) / (u - 5 * u / 77 - 3) + count + 1;
 
     const size_t n = static_cast<size_t>(std::max(count, 1));
-    auto* rects = static_cast<SplitRect*>(tracked_malloc(n * sizeof(SplitRect), kUnit, __LINE__));
-    auto* indexes = static_cast<int16_t*>(tracked_malloc(n * sizeof(int16_t), kUnit, __LINE__));
-    auto* edge_block = static_cast<int16_t*>(tracked_malloc(4 * n * sizeof(int16_t), kUnit, __LINE__));
-    auto* cuts = static_cast<SplitCut*>(tracked_malloc(kMaxCutsPerBox * sizeof(SplitCut), kUnit, __LINE__));
-    auto* pieces = static_cast<CharBoxNode*>(tracked_calloc(static_cast<size_t>(capacity), sizeof(CharBoxNode), kUnit, __LINE__));
-    auto* sorted = static_cast<CharBoxNode*>(tracked_malloc(n * sizeof(CharBoxNode), kUnit, __LINE__));
+    auto* rects = static_cast<SplitRect*>(tracked_malloc(n * sizeof(SplitRect), kTouchingSplitUnit, __LINE__));
+    auto* indexes = static_cast<int16_t*>(tracked_malloc(n * sizeof(int16_t), kTouchingSplitUnit, __LINE__));
+    auto* edge_block = static_cast<int16_t*>(tracked_malloc(4 * n * sizeof(int16_t), kTouchingSplitUnit, __LINE__));
+    auto* cuts = static_cast<SplitCut*>(tracked_malloc(kMaxCutsPerBox * sizeof(SplitCut), kTouchingSplitUnit, __LINE__));
+    auto* pieces = static_cast<CharBoxNode*>(tracked_calloc(static_cast<size_t>(capacity), sizeof(CharBoxNode), kTouchingSplitUnit, __LINE__));
+    auto* sorted = static_cast<CharBoxNode*>(tracked_malloc(n * sizeof(CharBoxNode), kTouchingSplitUnit, __LINE__));
     // The result has room for every piece, so that nothing can fail once the line's array is replaced.
     auto* result = static_cast<CharBoxNode*>(
-        tracked_malloc((static_cast<size_t>(count) + static_cast<size_t>(capacity)) * sizeof(CharBoxNode), kUnit, __LINE__));
+        tracked_malloc((static_cast<size_t>(count) + static_cast<size_t>(capacity)) * sizeof(CharBoxNode), kTouchingSplitUnit, __LINE__));
     auto release = [&] {
-        tracked_free(rects, kUnit, __LINE__);
-        tracked_free(indexes, kUnit, __LINE__);
-        tracked_free(edge_block, kUnit, __LINE__);
-        tracked_free(cuts, kUnit, __LINE__);
-        tracked_free(pieces, kUnit, __LINE__);
+        tracked_free(rects, kTouchingSplitUnit, __LINE__);
+        tracked_free(indexes, kTouchingSplitUnit, __LINE__);
+        tracked_free(edge_block, kTouchingSplitUnit, __LINE__);
+        tracked_free(cuts, kTouchingSplitUnit, __LINE__);
+        tracked_free(pieces, kTouchingSplitUnit, __LINE__);
     };
     if (!rects || !indexes || !edge_block || !cuts || !pieces || !sorted || !result) {
         release();
-        tracked_free(sorted, kUnit, __LINE__);
-        tracked_free(result, kUnit, __LINE__);
+        tracked_free(sorted, kTouchingSplitUnit, __LINE__);
+        tracked_free(result, kTouchingSplitUnit, __LINE__);
         return REC_NO_MEMORY;
     }
 
     int i = 0;
     for (const CharBoxNode* b = line->chars; b && i < count; b = b->next) sorted[i++] = *b;
-    tracked_free(line->chars, kUnit, __LINE__);
+    tracked_free(line->chars, kTouchingSplitUnit, __LINE__);
     int32_t status = REC_OK;
     line->chars = boxes_sort_link(sorted, vertical, count, &status);
     line->count = static_cast<int16_t>(count);
@@ -259,7 +259,7 @@ int32_t split_touching_chars(TextLineNode* line, int vertical, const uint16_t*, 
     for (int s = 0; s < selected; ++s) {
         const int k = indexes[s];
         std::memset(projection, 0, static_cast<size_t>(extent) * sizeof(uint16_t));
-        const SplitRect r = Clip(rects[s], image_width, image_height);
+        const SplitRect r = TouchingSplitClip(rects[s], image_width, image_height);
         if (vertical)
             row_projection(image, image_width, r, projection);
         else
@@ -277,7 +277,7 @@ int32_t split_touching_chars(TextLineNode* line, int vertical, const uint16_t*, 
             if (y0 > y1 || x0 > x1) return;
             int top = 0, bottom = 0;
             trim_piece_rows(image, image_width, y0, y1 - y0 + 1, &top, &bottom, *p);
-            if (top == 0 && bottom == 0 && !RowHasInk(image + static_cast<ptrdiff_t>(y0) * Stride(image_width), x0, x1))
+            if (top == 0 && bottom == 0 && !RowHasInk(image + static_cast<ptrdiff_t>(y0) * TouchingSplitStride(image_width), x0, x1))
                 return;  // no ink at all: the piece keeps its rows
             top += y0 - p->y;
             bottom += p->y + p->height - 1 - y1;
@@ -313,7 +313,7 @@ int32_t split_touching_chars(TextLineNode* line, int vertical, const uint16_t*, 
     boxes_sort_link(result, vertical, total, &status);
     line->chars = result;
     line->count = static_cast<int16_t>(total);
-    tracked_free(sorted, kUnit, __LINE__);
+    tracked_free(sorted, kTouchingSplitUnit, __LINE__);
     release();
     return REC_OK;
 }

@@ -13,7 +13,7 @@ int snap_ref(ColorRef& ref, int kind, ColorPalette* palette) {
     return color_clusters_add_rgb(palette, reinterpret_cast<ColorSlot*>(&ref), grey, grey, grey) ? 0 : 1;
 }
 
-bool box_set(const OcrBox& b) { return b.x1 || b.y1 || b.x2 || b.y2; }
+bool color_snap_box_set(const OcrBox& b) { return b.x1 || b.y1 || b.x2 || b.y2; }
 
 }  // namespace
 
@@ -49,7 +49,7 @@ int snap_block_colors(DocBlock* block, ColorPalette* palette) {
                 DocLine* line = block->lines[l];
                 for (uint32_t c = 0; line && c < line->char_count; ++c) {
                     DocChar* ch = line->chars[c];
-                    if (ch && box_set(ch->box) && snap_ref(ch->text_color, 3, palette)) return 1;
+                    if (ch && color_snap_box_set(ch->box) && snap_ref(ch->text_color, 3, palette)) return 1;
                 }
             }
             return 0;

@@ -16,20 +16,20 @@ struct Stats {
     int32_t w, h, n, x1, y1, x2, y2, lines;
 };
 
-struct Box {
+struct BlockMergeBox {
     int32_t x1, y1, x2, y2;
 };
 
-bool OverlapX(const Box& a, int x1, int x2) { return a.x1 <= x2 && x1 <= a.x2; }
-bool OverlapY(const Box& a, int y1, int y2) { return a.y1 <= y2 && y1 <= a.y2; }
-bool Overlap(const Box& a, const Box& b) { return OverlapX(a, b.x1, b.x2) && OverlapY(a, b.y1, b.y2); }
-bool Contains(const Box& outer, const Box& inner) {
+bool OverlapX(const BlockMergeBox& a, int x1, int x2) { return a.x1 <= x2 && x1 <= a.x2; }
+bool OverlapY(const BlockMergeBox& a, int y1, int y2) { return a.y1 <= y2 && y1 <= a.y2; }
+bool Overlap(const BlockMergeBox& a, const BlockMergeBox& b) { return OverlapX(a, b.x1, b.x2) && OverlapY(a, b.y1, b.y2); }
+bool Contains(const BlockMergeBox& outer, const BlockMergeBox& inner) {
     return outer.x1 <= inner.x1 && outer.y1 <= inner.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2;
 }
-int64_t Area(const Box& b) { return int64_t{b.x2 - b.x1 + 1} * (b.y2 - b.y1 + 1); }
-Box BoxOf(const Stats& s) { return {s.x1, s.y1, s.x2, s.y2}; }
-Box BoxOf(const LineGroup* g) { return {g->x1, g->y1, g->x2, g->y2}; }
-Box Union(const Box& a, const Box& b) {
+int64_t Area(const BlockMergeBox& b) { return int64_t{b.x2 - b.x1 + 1} * (b.y2 - b.y1 + 1); }
+BlockMergeBox BlockMergeBoxOf(const Stats& s) { return {s.x1, s.y1, s.x2, s.y2}; }
+BlockMergeBox BlockMergeBoxOf(const LineGroup* g) { return {g->x1, g->y1, g->x2, g->y2}; }
+BlockMergeBox BlockMergeUnion(const BlockMergeBox& a, const BlockMergeBox& b) {
     return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
 }
 bool Near50(int a, int b) { return std::abs(a - b) < 50; }
@@ -38,7 +38,7 @@ bool IsRegion(int kind) { return kind == 16 || kind == 32; }
 bool IsCell(int kind) { return kind >= 0x30 && kind <= 0x3F; }
 
 // A region border between a and b (both tests).
-bool RegionBlocks(const Box& r, const Box& a, const Box& b, const Box& u) {
+bool RegionBlocks(const BlockMergeBox& r, const BlockMergeBox& a, const BlockMergeBox& b, const BlockMergeBox& u) {
     if (!Overlap(r, u)) return false;
     if (!Contains(r, u)) return true;
     const bool a_sides = Near50(a.x1, r.x1) && Near50(a.x2, r.x2);
@@ -46,12 +46,12 @@ bool RegionBlocks(const Box& r, const Box& a, const Box& b, const Box& u) {
     return !Near50(a.y1, r.y1) || !Near50(a.y2, r.y2) || (!Near50(b.y1, r.y1) && !Near50(b.y2, r.y2));
 }
 
-bool NeighbourSeparated(const Box& a, const Box& b, const PtrList* separators) {
-    const Box u = Union(a, b);
+bool NeighbourSeparated(const BlockMergeBox& a, const BlockMergeBox& b, const PtrList* separators) {
+    const BlockMergeBox u = BlockMergeUnion(a, b);
     for (int i = 0; separators && i < separators->count; ++i) {
         const LineGroup* s = group_at(*separators, i);
         if (s->order != 0) continue;
-        const Box sb = BoxOf(s);
+        const BlockMergeBox sb = BlockMergeBoxOf(s);
         const int kind = s->kind;
         if ((kind == 64 || kind == 96) && OverlapX(a, sb.x1, sb.x2) && OverlapX(b, sb.x1, sb.x2) &&
             std::min(a.y1, b.y1) <= sb.y1 && sb.y2 <= std::max(a.y2, b.y2))
@@ -70,13 +70,13 @@ bool NeighbourSeparated(const Box& a, const Box& b, const PtrList* separators) {
     return false;
 }
 
-bool OverlapSeparated(const Box& a, const Box& b, const PtrList* separators) {
-    const Box u = Union(a, b);
+bool OverlapSeparated(const BlockMergeBox& a, const BlockMergeBox& b, const PtrList* separators) {
+    const BlockMergeBox u = BlockMergeUnion(a, b);
     const auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
     for (int i = 0; separators && i < separators->count; ++i) {
         const LineGroup* s = group_at(*separators, i);
         if (s->order != 0) continue;
-        const Box sb = BoxOf(s);
+        const BlockMergeBox sb = BlockMergeBoxOf(s);
         const int kind = s->kind;
         if (IsRegion(kind) && RegionBlocks(sb, a, b, u)) return true;
         if ((kind == 64 || kind == 80) && Overlap(sb, u)) return true;
@@ -130,13 +130,13 @@ int BlockStats(const LineGroup* block, LabelRect* rects, Stats* s) {
 
 // Whether b joins a in this pass (the three cases).
 bool ShouldMerge(const Stats& a, const Stats& b, const PtrList* separators) {
-    const Box ab = BoxOf(a), bb = BoxOf(b);
+    const BlockMergeBox ab = BlockMergeBoxOf(a), bb = BlockMergeBoxOf(b);
     const int m = std::min({a.w, b.w, a.h, b.h});
     const bool apart_x = ab.x2 < bb.x1 || bb.x2 < ab.x1;
     const bool apart_y = ab.y2 < bb.y1 || bb.y2 < ab.y1;
     if (!apart_x && !apart_y) {
-        const Box u = Union(ab, bb);
-        const Box i{std::max(ab.x1, bb.x1), std::max(ab.y1, bb.y1), std::min(ab.x2, bb.x2), std::min(ab.y2, bb.y2)};
+        const BlockMergeBox u = BlockMergeUnion(ab, bb);
+        const BlockMergeBox i{std::max(ab.x1, bb.x1), std::max(ab.y1, bb.y1), std::min(ab.x2, bb.x2), std::min(ab.y2, bb.y2)};
         if (Area(ab) + Area(bb) - Area(i) <= static_cast<int64_t>(0.4 * static_cast<double>(Area(u)))) return false;
         if (Contains(ab, bb) || Contains(bb, ab)) return true;
         return !OverlapSeparated(ab, bb, separators);

@@ -82,7 +82,7 @@ void VerticalPass(PtrList* list, const BucketGrid& grid, bool aligned) {
     KeepMutual(list, &LineGroup::link2);
 }
 
-int Link(PtrList* list, bool aligned) {
+int BoxLinkingLink(PtrList* list, bool aligned) {
     if (list->count == 0) return 0;
     const BucketGrid grid(*list);
     if (!grid.ok) return 1;
@@ -93,8 +93,8 @@ int Link(PtrList* list, bool aligned) {
 
 }  // namespace
 
-int boxes_link_neighbours(PtrList* list) { return Link(list, false); }
-int boxes_link_neighbours_aligned(PtrList* list) { return Link(list, true); }
+int boxes_link_neighbours(PtrList* list) { return BoxLinkingLink(list, false); }
+int boxes_link_neighbours_aligned(PtrList* list) { return BoxLinkingLink(list, true); }
 
 int boxes_aligned(const LineGroup* p, const LineGroup* q, int direction) {
     const int ep = std::max(p->x2 - p->x1, p->y2 - p->y1), eq = std::max(q->x2 - q->x1, q->y2 - q->y1);

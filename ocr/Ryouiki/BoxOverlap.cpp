@@ -18,7 +18,7 @@ struct Rect {
     int x1, y1, x2, y2;
 };
 
-bool Overlap(const Rect& a, const Rect& b) { return a.x1 <= b.x2 && a.y1 <= b.y2 && b.x1 <= a.x2 && b.y1 <= a.y2; }
+bool BoxOverlapOverlap(const Rect& a, const Rect& b) { return a.x1 <= b.x2 && a.y1 <= b.y2 && b.x1 <= a.x2 && b.y1 <= a.y2; }
 Rect RectOf(const LineGroup* g) { return {g->x1, g->y1, g->x2, g->y2}; }
 int64_t Score(const Rect& a, const Rect& b) {
     return int64_t{a.x2 - a.x1} * (a.y2 - a.y1) + int64_t{b.x2 - b.x1} * (b.y2 - b.y1);
@@ -86,7 +86,7 @@ void CutObstacle(Rect& b, const ObstacleRect& o) {
 void group_intersection(OverlapRecord* out, const LineGroup* a, LineGroup* b) {
     *out = OverlapRecord{};
     out->other = b;
-    if (!Overlap(RectOf(a), RectOf(b))) return;
+    if (!BoxOverlapOverlap(RectOf(a), RectOf(b))) return;
     out->ix1 = std::max(a->x1, b->x1), out->iy1 = std::max(a->y1, b->y1);
     out->ix2 = std::min(a->x2, b->x2), out->iy2 = std::min(a->y2, b->y2);
     out->cx = static_cast<int16_t>(out->ix1 + (out->ix2 - out->ix1) / 2);
@@ -96,7 +96,7 @@ void group_intersection(OverlapRecord* out, const LineGroup* a, LineGroup* b) {
 
 void groups_split_overlap(LineGroup* a, LineGroup* b) {
     const Rect ra = RectOf(a), rb = RectOf(b);
-    if (!Overlap(ra, rb) || (ra.x1 == ra.x2 && ra.y1 == ra.y2) || (rb.x1 == rb.x2 && rb.y1 == rb.y2)) return;
+    if (!BoxOverlapOverlap(ra, rb) || (ra.x1 == ra.x2 && ra.y1 == ra.y2) || (rb.x1 == rb.x2 && rb.y1 == rb.y2)) return;
     OverlapRecord o;
     group_intersection(&o, a, b);
     const int cx = static_cast<uint16_t>(o.cx), cy = static_cast<uint16_t>(o.cy);
@@ -152,7 +152,7 @@ int box_clip_to_region(const ClipRegion* region, const uint16_t box[4], uint16_t
     if (b.y2 < b.y1) b.y2 = b.y1;
     for (int i = 0; i < region->obstacle_count; ++i) {
         const ObstacleRect& o = region->obstacles[i];
-        if (Overlap(b, Rect{o.x1, o.y1, o.x2, o.y2})) CutObstacle(b, o);
+        if (BoxOverlapOverlap(b, Rect{o.x1, o.y1, o.x2, o.y2})) CutObstacle(b, o);
     }
     out[0] = static_cast<uint16_t>(b.x1), out[1] = static_cast<uint16_t>(b.y1);
     out[2] = static_cast<uint16_t>(b.x2), out[3] = static_cast<uint16_t>(b.y2);

@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint16_t kFullDollar = 0xA1E7, kFullTilde = 0xA1AB;
 
-uint32_t Mask(const RecognitionWork* work) { return work && work->global ? work->global->category_word : 0; }
+uint32_t CheckcharGbkMask(const RecognitionWork* work) { return work && work->global ? work->global->category_word : 0; }
 
 // The half- and full-width bits of the category of a printable ASCII code.
 struct Widths {
@@ -47,13 +47,13 @@ uint16_t checkchar_full_to_half_gbk(uint16_t code) {
 uint16_t checkchar_widen_code_gbk(uint16_t code, const RecognitionWork* work) {
     const uint16_t full = checkchar_half_to_full_gbk(code);
     if (!full) return 0;
-    const uint32_t m = Mask(work);
+    const uint32_t m = CheckcharGbkMask(work);
     const Widths w = CategoryOf(code);
     return (!(m & w.half) && (m & w.full)) ? full : 0;
 }
 
 uint16_t checkchar_filter_code_gbk(uint16_t code, const RecognitionWork* work) {
-    const uint32_t m = Mask(work);
+    const uint32_t m = CheckcharGbkMask(work);
     const uint16_t half = checkchar_full_to_half_gbk(code);
     if (!half) {
         // Full-width symbols of the symbol rows that have no half-width form.

@@ -41,7 +41,7 @@ void GroupSize(LineGroup* g) {
     }
 }
 
-bool Empty(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) { return x2 < x1 || y2 < y1; }
+bool GroupGeometryEmpty(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) { return x2 < x1 || y2 < y1; }
 
 }  // namespace
 
@@ -75,7 +75,7 @@ void groups_set_limits(const PtrList*, PtrList* groups) {
         LineGroup* g = group_at(*groups, i);
         if (g->members.count == 0) {
             // Without members the group keeps its own limit rectangle.
-            g->lim_ok = Empty(g->lim_x1, g->lim_y1, g->lim_x2, g->lim_y2) ? 0 : 1;
+            g->lim_ok = GroupGeometryEmpty(g->lim_x1, g->lim_y1, g->lim_x2, g->lim_y2) ? 0 : 1;
             continue;
         }
         const LineGroup* m0 = group_at(g->members, 0);
@@ -85,7 +85,7 @@ void groups_set_limits(const PtrList*, PtrList* groups) {
             const LineGroup* m = group_at(g->members, k);
             x1 = std::max(x1, m->lim_x1), y1 = std::max(y1, m->lim_y1);
             x2 = std::min(x2, m->lim_x2), y2 = std::min(y2, m->lim_y2);
-            if (Empty(x1, y1, x2, y2)) {
+            if (GroupGeometryEmpty(x1, y1, x2, y2)) {
                 g->lim_ok = 0;
                 break;
             }
@@ -108,7 +108,7 @@ void groups_set_limits(const PtrList*, PtrList* groups) {
                 if (o->y1 > g->y2) y2 = std::min(y2, o->y1);
                 if (o->y2 < g->y1) y1 = std::max(y1, o->y2);
             }
-            if (Empty(x1, y1, x2, y2)) {
+            if (GroupGeometryEmpty(x1, y1, x2, y2)) {
                 g->free_ok = 0;
                 break;
             }

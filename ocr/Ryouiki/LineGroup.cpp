@@ -33,7 +33,7 @@ int Rebuild(PtrList* list, int removed, Drop&& drop, bool free_dropped) {
     return 0;
 }
 
-bool Holds(const PtrList* list, const void* e) {
+bool LineGroupHolds(const PtrList* list, const void* e) {
     for (int i = 0; i < list->count; ++i)
         if (list->items[i] == e) return true;
     return false;
@@ -87,7 +87,7 @@ int ptrlist_append_missing(const PtrList* source, PtrList* target) {
     const int n = source->count;
     for (int i = 0; i < n; ++i) {
         void* e = source->items[i];
-        if (!Holds(target, e) && ptrlist_push(target, e)) return 1;
+        if (!LineGroupHolds(target, e) && ptrlist_push(target, e)) return 1;
     }
     return 0;
 }

@@ -10,31 +10,31 @@ namespace {
 
 enum class SizeRule { Ratio15Waived, Below16Waived, Ratio13 };
 enum class Shape { None, Collinear, Collinear2, CollinearClear, Compatible };
-enum class Reach { HalfGapSize, ListEnd, GapSize, Wide, Near };
+enum class LineLinkingReach { HalfGapSize, ListEnd, GapSize, Wide, Near };
 
 struct Variant {
     bool grid;
-    Reach reach;
+    LineLinkingReach reach;
     SizeRule size_rule;
     Shape shape;
     bool size_kept;  // the keep rule asks the size test as well as mutuality
 };
 
-constexpr Variant kNeighbours{true, Reach::HalfGapSize, SizeRule::Ratio15Waived, Shape::None, false};
-constexpr Variant kNeighboursA{true, Reach::HalfGapSize, SizeRule::Ratio15Waived, Shape::Collinear, false};
-constexpr Variant kNeighboursB{true, Reach::HalfGapSize, SizeRule::Below16Waived, Shape::Collinear2, false};
-constexpr Variant kNeighboursC{true, Reach::ListEnd, SizeRule::Ratio15Waived, Shape::CollinearClear, false};
-constexpr Variant kClose{false, Reach::GapSize, SizeRule::Ratio13, Shape::None, true};
-constexpr Variant kCloseStrict{false, Reach::GapSize, SizeRule::Ratio13, Shape::Compatible, true};
-constexpr Variant kWide{false, Reach::Wide, SizeRule::Ratio13, Shape::None, true};
-constexpr Variant kWideStrict{false, Reach::Wide, SizeRule::Ratio13, Shape::Compatible, true};
-constexpr Variant kNear{false, Reach::Near, SizeRule::Ratio13, Shape::None, false};
-constexpr Variant kNearStrict{false, Reach::Near, SizeRule::Ratio13, Shape::Compatible, false};
+constexpr Variant kNeighbours{true, LineLinkingReach::HalfGapSize, SizeRule::Ratio15Waived, Shape::None, false};
+constexpr Variant kNeighboursA{true, LineLinkingReach::HalfGapSize, SizeRule::Ratio15Waived, Shape::Collinear, false};
+constexpr Variant kNeighboursB{true, LineLinkingReach::HalfGapSize, SizeRule::Below16Waived, Shape::Collinear2, false};
+constexpr Variant kNeighboursC{true, LineLinkingReach::ListEnd, SizeRule::Ratio15Waived, Shape::CollinearClear, false};
+constexpr Variant kClose{false, LineLinkingReach::GapSize, SizeRule::Ratio13, Shape::None, true};
+constexpr Variant kCloseStrict{false, LineLinkingReach::GapSize, SizeRule::Ratio13, Shape::Compatible, true};
+constexpr Variant kWide{false, LineLinkingReach::Wide, SizeRule::Ratio13, Shape::None, true};
+constexpr Variant kWideStrict{false, LineLinkingReach::Wide, SizeRule::Ratio13, Shape::Compatible, true};
+constexpr Variant kNear{false, LineLinkingReach::Near, SizeRule::Ratio13, Shape::None, false};
+constexpr Variant kNearStrict{false, LineLinkingReach::Near, SizeRule::Ratio13, Shape::Compatible, false};
 
 inline int Clamp16(int v) { return v < 0 ? 0 : (v > 0xFFFF ? 0xFFFF : v); }
 inline bool Vertical(const LineGroup* g) { return g->dir == 2; }
-inline int Start(const LineGroup* g) { return Vertical(g) ? g->y1 : g->x1; }
-inline int End(const LineGroup* g) { return Vertical(g) ? g->y2 : g->x2; }
+inline int LineLinkingStart(const LineGroup* g) { return Vertical(g) ? g->y1 : g->x1; }
+inline int LineLinkingEnd(const LineGroup* g) { return Vertical(g) ? g->y2 : g->x2; }
 
 // larger <= 1.5 x smaller, waived for a single-member smaller line beside one
 // of at least two members.
@@ -49,19 +49,19 @@ bool SizesFit(const LineGroup* l, const LineGroup* m, SizeRule rule) {
     return small->members.count == 1 && big->members.count >= 2;
 }
 
-bool InsideLimits(const LineGroup* l, const LineGroup* m) {
+bool LineLinkingInsideLimits(const LineGroup* l, const LineGroup* m) {
     return m->x1 >= l->lim_x1 && m->y1 >= l->lim_y1 && m->x2 <= l->lim_x2 && m->y2 <= l->lim_y2;
 }
 
-struct Band {
+struct LineLinkingBand {
     int x1, y1, x2, y2;
     bool Overlaps(const LineGroup* m) const { return m->x2 >= x1 && m->y2 >= y1 && m->x1 <= x2 && m->y1 <= y2; }
 };
 
 // Builds the forward and backward bands of l from its along reach and across margin.
-void MakeBands(const LineGroup* l, int reach, int margin, Band* forward, Band* backward) {
+void MakeBands(const LineGroup* l, int reach, int margin, LineLinkingBand* forward, LineLinkingBand* backward) {
     const bool v = Vertical(l);
-    const int s = Start(l), e = End(l);
+    const int s = LineLinkingStart(l), e = LineLinkingEnd(l);
     const int as = v ? l->x1 : l->y1, ae = v ? l->x2 : l->y2;
     const int f_s = s, f_e = Clamp16(e + reach), f_as = as, f_ae = Clamp16(ae + margin);
     const int b_s = Clamp16(s - reach), b_e = e, b_as = Clamp16(as - margin), b_ae = ae;
@@ -77,11 +77,11 @@ void MakeBands(const LineGroup* l, int reach, int margin, Band* forward, Band* b
 int PairReach(const Variant& v, const LineGroup* l, const LineGroup* m, int list_end) {
     const int gs = l->gap + l->size;
     switch (v.reach) {
-        case Reach::HalfGapSize: return gs / 2;
-        case Reach::ListEnd: return list_end;
-        case Reach::GapSize: return gs;
-        case Reach::Wide: return l->members.count == 1 && m->members.count == 1 ? 3 * gs / 2 : gs;
-        case Reach::Near: return 3 * gs / 10;
+        case LineLinkingReach::HalfGapSize: return gs / 2;
+        case LineLinkingReach::ListEnd: return list_end;
+        case LineLinkingReach::GapSize: return gs;
+        case LineLinkingReach::Wide: return l->members.count == 1 && m->members.count == 1 ? 3 * gs / 2 : gs;
+        case LineLinkingReach::Near: return 3 * gs / 10;
     }
     return 0;
 }
@@ -98,12 +98,12 @@ bool ShapeHolds(Shape shape, const LineGroup* l, const LineGroup* m, const PtrLi
 }
 
 // Steps 3 and 4 of a pass for one candidate m of l.
-void Consider(const Variant& v, LineGroup* l, LineGroup* m, const Band& forward, const Band& backward,
+void Consider(const Variant& v, LineGroup* l, LineGroup* m, const LineLinkingBand& forward, const LineLinkingBand& backward,
               const PtrList* list) {
-    if (m == l || m->dir != l->dir || !InsideLimits(l, m) || !SizesFit(l, m, v.size_rule)) return;
-    if (forward.Overlaps(m) && (!l->link || Start(m) < Start(l->link)) && ShapeHolds(v.shape, l, m, list))
+    if (m == l || m->dir != l->dir || !LineLinkingInsideLimits(l, m) || !SizesFit(l, m, v.size_rule)) return;
+    if (forward.Overlaps(m) && (!l->link || LineLinkingStart(m) < LineLinkingStart(l->link)) && ShapeHolds(v.shape, l, m, list))
         l->link = m;
-    if (backward.Overlaps(m) && (!l->link2 || End(m) > End(l->link2)) && ShapeHolds(v.shape, l, m, list))
+    if (backward.Overlaps(m) && (!l->link2 || LineLinkingEnd(m) > LineLinkingEnd(l->link2)) && ShapeHolds(v.shape, l, m, list))
         l->link2 = m;
 }
 
@@ -112,7 +112,7 @@ bool SlimSingle(const LineGroup* g) {
     return g->members.count == 1 && group_at(g->members, 0)->members.count <= 2;
 }
 
-bool Kept(const Variant& v, const LineGroup* l, const LineGroup* n) {
+bool LineLinkingKept(const Variant& v, const LineGroup* l, const LineGroup* n) {
     if (n->link2 != l) return false;
     if (v.size_kept) {
         const int a = l->size, b = n->size;
@@ -124,7 +124,7 @@ bool Kept(const Variant& v, const LineGroup* l, const LineGroup* n) {
     return true;
 }
 
-int Run(PtrList* list, const Variant& v) {
+int LineLinkingRun(PtrList* list, const Variant& v) {
     const int n = list->count;
     if (n == 0) return 0;
     int list_end_x = 0, list_end_y = 0;
@@ -138,9 +138,9 @@ int Run(PtrList* list, const Variant& v) {
         for (int i = 0; i < n; ++i) {
             LineGroup* l = group_at(*list, i);
             l->link = l->link2 = nullptr;
-            const int reach = v.reach == Reach::ListEnd ? (Vertical(l) ? list_end_y : list_end_x)
+            const int reach = v.reach == LineLinkingReach::ListEnd ? (Vertical(l) ? list_end_y : list_end_x)
                                                         : PairReach(v, l, l, 0);
-            Band f, b;
+            LineLinkingBand f, b;
             MakeBands(l, reach, 0, &f, &b);
             const int x1 = std::min(f.x1, b.x1), y1 = std::min(f.y1, b.y1);
             const int x2 = std::max(f.x2, b.x2), y2 = std::max(f.y2, b.y2);
@@ -151,11 +151,11 @@ int Run(PtrList* list, const Variant& v) {
         for (int i = 0; i < n; ++i) {
             LineGroup* l = group_at(*list, i);
             l->link = l->link2 = nullptr;
-            const int margin = v.reach == Reach::Near ? 3 * l->size / 10 : 0;
+            const int margin = v.reach == LineLinkingReach::Near ? 3 * l->size / 10 : 0;
             for (int j = 0; j < n; ++j) {
                 LineGroup* m = group_at(*list, j);
                 if (m == l) continue;
-                Band f, b;
+                LineLinkingBand f, b;
                 MakeBands(l, PairReach(v, l, m, 0), margin, &f, &b);
                 Consider(v, l, m, f, b, list);
             }
@@ -163,7 +163,7 @@ int Run(PtrList* list, const Variant& v) {
     }
     for (int i = 0; i < n; ++i) {
         LineGroup* l = group_at(*list, i);
-        if (l->link && !Kept(v, l, l->link)) l->link = nullptr;
+        if (l->link && !LineLinkingKept(v, l, l->link)) l->link = nullptr;
     }
     for (int i = 0; i < n; ++i) group_at(*list, i)->link2 = nullptr;
     return 0;
@@ -195,16 +195,16 @@ int Collinear(const LineGroup* a, const LineGroup* b, bool extra) {
 
 }  // namespace
 
-int lines_link_neighbours(PtrList* list) { return Run(list, kNeighbours); }
-int lines_link_neighbours_a(PtrList* list) { return Run(list, kNeighboursA); }
-int lines_link_neighbours_b(PtrList* list) { return Run(list, kNeighboursB); }
-int lines_link_neighbours_c(PtrList* list) { return Run(list, kNeighboursC); }
-int lines_link_close(PtrList* list) { return Run(list, kClose); }
-int lines_link_close_strict(PtrList* list) { return Run(list, kCloseStrict); }
-int lines_link_near(PtrList* list) { return Run(list, kNear); }
-int lines_link_near_strict(PtrList* list) { return Run(list, kNearStrict); }
-int lines_link_wide(PtrList* list) { return Run(list, kWide), list->count; }
-int lines_link_wide_strict(PtrList* list) { return Run(list, kWideStrict), list->count; }
+int lines_link_neighbours(PtrList* list) { return LineLinkingRun(list, kNeighbours); }
+int lines_link_neighbours_a(PtrList* list) { return LineLinkingRun(list, kNeighboursA); }
+int lines_link_neighbours_b(PtrList* list) { return LineLinkingRun(list, kNeighboursB); }
+int lines_link_neighbours_c(PtrList* list) { return LineLinkingRun(list, kNeighboursC); }
+int lines_link_close(PtrList* list) { return LineLinkingRun(list, kClose); }
+int lines_link_close_strict(PtrList* list) { return LineLinkingRun(list, kCloseStrict); }
+int lines_link_near(PtrList* list) { return LineLinkingRun(list, kNear); }
+int lines_link_near_strict(PtrList* list) { return LineLinkingRun(list, kNearStrict); }
+int lines_link_wide(PtrList* list) { return LineLinkingRun(list, kWide), list->count; }
+int lines_link_wide_strict(PtrList* list) { return LineLinkingRun(list, kWideStrict), list->count; }
 
 int lines_mark_chain_heads(PtrList* list, int* out) {
     for (int i = 0; i < list->count; ++i) group_at(*list, i)->mark = 1;

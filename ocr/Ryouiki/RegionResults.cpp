@@ -12,15 +12,15 @@
 
 namespace {
 
-struct Box {
+struct RegionResultsBox {
     int x1, y1, x2, y2;
 };
-bool meets(Box a, Box b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
-bool inside(Box in, Box out) { return in.x1 >= out.x1 && in.y1 >= out.y1 && in.x2 <= out.x2 && in.y2 <= out.y2; }
-Box unite(Box a, Box b) {
+bool region_results_meets(RegionResultsBox a, RegionResultsBox b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
+bool region_results_inside(RegionResultsBox in, RegionResultsBox out) { return in.x1 >= out.x1 && in.y1 >= out.y1 && in.x2 <= out.x2 && in.y2 <= out.y2; }
+RegionResultsBox unite(RegionResultsBox a, RegionResultsBox b) {
     return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
 }
-Box box_of(const RegionRecord& r) { return {r.x1, r.y1, r.x2, r.y2}; }
+RegionResultsBox box_of(const RegionRecord& r) { return {r.x1, r.y1, r.x2, r.y2}; }
 
 RegionRecord* append(RegionResultList* out, uint16_t kind, int x1, int y1, int x2, int y2, uint8_t direction,
                      uint8_t subkind) {
@@ -44,17 +44,17 @@ void append_nodes(RegionResultList* out, const PtrList* list, uint16_t kind, uin
 
 // The line's box with its corners in order (vertical lines keep the right
 // end in x1).
-Box line_box(const TextLineNode* l) {
+RegionResultsBox line_box(const TextLineNode* l) {
     return {std::min(l->x1, l->x2), std::min(l->y1, l->y2), std::max(l->x1, l->x2), std::max(l->y1, l->y2)};
 }
 
 // Whether the running box must close before taking the union u.
-bool blocked(const RegionResultList* out, int first_own, Box u) {
+bool blocked(const RegionResultList* out, int first_own, RegionResultsBox u) {
     for (int i = 0; i < first_own; ++i) {
         const RegionRecord& r = out->records[i];
-        if (!meets(u, box_of(r))) continue;
+        if (!region_results_meets(u, box_of(r))) continue;
         if (r.kind == kRegionFramedText) {
-            if (!inside(u, box_of(r))) return true;
+            if (!region_results_inside(u, box_of(r))) return true;
         } else if (r.kind <= kRegionVerticalRule) {
             return true;
         }
@@ -127,7 +127,7 @@ int region_results_from_lines(RegionResultList* out, const TextLineNode* lines, 
     const int own = out->count;  // the text blocks of this call start here
     const uint8_t dir_byte = direction == 2 ? 1 : 0;
 
-    std::vector<Box> boxes;
+    std::vector<RegionResultsBox> boxes;
     std::vector<int> group;  // 0 leading, 1-based group number
     {
         const TextLineNode* l = lines;
@@ -141,16 +141,16 @@ int region_results_from_lines(RegionResultList* out, const TextLineNode* lines, 
         for (int g = 0; order && g < order->group_count && k < n; ++g)
             for (int s = 0; s < order->sizes[g] && k < n; ++s) group[k++] = g + 1;
     }
-    auto write = [&](Box b) { append(out, kRegionText, b.x1, b.y1, b.x2, b.y2, dir_byte, 15); };
+    auto write = [&](RegionResultsBox b) { append(out, kRegionText, b.x1, b.y1, b.x2, b.y2, dir_byte, 15); };
     // Runs of lines become blocks, closed where the next union would meet
     // another record (or a later group's line).
     auto run = [&](int from, int to, int g) {
         if (from >= to) return;
-        Box cur = boxes[from];
+        RegionResultsBox cur = boxes[from];
         for (int i = from + 1; i < to; ++i) {
-            const Box u = unite(cur, boxes[i]);
+            const RegionResultsBox u = unite(cur, boxes[i]);
             bool stop = blocked(out, out->count, u);
-            for (int k = to; g > 0 && !stop && k < n; ++k) stop = group[k] > g && meets(u, boxes[k]);
+            for (int k = to; g > 0 && !stop && k < n; ++k) stop = group[k] > g && region_results_meets(u, boxes[k]);
             if (stop) {
                 write(cur);
                 cur = boxes[i];
@@ -190,8 +190,8 @@ int region_results_from_lines(RegionResultList* out, const TextLineNode* lines, 
                 for (int j = i + 1; j < out->count && !changed; ++j) {
                     RegionRecord &a = out->records[i], &b = out->records[j];
                     if (b.kind != kRegionText || b.subkind != 15 || a.subkind != 15) continue;
-                    if (!meets(box_of(a), box_of(b))) continue;
-                    const Box u = unite(box_of(a), box_of(b));
+                    if (!region_results_meets(box_of(a), box_of(b))) continue;
+                    const RegionResultsBox u = unite(box_of(a), box_of(b));
                     a.x1 = static_cast<uint16_t>(u.x1), a.y1 = static_cast<uint16_t>(u.y1);
                     a.x2 = static_cast<uint16_t>(u.x2), a.y2 = static_cast<uint16_t>(u.y2);
                     remove_at(j);

@@ -16,8 +16,8 @@ namespace {
 constexpr uint16_t kFigureKind = 0x20;
 constexpr int kManyComponents = 5000;
 
-int Width(const SegComponent& c) { return c.x1 - c.x0 + 1; }
-int Height(const SegComponent& c) { return c.y1 - c.y0 + 1; }
+int SegmentStagesWidth(const SegComponent& c) { return c.x1 - c.x0 + 1; }
+int SegmentStagesHeight(const SegComponent& c) { return c.y1 - c.y0 + 1; }
 
 }  // namespace
 
@@ -30,7 +30,7 @@ int docseg_filter_components(const SegComponent* in, int count, SegComponent** o
     if (count > kManyComponents) {
         int histogram[10] = {};
         for (int i = 0; i < count; ++i) {
-            const int side = std::max(Width(in[i]), Height(in[i]));
+            const int side = std::max(SegmentStagesWidth(in[i]), SegmentStagesHeight(in[i]));
             if (side >= 1 && side <= 9) ++histogram[side];
         }
         int first = 10, accumulated = 0;
@@ -44,20 +44,20 @@ int docseg_filter_components(const SegComponent* in, int count, SegComponent** o
         if (first >= 3) m = first;
     }
     int kept = 0;
-    for (int i = 0; i < count; ++i) kept += (Width(in[i]) > m || Height(in[i]) > m) ? 1 : 0;
+    for (int i = 0; i < count; ++i) kept += (SegmentStagesWidth(in[i]) > m || SegmentStagesHeight(in[i]) > m) ? 1 : 0;
     if (kept == 0) return 0;
     auto* k = static_cast<SegComponent*>(OCR_CALLOC(kept, sizeof(SegComponent)));
     if (!k) return 1;
     int n = 0;
     for (int i = 0; i < count; ++i)
-        if (Width(in[i]) > m || Height(in[i]) > m) k[n++] = in[i];
+        if (SegmentStagesWidth(in[i]) > m || SegmentStagesHeight(in[i]) > m) k[n++] = in[i];
     *out = k;
     *out_count = n;
     return 0;
 }
 
 int docseg_component_excluded(const SegComponent& c, int resolution, const RegionBox* given, int given_count) {
-    const int w = Width(c), h = Height(c);
+    const int w = SegmentStagesWidth(c), h = SegmentStagesHeight(c);
     const int shorter = std::min(w, h), longer = std::max(w, h);
     if (shorter >= 1 && shorter <= 2 && longer > 250 * shorter) return 1;
     if (longer <= static_cast<int>(resolution * 1.25)) return 0;

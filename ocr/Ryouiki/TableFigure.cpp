@@ -65,7 +65,7 @@ struct Work {
     }
 };
 
-int dominant(uint16_t* hist, uint16_t largest, uint16_t peak, int* size) {
+int table_figure_dominant(uint16_t* hist, uint16_t largest, uint16_t peak, int* size) {
     uint16_t lo = 0, hi = 0;
     int error = 0;
     *size = histogram_dominant_size(hist, largest, peak, &lo, &hi, &error);
@@ -240,7 +240,7 @@ int doc_tablefigure_run(const uint8_t* image, int width, int height, const Label
         uint16_t* hist = nullptr;
         uint16_t largest = 0, peak = 0;
         if (int rc = size_histogram_rects(w.kept, n, &hist, &largest, &peak, kHistogramHeights)) return rc;
-        if (int rc = dominant(hist, largest, peak, &S)) return rc;
+        if (int rc = table_figure_dominant(hist, largest, peak, &S)) return rc;
     }
     // 3. Ruled lines.
     uint16_t ruled_count = 0;
@@ -262,7 +262,7 @@ int doc_tablefigure_run(const uint8_t* image, int width, int height, const Label
         uint16_t* hist = nullptr;
         uint16_t peak = 0;
         if (ryoiki_size_histogram(w.merged, merged_count, &hist, &length, &peak)) return 1;
-        if (int rc = dominant(hist, length, peak, &u)) return rc;
+        if (int rc = table_figure_dominant(hist, length, peak, &u)) return rc;
         u = std::max(u, 40);
         candidates = ryoiki_area_candidates(w.merged, merged_count, length, u, percent, &w.candidates,
                                             &w.separators, resolution);

@@ -12,23 +12,23 @@
 
 namespace {
 
-struct Box {
+struct TreeBlocksBox {
     int x1, y1, x2, y2;
 };
 
-Box box_of(const LineGroup* g) { return {g->x1, g->y1, g->x2, g->y2}; }
-Box unite(Box a, Box b) {
+TreeBlocksBox tree_blocks_box_of(const LineGroup* g) { return {g->x1, g->y1, g->x2, g->y2}; }
+TreeBlocksBox tree_blocks_unite(TreeBlocksBox a, TreeBlocksBox b) {
     return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
 }
-bool meets(Box a, Box b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
-bool inside(Box in, Box out) { return in.x1 >= out.x1 && in.y1 >= out.y1 && in.x2 <= out.x2 && in.y2 <= out.y2; }
-void set_box(LineGroup* g, Box b) {
+bool tree_blocks_meets(TreeBlocksBox a, TreeBlocksBox b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
+bool tree_blocks_inside(TreeBlocksBox in, TreeBlocksBox out) { return in.x1 >= out.x1 && in.y1 >= out.y1 && in.x2 <= out.x2 && in.y2 <= out.y2; }
+void set_box(LineGroup* g, TreeBlocksBox b) {
     g->x1 = static_cast<uint16_t>(b.x1), g->y1 = static_cast<uint16_t>(b.y1);
     g->x2 = static_cast<uint16_t>(b.x2), g->y2 = static_cast<uint16_t>(b.y2);
 }
-bool clear_of(Box b, const PtrList* obstacles) {
+bool clear_of(TreeBlocksBox b, const PtrList* obstacles) {
     for (int i = 0; obstacles && i < obstacles->count; ++i)
-        if (meets(b, box_of(group_at(*obstacles, i)))) return false;
+        if (tree_blocks_meets(b, tree_blocks_box_of(group_at(*obstacles, i)))) return false;
     return true;
 }
 
@@ -61,12 +61,12 @@ void refresh(LineGroup* block) {
 // boxes by it.
 int add_to_cell(LineGroup* block, LineGroup* cell, LineGroup* e) {
     if (ptrlist_push(&cell->members, e)) return 1;
-    const Box b = box_of(e);
+    const TreeBlocksBox b = tree_blocks_box_of(e);
     LineGroup* area = area_of(block);
     const bool only = area->members.count == 1 && cell->members.count == 1;
-    set_box(cell, cell->members.count == 1 ? b : unite(box_of(cell), b));
-    set_box(area, only ? b : unite(box_of(area), b));
-    set_box(block, only ? b : unite(box_of(block), b));
+    set_box(cell, cell->members.count == 1 ? b : tree_blocks_unite(tree_blocks_box_of(cell), b));
+    set_box(area, only ? b : tree_blocks_unite(tree_blocks_box_of(area), b));
+    set_box(block, only ? b : tree_blocks_unite(tree_blocks_box_of(block), b));
     return 0;
 }
 
@@ -84,10 +84,10 @@ LineGroup* add_cell(LineGroup* block, LineGroup* e) {
         group_free(cell);
         return nullptr;
     }
-    const Box b = box_of(e);
+    const TreeBlocksBox b = tree_blocks_box_of(e);
     const bool only = area->members.count == 1;
-    set_box(area, only ? b : unite(box_of(area), b));
-    set_box(block, only ? b : unite(box_of(block), b));
+    set_box(area, only ? b : tree_blocks_unite(tree_blocks_box_of(area), b));
+    set_box(block, only ? b : tree_blocks_unite(tree_blocks_box_of(block), b));
     return cell;
 }
 
@@ -224,7 +224,7 @@ int grow_direction(LineGroup* block, LineGroup* q, int dir, int& pitch, PtrList*
         if (!accepts(e)) return 0;
         LineGroup* area = area_of(block);
         LineGroup* target = nullptr;
-        if (clear_of(unite(box_of(block), box_of(e)), obstacles)) {
+        if (clear_of(tree_blocks_unite(tree_blocks_box_of(block), tree_blocks_box_of(e)), obstacles)) {
             target = add_cell(block, e);
             if (!target) return 1;
         } else {
@@ -234,7 +234,7 @@ int grow_direction(LineGroup* block, LineGroup* q, int dir, int& pitch, PtrList*
         for (int i = 0; i < elements->count; ++i) {
             LineGroup* o = group_at(*elements, i);
             if (!o->mark || !accepts(o)) continue;
-            if (clear_of(unite(box_of(block), box_of(o)), obstacles) && add_to_cell(block, target, o)) return 1;
+            if (clear_of(tree_blocks_unite(tree_blocks_box_of(block), tree_blocks_box_of(o)), obstacles) && add_to_cell(block, target, o)) return 1;
             o->mark = 0;
         }
         if (pitch <= 0) {
@@ -261,7 +261,7 @@ int grow_direction(LineGroup* block, LineGroup* q, int dir, int& pitch, PtrList*
 
 // The opener of the most populated class of the values (a value joins the
 // first class whose opener m has m(1 - t) <= v <= m(1 + t)).
-int dominant(const std::vector<int>& values, double t) {
+int tree_blocks_dominant(const std::vector<int>& values, double t) {
     std::vector<std::pair<int, int>> classes;
     for (int v : values) {
         bool placed = false;
@@ -282,7 +282,7 @@ int dominant(const std::vector<int>& values, double t) {
 // Moves the parts of the cell lying beyond each edge of the box into new
 // cells of the area (a part that would empty the cell stays). Whether
 // anything moved; -1 out of memory.
-int cut_node_by_box(LineGroup* area, LineGroup* cell, Box b) {
+int cut_node_by_box(LineGroup* area, LineGroup* cell, TreeBlocksBox b) {
     int moved = 0;
     for (int edge = 0; edge < 4; ++edge) {
         std::vector<LineGroup*> out, keep;
@@ -329,8 +329,8 @@ int settle_cells(LineGroup* block, double t) {
         ws.push_back(c->x2 - c->x1 + 1);
         hs.push_back(c->y2 - c->y1 + 1);
     }
-    const int W = dominant(ws, t), H = dominant(hs, t);
-    // Cells far from the dominant size are broken into their elements.
+    const int W = tree_blocks_dominant(ws, t), H = tree_blocks_dominant(hs, t);
+    // Cells far from the tree_blocks_dominant size are broken into their elements.
     std::vector<LineGroup*> cells = nodes_of(area->members), out;
     for (LineGroup* c : cells) {
         const int w = c->x2 - c->x1 + 1, h = c->y2 - c->y1 + 1;
@@ -358,7 +358,7 @@ int settle_cells(LineGroup* block, double t) {
     }
     if (assign(&area->members, out)) return 1;
     auto dev = [W, H](const LineGroup* c) { return std::abs(c->x1 + W - c->x2 - 1) + std::abs(c->y1 + H - c->y2 - 1); };
-    // Overlapping cells: the one nearer the dominant size absorbs the other.
+    // Overlapping cells: the one nearer the tree_blocks_dominant size absorbs the other.
     TreePassBudget budget(16L * area->members.count * area->members.count + 1000);
     int i = 0;
     while (i < area->members.count) {
@@ -370,16 +370,16 @@ int settle_cells(LineGroup* block, double t) {
         for (int j = i + 1; j < area->members.count; ++j) {
             LineGroup* ci = group_at(area->members, i);
             LineGroup* cj = group_at(area->members, j);
-            if (!meets(box_of(ci), box_of(cj))) continue;
+            if (!tree_blocks_meets(tree_blocks_box_of(ci), tree_blocks_box_of(cj))) continue;
             if (dev(cj) < dev(ci)) {
-                if (!inside(box_of(ci), box_of(cj)) && cut_node_by_box(area, ci, box_of(cj)) < 0) return 1;
+                if (!tree_blocks_inside(tree_blocks_box_of(ci), tree_blocks_box_of(cj)) && cut_node_by_box(area, ci, tree_blocks_box_of(cj)) < 0) return 1;
                 if (merge_cell(area, ci, cj)) return 1;
                 again = true;
                 break;
             }
             int changed = 0;
-            if (!inside(box_of(cj), box_of(ci))) {
-                changed = cut_node_by_box(area, cj, box_of(ci));
+            if (!tree_blocks_inside(tree_blocks_box_of(cj), tree_blocks_box_of(ci))) {
+                changed = cut_node_by_box(area, cj, tree_blocks_box_of(ci));
                 if (changed < 0) return 1;
                 if (!changed) {
                     if (merge_cell(area, ci, cj)) return 1;
@@ -398,14 +398,14 @@ int settle_cells(LineGroup* block, double t) {
 
 // Cuts the block where its cells, taken by y1, would reach the box; the
 // rest becomes a new block appended to the list.
-int cut_at_box(PtrList* blocks, LineGroup* block, Box b) {
+int cut_at_box(PtrList* blocks, LineGroup* block, TreeBlocksBox b) {
     LineGroup* area = area_of(block);
     if (!area || area->members.count < 2) return 0;
     std::vector<LineGroup*> cells = nodes_of(area->members);
     std::stable_sort(cells.begin(), cells.end(), [](const LineGroup* a, const LineGroup* c) { return a->y1 < c->y1; });
     size_t n = 1;
-    Box u = box_of(cells[0]);
-    while (n < cells.size() && !meets(unite(u, box_of(cells[n])), b)) u = unite(u, box_of(cells[n++]));
+    TreeBlocksBox u = tree_blocks_box_of(cells[0]);
+    while (n < cells.size() && !tree_blocks_meets(tree_blocks_unite(u, tree_blocks_box_of(cells[n])), b)) u = tree_blocks_unite(u, tree_blocks_box_of(cells[n++]));
     if (n == cells.size()) {
         return assign(&area->members, cells);
     }
@@ -470,14 +470,14 @@ LineGroup* tb_copy_tree(const LineGroup* block) { return copy_node(block); }
 void tb_free_block(LineGroup* block) { seg_free_node_tree(block, kTreeElement); }
 
 LineGroup* seg_find_nearest(const LineGroup* node, const PtrList* list, int direction) {
-    const Box n = box_of(node);
+    const TreeBlocksBox n = tree_blocks_box_of(node);
     LineGroup* best = nullptr;
     long best_d = LONG_MAX;
     for (int i = 0; i < list->count; ++i) {
         LineGroup* e = group_at(*list, i);
         if (!e->mark) continue;
-        const Box b = box_of(e);
-        if (meets(n, b)) return e;
+        const TreeBlocksBox b = tree_blocks_box_of(e);
+        if (tree_blocks_meets(n, b)) return e;
         long d = -1;
         const bool xo = b.x1 <= n.x2 && n.x1 <= b.x2, yo = b.y1 <= n.y2 && n.y1 <= b.y2;
         switch (direction) {
@@ -537,7 +537,7 @@ int tb_seed_by_recognition(LineGroup* seed, PtrList* elements, const PtrList* ob
         if (i == 9) break;
         LineGroup* e = seg_find_nearest(seed, elements, 5);
         if (!e || !is_leaf_chain(e)) break;
-        if (clear_of(unite(box_of(work), box_of(e)), obstacles) && add_to_cell(work, first_cell(work), e)) {
+        if (clear_of(tree_blocks_unite(tree_blocks_box_of(work), tree_blocks_box_of(e)), obstacles) && add_to_cell(work, first_cell(work), e)) {
             rc = 1;
             break;
         }
@@ -557,7 +557,7 @@ int tb_seed_by_recognition(LineGroup* seed, PtrList* elements, const PtrList* ob
                 for (int m = 0; m < elements->count; ++m) {
                     LineGroup* e = group_at(*elements, m);
                     if (!same_node(e, want)) continue;
-                    if (clear_of(unite(box_of(seed), box_of(e)), obstacles)) rc = add_to_cell(seed, target, e);
+                    if (clear_of(tree_blocks_unite(tree_blocks_box_of(seed), tree_blocks_box_of(e)), obstacles)) rc = add_to_cell(seed, target, e);
                     e->mark = 0;
                     break;
                 }
@@ -582,7 +582,7 @@ int tb_rebuild_by_text_ocr(LineGroup* seed, PtrList* elements, PtrList* pending,
     if (r) return r;
     LineGroup* area = area_of(seed);
     LineGroup* old = group_at(area->members, 0);
-    const Box old_root = box_of(seed), old_area = box_of(area);
+    const TreeBlocksBox old_root = tree_blocks_box_of(seed), old_area = tree_blocks_box_of(area);
     std::vector<LineGroup*> made;
     made.reserve(count);
     OCR_FREE(area->members.items);  // the old cell is held aside
@@ -602,8 +602,8 @@ int tb_rebuild_by_text_ocr(LineGroup* seed, PtrList* elements, PtrList* pending,
         }
         if (x1 < 0 || y1 < 0 || x2 < x1 || y2 < y1 || y1 == y2 || x1 == x2) continue;
         if (x2 - x1 + 1 <= params.min_side && y2 - y1 + 1 <= params.min_side) continue;
-        const Box b{x1, y1, x2, y2};
-        if (!clear_of(area->members.count ? unite(box_of(seed), b) : b, obstacles)) continue;
+        const TreeBlocksBox b{x1, y1, x2, y2};
+        if (!clear_of(area->members.count ? tree_blocks_unite(tree_blocks_box_of(seed), b) : b, obstacles)) continue;
         LineGroup* e = group_create_box(kTreeElement, 1, 0, static_cast<uint16_t>(x1), static_cast<uint16_t>(y1),
                                         static_cast<uint16_t>(x2), static_cast<uint16_t>(y2));
         if (!e) {
@@ -654,12 +654,12 @@ int tb_rebuild_by_text_ocr(LineGroup* seed, PtrList* elements, PtrList* pending,
 }
 
 int tb_grow(LineGroup* block, PtrList* elements, const PtrList* obstacles, const TreeExtractParams& params) {
-    const Box b = box_of(block);
+    const TreeBlocksBox b = tree_blocks_box_of(block);
     int right = INT_MAX, left = INT_MAX, up = INT_MAX, down = INT_MAX;
     bool any = false;
     for (int i = 0; i < elements->count; ++i) {
         const LineGroup* e = group_at(*elements, i);
-        if (!e->mark || meets(b, box_of(e))) continue;
+        if (!e->mark || tree_blocks_meets(b, tree_blocks_box_of(e))) continue;
         any = true;
         if (e->y1 <= b.y2 && b.y1 <= e->y2) {
             if (const int g = e->x1 - b.x2; g >= 2) right = std::min(right, g - 1);
@@ -773,7 +773,7 @@ int tb_split_by_position_classes(PtrList* blocks, const TreeExtractParams& param
             const int k = stack.back();
             stack.pop_back();
             for (int m = 0; m < n; ++m)
-                if (cluster[m] < 0 && meets(box_of(group_at(*blocks, k)), box_of(group_at(*blocks, m))))
+                if (cluster[m] < 0 && tree_blocks_meets(tree_blocks_box_of(group_at(*blocks, k)), tree_blocks_box_of(group_at(*blocks, m))))
                     cluster[m] = clusters, stack.push_back(m);
         }
         ++clusters;
@@ -809,7 +809,7 @@ int tb_split_by_position_classes(PtrList* blocks, const TreeExtractParams& param
         const int dh = dominant_pitch(true), dv = dominant_pitch(false);
         std::vector<LineGroup*> conflict;
         bool have_regular = false;
-        Box regular{};
+        TreeBlocksBox regular{};
         for (LineGroup* b : members) {
             const LineGroup* c = first_cell(b);
             const LineGroup* area = area_of(b);
@@ -824,13 +824,13 @@ int tb_split_by_position_classes(PtrList* blocks, const TreeExtractParams& param
             if (bad) {
                 conflict.push_back(b);
             } else {
-                regular = have_regular ? unite(regular, box_of(b)) : box_of(b);
+                regular = have_regular ? tree_blocks_unite(regular, tree_blocks_box_of(b)) : tree_blocks_box_of(b);
                 have_regular = true;
             }
         }
         if (!have_regular) continue;
         for (LineGroup* b : conflict) {
-            if (!meets(box_of(b), regular) || inside(box_of(b), regular)) continue;
+            if (!tree_blocks_meets(tree_blocks_box_of(b), regular) || tree_blocks_inside(tree_blocks_box_of(b), regular)) continue;
             if (tb_split_at(blocks, b, regular.y1, 1, 1) || tb_split_at(blocks, b, regular.y2, 1, 0) ||
                 tb_split_at(blocks, b, regular.x1, 0, 2) || tb_split_at(blocks, b, regular.x2, 0, 3))
                 return 1;
@@ -861,13 +861,13 @@ int tb_merge_by_sizes(PtrList* blocks, const TreeExtractParams& params) {
         refresh(merged);
         group_free(area_of(first));
         group_free(first);
-        // A block that meets the merged box only once it has grown is taken
+        // A block that tree_blocks_meets the merged box only once it has grown is taken
         // on a further walk: no two blocks left may share an element.
         for (bool grew = true; grew && rc == 0;) {
             grew = false;
             for (size_t k = next; k < rest.size() && rc == 0; ++k) {
                 LineGroup* b = rest[k];
-                if (!b || !meets(box_of(b), box_of(merged))) continue;
+                if (!b || !tree_blocks_meets(tree_blocks_box_of(b), tree_blocks_box_of(merged))) continue;
                 grew = true;
                 const LineGroup* a = area_of(b);
                 for (int c = 0; c < a->members.count && rc == 0; ++c) {
@@ -902,20 +902,20 @@ int tb_merge_by_sizes(PtrList* blocks, const TreeExtractParams& params) {
 int tb_resolve_overlaps(PtrList* blocks, const PtrList* obstacles) {
     for (int i = 0; i < blocks->count; ++i) {
         for (int o = 0; obstacles && o < obstacles->count; ++o) {
-            const Box ob = box_of(group_at(*obstacles, o));
-            if (meets(box_of(group_at(*blocks, i)), ob))
+            const TreeBlocksBox ob = tree_blocks_box_of(group_at(*obstacles, o));
+            if (tree_blocks_meets(tree_blocks_box_of(group_at(*blocks, i)), ob))
                 if (int rc = cut_at_box(blocks, group_at(*blocks, i), ob)) return rc;
         }
         for (int j = 0; j < blocks->count; ++j) {
             LineGroup* bi = group_at(*blocks, i);
             LineGroup* bj = group_at(*blocks, j);
-            if (j == i || !meets(box_of(bi), box_of(bj))) continue;
-            const Box a = box_of(bi), b = box_of(bj);
-            const Box overlap{std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
+            if (j == i || !tree_blocks_meets(tree_blocks_box_of(bi), tree_blocks_box_of(bj))) continue;
+            const TreeBlocksBox a = tree_blocks_box_of(bi), b = tree_blocks_box_of(bj);
+            const TreeBlocksBox overlap{std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
             bool cell_meets = false;
             const LineGroup* area = area_of(bi);
             for (int c = 0; area && c < area->members.count && !cell_meets; ++c)
-                cell_meets = meets(box_of(group_at(area->members, c)), overlap);
+                cell_meets = tree_blocks_meets(tree_blocks_box_of(group_at(area->members, c)), overlap);
             if (int rc = cell_meets ? cut_at_box(blocks, bj, a) : cut_at_box(blocks, bi, b)) return rc;
         }
     }

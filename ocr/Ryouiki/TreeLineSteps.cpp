@@ -16,7 +16,7 @@ constexpr uint16_t kLinkedTo = 0xFFFE;
 constexpr uint16_t kVisited = 0xFFFD;
 constexpr int16_t kCandidate = 3;
 
-int Gap(int a1, int a2, int b1, int b2) {
+int TreeLineStepsGap(int a1, int a2, int b1, int b2) {
     if (b1 >= a2) return b1 - a2 + 1;
     if (a1 >= b2) return a1 - b2 + 1;
     return 0;
@@ -195,7 +195,7 @@ int groups_wrap_merge(PtrList* boxes, PtrList* chars, int16_t s) {
                 const int hu = std::max(p->y2, q->y2) - std::min(p->y1, q->y1) + 1;
                 if (!(wu < 1.5 * d && hu < 1.5 * d) || !group_closer_than_link(p, q)) continue;
                 const int hp = p->y2 - p->y1, hq = q->y2 - q->y1;
-                const int gx = Gap(p->x1, p->x2, q->x1, q->x2), gy = Gap(p->y1, p->y2, q->y1, q->y2);
+                const int gx = TreeLineStepsGap(p->x1, p->x2, q->x1, q->x2), gy = TreeLineStepsGap(p->y1, p->y2, q->y1, q->y2);
                 const int centres = std::abs((p->x1 + p->x2) / 2 - (q->x1 + q->x2) / 2);
                 if (std::abs(hp - hq) < 0.5 * d && gx < 0.35 * d && gy < 0.5 * d &&
                     (hu < 1.15 * d || gy + centres < 0.5 * d))

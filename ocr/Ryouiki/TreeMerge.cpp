@@ -11,21 +11,21 @@
 
 namespace {
 
-struct Box {
+struct TreeMergeBox {
     int x1, y1, x2, y2;
 };
-Box box_of(const LineGroup* g) { return {g->x1, g->y1, g->x2, g->y2}; }
-Box unite(Box a, Box b) {
+TreeMergeBox tree_merge_box_of(const LineGroup* g) { return {g->x1, g->y1, g->x2, g->y2}; }
+TreeMergeBox tree_merge_unite(TreeMergeBox a, TreeMergeBox b) {
     return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
 }
-bool meets(Box a, Box b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
-bool inside(Box in, Box out) { return in.x1 >= out.x1 && in.y1 >= out.y1 && in.x2 <= out.x2 && in.y2 <= out.y2; }
-bool clear_of(Box b, const PtrList* obstacles) {
+bool tree_merge_meets(TreeMergeBox a, TreeMergeBox b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
+bool tree_merge_inside(TreeMergeBox in, TreeMergeBox out) { return in.x1 >= out.x1 && in.y1 >= out.y1 && in.x2 <= out.x2 && in.y2 <= out.y2; }
+bool tree_merge_clear_of(TreeMergeBox b, const PtrList* obstacles) {
     for (int i = 0; obstacles && i < obstacles->count; ++i)
-        if (meets(b, box_of(group_at(*obstacles, i)))) return false;
+        if (tree_merge_meets(b, tree_merge_box_of(group_at(*obstacles, i)))) return false;
     return true;
 }
-bool holds(const PtrList& l, const void* p) {
+bool tree_merge_holds(const PtrList& l, const void* p) {
     for (int i = 0; i < l.count; ++i)
         if (l.items[i] == p) return true;
     return false;
@@ -39,14 +39,14 @@ bool across_overlap(const LineGroup* a, const LineGroup* b, int d) {
     return d == 1 ? a->y1 <= b->y2 && b->y1 <= a->y2 : a->x1 <= b->x2 && b->x1 <= a->x2;
 }
 
-// No block of the list other than a and b meets their union box (or, with
-// `contained`, lies inside it).
+// No block of the list other than a and b tree_merge_meets their union box (or, with
+// `contained`, lies tree_merge_inside it).
 bool no_third(const PtrList* blocks, const LineGroup* a, const LineGroup* b, bool contained) {
-    const Box u = unite(box_of(a), box_of(b));
+    const TreeMergeBox u = tree_merge_unite(tree_merge_box_of(a), tree_merge_box_of(b));
     for (int i = 0; i < blocks->count; ++i) {
         const LineGroup* c = group_at(*blocks, i);
         if (c == a || c == b) continue;
-        if (contained ? inside(box_of(c), u) : meets(box_of(c), u)) return false;
+        if (contained ? tree_merge_inside(tree_merge_box_of(c), u) : tree_merge_meets(tree_merge_box_of(c), u)) return false;
     }
     return true;
 }
@@ -96,7 +96,7 @@ int split_lines_at(PtrList* blocks, LineGroup* block, int a, int axis, int rule)
 
 // The four edge cuts of a box, line level or cell level; stops at the
 // first that changes the list. 0 or 1.
-int cut_edges(PtrList* blocks, LineGroup* block, Box b, bool lines) {
+int cut_edges(PtrList* blocks, LineGroup* block, TreeMergeBox b, bool lines) {
     const int n = blocks->count;
     const int at[4] = {b.y1, b.y2, b.x1, b.x2}, axis[4] = {1, 1, 0, 0}, rule[4] = {1, 0, 2, 3};
     for (int k = 0; k < 4 && blocks->count == n; ++k)
@@ -114,7 +114,7 @@ int take_elements(const LineGroup* block, PtrList* elements, PtrList* own) {
             const LineGroup* cell = group_at(line->members, c);
             for (int e = 0; e < cell->members.count; ++e) {
                 void* x = cell->members.items[e];
-                if (holds(*own, x)) continue;
+                if (tree_merge_holds(*own, x)) continue;
                 if (ptrlist_push(own, x)) return 1;
                 if (ptrlist_remove(elements, x)) return 1;
             }
@@ -198,7 +198,7 @@ bool first_line_single(const LineGroup* b) {
 int tb_blocks_compatible(const LineGroup* a, const LineGroup* b, const PtrList* obstacles,
                          const TreeExtractParams& params, bool pitch_test) {
     if (a->dir != b->dir) return 0;
-    if (!clear_of(unite(box_of(a), box_of(b)), obstacles)) return 0;
+    if (!tree_merge_clear_of(tree_merge_unite(tree_merge_box_of(a), tree_merge_box_of(b)), obstacles)) return 0;
     const int d = a->dir;
     const double t = params.pitch_tolerance;
     for (int i = 0; i < a->members.count; ++i) {
@@ -237,7 +237,7 @@ int tb_blocks_compatible(const LineGroup* a, const LineGroup* b, const PtrList* 
 
 int tb_absorb_block(LineGroup* block, PtrList* blocks, int index, const PtrList* obstacles) {
     LineGroup* other = group_at(*blocks, index);
-    if (other == block || !clear_of(unite(box_of(block), box_of(other)), obstacles)) return 0;
+    if (other == block || !tree_merge_clear_of(tree_merge_unite(tree_merge_box_of(block), tree_merge_box_of(other)), obstacles)) return 0;
     const int d = block->dir;
     while (other->members.count) {
         LineGroup* line = group_at(other->members, 0);
@@ -247,7 +247,7 @@ int tb_absorb_block(LineGroup* block, PtrList* blocks, int index, const PtrList*
             if (across_overlap(group_at(block->members, k), line, d)) target = group_at(block->members, k);
         if (target) {
             for (int c = 0; c < line->members.count; ++c)
-                if (!holds(target->members, line->members.items[c]) &&
+                if (!tree_merge_holds(target->members, line->members.items[c]) &&
                     ptrlist_push(&target->members, line->members.items[c]))
                     return 1;
             if (ptrlist_remove(&other->members, line)) return 1;
@@ -266,8 +266,8 @@ int tb_absorb_block(LineGroup* block, PtrList* blocks, int index, const PtrList*
 int tb_cut_by_boxes(LineGroup* block, PtrList* blocks, const PtrList* boxes, const TreeExtractParams&) {
     const int n = blocks->count;
     for (int k = 0; boxes && k < boxes->count; ++k) {
-        const Box b = box_of(group_at(*boxes, k));
-        if (!meets(b, box_of(block))) continue;
+        const TreeMergeBox b = tree_merge_box_of(group_at(*boxes, k));
+        if (!tree_merge_meets(b, tree_merge_box_of(block))) continue;
         if (cut_edges(blocks, block, b, true)) return 1;
         if (blocks->count != n) return 0;
         if (cut_edges(blocks, block, b, false)) return 1;
@@ -293,18 +293,18 @@ int tb_merge_blocks(PtrList* blocks, PtrList* elements, PtrList* obstacles, cons
         // 2. Crossing neighbours.
         for (int j = 0; !grew && !shrank && j < blocks->count; ++j) {
             LineGroup* bj = group_at(*blocks, j);
-            if (bj == bi || !meets(box_of(bi), box_of(bj))) continue;
+            if (bj == bi || !tree_merge_meets(tree_merge_box_of(bi), tree_merge_box_of(bj))) continue;
             if (!tb_blocks_compatible(bi, bj, obstacles, params, true)) {
-                if (cut_edges(blocks, bi, box_of(bj), true)) return 1;
+                if (cut_edges(blocks, bi, tree_merge_box_of(bj), true)) return 1;
                 if (blocks->count == n) {
                     bool cell_meets = false;
                     if (bj->members.count) {
                         const LineGroup* first = group_at(bj->members, 0);
                         for (int c = 0; c < first->members.count && !cell_meets; ++c)
-                            cell_meets = meets(box_of(group_at(first->members, c)), box_of(bi));
+                            cell_meets = tree_merge_meets(tree_merge_box_of(group_at(first->members, c)), tree_merge_box_of(bi));
                     }
-                    if (cell_meets ? cut_edges(blocks, bi, box_of(bj), false)
-                                   : cut_edges(blocks, bj, box_of(bi), false))
+                    if (cell_meets ? cut_edges(blocks, bi, tree_merge_box_of(bj), false)
+                                   : cut_edges(blocks, bj, tree_merge_box_of(bi), false))
                         return 1;
                 }
                 if (blocks->count > n) {
@@ -455,7 +455,7 @@ int tb_group_blocks(PtrList* blocks, PtrList* obstacles, const TreeExtractParams
             const int lx = cur->dir == 1 ? 2 * mw : mw, ly = cur->dir == 1 ? mh : 2 * mh;
             if (dx - 1 > lx || dy - 1 > ly) continue;
             if (!tb_blocks_compatible(cur, o, obstacles, params, false)) continue;
-            if (!clear_of(unite(box_of(cur), box_of(o)), obstacles)) continue;
+            if (!tree_merge_clear_of(tree_merge_unite(tree_merge_box_of(cur), tree_merge_box_of(o)), obstacles)) continue;
             while (o->members.count) {
                 void* line = o->members.items[0];
                 if (ptrlist_push(&cur->members, line)) return 1;

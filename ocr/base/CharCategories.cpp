@@ -13,13 +13,13 @@ namespace {
 // The ranges of each category bit, in the order the merge export appends
 // them; the last three keys serve the availability check's vertical rules
 // and the filters only.
-struct CategoryRanges {
+struct CharCategoriesCategoryRanges {
     uint32_t bit;
     CategoryKey keys[3];
     int key_count;
 };
 
-constexpr CategoryRanges kCategories[] = {
+constexpr CharCategoriesCategoryRanges kCategories[] = {
     {0x1, {kKeyKanji}, 1},
     {0x2, {kKeyNumF}, 1},
     {0x4, {kKeyAlphUpperF}, 1},
@@ -130,7 +130,7 @@ int code_is_allowed(uint16_t code, uint32_t category, const uint16_t* list, uint
         if (!(category & (0x10000u << d))) continue;
         const uint16_t* b = Block(d);
         const uint32_t offset = BlockOffset(d);
-        for (const CategoryRanges& c : kCategories) {
+        for (const CharCategoriesCategoryRanges& c : kCategories) {
             if (!(category & c.bit)) continue;
             for (int k = 0; k < c.key_count; ++k)
                 for (uint32_t i = RangeStart(b, c.keys[k]); i < RangeEnd(b, c.keys[k]); ++i)
@@ -169,7 +169,7 @@ uint8_t* AllowedCodeTable(uint32_t category, const uint16_t* list, uint32_t list
     const DictionarySet& set = engine_dictionary_set();
     for (int d = 0; d < 3; ++d) {
         if (!(category & (0x10000u << d))) continue;
-        for (const CategoryRanges& c : kCategories)
+        for (const CharCategoriesCategoryRanges& c : kCategories)
             if (category & c.bit)
                 for (int k = 0; k < c.key_count; ++k)
                     ForRange(d, c.keys[k], [&](uint32_t index) { table[set.code_list[index]] = 1; });
@@ -218,12 +218,12 @@ AllowedClassBitmap* build_allowed_class_bitmap(const uint16_t* list, uint32_t li
     const uint32_t word = global ? global->category_word : 0;
     for (int d = 0; d < 3; ++d) {
         if (!(flags & (1 << d))) continue;
-        for (const CategoryRanges& c : kCategories)
+        for (const CharCategoriesCategoryRanges& c : kCategories)
             if (word & c.bit)
                 for (int k = 0; k < c.key_count; ++k) ForRange(d, c.keys[k], mark);
     }
     if ((code_page_bits & kCodePageShiftJis) && !(flags & 0x8000) && global) {
-        for (const CategoryRanges& c : kCategories)
+        for (const CharCategoriesCategoryRanges& c : kCategories)
             if (global->second_category_word & c.bit)
                 for (int k = 0; k < c.key_count; ++k) ForRange(0, c.keys[k], mark);
     }
@@ -282,10 +282,10 @@ OCR_EXPORT int yobl_ocr_merge_category(uint32_t category, const uint16_t* codes,
     if (!out) return 0;
     size_t n = 0;
     // The horizontal ranges of each bit, in the export's order.
-    auto merge_keys = [](const CategoryRanges& c) { return c.bit == 0x10 || c.bit == 0x20 || c.bit == 0x40 ? 2 : 1; };
+    auto merge_keys = [](const CharCategoriesCategoryRanges& c) { return c.bit == 0x10 || c.bit == 0x20 || c.bit == 0x40 ? 2 : 1; };
     for (int d = 0; d < 6; ++d) {
         const uint16_t* b = set.category_blocks[d];
-        for (const CategoryRanges& c : kCategories) {
+        for (const CharCategoriesCategoryRanges& c : kCategories) {
             if (c.bit > 0x8000 || !(category & c.bit)) continue;
             for (int k = 0; k < merge_keys(c); ++k)
                 for (uint32_t i = RangeStart(b, c.keys[k]); i < RangeEnd(b, c.keys[k]) && i < set.code_count; ++i)
@@ -296,7 +296,7 @@ OCR_EXPORT int yobl_ocr_merge_category(uint32_t category, const uint16_t* codes,
         bool found = false;
         for (int d = 0; d < 6 && !found; ++d) {
             const uint16_t* b = set.category_blocks[d];
-            for (const CategoryRanges& c : kCategories) {
+            for (const CharCategoriesCategoryRanges& c : kCategories) {
                 if (c.bit > 0x8000 || found || (*merged_word & c.bit)) continue;
                 for (int k = 0; k < merge_keys(c) && !found; ++k)
                     for (uint32_t i = RangeStart(b, c.keys[k]); i < RangeEnd(b, c.keys[k]) && i < set.code_count; ++i)

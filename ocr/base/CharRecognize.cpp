@@ -25,7 +25,7 @@ static_assert(sizeof(CandidatePair) == sizeof(OcrCandidate));
 
 uint32_t Fold(uint32_t code, uint32_t category) { return merge_error_code(&code, category); }
 
-bool InList(uint16_t code, const uint16_t* list, uint32_t count) {
+bool CharRecognizeInList(uint16_t code, const uint16_t* list, uint32_t count) {
     for (uint32_t i = 0; list && i < count; ++i)
         if (list[i] == code) return true;
     return false;
@@ -185,7 +185,7 @@ uint32_t ocr_char_recognize(const CharDriverArgs& a) {
                                       image_width, call.work);
         const uint16_t first = pairs[0].code;
         if (has_list && a.language && delivered >= 1 && first != kOcrCodeRejectAll && first != kOcrCodeReject &&
-            !InList(first, a.list, a.list_count)) {
+            !CharRecognizeInList(first, a.list, a.list_count)) {
             // The post-check may have left the dropped code a second time
             // further down (its width twin mapped back); it goes too.
             int kept = 0;

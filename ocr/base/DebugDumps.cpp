@@ -9,18 +9,18 @@
 
 namespace {
 
-struct File {
+struct DebugDumpsFile {
     std::FILE* f;
-    explicit File(const char* path) : f(path ? std::fopen(path, "wb") : nullptr) {}
-    ~File() {
+    explicit DebugDumpsFile(const char* path) : f(path ? std::fopen(path, "wb") : nullptr) {}
+    ~DebugDumpsFile() {
         if (f) std::fclose(f);
     }
     bool Write(const void* p, size_t n) { return std::fwrite(p, 1, n, f) == n; }
     int Done() { return std::fflush(f) == 0 ? 1 : 0; }
 };
 
-int Rows(const char* path, const char* head, const uint8_t* rows, int count, int stride, int bytes) {
-    File file(path);
+int DebugDumpsRows(const char* path, const char* head, const uint8_t* rows, int count, int stride, int bytes) {
+    DebugDumpsFile file(path);
     if (!file.f || !rows || count < 0 || bytes < 0) return 0;
     if (!file.Write(head, std::strlen(head))) return 0;
     for (int y = 0; y < count; ++y)
@@ -29,7 +29,7 @@ int Rows(const char* path, const char* head, const uint8_t* rows, int count, int
 }
 
 int Ppm(const char* path, const uint8_t* rows, int width, int height, bool bottom_up) {
-    File file(path);
+    DebugDumpsFile file(path);
     if (!file.f || !rows || width < 0 || height < 0) return 0;
     if (std::fprintf(file.f, "P3\n%d %d %d\n", width, height, 255) < 0) return 0;
     const size_t stride = (3 * static_cast<size_t>(width) + 3) / 4 * 4;
@@ -42,8 +42,8 @@ int Ppm(const char* path, const uint8_t* rows, int width, int height, bool botto
 }
 
 template <class Box, class Corners>
-int RectList(const Box* boxes, int count, int16_t scale, const char* path, Corners corners) {
-    File file(path);
+int DebugDumpsRectList(const Box* boxes, int count, int16_t scale, const char* path, Corners corners) {
+    DebugDumpsFile file(path);
     if (!file.f || count < 0 || (count && !boxes) || scale == 0) return 0;
     if (std::fprintf(file.f, "%d\n", count) < 0) return 0;
     for (int i = 0; i < count; ++i) {
@@ -60,27 +60,27 @@ int RectList(const Box* boxes, int count, int16_t scale, const char* path, Corne
 int write_pbm(const char* path, const uint8_t* rows, int width, int height, int stride) {
     char head[64];
     std::snprintf(head, sizeof(head), "P4\n%d %d\n", width, height);
-    return Rows(path, head, rows, height, stride, (width + 7) / 8);
+    return DebugDumpsRows(path, head, rows, height, stride, (width + 7) / 8);
 }
 
 int write_pbm_rect(const char* path, const uint8_t* rows, int x1, int x2, int y1, int y2, int stride) {
     char head[64];
     std::snprintf(head, sizeof(head), "P4\n%d %d\n", x2 - x1 + 1, y2 - y1 + 1);
     if (!rows || x1 < 0 || y1 < 0) return 0;
-    return Rows(path, head, rows + static_cast<size_t>(y1) * stride + x1 / 8, y2 - y1 + 1, stride, (x2 - x1 + 8) / 8);
+    return DebugDumpsRows(path, head, rows + static_cast<size_t>(y1) * stride + x1 / 8, y2 - y1 + 1, stride, (x2 - x1 + 8) / 8);
 }
 
 int write_pgm(const char* path, const uint8_t* rows, int width, int height, int stride) {
     char head[64];
     std::snprintf(head, sizeof(head), "P5\n%d %d\n255\n", width, height);
-    return Rows(path, head, rows, height, stride, width);
+    return DebugDumpsRows(path, head, rows, height, stride, width);
 }
 
 int write_pgm_rect(const char* path, const uint8_t* rows, int x1, int x2, int y1, int y2, int stride) {
     char head[64];
     std::snprintf(head, sizeof(head), "P5\n%d %d\n255\n", x2 - x1 + 1, y2 - y1 + 1);
     if (!rows || x1 < 0 || y1 < 0) return 0;
-    return Rows(path, head, rows + static_cast<size_t>(y1) * stride + x1, y2 - y1 + 1, stride, x2 - x1 + 1);
+    return DebugDumpsRows(path, head, rows + static_cast<size_t>(y1) * stride + x1, y2 - y1 + 1, stride, x2 - x1 + 1);
 }
 
 int write_ppm(const char* path, const uint8_t* rows, int width, int height) {
@@ -91,7 +91,7 @@ int write_ppm_bottom_up(const char* path, const uint8_t* rows, int width, int he
 }
 
 int write_bmp_file(const uint8_t* rows, uint16_t width, uint16_t height, const char* path) {
-    File file(path);
+    DebugDumpsFile file(path);
     if (!file.f || !rows) return 0;
     const uint32_t used = (width + 7u) / 8, stride = (used + 3) / 4 * 4;
     uint8_t head[62] = {'B', 'M'};
@@ -116,19 +116,19 @@ int write_bmp_file(const uint8_t* rows, uint16_t width, uint16_t height, const c
 }
 
 int write_rect_list(const OcrBox* boxes, int count, int16_t scale, const char* path) {
-    return RectList(boxes, count, scale, path, [](const OcrBox& b, int* c) {
+    return DebugDumpsRectList(boxes, count, scale, path, [](const OcrBox& b, int* c) {
         c[0] = b.x1, c[1] = b.y1, c[2] = b.x2, c[3] = b.y2;
     });
 }
 
 int write_rect_list(const LabelRect* boxes, int count, int16_t scale, const char* path) {
-    return RectList(boxes, count, scale, path, [](const LabelRect& b, int* c) {
+    return DebugDumpsRectList(boxes, count, scale, path, [](const LabelRect& b, int* c) {
         c[0] = b.x1, c[1] = b.y1, c[2] = b.x2, c[3] = b.y2;
     });
 }
 
 int write_rect_list(const OriginSizeBox* boxes, int count, int16_t scale, const char* path) {
-    return RectList(boxes, count, scale, path, [](const OriginSizeBox& b, int* c) {
+    return DebugDumpsRectList(boxes, count, scale, path, [](const OriginSizeBox& b, int* c) {
         c[0] = b.x, c[1] = b.y, c[2] = b.x + b.w - 1, c[3] = b.y + b.h - 1;
     });
 }

@@ -24,10 +24,10 @@ constexpr int kManagementLines = 26;
 
 constexpr const char* kSeparators = " \t\r\n";
 
-struct File {
+struct DictionarySetFile {
     std::FILE* f = nullptr;
-    explicit File(const char* path) : f(path ? std::fopen(path, "rb") : nullptr) {}
-    ~File() { Close(); }
+    explicit DictionarySetFile(const char* path) : f(path ? std::fopen(path, "rb") : nullptr) {}
+    ~DictionarySetFile() { Close(); }
     void Close() {
         if (f) std::fclose(f);
         f = nullptr;
@@ -211,13 +211,13 @@ uint32_t load_dictionary_set(const char* const paths[8], uint32_t mask, Dictiona
     set->detail_features = nullptr;
     std::memset(set->category_blocks, 0, sizeof(set->category_blocks));
 
-    File management[3] = {File(paths[kPathBasicManagement]), File(paths[kPathUser1Management]),
-                          File(paths[kPathUser2Management])};
-    for (const File& m : management)
+    DictionarySetFile management[3] = {DictionarySetFile(paths[kPathBasicManagement]), DictionarySetFile(paths[kPathUser1Management]),
+                          DictionarySetFile(paths[kPathUser2Management])};
+    for (const DictionarySetFile& m : management)
         if (!m.f) return kCannotOpen;
     uint32_t r = kOk;
     for (int d = 0; d < 3 && r == kOk; ++d) r = read_management_file(management[d].f, d == 0, set->category_blocks[d]);
-    for (File& m : management) m.Close();
+    for (DictionarySetFile& m : management) m.Close();
     if (r != kOk) return r;
 
     auto fail = [&](uint32_t code) {
@@ -242,7 +242,7 @@ uint32_t load_dictionary_set(const char* const paths[8], uint32_t mask, Dictiona
         return fail(kNoMemory);
 
     const int dictPath[3] = {kPathBasic, kPathUser1, kPathUser2};
-    File dictionary[3] = {File(nullptr), File(nullptr), File(nullptr)};
+    DictionarySetFile dictionary[3] = {DictionarySetFile(nullptr), DictionarySetFile(nullptr), DictionarySetFile(nullptr)};
     for (int d = 0; d < 3; ++d) {
         if (!(mask & (1u << d))) continue;
         dictionary[d].f = paths[dictPath[d]] ? std::fopen(paths[dictPath[d]], "rb") : nullptr;
@@ -261,7 +261,7 @@ uint32_t load_dictionary_set(const char* const paths[8], uint32_t mask, Dictiona
     }
 
     if (paths[kPathCategoryIndex]) {
-        File index(paths[kPathCategoryIndex]);
+        DictionarySetFile index(paths[kPathCategoryIndex]);
         if (!index.f) return fail(kCannotOpen);
         r = read_category_index(index.f, set);
         if (r != kOk) return fail(r);
@@ -276,7 +276,7 @@ uint32_t load_dictionary_set(const char* const paths[8], uint32_t mask, Dictiona
         OCR_FREE(set->record_buffer);
         set->record_buffer = nullptr;
     }
-    for (File& d : dictionary) d.Close();
+    for (DictionarySetFile& d : dictionary) d.Close();
 
     if (!set->has_sse2) {
         r = static_cast<uint32_t>(

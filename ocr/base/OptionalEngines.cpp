@@ -361,8 +361,8 @@ struct HandImage {
     uint8_t rest[16];
 };
 
-void Put16(uint8_t* at, uint16_t v) { std::memcpy(at, &v, 2); }
-void Put32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); }
+void OptionalEnginesPut16(uint8_t* at, uint16_t v) { std::memcpy(at, &v, 2); }
+void OptionalEnginesPut32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); }
 uint16_t Get16(const uint8_t* at) {
     uint16_t v;
     std::memcpy(&v, at, 2);
@@ -385,15 +385,15 @@ int hand_write_recognize(const OcrBitImage& image, int* count, OcrCharResult** c
     const uint16_t x1 = image.region_start & 0xFFFF, y1 = image.region_start >> 16;
     const uint16_t x2 = image.region_end & 0xFFFF, y2 = image.region_end >> 16;
     alignas(8) uint8_t request[204] = {};
-    Put16(request + 0, 2);
-    Put16(request + 4, 1);
-    Put32(request + 6, 0x00880088);
-    Put32(request + 10, 0x00010001);
+    OptionalEnginesPut16(request + 0, 2);
+    OptionalEnginesPut16(request + 4, 1);
+    OptionalEnginesPut32(request + 6, 0x00880088);
+    OptionalEnginesPut32(request + 10, 0x00010001);
     const uint16_t corners[8] = {x1, y1, x1, y2, x2, y2, x2, y1};
     std::memcpy(request + 32, corners, sizeof(corners));
     auto* result = static_cast<uint8_t*>(OCR_CALLOC(1, kHandResultBytes));
     if (!result) return 0;
-    Put32(result, kHandResultBytes);
+    OptionalEnginesPut32(result, kHandResultBytes);
     HandImage* descriptorPtr = &descriptor;
     std::memcpy(request + 144, &descriptorPtr, sizeof(void*));
     std::memcpy(request + 144 + sizeof(void*), &result, sizeof(void*));

@@ -15,9 +15,9 @@
 namespace {
 
 using Header = plat::BITMAPINFOHEADER;
-constexpr int kHeaderBytes = 40;
+constexpr int kPageImageHeaderBytes = 40;
 
-Header Read(const void* p) {
+Header PageImageRead(const void* p) {
     Header h;
     std::memcpy(&h, p, sizeof(h));
     return h;
@@ -29,8 +29,8 @@ uint32_t AbsRows(const Header& h) {
 
 // Header, palette and rows of a DIB (rows by the absolute height).
 size_t CloneBytes(const void* dib) {
-    const Header h = Read(dib);
-    return kHeaderBytes + 4 * static_cast<size_t>(dib_palette_size(dib)) +
+    const Header h = PageImageRead(dib);
+    return kPageImageHeaderBytes + 4 * static_cast<size_t>(dib_palette_size(dib)) +
            static_cast<size_t>(dib_row_bytes(dib)) * AbsRows(h);
 }
 
@@ -39,7 +39,7 @@ size_t CloneBytes(const void* dib) {
 size_t SafePackedBytes(const void* dib) {
     const int64_t packed = bmi_packed_size(dib);
     const int64_t rows = bmi_image_size(dib);
-    const Header h = Read(dib);
+    const Header h = PageImageRead(dib);
     const int64_t at_least = h.biSize + 4 * static_cast<int64_t>(bmi_palette_count(dib)) + std::max<int64_t>(rows, 0);
     return static_cast<size_t>(std::max(packed, at_least));
 }
@@ -48,12 +48,12 @@ size_t SafePackedBytes(const void* dib) {
 
 uint32_t dib_image_size(const void* dib) {
     if (!dib) return 0;
-    return dib_row_bytes(dib) * AbsRows(Read(dib));
+    return dib_row_bytes(dib) * AbsRows(PageImageRead(dib));
 }
 
 uint8_t* dib_bits(void* dib) {
     if (!dib) return nullptr;
-    return static_cast<uint8_t*>(dib) + kHeaderBytes + 4 * static_cast<size_t>(dib_palette_size(dib));
+    return static_cast<uint8_t*>(dib) + kPageImageHeaderBytes + 4 * static_cast<size_t>(dib_palette_size(dib));
 }
 
 void* dib_clone(const void* dib) {
@@ -75,7 +75,7 @@ int dib_flip_rows(void* dib) {
     auto* buffer = static_cast<uint8_t*>(OCR_MALLOC(row));
     if (!buffer) return 0;
     uint8_t* bits = dib_bits(dib);
-    const uint32_t rows = AbsRows(Read(dib));
+    const uint32_t rows = AbsRows(PageImageRead(dib));
     for (uint32_t i = 0; i < rows / 2; ++i) {
         uint8_t* a = bits + i * row;
         uint8_t* b = bits + (rows - 1 - i) * row;
@@ -89,7 +89,7 @@ int dib_flip_rows(void* dib) {
 
 void dib_invert_bilevel(void* dib) {
     if (!dib) return;
-    const Header h = Read(dib);
+    const Header h = PageImageRead(dib);
     const bool two_colours = (h.biBitCount == 1 && (h.biClrUsed == 0 || h.biClrUsed == 2)) ||
                              ((h.biBitCount == 4 || h.biBitCount == 8) && h.biClrUsed == 2);
     if (!two_colours || h.biWidth <= 0) return;
@@ -123,7 +123,7 @@ void dib_invert_bilevel(void* dib) {
             if (nibbles && width % 2) row[used] ^= 0x10;
         }
     }
-    uint8_t* palette = static_cast<uint8_t*>(dib) + kHeaderBytes;
+    uint8_t* palette = static_cast<uint8_t*>(dib) + kPageImageHeaderBytes;
     uint8_t entry[4];
     std::memcpy(entry, palette, 4);
     std::memcpy(palette, palette + 4, 4);
@@ -136,7 +136,7 @@ uint32_t bitmap2myimg(const ColorPageRecord* page, void** image, double* resolut
     void* reduced = nullptr;
     void* converted = nullptr;
     double r = page->resolution;
-    const Header h = Read(current);
+    const Header h = PageImageRead(current);
 
     // 1. Reduction by the resolution.
     if (options & kMyimgReduce) {
@@ -168,14 +168,14 @@ uint32_t bitmap2myimg(const ColorPageRecord* page, void** image, double* resolut
         return 0;
     }
     // 4. A top-down copy with set bits black.
-    const Header c = Read(current);
+    const Header c = PageImageRead(current);
     auto* out = static_cast<uint8_t*>(OCR_CALLOC(SafePackedBytes(current), 1));
     if (!out) {
         bmi_free(reduced);
         bmi_free(converted);
         return kOcrCatLayout | kOcrNoMemory;
     }
-    std::memcpy(out, current, kHeaderBytes);
+    std::memcpy(out, current, kPageImageHeaderBytes);
     const int64_t stride = bmi_stride(current);
     const uint32_t rows = AbsRows(c);
     const uint8_t* src = bmi_bits(current);

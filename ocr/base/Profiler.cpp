@@ -49,7 +49,7 @@ struct ThreadProfile {
 };
 
 Totals* g_totals = nullptr;
-DynKey g_key = 0;
+DynKey g_profiler_key = 0;
 DynMutex g_mutex = nullptr;
 bool g_mutexMade = false;
 
@@ -70,12 +70,12 @@ struct TotalsLock {
 };
 
 ThreadProfile* Profile(bool create) {
-    auto* p = static_cast<ThreadProfile*>(dyn_pthread_getspecific(g_key));
+    auto* p = static_cast<ThreadProfile*>(dyn_pthread_getspecific(g_profiler_key));
     if (p || !create) return p;
     void* room = OCR_MALLOC(sizeof(ThreadProfile));
     if (!room) return nullptr;
     p = new (room) ThreadProfile;
-    if (dyn_pthread_setspecific(g_key, p) != 0) {
+    if (dyn_pthread_setspecific(g_profiler_key, p) != 0) {
         p->~ThreadProfile();
         OCR_FREE(room);
         return nullptr;
@@ -84,7 +84,7 @@ ThreadProfile* Profile(bool create) {
 }
 
 void ReleaseProfile(ThreadProfile* p) {
-    dyn_pthread_setspecific(g_key, nullptr);
+    dyn_pthread_setspecific(g_profiler_key, nullptr);
     p->~ThreadProfile();
     OCR_FREE(p);
 }
@@ -134,8 +134,8 @@ void profile_set_enabled(int on) {
     if (g_mutexMade) dyn_pthread_mutex_destroy(&g_mutex);
     g_mutexMade = false;
     g_mutex = nullptr;
-    if (g_key) dyn_pthread_key_delete(g_key);
-    g_key = 0;
+    if (g_profiler_key) dyn_pthread_key_delete(g_profiler_key);
+    g_profiler_key = 0;
     if (g_totals) {
         g_totals->~Totals();
         OCR_FREE(g_totals);
@@ -144,8 +144,8 @@ void profile_set_enabled(int on) {
     if (!on) return;
     void* room = OCR_MALLOC(sizeof(Totals));
     if (!room) return;
-    if (dyn_pthread_key_create(&g_key, nullptr) != 0) {
-        g_key = 0;
+    if (dyn_pthread_key_create(&g_profiler_key, nullptr) != 0) {
+        g_profiler_key = 0;
         OCR_FREE(room);
         return;
     }

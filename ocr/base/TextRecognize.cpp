@@ -34,13 +34,13 @@ constexpr uint32_t kOptInvertedToRecognisers = 0x01000000;
 constexpr uint32_t kOptNoUnderline = 0x02000000;
 constexpr uint32_t kOptEqualPitchCallback = 0x04000000;
 constexpr uint32_t kOptEqualPitch = 0x08000000;
-constexpr uint32_t kOptNoStageB = 0x10000000;
-constexpr uint32_t kOptNoStageA = 0x20000000;
+constexpr uint32_t kTextRecognizeOptNoStageB = 0x10000000;
+constexpr uint32_t kTextRecognizeOptNoStageA = 0x20000000;
 constexpr uint32_t kOptRejectCode = 0x40000000;
-constexpr uint32_t kOptNoCheckcharMask = 0x80000000;
+constexpr uint32_t kTextRecognizeOptNoCheckcharMask = 0x80000000;
 constexpr int kRuledLineLimit = 100;
 
-uint32_t Fold(uint32_t code, uint32_t category) { return merge_error_code(&code, category); }
+uint32_t TextRecognizeFold(uint32_t code, uint32_t category) { return merge_error_code(&code, category); }
 
 void FreeLines(TextLineNode* lines, int32_t count) {
     for (int32_t i = 0; lines && i < count; ++i) {
@@ -64,7 +64,7 @@ bool CopyWindow(const OcrImageWindow& window, int x1, int y2, int page_rows, uin
 }
 
 // What one call holds; released on every path.
-struct Call {
+struct TextRecognizeCall {
     RecognitionWork* work = nullptr;
     uint8_t* copy = nullptr;
     LabelRect* rects = nullptr;
@@ -85,7 +85,7 @@ struct Call {
     OcrBox ruled[kRuledLineLimit]{};
     uint16_t ruled_count = 0;
 
-    ~Call() {
+    ~TextRecognizeCall() {
         OCR_FREE(copy);
         OCR_FREE(rects);
         OCR_FREE(band_index);
@@ -102,7 +102,7 @@ struct Call {
 };
 
 // Nested components into a new box list (its room: one box per component).
-int MergeNested(Call& call, int grouping) {
+int MergeNested(TextRecognizeCall& call, int grouping) {
     call.boxes = static_cast<LabelRect*>(OCR_CALLOC(call.rect_count ? call.rect_count : 1, sizeof(LabelRect)));
     if (!call.boxes) return 1;
     if (grouping >= 2)
@@ -112,7 +112,7 @@ int MergeNested(Call& call, int grouping) {
 }
 
 // The lines from the box links: the line-number list and the count.
-int BuildLines(Call& call, int direction) {
+int BuildLines(TextRecognizeCall& call, int direction) {
     call.line_numbers = static_cast<uint16_t*>(OCR_CALLOC(kLineNumberCapacity, sizeof(uint16_t)));
     if (!call.line_numbers) return 1;
     return search_line_build_lines(call.neighbours, call.box_count, direction, call.line_numbers, &call.line_count);
@@ -182,7 +182,7 @@ uint32_t GreyStage(const TextDriverArgs& a, uint32_t category, GlobalData* g, co
         const uint32_t r = ocr_gray_text_recognize(copy, width, rows, c.box.x1 - x1, c.box.y1 - y1,
                                                    c.box.x2 - x1 + 1, c.box.y2 - y1 + 1, a.grey_image, a.grey_scale,
                                                    box, &c, candidates, candidates, &status, nullptr, 0, work);
-        if (r) return Fold(r, kOcrCatRecognition);
+        if (r) return TextRecognizeFold(r, kOcrCatRecognition);
     }
     return 0;
 }
@@ -290,7 +290,7 @@ namespace {
 
 uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     TextDriverArgs a = in;
-    Call call;
+    TextRecognizeCall call;
     // 1. The work record; the thread's previous results go.
     call.work = global_data_create_work();
     if (!call.work) return kOcrStatusNoMemory;
@@ -311,15 +311,15 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     if (const uint32_t code = check_text_args(a.image, text_mode, a.category, a.language,
                                               reinterpret_cast<const void*>(a.callback), a.counts, a.list,
                                               a.list_count))
-        return Fold(code, kOcrCatArgs);
+        return TextRecognizeFold(code, kOcrCatArgs);
     ClearCounts(a.counts);
 
     // 4. Working words and the dictionary parts they need.
     const uint32_t category = a.category ^ kOptInvertedToRecognisers;
     g->dictionary_flags = static_cast<int16_t>(category >> 16);
     g->category_word = category & 0x8FFFF;
-    g->stage_a_on = (category & kOptNoStageA) ? 0 : 1;
-    g->stage_b_on = (category & kOptNoStageB) ? 0 : 1;
+    g->stage_a_on = (category & kTextRecognizeOptNoStageA) ? 0 : 1;
+    g->stage_b_on = (category & kTextRecognizeOptNoStageB) ? 0 : 1;
     g->stages_off = !g->stage_a_on && !g->stage_b_on;
     const DictionarySet& dict = engine_dictionary_set();
     const bool has_chars = dict.code_list && dict.code_count > 0;
@@ -348,7 +348,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     const int label = clabel_label_window(&call.rects, &call.rect_count, pixels, window.width, window.rows,
                                           window.row_bytes, &call.band_count, &call.band_index, &label_window);
     // Nothing found is a blank region: the size step below reports it.
-    if (label != 0 && label != kOcrNothingFound) return Fold(label, kOcrCatArgs);
+    if (label != 0 && label != kOcrNothingFound) return TextRecognizeFold(label, kOcrCatArgs);
 
     // 7. First poll.
     if (Polled(a)) return 0;
@@ -362,7 +362,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     // 9. Ruled lines apart.
     if (const int r = split_off_ruled_lines_per_line(&call.rects, &call.rect_count, size, &call.ruled_rects,
                                                      &call.ruled_rect_count, &call.band_count, call.band_index))
-        return Fold(r, kOcrCatRecognition);
+        return TextRecognizeFold(r, kOcrCatRecognition);
     const int grouping = call.band_index ? call.band_count : 0;
     for (int i = 0; i < call.ruled_rect_count && call.ruled_count < kRuledLineLimit; ++i) {
         const LabelRect& r = call.ruled_rects[i];
@@ -372,7 +372,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     // 10. Nested components.
     const int nested = MergeNested(call, grouping);
     if (nested == 1) return kOcrStatusNoMemory;
-    if (nested) return Fold(nested, kOcrCatRecognition);
+    if (nested) return TextRecognizeFold(nested, kOcrCatRecognition);
     if (Polled(a)) return 0;
 
     // 11. Character height.
@@ -397,7 +397,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         }
         neighbour_save_links(call.neighbours, call.box_count);
         if (const int r = slant_prune_neighbour_links(call.neighbours, call.boxes, call.box_count, height))
-            return Fold(r, kOcrCatRecognition);
+            return TextRecognizeFold(r, kOcrCatRecognition);
 
         // 13. Direction.
         if (HalfWidthOnly(g->category_word)) {
@@ -410,11 +410,11 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
             if (bigram_table_info(nullptr)) {
                 ReleasePending(g);
                 direction = detect_o_text_direction2(call.neighbours, call.boxes, call.box_count, height, &status);
-                if (status) return Fold(status, kOcrCatRecognition);
+                if (status) return TextRecognizeFold(status, kOcrCatRecognition);
                 if (direction == -1) return TwoWayBigram(a, category, g, call.work);
             } else {
                 direction = detect_o_text_direction(call.neighbours, call.boxes, call.box_count, height, &status);
-                if (status) return Fold(status, kOcrCatRecognition);
+                if (status) return TextRecognizeFold(status, kOcrCatRecognition);
             }
             if (direction != 1 && direction != 2) return kOcrCatRecognition | kOcrNothingFound;
         }
@@ -423,15 +423,15 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         // 14. Categories for the direction.
         // A stage code like the others (0x3000C), not an argument code.
         if (const uint32_t r = category_availability_check(direction, a.list, a.list_count, g))
-            return Fold(r, kOcrCatRecognition);
-        if ((code_page_bits & kCodePageShiftJis) && !(category & kOptNoCheckcharMask)) {
+            return TextRecognizeFold(r, kOcrCatRecognition);
+        if ((code_page_bits & kCodePageShiftJis) && !(category & kTextRecognizeOptNoCheckcharMask)) {
             g->second_category_word = g->category_word;
             checkchar_set_category_mask(direction);
         }
 
         // 15. Lines from the graph.
         if (const int r = BuildLines(call, direction))
-            return Fold(r, kOcrCatRecognition);
+            return TextRecognizeFold(r, kOcrCatRecognition);
         if (call.line_count <= 0) return kOcrCatRecognition | kOcrNothingFound;
         call.lines = static_cast<TextLineNode*>(OCR_CALLOC(call.line_count, sizeof(TextLineNode)));
         if (!call.lines) return kOcrStatusNoMemory;
@@ -452,30 +452,30 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         if (direction == 1 && !(category & kOptNoUnderline)) {
             if (const int r = underline_detect_remove_text(call.lines, call.line_count, call.copy, image_width,
                                                            window.rows, height, call.ruled, &call.ruled_count))
-                return Fold(r, kOcrCatRecognition);
+                return TextRecognizeFold(r, kOcrCatRecognition);
         }
 
         // 18. Line filters and merging.
         int r = filter_lines_either_extent(&call.lines, &call.line_count, line_size);
-        if (r) return Fold(r, kOcrCatRecognition);
-        if ((r = tools_merge_lines(&call.lines, call.line_count, direction))) return Fold(r, kOcrCatRecognition);
+        if (r) return TextRecognizeFold(r, kOcrCatRecognition);
+        if ((r = tools_merge_lines(&call.lines, call.line_count, direction))) return TextRecognizeFold(r, kOcrCatRecognition);
         for (int32_t i = 0; i < call.line_count; ++i)
-            if ((r = merge_overlapping_rects(&call.lines[i]))) return Fold(r, kOcrCatRecognition);
+            if ((r = merge_overlapping_rects(&call.lines[i]))) return TextRecognizeFold(r, kOcrCatRecognition);
         if ((r = integ_small_strings(&call.lines, &call.line_count, height, width, direction, a.image, a.mode,
                                      a.category, a.language, a.callback)))
-            return Fold(r, kOcrCatRecognition);
+            return TextRecognizeFold(r, kOcrCatRecognition);
         if (!(category & kOptNoSecondFilter) && call.line_count >= 4 &&
             (r = filter_lines_both_extents(&call.lines, &call.line_count, line_size)))
-            return Fold(r, kOcrCatRecognition);
+            return TextRecognizeFold(r, kOcrCatRecognition);
 
         // 19. Slant.
         int status = 0;
         const float angle = slant_estimate_angle(call.lines, call.line_count, height, direction, &status);
-        if (status) return Fold(status, kOcrCatRecognition);
+        if (status) return TextRecognizeFold(status, kOcrCatRecognition);
         if ((r = slant_join_lines(&call.lines, &call.line_count, angle, height, direction)) ||
             (r = slant_merge_stacked_lines(&call.lines, &call.line_count, angle, height, direction)) ||
             (r = tools_merge_lines(&call.lines, call.line_count, direction)))
-            return Fold(r, kOcrCatRecognition);
+            return TextRecognizeFold(r, kOcrCatRecognition);
     } else {
         // Single-line mode in place of steps 12-19; the extended driver's
         // line is always horizontal, without the category and mask steps.
@@ -488,14 +488,14 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
             g->line_direction = static_cast<uint8_t>(direction - 1);
             // A stage code like the others (0x3000C), not an argument code.
             if (const uint32_t r = category_availability_check(direction, a.list, a.list_count, g))
-                return Fold(r, kOcrCatRecognition);
-            if ((code_page_bits & kCodePageShiftJis) && !(category & kOptNoCheckcharMask)) {
+                return TextRecognizeFold(r, kOcrCatRecognition);
+            if ((code_page_bits & kCodePageShiftJis) && !(category & kTextRecognizeOptNoCheckcharMask)) {
                 g->second_category_word = g->category_word;
                 checkchar_set_category_mask(direction);
             }
         }
         if (const int r = make_oneline(call.boxes, call.box_count, &call.lines, direction))
-            return Fold(r, kOcrCatRecognition);
+            return TextRecognizeFold(r, kOcrCatRecognition);
         call.line_count = 1;
         width = a.width_hint > 0 ? a.width_hint : DominantSize(call.boxes, call.box_count, 0, false, &failed);
         if (failed) return kOcrStatusNoMemory;
@@ -504,14 +504,14 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         if (direction == 1 && !(category & kOptNoUnderline)) {
             if (const int r = underline_detect_remove_text(call.lines, call.line_count, call.copy, image_width,
                                                            window.rows, height, call.ruled, &call.ruled_count))
-                return Fold(r, kOcrCatRecognition);
+                return TextRecognizeFold(r, kOcrCatRecognition);
         }
     }
 
     // 20. Recognition.
     g->text_mode = static_cast<uint8_t>(direction - 1);
     for (int32_t i = 0; i < call.line_count; ++i)
-        if (const int r = merge_overlapping_rects(&call.lines[i])) return Fold(r, kOcrCatRecognition);
+        if (const int r = merge_overlapping_rects(&call.lines[i])) return TextRecognizeFold(r, kOcrCatRecognition);
 
     // 21. The outside cutter segments horizontal lines when its blocks are given.
     int cutter_status = 0;
@@ -605,10 +605,10 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         const int cells = kdrec2_recognize_lines(rec);
         if (orientation && status == 0 && static_cast<int16_t>(cells & 0xFFFF) < 0) return static_cast<uint32_t>(-100);
     }
-    if (status) return Fold(static_cast<uint32_t>(status), kOcrCatRecognition);
+    if (status) return TextRecognizeFold(static_cast<uint32_t>(status), kOcrCatRecognition);
 
     // 25. Spaces; on an equal-pitch grid they are measured on the ink boxes.
-    const int half = (code_page_bits & kCodePageShiftJis) && !(category & kOptNoCheckcharMask) ? 0 : 1;
+    const int half = (code_page_bits & kCodePageShiftJis) && !(category & kTextRecognizeOptNoCheckcharMask) ? 0 : 1;
     int16_t* saved_frames = nullptr;
     const bool grid_frames = (category & kOptEqualPitch) && (category & kOptEqualPitchCallback);
     if (grid_frames) {
@@ -626,7 +626,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         OCR_FREE(saved_frames);
     }
     if (held_back) call.lines[0].next = held_back;
-    if (spaced) return Fold(static_cast<uint32_t>(spaced), kOcrCatArgs);
+    if (spaced) return TextRecognizeFold(static_cast<uint32_t>(spaced), kOcrCatArgs);
 
     // 26-27. The pending result.
     if (const uint32_t r = text_result_from_records(call.records, origin_x, y1, direction, call.ruled,
@@ -837,7 +837,7 @@ uint32_t TextExport(const TextDriverArgs& args, bool orientation) {
         CharCutList list{};
         if (const int r = lcut_prepare_request(args.image, args.mode, args.category, &options, args.list,
                                                args.list_count))
-            return Fold(static_cast<uint32_t>(r), kOcrCatRecognition);
+            return TextRecognizeFold(static_cast<uint32_t>(r), kOcrCatRecognition);
         TextDriverArgs with_cutter = args;
         with_cutter.cutter_request = &options;
         with_cutter.cutter_result = &list;
@@ -888,7 +888,7 @@ OCR_EXPORT uint32_t yobl_ocr_text(OcrBitImage image, uint32_t mode, uint32_t cat
 
 OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t /*ignored*/,
                                        OcrProgressFn callback, OcrTextEvaluation* evaluation) {
-    Call call;
+    TextRecognizeCall call;
     // 1. Work record and the recognition words; no argument check.
     call.work = global_data_create_work();
     if (!call.work) return kOcrStatusNoMemory;
@@ -917,7 +917,7 @@ OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_
     const int label = clabel_label_window(&call.rects, &call.rect_count, call.copy ? call.copy : window.first,
                                           window.width, window.rows, window.row_bytes, &call.band_count,
                                           &call.band_index, &label_window);
-    if (label != 0 && label != kOcrNothingFound) return Fold(static_cast<uint32_t>(label), kOcrCatArgs);
+    if (label != 0 && label != kOcrNothingFound) return TextRecognizeFold(static_cast<uint32_t>(label), kOcrCatArgs);
     if (Polled(a)) return 0;
 
     // 3. Sizes (not raised), ruled lines, nested components.
@@ -938,12 +938,12 @@ OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_
     if (h0 == 0) return kOcrCatRecognition | kOcrNothingFound;
     if (const int r = split_off_ruled_lines(&call.rects, &call.rect_count, h0, &call.ruled_rects,
                                             &call.ruled_rect_count))
-        return Fold(static_cast<uint32_t>(r), kOcrCatRecognition);
+        return TextRecognizeFold(static_cast<uint32_t>(r), kOcrCatRecognition);
     OCR_FREE(call.ruled_rects);
     call.ruled_rects = nullptr;
     const int grouping = call.band_count;
     const int nested = MergeNested(call, grouping);
-    if (nested) return Fold(static_cast<uint32_t>(nested), kOcrCatRecognition);
+    if (nested) return TextRecognizeFold(static_cast<uint32_t>(nested), kOcrCatRecognition);
     if (Polled(a)) return 0;
     const int height = dominant(call.boxes, call.box_count, true, &failed);
     if (failed) return kOcrStatusNoMemory;
@@ -962,7 +962,7 @@ OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_
     }
     neighbour_save_links(call.neighbours, call.box_count);
     if (const int r = slant_prune_neighbour_links(call.neighbours, call.boxes, call.box_count, height))
-        return Fold(static_cast<uint32_t>(r), kOcrCatRecognition);
+        return TextRecognizeFold(static_cast<uint32_t>(r), kOcrCatRecognition);
 
     // 5. Direction and categories.
     int direction;
@@ -974,19 +974,19 @@ OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_
     } else {
         int status = 0;
         direction = detect_o_text_direction(call.neighbours, call.boxes, call.box_count, height, &status);
-        if (status) return Fold(static_cast<uint32_t>(status), kOcrCatRecognition);
+        if (status) return TextRecognizeFold(static_cast<uint32_t>(status), kOcrCatRecognition);
         if (direction != 1 && direction != 2) return kOcrCatRecognition | kOcrNothingFound;
     }
     g->text_mode = static_cast<uint8_t>(direction - 1);
     category_availability_check(direction, nullptr, 0, g);
-    if ((code_page_bits & kCodePageShiftJis) && !(category & kOptNoCheckcharMask)) {
+    if ((code_page_bits & kCodePageShiftJis) && !(category & kTextRecognizeOptNoCheckcharMask)) {
         g->second_category_word = g->category_word;
         checkchar_set_category_mask(direction);
     }
 
     // 6. Lines.
     if (const int r = BuildLines(call, direction))
-        return Fold(static_cast<uint32_t>(r), kOcrCatRecognition);
+        return TextRecognizeFold(static_cast<uint32_t>(r), kOcrCatRecognition);
     if (call.line_count <= 0) return kOcrCatRecognition | kOcrNothingFound;
     call.lines = static_cast<TextLineNode*>(OCR_CALLOC(call.line_count, sizeof(TextLineNode)));
     if (!call.lines) return kOcrStatusNoMemory;
@@ -1006,7 +1006,7 @@ OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_
     if (!r) r = status;
     if (!r) r = slant_join_lines(&call.lines, &call.line_count, angle, height, direction);
     for (int32_t i = 0; !r && i < call.line_count; ++i) r = merge_overlapping_rects(&call.lines[i]);
-    if (r) return Fold(static_cast<uint32_t>(r), kOcrCatRecognition);
+    if (r) return TextRecognizeFold(static_cast<uint32_t>(r), kOcrCatRecognition);
 
     // 8-9. The line evaluator into the caller's record.
     if (!evaluation) return kOcrCatArgs | kOcrNullArgument;
@@ -1033,7 +1033,7 @@ OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_
         OCR_FREE(evaluation->lines);
         evaluation->lines = nullptr;
         evaluation->line_count = 0;
-        return Fold(static_cast<uint32_t>(status), kOcrCatRecognition);
+        return TextRecognizeFold(static_cast<uint32_t>(status), kOcrCatRecognition);
     }
     return 0;
 }

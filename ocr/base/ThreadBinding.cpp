@@ -51,7 +51,7 @@ void ClearBinding() {
 }
 
 template <typename F>
-bool Bind(F& slot, const char* name) {
+bool ThreadBindingBind(F& slot, const char* name) {
     slot = reinterpret_cast<F>(plat::GetProcAddress(g_binding.module, name));
     return slot != nullptr;
 }
@@ -81,17 +81,17 @@ int dyn_pthread_load(const char* folder) {
     path += "pthread.dll";
     g_binding.module = plat::LoadLibraryA(path.c_str());
     if (!g_binding.module) return 0;
-    const bool all = Bind(g_binding.create, "pthread_create") && Bind(g_binding.detach, "pthread_detach") &&
-                     Bind(g_binding.exit, "pthread_exit") && Bind(g_binding.join, "pthread_join") &&
-                     Bind(g_binding.keyCreate, "pthread_key_create") &&
-                     Bind(g_binding.keyDelete, "pthread_key_delete") &&
-                     Bind(g_binding.setSpecific, "pthread_setspecific") &&
-                     Bind(g_binding.getSpecific, "pthread_getspecific") &&
-                     Bind(g_binding.mutexInit, "pthread_mutex_init") &&
-                     Bind(g_binding.mutexLock, "pthread_mutex_lock") &&
-                     Bind(g_binding.mutexTryLock, "pthread_mutex_trylock") &&
-                     Bind(g_binding.mutexUnlock, "pthread_mutex_unlock") &&
-                     Bind(g_binding.mutexDestroy, "pthread_mutex_destroy");
+    const bool all = ThreadBindingBind(g_binding.create, "pthread_create") && ThreadBindingBind(g_binding.detach, "pthread_detach") &&
+                     ThreadBindingBind(g_binding.exit, "pthread_exit") && ThreadBindingBind(g_binding.join, "pthread_join") &&
+                     ThreadBindingBind(g_binding.keyCreate, "pthread_key_create") &&
+                     ThreadBindingBind(g_binding.keyDelete, "pthread_key_delete") &&
+                     ThreadBindingBind(g_binding.setSpecific, "pthread_setspecific") &&
+                     ThreadBindingBind(g_binding.getSpecific, "pthread_getspecific") &&
+                     ThreadBindingBind(g_binding.mutexInit, "pthread_mutex_init") &&
+                     ThreadBindingBind(g_binding.mutexLock, "pthread_mutex_lock") &&
+                     ThreadBindingBind(g_binding.mutexTryLock, "pthread_mutex_trylock") &&
+                     ThreadBindingBind(g_binding.mutexUnlock, "pthread_mutex_unlock") &&
+                     ThreadBindingBind(g_binding.mutexDestroy, "pthread_mutex_destroy");
     if (!all) {
         plat::FreeLibrary(g_binding.module);
         ClearBinding();

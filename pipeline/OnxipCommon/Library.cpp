@@ -24,7 +24,7 @@ struct LibraryState {
 };
 
 // Never destroyed: other modules may still call in while the process ends.
-LibraryState& State() {
+LibraryState& SharedLibraryState() {
     static LibraryState* state = new LibraryState;
     return *state;
 }
@@ -38,18 +38,18 @@ void StartLocked(LibraryState& s) {
 }  // namespace
 
 void EnsureInUse() {
-    auto& s = State();
+    auto& s = SharedLibraryState();
     if (s.useCount.load(std::memory_order_acquire) > 0) return;
     std::lock_guard<std::mutex> g(s.lifeLock);
     if (s.useCount.load(std::memory_order_relaxed) <= 0) StartLocked(s);
 }
 
 const OnxipCoreFuncs* CoreFuncs() {
-    auto& s = State();
+    auto& s = SharedLibraryState();
     return s.haveCoreFuncs.load(std::memory_order_acquire) ? &s.coreFuncs : nullptr;
 }
 
-const std::string& ModuleFileName() { return State().moduleFileName; }
+const std::string& ModuleFileName() { return SharedLibraryState().moduleFileName; }
 
 uint32_t ThreadId() { return plat::GetCurrentThreadId(); }
 
@@ -60,11 +60,11 @@ namespace {
 [[gnu::constructor]] void OnLoad() {
     std::string path = plat::ThisModulePath();
     if (path.size() > plat::MAX_PATH) path.resize(plat::MAX_PATH);
-    State().moduleFileName = path;
+    SharedLibraryState().moduleFileName = path;
 }
 
 [[gnu::destructor]] void OnUnload() {
-    auto& s = State();
+    auto& s = SharedLibraryState();
     std::lock_guard<std::mutex> g(s.lifeLock);
     if (s.useCount.load() > 0) {
         s.useCount.fetch_sub(1);
@@ -79,7 +79,7 @@ namespace {
 using namespace onxip::common;
 
 int32_t OnxipCommonInit(const OnxipCoreFuncs* coreFuncs) {
-    auto& s = State();
+    auto& s = SharedLibraryState();
     std::lock_guard<std::mutex> g(s.lifeLock);
     if (s.useCount.load() <= 0) {
         StartRegistry();
@@ -95,7 +95,7 @@ int32_t OnxipCommonInit(const OnxipCoreFuncs* coreFuncs) {
 }
 
 int32_t OnxipCommonTerm(uint32_t force) {
-    auto& s = State();
+    auto& s = SharedLibraryState();
     std::lock_guard<std::mutex> g(s.lifeLock);
     if (s.useCount.load() <= 0) return ONXIP_OK;
     const int left = s.useCount.fetch_sub(1) - 1;

@@ -28,7 +28,7 @@ constexpr uint32_t kNextFlagReleased = 1u << 2;
 
 // Atomic: the page may be another worker's, whose processing sets other
 // bits of the word (MarkPageFlag) while this one looks at it.
-bool IsDummy(const Page* page) {
+bool PipelineRunIsDummy(const Page* page) {
     auto& flags = const_cast<uint32_t&>(page->record.flags);
     return (std::atomic_ref<uint32_t>(flags).load(std::memory_order_relaxed) & kPageFlagDummy) != 0;
 }
@@ -136,7 +136,7 @@ int32_t Pipeline::AddPage(Page* page) {
         return ONXIP_ERR_INVALID_ARG;
     }
     ListLock lock(*this);
-    if (!IsDummy(page) && !HasStream0Image(page)) {
+    if (!PipelineRunIsDummy(page) && !HasStream0Image(page)) {
         OnxLog(ONXLOG_ERROR, "%s page=0x%08X no-image", kFn, page->id);
         return ONXIP_ERR_INVALID_ARG;
     }
@@ -640,7 +640,7 @@ int32_t Pipeline::GetNewPage(Page** out) {
             if (taken || again) continue;
             if (hostEndCode_ != 0 && !pages_.empty()) {
                 Page* last = pages_.back();
-                if (pages_.size() == 2 && last && IsDummy(last)) last = pages_.front();
+                if (pages_.size() == 2 && last && PipelineRunIsDummy(last)) last = pages_.front();
                 if (last && last->Phase() == ONXIP_PHASE_WAIT_NEXT && !last->run.busy) {
                     last->run.nextFlags |= kNextFlagReleased;
                     // The page's state flags tell its units that no other side comes.
@@ -660,7 +660,7 @@ int32_t Pipeline::GetNewPage(Page** out) {
 
 int32_t Pipeline::SplitPage(Page* page) {
     static const char* const kFn = "Pipeline::SplitPage";
-    if (page->run.splitChild || page->run.splitCount || IsDummy(page)) return ONXIP_OK;
+    if (page->run.splitChild || page->run.splitCount || PipelineRunIsDummy(page)) return ONXIP_OK;
     const bool back = page->record.side == 1;
     if (!(back ? backSplit_ : frontSplit_)) return ONXIP_OK;
     uint32_t newId = 0;

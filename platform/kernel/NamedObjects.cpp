@@ -34,7 +34,7 @@ namespace plat::detail {
 
 namespace {
 
-constexpr uint32_t kMagic = 0x4E59534Bu;  // "KSYN"
+constexpr uint32_t kNamedObjectsMagic = 0x4E59534Bu;  // "KSYN"
 constexpr uint32_t kVersion = 2;
 
 struct SharedFile {
@@ -144,10 +144,10 @@ void InitFile(SharedFile* f, const std::string& name, const SyncState& init) {
     f->state = init;
     std::memcpy(f->name, name.data(), name.size());
     f->version = kVersion;
-    f->magic = kMagic;
+    f->magic = kNamedObjectsMagic;
 }
 
-std::shared_ptr<SyncObject> Fail(DWORD error) {
+std::shared_ptr<SyncObject> NamedObjectsFail(DWORD error) {
     SetLastError(error);
     return nullptr;
 }
@@ -159,49 +159,49 @@ std::shared_ptr<SyncObject> OpenNamedSync(const char* name, SyncType type, bool 
     existed = false;
     DWORD error = ERROR_SUCCESS;
     std::string norm = NormalizeName(name, error);
-    if (norm.empty()) return Fail(error);
+    if (norm.empty()) return NamedObjectsFail(error);
 
     std::string runDir = StateFolder("run");
-    if (runDir.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+    if (runDir.empty()) return NamedObjectsFail(ERROR_PATH_NOT_FOUND);
     ipc::RemoveLeftoverObjects(runDir);
     NamespaceLock ns(runDir);
-    if (!ns.held()) return Fail(ERROR_ACCESS_DENIED);
+    if (!ns.held()) return NamedObjectsFail(ERROR_ACCESS_DENIED);
 
     std::string path = runDir + "/" + FileNameFor(norm);
     Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600));
-    if (fd.get() < 0) return Fail(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(errno));
+    if (fd.get() < 0) return NamedObjectsFail(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(errno));
 
     SharedFile* map = nullptr;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
         // Nobody holds the object: a fresh one, or one left by a process that died.
         if (!create) {
             ::unlink(path.c_str());
-            return Fail(ERROR_FILE_NOT_FOUND);
+            return NamedObjectsFail(ERROR_FILE_NOT_FOUND);
         }
         // Set to the record's size only: InitFile clears the whole record.
         // A truncation to zero first would make some file systems (ext4's
         // replace-by-truncate rule) write the file out at its close, and the
         // last close, which removes it, would then wait for the disk.
-        if (::ftruncate(fd.get(), sizeof(SharedFile)) != 0) return Fail(ErrorFromErrno(errno));
+        if (::ftruncate(fd.get(), sizeof(SharedFile)) != 0) return NamedObjectsFail(ErrorFromErrno(errno));
         map = MapFile(fd.get());
-        if (!map) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        if (!map) return NamedObjectsFail(ERROR_NOT_ENOUGH_MEMORY);
         InitFile(map, norm, init);
         // Others wait for the namespace lock, so the change to shared cannot race.
         Flock(fd.get(), LOCK_SH);
     } else {
-        if (errno != EWOULDBLOCK || !Flock(fd.get(), LOCK_SH)) return Fail(ErrorFromErrno(errno));
+        if (errno != EWOULDBLOCK || !Flock(fd.get(), LOCK_SH)) return NamedObjectsFail(ErrorFromErrno(errno));
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0 || st.st_size < static_cast<off_t>(sizeof(SharedFile)))
-            return Fail(ERROR_INVALID_HANDLE);
+            return NamedObjectsFail(ERROR_INVALID_HANDLE);
         map = MapFile(fd.get());
-        if (!map) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        if (!map) return NamedObjectsFail(ERROR_NOT_ENOUGH_MEMORY);
         // A different name with the same hash, an object of another type or
         // of another layout version cannot be used under this name.
-        bool same = map->magic == kMagic && map->version == kVersion &&
+        bool same = map->magic == kNamedObjectsMagic && map->version == kVersion &&
                     std::string_view(map->name, strnlen(map->name, sizeof(map->name))) == norm;
         if (!same || map->state.type != static_cast<uint32_t>(type)) {  // the type never changes
             ::munmap(map, sizeof(SharedFile));
-            return Fail(ERROR_INVALID_HANDLE);
+            return NamedObjectsFail(ERROR_INVALID_HANDLE);
         }
         existed = true;
     }

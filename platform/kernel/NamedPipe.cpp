@@ -34,7 +34,7 @@ using ipc::Fd;
 using ipc::PipeConnection;
 
 // ---- The greeting a client sends after connecting, and the answer.
-constexpr uint32_t kMagic = 0x4B565049;  // "KVPI"
+constexpr uint32_t kNamedPipeMagic = 0x4B565049;  // "KVPI"
 enum : uint32_t { kAskConnect = 1, kAskQuery = 2 };
 enum : uint32_t { kAnswerOk = 0, kAnswerBusy = 1, kAnswerDenied = 2 };
 struct Hello {
@@ -55,7 +55,7 @@ HANDLE FailHandle(DWORD error) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
 }
-BOOL Fail(DWORD error) {
+BOOL NamedPipeFail(DWORD error) {
     SetLastError(error);
     return FALSE;
 }
@@ -310,8 +310,8 @@ void Listener::Run() {
 // kHandshakeMs.
 void Listener::Reply(Fd client) {
     Hello hello{};
-    if (!RecvExact(client.get(), &hello, sizeof hello, Deadline(kHandshakeMs)) || hello.magic != kMagic) return;
-    Answer answer{kMagic, kAnswerBusy, 0, 0, 50};
+    if (!RecvExact(client.get(), &hello, sizeof hello, Deadline(kHandshakeMs)) || hello.magic != kNamedPipeMagic) return;
+    Answer answer{kNamedPipeMagic, kAnswerBusy, 0, 0, 50};
     std::lock_guard<std::mutex> g(lock);
     ServerPipe* free = nullptr;
     for (ServerPipe* p : instances) {
@@ -357,14 +357,14 @@ DWORD Greet(const PipeAddress& a, uint32_t ask, DWORD access, Answer& answer, Fd
         if (errno == EAGAIN) return ERROR_PIPE_BUSY;  // backlog full
         return ErrorFromErrno(errno);
     }
-    Hello hello{kMagic, ask, access};
+    Hello hello{kNamedPipeMagic, ask, access};
     Deadline deadline(kHandshakeMs);
     if (!SendExact(s.get(), &hello, sizeof hello, deadline)) return ERROR_FILE_NOT_FOUND;
     if (!RecvExact(s.get(), &answer, sizeof answer, deadline)) {
         // Closed: the server went away. No answer in time: it is stuck.
         return deadline.Passed() ? ERROR_PIPE_BUSY : ERROR_FILE_NOT_FOUND;
     }
-    if (answer.magic != kMagic) return ERROR_BAD_PIPE;
+    if (answer.magic != kNamedPipeMagic) return ERROR_BAD_PIPE;
     socketOut = std::move(s);
     return ERROR_SUCCESS;
 }
@@ -424,14 +424,14 @@ BOOL ConnectNamedPipe(HANDLE pipe, DWORD timeoutMs) {
     if (!p) return FALSE;
     Listener& l = *p->listener;
     std::unique_lock<std::mutex> g(l.lock);
-    if (p->state == PipeState::Connected) return Fail(ERROR_PIPE_CONNECTED);
+    if (p->state == PipeState::Connected) return NamedPipeFail(ERROR_PIPE_CONNECTED);
     p->state = PipeState::Listening;
     auto connected = [&] { return p->state == PipeState::Connected; };
     Deadline deadline(timeoutMs);
     if (deadline.infinite()) {
         l.changed.wait(g, connected);
     } else if (!l.changed.wait_until(g, deadline.at(), connected)) {
-        return Fail(ERROR_TIMEOUT);
+        return NamedPipeFail(ERROR_TIMEOUT);
     }
     return TRUE;
 }
@@ -440,8 +440,8 @@ BOOL DisconnectNamedPipe(HANDLE pipe) {
     auto p = LookupHandleAs<ServerPipe>(pipe);
     if (!p) return FALSE;
     std::lock_guard<std::mutex> g(p->listener->lock);
-    if (p->state == PipeState::Listening) return Fail(ERROR_PIPE_LISTENING);
-    if (p->state == PipeState::Disconnected) return Fail(ERROR_PIPE_NOT_CONNECTED);
+    if (p->state == PipeState::Listening) return NamedPipeFail(ERROR_PIPE_LISTENING);
+    if (p->state == PipeState::Disconnected) return NamedPipeFail(ERROR_PIPE_NOT_CONNECTED);
     p->conn->Shutdown();
     p->conn.reset();
     p->state = PipeState::Disconnected;
@@ -449,12 +449,12 @@ BOOL DisconnectNamedPipe(HANDLE pipe) {
 }
 
 BOOL GetNamedPipeClientProcessId(HANDLE pipe, ULONG* processId) {
-    if (!processId) return Fail(ERROR_INVALID_PARAMETER);
+    if (!processId) return NamedPipeFail(ERROR_INVALID_PARAMETER);
     auto p = LookupHandleAs<ServerPipe>(pipe);
     if (!p) return FALSE;
     std::lock_guard<std::mutex> g(p->listener->lock);
-    if (p->state != PipeState::Connected) return Fail(ERROR_PIPE_NOT_CONNECTED);
-    if (p->clientPid == 0) return Fail(ERROR_NOT_SUPPORTED);
+    if (p->state != PipeState::Connected) return NamedPipeFail(ERROR_PIPE_NOT_CONNECTED);
+    if (p->clientPid == 0) return NamedPipeFail(ERROR_NOT_SUPPORTED);
     *processId = p->clientPid;
     return TRUE;
 }
@@ -480,20 +480,20 @@ HANDLE CreateFileForPipe(const char* name, DWORD desiredAccess) {
 BOOL WaitNamedPipe(const char* name, DWORD timeoutMs) {
     PipeAddress address;
     DWORD error = ResolvePipe(name, address);
-    if (error != ERROR_SUCCESS) return Fail(error);
+    if (error != ERROR_SUCCESS) return NamedPipeFail(error);
     std::optional<Deadline> deadline;
     if (timeoutMs != NMPWAIT_USE_DEFAULT_WAIT) deadline.emplace(timeoutMs);
     for (;;) {
         Answer answer{};
         Fd s;
         error = Greet(address, kAskQuery, 0, answer, s);
-        if (error != ERROR_SUCCESS && error != ERROR_PIPE_BUSY) return Fail(error);
+        if (error != ERROR_SUCCESS && error != ERROR_PIPE_BUSY) return NamedPipeFail(error);
         if (error == ERROR_SUCCESS) {
             if (answer.status == kAnswerOk) return TRUE;
             if (!deadline) deadline.emplace(answer.defaultTimeout);
         }
         if (!deadline) deadline.emplace(50);  // the default of a server that does not answer
-        if (deadline && deadline->Passed()) return Fail(ERROR_SEM_TIMEOUT);
+        if (deadline && deadline->Passed()) return NamedPipeFail(ERROR_SEM_TIMEOUT);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
@@ -503,8 +503,8 @@ BOOL SetNamedPipeHandleState(HANDLE pipe, const DWORD* mode, const DWORD*, const
     if (!p) return FALSE;
     if (!mode) return TRUE;
     if ((*mode & ~(PIPE_READMODE_MESSAGE | PIPE_NOWAIT)) != 0 || (*mode & PIPE_NOWAIT) != 0)
-        return Fail(ERROR_INVALID_PARAMETER);
-    if ((*mode & PIPE_READMODE_MESSAGE) && p->type != PIPE_TYPE_MESSAGE) return Fail(ERROR_INVALID_PARAMETER);
+        return NamedPipeFail(ERROR_INVALID_PARAMETER);
+    if ((*mode & PIPE_READMODE_MESSAGE) && p->type != PIPE_TYPE_MESSAGE) return NamedPipeFail(ERROR_INVALID_PARAMETER);
     p->readMode = *mode & PIPE_READMODE_MESSAGE;
     return TRUE;
 }
@@ -527,16 +527,16 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD bytes, DWORD* bytesRead, OVERLAPP
     Put(bytesRead, DWORD{0});
     auto p = LookupHandleAs<PipeHandle>(file);
     if (!p) return FALSE;
-    if (overlapped) return Fail(ERROR_NOT_SUPPORTED);
-    if (!buffer && bytes) return Fail(ERROR_NOACCESS);
-    if (!p->canRead) return Fail(ERROR_ACCESS_DENIED);
+    if (overlapped) return NamedPipeFail(ERROR_NOT_SUPPORTED);
+    if (!buffer && bytes) return NamedPipeFail(ERROR_NOACCESS);
+    if (!p->canRead) return NamedPipeFail(ERROR_ACCESS_DENIED);
     DWORD error = ERROR_SUCCESS;
     auto conn = p->Connection(error);
-    if (!conn) return Fail(error);
+    if (!conn) return NamedPipeFail(error);
     DWORD got = 0;
     error = conn->Read(buffer, bytes, &got, p->readMode == PIPE_READMODE_MESSAGE, p->readTimeout);
     Put(bytesRead, got);
-    if (error != ERROR_SUCCESS) return Fail(error);
+    if (error != ERROR_SUCCESS) return NamedPipeFail(error);
     return TRUE;
 }
 
@@ -544,14 +544,14 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD bytes, DWORD* bytesWritten
     Put(bytesWritten, DWORD{0});
     auto p = LookupHandleAs<PipeHandle>(file);
     if (!p) return FALSE;
-    if (overlapped) return Fail(ERROR_NOT_SUPPORTED);
-    if (!buffer && bytes) return Fail(ERROR_NOACCESS);
-    if (!p->canWrite) return Fail(ERROR_ACCESS_DENIED);
+    if (overlapped) return NamedPipeFail(ERROR_NOT_SUPPORTED);
+    if (!buffer && bytes) return NamedPipeFail(ERROR_NOACCESS);
+    if (!p->canWrite) return NamedPipeFail(ERROR_ACCESS_DENIED);
     DWORD error = ERROR_SUCCESS;
     auto conn = p->Connection(error);
-    if (!conn) return Fail(error);
+    if (!conn) return NamedPipeFail(error);
     error = conn->Write(buffer, bytes, p->writeTimeout);
-    if (error != ERROR_SUCCESS) return Fail(error);
+    if (error != ERROR_SUCCESS) return NamedPipeFail(error);
     Put(bytesWritten, bytes);
     return TRUE;
 }
@@ -562,10 +562,10 @@ BOOL PeekNamedPipe(HANDLE pipe, void* buffer, DWORD bytes, DWORD* bytesRead, DWO
     if (!p) return FALSE;
     DWORD error = ERROR_SUCCESS;
     auto conn = p->Connection(error);
-    if (!conn) return Fail(error);
+    if (!conn) return NamedPipeFail(error);
     error = conn->Peek(buffer, buffer ? bytes : 0, bytesRead, totalAvail, leftThisMessage,
                        p->type == PIPE_TYPE_MESSAGE);
-    if (error != ERROR_SUCCESS) return Fail(error);
+    if (error != ERROR_SUCCESS) return NamedPipeFail(error);
     return TRUE;
 }
 
@@ -574,12 +574,12 @@ BOOL TransactNamedPipe(HANDLE pipe, const void* inBuffer, DWORD inSize, void* ou
     Put(bytesRead, DWORD{0});
     auto p = LookupHandleAs<PipeHandle>(pipe);
     if (!p) return FALSE;
-    if (overlapped) return Fail(ERROR_NOT_SUPPORTED);
-    if (p->readMode != PIPE_READMODE_MESSAGE) return Fail(ERROR_BAD_PIPE);
+    if (overlapped) return NamedPipeFail(ERROR_NOT_SUPPORTED);
+    if (p->readMode != PIPE_READMODE_MESSAGE) return NamedPipeFail(ERROR_BAD_PIPE);
     DWORD error = ERROR_SUCCESS;
     auto conn = p->Connection(error);
-    if (!conn) return Fail(error);
-    if (conn->HasUnread()) return Fail(ERROR_PIPE_BUSY);
+    if (!conn) return NamedPipeFail(error);
+    if (conn->HasUnread()) return NamedPipeFail(ERROR_PIPE_BUSY);
     if (!WriteFile(pipe, inBuffer, inSize, nullptr)) return FALSE;
     return ReadFile(pipe, outBuffer, outSize, bytesRead);
 }

@@ -226,7 +226,7 @@ public:
     posix_spawnattr_t attr;
 };
 
-BOOL Fail(DWORD error) {
+BOOL ProcessFail(DWORD error) {
     SetLastError(error);
     return FALSE;
 }
@@ -237,24 +237,24 @@ BOOL CreateProcess(const char* applicationName, const char* commandLine, const v
                    const void* environment, const char* currentDirectory, const STARTUPINFO*,
                    PROCESS_INFORMATION* processInformation) {
     ReapOrphans();
-    if (!processInformation) return Fail(ERROR_INVALID_PARAMETER);
-    if (creationFlags & CREATE_SUSPENDED) return Fail(ERROR_NOT_SUPPORTED);
+    if (!processInformation) return ProcessFail(ERROR_INVALID_PARAMETER);
+    if (creationFlags & CREATE_SUSPENDED) return ProcessFail(ERROR_NOT_SUPPORTED);
 
     std::vector<std::string> args;
     if (commandLine) args = CommandLineToArgv(commandLine);
     bool hasApp = applicationName && *applicationName;
     if (args.empty()) {
-        if (!hasApp) return Fail(ERROR_INVALID_PARAMETER);
+        if (!hasApp) return ProcessFail(ERROR_INVALID_PARAMETER);
         args.push_back(applicationName);
     }
     DWORD error = ERROR_SUCCESS;
     std::string file = ResolveProgram(hasApp ? applicationName : args[0], !hasApp, error);
-    if (file.empty()) return Fail(error);
+    if (file.empty()) return ProcessFail(error);
 
     std::string dir;
     if (currentDirectory && *currentDirectory) {
         dir = ToNativePath(currentDirectory);
-        if (!DirectoryExists(dir)) return Fail(ERROR_DIRECTORY);
+        if (!DirectoryExists(dir)) return ProcessFail(ERROR_DIRECTORY);
     }
 
     std::vector<char*> argv;
@@ -285,7 +285,7 @@ BOOL CreateProcess(const char* applicationName, const char* commandLine, const v
 
     pid_t pid = 0;
     int r = posix_spawn(&pid, file.c_str(), &setup.actions, &setup.attr, argv.data(), env);
-    if (r != 0) return Fail(r == ENOEXEC ? ERROR_BAD_EXE_FORMAT : ErrorFromErrno(r));
+    if (r != 0) return ProcessFail(r == ENOEXEC ? ERROR_BAD_EXE_FORMAT : ErrorFromErrno(r));
 
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     auto obj = std::make_shared<ProcessObject>(pid, pidfd < 0 ? -1 : pidfd);
@@ -300,7 +300,7 @@ BOOL CreateProcess(const char* applicationName, const char* commandLine, const v
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
     auto p = LookupHandleAs<ProcessObject>(process);
     if (!p) return FALSE;
-    if (!exitCode) return Fail(ERROR_INVALID_PARAMETER);
+    if (!exitCode) return ProcessFail(ERROR_INVALID_PARAMETER);
     return p->ExitCode(exitCode);
 }
 

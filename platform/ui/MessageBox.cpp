@@ -77,7 +77,7 @@ int DefaultIndex(const ButtonSet& set, UINT type) {
     return index < set.count ? index : 0;
 }
 
-std::mutex g_lock;
+std::mutex g_messageBox_lock;
 std::vector<ShownMessageBox> g_shown;
 std::deque<int> g_answers;
 std::atomic<bool> g_forcedHeadless{false};
@@ -487,7 +487,7 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
     } else {
         const int pressed = WaitForPress(record.caption, set);
         record.answer = pressed ? pressed : set.buttons[defaultIndex].id;
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<std::mutex> guard(g_messageBox_lock);
         if (!pressed && !g_answers.empty()) {
             int wanted = g_answers.front();
             g_answers.pop_front();
@@ -507,7 +507,7 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
         }
     }
     WriteUiLog(record);
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_messageBox_lock);
     g_shown.push_back(record);
     return record.answer;
 }
@@ -547,17 +547,17 @@ bool WindowPlatformAvailable() {
 }
 
 void PushHeadlessMessageBoxAnswer(int id) {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_messageBox_lock);
     g_answers.push_back(id);
 }
 
 std::vector<ShownMessageBox> ShownMessageBoxes() {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_messageBox_lock);
     return g_shown;
 }
 
 void ClearShownMessageBoxes() {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_messageBox_lock);
     g_shown.clear();
     g_answers.clear();
 }

@@ -29,13 +29,13 @@ struct Progress {
     QPointer<QLabel> line;
 };
 
-std::mutex g_lock;
+std::mutex g_progressWindow_lock;
 std::map<HWND, std::shared_ptr<Progress>> g_open;
 std::vector<ProgressWindowEvent> g_events;
 
 void Record(const Progress& p, const char* what, const std::string& text) {
     {
-        std::lock_guard<std::mutex> g(g_lock);
+        std::lock_guard<std::mutex> g(g_progressWindow_lock);
         g_events.push_back(ProgressWindowEvent{p.caption, what, text, p.displayed});
     }
     ui_rules::AppendUiLog(std::string("ProgressWindow ") + what + (p.displayed ? " shown" : " unshown") + " caption=\"" +
@@ -49,7 +49,7 @@ void Tell(const Progress& p, const std::string& text) {
 }
 
 std::shared_ptr<Progress> Find(HWND window) {
-    std::lock_guard<std::mutex> g(g_lock);
+    std::lock_guard<std::mutex> g(g_progressWindow_lock);
     const auto it = g_open.find(window);
     return it == g_open.end() ? nullptr : it->second;
 }
@@ -119,7 +119,7 @@ HWND ShowProgressWindow(const char* caption, const char* message, bool cancelBut
         });
     }
     {
-        std::lock_guard<std::mutex> g(g_lock);
+        std::lock_guard<std::mutex> g(g_progressWindow_lock);
         g_open[window] = p;
     }
     Record(*p, "opened", text);
@@ -161,7 +161,7 @@ BOOL ActivateProgressWindow(HWND window) {
 BOOL CloseProgressWindow(HWND window) {
     std::shared_ptr<Progress> p;
     {
-        std::lock_guard<std::mutex> g(g_lock);
+        std::lock_guard<std::mutex> g(g_progressWindow_lock);
         const auto it = g_open.find(window);
         if (it != g_open.end()) {
             p = it->second;
@@ -181,12 +181,12 @@ BOOL CloseProgressWindow(HWND window) {
 }
 
 std::vector<ProgressWindowEvent> ProgressWindowEvents() {
-    std::lock_guard<std::mutex> g(g_lock);
+    std::lock_guard<std::mutex> g(g_progressWindow_lock);
     return g_events;
 }
 
 void ClearProgressWindowEvents() {
-    std::lock_guard<std::mutex> g(g_lock);
+    std::lock_guard<std::mutex> g(g_progressWindow_lock);
     g_events.clear();
 }
 

@@ -15,7 +15,7 @@ namespace plat {
 
 namespace {
 
-bool IsMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
+bool WidgetsIsMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
 
 bool PlatformAvailable() {
     const char* qpa = std::getenv("QT_QPA_PLATFORM");
@@ -33,7 +33,7 @@ bool PlatformAvailable() {
 bool PrepareWidgetThread() {
     QCoreApplication* app = QCoreApplication::instance();
     if (app) return qobject_cast<QApplication*>(app) != nullptr && app->thread() == QThread::currentThread();
-    if (!IsMainThread() || !PlatformAvailable()) return false;
+    if (!WidgetsIsMainThread() || !PlatformAvailable()) return false;
     static int argc = 1;
     static char name[] = "korvane";
     static char* argv[] = {name, nullptr};

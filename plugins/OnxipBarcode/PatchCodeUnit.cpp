@@ -19,8 +19,8 @@ namespace {
 constexpr int32_t kBandDepth = 9400;  // hundredths of a millimetre
 constexpr int32_t kMinAreaPixels = 50;
 constexpr int8_t kNoCode = -1;
-constexpr int8_t kBadResolution = -3;
-constexpr uint32_t kImageDumpLevel = 0x400000;
+constexpr int8_t kPatchCodeUnitBadResolution = -3;
+constexpr uint32_t kPatchCodeUnitImageDumpLevel = 0x400000;
 
 }  // namespace
 
@@ -95,7 +95,7 @@ int32_t DetectPatchCode(uint32_t pipeline, int32_t threshold, int32_t direction,
     char tag[60];
     std::snprintf(tag, sizeof tag, "PatchCode_%dx%d_%d", static_cast<int>(image1.width),
                   static_cast<int>(image1.height), threshold);
-    OnxLogImageRawEx(kImageDumpLevel, image1.height, image1.width, image1.bytesPerLine, 1, dpi, image1.data, 1, tag);
+    OnxLogImageRawEx(kPatchCodeUnitImageDumpLevel, image1.height, image1.width, image1.bytesPerLine, 1, dpi, image1.data, 1, tag);
     // 9.
     OnxipPatchCodeCall call{};
     OnxipPatchCodeReqPacket& req = call.packet;
@@ -146,11 +146,11 @@ int32_t Process_PatchCode(uint32_t pipeline, uint32_t page, const OnxipIpunitEnt
     // 6.
     char tag[60];
     std::snprintf(tag, sizeof tag, "PatchCode_%dx%d", static_cast<int>(grey.width), static_cast<int>(grey.height));
-    OnxLogImageRawEx(kImageDumpLevel, grey.height, grey.width, grey.bytesPerLine, 8, grey.dpi, grey.data, 1, tag);
+    OnxLogImageRawEx(kPatchCodeUnitImageDumpLevel, grey.height, grey.width, grey.bytesPerLine, 8, grey.dpi, grey.data, 1, tag);
     // 7.
     if (grey.dpi < 50 || grey.dpi > 1200) {
         OnxLog(ONXLOG_ERROR, "%s dpi=%d", kFn, grey.dpi);
-        record.patchCode = static_cast<uint8_t>(kBadResolution);
+        record.patchCode = static_cast<uint8_t>(kPatchCodeUnitBadResolution);
         OnxipCommonSetPageData(page, &record, 0, ONXIP_KIND_NONE, nullptr);
         return 1;
     }

@@ -13,7 +13,7 @@ namespace rotation {
 namespace {
 
 constexpr uint32_t kTurnOn = 0x17001;
-constexpr uint32_t kOutputKindsOnly = 0x17002;
+constexpr uint32_t kRotationOutputKindsOnly = 0x17002;
 constexpr uint32_t kTurnSetup = 0x17003;
 constexpr uint32_t kBarcodeSymbologies = 0x1D001;  // the barcode plug-in's list (40 bytes)
 constexpr uint32_t kZoneFlags = 0x0F83;
@@ -38,7 +38,7 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const Onxip
     const onxip_plugin::UnitCall call(kFn, pl, page, ext);
     // 1.
     if (call.Value(kTurnOn, 1) == 0) return onxip_plugin::kNothingDone;
-    const bool outputKindsOnly = call.Value(kOutputKindsOnly, 1) != 0;
+    const bool outputKindsOnly = call.Value(kRotationOutputKindsOnly, 1) != 0;
     OnxipShareSetTurnTile(call.Value(kTurnSetup, 10));
     // 2.
     const uint32_t stream = page_images::StreamOf(ext);

@@ -12,14 +12,14 @@ namespace {
 
 using page_images::Held;
 
-constexpr const char* kFn = "Split::Process";
+constexpr const char* kSplitFn = "Split::Process";
 constexpr uint32_t kOrder = 0x17000;
 constexpr uint32_t kSplitOn = 0x1A001;
 constexpr uint32_t kBackSideOrder = 0x1A002;    // 2: the halves change places on the back side
 constexpr uint32_t kFollowRotation = 0x1A003;   // the cut follows a zone-cropped stream's rotation
-constexpr uint32_t kZoneFlags = 0x0F83;
-constexpr uint32_t kSourceStream = 0x10083;
-constexpr uint32_t kStreamRotation = 0x30083;
+constexpr uint32_t kSplitZoneFlags = 0x0F83;
+constexpr uint32_t kSplitSourceStream = 0x10083;
+constexpr uint32_t kSplitStreamRotation = 0x30083;
 
 // The page facts the receiving page takes over, in this order.
 constexpr uint32_t kCopiedPageInts[] = {0x0783, 0x0883, 0x0B83, 0x0F83, 0x1083, 0x1183, 0x1283, 0x1383, 0x1483};
@@ -31,12 +31,12 @@ constexpr uint32_t kCopiedStreamInts[] = {0x10083, 0x30083, 0x40083, 0x20083};
 // own code when that is 0.
 int32_t CutCode(uint32_t page, uint32_t stream, const OnxipPageInfo& record, bool followRotation) {
     int32_t zone = 0;
-    if (!followRotation || OnxipCommonGetPageParamInt32(page, kZoneFlags, &zone) != ONXIP_OK || (zone & 3) != 3)
+    if (!followRotation || OnxipCommonGetPageParamInt32(page, kSplitZoneFlags, &zone) != ONXIP_OK || (zone & 3) != 3)
         return 1;
     int32_t source = 0, code = 0;
-    if (OnxipCommonGetPageParamInt32Ex(page, stream, kSourceStream, &source) != ONXIP_OK || source < 0 ||
+    if (OnxipCommonGetPageParamInt32Ex(page, stream, kSplitSourceStream, &source) != ONXIP_OK || source < 0 ||
         source > 2 ||
-        OnxipCommonGetPageParamInt32Ex(page, static_cast<uint32_t>(source), kStreamRotation, &code) != ONXIP_OK)
+        OnxipCommonGetPageParamInt32Ex(page, static_cast<uint32_t>(source), kSplitStreamRotation, &code) != ONXIP_OK)
         code = 0;
     return code != 0 ? code : static_cast<int8_t>(record.bytes64[3]);  // byte 67
 }
@@ -64,7 +64,7 @@ int32_t Store(uint32_t page, uint32_t stream, int32_t kind, OnxipImageInfo* imag
 }  // namespace
 
 int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext) {
-    const onxip_plugin::UnitCall call(kFn, pl, page, ext);
+    const onxip_plugin::UnitCall call(kSplitFn, pl, page, ext);
     // 1.-3.
     if (call.Value(kSplitOn, 0) == 0) return onxip_plugin::kNothingDone;
     const uint32_t stream = page_images::StreamOf(ext);
@@ -74,7 +74,7 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
     const uint8_t splitCount = record.morePagesFollow;  // byte 71
     if (splitCount == 0) return onxip_plugin::kNothingDone;
     if (splitCount != 1) {
-        OnxLog(ONXLOG_ERROR, "%s SplitCount pid=0x%08X SplitCount=%d", kFn, page, splitCount);
+        OnxLog(ONXLOG_ERROR, "%s SplitCount pid=0x%08X SplitCount=%d", kSplitFn, page, splitCount);
         record.morePagesFollow = 0;
         OnxipCommonSetPageData(page, &record, stream, ONXIP_KIND_NONE, nullptr);
         return onxip_plugin::kNothingDone;
@@ -82,17 +82,17 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
     // 4.-5.
     const uint32_t next = record.pipelineWord100;
     if (next == 0) {
-        OnxLog(ONXLOG_ERROR, "%s NextPageId pid=0x%08X", kFn, page);
+        OnxLog(ONXLOG_ERROR, "%s NextPageId pid=0x%08X", kSplitFn, page);
         return onxip_plugin::kNothingDone;
     }
     OnxipPageInfo nextRecord;
     rc = page_images::ReadRecord(next, stream, &nextRecord);
     if (rc != ONXIP_OK) {
-        OnxLog(ONXLOG_ERROR, "%s GetPageData(next) ec=0x%08X next_pid=0x%08X", kFn, static_cast<uint32_t>(rc), next);
+        OnxLog(ONXLOG_ERROR, "%s GetPageData(next) ec=0x%08X next_pid=0x%08X", kSplitFn, static_cast<uint32_t>(rc), next);
         return rc;
     }
     if (nextRecord.phase != ONXIP_PHASE_WAIT_SPLIT) {
-        OnxLog(ONXLOG_ERROR, "%s Phase page-id=0x%08X Phase=%d", kFn, next, nextRecord.phase);
+        OnxLog(ONXLOG_ERROR, "%s Phase page-id=0x%08X Phase=%d", kSplitFn, next, nextRecord.phase);
         return onxip_plugin::kNothingDone;
     }
     // 6.-7.

@@ -13,9 +13,9 @@ namespace trim {
 namespace {
 
 constexpr uint32_t kTrimOn = 0x19001;
-constexpr uint32_t kOutputKindsOnly = 0x19002;
+constexpr uint32_t kTrimOutputKindsOnly = 0x19002;
 constexpr uint32_t kFill = 0x19003;
-constexpr uint32_t kTop = 0x19004, kBottom = 0x19005, kLeft = 0x19006, kRight = 0x19007;
+constexpr uint32_t kTrimTop = 0x19004, kTrimBottom = 0x19005, kTrimLeft = 0x19006, kTrimRight = 0x19007;
 
 }  // namespace
 
@@ -71,10 +71,10 @@ int32_t OnxipIpunitProcess_Trim(uint32_t pl, uint32_t page, const OnxipIpunitEnt
     // 1.
     const int32_t mode = call.Value(kTrimOn, 0);
     if (mode == 0) return onxip_plugin::kNothingDone;
-    const int32_t outputKindsOnly = call.Value(kOutputKindsOnly, 1);
+    const int32_t outputKindsOnly = call.Value(kTrimOutputKindsOnly, 1);
     const auto fill = static_cast<uint8_t>(call.Value(kFill, 0));
-    const int32_t top = call.Value(kTop, INT32_MIN), bottom = call.Value(kBottom, INT32_MIN);
-    const int32_t left = call.Value(kLeft, INT32_MIN), right = call.Value(kRight, INT32_MIN);
+    const int32_t top = call.Value(kTrimTop, INT32_MIN), bottom = call.Value(kTrimBottom, INT32_MIN);
+    const int32_t left = call.Value(kTrimLeft, INT32_MIN), right = call.Value(kTrimRight, INT32_MIN);
     // 2.
     const uint32_t stream = page_images::StreamOf(ext);
     OnxipPageInfo record;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "others/cimp_binarize_old.cpp";
+constexpr const char* kBinarizeOldUnit = "others/cimp_binarize_old.cpp";
 
 constexpr CImpBinarizeOld::tag_NIBLACK kDefault{208, 96, {0, 0, 0}, 10, 30, 1, 1, 1, 0, 11, 0, 0};
 
@@ -181,12 +181,12 @@ const CImpBinarizeOld::tag_NIBLACK* CImpBinarizeOld::getDefNiblackParam() { retu
 
 void CImpBinarizeOld::Niblack(CImpImage& image, const tag_NIBLACK* param, const RECT* rect) {
     if (image.bitcnt == 1) return;
-    if (image.data == nullptr || image.bitcnt != 8) ImpRaiseText(IMP_E_PARAM, 81, kUnit);
+    if (image.data == nullptr || image.bitcnt != 8) ImpRaiseText(IMP_E_PARAM, 81, kBinarizeOldUnit);
     RECT r;
     if (const LONG status = CImpImage::checkRect(&image, rect, &r); status != 0)
-        ImpRaiseText(static_cast<DWORD>(status), 86, kUnit);
+        ImpRaiseText(static_cast<DWORD>(status), 86, kBinarizeOldUnit);
     tag_NIBLACK p = param ? *param : kDefault;
-    if (p.window_size < 3 || p.window_size % 2 == 0) ImpRaiseText(IMP_E_PARAM, 96, kUnit);
+    if (p.window_size < 3 || p.window_size % 2 == 0) ImpRaiseText(IMP_E_PARAM, 96, kBinarizeOldUnit);
     if (p.flat_threshold <= 0) p.flat_threshold = (p.sure_black_max + p.candidate_max + 1) / 2;
 
     const LONG w = r.right - r.left + 1, h = r.bottom - r.top + 1;

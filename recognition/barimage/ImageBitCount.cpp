@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "imp_image_bitcnt";
+constexpr const char* kImageBitCountUnit = "imp_image_bitcnt";
 
 // Black pixels of one row between columns left and right.
 LONG RowCount(const uint8_t* row, LONG left, LONG right) {
@@ -44,42 +44,42 @@ void AddColumns(short* out, const uint8_t* row, LONG left, LONG right) {
 }  // namespace
 
 CImpImage& CImpImage::xProj(short* out, const RECT* rect) {
-    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 38, kUnit);
+    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 38, kImageBitCountUnit);
     RECT r;
     const LONG status = data ? checkRect(this, rect, &r) : static_cast<LONG>(IMP_E_PARAM);
-    if (status) ImpRaise(static_cast<DWORD>(status), 43, kUnit);
+    if (status) ImpRaise(static_cast<DWORD>(status), 43, kImageBitCountUnit);
     std::memset(out, 0, sizeof(short) * static_cast<size_t>(r.right - r.left + 1));
     for (LONG y = r.top; y <= r.bottom; ++y) AddColumns(out, lp(y), r.left, r.right);
     return *this;
 }
 
 CImpImage& CImpImage::xProj(short* out, LONG left, LONG right, LONG top, LONG bottom) {
-    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 66, kUnit);
+    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 66, kImageBitCountUnit);
     const RECT r{left, top, right, bottom};
     return xProj(out, &r);
 }
 
 CImpImage& CImpImage::yProj(short* out, const RECT* rect) {
-    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 52, kUnit);
+    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 52, kImageBitCountUnit);
     RECT r;
     const LONG status = data ? checkRect(this, rect, &r) : static_cast<LONG>(IMP_E_PARAM);
-    if (status) ImpRaise(static_cast<DWORD>(status), 57, kUnit);
+    if (status) ImpRaise(static_cast<DWORD>(status), 57, kImageBitCountUnit);
     for (LONG y = r.top; y <= r.bottom; ++y)
         out[y - r.top] = static_cast<short>(RowCount(lp(y), r.left, r.right));
     return *this;
 }
 
 CImpImage& CImpImage::yProj(short* out, LONG left, LONG right, LONG top, LONG bottom) {
-    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 77, kUnit);
+    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 77, kImageBitCountUnit);
     const RECT r{left, top, right, bottom};
     return yProj(out, &r);
 }
 
 LONG CImpImage::Count(const RECT* rect) const {
-    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 91, kUnit);
+    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 91, kImageBitCountUnit);
     RECT r;
     const LONG status = data ? checkRect(this, rect, &r) : static_cast<LONG>(IMP_E_PARAM);
-    if (status) ImpRaise(static_cast<DWORD>(status), 97, kUnit);
+    if (status) ImpRaise(static_cast<DWORD>(status), 97, kImageBitCountUnit);
     LONG n = 0;
     for (LONG y = r.top; y <= r.bottom; ++y) n += RowCount(lp(y), r.left, r.right);
     return n;

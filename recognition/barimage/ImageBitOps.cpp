@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "imp_image_bitop";
+constexpr const char* kImageBitOpsUnit = "imp_image_bitop";
 
 enum class BitOp { And, Or, Xor, Andnot };
 
@@ -60,42 +60,42 @@ void GreyRow(uint8_t* p, const uint8_t* q, LONG n, int operation) {
 }  // namespace
 
 CImpImage& CImpImage::And(const IMP_IMAGE& other) {
-    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 56, kUnit);
+    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 56, kImageBitOpsUnit);
     StandAlone(this);
-    if (!data || !other.data || data == other.data) ImpRaise(IMP_E_PARAM, 62, kUnit);
+    if (!data || !other.data || data == other.data) ImpRaise(IMP_E_PARAM, 62, kImageBitOpsUnit);
     Combine<BitOp::And>(*this, other);
     return *this;
 }
 
 CImpImage& CImpImage::Or(const IMP_IMAGE& other) {
-    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 71, kUnit);
+    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 71, kImageBitOpsUnit);
     StandAlone(this);
-    if (!data || !other.data || data == other.data) ImpRaise(IMP_E_PARAM, 77, kUnit);
+    if (!data || !other.data || data == other.data) ImpRaise(IMP_E_PARAM, 77, kImageBitOpsUnit);
     Combine<BitOp::Or>(*this, other);
     return *this;
 }
 
 CImpImage& CImpImage::Xor(const IMP_IMAGE& other) {
-    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 86, kUnit);
+    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 86, kImageBitOpsUnit);
     StandAlone(this);
-    if (!data || !other.data || data == other.data) ImpRaise(IMP_E_PARAM, 92, kUnit);
+    if (!data || !other.data || data == other.data) ImpRaise(IMP_E_PARAM, 92, kImageBitOpsUnit);
     Combine<BitOp::Xor>(*this, other);
     return *this;
 }
 
 CImpImage& CImpImage::Andnot(const IMP_IMAGE& other) {
-    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 122, kUnit);
+    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 122, kImageBitOpsUnit);
     StandAlone(this);
-    if (!data || !other.data || data == other.data) ImpRaise(IMP_E_PARAM, 128, kUnit);
+    if (!data || !other.data || data == other.data) ImpRaise(IMP_E_PARAM, 128, kImageBitOpsUnit);
     Combine<BitOp::Andnot>(*this, other);
     return *this;
 }
 
 CImpImage& CImpImage::Andnot(const IMP_IMAGE& a, const IMP_IMAGE& b) {
-    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 137, kUnit);
+    if (bitcnt != 1) ImpRaise(IMP_E_PARAM, 137, kImageBitOpsUnit);
     StandAlone(this);
     if (!data || !a.data || !b.data || &a == this || a.data == data || a.data == b.data)
-        ImpRaise(IMP_E_PARAM, 143, kUnit);
+        ImpRaise(IMP_E_PARAM, 143, kImageBitOpsUnit);
     const LONG rows = std::min({ysize, a.ysize, b.ysize});
     const LONG words = (std::min({xsize, a.xsize, b.xsize}) + 31) / 32;
     for (LONG y = 0; y < rows; ++y) {
@@ -116,7 +116,7 @@ CImpImage& CImpImage::Andnot(const IMP_IMAGE& a, const IMP_IMAGE& b) {
 CImpImage& CImpImage::Not() {
     StandAlone(this);
     if (bitcnt == 1) {
-        if (!data) ImpRaise(IMP_E_PARAM, 113, kUnit);
+        if (!data) ImpRaise(IMP_E_PARAM, 113, kImageBitOpsUnit);
         for (LONG y = 0; y < ysize; ++y) {
             uint8_t* row = lp(y);
             for (LONG i = 0; i < xbyte / 4 * 4; ++i) row[i] = static_cast<uint8_t>(~row[i]);
@@ -133,22 +133,22 @@ CImpImage& CImpImage::Not() {
 }
 
 CImpImage& CImpImage::Add(const CImpImage& other) {
-    if (bitcnt != other.bitcnt) ImpRaise(IMP_E_PARAM, 155, kUnit);
+    if (bitcnt != other.bitcnt) ImpRaise(IMP_E_PARAM, 155, kImageBitOpsUnit);
     return bitcnt == 1 ? Or(other) : grayoperate_img(other, kAdd);
 }
 
 CImpImage& CImpImage::Sub(const CImpImage& other) {
-    if (bitcnt != other.bitcnt) ImpRaise(IMP_E_PARAM, 168, kUnit);
+    if (bitcnt != other.bitcnt) ImpRaise(IMP_E_PARAM, 168, kImageBitOpsUnit);
     return bitcnt == 1 ? And(other) : grayoperate_img(other, kSub);
 }
 
 CImpImage& CImpImage::Diff(const CImpImage& other) {
-    if (bitcnt != other.bitcnt) ImpRaise(IMP_E_PARAM, 181, kUnit);
+    if (bitcnt != other.bitcnt) ImpRaise(IMP_E_PARAM, 181, kImageBitOpsUnit);
     return bitcnt == 1 ? Xor(other) : grayoperate_img(other, kDiff);
 }
 
 CImpImage& CImpImage::grayoperate_img(const CImpImage& other, int operation) {
-    if ((bitcnt != 8 && bitcnt != 24) || !data || !other.data) ImpRaise(IMP_E_PARAM, 198, kUnit);
+    if ((bitcnt != 8 && bitcnt != 24) || !data || !other.data) ImpRaise(IMP_E_PARAM, 198, kImageBitOpsUnit);
     StandAlone(this);
     const LONG rows = std::min(ysize, other.ysize);
     const LONG bytes = static_cast<LONG>(int64_t{std::min(xsize, other.xsize)} * bitcnt / 8);

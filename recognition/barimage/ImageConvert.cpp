@@ -8,14 +8,14 @@
 #include "recognition/barimage/RowLayout.h"
 
 namespace {
-constexpr const char* kUnit = "imp_image_convert";
+constexpr const char* kImageConvertUnit = "imp_image_convert";
 }  // namespace
 
 CImpImage& CImpImage::Convert(const IMP_IMAGE* source, int swap, const RECT* rect) {
-    if (!source || !source->data) ImpRaise(IMP_E_PARAM, 34, kUnit);
+    if (!source || !source->data) ImpRaise(IMP_E_PARAM, 34, kImageConvertUnit);
     if (rect && (rect->left < 0 || rect->top < 0 || rect->right >= source->xsize || rect->bottom >= source->ysize ||
                  rect->right < rect->left || rect->bottom < rect->top))
-        ImpRaise(IMP_E_PARAM, 40, kUnit);
+        ImpRaise(IMP_E_PARAM, 40, kImageConvertUnit);
     const bool whole = !rect || (rect->left == 0 && rect->top == 0 && rect->right == source->xsize - 1 &&
                                  rect->bottom == source->ysize - 1);
     const LONG width = whole ? source->xsize : rect->right - rect->left + 1;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "imp_image_copy";
+constexpr const char* kImageCopyUnit = "imp_image_copy";
 
 // dst (8- or 24-bit, white) takes the black pixels of the 1-bit src as 0.
 void SpreadBits(CImpImage& dst, const CImpImage& src) {
@@ -35,9 +35,9 @@ void SpreadGrey(CImpImage& dst, const CImpImage& src) {
 
 CImpImage CImpImage::Copy(const RECT* rect, int bits) const {
     RECT r;
-    if (!data || checkRect(this, rect, &r) != 0) ImpRaise(IMP_E_PARAM, 53, kUnit);
+    if (!data || checkRect(this, rect, &r) != 0) ImpRaise(IMP_E_PARAM, 53, kImageCopyUnit);
     if (bits <= 0) bits = bitcnt;
-    if (!valid_bitcnt(bits) || bits < bitcnt) ImpRaise(IMP_E_PARAM, 59, kUnit);
+    if (!valid_bitcnt(bits) || bits < bitcnt) ImpRaise(IMP_E_PARAM, 59, kImageCopyUnit);
     CImpImage cut;
     const LONG width = r.right - r.left + 1, height = r.bottom - r.top + 1;
     if (!rect) {
@@ -48,7 +48,7 @@ CImpImage CImpImage::Copy(const RECT* rect, int bits) const {
         try {
             cut.Create(width, height, xdpi, ydpi, 1);
         } catch (const CImpException& e) {
-            ImpRaise(e.errcd, 76, kUnit);
+            ImpRaise(e.errcd, 76, kImageCopyUnit);
         }
         for (LONG y = 0; y < height; ++y) barimage::CutBits(cut.lp(y), lp(r.top + y), xbyte, r.left, width, false);
     } else {

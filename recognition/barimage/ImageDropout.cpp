@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "imp_image_dropout_mc";
+constexpr const char* kImageDropoutUnit = "imp_image_dropout_mc";
 
 // One grey row from one colour row: n pixels, each rule a plain loop the
 // compiler can vectorise.
@@ -71,10 +71,10 @@ int CImpImage::dropout_rows(const DropoutRows& job) {
 CImpImage& CImpImage::Dropout(int code, const RECT* rect) {
     if (bitcnt == 1 || bitcnt == 8) return *this;
     if (data == nullptr || folder == nullptr || bitcnt != 24 || code < -1 || code > 9)
-        ImpRaise(IMP_E_PARAM, __LINE__, kUnit);
+        ImpRaise(IMP_E_PARAM, __LINE__, kImageDropoutUnit);
     RECT rc;
     if (const LONG status = checkRect(this, rect, &rc); status != 0)
-        ImpRaise(static_cast<DWORD>(status), __LINE__, kUnit);
+        ImpRaise(static_cast<DWORD>(status), __LINE__, kImageDropoutUnit);
 
     CImpImage grey(rc.right - rc.left + 1, rc.bottom - rc.top + 1, xdpi, ydpi, 8);
     dropout_rows(DropoutRows{&grey, this, rc, code, 0, 1});

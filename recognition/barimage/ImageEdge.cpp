@@ -13,7 +13,7 @@ using barimage::storeWord;
 
 namespace {
 
-constexpr const char* kUnit = "imp_image_iprs";
+constexpr const char* kImageEdgeUnit = "imp_image_iprs";
 
 // Keeps the pixels of c selected by an edge type, given its neighbours on one
 // side (a: W or N) and the other (b: E or S).
@@ -52,7 +52,7 @@ std::vector<uint32_t> workRows(LONG words, int count) {
     try {
         return std::vector<uint32_t>(static_cast<size_t>(words) * count);
     } catch (const std::bad_alloc&) {
-        ImpRaise(IMP_E_NOMEMORY, __LINE__, kUnit);
+        ImpRaise(IMP_E_NOMEMORY, __LINE__, kImageEdgeUnit);
     }
 }
 
@@ -71,11 +71,11 @@ CImpImage& CImpImage::Edge(int type, const char* mode) {
                 break;
         }
     }
-    ImpRaise(IMP_E_PARAM, __LINE__, kUnit);
+    ImpRaise(IMP_E_PARAM, __LINE__, kImageEdgeUnit);
 }
 
 CImpImage& CImpImage::hEdge(int type) {
-    if (data == nullptr || type < 0 || type > 5) ImpRaise(IMP_E_PARAM, __LINE__, kUnit);
+    if (data == nullptr || type < 0 || type > 5) ImpRaise(IMP_E_PARAM, __LINE__, kImageEdgeUnit);
     StandAlone(this);
     const LONG words = xbyte / 4;
     std::vector<uint32_t> work = workRows(words, 3);
@@ -93,7 +93,7 @@ CImpImage& CImpImage::hEdge(int type) {
 }
 
 CImpImage& CImpImage::vEdge(int type) {
-    if (data == nullptr || type < 0 || type > 5) ImpRaise(IMP_E_PARAM, __LINE__, kUnit);
+    if (data == nullptr || type < 0 || type > 5) ImpRaise(IMP_E_PARAM, __LINE__, kImageEdgeUnit);
     StandAlone(this);
     const LONG words = xbyte / 4;
     std::vector<uint32_t> work = workRows(words, 3);
@@ -116,7 +116,7 @@ CImpImage& CImpImage::vEdge(int type) {
 }
 
 CImpImage& CImpImage::aEdge(int type) {
-    if (data == nullptr || (type != 0 && type != 1)) ImpRaise(IMP_E_PARAM, __LINE__, kUnit);
+    if (data == nullptr || (type != 0 && type != 1)) ImpRaise(IMP_E_PARAM, __LINE__, kImageEdgeUnit);
     StandAlone(this);
     const LONG words = xbyte / 4;
     std::vector<uint32_t> work = workRows(words, 5);

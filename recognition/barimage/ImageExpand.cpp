@@ -16,7 +16,7 @@ using barimage::storeWord;
 
 namespace {
 
-constexpr const char* kUnit = "imp_image_expan";
+constexpr const char* kImageExpandUnit = "imp_image_expan";
 
 // Horizontal 3-pixel dilation of one row of `words` words into out.
 void hDilateRow(uint32_t* out, const unsigned char* row, LONG words) {
@@ -79,13 +79,13 @@ void spreadRow(unsigned char* row, LONG len, int k, bool leftOnly) {
 }
 
 void checkArgs(const CImpImage& img, int n) {
-    if (img.data == nullptr || n < 0 || img.xsize < 0 || img.ysize < 0) ImpRaise(IMP_E_PARAM, __LINE__, kUnit);
+    if (img.data == nullptr || n < 0 || img.xsize < 0 || img.ysize < 0) ImpRaise(IMP_E_PARAM, __LINE__, kImageExpandUnit);
 }
 
 }  // namespace
 
 CImpImage& CImpImage::Expand(int n, const char* mode) {
-    if (data == nullptr || bitcnt != 1) ImpRaise(IMP_E_PARAM, __LINE__, kUnit);
+    if (data == nullptr || bitcnt != 1) ImpRaise(IMP_E_PARAM, __LINE__, kImageExpandUnit);
     if (mode != nullptr) {
         switch (mode[0]) {
             case 'h':
@@ -95,7 +95,7 @@ CImpImage& CImpImage::Expand(int n, const char* mode) {
             case 'v':
                 return vExpand(n);
             default:
-                ImpRaise(IMP_E_PARAM, __LINE__, kUnit);
+                ImpRaise(IMP_E_PARAM, __LINE__, kImageExpandUnit);
         }
     }
     checkArgs(*this, n);
@@ -103,7 +103,7 @@ CImpImage& CImpImage::Expand(int n, const char* mode) {
     StandAlone(this);
     const LONG words = (xsize + 31) / 32;
     std::unique_ptr<uint32_t[]> rows(new (std::nothrow) uint32_t[3 * static_cast<size_t>(xbyte / 4 + 1)]());
-    if (!rows) ImpRaise(IMP_E_NOMEMORY, __LINE__, kUnit);
+    if (!rows) ImpRaise(IMP_E_NOMEMORY, __LINE__, kImageExpandUnit);
     const LONG w = xbyte / 4 + 1;
     for (int rep = 0; rep < n; ++rep)
         dilate3x3(data, ysize, xbyte, words, rows.get(), rows.get() + w, rows.get() + 2 * w);
@@ -139,7 +139,7 @@ CImpImage& CImpImage::vExpand(int n) {
             ring.resize(static_cast<size_t>(words) * k);
             saved.resize(static_cast<size_t>(words));
         } catch (const std::bad_alloc&) {
-            ImpRaise(IMP_E_NOMEMORY, __LINE__, kUnit);
+            ImpRaise(IMP_E_NOMEMORY, __LINE__, kImageExpandUnit);
         }
         for (LONG y = 0; y < ysize; ++y) {
             uint32_t* out = reinterpret_cast<uint32_t*>(lp(y));

@@ -6,13 +6,13 @@
 #include "recognition/barimage/ImpImage.h"
 
 namespace {
-constexpr const char* kUnit = "imp_image_clear";
+constexpr const char* kImageFillUnit = "imp_image_clear";
 }  // namespace
 
 CImpImage& CImpImage::Fill(const RECT* rect, LONG value) {
-    if (!data) ImpRaise(IMP_E_PARAM, 40, kUnit);
+    if (!data) ImpRaise(IMP_E_PARAM, 40, kImageFillUnit);
     RECT r;
-    if (const LONG status = checkRect(this, rect, &r)) ImpRaise(static_cast<DWORD>(status), 45, kUnit);
+    if (const LONG status = checkRect(this, rect, &r)) ImpRaise(static_cast<DWORD>(status), 45, kImageFillUnit);
     StandAlone(this);
     const bool whole = r.left == 0 && r.top == 0 && r.right == xsize - 1 && r.bottom == ysize - 1;
     const size_t width = static_cast<size_t>(r.right - r.left + 1);

@@ -11,7 +11,7 @@ using barimage::loadWord;
 
 namespace {
 
-constexpr const char* kUnit = "imp_image_iprs";
+constexpr const char* kImageNoisecutUnit = "imp_image_iprs";
 
 struct Run {
     LONG x0, x1;  // inclusive
@@ -173,11 +173,11 @@ private:
 }  // namespace
 
 CImpImage& CImpImage::Noisecut(int sx, int sy, const RECT* rect) {
-    if (data == nullptr) ImpRaise(IMP_E_PARAM, __LINE__, kUnit);
+    if (data == nullptr) ImpRaise(IMP_E_PARAM, __LINE__, kImageNoisecutUnit);
     RECT rc;
     if (const LONG status = checkRect(this, rect, &rc); status != 0)
-        ImpRaise(static_cast<DWORD>(status), __LINE__, kUnit);
-    if (sx < 0 || sy < 0) ImpRaise(IMP_E_PARAM, __LINE__, kUnit);
+        ImpRaise(static_cast<DWORD>(status), __LINE__, kImageNoisecutUnit);
+    if (sx < 0 || sy < 0) ImpRaise(IMP_E_PARAM, __LINE__, kImageNoisecutUnit);
     if (sx == 0 || sy == 0) return *this;
 
     // The rectangle is widened to whole 32-pixel word columns; the scan area
@@ -214,7 +214,7 @@ CImpImage& CImpImage::Noisecut(int sx, int sy, const RECT* rect) {
         }
         scan.end(judge);
     } catch (const std::bad_alloc&) {
-        ImpRaise(IMP_E_NOMEMORY, __LINE__, kUnit);
+        ImpRaise(IMP_E_NOMEMORY, __LINE__, kImageNoisecutUnit);
     }
     return *this;
 }

@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr const char* kUnit = "imp_image_otsu";
+constexpr const char* kImageOtsuUnit = "imp_image_otsu";
 
 }  // namespace
 
 int CImpImage::threshold_otsu(const int* histogram, int n, double* p) {
-    if (n == 0) ImpRaise(IMP_E_PARAM, 185, kUnit);
+    if (n == 0) ImpRaise(IMP_E_PARAM, 185, kImageOtsuUnit);
     const double total = std::abs(static_cast<double>(n));
     double mu = 0.0;
     for (int i = 0; i < 256; ++i) {
@@ -46,9 +46,9 @@ int CImpImage::threshold_otsu(const int* histogram, int n, double* p) {
 }
 
 int CImpImage::Otsu(const RECT* rect, double shift, int* light, int* dark) {
-    if (data == nullptr || bitcnt != 8) ImpRaise(IMP_E_PARAM, 37, kUnit);
+    if (data == nullptr || bitcnt != 8) ImpRaise(IMP_E_PARAM, 37, kImageOtsuUnit);
     RECT rc;
-    if (const LONG status = checkRect(this, rect, &rc); status != 0) ImpRaise(static_cast<DWORD>(status), 42, kUnit);
+    if (const LONG status = checkRect(this, rect, &rc); status != 0) ImpRaise(static_cast<DWORD>(status), 42, kImageOtsuUnit);
 
     int histogram[256] = {};
     for (LONG y = rc.top; y <= rc.bottom; ++y) {

@@ -14,7 +14,7 @@ using barimage::testBit;
 
 namespace {
 
-constexpr const char* kUnit = "imp_image_iprs";
+constexpr const char* kImageRuleFilterUnit = "imp_image_iprs";
 
 struct RuleEntry {
     int index;
@@ -54,10 +54,10 @@ inline uint32_t differing(const uint32_t up[3], const uint32_t cur[3], const uin
 }  // namespace
 
 CImpImage& CImpImage::Filter(const RECT* rect, const signed char* table) {
-    if (data == nullptr) ImpRaise(IMP_E_PARAM, __LINE__, kUnit);
+    if (data == nullptr) ImpRaise(IMP_E_PARAM, __LINE__, kImageRuleFilterUnit);
     RECT rc;
     if (const LONG status = checkRect(this, rect, &rc); status != 0)
-        ImpRaise(static_cast<DWORD>(status), __LINE__, kUnit);
+        ImpRaise(static_cast<DWORD>(status), __LINE__, kImageRuleFilterUnit);
     if (table == nullptr) table = kBuiltInTable.data();
     StandAlone(this);
 
@@ -72,7 +72,7 @@ CImpImage& CImpImage::Filter(const RECT* rect, const signed char* table) {
     try {
         orig.resize(3 * rowBytes);
     } catch (const std::bad_alloc&) {
-        ImpRaise(IMP_E_NOMEMORY, __LINE__, kUnit);
+        ImpRaise(IMP_E_NOMEMORY, __LINE__, kImageRuleFilterUnit);
     }
     unsigned char* up = orig.data();
     unsigned char* cur = up + rowBytes;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "imp_image";
+constexpr const char* kImpImageUnit = "imp_image";
 // Lines reported with this unit's exceptions; callers log them with the unit.
 constexpr LONG kLineHolder = 138;
 constexpr LONG kLineSetNoPixels = 222;
@@ -130,7 +130,7 @@ void CImpImage::Attach(ImageFolder* holder, unsigned char* memory, int hold) {
     }
     if (!memory) return;
     auto* fresh = new (std::nothrow) ImageFolder{memory, 0, hold};
-    if (!fresh) ImpRaise(IMP_E_NOMEMORY, kLineHolder, kUnit);
+    if (!fresh) ImpRaise(IMP_E_NOMEMORY, kLineHolder, kImpImageUnit);
     Release();
     folder = fresh;
     ++fresh->count;
@@ -148,7 +148,7 @@ void CImpImage::Release() {
 }
 
 CImpImage& CImpImage::Set(const IMP_IMAGE& r, int bits) {
-    if (!ValidRecord(r, bits)) ImpRaise(IMP_E_PARAM, kLineSetInvalid, kUnit);
+    if (!ValidRecord(r, bits)) ImpRaise(IMP_E_PARAM, kLineSetInvalid, kImpImageUnit);
     if (r.data != data || (folder && folder->hold)) {
         Attach(nullptr, r.data, 1);
         xsize = r.xsize;
@@ -161,16 +161,16 @@ CImpImage& CImpImage::Set(const IMP_IMAGE& r, int bits) {
     }
     // The record shows the image's own library-owned buffer: it cannot be
     // re-described, only confirmed.
-    if (r.xsize != xsize || r.ysize != ysize || r.xbyte != xbyte) ImpRaise(IMP_E_PARAM, kLineSetOwnGeometry, kUnit);
-    if (r.xdpi != xdpi || r.ydpi != ydpi) ImpRaise(IMP_E_PARAM, kLineSetOwnDpi, kUnit);
-    if (bits != bitcnt) ImpRaise(IMP_E_PARAM, kLineSetOwnBitcnt, kUnit);
+    if (r.xsize != xsize || r.ysize != ysize || r.xbyte != xbyte) ImpRaise(IMP_E_PARAM, kLineSetOwnGeometry, kImpImageUnit);
+    if (r.xdpi != xdpi || r.ydpi != ydpi) ImpRaise(IMP_E_PARAM, kLineSetOwnDpi, kImpImageUnit);
+    if (bits != bitcnt) ImpRaise(IMP_E_PARAM, kLineSetOwnBitcnt, kImpImageUnit);
     return *this;
 }
 
 CImpImage& CImpImage::Set(const CImpImage& other) {
     if (&other == this || other.folder == folder) return *this;
-    if (!other.data || !other.folder) ImpRaise(IMP_E_PARAM, kLineSetNoPixels, kUnit);
-    if (!ValidRecord(other, other.bitcnt)) ImpRaise(IMP_E_PARAM, kLineSetInvalidOther, kUnit);
+    if (!other.data || !other.folder) ImpRaise(IMP_E_PARAM, kLineSetNoPixels, kImpImageUnit);
+    if (!ValidRecord(other, other.bitcnt)) ImpRaise(IMP_E_PARAM, kLineSetInvalidOther, kImpImageUnit);
     if (other.ImageAllocFunc() == ImageAllocFunc()) {
         Attach(other.folder, nullptr, 0);
         xsize = other.xsize;
@@ -210,14 +210,14 @@ CImpImage& CImpImage::operator=(const plat::BITMAPINFOHEADER& h) {
 }
 
 CImpImage& CImpImage::Create(LONG x, LONG y, LONG dx, LONG dy, int bits) {
-    if (!valid_bitcnt(bits) || x <= 0) ImpRaise(IMP_E_PARAM, kLineCreateInvalid, kUnit);
+    if (!valid_bitcnt(bits) || x <= 0) ImpRaise(IMP_E_PARAM, kLineCreateInvalid, kImpImageUnit);
     const int64_t rowBytes = barimage::RowBytes(x, bits);
-    if (rowBytes > 0x7FFFFFFF) ImpRaise(IMP_E_PARAM, kLineCreateInvalid, kUnit);
+    if (rowBytes > 0x7FFFFFFF) ImpRaise(IMP_E_PARAM, kLineCreateInvalid, kImpImageUnit);
     // Checked with a placeholder address: the storage does not exist yet.
     IMP_IMAGE r{reinterpret_cast<unsigned char*>(uintptr_t{4}), x, y, static_cast<LONG>(rowBytes), dx, dy};
-    if (!ValidRecord(r, bits)) ImpRaise(IMP_E_PARAM, kLineCreateInvalid, kUnit);
+    if (!ValidRecord(r, bits)) ImpRaise(IMP_E_PARAM, kLineCreateInvalid, kImpImageUnit);
     auto* storage = static_cast<unsigned char*>(ImageAlloc(static_cast<unsigned>(r.xbyte), static_cast<unsigned>(y)));
-    if (!storage) ImpRaise(IMP_E_NOMEMORY, kLineCreateNoMemory, kUnit);
+    if (!storage) ImpRaise(IMP_E_NOMEMORY, kLineCreateNoMemory, kImpImageUnit);
     std::memset(storage, bits == 1 ? 0 : 255, static_cast<size_t>(r.xbyte) * static_cast<size_t>(y));
     try {
         Attach(nullptr, storage, 0);
@@ -257,7 +257,7 @@ void CImpImage::StandAlone(CImpImage* image) {
     const int64_t rowBytes = barimage::RowBytes(image->xsize, image->bitcnt);
     auto* storage = static_cast<unsigned char*>(
         image->ImageAlloc(static_cast<unsigned>(rowBytes), static_cast<unsigned>(image->ysize)));
-    if (!storage) ImpRaise(IMP_E_NOMEMORY, kLineCreateNoMemory, kUnit);
+    if (!storage) ImpRaise(IMP_E_NOMEMORY, kLineCreateNoMemory, kImpImageUnit);
     for (LONG y = 0; y < image->ysize; ++y)
         std::memcpy(storage + y * rowBytes, image->lp(y), static_cast<size_t>(rowBytes));
     const IMP_IMAGE old = *image;
@@ -295,7 +295,7 @@ int CImpImage::mm2dot(double mm) const { return mm2dot(mm, (xdpi + ydpi + 1) / 2
 
 double CImpImage::dot2mm(int dots) const {
     const LONG dpi = (xdpi + ydpi + 1) / 2;
-    if (dpi <= 0) ImpRaise(IMP_E_PARAM, kLineDot2mm, kUnit);
+    if (dpi <= 0) ImpRaise(IMP_E_PARAM, kLineDot2mm, kImpImageUnit);
     return dot2mm(dots, dpi);
 }
 

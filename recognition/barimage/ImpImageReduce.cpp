@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "imp_image_reduce";
+constexpr const char* kImpImageReduceUnit = "imp_image_reduce";
 constexpr LONG kLineNoPixels = 40;
 constexpr LONG kLineSelector = 52;
 constexpr LONG kLineFactor = 98;
@@ -181,11 +181,11 @@ void ReduceBytes2(const CImpImage& src, CImpImage& dst, int channels, bool sampl
 }  // namespace
 
 CImpImage& CImpImage::Reduce(int factor, LONG rule, LONG margin) {
-    if (folder == nullptr || data == nullptr) ImpRaise(IMP_E_PARAM, kLineNoPixels, kUnit);
+    if (folder == nullptr || data == nullptr) ImpRaise(IMP_E_PARAM, kLineNoPixels, kImpImageReduceUnit);
     if (factor == 1) return *this;
     // A factor below 1 has no result size (and would divide by zero).
-    if (factor < 1) ImpRaise(IMP_E_PARAM, kLineFactor, kUnit);
-    if (!valid_bitcnt(bitcnt)) ImpRaise(IMP_E_SELECTOR, kLineSelector, kUnit);
+    if (factor < 1) ImpRaise(IMP_E_PARAM, kLineFactor, kImpImageReduceUnit);
+    if (!valid_bitcnt(bitcnt)) ImpRaise(IMP_E_SELECTOR, kLineSelector, kImpImageReduceUnit);
     const LONG half = factor / 2;
     CImpImage result;
     result.Create(xsize / factor, ysize / factor, (xdpi + half) / factor, (ydpi + half) / factor, bitcnt);
@@ -202,10 +202,10 @@ CImpImage& CImpImage::Reduce(int factor, LONG rule, LONG margin) {
         } else if (factor == 2) {
             ReduceBytes2(*this, result, bitcnt / 8, rule != 0);
         } else {
-            ImpRaise(IMP_E_PARAM, kLineFactor, kUnit);
+            ImpRaise(IMP_E_PARAM, kLineFactor, kImpImageReduceUnit);
         }
     } catch (const std::bad_alloc&) {
-        ImpRaise(IMP_E_NOMEMORY, kLineNoMemory, kUnit);
+        ImpRaise(IMP_E_NOMEMORY, kLineNoMemory, kImpImageReduceUnit);
     }
     return Set(result);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "imp_image_resize";
+constexpr const char* kImpImageResizeUnit = "imp_image_resize";
 constexpr LONG kLineBadSize = 36;
 
 constexpr std::array<uint16_t, 256> MakeBitDouble() {
@@ -138,7 +138,7 @@ void Bilinear(const CImpImage& src, CImpImage& dst) {
 }  // namespace
 
 CImpImage& CImpImage::Resize(int width, int height) {
-    if (width < 1 || height < 1 || folder == nullptr || data == nullptr) ImpRaise(IMP_E_PARAM, kLineBadSize, kUnit);
+    if (width < 1 || height < 1 || folder == nullptr || data == nullptr) ImpRaise(IMP_E_PARAM, kLineBadSize, kImpImageResizeUnit);
     if (width == xsize && height == ysize) return *this;
     CImpImage result;
     result.Create(width, height, xdpi, ydpi, bitcnt);
@@ -159,6 +159,6 @@ CImpImage& CImpImage::Resize(int width, int height) {
 CImpImage& CImpImage::Magnify(int n) {
     const int64_t w = int64_t{n} * xsize;
     const int64_t h = int64_t{n} * ysize;
-    if (w < 1 || h < 1 || w > INT32_MAX || h > INT32_MAX) ImpRaise(IMP_E_PARAM, kLineBadSize, kUnit);
+    if (w < 1 || h < 1 || w > INT32_MAX || h > INT32_MAX) ImpRaise(IMP_E_PARAM, kLineBadSize, kImpImageResizeUnit);
     return Resize(static_cast<int>(w), static_cast<int>(h));
 }

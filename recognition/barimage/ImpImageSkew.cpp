@@ -59,7 +59,7 @@ void SetBits(uint8_t* row, int from, int to) {  // inclusive, from <= to
 }
 
 inline bool BitAt(const uint8_t* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
-inline void SetBit(uint8_t* row, int x) { row[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7)); }
+inline void ImpImageSkewSetBit(uint8_t* row, int x) { row[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7)); }
 
 }  // namespace
 
@@ -266,7 +266,7 @@ CImpImage& CImpImage::deskew(double angle, double kpara, int fill) {
             const int64_t nx = static_cast<int64_t>(x) * cq / 16384 + shift;
             if (nx < 0) continue;
             if (nx >= bits) break;
-            SetBit(out, static_cast<int>(nx));
+            ImpImageSkewSetBit(out, static_cast<int>(nx));
         }
         if (fill) {
             if (shift - 1 >= 0) SetBits(out, 0, std::min(shift - 1, bits - 1));
@@ -300,7 +300,7 @@ CImpImage& CImpImage::deskew(double angle, double kpara, int fill) {
         int64_t cur = j;
         const uint8_t* in = mid.lp(k);
         for (int x = 0; x < bits; ++x) {
-            if (BitAt(in, x)) SetBit(lp(static_cast<LONG>(cur)), x);
+            if (BitAt(in, x)) ImpImageSkewSetBit(lp(static_cast<LONG>(cur)), x);
             counter += at;
             if (counter >= 16384) {
                 cur -= d;

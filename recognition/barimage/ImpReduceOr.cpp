@@ -13,12 +13,12 @@
 
 namespace {
 
-constexpr const char* kUnit = "cimp_reduce";
+constexpr const char* kImpReduceOrUnit = "cimp_reduce";
 constexpr LONG kLineBitcnt = 61;
-constexpr LONG kLineFactor = 64;
+constexpr LONG kImpReduceOrLineFactor = 64;
 constexpr LONG kLineWidth = 67;
 constexpr LONG kLineHeight = 70;
-constexpr LONG kLineNoMemory = 80;
+constexpr LONG kImpReduceOrLineNoMemory = 80;
 constexpr LONG kMaxSide = 32767;
 
 
@@ -75,10 +75,10 @@ void PackRow(const uint8_t* buf, int words, int n, uint8_t* out, int outBytes, s
 }  // namespace
 
 void CImpReduce::ReduceOr(CImpImage& dst, CImpImage& src, LONG n) {
-    if (src.bitcnt != 1) ImpRaise(IMP_E_PARAM, kLineBitcnt, kUnit);
-    if (n < 2 || n > 8) ImpRaise(IMP_E_PARAM, kLineFactor, kUnit);
-    if (src.xsize < n || src.xsize > kMaxSide) ImpRaise(IMP_E_PARAM, kLineWidth, kUnit);
-    if (src.ysize < n || src.ysize > kMaxSide) ImpRaise(IMP_E_PARAM, kLineHeight, kUnit);
+    if (src.bitcnt != 1) ImpRaise(IMP_E_PARAM, kLineBitcnt, kImpReduceOrUnit);
+    if (n < 2 || n > 8) ImpRaise(IMP_E_PARAM, kImpReduceOrLineFactor, kImpReduceOrUnit);
+    if (src.xsize < n || src.xsize > kMaxSide) ImpRaise(IMP_E_PARAM, kLineWidth, kImpReduceOrUnit);
+    if (src.ysize < n || src.ysize > kMaxSide) ImpRaise(IMP_E_PARAM, kLineHeight, kImpReduceOrUnit);
     const int w = src.xsize / n;
     const int h = src.ysize / n;
     CImpImage result;
@@ -92,7 +92,7 @@ void CImpReduce::ReduceOr(CImpImage& dst, CImpImage& src, LONG n) {
         buf.resize(static_cast<size_t>(words) * 4);
         if (n != 2 && n != 4 && n != 8) spread.resize(static_cast<size_t>(n) * outBytes * 8);
     } catch (const std::bad_alloc&) {
-        ImpRaise(IMP_E_NOMEMORY, kLineNoMemory, kUnit);
+        ImpRaise(IMP_E_NOMEMORY, kImpReduceOrLineNoMemory, kImpReduceOrUnit);
     }
     const uint32_t lastMask = (pixels % 32) == 0 ? ~0u : ~(~0u >> (pixels % 32));
     for (int i = 0; i < h; ++i) {

@@ -16,13 +16,13 @@
 namespace {
 
 constexpr const char* kUnitDropout = "imp_image_dropout_mc";
-constexpr LONG kLineBitcnt = 151;
+constexpr LONG kImpRotateLineBitcnt = 151;
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kQuarterTolerance = 0.1f;                // degrees
 constexpr float kTurnTolerance = 0.001745329278001762f;  // 0.1 degree in radians
 
-inline bool BitAt(const uint8_t* row, LONG x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
-inline void SetBit(uint8_t* row, LONG x) { row[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7)); }
+inline bool ImpRotateBitAt(const uint8_t* row, LONG x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
+inline void ImpRotateSetBit(uint8_t* row, LONG x) { row[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7)); }
 
 void Resample(CImpImage& out, const CImpImage& src, double a, LONG mode, LONG value) {
     const CImpImage mask = barimage::RotateEdgeMask(src);
@@ -63,7 +63,7 @@ void Resample(CImpImage& out, const CImpImage& src, double a, LONG mode, LONG va
                 continue;
             }
             const uint8_t* p00 = src.lp(gy) + gx * px;
-            if (!BitAt(mask.lp(gy), gx)) {
+            if (!ImpRotateBitAt(mask.lp(gy), gx)) {
                 std::memcpy(d, p00, static_cast<size_t>(px));
                 continue;
             }
@@ -179,7 +179,7 @@ void Forward(CImpImage& out, const CImpImage& src, double r, int k, LONG mode, L
         const int64_t x = X / S;  // truncated toward zero
         const int64_t y = Y / S;
         if (x < 0 || y < 0 || x >= W || y >= H) return;
-        SetBit(out.lp(static_cast<LONG>(y)), static_cast<LONG>(x));
+        ImpRotateSetBit(out.lp(static_cast<LONG>(y)), static_cast<LONG>(x));
     };
     const int words = (w + 31) / 32;
     for (LONG y = 0; y < h; ++y) {
@@ -194,13 +194,13 @@ void Forward(CImpImage& out, const CImpImage& src, double r, int k, LONG mode, L
                     x += 3;  // four white pixels at once
                     continue;
                 }
-                if (!BitAt(row, x)) continue;
+                if (!ImpRotateBitAt(row, x)) continue;
                 const int64_t X = (x - w / 2) * C - (y - h / 2) * Sn + cx;
                 const int64_t Y = (y - h / 2) * C + (x - w / 2) * Sn + cy;
                 plot(X, Y);
-                if (x + 1 < w && BitAt(row, x + 1)) plot(X + hC, Y + hS);
-                if (below && BitAt(below, x)) plot(X - hS, Y + hC);
-                if (below && x + 1 < w && BitAt(below, x + 1)) plot(X + hC - hS, Y + hS + hC);
+                if (x + 1 < w && ImpRotateBitAt(row, x + 1)) plot(X + hC, Y + hS);
+                if (below && ImpRotateBitAt(below, x)) plot(X - hS, Y + hC);
+                if (below && x + 1 < w && ImpRotateBitAt(below, x + 1)) plot(X + hC - hS, Y + hS + hC);
             }
         }
     }
@@ -222,7 +222,7 @@ void CImpRotate::Rotate(CImpImage& dst, CImpImage& src, double angle, LONG mode,
     const LONG W = static_cast<LONG>(src.xsize * ac + src.ysize * as + 1);
     const LONG H = static_cast<LONG>(src.ysize * ac + src.xsize * as + 1);
     if (src.bitcnt != 1) {
-        if (src.bitcnt != 8 && src.bitcnt != 24) ImpRaise(IMP_E_PARAM, kLineBitcnt, kUnitDropout);
+        if (src.bitcnt != 8 && src.bitcnt != 24) ImpRaise(IMP_E_PARAM, kImpRotateLineBitcnt, kUnitDropout);
         CImpImage out;
         out.Create(W, H, src.xdpi, src.ydpi, src.bitcnt);
         Resample(out, src, angle, mode, value);
@@ -261,7 +261,7 @@ CImpImage RotateEdgeMask(const CImpImage& src) {
         if (grey.bitcnt == 24)
             grey.Dropout(0);
         else if (grey.bitcnt != 8)
-            ImpRaise(IMP_E_PARAM, kLineBitcnt, kUnitDropout);
+            ImpRaise(IMP_E_PARAM, kImpRotateLineBitcnt, kUnitDropout);
         CImpImage::imp_image_gradient(grey, 15);
         CImpBinarize::BinarizeShiftOtsu(mask, grey, nullptr, 0, nullptr);
         mask.Not();

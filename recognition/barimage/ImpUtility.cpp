@@ -128,7 +128,7 @@ struct RandomState {
 };
 RandomState g_random;
 
-uint32_t Step() {
+uint32_t ImpUtilityStep() {
     RandomState& s = g_random;
     s.index = s.index >= 31 ? 1 : s.index + 1;
     const int other = s.index <= 3 ? s.index + 28 : s.index - 3;
@@ -143,8 +143,8 @@ unsigned imp_srand(int seed) {
     s.word[1] = static_cast<uint32_t>(seed);
     for (int k = 2; k <= 31; ++k) s.word[k] = s.word[k - 1] * 1103515245u + 12345u;
     s.index = 3;
-    for (int i = 0; i < 310; ++i) Step();
+    for (int i = 0; i < 310; ++i) ImpUtilityStep();
     return static_cast<unsigned>(seed);
 }
 
-int imp_rand() { return static_cast<int>(Step()); }
+int imp_rand() { return static_cast<int>(ImpUtilityStep()); }

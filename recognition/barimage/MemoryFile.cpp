@@ -16,7 +16,7 @@ constexpr LONG kInitialRoom = 16384;
 
 [[noreturn]] void Throw(DWORD status) { throw static_cast<LONG>(status); }
 
-struct FileCloser {
+struct MemoryFileFileCloser {
     void operator()(std::FILE* f) const {
         if (f) std::fclose(f);
     }
@@ -55,7 +55,7 @@ CMemoryFile::~CMemoryFile() { delete content; }
 
 void CMemoryFile::load(const char* path) {
     if (path == nullptr || *path == '\0') Throw(IMP_E_PARAM);
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "rb"));
+    std::unique_ptr<std::FILE, MemoryFileFileCloser> f(std::fopen(path, "rb"));
     if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) Throw(IMP_E_READ);
     const long long n = std::ftell(f.get());
     if (n < 0 || n >= kMaxLoad || std::fseek(f.get(), 0, SEEK_SET) != 0) Throw(IMP_E_READ);
@@ -69,7 +69,7 @@ void CMemoryFile::load(const char* path) {
 
 void CMemoryFile::save(const char* path) const {
     if (content->size == 0 || path == nullptr || *path == '\0') Throw(IMP_E_PARAM);
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "wb"));
+    std::unique_ptr<std::FILE, MemoryFileFileCloser> f(std::fopen(path, "wb"));
     if (!f) Throw(IMP_E_WRITE);
     const size_t n = static_cast<size_t>(content->size);
     if (std::fwrite(content->data, 1, n, f.get()) != n || std::fflush(f.get()) != 0) Throw(IMP_E_WRITE);

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr const char* kUnit = "imp_outline";
+constexpr const char* kOutlineUnit = "imp_outline";
 constexpr LONG kLineNullImage = 391;
-constexpr LONG kLineBitcnt = 396;
+constexpr LONG kOutlineLineBitcnt = 396;
 constexpr LONG kLineRect = 400;
 constexpr LONG kLineChain = 221;
 constexpr LONG kLineKind = 268;
@@ -125,15 +125,15 @@ COutline& COutline::swap(COutline& other) {
 }
 
 COutline& COutline::Build(const IMP_IMAGE* image, const RECT* rect) {
-    if (image == nullptr) ImpRaise(IMP_E_PARAM, kLineNullImage, kUnit);
+    if (image == nullptr) ImpRaise(IMP_E_PARAM, kLineNullImage, kOutlineUnit);
     CImpImage wrapped(*image, 1);
     return Build(wrapped, rect);
 }
 
 COutline& COutline::Build(CImpImage& image, const RECT* rect) {
-    if (image.bitcnt != 1 || image.data == nullptr) ImpRaise(IMP_E_PARAM, kLineBitcnt, kUnit);
+    if (image.bitcnt != 1 || image.data == nullptr) ImpRaise(IMP_E_PARAM, kOutlineLineBitcnt, kOutlineUnit);
     RECT r;
-    if (CImpImage::checkRect(&image, rect, &r) != 0) ImpRaise(IMP_E_PARAM, kLineRect, kUnit);
+    if (CImpImage::checkRect(&image, rect, &r) != 0) ImpRaise(IMP_E_PARAM, kLineRect, kOutlineUnit);
     const LONG lines = r.bottom - r.top + 1;
 
     // Crack records, boundary by boundary, with an index per boundary.
@@ -192,7 +192,7 @@ COutline& COutline::Build(CImpImage& image, const RECT* rect) {
                     best = recs + j;
                 }
             }
-            if (best == nullptr) ImpRaise(IMP_E_SELECTOR, kLineChain, kUnit);
+            if (best == nullptr) ImpRaise(IMP_E_SELECTOR, kLineChain, kOutlineUnit);
             if (best == s) break;
             c = best;
         }
@@ -223,7 +223,7 @@ COutline& COutline::Build(CImpImage& image, const RECT* rect) {
         }
         if (cur.size > 1 && cur.data[cur.size - 1].x == cur.data[0].x && cur.data[cur.size - 1].y == cur.data[0].y)
             --cur.size;
-        if (leftmost == nullptr) ImpRaise(IMP_E_SELECTOR, kLineKind, kUnit);
+        if (leftmost == nullptr) ImpRaise(IMP_E_SELECTOR, kLineKind, kOutlineUnit);
         if (cur.size < 2) continue;
         Outline o{pts.size, cur.size, RECT{cur.data[0].x, cur.data[0].y, cur.data[0].x, cur.data[0].y},
                   KindOf(*leftmost) == kDown ? 1 : 0, -1, 0};
@@ -254,7 +254,7 @@ COutline& COutline::Build(CImpImage& image, const RECT* rect) {
             o.parent = j;
             break;
         }
-        if (o.hole && o.parent < 0) ImpRaise(IMP_E_SELECTOR, kLineParent, kUnit);
+        if (o.hole && o.parent < 0) ImpRaise(IMP_E_SELECTOR, kLineParent, kOutlineUnit);
     }
 
     // The arrays leave their buffers without copying.

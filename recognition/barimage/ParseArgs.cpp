@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "imp_cargs";
+constexpr const char* kParseArgsUnit = "imp_cargs";
 constexpr LONG kLineRecord = 46;
 constexpr LONG kLineSeparator = 139;
 constexpr LONG kLineLine = 164;
@@ -86,7 +86,7 @@ struct CParseArgs::Record {
 };
 
 CParseArgs::CParseArgs(const char* separators) : rec(new (std::nothrow) Record) {
-    if (rec == nullptr) ImpRaise(IMP_E_NOMEMORY, kLineRecord, kUnit);
+    if (rec == nullptr) ImpRaise(IMP_E_NOMEMORY, kLineRecord, kParseArgsUnit);
     try {
         SetSeparator(separators);
     } catch (...) {
@@ -110,7 +110,7 @@ void CParseArgs::ClearTokens() {
 void CParseArgs::SetSeparator(const char* separators) {
     if (separators == nullptr || *separators == '\0') return;
     char* copy = CopyText(separators);
-    if (copy == nullptr) ImpRaise(IMP_E_NOMEMORY, kLineSeparator, kUnit);
+    if (copy == nullptr) ImpRaise(IMP_E_NOMEMORY, kLineSeparator, kParseArgsUnit);
     std::free(rec->separators);
     rec->separators = copy;
 }
@@ -120,7 +120,7 @@ const char* CParseArgs::GetSeparator() const { return rec->separators ? rec->sep
 void CParseArgs::SetLine(const char* line) {
     if (line == nullptr) return;
     char* copy = CopyText(line);
-    if (copy == nullptr) ImpRaise(IMP_E_NOMEMORY, kLineLine, kUnit);
+    if (copy == nullptr) ImpRaise(IMP_E_NOMEMORY, kLineLine, kParseArgsUnit);
     std::free(rec->line);
     rec->line = copy;
     rec->cursor = 0;
@@ -128,18 +128,18 @@ void CParseArgs::SetLine(const char* line) {
 
 void CParseArgs::Parse(const char* line) {
     if (line != nullptr) SetLine(line);
-    if (rec->line == nullptr) ImpRaise(IMP_E_PARAM, kLineNoLine, kUnit);
+    if (rec->line == nullptr) ImpRaise(IMP_E_PARAM, kLineNoLine, kParseArgsUnit);
     ClearTokens();
     std::size_t pos = 0;
     std::string token;
     while (NextToken(rec->line, pos, GetSeparator(), token)) {
         char* copy = CopyText(token.c_str());
-        if (copy == nullptr) ImpRaise(IMP_E_NOMEMORY, kLineTokenCopy, kUnit);
+        if (copy == nullptr) ImpRaise(IMP_E_NOMEMORY, kLineTokenCopy, kParseArgsUnit);
         try {
             rec->tokens.append(copy);
         } catch (LONG status) {
             std::free(copy);
-            ImpRaise(static_cast<DWORD>(status), kLineListGrowth, kUnit);
+            ImpRaise(static_cast<DWORD>(status), kLineListGrowth, kParseArgsUnit);
         }
     }
     rec->cursor = pos;

@@ -38,7 +38,7 @@ void PutBE32(std::uint8_t* at, std::uint32_t v) {
     at[2] = std::uint8_t(v >> 8);
     at[3] = std::uint8_t(v);
 }
-std::uint32_t BE32(const std::uint8_t* p) {
+std::uint32_t MultiPartReadersBE32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
 
@@ -75,7 +75,7 @@ int FlashRead(const char* reader, bool dump, const char* name, const char* logPa
         const std::uint8_t part[4] = {std::uint8_t(p), 0, 0, 0};
         if (const int rc = session.Send(n.length, part, 4); rc != 1) return rc;
         if (const int rc = session.Receive(n.length, answer, 4); rc != 1) return rc;
-        const std::uint32_t length = BE32(answer);
+        const std::uint32_t length = MultiPartReadersBE32(answer);
         if (length == 0) return 0;
         auto buffer = PartBuffer(length);
         if (!buffer) {
@@ -129,7 +129,7 @@ int COM_GetShading(const char* name, const char* logPath, std::uint8_t* phase, i
     std::uint8_t answer[4];
     if (const int rc = session.Send("GET SHADING LEN ", zero, 4); rc != 1) return rc;
     if (const int rc = session.Receive("GET SHADING LEN ", answer, 4); rc != 1) return rc;
-    const std::uint32_t length = BE32(answer);
+    const std::uint32_t length = MultiPartReadersBE32(answer);
     if (length == 0) return 0;
     auto buffer = PartBuffer(length);
     if (!buffer) {

@@ -41,7 +41,7 @@ void PutLE32(std::uint8_t* at, std::uint32_t v) {
 std::uint32_t LE32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
-std::uint32_t BE32(const std::uint8_t* p) {
+std::uint32_t NetLogReaderBE32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
 
@@ -102,7 +102,7 @@ int COM_GetLinuxLog(const char* name, const char* logPath, std::uint8_t* phase, 
             Pause(repeatPause);
             if (const int rc = session.Receive(kCmd, answer, length); rc != 1) return rc;
         }
-        const std::uint32_t result = BE32(answer + 8);
+        const std::uint32_t result = NetLogReaderBE32(answer + 8);
         if (result != 0)
             return session.FailWith(-4, ",,COM_GetLinuxLog,(SETUP NET CMD   ),Result Error,Result=" + Hex08(result) + "\r\n");
         return 1;

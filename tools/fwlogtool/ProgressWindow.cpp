@@ -151,7 +151,7 @@ private:
     CfwlogtoolDlg* dialog_ = nullptr;
 };
 
-WindowBridge g_bridge;
+WindowBridge g_progressWindow_bridge;
 
 }  // namespace
 
@@ -160,11 +160,11 @@ void SetProgressTimerPeriod(unsigned milliseconds) { g_timerPeriod = millisecond
 bool RunProgressWindow(const std::function<void()>& onShown) {
     if (!plat::PrepareWidgetThread()) return false;
     CfwlogtoolDlg dialog;
-    g_bridge.Attach(&dialog);
-    SetWindowProgress(&g_bridge);
+    g_progressWindow_bridge.Attach(&dialog);
+    SetWindowProgress(&g_progressWindow_bridge);
     if (onShown) QTimer::singleShot(0, &dialog, onShown);
     dialog.exec();
-    g_bridge.Attach(nullptr);
+    g_progressWindow_bridge.Attach(nullptr);
     SetWindowProgress(nullptr);
     Settings().progressWindowShown = false;
     return true;

@@ -24,7 +24,7 @@ std::uint8_t g_diagBuffer[kDiagCommandBufferSize];
 
 bool HasText(const char* model, const char* part) { return model && std::strstr(model, part); }
 bool IsKemlo(const char* model) { return HasText(model, "Kemlo"); }
-bool ViaAspi() { return AspiMode() || BridgeMode(); }
+bool ReadersViaAspi() { return AspiMode() || BridgeMode(); }
 
 void Entry(const char* reader) { AppendTrace(std::string(",,") + reader + "\r\n"); }
 
@@ -67,7 +67,7 @@ void PutBE16(std::uint8_t* at, std::uint32_t v) {
 int FlashInformation(const char* entry, std::uint32_t zeroed, std::uint8_t* buffer, std::uint8_t blockCode,
                      std::uint16_t length, int index) {
     Entry(entry);
-    if (ViaAspi()) return 0;
+    if (ReadersViaAspi()) return 0;
     ReaderSession session("COM_GetFlashInformation");
     session.SetLabel("Flash Infomation Read");
     if (const int rc = session.Open(index); rc != 1) return rc;
@@ -84,7 +84,7 @@ int FlashInformation(const char* entry, std::uint32_t zeroed, std::uint8_t* buff
 int HardwareStatus(const char* entry, int (*read)(std::uint8_t*, std::uint32_t), std::uint8_t* buffer,
                    std::uint32_t length, int index) {
     Entry(entry);
-    if (ViaAspi()) return 1;
+    if (ReadersViaAspi()) return 1;
     ReaderSession session(entry);
     if (const int rc = session.Open(index); rc != 1) return rc;
     std::memset(buffer, 0, length);
@@ -121,7 +121,7 @@ bool IsSocModel(const char* product) {
 
 int COM_GetDeviceID(const char* model, std::uint8_t* identity, int index) {
     Entry("COM_GetDeviceID");
-    if (IsKemlo(model) || ViaAspi()) return 1;
+    if (IsKemlo(model) || ReadersViaAspi()) return 1;
     ReaderSession session("COM_GetDeviceID");
     if (const int rc = session.Open(index); rc != 1) return rc;
     if (const int rc = session.Send("GET DEVICE ID   ", nullptr, 0); rc != 1) return rc;
@@ -135,7 +135,7 @@ int COM_GetFirmVersion(const char* model, const char* /*logPath*/, std::uint8_t*
         if (index >= 0 && index < kMaxScanners) std::memcpy(answer, ScannerTable().rows[index].inquiry + 32, 4);
         return 1;
     }
-    if (ViaAspi()) {
+    if (ReadersViaAspi()) {
         std::memset(answer, 0, 4);
         return AspiExchange("GET FIRMVERSION ", answer, 72, ",,COM_GetFirmVersion,SendDiagnostic,(GET FIRMVERSION )\r\n",
                             ",,COM_GetFirmVersion,ReceiveDiagnostic,(GET FIRMVERSION ),Size=0x48\r\n");
@@ -153,7 +153,7 @@ int COM_GetFirmVersion(const char* model, const char* /*logPath*/, std::uint8_t*
 int COM_GetEEPROM(const char* model, const char* /*logPath*/, std::uint8_t* buffer, int kind, std::uint8_t* phase,
                   std::uint8_t* length, int index) {
     Entry("COM_GetEEPROM");
-    if (ViaAspi()) {
+    if (ReadersViaAspi()) {
         std::memset(buffer, 0, 512);
         return AspiExchange("DEBUG,E2T,RED  W", buffer, 512, ",,COM_GetEEPROM,SendDiagnostic,(DEBUG_E2T_RED  W)\r\n",
                             ",,COM_GetEEPROM,ReceiveDiagnostic,(DEBUG_E2T_RED  W),Size=0x200\r\n");
@@ -224,7 +224,7 @@ int COM_GetEEPROM(const char* model, const char* /*logPath*/, std::uint8_t* buff
 int COM_GetMemoryDump(const char* /*model*/, const char* /*logPath*/, std::uint32_t address, std::uint16_t size,
                       std::uint8_t* buffer, int index) {
     Entry("COM_GetMemoryDump");
-    if (ViaAspi()) return 0;
+    if (ReadersViaAspi()) return 0;
     ReaderSession session("COM_GetMemoryDump");
     if (const int rc = session.Open(index); rc != 1) return rc;
     const std::uint8_t parameters[6] = {std::uint8_t(address >> 24), std::uint8_t(address >> 16),
@@ -239,7 +239,7 @@ int COM_GetMemoryDump(const char* /*model*/, const char* /*logPath*/, std::uint3
 int COM_GetCalibration(const char* /*model*/, const char* /*logPath*/, std::uint8_t* buffer, std::uint16_t type,
                        std::uint16_t resolution, int index) {
     Entry("COM_GetCalibration");
-    if (ViaAspi()) return 0;
+    if (ReadersViaAspi()) return 0;
     ReaderSession session("COM_GetCalibration");
     if (const int rc = session.Open(index); rc != 1) return rc;
     std::uint8_t parameters[4];
@@ -280,7 +280,7 @@ std::uint32_t ErrorEntrySize(const char* model) {
 int COM_GetErrorLog(const char* model, const char*, std::uint8_t* buffer, std::uint8_t* count, std::uint8_t* phase,
                     int index) {
     Entry("COM_GetErrorLog");
-    if (ViaAspi()) return 0;
+    if (ReadersViaAspi()) return 0;
     ReaderSession session("COM_GetErrorLog");
     if (const int rc = session.Open(index); rc != 1) return rc;
     *phase = 1;
@@ -307,7 +307,7 @@ int COM_GetErrorLog(const char* model, const char*, std::uint8_t* buffer, std::u
 
 int COM_GetLError(const char*, const char*, std::uint8_t* buffer, std::uint8_t* phase, int index) {
     Entry("COM_GetLError");
-    if (ViaAspi()) return 0;
+    if (ReadersViaAspi()) return 0;
     ReaderSession session("COM_GetLError");
     if (const int rc = session.Open(index); rc != 1) return rc;
     *phase = 1;
@@ -326,7 +326,7 @@ int COM_GetLError(const char*, const char*, std::uint8_t* buffer, std::uint8_t* 
 
 int COM_GetLifetimeLog(const char*, const char*, std::uint8_t* buffer, std::uint8_t* phase, int index) {
     Entry("COM_GetLifetimeLog");
-    if (ViaAspi()) return 0;
+    if (ReadersViaAspi()) return 0;
     ReaderSession session("COM_GetLifetimeLog");
     if (const int rc = session.Open(index); rc != 1) return rc;
     *phase = 1;
@@ -342,7 +342,7 @@ int COM_GetLifetimeLog(const char*, const char*, std::uint8_t* buffer, std::uint
 
 int COM_GetPRNU(const char* model, const char*, std::uint8_t* buffer, std::uint8_t* phase, int index) {
     Entry("COM_GetPRNU");
-    if (ViaAspi()) return 0;
+    if (ReadersViaAspi()) return 0;
     ReaderSession session("COM_GetPRNU");
     // The calibration and compact models give their information and their
     // points in two exchanges; every other model answers one raw command.
@@ -366,7 +366,7 @@ int COM_GetEvent(const char* model, const char*, std::uint8_t* buffer, std::uint
     Entry("COM_GetEvent");
     *phase = 1;
     const std::uint8_t imprinter = index >= 0 && index < kMaxScanners && (ScannerTable().rows[index].pageF0[32] & 0x09) ? 1 : 0;
-    if (ViaAspi()) return 0;
+    if (ReadersViaAspi()) return 0;
     ReaderSession session("COM_GetEvent");
     if (const int rc = session.Open(index); rc != 1) return rc;
     *phase = 2;

@@ -12,8 +12,8 @@
 namespace tamorcap {
 namespace {
 
-bool NoMidResolution() { return (CurrentModel()->CapabilityWord3 & 0x20) != 0; }
-bool InGap(double dpi) { return dpi > 600.0 && dpi < 1200.0; }
+bool ResolutionCapsNoMidResolution() { return (CurrentModel()->CapabilityWord3 & 0x20) != 0; }
+bool ResolutionCapsInGap(double dpi) { return dpi > 600.0 && dpi < 1200.0; }
 
 // The model's minimum and maximum (the alternative maximum with compliance
 // bit 0x08).
@@ -181,7 +181,7 @@ bool CResolutionCapability::ToDpi(double value, TW_UINT16 unit, double* dpi) con
 }
 
 bool CResolutionCapability::InModelRange(double dpi) const {
-    return dpi >= range_.min && dpi <= range_.max && !(NoMidResolution() && InGap(dpi));
+    return dpi >= range_.min && dpi <= range_.max && !(ResolutionCapsNoMidResolution() && ResolutionCapsInGap(dpi));
 }
 
 TW_UINT16 CResolutionCapability::SetOneValue(TW_CAPABILITY* cap) {
@@ -241,7 +241,7 @@ TW_UINT16 CResolutionCapability::SetEnumeration(TW_CAPABILITY* cap) {
         active_ = app;
     } else {
         for (DWORD i = 0; i < app.count; ++i) {
-            if (items[i] < ModelMin() || items[i] > ModelMax() || (NoMidResolution() && InGap(items[i]))) {
+            if (items[i] < ModelMin() || items[i] > ModelMax() || (ResolutionCapsNoMidResolution() && ResolutionCapsInGap(items[i]))) {
                 FreeRestricted();
                 return 2;
             }
@@ -302,7 +302,7 @@ int CResolutionCapability::SetUpdatingData(const void* in) {
         if (restricted_ != nullptr) {
             if (ComplianceBit(0x08) && highBand) value = MaxOfDoubles(restricted_, active_.count);
             FindDoubleIndex(restricted_, &active_, value);
-        } else if (value >= range_.min && value <= range_.max && !(NoMidResolution() && InGap(value))) {
+        } else if (value >= range_.min && value <= range_.max && !(ResolutionCapsNoMidResolution() && ResolutionCapsInGap(value))) {
             range_.cur = value;
         } else if (ComplianceBit(0x08) && highBand) {
             range_.cur = range_.max;

@@ -13,9 +13,9 @@
 namespace tamorcap {
 namespace {
 
-constexpr TW_UINT16 kLengthDetection = 0x8108;
+constexpr TW_UINT16 kTransferCapsLengthDetection = 0x8108;
 
-WORD CurrentOf(TW_UINT16 capId, WORD fallback) {
+WORD TransferCapsCurrentOf(TW_UINT16 capId, WORD fallback) {
     WORD value = fallback;
     if (CCapability* object = FindCapabilityObject(capId)) object->GetSettingData(&value);
     return value;
@@ -33,8 +33,8 @@ public:
             static const WORD kBilevel[] = {TWCP_NONE, TWCP_GROUP31D, TWCP_GROUP31DEOL, TWCP_GROUP32D, TWCP_GROUP4};
             static const WORD kJpeg[] = {TWCP_NONE, TWCP_JPEG};
             static const WORD kNone[] = {TWCP_NONE};
-            const WORD depth = CurrentOf(ICAP_BITDEPTH, 1);
-            switch (CurrentOf(ICAP_PIXELTYPE, TWPT_BW)) {
+            const WORD depth = TransferCapsCurrentOf(ICAP_BITDEPTH, 1);
+            switch (TransferCapsCurrentOf(ICAP_PIXELTYPE, TWPT_BW)) {
                 case TWPT_BW: SetActiveList(kBilevel, std::size(kBilevel), 0, 0); break;
                 case TWPT_GRAY:
                     depth == 8 ? SetActiveList(kJpeg, 2, 0, 0) : SetActiveList(kNone, 1, 0, 0);
@@ -88,14 +88,14 @@ public:
         WORD value = 0;
         const int result = ReadValue(cap, &value);
         if (result != 0) return static_cast<TW_UINT16>(result);
-        ResetCapability(kLengthDetection);
+        ResetCapability(kTransferCapsLengthDetection);
         SetUpdatingData(&value);
         return 0;
     }
 
     void Reset(TW_CAPABILITY* cap) override {
         CBoolCapability::Reset(cap);
-        ResetCapability(kLengthDetection);
+        ResetCapability(kTransferCapsLengthDetection);
     }
 };
 

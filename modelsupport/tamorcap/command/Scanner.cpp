@@ -12,7 +12,7 @@
 
 namespace {
 
-void PutBe16(BYTE* p, DWORD v) {
+void ScannerPutBe16(BYTE* p, DWORD v) {
     p[0] = static_cast<BYTE>(v >> 8);
     p[1] = static_cast<BYTE>(v);
 }
@@ -223,7 +223,7 @@ BOOL CScanner::GetDataBufferStatus(BYTE wait, WORD length, void* out) {
     c.cdbLength = 10;
     c.cdb[0] = scsi::kGetDataBufferStatus;
     c.cdb[1] = static_cast<BYTE>(LunBits() | (wait & 0x01));
-    PutBe16(&c.cdb[7], length);
+    ScannerPutBe16(&c.cdb[7], length);
     c.cdb[9] = control_;
     c.direction = scsi::kDirIn;
     c.length = length;
@@ -289,7 +289,7 @@ BOOL CScanner::Read(BYTE typeCode, WORD qualifier, DWORD length, void* out, int 
     srb->SRB_CDBLen = 10;
     srb->CDBByte[0] = scsi::kRead;
     srb->CDBByte[2] = typeCode;
-    PutBe16(&srb->CDBByte[4], qualifier);
+    ScannerPutBe16(&srb->CDBByte[4], qualifier);
     PutBe24(&srb->CDBByte[6], length);
     FileTraceCommand(&g_FileTrace, srb);
     EvtTraceCommand(&g_EvtTrace, srb);
@@ -371,7 +371,7 @@ BOOL CScanner::ReceiveDiagnosticResult(WORD length, void* out) {
     ScsiCommand c;
     c.cdb[0] = scsi::kReceiveDiagnostic;
     c.cdb[1] = LunBits();
-    PutBe16(&c.cdb[3], length);
+    ScannerPutBe16(&c.cdb[3], length);
     c.cdb[5] = control_;
     c.direction = scsi::kDirIn;
     c.length = length;
@@ -456,7 +456,7 @@ BOOL CScanner::Send(BYTE typeCode, BYTE qualifier, DWORD length, const void* dat
     c.cdb[1] = LunBits();
     c.cdb[2] = typeCode;
     c.cdb[5] = qualifier;
-    PutBe16(&c.cdb[7], length);
+    ScannerPutBe16(&c.cdb[7], length);
     c.direction = scsi::kDirOut;
     c.length = length;
     c.out = data;
@@ -470,7 +470,7 @@ BOOL CScanner::SendDiagnostic(BOOL unitOffline, BOOL deviceOffline, BOOL selfTes
     c.cdb[0] = scsi::kSendDiagnostic;
     c.cdb[1] = static_cast<BYTE>(LunBits() | (pageFormat ? 0x10 : 0) | (selfTest ? 0x04 : 0) |
                                  (deviceOffline ? 0x02 : 0) | (unitOffline ? 0x01 : 0));
-    PutBe16(&c.cdb[3], length);
+    ScannerPutBe16(&c.cdb[3], length);
     c.cdb[5] = control_;
     c.direction = scsi::kDirOut;
     c.length = length;
@@ -488,7 +488,7 @@ BOOL CScanner::SendDiagnosticNamed(const char name[17], const void* params, WORD
     ScsiCommand c;
     c.cdb[0] = scsi::kSendDiagnostic;
     c.cdb[1] = LunBits();
-    PutBe16(&c.cdb[3], 16u + paramLength);
+    ScannerPutBe16(&c.cdb[3], 16u + paramLength);
     c.cdb[5] = control_;
     c.direction = scsi::kDirOut;
     c.length = 16u + paramLength;
@@ -518,7 +518,7 @@ ScsiCommand HardwareStatus(BYTE opcode, WORD length, void* out) {
     ScsiCommand c;
     c.cdbLength = 10;
     c.cdb[0] = opcode;
-    PutBe16(&c.cdb[7], length);
+    ScannerPutBe16(&c.cdb[7], length);
     c.direction = scsi::kDirIn;
     c.length = length;
     c.in = out;

@@ -49,7 +49,7 @@ void PutAt(BYTE* r, size_t offset, T v) {
 BYTE* PtrAt(const BYTE* r, size_t offset) { return At<BYTE*>(r, offset); }
 constexpr size_t kDataField = offsetof(EscapeLengthForm, data);
 
-ScError FailureOf(CScanFunc* s) {
+ScError EscapeFailureOf(CScanFunc* s) {
     const ScError code = GetScErrorOfLastCommand(s);
     return code != sc::kOk ? code : sc::kCommunication;
 }
@@ -60,7 +60,7 @@ ScError Framed(CScanFunc* s, Op op) {
     if (const ScError wait = WaitScMutex(); wait != sc::kOk) {
         return wait;
     }
-    const ScError result = op() ? sc::kOk : FailureOf(s);
+    const ScError result = op() ? sc::kOk : EscapeFailureOf(s);
     ReleaseScMutex();
     return result;
 }
@@ -386,7 +386,7 @@ WORD SC_Escape(WORD code, void* record, SC_HANDLE h) {
     case 0x1201:
         return Framed(s, [&] { return s->Inquiry(1, 0xF0, r[0], buffer()); });
     case 0x1202:
-        return s->GetMotorInfo() ? sc::kOk : FailureOf(s);
+        return s->GetMotorInfo() ? sc::kOk : EscapeFailureOf(s);
     case 0x1300: {
         static BYTE remembered = 0;
         remembered = r[0];
@@ -499,7 +499,7 @@ WORD SC_Escape(WORD code, void* record, SC_HANDLE h) {
         BYTE* out = buffer();
         const DWORD n = std::min<DWORD>(length(), kDeviceLogBytes);
         if (out == nullptr || n == 0) return sc::kIllegalValue;
-        return s->GetDevLog(out, n) ? sc::kOk : FailureOf(s);
+        return s->GetDevLog(out, n) ? sc::kOk : EscapeFailureOf(s);
     }
     default:
         return sc::kUnknownEscape;

@@ -36,13 +36,13 @@ namespace {
 constexpr uint32_t kReaderIdleMs = 5;
 // Tries of a direct read whose side is not ready yet: 10 ms apart within
 // the master's READ time-out.
-constexpr DWORD kNotReadyWaitMs = 10;
-constexpr DWORD kNotReadyTries = 120000 / kNotReadyWaitMs;
+constexpr DWORD kScanSequenceNotReadyWaitMs = 10;
+constexpr DWORD kScanSequenceNotReadyTries = 120000 / kScanSequenceNotReadyWaitMs;
 
-class MutexHold {
+class ScanSequenceMutexHold {
 public:
-    explicit MutexHold(bool take = true) : ok_(take && WaitScMutex() == sc::kOk) {}
-    ~MutexHold() {
+    explicit ScanSequenceMutexHold(bool take = true) : ok_(take && WaitScMutex() == sc::kOk) {}
+    ~ScanSequenceMutexHold() {
         if (ok_) {
             ReleaseScMutex();
         }
@@ -53,12 +53,12 @@ private:
     bool ok_;
 };
 
-bool In(int c, int lo, int hi) { return c >= lo && c <= hi; }
-bool IsJpegKind(uint32_t kind) { return kind >= 128 && kind <= 132; }
-uint32_t Le32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+bool ScanSequenceIn(int c, int lo, int hi) { return c >= lo && c <= hi; }
+bool ScanSequenceIsJpegKind(uint32_t kind) { return kind >= 128 && kind <= 132; }
+uint32_t ScanSequenceLe32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 
 // Window codes whose reads and ends the scan-interface object serves.
-bool IsMultiCode(int c) { return In(c, 3, 22) || In(c, 26, 44); }
+bool IsMultiCode(int c) { return ScanSequenceIn(c, 3, 22) || ScanSequenceIn(c, 26, 44); }
 
 // The model sends finished colour pixels (no assembly needed).
 bool ModelDeliversPixels() {
@@ -80,14 +80,14 @@ int16_t KindOf(const BYTE* window) {
 void FillKindTable(int c, const BYTE* f1, const BYTE* f2, const BYTE* b1, const BYTE* b2) {
     int16_t* t = ScanInterface().kindTable;
     const int16_t k1 = KindOf(f1), k2 = KindOf(f2);
-    if (c == 19 || c == 21 || c == 26 || In(c, 28, 36)) {
+    if (c == 19 || c == 21 || c == 26 || ScanSequenceIn(c, 28, 36)) {
         for (int i = 0; i < 4; ++i) {
             t[76 + i] = t[84 + i] = (i & 1) ? k2 : k1;
         }
         for (int i = 0; i < 16; ++i) {
             t[132 + i] = (i & 1) ? k2 : k1;
         }
-    } else if (c == 20 || c == 27 || In(c, 37, 44)) {
+    } else if (c == 20 || c == 27 || ScanSequenceIn(c, 37, 44)) {
         const int16_t four[4] = {k1, KindOf(b1), k2, KindOf(b2)};
         for (int i = 0; i < 4; ++i) {
             t[80 + i] = four[i];
@@ -272,7 +272,7 @@ WORD SC_SetWindow_SWParam(SC_HANDLE h, WORD modeCode, const void* frontRecord, c
     ScanState& s = CurrentScan();
     const auto* front = static_cast<const BYTE*>(frontRecord);
     const auto* back = static_cast<const BYTE*>(backRecord);
-    s.documentSource = Le32(front + 134);
+    s.documentSource = ScanSequenceLe32(front + 134);
 
     const int c = modeCode & 0x3FFF;
     const BYTE* f1 = front + kWindowHeaderBytes;
@@ -281,8 +281,8 @@ WORD SC_SetWindow_SWParam(SC_HANDLE h, WORD modeCode, const void* frontRecord, c
     const BYTE* b2 = back != nullptr ? back + kWindowEntryBytes + kWindowHeaderBytes : nullptr;
     // Builds without a scan interface know no multi-image codes.
     const bool multi = HasScanInterface();
-    const bool bothRecords = multi && (In(c, 11, 18) || c == 20 || c == 27 || In(c, 37, 44));
-    const bool frontPair = multi && (In(c, 3, 10) || In(c, 19, 36));
+    const bool bothRecords = multi && (ScanSequenceIn(c, 11, 18) || c == 20 || c == 27 || ScanSequenceIn(c, 37, 44));
+    const bool frontPair = multi && (ScanSequenceIn(c, 3, 10) || ScanSequenceIn(c, 19, 36));
     if (bothRecords && back == nullptr) {
         return sc::kIllegalValue;
     }
@@ -299,7 +299,7 @@ WORD SC_SetWindow_SWParam(SC_HANDLE h, WORD modeCode, const void* frontRecord, c
     if (set == nullptr) {
         return sc::kNoMemory;
     }
-    if (multi && (In(c, 19, 22) || In(c, 26, 44))) {
+    if (multi && (ScanSequenceIn(c, 19, 22) || ScanSequenceIn(c, 26, 44))) {
         FillKindTable(c, f1, f2, b1, b2);
     }
     set->SetScanner(scanner);
@@ -307,7 +307,7 @@ WORD SC_SetWindow_SWParam(SC_HANDLE h, WORD modeCode, const void* frontRecord, c
     std::memcpy(s.windowCopy, front, kWindowEntryBytes);
     if (c == 1 && back != nullptr) {
         std::memcpy(s.backDescriptor, b1, kWindowDescriptorBytes);
-        s.backValue = Le32(back + 136);
+        s.backValue = ScanSequenceLe32(back + 136);
     }
     if (toneMode != 2 && !set->BuildTables()) {
         return sc::kNoMemory;
@@ -337,7 +337,7 @@ WORD SC_SetWindow_SWParam(SC_HANDLE h, WORD modeCode, const void* frontRecord, c
     } else if (f1[0] == 0x80) {
         descriptor[0] = 0x80;
         s.backOnly = 1;
-        if ((In(c, 3, 10) || c == 19 || c == 21 || c == 26 || In(c, 28, 36)) && length >= kWindowHeaderBytes + 128) {
+        if ((ScanSequenceIn(c, 3, 10) || c == 19 || c == 21 || c == 26 || ScanSequenceIn(c, 28, 36)) && length >= kWindowHeaderBytes + 128) {
             descriptor[64] = 0x81;
         }
     } else {
@@ -345,7 +345,7 @@ WORD SC_SetWindow_SWParam(SC_HANDLE h, WORD modeCode, const void* frontRecord, c
     }
     scanner->backOnly = static_cast<BYTE>(s.backOnly);
 
-    MutexHold hold;
+    ScanSequenceMutexHold hold;
     if (!hold.ok()) {
         return sc::kInUse;
     }
@@ -372,7 +372,7 @@ WORD SC_BeginScan(SC_HANDLE h, WORD modeCode, int, int) {
         temp.chunkSize = s.readBufferSize;
     }
     {
-        MutexHold hold;
+        ScanSequenceMutexHold hold;
         if (!hold.ok()) {
             return sc::kInUse;
         }
@@ -386,7 +386,7 @@ WORD SC_BeginScan(SC_HANDLE h, WORD modeCode, int, int) {
     if (kind == BeginKind::Simplex) {
         const BYTE id = s.backOnly != 0 ? 0x80 : 0x00;
         {
-            MutexHold hold;
+            ScanSequenceMutexHold hold;
             if (!hold.ok()) {
                 return sc::kInUse;
             }
@@ -399,7 +399,7 @@ WORD SC_BeginScan(SC_HANDLE h, WORD modeCode, int, int) {
             CSCPixelInfo_Tovren3C info;
             return StartColourReader(scanner, false, &info);
         }
-        MutexHold hold;
+        ScanSequenceMutexHold hold;
         CSCPixelInfo_Tovren3C info;
         if (!hold.ok()) {
             return sc::kInUse;
@@ -419,7 +419,7 @@ WORD SC_BeginScan(SC_HANDLE h, WORD modeCode, int, int) {
             return 257;
         }
         {
-            MutexHold hold;
+            ScanSequenceMutexHold hold;
             if (!hold.ok()) {
                 return sc::kInUse;
             }
@@ -436,7 +436,7 @@ WORD SC_BeginScan(SC_HANDLE h, WORD modeCode, int, int) {
             if (ColourNeedsAssembly()) {
                 result = StartColourReader(scanner, true, &info);
             } else {
-                MutexHold hold;
+                ScanSequenceMutexHold hold;
                 if (!hold.ok()) {
                     return sc::kInUse;
                 }
@@ -517,7 +517,7 @@ WORD SC_ReadImage(SC_HANDLE h, DWORD bufferSize, void* out, DWORD* delivered, in
     auto* buffer = static_cast<BYTE*>(out);
     const int c = s.modeCode & 0x3FFF;
     const bool multi = IsMultiCode(c);
-    MutexHold hold(s.reader == nullptr && !multi);
+    ScanSequenceMutexHold hold(s.reader == nullptr && !multi);
     if (s.reader == nullptr && !multi && !hold.ok()) {
         return sc::kInUse;
     }
@@ -528,7 +528,7 @@ WORD SC_ReadImage(SC_HANDLE h, DWORD bufferSize, void* out, DWORD* delivered, in
 
     ScError result = sc::kOk;
     if (s.twoSide != 0) {
-        const bool jpegReader = IsJpegKind(s.transferKind) && Options().bufferedRead == 0 &&
+        const bool jpegReader = ScanSequenceIsJpegKind(s.transferKind) && Options().bufferedRead == 0 &&
                                 !((CurrentModel()->DropoutFlags & 0x4000) != 0 &&
                                   (s.transferKind == 129 || s.transferKind == 130));
         bool jfif = true;
@@ -546,10 +546,10 @@ WORD SC_ReadImage(SC_HANDLE h, DWORD bufferSize, void* out, DWORD* delivered, in
             for (DWORD tries = 0;; ++tries) {
                 scanner->SetLastSense(0, 0);
                 n = scanner->ReadImageData(s.frontPhase != 0 ? 1 : 0, read.buffer, read.size, s.invert);
-                if (n > 0 || GetScErrorOfLastCommand(scanner) != sc::kDataNotReady || tries >= kNotReadyTries) {
+                if (n > 0 || GetScErrorOfLastCommand(scanner) != sc::kDataNotReady || tries >= kScanSequenceNotReadyTries) {
                     break;
                 }
-                plat::Sleep(kNotReadyWaitMs);
+                plat::Sleep(kScanSequenceNotReadyWaitMs);
             }
             *delivered = n > 0 ? static_cast<DWORD>(n) : 0;
             if (ColorReorderApplies()) {
@@ -570,7 +570,7 @@ WORD SC_ReadImage(SC_HANDLE h, DWORD bufferSize, void* out, DWORD* delivered, in
         const JfifRead read = PrepareJfifHeader(buffer, bufferSize);
         result = ScanInterface().ReadMultiImage(scanner, read.size, read.buffer, delivered);
         FinishJfifHeader(read, buffer, delivered);
-    } else if (s.reader == nullptr || IsJpegKind(s.transferKind)) {
+    } else if (s.reader == nullptr || ScanSequenceIsJpegKind(s.transferKind)) {
         const JfifRead read = PrepareJfifHeader(buffer, bufferSize);
         scanner->SetLastSense(0, 0);
         const int32_t n = scanner->ReadImageData(s.backOnly != 0 ? 0 : 1, read.buffer, read.size, s.invert);
@@ -596,7 +596,7 @@ WORD SC_LendSideBuffer(SC_HANDLE h, void* buffer, DWORD size) {
     if (h == nullptr) {
         return sc::kCommunication;
     }
-    MutexHold hold;
+    ScanSequenceMutexHold hold;
     CTempBuffer& store = TempBuffer();
     if (buffer == nullptr) {
         // Given back even when the mutex cannot be had: the caller frees or
@@ -611,7 +611,7 @@ WORD SC_LendSideBuffer(SC_HANDLE h, void* buffer, DWORD size) {
     const ScanState& s = CurrentScan();
     bool jfif = true;
     const bool keepsSide = s.twoSide != 0 && s.frontPhase != 0 && !IsMultiCode(s.modeCode & 0x3FFF) &&
-                           !IsJpegKind(s.transferKind) &&
+                           !ScanSequenceIsJpegKind(s.transferKind) &&
                            ChooseDuplexRoute(s.reader != nullptr, s.transferKind, false, &jfif) == DuplexRoute::Buffered;
     if (!keepsSide) {
         return sc::kIllegalValue;
@@ -633,7 +633,7 @@ WORD SC_ReadImageHandle(SC_HANDLE h, DWORD count, void* memory, DWORD* out) {
     if (s.twoSide != 0) {
         return sc::kOk;
     }
-    MutexHold hold;
+    ScanSequenceMutexHold hold;
     if (!hold.ok()) {
         return sc::kInUse;
     }
@@ -733,7 +733,7 @@ WORD SC_EndScan(SC_HANDLE h, int final) {
         // stopped before that mutex is taken here.
         DeleteScanReader();
     }
-    MutexHold hold;
+    ScanSequenceMutexHold hold;
     if (!hold.ok()) {
         return sc::kInUse;
     }
@@ -745,7 +745,7 @@ WORD SC_EndScan(SC_HANDLE h, int final) {
         s.frontPhase = 0;
         s.backPhase = 1;
         if (s.reader == nullptr) {
-            if (s.twoSide != 0 && s.drainDone == 0 && !IsJpegKind(s.transferKind) && ReadPath().directDuplex == 0) {
+            if (s.twoSide != 0 && s.drainDone == 0 && !ScanSequenceIsJpegKind(s.transferKind) && ReadPath().directDuplex == 0) {
                 const ScError d = DrainOtherSide(scanner);
                 result = (d == sc::kOk || d == sc::kEndOfMedium) ? sc::kOk : d;
                 s.endReached = 1;

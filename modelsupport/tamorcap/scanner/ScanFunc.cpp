@@ -19,11 +19,11 @@ namespace {
 DWORD Be32(const BYTE* p) {
     return (static_cast<DWORD>(p[0]) << 24) | (static_cast<DWORD>(p[1]) << 16) | (static_cast<DWORD>(p[2]) << 8) | p[3];
 }
-void PutBe16(BYTE* p, DWORD v) {
+void ScanFuncPutBe16(BYTE* p, DWORD v) {
     p[0] = static_cast<BYTE>(v >> 8);
     p[1] = static_cast<BYTE>(v);
 }
-void PutBe32(BYTE* p, DWORD v) {
+void ScanFuncPutBe32(BYTE* p, DWORD v) {
     p[0] = static_cast<BYTE>(v >> 24);
     p[1] = static_cast<BYTE>(v >> 16);
     p[2] = static_cast<BYTE>(v >> 8);
@@ -33,12 +33,12 @@ void PutBe32(BYTE* p, DWORD v) {
 void Swap16At(BYTE* p) {
     WORD v;
     std::memcpy(&v, p, 2);
-    PutBe16(p, v);
+    ScanFuncPutBe16(p, v);
 }
 void Swap32At(BYTE* p) {
     DWORD v;
     std::memcpy(&v, p, 4);
-    PutBe32(p, v);
+    ScanFuncPutBe32(p, v);
 }
 
 DWORD Maint() { return tamorcap::CurrentModel()->MaintenanceFlags; }
@@ -110,8 +110,8 @@ BOOL CScanFunc::SendQualified(BYTE typeCode, WORD qualifier, DWORD length, const
     c.cdb[0] = scsi::kSend;
     c.cdb[1] = LunBits();
     c.cdb[2] = typeCode;
-    PutBe16(&c.cdb[4], qualifier);
-    PutBe16(&c.cdb[7], length);
+    ScanFuncPutBe16(&c.cdb[4], qualifier);
+    ScanFuncPutBe16(&c.cdb[7], length);
     c.direction = scsi::kDirOut;
     c.length = length;
     c.out = data;
@@ -187,17 +187,17 @@ BOOL CScanFunc::SetEndorser(const BYTE* record) {
     WORD control;
     std::memcpy(&control, record, 2);
     BYTE data[6] = {};
-    PutBe16(data, control);
+    ScanFuncPutBe16(data, control);
     DWORD length;
     if (control & 0x2000) {
         DWORD counter;
         std::memcpy(&counter, record + 2, 4);
-        PutBe32(data + 2, counter);
+        ScanFuncPutBe32(data + 2, counter);
         length = 6;
     } else {
         WORD counter;
         std::memcpy(&counter, record + 2, 2);
-        PutBe16(data + 2, counter);
+        ScanFuncPutBe16(data + 2, counter);
         length = 4;
     }
     ScsiCommand c;
@@ -214,15 +214,15 @@ BOOL CScanFunc::SetEndorser(const BYTE* record) {
 
 BOOL CScanFunc::SendOverScanSize(WORD first, WORD second) {
     BYTE data[4];
-    PutBe16(data, first);
-    PutBe16(data + 2, second);
+    ScanFuncPutBe16(data, first);
+    ScanFuncPutBe16(data + 2, second);
     return Send(0x96, 1, 4, data);
 }
 
 BOOL CScanFunc::SendOverScanSize2(WORD first, WORD second) {
     BYTE data[4];
-    PutBe16(data, first);
-    PutBe16(data + 2, second);
+    ScanFuncPutBe16(data, first);
+    ScanFuncPutBe16(data + 2, second);
     return Send(0x95, 1, 4, data);
 }
 
@@ -532,7 +532,7 @@ namespace {
 void Page3A(BYTE* p, BYTE byte6, BYTE byte7, WORD value, BYTE byte10) {
     p[0] = byte6;
     p[1] = byte7;
-    PutBe16(p + 2, value);
+    ScanFuncPutBe16(p + 2, value);
     p[4] = byte10;
 }
 }  // namespace
@@ -558,8 +558,8 @@ BOOL CScanFunc::ModeSelectDataStatistic(const DataStatisticRecord* r) {
             p[0] = static_cast<BYTE>(p[0] | (0x80 >> i));
         }
     }
-    PutBe16(p + 2, r->value1);
-    PutBe16(p + 4, r->value2);
+    ScanFuncPutBe16(p + 2, r->value1);
+    ScanFuncPutBe16(p + 4, r->value2);
     return ModeSelect(0x3B, 12, p);
 }
 
@@ -737,8 +737,8 @@ BOOL CScanFunc::ReadWriteEEPROMBlock(BOOL clearA, BOOL clearB, BOOL clearC, DWOR
     };
     auto clear16 = [&](WORD address, WORD count) {
         BYTE p[4 + 4] = {};
-        PutBe16(p, address);
-        PutBe16(p + 2, count);
+        ScanFuncPutBe16(p, address);
+        ScanFuncPutBe16(p + 2, count);
         return Diagnostic(writeName, p, static_cast<WORD>(4 + count));
     };
     if (ok && clearD) {
@@ -824,7 +824,7 @@ BOOL CScanFunc::SetFirstReadDate(const void* block, WORD length) {
     ScsiCommand c;
     c.cdb[0] = scsi::kSendDiagnostic;
     c.cdb[1] = LunBits();
-    PutBe16(&c.cdb[3], length);
+    ScanFuncPutBe16(&c.cdb[3], length);
     c.cdb[5] = control_;
     c.direction = scsi::kDirOut;
     c.length = block != nullptr ? length : 0;
@@ -873,8 +873,8 @@ BOOL CScanFunc::WriteEEPROM2(const BYTE* data, DWORD* count) {
             return 0;
         }
         std::vector<BYTE> p(4 + want);
-        PutBe16(p.data(), 0);
-        PutBe16(p.data() + 2, want);
+        ScanFuncPutBe16(p.data(), 0);
+        ScanFuncPutBe16(p.data() + 2, want);
         std::memcpy(p.data() + 4, data, want);
         const BOOL ok = Diagnostic(kE2tWrtW, p.data(), static_cast<WORD>(p.size())) && Diagnostic(kE2pWrt, nullptr, 0);
         *count = ok ? want : 0;
@@ -941,8 +941,8 @@ BOOL CScanFunc::GetPixelSize(PixelSizeRequest* request, PixelSizeAnswer* out) {
         return 0;
     }
     BYTE p[6];
-    PutBe16(p, request->width);
-    PutBe16(p + 2, request->height);
+    ScanFuncPutBe16(p, request->width);
+    ScanFuncPutBe16(p + 2, request->height);
     p[4] = request->extra[0];
     p[5] = request->extra[1];
     // The caller's words are left big-endian, as the device saw them.
@@ -971,8 +971,8 @@ BOOL CScanFunc::GetDevLog(BYTE* out, DWORD length) {
     const DWORD total = std::min<DWORD>(static_cast<DWORD>((answer[0] << 8) | answer[1]), length);
     auto readPart = [&](DWORD offset, DWORD n) {
         BYTE p[5] = {1};
-        PutBe16(p + 1, n);
-        PutBe16(p + 3, offset);
+        ScanFuncPutBe16(p + 1, n);
+        ScanFuncPutBe16(p + 3, offset);
         return Diagnostic("GET DEV LOG DAT ", p, sizeof p, out + offset, static_cast<WORD>(n));
     };
     DWORD end = total;
@@ -1032,7 +1032,7 @@ BOOL CScanFunc::GetHardwareStatus4(BYTE selector, BYTE subSelector, WORD length,
     c.cdb[0] = scsi::kGetHardwareStatus4;
     c.cdb[2] = selector;
     c.cdb[3] = subSelector;
-    PutBe16(&c.cdb[7], length);
+    ScanFuncPutBe16(&c.cdb[7], length);
     c.direction = scsi::kDirIn;
     c.length = length;
     c.in = out;

@@ -21,9 +21,9 @@
 namespace {
 
 constexpr HRESULT kClassNotRegistered = static_cast<HRESULT>(0x80040154u);  // REGDB_E_CLASSNOTREG
-constexpr DWORD kReplySlotBytes = 0x8000;
+constexpr DWORD kStiScanFuncReplySlotBytes = 0x8000;
 
-std::string Narrow(const WCHAR* w, size_t max) {
+std::string StiScanFuncNarrow(const WCHAR* w, size_t max) {
     if (!w) return {};
     size_t n = 0;
     while (n < max && w[n]) ++n;
@@ -33,7 +33,7 @@ std::string Narrow(const WCHAR* w, size_t max) {
 // A fixed char field as a string, never read past its size.
 std::string Field(const char* p, size_t size) { return std::string(p, strnlen(p, size)); }
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
+bool StiScanFuncEqualNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
@@ -87,7 +87,7 @@ int CStiScanFunc::OpenStiDevice(int mode, const void* deviceRecord) {
     bool byRecordName = false;
     if (!name.empty()) {
         plat::STI_DEVICE_INFORMATIONW* info = sti->GetDeviceInfo(name.c_str());
-        if (info && EqualNoCase(Narrow(info->pszLocalName, 128), description)) {
+        if (info && StiScanFuncEqualNoCase(StiScanFuncNarrow(info->pszLocalName, 128), description)) {
             sti->SelectDevice(info, 0, 1);
             byRecordName = true;
         }
@@ -102,7 +102,7 @@ int CStiScanFunc::OpenStiDevice(int mode, const void* deviceRecord) {
                 return 0;
             }
             found = sti->FindDeviceByLocalName(description.c_str());
-            if (found >= 0) name = Narrow(sti->GetDeviceEntry(found)->szDeviceInternalName, 128);
+            if (found >= 0) name = StiScanFuncNarrow(sti->GetDeviceEntry(found)->szDeviceInternalName, 128);
         }
         if (mode == -1) return 1;
         // No device of that description: later commands could only fail.
@@ -166,8 +166,8 @@ BOOL CStiScanFunc::GetDeviceName(char* out) {
     CSti* sti = StiTransport();
     plat::STI_DEVICE_INFORMATIONW* e = sti ? sti->GetSelectedEntry() : nullptr;
     if (!e) return 1;
-    std::snprintf(out, 129, "%s", Narrow(e->szDeviceInternalName, 128).c_str());
-    std::snprintf(out + 129, 33, "%s", Narrow(e->pszPortName, 260).c_str());
+    std::snprintf(out, 129, "%s", StiScanFuncNarrow(e->szDeviceInternalName, 128).c_str());
+    std::snprintf(out + 129, 33, "%s", StiScanFuncNarrow(e->pszPortName, 260).c_str());
     return 1;
 }
 
@@ -212,7 +212,7 @@ int CWiaScanFunc::Open(int useWia) {
     if (!AttachTransport(useWia ? 6 : 8)) return 1;
     CASPI* t = Transport();
     if (!t->Open(1, 4)) return static_cast<int>(t->LastResult());
-    if (!t->AllocData(kDataSlotReply, kReplySlotBytes)) return static_cast<int>(t->LastResult());
+    if (!t->AllocData(kDataSlotReply, kStiScanFuncReplySlotBytes)) return static_cast<int>(t->LastResult());
     const DWORD slotBytes = tamorcap::WiaImageSlotBytes();
     if (!t->AllocData(kDataSlotImage1, slotBytes)) return static_cast<int>(t->LastResult());
     t->AllocData(kDataSlotImage2, slotBytes);

@@ -11,7 +11,7 @@ using ocr::tools::TrackedBuffer;
 
 namespace {
 
-constexpr const char* kUnit = "neighbours";
+constexpr const char* kBoxNeighboursUnit = "neighbours";
 
 enum Direction { kUp, kDown, kLeft, kRight };
 constexpr unsigned kVertical = 1u << kUp | 1u << kDown;
@@ -144,14 +144,14 @@ int neighbours_build_grid(const LabelRect* boxes, uint16_t count, BoxNeighbours*
 
     // Each cell's list of the boxes that cover it, in box order: counts,
     // starts, then the entries.
-    TrackedBuffer<uint32_t> start{kUnit};
+    TrackedBuffer<uint32_t> start{kBoxNeighboursUnit};
     if (!start.Reserve(cells + 1, 0, true)) return kToolNoMemory;
     for (uint16_t n = 0; n < count; ++n)
         for (int r = row(boxes[n].y1); r <= row(boxes[n].y2); ++r)
             for (int c = col(boxes[n].x1); c <= col(boxes[n].x2); ++c) ++start[static_cast<size_t>(r) * cols + c + 1];
     for (size_t k = 0; k < cells; ++k) start[k + 1] += start[k];
-    TrackedBuffer<uint16_t> entries{kUnit};
-    TrackedBuffer<uint32_t> fill{kUnit};
+    TrackedBuffer<uint16_t> entries{kBoxNeighboursUnit};
+    TrackedBuffer<uint32_t> fill{kBoxNeighboursUnit};
     if (!entries.Reserve(std::max<size_t>(start[cells], 1), 0) || !fill.Reserve(cells, 0)) return kToolNoMemory;
     for (size_t k = 0; k < cells; ++k) fill[k] = start[k];
     for (uint16_t n = 0; n < count; ++n)

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "collection";
+constexpr const char* kCollectionUnit = "collection";
 constexpr int32_t kGrowthStep = 20;
 
 uint8_t* Bytes(const Collection* c) { return static_cast<uint8_t*>(c->data); }
@@ -40,7 +40,7 @@ void collection_init(Collection* c, uint32_t elementSize) {
 }
 
 void collection_free(Collection* c) {
-    if (c->data) tracked_free(c->data, kUnit, __LINE__);
+    if (c->data) tracked_free(c->data, kCollectionUnit, __LINE__);
     c->data = nullptr;
     c->count = 0;
     c->capacity = 0;
@@ -51,11 +51,11 @@ int collection_reserve(Collection* c, int32_t n) {
     const int64_t growth = (static_cast<int64_t>(n) + kGrowthStep - 1) / kGrowthStep * kGrowthStep;
     const int64_t capacity = c->capacity + growth;
     if (capacity > INT32_MAX) return 0;
-    void* block = tracked_calloc(static_cast<size_t>(capacity), c->elementSize ? c->elementSize : 1, kUnit, __LINE__);
+    void* block = tracked_calloc(static_cast<size_t>(capacity), c->elementSize ? c->elementSize : 1, kCollectionUnit, __LINE__);
     if (!block) return 0;
     if (c->data) {
         std::memcpy(block, c->data, Offset(c, c->count));
-        tracked_free(c->data, kUnit, __LINE__);
+        tracked_free(c->data, kCollectionUnit, __LINE__);
     }
     c->data = block;
     c->capacity = static_cast<int32_t>(capacity);

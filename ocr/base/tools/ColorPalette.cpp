@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr const char* kUnit = "palette";
+constexpr const char* kColorPaletteUnit = "palette";
 
 ColorEntry* NewEntry() {
-    auto* e = static_cast<ColorEntry*>(tracked_calloc(1, sizeof(ColorEntry), kUnit, __LINE__));
+    auto* e = static_cast<ColorEntry*>(tracked_calloc(1, sizeof(ColorEntry), kColorPaletteUnit, __LINE__));
     if (e) e->weight = 1.0f;
     return e;
 }
@@ -21,14 +21,14 @@ ColorSlot** GrowMembers(const ColorCluster& cluster) {
     const uint32_t n = cluster.memberCount;
     if (n && (n & (n - 1))) return cluster.members;
     const size_t room = n ? 2 * static_cast<size_t>(n) : 1;
-    auto* block = static_cast<ColorSlot**>(tracked_malloc(room * sizeof(ColorSlot*), kUnit, __LINE__));
+    auto* block = static_cast<ColorSlot**>(tracked_malloc(room * sizeof(ColorSlot*), kColorPaletteUnit, __LINE__));
     if (block && n) std::memcpy(block, cluster.members, n * sizeof(ColorSlot*));
     return block;
 }
 
 void Link(ColorCluster* cluster, ColorSlot** members, ColorSlot* slot, uint32_t clusterIndex) {
     if (members != cluster->members) {
-        if (cluster->members) tracked_free(cluster->members, kUnit, __LINE__);
+        if (cluster->members) tracked_free(cluster->members, kColorPaletteUnit, __LINE__);
         cluster->members = members;
     }
     cluster->members[cluster->memberCount++] = slot;
@@ -38,7 +38,7 @@ void Link(ColorCluster* cluster, ColorSlot** members, ColorSlot* slot, uint32_t 
 
 void FreeCluster(ColorCluster* cluster) {
     color_cluster_release(cluster);
-    tracked_free(cluster, kUnit, __LINE__);
+    tracked_free(cluster, kColorPaletteUnit, __LINE__);
 }
 
 // Adds the slot to the first cluster whose representative `matches`, else
@@ -53,25 +53,25 @@ int AddToClusters(ColorPalette* palette, ColorSlot* slot, Matches matches, Make 
     // leaves the palette and the slot as they were.
     const uint32_t k = palette->clusterCount;
     ColorEntry* representative = make();
-    auto* cluster = static_cast<ColorCluster*>(tracked_calloc(1, sizeof(ColorCluster), kUnit, __LINE__));
+    auto* cluster = static_cast<ColorCluster*>(tracked_calloc(1, sizeof(ColorCluster), kColorPaletteUnit, __LINE__));
     ColorSlot** members = nullptr;
     ColorCluster** clusters = static_cast<ColorCluster**>(
-        tracked_malloc((static_cast<size_t>(k) + 1) * sizeof(ColorCluster*), kUnit, __LINE__));
+        tracked_malloc((static_cast<size_t>(k) + 1) * sizeof(ColorCluster*), kColorPaletteUnit, __LINE__));
     if (representative && cluster) {
         cluster->representative = representative;
         members = GrowMembers(*cluster);
     }
     if (!representative || !cluster || !members || !clusters) {
-        if (representative) tracked_free(representative, kUnit, __LINE__);
-        if (cluster) tracked_free(cluster, kUnit, __LINE__);
-        if (members) tracked_free(members, kUnit, __LINE__);
-        if (clusters) tracked_free(clusters, kUnit, __LINE__);
+        if (representative) tracked_free(representative, kColorPaletteUnit, __LINE__);
+        if (cluster) tracked_free(cluster, kColorPaletteUnit, __LINE__);
+        if (members) tracked_free(members, kColorPaletteUnit, __LINE__);
+        if (clusters) tracked_free(clusters, kColorPaletteUnit, __LINE__);
         return 0;
     }
     Link(cluster, members, slot, k);
     if (k) std::memcpy(clusters, palette->clusters, k * sizeof(ColorCluster*));
     clusters[k] = cluster;
-    if (palette->clusters) tracked_free(palette->clusters, kUnit, __LINE__);
+    if (palette->clusters) tracked_free(palette->clusters, kColorPaletteUnit, __LINE__);
     palette->clusters = clusters;
     palette->clusterCount = k + 1;
     return 1;
@@ -86,7 +86,7 @@ bool PointsToSelf(const ColorCluster& cluster) {
 }  // namespace
 
 ColorEntry* color_entry_clone(const ColorEntry* entry) {
-    auto* e = static_cast<ColorEntry*>(tracked_malloc(sizeof(ColorEntry), kUnit, __LINE__));
+    auto* e = static_cast<ColorEntry*>(tracked_malloc(sizeof(ColorEntry), kColorPaletteUnit, __LINE__));
     if (e) *e = *entry;
     return e;
 }
@@ -120,15 +120,15 @@ int color_palette_init(ColorPalette* palette, uint32_t owner, uint32_t n, const 
     palette->clusterCount = palette->baseCount = 0;
     palette->clusters = nullptr;
     if (!n) return 1;
-    auto* clusters = static_cast<ColorCluster**>(tracked_calloc(n, sizeof(ColorCluster*), kUnit, __LINE__));
+    auto* clusters = static_cast<ColorCluster**>(tracked_calloc(n, sizeof(ColorCluster*), kColorPaletteUnit, __LINE__));
     if (!clusters) return 0;
     for (uint32_t k = 0; k < n; ++k) {
-        auto* cluster = static_cast<ColorCluster*>(tracked_calloc(1, sizeof(ColorCluster), kUnit, __LINE__));
+        auto* cluster = static_cast<ColorCluster*>(tracked_calloc(1, sizeof(ColorCluster), kColorPaletteUnit, __LINE__));
         ColorEntry* representative = cluster ? color_entry_clone(&entries[k]) : nullptr;
         if (!representative) {
-            if (cluster) tracked_free(cluster, kUnit, __LINE__);
+            if (cluster) tracked_free(cluster, kColorPaletteUnit, __LINE__);
             for (uint32_t f = 0; f < k; ++f) FreeCluster(clusters[f]);
-            tracked_free(clusters, kUnit, __LINE__);
+            tracked_free(clusters, kColorPaletteUnit, __LINE__);
             return 0;
         }
         cluster->representative = representative;
@@ -142,7 +142,7 @@ int color_palette_init(ColorPalette* palette, uint32_t owner, uint32_t n, const 
 void color_palette_free(ColorPalette* palette) {
     for (uint32_t k = 0; k < palette->clusterCount; ++k)
         if (palette->clusters[k]) FreeCluster(palette->clusters[k]);
-    if (palette->clusters) tracked_free(palette->clusters, kUnit, __LINE__);
+    if (palette->clusters) tracked_free(palette->clusters, kColorPaletteUnit, __LINE__);
     palette->clusters = nullptr;
     palette->clusterCount = palette->baseCount = 0;
 }
@@ -152,7 +152,7 @@ int color_palette_list_entries(ColorPalette* palette, ColorEntry*** table, uint3
     *count = 0;
     if (!palette->clusterCount) return 1;
     auto* listed = static_cast<ColorEntry**>(
-        tracked_malloc(palette->clusterCount * sizeof(ColorEntry*), kUnit, __LINE__));
+        tracked_malloc(palette->clusterCount * sizeof(ColorEntry*), kColorPaletteUnit, __LINE__));
     if (!listed) return 0;
     uint32_t n = 0;
     for (uint32_t k = 0; k < palette->clusterCount; ++k) {
@@ -215,9 +215,9 @@ void color_cluster_unlink_value(ColorCluster* cluster, const ColorSlot* value) {
 }
 
 void color_cluster_release(ColorCluster* cluster) {
-    if (cluster->representative && !cluster->handedOut) tracked_free(cluster->representative, kUnit, __LINE__);
+    if (cluster->representative && !cluster->handedOut) tracked_free(cluster->representative, kColorPaletteUnit, __LINE__);
     cluster->representative = nullptr;
-    if (cluster->members) tracked_free(cluster->members, kUnit, __LINE__);
+    if (cluster->members) tracked_free(cluster->members, kColorPaletteUnit, __LINE__);
     cluster->members = nullptr;
     cluster->memberCount = 0;
 }

@@ -13,7 +13,7 @@ using ocr::tools::TrackedBuffer;
 
 namespace {
 
-constexpr const char* kUnit = "clabel";
+constexpr const char* kLabelUnit = "clabel";
 
 constexpr size_t kLimitAll = 0x60000;
 constexpr size_t kMaxKept = 0x7FFF;
@@ -59,11 +59,11 @@ public:
     // too. 0 or 1.
     int KeepLargest(size_t keep);
 
-    TrackedBuffer<Component> comps{kUnit};
+    TrackedBuffer<Component> comps{kLabelUnit};
     size_t count = 0;
-    TrackedBuffer<int32_t> bands{kUnit};
+    TrackedBuffer<int32_t> bands{kLabelUnit};
     size_t bandCount = 0;  // entries written, without the closing total
-    TrackedBuffer<uint32_t> map{kUnit};
+    TrackedBuffer<uint32_t> map{kLabelUnit};
 
 private:
     size_t ExtractRuns(Run* runs) const;
@@ -90,9 +90,9 @@ private:
     const LabelWindow* window_;
     Options o_;
     size_t rowBytes_ = 0;
-    TrackedBuffer<uint8_t> work_{kUnit};
-    TrackedBuffer<Run> prev_{kUnit}, cur_{kUnit};
-    TrackedBuffer<Provisional> pool_{kUnit};
+    TrackedBuffer<uint8_t> work_{kLabelUnit};
+    TrackedBuffer<Run> prev_{kLabelUnit}, cur_{kLabelUnit};
+    TrackedBuffer<Provisional> pool_{kLabelUnit};
     size_t poolCount_ = 0;
 };
 
@@ -300,8 +300,8 @@ int Labeller::Label() {
 }
 
 int Labeller::KeepLargest(size_t keep) {
-    TrackedBuffer<uint32_t> order{kUnit};
-    TrackedBuffer<int32_t> newPos{kUnit};  // old position -> new position, -1 when dropped
+    TrackedBuffer<uint32_t> order{kLabelUnit};
+    TrackedBuffer<int32_t> newPos{kLabelUnit};  // old position -> new position, -1 when dropped
     if (!order.Reserve(count, 0) || !newPos.Reserve(count + 1, 0)) return kToolNoMemory;
     for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
     auto area = [this](uint32_t i) {
@@ -344,7 +344,7 @@ int Labeller::KeepLargest(size_t keep) {
 // The components as LabelRect records in a new block of exactly `count`
 // entries (ids are positions + 1 in 16 bits), or null without memory.
 LabelRect* ToRects(const TrackedBuffer<Component>& comps, size_t count) {
-    auto* rects = static_cast<LabelRect*>(tracked_calloc(count, sizeof(LabelRect), kUnit, __LINE__));
+    auto* rects = static_cast<LabelRect*>(tracked_calloc(count, sizeof(LabelRect), kLabelUnit, __LINE__));
     if (!rects) return nullptr;
     for (size_t i = 0; i < count; ++i) {
         const Component& c = comps[i];
@@ -375,8 +375,8 @@ int LabelAll(LabelRect** rects, int32_t* count, const uint8_t* image, int width,
     LabelRect* out = ToRects(l.comps, l.count);
     int32_t* index = l.bands.CopyExact(l.bandCount + 1);
     if (!out || !index) {
-        if (out) tracked_free(out, kUnit, __LINE__);
-        if (index) tracked_free(index, kUnit, __LINE__);
+        if (out) tracked_free(out, kLabelUnit, __LINE__);
+        if (index) tracked_free(index, kLabelUnit, __LINE__);
         return kToolNoMemory;
     }
     *rects = out;
@@ -451,16 +451,16 @@ int clabel_label(LabelRect** rects, uint16_t* count, const uint8_t* image, int w
     uint16_t* map16 = nullptr;
     if (map) {
         const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
-        map16 = static_cast<uint16_t*>(tracked_malloc(n * sizeof(uint16_t), kUnit, __LINE__));
+        map16 = static_cast<uint16_t*>(tracked_malloc(n * sizeof(uint16_t), kLabelUnit, __LINE__));
         if (map16) {
             const uint32_t* m = l.map.data();
             for (size_t i = 0; i < n; ++i) map16[i] = static_cast<uint16_t>(m[i]);
         }
     }
     if (!out || (wantBands && !index) || (map && !map16)) {
-        if (out) tracked_free(out, kUnit, __LINE__);
-        if (index) tracked_free(index, kUnit, __LINE__);
-        if (map16) tracked_free(map16, kUnit, __LINE__);
+        if (out) tracked_free(out, kLabelUnit, __LINE__);
+        if (index) tracked_free(index, kLabelUnit, __LINE__);
+        if (map16) tracked_free(map16, kLabelUnit, __LINE__);
         return kToolNoMemory;
     }
     *rects = out;
@@ -491,14 +491,14 @@ int clabel_label_with_map(LabelRect** rects, uint16_t* count, const uint8_t* ima
                                 keepDots);
     if (rc != kToolOk) return rc;
     const size_t w = static_cast<size_t>(width);
-    auto* painted = static_cast<uint16_t*>(tracked_calloc(w * static_cast<size_t>(height), sizeof(uint16_t), kUnit,
+    auto* painted = static_cast<uint16_t*>(tracked_calloc(w * static_cast<size_t>(height), sizeof(uint16_t), kLabelUnit,
                                                           __LINE__));
     if (!painted) {
-        tracked_free(*rects, kUnit, __LINE__);
+        tracked_free(*rects, kLabelUnit, __LINE__);
         *rects = nullptr;
         *count = 0;
         if (bandIndex && *bandIndex) {
-            tracked_free(*bandIndex, kUnit, __LINE__);
+            tracked_free(*bandIndex, kLabelUnit, __LINE__);
             *bandIndex = nullptr;
         }
         if (bandCount) *bandCount = 0;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "linehist";
+constexpr const char* kLineBoxHistogramUnit = "linehist";
 
 // Calls f on every box of the run of lines.
 template <typename F>
@@ -29,7 +29,7 @@ int size_histogram_line_boxes(const TextLineNode* first, uint16_t** histogram, u
         largest = std::max<int>(largest, heights ? b.height : b.width);
     });
     const size_t size = static_cast<size_t>(largest) + (heights ? 2 : 1);
-    auto* h = static_cast<uint16_t*>(tracked_calloc(size, sizeof(uint16_t), kUnit, __LINE__));
+    auto* h = static_cast<uint16_t*>(tracked_calloc(size, sizeof(uint16_t), kLineBoxHistogramUnit, __LINE__));
     if (!h) return 1;
     const int lo = 2 * mean / 3, hi = 4 * mean / 3;
     uint16_t top = 0;

@@ -13,17 +13,17 @@ using ocr::tools::TrackedBuffer;
 
 namespace {
 
-constexpr const char* kUnit = "rectmerge";
+constexpr const char* kRectMergeUnit = "rectmerge";
 
 // Inclusive ranges on signed 16-bit values.
-bool Intersect(int16_t a1, int16_t a2, int16_t b1, int16_t b2) {
+bool RectMergeIntersect(int16_t a1, int16_t a2, int16_t b1, int16_t b2) {
     return (a1 >= b1 && a1 <= b2) || (a2 >= b1 && a2 <= b2) || (b1 >= a1 && b1 <= a2) || (b2 >= a1 && b2 <= a2);
 }
 
-bool Overlap(const LabelRect& a, const LabelRect& b) {
-    return Intersect(static_cast<int16_t>(a.x1), static_cast<int16_t>(a.x2), static_cast<int16_t>(b.x1),
+bool RectMergeOverlap(const LabelRect& a, const LabelRect& b) {
+    return RectMergeIntersect(static_cast<int16_t>(a.x1), static_cast<int16_t>(a.x2), static_cast<int16_t>(b.x1),
                      static_cast<int16_t>(b.x2)) &&
-           Intersect(static_cast<int16_t>(a.y1), static_cast<int16_t>(a.y2), static_cast<int16_t>(b.y1),
+           RectMergeIntersect(static_cast<int16_t>(a.y1), static_cast<int16_t>(a.y2), static_cast<int16_t>(b.y1),
                      static_cast<int16_t>(b.y2));
 }
 
@@ -39,7 +39,7 @@ bool MergePass(LabelRect* rects, int first, int end) {
     for (int i = first; i < end; ++i) {
         if (rects[i].id == kDeletedRect) continue;
         for (int j = i + 1; j < end; ++j)
-            if (rects[j].id != kDeletedRect && Overlap(rects[i], rects[j])) {
+            if (rects[j].id != kDeletedRect && RectMergeOverlap(rects[i], rects[j])) {
                 Union(rects, i, j);
                 merged = true;
             }
@@ -53,7 +53,7 @@ int merge_overlapping_rects(TextLineNode* line) {
     const int n = line->charCount;
     if (n <= 0) return kToolOk;
     const bool vertical = line->direction == kVerticalLine;
-    TrackedBuffer<CharBoxNode> sorted{kUnit};
+    TrackedBuffer<CharBoxNode> sorted{kRectMergeUnit};
     if (!sorted.Reserve(static_cast<size_t>(n), 0)) return kToolNoMemory;
     std::memcpy(sorted.data(), line->chars, sizeof(CharBoxNode) * static_cast<size_t>(n));
     auto along = [vertical](const CharBoxNode& c) { return vertical ? c.y : c.x; };
@@ -97,7 +97,7 @@ int merge_overlapping_rects(TextLineNode* line) {
         chars[g].next = g + 1 < groups ? &chars[g + 1] : nullptr;
         chars[g].prev = g ? &chars[g - 1] : nullptr;
     }
-    tracked_free(line->chars, kUnit, __LINE__);
+    tracked_free(line->chars, kRectMergeUnit, __LINE__);
     line->chars = chars;
     line->charCount = static_cast<int16_t>(groups);
     return kToolOk;
@@ -131,7 +131,7 @@ int rect_array_compact(const LabelRect* rects, int count, LabelRect* out, uint16
 void rect_release_noop(void*) {}
 
 int merge_touching_rects(const LabelRect* rects, uint16_t count, LabelRect* out, uint16_t* outCount) {
-    TrackedBuffer<LabelRect> work{kUnit};
+    TrackedBuffer<LabelRect> work{kRectMergeUnit};
     if (!work.Reserve(std::max<size_t>(count, 1), 0)) return kToolNoMemory;
     for (uint16_t i = 0; i < count; ++i)
         work[i] = LabelRect{rects[i].id, rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2, 0, 0};
@@ -163,7 +163,7 @@ void merge_rects_in_bands(LabelRect* rects, uint16_t* count, uint16_t* const* fi
                 const uint16_t m = list ? secondCounts[i] : firstCounts[i];
                 for (uint16_t k = 0; k < m; ++k) {
                     const int j = members[k];
-                    if (j == i || j >= n || rects[j].id == kDeletedRect || !Overlap(rects[i], rects[j])) continue;
+                    if (j == i || j >= n || rects[j].id == kDeletedRect || !RectMergeOverlap(rects[i], rects[j])) continue;
                     Union(rects, i, j);
                     merged = true;
                 }

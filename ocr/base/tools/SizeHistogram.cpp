@@ -12,7 +12,7 @@ using ocr::tools::TrackedBuffer;
 
 namespace {
 
-constexpr const char* kUnit = "histogram";
+constexpr const char* kSizeHistogramUnit = "histogram";
 
 uint16_t Extent(const LabelRect& r, int mode) {
     return mode == kHistogramHeights ? static_cast<uint16_t>(r.y2 - r.y1 + 1) : static_cast<uint16_t>(r.x2 - r.x1 + 1);
@@ -31,7 +31,7 @@ int Build(Each each, uint16_t** histogram, uint16_t* largest, uint16_t* peak, in
     uint16_t top = 0;
     each([&](uint16_t e, int) { top = std::max(top, e); });
     const size_t size = static_cast<size_t>(top) + 1 + static_cast<size_t>(extra);
-    auto* h = static_cast<uint16_t*>(tracked_calloc(size, sizeof(uint16_t), kUnit, __LINE__));
+    auto* h = static_cast<uint16_t*>(tracked_calloc(size, sizeof(uint16_t), kSizeHistogramUnit, __LINE__));
     if (!h) return kToolNoMemory;
     each([&](uint16_t e, int weight) {
         const int v = h[e] + weight;
@@ -131,7 +131,7 @@ int line_range_char_size_histogram_smoothed(const TextLineNode* lines, int skip,
     });
     // The extents in band are at least 1, so h - 1 never falls below 0.
     const size_t size = static_cast<size_t>(top) + 2;
-    auto* h = static_cast<uint16_t*>(tracked_calloc(size, sizeof(uint16_t), kUnit, __LINE__));
+    auto* h = static_cast<uint16_t*>(tracked_calloc(size, sizeof(uint16_t), kSizeHistogramUnit, __LINE__));
     if (!h) return kToolNoMemory;
     auto add = [h](size_t i, int w) { h[i] = static_cast<uint16_t>(std::min(h[i] + w, 0xFFFF)); };
     ForChars(lines, skip, take, [&](const CharBoxNode& c) {
@@ -163,7 +163,7 @@ uint16_t histogram_dominant_size(const uint16_t* histogram, uint16_t largest, ui
         return largest;
     }
     // W[k]: the largest size whose count reaches level k (W[0] = S).
-    TrackedBuffer<uint16_t> levels{kUnit};
+    TrackedBuffer<uint16_t> levels{kSizeHistogramUnit};
     if (!levels.Reserve(static_cast<size_t>(P), 0)) {
         *error = 1;
         return 0;

@@ -15,7 +15,7 @@ using ocr::tools::TrackedBuffer;
 
 namespace {
 
-constexpr const char* kUnit = "textlines";
+constexpr const char* kTextLinesUnit = "textlines";
 
 void Relink(TextLineNode* lines, int count) {
     for (int i = 0; i < count; ++i) lines[i].next = i + 1 < count ? &lines[i + 1] : nullptr;
@@ -31,7 +31,7 @@ int FilterLines(TextLineNode** lines, int32_t* count, Keep keep) {
     int kept = 0;
     for (int i = 0; i < n; ++i) kept += keep(old[i]) ? 1 : 0;
     if (!kept) return kToolNothing;
-    auto* fresh = static_cast<TextLineNode*>(tracked_malloc(sizeof(TextLineNode) * static_cast<size_t>(kept), kUnit,
+    auto* fresh = static_cast<TextLineNode*>(tracked_malloc(sizeof(TextLineNode) * static_cast<size_t>(kept), kTextLinesUnit,
                                                             __LINE__));
     if (!fresh) return kToolNoMemory;
     int k = 0;
@@ -39,10 +39,10 @@ int FilterLines(TextLineNode** lines, int32_t* count, Keep keep) {
         if (keep(old[i]))
             fresh[k++] = old[i];
         else if (old[i].chars)
-            tracked_free(old[i].chars, kUnit, __LINE__);
+            tracked_free(old[i].chars, kTextLinesUnit, __LINE__);
     }
     Relink(fresh, kept);
-    tracked_free(old, kUnit, __LINE__);
+    tracked_free(old, kTextLinesUnit, __LINE__);
     *lines = fresh;
     *count = kept;
     return kToolOk;
@@ -61,11 +61,11 @@ int tools_fill_line_chars(const BoxNeighbours* records, const LabelRect* rects, 
         for (uint16_t b = 0; b < boxCount; ++b) n += records[b].index == number ? 1 : 0;
         CharBoxNode* chars = nullptr;
         if (n) {
-            chars = static_cast<CharBoxNode*>(tracked_calloc(static_cast<size_t>(n), sizeof(CharBoxNode), kUnit,
+            chars = static_cast<CharBoxNode*>(tracked_calloc(static_cast<size_t>(n), sizeof(CharBoxNode), kTextLinesUnit,
                                                              __LINE__));
             if (!chars) {
                 for (int f = 0; f < k; ++f) {
-                    if (nodes[f].chars) tracked_free(nodes[f].chars, kUnit, __LINE__);
+                    if (nodes[f].chars) tracked_free(nodes[f].chars, kTextLinesUnit, __LINE__);
                     nodes[f].chars = nullptr;
                     nodes[f].charCount = 0;
                 }
@@ -132,11 +132,11 @@ int tools_merge_lines(TextLineNode** lines, int count, int mode) {
         uint16_t lower = 0, upper = 0;
         int error = 0;
         const uint16_t D = histogram_dominant_size(histogram, largest, peak, &lower, &upper, &error);
-        tracked_free(histogram, kUnit, __LINE__);
+        tracked_free(histogram, kTextLinesUnit, __LINE__);
         if (error) return kToolNoMemory;
         T = D / 2;
     }
-    auto* fresh = static_cast<TextLineNode*>(tracked_malloc(sizeof(TextLineNode) * static_cast<size_t>(count), kUnit,
+    auto* fresh = static_cast<TextLineNode*>(tracked_malloc(sizeof(TextLineNode) * static_cast<size_t>(count), kTextLinesUnit,
                                                             __LINE__));
     if (!fresh) return kToolNoMemory;
     std::memcpy(fresh, *lines, sizeof(TextLineNode) * static_cast<size_t>(count));
@@ -159,7 +159,7 @@ int tools_merge_lines(TextLineNode** lines, int count, int mode) {
         }
     }
     Relink(fresh, count);
-    tracked_free(*lines, kUnit, __LINE__);
+    tracked_free(*lines, kTextLinesUnit, __LINE__);
     *lines = fresh;
     return kToolOk;
 }

@@ -1,6 +1,7 @@
 #include "plugins/OnxipDeskewCropping/advanced/ClippedDocument.h"
 
 #include "plugins/OnxipDeskewCropping/advanced/LineGeometry.h"
+#include "plugins/OnxipDeskewCropping/advanced/PageSides.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,6 @@ constexpr int kBright = 128;          // paper against the dark backing
 constexpr double kTouching = 0.10;    // share of a border's samples on paper that makes it touched
 constexpr double kFitTolerance = 3.0; // pixels off a side's first fit that a point may lie
 constexpr double kSameSkew = 0.6 * 3.14159265358979323846 / 180;  // sides whose skews differ more disagree
-
-enum Side { kLeft, kBottom, kRight, kTop };
 
 // Pixel access over plain rows: the grey level (colour: green).
 struct Pixels {

@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t kMaxFollowed = 255;
 constexpr int32_t kSideCandidateMargin = 8192;
 
-bool Touching(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+bool CornerFollowingTouching(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
     const int32_t dx = std::abs(ax - bx), dy = std::abs(ay - by);
     return dx <= 1 && dy <= 1 && (dx | dy) != 0;
 }
@@ -204,7 +204,7 @@ bool ChooseCandidate(const Candidates& c, const EdgeList& work, int32_t* mode, E
     bool valid[3];
     for (int32_t i = 0; i < 3; ++i) {
         const EdgePoint& p = c.point[i];
-        valid[i] = (c.mask >> i & 1) && Touching(p.x, p.y, cur.x, cur.y) && !InList(work, p);
+        valid[i] = (c.mask >> i & 1) && CornerFollowingTouching(p.x, p.y, cur.x, cur.y) && !InList(work, p);
     }
     const auto take = [&](int32_t i, int32_t m) {
         *chosen = c.point[i];
@@ -241,7 +241,7 @@ bool TouchesList(EdgeList* other, int32_t x, int32_t y, int32_t flag) {
     size_t n = 0;
     const auto found = [&](auto begin, auto end) {
         for (auto it = begin; it != end; ++it, ++n)
-            if (Touching(it->x, it->y, x, y)) return true;
+            if (CornerFollowingTouching(it->x, it->y, x, y)) return true;
         return false;
     };
     if (!(flag ? found(other->begin(), other->end()) : found(other->rbegin(), other->rend()))) return false;

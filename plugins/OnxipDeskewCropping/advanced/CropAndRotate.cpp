@@ -17,7 +17,7 @@ namespace advanced {
 
 namespace {
 
-uint32_t Since(uint32_t start) { return plat::GetTickCount() - start; }
+uint32_t CropAndRotateSince(uint32_t start) { return plat::GetTickCount() - start; }
 
 void DropPixels(OnxipImageInfo* image) {
     if (image->data) OnxipCommonFreeMem(image->data);
@@ -100,7 +100,7 @@ int32_t CropAndRotate(double* xShift, double* yShift, const OnxipImageInfo& inpu
     output->bytesPerLine = 0;
     output->dataSize = 0;
     output->data = nullptr;
-    plat::OutputDebugFormat("\t\tEarlier processes took %u ms.\n", Since(t0));
+    plat::OutputDebugFormat("\t\tEarlier processes took %u ms.\n", CropAndRotateSince(t0));
 
     // 7. The call-back allocates the output; it is cleared with the turn.
     t0 = plat::GetTickCount();
@@ -109,7 +109,7 @@ int32_t CropAndRotate(double* xShift, double* yShift, const OnxipImageInfo& inpu
         DropPixels(output);
         return rc;
     }
-    plat::OutputDebugFormat("\t\tNotifyImageInfo and memset took %u ms.\n", Since(t0));
+    plat::OutputDebugFormat("\t\tNotifyImageInfo and memset took %u ms.\n", CropAndRotateSince(t0));
 
     // 8-9. The rotation, with linear interpolation.
     t0 = plat::GetTickCount();
@@ -148,7 +148,7 @@ int32_t CropAndRotate(double* xShift, double* yShift, const OnxipImageInfo& inpu
     rc = input.bitsPerPixel == 24
              ? OnxipShareRotate24(src, size, srcStep, from, dst, dstStep, to, degrees, xs, ys, kOnxipShareLinear)
              : OnxipShareRotate8(src, size, srcStep, from, dst, dstStep, to, degrees, xs, ys, kOnxipShareLinear);
-    plat::OutputDebugFormat("\t\tippiRotate_8u_C3R took %u ms.\n", Since(t0));
+    plat::OutputDebugFormat("\t\tippiRotate_8u_C3R took %u ms.\n", CropAndRotateSince(t0));
     if (rc != kOnxipShareOk) {
         DropPixels(output);
         return kAdvancedNotFound;

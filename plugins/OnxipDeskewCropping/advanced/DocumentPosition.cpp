@@ -22,7 +22,7 @@ constexpr int32_t kThetaSteps = 900;  // 0.2-degree columns over 180 degrees
 constexpr int32_t kLeastVotes = 10;
 constexpr int32_t kMaxGroups = 8;
 
-uint32_t Since(uint32_t start) { return plat::GetTickCount() - start; }
+uint32_t DocumentPositionSince(uint32_t start) { return plat::GetTickCount() - start; }
 
 // Halves away from zero, inline for the voting loop.
 inline int32_t RoundHalfAway(double v) { return static_cast<int32_t>(v + (v >= 0 ? 0.5 : -0.5)); }
@@ -142,7 +142,7 @@ DocLine FromAxis(const AxisLine& f) {
 // direction that lie within `band` of it across; false when fewer than
 // kLeastFitPoints points spread over at least `span` along it.
 constexpr int32_t kLeastFitPoints = 8;
-bool FitOnce(AxisLine* line, const PointList points[4], double band, double span, bool* far) {
+bool DocumentPositionFitOnce(AxisLine* line, const PointList points[4], double band, double span, bool* far) {
     // Rows give the left (near) and right (far) points, columns the top
     // (near) and bottom (far) ones.
     const PointList* lists[2] = {&points[line->steep ? 0 : 3], &points[line->steep ? 2 : 1]};
@@ -208,9 +208,9 @@ void FitLinesToEdgePoints(DocLine lines[4], int32_t count, const PointList point
     for (int32_t i = 0; i < count; ++i) {
         AxisLine line = ToAxis(lines[i]);
         bool far = false;
-        if (!FitOnce(&line, points, wide, span, &far)) continue;
+        if (!DocumentPositionFitOnce(&line, points, wide, span, &far)) continue;
         for (int pass = 0; pass < 2; ++pass)
-            if (!FitOnce(&line, points, narrow, span, &far)) break;
+            if (!DocumentPositionFitOnce(&line, points, narrow, span, &far)) break;
         // Near points are a side's first pixels of paper, far points its
         // last ones (across: rightwards or downwards).
         line.b += far ? place.farSide : place.nearSide;
@@ -345,7 +345,7 @@ int32_t GetLines(DocLine lines[4], int32_t* count, const PointList points[4], in
         return kAdvancedNoMemory;
     auto* accumulator = static_cast<uint8_t*>(block);
     std::memset(accumulator, 0, cells);
-    plat::OutputDebugFormat("\t\tAllocating memory took %u ms.\n", Since(t0));
+    plat::OutputDebugFormat("\t\tAllocating memory took %u ms.\n", DocumentPositionSince(t0));
 
     t0 = plat::GetTickCount();
     Vote(accumulator, t, points);
@@ -357,13 +357,13 @@ int32_t GetLines(DocLine lines[4], int32_t* count, const PointList points[4], in
             poll.rho[e] = -poll.rho[e];
             if (poll.theta[e] > 0) poll.theta[e] -= 1800;
         }
-    plat::OutputDebugFormat("\t\tVoting and Polling took %u ms.\n", Since(t0));
+    plat::OutputDebugFormat("\t\tVoting and Polling took %u ms.\n", DocumentPositionSince(t0));
 
     t0 = plat::GetTickCount();
     double theta[4], rho[4];
     int32_t votes[4];
     const int32_t m = Make8Groups(theta, votes, poll, rho, pixelsPerMm);
-    plat::OutputDebugFormat("\t\tMake8Groups took %u ms.\n", Since(t0));
+    plat::OutputDebugFormat("\t\tMake8Groups took %u ms.\n", DocumentPositionSince(t0));
     if (m == 0) return kAdvancedNotFound;
 
     t0 = plat::GetTickCount();
@@ -371,11 +371,11 @@ int32_t GetLines(DocLine lines[4], int32_t* count, const PointList points[4], in
     Get4LinesFromRhoTheta(n, lines, theta, rho);
     FitLinesToEdgePoints(lines, n, points, pixelsPerMm, PlaceSides(scale));
     *count = n;
-    plat::OutputDebugFormat("\t\tGet4LinesFromRhoTheta took %u ms.\n", Since(t0));
+    plat::OutputDebugFormat("\t\tGet4LinesFromRhoTheta took %u ms.\n", DocumentPositionSince(t0));
     if (m > 2) {
         t0 = plat::GetTickCount();
         ExamineLineOrder(n, lines, theta);
-        plat::OutputDebugFormat("\t\tExamineLineOrder took %u ms.\n", Since(t0));
+        plat::OutputDebugFormat("\t\tExamineLineOrder took %u ms.\n", DocumentPositionSince(t0));
     }
     plat::OutputDebugFormat("\t\tFreeing resources took %u ms.\n", 0u);
     return kAdvancedOk;
@@ -391,7 +391,7 @@ int32_t GetDocumentPosition(const OnxipImageInfo& image, DocLine lines[4], int32
     PointList points[4];
     FindRowEdges(image, profile, gradient, &points[0], &points[2]);
     FindColumnEdges(image, profile, gradient, &points[3], &points[1]);
-    plat::OutputDebugFormat("\tGetting edges took %u ms.\n", Since(t0));
+    plat::OutputDebugFormat("\tGetting edges took %u ms.\n", DocumentPositionSince(t0));
     if (points[0].empty() && points[1].empty() && points[2].empty() && points[3].empty()) return kAdvancedNotFound;
     // 3. The raw edge points for the edge processing.
     if (lists)
@@ -402,7 +402,7 @@ int32_t GetDocumentPosition(const OnxipImageInfo& image, DocLine lines[4], int32
     t0 = plat::GetTickCount();
     int32_t found = 0;
     const int32_t rc = GetLines(lines, &found, points, t, pixelsPerMm, scale);
-    plat::OutputDebugFormat("\tGetLines took %u ms.\n", Since(t0));
+    plat::OutputDebugFormat("\tGetLines took %u ms.\n", DocumentPositionSince(t0));
     if (rc != kAdvancedOk) return rc;
     *count = found;
     if (found == 0) return kAdvancedNotFound;

@@ -9,8 +9,8 @@ namespace advanced {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kDegree = 180.0 / kPi;
+constexpr double kLineGeometryPi = std::numbers::pi;
+constexpr double kDegree = 180.0 / kLineGeometryPi;
 
 // The line with the slope through a point.
 DocLine ThroughPoint(double slope, const LinePoint& p) {
@@ -25,7 +25,7 @@ double CrossingOfRowZero(const DocLine& l) { return l.vertical ? l.x : -l.interc
 }  // namespace
 
 double LineAngle(const DocLine& line) {
-    if (line.vertical) return kPi / 2;
+    if (line.vertical) return kLineGeometryPi / 2;
     if (IsFlat(line)) return 0.0;
     return std::atan(line.slope);
 }
@@ -189,7 +189,7 @@ void MatchSides(int32_t index[4], const DocLine rectangle[4], const DocLine foun
     int32_t fPar[2], nPar = 0;
     bool taken[4] = {};
     for (int32_t i = 0; i < 4 && nPar < 2; ++i)
-        if (value(fAngle[i]) < kPi / 4) {
+        if (value(fAngle[i]) < kLineGeometryPi / 4) {
             fPar[nPar++] = i;
             taken[i] = true;
         }
@@ -237,7 +237,7 @@ void MoveSidesByMargins(DocLine lines[4], const int32_t margins[4], int32_t dpi)
         } else if (IsFlat(l)) {
             l.intercept += side == kBottom ? -m : m;
         } else {
-            m /= std::sin(kPi / 2 - std::fabs(std::atan(l.slope)));
+            m /= std::sin(kLineGeometryPi / 2 - std::fabs(std::atan(l.slope)));
             switch (side) {
             case kLeft: l.intercept += l.slope > 0 ? m : -m; break;
             case kBottom: l.intercept -= m; break;

@@ -1,13 +1,13 @@
 #include "plugins/OnxipDeskewCropping/advanced/LineTransforms.h"
 
+#include "plugins/OnxipDeskewCropping/advanced/PageSides.h"
+
 #include <cmath>
 #include <iterator>
 
 namespace advanced {
 
 namespace {
-
-enum Side { kLeft = 0, kBottom = 1, kRight = 2, kTop = 3 };
 
 EdgePoint Midpoint(const EdgePoint& a, const EdgePoint& b, int32_t state) {
     return EdgePoint{(a.x + b.x) >> 1, (a.y + b.y) >> 1, state};

@@ -11,7 +11,7 @@ namespace advanced {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kSideCompletionPi = std::numbers::pi;
 constexpr int32_t kDistancesMm[] = {50, 40, 30, 20, 10};
 constexpr int32_t kWiden = 16;  // pixels added at each end of a span between two lines
 constexpr int32_t kWindow = 15;
@@ -55,7 +55,7 @@ DocLine Moved(const DocLine& line, double d) {
     else if (IsFlat(line))
         m.intercept += d;
     else
-        m.intercept += d / std::sin(kPi / 2 - std::fabs(std::atan(line.slope)));
+        m.intercept += d / std::sin(kSideCompletionPi / 2 - std::fabs(std::atan(line.slope)));
     return m;
 }
 
@@ -215,7 +215,7 @@ bool CompleteSides(const OnxipImageInfo& image, DocLine lines[4], int32_t count,
     const double a0 = std::fabs(angle[0]);
     if (a0 > 1.3744467859455345 || a0 < 0.19634954084936207)
         for (double& a : angle) a = std::fabs(a);
-    const auto close = [&](int32_t i, int32_t j) { return std::fabs(angle[i] - angle[j]) <= kPi / 4; };
+    const auto close = [&](int32_t i, int32_t j) { return std::fabs(angle[i] - angle[j]) <= kSideCompletionPi / 4; };
 
     if (count == 2) {
         if (close(0, 1)) return ProbeAcross(image, lines, profile, gradient);

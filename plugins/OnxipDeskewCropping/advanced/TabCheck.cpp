@@ -1,6 +1,7 @@
 #include "plugins/OnxipDeskewCropping/advanced/TabCheck.h"
 
 #include "plugins/OnxipDeskewCropping/advanced/LineGeometry.h"
+#include "plugins/OnxipDeskewCropping/advanced/PageSides.h"
 #include "plugins/OnxipDeskewCropping/advanced/ScanLineEdges.h"
 #include "plugins/OnxipDeskewCropping/advanced/SideCompletion.h"
 
@@ -12,8 +13,7 @@ namespace advanced {
 
 namespace {
 
-enum Side { kLeft = 0, kBottom = 1, kRight = 2, kTop = 3 };
-constexpr int32_t kWiden = 16;
+constexpr int32_t kTabCheckWiden = 16;
 constexpr int32_t kInset = 2;  // positions dropped at an end cut by the image
 
 // The position a push moves: x of a vertical side, else the intercept.
@@ -70,7 +70,7 @@ bool ProbeSide(const DocLine& probe, const DocLine& firstNeighbour, const OnxipI
     const LinePoint a = IntersectLines(probe, firstNeighbour);
     const LinePoint b = IntersectLines(probe, secondNeighbour);
     const int32_t pa = steep ? -a.Y : a.X, pb = steep ? -b.Y : b.X;
-    const int32_t from = std::min(pa, pb) - kWiden, to = std::max(pa, pb) + kWiden;
+    const int32_t from = std::min(pa, pb) - kTabCheckWiden, to = std::max(pa, pb) + kTabCheckWiden;
     int32_t start = from, end = to;
     SampleLineProfile(probe, image, &end, &start, profile);
     if (start < 0) return true;

@@ -12,12 +12,12 @@ namespace advanced {
 
 namespace {
 
-inline uint8_t* PixelAt(const OnxipImageInfo& image, int32_t x, int32_t y, int32_t bytes) {
+inline uint8_t* TornEdgeFillPixelAt(const OnxipImageInfo& image, int32_t x, int32_t y, int32_t bytes) {
     return static_cast<uint8_t*>(image.data) + static_cast<size_t>(y) * image.bytesPerLine +
            static_cast<size_t>(x) * bytes;
 }
 
-int32_t BytesPerPixel(const OnxipImageInfo& image) { return image.bitsPerPixel == 24 ? 3 : 1; }
+int32_t TornEdgeFillBytesPerPixel(const OnxipImageInfo& image) { return image.bitsPerPixel == 24 ? 3 : 1; }
 
 // Columns x0..x1 of row y, clipped.
 void PaintRow(const OnxipImageInfo& image, const FillColour& colour, int32_t y, int32_t x0, int32_t x1) {
@@ -26,8 +26,8 @@ void PaintRow(const OnxipImageInfo& image, const FillColour& colour, int32_t y, 
     x0 = std::max(x0, 0);
     x1 = std::min(x1, w - 1);
     if (x0 > x1) return;
-    const int32_t bytes = BytesPerPixel(image);
-    uint8_t* p = PixelAt(image, x0, y, bytes);
+    const int32_t bytes = TornEdgeFillBytesPerPixel(image);
+    uint8_t* p = TornEdgeFillPixelAt(image, x0, y, bytes);
     if (bytes == 1) {
         std::memset(p, colour.c[0], static_cast<size_t>(x1 - x0 + 1));
         return;
@@ -41,9 +41,9 @@ void PaintColumn(const OnxipImageInfo& image, const FillColour& colour, int32_t 
     if (x < 0 || x >= w) return;
     y0 = std::max(y0, 0);
     y1 = std::min(y1, h - 1);
-    const int32_t bytes = BytesPerPixel(image);
+    const int32_t bytes = TornEdgeFillBytesPerPixel(image);
     const size_t stride = image.bytesPerLine;
-    uint8_t* p = y0 <= y1 ? PixelAt(image, x, y0, bytes) : nullptr;
+    uint8_t* p = y0 <= y1 ? TornEdgeFillPixelAt(image, x, y0, bytes) : nullptr;
     for (int32_t y = y0; y <= y1; ++y, p += stride)
         for (int32_t k = 0; k < bytes; ++k) p[k] = colour.c[k];
 }
@@ -107,8 +107,8 @@ int32_t TornEdgeMargin(int32_t dpi) {
 bool SetPixel(const OnxipImageInfo& image, const FillColour& colour, int32_t x, int32_t y) {
     if (x < 0 || y < 0 || x >= static_cast<int32_t>(image.width) || y >= static_cast<int32_t>(image.height))
         return false;
-    const int32_t bytes = BytesPerPixel(image);
-    uint8_t* p = PixelAt(image, x, y, bytes);
+    const int32_t bytes = TornEdgeFillBytesPerPixel(image);
+    uint8_t* p = TornEdgeFillPixelAt(image, x, y, bytes);
     for (int32_t k = 0; k < bytes; ++k) p[k] = colour.c[k];
     return true;
 }

@@ -13,7 +13,7 @@ namespace {
 
 inline uint32_t MeanOfNine(uint32_t sum) { return sum * 256u / 9u; }
 
-int32_t BytesPerPixel(const WorkImage& image) { return image.bitsPerPixel == 24 ? 3 : 1; }
+int32_t EdgePointsBytesPerPixel(const WorkImage& image) { return image.bitsPerPixel == 24 ? 3 : 1; }
 
 // Whether a mean is background: below the dark level on a dark backing,
 // above the light level on a light one.
@@ -99,7 +99,7 @@ void ScanLine(bool colour, bool byLevel, const uint32_t* profile, const int32_t*
 }  // namespace
 
 void RowProfile(const WorkImage& image, int32_t row, uint32_t* profile) {
-    const int32_t bpp = BytesPerPixel(image);
+    const int32_t bpp = EdgePointsBytesPerPixel(image);
     const int32_t w = image.width;
     const uint8_t* t = Engine().toneTable;
     if (w < 3 || row < 1 || row > image.height - 2) {
@@ -127,7 +127,7 @@ void RowProfile(const WorkImage& image, int32_t row, uint32_t* profile) {
 }
 
 void ColumnProfile(const WorkImage& image, int32_t column, uint32_t* profile) {
-    const int32_t bpp = BytesPerPixel(image);
+    const int32_t bpp = EdgePointsBytesPerPixel(image);
     const int32_t h = image.height;
     const uint8_t* t = Engine().toneTable;
     if (h < 3 || column < 1 || column > image.width - 2) {
@@ -406,7 +406,7 @@ void SampleAlongLine(const WorkImage& image, const LineRecord& line, int32_t* fi
     hi = std::min(hi, alongX ? x1 : r1);
     *first = -1;
     *last = -1;
-    const int32_t bpp = BytesPerPixel(image);
+    const int32_t bpp = EdgePointsBytesPerPixel(image);
     const uint8_t* t = Engine().toneTable;
     const ptrdiff_t stride = image.stride;
     for (int32_t idx = lo; idx <= hi; ++idx) {

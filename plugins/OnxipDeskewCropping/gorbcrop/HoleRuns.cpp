@@ -9,14 +9,14 @@ namespace gorbcrop {
 
 namespace {
 
-constexpr int32_t kStrongEdge = 8192;
+constexpr int32_t kHoleRunsStrongEdge = 8192;
 constexpr int32_t kFlat = 1280;
 constexpr uint32_t kDarkPlateau = 16384;
 constexpr uint32_t kLightPlateau = 49152;
 
 // The kind of a strong extremum at i: +1 maximum, -1 minimum, 0 none.
 int32_t StrongExtremum(const int32_t* g, int32_t n, int32_t i) {
-    if (std::abs(g[i]) <= kStrongEdge) return 0;
+    if (std::abs(g[i]) <= kHoleRunsStrongEdge) return 0;
     bool isMax = false;
     if (!IsGradientPeak(i, g, n, &isMax)) return 0;
     return isMax ? 1 : -1;

@@ -13,8 +13,8 @@ namespace gorbcrop {
 namespace {
 
 constexpr int32_t kThetaColumns = 1800;
-constexpr int32_t kMaxGroups = 8;
-constexpr int32_t kLeastVotes = 10;
+constexpr int32_t kHoughLinesMaxGroups = 8;
+constexpr int32_t kHoughLinesLeastVotes = 10;
 
 struct Group {
     int32_t seedVotes, seedTheta, seedRho;
@@ -37,7 +37,7 @@ bool IsParallelTheta(double a, double b) {
 
 // One pass over the ranked peaks with the given seed of group 0.
 struct Scan {
-    Group groups[kMaxGroups];
+    Group groups[kHoughLinesMaxGroups];
     int32_t count = 0;
     int32_t remembered = -1;
 };
@@ -51,7 +51,7 @@ void RunScan(const PeakList& peaks, const int32_t* rho, const int32_t* theta, in
     for (int32_t i = 0; i < kPeakCount; ++i) {
         if (i == seed) continue;
         const int32_t votes = peaks.votes[i];
-        if (votes < kLeastVotes) {
+        if (votes < kHoughLinesLeastVotes) {
             if (strict) continue;
             break;
         }
@@ -87,7 +87,7 @@ void RunScan(const PeakList& peaks, const int32_t* rho, const int32_t* theta, in
                             (dt0 > 1750 && dt0 < 1850 && (r > halfG || first.seedRho > halfG)) ||
                             (dt0 > 850 && dt0 < 950);
         if (starts) {
-            if (scan->count < kMaxGroups) scan->groups[scan->count++] = SeedGroup(peaks, i, rho, theta);
+            if (scan->count < kHoughLinesMaxGroups) scan->groups[scan->count++] = SeedGroup(peaks, i, rho, theta);
         } else if (scan->remembered < 0) {
             scan->remembered = i;
         }
@@ -98,11 +98,11 @@ void RunScan(const PeakList& peaks, const int32_t* rho, const int32_t* theta, in
 // with the most close members (earlier on ties).
 void KeepClosest(Scan* scan, bool parallel, int32_t keep) {
     const double theta0 = Average(scan->groups[0]).theta;
-    int32_t idx[kMaxGroups], n = 0;
+    int32_t idx[kHoughLinesMaxGroups], n = 0;
     for (int32_t k = 1; k < scan->count; ++k)
         if (IsParallelTheta(Average(scan->groups[k]).theta, theta0) == parallel) idx[n++] = k;
     if (n <= keep) return;
-    bool drop[kMaxGroups] = {};
+    bool drop[kHoughLinesMaxGroups] = {};
     for (int32_t a = 0; a < n; ++a) {
         int32_t better = 0;
         for (int32_t b = 0; b < n; ++b) {
@@ -134,7 +134,7 @@ int32_t GroupInto(const PeakList& peaks, bool strict, PolarLine out[4]) {
             rho[i] = -rho[i];
         }
     }
-    if (peaks.votes[0] < kLeastVotes) return 0;
+    if (peaks.votes[0] < kHoughLinesLeastVotes) return 0;
     Scan scan;
     RunScan(peaks, rho, theta, 0, g, strict, &scan);
     if (scan.count == 1 && scan.remembered >= 0) {
@@ -179,7 +179,7 @@ int32_t GroupInto(const PeakList& peaks, bool strict, PolarLine out[4]) {
 
 // Votes of the points into the accumulator (2 x diagonal rows of 1800
 // cells; only the even columns receive votes).
-void Vote(uint8_t* acc, int32_t diagonal, const PointList& points, const double* sinCos) {
+void HoughLinesVote(uint8_t* acc, int32_t diagonal, const PointList& points, const double* sinCos) {
     const int32_t rows = 2 * diagonal;
     for (const Point& p : points) {
         const double x = p.x, y = p.y;
@@ -236,8 +236,8 @@ int32_t Transform(int32_t diagonal, const PointList& rowPoints, const PointList&
     const size_t bytes = static_cast<size_t>(diagonal) * 2 * kThetaColumns;
     auto* acc = static_cast<uint8_t*>(AllocEngineBlock(bytes));
     if (!acc) return 0;
-    Vote(acc, diagonal, rowPoints, sinCos);
-    Vote(acc, diagonal, columnPoints, sinCos);
+    HoughLinesVote(acc, diagonal, rowPoints, sinCos);
+    HoughLinesVote(acc, diagonal, columnPoints, sinCos);
     PeakList peaks;
     RankPeaks(acc, diagonal, &peaks);
     FreeEngineBlock(acc);

@@ -10,7 +10,7 @@ namespace gorbcrop {
 
 namespace {
 
-constexpr double kDegree = kGorbPi / 180.0;
+constexpr double kLineGeometryDegree = kGorbPi / 180.0;
 
 // Distance of a point given in line coordinates.
 double DistanceOfLinePoint(const Point& p, const LineRecord& line) { return PointLineDistance(p.x, -p.y, line); }
@@ -103,7 +103,7 @@ void LineNormalForm(const LineRecord& line, double* distance, double* angleDegre
         *angleDegrees = line.intercept >= 0 ? 90 : -90;
     } else {
         *distance = PointLineDistance(0, 0, line);
-        *angleDegrees = std::atan(-1.0 / line.slope) / kDegree;
+        *angleDegrees = std::atan(-1.0 / line.slope) / kLineGeometryDegree;
         if (line.slope < 0 && line.intercept < 0) *angleDegrees -= 180;
     }
 }
@@ -155,7 +155,7 @@ bool CalcCornerPoints(const LineRecord lines[4], Point points[4]) {
 void AlignRectangle(LineRecord lines[4]) {
     const LineRecord& side0 = lines[0];
     const double a0 = std::fabs(LineAngle(side0));
-    const bool signedAngles = !side0.vertical && a0 > 15 * kDegree && a0 < 75 * kDegree;
+    const bool signedAngles = !side0.vertical && a0 > 15 * kLineGeometryDegree && a0 < 75 * kLineGeometryDegree;
     const auto angle = [&](const LineRecord& l) {
         const double a = LineAngle(l);
         return signedAngles ? a : std::fabs(a);
@@ -202,7 +202,7 @@ void MatchLines(const LineRecord a[4], const LineRecord b[4], int32_t index[4]) 
         distB[k] = OriginDistance(b[k]);
     }
     const double b0 = std::fabs(angB[0]);
-    const bool nearAxis = b0 > 78.75 * kDegree || b0 < 11.25 * kDegree;
+    const bool nearAxis = b0 > 78.75 * kLineGeometryDegree || b0 < 11.25 * kLineGeometryDegree;
     const auto diff = [&](double other) { return nearAxis ? b0 - std::fabs(other) : std::fabs(angB[0] - other); };
 
     int32_t partner = 1;
@@ -211,7 +211,7 @@ void MatchLines(const LineRecord a[4], const LineRecord b[4], int32_t index[4]) 
     int32_t cand[4], nc = 0;
     bool used[4] = {};
     for (int32_t k = 0; k < 4 && nc < 2; ++k)
-        if (diff(angA[k]) < 45 * kDegree) {
+        if (diff(angA[k]) < 45 * kLineGeometryDegree) {
             cand[nc++] = k;
             used[k] = true;
         }
@@ -227,7 +227,7 @@ void MatchLines(const LineRecord a[4], const LineRecord b[4], int32_t index[4]) 
     for (int32_t k = 1; k < 4; ++k)
         if (k != partner) otherB[nb++] = k;
 
-    if (b0 > 33.75 * kDegree && b0 < 56.25 * kDegree) {
+    if (b0 > 33.75 * kLineGeometryDegree && b0 < 56.25 * kLineGeometryDegree) {
         for (int32_t k = 0; k < 4; ++k) {
             if (!a[k].vertical && a[k].slope != 0 && a[k].intercept < 0) distA[k] = -distA[k];
             if (!b[k].vertical && b[k].slope != 0 && b[k].intercept < 0) distB[k] = -distB[k];

@@ -11,7 +11,7 @@ namespace gorbcrop {
 
 namespace {
 
-constexpr double kDegree = kGorbPi / 180.0;
+constexpr double kSideCompletionDegree = kGorbPi / 180.0;
 // The distances at which a provisional side is tried, nearest last.
 constexpr double kShiftMm[] = {50, 40, 30, 20, 10};
 
@@ -219,19 +219,19 @@ bool CompleteMissingSides(LineRecord lines[4], int32_t count, const WorkImage& i
     double angle[3];
     for (int32_t k = 0; k < 3; ++k) angle[k] = LineAngle(lines[k]);
     const double a0 = std::fabs(angle[0]);
-    if (a0 < 11.25 * kDegree || a0 > 78.75 * kDegree)
+    if (a0 < 11.25 * kSideCompletionDegree || a0 > 78.75 * kSideCompletionDegree)
         for (double& a : angle) a = std::fabs(a);
     if (count == 2) {
-        const bool signedDiff = a0 > 22.5 * kDegree && a0 < 67.5 * kDegree;
+        const bool signedDiff = a0 > 22.5 * kSideCompletionDegree && a0 < 67.5 * kSideCompletionDegree;
         const double d = signedDiff ? std::fabs(angle[0] - angle[1]) : std::fabs(std::fabs(angle[0]) - std::fabs(angle[1]));
-        return d > 45 * kDegree ? CompletePerpendicularPair(lines, image, profile, gradient, n)
+        return d > 45 * kSideCompletionDegree ? CompletePerpendicularPair(lines, image, profile, gradient, n)
                                 : CompleteParallelPair(lines, image, profile, gradient, n);
     }
     if (count != 3) return false;
     int32_t pairA = 1, pairB = 2, lone = 0;
-    if (std::fabs(angle[0] - angle[1]) < 45 * kDegree) {
+    if (std::fabs(angle[0] - angle[1]) < 45 * kSideCompletionDegree) {
         pairA = 0, pairB = 1, lone = 2;
-    } else if (std::fabs(angle[0] - angle[2]) < 45 * kDegree) {
+    } else if (std::fabs(angle[0] - angle[2]) < 45 * kSideCompletionDegree) {
         pairA = 0, pairB = 2, lone = 1;
     }
     for (double mm : kShiftMm) {

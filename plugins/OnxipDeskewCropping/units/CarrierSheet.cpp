@@ -36,7 +36,7 @@ using namespace onxdc;
 constexpr const char* kFn = "CarrierSheet::Process";
 constexpr uint32_t kPollMs = 10;
 constexpr int32_t kEngineNoMemory = -1002;
-constexpr int32_t kEntryMissing = 60;
+constexpr int32_t kCarrierSheetEntryMissing = 60;
 constexpr int32_t kCarrierRequired = 64;
 constexpr int32_t kJobFileFailed = 1793;
 constexpr int32_t kNoImage = 61;
@@ -380,7 +380,7 @@ int32_t LoadEngineCarrierSheet() {
             plat::GetProcAddress(static_cast<plat::HMODULE>(e.module), name));
         if (*fn || result) return;
         OnxLog(ONXLOG_ERROR, "LoadEngineCS %s=NULL LastError=0x%08X", name, plat::GetLastError());
-        result = kEntryMissing;
+        result = kCarrierSheetEntryMissing;
     };
     bind(&e.isCarrierSheet, "tz4unite_isCarrierSheet2New");
     bind(&e.processImage, "tz4unite_processCarrierSheetImageNew_StructureMode");
@@ -388,7 +388,7 @@ int32_t LoadEngineCarrierSheet() {
     if (temp.empty()) OnxLog(ONXLOG_ERROR, "InitEngineCarrierSheet GetTempPath");
     // A temporary folder too long for the job file's path leaves the engine
     // unavailable.
-    if (SysDep::FormatToBuffer(e.jobFile, "%stz4uniset.cfg", temp.c_str()) < 0 && result == 0) result = kEntryMissing;
+    if (SysDep::FormatToBuffer(e.jobFile, "%stz4uniset.cfg", temp.c_str()) < 0 && result == 0) result = kCarrierSheetEntryMissing;
     OnxLog(ONXLOG_TRACE, "LoadEngineCarrierSheet cfg=%s", e.jobFile);
     if (result != 0) {
         plat::FreeLibrary(static_cast<plat::HMODULE>(e.module));

@@ -19,11 +19,11 @@ namespace {
 
 using namespace onxdc;
 
-constexpr const char* kFn = "DeskewCropDuplex::Process";
-constexpr uint32_t kPollMs = 10;
+constexpr const char* kDeskewCropDuplexFn = "DeskewCropDuplex::Process";
+constexpr uint32_t kDeskewCropDuplexPollMs = 10;
 constexpr uint32_t kSideNotSelectedCode = 56;
 
-int32_t ReadRecord(uint32_t page, uint32_t stream, OnxipPageInfo* record) {
+int32_t DeskewCropDuplexReadRecord(uint32_t page, uint32_t stream, OnxipPageInfo* record) {
     *record = OnxipPageInfo{};
     record->size = kOnxipPageInfoSize;
     return OnxipCommonGetPageData(page, record, stream, ONXIP_KIND_NONE, nullptr);
@@ -42,21 +42,21 @@ int32_t PairWithFront(uint32_t pl, uint32_t page, OnxipPageInfo* record, const O
     const uint32_t partnerPage = PagePartner(*record);
     OnxipPageInfo partner{};
     for (;;) {
-        if (int32_t rc = ReadRecord(partnerPage, stream, &partner)) {
-            OnxLog(ONXLOG_TRACE, "%s page=0x%08X pre-page=0x%08X ec=0x%08X", kFn, page, partnerPage,
+        if (int32_t rc = DeskewCropDuplexReadRecord(partnerPage, stream, &partner)) {
+            OnxLog(ONXLOG_TRACE, "%s page=0x%08X pre-page=0x%08X ec=0x%08X", kDeskewCropDuplexFn, page, partnerPage,
                    static_cast<uint32_t>(rc));
             return 1;
         }
         if (PageSide(partner) != 0) {
-            OnxLog(ONXLOG_WARNING, "%s page=0x%08X pre-page=0x%08X side=%d", kFn, page, partnerPage,
+            OnxLog(ONXLOG_WARNING, "%s page=0x%08X pre-page=0x%08X side=%d", kDeskewCropDuplexFn, page, partnerPage,
                    PageSide(partner));
             return 1;
         }
         if (PageOrderReached(partner) == order && partner.phase == ONXIP_PHASE_WAIT_NEXT) break;
         if (PartnerLeft(partner, order)) return 1;
-        plat::Sleep(kPollMs);
+        plat::Sleep(kDeskewCropDuplexPollMs);
     }
-    OnxLog(kLogDetail, "%s ImageReady page=0x%08X Side=%d pre-page=0x%08X pre-page_Side=%d", kFn, page,
+    OnxLog(kLogDetail, "%s ImageReady page=0x%08X Side=%d pre-page=0x%08X pre-page_Side=%d", kDeskewCropDuplexFn, page,
            PageSide(*record), partnerPage, PageSide(partner));
     PageOrderReached(partner) = order + 1;
     PageOrderReached(*record) = order + 1;
@@ -72,7 +72,7 @@ int32_t PairWithFront(uint32_t pl, uint32_t page, OnxipPageInfo* record, const O
 int32_t ReleaseLonelyFront(uint32_t page, const OnxipPageInfo& record, uint32_t stream, uint32_t order) {
     const uint32_t partnerPage = PagePartner(record);
     OnxipPageInfo partner{};
-    if (!partnerPage || ReadRecord(partnerPage, stream, &partner) != ONXIP_OK) return 0;
+    if (!partnerPage || DeskewCropDuplexReadRecord(partnerPage, stream, &partner) != ONXIP_OK) return 0;
     if (PageSide(partner) != 0) return PageSide(partner);
     const char* message;
     if (partner.phase == ONXIP_PHASE_WAIT_NEXT && PageOrderReached(partner) == order) {
@@ -84,12 +84,12 @@ int32_t ReleaseLonelyFront(uint32_t page, const OnxipPageInfo& record, uint32_t 
         OnxLog(kLogDetail,
                "%s ErrorRecover Detect Prepage don't have Next => Wait [page_info] Side=%d Pid=0x%08X "
                "PrePid=0x%08X StateFlags=%X preStateFlag=%X",
-               kFn, PageSide(record), page, partnerPage, PageStateFlags(record), PageStateFlags(partner));
+               kDeskewCropDuplexFn, PageSide(record), page, partnerPage, PageStateFlags(record), PageStateFlags(partner));
         // Until it is parked here, or has left the run.
         while (partner.phase != ONXIP_PHASE_WAIT_NEXT) {
             if (partner.phase >= ONXIP_PHASE_DONE || PageOrderReached(partner) > order) return 0;
-            plat::Sleep(kPollMs);
-            if (ReadRecord(partnerPage, stream, &partner) != ONXIP_OK) break;
+            plat::Sleep(kDeskewCropDuplexPollMs);
+            if (DeskewCropDuplexReadRecord(partnerPage, stream, &partner) != ONXIP_OK) break;
         }
         message = "%s ErrorRecover Detect Prepage don't have Next =>      [page_info] Side=%d Pid=0x%08X "
                   "PrePid=0x%08X StateFlags=%X preStateFlag=%X";
@@ -97,7 +97,7 @@ int32_t ReleaseLonelyFront(uint32_t page, const OnxipPageInfo& record, uint32_t 
     PageStateFlags(partner) |= kStatePartnerMissing;
     partner.phase = ONXIP_PHASE_WAIT;
     OnxipCommonSetPageData(partnerPage, &partner, stream, ONXIP_KIND_NONE, nullptr);
-    OnxLog(kLogDetail, message, kFn, PageSide(record), page, partnerPage, PageStateFlags(record),
+    OnxLog(kLogDetail, message, kDeskewCropDuplexFn, PageSide(record), page, partnerPage, PageStateFlags(record),
            PageStateFlags(partner));
     return 0;
 }
@@ -110,7 +110,7 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
     if (cropMode == 0 || cropSides == 0) return 1;
     const uint32_t stream = StreamOf(ext);
     OnxipPageInfo record{};
-    if (int32_t rc = ReadRecord(page, stream, &record)) return rc;
+    if (int32_t rc = DeskewCropDuplexReadRecord(page, stream, &record)) return rc;
     if (PageCropState(record) == kCropFailed && (record.resultCode & 0xFFF) == kSideNotSelectedCode) return 2;
     if (PageCropState(record) != kCropToDo || PageBackground(record) == kBackgroundWhite) return 1;
 
@@ -130,7 +130,7 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
         return 1;
     }
     const int32_t partnerSide = ReleaseLonelyFront(page, record, stream, order);
-    OnxLog(kLogDetail, "%s WaitNEXT page=0x%08X Side=%d pre-page=0x%08X pre-page_Side=%d", kFn, page,
+    OnxLog(kLogDetail, "%s WaitNEXT page=0x%08X Side=%d pre-page=0x%08X pre-page_Side=%d", kDeskewCropDuplexFn, page,
            PageSide(record), PagePartner(record), partnerSide);
     record.phase = ONXIP_PHASE_WAIT_NEXT;
     PageOrderReached(record) = order;

@@ -18,7 +18,7 @@ namespace orient {
 
 namespace {
 
-constexpr float kNotEvaluated = 10000.0f;
+constexpr float kDirectionTrialsNotEvaluated = 10000.0f;
 constexpr int32_t kMaxTrials = 5;
 
 // The four result sets of one candidate, freed when it is left.
@@ -218,7 +218,7 @@ int32_t run_direction_trials(TextLineBox* boxes, LineCrop** crops, const uint8_t
                 BuildView(A.data(), W, H, v, views[v].data());
             }
             // The pairs: a horizontal candidate reads across in views 0 and 2.
-            float scores[4] = {kNotEvaluated, kNotEvaluated, kNotEvaluated, kNotEvaluated};
+            float scores[4] = {kDirectionTrialsNotEvaluated, kDirectionTrialsNotEvaluated, kDirectionTrialsNotEvaluated, kDirectionTrialsNotEvaluated};
             int32_t flags[4] = {-1, -1, -1, -1};
             int32_t recognised[4] = {0, 0, 0, 0}, combined[2] = {0, 0};
             Readings readings;
@@ -246,7 +246,7 @@ int32_t run_direction_trials(TextLineBox* boxes, LineCrop** crops, const uint8_t
             if (!record) {
                 const bool failed = recognised[0] || recognised[1] || recognised[2] || recognised[3];
                 if (failed || combined[best % 2] != 0) continue;
-                const bool unevaluated = std::all_of(scores, scores + 4, [](float s) { return s == kNotEvaluated; });
+                const bool unevaluated = std::all_of(scores, scores + 4, [](float s) { return s == kDirectionTrialsNotEvaluated; });
                 const bool strayRunner = (!vertical && best % 2 == 0 && second != (best + 2) % 4) ||
                                          (vertical && best % 2 == 1 && second != (best + 2) % 4);
                 if (strayRunner || unevaluated) {
@@ -266,7 +266,7 @@ int32_t run_direction_trials(TextLineBox* boxes, LineCrop** crops, const uint8_t
                 break;
             const float mn = *std::min_element(scores, scores + 4);
             const int32_t k = FirstOf(scores, mn);
-            float r = kNotEvaluated * 10;
+            float r = kDirectionTrialsNotEvaluated * 10;
             for (int32_t v = 0; v < 4; ++v)
                 if (v != k) r = std::min(r, scores[v]);
             rel[k] += (r - mn) / mn;
@@ -279,7 +279,7 @@ int32_t run_direction_trials(TextLineBox* boxes, LineCrop** crops, const uint8_t
     if (tally.votes[top] == 0) return kTrialNoVote;
     int32_t d = top;
     if (runner >= 0 && tally.votes[runner] == tally.votes[top] && rel[runner] >= rel[top]) d = runner;
-    float best = kNotEvaluated, rate = 0;
+    float best = kDirectionTrialsNotEvaluated, rate = 0;
     for (int32_t t = 0; t < *trials; ++t) {
         const float* s = recorded[t];
         const float mn = *std::min_element(s, s + 4);

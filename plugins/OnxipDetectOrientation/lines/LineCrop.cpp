@@ -17,10 +17,10 @@ namespace orient::lines {
 
 namespace {
 
-struct FreeDeleter {
+struct LineCropFreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
-using Buf = std::unique_ptr<uint8_t, FreeDeleter>;
+using Buf = std::unique_ptr<uint8_t, LineCropFreeDeleter>;
 
 Buf Alloc(size_t n) { return Buf(static_cast<uint8_t*>(std::malloc(n ? n : 1))); }
 

@@ -347,7 +347,7 @@ int32_t ExtractKind(ComponentBox* comps, int32_t n, const int32_t* map, int32_t 
     return 0;
 }
 
-int32_t Find(std::vector<int32_t>& p, int32_t x) {
+int32_t TextLinesFind(std::vector<int32_t>& p, int32_t x) {
     while (p[x] != x) x = p[x] = p[p[x]];
     return x;
 }
@@ -417,7 +417,7 @@ int32_t group_crossing_lines(const std::vector<TextLineBox>& horizontal, const s
                 if (a.field[0] <= b.field[2] && b.field[0] <= a.field[2] && a.field[1] <= b.field[3] &&
                     b.field[1] <= a.field[3]) {
                     crosses[i] = crosses[nh + j] = 1;
-                    const int32_t ra = Find(parent, i), rb = Find(parent, nh + j);
+                    const int32_t ra = TextLinesFind(parent, i), rb = TextLinesFind(parent, nh + j);
                     if (ra != rb) parent[std::max(ra, rb)] = std::min(ra, rb);
                 }
             }
@@ -425,7 +425,7 @@ int32_t group_crossing_lines(const std::vector<TextLineBox>& horizontal, const s
         std::vector<int32_t> slot(static_cast<size_t>(nh + nv), -1);
         for (int32_t i = 0; i < nh + nv; ++i) {
             if (!crosses[i]) continue;
-            const int32_t r = Find(parent, i);
+            const int32_t r = TextLinesFind(parent, i);
             if (slot[r] < 0) {
                 slot[r] = static_cast<int32_t>(groups->size());
                 groups->emplace_back();

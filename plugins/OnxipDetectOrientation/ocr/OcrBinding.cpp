@@ -20,7 +20,7 @@ namespace orient {
 
 namespace {
 
-constexpr int32_t kContextFailed = 53;
+constexpr int32_t kOcrBindingContextFailed = 53;
 constexpr uint32_t kCategory = 0x0201FFFF;
 constexpr uint32_t kResolution = 150;
 
@@ -122,7 +122,7 @@ int32_t init_ocr_context() {
     if (g_context) return 0;
     const std::string folder = SysDep::GetModuleDir() + "/dic";
     auto* context = new (std::nothrow) OrientationContext;
-    if (!context) return kContextFailed;
+    if (!context) return kOcrBindingContextFailed;
     context->cascade = load_model(folder);
     context->engine = ocr_engine_open(folder.c_str());
     context->lang = load_lang_model(folder);

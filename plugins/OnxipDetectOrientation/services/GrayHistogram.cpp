@@ -12,7 +12,7 @@ namespace orient {
 
 namespace {
 
-inline int32_t Trunc(double v) { return static_cast<int32_t>(v); }
+inline int32_t GrayHistogramTrunc(double v) { return static_cast<int32_t>(v); }
 
 // The zero-phase smoothed coarse histogram; values below 1 become 0 (all 0
 // when the smoothing cannot run).
@@ -39,7 +39,7 @@ bool HasSecondPopulation(const double SH[64]) {
     int r0 = 0;
     for (int i = 0; i < nd; ++i)
         if (I < SH[i]) {
-            I = Trunc(SH[i]);
+            I = GrayHistogramTrunc(SH[i]);
             r0 = i;
         }
     const double T = 0.01 * I;
@@ -88,8 +88,8 @@ int32_t analyze_gray_histogram(int32_t* work, const uint32_t* h) {
     }
     int nz = 0;
     for (int i = 0; i < 256; ++i) nz += h[i] != 0;
-    const int32_t avg = Trunc(N / nz);
-    const int64_t cthr = Trunc(0.05 * avg + 1);
+    const int32_t avg = GrayHistogramTrunc(N / nz);
+    const int64_t cthr = GrayHistogramTrunc(0.05 * avg + 1);
     int median = 0;
     double run = 0;
     for (int j = 0; j < 256; ++j) {
@@ -163,9 +163,9 @@ int32_t analyze_gray_histogram(int32_t* work, const uint32_t* h) {
     work[kWorkContrastPivot] = std::clamp(G, 20, 240);
 
     // Separation search about each peak.
-    const auto lowThr = static_cast<uint32_t>(Trunc(0.2 * maxcount));
-    const int runLen = std::max(4, Trunc(0.1 * (hi - lo)));
-    const int minSpan = Trunc(0.3 * (hi - lo)), smallSpan = Trunc(0.15 * (hi - lo));
+    const auto lowThr = static_cast<uint32_t>(GrayHistogramTrunc(0.2 * maxcount));
+    const int runLen = std::max(4, GrayHistogramTrunc(0.1 * (hi - lo)));
+    const int minSpan = GrayHistogramTrunc(0.3 * (hi - lo)), smallSpan = GrayHistogramTrunc(0.15 * (hi - lo));
     int left = lo, right = hi, span = hi - lo;
     bool found = false;
     for (size_t k = 0; k < n && !found; ++k) {
@@ -195,10 +195,10 @@ int32_t analyze_gray_histogram(int32_t* work, const uint32_t* h) {
         found = span >= minSpan && (leftFound || rightFound);
     }
     int cf = 0;
-    if (found) cf = std::clamp(Trunc((span - 20) * -30 / 130.0 - 20), -50, -10);
+    if (found) cf = std::clamp(GrayHistogramTrunc((span - 20) * -30 / 130.0 - 20), -50, -10);
     const int spread = peaks.back() - peaks.front();
     const int gv = std::clamp(25 + (10 - spread) * 40 / 215, 15, 25);
-    const double t1 = 1 + Trunc(0.05 * Hmax), t2 = 1 + Trunc(0.2 * Hmax);
+    const double t1 = 1 + GrayHistogramTrunc(0.05 * Hmax), t2 = 1 + GrayHistogramTrunc(0.2 * Hmax);
     size_t count1 = 0, count2 = 0;
     for (int p : peaks) {
         count1 += H[p] < t1;
@@ -214,9 +214,9 @@ int32_t analyze_gray_histogram(int32_t* work, const uint32_t* h) {
     int32_t amount = caseNo == 0 ? gv : caseNo == 1 ? cf : 0;
 
     // Gamma amount.
-    int32_t g = std::max(0, Trunc(10 - (median - 208) * 0.18518518518518517)) +
-                std::max(0, Trunc((hi - median - 5) * 0.42857142857142855)) +
-                std::max(0, Trunc((hi - mode - 5) * 0.42857142857142855));
+    int32_t g = std::max(0, GrayHistogramTrunc(10 - (median - 208) * 0.18518518518518517)) +
+                std::max(0, GrayHistogramTrunc((hi - median - 5) * 0.42857142857142855)) +
+                std::max(0, GrayHistogramTrunc((hi - mode - 5) * 0.42857142857142855));
     int32_t gamma = std::min(g, 25);
 
     // A non-negative amount needs a second population on the dark side.

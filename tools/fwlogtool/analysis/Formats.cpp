@@ -32,7 +32,7 @@ std::string HexTable(const char* name, const std::string& title, const std::uint
     return text;
 }
 
-std::uint32_t BE32(const std::uint8_t* p) {
+std::uint32_t FormatsBE32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
 
@@ -100,7 +100,7 @@ int FormatBootInformation(const char* product, std::int32_t* runResult) {
             return 0;
         }
         for (int m = 0; m < kModuleCount; ++m) {
-            const std::uint32_t v = BE32(record + 4 * m);
+            const std::uint32_t v = FormatsBE32(record + 4 * m);
             run.presence[m] = v == 0x20202020u || v == 0xFFFFFFFFu ? 0 : v;
         }
         return 1;

@@ -24,7 +24,7 @@ void ForEveryMain(F f) {
 }
 
 template <typename F>
-void ForEveryExtension(F f) {
+void CapValueConvertersForEveryExtension(F f) {
     ForEveryPair([&](ImageSlotParam&, ImageSlotParamEx& x) { f(x); });
 }
 
@@ -59,12 +59,12 @@ void ApplyPaperProtectionCap(WORD value) {
 void ApplyHwCompressionCap(WORD value) {
     if (value > 1) return;
     const WORD compress = value == 1 ? 6 : 0;
-    ForEveryExtension([&](ImageSlotParamEx& x) { x.CompressAtXfer = compress; });
+    CapValueConvertersForEveryExtension([&](ImageSlotParamEx& x) { x.CompressAtXfer = compress; });
     SetMultiImageExtCompressAtXfer(compress);
 }
 
 void ApplyQTableCap(WORD value) {
-    ForEveryExtension([&](ImageSlotParamEx& x) { x.DownloadQTable = value; });
+    CapValueConvertersForEveryExtension([&](ImageSlotParamEx& x) { x.DownloadQTable = value; });
     SetMultiImageExtDownloadQTable(value);
 }
 
@@ -113,7 +113,7 @@ void ApplyBinModeCap(WORD value) {
 
 void ApplyStvqVarianceCap(WORD value) {
     if (value < 1 || value > 3) return;
-    ForEveryExtension([&](ImageSlotParamEx& x) { x.AutoBinVariance = value; });
+    CapValueConvertersForEveryExtension([&](ImageSlotParamEx& x) { x.AutoBinVariance = value; });
 }
 
 void ApplyAtvqThresholdCap(WORD value) {

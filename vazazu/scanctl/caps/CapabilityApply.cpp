@@ -642,7 +642,7 @@ WORD ApplyBackgroundColor(WORD f) {
         ForFive([](ImageSlotParam& r) { r.BackgroundColor = 2; });
         return 0;
     }
-    const bool slots = (GetImageOutputMode() & kOutputModeCodeMask) != 0;
+    const bool slotMode = (GetImageOutputMode() & kOutputModeCodeMask) != 0;
     ImageSlotParam* s = MultiImageParam.Slot;
     FrontSideStore.param.BackgroundColor = (f & 0x20) != 0 ? 1 : 0;
     BackSideStore.param.BackgroundColor = (f & 0x80) != 0 ? 1 : 0;
@@ -653,19 +653,19 @@ WORD ApplyBackgroundColor(WORD f) {
     };
     if ((f & 0x20) != 0) {
         set4(FrontSideStore.param), set4(WorkingParam);
-        if (slots) set4(s[0]), set4(s[1]);
+        if (slotMode) set4(s[0]), set4(s[1]);
     }
     if ((f & 0x80) != 0) {
         set4(BackSideStore.param);
-        if (slots) set4(s[2]), set4(s[3]);
+        if (slotMode) set4(s[2]), set4(s[3]);
     }
     if ((f & 0x10) != 0) {
         clear4(FrontSideStore.param), clear4(WorkingParam);
-        if (slots) clear4(s[0]), clear4(s[1]);
+        if (slotMode) clear4(s[0]), clear4(s[1]);
     }
     if ((f & 0x40) != 0) {
         clear4(BackSideStore.param);
-        if (slots) clear4(s[2]), clear4(s[3]);
+        if (slotMode) clear4(s[2]), clear4(s[3]);
     }
     return f;
 }

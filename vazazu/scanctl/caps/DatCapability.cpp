@@ -39,25 +39,25 @@ constexpr WORD kCapExtDualSide = 0x8001;
 constexpr WORD kCapExtVirtualDuplex = 0x8033;
 constexpr WORD kCapExtVirtualDuplexSelected = 0x8034;
 constexpr WORD kCapExtFrame = 0x80CE;
-constexpr WORD kCapExtPreScan = 0x80D6;
+constexpr WORD kDatCapabilityCapExtPreScan = 0x80D6;
 constexpr WORD kCapExtOverUnderCrop = 0x80D7;
 constexpr WORD kCapExtOverUnderCropSize = 0x80D8;
 constexpr WORD kCapExtRqmxCheck = 0x80D9;
 constexpr WORD kCapExtRqmxState = 0x80DA;
 constexpr WORD kCapExtFeedAlert = 0x80DB;
-constexpr WORD kCapExtStapleDetection = 0x80DC;
+constexpr WORD kDatCapabilityCapExtStapleDetection = 0x80DC;
 constexpr WORD kCapExtOverscan = 0x80F0;
 constexpr WORD kCapExtCarrierSheet = 0x80FA;
 constexpr WORD kCapExtPauseScanning = 0x8106;
 constexpr WORD kCapExtPauseState = 0x8107;
 constexpr WORD kCapExtLengthDetection = 0x8108;
 constexpr WORD kCapExtHighQualityPrint = 0x8109;
-constexpr WORD kCapExtOffMode = 0x8112;
+constexpr WORD kDatCapabilityCapExtOffMode = 0x8112;
 constexpr WORD kCapExtAbnormalSkew = 0x8114;
 constexpr WORD kCapExtMultifeedLength = 0x8115;
 constexpr WORD kCapExtVertLineMask = 0x8116;
 constexpr WORD kCapExtJpegControl = 0x8117;
-constexpr WORD kCapExtPanelDisable = 0x8118;
+constexpr WORD kDatCapabilityCapExtPanelDisable = 0x8118;
 
 constexpr WORD kEscapePaperStatus = 0x800;
 constexpr WORD kEscapeFirmwareVersion = 0x13;
@@ -65,7 +65,7 @@ constexpr uint32_t kEventNullContainer = 0x4002012C;
 constexpr DWORD kPaperBusyWaitMs = 500;
 constexpr int kPaperBusyTries = 20;  // at most 10 s of a busy answer
 
-TW_UINT16 Fail(TW_UINT16 cc) {
+TW_UINT16 DatCapabilityFail(TW_UINT16 cc) {
     DsStatus.ConditionCode = cc;
     return TWRC_FAILURE;
 }
@@ -162,16 +162,16 @@ bool AnswerOwnCapabilities(TripletRecord& t, TW_CAPABILITY& cap, TW_UINT16& rc) 
     const bool bound = LibraryBound();
     switch (cap.Cap) {
     case CAP_FEEDERLOADED: {
-        if (!bound) return rc = Fail(TWCC_SEQERROR), true;
+        if (!bound) return rc = DatCapabilityFail(TWCC_SEQERROR), true;
         if (!IsGetMessage(t.MSG) || (model::WidthLimitFlags() & 0x4) != 0) return false;
-        if (LibraryValue(CAP_FEEDERENABLED).u32 == 0) return rc = Fail(TWCC_CAPUNSUPPORTED), true;
+        if (LibraryValue(CAP_FEEDERENABLED).u32 == 0) return rc = DatCapabilityFail(TWCC_CAPUNSUPPORTED), true;
         const DWORD loaded = MeasurePaperLoaded() ? 1 : 0;
         supportlib::CAP_SetUpdatingData(CAP_FEEDERLOADED, &loaded);
         CapNegotiation().PaperLoaded = static_cast<WORD>(loaded);
         return false;
     }
     case CAP_PAPERDETECTABLE: {
-        if (!bound) return rc = Fail(TWCC_SEQERROR), true;
+        if (!bound) return rc = DatCapabilityFail(TWCC_SEQERROR), true;
         if (IsGetMessage(t.MSG)) {
             const DWORD detectable = DeviceOpen() && (model::ModelFlags252() & 0xB) != 0 ? 1 : 0;
             supportlib::CAP_SetUpdatingData(CAP_PAPERDETECTABLE, &detectable);
@@ -189,9 +189,9 @@ bool AnswerOwnCapabilities(TripletRecord& t, TW_CAPABILITY& cap, TW_UINT16& rc) 
             }
             return false;
         }
-        if (t.MSG != MSG_GET) return rc = Fail(TWCC_SEQERROR), true;
+        if (t.MSG != MSG_GET) return rc = DatCapabilityFail(TWCC_SEQERROR), true;
         plat::HGLOBAL h = plat::GlobalAlloc(plat::GMEM_MOVEABLE, sizeof(TW_ONEVALUE));
-        if (!h) return rc = Fail(TWCC_LOWMEMORY), true;
+        if (!h) return rc = DatCapabilityFail(TWCC_LOWMEMORY), true;
         auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(h));
         one->ItemType = TWTY_BOOL;
         one->Item = 0;
@@ -205,14 +205,14 @@ bool AnswerOwnCapabilities(TripletRecord& t, TW_CAPABILITY& cap, TW_UINT16& rc) 
     }
     if (!bound) {
         TraceFileReport("[Trace] : DAT_CAPABILITY without a support library\n");
-        return rc = Fail(TWCC_SEQERROR), true;
+        return rc = DatCapabilityFail(TWCC_SEQERROR), true;
     }
     if (cap.Cap == CAP_SUPPORTEDCAPS) {
         FirmwareVersion();
-    } else if (cap.Cap == kCapExtOffMode && t.MSG == MSG_SET && DeviceOpen() && FirmwareVersion() != 0) {
-        if (cap.ConType != TWON_ONEVALUE) return rc = Fail(TWCC_CAPBADOPERATION), true;
+    } else if (cap.Cap == kDatCapabilityCapExtOffMode && t.MSG == MSG_SET && DeviceOpen() && FirmwareVersion() != 0) {
+        if (cap.ConType != TWON_ONEVALUE) return rc = DatCapabilityFail(TWCC_CAPBADOPERATION), true;
         LockedContainer c(cap.hContainer);
-        if (!c) return rc = Fail(TWCC_BADVALUE), true;
+        if (!c) return rc = DatCapabilityFail(TWCC_BADVALUE), true;
         const BYTE mode = static_cast<BYTE>(c.As<TW_ONEVALUE>()->Item & 0xFF);
         if (IsModelCapabilityBit(0x80000038))
             supportlib::SC_SendPowerControl(DeviceHandle, mode);
@@ -241,20 +241,20 @@ bool FirstContainerValue(const TW_CAPABILITY& cap, DWORD& value) {
 bool ApplyGates(TripletRecord& t, TW_CAPABILITY& cap, TW_UINT16& rc, TW_UINT16& aliasOf) {
     const bool set = t.MSG == MSG_SET;
     const DWORD features = model::ModelFlags330();
-    auto unsupported = [&] { return rc = Fail(TWCC_CAPUNSUPPORTED), true; };
+    auto unsupported = [&] { return rc = DatCapabilityFail(TWCC_CAPUNSUPPORTED), true; };
 
     switch (cap.Cap) {
     case CAP_FEEDERENABLED: {
         if (!set || cap.ConType == TWON_ENUMERATION) break;
-        if (cap.ConType != TWON_ONEVALUE) return rc = Fail(TWCC_CAPBADOPERATION), true;
+        if (cap.ConType != TWON_ONEVALUE) return rc = DatCapabilityFail(TWCC_CAPBADOPERATION), true;
         LockedContainer c(cap.hContainer);
-        if (!c) return rc = Fail(TWCC_BADVALUE), true;
+        if (!c) return rc = DatCapabilityFail(TWCC_BADVALUE), true;
         auto* one = c.As<TW_ONEVALUE>();
         const DWORD flags = model::SourceFlags();
-        if ((flags & 0x1) == 0 && one->Item == 0) return rc = Fail(TWCC_BADVALUE), true;
+        if ((flags & 0x1) == 0 && one->Item == 0) return rc = DatCapabilityFail(TWCC_BADVALUE), true;
         if ((flags & 0x1) != 0 && (flags & 0xE) == 0 && one->Item != 0) {
             one->Item = 0;
-            return rc = Fail(TWCC_BADVALUE), true;
+            return rc = DatCapabilityFail(TWCC_BADVALUE), true;
         }
         if ((flags & 0x1) != 0 && (flags & 0xE) != 0 && DsCaller().PackageCaller && one->Item != 0)
             WorkingParamEx.ADFPaperCheck = 0;
@@ -264,22 +264,22 @@ bool ApplyGates(TripletRecord& t, TW_CAPABILITY& cap, TW_UINT16& rc, TW_UINT16& 
         if (!set) break;
         const bool strict = (CapNegotiation().ComplianceLevel & 1) != 0;
         if (cap.ConType != TWON_ONEVALUE && !(strict && cap.ConType == TWON_ARRAY))
-            return rc = Fail(TWCC_CAPBADOPERATION), true;
+            return rc = DatCapabilityFail(TWCC_CAPBADOPERATION), true;
         if (cap.ConType == TWON_ARRAY) {
             LockedContainer c(cap.hContainer);
-            if (!c) return rc = Fail(TWCC_BADVALUE), true;
-            if (c.As<TW_ARRAY>()->NumItems == 0) return rc = Fail(TWCC_BADVALUE), true;
+            if (!c) return rc = DatCapabilityFail(TWCC_BADVALUE), true;
+            if (c.As<TW_ARRAY>()->NumItems == 0) return rc = DatCapabilityFail(TWCC_BADVALUE), true;
         }
         DWORD value = 0;
-        if (!FirstContainerValue(cap, value)) return rc = Fail(TWCC_BADVALUE), true;
-        if (!ApplyFilterCap(static_cast<WORD>(value), ICAP_FILTER)) return rc = Fail(TWCC_BADVALUE), true;
+        if (!FirstContainerValue(cap, value)) return rc = DatCapabilityFail(TWCC_BADVALUE), true;
+        if (!ApplyFilterCap(static_cast<WORD>(value), ICAP_FILTER)) return rc = DatCapabilityFail(TWCC_BADVALUE), true;
         break;
     }
     case ICAP_GAMMA: {
         const WORD kind = model::ModelKind();
         if (set && (kind == 0x14 || kind == 0x1D) && DsCaller().PackageCaller && DsCaller().PackageGammaMode != 0) {
             LockedContainer c(cap.hContainer);
-            if (!c) return rc = Fail(TWCC_BADVALUE), true;
+            if (!c) return rc = DatCapabilityFail(TWCC_BADVALUE), true;
             auto* one = c.As<TW_ONEVALUE>();
             one->ItemType = TWTY_FIX32;
             const TW_FIX32 gamma{1, 0x999A};
@@ -306,9 +306,9 @@ bool ApplyGates(TripletRecord& t, TW_CAPABILITY& cap, TW_UINT16& rc, TW_UINT16& 
         break;
     case kCapExtOverscan: {
         if ((features & 0x10000) == 0) return unsupported();
-        if (!set || cap.ConType != TWON_ONEVALUE) return rc = Fail(TWCC_CAPBADOPERATION), true;
+        if (!set || cap.ConType != TWON_ONEVALUE) return rc = DatCapabilityFail(TWCC_CAPBADOPERATION), true;
         LockedContainer c(cap.hContainer);
-        if (!c) return rc = Fail(TWCC_BADVALUE), true;
+        if (!c) return rc = DatCapabilityFail(TWCC_BADVALUE), true;
         const DWORD v = c.As<TW_ONEVALUE>()->Item;
         CapNegotiation().OverscanRequest = (v == 1 || v == 4) ? 1 : 0;
         DsStatus.ConditionCode = TWCC_SUCCESS;
@@ -328,7 +328,7 @@ bool ApplyGates(TripletRecord& t, TW_CAPABILITY& cap, TW_UINT16& rc, TW_UINT16& 
     case kCapExtMultifeedLength:
         if (!IsModelCapabilityBit(0x80000033)) return unsupported();
         break;
-    case kCapExtPanelDisable:
+    case kDatCapabilityCapExtPanelDisable:
         if (!IsModelCapabilityBit(0x8000003D)) return unsupported();
         break;
     default: break;
@@ -579,7 +579,7 @@ int ApplySetEffects(WORD cap, bool checkStatus, bool reset, WORD savedDropOut) {
         if (ModuleSettings().AutoRotate != 0)
             ApplyRotation(v, reset);
         else
-            ApplyPreScan(LibraryValue(kCapExtPreScan).u32);
+            ApplyPreScan(LibraryValue(kDatCapabilityCapExtPreScan).u32);
         break;
     case ICAP_AUTODISCARDBLANKPAGES:
         if (reset) ApplyAutoDiscardBlankPages(-2);
@@ -597,7 +597,7 @@ int ApplySetEffects(WORD cap, bool checkStatus, bool reset, WORD savedDropOut) {
             ApplyVirtualDuplexOff();
         }
         break;
-    case kCapExtPreScan: ApplyPreScan(v); break;
+    case kDatCapabilityCapExtPreScan: ApplyPreScan(v); break;
     case kCapExtOverUnderCrop:
         if (reset) break;
         ForFive([&](ImageSlotParam& r) { r.OverUnderCrop = static_cast<WORD>(v); });
@@ -617,7 +617,7 @@ int ApplySetEffects(WORD cap, bool checkStatus, bool reset, WORD savedDropOut) {
         ForFive([&](ImageSlotParam& r) { r.FeedAlert = static_cast<WORD>(v); });
         SetMultiImageSlotsFeedAlert(static_cast<WORD>(v));
         break;
-    case kCapExtStapleDetection:
+    case kDatCapabilityCapExtStapleDetection:
         if (reset) break;
         ForFive([&](ImageSlotParam& r) { r.StapleDetection = static_cast<WORD>(v); });
         SetMultiImageSlotsStapleDetection(static_cast<WORD>(v));
@@ -646,7 +646,7 @@ int ApplySetEffects(WORD cap, bool checkStatus, bool reset, WORD savedDropOut) {
         if (reset) break;
         ForEveryExtension([&](ImageSlotParamEx& x) { x.JpegCompressionControl = static_cast<WORD>(v); });
         break;
-    case kCapExtPanelDisable:
+    case kDatCapabilityCapExtPanelDisable:
         // A value that no device took is refused: the set never succeeds
         // without reaching the panel.
         if (!reset && !ApplyPanelDisable(v, true)) {
@@ -704,7 +704,7 @@ void ApplyResetEffects(TW_CAPABILITY& cap) {
             SetMultiImageSlotsMultifeedLength(0);
         }
         break;
-    case kCapExtPanelDisable: ApplyPanelDisable(value.u32, false); break;
+    case kDatCapabilityCapExtPanelDisable: ApplyPanelDisable(value.u32, false); break;
     default: break;
     }
 }
@@ -715,7 +715,7 @@ void ExchangeWhenCarrierSheetModel() {
 
 TW_UINT16 NegotiateCapability(TripletRecord& t) {
     auto* cap = static_cast<TW_CAPABILITY*>(t.data);
-    if (!cap) return Fail(TWCC_BADVALUE);
+    if (!cap) return DatCapabilityFail(TWCC_BADVALUE);
 
     // Device presence for the capabilities that ask the device.
     const WORD id = cap->Cap;
@@ -723,7 +723,7 @@ TW_UINT16 NegotiateCapability(TripletRecord& t) {
                          id == CAP_DEVICEONLINE || id == CAP_CLEARBUFFERS)) {
         if (LibraryBound() && !ReopenScannerDevice()) {
             NotifyCloseDSRequest();
-            if (id != CAP_DEVICEONLINE) return Fail(TWCC_BUMMER);
+            if (id != CAP_DEVICEONLINE) return DatCapabilityFail(TWCC_BUMMER);
         }
     }
 
@@ -739,11 +739,11 @@ TW_UINT16 NegotiateCapability(TripletRecord& t) {
             TraceFileReport(std::string(text) + "\n");
             if (EventTraceLevel() != 0) ReportTraceEvent(kEventNullContainer, text);
         }
-        if (!locked) return Fail(TWCC_BADVALUE);
+        if (!locked) return DatCapabilityFail(TWCC_BADVALUE);
     }
 
     if ((CapNegotiation().ComplianceLevel & 1) != 0 && t.MSG == MSG_RESET && DsState != 4)
-        return Fail(TWCC_SEQERROR);
+        return DatCapabilityFail(TWCC_SEQERROR);
 
     if (t.MSG == MSG_RESETALL) {
         ResetAllCapabilities();
@@ -810,7 +810,7 @@ CapabilityNegotiationState& CapNegotiation() {
 }
 
 WORD DatCapability(TripletRecord& t) {
-    if (!AcquireCommandMutex(1, 1)) return Fail(TWCC_BUMMER);
+    if (!AcquireCommandMutex(1, 1)) return DatCapabilityFail(TWCC_BUMMER);
     const TW_UINT16 rc = NegotiateCapability(t);
     ReleaseCommandMutexHold();
     return rc;

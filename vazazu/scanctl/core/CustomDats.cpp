@@ -47,18 +47,17 @@ void SetDeviceStatus2HWCode(uint32_t code) {
 
 namespace {
 
-using namespace vendordat;
-
 constexpr TW_UINT16 kNetworkInstances = 100;
 constexpr TW_UINT16 kCallerScannerControlSdk = 8;
 
-TW_UINT16 Fail(TW_UINT16 cc, TW_UINT16 rc = TWRC_FAILURE) {
+TW_UINT16 CustomDatsFail(TW_UINT16 cc, TW_UINT16 rc = TWRC_FAILURE) {
+    using namespace vendordat;
     DsStatus.ConditionCode = cc;
     return rc;
 }
 
 // State 4 or higher with an open device.
-bool DeviceNeeded() { return DsState >= 4 && DeviceHandle != nullptr && IsSupportDllBound(); }
+bool DeviceNeeded() { using namespace vendordat; return DsState >= 4 && DeviceHandle != nullptr && IsSupportDllBound(); }
 
 // The command mutex and the device check of a device DAT; the hold is
 // released when the guard ends.
@@ -77,7 +76,7 @@ public:
     TW_UINT16 Check() const {
         if (!held_ || ReopenScannerDevice() == 0) {
             NotifyCloseDSRequest();
-            return Fail(TWCC_BUMMER);
+            return CustomDatsFail(TWCC_BUMMER);
         }
         return TWRC_SUCCESS;
     }
@@ -90,6 +89,7 @@ private:
 // except a single try for the scanner control SDK on the first ids and no
 // pumping on DAT_EXT_HWSTATUS2_VONDRA.
 DeviceSession OpenSession(TW_UINT16 dat) {
+    using namespace vendordat;
     const bool singleTry =
         (dat == kExtHwStatus || dat == kExtResetCount) && DsCaller().CallerKind == kCallerScannerControlSdk;
     if (singleTry) return DeviceSession(0, 0);
@@ -99,6 +99,7 @@ DeviceSession OpenSession(TW_UINT16 dat) {
 // Writes `letter` after the last non-blank of bytes 16-30 of the
 // identification block, unless it occurs in bytes 16-31 already.
 void MarkProductLetter(BYTE* block, char letter) {
+    using namespace vendordat;
     for (int i = 16; i <= 31; ++i)
         if (block[i] == static_cast<BYTE>(letter)) return;
     int last = 15;
@@ -108,7 +109,8 @@ void MarkProductLetter(BYTE* block, char letter) {
 }
 
 TW_UINT16 Inquiry(const TripletRecord& t) {
-    if (!t.data) return Fail(TWCC_BADVALUE);
+    using namespace vendordat;
+    if (!t.data) return CustomDatsFail(TWCC_BADVALUE);
     auto* block = static_cast<BYTE*>(t.data);
     std::memcpy(block, DeviceInquiryBlock, sizeof DeviceInquiryBlock);
     // The model record's lists point into the support library: without it
@@ -124,8 +126,9 @@ TW_UINT16 Inquiry(const TripletRecord& t) {
 }
 
 TW_UINT16 ExtStatus(const TripletRecord& t) {
-    if (!DeviceNeeded()) return Fail(TWCC_SEQERROR);
-    if (!t.data) return Fail(TWCC_BADVALUE);
+    using namespace vendordat;
+    if (!DeviceNeeded()) return CustomDatsFail(TWCC_SEQERROR);
+    if (!t.data) return CustomDatsFail(TWCC_BADVALUE);
     tagTW_EXT_STATUS status{};
     supportlib::SC_GetLastError(DeviceHandle, &status.ErrorCode, &status.AddInfo, 0);
     std::memcpy(t.data, &status, sizeof status);
@@ -133,8 +136,9 @@ TW_UINT16 ExtStatus(const TripletRecord& t) {
 }
 
 TW_UINT16 ExtStatus2(const TripletRecord& t) {
-    if (!DeviceNeeded()) return Fail(TWCC_SEQERROR);
-    if (!t.data) return Fail(TWCC_BADVALUE);
+    using namespace vendordat;
+    if (!DeviceNeeded()) return CustomDatsFail(TWCC_SEQERROR);
+    if (!t.data) return CustomDatsFail(TWCC_BADVALUE);
     WORD errorCode = 0, addInfo = 0;
     supportlib::SC_GetLastError(DeviceHandle, &errorCode, &addInfo, 0);
     std::lock_guard<std::mutex> hold(DeviceStatus2Lock());
@@ -145,7 +149,8 @@ TW_UINT16 ExtStatus2(const TripletRecord& t) {
 }
 
 TW_UINT16 ScannerInfoSet(const TripletRecord& t) {
-    if (!t.data) return Fail(TWCC_BADVALUE);
+    using namespace vendordat;
+    if (!t.data) return CustomDatsFail(TWCC_BADVALUE);
     std::memcpy(&ScannerInfo, t.data, sizeof ScannerInfo);
     char name[160] = {};
     FormatDeviceName(ScannerInfo.ScannerID, name, ScannerInfo.NumSameScanners);
@@ -158,8 +163,9 @@ TW_UINT16 ScannerInfoSet(const TripletRecord& t) {
 }
 
 TW_UINT16 HardwareStatus(const TripletRecord& t) {
-    if (!DeviceNeeded()) return Fail(TWCC_SEQERROR);
-    if (!t.data) return Fail(TWCC_BADVALUE);
+    using namespace vendordat;
+    if (!DeviceNeeded()) return CustomDatsFail(TWCC_SEQERROR);
+    if (!t.data) return CustomDatsFail(TWCC_BADVALUE);
     DeviceSession session = OpenSession(t.DAT);
     if (const TW_UINT16 rc = session.Check(); rc != TWRC_SUCCESS) return rc;
     const bool second = t.DAT == kExtHwStatus2 || t.DAT == kExtHwStatus2Vondra;
@@ -168,18 +174,19 @@ TW_UINT16 HardwareStatus(const TripletRecord& t) {
     const WORD rc = IsModelCapabilityBit(0x80000038)
                         ? supportlib::SC_GetHardwareStatus2(DeviceHandle, length, &record)
                         : supportlib::SC_GetHardwareStatus(DeviceHandle, length, &record);
-    if (rc != 0) return Fail(TWCC_SEQERROR);
+    if (rc != 0) return CustomDatsFail(TWCC_SEQERROR);
     if (CurrentModelRecord.FamilyCode == 63) record.byHwStatus &= 0x7F;
     std::memcpy(t.data, &record, sizeof record);
     return TWRC_SUCCESS;
 }
 
 TW_UINT16 ResetCount(const TripletRecord& t) {
-    if (!DeviceNeeded()) return Fail(TWCC_SEQERROR);
-    if (!t.data) return Fail(TWCC_BADVALUE);
+    using namespace vendordat;
+    if (!DeviceNeeded()) return CustomDatsFail(TWCC_SEQERROR);
+    if (!t.data) return CustomDatsFail(TWCC_BADVALUE);
     tagTW_EXT_RESETCOUNT r;
     std::memcpy(&r, t.data, sizeof r);
-    if (r.dwInkEx > 3) return Fail(TWCC_BADVALUE, TWRC_CHECKSTATUS);
+    if (r.dwInkEx > 3) return CustomDatsFail(TWCC_BADVALUE, TWRC_CHECKSTATUS);
     DeviceSession session = OpenSession(t.DAT);
     if (const TW_UINT16 rc = session.Check(); rc != TWRC_SUCCESS) return rc;
 
@@ -201,14 +208,15 @@ TW_UINT16 ResetCount(const TripletRecord& t) {
             if (r.dwInkEx != 0) r.dwInkEx = sides == 0x10 ? 2 : 1;
         }
     }
-    if (!ResetDeviceCounters(r.bPadEx, r.bBreakEx, r.bySeparateEx, r.dwInkEx, r.bPickEx, 1)) return Fail(TWCC_BUMMER);
+    if (!ResetDeviceCounters(r.bPadEx, r.bBreakEx, r.bySeparateEx, r.dwInkEx, r.bPickEx, 1)) return CustomDatsFail(TWCC_BUMMER);
     return TWRC_SUCCESS;
 }
 
 TW_UINT16 InternalError(const TripletRecord& t) {
+    using namespace vendordat;
     DsStatus.ConditionCode = TWCC_SUCCESS;
-    if (t.MSG != MSG_GET) return Fail(TWCC_BADPROTOCOL);
-    if (!t.data) return Fail(TWCC_BADVALUE);
+    if (t.MSG != MSG_GET) return CustomDatsFail(TWCC_BADPROTOCOL);
+    if (!t.data) return CustomDatsFail(TWCC_BADVALUE);
     auto* r = static_cast<tagTW_EXT_INTERNALERROR*>(t.data);
     r->ErrorCode = InternalErrorCode;
     r->ErrorCodeClassic = InternalErrorCode;
@@ -219,13 +227,14 @@ TW_UINT16 InternalError(const TripletRecord& t) {
 // a block read from the device, the last two only when the vendor inquiry
 // block lists them (byte 43, bits 3 and 4).
 TW_UINT16 StatusBlock(const TripletRecord& t) {
-    if (!DeviceNeeded()) return Fail(TWCC_SEQERROR);
-    if (t.DAT == kExtExistingState && (DeviceVpdBlock[43] & 0x08) == 0) return Fail(TWCC_SEQERROR);
-    if (t.DAT == kExtConsumableCounter && (DeviceVpdBlock[43] & 0x10) == 0) return Fail(TWCC_SEQERROR);
-    if (!t.data) return Fail(TWCC_BADVALUE);
+    using namespace vendordat;
+    if (!DeviceNeeded()) return CustomDatsFail(TWCC_SEQERROR);
+    if (t.DAT == kExtExistingState && (DeviceVpdBlock[43] & 0x08) == 0) return CustomDatsFail(TWCC_SEQERROR);
+    if (t.DAT == kExtConsumableCounter && (DeviceVpdBlock[43] & 0x10) == 0) return CustomDatsFail(TWCC_SEQERROR);
+    if (!t.data) return CustomDatsFail(TWCC_BADVALUE);
     if (ReopenScannerDevice() == 0) {
         NotifyCloseDSRequest();
-        return Fail(TWCC_BUMMER);
+        return CustomDatsFail(TWCC_BUMMER);
     }
     BYTE block[128] = {};
     WORD rc;
@@ -236,29 +245,32 @@ TW_UINT16 StatusBlock(const TripletRecord& t) {
         if (t.DAT == kExtExistingState) length = 64;
         rc = supportlib::SC_GetButtonStatus(DeviceHandle, static_cast<int>(length), block);
     }
-    if (rc != 0) return Fail(TWCC_SEQERROR);
+    if (rc != 0) return CustomDatsFail(TWCC_SEQERROR);
     std::memcpy(t.data, block, length);
     return TWRC_SUCCESS;
 }
 
 TW_UINT16 InitializeSettings() {
-    if (DsState != 4) return Fail(TWCC_SEQERROR);
-    if (ReopenScannerDevice() == 0) return Fail(TWCC_BUMMER);
+    using namespace vendordat;
+    if (DsState != 4) return CustomDatsFail(TWCC_SEQERROR);
+    if (ReopenScannerDevice() == 0) return CustomDatsFail(TWCC_BUMMER);
     ApplyStiIniSettings();
     return TWRC_SUCCESS;
 }
 
 TW_UINT16 EepromData(const TripletRecord& t) {
-    if (DsState != 4 || !DeviceNeeded()) return Fail(TWCC_SEQERROR);
-    if (t.MSG != MSG_GET && t.MSG != MSG_SET) return Fail(TWCC_BADPROTOCOL);
+    using namespace vendordat;
+    if (DsState != 4 || !DeviceNeeded()) return CustomDatsFail(TWCC_SEQERROR);
+    if (t.MSG != MSG_GET && t.MSG != MSG_SET) return CustomDatsFail(TWCC_BADPROTOCOL);
     auto* record = static_cast<EepromDataRecord*>(t.data);
     const int rc = t.MSG == MSG_GET ? ReadEepromData(record) : WriteEepromData(record);
-    return rc != 0 ? Fail(TWCC_BUMMER) : TWRC_SUCCESS;
+    return rc != 0 ? CustomDatsFail(TWCC_BUMMER) : TWRC_SUCCESS;
 }
 
 // Runs beside a transfer that holds the DS lock: only flags and events.
 TW_UINT16 ReadCancel() {
-    if (DsState != 6 && DsState != 7) return Fail(TWCC_SEQERROR);
+    using namespace vendordat;
+    if (DsState != 6 && DsState != 7) return CustomDatsFail(TWCC_SEQERROR);
     ScanState().ReadCancelRequest = 1;
     if (LastCacheMode() == 2)
         SetReadEvents();
@@ -270,6 +282,7 @@ TW_UINT16 ReadCancel() {
 }  // namespace
 
 TW_UINT16 DatCustom(TripletRecord& t) {
+    using namespace vendordat;
     if (t.DAT != kExtReadCancel) DsStatus.ConditionCode = TWCC_SUCCESS;
     switch (t.DAT) {
     case kInquiry: return Inquiry(t);
@@ -284,7 +297,7 @@ TW_UINT16 DatCustom(TripletRecord& t) {
     case kExtResetCount:
     case kExtResetCountVondra: return ResetCount(t);
     case kExtInquiry2:
-        if (!t.data) return Fail(TWCC_BADVALUE);
+        if (!t.data) return CustomDatsFail(TWCC_BADVALUE);
         std::memcpy(t.data, DeviceVpdBlock, sizeof DeviceVpdBlock);
         return TWRC_SUCCESS;
     case kExtInternalError: return InternalError(t);

@@ -113,7 +113,7 @@ void SetPendingFlags() {
     plat::LeaveCriticalSection(&f.lock);
 }
 
-TW_UINT16 Fail(TW_UINT16 cc, uint32_t fault) {
+TW_UINT16 EnableDisableFail(TW_UINT16 cc, uint32_t fault) {
     DsStatus.ConditionCode = cc;
     if (fault) ShowMessageById(fault, cc);
     return TWRC_FAILURE;
@@ -309,12 +309,12 @@ TW_UINT16 EnableWithoutDialog() {
     // bounded by the mutex layer (26 tries of 200 ms).
     if (!AcquireCommandMutex(1, 1)) {
         NotifyCloseDSRequest();
-        return Fail(TWCC_BUMMER, 0);
+        return EnableDisableFail(TWCC_BUMMER, 0);
     }
     if (!ReopenScannerDevice()) {
         ReleaseCommandMutexHold();
         NotifyCloseDSRequest();
-        return Fail(TWCC_BUMMER, 0);
+        return EnableDisableFail(TWCC_BUMMER, 0);
     }
     DsState = 5;
     g_ui.shown = false;
@@ -331,7 +331,7 @@ TW_UINT16 EnableWithoutDialog() {
             DeviceHandle = nullptr;
             if (!OpenDeviceSession()) {
                 NotifyCloseDSRequest();
-                return Fail(TWCC_BUMMER, 0);
+                return EnableDisableFail(TWCC_BUMMER, 0);
             }
             supportlib::SC_Escape(kEscapeReopenNeeded, nullptr, DeviceHandle);
         }
@@ -379,9 +379,9 @@ TW_UINT16 EnableWithoutDialog() {
     };
     if ((model::ModelFlags256() & 0x1000) != 0) {
         DWORD one = 1;
-        if (!jobEscape(kEscapeJobPrepare, &one)) return Fail(TWCC_BUMMER, 0);
+        if (!jobEscape(kEscapeJobPrepare, &one)) return EnableDisableFail(TWCC_BUMMER, 0);
     }
-    if (IsModelCapabilityBit(0x80000036) && !jobEscape(kEscapeJobPrepare2, nullptr)) return Fail(TWCC_BUMMER, 0);
+    if (IsModelCapabilityBit(0x80000036) && !jobEscape(kEscapeJobPrepare2, nullptr)) return EnableDisableFail(TWCC_BUMMER, 0);
     TransferStopRequested = 0;
     NotifyXferReady();
     // The colour-detection and second multi-image output modes start their
@@ -391,7 +391,7 @@ TW_UINT16 EnableWithoutDialog() {
 }
 
 TW_UINT16 EnableDataSource(TW_USERINTERFACE& ui) {
-    if (DsState != 4) return Fail(TWCC_SEQERROR, 19);
+    if (DsState != 4) return EnableDisableFail(TWCC_SEQERROR, 19);
     TransferStopRequested = 0;
     ReadEndedBy14 = 0;
     // A read cancel, or the user's cancel of a page, ends one job, not the
@@ -412,7 +412,7 @@ TW_UINT16 EnableDataSource(TW_USERINTERFACE& ui) {
     }
     CheckSettingsAtEnable();
     if (g_ui.showUi) ApplyCarrierSheetPresets();
-    if (g_ui.showUi && ScanctlModule().mainWindow == nullptr) return Fail(TWCC_LOWMEMORY, 19);
+    if (g_ui.showUi && ScanctlModule().mainWindow == nullptr) return EnableDisableFail(TWCC_LOWMEMORY, 19);
     // A failed settings load leaves its condition; the enable still succeeds.
     const TW_UINT16 condition = DsStatus.ConditionCode;
     const TW_UINT16 rc = g_ui.showUi ? EnableWithDialog() : EnableWithoutDialog();
@@ -423,7 +423,7 @@ TW_UINT16 EnableDataSource(TW_USERINTERFACE& ui) {
 }
 
 TW_UINT16 EnableDataSourceUiOnly(TW_USERINTERFACE& ui) {
-    if (DsState != 4) return Fail(TWCC_SEQERROR, 19);
+    if (DsState != 4) return EnableDisableFail(TWCC_SEQERROR, 19);
     g_ui.parent = ui.hParent;
     g_ui.setupOnly = true;
     g_ui.showUi = true;
@@ -433,7 +433,7 @@ TW_UINT16 EnableDataSourceUiOnly(TW_USERINTERFACE& ui) {
     DsStatus.ConditionCode = TWCC_SUCCESS;
     const bool created = CreateMainDialogs();
     CheckSettingsAtEnable();
-    if (!created) return Fail(TWCC_LOWMEMORY, 19);
+    if (!created) return EnableDisableFail(TWCC_LOWMEMORY, 19);
     dialog.RefreshAfterChange(1, 0);
     dialog.SetSetupOnly(true);
     CSimpleDlg::Instance().SetSetupOnly(true);
@@ -451,7 +451,7 @@ WORD DisableDataSource() {
     TW_UINT16 rc = TWRC_SUCCESS;
     const bool wasShown = g_ui.shown;
     if (DsState < 4 || DsState > 7) {
-        rc = Fail(TWCC_SEQERROR, 20);
+        rc = EnableDisableFail(TWCC_SEQERROR, 20);
     } else {
         DestroyScanDialog();
         plat::ProcessWidgetEvents();
@@ -547,12 +547,12 @@ WORD DatUserInterface(TripletRecord& t) {
     switch (t.MSG) {
     case MSG_DISABLEDS: return DisableDataSource();
     case MSG_ENABLEDS:
-        if (!ui) return Fail(TWCC_BADVALUE, 17);
+        if (!ui) return EnableDisableFail(TWCC_BADVALUE, 17);
         return EnableDataSource(*ui);
     case MSG_ENABLEDSUIONLY:
-        if (!ui) return Fail(TWCC_BADVALUE, 17);
+        if (!ui) return EnableDisableFail(TWCC_BADVALUE, 17);
         return EnableDataSourceUiOnly(*ui);
-    default: return Fail(TWCC_BADPROTOCOL, 17);
+    default: return EnableDisableFail(TWCC_BADPROTOCOL, 17);
     }
 }
 

@@ -92,7 +92,7 @@ EndorserValues Parse(const BYTE* r, bool is32) {
 
 // Writes the values into both stored records (the 32-bit record's bytes
 // 12-14, 26 and trailing word are not endorser values and stay).
-void Store(const EndorserValues& v) {
+void EndorserDatsStore(const EndorserValues& v) {
     {
         using namespace endorser;
         BYTE* r = EndorserRecord;
@@ -147,7 +147,7 @@ void HandToImprinter(const EndorserValues& v) {
     std::memcpy(w.Template, v.Strs, length);
 }
 
-void SetLibraryValue(TW_UINT16 cap, DWORD value) {
+void EndorserDatsSetLibraryValue(TW_UINT16 cap, DWORD value) {
     if (IsSupportDllBound()) supportlib::CAP_SetUpdatingData(cap, &value);
 }
 
@@ -176,7 +176,7 @@ TW_UINT16 CheckStatus() {
 WORD ValidateAndStoreEndorser(const BYTE* record, bool is32) {
     EndorserValues v = Parse(record, is32);
     const EndorserValues stored = Parse(EndorserRecord, false);
-    SetLibraryValue(CAP_PRINTERENABLED, v.Enable);
+    EndorserDatsSetLibraryValue(CAP_PRINTERENABLED, v.Enable);
     if (v.Enable > 2) return CheckStatus();
 
     const ScannerTableEntry& m = CurrentModelRecord;
@@ -198,8 +198,8 @@ WORD ValidateAndStoreEndorser(const BYTE* record, bool is32) {
             if (m.ImprinterSides == 1) v.FrontSide = 1;
             else if (m.ImprinterSides == 2) v.FrontSide = 0;
         }
-        SetLibraryValue(CAP_PRINTER, v.FrontSide != 0 ? 3 : 0);
-        SetLibraryValue(CAP_PRINTERENABLED, v.Enable);
+        EndorserDatsSetLibraryValue(CAP_PRINTER, v.FrontSide != 0 ? 3 : 0);
+        EndorserDatsSetLibraryValue(CAP_PRINTERENABLED, v.Enable);
         // The print position: UpperLeftY (1/1200 inch, the unit of the
         // maximum-size table) may not pass the scanner type's maximum length.
         const DWORD maxLength = MaxSizeOfType(m.BufferMode).length;
@@ -231,10 +231,10 @@ WORD ValidateAndStoreEndorser(const BYTE* record, bool is32) {
     const bool empty = v.Strs[0] == 0;
     if ((IsModelCapabilityBit(0x8000000B) && (empty || v.Strlen == 0)) || (m.FamilyCode == 15 && empty)) {
         v.Enable = 0;
-        SetLibraryValue(CAP_PRINTERENABLED, 0);
+        EndorserDatsSetLibraryValue(CAP_PRINTERENABLED, 0);
     }
     EndorserFontKind = fontKind;
-    Store(v);
+    EndorserDatsStore(v);
     HandToImprinter(Parse(Endorser32Record, true));
     return bad ? CheckStatus() : TWRC_SUCCESS;
 }

@@ -41,7 +41,7 @@ DeviceInfoValues& DeviceInfo() {
 
 namespace {
 
-constexpr WORD kEscapeReadSettingsMemory = 0x0C;
+constexpr WORD kErrorGuideNoticesEscapeReadSettingsMemory = 0x0C;
 constexpr TW_UINT16 kCapMultifeedErrorMode = 0x8111;
 constexpr WORD kBusyAtPanel = 309;
 constexpr WORD kPaperJamCount = 271;
@@ -56,7 +56,7 @@ void PutProductName(BYTE* record) {
     std::memcpy(record, name, strnlen(name, 15));
 }
 
-bool DeviceOpen() { return DeviceHandle != nullptr && IsSupportDllBound(); }
+bool ErrorGuideNoticesDeviceOpen() { return DeviceHandle != nullptr && IsSupportDllBound(); }
 
 // Device errors found by the checks: 1 to 270 and the other codes alike go
 // through the device-error report.
@@ -67,11 +67,11 @@ void ShowCheckError(WORD code) {
 }  // namespace
 
 int ReadDeviceInfoBlock() {
-    if (!DeviceOpen()) return 267;
+    if (!ErrorGuideNoticesDeviceOpen()) return 267;
     const bool form323 = (CurrentModelRecord.MaintenanceFlags & 0x4000) != 0;
     BYTE memory[323] = {};
     EscapeDataBlock block{form323 ? 323u : 256u, memory};
-    const WORD rc = supportlib::SC_Escape(kEscapeReadSettingsMemory, &block, DeviceHandle);
+    const WORD rc = supportlib::SC_Escape(kErrorGuideNoticesEscapeReadSettingsMemory, &block, DeviceHandle);
     if (rc != 0) return rc;
     DeviceInfoValues& v = DeviceInfo();
     v = DeviceInfoValues{};
@@ -137,7 +137,7 @@ void NotifyErrorGuideJobState(WORD kind) {
 }
 
 void NotifyPanelNotice(WORD kind) {
-    if (!DeviceOpen()) return;
+    if (!ErrorGuideNoticesDeviceOpen()) return;
     BYTE notice = 0;
     if (kind == 1) {
         notice = 0x55;
@@ -183,7 +183,7 @@ WORD CheckPaperStatusForGuide() {
 
 WORD CheckOperationPanelState() {
     int16_t& state = CurrentPanelDoubleFeedState();
-    if (state != -1 || TransferStopRequested || !DeviceOpen()) return 0;
+    if (state != -1 || TransferStopRequested || !ErrorGuideNoticesDeviceOpen()) return 0;
     if ((CurrentModelRecord.CapabilityWord2 & 0x4000000) == 0) return 0;
     DWORD mode = 0;
     supportlib::CAP_GetSettingData(kCapMultifeedErrorMode, &mode);

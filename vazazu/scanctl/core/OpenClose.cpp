@@ -59,12 +59,12 @@
 
 namespace {
 
-constexpr WORD kNoModel = 0xFFFF;
+constexpr WORD kOpenCloseNoModel = 0xFFFF;
 constexpr WORD kStatusNoMiniport = 0xFFFC;
 constexpr WORD kStatusDeviceInUse = 0xFFFE;
 constexpr WORD kScCommunication = 267;  // the device did not answer
 constexpr WORD kScInUse = 268;          // the device stayed busy or reserved
-constexpr TW_UINT16 kCapExtOffMode = 0x8112;
+constexpr TW_UINT16 kOpenCloseCapExtOffMode = 0x8112;
 constexpr WORD kEscapeSettingsImage = 0x0C;
 constexpr WORD kEscapePowerOffAsked = 19;
 constexpr WORD kEscapeOldCompression = 0x4000;
@@ -86,7 +86,7 @@ FixedMarginValues g_fixedMargins;
 plat::HANDLE g_instanceMutex = nullptr;
 
 // A device data block of SC_Escape: {u32 length, pointer}.
-struct EscapeBlock {
+struct OpenCloseEscapeBlock {
     DWORD length;
     void* data;
 };
@@ -136,7 +136,7 @@ std::string DeviceFileName() {
 
 void WriteSettingsMemoryImage() {
     BYTE buffer[512] = {};
-    EscapeBlock block{256, buffer};
+    OpenCloseEscapeBlock block{256, buffer};
     WORD rc = 1;
     UnderCommandMutex([&] { rc = supportlib::SC_Escape(kEscapeSettingsImage, &block, DeviceHandle); });
     if (rc != 0) return;
@@ -152,7 +152,7 @@ void PowerDownIfAsked() {
     UnderCommandMutex([&] { supportlib::SC_Escape(kEscapePowerOffAsked, &asked, DeviceHandle); });
     if (asked == 0) return;
     DWORD offMode = 0;
-    supportlib::CAP_GetSettingData(kCapExtOffMode, &offMode);
+    supportlib::CAP_GetSettingData(kOpenCloseCapExtOffMode, &offMode);
     if (offMode != 1) return;
     UnderCommandMutex([&] {
         if (IsModelCapabilityBit(0x80000038))
@@ -195,7 +195,7 @@ void CommitRamLog() {
     BYTE data[kRamDataSize];
     WORD rc = 1;
     UnderCommandMutex([&] {
-        EscapeBlock block{kRamDataSize, data};
+        OpenCloseEscapeBlock block{kRamDataSize, data};
         rc = supportlib::SC_Escape(kEscapeRamData, &block, DeviceHandle);
     });
     if (rc != 0) std::memset(data, 0xFE, sizeof data);
@@ -323,7 +323,7 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
         if (messages) ShowErrorMessageBox(4420, nullptr);
         return FailAfterDevice(TWCC_MAXCONNECTIONS);
     }
-    if (SelectedModelId == kNoModel || SelectedDevice[0].modelId == kNoModel || DeviceHandle == nullptr) {
+    if (SelectedModelId == kOpenCloseNoModel || SelectedDevice[0].modelId == kOpenCloseNoModel || DeviceHandle == nullptr) {
         Stamp(2003, status);
         // A device that answered with a condition of its own (an open cover,
         // a jam) is reported by that condition, not as a lost connection.
@@ -408,7 +408,7 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
     static constexpr TW_UINT16 kPixelTypeOfComposition[] = {0, 0, 1, 0, 0, 2, 3, 3, 3};
     DWORD oldCompressionFlag = 0;
     if (ModuleSettings().OldCapCompression == 0 && WorkingParam.ImageComposition < std::size(kPixelTypeOfComposition)) {
-        if (SelectedModelId != kNoModel) {
+        if (SelectedModelId != kOpenCloseNoModel) {
             TW_UINT16 pixelType = kPixelTypeOfComposition[WorkingParam.ImageComposition];
             supportlib::CAP_SetUpdatingData(ICAP_PIXELTYPE, &pixelType);
             oldCompressionFlag = 1;

@@ -9,19 +9,20 @@
 
 #include <cstring>
 
-using namespace plat::aspi;
-
 std::string& CAspi32::SystemLibraryName() {
+    using namespace plat::aspi;
     static std::string name = "WNASPI32.DLL";
     return name;
 }
 
 std::string& CAspi32::AlternativeLibraryName() {
+    using namespace plat::aspi;
     static std::string name = "HATASPI.DLL";
     return name;
 }
 
 CAspi32::CAspi32() {
+    using namespace plat::aspi;
     plat::HMODULE module = plat::LoadLibraryA(SystemLibraryName().c_str());
     if (module) {
         getInfo_ = reinterpret_cast<void*>(plat::GetProcAddress(module, plat::MAKEINTRESOURCEA(kOrdinalGetSupportInfo)));
@@ -41,11 +42,13 @@ CAspi32::CAspi32() {
 }
 
 CAspi32::~CAspi32() {
+    using namespace plat::aspi;
     if (module_) plat::FreeLibrary(static_cast<plat::HMODULE>(module_));
 }
 
 bool CAspi32::CommandIn(BYTE adapter, BYTE target, BYTE lun, const BYTE* cdb, BYTE cdbLength, BYTE* data,
                         DWORD length, DWORD timeoutMs) {
+    using namespace plat::aspi;
     if (!HasAdapter() || !cdb || cdbLength == 0 || cdbLength > 16 || (length && !data)) return false;
     SRB_ExecSCSICmd srb{};
     srb.SRB_Cmd = SC_EXEC_SCSI_CMD;

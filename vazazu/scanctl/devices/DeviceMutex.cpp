@@ -36,7 +36,7 @@ constexpr char kCommandMutexLocal[] = "KvrtwCommandMutex%s";
 constexpr int kCommandMutexTries = 26;
 constexpr int kHeldInstanceIndexes = 28;
 constexpr WORD kEscapePowerControlWanted = 0x13;
-constexpr WORD kCapExtOffMode = 0x8112;  // CAP_EXT_OFFMODE
+constexpr WORD kDeviceMutexCapExtOffMode = 0x8112;  // CAP_EXT_OFFMODE
 constexpr DWORD kCapOwnPowerControl = 0x80000038;
 // "Korvane %s" formatted with an empty argument: what precedes the model part.
 constexpr size_t kVendorPrefixLength = sizeof("Korvane ") - 1;
@@ -109,9 +109,8 @@ void RebuildCommandMutexName(const char* productName, bool global) {
 
 }  // namespace devices
 
-using namespace devices;
-
 const char* GetDeviceMutexName(int kind, char* nameOut) {
+    using namespace devices;
     if (kind == -1) kind = 2;
     const bool known = kind >= 0 && kind <= 2;
     const char* format = MutexFormat(known ? kind : 0, IsNt5OrLater());
@@ -124,6 +123,7 @@ const char* GetDeviceMutexName(int kind, char* nameOut) {
 }
 
 int IsDeviceMutexHeld() {
+    using namespace devices;
     const char* format = GetDeviceMutexName(2, nullptr);
     const int rows = ScannerModelCount();
     for (int i = 0; i < rows; ++i) {
@@ -142,6 +142,7 @@ int IsDeviceMutexHeld() {
 }
 
 int AcquireCommandMutex(int wait, int pump) {
+    using namespace devices;
     CommandMutexState& s = HoldState();
     plat::CriticalSectionLock guard(s.lock);
     if (s.handle) {
@@ -170,6 +171,7 @@ int AcquireCommandMutex(int wait, int pump) {
 }
 
 void ReleaseCommandMutexHold() {
+    using namespace devices;
     CommandMutexState& s = HoldState();
     plat::CriticalSectionLock guard(s.lock);
     if (s.holds > 0) --s.holds;
@@ -177,23 +179,27 @@ void ReleaseCommandMutexHold() {
 }
 
 void ReleaseCommandMutex(int all) {
+    using namespace devices;
     if (all) ReleaseCommandMutexCompletely();
     else ReleaseCommandMutexHold();
 }
 
 void ReleaseCommandMutexCompletely() {
+    using namespace devices;
     CommandMutexState& s = HoldState();
     plat::CriticalSectionLock guard(s.lock);
     DropAll(s);
 }
 
 int CommandMutexHoldCount() {
+    using namespace devices;
     CommandMutexState& s = HoldState();
     plat::CriticalSectionLock guard(s.lock);
     return s.holds;
 }
 
 void SendPowerControlIfNeeded() {
+    using namespace devices;
     if (!DeviceHandle) return;
     DWORD wanted = 0;
     if (AcquireCommandMutex(1, 1)) {
@@ -202,7 +208,7 @@ void SendPowerControlIfNeeded() {
     }
     if (wanted == 0) return;
     DWORD offMode = 0;
-    supportlib::CAP_GetSettingData(kCapExtOffMode, &offMode);
+    supportlib::CAP_GetSettingData(kDeviceMutexCapExtOffMode, &offMode);
     if (offMode == 1 || g_powerControlSent > 0 || !AcquireCommandMutex(1, 1)) return;
     if (IsModelCapabilityBit(kCapOwnPowerControl))
         supportlib::SC_SendPowerControl(DeviceHandle, 1);
@@ -212,6 +218,6 @@ void SendPowerControlIfNeeded() {
     ++g_powerControlSent;
 }
 
-void ResetPowerControlCount() { g_powerControlSent = 0; }
+void ResetPowerControlCount() { using namespace devices; g_powerControlSent = 0; }
 
-int PowerControlSentCount() { return g_powerControlSent; }
+int PowerControlSentCount() { using namespace devices; return g_powerControlSent; }

@@ -24,7 +24,7 @@ constexpr BYTE kBusTargets = 7;
 constexpr uint32_t kStampOpen = 0x10000003;
 constexpr uint32_t kStampLineNoTransport = 164;
 
-bool IsEndRow(const ScannerModelRow& row) { return row.product == nullptr || row.modelId == 0xFFFF; }
+bool ScanFuncIsEndRow(const ScannerModelRow& row) { return row.product == nullptr || row.modelId == 0xFFFF; }
 
 // The row's text equals the start of the blank-padded field, without regard to case.
 bool SameFieldNoCase(const char* text, WORD length, const BYTE* field, size_t fieldSize) {
@@ -87,7 +87,7 @@ int CScanFunc::FindDevices(const ScannerModelRow* templates, int templateCount, 
             const bool answered = aspi_->CommandIn(ha, target, 0, cdb, 6, inquiry, kInquiryLength);
             plat::Sleep(kBusInquiryPauseMs);
             if (!answered) continue;
-            for (int r = 0; r < templateCount && !IsEndRow(templates[r]) && found < maxEntries; ++r) {
+            for (int r = 0; r < templateCount && !ScanFuncIsEndRow(templates[r]) && found < maxEntries; ++r) {
                 const ScannerModelRow& row = templates[r];
                 if (row.modelId >= 4096 || !SameFieldNoCase(row.vendor, row.vendorLength, inquiry + 8, 8) ||
                     !SameFieldNoCase(row.product, row.productLength, inquiry + 16, 16))

@@ -68,15 +68,14 @@ int SendServiceRequest(const char* request, DWORD length) {
 
 }  // namespace devices
 
-using namespace devices;
+int GetServicePipeName(char* nameOut) { using namespace devices; return GetServicePipeNameFrom(ServiceLibraryPath(), nameOut); }
 
-int GetServicePipeName(char* nameOut) { return GetServicePipeNameFrom(ServiceLibraryPath(), nameOut); }
+int SendServiceRestart() { using namespace devices; return SendServiceRequest(kRestart, sizeof kRestart - 1); }
 
-int SendServiceRestart() { return SendServiceRequest(kRestart, sizeof kRestart - 1); }
-
-int SendServiceKill() { return SendServiceRequest(kKill, sizeof kKill - 1); }
+int SendServiceKill() { using namespace devices; return SendServiceRequest(kKill, sizeof kKill - 1); }
 
 DWORD ServiceWatchdogThread(void* eventHandlePointer) {
+    using namespace devices;
     plat::HANDLE event = eventHandlePointer ? *static_cast<plat::HANDLE*>(eventHandlePointer) : nullptr;
     if (event && plat::WaitForSingleObject(event, g_ServiceWatchdogTimeoutMs) == plat::WAIT_TIMEOUT)
         SendServiceKill();

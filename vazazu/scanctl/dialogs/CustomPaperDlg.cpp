@@ -100,7 +100,7 @@ constexpr DWORD kCarrierBarLength = 14031;
 constexpr DWORD kLargeWidth = 132001;
 constexpr DWORD kLargeLength = 198421;
 
-const MaxSizeRow& Row(WORD index) { return MaxSizeOfType(index); }
+const MaxSizeRow& MaxSizeRowOf(WORD index) { return MaxSizeOfType(index); }
 
 // A text that is an unsigned decimal number (surrounding blanks allowed).
 bool ReadUnsigned(const std::string& text, uint64_t* value) {
@@ -127,7 +127,7 @@ void CCustomSizeDlgBase::PrepareLimits() {
     xResolution_ = w.XResolution ? w.XResolution : 1;
     yResolution_ = w.YResolution ? w.YResolution : xResolution_;
     ResolveModelVariant();
-    const MaxSizeRow& own = Row(longPage_ ? static_cast<WORD>(GetEffectiveModelCode(1) & 0xFF) : GetEffectiveModelId());
+    const MaxSizeRow& own = MaxSizeRowOf(longPage_ ? static_cast<WORD>(GetEffectiveModelCode(1) & 0xFF) : GetEffectiveModelId());
     CustomSizeLimits& l = limits_;
     l.minWidth = own.xUnit * 10;
     l.minLength = own.yUnit * 10;
@@ -135,8 +135,8 @@ void CCustomSizeDlgBase::PrepareLimits() {
     l.maxLength = own.length * 10;
     l.barMaxWidth = own.width;
     l.barMaxLength = own.length;
-    auto widthFrom = [&](WORD row) { l.maxWidth = Row(row).width * 10, l.barMaxWidth = Row(row).width; };
-    auto lengthFrom = [&](WORD row) { l.maxLength = Row(row).length * 10, l.barMaxLength = Row(row).length; };
+    auto widthFrom = [&](WORD row) { l.maxWidth = MaxSizeRowOf(row).width * 10, l.barMaxWidth = MaxSizeRowOf(row).width; };
+    auto lengthFrom = [&](WORD row) { l.maxLength = MaxSizeRowOf(row).length * 10, l.barMaxLength = MaxSizeRowOf(row).length; };
     const bool flatbed = w.PaperSupply != 0;
     const bool option40 = (dlgmodel::OptionByte() & 0x40) != 0;
     switch (dlgmodel::ModelIndex()) {
@@ -154,8 +154,8 @@ void CCustomSizeDlgBase::PrepareLimits() {
                 widthFrom(row);
             } else {
                 // Validation keeps the model's row; only the bars end there.
-                l.barMaxWidth = Row(row).width;
-                l.barMaxLength = Row(row).length;
+                l.barMaxWidth = MaxSizeRowOf(row).width;
+                l.barMaxLength = MaxSizeRowOf(row).length;
             }
         }
         break;

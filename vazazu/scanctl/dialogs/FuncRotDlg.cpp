@@ -45,7 +45,7 @@ CarrierModes Carrier() {
     return {IsCarrierSheetMode1(WorkingParam), IsCarrierSheetMode2(), GetCarrierSheetMode3State() != 0};
 }
 
-bool Wide() { return (dlgmodel::OptionWord() & 0x100000) != 0; }
+bool FuncRotDlgWide() { return (dlgmodel::OptionWord() & 0x100000) != 0; }
 bool Flatbed() { return WorkingParam.PaperSupply != 0; }
 bool FlatbedOne() { return WorkingParam.PaperSupply == 1; }
 bool OptionByte40() { return (dlgmodel::OptionByte() & 0x40) != 0; }
@@ -217,7 +217,7 @@ void CFuncRotDlg::FillDetection() {
     auto* combo = Ctl<QComboBox>(kCtlRotDetection);
     combo->clear();
     // The resets below change the working record at once, before OK.
-    if (!(Wide() && (carrier.one || (w.CombineMode == 3 && !flatbed)))) AddComboExItemRes(combo, 7360, 0);
+    if (!(FuncRotDlgWide() && (carrier.one || (w.CombineMode == 3 && !flatbed)))) AddComboExItemRes(combo, 7360, 0);
     if ((det & 0x802) != 0 && !carrier.one && !carrier.three && !listed06 && !option40Flatbed)
         AddComboExItemRes(combo, 7361, 1);
     else if (option40Flatbed && (w.BorderDetection == 1 || w.BorderDetection == 6))
@@ -230,7 +230,7 @@ void CFuncRotDlg::FillDetection() {
     const bool pageSize = dlgmodel::PageSizeWord() != 0 ||
                           (dlgmodel::DeskewWord() != 0 && dlgmodel::DeskewSizeWord() != 0) ||
                           dlgmodel::Listed(0x80000023) || carrier.one || carrier.three;
-    const bool hostAllows = !HostKind3To5() || (Wide() && carrier.one) || carrier.three;
+    const bool hostAllows = !HostKind3To5() || (FuncRotDlgWide() && carrier.one) || carrier.three;
     if (pageSize && hostAllows) AddComboExItemRes(combo, 7363, 3);
     else if (HostKind3To5() && w.BorderDetection == 3) w.BorderDetection = 0;
     if ((det & 0x4) != 0 && !carrier.one && !carrier.three && !option40Flatbed) {

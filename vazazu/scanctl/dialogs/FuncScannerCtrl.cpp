@@ -27,7 +27,7 @@ bool QualityModel() {
     const WORD k = dlgmodel::ScannerKind();
     return k == 7 || k == 8 || k == 13 || k == 14;
 }
-bool AnyCarrier() { return !IsNoCarrierSheetMode(); }
+bool FuncScannerCtrlAnyCarrier() { return !IsNoCarrierSheetMode(); }
 
 }  // namespace
 
@@ -112,7 +112,7 @@ BOOL CFuncScannerCtrl::OnInitDialog() {
     Ctl<QCheckBox>(kCtlPanelSendTo)->setChecked(x.SendToButton != 0);
     Ctl<QCheckBox>(kCtlPanelScanButton)->setChecked(x.ScanButton != 0);
     scanMode_->SetRadioGroupValue(x.ADFReadStart);
-    if (AnyCarrier()) {
+    if (FuncScannerCtrlAnyCarrier()) {
         speed->setChecked(false);
         quality->setChecked(false);
         duplexButton->setChecked(false);
@@ -141,11 +141,11 @@ void CFuncScannerCtrl::ScanRule() {
 }
 
 void CFuncScannerCtrl::OnPreferQualityClicked() {
-    Ctl<QWidget>(kCtlPanelPreferSpeed)->setEnabled(!AnyCarrier() && !Ctl<QCheckBox>(kCtlPanelPreferQuality)->isChecked());
+    Ctl<QWidget>(kCtlPanelPreferSpeed)->setEnabled(!FuncScannerCtrlAnyCarrier() && !Ctl<QCheckBox>(kCtlPanelPreferQuality)->isChecked());
 }
 
 void CFuncScannerCtrl::OnPreferSpeedClicked() {
-    Ctl<QWidget>(kCtlPanelPreferQuality)->setEnabled(!AnyCarrier() && !Ctl<QCheckBox>(kCtlPanelPreferSpeed)->isChecked());
+    Ctl<QWidget>(kCtlPanelPreferQuality)->setEnabled(!FuncScannerCtrlAnyCarrier() && !Ctl<QCheckBox>(kCtlPanelPreferSpeed)->isChecked());
 }
 
 void CFuncScannerCtrl::Commit() {

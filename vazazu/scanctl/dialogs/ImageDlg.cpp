@@ -85,8 +85,8 @@ constexpr HelpRow AdvancedHelpTable[] = {
     {0xFFFF, 0, 0, 0, {}},
 };
 
-bool InRange(int v, int low, int high) { return v >= low && v <= high; }
-bool IsColourMode(int m) { return InRange(m, 5, 7); }
+bool ImageDlgInRange(int v, int low, int high) { return v >= low && v <= high; }
+bool IsColourMode(int m) { return ImageDlgInRange(m, 5, 7); }
 bool IsGrayMode(int m) { return m == 2 || m == 8; }
 
 // A carrier sheet is in use: mode 1 without the wide-model rules, or mode 2.
@@ -267,7 +267,7 @@ void CImageDlg::DestroyPages() {
     quality_.reset();
 }
 
-bool CImageDlg::ThresholdPageIsReduced() const { return InRange(dlgmodel::ModelKind(), 2, 5); }
+bool CImageDlg::ThresholdPageIsReduced() const { return ImageDlgInRange(dlgmodel::ModelKind(), 2, 5); }
 
 CImagePage* CImageDlg::Page(int index) const {
     switch (index) {
@@ -354,7 +354,7 @@ void CImageDlg::FillImageModeCombo() {
             primary = SlotRestriction::BlackWhiteFamily, secondary = SlotRestriction::GrayAndColour;
         } else if (c == 0 && e == 0 && v != 0) {
             primary = SlotRestriction::GrayAndColour, secondary = SlotRestriction::BlackWhiteFamily;
-        } else if (c != 0 && e == 0 && v == 0 && InRange(code, 26, 28)) {
+        } else if (c != 0 && e == 0 && v == 0 && ImageDlgInRange(code, 26, 28)) {
             primary = SlotRestriction::ColourOnly, secondary = SlotRestriction::GrayOnly;
         } else if (c != 0 && e == 0 && v == 0) {
             primary = SlotRestriction::GrayAndColour, secondary = SlotRestriction::BlackWhiteFamily;
@@ -563,7 +563,7 @@ void CImageDlg::ApplyImageMode(int n) {
         break;
     }
     }
-    if (InRange(n, 0, 4)) {
+    if (ImageDlgInRange(n, 0, 4)) {
         w.ColorReduce = 0;
         if (n <= 1) x.SEE = x.AutoSeparation = 0;
     }
@@ -574,7 +574,7 @@ void CImageDlg::ApplyImageMode(int n) {
         probe.DropOutColor = static_cast<WORD>(dropout);
         const DWORD dw = dlgmodel::DropoutWord();
         const bool colourDropout = (dropout == 5 && (dw & 0x8) == 0) || dropout == 6 ||
-                                   (InRange(static_cast<int>(dropout), 7, 10) && (dw & 0x4000) == 0);
+                                   (ImageDlgInRange(static_cast<int>(dropout), 7, 10) && (dw & 0x4000) == 0);
         if (!IsSeeChoiceAvailable(probe) && colourDropout) {
             w.DropOutColor = 1;
             for (ImageSlotPair* s : sides) s->param.DropOutColor = 1;
@@ -662,8 +662,8 @@ void CImageDlg::CommitPages() {
             const WORD code = o & kOutputModeCodeMask;
             const DWORD flags = dlgmodel::OutputModeFlags();
             const bool excluded =
-                ((flags & 0x20) != 0 && (InRange(code, 19, 21) || InRange(code, 26, 28) || InRange(code, 45, 50))) ||
-                ((flags & 0x40) != 0 && InRange(code, 3, 18));
+                ((flags & 0x20) != 0 && (ImageDlgInRange(code, 19, 21) || ImageDlgInRange(code, 26, 28) || ImageDlgInRange(code, 45, 50))) ||
+                ((flags & 0x40) != 0 && ImageDlgInRange(code, 3, 18));
             const bool binarised = w.ExecMondrel != 0 || w.ExecMondrelS != 0;
             if (!(binarised && excluded) && IsGrayMode(m)) color_->Commit();
         }
@@ -747,7 +747,7 @@ DWORD CImageDlg::HelpTopicFor(int controlId) const {
         if (row->controlId != controlId) continue;
         if (row->topic == kColorTabTopic && row->pageDialog == 152) {
             const int tab = color_ ? color_->CurrentTab() : 0;
-            return row->tabTopics[InRange(tab, 0, 3) ? tab : 0];
+            return row->tabTopics[ImageDlgInRange(tab, 0, 3) ? tab : 0];
         }
         return row->topic;
     }

@@ -37,9 +37,9 @@ constexpr int kTabGamma = 2;
 constexpr int kTabThreshold = 3;
 constexpr WORD kCustomPreset = 5;
 
-bool InRange(int v, int low, int high) { return v >= low && v <= high; }
+bool ImageOpt1DlgInRange(int v, int low, int high) { return v >= low && v <= high; }
 // Presets 0-4 and 6: the fixed curves.
-bool FixedPreset(int v) { return InRange(v, 0, 4) || v == 6; }
+bool FixedPreset(int v) { return ImageOpt1DlgInRange(v, 0, 4) || v == 6; }
 
 int Clamp(int v, int low, int high) { return std::max(low, std::min(high, v)); }
 

@@ -20,7 +20,7 @@ constexpr struct {
     int id;
     const char* caption;
     DWORD value;
-} kButtons[] = {
+} kImageProcDlgButtons[] = {
     {kCtlProcNone, "&None", kEdgeNone},
     {kCtlProcEdgeExtract, "Edge E&xtract", kEdgeExtraction},
     {kCtlProcSmoothing, "&Smoothing\n(Background Removal)", kEdgeSmoothing},
@@ -52,7 +52,7 @@ void CImageProcDlg::BuildControls(QWidget& page) {
     auto* grid = new QGridLayout(w);
     std::vector<QAbstractButton*> buttons;
     int row = 0;
-    for (const auto& b : kButtons) {
+    for (const auto& b : kImageProcDlgButtons) {
         QRadioButton* radio = MakeRadio(w, b.id, b.caption);
         grid->addWidget(radio, row++, 0, 1, 4);
         buttons.push_back(radio);
@@ -84,13 +84,13 @@ void CImageProcDlg::Refresh() {
     // 1.
     imageKind_ = ImageKindOfWorkingRecord();
     // 2.
-    for (size_t i = 0; i < std::size(kButtons); ++i) {
-        const int position = group_->GetRadioGroupIndex(kButtons[i].id);
+    for (size_t i = 0; i < std::size(kImageProcDlgButtons); ++i) {
+        const int position = group_->GetRadioGroupIndex(kImageProcDlgButtons[i].id);
         if (position < 0) {
             DestroyParentWindow();
             return;
         }
-        group_->SetPositionValue(position, static_cast<int>(kButtons[i].value));
+        group_->SetPositionValue(position, static_cast<int>(kImageProcDlgButtons[i].value));
     }
     // 3. The emphasis level, smoothing and edge-extraction bytes.
     if (x.EdgeExtract != 0 && w.ImageComposition == 0)

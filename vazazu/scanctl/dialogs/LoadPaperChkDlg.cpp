@@ -28,10 +28,10 @@
 
 namespace {
 
-constexpr WORD kNoPaper = 273;
+constexpr WORD kLoadPaperChkDlgNoPaper = 273;
 // How long the application's thread may take to put the window up; a
 // thread busy elsewhere would otherwise hold the reading side for good.
-constexpr auto kApplicationPickUp = std::chrono::seconds(10);
+constexpr auto kLoadPaperChkDlgApplicationPickUp = std::chrono::seconds(10);
 
 // The window's side of one run, shared by the watching thread and the
 // thread that shows the window.
@@ -44,7 +44,7 @@ struct WindowState {
     QPointer<QDialog> dialog;  // touched on the showing thread only
 };
 
-std::atomic<QDialog*> g_shown{nullptr};
+std::atomic<QDialog*> g_loadPaperChkDlg_shown{nullptr};
 
 // Makes and shows the window (on the thread that owns the widgets).
 void ShowWindow(const std::shared_ptr<WindowState>& state) {
@@ -65,14 +65,14 @@ void ShowWindow(const std::shared_ptr<WindowState>& state) {
     QObject::connect(cancel, &QPushButton::clicked, dialog, cancelled);
     QObject::connect(dialog, &QDialog::rejected, dialog, cancelled);  // Escape, close
     state->dialog = dialog;
-    g_shown = dialog;
+    g_loadPaperChkDlg_shown = dialog;
     dialog->show();
     dialog->raise();
 }
 
 void CloseWindow(const std::shared_ptr<WindowState>& state) {
     if (QDialog* dialog = state->dialog.data()) {
-        if (g_shown == dialog) g_shown = nullptr;
+        if (g_loadPaperChkDlg_shown == dialog) g_loadPaperChkDlg_shown = nullptr;
         dialog->hide();
         dialog->deleteLater();
     }
@@ -89,10 +89,10 @@ bool FeederHoldsPaper(void* device) {
 
 CLoadPaperChkDlg::CLoadPaperChkDlg(void* device, DWORD waitSeconds) : device_(device), waitSeconds_(waitSeconds) {}
 
-QDialog* CLoadPaperChkDlg::Shown() { return g_shown.load(); }
+QDialog* CLoadPaperChkDlg::Shown() { return g_loadPaperChkDlg_shown.load(); }
 
 bool CLoadPaperChkDlg::DoModal() {
-    result = kNoPaper;
+    result = kLoadPaperChkDlgNoPaper;
     auto state = std::make_shared<WindowState>();
     // On the application's thread the window is its own; from another
     // thread it is handed to the application's thread, which must take it
@@ -116,7 +116,7 @@ bool CLoadPaperChkDlg::DoModal() {
             },
             Qt::QueuedConnection);
         std::unique_lock<std::mutex> g(state->lock);
-        if (!state->changed.wait_for(g, kApplicationPickUp, [&] { return state->taken; })) {
+        if (!state->changed.wait_for(g, kLoadPaperChkDlgApplicationPickUp, [&] { return state->taken; })) {
             state->withdrawn = true;
             return false;
         }
@@ -136,7 +136,7 @@ bool CLoadPaperChkDlg::DoModal() {
         if (FeederHoldsPaper(device_)) {
             const WORD loaded = ObjectPositionWithCheck(device_, 1);
             // A sheet pulled back out before the feed: the wait goes on.
-            if (loaded != kNoPaper) {
+            if (loaded != kLoadPaperChkDlgNoPaper) {
                 result = loaded;
                 break;
             }

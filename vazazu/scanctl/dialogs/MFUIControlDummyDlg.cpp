@@ -29,7 +29,7 @@ constexpr uint32_t kButtonPollMs = 1000;
 
 // The scanner's 32-byte hardware status; false without a device or when the
 // read fails.
-bool ReadHardwareStatus(BYTE (&status)[32]) {
+bool MFUIControlDummyDlgReadHardwareStatus(BYTE (&status)[32]) {
     return DeviceHandle != nullptr && IsSupportDllBound() &&
            supportlib::SC_GetHardwareStatus(DeviceHandle, sizeof status, status) == 0;
 }
@@ -88,10 +88,10 @@ int CMFUIControlDummyDlg::DoModal() {
         if (DeviceHandle != nullptr) {
             // The button state before the window: read once and dropped.
             BYTE status[32] = {};
-            ReadHardwareStatus(status);
+            MFUIControlDummyDlgReadHardwareStatus(status);
             watch.buttonMessage = [] {
                 BYTE now[32] = {};
-                return ReadHardwareStatus(now) ? feedalert::RelayMessageOfStatus(now) : 0u;
+                return MFUIControlDummyDlgReadHardwareStatus(now) ? feedalert::RelayMessageOfStatus(now) : 0u;
             };
             watch.tickMs = kButtonPollMs;
         }

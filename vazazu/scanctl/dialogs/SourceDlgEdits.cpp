@@ -32,12 +32,12 @@ namespace {
 
 QWidget* Window(CSourceDlg& dialog) { return static_cast<QWidget*>(dialog.Window()); }
 
-std::string EditText(CSourceDlg& dialog, int id) {
+std::string SourceDlgEditsEditText(CSourceDlg& dialog, int id) {
     auto* edit = FindCtl<QLineEdit>(Window(dialog), id);
     return edit ? edit->text().toStdString() : std::string();
 }
 
-bool ReadUnsigned(const std::string& text, int64_t* value) {
+bool SourceDlgEditsReadUnsigned(const std::string& text, int64_t* value) {
     const QString t = QString::fromStdString(text).trimmed();
     if (t.isEmpty() || t.size() > 9) return false;
     for (QChar c : t)
@@ -107,7 +107,7 @@ void ExchangeCarrierBackup() {
 
 int ToneEdit(CSourceDlg& dialog, Tone tone) {
     int64_t value = 0;
-    if (!ReadUnsigned(EditText(dialog, ControlOf(tone).edit), &value)) return 0;
+    if (!SourceDlgEditsReadUnsigned(SourceDlgEditsEditText(dialog, ControlOf(tone).edit), &value)) return 0;
     const WORD stored = static_cast<WORD>(Reversed(tone) ? 256 - value : value);
     SetToneValue(WorkingParam, tone, stored);
     if (tone == Tone::Brightness && TakesPerColourCopies()) {
@@ -163,7 +163,7 @@ struct UnitConverter {
     int64_t x;
 
     bool Read(const std::string& text, int64_t* value) const {
-        if (unit == 1 || unit == 2) return ReadUnsigned(text, value);
+        if (unit == 1 || unit == 2) return SourceDlgEditsReadUnsigned(text, value);
         const QString t = QString::fromStdString(text).trimmed();
         bool ok = false;
         const double number = t.toDouble(&ok);
@@ -295,7 +295,7 @@ void ShowToneValues(CSourceDlg& dialog) {
 void ApplyToneValues(CSourceDlg& dialog, ImageSlotParam& record) {
     for (const ToneControl& c : kTones) {
         int64_t value = 0;
-        if (!ReadUnsigned(EditText(dialog, c.edit), &value)) continue;
+        if (!SourceDlgEditsReadUnsigned(SourceDlgEditsEditText(dialog, c.edit), &value)) continue;
         SetToneValue(record, c.tone, static_cast<WORD>(Reversed(c.tone) ? 256 - value : value));
     }
 }
@@ -329,7 +329,7 @@ int ReadScanAreaText(DWORD* value, int editId, const std::string& text, const st
 
 int ReadScanAreaEdit(DWORD* value, CSourceDlg& dialog, int editId) {
     const int offsetId = AxisOf(editId).horizontal ? kCtlLeft : kCtlTop;
-    return ReadScanAreaText(value, editId, EditText(dialog, editId), EditText(dialog, offsetId));
+    return ReadScanAreaText(value, editId, SourceDlgEditsEditText(dialog, editId), SourceDlgEditsEditText(dialog, offsetId));
 }
 
 int CSourceDlg::OnLeftEdit() { return AreaEdit(*this, kCtlLeft); }
@@ -342,7 +342,7 @@ int CSourceDlg::OnLengthEdit() { return AreaEdit(*this, kCtlLength); }
 int CSourceDlg::OnResolutionChange() {
     SourceDlgEditState& e = DialogEditState();
     int64_t typed = 0;
-    if (!ReadUnsigned(EditText(*this, kCtlCustomResolution), &typed)) return 0;
+    if (!SourceDlgEditsReadUnsigned(SourceDlgEditsEditText(*this, kCtlCustomResolution), &typed)) return 0;
     e.upArrowEnabled = e.downArrowEnabled = true;
     const WORD low = dlgmodel::MinResolution();
     const WORD high = dlgmodel::MaxResolution();
@@ -393,7 +393,7 @@ int StepResolution(CSourceDlg& dialog, int delta) {
     if ((delta > 0 && !e.upArrowEnabled) || (delta < 0 && !e.downArrowEnabled)) return 0;
     auto* edit = FindCtl<QLineEdit>(Window(dialog), kCtlCustomResolution);
     int64_t value = 0;
-    if (!edit || !ReadUnsigned(edit->text().toStdString(), &value)) return 0;
+    if (!edit || !SourceDlgEditsReadUnsigned(edit->text().toStdString(), &value)) return 0;
     edit->setText(QString::number(std::max<int64_t>(0, value + delta)));
     return dialog.OnResolutionChange();
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr DsStringRow kStrings[] = {
+constexpr DsStringRow kStringTableStrings[] = {
     {4, "Korvane"},
     {5, "Korvane Scanner"},
     {6, "Drevin IP"},
@@ -99,14 +99,14 @@ std::map<uint32_t, std::string>& Cache() {
 
 std::string LoadDsString(uint32_t id) {
     // The module's own table first, then the dialogs' tables.
-    const DsStringTable tables[] = {MakeDsStringTable(kStrings), kImageDialogStringTable, kFunctionDialogStringTable};
+    const DsStringTable tables[] = {MakeDsStringTable(kStringTableStrings), kImageDialogStringTable, kFunctionDialogStringTable};
     for (const DsStringTable& table : tables)
         if (const char* text = table.Find(id)) return text;
     return {};
 }
 
 int SwitchResourceLanguage() {
-    for (const DsStringRow& row : kStrings)
+    for (const DsStringRow& row : kStringTableStrings)
         if (row.id >= kCacheFirst && row.id <= kCacheLast) Cache()[row.id] = LoadDsString(row.id);
     return 1;
 }

@@ -16,7 +16,7 @@ namespace {
 
 constexpr size_t kMaxMappingName = 64;
 
-DWORD CeilDiv(DWORD a, DWORD b) { return (a + b - 1) / b; }
+DWORD CarrierSheetBuffersCeilDiv(DWORD a, DWORD b) { return (a + b - 1) / b; }
 
 // Releases the mapping of a record and clears its size.
 void CloseMapping(SideImageBuffer& b) {
@@ -51,10 +51,10 @@ bool CreateMapping(SideImageBuffer& b, DWORD bytes) {
 DWORD SideImageBufferBytes(DWORD pixels, DWORD bitsPerPixel, DWORD lines) {
     DWORD row;
     switch (bitsPerPixel) {
-    case 1: row = 4 * CeilDiv(pixels, 32); break;
-    case 8: row = 4 * CeilDiv(pixels, 4); break;
-    case 4: row = 4 * CeilDiv(4 * pixels, 32); break;
-    default: row = 12 * CeilDiv(pixels, 4); break;
+    case 1: row = 4 * CarrierSheetBuffersCeilDiv(pixels, 32); break;
+    case 8: row = 4 * CarrierSheetBuffersCeilDiv(pixels, 4); break;
+    case 4: row = 4 * CarrierSheetBuffersCeilDiv(4 * pixels, 32); break;
+    default: row = 12 * CarrierSheetBuffersCeilDiv(pixels, 4); break;
     }
     const uint64_t total = static_cast<uint64_t>(row) * lines;
     return total > 0xFFFFFFFFull ? 0 : static_cast<DWORD>(total);

@@ -25,12 +25,12 @@ struct ScanTypeRow {
     bool duplex;
     int mode;
 };
-constexpr ScanTypeRow kScanTypes[] = {
+constexpr ScanTypeRow kCarrierSheetModesScanTypes[] = {
     {false, 0}, {true, 0}, {false, 0}, {false, 0}, {true, 0}, {false, 0},
     {false, 0}, {true, 1}, {true, 2},  {false, 3}, {true, 3},
 };
 ScanTypeRow LookUpScanType(WORD code) {
-    return code < std::size(kScanTypes) ? kScanTypes[code] : ScanTypeRow{false, 0};
+    return code < std::size(kCarrierSheetModesScanTypes) ? kCarrierSheetModesScanTypes[code] : ScanTypeRow{false, 0};
 }
 
 bool FlagA() { return (model::ModelFlags334() & 0x100000) != 0; }

@@ -16,8 +16,6 @@
 
 #include <algorithm>
 
-using namespace desc;
-
 namespace {
 
 // The panel presets: per group, gamma by level 5..1, brightness by level
@@ -44,11 +42,12 @@ constexpr PresetGroup kBinary{{11, 11, 11, 11, 11}, {50, 50, 50, 50, 50}, {245, 
 
 // The side's record for the tone words: the slot with the tone-source
 // flag, else the working record.
-const ImageSlotParamEx& ToneExt(const ImageSlotParamEx& x) { return ToneSource() ? x : WorkingParamEx; }
+const ImageSlotParamEx& ToneExt(const ImageSlotParamEx& x) { using namespace desc; return ToneSource() ? x : WorkingParamEx; }
 
 // The model's colour or gray tone preset (words 15-17: gamma, shadow,
 // highlight) for a slot on gamma pattern 6.
 void ApplyTonePreset(BYTE* d, const ImageSlotParam& s, const ImageSlotParamEx& x) {
+    using namespace desc;
     if ((M().GammaFlags & 0x80) == 0 || x.GammaPattern != 6) return;
     const WORD sc = s.ImageComposition;
     const bool colour = In(sc, 5, 7), gray = sc == 2 || sc == 8;
@@ -61,6 +60,7 @@ void ApplyTonePreset(BYTE* d, const ImageSlotParam& s, const ImageSlotParamEx& x
 }
 
 void ColourPaper(BYTE* d, const ImageSlotParam& s, bool derived) {
+    using namespace desc;
     const ImageSlotParam& w = derived ? s : WorkingParam;
     const DWORD winWidth = Get32(d, wd::Width), winLength = Get32(d, wd::Length);
     PaperBlock p;
@@ -90,6 +90,7 @@ void ColourPaper(BYTE* d, const ImageSlotParam& s, bool derived) {
 }
 
 void FillColour(BYTE* d, const ImageSlotParam& s, const ImageSlotParamEx& x, int index, bool derived) {
+    using namespace desc;
     const WORD kind = Kind();
     const bool T = ToneSource();
     const DWORD df = M().DropoutFlags;
@@ -223,6 +224,7 @@ void FillColour(BYTE* d, const ImageSlotParam& s, const ImageSlotParamEx& x, int
 }  // namespace
 
 bool LookupPanelTonePreset(WORD composition, bool autoBin, WORD t, WORD v, PanelTonePreset* out) {
+    using namespace desc;
     if (t > 3 || v < 1 || v > 5) return false;
     const PresetGroup* g = nullptr;
     switch (composition) {
@@ -243,14 +245,17 @@ bool LookupPanelTonePreset(WORD composition, bool autoBin, WORD t, WORD v, Panel
 }
 
 void FillVendorBlockColour(BYTE* d, const ImageSlotParam& slot, const ImageSlotParamEx& ext, int side) {
+    using namespace desc;
     FillColour(d, slot, ext, side, false);
 }
 
 void FillDerivedVendorBlockColour(BYTE* d, const ImageSlotParam& slot, const ImageSlotParamEx& ext, int index) {
+    using namespace desc;
     FillColour(d, slot, ext, index, true);
 }
 
 void FillVendorBlockPreset(BYTE* d, const ImageSlotParam& s, const ImageSlotParamEx& x) {
+    using namespace desc;
     const ImageSlotParam& W = WorkingParam;
     const ImageSlotParamEx& WX = WorkingParamEx;
     for (size_t i : {49, 50, 51, 52, 53, 54, 55, 56, 57, 59, 60, 70, 71, 79, 83, 89, 90, 91}) d[i] = 0;
@@ -340,6 +345,7 @@ void FillVendorBlockPreset(BYTE* d, const ImageSlotParam& s, const ImageSlotPara
 }
 
 void ApplyOutputModeSettings() {
+    using namespace desc;
     const bool code16 = Code() == 0x16;
     if (!code16) ReloadEditedSlot();
     // The main dialog reads the records again when it next refreshes.

@@ -16,11 +16,11 @@ WORD DeviceDropoutFilterCache = 0xFFFF;
 
 namespace {
 
-constexpr WORD kEscapeReadSettingsMemory = 0x0C;
+constexpr WORD kDeviceEscapesEscapeReadSettingsMemory = 0x0C;
 constexpr WORD kEscapeWriteSettingsMemory = 0x17;
 constexpr WORD kEscapeSideLength = 0x1309;
 constexpr WORD kEscapeSideState = 0x130E;
-constexpr WORD kEscapeDeviceCounters = 0x2869;
+constexpr WORD kDeviceEscapesEscapeDeviceCounters = 0x2869;
 constexpr WORD kNoDeviceOrOutput = 0xFFFE;
 constexpr TW_UINT16 kCapPollingScanButtonError = 0x9001;
 
@@ -51,7 +51,7 @@ int ReadEepromData(EepromDataRecord* record) {
         const DWORD n = asked < GetSettingsMemorySize() ? asked : GetSettingsMemorySize();
         record->length = 0;
         EscapeDataBlock block{n, record->data};
-        if (Escape(kEscapeReadSettingsMemory, &block) != 0) return 1;
+        if (Escape(kDeviceEscapesEscapeReadSettingsMemory, &block) != 0) return 1;
         record->length = n;
         return 0;
     } catch (const std::exception&) {
@@ -88,7 +88,7 @@ int ReadDropoutFromSettingsMemory(WORD* filter) {
     if (!form323 && !form256) return 0;
     BYTE memory[512] = {};
     EscapeDataBlock block{form323 ? 323u : 256u, memory};
-    if (Escape(kEscapeReadSettingsMemory, &block) != 0) return 1;
+    if (Escape(kDeviceEscapesEscapeReadSettingsMemory, &block) != 0) return 1;
     const BYTE v = memory[form323 ? 322 : 211] & 0x0F;
     *filter = 1;  // green
     if (v == 1) {
@@ -149,7 +149,7 @@ WORD ReadEscape130EState(DWORD side, DWORD* out) {
 int ReadDeviceEscape2869(DWORD* outSecond, DWORD* outFirst) {
     DWORD values[2] = {};
     EscapeDataBlock block{8, values};
-    if (Escape(kEscapeDeviceCounters, &block) != 0) return 0;
+    if (Escape(kDeviceEscapesEscapeDeviceCounters, &block) != 0) return 0;
     if (outFirst != nullptr) *outFirst = values[0];
     if (outSecond != nullptr) *outSecond = values[1];
     return 1;

@@ -193,7 +193,7 @@ bool IsEndorseSyncActive() {
 
 namespace {
 
-bool InRange(WORD v, WORD low, WORD high) { return v >= low && v <= high; }
+bool FeaturePredicatesInRange(WORD v, WORD low, WORD high) { return v >= low && v <= high; }
 
 // The working SetSameDuplex forbids the choice unless the model sets sides apart.
 bool SameDuplexForbids() { return WorkingParam.SetSameDuplex != 0 && (model::SideSettingKind() & 2) == 0; }
@@ -211,12 +211,12 @@ bool IsSeeChoiceAvailable(const ImageSlotParam& slot) {
     if (caseA) {
         bool a = !SameDuplexForbids();
         if (flagged) {
-            const bool first = (model::ModelFlags326() & 0x2000000) != 0 && InRange(code, 3, 18);
-            const bool second = (model::ModelFlags256() & 0x400) != 0 && InRange(code, 19, 21);
+            const bool first = (model::ModelFlags326() & 0x2000000) != 0 && FeaturePredicatesInRange(code, 3, 18);
+            const bool second = (model::ModelFlags256() & 0x400) != 0 && FeaturePredicatesInRange(code, 19, 21);
             if (first || second) {
                 if (IsDuplexAccuracy5Kind6(-1, slot) && GetAutoSizeSkewKind(slot) == 6) a = false;
-                const bool listed = (InRange(code, 3, 18) && IsModelCapabilityBit(0x8000002E)) ||
-                                    (InRange(code, 19, 21) && IsModelCapabilityBit(0x8000002F));
+                const bool listed = (FeaturePredicatesInRange(code, 3, 18) && IsModelCapabilityBit(0x8000002E)) ||
+                                    (FeaturePredicatesInRange(code, 19, 21) && IsModelCapabilityBit(0x8000002F));
                 if (listed && slot.PaperSupply == 0 && slot.LongPage != 0) a = false;
             } else {
                 a = false;
@@ -234,10 +234,10 @@ bool IsSeeChoiceAvailable(const ImageSlotParam& slot) {
     }
     const WORD dropOut = slot.DropOutColor & 0xFF;
     const DWORD dropFlags = model::DropoutFlags();
-    if ((InRange(dropOut, 7, 10) && (dropFlags & 0x4000) == 0) || (dropOut == 5 && (dropFlags & 0x8) == 0) ||
+    if ((FeaturePredicatesInRange(dropOut, 7, 10) && (dropFlags & 0x4000) == 0) || (dropOut == 5 && (dropFlags & 0x8) == 0) ||
         (dropOut == 6 && (dropFlags & 0x10) == 0) || (slot.SpeedPriorityRes == 2 && model::SpeedPriorityRead() != 0))
         a = false;
-    if (flagged || InRange(code, 3, 21) || InRange(code, 29, 44)) a = false;
+    if (flagged || FeaturePredicatesInRange(code, 3, 21) || FeaturePredicatesInRange(code, 29, 44)) a = false;
     return SameDuplexForbids() ? false : a;
 }
 
@@ -319,7 +319,7 @@ bool IsExtCap80000022On() { return IsModelCapabilityBit(0x80000022) && SourceOpt
 bool IsDuplexOptionForSlot(const ImageSlotParamEx& ext, const ImageSlotParam& slot) {
     if (WorkingParam.SynchronousEjection == 2) return false;
     const WORD code = GetImageOutputMode() & kOutputModeCodeMask;
-    if (InRange(code, 3, 21) || InRange(code, 26, 50)) return false;
+    if (FeaturePredicatesInRange(code, 3, 21) || FeaturePredicatesInRange(code, 26, 50)) return false;
     if ((model::SideSettingKind() & 2) != 0 && slot.DoubleSide == 1) return true;
     return model::Row().MultiImageOption != 0 && slot.DoubleSide != 0 && GetCarrierSheetMode3State() == 0 &&
            (SlotCompressionCode(slot, ext) == TWCP_JPEG || ext.SEE == 0 || slot.ImageComposition != 1);
@@ -329,7 +329,7 @@ bool IsMultiImageOutputAllowed(const ImageSlotParam& slot, const ImageSlotParamE
     const DWORD flags = model::MultiImageFlags();
     if ((model::ModelFlags326() & 0x2000000) == 0 && (flags & 0x1) == 0) return false;
     const WORD c = SlotCompressionCode(slot, ext);
-    bool r = !InRange(c, 2, 5) && DsCaller().PackageCaller != 1;
+    bool r = !FeaturePredicatesInRange(c, 2, 5) && DsCaller().PackageCaller != 1;
     if (flags != 0 && WorkingParamEx.SEE != 0 && WorkingParam.ImageComposition == 1 && c != TWCP_JPEG) r = false;
     if (slot.LongPage != 0 && (flags & 0x10) == 0) r = false;
     if ((IsCarrierSheetMode1(WorkingParam) || IsCarrierSheetMode2()) && (flags & 0x200) == 0) return false;

@@ -16,9 +16,9 @@
 
 namespace {
 
-bool InRange(WORD c, WORD low, WORD high) { return c >= low && c <= high; }
+bool FeatureQueriesInRange(WORD c, WORD low, WORD high) { return c >= low && c <= high; }
 bool IsColorMode(WORD m) { return m >= 5 && m <= 7; }
-bool IsGrayMode(WORD m) { return m == 2 || m == 8; }
+bool FeatureQueriesIsGrayMode(WORD m) { return m == 2 || m == 8; }
 
 // The output-mode check of the dialog controls: fails for flagged multi-image
 // codes whose model option bit is missing.
@@ -27,8 +27,8 @@ bool OutputModeCheckPasses() {
     if ((c & kOutputModeFlag8000) == 0) return true;
     const WORD code = c & kOutputModeCodeMask;
     const DWORD mif = model::MultiImageFlags();
-    if (InRange(code, 3, 18) && (mif & 0x40) == 0) return false;
-    if ((InRange(code, 19, 21) || InRange(code, 26, 28) || InRange(code, 45, 50)) && (mif & 0x20) == 0) return false;
+    if (FeatureQueriesInRange(code, 3, 18) && (mif & 0x40) == 0) return false;
+    if ((FeatureQueriesInRange(code, 19, 21) || FeatureQueriesInRange(code, 26, 28) || FeatureQueriesInRange(code, 45, 50)) && (mif & 0x20) == 0) return false;
     return true;
 }
 
@@ -100,7 +100,7 @@ WORD GetDetectionModeCode() {
     return sizeByDevice ? 0xFF02 : 2;
 }
 
-bool IsDropOutKind7To10(WORD v) { return InRange(v & 0xFF, 7, 10); }
+bool IsDropOutKind7To10(WORD v) { return FeatureQueriesInRange(v & 0xFF, 7, 10); }
 
 bool IsSlotBinaryOnModelFlag10(const ImageSlotParam& s, const ImageSlotParamEx& x) {
     return (model::GammaFlags() & 0x10) != 0 && (s.ImageComposition <= 4 || s.ImageComposition == 8) &&
@@ -115,7 +115,7 @@ bool HasRotationAngle() {
 WORD GetEffectiveDoubleFeed() {
     WORD kind = WorkingParam.DoubleFeed;
     if (kind == 0 && CapabilityValues().DeviceEvent != 0) kind = ModuleSettings().DefaultDoubleFeed;
-    if (InRange(kind, 5, 7) && !(ModuleSettings().InformMFOccurred != 0 && (model::MultifeedFlags() & 0x400) != 0))
+    if (FeatureQueriesInRange(kind, 5, 7) && !(ModuleSettings().InformMFOccurred != 0 && (model::MultifeedFlags() & 0x400) != 0))
         return 0;
     return kind;
 }
@@ -145,7 +145,7 @@ bool NeedsGrayReadForCropping(int level, const ImageSlotParam& s, const ImageSlo
     if ((model::ModelFlags326() & 0x40000000) != 0 || (model::ModelFlags334() & 0x80) != 0) {
         if ((level == -1 && s.BorderDetectionAcc >= 5) || level >= 3) return true;
     } else if (model::ModelKind() == 15 && level != -1) {
-        return s.ImageComposition == 2 || InRange(s.ImageComposition, 5, 8);
+        return s.ImageComposition == 2 || FeatureQueriesInRange(s.ImageComposition, 5, 8);
     } else if ((level == -1 && s.BorderDetectionAcc >= 3) || level >= 1) {
         return true;
     }
@@ -181,7 +181,7 @@ bool IsDuplexOrCarrierSheet() {
 bool IsSlotSpecialReadCase(const ImageSlotParam& s, const ImageSlotParamEx& x, int mode, int flags) {
     if (mode == 0) {
         const WORD d = GetImageOutputMode();
-        if (InRange(d & kOutputModeCodeMask, 3, 21) && (d & kOutputModeFlag8000) == 0) return false;
+        if (FeatureQueriesInRange(d & kOutputModeCodeMask, 3, 21) && (d & kOutputModeFlag8000) == 0) return false;
         if (d != 0) mode = 2;  // step 3
     }
     if (mode != 2 && model::SideSettingKind() != 2 && s.SetSameDuplex != 0 && s.DoubleSide != 0) {
@@ -211,7 +211,7 @@ bool IsSlotSpecialReadCase(const ImageSlotParam& s, const ImageSlotParamEx& x, i
 bool NeedsMultiLevelRead() {
     const ImageSlotParam& w = WorkingParam;
     const WORD m = w.ImageComposition;
-    if (m == 2 || InRange(m, 5, 8)) return true;
+    if (m == 2 || FeatureQueriesInRange(m, 5, 8)) return true;
     if (m != 0 && m != 1) return false;
     if (w.DropOutColor == 6 || (w.DropOutColor == 5 && (model::DropoutFlags() & 0x8) == 0)) return true;
     if (GetAutoSizeSkewKind(w) == 6 && NeedsGrayReadForCropping(-1, w, WorkingParamEx)) return true;
@@ -237,7 +237,7 @@ bool IsJpegOutput(const ImageSlotParam& s, const ImageSlotParamEx& x) {
     const WORD mode = GetImageOutputMode();
     const WORD code = mode & kOutputModeCodeMask;
     return (mode & kOutputModeFlag8000) != 0 &&
-           (InRange(code, 3, 18) || InRange(code, 19, 21) || InRange(code, 26, 28) || InRange(code, 45, 50));
+           (FeatureQueriesInRange(code, 3, 18) || FeatureQueriesInRange(code, 19, 21) || FeatureQueriesInRange(code, 26, 28) || FeatureQueriesInRange(code, 45, 50));
 }
 
 bool IsSlotExtOptionApplicable(const ImageSlotParam& s, const ImageSlotParamEx& x) {
@@ -254,9 +254,9 @@ bool IsSlotExtOptionApplicable(const ImageSlotParam& s, const ImageSlotParamEx& 
     const WORD code = mode & kOutputModeCodeMask;
     const DWORD mif = model::MultiImageFlags();
     if ((mode & kOutputModeFlag8000) != 0 &&
-        ((InRange(code, 3, 18) && (mif & 0x40) != 0) ||
-         ((InRange(code, 19, 21) || InRange(code, 45, 50)) && (mif & 0x20) != 0) ||
-         (InRange(code, 26, 28) && (mif & 0x20) == 0)))
+        ((FeatureQueriesInRange(code, 3, 18) && (mif & 0x40) != 0) ||
+         ((FeatureQueriesInRange(code, 19, 21) || FeatureQueriesInRange(code, 45, 50)) && (mif & 0x20) != 0) ||
+         (FeatureQueriesInRange(code, 26, 28) && (mif & 0x20) == 0)))
         return f;
     return false;
 }
@@ -267,7 +267,7 @@ bool IsControlEnabledForMode(int kind, const ImageSlotParam& s) {
     auto kindZero = [&] {
         if (!OutputModeCheckPasses()) return false;
         if (IsColorMode(m)) return false;
-        if (IsGrayMode(m) && (gamma & 0x10) == 0 && model::GammaTable() != 0) return false;
+        if (FeatureQueriesIsGrayMode(m) && (gamma & 0x10) == 0 && model::GammaTable() != 0) return false;
         return !CarrierSheetMode1Or3();
     };
     switch (kind) {
@@ -279,9 +279,9 @@ bool IsControlEnabledForMode(int kind, const ImageSlotParam& s) {
         return !CarrierSheetMode1Or3();
     case 5: return (gamma & 0x20) != 0;
     case 6:
-        if ((gamma & 0x80) == 0 || !(m == 2 || InRange(m, 5, 8))) return false;
+        if ((gamma & 0x80) == 0 || !(m == 2 || FeatureQueriesInRange(m, 5, 8))) return false;
         if (!OutputModeCheckPasses() || CarrierSheetMode1Or3()) return false;
-        return !(IsGrayMode(m) && (gamma & 0x10) == 0 && model::GammaTable() != 0);
+        return !(FeatureQueriesIsGrayMode(m) && (gamma & 0x10) == 0 && model::GammaTable() != 0);
     default: return false;
     }
 }

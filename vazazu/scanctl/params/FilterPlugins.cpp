@@ -14,7 +14,7 @@ namespace {
 std::vector<FilterPluginRecord> g_plugins;
 
 template <typename T>
-T Entry(plat::HMODULE module, const char* name) {
+T FilterPluginsEntry(plat::HMODULE module, const char* name) {
     return reinterpret_cast<T>(plat::GetProcAddress(module, name));
 }
 
@@ -42,19 +42,19 @@ int LoadFilterPlugins(const std::string& folder) {
         plat::HMODULE module = plat::LoadLibraryA(file.c_str());
         if (!module) continue;
         FilterPluginRecord r;
-        r.rztvd_GetID = Entry<void*>(module, "rztvd_GetID");
-        r.rztvd_GetVersion = Entry<void*>(module, "rztvd_GetVersion");
-        r.rztvd_QueryProperties = Entry<void*>(module, "rztvd_QueryProperties");
-        r.rztvd_Properties = Entry<FilterPropertiesProc>(module, "rztvd_Properties");
-        r.rztvd_QueryUninstall = Entry<void*>(module, "rztvd_QueryUninstall");
-        r.rztvd_Uninstall = Entry<void*>(module, "rztvd_Uninstall");
-        r.rztvd_QueryPixelType = Entry<void*>(module, "rztvd_QueryPixelType");
-        r.rztvd_GetInterface = Entry<void*>(module, "rztvd_GetInterface");
-        r.rztvd_ExecFilter = Entry<void*>(module, "rztvd_ExecFilter");
-        r.rztvd_SetScannerName = Entry<void*>(module, "rztvd_SetScannerName");
-        r.rztvd_SetParameter = Entry<FilterSetParameterProc>(module, "rztvd_SetParameter");
-        r.rztvd_GetParameter = Entry<FilterGetParameterProc>(module, "rztvd_GetParameter");
-        r.rztvd_GetUniqueID = Entry<FilterUniqueIdProc>(module, "rztvd_GetUniqueID");
+        r.rztvd_GetID = FilterPluginsEntry<void*>(module, "rztvd_GetID");
+        r.rztvd_GetVersion = FilterPluginsEntry<void*>(module, "rztvd_GetVersion");
+        r.rztvd_QueryProperties = FilterPluginsEntry<void*>(module, "rztvd_QueryProperties");
+        r.rztvd_Properties = FilterPluginsEntry<FilterPropertiesProc>(module, "rztvd_Properties");
+        r.rztvd_QueryUninstall = FilterPluginsEntry<void*>(module, "rztvd_QueryUninstall");
+        r.rztvd_Uninstall = FilterPluginsEntry<void*>(module, "rztvd_Uninstall");
+        r.rztvd_QueryPixelType = FilterPluginsEntry<void*>(module, "rztvd_QueryPixelType");
+        r.rztvd_GetInterface = FilterPluginsEntry<void*>(module, "rztvd_GetInterface");
+        r.rztvd_ExecFilter = FilterPluginsEntry<void*>(module, "rztvd_ExecFilter");
+        r.rztvd_SetScannerName = FilterPluginsEntry<void*>(module, "rztvd_SetScannerName");
+        r.rztvd_SetParameter = FilterPluginsEntry<FilterSetParameterProc>(module, "rztvd_SetParameter");
+        r.rztvd_GetParameter = FilterPluginsEntry<FilterGetParameterProc>(module, "rztvd_GetParameter");
+        r.rztvd_GetUniqueID = FilterPluginsEntry<FilterUniqueIdProc>(module, "rztvd_GetUniqueID");
         const bool base = r.rztvd_GetID && r.rztvd_GetVersion && r.rztvd_QueryProperties && r.rztvd_Properties &&
                           r.rztvd_QueryUninstall && r.rztvd_Uninstall;
         const int trio = (r.rztvd_QueryPixelType ? 1 : 0) + (r.rztvd_GetInterface ? 1 : 0) + (r.rztvd_ExecFilter ? 1 : 0);

@@ -62,7 +62,7 @@ void SetDialogCopiesReadInColor(WORD value) {
     for (ImageSlotParam& s : SavedSlot) s.ReadInColor = value;
 }
 
-// RIC(x): the record and all four slots.
+// RIC(x): the record and all four slotParams.
 void Ric(ImageSlotParam& record, WORD value) {
     record.ReadInColor = value;
     SetMultiImageSlotsReadInColor(value);
@@ -206,32 +206,32 @@ void ApplySecondaryImageSettings(ImageSlotParam& secondary, ImageSlotParam& prim
     ApplySecondaryShadowHighlight(second, secondExt);
 }
 
-int UnifySlotReadInColor(ImageSlotParam (&slots)[4], ImageSlotParamEx (&exts)[4]) {
+int UnifySlotReadInColor(ImageSlotParam (&slotParams)[4], ImageSlotParamEx (&exts)[4]) {
     SettingsLockHold hold;
     bool anyColourRead = false;
     const bool duplex = M().DuplexCapable != 0 && WorkingParam.PaperSupply == 0 && WorkingParam.DoubleSide != 0;
     if (duplex) {
         WORD depth[4];
         for (int i = 0; i < 4; ++i) {
-            const WORD r = slots[i].ReadInColor;
-            for (ImageSlotParam& s : slots) s.ReadInColor = r;
-            depth[i] = GetReadBitDepth(exts[i], nullptr, 1, slots[i]);
+            const WORD r = slotParams[i].ReadInColor;
+            for (ImageSlotParam& s : slotParams) s.ReadInColor = r;
+            depth[i] = GetReadBitDepth(exts[i], nullptr, 1, slotParams[i]);
         }
         anyColourRead = depth[0] != depth[2] || depth[1] != depth[3];
     } else {
         for (int i = 0; i < 4 && !anyColourRead; ++i) {
-            if (In(slots[i].ImageComposition, 5, 7)) continue;
-            const WORD r = slots[i].ReadInColor;
-            for (ImageSlotParam& s : slots) s.ReadInColor = 0;
+            if (In(slotParams[i].ImageComposition, 5, 7)) continue;
+            const WORD r = slotParams[i].ReadInColor;
+            for (ImageSlotParam& s : slotParams) s.ReadInColor = 0;
             WORD colour = 0;
-            GetReadBitDepth(exts[i], &colour, 1, slots[i]);
-            for (ImageSlotParam& s : slots) s.ReadInColor = r;
+            GetReadBitDepth(exts[i], &colour, 1, slotParams[i]);
+            for (ImageSlotParam& s : slotParams) s.ReadInColor = r;
             if (colour != 0) anyColourRead = true;
         }
         if (!anyColourRead) return 0;
     }
     if (!anyColourRead) return 0;
-    for (ImageSlotParam& s : slots) {
+    for (ImageSlotParam& s : slotParams) {
         if (!In(s.ImageComposition, 5, 7)) SetMultiImageSlotsReadInColor(1);
     }
     SetDialogCopiesReadInColor(1);

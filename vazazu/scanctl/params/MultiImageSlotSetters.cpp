@@ -146,3 +146,8 @@ EXT_SETTER(DEndoCount, DEndoCount, DWORD)
 EXT_SETTER(DownloadQTable, DownloadQTable, WORD)
 EXT_SETTER(JpegCompressionControl, JpegCompressionControl, WORD)
 EXT_SETTER(PanelDisable, PanelDisable, DWORD)
+
+#undef SLOT_SETTER
+#undef SLOT_CLEAR
+#undef EXT_SETTER
+#undef EXT_CLEAR

@@ -19,7 +19,7 @@ bool OptionBinarises(const ImageSlotParam& s, const ImageSlotParamEx& x) {
     return s.ExecMondrelS != 0 && x.AutoMode == 2;
 }
 
-bool InRange(WORD c, WORD low, WORD high) { return c >= low && c <= high; }
+bool OutputModeInRange(WORD c, WORD low, WORD high) { return c >= low && c <= high; }
 
 // The slot pair (primary, secondary) of the multi-image slots.
 struct SlotPairKind {
@@ -117,8 +117,8 @@ WORD AddFlags(WORD c) {
     const bool special = GetAutoSizeSkewKind(WorkingParam) == 6 && (model::ModelFlags334() & 0x80) != 0 &&
                          model::DuplexUnit() != 0 && WorkingParam.PaperSupply == 0 &&
                          WorkingParam.BorderDetectionAcc == 5;
-    if ((HasExtCap80000001Option() && InRange(code, 19, 21)) ||
-        ((model::ModelFlags256() & 0x800) != 0 && InRange(code, 29, 44))) {
+    if ((HasExtCap80000001Option() && OutputModeInRange(code, 19, 21)) ||
+        ((model::ModelFlags256() & 0x800) != 0 && OutputModeInRange(code, 29, 44))) {
         c |= kOutputModeFlag4000;
         if (scan) c |= kOutputModeFlag8000;
         return c;
@@ -132,11 +132,11 @@ WORD AddFlags(WORD c) {
             c |= kOutputModeFlag8000;
         return c;
     };
-    if ((model::ModelFlags326() & 0x2000000) != 0 && InRange(code, 3, 18)) return familyFlags(0x1, 0x8000002E);
-    if ((model::ModelFlags256() & 0x400) != 0 && InRange(code, 19, 21)) return familyFlags(0x2, 0x8000002F);
-    if (((mif & 0x1) != 0 && InRange(code, 3, 18)) ||
-        ((mif & 0x2) != 0 && (InRange(code, 19, 21) || InRange(code, 26, 28))) ||
-        ((mif & 0x4) != 0 && InRange(code, 29, 44)))
+    if ((model::ModelFlags326() & 0x2000000) != 0 && OutputModeInRange(code, 3, 18)) return familyFlags(0x1, 0x8000002E);
+    if ((model::ModelFlags256() & 0x400) != 0 && OutputModeInRange(code, 19, 21)) return familyFlags(0x2, 0x8000002F);
+    if (((mif & 0x1) != 0 && OutputModeInRange(code, 3, 18)) ||
+        ((mif & 0x2) != 0 && (OutputModeInRange(code, 19, 21) || OutputModeInRange(code, 26, 28))) ||
+        ((mif & 0x4) != 0 && OutputModeInRange(code, 29, 44)))
         c |= kOutputModeFlag8000;
     else if (code != 22 && special)
         c |= kOutputModeFlag8000;
@@ -214,7 +214,7 @@ WORD GetImageOutputMode() {
 }
 
 WORD NormalizeOutputModeCode(WORD r) {
-    if (r == 19 || r == 21 || r == 22 || InRange(r & kOutputModeCodeMask, 29, 44)) return r;
+    if (r == 19 || r == 21 || r == 22 || OutputModeInRange(r & kOutputModeCodeMask, 29, 44)) return r;
     const WORD p = RawPairCode(0, 1);
     if (r == 1) {
         const WORD q = RawPairCode(2, 3);
@@ -226,7 +226,7 @@ WORD NormalizeOutputModeCode(WORD r) {
         default: return p;
         }
     }
-    if (r == 2 && InRange(p, 3, 6)) return static_cast<WORD>(p + 4);
+    if (r == 2 && OutputModeInRange(p, 3, 6)) return static_cast<WORD>(p + 4);
     return p;
 }
 
@@ -235,9 +235,9 @@ void NormalizeOutputModeForDuplex() {
     const WORD code = c & kOutputModeCodeMask;
     WORD request;
     if (IsDuplexSelected())
-        request = (c == 22 || c == 20 || InRange(code, 37, 44)) ? c : 1;
+        request = (c == 22 || c == 20 || OutputModeInRange(code, 37, 44)) ? c : 1;
     else
-        request = (c == 19 || c == 21 || InRange(code, 29, 36)) ? c : (WorkingParam.BackSide != 0 ? 2 : 0);
+        request = (c == 19 || c == 21 || OutputModeInRange(code, 29, 36)) ? c : (WorkingParam.BackSide != 0 ? 2 : 0);
     MultiImageParam.OutputMode = NormalizeOutputModeCode(request);
 }
 

@@ -173,7 +173,7 @@ WORD ScannerTypeIndex() {
 }
 
 bool HasFlatbed() { return (model::SourceFlags() & 0x1) != 0; }
-bool HasAdf() { return (model::SourceFlags() & 0xE) != 0; }
+bool PaperSizesHasAdf() { return (model::SourceFlags() & 0xE) != 0; }
 bool FlatbedTypeModel() { return (model::ModelFlags208() & 0x4000) != 0 && HasFlatbed(); }
 
 // The type index with the flatbed substitutions of the variant rules.
@@ -357,8 +357,8 @@ WORD ResolveModelVariant() {
     const MaxSizeRow& own = MaxSizeOfType(type);
     WORD code = type;
     const VariantRow* w = FindVariant(model::Row().WidthVariantKey);
-    const bool fromAdf = !HasFlatbed() || (HasAdf() && supply == 0);
-    const bool fromFlatbed = HasFlatbed() && (!HasAdf() || supply != 0);
+    const bool fromAdf = !HasFlatbed() || (PaperSizesHasAdf() && supply == 0);
+    const bool fromFlatbed = HasFlatbed() && (!PaperSizesHasAdf() || supply != 0);
     const bool gray = WorkingParam.ImageComposition == 2;
     const bool allowed = w && (((w->flags & 0x10) != 0 && fromAdf) || ((w->flags & 0x20) != 0 && fromFlatbed)) &&
                          (w->flags & (gray ? 0x8 : 0x4)) != 0;

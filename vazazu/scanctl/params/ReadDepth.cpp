@@ -21,7 +21,7 @@ int FileSetupFormat = -1;
 
 namespace {
 
-bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+bool ReadDepthInRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 WORD OutputMode() { return GetImageOutputMode(); }
 bool Flag8000() { return (OutputMode() & kOutputModeFlag8000) != 0; }
@@ -29,7 +29,7 @@ WORD ModeCode() { return OutputMode() & kOutputModeCodeMask; }
 
 bool ColourDerivedMode() {
     const WORD c = ModeCode();
-    return Flag8000() && (InRange(c, 19, 21) || InRange(c, 45, 50));
+    return Flag8000() && (ReadDepthInRange(c, 19, 21) || ReadDepthInRange(c, 45, 50));
 }
 bool SoftwareDropout(const ImageSlotParam& s) {
     const DWORD f = model::DropoutFlags();
@@ -39,7 +39,7 @@ bool SoftwareDropout(const ImageSlotParam& s) {
 bool Dropout7To10(const ImageSlotParam& s) {
     return IsDropOutKind7To10(s.DropOutColor) && (model::DropoutFlags() & 0x4000) == 0;
 }
-bool Carrier(const ImageSlotParam& s) { return IsCarrierSheetMode1(s) || IsCarrierSheetMode2(); }
+bool ReadDepthCarrier(const ImageSlotParam& s) { return IsCarrierSheetMode1(s) || IsCarrierSheetMode2(); }
 bool GrayAssist(const ImageSlotParam& s, const ImageSlotParamEx& x) {
     return (GetAutoSizeSkewKind(s) == 6 && NeedsGrayReadForCropping(0, s, x)) ||
            (s.SpeedPriorityRes == 2 && model::SpeedPriorityRead() != 0) || Flag8000() ||
@@ -66,14 +66,14 @@ Depth Decide(const ImageSlotParamEx& x, int R, const ImageSlotParam& s) {
             return Depth{static_cast<WORD>(R ? 8 : 1), 0};
         }
         if (SoftwareDropout(s)) return colourRead(1);
-        if (Carrier(s) || Dropout7To10(s)) return colourRead(1);
+        if (ReadDepthCarrier(s) || Dropout7To10(s)) return colourRead(1);
         if (GrayAssist(s, x)) return Depth{static_cast<WORD>(R ? 8 : 1), 0};
         return Depth{1, 0};
     }
     case 2: {
         const WORD c = ModeCode();
-        if (ColourDerivedMode() || (Flag8000() && InRange(c, 26, 28)) || ReadInColorWithFlag(s) ||
-            SoftwareDropout(s) || Carrier(s) || Dropout7To10(s))
+        if (ColourDerivedMode() || (Flag8000() && ReadDepthInRange(c, 26, 28)) || ReadInColorWithFlag(s) ||
+            SoftwareDropout(s) || ReadDepthCarrier(s) || Dropout7To10(s))
             return Depth{static_cast<WORD>(R ? 24 : 8), static_cast<WORD>(R)};
         return Depth{8, 0};
     }
@@ -82,8 +82,8 @@ Depth Decide(const ImageSlotParamEx& x, int R, const ImageSlotParam& s) {
     case 7: return Depth{static_cast<WORD>(R ? 24 : 4), 1};
     case 8: {
         const WORD c = ModeCode();
-        if ((Flag8000() && (InRange(c, 19, 21) || InRange(c, 26, 28))) || ColourDerivedMode() ||
-            ReadInColorWithFlag(s) || SoftwareDropout(s) || Carrier(s) || Dropout7To10(s))
+        if ((Flag8000() && (ReadDepthInRange(c, 19, 21) || ReadDepthInRange(c, 26, 28))) || ColourDerivedMode() ||
+            ReadInColorWithFlag(s) || SoftwareDropout(s) || ReadDepthCarrier(s) || Dropout7To10(s))
             return Depth{static_cast<WORD>(R ? 24 : 4), static_cast<WORD>(R)};
         if ((model::ImageFlags() & 0x1000) != 0) return Depth{4, 0};
         return Depth{static_cast<WORD>(R ? 8 : 4), 0};
@@ -142,7 +142,7 @@ ReadPixelRecord g_readPixel{};
 }  // namespace
 
 void SetReadPixelInfo(const ImageSlotParam& s, void* out, const ImageSlotParamEx& x) {
-    g_readPixel.words = ReadPixelInfo{static_cast<WORD>(InRange(s.ImageComposition, 5, 7) ? 1 : 0), 1,
+    g_readPixel.words = ReadPixelInfo{static_cast<WORD>(ReadDepthInRange(s.ImageComposition, 5, 7) ? 1 : 0), 1,
                                       GetReadBitDepth(x, nullptr, 0, s), 3, 1, 0};
     if (out) std::memcpy(out, &g_readPixel, sizeof g_readPixel);
 }
@@ -258,7 +258,7 @@ WORD GetBitDepthReduction(WORD d) {
         const DWORD k = WorkingParamEx.MNDRThreshold >> 28;
         return k == 9 ? 3 : (k == 8 || k == 10) ? 1 : 0;
     }
-    if (w.ImageComposition == 0 || InRange(w.ImageComposition, 5, 8)) return 0;
+    if (w.ImageComposition == 0 || ReadDepthInRange(w.ImageComposition, 5, 8)) return 0;
     if (w.HalfTone <= 3) return 1;
     if (w.HalfTone == 4) return 2;
     if (w.HalfTone == 5) return 3;
@@ -281,8 +281,8 @@ bool UsesDeviceJpegForSlot(const ImageSlotParam& s, const ImageSlotParamEx& x, i
     const bool jpeg = CapabilityValues().Compression == TWCP_JPEG;
     if (jpeg && CheckReadDepthOrSizeKind(x, s) && strict == 0) return false;
     const WORD c = s.ImageComposition;
-    if (c == 2 || InRange(c, 5, 8)) return true;
-    return SoftwareDropout(s) || Dropout7To10(s) || Carrier(s) || GrayAssist(s, x) || Flag8000();
+    if (c == 2 || ReadDepthInRange(c, 5, 8)) return true;
+    return SoftwareDropout(s) || Dropout7To10(s) || ReadDepthCarrier(s) || GrayAssist(s, x) || Flag8000();
 }
 
 bool UsesDeviceJpeg() { return UsesDeviceJpegForSlot(WorkingParam, WorkingParamEx, 0); }
@@ -294,10 +294,10 @@ BOOL GetSlotCompression(WORD* outCode, WORD* outArg, int hardware, const ImageSl
     const WORD c = m.Compression;
     WORD code = TWCP_NONE, arg = 0;
     // Step 1: what the requested compression allows for the output depth.
-    const bool jpegDepth = D == 24 || (D == 8 && !InRange(s.ImageComposition, 6, 7));
+    const bool jpegDepth = D == 24 || (D == 8 && !ReadDepthInRange(s.ImageComposition, 6, 7));
     if (c == TWCP_NONE || c == 1) {
         code = TWCP_NONE;
-    } else if (InRange(c, 2, 5)) {
+    } else if (ReadDepthInRange(c, 2, 5)) {
         if (D == 1) code = c, arg = m.CcittKFactor;
     } else if (c == TWCP_JPEG) {
         if (jpegDepth) code = c, arg = JpegQualityPercent();
@@ -332,7 +332,7 @@ BOOL GetSlotCompression(WORD* outCode, WORD* outArg, int hardware, const ImageSl
         code = TWCP_NONE, arg = 0;
     } else if (m.XferMech == TWSX_FILE && FileSetupFormat >= 0) {
         bool keep = false;
-        if (FileSetupFormat == TWFF_TIFF || FileSetupFormat == 6) keep = InRange(code, 2, 5) && D == 1;
+        if (FileSetupFormat == TWFF_TIFF || FileSetupFormat == 6) keep = ReadDepthInRange(code, 2, 5) && D == 1;
         else if (FileSetupFormat == TWFF_JFIF) keep = code == TWCP_JPEG && jpegDepth;
         if (!keep) code = TWCP_NONE, arg = 0;
     }
@@ -347,17 +347,17 @@ BOOL GetSlotCompressionOfWorking(WORD* code, WORD* arg, int hardware) {
 
 bool IsSlotGrayOrColor(const ImageSlotParam& s, const ImageSlotParamEx& x) {
     const WORD c = s.ImageComposition;
-    if (c == 2 || InRange(c, 5, 8)) return true;
+    if (c == 2 || ReadDepthInRange(c, 5, 8)) return true;
     if (c > 1) return false;
-    return SoftwareDropout(s) || Carrier(s) || (model::Row().ReadFlags & 0x200) != 0 || Dropout7To10(s) ||
+    return SoftwareDropout(s) || ReadDepthCarrier(s) || (model::Row().ReadFlags & 0x200) != 0 || Dropout7To10(s) ||
            GrayAssist(s, x);
 }
 
 bool IsSlotMultiLevelRead(const ImageSlotParam& s, const ImageSlotParamEx& x) {
     const WORD c = s.ImageComposition;
-    if (c == 2 || InRange(c, 5, 8)) return true;
+    if (c == 2 || ReadDepthInRange(c, 5, 8)) return true;
     if (c > 1) return false;
-    if (SoftwareDropout(s) || Carrier(s) || Dropout7To10(s)) return true;
+    if (SoftwareDropout(s) || ReadDepthCarrier(s) || Dropout7To10(s)) return true;
     if (GetAutoSizeSkewKind(s) == 6) return NeedsGrayReadForCropping(0, s, x);
     if (s.SpeedPriorityRes == 2 && model::SpeedPriorityRead() != 0) return true;
     if (IsSlotSpecialReadCase(s, x, 0, 1)) return true;

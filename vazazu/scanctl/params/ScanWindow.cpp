@@ -39,9 +39,9 @@ constexpr DWORD kLabelLengthGray = 0x5100;    // 17.28 in
 constexpr DWORD kLabelLength = 0xA200;        // 34.56 in
 constexpr DWORD kGrayWidthLimit = 0x3000;     // 10.24 in
 
-bool HasFlatbed() { return (model::SourceFlags() & 0x1) != 0; }
-bool HasAdf() { return (model::SourceFlags() & 0xE) != 0; }
-bool PaperFromAdf(const ImageSlotParam& s) { return !HasFlatbed() || (HasAdf() && s.PaperSupply == 0); }
+bool ScanWindowHasFlatbed() { return (model::SourceFlags() & 0x1) != 0; }
+bool ScanWindowHasAdf() { return (model::SourceFlags() & 0xE) != 0; }
+bool PaperFromAdf(const ImageSlotParam& s) { return !ScanWindowHasFlatbed() || (ScanWindowHasAdf() && s.PaperSupply == 0); }
 
 // trunc(|angle| + 0.555): the whole degrees an angle counts as.
 long WholeDegrees(double angle) { return static_cast<long>(std::fabs(angle) + 0.555); }

@@ -11,13 +11,13 @@
 void SetResolutionAllSlots(DWORD resolution) {
     const WORD x = static_cast<WORD>(resolution & 0xFFFF);
     const WORD y = static_cast<WORD>(resolution >> 16);
-    const bool slots = (GetImageOutputMode() & kOutputModeCodeMask) != 0;
+    const bool slotMode = (GetImageOutputMode() & kOutputModeCodeMask) != 0;
     const bool yFollows = (model::ResolutionFlags() & 0x3) != 0;
     for (ImageSlotParam* r : {&WorkingParam, &BackSideStore.param, &FrontSideStore.param}) {
         r->XResolution = x;
         if (yFollows) r->YResolution = y;
     }
-    if (slots) {
+    if (slotMode) {
         SetMultiImageSlotsXResolution(x);
         if (yFollows) SetMultiImageSlotsYResolution(y);
     }

@@ -17,8 +17,6 @@
 #include "platform/twain/Twain.h"
 #include "platform/twain/TwainCapabilities.h"
 
-using namespace desc;
-
 namespace {
 
 // What a builder works from: the side's slot, and the record whose
@@ -33,11 +31,12 @@ struct Ctx {
     bool derived;
 };
 
-WORD WorkingComposition(const Ctx& c) { return c.w.ImageComposition; }
+WORD WorkingComposition(const Ctx& c) { using namespace desc; return c.w.ImageComposition; }
 
 // Brightness and contrast take 128 under these conditions; `colourBit` is
 // the bit of the flag byte at 330 that marks the model's colour rule.
 bool NeutralLevel(const Ctx& c, DWORD colourBit) {
+    using namespace desc;
     const WORD wc = WorkingComposition(c);
     if ((W330() & colourBit) == 0 && In(wc, 5, 7)) return true;
     if (c.s.ImageComposition == 2 && M().GammaTable != 0 && (M().GammaFlags & 0x10) != 0 && c.x.GammaPattern == 5)
@@ -50,6 +49,7 @@ bool NeutralLevel(const Ctx& c, DWORD colourBit) {
 }
 
 BYTE ImageComposition(const Ctx& c) {
+    using namespace desc;
     const WORD orig = c.s.ImageComposition;
     const WORD dc = Dropout(c.w);
     const DWORD df = M().DropoutFlags;
@@ -76,6 +76,7 @@ BYTE ImageComposition(const Ctx& c) {
 }
 
 WORD HalftonePattern(const Ctx& c, BYTE composition) {
+    using namespace desc;
     const bool blocked = SoftwareDropout(c.w) || CarrierMode12() || Dropout7To10(c.w);
     const bool wanted = c.s.ImageComposition == 1 || (ImageProcessing() && (c.x.AutoSeparation || c.x.SEE));
     if (wanted && !blocked) {
@@ -92,6 +93,7 @@ WORD HalftonePattern(const Ctx& c, BYTE composition) {
 }
 
 void JpegBytes(const ImageSlotParamEx& x, BYTE* type, BYTE* argument) {
+    using namespace desc;
     switch (x.DownloadQTable) {
     case 1: *type = 0x82, *argument = 8; return;
     case 2: *type = 0x81, *argument = 8; return;
@@ -101,6 +103,7 @@ void JpegBytes(const ImageSlotParamEx& x, BYTE* type, BYTE* argument) {
 }
 
 void Compression(BYTE* d, const Ctx& c) {
+    using namespace desc;
     BYTE type = 0, arg = 0;
     const WORD at = c.x.CompressAtXfer;
     if (at == 0) {
@@ -142,6 +145,7 @@ void Compression(BYTE* d, const Ctx& c) {
 }
 
 BYTE VendorIdentification(const BYTE* d, const Ctx& c) {
+    using namespace desc;
     switch (Kind()) {
     case 0x40: return 0xC0;
     case 4: case 0x10: case 0x100: case 0x20: case 0x200: return d[wd::Composition] == 5 ? 0xC1 : 0x00;
@@ -153,6 +157,7 @@ BYTE VendorIdentification(const BYTE* d, const Ctx& c) {
 
 // The standard fields and the vendor identification; returns it.
 BYTE BuildCommon(BYTE* d, const Ctx& c) {
+    using namespace desc;
     ReadParamRecord& rp = DescriptorReadParams();
     const bool carrier = CarrierMode12();
     if (c.derived) {
@@ -199,6 +204,7 @@ BYTE BuildCommon(BYTE* d, const Ctx& c) {
 
 // Byte 49 of the standard blocks.
 BYTE GammaSelector(const Ctx& c) {
+    using namespace desc;
     const WORD p = c.x.GammaPattern;
     const bool lists1A = !c.derived && Lists(0x8000001A);
     const bool send = p != 4 && p != 5 && p != 6 && (!(W326() & 0x40000000) || p != 0 || lists1A) &&
@@ -227,6 +233,7 @@ BYTE GammaSelector(const Ctx& c) {
 }
 
 WORD ThresholdWord(const ImageSlotParamEx& x) {
+    using namespace desc;
     WORD v = 0;
     switch (M().ImageProcessingMode) {
     case 1:
@@ -251,6 +258,7 @@ WORD ThresholdWord(const ImageSlotParamEx& x) {
 }
 
 void ImageProcessingBytes(BYTE* d, const Ctx& c) {
+    using namespace desc;
     for (size_t i = 50; i <= 56; ++i) d[i] = 0;
     if (!ImageProcessing()) return;
     const ImageSlotParamEx& x = c.x;
@@ -281,6 +289,7 @@ void ImageProcessingBytes(BYTE* d, const Ctx& c) {
 
 // Byte 58 of the standard block.
 void BackgroundByte(BYTE* d, const Ctx& c) {
+    using namespace desc;
     if (c.derived) {
         d[58] = static_cast<BYTE>(c.x.LowSpeed);
         return;
@@ -303,6 +312,7 @@ void BackgroundByte(BYTE* d, const Ctx& c) {
 }
 
 void PaperBytes(BYTE* d, const Ctx& c) {
+    using namespace desc;
     const DWORD kind = Kind();
     const DWORD winWidth = Get32(d, wd::Width), winLength = Get32(d, wd::Length);
     const bool framesSet = FindCapValue(ICAP_FRAMES) != 0;
@@ -351,6 +361,7 @@ void PaperBytes(BYTE* d, const Ctx& c) {
 }
 
 void ToneBytes(BYTE* d, const Ctx& c, int side) {
+    using namespace desc;
     (void)side;
     const DWORD flags = M().ToneFlags;
     const WORD wc = c.derived ? c.s.ImageComposition : WorkingComposition(c);
@@ -406,6 +417,7 @@ void ToneBytes(BYTE* d, const Ctx& c, int side) {
 }
 
 void FillStandard(BYTE* d, const Ctx& c) {
+    using namespace desc;
     d[49] = GammaSelector(c);
     ImageProcessingBytes(d, c);
     BackgroundByte(d, c);
@@ -419,6 +431,7 @@ void FillStandard(BYTE* d, const Ctx& c) {
 }
 
 void FillCompactHead(BYTE* d, const ImageSlotParam& slot) {
+    using namespace desc;
     (void)slot;
     d[wd::VendorId] = 0xFF;
     d[49] = 0x09;
@@ -428,11 +441,13 @@ void FillCompactHead(BYTE* d, const ImageSlotParam& slot) {
 }  // namespace
 
 WindowDescriptorBuffers& WindowDescriptors() {
+    using namespace desc;
     static WindowDescriptorBuffers buffers{};
     return buffers;
 }
 
 BYTE* WindowDescriptorBuffer(int index) {
+    using namespace desc;
     WindowDescriptorBuffers& b = WindowDescriptors();
     if (index == 1) return b.Second;
     if (index >= 3 && index <= 6) return b.Slot[index - 3];
@@ -440,11 +455,13 @@ BYTE* WindowDescriptorBuffer(int index) {
 }
 
 ReadParamRecord& DescriptorReadParams() {
+    using namespace desc;
     static ReadParamRecord record{};
     return record;
 }
 
-PaperBlock desc::PaperGrownToWindow(BYTE* d, const ImageSlotParam& slot) {
+desc::PaperBlock desc::PaperGrownToWindow(BYTE* d, const ImageSlotParam& slot) {
+    using namespace desc;
     const MaxSizeRow& max = CurrentMaxSizeRow();
     const PaperSizeEntry* e = FindPaperSizeEntry(slot.PaperSize);
     const DWORD sw = e ? e->Width / 10 : 0, sl = e ? e->Length / 10 : 0;
@@ -467,14 +484,17 @@ PaperBlock desc::PaperGrownToWindow(BYTE* d, const ImageSlotParam& slot) {
 }
 
 void FillVendorBlockStandard(BYTE* d, const ImageSlotParam& slot, const ImageSlotParamEx& ext, int side) {
+    using namespace desc;
     FillStandard(d, Ctx{slot, ext, WorkingParam, WorkingParamEx, side, false});
 }
 
 void FillDerivedVendorBlockStandard(BYTE* d, const ImageSlotParam& slot, const ImageSlotParamEx& ext, int index) {
+    using namespace desc;
     FillStandard(d, Ctx{slot, ext, slot, ext, index, true});
 }
 
 void FillVendorBlockCompact(BYTE* d, const ImageSlotParam& slot, const ImageSlotParamEx& ext) {
+    using namespace desc;
     FillCompactHead(d, slot);
     if (Kind() == 2) {
         const WORD dc = Dropout(slot);
@@ -489,6 +509,7 @@ void FillVendorBlockCompact(BYTE* d, const ImageSlotParam& slot, const ImageSlot
 }
 
 void FillVendorBlockCompactTable(BYTE* d, const ImageSlotParam& slot, const ImageSlotParamEx&) {
+    using namespace desc;
     FillCompactHead(d, slot);
     ReadParamRecord front{};
     ComputeScanWindow(&front, kReadParamsDeviceWindow);
@@ -509,6 +530,7 @@ void FillVendorBlockCompactTable(BYTE* d, const ImageSlotParam& slot, const Imag
 }
 
 int BuildSlotWindowDescriptor(const ImageSlotParam& slot, const ImageSlotParamEx& ext, BYTE* d, int side) {
+    using namespace desc;
     const Ctx c{slot, ext, WorkingParam, WorkingParamEx, side, false};
     switch (BuildCommon(d, c)) {
     case 0xC0: FillVendorBlockPreset(d, slot, ext); break;
@@ -523,6 +545,7 @@ int BuildSlotWindowDescriptor(const ImageSlotParam& slot, const ImageSlotParamEx
 }
 
 int BuildDerivedWindowDescriptor(const ImageSlotParam& slot, const ImageSlotParamEx& ext, BYTE* d, int index) {
+    using namespace desc;
     const Ctx c{slot, ext, slot, ext, index, true};
     switch (BuildCommon(d, c)) {
     case 0xC0: FillVendorBlockPreset(d, slot, ext); break;

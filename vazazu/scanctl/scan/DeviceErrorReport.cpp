@@ -60,20 +60,20 @@ struct MessageText {
 };
 #include "vazazu/scanctl/scan/StatusMessages.inc"
 
-constexpr char kCaption[] = "Drevin IP";
+constexpr char kDeviceErrorReportCaption[] = "Drevin IP";
 constexpr UINT kOkBox = plat::MB_OK | plat::MB_ICONEXCLAMATION | plat::MB_TOPMOST;
 constexpr UINT kRetryBox = plat::MB_RETRYCANCEL | plat::MB_ICONEXCLAMATION | plat::MB_TOPMOST;
 
 // Model flags the report reads.
-const ScannerTableEntry& M() { return CurrentModelRecord; }
-bool HasHardwareStatusFlags() { return (M().MaintenanceFlags & 0x2E00) != 0; }
-bool HasEndErrorFlag() { return (M().CapabilityWord1 & 0x20) != 0; }
-bool HasCombinedNoPaperText() { return (M().CapabilityWord1 & 0x800) != 0; }
-bool HasHardwareLogFlag() { return (M().CapabilityWord1 & 0x1000) != 0; }
-bool ReportsPaperStatus() { return (M().CapabilityWord1 & 0x20000000) != 0; }
-bool HasCoverText() { return (M().CapabilityWord3 & 0x10) != 0; }
-bool HasPanelState() { return (M().CapabilityWord2 & 0x4000000) != 0; }
-bool OptionPair(int shift) { return ((M().EndorserFlags >> shift) & 3) == 3; }
+const ScannerTableEntry& DeviceErrorReportM() { return CurrentModelRecord; }
+bool HasHardwareStatusFlags() { return (DeviceErrorReportM().MaintenanceFlags & 0x2E00) != 0; }
+bool HasEndErrorFlag() { return (DeviceErrorReportM().CapabilityWord1 & 0x20) != 0; }
+bool HasCombinedNoPaperText() { return (DeviceErrorReportM().CapabilityWord1 & 0x800) != 0; }
+bool HasHardwareLogFlag() { return (DeviceErrorReportM().CapabilityWord1 & 0x1000) != 0; }
+bool ReportsPaperStatus() { return (DeviceErrorReportM().CapabilityWord1 & 0x20000000) != 0; }
+bool HasCoverText() { return (DeviceErrorReportM().CapabilityWord3 & 0x10) != 0; }
+bool HasPanelState() { return (DeviceErrorReportM().CapabilityWord2 & 0x4000000) != 0; }
+bool OptionPair(int shift) { return ((DeviceErrorReportM().EndorserFlags >> shift) & 3) == 3; }
 
 const char* MessageById(WORD id) {
     for (const MessageText& m : kMessageTexts)
@@ -114,7 +114,7 @@ private:
                                                             : supportlib::SC_GetHardwareStatus(DeviceHandle, 10, status);
             if (r != 0 && r != 267) return;
             if ((setting == 1 && (status[8] & 1)) || (setting == 2 && (status[8] & 4))) {
-                if (plat::HWND box = plat::FindWindow(plat::kMessageBoxClass, kCaption)) plat::PostCommand(box, plat::IDRETRY);
+                if (plat::HWND box = plat::FindWindow(plat::kMessageBoxClass, kDeviceErrorReportCaption)) plat::PostCommand(box, plat::IDRETRY);
             }
         }
     }
@@ -475,7 +475,7 @@ WORD Report(WORD code, WORD kind, WORD endOfBatch, WORD show) {
                 if (FrontSideStore.param.DoubleFeed != 0)
                     mem.lastAnswer = Box(text, ReportsPaperStatus(), PollingScanButton());
             } else {
-                const bool panelPause = (M().CapabilityWord1 & 0x10000000) && FrontSideStore.ex.ScannerPanel == 1 &&
+                const bool panelPause = (DeviceErrorReportM().CapabilityWord1 & 0x10000000) && FrontSideStore.ex.ScannerPanel == 1 &&
                                         FrontSideStore.ex.ADFReadStart == 1;
                 mem.lastAnswer = Box(text, true, PollingScanButton() || panelPause);
             }
@@ -589,9 +589,9 @@ WORD Report(WORD code, WORD kind, WORD endOfBatch, WORD show) {
                           sense.key, sense.word, status[7]);
             text = buf;
         } else {
-            const WORD family = M().FamilyCode;
+            const WORD family = DeviceErrorReportM().FamilyCode;
             const bool familyRule = family == 1 || family == 4 || family == 8 || family == 9 || family == 14 ||
-                                    family == 16 || (family == 13 && M().BufferMode == 17);
+                                    family == 16 || (family == 13 && DeviceErrorReportM().BufferMode == 17);
             if (familyRule && sense.key == 4 && sense.word == 0x0580) refined = family == 13 ? 318 : 310;
             text = WithSense(GetStatusText(refined), sense.key, sense.word);
         }

@@ -47,7 +47,7 @@ using plat::Get32;
 using plat::Put32;
 
 constexpr WORD kStatusColourPageTooLarge = 4038;
-constexpr WORD kNoPaper = 273;
+constexpr WORD kDeviceScanStartNoPaper = 273;
 constexpr int kAnswerRetry = 4;
 constexpr int kAnswerCancel = 2;
 constexpr int kAnswerNone = 0xFFFF;
@@ -62,14 +62,14 @@ constexpr size_t kDocumentSource = kDesc + 126;
 
 bool Bit(DWORD word, int bit) { return ((word >> bit) & 1) != 0; }
 bool Lists(DWORD id) { return IsModelCapabilityBit(id); }
-const ScannerTableEntry& M() { return CurrentModelRecord; }
+const ScannerTableEntry& DeviceScanStartM() { return CurrentModelRecord; }
 
 // Reports a status with the start's display arguments.
-WORD Report(WORD status, int displayA, int displayB) {
+WORD DeviceScanStartReport(WORD status, int displayA, int displayB) {
     return ShowDeviceError(status, CurrentDeviceName.c_str(), static_cast<WORD>(displayA),
                            static_cast<WORD>(displayB), WorkingParam.OutErrorMsg);
 }
-int Answer() { return ErrorReportMemory().lastAnswer; }
+int DeviceScanStartAnswer() { return ErrorReportMemory().lastAnswer; }
 
 // A page of the sheet is started: the bookkeeping the transfer reads.
 void CountStartedPage() {
@@ -146,7 +146,7 @@ WORD StartDeviceScanOnce(int callerKind, int displayA, int displayB, int startKi
     // Read pixel type.
     WORD pixelType = ComputeReadPixelType();
     supportlib::SC_SetReadPixelType(dev, pixelType);
-    if (pixelType == 0 && w.SpeedPriorityRes == 2 && M().GrayForSpeedPriority != 0) pixelType = 1;
+    if (pixelType == 0 && w.SpeedPriorityRes == 2 && DeviceScanStartM().GrayForSpeedPriority != 0) pixelType = 1;
 
     if (callerKind != 2) {
         if (IsSplitImageAvailable(0) && SplitHalfPending) {
@@ -157,7 +157,7 @@ WORD StartDeviceScanOnce(int callerKind, int displayA, int displayB, int startKi
             if (IsAdfSource() && startKind == 0 && Lists(0x80000015) && GetCacheMode() == 0) {
                 const WORD r = supportlib::SC_BeginScan(dev, IsDuplexOrCarrierSheet() ? 1 : 0, 0, 0);
                 if (r != 0 && r != 8) {
-                    Report(r, displayA, displayB);
+                    DeviceScanStartReport(r, displayA, displayB);
                     RemainingTransferCount = 0;
                 }
                 return r;
@@ -198,14 +198,14 @@ restart1:
     st.ReadPosition = 0xFFFF;
 
     // A colour page must fit 128 MiB at the widths the model rounds to.
-    if (M().ImageProcessingMode == 4 && w.ImageComposition >= 5 && w.ImageComposition <= 7) {
+    if (DeviceScanStartM().ImageProcessingMode == 4 && w.ImageComposition >= 5 && w.ImageComposition <= 7) {
         ReadParamRecord window{};
         ComputeScanWindow(&window, 0);
         // The window in device pixels, its width rounded up to the model's buffer width.
         const DWORD pixels = window.PixelsPerLine;
         const uint64_t width = pixels <= 2048 ? 2048 : pixels <= 4096 ? 4096 : 8192;
         if (width * window.Lines * 3 > 0x8000000ull) {
-            Report(kStatusColourPageTooLarge, displayA, displayB);
+            DeviceScanStartReport(kStatusColourPageTooLarge, displayA, displayB);
             return 294;
         }
     }
@@ -222,7 +222,7 @@ restart1:
     }
     if (IsDuplexOrCarrierSheet()) supportlib::SC_SetWasteReadMode(dev, w.WasteMode);
 
-    if (M().HardwareRotationKind == 1 && WorkingParamEx.HardwareRotation != 0 && w.Rotation != 0) {
+    if (DeviceScanStartM().HardwareRotationKind == 1 && WorkingParamEx.HardwareRotation != 0 && w.Rotation != 0) {
         st.FrontWindow[kDesc + 45] |= static_cast<BYTE>(w.Rotation == 2 ? 3 : w.Rotation == 3 ? 2 : (w.Rotation & 3));
     }
 
@@ -230,11 +230,11 @@ restart1:
     if (st.BatchState != 2 && st.BatchState != 3) {
         // Device mode selects, once per batch; a failing one ends the start.
         auto tested = [&](WORD r) {
-            Report(r, displayA, displayB);
+            DeviceScanStartReport(r, displayA, displayB);
             return r;
         };
-        const DWORD control = M().ControlFlags;
-        const DWORD extra = M().ExtraFeatureFlags;
+        const DWORD control = DeviceScanStartM().ControlFlags;
+        const DWORD extra = DeviceScanStartM().ExtraFeatureFlags;
         if ((control & 0x30) != 0 && Bit(st.EnableOptionBits, 3) && st.EnableState == 0) {
             const WORD r = WaitDeviceReady();
             if (r != 0) {
@@ -255,26 +255,26 @@ restart1:
             flag = 0;
             supportlib::SC_Escape(13, &flag, nullptr);
             supportlib::SC_Escape(2, &rs, dev);
-            if (M().AutoDetectMask != 0 && IsAdfSource()) {
+            if (DeviceScanStartM().AutoDetectMask != 0 && IsAdfSource()) {
                 const DWORD code = GetOverscanCode(0) & 0xFFFF;
                 const int a = code ? static_cast<int>(window.OverscanWidth / 4) : 0;
                 const int b = code ? static_cast<int>(window.OverscanLength / 4) : 0;
                 if (WORD r = tested(supportlib::SC_SendOverScanSize(dev, static_cast<int>(code), b, a, b, a))) return r;
             }
-        } else if (M().AutoDetectMask != 0) {
+        } else if (DeviceScanStartM().AutoDetectMask != 0) {
             if (WORD r = tested(SendAutoSizeDetectModeSelect())) return r;
         }
 
-        const bool jobSepSupport = M().JobSeparationSupport != 0;
-        if (((Lists(0x80000011) || M().FamilyCode == 9) && jobSepSupport) ||
-            (M().FamilyCode != 12 && jobSepSupport && !(M().ScannerMemoryCapable != 0 && interlace.hardwareCache == 1))) {
+        const bool jobSepSupport = DeviceScanStartM().JobSeparationSupport != 0;
+        if (((Lists(0x80000011) || DeviceScanStartM().FamilyCode == 9) && jobSepSupport) ||
+            (DeviceScanStartM().FamilyCode != 12 && jobSepSupport && !(DeviceScanStartM().ScannerMemoryCapable != 0 && interlace.hardwareCache == 1))) {
             if (WORD r = tested(supportlib::SC_ModeSelectJobSeparation(dev, w.JobSeparation != 0 ? 1 : 0))) return r;
         }
-        if (M().PageGuideSupport != 0) {
+        if (DeviceScanStartM().PageGuideSupport != 0) {
             if (WORD r = tested(SendPageGuideModeSelect())) return r;
         }
-        if (M().ScannerMemoryCapable != 0) {
-            if (M().FamilyCode == 3 || M().FamilyCode == 12) {
+        if (DeviceScanStartM().ScannerMemoryCapable != 0) {
+            if (DeviceScanStartM().FamilyCode == 3 || DeviceScanStartM().FamilyCode == 12) {
                 if (WORD r = tested(supportlib::SC_ModeSelectBufferRead(dev, interlace.hardwareCache == 1 ? 1 : 0, 0,
                                                                         0xC0, 0)))
                     return r;
@@ -286,7 +286,7 @@ restart1:
                                w.MultifeedLengthEnable != 0 ? w.MultifeedLength : 0u};
             if (WORD r = tested(supportlib::SC_Escape(0x130A, record, dev))) return r;
         }
-        if (M().DoubleFeedFamily != 0) {
+        if (DeviceScanStartM().DoubleFeedFamily != 0) {
             if (WORD r = tested(SendDoubleFeedModeSelect())) return r;
         }
         if (Bit(extra, 10)) {
@@ -304,7 +304,7 @@ restart1:
                 if (drop.backDescriptor) st.BackWindow[kDesc + 45] = drop.byte45;
             }
         }
-        if (M().SleepModeSupport != 0) {
+        if (DeviceScanStartM().SleepModeSupport != 0) {
             if (WORD r = tested(supportlib::SC_ModeSelectSleepMode(dev, w.SleepTime))) return r;
         }
         int first = 0, second = 0;
@@ -345,10 +345,10 @@ restart1:
     }
 
     // Pre-pick off for the last sheets of a short batch.
-    if (imagesToGo >= 1 && Bit(M().CapabilityWord2, 10) && w.EnablePrePick <= 1 && IsShortBatch(imagesToGo, sizeKind))
+    if (imagesToGo >= 1 && Bit(DeviceScanStartM().CapabilityWord2, 10) && w.EnablePrePick <= 1 && IsShortBatch(imagesToGo, sizeKind))
         supportlib::SC_ModeSelectPrePick(dev, 0x80);
 
-    if (M().ImprinterSupport != 0) {
+    if (DeviceScanStartM().ImprinterSupport != 0) {
         ImprinterWords& imp = Imprinter();
         if (imp.Counter != 0) {
             --imp.Counter;
@@ -356,10 +356,10 @@ restart1:
         }
         if (imp.RefreshCount != 0 && w.SynchronousEjection != 2) {
             status = SendImprinterPattern();
-            Report(status, displayA, displayB);
+            DeviceScanStartReport(status, displayA, displayB);
             if (status != 0) goto release;
             status = SetImprinterFromSettings();
-            Report(status, displayA, displayB);
+            DeviceScanStartReport(status, displayA, displayB);
             if (status != 0) goto release;
             if (imp.RefreshCount >= 2) --imp.RefreshCount;
             if (imp.Counter == 0 && imp.RefreshCount != 0) --imp.RefreshCount;
@@ -369,7 +369,7 @@ restart1:
 restart2:
     if (Imprinter().PerSheetSwitch == 1) SetImprinterPerSheet();
     {
-        const DWORD control = M().ControlFlags;
+        const DWORD control = DeviceScanStartM().ControlFlags;
         const bool bothSides = IsDuplexOrCarrierSheet();
         const bool adf = IsAdfSource();
         if (Bit(control, 6)) {
@@ -380,10 +380,10 @@ restart2:
             } block{1, &one};
             supportlib::SC_Escape(0x2AA0, &block, dev);
         }
-        if (Bit(control, 2) && Bit(M().SourceFlags, 0)) {
+        if (Bit(control, 2) && Bit(DeviceScanStartM().SourceFlags, 0)) {
             BYTE source = adf ? 0 : 1;
             status = supportlib::SC_ScannerControl(dev, 1, &source);
-            Report(status, displayA, displayB);
+            DeviceScanStartReport(status, displayA, displayB);
             if (status != 0) goto release;
         }
         if (Bit(control, 3) && (model38 || adf)) {
@@ -404,12 +404,12 @@ restart2:
                 }
                 if (paper == 2) paper = 0;
                 if (paper == 0 && adf) {
-                    Report(kNoPaper, displayA, displayB);
-                    if (Answer() == kAnswerRetry && IsReadStopRequested()) {
-                        status = kNoPaper;
+                    DeviceScanStartReport(kDeviceScanStartNoPaper, displayA, displayB);
+                    if (DeviceScanStartAnswer() == kAnswerRetry && IsReadStopRequested()) {
+                        status = kDeviceScanStartNoPaper;
                         goto release;
                     }
-                    if (Answer() == kAnswerRetry) {
+                    if (DeviceScanStartAnswer() == kAnswerRetry) {
                         ErrorReportMemory().lastAnswer = kAnswerNone;
                         if (Bit(control, 8)) {
                             st.DeviceInfoRead = 0;
@@ -418,13 +418,13 @@ restart2:
                         if (model38) goto restart1;
                         goto restart2;
                     }
-                    if (Answer() == kAnswerCancel) {
+                    if (DeviceScanStartAnswer() == kAnswerCancel) {
                         if (displayB == 0) EndPendingTransfers(callerKind);
                         if (model38) {
                             st.DeviceInfoRead = 0;
                             g_GammaSent = 0;
                         }
-                        status = kNoPaper;
+                        status = kDeviceScanStartNoPaper;
                         goto release;
                     }
                 }
@@ -434,20 +434,20 @@ restart2:
 
         const WORD outputMode = GetImageOutputMode();
         const bool eachSide =
-            (w.DoubleSide != 0 && (w.SetSameDuplex != 0 || ((outputMode & 0xC000) != 0 && Bit(M().MultiImageFlags, 0)))) ||
+            (w.DoubleSide != 0 && (w.SetSameDuplex != 0 || ((outputMode & 0xC000) != 0 && Bit(DeviceScanStartM().MultiImageFlags, 0)))) ||
             IsCarrierSheetMode1(w) || IsCarrierSheetMode2();
         supportlib::SC_SetEachSide(dev, eachSide ? 1 : 0);
 
         Put32(st.FrontWindow + kDocumentSource, adf ? 1 : 0);
 
-        if (Bit(M().CapabilityWord1, 3)) {
+        if (Bit(DeviceScanStartM().CapabilityWord1, 3)) {
             std::memcpy(st.SecondWindow, st.FrontWindow, kWindowEntryBytes);
             const WORD res = 1200;
             std::memcpy(st.SecondWindow + kXResolution, &res, 2);
             supportlib::SC_SetWindow_SWParam(dev, bothSides ? 1 : 0, st.SecondWindow, st.BackWindow, 2);
         }
         if (w.BackSide != 0 && !bothSides) st.FrontWindow[kWindowId] = 0x80;
-        if (Bit(M().ReadFlags, 9) && w.ImageComposition != 5) {
+        if (Bit(DeviceScanStartM().ReadFlags, 9) && w.ImageComposition != 5) {
             st.FrontWindow[kDesc + 46] = st.FrontWindow[kDesc + 47] = st.FrontWindow[kDesc + 48] = 0;
             st.FrontWindow[kDesc + 62] = 0;
             if (w.ImageComposition == 1) st.FrontWindow[kDesc + 27] = st.FrontWindow[kDesc + 28] = 0;
@@ -456,8 +456,8 @@ restart2:
         status = supportlib::SC_SetWindow_SWParam(dev, bothSides ? 1 : 0, st.FrontWindow, st.BackWindow,
                                                   static_cast<int>(st.BatchState));
         if (status != 0) {
-            Report(status, displayA, displayB);
-            if (Answer() == kAnswerRetry && !IsReadStopRequested()) {
+            DeviceScanStartReport(status, displayA, displayB);
+            if (DeviceScanStartAnswer() == kAnswerRetry && !IsReadStopRequested()) {
                 if (model38) goto restart1;
                 goto restart2;
             }
@@ -467,7 +467,7 @@ restart2:
         if (Bit(control, 8)) {
             if (WaitDeviceStatusEscape() != 1) {
                 status = 296;
-                Report(status, displayA, displayB);
+                DeviceScanStartReport(status, displayA, displayB);
                 goto release;
             }
             if (st.DeviceInfoRead == 0) {
@@ -489,20 +489,20 @@ restart2:
             }
         }
 
-        const bool ditherFile = Bit(M().CapabilityWord2, 17) && w.ImageComposition == 1 && w.HalfTone == 4;
+        const bool ditherFile = Bit(DeviceScanStartM().CapabilityWord2, 17) && w.ImageComposition == 1 && w.HalfTone == 4;
         if (ditherFile) {
             status = CheckDitherFileForStart(0);
             if (status != 0) goto release;
         }
-        if (!(st.BatchState == 2 && !Bit(M().CapabilityWord1, 4))) {
+        if (!(st.BatchState == 2 && !Bit(DeviceScanStartM().CapabilityWord1, 4))) {
             bool restart = false;
             status = DownloadPatternsBeforeSheet(&restart);
             if (restart) goto restart2;
             if (status != 0) goto release;
-            if (st.BatchState != 2 && st.BatchState != 3 && M().FamilyCode == 12 && M().JobSeparationSupport != 0 &&
-                !(M().ScannerMemoryCapable != 0 && interlace.hardwareCache == 1)) {
+            if (st.BatchState != 2 && st.BatchState != 3 && DeviceScanStartM().FamilyCode == 12 && DeviceScanStartM().JobSeparationSupport != 0 &&
+                !(DeviceScanStartM().ScannerMemoryCapable != 0 && interlace.hardwareCache == 1)) {
                 const WORD r = supportlib::SC_ModeSelectJobSeparation(dev, w.JobSeparation != 0 ? 1 : 0);
-                Report(r, displayA, displayB);
+                DeviceScanStartReport(r, displayA, displayB);
                 if (r != 0) return r;
             }
         }
@@ -535,9 +535,9 @@ restart2:
         if (!adf) st.FlatbedScan = 1;
         if (IsCarrierSheetMode1(w)) WriteUniteSizeSetting(w.PaperSize);
 
-        if (Bit(M().CapabilityWord1, 15)) {
+        if (Bit(DeviceScanStartM().CapabilityWord1, 15)) {
             const WORD r = supportlib::SC_Lock(dev);
-            Report(r, displayA, displayB);
+            DeviceScanStartReport(r, displayA, displayB);
             if (r != 0) return r;
             lockedHere = true;
         }
@@ -552,7 +552,7 @@ beginScan:
         } else {
             status = supportlib::SC_BeginScan(dev, 0, 0, 0);
         }
-        if (Bit(M().CapabilityWord1, 14) && (w.JobSeparation == 1 || w.JobSeparation == 2)) plat::Sleep(5);
+        if (Bit(DeviceScanStartM().CapabilityWord1, 14) && (w.JobSeparation == 1 || w.JobSeparation == 2)) plat::Sleep(5);
     }
 
     if (status == 0 || status == 8) {
@@ -569,20 +569,20 @@ beginScan:
         return status;
     }
 
-    if (status == 265 && Bit(M().ControlFlags, 7)) supportlib::SC_SetCancelXfer(dev);
+    if (status == 265 && Bit(DeviceScanStartM().ControlFlags, 7)) supportlib::SC_SetCancelXfer(dev);
     if (status == 10) {
         status = 15;
         BYTE hw[10] = {};
         if (w.CheckOverSkew != 0 && supportlib::SC_GetHardwareStatus(dev, 10, hw) == 0 && (hw[7] == 0x53 || hw[7] == 0x54))
             status = 16;
     }
-    Report(status, displayA, displayB);
+    DeviceScanStartReport(status, displayA, displayB);
     // A stop of the read side ends the retries of the reading thread.
-    if (Answer() == kAnswerRetry && IsReadStopRequested()) goto release;
-    if (Answer() == kAnswerRetry) {
+    if (DeviceScanStartAnswer() == kAnswerRetry && IsReadStopRequested()) goto release;
+    if (DeviceScanStartAnswer() == kAnswerRetry) {
         ShowDeviceError(0xFFFF, CurrentDeviceName.c_str(), static_cast<WORD>(displayA), static_cast<WORD>(displayB),
                         w.OutErrorMsg);
-        if (Bit(M().ControlFlags, 8)) {
+        if (Bit(DeviceScanStartM().ControlFlags, 8)) {
             st.DeviceInfoRead = 0;
             g_GammaSent = 0;
             if (model38) {
@@ -596,14 +596,14 @@ beginScan:
     EndPendingTransfers(callerKind);
 
 release:
-    if (Bit(M().CapabilityWord1, 13) && lockedHere) {
-        const DWORD src = M().SourceFlags;
+    if (Bit(DeviceScanStartM().CapabilityWord1, 13) && lockedHere) {
+        const DWORD src = DeviceScanStartM().SourceFlags;
         if (Bit(src, 0) && ((src & 0xE) == 0 || w.PaperSupply != 0) &&
             !(w.ImageComposition == 2 && w.YResolution > 150))
             plat::Sleep(model38 ? 1 : 1000);
         supportlib::SC_Unlock(dev, static_cast<int>(ScanState().CancelFlag));
     }
-    if (M().ButtonStatusKind == 3 && model38 && WorkingParamEx.ScannerPanel == 1) {
+    if (DeviceScanStartM().ButtonStatusKind == 3 && model38 && WorkingParamEx.ScannerPanel == 1) {
         BYTE buttons[10] = {};
         supportlib::SC_GetButtonStatus(dev, 10, buttons);
     }

@@ -17,17 +17,17 @@ namespace {
 constexpr WORD kNotSupported = 0xFFF0;
 // Reads the device's imprinter counter (a 32-bit value).
 constexpr WORD kEscapeReadCounter = 0x130D;
-const ScannerTableEntry& M() { return CurrentModelRecord; }
-WORD Kind() { return M().EndorserFlags; }
+const ScannerTableEntry& ImprinterRoutinesM() { return CurrentModelRecord; }
+WORD ImprinterRoutinesKind() { return ImprinterRoutinesM().EndorserFlags; }
 bool Pair(WORD k, int shift) { return ((k >> shift) & 3) == 3; }
 bool LongCounter() { return (Imprinter().ModeWord & (0x202 | 0x404)) != 0; }
 bool PostSelected() { return Imprinter().Selected == 2; }
 
 // Byte 0 of both blocks: which imprinter the block is for.
 BYTE SelectByte() {
-    const WORD k = Kind();
+    const WORD k = ImprinterRoutinesKind();
     const WORD s = Imprinter().Selected;
-    if (M().ImprinterSupport <= 15) return k == 3 ? (s == 2 ? 0x80 : 0) : (k == 2 ? 0x80 : 0);
+    if (ImprinterRoutinesM().ImprinterSupport <= 15) return k == 3 ? (s == 2 ? 0x80 : 0) : (k == 2 ? 0x80 : 0);
     if (Pair(k, 0)) return s == 2 ? 0x80 : 0;
     if (Pair(k, 8)) return s == 1 ? 0x80 : 0;
     if (Pair(k, 4)) return s == 2 ? 0 : (s == 1 && Imprinter().SecondFlag ? 0x80 : 0);
@@ -84,10 +84,10 @@ void PutCounter(BYTE (&b)[6], DWORD counter) {
 WORD SendSetting(DWORD counter, bool perSheet) {
     BYTE b[6];
     BuildImprinterSettingBlock(b, counter);
-    if (perSheet && (Kind() == 1 || Kind() == 2 || PostSelected())) b[0] = 0x80;
+    if (perSheet && (ImprinterRoutinesKind() == 1 || ImprinterRoutinesKind() == 2 || PostSelected())) b[0] = 0x80;
     WORD r = supportlib::SC_SetEndorser(DeviceHandle, b);
     if (r != 0) return r;
-    const WORD k = Kind();
+    const WORD k = ImprinterRoutinesKind();
     if (Pair(k, 0) && (!perSheet || k == 3)) {
         b[1] |= 0x80;
         b[0] ^= 0x80;
@@ -116,7 +116,7 @@ ImprinterWords& Imprinter() {
 
 std::vector<BYTE> BuildImprinterPatternBlock() {
     const ImprinterWords& w = Imprinter();
-    const ScannerTableEntry& m = M();
+    const ScannerTableEntry& m = ImprinterRoutinesM();
     char once[kImprinterTextBytes], twice[kImprinterTextBytes];
     FormatImprinterString(w.Template, once, 2);
     FormatImprinterString(once, twice, 2);
@@ -160,8 +160,8 @@ void BuildImprinterSettingBlock(BYTE (&b)[6], DWORD counter) {
     std::memset(b, 0, sizeof b);
     b[0] = SelectByte();
     BYTE flags = w.Selected == 0 ? 0x80 : 0;
-    const WORD support = M().ImprinterSupport;
-    const WORD k = Kind();
+    const WORD support = ImprinterRoutinesM().ImprinterSupport;
+    const WORD k = ImprinterRoutinesKind();
     if (support < 8) {
         if (!w.SecondFlag) flags |= 0x40;
         if (support >= 2) flags |= CounterWidthBit();
@@ -204,7 +204,7 @@ ImprinterCounterState ReadImprinterCounterState() {
     state.maximum = GetCounterMaxFromFormat(w.Template);
     const bool carrierSheet =
         IsCarrierSheetMode1(WorkingParam) || IsCarrierSheetMode2() || GetCarrierSheetMode3State() != 0;
-    if (!IsModelCapabilityBit(0x80000035) || M().ImprinterSupport == 0 || carrierSheet || w.Enabled == 0 ||
+    if (!IsModelCapabilityBit(0x80000035) || ImprinterRoutinesM().ImprinterSupport == 0 || carrierSheet || w.Enabled == 0 ||
         state.maximum == 0)
         return state;
     // The device's counter; a failed query offers none.

@@ -29,12 +29,12 @@
 namespace {
 
 constexpr WORD kRetry = 4;
-constexpr WORD kNoPaper = 273;
-constexpr WORD kSeparator = 4;  // the separator sheet status of the device
-const ScannerTableEntry& M() { return CurrentModelRecord; }
+constexpr WORD kJobControlNoPaper = 273;
+constexpr WORD kJobControlSeparator = 4;  // the separator sheet status of the device
+const ScannerTableEntry& JobControlM() { return CurrentModelRecord; }
 // The model's sequence bits (the table names no field for them; the
 // function word carries them).
-DWORD SequenceFlags() { return M().CapabilityWord1; }
+DWORD SequenceFlags() { return JobControlM().CapabilityWord1; }
 
 // The load-paper dialog of an empty feeder in RAM-cache mode, when the
 // front slot's SupplyPaperWait asks for one: its result (0 the sheet is
@@ -42,19 +42,19 @@ DWORD SequenceFlags() { return M().CapabilityWord1; }
 // scan-progress window (or the parent window) stays disabled while it is up.
 WORD WaitForPaperWithDialog() {
     const DWORD waitSeconds = FrontSideStore.param.SupplyPaperWait;
-    if (waitSeconds == 0) return kNoPaper;
+    if (waitSeconds == 0) return kJobControlNoPaper;
     // The user's hand needs a moment to leave the feeder after the last sheet.
     if (ReadStopEvent == nullptr) {
         plat::Sleep(ScanBounds().loadPaperPauseMs);
     } else if (plat::WaitForSingleObject(ReadStopEvent, ScanBounds().loadPaperPauseMs) == plat::WAIT_OBJECT_0) {
-        return kNoPaper;
+        return kJobControlNoPaper;
     }
     ModalUiRecord owner;
     BeginModalUiDisable(owner, 0);
     CLoadPaperChkDlg dialog(DeviceHandle, waitSeconds);
     const bool shown = dialog.DoModal();
     EndModalUiDisable(owner);
-    return shown ? dialog.result : kNoPaper;
+    return shown ? dialog.result : kJobControlNoPaper;
 }
 
 // The error guide's checks after a load: the hardware status read, then
@@ -76,12 +76,12 @@ void CountSheetAndCheckForGuide(WORD status) {
     const bool guideStatus = IsModelCapabilityBit(0x80000003);
     if (status == 0) {
         if (g_ScanDialog != nullptr) {
-            if (M().JobSeparationSupport != 0 || guideStatus) RunGuideChecks(true);
+            if (JobControlM().JobSeparationSupport != 0 || guideStatus) RunGuideChecks(true);
         } else if (guideStatus) {
             RunGuideChecks(false);
         }
         ++ScanState().PageCounter;
-    } else if (status == kNoPaper) {
+    } else if (status == kJobControlNoPaper) {
         if (guideStatus) RunGuideChecks(false);
     } else if (guide && guideStatus) {
         RunGuideChecks(false);
@@ -137,7 +137,7 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
         supportlib::CAP_SetUpdatingData(0x8107, &zero);
         DWORD reset = 0;
         supportlib::CAP_GetSettingData(0x8106, &reset);
-        if (reset && (M().CapabilityWord2 & 0x2000000) && supportlib::SC_ScannerControl2(DeviceHandle, 1, 13, 0) == 0) {
+        if (reset && (JobControlM().CapabilityWord2 & 0x2000000) && supportlib::SC_ScannerControl2(DeviceHandle, 1, 13, 0) == 0) {
             supportlib::CAP_SetUpdatingData(0x8106, &zero);
             ScanState().PauseSentToDevice = 1;
         }
@@ -165,12 +165,12 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
         }
         // The report below answers a separator as success: the sheet is
         // known as one from the load's own status.
-        const bool separatorSheet = status == kSeparator;
+        const bool separatorSheet = status == kJobControlSeparator;
         // b. The end of the batch at an empty feeder.
         bool retried = false;
         bool heldBack = false;  // a multifeed not reported
         // c. Report.
-        if (status == kNoPaper && GetCacheMode() == 2) {
+        if (status == kJobControlNoPaper && GetCacheMode() == 2) {
             // The load-paper dialog waits for paper and loads it; where it
             // cannot be shown the empty feeder is reported as it is.
             status = ShowDeviceError(WaitForPaperWithDialog(), nullptr, errorKind, endOfBatch,
@@ -193,7 +193,7 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
                 status = ShowDeviceError(status, nullptr, errorKind, endOfBatch, FrontSideStore.param.OutErrorMsg);
         }
         retried = !heldBack && ErrorReportMemory().lastAnswer == kRetry && status != 0;
-        if (status == kNoPaper) {
+        if (status == kJobControlNoPaper) {
             if (job.PagesCounted || job.RestartPending) {
                 if (retried) w.EndOfBatch = 0;
             } else if (FrontSideStore.param.JobSeparation == 3) {
@@ -209,9 +209,9 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
         if (FrontSideStore.param.JobSeparation && status == 0) {
             DWORD code = 0, x = 0, y = 0;
             if (const WORD r = supportlib::SC_ReadPaperSize(DeviceHandle, &code, &x, &y, 0); r != 0) status = r;
-            if (M().FamilyCode == 12) plat::Sleep(10);
+            if (JobControlM().FamilyCode == 12) plat::Sleep(10);
         }
-        if (FrontSideStore.param.JobSeparation && separatorSheet && (status == 0 || status == kSeparator)) {
+        if (FrontSideStore.param.JobSeparation && separatorSheet && (status == 0 || status == kJobControlSeparator)) {
             const WORD setting = FrontSideStore.param.JobSeparation;
             job.SeparatorLoaded = 1;
             if (job.RestartFlag) {
@@ -283,9 +283,9 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
         // A stop of the read side (disable, reset, end of the batch) ends the
         // retries, before the sheet start would be asked to begin again:
         // nobody may be left to answer them, and the stop waits for this thread.
-        if (IsReadStopRequested()) return kNoPaper;
+        if (IsReadStopRequested()) return kJobControlNoPaper;
         if (SequenceFlags() & 0x10000) break;
-        if (plat::GetTickCount64() >= end) return kNoPaper;  // Retry answered without end
+        if (plat::GetTickCount64() >= end) return kJobControlNoPaper;  // Retry answered without end
     }
     w.PendingBackSide = 0;
     return 0xFEFE;
@@ -296,7 +296,7 @@ bool SelectReadReverseParam(DWORD* param) {
     const ImageSlotParam& slot = multi ? FrontSideStore.param : FrontSideStore.param;
     const ImageSlotParamEx& ext = FrontSideStore.ex;
     const WORD depth = GetReadBitDepthEx(nullptr, 0, slot, ext);
-    const ScannerTableEntry& m = M();
+    const ScannerTableEntry& m = JobControlM();
     const bool duplexBack = m.DuplexCapable && WorkingParam.PaperSupply != 1 && WorkingParam.DoubleSide;
     bool found = true;
     if (m.CompressionCaps & 1) {  // option bit 0

@@ -17,10 +17,10 @@
 
 namespace {
 
-ScannerTableEntry& M() { return CurrentModelRecord; }
-const ImageSlotParam& W() { return WorkingParam; }
-WORD K() { return GetAutoSizeSkewKind(WorkingParam); }
-bool Bit(DWORD word, int bit) { return (word >> bit) & 1; }
+ScannerTableEntry& ModeSelectValuesM() { return CurrentModelRecord; }
+const ImageSlotParam& ModeSelectValuesW() { return WorkingParam; }
+WORD ModeSelectValuesK() { return GetAutoSizeSkewKind(WorkingParam); }
+bool ModeSelectValuesBit(DWORD word, int bit) { return (word >> bit) & 1; }
 bool Mode5() { return IsDuplexAccuracy5(WorkingParam); }
 bool CarrierMode1Or3() { return IsCarrierSheetMode1(WorkingParam) || GetCarrierSheetMode3State() != 0; }
 bool OutputModeIs(WORD lo, WORD hi) {
@@ -28,7 +28,7 @@ bool OutputModeIs(WORD lo, WORD hi) {
     return m >= lo && m <= hi;
 }
 bool MultiImage() { return (GetImageOutputMode() & 0x8000) != 0; }
-DWORD CapValue(WORD cap) {
+DWORD ModeSelectValuesCapValue(WORD cap) {
     DWORD v = 0;
     if (IsSupportDllBound()) supportlib::CAP_GetSettingData(cap, &v);
     return v;
@@ -91,18 +91,18 @@ bool IsSlotWord90Reached(int) { return false; }
 bool IsSlotGrayColorOption() { return false; }
 
 WORD ComputeReadPixelType() {
-    const WORD ic = W().ImageComposition;
-    const WORD drop = W().DropOutColor;
-    const DWORD df = M().DropoutFlags;
+    const WORD ic = ModeSelectValuesW().ImageComposition;
+    const WORD drop = ModeSelectValuesW().DropOutColor;
+    const DWORD df = ModeSelectValuesM().DropoutFlags;
     const bool monoMode = ic == 0 || ic == 1 || ic == 2 || ic == 8;
     WORD p = (ic >= 5 && ic <= 7) ? 2 : (ic == 2 || ic == 8) ? 1 : 0;
-    if (drop == 5 && (!Bit(df, 3) || !monoMode)) p = 2;
-    else if (!Bit(df, 4) && drop == 6) p = 2;
+    if (drop == 5 && (!ModeSelectValuesBit(df, 3) || !monoMode)) p = 2;
+    else if (!ModeSelectValuesBit(df, 4) && drop == 6) p = 2;
     else if (IsCarrierSheetMode1(WorkingParam) || IsCarrierSheetMode2()) p = 2;
     const WORD low = drop & 0xFF;
-    if (!Bit(df, 14) && low >= 7 && low <= 10 && monoMode) p = 2;
-    if (Bit(M().ReadFlags, 9) && (ic == 0 || ic == 1) && drop != 5 && drop != 6) p = 1;
-    else if (p == 0 && ((K() == 6 && IsSlotWord90Reached(-1)) ||
+    if (!ModeSelectValuesBit(df, 14) && low >= 7 && low <= 10 && monoMode) p = 2;
+    if (ModeSelectValuesBit(ModeSelectValuesM().ReadFlags, 9) && (ic == 0 || ic == 1) && drop != 5 && drop != 6) p = 1;
+    else if (p == 0 && ((ModeSelectValuesK() == 6 && IsSlotWord90Reached(-1)) ||
                         IsSlotSpecialReadCase(WorkingParam, WorkingParamEx, 0, 0)))
         p = 1;
     if (MultiImage() && (OutputModeIs(19, 21) || OutputModeIs(26, 28) || OutputModeIs(45, 50))) p = 2;
@@ -112,52 +112,52 @@ WORD ComputeReadPixelType() {
 InterlaceChoice ComputeInterlaceChoice(WORD bits, WORD compressionType, DWORD windowLength) {
     InterlaceChoice c;
     const bool both = IsDuplexOrCarrierSheet();
-    c.interlace = both && M().InterlaceKind != 0 && (bits > 1 || (compressionType == 0 && windowLength > 0x5100));
+    c.interlace = both && ModeSelectValuesM().InterlaceKind != 0 && (bits > 1 || (compressionType == 0 && windowLength > 0x5100));
     WORD compression = 0, argument = 0;
     GetFrontCompression(&compression, &argument, 1);
-    c.jpegInterlace = (both && Bit(M().CapabilityWord2, 14) && bits > 1 && compression == 6) ? 2 : 0;
+    c.jpegInterlace = (both && ModeSelectValuesBit(ModeSelectValuesM().CapabilityWord2, 14) && bits > 1 && compression == 6) ? 2 : 0;
     c.hardwareCache = FrontSideStore.param.HardwareCache;
-    if ((M().FamilyCode == 3 || M().FamilyCode == 12) && c.interlace) c.hardwareCache = 0;
+    if ((ModeSelectValuesM().FamilyCode == 3 || ModeSelectValuesM().FamilyCode == 12) && c.interlace) c.hardwareCache = 0;
     return c;
 }
 
 BYTE ComputeDrvFuncConfirm() {
     BYTE v = 0;
-    if (Bit(M().CapabilityWord2, 28)) v = 2;
-    if (Bit(M().CapabilityWord2, 24)) v = static_cast<BYTE>(v + 1);
+    if (ModeSelectValuesBit(ModeSelectValuesM().CapabilityWord2, 28)) v = 2;
+    if (ModeSelectValuesBit(ModeSelectValuesM().CapabilityWord2, 24)) v = static_cast<BYTE>(v + 1);
     return v;
 }
 
 BYTE ComputePrePick() {
-    const WORD p = W().EnablePrePick;
+    const WORD p = ModeSelectValuesW().EnablePrePick;
     return p == 0 ? 0x00 : p == 1 ? 0xC0 : 0x80;
 }
 
 std::array<int, 12> ComputeAutoSizeDetect() {
-    const WORD k = K();
-    const DWORD cw2 = M().CapabilityWord2, cw3 = M().CapabilityWord3;
+    const WORD k = ModeSelectValuesK();
+    const DWORD cw2 = ModeSelectValuesM().CapabilityWord2, cw3 = ModeSelectValuesM().CapabilityWord3;
     int D = (k == 1 || k == 4 || k == 8 || (k == 6 && (SourceOptions().BorderDetectionOpt & 1)) ||
-             (Bit(cw3, 20) && CarrierMode1Or3())) ? 1 : 0;
+             (ModeSelectValuesBit(cw3, 20) && CarrierMode1Or3())) ? 1 : 0;
     int L, V;
-    if (M().SizeDetectOptionB == 0 || M().SizeDetectOptionA == 0) L = k == 4 ? 1 : 0;
+    if (ModeSelectValuesM().SizeDetectOptionB == 0 || ModeSelectValuesM().SizeDetectOptionA == 0) L = k == 4 ? 1 : 0;
     else L = (k == 3 || (k == 4 && !Mode5())) ? 1 : 0;
-    if (Bit(M().MaintenanceFlags, 9) && ModuleSettings().LongPageSwitch && W().LongPage && k == 6) {
+    if (ModeSelectValuesBit(ModeSelectValuesM().MaintenanceFlags, 9) && ModuleSettings().LongPageSwitch && ModeSelectValuesW().LongPage && k == 6) {
         L = 0;
         V = 1;
     } else {
         V = (GetOverscanCode(1) >> 7) & 1;
         if (k == 4 && Mode5()) D = 0;
     }
-    if (!Bit(M().PageGuideSupport, 2) && !IsModelCapabilityBit(0x80000006) && W().PaperSupply == 1) D = L = 0;
-    if (Bit(cw3, 20) && CarrierMode1Or3() && k == 6) {
+    if (!ModeSelectValuesBit(ModeSelectValuesM().PageGuideSupport, 2) && !IsModelCapabilityBit(0x80000006) && ModeSelectValuesW().PaperSupply == 1) D = L = 0;
+    if (ModeSelectValuesBit(cw3, 20) && CarrierMode1Or3() && k == 6) {
         V = 1;
         L = 0;
     }
-    if (Bit(M().AutoDetectMask, 8) && L == 1 && V == 1) V = 0;
-    const bool crop = Bit(cw2, 18) && k == 4 && W().OverUnderCrop && W().OverUnderCropSize;
+    if (ModeSelectValuesBit(ModeSelectValuesM().AutoDetectMask, 8) && L == 1 && V == 1) V = 0;
+    const bool crop = ModeSelectValuesBit(cw2, 18) && k == 4 && ModeSelectValuesW().OverUnderCrop && ModeSelectValuesW().OverUnderCropSize;
     int kindFlag = 0;
-    if (Bit(M().ControlFlags, 10) && (k == 4 || (k == 6 && !IsDuplexAccuracy5Kind6(k, WorkingParam))))
-        kindFlag = Bit(cw2, 21) ? 3 : 1;
+    if (ModeSelectValuesBit(ModeSelectValuesM().ControlFlags, 10) && (k == 4 || (k == 6 && !IsDuplexAccuracy5Kind6(k, WorkingParam))))
+        kindFlag = ModeSelectValuesBit(cw2, 21) ? 3 : 1;
     return {(k == 4 && !Mode5()) ? 1 : 0,
             D,
             V,
@@ -166,41 +166,41 @@ std::array<int, 12> ComputeAutoSizeDetect() {
             0,
             static_cast<int>(ScanState().AutoSizeValue),
             kindFlag,
-            crop ? W().OverUnderCrop : 0,
-            crop ? static_cast<int>(static_cast<WORD>(W().OverUnderCropSize * 10)) : 0,
+            crop ? ModeSelectValuesW().OverUnderCrop : 0,
+            crop ? static_cast<int>(static_cast<WORD>(ModeSelectValuesW().OverUnderCropSize * 10)) : 0,
             WorkingParamEx.JpegCompressionControl == 1 ? 1 : 0,  // the word after GammaBlue_ncs
-            (W().BorderDetectionAcc == 2 || W().BorderDetectionAcc == 3) ? 0 : 1};
+            (ModeSelectValuesW().BorderDetectionAcc == 2 || ModeSelectValuesW().BorderDetectionAcc == 3) ? 0 : 1};
 }
 
 BYTE ComputePageGuideColor() {
-    const DWORD pg = M().PageGuideSupport;
-    if (!Bit(pg, 1)) PageGuideWord(BackSideStore.param) = 0;
-    const WORD k = K();
+    const DWORD pg = ModeSelectValuesM().PageGuideSupport;
+    if (!ModeSelectValuesBit(pg, 1)) PageGuideWord(BackSideStore.param) = 0;
+    const WORD k = ModeSelectValuesK();
     BYTE a;
-    if (k == 5 || k == 6 || k == 8) a = Bit(pg, 1) ? 0xB0 : 0xA0;
-    else if (k > 2) a = M().SizeDetectOptionB ? 0xB0 : 0xA0;
+    if (k == 5 || k == 6 || k == 8) a = ModeSelectValuesBit(pg, 1) ? 0xB0 : 0xA0;
+    else if (k > 2) a = ModeSelectValuesM().SizeDetectOptionB ? 0xB0 : 0xA0;
     else {
         const WORD f = PageGuideWord(FrontSideStore.param);
         a = f == 0 ? 0x80 : f == 1 ? 0xA0 : 0;
     }
     const WORD b = PageGuideWord(BackSideStore.param);
     BYTE byte = static_cast<BYTE>(a | (b == 0 ? 0x80 : b == 1 ? 0x90 : 0));
-    if (Bit(M().CapabilityWord2, 22) && (k == 9 || CarrierMode1Or3())) byte = 0x84;
-    if (k == 1 && FindCapValue(0x8108) && CapValue(0x8108) == 11) byte = 0x84;
+    if (ModeSelectValuesBit(ModeSelectValuesM().CapabilityWord2, 22) && (k == 9 || CarrierMode1Or3())) byte = 0x84;
+    if (k == 1 && FindCapValue(0x8108) && ModeSelectValuesCapValue(0x8108) == 11) byte = 0x84;
     return byte;
 }
 
 WORD DoubleFeedSetting() {
-    if (W().DoubleFeed) return W().DoubleFeed;
+    if (ModeSelectValuesW().DoubleFeed) return ModeSelectValuesW().DoubleFeed;
     if (ScanState().DoubleFeedDefault == 0) return 0;
     return ModuleSettings().DefaultDoubleFeed;
 }
 
 bool ComputeDoubleFeed(std::array<BYTE, 3>* bytes) {
-    ScannerTableEntry& m = M();
+    ScannerTableEntry& m = ModeSelectValuesM();
     const WORD id = m.ModelId;
-    if (W().CheckPaperJam && (m.DoubleFeedFamily & 0x100) && id != 8005 && id != 8006 && id != 8007 && id != 8009 &&
-        !Bit(m.MaintenanceFlags, 14))
+    if (ModeSelectValuesW().CheckPaperJam && (m.DoubleFeedFamily & 0x100) && id != 8005 && id != 8006 && id != 8007 && id != 8009 &&
+        !ModeSelectValuesBit(m.MaintenanceFlags, 14))
         m.DoubleFeedFamily = 0x200;  // kept for the rest of the process
     if (m.DoubleFeedFamily == 0) return false;
     const DWORD cw2 = m.CapabilityWord2;
@@ -209,19 +209,19 @@ bool ComputeDoubleFeed(std::array<BYTE, 3>* bytes) {
     static constexpr BYTE k100[8] = {0xC0, 0x00, 0x90, 0x88, 0x98, 0xD0, 0xC8, 0xD8};
     static constexpr BYTE k200[8] = {0xC0, 0x00, 0xD0, 0xC8, 0xD8, 0x00, 0x00, 0x00};
     BYTE b1 = f < 8 ? (family100 ? k100[f] : k200[f]) : 0;
-    if (family100 && f == 0 && Bit(cw2, 13) && W().CheckOverSkew) b1 = 0x80;
-    if (family100 && Bit(cw2, 26) && CapValue(0x8111) == 1) b1 |= 0xC0;
+    if (family100 && f == 0 && ModeSelectValuesBit(cw2, 13) && ModeSelectValuesW().CheckOverSkew) b1 = 0x80;
+    if (family100 && ModeSelectValuesBit(cw2, 26) && ModeSelectValuesCapValue(0x8111) == 1) b1 |= 0xC0;
     const bool m1 = (ScanState().MultifeedOptionBits & 2) != 0;
     if (m1) b1 |= 0x40;
-    if (W().CheckOverSkew && !CarrierMode1Or3()) b1 |= 0x20;
+    if (ModeSelectValuesW().CheckOverSkew && !CarrierMode1Or3()) b1 |= 0x20;
     auto protection = [&]() -> BYTE {
-        if (W().PaperSupply) return 0x80;
-        return W().PaperProtection == 1 ? 0xC0 : W().PaperProtection == 2 ? 0x00 : 0x80;
+        if (ModeSelectValuesW().PaperSupply) return 0x80;
+        return ModeSelectValuesW().PaperProtection == 1 ? 0xC0 : ModeSelectValuesW().PaperProtection == 2 ? 0x00 : 0x80;
     };
     BYTE b2 = 0;
-    if (Bit(cw2, 15)) b2 = (!Bit(m.CapabilityWord3, 20) && IsCarrierSheetMode1(WorkingParam)) ? 0x80 : protection();
-    const BYTE b3 = Bit(cw2, 29) ? protection() : 0;
-    if (Bit(cw2, 19)) b2 |= (GetSlotOption80Value(WorkingParam) == 1 && !m1) ? 0x0C : 0x08;
+    if (ModeSelectValuesBit(cw2, 15)) b2 = (!ModeSelectValuesBit(m.CapabilityWord3, 20) && IsCarrierSheetMode1(WorkingParam)) ? 0x80 : protection();
+    const BYTE b3 = ModeSelectValuesBit(cw2, 29) ? protection() : 0;
+    if (ModeSelectValuesBit(cw2, 19)) b2 |= (GetSlotOption80Value(WorkingParam) == 1 && !m1) ? 0x0C : 0x08;
     if (IsModelCapabilityBit(0x80000008)) b2 |= 0x20;  // the slot's own 0x80000008 choice is not kept yet
     *bytes = {b1, b2, b3};
     return true;
@@ -229,7 +229,7 @@ bool ComputeDoubleFeed(std::array<BYTE, 3>* bytes) {
 
 DropoutChoice ComputeDropout() {
     DropoutChoice c;
-    const DWORD family = M().DropoutFlags >> 16 << 16;
+    const DWORD family = ModeSelectValuesM().DropoutFlags >> 16 << 16;
     const WORD c0 = FrontSideStore.param.DropOutColor;
     const WORD c1 = BackSideStore.param.DropOutColor;
     const bool both = IsDuplexOrCarrierSheet();
@@ -244,8 +244,8 @@ DropoutChoice ComputeDropout() {
     c.send = true;
     if (family == 0x40000) {
         r[0] = c0 == 2 ? 0x88 : c0 == 3 ? 0x99 : c0 == 4 ? 0xBB : 0;
-    } else if (family == 0x80000 && M().BufferMode != 13) {
-        if (W().BackSide == 0 || both) {
+    } else if (family == 0x80000 && ModeSelectValuesM().BufferMode != 13) {
+        if (ModeSelectValuesW().BackSide == 0 || both) {
             if (Triple(c0, false, r + 2)) r[0] = 0xCC;
         } else if (Triple(c0, true, r + 5)) {
             r[0] = 0xC0;
@@ -254,10 +254,10 @@ DropoutChoice ComputeDropout() {
     } else if (family == 0x80000 || family == 0x400000) {
         const bool f400 = family == 0x400000;
         r[0] = WhiteNibbleOf(c0, false, f400);
-        if (both || W().BackSide) r[0] |= WhiteNibbleOf(c1, true, f400);
+        if (both || ModeSelectValuesW().BackSide) r[0] |= WhiteNibbleOf(c1, true, f400);
     } else {
         const bool custom = family == 0x200000;
-        const bool low = W().BackSide == 0 || IsDuplexSelected();
+        const bool low = ModeSelectValuesW().BackSide == 0 || IsDuplexSelected();
         r[0] = NibbleOf(c0, !low, custom);
         if (both) r[0] |= NibbleOf(c1, true, custom);
     }
@@ -266,21 +266,21 @@ DropoutChoice ComputeDropout() {
 
 BufferReadChoice ComputeBufferRead(WORD hc) {
     BufferReadChoice c;
-    const ScannerTableEntry& m = M();
+    const ScannerTableEntry& m = ModeSelectValuesM();
     if (m.FamilyCode == 3 || m.FamilyCode == 12) {
         c = {BufferReadChoice::kBufferRead, hc == 1, 0, 0xC0, 0};
         return c;
     }
     int s = 0;
     const LONG pending = ScanState().PendingXferCount;
-    if (Bit(m.CapabilityWord2, 11) && pending != -1) {
+    if (ModeSelectValuesBit(m.CapabilityWord2, 11) && pending != -1) {
         int n = IsDuplexSelected() ? 2 : 1;
         if (IsSplitImageAvailable(0)) n *= 2;
         if (OutputModeIs(3, 18)) n *= 2;
         s = static_cast<int16_t>((pending + n - 1) / n);
     }
-    const DWORD v = CapValue(0x8109);
-    const WORD sync = W().SynchronousEjection;  // the word after PreScan
+    const DWORD v = ModeSelectValuesCapValue(0x8109);
+    const WORD sync = ModeSelectValuesW().SynchronousEjection;  // the word after PreScan
     if (sync == 2 || (v & 1)) {
         const int flags = (sync == 2 ? 2 : 0) + ((v & 1) ? 8 : 0);
         if (sync == 2) c = {BufferReadChoice::kSynchronousEjection, flags, s, 0, 0};
@@ -288,22 +288,22 @@ BufferReadChoice ComputeBufferRead(WORD hc) {
         return c;
     }
     int o = 0;
-    if (Bit(m.CapabilityWord2, 26) && hc) {
+    if (ModeSelectValuesBit(m.CapabilityWord2, 26) && hc) {
         const WORD f = DoubleFeedSetting();
-        if (f && (IsCarrierSheetMode1Or3() || CapValue(0x8111) == 1)) o = 0x80;
+        if (f && (IsCarrierSheetMode1Or3() || ModeSelectValuesCapValue(0x8111) == 1)) o = 0x80;
     }
     c = {BufferReadChoice::kBufferRead, hc == 1, s, 0, o};
     return c;
 }
 
 bool ComputeInterlacedRead(const InterlaceChoice& choice, int* first, int* second) {
-    const DWORD kind = M().InterlaceKind;
-    if (kind == 1 || (kind == 2 && IsDuplexOrCarrierSheet() && Bit(M().CapabilityWord2, 14))) {
+    const DWORD kind = ModeSelectValuesM().InterlaceKind;
+    if (kind == 1 || (kind == 2 && IsDuplexOrCarrierSheet() && ModeSelectValuesBit(ModeSelectValuesM().CapabilityWord2, 14))) {
         *first = choice.interlace ? 1 : 0;
         *second = choice.jpegInterlace;
         return true;
     }
-    if (ScanState().InterlaceRequest == 1 && M().FamilyCode == 15) {
+    if (ScanState().InterlaceRequest == 1 && ModeSelectValuesM().FamilyCode == 15) {
         *first = IsSlotGrayColorOption() ? 1 : 0;
         *second = choice.jpegInterlace;
         return true;
@@ -312,7 +312,7 @@ bool ComputeInterlacedRead(const InterlaceChoice& choice, int* first, int* secon
 }
 
 int ComputeHardwareRotation() {
-    if (M().HardwareRotationKind && WorkingParamEx.HardwareRotation && W().Rotation)
+    if (ModeSelectValuesM().HardwareRotationKind && WorkingParamEx.HardwareRotation && ModeSelectValuesW().Rotation)
         return WorkingParamEx.HardwareRotation & 0xFF;
     return 0;
 }
@@ -324,7 +324,7 @@ WORD PaperSizeFromReadCode(DWORD code) {
     case 5: return 5;
     case 12: return 11;
     case 13: return 13;
-    default: return W().PaperSize;
+    default: return ModeSelectValuesW().PaperSize;
     }
 }
 

@@ -39,16 +39,16 @@
 
 namespace {
 
-constexpr WORD kEscapeReadBufferSize = 3;
+constexpr WORD kPageReadLoopEscapeReadBufferSize = 3;
 constexpr WORD kNoMemory = 265;
 constexpr WORD kEmptyReads = 293;
 constexpr WORD kCancelled = 0xFFFF;
 constexpr DWORD kMaxEmptyReads = 10;
 
-const ScannerTableEntry& M() { return CurrentModelRecord; }
-bool SupportsXferCancel() { return (M().ControlFlags & 0x80) != 0; }
+const ScannerTableEntry& PageReadLoopM() { return CurrentModelRecord; }
+bool SupportsXferCancel() { return (PageReadLoopM().ControlFlags & 0x80) != 0; }
 
-WORD Report(WORD code, WORD kind) {
+WORD PageReadLoopReport(WORD code, WORD kind) {
     return ShowDeviceError(code, nullptr, kind, ScanState().EndOfBatch, FrontSideStore.param.OutErrorMsg);
 }
 
@@ -87,7 +87,7 @@ DWORD AskReadBufferSize(DWORD stride) {
     } record{static_cast<WORD>(GetReadBitDepth(FrontSideStore.ex, &colour, 0, FrontSideStore.param)), 0, 0};
     static_assert(sizeof record == 8);
     DWORD size = record.chunk;
-    if (supportlib::SC_Escape(kEscapeReadBufferSize, &record, DeviceHandle) != 0 || (size = record.chunk) == 0)
+    if (supportlib::SC_Escape(kPageReadLoopEscapeReadBufferSize, &record, DeviceHandle) != 0 || (size = record.chunk) == 0)
         size = stride * kFallbackBufferRows;
     return size;
 }
@@ -95,7 +95,7 @@ DWORD AskReadBufferSize(DWORD stride) {
 // The fill byte of rows the page never delivered.
 BYTE FillByte(bool stripHadNoRows) {
     const WORD border = FrontSideStore.param.BorderDetection;
-    const bool swapped = M().SkewCheckSupport != 0 &&
+    const bool swapped = PageReadLoopM().SkewCheckSupport != 0 &&
                          (border == 4 || (stripHadNoRows ? border == 8 : border == 6));
     BYTE first = swapped ? 255 : 0, second = swapped ? 0 : 255;
     if (IsModelCapabilityBit(0x80000038) && FrontSideStore.param.ReverseImageForm) {
@@ -115,7 +115,7 @@ void FillRest(PageReadState& s, BYTE* pixels, BYTE fill) {
 // still holds of the page is read and dropped.
 void CancelDuringRead(PageReadState& s) {
     ScanStateWords& w = ScanState();
-    const WORD endKind = M().EndOfPageKind;
+    const WORD endKind = PageReadLoopM().EndOfPageKind;
     if (GetCacheMode() == 2) {
         s.rowsDone = 0;
         return;
@@ -125,20 +125,20 @@ void CancelDuringRead(PageReadState& s) {
         EndDeviceScan(1, 1);  // end the scan, check for a jam, release the unit
         TransferPhase = 3;
         w.PageRead = 0;
-        Report(0xFFFF, 0);
+        PageReadLoopReport(0xFFFF, 0);
         w.CurrentErrorKind = 0;
         return;
     }
     if (SupportsXferCancel()) supportlib::SC_SetCancelXfer(DeviceHandle);
-    const WORD family = M().FamilyCode;
-    if ((IsAdfSource() && family != 13 && family != 14 && !(M().MaintenanceFlags & 0x2200)) || endKind == 1 ||
+    const WORD family = PageReadLoopM().FamilyCode;
+    if ((IsAdfSource() && family != 13 && family != 14 && !(PageReadLoopM().MaintenanceFlags & 0x2200)) || endKind == 1 ||
         endKind == 4) {
         const DWORD rest = s.totalRows > s.rowsDone ? s.totalRows - s.rowsDone : 0;
-        if (rest) Report(DiscardRemainingRows(s.bufferSize, s.stride, s.rowsPerRead ? s.rowsPerRead : 1, 0, s.buffer, rest),
+        if (rest) PageReadLoopReport(DiscardRemainingRows(s.bufferSize, s.stride, s.rowsPerRead ? s.rowsPerRead : 1, 0, s.buffer, rest),
                          w.CurrentErrorKind);
     }
     s.rowsDone = 0;
-    if (M().EndScanAfterCancel && w.PendingBackSide) {
+    if (PageReadLoopM().EndScanAfterCancel && w.PendingBackSide) {
         supportlib::SC_EndScan(DeviceHandle, 0);
         DiscardPendingData();
     }
@@ -206,7 +206,7 @@ bool IsOption5ProcessingUsed() {
 
 bool PageSizeNeededFirst() {
     const WORD kind = GetAutoSizeSkewKind(FrontSideStore.param);
-    const bool hwRotation = M().HardwareRotationKind && FrontSideStore.ex.HardwareRotation && FrontSideStore.param.Rotation;
+    const bool hwRotation = PageReadLoopM().HardwareRotationKind && FrontSideStore.ex.HardwareRotation && FrontSideStore.param.Rotation;
     return kind == 1 || kind == 4 || kind == 6 || kind == 8 || hwRotation || IsOption5ProcessingUsed() ||
            IsSplitImageAvailable(0) || SendFrontReadDepthEscape() || IsCarrierSheetMode1(FrontSideStore.param) ||
            IsCarrierSheetMode2();
@@ -228,7 +228,7 @@ WORD ReadPageLoop(PageDib& page) {
     if (PageSizeNeededFirst() || (holder != nullptr && holder->HasPage())) {
         DWORD none = 0;
         const WORD r = ReadMemXferStrip(nullptr, 0, 0, &none);
-        if (r == kNoMemory) return Report(r, w.CurrentErrorKind);
+        if (r == kNoMemory) return PageReadLoopReport(r, w.CurrentErrorKind);
         if (r != 0 && r != 8) return r;
         FillFrontImageInfo(&info);
         if (const CImageReader* reader = ImageReader(); reader != nullptr && reader->HasPage()) {
@@ -266,7 +266,7 @@ WORD ReadPageLoop(PageDib& page) {
 
     auto failMemory = [&]() -> WORD {
         if (SupportsXferCancel() && !(GetCacheMode() == 2)) supportlib::SC_SetCancelXfer(DeviceHandle);
-        Report(kNoMemory, w.CurrentErrorKind);
+        PageReadLoopReport(kNoMemory, w.CurrentErrorKind);
         return kNoMemory;
     };
     // A 1-bit page keeps the device's real line width when it lies within
@@ -322,20 +322,20 @@ WORD ReadPageLoop(PageDib& page) {
             const bool own38 = IsModelCapabilityBit(0x80000038);
             const bool jam = r == 271 || r == 342;
             const bool transferReports =
-                jam || (r == 10 && (M().CapabilityWord1 & 0x20000000) != 0 && CheckMemoryXferSource());
+                jam || (r == 10 && (PageReadLoopM().CapabilityWord1 & 0x20000000) != 0 && CheckMemoryXferSource());
             bool reported = false;
-            if (M().FamilyCode == 16 && r == 267) {
+            if (PageReadLoopM().FamilyCode == 16 && r == 267) {
                 ModalUiRecord owner;
                 BeginModalUiDisable(owner, 0);
                 ShowErrorMessageBox(4060, owner.owner);
                 EndModalUiDisable(owner);
                 ErrorReportMemory().lastError = 267;
             } else if (own38) {
-                Report(r, w.CurrentErrorKind);
+                PageReadLoopReport(r, w.CurrentErrorKind);
                 reported = true;
             } else if (!transferReports) {
                 const bool paper = jam || r == 273 || r == 319;
-                Report(r, paper ? 2 : w.CurrentErrorKind);
+                PageReadLoopReport(r, paper ? 2 : w.CurrentErrorKind);
                 reported = true;
             }
             if (reported && ErrorReportMemory().lastAnswer == 4) {
@@ -343,8 +343,8 @@ WORD ReadPageLoop(PageDib& page) {
                 r = 8;
                 w.PendingBackSide = 0;
                 w.ReadRetryMarked = 1;
-                Report(0xFFFF, 0);
-                if (own38 && (M().ControlFlags & 0x1) != 0) w.PaperStopWords[0] = w.PaperStopWords[1] = 0;
+                PageReadLoopReport(0xFFFF, 0);
+                if (own38 && (PageReadLoopM().ControlFlags & 0x1) != 0) w.PaperStopWords[0] = w.PaperStopWords[1] = 0;
                 status = 8;
                 break;
             }
@@ -371,7 +371,7 @@ WORD ReadPageLoop(PageDib& page) {
         } else {
             if (s.rowsDone < s.totalRows && kind != 1 && kind != 8 && r == 8) FillRest(s, pixels, FillByte(true));
             if (++s.emptyReads > kMaxEmptyReads) {
-                status = (IsRamCacheFrontOption() && GetCacheMode() == 2) ? 11 : Report(kEmptyReads, w.CurrentErrorKind);
+                status = (IsRamCacheFrontOption() && GetCacheMode() == 2) ? 11 : PageReadLoopReport(kEmptyReads, w.CurrentErrorKind);
                 break;
             }
         }
@@ -403,7 +403,7 @@ WORD ReadPageLoop(PageDib& page) {
         if (!w.PendingBackSide && !w.CancelFlag && IsSupportDllBound()) {
             DWORD reset = 0;
             supportlib::CAP_GetSettingData(0x8106, &reset);
-            if (reset && (M().CapabilityWord2 & 0x2000000) &&
+            if (reset && (PageReadLoopM().CapabilityWord2 & 0x2000000) &&
                 supportlib::SC_ScannerControl2(DeviceHandle, 1, 13, 0) == 0) {
                 DWORD zero = 0;
                 supportlib::CAP_SetUpdatingData(0x8106, &zero);
@@ -449,10 +449,10 @@ void DiscardPendingData() {
     PageReadState& s = PageRead();
     s.bufferSize = AskReadBufferSize(s.stride ? s.stride : 4096);
     if (!AllocReadBuffer(s)) {
-        Report(kNoMemory, ScanState().CurrentErrorKind);
+        PageReadLoopReport(kNoMemory, ScanState().CurrentErrorKind);
         return;
     }
-    if (M().ModelId == 0x3B || M().ModelId == 0x3C) BuildPageImageInfo(0, 0, nullptr, *reader);
+    if (PageReadLoopM().ModelId == 0x3B || PageReadLoopM().ModelId == 0x3C) BuildPageImageInfo(0, 0, nullptr, *reader);
     // Reads through the page reader until the page end or an error; bounded
     // by the device's answers.
     for (int guard = 0; guard < 1000000; ++guard) {
@@ -464,7 +464,7 @@ void DiscardPendingData() {
 
 WORD DiscardRemainingRows(DWORD maxBytes, DWORD rowBytes, DWORD rowsPerRead, int compressed, void* buffer,
                           DWORD rowsToDiscard) {
-    if (M().EndOfPageKind == 4 && GetCacheMode() == 2) return 0;
+    if (PageReadLoopM().EndOfPageKind == 4 && GetCacheMode() == 2) return 0;
     WORD status = 0;
     DWORD empty = 0;
     while (rowBytes) {
@@ -472,7 +472,7 @@ WORD DiscardRemainingRows(DWORD maxBytes, DWORD rowBytes, DWORD rowsPerRead, int
         if (request > maxBytes) request = maxBytes;
         DWORD delivered = 0;
         status = ReadDeviceStrip(buffer, request, &delivered);
-        Report(status, ScanState().CurrentErrorKind);
+        PageReadLoopReport(status, ScanState().CurrentErrorKind);
         if (status == 8) break;
         const DWORD rows = delivered / rowBytes;
         if (rows == 0) {
@@ -494,10 +494,10 @@ WORD SetBufferReadMode() {
     // reported by none of the device's answers: every duplex or carrier-sheet
     // read of these families counts as two-sided.
     const bool twoSided = IsDuplexOrCarrierSheet();
-    if ((M().FamilyCode == 3 || M().FamilyCode == 12) && twoSided) return 0;
+    if ((PageReadLoopM().FamilyCode == 3 || PageReadLoopM().FamilyCode == 12) && twoSided) return 0;
     if (FrontSideStore.param.HardwareCache == 0) return 0;
     BYTE option = 0;
-    if (M().CapabilityWord2 & 0x4000000) {
+    if (PageReadLoopM().CapabilityWord2 & 0x4000000) {
         WORD f = FrontSideStore.param.DoubleFeed;
         if (f == 0 && ScanState().UseDeviceDoubleFeed) f = ScanState().DeviceDoubleFeed;
         DWORD panel = 0;

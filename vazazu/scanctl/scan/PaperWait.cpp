@@ -29,18 +29,18 @@ BYTE LastDropoutPattern[4096] = {};
 
 namespace {
 
-constexpr WORD kNotReady = 309;
-constexpr WORD kRetry = 4;
+constexpr WORD kPaperWaitNotReady = 309;
+constexpr WORD kPaperWaitRetry = 4;
 
-const ScannerTableEntry& M() { return CurrentModelRecord; }
-bool ReportsPaperStatus() { return (M().CapabilityWord1 & 0x20000000) != 0; }
-bool UnlockAfterStop() { return (M().CapabilityWord1 & 0x2000) != 0; }
-bool HasEndErrorFlag() { return (M().CapabilityWord1 & 0x20) != 0; }
-bool ReadsStatusAroundScan() { return (M().DoubleFeedFamily & 0x200) != 0; }
+const ScannerTableEntry& PaperWaitM() { return CurrentModelRecord; }
+bool PaperWaitReportsPaperStatus() { return (PaperWaitM().CapabilityWord1 & 0x20000000) != 0; }
+bool UnlockAfterStop() { return (PaperWaitM().CapabilityWord1 & 0x2000) != 0; }
+bool PaperWaitHasEndErrorFlag() { return (PaperWaitM().CapabilityWord1 & 0x20) != 0; }
+bool ReadsStatusAroundScan() { return (PaperWaitM().DoubleFeedFamily & 0x200) != 0; }
 bool Own38() { return IsModelCapabilityBit(0x80000038); }
 bool RamCache() { return GetCacheMode() == 2; }
 
-WORD Report(WORD code, WORD kind) {
+WORD PaperWaitReport(WORD code, WORD kind) {
     return ShowDeviceError(code, nullptr, kind, ScanState().EndOfBatch, FrontSideStore.param.OutErrorMsg);
 }
 int LastAnswer() { return ErrorReportMemory().lastAnswer; }
@@ -69,7 +69,7 @@ bool PumpAndCheckCancel() {
 }  // namespace
 
 int IsModelOptionBit(int index) {
-    const WORD options = M().CompressionCaps;  // the option byte
+    const WORD options = PaperWaitM().CompressionCaps;  // the option byte
     switch (index) {
     case 1: return (options & 1) ? 1 : 0;
     case 3: return (options & 2) ? 1 : 0;
@@ -105,31 +105,31 @@ WORD EndDeviceScan(int final, int force) {
         result = supportlib::SC_EndScan(DeviceHandle, final);
         if (!final) {
             if (result == 10) {
-                Report(10, w.CurrentErrorKind);
-                if (LastAnswer() == kRetry) result = 0x8004;
+                PaperWaitReport(10, w.CurrentErrorKind);
+                if (LastAnswer() == kPaperWaitRetry) result = 0x8004;
             } else if (result == 271 || result == 342) {
                 const WORD kind = w.CurrentErrorKind;
-                Report(271, 2);
+                PaperWaitReport(271, 2);
                 w.CurrentErrorKind = kind;
-                if (LastAnswer() == kRetry) result = 0x8004;
+                if (LastAnswer() == kPaperWaitRetry) result = 0x8004;
             } else if (result != 0) {
-                Report(result, w.CurrentErrorKind);
+                PaperWaitReport(result, w.CurrentErrorKind);
             }
         }
     }
-    Report(result, w.CurrentErrorKind);  // codes shown once stay silent
+    PaperWaitReport(result, w.CurrentErrorKind);  // codes shown once stay silent
     TransferPhase = 3;
     if (!w.PendingBackSide) {
         if (FrontSideStore.param.CheckPaperJam) {
             for (;;) {
                 const WORD r = supportlib::SC_CheckPaperJam(DeviceHandle);
                 if (r == 0 || r == 8) break;
-                Report(r, 2);
-                if (LastAnswer() != kRetry) {
+                PaperWaitReport(r, 2);
+                if (LastAnswer() != kPaperWaitRetry) {
                     result = r;
                     break;
                 }
-                Report(0xFFFF, 0);
+                PaperWaitReport(0xFFFF, 0);
             }
         }
         if (UnlockAfterStop()) {
@@ -146,18 +146,18 @@ WORD EndDeviceScan(int final, int force) {
                     break;
                 }
                 kept = r;
-                Report(r, (HasEndErrorFlag() && w.CurrentErrorKind != 1) ? 2 : w.CurrentErrorKind);
+                PaperWaitReport(r, (PaperWaitHasEndErrorFlag() && w.CurrentErrorKind != 1) ? 2 : w.CurrentErrorKind);
                 if (Own38()) supportlib::SC_Unlock(DeviceHandle, 1);
-                if (LastAnswer() != kRetry) {
+                if (LastAnswer() != kPaperWaitRetry) {
                     result = r;
                     break;
                 }
-                Report(0xFFFF, 0);
+                PaperWaitReport(0xFFFF, 0);
             }
         }
     }
     w.PageRead = 0;
-    if (!RamCache()) Report(0xFFFF, 0);
+    if (!RamCache()) PaperWaitReport(0xFFFF, 0);
     return result;
 }
 
@@ -174,17 +174,17 @@ WORD EndScanIfActive() {
 WORD WaitPaperStatus(WORD* kind) {
     WORD k = 0;
     WORD status = 0;
-    if (ReportsPaperStatus()) {
+    if (PaperWaitReportsPaperStatus()) {
         for (DWORD i = 0; i < ScanBounds().paperStatusTries; ++i) {
             status = supportlib::SC_ScannerControl2(DeviceHandle, 1, 9, 0);
-            if (status != kNotReady) break;
+            if (status != kPaperWaitNotReady) break;
             plat::Sleep(ScanBounds().paperStatusSleepMs);
         }
     }
     WORD setting = FrontSideStore.param.DoubleFeed;
     if (setting == 0 && ScanState().UseDeviceDoubleFeed) setting = ScanState().DeviceDoubleFeed;
     const bool extended = setting >= 5 && setting <= 7;
-    if (!(extended && !(ScanState().ExtendedSensor && (M().DoubleFeedFamily & 0x400))) && setting != 0 &&
+    if (!(extended && !(ScanState().ExtendedSensor && (PaperWaitM().DoubleFeedFamily & 0x400))) && setting != 0 &&
         IsAdfSource()) {
         if (status == 10) {
             status = 0;
@@ -207,7 +207,7 @@ WORD WaitPaperStatus(WORD* kind) {
 int PollDeviceReady() {
     if (g_NetworkConnection) supportlib::SC_CertifyControlF2(DeviceHandle, 1, 0);
     plat::Sleep(10);
-    return supportlib::SC_ScannerControl2(DeviceHandle, 1, 5, 0) == kNotReady ? 0 : 1;
+    return supportlib::SC_ScannerControl2(DeviceHandle, 1, 5, 0) == kPaperWaitNotReady ? 0 : 1;
 }
 
 WORD WaitDeviceReadyByEscape() {
@@ -226,11 +226,11 @@ WORD WaitDeviceReadyByEscape() {
 }
 
 WORD WaitDeviceReady() {
-    const DWORD readiness = M().ControlFlags;
+    const DWORD readiness = PaperWaitM().ControlFlags;
     if (readiness & 0x40) return WaitDeviceReadyByEscape();
     if (IsAdfSource() && (readiness & 3)) {
         if (supportlib::SC_HardwareCheck(DeviceHandle, 1) == 272) {
-            Report(272, ScanState().CurrentErrorKind);
+            PaperWaitReport(272, ScanState().CurrentErrorKind);
             return 3;
         }
     }
@@ -268,7 +268,7 @@ int WaitPaperWithStatus(WORD* status, void* device) {
         *status = r;
         return 0;
     }
-    if (!(s[4] & 2) || !(M().CapabilityWord3 & 0x800)) return 1;
+    if (!(s[4] & 2) || !(PaperWaitM().CapabilityWord3 & 0x800)) return 1;
     r = supportlib::SC_ScannerControl(device, 1, "\x0C");
     if (r != 0) {
         *status = r;
@@ -306,7 +306,7 @@ int WaitPaperWithStatus(WORD* status, void* device) {
 }
 
 WORD ObjectPositionWithCheck(void* device, int position) {
-    if ((M().CapabilityWord1 & 0x8000000) && position != 0) {
+    if ((PaperWaitM().CapabilityWord1 & 0x8000000) && position != 0) {
         WORD status = 0;
         if (!WaitPaperWithStatus(&status, device)) return status;
     }
@@ -326,7 +326,7 @@ WORD SendDropoutPattern(WORD index, int checkOnly) {
     const std::vector<BYTE> pattern = TakePatternBlock(handle, size);
     if (checkOnly) return 0;
     std::vector<BYTE> block(10 + sizeof LastDropoutPattern, 0);
-    block[0] = (M().DropoutFlags & 0x2000) ? static_cast<BYTE>(index) : 0;
+    block[0] = (PaperWaitM().DropoutFlags & 0x2000) ? static_cast<BYTE>(index) : 0;
     block[4] = static_cast<BYTE>(size);
     block[5] = static_cast<BYTE>(size >> 8);
     block[6] = static_cast<BYTE>(kind);

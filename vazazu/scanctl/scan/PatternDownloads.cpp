@@ -32,17 +32,17 @@ BYTE CustomPatternBuffer[4096] = {};
 namespace {
 
 
-const ScannerTableEntry& M() { return CurrentModelRecord; }
-bool Bit(DWORD w, int b) { return (w >> b) & 1; }
-bool Own38() { return IsModelCapabilityBit(0x80000038); }
-WORD K() { return GetAutoSizeSkewKind(WorkingParam); }
+const ScannerTableEntry& PatternDownloadsM() { return CurrentModelRecord; }
+bool PatternDownloadsBit(DWORD w, int b) { return (w >> b) & 1; }
+bool PatternDownloadsOwn38() { return IsModelCapabilityBit(0x80000038); }
+WORD PatternDownloadsK() { return GetAutoSizeSkewKind(WorkingParam); }
 bool OutputIn(WORD lo, WORD hi) {
     const WORD m = GetImageOutputMode() & 0x3FFF;
     return m >= lo && m <= hi;
 }
-bool MultiImage() { return (GetImageOutputMode() & 0x8000) != 0; }
+bool PatternDownloadsMultiImage() { return (GetImageOutputMode() & 0x8000) != 0; }
 
-WORD Report(WORD code) {
+WORD PatternDownloadsReport(WORD code) {
     return ShowDeviceError(code, nullptr, ScanState().CurrentErrorKind, ScanState().EndOfBatch,
                            FrontSideStore.param.OutErrorMsg);
 }
@@ -54,8 +54,8 @@ const char* GammaFileOf(const ImageSlotParamEx& x) {
 }
 
 // The default tone record of a model: {gamma1, shadow1, highlight1, gamma2, shadow2, highlight2}.
-const WORD* ToneRecord(int which) { return static_cast<const WORD*>(M().DefaultTables[which]); }
-double SetGamma(int which, int set) {
+const WORD* ToneRecord(int which) { return static_cast<const WORD*>(PatternDownloadsM().DefaultTables[which]); }
+double PatternDownloadsSetGamma(int which, int set) {
     const WORD* t = ToneRecord(which);
     return t ? t[set == 1 ? 0 : 3] / 10.0 : 1.0;
 }
@@ -83,11 +83,11 @@ const char* TonePatternFileName(WORD gammaPattern, WORD halfTone, WORD compositi
 
 WORD DownloadCustomDropoutPatterns(WORD batchState) {
     if (batchState == 2 || batchState == 3) return 0;
-    const DWORD df = M().DropoutFlags;
-    if (!Bit(df, 14) && !HasModelFlag400()) return 0;
-    if (MultiImage() && (OutputIn(3, 18) || OutputIn(19, 21) || OutputIn(45, 50))) {
+    const DWORD df = PatternDownloadsM().DropoutFlags;
+    if (!PatternDownloadsBit(df, 14) && !HasModelFlag400()) return 0;
+    if (PatternDownloadsMultiImage() && (OutputIn(3, 18) || OutputIn(19, 21) || OutputIn(45, 50))) {
         std::vector<WORD> selectors = {8, 16};
-        if (M().DuplexCapable && WorkingParam.DoubleSide) selectors.insert(selectors.end(), {32, 64});
+        if (PatternDownloadsM().DuplexCapable && WorkingParam.DoubleSide) selectors.insert(selectors.end(), {32, 64});
         for (WORD sel : selectors) {
             const ImageSlotParam* r = GetImageSlotParam(sel, MultiImageParam);
             if (!r) break;
@@ -96,53 +96,53 @@ WORD DownloadCustomDropoutPatterns(WORD batchState) {
             if (!(ic == 0 || ic == 1 || ic == 2 || ic == 8) || c < 7 || c - 7 >= 3) continue;
             std::vector<BYTE> pattern;
             const int result = LoadPatternFileInto(CustomDropoutPatternName(static_cast<WORD>(c - 7)), &pattern);
-            if (result != 0) return Report(static_cast<WORD>(result));
+            if (result != 0) return PatternDownloadsReport(static_cast<WORD>(result));
             std::memcpy(CustomPatternBuffer, pattern.data(), std::min<size_t>(pattern.size(), sizeof CustomPatternBuffer));
         }
     }
-    if (Bit(df, 13)) {
-        const int checkOnly = Bit(M().CapabilityWord3, 10) ? 1 : 0;
+    if (PatternDownloadsBit(df, 13)) {
+        const int checkOnly = PatternDownloadsBit(PatternDownloadsM().CapabilityWord3, 10) ? 1 : 0;
         const WORD c0 = FrontSideStore.param.DropOutColor & 0xFF;
         if (c0 >= 7) {
             const WORD r = SendDropoutPattern(static_cast<WORD>(c0 - 7), checkOnly);
-            if (r != 0) return Report(r);
+            if (r != 0) return PatternDownloadsReport(r);
         }
         const WORD c1 = BackSideStore.param.DropOutColor & 0xFF;
         if ((IsDuplexOrCarrierSheet() || WorkingParam.BackSide) && c1 >= 7 && c1 != c0) {
             const WORD r = SendDropoutPattern(static_cast<WORD>(c1 - 7), checkOnly);
-            if (r != 0) return Report(r);
+            if (r != 0) return PatternDownloadsReport(r);
         }
     } else {
         const WORD c = WorkingParam.DropOutColor & 0xFF;
         if (c >= 7) {
-            const WORD r = SendDropoutPattern(static_cast<WORD>(c - 7), Bit(df, 14) ? 0 : 1);
-            if (r != 0) return Report(r);
+            const WORD r = SendDropoutPattern(static_cast<WORD>(c - 7), PatternDownloadsBit(df, 14) ? 0 : 1);
+            if (r != 0) return PatternDownloadsReport(r);
         }
     }
     return 0;
 }
 
 WORD CheckDitherFileForStart(int mode) {
-    if (Bit(M().CapabilityWord2, 17) && WorkingParam.ImageComposition == 1 && WorkingParam.HalfTone == 4)
+    if (PatternDownloadsBit(PatternDownloadsM().CapabilityWord2, 17) && WorkingParam.ImageComposition == 1 && WorkingParam.HalfTone == 4)
         return CheckDitherPatternFile(mode);
     return 0;
 }
 
 WORD DownloadDitherPatterns() {
-    if (M().DitherDownloadSupport == 0 || Bit(M().ReadFlags, 9)) return 0;
+    if (PatternDownloadsM().DitherDownloadSupport == 0 || PatternDownloadsBit(PatternDownloadsM().ReadFlags, 9)) return 0;
     struct Pair {
         const ImageSlotParam* r;
         const ImageSlotParamEx* x;
     };
     std::vector<Pair> pairs;
-    if (M().DuplexCapable && WorkingParam.DoubleSide && WorkingParam.SetSameDuplex && Bit(M().CapabilityWord1, 30))
+    if (PatternDownloadsM().DuplexCapable && WorkingParam.DoubleSide && WorkingParam.SetSameDuplex && PatternDownloadsBit(PatternDownloadsM().CapabilityWord1, 30))
         pairs = {{&FrontSideStore.param, &FrontSideStore.ex}, {&BackSideStore.param, &BackSideStore.ex}};
     else
         pairs = {{&FrontSideStore.param, &WorkingParamEx}};
     for (size_t i = 0; i < pairs.size(); ++i) {
         const Pair& p = pairs[i];
         const bool halftone4 = p.r->HalfTone == 4;
-        const bool option = (M().OptionBoard || M().SeeCapable) && (p.x->AutoSeparation || WorkingParamEx.SEE);
+        const bool option = (PatternDownloadsM().OptionBoard || PatternDownloadsM().SeeCapable) && (p.x->AutoSeparation || WorkingParamEx.SEE);
         if ((p.r->ImageComposition == 1 && halftone4) || (option && halftone4)) {
             const WORD r = SendDownloadDither(*p.x, static_cast<int>(i), 0);
             if (r != 0) return r;
@@ -153,8 +153,8 @@ WORD DownloadDitherPatterns() {
 
 WORD DownloadToneFromSettings(bool* restart) {
     *restart = false;
-    if (!Bit(M().ToneFlags, 20)) return 0;
-    if (Own38() && g_GammaSent) return 0;
+    if (!PatternDownloadsBit(PatternDownloadsM().ToneFlags, 20)) return 0;
+    if (PatternDownloadsOwn38() && g_GammaSent) return 0;
     const ImageSlotParam& w = WorkingParam;
     const ImageSlotParamEx& x = WorkingParamEx;
     const bool centi = SourceOptions().IsNotRGBCommon && SourceOptions().IsGammaCenti;
@@ -180,7 +180,7 @@ WORD DownloadToneFromSettings(bool* restart) {
         } else {
             r = commonCurve();
         }
-    } else if (Own38() && (ic == 2 || ic == 8)) {
+    } else if (PatternDownloadsOwn38() && (ic == 2 || ic == 8)) {
         r = commonCurve();
     } else if (x.GammaPattern == 4) {
         r = SendGammaFromSettings(0, GammaFileOf(x), 0, 2, 255, w.Brightness, w.Contrast);
@@ -189,8 +189,8 @@ WORD DownloadToneFromSettings(bool* restart) {
         r = SendGammaFromSettings(g, nullptr, 0, 0, 255, w.Brightness, w.Contrast);
     }
     if (r != 0) {
-        Report(r);
-        if (Own38()) {
+        PatternDownloadsReport(r);
+        if (PatternDownloadsOwn38()) {
             g_GammaSent = 0;
             if (ErrorReportMemory().lastAnswer == 4) {
                 *restart = true;
@@ -206,38 +206,38 @@ WORD DownloadToneFromSettings(bool* restart) {
 }
 
 WORD DownloadTonePatterns() {
-    if (Bit(M().ToneFlags, 20)) return 0;
+    if (PatternDownloadsBit(PatternDownloadsM().ToneFlags, 20)) return 0;
     struct Rec {
         ImageSlotParam* r;
         ImageSlotParamEx* x;
     };
     std::vector<Rec> list;
-    const WORD k = K();
+    const WORD k = PatternDownloadsK();
     bool both;
     if (k == 6 && IsDuplexAccuracy5(WorkingParam))
         both = (WorkingParam.SetSameDuplex && IsDuplexSelected()) || OutputIn(11, 18) || OutputIn(20, 20) ||
                OutputIn(27, 27);
     else
-        both = (M().DuplexCapable && WorkingParam.DoubleSide && WorkingParam.SetSameDuplex) || OutputIn(11, 18);
+        both = (PatternDownloadsM().DuplexCapable && WorkingParam.DoubleSide && WorkingParam.SetSameDuplex) || OutputIn(11, 18);
     if (both) list = {{&FrontSideStore.param, &FrontSideStore.ex}, {&BackSideStore.param, &BackSideStore.ex}};
-    else if (MultiImage() && (OutputIn(3, 18) || OutputIn(19, 21) || OutputIn(26, 28) || OutputIn(45, 50)))
+    else if (PatternDownloadsMultiImage() && (OutputIn(3, 18) || OutputIn(19, 21) || OutputIn(26, 28) || OutputIn(45, 50)))
         list = {{&FrontSideStore.param, &FrontSideStore.ex}};
     else
         list = {{&WorkingParam, &WorkingParamEx}};
 
-    const DWORD df = M().DropoutFlags;
+    const DWORD df = PatternDownloadsM().DropoutFlags;
     bool optionTaken = false;
     for (size_t i = 0; i < list.size(); ++i) {
         ImageSlotParam& r = *list[i].r;
         ImageSlotParamEx& x = *list[i].x;
-        if (Bit(M().CapabilityWord2, 3) || Bit(M().ToneFlags, 22) || IsCarrierSheetMode1(WorkingParam) ||
+        if (PatternDownloadsBit(PatternDownloadsM().CapabilityWord2, 3) || PatternDownloadsBit(PatternDownloadsM().ToneFlags, 22) || IsCarrierSheetMode1(WorkingParam) ||
             IsCarrierSheetMode2())
             continue;
         const WORD ic = r.ImageComposition;
         const WORD gp = x.GammaPattern;
         const WORD drop = r.DropOutColor & 0xFF;
-        const bool colourDrop = (drop == 5 && !Bit(df, 3)) || (drop == 6 && !Bit(df, 4)) ||
-                                (drop >= 7 && drop <= 10 && !Bit(df, 14));
+        const bool colourDrop = (drop == 5 && !PatternDownloadsBit(df, 3)) || (drop == 6 && !PatternDownloadsBit(df, 4)) ||
+                                (drop >= 7 && drop <= 10 && !PatternDownloadsBit(df, 14));
         const bool fileApplies = !(ic >= 5 && ic <= 7) && gp != 4 && gp != 5 && (gp != 6 || ic == 0 || ic == 1) &&
                                  colourDrop;
         if (fileApplies) {
@@ -246,12 +246,12 @@ WORD DownloadTonePatterns() {
             std::vector<BYTE> table;
             const int read = ReadPatternTextFileInto(1, path.c_str(), &table, nullptr, nullptr);
             if (read != 0) {
-                Report(read == 1 ? 290 : 291);
+                PatternDownloadsReport(read == 1 ? 290 : 291);
                 return 5;
             }
             const WORD sent = supportlib::SC_SendLUT(DeviceHandle, static_cast<int>(i), table.data(), 0);
             // The library answers 0 for a table it took.
-            if (sent != 0 && sent != 1) return Report(sent);
+            if (sent != 0 && sent != 1) return PatternDownloadsReport(sent);
             continue;
         }
         if (ic >= 5 && ic <= 7) continue;
@@ -273,17 +273,17 @@ WORD DownloadTonePatterns() {
                 gamma = static_cast<double>(x.DefaultGamma);
             } else if (gp == 0 && (ic == 2 || ic == 8)) {
                 if (const WORD* t = ToneRecord(kToneGray)) shadow = t[1], highlight = t[2];
-                gamma = SetGamma(kToneGray, 1);
+                gamma = PatternDownloadsSetGamma(kToneGray, 1);
             } else if (gp == 0 && ic == 1) {
                 gamma = 1.6;
             } else if (gp == 6 && (ic == 2 || ic == 8)) {
                 if (const WORD* t = ToneRecord(kToneGray)) shadow = t[4], highlight = t[5];
-                gamma = SetGamma(kToneGray, 2);
+                gamma = PatternDownloadsSetGamma(kToneGray, 2);
             } else if (gp == 6 && ic == 1) {
-                gamma = SetGamma(kToneBinary, 2);
+                gamma = PatternDownloadsSetGamma(kToneBinary, 2);
             } else if (gp == 6 && ic >= 5 && ic <= 7) {
                 if (const WORD* t = ToneRecord(kToneColor)) shadow = t[4], highlight = t[5];
-                gamma = SetGamma(kToneGray, 2);
+                gamma = PatternDownloadsSetGamma(kToneGray, 2);
             } else {
                 gamma = 1.0;
             }
@@ -295,11 +295,11 @@ WORD DownloadTonePatterns() {
             optionTaken = true;
             if (s != 0) return s;
             continue;
-        } else if (Bit(M().CapabilityWord1, 30) && gp == 0) {
-            gamma = ic == 0 ? 1.0 : IsColorProfileUsable(x) ? static_cast<double>(x.DefaultGamma) : SetGamma(kToneBinary, 1);
+        } else if (PatternDownloadsBit(PatternDownloadsM().CapabilityWord1, 30) && gp == 0) {
+            gamma = ic == 0 ? 1.0 : IsColorProfileUsable(x) ? static_cast<double>(x.DefaultGamma) : PatternDownloadsSetGamma(kToneBinary, 1);
             send = gamma != 0 || optionTaken;
-        } else if (Bit(M().CapabilityWord1, 30) && gp == 6) {
-            gamma = ic == 0 ? 1.0 : ic == 1 ? SetGamma(kToneBinary, 2) : SetGamma(kToneGray, 2);
+        } else if (PatternDownloadsBit(PatternDownloadsM().CapabilityWord1, 30) && gp == 6) {
+            gamma = ic == 0 ? 1.0 : ic == 1 ? PatternDownloadsSetGamma(kToneBinary, 2) : PatternDownloadsSetGamma(kToneGray, 2);
             send = gamma != 0 || optionTaken;
         }
         if (!send) continue;
@@ -314,11 +314,11 @@ WORD DownloadQuantTables() {
     GetFrontCompression(&compression, &argument, 1);
     if (compression != 6) return 0;
     const ImageSlotParamEx& x = FrontSideStore.ex;
-    if (Bit(M().CapabilityWord1, 26)) return x.DownloadQTable ? SendQuantTableFile() : 0;
+    if (PatternDownloadsBit(PatternDownloadsM().CapabilityWord1, 26)) return x.DownloadQTable ? SendQuantTableFile() : 0;
     const WORD level = LevelFromPercent(CapabilityValues().JpegQuality);
     int set = 0x81;
-    if (x.JpegSampleRate == 1 && (M().CompressionCaps & 0x80)) set = 0x82;
-    else if (x.JpegSampleRate == 3 && (M().CompressionCaps & 0x100)) set = 0x83;
+    if (x.JpegSampleRate == 1 && (PatternDownloadsM().CompressionCaps & 0x80)) set = 0x82;
+    else if (x.JpegSampleRate == 3 && (PatternDownloadsM().CompressionCaps & 0x100)) set = 0x83;
     const BYTE* first = nullptr;
     const BYTE* second = nullptr;
     WORD s1 = 0, s2 = 0;
@@ -334,7 +334,7 @@ WORD DownloadPatternsBeforeSheet(bool* restart) {
     if (WORD r = DownloadTonePatterns()) return r;
     if (WORD r = DownloadQuantTables()) return r;
     // The colour matrix; its result is not tested.
-    if (Bit(M().ControlFlags, 8) && SourceOptions().ColorMatrix == 1 && !Own38()) BuildColorMatrix();
+    if (PatternDownloadsBit(PatternDownloadsM().ControlFlags, 8) && SourceOptions().ColorMatrix == 1 && !PatternDownloadsOwn38()) BuildColorMatrix();
     // The white-level correction on models that need it: measured on the
     // device and sent back as per-pixel gains; a failure leaves the device's
     // own correction.

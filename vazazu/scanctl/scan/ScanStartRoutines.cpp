@@ -25,7 +25,7 @@ constexpr WORD kEscapeQuantTables = 6;
 constexpr DWORD kMaxGammaBytes = 256;
 constexpr DWORD kMaxDitherBytes = 1024;
 
-WORD Report(WORD code) {
+WORD ScanStartRoutinesReport(WORD code) {
     return ShowDeviceError(code, nullptr, ScanState().CurrentErrorKind, ScanState().EndOfBatch,
                            FrontSideStore.param.OutErrorMsg);
 }
@@ -98,7 +98,7 @@ WORD SendQuantTable(WORD l1, WORD l2, const BYTE* first, const BYTE* second) {
     std::vector<BYTE> block = BuildQuantBlock(l1, l2, first, second);
     SizedData d{static_cast<DWORD>(block.size()), block.data()};
     const WORD r = supportlib::SC_Escape(kEscapeQuantTables, &d, DeviceHandle);
-    if (r != 0) Report(r);
+    if (r != 0) ScanStartRoutinesReport(r);
     return r;
 }
 
@@ -111,13 +111,13 @@ std::string QuantTableFilePath() {
 WORD SendQuantTableFile() {
     std::ifstream in(QuantTableFilePath(), std::ios::binary);
     if (!in) {
-        Report(290);
+        ScanStartRoutinesReport(290);
         return 5;
     }
     std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), {});
     // Two 64-byte tables are needed; a shorter file is refused as bad content.
     if (file.size() < 128) {
-        Report(291);
+        ScanStartRoutinesReport(291);
         return 5;
     }
     return SendQuantTable(64, 64, file.data(), file.data() + 64);
@@ -129,16 +129,16 @@ WORD CheckDitherPatternFile(int mode) {
         std::vector<BYTE> pattern;
         const int r = ReadPatternTextFileInto(0, file, &pattern, nullptr, nullptr);
         if (r == 0) return 0;
-        Report(r == 1 ? 290 : 291);
+        ScanStartRoutinesReport(r == 1 ? 290 : 291);
         return 5;
     }
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) {
-        Report(290);
+        ScanStartRoutinesReport(290);
         return 5;
     }
     if (in.tellg() <= 0) {
-        Report(291);
+        ScanStartRoutinesReport(291);
         return 5;
     }
     return 0;
@@ -150,7 +150,7 @@ WORD SendDownloadDither(const ImageSlotParamEx& ext, int side, int checkOnly) {
     const int r = ReadPatternTextFileInto(0, DitherFileOf(ext), &pattern, &width, &height);
     const DWORD bytes = static_cast<DWORD>(width) * height;
     if (r != 0 || bytes == 0 || bytes > kMaxDitherBytes || pattern.size() < bytes) {
-        Report(r == 1 ? 290 : 291);
+        ScanStartRoutinesReport(r == 1 ? 290 : 291);
         return 5;
     }
     if (checkOnly) return 0;
@@ -170,7 +170,7 @@ WORD SendGammaPattern(const ImageSlotParamEx& x, const ImageSlotParam& slot, int
     if (file && *file) {
         const int r = ReadPatternTextFileInto(1, file, &table, &kind, nullptr);
         if (r != 0) {
-            Report(r == 1 ? 290 : 291);
+            ScanStartRoutinesReport(r == 1 ? 290 : 291);
             return 5;
         }
     } else if (grayMode && grayToneTable && (CurrentModelRecord.ToneFlags & 0x10) != 0) {
@@ -181,7 +181,7 @@ WORD SendGammaPattern(const ImageSlotParamEx& x, const ImageSlotParam& slot, int
         if (BuildToneCurve(x.BrightnessRed, &count1, &count2, &handle, x.ContrastRed, x.ShadowRed, x.HighlightRed,
                            x.GammaRed) != 0) {
             ReleaseToneCurve();
-            Report(290);
+            ScanStartRoutinesReport(290);
             return 5;
         }
         const auto* curve = static_cast<const BYTE*>(plat::GlobalLock(handle));
@@ -192,14 +192,14 @@ WORD SendGammaPattern(const ImageSlotParamEx& x, const ImageSlotParam& slot, int
         WORD count = 0;
         void* block = nullptr;
         if (BuildGammaTable(&count, nullptr, &block, gamma == 0 ? 1.0 : gamma) != 0) {
-            Report(290);
+            ScanStartRoutinesReport(290);
             return 5;
         }
         table = TakePatternBlock(block, count);
     }
     // The download block holds at most 256 table bytes.
     if (table.size() > kMaxGammaBytes && !(CurrentModelRecord.ToneFlags & 0x100000)) {
-        Report(291);
+        ScanStartRoutinesReport(291);
         return 5;
     }
     if (checkOnly) return 0;
@@ -214,6 +214,6 @@ WORD SendGammaPattern(const ImageSlotParamEx& x, const ImageSlotParam& slot, int
         std::memcpy(block.data() + 10, table.data(), table.size());
         r = supportlib::SC_SendGammaPattern(DeviceHandle, side, block.data(), static_cast<int>(block.size()));
     }
-    if (r != 0) Report(r);
+    if (r != 0) ScanStartRoutinesReport(r);
     return r;
 }

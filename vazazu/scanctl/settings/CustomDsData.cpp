@@ -19,7 +19,7 @@
 
 namespace {
 
-TW_UINT16 Fail(TW_UINT16 condition) {
+TW_UINT16 CustomDsDataFail(TW_UINT16 condition) {
     DsStatus.ConditionCode = condition;
     return TWRC_FAILURE;
 }
@@ -30,7 +30,7 @@ TW_UINT16 GetCustomData(TW_CUSTOMDSDATA& data) {
     CommitEditedSettings(5, nullptr, nullptr);
     const std::string block = ComposeCustomSettingsBlock();
     plat::HGLOBAL handle = plat::GlobalAlloc(plat::GHND, block.size());
-    if (!handle) return Fail(TWCC_LOWMEMORY);
+    if (!handle) return CustomDsDataFail(TWCC_LOWMEMORY);
     void* p = plat::GlobalLock(handle);
     std::memcpy(p, block.data(), block.size());
     plat::GlobalUnlock(handle);
@@ -40,37 +40,37 @@ TW_UINT16 GetCustomData(TW_CUSTOMDSDATA& data) {
 }
 
 TW_UINT16 SetCustomData(const TW_CUSTOMDSDATA& data) {
-    if (!data.hData) return Fail(TWCC_BADVALUE);
+    if (!data.hData) return CustomDsDataFail(TWCC_BADVALUE);
     const SIZE_T size = plat::GlobalSize(data.hData);
-    if (data.InfoLength == 0 || data.InfoLength > size) return Fail(TWCC_BADVALUE);
+    if (data.InfoLength == 0 || data.InfoLength > size) return CustomDsDataFail(TWCC_BADVALUE);
     const void* p = plat::GlobalLock(data.hData);
-    if (!p) return Fail(TWCC_BADVALUE);
+    if (!p) return CustomDsDataFail(TWCC_BADVALUE);
     std::string block(static_cast<const char*>(p), data.InfoLength);
     plat::GlobalUnlock(data.hData);
     // A block cut short has lost its closing section: refuse it whole rather
     // than import part of it.
-    if (block.find(kFoot) == std::string::npos) return Fail(TWCC_BADVALUE);
+    if (block.find(kFoot) == std::string::npos) return CustomDsDataFail(TWCC_BADVALUE);
 
     const std::string file =
         plat::GetTempPath() + "scanctl-custom-" + std::to_string(::getpid()) + ".ini";
-    if (plat::config::ReplaceFileAtomically(file, block) != 0) return Fail(TWCC_BUMMER);
+    if (plat::config::ReplaceFileAtomically(file, block) != 0) return CustomDsDataFail(TWCC_BUMMER);
     const WORD edited = ModuleSettings().EditedSlotIndex;
     const int imported = ImportSettingsFile(file.c_str());
     if (imported) CommitEditedSettings(5, nullptr, nullptr);
     ModuleSettings().EditedSlotIndex = edited;
     std::error_code ec;
     std::filesystem::remove(file, ec);
-    return imported ? TWRC_SUCCESS : Fail(TWCC_BADVALUE);
+    return imported ? TWRC_SUCCESS : CustomDsDataFail(TWCC_BADVALUE);
 }
 
 }  // namespace
 
 WORD DatCustomDsData(TripletRecord& t) {
     auto* data = static_cast<TW_CUSTOMDSDATA*>(t.data);
-    if (!data) return Fail(TWCC_BADVALUE);
+    if (!data) return CustomDsDataFail(TWCC_BADVALUE);
     switch (t.MSG) {
     case MSG_GET: return GetCustomData(*data);
     case MSG_SET: return SetCustomData(*data);
-    default: return Fail(TWCC_BADPROTOCOL);
+    default: return CustomDsDataFail(TWCC_BADPROTOCOL);
     }
 }

@@ -62,7 +62,7 @@ private:
     const char* end_;
 };
 
-bool InRange(DWORD v, WORD low, WORD high) { return v >= low && v <= high; }
+bool PatternFilesInRange(DWORD v, WORD low, WORD high) { return v >= low && v <= high; }
 
 // Runs the header, allocation and value states of one form over a file.
 int ReadForm(Form form, const char* path, WORD* width, WORD* height, void** block) {
@@ -83,8 +83,8 @@ int ReadForm(Form form, const char* path, WORD* width, WORD* height, void** bloc
         break;
     case Form::Dither: {
         const DitherPatternLimits limits = CurrentDitherPatternLimits();
-        if (!InRange(header[0], limits.minWidth, limits.maxWidth) ||
-            !InRange(header[1], limits.minHeight, limits.maxHeight))
+        if (!PatternFilesInRange(header[0], limits.minWidth, limits.maxWidth) ||
+            !PatternFilesInRange(header[1], limits.minHeight, limits.maxHeight))
             return kPatternBad;
         expected = header[0] * header[1];
         break;

@@ -22,7 +22,7 @@ std::string g_SettingsPath;
 
 namespace {
 
-constexpr WORD kNoModel = 0xFFFF;
+constexpr WORD kSettingsFilesNoModel = 0xFFFF;
 
 }  // namespace
 

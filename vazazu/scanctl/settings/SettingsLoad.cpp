@@ -63,7 +63,7 @@ void ResolveSettingDefaults(uint16_t scope, int32_t section, IniErrorList* error
 
 namespace {
 
-constexpr WORD kNoModel = 0xFFFF;
+constexpr WORD kSettingsLoadNoModel = 0xFFFF;
 constexpr uint16_t kNoDevice = 267;
 
 // Resolves every row of the given scope into the working records with the
@@ -161,11 +161,11 @@ bool BindModel() {
         CurrentModelRecord = ScannerTableEntry{};
         // "Scanner DLL file not found.", unless error messages are off.
         if (WorkingParam.OutErrorMsg) ShowErrorMessageBox(4012, nullptr);
-        SelectedModelId = kNoModel;
+        SelectedModelId = kSettingsLoadNoModel;
         return false;
     }
     const SupportModelRow* model = FindSupportModelRow(SelectedModelId);
-    const WORD libraryModelId = model ? model->modelCode : kNoModel;
+    const WORD libraryModelId = model ? model->modelCode : kSettingsLoadNoModel;
     if (const ScannerTableEntry* row = supportlib::CAP_GetScannerTablePtr(libraryModelId, nullptr)) {
         std::memcpy(&CurrentModelRecord, row, kScannerTableEntryCopySize);
         supportlib::CAP_AdjustResolutionList(ICAP_XRESOLUTION, 1);
@@ -229,7 +229,7 @@ std::string ScannerNameFromProductName() {
 // The model-table name of the selected model, trailing blanks removed;
 // empty without a selection or a device row.
 std::string ModelTableName() {
-    if (SelectedModelId == kNoModel || SelectedDevice[0].modelId == kNoModel) return {};
+    if (SelectedModelId == kSettingsLoadNoModel || SelectedDevice[0].modelId == kSettingsLoadNoModel) return {};
     if (SelectedModelId >= ScannerModelCount()) return {};
     char name[80] = {};
     FormatDeviceName(SelectedModelId, name, 1);
@@ -282,12 +282,12 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
     auto stamp = [](uint32_t location) {
         if (EventTraceLevel() != 0) TraceIdentityStamp(location, 1, 0);
     };
-    if (SelectedModelId == kNoModel) {
+    if (SelectedModelId == kSettingsLoadNoModel) {
         CurrentModelRecord = ScannerTableEntry{};
         stamp(1462);
         return kNoDevice;
     }
-    if (!BindModel() || SelectedModelId == kNoModel) {
+    if (!BindModel() || SelectedModelId == kSettingsLoadNoModel) {
         stamp(1497);
         return kNoDevice;
     }
@@ -295,7 +295,7 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
         stamp(1493);
         return opened;
     }
-    if (SelectedDevice[0].modelId == kNoModel || DeviceHandle == nullptr) return kNoDevice;
+    if (SelectedDevice[0].modelId == kSettingsLoadNoModel || DeviceHandle == nullptr) return kNoDevice;
 
     ScannerIdentityTexts& id = ScannerIdentity();
     id = {};
@@ -319,9 +319,9 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
     ClearAllSlots();
     if (errors) errors[0] = errors[1] = IniErrorList{};
 
-    // The multi-image slots: slots 2 and 3 start as copies of slot 1, slot 4
-    // as a copy of slot 3; the front rows serve slots 1 and 2, the back rows
-    // slots 3 and 4. Each slot's replaced values go to its own list.
+    // The multi-image slotPairs: slotPairs 2 and 3 start as copies of slot 1, slot 4
+    // as a copy of slot 3; the front rows serve slotPairs 1 and 2, the back rows
+    // slotPairs 3 and 4. Each slot's replaced values go to its own list.
     if (HasMultiImageOutput()) {
         for (int k = 0; k < 4; ++k) {
             const int from = k == 0 ? 0 : k == 3 ? 2 : 0;
@@ -329,7 +329,7 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
             WorkingParamEx = MultiImageParam.SlotEx[from];
             IniErrorList* list = errors ? &errors[k] : nullptr;
             ResolveDefaults(k < 2 ? kScopeFront : kScopeBack, k, list);
-            // The later slots go with the first slot's multi-stream choice.
+            // The later slotPairs go with the first slot's multi-stream choice.
             if (k > 0) {
                 WorkingParam.Multistream = MultiImageParam.Slot[0].Multistream;
                 WorkingParam.MultiStreamOrder = MultiImageParam.Slot[0].MultiStreamOrder;
@@ -355,7 +355,7 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
     BackSideStore.param = WorkingParam;
     BackSideStore.ex = WorkingParamEx;
     if (!HasMultiImageOutput()) {
-        // Without multi-image output the slots only mirror their side.
+        // Without multi-image output the slotPairs only mirror their side.
         for (int i = 0; i < 4; ++i) {
             const ImageSlotPair& side = i < 2 ? FrontSideStore : BackSideStore;
             MultiImageParam.Slot[i] = side.param;
@@ -435,7 +435,7 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
 
 namespace {
 
-const SettingsKeyRow* FindRow(const char* key) {
+const SettingsKeyRow* SettingsLoadFindRow(const char* key) {
     for (const SettingsKeyRow* r = SettingsKeyTable; r->id != kSettingsTableEnd; ++r)
         if (std::strcmp(r->key, key) == 0) return r;
     return nullptr;
@@ -449,7 +449,7 @@ struct ImportRecords {
     ImageSlotPair pair;
     ImprinterSettingsBlock imprinter;
     EndorserSettingRecord endorser;
-    LutNameBlock* luts;  // shared by the slots of one import
+    LutNameBlock* luts;  // shared by the slotPairs of one import
 };
 
 // The field of a row in the import's records.
@@ -478,7 +478,7 @@ void StoreInt(const SettingsKeyRow& row, BYTE* field, int64_t value);
 
 // Writes a source option or module value of the settings table in place.
 void SetOption(const char* key, int64_t value) {
-    if (const SettingsKeyRow* row = FindRow(key)) StoreInt(*row, static_cast<BYTE*>(SettingsKeyStorage(*row)), value);
+    if (const SettingsKeyRow* row = SettingsLoadFindRow(key)) StoreInt(*row, static_cast<BYTE*>(SettingsKeyStorage(*row)), value);
 }
 
 void StoreInt(const SettingsKeyRow& row, BYTE* field, int64_t value) {
@@ -557,7 +557,7 @@ void ImportInts(const IntKey* keys, size_t count, const ImportSection& section, 
                 ImportRecords& committed, bool frontOnlyToo = true) {
     for (size_t i = 0; i < count; ++i) {
         const IntKey& k = keys[i];
-        const SettingsKeyRow* row = FindRow(k.key);
+        const SettingsKeyRow* row = SettingsLoadFindRow(k.key);
         if (row == nullptr || (!frontOnlyToo && (row->scope & kScopeBack) == 0)) continue;
         int64_t v = 0;
         bool keep = true;
@@ -589,7 +589,7 @@ constexpr const char* kAbsentText = "\\\\";
 
 void ImportTexts(const TextKey* keys, size_t count, const ImportSection& section, ImportRecords& into) {
     for (size_t i = 0; i < count; ++i) {
-        const SettingsKeyRow* row = FindRow(keys[i].key);
+        const SettingsKeyRow* row = SettingsLoadFindRow(keys[i].key);
         if (row == nullptr || row->type != kSettingText || row->size == 0) continue;
         const std::string text = section.Text(keys[i].key, keys[i].def, row->size - 1);
         if (std::strcmp(keys[i].def, kAbsentText) == 0 && text == kAbsentText) continue;
@@ -602,7 +602,7 @@ void ImportTexts(const TextKey* keys, size_t count, const ImportSection& section
 // The value that the settings loader gives a key the file lacks (the
 // settings value check's default for an absent key on the open model).
 int64_t AbsentDefault(const char* key) {
-    const SettingsKeyRow* row = FindRow(key);
+    const SettingsKeyRow* row = SettingsLoadFindRow(key);
     if (row == nullptr || (row->type != kSettingInt16 && row->type != kSettingInt32)) return 0;
     const ImageSlotParam working = WorkingParam;
     const ImageSlotParamEx workingEx = WorkingParamEx;
@@ -621,7 +621,7 @@ int64_t AbsentDefault(const char* key) {
 // is. The check runs on copies of the working records (some of its rules
 // write into them).
 bool ModelOffers(const char* key, int64_t v) {
-    const SettingsKeyRow* row = FindRow(key);
+    const SettingsKeyRow* row = SettingsLoadFindRow(key);
     if (row == nullptr || (row->type != kSettingInt16 && row->type != kSettingInt32)) return false;
     if (row->type == kSettingInt16 && (v < 0 || v > 0xFFFF)) return false;
     const ImageSlotParam working = WorkingParam;
@@ -875,7 +875,7 @@ void ImportSlotRules(const ImportSection& section, bool front, ImportRecords& in
     const bool forced = model::Row().BackgroundSupport != 0;
     for (const char* key : {"BackGroundCompensate", "BackGroundAuto"}) {
         v = section.Int(key, 255);
-        const SettingsKeyRow* row = FindRow(key);
+        const SettingsKeyRow* row = SettingsLoadFindRow(key);
         if (row == nullptr) continue;
         const int64_t kept = forced ? 1 : v == 0 || v == 1 ? v : LoadInt(*row, FieldOf(*row, committed));
         StoreInt(*row, FieldOf(*row, into), kept);
@@ -894,7 +894,7 @@ void ImportSlotRules(const ImportSection& section, bool front, ImportRecords& in
     // The paper source is the front slot's.
     v = section.Int("PaperSupply", 65535);
     if (!front) {
-        // the back and multi-image slots keep theirs
+        // the back and multi-image slotPairs keep theirs
     } else if (v == 0 || v == 9999 || (flatbed && v == 1)) {
         p.PaperSupply = static_cast<WORD>(v);
     } else if (flatbed) {
@@ -1092,7 +1092,7 @@ int ImportSettingsFile(const char* file) {
     char scanner[30] = {};
     plat::GetPrivateProfileStringA("Common", "ImageScanner", "", scanner, sizeof scanner, file);
     // A selected scanner without a current model record is bound first.
-    if (SelectedModelId != kNoModel && CurrentModelRecord.FamilyCode == 0 && !BindModel()) return 0;
+    if (SelectedModelId != kSettingsLoadNoModel && CurrentModelRecord.FamilyCode == 0 && !BindModel()) return 0;
     const std::string expected = ExpectedScannerName();
     const std::string product = DeviceProductText();
     const std::string read = scanner;
@@ -1126,8 +1126,8 @@ int ImportSettingsFile(const char* file) {
     int32_t sameDuplex = FindIniKeyInt(frontSection.data(), frontSection.size(), "s", "SetSameDuplex", 0);
     if (sameDuplex > 1) sameDuplex = 0;
 
-    // The slots: the front, the back when the file keeps its own settings
-    // for it, the multi-image slots on models with multi-image output; each
+    // The slotPairs: the front, the back when the file keeps its own settings
+    // for it, the multi-image slotPairs on models with multi-image output; each
     // falls back to its own committed settings.
     const bool multiImage = HasMultiImageOutput();
     const bool twoSlots = multiImage || WorkingParam.SetSameDuplex == 0 ||
@@ -1141,7 +1141,7 @@ int ImportSettingsFile(const char* file) {
         ImportRecords backCommitted{SavedBackSide, SavedImprinterSettings, SavedEndorserSettings, &committedLuts};
         ImportSlot(ImportSection{&backSection}, false, back, backCommitted, SavedBackSide.param);
     }
-    ImageSlotPair slots[4];
+    ImageSlotPair slotPairs[4];
     if (multiImage) {
         const std::string base = read.substr(0, read.find(" #"));
         const char* suffixes[4] = {"_Sur1", "_Sur2", "_Bks1", "_Bks2"};
@@ -1152,7 +1152,7 @@ int ImportSettingsFile(const char* file) {
             ImportRecords slotCommitted{{SavedSlot[i], SavedSlotEx[i]}, SavedImprinterSettings, SavedEndorserSettings,
                                         &committedLuts};
             ImportSlot(ImportSection{&section}, false, slot, slotCommitted, SavedSlot[i]);
-            slots[i] = slot.pair;
+            slotPairs[i] = slot.pair;
         }
     }
 
@@ -1168,8 +1168,8 @@ int ImportSettingsFile(const char* file) {
                                                                                                       : back.pair;
     if (multiImage) {
         for (int i = 0; i < 4; ++i) {
-            MultiImageParam.Slot[i] = slots[i].param;
-            MultiImageParam.SlotEx[i] = slots[i].ex;
+            MultiImageParam.Slot[i] = slotPairs[i].param;
+            MultiImageParam.SlotEx[i] = slotPairs[i].ex;
         }
     }
     return 1;

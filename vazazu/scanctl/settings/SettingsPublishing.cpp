@@ -28,9 +28,9 @@ DWORD DeviceSerialNumber = 0;
 
 namespace {
 
-constexpr WORD kCapExtPreScan = 0x80D6;
-constexpr WORD kCapExtStapleDetection = 0x80DC;
-constexpr WORD kCapExtPanelDisable = 0x8118;
+constexpr WORD kSettingsPublishingCapExtPreScan = 0x80D6;
+constexpr WORD kSettingsPublishingCapExtStapleDetection = 0x80DC;
+constexpr WORD kSettingsPublishingCapExtPanelDisable = 0x8118;
 
 // One publication pass: skips capabilities the application set when asked.
 class Publisher {
@@ -178,12 +178,12 @@ void PublishCommonRows(Publisher& p, const ImageSlotParam& record) {
     p.Init(CAP_EXT_PREPICK, static_cast<WORD>(W.EnablePrePick != 2 ? 1 : 0));
     p.Init(CAP_EXT_PAPERPROTECTION, static_cast<WORD>(W.PaperProtection == 0 ? 0 : W.PaperProtection == 2 ? 2 : 1));
     p.Init(CAP_EXT_HWCOMPRESSION, static_cast<WORD>(X.CompressAtXfer == 6 ? 1 : 0));
-    p.Update(kCapExtPreScan, static_cast<DWORD>(W.PreScan));
+    p.Update(kSettingsPublishingCapExtPreScan, static_cast<DWORD>(W.PreScan));
     p.Update(ICAP_EXT_OVER_UNDER_CROP, W.OverUnderCrop);
     p.Update(ICAP_EXT_OVER_UNDER_CROPSIZE, W.OverUnderCropSize);
     p.Update(ICAP_EXT_RQMX_CHECK, CapNegotiation().ImageQualityCheck);
     p.Update(CAP_EXT_FEEDALERT, static_cast<DWORD>(W.FeedAlert));
-    p.Update(kCapExtStapleDetection, static_cast<DWORD>(W.StapleDetection));
+    p.Update(kSettingsPublishingCapExtStapleDetection, static_cast<DWORD>(W.StapleDetection));
     p.Init(CAP_EXT_SYNCHRONOUSEJECTION, static_cast<WORD>(W.SynchronousEjection == 2 ? 2 : 0));
     const WORD bin = W.AutoBin == 1 ? (X.AutoMode == 2 ? 2 : X.AutoMode == 1 ? 1 : 0) : 0;
     p.Update(ICAP_EXT_BINMODE, bin);
@@ -198,7 +198,7 @@ void PublishCommonRows(Publisher& p, const ImageSlotParam& record) {
     p.Init(ICAP_EXT_MULTIFEED_MODECHANGE_PAPERLENGTH, W.MultifeedLength);
     p.Init(CAP_EXT_VERTLINEMASK_ENABLED, W.VerticalLineDetect);
     p.Init(CAP_EXT_JPEGCOMPRESSION_CONTROL, X.JpegCompressionControl);
-    p.Init(kCapExtPanelDisable, X.PanelDisable);
+    p.Init(kSettingsPublishingCapExtPanelDisable, X.PanelDisable);
 }
 
 }  // namespace
@@ -211,9 +211,9 @@ WORD PixelTypeOfComposition(WORD c) {
 }
 
 WORD GetBackgroundColorCap() {
-    const bool slots = (GetImageOutputMode() & kOutputModeCodeMask) != 0;
-    const ImageSlotParam& front = slots ? MultiImageParam.Slot[0] : FrontSideStore.param;
-    const ImageSlotParam& back = slots ? MultiImageParam.Slot[2] : BackSideStore.param;
+    const bool slotMode = (GetImageOutputMode() & kOutputModeCodeMask) != 0;
+    const ImageSlotParam& front = slotMode ? MultiImageParam.Slot[0] : FrontSideStore.param;
+    const ImageSlotParam& back = slotMode ? MultiImageParam.Slot[2] : BackSideStore.param;
     WORD f = 0;
     if (front.BackgroundColor == 0) f |= 16;
     if (front.BackgroundColor == 1) f |= 32;

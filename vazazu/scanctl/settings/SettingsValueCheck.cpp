@@ -30,11 +30,11 @@ using std::string_view;
 
 // ---- The model's features by role (fields of the model record) ----
 
-bool HasDuplexUnit() { return model::DuplexUnit() != 0; }
+bool SettingsValueCheckHasDuplexUnit() { return model::DuplexUnit() != 0; }
 bool HasFlatbedUnit() { return (model::SourceFlags() & 0x1) != 0; }
 bool HasAdfUnit() { return (model::SourceFlags() & 0xE) != 0; }
 WORD ModelTypeWord() { return model::ResolutionFlags(); }
-DWORD LongPageClass() { return model::Row().BufferSizeValue; }
+DWORD SettingsValueCheckLongPageClass() { return model::Row().BufferSizeValue; }
 WORD ImageOptionKind() { return model::ModelSubKind(); }
 bool HasSkipRate() { return model::BlankSkipSupport() != 0; }
 bool HasSleepMode() { return model::Row().SleepModeSupport != 0; }
@@ -43,9 +43,9 @@ bool HasDownloadPatterns() { return model::Row().DitherDownloadSupport != 0; }
 bool HasHalftoneCapability() { return model::Row().ErrorDiffusion != 0; }
 bool HasMultifeed() { return (model::MultifeedFlags() & 0x300) != 0; }
 bool HasExtendedMultifeed() { return (model::MultifeedFlags() & 0x400) != 0; }
-bool HasMultiImageOutput() { return (model::Row().CapabilityWord1 & 0x2000000) != 0; }
+bool SettingsValueCheckHasMultiImageOutput() { return (model::Row().CapabilityWord1 & 0x2000000) != 0; }
 bool HasExtFunction(DWORD id) { return IsModelCapabilityBit(id); }
-bool HasPaperProtection() { return (model::ModelFlags330() & 0x8000) != 0; }
+bool SettingsValueCheckHasPaperProtection() { return (model::ModelFlags330() & 0x8000) != 0; }
 bool HasExtendedBorderDetection() { return (model::ModelFlags330() & 0x400000) != 0; }
 // The calling application drives the source through the software
 // image-processing option.
@@ -198,12 +198,12 @@ Outcome IntegerRule(string_view k, int64_t v, bool absent, const SettingsKeyRow&
         return Replace(HasFlatbedUnit() ? 1 : 0);
     }
     if (k == "LongPage") {
-        if (LongPageClass() == 0) return Silent(0);
+        if (SettingsValueCheckLongPageClass() == 0) return Silent(0);
         if (v >= 2) return HasAdfUnit() ? Replace(0) : Silent(0);
         return Accept(v);
     }
     if (k == "VirtualDuplex") {
-        if (absent || HasDuplexUnit()) return Silent(0);
+        if (absent || SettingsValueCheckHasDuplexUnit()) return Silent(0);
         return Range(v, 0, 1, 0);
     }
     if (k == "ImageComposition") return IsImageModeSupported(static_cast<WORD>(v)) ? Accept(v) : Replace(0);
@@ -220,7 +220,7 @@ Outcome IntegerRule(string_view k, int64_t v, bool absent, const SettingsKeyRow&
     }
     if (k == "DoubleSide") {
         if (v >= 2) return Replace(0);
-        return v == 1 && !HasDuplexUnit() ? Silent(0) : Accept(v);
+        return v == 1 && !SettingsValueCheckHasDuplexUnit() ? Silent(0) : Accept(v);
     }
     if (k == "PaperSize") {
         WORD code = static_cast<WORD>(v);
@@ -325,7 +325,7 @@ Outcome IntegerRule(string_view k, int64_t v, bool absent, const SettingsKeyRow&
     if (k == "BorderDetection")
         return (v >= 0 && v <= 4) || v == 6 || (v == 7 && HasExtendedBorderDetection()) ? Accept(v) : Replace(0);
     if (k == "PaperProtection") {
-        if (!HasPaperProtection()) return Silent(0);
+        if (!SettingsValueCheckHasPaperProtection()) return Silent(0);
         return absent || v >= 2 ? Silent(1) : Accept(v);
     }
     if (k == "BlackBkThreshold") return Range(v, 0, 255, model::ScannerType() == 12 ? 82 : 64);
@@ -359,8 +359,8 @@ Outcome IntegerRule(string_view k, int64_t v, bool absent, const SettingsKeyRow&
         return absent ? Silent(0) : SilentRange(v, 0, 1, 0);
     if (k == "CacheErrorMode") return absent ? Silent(0xFFFF) : SilentRange(v, 0, 1, 0);
     if (k == "Multistream")
-        return absent || !HasMultiImageOutput() || SoftwareOptionCaller() ? Silent(0) : Accept(v);
-    if (k == "MultiStreamOrder") return absent || !HasMultiImageOutput() ? Silent(0) : Accept(v);
+        return absent || !SettingsValueCheckHasMultiImageOutput() || SoftwareOptionCaller() ? Silent(0) : Accept(v);
+    if (k == "MultiStreamOrder") return absent || !SettingsValueCheckHasMultiImageOutput() ? Silent(0) : Accept(v);
     if (k == "ColorAutoDetect") {
         if (absent || v >= 3 || SoftwareOptionCaller()) return Silent(0);
         return v == 2 && !HasExtFunction(0x80000022) ? Silent(0) : Accept(v);

@@ -335,3 +335,6 @@ void TraceContainerType(std::string& text, TW_UINT16 containerType, bool indent)
     default: Append(text, "Unknown container [0x%X]\n", containerType); break;
     }
 }
+
+#undef IND
+#undef F

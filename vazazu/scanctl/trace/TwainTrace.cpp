@@ -37,8 +37,8 @@ EventTraceRecord g_event;
 bool g_protocolDoneFile = false;
 bool g_protocolDoneEvent = false;
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
+std::string TwainTraceFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string TwainTraceFormat(const char* format, ...) {
     char line[1024];
     va_list args;
     va_start(args, format);
@@ -69,17 +69,17 @@ void AppendEventText(const std::string& text) {
 
 std::string IdentityLines(const char* indent, const TW_IDENTITY& id) {
     std::string s;
-    s += Format("%sVersion       :%u.%u\n", indent, id.Version.MajorNum, id.Version.MinorNum);
-    s += Format("%sVersionInfo   :%s\n", indent, id.Version.Info);
-    s += Format("%sProtocol      :%u.%u\n", indent, id.ProtocolMajor, id.ProtocolMinor);
-    s += Format("%sManufacture   :%s\n", indent, id.Manufacturer);
-    s += Format("%sProductFamily :%s\n", indent, id.ProductFamily);
-    s += Format("%sProductName   :%s\n\n", indent, id.ProductName);
+    s += TwainTraceFormat("%sVersion       :%u.%u\n", indent, id.Version.MajorNum, id.Version.MinorNum);
+    s += TwainTraceFormat("%sVersionInfo   :%s\n", indent, id.Version.Info);
+    s += TwainTraceFormat("%sProtocol      :%u.%u\n", indent, id.ProtocolMajor, id.ProtocolMinor);
+    s += TwainTraceFormat("%sManufacture   :%s\n", indent, id.Manufacturer);
+    s += TwainTraceFormat("%sProductFamily :%s\n", indent, id.ProductFamily);
+    s += TwainTraceFormat("%sProductName   :%s\n\n", indent, id.ProductName);
     return s;
 }
 
 std::string BannerApplication() {
-    std::string s = Format("Application: Version       :%u.%u\n", AppIdentity.Version.MajorNum,
+    std::string s = TwainTraceFormat("Application: Version       :%u.%u\n", AppIdentity.Version.MajorNum,
                            AppIdentity.Version.MinorNum);
     const std::string rest = IdentityLines("             ", AppIdentity);
     return s + rest.substr(rest.find('\n') + 1);
@@ -105,23 +105,23 @@ void EnsureEventWriter() {
 bool SettingsRead = false;
 
 std::string MessageLine(const TripletRecord& t) {
-    if (t.DG != DG_CONTROL && t.DG != DG_IMAGE) return Format("INVALID TWAIN MESSAGE 0x%x\n", t.MSG);
+    if (t.DG != DG_CONTROL && t.DG != DG_IMAGE) return TwainTraceFormat("INVALID TWAIN MESSAGE 0x%x\n", t.MSG);
     const char* dat = TraceDatName(t.DAT);
     const char* msg = TraceMsgName(t.MSG);
     std::string s = "[Message] : ";
     s += t.DG == DG_CONTROL ? "DG_CONTROL/" : "DG_IMAGE/";
-    s += dat ? std::string(dat) : Format("[0x%X]", t.DAT);
+    s += dat ? std::string(dat) : TwainTraceFormat("[0x%X]", t.DAT);
     s += "/";
-    s += msg ? std::string(msg) : Format("[0x%X]", t.MSG);
+    s += msg ? std::string(msg) : TwainTraceFormat("[0x%X]", t.MSG);
     return s + "\n";
 }
 
 std::string ResultText(TW_UINT16 rc) {
     const char* rcName = TraceReturnCodeName(rc);
     const char* ccName = TraceConditionCodeName(DsStatus.ConditionCode);
-    std::string s = rcName ? std::string(rcName) : Format("Unknown RetCode. [0x%X]", rc);
+    std::string s = rcName ? std::string(rcName) : TwainTraceFormat("Unknown RetCode. [0x%X]", rc);
     s += " / ";
-    s += ccName ? std::string(ccName) : Format("Unknown ConditionCode. [0x%X]", unsigned(DsStatus.ConditionCode));
+    s += ccName ? std::string(ccName) : TwainTraceFormat("Unknown ConditionCode. [0x%X]", unsigned(DsStatus.ConditionCode));
     return s + "\n";
 }
 
@@ -151,8 +151,8 @@ std::string BannerHead(bool eventForm) {
     char when[64] = "\n";
     if (const char* text = std::ctime(&now)) plat::CopyTruncated(when, sizeof when, text);
     const unsigned* v = ScanctlModule().fileVersion;
-    std::string s = Format("Kvrtw32.ds  : Version %u.%u.%u.%u\n", v[0], v[1], v[2], v[3]);
-    s += Format(eventForm ? "Log Start  : %s\n" : "Log Start  : %s", when);
+    std::string s = TwainTraceFormat("Kvrtw32.ds  : Version %u.%u.%u.%u\n", v[0], v[1], v[2], v[3]);
+    s += TwainTraceFormat(eventForm ? "Log Start  : %s\n" : "Log Start  : %s", when);
     return s;
 }
 
@@ -227,26 +227,26 @@ void TraceResultToLog2(TW_UINT16 rc, EventTraceRecord& record) {
 const std::string& LastEventText() { return g_event.text; }
 
 void TraceIdentityStamp(uint32_t location, uint32_t module, uint32_t value) {
-    ReportTraceEvent(kEventTracePoint, Format("[Trace] : %08x-%08x-%08x", module, location, value));
+    ReportTraceEvent(kEventTracePoint, TwainTraceFormat("[Trace] : %08x-%08x-%08x", module, location, value));
 }
 
 void TraceSkewDegree(int hardware, double angle) {
     EnsureFileWriter();
     if (g_file.level != 0)
-        WriteFileText(Format("[Report ] : Skew degree = %3.3f (%s)\n", angle, hardware ? "Hardware" : "Software"));
+        WriteFileText(TwainTraceFormat("[Report ] : Skew degree = %3.3f (%s)\n", angle, hardware ? "Hardware" : "Software"));
 }
 
 void TraceSkewDegree2(int hardware, double angle) {
     EnsureEventWriter();
     if (g_event.level >= 2)
         ReportTraceEvent(kEventReport,
-                         Format("[Report ] : Skew degree = %3.3f (%s)\n", angle, hardware ? "Hardware" : "Software"));
+                         TwainTraceFormat("[Report ] : Skew degree = %3.3f (%s)\n", angle, hardware ? "Hardware" : "Software"));
 }
 
 void TraceProtocolVersion(uint16_t dllMajor, uint16_t dllMinor) {
     EnsureFileWriter();
     EnsureEventWriter();
-    const std::string line = Format("[Report ] : ProtocolVersion = %u.%u(DS)/ %u.%u(DLL)\n", 1u, 1u, dllMajor, dllMinor);
+    const std::string line = TwainTraceFormat("[Report ] : ProtocolVersion = %u.%u(DS)/ %u.%u(DLL)\n", 1u, 1u, dllMajor, dllMinor);
     if (!g_protocolDoneFile && g_file.level != 0) {
         g_protocolDoneFile = true;
         WriteFileText(line);
@@ -258,7 +258,7 @@ void TraceProtocolVersion(uint16_t dllMajor, uint16_t dllMinor) {
 }
 
 void TraceJamAndReadCount() {
-    ReportLine(Format("[Report ] : Jam Count = %u / Read Count = %lu\n", unsigned{JamCount},
+    ReportLine(TwainTraceFormat("[Report ] : Jam Count = %u / Read Count = %lu\n", unsigned{JamCount},
                       static_cast<unsigned long>(ReadCount)));
 }
 

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr WORD kEventDoubleFeed = 12;
-constexpr WORD kEventPaperJam = 13;
+constexpr WORD kDeviceEventQueueEventDoubleFeed = 12;
+constexpr WORD kDeviceEventQueueEventPaperJam = 13;
 
 // Pushes come from whichever thread reports a device error; the queue's own
 // mutex keeps them apart from the fetch on the application's thread.
@@ -79,8 +79,8 @@ bool PopDeviceEvent(TW_DEVICEEVENT* out) {
 }
 
 int QueueDeviceErrorEvent(WORD event) {
-    if (event == kEventDoubleFeed ? !DoubleFeedEventEnabled()
-                                  : event == kEventPaperJam ? !PaperJamEventEnabled() : true)
+    if (event == kDeviceEventQueueEventDoubleFeed ? !DoubleFeedEventEnabled()
+                                  : event == kDeviceEventQueueEventPaperJam ? !PaperJamEventEnabled() : true)
         return 1;
     TW_DEVICEEVENT e{};
     e.Event = event;

@@ -45,11 +45,11 @@ DWORD DoubleFeedWindowTimeoutMs = 30u * 60u * 1000u;
 
 namespace {
 
-constexpr WORD kNoMemory = 265;
+constexpr WORD kDoubleFeedCheckNoMemory = 265;
 constexpr WORD kSheetEndsBatch = 10;
-constexpr WORD kNoPaper = 273;
-constexpr int kAnswerRetry = 4;
-constexpr int kAnswerCancel = 2;
+constexpr WORD kDoubleFeedCheckNoPaper = 273;
+constexpr int kDoubleFeedCheckAnswerRetry = 4;
+constexpr int kDoubleFeedCheckAnswerCancel = 2;
 // ScannerTableEntry byte 330: the panel takes the double-feed answer.
 constexpr DWORD kPanelTakesAnswer = 0x80000;
 
@@ -123,7 +123,7 @@ WORD ShowMultifeedCheck(SheetImageBuffer* back, CImageReader* reader, void* devi
     if (!IsModelCapabilityBit(0x80000003)) result = WaitPaperStatus(&kind);
     // A multifeed that ended the sheet's own read counts as found, as the
     // paper status's multifeed does.
-    if (SheetReadMultifeed && kind == 0 && (result == 0 || result == kNoPaper)) kind = 3;
+    if (SheetReadMultifeed && kind == 0 && (result == 0 || result == kDoubleFeedCheckNoPaper)) kind = 3;
     SheetReadMultifeed = 0;
 
     if (CapNegotiation().ImageQualityCheck & 2) {
@@ -136,7 +136,7 @@ WORD ShowMultifeedCheck(SheetImageBuffer* back, CImageReader* reader, void* devi
         MarkPage(back, found);
         return result;
     }
-    if (kind == 0 || (result != 0 && result != kNoPaper)) {
+    if (kind == 0 || (result != 0 && result != kDoubleFeedCheckNoPaper)) {
         if (ramCache) ErrorGuideNotice();
         return result;
     }
@@ -171,7 +171,7 @@ WORD ShowMultifeedCheck(SheetImageBuffer* back, CImageReader* reader, void* devi
 
     bool guide = false;
     switch (answer) {
-    case feedalert::kFailedNoMemory: result = kNoMemory; break;
+    case feedalert::kFailedNoMemory: result = kDoubleFeedCheckNoMemory; break;
     // A window that could not be shown answered nothing: the double feed is
     // reported as where no window can be shown, never passed over.
     case feedalert::kFailed: return DoubleFeedNobodyAnswered(device);
@@ -191,7 +191,7 @@ WORD ShowMultifeedCheck(SheetImageBuffer* back, CImageReader* reader, void* devi
         const WORD r = TellPanel(device, 1, 14, 0);
         if (r != 0) return r;
         SheetMarkCount = 1;
-        ErrorReportMemory().lastAnswer = kAnswerRetry;
+        ErrorReportMemory().lastAnswer = kDoubleFeedCheckAnswerRetry;
         result = kSheetEndsBatch;
         break;
     }
@@ -200,7 +200,7 @@ WORD ShowMultifeedCheck(SheetImageBuffer* back, CImageReader* reader, void* devi
         const WORD r = TellPanel(device, 14, 0, 0);
         if (r != 0) return r;
         TransferStopRequested = 1;
-        ErrorReportMemory().lastAnswer = kAnswerCancel;
+        ErrorReportMemory().lastAnswer = kDoubleFeedCheckAnswerCancel;
         result = kSheetEndsBatch;
         break;
     }

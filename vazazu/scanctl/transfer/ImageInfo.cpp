@@ -45,7 +45,7 @@ namespace {
 constexpr uint32_t kImageInfoFault = 48;
 constexpr uint32_t kExtImageInfoFault = 62;
 
-TW_UINT16 Fail(TW_UINT16 cc, uint32_t fault = kImageInfoFault) {
+TW_UINT16 ImageInfoFail(TW_UINT16 cc, uint32_t fault = kImageInfoFault) {
     DsStatus.ConditionCode = cc;
     ShowMessageById(fault, cc);
     return TWRC_FAILURE;
@@ -56,7 +56,7 @@ void NotAvailable(TW_INFO& e) {
     e.NumItems = 1;
 }
 
-void Answer(TW_INFO& e, TW_UINT16 type, TW_UINTPTR value) {
+void ImageInfoAnswer(TW_INFO& e, TW_UINT16 type, TW_UINTPTR value) {
     e.ItemType = type;
     e.NumItems = 1;
     e.Item = value;
@@ -144,17 +144,17 @@ void FillExtImageInfoItem(TW_INFO& e) {
             if (truncated < 0) {
                 NotAvailable(e);
             } else {
-                Answer(e, TWTY_UINT32, truncated ? 0 : 2);  // TWDSK_SUCCESS : TWDSK_FAIL
+                ImageInfoAnswer(e, TWTY_UINT32, truncated ? 0 : 2);  // TWDSK_SUCCESS : TWDSK_FAIL
             }
         } else if (kind == 3) {
             // Deskewed by the device: a success once it reported the angle.
             if (SkewAngle == kNoSkewAngle) {
                 NotAvailable(e);
             } else {
-                Answer(e, TWTY_UINT32, 0);  // TWDSK_SUCCESS
+                ImageInfoAnswer(e, TWTY_UINT32, 0);  // TWDSK_SUCCESS
             }
         } else {
-            Answer(e, TWTY_UINT32, 1);
+            ImageInfoAnswer(e, TWTY_UINT32, 1);
             e.ReturnCode = TWRC_DATANOTAVAILABLE;
         }
         break;
@@ -163,12 +163,12 @@ void FillExtImageInfoItem(TW_INFO& e) {
         if (SkewAngle == kNoSkewAngle) {
             NotAvailable(e);
         } else {
-            Answer(e, TWTY_UINT32, static_cast<TW_UINT32>(SkewAngle));
+            ImageInfoAnswer(e, TWTY_UINT32, static_cast<TW_UINT32>(SkewAngle));
         }
         break;
-    case TWEI_DOCUMENTNUMBER: Answer(e, TWTY_UINT32, CurrentPageLayout.DocumentNumber); break;
-    case TWEI_PAGENUMBER: Answer(e, TWTY_UINT32, CurrentPageLayout.PageNumber); break;
-    case TWEI_FRAMENUMBER: Answer(e, TWTY_UINT32, CurrentPageLayout.FrameNumber); break;
+    case TWEI_DOCUMENTNUMBER: ImageInfoAnswer(e, TWTY_UINT32, CurrentPageLayout.DocumentNumber); break;
+    case TWEI_PAGENUMBER: ImageInfoAnswer(e, TWTY_UINT32, CurrentPageLayout.PageNumber); break;
+    case TWEI_FRAMENUMBER: ImageInfoAnswer(e, TWTY_UINT32, CurrentPageLayout.FrameNumber); break;
     case TWEI_CAMERA: {
         // The record whose colour is described: with an output mode, the
         // current multi-image slot's.
@@ -189,7 +189,7 @@ void FillExtImageInfoItem(TW_INFO& e) {
             NotAvailable(e);
             break;
         }
-        Answer(e, TWTY_STR255, h);
+        ImageInfoAnswer(e, TWTY_STR255, h);
         break;
     }
     case TWEI_FRAME: {
@@ -207,17 +207,17 @@ void FillExtImageInfoItem(TW_INFO& e) {
             e.Item = 0;
             break;
         }
-        Answer(e, TWTY_FRAME, h);
+        ImageInfoAnswer(e, TWTY_FRAME, h);
         break;
     }
     case TWEI_PIXELFLAVOR: {
         WORD flavor = 0;
         if (SelectedModelId != 0xFFFF) supportlib::CAP_GetSettingData(ICAP_PIXELFLAVOR, &flavor);
-        Answer(e, TWTY_UINT16, flavor);
+        ImageInfoAnswer(e, TWTY_UINT16, flavor);
         break;
     }
-    case TWEI_PAGESIDE: Answer(e, TWTY_UINT32, PageSide()); break;
-    case 0x8000: Answer(e, TWTY_UINT16, 0); break;
+    case TWEI_PAGESIDE: ImageInfoAnswer(e, TWTY_UINT32, PageSide()); break;
+    case 0x8000: ImageInfoAnswer(e, TWTY_UINT16, 0); break;
     case 0x8001:
     case 0x8002:
     case 0x8003:
@@ -239,18 +239,18 @@ void FillExtImageInfoItem(TW_INFO& e) {
             break;
         }
         if (e.InfoID == 0x8006) {
-            Answer(e, TWTY_UINT16, f.deviceStateWord);
+            ImageInfoAnswer(e, TWTY_UINT16, f.deviceStateWord);
         } else if (e.InfoID == 0x8007) {
             if (f.markWord == 0) {
                 e.ReturnCode = TWRC_INFONOTSUPPORTED;
             } else {
-                Answer(e, TWTY_UINT32, f.markValue);
+                ImageInfoAnswer(e, TWTY_UINT32, f.markValue);
             }
         } else {
             // 0x8001, 0x8002: the position; 0x8004, 0x8005: the detected
             // size; 0x8003: the measured length.
             static constexpr int kIndex[] = {0, 1, 4, 2, 3};
-            Answer(e, TWTY_UINT32, f.detected[kIndex[e.InfoID - 0x8001]]);
+            ImageInfoAnswer(e, TWTY_UINT32, f.detected[kIndex[e.InfoID - 0x8001]]);
         }
         break;
     }
@@ -370,10 +370,10 @@ bool DescribeSecondHalf(TW_IMAGEINFO& info) {
 }  // namespace
 
 WORD DatImageInfo(TripletRecord& t) {
-    if (DsState != 6) return Fail(TWCC_SEQERROR);
-    if (t.MSG != MSG_GET) return Fail(TWCC_BADPROTOCOL);
+    if (DsState != 6) return ImageInfoFail(TWCC_SEQERROR);
+    if (t.MSG != MSG_GET) return ImageInfoFail(TWCC_BADPROTOCOL);
     auto* info = static_cast<TW_IMAGEINFO*>(t.data);
-    if (info == nullptr) return Fail(TWCC_BADVALUE);
+    if (info == nullptr) return ImageInfoFail(TWCC_BADVALUE);
     const bool fromPage = GetCurrentPageImageInfo(info) != 0;
     if (!fromPage) FillFrontImageInfo(info);
     // Palette compositions are described as one palette sample.
@@ -407,10 +407,10 @@ WORD DatImageInfo(TripletRecord& t) {
 }
 
 WORD DatExtImageInfo(TripletRecord& t) {
-    if (DsState < 6) return Fail(TWCC_SEQERROR, kExtImageInfoFault);
-    if (t.MSG != MSG_GET) return Fail(TWCC_BADPROTOCOL, kExtImageInfoFault);
+    if (DsState < 6) return ImageInfoFail(TWCC_SEQERROR, kExtImageInfoFault);
+    if (t.MSG != MSG_GET) return ImageInfoFail(TWCC_BADPROTOCOL, kExtImageInfoFault);
     auto* ext = static_cast<TW_EXTIMAGEINFO*>(t.data);
-    if (ext == nullptr) return Fail(TWCC_BADVALUE, kExtImageInfoFault);
+    if (ext == nullptr) return ImageInfoFail(TWCC_BADVALUE, kExtImageInfoFault);
     for (TW_UINT32 i = 0; i < ext->NumInfos; ++i) FillExtImageInfoItem(ext->Info[i]);
     DsStatus.ConditionCode = TWCC_SUCCESS;
     return TWRC_SUCCESS;
@@ -564,7 +564,7 @@ WORD DatImageLayout(TripletRecord& t) {
         DsStatus.ConditionCode = TWCC_SUCCESS;
         return TWRC_SUCCESS;
     }
-    default: return Fail(TWCC_BADPROTOCOL, kImageLayoutFault);
+    default: return ImageInfoFail(TWCC_BADPROTOCOL, kImageLayoutFault);
     }
 }
 
@@ -584,9 +584,9 @@ void ResetSupportedSizes() {
 
 WORD DatPalette8(TripletRecord& t) {
     auto* palette = static_cast<TW_PALETTE8*>(t.data);
-    if (DsState < 4 || DsState > 6) return Fail(TWCC_SEQERROR, kPaletteFault);
-    if (t.MSG != MSG_GET && t.MSG != MSG_GETDEFAULT) return Fail(TWCC_BADPROTOCOL, kPaletteFault);
-    if (palette == nullptr) return Fail(TWCC_BADVALUE, kPaletteFault);
+    if (DsState < 4 || DsState > 6) return ImageInfoFail(TWCC_SEQERROR, kPaletteFault);
+    if (t.MSG != MSG_GET && t.MSG != MSG_GETDEFAULT) return ImageInfoFail(TWCC_BADPROTOCOL, kPaletteFault);
+    if (palette == nullptr) return ImageInfoFail(TWCC_BADVALUE, kPaletteFault);
     palette->PaletteType = TWPA_RGB;
     if (WorkingParam.ImageComposition == 7) {
         palette->NumColors = 16;

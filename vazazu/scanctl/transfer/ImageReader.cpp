@@ -45,9 +45,9 @@ DWORD WorkBuffer4Bytes = 0;
 
 namespace {
 
-constexpr WORD kNoMemory = 265;
-constexpr WORD kNotReady = 0x8004;
-constexpr WORD kNoDevice = 267;
+constexpr WORD kImageReaderNoMemory = 265;
+constexpr WORD kImageReaderNotReady = 0x8004;
+constexpr WORD kImageReaderNoDevice = 267;
 constexpr WORD kReadEnd14 = 14;
 // A page whose reading or processing reports 11 is not delivered.
 constexpr WORD kDiscardedPage = 11;
@@ -214,8 +214,8 @@ WORD CImageReader::GetReadInfo(DWORD* bytes, DWORD* lines, int back) {
     for (;;) {
         DWORD b = 0, l = 0;
         WORD r = supportlib::SC_GetReadInfo2(DeviceHandle, &b, &l, back);
-        if (b == 0 && ((r != 0 && LastReadError == 0) || r == 10)) r = kNotReady;
-        if (r != kNotReady || TransferStopRequested || plat::GetTickCount64() >= until) {
+        if (b == 0 && ((r != 0 && LastReadError == 0) || r == 10)) r = kImageReaderNotReady;
+        if (r != kImageReaderNotReady || TransferStopRequested || plat::GetTickCount64() >= until) {
             if (bytes) *bytes = b;
             if (lines) *lines = l;
             return r;
@@ -259,10 +259,10 @@ WORD CImageReader::ReadDeviceBlock(BYTE* destination, DWORD count, DWORD* got) {
 }
 
 WORD CImageReader::ReadPageToBuffer() {
-    if (PageBuffer == nullptr && !PrepareReaderBuffers(*this)) return kNoMemory;
+    if (PageBuffer == nullptr && !PrepareReaderBuffers(*this)) return kImageReaderNoMemory;
     ImageBuffer& page = *PageBuffer;
     if (page.Mapping == nullptr && !CreatePageMapping(std::max(PageBytes, kMinPageBytes), &page, page.ViewSize))
-        return kNoMemory;
+        return kImageReaderNoMemory;
     CurrentImage = PageBuffer;
     BytesRead = 0;
     const bool colour24 = WorkingReadDepth().colour24;
@@ -316,29 +316,29 @@ WORD CImageReader::ReadPageToBuffer() {
             try {
                 more.resize(want);
             } catch (const std::bad_alloc&) {
-                return kNoMemory;
+                return kImageReaderNoMemory;
             }
             result = ReadDeviceBlock(more.data(), want, &got);
             if (got != 0 && (!GrowBuffer(page, std::max<uint64_t>(uint64_t(page.MappingBytes) * 2, BytesRead + got),
                                          BytesRead) ||
                              !WriteMappedImage(page, BytesRead, more.data(), got)))
-                return kNoMemory;
+                return kImageReaderNoMemory;
         } else if (lentView_) {
             // Read through the view lent to the library, where it kept the
             // side: a second view of the same bytes would be a second address.
             result = ReadDeviceBlock(lentView_->Data() + BytesRead, want, &got);
         } else {
             MappedView view(page, BytesRead, want);
-            if (!view) return kNoMemory;
+            if (!view) return kImageReaderNoMemory;
             result = ReadDeviceBlock(view.Data(), want, &got);
         }
         BytesRead += got;
         ShowReadProgress(BytesRead, PageBytes, ramCache);
-        if (result == kNoDevice && model::ModelKind() == 16) {
+        if (result == kImageReaderNoDevice && model::ModelKind() == 16) {
             // The scanner went away during the page: told at once.
             ShowErrorMessageBox(kNoDeviceMessage, nullptr);
-            LastReadError = kNoDevice;
-            return kNoDevice;
+            LastReadError = kImageReaderNoDevice;
+            return kImageReaderNoDevice;
         }
         if (result == 8) break;
         if (result != 0) return result;
@@ -478,7 +478,7 @@ WORD CImageReader::ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* writ
     if (stripRows != 0) {
         // One view over the strip's rows, then a plain row copy.
         MappedView view(*CurrentImage, rowsHandedOut_ * LineBytes, stripRows * LineBytes);
-        if (!view) return kNoMemory;
+        if (!view) return kImageReaderNoMemory;
         CopyRows(view.Data(), LineBytes, out, rowBytes, copy, stripRows);
     }
     rowsHandedOut_ += stripRows;
@@ -506,7 +506,7 @@ WORD CImageReader::ReadAndConvertPage(int back) {
     if (UsesDeviceJpegForSlot(slot, ext, 0)) ReadCompression = 0;
     if (split && SplitHalfPending) {
         // The second half comes from the page already read.
-        if (!hasPage_ || !SelectSplitHalf(*this, 1)) return kNoMemory;
+        if (!hasPage_ || !SelectSplitHalf(*this, 1)) return kImageReaderNoMemory;
         RestartHandOut();
         SplitHalfPending = 0;
         SplitFirstHalfEnded = 0;
@@ -523,7 +523,7 @@ WORD CImageReader::ReadAndConvertPage(int back) {
             ImageBytes = static_cast<DWORD>(CurrentImage->Header.imageSize);
         Discard = 0;
         if (split) {
-            if (!SelectSplitHalf(*this, 0)) return kNoMemory;
+            if (!SelectSplitHalf(*this, 0)) return kImageReaderNoMemory;
             SplitHalfPending = 1;
         }
     }
@@ -579,7 +579,7 @@ WORD CImageReader::ReadDirect(BYTE* out, DWORD length, DWORD rowBytes, DWORD* wr
         const DWORD stage = directCarry_ + ask;
         if (directStageBytes_ < stage) {
             std::unique_ptr<BYTE[]> grown(new (std::nothrow) BYTE[stage]);
-            if (!grown) return kNoMemory;
+            if (!grown) return kImageReaderNoMemory;
             if (directCarry_ != 0) std::memcpy(grown.get(), directStage_.get(), directCarry_);
             directStage_ = std::move(grown);
             directStageBytes_ = stage;
@@ -600,11 +600,11 @@ WORD CImageReader::ReadDirect(BYTE* out, DWORD length, DWORD rowBytes, DWORD* wr
     rowsHandedOut_ += rows;
     *written = rows * rowBytes;
     ShowReadProgress(rowsHandedOut_ * directLine_, directLines_ * directLine_);
-    if (r == kNoDevice && model::ModelKind() == 16) {
+    if (r == kImageReaderNoDevice && model::ModelKind() == 16) {
         // The scanner went away during the page: told at once.
         ShowErrorMessageBox(kNoDeviceMessage, nullptr);
-        LastReadError = kNoDevice;
-        return kNoDevice;
+        LastReadError = kImageReaderNoDevice;
+        return kImageReaderNoDevice;
     }
     if (r != 0 && r != 8) return r;
     if (r == 8 || got < ask || rowsHandedOut_ >= directLines_) return FinishDirectRead();
@@ -633,7 +633,7 @@ WORD CImageReader::ReadBytes(BYTE* out, DWORD length, DWORD* written) {
     *written = 0;
     if (!hasPage_ || CurrentImage == nullptr) return 8;
     const DWORD n = std::min(length, ImageBytes - std::min(bytesHandedOut_, ImageBytes));
-    if (n != 0 && !::ReadMappedImage(*CurrentImage, bytesHandedOut_, out, n)) return kNoMemory;
+    if (n != 0 && !::ReadMappedImage(*CurrentImage, bytesHandedOut_, out, n)) return kImageReaderNoMemory;
     bytesHandedOut_ += n;
     *written = n;
     return bytesHandedOut_ >= ImageBytes ? 8 : 0;
@@ -703,11 +703,11 @@ WORD CImageReader::CompressToJpeg(int bitsPerPixel, int quality, WORD xResolutio
         // The coder's worst case stays below the raw size plus its headers.
         stream.resize(raw.size() + raw.size() / 2 + 4096);
     } catch (const std::bad_alloc&) {
-        return kNoMemory;
+        return kImageReaderNoMemory;
     }
-    if (!::ReadMappedImage(*CurrentImage, 0, raw.data(), ImageBytes)) return kNoMemory;
+    if (!::ReadMappedImage(*CurrentImage, 0, raw.data(), ImageBytes)) return kImageReaderNoMemory;
     plat::JPEG_CORE_PROPERTIES p;
-    if (plat::ijlInit(&p) != plat::IJL_OK) return kNoMemory;
+    if (plat::ijlInit(&p) != plat::IJL_OK) return kImageReaderNoMemory;
     p.DIBBytes = raw.data();
     p.DIBWidth = static_cast<int32_t>(width);
     p.DIBHeight = DetectedLength;
@@ -724,9 +724,9 @@ WORD CImageReader::CompressToJpeg(int bitsPerPixel, int quality, WORD xResolutio
     const int32_t rc = plat::ijlWrite(&p, plat::IJL_JBUFF_WRITEWHOLEIMAGE);
     const uint32_t size = p.JPGSizeBytes;
     plat::ijlFree(&p);
-    if (rc != plat::IJL_OK) return kNoMemory;
-    if (size > CurrentImage->MappingBytes && !GrowBuffer(*CurrentImage, size, 0)) return kNoMemory;
-    if (!WriteMappedImage(*CurrentImage, 0, stream.data(), size)) return kNoMemory;
+    if (rc != plat::IJL_OK) return kImageReaderNoMemory;
+    if (size > CurrentImage->MappingBytes && !GrowBuffer(*CurrentImage, size, 0)) return kImageReaderNoMemory;
+    if (!WriteMappedImage(*CurrentImage, 0, stream.data(), size)) return kImageReaderNoMemory;
     CurrentImage->Header.imageSize = static_cast<int32_t>(size);
     ImageBytes = size;
     ReadCompression = 6;

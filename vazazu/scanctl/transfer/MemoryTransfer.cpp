@@ -35,12 +35,12 @@
 namespace {
 
 constexpr uint32_t kMemXferFault = 50;
-constexpr int32_t kAnswerCancel = 2;
-constexpr int32_t kAnswerRetry = 4;
+constexpr int32_t kMemoryTransferAnswerCancel = 2;
+constexpr int32_t kMemoryTransferAnswerRetry = 4;
 
 DWORD RowsSent = 0;
 
-TW_UINT16 Fail(TW_UINT16 cc) {
+TW_UINT16 MemoryTransferFail(TW_UINT16 cc) {
     DsStatus.ConditionCode = cc;
     ShowMessageById(kMemXferFault, cc);
     return TWRC_FAILURE;
@@ -127,7 +127,7 @@ WORD StartPage(bool* fromStart, bool split, bool whole) {
     return 8;
 }
 
-bool CancelAnswered() { return ErrorReportMemory().lastAnswer == kAnswerCancel; }
+bool CancelAnswered() { return ErrorReportMemory().lastAnswer == kMemoryTransferAnswerCancel; }
 
 // A sheet start that failed (already reported by the start): the stop, the
 // cancel answers and the other codes of the page start.
@@ -185,7 +185,7 @@ bool RetryAnswered(WORD r) {
     if (r != 10 && r != 271 && r != 342) return false;
     if (r == 10 && GetFeedAlertMode(WorkingParam) != 0) return false;
     ShowDeviceError(r, nullptr, r == 10 ? ErrorDisplayMode : 2, 0, WorkingParam.OutErrorMsg);
-    if (ErrorReportMemory().lastAnswer != kAnswerRetry) return false;
+    if (ErrorReportMemory().lastAnswer != kMemoryTransferAnswerRetry) return false;
     FreeImageReader();
     EndDeviceScan(1);
     ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
@@ -200,9 +200,9 @@ bool RetryAnswered(WORD r) {
 WORD MemXfer(TripletRecord& t) {
     auto* x = static_cast<TW_IMAGEMEMXFER*>(t.data);
     PendingState = -1;
-    if (DsState != 6 && DsState != 7) return Fail(TWCC_SEQERROR);
-    if (t.MSG != MSG_GET) return Fail(TWCC_BADPROTOCOL);
-    if (x == nullptr || !UsableMemory(x->Memory)) return Fail(TWCC_BADVALUE);
+    if (DsState != 6 && DsState != 7) return MemoryTransferFail(TWCC_SEQERROR);
+    if (t.MSG != MSG_GET) return MemoryTransferFail(TWCC_BADPROTOCOL);
+    if (x == nullptr || !UsableMemory(x->Memory)) return MemoryTransferFail(TWCC_BADVALUE);
     // Enabled with the source's dialog: the progress window shows the read.
     if (LastEnableShowedUi() && !CreateScanProgressWindow()) {
         DsStatus.ConditionCode = TWCC_BUMMER;
@@ -214,7 +214,7 @@ WORD MemXfer(TripletRecord& t) {
     if (PageComplete) FillFrontImageInfo(&info);
     DWORD R = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
     // A buffer that cannot hold one row is refused before any page starts.
-    if (R == 0 || x->Memory.Length < R) return Fail(TWCC_BADVALUE);
+    if (R == 0 || x->Memory.Length < R) return MemoryTransferFail(TWCC_BADVALUE);
     if (UsesRamCache()) return RamCacheMemXfer(*x);
 
     if (PageComplete) CapabilityValues().XferMech = TWSX_MEMORY;
@@ -227,7 +227,7 @@ WORD MemXfer(TripletRecord& t) {
     // An uncompressed read is coded as JPEG here; other conversions are the
     // reader's software processing, which is not part of this source yet.
     const bool softwareJpeg = xferCompression == TWCP_JPEG && readCompression == TWCP_NONE;
-    if (PageComplete && compressed && readCompression != xferCompression && !softwareJpeg) return Fail(TWCC_BUMMER);
+    if (PageComplete && compressed && readCompression != xferCompression && !softwareJpeg) return MemoryTransferFail(TWCC_BUMMER);
 
     // A page split in two halves (uncompressed transfers only: a stream
     // cannot be cut).
@@ -262,12 +262,12 @@ WORD MemXfer(TripletRecord& t) {
         TW_UINT16 failed = TWRC_FAILURE;
         if (!startPage(&failed)) return failed;
         R = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
-        if (x->Memory.Length < R) return Fail(TWCC_BADVALUE);
+        if (x->Memory.Length < R) return MemoryTransferFail(TWCC_BADVALUE);
     }
 
     const bool handle = (x->Memory.Flags & TWMF_POINTER) == 0;
     BYTE* buffer = static_cast<BYTE*>(handle ? plat::GlobalLock(x->Memory.TheMem) : x->Memory.TheMem);
-    if (buffer == nullptr) return Fail(TWCC_BADVALUE);
+    if (buffer == nullptr) return MemoryTransferFail(TWCC_BADVALUE);
     DWORD written = 0;
     WORD r = 0;
     bool pageEnds = false;
@@ -299,7 +299,7 @@ WORD MemXfer(TripletRecord& t) {
             } else if (startPage(&failed)) {
                 R = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
                 if (x->Memory.Length >= R) continue;
-                failed = Fail(TWCC_BADVALUE);
+                failed = MemoryTransferFail(TWCC_BADVALUE);
             }
             if (handle) plat::GlobalUnlock(x->Memory.TheMem);
             return failed;

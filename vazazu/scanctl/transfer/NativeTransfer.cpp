@@ -37,11 +37,11 @@
 namespace {
 
 constexpr uint32_t kNativeXferFault = 51;
-constexpr int32_t kAnswerRetry = 4;
+constexpr int32_t kNativeTransferAnswerRetry = 4;
 
 // Winds the batch down after a cancel or failure; `endSession` false when
 // the sheet's session is already ended.
-void WindDown(bool endSession = true) {
+void NativeTransferWindDown(bool endSession = true) {
     if (endSession && (TransferPhase >= 4 || ScanState().PendingBackSide != 0 || PendingSideImage != 0))
         EndDeviceScan(1);
     PendingSideImage = 0;
@@ -62,13 +62,13 @@ void WindDown(bool endSession = true) {
 void WindDownAfterReadFailure() {
     const bool endedByLoop = model::Row().EndOfPageKind == 2 && TransferStopRequested == 1;
     ErrorDisplayMode = 1;
-    WindDown(!endedByLoop);
+    NativeTransferWindDown(!endedByLoop);
     ErrorDisplayMode = 0;
 }
 
 // A start that failed (already reported by the start): by the stop option,
 // a cancel or a failure; the handle stays null.
-TW_UINT16 StartFailed(WORD r) {
+TW_UINT16 NativeTransferStartFailed(WORD r) {
     ErrorDisplayMode = 0;
     const bool stopOption = !IsOptionOff();
     TW_UINT16 rc = TWRC_CANCEL;
@@ -89,7 +89,7 @@ TW_UINT16 StartFailed(WORD r) {
         if (stopOption) rc = TWRC_FAILURE;
     }
     if (r != 273) NotifyCloseDSRequest();
-    WindDown();
+    NativeTransferWindDown();
     return rc;
 }
 
@@ -104,7 +104,7 @@ bool ReportReadCondition(WORD r) {
         return false;
     }
     ShowDeviceError(r, nullptr, ErrorDisplayMode, 0, WorkingParam.OutErrorMsg);
-    if (ErrorReportMemory().lastAnswer != kAnswerRetry) return false;
+    if (ErrorReportMemory().lastAnswer != kNativeTransferAnswerRetry) return false;
     // The same page is read again: it keeps its number.
     FrameNumber = 1;
     ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
@@ -142,7 +142,7 @@ WORD NativeXfer(TripletRecord& t) {
         DsStatus.ConditionCode = TWCC_OPERATIONERROR;
         InternalErrorCode = prepared;
         NotifyCloseDSRequest();
-        WindDown();
+        NativeTransferWindDown();
         return TWRC_CANCEL;
     }
     if (UsesRamCache()) return RamCacheNativeXfer(handle);
@@ -161,7 +161,7 @@ WORD NativeXfer(TripletRecord& t) {
             SplitHalfPending = 0;
             supportlib::SC_SetColorXferOrder(6);
             const WORD r = StartTransferPage(0, pass == 0);
-            if (r != 0 && r != 8) return StartFailed(r);
+            if (r != 0 && r != 8) return NativeTransferStartFailed(r);
             TransferPhase = 4;
         }
         CImageReader* reader = EnsureImageReader();
@@ -169,7 +169,7 @@ WORD NativeXfer(TripletRecord& t) {
             ErrorDisplayMode = 0;
             DsStatus.ConditionCode = TWCC_LOWMEMORY;
             NotifyCloseDSRequest();
-            WindDown();
+            NativeTransferWindDown();
             return TWRC_FAILURE;
         }
         // A multi-image side is read whole once; its primary image is handed
@@ -258,7 +258,7 @@ WORD NativeXfer(TripletRecord& t) {
             DsStatus.ConditionCode = TWCC_OPERATIONERROR;
             InternalErrorCode = end;
             NotifyCloseDSRequest();
-            WindDown();
+            NativeTransferWindDown();
             return end == 10 || end == 271 ? TWRC_CANCEL : TWRC_FAILURE;
         }
         // A read failure: the session is ended and no block is handed out.

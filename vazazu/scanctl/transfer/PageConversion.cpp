@@ -23,7 +23,7 @@ DWORD SheetPending = 0;
 SavedDetectionValues* SavedDetection = nullptr;
 
 namespace {
-constexpr WORD kNoMemory = 265;
+constexpr WORD kPageConversionNoMemory = 265;
 constexpr WORD kSettingsNotExchanged = 0xFFFE;
 }
 
@@ -149,7 +149,7 @@ WORD ConvertReaderImage(CImageReader& reader, const ImageSlotParam& slot, const 
     if (reader.ImageBytes == 0) reader.ImageBytes = reader.BytesRead;
     // A split page is handed out as two halves; a compressed stream cannot be cut.
     if (IsSplitImageAvailableForSlot(slot) && readCompression == 0 && !SelectSplitHalf(reader, SplitHalfPending))
-        return kNoMemory;
+        return kPageConversionNoMemory;
     reader.Discard = 0;
     return 0;
 }
@@ -189,12 +189,12 @@ ImageBuffer* KeepInWorkBuffer(const ImageBuffer& page, int kind) {
 }  // namespace
 
 WORD ReadSheetImages(CImageReader& reader, const SheetReadSteps& steps, bool duplex, bool backOnly, bool doubleFeed) {
-    if (reader.PageBuffer == nullptr) return kNoMemory;
+    if (reader.PageBuffer == nullptr) return kPageConversionNoMemory;
     ImageBuffer& page = *reader.PageBuffer;
     if (SheetPending) {
         // The back image read with the front: delivered without a device read.
         SheetPending = 0;
-        if (PendingImage == nullptr || !CopyImageBuffer(*PendingImage, &page)) return kNoMemory;
+        if (PendingImage == nullptr || !CopyImageBuffer(*PendingImage, &page)) return kPageConversionNoMemory;
         reader.ClearPage();
         TakeImageOf(reader, page);
         if (SavedDetection != nullptr) RestoreDetection(reader, *SavedDetection);
@@ -211,21 +211,21 @@ WORD ReadSheetImages(CImageReader& reader, const SheetReadSteps& steps, bool dup
     if (duplex) {
         // The front waits in work buffer 2 while the back is read.
         ImageBuffer* front = KeepInWorkBuffer(page, 2);
-        if (front == nullptr) return kNoMemory;
+        if (front == nullptr) return kPageConversionNoMemory;
         SavedDetectionValues frontValues;
         SaveDetection(reader, frontValues);
         const DWORD frontLine = reader.LineBytes;
         r = steps.readImage(steps.context, reader, 1);
         if (r != 0) return r;
         back = KeepInWorkBuffer(page, 3);
-        if (back == nullptr) return kNoMemory;
+        if (back == nullptr) return kPageConversionNoMemory;
         back->Width = back->Header.width;
         back->Height = back->Header.height;
         if (SavedDetection == nullptr) SavedDetection = new (std::nothrow) SavedDetectionValues;
-        if (SavedDetection == nullptr) return kNoMemory;
+        if (SavedDetection == nullptr) return kPageConversionNoMemory;
         SaveDetection(reader, *SavedDetection);
         RestoreDetection(reader, frontValues);
-        if (!CopyImageBuffer(*front, &page)) return kNoMemory;
+        if (!CopyImageBuffer(*front, &page)) return kPageConversionNoMemory;
         reader.LineBytes = frontLine;
         reader.ImageBytes = reader.BytesRead = static_cast<DWORD>(std::max(page.Header.imageSize, 0));
         back->StateWords[1] = kStateNotSet;

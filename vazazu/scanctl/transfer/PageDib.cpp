@@ -21,7 +21,7 @@ namespace {
 using plat::Put16;
 using plat::Put32;
 
-constexpr DWORD kInfoHeaderSize = 40;
+constexpr DWORD kPageDibInfoHeaderSize = 40;
 constexpr DWORD kFileHeaderSize = 14;
 
 bool MultiImageOutput() {
@@ -144,7 +144,7 @@ int AllocPageDib(PageDib& page, DWORD width, DWORD height, LONG dibWidth) {
     Put16(fh + 6, 0);
     Put16(fh + 8, 0);
     Put32(fh + 10, P + 54);
-    const uint64_t bytes = uint64_t{height + 1} * line + P + kInfoHeaderSize;
+    const uint64_t bytes = uint64_t{height + 1} * line + P + kPageDibInfoHeaderSize;
     page.DibHandle = bytes > 0xFFFFFFFFu ? nullptr : plat::GlobalAlloc(plat::GHND, static_cast<size_t>(bytes));
     if (!page.DibHandle) {
         plat::GlobalUnlock(page.FileHeaderHandle);
@@ -154,7 +154,7 @@ int AllocPageDib(PageDib& page, DWORD width, DWORD height, LONG dibWidth) {
     }
     auto* h = static_cast<BYTE*>(plat::GlobalLock(page.DibHandle));
     const ImageSlotParam& settings = SettingsInForce();
-    Put32(h, kInfoHeaderSize);
+    Put32(h, kPageDibInfoHeaderSize);
     Put32(h + 4, static_cast<DWORD>(dibWidth));
     Put32(h + 8, height);
     Put16(h + 12, 1);
@@ -174,7 +174,7 @@ int AllocPageDib(PageDib& page, DWORD width, DWORD height, LONG dibWidth) {
     if (used > P / 4) used = P / 4;
     Put32(h + 32, used);
     Put32(h + 36, 0);
-    BuildPageDibPalette(page.ReadBits, page, h + kInfoHeaderSize);
+    BuildPageDibPalette(page.ReadBits, page, h + kPageDibInfoHeaderSize);
     if (page.LineFactor == 1 && page.PlaneMode < 256) page.PlaneMode = 0;
     if (page.PlaneMode != 0) {
         page.LineCursor = 0;

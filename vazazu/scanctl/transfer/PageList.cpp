@@ -45,7 +45,7 @@ struct ListState {
     }
 };
 
-ListState& List() {
+ListState& PageChain() {
     static ListState state;
     return state;
 }
@@ -124,7 +124,7 @@ int AllocPageBuffer(DWORD length, PageRecord* record, int skip) {
 }
 
 void PageListAppend(PageRecord* record) {
-    ListState& l = List();
+    ListState& l = PageChain();
     plat::EnterCriticalSection(&l.listLock);
     l.pages.push_back(record);
     l.drained = false;
@@ -133,7 +133,7 @@ void PageListAppend(PageRecord* record) {
 }
 
 PageRecord* PageListTake() {
-    ListState& l = List();
+    ListState& l = PageChain();
     plat::EnterCriticalSection(&l.listLock);
     PageRecord* record = nullptr;
     if (!l.pages.empty()) {
@@ -146,7 +146,7 @@ PageRecord* PageListTake() {
 }
 
 size_t PageListCount() {
-    ListState& l = List();
+    ListState& l = PageChain();
     plat::EnterCriticalSection(&l.listLock);
     const size_t n = l.pages.size();
     plat::LeaveCriticalSection(&l.listLock);
@@ -154,7 +154,7 @@ size_t PageListCount() {
 }
 
 bool PageListDrained() {
-    ListState& l = List();
+    ListState& l = PageChain();
     plat::EnterCriticalSection(&l.listLock);
     const bool drained = l.drained;
     plat::LeaveCriticalSection(&l.listLock);
@@ -162,7 +162,7 @@ bool PageListDrained() {
 }
 
 void DestroyPageList() {
-    ListState& l = List();
+    ListState& l = PageChain();
     plat::EnterCriticalSection(&l.listLock);
     l.exists = false;
     l.capacity = 0;
@@ -174,7 +174,7 @@ void DestroyPageList() {
 }
 
 void CreatePageList(size_t capacity) {
-    ListState& l = List();
+    ListState& l = PageChain();
     plat::EnterCriticalSection(&l.listLock);
     l.exists = true;
     l.capacity = capacity;
@@ -183,7 +183,7 @@ void CreatePageList(size_t capacity) {
 }
 
 bool PageListExists() {
-    ListState& l = List();
+    ListState& l = PageChain();
     plat::EnterCriticalSection(&l.listLock);
     const bool exists = l.exists;
     plat::LeaveCriticalSection(&l.listLock);
@@ -191,7 +191,7 @@ bool PageListExists() {
 }
 
 size_t PageListCapacity() {
-    ListState& l = List();
+    ListState& l = PageChain();
     plat::EnterCriticalSection(&l.listLock);
     const size_t n = l.capacity;
     plat::LeaveCriticalSection(&l.listLock);
@@ -199,7 +199,7 @@ size_t PageListCapacity() {
 }
 
 bool PageListAppendIfRoom(PageRecord* record) {
-    ListState& l = List();
+    ListState& l = PageChain();
     plat::EnterCriticalSection(&l.listLock);
     const bool room = l.exists && l.pages.size() < l.capacity;
     if (room) {
@@ -212,7 +212,7 @@ bool PageListAppendIfRoom(PageRecord* record) {
 }
 
 bool PageListAppendAlways(PageRecord* record) {
-    ListState& l = List();
+    ListState& l = PageChain();
     plat::EnterCriticalSection(&l.listLock);
     const bool exists = l.exists;
     if (exists) {
@@ -227,28 +227,28 @@ bool PageListAppendAlways(PageRecord* record) {
 const DetectedPageSize* CurrentPageDetectedSize() {
     static DetectedPageSize size;
     EnterPageLock();
-    const PageRecord* page = List().current;
+    const PageRecord* page = PageChain().current;
     const bool has = page != nullptr && page != kNoPageEntry;
     if (has) size = {page->detectedWidth, page->detectedLength};
     LeavePageLock();
     return has ? &size : nullptr;
 }
 
-void EnterPageLock() { plat::EnterCriticalSection(&List().pageLock); }
-void LeavePageLock() { plat::LeaveCriticalSection(&List().pageLock); }
+void EnterPageLock() { plat::EnterCriticalSection(&PageChain().pageLock); }
+void LeavePageLock() { plat::LeaveCriticalSection(&PageChain().pageLock); }
 
-PageRecord* CurrentPage() { return List().current; }
+PageRecord* CurrentPage() { return PageChain().current; }
 
 void SetCurrentPage(PageRecord* record) {
     EnterPageLock();
-    List().current = record;
+    PageChain().current = record;
     LeavePageLock();
 }
 
 void FreeCurrentPage() {
     EnterPageLock();
-    FreePageRecord(List().current);
-    List().current = nullptr;
+    FreePageRecord(PageChain().current);
+    PageChain().current = nullptr;
     LeavePageLock();
 }
 
@@ -257,7 +257,7 @@ namespace {
 // Takes the head of the list as it is (an entry of -1 included); false when
 // the list is empty.
 bool TakeHead(PageRecord** record) {
-    ListState& l = List();
+    ListState& l = PageChain();
     plat::EnterCriticalSection(&l.listLock);
     const bool any = !l.pages.empty();
     if (any) {
@@ -351,7 +351,7 @@ PageRecord* WaitForNextPage(unsigned timeoutMs, int checkPaper, const ImageSlotP
         StopOnUserKey();
         // At most the millisecond between two looks at the messages and
         // the keys; a page appended meanwhile ends the wait.
-        plat::WaitForSingleObject(List().pageAdded, 1);
+        plat::WaitForSingleObject(PageChain().pageAdded, 1);
     }
 }
 

@@ -44,14 +44,14 @@ namespace {
 
 constexpr uint32_t kPendingXfersFault = 34;
 constexpr uint32_t kPaperLeftMessage = 4057;
-constexpr int32_t kAnswerRetry = 4;
+constexpr int32_t kPendingXfersAnswerRetry = 4;
 // The batch end of a page the application ended before its last strip: not
 // a device failure, and not one of the quiet ends.
 constexpr WORD kPageEndedEarly = 9;
 // The end of a page asks for the page to be read again.
 constexpr WORD kReadPageAgain = 0x8004;
 
-TW_UINT16 Fail(TW_UINT16 cc) {
+TW_UINT16 PendingXfersFail(TW_UINT16 cc) {
     DsStatus.ConditionCode = cc;
     ShowMessageById(kPendingXfersFault, cc);
     return TWRC_FAILURE;
@@ -110,7 +110,7 @@ void StopDeviceMidSheet(bool ramCache, bool pagePending) {
 }
 
 TW_UINT16 PendingGet(TW_PENDINGXFERS& p) {
-    if (DsState < 4 || DsState > 7) return Fail(TWCC_SEQERROR);
+    if (DsState < 4 || DsState > 7) return PendingXfersFail(TWCC_SEQERROR);
     if (UsesRamCache()) return RamCachePendingGet(p);
     p.EOJ = 0;
     if ((LastReadError != 0 && LastReadError != 8) || TransferStopRequested) {
@@ -572,7 +572,7 @@ WORD EndDeviceScan(int unlockFlag, bool retryAtPageEnd) {
     if (r != 0 && r != 8) {
         const bool jam = r == 271 || r == 342;
         ShowDeviceError(r, nullptr, retryAtPageEnd && jam ? 2 : ErrorDisplayMode, 0, 0);
-        readAgain = retryAtPageEnd && paperCondition(r) && ErrorReportMemory().lastAnswer == kAnswerRetry;
+        readAgain = retryAtPageEnd && paperCondition(r) && ErrorReportMemory().lastAnswer == kPendingXfersAnswerRetry;
     }
     TransferPhase = 3;
     if (!sidePending && WorkingParam.CheckPaperJam != 0) {
@@ -580,7 +580,7 @@ WORD EndDeviceScan(int unlockFlag, bool retryAtPageEnd) {
             const WORD jam = supportlib::SC_CheckPaperJam(DeviceHandle);
             if (jam == 0 || jam == 8) break;
             ShowDeviceError(jam, nullptr, 2, 0, 0);
-            if (ErrorReportMemory().lastAnswer != kAnswerRetry) break;
+            if (ErrorReportMemory().lastAnswer != kPendingXfersAnswerRetry) break;
             ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
         }
     }
@@ -602,7 +602,7 @@ WORD EndDeviceScan(int unlockFlag, bool retryAtPageEnd) {
             ShowDeviceError(u, nullptr, mode, 0, 0);
             if ((model::ModelFlags326() & 0x20) != 0 && own38) supportlib::SC_Unlock(DeviceHandle, 1);
             reported = u;
-            if (ErrorReportMemory().lastAnswer == kAnswerRetry) {
+            if (ErrorReportMemory().lastAnswer == kPendingXfersAnswerRetry) {
                 // A double feed the sheet's end found is not mended by
                 // unlocking again: the page is read again instead. A
                 // release the device refused is tried again.
@@ -701,14 +701,14 @@ void EndBatch() {
 
 WORD DatPendingXfers(TripletRecord& t) {
     auto* p = static_cast<TW_PENDINGXFERS*>(t.data);
-    if (p == nullptr) return Fail(TWCC_BADVALUE);
+    if (p == nullptr) return PendingXfersFail(TWCC_BADVALUE);
     const bool stopped = UsesRamCache() && TransferStopRequested != 0;
     TW_UINT16 rc = TWRC_SUCCESS;
     switch (t.MSG) {
     case MSG_GET: rc = PendingGet(*p); break;
     case MSG_RESET: rc = PendingReset(*p); break;
     case MSG_ENDXFER: rc = PendingEndXfer(*p); break;
-    default: return Fail(TWCC_BADPROTOCOL);
+    default: return PendingXfersFail(TWCC_BADPROTOCOL);
     }
     if (t.MSG == MSG_ENDXFER) ResetBatchPageCounters(*p);
     CommonTail(t.MSG, *p, stopped);

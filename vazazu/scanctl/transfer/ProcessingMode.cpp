@@ -17,22 +17,22 @@
 
 namespace {
 
-bool In(WORD v, std::initializer_list<WORD> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
+bool ProcessingModeIn(WORD v, std::initializer_list<WORD> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
 
 bool IsColourComposition(WORD composition, bool modelFlag1000At100) {
     return composition == 6 || composition == 7 || (composition == 8 && !modelFlag1000At100);
 }
 
-DWORD RoundUp(DWORD v, DWORD unit) { return (v + unit - 1) / unit * unit; }
+DWORD ProcessingModeRoundUp(DWORD v, DWORD unit) { return (v + unit - 1) / unit * unit; }
 
 }  // namespace
 
 DWORD DecideProcessingMode(int keepDirect, const ProcessingFacts& f) {
     if (keepDirect) return kDirectMode;
-    if ((In(f.sizeKind, {4, 5, 6, 8}) && (f.imageCheck & 1)) || (f.imageCheck & 2)) return kProcessingMode;
+    if ((ProcessingModeIn(f.sizeKind, {4, 5, 6, 8}) && (f.imageCheck & 1)) || (f.imageCheck & 2)) return kProcessingMode;
     const bool any = f.rotated || f.softwareDepth || f.sizeKind == 7 || f.compressionDiffers ||
                      f.blankSkipRamCache || (f.colorReduce && IsColourComposition(f.composition, f.modelFlag1000At100)) ||
-                     (f.flatbedRead && In(f.sizeKind, {1, 4, 6, 8})) || f.softwareRotation ||
+                     (f.flatbedRead && ProcessingModeIn(f.sizeKind, {1, 4, 6, 8})) || f.softwareRotation ||
                      f.deviceJpegOrSpecial || f.memoryRetry || (f.extCap38 && f.sizeKind != 1);
     return any ? kProcessingMode : kDirectMode;
 }
@@ -81,15 +81,15 @@ BufferGeometry ComputeBufferGeometry(const BufferGeometryInput& in) {
         pixels = static_cast<DWORD>(std::ceil(pixels * ratio));
         lines = static_cast<DWORD>(std::ceil(lines * ratio));
     }
-    pixels = RoundUp(pixels, unit);
-    lines = RoundUp(lines, unit);
+    pixels = ProcessingModeRoundUp(pixels, unit);
+    lines = ProcessingModeRoundUp(lines, unit);
     if (in.turned) {
         pixels += 32;
         if (!in.halfTurnsOnly) lines += 32;
     }
     if (in.jpegBlock > 0) {
-        pixels = RoundUp(pixels, in.jpegBlock);
-        lines = RoundUp(lines, in.jpegBlock);
+        pixels = ProcessingModeRoundUp(pixels, in.jpegBlock);
+        lines = ProcessingModeRoundUp(lines, in.jpegBlock);
     }
     g.pixels = pixels;
     g.lines = lines;

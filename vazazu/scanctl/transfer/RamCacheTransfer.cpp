@@ -78,14 +78,14 @@ void StreamStrip(BYTE* dst, const BYTE* src, size_t n) {
 
 namespace {
 
-constexpr uint32_t kMemXferFault = 50;
+constexpr uint32_t kRamCacheTransferMemXferFault = 50;
 constexpr WORD kNoPage = 0x8002;
-constexpr uint32_t kPaperLeftMessage = 4057;
+constexpr uint32_t kRamCacheTransferPaperLeftMessage = 4057;
 // The multifeed error mode (custom capability 0x8111); 1 on a model with
 // the panel-state bit holds the device at its operation panel.
-constexpr TW_UINT16 kCapMultifeedErrorMode = 0x8111;
+constexpr TW_UINT16 kRamCacheTransferCapMultifeedErrorMode = 0x8111;
 
-DWORD RowsSent = 0;
+DWORD RamCacheTransferRowsSent = 0;
 
 // The request of the calling thread's in-process entry (DS_EntryTakePage).
 thread_local ScanctlHandedPage* HandOffRequest = nullptr;
@@ -104,7 +104,7 @@ void ReleaseHandedImage(void* context, void* data) {
 // lets go of the block. False, the record unchanged, for every other page.
 bool GivePageToCaller(PageRecord* page, DWORD lines, DWORD R) {
     ScanctlHandedPage* out = HandOffRequest;
-    if (out == nullptr || page == nullptr || page->imageBuffer == nullptr || RowsSent != 0 || lines == 0 ||
+    if (out == nullptr || page == nullptr || page->imageBuffer == nullptr || RamCacheTransferRowsSent != 0 || lines == 0 ||
         page->length <= 0 || static_cast<DWORD>(page->length) != lines || page->bufferSize / lines != R)
         return false;
     const uint64_t bytes = static_cast<uint64_t>(lines) * R;
@@ -196,7 +196,7 @@ void WindDownRamCacheBatch() {
     ImagesPerSheetCount = GetImagesPerSheet();
     FirstPageDone = 1;
     PageComplete = 1;
-    RowsSent = 0;
+    RamCacheTransferRowsSent = 0;
     FreeCurrentPage();
     DestroyPageList();
     if ((model::ModelFlags252() & 0x80) != 0 && DeviceHandle) supportlib::SC_SetCancelXfer(DeviceHandle);
@@ -232,7 +232,7 @@ void CheckPaperAfterBatch() {
         return;
     if ((model::ModelFlags330() & 0x4000000) != 0) {
         DWORD paused = 0;
-        supportlib::CAP_GetSettingData(kCapMultifeedErrorMode, &paused);
+        supportlib::CAP_GetSettingData(kRamCacheTransferCapMultifeedErrorMode, &paused);
         if (paused == 1) return;
     }
     if ((model::ModelFlags334() & 0x100000) != 0 && IsCarrierSheetMode1(WorkingParam)) return;
@@ -240,7 +240,7 @@ void CheckPaperAfterBatch() {
     if (supportlib::SC_GetHardwareStatus(DeviceHandle, sizeof status, status) != 0) return;
     DWORD second = 0;
     std::memcpy(&second, status + 4, sizeof second);
-    if ((second & 0x10000) != 0) ShowErrorMessageBox(kPaperLeftMessage, nullptr);
+    if ((second & 0x10000) != 0) ShowErrorMessageBox(kRamCacheTransferPaperLeftMessage, nullptr);
 }
 
 // Ends the batch after the last page: the read side stopped and its pages
@@ -287,28 +287,28 @@ WORD RamCacheMemXfer(TW_IMAGEMEMXFER& x) {
         info.ImageLength = page->length;
         DetectedPageWidth = info.ImageWidth;
         DetectedPageLength = info.ImageLength;
-        RowsSent = 0;
+        RamCacheTransferRowsSent = 0;
         PageComplete = 0;
         TransferPhase = 5;
     }
     const DWORD R = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
     if (R == 0 || x.Memory.Length < R) {
         DsStatus.ConditionCode = TWCC_BADVALUE;
-        ShowMessageById(kMemXferFault, TWCC_BADVALUE);
+        ShowMessageById(kRamCacheTransferMemXferFault, TWCC_BADVALUE);
         return TWRC_FAILURE;
     }
     const bool handle = (x.Memory.Flags & TWMF_POINTER) == 0;
     BYTE* out = static_cast<BYTE*>(handle ? plat::GlobalLock(x.Memory.TheMem) : x.Memory.TheMem);
     if (out == nullptr) {
         DsStatus.ConditionCode = TWCC_BADVALUE;
-        ShowMessageById(kMemXferFault, TWCC_BADVALUE);
+        ShowMessageById(kRamCacheTransferMemXferFault, TWCC_BADVALUE);
         return TWRC_FAILURE;
     }
     // Rows of the page as read, each padded to the transfer's row size.
     EnterPageLock();
     PageRecord* page = CurrentPage();
     const DWORD lines = static_cast<DWORD>(std::max<LONG>(info.ImageLength, 0));
-    DWORD rows = std::min<DWORD>(x.Memory.Length / R, lines - RowsSent);
+    DWORD rows = std::min<DWORD>(x.Memory.Length / R, lines - RamCacheTransferRowsSent);
     const DWORD lineBytes = page != nullptr && page->length > 0 ? page->bufferSize / static_cast<DWORD>(page->length) : 0;
     const DWORD copy = std::min(lineBytes, R);
     if (GivePageToCaller(page, lines, R)) {
@@ -316,11 +316,11 @@ WORD RamCacheMemXfer(TW_IMAGEMEMXFER& x) {
         rows = lines;
     } else if (lineBytes == R && page != nullptr) {
         // Rows as read are the transfer's rows: the strip is one block.
-        StreamStrip(out, page->imageBuffer + static_cast<size_t>(RowsSent) * lineBytes, static_cast<size_t>(rows) * R);
+        StreamStrip(out, page->imageBuffer + static_cast<size_t>(RamCacheTransferRowsSent) * lineBytes, static_cast<size_t>(rows) * R);
     } else {
         for (DWORD k = 0; k < rows; ++k) {
             BYTE* dst = out + static_cast<size_t>(k) * R;
-            std::memcpy(dst, page->imageBuffer + static_cast<size_t>(RowsSent + k) * lineBytes, copy);
+            std::memcpy(dst, page->imageBuffer + static_cast<size_t>(RamCacheTransferRowsSent + k) * lineBytes, copy);
             if (copy < R) std::memset(dst + copy, 0, R - copy);
         }
     }
@@ -330,14 +330,14 @@ WORD RamCacheMemXfer(TW_IMAGEMEMXFER& x) {
     x.BytesPerRow = R;
     x.Columns = static_cast<TW_UINT32>(info.ImageWidth);
     x.XOffset = 0;
-    x.YOffset = RowsSent;
+    x.YOffset = RamCacheTransferRowsSent;
     x.Rows = rows;
     x.BytesWritten = rows * R;
-    RowsSent += rows;
+    RamCacheTransferRowsSent += rows;
     DsStatus.ConditionCode = TWCC_SUCCESS;
-    if (RowsSent < lines) return TWRC_SUCCESS;
+    if (RamCacheTransferRowsSent < lines) return TWRC_SUCCESS;
     PageComplete = 1;
-    RowsSent = 0;
+    RamCacheTransferRowsSent = 0;
     if (RemainingTransferCount > 0) --RemainingTransferCount;
     return TWRC_XFERDONE;
 }

@@ -57,16 +57,16 @@ struct HeldPageImage {
 
 namespace {
 
-constexpr WORD kNoMemory = 265;
+constexpr WORD kReadAheadNoMemory = 265;
 constexpr WORD kNoSheetYet = 0x8004;
 constexpr WORD kEndOfDocuments = 273;
 constexpr WORD kHopperEmpty = 11;
-constexpr WORD kCancelled = 9;
-constexpr int kAnswerRetry = 4;
-constexpr int kAnswerCancel = 2;
-constexpr WORD kEscapeReadBlock = 3;
+constexpr WORD kReadAheadCancelled = 9;
+constexpr int kReadAheadAnswerRetry = 4;
+constexpr int kReadAheadAnswerCancel = 2;
+constexpr WORD kReadAheadEscapeReadBlock = 3;
 constexpr WORD kSeparatorStop = 4;
-constexpr TW_UINT16 kCapMultifeedErrorMode = 0x8111;
+constexpr TW_UINT16 kReadAheadCapMultifeedErrorMode = 0x8111;
 constexpr DWORD kPanelStateModel = 0x4000000;  // model flag at byte 330: the panel's double-feed state
 
 // One reader of the ring between the reading thread and the worker.
@@ -123,7 +123,7 @@ bool ContinueReading(const CAsyncReadCache& c) {
 bool EnqueuePage(CAsyncReadCache& c, PageRecord* page, bool direct) {
     if (page->status == kEndOfDocuments && c.PageState == 1) page->status = kHopperEmpty;
     if (page->status != kHopperEmpty) c.PageState = 0xFFFF;
-    if (direct || page->status == kCancelled) return PageListAppendAlways(page);
+    if (direct || page->status == kReadAheadCancelled) return PageListAppendAlways(page);
     while (!IsSet(c.StopEvent) && PageListExists()) {
         if (PageListAppendIfRoom(page)) return true;
         plat::Sleep(1);
@@ -323,7 +323,7 @@ WORD CopyReaderImage(const CAsyncReadCache& c, CImageReader& reader, DWORD total
                 bytes = imageBytes - reader.ReadPosition;
                 reader.EndReached = 1;
             }
-            step = bytes == 0 || reader.ReadMappedImage(destination + *copied, bytes) ? 0 : kNoMemory;
+            step = bytes == 0 || reader.ReadMappedImage(destination + *copied, bytes) ? 0 : kReadAheadNoMemory;
             if (step == 0) {
                 reader.ReadPosition += bytes;
                 *copied += bytes;
@@ -358,7 +358,7 @@ DWORD ReadAheadWorker(void* parameter) {
         if (!secondHalf) {
             if (!WaitRing(entry->FilledEvent)) {
                 plat::SetEvent(start.ended);
-                return kNoMemory;
+                return kReadAheadNoMemory;
             }
             while (entry->Skip && entry->Next) {
                 // The entry is the reading thread's again once FreeEvent is
@@ -370,7 +370,7 @@ DWORD ReadAheadWorker(void* parameter) {
                 ++passed;
                 if (!WaitRing(entry->FilledEvent)) {
                     plat::SetEvent(start.ended);
-                    return kNoMemory;
+                    return kReadAheadNoMemory;
                 }
             }
             if (entry->Next == nullptr) {
@@ -420,7 +420,7 @@ DWORD ReadAheadWorker(void* parameter) {
             entry->PageHandedOver.store(true, std::memory_order_release);
         } else if (result == 0) {
             if (AllocPageBuffer(reader.ImageBytes, page, 0) != 0) {
-                result = kNoMemory;
+                result = kReadAheadNoMemory;
             } else {
                 result = CopyReaderImage(c, reader, reader.ImageBytes, &copied, page->imageBuffer);
             }
@@ -542,7 +542,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     ImageSlotParam& w = WorkingParam;
     const bool split = IsSplitImageAvailable(0);
     DWORD multifeedMode = 0;
-    if (model::ModelFlags330() & kPanelStateModel) supportlib::CAP_GetSettingData(kCapMultifeedErrorMode, &multifeedMode);
+    if (model::ModelFlags330() & kPanelStateModel) supportlib::CAP_GetSettingData(kReadAheadCapMultifeedErrorMode, &multifeedMode);
     multifeedMode &= 0xFFFF;
     int32_t panelPageCap = -1;  // -1: not set
     bool evenRaised = false;
@@ -560,7 +560,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         e.Reader = NewImageReader();
         if (e.Reader == nullptr) {
             for (ReadRingEntry& f : ring) delete f.Reader;
-            return kNoMemory;
+            return kReadAheadNoMemory;
         }
     }
     c.PagesRead = 0;
@@ -587,7 +587,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     // priority). Without the right to raise it, it reads at normal priority.
     if (worker) plat::SetCurrentThreadPriority(plat::THREAD_PRIORITY_HIGHEST);
 
-    WORD end = worker ? 0 : kNoMemory;
+    WORD end = worker ? 0 : kReadAheadNoMemory;
     bool startFailed = false;
     bool backImage = false;
     bool afterRetry = false;
@@ -627,7 +627,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         // Once the ring has wrapped the entry is the worker's until its
         // FreeEvent: nothing of it is touched before.
         if (i >= ringSize && !afterRetry && !WaitRing(entry.FreeEvent)) {
-            end = kNoMemory;
+            end = kReadAheadNoMemory;
             entryHeldByWorker = true;
             break;
         }
@@ -637,7 +637,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         afterRetry = false;
         backImage = (i % 2) == 1;
         const int32_t limit = c.PageLimit;
-        if (!ContinueReading(c) || end == kNoMemory) {
+        if (!ContinueReading(c) || end == kReadAheadNoMemory) {
             c.SheetCountdown = -1;
             break;
         }
@@ -662,7 +662,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             if (entry.SecondPage == nullptr) page = nullptr;
         }
         if (page == nullptr || IsSet(workerStart.ended)) {
-            end = kNoMemory;
+            end = kReadAheadNoMemory;
             break;
         }
         if (TransferPhase < 3 && !ScanState().PendingBackSide) {
@@ -755,7 +755,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             entry.Page = nullptr;
             FreePageRecord(entry.SecondPage);
             entry.SecondPage = nullptr;
-            if (answer == kAnswerRetry) {
+            if (answer == kReadAheadAnswerRetry) {
                 // The same page again: it keeps its number.
                 EndOfPage(1);
                 repeatPass(entry);
@@ -769,7 +769,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             // The failed read is told here, as the page-by-page read tells
             // it: the transfer side only gets the page's status (a cancel
             // is no failure; a lack of memory is told at the end).
-            if (r != kCancelled && r != kNoMemory) ShowDeviceError(r, nullptr, 0, 0, 0);
+            if (r != kReadAheadCancelled && r != kReadAheadNoMemory) ShowDeviceError(r, nullptr, 0, 0, 0);
             end = r;
             break;
         }
@@ -920,11 +920,11 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         record->status = end;
         // A record a worker had begun for the next page when a cancel ended
         // the batch holds no image: it is the cancelled end, never a page.
-        if (end == 0 && cancelEnd()) record->status = kCancelled;
+        if (end == 0 && cancelEnd()) record->status = kReadAheadCancelled;
         panelEnd(record);
         const bool direct = end == 369 || end == 4 || (end == kEndOfDocuments && IsRamCacheFrontOption());
         EnqueueOrFree(c, record, direct);
-        if ((end == 9 || end == kNoMemory) && !startFailed) ShowDeviceError(kNoMemory, nullptr, 0, 0, 0);
+        if ((end == 9 || end == kReadAheadNoMemory) && !startFailed) ShowDeviceError(kReadAheadNoMemory, nullptr, 0, 0, 0);
     } else {
         record = new (std::nothrow) PageRecord{};
         if (record != nullptr) {
@@ -937,8 +937,8 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
                 record->status = 369;
                 direct = true;
             } else {
-                record->status = cancelEnd() ? kCancelled : 0;
-                if (end == 271 || end == 342 || end == 10 || end == 319 || end == kNoMemory) record->status = end;
+                record->status = cancelEnd() ? kReadAheadCancelled : 0;
+                if (end == 271 || end == 342 || end == 10 || end == 319 || end == kReadAheadNoMemory) record->status = end;
             }
             if (record->status == kEndOfDocuments || record->status == 369 || record->status == 0) {
                 CheckOperationPanelState();
@@ -1036,7 +1036,7 @@ int StartPageReadThread(void* device, DWORD pageBufferUnit, DWORD compressionDif
         DWORD block;
     } escape{static_cast<WORD>(GetReadBitDepth(WorkingParamEx, &colour, 0, WorkingParam)), 0, 0};
     static_assert(sizeof escape == 8);
-    if (device == nullptr || supportlib::SC_Escape(kEscapeReadBlock, &escape, device) != 0 || escape.block == 0)
+    if (device == nullptr || supportlib::SC_Escape(kReadAheadEscapeReadBlock, &escape, device) != 0 || escape.block == 0)
         escape.block = 256 * 1024;
     c->ReadBlockSize = escape.block;
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr WORD kNoMemory = 265;
+constexpr WORD kSlotImageNoMemory = 265;
 constexpr BYTE kDefaultThreshold = 128;
 
 // Bits per pixel of the delivered depths: 1, 8 or 24.
@@ -98,7 +98,7 @@ void ReduceRows(const BYTE* src, size_t srcStride, int srcBits, BYTE* dst, size_
 WORD TakeSlotImage(CImageReader& reader, bool freshRead) {
     if (!DeliversSecondaryImages()) return 8;
     ImageBuffer* page = reader.PageBuffer;
-    if (!reader.HasPage() || page == nullptr || reader.DetectedWidth <= 0 || reader.ResultLength < 0) return kNoMemory;
+    if (!reader.HasPage() || page == nullptr || reader.DetectedWidth <= 0 || reader.ResultLength < 0) return kSlotImageNoMemory;
     if (freshRead) reader.SideLineBytes = reader.LineBytes;
     const int readBits = page->Header.depth * page->Header.nChannels;
     const WORD bits = SlotImageBits(static_cast<WORD>(readBits));
@@ -113,11 +113,11 @@ WORD TakeSlotImage(CImageReader& reader, bool freshRead) {
     const DWORD rows = static_cast<DWORD>(reader.ResultLength);
     const DWORD srcLine = reader.SideLineBytes;
     const DWORD dstLine = PaddedRowBytes(static_cast<LONG>(width), bits);
-    if (srcLine < width * (readBits / 8)) return kNoMemory;
+    if (srcLine < width * (readBits / 8)) return kSlotImageNoMemory;
     const DWORD bytes = std::max<DWORD>(dstLine * rows, 1);
     ImageBuffer* image = WorkBuffer(4);
     if (image == nullptr || image->MappingBytes < bytes) {
-        if (!EnsureWorkBuffer(4, bytes)) return kNoMemory;
+        if (!EnsureWorkBuffer(4, bytes)) return kSlotImageNoMemory;
         image = WorkBuffer(4);
     }
     const BYTE threshold = CurrentSlotRecord().Threshold != 0 ? static_cast<BYTE>(std::min<WORD>(CurrentSlotRecord().Threshold, 255))
@@ -128,7 +128,7 @@ WORD TakeSlotImage(CImageReader& reader, bool freshRead) {
         const DWORD n = std::max<DWORD>(1, std::min<DWORD>(view / srcLine, rows - y));
         MappedView from(*page, y * srcLine, n * srcLine);
         MappedView to(*image, y * dstLine, n * dstLine);
-        if (!from || !to) return kNoMemory;
+        if (!from || !to) return kSlotImageNoMemory;
         ReduceRows(from.Data(), srcLine, readBits, to.Data(), dstLine, bits, width, n, threshold);
         y += n;
     }

@@ -22,7 +22,7 @@ constexpr uint32_t kSetupFileFault = 37;
 // The stored memory-transfer sizes (minimum, maximum, preferred).
 constexpr TW_SETUPMEMXFER kStoredSizes = {0x8000, 0x100000, 0x40000};
 
-TW_UINT16 Fail(uint32_t fault, TW_UINT16 cc) {
+TW_UINT16 TransferSetupFail(uint32_t fault, TW_UINT16 cc) {
     DsStatus.ConditionCode = cc;
     ShowMessageById(fault, cc);
     return TWRC_FAILURE;
@@ -59,11 +59,11 @@ bool CanCreate(const char* name, TW_UINT16 format) {
 }  // namespace
 
 WORD DatSetupMemXfer(TripletRecord& t) {
-    if (DsState < 4 || DsState > 6) return Fail(kSetupMemFault, TWCC_SEQERROR);
+    if (DsState < 4 || DsState > 6) return TransferSetupFail(kSetupMemFault, TWCC_SEQERROR);
     if (t.MSG != MSG_GET && t.MSG != MSG_GETCURRENT && t.MSG != MSG_GETDEFAULT)
-        return Fail(kSetupMemFault, TWCC_BADPROTOCOL);
+        return TransferSetupFail(kSetupMemFault, TWCC_BADPROTOCOL);
     auto* s = static_cast<TW_SETUPMEMXFER*>(t.data);
-    if (s == nullptr) return Fail(kSetupMemFault, TWCC_BADVALUE);
+    if (s == nullptr) return TransferSetupFail(kSetupMemFault, TWCC_BADVALUE);
     *s = kStoredSizes;
     if (model::ModelKind() == 16) {
         *s = TW_SETUPMEMXFER{0x8000, 0x10000, 0x10000};
@@ -82,9 +82,9 @@ WORD DatSetupMemXfer(TripletRecord& t) {
 
 WORD DatSetupFileXfer(TripletRecord& t) {
     DsStatus.ConditionCode = TWCC_SUCCESS;
-    if (DsState < 4 || DsState > 6) return Fail(kSetupFileFault, TWCC_SEQERROR);
+    if (DsState < 4 || DsState > 6) return TransferSetupFail(kSetupFileFault, TWCC_SEQERROR);
     auto* s = static_cast<TW_SETUPFILEXFER*>(t.data);
-    if (s == nullptr) return Fail(kSetupFileFault, TWCC_BADVALUE);
+    if (s == nullptr) return TransferSetupFail(kSetupFileFault, TWCC_BADVALUE);
     EnterFileSetupLock();
     TW_SETUPFILEXFER& current = CurrentFileSetup();
     const TW_SETUPFILEXFER& defaults = DefaultFileSetup();
@@ -103,7 +103,7 @@ WORD DatSetupFileXfer(TripletRecord& t) {
         break;
     case MSG_SET: {
         if (!IsSupportDllBound()) {
-            rc = Fail(kSetupFileFault, TWCC_SEQERROR);
+            rc = TransferSetupFail(kSetupFileFault, TWCC_SEQERROR);
             break;
         }
         char name[sizeof s->FileName + 1] = {};
@@ -113,15 +113,15 @@ WORD DatSetupFileXfer(TripletRecord& t) {
         if (name[0] == '\0' || !formatKnown) {
             std::memcpy(current.FileName, defaults.FileName, sizeof current.FileName);
             current.Format = defaults.Format;
-            rc = Fail(kSetupFileFault, TWCC_BADVALUE);
+            rc = TransferSetupFail(kSetupFileFault, TWCC_BADVALUE);
         } else if (supportlib::CAP_CheckItemExist(ICAP_IMAGEFILEFORMAT, &f, nullptr) == 0) {
             current.Format = defaults.Format;
-            rc = Fail(kSetupFileFault, TWCC_BADVALUE);
+            rc = TransferSetupFail(kSetupFileFault, TWCC_BADVALUE);
         } else if (!CanCreate(name, f)) {
             current = TW_SETUPFILEXFER{};
             std::strcpy(current.FileName, "TWAIN.TMP");
             current.Format = TWFF_BMP;
-            rc = Fail(kSetupFileFault, TWCC_BADVALUE);
+            rc = TransferSetupFail(kSetupFileFault, TWCC_BADVALUE);
         } else {
             std::memcpy(current.FileName, s->FileName, sizeof current.FileName);
             current.Format = f;
@@ -134,7 +134,7 @@ WORD DatSetupFileXfer(TripletRecord& t) {
         }
         break;
     }
-    default: rc = Fail(kSetupFileFault, TWCC_BADPROTOCOL); break;
+    default: rc = TransferSetupFail(kSetupFileFault, TWCC_BADPROTOCOL); break;
     }
     LeaveFileSetupLock();
     return rc;
