@@ -402,13 +402,27 @@ int segment_text_blocks_color(const TextBlockRequest& q) {
         std::memcpy(bits + static_cast<size_t>(y) * rb, win.first + static_cast<size_t>(y) * win.row_bytes,
                     static_cast<size_t>(rb));
     OCR_FREE(cleaned);
-    const int exclusions = static_cast<int16_t>(page.exclusion_count & 0xFFFF);
-    for (int e = 0; e < exclusions && page.exclusions; ++e) {
-        const OcrBox& b = page.exclusions[e];
-        for (int y = std::max<int>(b.y1, win.origin_y); y <= std::min<int>(b.y2, win.origin_y + win.rows - 1); ++y)
-            for (int x = std::max<int>(b.x1, win.origin_x); x <= std::min<int>(b.x2, win.origin_x + win.width - 1); ++x)
-                bits[static_cast<size_t>(y - win.origin_y) * rb + ((x - win.origin_x) >> 3)] &=
-                    static_cast<uint8_t>(~(0x80 >> ((x - win.origin_x) & 7)));
+    // Excluded rectangles are cleared where they reach into the window.
+    const int exclusions = page.exclusions ? static_cast<int16_t>(page.exclusion_count & 0xFFFF) : 0;
+    if (exclusions > 0) {
+        const int wx2 = win.origin_x + win.width - 1, wy2 = win.origin_y + win.rows - 1;
+        auto* clipped = static_cast<OcrBox*>(OCR_CALLOC(static_cast<size_t>(exclusions), sizeof(OcrBox)));
+        if (!clipped) {
+            OCR_FREE(bits);
+            return kTextColorNoMemory;
+        }
+        int n = 0;
+        for (int e = 0; e < exclusions; ++e) {
+            const OcrBox& b = page.exclusions[e];
+            const int x1 = std::max<int>(b.x1, win.origin_x), y1 = std::max<int>(b.y1, win.origin_y);
+            const int x2 = std::min<int>(b.x2, wx2), y2 = std::min<int>(b.y2, wy2);
+            if (x1 <= x2 && y1 <= y2)
+                clipped[n++] = OcrBox{static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2),
+                                      static_cast<uint16_t>(y2)};
+        }
+        erase_rects_in_bitimage(static_cast<uint32_t>(win.origin_x) | static_cast<uint32_t>(win.origin_y) << 16,
+                                static_cast<uint32_t>(wx2) | static_cast<uint32_t>(wy2) << 16, clipped, n, bits, rb);
+        OCR_FREE(clipped);
     }
     const int resolution = static_cast<int16_t>(page.resolution_rowbytes & 0xFFFF);
     auto labelling_error = [&](int code) {

@@ -347,3 +347,39 @@ TEST(TextBlockColor, SegmentationSwitchesFromTheOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Excluded rectangles are cleared before labelling, also where they reach
+// into the region from outside it: only the rows outside them are found.
+TEST(TextBlockColor, ExcludedRectanglesAreLeftOut) {
+    ASSERT_EQ(global_data_init(), 1);
+    BlobPage p;
+    for (int line = 0; line < 3; ++line)
+        for (int c = 0; c < 18; ++c) {
+            const int x = 60 + c * 28 + (c / 5) * 10, y = 80 + line * 60;
+            p.Fill(x, y, x + 3, y + 29), p.Fill(x, y, x + 19, y + 3), p.Fill(x + 16, y, x + 19, y + 29);
+        }
+    // The first box covers the first two rows and runs past the region's
+    // top edge; the second lies wholly outside the region.
+    const OcrBox excluded[2] = {{50, 0, 600, 175}, {0, 390, 10, 399}};
+    OcrBitImage page = p.Page();
+    page.exclusions = excluded;
+    page.exclusion_count = 2;
+    DocNode node{};
+    node.box = {0, 40, 639, 380};
+    DocumentOptions o{};
+    o.size = sizeof o;
+    TextBlockRequest q{&page, &o, &node, 0, 0, 0};
+    ASSERT_EQ(segment_text_blocks_color(q), 0);
+    ASSERT_GE(node.block_count, 1u);
+    for (uint32_t b = 0; b < node.block_count; ++b) {
+        EXPECT_GE(node.blocks[b]->box.y1, 196) << b;  // only the third row
+        EXPECT_LE(node.blocks[b]->box.y2, 233) << b;
+    }
+    // The page itself is untouched.
+    EXPECT_NE(p.bits[static_cast<size_t>(80) * p.rb + 60 / 8], 0);
+    FreeBlocks(node);
+}
+
+}  // namespace
