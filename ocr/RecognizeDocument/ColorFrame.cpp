@@ -367,20 +367,22 @@ int line_tier(const ColorBoundaryGroups& g, const DocBlock* block, const ColorEn
 }
 
 // Stage 7 for one list: the run lines of its pieces, each once, ordered.
+using PieceIndex = std::vector<std::pair<const DocRuledLine*, FramePiece*>>;  // sorted by line
+
 bool list_to_runs(ColorBoundaryGroups& g, DocBlock* table, const ColorEntry* common, DocRuledLine**& list,
-                  uint32_t& count, const std::vector<FramePiece*>& piece_of_line) {
+                  uint32_t& count, const PieceIndex& pieces) {
     std::vector<DocRuledLine*> out;
     for (uint32_t i = 0; i < count; ++i) {
         DocRuledLine* l = list[i];
         if (!l) continue;
         DocRuledLine* x = l;
-        for (FramePiece* p : piece_of_line)
-            if (p->line == l) {
-                if (!p->run) return false;  // runs not made
-                p->run->placed = true;
-                x = p->run->merged;
-                break;
-            }
+        const auto it = std::lower_bound(pieces.begin(), pieces.end(), l,
+                                         [](const PieceIndex::value_type& e, const DocRuledLine* k) { return e.first < k; });
+        if (it != pieces.end() && it->first == l) {
+            FramePiece* p = it->second;
+            p->run->placed = true;
+            x = p->run->merged;
+        }
         if (std::find(out.begin(), out.end(), x) == out.end()) out.push_back(x);
     }
     std::stable_sort(out.begin(), out.end(), [&](const DocRuledLine* a, const DocRuledLine* b) {
@@ -422,7 +424,7 @@ DocRuledLine* placed_border(FrameLineRecord& r, ColorPalette* palette, bool* ok)
 
 // The failure form: the tree lets go of every line (those the context does
 // not own are released here, once).
-void detach_tree(ColorBoundaryGroups& g, DocNode* root) {
+void detach_tree(ColorBoundaryGroups& g, DocNode* root, ColorPalette* palette) {
     std::vector<DocNode*> nodes;
     gather_nodes(root, nodes);
     std::vector<const DocRuledLine*> owned;
@@ -450,7 +452,7 @@ void detach_tree(ColorBoundaryGroups& g, DocNode* root) {
             }
         }
     }
-    for (DocRuledLine* l : others) free_line(l, nullptr);
+    for (DocRuledLine* l : others) free_line(l, palette);
 }
 
 }  // namespace color_frame_impl
@@ -598,8 +600,12 @@ int color_pieces_into_runs(FrameColorContext* g, ColorPalette* palette) {
 int place_runs(FrameColorContext* g, ColorPalette* palette) {
     using namespace color_frame_impl;
     try {
-        for (FramePiece* p : g->pieces)
+        PieceIndex index;
+        for (FramePiece* p : g->pieces) {
             if (!p->run) return 0;  // stage 6 did not finish
+            index.push_back({p->line, p});
+        }
+        std::sort(index.begin(), index.end());
         // Node borders: the run line of the side's first piece.
         for (FrameNodeSides& s : g->node_sides) {
             DocNode* n = s.node;
@@ -612,11 +618,11 @@ int place_runs(FrameColorContext* g, ColorPalette* palette) {
         }
         for (DocBlock* t : g->tables) {
             const ColorEntry* common = common_colour(*g, t);
-            if (!list_to_runs(*g, t, common, t->ruled_lines, t->ruled_line_count, g->pieces)) return 0;
+            if (!list_to_runs(*g, t, common, t->ruled_lines, t->ruled_line_count, index)) return 0;
             for (uint32_t c = 0; c < t->cell_count; ++c) {
                 DocCell* cell = t->cells[c];
                 if (!cell) continue;
-                if (!list_to_runs(*g, t, common, cell->cell_lines, cell->cell_line_count, g->pieces)) return 0;
+                if (!list_to_runs(*g, t, common, cell->cell_lines, cell->cell_line_count, index)) return 0;
                 DocRuledLine** field[4] = {&cell->border_left, &cell->border_top, &cell->border_right,
                                            &cell->border_bottom};
                 for (DocRuledLine** f : field) {
@@ -654,7 +660,7 @@ void release_frame_context(FrameColorContext* g, ColorPalette* palette, int succ
     // Success only once the tree holds what stage 7 placed; before that it
     // still points at pieces, and is detached like on failure.
     const bool ok = success && g->runs_placed;
-    if (!ok && root) detach_tree(*g, root);
+    if (!ok && root) detach_tree(*g, root, palette);
     for (FrameLineRecord* r : g->records) {
         // On success the tree keeps the lines that stayed and those put back
         // as cell borders; on failure it holds none of them any more.
