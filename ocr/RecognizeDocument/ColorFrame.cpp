@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ocr/RecognizeDocument/ColorRegions.h"
@@ -44,6 +46,8 @@ struct ColorBoundaryGroups {
     std::vector<FrameNodeSides> node_sides;
     std::vector<DocBlock*> tables;         // every table block, depth first
     std::vector<TableColorRecord> colors;  // stage 5
+    std::vector<int32_t> common_regions;   // per colour record: its common first region, or 0
+    std::vector<std::vector<ColorEntry>> region_colours;  // per colour record: the colours its items name
     int resolution = 0;
     int number = 0;
     bool lists_replaced = false;  // the tree's lists hold pieces (stage 3 done)
@@ -307,14 +311,15 @@ bool add_unique(T**& array, uint32_t& count, T* x) {
 // Stage 3, the lists: a line with pieces gives way to its pieces' lines.
 bool lines_to_pieces(ColorBoundaryGroups& g, DocRuledLine**& list, uint32_t& count) {
     std::vector<DocRuledLine*> out;
+    std::unordered_set<const DocRuledLine*> seen;
     for (uint32_t i = 0; i < count; ++i) {
         DocRuledLine* l = list[i];
         if (!l) continue;
         const FrameLineRecord* r = record_of(g, l);
         if (r && !r->kept) {
             for (const FramePiece* p : r->pieces)
-                if (std::find(out.begin(), out.end(), p->line) == out.end()) out.push_back(p->line);
-        } else if (std::find(out.begin(), out.end(), l) == out.end()) {
+                if (seen.insert(p->line).second) out.push_back(p->line);
+        } else if (seen.insert(l).second) {
             out.push_back(l);
         }
     }
@@ -349,7 +354,7 @@ size_t table_index(const ColorBoundaryGroups& g, const DocBlock* block) {
 const ColorEntry* common_colour(const ColorBoundaryGroups& g, const DocBlock* block) {
     const size_t i = table_index(g, block);
     if (i == g.colors.size()) return nullptr;
-    const int32_t common = common_first_region(g.colors[i]);
+    const int32_t common = g.common_regions[i];
     return common ? region_color(g.colors[i], common) : nullptr;
 }
 
@@ -360,9 +365,8 @@ int line_tier(const ColorBoundaryGroups& g, const DocBlock* block, const ColorEn
     if (common && same_entry(c, common)) return 0;
     const size_t i = table_index(g, block);
     if (!c || i == g.colors.size()) return 1;
-    const TableColorRecord& tc = g.colors[i];
-    for (uint32_t k = 0; k < tc.item_count; ++k)
-        if (same_entry(c, region_color(tc, tc.items[k].region))) return 2;
+    for (const ColorEntry& e : g.region_colours[i])
+        if (same_entry(c, &e)) return 2;
     return 1;
 }
 
@@ -372,6 +376,7 @@ using PieceIndex = std::vector<std::pair<const DocRuledLine*, FramePiece*>>;  //
 bool list_to_runs(ColorBoundaryGroups& g, DocBlock* table, const ColorEntry* common, DocRuledLine**& list,
                   uint32_t& count, const PieceIndex& pieces) {
     std::vector<DocRuledLine*> out;
+    std::unordered_set<const DocRuledLine*> seen;
     for (uint32_t i = 0; i < count; ++i) {
         DocRuledLine* l = list[i];
         if (!l) continue;
@@ -383,19 +388,21 @@ bool list_to_runs(ColorBoundaryGroups& g, DocBlock* table, const ColorEntry* com
             p->run->placed = true;
             x = p->run->merged;
         }
-        if (std::find(out.begin(), out.end(), x) == out.end()) out.push_back(x);
+        if (seen.insert(x).second) out.push_back(x);
     }
-    std::stable_sort(out.begin(), out.end(), [&](const DocRuledLine* a, const DocRuledLine* b) {
-        return line_tier(g, table, common, a) < line_tier(g, table, common, b);
-    });
-    for (DocRuledLine* x : out) x->block = table;
+    std::vector<std::pair<int, DocRuledLine*>> tiered;
+    tiered.reserve(out.size());
+    for (DocRuledLine* x : out) tiered.push_back({line_tier(g, table, common, x), x});
+    std::stable_sort(tiered.begin(), tiered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t k = 0; k < out.size(); ++k) out[k] = tiered[k].second, out[k]->block = table;
     return set_array(list, count, out);
 }
 
-FrameRun* run_of_merged(const ColorBoundaryGroups& g, const DocRuledLine* l) {
-    for (FrameRun* r : g.runs)
-        if (r->merged == l) return r;
-    return nullptr;
+using RunIndex = std::unordered_map<const DocRuledLine*, FrameRun*>;
+FrameRun* run_of_merged(const RunIndex& runs, const DocRuledLine* l) {
+    const auto it = runs.find(l);
+    return it == runs.end() ? nullptr : it->second;
 }
 
 // A cell border after stage 7 (the record's only run, the run spanning the
@@ -410,6 +417,7 @@ DocRuledLine* placed_border(FrameLineRecord& r, ColorPalette* palette, bool* ok)
     for (const FrameRun* x : r.runs)
         if (!most || x->pieces.size() > most->pieces.size()) most = x;
     // The whole line goes back into the tree: the release keeps it.
+    if (r.placed_whole) return r.line;
     r.placed_whole = true;
     if (most && most->merged->color.color) {
         const ColorEntry* e = most->merged->color.color;
@@ -493,6 +501,13 @@ int collect_table_colors(FrameColorContext* g, const ColorRegionClustering* clus
             TableColorRecord rec{};
             if (!make_table_color_record(t, clustering ? *clustering : none, &rec)) return 0;
             g->colors.push_back(rec);
+            g->common_regions.push_back(common_first_region(rec));
+            std::vector<ColorEntry> colours;
+            for (uint32_t k = 0; k < rec.item_count; ++k)
+                if (const ColorEntry* e = region_color(rec, rec.items[k].region);
+                    e && std::none_of(colours.begin(), colours.end(), [e](const ColorEntry& x) { return same_entry(&x, e); }))
+                    colours.push_back(*e);
+            g->region_colours.push_back(std::move(colours));
         }
     } catch (const std::bad_alloc&) {
         return 0;
@@ -606,6 +621,8 @@ int place_runs(FrameColorContext* g, ColorPalette* palette) {
             index.push_back({p->line, p});
         }
         std::sort(index.begin(), index.end());
+        RunIndex runs;
+        for (FrameRun* x : g->runs) runs[x->merged] = x;
         // Node borders: the run line of the side's first piece.
         for (FrameNodeSides& s : g->node_sides) {
             DocNode* n = s.node;
@@ -632,7 +649,7 @@ int place_runs(FrameColorContext* g, ColorPalette* palette) {
                     DocRuledLine* x = placed_border(*r, palette, &ok);
                     if (!ok) return 0;
                     *f = x;
-                    if (FrameRun* run = run_of_merged(*g, x)) run->placed = true;
+                    if (FrameRun* run = run_of_merged(runs, x)) run->placed = true;
                     x->block = t;
                     if (!add_unique(t->ruled_lines, t->ruled_line_count, x) ||
                         !add_unique(cell->cell_lines, cell->cell_line_count, x) ||
@@ -645,7 +662,7 @@ int place_runs(FrameColorContext* g, ColorPalette* palette) {
         for (FrameNodeSides& s : g->node_sides) {
             DocNode* n = s.node;
             for (DocRuledLine** f : {&n->border_left, &n->border_top, &n->border_right, &n->border_bottom})
-                if (const FrameRun* run = *f ? run_of_merged(*g, *f) : nullptr; run && !run->placed) *f = nullptr;
+                if (const FrameRun* run = *f ? run_of_merged(runs, *f) : nullptr; run && !run->placed) *f = nullptr;
         }
     } catch (const std::bad_alloc&) {
         return 0;
