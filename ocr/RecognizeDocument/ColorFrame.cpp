@@ -636,6 +636,9 @@ int place_runs(FrameColorContext* g, ColorPalette* palette) {
         for (DocBlock* t : g->tables) {
             const ColorEntry* common = common_colour(*g, t);
             if (!list_to_runs(*g, t, common, t->ruled_lines, t->ruled_line_count, index)) return 0;
+            // Border lines the table's list lacks, added after the cells.
+            std::vector<DocRuledLine*> table_lines(t->ruled_lines, t->ruled_lines + t->ruled_line_count);
+            std::unordered_set<const DocRuledLine*> in_table(table_lines.begin(), table_lines.end());
             for (uint32_t c = 0; c < t->cell_count; ++c) {
                 DocCell* cell = t->cells[c];
                 if (!cell) continue;
@@ -651,12 +654,14 @@ int place_runs(FrameColorContext* g, ColorPalette* palette) {
                     *f = x;
                     if (FrameRun* run = run_of_merged(runs, x)) run->placed = true;
                     x->block = t;
-                    if (!add_unique(t->ruled_lines, t->ruled_line_count, x) ||
-                        !add_unique(cell->cell_lines, cell->cell_line_count, x) ||
+                    if (in_table.insert(x).second) table_lines.push_back(x);
+                    if (!add_unique(cell->cell_lines, cell->cell_line_count, x) ||
                         !add_unique(x->cells, x->cell_count, cell))
                         return 0;
                 }
             }
+            if (table_lines.size() != t->ruled_line_count && !set_array(t->ruled_lines, t->ruled_line_count, table_lines))
+                return 0;
         }
         // A node side whose run line no table list took lets go of it.
         for (FrameNodeSides& s : g->node_sides) {
