@@ -8,6 +8,8 @@
 #include <cstdint>
 
 struct ColorPalette;
+struct ColorRegionClustering;
+struct TableColorRecord;
 struct DocBlock;
 struct DocNode;
 struct DocRuledLine;
@@ -36,15 +38,33 @@ struct ColorBoundaryGroups;
 using FrameColorContext = ColorBoundaryGroups;
 
 // Stages 1-3: line records with running numbers (drawn cell borders become
-// colour boundaries), the pieces of every line, and the side nodes of each
-// piece. A new context in *context, or 0 when memory runs out (nothing kept).
+// colour boundaries), the pieces of every line, the side nodes of each
+// piece, and the tables' ruled-line and cell line lists holding the pieces
+// in place of their lines (lines that border no node stay). A new context
+// in *context, or 0 when memory runs out (the tree is then detached from
+// its lines as in the failure form of release_frame_context).
 int frame_analysis_prepare(FrameColorContext** context, DocNode* root, int resolution);
+// Stage 5: one colour record per table with nodes, from the page's colour
+// regions (null: none). 1, or 0 out of memory.
+int collect_table_colors(FrameColorContext* context, const ColorRegionClustering* clustering);
+// The colour record of a table, or null.
+const TableColorRecord* frame_table_colors(const FrameColorContext* context, const DocBlock* block);
 // Stage 6: consecutive pieces of a line with one colour become a run with a
-// merged line (a short piece at a line end takes its neighbour's colour).
-// 1, or 0 out of memory.
+// merged line (a short piece at a line end takes its neighbour's colour; in
+// a table whose nodes share one first colour region, a run of that colour
+// spans the whole line). 1, or 0 out of memory.
 int color_pieces_into_runs(FrameColorContext* context, ColorPalette* palette);
+// Stage 7: node borders, the tables' line lists and the cell borders take
+// the run lines (a cell border over several runs none of which spans the
+// line becomes the whole line again, coloured like its longest run). 1, or
+// 0 out of memory or when stage 6 has not run.
+int place_runs(FrameColorContext* context, ColorPalette* palette);
 // Stage 11: releases the context and what it made (its colours unlinked).
-void release_frame_context(FrameColorContext* context, ColorPalette* palette);
+// On success (only honoured once place_runs has run) the tree keeps the run
+// lines and every line it still points at; otherwise the tree under root
+// is detached from all its ruled lines, which are released. Root must be
+// given once stage 3 has run.
+void release_frame_context(FrameColorContext* context, ColorPalette* palette, int success, DocNode* root);
 
 // Number of line records, and the pieces of a record's line.
 uint32_t frame_line_count(const FrameColorContext* context);

@@ -5,9 +5,13 @@
 
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/RemoveLineImage.h"
+#include "ocr/Ryouiki/PhotoAreas.h"
+#include "ocr/Ryouiki/PhotoLabelCount.h"
 #include "ocr/Ryouiki/RegionResults.h"
 #include "ocr/Ryouiki/SegmentDrivers.h"
 #include "ocr/Ryouiki/SegmentGroups.h"
+#include "ocr/Ryouiki/SegmentationVariant.h"
+#include "ocr/base/EngineParams.h"
 #include "ocr/base/OcrStatus.h"
 #include "ocr/base/tools/Label.h"
 #include "ocr/base/GlobalData.h"
@@ -358,6 +362,20 @@ int text_color_recognize(const OcrBitImage& page, const DocumentOptions* options
     return 0;
 }
 
+TextBlockSegmentSwitches text_block_segment_switches(const DocumentOptions& o, int frame_lines) {
+    TextBlockSegmentSwitches sw{};
+    sw.mode = o.direction & 0xF;
+    sw.variant = -1;
+    if (sw.mode == 4 || sw.mode == 5) {
+        sw.variant = sw.mode - 4;
+        sw.mode = 2;
+    }
+    sw.flags = o.flags & 0x210;
+    sw.row_extraction = (o.flags & 0x200) && !engine_param_TextColorByTB() ? frame_lines : 0;
+    if (engine_param_ForceRowExtractWhenTB()) sw.row_extraction = 1;
+    return sw;
+}
+
 int segment_text_blocks_color(const TextBlockRequest& q) {
     using namespace text_block_color_impl;
     if (!q.page || !q.node || !q.page->pixels) return 0x40008;
@@ -384,27 +402,70 @@ int segment_text_blocks_color(const TextBlockRequest& q) {
         std::memcpy(bits + static_cast<size_t>(y) * rb, win.first + static_cast<size_t>(y) * win.row_bytes,
                     static_cast<size_t>(rb));
     OCR_FREE(cleaned);
-    const int exclusions = static_cast<int16_t>(page.exclusion_count & 0xFFFF);
-    for (int e = 0; e < exclusions && page.exclusions; ++e) {
-        const OcrBox& b = page.exclusions[e];
-        for (int y = std::max<int>(b.y1, win.origin_y); y <= std::min<int>(b.y2, win.origin_y + win.rows - 1); ++y)
-            for (int x = std::max<int>(b.x1, win.origin_x); x <= std::min<int>(b.x2, win.origin_x + win.width - 1); ++x)
-                bits[static_cast<size_t>(y - win.origin_y) * rb + ((x - win.origin_x) >> 3)] &=
-                    static_cast<uint8_t>(~(0x80 >> ((x - win.origin_x) & 7)));
+    // Excluded rectangles are cleared where they reach into the window.
+    const int exclusions = page.exclusions ? static_cast<int16_t>(page.exclusion_count & 0xFFFF) : 0;
+    if (exclusions > 0) {
+        const int wx2 = win.origin_x + win.width - 1, wy2 = win.origin_y + win.rows - 1;
+        auto* clipped = static_cast<OcrBox*>(OCR_CALLOC(static_cast<size_t>(exclusions), sizeof(OcrBox)));
+        if (!clipped) {
+            OCR_FREE(bits);
+            return kTextColorNoMemory;
+        }
+        int n = 0;
+        for (int e = 0; e < exclusions; ++e) {
+            const OcrBox& b = page.exclusions[e];
+            const int x1 = std::max<int>(b.x1, win.origin_x), y1 = std::max<int>(b.y1, win.origin_y);
+            const int x2 = std::min<int>(b.x2, wx2), y2 = std::min<int>(b.y2, wy2);
+            if (x1 <= x2 && y1 <= y2)
+                clipped[n++] = OcrBox{static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2),
+                                      static_cast<uint16_t>(y2)};
+        }
+        erase_rects_in_bitimage(static_cast<uint32_t>(win.origin_x) | static_cast<uint32_t>(win.origin_y) << 16,
+                                static_cast<uint32_t>(wx2) | static_cast<uint32_t>(wy2) << 16, clipped, n, bits, rb);
+        OCR_FREE(clipped);
     }
+    const int resolution = static_cast<int16_t>(page.resolution_rowbytes & 0xFFFF);
+    auto labelling_error = [&](int code) {
+        OCR_FREE(bits);
+        uint32_t status = 0;
+        return static_cast<int>(merge_error_code(&status, 0x20000) | static_cast<uint32_t>(code));
+    };
     LabelRect* rects = nullptr;
     uint16_t count = 0;
-    int rc = clabel_label_window(&rects, &count, bits, win.width, win.rows, rb, nullptr, nullptr, nullptr);
+    bool labelled = false;
+    int rc = 0;
+    // A busy page (very many components) has its photographs handled first:
+    // a small window is labelled within the 16-bit limit, a large one gets
+    // its photo areas painted black so that each is one component.
+    if (exclusions > 0 || resolution > 399) {
+        uint32_t components = 0;
+        if (pad_count_labels(bits, win.width, win.rows, rb, &components)) return labelling_error(1);
+        if (8ull * components > 300007) {
+            if (8 * (win.width + win.rows) < 65536) {
+                uint16_t capacity = 0xFFFF;
+                int32_t word = 0;
+                int32_t* work = nullptr;
+                rc = pad_get_need_label_num(&rects, &capacity, bits, win.width, win.rows, rb, &word, &work, nullptr);
+                OCR_FREE(work);
+                if (rc) {
+                    OCR_FREE(rects);
+                    return labelling_error(rc);
+                }
+                count = capacity;
+                labelled = true;
+            } else if ((rc = pad_draw_black(bits, win.width, win.rows, resolution) & 0xFFFF) != 0 && rc != 8) {
+                return labelling_error(rc);  // 8: nothing painted, the page is labelled as it is
+            }
+            rc = 0;
+        }
+    }
+    if (!labelled) rc = clabel_label_window(&rects, &count, bits, win.width, win.rows, rb, nullptr, nullptr, nullptr);
     if (rc == 8 || (rc == 0 && count == 0)) {
         OCR_FREE(rects);
         OCR_FREE(bits);
         return 0x40008;
     }
-    if (rc) {
-        OCR_FREE(bits);
-        uint32_t status = 0;
-        return static_cast<int>(merge_error_code(&status, 0x20000) | static_cast<uint32_t>(rc));
-    }
+    if (rc) return labelling_error(rc);
     auto* comps = static_cast<SegComponent*>(OCR_CALLOC(count, sizeof(SegComponent)));
     if (!comps) {
         OCR_FREE(rects);
@@ -413,11 +474,10 @@ int segment_text_blocks_color(const TextBlockRequest& q) {
     }
     for (uint16_t i = 0; i < count; ++i) comps[i] = SegComponent{1, rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2, {0, 0}};
     OCR_FREE(rects);
-    int mode = o.direction & 0xF;
-    if (mode == 4 || mode == 5) mode = 2;
-    const int resolution = static_cast<int16_t>(page.resolution_rowbytes & 0xFFFF);
+    const TextBlockSegmentSwitches sw = text_block_segment_switches(o, q.frame_lines);
+    if (sw.variant >= 0) segmentation_variant_set(sw.variant);
     RegionTable table{};
-    rc = doc_segment_region(bits, win.width, win.rows, mode, &table, comps, count, resolution, nullptr, 0, 0, 0,
+    rc = doc_segment_region(bits, win.width, win.rows, sw.mode, &table, comps, count, resolution, nullptr, 0, 0, 0,
                             q.new_textblock);
     OCR_FREE(comps);
     OCR_FREE(bits);

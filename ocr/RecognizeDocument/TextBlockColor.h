@@ -59,7 +59,25 @@ struct TextBlockRequest {
     int new_textblock;               // the segmentation's text-block tree extraction
     int spare;
 };
+// What a region request hands the segmentation: the mode (the low four
+// bits of the direction; 4 and 5 segment as 2 and set the process-wide
+// segmentation variant to 0 or 1, else variant -1: left alone), the flags
+// bits 0x10 and 0x200, and the row extraction flag (the request's frame-line
+// flag when bit 0x200 is set and "TextColorByTB" is false; always 1 with
+// "ForceRowExtractWhenTB"). The region segmentation has no use for the flag
+// bits and the row extraction flag yet; they are worked out for it here.
+struct TextBlockSegmentSwitches {
+    int mode;
+    int variant;
+    uint32_t flags;
+    int row_extraction;
+};
+TextBlockSegmentSwitches text_block_segment_switches(const DocumentOptions& options, int frame_lines);
+
 // Segments the node's region of the page into text blocks with lines and
-// appends them to the node. 0; 0x40008 no text block; 0x10001 out of
+// appends them to the node. A page with excluded rectangles or of more than
+// 399 dpi whose window holds more than 37500 components is labelled within
+// the 16-bit limit when the window is small (8 x (width + rows) < 65536),
+// else has its photo areas painted black before labelling. 0; 0x40008 no text block; 0x10001 out of
 // memory; a labelling (0x20000) or segmentation (0x40000) error.
 int segment_text_blocks_color(const TextBlockRequest& request);

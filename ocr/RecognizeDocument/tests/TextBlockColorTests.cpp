@@ -8,6 +8,8 @@
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/TextBlockColor.h"
 #include "ocr/Ryouiki/RegionResults.h"
+#include "ocr/Ryouiki/SegmentationVariant.h"
+#include "ocr/base/EngineParams.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/TrackedAlloc.h"
@@ -211,6 +213,173 @@ TEST(TextBlockColor, SegmentsRowsOfCharactersIntoATextBlock) {
         OCR_FREE(node.blocks[b]);
     }
     OCR_FREE(node.blocks);
+}
+
+}  // namespace
+
+namespace {
+
+// A 400 dpi page with three rows of character-like blobs at the top and a
+// field of dots (a screened photograph) below them: far more than 37500
+// components.
+struct BusyPage {
+    int w, h, rb;
+    std::vector<uint8_t> bits;
+    BusyPage(int width, int height) : w(width), h(height), rb(width / 8), bits(static_cast<size_t>(rb) * height, 0) {}
+    void Fill(int x1, int y1, int x2, int y2) {
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) bits[static_cast<size_t>(y) * rb + x / 8] |= 0x80 >> (x % 8);
+    }
+    void Text(int x0, int y0) {
+        for (int line = 0; line < 3; ++line)
+            for (int c = 0; c < 18; ++c) {
+                const int x = x0 + c * 36 + (c / 5) * 14, y = y0 + line * 80;
+                Fill(x, y, x + 4, y + 39), Fill(x, y, x + 25, y + 4), Fill(x + 21, y, x + 25, y + 39);
+            }
+    }
+    void Dots(int x1, int y1, int x2, int y2, int step) {
+        for (int y = y1; y <= y2; y += step)
+            for (int x = x1; x <= x2; x += step) Fill(x, y, x + 1, y + 1);
+    }
+    OcrBitImage Page(int dpi) {
+        return OcrBitImage{static_cast<uint32_t>(dpi) | static_cast<uint32_t>(rb) << 16, static_cast<uint32_t>(h),
+                           bits.data(), 0, 0, nullptr, 0};
+    }
+};
+
+void FreeBlocks(DocNode& node) {
+    for (uint32_t b = 0; b < node.block_count; ++b) {
+        FreeBlock(*node.blocks[b]);
+        OCR_FREE(node.blocks[b]);
+    }
+    OCR_FREE(node.blocks);
+    node.blocks = nullptr;
+    node.block_count = 0;
+}
+
+TEST(TextBlockColor, BusyPagesHaveTheirPhotosHandledBeforeLabelling) {
+    struct Case {
+        int w, h, dpi;
+        bool photo_block;  // the dot field, painted black, comes back as one region
+    };
+    const Case cases[] = {
+        {6400, 1800, 400, true},   // wide window: photo areas painted black first
+        {1600, 1800, 400, false},  // small window: labelled within the 16-bit limit
+        {6400, 1800, 300, false},  // under 400 dpi without exclusions: plain labelling
+    };
+    ASSERT_EQ(global_data_init(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.dpi);
+        BusyPage p(c.w, c.h);
+        p.Text(100, 60);
+        p.Dots(100, 400, c.w - 100, c.h - 100, c.w > 2000 ? 4 : 6);  // the small one stays under 65535
+        OcrBitImage page = p.Page(c.dpi);
+        DocNode node{};
+        node.box = {0, 0, uint16_t(c.w - 1), uint16_t(c.h - 1)};
+        DocumentOptions o{};
+        o.size = sizeof o;
+        TextBlockRequest q{&page, &o, &node, 0, 0, 0};
+        ASSERT_EQ(segment_text_blocks_color(q), 0);
+        ASSERT_EQ(node.block_count, c.photo_block ? 2u : 1u);
+        // The text rows are found either way.
+        const OcrBox& text = node.blocks[0]->box;
+        EXPECT_NEAR(text.x1, 100, 4);
+        EXPECT_NEAR(text.y1, 60, 4);
+        EXPECT_NEAR(text.y2, 259, 4);
+        if (c.photo_block) {
+            const OcrBox& photo = node.blocks[1]->box;
+            EXPECT_NEAR(photo.x1, 100, 4);
+            EXPECT_NEAR(photo.y1, 400, 4);
+            EXPECT_NEAR(photo.x2, c.w - 100, 4);
+            EXPECT_NEAR(photo.y2, c.h - 100, 4);
+        }
+        FreeBlocks(node);
+    }
+}
+
+// The segmentation switches of a region request: modes 4 and 5 segment as 2
+// with the variant switch, and the row extraction follows bit 0x200, the
+// frame-line flag and the two engine parameters.
+TEST(TextBlockColor, SegmentationSwitchesFromTheOptions) {
+    struct Case {
+        uint8_t direction;
+        uint32_t flags;
+        int frame_lines;
+        const char *by_tb, *force;
+        int mode, variant, row_extraction;
+        uint32_t passed_flags;
+    };
+    const Case cases[] = {
+        {0x03, 0x000, 1, nullptr, nullptr, 3, -1, 0, 0},
+        {0x14, 0x210, 1, nullptr, nullptr, 2, 0, 1, 0x210},  // only the low four bits select the mode
+        {0x05, 0x201, 1, nullptr, nullptr, 2, 1, 1, 0x200},
+        {0x05, 0x200, 0, nullptr, nullptr, 2, 1, 0, 0x200},
+        {0x02, 0x200, 1, "true", nullptr, 2, -1, 0, 0x200},
+        {0x02, 0x000, 0, nullptr, "TRUE", 2, -1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.direction) << " " << c.flags);
+        engine_param_set("TextColorByTB", c.by_tb);
+        engine_param_set("ForceRowExtractWhenTB", c.force);
+        DocumentOptions o{};
+        o.direction = c.direction;
+        o.flags = c.flags;
+        const TextBlockSegmentSwitches sw = text_block_segment_switches(o, c.frame_lines);
+        EXPECT_EQ(sw.mode, c.mode);
+        EXPECT_EQ(sw.variant, c.variant);
+        EXPECT_EQ(sw.row_extraction, c.row_extraction);
+        EXPECT_EQ(sw.flags, c.passed_flags);
+    }
+    engine_param_reset_all();
+    // A mode-5 request sets the process-wide switch before segmenting.
+    BlobPage p;
+    OcrBitImage page = p.Page();
+    DocNode node{};
+    node.box = {0, 0, 639, 399};
+    p.Fill(100, 100, 120, 130);
+    DocumentOptions o{};
+    o.size = sizeof o;
+    o.direction = 5;
+    TextBlockRequest q{&page, &o, &node, 0, 0, 0};
+    segment_text_blocks_color(q);
+    EXPECT_EQ(segmentation_variant(), 1);
+    FreeBlocks(node);
+}
+
+}  // namespace
+
+namespace {
+
+// Excluded rectangles are cleared before labelling, also where they reach
+// into the region from outside it: only the rows outside them are found.
+TEST(TextBlockColor, ExcludedRectanglesAreLeftOut) {
+    ASSERT_EQ(global_data_init(), 1);
+    BlobPage p;
+    for (int line = 0; line < 3; ++line)
+        for (int c = 0; c < 18; ++c) {
+            const int x = 60 + c * 28 + (c / 5) * 10, y = 80 + line * 60;
+            p.Fill(x, y, x + 3, y + 29), p.Fill(x, y, x + 19, y + 3), p.Fill(x + 16, y, x + 19, y + 29);
+        }
+    // The first box covers the first two rows and runs past the region's
+    // top edge; the second lies wholly outside the region.
+    const OcrBox excluded[2] = {{50, 0, 600, 175}, {0, 390, 10, 399}};
+    OcrBitImage page = p.Page();
+    page.exclusions = excluded;
+    page.exclusion_count = 2;
+    DocNode node{};
+    node.box = {0, 40, 639, 380};
+    DocumentOptions o{};
+    o.size = sizeof o;
+    TextBlockRequest q{&page, &o, &node, 0, 0, 0};
+    ASSERT_EQ(segment_text_blocks_color(q), 0);
+    ASSERT_GE(node.block_count, 1u);
+    for (uint32_t b = 0; b < node.block_count; ++b) {
+        EXPECT_GE(node.blocks[b]->box.y1, 196) << b;  // only the third row
+        EXPECT_LE(node.blocks[b]->box.y2, 233) << b;
+    }
+    // The page itself is untouched.
+    EXPECT_NE(p.bits[static_cast<size_t>(80) * p.rb + 60 / 8], 0);
+    FreeBlocks(node);
 }
 
 }  // namespace
