@@ -8,6 +8,7 @@
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/Ryouiki/LayoutAnalysis.h"
 #include "ocr/Ryouiki/LineGroup.h"
+#include "ocr/Ryouiki/PhotoAreas.h"
 #include "ocr/Ryouiki/TextAreaDivision.h"
 #include "ocr/Ryouiki/TreeLines.h"
 #include "ocr/Ryouiki/tests/LineFixtures.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <sanitizer/lsan_interface.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -237,6 +239,26 @@ TEST_F(PageLayoutOutOfMemory, LayoutAnalysisAnswersItsCodeAndLeavesNoStructure) 
         }
         EXPECT_FALSE(r.ok) << "tracked allocation " << n;
     }
+}
+
+// The density resampler has no code to report a failed allocation with:
+// it makes none, so its result is the same when memory runs out.
+TEST_F(PageLayoutOutOfMemory, DensityResamplingGivesItsResultWithoutMemory) {
+    const DrawnPage text = drawer_.Draw({U"Resampled"}, 12, 300, false);
+    const int w = text.width / 2, h = text.height / 2, row = (w + 7) / 8;
+    std::vector<uint8_t> src(static_cast<size_t>((text.width + 7) / 8) * text.height);
+    for (int y = 0; y < text.height; ++y)
+        std::memcpy(src.data() + static_cast<size_t>(y) * ((text.width + 7) / 8),
+                    text.bits.data() + static_cast<size_t>(y) * text.row_bytes, (text.width + 7) / 8);
+    std::vector<uint8_t> plain(static_cast<size_t>(row) * h), starved(plain.size(), 0xAA);
+    bitimage_resample_by_density(src.data(), text.width, text.height, 1, plain.data(), w, h, 1, 0.0f);
+    const Outcome r = FailingTracked(0, [&] {
+        bitimage_resample_by_density(src.data(), text.width, text.height, 1, starved.data(), w, h, 1, 0.0f);
+        return true;
+    });
+    EXPECT_EQ(r.made, 0);
+    EXPECT_EQ(starved, plain);
+    EXPECT_NE(std::count(plain.begin(), plain.end(), 0), static_cast<long>(plain.size()));
 }
 
 // The line extraction the region steps run on each region: every failing
