@@ -1,7 +1,7 @@
 // Page layout analysis on pages drawn by code: a heading, a column of text
 // (FreeType, DejaVu Sans), a photograph-like area (a dithered grey gradient
-// with texture) and a ruled table, as a 1-bit DIB; the layout found is held
-// against the drawn regions.
+// with texture) as a 1-bit DIB, the layout found held against the drawn
+// regions; and a ruled table, whose area waits for the table extraction.
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/Ryouiki/LayoutAnalysis.h"
 #include "ocr/Ryouiki/LayoutRegions.h"
