@@ -109,13 +109,15 @@ int maesyori_prepare_textures(const uint8_t* image, int width, int height, int r
     *out = TexturePrepared{};
     TexturePrepared t{};
     uint8_t* inverted = nullptr;
+    // The filtered copies start as tracked blocks and become texture blocks
+    // when filtered; texture_free releases either kind (a block not on the
+    // thread's texture list is just freed).
     const auto fail = [&](int rc) {
         texture_free(inverted);
         for (void* p : {static_cast<void*>(t.map), static_cast<void*>(t.components), static_cast<void*>(t.inverse_map),
-                        static_cast<void*>(t.inverse_components)})
+                        static_cast<void*>(t.inverse_components), static_cast<void*>(t.filtered),
+                        static_cast<void*>(t.inverse_filtered)})
             texture_free(p);
-        OCR_FREE(t.filtered);
-        OCR_FREE(t.inverse_filtered);
         return rc;
     };
     int rc = texture_label_window(image, width, height, 0, window, &t.map, &t.components, &t.count);
@@ -145,20 +147,12 @@ int maesyori_prepare_textures(const uint8_t* image, int width, int height, int r
     }
     int bx1, by1, bx2, by2;
     texture_bounds(t.components, t.count, &bx1, &by1, &bx2, &by2);
-    // The filters replace the list by a texture block: hand them a texture copy.
-    const auto filter_in_texture = [&](LabelRect** list, uint16_t* count, bool inverse) {
-        auto* copy = static_cast<LabelRect*>(texture_alloc(*count + 1u, sizeof(LabelRect)));
-        if (!copy) return kTextureNoMemory;
-        std::memcpy(copy, *list, (*count + 1u) * sizeof(LabelRect));
-        OCR_FREE(*list);
-        *list = copy;
-        return inverse ? texture_filter_inverse_components(list, count, short_side, vertical, bx1, by1, bx2, by2)
-                       : texture_filter_components(list, count, short_side, vertical);
-    };
-    if ((rc = filter_in_texture(&t.filtered, &t.filtered_count, false))) return fail(rc);
+    if ((rc = texture_filter_components(&t.filtered, &t.filtered_count, short_side, vertical))) return fail(rc);
     if ((rc = texture_groups_init(t.filtered_count, group_record))) return fail(rc);
     if ((rc = texture_groups_fill(x2 - x1 + 1, t.map, t.filtered, t.filtered_count, group_record))) return fail(rc);
-    if ((rc = filter_in_texture(&t.inverse_filtered, &t.inverse_filtered_count, true))) return fail(rc);
+    if ((rc = texture_filter_inverse_components(&t.inverse_filtered, &t.inverse_filtered_count, short_side, vertical,
+                                                bx1, by1, bx2, by2)))
+        return fail(rc);
     if ((rc = texture_groups_init(t.inverse_filtered_count, inverse_group_record))) return fail(rc);
     if ((rc = texture_groups_fill(x2 - x1 + 1, t.inverse_map, t.inverse_filtered, t.inverse_filtered_count,
                                   inverse_group_record)))

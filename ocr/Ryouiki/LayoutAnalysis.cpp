@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 // The state of one analysis, on the caller's stack. Step1 and Step2 write
 // disjoint members; Step3 reads them all.
@@ -399,7 +400,14 @@ int RunStep(StepRequest* r) {
                                                     : "ocr_layout_analysis_Step3";
     profile_begin(label);
     profile_begin("ocr_layout_analysis_Sub");
-    const int rc = r->work->colour ? layout_steps_colour(r->work, r->flags) : layout_steps_binary(r->work, r->flags);
+    // No exception may leave a step: this is also a thread's start routine.
+    // Whatever a step left in the work record is freed by the caller.
+    int rc;
+    try {
+        rc = r->work->colour ? layout_steps_colour(r->work, r->flags) : layout_steps_binary(r->work, r->flags);
+    } catch (const std::bad_alloc&) {
+        rc = 1;
+    }
     profile_end("ocr_layout_analysis_Sub");
     profile_end(label);
     return rc;

@@ -32,11 +32,13 @@ LabelRect* AsLabelRects(const Entry* entries, int n, int (*x0)(const Entry&), in
 
 int ryoiki_discriminate_layout(LabelRect* rects, uint16_t rect_count, LabelRect* blocks, uint16_t block_count,
                                const uint8_t* image, int row_bytes, SeparatorSet* separators, AreaSet* set,
-                               int height, int resolution, int* estimate, int /*control1*/, int dominant) {
-    // Whole pages: the frame step after the discrimination finds the framed
-    // areas, so no candidate goes through the table extraction here.
+                               int height, int resolution, int* estimate, int control1, int dominant) {
+    // The first control word chooses the frame test: set, every candidate
+    // area goes through the table extraction (strict corner match); clear,
+    // none does. A failing table extraction ends the discrimination with
+    // its code, as in the other discrimination passes.
     return ryoiki_discriminate_ex(rects, rect_count, blocks, block_count, image, row_bytes, separators, set, height,
-                                  resolution, estimate, 0, dominant);
+                                  resolution, estimate, control1 != 0 ? 1 : 0, dominant);
 }
 
 int pad_select_abnormal_regions(const SegComponent* small, int small_count, const SegComponent* chars, int char_count,

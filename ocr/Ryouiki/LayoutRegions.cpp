@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace layout_regions_detail {
@@ -42,6 +43,15 @@ struct Lists {
         for (PtrList* p : {&c, &w, &l, &b, &s}) free_line_groups(p);
     }
 };
+
+// The merged obstacle boxes of one region, freed when the scope ends.
+struct MergedRects {
+    LabelRect* rects = nullptr;
+    ~MergedRects() { OCR_FREE(rects); }
+};
+
+int ResegmentRegions(const PtrList* region_groups, int region_count, const PtrList* group_list,
+                     const LabelRect* labels, const ContainList* contain, PtrList* out);
 
 }  // namespace layout_regions_detail
 
@@ -193,6 +203,17 @@ int layout_segments_from_rects(const OcrBox* rects, int count, PtrList* out) {
 
 int layout_resegment_regions(const PtrList* region_groups, int region_count, const PtrList* group_list,
                              const LabelRect* labels, const ContainList* contain, PtrList* out) {
+    // The rectangle tables are standard containers: memory running out
+    // there is the same failure as in the tracked blocks.
+    try {
+        return layout_regions_detail::ResegmentRegions(region_groups, region_count, group_list, labels, contain, out);
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+}
+
+int layout_regions_detail::ResegmentRegions(const PtrList* region_groups, int region_count, const PtrList* group_list,
+                                            const LabelRect* labels, const ContainList* contain, PtrList* out) {
     for (int j = 0; j < region_count; ++j) {
         const PtrList& region = region_groups[j];
         if (region.count == 0) continue;
@@ -233,16 +254,15 @@ int layout_resegment_regions(const PtrList* region_groups, int region_count, con
             if (l.x1 >= ux1 && l.y1 >= uy1 && l.x2 <= ux2 && l.y2 <= uy2) add(l.x1, l.y1, l.x2, l.y2);
         }
         const int n = static_cast<int>(rects.size());
-        LabelRect* merged = static_cast<LabelRect*>(OCR_CALLOC(std::max(n, 1), sizeof(LabelRect)));
+        layout_regions_detail::MergedRects merged;
+        merged.rects = static_cast<LabelRect*>(OCR_CALLOC(std::max(n, 1), sizeof(LabelRect)));
         uint16_t merged_count = 0;
-        if (!merged) return 1;
-        if (n > 0xFFFF || nest2d_merge_nested(rects.data(), static_cast<uint16_t>(n), &merged, &merged_count)) {
-            OCR_FREE(merged);
+        if (!merged.rects) return 1;
+        if (n > 0xFFFF || nest2d_merge_nested(rects.data(), static_cast<uint16_t>(n), &merged.rects, &merged_count))
             return 1;
-        }
         std::vector<OcrBox> obstacles(merged_count);
-        for (int i = 0; i < merged_count; ++i) obstacles[i] = {merged[i].x1, merged[i].y1, merged[i].x2, merged[i].y2};
-        OCR_FREE(merged);
+        for (int i = 0; i < merged_count; ++i)
+            obstacles[i] = {merged.rects[i].x1, merged.rects[i].y1, merged.rects[i].x2, merged.rects[i].y2};
         // The white gutters of the region become separators.
         const int capacity = merged_count * 4 + 100;
         std::vector<OcrBox> white(capacity);

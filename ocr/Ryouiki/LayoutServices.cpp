@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace layout_services_detail {
@@ -76,7 +77,12 @@ int divide_base_groups(const PtrList* components, const ContainList* contain, La
     using namespace layout_services_detail;
     *count = 0;
     *groups = nullptr;
-    std::vector<char> merged(std::max(label_count, 0), 0);
+    std::vector<char> merged;
+    try {
+        merged.assign(std::max(label_count, 0), 0);
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
     for (int i = 0; i < label_count; ++i) {
         if (merged[i]) continue;
         for (int j = i + 1; j < label_count; ++j) {
@@ -123,21 +129,27 @@ int extract_cc0_whitespace(const OcrBox& box, const OcrBox* obstacles, int count
                            OcrBox* out, int capacity, int* out_count) {
     *out_count = 0;
     if (count <= 0) return 0;
-    std::vector<LayoutRect> obs(count);
-    for (int i = 0; i < count; ++i) obs[i] = {0, obstacles[i].x1, obstacles[i].y1, obstacles[i].x2, obstacles[i].y2, 0, 0};
-    const LayoutRect area{0, box.x1, box.y1, box.x2, box.y2, 0, 0};
-    std::vector<WhiteRect> white(std::max(capacity, 1));
-    int n = 0;
-    const int rc = whitespace_rectangles(area, area, obs.data(), count, nullptr, 0, min_short, min_long, white.data(),
-                                         capacity, &n);
-    if (rc == 9) return 0;
-    if (rc) return 1;
-    for (int i = 0; i < n; ++i)
-        out[i] = {static_cast<uint16_t>(white[i].top_left & 0xFFFF), static_cast<uint16_t>(white[i].top_left >> 16),
-                  static_cast<uint16_t>(white[i].bottom_right & 0xFFFF),
-                  static_cast<uint16_t>(white[i].bottom_right >> 16)};
-    *out_count = n;
-    return 0;
+    // The working tables are standard containers: running out of memory
+    // there is the same failure as in the tracked blocks.
+    try {
+        std::vector<LayoutRect> obs(count);
+        for (int i = 0; i < count; ++i) obs[i] = {0, obstacles[i].x1, obstacles[i].y1, obstacles[i].x2, obstacles[i].y2, 0, 0};
+        const LayoutRect area{0, box.x1, box.y1, box.x2, box.y2, 0, 0};
+        std::vector<WhiteRect> white(std::max(capacity, 1));
+        int n = 0;
+        const int rc = whitespace_rectangles(area, area, obs.data(), count, nullptr, 0, min_short, min_long, white.data(),
+                                             capacity, &n);
+        if (rc == 9) return 0;
+        if (rc) return 1;
+        for (int i = 0; i < n; ++i)
+            out[i] = {static_cast<uint16_t>(white[i].top_left & 0xFFFF), static_cast<uint16_t>(white[i].top_left >> 16),
+                      static_cast<uint16_t>(white[i].bottom_right & 0xFFFF),
+                      static_cast<uint16_t>(white[i].bottom_right >> 16)};
+        *out_count = n;
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
 }
 
 void extract_cc0_thin_separators(OcrBox* table, int* count, int flag) {
@@ -165,5 +177,10 @@ void extract_cc0_thin_separators(OcrBox* table, int* count, int flag) {
 
 int bitimage_scale_nearest(const uint8_t* src, int src_width, int src_height, int src_bits, double scale,
                            uint8_t* dst, int dst_width, int dst_height, int dst_bits) {
-    return scale_bitimage(src, src_width, src_height, src_bits, scale, dst, dst_width, dst_height, dst_bits);
+    // The scaler's column tables are standard containers.
+    try {
+        return scale_bitimage(src, src_width, src_height, src_bits, scale, dst, dst_width, dst_height, dst_bits);
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
 }

@@ -42,6 +42,7 @@ int extract_cc0_whitespace(const OcrBox& box, const OcrBox* obstacles, int count
 void extract_cc0_thin_separators(OcrBox* table, int* count, int flag);
 
 // Nearest-neighbour scaling of 1-bit images with rows 32-bit aligned (the
-// destination cleared first). 0, or 14 when the two bit depths differ.
+// destination cleared first). 0, 1 when memory runs out, or 14 when the
+// two bit depths differ.
 int bitimage_scale_nearest(const uint8_t* src, int src_width, int src_height, int src_bits, double scale,
                            uint8_t* dst, int dst_width, int dst_height, int dst_bits);

@@ -273,19 +273,17 @@ void bitimage_resample_by_density(const uint8_t* src, int src_width, int src_hei
     if (!src || src_width <= 0 || src_height <= 0) return;
     const float sx = static_cast<float>(src_width) / static_cast<float>(dst_width);
     const float sy = static_cast<float>(src_height) / static_cast<float>(dst_height);
-    // Column boxes are the same on every row: work them out once.
-    int* xs = static_cast<int*>(OCR_MALLOC(static_cast<size_t>(dst_width) * 2 * sizeof(int)));
-    if (!xs) return;
-    for (int c = 0; c < dst_width; ++c) {
-        xs[2 * c] = std::min(static_cast<int>(static_cast<float>(c) * sx), src_width - 1);
-        xs[2 * c + 1] = std::min(static_cast<int>(static_cast<float>(c + 1) * sx), src_width - 1);
-    }
+    // No work table: a box's right edge is the next box's left edge, carried
+    // along the row (the routine has no way to report a failed allocation).
     for (int r = 0; r < dst_height; ++r) {
         const int y0 = std::min(static_cast<int>(static_cast<float>(r) * sy), src_height - 1);
         const int y1 = std::min(static_cast<int>(static_cast<float>(r + 1) * sy), src_height - 1);
         uint8_t* out = dst + static_cast<size_t>(r) * dst_row;
+        int next_x0 = 0;
         for (int c = 0; c < dst_width; ++c) {
-            const int x0 = xs[2 * c], x1 = xs[2 * c + 1];
+            const int x0 = next_x0;
+            const int x1 = std::min(static_cast<int>(static_cast<float>(c + 1) * sx), src_width - 1);
+            next_x0 = x1;
             int set = 0;
             for (int y = y0; y <= y1; ++y) {
                 const uint8_t* row = src + static_cast<size_t>(y) * src_row;
@@ -308,5 +306,4 @@ void bitimage_resample_by_density(const uint8_t* src, int src_width, int src_hei
             }
         }
     }
-    OCR_FREE(xs);
 }

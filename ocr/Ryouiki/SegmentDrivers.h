@@ -60,10 +60,10 @@ int ry_frame_extract(const LabelRect* components, int count, AreaSet* kinds, Lab
                      int mode, int resolution, int width, int height, int limit);
 // The layout form of the discrimination: that of the photo-area steps
 // (ryoiki_discriminate_ex) with the region's dominant character height as
-// the fallback for an implausible block size and no table extraction
-// (every candidate to list 1 with its edge flags; the frame step that
-// follows finds the framed areas). The control word is taken for the
-// callers' sake. 0, 1 out of memory, or a stage's code.
+// the fallback for an implausible block size and the first control word as
+// its frame-test choice (nonzero: candidates go through the table
+// extraction; 0: every candidate to list 1 with its edge flags). 0, 1 out
+// of memory, or a stage's code (the table extraction's included).
 int ryoiki_discriminate_layout(LabelRect* rects, uint16_t rect_count, LabelRect* blocks, uint16_t block_count,
                                const uint8_t* image, int row_bytes, SeparatorSet* separators, AreaSet* set,
                                int height, int resolution, int* estimate, int control1, int dominant);

@@ -9,9 +9,19 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace textarea_division_detail {
+
+// Frees a tracked block when the scope ends (also when a container throws).
+struct TrackedGuard {
+    void*& block;
+    ~TrackedGuard() {
+        OCR_FREE(block);
+        block = nullptr;
+    }
+};
 
 constexpr double kRatioHigh = 1.45;
 constexpr double kRatioLow = 0.6896551724137931;  // 1 / 1.45
@@ -335,7 +345,13 @@ int divide_textarea2(TextAreaDivision division) {
     *division.out_count = 0;
     *division.out_boxes = nullptr;
     *division.out_sizes = nullptr;
-    return textarea_division_detail::Divide(division);
+    // The working lists are standard containers: memory running out there
+    // is the same failure as in the tracked blocks.
+    try {
+        return textarea_division_detail::Divide(division);
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
 }
 
 namespace textarea_division_detail {
@@ -367,8 +383,12 @@ int Divide(const TextAreaDivision& d) {
     }
     rc = nest2d_merge_nested(labels, label_count, &merged, &count);
     OCR_FREE(labels);
+    void* merged_block = merged;
+    const TrackedGuard merged_guard{merged_block};
     const auto done = [&](int code) {
-        OCR_FREE(merged);
+        OCR_FREE(merged_block);
+        merged_block = nullptr;
+        merged = nullptr;
         return code;
     };
     if (rc) return done(rc);
@@ -464,8 +484,7 @@ int Divide(const TextAreaDivision& d) {
         cell_list.push_back(rec);
         cell_sizes.push_back(cell_size);
     }
-    OCR_FREE(merged);
-    merged = nullptr;
+    done(0);
     Blocks result;
     for (size_t k = 0; k < cell_list.size(); ++k) {
         const TextAreaRecord& c = cell_list[k];
@@ -480,10 +499,11 @@ int Divide(const TextAreaDivision& d) {
         TextAreaDivision inner{d.page, cell_list.data(), static_cast<int>(cell_list.size()), static_cast<int>(k),
                                &n, &boxes, &sizes};
         if ((rc = divide_textarea2(inner))) return rc;
+        void* inner_boxes = boxes;
+        void* inner_sizes = sizes;
+        const TrackedGuard boxes_guard{inner_boxes}, sizes_guard{inner_sizes};
         result.boxes.insert(result.boxes.end(), boxes, boxes + n);
         result.sizes.insert(result.sizes.end(), sizes, sizes + n);
-        OCR_FREE(boxes);
-        OCR_FREE(sizes);
     }
     if (result.boxes.empty()) return OneBlock(area, size, d);
     return Hand(result, d);

@@ -36,11 +36,14 @@ void SetMarks(PtrList* list, uint16_t mark) {
 }
 
 // Removes every line of mark 0 from its members' owners, then frees it.
+// When an owner list cannot be rebuilt nothing is freed (a member would
+// still name the line).
 int DropMarkedCandidates(PtrList* lines) {
     for (int i = 0; i < lines->count; ++i) {
         LineGroup* c = group_at(*lines, i);
         if (c->mark != 0) continue;
-        for (int k = 0; k < c->members.count; ++k) ptrlist_remove(&group_at(c->members, k)->owners, c);
+        for (int k = 0; k < c->members.count; ++k)
+            if (ptrlist_remove(&group_at(c->members, k)->owners, c)) return 1;
     }
     return groups_remove_marked(lines, 0);
 }
@@ -371,8 +374,8 @@ int lines_merge_overlapping_members(PtrList* members_list, PtrList* groups) {
             if (m->mark == 1) {
                 for (int t = 0; t < m->touching.count; ++t)
                     if (TakeMembers(m, group_at(m->touching, t))) return 1;
-            } else {
-                ptrlist_remove(members_list, m);
+            } else if (ptrlist_remove(members_list, m)) {
+                return 1;  // it is still listed: it must not be freed
             }
         }
         if (groups_remove_marked(&g->members, 0)) return 1;

@@ -15,8 +15,11 @@
 
 namespace layout_region_segment_detail {
 
+// A stage's code with the category; a code that already carries one (the
+// segmentation stages fold their own) keeps it.
 uint32_t Fold(int rc, uint32_t category) {
     uint32_t status = static_cast<uint32_t>(rc);
+    if (status > 0xFFFF) return status;
     return merge_error_code(&status, category);
 }
 

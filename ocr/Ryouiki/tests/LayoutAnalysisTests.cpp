@@ -1,7 +1,7 @@
 // Page layout analysis on pages drawn by code: a heading, a column of text
 // (FreeType, DejaVu Sans), a photograph-like area (a dithered grey gradient
-// with texture) and a ruled table, as a 1-bit DIB; the layout found is held
-// against the drawn regions.
+// with texture) as a 1-bit DIB, the layout found held against the drawn
+// regions; and a ruled table, whose area waits for the table extraction.
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/Ryouiki/LayoutAnalysis.h"
 #include "ocr/Ryouiki/LayoutRegions.h"
@@ -140,7 +140,7 @@ protected:
 
     // A heading, two columns of text, a photograph and a ruled table with
     // a word in each cell, at 300 dpi.
-    TestPage Page() const {
+    TestPage Page(bool photo = true, bool table = true) const {
         TestPage p(1800, 1500);
         const DrawnPage heading = drawer_.Draw({U"Scanner Report"}, 20, 300, false);
         p.regions.push_back({"heading", 0, p.Paste(heading, 60, 20)});
@@ -152,7 +152,8 @@ protected:
                                               U"page by page"},
                                              9, 300, false);
         p.regions.push_back({"right column", 0, p.Paste(right, 500, 300)});
-        p.Photo(1050, 300, 1649, 699);
+        if (photo) p.Photo(1050, 300, 1649, 699);
+        if (!table) return p;
         const int tx1 = 1000, ty1 = 850, cw = 200, ch = 120, line = 3;
         for (int k = 0; k <= 3; ++k) {
             p.Fill(tx1, ty1 + k * ch, tx1 + 3 * cw + line - 1, ty1 + k * ch + line - 1);
@@ -169,7 +170,7 @@ protected:
 };
 
 TEST_F(LayoutAnalysis, FindsTheDrawnRegions) {
-    const TestPage p = Page();
+    const TestPage p = Page(true, false);
     const Found f = Analyse(p.Dib(300), 300, p.width, p.height);
     ASSERT_EQ(f.rc, 0u);
     // Text regions: covered to 90 % by text blocks that keep within them
@@ -190,18 +191,22 @@ TEST_F(LayoutAnalysis, FindsTheDrawnRegions) {
     }
     // The photograph: a figure covering 90 % of it.
     EXPECT_GE(Coverage(p.regions[3].box, f.blocks, 2), 0.9);
-    // The table: one region (a figure or table area) over 90 % of it; the
-    // words of its cells are in text blocks inside it.
-    const InkBox& table = p.regions[4].box;
-    EXPECT_GE(std::max({Coverage(table, f.blocks, 1), Coverage(table, f.blocks, 2), Coverage(table, f.blocks, 3)}), 0.9);
-    int cell_text = 0;
-    for (const DocBlock& b : f.blocks) cell_text += b.kind == 0 && Within(b.box, table, 0);
-    EXPECT_GE(cell_text, 9);
     // Sorted by top edge, then left edge.
     for (size_t i = 1; i < f.blocks.size(); ++i) {
         const OcrBox &a = f.blocks[i - 1].box, &b = f.blocks[i].box;
         EXPECT_TRUE(a.y1 < b.y1 || (a.y1 == b.y1 && a.x1 <= b.x1));
     }
+}
+
+// A ruled table is a candidate area whose frame the table extraction
+// decides. That extraction is not in this build (it answers 14, "not
+// supported"), so the analysis of such a page fails with that code in the
+// segmentation category rather than report the table as something else.
+TEST_F(LayoutAnalysis, ATableAreaNeedsTheTableExtraction) {
+    const TestPage p = Page(false, true);
+    const Found f = Analyse(p.Dib(300), 300, p.width, p.height);
+    EXPECT_EQ(f.rc, 0x2000Eu);
+    EXPECT_TRUE(f.blocks.empty());
 }
 
 void ExpectSameLayout(const Found& a, const Found& b) {
@@ -230,7 +235,7 @@ protected:
 };
 
 TEST_F(LayoutThreads, AWorkerGivesTheSameLayoutAndOnlyWhenNoneRuns) {
-    const TestPage p = Page();
+    const TestPage p = Page(true, false);
     const std::vector<uint8_t> dib = p.Dib(300);
     const Found plain = Analyse(dib, 300, p.width, p.height);
     engine_param_set("UseThread", "true");
@@ -244,6 +249,11 @@ TEST_F(LayoutThreads, AWorkerGivesTheSameLayoutAndOnlyWhenNoneRuns) {
     EXPECT_EQ(worker_thread_count, 1u);
     worker_thread_count = 0;
     ExpectSameLayout(plain, busy);
+    // A failing Step1 in the worker (the table page) is the analysis' code,
+    // and the worker is let go all the same.
+    const TestPage t = Page(false, true);
+    EXPECT_EQ(Analyse(t.Dib(300), 300, t.width, t.height).rc, 0x2000Eu);
+    EXPECT_EQ(worker_thread_count, 0u);
 }
 
 TEST_F(LayoutAnalysis, ReversePrintIsTextWhiteOnBlack) {
@@ -292,7 +302,7 @@ TEST_F(LayoutAnalysis, ModesResolutionsAndEmptyPages) {
 }
 
 TEST_F(LayoutAnalysis, BlocksAreClampedToTheRegionOfInterest) {
-    const TestPage p = Page();
+    const TestPage p = Page(true, false);
     const std::vector<uint8_t> dib = p.Dib(300);
     ColorPageRecord page{};
     page.dib = dib.data();

@@ -11,10 +11,12 @@
 #include "ocr/Lineexe/RegionRecognize.h"
 #include "ocr/Ryouiki/tests/EngineFixture.h"
 #include "ocr/base/GlobalData.h"
+#include "ocr/base/Lifecycle.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/base/tools/Label.h"
 #include "platform/base/Bitmap.h"
+#include "platform/module/Module.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,31 @@ TEST_F(GreyWindow, TexturePreparationNeedsTheTableLibrarysLabeller) {
     EXPECT_EQ(out.filtered, nullptr);
     EXPECT_EQ(global_data_get()->texture_pages_head, nullptr);
     figure_texture_free();
+}
+
+TEST_F(GreyWindow, TexturePreparationFreesItsTextureCopiesWhenAStepFails) {
+    // With a labeller (the table library's double: all black pixels one
+    // component) both windows are labelled, copied, sorted and filtered;
+    // the grouping step is not in this build (14). What the call made is
+    // freed and off the thread's texture list, so freeing the list after
+    // finds nothing twice.
+    const plat::HMODULE saved = tableocr_module;
+    tableocr_module = plat::LoadLibraryA(KORVANE_TABLE_LABELLER_DOUBLE);
+    ASSERT_NE(tableocr_module, nullptr);
+    std::vector<uint8_t> img(8 * 16, 0);
+    for (int y = 4; y < 12; ++y) img[static_cast<size_t>(y) * 8 + 2] = 0xFF;  // an 8 x 8 square
+    const TextureWindow window{0, 0, 0, 63, 15};
+    TexturePrepared out;
+    std::memset(&out, 0xAB, sizeof(out));
+    figure_texture_reset();
+    EXPECT_EQ(maesyori_prepare_textures(img.data(), 64, 16, 8, &window, 60, 0, 0, 0, 63, 0, &out, nullptr, nullptr),
+              14);
+    EXPECT_EQ(out.components, nullptr);
+    EXPECT_EQ(out.filtered, nullptr);
+    EXPECT_EQ(global_data_get()->texture_pages_head, nullptr);
+    figure_texture_free();
+    plat::FreeLibrary(tableocr_module);
+    tableocr_module = saved;
 }
 
 struct Clusters {
