@@ -172,6 +172,24 @@ TEST_F(DeviceExports, CountersFlashAndIdentification) {
     EXPECT_EQ(rztwc_InquiryVPD2(h, 0x33, vpd, sizeof vpd), 0);  // a page the scanner does not have
 }
 
+// The vendor-page reads and the firmware version leave the code of an
+// earlier failure for the caller to read, and set one only on their own.
+TEST_F(DeviceExports, VendorPagesAndFirmwareVersionKeepAnEarlierCode) {
+    const uint16_t h = OpenDevice("SIMSCAN DX100");
+    uint8_t counts[10];
+    ASSERT_EQ(rztwc_GetReadCount(h, counts, 9), 0);
+    ASSERT_EQ(rztwc_GetErrorInfo(), kRztwcBadArgument);
+    uint8_t vpd[112] = {};
+    EXPECT_EQ(rztwc_InquiryVPD(h, vpd, sizeof vpd), 1);
+    EXPECT_EQ(vpd[1], 0xF0);
+    EXPECT_EQ(rztwc_InquiryVPD2(h, 0x33, vpd, sizeof vpd), 0);  // refused by the scanner: no code of its own
+    uint8_t version[8] = {};
+    EXPECT_EQ(rztwc_GetFirmVersion(h, version, sizeof version), 1);
+    EXPECT_EQ(rztwc_GetErrorInfo(), kRztwcBadArgument);
+    EXPECT_EQ(rztwc_InquiryVPD(99, vpd, sizeof vpd), 0);
+    EXPECT_EQ(rztwc_GetErrorInfo(), kRztwcUnknownHandle);
+}
+
 TEST_F(DeviceExports, FunctionKeysOfTheModelsThatHaveThem) {
     const uint16_t h = OpenDevice("KR-H30");
     Control("h3t 126 42");
