@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace zimrasti;
 
@@ -148,6 +149,37 @@ TEST_F(WiaFace, PowerResumeAsksForAFreshDeviceInitialisation) {
     EXPECT_FALSE(TakeReinitRequest(dev->api->converter.firm));
     EXPECT_EQ(wia->drvNotifyPnpEvent(&plat::WIA_EVENT_POWER_RESUME, nullptr, 0), plat::S_OK);
     EXPECT_TRUE(TakeReinitRequest(dev->api->converter.firm));
+}
+
+// What the simulated device receives: a lock after a power resume runs the
+// device initialisation again (its 1B E1 commands); a lock without one
+// sends nothing of it.
+TEST_F(WiaFace, ADeviceLockAfterAPowerResumeInitialisesTheDeviceAgain) {
+    ASSERT_EQ(dev->InitializeByPortName(kWiaPort), plat::S_OK);
+    auto initsSent = [] {
+        std::vector<SimFirmLoggedCommand> log(4096);
+        uint32_t n = 0;
+        EXPECT_EQ(SimScannerFirmGetLog(kWiaPort, log.data(), 4096, &n, 1), 0);
+        int inits = 0;
+        for (uint32_t i = 0; i < n; ++i) inits += log[i].command == 0xE1;
+        return inits;
+    };
+    initsSent();
+    ASSERT_EQ(dev->LockDevice(), plat::S_OK);
+    ASSERT_EQ(dev->UnLockDevice(), plat::S_OK);
+    EXPECT_EQ(initsSent(), 0);
+    EXPECT_EQ(wia->drvNotifyPnpEvent(&plat::WIA_EVENT_POWER_SUSPEND, nullptr, 0), plat::S_OK);
+    ASSERT_EQ(dev->LockDevice(), plat::S_OK);
+    ASSERT_EQ(dev->UnLockDevice(), plat::S_OK);
+    EXPECT_EQ(initsSent(), 0);
+    EXPECT_EQ(wia->drvNotifyPnpEvent(&plat::WIA_EVENT_POWER_RESUME, nullptr, 0), plat::S_OK);
+    ASSERT_EQ(dev->LockDevice(), plat::S_OK);
+    ASSERT_EQ(dev->UnLockDevice(), plat::S_OK);
+    EXPECT_GT(initsSent(), 0);
+    // The request is taken once.
+    ASSERT_EQ(dev->LockDevice(), plat::S_OK);
+    ASSERT_EQ(dev->UnLockDevice(), plat::S_OK);
+    EXPECT_EQ(initsSent(), 0);
 }
 
 }  // namespace
