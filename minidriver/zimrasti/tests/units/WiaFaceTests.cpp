@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ TEST_F(WiaFace, CapabilitiesByFlagsEventsFirst) {
     EXPECT_EQ(root, nullptr);
     EXPECT_EQ(inner, nullptr);
     EXPECT_EQ(error, 0);
-    EXPECT_EQ(dev->wiaInitCount, 1u);
+    EXPECT_EQ(dev->wiaInitCount, 1);
 
     struct Case {
         LONG flags;
@@ -114,7 +115,18 @@ TEST_F(WiaFace, CapabilitiesByFlagsEventsFirst) {
 
     EXPECT_EQ(wia->drvUnInitializeWia(nullptr), plat::S_OK);
     EXPECT_EQ(wia->drvUnInitializeWia(nullptr), plat::S_OK);
-    EXPECT_EQ(dev->wiaInitCount, 0u);
+    EXPECT_EQ(dev->wiaInitCount, 0);
+
+    // Escape kind 5 overwrites the count; a count not above 0 stays.
+    for (int32_t stored : {3, -1}) {
+        uint8_t request[12] = {};
+        const uint32_t kind = 5;
+        std::memcpy(request + 4, &kind, 4);
+        std::memcpy(request + 8, &stored, 4);
+        ASSERT_EQ(dev->Escape(0, request, sizeof request, nullptr, 0, nullptr), plat::S_OK);
+        EXPECT_EQ(wia->drvUnInitializeWia(nullptr), plat::S_OK);
+        EXPECT_EQ(dev->wiaInitCount, stored > 0 ? stored - 1 : stored) << stored;
+    }
 }
 
 TEST_F(WiaFace, TheFixedAnswersOfAFaceWithoutItems) {
