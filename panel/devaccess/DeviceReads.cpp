@@ -248,7 +248,7 @@ RZTWC_API int32_t rztwc_GetReadCount(uint16_t handle, void* buffer, uint32_t len
 RZTWC_API int32_t rztwc_GetFirmVersion(uint16_t handle, void* buffer, uint32_t length) {
     if (!StartDeviceCommand(handle, false)) return 0;
     if (!buffer) return Fail(kRztwcBadArgument);
-    std::memset(buffer, 0, length);
+    std::memset(buffer, 0, length & 0xFFFF);  // only the low 16 bits of a length count
     // A revision the scanner did not send is reported as a failed read, so
     // that no caller compares an empty one with its firmware thresholds.
     return App().command.ReadFirmVersion(buffer, length);

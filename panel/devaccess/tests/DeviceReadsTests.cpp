@@ -183,9 +183,14 @@ TEST_F(DeviceExports, VendorPagesAndFirmwareVersionKeepAnEarlierCode) {
     EXPECT_EQ(rztwc_InquiryVPD(h, vpd, sizeof vpd), 1);
     EXPECT_EQ(vpd[1], 0xF0);
     EXPECT_EQ(rztwc_InquiryVPD2(h, 0x33, vpd, sizeof vpd), 0);  // refused by the scanner: no code of its own
-    uint8_t version[8] = {};
-    EXPECT_EQ(rztwc_GetFirmVersion(h, version, sizeof version), 1);
+    // A length counts by its low 16 bits: 0x10008 is 8, and nothing past
+    // those 8 bytes is written.
+    uint8_t version[16];
+    std::memset(version, 0xEE, sizeof version);
+    EXPECT_EQ(rztwc_GetFirmVersion(h, version, 0x10008), 1);
     EXPECT_EQ(rztwc_GetErrorInfo(), kRztwcBadArgument);
+    EXPECT_NE(version[0], 0xEE);
+    for (uint32_t i = 8; i < sizeof version; ++i) EXPECT_EQ(version[i], 0xEE) << i;
     EXPECT_EQ(rztwc_InquiryVPD(99, vpd, sizeof vpd), 0);
     EXPECT_EQ(rztwc_GetErrorInfo(), kRztwcUnknownHandle);
 }
