@@ -28,6 +28,7 @@ const char* EepromReadCommand(const std::string& name) {
 // an earlier call and sets one only on its own failures.
 int32_t VendorPage(uint16_t handle, uint8_t page, void* buffer, uint32_t length) {
     using namespace plat::aspi;
+    length &= 0xFFFF;  // only the low 16 bits of a length count
     if (!buffer || length == 0) return Fail(kRztwcBadArgument);
     std::memset(buffer, 0, length);
     const uint8_t n = static_cast<uint8_t>(length);

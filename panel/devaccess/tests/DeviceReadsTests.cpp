@@ -173,16 +173,19 @@ TEST_F(DeviceExports, CountersFlashAndIdentification) {
 }
 
 // The vendor-page reads and the firmware version leave the code of an
-// earlier failure for the caller to read, and set one only on their own.
+// earlier failure for the caller to read, and set one only on their own;
+// their lengths count by the low 16 bits and nothing past them is written.
 TEST_F(DeviceExports, VendorPagesAndFirmwareVersionKeepAnEarlierCode) {
     const uint16_t h = OpenDevice("SIMSCAN DX100");
     uint8_t counts[10];
     ASSERT_EQ(rztwc_GetReadCount(h, counts, 9), 0);
     ASSERT_EQ(rztwc_GetErrorInfo(), kRztwcBadArgument);
-    uint8_t vpd[112] = {};
-    EXPECT_EQ(rztwc_InquiryVPD(h, vpd, sizeof vpd), 1);
+    uint8_t vpd[128];
+    std::memset(vpd, 0xEE, sizeof vpd);
+    EXPECT_EQ(rztwc_InquiryVPD(h, vpd, 0x10070), 1);  // 112 bytes
     EXPECT_EQ(vpd[1], 0xF0);
-    EXPECT_EQ(rztwc_InquiryVPD2(h, 0x33, vpd, sizeof vpd), 0);  // refused by the scanner: no code of its own
+    for (uint32_t i = 112; i < sizeof vpd; ++i) EXPECT_EQ(vpd[i], 0xEE) << i;
+    EXPECT_EQ(rztwc_InquiryVPD2(h, 0x33, vpd, 112), 0);  // refused by the scanner: no code of its own
     // A length counts by its low 16 bits: 0x10008 is 8, and nothing past
     // those 8 bytes is written.
     uint8_t version[16];
@@ -191,7 +194,7 @@ TEST_F(DeviceExports, VendorPagesAndFirmwareVersionKeepAnEarlierCode) {
     EXPECT_EQ(rztwc_GetErrorInfo(), kRztwcBadArgument);
     EXPECT_NE(version[0], 0xEE);
     for (uint32_t i = 8; i < sizeof version; ++i) EXPECT_EQ(version[i], 0xEE) << i;
-    EXPECT_EQ(rztwc_InquiryVPD(99, vpd, sizeof vpd), 0);
+    EXPECT_EQ(rztwc_InquiryVPD(99, vpd, 112), 0);
     EXPECT_EQ(rztwc_GetErrorInfo(), kRztwcUnknownHandle);
 }
 
