@@ -281,12 +281,20 @@ TEST_F(DeviceExports, TheLockIsSentAgainOnlyForTheRetryModels) {
         uint32_t code;
         size_t locks;
     } cases[] = {{"KR-W20", 1, kRztwcCommandFailed, 2}, {"KR-W10", 0, kRztwcCommandFailed, 1}};
+    uint8_t value = 0x61;
     for (const Case& c : cases) {
         const uint16_t h = OpenDevice(c.product);
+        ++value;
+        ASSERT_EQ(rztwc_WriteEEPROM(h, &value, 1, 300), 1) << c.product;
+        ASSERT_EQ(Memory(kWorking, 300, 1)[0], value);
+        ASSERT_NE(Memory(kCommitted, 300, 1)[0], value);  // written, not yet locked
+        ClearLog();
         Control("busy 2");  // the unit-ready check and the first lock
         EXPECT_EQ(rztwc_LockEEPROM(h), c.result) << c.product;
         EXPECT_EQ(rztwc_GetErrorInfo(), c.code) << c.product;
         EXPECT_EQ(DiagLengths(Log(), 0x1D).size(), c.locks) << c.product;
+        // The scanner has committed the write only when a lock went through.
+        EXPECT_EQ(Memory(kCommitted, 300, 1)[0] == value, c.result == 1) << c.product;
     }
 }
 
