@@ -124,10 +124,17 @@ TEST_F(DataSourceCopies, TheManagerListsOneSourcePerAttachedScannerAndChangesAre
     std::strcpy(app.ProductName, "Copy Test");
     ASSERT_EQ(DSM_Entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr), TWRC_SUCCESS);
     std::vector<std::string> copies;
-    TW_IDENTITY source{};
+    TW_IDENTITY source{}, second{};
     for (TW_UINT16 rc = DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &source); rc == TWRC_SUCCESS;
-         rc = DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &source))
+         rc = DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &source)) {
         if (std::strstr(source.ProductName, " #")) copies.push_back(source.ProductName);
+        if (std::strstr(source.ProductName, " #2")) second = source;
+    }
+    // A copy is a working source: it opens and answers through the driver's.
+    ASSERT_EQ(DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &second), TWRC_SUCCESS);
+    TW_STATUS status{};
+    EXPECT_EQ(DSM_Entry(&app, &second, DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_SUCCESS);
+    EXPECT_EQ(DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &second), TWRC_SUCCESS);
     DSM_Entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr);
     std::sort(copies.begin(), copies.end());
     ASSERT_EQ(copies.size(), 2u);
