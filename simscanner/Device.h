@@ -81,10 +81,10 @@ inline constexpr uint32_t kModePageSlots = 22;  // pages 0x29-0x3E
 inline constexpr uint32_t kModePageBytes = 24;
 inline constexpr uint32_t kMaxCount = 1000000;  // largest busy count and hopper load
 inline constexpr uint32_t kDownloadSlots = 12;  // SEND data types and SET WINDOW the device keeps
-inline constexpr uint32_t kDownloadMax = 6154;
+inline constexpr uint32_t kDownloadMax = 6154;  // bytes kept of one download (a full tone table)
 inline constexpr uint32_t kDeviceBlockSize = 128;  // the vendor device block
 inline constexpr uint32_t kPanelBlockMax = 520;    // length record + 516 data bytes
-inline constexpr uint32_t kLutSize = 4096;  // bytes kept of one download (a full tone table)
+inline constexpr uint32_t kLutSize = 4096;         // the LUT of a "TPS THROUGH" download
 
 enum PageSource : uint32_t { kSourceGenerated = 0, kSourceFolder = 1 };
 

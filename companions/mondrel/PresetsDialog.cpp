@@ -212,8 +212,13 @@ void PresetsDialog::OnOk() {
     using namespace presetsdialog;
     for (int i = 0; i < kPresetCount; ++i) {
         const std::string name = findChild<QLineEdit*>(PresetCtlName(1204 + i))->text().toStdString();
+        // At most kPresetNameMax bytes, never the first bytes of a character
+        // that does not fit whole.
+        size_t kept = name.size() < size_t(kPresetNameMax) ? name.size() : size_t(kPresetNameMax);
+        if (kept < name.size())
+            while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) --kept;
         std::memset(table_.preset[i].name, 0, sizeof table_.preset[i].name);
-        std::memcpy(table_.preset[i].name, name.data(), name.size() < size_t(kPresetNameMax) ? name.size() : kPresetNameMax);
+        std::memcpy(table_.preset[i].name, name.data(), kept);
         if (findChild<QRadioButton*>(PresetCtlName(1186 + i))->isChecked()) current_ = i;
     }
     accept();

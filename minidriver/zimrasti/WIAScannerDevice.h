@@ -126,7 +126,7 @@ public:
     plat::CRITICAL_SECTION csAccess{}, csLock{}, csUnlock{}, csNotify{};
     HANDLE notifyEvent = nullptr, stopEvent = nullptr, notifyThread = nullptr;
     plat::GUID pendingEvent{};
-    uint32_t wiaInitCount = 0;
+    int32_t wiaInitCount = 0;  // signed: escape kind 5 may store any value
     // The WIA face's state: the still-image device of drvInitializeWia (no
     // reference held), the copied device id and root item name, the root
     // item (never made in this family), and the two lists.

@@ -24,13 +24,12 @@ const char* EepromReadCommand(const std::string& name) {
 }
 
 // The INQUIRY of a vendor page through the caller's pass-through export:
-// 1 when the request completed.
+// 1 when the request completed. Like that export it keeps the error code of
+// an earlier call and sets one only on its own failures.
 int32_t VendorPage(uint16_t handle, uint8_t page, void* buffer, uint32_t length) {
     using namespace plat::aspi;
-    if (!buffer || length == 0) {
-        App().keptError = kRztwcNoError;
-        return Fail(kRztwcBadArgument);
-    }
+    length &= 0xFFFF;  // only the low 16 bits of a length count
+    if (!buffer || length == 0) return Fail(kRztwcBadArgument);
     std::memset(buffer, 0, length);
     const uint8_t n = static_cast<uint8_t>(length);
     SRB_ExecSCSICmd srb{};
@@ -42,7 +41,6 @@ int32_t VendorPage(uint16_t handle, uint8_t page, void* buffer, uint32_t length)
     srb.SRB_CDBLen = 6;
     const BYTE cdb[6] = {0x12, 0x01, page, 0, n, 0};
     std::memcpy(srb.CDBByte, cdb, sizeof cdb);
-    App().keptError = kRztwcNoError;
     rztwc_SendASPI32Command(handle, &srb);
     return srb.SRB_Status == SS_COMP ? 1 : 0;
 }
@@ -251,7 +249,7 @@ RZTWC_API int32_t rztwc_GetReadCount(uint16_t handle, void* buffer, uint32_t len
 RZTWC_API int32_t rztwc_GetFirmVersion(uint16_t handle, void* buffer, uint32_t length) {
     if (!StartDeviceCommand(handle, false)) return 0;
     if (!buffer) return Fail(kRztwcBadArgument);
-    std::memset(buffer, 0, length);
+    std::memset(buffer, 0, length & 0xFFFF);  // only the low 16 bits of a length count
     // A revision the scanner did not send is reported as a failed read, so
     // that no caller compares an empty one with its firmware thresholds.
     return App().command.ReadFirmVersion(buffer, length);

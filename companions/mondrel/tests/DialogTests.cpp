@@ -352,6 +352,25 @@ TEST_F(MondrelDialogs, PresetsAreOfferedDescribedAndStored) {
     EXPECT_EQ(plat::ShownMessageBoxes()[0].text, "ENTRY No.2 ?");
 }
 
+// Names are stored cut to 127 bytes of the field, a name of characters of
+// more than one byte cut before a character that would not fit whole.
+TEST_F(MondrelDialogs, PresetNamesAreCutToTheirField) {
+    const std::string file = plat::JoinPath(Lib().folder, "preset.txt");
+    plat::test::WriteFile(file, PresetFile(1, "First", "0 0 80 0"));
+    WhenModal([&](QWidget* w) {
+        Ctl<QLineEdit>(w, 1204)->setText(QString(128, QLatin1Char('x')));
+        Ctl<QLineEdit>(w, 1205)->setText(QString(64, QChar(0x00E9)));  // two bytes each in UTF-8
+        Press(w, 1);
+    });
+    MondrelParam m = Record(0x80);
+    ASSERT_EQ(Lib().presets(&m), 1);
+    const std::string written = plat::test::ReadFile(file);
+    EXPECT_NE(written.find("\n" + std::string(127, 'x') + "\n"), std::string::npos) << written;
+    std::string kept;
+    for (int i = 0; i < 63; ++i) kept += "\xC3\xA9";
+    EXPECT_NE(written.find("\n" + kept + "\n"), std::string::npos) << written;
+}
+
 TEST_F(MondrelDialogs, AMedianFilterSurvivesUntilItsListIsTouched) {
     for (bool touch : {false, true}) {
         MondrelParam m = Record(0x20001880, 0x03330000);

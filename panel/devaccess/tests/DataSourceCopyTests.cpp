@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <set>
+#include <vector>
 #include <string>
 
 namespace {
@@ -113,22 +115,31 @@ TEST_F(DataSourceCopies, TheManagerListsOneSourcePerAttachedScannerAndChangesAre
     EXPECT_EQ(Config(), "0,0,0\r\n0,0,1\r\n");
     EXPECT_EQ(rztwc_IsScannerModified(), 0);
 
-    ::setenv("KORVANE_TWAIN_SOURCES", DriverFolder().c_str(), 1);
+    // The manager's own search of the tree (its "twain_32" folder, as an
+    // installation has it) finds both copies beside the driver's source.
+    ::unsetenv("KORVANE_TWAIN_SOURCES");
     TW_IDENTITY app{};
     app.ProtocolMajor = 2;
     app.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
     std::strcpy(app.ProductName, "Copy Test");
     ASSERT_EQ(DSM_Entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr), TWRC_SUCCESS);
-    std::set<std::string> names;
-    TW_IDENTITY source{};
+    std::vector<std::string> copies;
+    TW_IDENTITY source{}, second{};
     for (TW_UINT16 rc = DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &source); rc == TWRC_SUCCESS;
-         rc = DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &source))
-        names.insert(source.ProductName);
+         rc = DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &source)) {
+        if (std::strstr(source.ProductName, " #")) copies.push_back(source.ProductName);
+        if (std::strstr(source.ProductName, " #2")) second = source;
+    }
+    // A copy is a working source: it opens and answers through the driver's.
+    ASSERT_EQ(DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &second), TWRC_SUCCESS);
+    TW_STATUS status{};
+    EXPECT_EQ(DSM_Entry(&app, &second, DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_SUCCESS);
+    EXPECT_EQ(DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &second), TWRC_SUCCESS);
     DSM_Entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr);
-    ::unsetenv("KORVANE_TWAIN_SOURCES");
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_NE(names.begin()->find(" #1"), std::string::npos) << *names.begin();
-    EXPECT_NE(names.rbegin()->find(" #2"), std::string::npos) << *names.rbegin();
+    std::sort(copies.begin(), copies.end());
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_NE(copies[0].find(" #1"), std::string::npos) << copies[0];
+    EXPECT_NE(copies[1].find(" #2"), std::string::npos) << copies[1];
 
     // A new scanner besides the recorded ones changes nothing; an unplugged one does.
     Devices({{"SIMSCAN DX100", 0}, {"SIMSCAN DX100", 1}, {"SIMSCAN JV100", 2}});

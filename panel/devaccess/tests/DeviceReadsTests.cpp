@@ -172,6 +172,32 @@ TEST_F(DeviceExports, CountersFlashAndIdentification) {
     EXPECT_EQ(rztwc_InquiryVPD2(h, 0x33, vpd, sizeof vpd), 0);  // a page the scanner does not have
 }
 
+// The vendor-page reads and the firmware version leave the code of an
+// earlier failure for the caller to read, and set one only on their own;
+// their lengths count by the low 16 bits and nothing past them is written.
+TEST_F(DeviceExports, VendorPagesAndFirmwareVersionKeepAnEarlierCode) {
+    const uint16_t h = OpenDevice("SIMSCAN DX100");
+    uint8_t counts[10];
+    ASSERT_EQ(rztwc_GetReadCount(h, counts, 9), 0);
+    ASSERT_EQ(rztwc_GetErrorInfo(), kRztwcBadArgument);
+    uint8_t vpd[128];
+    std::memset(vpd, 0xEE, sizeof vpd);
+    EXPECT_EQ(rztwc_InquiryVPD(h, vpd, 0x10070), 1);  // 112 bytes
+    EXPECT_EQ(vpd[1], 0xF0);
+    for (uint32_t i = 112; i < sizeof vpd; ++i) EXPECT_EQ(vpd[i], 0xEE) << i;
+    EXPECT_EQ(rztwc_InquiryVPD2(h, 0x33, vpd, 112), 0);  // refused by the scanner: no code of its own
+    // A length counts by its low 16 bits: 0x10008 is 8, and nothing past
+    // those 8 bytes is written.
+    uint8_t version[16];
+    std::memset(version, 0xEE, sizeof version);
+    EXPECT_EQ(rztwc_GetFirmVersion(h, version, 0x10008), 1);
+    EXPECT_EQ(rztwc_GetErrorInfo(), kRztwcBadArgument);
+    EXPECT_NE(version[0], 0xEE);
+    for (uint32_t i = 8; i < sizeof version; ++i) EXPECT_EQ(version[i], 0xEE) << i;
+    EXPECT_EQ(rztwc_InquiryVPD(99, vpd, 112), 0);
+    EXPECT_EQ(rztwc_GetErrorInfo(), kRztwcUnknownHandle);
+}
+
 TEST_F(DeviceExports, FunctionKeysOfTheModelsThatHaveThem) {
     const uint16_t h = OpenDevice("KR-H30");
     Control("h3t 126 42");
@@ -255,12 +281,20 @@ TEST_F(DeviceExports, TheLockIsSentAgainOnlyForTheRetryModels) {
         uint32_t code;
         size_t locks;
     } cases[] = {{"KR-W20", 1, kRztwcCommandFailed, 2}, {"KR-W10", 0, kRztwcCommandFailed, 1}};
+    uint8_t value = 0x61;
     for (const Case& c : cases) {
         const uint16_t h = OpenDevice(c.product);
+        ++value;
+        ASSERT_EQ(rztwc_WriteEEPROM(h, &value, 1, 300), 1) << c.product;
+        ASSERT_EQ(Memory(kWorking, 300, 1)[0], value);
+        ASSERT_NE(Memory(kCommitted, 300, 1)[0], value);  // written, not yet locked
+        ClearLog();
         Control("busy 2");  // the unit-ready check and the first lock
         EXPECT_EQ(rztwc_LockEEPROM(h), c.result) << c.product;
         EXPECT_EQ(rztwc_GetErrorInfo(), c.code) << c.product;
         EXPECT_EQ(DiagLengths(Log(), 0x1D).size(), c.locks) << c.product;
+        // The scanner has committed the write only when a lock went through.
+        EXPECT_EQ(Memory(kCommitted, 300, 1)[0] == value, c.result == 1) << c.product;
     }
 }
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 using namespace zimrasti;
 
@@ -67,7 +69,7 @@ TEST_F(WiaFace, CapabilitiesByFlagsEventsFirst) {
     EXPECT_EQ(root, nullptr);
     EXPECT_EQ(inner, nullptr);
     EXPECT_EQ(error, 0);
-    EXPECT_EQ(dev->wiaInitCount, 1u);
+    EXPECT_EQ(dev->wiaInitCount, 1);
 
     struct Case {
         LONG flags;
@@ -113,7 +115,18 @@ TEST_F(WiaFace, CapabilitiesByFlagsEventsFirst) {
 
     EXPECT_EQ(wia->drvUnInitializeWia(nullptr), plat::S_OK);
     EXPECT_EQ(wia->drvUnInitializeWia(nullptr), plat::S_OK);
-    EXPECT_EQ(dev->wiaInitCount, 0u);
+    EXPECT_EQ(dev->wiaInitCount, 0);
+
+    // Escape kind 5 overwrites the count; a count not above 0 stays.
+    for (int32_t stored : {3, -1}) {
+        uint8_t request[12] = {};
+        const uint32_t kind = 5;
+        std::memcpy(request + 4, &kind, 4);
+        std::memcpy(request + 8, &stored, 4);
+        ASSERT_EQ(dev->Escape(0, request, sizeof request, nullptr, 0, nullptr), plat::S_OK);
+        EXPECT_EQ(wia->drvUnInitializeWia(nullptr), plat::S_OK);
+        EXPECT_EQ(dev->wiaInitCount, stored > 0 ? stored - 1 : stored) << stored;
+    }
 }
 
 TEST_F(WiaFace, TheFixedAnswersOfAFaceWithoutItems) {
@@ -148,6 +161,37 @@ TEST_F(WiaFace, PowerResumeAsksForAFreshDeviceInitialisation) {
     EXPECT_FALSE(TakeReinitRequest(dev->api->converter.firm));
     EXPECT_EQ(wia->drvNotifyPnpEvent(&plat::WIA_EVENT_POWER_RESUME, nullptr, 0), plat::S_OK);
     EXPECT_TRUE(TakeReinitRequest(dev->api->converter.firm));
+}
+
+// What the simulated device receives: a lock after a power resume runs the
+// device initialisation again (its 1B E1 commands); a lock without one
+// sends nothing of it.
+TEST_F(WiaFace, ADeviceLockAfterAPowerResumeInitialisesTheDeviceAgain) {
+    ASSERT_EQ(dev->InitializeByPortName(kWiaPort), plat::S_OK);
+    auto initsSent = [] {
+        std::vector<SimFirmLoggedCommand> log(4096);
+        uint32_t n = 0;
+        EXPECT_EQ(SimScannerFirmGetLog(kWiaPort, log.data(), 4096, &n, 1), 0);
+        int inits = 0;
+        for (uint32_t i = 0; i < n; ++i) inits += log[i].command == 0xE1;
+        return inits;
+    };
+    initsSent();
+    ASSERT_EQ(dev->LockDevice(), plat::S_OK);
+    ASSERT_EQ(dev->UnLockDevice(), plat::S_OK);
+    EXPECT_EQ(initsSent(), 0);
+    EXPECT_EQ(wia->drvNotifyPnpEvent(&plat::WIA_EVENT_POWER_SUSPEND, nullptr, 0), plat::S_OK);
+    ASSERT_EQ(dev->LockDevice(), plat::S_OK);
+    ASSERT_EQ(dev->UnLockDevice(), plat::S_OK);
+    EXPECT_EQ(initsSent(), 0);
+    EXPECT_EQ(wia->drvNotifyPnpEvent(&plat::WIA_EVENT_POWER_RESUME, nullptr, 0), plat::S_OK);
+    ASSERT_EQ(dev->LockDevice(), plat::S_OK);
+    ASSERT_EQ(dev->UnLockDevice(), plat::S_OK);
+    EXPECT_GT(initsSent(), 0);
+    // The request is taken once.
+    ASSERT_EQ(dev->LockDevice(), plat::S_OK);
+    ASSERT_EQ(dev->UnLockDevice(), plat::S_OK);
+    EXPECT_EQ(initsSent(), 0);
 }
 
 }  // namespace
