@@ -2,6 +2,7 @@
 
 #include "simscanner/Eeprom.h"
 #include "simscanner/FirmwareLogs.h"
+#include "simscanner/PanelBlocks.h"
 
 #include <cstring>
 
@@ -221,6 +222,8 @@ bool RunDiagnostic(Device& dev, const uint8_t* block, uint32_t length, Sense& er
     bool handled = false;
     const bool done = RunFirmwareLogDiagnostic(dev, block, length, handled);
     if (handled) return done;
+    const bool panelDone = RunPanelBlockDiagnostic(dev, block, length, handled);
+    if (handled) return panelDone;
     if (length < kDiagNameLength) return false;
     for (const DiagRow& row : kDiagnostics) {
         if (std::memcmp(row.name, block, kDiagNameLength) != 0) continue;

@@ -275,24 +275,7 @@ RZTWC_API int32_t rztwc_GetErrorCodeData(uint16_t, void* buffer, uint32_t count)
     return buffer && (count & 0xFFFF) ? NotCarried() : Fail(kRztwcBadArgument);
 }
 
-RZTWC_API int32_t rztwc_GetXqpSettingsLength(uint16_t, void*) { return NotCarried(); }
-RZTWC_API int32_t rztwc_GetXqpSettingsData(uint16_t, void*, const void*, uint32_t) { return NotCarried(); }
-RZTWC_API int32_t rztwc_SetXqpSettingsData(uint16_t, const void*, uint32_t) {
-    NotCarried();
-    return -1;
-}
-RZTWC_API int32_t rztwc_GetXqpSettingsLengthKQV(uint16_t, void*) { return NotCarried(); }
-RZTWC_API int32_t rztwc_GetXqpSettingsDataKQV(uint16_t, void*, const void*, uint32_t) { return NotCarried(); }
-RZTWC_API int32_t rztwc_SetXqpSettingsDataKQV(uint16_t, const void*, uint32_t) {
-    NotCarried();
-    return -1;
-}
-RZTWC_API int32_t rztwc_GetQMFSPatternLength(uint16_t, void*) { return NotCarried(); }
-RZTWC_API int32_t rztwc_GetQMFSPatternData(uint16_t, void*, const void*, uint32_t) { return NotCarried(); }
-RZTWC_API int32_t rztwc_SetQMFSPatternData(uint16_t, const void*, uint32_t) {
-    NotCarried();
-    return -1;
-}
+// The setting blocks and multifeed patterns are in XqpBlocks.cpp.
 
 RZTWC_API int32_t rztwc_SendDiagnostic(uint16_t handle, const void* parameters, uint32_t length) {
     const devaccess::CScanner* r = DeviceFor(handle);

@@ -4,6 +4,7 @@
 #include "panel/panelapp/DevSetCtrl.h"
 #include "panel/panelapp/DeviceIdentity.h"
 #include "panel/panelapp/DeviceInterfaces.h"
+#include "panel/panelapp/ItemPages.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -349,7 +350,7 @@ std::unique_ptr<CDevSetPage> MakeSettingPage(int item) {
             [&c] { return c.GetScsiBusWidth(); }, [&c](int v) { c.SetScsiBusWidth(v); },
             std::initializer_list<const char*>{"16 bit (Wide)", "8 bit"});
     case kItemSelectInprinter: return std::make_unique<CDspSelectInprinter>();
-    default: return nullptr;
+    default: return MakeItemPage(item);
     }
 }
 

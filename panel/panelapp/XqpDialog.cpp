@@ -5,6 +5,7 @@
 #include "panel/panelapp/DeviceIdentity.h"
 #include "panel/panelapp/DeviceSettingPage.h"
 #include "panel/panelapp/DeviceInterfaces.h"
+#include "panel/panelapp/ItemPages.h"
 #include "panel/panelapp/LaterParts.h"
 #include "panel/panelapp/MainFrame.h"
 #include "panel/panelapp/ModelNames.h"
@@ -163,6 +164,8 @@ void CXqpDialog::CreatePageSet() {
     m_pages.clear();
     m_pages.resize(kItemPageCount);
     for (int item = 0; item < kItemPageCount; ++item) m_pages[item] = MakeSettingPage(item);
+    PairRelatedPages(m_pages[kItemDenseBackground].get(), m_pages[kItemTabCropVRS].get(),
+                     m_pages[kItemTabCropVRSEX].get());
     m_saveRestore = std::make_unique<CDspSaveRestore>();
 }
 
