@@ -8,6 +8,7 @@
 #include "panel/panelapp/DeviceInterfaces.h"
 #include "panel/panelapp/MainFrame.h"
 #include "panel/panelapp/ModelNames.h"
+#include "panel/panelapp/PowerFeedDialogs.h"
 
 #include "platform/config/Ini.h"
 #include "platform/config/Registry.h"
@@ -213,7 +214,19 @@ void CPelandraInfo::BuildControls() {
             connect(m_clear[r], &QPushButton::clicked, this, [this, r] { OnClear(r); });
         }
     }
-    grid->setRowStretch(kRowCount, 1);
+    m_powerControl = new QPushButton("&Power Control", this);
+    m_powerControl->setObjectName("3019");
+    m_multiFeed = new QPushButton("&Multi feed", this);
+    m_multiFeed->setObjectName("4016");
+    grid->addWidget(m_powerControl, kRowCount, 0);
+    grid->addWidget(m_multiFeed, kRowCount, 1);
+    for (QPushButton* b : {m_powerControl, m_multiFeed}) {
+        b->hide();
+        b->setEnabled(false);
+    }
+    connect(m_powerControl, &QPushButton::clicked, this, [this] { OnPowerControl(); });
+    connect(m_multiFeed, &QPushButton::clicked, this, [this] { OnMultiFeed(); });
+    grid->setRowStretch(kRowCount + 1, 1);
     // The template: rows 4 to 8 disabled, the ink labels hidden.
     for (int r = kRow4; r <= kRow8; ++r) EnableRow(r, false);
     m_label[kRow7]->hide();
@@ -236,9 +249,23 @@ bool CPelandraInfo::OnInitDialog() {
         DeviceErrorFlag() = 1;
         return false;
     }
+    ++TheDevSetCtrl().m_nInitCount;
+    // The older models change their power switch and multifeed area here.
+    const RztDeviceID id(CurrentProductName().c_str());
+    const bool older = (id.IsModel(model::OstivStem) && !id.IsModel(model::Hesko)) ||
+                       (id.IsModel(model::NobraStem) && !id.IsModel(model::Hesko)) ||
+                       id.IsModel(model::OlderInkModel1) || id.IsModel(model::OlderInkModel2);
+    for (QPushButton* b : {m_powerControl, m_multiFeed}) {
+        b->setVisible(older);
+        b->setEnabled(older);
+    }
     UpdateHighlights();
     return true;
 }
+
+void CPelandraInfo::OnPowerControl() { CPowerMode(this).DoModal(); }
+
+void CPelandraInfo::OnMultiFeed() { CMFeed(this).DoModal(); }
 
 int CPelandraInfo::FillPage() {
     ICurrentDeviceInfo* c = Current();

@@ -43,6 +43,11 @@ public:
     // The counter record of rows 1 to 6.
     Counter& CounterOf(int row) { return m_counters[row - kRow1]; }
     int32_t ScalingMode() const { return m_scalingMode; }
+    // "&Power Control" and "&Multi feed": their dialogs, run modally.
+    void OnPowerControl();
+    void OnMultiFeed();
+    QPushButton* PowerControlButton() const { return m_powerControl; }
+    QPushButton* MultiFeedButton() const { return m_multiFeed; }
 
 protected:
     void BuildControls() override;
@@ -60,4 +65,6 @@ private:
     QLineEdit* m_edit[kRowCount] = {};
     QLabel* m_unit[kRowCount] = {};
     QPushButton* m_clear[kRowCount] = {};
+    QPushButton* m_powerControl = nullptr;
+    QPushButton* m_multiFeed = nullptr;
 };
