@@ -214,6 +214,11 @@ void CPelandraInfo::BuildControls() {
             connect(m_clear[r], &QPushButton::clicked, this, [this, r] { OnClear(r); });
         }
     }
+    m_offset = new QPushButton("&Offset...", this);
+    m_offset->setObjectName("1044");
+    m_offset->hide();
+    grid->addWidget(m_offset, kRowCount, 2);
+    connect(m_offset, &QPushButton::clicked, this, [this] { OnOffset(); });
     m_powerControl = new QPushButton("&Power Control", this);
     m_powerControl->setObjectName("3019");
     m_multiFeed = new QPushButton("&Multi feed", this);
@@ -356,6 +361,9 @@ int CPelandraInfo::FillPage() {
             }
         }
     }
+    const bool offsets = Departmental(g) || g.IsKemlo();
+    m_offset->setVisible(offsets);
+    m_offset->setEnabled(offsets);
     if (viewOnly)
         for (int r = kRow1; r <= kRow8; ++r)
             if (m_clear[r]) m_clear[r]->setEnabled(false);

@@ -45,6 +45,9 @@ public:
     int32_t ScalingMode() const { return m_scalingMode; }
     // "&Power Control" and "&Multi feed": their dialogs, run modally.
     void OnPowerControl();
+    // "&Offset...": the offset dialog, then the offset bytes written to the scanner at once.
+    void OnOffset();
+    QPushButton* OffsetButton() const { return m_offset; }
     void OnMultiFeed();
     QPushButton* PowerControlButton() const { return m_powerControl; }
     QPushButton* MultiFeedButton() const { return m_multiFeed; }
@@ -65,6 +68,7 @@ private:
     QLineEdit* m_edit[kRowCount] = {};
     QLabel* m_unit[kRowCount] = {};
     QPushButton* m_clear[kRowCount] = {};
+    QPushButton* m_offset = nullptr;
     QPushButton* m_powerControl = nullptr;
     QPushButton* m_multiFeed = nullptr;
 };

@@ -1,0 +1,142 @@
+// The "Offset" dialog and the offset write of the Device Setting page.
+#include "panel/panelapp/DevSetImage.h"
+#include "panel/panelapp/DeviceSettingPage.h"
+#include "panel/panelapp/MainFrame.h"
+#include "panel/panelapp/ModelNames.h"
+#include "panel/panelapp/OffsetDialog.h"
+#include "panel/panelapp/tests/PanelTestSupport.h"
+
+#include "platform/testsupport/WindowShot.h"
+#include "simscanner/SimScanner.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+class OffsetDialogTest : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        std::memset(DevSetImage::Data(), 0, kDevSetImageSize);
+        DevSetImageLength = 0;
+    }
+    void TearDown() override {
+        frame.reset();
+        PanelTest::TearDown();
+    }
+    void Current(const char* product, const std::string& extra = "") {
+        frame.reset();
+        rztwc_Close(0);
+        Devices({product}, extra);
+        frame = std::make_unique<CMainFrame>(false, false);
+        ASSERT_EQ(frame->SelectFirstOpenable(), 1) << product;
+    }
+    static std::vector<std::string> Units(QComboBox* box) {
+        std::vector<std::string> out;
+        for (int i = 0; i < box->count(); ++i) out.push_back(box->itemText(i).toStdString());
+        return out;
+    }
+    static uint8_t Device(uint32_t offset) {
+        uint8_t b = 0;
+        EXPECT_EQ(SimScannerGetMemory(0, 0, offset, &b, 1), 0);
+        return b;
+    }
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(OffsetDialogTest, ValuesAreSignAndMagnitudeNibbles) {
+    Current(model::Dulva);
+    DevSetImage::Data()[53] = 0x2B;  // front: main -3, sub +2
+    DevSetImage::Data()[56] = 0x85;  // ADF magnification -0.5 %
+    CScannerCtrlDlg dlg;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    EXPECT_EQ(Units(dlg.OffsetUnits()), (std::vector<std::string>{"ADF(front)", "ADF(back)"}));
+    EXPECT_EQ(dlg.Main()->value(), -3);
+    EXPECT_EQ(dlg.Sub()->value(), 2);
+    EXPECT_EQ(dlg.MagnificationText()->text().toStdString(), "-0.5");
+    dlg.OffsetUnits()->setCurrentIndex(1);  // back
+    dlg.Main()->setValue(4);
+    dlg.Sub()->setValue(-1);
+    dlg.Magnification()->setValue(31 + 7);
+    dlg.OnOK();
+    const uint8_t* s = OffsetStagingBytes();
+    EXPECT_EQ(s[0], 0x2B);
+    EXPECT_EQ(s[1], 0x94);
+    EXPECT_EQ(s[3], 0x07);
+}
+
+TEST_F(OffsetDialogTest, GaletStagesThePageEndAndKemloItsWords) {
+    Current(model::Galet);
+    DevSetImage::Data()[55] = 0x93;  // front end +3, back end -1
+    CScannerCtrlDlg galet;
+    ASSERT_TRUE(galet.OnInitDialog());
+    EXPECT_EQ(Units(galet.OffsetUnits()), (std::vector<std::string>{"ADF(front)", "ADF(back)"}));
+    EXPECT_FALSE(galet.PageEnd()->isHidden());
+    EXPECT_EQ(galet.PageEnd()->value(), 3);
+    galet.PageEnd()->setValue(-2);
+    galet.OnOK();
+    EXPECT_EQ(OffsetStagingBytes()[2], 0x9A);
+
+    Current(model::Kemlo);
+    uint8_t* im = DevSetImage::Data();
+    im[22] = 0x01, im[23] = 0x00, im[82] = 0x00, im[83] = 0xF4;  // front main: -(12 units) = -1
+    CScannerCtrlDlg kemlo;
+    ASSERT_TRUE(kemlo.OnInitDialog());
+    EXPECT_TRUE(kemlo.PageEnd()->isHidden());
+    kemlo.OnOK();
+    EXPECT_EQ(OffsetStagingBytes()[6], 0x01);
+    EXPECT_EQ(OffsetStagingBytes()[7], 0x00);  // reference + 12
+}
+
+TEST_F(OffsetDialogTest, DeviceSettingPageWritesTheOffsetsOnlyAfterYes) {
+    Current(model::Dulva);
+    CPelandraInfo page;
+    ASSERT_TRUE(page.CreatePage());
+    ASSERT_FALSE(page.OffsetButton()->isHidden());
+    auto answerDialog = [](int main) {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, main] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = dynamic_cast<CScannerCtrlDlg*>(w); d && d->isVisible()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    d->Main()->setValue(main);
+                    d->OnOK();
+                    return;
+                }
+        });
+        timer->start(0);
+    };
+    answerDialog(2);
+    plat::PushHeadlessMessageBoxAnswer(plat::IDNO);
+    page.OnOffset();
+    EXPECT_EQ(Device(53), 0);
+    answerDialog(-2);
+    plat::PushHeadlessMessageBoxAnswer(plat::IDYES);
+    page.OnOffset();
+    EXPECT_EQ(Device(53), 0x0A);
+    uint8_t committed = 0;
+    ASSERT_EQ(SimScannerGetMemory(0, 1, 53, &committed, 1), 0);
+    EXPECT_EQ(committed, 0x0A);
+}
+
+TEST_F(OffsetDialogTest, ScreenshotOfTheOffsetDialog) {
+    Current(model::Galet);
+    CScannerCtrlDlg dlg;
+    dlg.OnInitDialog();
+    dlg.show();
+    plat::test::TakeWindowShot(&dlg, "panelapp_offset");
+    dlg.hide();
+}
+
+}  // namespace
