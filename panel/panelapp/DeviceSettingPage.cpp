@@ -231,7 +231,8 @@ void CPelandraInfo::BuildControls() {
     }
     connect(m_powerControl, &QPushButton::clicked, this, [this] { OnPowerControl(); });
     connect(m_multiFeed, &QPushButton::clicked, this, [this] { OnMultiFeed(); });
-    grid->setRowStretch(kRowCount + 1, 1);
+    BuildPowerOffControls(grid, kRowCount + 1);
+    grid->setRowStretch(kRowCount + 2, 1);
     // The template: rows 4 to 8 disabled, the ink labels hidden.
     for (int r = kRow4; r <= kRow8; ++r) EnableRow(r, false);
     m_label[kRow7]->hide();
@@ -361,6 +362,7 @@ int CPelandraInfo::FillPage() {
             }
         }
     }
+    FillPowerOff();
     const bool offsets = Departmental(g) || g.IsKemlo();
     m_offset->setVisible(offsets);
     m_offset->setEnabled(offsets);
@@ -658,6 +660,7 @@ void CPelandraInfo::OnClear(int row) {
 }
 
 void CPelandraInfo::OnOK() {
+    StorePowerOff();
     const int result = TheDevSetCtrl().Store(1);
     // An image the scanner did not take stays the page's source, so a
     // later fill shows the unwritten clears instead of reading them away.

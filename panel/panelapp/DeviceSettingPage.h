@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -48,6 +51,14 @@ public:
     // "&Offset...": the offset dialog, then the offset bytes written to the scanner at once.
     void OnOffset();
     QPushButton* OffsetButton() const { return m_offset; }
+    // The power-off timer: supported models, its controls and handlers.
+    bool IsPowerOffSupported();
+    bool IsPowerOffFirmware();
+    void OnPowerOffCheck();
+    void OnPowerOffPeriod(int entry);
+    QCheckBox* PowerOffCheck() const { return m_powerOffCheck; }
+    QComboBox* PowerOffPeriod() const { return m_powerOffPeriod; }
+    uint8_t PowerOffByte() const { return m_powerOffByte; }
     void OnMultiFeed();
     QPushButton* PowerControlButton() const { return m_powerControl; }
     QPushButton* MultiFeedButton() const { return m_multiFeed; }
@@ -68,7 +79,15 @@ private:
     QLineEdit* m_edit[kRowCount] = {};
     QLabel* m_unit[kRowCount] = {};
     QPushButton* m_clear[kRowCount] = {};
+    void BuildPowerOffControls(QGridLayout* grid, int row);
+    void FillPowerOff();
+    void StorePowerOff();
     QPushButton* m_offset = nullptr;
+    QCheckBox* m_powerOffCheck = nullptr;
+    QComboBox* m_powerOffPeriod = nullptr;
+    QWidget* m_powerOffGroup = nullptr;
+    uint8_t m_powerOffByte = 0;
+    int m_powerOffKnown = 0;  // 0 not asked yet, 1 supported, 2 not supported
     QPushButton* m_powerControl = nullptr;
     QPushButton* m_multiFeed = nullptr;
 };

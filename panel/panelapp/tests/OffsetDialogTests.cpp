@@ -10,6 +10,7 @@
 #include "simscanner/SimScanner.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -137,6 +138,44 @@ TEST_F(OffsetDialogTest, ScreenshotOfTheOffsetDialog) {
     dlg.show();
     plat::test::TakeWindowShot(&dlg, "panelapp_offset");
     dlg.hide();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OffsetDialogTest, PowerOffTimerIsWrittenWithTheImageAndReadBack) {
+    Current(model::DulvaZ, "VendorPage=118=128\n");
+    ASSERT_EQ(SimScannerControl(0, "eeprom 221 12"), 0);
+    {
+        CPelandraInfo page;
+        ASSERT_TRUE(page.CreatePage());
+        ASSERT_TRUE(page.IsPowerOffSupported());
+        EXPECT_TRUE(page.PowerOffCheck()->isChecked());
+        EXPECT_EQ(page.PowerOffPeriod()->currentText().toStdString(), "4 Hours");  // 12: any other value
+        page.PowerOffPeriod()->setCurrentIndex(2);
+        emit page.PowerOffPeriod()->activated(2);
+        EXPECT_EQ(page.PowerOffByte(), 16);
+        page.PowerOffCheck()->click();  // off: the period is kept under bit 7
+        EXPECT_EQ(page.PowerOffByte(), 0x90);
+        EXPECT_FALSE(page.PowerOffPeriod()->isEnabled());
+        page.PowerOffCheck()->click();
+        EXPECT_EQ(page.PowerOffByte(), 0x10);
+        page.PowerOffPeriod()->setCurrentIndex(3);
+        emit page.PowerOffPeriod()->activated(3);
+        page.OnOK();
+    }
+    EXPECT_EQ(Device(221), 32);
+    Current(model::DulvaZ, "VendorPage=118=128\n");
+    CPelandraInfo again;
+    ASSERT_TRUE(again.CreatePage());
+    EXPECT_EQ(again.PowerOffPeriod()->currentText().toStdString(), "8 Hours");
+    // Without the scanner's power-off bit the controls stay hidden.
+    Current(model::DulvaZ);
+    CPelandraInfo plain;
+    ASSERT_TRUE(plain.CreatePage());
+    EXPECT_FALSE(plain.IsPowerOffSupported());
+    EXPECT_TRUE(plain.PowerOffCheck()->parentWidget()->isHidden());
 }
 
 }  // namespace
