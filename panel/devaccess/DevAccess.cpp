@@ -232,7 +232,6 @@ RZTWC_API int32_t rztwc_GetFirmVersion(uint16_t handle, void* buffer, uint32_t l
     return App().command.ReadFirmVersion(buffer, length);
 }
 
-RZTWC_API int32_t rztwc_GetStatus(uint16_t, void*) { return NotCarried(); }
 RZTWC_API int32_t rztwc_GetStatus2(uint16_t, void*, uint32_t) { return NotCarried(); }
 RZTWC_API int32_t rztwc_GetReadCount(uint16_t, void*, uint32_t) { return NotCarried(); }
 

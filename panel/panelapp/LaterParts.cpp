@@ -6,8 +6,6 @@
 #include "platform/ui/MessageBox.h"
 
 void RunStartButtonSetup() {}
-void PollScannerButtons() {}
-void StartLaunchEntry(int) {}
 void RunPasswordSetting(QWidget*) {}
 void ToggleViewOnlyMode(QWidget*) {}
 int RunSettingsBackupJob() { return -1; }
