@@ -267,12 +267,6 @@ RZTWC_API int32_t rztwc_GetFLASHROMLength(uint16_t, uint16_t* length) {
     return length ? NotCarried() : Fail(kRztwcBadArgument);
 }
 RZTWC_API int32_t rztwc_GetFLASHROM(uint16_t, void*, uint32_t) { return NotCarried(); }
-RZTWC_API int32_t rztwc_GetErrorCodeLength(uint16_t, uint16_t* count) {
-    return count ? NotCarried() : Fail(kRztwcBadArgument);
-}
-RZTWC_API int32_t rztwc_GetErrorCodeData(uint16_t, void* buffer, uint32_t count) {
-    return buffer && (count & 0xFFFF) ? NotCarried() : Fail(kRztwcBadArgument);
-}
 
 // The setting blocks and multifeed patterns are in XqpBlocks.cpp.
 
