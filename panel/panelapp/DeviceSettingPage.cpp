@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <algorithm>
@@ -267,6 +268,64 @@ bool CPelandraInfo::OnInitDialog() {
     }
     UpdateHighlights();
     return true;
+}
+
+void CPelandraInfo::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDown(event->modifiers() & Qt::ShiftModifier, event->modifiers() & Qt::ControlModifier);
+    CPanelPage::mousePressEvent(event);
+}
+
+void CPelandraInfo::OnLButtonDown(bool shift, bool ctrl) {
+    if (rztwc_IsRunningKvrTwain() || !shift || !ctrl) return;
+    ICurrentDeviceInfo* c = Current();
+    if (!c || !c->HasDevice()) return;
+    const RztDeviceGroup g;
+    const LegacyModel* legacy = CurrentLegacyModel();
+    const bool restoreModel =
+        g.IsEntryGroup() || g.IsTamorGroup() || OlderPrefixes() || g.IsHesko() || g.IsKemlo() || g.IsXantuGroup() ||
+        g.IsZimraGroup() || g.IsPersonalScannerA() || g.IsPersonalScannerB() || g.IsPersonalScannerC() ||
+        g.IsPersonalScannerE() || g.IsPersonalScannerF() || g.IsDulvaZGroup() ||
+        Named({model::Trivo, model::Xantu, model::Rasko, model::Vemor, model::VemorLower, model::Bexon, model::Galet,
+               model::Dulva, model::Corvin, model::Dranel, model::Elvik, model::Lusad, model::Mirun});
+    if (!legacy && !restoreModel) return;
+    auto box = [this](const char* text, const char* caption, plat::UINT type) {
+        return plat::MessageBoxA(plat::OwnerHandleOfWidget(this), text, caption, type);
+    };
+    if (box("Do you want to restore the EEPROM to the default setting?", "Dialvane",
+            plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
+        return;
+    const size_t length = legacy ? kLegacyEepromLength : 128;
+    uint8_t eeprom[128] = {};
+    if (!Bracketed([&](uint16_t h) { return rztwc_GetEEPROM(h, eeprom, static_cast<uint32_t>(length)) != 0; })) {
+        ErrorBox("Can not get the EEPROM data. \nCheck the connection of the scanner and retry again.");
+        return;
+    }
+    char name[64];
+    if (legacy)
+        std::snprintf(name, sizeof name, "%s%d%d%d%d.e2p", legacy->backupPrefix, eeprom[2], eeprom[15], eeprom[12],
+                      eeprom[13]);
+    else
+        std::snprintf(name, sizeof name, "%d%d%d%d.e2p", eeprom[2], eeprom[3], eeprom[7], eeprom[8]);
+    std::FILE* f = std::fopen((ProgramFolderWithSlash() + name).c_str(), "rb");
+    if (!f) {
+        box("Can not find the data of EEPROM. \nEEPROM can not be restored to the default setting.", "Error",
+            plat::MB_OK | plat::MB_ICONERROR);
+        return;
+    }
+    uint8_t backup[128] = {};
+    const size_t got = std::fread(backup, 1, length, f);
+    std::fclose(f);
+    if (got != length) return;  // a shorter file ends the restore silently
+    const bool written = Bracketed([&](uint16_t h) {
+        return rztwc_WriteEEPROM(h, backup, static_cast<uint32_t>(length), 0) != 0 && rztwc_LockEEPROM(h) != 0;
+    });
+    if (written)
+        box("Succeeded to restore the EEPROM to the default setting.", "Dialvane", plat::MB_OK | plat::MB_ICONINFORMATION);
+    else
+        box("EEPROM could not be restored to the default setting. \nCheck the connection of the scanner and retry "
+            "again.",
+            "Error", plat::MB_OK | plat::MB_ICONERROR);
 }
 
 void CPelandraInfo::OnPowerControl() { CPowerMode(this).DoModal(); }

@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QLabel;
+class QMouseEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -51,6 +52,9 @@ public:
     // "&Offset...": the offset dialog, then the offset bytes written to the scanner at once.
     void OnOffset();
     QPushButton* OffsetButton() const { return m_offset; }
+    // The hidden EEPROM restore: a left click outside the controls with Shift
+    // and Ctrl held writes the backup file's bytes back after a question.
+    void OnLButtonDown(bool shift, bool ctrl);
     // The power-off timer: supported models, its controls and handlers.
     bool IsPowerOffSupported();
     bool IsPowerOffFirmware();
@@ -65,6 +69,7 @@ public:
 
 protected:
     void BuildControls() override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     // The oldest models: 96 bytes of EEPROM, plain counts, a backup file.

@@ -179,3 +179,42 @@ TEST_F(OffsetDialogTest, PowerOffTimerIsWrittenWithTheImageAndReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OffsetDialogTest, HiddenRestoreWritesACompleteBackupFileOnly) {
+    Current(model::Dulva);
+    // Bytes 2, 3, 7 and 8 name the backup "1234.e2p".
+    for (const char* c : {"eeprom 2 1", "eeprom 3 2", "eeprom 7 3", "eeprom 8 4"}) ASSERT_EQ(SimScannerControl(0, c), 0);
+    CPelandraInfo page;
+    ASSERT_TRUE(page.CreatePage());
+    const std::string backup = programFolder + "/1234.e2p";
+    auto texts = [] {
+        std::vector<std::string> out;
+        for (const auto& b : plat::ShownMessageBoxes()) out.push_back(b.text);
+        return out;
+    };
+    plat::ClearShownMessageBoxes();
+    page.OnLButtonDown(true, false);  // Shift alone: nothing
+    EXPECT_TRUE(texts().empty());
+    plat::PushHeadlessMessageBoxAnswer(plat::IDYES);
+    page.OnLButtonDown(true, true);
+    ASSERT_EQ(texts().size(), 2u);
+    EXPECT_EQ(texts()[1], "Can not find the data of EEPROM. \nEEPROM can not be restored to the default setting.");
+    std::string data(128, '\0');
+    data[2] = 1, data[3] = 2, data[7] = 3, data[8] = 4, data[50] = 0x77;
+    ASSERT_TRUE(plat::test::WriteFile(backup, data.substr(0, 100)));  // short: silent, nothing written
+    plat::ClearShownMessageBoxes();
+    plat::PushHeadlessMessageBoxAnswer(plat::IDYES);
+    page.OnLButtonDown(true, true);
+    EXPECT_EQ(texts().size(), 1u);
+    EXPECT_EQ(Device(50), 0);
+    ASSERT_TRUE(plat::test::WriteFile(backup, data));
+    plat::ClearShownMessageBoxes();
+    plat::PushHeadlessMessageBoxAnswer(plat::IDYES);
+    page.OnLButtonDown(true, true);
+    EXPECT_EQ(Device(50), 0x77);
+    EXPECT_EQ(texts().back(), "Succeeded to restore the EEPROM to the default setting.");
+}
+
+}  // namespace
