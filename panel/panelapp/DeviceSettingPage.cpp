@@ -421,6 +421,7 @@ int CPelandraInfo::FillPage() {
             }
         }
     }
+    FillPowerSaving();
     FillPowerOff();
     const bool offsets = Departmental(g) || g.IsKemlo();
     m_offset->setVisible(offsets);
@@ -720,10 +721,16 @@ void CPelandraInfo::OnClear(int row) {
 
 void CPelandraInfo::OnOK() {
     StorePowerOff();
+    PowerSavingOnOK();
     const int result = TheDevSetCtrl().Store(1);
     // An image the scanner did not take stays the page's source, so a
     // later fill shows the unwritten clears instead of reading them away.
     if (result == -1 || result == -2) throw panelappException(result);
+    const RztDeviceGroup g;
+    ICurrentDeviceInfo* c = Current();
+    if (m_sliderDrawn && c && c->HasDevice() && !c->IsBehindKqv() && !Vemor() && !g.IsKemlo())
+        WritePowerSaving(c->GetScannerHandle(), m_powerMinutes);
+    m_sliderDrawn = false;
     DevSetImageLength = 0;
 }
 

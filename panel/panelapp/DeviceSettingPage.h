@@ -12,6 +12,7 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 class QMouseEvent;
+class QSlider;
 class QLineEdit;
 class QPushButton;
 
@@ -63,6 +64,13 @@ public:
     QCheckBox* PowerOffCheck() const { return m_powerOffCheck; }
     QComboBox* PowerOffPeriod() const { return m_powerOffPeriod; }
     uint8_t PowerOffByte() const { return m_powerOffByte; }
+    // Power saving: the slider's minutes, the device command of the value
+    // (vendor mode page 0x34) and its image byte.
+    void OnPowerSavingSliderDraw();
+    void StorePowerSaving();
+    int WritePowerSaving(uint16_t handle, int minutes);
+    QSlider* PowerSavingSlider() const { return m_powerSlider; }
+    int PowerSavingMinutes() const { return m_powerMinutes; }
     void OnMultiFeed();
     QPushButton* PowerControlButton() const { return m_powerControl; }
     QPushButton* MultiFeedButton() const { return m_multiFeed; }
@@ -85,6 +93,14 @@ private:
     QLabel* m_unit[kRowCount] = {};
     QPushButton* m_clear[kRowCount] = {};
     void BuildPowerOffControls(QGridLayout* grid, int row);
+    void FillPowerSaving();
+    void PowerSavingOnOK();
+    QSlider* m_powerSlider = nullptr;
+    QLineEdit* m_powerMinutesEdit = nullptr;
+    QWidget* m_powerSavingGroup = nullptr;
+    int m_powerMinutes = 0;
+    bool m_sliderDrawn = false;
+    bool m_optionRules = false;
     void FillPowerOff();
     void StorePowerOff();
     QPushButton* m_offset = nullptr;

@@ -7,6 +7,7 @@
 #include "panel/panelapp/tests/PanelTestSupport.h"
 
 #include "platform/testsupport/WindowShot.h"
+#include "platform/aspi/Aspi.h"
 #include "simscanner/SimScanner.h"
 
 #include <QApplication>
@@ -215,6 +216,56 @@ TEST_F(OffsetDialogTest, HiddenRestoreWritesACompleteBackupFileOnly) {
     page.OnLButtonDown(true, true);
     EXPECT_EQ(Device(50), 0x77);
     EXPECT_EQ(texts().back(), "Succeeded to restore the EEPROM to the default setting.");
+}
+
+}  // namespace
+
+namespace {
+
+// The scanner's power-saving byte, as the vendor mode page answers it.
+uint8_t SensedPowerSaving(uint16_t handle) {
+    uint8_t data[12] = {};
+    plat::aspi::SRB_ExecSCSICmd srb{};
+    srb.SRB_Cmd = plat::aspi::SC_EXEC_SCSI_CMD;
+    srb.SRB_Flags = plat::aspi::SRB_DIR_IN;
+    srb.SRB_BufLen = 12;
+    srb.SRB_BufPointer = data;
+    srb.SRB_SenseLen = 14;
+    srb.SRB_CDBLen = 6;
+    const uint8_t cdb[6] = {0x1A, 0x08, 0x34, 0x00, 0x0C, 0x00};
+    std::memcpy(srb.CDBByte, cdb, 6);
+    rztwc_SendASPI32Command(handle, &srb);
+    return data[6];
+}
+
+TEST_F(OffsetDialogTest, PowerSavingSliderWritesTheScannerAndTheImage) {
+    Current(model::DulvaZ);
+    ASSERT_EQ(SimScannerControl(0, "eeprom 64 132"), 0);  // 0x84: 4 units, 20 minutes
+    {
+        CPelandraInfo page;
+        ASSERT_TRUE(page.CreatePage());
+        EXPECT_EQ(page.PowerSavingMinutes(), 20);
+        EXPECT_EQ(page.PowerSavingSlider()->value(), 4);
+        EXPECT_EQ(page.PowerSavingSlider()->minimum(), 1);
+        EXPECT_EQ(page.PowerSavingSlider()->maximum(), 47);
+        page.PowerSavingSlider()->setValue(47);
+        EXPECT_EQ(page.PowerSavingMinutes(), 235);
+        page.PowerSavingSlider()->setValue(6);
+        EXPECT_EQ(page.PowerSavingMinutes(), 30);
+        page.OnOK();
+    }
+    EXPECT_EQ(Device(64), 0x86);
+    EXPECT_EQ(SensedPowerSaving(frame->CurrentInfo()->GetScannerHandle()), 0x86);
+    Current(model::DulvaZ);
+    CPelandraInfo again;
+    ASSERT_TRUE(again.CreatePage());
+    EXPECT_EQ(again.PowerSavingMinutes(), 30);
+    // A byte of 0x80 shows 5 minutes.
+    ASSERT_EQ(SimScannerControl(0, "eeprom 64 128"), 0);
+    DevSetImageLength = 0;
+    CPelandraInfo five;
+    ASSERT_TRUE(five.CreatePage());
+    EXPECT_EQ(five.PowerSavingMinutes(), 5);
 }
 
 }  // namespace
