@@ -7,7 +7,12 @@
 
 #include <cstdint>
 
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
 class QLabel;
+class QMouseEvent;
+class QSlider;
 class QLineEdit;
 class QPushButton;
 
@@ -43,9 +48,36 @@ public:
     // The counter record of rows 1 to 6.
     Counter& CounterOf(int row) { return m_counters[row - kRow1]; }
     int32_t ScalingMode() const { return m_scalingMode; }
+    // "&Power Control" and "&Multi feed": their dialogs, run modally.
+    void OnPowerControl();
+    // "&Offset...": the offset dialog, then the offset bytes written to the scanner at once.
+    void OnOffset();
+    QPushButton* OffsetButton() const { return m_offset; }
+    // The hidden EEPROM restore: a left click outside the controls with Shift
+    // and Ctrl held writes the backup file's bytes back after a question.
+    void OnLButtonDown(bool shift, bool ctrl);
+    // The power-off timer: supported models, its controls and handlers.
+    bool IsPowerOffSupported();
+    bool IsPowerOffFirmware();
+    void OnPowerOffCheck();
+    void OnPowerOffPeriod(int entry);
+    QCheckBox* PowerOffCheck() const { return m_powerOffCheck; }
+    QComboBox* PowerOffPeriod() const { return m_powerOffPeriod; }
+    uint8_t PowerOffByte() const { return m_powerOffByte; }
+    // Power saving: the slider's minutes, the device command of the value
+    // (vendor mode page 0x34) and its image byte.
+    void OnPowerSavingSliderDraw();
+    void StorePowerSaving();
+    int WritePowerSaving(uint16_t handle, int minutes);
+    QSlider* PowerSavingSlider() const { return m_powerSlider; }
+    int PowerSavingMinutes() const { return m_powerMinutes; }
+    void OnMultiFeed();
+    QPushButton* PowerControlButton() const { return m_powerControl; }
+    QPushButton* MultiFeedButton() const { return m_multiFeed; }
 
 protected:
     void BuildControls() override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     // The oldest models: 96 bytes of EEPROM, plain counts, a backup file.
@@ -60,4 +92,23 @@ private:
     QLineEdit* m_edit[kRowCount] = {};
     QLabel* m_unit[kRowCount] = {};
     QPushButton* m_clear[kRowCount] = {};
+    void BuildPowerOffControls(QGridLayout* grid, int row);
+    void FillPowerSaving();
+    void PowerSavingOnOK();
+    QSlider* m_powerSlider = nullptr;
+    QLineEdit* m_powerMinutesEdit = nullptr;
+    QWidget* m_powerSavingGroup = nullptr;
+    int m_powerMinutes = 0;
+    bool m_sliderDrawn = false;
+    bool m_optionRules = false;
+    void FillPowerOff();
+    void StorePowerOff();
+    QPushButton* m_offset = nullptr;
+    QCheckBox* m_powerOffCheck = nullptr;
+    QComboBox* m_powerOffPeriod = nullptr;
+    QWidget* m_powerOffGroup = nullptr;
+    uint8_t m_powerOffByte = 0;
+    int m_powerOffKnown = 0;  // 0 not asked yet, 1 supported, 2 not supported
+    QPushButton* m_powerControl = nullptr;
+    QPushButton* m_multiFeed = nullptr;
 };
