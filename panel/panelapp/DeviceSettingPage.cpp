@@ -18,7 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -233,7 +236,20 @@ void CPelandraInfo::BuildControls() {
     connect(m_powerControl, &QPushButton::clicked, this, [this] { OnPowerControl(); });
     connect(m_multiFeed, &QPushButton::clicked, this, [this] { OnMultiFeed(); });
     BuildPowerOffControls(grid, kRowCount + 1);
-    grid->setRowStretch(kRowCount + 2, 1);
+    // The scaling mode of the legacy models: kept for the INI file, never shown.
+    auto* scaling = new QGroupBox("Scaling", this);
+    scaling->setObjectName("1087");
+    auto* scalingBox = new QVBoxLayout(scaling);
+    const char* const scalingTexts[3] = {"&Nearest neighborhood", "By &linear", "By &cubic"};
+    for (int i = 0; i < 3; ++i) {
+        m_scalingRadio[i] = new QRadioButton(scalingTexts[i], scaling);
+        m_scalingRadio[i]->setObjectName(QString::number(1084 + i));
+        scalingBox->addWidget(m_scalingRadio[i]);
+    }
+    grid->addWidget(scaling, kRowCount + 2, 0, 1, 4);
+    m_scalingGroup = scaling;
+    scaling->hide();
+    grid->setRowStretch(kRowCount + 3, 1);
     // The template: rows 4 to 8 disabled, the ink labels hidden.
     for (int r = kRow4; r <= kRow8; ++r) EnableRow(r, false);
     m_label[kRow7]->hide();
@@ -335,11 +351,13 @@ void CPelandraInfo::OnMultiFeed() { CMFeed(this).DoModal(); }
 int CPelandraInfo::FillPage() {
     ICurrentDeviceInfo* c = Current();
     if (!c || !c->HasDevice()) {
+        HideScalingAndPowerSaving();
         m_clear[kRow2]->setEnabled(false);
         m_clear[kRow3]->setEnabled(false);
         return -3;
     }
     if (rztwc_IsRunningKvrTwain()) {
+        HideScalingAndPowerSaving();
         m_clear[kRow2]->setEnabled(false);
         m_clear[kRow3]->setEnabled(false);
         ErrorBox("Can not get the data because the driver is in operation.\nTerminate the application which uses the "
@@ -360,6 +378,7 @@ int CPelandraInfo::FillPage() {
         const int result = FillLegacy(legacy->backupPrefix);
         if (result != 0) return result;
     } else if (!CounterSet(g)) {
+        HideScalingAndPowerSaving();
         m_clear[kRow2]->setEnabled(false);
     } else {
         if (Vemor()) {
@@ -433,16 +452,19 @@ int CPelandraInfo::FillPage() {
 }
 
 int CPelandraInfo::FillLegacy(const char* backupPrefix) {
+    HideScalingAndPowerSaving();
     const std::string ini = DriverIniPath();
     m_scalingMode =
         ini.empty() ? 0
                     : static_cast<int32_t>(plat::GetPrivateProfileInt(CurrentProductName().c_str(), "ScalingMode", 0,
                                                                         ini.c_str()));
+    ShowScalingMode();
     uint8_t eeprom[kLegacyEepromLength] = {};
     if (DevSetImageLength != 0) {
         std::memcpy(eeprom, DevSetImage::Data(), sizeof eeprom);
     } else {
         if (!Bracketed([&](uint16_t h) { return rztwc_GetEEPROM(h, eeprom, sizeof eeprom) != 0; })) {
+            HideScalingAndPowerSaving();
             ErrorBox("Can not get the EEPROM data. \nCheck the connection of the scanner and retry again.");
             return -1;
         }
@@ -719,7 +741,36 @@ void CPelandraInfo::OnClear(int row) {
     UpdateHighlights();
 }
 
+void CPelandraInfo::HideScalingAndPowerSaving() {
+    if (m_scalingGroup) m_scalingGroup->hide();
+    for (QRadioButton* r : m_scalingRadio)
+        if (r) r->hide();
+    if (m_powerSavingGroup) m_powerSavingGroup->hide();
+}
+
+void CPelandraInfo::ShowScalingMode() {
+    for (int i = 0; i < 3; ++i)
+        if (m_scalingRadio[i]) m_scalingRadio[i]->setChecked(i == m_scalingMode);
+}
+
+void CPelandraInfo::SaveScalingMode() {
+    const std::string ini = DriverIniPath();
+    ICurrentDeviceInfo* c = Current();
+    if (ini.empty() || !c || !c->HasDevice() || !CurrentLegacyModel()) return;
+    for (int i = 0; i < 3; ++i)
+        if (m_scalingRadio[i] && m_scalingRadio[i]->isChecked()) m_scalingMode = i;
+    char value[16];
+    std::snprintf(value, sizeof value, "%d", static_cast<int>(m_scalingMode));
+    plat::WritePrivateProfileString(CurrentProductName().c_str(), "ScalingMode", value, ini.c_str());
+}
+
+int CPelandraInfo::OnDevSetMessage(unsigned message, int wParam) {
+    if ((message == WM_DEVSET_RELOAD || message == WM_DEVSET_RELOAD_ALT) && wParam == 1) RefreshPowerSettings();
+    return 0;
+}
+
 void CPelandraInfo::OnOK() {
+    SaveScalingMode();
     StorePowerOff();
     PowerSavingOnOK();
     const int result = TheDevSetCtrl().Store(1);

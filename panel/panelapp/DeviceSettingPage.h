@@ -15,6 +15,7 @@ class QMouseEvent;
 class QSlider;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 
 // 1 when count >= limit, 2 when count >= 0.95 x limit, else 0.
 int CounterLimitCheck(uint32_t count, uint32_t limit);
@@ -48,6 +49,20 @@ public:
     // The counter record of rows 1 to 6.
     Counter& CounterOf(int row) { return m_counters[row - kRow1]; }
     int32_t ScalingMode() const { return m_scalingMode; }
+    // The scaling radios of the legacy models (1084-1086, always hidden).
+    QRadioButton* ScalingRadio(int i) const { return m_scalingRadio[i]; }
+    // Hides the scaling group and its radios and the power-saving controls.
+    void HideScalingAndPowerSaving();
+    // Legacy models: writes the radio group's scaling mode to "ScalingMode"
+    // of the product's section of the driver's INI file (none without it).
+    void SaveScalingMode();
+    // After a settings restore: the power-saving minutes and slider from the
+    // image (the device is not read), sent back to the scanner for the
+    // models that take them, and the power-off controls refreshed.
+    void RefreshPowerSettings();
+    // WM_DEVSET_RELOAD / WM_DEVSET_RELOAD_ALT: wParam 1 refreshes the power
+    // settings; always 0.
+    int OnDevSetMessage(unsigned message, int wParam) override;
     // "&Power Control" and "&Multi feed": their dialogs, run modally.
     void OnPowerControl();
     // "&Offset...": the offset dialog, then the offset bytes written to the scanner at once.
@@ -85,6 +100,9 @@ private:
     void EnableRow(int row, bool on);
     void SetValue(int row, uint32_t value);
     int32_t m_scalingMode = -1;  // shown by the scaling radio group
+    QWidget* m_scalingGroup = nullptr;
+    QRadioButton* m_scalingRadio[3] = {};
+    void ShowScalingMode();
     bool m_imprinter = false;
     uint8_t m_vpd92 = 0, m_vpd93 = 0;
     Counter m_counters[6];

@@ -351,3 +351,74 @@ void CPelandraInfo::PowerSavingOnOK() {
     else if (d && WritePowerSaving(d->GetScannerHandle(), m_powerMinutes))
         StorePowerSaving();
 }
+
+void CPelandraInfo::RefreshPowerSettings() {
+    if (!m_powerSlider) return;  // the page was never filled
+    const RztDeviceGroup g;
+    const uint8_t* im = DevSetImage::Data();
+    // Units of a byte: bit 7 set, its low bits; clear (or 0), 3.
+    auto units = [](uint8_t v) { return (v & 0x80) ? (v & 0x7F) : 3; };
+    int byte = -1, lowest = 1, limit = 47, low = 1, high = 47;
+    bool write = false, optionLine = false, dj = false;
+    if (g.IsDulvaZGroup() || g.IsRtosGeneration() || g.IsEntryGroup()) {
+        byte = g.IsDulvaZGroup() || g.IsEntryGroup() ? 64 : 298;
+        write = optionLine = true;
+    } else if (g.IsDulvaDjGroup()) {
+        byte = 64, lowest = 3, limit = 11, low = 3, high = 11;
+        write = optionLine = dj = true;
+    } else if (g.IsXantuGroup() || g.IsJorvaGroup()) {
+        byte = 328, lowest = 3, limit = 11, low = 3, high = 11;
+        write = true;
+    } else if (PowVemor()) {
+        byte = 328;
+    } else if (g.IsGalet() || g.IsZimraGroup()) {
+        byte = 64;
+    } else if (g.IsHesko()) {
+        byte = 64, lowest = 3, limit = 11, low = 3, high = 11;
+    }
+    if (byte >= 0) {
+        int minutes = 0, position = 0;
+        bool sliderOn = true, minutesOn = true;
+        if (optionLine && m_optionRules) {
+            uint8_t v = im[byte];
+            if (v == 0) v = 0x83;
+            low = 3, high = dj ? 23 : 59;
+            const int limitOption = dj ? 11 : 47;
+            if (v & 0x80) {
+                const int u = v & 0x7F;
+                if (dj && u > limitOption) {
+                    minutes = 0, position = 12;
+                } else {
+                    minutes = u * 5, position = u + 12;
+                }
+                // Above the limit only the slider and the minutes go dark.
+                if (u > limitOption) sliderOn = minutesOn = false;
+            } else {
+                minutes = v >= 3 && v <= 60 ? v : 15;
+                position = minutes;
+            }
+        } else {
+            int u = units(im[byte]);
+            if (u < lowest) u = lowest;
+            minutes = u > limit ? 0 : u * 5;
+            position = u;
+        }
+        const bool viewOnly = ThePanelFrame() && ThePanelFrame()->IsViewOnly();
+        if (minutes == 0 || viewOnly) {
+            sliderOn = minutesOn = false;
+            m_powerOffCheck->setEnabled(false);
+            m_powerOffPeriod->setEnabled(false);
+        }
+        const QSignalBlocker block(m_powerSlider);
+        m_powerSlider->setRange(low, high);
+        m_powerSlider->setValue(position);
+        m_powerSlider->setEnabled(sliderOn);
+        m_powerMinutesEdit->setEnabled(minutesOn);
+        m_powerMinutes = minutes;
+        m_powerMinutesEdit->setText(QString::number(minutes));
+        m_sliderDrawn = true;  // the slider is painted again with the new position
+        ICurrentDeviceInfo* d = PowCurrent();
+        if (write && d) WritePowerSaving(d->GetScannerHandle(), minutes);
+    }
+    if (GetModelTableValue2(0) != 0 && IsPowerOffSupported()) FillPowerOff();
+}

@@ -1,11 +1,17 @@
 // The "Offset" dialog and the offset write of the Device Setting page.
+#include "panel/panelapp/AppState.h"
+#include "panel/panelapp/DevSet2Host.h"
 #include "panel/panelapp/DevSetImage.h"
+#include "panel/panelapp/DeviceIdentity.h"
 #include "panel/panelapp/DeviceSettingPage.h"
 #include "panel/panelapp/MainFrame.h"
 #include "panel/panelapp/ModelNames.h"
 #include "panel/panelapp/OffsetDialog.h"
 #include "panel/panelapp/tests/PanelTestSupport.h"
 
+#include "platform/base/Paths.h"
+#include "platform/config/Ini.h"
+#include "platform/config/Registry.h"
 #include "platform/testsupport/WindowShot.h"
 #include "platform/aspi/Aspi.h"
 #include "simscanner/SimScanner.h"
@@ -15,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -266,6 +273,127 @@ TEST_F(OffsetDialogTest, PowerSavingSliderWritesTheScannerAndTheImage) {
     CPelandraInfo five;
     ASSERT_TRUE(five.CreatePage());
     EXPECT_EQ(five.PowerSavingMinutes(), 5);
+}
+
+// After a settings restore the page takes the power-saving value the image
+// now holds, without reading the scanner, and sends it back to the models
+// that take it.
+TEST_F(OffsetDialogTest, RestoredPowerSavingIsShownAgainAndSentToTheScanner) {
+    struct Case {
+        const char* product;
+        bool option;  // the "PowerSaving" option of the settings tool
+        int byte;
+        uint8_t value;
+        int minutes, position, low, high;
+        int sent;  // the scanner's byte afterwards; -1 unchanged
+    } cases[] = {
+        {model::DulvaZ, false, 64, 0x88, 40, 8, 1, 47, 0x88},
+        {model::DulvaZ, true, 64, 10, 10, 10, 3, 59, 10},
+        {model::DulvaZ, true, 64, 0x84, 20, 16, 3, 59, 0x84},
+        {model::DulvaDj, false, 64, 0x81, 15, 3, 3, 11, 0x83},
+        {model::Xantu, false, 328, 0x86, 30, 6, 3, 11, 0x86},
+        {model::Xantu, false, 328, 0x8C, 0, 11, 3, 11, 0x83},  // above the limit: 0 shown, the least sent
+        {model::VemorA, false, 328, 0x90, 80, 16, 1, 47, -1},
+        {model::Hesko, false, 64, 0x85, 25, 5, 3, 11, -1},
+    };
+    const std::string options = ProgramFolderWithSlash() + "XqpSettings.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.product) + " " + std::to_string(c.value));
+        ASSERT_TRUE(plat::WritePrivateProfileString(c.product, "PowerSaving", c.option ? "1" : "0", options.c_str()));
+        Current(c.product);
+        TheIniInfo().Load();
+        DevSetImageLength = 0;
+        CPelandraInfo page;
+        ASSERT_TRUE(page.CreatePage());
+        ASSERT_NE(page.PowerSavingSlider(), nullptr);
+        const uint16_t h = frame->CurrentInfo()->GetScannerHandle();
+        const uint8_t before = SensedPowerSaving(h);
+        // The restore leaves the byte in the scanner and in the image.
+        ASSERT_EQ(SimScannerControl(0, ("eeprom " + std::to_string(c.byte) + " " + std::to_string(c.value)).c_str()), 0);
+        DevSetImage::Data()[c.byte] = c.value;
+        const int shown = page.PowerSavingMinutes();
+        EXPECT_EQ(page.OnDevSetMessage(WM_DEVSET_RELOAD, 0), 0);  // a reset reload leaves it
+        EXPECT_EQ(page.PowerSavingMinutes(), shown);
+        EXPECT_EQ(page.OnDevSetMessage(WM_DEVSET_RELOAD, 1), 0);
+        EXPECT_EQ(page.PowerSavingMinutes(), c.minutes);
+        EXPECT_EQ(page.PowerSavingSlider()->value(), c.position);
+        EXPECT_EQ(page.PowerSavingSlider()->minimum(), c.low);
+        EXPECT_EQ(page.PowerSavingSlider()->maximum(), c.high);
+        EXPECT_EQ(page.PowerSavingSlider()->isEnabled(), c.minutes != 0);
+        EXPECT_EQ(SensedPowerSaving(h), c.sent < 0 ? before : c.sent);
+    }
+    // Kept by OK, and read back by a new start.
+    ASSERT_TRUE(plat::WritePrivateProfileString(model::DulvaZ, "PowerSaving", "0", options.c_str()));
+    Current(model::DulvaZ);
+    TheIniInfo().Load();
+    DevSetImageLength = 0;
+    {
+        CPelandraInfo page;
+        ASSERT_TRUE(page.CreatePage());
+        ASSERT_EQ(SimScannerControl(0, "eeprom 64 137"), 0);
+        DevSetImage::Data()[64] = 137;  // 0x89: 45 minutes
+        page.OnDevSetMessage(WM_DEVSET_RELOAD, 1);
+        page.OnOK();
+    }
+    EXPECT_EQ(Device(64), 0x89);
+    Current(model::DulvaZ);
+    CPelandraInfo again;
+    ASSERT_TRUE(again.CreatePage());
+    EXPECT_EQ(again.PowerSavingMinutes(), 45);
+}
+
+// The legacy models' scaling mode: taken from the driver's INI file, kept
+// in the hidden radio group and written back at OK; other models leave the
+// file alone.
+TEST_F(OffsetDialogTest, ScalingModeOfTheLegacyModelsGoesBackToTheDriversIniFile) {
+    const std::string ini = plat::JoinPath(programFolder, "driver.ini");
+    ASSERT_TRUE(plat::WritePrivateProfileString(model::LegacyMain2, "ScalingMode", "2", ini.c_str()));
+    ASSERT_TRUE(plat::WritePrivateProfileString(model::DulvaZ, "ScalingMode", "1", ini.c_str()));
+    plat::HKEY key = nullptr;
+    ASSERT_EQ(plat::RegCreateKey(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Korvane TWAIN32\\IniFile", &key), 0);
+    plat::RegSetValueEx(key, "IniPath", 0, plat::REG_SZ, reinterpret_cast<const plat::BYTE*>(ini.c_str()),
+                        static_cast<plat::DWORD>(ini.size() + 1));
+    plat::RegCloseKey(key);
+    auto stored = [&](const char* product) {
+        return static_cast<int>(plat::GetPrivateProfileInt(product, "ScalingMode", -1, ini.c_str()));
+    };
+
+    Current(model::LegacyMain2);
+    {
+        CPelandraInfo page;
+        ASSERT_TRUE(page.CreatePage());
+        EXPECT_EQ(page.ScalingMode(), 2);
+        ASSERT_NE(page.ScalingRadio(2), nullptr);
+        EXPECT_TRUE(page.ScalingRadio(2)->isChecked());
+        EXPECT_FALSE(page.ScalingRadio(2)->isVisibleTo(&page));
+        auto* group = page.findChild<QWidget*>("1087");
+        ASSERT_NE(group, nullptr);
+        EXPECT_FALSE(group->isVisibleTo(&page));
+        page.ScalingRadio(0)->setChecked(true);
+        page.OnOK();
+        EXPECT_EQ(page.ScalingMode(), 0);
+    }
+    EXPECT_EQ(stored(model::LegacyMain2), 0);
+    Current(model::LegacyMain2);
+    {
+        CPelandraInfo again;
+        ASSERT_TRUE(again.CreatePage());
+        EXPECT_EQ(again.ScalingMode(), 0);
+        EXPECT_TRUE(again.ScalingRadio(0)->isChecked());
+    }
+
+    // A model of today: its power-saving controls show, the file is not touched.
+    Current(model::DulvaZ);
+    CPelandraInfo page;
+    ASSERT_TRUE(page.CreatePage());
+    auto* powerSaving = page.findChild<QWidget*>("1051");
+    ASSERT_NE(powerSaving, nullptr);
+    EXPECT_TRUE(powerSaving->isVisibleTo(&page));
+    page.ScalingRadio(2)->setChecked(true);
+    page.OnOK();
+    EXPECT_EQ(stored(model::DulvaZ), 1);
+    page.HideScalingAndPowerSaving();
+    EXPECT_FALSE(powerSaving->isVisibleTo(&page));
 }
 
 }  // namespace
