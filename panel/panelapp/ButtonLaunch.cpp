@@ -70,6 +70,7 @@ void StartLaunchEntry(int entry) {
     si.dwFlags = plat::STARTF_USESHOWWINDOW;
     // 0 shown normally, 1 minimised, 2 maximised, anything else hidden.
     si.wShowWindow = static_cast<plat::WORD>(run == 0 ? 1 : run == 1 ? 7 : run == 2 ? 3 : 0);
+    if (CMainFrame* f = ThePanelFrame()) f->ShowStartingNotice();
     plat::PROCESS_INFORMATION pi{};
     if (plat::CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, plat::FALSE, plat::DETACHED_PROCESS,
                             nullptr, startIn.empty() ? nullptr : startIn.c_str(), &si, &pi)) {

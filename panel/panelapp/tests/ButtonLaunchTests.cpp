@@ -12,6 +12,9 @@
 #include "platform/kernel/Wait.h"
 #include "simscanner/SimScanner.h"
 
+#include <QDialog>
+#include <QLabel>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +93,40 @@ TEST_F(ButtonLaunchTest, BlankPathsAndFailedStartsAreReported) {
     PollScannerButtons();
     ASSERT_EQ(plat::ShownMessageBoxes().size(), 1u);
     EXPECT_EQ(plat::ShownMessageBoxes()[0].caption, "Launch");
+}
+
+TEST_F(ButtonLaunchTest, EachStartShowsTheStartingNoticeUntilItsTimerEnds) {
+    Current(model::Dulva);
+    plat::RegWriteDword(plat::HKEY_CURRENT_USER, std::string(kProfile) + "Common", "DlgTimerInterval", 60000);
+    plat::HANDLE scan = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, "panelLaunchNotice");
+    Configure("Setting", "panelLaunchNotice");
+    Press("start 0");
+    PollScannerButtons();
+    EXPECT_TRUE(Started(scan));
+    QDialog* notice = frame->StartingNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->objectName().toStdString(), "150");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->parent(), nullptr);
+    auto* text = notice->findChild<QLabel*>("1041");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text().toStdString(), "Now starting ...");
+    EXPECT_TRUE(frame->TimerRunning(kNoticeTimer));
+    EXPECT_EQ(frame->TimerInterval(kNoticeTimer), 60000);
+    // A start while the notice is up keeps that one notice.
+    frame->ShowStartingNotice();
+    EXPECT_EQ(frame->StartingNotice(), notice);
+    frame->OnTimer(kNoticeTimer);
+    EXPECT_EQ(frame->StartingNotice(), nullptr);
+    EXPECT_FALSE(frame->TimerRunning(kNoticeTimer));
+    // A blank path is reported before any notice.
+    Press("none");
+    plat::RegWriteString(plat::HKEY_CURRENT_USER, std::string(kProfile) + "Setting", "Path", "");
+    Press("start 0");
+    PollScannerButtons();
+    EXPECT_EQ(frame->StartingNotice(), nullptr);
+    EXPECT_EQ(plat::ShownMessageBoxes().size(), 1u);
+    plat::CloseHandle(scan);
 }
 
 TEST_F(ButtonLaunchTest, FunctionTenSignalsTheEventRelayOnTheNamedModels) {
