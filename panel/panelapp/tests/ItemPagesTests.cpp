@@ -267,6 +267,49 @@ TEST_F(ItemPagesTest, DarkBackgroundLevelAndTheRelatedPage) {
     EXPECT_EQ(dense->Slider()->value(), 5);
 }
 
+// In the main dialog the dark-background page and the model's tab-crop page
+// exclude each other: choosing one switches the other off, and the scanner
+// keeps what was chosen last.
+TEST_F(ItemPagesTest, DarkBackgroundAndTheTabCropPageSwitchEachOtherOff) {
+    Current(model::Rasko);
+    Option(model::Rasko, "DEVSET_DENSE_BACKGROUND", "1");
+    Option(model::Rasko, "DEVSET_TABCROP_VRS", "1");
+    Open();
+    auto* dense = PageOf<CDspDenseBackground>(kItemDenseBackground);
+    CDevSetPage* tab = dialog->SettingPage(kItemTabCropVRS);
+    ASSERT_NE(dense, nullptr);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_NE(dense->m_pRelatedPage, nullptr);  // linked when the dialog was built
+    dense->CreatePage();
+    tab->CreatePage();
+    auto* withTab = tab->findChild<QRadioButton*>("1066");
+    auto* withoutTab = tab->findChild<QRadioButton*>("1067");
+    ASSERT_NE(withTab, nullptr);
+    ASSERT_NE(withoutTab, nullptr);
+
+    withTab->click();
+    EXPECT_EQ(TheDevSetCtrl().GetTabCropPosition(), 1);
+    dense->Radio(1)->click();  // the dark background on: the tab crop goes off
+    EXPECT_EQ(TheDevSetCtrl().GetDenseBackgroundEnabled(), 1);
+    EXPECT_EQ(TheDevSetCtrl().GetTabCropPosition(), 0);
+    EXPECT_TRUE(withoutTab->isChecked());
+    withTab->click();  // and back: the dark background goes off
+    EXPECT_EQ(TheDevSetCtrl().GetTabCropPosition(), 1);
+    EXPECT_EQ(TheDevSetCtrl().GetDenseBackgroundEnabled(), 0);
+    EXPECT_TRUE(dense->Radio(0)->isChecked());
+    dialog->OnOK();
+    ExpectScannerHoldsTheImage();
+
+    Current(model::Rasko);
+    Open();
+    dense = PageOf<CDspDenseBackground>(kItemDenseBackground);
+    tab = dialog->SettingPage(kItemTabCropVRS);
+    dense->CreatePage();
+    tab->CreatePage();
+    EXPECT_TRUE(tab->findChild<QRadioButton*>("1066")->isChecked());
+    EXPECT_TRUE(dense->Radio(0)->isChecked());
+}
+
 TEST_F(ItemPagesTest, ScreenshotsOfTheItemPages) {
     Current(model::Trivo, "VendorPage=32=64 92=32\n");
     Option(model::Trivo, "DEVSET_DENSE_BACKGROUND", "1");
