@@ -11,9 +11,14 @@
 #include "panel/devaccess/DevAccess.h"
 
 #include "platform/base/Paths.h"
+#include "platform/config/Ini.h"
+#include "platform/config/Registry.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -108,6 +113,9 @@ void CDevInfoDlg::BuildControls() {
     layout->addWidget(caption);
     layout->addWidget(m_listView, 1);
     m_list->Attach(m_listView);
+    // Movements over the rows reach the serial-number tool tip.
+    m_listView->viewport()->setMouseTracking(true);
+    m_listView->viewport()->installEventFilter(this);
     m_list->AddColumn("Support", 150);
     m_list->AddColumn("Function", 200);
 }
@@ -228,6 +236,70 @@ void CDevInfoDlg::AddSerialNumber(int group) {
         value = curSet ? originalText + " *" : format(current, false, "", 0);
     }
     Add(group, "Serial Number", value);
+    if (GetModelTableValue2(6) == 0) return;
+    char originalLine[48], currentLine[48];
+    if (withPrefix && orgSet) {
+        const std::string series = DiSeries(original);
+        if (original == 0xFFFFFF)
+            std::snprintf(originalLine, sizeof originalLine, "Original: %s%c%06X", orgPrefix.c_str(), orgLetter, original);
+        else if (series.empty())
+            std::snprintf(originalLine, sizeof originalLine, "Original: %s%c%06u", orgPrefix.c_str(), orgLetter, original);
+        else
+            std::snprintf(originalLine, sizeof originalLine, "Original: %s%c%s", orgPrefix.c_str(), orgLetter,
+                          series.c_str());
+    } else {
+        std::snprintf(originalLine, sizeof originalLine, original == 0xFFFFFF ? "Original: %06X" : "Original: %06u",
+                      original);
+    }
+    if (withPrefix && curSet) {
+        const std::string series = DiSeries(current);
+        if (series.empty())
+            std::snprintf(currentLine, sizeof currentLine, "Current: %s%c%06u", curPrefix.c_str(), curLetter, current);
+        else
+            std::snprintf(currentLine, sizeof currentLine, "Current: %s%c%s", curPrefix.c_str(), curLetter,
+                          series.c_str());
+    } else {
+        std::snprintf(currentLine, sizeof currentLine, "Current: %06u", current);
+    }
+    m_toolTipText = std::string(originalLine) + "\n" + currentLine;
+    m_toolTipArmed = true;
+}
+
+void CDevInfoDlg::RefreshErrorCode() {
+    const RztDeviceGroup g;
+    if (!m_toolTipArmed || !(g.IsEntryGroup() || g.IsTamorGroup()) || m_errorGroup == 0) return;
+    const std::string code = ReadErrorCode();
+    // Rebuilt only when the code changed, so the rebuild's own paint ends here.
+    if (code.empty() || code == m_errorCode) return;
+    m_errorCode = code;
+    const size_t shown = m_rows.find("Error Code=");
+    if (shown != std::string::npos) m_rows.erase(shown, m_rows.find('\n', shown) + 1 - shown);
+    m_list->ClearGroup(m_errorGroup);
+    Add(m_errorGroup, "Error Code", code);
+    m_list->Rebuild();
+}
+
+bool CDevInfoDlg::event(QEvent* e) {
+    if (e->type() == QEvent::Paint) RefreshErrorCode();
+    return CPanelPage::event(e);
+}
+
+bool CDevInfoDlg::eventFilter(QObject* watched, QEvent* e) {
+    if (m_toolTipArmed && m_listView && watched == m_listView->viewport() && e->type() == QEvent::MouseMove) {
+        auto* move = static_cast<QMouseEvent*>(e);
+        const Qt::KeyboardModifiers held = move->modifiers();
+        QTreeWidgetItem* item = m_listView->itemAt(move->position().toPoint());
+        const QString label = item ? item->text(0) : QString();
+        if ((held & Qt::AltModifier) && (held & Qt::ControlModifier) &&
+            (label == "Serial Number" || label == "Serial No.")) {
+            QToolTip::showText(move->globalPosition().toPoint(), QString::fromStdString(m_toolTipText), m_listView);
+            m_toolTipShown = true;
+        } else if (m_toolTipShown) {
+            QToolTip::hideText();
+            m_toolTipShown = false;
+        }
+    }
+    return CPanelPage::eventFilter(watched, e);
 }
 
 std::string CDevInfoDlg::ReadErrorCode() {
@@ -299,6 +371,23 @@ void CDevInfoDlg::Fill() {
     if (DiL1() || DiL2()) Add(group, "Scanner Memory", DiNumber(DiBE32(v + 34) >> 20, "MB"));
     if (DiL5()) AddSerialNumber(group);
     else if (kemlo) Add(group, "Serial Number", e[46] == 0 ? "Not Defined" : DiText(e + 46, 10));
+    if (g.IsZimraGroup() && !g.IsZimra()) {
+        constexpr char kRfidKey[] = "SOFTWARE\\Korvane\\Korvane Scanner RFID\\Parameters";
+        const std::string driver = plat::RegReadString(plat::HKEY_LOCAL_MACHINE, kRfidKey, "DriverVersion", "");
+        const std::string firmware = plat::RegReadString(plat::HKEY_LOCAL_MACHINE, kRfidKey, "FirmwareVersion", "");
+        const bool installed = !driver.empty() && !firmware.empty();
+        Add(group, "RFID Driver Ver.", installed ? driver : "Not Installed");
+        Add(group, "RFID Firmware Ver.", installed ? firmware : "Not Installed");
+    }
+    if (GetModelTableValue2(1) != 0) {
+        char version[128] = {};
+        const std::string windowsFolder = plat::SystemWindowsFolder();
+        if (g.IsPersonalScannerSeries() && !windowsFolder.empty()) {
+            const std::string idFile = windowsFolder + "/BVDriver/Morrit/Disk1.id";
+            plat::GetPrivateProfileString("VERSION", "DriverVer", "", version, sizeof version, idFile.c_str());
+        }
+        Add(group, "Brevik WIA Driver version", version[0] ? version : "Not Installed");
+    }
 
     if (!g.IsPersonalScannerSeries()) {
         ++group;
@@ -412,6 +501,7 @@ void CDevInfoDlg::Fill() {
         ++group;
         m_errorGroup = group;
         const std::string code = ReadErrorCode();
+        m_errorCode = code;
         if (!code.empty()) Add(group, "Error Code", code);
     }
     m_list->Rebuild();

@@ -9,6 +9,7 @@
 #include <string>
 
 class CTreeList;
+class QEvent;
 class QTreeWidget;
 
 class CDevInfoDlg : public CPanelPage {
@@ -23,8 +24,19 @@ public:
     std::string RowText() const;
     // The error code as the scanner keeps it ("" when none can be read).
     std::string ReadErrorCode();
+    // The serial-number tool tip: armed on models whose flash ROM keeps the
+    // original number, with its "Original:" and "Current:" lines.
+    bool ToolTipArmed() const { return m_toolTipArmed; }
+    const std::string& ToolTipText() const { return m_toolTipText; }
+    // Whether the page last showed the tool tip (not hidden since).
+    bool ToolTipShown() const { return m_toolTipShown; }
+    // A paint of the page while the tool tip is armed: the Entry and Tamor
+    // groups read their error code again and show it.
+    void RefreshErrorCode();
 
 protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void BuildControls() override;
 
 private:
@@ -39,5 +51,9 @@ private:
     uint8_t m_eeprom[512] = {};
     int m_eepromLength = 0;
     int m_errorGroup = 0;
+    bool m_toolTipArmed = false;
+    bool m_toolTipShown = false;
+    std::string m_toolTipText;
+    std::string m_errorCode;  // the code the list shows
     std::string m_rows;
 };

@@ -5,9 +5,13 @@
 #include "panel/panelapp/tests/PanelTestSupport.h"
 
 #include "platform/base/Paths.h"
+#include "platform/config/Registry.h"
 #include "platform/testsupport/WindowShot.h"
 #include "simscanner/SimScanner.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <memory>
@@ -89,6 +93,133 @@ TEST_F(DevInfoTest, ErrorCodeOfTheTamorGroupAndAPersonalScannerWithoutVpdGroups)
     ASSERT_TRUE(personal.CreatePage());
     EXPECT_EQ(personal.RowText().find("Scanning Area"), std::string::npos);
     EXPECT_TRUE(Has(personal.RowText(), "Currently connected interface=USB 1.1")) << personal.RowText();
+}
+
+// SEND DIAGNOSTIC commands this process sent since the log was last cleared.
+uint32_t DiagnosticsSent() {
+    std::vector<SimScannerLoggedCommand> log(4096);
+    uint32_t count = 0;
+    EXPECT_EQ(SimScannerGetCommandLog(0, log.data(), uint32_t(log.size()), &count, 1), 0);
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < count; ++i) n += log[i].cdb[0] == 0x1D;
+    return n;
+}
+
+TEST_F(DevInfoTest, SerialNumberToolTipShowsOriginalAndCurrentWithAltAndCtrl) {
+    Current(model::Tamor);
+    const uint32_t serial = 123456;
+    SetDevice(100, serial >> 16), SetDevice(101, (serial >> 8) & 0xFF), SetDevice(102, serial & 0xFF);
+    const char prefix[4] = {'A', 'B', 'C', 'K'};
+    for (int i = 0; i < 4; ++i) SetDevice(384 + i, prefix[i]);
+    CDevInfoDlg page;
+    ASSERT_TRUE(page.CreatePage());
+    EXPECT_TRUE(Has(page.RowText(), "Serial Number=ABCK123456")) << page.RowText();
+    ASSERT_TRUE(page.ToolTipArmed());
+    // This model keeps no flash image to read: no original number.
+    EXPECT_EQ(page.ToolTipText(), "Original: 000000\nCurrent: ABCK123456");
+
+    page.resize(420, 480);
+    page.show();
+    QApplication::processEvents();
+    QTreeWidget* list = page.List();
+    // Open the first group with a click on its heading.
+    const QPoint heading = list->visualItemRect(list->topLevelItem(0)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, heading, list->viewport()->mapToGlobal(heading), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    QApplication::processEvents();
+    QTreeWidgetItem* row = nullptr;
+    for (int i = 0; i < list->topLevelItemCount() && !row; ++i)
+        if (list->topLevelItem(i)->text(0) == "Serial Number") row = list->topLevelItem(i);
+    ASSERT_NE(row, nullptr);
+    const QPoint at = list->visualItemRect(row).center();
+    auto move = [&](QPoint where, Qt::KeyboardModifiers held) {
+        QMouseEvent e(QEvent::MouseMove, where, list->viewport()->mapToGlobal(where), Qt::NoButton, Qt::NoButton, held);
+        QApplication::sendEvent(list->viewport(), &e);
+    };
+    move(at, Qt::AltModifier | Qt::ControlModifier);
+    EXPECT_TRUE(page.ToolTipShown());
+    EXPECT_EQ(QToolTip::text().toStdString(), page.ToolTipText());
+    move(at, Qt::ControlModifier);  // Alt released
+    EXPECT_FALSE(page.ToolTipShown());
+    move(at, Qt::AltModifier | Qt::ControlModifier);
+    EXPECT_TRUE(page.ToolTipShown());
+    move(list->visualItemRect(list->topLevelItem(0)).center(), Qt::AltModifier | Qt::ControlModifier);
+    EXPECT_FALSE(page.ToolTipShown());  // over another row
+    page.hide();
+
+    // A model whose flash ROM keeps no serial has no tool tip.
+    Current(model::Dulva);
+    CDevInfoDlg plain;
+    ASSERT_TRUE(plain.CreatePage());
+    EXPECT_FALSE(plain.ToolTipArmed());
+}
+
+TEST_F(DevInfoTest, APaintReadsTheErrorCodeAgain) {
+    // How many diagnostics a fill sends; its last two read the error list.
+    Current(model::Tamor, "VendorPage=120=8\n");
+    DiagnosticsSent();
+    {
+        CDevInfoDlg first;
+        ASSERT_TRUE(first.CreatePage());
+    }
+    const uint32_t sent = DiagnosticsSent();
+    ASSERT_GE(sent, 2u);
+    // The scanner drops off at the error-list length query: no code shown.
+    ASSERT_EQ(SimScannerControl(0, ("diagdisconnect " + std::to_string(sent - 1)).c_str()), 0);
+    CDevInfoDlg page;
+    ASSERT_TRUE(page.CreatePage());
+    EXPECT_EQ(page.RowText().find("Error Code"), std::string::npos) << page.RowText();
+    ASSERT_EQ(SimScannerControl(0, "reconnect"), 0);
+    page.resize(420, 480);
+    page.show();
+    QApplication::processEvents();  // the first paint of the shown page
+    EXPECT_TRUE(Has(page.RowText(), "Error Code=mr")) << page.RowText();
+    page.repaint();  // the same code again: one row
+    const std::string rows = page.RowText();
+    EXPECT_EQ(rows.find("Error Code"), rows.rfind("Error Code"));
+    page.hide();
+}
+
+TEST_F(DevInfoTest, RfidAndWiaDriverRows) {
+    Current(model::PirnoA);
+    {
+        CDevInfoDlg page;
+        ASSERT_TRUE(page.CreatePage());
+        EXPECT_TRUE(Has(page.RowText(), "RFID Driver Ver.=Not Installed")) << page.RowText();
+        EXPECT_TRUE(Has(page.RowText(), "RFID Firmware Ver.=Not Installed"));
+    }
+    const char* key = "SOFTWARE\\Korvane\\Korvane Scanner RFID\\Parameters";
+    plat::RegWriteString(plat::HKEY_LOCAL_MACHINE, key, "DriverVersion", "2.1.0");
+    {
+        CDevInfoDlg page;  // one value alone is not enough
+        ASSERT_TRUE(page.CreatePage());
+        EXPECT_TRUE(Has(page.RowText(), "RFID Driver Ver.=Not Installed")) << page.RowText();
+    }
+    plat::RegWriteString(plat::HKEY_LOCAL_MACHINE, key, "FirmwareVersion", "0A12");
+    {
+        CDevInfoDlg page;
+        ASSERT_TRUE(page.CreatePage());
+        EXPECT_TRUE(Has(page.RowText(), "RFID Driver Ver.=2.1.0")) << page.RowText();
+        EXPECT_TRUE(Has(page.RowText(), "RFID Firmware Ver.=0A12"));
+    }
+    Current(model::Zimra);  // the Zimra model itself has no RFID rows
+    {
+        CDevInfoDlg page;
+        ASSERT_TRUE(page.CreatePage());
+        EXPECT_EQ(page.RowText().find("RFID"), std::string::npos);
+    }
+
+    // The WIA driver's row of the personal scanners: its version file lies
+    // in the Windows folder (the installation's), which holds none here.
+    Current(model::PersonalC);
+    CDevInfoDlg personal;
+    ASSERT_TRUE(personal.CreatePage());
+    EXPECT_TRUE(Has(personal.RowText(), "Brevik WIA Driver version=Not Installed")) << personal.RowText();
+    Current(model::Tamor);
+    CDevInfoDlg tamor;
+    ASSERT_TRUE(tamor.CreatePage());
+    EXPECT_EQ(tamor.RowText().find("WIA"), std::string::npos);
 }
 
 TEST_F(DevInfoTest, ScreenshotOfTheDeviceInfoPage) {
