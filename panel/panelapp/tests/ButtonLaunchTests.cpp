@@ -10,6 +10,7 @@
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Wait.h"
+#include "platform/testsupport/WindowShot.h"
 #include "simscanner/SimScanner.h"
 
 #include <QDialog>
@@ -111,6 +112,7 @@ TEST_F(ButtonLaunchTest, EachStartShowsTheStartingNoticeUntilItsTimerEnds) {
     auto* text = notice->findChild<QLabel*>("1041");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text().toStdString(), "Now starting ...");
+    plat::test::TakeWindowShot(notice, "panelapp_starting_notice");
     EXPECT_TRUE(frame->TimerRunning(kNoticeTimer));
     EXPECT_EQ(frame->TimerInterval(kNoticeTimer), 60000);
     // A start while the notice is up keeps that one notice.
