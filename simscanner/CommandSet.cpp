@@ -520,7 +520,12 @@ void HardwareStatus(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Rep
         a[9] = static_cast<uint8_t>(dev.state.skewTenths);
         // A pressed panel button: byte 4 bit 0, and byte 14 bit 1 for the
         // start button (the second button leaves it clear).
-        if (dev.state.buttons[1] != 0) a[4] |= 1;
+        if (dev.state.buttons[1] == 4) {
+            a[4] |= 0x04;  // a function key, its number in byte 5
+            a[5] = dev.state.buttons[6];
+        } else if (dev.state.buttons[1] != 0) {
+            a[4] |= 1;
+        }
         if (dev.state.buttons[1] == 3) a[14] |= 2;
     }
     std::memset(cmd.data, 0, cap);

@@ -487,7 +487,8 @@ int ApplyControl(Device& dev, const std::string& command) {
         st.backNotReady = static_cast<uint8_t>(n);
     } else if (word == "button") {
         // "button start F" presses the start button with function F (0-15),
-        // "button second" the second button, "button none" releases them.
+        // "button second" the second button, "button key B" a function key,
+        // "button none" releases them.
         std::string which;
         in >> which;
         if (which == "start") {
@@ -497,6 +498,14 @@ int ApplyControl(Device& dev, const std::string& command) {
             st.buttons[0] = 0x81;
             st.buttons[1] = 3;
             st.buttons[6] = static_cast<uint8_t>(f);
+        } else if (which == "key") {
+            // "button key B" presses a function key whose status byte 5 is B.
+            long long b = -1;
+            if (!(in >> b) || b < 0 || b > 255 || !rest().empty()) return 2;
+            std::memset(st.buttons, 0, sizeof st.buttons);
+            st.buttons[0] = 0x81;
+            st.buttons[1] = 4;
+            st.buttons[6] = static_cast<uint8_t>(b);
         } else if (which == "second" && rest().empty()) {
             std::memset(st.buttons, 0, sizeof st.buttons);
             st.buttons[0] = 0x81;

@@ -90,8 +90,9 @@ const char* CheckState(const DeviceState& st) {
         if (!SheetLayoutIsSound(st.queuedSheets[i])) return "sheet document";
     if (!SheetLayoutIsSound(st.everySheetLayout)) return "sheet document";
     if (st.buttons[0] != 0 && st.buttons[0] != 0x81) return "button record";
-    if (st.buttons[1] != 0 && st.buttons[1] != 2 && st.buttons[1] != 3) return "pressed button";
-    if (st.buttons[6] > 0x0F || !AllZero(st.buttons + 2, 4) || st.buttons[7] != 0) return "button function";
+    if (st.buttons[1] != 0 && st.buttons[1] != 2 && st.buttons[1] != 3 && st.buttons[1] != 4) return "pressed button";
+    if ((st.buttons[1] != 4 && st.buttons[6] > 0x0F) || !AllZero(st.buttons + 2, 4) || st.buttons[7] != 0)
+        return "button function";
     for (uint32_t slot = 0; slot < kDownloadSlots; ++slot) {
         const Download& d = st.downloads[slot];
         if (d.type != 0 && d.type != kDownloadTypes[slot]) return "download type";

@@ -133,7 +133,8 @@ __attribute__((visibility("default"))) int SimScannerOpen(int index);
 // "readdelay MS" (each image READ takes MS milliseconds more, 0-2550, in
 // steps of 10; 0 ends it),
 // "disconnect", "reconnect", "pages generated N", "pages folder PATH", "reset",
-// "button start F" (start button, function 0-15), "button second", "button none".
+// "button start F" (start button, function 0-15), "button second", "button key B" (a function key
+// whose hardware status byte 5 is B, 0-255), "button none".
 // 0 ok; 1 no such device, 3 null command, 4 unknown or malformed command,
 // 5 the device is held by another process. The change is kept in the
 // device state, so every process meets it.

@@ -72,6 +72,14 @@ public:
     // Settings files (.xqp): 1 written or restored to the scanner, else 0.
     int SaveSettingsFile(QWidget* owner);
     int RestoreSettingsFile(QWidget* owner);
+    // The workers by kind: 1 plain, 2 with the multifeed patterns, 3 through
+    // the KQV pass-through. 1 done, 0 otherwise (with its message).
+    int SaveXqpFile(QWidget* owner);
+    int SaveXqpFileWithPatterns(QWidget* owner);
+    int SaveXqpFileKqv(QWidget* owner);
+    int RestoreXqpFile(QWidget* owner);
+    int RestoreXqpFileWithPatterns(QWidget* owner);
+    int RestoreXqpFileKqv(QWidget* owner);
     int GetPowerSW();
 
     // Field accessors of the image: getters never fail; setters return 0,

@@ -8,6 +8,7 @@
 #include "panel/panelapp/DeviceInterfaces.h"
 #include "panel/panelapp/MainFrame.h"
 #include "panel/panelapp/ModelNames.h"
+#include "panel/panelapp/PowerFeedDialogs.h"
 
 #include "platform/config/Ini.h"
 #include "platform/config/Registry.h"
@@ -16,7 +17,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -213,7 +218,38 @@ void CPelandraInfo::BuildControls() {
             connect(m_clear[r], &QPushButton::clicked, this, [this, r] { OnClear(r); });
         }
     }
-    grid->setRowStretch(kRowCount, 1);
+    m_offset = new QPushButton("&Offset...", this);
+    m_offset->setObjectName("1044");
+    m_offset->hide();
+    grid->addWidget(m_offset, kRowCount, 2);
+    connect(m_offset, &QPushButton::clicked, this, [this] { OnOffset(); });
+    m_powerControl = new QPushButton("&Power Control", this);
+    m_powerControl->setObjectName("3019");
+    m_multiFeed = new QPushButton("&Multi feed", this);
+    m_multiFeed->setObjectName("4016");
+    grid->addWidget(m_powerControl, kRowCount, 0);
+    grid->addWidget(m_multiFeed, kRowCount, 1);
+    for (QPushButton* b : {m_powerControl, m_multiFeed}) {
+        b->hide();
+        b->setEnabled(false);
+    }
+    connect(m_powerControl, &QPushButton::clicked, this, [this] { OnPowerControl(); });
+    connect(m_multiFeed, &QPushButton::clicked, this, [this] { OnMultiFeed(); });
+    BuildPowerOffControls(grid, kRowCount + 1);
+    // The scaling mode of the legacy models: kept for the INI file, never shown.
+    auto* scaling = new QGroupBox("Scaling", this);
+    scaling->setObjectName("1087");
+    auto* scalingBox = new QVBoxLayout(scaling);
+    const char* const scalingTexts[3] = {"&Nearest neighborhood", "By &linear", "By &cubic"};
+    for (int i = 0; i < 3; ++i) {
+        m_scalingRadio[i] = new QRadioButton(scalingTexts[i], scaling);
+        m_scalingRadio[i]->setObjectName(QString::number(1084 + i));
+        scalingBox->addWidget(m_scalingRadio[i]);
+    }
+    grid->addWidget(scaling, kRowCount + 2, 0, 1, 4);
+    m_scalingGroup = scaling;
+    scaling->hide();
+    grid->setRowStretch(kRowCount + 3, 1);
     // The template: rows 4 to 8 disabled, the ink labels hidden.
     for (int r = kRow4; r <= kRow8; ++r) EnableRow(r, false);
     m_label[kRow7]->hide();
@@ -236,18 +272,92 @@ bool CPelandraInfo::OnInitDialog() {
         DeviceErrorFlag() = 1;
         return false;
     }
+    ++TheDevSetCtrl().m_nInitCount;
+    // The older models change their power switch and multifeed area here.
+    const RztDeviceID id(CurrentProductName().c_str());
+    const bool older = (id.IsModel(model::OstivStem) && !id.IsModel(model::Hesko)) ||
+                       (id.IsModel(model::NobraStem) && !id.IsModel(model::Hesko)) ||
+                       id.IsModel(model::OlderInkModel1) || id.IsModel(model::OlderInkModel2);
+    for (QPushButton* b : {m_powerControl, m_multiFeed}) {
+        b->setVisible(older);
+        b->setEnabled(older);
+    }
     UpdateHighlights();
     return true;
 }
 
+void CPelandraInfo::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDown(event->modifiers() & Qt::ShiftModifier, event->modifiers() & Qt::ControlModifier);
+    CPanelPage::mousePressEvent(event);
+}
+
+void CPelandraInfo::OnLButtonDown(bool shift, bool ctrl) {
+    if (rztwc_IsRunningKvrTwain() || !shift || !ctrl) return;
+    ICurrentDeviceInfo* c = Current();
+    if (!c || !c->HasDevice()) return;
+    const RztDeviceGroup g;
+    const LegacyModel* legacy = CurrentLegacyModel();
+    const bool restoreModel =
+        g.IsEntryGroup() || g.IsTamorGroup() || OlderPrefixes() || g.IsHesko() || g.IsKemlo() || g.IsXantuGroup() ||
+        g.IsZimraGroup() || g.IsPersonalScannerA() || g.IsPersonalScannerB() || g.IsPersonalScannerC() ||
+        g.IsPersonalScannerE() || g.IsPersonalScannerF() || g.IsDulvaZGroup() ||
+        Named({model::Trivo, model::Xantu, model::Rasko, model::Vemor, model::VemorLower, model::Bexon, model::Galet,
+               model::Dulva, model::Corvin, model::Dranel, model::Elvik, model::Lusad, model::Mirun});
+    if (!legacy && !restoreModel) return;
+    auto box = [this](const char* text, const char* caption, plat::UINT type) {
+        return plat::MessageBoxA(plat::OwnerHandleOfWidget(this), text, caption, type);
+    };
+    if (box("Do you want to restore the EEPROM to the default setting?", "Dialvane",
+            plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
+        return;
+    const size_t length = legacy ? kLegacyEepromLength : 128;
+    uint8_t eeprom[128] = {};
+    if (!Bracketed([&](uint16_t h) { return rztwc_GetEEPROM(h, eeprom, static_cast<uint32_t>(length)) != 0; })) {
+        ErrorBox("Can not get the EEPROM data. \nCheck the connection of the scanner and retry again.");
+        return;
+    }
+    char name[64];
+    if (legacy)
+        std::snprintf(name, sizeof name, "%s%d%d%d%d.e2p", legacy->backupPrefix, eeprom[2], eeprom[15], eeprom[12],
+                      eeprom[13]);
+    else
+        std::snprintf(name, sizeof name, "%d%d%d%d.e2p", eeprom[2], eeprom[3], eeprom[7], eeprom[8]);
+    std::FILE* f = std::fopen((ProgramFolderWithSlash() + name).c_str(), "rb");
+    if (!f) {
+        box("Can not find the data of EEPROM. \nEEPROM can not be restored to the default setting.", "Error",
+            plat::MB_OK | plat::MB_ICONERROR);
+        return;
+    }
+    uint8_t backup[128] = {};
+    const size_t got = std::fread(backup, 1, length, f);
+    std::fclose(f);
+    if (got != length) return;  // a shorter file ends the restore silently
+    const bool written = Bracketed([&](uint16_t h) {
+        return rztwc_WriteEEPROM(h, backup, static_cast<uint32_t>(length), 0) != 0 && rztwc_LockEEPROM(h) != 0;
+    });
+    if (written)
+        box("Succeeded to restore the EEPROM to the default setting.", "Dialvane", plat::MB_OK | plat::MB_ICONINFORMATION);
+    else
+        box("EEPROM could not be restored to the default setting. \nCheck the connection of the scanner and retry "
+            "again.",
+            "Error", plat::MB_OK | plat::MB_ICONERROR);
+}
+
+void CPelandraInfo::OnPowerControl() { CPowerMode(this).DoModal(); }
+
+void CPelandraInfo::OnMultiFeed() { CMFeed(this).DoModal(); }
+
 int CPelandraInfo::FillPage() {
     ICurrentDeviceInfo* c = Current();
     if (!c || !c->HasDevice()) {
+        HideScalingAndPowerSaving();
         m_clear[kRow2]->setEnabled(false);
         m_clear[kRow3]->setEnabled(false);
         return -3;
     }
     if (rztwc_IsRunningKvrTwain()) {
+        HideScalingAndPowerSaving();
         m_clear[kRow2]->setEnabled(false);
         m_clear[kRow3]->setEnabled(false);
         ErrorBox("Can not get the data because the driver is in operation.\nTerminate the application which uses the "
@@ -268,6 +378,7 @@ int CPelandraInfo::FillPage() {
         const int result = FillLegacy(legacy->backupPrefix);
         if (result != 0) return result;
     } else if (!CounterSet(g)) {
+        HideScalingAndPowerSaving();
         m_clear[kRow2]->setEnabled(false);
     } else {
         if (Vemor()) {
@@ -329,6 +440,11 @@ int CPelandraInfo::FillPage() {
             }
         }
     }
+    FillPowerSaving();
+    FillPowerOff();
+    const bool offsets = Departmental(g) || g.IsKemlo();
+    m_offset->setVisible(offsets);
+    m_offset->setEnabled(offsets);
     if (viewOnly)
         for (int r = kRow1; r <= kRow8; ++r)
             if (m_clear[r]) m_clear[r]->setEnabled(false);
@@ -336,16 +452,19 @@ int CPelandraInfo::FillPage() {
 }
 
 int CPelandraInfo::FillLegacy(const char* backupPrefix) {
+    HideScalingAndPowerSaving();
     const std::string ini = DriverIniPath();
     m_scalingMode =
         ini.empty() ? 0
                     : static_cast<int32_t>(plat::GetPrivateProfileInt(CurrentProductName().c_str(), "ScalingMode", 0,
                                                                         ini.c_str()));
+    ShowScalingMode();
     uint8_t eeprom[kLegacyEepromLength] = {};
     if (DevSetImageLength != 0) {
         std::memcpy(eeprom, DevSetImage::Data(), sizeof eeprom);
     } else {
         if (!Bracketed([&](uint16_t h) { return rztwc_GetEEPROM(h, eeprom, sizeof eeprom) != 0; })) {
+            HideScalingAndPowerSaving();
             ErrorBox("Can not get the EEPROM data. \nCheck the connection of the scanner and retry again.");
             return -1;
         }
@@ -622,11 +741,47 @@ void CPelandraInfo::OnClear(int row) {
     UpdateHighlights();
 }
 
+void CPelandraInfo::HideScalingAndPowerSaving() {
+    if (m_scalingGroup) m_scalingGroup->hide();
+    for (QRadioButton* r : m_scalingRadio)
+        if (r) r->hide();
+    if (m_powerSavingGroup) m_powerSavingGroup->hide();
+}
+
+void CPelandraInfo::ShowScalingMode() {
+    for (int i = 0; i < 3; ++i)
+        if (m_scalingRadio[i]) m_scalingRadio[i]->setChecked(i == m_scalingMode);
+}
+
+void CPelandraInfo::SaveScalingMode() {
+    const std::string ini = DriverIniPath();
+    ICurrentDeviceInfo* c = Current();
+    if (ini.empty() || !c || !c->HasDevice() || !CurrentLegacyModel()) return;
+    for (int i = 0; i < 3; ++i)
+        if (m_scalingRadio[i] && m_scalingRadio[i]->isChecked()) m_scalingMode = i;
+    char value[16];
+    std::snprintf(value, sizeof value, "%d", static_cast<int>(m_scalingMode));
+    plat::WritePrivateProfileString(CurrentProductName().c_str(), "ScalingMode", value, ini.c_str());
+}
+
+int CPelandraInfo::OnDevSetMessage(unsigned message, int wParam) {
+    if ((message == WM_DEVSET_RELOAD || message == WM_DEVSET_RELOAD_ALT) && wParam == 1) RefreshPowerSettings();
+    return 0;
+}
+
 void CPelandraInfo::OnOK() {
+    SaveScalingMode();
+    StorePowerOff();
+    PowerSavingOnOK();
     const int result = TheDevSetCtrl().Store(1);
     // An image the scanner did not take stays the page's source, so a
     // later fill shows the unwritten clears instead of reading them away.
     if (result == -1 || result == -2) throw panelappException(result);
+    const RztDeviceGroup g;
+    ICurrentDeviceInfo* c = Current();
+    if (m_sliderDrawn && c && c->HasDevice() && !c->IsBehindKqv() && !Vemor() && !g.IsKemlo())
+        WritePowerSaving(c->GetScannerHandle(), m_powerMinutes);
+    m_sliderDrawn = false;
     DevSetImageLength = 0;
 }
 

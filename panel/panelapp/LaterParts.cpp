@@ -6,13 +6,7 @@
 #include "platform/ui/MessageBox.h"
 
 void RunStartButtonSetup() {}
-void PollScannerButtons() {}
-void StartLaunchEntry(int) {}
 void RunPasswordSetting(QWidget*) {}
 void ToggleViewOnlyMode(QWidget*) {}
 int RunSettingsBackupJob() { return -1; }
 int RunPasswordBackupJob() { return -1; }
-
-// Settings files: no file dialog is offered and nothing is read or written.
-int CDevSetCtrl::SaveSettingsFile(QWidget*) { return 0; }
-int CDevSetCtrl::RestoreSettingsFile(QWidget*) { return 0; }

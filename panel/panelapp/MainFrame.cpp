@@ -19,11 +19,14 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <cstring>
@@ -102,6 +105,7 @@ CMainFrame::~CMainFrame() {
     if (m_tray) m_tray->hide();
     KillPollTimer();
     m_blinkTimer->stop();
+    EndStartingNotice();
     if (m_current != -1) rztwc_Close(0);
     m_locker.reset();
     if (g_frame == this) g_frame = nullptr;
@@ -226,7 +230,30 @@ void CMainFrame::KillPollTimer() { m_pollTimer->stop(); }
 void CMainFrame::OnTimer(int id) {
     if (id == kPollTimer) PollScannerButtons();
     if (id == kBlinkTimer) UpdateTrayIcon(1);
-    if (id == kNoticeTimer) m_noticeTimer->stop();
+    if (id == kNoticeTimer) EndStartingNotice();
+}
+
+void CMainFrame::ShowStartingNotice() {
+    if (m_noticeTimer->isActive()) return;
+    EndStartingNotice();
+    auto* notice = new QDialog(nullptr);
+    notice->setObjectName("150");
+    notice->setWindowTitle(kAppTitle);
+    auto* box = new QVBoxLayout(notice);
+    auto* text = new QLabel("Now starting ...", notice);
+    text->setObjectName("1041");
+    box->addWidget(text);
+    m_notice = notice;
+    notice->show();
+    const int period =
+        static_cast<int>(plat::RegReadDword(plat::HKEY_CURRENT_USER, kProfileCommon, "DlgTimerInterval", 3000));
+    m_noticeTimer->start(period);
+}
+
+void CMainFrame::EndStartingNotice() {
+    m_noticeTimer->stop();
+    delete m_notice;
+    m_notice = nullptr;
 }
 
 std::unique_ptr<QMenu> CMainFrame::BuildRoleMenu() {

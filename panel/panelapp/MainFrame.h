@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+class QDialog;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
@@ -118,6 +119,10 @@ public:
     void UpdateTrayIcon(int operation);
     void ArmPollTimer();
     void KillPollTimer();
+    // The modeless "Now starting ..." notice (dialog 150), ended by timer
+    // 102; nothing while that timer runs.
+    void ShowStartingNotice();
+    QDialog* StartingNotice() const { return m_notice; }
     // The tray callback with the mouse message.
     long OnTrayNotify(long mouseMessage);
     // The page request of a second tool start.
@@ -176,6 +181,8 @@ private:
     QTimer* m_pollTimer = nullptr;
     QTimer* m_blinkTimer = nullptr;
     QTimer* m_noticeTimer = nullptr;
+    QDialog* m_notice = nullptr;  // owned: a window of its own
+    void EndStartingNotice();
     int m_busy[kBusyCount] = {};
     std::string m_passwordPath;
     int m_viewOnly = 0;

@@ -4,6 +4,7 @@
 #include "panel/panelapp/DevSetCtrl.h"
 #include "panel/panelapp/DeviceIdentity.h"
 #include "panel/panelapp/DeviceInterfaces.h"
+#include "panel/panelapp/ItemPages.h"
 #include "panel/panelapp/ItemPages2.h"
 
 #include <QComboBox>
@@ -350,7 +351,9 @@ std::unique_ptr<CDevSetPage> MakeSettingPage(int item) {
             [&c] { return c.GetScsiBusWidth(); }, [&c](int v) { c.SetScsiBusWidth(v); },
             std::initializer_list<const char*>{"16 bit (Wide)", "8 bit"});
     case kItemSelectInprinter: return std::make_unique<CDspSelectInprinter>();
-    default: return MakeItemPage2(item);
+    default:
+        if (auto page = MakeItemPage(item)) return page;
+        return MakeItemPage2(item);
     }
 }
 

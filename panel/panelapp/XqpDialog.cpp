@@ -3,9 +3,11 @@
 #include "panel/panelapp/ItemPages2.h"
 
 #include "panel/panelapp/AppState.h"
+#include "panel/panelapp/DevInfoDlg.h"
 #include "panel/panelapp/DeviceIdentity.h"
 #include "panel/panelapp/DeviceSettingPage.h"
 #include "panel/panelapp/DeviceInterfaces.h"
+#include "panel/panelapp/ItemPages.h"
 #include "panel/panelapp/LaterParts.h"
 #include "panel/panelapp/MainFrame.h"
 #include "panel/panelapp/ModelNames.h"
@@ -158,7 +160,7 @@ bool CXqpDialog::IsViewOnly() const { return ThePanelFrame() && ThePanelFrame()-
 
 void CXqpDialog::CreatePageSet() {
     m_diagnosis = std::make_unique<CFixedPage>(156, "Diagnosis");
-    m_devInfo = std::make_unique<CFixedPage>(157, "Device Info");
+    m_devInfo = std::make_unique<CDevInfoDlg>();
     m_devSetting = std::make_unique<CPelandraInfo>();
     m_host = std::make_unique<CDevSet2Base>(this);
     m_pages.clear();

@@ -191,12 +191,12 @@ TEST_F(DevSet2Test, HostListsTheOfferedItemsAndAPageWritesTheScanner) {
     WithoutSensorPage(model::DulvaZ);
     SetDevice(52, 0x00);
     Open();
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"Pre-Pick=Yes", "Paper Protection Sensitivity=Normal",
-                                                 "Feed Mode=Normal"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Multifeed=None ", "Page Edge Filler (ADF)=T:0  B:0  R:0  L:0 mm", "Dropout color=Green", "Pre-Pick=Yes",
+                                                 "Paper Protection Sensitivity=Normal", "Feed Mode=Normal"}));
     // Each registered line's tree item sits under the host's node.
     ASSERT_NE(dialog->HostItem(), nullptr);
-    EXPECT_EQ(dialog->HostItem()->childCount(), 3);
-    EXPECT_EQ(dialog->HostItem()->child(0)->text(0).toStdString(), "Pre-Pick");
+    EXPECT_EQ(dialog->HostItem()->childCount(), 6);
+    EXPECT_EQ(dialog->HostItem()->child(3)->text(0).toStdString(), "Pre-Pick");
 
     CDspChoicePage* prePick = Page(kItemPrePick);
     ASSERT_NE(prePick, nullptr);
@@ -205,9 +205,9 @@ TEST_F(DevSet2Test, HostListsTheOfferedItemsAndAPageWritesTheScanner) {
     EXPECT_FALSE(dialog->ApplyButton()->isEnabled());
     prePick->Radio(1)->click();
     EXPECT_TRUE(dialog->ApplyButton()->isEnabled());
-    EXPECT_EQ(Lines()[0], "Pre-Pick=No");
+    EXPECT_EQ(Lines()[3], "Pre-Pick=No");
     Page(kItemPPDetection)->Radio(2)->click();  // High
-    EXPECT_EQ(Lines()[1], "Paper Protection Sensitivity=High");
+    EXPECT_EQ(Lines()[4], "Paper Protection Sensitivity=High");
 
     dialog->ApplyButton()->click();
     EXPECT_FALSE(dialog->ApplyButton()->isEnabled());
@@ -217,9 +217,9 @@ TEST_F(DevSet2Test, HostListsTheOfferedItemsAndAPageWritesTheScanner) {
     // A new start of the panel reads the written settings back.
     Current(model::DulvaZ);
     Open();
-    EXPECT_EQ(Lines()[0], "Pre-Pick=No");
+    EXPECT_EQ(Lines()[3], "Pre-Pick=No");
     EXPECT_TRUE(Page(kItemPrePick)->Radio(1)->isChecked());
-    EXPECT_EQ(Lines()[1], "Paper Protection Sensitivity=High");
+    EXPECT_EQ(Lines()[4], "Paper Protection Sensitivity=High");
 }
 
 TEST_F(DevSet2Test, ReadBitsOutsideTheCodingShowTheFallback) {
@@ -227,7 +227,7 @@ TEST_F(DevSet2Test, ReadBitsOutsideTheCodingShowTheFallback) {
     WithoutSensorPage(model::DulvaZ);
     SetDevice(345, 0x03);  // 11: read as Normal
     Open();
-    EXPECT_EQ(Lines()[1], "Paper Protection Sensitivity=Normal");
+    EXPECT_EQ(Lines()[4], "Paper Protection Sensitivity=Normal");
     CDspChoicePage* pp = Page(kItemPPDetection);
     EXPECT_TRUE(pp->Radio(1)->isChecked());
     pp->Radio(1)->click();  // the checked button writes again and marks the image
@@ -241,7 +241,7 @@ TEST_F(DevSet2Test, DefaultButtonResetsThePagesAfterConfirmation) {
     SetDevice(52, 0x10);
     SetDevice(345, 0x02);
     Open();
-    EXPECT_EQ(Lines()[0], "Pre-Pick=No");
+    EXPECT_EQ(Lines()[3], "Pre-Pick=No");
     QPushButton* reset = dialog->Host()->findChild<QPushButton*>("3044");
     ASSERT_NE(reset, nullptr);
     EXPECT_EQ(reset->text().toStdString(), "Default");
@@ -249,14 +249,14 @@ TEST_F(DevSet2Test, DefaultButtonResetsThePagesAfterConfirmation) {
     plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
     reset->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(Lines()[0], "Pre-Pick=No");
+    EXPECT_EQ(Lines()[3], "Pre-Pick=No");
     EXPECT_EQ(TheDevSetCtrl().IsModified(), 0);
 
     plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
     reset->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"Pre-Pick=Yes", "Paper Protection Sensitivity=Normal",
-                                                 "Feed Mode=Normal"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Multifeed=None ", "Page Edge Filler (ADF)=T:0  B:0  R:0  L:0 mm", "Dropout color=Green", "Pre-Pick=Yes",
+                                                 "Paper Protection Sensitivity=Normal", "Feed Mode=Normal"}));
     EXPECT_TRUE(Page(kItemPrePick)->Radio(0)->isChecked());
     EXPECT_EQ(TheDevSetCtrl().IsModified(), 1);
     EXPECT_TRUE(dialog->ApplyButton()->isEnabled());
@@ -584,7 +584,7 @@ TEST_F(DevSet2Test, ViewOnlyModeListsTheItemsButOffersNoPageAndWritesNothing) {
     ASSERT_TRUE(frame->IsViewOnly());
     Open();
     EXPECT_EQ(dialog->windowTitle().toStdString(), "Dialvane (View Only mode)");
-    EXPECT_EQ(Lines().size(), 3u);
+    EXPECT_EQ(Lines().size(), 6u);
     EXPECT_EQ(dialog->HostItem()->childCount(), 0);
     EXPECT_TRUE(dialog->Host()->Records().empty());
     EXPECT_EQ(dialog->Tree()->currentItem(), dialog->HostItem());  // start page 400

@@ -1,0 +1,27 @@
+// The ".xqp" settings files: the scanner's settings block exactly as it
+// hands it out (its 4-byte length record, then the data), optionally
+// followed by the tag "QMFS" and the stored multifeed pattern block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class QWidget;
+
+// Where the parts of a file read for a restore lie. A file whose lengths
+// claim more bytes than it holds is malformed.
+struct XqpFileLayout {
+    size_t settingsLength = 0;  // H: record + settings data, sent first
+    size_t patternLength = 0;   // P: record + pattern data at H + 4; 0 = none
+    int patternCount = 0;       // stored patterns named by the pattern block
+};
+
+// Parses a file of `size` bytes. withPatterns: the pattern part is searched
+// for (a file without it restores the settings only). False for a
+// malformed file (shorter than its record, or lengths past its end).
+bool ParseXqpFile(const uint8_t* data, size_t size, bool withPatterns, XqpFileLayout& out);
+
+// The file dialog of the settings files: the chosen path or "" (cancelled).
+// The dialog is a QFileDialog named "xqpFileDialog".
+std::string ChooseXqpFile(QWidget* owner, bool save);
