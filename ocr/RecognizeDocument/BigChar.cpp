@@ -29,9 +29,10 @@ double luminance_variance(const void* dib, int depth, const OcrBox& box) {
     const int x1 = box.x1, x2 = std::min<int>(box.x2, w - 1), y1 = box.y1, y2 = std::min<int>(box.y2, h - 1);
     if (x1 > x2 || y1 > y2) return -1.0;
     uint64_t sum = 0, sum2 = 0;
+    const int64_t stride = bmi_stride(dib);
+    const uint8_t* pixels = bmi_bits(dib);
     for (int y = y1; y <= y2; ++y) {
-        const uint8_t* row = bmi_row(dib, y);
-        if (!row) continue;
+        const uint8_t* row = pixels + y * stride;
         if (depth == 8) {
             for (int x = x1; x <= x2; ++x) sum += row[x], sum2 += static_cast<uint32_t>(row[x]) * row[x];
         } else {

@@ -9,8 +9,9 @@
 struct DocBlock;
 struct DocChar;
 
-// The page the uniformity test reads: a packed DIB (rows from the top by
-// its own row order) and its resolution in dots per inch.
+// The page the uniformity test reads: a packed DIB (rows read in storage
+// order, as the flow's prepared page keeps them) and its resolution in
+// dots per inch.
 struct BigCharPage {
     const void* dib;
     int resolution;

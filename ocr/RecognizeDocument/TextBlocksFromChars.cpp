@@ -2,6 +2,7 @@
 #include "ocr/RecognizeDocument/TextBlocksFromChars.h"
 
 #include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/Ryouiki/BoxOverlap.h"
 #include "ocr/Ryouiki/RegroupChars.h"
 #include "ocr/Ryouiki/TextBlocks.h"
 #include "ocr/base/OcrRecords.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace text_blocks_from_chars_impl {
 
@@ -211,5 +213,41 @@ int group_unconsumed_characters(DocChar* const* chars, uint32_t count, const uin
     if (!rc) rc = add_text_blocks_from_segments(segs.blocks, segs.block_count, chars, root);
     segment4_free_blocks(segs.blocks, segs.block_count);
     OCR_FREE(results);
+    return rc;
+}
+
+int ocr_textblock_emf_for_document(const OcrBitImage& image, DocChar* const* chars, uint32_t count, int direction,
+                                   uint32_t* consumed, DocNode* node) {
+    if (count > 60000) return 14;
+    OcrCharResult* results = nullptr;
+    uint32_t n = 0;
+    if (char_results_from_doc_chars(chars, count, &results, &n)) return 1;
+    std::vector<OcrCharResult> taken;
+    for (uint32_t i = 0; i < n; ++i)
+        if (!consumed || consumed[i] != 1) taken.push_back(results[i]);
+    OCR_FREE(results);
+    if (taken.empty()) return 0;
+    const uint16_t x1 = static_cast<uint16_t>(image.region_start & 0xFFFF), y1 = static_cast<uint16_t>(image.region_start >> 16);
+    const uint16_t x2 = static_cast<uint16_t>(image.region_end & 0xFFFF), y2 = static_cast<uint16_t>(image.region_end >> 16);
+    std::vector<ObstacleRect> obstacles;
+    const int ex = static_cast<int16_t>(image.exclusion_count & 0xFFFF);
+    for (int i = 0; i < ex && image.exclusions; ++i)
+        obstacles.push_back(ObstacleRect{image.exclusions[i].x1, image.exclusions[i].y1, image.exclusions[i].x2,
+                                         image.exclusions[i].y2});
+    const ClipRegion region{x1, y1, x2, y2, obstacles.data(), static_cast<int16_t>(obstacles.size())};
+    Segment4Result segs{};
+    int rc = textblock_emf_build(nullptr, x2 - x1 + 1, y2 - y1 + 1, taken.data(), static_cast<int>(taken.size()),
+                                 direction, &segs, &region);
+    if (!rc) {
+        for (int b = 0; b < segs.block_count; ++b) {
+            segs.blocks[b].dir = segs.blocks[b].dir == 2 ? 1 : 0;
+            for (const OcrCharResult* r = segs.blocks[b].chars; r && r->candidates[0].code != 12; ++r)
+                if (consumed && !text_blocks_from_chars_impl::is_mark(r->candidates[0].code) &&
+                    r->candidates[0].distance < count)
+                    consumed[r->candidates[0].distance] = 1;
+        }
+        rc = add_text_blocks_from_segments(segs.blocks, segs.block_count, chars, node);
+    }
+    segment4_free_blocks(segs.blocks, segs.block_count);
     return rc;
 }

@@ -10,6 +10,7 @@ struct DocBlock;
 struct DocChar;
 struct DocLine;
 struct DocNode;
+struct OcrBitImage;
 struct OcrCharResult;
 struct TextBlockEntry;
 
@@ -37,3 +38,11 @@ void free_text_block(DocBlock* block);
 // Releases every text block (kind 0) of the node and takes it out of the
 // list. 0.
 int free_textblock_emf_list(DocNode* node);
+
+// The text-block segmentation of a node's region over caller characters:
+// the characters not yet consumed that lie in the region (clear of its
+// exclusions) become text blocks of the node and are marked consumed. 14
+// for more than 60000 characters; 0, 1 out of memory, or the
+// segmentation's code.
+int ocr_textblock_emf_for_document(const OcrBitImage& image, DocChar* const* chars, uint32_t count, int direction,
+                                   uint32_t* consumed, DocNode* node);

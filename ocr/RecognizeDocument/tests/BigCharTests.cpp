@@ -75,11 +75,7 @@ TEST(BigChar, SizeAndFlatnessTests) {
             for (int y = 0; y < 300; ++y)
                 for (int x = 0; x < 300; ++x) page.Set(x, y, ((x / 2 + y / 2) & 1) ? 0 : 0xFFFFFF);
             if (c.flat) page.Fill(10, 10, 40, 40, 0x4080C0, false);
-            // Rows of a bottom-up DIB: flip the page's top-first rows.
             dib = page.dib;
-            for (int y = 0; y < 300; ++y)
-                std::memcpy(dib.data() + 40 + static_cast<size_t>(y) * page.stride,
-                            page.dib.data() + 40 + static_cast<size_t>(299 - y) * page.stride, page.stride);
         } else {
             dib = Dib(c.depth, 300, 300);
         }
