@@ -1,6 +1,8 @@
 // Document recognition flow of the layout-structure exports.
 #include "ocr/RecognizeDocument/DocumentFlow.h"
 
+#include "ocr/RecognizeDocument/DocumentFlowSteps.h"
+
 #include "ocr/Color/TextImage.h"
 #include "ocr/RecognizeDocument/ColorChange.h"
 #include "ocr/RecognizeDocument/ColorClustIsNear.h"
@@ -47,13 +49,6 @@ DibInfo dib_info(const void* dib) {
 }
 
 inline uint32_t pack(int x, int y) { return static_cast<uint32_t>(x & 0xFFFF) | static_cast<uint32_t>(y & 0xFFFF) << 16; }
-
-// The checked working copies of the caller's records.
-struct WorkingInput {
-    DocumentImage image{};
-    DocumentOptions options{};
-    std::vector<OcrBox> exclusions;
-};
 
 uint32_t check_document_input(const DocumentInput* input, const DocumentOptions* options, WorkingInput* w) {
     if (!input || !input->image || !options) return 2;
@@ -228,6 +223,20 @@ uint32_t binarize_page(const WorkingInput& w, const void* dib, int resolution, O
     return 0;
 }
 
+void reduce_working_input(WorkingInput& w, int scale, int width, int height) {
+    const int rw = (width + scale - 1) / scale, rh = (height + scale - 1) / scale;
+    const auto down = [&](uint16_t* b) {
+        b[0] = static_cast<uint16_t>(b[0] / scale);
+        b[1] = static_cast<uint16_t>(b[1] / scale);
+        b[2] = static_cast<uint16_t>(std::min((b[2] + scale - 1) / scale, rw - 1));
+        b[3] = static_cast<uint16_t>(std::min((b[3] + scale - 1) / scale, rh - 1));
+    };
+    down(w.image.region);
+    for (OcrBox& e : w.exclusions) down(&e.x1);
+}
+
+int dib_depth_of(const void* dib) { return dib_info(dib).depth; }
+
 // Six page-edge strips of the root (corner squares, left and right strips).
 bool add_edge_strips(DocNode* root) {
     const OcrBox b = root->box;
@@ -267,15 +276,7 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
         if (!binarizer_binding.niblack_noise_remove_fast || !binarizer_binding.free_bin_img) return 0x20010;
         scale = input_resolution <= 200 ? 1 : input_resolution <= 400 ? 2 : 3;
         resolution = input_resolution / scale;
-        const int rw = (d.width + scale - 1) / scale, rh = (page_h + scale - 1) / scale;
-        const auto down = [&](uint16_t* b) {
-            b[0] = static_cast<uint16_t>(b[0] / scale);
-            b[1] = static_cast<uint16_t>(b[1] / scale);
-            b[2] = static_cast<uint16_t>(std::min((b[2] + scale - 1) / scale, rw - 1));
-            b[3] = static_cast<uint16_t>(std::min((b[3] + scale - 1) / scale, rh - 1));
-        };
-        down(g);
-        for (OcrBox& e : w.exclusions) down(&e.x1);
+        reduce_working_input(w, scale, d.width, page_h);
     }
     void* dib = prepare_dib(w.image.dib, scale);
     if (!dib) return 0x10001;

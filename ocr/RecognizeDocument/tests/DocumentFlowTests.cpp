@@ -12,6 +12,7 @@
 #include "ocr/RecognizeDocument/NodeRecognition.h"
 #include "ocr/Color/TextImage.h"
 #include "ocr/RecognizeDocument/tests/DocTestPages.h"
+#include "ocr/base/ColorExports.h"
 #include "ocr/base/DocumentExports.h"
 #include "ocr/base/EngineParams.h"
 #include "ocr/base/GlobalData.h"
@@ -220,6 +221,92 @@ TEST_F(Flow, SecondGenerationRestoresItsParameters) {
     yobl_ocr_free_document_structure(doc, nullptr);
     engine_param_set("KeisenHeightMax", nullptr);
     engine_param_set("SeparatorHeightMax", nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using doctest_pages::ColourPage;
+
+// Draws the layout of DrawLayout in colours on tinted paper: red text,
+// a blue figure, a green rule.
+void DrawColourLayout(ColourPage& page) {
+    for (int y = 40; y + 12 <= 140; y += 20)
+        for (int x = 40; x + 10 <= 360; x += 16) page.Fill(x, y, x + 9, y + 11, 0xC02020, true);
+    page.Ring(150, 260, 0, 100, 0x2050C0);
+    page.Fill(40, 380, 359, 381, 0x20A040, true);
+}
+
+struct AddColorFlow : testing::Test {
+    void SetUp() override { ASSERT_EQ(global_data_init(), 1); }
+};
+
+TEST_F(AddColorFlow, MeasuresTheColoursOfAStructure) {
+    FlowBinarizer bound;
+    ASSERT_NE(bound.module, nullptr);
+    ColourPage page(400, 440, 0xF0E0B0, 150);
+    DrawColourLayout(page);
+    // The structure from the page's 1-bit twin, without colours.
+    std::vector<uint8_t> mono = MonoDib(page, 150);
+    const DocumentImage mono_image{sizeof(DocumentImage), mono.data(), 150, {0, 0, 399, 439}, nullptr, 0, 0};
+    const DocumentInput mono_input{&mono_image, nullptr, 0};
+    DocumentOptions options = Flow::Options(0xB);
+    DocumentStructure* doc = nullptr;
+    ASSERT_EQ(yobl_ocr_recognize_layout_structure(&mono_input, &options, &doc), 0u);
+    ASSERT_NE(doc, nullptr);
+    // Top-down storage of the colour page as a negative height.
+    const int32_t negative = -page.h;
+    std::memcpy(page.dib.data() + 8, &negative, 4);
+    const DocumentImage image{sizeof(DocumentImage), page.dib.data(), 150, {0, 0, 399, 439}, nullptr, 0, 0};
+    const DocumentInput input{&image, nullptr, 0};
+    ASSERT_EQ(yobl_ocr_add_color(const_cast<DocumentInput*>(&input), &options, 0, &doc), 0u);
+    const auto near = [](const ColorEntry& c, int r, int g, int b) {
+        return std::abs(c.red - r) <= 40 && std::abs(c.green - g) <= 40 && std::abs(c.blue - b) <= 40;
+    };
+    int text = 0, lines = 0;
+    for (uint32_t i = 0; i < doc->block_count; ++i) {
+        const DocBlock* b = doc->blocks[i];
+        if (b->kind == kDocBlockText) {
+            ++text;
+            EXPECT_EQ(b->text_color.valid, 1);
+            EXPECT_TRUE(near(b->text_color.measured, 0xC0, 0x20, 0x20))
+                << int(b->text_color.measured.red) << "," << int(b->text_color.measured.green) << ","
+                << int(b->text_color.measured.blue);
+        }
+        if (b->kind == 4) {
+            ++lines;
+            EXPECT_TRUE(near(b->text_color.measured, 0x20, 0xA0, 0x40));
+        }
+    }
+    EXPECT_GE(text, 1);
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(doc->root->background_color.valid, 1);
+    // The root's mask leaves out tables, ruled lines and text lines only, so
+    // the figure and the text ink darken the measured paper a little.
+    const ColorEntry& paper = doc->root->background_color.measured;
+    EXPECT_GT(paper.red, 180);
+    EXPECT_GT(paper.red, paper.green);
+    EXPECT_GT(paper.green, paper.blue);
+    yobl_ocr_free_document_structure(doc, nullptr);
+}
+
+TEST_F(AddColorFlow, RefusesPagesThatAreNotColour) {
+    FlowBinarizer bound;
+    ColourPage page(64, 64);
+    std::vector<uint8_t> mono = MonoDib(page, 150);
+    const DocumentImage image{sizeof(DocumentImage), mono.data(), 150, {0, 0, 63, 63}, nullptr, 0, 0};
+    const DocumentInput input{&image, nullptr, 0};
+    const DocumentOptions options = Flow::Options(0x3);
+    DocumentStructure empty{};
+    DocumentStructure* doc = &empty;
+    EXPECT_EQ(yobl_ocr_add_color(const_cast<DocumentInput*>(&input), &options, 0, &doc), 0x20008u);
+    // A structure with nothing in it stays as it is.
+    const DocumentImage colour{sizeof(DocumentImage), page.dib.data(), 150, {0, 0, 63, 63}, nullptr, 0, 0};
+    const DocumentInput colour_input{&colour, nullptr, 0};
+    EXPECT_EQ(yobl_ocr_add_color(const_cast<DocumentInput*>(&colour_input), &options, 0, &doc), 0u);
+    EXPECT_EQ(empty.color_count, 0u);
+    EXPECT_EQ(empty.colors, nullptr);
 }
 
 }  // namespace
