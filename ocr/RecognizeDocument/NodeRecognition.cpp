@@ -12,6 +12,9 @@
 #include "ocr/RecognizeDocument/TextBlocksFromChars.h"
 #include "ocr/base/BitmapInfoUtil.h"
 #include "ocr/base/EngineParams.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/ThreadBinding.h"
+#include "ocr/base/WorkerThreads.h"
 #include "ocr/base/Profiler.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "platform/base/Time.h"
@@ -110,6 +113,78 @@ uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
         free_block_content(block);
         block->kind = kDocBlockFigure;
     }
+    return 0;
+}
+
+// The text blocks of the whole tree that the two recognition workers
+// share, made at the top node when workers may run.
+struct WorkContext {
+    std::vector<DocBlock*> items;
+    size_t next = 0;
+    DynMutex mutex{};
+    const NodeRecognitionInput* in = nullptr;
+};
+thread_local WorkContext* g_work = nullptr;
+
+struct WorkerArgs {
+    WorkContext* context;
+    uint32_t result;
+};
+
+uint32_t lock_code(int rc) { return rc == 12 ? 1u : 14u; }
+
+uint32_t recognition_worker(WorkContext* w) {
+    for (;;) {
+        if (const int rc = dyn_pthread_mutex_lock(&w->mutex)) return lock_code(rc);
+        if (w->next >= w->items.size()) {
+            dyn_pthread_mutex_unlock(&w->mutex);
+            return 0;
+        }
+        DocBlock* block = w->items[w->next++];
+        dyn_pthread_mutex_unlock(&w->mutex);
+        if (block->kind != kDocBlockText && block->kind != kDocBlockHand) continue;
+        const uint32_t rc = recognize_text_block(*w->in, block);
+        if (rc == 0x80000000u) return 0;
+        if (rc && !tolerated(rc)) return rc;
+    }
+}
+
+void* worker_entry(void* argument) {
+    auto* a = static_cast<WorkerArgs*>(argument);
+    a->result = recognition_worker(a->context);
+    global_data_release_thread();
+    return nullptr;
+}
+
+// Runs the two workers over the shared items: one on a new thread when no
+// other engine worker runs, the other here.
+uint32_t run_workers(WorkContext* w) {
+    if (const int rc = dyn_pthread_mutex_init(&w->mutex, nullptr)) return lock_code(rc);
+    WorkerArgs one{w, 0}, two{w, 0};
+    DynThreadId thread{};
+    bool started = false;
+    uint32_t rc = static_cast<uint32_t>(global_lock_threads());
+    if (rc == 0) {
+        if (worker_thread_count == 0 && dyn_pthread_create(&thread, nullptr, worker_entry, &one) == 0) {
+            started = true;
+            ++worker_thread_count;
+        }
+        rc = static_cast<uint32_t>(global_unlock_threads());
+    }
+    two.result = recognition_worker(w);
+    if (!started) one.result = recognition_worker(w);
+    if (started) {
+        void* ignored = nullptr;
+        if (dyn_pthread_join(thread, &ignored) != 0 && rc == 0) rc = 14;
+        if (global_lock_threads() == 0) {
+            --worker_thread_count;
+            global_unlock_threads();
+        }
+    }
+    if (const int d = dyn_pthread_mutex_destroy(&w->mutex); d && rc == 0) rc = lock_code(d);
+    if (rc) return rc;
+    for (uint32_t r : {one.result, two.result})
+        if (!tolerated(r)) return r;
     return 0;
 }
 
@@ -322,14 +397,33 @@ uint32_t recognize_node(const NodeRecognitionInput& in, DocNode* node, int only_
         own.page = prepared;
     }
     if (stamps == &own) free_stamp_images(&own.list);
+    // Workers: the text blocks of the whole tree are recognised by two
+    // workers after the walk, when no caller characters are given.
+    WorkContext top;
+    bool made_context = false;
+    if (!g_work && !in.chars && engine_param_UseThread() && node->block_count && dyn_pthread_available() &&
+        worker_thread_count == 0) {
+        top.in = &in;
+        g_work = &top;
+        made_context = true;
+    }
+    const auto leave = [&](uint32_t rc) {
+        if (made_context) g_work = nullptr;
+        return finish(rc);
+    };
+    if (g_work)
+        for (uint32_t i = 0; i < node->block_count; ++i)
+            if (node->blocks[i] && (node->blocks[i]->kind == kDocBlockText || node->blocks[i]->kind == kDocBlockHand))
+                g_work->items.push_back(node->blocks[i]);
     // Blocks in order.
     for (uint32_t i = 0; i < node->block_count; ++i) {
         DocBlock* b = node->blocks[i];
         if (!b) continue;
         if (b->kind == kDocBlockText || b->kind == kDocBlockHand) {
+            if (g_work) continue;
             const uint32_t rc = recognize_text_block(in, b);
-            if (rc == 0x80000000u) return finish(0);
-            if (rc) return finish(rc);
+            if (rc == 0x80000000u) return leave(0);
+            if (rc) return leave(rc);
         } else if (b->kind == kDocBlockTable) {
             if (o->table_depth == 1) continue;
             if (o->table_depth != 0) --o->table_depth;
@@ -337,11 +431,18 @@ uint32_t recognize_node(const NodeRecognitionInput& in, DocNode* node, int only_
                 DocCell* cell = b->cells[c];
                 for (uint32_t k = 0; cell && k < cell->node_count; ++k) {
                     const uint32_t rc = recognize_node(in, cell->nodes[k], cell->node_count == 1);
-                    if (rc != 0 && rc != 8) return finish(rc);
-                    if (*in.stop) return finish(0);
+                    if (rc != 0 && rc != 8) return leave(rc);
+                    if (*in.stop) return leave(0);
                 }
             }
         }
+    }
+    if (made_context) {
+        g_work = nullptr;
+        profile_begin("recogCellTextThreadEntry");
+        const uint32_t rc = top.items.empty() ? 0 : run_workers(&top);
+        profile_end("recogCellTextThreadEntry");
+        if (rc) return finish(rc);
     }
     return finish(0);
 }

@@ -17,6 +17,8 @@
 #include "ocr/base/EngineParams.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/Lifecycle.h"
+#include "ocr/base/ThreadBinding.h"
+#include "ocr/base/WorkerThreads.h"
 #include "ocr/base/tools/ColorPalette.h"
 #include "platform/module/Module.h"
 
@@ -310,3 +312,4 @@ TEST_F(AddColorFlow, RefusesPagesThatAreNotColour) {
 }
 
 }  // namespace
+
