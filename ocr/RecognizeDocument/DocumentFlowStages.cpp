@@ -9,13 +9,10 @@ uint32_t NoDocument(DocumentStructure** doc) {
 
 }  // namespace
 
-uint32_t recognize_layout_structure(const void*, const void*, DocumentStructure** doc) { return NoDocument(doc); }
-uint32_t recognize_layout_structure2(const void*, const void*, DocumentStructure** doc) { return NoDocument(doc); }
 uint32_t tag_run(void*, void*, void*, void*, void*) { return kDocumentFlowNotSupported; }
 uint32_t recognize_logical_structure_run(void*, void*, uint32_t, void*, void*, void*) {
     return kDocumentFlowNotSupported;
 }
-uint32_t add_color_run(void*, const void*, uint32_t, void*) { return kDocumentFlowNotSupported; }
 uint32_t segment_color_recognition_run(const void*, const uint32_t*, DocumentStructure** doc) {
     return NoDocument(doc);
 }

@@ -1,9 +1,11 @@
 // The document flows the engine's document exports enter: layout-structure
-// recognition (first and second generation), tagging, logical-structure
-// recognition, colour adding, colour recognition and data-area recognition.
-// Their full forms are not in this build yet: each answers "not supported"
-// (14), sets the document it would make to null, and does no work; the
-// exports pass that status on (folded where their callers fold it).
+// recognition (first and second generation, DocumentFlow.cpp), colour
+// adding (AddColor.cpp: input, options, a reserved word and the slot of the
+// caller's structure), tagging, logical-structure recognition, colour
+// recognition and data-area recognition. The last four are not in this
+// build yet: each answers "not supported" (14), sets the document it would
+// make to null, and does no work; the exports pass that status on (folded
+// where their callers fold it).
 #pragma once
 
 #include "ocr/base/OcrExport.h"

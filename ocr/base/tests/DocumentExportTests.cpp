@@ -130,18 +130,17 @@ TEST(DocumentExports, FlowsThatAreNotBuiltReportSoAndLeaveNoDocument) {
     int anchor = 0;
     auto* sentinel = reinterpret_cast<DocumentStructure*>(&anchor);
     DocumentStructure* doc = sentinel;
-    EXPECT_EQ(yobl_ocr_recognize_layout_structure(nullptr, nullptr, &doc), 14u);
-    EXPECT_EQ(doc, nullptr);
-    doc = sentinel;
-    EXPECT_EQ(yobl_ocr_recognize_layout_structure2(nullptr, nullptr, &doc), 14u);
-    EXPECT_EQ(doc, nullptr);
-    doc = sentinel;
+    // The layout flows refuse a missing input and leave the slot alone.
+    EXPECT_EQ(yobl_ocr_recognize_layout_structure(nullptr, nullptr, &doc), 0x20002u);
+    EXPECT_EQ(doc, sentinel);
+    EXPECT_EQ(yobl_ocr_recognize_layout_structure2(nullptr, nullptr, &doc), 0x20002u);
+    EXPECT_EQ(doc, sentinel);
     EXPECT_EQ(yobl_ext_ocr_extract_keyword(nullptr, nullptr, &doc), 14u);
     EXPECT_EQ(doc, nullptr);
     EXPECT_EQ(yobl_ocr_tag(nullptr, nullptr, nullptr, nullptr, nullptr), 14u);
     EXPECT_EQ(yobl_ocr_extract_keyword(nullptr, nullptr, nullptr), 14u);
     EXPECT_EQ(yobl_ocr_recognize_logical_structure(nullptr, nullptr, nullptr, nullptr, nullptr), 14u);
-    EXPECT_EQ(yobl_ocr_add_color(nullptr, nullptr, 0, nullptr), 14u);
+    EXPECT_EQ(yobl_ocr_add_color(nullptr, nullptr, 0, nullptr), 0x20002u);
 
     // The evaluation record's lines and their buffers go back.
     EXPECT_EQ(yobl_ocr_eval_text_end(nullptr), 0u);

@@ -1,0 +1,484 @@
+// Document recognition flow of the layout-structure exports.
+#include "ocr/RecognizeDocument/DocumentFlow.h"
+
+#include "ocr/RecognizeDocument/DocumentFlowSteps.h"
+
+#include "ocr/Color/TextImage.h"
+#include "ocr/RecognizeDocument/ColorChange.h"
+#include "ocr/RecognizeDocument/ColorClustIsNear.h"
+#include "ocr/RecognizeDocument/ColorCorner.h"
+#include "ocr/RecognizeDocument/ColorFrame.h"
+#include "ocr/RecognizeDocument/DocumentFlowStages.h"
+#include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/RecognizeDocument/NodeRecognition.h"
+#include "ocr/RecognizeDocument/TableFigureColor.h"
+#include "ocr/RecognizeDocument/TextBlocksFromChars.h"
+#include "ocr/base/BitmapInfoUtil.h"
+#include "ocr/base/EngineParams.h"
+#include "ocr/base/Lifecycle.h"
+#include "ocr/base/Profiler.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/tools/ColorPalette.h"
+#include "ocr/kkcall/TableResult.h"
+#include "platform/base/Time.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace document_flow_impl {
+
+struct DibInfo {
+    int32_t header_size, width, height;
+    int depth, compression;
+};
+DibInfo dib_info(const void* dib) {
+    DibInfo d{};
+    const auto* h = static_cast<const uint8_t*>(dib);
+    std::memcpy(&d.header_size, h, 4);
+    std::memcpy(&d.width, h + 4, 4);
+    std::memcpy(&d.height, h + 8, 4);
+    uint16_t depth = 0;
+    std::memcpy(&depth, h + 14, 2);
+    d.depth = depth;
+    uint32_t comp = 0;
+    std::memcpy(&comp, h + 16, 4);
+    d.compression = static_cast<int>(comp);
+    return d;
+}
+
+inline uint32_t pack(int x, int y) { return static_cast<uint32_t>(x & 0xFFFF) | static_cast<uint32_t>(y & 0xFFFF) << 16; }
+
+uint32_t check_document_input(const DocumentInput* input, const DocumentOptions* options, WorkingInput* w) {
+    if (!input || !input->image || !options) return 2;
+    if (input->image->size == 0 || input->image->size > sizeof(DocumentImage) || options->size == 0 ||
+        options->size > sizeof(DocumentOptions))
+        return 14;
+    document_image_read(input->image, &w->image);
+    document_options_read(options, &w->options);
+    const DocumentImage& im = w->image;
+    if (!im.dib) return 8;
+    const DibInfo d = dib_info(im.dib);
+    if (d.header_size < 40 || d.compression != 0 || d.height == 0 || d.width <= 0 || im.resolution <= 0) return 8;
+    const int page_h = d.height < 0 ? -d.height : d.height;
+    const uint16_t* r = im.region;
+    if (r[2] < r[0] || r[3] < r[1] || r[2] - r[0] + 1 > d.width || r[3] - r[1] + 1 > page_h || r[2] >= d.width ||
+        r[3] >= page_h || im.exclusion_count < 0)
+        return 9;
+    for (int i = 0; i < im.exclusion_count; ++i) {
+        const OcrBox& e = im.exclusions[i];
+        if (e.x2 < e.x1 || e.y2 < e.y1 || e.x1 < r[0] || e.y1 < r[1] || e.x2 > r[2] || e.y2 > r[3]) return 9;
+        w->exclusions.push_back(e);
+    }
+    const DocumentOptions& o = w->options;
+    if (o.categories & 0x70000) return 11;
+    if (!(o.categories & 0x8FFFF)) return 12;
+    if (o.direction != 0 && o.direction != 1 && o.direction != 2 && o.direction != 4 && o.direction != 5) return 10;
+    if (o.color_limit < o.palette_count || o.limit < 0 || !(o.flags & 0x7)) return 14;
+    return 0;
+}
+
+// A packed copy of the page reduced by the scale, its rows stored from the
+// top (header height positive). Null when memory runs out.
+void* prepare_dib(const void* dib, int scale) {
+    void* copy = scale >= 2 ? bmi_reduce(dib, scale, 0) : nullptr;
+    if (scale < 2) {
+        const int64_t size = bmi_packed_size(dib);
+        copy = size > 0 ? OCR_MALLOC(static_cast<size_t>(size)) : nullptr;
+        if (copy) std::memcpy(copy, dib, static_cast<size_t>(size));
+    }
+    if (!copy) return nullptr;
+    auto* h = static_cast<uint8_t*>(copy);
+    int32_t height = 0;
+    std::memcpy(&height, h + 8, 4);
+    if (height < 0) {
+        height = -height;
+        std::memcpy(h + 8, &height, 4);
+        return copy;
+    }
+    const int64_t stride = bmi_stride(copy);
+    uint8_t* bits = bmi_bits(copy);
+    std::vector<uint8_t> tmp(static_cast<size_t>(stride));
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = bits + y * stride;
+        uint8_t* b = bits + (height - 1 - y) * stride;
+        std::memcpy(tmp.data(), a, tmp.size());
+        std::memcpy(a, b, tmp.size());
+        std::memcpy(b, tmp.data(), tmp.size());
+    }
+    return copy;
+}
+
+OcrBitImage* new_image(int resolution, int row_bytes, int rows, uint8_t* pixels, const WorkingInput& w, int scale) {
+    auto* r = static_cast<OcrBitImage*>(OCR_CALLOC(1, sizeof(OcrBitImage)));
+    if (!r) return nullptr;
+    r->resolution_rowbytes = static_cast<uint32_t>(resolution & 0xFFFF) | static_cast<uint32_t>(row_bytes) << 16;
+    r->rows = static_cast<uint32_t>(rows & 0xFFFF);
+    r->pixels = pixels;
+    const uint16_t* g = w.image.region;
+    r->region_start = pack(g[0] * scale, g[1] * scale);
+    r->region_end = pack(g[2] * scale, g[3] * scale);
+    if (!w.exclusions.empty()) {
+        auto* ex = static_cast<OcrBox*>(OCR_MALLOC(w.exclusions.size() * sizeof(OcrBox)));
+        if (!ex) {
+            OCR_FREE(r);
+            return nullptr;
+        }
+        for (size_t i = 0; i < w.exclusions.size(); ++i) {
+            const OcrBox& e = w.exclusions[i];
+            ex[i] = OcrBox{static_cast<uint16_t>(e.x1 * scale), static_cast<uint16_t>(e.y1 * scale),
+                           static_cast<uint16_t>(e.x2 * scale), static_cast<uint16_t>(e.y2 * scale)};
+        }
+        r->exclusions = ex;
+        r->exclusion_count = static_cast<uint32_t>(w.exclusions.size());
+    }
+    return r;
+}
+
+void free_image(OcrBitImage*& image) {
+    if (!image) return;
+    OCR_FREE(const_cast<uint8_t*>(image->pixels));
+    OCR_FREE(const_cast<OcrBox*>(image->exclusions));
+    OCR_FREE(image);
+    image = nullptr;
+}
+
+// The bi-level and text images of the prepared page. 0, 1 out of memory, 8
+// binarisation failure, or the text parameters' code.
+uint32_t binarize_page(const WorkingInput& w, const void* dib, int resolution, OcrBitImage** bilevel,
+                       OcrBitImage** text_image, TextImgPara* para, int* text_flag) {
+    *bilevel = *text_image = nullptr;
+    *para = TextImgPara{};
+    *text_flag = 0;
+    const DibInfo d = dib_info(dib);
+    const int height = d.height < 0 ? -d.height : d.height;
+    const int row_bytes = (d.width + 7) / 8;
+    if (d.depth == 1) {
+        // A copy of the page, set bits black.
+        const int64_t stride = bmi_stride(dib);
+        const uint8_t* bits = bmi_bits(dib);
+        const auto* palette = static_cast<const uint8_t*>(dib) + d.header_size;
+        const bool invert = palette[0] == 0 && palette[1] == 0 && palette[2] == 0;
+        for (OcrBitImage** target : {bilevel, text_image}) {
+            auto* px = static_cast<uint8_t*>(OCR_MALLOC(static_cast<size_t>(stride) * height));
+            if (!px) return 1;
+            std::memcpy(px, bits, static_cast<size_t>(stride) * height);
+            if (invert)
+                for (int64_t i = 0; i < stride * height; ++i) px[i] = static_cast<uint8_t>(~px[i]);
+            *target = new_image(resolution, static_cast<int>(stride), height, px, w, 1);
+            if (!*target) {
+                OCR_FREE(px);
+                return 1;
+            }
+        }
+        para->scale = 1;
+        return 0;
+    }
+    using NiblackFn = int (*)(const void*, const uint8_t*, int, float, float, float, int, uint8_t**, int*, int, int,
+                              int, int);
+    using FreeFn = int (*)(uint8_t*);
+    const auto niblack = reinterpret_cast<NiblackFn>(binarizer_binding.niblack_noise_remove_fast);
+    const auto release = reinterpret_cast<FreeFn>(binarizer_binding.free_bin_img);
+    if (!niblack || !release) return 8;
+    const uint16_t* g = w.image.region;
+    uint8_t* bin = nullptr;
+    int bin_stride = 0;
+    if (niblack(dib, bmi_bits(dib), 5, -0.1f, 8.0f, 8.0f, 6, &bin, &bin_stride, g[0], g[1], g[2], g[3]) || !bin)
+        return 8;
+    auto* px = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(row_bytes) * height, 1));
+    if (!px) {
+        release(bin);
+        return 1;
+    }
+    const int rw = g[2] - g[0] + 1;
+    for (int y = 0; y <= g[3] - g[1]; ++y) {
+        const uint8_t* s = bin + static_cast<size_t>(y) * bin_stride;
+        uint8_t* t = px + static_cast<size_t>(g[1] + y) * row_bytes;
+        for (int x = 0; x < rw; ++x)
+            if ((s[x >> 3] >> (7 - (x & 7))) & 1) {
+                const int tx = g[0] + x;
+                t[tx >> 3] |= static_cast<uint8_t>(0x80 >> (tx & 7));
+            }
+    }
+    release(bin);
+    *bilevel = new_image(resolution, row_bytes, height, px, w, 1);
+    if (!*bilevel) {
+        OCR_FREE(px);
+        return 1;
+    }
+    uint32_t tw = 0, th = 0, size = 0;
+    const uint32_t rc = yobl_ocr_ExtractTextPara(static_cast<uint32_t>(resolution), static_cast<uint32_t>(d.width),
+                                                 static_cast<uint32_t>(height), para, &tw, &th, &size);
+    if (rc) return rc;
+    const int text_row = text_image_row_bytes(static_cast<int>(tw));
+    auto* text = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(text_row) * th + 4, 1));
+    if (!text) return 1;
+    *text_image = new_image(para->scale * resolution, text_row, static_cast<int>(th), text, w, para->scale);
+    if (!*text_image) {
+        OCR_FREE(text);
+        return 1;
+    }
+    *text_flag = 1;
+    return 0;
+}
+
+void reduce_working_input(WorkingInput& w, int scale, int width, int height) {
+    const int rw = (width + scale - 1) / scale, rh = (height + scale - 1) / scale;
+    const auto down = [&](uint16_t* b) {
+        b[0] = static_cast<uint16_t>(b[0] / scale);
+        b[1] = static_cast<uint16_t>(b[1] / scale);
+        b[2] = static_cast<uint16_t>(std::min((b[2] + scale - 1) / scale, rw - 1));
+        b[3] = static_cast<uint16_t>(std::min((b[3] + scale - 1) / scale, rh - 1));
+    };
+    down(w.image.region);
+    for (OcrBox& e : w.exclusions) down(&e.x1);
+}
+
+int dib_depth_of(const void* dib) { return dib_info(dib).depth; }
+
+// Six page-edge strips of the root (corner squares, left and right strips).
+bool add_edge_strips(DocNode* root) {
+    const OcrBox b = root->box;
+    const auto u = [](int v) { return static_cast<uint16_t>(v); };
+    const OcrBox strips[6] = {{b.x1, b.y1, u(b.x1 + 15), u(b.y1 + 15)}, {u(b.x2 - 15), b.y1, b.x2, u(b.y1 + 15)},
+                              {b.x1, u(b.y2 - 15), u(b.x1 + 15), b.y2}, {u(b.x2 - 15), u(b.y2 - 15), b.x2, b.y2},
+                              {b.x1, b.y1, u(b.x1 + 10), b.y2},         {u(b.x2 - 10), b.y1, b.x2, b.y2}};
+    const int n = root->exclusion_count;
+    auto* grown = static_cast<OcrBox*>(OCR_REALLOC(root->exclusions, (n + 6) * sizeof(OcrBox)));
+    if (!grown) return false;
+    std::memcpy(grown + n, strips, sizeof strips);
+    root->exclusions = grown;
+    root->exclusion_count = n + 6;
+    return true;
+}
+
+}  // namespace document_flow_impl
+
+uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* input, const DocumentOptions* options,
+                                DocumentStructure** out, int second_generation) {
+    using namespace document_flow_impl;
+    layout_node_call_count() = 0;
+    LayoutProcessTime& times = layout_process_time();
+    times = LayoutProcessTime{};
+    times.total_time = plat::GetTickCount();
+    if (given) return 0x2000E;  // the given-image entry is not offered
+    WorkingInput w;
+    if (const uint32_t rc = check_document_input(input, options, &w)) return 0x20000 + rc;
+    const DibInfo d = dib_info(w.image.dib);
+    const int page_h = d.height < 0 ? -d.height : d.height;
+    uint16_t* g = w.image.region;
+    const bool whole_page = g[0] == 0 && g[1] == 0 && g[2] == d.width - 1 && g[3] == page_h - 1;
+    const int input_resolution = w.image.resolution;
+    int scale = 1;
+    int resolution = input_resolution;
+    if (d.depth != 1) {
+        if (!binarizer_binding.niblack_noise_remove_fast || !binarizer_binding.free_bin_img) return 0x20010;
+        scale = input_resolution <= 200 ? 1 : input_resolution <= 400 ? 2 : 3;
+        resolution = input_resolution / scale;
+        reduce_working_input(w, scale, d.width, page_h);
+    }
+    void* dib = prepare_dib(w.image.dib, scale);
+    if (!dib) return 0x10001;
+    OcrBitImage* bilevel = nullptr;
+    OcrBitImage* text_image = nullptr;
+    TextImgPara para{};
+    int text_flag = 0;
+    DocNode* root = nullptr;
+    uint32_t* consumed = nullptr;
+    TableResultList cells{};
+    ColorPalette palette{};
+    FrameColorContext* groups = nullptr;
+    CellFrameColors* frames = nullptr;
+    void* stamp_page = nullptr;
+    DocumentStructure* doc = nullptr;
+    const auto fail = [&](uint32_t rc) {
+        if (doc) free_document_structure(doc, nullptr);
+        else if (root) free_layout_tree(nullptr, root);
+        if (groups) release_frame_context(groups, &palette);
+        free_cell_frame_colors(frames);
+        color_palette_free(&palette);
+        table_result_free(&cells);
+        OCR_FREE(consumed);
+        free_image(bilevel);
+        free_image(text_image);
+        if (stamp_page) bmi_free(stamp_page);
+        OCR_FREE(dib);
+        return rc;
+    };
+    profile_begin("２値化処理");
+    uint32_t rc = binarize_page(w, dib, resolution, &bilevel, &text_image, &para, &text_flag);
+    profile_end("２値化処理");
+    if (rc) return fail(rc == 1 ? 0x10001 : 0x60000 + rc);
+    root = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
+    if (!root) return fail(0x10001);
+    root->box = OcrBox{g[0], g[1], g[2], g[3]};
+    if (!w.exclusions.empty()) {
+        root->exclusions = static_cast<OcrBox*>(OCR_MALLOC(w.exclusions.size() * sizeof(OcrBox)));
+        if (!root->exclusions) return fail(0x10001);
+        std::memcpy(root->exclusions, w.exclusions.data(), w.exclusions.size() * sizeof(OcrBox));
+        root->exclusion_count = static_cast<int32_t>(w.exclusions.size());
+    }
+    if (g[2] - g[0] + 1 >= 32 && g[3] - g[1] + 1 >= 32 && whole_page && !second_generation && !add_edge_strips(root))
+        return fail(0x10001);
+    DocChar** chars = input->chars && input->char_count ? input->chars : nullptr;
+    if (chars) {
+        for (uint32_t i = 0; i < input->char_count; ++i) {
+            OcrBox& b = chars[i]->box;
+            b = OcrBox{static_cast<uint16_t>(b.x1 / scale), static_cast<uint16_t>(b.y1 / scale),
+                       static_cast<uint16_t>((b.x2 + scale - 1) / scale), static_cast<uint16_t>((b.y2 + scale - 1) / scale)};
+        }
+        consumed = static_cast<uint32_t*>(OCR_CALLOC(input->char_count, sizeof(uint32_t)));
+        if (!consumed) return fail(0x10001);
+    }
+    DocumentOptions& o = w.options;
+    int32_t stop = 0;
+    if ((o.flags & 0x40) && tableocr_module) {
+        profile_begin("表認識");
+        rc = new_table_cell_step(dib, *bilevel, nullptr, &o, root, &stop, &cells, nullptr, 1);
+        profile_end("表認識");
+        if (rc) return fail(rc);
+        if (stop) return fail(0);
+    }
+    const NodeRecognitionInput in{w.image.dib == input->image->dib ? input->image : input->image,
+                                  dib,
+                                  bilevel,
+                                  text_image,
+                                  &para,
+                                  &o,
+                                  chars,
+                                  chars ? input->char_count : 0,
+                                  consumed,
+                                  &stop,
+                                  &cells,
+                                  text_flag,
+                                  nullptr,
+                                  nullptr,
+                                  second_generation,
+                                  input_resolution,
+                                  scale,
+                                  &stamp_page};
+    times.node_time = plat::GetTickCount();
+    rc = recognize_node(in, root, 0);
+    if (rc) return fail(rc);
+    if (stop) return fail(0);
+    times.node_time = plat::GetTickCount() - times.node_time;
+    if (consumed) {
+        rc = static_cast<uint32_t>(group_unconsumed_characters(chars, input->char_count, consumed, root));
+        if (rc) return fail(0x20000 + rc);
+    }
+    profile_begin("色認識");
+    times.color_time = plat::GetTickCount();
+    if (!color_palette_init(&palette, o.color_limit, o.palette_count, o.palette)) return fail(0x10001);
+    if (o.flags & 0x8) {
+        if (set_default_colors(root, &palette)) return fail(0x10001);
+    } else {
+        if (!frame_analysis_prepare(&groups, root, resolution)) return fail(0x60001);
+        const int32_t ppm = static_cast<int32_t>(resolution * 100 / 2.54);
+        std::memcpy(static_cast<uint8_t*>(dib) + 24, &ppm, 4);
+        std::memcpy(static_cast<uint8_t*>(dib) + 28, &ppm, 4);
+        rc = static_cast<uint32_t>(
+            assign_document_colors(dib, bilevel, bilevel, &o, nullptr, nullptr, nullptr, root, &palette, &frames));
+        if (rc) return fail(rc == 1 ? 0x10001 : 0x60000 + rc);
+        if (!color_pieces_into_runs(groups, &palette)) return fail(0x10001);
+    }
+    profile_end("色認識");
+    times.color_time = plat::GetTickCount() - times.color_time;
+    if (second_generation && !assign_adjacent_borders(root)) return fail(0x10001);
+    doc = build_document_structure(root, scale, groups);
+    if (!doc) return fail(0x10001);
+    root = nullptr;
+    *out = doc;
+    if (groups) {
+        release_frame_context(groups, &palette);
+        groups = nullptr;
+    }
+    free_cell_frame_colors(frames);
+    frames = nullptr;
+    if (palette.clusterCount) {
+        ColorEntry** table = nullptr;
+        uint32_t n = 0;
+        if (!color_palette_list_entries(&palette, &table, &n)) {
+            *out = nullptr;
+            return fail(0x10001);
+        }
+        doc->colors = table;
+        doc->color_count = n;
+    }
+    if (!(o.flags & 0x100)) {
+        doc->bilevel_image = bilevel;
+        doc->text_image = text_image;
+        bilevel = text_image = nullptr;
+        doc->text_para = static_cast<TextImgPara*>(OCR_CALLOC(1, sizeof(TextImgPara)));
+        void* page = stamp_page ? stamp_page : dib;
+        const int64_t size = bmi_packed_size(page);
+        doc->page_dib = size > 0 ? OCR_MALLOC(static_cast<size_t>(size)) : nullptr;
+        if (!doc->text_para || !doc->page_dib) {
+            *out = nullptr;
+            return fail(0x10001);
+        }
+        *doc->text_para = para;
+        std::memcpy(doc->page_dib, page, static_cast<size_t>(size));
+        doc->scale = scale ? scale : 1;
+        doc->text_scale = static_cast<double>(para.scale ? para.scale : 1) / doc->scale;
+    }
+    for (uint32_t i = 0; i < doc->cell_count; ++i)
+        if (doc->cells[i] && !doc->cells[i]->cell_color.color) doc->cells[i]->frame_weight = 0.0f;
+    doc = nullptr;  // the caller's now
+    fail(0);
+    times.total_time = plat::GetTickCount() - times.total_time;
+    return 0;
+}
+
+uint32_t recognize_layout_structure(const void* page, const void* options, DocumentStructure** doc) {
+    const auto* input = static_cast<const DocumentInput*>(page);
+    if (!doc) return 0x20002;
+    if (!input || !input->image || !input->image->dib)
+        return recognize_document_run(nullptr, input, static_cast<const DocumentOptions*>(options), doc, 0);
+    const int depth = document_flow_impl::dib_info(input->image->dib).depth;
+    if (depth == 24 || depth == 1)
+        return recognize_document_run(nullptr, input, static_cast<const DocumentOptions*>(options), doc, 0);
+    // Other depths run on a 24-bit copy handed to the flow in a copy of the
+    // caller's records.
+    void* wide = bmi_to_24bit(input->image->dib);
+    if (!wide) return 0x10001;
+    DocumentImage image{};
+    document_image_read(input->image, &image);
+    image.dib = wide;
+    const DocumentInput copy{&image, input->chars, input->char_count};
+    const uint32_t rc = recognize_document_run(nullptr, &copy, static_cast<const DocumentOptions*>(options), doc, 0);
+    bmi_free(wide);
+    return rc;
+}
+
+uint32_t recognize_layout_structure2(const void* page, const void* options, DocumentStructure** doc) {
+    const int keisen = engine_param_KeisenHeightMax(), separator = engine_param_SeparatorHeightMax();
+    engine_param_set("KeisenHeightMax", "20");
+    engine_param_set("SeparatorHeightMax", "20");
+    const auto* input = static_cast<const DocumentInput*>(page);
+    uint32_t rc;
+    void* wide = nullptr;
+    DocumentImage image{};
+    DocumentInput copy{};
+    if (input && input->image && input->image->dib && document_flow_impl::dib_info(input->image->dib).depth != 24 &&
+        document_flow_impl::dib_info(input->image->dib).depth != 1) {
+        wide = bmi_to_24bit(input->image->dib);
+        document_image_read(input->image, &image);
+        image.dib = wide;
+        copy = DocumentInput{&image, input->chars, input->char_count};
+    }
+    if (input && input->image && input->image->dib && !wide && document_flow_impl::dib_info(input->image->dib).depth != 24 &&
+        document_flow_impl::dib_info(input->image->dib).depth != 1)
+        rc = 0x10001;
+    else if (!doc)
+        rc = 0x20002;
+    else
+        rc = recognize_document_run(nullptr, wide ? &copy : input, static_cast<const DocumentOptions*>(options), doc, 1);
+    if (wide) bmi_free(wide);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", keisen);
+    engine_param_set("KeisenHeightMax", text);
+    std::snprintf(text, sizeof text, "%d", separator);
+    engine_param_set("SeparatorHeightMax", text);
+    return rc;
+}

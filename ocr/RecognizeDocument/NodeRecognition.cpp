@@ -1,0 +1,448 @@
+// Node recognition of the document flow. The recognition of text blocks
+// runs on the calling thread, block after block.
+#include "ocr/RecognizeDocument/NodeRecognition.h"
+
+#include "ocr/Color/ColourTextImage.h"
+#include "ocr/Color/TextImage.h"
+#include "ocr/RecognizeDocument/BigChar.h"
+#include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/RecognizeDocument/RedStamp.h"
+#include "ocr/RecognizeDocument/TableFigureColor.h"
+#include "ocr/RecognizeDocument/TextBlockColor.h"
+#include "ocr/RecognizeDocument/TextBlocksFromChars.h"
+#include "ocr/base/BitmapInfoUtil.h"
+#include "ocr/base/EngineParams.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/ThreadBinding.h"
+#include "ocr/base/WorkerThreads.h"
+#include "ocr/base/Profiler.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "platform/base/Time.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace node_recognition_impl {
+
+LayoutProcessTime g_times{};
+uint32_t g_node_calls = 0;
+
+inline uint32_t pack(int x, int y) { return static_cast<uint32_t>(x & 0xFFFF) | static_cast<uint32_t>(y & 0xFFFF) << 16; }
+
+OcrBox cut_to(const OcrBox& b, const OcrBox& n) {
+    return OcrBox{std::max(b.x1, n.x1), std::max(b.y1, n.y1), std::min(b.x2, n.x2), std::min(b.y2, n.y2)};
+}
+
+// The page record of a node: the image with the node's box and exclusions.
+OcrBitImage node_record(const OcrBitImage& image, const DocNode* node, const OcrBox* exclusions, int count) {
+    OcrBitImage r = image;
+    r.region_start = pack(node->box.x1, node->box.y1);
+    r.region_end = pack(node->box.x2, node->box.y2);
+    r.exclusions = exclusions;
+    r.exclusion_count = static_cast<uint32_t>(count & 0xFFFF);
+    return r;
+}
+
+// The stamp boxes the root's table step found, shared by the nodes below.
+struct StampState {
+    OcrBox* boxes = nullptr;
+    StampList list{};
+    void* page = nullptr;  // the caller's page with the stamps taken out
+};
+thread_local StampState* g_stamps = nullptr;
+
+int box_count(const OcrBox* boxes) {
+    int n = 0;
+    while (boxes && (boxes[n].x1 || boxes[n].y1 || boxes[n].x2 || boxes[n].y2)) ++n;
+    return n;
+}
+
+bool add_block(DocNode* node, uint32_t kind, const OcrBox& box, uint8_t direction) {
+    auto* b = static_cast<DocBlock*>(OCR_CALLOC(1, sizeof(DocBlock)));
+    auto** grown = b ? static_cast<DocBlock**>(OCR_REALLOC(node->blocks, (node->block_count + 1) * sizeof(DocBlock*)))
+                     : nullptr;
+    if (!grown) {
+        OCR_FREE(b);
+        return false;
+    }
+    node->blocks = grown;
+    b->node = node;
+    b->kind = kind;
+    b->box = box;
+    b->direction = direction;
+    node->blocks[node->block_count++] = b;
+    return true;
+}
+
+inline bool tolerated(uint32_t rc) { return rc == 0 || rc == 8 || rc == 3; }
+
+uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
+    const DocumentOptions* o = in.options;
+    const int s = in.para ? in.para->scale : 1;
+    if (o->flags & 0x4) {
+        if (in.text_flag) {
+            const uint32_t rc = draw_block_text_image(in.dib, *in.para, in.text_image, block->box,
+                                                      (o->flags & 0x2C7) == 0x2C7, in.input_resolution);
+            if (rc == 8 || rc == 3) return 0x80000000u;  // ends the node quietly
+            if (rc) return rc;
+        }
+        if (!in.chars || !in.char_count) {
+            OcrBitImage rec = *in.text_image;
+            rec.region_start = pack(block->box.x1 * s, block->box.y1 * s);
+            rec.region_end = pack(block->box.x2 * s, block->box.y2 * s);
+            rec.exclusions = nullptr;
+            rec.exclusion_count = 0;
+            const uint32_t t0 = plat::GetTickCount();
+            profile_begin("文字認識");
+            const uint32_t rc = static_cast<uint32_t>(text_color_recognize(rec, o, block, s));
+            profile_end("文字認識");
+            g_times.recognition_time += plat::GetTickCount() - t0;
+            ++g_times.recognition_calls;
+            if (!tolerated(rc)) return rc;
+            if (*in.stop) return 0x80000000u;
+        }
+        if (notify_char_results(o, block->chars, block->char_count)) {
+            *in.stop = 1;
+            return 0x80000000u;
+        }
+    }
+    const int threshold = engine_param_BigCharTh();
+    if (engine_param_RemoveBigCharOnLayoutStructure() && threshold > 0 &&
+        is_big_char_block(block, BigCharPage{in.dib, in.input_resolution}, threshold)) {
+        free_block_content(block);
+        block->kind = kDocBlockFigure;
+    }
+    return 0;
+}
+
+// The text blocks of the whole tree that the two recognition workers
+// share, made at the top node when workers may run.
+struct WorkContext {
+    std::vector<DocBlock*> items;
+    size_t next = 0;
+    DynMutex mutex{};
+    const NodeRecognitionInput* in = nullptr;
+};
+thread_local WorkContext* g_work = nullptr;
+
+struct WorkerArgs {
+    WorkContext* context;
+    uint32_t result;
+};
+
+uint32_t lock_code(int rc) { return rc == 12 ? 1u : 14u; }
+
+uint32_t recognition_worker(WorkContext* w) {
+    for (;;) {
+        if (const int rc = dyn_pthread_mutex_lock(&w->mutex)) return lock_code(rc);
+        if (w->next >= w->items.size()) {
+            dyn_pthread_mutex_unlock(&w->mutex);
+            return 0;
+        }
+        DocBlock* block = w->items[w->next++];
+        dyn_pthread_mutex_unlock(&w->mutex);
+        if (block->kind != kDocBlockText && block->kind != kDocBlockHand) continue;
+        const uint32_t rc = recognize_text_block(*w->in, block);
+        if (rc == 0x80000000u) return 0;
+        if (rc && !tolerated(rc)) return rc;
+    }
+}
+
+void* worker_entry(void* argument) {
+    auto* a = static_cast<WorkerArgs*>(argument);
+    a->result = recognition_worker(a->context);
+    global_data_release_thread();
+    return nullptr;
+}
+
+// Runs the two workers over the shared items: one on a new thread when no
+// other engine worker runs, the other here.
+uint32_t run_workers(WorkContext* w) {
+    if (const int rc = dyn_pthread_mutex_init(&w->mutex, nullptr)) return lock_code(rc);
+    WorkerArgs one{w, 0}, two{w, 0};
+    DynThreadId thread{};
+    bool started = false;
+    uint32_t rc = static_cast<uint32_t>(global_lock_threads());
+    if (rc == 0) {
+        if (worker_thread_count == 0 && dyn_pthread_create(&thread, nullptr, worker_entry, &one) == 0) {
+            started = true;
+            ++worker_thread_count;
+        }
+        rc = static_cast<uint32_t>(global_unlock_threads());
+    }
+    two.result = recognition_worker(w);
+    if (!started) one.result = recognition_worker(w);
+    if (started) {
+        void* ignored = nullptr;
+        if (dyn_pthread_join(thread, &ignored) != 0 && rc == 0) rc = 14;
+        if (global_lock_threads() == 0) {
+            --worker_thread_count;
+            global_unlock_threads();
+        }
+    }
+    if (const int d = dyn_pthread_mutex_destroy(&w->mutex); d && rc == 0) rc = lock_code(d);
+    if (rc) return rc;
+    for (uint32_t r : {one.result, two.result})
+        if (!tolerated(r)) return r;
+    return 0;
+}
+
+}  // namespace node_recognition_impl
+
+LayoutProcessTime& layout_process_time() { return node_recognition_impl::g_times; }
+uint32_t& layout_node_call_count() { return node_recognition_impl::g_node_calls; }
+
+uint32_t draw_block_text_image(const void* dib, const TextImgPara& para, OcrBitImage* text_image, const OcrBox& box,
+                               int full_mode, int resolution) {
+    const int s = para.scale > 0 ? para.scale : 1;
+    int32_t w = 0, h = 0;
+    std::memcpy(&w, static_cast<const uint8_t*>(dib) + 4, 4);
+    std::memcpy(&h, static_cast<const uint8_t*>(dib) + 8, 4);
+    h = h < 0 ? -h : h;
+    const int x1 = std::max(0, box.x1 - s), y1 = std::max(0, box.y1 - s);
+    const int x2 = std::min<int>(w - 1, box.x2 + s), y2 = std::min<int>(h - 1, box.y2 + s);
+    if (x1 > x2 || y1 > y2) return 8;
+    void* cut = bmi_crop_rect(dib, x1, y1, x2 + 1, y2 + 1, 1);  // storage rows from the top
+    if (!cut) return 1;
+    uint32_t tw = 0, th = 0, size = 0;
+    TextImgPara p = para;
+    yobl_ocr_ExtractTextPara(static_cast<uint32_t>(resolution), static_cast<uint32_t>(x2 - x1 + 1),
+                             static_cast<uint32_t>(y2 - y1 + 1), &p, &tw, &th, &size);
+    p.scale = s;
+    p.window_factor = para.window_factor;
+    p.niblack_k = para.niblack_k;
+    tw = static_cast<uint32_t>((x2 - x1) * s + 1);
+    th = static_cast<uint32_t>((y2 - y1) * s + 1);
+    const int row = text_image_row_bytes(static_cast<int>(tw));
+    auto* text = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(row) * th + 4, 1));
+    if (!text) {
+        bmi_free(cut);
+        return 1;
+    }
+    // The cut-out's header and palette, then its rows apart.
+    const uint8_t* bits = bmi_bits(cut);
+    const uint32_t rc = full_mode ? bitmap_to_text_image_doc(cut, bits, 32, p, text, 0, 0, 0)
+                                  : yobl_ocr_BitmapToTextImg(cut, bits, 32, p, text);
+    if (rc == 0) {
+        const int dst_row = static_cast<int>(text_image->resolution_rowbytes >> 16);
+        const int dst_rows = static_cast<int16_t>(text_image->rows & 0xFFFF);
+        auto* dst = const_cast<uint8_t*>(text_image->pixels);
+        const int ox = s * x1, oy = s * y1;
+        for (uint32_t y = 0; dst && y < th && oy + static_cast<int>(y) < dst_rows; ++y) {
+            const uint8_t* srow = text + static_cast<size_t>(y) * row;
+            uint8_t* drow = dst + static_cast<size_t>(oy + y) * dst_row;
+            for (uint32_t x = 0; x < tw; ++x) {
+                const int tx = ox + static_cast<int>(x);
+                if (tx >= dst_row * 8) break;
+                if ((srow[x >> 3] >> (7 - (x & 7))) & 1) drow[tx >> 3] |= static_cast<uint8_t>(0x80 >> (tx & 7));
+            }
+        }
+    }
+    OCR_FREE(text);
+    bmi_free(cut);
+    return rc;
+}
+
+int assign_adjacent_borders(DocNode* node) {
+    for (uint32_t i = 0; node && i < node->block_count; ++i) {
+        DocBlock* b = node->blocks[i];
+        if (!b || b->kind != kDocBlockText) continue;
+        DocRuledLine* sides[4] = {node->border_left, node->border_top, node->border_right, node->border_bottom};
+        const bool near[4] = {std::abs(b->box.x1 - node->box.x1) <= 1, std::abs(b->box.y1 - node->box.y1) <= 1,
+                              std::abs(b->box.x2 - node->box.x2) <= 1, std::abs(b->box.y2 - node->box.y2) <= 1};
+        auto** list = static_cast<DocRuledLine**>(OCR_CALLOC(4, sizeof(DocRuledLine*)));
+        if (!list) return 0;
+        int n = 0;
+        for (int k = 0; k < 4; ++k) {
+            DocRuledLine* l = sides[k];
+            if (!l || !near[k]) continue;
+            bool bounds = false;
+            for (uint32_t j = 0; l->nodes && j < l->node_count; ++j) bounds = bounds || l->nodes[j] == node;
+            if (bounds) list[n++] = l;
+        }
+        OCR_FREE(b->adjacent_borders);
+        b->adjacent_borders = n ? list : nullptr;
+        b->adjacent_border_count = n;
+        if (!n) OCR_FREE(list);
+        for (uint32_t c = 0; c < b->cell_count; ++c)
+            for (uint32_t k = 0; b->cells[c] && k < b->cells[c]->node_count; ++k)
+                if (!assign_adjacent_borders(b->cells[c]->nodes[k])) return 0;
+    }
+    return 1;
+}
+
+uint32_t recognize_node(const NodeRecognitionInput& in, DocNode* node, int only_node_of_cell) {
+    using namespace node_recognition_impl;
+    (void)only_node_of_cell;
+    ++g_node_calls;
+    DocumentOptions* o = in.options;
+    const bool root = node->owner == nullptr;
+    StampState own;
+    StampState* stamps = g_stamps;
+    if (root && (o->flags & 0x20)) {
+        stamps = &own;
+        g_stamps = &own;
+    }
+    const auto finish = [&](uint32_t rc) {
+        if (stamps == &own) {
+            free_stamp_images(&own.list);
+            OCR_FREE(own.boxes);
+            if (own.page) {
+                if (rc == 0 && !*in.stop && in.stamp_page) *in.stamp_page = own.page;
+                else bmi_free(own.page);
+            }
+            g_stamps = nullptr;
+        }
+        return rc;
+    };
+    // Tables and figures.
+    if (o->flags & 0x1) {
+        const OcrBitImage rec = node_record(*in.bilevel, node, node->exclusions, node->exclusion_count);
+        const bool figures_only = (o->flags & 0x40) != 0;
+        const char* label = figures_only ? "図抽出" : "図表・罫線・セル抽出(旧形式)";
+        const uint32_t t0 = plat::GetTickCount();
+        profile_begin(label);
+        const uint32_t rc = table_figure_color(in.dib, rec, o, node, in.stop, in.cells, nullptr,
+                                               stamps == &own ? &own.boxes : nullptr, figures_only ? 2 : 0);
+        profile_end(label);
+        g_times.table_time += plat::GetTickCount() - t0;
+        ++g_times.table_calls;
+        if (rc != 0 && rc != 8) return finish(rc);
+        if (*in.stop) return finish(0);
+        if (notify_progress(o, node)) {
+            *in.stop = 1;
+            return finish(0);
+        }
+    }
+    // Stamps: cut out of the caller's page on the root, their blocks removed on every node.
+    if ((o->flags & 0x20) && stamps) {
+        if (stamps == &own && own.boxes && box_count(own.boxes)) {
+            own.page = in.caller_image && in.caller_image->dib ? bmi_to_24bit(in.caller_image->dib) : nullptr;
+            if (!own.page) return finish(1);
+            std::vector<OcrBox> page_boxes(own.boxes, own.boxes + box_count(own.boxes) + 1);
+            for (size_t i = 0; i + 1 < page_boxes.size(); ++i) {
+                OcrBox& b = page_boxes[i];
+                b = OcrBox{static_cast<uint16_t>(b.x1 * in.scale), static_cast<uint16_t>(b.y1 * in.scale),
+                           static_cast<uint16_t>(b.x2 * in.scale), static_cast<uint16_t>(b.y2 * in.scale)};
+            }
+            if (!extract_stamps(own.page, static_cast<uint32_t>(in.input_resolution), &own.list, page_boxes.data()))
+                return finish(1);
+        }
+        remove_regions_under_stamps(node, stamps->boxes, box_count(stamps->boxes));
+    }
+    // Cell boxes from their borders.
+    for (uint32_t i = 0; i < node->block_count; ++i) {
+        DocBlock* b = node->blocks[i];
+        if (!b || b->kind != kDocBlockTable) continue;
+        for (uint32_t c = 0; c < b->cell_count; ++c) {
+            DocCell* cell = b->cells[c];
+            if (!cell) continue;
+            if (cell->border_left) cell->box.x1 = std::min(cell->border_left->box.x1, cell->border_left->box.x2);
+            if (cell->border_top) cell->box.y1 = std::min(cell->border_top->box.y1, cell->border_top->box.y2);
+            if (cell->border_right) cell->box.x2 = std::max(cell->border_right->box.x1, cell->border_right->box.x2);
+            if (cell->border_bottom) cell->box.y2 = std::max(cell->border_bottom->box.y1, cell->border_bottom->box.y2);
+        }
+    }
+    // Text blocks and lines.
+    if (o->flags & 0x2) {
+        std::vector<OcrBox> ex;
+        for (uint32_t i = 0; i < node->block_count; ++i) {
+            DocBlock* b = node->blocks[i];
+            if (!b) continue;
+            if (b->kind != kDocBlockTable) {
+                ex.push_back(cut_to(b->box, node->box));
+                continue;
+            }
+            for (uint32_t c = 0; c < b->cell_count; ++c)
+                if (b->cells[c] && b->cells[c]->flags == 0) ex.push_back(cut_to(b->cells[c]->box, node->box));
+        }
+        const int own_ex = static_cast<int16_t>(node->exclusion_count & 0xFFFF);
+        for (int k = 0; k < own_ex && node->exclusions; ++k) ex.push_back(node->exclusions[k]);
+        const OcrBitImage& image = (o->flags & 0x200) && in.subpixel && in.subpixel->pixels ? *in.subpixel : *in.bilevel;
+        const OcrBitImage rec = node_record(image, node, ex.data(), static_cast<int>(ex.size()));
+        const uint32_t t0 = plat::GetTickCount();
+        uint32_t rc;
+        if (in.chars && in.char_count) {
+            if (!in.consumed) return finish(14);
+            rc = static_cast<uint32_t>(
+                ocr_textblock_emf_for_document(rec, in.chars, in.char_count, o->direction, in.consumed, node));
+        } else if (in.chars || in.consumed) {
+            return finish(14);
+        } else {
+            profile_begin("テキストブロック・行抽出");
+            const TextBlockRequest request{&rec, o, node, root ? 0 : 1, in.second_generation, 0};
+            rc = static_cast<uint32_t>(segment_text_blocks_color(request));
+            profile_end("テキストブロック・行抽出");
+        }
+        g_times.textblock_time += plat::GetTickCount() - t0;
+        ++g_times.textblock_calls;
+        if ((rc & 0xFFFF) != 0 && (rc & 0xFFFF) != 8) return finish(rc);
+        if (stamps == &own && own.list.count && !restore_stamp_images(in.bilevel, &own.list)) return finish(1);
+        if (notify_progress_kind2(o, node)) {
+            *in.stop = 1;
+            return finish(0);
+        }
+        if (o->direction == 0 || o->direction == 1)
+            for (uint32_t i = 0; i < node->block_count; ++i)
+                if (node->blocks[i] && node->blocks[i]->kind == kDocBlockText) node->blocks[i]->direction = o->direction;
+    } else if (o->flags & 0x4) {
+        if (!add_block(node, kDocBlockText, node->box, o->direction)) return finish(1);
+    }
+    // The stamp-removed page, prepared like the working page, for the caller.
+    if (stamps == &own && own.page) {
+        void* prepared = bmi_reduce(own.page, std::max(in.scale, 1), 0);
+        if (!prepared) return finish(1);
+        bmi_free(own.page);
+        own.page = prepared;
+    }
+    if (stamps == &own) free_stamp_images(&own.list);
+    // Workers: the text blocks of the whole tree are recognised by two
+    // workers after the walk, when no caller characters are given.
+    WorkContext top;
+    bool made_context = false;
+    if (!g_work && !in.chars && engine_param_UseThread() && node->block_count && dyn_pthread_available() &&
+        worker_thread_count == 0) {
+        top.in = &in;
+        g_work = &top;
+        made_context = true;
+    }
+    const auto leave = [&](uint32_t rc) {
+        if (made_context) g_work = nullptr;
+        return finish(rc);
+    };
+    if (g_work)
+        for (uint32_t i = 0; i < node->block_count; ++i)
+            if (node->blocks[i] && (node->blocks[i]->kind == kDocBlockText || node->blocks[i]->kind == kDocBlockHand))
+                g_work->items.push_back(node->blocks[i]);
+    // Blocks in order.
+    for (uint32_t i = 0; i < node->block_count; ++i) {
+        DocBlock* b = node->blocks[i];
+        if (!b) continue;
+        if (b->kind == kDocBlockText || b->kind == kDocBlockHand) {
+            if (g_work) continue;
+            const uint32_t rc = recognize_text_block(in, b);
+            if (rc == 0x80000000u) return leave(0);
+            if (rc) return leave(rc);
+        } else if (b->kind == kDocBlockTable) {
+            if (o->table_depth == 1) continue;
+            if (o->table_depth != 0) --o->table_depth;
+            for (uint32_t c = 0; c < b->cell_count; ++c) {
+                DocCell* cell = b->cells[c];
+                for (uint32_t k = 0; cell && k < cell->node_count; ++k) {
+                    const uint32_t rc = recognize_node(in, cell->nodes[k], cell->node_count == 1);
+                    if (rc != 0 && rc != 8) return leave(rc);
+                    if (*in.stop) return leave(0);
+                }
+            }
+        }
+    }
+    if (made_context) {
+        g_work = nullptr;
+        profile_begin("recogCellTextThreadEntry");
+        const uint32_t rc = top.items.empty() ? 0 : run_workers(&top);
+        profile_end("recogCellTextThreadEntry");
+        if (rc) return finish(rc);
+    }
+    return finish(0);
+}

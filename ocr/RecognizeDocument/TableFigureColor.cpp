@@ -1,0 +1,349 @@
+// Tables, figures and line-like regions of a colour page.
+#include "ocr/RecognizeDocument/TableFigureColor.h"
+
+#include "ocr/Lineexe/Nest2d.h"
+#include "ocr/Lineexe/RuledLines.h"
+#include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/RecognizeDocument/RedStamp.h"
+#include "ocr/RecognizeDocument/TableFrame.h"
+#include "ocr/RecognizeDocument/TextBlockColor.h"
+#include "ocr/Ryouiki/AreaDiscretionColor.h"
+#include "ocr/Ryouiki/AreaSet.h"
+#include "ocr/Ryouiki/Discriminate.h"
+#include "ocr/Ryouiki/LineGroup.h"
+#include "ocr/Ryouiki/SegmentGroups.h"
+#include "ocr/base/OcrStatus.h"
+#include "ocr/base/Profiler.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/tools/Label.h"
+#include "ocr/base/tools/SizeHistogram.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace table_figure_color_impl {
+
+constexpr int kListFigures = 0, kListSeparators = 2, kListLines = 4;
+
+inline int comp_size(const LabelRect& r) { return std::max(r.x2 - r.x1 + 1, r.y2 - r.y1 + 1); }
+
+// The components above the size limit (3, raised up to 10 while more than
+// 65535 pass it). 8 when none or still too many.
+int keep_large_components(const LabelRect* in, int count, LabelRect** out, uint16_t* out_count) {
+    *out = nullptr;
+    *out_count = 0;
+    int limit = 3, kept = 0;
+    for (;; ++limit) {
+        kept = 0;
+        for (int i = 0; i < count; ++i) kept += comp_size(in[i]) > limit;
+        if (kept <= 65535 || limit == 10) break;
+    }
+    if (kept == 0 || kept > 65535) return 8;
+    auto* list = static_cast<LabelRect*>(OCR_CALLOC(kept, sizeof(LabelRect)));
+    if (!list) return 1;
+    int k = 0;
+    for (int i = 0; i < count; ++i)
+        if (comp_size(in[i]) > limit) list[k++] = in[i];
+    *out = list;
+    *out_count = static_cast<uint16_t>(kept);
+    return 0;
+}
+
+int dominant_char_height(const LabelRect* rects, uint16_t count, int* height) {
+    uint16_t* hist = nullptr;
+    uint16_t largest = 0, peak = 0, lower = 0, upper = 0;
+    if (size_histogram_rects(rects, count, &hist, &largest, &peak, kHistogramHeights)) return 1;
+    int error = 0;
+    *height = histogram_dominant_size(hist, largest, peak, &lower, &upper, &error);
+    OCR_FREE(hist);
+    return error ? 1 : 0;
+}
+
+// The figure-or-not test of a candidate that is no table.
+inline bool is_figure(const AreaCandidate& c, int dpi) {
+    const int need = std::max(120, static_cast<int>(0.3 * dpi));
+    return c.x2 - c.x1 + 1 >= need && c.y2 - c.y1 + 1 >= need;
+}
+
+int append_entry(AreaList& list, const AreaCandidate& c, uint32_t word) {
+    auto* grown = static_cast<AreaEntry*>(OCR_REALLOC(list.entries, (list.count + 1) * sizeof(AreaEntry)));
+    if (!grown) return 1;
+    list.entries = grown;
+    AreaEntry& e = list.entries[list.count++];
+    e = AreaEntry{c.x1, c.y1, c.x2, c.y2, static_cast<uint16_t>(word & 0xFFFF), static_cast<uint16_t>(word >> 16)};
+    return 0;
+}
+
+int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate* cand, int count, AreaSet* set) {
+    const int dpi = static_cast<int16_t>(ctx.page->resolution_rowbytes & 0xFFFF);
+    const int row_bytes = static_cast<int>(ctx.page->resolution_rowbytes >> 16);
+    const int rows = static_cast<int16_t>(ctx.page->rows & 0xFFFF);
+    for (int i = 0; i < count; ++i) {
+        if (notify_progress(ctx.options, ctx.root)) {
+            *ctx.stop = 1;
+            return 0;
+        }
+        const AreaCandidate& c = cand[i];
+        uint32_t n = 0;
+        TableFrameRecord* recs = nullptr;
+        if (ctx.engine != 2) {
+            const uint32_t c1 = static_cast<uint32_t>(c.x1 + ctx.origin_x) | static_cast<uint32_t>(c.y1 + ctx.origin_y) << 16;
+            const uint32_t c2 = static_cast<uint32_t>(c.x2 + ctx.origin_x) | static_cast<uint32_t>(c.y2 + ctx.origin_y) << 16;
+            const uint32_t rc = get_table_frame(ctx.dib, ctx.table_bits, row_bytes * 8, rows, dpi, c1, c2, &n, &recs, 1, 0,
+                                                0, ctx.root, ctx.cells, ctx.engine, ctx.options);
+            if (rc != 0 && rc != 3 && rc != 8) return static_cast<int>(rc);
+        }
+        int failed = 0;
+        if (n) failed = append_entry(set->lists[0], c, c.index);
+        else if (is_figure(c, dpi)) failed = append_entry(set->lists[2], c, c.index);
+        free_table_frame_records(n, recs);
+        if (failed) return 1;
+    }
+    set->lists[0].kind = 0;
+    set->lists[2].kind = 2;
+    return 0;
+}
+
+// The five region lists from the candidates, the separators and the
+// split-off ruled lines: figure candidates (list 0), every record (1),
+// separators (2, kinds 64 horizontal and 80 vertical), table candidates
+// (3) and ruled-line components (4, kind 96).
+int regions_from_candidates(const TableFigureContext& ctx, const AreaSet* set, const SeparatorSet& seps,
+                            const LabelRect* ruled, uint16_t ruled_count, PtrList* lists) {
+    std::vector<RegionBox> figures, tables;
+    for (int i = 0; set && i < set->lists[2].count; ++i) {
+        const AreaEntry& e = set->lists[2].entries[i];
+        figures.push_back(RegionBox{e.x1, e.y1, e.x2, e.y2});
+    }
+    for (int i = 0; set && i < set->lists[0].count; ++i) {
+        const AreaEntry& e = set->lists[0].entries[i];
+        tables.push_back(RegionBox{e.x1, e.y1, e.x2, e.y2});
+    }
+    RegionDiscrimination region{static_cast<uint16_t>(figures.size()), figures.data(),
+                                static_cast<uint16_t>(tables.size()), tables.data(), 0, nullptr};
+    std::vector<RuledLineEntry> rules;
+    for (int i = 0; i < seps.count; ++i) {
+        const SeparatorEntry& s = seps.entries[i];
+        rules.push_back(RuledLineEntry{s.x1, s.y1, s.x2, s.y2, static_cast<int16_t>(s.kind == 4 ? 4 : 5)});
+    }
+    const RuledLineList rule_list{static_cast<uint16_t>(rules.size()), rules.data()};
+    std::vector<SegComponent> comps(ruled_count);
+    for (int i = 0; i < ruled_count; ++i)
+        comps[i] = SegComponent{ruled[i].id, ruled[i].x1, ruled[i].y1, ruled[i].x2, ruled[i].y2, {0, 0}};
+    PtrList cells{};
+    const int rc = segline_groups_from_cells(&region, &rule_list, comps.data(), ruled_count, &lists[1], &lists[3], &lists[kListFigures],
+                                             &lists[kListSeparators], &cells, &lists[kListLines], ctx.window_width,
+                                             ctx.window_rows);
+    OCR_FREE(cells.items);  // holds nothing: no cells are given
+    return rc;
+}
+
+}  // namespace table_figure_color_impl
+
+int find_table_candidates(const TableFigureContext& ctx, LabelRect* boxes, uint16_t count, AreaSet** candidates,
+                          SeparatorSet* separators) {
+    namespace impl = table_figure_color_impl;
+    *candidates = nullptr;
+    uint16_t* hist = nullptr;
+    uint16_t length = 0, peak = 0, lower = 0, upper = 0;
+    if (ryoiki_size_histogram(boxes, count, &hist, &length, &peak)) return 1;
+    int error = 0;
+    int dominant = histogram_dominant_size(hist, length, peak, &lower, &upper, &error);
+    OCR_FREE(hist);
+    if (error) return 1;
+    if (dominant <= 40) dominant = 40;
+    const int percent = ctx.options ? ctx.options->limit : 0;
+    AreaCandidate* cand = nullptr;
+    const int n = area_discretion_color(boxes, length, count, dominant, percent, &cand, separators);
+    if (n <= 0) return 0;
+    AreaSet* set = area_set_new();
+    if (!set) {
+        OCR_FREE(cand);
+        return 1;
+    }
+    const int rc = impl::classify_table_candidates(ctx, cand, n, set);
+    OCR_FREE(cand);
+    if (rc) {
+        area_set_free(set);
+        return rc;
+    }
+    *candidates = set;
+    return 0;
+}
+
+int tablefigure_color_regions(const TableFigureContext& ctx, const LabelRect* components, int count, PtrList* lists) {
+    namespace impl = table_figure_color_impl;
+    LabelRect* kept = nullptr;
+    uint16_t n = 0;
+    int rc = impl::keep_large_components(components, count, &kept, &n);
+    if (rc) return rc;
+    LabelRect* ruled = nullptr;
+    uint16_t ruled_count = 0;
+    LabelRect* merged = nullptr;
+    AreaSet* set = nullptr;
+    SeparatorSet seps{};
+    const auto done = [&](int code) {
+        OCR_FREE(kept);
+        OCR_FREE(ruled);
+        OCR_FREE(merged);
+        area_set_free(set);
+        OCR_FREE(seps.entries);
+        return code;
+    };
+    if (notify_progress(ctx.options, ctx.root)) {
+        *ctx.stop = 1;
+        return done(0);
+    }
+    int height = 0;
+    if (impl::dominant_char_height(kept, n, &height)) return done(1);
+    if (split_off_ruled_lines(&kept, &n, height, &ruled, &ruled_count)) return done(1);
+    uint16_t merged_count = 0;
+    if (n) {
+        merged = static_cast<LabelRect*>(OCR_CALLOC(n, sizeof(LabelRect)));
+        if (!merged) return done(1);
+        if (nest2d_merge_nested(kept, n, &merged, &merged_count)) return done(1);
+    }
+    if (notify_progress(ctx.options, ctx.root)) {
+        *ctx.stop = 1;
+        return done(0);
+    }
+    if (merged_count) {
+        rc = find_table_candidates(ctx, merged, merged_count, &set, &seps);
+        if (rc) return done(rc);
+        if (*ctx.stop) return done(0);
+    }
+    if (notify_progress(ctx.options, ctx.root)) {
+        *ctx.stop = 1;
+        return done(0);
+    }
+    return done(impl::regions_from_candidates(ctx, set, seps, ruled, ruled_count, lists));
+}
+
+int tablefigure_color_extract(const TableFigureContext& ctx, const LabelRect* components, int count) {
+    namespace impl = table_figure_color_impl;
+    PtrList lists[5] = {};
+    const auto done = [&](int code) {
+        for (PtrList& l : lists) free_line_groups(&l);
+        return code;
+    };
+    int rc = tablefigure_color_regions(ctx, components, count, lists);
+    if (rc) return done(rc);
+    if (*ctx.stop) return done(0);
+    struct Descriptor {
+        uint16_t kind;
+        OcrBox box;
+    };
+    std::vector<Descriptor> blocks;
+    const auto add = [&](const PtrList& list, int which) {
+        for (int i = 0; i < list.count; ++i) {
+            const LineGroup* g = group_at(list, i);
+            uint16_t kind = 4;
+            if (which == impl::kListFigures) kind = kDocBlockFigure;
+            else if (which == impl::kListSeparators) kind = g->kind == 64 ? 4 : 5;
+            blocks.push_back(Descriptor{kind, OcrBox{g->x1, g->y1, g->x2, g->y2}});
+        }
+    };
+    add(lists[impl::kListFigures], impl::kListFigures);
+    add(lists[impl::kListSeparators], impl::kListSeparators);
+    add(lists[impl::kListLines], impl::kListLines);
+    DocNode* root = ctx.root;
+    for (const Descriptor& d : blocks) {
+        auto* block = static_cast<DocBlock*>(OCR_CALLOC(1, sizeof(DocBlock)));
+        auto** grown = block ? static_cast<DocBlock**>(OCR_REALLOC(root->blocks, (root->block_count + 1) * sizeof(DocBlock*)))
+                             : nullptr;
+        if (!grown) {
+            OCR_FREE(block);
+            return done(1);
+        }
+        root->blocks = grown;
+        block->node = root;
+        block->kind = d.kind;
+        block->box = d.box;
+        rect_offset_nonempty(&block->box, ctx.origin_x, ctx.origin_y);
+        block->direction = 255;
+        root->blocks[root->block_count++] = block;
+    }
+    return done(0);
+}
+
+uint32_t table_figure_color(const void* dib, const OcrBitImage& page, const DocumentOptions* options, DocNode* root,
+                            int32_t* stop, TableResultList* cells, const OcrBitImage* second, OcrBox** stamps,
+                            int engine) {
+    *stop = 0;
+    if (stamps) *stamps = nullptr;
+    if (!page.pixels) return 8;
+    const OcrImageWindow window = bitimage_window(page);
+    if (notify_progress(options, root)) {
+        *stop = 1;
+        return 0;
+    }
+    const uint8_t* image = window.first;
+    uint8_t* copy = nullptr;
+    const int exclusions = static_cast<int16_t>(page.exclusion_count & 0xFFFF);
+    if (exclusions > 0 && page.exclusions) {
+        const size_t size = static_cast<size_t>(window.rows) * window.row_bytes;
+        copy = static_cast<uint8_t*>(OCR_MALLOC(size));
+        if (!copy) return kOcrStatusNoMemory;
+        // Whole page rows from the window's first byte, so that the window
+        // keeps the page's row bytes.
+        std::memcpy(copy, window.first, size - (window.first - page.pixels) % window.row_bytes);
+        erase_rects_in_bitimage(page.region_start, page.region_end, page.exclusions, exclusions, copy, window.row_bytes);
+        image = copy;
+    }
+    LabelRect* rects = nullptr;
+    int32_t count = 0, bands = 0;
+    int32_t* band_index = nullptr;
+    uint32_t rc = static_cast<uint32_t>(
+        clabel_label_all(&rects, &count, image, window.width, window.rows, window.row_bytes, &bands, &band_index, nullptr));
+    OCR_FREE(band_index);
+    const auto done = [&](uint32_t code) {
+        OCR_FREE(rects);
+        OCR_FREE(copy);
+        return code;
+    };
+    if (rc == 8) return done(8);
+    if (rc) return done(merge_error_code(&rc, 0x40000));
+    if (notify_progress(options, root)) {
+        *stop = 1;
+        return done(0);
+    }
+    const TableFigureContext ctx{dib,
+                                 &page,
+                                 second && second->pixels ? second->pixels : page.pixels,
+                                 options,
+                                 root,
+                                 stop,
+                                 cells,
+                                 engine,
+                                 window.origin_x,
+                                 window.origin_y,
+                                 window.width,
+                                 window.rows};
+    rc = static_cast<uint32_t>(tablefigure_color_extract(ctx, rects, count));
+    if (rc == 8) {
+        // Nothing to classify; stamps are still looked for below.
+    } else if (rc) {
+        return done(merge_error_code(&rc, 0x40000));
+    }
+    if (*stop) return done(0);
+    if (stamps && options && (options->flags & 0x20) && !root->owner) {
+        const uint32_t s = detect_red_stamps(dib, page, rects, count, stamps);
+        if (s) return done(s);
+    }
+    return done(rc);
+}
+
+uint32_t new_table_cell_step(const void* dib, const OcrBitImage& page, const OcrBitImage* second,
+                             const DocumentOptions* options, DocNode* root, int32_t* stop, TableResultList* cells,
+                             OcrBox** stamps, int engine) {
+    const OcrBitImage page_copy = page;
+    const OcrBitImage second_copy = second ? *second : OcrBitImage{};
+    profile_begin("新表・罫線・セル抽出");
+    const uint32_t rc = table_figure_color(dib, page_copy, options, root, stop, cells, second ? &second_copy : nullptr,
+                                           stamps, engine);
+    profile_end("新表・罫線・セル抽出");
+    if ((rc & 0xFFFF) != 0 && (rc & 0xFFFF) != 8) return rc;
+    if (!*stop) *stop = notify_progress(options, root);
+    return 0;
+}

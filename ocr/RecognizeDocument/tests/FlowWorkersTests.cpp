@@ -1,0 +1,73 @@
+// The document flow's recognition workers: with the thread library bound
+// and "UseThread" set, the text blocks go to two workers. A binary of its
+// own, since binding the thread library changes the engine's thread state
+// for the rest of the process.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/RecognizeDocument/tests/DocTestPages.h"
+#include "ocr/base/DocumentExports.h"
+#include "ocr/base/EngineParams.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/ThreadBinding.h"
+#include "ocr/base/WorkerThreads.h"
+
+namespace {
+
+// The layout of DocumentFlowTests: text marks, a figure and a rule.
+void DrawLayout(doctest_pages::ColourPage& page) {
+    for (int y = 40; y + 12 <= 140; y += 20)
+        for (int x = 40; x + 10 <= 360; x += 16) page.Fill(x, y, x + 9, y + 11, 0x202020, true);
+    page.Ring(150, 260, 0, 100, 0x2050C0);
+    page.Fill(40, 380, 359, 381, 0x000000, true);
+}
+
+std::vector<uint8_t> MonoDib(const doctest_pages::ColourPage& page) {
+    const int stride = page.ink_bytes;
+    std::vector<uint8_t> d(48 + static_cast<size_t>(stride) * page.h, 0);
+    const int32_t v[] = {40, page.w, -page.h};
+    std::memcpy(d.data(), v, sizeof v);
+    d[12] = 1, d[14] = 1;
+    d[40] = d[41] = d[42] = 0xFF;
+    std::memcpy(d.data() + 48, page.ink.data(), page.ink.size());
+    return d;
+}
+
+TEST(FlowWorkers, TheWorkersGiveTheSameLayout) {
+    ASSERT_EQ(dyn_pthread_load(KORVANE_OCR_BIN_DIR), 1);
+    ASSERT_EQ(global_data_init(), 1);
+    doctest_pages::ColourPage page(400, 440, 0xFFFFFF, 150);
+    DrawLayout(page);
+    std::vector<uint8_t> dib = MonoDib(page);
+    const DocumentImage image{sizeof(DocumentImage), dib.data(), 150, {0, 0, 399, 439}, nullptr, 0, 0};
+    const DocumentInput input{&image, nullptr, 0};
+    DocumentOptions options{};
+    options.size = sizeof options;
+    options.categories = 0xFFFF;
+    options.flags = 0xB;
+    const auto boxes = [&] {
+        DocumentStructure* doc = nullptr;
+        EXPECT_EQ(yobl_ocr_recognize_layout_structure(&input, &options, &doc), 0u);
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        for (uint32_t i = 0; doc && i < doc->block_count; ++i)
+            out.push_back({doc->blocks[i]->kind, static_cast<uint32_t>(doc->blocks[i]->box.x1) << 16 | doc->blocks[i]->box.y1});
+        yobl_ocr_free_document_structure(doc, nullptr);
+        return out;
+    };
+    const auto plain = boxes();
+    engine_param_set("UseThread", "true");
+    const auto threaded = boxes();
+    engine_param_set("UseThread", nullptr);
+    EXPECT_FALSE(plain.empty());
+    EXPECT_EQ(plain, threaded);
+    EXPECT_EQ(worker_thread_count, 0u);
+    global_data_release_thread();
+    global_data_release();
+    dyn_pthread_unload();
+}
+
+}  // namespace

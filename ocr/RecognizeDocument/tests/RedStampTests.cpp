@@ -1,0 +1,184 @@
+// Red stamps on colour pages drawn by code: detection by red share with its
+// size and share limits, removal of the blocks a stamp covers, cut-out
+// without the form-recognition library and paste-back of stamp images.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/RecognizeDocument/RedStamp.h"
+#include "ocr/RecognizeDocument/tests/DocTestPages.h"
+#include "ocr/base/BitmapInfoUtil.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/tools/Label.h"
+
+namespace {
+
+using doctest_pages::AddBlock;
+using doctest_pages::ColourPage;
+using doctest_pages::NewNode;
+
+std::vector<OcrBox> Detect(ColourPage& page, std::vector<LabelRect> comps, uint32_t* status = nullptr) {
+    OcrBitImage image = page.Image();
+    OcrBox* out = nullptr;
+    const uint32_t rc = detect_red_stamps(page.dib.data(), image, comps.data(), static_cast<int>(comps.size()), &out);
+    if (status) *status = rc;
+    std::vector<OcrBox> boxes;
+    for (OcrBox* b = out; b && (b->x1 || b->y1 || b->x2 || b->y2); ++b) boxes.push_back(*b);
+    OCR_FREE(out);
+    return boxes;
+}
+
+LabelRect Comp(int x1, int y1, int x2, int y2) {
+    return LabelRect{1, static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2),
+                     static_cast<uint16_t>(y2), 0, 0};
+}
+
+TEST(RedStamp, FindsTheRedSealAmongLabelledComponents) {
+    ColourPage page(400, 240);
+    page.Ring(100, 110, 30, 38, 0xD01818);       // the seal
+    page.Fill(220, 90, 320, 130, 0x101010, true);  // black print
+    page.Ring(100, 110, 12, 16, 0x101010);       // black ink inside the seal
+    OcrBitImage image = page.Image();
+    LabelRect* comps = nullptr;
+    int32_t count = 0, bands = 0;
+    int32_t* band_index = nullptr;
+    ASSERT_EQ(clabel_label_all(&comps, &count, image.pixels, page.w, page.h, page.ink_bytes, &bands, &band_index, nullptr), 0);
+    std::vector<LabelRect> list(comps, comps + count);
+    OCR_FREE(comps);
+    OCR_FREE(band_index);
+    uint32_t status = 99;
+    const auto boxes = Detect(page, list, &status);
+    EXPECT_EQ(status, 0u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NEAR(boxes[0].x1, 62, 1);
+    EXPECT_NEAR(boxes[0].y1, 72, 1);
+    EXPECT_NEAR(boxes[0].x2, 138, 1);
+    EXPECT_NEAR(boxes[0].y2, 148, 1);
+}
+
+// One box of w x h pixels at (10, 10): `black` ink pixels and `red` red ones
+// (the rest in the paper colour); is it a stamp?
+struct ShareCase {
+    const char* name;
+    int w, h, black, red;
+    uint32_t paper;
+    bool stamp;
+};
+
+TEST(RedStamp, SizeAndShareLimits) {
+    const ShareCase cases[] = {
+        {"smallest examined area", 48, 48, 2304, 2304, 0xFFFFFF, true},
+        {"below the smallest area", 47, 49, 2303, 2303, 0xFFFFFF, false},
+        {"largest examined area", 500, 600, 1000, 1000, 0xFFFFFF, true},
+        {"too large a component", 13, 23077, 1000, 1000, 0xFFFFFF, false},
+        {"33 red of 100 black is not above a third", 48, 48, 100, 33, 0xFFFFFF, false},
+        {"34 red of 100 black", 48, 48, 100, 34, 0xFFFFFF, true},
+        {"grey pixels are never red", 48, 48, 100, 0, 0xC8C8C8, false},
+        {"pale pink paper counts as red", 48, 48, 100, 0, 0xFFE0E0, true},
+    };
+    for (const ShareCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColourPage page(c.w + 20, c.h + 20);
+        page.Fill(10, 10, 9 + c.w, 9 + c.h, c.paper, false);
+        int n = 0;
+        for (int y = 10; y < 10 + c.h && n < c.black; ++y)
+            for (int x = 10; x < 10 + c.w && n < c.black; ++x, ++n) page.Ink(x, y);
+        n = 0;
+        for (int y = 10 + c.h - 1; y >= 10 && n < c.red; --y)
+            for (int x = 10 + c.w - 1; x >= 10 && n < c.red; --x, ++n) page.Set(x, y, 0xE00000);
+        const auto boxes = Detect(page, {Comp(10, 10, 9 + c.w, 9 + c.h)});
+        EXPECT_EQ(boxes.size(), c.stamp ? 1u : 0u);
+        if (c.stamp && !boxes.empty()) {
+            EXPECT_EQ(boxes[0].x1, 10);
+            EXPECT_EQ(boxes[0].y2, 9 + c.h);
+        }
+    }
+}
+
+TEST(RedStamp, BoxesAreClippedToTheRegionAndPlacedOnThePage) {
+    ColourPage page(200, 120);
+    page.Fill(40, 20, 99, 79, 0xE00000, true);
+    // Region from (16, 30): components are in window coordinates.
+    OcrBitImage image = page.Image(16, 30, 199, 119);
+    std::vector<LabelRect> comps{Comp(24, 0, 83, 49)};  // page (40, 30) .. (99, 79)
+    OcrBox* out = nullptr;
+    ASSERT_EQ(detect_red_stamps(page.dib.data(), image, comps.data(), 1, &out), 0u);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out[0].x1, 40);
+    EXPECT_EQ(out[0].y1, 30);
+    EXPECT_EQ(out[0].x2, 99);
+    EXPECT_EQ(out[0].y2, 79);
+    EXPECT_EQ(out[1].x1 | out[1].y1 | out[1].x2 | out[1].y2, 0);
+    OCR_FREE(out);
+}
+
+TEST(RedStamp, RemovesTheTablesAndFiguresAStampCovers) {
+    DocNode* root = NewNode({0, 0, 999, 999});
+    DocBlock* text = AddBlock(root, kDocBlockText, {100, 100, 140, 140});
+    AddBlock(root, kDocBlockTable, {105, 105, 150, 150});       // small, inside the widened stamp
+    DocBlock* big_table = AddBlock(root, kDocBlockTable, {0, 0, 600, 40});
+    AddBlock(root, kDocBlockFigure, {700, 700, 760, 760});      // stamp area > 38 % of it, far away
+    DocBlock* large_figure = AddBlock(root, kDocBlockFigure, {0, 800, 999, 999});
+    const OcrBox stamps[] = {{100, 100, 160, 160}, {0, 0, 0, 0}};
+    EXPECT_EQ(remove_regions_under_stamps(root, stamps, 1), 1);
+    ASSERT_EQ(root->block_count, 3u);
+    EXPECT_EQ(root->blocks[0], text);
+    EXPECT_EQ(root->blocks[1], big_table);
+    EXPECT_EQ(root->blocks[2], large_figure);
+    EXPECT_EQ(count_table_blocks(root), 1);
+    free_layout_tree(nullptr, root);
+}
+
+TEST(RedStamp, ASquareTableIsKeptWhenItIsTheRootsOnlyTable) {
+    // 200 x 200: not small, roughly square; the root holds one table.
+    DocNode* root = NewNode({0, 0, 999, 999});
+    AddBlock(root, kDocBlockTable, {100, 100, 300, 300});
+    const OcrBox stamps[] = {{100, 100, 300, 300}, {0, 0, 0, 0}};
+    remove_regions_under_stamps(root, stamps, 1);
+    EXPECT_EQ(root->block_count, 1u);
+    AddBlock(root, kDocBlockTable, {400, 400, 900, 420});
+    remove_regions_under_stamps(root, stamps, 1);  // two tables now
+    EXPECT_EQ(root->block_count, 1u);
+    EXPECT_EQ(root->blocks[0]->box.x1, 400);
+    free_layout_tree(nullptr, root);
+}
+
+TEST(RedStamp, WithoutTheFormLibraryThePageAndListStay) {
+    ColourPage page(64, 64);
+    page.Fill(10, 10, 40, 40, 0xE00000, true);
+    const std::vector<uint8_t> before = page.dib;
+    OcrBox boxes[] = {{10, 10, 40, 40}, {0, 0, 0, 0}};
+    StampList list{};
+    EXPECT_EQ(extract_stamps(page.dib.data(), 300, &list, boxes), 1);
+    EXPECT_EQ(list.count, 0u);
+    EXPECT_EQ(page.dib, before);
+    EXPECT_EQ(boxes[0].x2, 40);
+    free_stamp_images(&list);
+}
+
+TEST(RedStamp, PastesStampImagesBackIntoThePage) {
+    ColourPage page(64, 32);
+    page.Ink(0, 0);
+    // A 16 x 8 stamp image, all ink, to be placed at (24, 10).
+    std::vector<uint8_t> rows(2 * 8, 0xFF);
+    StampList list{};
+    list.entries = static_cast<StampEntry*>(OCR_CALLOC(1, sizeof(StampEntry)));
+    list.entries[0] = StampEntry{bmi_from_mono_rows(rows.data(), 16, 8, 2), 24u | 10u << 16, 39u | 17u << 16};
+    list.count = 1;
+    OcrBitImage image = page.Image();
+    ASSERT_EQ(restore_stamp_images(&image, &list), 1);
+    const auto at = [&](int x, int y) { return (page.ink[y * page.ink_bytes + x / 8] >> (7 - x % 8)) & 1; };
+    EXPECT_EQ(at(0, 0), 1);
+    EXPECT_EQ(at(24, 10), 1);
+    EXPECT_EQ(at(39, 17), 1);
+    EXPECT_EQ(at(40, 17), 0);
+    EXPECT_EQ(at(24, 18), 0);
+    EXPECT_EQ(at(23, 10), 0);
+    bmi_free(list.entries[0].image);
+    list.entries[0].image = nullptr;
+    free_stamp_images(&list);
+    EXPECT_EQ(list.entries, nullptr);
+}
+
+}  // namespace

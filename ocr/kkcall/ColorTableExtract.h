@@ -1,0 +1,55 @@
+// The colour table extraction of the document flows: one candidate window
+// of a colour page through the table library, as table results holding the
+// layout records of their cells, ruled lines and cell nodes, plus the
+// library's 1-bit result image.
+#pragma once
+
+#include <cstdint>
+
+struct DocCell;
+struct DocNode;
+struct DocRuledLine;
+struct GridInfo;
+
+// One extracted table in window coordinates.
+struct ColorTableResult {
+    uint32_t corner1;  // x | y << 16
+    uint32_t corner2;
+    uint32_t region;
+    DocNode** nodes;  // the insides of its cells
+    uint32_t node_count;
+    DocRuledLine** lines1;
+    uint32_t line1_count;
+    DocRuledLine** lines2;
+    uint32_t line2_count;
+    DocCell** cells;
+    uint32_t cell_count;
+    uint32_t taken;  // 1 once a table block owns the records above
+};
+struct ColorTableImage {
+    uint8_t* pixels;
+    int32_t row_bytes;
+    int32_t height;
+};
+struct ColorTableExtraction {
+    uint32_t count;
+    ColorTableResult* tables;
+    ColorTableImage image;
+};
+
+// Extracts the tables of the window (first byte, width in pixels, rows, row
+// bytes) of the 1-bit page, with the colour page for the colour-aware
+// steps; the grid record for the second-generation engine (or null).
+// Returns 0, 1 out of memory, or the library's code (3 and 8: nothing
+// extracted). This build's table library has no table extraction: 8, with
+// an empty result.
+int kkcall_color_table_extract(const void* dib, const uint8_t* first, int width, int rows, int row_bytes,
+                               int resolution, GridInfo* grid, ColorTableExtraction* out);
+// Releases the result arrays, the records not taken by a table block, and
+// the result image; the record becomes empty (null accepted).
+void kkcall_color_free_tables(ColorTableExtraction* result);
+
+// The second-generation path: builds the table blocks of the grid and the
+// results under root at the offset. 0, or 1 on failure. This build's table
+// library has no second-generation extraction: 1.
+int call_new_table_extract(void* root, GridInfo* grid, ColorTableExtraction* result, int x_offset, int y_offset);
