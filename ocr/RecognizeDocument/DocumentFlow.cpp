@@ -293,9 +293,10 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
     void* stamp_page = nullptr;
     DocumentStructure* doc = nullptr;
     const auto fail = [&](uint32_t rc) {
+        // The colour groups let go of the tree's lines before the tree goes.
+        if (groups) release_frame_context(groups, &palette, 0, root ? root : doc ? doc->root : nullptr);
         if (doc) free_document_structure(doc, nullptr);
         else if (root) free_layout_tree(nullptr, root);
-        if (groups) release_frame_context(groups, &palette);
         free_cell_frame_colors(frames);
         color_palette_free(&palette);
         table_result_free(&cells);
@@ -380,7 +381,9 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
         rc = static_cast<uint32_t>(
             assign_document_colors(dib, bilevel, bilevel, &o, nullptr, nullptr, nullptr, root, &palette, &frames));
         if (rc) return fail(rc == 1 ? 0x10001 : 0x60000 + rc);
+        if (!collect_table_colors(groups, nullptr)) return fail(0x10001);
         if (!color_pieces_into_runs(groups, &palette)) return fail(0x10001);
+        if (!place_runs(groups, &palette)) return fail(0x10001);
     }
     profile_end("色認識");
     times.color_time = plat::GetTickCount() - times.color_time;
@@ -390,7 +393,8 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
     root = nullptr;
     *out = doc;
     if (groups) {
-        release_frame_context(groups, &palette);
+        // The runs are placed: the tree keeps its run lines.
+        release_frame_context(groups, &palette, 1, doc->root);
         groups = nullptr;
     }
     free_cell_frame_colors(frames);
