@@ -1,4 +1,6 @@
 // Document recognition flow of the layout-structure exports.
+#include "ocr/RecognizeDocument/ColorCells.h"
+#include "ocr/RecognizeDocument/ColorLineSplit.h"
 #include "ocr/RecognizeDocument/DocumentFlow.h"
 
 #include "ocr/RecognizeDocument/DocumentFlowSteps.h"
@@ -384,6 +386,9 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
         if (!collect_table_colors(groups, nullptr)) return fail(0x10001);
         if (!color_pieces_into_runs(groups, &palette)) return fail(0x10001);
         if (!place_runs(groups, &palette)) return fail(0x10001);
+        if (!split_lines_by_color(root, &palette)) return fail(0x10001);
+        if (!build_color_cells(root, &palette)) return fail(0x10001);
+        if (!refine_color_cells(groups, root, &palette)) return fail(0x10001);
     }
     profile_end("色認識");
     times.color_time = plat::GetTickCount() - times.color_time;
