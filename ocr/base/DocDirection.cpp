@@ -419,7 +419,6 @@ OCR_EXPORT uint32_t yobl_ocr_doc_direction(OcrBitImage image, uint32_t* directio
     try {
         return doc_direction_detail::Decide(image, direction);
     } catch (const std::bad_alloc&) {
-        *direction = 0;
-        return 1;
+        return 1;  // *direction is 0 unless the very first allocation failed
     }
 }
