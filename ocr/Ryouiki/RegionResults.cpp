@@ -124,7 +124,6 @@ int region_results_from_lines(RegionResultList* out, const TextLineNode* lines, 
         append(out, s.kind == 5 ? kRegionVerticalRule : kRegionHorizontalRule, s.x1, s.y1, s.x2, s.y2, 255, 15);
     }
     add_list(3, kRegionFramedText, true);
-    const int own = out->count;  // the text blocks of this call start here
     const uint8_t dir_byte = direction == 2 ? 1 : 0;
 
     std::vector<RegionResultsBox> boxes;
