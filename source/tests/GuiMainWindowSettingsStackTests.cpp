@@ -729,7 +729,10 @@ TEST_F(MainWindowSettings, TheConfigurationIsWrittenAndReachesTheSource) {
     bool ran = false;
     WhenModal([&](QWidget* dialog) {
         ran = dialog->inherits("ConfigDialog");
-        if (!ran) return dialog->close();
+        if (!ran) {
+            dialog->close();
+            return;
+        }
         choose(dialog, "DefaultDialogSettingCombo", 1);
         choose(dialog, "ShowErrorMsgUIComboBox", 0);
         if (tabCrop) choose(dialog, "TabCropEnabledComboBox", 0);
@@ -758,7 +761,10 @@ TEST_F(MainWindowSettings, TheConfigurationIsWrittenAndReachesTheSource) {
     std::string shown;
     WhenModal([&](QWidget* dialog) {
         ran = dialog->inherits("ConfigDialog");
-        if (!ran) return dialog->close();
+        if (!ran) {
+            dialog->close();
+            return;
+        }
         shown = dialog->findChild<QComboBox*>("DefaultDialogSettingCombo")->currentText().toStdString();
         choose(dialog, "DefaultDialogSettingCombo", 0);
         dialog->findChild<QPushButton*>("CancelButton")->click();
