@@ -6,6 +6,7 @@
 #include "tools/fwlogtool/CollectionSteps.h"
 #include "tools/fwlogtool/DeviceAccess.h"
 #include "tools/fwlogtool/MessageTables.h"
+#include "tools/fwlogtool/Packing.h"
 #include "tools/fwlogtool/Readers.h"
 #include "tools/fwlogtool/RunSettings.h"
 #include "tools/fwlogtool/TraceLog.h"
@@ -335,15 +336,19 @@ void GatherLogFiles() {
 }
 
 void PackLogFolder() {
-    // The cabinet writer is not part of this build: nothing is packed, and
-    // the log folder is kept so that no collected file is lost.
-    g_packed = false;
+    const std::string& logPath = Settings().outputLogPath;
+    std::string source = LogFolder();
+    while (source.size() > 1 && source.back() == '/') source.pop_back();
+    const std::string cabinetPath = plat::JoinPath(plat::DirName(source), fs::path(logPath).stem().string() + ".CAB");
+    // A log folder whose packing failed is kept, so that no collected file
+    // is lost.
+    g_packed = CreateCabinet(source, cabinetPath) == kPackDone;
 }
 
 void DeleteLogFolder() {
     if (!g_packed) return;
-    std::error_code ec;
-    fs::remove_all(LogFolder(), ec);
+    g_packed = false;
+    DeleteFolderTree(LogFolder() + "/");
 }
 
 }  // namespace fwlogtool

@@ -8,6 +8,7 @@
 #include "tools/fwlogtool/MessageTables.h"
 #include "tools/fwlogtool/ModelLists.h"
 #include "tools/fwlogtool/OutputFiles.h"
+#include "tools/fwlogtool/Packing.h"
 #include "tools/fwlogtool/RunSettings.h"
 #include "tools/fwlogtool/UserLevelRun.h"
 #include "tools/fwlogtool/analysis/AnalyzeCab.h"
@@ -21,6 +22,8 @@
 #include "platform/kernel/Wait.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Widgets.h"
+
+#include <cctype>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -791,15 +794,32 @@ void SettingsDialog::RunConversionJob() {
     bool fromArchive = false;
     std::vector<std::string> list = inputFiles_;
     if (extension == ".CAB" || extension == ".cab" || extension == ".tgz" || endsWith(input, ".tar.gz")) {
-        // Unpacking archives belongs to the packing layer, which this build
-        // does not have: the archive cannot be opened.
-        Box(Msg(6262), caption, plat::MB_ICONWARNING);
-        return;
+        // The archive is unpacked beside itself, into a folder named like it
+        // without its last extension; its .bin objects are the input.
+        const std::string folder = (fs::path(input).parent_path() / fs::path(input).stem()).string();
+        LoadMessageText(6600);  // the caption of the extractor's own error box
+        const std::int32_t extracted = ExtractTarArchive(input, folder, "");
+        if (extracted != 0) {
+            // Tar archives have shown their box already; a cabinet reports by
+            // its result only, so say here that it could not be unpacked.
+            if (extracted > 0) Box(Msg(6263), caption, plat::MB_ICONERROR);
+            return;
+        }
+        list.clear();
+        std::error_code ec;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+            std::string ext = e.path().extension().string();
+            for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            std::error_code kind;
+            if (ext == ".bin" && e.is_regular_file(kind)) list.push_back(e.path().string());
+        }
+        inputFiles_ = list;
+        fromArchive = true;
     } else if (extension != ".bin" && extension != ".BIN") {
         Box(Msg(6602), caption, plat::MB_ICONWARNING);
         return;
     }
-    if (!several || list.empty()) list = {input};
+    if (!fromArchive && (!several || list.empty())) list = {input};
     static const char* const kConvertible[] = {"_Inquiry", "_GetHWStatus", "_FirmVL", "_FlashInfo", "_EEPROM", "_ERRORLOG",
                                                "_LIFETIME", "_Calibration", "_PRNU", "_Event", "_MemDump"};
     for (const std::string& entry : list) {

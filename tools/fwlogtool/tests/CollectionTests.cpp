@@ -8,6 +8,7 @@
 #include "tools/fwlogtool/MessageTables.h"
 #include "tools/fwlogtool/ModelLists.h"
 #include "tools/fwlogtool/MultiPartReaders.h"
+#include "tools/fwlogtool/Packing.h"
 #include "tools/fwlogtool/Readers.h"
 #include "tools/fwlogtool/RunSettings.h"
 #include "tools/fwlogtool/TraceLog.h"
@@ -412,14 +413,20 @@ TEST_F(Collection, TheWorkerCollectsEveryScannerUnderItsOwnName) {
     EXPECT_TRUE(Settings().workerFinished);
     EXPECT_EQ(Settings().exitCode, 0);
     EXPECT_EQ(Settings().runResult, 1);
-    const std::string first = ReadAll(folder_ + "/log/x_00.log");
+    // Each scanner's log folder ended in its own cabinet and was removed.
+    EXPECT_FALSE(fs::exists(folder_ + "/log"));
+    const std::string back = plat::test::MakeTempDir("back");
+    ASSERT_EQ(ExtractTarArchive(folder_ + "/x_00.CAB", back + "/0", ""), 0);
+    ASSERT_EQ(ExtractTarArchive(folder_ + "/x_01.CAB", back + "/1", ""), 0);
+    const std::string first = ReadAll(back + "/0/x_00.log");
     EXPECT_NE(first.find("Execution scanner name = Nemba-N1\r\n"), std::string::npos);
     EXPECT_NE(first.find("Log Collection Error End."), std::string::npos);
-    EXPECT_NE(ReadAll(folder_ + "/log/x_01.log").find("Log Collection Normal End."), std::string::npos);
-    EXPECT_TRUE(fs::exists(folder_ + "/log/SIMSCAN DX100_FirmVL.bin"));
+    EXPECT_NE(ReadAll(back + "/1/x_01.log").find("Log Collection Normal End."), std::string::npos);
+    EXPECT_TRUE(fs::exists(back + "/1/SIMSCAN DX100_FirmVL.bin"));
+    EXPECT_FALSE(fs::exists(back + "/0/SIMSCAN DX100_FirmVL.bin"));
     // The failed scanner's error report went to the result file, which the
-    // gathering moved into the log folder.
-    EXPECT_NE(ReadAll(folder_ + "/log/Result.log").find("Nemba-N1"), std::string::npos);
+    // gathering moved into its log folder.
+    EXPECT_NE(ReadAll(back + "/0/Result.log").find("Nemba-N1"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder_ + "/Result.log"));
     EXPECT_EQ(Settings().outputLogPath, folder_ + "/x_01.log");
 }
@@ -460,10 +467,13 @@ TEST_F(Collection, GatheringNumbersTheLogsThatAreThereAlready) {
     EXPECT_FALSE(fs::exists(out + "/log/Result.log.old"));
     EXPECT_EQ(ReadAll(out + "/log/Result.log"), "result");
     EXPECT_FALSE(fs::exists(folder_ + "/Result.log"));
-    // Nothing is packed in this build: the log folder stays.
+    // The gathered files are packed into run.CAB and the log folder goes.
     PackLogFolder();
     DeleteLogFolder();
-    EXPECT_TRUE(fs::exists(out + "/log/run.log") || fs::exists(out + "/log/Result.log"));
+    EXPECT_FALSE(fs::exists(out + "/log"));
+    ASSERT_EQ(ExtractTarArchive(out + "/run.CAB", out + "/back", ""), 0);
+    EXPECT_EQ(ReadAll(out + "/back/ErrorLog00001_ScannerLog.log"), "/ScannerLog.log");
+    EXPECT_EQ(ReadAll(out + "/back/Result.log"), "result");
 }
 
 }  // namespace

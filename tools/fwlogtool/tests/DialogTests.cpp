@@ -5,6 +5,7 @@
 #include "tools/fwlogtool/CollectionRun.h"
 #include "tools/fwlogtool/DeviceAccess.h"
 #include "tools/fwlogtool/FwlogtoolApp.h"
+#include "tools/fwlogtool/Packing.h"
 #include "tools/fwlogtool/ProgressWindow.h"
 #include "tools/fwlogtool/RunSettings.h"
 #include "tools/fwlogtool/UserLevelRun.h"
@@ -88,6 +89,14 @@ protected:
     std::string folder_;
 };
 
+// The one cabinet in folder, "" when there is none or more than one.
+std::string OnlyCabinetIn(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".CAB") found.push_back(e.path().string());
+    return found.size() == 1 ? found[0] : std::string();
+}
+
 TEST_F(Windows, SettingsDialogCollectsTheSelectedScannerAndConvertsItsObjects) {
     Detect();
     std::unique_ptr<CIniSetDlg> dialog(CreateIniSetDlg());
@@ -126,7 +135,12 @@ TEST_F(Windows, SettingsDialogCollectsTheSelectedScannerAndConvertsItsObjects) {
     Control<QLineEdit>(w, 1025)->setText(QString::fromStdString(out + "/"));
     Control<QAbstractButton>(w, 1)->click();
     EXPECT_EQ(Control<QLineEdit>(w, 1025)->text().toStdString(), out);  // trailing separator removed
-    const std::string logFolder = out + "/log";
+    // The run ended in one cabinet in the output folder; the log folder went.
+    EXPECT_FALSE(fs::exists(out + "/log"));
+    const std::string cabinet = OnlyCabinetIn(out);
+    ASSERT_FALSE(cabinet.empty());
+    const std::string logFolder = plat::test::MakeTempDir("unpacked");
+    ASSERT_EQ(ExtractTarArchive(cabinet, logFolder, ""), 0);
     EXPECT_EQ(plat::test::ReadFile(logFolder + "/Nemba-N1_FirmVL.bin").substr(32, 4), "0D07");
     // The dialog's range: 0x10 bytes at 0x1000 (the second row lands in the first slot).
     const std::string dump = plat::test::ReadFile(logFolder + "/Nemba-N1_MemDump00.bin");
@@ -148,6 +162,21 @@ TEST_F(Windows, SettingsDialogCollectsTheSelectedScannerAndConvertsItsObjects) {
     EXPECT_NE(plat::test::ReadFile(logFolder + "/Nemba-N1_FirmVL.txt").find("Data Name : Nemba-N1 Firmware Revision"),
               std::string::npos);
     EXPECT_EQ(Boxes().back(), "The log conversion ended normally.");
+    // The cabinet itself: unpacked beside it, every object converted there.
+    Control<QLineEdit>(w, 1015)->setText(QString::fromStdString(cabinet));
+    Control<QAbstractButton>(w, 1)->click();
+    const std::string beside = (fs::path(cabinet).parent_path() / fs::path(cabinet).stem()).string();
+    EXPECT_NE(plat::test::ReadFile(beside + "/Nemba-N1_FirmVL.txt").find("Data Name : Nemba-N1 Firmware Revision"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(beside + "/Nemba-N1_EEPROM.txt"));
+    EXPECT_EQ(Boxes().back(), "The log conversion ended normally.");
+    // A damaged cabinet says so and converts nothing.
+    const std::string bytes = plat::test::ReadFile(cabinet);
+    plat::test::WriteFile(out + "/cut.CAB", bytes.substr(0, bytes.size() - 100));
+    Control<QLineEdit>(w, 1015)->setText(QString::fromStdString(out + "/cut.CAB"));
+    Control<QAbstractButton>(w, 1)->click();
+    EXPECT_EQ(Boxes().back(), "Failed in extract. Please confirm a file.");
+    EXPECT_FALSE(fs::exists(out + "/cut/Nemba-N1_FirmVL.txt"));
     Control<QLineEdit>(w, 1015)->setText(QString::fromStdString(logFolder + "/Nemba-N1_ScfLog000.Bin"));
     Control<QAbstractButton>(w, 1)->click();
     EXPECT_EQ(Boxes().back(), "The input file name is not Binary or Cabinet or tar+ZGIP.");
@@ -270,11 +299,13 @@ TEST_F(Windows, InteractiveUserLevelStartCollectsBehindTheProgressWindow) {
     ASSERT_GE(boxes.size(), 2u);
     EXPECT_EQ(boxes.front().rfind("Nemba-N1 scanner is detected.", 0), 0u);
     EXPECT_EQ(boxes.back(), "The collection of the firmware logs was completed.");
-    // The log folder is kept beside the program (no cabinet in this build).
-    bool firmware = false;
-    for (const auto& e : fs::directory_iterator(folder_ + "/log"))
-        firmware = firmware || e.path().filename() == "Nemba-N1_FirmVL.bin";
-    EXPECT_TRUE(firmware);
+    // The scanner's files ended in one cabinet beside the program.
+    EXPECT_FALSE(fs::exists(folder_ + "/log"));
+    const std::string cabinet = OnlyCabinetIn(folder_);
+    ASSERT_FALSE(cabinet.empty());
+    const std::string back = plat::test::MakeTempDir("back");
+    ASSERT_EQ(ExtractTarArchive(cabinet, back, ""), 0);
+    EXPECT_TRUE(fs::exists(back + "/Nemba-N1_FirmVL.bin"));
 }
 
 }  // namespace

@@ -1,0 +1,320 @@
+#include "platform/cabinet/Cabinet.h"
+
+#include <libgcab.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include <filesystem>
+
+namespace plat {
+namespace cabinet_impl {
+
+// RAII owner of a GObject reference.
+template <typename T>
+struct GRef {
+    T* p = nullptr;
+    GRef() = default;
+    explicit GRef(T* q) : p(q) {}
+    GRef(const GRef&) = delete;
+    GRef& operator=(const GRef&) = delete;
+    ~GRef() {
+        if (p) g_object_unref(p);
+    }
+    T* get() const { return p; }
+};
+
+struct GErr {
+    GError* e = nullptr;
+    ~GErr() {
+        if (e) g_error_free(e);
+    }
+};
+
+// State of one write, given to libgcab's per-file callback.
+struct WriteWatch {
+    GSeekable* out = nullptr;
+    GCancellable* cancel = nullptr;
+    std::uint64_t limit = 0;
+    bool tooLarge = false;
+};
+
+gboolean CabWriteProgress(GCabFile*, gpointer data) {
+    auto* w = static_cast<WriteWatch*>(data);
+    if (static_cast<std::uint64_t>(g_seekable_tell(w->out)) > w->limit) {
+        w->tooLarge = true;
+        g_cancellable_cancel(w->cancel);
+    }
+    return TRUE;
+}
+
+// A name that stays inside the target folder: relative, no ".." part.
+bool CabNameIsSafe(const std::string& name) {
+    if (name.empty() || name[0] == '\\' || name[0] == '/') return false;
+    if (name.size() > 1 && name[1] == ':') return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("\\/", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// State of one extraction, given to libgcab's per-file callback.
+// Each entry is written under a work name beside its target and renamed
+// once the next entry starts (or the cabinet ends), so that a damaged entry
+// never replaces a file that was there before.
+struct ExtractWatch {
+    const CabTargetFn* target = nullptr;
+    bool unsafe = false;
+    bool targetFailed = false;
+    std::string pendingWork, pendingFinal;
+};
+
+constexpr const char* kCabWorkSuffix = ".kvpart";
+
+void CabCommitPending(ExtractWatch* w) {
+    if (w->pendingWork.empty()) return;
+    std::error_code ec;
+    std::filesystem::rename(w->pendingWork, w->pendingFinal, ec);
+    if (ec) {
+        std::filesystem::remove(w->pendingWork, ec);
+        w->targetFailed = true;
+    }
+    w->pendingWork.clear();
+    w->pendingFinal.clear();
+}
+
+void CabDropPending(ExtractWatch* w) {
+    if (w->pendingWork.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(w->pendingWork, ec);
+    w->pendingWork.clear();
+}
+
+gboolean CabExtractChoose(GCabFile* file, gpointer data) {
+    auto* w = static_cast<ExtractWatch*>(data);
+    CabCommitPending(w);
+    if (w->unsafe || w->targetFailed) return FALSE;
+    const std::string name = gcab_file_get_name(file);
+    if (!CabNameIsSafe(name)) {
+        w->unsafe = true;
+        return FALSE;
+    }
+    std::string path = (*w->target)(name);
+    if (path.empty()) return FALSE;
+    // The library reads '\\' in extract names as a folder separator.
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (ec) {
+        w->targetFailed = true;
+        return FALSE;
+    }
+    std::filesystem::create_directories(full.parent_path(), ec);
+    if (std::filesystem::is_directory(full, ec)) {
+        w->targetFailed = true;
+        return FALSE;
+    }
+    w->pendingFinal = full.string();
+    w->pendingWork = w->pendingFinal + kCabWorkSuffix;
+    // Extraction is rooted at "/", so the extract name is the absolute path
+    // without its leading slash.
+    gcab_file_set_extract_name(file, std::filesystem::path(w->pendingWork).relative_path().c_str());
+    return TRUE;
+}
+
+std::uint32_t CabLe(const unsigned char* p, int n) {
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+// The cabinet format's data-block checksum: the bytes as little-endian
+// 32-bit words XORed together, a short tail taken high byte first.
+std::uint32_t CabChecksum(const unsigned char* p, std::size_t n, std::uint32_t seed) {
+    std::uint32_t sum = seed;
+    std::size_t words = n / 4;
+    for (; words > 0; --words, p += 4)
+        sum ^= std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    std::uint32_t tail = 0;
+    switch (n % 4) {
+        case 3: tail |= std::uint32_t(*p++) << 16; [[fallthrough]];
+        case 2: tail |= std::uint32_t(*p++) << 8; [[fallthrough]];
+        case 1: tail |= *p++; break;
+        default: break;
+    }
+    return sum ^ tail;
+}
+
+// Checks what the library does not: the cabinet's stated size against the
+// file's (a truncated copy), every data block inside the file, and every
+// block's checksum where one is stored. False when any of them fails.
+bool CabVerifyBlocks(const std::string& cabPath) {
+    std::ifstream in(cabPath, std::ios::binary);
+    unsigned char h[40] = {};
+    if (!in.read(reinterpret_cast<char*>(h), 36)) return false;
+    std::error_code ec;
+    const std::uint64_t fileSize = std::filesystem::file_size(cabPath, ec);
+    if (ec || CabLe(h + 8, 4) != fileSize) return false;
+    const unsigned folders = CabLe(h + 26, 2), flags = CabLe(h + 30, 2);
+    unsigned folderReserve = 0, dataReserve = 0;
+    std::uint64_t pos = 36;
+    if (flags & 4) {
+        unsigned char r[4];
+        if (!in.read(reinterpret_cast<char*>(r), 4)) return false;
+        folderReserve = r[2];
+        dataReserve = r[3];
+        pos = 40 + CabLe(r, 2);
+    }
+    if (flags & 3) return true;  // a cabinet set: the library checks it
+    // Skip the optional previous/next cabinet names (not present then).
+    std::vector<unsigned char> block(0x10000 + 256);
+    for (unsigned f = 0; f < folders; ++f) {
+        unsigned char fh[8];
+        in.seekg(static_cast<std::streamoff>(pos + std::uint64_t(f) * (8 + folderReserve)));
+        if (!in.read(reinterpret_cast<char*>(fh), 8)) return false;
+        std::uint64_t at = CabLe(fh, 4);
+        const unsigned blocks = CabLe(fh + 4, 2);
+        for (unsigned b = 0; b < blocks; ++b) {
+            unsigned char dh[8];
+            in.seekg(static_cast<std::streamoff>(at));
+            if (!in.read(reinterpret_cast<char*>(dh), 8)) return false;
+            const unsigned cbData = CabLe(dh + 4, 2);
+            const std::size_t rest = dataReserve + cbData;
+            if (at + 8 + rest > fileSize) return false;
+            // The checksummed fields after csum: sizes, reserve, then data.
+            std::memcpy(block.data(), dh + 4, 4);
+            if (!in.read(reinterpret_cast<char*>(block.data() + 4), static_cast<std::streamsize>(rest))) return false;
+            const std::uint32_t stored = CabLe(dh, 4);
+            if (stored != 0) {
+                const std::uint32_t dataSum = CabChecksum(block.data() + 4 + dataReserve, cbData, 0);
+                if (CabChecksum(block.data(), 4 + dataReserve, dataSum) != stored) return false;
+            }
+            at += 8 + rest;
+        }
+    }
+    return true;
+}
+
+// Opens and parses the cabinet's headers into cab.
+CabStatus CabLoad(const std::string& cabPath, GCabCabinet* cab) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(cabPath, ec)) return CabStatus::NotFound;
+    GRef<GFile> file(g_file_new_for_path(cabPath.c_str()));
+    GErr err;
+    GRef<GFileInputStream> in(g_file_read(file.get(), nullptr, &err.e));
+    if (!in.get()) {
+        if (err.e && g_error_matches(err.e, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED)) return CabStatus::AccessDenied;
+        return CabStatus::NotFound;
+    }
+    // Only the first bytes tell whether this is a cabinet at all.
+    char head[4] = {};
+    {
+        std::ifstream probe(cabPath, std::ios::binary);
+        probe.read(head, 4);
+        if (probe.gcount() < 4 || std::string(head, 4) != "MSCF") return CabStatus::NotCabinet;
+    }
+    if (!gcab_cabinet_load(cab, G_INPUT_STREAM(in.get()), nullptr, &err.e)) {
+        if (err.e && g_error_matches(err.e, GCAB_ERROR, GCAB_ERROR_NOT_SUPPORTED)) return CabStatus::NotCabinet;
+        return CabStatus::Corrupt;
+    }
+    if (!CabVerifyBlocks(cabPath)) return CabStatus::Corrupt;
+    return CabStatus::Ok;
+}
+
+}  // namespace cabinet_impl
+
+CabStatus WriteCabinet(const std::string& cabPath, const std::vector<CabEntry>& entries, std::uint64_t limitBytes) {
+    using namespace cabinet_impl;
+    for (const CabEntry& e : entries) {
+        std::ifstream probe(e.sourcePath, std::ios::binary);
+        if (!probe) return CabStatus::SourceOpen;
+    }
+    GRef<GCabCabinet> cab(gcab_cabinet_new());
+    GCabFolder* folder = gcab_folder_new(GCAB_COMPRESSION_MSZIP);
+    if (!gcab_cabinet_add_folder(cab.get(), folder, nullptr)) {
+        g_object_unref(folder);
+        return CabStatus::CabFile;
+    }
+    g_object_unref(folder);  // the cabinet holds it now
+    for (const CabEntry& e : entries) {
+        GRef<GFile> src(g_file_new_for_path(e.sourcePath.c_str()));
+        GRef<GCabFile> f(gcab_file_new_with_file(e.name.c_str(), src.get()));
+        GErr err;
+        if (!gcab_folder_add_file(folder, f.get(), FALSE, nullptr, &err.e)) return CabStatus::SourceOpen;
+    }
+    GRef<GFile> out(g_file_new_for_path(cabPath.c_str()));
+    GErr err;
+    GRef<GFileOutputStream> os(g_file_replace(out.get(), nullptr, FALSE, G_FILE_CREATE_NONE, nullptr, &err.e));
+    if (!os.get()) return CabStatus::CabFile;
+    GRef<GCancellable> cancel(g_cancellable_new());
+    WriteWatch watch{G_SEEKABLE(os.get()), cancel.get(), limitBytes, false};
+    const gboolean ok = gcab_cabinet_write_simple(cab.get(), G_OUTPUT_STREAM(os.get()), CabWriteProgress, &watch,
+                                                  cancel.get(), &err.e);
+    const bool closed = g_output_stream_close(G_OUTPUT_STREAM(os.get()), nullptr, nullptr);
+    std::error_code sizeError;
+    const std::uint64_t written = std::filesystem::file_size(cabPath, sizeError);
+    CabStatus status = CabStatus::Ok;
+    if (watch.tooLarge || (ok && written > limitBytes))
+        status = CabStatus::TooLarge;
+    else if (!ok)
+        status = err.e && err.e->domain == G_IO_ERROR && err.e->code == G_IO_ERROR_NOT_FOUND ? CabStatus::SourceOpen
+                                                                                            : CabStatus::CabFile;
+    else if (!closed)
+        status = CabStatus::CabFile;
+    if (status != CabStatus::Ok) std::remove(cabPath.c_str());
+    return status;
+}
+
+CabStatus ExtractCabinet(const std::string& cabPath, const CabTargetFn& target) {
+    using namespace cabinet_impl;
+    GRef<GCabCabinet> cab(gcab_cabinet_new());
+    const CabStatus loaded = CabLoad(cabPath, cab.get());
+    if (loaded != CabStatus::Ok) return loaded;
+    ExtractWatch watch{&target, false, false, {}, {}};
+    GRef<GFile> root(g_file_new_for_path("/"));
+    GErr err;
+    const gboolean ok = gcab_cabinet_extract_simple(cab.get(), root.get(), CabExtractChoose, &watch, nullptr, &err.e);
+    if (ok && !watch.unsafe && !watch.targetFailed)
+        CabCommitPending(&watch);
+    else
+        CabDropPending(&watch);
+    if (watch.unsafe) return CabStatus::Corrupt;
+    if (watch.targetFailed) return CabStatus::TargetFile;
+    if (!ok) {
+        if (err.e && err.e->domain == G_IO_ERROR &&
+            (err.e->code == G_IO_ERROR_PERMISSION_DENIED || err.e->code == G_IO_ERROR_NO_SPACE ||
+             err.e->code == G_IO_ERROR_IS_DIRECTORY || err.e->code == G_IO_ERROR_NOT_DIRECTORY ||
+             err.e->code == G_IO_ERROR_READ_ONLY || err.e->code == G_IO_ERROR_NOT_FOUND))
+            return CabStatus::TargetFile;
+        return CabStatus::Corrupt;
+    }
+    return CabStatus::Ok;
+}
+
+bool IsCabinet(const std::string& path) {
+    cabinet_impl::GRef<GCabCabinet> cab(gcab_cabinet_new());
+    return cabinet_impl::CabLoad(path, cab.get()) == CabStatus::Ok;
+}
+
+CabStatus ListCabinet(const std::string& cabPath, std::vector<std::string>* names) {
+    using namespace cabinet_impl;
+    GRef<GCabCabinet> cab(gcab_cabinet_new());
+    const CabStatus loaded = CabLoad(cabPath, cab.get());
+    if (loaded != CabStatus::Ok) return loaded;
+    GPtrArray* folders = gcab_cabinet_get_folders(cab.get());
+    for (guint i = 0; i < folders->len; ++i) {
+        GSList* files = gcab_folder_get_files(static_cast<GCabFolder*>(g_ptr_array_index(folders, i)));
+        for (GSList* l = files; l; l = l->next) names->push_back(gcab_file_get_name(static_cast<GCabFile*>(l->data)));
+        g_slist_free(files);
+    }
+    return CabStatus::Ok;
+}
+
+}  // namespace plat

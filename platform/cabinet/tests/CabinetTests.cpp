@@ -1,0 +1,106 @@
+// The cabinet layer: round trip, the size limit, damaged cabinets and names
+// that would leave the target folder.
+#include "platform/cabinet/Cabinet.h"
+
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+namespace plat {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string NoiseBytes(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(gen());
+    return s;
+}
+
+TEST(Cabinet, WritesAndReadsBackEveryEntryUnderItsName) {
+    const std::string dir = test::MakeTempDir("cab");
+    const std::string text(100000, 'a');
+    ASSERT_TRUE(test::WriteFile(dir + "/a.txt", text));
+    ASSERT_TRUE(test::WriteFile(dir + "/b.bin", NoiseBytes(70000, 1)));
+    ASSERT_TRUE(test::WriteFile(dir + "/empty", ""));
+    const std::string cab = dir + "/out.CAB";
+    ASSERT_EQ(WriteCabinet(cab, {{dir + "/a.txt", "a.txt"}, {dir + "/b.bin", "sub\\b.bin"}, {dir + "/empty", "e"}}),
+              CabStatus::Ok);
+    EXPECT_LT(fs::file_size(cab), 80000u);  // the text compresses
+    EXPECT_TRUE(IsCabinet(cab));
+    std::vector<std::string> names;
+    ASSERT_EQ(ListCabinet(cab, &names), CabStatus::Ok);
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "sub\\b.bin", "e"}));
+    const std::string out = dir + "/x";
+    ASSERT_EQ(ExtractCabinet(cab, [&](const std::string& n) { return n == "e" ? std::string() : out + "/" + n; }),
+              CabStatus::Ok);
+    EXPECT_EQ(test::ReadFile(out + "/a.txt"), text);
+    EXPECT_EQ(test::ReadFile(out + "/sub/b.bin"), test::ReadFile(dir + "/b.bin"));
+    EXPECT_FALSE(fs::exists(out + "/e"));
+}
+
+TEST(Cabinet, AWriteThatPassesTheLimitOrMissesASourceLeavesNoCabinet) {
+    const std::string dir = test::MakeTempDir("cab");
+    ASSERT_TRUE(test::WriteFile(dir + "/n.bin", NoiseBytes(50000, 2)));
+    EXPECT_EQ(WriteCabinet(dir + "/big.CAB", {{dir + "/n.bin", "n.bin"}}, 40000), CabStatus::TooLarge);
+    EXPECT_FALSE(fs::exists(dir + "/big.CAB"));
+    EXPECT_EQ(WriteCabinet(dir + "/miss.CAB", {{dir + "/none", "none"}}), CabStatus::SourceOpen);
+    EXPECT_FALSE(fs::exists(dir + "/miss.CAB"));
+    EXPECT_EQ(WriteCabinet(dir + "/no/such/folder.CAB", {{dir + "/n.bin", "n.bin"}}), CabStatus::CabFile);
+}
+
+TEST(Cabinet, DamagedCabinetsFailAndKeepTheFilesThatWereThere) {
+    const std::string dir = test::MakeTempDir("cab");
+    ASSERT_TRUE(test::WriteFile(dir + "/n.bin", NoiseBytes(200000, 3)));
+    const std::string cab = dir + "/good.CAB";
+    ASSERT_EQ(WriteCabinet(cab, {{dir + "/n.bin", "n.bin"}}), CabStatus::Ok);
+    const std::string bytes = test::ReadFile(cab);
+    const std::string out = dir + "/out";
+    fs::create_directories(out);
+    ASSERT_TRUE(test::WriteFile(out + "/n.bin", "before"));
+    const auto into = [&](const std::string& n) { return out + "/" + n; };
+
+    std::string flipped = bytes;
+    flipped[bytes.size() / 2] ^= 0x10;  // one bit in a stored block: only the checksum shows it
+    struct Case {
+        const char* what;
+        std::string content;
+        CabStatus expected;
+    };
+    const Case cases[] = {
+        {"truncated", bytes.substr(0, bytes.size() / 2), CabStatus::Corrupt},
+        {"flipped", flipped, CabStatus::Corrupt},
+        {"header only", bytes.substr(0, 20), CabStatus::Corrupt},
+        {"no cabinet", "plain text, no cabinet here", CabStatus::NotCabinet},
+        {"empty", "", CabStatus::NotCabinet},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(test::WriteFile(dir + "/bad.CAB", c.content));
+        EXPECT_EQ(ExtractCabinet(dir + "/bad.CAB", into), c.expected) << c.what;
+        EXPECT_EQ(test::ReadFile(out + "/n.bin"), "before") << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1) << c.what;
+    }
+    EXPECT_EQ(ExtractCabinet(dir + "/missing.CAB", into), CabStatus::NotFound);
+}
+
+TEST(Cabinet, NamesThatLeaveTheTargetFolderAreRefused) {
+    const std::string dir = test::MakeTempDir("cab");
+    ASSERT_TRUE(test::WriteFile(dir + "/f", "x"));
+    for (const char* name : {"..\\escape.txt", "sub\\..\\..\\escape.txt", "/abs.txt", "\\abs.txt", "c:\\abs.txt"}) {
+        const std::string cab = dir + "/evil.CAB";
+        ASSERT_EQ(WriteCabinet(cab, {{dir + "/f", "ok.txt"}, {dir + "/f", name}}), CabStatus::Ok) << name;
+        const std::string out = dir + "/deep/out";
+        fs::remove_all(dir + "/deep");
+        EXPECT_EQ(ExtractCabinet(cab, [&](const std::string& n) { return out + "/" + n; }), CabStatus::Corrupt)
+            << name;
+        EXPECT_FALSE(fs::exists(dir + "/deep/escape.txt")) << name;
+        EXPECT_FALSE(fs::exists(dir + "/escape.txt")) << name;
+    }
+}
+
+}  // namespace
+}  // namespace plat
