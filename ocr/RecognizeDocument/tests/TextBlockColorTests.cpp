@@ -7,6 +7,7 @@
 
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/TextBlockColor.h"
+#include "ocr/RecognizeDocument/tests/BlockText.h"
 #include "ocr/Ryouiki/RegionResults.h"
 #include "ocr/Ryouiki/SegmentationVariant.h"
 #include "ocr/base/EngineParams.h"
@@ -35,19 +36,11 @@ std::vector<OcrCharResult> Results(const char* codes) {
     return r;
 }
 
-void FreeBlock(DocBlock& b) {
-    for (uint32_t l = 0; l < b.line_count; ++l) {
-        OCR_FREE(b.lines[l]->chars);
-        OCR_FREE(b.lines[l]);
-    }
-    for (uint32_t c = 0; c < b.char_count; ++c) OCR_FREE(b.chars[c]);
-    OCR_FREE(b.lines);
-    OCR_FREE(b.chars);
-}
+using rdtest::FreeBlockText;
 
 void FreeBlocks(DocNode& node) {
     for (uint32_t b = 0; b < node.block_count; ++b) {
-        FreeBlock(*node.blocks[b]);
+        FreeBlockText(*node.blocks[b]);
         OCR_FREE(node.blocks[b]);
     }
     OCR_FREE(node.blocks);
@@ -84,7 +77,7 @@ TEST(TextBlockColor, LinesFromResults) {
         EXPECT_EQ(block.lines[0]->box.y1, 15);
         EXPECT_EQ(block.chars[0]->line, block.lines[0]);
         EXPECT_DOUBLE_EQ(block.chars[0]->char_size, 15.0);  // (59 - 30 + 1) / 2
-        FreeBlock(block);
+        FreeBlockText(block);
     }
     DocBlock empty{};
     empty.char_count = 3;
