@@ -223,15 +223,6 @@ int WriteMultifeedArea() {
     return commit;
 }
 
-// The OK of the two dialogs that write one block and then end.
-void WriteAndEnd(QDialog& d, int (*write)()) {
-    const int guard = GuardEepromWrite(d);
-    if (guard < 0) return d.done(plat::IDCANCEL);
-    if (guard == 0) return;
-    if (write()) return d.done(plat::IDOK);
-    ShowDeviceUnavailableMessage(Handle(d));
-}
-
 void BuildMultifeedAreaDialog(QDialog* d, QGridLayout* grid) {
     Builder top(d, grid);
     auto* enable = top.Check(1040, "Enable", 0, 0, 3);

@@ -92,6 +92,9 @@ std::string DeviceDescription();
 // The OK sequence of the writing dialogs: 1 when the write may go ahead;
 // 0 stay open; -1 end the dialog (confirmation refused).
 int GuardEepromWrite(QDialog& dialog);
+// The OK of a dialog that writes once and then ends: the guard, then
+// write(); OK when it wrote, the device-unavailable box when it did not.
+void WriteAndEnd(QDialog& dialog, int (*write)());
 
 }  // namespace dialogparts
 }  // namespace shellext

@@ -402,11 +402,7 @@ void OnOffsetOk() {
     if (!s.layout) return d.done(plat::IDCANCEL);  // nothing this type could write
     if (s.shownMagnification && s.editedMagnification != *s.shownMagnification)
         *s.shownMagnification = s.editedMagnification;
-    const int guard = GuardEepromWrite(d);
-    if (guard < 0) return d.done(plat::IDCANCEL);
-    if (guard == 0) return;
-    if (ApplyMagnificationSettings()) return d.done(plat::IDOK);
-    ShowDeviceUnavailableMessage(Handle(d));
+    WriteAndEnd(d, ApplyMagnificationSettings);
 }
 
 void BuildOffsetDialog(QDialog* d, QGridLayout* grid) {
