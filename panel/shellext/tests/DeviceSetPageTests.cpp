@@ -45,14 +45,7 @@ protected:
     }
     void TearDown() override { ReleaseStiDevice(); }
     // The sheet's page set for the device, as AddPages leaves it.
-    static void OpenSheet() {
-        ReleaseStiDevice();
-        shellext_test::OpenSimDevice();
-        ThePageSet().adminFlag = 1;
-        PageRecordOf(kPageDeviceSet).sti = ThePageSet().sti;
-        RunDeviceCheck();
-        ASSERT_EQ(ThePageSet().deviceState, 0);
-    }
+    static void OpenSheet() { shellext_test::OpenDeviceSetSheet(); }
     static QString Text(DeviceSetPage& p, int id) { return p.Widget()->findChild<QLineEdit*>(QString::number(id))->text(); }
     static void Click(DeviceSetPage& p, int id) { p.Widget()->findChild<QPushButton*>(QString::number(id))->click(); }
 };

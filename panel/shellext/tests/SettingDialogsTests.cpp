@@ -75,14 +75,7 @@ protected:
         ReleaseStiDevice();
     }
     void UseDevice(const char* lines) { shellext_test::UseNamedDevice(lines); }
-    static void OpenSheet() {
-        ReleaseStiDevice();
-        shellext_test::OpenSimDevice();
-        ThePageSet().adminFlag = 1;
-        PageRecordOf(kPageDeviceSet).sti = ThePageSet().sti;
-        RunDeviceCheck();
-        ASSERT_EQ(ThePageSet().deviceState, 0);
-    }
+    static void OpenSheet() { shellext_test::OpenDeviceSetSheet(); }
     // Setting bytes put on the scanner and committed.
     static void Preset(const std::map<int, BYTE>& bytes) {
         OpenSheet();

@@ -56,6 +56,17 @@ inline void OpenSimDevice() {
     shellext::InitDeviceAccess();
 }
 
+// The page set as AddPages leaves it for an administrator, the Device Set
+// page's record on the device, and the device check passed.
+inline void OpenDeviceSetSheet() {
+    shellext::ReleaseStiDevice();
+    OpenSimDevice();
+    shellext::ThePageSet().adminFlag = 1;
+    shellext::PageRecordOf(shellext::kPageDeviceSet).sti = shellext::ThePageSet().sti;
+    shellext::RunDeviceCheck();
+    ASSERT_EQ(shellext::ThePageSet().deviceState, 0);
+}
+
 // The installer's registration of the extension module.
 inline void RegisterDulvaPanel() {
     plat::HMODULE module = plat::LoadLibraryA(KORVANE_DULVAPANEL_PATH);
