@@ -48,19 +48,6 @@ constexpr MethodRow kMethods[] = {
     {0x8, Method::Dither, 3},    {0x9, Method::Minave, 4}, {0xA, Method::Random, 5},
 };
 
-template <class T, int N>
-struct Ring {
-    T* slot[N];
-    T* home[N];
-    void Reset() { std::memcpy(slot, home, sizeof slot); }
-    // The oldest row's buffer becomes slot 0.
-    void Rotate() {
-        T* oldest = slot[N - 1];
-        std::memmove(slot + 1, slot, sizeof(T*) * (N - 1));
-        slot[0] = oldest;
-    }
-};
-
 // Hands out rows with margins from the work area.
 struct Carver {
     uint8_t* p;
@@ -298,15 +285,15 @@ private:
 
     uint8_t* accumulator_ = nullptr;
     uint16_t* greyIn_ = nullptr;
-    Ring<uint16_t, kGreyRows> grey_{};
-    Ring<int8_t, kFilteredRows> filtered_{};
-    Ring<uint8_t, kExtremeRows> localMax_{}, localMin_{};
+    RowRing<uint16_t, kGreyRows> grey_{};
+    RowRing<int8_t, kFilteredRows> filtered_{};
+    RowRing<uint8_t, kExtremeRows> localMax_{}, localMin_{};
     uint8_t *windowMax_ = nullptr, *windowMin_ = nullptr;
     int8_t *errorPrev_ = nullptr, *errorCur_ = nullptr;
-    Ring<uint16_t, kOutlineRows> sums_{};
-    Ring<int16_t, kOutlineRows> grads_{};
+    RowRing<uint16_t, kOutlineRows> sums_{};
+    RowRing<int16_t, kOutlineRows> grads_{};
     uint8_t *mask_ = nullptr, *running_ = nullptr, *sharpened_ = nullptr;
-    Ring<uint8_t, kBitRows> bits_{};
+    RowRing<uint8_t, kBitRows> bits_{};
     uint8_t packed_[kBitRowBytes];
 
     Filter filter_ = Filter::None;
@@ -323,17 +310,6 @@ private:
 
 }  // namespace generalworker
 
-uint32_t GeneralWorker(void* param) {
-    auto* worker = new (std::nothrow) generalworker::GeneralWorker(static_cast<MondrelParam*>(param));
-    if (!worker) {
-        auto* m = static_cast<MondrelParam*>(param);
-        m->ctl |= kMondrelRefused;
-        plat::SetEvent(m->pgm);
-        return 0;
-    }
-    worker->Run();
-    delete worker;
-    return 0;
-}
+uint32_t GeneralWorker(void* param) { return RunWorkerThread<generalworker::GeneralWorker>(param); }
 
 }  // namespace mondrel

@@ -5,8 +5,12 @@
 
 #include "companions/mondrel/Mondrel.h"
 
+#include "platform/kernel/Sync.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
 
 namespace mondrel {
 
@@ -56,6 +60,37 @@ protected:
     void AddWritten() { ++status_; }
     uint8_t*& OutputPosition() { return out_; }
 };
+
+// A ring of N row buffers: slot 0 is the newest row, home the buffers as
+// laid out.
+template <class T, int N>
+struct RowRing {
+    T* slot[N];
+    T* home[N];
+    void Reset() { std::memcpy(slot, home, sizeof slot); }
+    // The oldest row's buffer becomes slot 0.
+    void Rotate() {
+        T* oldest = slot[N - 1];
+        std::memmove(slot + 1, slot, sizeof(T*) * (N - 1));
+        slot[0] = oldest;
+    }
+};
+
+// A worker thread's body: the worker of type W runs the job on the record;
+// when it cannot be made the job is refused.
+template <class W>
+uint32_t RunWorkerThread(void* param) {
+    auto* m = static_cast<MondrelParam*>(param);
+    auto* worker = new (std::nothrow) W(m);
+    if (!worker) {
+        m->ctl |= kMondrelRefused;
+        plat::SetEvent(m->pgm);
+        return 0;
+    }
+    worker->Run();
+    delete worker;
+    return 0;
+}
 
 // The smallest 16-byte aligned address at or after p.
 inline uint8_t* AlignUp16(uint8_t* p) {

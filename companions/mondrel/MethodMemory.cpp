@@ -45,32 +45,24 @@ int MethodIndexOf(uint32_t code) {
 }
 
 void LoadRecordMethod(const MondrelParam& m, MethodMemory& memory) {
-    switch (m.thr & 0xF0000000u) {
+    const uint32_t code = m.thr & 0xF0000000u;
+    // The method's word: its code and its bits of the record's threshold
+    // word; the record's filter becomes the method's.
+    auto keep = [&](uint32_t& word, uint32_t bits, int filter) {
+        word = code | (m.thr & bits);
+        memory.filter[filter] = CanonicalFilter(m.flt);
+        memory.current = code;
+    };
+    switch (code) {
     case 0x10000000:
         memory.ocrtvq = 0x10000000 | (m.thr & 0x00001307);
         memory.noise = NoiseWord(m.nrs);
         memory.current = 0x10000000;
         break;
-    case 0x20000000:
-        memory.formtvq = 0x20000000 | (m.thr & 0x0000FFFF);
-        memory.filter[kFilterForms] = CanonicalFilter(m.flt);
-        memory.current = 0x20000000;
-        break;
-    case 0x80000000:
-        memory.dither = 0x80000000 | (m.thr & 0x037FFFFF);
-        memory.filter[kFilterDither] = CanonicalFilter(m.flt);
-        memory.current = 0x80000000;
-        break;
-    case 0x90000000:
-        memory.minave = 0x90000000 | (m.thr & 0x007FFFFF);
-        memory.filter[kFilterMinAve] = CanonicalFilter(m.flt);
-        memory.current = 0x90000000;
-        break;
-    case 0xA0000000:
-        memory.random = 0xA0000000 | (m.thr & 0x00FFFFFF);
-        memory.filter[kFilterRandom] = CanonicalFilter(m.flt);
-        memory.current = 0xA0000000;
-        break;
+    case 0x20000000: keep(memory.formtvq, 0x0000FFFF, kFilterForms); break;
+    case 0x80000000: keep(memory.dither, 0x037FFFFF, kFilterDither); break;
+    case 0x90000000: keep(memory.minave, 0x007FFFFF, kFilterMinAve); break;
+    case 0xA0000000: keep(memory.random, 0x00FFFFFF, kFilterRandom); break;
     default:  // fixed threshold, and the methods the dialog does not offer
         memory.threshold = m.thr & 0xFF;
         memory.filter[kFilterFixed] = CanonicalFilter(m.flt);

@@ -25,18 +25,6 @@ constexpr int kBitRows = 12, kNoiseRows = 7, kSmoothRows = 5;
 constexpr int kMethodOcr = 0x1, kMethodIndex = 1;
 constexpr int kOutputLag = 16;
 
-template <class T, int N>
-struct OcrRing {
-    T* slot[N];
-    T* home[N];
-    void Reset() { std::memcpy(slot, home, sizeof slot); }
-    void Rotate() {
-        T* oldest = slot[N - 1];
-        std::memmove(slot + 1, slot, sizeof(T*) * (N - 1));
-        slot[0] = oldest;
-    }
-};
-
 class OcrWorker final : public JobWorker {
 public:
     explicit OcrWorker(MondrelParam* m) : JobWorker(m, kWorkAreaBytes) {}
@@ -171,30 +159,19 @@ private:
 
     uint8_t *area_ = nullptr, *carve_ = nullptr;
     size_t areaBytes_ = 0;
-    OcrRing<uint8_t, 3> dark_{}, sums_{};
-    OcrRing<uint8_t, 7> maxima_{};
-    OcrRing<uint8_t, 5> filtered_{};
+    RowRing<uint8_t, 3> dark_{}, sums_{};
+    RowRing<uint8_t, 7> maxima_{};
+    RowRing<uint8_t, 5> filtered_{};
     uint8_t *box_ = nullptr, *local_ = nullptr;
-    OcrRing<uint64_t, kBitRows> bits_{};
-    OcrRing<uint64_t, kNoiseRows> noise_{};
-    OcrRing<uint64_t, kSmoothRows> smooth_{};
+    RowRing<uint64_t, kBitRows> bits_{};
+    RowRing<uint64_t, kNoiseRows> noise_{};
+    RowRing<uint64_t, kSmoothRows> smooth_{};
     uint64_t *scratchA_ = nullptr, *scratchB_ = nullptr;
     uint8_t packed_[kRowEntries / 8];
 };
 
 }  // namespace ocrworker
 
-uint32_t OcrWorker(void* param) {
-    auto* m = static_cast<MondrelParam*>(param);
-    auto* worker = new (std::nothrow) ocrworker::OcrWorker(m);
-    if (!worker) {
-        m->ctl |= kMondrelRefused;
-        plat::SetEvent(m->pgm);
-        return 0;
-    }
-    worker->Run();
-    delete worker;
-    return 0;
-}
+uint32_t OcrWorker(void* param) { return RunWorkerThread<ocrworker::OcrWorker>(param); }
 
 }  // namespace mondrel

@@ -73,29 +73,16 @@ std::vector<Group> group_nodes(const std::vector<DocNode*>& nodes) {
         taken[s] = 1;
         std::vector<DocNode*> row{nodes[s]};
         const ColorRef& colour = nodes[s]->background_color;
-        // Left, then right, following the outer node's border.
-        for (int dir = 0; dir < 2; ++dir)
-            for (bool grew = true; grew;) {
-                grew = false;
-                for (size_t k = 0; k < nodes.size(); ++k) {
-                    if (taken[k] || !same_colour(nodes[k]->background_color, colour)) continue;
-                    const NodeSides edge(dir == 0 ? row.front() : row.back()), other(nodes[k]);
-                    if (dir == 0 ? row_neighbours(other, edge) : row_neighbours(edge, other)) {
-                        taken[k] = 1;
-                        if (dir == 0) row.insert(row.begin(), nodes[k]);
-                        else row.push_back(nodes[k]);
-                        grew = true;
-                    }
-                }
-            }
-        if (row.size() == 1)
+        // Grows the row at its front, then its back, with free nodes of the
+        // colour that `after(a, b)` places next to its outer node.
+        auto grow = [&](bool (*after)(const NodeSides&, const NodeSides&)) {
             for (int dir = 0; dir < 2; ++dir)
                 for (bool grew = true; grew;) {
                     grew = false;
                     for (size_t k = 0; k < nodes.size(); ++k) {
                         if (taken[k] || !same_colour(nodes[k]->background_color, colour)) continue;
                         const NodeSides edge(dir == 0 ? row.front() : row.back()), other(nodes[k]);
-                        if (dir == 0 ? column_neighbours(other, edge) : column_neighbours(edge, other)) {
+                        if (dir == 0 ? after(other, edge) : after(edge, other)) {
                             taken[k] = 1;
                             if (dir == 0) row.insert(row.begin(), nodes[k]);
                             else row.push_back(nodes[k]);
@@ -103,6 +90,11 @@ std::vector<Group> group_nodes(const std::vector<DocNode*>& nodes) {
                         }
                     }
                 }
+        };
+        // Left and right, following the outer node's border; a lone node
+        // grows up and down instead.
+        grow(row_neighbours<NodeSides>);
+        if (row.size() == 1) grow(column_neighbours<NodeSides>);
         Group g;
         g.nodes = row;
         g.refit();

@@ -1,6 +1,7 @@
 #include "ocr/Ryouiki/PhotoAreas.h"
 
 #include "ocr/Ryouiki/AreaSet.h"
+#include "ocr/Ryouiki/ByteRunTables.h"
 #include "ocr/Ryouiki/Photograph.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
@@ -9,26 +10,6 @@
 #include <cstring>
 
 namespace photo_areas_detail {
-
-struct BitTables {
-    uint8_t bits[256];
-    uint8_t runs[256];
-    BitTables() {
-        for (int b = 0; b < 256; ++b) {
-            int n = 0, r = 0;
-            bool prev = false;
-            for (int k = 7; k >= 0; --k) {
-                const bool on = (b >> k) & 1;
-                n += on;
-                r += on && !prev;
-                prev = on;
-            }
-            bits[b] = static_cast<uint8_t>(n);
-            runs[b] = static_cast<uint8_t>(r);
-        }
-    }
-};
-const BitTables kPhotoBits;
 
 // The set bits of `width` columns from column c of a row of row_bytes bytes
 // (columns past the row's end count as white). width <= 9.
@@ -40,7 +21,7 @@ inline int CountSpan(const uint8_t* row, int row_bytes, int c, int width) {
     const int shift = 16 - (c & 7) - width;
     const uint32_t bits = shift >= 0 ? (word >> shift) & ((1u << width) - 1)
                                      : (word << -shift) & ((1u << width) - 1);
-    return kPhotoBits.bits[bits & 0xFF] + kPhotoBits.bits[bits >> 8];
+    return kByteRunTables.bits[bits & 0xFF] + kByteRunTables.bits[bits >> 8];
 }
 
 }  // namespace photo_areas_detail
@@ -50,7 +31,7 @@ void pad_reduce_density(const uint8_t* src, int width, int height, uint8_t* dst,
     using namespace photo_areas_detail;
     const int n = step;
     const uint8_t mask = n == 4 ? 0xF8 : n == 8 ? 0xFF : 0xE0;
-    const int span = kPhotoBits.bits[mask];
+    const int span = kByteRunTables.bits[mask];
     const int src_row = (width + 7) / 8, dst_row = (out_width + 7) / 8;
     const float window = static_cast<float>((n + 1) * (n + 1));
     for (int i = 0; i < out_height; ++i) {
@@ -163,8 +144,8 @@ int pad_row_stats(const uint8_t* image, int row_bytes, int height, int step, uin
         bool carry = false;
         for (int i = 0; i < row_bytes; ++i) {
             const uint8_t v = row[i];
-            b += kPhotoBits.bits[v];
-            r += kPhotoBits.runs[v] - ((carry && (v & 0x80)) ? 1 : 0);
+            b += kByteRunTables.bits[v];
+            r += kByteRunTables.runs[v] - ((carry && (v & 0x80)) ? 1 : 0);
             carry = v & 1;
         }
         black[y] = static_cast<uint16_t>(b);

@@ -1,33 +1,9 @@
 #include "ocr/Ryouiki/Ppsp.h"
 
+#include "ocr/Ryouiki/ByteRunTables.h"
 #include "ocr/base/TrackedAlloc.h"
 
 #include <cstring>
-
-namespace {
-
-// Per byte: set bits, runs of set bits, most and least significant bit.
-struct ByteTables {
-    uint8_t bits[256];
-    uint8_t runs[256];
-    ByteTables() {
-        for (int b = 0; b < 256; ++b) {
-            int n = 0, r = 0;
-            bool prev = false;
-            for (int k = 7; k >= 0; --k) {
-                const bool on = (b >> k) & 1;
-                n += on;
-                r += on && !prev;
-                prev = on;
-            }
-            bits[b] = static_cast<uint8_t>(n);
-            runs[b] = static_cast<uint8_t>(r);
-        }
-    }
-};
-const ByteTables kTables;
-
-}  // namespace
 
 void ppsp_row_counts(const uint8_t* row, int row_bytes, uint16_t* row_black, uint16_t* row_runs,
                      uint16_t* column_black, uint16_t* column_runs, uint8_t* column_flags) {
@@ -53,8 +29,8 @@ void ppsp_row_counts(const uint8_t* row, int row_bytes, uint16_t* row_black, uin
             if (!carry) ++runs;
             carry = true;
         } else {
-            black = static_cast<uint16_t>(black + kTables.bits[b]);
-            runs = static_cast<uint16_t>(runs + kTables.runs[b] - (carry && (b & 0x80) ? 1 : 0));
+            black = static_cast<uint16_t>(black + kByteRunTables.bits[b]);
+            runs = static_cast<uint16_t>(runs + kByteRunTables.runs[b] - (carry && (b & 0x80) ? 1 : 0));
             for (int k = 0; k < 8; ++k) {
                 if ((b >> (7 - k)) & 1) {
                     ++cb[k];

@@ -223,15 +223,6 @@ int WriteMultifeedArea() {
     return commit;
 }
 
-// The OK of the two dialogs that write one block and then end.
-void WriteAndEnd(QDialog& d, int (*write)()) {
-    const int guard = GuardEepromWrite(d);
-    if (guard < 0) return d.done(plat::IDCANCEL);
-    if (guard == 0) return;
-    if (write()) return d.done(plat::IDOK);
-    ShowDeviceUnavailableMessage(Handle(d));
-}
-
 void BuildMultifeedAreaDialog(QDialog* d, QGridLayout* grid) {
     Builder top(d, grid);
     auto* enable = top.Check(1040, "Enable", 0, 0, 3);
@@ -382,58 +373,46 @@ int ValidateLogPath(char* path, size_t size) {
 
 INT_PTR ShowLogSettingDialog(plat::HINSTANCE__*, plat::HWND parent, UINT templateId) {
     using namespace devset_dialogs;
-    QGridLayout* grid = nullptr;
-    std::unique_ptr<QDialog> d(NewDialog(parent, templateId, "Log", &grid));
-    g_logDialog.dialog = d.get();
-    BuildLogDialog(d.get(), grid);
-    InitLogSettingDialog();
-    const int result = RunModal(*d);
-    g_logDialog.dialog = nullptr;
-    return result;
+    return RunSettingDialog(parent, templateId, "Log", g_logDialog.dialog, [](QDialog* d, QGridLayout* grid) {
+        BuildLogDialog(d, grid);
+        InitLogSettingDialog();
+    });
 }
 
 INT_PTR ShowMultifeedAreaDialog(plat::HINSTANCE__*, plat::HWND parent, UINT templateId) {
     using namespace devset_dialogs;
-    QGridLayout* grid = nullptr;
-    std::unique_ptr<QDialog> d(NewDialog(parent, templateId, "Multi feed", &grid));
     MultifeedAreaDialogState& s = Area();
-    s.dialog = d.get();
-    BuildMultifeedAreaDialog(d.get(), grid);
-    InitMultifeedAreaControls();
-    s.start.SetNotify([](int) { ClampAreaEnd(); });
-    s.end.SetNotify([](int) { ClampAreaStart(); });
-    const int result = RunModal(*d);
-    s.start.SetNotify(nullptr), s.end.SetNotify(nullptr);
-    s.dialog = nullptr;
-    return result;
+    return RunSettingDialog(
+        parent, templateId, "Multi feed", s.dialog,
+        [&s](QDialog* d, QGridLayout* grid) {
+            BuildMultifeedAreaDialog(d, grid);
+            InitMultifeedAreaControls();
+            s.start.SetNotify([](int) { ClampAreaEnd(); });
+            s.end.SetNotify([](int) { ClampAreaStart(); });
+        },
+        [&s] { s.start.SetNotify(nullptr), s.end.SetNotify(nullptr); });
 }
 
 INT_PTR ShowPowerSwitchDialog(plat::HINSTANCE__*, plat::HWND parent, UINT templateId) {
     using namespace devset_dialogs;
-    QGridLayout* grid = nullptr;
-    std::unique_ptr<QDialog> d(NewDialog(parent, templateId, "Power Control", &grid));
-    g_powerSwitch.dialog = d.get();
-    BuildPowerSwitchDialog(d.get(), grid);
-    const DeviceType t = ThePageSet().deviceType;
-    if (t == 19 || t == 20) g_powerSwitch.state = DeviceSetData().image.bytes[220];
-    if (g_powerSwitch.state & 0x80) CheckRadioPair(d.get(), 1040, 1039);
-    else CheckRadioPair(d.get(), 1039, 1040);
-    const int result = RunModal(*d);
-    g_powerSwitch.dialog = nullptr;
-    return result;
+    return RunSettingDialog(parent, templateId, "Power Control", g_powerSwitch.dialog,
+                            [](QDialog* d, QGridLayout* grid) {
+                                BuildPowerSwitchDialog(d, grid);
+                                const DeviceType t = ThePageSet().deviceType;
+                                if (t == 19 || t == 20) g_powerSwitch.state = DeviceSetData().image.bytes[220];
+                                if (g_powerSwitch.state & 0x80) CheckRadioPair(d, 1040, 1039);
+                                else CheckRadioPair(d, 1039, 1040);
+                            });
 }
 
 INT_PTR ShowPowerModeDialog(plat::HINSTANCE__*, plat::HWND parent, UINT templateId) {
     using namespace devset_dialogs;
-    QGridLayout* grid = nullptr;
-    std::unique_ptr<QDialog> d(NewDialog(parent, templateId, "Scanner Device Power saving mode", &grid));
-    g_powerMode.dialog = d.get();
-    BuildPowerModeDialog(d.get(), grid);
-    if (DeviceSetData().image.bytes[21] & 1) CheckRadioPair(d.get(), 3023, 1022);
-    else CheckRadioPair(d.get(), 1022, 3023);
-    const int result = RunModal(*d);
-    g_powerMode.dialog = nullptr;
-    return result;
+    return RunSettingDialog(parent, templateId, "Scanner Device Power saving mode", g_powerMode.dialog,
+                            [](QDialog* d, QGridLayout* grid) {
+                                BuildPowerModeDialog(d, grid);
+                                if (DeviceSetData().image.bytes[21] & 1) CheckRadioPair(d, 3023, 1022);
+                                else CheckRadioPair(d, 1022, 3023);
+                            });
 }
 
 }  // namespace shellext

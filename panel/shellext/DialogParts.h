@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -58,6 +60,26 @@ private:
 QDialog* NewDialog(plat::HWND parent, UINT templateId, const char* caption, QGridLayout** grid);
 // Runs the dialog modally (see SetSettingDialogDriver): its end code.
 int RunModal(QDialog& dialog);
+// A setting dialog's whole run: the dialog made from its template, `slot`
+// pointing at it while it is open, `prepare(dialog, grid)` building and
+// filling it, the modal run, then `finish()` while the dialog still lives.
+// Its end code.
+template <class Prepare, class Finish>
+int RunSettingDialog(plat::HWND parent, UINT templateId, const char* caption, QDialog*& slot, Prepare prepare,
+                     Finish finish) {
+    QGridLayout* grid = nullptr;
+    std::unique_ptr<QDialog> d(NewDialog(parent, templateId, caption, &grid));
+    slot = d.get();
+    prepare(d.get(), grid);
+    const int result = RunModal(*d);
+    finish();
+    slot = nullptr;
+    return result;
+}
+template <class Prepare>
+int RunSettingDialog(plat::HWND parent, UINT templateId, const char* caption, QDialog*& slot, Prepare prepare) {
+    return RunSettingDialog(parent, templateId, caption, slot, prepare, [] {});
+}
 // The dialog's own handle for the boxes it owns.
 plat::HWND Handle(QDialog& dialog);
 void SetEnabled(QWidget* w, std::initializer_list<int> ids, bool enabled);
@@ -70,6 +92,9 @@ std::string DeviceDescription();
 // The OK sequence of the writing dialogs: 1 when the write may go ahead;
 // 0 stay open; -1 end the dialog (confirmation refused).
 int GuardEepromWrite(QDialog& dialog);
+// The OK of a dialog that writes once and then ends: the guard, then
+// write(); OK when it wrote, the device-unavailable box when it did not.
+void WriteAndEnd(QDialog& dialog, int (*write)());
 
 }  // namespace dialogparts
 }  // namespace shellext

@@ -402,11 +402,7 @@ void OnOffsetOk() {
     if (!s.layout) return d.done(plat::IDCANCEL);  // nothing this type could write
     if (s.shownMagnification && s.editedMagnification != *s.shownMagnification)
         *s.shownMagnification = s.editedMagnification;
-    const int guard = GuardEepromWrite(d);
-    if (guard < 0) return d.done(plat::IDCANCEL);
-    if (guard == 0) return;
-    if (ApplyMagnificationSettings()) return d.done(plat::IDOK);
-    ShowDeviceUnavailableMessage(Handle(d));
+    WriteAndEnd(d, ApplyMagnificationSettings);
 }
 
 void BuildOffsetDialog(QDialog* d, QGridLayout* grid) {
@@ -455,41 +451,35 @@ void BuildOffsetDialog(QDialog* d, QGridLayout* grid) {
 
 INT_PTR ShowMagnificationDialog(plat::HINSTANCE__*, plat::HWND parent, UINT templateId) {
     using namespace geometry_dialogs;
-    QGridLayout* grid = nullptr;
-    std::unique_ptr<QDialog> d(NewDialog(parent, templateId, "Detail", &grid));
-    g_pelandra.dialog = d.get();
-    BuildMagnificationDialog(d.get(), grid);
-    InitMagnificationDialog(d.get());
-    const int result = RunModal(*d);
-    g_pelandra.dialog = nullptr;
-    return result;
+    return RunSettingDialog(parent, templateId, "Detail", g_pelandra.dialog, [](QDialog* d, QGridLayout* grid) {
+        BuildMagnificationDialog(d, grid);
+        InitMagnificationDialog(d);
+    });
 }
 
 INT_PTR ShowOffsetDialog(plat::HINSTANCE__*, plat::HWND parent, UINT templateId) {
     using namespace geometry_dialogs;
-    QGridLayout* grid = nullptr;
-    std::unique_ptr<QDialog> d(NewDialog(parent, templateId, "Offset", &grid));
     CDevSetDetailDlg& s = Detail();
-    s.dialog = d.get();
-    BuildOffsetDialog(d.get(), grid);
-    InitOffsetControls();
-    LoadMagnificationValues();
-    s.main.SetNotify([](int) { LoadOffsetValues(); });
-    s.sub.SetNotify([](int) { LoadOffsetValues(); });
-    s.bottom.SetNotify([](int) { LoadOffsetValues(); });
-    QObject::connect(Ctl<QComboBox>(d.get(), 3002), &QComboBox::currentIndexChanged, d.get(),
-                     [](int) { LoadOffsetValues(); });
-    QObject::connect(Ctl<QComboBox>(d.get(), 3003), &QComboBox::currentIndexChanged, d.get(),
-                     [](int) { InitMagnificationControls(); });
-    QObject::connect(Ctl<QSlider>(d.get(), 1063), &QSlider::valueChanged, d.get(), [](int v) {
-        Detail().editedMagnification = v / 10.0;
-        InitMagnificationControls();
-    });
-    const int result = RunModal(*d);
-    // The spin edits forget the dialog's controls with it.
-    s.main.SetNotify(nullptr), s.sub.SetNotify(nullptr), s.bottom.SetNotify(nullptr);
-    s.dialog = nullptr;
-    return result;
+    return RunSettingDialog(
+        parent, templateId, "Offset", s.dialog,
+        [&s](QDialog* d, QGridLayout* grid) {
+            BuildOffsetDialog(d, grid);
+            InitOffsetControls();
+            LoadMagnificationValues();
+            s.main.SetNotify([](int) { LoadOffsetValues(); });
+            s.sub.SetNotify([](int) { LoadOffsetValues(); });
+            s.bottom.SetNotify([](int) { LoadOffsetValues(); });
+            QObject::connect(Ctl<QComboBox>(d, 3002), &QComboBox::currentIndexChanged, d,
+                             [](int) { LoadOffsetValues(); });
+            QObject::connect(Ctl<QComboBox>(d, 3003), &QComboBox::currentIndexChanged, d,
+                             [](int) { InitMagnificationControls(); });
+            QObject::connect(Ctl<QSlider>(d, 1063), &QSlider::valueChanged, d, [](int v) {
+                Detail().editedMagnification = v / 10.0;
+                InitMagnificationControls();
+            });
+        },
+        // The spin edits forget the dialog's controls with it.
+        [&s] { s.main.SetNotify(nullptr), s.sub.SetNotify(nullptr), s.bottom.SetNotify(nullptr); });
 }
 
 }  // namespace shellext

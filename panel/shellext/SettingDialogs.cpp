@@ -196,5 +196,13 @@ int GuardEepromWrite(QDialog& dialog) {
     return 1;
 }
 
+void WriteAndEnd(QDialog& d, int (*write)()) {
+    const int guard = GuardEepromWrite(d);
+    if (guard < 0) return d.done(plat::IDCANCEL);
+    if (guard == 0) return;
+    if (write()) return d.done(plat::IDOK);
+    ShowDeviceUnavailableMessage(Handle(d));
+}
+
 }  // namespace dialogparts
 }  // namespace shellext

@@ -46,6 +46,24 @@ struct Result {
     }
 };
 
+// One command: the caller's side of the handshake.
+inline void JobCommand(MondrelParam& m, uint32_t ctl) {
+    m.ctl = ctl;
+    plat::ResetEvent(m.pgm);
+    plat::SetEvent(m.evt);
+    ASSERT_EQ(plat::WaitForSingleObject(m.pgm, 10000), plat::WAIT_OBJECT_0);
+}
+
+// Ends the job and waits for its thread, whose handle it closes.
+inline void JobEnd(MondrelParam& m, intptr_t thread) {
+    m.ctl = kMondrelEnd;
+    plat::ResetEvent(m.pgm);
+    plat::SetEvent(m.evt);
+    auto h = reinterpret_cast<plat::HANDLE>(thread);
+    EXPECT_EQ(plat::WaitForSingleObject(h, 10000), plat::WAIT_OBJECT_0);
+    plat::CloseHandle(h);
+}
+
 using MondrelEntry = intptr_t (*)(MondrelParam*);
 
 class MondrelPages : public ::testing::Test {
@@ -72,21 +90,8 @@ protected:
         return m;
     }
 
-    static void Command(MondrelParam& m, uint32_t ctl) {
-        m.ctl = ctl;
-        plat::ResetEvent(m.pgm);
-        plat::SetEvent(m.evt);
-        ASSERT_EQ(plat::WaitForSingleObject(m.pgm, 10000), plat::WAIT_OBJECT_0);
-    }
-
-    static void End(MondrelParam& m, intptr_t thread) {
-        m.ctl = kMondrelEnd;
-        plat::ResetEvent(m.pgm);
-        plat::SetEvent(m.evt);
-        auto h = reinterpret_cast<plat::HANDLE>(thread);
-        EXPECT_EQ(plat::WaitForSingleObject(h, 10000), plat::WAIT_OBJECT_0);
-        plat::CloseHandle(h);
-    }
+    static void Command(MondrelParam& m, uint32_t ctl) { JobCommand(m, ctl); }
+    static void End(MondrelParam& m, intptr_t thread) { JobEnd(m, thread); }
 
     // Feeds the page in batches until it is complete; the record's sizes
     // may ask for reduction and clip.

@@ -3,6 +3,7 @@
 // from a folder of its own, as the device-control source loads it.
 #include "companions/mondrel/Mondrel.h"
 #include "companions/mondrel/MondrelLibrary.h"
+#include "companions/mondrel/tests/JobPages.h"
 
 #include "platform/base/Paths.h"
 #include "platform/kernel/Handle.h"
@@ -164,22 +165,8 @@ protected:
         return m;
     }
 
-    // One command: the caller's side of the handshake.
-    static void Command(MondrelParam& m, uint32_t ctl) {
-        m.ctl = ctl;
-        plat::ResetEvent(m.pgm);
-        plat::SetEvent(m.evt);
-        ASSERT_EQ(plat::WaitForSingleObject(m.pgm, 10000), plat::WAIT_OBJECT_0);
-    }
-
-    static void EndJob(MondrelParam& m, intptr_t thread) {
-        m.ctl = kMondrelEnd;
-        plat::ResetEvent(m.pgm);
-        plat::SetEvent(m.evt);
-        auto h = reinterpret_cast<plat::HANDLE>(thread);
-        EXPECT_EQ(plat::WaitForSingleObject(h, 10000), plat::WAIT_OBJECT_0);
-        plat::CloseHandle(h);
-    }
+    static void Command(MondrelParam& m, uint32_t ctl) { mondreltest::JobCommand(m, ctl); }
+    static void EndJob(MondrelParam& m, intptr_t thread) { mondreltest::JobEnd(m, thread); }
 
     // Feeds the page in batches of `batch` rows until the page is complete;
     // returns the rows fed by then (exact for batches of one row).

@@ -107,6 +107,16 @@ void ColourTop(RowTable& t, FrameColorContext* g, const uint32_t rgb[5]) {
     for (int k = 0; k < 5; ++k) Colour(&t.palette, pieces[k]->line->color, rgb[k]);
 }
 
+// The frame analysis of the page at 300 dpi with the table colours
+// collected from its regions. Call under ASSERT_NO_FATAL_FAILURE.
+void CollectRegionColours(FrameColorContext** g, DocNode* root) {
+    ASSERT_EQ(frame_analysis_prepare(g, root, 300), 1);
+    ColorRegionClustering regions{};
+    ASSERT_EQ(cluster_table_regions(root, &regions), 1);
+    ASSERT_EQ(collect_table_colors(*g, &regions), 1);
+    free_region_clustering(&regions);
+}
+
 TEST(ColorFrame, PiecesBetweenCrossingLinesAndRunsByColour) {
     RowTable t;
     FrameColorContext* g = nullptr;
@@ -251,11 +261,7 @@ TEST(ColorFrame, RefinedColourCellsFromRegions) {
     RowTable t(bg);
     Colour(&t.palette, t.cells[2]->cell_color, 0x0000C8);
     FrameColorContext* g = nullptr;
-    ASSERT_EQ(frame_analysis_prepare(&g, t.root, 300), 1);
-    ColorRegionClustering regions{};
-    ASSERT_EQ(cluster_table_regions(t.root, &regions), 1);
-    ASSERT_EQ(collect_table_colors(g, &regions), 1);
-    free_region_clustering(&regions);
+    ASSERT_NO_FATAL_FAILURE(CollectRegionColours(&g, t.root));
     ASSERT_EQ(refine_color_cells(g, t.root, &t.palette), 1);
     EXPECT_EQ(t.table->cell_count, 3u);  // nothing appended: every cell lies wholly in a region
     EXPECT_EQ(Rgb(t.cells[0]->cell_color), 0xC80000u);
@@ -279,11 +285,7 @@ TEST(ColorFrame, PartCellRegionBecomesColourCell) {
     OCR_FREE(t.table->sub_nodes);
     t.table->sub_nodes = Array<DocNode>({t.nodes[0], t.nodes[1], t.nodes[2], extra}), t.table->sub_node_count = 4;
     FrameColorContext* g = nullptr;
-    ASSERT_EQ(frame_analysis_prepare(&g, t.root, 300), 1);
-    ColorRegionClustering regions{};
-    ASSERT_EQ(cluster_table_regions(t.root, &regions), 1);
-    ASSERT_EQ(collect_table_colors(g, &regions), 1);
-    free_region_clustering(&regions);
+    ASSERT_NO_FATAL_FAILURE(CollectRegionColours(&g, t.root));
     EXPECT_EQ(common_first_region(*frame_table_colors(g, t.table)), 0);
     ASSERT_EQ(refine_color_cells(g, t.root, &t.palette), 1);
     ASSERT_EQ(t.table->cell_count, 4u);

@@ -7,6 +7,7 @@
 
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/TextBlockColor.h"
+#include "ocr/RecognizeDocument/tests/BlockText.h"
 #include "ocr/Ryouiki/RegionResults.h"
 #include "ocr/Ryouiki/SegmentationVariant.h"
 #include "ocr/base/EngineParams.h"
@@ -35,14 +36,16 @@ std::vector<OcrCharResult> Results(const char* codes) {
     return r;
 }
 
-void FreeBlock(DocBlock& b) {
-    for (uint32_t l = 0; l < b.line_count; ++l) {
-        OCR_FREE(b.lines[l]->chars);
-        OCR_FREE(b.lines[l]);
+using rdtest::FreeBlockText;
+
+void FreeBlocks(DocNode& node) {
+    for (uint32_t b = 0; b < node.block_count; ++b) {
+        FreeBlockText(*node.blocks[b]);
+        OCR_FREE(node.blocks[b]);
     }
-    for (uint32_t c = 0; c < b.char_count; ++c) OCR_FREE(b.chars[c]);
-    OCR_FREE(b.lines);
-    OCR_FREE(b.chars);
+    OCR_FREE(node.blocks);
+    node.blocks = nullptr;
+    node.block_count = 0;
 }
 
 TEST(TextBlockColor, LinesFromResults) {
@@ -74,7 +77,7 @@ TEST(TextBlockColor, LinesFromResults) {
         EXPECT_EQ(block.lines[0]->box.y1, 15);
         EXPECT_EQ(block.chars[0]->line, block.lines[0]);
         EXPECT_DOUBLE_EQ(block.chars[0]->char_size, 15.0);  // (59 - 30 + 1) / 2
-        FreeBlock(block);
+        FreeBlockText(block);
     }
     DocBlock empty{};
     empty.char_count = 3;
@@ -97,11 +100,7 @@ TEST(TextBlockColor, BlocksFromRegionRecords) {
     ASSERT_EQ(node.blocks[0]->line_count, 2u);
     EXPECT_EQ(node.blocks[0]->lines[1]->box.y1, 130);
     EXPECT_EQ(node.blocks[1]->box.x2, 0);
-    for (uint32_t b = 0; b < node.block_count; ++b) {
-        FreeBlock(*node.blocks[b]);
-        OCR_FREE(node.blocks[b]);
-    }
-    OCR_FREE(node.blocks);
+    FreeBlocks(node);
 }
 
 std::vector<ProgressEvent> g_events;
@@ -150,6 +149,15 @@ struct BlobPage {
         return OcrBitImage{300u | static_cast<uint32_t>(rb) << 16, static_cast<uint32_t>(h), bits.data(), 0, 0,
                            nullptr, 0};
     }
+    // Three rows of 18 character-like blobs (a stem, a bar and a right
+    // stem, in groups of five), rows 80 to 229.
+    void TextRows() {
+        for (int line = 0; line < 3; ++line)
+            for (int c = 0; c < 18; ++c) {
+                const int x = 60 + c * 28 + (c / 5) * 10, y = 80 + line * 60;
+                Fill(x, y, x + 3, y + 29), Fill(x, y, x + 19, y + 3), Fill(x + 16, y, x + 19, y + 29);
+            }
+    }
 };
 
 TEST(TextBlockColor, SegmentsAnEmptyRegionToNoBlock) {
@@ -184,13 +192,7 @@ namespace {
 TEST(TextBlockColor, SegmentsRowsOfCharactersIntoATextBlock) {
     ASSERT_EQ(global_data_init(), 1);
     BlobPage p;
-    for (int line = 0; line < 3; ++line)
-        for (int c = 0; c < 18; ++c) {
-            const int x = 60 + c * 28 + (c / 5) * 10, y = 80 + line * 60;
-            p.Fill(x, y, x + 3, y + 29);       // a stem
-            p.Fill(x, y, x + 19, y + 3);       // a bar
-            p.Fill(x + 16, y, x + 19, y + 29);
-        }
+    p.TextRows();
     OcrBitImage page = p.Page();
     DocNode node{};
     node.box = {0, 0, 639, 399};
@@ -208,11 +210,7 @@ TEST(TextBlockColor, SegmentsRowsOfCharactersIntoATextBlock) {
     }
     EXPECT_NEAR(lo, 80, 4);
     EXPECT_NEAR(hi, 229, 4);
-    for (uint32_t b = 0; b < node.block_count; ++b) {
-        FreeBlock(*node.blocks[b]);
-        OCR_FREE(node.blocks[b]);
-    }
-    OCR_FREE(node.blocks);
+    FreeBlocks(node);
 }
 
 }  // namespace
@@ -246,16 +244,6 @@ struct BusyPage {
                            bits.data(), 0, 0, nullptr, 0};
     }
 };
-
-void FreeBlocks(DocNode& node) {
-    for (uint32_t b = 0; b < node.block_count; ++b) {
-        FreeBlock(*node.blocks[b]);
-        OCR_FREE(node.blocks[b]);
-    }
-    OCR_FREE(node.blocks);
-    node.blocks = nullptr;
-    node.block_count = 0;
-}
 
 TEST(TextBlockColor, BusyPagesHaveTheirPhotosHandledBeforeLabelling) {
     struct Case {
@@ -355,11 +343,7 @@ namespace {
 TEST(TextBlockColor, ExcludedRectanglesAreLeftOut) {
     ASSERT_EQ(global_data_init(), 1);
     BlobPage p;
-    for (int line = 0; line < 3; ++line)
-        for (int c = 0; c < 18; ++c) {
-            const int x = 60 + c * 28 + (c / 5) * 10, y = 80 + line * 60;
-            p.Fill(x, y, x + 3, y + 29), p.Fill(x, y, x + 19, y + 3), p.Fill(x + 16, y, x + 19, y + 29);
-        }
+    p.TextRows();
     // The first box covers the first two rows and runs past the region's
     // top edge; the second lies wholly outside the region.
     const OcrBox excluded[2] = {{50, 0, 600, 175}, {0, 390, 10, 399}};

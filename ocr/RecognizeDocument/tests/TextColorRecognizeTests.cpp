@@ -5,6 +5,7 @@
 // form, the direction taken from the engine, and the progress events.
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/TextBlockColor.h"
+#include "ocr/RecognizeDocument/tests/BlockText.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/base/tests/StartedEngine.h"
@@ -26,16 +27,7 @@ int32_t CountEvents(ProgressEvent* e) {
     return 1;
 }
 
-void FreeBlockText(DocBlock& b) {
-    for (uint32_t l = 0; l < b.line_count; ++l) {
-        OCR_FREE(b.lines[l]->chars);
-        OCR_FREE(b.lines[l]);
-    }
-    for (uint32_t c = 0; c < b.char_count; ++c) OCR_FREE(b.chars[c]);
-    OCR_FREE(b.lines);
-    OCR_FREE(b.chars);
-    b = DocBlock{};
-}
+using rdtest::FreeBlockText;
 
 class TextColorRecognize : public ocrtest::StartedEngine {
 protected:

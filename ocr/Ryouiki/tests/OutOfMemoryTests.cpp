@@ -12,6 +12,7 @@
 #include "ocr/Ryouiki/TreeBlocks.h"
 #include "ocr/Ryouiki/TreeExtract.h"
 #include "ocr/Ryouiki/tests/LineFixtures.h"
+#include "ocr/Ryouiki/tests/OomRuns.h"
 #include "ocr/base/GlobalData.h"
 
 #include <gtest/gtest.h>
@@ -20,47 +21,11 @@
 #include <string>
 #include <vector>
 
-extern "C" void memctl_fail_at(long n);
-extern "C" long memctl_allocations();
-
 namespace {
 
-// The outcome of one run: success, and the allocations the call made.
-struct Outcome {
-    bool ok;
-    long made;
-};
-
-// Arms the failure of allocation n for the code under test only.
-template <class F>
-Outcome Failing(long n, F f) {
-    memctl_fail_at(n);
-    const bool ok = f();
-    const long made = memctl_allocations();
-    memctl_fail_at(-1);
-    return {ok, made};
-}
-
-// Runs call(n) for n = 0, 1, ... (the call makes its fixture and runs the
-// code under Failing). Ends with the first run that makes no more than n
-// allocations, which must succeed; returns the number of failure points.
-template <class Call>
-long EveryFailure(Call call) {
-    for (long n = 0;; ++n) {
-        const Outcome r = call(n);
-        const bool ok = r.ok;
-        const long made = r.made;
-        if (made <= n) {
-            EXPECT_TRUE(ok) << "without a failure";
-            return n;
-        }
-        EXPECT_FALSE(ok) << "allocation " << n << " failing";
-        if (n > 10000) {
-            ADD_FAILURE() << "no end";
-            return n;
-        }
-    }
-}
+using ryotest::EveryFailure;
+using ryotest::FailingTracked;
+using ryotest::Outcome;
 
 struct RyouikiOutOfMemory : ::testing::Test {
     void SetUp() override {
@@ -86,7 +51,7 @@ TEST_F(RyouikiOutOfMemory, SplittingAndOrderingLines) {
         int32_t count = 6;
         LineOrder order{};
         int rc = -2;
-        const Outcome r = Failing(n, [&] {
+        const Outcome r = FailingTracked(n, [&] {
             rc = ryoiki_split_lines(&lines, &count, 1, &seps, nullptr, 0, &order);
             return rc == 0;
         });
@@ -118,7 +83,7 @@ TEST_F(RyouikiOutOfMemory, FrameCheck) {
         std::vector<LabelRect> inside(comps.size());
         uint16_t inside_count = 0;
         int rc = -2;
-        const Outcome r = Failing(n, [&] {
+        const Outcome r = FailingTracked(n, [&] {
             rc = ry_frame_check(comps.data(), static_cast<uint16_t>(comps.size()), set, inside.data(), &inside_count,
                                 0, 300, page.width, page.height, 30);
             return rc == 0;
@@ -141,7 +106,7 @@ TEST_F(RyouikiOutOfMemory, ElementFilter) {
         TreeImage im;
         im.far_corner = 199u | 99u << 16;
         int rc = -2;
-        const Outcome r = Failing(n, [&] {
+        const Outcome r = FailingTracked(n, [&] {
             rc = tree_noise_filter(&elements, im, TreeExtractParams{});
             return rc == 0;
         });
@@ -200,7 +165,7 @@ TEST_F(RyouikiOutOfMemory, TreeBlocksKeepEveryCellWhenACutOrTheLineAssignmentFai
             PtrList elements{}, blocks{}, obstacles{};
             ptrlist_push(&blocks, BlockOfCells(&elements, {{0, 0, 19, 19}, {30, 0, 49, 19}, {60, 0, 79, 19}}));
             ptrlist_push(&obstacles, group_create_box(kTreeObstacle, 1, 0, 65, 0, 70, 30));
-            const Outcome r = Failing(n, [&] { return tb_resolve_overlaps(&blocks, &obstacles) == 0; });
+            const Outcome r = FailingTracked(n, [&] { return tb_resolve_overlaps(&blocks, &obstacles) == 0; });
             const std::multiset<const LineGroup*> held = HeldElements(blocks);
             EXPECT_EQ(held.size(), 3u);
             for (int i = 0; i < elements.count; ++i) EXPECT_EQ(held.count(group_at(elements, i)), 1u) << i;
@@ -220,7 +185,8 @@ TEST_F(RyouikiOutOfMemory, TreeBlocksKeepEveryCellWhenACutOrTheLineAssignmentFai
             LineGroup* block =
                 BlockOfCells(&elements, {{10, 10, 29, 29}, {40, 50, 59, 69}, {40, 10, 59, 29}, {10, 50, 29, 69}});
             ptrlist_push(&blocks, block);
-            const Outcome r = Failing(n, [&] { return tb_assign_lines(block, &blocks, &elements, bands, 2, 1) == 0; });
+            const Outcome r =
+                FailingTracked(n, [&] { return tb_assign_lines(block, &blocks, &elements, bands, 2, 1) == 0; });
             const std::multiset<const LineGroup*> held = HeldElements(blocks);
             EXPECT_EQ(held.size(), 4u);
             for (int i = 0; i < elements.count; ++i) EXPECT_EQ(held.count(group_at(elements, i)), 1u) << i;

@@ -12,6 +12,7 @@
 #include "ocr/Ryouiki/TextAreaDivision.h"
 #include "ocr/Ryouiki/TreeLines.h"
 #include "ocr/Ryouiki/tests/LineFixtures.h"
+#include "ocr/Ryouiki/tests/OomRuns.h"
 #include "ocr/base/ArgumentChecks.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/TrackedAlloc.h"
@@ -28,9 +29,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-extern "C" void memctl_fail_at(long n);
-extern "C" long memctl_allocations();
 
 namespace page_layout_oom {
 
@@ -55,11 +53,9 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 using ocrtest::DrawnPage;
-
-struct Outcome {
-    bool ok;
-    long made;  // allocations of the kind under test the call made
-};
+using ryotest::EveryFailure;
+using ryotest::FailingTracked;
+using ryotest::Outcome;
 
 // Runs f with operator new call n throwing (0-based).
 template <class F>
@@ -70,35 +66,6 @@ Outcome FailingNew(long n, F f) {
     const long made = page_layout_oom::g_new_calls.load();
     page_layout_oom::g_fail_new = -1;
     return {ok, made};
-}
-
-// Runs f with tracked allocation n failing (0-based).
-template <class F>
-Outcome FailingTracked(long n, F f) {
-    memctl_fail_at(n);
-    const bool ok = f();
-    const long made = memctl_allocations();
-    memctl_fail_at(-1);
-    return {ok, made};
-}
-
-// call(n) for n = 0, 1, ... until a run makes no more than n allocations,
-// which must succeed; each earlier run must fail. The number of failure
-// points.
-template <class Call>
-long EveryFailure(Call call) {
-    for (long n = 0;; ++n) {
-        const Outcome r = call(n);
-        if (r.made <= n) {
-            EXPECT_TRUE(r.ok) << "without a failure";
-            return n;
-        }
-        EXPECT_FALSE(r.ok) << "allocation " << n << " failing";
-        if (n > 20000) {
-            ADD_FAILURE() << "no end";
-            return n;
-        }
-    }
 }
 
 class PageLayoutOutOfMemory : public ::testing::Test {

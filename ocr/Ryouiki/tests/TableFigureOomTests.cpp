@@ -6,6 +6,7 @@
 #include "ocr/Ryouiki/SegNode.h"
 #include "ocr/Ryouiki/TableFigure.h"
 #include "ocr/Ryouiki/tests/LineFixtures.h"
+#include "ocr/Ryouiki/tests/OomRuns.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/ResultFree.h"
 
@@ -13,29 +14,7 @@
 
 #include <string>
 
-extern "C" void memctl_fail_at(long n);
-extern "C" long memctl_allocations();
-
 namespace {
-
-// Runs call(n) with allocation n failing, for n = 0, 1, ... until a run
-// makes no more than n allocations (which must succeed); returns n.
-template <class Call>
-long EveryFailure(Call call) {
-    for (long n = 0; n <= 10000; ++n) {
-        memctl_fail_at(n);
-        const bool ok = call();
-        const long made = memctl_allocations();
-        memctl_fail_at(-1);
-        if (made <= n) {
-            EXPECT_TRUE(ok) << "without a failure";
-            return n;
-        }
-        EXPECT_FALSE(ok) << "allocation " << n << " failing";
-    }
-    ADD_FAILURE() << "no end";
-    return 0;
-}
 
 struct TableFigureOutOfMemory : ::testing::Test {
     void SetUp() override {
@@ -55,7 +34,7 @@ TEST_F(TableFigureOutOfMemory, RegionWithRuledLines) {
     for (int y = 0; y < p.height; ++y)
         std::copy_n(p.bits.begin() + static_cast<long>(y) * p.row_bytes, rb, rows.begin() + static_cast<long>(y) * rb);
     const std::vector<LabelRect> comps = ryotest::Components(p);
-    const long points = EveryFailure([&] {
+    const long points = ryotest::EveryTrackedFailure([&] {
         OcrLayoutResult out{};
         int stop = 0;
         const int rc = doc_tablefigure_run(rows.data(), p.width, p.height, comps.data(), static_cast<int>(comps.size()),
@@ -75,7 +54,7 @@ TEST_F(TableFigureOutOfMemory, BaseDivision) {
         ASSERT_EQ(ptrlist_push(&nodes, segnode_new_box(1, 0, 1, static_cast<uint16_t>(10 + 100 * k), 10,
                                                        static_cast<uint16_t>(40 + 100 * k), 40)),
                   0);
-    const long points = EveryFailure([&] {
+    const long points = ryotest::EveryTrackedFailure([&] {
         BaseArea areas[2] = {{0, 0, 299, 100, 0, 0}, {300, 0, 599, 100, 0, 0}};
         int count = -1;
         PtrList* lists = nullptr;

@@ -6,6 +6,7 @@
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/ShellExt.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/tests/ShellExtTestSupport.h"
 
 #include "platform/base/Paths.h"
 #include "platform/module/Module.h"
@@ -48,25 +49,13 @@ TEST(AboutFiles, MiniDriverAndClassDriverFolderByTypeAndInterface) {
 class AboutPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char arg0[] = "shellext_tests";
-        static char* argv[] = {arg0, nullptr};
-        static QApplication* app = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
-        (void)app;
-        ASSERT_GE(SimScannerDeviceCount(), 0);
-        plat::SetMessageBoxHeadless(true);
+        ASSERT_NO_FATAL_FAILURE(shellext_test::StartUiOnSimScanner());
     }
     void TearDown() override { ReleaseStiDevice(); }
-    static void UseDevice(const std::string& lines) {
-        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"),
-                                          "[Devices]\nCount=1\n[Device0]\nInternalName=SimScanner-0000\n" + lines +
-                                              "\n"));
-    }
+    static void UseDevice(const std::string& lines) { shellext_test::UseNamedDevice(lines); }
     static std::unique_ptr<AboutPage> StartPage() {
         ReleaseStiDevice();
-        std::memcpy(ThePageSet().deviceName, u"SimScanner-0000", sizeof u"SimScanner-0000");
-        InitDeviceAccess();
+        shellext_test::OpenSimDevice();
         RunDeviceCheck();
         auto page = std::make_unique<AboutPage>();
         page->Start(nullptr);
@@ -78,10 +67,7 @@ protected:
 
 TEST_F(AboutPageTest, TheExtensionInASheetShowsItsOwnVersion) {
     UseDevice("Model=36");
-    plat::HMODULE module = plat::LoadLibraryA(KORVANE_DULVAPANEL_PATH);
-    ASSERT_NE(module, nullptr);
-    auto reg = reinterpret_cast<HRESULT (*)()>(plat::GetProcAddress(module, "DllRegisterServer"));
-    ASSERT_EQ(reg(), plat::S_OK);
+    ASSERT_NO_FATAL_FAILURE(shellext_test::RegisterDulvaPanel());
     plat::PropertySheet sheet("SimScanner Properties");
     ASSERT_EQ(plat::OpenDeviceSheetExtensions(sheet, CLSID_DeviceUiClass, "SimScanner-0000", plat::WiaItemTypeRoot), 1);
     sheet.Show();

@@ -9,6 +9,7 @@
 #include "panel/shellext/ShellExt.h"
 #include "panel/shellext/StiDeviceContext.h"
 #include "panel/shellext/builds/BuildProfile.h"
+#include "panel/shellext/tests/ShellExtTestSupport.h"
 
 #include "platform/base/Paths.h"
 #include "platform/com/Registration.h"
@@ -55,28 +56,16 @@ TEST(Builds, EveryBuildHasIdentifiersOfItsOwn) {
 class BuildsOnScanner : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char arg0[] = "shellext_tests";
-        static char* argv[] = {arg0, nullptr};
-        static QApplication* app = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
-        (void)app;
-        ASSERT_GE(SimScannerDeviceCount(), 0);
-        plat::SetMessageBoxHeadless(true);
+        ASSERT_NO_FATAL_FAILURE(shellext_test::StartUiOnSimScanner());
     }
     void TearDown() override {
         ReleaseStiDevice();
         SelectBuild("dulvapanel");
     }
-    static void UseDevice(const std::string& lines) {
-        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"),
-                                          "[Devices]\nCount=1\n[Device0]\nInternalName=SimScanner-0000\n" + lines +
-                                              "\n"));
-    }
+    static void UseDevice(const std::string& lines) { shellext_test::UseNamedDevice(lines); }
     static void Open() {
         ReleaseStiDevice();
-        std::memcpy(ThePageSet().deviceName, u"SimScanner-0000", sizeof u"SimScanner-0000");
-        InitDeviceAccess();
+        shellext_test::OpenSimDevice();
         PageRecordOf(kPageDeviceSet).sti = ThePageSet().sti;
         RunDeviceCheck();
     }

@@ -3,6 +3,7 @@
 // acceleration, change notices, and groups that open and close.
 #include "panel/shellext/CustomControls.h"
 #include "panel/shellext/RegKeyHelper.h"
+#include "panel/shellext/tests/ShellExtTestSupport.h"
 
 #include "platform/config/Registry.h"
 
@@ -24,14 +25,7 @@ namespace {
 
 using namespace shellext;
 
-void EnsureApp() {
-    if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char arg0[] = "shellext_tests";
-    static char* argv[] = {arg0, nullptr};
-    static QApplication* app = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
-    (void)app;
-}
+using shellext_test::EnsureApp;
 
 TEST(RegKeyHelperTest, WritesAndReadsValuesUnderTheModuleKeys) {
     RegKeyHelper h;

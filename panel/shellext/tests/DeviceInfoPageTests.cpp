@@ -6,6 +6,7 @@
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/ScannerCommands.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/tests/ShellExtTestSupport.h"
 
 #include "platform/base/Paths.h"
 #include "platform/testsupport/TestSupport.h"
@@ -57,22 +58,13 @@ TEST(ProductName, SuffixAndDumpNameFollowTheTrailingLetters) {
 class DeviceInfoPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char arg0[] = "shellext_tests";
-        static char* argv[] = {arg0, nullptr};
-        static QApplication* app = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
-        (void)app;
-        ASSERT_GE(SimScannerDeviceCount(), 0);
-        plat::SetMessageBoxHeadless(true);
+        ASSERT_NO_FATAL_FAILURE(shellext_test::StartUiOnSimScanner());
         DeviceSetData() = DeviceSetPageData{};
     }
     void Open(const char* ini) {
-        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"),
-                                          std::string("[Devices]\nCount=1\n[Device0]\n") + ini + "\n"));
+        ASSERT_NO_FATAL_FAILURE(shellext_test::WriteDevice0(ini));
         ReleaseStiDevice();
-        std::memcpy(ThePageSet().deviceName, u"SimScanner-0000", sizeof u"SimScanner-0000");
-        InitDeviceAccess();
+        shellext_test::OpenSimDevice();
         for (DevicePageKind k : {kPageDeviceInfo, kPageDeviceSet}) PageRecordOf(k).sti = ThePageSet().sti;
         RunDeviceCheck();
         ASSERT_EQ(ThePageSet().deviceState, 0);

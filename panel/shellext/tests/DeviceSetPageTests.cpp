@@ -6,6 +6,7 @@
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/ScannerCommands.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/tests/ShellExtTestSupport.h"
 
 #include "platform/base/Paths.h"
 #include "platform/testsupport/TestSupport.h"
@@ -29,16 +30,8 @@ using namespace shellext;
 class DeviceSetPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char arg0[] = "shellext_tests";
-        static char* argv[] = {arg0, nullptr};
-        static QApplication* app = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
-        (void)app;
-        ASSERT_GE(SimScannerDeviceCount(), 0);
-        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"),
-                                          "[Devices]\nCount=1\n[Device0]\nModel=36\n"));
-        plat::SetMessageBoxHeadless(true);
+        ASSERT_NO_FATAL_FAILURE(shellext_test::StartUiOnSimScanner());
+        ASSERT_NO_FATAL_FAILURE(shellext_test::WriteDevice0("Model=36"));
         plat::ClearShownMessageBoxes();
         DeviceSetData() = DeviceSetPageData{};
         DeviceSetData().powerMinutes = 15;
@@ -52,15 +45,7 @@ protected:
     }
     void TearDown() override { ReleaseStiDevice(); }
     // The sheet's page set for the device, as AddPages leaves it.
-    static void OpenSheet() {
-        ReleaseStiDevice();
-        std::memcpy(ThePageSet().deviceName, u"SimScanner-0000", sizeof u"SimScanner-0000");
-        InitDeviceAccess();
-        ThePageSet().adminFlag = 1;
-        PageRecordOf(kPageDeviceSet).sti = ThePageSet().sti;
-        RunDeviceCheck();
-        ASSERT_EQ(ThePageSet().deviceState, 0);
-    }
+    static void OpenSheet() { shellext_test::OpenDeviceSetSheet(); }
     static QString Text(DeviceSetPage& p, int id) { return p.Widget()->findChild<QLineEdit*>(QString::number(id))->text(); }
     static void Click(DeviceSetPage& p, int id) { p.Widget()->findChild<QPushButton*>(QString::number(id))->click(); }
 };

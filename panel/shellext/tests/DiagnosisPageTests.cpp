@@ -6,6 +6,7 @@
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/RegKeyHelper.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/tests/ShellExtTestSupport.h"
 
 #include "platform/base/Paths.h"
 #include "platform/testsupport/TestSupport.h"
@@ -54,14 +55,7 @@ TEST(DiagnosisResult, TextsByCode) {
 class DiagnosisPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char arg0[] = "shellext_tests";
-        static char* argv[] = {arg0, nullptr};
-        static QApplication* app = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
-        (void)app;
-        ASSERT_GE(SimScannerDeviceCount(), 0);
-        plat::SetMessageBoxHeadless(true);
+        ASSERT_NO_FATAL_FAILURE(shellext_test::StartUiOnSimScanner());
         plat::ClearShownMessageBoxes();
         // No date kept yet for the device.
         RegKeyHelper reg;
@@ -70,16 +64,11 @@ protected:
         reg.SetStringValue(2092, "SIMSCAN VM100", "", 1, 1);
     }
     void TearDown() override { ReleaseStiDevice(); }
-    static void UseDevice(const std::string& lines) {
-        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"),
-                                          "[Devices]\nCount=1\n[Device0]\nInternalName=SimScanner-0000\n" + lines +
-                                              "\n"));
-    }
+    static void UseDevice(const std::string& lines) { shellext_test::UseNamedDevice(lines); }
     // A started page of a new sheet.
     static std::unique_ptr<DiagnosisPage> StartPage(int admin = 1) {
         ReleaseStiDevice();
-        std::memcpy(ThePageSet().deviceName, u"SimScanner-0000", sizeof u"SimScanner-0000");
-        InitDeviceAccess();
+        shellext_test::OpenSimDevice();
         RunDeviceCheck();
         ThePageSet().adminFlag = admin;
         auto page = std::make_unique<DiagnosisPage>();

@@ -3,6 +3,7 @@
 // properties, Apply writes the selection's duplex bit (keeping the others)
 // and the mini driver's option, and a new sheet reads them back.
 #include "panel/shellext/ShellExt.h"
+#include "panel/shellext/tests/ShellExtTestSupport.h"
 
 #include "platform/base/Paths.h"
 #include "platform/config/Registry.h"
@@ -30,18 +31,8 @@ namespace wia = plat::wia;
 class FeederSettingPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char arg0[] = "shellext_tests";
-        static char* argv[] = {arg0, nullptr};
-        static QApplication* app = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
-        (void)app;
-        ASSERT_GE(SimScannerDeviceCount(), 0);
-        plat::SetMessageBoxHeadless(true);
-        plat::HMODULE module = plat::LoadLibraryA(KORVANE_DULVAPANEL_PATH);
-        ASSERT_NE(module, nullptr);
-        auto reg = reinterpret_cast<HRESULT (*)()>(plat::GetProcAddress(module, "DllRegisterServer"));
-        ASSERT_EQ(reg(), plat::S_OK);
+        ASSERT_NO_FATAL_FAILURE(shellext_test::StartUiOnSimScanner());
+        ASSERT_NO_FATAL_FAILURE(shellext_test::RegisterDulvaPanel());
         plat::RegDeleteKey(plat::HKEY_LOCAL_MACHINE, wia::RootItemPropertyKey(kDevice).c_str());
     }
     static constexpr const char* kDevice = "SimScanner-0000";

@@ -10,6 +10,7 @@
 #include "panel/shellext/ScannerCommands.h"
 #include "panel/shellext/SettingDialogs.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/tests/ShellExtTestSupport.h"
 
 #include "platform/base/Paths.h"
 #include "platform/testsupport/TestSupport.h"
@@ -66,34 +67,15 @@ void Step(QWidget& w, int editId, int direction) {
 class SettingDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char arg0[] = "shellext_tests";
-        static char* argv[] = {arg0, nullptr};
-        static QApplication* app = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
-        (void)app;
-        ASSERT_GE(SimScannerDeviceCount(), 0);
-        plat::SetMessageBoxHeadless(true);
+        ASSERT_NO_FATAL_FAILURE(shellext_test::StartUiOnSimScanner());
         plat::ClearShownMessageBoxes();
     }
     void TearDown() override {
         SetSettingDialogDriver(nullptr);
         ReleaseStiDevice();
     }
-    void UseDevice(const char* lines) {
-        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"),
-                                          std::string("[Devices]\nCount=1\n[Device0]\nInternalName=SimScanner-0000\n") +
-                                              lines + "\n"));
-    }
-    static void OpenSheet() {
-        ReleaseStiDevice();
-        std::memcpy(ThePageSet().deviceName, u"SimScanner-0000", sizeof u"SimScanner-0000");
-        InitDeviceAccess();
-        ThePageSet().adminFlag = 1;
-        PageRecordOf(kPageDeviceSet).sti = ThePageSet().sti;
-        RunDeviceCheck();
-        ASSERT_EQ(ThePageSet().deviceState, 0);
-    }
+    void UseDevice(const char* lines) { shellext_test::UseNamedDevice(lines); }
+    static void OpenSheet() { shellext_test::OpenDeviceSetSheet(); }
     // Setting bytes put on the scanner and committed.
     static void Preset(const std::map<int, BYTE>& bytes) {
         OpenSheet();

@@ -9,6 +9,7 @@
 #include "panel/shellext/ScannerCommands.h"
 #include "panel/shellext/ShellExt.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/tests/ShellExtTestSupport.h"
 
 #include "platform/base/Paths.h"
 #include "platform/com/Registration.h"
@@ -42,10 +43,7 @@ namespace {
 
 using namespace shellext;
 
-void UseDevice(const char* lines) {
-    ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"),
-                                      std::string("[Devices]\nCount=1\n[Device0]\n") + lines + "\n"));
-}
+void UseDevice(const char* lines) { shellext_test::WriteDevice0(lines); }
 
 // Runs the event loop until the condition holds; false when it still does
 // not after a generous bound (the events come at once).
@@ -62,27 +60,15 @@ bool WaitFor(const std::function<bool()>& condition) {
 class SheetHost : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char arg0[] = "shellext_tests";
-        static char* argv[] = {arg0, nullptr};
-        static QApplication* app = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
-        (void)app;
-        ASSERT_GE(SimScannerDeviceCount(), 0);
-        plat::SetMessageBoxHeadless(true);
+        ASSERT_NO_FATAL_FAILURE(shellext_test::StartUiOnSimScanner());
         plat::ClearShownMessageBoxes();
         // The installer's registration of the module.
-        plat::HMODULE module = plat::LoadLibraryA(KORVANE_DULVAPANEL_PATH);
-        ASSERT_NE(module, nullptr);
-        auto reg = reinterpret_cast<HRESULT (*)()>(plat::GetProcAddress(module, "DllRegisterServer"));
-        ASSERT_NE(reg, nullptr);
-        ASSERT_EQ(reg(), plat::S_OK);
+        ASSERT_NO_FATAL_FAILURE(shellext_test::RegisterDulvaPanel());
     }
     // Known counters on the scanner (pick roller 3 x 500), written with
     // this test's own copy of the extension's commands.
     static void SetPickRoller(BYTE steps) {
-        std::memcpy(ThePageSet().deviceName, u"SimScanner-0000", sizeof u"SimScanner-0000");
-        InitDeviceAccess();
+        shellext_test::OpenSimDevice();
         PageRecordOf(kPageDeviceSet).sti = ThePageSet().sti;
         RunDeviceCheck();
         ASSERT_EQ(ThePageSet().deviceState, 0);
