@@ -587,11 +587,11 @@ int color_pieces_into_runs(FrameColorContext* g, ColorPalette* palette) {
                 // colour stands for the whole line.
                 if (common && same_entry(m->color.color, common)) m->box = whole;
                 if (same_box(m->box, whole)) m->kind = r->line->kind;
-                // A run of another line with the same owner and box takes this one in.
+                // An earlier run with the same owner and box (of another line, or
+                // of this one when both took the whole line) takes this one in.
                 FrameRun* same = nullptr;
                 for (FrameRun* o : g->runs)
-                    if (o != x && o->merged && o->merged->block == m->block && same_box(o->merged->box, m->box) &&
-                        std::find(r->runs.begin(), r->runs.end(), o) == r->runs.end())
+                    if (o != x && o->merged && o->merged->block == m->block && same_box(o->merged->box, m->box))
                         same = o;
                 if (same) {
                     for (FramePiece* p : x->pieces) {
@@ -602,7 +602,11 @@ int color_pieces_into_runs(FrameColorContext* g, ColorPalette* palette) {
                     free_line(m, palette);
                     g->runs.erase(std::find(g->runs.begin(), g->runs.end(), x));
                     delete x;
-                    r->runs[ri] = same;
+                    // The line lists each of its runs once.
+                    if (std::find(r->runs.begin(), r->runs.end(), same) != r->runs.end())
+                        r->runs.erase(r->runs.begin() + static_cast<std::ptrdiff_t>(ri--));
+                    else
+                        r->runs[ri] = same;
                 }
             }
         }

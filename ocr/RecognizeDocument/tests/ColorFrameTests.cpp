@@ -253,6 +253,34 @@ TEST(ColorFrame, CommonFirstRegionRunSpansTheLine) {
     release_frame_context(g, &t.palette, 1, t.root);
 }
 
+// Two runs of one line in the table's common colour, parted by a run of
+// another colour, both span the whole line: they become one run, and the
+// table lists that line once.
+TEST(ColorFrame, CommonColourRunsOfOneLineMerge) {
+    const uint32_t bg[3] = {0xC80000, 0xC80000, 0xC80000};
+    RowTable t(bg);
+    FrameColorContext* g = nullptr;
+    ASSERT_EQ(frame_analysis_prepare(&g, t.root, 300), 1);
+    ColorRegionClustering regions{};
+    ASSERT_EQ(cluster_table_regions(t.root, &regions), 1);
+    ASSERT_EQ(collect_table_colors(g, &regions), 1);
+    free_region_clustering(&regions);
+    const uint32_t rgb[5] = {0xC80000, 0xC80000, 0x0000C8, 0xC80000, 0xC80000};
+    ColourTop(t, g, rgb);
+    ASSERT_EQ(color_pieces_into_runs(g, &t.palette), 1);
+    const uint32_t top = RecordOf(g, t.top);
+    ASSERT_EQ(frame_line_run_count(g, top), 2u);  // red (whole line) and blue
+    const DocRuledLine* red = frame_line_run(g, top, 0);
+    EXPECT_EQ(Rgb(red->color), 0xC80000u);
+    EXPECT_EQ(red->box.x1, 0);
+    EXPECT_EQ(red->box.x2, 299);
+    EXPECT_EQ(Rgb(frame_line_run(g, top, 1)->color), 0x0000C8u);
+    ASSERT_EQ(place_runs(g, &t.palette), 1);
+    EXPECT_EQ(std::count(t.table->ruled_lines, t.table->ruled_lines + t.table->ruled_line_count, red), 1);
+    for (const DocCell* c : t.cells) EXPECT_EQ(c->border_top, red);
+    release_frame_context(g, &t.palette, 1, t.root);
+}
+
 // Stage 10: cells of one colour region become one candidate; ordinary cells
 // wholly in it take its colour, and its borders become colour boundaries; a
 // region whose cells have its colour already changes nothing.
