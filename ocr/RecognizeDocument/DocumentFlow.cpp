@@ -1,4 +1,5 @@
 // Document recognition flow of the layout-structure exports.
+#include "ocr/RecognizeDocument/ColorRegions.h"
 #include "ocr/RecognizeDocument/ColorCells.h"
 #include "ocr/RecognizeDocument/ColorLineSplit.h"
 #include "ocr/RecognizeDocument/DocumentFlow.h"
@@ -383,7 +384,13 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
         rc = static_cast<uint32_t>(
             assign_document_colors(dib, bilevel, bilevel, &o, nullptr, nullptr, nullptr, root, &palette, &frames));
         if (rc) return fail(rc == 1 ? 0x10001 : 0x60000 + rc);
-        if (!collect_table_colors(groups, nullptr)) return fail(0x10001);
+        // The page's colour regions per table, from the colours the
+        // clustering step gave the nodes.
+        ColorRegionClustering regions{};
+        if (!cluster_table_regions(root, &regions)) return fail(0x10001);
+        const int collected = collect_table_colors(groups, &regions);
+        free_region_clustering(&regions);
+        if (!collected) return fail(0x10001);
         if (!color_pieces_into_runs(groups, &palette)) return fail(0x10001);
         if (!place_runs(groups, &palette)) return fail(0x10001);
         if (!split_lines_by_color(root, &palette)) return fail(0x10001);
