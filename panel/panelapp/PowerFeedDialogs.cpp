@@ -152,6 +152,9 @@ CMFeed::CMFeed(QWidget* parent) : QDialog(parent) {
         s->setRange(0, 510);
         s->setSingleStep(2);  // the area moves in steps of 2 mm
         s->setWrapping(false);
+        // Typed digits are taken when the edit is confirmed: keeping start <= end at each
+        // keystroke would turn a typed "60" into "200" once the first digit fell below the start.
+        s->setKeyboardTracking(false);
     }
     grid->addWidget(start, 2, 0);
     grid->addWidget(from1, 2, 1);
@@ -176,6 +179,8 @@ CMFeed::CMFeed(QWidget* parent) : QDialog(parent) {
 }
 
 void CMFeed::ReadControls() {
+    m_start->interpretText();  // take a value still being typed
+    m_end->interpretText();
     m_bEnable = m_enable->isChecked() ? 1 : 0;
     m_nAreaMode = m_radio[0]->isChecked() ? 0 : m_radio[1]->isChecked() ? 1 : -1;
     m_nStart = static_cast<unsigned>(m_start->value());

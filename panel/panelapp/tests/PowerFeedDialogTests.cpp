@@ -8,6 +8,8 @@
 #include "simscanner/SimScanner.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -85,6 +87,33 @@ TEST_F(PowerFeedDialogTest, MultifeedAreaInTwoMillimetreUnits) {
     EXPECT_EQ(Device(224), 0x80);
     EXPECT_EQ(Device(225), 0);
     EXPECT_EQ(Device(227), 0);
+}
+
+TEST_F(PowerFeedDialogTest, TypedEndIsTakenWholeNotDigitByDigit) {
+    Current(model::Dulva);
+    SetDevice(224, 0x80);
+    SetDevice(225, 10);
+    SetDevice(227, 50);
+    CMFeed dlg;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    auto* edit = dlg.End()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, "60");  // "6" alone is below the start of 20 mm
+    dlg.OnOK();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(Device(225), 10);
+    EXPECT_EQ(Device(227), 30);
+    CMFeed again;
+    ASSERT_TRUE(again.OnInitDialog());
+    EXPECT_EQ(again.Start()->value(), 20);
+    EXPECT_EQ(again.End()->value(), 60);
+    // A confirmed end below the start is still raised to the start.
+    auto* againEdit = again.End()->findChild<QLineEdit*>();
+    againEdit->selectAll();
+    QTest::keyClicks(againEdit, "8");
+    again.End()->interpretText();
+    EXPECT_EQ(again.End()->value(), 20);
 }
 
 TEST_F(PowerFeedDialogTest, WithoutAScannerNothingIsWritten) {
