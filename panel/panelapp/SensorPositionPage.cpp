@@ -41,8 +41,8 @@ bool SingleSensor() {
 class CDspSensorPosi : public CDevSetPage, public ISensorAreaChanged {
 public:
     CDspSensorPosi()
-        : CDevSetPage(160, "Document check area specification for Multifeed Detection", 415,
-                      "Document check area specification for Multifeed Detection", true),
+        : CDevSetPage(160, "Document check area setting for Multifeed Detection", 415,
+                      "Document check area setting for Multifeed Detection", true),
           m_graph(new SensorController()) {
         m_graph->AddObserver(this);
     }
@@ -60,7 +60,7 @@ public:
         return title + (SingleSensor() ? 2 : 9);
     }
     int AddItem(QTreeWidget* list, int row) override {
-        std::vector<std::string> rows = {"Document check area specification for Multifeed Detection"};
+        std::vector<std::string> rows = {"Document check area setting for Multifeed Detection"};
         if (SingleSensor()) {
             rows.push_back(" - Modes of Selection");
             rows.push_back(" - Specify area");

@@ -385,7 +385,7 @@ TEST_F(ItemPages2Test, SensorPositionPageOnASingleSensorDevice) {
     Current(model::DulvaZ);
     SetDevice(224, 0x80);
     Open();
-    const int title = IndexOf("Document check area specification for Multifeed Detection");
+    const int title = IndexOf("Document check area setting for Multifeed Detection");
     ASSERT_GE(title, 0);
     const auto lines = Lines();
     EXPECT_EQ(lines[title + 1], " - Modes of Selection=Specify detection area");
