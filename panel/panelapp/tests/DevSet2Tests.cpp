@@ -37,32 +37,8 @@
 
 namespace {
 
-class DevSet2Test : public PanelTest {
+class DevSet2Test : public DevSetPanelTest {
 protected:
-    void SetUp() override {
-        PanelTest::SetUp();
-        std::memset(DevSetImage::Data(), 0, kDevSetImageSize);
-        DevSetImageLength = 0;
-        TheDevSetCtrl().ModFlag().m_observers.clear();
-        TheDevSetCtrl().SetModified(0);
-        FirmwareRevisionShort().clear();
-    }
-    void TearDown() override {
-        dialog.reset();
-        frame.reset();
-        TheDevSetCtrl().ModFlag().m_observers.clear();
-        PanelTest::TearDown();
-    }
-
-    void Current(const char* product, const std::string& extra = "") {
-        dialog.reset();
-        frame.reset();
-        rztwc_Close(0);
-        Devices({product}, extra);
-        frame = std::make_unique<CMainFrame>(false, false);
-        ASSERT_EQ(frame->SelectFirstOpenable(), 1) << product;
-    }
-
     // The flags the product's arbitrator raises, as page class names.
     std::vector<std::string> Offered(const char* product) {
         CDevSet2Builder b(nullptr);
@@ -105,8 +81,6 @@ protected:
         ASSERT_EQ(SimScannerControl(0, ("eeprom " + std::to_string(offset) + " " + std::to_string(value)).c_str()), 0);
     }
 
-    std::unique_ptr<CMainFrame> frame;
-    std::unique_ptr<CXqpDialog> dialog;
 };
 
 TEST_F(DevSet2Test, SelectionTakesTheFirstMatchingPrefix) {

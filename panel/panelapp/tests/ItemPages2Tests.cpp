@@ -36,30 +36,8 @@
 
 namespace {
 
-class ItemPages2Test : public PanelTest {
+class ItemPages2Test : public DevSetPanelTest {
 protected:
-    void SetUp() override {
-        PanelTest::SetUp();
-        std::memset(DevSetImage::Data(), 0, kDevSetImageSize);
-        DevSetImageLength = 0;
-        TheDevSetCtrl().ModFlag().m_observers.clear();
-        TheDevSetCtrl().SetModified(0);
-        FirmwareRevisionShort().clear();
-    }
-    void TearDown() override {
-        dialog.reset();
-        frame.reset();
-        TheDevSetCtrl().ModFlag().m_observers.clear();
-        PanelTest::TearDown();
-    }
-    void Current(const char* product, const std::string& extra = "") {
-        dialog.reset();
-        frame.reset();
-        rztwc_Close(0);
-        Devices({product}, extra);
-        frame = std::make_unique<CMainFrame>(false, false);
-        ASSERT_EQ(frame->SelectFirstOpenable(), 1) << product;
-    }
     void Option(const char* product, const char* key, const char* value) {
         plat::WritePrivateProfileStringA(product, key, value, (programFolder + "/panelapp.ini").c_str());
     }
@@ -112,8 +90,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    std::unique_ptr<CMainFrame> frame;
-    std::unique_ptr<CXqpDialog> dialog;
 };
 
 TEST(FirmwareThresholds, DecideTheSuperThinChoice) {

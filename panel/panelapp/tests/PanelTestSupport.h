@@ -5,6 +5,10 @@
 
 #include "panel/devaccess/DevAccess.h"
 #include "panel/panelapp/AppState.h"
+#include "panel/panelapp/DevSetCtrl.h"
+#include "panel/panelapp/DevSetImage.h"
+#include "panel/panelapp/MainFrame.h"
+#include "panel/panelapp/XqpDialog.h"
 
 #include "platform/base/Paths.h"
 #include "platform/module/Module.h"
@@ -16,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 inline void EnsurePanelApplication() {
@@ -52,4 +58,35 @@ protected:
     }
 
     std::string programFolder;
+};
+
+// A panel test of the Device Setting pages: the setting image and its
+// change flag start empty, and Current selects a scanner in a new frame.
+class DevSetPanelTest : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        std::memset(DevSetImage::Data(), 0, kDevSetImageSize);
+        DevSetImageLength = 0;
+        TheDevSetCtrl().ModFlag().m_observers.clear();
+        TheDevSetCtrl().SetModified(0);
+        FirmwareRevisionShort().clear();
+    }
+    void TearDown() override {
+        dialog.reset();
+        frame.reset();
+        TheDevSetCtrl().ModFlag().m_observers.clear();
+        PanelTest::TearDown();
+    }
+    void Current(const char* product, const std::string& extra = "") {
+        dialog.reset();
+        frame.reset();
+        rztwc_Close(0);
+        Devices({product}, extra);
+        frame = std::make_unique<CMainFrame>(false, false);
+        ASSERT_EQ(frame->SelectFirstOpenable(), 1) << product;
+    }
+
+    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<CXqpDialog> dialog;
 };
