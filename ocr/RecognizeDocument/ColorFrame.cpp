@@ -594,6 +594,14 @@ int color_pieces_into_runs(FrameColorContext* g, ColorPalette* palette) {
                     if (o != x && o->merged && o->merged->block == m->block && same_box(o->merged->box, m->box))
                         same = o;
                 if (same) {
+                    // The surviving line takes the absorbed run's nodes.
+                    std::vector<DocNode*> joined(same->merged->nodes, same->merged->nodes + same->merged->node_count);
+                    for (uint32_t i = 0; i < m->node_count; ++i)
+                        if (std::find(joined.begin(), joined.end(), m->nodes[i]) == joined.end())
+                            joined.push_back(m->nodes[i]);
+                    if (joined.size() != same->merged->node_count &&
+                        !set_array(same->merged->nodes, same->merged->node_count, joined))
+                        return 0;  // x still owns m: the release frees it
                     for (FramePiece* p : x->pieces) {
                         p->run = same;
                         same->pieces.push_back(p);

@@ -267,6 +267,13 @@ TEST(ColorFrame, CommonColourRunsOfOneLineMerge) {
     free_region_clustering(&regions);
     const uint32_t rgb[5] = {0xC80000, 0xC80000, 0x0000C8, 0xC80000, 0xC80000};
     ColourTop(t, g, rgb);
+    // The first red run's pieces name the first node, the second's the third.
+    FramePiece* const* pieces = nullptr;
+    ASSERT_EQ(frame_line_pieces(g, RecordOf(g, t.top), &pieces), 5u);
+    for (int k : {1, 3}) {
+        OCR_FREE(pieces[k]->line->nodes);
+        pieces[k]->line->nodes = Array<DocNode>({t.nodes[k == 1 ? 0 : 2]}), pieces[k]->line->node_count = 1;
+    }
     ASSERT_EQ(color_pieces_into_runs(g, &t.palette), 1);
     const uint32_t top = RecordOf(g, t.top);
     ASSERT_EQ(frame_line_run_count(g, top), 2u);  // red (whole line) and blue
@@ -274,6 +281,10 @@ TEST(ColorFrame, CommonColourRunsOfOneLineMerge) {
     EXPECT_EQ(Rgb(red->color), 0xC80000u);
     EXPECT_EQ(red->box.x1, 0);
     EXPECT_EQ(red->box.x2, 299);
+    // The surviving run line names the nodes of both runs.
+    ASSERT_EQ(red->node_count, 2u);
+    EXPECT_EQ(red->nodes[0], t.nodes[0]);
+    EXPECT_EQ(red->nodes[1], t.nodes[2]);
     EXPECT_EQ(Rgb(frame_line_run(g, top, 1)->color), 0x0000C8u);
     ASSERT_EQ(place_runs(g, &t.palette), 1);
     EXPECT_EQ(std::count(t.table->ruled_lines, t.table->ruled_lines + t.table->ruled_line_count, red), 1);
