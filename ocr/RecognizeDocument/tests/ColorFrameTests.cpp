@@ -339,4 +339,79 @@ TEST(ColorFrame, PartCellRegionBecomesColourCell) {
     color_clusters_unlink_color(&t.palette, reinterpret_cast<ColorSlot*>(&t.table->cells[3]->cell_color));
 }
 
+// A 2 x 2 table whose every cell holds a red node and a white one: the red
+// nodes' cells group into two rows, which merge into one candidate over the
+// whole table; so do the white ones. No ordinary cell lies wholly in a
+// region, so both candidates are appended, with the corner bits a merged
+// colour cell takes.
+TEST(ColorFrame, CandidatesOfOneRegionMerge) {
+    ColorPalette palette{};
+    color_palette_init(&palette, 0, 0, nullptr);
+    auto* table = New<DocBlock>();
+    table->kind = kDocBlockTable;
+    table->box = {0, 0, 202, 202};
+    DocRuledLine *h[3], *v[3];
+    for (int i = 0; i < 3; ++i) {
+        h[i] = Line(0, 100 * i, 202, 100 * i + 2), v[i] = Line(100 * i, 0, 100 * i + 2, 202);
+        h[i]->block = v[i]->block = table;
+    }
+    std::vector<DocNode*> nodes;
+    table->cells = static_cast<DocCell**>(OCR_CALLOC(4, sizeof(DocCell*)));
+    for (int i = 0; i < 4; ++i) {
+        const int r = i / 2, c = i % 2;
+        DocCell* cell = New<DocCell>();
+        cell->block = table;
+        cell->box = {uint16_t(100 * c), uint16_t(100 * r), uint16_t(100 * c + 102), uint16_t(100 * r + 102)};
+        cell->border_left = v[c], cell->border_right = v[c + 1], cell->border_top = h[r], cell->border_bottom = h[r + 1];
+        DocNode* pair[2];
+        for (int k = 0; k < 2; ++k) {
+            DocNode* n = pair[k] = New<DocNode>();
+            n->owner = table;
+            n->box = {uint16_t(100 * c + 3 + 48 * k), uint16_t(100 * r + 3), uint16_t(100 * c + 49 + 48 * k),
+                      uint16_t(100 * r + 99)};
+            n->border_left = v[c], n->border_right = v[c + 1], n->border_top = h[r], n->border_bottom = h[r + 1];
+            Colour(&palette, n->background_color, k ? 0xFFFFFF : 0xC80000);
+            nodes.push_back(n);
+        }
+        cell->nodes = Array<DocNode>({pair[0], pair[1]}), cell->node_count = 2;
+        cell->corner_flags = 0xF0;
+        cell->corner_value = 7 + i;
+        table->cells[i] = cell;
+    }
+    table->cell_count = 4;
+    table->sub_nodes = static_cast<DocNode**>(OCR_CALLOC(nodes.size(), sizeof(DocNode*)));
+    std::copy(nodes.begin(), nodes.end(), table->sub_nodes);
+    table->sub_node_count = static_cast<uint32_t>(nodes.size());
+    table->ruled_lines = Array<DocRuledLine>({h[0], h[1], h[2], v[0], v[1], v[2]}), table->ruled_line_count = 6;
+    DocNode* root = New<DocNode>();
+    root->box = table->box;
+    root->blocks = Array<DocBlock>({table}), root->block_count = 1;
+    FrameColorContext* g = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CollectRegionColours(&g, root));
+    ASSERT_EQ(refine_color_cells(g, root, &palette), 1);
+    ASSERT_EQ(table->cell_count, 6u);
+    const uint32_t colours[2] = {0xC80000, 0xFFFFFF};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        DocCell* added = table->cells[4 + k];
+        EXPECT_EQ(added->flags, 0x4u);
+        EXPECT_EQ(Rgb(added->cell_color), colours[k]);
+        EXPECT_EQ(added->node_count, 4u);
+        EXPECT_EQ(added->box.x1, 0);
+        EXPECT_EQ(added->box.y1, 0);
+        EXPECT_EQ(added->box.x2, 202);
+        EXPECT_EQ(added->box.y2, 202);
+        EXPECT_EQ(added->border_left, v[0]);
+        EXPECT_EQ(added->border_bottom, h[2]);
+        // Corner bits of the cells whose corner nodes it holds: the red
+        // nodes are the cells' left corners, the white ones their right.
+        EXPECT_EQ(added->corner_flags, k ? 0x60 : 0x90);
+        EXPECT_EQ(added->corner_value, 7u);
+        color_clusters_unlink_color(&palette, reinterpret_cast<ColorSlot*>(&added->cell_color));
+    }
+    release_frame_context(g, &palette, 0, root);
+    free_layout_tree(nullptr, root);
+    color_palette_free(&palette);
+}
+
 }  // namespace
