@@ -330,11 +330,18 @@ int text_color_recognize(const OcrBitImage& page, const DocumentOptions* options
         block_mean_char_size(block);
         return 0;
     }
-    // Handwriting: the outside engine, one block or one line box at a time.
+    // Handwriting: the outside engine, one block or one line box at a time;
+    // an answer without characters ends the step (what earlier lines got
+    // stays with the block).
+    const auto empty_answer = [](int count, const OcrCharResult* chars) {
+        for (int i = 0; i < count; ++i)
+            if (!is_line_end(chars[i].candidates[0].code)) return false;
+        return true;
+    };
     if (!block->line_count) {
         int count = 0;
         OcrCharResult* chars = nullptr;
-        if (!hand_write_recognize(region_of(block->box), &count, &chars) || !count) {
+        if (!hand_write_recognize(region_of(block->box), &count, &chars) || empty_answer(count, chars)) {
             OCR_FREE(chars);
             return 0;
         }
@@ -345,11 +352,12 @@ int text_color_recognize(const OcrBitImage& page, const DocumentOptions* options
     bool any = false;
     for (uint32_t l = 0; l < block->line_count; ++l) {
         DocLine* line = block->lines[l];
+        if (!line) continue;
         int count = 0;
         OcrCharResult* chars = nullptr;
-        if (!line || !hand_write_recognize(region_of(line->box), &count, &chars) || !count) {
+        if (!hand_write_recognize(region_of(line->box), &count, &chars) || empty_answer(count, chars)) {
             OCR_FREE(chars);
-            continue;
+            break;
         }
         const int rc = build_line_chars(count, chars, line, scale);
         OCR_FREE(chars);
@@ -475,10 +483,14 @@ int segment_text_blocks_color(const TextBlockRequest& q) {
     for (uint16_t i = 0; i < count; ++i) comps[i] = SegComponent{1, rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2, {0, 0}};
     OCR_FREE(rects);
     const TextBlockSegmentSwitches sw = text_block_segment_switches(o, q.frame_lines);
+    // Modes 4 and 5 switch the segmentation variant for this segmentation
+    // only: later requests find it as it was.
+    const int variant_before = segmentation_variant();
     if (sw.variant >= 0) segmentation_variant_set(sw.variant);
     RegionTable table{};
     rc = doc_segment_region(bits, win.width, win.rows, sw.mode, &table, comps, count, resolution, nullptr, 0, 0, 0,
                             q.new_textblock);
+    if (sw.variant >= 0) segmentation_variant_set(variant_before);
     OCR_FREE(comps);
     OCR_FREE(bits);
     int result = 0;
