@@ -484,6 +484,15 @@ int frame_analysis_prepare(FrameColorContext** context, DocNode* root, int resol
             for (FramePiece* p : r->pieces) r->sides.push_back({p->node_a, p->node_b});
         gather_tables(root, g->tables);
         if (!replace_line_lists(*g)) throw std::bad_alloc();
+        // Until the runs are placed, a node side is the first piece of its
+        // side list: the colour clustering colours the pieces, and the cell
+        // frame colours are read from the nodes' sides.
+        for (FrameNodeSides& s : g->node_sides) {
+            DocRuledLine** field[4] = {&s.node->border_left, &s.node->border_top, &s.node->border_right,
+                                       &s.node->border_bottom};
+            for (int si = 0; si < 4; ++si)
+                if (s.listed[si] && !s.side[si].empty()) *field[si] = s.side[si][0]->line;
+        }
     } catch (const std::bad_alloc&) {
         release_frame_context(g, nullptr, 0, root);
         return 0;
@@ -636,11 +645,17 @@ int place_runs(FrameColorContext* g, ColorPalette* palette) {
         RunIndex runs;
         for (FrameRun* x : g->runs) runs[x->merged] = x;
         // Node borders: the run line of the side's first piece.
+        const auto record_of_side = [&](const DocRuledLine* l) -> const FrameLineRecord* {
+            const auto it = std::lower_bound(index.begin(), index.end(), l,
+                                             [](const PieceIndex::value_type& e, const DocRuledLine* k) { return e.first < k; });
+            if (it != index.end() && it->first == l) return it->second->record;
+            return record_of(*g, l);
+        };
         for (FrameNodeSides& s : g->node_sides) {
             DocNode* n = s.node;
             DocRuledLine** field[4] = {&n->border_left, &n->border_top, &n->border_right, &n->border_bottom};
             for (int si = 0; si < 4; ++si) {
-                const FrameLineRecord* r = *field[si] ? record_of(*g, *field[si]) : nullptr;
+                const FrameLineRecord* r = *field[si] ? record_of_side(*field[si]) : nullptr;
                 if (!r || r->kept) continue;
                 *field[si] = s.listed[si] && !s.side[si].empty() ? s.side[si][0]->run->merged : nullptr;
             }
