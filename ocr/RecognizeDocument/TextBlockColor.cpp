@@ -433,10 +433,11 @@ int segment_text_blocks_color(const TextBlockRequest& q) {
         OCR_FREE(clipped);
     }
     const int resolution = static_cast<int16_t>(page.resolution_rowbytes & 0xFFFF);
+    // A labelling code folded with its category (out of memory: 0x10001).
     auto labelling_error = [&](int code) {
         OCR_FREE(bits);
-        uint32_t status = 0;
-        return static_cast<int>(merge_error_code(&status, 0x20000) | static_cast<uint32_t>(code));
+        uint32_t status = static_cast<uint32_t>(code);
+        return static_cast<int>(status >> 16 ? status : merge_error_code(&status, 0x20000));
     };
     LabelRect* rects = nullptr;
     uint16_t count = 0;
@@ -495,8 +496,10 @@ int segment_text_blocks_color(const TextBlockRequest& q) {
     OCR_FREE(bits);
     int result = 0;
     if (rc) {
+        // A code that already carries its category (the segmentation's
+        // out-of-memory 0x10001) passes unchanged.
         uint32_t status = static_cast<uint32_t>(rc);
-        result = static_cast<int>(merge_error_code(&status, 0x40000));
+        result = static_cast<int>(status >> 16 ? status : merge_error_code(&status, 0x40000));
     } else {
         // Only the text blocks are appended here.
         int texts = 0;

@@ -1,5 +1,6 @@
-// The out-of-memory paths of the colour-frame analysis and of the colour
-// line split: this program runs beside a stand-in for the optional
+// The out-of-memory paths of the colour steps of the document flow (the
+// colour-frame analysis, the colour line split and the text blocks of a
+// colour page): this program runs beside a stand-in for the optional
 // allocator library that fails one chosen allocation. Each step is run with
 // its first, second, ... allocation failing until it runs through; a
 // failing run must report it, leave the tree whole and leak nothing (the
@@ -13,6 +14,8 @@
 #include "ocr/RecognizeDocument/ColorFrame.h"
 #include "ocr/RecognizeDocument/ColorLineSplit.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/RecognizeDocument/TextBlockColor.h"
+#include "ocr/base/GlobalData.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/ColorPalette.h"
 
@@ -207,6 +210,59 @@ TEST(ColorFrameOom, RunsAndPlacingReleaseWhatTheyMade) {
                                                 place_runs(t.context, &t.palette) == 1;
                                      },
                                      [](PreparedRow&, bool) {});
+    EXPECT_GT(points, 3);
+}
+
+// Three rows of character-like blobs on a 1-bit page at 300 dpi, with an
+// excluded rectangle (so that the components are counted first), segmented
+// into text blocks: every failing run answers 0x10001 (also when the
+// labelling runs out), and the blocks it appended before are the node's.
+struct SegmentPage {
+    int rb = 80, h = 400;
+    std::vector<uint8_t> bits = std::vector<uint8_t>(static_cast<size_t>(rb) * h, 0);
+    OcrBox excluded{600, 360, 630, 390};
+    DocNode node{};
+    SegmentPage() {
+        const auto fill = [&](int x1, int y1, int x2, int y2) {
+            for (int y = y1; y <= y2; ++y)
+                for (int x = x1; x <= x2; ++x) bits[static_cast<size_t>(y) * rb + x / 8] |= 0x80 >> (x % 8);
+        };
+        for (int line = 0; line < 3; ++line)
+            for (int c = 0; c < 12; ++c) {
+                const int x = 60 + c * 28, y = 80 + line * 60;
+                fill(x, y, x + 3, y + 29), fill(x, y, x + 19, y + 3), fill(x + 16, y, x + 19, y + 29);
+            }
+        node.box = {0, 0, 639, 399};
+    }
+    ~SegmentPage() {
+        for (uint32_t b = 0; b < node.block_count; ++b) {
+            for (uint32_t l = 0; l < node.blocks[b]->line_count; ++l) OCR_FREE(node.blocks[b]->lines[l]);
+            OCR_FREE(node.blocks[b]->lines);
+            OCR_FREE(node.blocks[b]);
+        }
+        OCR_FREE(node.blocks);
+    }
+    int Segment() {
+        const OcrBitImage page{300u | static_cast<uint32_t>(rb) << 16, static_cast<uint32_t>(h), bits.data(), 0, 0,
+                               &excluded, 1};
+        DocumentOptions o{};
+        o.size = sizeof o;
+        const TextBlockRequest q{&page, &o, &node, 0, 0, 0};
+        return segment_text_blocks_color(q);
+    }
+};
+
+TEST(ColorFrameOom, TextBlocksOfAColourPageAnswerTheMemoryCode) {
+    ASSERT_EQ(global_data_init(), 1);
+    const long points = EveryFailure([] { return std::make_unique<SegmentPage>(); },
+                                     [](SegmentPage& p) {
+                                         const int rc = p.Segment();
+                                         EXPECT_TRUE(rc == 0 || rc == 0x10001) << std::hex << rc;
+                                         return rc == 0;
+                                     },
+                                     [](SegmentPage& p, bool ok) {
+                                         if (ok) EXPECT_GE(p.node.block_count, 1u);
+                                     });
     EXPECT_GT(points, 3);
 }
 
