@@ -80,6 +80,12 @@ void free_line(DocLine* line) {
     OCR_FREE(line);
 }
 
+// A line-by-line recognition that stops early: the characters its lines
+// got so far go to the block's list, which owns them (without memory for
+// the list they are released). Returns rc.
+int keep_line_chars(DocBlock* block, int rc);
+
+
 }  // namespace text_block_color_impl
 
 int count_line_ends(int count, const OcrCharResult* results) {
@@ -141,6 +147,17 @@ int collect_block_chars(DocBlock* block) {
     block->chars = all;
     block->char_count = k;
     return 0;
+}
+
+int text_block_color_impl::keep_line_chars(DocBlock* block, int rc) {
+    if (collect_block_chars(block) == 0) return rc;
+    for (uint32_t l = 0; l < block->line_count; ++l) {
+        DocLine* line = block->lines[l];
+        if (!line) continue;
+        for (uint32_t c = 0; c < line->char_count; ++c) OCR_FREE(line->chars[c]);
+        line->char_count = 0;
+    }
+    return rc;
 }
 
 int build_block_text(int count, const OcrCharResult* results, DocBlock* block, int scale) {
@@ -321,12 +338,12 @@ int text_color_recognize(const OcrBitImage& page, const DocumentOptions* options
             args.counts = &counts;
             const uint32_t rc = ocr_text_recognize(args);
             if ((rc & 0xFFFF) == 8 || (rc & 0xFFFF) == 3) continue;
-            if (rc) return static_cast<int>(rc);
+            if (rc) return keep_line_chars(block, static_cast<int>(rc));
             if (build_line_chars(static_cast<int>(g->pending_results.char_count), g->pending_results.chars, line,
                                  scale))
-                return kTextColorNoMemory;
+                return keep_line_chars(block, kTextColorNoMemory);
         }
-        if (collect_block_chars(block)) return kTextColorNoMemory;
+        if (collect_block_chars(block)) return keep_line_chars(block, kTextColorNoMemory);
         block_mean_char_size(block);
         return 0;
     }
@@ -361,11 +378,11 @@ int text_color_recognize(const OcrBitImage& page, const DocumentOptions* options
         }
         const int rc = build_line_chars(count, chars, line, scale);
         OCR_FREE(chars);
-        if (rc) return kTextColorNoMemory;
+        if (rc) return keep_line_chars(block, kTextColorNoMemory);
         any = true;
     }
     if (!any) return 0;
-    if (collect_block_chars(block)) return kTextColorNoMemory;
+    if (collect_block_chars(block)) return keep_line_chars(block, kTextColorNoMemory);
     block_mean_char_size(block);
     return 0;
 }

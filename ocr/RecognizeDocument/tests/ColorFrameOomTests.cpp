@@ -16,6 +16,8 @@
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/TextBlockColor.h"
 #include "ocr/base/GlobalData.h"
+#include "ocr/base/OptionalEngines.h"
+#include "platform/module/Module.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/ColorPalette.h"
 
@@ -264,6 +266,58 @@ TEST(ColorFrameOom, TextBlocksOfAColourPageAnswerTheMemoryCode) {
                                          if (ok) EXPECT_GE(p.node.block_count, 1u);
                                      });
     EXPECT_GT(points, 3);
+}
+
+// Handwriting lines recognised with each allocation failing in turn: a
+// run that stops answers 0x10001 or, when the recogniser itself ran out
+// (an empty answer), 0; what its lines got stays with the block, which the
+// release frees whole.
+struct HandBlock {
+    std::vector<uint8_t> bits = std::vector<uint8_t>(80 * 400, 0);
+    DocBlock block{};
+    HandBlock() {
+        block.kind = kDocBlockHand;
+        block.box = {0, 0, 639, 399};
+        block.lines = static_cast<DocLine**>(OCR_CALLOC(3, sizeof(DocLine*)));
+        for (int l = 0; l < 3; ++l) {
+            auto* line = static_cast<DocLine*>(OCR_CALLOC(1, sizeof(DocLine)));
+            line->block = &block;
+            line->box = {10, uint16_t(10 + 30 * l), 300, uint16_t(35 + 30 * l)};
+            block.lines[block.line_count++] = line;
+        }
+    }
+    ~HandBlock() {
+        for (uint32_t l = 0; l < block.line_count; ++l) {
+            OCR_FREE(block.lines[l]->chars);
+            OCR_FREE(block.lines[l]);
+        }
+        for (uint32_t c = 0; c < block.char_count; ++c) OCR_FREE(block.chars[c]);
+        OCR_FREE(block.lines);
+        OCR_FREE(block.chars);
+    }
+};
+
+TEST(ColorFrameOom, HandwritingLinesKeepWhatTheyGot) {
+    ASSERT_EQ(global_data_init(), 1);
+    plat::HMODULE lib = plat::LoadLibraryA(KORVANE_RECOGNIZEDOC_DOUBLES_DIR "/Q9cufoil.so");
+    ASSERT_NE(lib, nullptr);
+    ASSERT_EQ(handwriting_bind(), 1);
+    const long points = EveryFailure([] { return std::make_unique<HandBlock>(); },
+                                     [](HandBlock& b) {
+                                         const OcrBitImage page{300 | 80u << 16, 400, b.bits.data(), 0, 0, nullptr, 0};
+                                         const int rc = text_color_recognize(page, nullptr, &b.block, 1);
+                                         EXPECT_TRUE(rc == 0 || rc == 0x10001) << std::hex << rc;
+                                         return rc == 0 && b.block.char_count == 9;
+                                     },
+                                     [](HandBlock& b, bool) {
+                                         uint32_t in_lines = 0;
+                                         for (uint32_t l = 0; l < b.block.line_count; ++l)
+                                             in_lines += b.block.lines[l]->char_count;
+                                         EXPECT_EQ(in_lines, b.block.char_count);
+                                     });
+    EXPECT_GT(points, 3);
+    handwriting_end();
+    plat::FreeLibrary(lib);
 }
 
 }  // namespace
