@@ -45,7 +45,8 @@ uint32_t Rgb(const ColorRef& ref) {
 }
 
 // One table row of three cells (one node each) between a top and a bottom
-// line, with a stray line across the middle that borders nothing.
+// line that run a few pixels past the outer cell borders, with a stray line
+// across the middle that borders nothing.
 struct RowTable {
     ColorPalette palette{};
     DocRuledLine *top, *bottom, *stray, *v[4];
@@ -53,14 +54,16 @@ struct RowTable {
     DocCell* cells[3];
     DocBlock* table;
     DocNode* root;
-    explicit RowTable(const uint32_t backgrounds[3] = nullptr) {
+    // flush: the top and bottom lines end where the outer borders do.
+    explicit RowTable(const uint32_t backgrounds[3] = nullptr, bool flush = false) {
         color_palette_init(&palette, 0, 0, nullptr);
-        top = Line(0, 0, 299, 2), bottom = Line(0, 97, 299, 99), stray = Line(10, 50, 290, 51);
-        const int vx[4] = {0, 99, 199, 297};
+        const int right = flush ? 299 : 309;
+        top = Line(0, 0, right, 2), bottom = Line(0, 97, right, 99), stray = Line(10, 50, 290, 51);
+        const int vx[4] = {flush ? 0 : 5, 99, 199, 297};
         for (int i = 0; i < 4; ++i) v[i] = Line(vx[i], 0, vx[i] + 2, 99);
         table = New<DocBlock>();
         table->kind = kDocBlockTable;
-        table->box = {0, 0, 299, 99};
+        table->box = {0, 0, 309, 99};
         for (int i = 0; i < 3; ++i) {
             DocNode* n = nodes[i] = New<DocNode>();
             n->border_left = v[i], n->border_right = v[i + 1], n->border_top = top, n->border_bottom = bottom;
@@ -81,7 +84,7 @@ struct RowTable {
         table->ruled_lines = Array<DocRuledLine>({top, bottom, stray, v[0], v[1], v[2], v[3]});
         table->ruled_line_count = 7;
         root = New<DocNode>();
-        root->box = {0, 0, 299, 99};
+        root->box = {0, 0, 309, 99};
         root->blocks = Array<DocBlock>({table}), root->block_count = 1;
     }
     ~RowTable() {
@@ -125,12 +128,13 @@ TEST(ColorFrame, PiecesBetweenCrossingLinesAndRunsByColour) {
     EXPECT_EQ(t.top->kind, 6u);
     EXPECT_EQ(t.stray->kind, 0u);
     EXPECT_EQ(t.top->number, 1);
-    // The top line: a short piece at each end (the crossing lines start one
-    // pixel in), and one piece per cell, joined end to end.
+    // The top line: a short piece at each end (past the outer crossing
+    // lines), and one piece per cell from where the crossing lines meet it,
+    // joined end to end.
     const uint32_t top = RecordOf(g, t.top);
     FramePiece* const* pieces = nullptr;
     ASSERT_EQ(frame_line_pieces(g, top, &pieces), 5u);
-    const int starts[5] = {0, 1, 100, 200, 298}, ends[5] = {0, 99, 199, 297, 299};
+    const int starts[5] = {0, 5, 99, 199, 297}, ends[5] = {4, 98, 198, 296, 309};
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(pieces[k]->line->box.x1, starts[k]) << k;
         EXPECT_EQ(pieces[k]->line->box.x2, ends[k]) << k;
@@ -157,9 +161,9 @@ TEST(ColorFrame, PiecesBetweenCrossingLinesAndRunsByColour) {
     ASSERT_EQ(frame_line_run_count(g, top), 2u);
     const DocRuledLine* merged[2] = {frame_line_run(g, top, 0), frame_line_run(g, top, 1)};
     EXPECT_EQ(merged[0]->box.x1, 0);
-    EXPECT_EQ(merged[0]->box.x2, 199);
+    EXPECT_EQ(merged[0]->box.x2, 198);
     EXPECT_EQ(Rgb(merged[0]->color), 0xC80000u);
-    EXPECT_EQ(merged[1]->box.x1, 200);
+    EXPECT_EQ(merged[1]->box.x1, 199);
     EXPECT_EQ(Rgb(merged[1]->color), 0x0000C8u);
     // The structure's view: the merged line's pieces with their side nodes.
     const BoundaryPiece* sides = nullptr;
@@ -175,6 +179,29 @@ TEST(ColorFrame, PiecesBetweenCrossingLinesAndRunsByColour) {
     EXPECT_EQ(t.table->ruled_line_count, 0u);
     EXPECT_EQ(t.cells[0]->border_top, nullptr);
     EXPECT_EQ(t.nodes[0]->border_top, nullptr);
+}
+
+// A line whose outer crossing lines start at its ends has no end pieces:
+// one piece per cell, from where each crossing line meets it.
+TEST(ColorFrame, FlushLineEndsGiveNoShortPieces) {
+    RowTable t(nullptr, true);
+    FrameColorContext* g = nullptr;
+    ASSERT_EQ(frame_analysis_prepare(&g, t.root, 300), 1);
+    FramePiece* const* pieces = nullptr;
+    ASSERT_EQ(frame_line_pieces(g, RecordOf(g, t.top), &pieces), 3u);
+    const int starts[3] = {0, 99, 199}, ends[3] = {98, 198, 299};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(pieces[k]->line->box.x1, starts[k]) << k;
+        EXPECT_EQ(pieces[k]->line->box.x2, ends[k]) << k;
+        EXPECT_EQ(pieces[k]->short_piece, 0) << k;
+        EXPECT_EQ(pieces[k]->start_line, t.v[k]) << k;
+        EXPECT_EQ(pieces[k]->end_line, t.v[k + 1]) << k;
+    }
+    // The bottom line meets the slightly slanted crossing lines (through
+    // their box corners) further right.
+    ASSERT_EQ(frame_line_pieces(g, RecordOf(g, t.bottom), &pieces), 3u);
+    EXPECT_EQ(pieces[1]->line->box.x1, 101);
+    release_frame_context(g, &t.palette, 0, t.root);
 }
 
 // A whole line made a cell border by stage 7 stays in the tree after a
@@ -214,7 +241,7 @@ TEST(ColorFrame, PlacedRunsAndWholeLineSurviveTheRelease) {
     release_frame_context(g, &t.palette, 1, t.root);
     // Still alive and owned by the tree (the sanitizer would report a read
     // of freed memory here, and the tree's release a double free).
-    EXPECT_EQ(t.cells[0]->border_top->box.x2, 299);
+    EXPECT_EQ(t.cells[0]->border_top->box.x2, 309);
     EXPECT_EQ(Rgb(t.nodes[0]->border_top->color), 0xC80000u);
     EXPECT_EQ(t.stray->box.x1, 10);
 }
@@ -244,7 +271,7 @@ TEST(ColorFrame, CommonFirstRegionRunSpansTheLine) {
     ASSERT_EQ(frame_line_run_count(g, top), 1u);  // the short ends took red
     const DocRuledLine* run = frame_line_run(g, top, 0);
     EXPECT_EQ(run->box.x1, 0);
-    EXPECT_EQ(run->box.x2, 299);
+    EXPECT_EQ(run->box.x2, 309);
     EXPECT_EQ(run->box.y2, 2);  // the whole line's thickness
     EXPECT_EQ(run->kind, 6u);
     ASSERT_EQ(place_runs(g, &t.palette), 1);
@@ -280,7 +307,7 @@ TEST(ColorFrame, CommonColourRunsOfOneLineMerge) {
     const DocRuledLine* red = frame_line_run(g, top, 0);
     EXPECT_EQ(Rgb(red->color), 0xC80000u);
     EXPECT_EQ(red->box.x1, 0);
-    EXPECT_EQ(red->box.x2, 299);
+    EXPECT_EQ(red->box.x2, 309);
     // The surviving run line names the nodes of both runs.
     ASSERT_EQ(red->node_count, 2u);
     EXPECT_EQ(red->nodes[0], t.nodes[0]);
