@@ -1,7 +1,4 @@
 // Document recognition flow of the layout-structure exports.
-#include "ocr/RecognizeDocument/ColorRegions.h"
-#include "ocr/RecognizeDocument/ColorCells.h"
-#include "ocr/RecognizeDocument/ColorLineSplit.h"
 #include "ocr/RecognizeDocument/DocumentFlow.h"
 
 #include "ocr/RecognizeDocument/DocumentFlowSteps.h"
