@@ -271,8 +271,8 @@ uint32_t get_table_frame(const void* dib, const uint8_t* bits, int width, int he
     const uint8_t* first = bits + static_cast<size_t>(box.y1) * stride + box.x1 / 8;
     const int window_width = (box.x2 / 8 - box.x1 / 8 + 1) * 8;
     ColorTableExtraction result{};
-    const int rc = kkcall_color_table_extract(dib, first, window_width, box.y2 - box.y1 + 1, stride, resolution,
-                                              engine == 1 ? &grid : nullptr, &result);
+    const int rc = kkcall_color_table_extract(tableocr_module, dib, first, window_width, box.y2 - box.y1 + 1, stride,
+                                              resolution, engine == 1 ? &grid : nullptr, &result);
     if (rc) {
         kkcall_color_free_tables(&result);
         if (free_grid) free_grid(&grid);

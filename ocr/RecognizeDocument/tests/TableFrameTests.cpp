@@ -169,10 +169,11 @@ TEST(TableFrame, ExtractionOutcomesOfThisBuild) {
     EXPECT_EQ(get_table_frame(page.dib.data(), page.ink.data(), page.ink_bytes * 8, page.h, 300, P(10, 10), P(150, 90),
                               &n, &recs, 1, 0, 0, root, &cells, 1, nullptr),
               kTableFrameNoFreeGrid);
-    // The first generation: nothing extracted, nothing added.
+    // The first generation needs "TableMain" and "FreeHYOUALL": without
+    // them the extraction fails and nothing is added.
     EXPECT_EQ(get_table_frame(page.dib.data(), page.ink.data(), page.ink_bytes * 8, page.h, 300, P(10, 10), P(999, 999),
                               &n, &recs, 1, 0, 0, root, &cells, 0, nullptr),
-              8u);
+              0x20010u);
     EXPECT_EQ(n, 0u);
     EXPECT_EQ(recs, nullptr);
     EXPECT_EQ(root->block_count, 0u);
