@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -43,14 +44,20 @@ void count_box(const void* dib, const uint8_t* bits, int row_bytes, int x1, int 
                int64_t* red) {
     const auto* h = static_cast<const uint8_t*>(dib);
     int16_t depth;
+    int32_t width, height;
+    std::memcpy(&width, h + 4, 4);
+    std::memcpy(&height, h + 8, 4);
     std::memcpy(&depth, h + 14, 2);
     const int64_t stride = bmi_stride(dib);
     const uint8_t* pixels = bmi_bits(dib);
+    // Rows read straight from a 24-bit page only where the box lies inside
+    // it; elsewhere the pixel reader answers white outside the page.
+    const bool direct = depth == 24 && pixels && stride > 0 && x2 < width && y2 < std::abs(height);
     int64_t nb = 0, nr = 0;
     for (int y = y1; y <= y2; ++y) {
         const uint8_t* brow = bits + static_cast<size_t>(y) * row_bytes;
         for (int x = x1; x <= x2; ++x) nb += (brow[x >> 3] >> (7 - (x & 7))) & 1;
-        if (depth == 24 && pixels && stride > 0) {
+        if (direct) {
             const uint8_t* crow = pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(x1) * 3;
             for (int x = x1; x <= x2; ++x, crow += 3)
                 nr += is_red_hue(static_cast<uint32_t>(crow[2]) << 16 | static_cast<uint32_t>(crow[1]) << 8 | crow[0]);

@@ -113,6 +113,21 @@ TEST(RedStamp, BoxesAreClippedToTheRegionAndPlacedOnThePage) {
     OCR_FREE(out);
 }
 
+TEST(RedStamp, InkBeyondTheColourPageIsNotRed) {
+    // The colour page is red all over but only 100 pixels wide; the 1-bit
+    // page has ink from x = 120, where the colour page has no pixels.
+    ColourPage colour(100, 100, 0xE00000);
+    ColourPage bits(200, 100);
+    bits.Fill(120, 40, 179, 99, 0x000000, true);
+    OcrBitImage image = bits.Image();
+    std::vector<LabelRect> comps{Comp(120, 40, 179, 99)};
+    OcrBox* out = nullptr;
+    ASSERT_EQ(detect_red_stamps(colour.dib.data(), image, comps.data(), 1, &out), 0u);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out[0].x1 | out[0].y1 | out[0].x2 | out[0].y2, 0);
+    OCR_FREE(out);
+}
+
 TEST(RedStamp, RemovesTheTablesAndFiguresAStampCovers) {
     DocNode* root = NewNode({0, 0, 999, 999});
     DocBlock* text = AddBlock(root, kDocBlockText, {100, 100, 140, 140});
