@@ -315,7 +315,7 @@ void clip_table_results(HYOU* tables, int count, int margin_x, int margin_y, int
         for (int i = 0; h.side2 && i < h.side2_count; ++i) clip_box(h.side2[i].box, margin_x, margin_y, width, height);
         for (int i = 0; h.side3 && i < h.side3_count; ++i) {
             clip_box(h.side3[i].box, margin_x, margin_y, width, height);
-            for (int k = 0; k < 4; ++k) {
+            for (int k = 0; k < 8; ++k) {
                 clip_coord(h.side3[i].corners[2 * k], margin_x, width);
                 clip_coord(h.side3[i].corners[2 * k + 1], margin_y, height);
             }
@@ -340,9 +340,12 @@ int cut_out_color_image(const void* dib, int x1, int y1, int x2, int y2, int top
     auto* img = static_cast<uint8_t*>(OCR_MALLOC(static_cast<size_t>(40 + stride * h)));
     if (!img) return 1;
     std::memcpy(img, src, 40);
-    std::memcpy(img + 4, &w, 4);
-    const int32_t hh = h;
-    std::memcpy(img + 8, &hh, 4);
+    // A whole-page copy keeps the page's header sizes (and so its row order flag).
+    if (!whole) {
+        std::memcpy(img + 4, &w, 4);
+        const int32_t hh = h;
+        std::memcpy(img + 8, &hh, 4);
+    }
     const uint32_t image_size = static_cast<uint32_t>(stride * h);
     std::memcpy(img + 20, &image_size, 4);
     uint8_t* pixels = img + 40;
