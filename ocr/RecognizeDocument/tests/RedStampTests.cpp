@@ -3,6 +3,7 @@
 // without the form-recognition library and paste-back of stamp images.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "ocr/RecognizeDocument/DocumentStructure.h"
@@ -10,7 +11,9 @@
 #include "ocr/RecognizeDocument/tests/DocTestPages.h"
 #include "ocr/base/BitmapInfoUtil.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/OptionalEngines.h"
 #include "ocr/base/tools/Label.h"
+#include "platform/module/Module.h"
 
 namespace {
 
@@ -170,6 +173,57 @@ TEST(RedStamp, WithoutTheFormLibraryThePageAndListStay) {
     EXPECT_EQ(page.dib, before);
     EXPECT_EQ(boxes[0].x2, 40);
     free_stamp_images(&list);
+}
+
+TEST(RedStamp, TheFormLibraryTakesTheStampOutAndItIsPastedBack) {
+    // A red seal over a black mark, on a top-down page; the double of the
+    // form library takes the red pixels of the listed box out of the page.
+    const plat::HMODULE lib = plat::LoadLibraryA(KORVANE_STAMP_FORM_DOUBLE);
+    ASSERT_NE(lib, nullptr);
+    form_recognition_load();
+    ASSERT_TRUE(form_recognition_loaded());
+    ColourPage page(200, 160);
+    const int32_t top_down = -page.h;
+    std::memcpy(page.dib.data() + 8, &top_down, 4);
+    page.Fill(90, 70, 110, 90, 0x101010, true);   // black print inside the seal
+    page.Ring(100, 80, 20, 28, 0xD01818);         // the seal: 72..128 x 52..108
+    page.Fill(10, 10, 30, 30, 0xD01818, true);    // red, but outside every listed box
+    const std::vector<uint8_t> before = page.dib;
+    OcrBox boxes[] = {{60, 40, 140, 120}, {150, 130, 190, 150}, {0, 0, 0, 0}};  // the second holds no red
+    StampList list{};
+    ASSERT_EQ(extract_stamps(page.dib.data(), 300, &list, boxes), 1);
+    ASSERT_EQ(list.count, 1u);
+    EXPECT_EQ(list.entries[0].corner1, 60u | 40u << 16);  // the box as it was listed
+    EXPECT_EQ(list.entries[0].corner2, 140u | 120u << 16);
+    EXPECT_EQ(boxes[0].x1, 72);  // the stamp's own box
+    EXPECT_EQ(boxes[0].y1, 52);
+    EXPECT_EQ(boxes[0].x2, 128);
+    EXPECT_EQ(boxes[0].y2, 108);
+    EXPECT_EQ(boxes[1].x1, 150);  // unchanged
+    const auto rgb = [&](int x, int y) {
+        const uint8_t* p = page.dib.data() + 40 + static_cast<size_t>(y) * page.stride + 3 * x;
+        return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+    };
+    EXPECT_EQ(rgb(100, 52), 0xFFFFFFu);  // the seal is gone
+    EXPECT_EQ(rgb(72, 80), 0xFFFFFFu);
+    EXPECT_EQ(rgb(100, 80), 0x101010u);  // the print stays
+    EXPECT_EQ(rgb(20, 20), 0xD01818u);   // red outside the boxes stays
+    // The kept stamp image goes back into an empty 1-bit page at the box.
+    ColourPage bits(200, 160);
+    OcrBitImage image = bits.Image();
+    ASSERT_EQ(restore_stamp_images(&image, &list), 1);
+    const auto ink = [&](int x, int y) { return (bits.ink[y * bits.ink_bytes + x / 8] >> (7 - x % 8)) & 1; };
+    EXPECT_EQ(ink(100, 52), 1);
+    EXPECT_EQ(ink(128, 80), 1);
+    EXPECT_EQ(ink(100, 108), 1);
+    EXPECT_EQ(ink(100, 80), 0);  // the print was no stamp
+    EXPECT_EQ(ink(100, 51), 0);
+    free_stamp_images(&list);
+    EXPECT_EQ(list.entries, nullptr);
+    EXPECT_EQ(list.count, 0u);
+    form_recognition_release();
+    plat::FreeLibrary(lib);
+    EXPECT_NE(page.dib, before);
 }
 
 TEST(RedStamp, PastesStampImagesBackIntoThePage) {
