@@ -280,7 +280,7 @@ uint32_t get_table_frame(const void* dib, const uint8_t* bits, int width, int he
     }
     const int ox = (box.x1 & ~7) + x_offset, oy = box.y1 + y_offset;
     if (engine == 1) {
-        const int ok = call_new_table_extract(root, &grid, &result, ox, oy) == 0;
+        const bool ok = call_new_table_extract(root, &grid, &result, ox, oy) != 0;
         free_grid(&grid);
         if (!ok) {
             kkcall_color_free_tables(&result);

@@ -16,7 +16,7 @@ int kkcall_color_table_extract(plat::HMODULE library, const void*, const uint8_t
     return 14;
 }
 
-int call_new_table_extract(void*, GridInfo*, ColorTableExtraction*, int, int) { return 1; }
+int call_new_table_extract(void*, GridInfo*, ColorTableExtraction*, int, int) { return 0; }
 
 namespace color_table_extract_impl {
 

@@ -59,6 +59,6 @@ int kkcall_color_table_extract(plat::HINSTANCE__* library, const void* dib, cons
 void kkcall_color_free_tables(ColorTableExtraction* result);
 
 // The second-generation path: builds the table blocks of the grid and the
-// results under root at the offset. 0, or 1 on failure. This build's table
-// library has no second-generation extraction: 1.
+// results under root at the offset. Non-zero on success, 0 on failure. The
+// building from the grid is not in this build: 0.
 int call_new_table_extract(void* root, GridInfo* grid, ColorTableExtraction* result, int x_offset, int y_offset);
