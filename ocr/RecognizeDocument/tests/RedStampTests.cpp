@@ -11,6 +11,9 @@
 #include "ocr/RecognizeDocument/tests/DocTestPages.h"
 #include "ocr/base/BitmapInfoUtil.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/DocumentExports.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/Lifecycle.h"
 #include "ocr/base/OptionalEngines.h"
 #include "ocr/base/tools/Label.h"
 #include "platform/module/Module.h"
@@ -248,6 +251,84 @@ TEST(RedStamp, PastesStampImagesBackIntoThePage) {
     list.entries[0].image = nullptr;
     free_stamp_images(&list);
     EXPECT_EQ(list.entries, nullptr);
+}
+
+// Binds the binarizer's entries from the tree, as the engine's start does.
+struct StampFlowBinarizer {
+    plat::HMODULE module = plat::LoadLibraryA(KORVANE_OCR_BIN_DIR "/binarizer.dll");
+    StampFlowBinarizer() {
+        if (!module) return;
+        binarizer_binding.module = module;
+        binarizer_binding.niblack_noise_remove_fast = plat::GetProcAddress(module, "Niblack_DeltaG_NoizeRemove_fast");
+        binarizer_binding.ndg_spnib_fast = plat::GetProcAddress(module, "NDG_SPNibFast");
+        binarizer_binding.free_bin_img = plat::GetProcAddress(module, "FreeBinImg");
+    }
+    ~StampFlowBinarizer() {
+        binarizer_binding = BinarizerBinding{};
+        if (module) plat::FreeLibrary(module);
+    }
+};
+
+TEST(RedStampFlow, TheLayoutFlowTakesASealOutOfThePage) {
+    // Rows of text marks and a red seal large enough to be a figure, on a
+    // colour page read through the layout export with the form library's
+    // double bound. With stamp removal the seal is no figure and the page
+    // the structure keeps has no seal; without it the seal is a figure.
+    ASSERT_EQ(global_data_init(), 1);
+    StampFlowBinarizer bound;
+    ASSERT_NE(bound.module, nullptr);
+    const plat::HMODULE lib = plat::LoadLibraryA(KORVANE_STAMP_FORM_DOUBLE);
+    ASSERT_NE(lib, nullptr);
+    form_recognition_load();
+    ColourPage page(400, 440, 0xFFFFFF, 150);
+    const int32_t top_down = -page.h;
+    std::memcpy(page.dib.data() + 8, &top_down, 4);
+    for (int y = 40; y + 12 <= 140; y += 20)
+        for (int x = 40; x + 10 <= 360; x += 16) page.Fill(x, y, x + 9, y + 11, 0x202020, true);
+    page.Ring(200, 300, 68, 82, 0xD01818);  // 118..282 x 218..382: the largest extent
+    const DocumentImage image{sizeof(DocumentImage), page.dib.data(), 150, {0, 0, 399, 439}, nullptr, 0, 0};
+    const DocumentInput input{&image, nullptr, 0};
+    const auto seal_figure = [](const DocumentStructure* doc) {
+        for (uint32_t i = 0; i < doc->block_count; ++i) {
+            const OcrBox& b = doc->blocks[i]->box;
+            if (doc->blocks[i]->kind == kDocBlockFigure && b.x1 <= 124 && b.x2 >= 276 && b.y1 <= 224 && b.y2 >= 376)
+                return true;
+        }
+        return false;
+    };
+    const auto page_rgb = [](const DocumentStructure* doc, int x, int y) {
+        const auto* h = static_cast<const uint8_t*>(doc->page_dib);
+        int32_t w;
+        std::memcpy(&w, h + 4, 4);
+        const int stride = (3 * w + 3) & ~3;
+        // The structure's page keeps its rows top to bottom.
+        const uint8_t* p = h + 40 + static_cast<size_t>(y) * stride + 3 * x;
+        return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+    };
+    DocumentOptions options{};
+    options.size = sizeof options;
+    options.categories = 0xFFFF;
+    options.flags = 0x43;  // tables (figures only) and text
+    DocumentStructure* doc = nullptr;
+    ASSERT_EQ(yobl_ocr_recognize_layout_structure(&input, &options, &doc), 0u);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(seal_figure(doc));
+    ASSERT_NE(doc->page_dib, nullptr);
+    EXPECT_EQ(page_rgb(doc, 200, 218), 0xD01818u);
+    yobl_ocr_free_document_structure(doc, nullptr);
+    options.flags = 0x63;  // and stamp removal
+    doc = nullptr;
+    ASSERT_EQ(yobl_ocr_recognize_layout_structure(&input, &options, &doc), 0u);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(seal_figure(doc));
+    ASSERT_NE(doc->page_dib, nullptr);
+    EXPECT_EQ(page_rgb(doc, 200, 218), 0xFFFFFFu);  // the seal's top
+    EXPECT_EQ(page_rgb(doc, 282, 300), 0xFFFFFFu);  // its right edge
+    EXPECT_EQ(page_rgb(doc, 40, 40), 0x202020u);    // the text stays
+    yobl_ocr_free_document_structure(doc, nullptr);
+    form_recognition_release();
+    plat::FreeLibrary(lib);
+    global_data_release_thread();
 }
 
 }  // namespace
