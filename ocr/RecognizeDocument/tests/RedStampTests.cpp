@@ -117,6 +117,14 @@ TEST(RedStamp, BoxesAreClippedToTheRegionAndPlacedOnThePage) {
     EXPECT_EQ(out[0].y2, 79);
     EXPECT_EQ(out[1].x1 | out[1].y1 | out[1].x2 | out[1].y2, 0);
     OCR_FREE(out);
+    // A region from x = 13 is labelled on its byte-aligned window from x = 8.
+    image = page.Image(13, 30, 199, 119);
+    comps = {Comp(32, 0, 91, 49)};  // page (40, 30) .. (99, 79)
+    ASSERT_EQ(detect_red_stamps(page.dib.data(), image, comps.data(), 1, &out), 0u);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out[0].x1, 40);
+    EXPECT_EQ(out[0].x2, 99);
+    OCR_FREE(out);
 }
 
 TEST(RedStamp, InkBeyondTheColourPageIsNotRed) {
