@@ -26,15 +26,23 @@ int64_t box_area(int x1, int y1, int x2, int y2) {
     return static_cast<int64_t>(x2 - x1 + 1) * (y2 - y1 + 1);
 }
 
-// The hue of the colour-distance code (degrees, 0 to 360), computed inline
-// with the same single-precision steps.
+// The hue test of the colour-distance code (hue strictly between 134 and
+// 180 degrees, with its single-precision steps), decided without atan2
+// away from the two limits: the hue is 180 - atan(-(B - Y) / (R - Y)) in
+// degrees for R > Y > B, and 46 degrees is where that ratio is tan 46.
 inline bool is_red_hue(uint32_t rgb) {
     const float r = static_cast<float>((rgb >> 16) & 0xFF) / 255.0f;
     const float g = static_cast<float>((rgb >> 8) & 0xFF) / 255.0f;
     const float b = static_cast<float>(rgb & 0xFF) / 255.0f;
     const float y = 0.299f * r + 0.587f * g + 0.114f * b;
     if (y == 0.0f || y == 1.0f) return false;  // hue 0
-    const float hue = static_cast<float>(std::atan2(b - y, r - y) * 57.29577951308232 + 180.0);
+    const float x = r - y, v = b - y;
+    if (!(x > 0.0f) || !(v < 0.0f)) return false;  // hue 180 or outside 90 .. 180
+    constexpr float kTan46 = 1.0355303f, kMargin = 1e-3f;
+    const float t = -v;
+    if (t > kMargin * x && t < (kTan46 - kMargin) * x) return true;
+    if (t > (kTan46 + kMargin) * x) return false;
+    const float hue = static_cast<float>(std::atan2(v, x) * 57.29577951308232 + 180.0);
     return hue > 134.0f && hue < 180.0f;
 }
 

@@ -3,9 +3,11 @@
 // without the form-recognition library and paste-back of stamp images.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "ocr/RecognizeDocument/ColorDistance.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/RedStamp.h"
 #include "ocr/RecognizeDocument/tests/DocTestPages.h"
@@ -99,6 +101,38 @@ TEST(RedStamp, SizeAndShareLimits) {
             EXPECT_EQ(boxes[0].x1, 10);
             EXPECT_EQ(boxes[0].y2, 9 + c.h);
         }
+    }
+}
+
+TEST(RedStamp, RedCountsFollowTheHueOfTheColourDistanceCode) {
+    // Colours whose hue lies close to either limit (134 and 180 degrees),
+    // sorted by the colour-distance code's own hue; a 48 x 48 box of ink
+    // is a stamp with 761 red pixels (above (int)(0.33 x 2304) = 760), not
+    // with 760.
+    std::vector<uint32_t> red, other;
+    for (uint32_t c = 0; c < (1u << 24) && (red.size() < 761 || other.size() < 1544); c += 7) {
+        float hue, chroma, luma;
+        rgb_to_luma_chroma((c >> 16 & 0xFF) / 255.0f, (c >> 8 & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, &hue, &chroma,
+                           &luma);
+        const bool near = std::abs(hue - 134.0f) < 0.3f || std::abs(hue - 180.0f) < 0.3f;
+        if (!near) continue;
+        if (hue > 134.0f && hue < 180.0f) {
+            if (red.size() < 761) red.push_back(c);
+        } else if (other.size() < 1544) {
+            other.push_back(c);
+        }
+    }
+    ASSERT_EQ(red.size(), 761u);
+    ASSERT_EQ(other.size(), 1544u);
+    for (int reds : {761, 760}) {
+        SCOPED_TRACE(reds);
+        ColourPage page(68, 68);
+        for (int i = 0; i < 2304; ++i) {
+            const int x = 10 + i % 48, y = 10 + i / 48;
+            page.Set(x, y, i < reds ? red[i] : other[i - reds]);
+            page.Ink(x, y);
+        }
+        EXPECT_EQ(Detect(page, {Comp(10, 10, 57, 57)}).size(), reds == 761 ? 1u : 0u);
     }
 }
 
