@@ -155,7 +155,11 @@ int find_table_candidates(const TableFigureContext& ctx, LabelRect* boxes, uint1
     if (dominant <= 40) dominant = 40;
     const int percent = ctx.options ? ctx.options->limit : 0;
     AreaCandidate* cand = nullptr;
-    const int n = area_discretion_color(boxes, length, count, dominant, percent, &cand, separators);
+    bool no_memory = false;
+    const int n = area_discretion_color(boxes, length, count, dominant, percent, &cand, separators, &no_memory);
+    // Out of memory is no page without candidates: the figures and
+    // separators would be lost with a success.
+    if (no_memory) return 1;
     if (n <= 0) return 0;
     AreaSet* set = area_set_new();
     if (!set) {
