@@ -5,6 +5,7 @@
 // leaks (the sanitizer's leak check).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -16,9 +17,11 @@
 #include "ocr/Ryouiki/AreaDiscretionColor.h"
 #include "ocr/Ryouiki/tests/OomRuns.h"
 #include "ocr/base/GlobalData.h"
+#include "ocr/base/OptionalEngines.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
 #include "ocr/kkcall/ColorTableExtract.h"
+#include "platform/module/Module.h"
 
 namespace {
 
@@ -74,6 +77,49 @@ TEST_F(StampTableOutOfMemory, TablesFiguresAndStampsOfAColourPage) {
     EXPECT_GT(points, 5);
 }
 
+TEST_F(StampTableOutOfMemory, StampsCutOutAndPastedBack) {
+    // Two seals cut out through the form library's double, then pasted back
+    // into a 1-bit page: a failing cut-out releases the stamps taken so far
+    // and returns 0, a failing paste leaves the page as it was.
+    const plat::HMODULE lib = plat::LoadLibraryA(KORVANE_STAMP_FORM_DOUBLE);
+    ASSERT_NE(lib, nullptr);
+    form_recognition_load();
+    ColourPage page(240, 120);
+    page.Ring(60, 60, 20, 28, 0xD01818);
+    page.Ring(180, 60, 20, 28, 0xD01818);
+    const long points = ryotest::EveryFailure([&](long n) -> ryotest::Outcome {
+        std::vector<uint8_t> dib = page.dib;
+        OcrBox boxes[] = {{20, 20, 100, 100}, {140, 20, 220, 100}, {0, 0, 0, 0}};
+        StampList list{};
+        memctl_fail_at(n);
+        const int ok = extract_stamps(dib.data(), 300, &list, boxes);
+        const long made = memctl_allocations();
+        memctl_fail_at(-1);
+        EXPECT_EQ(list.count, ok ? 2u : 0u);
+        EXPECT_EQ(list.entries == nullptr, !ok);
+        free_stamp_images(&list);
+        return ryotest::Outcome{ok == 1, made};
+    });
+    EXPECT_GT(points, 3);
+    std::vector<uint8_t> dib = page.dib;
+    OcrBox boxes[] = {{20, 20, 100, 100}, {140, 20, 220, 100}, {0, 0, 0, 0}};
+    StampList list{};
+    ASSERT_EQ(extract_stamps(dib.data(), 300, &list, boxes), 1);
+    ColourPage bits(240, 120);
+    OcrBitImage image = bits.Image();
+    const long pastes = ryotest::EveryTrackedFailure([&] {
+        std::fill(bits.ink.begin(), bits.ink.end(), 0);
+        const int ok = restore_stamp_images(&image, &list);
+        const bool inked = std::any_of(bits.ink.begin(), bits.ink.end(), [](uint8_t b) { return b != 0; });
+        EXPECT_EQ(inked, ok == 1);
+        return ok == 1;
+    });
+    EXPECT_GT(pastes, 0);
+    free_stamp_images(&list);
+    form_recognition_release();
+    plat::FreeLibrary(lib);
+}
+
 TEST_F(StampTableOutOfMemory, SeparatorsAndCandidateAreas) {
     const std::vector<LabelRect> comps{{1, 0, 0, 999, 9, 0, 0}, {1, 0, 20, 299, 319, 0, 0}, {1, 400, 20, 409, 29, 0, 0}};
     const long points = ryotest::EveryTrackedFailure([&] {
@@ -96,6 +142,50 @@ TEST_F(StampTableOutOfMemory, SeparatorsAndCandidateAreas) {
         return n == 1;
     });
     EXPECT_EQ(points, 2);
+}
+
+TEST_F(StampTableOutOfMemory, TableBlocksOfExtractionResults) {
+    // Two results with a cell inside, a ruled line and a cell each, and a
+    // result image: a failing run keeps the blocks it appended, and what no
+    // block took goes with the result.
+    std::vector<uint8_t> pixels(4 * 8, 0x0F);
+    const long points = ryotest::EveryFailure([&](long n) -> ryotest::Outcome {
+        ColorTableExtraction result{};
+        result.count = 2;
+        result.tables = static_cast<ColorTableResult*>(OCR_CALLOC(2, sizeof(ColorTableResult)));
+        for (uint32_t t = 0; t < 2; ++t) {
+            ColorTableResult& r = result.tables[t];
+            r.corner1 = 10u | (10u + 50 * t) << 16;
+            r.corner2 = 90u | (50u + 50 * t) << 16;
+            r.node_count = r.line1_count = r.cell_count = 1;
+            r.nodes = static_cast<DocNode**>(OCR_CALLOC(1, sizeof(DocNode*)));
+            r.nodes[0] = NewNode({12, static_cast<uint16_t>(12 + 50 * t), 40, static_cast<uint16_t>(40 + 50 * t)});
+            r.lines1 = static_cast<DocRuledLine**>(OCR_CALLOC(1, sizeof(DocRuledLine*)));
+            r.lines1[0] = static_cast<DocRuledLine*>(OCR_CALLOC(1, sizeof(DocRuledLine)));
+            r.cells = static_cast<DocCell**>(OCR_CALLOC(1, sizeof(DocCell*)));
+            r.cells[0] = static_cast<DocCell*>(OCR_CALLOC(1, sizeof(DocCell)));
+        }
+        DocNode* root = NewNode({0, 0, 199, 199});
+        const ColorTableImage image{pixels.data(), 4, 8};
+        memctl_fail_at(n);
+        const int ok = add_table_blocks(root, result.tables, 2, image, 8, 0);
+        const long made = memctl_allocations();
+        memctl_fail_at(-1);
+        if (ok) {
+            EXPECT_EQ(root->block_count, 2u);
+            EXPECT_EQ(root->blocks[1]->box.y1, 60);
+        } else {
+            EXPECT_LE(root->block_count, 1u);
+        }
+        for (uint32_t i = 0; i < root->block_count; ++i) {
+            const OcrBitImage* img = root->blocks[i]->image;
+            EXPECT_TRUE(img && img->pixels && img->pixels[0] == 0x0F);
+        }
+        kkcall_color_free_tables(&result);
+        free_layout_tree(nullptr, root);
+        return ryotest::Outcome{ok == 1, made};
+    });
+    EXPECT_GT(points, 5);
 }
 
 TEST_F(StampTableOutOfMemory, FrameRecordsOfExtractionResults) {
