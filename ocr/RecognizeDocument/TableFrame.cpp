@@ -28,7 +28,7 @@ bool inside(const OcrBox& in, const OcrBox& out) {
 }
 
 void release_record(TableFrameRecord& r) {
-    for (uint32_t i = 0; r.nodes && i < r.node_count; ++i) OCR_FREE(const_cast<OcrBox*>(r.nodes[i].exclusions));
+    for (uint32_t i = 0; r.nodes && i < r.node_count; ++i) kkcall_free_block(const_cast<OcrBox*>(r.nodes[i].exclusions));
     kkcall_free_block(r.nodes);
     kkcall_free_block(r.lines);
     kkcall_free_block(r.cells);
@@ -54,7 +54,7 @@ bool copy_result(TableFrameRecord& r, const ColorTableResult& t) {
             ++r.node_count;
             const int n = static_cast<int16_t>(t.nodes[i]->exclusion_count & 0xFFFF);
             if (n > 0 && t.nodes[i]->exclusions) {
-                auto* ex = static_cast<OcrBox*>(OCR_MALLOC(n * sizeof(OcrBox)));
+                auto* ex = static_cast<OcrBox*>(kkcall_alloc_block(static_cast<uint32_t>(n * sizeof(OcrBox))));
                 if (!ex) return false;
                 std::memcpy(ex, t.nodes[i]->exclusions, n * sizeof(OcrBox));
                 r.nodes[i].exclusions = ex;
