@@ -206,6 +206,28 @@ TEST_F(DataAreas, DataAreasAreReadWithTheirItemsCodes) {
     EXPECT_EQ(item.area.line_count, 0);
 }
 
+TEST_F(DataAreas, TheHandwritingCheckFindsNoMemoAndReadsPrint) {
+    // With the handwriting check asked for, the structure's characters in
+    // the area go to the memo extraction of the table side, which this
+    // build does not have: no handwriting, the area is read as print.
+    options_.flags = 16;
+    const OcrBox box = LineBox(0);
+    DocChar inside{};
+    inside.result[0] = '1';
+    inside.box = {static_cast<uint16_t>(box.x1 + 10), static_cast<uint16_t>(box.y1 + 8),
+                  static_cast<uint16_t>(box.x1 + 20), static_cast<uint16_t>(box.y1 + 30)};
+    DocChar outside = inside;
+    outside.box = {0, 0, 1, 1};
+    DocChar* chars[2] = {&inside, &outside};
+    doc_.chars = chars;
+    doc_.char_count = 2;
+    Area value(box, 1);
+    ASSERT_EQ(Recognise({&value.area}, Meta({1, 4})), 0u);
+    EXPECT_GE(Right(value.Text(), kLines[0]), 5u) << value.Text();
+    doc_.chars = nullptr;
+    doc_.char_count = 0;
+}
+
 TEST_F(DataAreas, LettersReadOnlyWithoutALimit) {
     // The digits-only item turns HELLO into something else; category 8
     // (any character) reads it (on this held-out face at least three of
