@@ -54,7 +54,8 @@ TEST(DocumentExportLibrary, TheExportsAreBoundByName) {
 }
 
 // The checks of the colour segmentation run on the calling thread's state;
-// a page that passes them meets the page segmentation this build lacks.
+// a blank page that passes them has no block to segment, and its layout
+// analysis finds no region.
 TEST(DocumentExportLibrary, TheColourSegmentationChecksItsPage) {
     Orientocr e;
     ASSERT_NE(e.module, nullptr);
@@ -74,8 +75,8 @@ TEST(DocumentExportLibrary, TheColourSegmentationChecksItsPage) {
     auto empty = Dib(0, 32, 24);
     greyPage.dib = empty.data();
     EXPECT_EQ(segment(&greyPage, 0, nullptr), 0x40008u);
-    EXPECT_EQ(segment(&page, 0, nullptr), 0x4000Eu);
-    EXPECT_EQ(segment2(&page, 0, nullptr), 14u);
+    EXPECT_EQ(segment(&page, 0, nullptr), 0x40008u);
+    EXPECT_EQ(segment2(&page, 0, nullptr), 0u);
 }
 
 // The table export's checks on a started engine; past them the table
