@@ -1,10 +1,17 @@
 #include "ocr/Color/FigureTextImage.h"
 
+// The figure text extraction (FigureText.h) comes with the figure analysis;
+// until that is in the tree both entries answer "not supported".
+#if __has_include("ocr/Color/FigureText.h")
+#include "ocr/Color/FigureText.h"
+#define KORVANE_FIGURE_TEXT_EXTRACTION 1
+#endif
+
 namespace figure_text_image_detail {
 
 constexpr int kFigureTextNotBuilt = 14;
 
-int NoFigureText(uint8_t** text, int32_t* measure) {
+[[maybe_unused]] int NoFigureText(uint8_t** text, int32_t* measure) {
     if (text) *text = nullptr;
     if (measure) *measure = 0;
     return kFigureTextNotBuilt;
@@ -12,10 +19,23 @@ int NoFigureText(uint8_t** text, int32_t* measure) {
 
 }  // namespace figure_text_image_detail
 
-int figure_text_image(const uint8_t*, int, int, int, int, int, int, uint8_t** text, int, int32_t* measure) {
+int figure_text_image(const uint8_t* pixels, int width, int rows, int x1, int y1, int x2, int y2, uint8_t** text,
+                      int resolution, int32_t* measure) {
+#ifdef KORVANE_FIGURE_TEXT_EXTRACTION
+    const FigureTextArgs args{pixels, width, rows, x1, y1, x2, y2, text, resolution, measure};
+    return figure_text_lowres(&args);
+#else
+    (void)pixels, (void)width, (void)rows, (void)x1, (void)y1, (void)x2, (void)y2, (void)resolution;
     return figure_text_image_detail::NoFigureText(text, measure);
+#endif
 }
 
-int figure_text_image_hires(const uint8_t*, int, int, int, int, int, int, uint8_t** text, int, int32_t* measure) {
+int figure_text_image_hires(const uint8_t* pixels, int width, int rows, int x1, int y1, int x2, int y2,
+                            uint8_t** text, int resolution, int32_t* measure) {
+#ifdef KORVANE_FIGURE_TEXT_EXTRACTION
+    return figure_text_highres(pixels, width, rows, x1, y1, x2, y2, text, resolution, measure);
+#else
+    (void)pixels, (void)width, (void)rows, (void)x1, (void)y1, (void)x2, (void)y2, (void)resolution;
     return figure_text_image_detail::NoFigureText(text, measure);
+#endif
 }
