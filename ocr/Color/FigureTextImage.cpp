@@ -1,10 +1,10 @@
 #include "ocr/Color/FigureTextImage.h"
 
 // The figure text extraction (FigureText.h) comes with the figure analysis;
-// until that is in the tree both entries answer "not supported".
-#if __has_include("ocr/Color/FigureText.h")
+// the build defines KORVANE_FIGURE_TEXT_EXTRACTION when it is in the tree,
+// until then both entries answer "not supported".
+#ifdef KORVANE_FIGURE_TEXT_EXTRACTION
 #include "ocr/Color/FigureText.h"
-#define KORVANE_FIGURE_TEXT_EXTRACTION 1
 #endif
 
 namespace figure_text_image_detail {
