@@ -75,6 +75,46 @@ bool add_block(DocNode* node, uint32_t kind, const OcrBox& box, uint8_t directio
     return true;
 }
 
+// The scale of the sub-pixel image against the bi-level page.
+int subpixel_scale(const OcrBitImage& subpixel, const OcrBitImage& bilevel) {
+    const int sub = static_cast<int16_t>(subpixel.resolution_rowbytes & 0xFFFF);
+    const int page = static_cast<int16_t>(bilevel.resolution_rowbytes & 0xFFFF);
+    return page > 0 && sub > page ? sub / page : 1;
+}
+
+OcrBox scale_box_up(const OcrBox& b, int s) {
+    return OcrBox{static_cast<uint16_t>(b.x1 * s), static_cast<uint16_t>(b.y1 * s), static_cast<uint16_t>(b.x2 * s),
+                  static_cast<uint16_t>(b.y2 * s)};
+}
+
+// A box of the scaled image in the tree's coordinates, rounded outwards.
+OcrBox scale_box_down(const OcrBox& b, int s) {
+    if (!b.x1 && !b.y1 && !b.x2 && !b.y2) return b;
+    return OcrBox{static_cast<uint16_t>(b.x1 / s), static_cast<uint16_t>(b.y1 / s),
+                  static_cast<uint16_t>((b.x2 + s - 1) / s), static_cast<uint16_t>((b.y2 + s - 1) / s)};
+}
+
+// Brings the blocks from index first on (and their lines) back from the
+// sub-pixel image's coordinates, clipped to the node's box.
+void scale_blocks_down(DocNode* node, uint32_t first, int s) {
+    const auto clip = [node](OcrBox& b) {
+        if (!b.x1 && !b.y1 && !b.x2 && !b.y2) return;
+        b.x1 = std::max(b.x1, node->box.x1), b.y1 = std::max(b.y1, node->box.y1);
+        b.x2 = std::min(b.x2, node->box.x2), b.y2 = std::min(b.y2, node->box.y2);
+    };
+    for (uint32_t i = first; i < node->block_count; ++i) {
+        DocBlock* b = node->blocks[i];
+        if (!b) continue;
+        b->box = scale_box_down(b->box, s);
+        clip(b->box);
+        for (uint32_t k = 0; b->lines && k < b->line_count; ++k)
+            if (b->lines[k]) {
+                b->lines[k]->box = scale_box_down(b->lines[k]->box, s);
+                clip(b->lines[k]->box);
+            }
+    }
+}
+
 inline bool tolerated(uint32_t rc) { return rc == 0 || rc == 8 || rc == 3; }
 
 uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
@@ -359,14 +399,29 @@ uint32_t recognize_node(const NodeRecognitionInput& in, DocNode* node, int only_
         }
         const int own_ex = static_cast<int16_t>(node->exclusion_count & 0xFFFF);
         for (int k = 0; k < own_ex && node->exclusions; ++k) ex.push_back(node->exclusions[k]);
-        const OcrBitImage& image = (o->flags & 0x200) && in.subpixel && in.subpixel->pixels ? *in.subpixel : *in.bilevel;
-        const OcrBitImage rec = node_record(image, node, ex.data(), static_cast<int>(ex.size()));
+        const bool on_subpixel = (o->flags & 0x200) && in.subpixel && in.subpixel->pixels;
+        const OcrBitImage& image = on_subpixel ? *in.subpixel : *in.bilevel;
+        OcrBitImage rec = node_record(image, node, ex.data(), static_cast<int>(ex.size()));
+        // The sub-pixel image is larger by its scale: the segmentation sees
+        // the node's box and exclusions at that scale, and the blocks it
+        // adds are brought back to the tree's coordinates.
+        const int sub_scale = on_subpixel ? subpixel_scale(*in.subpixel, *in.bilevel) : 1;
+        std::vector<OcrBox> scaled_ex;
+        if (sub_scale > 1) {
+            for (const OcrBox& e : ex) scaled_ex.push_back(scale_box_up(e, sub_scale));
+            rec.region_start = pack(node->box.x1 * sub_scale, node->box.y1 * sub_scale);
+            rec.region_end = pack(node->box.x2 * sub_scale, node->box.y2 * sub_scale);
+            rec.exclusions = scaled_ex.data();
+        }
+        const uint32_t blocks_before = node->block_count;
         const uint32_t t0 = plat::GetTickCount();
         uint32_t rc;
         if (in.chars && in.char_count) {
             if (!in.consumed) return finish(14);
+            // The characters carry the tree's coordinates.
+            const OcrBitImage char_rec = node_record(image, node, ex.data(), static_cast<int>(ex.size()));
             rc = static_cast<uint32_t>(
-                ocr_textblock_emf_for_document(rec, in.chars, in.char_count, o->direction, in.consumed, node));
+                ocr_textblock_emf_for_document(char_rec, in.chars, in.char_count, o->direction, in.consumed, node));
         } else if (in.chars || in.consumed) {
             return finish(14);
         } else {
@@ -374,6 +429,7 @@ uint32_t recognize_node(const NodeRecognitionInput& in, DocNode* node, int only_
             const TextBlockRequest request{&rec, o, node, root ? 0 : 1, in.second_generation, 0};
             rc = static_cast<uint32_t>(segment_text_blocks_color(request));
             profile_end("テキストブロック・行抽出");
+            if (sub_scale > 1) scale_blocks_down(node, blocks_before, sub_scale);
         }
         g_times.textblock_time += plat::GetTickCount() - t0;
         ++g_times.textblock_calls;

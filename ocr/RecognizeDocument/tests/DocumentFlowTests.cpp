@@ -313,3 +313,226 @@ TEST_F(AddColorFlow, RefusesPagesThatAreNotColour) {
 
 }  // namespace
 
+
+// The page images of the flow's binarisation stage: the contrast-free and
+// sub-pixel images, the per-cell rebinarisation and the given bi-level page.
+#include "ocr/RecognizeDocument/DocumentFlowSteps.h"
+#include "ocr/RecognizeDocument/DocumentFlowStages.h"
+
+namespace {
+
+using doctest_pages::ColourPage;
+
+bool InkAt(const OcrBitImage& image, int x, int y) {
+    const int row = static_cast<int>(image.resolution_rowbytes >> 16);
+    return (image.pixels[static_cast<size_t>(y) * row + x / 8] >> (7 - x % 8)) & 1;
+}
+
+int InkIn(const OcrBitImage& image, int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) n += InkAt(image, x, y);
+    return n;
+}
+
+// Ink of the page's ink plane inside the box.
+int TruthIn(const ColourPage& page, int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) n += (page.ink[static_cast<size_t>(y) * page.ink_bytes + x / 8] >> (7 - x % 8)) & 1;
+    return n;
+}
+
+// A prepared 150 dpi page (rows stored from the top) with two squares of
+// 3-pixel dark bars, like strokes of large text.
+struct PreparedPage : testing::Test {
+    ColourPage page{200, 160, 0xFFFFFF, 150};
+    document_flow_impl::WorkingInput w;
+    void SetUp() override {
+        ASSERT_EQ(global_data_init(), 1);
+        for (int k = 0; k < 5; ++k) {
+            page.Fill(20, 20 + 9 * k, 59, 22 + 9 * k, 0x101010, true);
+            page.Fill(120, 80 + 9 * k, 159, 82 + 9 * k, 0x101010, true);
+        }
+        w.image = DocumentImage{sizeof(DocumentImage), page.dib.data(), 150, {0, 0, 199, 159}, nullptr, 0, 0};
+    }
+    void TearDown() override { engine_param_set("UseContrastFreeWithNewTB", nullptr); }
+};
+
+TEST_F(PreparedPage, SubpixelImageIsTheRegionAtTheTextScale) {
+    OcrBitImage* sub = nullptr;
+    ASSERT_EQ(document_flow_impl::make_subpixel_text_image(w, page.dib.data(), 150, 0, &sub), 0u);
+    ASSERT_NE(sub, nullptr);
+    // 150 dpi pages are read at twice their size.
+    EXPECT_EQ(sub->resolution_rowbytes & 0xFFFF, 300u);
+    EXPECT_EQ(sub->resolution_rowbytes >> 16, static_cast<uint32_t>(((199 * 2 + 1) + 31) / 32 * 4));
+    EXPECT_EQ(sub->rows, 159u * 2 + 1);
+    EXPECT_EQ(sub->region_end, 398u | 318u << 16);
+    // Both bar groups at twice their place, nothing elsewhere.
+    EXPECT_GE(InkIn(*sub, 38, 38, 120, 120), TruthIn(page, 20, 20, 59, 59) * 3);
+    EXPECT_GE(InkIn(*sub, 238, 158, 320, 240), TruthIn(page, 120, 80, 159, 119) * 3);
+    EXPECT_EQ(InkIn(*sub, 140, 0, 220, 318), 0);
+    document_flow_impl::free_image(sub);
+}
+
+TEST_F(PreparedPage, ContrastFreeImageFollowsItsParameter) {
+    FlowBinarizer bound;
+    ASSERT_NE(bound.module, nullptr);
+    for (const char* use : {"true", "false"}) {
+        SCOPED_TRACE(use);
+        engine_param_set("UseContrastFreeWithNewTB", use);
+        OcrBitImage *bilevel = nullptr, *text = nullptr, *free_image = nullptr;
+        TextImgPara para{};
+        int text_flag = 0;
+        ASSERT_EQ(document_flow_impl::binarize_page(w, page.dib.data(), 150, &bilevel, &text, &para, &text_flag,
+                                                    &free_image, 1, 0),
+                  0u);
+        ASSERT_NE(free_image, nullptr);
+        // The bi-level page's geometry, ink on the squares only.
+        EXPECT_EQ(free_image->resolution_rowbytes, bilevel->resolution_rowbytes);
+        EXPECT_EQ(free_image->rows, 160u);
+        EXPECT_GE(InkIn(*free_image, 20, 20, 59, 59), TruthIn(page, 20, 20, 59, 59) * 8 / 10);
+        EXPECT_EQ(InkIn(*free_image, 70, 0, 110, 159), 0);
+        const size_t bytes = static_cast<size_t>(bilevel->resolution_rowbytes >> 16) * 160;
+        if (std::strcmp(use, "false") == 0)
+            EXPECT_EQ(std::memcmp(free_image->pixels, bilevel->pixels, bytes), 0);
+        document_flow_impl::free_image(bilevel);
+        document_flow_impl::free_image(text);
+        document_flow_impl::free_image(free_image);
+    }
+    // Without the sub-pixel request no contrast-free image is made.
+    OcrBitImage *bilevel = nullptr, *text = nullptr, *free_image = nullptr;
+    TextImgPara para{};
+    int text_flag = 0;
+    ASSERT_EQ(document_flow_impl::binarize_page(w, page.dib.data(), 150, &bilevel, &text, &para, &text_flag,
+                                                &free_image, 0, 0),
+              0u);
+    EXPECT_EQ(free_image, nullptr);
+    document_flow_impl::free_image(bilevel);
+    document_flow_impl::free_image(text);
+}
+
+TEST_F(PreparedPage, CellsAreBinarisedAgainInPlace) {
+    FlowBinarizer bound;
+    ASSERT_NE(bound.module, nullptr);
+    // A table whose one cell node covers the second square; a second,
+    // degenerate cell node is left alone.
+    DocNode* root = doctest_pages::NewNode(OcrBox{0, 0, 199, 159});
+    DocBlock* table = doctest_pages::AddBlock(root, kDocBlockTable, OcrBox{100, 60, 179, 139});
+    auto* cell = static_cast<DocCell*>(OCR_CALLOC(1, sizeof(DocCell)));
+    cell->block = table;
+    DocNode* inner = doctest_pages::NewNode(OcrBox{110, 70, 169, 129}, table);
+    DocNode* line = doctest_pages::NewNode(OcrBox{20, 20, 20, 59}, table);
+    cell->nodes = static_cast<DocNode**>(OCR_CALLOC(2, sizeof(DocNode*)));
+    cell->nodes[0] = inner, cell->nodes[1] = line;
+    cell->node_count = 2;
+    table->sub_nodes = static_cast<DocNode**>(OCR_CALLOC(2, sizeof(DocNode*)));
+    table->sub_nodes[0] = inner, table->sub_nodes[1] = line;
+    table->sub_node_count = 2;
+    table->cells = static_cast<DocCell**>(OCR_CALLOC(1, sizeof(DocCell*)));
+    table->cells[0] = cell;
+    table->cell_count = 1;
+    const int row = (200 + 7) / 8;
+    for (bool into_contrast_free : {false, true}) {
+        SCOPED_TRACE(into_contrast_free);
+        // The flow writes into the bi-level image only when the contrast-free
+        // image is not used.
+        engine_param_set("UseContrastFreeWithNewTB", into_contrast_free ? "true" : "false");
+        // Every target bit set: the cell box is written over, the rest kept.
+        std::vector<uint8_t> bits(static_cast<size_t>(row) * 160, 0xFF);
+        OcrBitImage target{150u | static_cast<uint32_t>(row) << 16, 160, bits.data(), 0, 199u | 159u << 16, nullptr, 0};
+        OcrBitImage* sub = nullptr;
+        ASSERT_EQ(document_flow_impl::make_subpixel_text_image(w, page.dib.data(), 150, 0, &sub), 0u);
+        // Clear the sub-pixel image to see what the cell step draws.
+        const size_t sub_bytes = static_cast<size_t>(sub->resolution_rowbytes >> 16) * sub->rows;
+        std::memset(const_cast<uint8_t*>(sub->pixels), 0, sub_bytes);
+        ASSERT_EQ(document_flow_impl::rebinarize_cells(root, page.dib.data(), 150, &target, into_contrast_free, sub), 0u);
+        // The cell holds the bars' ink, the white around them is cleared.
+        const int truth = TruthIn(page, 110, 70, 169, 129);
+        const int found = InkIn(target, 110, 70, 169, 129);
+        EXPECT_GE(found, truth * 8 / 10);
+        EXPECT_LE(found, truth * 12 / 10);
+        EXPECT_EQ(InkIn(target, 110, 70, 169, 78), 0);
+        EXPECT_EQ(InkIn(target, 0, 0, 199, 69), 200 * 70);  // outside the cell, untouched
+        EXPECT_EQ(InkIn(target, 20, 20, 20, 59), 40);        // the degenerate node's box, untouched
+        // The sub-pixel image gets the cell at its scale with the
+        // contrast-free target only.
+        const int sub_ink = InkIn(*sub, 240, 160, 318, 238);
+        if (into_contrast_free) EXPECT_GE(sub_ink, truth * 3);
+        else EXPECT_EQ(sub_ink, 0);
+        document_flow_impl::free_image(sub);
+    }
+    free_layout_tree(nullptr, root);
+}
+
+TEST_F(Flow, GivenBilevelImageReplacesTheBinarisation) {
+    FlowBinarizer bound;
+    ASSERT_NE(bound.module, nullptr);
+    // A blank 300 dpi colour page; the figure and the rule are only in the
+    // given 1-bit page, which has the page's size and resolution.
+    ColourPage page(800, 880, 0xFFFFFF, 300);
+    for (int y = 320; y <= 720; ++y)
+        for (int x = 100; x <= 500; ++x)
+            if ((x - 300) * (x - 300) + (y - 520) * (y - 520) <= 200 * 200) page.Ink(x, y);
+    for (int y = 760; y <= 763; ++y)
+        for (int x = 80; x <= 719; ++x) page.Ink(x, y);
+    const OcrBitImage given = page.Image();
+    const DocumentImage image{sizeof(DocumentImage), page.dib.data(), 300, {0, 0, 799, 879}, nullptr, 0, 0};
+    const DocumentInput input{&image, nullptr, 0};
+    const DocumentOptions options = Options(0x3);
+    engine_param_set("KeisenHeightMax", "7");
+    DocumentStructure* doc = nullptr;
+    ASSERT_EQ(recognize_layout_structure_given_image(&input, &options, &given, &doc), 0u);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->scale, 2);
+    EXPECT_TRUE(HasBlock(doc, kDocBlockFigure, 100, 320, 500, 720, 4));
+    // Both line-height parameters are unset afterwards.
+    EXPECT_EQ(engine_param_KeisenHeightMax(), 0);
+    EXPECT_EQ(engine_param_SeparatorHeightMax(), 0);
+    // The bi-level image handed out is the given one at the working
+    // resolution.
+    ASSERT_NE(doc->bilevel_image, nullptr);
+    EXPECT_TRUE(InkAt(*doc->bilevel_image, 150, 260));
+    EXPECT_FALSE(InkAt(*doc->bilevel_image, 300, 100));
+    yobl_ocr_free_document_structure(doc, nullptr);
+    // The same page without the given image has no figure.
+    ASSERT_EQ(yobl_ocr_recognize_layout_structure2(&input, &options, &doc), 0u);
+    EXPECT_FALSE(HasBlock(doc, kDocBlockFigure, 100, 320, 500, 720, 4));
+    yobl_ocr_free_document_structure(doc, nullptr);
+    engine_param_set("KeisenHeightMax", nullptr);
+    EXPECT_EQ(recognize_layout_structure_given_image(&input, &options, nullptr, &doc), 0x20002u);
+}
+
+TEST_F(Flow, SubpixelTextBlocksKeepPageCoordinates) {
+    FlowBinarizer bound;
+    ASSERT_NE(bound.module, nullptr);
+    ColourPage page(800, 880, 0xFFFFFF, 300);
+    DrawLayout(page, 2);
+    // Stored bottom-up, as a DIB usually is.
+    std::vector<uint8_t> dib = page.dib;
+    for (int y = 0; y < page.h; ++y)
+        std::memcpy(dib.data() + 40 + static_cast<size_t>(y) * page.stride,
+                    page.dib.data() + 40 + static_cast<size_t>(page.h - 1 - y) * page.stride, page.stride);
+    const DocumentImage image{sizeof(DocumentImage), dib.data(), 300, {0, 0, 799, 879}, nullptr, 0, 0};
+    const DocumentInput input{&image, nullptr, 0};
+    const DocumentOptions options = Options(0x203);
+    DocumentStructure* doc = nullptr;
+    ASSERT_EQ(yobl_ocr_recognize_layout_structure(&input, &options, &doc), 0u);
+    ASSERT_NE(doc, nullptr);
+    // The text marks fill (80..719, 80..279) of the page.
+    uint32_t text = 0;
+    for (uint32_t i = 0; i < doc->block_count; ++i) {
+        const DocBlock* b = doc->blocks[i];
+        if (b->kind != kDocBlockText) continue;
+        ++text;
+        EXPECT_GE(b->box.x1, 70);
+        EXPECT_GE(b->box.y1, 70);
+        EXPECT_LE(b->box.x2, 730);
+        EXPECT_LE(b->box.y2, 290);
+    }
+    EXPECT_GE(text, 1u);
+    EXPECT_TRUE(HasBlock(doc, kDocBlockFigure, 100, 320, 500, 720, 4));
+    yobl_ocr_free_document_structure(doc, nullptr);
+}
+
+}  // namespace
