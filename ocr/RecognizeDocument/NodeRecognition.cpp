@@ -5,6 +5,7 @@
 #include "ocr/Color/ColourTextImage.h"
 #include "ocr/Color/TextImage.h"
 #include "ocr/RecognizeDocument/BigChar.h"
+#include "ocr/RecognizeDocument/DocumentFlowSteps.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/RedStamp.h"
 #include "ocr/RecognizeDocument/TableFigureColor.h"
@@ -447,7 +448,7 @@ uint32_t recognize_node(const NodeRecognitionInput& in, DocNode* node, int only_
     }
     // The stamp-removed page, prepared like the working page, for the caller.
     if (stamps == &own && own.page) {
-        void* prepared = bmi_reduce(own.page, std::max(in.scale, 1), 0);
+        void* prepared = document_flow_impl::prepare_dib(own.page, std::max(in.scale, 1));
         if (!prepared) return finish(1);
         bmi_free(own.page);
         own.page = prepared;

@@ -536,3 +536,42 @@ TEST_F(Flow, SubpixelTextBlocksKeepPageCoordinates) {
 }
 
 }  // namespace
+
+namespace {
+
+using doctest_pages::ColourPage;
+
+TEST_F(Flow, StampRemovedPageIsPreparedLikeTheWorkingPage) {
+    FlowBinarizer bound;
+    ASSERT_NE(bound.module, nullptr);
+    ColourPage page(800, 880, 0xFFFFFF, 300);
+    DrawLayout(page, 2);
+    page.Ring(600, 600, 60, 76, 0xD01818);  // a red seal
+    std::vector<uint8_t> dib = page.dib;
+    for (int y = 0; y < page.h; ++y)
+        std::memcpy(dib.data() + 40 + static_cast<size_t>(y) * page.stride,
+                    page.dib.data() + 40 + static_cast<size_t>(page.h - 1 - y) * page.stride, page.stride);
+    const DocumentImage image{sizeof(DocumentImage), dib.data(), 300, {0, 0, 799, 879}, nullptr, 0, 0};
+    const DocumentInput input{&image, nullptr, 0};
+    const auto page_of = [&](uint32_t flags) {
+        const DocumentOptions options = Options(flags);
+        DocumentStructure* doc = nullptr;
+        EXPECT_EQ(yobl_ocr_recognize_layout_structure(&input, &options, &doc), 0u);
+        std::vector<uint8_t> bytes;
+        if (doc && doc->page_dib)
+            bytes.assign(static_cast<const uint8_t*>(doc->page_dib) + 40,
+                         static_cast<const uint8_t*>(doc->page_dib) + 40 + 400 * 3 * 440);
+        yobl_ocr_free_document_structure(doc, nullptr);
+        return bytes;
+    };
+    const std::vector<uint8_t> plain = page_of(0x3);
+    // Without the form-recognition library the stamps stay on the page, so
+    // the stamp-removed page equals the prepared one: reduced, rows from
+    // the top.
+    const std::vector<uint8_t> stamped = page_of(0x23);
+    ASSERT_EQ(plain.size(), stamped.size());
+    ASSERT_FALSE(plain.empty());
+    EXPECT_TRUE(plain == stamped);
+}
+
+}  // namespace
