@@ -22,11 +22,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace node_recognition_impl {
 
 LayoutProcessTime g_times{};
+// The widened areas of neighbouring blocks overlap in the shared text
+// image: the two workers add their bits one at a time.
+std::mutex g_text_image_lock;
 uint32_t g_node_calls = 0;
 
 inline uint32_t pack(int x, int y) { return static_cast<uint32_t>(x & 0xFFFF) | static_cast<uint32_t>(y & 0xFFFF) << 16; }
@@ -150,7 +154,9 @@ uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
     }
     const int threshold = engine_param_BigCharTh();
     if (engine_param_RemoveBigCharOnLayoutStructure() && threshold > 0 &&
-        is_big_char_block(block, BigCharPage{in.dib, in.input_resolution}, threshold)) {
+        // The characters carry the prepared page's coordinates, so the
+        // threshold in points is taken at its resolution.
+        is_big_char_block(block, BigCharPage{in.dib, in.input_resolution / std::max(in.scale, 1)}, threshold)) {
         free_block_content(block);
         block->kind = kDocBlockFigure;
     }
@@ -212,8 +218,9 @@ uint32_t run_workers(WorkContext* w) {
         }
         rc = static_cast<uint32_t>(global_unlock_threads());
     }
-    two.result = recognition_worker(w);
+    // Worker 1 runs here first when no thread took it, then worker 2.
     if (!started) one.result = recognition_worker(w);
+    two.result = recognition_worker(w);
     if (started) {
         void* ignored = nullptr;
         if (dyn_pthread_join(thread, &ignored) != 0 && rc == 0) rc = 14;
@@ -263,13 +270,18 @@ uint32_t draw_block_text_image(const void* dib, const TextImgPara& para, OcrBitI
     }
     // The cut-out's header and palette, then its rows apart.
     const uint8_t* bits = bmi_bits(cut);
-    const uint32_t rc = full_mode ? bitmap_to_text_image_doc(cut, bits, 32, p, text, 0, 0, 0)
-                                  : yobl_ocr_BitmapToTextImg(cut, bits, 32, p, text);
+    // Outside full mode the edge stage may share its rows with a second
+    // thread when no recognition worker runs, on planes halved from 330 dpi.
+    const bool threaded = !full_mode && engine_param_UseThread() && worker_thread_count == 0 && dyn_pthread_available();
+    const uint32_t rc = full_mode  ? bitmap_to_text_image_doc(cut, bits, 32, p, text, 0, 0, 0)
+                        : threaded ? bitmap_to_text_image(cut, bits, 32, p, text, resolution < 330 ? 1 : 2, 2)
+                                   : yobl_ocr_BitmapToTextImg(cut, bits, 32, p, text);
     if (rc == 0) {
         const int dst_row = static_cast<int>(text_image->resolution_rowbytes >> 16);
         const int dst_rows = static_cast<int16_t>(text_image->rows & 0xFFFF);
         auto* dst = const_cast<uint8_t*>(text_image->pixels);
         const int ox = s * x1, oy = s * y1;
+        const std::lock_guard<std::mutex> hold(node_recognition_impl::g_text_image_lock);
         for (uint32_t y = 0; dst && y < th && oy + static_cast<int>(y) < dst_rows; ++y) {
             const uint8_t* srow = text + static_cast<size_t>(y) * row;
             uint8_t* drow = dst + static_cast<size_t>(oy + y) * dst_row;

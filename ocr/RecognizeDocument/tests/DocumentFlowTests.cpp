@@ -575,3 +575,53 @@ TEST_F(Flow, StampRemovedPageIsPreparedLikeTheWorkingPage) {
 }
 
 }  // namespace
+
+namespace {
+
+using doctest_pages::ColourPage;
+
+TEST_F(Flow, BigCharactersOfAReducedPageAreMeasuredAtTheWorkingResolution) {
+    FlowBinarizer bound;
+    ASSERT_NE(bound.module, nullptr);
+    engine_param_set("BigCharTh", "24");
+    engine_param_set("RemoveBigCharOnLayoutStructure", "true");
+    ColourPage page(800, 880, 0xFFFFFF, 300);
+    // Given characters: a 29-point letter (120 pixels at 300 dpi) above a
+    // line of 10-point ones far below it.
+    std::vector<DocChar> storage(8);
+    std::vector<DocChar*> chars;
+    const auto add = [&](uint16_t code, int x1, int y1, int x2, int y2) {
+        DocChar& c = storage[chars.size()];
+        c.result[0] = code;
+        c.result_word = 900;
+        c.box = OcrBox{uint16_t(x1), uint16_t(y1), uint16_t(x2), uint16_t(y2)};
+        chars.push_back(&c);
+    };
+    add('A', 100, 100, 219, 219);
+    // Strokes in the letter's box, so that only its size can make it big.
+    for (int y = 100; y <= 219; y += 8) page.Fill(100, y, 219, y + 3, 0x000000, true);
+    for (int y = 700; y <= 741; y += 8) page.Fill(400, y, 639, y + 3, 0x000000, true);
+    for (int i = 0; i < 5; ++i) add(uint16_t('a' + i), 400 + 50 * i, 700, 439 + 50 * i, 741);
+    // Top-down storage as a negative height.
+    const int32_t negative = -page.h;
+    std::memcpy(page.dib.data() + 8, &negative, 4);
+    const DocumentImage image{sizeof(DocumentImage), page.dib.data(), 300, {0, 0, 799, 879}, nullptr, 0, 0};
+    const DocumentInput input{&image, chars.data(), static_cast<uint32_t>(chars.size())};
+    const DocumentOptions options = Options(0x6);
+    DocumentStructure* doc = nullptr;
+    ASSERT_EQ(yobl_ocr_recognize_layout_structure(&input, &options, &doc), 0u);
+    ASSERT_NE(doc, nullptr);
+    bool big_emptied = false, small_kept = false;
+    for (uint32_t i = 0; i < doc->block_count; ++i) {
+        const DocBlock* b = doc->blocks[i];
+        if (b->box.y1 <= 120 && b->box.y2 >= 200) big_emptied = b->kind == kDocBlockFigure && b->char_count == 0;
+        if (b->box.y1 >= 680) small_kept = b->kind == kDocBlockText && b->char_count > 0;
+    }
+    EXPECT_TRUE(big_emptied);
+    EXPECT_TRUE(small_kept);
+    yobl_ocr_free_document_structure(doc, nullptr);
+    engine_param_set("BigCharTh", nullptr);
+    engine_param_set("RemoveBigCharOnLayoutStructure", nullptr);
+}
+
+}  // namespace
