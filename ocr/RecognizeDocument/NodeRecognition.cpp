@@ -120,6 +120,65 @@ void scale_blocks_down(DocNode* node, uint32_t first, int s) {
     }
 }
 
+// Text-block segmentation of the node on an image larger by the scale: the
+// segmentation works on a stand-in of the node whose box and borders are
+// scaled; the blocks it adds, the widening of the box and the cell lists of
+// the borders are then handed to the node itself (block boxes stay scaled
+// for scale_blocks_down).
+uint32_t segment_on_scaled_image(const OcrBitImage& rec, const DocumentOptions* o, DocNode* node, int frame_lines,
+                                 int second_generation, int s) {
+    DocNode shadow = *node;
+    shadow.box = scale_box_up(node->box, s);
+    DocRuledLine* const orig[4] = {node->border_left, node->border_top, node->border_right, node->border_bottom};
+    DocRuledLine copies[4]{};
+    DocRuledLine* stand_in[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (int k = 0; k < 4; ++k) {
+        if (!orig[k]) continue;
+        for (int j = 0; j < k && !stand_in[k]; ++j)
+            if (orig[j] == orig[k]) stand_in[k] = stand_in[j];
+        if (stand_in[k]) continue;
+        copies[k] = *orig[k];
+        copies[k].box = scale_box_up(orig[k]->box, s);
+        stand_in[k] = &copies[k];
+    }
+    shadow.border_left = stand_in[0], shadow.border_top = stand_in[1];
+    shadow.border_right = stand_in[2], shadow.border_bottom = stand_in[3];
+    const OcrBox scaled_box = shadow.box;
+    const TextBlockRequest request{&rec, o, &shadow, frame_lines, second_generation, 0};
+    const uint32_t rc = static_cast<uint32_t>(segment_text_blocks_color(request));
+    // The block list may have been grown.
+    const uint32_t before = node->block_count;
+    node->blocks = shadow.blocks;
+    node->block_count = shadow.block_count;
+    for (uint32_t i = before; i < node->block_count; ++i)
+        if (node->blocks[i]) node->blocks[i]->node = node;
+    if (std::memcmp(&scaled_box, &shadow.box, sizeof scaled_box) != 0) {
+        const OcrBox grown = scale_box_down(shadow.box, s);
+        node->box = OcrBox{std::min(node->box.x1, grown.x1), std::min(node->box.y1, grown.y1),
+                           std::max(node->box.x2, grown.x2), std::max(node->box.y2, grown.y2)};
+    }
+    // Borders that now list the stand-in list the node instead.
+    for (int k = 0; k < 4; ++k) {
+        if (!orig[k] || stand_in[k] != &copies[k]) continue;
+        DocRuledLine& c = copies[k];
+        if (c.nodes == orig[k]->nodes) continue;
+        uint32_t n = 0;
+        bool listed = false;
+        for (uint32_t i = 0; i < c.node_count; ++i) listed = listed || c.nodes[i] == node;
+        for (uint32_t i = 0; i < c.node_count; ++i) {
+            if (c.nodes[i] == &shadow) {
+                if (listed) continue;
+                c.nodes[i] = node;
+                listed = true;
+            }
+            c.nodes[n++] = c.nodes[i];
+        }
+        orig[k]->nodes = c.nodes;
+        orig[k]->node_count = n;
+    }
+    return rc;
+}
+
 inline bool tolerated(uint32_t rc) { return rc == 0 || rc == 8 || rc == 3; }
 
 uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
@@ -439,8 +498,12 @@ uint32_t recognize_node(const NodeRecognitionInput& in, DocNode* node, int only_
             return finish(14);
         } else {
             profile_begin("テキストブロック・行抽出");
-            const TextBlockRequest request{&rec, o, node, root ? 0 : 1, in.second_generation, 0};
-            rc = static_cast<uint32_t>(segment_text_blocks_color(request));
+            if (sub_scale > 1) {
+                rc = segment_on_scaled_image(rec, o, node, root ? 0 : 1, in.second_generation, sub_scale);
+            } else {
+                const TextBlockRequest request{&rec, o, node, root ? 0 : 1, in.second_generation, 0};
+                rc = static_cast<uint32_t>(segment_text_blocks_color(request));
+            }
             profile_end("テキストブロック・行抽出");
             if (sub_scale > 1) scale_blocks_down(node, blocks_before, sub_scale);
         }

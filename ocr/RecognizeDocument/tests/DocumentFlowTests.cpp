@@ -519,8 +519,10 @@ TEST_F(Flow, SubpixelTextBlocksKeepPageCoordinates) {
     DocumentStructure* doc = nullptr;
     ASSERT_EQ(yobl_ocr_recognize_layout_structure(&input, &options, &doc), 0u);
     ASSERT_NE(doc, nullptr);
-    // The text marks fill (80..719, 80..279) of the page.
+    // The text marks fill (80..719, 80..279) of the page: the text blocks
+    // lie on them and together span them.
     uint32_t text = 0;
+    OcrBox all{0xFFFF, 0xFFFF, 0, 0};
     for (uint32_t i = 0; i < doc->block_count; ++i) {
         const DocBlock* b = doc->blocks[i];
         if (b->kind != kDocBlockText) continue;
@@ -529,8 +531,14 @@ TEST_F(Flow, SubpixelTextBlocksKeepPageCoordinates) {
         EXPECT_GE(b->box.y1, 70);
         EXPECT_LE(b->box.x2, 730);
         EXPECT_LE(b->box.y2, 290);
+        all = OcrBox{std::min(all.x1, b->box.x1), std::min(all.y1, b->box.y1), std::max(all.x2, b->box.x2),
+                     std::max(all.y2, b->box.y2)};
     }
     EXPECT_GE(text, 1u);
+    EXPECT_LE(all.x1, 90);
+    EXPECT_LE(all.y1, 90);
+    EXPECT_GE(all.x2, 700);
+    EXPECT_GE(all.y2, 260);
     EXPECT_TRUE(HasBlock(doc, kDocBlockFigure, 100, 320, 500, 720, 4));
     yobl_ocr_free_document_structure(doc, nullptr);
 }
@@ -622,6 +630,78 @@ TEST_F(Flow, BigCharactersOfAReducedPageAreMeasuredAtTheWorkingResolution) {
     yobl_ocr_free_document_structure(doc, nullptr);
     engine_param_set("BigCharTh", nullptr);
     engine_param_set("RemoveBigCharOnLayoutStructure", nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using doctest_pages::ColourPage;
+
+// The inner node of a framed cell segmented on the sub-pixel image: the
+// blocks come back in the tree's coordinates, belong to the node, and the
+// borders that the frame-line removal touched list the node itself.
+TEST(NodeOnSubpixel, CellTextBlocksInTreeCoordinates) {
+    ASSERT_EQ(global_data_init(), 1);
+    ColourPage page(300, 200, 0xFFFFFF, 150);
+    page.Fill(50, 40, 250, 41, 0x000000, true);
+    page.Fill(50, 159, 250, 160, 0x000000, true);
+    page.Fill(50, 40, 51, 160, 0x000000, true);
+    page.Fill(249, 40, 250, 160, 0x000000, true);
+    for (int y = 80; y <= 110; y += 20)
+        for (int x = 80; x + 7 <= 200; x += 12) page.Fill(x, y, x + 7, y + 9, 0x202020, true);
+    document_flow_impl::WorkingInput w;
+    w.image = DocumentImage{sizeof(DocumentImage), page.dib.data(), 150, {0, 0, 299, 199}, nullptr, 0, 0};
+    OcrBitImage* sub = nullptr;
+    ASSERT_EQ(document_flow_impl::make_subpixel_text_image(w, page.dib.data(), 150, 0, &sub), 0u);
+    OcrBitImage bilevel = page.Image();
+    DocNode* root = doctest_pages::NewNode(OcrBox{0, 0, 299, 199});
+    DocBlock* table = doctest_pages::AddBlock(root, kDocBlockTable, OcrBox{50, 40, 250, 160});
+    const OcrBox sides[4] = {{50, 40, 51, 160}, {50, 40, 250, 41}, {249, 40, 250, 160}, {50, 159, 250, 160}};
+    table->ruled_lines = static_cast<DocRuledLine**>(OCR_CALLOC(4, sizeof(DocRuledLine*)));
+    for (int k = 0; k < 4; ++k) {
+        table->ruled_lines[k] = static_cast<DocRuledLine*>(OCR_CALLOC(1, sizeof(DocRuledLine)));
+        table->ruled_lines[k]->box = sides[k];
+        table->ruled_lines[k]->block = table;
+    }
+    table->ruled_line_count = 4;
+    DocNode* inner = doctest_pages::NewNode(OcrBox{52, 42, 248, 158}, table);
+    inner->border_left = table->ruled_lines[0], inner->border_top = table->ruled_lines[1];
+    inner->border_right = table->ruled_lines[2], inner->border_bottom = table->ruled_lines[3];
+    table->sub_nodes = static_cast<DocNode**>(OCR_CALLOC(1, sizeof(DocNode*)));
+    table->sub_nodes[0] = inner;
+    table->sub_node_count = 1;
+    DocumentOptions options{};
+    options.size = sizeof options;
+    options.categories = 0xFFFF;
+    options.flags = 0x202;
+    int32_t stop = 0;
+    TextImgPara para{};
+    para.scale = 2;
+    const NodeRecognitionInput in{&w.image, page.dib.data(), &bilevel, nullptr, &para, &options, nullptr, 0, nullptr,
+                                  &stop, nullptr, 0, nullptr, sub, 0, 150, 1, nullptr};
+    ASSERT_EQ(recognize_node(in, inner, 1), 0u);
+    ASSERT_GE(inner->block_count, 1u);
+    OcrBox all{0xFFFF, 0xFFFF, 0, 0};
+    for (uint32_t i = 0; i < inner->block_count; ++i) {
+        const DocBlock* b = inner->blocks[i];
+        EXPECT_EQ(b->node, inner);
+        EXPECT_GE(b->box.x1, inner->box.x1);
+        EXPECT_LE(b->box.x2, inner->box.x2);
+        EXPECT_LE(b->box.y2, inner->box.y2);
+        all = OcrBox{std::min(all.x1, b->box.x1), std::min(all.y1, b->box.y1), std::max(all.x2, b->box.x2),
+                     std::max(all.y2, b->box.y2)};
+    }
+    EXPECT_NEAR(all.x1, 80, 4);
+    EXPECT_NEAR(all.y1, 80, 4);
+    EXPECT_NEAR(all.x2, 199, 4);
+    EXPECT_NEAR(all.y2, 109, 4);
+    EXPECT_LE(inner->box.x2, 250);
+    EXPECT_LE(inner->box.y2, 160);
+    for (int k = 0; k < 4; ++k)
+        for (uint32_t i = 0; i < table->ruled_lines[k]->node_count; ++i) EXPECT_EQ(table->ruled_lines[k]->nodes[i], inner);
+    free_layout_tree(nullptr, root);
+    document_flow_impl::free_image(sub);
 }
 
 }  // namespace
