@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ocr/RecognizeDocument/AddColor.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/NodeRecognition.h"
 #include "ocr/Color/TextImage.h"
@@ -291,6 +292,29 @@ TEST_F(AddColorFlow, MeasuresTheColoursOfAStructure) {
     EXPECT_GT(paper.red, paper.green);
     EXPECT_GT(paper.green, paper.blue);
     yobl_ocr_free_document_structure(doc, nullptr);
+}
+
+// A node whose whole area lies under two tables of the structure is
+// measured again without the mask and still gets its background colour.
+TEST_F(AddColorFlow, NodeCoveredByItsTablesIsMeasuredWithoutTheMask) {
+    ColourPage page(200, 100, 0xF0E0B0, 150);
+    DocNode node{};
+    node.box = OcrBox{10, 10, 189, 89};
+    DocBlock left{}, right{};
+    left.kind = right.kind = kDocBlockTable;
+    left.box = OcrBox{0, 0, 100, 99};
+    right.box = OcrBox{99, 0, 199, 99};
+    DocNode* nodes[] = {&node};
+    DocBlock* blocks[] = {&left, &right};
+    DocumentStructure doc{};
+    doc.nodes = nodes, doc.node_count = 1;
+    doc.blocks = blocks, doc.block_count = 2;
+    const OcrBitImage bilevel = page.Image();
+    ASSERT_EQ(measure_structure_colors(&doc, bilevel, page.dib.data(), bilevel, 1), 0u);
+    EXPECT_EQ(node.background_color.valid, 1);
+    EXPECT_NEAR(node.background_color.measured.red, 0xF0, 8);
+    EXPECT_NEAR(node.background_color.measured.green, 0xE0, 8);
+    EXPECT_NEAR(node.background_color.measured.blue, 0xB0, 8);
 }
 
 TEST_F(AddColorFlow, RefusesPagesThatAreNotColour) {
