@@ -151,8 +151,8 @@ void free_image(OcrBitImage*& image) {
 // Copies a w x h bit image into the target at (ox, oy), clipped to the
 // target; with overwrite the target's bits under the copy are cleared
 // first, else the copy's set bits are added.
-void blit_bits_flow(const uint8_t* src, int src_row, int w, int h, uint8_t* dst, int dst_row, int dst_rows, int ox, int oy,
-               bool overwrite) {
+void blit_bits_flow(const uint8_t* src, int src_row, int w, int h, uint8_t* dst, int dst_row, int dst_rows, int ox,
+                    int oy, bool overwrite) {
     const int xw = std::min(w, dst_row * 8 - ox);
     for (int y = 0; y < h && oy + y < dst_rows; ++y) {
         if (oy + y < 0) continue;
@@ -178,8 +178,8 @@ uint32_t page_text_para_flow(const void* dib, int resolution, TextImgPara* para,
 // The box (inclusive, prepared-page coordinates) converted into a text
 // image at the scale with the page's weights (flag value 16). *text is an
 // OCR_CALLOC buffer of *row bytes a row; 0, 1 or the conversion's code.
-uint32_t box_text_image_flow(const void* dib, const TextImgPara& page_para, int scale, const OcrBox& box, int full_mode,
-                        uint8_t** text, int* width, int* height, int* row) {
+uint32_t box_text_image_flow(const void* dib, const TextImgPara& page_para, int scale, const OcrBox& box,
+                             int full_mode, uint8_t** text, int* width, int* height, int* row) {
     *text = nullptr;
     void* cut = bmi_crop_rect(dib, box.x1, box.y1, box.x2 + 1, box.y2 + 1, 1);  // storage rows from the top
     if (!cut) return 8;
@@ -425,7 +425,9 @@ uint32_t rebinarize_cells(const DocNode* node, const void* dib, int resolution, 
                         uint8_t* text = nullptr;
                         int cw = 0, ch = 0, crow = 0;
                         rc = box_text_image_flow(dib, para, 1, box, 0, &text, &cw, &ch, &crow);
-                        if (!rc) blit_bits_flow(text, crow, cw, ch, target_px, target_row, target_rows, box.x1, box.y1, true);
+                        if (!rc)
+                            blit_bits_flow(text, crow, cw, ch, target_px, target_row, target_rows, box.x1, box.y1,
+                                           true);
                         OCR_FREE(text);
                     }
                     if (rc) return rc;

@@ -363,7 +363,8 @@ int InkIn(const OcrBitImage& image, int x1, int y1, int x2, int y2) {
 int TruthIn(const ColourPage& page, int x1, int y1, int x2, int y2) {
     int n = 0;
     for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) n += (page.ink[static_cast<size_t>(y) * page.ink_bytes + x / 8] >> (7 - x % 8)) & 1;
+        for (int x = x1; x <= x2; ++x)
+            n += (page.ink[static_cast<size_t>(y) * page.ink_bytes + x / 8] >> (7 - x % 8)) & 1;
     return n;
 }
 
@@ -470,7 +471,8 @@ TEST_F(PreparedPage, CellsAreBinarisedAgainInPlace) {
         // Clear the sub-pixel image to see what the cell step draws.
         const size_t sub_bytes = static_cast<size_t>(sub->resolution_rowbytes >> 16) * sub->rows;
         std::memset(const_cast<uint8_t*>(sub->pixels), 0, sub_bytes);
-        ASSERT_EQ(document_flow_impl::rebinarize_cells(root, page.dib.data(), 150, &target, into_contrast_free, sub), 0u);
+        ASSERT_EQ(document_flow_impl::rebinarize_cells(root, page.dib.data(), 150, &target, into_contrast_free, sub),
+                  0u);
         // The cell holds the bars' ink, the white around them is cleared.
         const int truth = TruthIn(page, 110, 70, 169, 129);
         const int found = InkIn(target, 110, 70, 169, 129);
@@ -723,7 +725,8 @@ TEST(NodeOnSubpixel, CellTextBlocksInTreeCoordinates) {
     EXPECT_LE(inner->box.x2, 250);
     EXPECT_LE(inner->box.y2, 160);
     for (int k = 0; k < 4; ++k)
-        for (uint32_t i = 0; i < table->ruled_lines[k]->node_count; ++i) EXPECT_EQ(table->ruled_lines[k]->nodes[i], inner);
+        for (uint32_t i = 0; i < table->ruled_lines[k]->node_count; ++i)
+            EXPECT_EQ(table->ruled_lines[k]->nodes[i], inner);
     free_layout_tree(nullptr, root);
     document_flow_impl::free_image(sub);
 }
