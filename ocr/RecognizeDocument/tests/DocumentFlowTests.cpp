@@ -419,8 +419,9 @@ TEST_F(PreparedPage, ContrastFreeImageFollowsItsParameter) {
         EXPECT_GE(InkIn(*free_image, 20, 20, 59, 59), TruthIn(page, 20, 20, 59, 59) * 8 / 10);
         EXPECT_EQ(InkIn(*free_image, 70, 0, 110, 159), 0);
         const size_t bytes = static_cast<size_t>(bilevel->resolution_rowbytes >> 16) * 160;
-        if (std::strcmp(use, "false") == 0)
+        if (std::strcmp(use, "false") == 0) {
             EXPECT_EQ(std::memcmp(free_image->pixels, bilevel->pixels, bytes), 0);
+        }
         document_flow_impl::free_image(bilevel);
         document_flow_impl::free_image(text);
         document_flow_impl::free_image(free_image);
@@ -484,8 +485,11 @@ TEST_F(PreparedPage, CellsAreBinarisedAgainInPlace) {
         // The sub-pixel image gets the cell at its scale with the
         // contrast-free target only.
         const int sub_ink = InkIn(*sub, 240, 160, 318, 238);
-        if (into_contrast_free) EXPECT_GE(sub_ink, truth * 3);
-        else EXPECT_EQ(sub_ink, 0);
+        if (into_contrast_free) {
+            EXPECT_GE(sub_ink, truth * 3);
+        } else {
+            EXPECT_EQ(sub_ink, 0);
+        }
         document_flow_impl::free_image(sub);
     }
     free_layout_tree(nullptr, root);
