@@ -736,3 +736,99 @@ TEST(NodeOnSubpixel, CellTextBlocksInTreeCoordinates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Adds a table block with one cell per box to the node; each cell holds one
+// node with that box (owned by the table).
+DocBlock* AddTable(DocNode* node, std::initializer_list<OcrBox> cells, std::vector<DocNode*>* inner) {
+    DocBlock* table = doctest_pages::AddBlock(node, kDocBlockTable, node->box);
+    const uint32_t n = static_cast<uint32_t>(cells.size());
+    table->cells = static_cast<DocCell**>(OCR_CALLOC(n, sizeof(DocCell*)));
+    table->sub_nodes = static_cast<DocNode**>(OCR_CALLOC(n, sizeof(DocNode*)));
+    for (const OcrBox& box : cells) {
+        auto* cell = static_cast<DocCell*>(OCR_CALLOC(1, sizeof(DocCell)));
+        cell->block = table;
+        cell->box = box;
+        DocNode* in = doctest_pages::NewNode(box, table);
+        cell->nodes = static_cast<DocNode**>(OCR_CALLOC(1, sizeof(DocNode*)));
+        cell->nodes[0] = in;
+        cell->node_count = 1;
+        table->cells[table->cell_count++] = cell;
+        table->sub_nodes[table->sub_node_count++] = in;
+        inner->push_back(in);
+    }
+    return table;
+}
+
+// The table-depth budget of node recognition: 1 enters no table, each
+// entered table spends one level for the rest of the run, 0 enters all.
+TEST(NodeRecognitionDepth, TablesAreEnteredWithinTheBudget) {
+    ASSERT_EQ(global_data_init(), 1);
+    struct Case {
+        int32_t depth;
+        uint32_t calls;
+    } cases[] = {{0, 5}, {1, 1}, {2, 3}, {3, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        // root: table (A: table (C), B), table (D).
+        DocNode* root = doctest_pages::NewNode(OcrBox{0, 0, 399, 399});
+        std::vector<DocNode*> first, second, third;
+        AddTable(root, {OcrBox{0, 0, 199, 199}, OcrBox{200, 0, 399, 199}}, &first);
+        AddTable(first[0], {OcrBox{10, 10, 100, 100}}, &second);
+        AddTable(root, {OcrBox{0, 200, 399, 399}}, &third);
+        DocumentOptions options{};
+        options.size = sizeof options;
+        options.table_depth = c.depth;
+        int32_t stop = 0;
+        const NodeRecognitionInput in{nullptr, nullptr, nullptr, nullptr, nullptr, &options, nullptr, 0, nullptr,
+                                      &stop, nullptr, 0, nullptr, nullptr, 0, 150, 1, nullptr};
+        layout_node_call_count() = 0;
+        EXPECT_EQ(recognize_node(in, root, 0), 0u);
+        EXPECT_EQ(layout_node_call_count(), c.calls);
+        free_layout_tree(nullptr, root);
+    }
+}
+
+// Page-edge strips and the reduction factor of a colour page.
+TEST_F(Flow, EdgeStripsAndReduction) {
+    FlowBinarizer bound;
+    ASSERT_NE(bound.module, nullptr);
+    struct Case {
+        int dpi, w, h;
+        uint16_t region[4];
+        int generation;
+        int scale, strips;
+    } cases[] = {
+        {150, 64, 64, {0, 0, 63, 63}, 1, 1, 6},  // whole page, first generation
+        {150, 64, 64, {0, 0, 30, 63}, 1, 1, 0},  // 31 pixels wide
+        {150, 64, 64, {1, 0, 63, 63}, 1, 1, 0},  // not the whole page
+        {150, 64, 64, {0, 0, 63, 63}, 2, 1, 0},  // second generation
+        {300, 128, 128, {0, 0, 127, 127}, 1, 2, 6},
+        {600, 192, 192, {0, 0, 191, 191}, 1, 3, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dpi << " dpi, region x1 " << c.region[0] << " x2 " << c.region[2]
+                                        << ", generation " << c.generation);
+        ColourPage page(c.w, c.h, 0xFFFFFF, c.dpi);
+        const DocumentImage image{sizeof(DocumentImage), page.dib.data(), c.dpi,
+                                  {c.region[0], c.region[1], c.region[2], c.region[3]}, nullptr, 0, 0};
+        const DocumentInput input{&image, nullptr, 0};
+        const DocumentOptions options = Options(0x9);
+        DocumentStructure* doc = nullptr;
+        const uint32_t rc = c.generation == 1 ? yobl_ocr_recognize_layout_structure(&input, &options, &doc)
+                                              : yobl_ocr_recognize_layout_structure2(&input, &options, &doc);
+        ASSERT_EQ(rc, 0u);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->scale, c.scale);
+        EXPECT_EQ(doc->root->exclusion_count, c.strips);
+        if (c.strips) {
+            // The right strip, 10 pixels of the reduced page, in page pixels.
+            const OcrBox& right = doc->root->exclusions[5];
+            EXPECT_EQ(right.x2 - right.x1, 10 * c.scale);
+        }
+        yobl_ocr_free_document_structure(doc, nullptr);
+    }
+}
+
+}  // namespace
