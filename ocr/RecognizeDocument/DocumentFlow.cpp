@@ -177,7 +177,7 @@ uint32_t page_text_para_flow(const void* dib, int resolution, TextImgPara* para,
 
 // The box (inclusive, prepared-page coordinates) converted into a text
 // image at the scale with the page's weights (flag value 16). *text is an
-// OCR_CALLOC buffer of *row bytes a row; 0, 1 or the conversion's code.
+// OCR_CALLOC buffer of *row bytes a row; 0, 1 out of memory or 8.
 uint32_t box_text_image_flow(const void* dib, const TextImgPara& page_para, int scale, const OcrBox& box,
                              int full_mode, uint8_t** text, int* width, int* height, int* row) {
     *text = nullptr;
@@ -198,7 +198,7 @@ uint32_t box_text_image_flow(const void* dib, const TextImgPara& page_para, int 
     if (rc) {
         OCR_FREE(*text);
         *text = nullptr;
-        return (rc & 0xFFFF) == 1 ? 1 : rc;
+        return (rc & 0xFFFF) == 1 ? 1 : 8;  // out of memory, or a conversion failure
     }
     return 0;
 }
