@@ -512,7 +512,7 @@ TEST_F(Flow, GivenBilevelImageReplacesTheBinarisation) {
     const OcrBitImage given = page.Image();
     const DocumentImage image{sizeof(DocumentImage), page.dib.data(), 300, {0, 0, 799, 879}, nullptr, 0, 0};
     const DocumentInput input{&image, nullptr, 0};
-    const DocumentOptions options = Options(0x3);
+    const DocumentOptions options = Options(0x43);
     engine_param_set("KeisenHeightMax", "7");
     DocumentStructure* doc = nullptr;
     ASSERT_EQ(recognize_layout_structure_given_image(&input, &options, &given, &doc), 0u);
@@ -548,7 +548,7 @@ TEST_F(Flow, SubpixelTextBlocksKeepPageCoordinates) {
                     page.dib.data() + 40 + static_cast<size_t>(page.h - 1 - y) * page.stride, page.stride);
     const DocumentImage image{sizeof(DocumentImage), dib.data(), 300, {0, 0, 799, 879}, nullptr, 0, 0};
     const DocumentInput input{&image, nullptr, 0};
-    const DocumentOptions options = Options(0x203);
+    const DocumentOptions options = Options(0x243);
     DocumentStructure* doc = nullptr;
     ASSERT_EQ(yobl_ocr_recognize_layout_structure(&input, &options, &doc), 0u);
     ASSERT_NE(doc, nullptr);
@@ -605,11 +605,11 @@ TEST_F(Flow, StampRemovedPageIsPreparedLikeTheWorkingPage) {
         yobl_ocr_free_document_structure(doc, nullptr);
         return bytes;
     };
-    const std::vector<uint8_t> plain = page_of(0x3);
+    const std::vector<uint8_t> plain = page_of(0x43);
     // Without the form-recognition library the stamps stay on the page, so
     // the stamp-removed page equals the prepared one: reduced, rows from
     // the top.
-    const std::vector<uint8_t> stamped = page_of(0x23);
+    const std::vector<uint8_t> stamped = page_of(0x63);
     ASSERT_EQ(plain.size(), stamped.size());
     ASSERT_FALSE(plain.empty());
     EXPECT_TRUE(plain == stamped);
