@@ -366,10 +366,12 @@ TEST(TwainAppValues, MemoryRowsBecomeABottomUpBgrDib) {
   page.Finish();
   const unsigned char* bottom = page.data() + 40;
   EXPECT_EQ(std::vector<unsigned char>(bottom, bottom + 8), std::vector<unsigned char>(8, 0));
-  // Colour rows of every width, the wide ones through the shuffle, turn alike.
-  for (int32_t width : {1, 5, 6, 7, 11, 16, 33}) {
+  // Colour rows of every width, the wide ones through the shuffles (five
+  // pixels at a time, and 32 where the processor has AVX2, with the rest
+  // after them), turn alike.
+  for (int32_t width : {1, 5, 6, 7, 11, 16, 31, 32, 33, 37, 38, 63, 64, 70, 101}) {
     std::vector<unsigned char> row(3 * width);
-    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>(i);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>(i * 7 + i / 256);
     const std::vector<unsigned char> dib = twainapp::DibFromRows(width, 1, 24, 0, row, row.size());
     ASSERT_FALSE(dib.empty());
     for (int32_t x = 0; x < width; ++x) {
