@@ -5,6 +5,8 @@
 #include <immintrin.h>
 #endif
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -293,14 +295,21 @@ namespace {
 constexpr size_t kFileBlockBytes = 1 << 20;
 constexpr size_t kFileHeaderBytes = sizeof(BitmapFileHeader);
 
-// Gives a new file its whole size. Where the file system can, its blocks are
-// taken at once (they read as zeros until written): the rows' writes then
-// fill blocks in place instead of reserving them write by write, which costs
-// the kernel a fifth of a page's write time, and a full disk fails here
-// rather than midway. Elsewhere the file is only extended.
+// Gives a new file its whole size. On a disk's file system its blocks are
+// taken at once where it can (they read as zeros until written): the rows'
+// writes then fill blocks in place instead of reserving them write by write,
+// a fifth less of the kernel's time for a page's file on ext4, and a full
+// disk fails here rather than midway. A file in memory (tmpfs, ramfs) is only
+// extended: there the blocks are memory pages, which taking them at once
+// would clear before the rows overwrite them.
 bool SizeBmpFile(int fd, off_t size) {
-  if (::fallocate(fd, 0, 0, size) == 0) return true;
-  if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return false;
+  struct statfs fs {};
+  const bool inMemory =
+      ::fstatfs(fd, &fs) == 0 && (fs.f_type == TMPFS_MAGIC || fs.f_type == static_cast<decltype(fs.f_type)>(RAMFS_MAGIC));
+  if (!inMemory) {
+    if (::fallocate(fd, 0, 0, size) == 0) return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return false;
+  }
   errno = 0;
   return ::ftruncate(fd, size) == 0;
 }
