@@ -6,6 +6,7 @@
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/TrackedAlloc.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -206,7 +207,10 @@ AllowedClassBitmap* build_allowed_class_bitmap(const uint16_t* list, uint32_t li
     if (!bitmap) return nullptr;
     bitmap->code_allowed = static_cast<uint8_t*>(OCR_CALLOC(65536, 1));
     bitmap->words = (class_count + 15) / 16;
-    bitmap->bits = static_cast<uint16_t*>(OCR_CALLOC(bitmap->words ? bitmap->words : 1, sizeof(uint16_t)));
+    // The classifier reads the bits as its index vectors, index_words 32-bit
+    // words long: the bitmap spans at least that much.
+    const uint32_t halves = std::max<uint32_t>({bitmap->words, engine_dictionary_set().index_words * 2, 1});
+    bitmap->bits = static_cast<uint16_t*>(OCR_CALLOC(halves, sizeof(uint16_t)));
     if (!bitmap->code_allowed || !bitmap->bits) {
         free_allowed_class_bitmap(bitmap);
         return nullptr;

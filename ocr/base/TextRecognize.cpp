@@ -833,13 +833,14 @@ TextDriverArgs ExportArgs(const OcrBitImage& image, uint32_t mode, uint32_t cate
 // the words allow it.
 uint32_t TextExport(const TextDriverArgs& args, bool orientation) {
     if (cutter_available && lcut_mode_allowed(args.mode, args.category)) {
-        CharCutOptions options{};
+        CutterImageDesc desc{};
+        CutterRequest request{};
         CharCutList list{};
-        if (const int r = lcut_prepare_request(args.image, args.mode, args.category, &options, args.list,
-                                               args.list_count))
-            return TextRecognizeFold(static_cast<uint32_t>(r), kOcrCatRecognition);
+        lcut_prepare_request(args.image, args.mode, args.category, args.language,
+                             reinterpret_cast<const void*>(args.callback), args.list, args.list_count, &desc,
+                             &request);
         TextDriverArgs with_cutter = args;
-        with_cutter.cutter_request = &options;
+        with_cutter.cutter_request = &request;
         with_cutter.cutter_result = &list;
         const uint32_t r =
             orientation ? ocr_text_recognize_auto_orientation(with_cutter) : ocr_text_recognize(with_cutter);
