@@ -424,16 +424,20 @@ int figure_text_highres(const uint8_t* page, int row_bits, int page_height, int 
     uint16_t nb = 0, nc = 0;
     if (int rc = texture_label_region(page, row_bits, page_height, row_bytes, &region, &map_b, &plain_b, &nb)) return rc;
     texture_shift_rects(plain_b, &region, nb);
-    // 4. Sets C and D: the white components of the region and of the eroded cut.
-    const size_t page_bytes = static_cast<size_t>(row_bytes) * page_height;
-    auto* inverted = static_cast<uint8_t*>(texture_alloc(static_cast<uint32_t>(page_bytes), 1));
+    // 4. Sets C and D: the white components of the region and of the eroded
+    // cut, from an inverted copy of the region's rows (the rest of the page
+    // is never looked at).
+    const size_t band_bytes = static_cast<size_t>(row_bytes) * h;
+    auto* inverted = static_cast<uint8_t*>(texture_alloc(static_cast<uint32_t>(band_bytes), 1));
     if (!inverted) return kFigureNoMemory;
-    for (size_t i = 0; i < page_bytes; ++i) inverted[i] = static_cast<uint8_t>(~page[i]);
-    if (int rc = texture_label_region(inverted, row_bits, page_height, row_bytes, &region, &map_c, &plain_c, &nc))
-        return rc;
-    texture_shift_rects(plain_c, &region, nc);
+    const uint8_t* band = page + static_cast<size_t>(y1) * row_bytes;
+    for (size_t i = 0; i < band_bytes; ++i) inverted[i] = static_cast<uint8_t>(~band[i]);
+    const TextureWindow band_region{0, static_cast<uint16_t>(x1), 0, static_cast<uint16_t>(x2),
+                                    static_cast<uint16_t>(h - 1)};
+    if (int rc = texture_label_region(inverted, row_bits, h, row_bytes, &band_region, &map_c, &plain_c, &nc)) return rc;
+    texture_shift_rects(plain_c, &band_region, nc);
     uint8_t *cut_white = nullptr, *eroded_white = nullptr;
-    if (int rc = texture_cut_window(inverted, &cut_white, x1, y1, x2, y2, row_bits, 0)) return rc;
+    if (int rc = texture_cut_window(inverted, &cut_white, x1, 0, x2, h - 1, row_bits, 0)) return rc;
     texture_free(inverted);
     if (int rc = bits_erode_cross(cut_white, x1, y1, x2, y2, 1, &eroded_white)) return rc;
     if (int rc = texture_label_cut(eroded_white, m, h, &inner, &map_d, &white.components, &white.count)) return rc;
