@@ -92,6 +92,10 @@ DOUBLE_EXPORT int32_t recogonechar(const uint8_t*, int32_t w, int32_t h, const u
     Answer(work);
     return g_state.classify_result;
 }
+#elif defined(GREY_DOUBLE_IMAGES_BROKEN)
+// An image library that lacks its stroke entry.
+DOUBLE_EXPORT int32_t Zoom(const uint8_t*, int32_t, int32_t, uint8_t*, int32_t, int32_t, int32_t) { return 0; }
+DOUBLE_EXPORT int32_t EdgeImageExtraction_rate(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*) { return 0; }
 #else
 DOUBLE_EXPORT int32_t Zoom(const uint8_t*, int32_t, int32_t, uint8_t*, int32_t, int32_t, int32_t) { return 0; }
 DOUBLE_EXPORT int32_t EdgeImageExtraction_rate(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*) { return 0; }
