@@ -12,6 +12,7 @@
 #include "ocr/base/TextRecognize.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/kkcall/FieldServices.h"
+#include "ocr/logstructure/LogicalTreeRecords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -172,37 +173,23 @@ bool EraseAreaRuledLines(AreaImage& img, const uint16_t a[4], DocRuledLine* cons
 }
 
 // area_has_handwriting: the memo extraction over the structure's characters
-// inside the area finds an item of a kind other than 0 and 1.
+// inside the area finds a line of a kind other than 0 and 1.
 bool AreaHasHandwriting(const DocumentStructure* doc, const AreaImage& img, const uint16_t a[4]) {
-    std::vector<MemoEntry> entries;
+    std::vector<MemoComponent> components;
     try {
-        for (uint32_t i = 0; doc->chars && i < doc->char_count; ++i) {
-            const DocChar* c = doc->chars[i];
-            if (!c || !BoxInside(c->box, a)) continue;
-            MemoEntry e{};
-            e.number = static_cast<int32_t>(entries.size()) + 1;
-            e.x1 = static_cast<uint16_t>(img.map.X1(c->box.x1)), e.y1 = static_cast<uint16_t>(img.map.Y1(c->box.y1));
-            e.x2 = static_cast<uint16_t>(img.map.X2(c->box.x2)), e.y2 = static_cast<uint16_t>(img.map.Y2(c->box.y2));
-            std::memcpy(e.result, c->result, sizeof e.result);
-            e.result_word = c->result_word;
-            entries.push_back(e);
-        }
+        components = area_memo_components(doc, a, img.map.g, img.map.ox, img.map.oy, img.map.max_x, img.map.max_y);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (entries.empty()) return false;
-    void* items = nullptr;
-    int item_count = 0;
-    if (memo_extract(static_cast<int>(entries.size()), entries.data(), &items, &item_count) != 0) return false;
-    bool hand = false;
-    auto** list = static_cast<void**>(items);
-    for (int i = 0; list && i < item_count; ++i) {
-        uint16_t kind = 0;
-        if (list[i]) std::memcpy(&kind, list[i], sizeof kind);
-        hand = hand || (list[i] && kind != 0 && kind != 1);
-        OCR_FREE(list[i]);
-    }
-    OCR_FREE(list);
+    const int count = static_cast<int>(components.size()) - 1;
+    if (count <= 0) return false;
+    MemoLine* lines = nullptr;
+    int line_count = 0;
+    const int rc = memo_extract(count, components.data(), &lines, &line_count);
+    // The lines come back also after a failing step; they are released
+    // either way.
+    const bool hand = rc == 0 && memo_lines_have_handwriting(lines, line_count);
+    OCR_FREE(lines);
     return hand;
 }
 
@@ -257,7 +244,9 @@ bool MakeCharsAndLines(const OcrCharResult* results, int count, DocChar** chars,
 // not be copied.
 uint32_t RecognizeArea(DataArea* area, const DocumentInput* input, const DocumentOptions* options,
                        const DocumentStructure* doc, const DataMetaStructure* meta, const DataMetaStructure2* meta2) {
-    if (!area || area->link_count <= 0 || !area->links || !area->links[0] || area->links[0]->type != 1) return 0;
+    if (!area || area->link_count <= 0 || !area->links || !area->links[0] ||
+        area->links[0]->kind != kLogicalNodeData)
+        return 0;
     const uint16_t corners[4] = {area->x1, area->y1, area->x2, area->y2};
     if (corners[2] < corners[0] || corners[3] < corners[1]) return 0;
     std::vector<DocRuledLine*> lines;
@@ -335,6 +324,33 @@ DataAllowedCodes data_area_allowed_codes(const DataArea* area, const DataMetaStr
         return DataAllowedCodes{};
     }
     return out;
+}
+
+std::vector<MemoComponent> area_memo_components(const DocumentStructure* doc, const uint16_t area[4], int g,
+                                                int origin_x, int origin_y, int max_x, int max_y) {
+    const data_area_detail::ImageMap map{g, origin_x, origin_y, max_x, max_y};
+    std::vector<MemoComponent> out(1);
+    for (uint32_t i = 0; doc->chars && i < doc->char_count; ++i) {
+        const DocChar* c = doc->chars[i];
+        if (!c || !data_area_detail::BoxInside(c->box, area)) continue;
+        MemoComponent e{};
+        const auto number = static_cast<int32_t>(out.size());
+        e.id = static_cast<uint16_t>(number);
+        e.parent = number;
+        e.x1 = static_cast<uint16_t>(map.X1(c->box.x1)), e.y1 = static_cast<uint16_t>(map.Y1(c->box.y1));
+        e.x2 = static_cast<uint16_t>(map.X2(c->box.x2)), e.y2 = static_cast<uint16_t>(map.Y2(c->box.y2));
+        static_assert(sizeof e.result == sizeof c->result);
+        std::memcpy(e.result, c->result, sizeof e.result);
+        e.source_word = c->result_word;
+        out.push_back(e);
+    }
+    return out;
+}
+
+bool memo_lines_have_handwriting(const MemoLine* lines, int count) {
+    for (int i = 0; lines && i < count; ++i)
+        if (lines[i].kind != 0 && lines[i].kind != 1) return true;
+    return false;
 }
 
 char* result_codes_to_text(const OcrCharResult* results, int count) {
@@ -427,7 +443,7 @@ OCR_EXPORT uint32_t yobl_ocr_recognize_data_area(void* w0, void* w1, void* w2, v
     return 0;
 }
 
-uint32_t recognize_data_area2(void* w0, void* w1, void* w2, void* w3, void* w4, const void* record) {
+uint32_t recognize_data_area_run(void* w0, void* w1, void* w2, void* w3, void* w4, const void* record) {
     const auto* input = static_cast<const DocumentInput*>(w0);
     const auto* options = static_cast<const DocumentOptions*>(w1);
     const auto* doc = static_cast<const DocumentStructure*>(w2);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct DocChar;
 struct DocLine;
@@ -13,14 +14,10 @@ struct DocumentInput;
 struct DocumentOptions;
 struct DocumentStructure;
 struct DocRuledLine;
+struct LogicalNode;
+struct MemoComponent;
+struct MemoLine;
 struct OcrBitImage;
-
-// A logical node linked to a data area: its type (0 item, 1 data) and the
-// identifier of its meta node.
-struct DataAreaLink {
-    uint32_t type;
-    int32_t meta_node_id;
-};
 
 // One data area. Text, characters and lines are blocks of the engine's
 // tracked allocator owned by the area: the text replaced here, the
@@ -34,7 +31,7 @@ struct DataArea {
     int32_t char_count;
     DocLine* lines;
     int32_t line_count;
-    DataAreaLink** links;
+    LogicalNode** links;  // the linked nodes of the logical tree (kind 0 item, 1 data)
     int32_t link_count;
 };
 struct DataAreaSet {
@@ -110,3 +107,13 @@ char* recognize_one_data_area(const DocumentStructure* doc, const DocumentInput*
                               const uint16_t corners[4], const DataAllowedCodes& allowed, DocRuledLine* const* lines,
                               int line_count, bool handwriting, DocChar** chars, int32_t* char_count,
                               DocLine** out_lines, int32_t* out_line_count, bool* no_memory);
+
+// The memo entries of the handwriting check: element 0 unused, then every
+// character of the structure whose box lies inside the area (inclusive),
+// numbered from 1 and its own line, its box in image coordinates (scale g
+// from the origin, limited to max_x, max_y), its code, candidates and
+// result word. Throws std::bad_alloc.
+std::vector<MemoComponent> area_memo_components(const DocumentStructure* doc, const uint16_t area[4], int g,
+                                                int origin_x, int origin_y, int max_x, int max_y);
+// True when a memo line has a kind other than 0 and 1.
+bool memo_lines_have_handwriting(const MemoLine* lines, int count);

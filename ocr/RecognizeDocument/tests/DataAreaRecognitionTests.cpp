@@ -13,6 +13,8 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/base/tests/StartedEngine.h"
+#include "ocr/kkcall/FieldServices.h"
+#include "ocr/logstructure/LogicalTreeRecords.h"
 #include "ocr/RecognizeDocument/DocumentFlowStages.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +29,17 @@ constexpr uint32_t kLatin = 0x00010380;  // half-width digits and letters
 
 std::vector<uint16_t> Codes(const DataAllowedCodes& a) { return {a.codes, a.codes + a.count}; }
 
-// One area with one linked node of the type, naming meta node 10.
+// One area with one linked node of the logical tree of the kind, naming
+// meta node 10.
 struct Area {
-    DataAreaLink link;
-    DataAreaLink* links[1];
+    LogicalNode link{};
+    LogicalNode* links[1];
     DataArea area{};
-    Area(OcrBox box, uint32_t type, const char* text = nullptr) : link{type, 10}, links{&link} {
+    Area(OcrBox box, uint32_t kind, const char* text = nullptr) : links{&link} {
+        link.kind = kind;
+        link.node_id = 1;
+        link.meta_node_id = 10;
+        link.link_id = -1;
         area.x1 = box.x1, area.y1 = box.y1, area.x2 = box.x2, area.y2 = box.y2;
         area.links = links, area.link_count = 1;
         if (text) {
@@ -119,6 +126,52 @@ TEST(DataAreaCodes, ResultCodesToText) {
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "1\x82\xa0");
     OCR_FREE(text);
+}
+
+TEST(DataAreaMemo, EntriesOfTheCharactersInsideTheArea) {
+    // Three characters, one of them outside the area; image scale 2 with
+    // the origin at the area's corner (an image made for the area), limited
+    // to an image of 60 x 40.
+    DocChar chars[3]{};
+    chars[0].box = {110, 52, 119, 69};
+    chars[0].result[0] = 'A', chars[0].result[1] = 900, chars[0].result[2] = 'R';
+    chars[0].result_word = 0x12345678;
+    chars[1].box = {10, 10, 20, 20};  // outside
+    chars[2].box = {125, 60, 130, 75};
+    chars[2].result[0] = 'B';
+    DocChar* list[3] = {&chars[0], &chars[1], &chars[2]};
+    DocumentStructure doc{};
+    doc.chars = list;
+    doc.char_count = 3;
+    const uint16_t area[4] = {100, 50, 130, 75};
+    const std::vector<MemoComponent> e = area_memo_components(&doc, area, 2, 100, 50, 59, 39);
+    ASSERT_EQ(e.size(), 3u);  // element 0 and two characters
+    EXPECT_EQ(e[0].id, 0);
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ(e[i].id, i);
+        EXPECT_EQ(e[i].parent, i);  // each its own line to start with
+    }
+    EXPECT_EQ(e[1].x1, 20);
+    EXPECT_EQ(e[1].y1, 4);
+    EXPECT_EQ(e[1].x2, 39);
+    EXPECT_EQ(e[1].y2, 39);
+    EXPECT_EQ(e[1].result[0], 'A');
+    EXPECT_EQ(e[1].result[1], 900);
+    EXPECT_EQ(e[1].result[2], 'R');
+    EXPECT_EQ(e[1].source_word, 0x12345678u);
+    EXPECT_EQ(e[2].x1, 50);
+    EXPECT_EQ(e[2].x2, 59);
+    EXPECT_EQ(e[2].y2, 39);  // limited to the image
+    EXPECT_EQ(e[2].result[0], 'B');
+}
+
+TEST(DataAreaMemo, AnIrregularLineMeansHandwriting) {
+    // The kind is the line's second 16-bit field, after its member count.
+    const MemoLine regular[2] = {{5, 1, 0, 0, 50, 20}, {3, 0, 0, 30, 20, 45}};
+    EXPECT_FALSE(memo_lines_have_handwriting(regular, 2));
+    const MemoLine irregular[2] = {{1, 1, 0, 0, 50, 20}, {2, 2, 0, 30, 20, 45}};
+    EXPECT_TRUE(memo_lines_have_handwriting(irregular, 2));
+    EXPECT_FALSE(memo_lines_have_handwriting(nullptr, 0));
 }
 
 const char* const kLines[2] = {"12-345", "HELLO"};
