@@ -13,11 +13,11 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/kkcall/FieldServices.h"
 #include "ocr/logstructure/LogicalTreeRecords.h"
+#include "ocr/logstructure/MetaLogicalStructure.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <type_traits>
 #include <vector>
 
 namespace data_area_detail {
@@ -47,21 +47,36 @@ bool CollectAreaRuledLines(const DocumentStructure* doc, const uint16_t area[4],
     return true;
 }
 
-// The rules of a meta node, the same for both layouts.
-template <class Meta, class Visit>
-void ForEachEntry(const Meta* meta, int32_t id, Visit visit) {
-    if (!meta) return;
+// The entries of a meta node, in order: the plain layout's rules and
+// entries in place; in the second-generation structure, the patterns of
+// every data record of every string of the node. The first node with the
+// identifier counts.
+template <class Visit>
+void ForEachEntry(const DataMetaStructure* meta, int32_t id, Visit visit) {
+    if (!meta || !meta->nodes) return;
     for (int32_t n = 0; n < meta->node_count; ++n) {
-        const auto& node = meta->nodes[n];
+        const DataMetaNode& node = meta->nodes[n];
         if (node.id != id) continue;
-        for (int32_t r = 0; r < node.rule_count; ++r)
-            for (int32_t e = 0; e < node.rules[r].entry_count; ++e) {
-                if constexpr (std::is_pointer_v<std::remove_reference_t<decltype(node.rules[r].entries[e])>>) {
-                    if (node.rules[r].entries[e]) visit(*node.rules[r].entries[e]);
-                } else {
-                    visit(node.rules[r].entries[e]);
-                }
+        for (int32_t r = 0; node.rules && r < node.rule_count; ++r)
+            for (int32_t e = 0; node.rules[r].entries && e < node.rules[r].entry_count; ++e)
+                visit(node.rules[r].entries[e]);
+        return;
+    }
+}
+
+template <class Visit>
+void ForEachEntry(const MetaLogicalStructure* meta, int32_t id, Visit visit) {
+    if (!meta || !meta->nodes) return;
+    for (int32_t n = 0; n < meta->node_count; ++n) {
+        const MetaNode* node = meta->nodes[n];
+        if (!node || node->id != id) continue;
+        for (int32_t s = 0; node->strings && s < node->string_count; ++s) {
+            const MetaString* string = node->strings[s];
+            for (int32_t d = 0; string && string->data && d < string->data_count; ++d) {
+                const MetaDataPatterns* p = string->data[d].patterns;
+                for (int32_t k = 0; p && p->patterns && k < p->pattern_count; ++k) visit(p->patterns[k]);
             }
+        }
         return;
     }
 }
@@ -243,7 +258,7 @@ bool MakeCharsAndLines(const OcrCharResult* results, int count, DocChar** chars,
 // The area loop of both entry points: 0, or 1 when a recognised text could
 // not be copied.
 uint32_t RecognizeArea(DataArea* area, const DocumentInput* input, const DocumentOptions* options,
-                       const DocumentStructure* doc, const DataMetaStructure* meta, const DataMetaStructure2* meta2) {
+                       const DocumentStructure* doc, const DataMetaStructure* meta, const MetaLogicalStructure* meta2) {
     if (!area || area->link_count <= 0 || !area->links || !area->links[0] ||
         area->links[0]->kind != kLogicalNodeData)
         return 0;
@@ -279,7 +294,7 @@ uint32_t RecognizeArea(DataArea* area, const DocumentInput* input, const Documen
 }  // namespace data_area_detail
 
 DataAllowedCodes data_area_allowed_codes(const DataArea* area, const DataMetaStructure* meta,
-                                         const DataMetaStructure2* meta2) {
+                                         const MetaLogicalStructure* meta2) {
     using namespace data_area_detail;
     DataAllowedCodes out{};
     if (engine_param_RecognizeDataAreaNoLimitCategory()) return out;
@@ -290,13 +305,13 @@ DataAllowedCodes data_area_allowed_codes(const DataArea* area, const DataMetaStr
         bool unrestricted = false;
         for (int32_t i = 0; i < area->link_count && !unrestricted; ++i) {
             if (!area->links[i]) continue;
-            const auto visit = [&](const DataCharEntry& e) {
-                for (int32_t k = 0; k < e.category_count && e.categories; ++k) {
-                    const uint8_t c = e.categories[k];
+            const auto visit = [&](const DataCharInfo& e) {
+                for (int32_t k = 0; k < e.kind_count && e.kinds; ++k) {
+                    const uint8_t c = e.kinds[k];
                     if (c == 7 || c == 8) unrestricted = true;
                     categories.push_back(c);
                 }
-                if (e.literal) literals.push_back(e.literal);
+                if (e.pattern) literals.push_back(e.pattern);
                 for (int32_t k = 0; k < e.code_count && e.codes; ++k) codes.push_back(e.codes[k]);
             };
             if (meta)
@@ -450,7 +465,7 @@ uint32_t recognize_data_area_run(void* w0, void* w1, void* w2, void* w3, void* w
     auto** sets = static_cast<DataAreaGroupSet**>(w3);
     const auto count = static_cast<int32_t>(reinterpret_cast<intptr_t>(w4));
     const auto* ext = static_cast<const OcrExtendedParams*>(record);
-    const auto* meta2 = ext ? static_cast<const DataMetaStructure2*>(ext->secondGeneration) : nullptr;
+    const auto* meta2 = ext ? static_cast<const MetaLogicalStructure*>(ext->secondGeneration) : nullptr;
     if (!doc || !sets) return 0;
     for (int32_t s = 0; s < count; ++s) {
         if (!sets[s]) continue;

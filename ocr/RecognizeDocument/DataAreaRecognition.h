@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+struct DataCharInfo;
 struct DocChar;
 struct DocLine;
 struct DocumentInput;
@@ -17,6 +18,7 @@ struct DocRuledLine;
 struct LogicalNode;
 struct MemoComponent;
 struct MemoLine;
+struct MetaLogicalStructure;
 struct OcrBitImage;
 
 // One data area. Text, characters and lines are blocks of the engine's
@@ -47,23 +49,15 @@ struct DataAreaGroupSet {
     int32_t count;
 };
 
-// The character rules of the meta logical structure: an entry holds a
-// literal string (null: none), category bytes and explicit 16-bit codes.
-struct DataCharEntry {
-    const char* literal;
-    const uint8_t* categories;
-    int32_t category_count;
-    const uint16_t* codes;
-    int32_t code_count;
-};
-// The plain request holds its entries in place, the grouped one reaches
-// them through pointers.
+// The character rules of the plain request's meta logical structure, held
+// in place: a meta node (named by a linked node's meta-node identifier) has
+// rules, a rule has entries, each entry the pattern text (a literal; null:
+// none), the kind bytes and the explicit codes of a data pattern. The
+// grouped request carries the second-generation structure instead
+// (MetaLogicalStructure: the data patterns of every data record of every
+// string of the meta node, reached through pointers).
 struct DataCharRule {
-    const DataCharEntry* entries;
-    int32_t entry_count;
-};
-struct DataCharRule2 {
-    const DataCharEntry* const* entries;
+    const DataCharInfo* entries;
     int32_t entry_count;
 };
 struct DataMetaNode {
@@ -71,17 +65,8 @@ struct DataMetaNode {
     const DataCharRule* rules;
     int32_t rule_count;
 };
-struct DataMetaNode2 {
-    int32_t id;
-    const DataCharRule2* rules;
-    int32_t rule_count;
-};
 struct DataMetaStructure {
     const DataMetaNode* nodes;
-    int32_t node_count;
-};
-struct DataMetaStructure2 {
-    const DataMetaNode2* nodes;
     int32_t node_count;
 };
 
@@ -92,7 +77,7 @@ struct DataAllowedCodes {
     int32_t count;
 };
 DataAllowedCodes data_area_allowed_codes(const DataArea* area, const DataMetaStructure* meta,
-                                         const DataMetaStructure2* meta2);
+                                         const MetaLogicalStructure* meta2);
 // The result codes as a NUL-terminated string (tracked block): breaks (10,
 // 11, 12) and codes from 0xFFFD up left out, codes below 256 one byte,
 // others two bytes, high byte first. Null when memory runs out.

@@ -15,6 +15,7 @@
 #include "ocr/base/tests/StartedEngine.h"
 #include "ocr/kkcall/FieldServices.h"
 #include "ocr/logstructure/LogicalTreeRecords.h"
+#include "ocr/logstructure/MetaLogicalStructure.h"
 #include "ocr/RecognizeDocument/DocumentFlowStages.h"
 
 #include <gtest/gtest.h>
@@ -55,29 +56,50 @@ struct Area {
     std::string Text() const { return area.text ? area.text : ""; }
 };
 
-// A meta structure of one node (id 10) with one rule of one entry.
+// A meta structure of one node (id 10) with one rule of one entry, in the
+// plain layout and as the second-generation structure (a data node of one
+// data string whose one data record holds the pattern; the root and an
+// item node with the same id 10 after it, which the lookup never reaches).
 struct Meta {
     std::vector<uint8_t> categories;
     std::vector<uint16_t> codes;
     std::string literal;
-    DataCharEntry entry{};
+    DataCharInfo entry{};
     DataCharRule rule{};
     DataMetaNode node{};
     DataMetaStructure meta{};
-    const DataCharEntry* entry_ptr = &entry;
-    DataCharRule2 rule2{};
-    DataMetaNode2 node2{};
-    DataMetaStructure2 meta2{};
+    MetaDataPatterns patterns2{};
+    MetaLogicalData data2[2]{};
+    MetaString string2{};
+    MetaString* strings2[1] = {&string2};
+    MetaNode root2{}, node2{}, later2{};
+    MetaNode* nodes2[3] = {&root2, &node2, &later2};
+    MetaLogicalStructure meta2{};
     Meta(std::vector<uint8_t> c, const char* lit = nullptr, std::vector<uint16_t> k = {})
         : categories(std::move(c)), codes(std::move(k)), literal(lit ? lit : "") {
-        entry = {lit ? literal.c_str() : nullptr, categories.data(), static_cast<int32_t>(categories.size()),
-                 codes.data(), static_cast<int32_t>(codes.size())};
+        entry = {lit ? literal.data() : nullptr, categories.data(), static_cast<int32_t>(categories.size()),
+                 codes.data(), static_cast<int32_t>(codes.size()), 1, -1};
         rule = {&entry, 1};
         node = {10, &rule, 1};
         meta = {&node, 1};
-        rule2 = {&entry_ptr, 1};
-        node2 = {10, &rule2, 1};
-        meta2 = {&node2, 1};
+        patterns2 = {&entry, 1};
+        data2[0].owner = &string2;  // a data record without patterns, then the pattern's
+        data2[1] = {&string2, &patterns2, {}};
+        string2.owner = &node2;
+        string2.data = data2;
+        string2.data_count = 2;
+        root2.id = 0;
+        node2.kind = 1;
+        node2.id = 10;
+        node2.parent = &root2;
+        node2.strings = strings2;
+        node2.string_count = 1;
+        later2.id = 10;
+        meta2.root = &root2;
+        meta2.strings = strings2;
+        meta2.string_count = 1;
+        meta2.nodes = nodes2;
+        meta2.node_count = 3;
     }
 };
 
@@ -96,6 +118,7 @@ TEST(DataAreaCodes, TheCodesAnItemAllows) {
         {"digits and minus with a literal", Meta({1, 4}, "A*B"), digits_minus_ab},
         {"category 8 lifts the limit", Meta({1, 8}), {}},
         {"category 7 lifts the limit", Meta({7}), {}},
+        {"a learned data pattern (\"*\", kind 8)", Meta({8}, "*"), {}},
         {"a literal alone restricts nothing", Meta({}, "AB", {0x41}), {}},
         {"punctuation, a double-byte literal and codes", Meta({3}, "\x82\xa0.", {',', 0x8341}),
          {'.', ',', 0x82A0, 0x8341}},
@@ -301,7 +324,7 @@ TEST_F(DataAreas, GroupedAreasThroughTheExtendedExport) {
     DataAreaGroup* groups[1] = {&group};
     DataAreaGroupSet set{groups, 1};
     DataAreaGroupSet* sets[1] = {&set};
-    const OcrExtendedParams ext{2, 0, nullptr, const_cast<DataMetaStructure2*>(&digits.meta2)};
+    const OcrExtendedParams ext{2, 0, nullptr, const_cast<MetaLogicalStructure*>(&digits.meta2)};
     ASSERT_EQ(yobl_ocr_extended_recognize_data_area(&input_, &options_, &doc_, sets,
                                                     reinterpret_cast<void*>(intptr_t{1}), &ext),
               0u);
