@@ -65,7 +65,10 @@ bool DiDulvaFamily() {
     return DiNamed({model::Dulva, model::Corvin, model::Dranel, model::Elvik, model::Lusad, model::Mirun, model::DulvaZ,
                     model::CorvinZ, model::DranelZ, model::ElvikZ});
 }
-bool DiL1() { return RztDeviceGroup().IsTrivoGroup() || RztDeviceGroup().IsVemor() || DiNamed({model::Xantu, model::Rasko}); }
+bool DiL1() {
+    const RztDeviceGroup g;
+    return g.IsTrivoGroup() || g.IsVemor() || DiNamed({model::Xantu, model::Rasko});
+}
 bool DiL2() { return RztDeviceGroup().IsJorvaGroup() != 0; }
 bool DiL3() {
     const RztDeviceGroup g;
@@ -204,7 +207,8 @@ const DiModelRow& DiRowOf(const std::string& product) {
         if (n != product.size()) continue;
         bool same = true;
         for (size_t i = 0; i < n && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(product[i])) == std::tolower(static_cast<unsigned char>(row.name[i]));
+            same = std::tolower(static_cast<unsigned char>(product[i])) ==
+                   std::tolower(static_cast<unsigned char>(row.name[i]));
         if (same) return row;
     }
     return kDiUnlistedRow;
