@@ -77,6 +77,11 @@ TEST_F(DevInfoTest, IdentityDatesAndSerialNumbers) {
         ASSERT_TRUE(again.CreatePage());
         EXPECT_TRUE(Has(again.RowText(), std::string("Serial Number=") + c.shown)) << again.RowText();
     }
+    // A prefix character that is no printable one shows as "$".
+    SetDevice(384, 7), SetDevice(100, 0), SetDevice(101, 1), SetDevice(102, 2);
+    CDevInfoDlg odd;
+    ASSERT_TRUE(odd.CreatePage());
+    EXPECT_TRUE(Has(odd.RowText(), "Serial Number=$BCK000258")) << odd.RowText();
 }
 
 TEST_F(DevInfoTest, ErrorCodeOfTheTamorGroupAndAPersonalScannerWithoutVpdGroups) {
