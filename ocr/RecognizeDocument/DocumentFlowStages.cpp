@@ -9,7 +9,6 @@ uint32_t NoDocument(DocumentStructure** doc) {
 
 }  // namespace
 
-uint32_t tag_run(void*, void*, void*, void*, void*) { return kDocumentFlowNotSupported; }
 uint32_t recognize_logical_structure_run(void*, void*, uint32_t, void*, void*, void*) {
     return kDocumentFlowNotSupported;
 }
