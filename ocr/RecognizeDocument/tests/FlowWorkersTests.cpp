@@ -47,7 +47,7 @@ TEST(FlowWorkers, TheWorkersGiveTheSameLayout) {
     const DocumentInput input{&image, nullptr, 0};
     DocumentOptions options{};
     options.size = sizeof options;
-    options.categories = 0xFFFF;
+    options.categories = 0x1FFFF;
     options.flags = 0xB;
     const auto boxes = [&] {
         DocumentStructure* doc = nullptr;
