@@ -1,11 +1,10 @@
 // The document flows the engine's document exports enter: layout-structure
 // recognition (first and second generation, DocumentFlow.cpp), colour
 // adding (AddColor.cpp: input, options, a reserved word and the slot of the
-// caller's structure), tagging, logical-structure recognition, colour
-// recognition and data-area recognition. The last four are not in this
-// build yet: each answers "not supported" (14), sets the document it would
-// make to null, and does no work; the exports pass that status on (folded
-// where their callers fold it).
+// caller's structure), logical-structure recognition, colour recognition
+// (SegmentColorRecognition.cpp) and data-area recognition. Logical-structure
+// and data-area recognition are not in this build yet: each answers "not
+// supported" (14) and does no work; the exports pass that status on.
 #pragma once
 
 #include "ocr/base/OcrExport.h"
@@ -25,7 +24,9 @@ uint32_t recognize_layout_structure_given_image(const void* page, const void* op
                                                 DocumentStructure** doc);
 uint32_t recognize_logical_structure_run(void* w0, void* w1, uint32_t flag, void* w2, void* w3, void* w4);
 uint32_t add_color_run(void* doc, const void* page, uint32_t word, void* out);
-// The page is the colour page record, the options the export's words.
+// The segment-colour recognition flow (SegmentColorRecognition.cpp): the
+// page is the colour page record, the options a DocumentOptions record.
+// 0 with the new structure in *doc, else an error with *doc null.
 uint32_t segment_color_recognition_run(const void* page, const uint32_t* options, DocumentStructure** doc);
 // The data-area recognition: first generation (an export of its own) and
 // second generation, which takes the versioned parameter record.
