@@ -12,6 +12,8 @@
 #include "ocr/base/ArgumentChecks.h"
 #include "ocr/base/ColorExports.h"
 #include "ocr/base/EngineParams.h"
+#include "ocr/base/ThreadBinding.h"
+#include "ocr/base/WorkerThreads.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/base/tests/StartedEngine.h"
@@ -95,6 +97,14 @@ double Matched(const std::string& read, const std::string& truth) {
 
 class SegmentColorFlow : public ocrtest::StartedEngine {
 protected:
+    // The second build of these tests binds the thread library first, so
+    // that "UseThread" starts the extra recognition worker.
+    static void SetUpTestSuite() {
+#ifdef KORVANE_SEGMENT_THREADS
+        dyn_pthread_load(plat::test::TreeFile(KORVANE_OCR_DIR).c_str());
+#endif
+        StartedEngine::SetUpTestSuite();
+    }
     void SetUp() override {
         ASSERT_EQ(started_, 0u);
         const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSerif.ttf");
@@ -203,6 +213,39 @@ TEST_F(SegmentColorFlow, TextOfColourAndOneBitPages) {
             const std::string words = AllText(doc_, kDocBlockText, 420, 999);
             EXPECT_GE(Matched(words, "NAMEDATEKORVANE2026"), 0.7) << words;
         }
+}
+
+// Kind, box and text of every block.
+std::vector<std::string> Blocks(const DocumentStructure* doc) {
+    std::vector<std::string> out;
+    for (uint32_t i = 0; doc && i < doc->block_count; ++i) {
+        const DocBlock* b = doc->blocks[i];
+        out.push_back(std::to_string(b->kind) + " " + std::to_string(b->box.x1) + "," + std::to_string(b->box.y1) +
+                      "," + std::to_string(b->box.x2) + "," + std::to_string(b->box.y2) + " " + Text(b));
+    }
+    return out;
+}
+
+// The threaded path gives what the calling thread alone gives, also while
+// another flow holds the one extra worker (the flow then does all the work
+// itself and leaves that worker's count alone).
+TEST_F(SegmentColorFlow, ThreadedRecognitionMatchesTheCallingThread) {
+#ifdef KORVANE_SEGMENT_THREADS
+    ASSERT_TRUE(dyn_pthread_available());
+#endif
+    ASSERT_EQ(Run(mono_dib_, 0, 0, 1199, 999), 0u);
+    const std::vector<std::string> alone = Blocks(doc_);
+    ASSERT_GE(alone.size(), 3u);
+    engine_param_set("UseThread", "true");
+    ASSERT_EQ(Run(mono_dib_, 0, 0, 1199, 999), 0u);
+    EXPECT_EQ(Blocks(doc_), alone);
+    EXPECT_EQ(worker_thread_count, 0u);
+    worker_thread_count = 1;
+    const uint32_t held = Run(mono_dib_, 0, 0, 1199, 999);
+    EXPECT_EQ(worker_thread_count, 1u);
+    worker_thread_count = 0;
+    ASSERT_EQ(held, 0u);
+    EXPECT_EQ(Blocks(doc_), alone);
 }
 
 // A table region whose re-analysis finds text blocks only: they are
