@@ -349,8 +349,7 @@ uint32_t callTableRecognition2(const DocumentInput* input, const DocumentOptions
     image.exclusions = nullptr;
     image.exclusion_count = 0;
     const DocumentInput request{&image, input->chars, input->char_count};
-    DocumentOptions opts{};
-    document_options_read(options, &opts);
+    DocumentOptions opts = *options;  // the flow's own full copy
     opts.size = sizeof opts;
     opts.flags = 15;
     DocumentStructure* found = nullptr;
