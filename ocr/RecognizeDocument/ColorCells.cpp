@@ -328,6 +328,11 @@ int refine_table(DocBlock* table, const TableColorRecord& tc, ColorPalette* pale
             cell->block = table;
             cell->box = g.box;
             cell->flags = 0x4;
+            // Like a merged colour cell, it takes the corner bits of the
+            // ordinary cells whose corner nodes it holds.
+            Group members;
+            members.nodes = g.nodes;
+            corner_bits(table, count, cell, members);
             cell->border_left = g.left, cell->border_top = g.top, cell->border_right = g.right,
             cell->border_bottom = g.bottom;
             if (!g.nodes.empty()) {

@@ -1,6 +1,7 @@
 #include "ocr/RecognizeDocument/ColorFrame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -153,6 +154,20 @@ int cross_at(const DocRuledLine* c, bool horizontal) {
     return horizontal ? mid(c->box.x1, c->box.x2) : mid(c->box.y1, c->box.y2);
 }
 
+// Where a crossing line meets the line, along the line: the intersection
+// of the straight lines through the two boxes' corner points (x1, y1) and
+// (x2, y2), clamped to 0..65535; the crossing line's middle when the two
+// are parallel.
+int crossing_point(const DocRuledLine* line, const DocRuledLine* c, bool horizontal) {
+    const double x1 = line->box.x1, y1 = line->box.y1, x2 = line->box.x2, y2 = line->box.y2;
+    const double x3 = c->box.x1, y3 = c->box.y1, x4 = c->box.x2, y4 = c->box.y2;
+    const double d = (x1 - x2) * (y3 - y4) - (y1 - y2) * (x3 - x4);
+    if (d == 0) return cross_at(c, horizontal);
+    const double a = x1 * y2 - y1 * x2, b = x3 * y4 - y3 * x4;
+    const double at = horizontal ? (a * (x3 - x4) - (x1 - x2) * b) / d : (a * (y3 - y4) - (y1 - y2) * b) / d;
+    return static_cast<int>(std::clamp(std::floor(at + 0.5), 0.0, 65535.0));
+}
+
 // Stage 2 for one record.
 bool split_line(ColorBoundaryGroups& g, FrameLineRecord& r, const std::vector<DocNode*>& nodes) {
     DocRuledLine* line = r.line;
@@ -169,14 +184,18 @@ bool split_line(ColorBoundaryGroups& g, FrameLineRecord& r, const std::vector<Do
                 crossing.push_back(c);
     }
     if (!bordered) return true;  // no pieces: the line itself stays
-    std::sort(crossing.begin(), crossing.end(),
-              [h](const DocRuledLine* a, const DocRuledLine* b) { return cross_at(a, h) < cross_at(b, h); });
-    const int start = h ? line->box.x1 : line->box.y1, end = h ? line->box.x2 : line->box.y2;
-    // Points along the line; null crossing = synthetic at the line's end.
+    // Points along the line, sorted; a null crossing line is a synthetic one
+    // at the line's end, put there when the first crossing line starts after
+    // the line's start or the last ends before the line's end.
     std::vector<std::pair<int, DocRuledLine*>> points;
-    if (crossing.empty() || cross_at(crossing.front(), h) > start) points.push_back({start, nullptr});
-    for (DocRuledLine* c : crossing) points.push_back({std::clamp(cross_at(c, h), 0, 65535), c});
-    if (crossing.empty() || cross_at(crossing.back(), h) < end) points.push_back({end + 1, nullptr});
+    for (DocRuledLine* c : crossing) points.push_back({crossing_point(line, c, h), c});
+    std::stable_sort(points.begin(), points.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const int start = h ? line->box.x1 : line->box.y1, end = h ? line->box.x2 : line->box.y2;
+    const auto from = [h](const DocRuledLine* c) { return h ? c->box.x1 : c->box.y1; };
+    const auto to = [h](const DocRuledLine* c) { return h ? c->box.x2 : c->box.y2; };
+    if (points.empty() || from(points.front().second) > start) points.insert(points.begin(), {start, nullptr});
+    if (!points.back().second || to(points.back().second) < end) points.push_back({end + 1, nullptr});
     const int limit = g.resolution / 20;
     if (end - start + 1 >= 3) {
         for (size_t k = 0; k + 1 < points.size(); ++k) {
@@ -484,6 +503,15 @@ int frame_analysis_prepare(FrameColorContext** context, DocNode* root, int resol
             for (FramePiece* p : r->pieces) r->sides.push_back({p->node_a, p->node_b});
         gather_tables(root, g->tables);
         if (!replace_line_lists(*g)) throw std::bad_alloc();
+        // Until the runs are placed, a node side is the first piece of its
+        // side list: the colour clustering colours the pieces, and the cell
+        // frame colours are read from the nodes' sides.
+        for (FrameNodeSides& s : g->node_sides) {
+            DocRuledLine** field[4] = {&s.node->border_left, &s.node->border_top, &s.node->border_right,
+                                       &s.node->border_bottom};
+            for (int si = 0; si < 4; ++si)
+                if (s.listed[si] && !s.side[si].empty()) *field[si] = s.side[si][0]->line;
+        }
     } catch (const std::bad_alloc&) {
         release_frame_context(g, nullptr, 0, root);
         return 0;
@@ -594,6 +622,14 @@ int color_pieces_into_runs(FrameColorContext* g, ColorPalette* palette) {
                     if (o != x && o->merged && o->merged->block == m->block && same_box(o->merged->box, m->box))
                         same = o;
                 if (same) {
+                    // The surviving line takes the absorbed run's nodes.
+                    std::vector<DocNode*> joined(same->merged->nodes, same->merged->nodes + same->merged->node_count);
+                    for (uint32_t i = 0; i < m->node_count; ++i)
+                        if (std::find(joined.begin(), joined.end(), m->nodes[i]) == joined.end())
+                            joined.push_back(m->nodes[i]);
+                    if (joined.size() != same->merged->node_count &&
+                        !set_array(same->merged->nodes, same->merged->node_count, joined))
+                        return 0;  // x still owns m: the release frees it
                     for (FramePiece* p : x->pieces) {
                         p->run = same;
                         same->pieces.push_back(p);
@@ -628,11 +664,17 @@ int place_runs(FrameColorContext* g, ColorPalette* palette) {
         RunIndex runs;
         for (FrameRun* x : g->runs) runs[x->merged] = x;
         // Node borders: the run line of the side's first piece.
+        const auto record_of_side = [&](const DocRuledLine* l) -> const FrameLineRecord* {
+            const auto it = std::lower_bound(index.begin(), index.end(), l,
+                                             [](const PieceIndex::value_type& e, const DocRuledLine* k) { return e.first < k; });
+            if (it != index.end() && it->first == l) return it->second->record;
+            return record_of(*g, l);
+        };
         for (FrameNodeSides& s : g->node_sides) {
             DocNode* n = s.node;
             DocRuledLine** field[4] = {&n->border_left, &n->border_top, &n->border_right, &n->border_bottom};
             for (int si = 0; si < 4; ++si) {
-                const FrameLineRecord* r = *field[si] ? record_of(*g, *field[si]) : nullptr;
+                const FrameLineRecord* r = *field[si] ? record_of_side(*field[si]) : nullptr;
                 if (!r || r->kept) continue;
                 *field[si] = s.listed[si] && !s.side[si].empty() ? s.side[si][0]->run->merged : nullptr;
             }

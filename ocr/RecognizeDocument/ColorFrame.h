@@ -40,7 +40,9 @@ using FrameColorContext = ColorBoundaryGroups;
 // Stages 1-3: line records with running numbers (drawn cell borders become
 // colour boundaries), the pieces of every line, the side nodes of each
 // piece, and the tables' ruled-line and cell line lists holding the pieces
-// in place of their lines (lines that border no node stay). A new context
+// in place of their lines (lines that border no node stay); until stage 7
+// a node side that has a side list is the first piece of it, so that the
+// colour clustering and the cell frame colours see the pieces. A new context
 // in *context, or 0 when memory runs out (the tree is then detached from
 // its lines as in the failure form of release_frame_context).
 int frame_analysis_prepare(FrameColorContext** context, DocNode* root, int resolution);

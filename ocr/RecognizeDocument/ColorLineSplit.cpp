@@ -97,56 +97,75 @@ std::vector<std::pair<uint32_t, uint32_t>> parts_of(const DocLine* line) {
 }
 
 // Makes a line of chars[from, to): spaces at its ends dropped (into
-// `dropped`), a line-end mark appended when it has none.
+// `dropped`), a line-end mark appended when it has none (*fresh then holds
+// it). The characters are pointed at the line only once it is complete;
+// null without memory (nothing made is left behind).
 DocLine* part_line(DocBlock* block, DocChar* const* chars, uint32_t from, uint32_t to, uint8_t direction,
-                   std::vector<DocChar*>& dropped, ColorPalette* palette) {
+                   std::vector<DocChar*>& dropped, ColorPalette* palette, DocChar** fresh) {
+    *fresh = nullptr;
     uint32_t end = to;
     DocChar* mark = nullptr;
     if (end > from && is_mark(chars[end - 1])) mark = chars[--end];
     uint32_t b = from;
+    const size_t dropped_before = dropped.size();
     while (b < end && is_space(chars[b])) dropped.push_back(chars[b++]);
     while (end > b && is_space(chars[end - 1])) dropped.push_back(chars[--end]);
     auto* line = static_cast<DocLine*>(OCR_CALLOC(1, sizeof(DocLine)));
     auto* list = line ? static_cast<DocChar**>(OCR_CALLOC(end - b + 1, sizeof(DocChar*))) : nullptr;
-    if (!list) {
+    if (!mark && list) mark = *fresh = new_mark(block, line);
+    if (!list || !mark) {
+        OCR_FREE(list);
         OCR_FREE(line);
+        dropped.resize(dropped_before);
         return nullptr;
     }
     line->block = block;
     line->direction = direction;
     line->chars = list;
     for (uint32_t i = b; i < end; ++i) list[line->char_count++] = chars[i];
-    if (!mark) {
-        mark = new_mark(block, line);
-        if (!mark) {
-            release_line(line, palette);
-            return nullptr;
-        }
-    }
     list[line->char_count++] = mark;
-    for (uint32_t i = 0; i < line->char_count; ++i) line->chars[i]->line = line;
-    if (line->char_count > 1) mark->block = line->chars[line->char_count - 2]->block;
     for (uint32_t i = 0; i < line->char_count; ++i)
         if (has_both(line->chars[i])) {
             if (!copy_colour(line->text_color, line->chars[i]->text_color, palette) ||
                 !copy_colour(line->background_color, line->chars[i]->background_color, palette)) {
-                OCR_FREE(line->chars);
-                OCR_FREE(line);
+                release_line(line, palette);  // unlinks what was linked
+                OCR_FREE(*fresh);
+                *fresh = nullptr;
+                dropped.resize(dropped_before);
                 return nullptr;
             }
             break;
         }
+    for (uint32_t i = 0; i < line->char_count; ++i) line->chars[i]->line = line;
+    if (line->char_count > 1) mark->block = line->chars[line->char_count - 2]->block;
     line_box(line, block);
     return line;
 }
+
+// What a split of a block made, undone when a later step runs out of memory.
+struct SplitWork {
+    std::vector<std::pair<DocLine*, DocLine*>> made;  // new line, the line it came from
+    std::vector<DocChar*> fresh;                      // line-end marks made here
+    void undo(ColorPalette* palette) {
+        for (auto& [line, old] : made) {
+            for (uint32_t i = 0; i < line->char_count; ++i) line->chars[i]->line = old;
+            release_line(line, palette);
+        }
+        for (DocChar* m : fresh) OCR_FREE(m);
+        made.clear();
+        fresh.clear();
+    }
+};
 
 }  // namespace color_line_split_impl
 
 int split_block_lines_by_color(DocBlock* block, ColorPalette* palette) {
     using namespace color_line_split_impl;
     if (!block || block->kind != kDocBlockText) return 1;
+    SplitWork work;
     try {
         std::vector<DocLine*> lines;
+        std::vector<DocLine*> replaced;  // released once everything is in place
         std::vector<DocChar*> dropped;
         for (uint32_t l = 0; l < block->line_count; ++l) {
             DocLine* line = block->lines[l];
@@ -156,71 +175,102 @@ int split_block_lines_by_color(DocBlock* block, ColorPalette* palette) {
                 lines.push_back(line);
                 continue;
             }
-            std::vector<DocLine*> made;
             for (const auto& p : parts) {
-                DocLine* n = part_line(block, line->chars, p.first, p.second, line->direction, dropped, palette);
+                // Room first, so that nothing made below is lost to a throw.
+                work.made.reserve(work.made.size() + 1);
+                work.fresh.reserve(work.fresh.size() + 1);
+                lines.reserve(lines.size() + 1);
+                DocChar* fresh = nullptr;
+                DocLine* n = part_line(block, line->chars, p.first, p.second, line->direction, dropped, palette, &fresh);
                 if (!n) {
-                    for (DocLine* m : made) {
-                        for (uint32_t i = 0; i < m->char_count; ++i) m->chars[i]->line = line;
-                        release_line(m, palette);
-                    }
+                    work.undo(palette);
                     return 0;
                 }
-                made.push_back(n);
+                work.made.push_back({n, line});
+                if (fresh) work.fresh.push_back(fresh);
+                lines.push_back(n);
             }
-            release_line(line, palette);
-            lines.insert(lines.end(), made.begin(), made.end());
+            replaced.push_back(line);
         }
-        // Every line has colours, spaces take them, and a line-end mark ends it.
+        // Every line has colours and spaces take them.
         for (DocLine* line : lines) {
             if (!line->text_color.color)
                 for (uint32_t i = 0; i < line->char_count; ++i)
                     if (has_both(line->chars[i])) {
                         if (!copy_colour(line->text_color, line->chars[i]->text_color, palette) ||
-                            !copy_colour(line->background_color, line->chars[i]->background_color, palette))
+                            !copy_colour(line->background_color, line->chars[i]->background_color, palette)) {
+                            work.undo(palette);
                             return 0;
+                        }
                         break;
                     }
             for (uint32_t i = 0; i < line->char_count; ++i) {
                 DocChar* c = line->chars[i];
                 if (!is_space(c) || !line->text_color.color) continue;
                 if (!copy_colour(c->text_color, line->text_color, palette) ||
-                    !copy_colour(c->background_color, line->background_color, palette))
-                    return 0;
-            }
-            if (!line->char_count || !is_mark(line->chars[line->char_count - 1])) {
-                DocChar* m = new_mark(block, line);
-                auto* grown = m ? static_cast<DocChar**>(OCR_CALLOC(line->char_count + 1, sizeof(DocChar*))) : nullptr;
-                if (!grown) {
-                    OCR_FREE(m);
+                    !copy_colour(c->background_color, line->background_color, palette)) {
+                    work.undo(palette);
                     return 0;
                 }
-                if (line->char_count) std::memcpy(grown, line->chars, line->char_count * sizeof(DocChar*));
-                grown[line->char_count++] = m;
-                OCR_FREE(line->chars);
-                line->chars = grown;
             }
         }
-        // The block's characters: those of its lines in order; the rest released.
+        // A line-end mark for every line without one: made first, put in
+        // place once nothing more can fail.
+        std::vector<std::pair<DocLine*, DocChar**>> grown;
+        std::vector<DocChar*> kept;
         uint32_t total = 0;
         for (DocLine* line : lines) total += line->char_count;
+        kept.reserve(total + lines.size());
+        grown.reserve(lines.size());
+        work.fresh.reserve(work.fresh.size() + lines.size());
+        const auto drop_grown = [&] {
+            for (auto& [line, array] : grown) OCR_FREE(array);
+        };
+        for (DocLine* line : lines) {
+            if (line->char_count && is_mark(line->chars[line->char_count - 1])) continue;
+            DocChar* m = new_mark(block, line);
+            auto* array = m ? static_cast<DocChar**>(OCR_CALLOC(line->char_count + 1, sizeof(DocChar*))) : nullptr;
+            if (!array) {
+                OCR_FREE(m);
+                drop_grown();
+                work.undo(palette);
+                return 0;
+            }
+            work.fresh.push_back(m);
+            if (line->char_count) std::memcpy(array, line->chars, line->char_count * sizeof(DocChar*));
+            array[line->char_count] = m;
+            grown.push_back({line, array});
+        }
+        // The block's characters: those of its lines in order; the rest released.
+        total += static_cast<uint32_t>(grown.size());
         auto* chars = static_cast<DocChar**>(OCR_CALLOC(total ? total : 1, sizeof(DocChar*)));
         auto* list = static_cast<DocLine**>(OCR_CALLOC(lines.empty() ? 1 : lines.size(), sizeof(DocLine*)));
         if (!chars || !list) {
             OCR_FREE(chars);
             OCR_FREE(list);
+            drop_grown();
+            work.undo(palette);
             return 0;
         }
+        for (auto& [line, array] : grown) {
+            OCR_FREE(line->chars);
+            line->chars = array;
+            ++line->char_count;
+        }
+        for (DocLine* old : replaced) release_line(old, palette);
         uint32_t k = 0;
         for (DocLine* line : lines)
             for (uint32_t i = 0; i < line->char_count; ++i) chars[k++] = line->chars[i];
+        kept.assign(chars, chars + k);
+        std::sort(kept.begin(), kept.end());
+        const auto listed = [&](const DocChar* c) { return std::binary_search(kept.begin(), kept.end(), c); };
         for (uint32_t i = 0; i < block->char_count; ++i) {
             DocChar* c = block->chars[i];
-            if (c && std::find(chars, chars + k, c) == chars + k) release_char(c, palette);
+            if (c && !listed(c)) release_char(c, palette);
         }
         for (DocChar* c : dropped)
             if (std::find(block->chars, block->chars + block->char_count, c) == block->chars + block->char_count &&
-                std::find(chars, chars + k, c) == chars + k)
+                !listed(c))
                 release_char(c, palette);
         std::copy(lines.begin(), lines.end(), list);
         OCR_FREE(block->chars);
@@ -231,6 +281,7 @@ int split_block_lines_by_color(DocBlock* block, ColorPalette* palette) {
         block->line_count = static_cast<uint32_t>(lines.size());
         return 1;
     } catch (const std::bad_alloc&) {
+        work.undo(palette);
         return 0;
     }
 }

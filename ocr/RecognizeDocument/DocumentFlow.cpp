@@ -1,7 +1,4 @@
 // Document recognition flow of the layout-structure exports.
-#include "ocr/RecognizeDocument/ColorRegions.h"
-#include "ocr/RecognizeDocument/ColorCells.h"
-#include "ocr/RecognizeDocument/ColorLineSplit.h"
 #include "ocr/RecognizeDocument/DocumentFlow.h"
 
 #include "ocr/RecognizeDocument/DocumentChecks.h"
@@ -12,6 +9,7 @@
 #include "ocr/RecognizeDocument/ColorClustIsNear.h"
 #include "ocr/RecognizeDocument/ColorCorner.h"
 #include "ocr/RecognizeDocument/ColorFrame.h"
+#include "ocr/RecognizeDocument/DocumentFlowColor.h"
 #include "ocr/RecognizeDocument/DocumentFlowStages.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/NodeRecognition.h"
@@ -363,25 +361,8 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
     if (o.flags & 0x8) {
         if (set_default_colors(root, &palette)) return fail(0x10001);
     } else {
-        if (!frame_analysis_prepare(&groups, root, resolution)) return fail(0x60001);
-        const int32_t ppm = static_cast<int32_t>(resolution * 100 / 2.54);
-        std::memcpy(static_cast<uint8_t*>(dib) + 24, &ppm, 4);
-        std::memcpy(static_cast<uint8_t*>(dib) + 28, &ppm, 4);
-        rc = static_cast<uint32_t>(
-            assign_document_colors(dib, bilevel, bilevel, &o, nullptr, nullptr, nullptr, root, &palette, &frames));
-        if (rc) return fail(rc == 1 ? 0x10001 : 0x60000 + rc);
-        // The page's colour regions per table, from the colours the
-        // clustering step gave the nodes.
-        ColorRegionClustering regions{};
-        if (!cluster_table_regions(root, &regions)) return fail(0x10001);
-        const int collected = collect_table_colors(groups, &regions);
-        free_region_clustering(&regions);
-        if (!collected) return fail(0x10001);
-        if (!color_pieces_into_runs(groups, &palette)) return fail(0x10001);
-        if (!place_runs(groups, &palette)) return fail(0x10001);
-        if (!split_lines_by_color(root, &palette)) return fail(0x10001);
-        if (!build_color_cells(root, &palette)) return fail(0x10001);
-        if (!refine_color_cells(groups, root, &palette)) return fail(0x10001);
+        rc = document_color_analysis(dib, bilevel, &o, root, resolution, &palette, &groups, &frames);
+        if (rc) return fail(rc);
     }
     profile_end("色認識");
     times.color_time = plat::GetTickCount() - times.color_time;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -25,15 +26,23 @@ int64_t box_area(int x1, int y1, int x2, int y2) {
     return static_cast<int64_t>(x2 - x1 + 1) * (y2 - y1 + 1);
 }
 
-// The hue of the colour-distance code (degrees, 0 to 360), computed inline
-// with the same single-precision steps.
+// The hue test of the colour-distance code (hue strictly between 134 and
+// 180 degrees, with its single-precision steps), decided without atan2
+// away from the two limits: the hue is 180 - atan(-(B - Y) / (R - Y)) in
+// degrees for R > Y > B, and 46 degrees is where that ratio is tan 46.
 inline bool is_red_hue(uint32_t rgb) {
     const float r = static_cast<float>((rgb >> 16) & 0xFF) / 255.0f;
     const float g = static_cast<float>((rgb >> 8) & 0xFF) / 255.0f;
     const float b = static_cast<float>(rgb & 0xFF) / 255.0f;
     const float y = 0.299f * r + 0.587f * g + 0.114f * b;
     if (y == 0.0f || y == 1.0f) return false;  // hue 0
-    const float hue = static_cast<float>(std::atan2(b - y, r - y) * 57.29577951308232 + 180.0);
+    const float x = r - y, v = b - y;
+    if (!(x > 0.0f) || !(v < 0.0f)) return false;  // hue 180 or outside 90 .. 180
+    constexpr float kTan46 = 1.0355303f, kMargin = 1e-3f;
+    const float t = -v;
+    if (t > kMargin * x && t < (kTan46 - kMargin) * x) return true;
+    if (t > (kTan46 + kMargin) * x) return false;
+    const float hue = static_cast<float>(std::atan2(v, x) * 57.29577951308232 + 180.0);
     return hue > 134.0f && hue < 180.0f;
 }
 
@@ -43,14 +52,20 @@ void count_box(const void* dib, const uint8_t* bits, int row_bytes, int x1, int 
                int64_t* red) {
     const auto* h = static_cast<const uint8_t*>(dib);
     int16_t depth;
+    int32_t width, height;
+    std::memcpy(&width, h + 4, 4);
+    std::memcpy(&height, h + 8, 4);
     std::memcpy(&depth, h + 14, 2);
     const int64_t stride = bmi_stride(dib);
     const uint8_t* pixels = bmi_bits(dib);
+    // Rows read straight from a 24-bit page only where the box lies inside
+    // it; elsewhere the pixel reader answers white outside the page.
+    const bool direct = depth == 24 && pixels && stride > 0 && x2 < width && y2 < std::abs(height);
     int64_t nb = 0, nr = 0;
     for (int y = y1; y <= y2; ++y) {
         const uint8_t* brow = bits + static_cast<size_t>(y) * row_bytes;
         for (int x = x1; x <= x2; ++x) nb += (brow[x >> 3] >> (7 - (x & 7))) & 1;
-        if (depth == 24 && pixels && stride > 0) {
+        if (direct) {
             const uint8_t* crow = pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(x1) * 3;
             for (int x = x1; x <= x2; ++x, crow += 3)
                 nr += is_red_hue(static_cast<uint32_t>(crow[2]) << 16 | static_cast<uint32_t>(crow[1]) << 8 | crow[0]);

@@ -66,12 +66,48 @@ inline bool is_figure(const AreaCandidate& c, int dpi) {
     return c.x2 - c.x1 + 1 >= need && c.y2 - c.y1 + 1 >= need;
 }
 
-int append_entry(AreaList& list, const AreaCandidate& c, uint32_t word) {
-    auto* grown = static_cast<AreaEntry*>(OCR_REALLOC(list.entries, (list.count + 1) * sizeof(AreaEntry)));
-    if (!grown) return 1;
-    list.entries = grown;
-    AreaEntry& e = list.entries[list.count++];
-    e = AreaEntry{c.x1, c.y1, c.x2, c.y2, static_cast<uint16_t>(word & 0xFFFF), static_cast<uint16_t>(word >> 16)};
+// Five empty candidate lists with room for every candidate each. Null when
+// memory runs out.
+AreaSet* alloc_candidate_lists(int count) {
+    AreaSet* set = area_set_new();
+    if (!set) return nullptr;
+    for (AreaList& l : set->lists) {
+        l.entries = static_cast<AreaEntry*>(OCR_CALLOC(static_cast<size_t>(count), sizeof(AreaEntry)));
+        if (!l.entries) {
+            area_set_free(set);
+            return nullptr;
+        }
+    }
+    return set;
+}
+
+void append_entry(AreaList& list, const AreaCandidate& c, uint32_t word) {
+    list.entries[list.count++] =
+        AreaEntry{c.x1, c.y1, c.x2, c.y2, static_cast<uint16_t>(word & 0xFFFF), static_cast<uint16_t>(word >> 16)};
+}
+
+// The nested boxes of the components merged into their enclosing ones.
+// 0, or 1 when memory runs out.
+int merge_nested_boxes(LabelRect* boxes, uint16_t count, LabelRect** merged, uint16_t* merged_count) {
+    *merged = nullptr;
+    *merged_count = 0;
+    if (!count) return 0;
+    *merged = static_cast<LabelRect*>(OCR_CALLOC(count, sizeof(LabelRect)));
+    if (!*merged) return 1;
+    return nest2d_merge_nested(boxes, count, merged, merged_count) ? 1 : 0;
+}
+
+// The dominant mean extent of the boxes, at least 40. 0, or 1 when memory
+// runs out.
+int dominant_region_size(const LabelRect* boxes, uint16_t count, int* size, uint16_t* length) {
+    uint16_t* hist = nullptr;
+    uint16_t peak = 0, lower = 0, upper = 0;
+    if (ryoiki_size_histogram(boxes, count, &hist, length, &peak)) return 1;
+    int error = 0;
+    const int dominant = histogram_dominant_size(hist, *length, peak, &lower, &upper, &error);
+    OCR_FREE(hist);
+    if (error) return 1;
+    *size = std::max(dominant, 40);
     return 0;
 }
 
@@ -94,11 +130,9 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                                                 0, ctx.root, ctx.cells, ctx.engine, ctx.options);
             if (rc != 0 && rc != 3 && rc != 8) return static_cast<int>(rc);
         }
-        int failed = 0;
-        if (n) failed = append_entry(set->lists[0], c, c.index);
-        else if (is_figure(c, dpi)) failed = append_entry(set->lists[2], c, c.index);
+        if (n) append_entry(set->lists[0], c, c.index);
+        else if (is_figure(c, dpi)) append_entry(set->lists[2], c, c.index);
         free_table_frame_records(n, recs);
-        if (failed) return 1;
     }
     set->lists[0].kind = 0;
     set->lists[2].kind = 2;
@@ -145,19 +179,18 @@ int find_table_candidates(const TableFigureContext& ctx, LabelRect* boxes, uint1
                           SeparatorSet* separators) {
     namespace impl = table_figure_color_impl;
     *candidates = nullptr;
-    uint16_t* hist = nullptr;
-    uint16_t length = 0, peak = 0, lower = 0, upper = 0;
-    if (ryoiki_size_histogram(boxes, count, &hist, &length, &peak)) return 1;
-    int error = 0;
-    int dominant = histogram_dominant_size(hist, length, peak, &lower, &upper, &error);
-    OCR_FREE(hist);
-    if (error) return 1;
-    if (dominant <= 40) dominant = 40;
+    int dominant = 0;
+    uint16_t length = 0;
+    if (impl::dominant_region_size(boxes, count, &dominant, &length)) return 1;
     const int percent = ctx.options ? ctx.options->limit : 0;
     AreaCandidate* cand = nullptr;
-    const int n = area_discretion_color(boxes, length, count, dominant, percent, &cand, separators);
+    bool no_memory = false;
+    const int n = area_discretion_color(boxes, length, count, dominant, percent, &cand, separators, &no_memory);
+    // Out of memory is no page without candidates: the figures and
+    // separators would be lost with a success.
+    if (no_memory) return 1;
     if (n <= 0) return 0;
-    AreaSet* set = area_set_new();
+    AreaSet* set = impl::alloc_candidate_lists(n);
     if (!set) {
         OCR_FREE(cand);
         return 1;
@@ -199,11 +232,7 @@ int tablefigure_color_regions(const TableFigureContext& ctx, const LabelRect* co
     if (impl::dominant_char_height(kept, n, &height)) return done(1);
     if (split_off_ruled_lines(&kept, &n, height, &ruled, &ruled_count)) return done(1);
     uint16_t merged_count = 0;
-    if (n) {
-        merged = static_cast<LabelRect*>(OCR_CALLOC(n, sizeof(LabelRect)));
-        if (!merged) return done(1);
-        if (nest2d_merge_nested(kept, n, &merged, &merged_count)) return done(1);
-    }
+    if (impl::merge_nested_boxes(kept, n, &merged, &merged_count)) return done(1);
     if (notify_progress(ctx.options, ctx.root)) {
         *ctx.stop = 1;
         return done(0);

@@ -28,7 +28,7 @@ bool inside(const OcrBox& in, const OcrBox& out) {
 }
 
 void release_record(TableFrameRecord& r) {
-    for (uint32_t i = 0; r.nodes && i < r.node_count; ++i) OCR_FREE(const_cast<OcrBox*>(r.nodes[i].exclusions));
+    for (uint32_t i = 0; r.nodes && i < r.node_count; ++i) kkcall_free_block(const_cast<OcrBox*>(r.nodes[i].exclusions));
     kkcall_free_block(r.nodes);
     kkcall_free_block(r.lines);
     kkcall_free_block(r.cells);
@@ -54,7 +54,7 @@ bool copy_result(TableFrameRecord& r, const ColorTableResult& t) {
             ++r.node_count;
             const int n = static_cast<int16_t>(t.nodes[i]->exclusion_count & 0xFFFF);
             if (n > 0 && t.nodes[i]->exclusions) {
-                auto* ex = static_cast<OcrBox*>(OCR_MALLOC(n * sizeof(OcrBox)));
+                auto* ex = static_cast<OcrBox*>(kkcall_alloc_block(static_cast<uint32_t>(n * sizeof(OcrBox))));
                 if (!ex) return false;
                 std::memcpy(ex, t.nodes[i]->exclusions, n * sizeof(OcrBox));
                 r.nodes[i].exclusions = ex;
@@ -271,8 +271,8 @@ uint32_t get_table_frame(const void* dib, const uint8_t* bits, int width, int he
     const uint8_t* first = bits + static_cast<size_t>(box.y1) * stride + box.x1 / 8;
     const int window_width = (box.x2 / 8 - box.x1 / 8 + 1) * 8;
     ColorTableExtraction result{};
-    const int rc = kkcall_color_table_extract(dib, first, window_width, box.y2 - box.y1 + 1, stride, resolution,
-                                              engine == 1 ? &grid : nullptr, &result);
+    const int rc = kkcall_color_table_extract(tableocr_module, dib, first, window_width, box.y2 - box.y1 + 1, stride,
+                                              resolution, engine == 1 ? &grid : nullptr, &result);
     if (rc) {
         kkcall_color_free_tables(&result);
         if (free_grid) free_grid(&grid);
@@ -280,7 +280,7 @@ uint32_t get_table_frame(const void* dib, const uint8_t* bits, int width, int he
     }
     const int ox = (box.x1 & ~7) + x_offset, oy = box.y1 + y_offset;
     if (engine == 1) {
-        const int ok = call_new_table_extract(root, &grid, &result, ox, oy) == 0;
+        const bool ok = call_new_table_extract(root, &grid, &result, ox, oy) != 0;
         free_grid(&grid);
         if (!ok) {
             kkcall_color_free_tables(&result);
@@ -315,7 +315,7 @@ void clip_table_results(HYOU* tables, int count, int margin_x, int margin_y, int
         for (int i = 0; h.side2 && i < h.side2_count; ++i) clip_box(h.side2[i].box, margin_x, margin_y, width, height);
         for (int i = 0; h.side3 && i < h.side3_count; ++i) {
             clip_box(h.side3[i].box, margin_x, margin_y, width, height);
-            for (int k = 0; k < 4; ++k) {
+            for (int k = 0; k < 8; ++k) {
                 clip_coord(h.side3[i].corners[2 * k], margin_x, width);
                 clip_coord(h.side3[i].corners[2 * k + 1], margin_y, height);
             }
@@ -340,9 +340,12 @@ int cut_out_color_image(const void* dib, int x1, int y1, int x2, int y2, int top
     auto* img = static_cast<uint8_t*>(OCR_MALLOC(static_cast<size_t>(40 + stride * h)));
     if (!img) return 1;
     std::memcpy(img, src, 40);
-    std::memcpy(img + 4, &w, 4);
-    const int32_t hh = h;
-    std::memcpy(img + 8, &hh, 4);
+    // A whole-page copy keeps the page's header sizes (and so its row order flag).
+    if (!whole) {
+        std::memcpy(img + 4, &w, 4);
+        const int32_t hh = h;
+        std::memcpy(img + 8, &hh, 4);
+    }
     const uint32_t image_size = static_cast<uint32_t>(stride * h);
     std::memcpy(img + 20, &image_size, 4);
     uint8_t* pixels = img + 40;

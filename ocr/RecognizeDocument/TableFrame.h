@@ -47,7 +47,8 @@ inline constexpr uint32_t kTableFrameNoFreeGrid = 0x20010;
 // offsets, appends the result image's cells to the cell list (may be
 // null), and makes the frame records (classified with the flag). Engine 0
 // first generation, 1 grid engine. 0; 1 on failure; 0x20010 grid engine
-// without "FreeGrid"; the extraction's codes unchanged (3, 8: nothing).
+// without "FreeGrid"; the extraction's codes unchanged (3, 8: nothing;
+// 0x20010 when the table library lacks its extraction exports).
 uint32_t get_table_frame(const void* dib, const uint8_t* bits, int width, int height, int resolution, uint32_t corner1,
                          uint32_t corner2, uint32_t* record_count, TableFrameRecord** records, int classify,
                          int x_offset, int y_offset, DocNode* root, TableResultList* cells, int engine,

@@ -80,6 +80,12 @@ void free_line(DocLine* line) {
     OCR_FREE(line);
 }
 
+// A line-by-line recognition that stops early: the characters its lines
+// got so far go to the block's list, which owns them (without memory for
+// the list they are released). Returns rc.
+int keep_line_chars(DocBlock* block, int rc);
+
+
 }  // namespace text_block_color_impl
 
 int count_line_ends(int count, const OcrCharResult* results) {
@@ -141,6 +147,17 @@ int collect_block_chars(DocBlock* block) {
     block->chars = all;
     block->char_count = k;
     return 0;
+}
+
+int text_block_color_impl::keep_line_chars(DocBlock* block, int rc) {
+    if (collect_block_chars(block) == 0) return rc;
+    for (uint32_t l = 0; l < block->line_count; ++l) {
+        DocLine* line = block->lines[l];
+        if (!line) continue;
+        for (uint32_t c = 0; c < line->char_count; ++c) OCR_FREE(line->chars[c]);
+        line->char_count = 0;
+    }
+    return rc;
 }
 
 int build_block_text(int count, const OcrCharResult* results, DocBlock* block, int scale) {
@@ -321,20 +338,27 @@ int text_color_recognize(const OcrBitImage& page, const DocumentOptions* options
             args.counts = &counts;
             const uint32_t rc = ocr_text_recognize(args);
             if ((rc & 0xFFFF) == 8 || (rc & 0xFFFF) == 3) continue;
-            if (rc) return static_cast<int>(rc);
+            if (rc) return keep_line_chars(block, static_cast<int>(rc));
             if (build_line_chars(static_cast<int>(g->pending_results.char_count), g->pending_results.chars, line,
                                  scale))
-                return kTextColorNoMemory;
+                return keep_line_chars(block, kTextColorNoMemory);
         }
-        if (collect_block_chars(block)) return kTextColorNoMemory;
+        if (collect_block_chars(block)) return keep_line_chars(block, kTextColorNoMemory);
         block_mean_char_size(block);
         return 0;
     }
-    // Handwriting: the outside engine, one block or one line box at a time.
+    // Handwriting: the outside engine, one block or one line box at a time;
+    // an answer without characters ends the step (what earlier lines got
+    // stays with the block).
+    const auto empty_answer = [](int count, const OcrCharResult* chars) {
+        for (int i = 0; i < count; ++i)
+            if (!is_line_end(chars[i].candidates[0].code)) return false;
+        return true;
+    };
     if (!block->line_count) {
         int count = 0;
         OcrCharResult* chars = nullptr;
-        if (!hand_write_recognize(region_of(block->box), &count, &chars) || !count) {
+        if (!hand_write_recognize(region_of(block->box), &count, &chars) || empty_answer(count, chars)) {
             OCR_FREE(chars);
             return 0;
         }
@@ -345,19 +369,20 @@ int text_color_recognize(const OcrBitImage& page, const DocumentOptions* options
     bool any = false;
     for (uint32_t l = 0; l < block->line_count; ++l) {
         DocLine* line = block->lines[l];
+        if (!line) continue;
         int count = 0;
         OcrCharResult* chars = nullptr;
-        if (!line || !hand_write_recognize(region_of(line->box), &count, &chars) || !count) {
+        if (!hand_write_recognize(region_of(line->box), &count, &chars) || empty_answer(count, chars)) {
             OCR_FREE(chars);
-            continue;
+            break;
         }
         const int rc = build_line_chars(count, chars, line, scale);
         OCR_FREE(chars);
-        if (rc) return kTextColorNoMemory;
+        if (rc) return keep_line_chars(block, kTextColorNoMemory);
         any = true;
     }
     if (!any) return 0;
-    if (collect_block_chars(block)) return kTextColorNoMemory;
+    if (collect_block_chars(block)) return keep_line_chars(block, kTextColorNoMemory);
     block_mean_char_size(block);
     return 0;
 }
@@ -425,10 +450,11 @@ int segment_text_blocks_color(const TextBlockRequest& q) {
         OCR_FREE(clipped);
     }
     const int resolution = static_cast<int16_t>(page.resolution_rowbytes & 0xFFFF);
+    // A labelling code folded with its category (out of memory: 0x10001).
     auto labelling_error = [&](int code) {
         OCR_FREE(bits);
-        uint32_t status = 0;
-        return static_cast<int>(merge_error_code(&status, 0x20000) | static_cast<uint32_t>(code));
+        uint32_t status = static_cast<uint32_t>(code);
+        return static_cast<int>(status >> 16 ? status : merge_error_code(&status, 0x20000));
     };
     LabelRect* rects = nullptr;
     uint16_t count = 0;
@@ -475,16 +501,22 @@ int segment_text_blocks_color(const TextBlockRequest& q) {
     for (uint16_t i = 0; i < count; ++i) comps[i] = SegComponent{1, rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2, {0, 0}};
     OCR_FREE(rects);
     const TextBlockSegmentSwitches sw = text_block_segment_switches(o, q.frame_lines);
+    // Modes 4 and 5 switch the segmentation variant for this segmentation
+    // only: later requests find it as it was.
+    const int variant_before = segmentation_variant();
     if (sw.variant >= 0) segmentation_variant_set(sw.variant);
     RegionTable table{};
     rc = doc_segment_region(bits, win.width, win.rows, sw.mode, &table, comps, count, resolution, nullptr, 0, 0, 0,
                             q.new_textblock);
+    if (sw.variant >= 0) segmentation_variant_set(variant_before);
     OCR_FREE(comps);
     OCR_FREE(bits);
     int result = 0;
     if (rc) {
+        // A code that already carries its category (the segmentation's
+        // out-of-memory 0x10001) passes unchanged.
         uint32_t status = static_cast<uint32_t>(rc);
-        result = static_cast<int>(merge_error_code(&status, 0x40000));
+        result = static_cast<int>(status >> 16 ? status : merge_error_code(&status, 0x40000));
     } else {
         // Only the text blocks are appended here.
         int texts = 0;

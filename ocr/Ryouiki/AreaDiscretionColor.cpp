@@ -23,8 +23,9 @@ Sort classify(const LabelRect& c, int d, int f, int s) {
 }  // namespace area_discretion_color_impl
 
 int area_discretion_color(LabelRect* components, int largest, int count, int dominant, int percent,
-                          AreaCandidate** candidates, SeparatorSet* separators) {
+                          AreaCandidate** candidates, SeparatorSet* separators, bool* out_of_memory) {
     using area_discretion_color_impl::Sort;
+    if (out_of_memory) *out_of_memory = false;
     *candidates = nullptr;
     separators->count = 0;
     separators->entries = nullptr;
@@ -53,6 +54,7 @@ int area_discretion_color(LabelRect* components, int largest, int count, int dom
     if ((seps && !sep) || (areas && !cand)) {
         OCR_FREE(sep);
         OCR_FREE(cand);
+        if (out_of_memory) *out_of_memory = true;
         return 0;
     }
     int si = 0, ai = 0;

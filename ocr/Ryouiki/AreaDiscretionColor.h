@@ -12,6 +12,7 @@ struct LabelRect;
 // Returns the number of candidate areas; *candidates gets a new array of
 // them (OCR_FREE; null when none) and *separators its count and a new entry
 // array (null when none). Out of memory: 0 with both outputs empty and the
-// components unchanged.
+// components unchanged, and *out_of_memory (when given) set to true so that
+// the caller can tell it from a page without candidates.
 int area_discretion_color(LabelRect* components, int largest, int count, int dominant, int percent,
-                          AreaCandidate** candidates, SeparatorSet* separators);
+                          AreaCandidate** candidates, SeparatorSet* separators, bool* out_of_memory = nullptr);

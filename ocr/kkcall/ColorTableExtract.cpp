@@ -3,15 +3,20 @@
 
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "platform/module/Module.h"
 
 #include <cstring>
 
-int kkcall_color_table_extract(const void*, const uint8_t*, int, int, int, int, GridInfo*, ColorTableExtraction* out) {
+int kkcall_color_table_extract(plat::HMODULE library, const void*, const uint8_t*, int, int, int, int, GridInfo* grid,
+                               ColorTableExtraction* out) {
     if (out) std::memset(out, 0, sizeof(*out));
-    return 8;
+    const auto has = [library](const char* name) { return library && plat::GetProcAddress(library, name); };
+    if (!has("TableMain") || !has("FreeHYOUALL") || (grid && !has("TableMain2"))) return kColorTableNoLibrary;
+    // Turning the library's tables into layout records is not built yet.
+    return 14;
 }
 
-int call_new_table_extract(void*, GridInfo*, ColorTableExtraction*, int, int) { return 1; }
+int call_new_table_extract(void*, GridInfo*, ColorTableExtraction*, int, int) { return 0; }
 
 namespace color_table_extract_impl {
 

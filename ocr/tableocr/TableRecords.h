@@ -10,27 +10,36 @@ struct HyouBox {
     uint16_t x1, y1, x2, y2;
 };
 
-// One cell: its box, then its rectangle list and the list's 16-bit count.
+// One cell: its box, its row and column, its rectangle list with the
+// list's 16-bit count and the cell's 16-bit kind, and the indices of its
+// left, top, right and bottom lines (-1 for none).
 struct HYOUCell {
     HyouBox box;
+    int32_t row;
+    int32_t column;
     HyouBox* rects;
     uint16_t rect_count;
-    uint16_t spare;
-    uint32_t reserved[6];
+    int16_t kind;
+    int32_t lines[4];
 };
 
-// Records of the first two side arrays: a box and two words.
+// Records of the first two side arrays (the horizontal and the vertical
+// lines): start and end point as a box, a kind code and a value.
 struct HyouSideRecord {
     HyouBox box;
-    uint32_t reserved[2];
+    uint32_t kind;
+    float value;
 };
 static_assert(sizeof(HyouSideRecord) == 16);
 
-// Records of the third side array: a box and four coordinate pairs.
+// Records of the third side array (frames): a box, then the four sides
+// top, right, bottom and left, each a pair of points (x, y), then the
+// indices of its lines and three further words.
 struct HyouCornerRecord {
     HyouBox box;
-    uint16_t corners[8];  // x, y of each pair
-    uint32_t reserved[11];
+    uint16_t corners[16];  // x, y of each of the eight points
+    int32_t lines[4];
+    uint32_t words[3];
 };
 static_assert(sizeof(HyouCornerRecord) == 68);
 

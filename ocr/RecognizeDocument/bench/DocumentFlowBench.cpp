@@ -86,7 +86,7 @@ void BM_LayoutFlowOneBit(benchmark::State& state) {
     DocumentOptions options{};
     options.size = sizeof options;
     options.categories = 0x1FFFF;
-    options.flags = 0xB;
+    options.flags = 0x4B;  // figures only: table look-ups need the table library
     for (auto _ : state) {
         DocumentStructure* doc = nullptr;
         benchmark::DoNotOptimize(recognize_document_run(nullptr, &input, &options, &doc, 0));

@@ -45,7 +45,8 @@ uint32_t Rgb(const ColorRef& ref) {
 }
 
 // One table row of three cells (one node each) between a top and a bottom
-// line, with a stray line across the middle that borders nothing.
+// line that run a few pixels past the outer cell borders, with a stray line
+// across the middle that borders nothing.
 struct RowTable {
     ColorPalette palette{};
     DocRuledLine *top, *bottom, *stray, *v[4];
@@ -53,14 +54,16 @@ struct RowTable {
     DocCell* cells[3];
     DocBlock* table;
     DocNode* root;
-    explicit RowTable(const uint32_t backgrounds[3] = nullptr) {
+    // flush: the top and bottom lines end where the outer borders do.
+    explicit RowTable(const uint32_t backgrounds[3] = nullptr, bool flush = false) {
         color_palette_init(&palette, 0, 0, nullptr);
-        top = Line(0, 0, 299, 2), bottom = Line(0, 97, 299, 99), stray = Line(10, 50, 290, 51);
-        const int vx[4] = {0, 99, 199, 297};
+        const int right = flush ? 299 : 309;
+        top = Line(0, 0, right, 2), bottom = Line(0, 97, right, 99), stray = Line(10, 50, 290, 51);
+        const int vx[4] = {flush ? 0 : 5, 99, 199, 297};
         for (int i = 0; i < 4; ++i) v[i] = Line(vx[i], 0, vx[i] + 2, 99);
         table = New<DocBlock>();
         table->kind = kDocBlockTable;
-        table->box = {0, 0, 299, 99};
+        table->box = {0, 0, 309, 99};
         for (int i = 0; i < 3; ++i) {
             DocNode* n = nodes[i] = New<DocNode>();
             n->border_left = v[i], n->border_right = v[i + 1], n->border_top = top, n->border_bottom = bottom;
@@ -81,7 +84,7 @@ struct RowTable {
         table->ruled_lines = Array<DocRuledLine>({top, bottom, stray, v[0], v[1], v[2], v[3]});
         table->ruled_line_count = 7;
         root = New<DocNode>();
-        root->box = {0, 0, 299, 99};
+        root->box = {0, 0, 309, 99};
         root->blocks = Array<DocBlock>({table}), root->block_count = 1;
     }
     ~RowTable() {
@@ -125,12 +128,13 @@ TEST(ColorFrame, PiecesBetweenCrossingLinesAndRunsByColour) {
     EXPECT_EQ(t.top->kind, 6u);
     EXPECT_EQ(t.stray->kind, 0u);
     EXPECT_EQ(t.top->number, 1);
-    // The top line: a short piece at each end (the crossing lines start one
-    // pixel in), and one piece per cell, joined end to end.
+    // The top line: a short piece at each end (past the outer crossing
+    // lines), and one piece per cell from where the crossing lines meet it,
+    // joined end to end.
     const uint32_t top = RecordOf(g, t.top);
     FramePiece* const* pieces = nullptr;
     ASSERT_EQ(frame_line_pieces(g, top, &pieces), 5u);
-    const int starts[5] = {0, 1, 100, 200, 298}, ends[5] = {0, 99, 199, 297, 299};
+    const int starts[5] = {0, 5, 99, 199, 297}, ends[5] = {4, 98, 198, 296, 309};
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(pieces[k]->line->box.x1, starts[k]) << k;
         EXPECT_EQ(pieces[k]->line->box.x2, ends[k]) << k;
@@ -157,9 +161,9 @@ TEST(ColorFrame, PiecesBetweenCrossingLinesAndRunsByColour) {
     ASSERT_EQ(frame_line_run_count(g, top), 2u);
     const DocRuledLine* merged[2] = {frame_line_run(g, top, 0), frame_line_run(g, top, 1)};
     EXPECT_EQ(merged[0]->box.x1, 0);
-    EXPECT_EQ(merged[0]->box.x2, 199);
+    EXPECT_EQ(merged[0]->box.x2, 198);
     EXPECT_EQ(Rgb(merged[0]->color), 0xC80000u);
-    EXPECT_EQ(merged[1]->box.x1, 200);
+    EXPECT_EQ(merged[1]->box.x1, 199);
     EXPECT_EQ(Rgb(merged[1]->color), 0x0000C8u);
     // The structure's view: the merged line's pieces with their side nodes.
     const BoundaryPiece* sides = nullptr;
@@ -175,6 +179,29 @@ TEST(ColorFrame, PiecesBetweenCrossingLinesAndRunsByColour) {
     EXPECT_EQ(t.table->ruled_line_count, 0u);
     EXPECT_EQ(t.cells[0]->border_top, nullptr);
     EXPECT_EQ(t.nodes[0]->border_top, nullptr);
+}
+
+// A line whose outer crossing lines start at its ends has no end pieces:
+// one piece per cell, from where each crossing line meets it.
+TEST(ColorFrame, FlushLineEndsGiveNoShortPieces) {
+    RowTable t(nullptr, true);
+    FrameColorContext* g = nullptr;
+    ASSERT_EQ(frame_analysis_prepare(&g, t.root, 300), 1);
+    FramePiece* const* pieces = nullptr;
+    ASSERT_EQ(frame_line_pieces(g, RecordOf(g, t.top), &pieces), 3u);
+    const int starts[3] = {0, 99, 199}, ends[3] = {98, 198, 299};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(pieces[k]->line->box.x1, starts[k]) << k;
+        EXPECT_EQ(pieces[k]->line->box.x2, ends[k]) << k;
+        EXPECT_EQ(pieces[k]->short_piece, 0) << k;
+        EXPECT_EQ(pieces[k]->start_line, t.v[k]) << k;
+        EXPECT_EQ(pieces[k]->end_line, t.v[k + 1]) << k;
+    }
+    // The bottom line meets the slightly slanted crossing lines (through
+    // their box corners) further right.
+    ASSERT_EQ(frame_line_pieces(g, RecordOf(g, t.bottom), &pieces), 3u);
+    EXPECT_EQ(pieces[1]->line->box.x1, 101);
+    release_frame_context(g, &t.palette, 0, t.root);
 }
 
 // A whole line made a cell border by stage 7 stays in the tree after a
@@ -214,7 +241,7 @@ TEST(ColorFrame, PlacedRunsAndWholeLineSurviveTheRelease) {
     release_frame_context(g, &t.palette, 1, t.root);
     // Still alive and owned by the tree (the sanitizer would report a read
     // of freed memory here, and the tree's release a double free).
-    EXPECT_EQ(t.cells[0]->border_top->box.x2, 299);
+    EXPECT_EQ(t.cells[0]->border_top->box.x2, 309);
     EXPECT_EQ(Rgb(t.nodes[0]->border_top->color), 0xC80000u);
     EXPECT_EQ(t.stray->box.x1, 10);
 }
@@ -244,7 +271,7 @@ TEST(ColorFrame, CommonFirstRegionRunSpansTheLine) {
     ASSERT_EQ(frame_line_run_count(g, top), 1u);  // the short ends took red
     const DocRuledLine* run = frame_line_run(g, top, 0);
     EXPECT_EQ(run->box.x1, 0);
-    EXPECT_EQ(run->box.x2, 299);
+    EXPECT_EQ(run->box.x2, 309);
     EXPECT_EQ(run->box.y2, 2);  // the whole line's thickness
     EXPECT_EQ(run->kind, 6u);
     ASSERT_EQ(place_runs(g, &t.palette), 1);
@@ -267,13 +294,24 @@ TEST(ColorFrame, CommonColourRunsOfOneLineMerge) {
     free_region_clustering(&regions);
     const uint32_t rgb[5] = {0xC80000, 0xC80000, 0x0000C8, 0xC80000, 0xC80000};
     ColourTop(t, g, rgb);
+    // The first red run's pieces name the first node, the second's the third.
+    FramePiece* const* pieces = nullptr;
+    ASSERT_EQ(frame_line_pieces(g, RecordOf(g, t.top), &pieces), 5u);
+    for (int k : {1, 3}) {
+        OCR_FREE(pieces[k]->line->nodes);
+        pieces[k]->line->nodes = Array<DocNode>({t.nodes[k == 1 ? 0 : 2]}), pieces[k]->line->node_count = 1;
+    }
     ASSERT_EQ(color_pieces_into_runs(g, &t.palette), 1);
     const uint32_t top = RecordOf(g, t.top);
     ASSERT_EQ(frame_line_run_count(g, top), 2u);  // red (whole line) and blue
     const DocRuledLine* red = frame_line_run(g, top, 0);
     EXPECT_EQ(Rgb(red->color), 0xC80000u);
     EXPECT_EQ(red->box.x1, 0);
-    EXPECT_EQ(red->box.x2, 299);
+    EXPECT_EQ(red->box.x2, 309);
+    // The surviving run line names the nodes of both runs.
+    ASSERT_EQ(red->node_count, 2u);
+    EXPECT_EQ(red->nodes[0], t.nodes[0]);
+    EXPECT_EQ(red->nodes[1], t.nodes[2]);
     EXPECT_EQ(Rgb(frame_line_run(g, top, 1)->color), 0x0000C8u);
     ASSERT_EQ(place_runs(g, &t.palette), 1);
     EXPECT_EQ(std::count(t.table->ruled_lines, t.table->ruled_lines + t.table->ruled_line_count, red), 1);
@@ -326,6 +364,81 @@ TEST(ColorFrame, PartCellRegionBecomesColourCell) {
     EXPECT_EQ(Rgb(t.cells[0]->cell_color), 0xC80000u);
     release_frame_context(g, &t.palette, 0, t.root);
     color_clusters_unlink_color(&t.palette, reinterpret_cast<ColorSlot*>(&t.table->cells[3]->cell_color));
+}
+
+// A 2 x 2 table whose every cell holds a red node and a white one: the red
+// nodes' cells group into two rows, which merge into one candidate over the
+// whole table; so do the white ones. No ordinary cell lies wholly in a
+// region, so both candidates are appended, with the corner bits a merged
+// colour cell takes.
+TEST(ColorFrame, CandidatesOfOneRegionMerge) {
+    ColorPalette palette{};
+    color_palette_init(&palette, 0, 0, nullptr);
+    auto* table = New<DocBlock>();
+    table->kind = kDocBlockTable;
+    table->box = {0, 0, 202, 202};
+    DocRuledLine *h[3], *v[3];
+    for (int i = 0; i < 3; ++i) {
+        h[i] = Line(0, 100 * i, 202, 100 * i + 2), v[i] = Line(100 * i, 0, 100 * i + 2, 202);
+        h[i]->block = v[i]->block = table;
+    }
+    std::vector<DocNode*> nodes;
+    table->cells = static_cast<DocCell**>(OCR_CALLOC(4, sizeof(DocCell*)));
+    for (int i = 0; i < 4; ++i) {
+        const int r = i / 2, c = i % 2;
+        DocCell* cell = New<DocCell>();
+        cell->block = table;
+        cell->box = {uint16_t(100 * c), uint16_t(100 * r), uint16_t(100 * c + 102), uint16_t(100 * r + 102)};
+        cell->border_left = v[c], cell->border_right = v[c + 1], cell->border_top = h[r], cell->border_bottom = h[r + 1];
+        DocNode* pair[2];
+        for (int k = 0; k < 2; ++k) {
+            DocNode* n = pair[k] = New<DocNode>();
+            n->owner = table;
+            n->box = {uint16_t(100 * c + 3 + 48 * k), uint16_t(100 * r + 3), uint16_t(100 * c + 49 + 48 * k),
+                      uint16_t(100 * r + 99)};
+            n->border_left = v[c], n->border_right = v[c + 1], n->border_top = h[r], n->border_bottom = h[r + 1];
+            Colour(&palette, n->background_color, k ? 0xFFFFFF : 0xC80000);
+            nodes.push_back(n);
+        }
+        cell->nodes = Array<DocNode>({pair[0], pair[1]}), cell->node_count = 2;
+        cell->corner_flags = 0xF0;
+        cell->corner_value = 7 + i;
+        table->cells[i] = cell;
+    }
+    table->cell_count = 4;
+    table->sub_nodes = static_cast<DocNode**>(OCR_CALLOC(nodes.size(), sizeof(DocNode*)));
+    std::copy(nodes.begin(), nodes.end(), table->sub_nodes);
+    table->sub_node_count = static_cast<uint32_t>(nodes.size());
+    table->ruled_lines = Array<DocRuledLine>({h[0], h[1], h[2], v[0], v[1], v[2]}), table->ruled_line_count = 6;
+    DocNode* root = New<DocNode>();
+    root->box = table->box;
+    root->blocks = Array<DocBlock>({table}), root->block_count = 1;
+    FrameColorContext* g = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CollectRegionColours(&g, root));
+    ASSERT_EQ(refine_color_cells(g, root, &palette), 1);
+    ASSERT_EQ(table->cell_count, 6u);
+    const uint32_t colours[2] = {0xC80000, 0xFFFFFF};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        DocCell* added = table->cells[4 + k];
+        EXPECT_EQ(added->flags, 0x4u);
+        EXPECT_EQ(Rgb(added->cell_color), colours[k]);
+        EXPECT_EQ(added->node_count, 4u);
+        EXPECT_EQ(added->box.x1, 0);
+        EXPECT_EQ(added->box.y1, 0);
+        EXPECT_EQ(added->box.x2, 202);
+        EXPECT_EQ(added->box.y2, 202);
+        EXPECT_EQ(added->border_left, v[0]);
+        EXPECT_EQ(added->border_bottom, h[2]);
+        // Corner bits of the cells whose corner nodes it holds: the red
+        // nodes are the cells' left corners, the white ones their right.
+        EXPECT_EQ(added->corner_flags, k ? 0x60 : 0x90);
+        EXPECT_EQ(added->corner_value, 7u);
+        color_clusters_unlink_color(&palette, reinterpret_cast<ColorSlot*>(&added->cell_color));
+    }
+    release_frame_context(g, &palette, 0, root);
+    free_layout_tree(nullptr, root);
+    color_palette_free(&palette);
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ namespace {
 
 using doctest_pages::ColourPage;
 
+// The flows below ask for figures only (flag 0x40, no table library bound):
+// table look-ups need the table library's extraction.
+
 // Binds the binarizer's entries from the tree, as the engine's start does.
 struct FlowBinarizer {
     plat::HMODULE module = nullptr;
@@ -94,7 +97,7 @@ TEST_F(Flow, OneBitPageGivesFigureLineAndTextBlocks) {
     std::vector<uint8_t> dib = MonoDib(page, 150);
     const DocumentImage image{sizeof(DocumentImage), dib.data(), 150, {0, 0, 399, 439}, nullptr, 0, 0};
     const DocumentInput input{&image, nullptr, 0};
-    for (uint32_t flags : {0x3u, 0xBu}) {
+    for (uint32_t flags : {0x43u, 0x4Bu}) {
         SCOPED_TRACE(flags);
         const DocumentOptions options = Options(flags);
         DocumentStructure* doc = nullptr;
@@ -133,7 +136,7 @@ TEST_F(Flow, ColourPageIsReducedAndMappedBack) {
                     page.dib.data() + 40 + static_cast<size_t>(page.h - 1 - y) * page.stride, page.stride);
     const DocumentImage image{sizeof(DocumentImage), dib.data(), 300, {0, 0, 799, 879}, nullptr, 0, 0};
     const DocumentInput input{&image, nullptr, 0};
-    DocumentOptions options = Options(0x3);
+    DocumentOptions options = Options(0x43);
     DocumentStructure* doc = nullptr;
     ASSERT_EQ(yobl_ocr_recognize_layout_structure(&input, &options, &doc), 0u);
     ASSERT_NE(doc, nullptr);
@@ -146,7 +149,7 @@ TEST_F(Flow, ColourPageIsReducedAndMappedBack) {
     EXPECT_GT(doc->color_count, 0u);
     yobl_ocr_free_document_structure(doc, nullptr);
     // Without images.
-    options.flags = 0x103;
+    options.flags = 0x143;
     ASSERT_EQ(yobl_ocr_recognize_layout_structure(&input, &options, &doc), 0u);
     EXPECT_EQ(doc->bilevel_image, nullptr);
     EXPECT_EQ(doc->text_image, nullptr);
@@ -210,7 +213,7 @@ TEST_F(Flow, SecondGenerationRestoresItsParameters) {
     std::vector<uint8_t> dib = MonoDib(page, 150);
     const DocumentImage image{sizeof(DocumentImage), dib.data(), 150, {0, 0, 199, 199}, nullptr, 0, 0};
     const DocumentInput input{&image, nullptr, 0};
-    const DocumentOptions options = Options(0x9);
+    const DocumentOptions options = Options(0x49);
     engine_param_set("KeisenHeightMax", "7");
     engine_param_set("SeparatorHeightMax", nullptr);
     DocumentStructure* doc = nullptr;
@@ -253,7 +256,7 @@ TEST_F(AddColorFlow, MeasuresTheColoursOfAStructure) {
     std::vector<uint8_t> mono = MonoDib(page, 150);
     const DocumentImage mono_image{sizeof(DocumentImage), mono.data(), 150, {0, 0, 399, 439}, nullptr, 0, 0};
     const DocumentInput mono_input{&mono_image, nullptr, 0};
-    DocumentOptions options = Flow::Options(0xB);
+    DocumentOptions options = Flow::Options(0x4B);
     DocumentStructure* doc = nullptr;
     ASSERT_EQ(yobl_ocr_recognize_layout_structure(&mono_input, &options, &doc), 0u);
     ASSERT_NE(doc, nullptr);

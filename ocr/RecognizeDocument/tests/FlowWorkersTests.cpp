@@ -48,7 +48,7 @@ TEST(FlowWorkers, TheWorkersGiveTheSameLayout) {
     DocumentOptions options{};
     options.size = sizeof options;
     options.categories = 0x1FFFF;
-    options.flags = 0xB;
+    options.flags = 0x4B;  // figures only: no table library bound
     const auto boxes = [&] {
         DocumentStructure* doc = nullptr;
         EXPECT_EQ(yobl_ocr_recognize_layout_structure(&input, &options, &doc), 0u);

@@ -10,6 +10,7 @@
 #include "ocr/RecognizeDocument/TableFigureColor.h"
 #include "ocr/RecognizeDocument/tests/DocTestPages.h"
 #include "ocr/base/GlobalData.h"
+#include "ocr/base/Lifecycle.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/kkcall/TableResult.h"
 
@@ -41,8 +42,9 @@ std::vector<Found> Blocks(const DocNode* root) {
 }
 
 TEST_F(TableFigureColorTest, FindsFiguresAndRuledLines) {
-    for (int engine : {0, 2}) {
-        SCOPED_TRACE(engine);
+    {
+        // Figures only: no candidate is looked up in the table library.
+        const int engine = 2;
         ColourPage page(800, 800);
         DrawText(page, 60, 60, 700, 300);
         page.Ring(300, 450, 0, 100, 0x3060C0);             // figure 201 x 201
@@ -74,6 +76,27 @@ TEST_F(TableFigureColorTest, FindsFiguresAndRuledLines) {
         table_result_free(&cells);
         free_layout_tree(nullptr, root);
     }
+}
+
+TEST_F(TableFigureColorTest, ATableLookUpThatFailsEndsTheStep) {
+    // The first generation asks the table library for each candidate's
+    // frame; without the library that fails, and the step ends with the
+    // failure folded into the segmentation category, nothing appended.
+    ColourPage page(800, 800);
+    DrawText(page, 60, 60, 700, 300);
+    page.Ring(300, 450, 0, 100, 0x3060C0);
+    OcrBitImage image = page.Image();
+    DocumentOptions options{};
+    options.size = sizeof options;
+    DocNode* root = NewNode({0, 0, 799, 799});
+    int32_t stop = 0;
+    ASSERT_EQ(tableocr_module, nullptr);
+    EXPECT_EQ(table_figure_color(page.dib.data(), image, &options, root, &stop, nullptr, nullptr, nullptr, 0),
+              0x40000u | 0x20010u);
+    EXPECT_EQ(root->block_count, 0u);
+    EXPECT_EQ(new_table_cell_step(page.dib.data(), image, nullptr, &options, root, &stop, nullptr, nullptr, 0),
+              0x40000u | 0x20010u);
+    free_layout_tree(nullptr, root);
 }
 
 TEST_F(TableFigureColorTest, FigureSizeLimitAtTheResolution) {

@@ -169,10 +169,11 @@ TEST(TableFrame, ExtractionOutcomesOfThisBuild) {
     EXPECT_EQ(get_table_frame(page.dib.data(), page.ink.data(), page.ink_bytes * 8, page.h, 300, P(10, 10), P(150, 90),
                               &n, &recs, 1, 0, 0, root, &cells, 1, nullptr),
               kTableFrameNoFreeGrid);
-    // The first generation: nothing extracted, nothing added.
+    // The first generation needs "TableMain" and "FreeHYOUALL": without
+    // them the extraction fails and nothing is added.
     EXPECT_EQ(get_table_frame(page.dib.data(), page.ink.data(), page.ink_bytes * 8, page.h, 300, P(10, 10), P(999, 999),
                               &n, &recs, 1, 0, 0, root, &cells, 0, nullptr),
-              8u);
+              0x20010u);
     EXPECT_EQ(n, 0u);
     EXPECT_EQ(recs, nullptr);
     EXPECT_EQ(root->block_count, 0u);
@@ -205,6 +206,14 @@ TEST(TableFrame, CutsOutColourSelectionsOnWhite) {
     const uint8_t* whole = static_cast<uint8_t*>(out) + 40 + 3 * page.stride + 15;  // reversed rows
     EXPECT_EQ(whole[0], 0x33);
     OCR_FREE(out);
+    // The whole page keeps the page's header, a top-down height too.
+    const int32_t negative = -page.h;
+    std::memcpy(page.dib.data() + 8, &negative, 4);
+    ASSERT_EQ(cut_out_color_image(page.dib.data(), 0, 0, 0, 0, 64, 3, 2, 1, &out), 0);
+    std::memcpy(&hh, static_cast<uint8_t*>(out) + 8, 4);
+    EXPECT_EQ(hh, -10);
+    EXPECT_EQ(static_cast<uint8_t*>(out)[40 + 6 * page.stride + 15], 0x33);  // rows as stored
+    OCR_FREE(out);
 }
 
 TEST(TableFrame, CutsOutBinarySelectionsAndClampsTables) {
@@ -224,10 +233,11 @@ TEST(TableFrame, CutsOutBinarySelectionsAndClampsTables) {
     OCR_FREE(out);
 
     HyouBox rects[] = {{0, 0, 500, 500}};
-    HYOUCell cell{{10, 70, 300, 90}, rects, 1, 0, {}};
+    HYOUCell cell{{10, 70, 300, 90}, 0, 0, rects, 1, 0, {-1, -1, -1, -1}};
     HyouCornerRecord corner{};
     corner.box = HyouBox{70, 70, 80, 80};
     corner.corners[0] = 5, corner.corners[1] = 400;
+    corner.corners[14] = 299, corner.corners[15] = 3;  // the left side's second point
     HYOU table{&cell, 1, nullptr, 0, nullptr, 0, &corner, 1};
     clip_table_results(&table, 1, 64, 64, 300, 200);
     EXPECT_EQ(cell.box.x1, 64);
@@ -236,6 +246,8 @@ TEST(TableFrame, CutsOutBinarySelectionsAndClampsTables) {
     EXPECT_EQ(rects[0].y2, 135);
     EXPECT_EQ(corner.corners[0], 64);
     EXPECT_EQ(corner.corners[1], 135);
+    EXPECT_EQ(corner.corners[14], 235);
+    EXPECT_EQ(corner.corners[15], 64);
     EXPECT_EQ(corner.box.x1, 70);
 }
 

@@ -13,7 +13,9 @@
 #include "ocr/base/EngineParams.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrRecords.h"
+#include "ocr/base/OptionalEngines.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "platform/module/Module.h"
 
 namespace {
 
@@ -329,9 +331,52 @@ TEST(TextBlockColor, SegmentationSwitchesFromTheOptions) {
     o.size = sizeof o;
     o.direction = 5;
     TextBlockRequest q{&page, &o, &node, 0, 0, 0};
+    // The switch holds for that segmentation only: later requests find it
+    // as it was before.
+    segmentation_variant_set(-1);
     segment_text_blocks_color(q);
-    EXPECT_EQ(segmentation_variant(), 1);
+    EXPECT_EQ(segmentation_variant(), -1);
     FreeBlocks(node);
+}
+
+// Handwriting blocks through a recogniser that reads only the top band of
+// the page: a line it answers gets its characters; the first line it
+// answers with nothing ends the step with 0, so the lines after it are not
+// asked; a block without lines answered with nothing stays empty.
+TEST(TextBlockColor, AnEmptyHandwritingAnswerEndsTheStep) {
+    ASSERT_EQ(global_data_init(), 1);
+    plat::HMODULE lib = plat::LoadLibraryA(KORVANE_RECOGNIZEDOC_DOUBLES_DIR "/Q9cufoil.so");
+    ASSERT_NE(lib, nullptr);
+    ASSERT_EQ(handwriting_bind(), 1);
+    std::vector<uint8_t> bits(80 * 400, 0);
+    OcrBitImage page{300 | 80u << 16, 400, bits.data(), 0, 639 | 399u << 16, nullptr, 0};
+    DocBlock block{};
+    block.kind = kDocBlockHand;
+    block.box = {0, 0, 639, 399};
+    const OcrBox boxes[3] = {{10, 10, 300, 40}, {10, 150, 300, 180}, {10, 50, 300, 80}};
+    block.lines = static_cast<DocLine**>(OCR_CALLOC(3, sizeof(DocLine*)));
+    for (const OcrBox& b : boxes) {
+        auto* line = static_cast<DocLine*>(OCR_CALLOC(1, sizeof(DocLine)));
+        line->block = &block;
+        line->box = b;
+        block.lines[block.line_count++] = line;
+    }
+    ASSERT_EQ(text_color_recognize(page, nullptr, &block, 1), 0);
+    EXPECT_EQ(block.lines[0]->char_count, 3u);  // two characters and the end record
+    EXPECT_EQ(block.lines[1]->char_count, 0u);
+    EXPECT_EQ(block.lines[2]->char_count, 0u);  // not asked after the empty answer
+    ASSERT_EQ(block.char_count, 3u);            // what the first line got stays with the block
+    EXPECT_EQ(block.chars[0]->result[0], 0x3042);
+    EXPECT_EQ(block.chars[2]->result[0], kDocCodeEndOfList);
+    FreeBlockText(block);
+    DocBlock lower{};
+    lower.kind = kDocBlockHand;
+    lower.box = {0, 200, 639, 399};
+    EXPECT_EQ(text_color_recognize(page, nullptr, &lower, 1), 0);
+    EXPECT_EQ(lower.char_count, 0u);
+    EXPECT_EQ(lower.line_count, 0u);
+    handwriting_end();
+    plat::FreeLibrary(lib);
 }
 
 }  // namespace
