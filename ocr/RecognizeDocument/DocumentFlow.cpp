@@ -465,11 +465,3 @@ uint32_t recognize_layout_structure2(const void* page, const void* options, Docu
     engine_param_set("SeparatorHeightMax", text);
     return rc;
 }
-
-uint32_t recognize_layout_structure_given_image(const void* page, const void* options, const OcrBitImage* given,
-                                                DocumentStructure** doc) {
-    if (!doc || !given) return 0x20002;
-    // The flow's given-image road is not in this build: it answers 0x2000E.
-    return recognize_document_run(given, static_cast<const DocumentInput*>(page),
-                                  static_cast<const DocumentOptions*>(options), doc, 1);
-}
