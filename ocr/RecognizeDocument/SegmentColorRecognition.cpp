@@ -365,8 +365,10 @@ bool give_end_record(DocBlock* b) {
     return true;
 }
 
-// Steps 1-9 of the flattening. 0 or 0x20001 (the caller frees the result).
+}  // namespace segment_color_impl
+
 uint32_t build_flat_lists(DocumentStructure* s, const DocumentImage& image) {
+    using namespace segment_color_impl;
     DocNode* root = New<DocNode>();
     if (!root) return kNoMemory;
     root->box = OcrBox{image.region[0], image.region[1], image.region[2], image.region[3]};
@@ -475,8 +477,6 @@ uint32_t build_flat_lists(DocumentStructure* s, const DocumentImage& image) {
     s->line_count = 0;
     return 0;
 }
-
-}  // namespace segment_color_impl
 
 uint32_t segment_color_recognition_run(const void* page_record, const uint32_t* option_words, DocumentStructure** out) {
     using namespace segment_color_impl;
