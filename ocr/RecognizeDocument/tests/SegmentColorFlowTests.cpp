@@ -281,6 +281,37 @@ TEST_F(SegmentColorFlow, TableRegionFoundToHoldTextIsAppended) {
     EXPECT_GE(Matched(words, "NAMEDATEKORVANE2026"), 0.7) << words;
 }
 
+// With "BigCharTh" at 20 points a block of 48-point characters is emptied
+// into a figure and the block list is sorted by kind; unset, it stays text.
+TEST_F(SegmentColorFlow, OversizedCharactersBecomeAFigure) {
+    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSerif.ttf");
+    const ocrtest::DrawnPage big = drawer.Draw({U"BIG"}, 48, 300, false);
+    ocrtest::DrawnPage page = page_;
+    std::fill(page.bits.begin() + static_cast<size_t>(page.row_bytes) * 400, page.bits.end(), 0);
+    Blit(page, big, 100, 420);
+    const std::vector<uint8_t> dib = MonoDib(page);
+    const auto big_block = [&](uint32_t kind) {
+        for (uint32_t i = 0; i < doc_->block_count; ++i) {
+            const DocBlock* b = doc_->blocks[i];
+            if (b->kind == kind && b->box.y1 >= 400) return b;
+        }
+        return static_cast<const DocBlock*>(nullptr);
+    };
+    ASSERT_EQ(Run(dib, 0, 0, 1199, 999), 0u);
+    ASSERT_NE(big_block(kDocBlockText), nullptr);
+    EXPECT_GT(big_block(kDocBlockText)->char_count, 1u);
+    engine_param_set("BigCharTh", "20");
+    const uint32_t rc = Run(dib, 0, 0, 1199, 999);
+    engine_param_set("BigCharTh", nullptr);
+    ASSERT_EQ(rc, 0u);
+    const DocBlock* figure = big_block(kDocBlockFigure);
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->char_count, 0u);
+    EXPECT_EQ(big_block(kDocBlockText), nullptr);
+    for (uint32_t i = 1; i < doc_->block_count; ++i) EXPECT_LE(doc_->blocks[i - 1]->kind, doc_->blocks[i]->kind);
+    EXPECT_GE(Matched(TextAbove(400), "HELLO2026COLOURPAGE"), 0.8) << TextAbove(400);
+}
+
 // An empty region completes with no characters; a layout direction the
 // analysis does not take is refused with no result.
 TEST_F(SegmentColorFlow, EmptyRegionAndWrongDirection) {
