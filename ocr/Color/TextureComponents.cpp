@@ -11,7 +11,7 @@
 
 namespace texture_components_detail {
 
-constexpr int kTextureNoMemory = (0x3D << 16) | 0x3E9;
+constexpr int kTextureNoMemory = kTextureToolsNoMemory;
 constexpr size_t kLabellerSlots = 0x80000;
 constexpr size_t kLabellerWork = 0xC00000;
 
@@ -42,18 +42,32 @@ int Filter(LabelRect** components, uint16_t* count, Pred keep) {
 
 }  // namespace texture_components_detail
 
-int texture_label_window(const uint8_t* image, int width, int, int, const TextureWindow* window, uint16_t** map,
-                         LabelRect** components, uint16_t* count) {
-    using namespace texture_components_detail;
-    *map = nullptr;
-    *components = nullptr;
+int texture_label_window(const uint8_t* image, int width, uint32_t* map, uint32_t* work, uint16_t x1, uint16_t y1,
+                         uint16_t x2, uint16_t y2, int* count, LabelRect* components) {
+    using texture_components_detail::Labeller;
     *count = 0;
     const auto labeller =
         tableocr_module ? reinterpret_cast<Labeller>(plat::GetProcAddress(tableocr_module, "newlb_xy2_api")) : nullptr;
     if (!labeller) return kTextureNoLabeller;
-    const int ww = window->x2 - window->x1 + 1, wh = window->y2 - window->y1 + 1;
+    labeller(image, map, work, width, x1, y1, x2, y2, count, components);
+    return *count <= 0 ? 8 : 0;
+}
+
+namespace texture_components_detail {
+
+// The labelling steps of a cut image and of a region: map_cells 32-bit
+// labels are reserved for the labeller besides its component slots and
+// work area.
+int LabelTextureWindow(const uint8_t* image, int width, size_t map_cells, const TextureWindow* window,
+                       uint16_t** map, LabelRect** components, uint16_t* count) {
+    *map = nullptr;
+    *components = nullptr;
+    *count = 0;
+    if (window->x2 < window->x1 || window->y2 < window->y1) return 8;
+    const size_t ww = static_cast<size_t>(window->x2 - window->x1 + 1), wh = static_cast<size_t>(window->y2 - window->y1 + 1);
+    map_cells = std::max(map_cells, ww * wh);
     auto* slots = static_cast<LabelRect*>(OCR_CALLOC(kLabellerSlots, sizeof(LabelRect)));
-    auto* map32 = static_cast<uint32_t*>(OCR_CALLOC(static_cast<size_t>(ww + 80) * (wh + 10), sizeof(uint32_t)));
+    auto* map32 = static_cast<uint32_t*>(OCR_CALLOC(map_cells, sizeof(uint32_t)));
     auto* work = static_cast<uint32_t*>(OCR_CALLOC(kLabellerWork, sizeof(uint32_t)));
     const auto done = [&](int rc) {
         OCR_FREE(work);
@@ -61,32 +75,62 @@ int texture_label_window(const uint8_t* image, int width, int, int, const Textur
         OCR_FREE(slots);
         return rc;
     };
-    if (!slots || !map32 || !work) return done(1);
+    if (!slots || !map32 || !work) return done(kTextureLabelNoMemory);
     int n = 0;
-    labeller(image, map32, work, width, window->x1, window->y1, window->x2, window->y2, &n, slots);
-    if (n <= 0 || n > 0xFFFD) return done(8);
-    auto* map16 = static_cast<uint16_t*>(texture_alloc(static_cast<uint32_t>(ww) * wh, sizeof(uint16_t)));
-    auto* list = static_cast<LabelRect*>(texture_alloc(static_cast<uint32_t>(n) + 1, sizeof(LabelRect)));
+    if (int rc = texture_label_window(image, width, map32, work, window->x1, window->y1, window->x2, window->y2, &n,
+                                      slots))
+        return done(rc);
+    if (n > 0xFFFD) return done(8);
+    auto* map16 = static_cast<uint16_t*>(texture_alloc(static_cast<uint32_t>(ww * wh), sizeof(uint16_t)));
+    auto* list = static_cast<LabelRect*>(texture_alloc(0xFFFE, sizeof(LabelRect)));
     if (!map16 || !list) {
         texture_free(map16);
         texture_free(list);
-        return done(1);
+        return done(kTextureLabelNoMemory);
     }
-    for (size_t i = 0; i < static_cast<size_t>(ww) * wh; ++i) map16[i] = static_cast<uint16_t>(map32[i]);
+    for (size_t i = 0; i < ww * wh; ++i) map16[i] = static_cast<uint16_t>(map32[i]);
     std::memcpy(list + 1, slots + 1, static_cast<size_t>(n) * sizeof(LabelRect));
-    // The pixel count of each component in its 32-bit value.
-    for (int c = 1; c <= n; ++c) {
-        LabelRect& r = list[c];
-        uint32_t pixels = 0;
-        for (int y = r.y1; y <= r.y2; ++y)
-            for (int x = r.x1; x <= r.x2; ++x)
-                pixels += map16[static_cast<size_t>(y - window->y1) * ww + (x - window->x1)] == r.id;
-        r.spare32 = pixels;
-    }
+    done(0);
+    texture_count_label_pixels(map16, window, list, n);
     *map = map16;
     *components = list;
     *count = static_cast<uint16_t>(n);
-    return done(0);
+    return 0;
+}
+
+}  // namespace texture_components_detail
+
+int texture_label_cut(const uint8_t* cut, int width_bits, int height, const TextureWindow* window, uint16_t** map,
+                      LabelRect** components, uint16_t* count) {
+    const size_t cells = static_cast<size_t>(std::max(width_bits, 0)) * static_cast<size_t>(std::max(height, 0));
+    return texture_components_detail::LabelTextureWindow(cut, width_bits, cells, window, map, components, count);
+}
+
+int texture_label_region(const uint8_t* image, int row_bits, int, int, const TextureWindow* window, uint16_t** map,
+                         LabelRect** components, uint16_t* count) {
+    const size_t cells = (static_cast<size_t>(window->x2 - window->x1 + 1) + 80) *
+                         (static_cast<size_t>(window->y2 - window->y1 + 1) + 10);
+    return texture_components_detail::LabelTextureWindow(image, (row_bits + 7) / 8 * 8, cells, window, map,
+                                                          components, count);
+}
+
+int texture_label_window(const uint8_t* image, int width, int height, int row_bytes, const TextureWindow* window,
+                         uint16_t** map, LabelRect** components, uint16_t* count) {
+    return texture_label_region(image, (width + 7) / 8 * 8, height, row_bytes, window, map, components, count);
+}
+
+int texture_count_label_pixels(const uint16_t* map, const TextureWindow* window, LabelRect* components, int count) {
+    const int ww = window->x2 - window->x1 + 1;
+    for (int c = 1; c <= count; ++c) {
+        LabelRect& r = components[c];
+        uint32_t pixels = 0;
+        for (int y = r.y1; y <= r.y2; ++y) {
+            const uint16_t* row = map + static_cast<size_t>(y - window->y1) * ww - window->x1;
+            for (int x = r.x1; x <= r.x2; ++x) pixels += row[x] == r.id;
+        }
+        r.spare32 = pixels;
+    }
+    return 0;
 }
 
 int texture_shift_rects(LabelRect* components, const TextureWindow* window, int count) {
@@ -98,7 +142,7 @@ int texture_shift_rects(LabelRect* components, const TextureWindow* window, int 
     return 0;
 }
 
-int texture_bounds(const LabelRect* components, int count, int* x1, int* y1, int* x2, int* y2) {
+int texture_rects_bbox(const LabelRect* components, int count, int* x1, int* y1, int* x2, int* y2) {
     *x1 = *y1 = 0xFFFF;
     *x2 = *y2 = 0;
     for (int i = 1; i <= count; ++i) {
@@ -108,7 +152,7 @@ int texture_bounds(const LabelRect* components, int count, int* x1, int* y1, int
     return 0;
 }
 
-int texture_filter_components(LabelRect** components, uint16_t* count, int short_side, int vertical) {
+int texture_filter_black_components(LabelRect** components, uint16_t* count, int short_side, int vertical) {
     const int s = static_cast<uint16_t>(short_side);
     const int e = (3 * s / 2) * 77 / 100, f = (s / 20) * 77 / 100;
     return texture_components_detail::Filter(components, count, [&](const LabelRect& r) {
@@ -116,8 +160,8 @@ int texture_filter_components(LabelRect** components, uint16_t* count, int short
     });
 }
 
-int texture_filter_inverse_components(LabelRect** components, uint16_t* count, int short_side, int vertical, int bx1,
-                                      int by1, int bx2, int by2) {
+int texture_filter_white_components(LabelRect** components, uint16_t* count, int short_side, int vertical, int bx1,
+                                    int by1, int bx2, int by2) {
     const int s = static_cast<uint16_t>(short_side);
     const int e = (3 * s / 2) * 77 / 100, f = (s / 20) * 77 / 100;
     return texture_components_detail::Filter(components, count, [&](const LabelRect& r) {
@@ -137,5 +181,3 @@ int texture_component_order(const void* a, const void* b) {
     return 0;
 }
 
-int texture_groups_init(int, void*) { return 14; }
-int texture_groups_fill(int, const uint16_t*, const LabelRect*, int, void*) { return 14; }

@@ -112,8 +112,14 @@ int maesyori_prepare_textures(const uint8_t* image, int width, int height, int r
     // The filtered copies start as tracked blocks and become texture blocks
     // when filtered; texture_free releases either kind (a block not on the
     // thread's texture list is just freed).
+    RingSet* rings = nullptr;
+    RingSet* inverse_rings = nullptr;
     const auto fail = [&](int rc) {
         texture_free(inverted);
+        free_pixel_lists(static_cast<ComponentPixels*>(t.groups), t.filtered_count);
+        free_pixel_lists(static_cast<ComponentPixels*>(t.inverse_groups), t.inverse_filtered_count);
+        free_ring_sets(rings, t.filtered_count);
+        free_ring_sets(inverse_rings, t.inverse_filtered_count);
         for (void* p : {static_cast<void*>(t.map), static_cast<void*>(t.components), static_cast<void*>(t.inverse_map),
                         static_cast<void*>(t.inverse_components), static_cast<void*>(t.filtered),
                         static_cast<void*>(t.inverse_filtered)})
@@ -148,17 +154,26 @@ int maesyori_prepare_textures(const uint8_t* image, int width, int height, int r
     int bx1, by1, bx2, by2;
     texture_bounds(t.components, t.count, &bx1, &by1, &bx2, &by2);
     if ((rc = texture_filter_components(&t.filtered, &t.filtered_count, short_side, vertical))) return fail(rc);
-    if ((rc = texture_groups_init(t.filtered_count, group_record))) return fail(rc);
-    if ((rc = texture_groups_fill(x2 - x1 + 1, t.map, t.filtered, t.filtered_count, group_record))) return fail(rc);
+    // The groups: the empty ring sets into the caller's group record, the
+    // pixel lists into the output.
+    if ((rc = texture_groups_init(t.filtered_count, &rings))) return fail(rc);
+    if ((rc = texture_groups_fill(x2 - x1 + 1, t.map, t.filtered, t.filtered_count, &t.groups))) return fail(rc);
     if ((rc = texture_filter_inverse_components(&t.inverse_filtered, &t.inverse_filtered_count, short_side, vertical,
                                                 bx1, by1, bx2, by2)))
         return fail(rc);
-    if ((rc = texture_groups_init(t.inverse_filtered_count, inverse_group_record))) return fail(rc);
+    if ((rc = texture_groups_init(t.inverse_filtered_count, &inverse_rings))) return fail(rc);
     if ((rc = texture_groups_fill(x2 - x1 + 1, t.inverse_map, t.inverse_filtered, t.inverse_filtered_count,
-                                  inverse_group_record)))
+                                  &t.inverse_groups)))
         return fail(rc);
-    t.groups = group_record;
-    t.inverse_groups = inverse_group_record;
+    // A caller that asks for no ring sets gets none.
+    if (group_record)
+        *static_cast<RingSet**>(group_record) = rings;
+    else
+        free_ring_sets(rings, t.filtered_count);
+    if (inverse_group_record)
+        *static_cast<RingSet**>(inverse_group_record) = inverse_rings;
+    else
+        free_ring_sets(inverse_rings, t.inverse_filtered_count);
     *out = t;
     return 0;
 }

@@ -29,7 +29,9 @@ struct TextureWindow;
 // The label maps, components, filtered copies and groups of the normal and
 // the inverted window for the figure texture analysis, in order: label both
 // (moved to window coordinates), copy both lists, sort them for regions not
-// taller than wide, filter them by the short side and group them. 0 or the
+// taller than wide, filter them by the short side and group them: groups
+// and inverse_groups get the ComponentPixels of the filtered components, the
+// group records (RingSet** each, may be null) their empty RingSets. 0 or the
 // first step's code; what this call made is freed on a failure, and belongs
 // to the caller (texture memory) on success.
 struct TexturePrepared {

@@ -2,9 +2,10 @@
 // recognition (first and second generation, DocumentFlow.cpp), colour
 // adding (AddColor.cpp: input, options, a reserved word and the slot of the
 // caller's structure), logical-structure recognition, colour recognition
-// (SegmentColorRecognition.cpp) and data-area recognition. Logical-structure
-// and data-area recognition are not in this build yet: each answers "not
-// supported" (14) and does no work; the exports pass that status on.
+// (SegmentColorRecognition.cpp) and data-area recognition
+// (DataAreaRecognition.cpp). Logical-structure recognition is not in this
+// build yet: it answers "not supported" (14) and does no work; the export
+// passes that status on.
 #pragma once
 
 #include "ocr/base/OcrExport.h"
@@ -23,7 +24,10 @@ uint32_t add_color_run(void* doc, const void* page, uint32_t word, void* out);
 // page is the colour page record, the options a DocumentOptions record.
 // 0 with the new structure in *doc, else an error with *doc null.
 uint32_t segment_color_recognition_run(const void* page, const uint32_t* options, DocumentStructure** doc);
-// The data-area recognition: first generation (an export of its own) and
-// second generation, which takes the versioned parameter record.
+// The data-area recognition (input, options, structure, list of area sets,
+// their count as a word, and the meta logical structure): first generation
+// (an export of its own, plain sets) and second generation (grouped sets,
+// the meta structure in the versioned parameter record). 0, or 1 when a
+// recognised text cannot be copied.
 OCR_EXPORT uint32_t yobl_ocr_recognize_data_area(void* w0, void* w1, void* w2, void* w3, void* w4, void* params);
 uint32_t recognize_data_area2(void* w0, void* w1, void* w2, void* w3, void* w4, const void* record);

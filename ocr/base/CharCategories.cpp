@@ -6,6 +6,7 @@
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/TrackedAlloc.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -206,13 +207,17 @@ AllowedClassBitmap* build_allowed_class_bitmap(const uint16_t* list, uint32_t li
     if (!bitmap) return nullptr;
     bitmap->code_allowed = static_cast<uint8_t*>(OCR_CALLOC(65536, 1));
     bitmap->words = (class_count + 15) / 16;
-    bitmap->bits = static_cast<uint16_t*>(OCR_CALLOC(bitmap->words ? bitmap->words : 1, sizeof(uint16_t)));
+    // The classifier ANDs these bits into its index bit sets, which span
+    // index_words 32-bit words of the dictionary whatever the class count:
+    // the bits cover both, the words past the classes staying 0.
+    const DictionarySet& set = engine_dictionary_set();
+    const uint32_t halves = std::max<uint32_t>({bitmap->words, 2u * set.index_words, 1u});
+    bitmap->bits = static_cast<uint16_t*>(OCR_CALLOC(halves, sizeof(uint16_t)));
     if (!bitmap->code_allowed || !bitmap->bits) {
         free_allowed_class_bitmap(bitmap);
         return nullptr;
     }
     for (uint32_t i = 0; list && i < list_count && list[i]; ++i) bitmap->code_allowed[list[i]] = 1;
-    const DictionarySet& set = engine_dictionary_set();
     auto mark = [&](uint32_t index) { bitmap->code_allowed[set.code_list[index]] = 1; };
     const int16_t flags = global ? global->dictionary_flags : 0;
     const uint32_t word = global ? global->category_word : 0;

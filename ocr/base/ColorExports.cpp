@@ -38,23 +38,6 @@ bool IsWhite(const uint8_t* c) { return c[0] == 255 && c[1] == 255 && c[2] == 25
 
 }  // namespace
 
-OCR_EXPORT uint32_t yobl_ocr_segment_color(DocumentImage* page, uint32_t, OcrTextCounts*) {
-    if (!global_data_get()) return kOcrStatusNoMemory;
-    if (!page || !page->dib) return kOcrCatLayout | kOcrNothingFound;
-    const DibGeometry g = ReadGeometry(page->dib);
-    if (g.width == 0 || g.height == 0 || g.compression != 0 || g.bitCount != 24) return kOcrCatLayout | kOcrNothingFound;
-    // The binarised, rescaled page would go to the page segmentation, which
-    // this build does not hold: no result rather than an empty one.
-    return kOcrCatLayout | kOcrNotSupported;
-}
-
-OCR_EXPORT uint32_t yobl_ocr_segment_color2(const DocumentImage*, uint32_t, OcrTextCounts*) {
-    if (!global_data_get()) return kOcrStatusNoMemory;
-    // The layout analysis of the page is not in this build; its status is
-    // passed on unchanged.
-    return kOcrNotSupported;
-}
-
 OCR_EXPORT uint32_t yobl_ocr_segment_color_recognition(const ColorRecognitionInput* input, const uint32_t* options,
                                                        DocumentStructure** doc) {
     if (const uint32_t status = check_color_recognition_args(input, options, doc)) {

@@ -1,24 +1,15 @@
-// The colour exports: segmentation of a colour page, the colour recognition
-// flow, colour adding to a document structure, and colour comparison.
+// The colour exports: the colour recognition flow, colour adding to a
+// document structure, and colour comparison (the colour segmentation is in
+// ColorSegmentExports.h).
 #pragma once
 
 #include "ocr/base/OcrExport.h"
 
 #include <cstdint>
 
-struct DocumentImage;
 struct ColorRecognitionInput;
 struct DocumentStructure;
-struct OcrTextCounts;
 
-// Segments a 24-bit page: 0x10001 without thread state, 0x40008 for a DIB
-// that is not 24-bit, uncompressed and of nonzero size; the page's layout
-// segmentation is not in this build, so a page that passes the checks gets
-// 0x4000E ("not supported") and no result.
-OCR_EXPORT uint32_t yobl_ocr_segment_color(DocumentImage* page, uint32_t layoutMode, OcrTextCounts* counts);
-// The regions of a full layout analysis as blocks: 0x10001 without thread
-// state; the layout analysis is not in this build: 14 ("not supported").
-OCR_EXPORT uint32_t yobl_ocr_segment_color2(const DocumentImage* page, uint32_t word, OcrTextCounts* counts);
 // The options word whose low byte is the recognition mode (0, 1 or 4).
 inline constexpr int kColorOptionModeWord = 2;
 // The colour recognition flow after the engine's argument check for it

@@ -1,5 +1,7 @@
 #include "ocr/base/TextRecognize.h"
 
+#include "ocr/Lineexe/ClassifierCascade.h"
+
 #include "ocr/GrayText/GrayTextStages.h"
 #include "ocr/Lineexe/BigramTable.h"
 #include "ocr/Lineexe/LeastForms.h"
@@ -81,6 +83,7 @@ struct TextRecognizeCall {
     int32_t line_count = 0;
     uint16_t* work_buffer = nullptr;
     AllowedClassBitmap* allowed = nullptr;
+    CodeFilter* filter = nullptr;  // what the line recognisers read of `allowed`
     SpaceRecordSet records{};
     OcrBox ruled[kRuledLineLimit]{};
     uint16_t ruled_count = 0;
@@ -96,6 +99,7 @@ struct TextRecognizeCall {
         FreeLines(lines, line_count);
         OCR_FREE(work_buffer);
         free_allowed_class_bitmap(allowed);
+        OCR_FREE(filter);
         OCR_FREE(records.records);
         global_data_free_work(work);
     }
@@ -535,6 +539,10 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     if (a.list && a.list_count) {
         call.allowed = build_allowed_class_bitmap(a.list, a.list_count, dict.code_list, dict.code_count, g);
         if (!call.allowed) return kOcrStatusNoMemory;
+        call.filter = static_cast<CodeFilter*>(OCR_MALLOC(sizeof(CodeFilter)));
+        if (!call.filter) return kOcrStatusNoMemory;
+        std::memcpy(call.filter->allowed, call.allowed->code_allowed, sizeof(call.filter->allowed));
+        call.filter->category_bits = call.allowed->bits;
     }
 
     // 23. One recogniser.
@@ -553,7 +561,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
                            static_cast<uint32_t>(x2 - (x1 & 7)),
                            height,
                            width,
-                           call.allowed,
+                           call.filter,
                            call.work};
     // The alphanumeric engine is optional and not part of the package: an
     // ASCII page goes to it only when it is bound, as the ANKS engine does,

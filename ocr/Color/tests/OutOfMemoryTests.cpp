@@ -4,12 +4,16 @@
 // second, ... allocation failing until it runs through; each failing run
 // must report its memory code and leak nothing (the leak checker of the
 // sanitizer build).
+#include "ocr/Color/Clique.h"
 #include "ocr/Color/ComponentClean.h"
 #include "ocr/Color/GrayConvert.h"
 #include "ocr/Color/RegionBinarize.h"
 #include "ocr/Color/StrokeEdge.h"
 #include "ocr/Color/TextImage.h"
+#include "ocr/Color/TextureComponents.h"
+#include "ocr/Color/TextureMemory.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/base/GlobalData.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
 
@@ -124,6 +128,57 @@ TEST(DocumentStructureOutOfMemory, BuildingFailsCleanly) {
         free_layout_tree(nullptr, root);
     }
     ADD_FAILURE() << "no end";
+}
+
+TEST(FigureToolsOutOfMemory, EveryStepReportsAndTheSweepReleases) {
+    // The figure code leaves what it made on the thread's texture list when
+    // memory runs out; the sweep after each run frees it.
+    ASSERT_EQ(global_data_init(), 1);
+    ASSERT_NE(global_data_get(), nullptr);
+    const uint32_t no_memory = kTextureToolsNoMemory;
+    const auto figure = [](auto step) {
+        figure_texture_reset();
+        const auto rc = static_cast<uint32_t>(step());
+        figure_texture_free();
+        return rc;
+    };
+    // The clique search of a pentagon with one chord.
+    const int n = 5;
+    std::vector<int32_t> m(n * n, 0);
+    for (auto [a, b] : {std::pair{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}, {0, 2}}) m[a * n + b] = m[b * n + a] = 1;
+    EXPECT_GT(EveryFailure(
+                  [&] {
+                      return figure([&] {
+                          int count = 0;
+                          int32_t** list = nullptr;
+                          return clique_enumerate(n, m.data(), &count, &list);
+                      });
+                  },
+                  {no_memory}),
+              5);
+    // Pixel lists, rings and empty rings of two components, and the erosion.
+    std::vector<uint16_t> map(12 * 6, 0);
+    for (int y = 1; y <= 4; ++y)
+        for (int x = 1; x <= 4; ++x) map[y * 12 + x] = 1;
+    for (int x = 7; x <= 10; ++x) map[2 * 12 + x] = 2;
+    LabelRect list[3] = {{}, {1, 1, 1, 4, 4, 0, 16}, {2, 7, 2, 10, 2, 0, 4}};
+    EXPECT_GT(EveryFailure(
+                  [&] {
+                      return figure([&] {
+                          ComponentPixels* pixels = nullptr;
+                          RingSet* rings = nullptr;
+                          RingSet* empty = nullptr;
+                          uint8_t* eroded = nullptr;
+                          const std::vector<uint8_t> cut(2 * 6, 0xFF);
+                          int rc = components_pixel_lists(12, map.data(), list, 2, &pixels);
+                          if (!rc) rc = components_ring_sets(12, map.data(), list, 2, &rings);
+                          if (!rc) rc = components_empty_ring_sets(2, &empty);
+                          if (!rc) rc = bits_erode_cross(cut.data(), 0, 0, 11, 5, 1, &eroded);
+                          return rc;
+                      });
+                  },
+                  {no_memory}),
+              5);
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // The segmentation exports on an A4 page at 400 dpi (3312 x 4677) of
-// text-like boxes with a ruled line: text regions, text blocks, and the
-// tables and figures of the page.
+// text-like boxes with a ruled line: text regions, text blocks, the tables
+// and figures of the page, its nested segmentation, and the same page at
+// 200 dpi in colour through the colour segmentation.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/base/ColorSegmentExports.h"
 #include "ocr/base/GlobalData.h"
+#include "ocr/base/Lifecycle.h"
+#include "ocr/base/NestedSegmentExports.h"
 #include "ocr/base/LayoutResult.h"
 #include "ocr/base/ResultFree.h"
 #include "ocr/base/SegmentExports.h"
@@ -65,6 +71,55 @@ void BM_TableFigure(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TableFigure)->Unit(benchmark::kMillisecond);
+
+void BM_NestedSegment(benchmark::State& state) {
+    global_data_init();
+    const std::vector<uint8_t> page = SegPage();
+    for (auto _ : state) {
+        OcrLayoutResult result{};
+        benchmark::DoNotOptimize(yobl_ocr_segment3(SegImage(page), 4, 0, 1, nullptr, 50, &result));
+        free_segment_result(&result);
+    }
+}
+BENCHMARK(BM_NestedSegment)->Unit(benchmark::kMillisecond);
+
+// The page at half size as a bottom-up 24-bit DIB: dark boxes on a cream ground.
+std::vector<uint8_t> ColourDib(const std::vector<uint8_t>& page) {
+    const int w = kSegW / 2, h = kSegH / 2, stride = (w * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> dib(40 + static_cast<size_t>(stride) * h);
+    const int32_t header[3] = {40, w, h};
+    std::memcpy(dib.data(), header, 12);
+    dib[12] = 1, dib[14] = 24;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = dib.data() + 40 + static_cast<size_t>(h - 1 - y) * stride;
+        for (int x = 0; x < w; ++x) {
+            const bool ink = (page[static_cast<size_t>(2 * y) * kSegRow + (2 * x) / 8] >> (7 - (2 * x) % 8)) & 1;
+            row[3 * x] = ink ? 90 : 200, row[3 * x + 1] = ink ? 40 : 235, row[3 * x + 2] = ink ? 30 : 245;
+        }
+    }
+    return dib;
+}
+
+void BM_SegmentColour(benchmark::State& state) {
+    global_data_init();
+    plat::HMODULE module = plat::LoadLibraryA(KORVANE_OCR_BIN_DIR "/binarizer.dll");
+    if (!module) {
+        state.SkipWithError("no binarizer in the tree");
+        return;
+    }
+    binarizer_binding.module = module;
+    binarizer_binding.niblack_noise_remove_fast = plat::GetProcAddress(module, "Niblack_DeltaG_NoizeRemove_fast");
+    binarizer_binding.free_bin_img = plat::GetProcAddress(module, "FreeBinImg");
+    std::vector<uint8_t> dib = ColourDib(SegPage());
+    DocumentImage page{sizeof(DocumentImage), dib.data(), 200, {0, 0, kSegW / 2 - 1, kSegH / 2 - 1}, nullptr, 0, 0};
+    for (auto _ : state) {
+        OcrTextCounts counts{};
+        benchmark::DoNotOptimize(yobl_ocr_segment_color(&page, 4, &counts));
+    }
+    binarizer_binding = BinarizerBinding{};
+    plat::FreeLibrary(module);
+}
+BENCHMARK(BM_SegmentColour)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

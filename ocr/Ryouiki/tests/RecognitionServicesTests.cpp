@@ -145,12 +145,11 @@ TEST_F(GreyWindow, TexturePreparationNeedsTheTableLibrarysLabeller) {
     figure_texture_free();
 }
 
-TEST_F(GreyWindow, TexturePreparationFreesItsTextureCopiesWhenAStepFails) {
+TEST_F(GreyWindow, TexturePreparationLabelsFiltersAndGroupsBothWindows) {
     // With a labeller (the table library's double: all black pixels one
-    // component) both windows are labelled, copied, sorted and filtered;
-    // the grouping step is not in this build (14). What the call made is
-    // freed and off the thread's texture list, so freeing the list after
-    // finds nothing twice.
+    // component) both windows are labelled, copied, sorted, filtered and
+    // grouped. s = 60 gives E = 69, F = 2: the 8 x 8 square stays; the white
+    // component (the whole window) touches the black bounds and goes.
     const plat::HMODULE saved = tableocr_module;
     tableocr_module = plat::LoadLibraryA(KORVANE_TABLE_LABELLER_DOUBLE);
     ASSERT_NE(tableocr_module, nullptr);
@@ -159,13 +158,30 @@ TEST_F(GreyWindow, TexturePreparationFreesItsTextureCopiesWhenAStepFails) {
     const TextureWindow window{0, 0, 0, 63, 15};
     TexturePrepared out;
     std::memset(&out, 0xAB, sizeof(out));
+    RingSet* rings = nullptr;
+    RingSet* inverse_rings = nullptr;
     figure_texture_reset();
-    EXPECT_EQ(maesyori_prepare_textures(img.data(), 64, 16, 8, &window, 60, 0, 0, 0, 63, 0, &out, nullptr, nullptr),
-              14);
-    EXPECT_EQ(out.components, nullptr);
-    EXPECT_EQ(out.filtered, nullptr);
-    EXPECT_EQ(global_data_get()->texture_pages_head, nullptr);
+    ASSERT_EQ(maesyori_prepare_textures(img.data(), 64, 16, 8, &window, 60, 0, 0, 0, 63, 0, &out, &rings,
+                                        &inverse_rings),
+              0);
+    ASSERT_EQ(out.count, 1);
+    EXPECT_EQ(out.components[1].spare32, 64u);
+    ASSERT_EQ(out.filtered_count, 1);
+    EXPECT_EQ(out.inverse_count, 1);
+    EXPECT_EQ(out.inverse_filtered_count, 0);
+    const auto* pixels = static_cast<const ComponentPixels*>(out.groups);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels[0].pixel_count, 64);
+    EXPECT_EQ(pixels[0].boundary_count, 28);
+    EXPECT_EQ(pixels[0].points[0].x, 16);
+    EXPECT_EQ(pixels[0].points[0].y, 4);
+    ASSERT_NE(rings, nullptr);
+    EXPECT_EQ(rings[0].ring_count, 1);
+    EXPECT_EQ(rings[0].rings[0].count, 0);
+    EXPECT_EQ(out.inverse_groups, nullptr);
+    EXPECT_EQ(inverse_rings, nullptr);
     figure_texture_free();
+    EXPECT_EQ(global_data_get()->texture_pages_head, nullptr);
     plat::FreeLibrary(tableocr_module);
     tableocr_module = saved;
 }

@@ -54,8 +54,19 @@ TEST(DocumentExportLibrary, TheExportsAreBoundByName) {
     EXPECT_EQ(e.Entry<InitBayesFn>("yobl_ocr_init_bayes")("/nonexistent/model.bin", 3), 4);
 }
 
+// The layout exports are bound by name from the engine library as well.
+TEST(DocumentExportLibrary, TheLayoutExportsAreBoundByName) {
+    Orientocr e;
+    ASSERT_NE(e.module, nullptr);
+    for (const char* name : {"yobl_ocr_segment2", "yobl_ocr_segment3", "yobl_ocr_segment4", "yobl_ocr_segment4_emf",
+                             "yobl_ocr_free_segment4_emf_result", "yobl_ocr_textblock_emf", "yobl_ocr_figure",
+                             "yobl_ocr_debug_get_layout_structure_process_time"})
+        EXPECT_NE(plat::GetProcAddress(e.module, name), nullptr) << name;
+}
+
 // The checks of the colour segmentation run on the calling thread's state;
-// a page that passes them meets the page segmentation this build lacks.
+// a blank page that passes them has no block to segment, and its layout
+// analysis finds no region.
 TEST(DocumentExportLibrary, TheColourSegmentationChecksItsPage) {
     Orientocr e;
     ASSERT_NE(e.module, nullptr);
@@ -75,8 +86,8 @@ TEST(DocumentExportLibrary, TheColourSegmentationChecksItsPage) {
     auto empty = Dib(0, 32, 24);
     greyPage.dib = empty.data();
     EXPECT_EQ(segment(&greyPage, 0, nullptr), 0x40008u);
-    EXPECT_EQ(segment(&page, 0, nullptr), 0x4000Eu);
-    EXPECT_EQ(segment2(&page, 0, nullptr), 14u);
+    EXPECT_EQ(segment(&page, 0, nullptr), 0x40008u);
+    EXPECT_EQ(segment2(&page, 0, nullptr), 0u);
 }
 
 // The table export's checks on a started engine; past them the table

@@ -104,7 +104,8 @@ TEST(ExtendedInterface, ForwardersByVersion) {
         EXPECT_EQ(yobl_ocr_extended_recognize_logical_tree(nullptr, nullptr, nullptr, &trees, &count, p), 14u);
         EXPECT_EQ(trees, nullptr);
         EXPECT_EQ(count, 0);
-        EXPECT_EQ(yobl_ocr_extended_recognize_data_area(nullptr, nullptr, nullptr, nullptr, nullptr, p), 14u);
+        // The data-area recognition has no structure to work on: 0.
+        EXPECT_EQ(yobl_ocr_extended_recognize_data_area(nullptr, nullptr, nullptr, nullptr, nullptr, p), 0u);
         EXPECT_EQ(yobl_ocr_extended_verify_data_area(nullptr, nullptr, nullptr, p, nullptr, nullptr, nullptr), 14u);
         EXPECT_EQ(yobl_ocr_extended_extract_word_evaluate(nullptr, nullptr, nullptr, p, nullptr, nullptr), 14u);
     }

@@ -1,0 +1,78 @@
+// The out-of-memory paths of the nested segmentation and of the text blocks
+// of recognised characters, beside the allocator stand-in that fails one
+// chosen allocation: every failing run reports out of memory (the drivers'
+// 0x10001 passed on, or 0x20001), leaves the result empty and leaks nothing
+// (the sanitizer's leak check).
+#include "ocr/Ryouiki/TextBlocks.h"
+#include "ocr/Ryouiki/tests/LineFixtures.h"
+#include "ocr/Ryouiki/tests/OomRuns.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/NestedSegmentExports.h"
+#include "ocr/base/ResultFree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct NestedSegmentOutOfMemory : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(ocr::TrackedAllocatorBound()) << "the allocator stand-in is not beside the program";
+        ASSERT_EQ(global_data_init(), 1);
+        const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+        ASSERT_TRUE(drawer.ok());
+        page_ = ryotest::Embed(drawer.Draw({U"Nested text", U"in two lines"}, 10, 300, false), 120);
+        page_.Fill(60, page_.height - 80, page_.width - 60, page_.height - 78);
+    }
+    ocrtest::DrawnPage page_;
+};
+
+// Tables, figures and the area as its text block (the text-block run needs
+// the dictionaries of a started engine, which this program does not start).
+TEST_F(NestedSegmentOutOfMemory, NestedSegmentation) {
+    const long points = ryotest::EveryTrackedFailure([&] {
+        OcrLayoutResult out{};
+        const uint32_t rc = yobl_ocr_segment3(page_.Image(), 4, 0, 0, nullptr, 50, &out);
+        EXPECT_TRUE(rc == 0 || rc == 0x10001u || rc == 0x20001u) << std::hex << rc;
+        if (rc) {
+            EXPECT_EQ(out.blocks, nullptr);
+            EXPECT_EQ(out.block_count, 0);
+        } else {
+            EXPECT_GE(out.block_count, 2);  // the ruled line and the area
+        }
+        free_segment_result(&out);
+        return rc == 0;
+    });
+    EXPECT_GT(points, 0);
+}
+
+TEST_F(NestedSegmentOutOfMemory, CharacterTextBlocks) {
+    std::vector<OcrCharResult> chars;
+    for (const auto& line : page_.chars)
+        for (const ocrtest::InkBox& c : line) {
+            OcrCharResult r{};
+            r.candidates[0] = {'a', 100};
+            r.box = {static_cast<uint16_t>(c.x1), static_cast<uint16_t>(c.y1), static_cast<uint16_t>(c.x2),
+                     static_cast<uint16_t>(c.y2)};
+            chars.push_back(r);
+        }
+    const long points = ryotest::EveryTrackedFailure([&] {
+        Segment4Result out{};
+        const uint32_t rc =
+            yobl_ocr_textblock_emf(page_.Image(), chars.data(), static_cast<uint32_t>(chars.size()), 4, nullptr, &out);
+        EXPECT_TRUE(rc == 0 || rc == 0x10001u) << std::hex << rc;
+        if (rc) {
+            EXPECT_EQ(out.blocks, nullptr);
+            EXPECT_EQ(out.block_count, 0);
+        } else {
+            EXPECT_GT(out.block_count, 0);
+        }
+        yobl_ocr_free_segment4_emf_result(&out);
+        return rc == 0;
+    });
+    EXPECT_GT(points, 0);
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+#include "ocr/base/NestedSegmentExports.h"
+
+#include "ocr/Ryouiki/BoxOverlap.h"
+#include "ocr/Ryouiki/TextBlocks.h"
+#include "ocr/base/ArgumentChecks.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/ResultFree.h"
+#include "ocr/base/SegmentExports.h"
+#include "ocr/base/TableFigureExport.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/kkcall/Segment4Result.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace nested_segment_exports_detail {
+
+constexpr uint32_t kNestNoMemory = kOcrCatArgs | kOcrNoMemory;  // 0x20001
+constexpr int kNestMargin = 10;
+constexpr uint8_t kNestAreaTextByte = 2;
+constexpr uint32_t kEmfMaxChars = 60000;
+
+uint32_t NestFold(uint32_t rc, uint32_t category) {
+    if (rc > 0xFFFF) return rc;
+    return merge_error_code(&rc, category);
+}
+
+// One area of a level: its box and the exclusion boxes inside it.
+struct NestArea {
+    OcrBox box;
+    std::vector<OcrBox> exclusions;
+};
+
+// The table/figure and text-block results of every area segmented so far,
+// one pair per area; released when the export returns.
+struct NestCollected {
+    std::vector<OcrLayoutResult> tables;
+    std::vector<OcrLayoutResult> texts;
+    ~NestCollected() {
+        for (OcrLayoutResult& r : tables) free_segment_result(&r);
+        for (OcrLayoutResult& r : texts) free_segment_result(&r);
+    }
+};
+
+bool NestOverlaps(const OcrBox& b, const OcrBox& area) {
+    return b.x1 <= area.x2 && b.x2 >= area.x1 && b.y1 <= area.y2 && b.y2 >= area.y1;
+}
+
+// Appends the boxes that overlap the area, clipped to it.
+void NestClipInto(const OcrBox* boxes, int count, const OcrBox& area, std::vector<OcrBox>* out) {
+    for (int i = 0; boxes && i < count; ++i) {
+        const OcrBox& b = boxes[i];
+        if (!NestOverlaps(b, area)) continue;
+        out->push_back({std::max(b.x1, area.x1), std::max(b.y1, area.y1), std::min(b.x2, area.x2),
+                        std::min(b.y2, area.y2)});
+    }
+}
+
+OcrBitImage NestAreaImage(OcrBitImage image, const OcrBox& area, const std::vector<OcrBox>& boxes) {
+    image.region_start = static_cast<uint32_t>(area.x1) | static_cast<uint32_t>(area.y1) << 16;
+    image.region_end = static_cast<uint32_t>(area.x2) | static_cast<uint32_t>(area.y2) << 16;
+    image.exclusions = boxes.empty() ? nullptr : boxes.data();
+    image.exclusion_count = static_cast<uint32_t>(boxes.size());
+    return image;
+}
+
+// The text-block result of one area: the area itself as one text block, or
+// the text blocks of the block-level driver outside the area's figures,
+// non-table blocks and exclusion boxes. 0 (also when no block is found), or
+// the driver's status.
+uint32_t NestTextBlocks(const OcrBitImage& image, const NestArea& area, const OcrLayoutResult& tf, uint32_t mode,
+                        int text_block, OcrLayoutResult* out) {
+    *out = OcrLayoutResult{};
+    if (!text_block) {
+        out->blocks = static_cast<LayoutBlock*>(OCR_CALLOC(1, sizeof(LayoutBlock)));
+        if (!out->blocks) return kNestNoMemory;
+        out->blocks[0].kind = 0;
+        out->blocks[0].box = area.box;
+        out->blocks[0].kind_byte = kNestAreaTextByte;
+        out->block_count = 1;
+        return 0;
+    }
+    std::vector<OcrBox> boxes;
+    for (int i = 0; tf.figures && i < tf.figure_count; ++i)
+        if (tf.figures[i].figure_kind == 0) NestClipInto(&tf.figures[i].box, 1, area.box, &boxes);
+    for (int i = 0; tf.blocks && i < tf.block_count; ++i)
+        if (tf.blocks[i].kind != 1) NestClipInto(&tf.blocks[i].box, 1, area.box, &boxes);
+    NestClipInto(area.exclusions.data(), static_cast<int>(area.exclusions.size()), area.box, &boxes);
+    if (boxes.size() > 0x7FFF) return kOcrCatArgs | kOcrOutOfRange;
+    OcrTextCounts counts{};
+    const uint32_t rc = ocr_segment_blocks(NestAreaImage(image, area.box, boxes), mode, &counts, 1);
+    if ((rc & 0xFFFF) == kOcrNothingFound) return 0;
+    if (rc) return rc;
+    GlobalData* g = global_data_get();
+    OcrResultSet& p = g->pending_results;
+    uint32_t status = 0;
+    if (p.blocks && p.block_count) {
+        out->blocks = static_cast<LayoutBlock*>(OCR_CALLOC(p.block_count, sizeof(LayoutBlock)));
+        if (!out->blocks) {
+            status = kNestNoMemory;
+        } else {
+            for (uint32_t i = 0; i < p.block_count; ++i) {
+                LayoutBlock& b = out->blocks[i];
+                b.kind = p.blocks[i].kind;
+                b.box = p.blocks[i].box;
+                b.kind_byte = p.blocks[i].attribute[0];
+                b.second_byte = p.blocks[i].attribute[1];
+            }
+            out->block_count = static_cast<uint16_t>(p.block_count);
+        }
+    }
+    // The blocks were only borrowed: no block result is left for the thread.
+    free_result_buffers(&g->pending_results, &g->pending_counts);
+    g->pending_kind = kOcrPendingNone;
+    return status;
+}
+
+uint32_t NestRun(const OcrBitImage& image, uint32_t mode, int32_t depth, int32_t text_block, OcrCancelFn cancel,
+                 int32_t limit, OcrLayoutResult* result) {
+    const OcrBox region{static_cast<uint16_t>(image.region_start), static_cast<uint16_t>(image.region_start >> 16),
+                        static_cast<uint16_t>(image.region_end), static_cast<uint16_t>(image.region_end >> 16)};
+    NestArea first{region, {}};
+    if (region.x2 - region.x1 + 1 > 2 * kNestMargin + 1 && region.y2 - region.y1 + 1 > 2 * kNestMargin + 1)
+        first.box = {static_cast<uint16_t>(region.x1 + kNestMargin), static_cast<uint16_t>(region.y1 + kNestMargin),
+                     static_cast<uint16_t>(region.x2 - kNestMargin), static_cast<uint16_t>(region.y2 - kNestMargin)};
+    NestClipInto(image.exclusions, static_cast<int16_t>(image.exclusion_count & 0xFFFF), first.box, &first.exclusions);
+    std::vector<NestArea> level;
+    level.push_back(std::move(first));
+    NestCollected got;
+    for (int32_t lv = 0; depth <= 0 || lv < depth;) {
+        std::vector<NestArea> next;
+        for (NestArea& a : level) {
+            if (is_cancelled(cancel)) return 0;
+            std::vector<OcrBox> own;
+            NestClipInto(a.exclusions.data(), static_cast<int>(a.exclusions.size()), a.box, &own);
+            a.exclusions.swap(own);
+            if (a.exclusions.size() > 0x7FFF) return kOcrCatArgs | kOcrOutOfRange;
+            got.tables.reserve(got.tables.size() + 1);
+            got.texts.reserve(got.texts.size() + 1);
+            OcrLayoutResult tf{};
+            int cancelled = 0;
+            uint32_t rc = ocr_tablefigure_regions(NestAreaImage(image, a.box, a.exclusions), cancel, limit, &cancelled,
+                                                  &tf, nullptr);
+            got.tables.push_back(tf);
+            if (rc && (rc & 0xFFFF) != kOcrNothingFound) return rc;
+            if (cancelled) return 0;
+            OcrLayoutResult tb{};
+            rc = NestTextBlocks(image, a, tf, mode, text_block, &tb);
+            got.texts.push_back(tb);
+            if (rc) return rc;
+            for (int i = 0; tf.cells && i < tf.cell_count; ++i) {
+                const LayoutCell& c = tf.cells[i];
+                if ((c.word8 & 0xFFFF) == 0xFFFF) continue;
+                // A cell that is the area itself was segmented already; taking
+                // it again would never end without a depth.
+                if (c.box.x1 == a.box.x1 && c.box.y1 == a.box.y1 && c.box.x2 == a.box.x2 && c.box.y2 == a.box.y2)
+                    continue;
+                NestArea n{c.box, {}};
+                if (c.boxes && c.box_count) n.exclusions.assign(c.boxes, c.boxes + c.box_count);
+                next.push_back(std::move(n));
+            }
+        }
+        if (next.empty()) break;
+        level.swap(next);
+        if (depth > 0) ++lv;
+    }
+    // The tables found would reach the table-region record through the
+    // table list of the table extraction, which this build does not fill:
+    // the record stays null, as with yobl_ocr_tablefigure.
+    if (!merge_layout_results(result, got.tables.data(), got.texts.data(), static_cast<int>(got.tables.size())))
+        return kNestNoMemory;
+    return 0;
+}
+
+bool EmfStructural(uint16_t code) { return code <= 12 || code >= 0xFFFD; }
+
+bool EmfInside(double x, double y, const OcrBox& b) { return x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2; }
+
+}  // namespace nested_segment_exports_detail
+
+OCR_EXPORT uint32_t yobl_ocr_segment3(OcrBitImage image, uint32_t mode, int32_t depth, int32_t text_block,
+                                      OcrCancelFn cancel, int32_t limit, OcrLayoutResult* result) {
+    namespace d = nested_segment_exports_detail;
+    if (const uint32_t rc = check_layout_args(image, mode & 0xF, result)) return d::NestFold(rc, kOcrCatArgs);
+    std::memset(result, 0, sizeof(*result));
+    uint32_t status = 0;
+    try {
+        status = d::NestRun(image, mode, depth, text_block, cancel, limit, result);
+    } catch (const std::bad_alloc&) {
+        status = d::kNestNoMemory;
+    }
+    if (status) free_segment_result(result);
+    return status;
+}
+
+OCR_EXPORT uint32_t yobl_ocr_segment2(OcrBitImage image, uint32_t mode, int32_t depth, int32_t text_block,
+                                      OcrLayoutResult* result) {
+    return yobl_ocr_segment3(image, mode & 0xFF, depth, text_block, nullptr, 50, result);
+}
+
+OCR_EXPORT uint32_t yobl_ocr_segment4(OcrBitImage image, uint32_t mode, int32_t depth, int32_t text_block,
+                                      Segment4Result* result) {
+    return segment4_run(image, mode, depth, text_block, result, 10);
+}
+
+OCR_EXPORT uint32_t yobl_ocr_segment4_emf(OcrBitImage image, uintptr_t w0, uintptr_t w1, uintptr_t w2, uintptr_t w3,
+                                          uintptr_t w4, uintptr_t w5, Segment4Result* result) {
+    return segment4_emf_run(image, w0, w1, w2, w3, w4, w5, result);
+}
+
+OCR_EXPORT uint32_t yobl_ocr_free_segment4_emf_result(Segment4Result* result) {
+    free_segment4_result(result);
+    return 0;
+}
+
+OCR_EXPORT uint32_t yobl_ocr_textblock_emf(OcrBitImage image, const OcrCharResult* chars, uint32_t count,
+                                           uint32_t mode, uint32_t* flags, Segment4Result* result) {
+    namespace d = nested_segment_exports_detail;
+    if (result) *result = Segment4Result{};
+    if (count == 0) return 0;
+    if (count > d::kEmfMaxChars) return kOcrCatArgs | kOcrNotSupported;
+    if (const uint32_t rc = check_image_args(image, result)) return d::NestFold(rc, kOcrCatArgs);
+    if (!chars) return kOcrCatArgs | kOcrNullArgument;
+    if ((mode & 0xFF) != 4) return kOcrCatArgs | kOcrNotSupported;
+    const OcrBox region{static_cast<uint16_t>(image.region_start), static_cast<uint16_t>(image.region_start >> 16),
+                        static_cast<uint16_t>(image.region_end), static_cast<uint16_t>(image.region_end >> 16)};
+    const int exclusions = image.exclusions ? static_cast<int16_t>(image.exclusion_count & 0xFFFF) : 0;
+    auto* selected = static_cast<OcrCharResult*>(OCR_MALLOC(sizeof(OcrCharResult) * count));
+    if (!selected) return kOcrStatusNoMemory;
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const OcrCharResult& c = chars[i];
+        const OcrBox& b = c.box;
+        if (d::EmfStructural(c.candidates[0].code) || b.x2 < b.x1 || b.y2 < b.y1) {
+            if (flags) flags[i] = 1;
+            continue;
+        }
+        const double cx = (b.x1 + b.x2) / 2.0, cy = (b.y1 + b.y2) / 2.0;
+        bool take = d::EmfInside(cx, cy, region);
+        for (int e = 0; take && e < exclusions; ++e) take = !d::EmfInside(cx, cy, image.exclusions[e]);
+        if (!take) continue;
+        selected[n++] = c;
+        if (flags) flags[i] = 1;
+    }
+    uint32_t status = 0;
+    if (n > 0) {
+        std::vector<ObstacleRect> obstacles;
+        try {
+            for (int e = 0; e < exclusions; ++e)
+                obstacles.push_back({image.exclusions[e].x1, image.exclusions[e].y1, image.exclusions[e].x2,
+                                     image.exclusions[e].y2});
+        } catch (const std::bad_alloc&) {
+            OCR_FREE(selected);
+            return kOcrStatusNoMemory;
+        }
+        const ClipRegion clip{region.x1, region.y1, region.x2, region.y2, obstacles.data(),
+                              static_cast<int16_t>(obstacles.size())};
+        const OcrImageWindow win = bitimage_window(image);
+        const int rc = textblock_emf_build(win.first, region.x2 - region.x1 + 1, region.y2 - region.y1 + 1, selected,
+                                           static_cast<int>(n), 2, result, &clip);
+        if (rc) {
+            status = d::NestFold(static_cast<uint32_t>(rc), kOcrCatArgs);
+        } else {
+            for (int b = 0; b < result->block_count; ++b) {
+                uint8_t& dir = result->blocks[b].dir;
+                dir = dir == 1 ? 0 : dir == 2 ? 1 : dir;
+            }
+        }
+    }
+    OCR_FREE(selected);
+    return status;
+}

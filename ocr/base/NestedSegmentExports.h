@@ -1,0 +1,47 @@
+// The nested segmentation of a region into tables, figures and text blocks
+// (level by level into the cells of the tables found), its cell-analysis
+// forms, and the text blocks of already recognised characters.
+#pragma once
+
+#include "ocr/base/LayoutResult.h"
+#include "ocr/base/OcrExport.h"
+#include "ocr/base/OcrRecords.h"
+#include "ocr/base/OcrStatus.h"
+
+#include <cstdint>
+
+struct Segment4Result;
+
+// Nested segmentation into the caller's result (cleared first; released
+// with free_segment_result). depth <= 0: no level limit. 0 (also when the
+// cancel callback stops the work: the result is then empty); 0x2xxxx for
+// bad arguments, 0x20001 when memory runs out, or the unchanged status of a
+// failing table/figure or text-block run (nothing is left then).
+OCR_EXPORT uint32_t yobl_ocr_segment3(OcrBitImage image, uint32_t mode, int32_t depth, int32_t text_block,
+                                      OcrCancelFn cancel, int32_t limit, OcrLayoutResult* result);
+// yobl_ocr_segment3 with the mode word's low byte, no cancel callback and
+// the limit 50.
+OCR_EXPORT uint32_t yobl_ocr_segment2(OcrBitImage image, uint32_t mode, int32_t depth, int32_t text_block,
+                                      OcrLayoutResult* result);
+
+// The same nested segmentation by the cell-analysis code, with an edge
+// margin of 10; released with yobl_ocr_free_segment4_result. Its status.
+OCR_EXPORT uint32_t yobl_ocr_segment4(OcrBitImage image, uint32_t mode, int32_t depth, int32_t text_block,
+                                      Segment4Result* result);
+// The metafile-oriented form; all words go to the cell-analysis code. Its
+// status.
+OCR_EXPORT uint32_t yobl_ocr_segment4_emf(OcrBitImage image, uintptr_t w0, uintptr_t w1, uintptr_t w2, uintptr_t w3,
+                                          uintptr_t w4, uintptr_t w5, Segment4Result* result);
+// Releases a result of yobl_ocr_segment4_emf or yobl_ocr_textblock_emf and
+// clears it (null accepted); 0.
+OCR_EXPORT uint32_t yobl_ocr_free_segment4_emf_result(Segment4Result* result);
+
+// Text blocks of the characters whose box centre lies in the region and
+// outside its exclusion boxes; the selected records and the structural or
+// box-less ones get flag 1 (flags may be null). The result (cleared first)
+// holds the blocks with direction byte 0 horizontal, 1 vertical. 0 (also for
+// no characters); 0x2000E for more than 60 000 characters or a mode whose
+// low byte is not 4; 0x2xxxx for bad image words or a failure of the
+// builder; 0x10001 when memory runs out.
+OCR_EXPORT uint32_t yobl_ocr_textblock_emf(OcrBitImage image, const OcrCharResult* chars, uint32_t count,
+                                           uint32_t mode, uint32_t* flags, Segment4Result* result);
