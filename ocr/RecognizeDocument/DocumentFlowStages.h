@@ -13,11 +13,16 @@
 #include <cstdint>
 
 struct DocumentStructure;
+struct OcrBitImage;
 
 inline constexpr uint32_t kDocumentFlowNotSupported = 14;
 
 uint32_t recognize_layout_structure(const void* page, const void* options, DocumentStructure** doc);
 uint32_t recognize_layout_structure2(const void* page, const void* options, DocumentStructure** doc);
+// The second generation over a bi-level page image that replaces the
+// binarisation; both line-height parameters are unset afterwards.
+uint32_t recognize_layout_structure_given_image(const void* page, const void* options, const OcrBitImage* given,
+                                                DocumentStructure** doc);
 uint32_t recognize_logical_structure_run(void* w0, void* w1, uint32_t flag, void* w2, void* w3, void* w4);
 uint32_t add_color_run(void* doc, const void* page, uint32_t word, void* out);
 // The segment-colour recognition flow (SegmentColorRecognition.cpp): the

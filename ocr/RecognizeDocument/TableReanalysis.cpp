@@ -1,7 +1,6 @@
 // Table-region re-analysis, block-tree copies and the node merge.
 #include "ocr/RecognizeDocument/TableReanalysis.h"
 
-#include "ocr/RecognizeDocument/DocumentFlow.h"
 #include "ocr/RecognizeDocument/DocumentFlowStages.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/base/EngineParams.h"
@@ -133,20 +132,6 @@ void ClearBlockContent(DocBlock* b) {
     b->sub_node_count = 0;
     FreeRuledLines(b);
     FreeCells(b);
-}
-
-// The second generation over the page's bi-level image in place of its
-// binarisation, with both line-height parameters at 20 for the call and
-// unset afterwards.
-uint32_t layout_structure_given_image(const DocumentInput* request, const DocumentOptions* options,
-                                      const OcrBitImage* given, DocumentStructure** out) {
-    if (!given) return 0x20002;
-    engine_param_set("KeisenHeightMax", "20");
-    engine_param_set("SeparatorHeightMax", "20");
-    const uint32_t rc = recognize_document_run(given, request, options, out, 1);
-    engine_param_set("KeisenHeightMax", nullptr);
-    engine_param_set("SeparatorHeightMax", nullptr);
-    return rc;
 }
 
 int Depth(const void* dib) {
@@ -377,7 +362,7 @@ uint32_t callTableRecognition2(const DocumentInput* input, const DocumentOptions
         rc = recognize_layout_structure(&request, &opts, &found);
     } else {
         opts.flags += 0xC0;
-        rc = layout_structure_given_image(&request, &opts, page->bilevel_image, &found);
+        rc = recognize_layout_structure_given_image(&request, &opts, page->bilevel_image, &found);
         for (uint32_t i = 0; rc == 0 && found && found->root && i < found->root->block_count; ++i)
             rc = merge_overlapping_nodes(image.resolution, found, found->root->blocks[i]);
     }

@@ -110,7 +110,8 @@ TEST(ExtendedInterface, ForwardersByVersion) {
         EXPECT_EQ(yobl_ocr_extended_extract_word_evaluate(nullptr, nullptr, nullptr, p, nullptr, nullptr), 14u);
     }
     EXPECT_EQ(yobl_ocr_extended_partial_recognize_logical_tree(nullptr, nullptr, nullptr, nullptr, &v2), 14u);
-    EXPECT_EQ(yobl_ocr_init_ex(nullptr, nullptr, nullptr, nullptr, nullptr), 14u);
+    // The grey classifier's libraries are not installed.
+    EXPECT_EQ(yobl_ocr_init_ex(nullptr, nullptr, nullptr, nullptr, nullptr), 0x10016u);
     EXPECT_EQ(yobl_ocr_end_ex(), 0u);
     EXPECT_EQ(yobl_ocr_extract_data(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 14u);
     EXPECT_EQ(yobl_ocr_recog_extract_item(nullptr, nullptr, nullptr), 14u);
@@ -119,7 +120,7 @@ TEST(ExtendedInterface, ForwardersByVersion) {
 // Without a work record of the thread: 0x10001; a null argument: 0x20002.
 TEST(ExtendedInterface, TheGreyCharacterExportChecksItsArguments) {
     OcrCharResult result{};
-    const OcrGrayImageRecord gray{{0, 0, 0}, 0, 0};
+    OcrGrayImageRecord gray{0, nullptr, 0, 0, 0};
     const OcrGrayCharRequest request{{0, 0, 0, 0}, &gray, 1};
     EXPECT_EQ(yobl_ocr_char_ex(nullptr, &request, &result), 0x20002u);
     std::vector<uint8_t> pixels(8, 0);
