@@ -286,16 +286,7 @@ int make_region_text_image(const void* dib, OcrBitImage* out, uint32_t corner1, 
         bmi_free(cut);
         return -1;
     }
-    // The conversion reads its rows from the top: a bottom-up cut-out is
-    // copied top row first, or the text image would stand upside down.
-    uint8_t* rows = bmi_copy_bits(cut, 1);
-    if (!rows) {
-        OCR_FREE(text);
-        bmi_free(cut);
-        return -1;
-    }
-    const uint32_t rc = bitmap_to_text_image(cut, rows, 12, para, text, resolution < 330 ? 1 : 2, 1);
-    OCR_FREE(rows);
+    const uint32_t rc = bitmap_to_text_image(cut, bmi_bits(cut), 12, para, text, resolution < 330 ? 1 : 2, 1);
     bmi_free(cut);
     if (rc) {
         OCR_FREE(text);
