@@ -8,6 +8,7 @@
 // this build does not hold yet.
 #include "ocr/RecognizeDocument/CharSizeEstimation.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/RecognizeDocument/RegionRecognition.h"
 #include "ocr/RecognizeDocument/TableReanalysis.h"
 #include "ocr/base/ArgumentChecks.h"
 #include "ocr/base/ColorExports.h"
@@ -213,6 +214,21 @@ TEST_F(SegmentColorFlow, TextOfColourAndOneBitPages) {
             const std::string words = AllText(doc_, kDocBlockText, 420, 999);
             EXPECT_GE(Matched(words, "NAMEDATEKORVANE2026"), 0.7) << words;
         }
+}
+
+// The figure kind of a region goes to the figure recognition: on a 1-bit
+// page without the table library's labeller its text cannot be cut out,
+// which leaves the region unread with nothing pending (0x20003), a result
+// the flow goes on from.
+TEST_F(SegmentColorFlow, FigureRegionGoesToTheFigureRecognition) {
+    const DocumentImage image{sizeof(DocumentImage), mono_dib_.data(), 300, {0, 0, 1199, 999}, nullptr, 0, 0};
+    const DocumentInput input{&image, nullptr, 0};
+    auto* block = static_cast<DocBlock*>(OCR_CALLOC(1, sizeof(DocBlock)));
+    ASSERT_NE(block, nullptr);
+    block->box = OcrBox{100, 60, 1100, 300};
+    EXPECT_EQ(callBinaryRecognition(&input, &options_, block, nullptr, kRegionFigure), 0x20003u);
+    EXPECT_EQ(block->char_count, 0u);
+    OCR_FREE(block);
 }
 
 // Kind, box and text of every block.
