@@ -56,6 +56,13 @@ TEST_F(AlarmPagesTest, LifeCounterLinesAndRowsFollowTheFamily) {
     EXPECT_FALSE(Ctl<QLabel>(page, 1085)->isHidden());
     EXPECT_TRUE(Ctl<QSpinBox>(page, 1093)->isEnabled());
     EXPECT_EQ(Ctl<QLabel>(page, 1078)->text().toStdString(), "x10000");
+    // The Vemor's default is a stored 0, read as the model's own count: the
+    // reset leaves the image holding the counts the page shows.
+    page->OnDevSetMessage(WM_DEVSET_RELOAD, 0);
+    EXPECT_EQ(DevSetImage::Data()[200], 60);
+    EXPECT_EQ(DevSetImage::Data()[201], 60);
+    EXPECT_EQ(Ctl<QSpinBox>(page, 1092)->value(), 60);
+    EXPECT_EQ(Line(" - Pad"), "600000 Sheets");
 }
 
 TEST_F(AlarmPagesTest, LifeCounterCountsReachTheScannerWithinTheirLimits) {
