@@ -1,6 +1,7 @@
 // Document recognition flow of the layout-structure exports.
 #include "ocr/RecognizeDocument/DocumentFlow.h"
 
+#include "ocr/RecognizeDocument/DocumentChecks.h"
 #include "ocr/RecognizeDocument/DocumentFlowSteps.h"
 
 #include "ocr/Color/ColourTextImage.h"
@@ -60,24 +61,9 @@ uint32_t check_document_input(const DocumentInput* input, const DocumentOptions*
     document_image_read(input->image, &w->image);
     document_options_read(options, &w->options);
     const DocumentImage& im = w->image;
-    if (!im.dib) return 8;
-    const DibInfo d = dib_info(im.dib);
-    if (d.header_size < 40 || d.compression != 0 || d.height == 0 || d.width <= 0 || im.resolution <= 0) return 8;
-    const int page_h = d.height < 0 ? -d.height : d.height;
-    const uint16_t* r = im.region;
-    if (r[2] < r[0] || r[3] < r[1] || r[2] - r[0] + 1 > d.width || r[3] - r[1] + 1 > page_h || r[2] >= d.width ||
-        r[3] >= page_h || im.exclusion_count < 0)
-        return 9;
-    for (int i = 0; i < im.exclusion_count; ++i) {
-        const OcrBox& e = im.exclusions[i];
-        if (e.x2 < e.x1 || e.y2 < e.y1 || e.x1 < r[0] || e.y1 < r[1] || e.x2 > r[2] || e.y2 > r[3]) return 9;
-        w->exclusions.push_back(e);
-    }
-    const DocumentOptions& o = w->options;
-    if (o.categories & 0x70000) return 11;
-    if (!(o.categories & 0x8FFFF)) return 12;
-    if (o.direction != 0 && o.direction != 1 && o.direction != 2 && o.direction != 4 && o.direction != 5) return 10;
-    if (o.color_limit < o.palette_count || o.limit < 0 || !(o.flags & 0x7)) return 14;
+    if (const uint32_t rc = check_document_image(&im)) return rc;
+    if (im.exclusion_count > 0) w->exclusions.assign(im.exclusions, im.exclusions + im.exclusion_count);
+    if (const uint32_t rc = check_document_options(&w->options)) return rc;
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "ocr/base/BitmapInfoUtil.h"
 #include "ocr/base/EngineParams.h"
 #include "ocr/base/EngineState.h"
+#include "ocr/base/FigureExport.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrStatus.h"
 #include "ocr/base/Profiler.h"
@@ -346,7 +347,9 @@ uint32_t callBinaryRecognition(const DocumentInput* input, const DocumentOptions
         rc = yobl_ocr_table(image, mode, options->categories, nullptr, nullptr, &counts);
         profile_end("yobl_ocr_table");
     } else if (kind == kRegionFigure) {
-        rc = 14;
+        profile_begin("yobl_ocr_figure");
+        rc = yobl_ocr_figure(image, mode, options->categories, options->mode, nullptr, &counts, 0);
+        profile_end("yobl_ocr_figure");
     } else {
         OCR_FREE(own);
         return 0;

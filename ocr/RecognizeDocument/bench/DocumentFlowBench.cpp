@@ -88,7 +88,7 @@ void BM_LayoutFlowOneBit(benchmark::State& state) {
     const DocumentInput input{&image, nullptr, 0};
     DocumentOptions options{};
     options.size = sizeof options;
-    options.categories = 0xFFFF;
+    options.categories = 0x1FFFF;
     options.flags = 0x4B;  // figures only: table look-ups need the table library
     for (auto _ : state) {
         DocumentStructure* doc = nullptr;

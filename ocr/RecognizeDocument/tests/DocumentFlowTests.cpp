@@ -77,7 +77,7 @@ struct Flow : testing::Test {
     static DocumentOptions Options(uint32_t flags) {
         DocumentOptions o{};
         o.size = sizeof o;
-        o.categories = 0xFFFF;
+        o.categories = 0x1FFFF;
         o.flags = flags;
         return o;
     }
@@ -183,15 +183,15 @@ TEST_F(Flow, RefusesBadInput) {
         uint8_t direction;
         uint32_t expect;
     } cases[] = {
-        {"only no-colour flag", {0, 0, 63, 63}, nullptr, 150, 0xFFFF, 0x8, 0, 0x2000E},
-        {"bad direction", {0, 0, 63, 63}, nullptr, 150, 0xFFFF, 0x3, 3, 0x2000A},
-        {"reserved category bits", {0, 0, 63, 63}, nullptr, 150, 0x10001, 0x3, 0, 0x2000B},
-        {"no category", {0, 0, 63, 63}, nullptr, 150, 0, 0x3, 0, 0x2000C},
-        {"region past the page", {0, 0, 64, 63}, nullptr, 150, 0xFFFF, 0x3, 0, 0x20009},
-        {"inverted region", {10, 0, 5, 63}, nullptr, 150, 0xFFFF, 0x3, 0, 0x20009},
-        {"exclusion outside the region", {0, 0, 63, 63}, &outside, 150, 0xFFFF, 0x3, 0, 0x20009},
-        {"inverted exclusion", {0, 0, 63, 63}, &inverted, 150, 0xFFFF, 0x3, 0, 0x20009},
-        {"no resolution", {0, 0, 63, 63}, nullptr, 0, 0xFFFF, 0x3, 0, 0x20008},
+        {"only no-colour flag", {0, 0, 63, 63}, nullptr, 150, 0x1FFFF, 0x8, 0, 0x2000E},
+        {"bad direction", {0, 0, 63, 63}, nullptr, 150, 0x1FFFF, 0x3, 3, 0x2000A},
+        {"no dictionary bit", {0, 0, 63, 63}, nullptr, 150, 0xFFFF, 0x3, 0, 0x2000B},
+        {"no category", {0, 0, 63, 63}, nullptr, 150, 0x10000, 0x3, 0, 0x2000C},
+        {"region past the page", {0, 0, 64, 63}, nullptr, 150, 0x1FFFF, 0x3, 0, 0x20009},
+        {"inverted region", {10, 0, 5, 63}, nullptr, 150, 0x1FFFF, 0x3, 0, 0x20009},
+        {"exclusion outside the region", {0, 0, 63, 63}, &outside, 150, 0x1FFFF, 0x3, 0, 0x20009},
+        {"inverted exclusion", {0, 0, 63, 63}, &inverted, 150, 0x1FFFF, 0x3, 0, 0x20009},
+        {"no resolution", {0, 0, 63, 63}, nullptr, 0, 0x1FFFF, 0x3, 0, 0x20008},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -49,7 +49,7 @@ TEST(FlowWorkers, TheWorkersGiveTheSameLayout) {
     const DocumentInput input{&image, nullptr, 0};
     DocumentOptions options{};
     options.size = sizeof options;
-    options.categories = 0xFFFF;
+    options.categories = 0x1FFFF;
     options.flags = 0x4B;  // figures only: no table library bound
     const auto boxes = [&] {
         DocumentStructure* doc = nullptr;

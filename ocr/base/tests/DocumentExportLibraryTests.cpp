@@ -47,7 +47,8 @@ TEST(DocumentExportLibrary, TheExportsAreBoundByName) {
           "yobl_ocr_extended_recognize_data_area", "yobl_ocr_extended_verify_data_area",
           "yobl_ocr_extended_extract_word_evaluate", "yobl_ocr_extract_data", "yobl_ocr_recog_extract_data",
           "yobl_ocr_extract_item", "yobl_ocr_recog_extract_item", "yobl_ocr_recognize_logical_tree",
-          "yobl_ocr_init_bayes", "yobl_ocr_bayes_paramset", "yobl_ocr_end_bayes", "yobl_ocr_learn"})
+          "yobl_ocr_init_bayes", "yobl_ocr_bayes_paramset", "yobl_ocr_end_bayes", "yobl_ocr_learn",
+          "yobl_ocr_charsize_estimation"})
         EXPECT_NE(plat::GetProcAddress(e.module, name), nullptr) << name;
     const uint8_t black[3] = {0, 0, 0}, white[3] = {255, 255, 255};
     EXPECT_NEAR(e.Entry<DistanceFn>("yobl_ocr_get_color_distance")(black, white, 1), 1.0f, 1e-5);
