@@ -31,7 +31,7 @@ bool BoxInside(const OcrBox& b, const uint16_t a[4]) {
 
 // The ruled lines around the text blocks inside the area: the borders of
 // each block's node, each line once. False when the set cannot be had.
-bool CollectAreaRuledLines(const DocumentStructure* doc, const uint16_t area[4], std::vector<DocRuledLine*>& lines) {
+bool collect_area_ruled_lines(const DocumentStructure* doc, const uint16_t area[4], std::vector<DocRuledLine*>& lines) {
     try {
         for (uint32_t b = 0; doc->blocks && b < doc->block_count; ++b) {
             const DocBlock* block = doc->blocks[b];
@@ -124,7 +124,9 @@ struct AreaImage {
 
 uint32_t Pack(int x, int y) { return static_cast<uint32_t>(x & 0xFFFF) | static_cast<uint32_t>(y & 0xFFFF) << 16; }
 
-bool MakeAreaImage(const DocumentStructure* doc, const DocumentInput* input, const uint16_t a[4], AreaImage& out) {
+// The image of an area: the structure's text image, or one made for the
+// area from the page. False when neither can be had.
+bool take_area_image(const DocumentStructure* doc, const DocumentInput* input, const uint16_t a[4], AreaImage& out) {
     if (doc->text_image && doc->text_para && doc->text_image->pixels) {
         const int g = std::max(1, doc->text_para->scale);
         out.image = *doc->text_image;
@@ -167,7 +169,7 @@ bool MakeAreaImage(const DocumentStructure* doc, const DocumentInput* input, con
 
 // erase_area_ruled_lines: every line crossing the area, cut to the area,
 // erased from the image. False when the eraser fails.
-bool EraseAreaRuledLines(AreaImage& img, const uint16_t a[4], DocRuledLine* const* lines, int count) {
+bool erase_area_ruled_lines(AreaImage& img, const uint16_t a[4], DocRuledLine* const* lines, int count) {
     auto* pixels = const_cast<uint8_t*>(img.image.pixels);
     const int row_bytes = static_cast<int>(img.image.resolution_rowbytes >> 16);
     const int height = static_cast<int>(static_cast<int16_t>(img.image.rows));
@@ -189,7 +191,7 @@ bool EraseAreaRuledLines(AreaImage& img, const uint16_t a[4], DocRuledLine* cons
 
 // area_has_handwriting: the memo extraction over the structure's characters
 // inside the area finds a line of a kind other than 0 and 1.
-bool AreaHasHandwriting(const DocumentStructure* doc, const AreaImage& img, const uint16_t a[4]) {
+bool area_has_handwriting(const DocumentStructure* doc, const AreaImage& img, const uint16_t a[4]) {
     std::vector<MemoComponent> components;
     try {
         components = area_memo_components(doc, a, img.map.g, img.map.ox, img.map.oy, img.map.max_x, img.map.max_y);
@@ -265,7 +267,7 @@ uint32_t RecognizeArea(DataArea* area, const DocumentInput* input, const Documen
     const uint16_t corners[4] = {area->x1, area->y1, area->x2, area->y2};
     if (corners[2] < corners[0] || corners[3] < corners[1]) return 0;
     std::vector<DocRuledLine*> lines;
-    if (!CollectAreaRuledLines(doc, corners, lines)) return 0;
+    if (!collect_area_ruled_lines(doc, corners, lines)) return 0;
     DataAllowedCodes allowed = data_area_allowed_codes(area, meta, meta2);
     DocumentOptions opts{};
     document_options_read(options, &opts);
@@ -395,11 +397,11 @@ char* recognize_one_data_area(const DocumentStructure* doc, const DocumentInput*
     *char_count = 0, *out_line_count = 0;
     *no_memory = false;
     AreaImage img;
-    if (!MakeAreaImage(doc, input, corners, img)) return nullptr;
-    if (!EraseAreaRuledLines(img, corners, lines, line_count)) return nullptr;
+    if (!take_area_image(doc, input, corners, img)) return nullptr;
+    if (!erase_area_ruled_lines(img, corners, lines, line_count)) return nullptr;
     OcrCharResult* results = nullptr;
     int count = 0;
-    if (handwriting && AreaHasHandwriting(doc, img, corners)) {
+    if (handwriting && area_has_handwriting(doc, img, corners)) {
         if (!hand_write_recognize(img.image, &count, &results) || !results) return nullptr;
     } else {
         const uint32_t categories =
