@@ -29,24 +29,6 @@ bool BoxInside(const OcrBox& b, const uint16_t a[4]) {
     return b.x1 >= a[0] && b.y1 >= a[1] && b.x2 <= a[2] && b.y2 <= a[3];
 }
 
-// The ruled lines around the text blocks inside the area: the borders of
-// each block's node, each line once. False when the set cannot be had.
-bool collect_area_ruled_lines(const DocumentStructure* doc, const uint16_t area[4], std::vector<DocRuledLine*>& lines) {
-    try {
-        for (uint32_t b = 0; doc->blocks && b < doc->block_count; ++b) {
-            const DocBlock* block = doc->blocks[b];
-            if (!block || block->kind != kDocBlockText || !block->node || !BoxInside(block->box, area)) continue;
-            const DocNode* node = block->node;
-            for (DocRuledLine* line : {node->border_left, node->border_top, node->border_right, node->border_bottom})
-                if (line && std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
-        }
-    } catch (const std::bad_alloc&) {
-        lines.clear();
-        return false;
-    }
-    return true;
-}
-
 // The entries of a meta node, in order: the plain layout's rules and
 // entries in place; in the second-generation structure, the patterns of
 // every data record of every string of the node. The first node with the
@@ -341,6 +323,24 @@ DataAllowedCodes data_area_allowed_codes(const DataArea* area, const DataMetaStr
         return DataAllowedCodes{};
     }
     return out;
+}
+
+// The ruled lines around the text blocks inside the area: the borders of
+// each block's node, each line once. False when the set cannot be had.
+bool collect_area_ruled_lines(const DocumentStructure* doc, const uint16_t area[4], std::vector<DocRuledLine*>& lines) {
+    try {
+        for (uint32_t b = 0; doc->blocks && b < doc->block_count; ++b) {
+            const DocBlock* block = doc->blocks[b];
+            if (!block || block->kind != kDocBlockText || !block->node || !data_area_detail::BoxInside(block->box, area)) continue;
+            const DocNode* node = block->node;
+            for (DocRuledLine* line : {node->border_left, node->border_top, node->border_right, node->border_bottom})
+                if (line && std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+        }
+    } catch (const std::bad_alloc&) {
+        lines.clear();
+        return false;
+    }
+    return true;
 }
 
 std::vector<MemoComponent> area_memo_components(const DocumentStructure* doc, const uint16_t area[4], int g,

@@ -93,6 +93,12 @@ char* recognize_one_data_area(const DocumentStructure* doc, const DocumentInput*
                               int line_count, bool handwriting, DocChar** chars, int32_t* char_count,
                               DocLine** out_lines, int32_t* out_line_count, bool* no_memory);
 
+// The ruled lines around the text blocks (kind 0) of the structure that lie
+// inside the area (inclusive): the left, top, right and bottom borders of
+// each block's node that are set, each line once, added to lines. False
+// (lines emptied) when the list cannot grow.
+bool collect_area_ruled_lines(const DocumentStructure* doc, const uint16_t area[4], std::vector<DocRuledLine*>& lines);
+
 // The memo entries of the handwriting check: element 0 unused, then every
 // character of the structure whose box lies inside the area (inclusive),
 // numbered from 1 and its own line, its box in image coordinates (scale g

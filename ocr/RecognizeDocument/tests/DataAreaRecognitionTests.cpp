@@ -151,6 +151,35 @@ TEST(DataAreaCodes, ResultCodesToText) {
     OCR_FREE(text);
 }
 
+TEST(DataAreaLines, TheBordersOfTheTextBlocksInsideTheArea) {
+    // Two text blocks inside the area sharing their top line, a text block
+    // reaching out of it and a figure inside it: the borders of the two,
+    // left, top, right, bottom, each line once.
+    DocRuledLine left{}, top{}, bottom{}, right{}, out{}, figure{};
+    DocNode a{}, b{}, c{}, d{};
+    a.border_left = &left, a.border_top = &top, a.border_bottom = &bottom;
+    b.border_top = &top, b.border_right = &right;
+    c.border_left = &out;
+    d.border_left = &figure;
+    DocBlock blocks[4]{};
+    const OcrBox boxes[4] = {{100, 50, 150, 70}, {160, 50, 200, 70}, {90, 50, 120, 70}, {120, 52, 130, 60}};
+    DocNode* nodes[4] = {&a, &b, &c, &d};
+    DocBlock* list[4];
+    for (int i = 0; i < 4; ++i) {
+        blocks[i].kind = i == 3 ? kDocBlockFigure : kDocBlockText;
+        blocks[i].box = boxes[i];
+        blocks[i].node = nodes[i];
+        list[i] = &blocks[i];
+    }
+    DocumentStructure doc{};
+    doc.blocks = list;
+    doc.block_count = 4;
+    const uint16_t area[4] = {100, 50, 200, 70};
+    std::vector<DocRuledLine*> lines;
+    ASSERT_TRUE(collect_area_ruled_lines(&doc, area, lines));
+    EXPECT_EQ(lines, (std::vector<DocRuledLine*>{&left, &top, &bottom, &right}));
+}
+
 TEST(DataAreaMemo, EntriesOfTheCharactersInsideTheArea) {
     // Three characters, one of them outside the area; image scale 2 with
     // the origin at the area's corner (an image made for the area), limited
@@ -350,10 +379,11 @@ TEST_F(DataAreas, AnAreaCutOutOfThePage) {
     EXPECT_LT(value.area.chars[0].box.x1, 20);
 }
 
-TEST_F(DataAreas, RuledLinesThatCannotBeErasedLeaveTheAreaAlone) {
-    // A text block inside the area whose cell has a top border: the table
-    // side's ruled-line eraser is not in this build, so the area is not
-    // read and keeps its text.
+TEST_F(DataAreas, RuledLinesAroundTheAreaAreErasedOrTheAreaIsLeftAlone) {
+    // A text block inside the area whose cell has a top border crossing the
+    // area. The line is erased by the table side's ruled-line eraser before
+    // the area is read; when the eraser cannot work the area is not read at
+    // all: it keeps its text and gets no characters.
     const OcrBox box = LineBox(0);
     DocNode* node = doctest_pages::NewNode(box);
     DocBlock* block = doctest_pages::AddBlock(node, kDocBlockText, {uint16_t(box.x1 + 2), uint16_t(box.y1 + 2),
@@ -367,8 +397,13 @@ TEST_F(DataAreas, RuledLinesThatCannotBeErasedLeaveTheAreaAlone) {
     doc_.block_count = 1;
     Area value(box, 1, "kept");
     EXPECT_EQ(Recognise({&value.area}, Meta({1, 4})), 0u);
-    EXPECT_EQ(value.Text(), "kept");
-    EXPECT_EQ(value.area.chars, nullptr);
+    if (value.area.chars == nullptr) {
+        EXPECT_EQ(value.Text(), "kept");
+        EXPECT_EQ(value.area.line_count, 0);
+    } else {
+        EXPECT_GE(Right(value.Text(), kLines[0]), 5u) << value.Text();
+        CheckCharsAndLines(value.area);
+    }
     node->border_top = nullptr;
     doc_.blocks = nullptr;
     doc_.block_count = 0;
