@@ -194,6 +194,19 @@ TEST_F(ItemPages3Test, RetriesMemoryAndPickSpeedPages) {
     Apply();
     EXPECT_EQ(Device(355) & 0x0F, 3);
     EXPECT_EQ(Device(203) & 0x80, 0x80);
+    EXPECT_EQ(Device(193), 0x20);
+
+    Reopen(model::Vemor);
+    retries = PageOf<CPaperPathChoicePage>(kItemMFRetries);
+    memory = PageOf<CPaperPathChoicePage>(kItemMFMemory);
+    speed = PageOf<CPaperPathChoicePage>(kItemPickSpeed);
+    for (CDevSetPage* p : {static_cast<CDevSetPage*>(retries), static_cast<CDevSetPage*>(memory),
+                           static_cast<CDevSetPage*>(speed)})
+        AttachAtEnd(p);
+    EXPECT_EQ(Checked(retries), 3);
+    EXPECT_EQ(Checked(memory), 1);
+    EXPECT_EQ(Checked(speed), 2);
+    EXPECT_EQ(LineOf(retries), "Three times");
 
     // A restore reads the image; the pick-speed radios stay as they were.
     DevSetImage::Data()[203] &= 0x7F;
@@ -706,6 +719,7 @@ TEST_F(ItemPages3Test, OverUnderCropLengths) {
 
 TEST_F(ItemPages3Test, ScreenshotsOfTheChoiceDropoutOverscanAndSliderPages) {
     Reopen(model::Vemor);
+    PageOf<CDspOverscanControl>(kItemOverscanControl)->Radio(1)->click();  // with its level controls
     for (int item : {kItemPaperProtection, kItemPickSpeed2, kItemOverscanControl, kItemOverscanPlus})
         plat::test::TakeWindowShot(dialog->SettingPage(item), std::string("panelapp_") + DevSetItemPageName(item));
     Reopen(model::VemorA);
