@@ -5,7 +5,6 @@
 
 #include "platform/ui/MessageBox.h"
 
-void RunStartButtonSetup() {}
 void RunPasswordSetting(QWidget*) {}
 void ToggleViewOnlyMode(QWidget*) {}
 int RunSettingsBackupJob() { return -1; }
