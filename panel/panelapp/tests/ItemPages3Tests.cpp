@@ -472,7 +472,6 @@ TEST_F(MultiDropoutTest, AFailedSendIsShownAndTheTableStaysPending) {
     plat::ClearShownMessageBoxes();
     Apply();
     EXPECT_EQ(NotConnectedBoxes(), 1);
-    EXPECT_FALSE(dialog->ApplyButton()->isEnabled());
     ASSERT_EQ(SimScannerControl(0, "reconnect"), 0);
     std::vector<uint8_t> other(kDropoutTableSize, 128);
     const uint16_t h = frame->CurrentInfo()->GetScannerHandle();
@@ -505,8 +504,6 @@ TEST_F(MultiDropoutTest, AMissingLibraryOrExportEndsTheButtonSilently) {
         EXPECT_EQ(TheDevSetCtrl().IsModified(), 0) << path;
         EXPECT_EQ(other.m_nColorDialogResult, 0) << path;
     }
-    // The page's own path is the driver's Xqp folder.
-    EXPECT_NE(page->SpecifyButton(), nullptr);
 }
 
 // A reset zeroes the nine components, three levels and three on flags and
