@@ -6,6 +6,7 @@
 #include "panel/panelapp/DeviceInterfaces.h"
 #include "panel/panelapp/ItemPages.h"
 #include "panel/panelapp/ItemPages2.h"
+#include "panel/panelapp/ItemPages3.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -353,6 +354,7 @@ std::unique_ptr<CDevSetPage> MakeSettingPage(int item) {
     case kItemSelectInprinter: return std::make_unique<CDspSelectInprinter>();
     default:
         if (auto page = MakeItemPage(item)) return page;
+        if (auto page = MakeItemPage3(item)) return page;
         return MakeItemPage2(item);
     }
 }
