@@ -121,6 +121,8 @@ int CDspChoicePage::OnDevSetMessage(unsigned message, int wParam) {
     return 0;
 }
 
+std::unique_ptr<CDevSetPage> MakePanelControlPage(int item);
+
 namespace {
 
 CDevSetCtrl& Ctrl() { return TheDevSetCtrl(); }
@@ -352,6 +354,7 @@ std::unique_ptr<CDevSetPage> MakeSettingPage(int item) {
             std::initializer_list<const char*>{"16 bit (Wide)", "8 bit"});
     case kItemSelectInprinter: return std::make_unique<CDspSelectInprinter>();
     default:
+        if (auto page = MakePanelControlPage(item)) return page;
         if (auto page = MakeItemPage(item)) return page;
         return MakeItemPage2(item);
     }
