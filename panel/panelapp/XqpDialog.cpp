@@ -12,6 +12,7 @@
 #include "panel/panelapp/MainFrame.h"
 #include "panel/panelapp/ModelNames.h"
 #include "panel/panelapp/PanelApp.h"
+#include "panel/panelapp/PanelDiagnosis.h"
 #include "panel/panelapp/SettingPages.h"
 
 #include "platform/ui/MessageBox.h"
@@ -34,20 +35,6 @@ int& RememberedWidth() { return ThePanelApp() ? ThePanelApp()->m_dialogWidth : g
 int& RememberedHeight() { return ThePanelApp() ? ThePanelApp()->m_dialogHeight : g_dialogHeight; }
 
 constexpr char kNotConnected[] = "The scanner is not connected, or may be in use by another application.";
-
-// A fixed page whose content this build does not carry: it has its place in
-// the tree and shows only its caption.
-class CFixedPage : public CPanelPage {
-public:
-    using CPanelPage::CPanelPage;
-
-protected:
-    void BuildControls() override {
-        auto* l = new QVBoxLayout(this);
-        l->addWidget(new QLabel(windowTitle(), this));
-        l->addStretch();
-    }
-};
 
 ICurrentDeviceInfo* Current() {
     IDeviceCollection* c = PanelDeviceCollection();
@@ -159,7 +146,7 @@ CXqpDialog::~CXqpDialog() {
 bool CXqpDialog::IsViewOnly() const { return ThePanelFrame() && ThePanelFrame()->IsViewOnly(); }
 
 void CXqpDialog::CreatePageSet() {
-    m_diagnosis = std::make_unique<CFixedPage>(156, "Diagnosis");
+    m_diagnosis = std::make_unique<CDiagnosis>();
     m_devInfo = std::make_unique<CDevInfoDlg>();
     m_devSetting = std::make_unique<CPelandraInfo>();
     m_host = std::make_unique<CDevSet2Base>(this);
