@@ -6,7 +6,5 @@
 #include "platform/ui/MessageBox.h"
 
 void RunStartButtonSetup() {}
-void RunPasswordSetting(QWidget*) {}
-void ToggleViewOnlyMode(QWidget*) {}
 int RunSettingsBackupJob() { return -1; }
 int RunPasswordBackupJob() { return -1; }

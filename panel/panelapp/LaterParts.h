@@ -19,7 +19,7 @@ void RunStartButtonSetup();
 void PollScannerButtons();
 // Starts launch entry `index` of the scanner events: nothing started.
 void StartLaunchEntry(int index);
-// The password dialog and the View Only switch: nothing changed.
+// The password dialog and the View Only switch (AdminLogin.cpp).
 void RunPasswordSetting(QWidget* parent);
 void ToggleViewOnlyMode(QWidget* parent);
 // The command-line backup and restore jobs: -1, nothing read or written.

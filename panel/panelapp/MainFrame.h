@@ -152,6 +152,9 @@ public:
     int& BusyFlag(Busy b) { return m_busy[b]; }
     const std::string& PasswordFilePath() const { return m_passwordPath; }
     int IsViewOnly() const { return m_viewOnly; }
+    // The View Only flag and the view-mode exit flag of the administrator login.
+    int& ViewOnlyFlag() { return m_viewOnly; }
+    int& ViewModeExitFlag() { return m_viewModeExit; }
     bool IsToolRole() const { return m_toolRole; }
     // The frame's message window (the handle other programs see).
     void* MessageWindow() const { return m_window; }
