@@ -6,5 +6,3 @@
 #include "platform/ui/MessageBox.h"
 
 void RunStartButtonSetup() {}
-int RunSettingsBackupJob() { return -1; }
-int RunPasswordBackupJob() { return -1; }

@@ -22,9 +22,6 @@ void StartLaunchEntry(int index);
 // The password dialog and the View Only switch (AdminLogin.cpp).
 void RunPasswordSetting(QWidget* parent);
 void ToggleViewOnlyMode(QWidget* parent);
-// The command-line backup and restore jobs: -1, nothing read or written.
-int RunSettingsBackupJob();
-int RunPasswordBackupJob();
 
 // The ink-life clear of imprinter 0 (unnumbered), 1 or 2: 1 both commands completed, else 0.
 int SendClearInkLife(uint16_t handle, int imprinter);
