@@ -195,6 +195,36 @@ function(korvane_unity)
   endforeach()
 endfunction()
 
+# korvane_unity_by_using(<target> <sources>...): unity batches for a target
+# whose files put using-directives at file scope. A file is batched only with
+# files of the same directives, whose names they see anyway, so that no
+# directive reaches a file that does not have it. Files matching the EXCLUDE
+# regular expression compile alone.
+function(korvane_unity_by_using target)
+  cmake_parse_arguments(arg "" "EXCLUDE" "" ${ARGN})
+  if(NOT KORVANE_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  foreach(f IN LISTS arg_UNPARSED_ARGUMENTS)
+    if(arg_EXCLUDE AND f MATCHES "${arg_EXCLUDE}")
+      continue()
+    endif()
+    file(STRINGS ${f} using_lines REGEX "^using namespace")
+    string(MD5 key "${using_lines}")
+    if(NOT DEFINED fill_${key})
+      set(fill_${key} 0)
+      set(count_${key} 0)
+    endif()
+    math(EXPR fill_${key} "${fill_${key}} + 1")
+    if(fill_${key} GREATER KORVANE_UNITY_BATCH)
+      set(fill_${key} 1)
+      math(EXPR count_${key} "${count_${key}} + 1")
+    endif()
+    set_source_files_properties(${f} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${target}_${key}_${count_${key}}")
+  endforeach()
+endfunction()
+
 # korvane_use_test_pch(<target>): a test program compiles with the shared
 # precompiled header.
 function(korvane_use_test_pch name)

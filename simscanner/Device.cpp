@@ -134,6 +134,20 @@ void ParseSelfTestSense(const std::string& text, uint8_t (&sense)[3]) {
     for (int i = 0; i < 3; ++i) sense[i] = static_cast<uint8_t>(v[i]);
 }
 
+// "FlashSerial" (a number 0 to 0xFFFFFF) and "FlashSerialPrefix" (up to four
+// characters, "-" for none) of devices.ini: the original serial number the
+// flash ROM keeps. Anything else leaves the default.
+void ParseFlashSerial(const std::string& serialText, const std::string& prefixText, DeviceConfig& c) {
+    if (!serialText.empty()) {
+        char* end = nullptr;
+        const unsigned long v = std::strtoul(serialText.c_str(), &end, 0);
+        if (*end == '\0' && v <= 0xFFFFFF) c.flashSerial = static_cast<uint32_t>(v);
+    }
+    if (prefixText.empty() || prefixText.size() > 4) return;
+    for (size_t i = 0; i < 4; ++i)
+        c.flashSerialPrefix[i] = prefixText != "-" && i < prefixText.size() ? static_cast<uint8_t>(prefixText[i]) : 0;
+}
+
 // The sheets of the generated hopper: "Pages" a count from 0 to kMaxCount.
 // Anything else is refused with a line in the event log, and the default
 // stands: a count the device state cannot hold would make every command
@@ -203,6 +217,8 @@ void LoadDevices() {
         c.vendorPageBits[92] = model->imprinterByte;  // "VendorPage" may say otherwise
         ParseVendorPageBits(IniString(file, c.section, "VendorPage", ""), c.vendorPageBits);
         ParseSelfTestSense(IniString(file, c.section, "SelfTestSense", ""), c.selfTestSense);
+        ParseFlashSerial(IniString(file, c.section, "FlashSerial", ""), IniString(file, c.section, "FlashSerialPrefix", ""),
+                         c);
         g_cache.devices.push_back(c);
     }
 }

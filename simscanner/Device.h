@@ -4,6 +4,7 @@
 // session that each process keeps for the sheet it is reading.
 #pragma once
 
+#include "simscanner/FirmwareLogs.h"
 #include "simscanner/Sense.h"
 #include "simscanner/SheetLayout.h"
 #include "simscanner/Window.h"
@@ -42,6 +43,11 @@ struct DeviceConfig {
     // qualifier; "SelfTestSense" of devices.ini as three numbers): all zero,
     // the default, passes.
     uint8_t selfTestSense[3] = {};
+    // The factory identity of the flash ROM (FirmwareLogs.h): the original
+    // serial number and its prefix and check letter.
+    uint32_t flashSerial = kFlashSerialDefault;
+    uint8_t flashSerialPrefix[4] = {kFlashSerialPrefixDefault[0], kFlashSerialPrefixDefault[1],
+                                    kFlashSerialPrefixDefault[2], kFlashSerialPrefixDefault[3]};
 };
 
 // A model of the master build's table as the simulated device presents it.

@@ -208,7 +208,9 @@ bool MaintenanceLogs(Device& dev, const uint8_t* block, uint32_t length, bool& h
     if (Is(block, "TESTMODE        ") || Is(block, "TESTMODE       Z")) {
         handled = true;
         if (n != 1 || p[0] != (block[15] == 'Z' ? 27 : 21)) return false;
-        return AnswerBytes(dev, 0, kBackupLength, BackupByte);
+        const uint32_t serial = dev.config.flashSerial;
+        const uint8_t(&prefix)[4] = dev.config.flashSerialPrefix;
+        return AnswerBytes(dev, 0, kBackupLength, [&](uint32_t i) { return FlashRomByte(serial, prefix, i); });
     }
     if (Is(block, "GET IMP-EEPROM  ") || Is(block, "GET IMP-EEPROM 2")) {
         handled = true;

@@ -80,10 +80,30 @@ inline uint8_t LastErrorByte(uint32_t i) { return static_cast<uint8_t>(i * 5 + 0
 // "LIFE TIME LOG   " with 1: the length; with 80h and the length: the log.
 inline constexpr uint32_t kLifetimeLength = 256;
 inline uint8_t LifetimeByte(uint32_t i) { return static_cast<uint8_t>(i * 3 + 0x07); }
-// The EEPROM backup of the test-mode sequence ("DIAG START", "TEST LENGTH"
-// with test 21, "TESTMODE" with 21 or "TESTMODE       Z" with 27, "DIAG END").
+// The flash ROM of the test-mode sequence ("DIAG START", "TEST LENGTH"
+// with test 21, "TESTMODE" with 21 or "TESTMODE       Z" with 27, "DIAG END"):
+// the factory copy of the EEPROM. Its bytes follow the formula, except the
+// factory identity it keeps: the original serial number (24-bit big-endian)
+// at 100-102, its three-character prefix at 384-386 and its check letter at
+// 387. A device takes them from "FlashSerial" (0 to 0xFFFFFF) and
+// "FlashSerialPrefix" (up to four characters, prefix and letter; "-" for
+// none) of devices.ini; BackupByte is the flash ROM of the defaults.
 inline constexpr uint32_t kBackupLength = 768;
-inline uint8_t BackupByte(uint32_t i) { return static_cast<uint8_t>(i * 11 + 0x05); }
+inline constexpr uint32_t kFlashSerialOffset = 100;
+inline constexpr uint32_t kFlashSerialPrefixOffset = 384;  // prefix, then the check letter
+inline constexpr uint32_t kFlashSerialDefault = 1234567;
+inline constexpr char kFlashSerialPrefixDefault[5] = "KVRA";
+inline uint8_t FlashRomByte(uint32_t serial, const uint8_t (&prefix)[4], uint32_t i) {
+    if (i >= kFlashSerialOffset && i < kFlashSerialOffset + 3)
+        return static_cast<uint8_t>(serial >> (8 * (kFlashSerialOffset + 2 - i)));
+    if (i >= kFlashSerialPrefixOffset && i < kFlashSerialPrefixOffset + 4) return prefix[i - kFlashSerialPrefixOffset];
+    return static_cast<uint8_t>(i * 11 + 0x05);
+}
+inline uint8_t BackupByte(uint32_t i) {
+    constexpr uint8_t prefix[4] = {kFlashSerialPrefixDefault[0], kFlashSerialPrefixDefault[1],
+                                   kFlashSerialPrefixDefault[2], kFlashSerialPrefixDefault[3]};
+    return FlashRomByte(kFlashSerialDefault, prefix, i);
+}
 // Imprinter EEPROMs ("GET IMP-EEPROM  " first, "GET IMP-EEPROM 2" second), 64 bytes.
 inline uint8_t ImpEepromByte(uint32_t second, uint32_t i) { return static_cast<uint8_t>(i * 7 + second * 0x40 + 1); }
 // The 128-byte EEPROM of "DEBUG,E2P1K,RED ".

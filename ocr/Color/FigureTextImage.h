@@ -11,8 +11,7 @@
 // (inclusive). On success *text is a tracked image of rows of
 // ((x2 / 8 - x1 / 8 + 4) / 4) x 4 bytes and y2 - y1 + 1 rows (the caller
 // releases it) and *measure its text measure. 0, or nonzero with *text
-// null. They forward to the figure text extraction (FigureText.h); a build
-// without it answers 14 (not supported) and makes no image.
+// null. They forward to the figure text extraction (FigureText.h).
 int figure_text_image(const uint8_t* pixels, int width, int rows, int x1, int y1, int x2, int y2, uint8_t** text,
                       int resolution, int32_t* measure);
 int figure_text_image_hires(const uint8_t* pixels, int width, int rows, int x1, int y1, int x2, int y2,

@@ -60,7 +60,7 @@ void PaintLine(const TextLineNode& line, const uint8_t* window, int width, int r
 
 // Recognises one cut character into `cands`. 0 or the recogniser's code.
 uint32_t ReadPiece(const CutCharRecord& rec, const OcrBitImage& image, uint32_t mode, uint32_t category,
-                   uint32_t language, const CharCutOptions& options, CandidateNode* cands, bool* no_memory) {
+                   uint32_t language, const CutterRequest& options, CandidateNode* cands, bool* no_memory) {
     const int dx = rec.x - rec.box_x1, dy = rec.y - rec.box_y1;
     const int m = dx > 0 ? (dx + 7) / 8 : 0;
     const int gw = rec.box_x2 - rec.box_x1 + 1, gh = rec.box_y2 - rec.box_y1 + 1;
@@ -150,7 +150,7 @@ int lcut_recognize_line(const OcrBitImage& image, uint32_t mode, uint32_t catego
             release = reinterpret_cast<CharCutFreeFn>(plat::GetProcAddress(cutter_module, "yobl_ocr_CharCutMemoryFree"));
         }
     }
-    auto* options = static_cast<const CharCutOptions*>(options_block);
+    auto* options = static_cast<const CutterRequest*>(options_block);
     auto* list = static_cast<CharCutList*>(list_block);
     if (!cut || !release || !options || !list) {
         *st = kStatusNoCutter;
@@ -188,7 +188,8 @@ int lcut_recognize_line(const OcrBitImage& image, uint32_t mode, uint32_t catego
         PaintLine(*l, window, width, rows, row_bytes, pixels, stride);
         const int16_t c[8] = {l->x1, l->y1, l->x2, l->y1, l->x1, l->y2, l->x2, l->y2};
         std::memcpy(e.corners, c, sizeof c);
-        if (options->image_template) std::memcpy(e.image.tail, options->image_template->tail, sizeof e.image.tail);
+        // The request's descriptor whole, then the line image in place of the page.
+        if (options->image) e.image = *options->image;
         e.image.pixels = pixels;
         e.image.width = static_cast<int16_t>(width);
         e.image.height = static_cast<int16_t>(rows);
@@ -211,7 +212,10 @@ int lcut_recognize_line(const OcrBitImage& image, uint32_t mode, uint32_t catego
         CharCutRequest request{};
         std::memcpy(request.corners, e.corners, sizeof request.corners);
         std::memcpy(request.reserved, options->reserved, sizeof request.reserved);
-        std::memcpy(request.params, options->params, sizeof request.params);
+        request.params[0] = static_cast<uint16_t>(options->constant >> 16);
+        request.params[1] = options->one;
+        request.params[2] = options->category_flags;
+        request.params[3] = options->zero;
         request.mode = 2;
         request.image = &e.image;
         request.list = options->list;

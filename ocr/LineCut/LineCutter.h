@@ -3,37 +3,17 @@
 // lines' boxes and candidates replaced by the result.
 #pragma once
 
+#include "ocr/LineCut/CutterRequest.h"
 #include "ocr/base/OcrRecords.h"
 
 #include <cstdint>
 
 struct TextLineNode;
 
-// The image descriptor of a line image (the template's tail comes from
-// the request's options).
-struct CutImageDesc {
-    const uint8_t* pixels;
-    int16_t width;
-    int16_t height;
-    int16_t stride;
-    int16_t zero;
-    uint8_t tail[20];
-};
-
-// The request block the text exports fill for the cutter (lcut_prepare_request).
-struct CharCutOptions {
-    int16_t corners[8];
-    uint16_t reserved[2];
-    const CutImageDesc* image_template;
-    uint16_t params[4];
-    const uint16_t* list;  // the caller's character list and its count, as given to the export
-    uint16_t list_count;
-};
-
 // One line handed to the cutter: its corners, its image, zero words.
 struct LineImageEntry {
     int16_t corners[8];  // x1 y1, x2 y1, x1 y2, x2 y2
-    CutImageDesc image;
+    CutterImageDesc image;
     uint8_t zero[8];
 };
 
@@ -52,7 +32,7 @@ struct CharCutRequest {
     uint16_t zero;
     uint16_t params[4];
     uint16_t mode;
-    const CutImageDesc* image;
+    const CutterImageDesc* image;
     const uint16_t* list;
     uint16_t list_count;
 };

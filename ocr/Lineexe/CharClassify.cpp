@@ -20,7 +20,8 @@ uint16_t TooSmall(CandidatePair* slots, int32_t* status) {
 uint16_t classify_char_box(const int16_t box[4], CandidatePair* slots, int, const uint8_t* pixels, uint16_t width,
                            int wanted, int, int reference_size, int32_t* status, const CodeFilter* filter, int mode,
                            int32_t* method, MatchingInfo* info, RecognitionWork* work) {
-    if (gray_recognition_switch == 1) return gray_text_classify_box(box[0], box[1], box[2], box[3], slots, status, work);
+    if (gray_text_mode == 1)
+        return gray_text_classify_box(box[0], box[1], box[2], box[3], slots, wanted, status, work);
     const int w = box[2] - box[0] + 1, h = box[3] - box[1] + 1;
     if (reference_size < 5 || (w <= 0.1 * reference_size && h <= 0.1 * reference_size)) return TooSmall(slots, status);
 

@@ -221,7 +221,7 @@ int checkchar_core::line_max_height(const TextLineNode* line) {
 }
 
 int checkchar_line_max_height(const TextLineNode* line) {
-    return Gbk() ? checkchar_line_max_height_gbk(line) : checkchar_core::line_max_height(line);
+    return Gbk() ? line_max_char_height_gbk(line) : checkchar_core::line_max_height(line);
 }
 
 int checkchar_core::mark_unique_codes(CandidatePair* list, int n) {

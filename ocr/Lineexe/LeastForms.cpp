@@ -24,9 +24,6 @@ void checkchar_mark_unique_codes_line(OcrCandidate* candidates, int count) {
 }
 
 
-int lcut_prepare_request(const OcrBitImage&, uint32_t, uint32_t, void*, const uint16_t*, uint32_t) {
-    return kLeastFormCode;
-}
 
 void checkchar2_fix_candidates_gbk(const int16_t*, const int16_t*, CandidatePair*, int, int, int, const uint8_t*, int,
                                    RecognitionWork*) {}

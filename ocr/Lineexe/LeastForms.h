@@ -97,11 +97,6 @@ struct LineRecogniserArgs {
 #include "ocr/Lineexe/LangPathChoice.h"      // IWYU pragma: export
 #include "ocr/Lineexe/LangPathRecognizer.h"  // IWYU pragma: export
 
-// The outside cutter's request block from the text arguments. Least form:
-// kLeastFormCode (the text exports then answer 0x3000E instead of cutting).
-int lcut_prepare_request(const OcrBitImage& image, uint32_t mode, uint32_t category, void* request,
-                         const uint16_t* list, uint32_t list_count);
-
 // The outside cutter's segmentation of the lines (its own module).
 #include "ocr/LineCut/LineCutter.h"  // IWYU pragma: export
 

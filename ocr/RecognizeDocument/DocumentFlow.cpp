@@ -1,8 +1,10 @@
 // Document recognition flow of the layout-structure exports.
 #include "ocr/RecognizeDocument/DocumentFlow.h"
 
+#include "ocr/RecognizeDocument/DocumentChecks.h"
 #include "ocr/RecognizeDocument/DocumentFlowSteps.h"
 
+#include "ocr/Color/ColourTextImage.h"
 #include "ocr/Color/TextImage.h"
 #include "ocr/RecognizeDocument/ColorChange.h"
 #include "ocr/RecognizeDocument/ColorClustIsNear.h"
@@ -59,24 +61,9 @@ uint32_t check_document_input(const DocumentInput* input, const DocumentOptions*
     document_image_read(input->image, &w->image);
     document_options_read(options, &w->options);
     const DocumentImage& im = w->image;
-    if (!im.dib) return 8;
-    const DibInfo d = dib_info(im.dib);
-    if (d.header_size < 40 || d.compression != 0 || d.height == 0 || d.width <= 0 || im.resolution <= 0) return 8;
-    const int page_h = d.height < 0 ? -d.height : d.height;
-    const uint16_t* r = im.region;
-    if (r[2] < r[0] || r[3] < r[1] || r[2] - r[0] + 1 > d.width || r[3] - r[1] + 1 > page_h || r[2] >= d.width ||
-        r[3] >= page_h || im.exclusion_count < 0)
-        return 9;
-    for (int i = 0; i < im.exclusion_count; ++i) {
-        const OcrBox& e = im.exclusions[i];
-        if (e.x2 < e.x1 || e.y2 < e.y1 || e.x1 < r[0] || e.y1 < r[1] || e.x2 > r[2] || e.y2 > r[3]) return 9;
-        w->exclusions.push_back(e);
-    }
-    const DocumentOptions& o = w->options;
-    if (o.categories & 0x70000) return 11;
-    if (!(o.categories & 0x8FFFF)) return 12;
-    if (o.direction != 0 && o.direction != 1 && o.direction != 2 && o.direction != 4 && o.direction != 5) return 10;
-    if (o.color_limit < o.palette_count || o.limit < 0 || !(o.flags & 0x7)) return 14;
+    if (const uint32_t rc = check_document_image(&im)) return rc;
+    if (im.exclusion_count > 0) w->exclusions.assign(im.exclusions, im.exclusions + im.exclusion_count);
+    if (const uint32_t rc = check_document_options(&w->options)) return rc;
     return 0;
 }
 
@@ -145,23 +132,110 @@ void free_image(OcrBitImage*& image) {
     image = nullptr;
 }
 
-// The bi-level and text images of the prepared page. 0, 1 out of memory, 8
-// binarisation failure, or the text parameters' code.
+// Copies a w x h bit image into the target at (ox, oy), clipped to the
+// target; with overwrite the target's bits under the copy are cleared
+// first, else the copy's set bits are added.
+void blit_bits_flow(const uint8_t* src, int src_row, int w, int h, uint8_t* dst, int dst_row, int dst_rows, int ox,
+                    int oy, bool overwrite) {
+    const int xw = std::min(w, dst_row * 8 - ox);
+    for (int y = 0; y < h && oy + y < dst_rows; ++y) {
+        if (oy + y < 0) continue;
+        const uint8_t* srow = src + static_cast<size_t>(y) * src_row;
+        uint8_t* drow = dst + static_cast<size_t>(oy + y) * dst_row;
+        for (int x = 0; x < xw; ++x) {
+            const int tx = ox + x;
+            const uint8_t bit = static_cast<uint8_t>(0x80 >> (tx & 7));
+            if ((srow[x >> 3] >> (7 - (x & 7))) & 1) drow[tx >> 3] |= bit;
+            else if (overwrite) drow[tx >> 3] &= static_cast<uint8_t>(~bit);
+        }
+    }
+}
+
+// Page text parameters of the prepared page.
+uint32_t page_text_para_flow(const void* dib, int resolution, TextImgPara* para, uint32_t* tw, uint32_t* th) {
+    const DibInfo d = dib_info(dib);
+    uint32_t size = 0;
+    return yobl_ocr_ExtractTextPara(static_cast<uint32_t>(resolution), static_cast<uint32_t>(d.width),
+                                    static_cast<uint32_t>(d.height < 0 ? -d.height : d.height), para, tw, th, &size);
+}
+
+// The box (inclusive, prepared-page coordinates) converted into a text
+// image at the scale with the page's weights (flag value 16). *text is an
+// OCR_CALLOC buffer of *row bytes a row; 0, 1 out of memory or 8.
+uint32_t box_text_image_flow(const void* dib, const TextImgPara& page_para, int scale, const OcrBox& box,
+                             int full_mode, uint8_t** text, int* width, int* height, int* row) {
+    *text = nullptr;
+    void* cut = bmi_crop_rect(dib, box.x1, box.y1, box.x2 + 1, box.y2 + 1, 1);  // storage rows from the top
+    if (!cut) return 8;
+    TextImgPara p = page_para;
+    p.scale = scale;
+    *width = (box.x2 - box.x1) * scale + 1;
+    *height = (box.y2 - box.y1) * scale + 1;
+    *row = text_image_row_bytes(*width);
+    *text = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(*row) * *height + 4, 1));
+    if (!*text) {
+        bmi_free(cut);
+        return 1;
+    }
+    const uint32_t rc = bitmap_to_text_image_doc(cut, bmi_bits(cut), 16, p, *text, full_mode, 0, 0);
+    bmi_free(cut);
+    if (rc) {
+        OCR_FREE(*text);
+        *text = nullptr;
+        return (rc & 0xFFFF) == 1 ? 1 : 8;  // out of memory, or a conversion failure
+    }
+    return 0;
+}
+
+using NiblackFnDoc = int (*)(const void*, const uint8_t*, int, float, float, float, int, uint8_t**, int*, int, int,
+                             int, int);
+using FreeBinFnDoc = int (*)(uint8_t*);
+
+// Niblack binarisation of the box by the binarisation library, drawn into
+// the target at the box's place. 0, or 8 when the library fails.
+uint32_t niblack_box_into_flow(const void* dib, const OcrBox& box, uint8_t* target, int target_row, int target_rows,
+                          bool overwrite) {
+    const auto niblack = reinterpret_cast<NiblackFnDoc>(binarizer_binding.niblack_noise_remove_fast);
+    const auto release = reinterpret_cast<FreeBinFnDoc>(binarizer_binding.free_bin_img);
+    if (!niblack || !release) return 8;
+    uint8_t* bin = nullptr;
+    int bin_stride = 0;
+    if (niblack(dib, bmi_bits(dib), 5, -0.1f, 8.0f, 8.0f, 6, &bin, &bin_stride, box.x1, box.y1, box.x2, box.y2) ||
+        !bin)
+        return 8;
+    blit_bits_flow(bin, bin_stride, box.x2 - box.x1 + 1, box.y2 - box.y1 + 1, target, target_row, target_rows, box.x1,
+              box.y1, overwrite);
+    release(bin);
+    return 0;
+}
+
+inline OcrBox region_box_flow(const WorkingInput& w) {
+    const uint16_t* g = w.image.region;
+    return OcrBox{g[0], g[1], g[2], g[3]};
+}
+
+// The bi-level, text and contrast-free images of the prepared page. 0, 1
+// out of memory, 8 binarisation or conversion failure, or the text
+// parameters' code.
 uint32_t binarize_page(const WorkingInput& w, const void* dib, int resolution, OcrBitImage** bilevel,
-                       OcrBitImage** text_image, TextImgPara* para, int* text_flag) {
-    *bilevel = *text_image = nullptr;
+                       OcrBitImage** text_image, TextImgPara* para, int* text_flag, OcrBitImage** contrast_free,
+                       int subpixel, int full_mode) {
+    if (bilevel) *bilevel = nullptr;
+    *text_image = nullptr;
+    if (contrast_free) *contrast_free = nullptr;
     *para = TextImgPara{};
     *text_flag = 0;
     const DibInfo d = dib_info(dib);
     const int height = d.height < 0 ? -d.height : d.height;
     const int row_bytes = (d.width + 7) / 8;
     if (d.depth == 1) {
-        // A copy of the page, set bits black.
+        // A copy of the page for each record asked for, set bits black.
         const int64_t stride = bmi_stride(dib);
         const uint8_t* bits = bmi_bits(dib);
         const auto* palette = static_cast<const uint8_t*>(dib) + d.header_size;
         const bool invert = palette[0] == 0 && palette[1] == 0 && palette[2] == 0;
-        for (OcrBitImage** target : {bilevel, text_image}) {
+        for (OcrBitImage** target : {bilevel, text_image, subpixel ? contrast_free : nullptr}) {
+            if (!target) continue;
             auto* px = static_cast<uint8_t*>(OCR_MALLOC(static_cast<size_t>(stride) * height));
             if (!px) return 1;
             std::memcpy(px, bits, static_cast<size_t>(stride) * height);
@@ -176,42 +250,47 @@ uint32_t binarize_page(const WorkingInput& w, const void* dib, int resolution, O
         para->scale = 1;
         return 0;
     }
-    using NiblackFn = int (*)(const void*, const uint8_t*, int, float, float, float, int, uint8_t**, int*, int, int,
-                              int, int);
-    using FreeFn = int (*)(uint8_t*);
-    const auto niblack = reinterpret_cast<NiblackFn>(binarizer_binding.niblack_noise_remove_fast);
-    const auto release = reinterpret_cast<FreeFn>(binarizer_binding.free_bin_img);
-    if (!niblack || !release) return 8;
-    const uint16_t* g = w.image.region;
-    uint8_t* bin = nullptr;
-    int bin_stride = 0;
-    if (niblack(dib, bmi_bits(dib), 5, -0.1f, 8.0f, 8.0f, 6, &bin, &bin_stride, g[0], g[1], g[2], g[3]) || !bin)
-        return 8;
-    auto* px = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(row_bytes) * height, 1));
-    if (!px) {
-        release(bin);
-        return 1;
+    const OcrBox region = region_box_flow(w);
+    if (bilevel) {
+        auto* px = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(row_bytes) * height, 1));
+        if (!px) return 1;
+        if (const uint32_t rc = niblack_box_into_flow(dib, region, px, row_bytes, height, false)) {
+            OCR_FREE(px);
+            return rc;
+        }
+        *bilevel = new_image(resolution, row_bytes, height, px, w, 1);
+        if (!*bilevel) {
+            OCR_FREE(px);
+            return 1;
+        }
     }
-    const int rw = g[2] - g[0] + 1;
-    for (int y = 0; y <= g[3] - g[1]; ++y) {
-        const uint8_t* s = bin + static_cast<size_t>(y) * bin_stride;
-        uint8_t* t = px + static_cast<size_t>(g[1] + y) * row_bytes;
-        for (int x = 0; x < rw; ++x)
-            if ((s[x >> 3] >> (7 - (x & 7))) & 1) {
-                const int tx = g[0] + x;
-                t[tx >> 3] |= static_cast<uint8_t>(0x80 >> (tx & 7));
-            }
-    }
-    release(bin);
-    *bilevel = new_image(resolution, row_bytes, height, px, w, 1);
-    if (!*bilevel) {
-        OCR_FREE(px);
-        return 1;
-    }
-    uint32_t tw = 0, th = 0, size = 0;
-    const uint32_t rc = yobl_ocr_ExtractTextPara(static_cast<uint32_t>(resolution), static_cast<uint32_t>(d.width),
-                                                 static_cast<uint32_t>(height), para, &tw, &th, &size);
+    uint32_t tw = 0, th = 0;
+    uint32_t rc = page_text_para_flow(dib, resolution, para, &tw, &th);
     if (rc) return rc;
+    if (subpixel && contrast_free) {
+        auto* px = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(row_bytes) * height, 1));
+        if (!px) return 1;
+        if (engine_param_UseContrastFreeWithNewTB() || !bilevel || !*bilevel) {
+            // The region as a text image at scale 1: the same geometry as
+            // the bi-level image.
+            uint8_t* text = nullptr;
+            int cw = 0, ch = 0, crow = 0;
+            rc = box_text_image_flow(dib, *para, 1, region, full_mode, &text, &cw, &ch, &crow);
+            if (rc) {
+                OCR_FREE(px);
+                return rc;
+            }
+            blit_bits_flow(text, crow, cw, ch, px, row_bytes, height, region.x1, region.y1, false);
+            OCR_FREE(text);
+        } else {
+            std::memcpy(px, (*bilevel)->pixels, static_cast<size_t>(row_bytes) * height);
+        }
+        *contrast_free = new_image(resolution, row_bytes, height, px, w, 1);
+        if (!*contrast_free) {
+            OCR_FREE(px);
+            return 1;
+        }
+    }
     const int text_row = text_image_row_bytes(static_cast<int>(tw));
     auto* text = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(text_row) * th + 4, 1));
     if (!text) return 1;
@@ -222,6 +301,138 @@ uint32_t binarize_page(const WorkingInput& w, const void* dib, int resolution, O
     }
     *text_flag = 1;
     return 0;
+}
+
+uint32_t resample_given_bilevel_image(const WorkingInput& w, const void* dib, int resolution,
+                                      const OcrBitImage& given, OcrBitImage** out) {
+    *out = nullptr;
+    const DibInfo d = dib_info(dib);
+    const int height = d.height < 0 ? -d.height : d.height;
+    const int row_bytes = (d.width + 7) / 8;
+    auto* px = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(row_bytes) * height + 1, 1));
+    if (!px) return 1;
+    const int given_res = static_cast<int16_t>(given.resolution_rowbytes & 0xFFFF);
+    const int given_row = static_cast<int>(given.resolution_rowbytes >> 16);
+    const int given_rows = static_cast<int16_t>(given.rows & 0xFFFF);
+    const int gx1 = static_cast<int>(given.region_start & 0xFFFF), gy1 = static_cast<int>(given.region_start >> 16);
+    const int gx2 = static_cast<int>(given.region_end & 0xFFFF), gy2 = static_cast<int>(given.region_end >> 16);
+    if (given.pixels && given_res > 0 && resolution > 0 && gx2 >= gx1 && gy2 >= gy1) {
+        // Nearest neighbour in 10-bit fixed point, the region placed at its
+        // own position scaled to the working resolution.
+        const int64_t step = static_cast<int64_t>(given_res) * 1024 / resolution;
+        const int ox = static_cast<int>(static_cast<int64_t>(gx1) * resolution / given_res);
+        const int oy = static_cast<int>(static_cast<int64_t>(gy1) * resolution / given_res);
+        const auto target_size = [&](int n) {
+            return static_cast<int>((static_cast<int64_t>(n) * resolution + given_res / 2) / given_res);
+        };
+        const int tw = std::min(target_size(gx2 - gx1 + 1), d.width - ox);
+        const int th = std::min(target_size(gy2 - gy1 + 1), height - oy);
+        for (int ty = 0; ty < th; ++ty) {
+            const int sy = gy1 + static_cast<int>((ty * step) >> 10);
+            if (sy > gy2 || sy >= given_rows) break;
+            const uint8_t* srow = given.pixels + static_cast<size_t>(sy) * given_row;
+            uint8_t* drow = px + static_cast<size_t>(oy + ty) * row_bytes;
+            for (int tx = 0; tx < tw; ++tx) {
+                const int sx = gx1 + static_cast<int>((tx * step) >> 10);
+                if (sx > gx2 || sx >= given_row * 8) break;
+                if ((srow[sx >> 3] >> (7 - (sx & 7))) & 1) {
+                    const int x = ox + tx;
+                    drow[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+                }
+            }
+        }
+    }
+    *out = new_image(resolution, row_bytes, height, px, w, 1);
+    if (!*out) {
+        OCR_FREE(px);
+        return 1;
+    }
+    return 0;
+}
+
+uint32_t make_subpixel_text_image(const WorkingInput& w, const void* dib, int resolution, int full_mode,
+                                  OcrBitImage** out) {
+    *out = nullptr;
+    TextImgPara para{};
+    uint32_t tw = 0, th = 0;
+    uint32_t rc = page_text_para_flow(dib, resolution, &para, &tw, &th);
+    if (rc) return rc;
+    const int s = para.scale > 0 ? para.scale : 1;
+    const int row = text_image_row_bytes(static_cast<int>(tw));
+    auto* px = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(row) * th + 4, 1));
+    if (!px) return 1;
+    const OcrBox region = region_box_flow(w);
+    uint8_t* text = nullptr;
+    int cw = 0, ch = 0, crow = 0;
+    rc = box_text_image_flow(dib, para, s, region, full_mode, &text, &cw, &ch, &crow);
+    if (rc) {
+        OCR_FREE(px);
+        return rc;
+    }
+    blit_bits_flow(text, crow, cw, ch, px, row, static_cast<int>(th), s * region.x1, s * region.y1, false);
+    OCR_FREE(text);
+    *out = new_image(s * resolution, row, static_cast<int>(th), px, w, s);
+    if (!*out) {
+        OCR_FREE(px);
+        return 1;
+    }
+    return 0;
+}
+
+uint32_t rebinarize_cells(const DocNode* node, const void* dib, int resolution, OcrBitImage* target,
+                          bool contrast_free_target, OcrBitImage* subpixel) {
+    if (!node || !target || !target->pixels) return 0;
+    TextImgPara para{};
+    uint32_t tw = 0, th = 0;
+    if (const uint32_t rc = page_text_para_flow(dib, resolution, &para, &tw, &th)) return rc;
+    const bool with_subpixel = subpixel && subpixel->pixels && engine_param_UseContrastFreeWithNewTB();
+    const int s = with_subpixel ? std::max(1, static_cast<int>(subpixel->resolution_rowbytes & 0xFFFF) /
+                                                 std::max(1, resolution))
+                                : 1;
+    auto* target_px = const_cast<uint8_t*>(target->pixels);
+    const int target_row = static_cast<int>(target->resolution_rowbytes >> 16);
+    const int target_rows = static_cast<int16_t>(target->rows & 0xFFFF);
+    const auto redo = [&](const auto& self, const DocNode* n) -> uint32_t {
+        for (uint32_t i = 0; i < n->block_count; ++i) {
+            const DocBlock* b = n->blocks[i];
+            if (!b || b->kind != kDocBlockTable) continue;
+            for (uint32_t c = 0; c < b->cell_count; ++c) {
+                const DocCell* cell = b->cells[c];
+                for (uint32_t k = 0; cell && k < cell->node_count; ++k) {
+                    const DocNode* inner = cell->nodes[k];
+                    if (!inner || inner->box.x1 == inner->box.x2 || inner->box.y1 == inner->box.y2) continue;
+                    const OcrBox& box = inner->box;
+                    uint32_t rc;
+                    if (!contrast_free_target) {
+                        rc = niblack_box_into_flow(dib, box, target_px, target_row, target_rows, true);
+                    } else {
+                        uint8_t* text = nullptr;
+                        int cw = 0, ch = 0, crow = 0;
+                        rc = box_text_image_flow(dib, para, 1, box, 0, &text, &cw, &ch, &crow);
+                        if (!rc)
+                            blit_bits_flow(text, crow, cw, ch, target_px, target_row, target_rows, box.x1, box.y1,
+                                           true);
+                        OCR_FREE(text);
+                    }
+                    if (rc) return rc;
+                    if (with_subpixel) {
+                        uint8_t* text = nullptr;
+                        int cw = 0, ch = 0, crow = 0;
+                        rc = box_text_image_flow(dib, para, s, box, 0, &text, &cw, &ch, &crow);
+                        if (!rc)
+                            blit_bits_flow(text, crow, cw, ch, const_cast<uint8_t*>(subpixel->pixels),
+                                      static_cast<int>(subpixel->resolution_rowbytes >> 16),
+                                      static_cast<int16_t>(subpixel->rows & 0xFFFF), s * box.x1, s * box.y1, true);
+                        OCR_FREE(text);
+                        if (rc) return rc;
+                    }
+                    if (const uint32_t inner_rc = self(self, inner)) return inner_rc;
+                }
+            }
+        }
+        return 0;
+    };
+    return redo(redo, node);
 }
 
 void reduce_working_input(WorkingInput& w, int scale, int width, int height) {
@@ -263,7 +474,6 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
     LayoutProcessTime& times = layout_process_time();
     times = LayoutProcessTime{};
     times.total_time = plat::GetTickCount();
-    if (given) return 0x2000E;  // the given-image entry is not offered
     WorkingInput w;
     if (const uint32_t rc = check_document_input(input, options, &w)) return 0x20000 + rc;
     const DibInfo d = dib_info(w.image.dib);
@@ -283,6 +493,8 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
     if (!dib) return 0x10001;
     OcrBitImage* bilevel = nullptr;
     OcrBitImage* text_image = nullptr;
+    OcrBitImage* contrast_free = nullptr;
+    OcrBitImage* subpixel = nullptr;
     TextImgPara para{};
     int text_flag = 0;
     DocNode* root = nullptr;
@@ -304,14 +516,35 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
         OCR_FREE(consumed);
         free_image(bilevel);
         free_image(text_image);
+        free_image(contrast_free);
+        free_image(subpixel);
         if (stamp_page) bmi_free(stamp_page);
         OCR_FREE(dib);
         return rc;
     };
+    const DocumentOptions& opts = w.options;
+    const int with_subpixel = (opts.flags & 0x200) ? 1 : 0;
+    const int full_mode = (opts.flags & 0x2C7) == 0x2C7 ? 1 : 0;
     profile_begin("２値化処理");
-    uint32_t rc = binarize_page(w, dib, resolution, &bilevel, &text_image, &para, &text_flag);
+    uint32_t rc = 0;
+    if (given && d.depth != 1) {
+        // The caller's bi-level page stands in for the binarisation.
+        rc = resample_given_bilevel_image(w, dib, resolution, *given, &bilevel);
+        if (!rc)
+            rc = binarize_page(w, dib, resolution, nullptr, &text_image, &para, &text_flag, &contrast_free,
+                               with_subpixel, full_mode);
+    } else {
+        rc = binarize_page(w, dib, resolution, &bilevel, &text_image, &para, &text_flag, &contrast_free,
+                           with_subpixel, full_mode);
+    }
     profile_end("２値化処理");
     if (rc) return fail(rc == 1 ? 0x10001 : 0x60000 + rc);
+    if (with_subpixel) {
+        profile_begin("サブピクセル（TB抽出2値化）");
+        rc = make_subpixel_text_image(w, dib, resolution, full_mode, &subpixel);
+        profile_end("サブピクセル（TB抽出2値化）");
+        if (rc) return fail(rc == 1 ? 0x10001 : 0x60000 + rc);
+    }
     root = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
     if (!root) return fail(0x10001);
     root->box = OcrBox{g[0], g[1], g[2], g[3]};
@@ -342,6 +575,14 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
         if (rc) return fail(rc);
         if (stop) return fail(0);
     }
+    if (d.depth != 1 && with_subpixel && engine_param_NewTBEveryCells()) {
+        const bool into_contrast_free = engine_param_UseContrastFreeWithNewTB() && contrast_free;
+        profile_begin("セル毎（TB抽出2値化）");
+        rc = rebinarize_cells(root, dib, resolution, into_contrast_free ? contrast_free : bilevel, into_contrast_free,
+                              subpixel);
+        profile_end("セル毎（TB抽出2値化）");
+        if (rc) return fail(rc == 1 ? 0x10001 : 0x60000 + rc);
+    }
     const NodeRecognitionInput in{w.image.dib == input->image->dib ? input->image : input->image,
                                   dib,
                                   bilevel,
@@ -354,14 +595,16 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
                                   &stop,
                                   &cells,
                                   text_flag,
-                                  nullptr,
-                                  nullptr,
+                                  contrast_free,
+                                  subpixel,
                                   second_generation,
                                   input_resolution,
                                   scale,
                                   &stamp_page};
     times.node_time = plat::GetTickCount();
     rc = recognize_node(in, root, 0);
+    free_image(contrast_free);
+    free_image(subpixel);
     if (rc) return fail(rc);
     if (stop) return fail(0);
     times.node_time = plat::GetTickCount() - times.node_time;
@@ -448,34 +691,52 @@ uint32_t recognize_layout_structure(const void* page, const void* options, Docum
     return rc;
 }
 
+namespace document_flow_impl {
+
+// The second-generation run on a 24-bit copy of pages of other depths
+// than 24 and 1 bits.
+uint32_t run_second_generation(const OcrBitImage* given, const void* page, const void* options,
+                               DocumentStructure** doc) {
+    const auto* input = static_cast<const DocumentInput*>(page);
+    if (!doc) return 0x20002;
+    if (!input || !input->image || !input->image->dib)
+        return recognize_document_run(given, input, static_cast<const DocumentOptions*>(options), doc, 1);
+    const int depth = dib_info(input->image->dib).depth;
+    if (depth == 24 || depth == 1)
+        return recognize_document_run(given, input, static_cast<const DocumentOptions*>(options), doc, 1);
+    void* wide = bmi_to_24bit(input->image->dib);
+    if (!wide) return 0x10001;
+    DocumentImage image{};
+    document_image_read(input->image, &image);
+    image.dib = wide;
+    const DocumentInput copy{&image, input->chars, input->char_count};
+    const uint32_t rc = recognize_document_run(given, &copy, static_cast<const DocumentOptions*>(options), doc, 1);
+    bmi_free(wide);
+    return rc;
+}
+
+}  // namespace document_flow_impl
+
 uint32_t recognize_layout_structure2(const void* page, const void* options, DocumentStructure** doc) {
     const int keisen = engine_param_KeisenHeightMax(), separator = engine_param_SeparatorHeightMax();
     engine_param_set("KeisenHeightMax", "20");
     engine_param_set("SeparatorHeightMax", "20");
-    const auto* input = static_cast<const DocumentInput*>(page);
-    uint32_t rc;
-    void* wide = nullptr;
-    DocumentImage image{};
-    DocumentInput copy{};
-    if (input && input->image && input->image->dib && document_flow_impl::dib_info(input->image->dib).depth != 24 &&
-        document_flow_impl::dib_info(input->image->dib).depth != 1) {
-        wide = bmi_to_24bit(input->image->dib);
-        document_image_read(input->image, &image);
-        image.dib = wide;
-        copy = DocumentInput{&image, input->chars, input->char_count};
-    }
-    if (input && input->image && input->image->dib && !wide && document_flow_impl::dib_info(input->image->dib).depth != 24 &&
-        document_flow_impl::dib_info(input->image->dib).depth != 1)
-        rc = 0x10001;
-    else if (!doc)
-        rc = 0x20002;
-    else
-        rc = recognize_document_run(nullptr, wide ? &copy : input, static_cast<const DocumentOptions*>(options), doc, 1);
-    if (wide) bmi_free(wide);
+    const uint32_t rc = document_flow_impl::run_second_generation(nullptr, page, options, doc);
     char text[16];
     std::snprintf(text, sizeof text, "%d", keisen);
     engine_param_set("KeisenHeightMax", text);
     std::snprintf(text, sizeof text, "%d", separator);
     engine_param_set("SeparatorHeightMax", text);
+    return rc;
+}
+
+uint32_t recognize_layout_structure_given_image(const void* page, const void* options, const OcrBitImage* given,
+                                                DocumentStructure** doc) {
+    if (!given) return 0x20002;
+    engine_param_set("KeisenHeightMax", "20");
+    engine_param_set("SeparatorHeightMax", "20");
+    const uint32_t rc = document_flow_impl::run_second_generation(given, page, options, doc);
+    engine_param_set("KeisenHeightMax", nullptr);
+    engine_param_set("SeparatorHeightMax", nullptr);
     return rc;
 }

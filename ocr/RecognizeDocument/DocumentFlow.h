@@ -11,8 +11,8 @@ struct DocumentOptions;
 struct DocumentStructure;
 struct OcrBitImage;
 
-// The flow; given replaces the binarisation when not null (not built: the
-// given-image entry is not offered yet). 0 with *out set; 0 and *out
-// untouched after a stop request; else a failure code.
+// The flow; given replaces the binarisation of a colour page when not
+// null. 0 with *out set; 0 and *out untouched after a stop request; else a
+// failure code.
 uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* input, const DocumentOptions* options,
                                 DocumentStructure** out, int second_generation);

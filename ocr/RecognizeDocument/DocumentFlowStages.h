@@ -1,12 +1,11 @@
 // The document flows the engine's document exports enter: layout-structure
 // recognition (first and second generation, DocumentFlow.cpp), colour
 // adding (AddColor.cpp: input, options, a reserved word and the slot of the
-// caller's structure), tagging, logical-structure recognition, colour
-// recognition and data-area recognition (DataAreaRecognition.cpp). Tagging,
-// logical-structure and colour recognition are not in this build yet: each
-// answers "not supported" (14), sets the document it would make to null, and
-// does no work; the exports pass that status on (folded where their callers
-// fold it).
+// caller's structure), logical-structure recognition, colour recognition
+// (SegmentColorRecognition.cpp) and data-area recognition
+// (DataAreaRecognition.cpp). Logical-structure recognition is not in this
+// build yet: it answers "not supported" (14) and does no work; the export
+// passes that status on.
 #pragma once
 
 #include "ocr/base/OcrExport.h"
@@ -14,15 +13,21 @@
 #include <cstdint>
 
 struct DocumentStructure;
+struct OcrBitImage;
 
 inline constexpr uint32_t kDocumentFlowNotSupported = 14;
 
 uint32_t recognize_layout_structure(const void* page, const void* options, DocumentStructure** doc);
 uint32_t recognize_layout_structure2(const void* page, const void* options, DocumentStructure** doc);
-uint32_t tag_run(void* w0, void* w1, void* w2, void* w3, void* w4);
+// The second generation over a bi-level page image that replaces the
+// binarisation; both line-height parameters are unset afterwards.
+uint32_t recognize_layout_structure_given_image(const void* page, const void* options, const OcrBitImage* given,
+                                                DocumentStructure** doc);
 uint32_t recognize_logical_structure_run(void* w0, void* w1, uint32_t flag, void* w2, void* w3, void* w4);
 uint32_t add_color_run(void* doc, const void* page, uint32_t word, void* out);
-// The page is the colour page record, the options the export's words.
+// The segment-colour recognition flow (SegmentColorRecognition.cpp): the
+// page is the colour page record, the options a DocumentOptions record.
+// 0 with the new structure in *doc, else an error with *doc null.
 uint32_t segment_color_recognition_run(const void* page, const uint32_t* options, DocumentStructure** doc);
 // The data-area recognition (input, options, structure, list of area sets,
 // their count as a word, and the meta logical structure): first generation

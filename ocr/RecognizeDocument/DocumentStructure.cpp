@@ -92,8 +92,8 @@ void free_node(DocNode* node, const ReleaseLists& lists) {
     OCR_FREE(node->blocks);
     OCR_FREE(node->exclusions);
     if (node->aux) {
-        OCR_FREE(node->aux->first);
-        OCR_FREE(node->aux->second);
+        OCR_FREE(node->aux->objects);
+        OCR_FREE(node->aux->values);
         OCR_FREE(node->aux);
     }
     lists.node_released(node);

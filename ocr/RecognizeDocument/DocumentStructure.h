@@ -31,10 +31,30 @@ struct ColorRef {
 };
 static_assert(sizeof(ColorRef) == sizeof(ColorSlot));
 
-// Tag information of a node: two owned buffers (filled by cell tagging).
+// A logical object of a node's tag information: three buffers, the first
+// its text (NUL-terminated, at most 256 bytes).
+struct DocTagObject {
+    char* text;
+    void* buffers[2];
+};
+// A value of a node's tag information: its text.
+struct DocTagValue {
+    char* text;
+};
+inline constexpr int kDocTagLinks = 5;
+inline constexpr int32_t kDocTagValue = 3, kDocTagItem = 1;
+// Tag information of a node (made by the cell tagging): its kind, two lists
+// of linked nodes (a null slot ends a list), and the logical objects and
+// values. Released with the node are the record and its two arrays; the
+// objects and values they point to belong to the tag set.
 struct DocNodeAux {
-    void* first;
-    void* second;
+    int32_t kind;
+    DocNode* first_links[kDocTagLinks];
+    DocNode* second_links[kDocTagLinks];
+    DocTagObject** objects;
+    uint32_t object_count;
+    DocTagValue** values;
+    uint32_t value_count;
 };
 
 // A page region or the inside of one table cell.

@@ -5,6 +5,7 @@
 #include "ocr/Color/ColourTextImage.h"
 #include "ocr/Color/TextImage.h"
 #include "ocr/RecognizeDocument/BigChar.h"
+#include "ocr/RecognizeDocument/DocumentFlowSteps.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/RedStamp.h"
 #include "ocr/RecognizeDocument/TableFigureColor.h"
@@ -21,11 +22,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace node_recognition_impl {
 
 LayoutProcessTime g_times{};
+// The widened areas of neighbouring blocks overlap in the shared text
+// image: the two workers add their bits one at a time.
+std::mutex g_text_image_lock;
 uint32_t g_node_calls = 0;
 
 inline uint32_t pack(int x, int y) { return static_cast<uint32_t>(x & 0xFFFF) | static_cast<uint32_t>(y & 0xFFFF) << 16; }
@@ -75,6 +80,105 @@ bool add_block(DocNode* node, uint32_t kind, const OcrBox& box, uint8_t directio
     return true;
 }
 
+// The scale of the sub-pixel image against the bi-level page.
+int subpixel_scale(const OcrBitImage& subpixel, const OcrBitImage& bilevel) {
+    const int sub = static_cast<int16_t>(subpixel.resolution_rowbytes & 0xFFFF);
+    const int page = static_cast<int16_t>(bilevel.resolution_rowbytes & 0xFFFF);
+    return page > 0 && sub > page ? sub / page : 1;
+}
+
+OcrBox scale_box_up(const OcrBox& b, int s) {
+    return OcrBox{static_cast<uint16_t>(b.x1 * s), static_cast<uint16_t>(b.y1 * s), static_cast<uint16_t>(b.x2 * s),
+                  static_cast<uint16_t>(b.y2 * s)};
+}
+
+// A box of the scaled image in the tree's coordinates, rounded outwards.
+OcrBox scale_box_down(const OcrBox& b, int s) {
+    if (!b.x1 && !b.y1 && !b.x2 && !b.y2) return b;
+    return OcrBox{static_cast<uint16_t>(b.x1 / s), static_cast<uint16_t>(b.y1 / s),
+                  static_cast<uint16_t>((b.x2 + s - 1) / s), static_cast<uint16_t>((b.y2 + s - 1) / s)};
+}
+
+// Brings the blocks from index first on (and their lines) back from the
+// sub-pixel image's coordinates, clipped to the node's box.
+void scale_blocks_down(DocNode* node, uint32_t first, int s) {
+    const auto clip = [node](OcrBox& b) {
+        if (!b.x1 && !b.y1 && !b.x2 && !b.y2) return;
+        b.x1 = std::max(b.x1, node->box.x1), b.y1 = std::max(b.y1, node->box.y1);
+        b.x2 = std::min(b.x2, node->box.x2), b.y2 = std::min(b.y2, node->box.y2);
+    };
+    for (uint32_t i = first; i < node->block_count; ++i) {
+        DocBlock* b = node->blocks[i];
+        if (!b) continue;
+        b->box = scale_box_down(b->box, s);
+        clip(b->box);
+        for (uint32_t k = 0; b->lines && k < b->line_count; ++k)
+            if (b->lines[k]) {
+                b->lines[k]->box = scale_box_down(b->lines[k]->box, s);
+                clip(b->lines[k]->box);
+            }
+    }
+}
+
+// Text-block segmentation of the node on an image larger by the scale: the
+// segmentation works on a stand-in of the node whose box and borders are
+// scaled; the blocks it adds, the widening of the box and the cell lists of
+// the borders are then handed to the node itself (block boxes stay scaled
+// for scale_blocks_down).
+uint32_t segment_on_scaled_image(const OcrBitImage& rec, const DocumentOptions* o, DocNode* node, int frame_lines,
+                                 int second_generation, int s) {
+    DocNode shadow = *node;
+    shadow.box = scale_box_up(node->box, s);
+    DocRuledLine* const orig[4] = {node->border_left, node->border_top, node->border_right, node->border_bottom};
+    DocRuledLine copies[4]{};
+    DocRuledLine* stand_in[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (int k = 0; k < 4; ++k) {
+        if (!orig[k]) continue;
+        for (int j = 0; j < k && !stand_in[k]; ++j)
+            if (orig[j] == orig[k]) stand_in[k] = stand_in[j];
+        if (stand_in[k]) continue;
+        copies[k] = *orig[k];
+        copies[k].box = scale_box_up(orig[k]->box, s);
+        stand_in[k] = &copies[k];
+    }
+    shadow.border_left = stand_in[0], shadow.border_top = stand_in[1];
+    shadow.border_right = stand_in[2], shadow.border_bottom = stand_in[3];
+    const OcrBox scaled_box = shadow.box;
+    const TextBlockRequest request{&rec, o, &shadow, frame_lines, second_generation, 0};
+    const uint32_t rc = static_cast<uint32_t>(segment_text_blocks_color(request));
+    // The block list may have been grown.
+    const uint32_t before = node->block_count;
+    node->blocks = shadow.blocks;
+    node->block_count = shadow.block_count;
+    for (uint32_t i = before; i < node->block_count; ++i)
+        if (node->blocks[i]) node->blocks[i]->node = node;
+    if (std::memcmp(&scaled_box, &shadow.box, sizeof scaled_box) != 0) {
+        const OcrBox grown = scale_box_down(shadow.box, s);
+        node->box = OcrBox{std::min(node->box.x1, grown.x1), std::min(node->box.y1, grown.y1),
+                           std::max(node->box.x2, grown.x2), std::max(node->box.y2, grown.y2)};
+    }
+    // Borders that now list the stand-in list the node instead.
+    for (int k = 0; k < 4; ++k) {
+        if (!orig[k] || stand_in[k] != &copies[k]) continue;
+        DocRuledLine& c = copies[k];
+        if (c.nodes == orig[k]->nodes) continue;
+        uint32_t n = 0;
+        bool listed = false;
+        for (uint32_t i = 0; i < c.node_count; ++i) listed = listed || c.nodes[i] == node;
+        for (uint32_t i = 0; i < c.node_count; ++i) {
+            if (c.nodes[i] == &shadow) {
+                if (listed) continue;
+                c.nodes[i] = node;
+                listed = true;
+            }
+            c.nodes[n++] = c.nodes[i];
+        }
+        orig[k]->nodes = c.nodes;
+        orig[k]->node_count = n;
+    }
+    return rc;
+}
+
 inline bool tolerated(uint32_t rc) { return rc == 0 || rc == 8 || rc == 3; }
 
 uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
@@ -109,7 +213,9 @@ uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
     }
     const int threshold = engine_param_BigCharTh();
     if (engine_param_RemoveBigCharOnLayoutStructure() && threshold > 0 &&
-        is_big_char_block(block, BigCharPage{in.dib, in.input_resolution}, threshold)) {
+        // The characters carry the prepared page's coordinates, so the
+        // threshold in points is taken at its resolution.
+        is_big_char_block(block, BigCharPage{in.dib, in.input_resolution / std::max(in.scale, 1)}, threshold)) {
         free_block_content(block);
         block->kind = kDocBlockFigure;
     }
@@ -171,8 +277,9 @@ uint32_t run_workers(WorkContext* w) {
         }
         rc = static_cast<uint32_t>(global_unlock_threads());
     }
-    two.result = recognition_worker(w);
+    // Worker 1 runs here first when no thread took it, then worker 2.
     if (!started) one.result = recognition_worker(w);
+    two.result = recognition_worker(w);
     if (started) {
         void* ignored = nullptr;
         if (dyn_pthread_join(thread, &ignored) != 0 && rc == 0) rc = 14;
@@ -222,13 +329,18 @@ uint32_t draw_block_text_image(const void* dib, const TextImgPara& para, OcrBitI
     }
     // The cut-out's header and palette, then its rows apart.
     const uint8_t* bits = bmi_bits(cut);
-    const uint32_t rc = full_mode ? bitmap_to_text_image_doc(cut, bits, 32, p, text, 0, 0, 0)
-                                  : yobl_ocr_BitmapToTextImg(cut, bits, 32, p, text);
+    // Outside full mode the edge stage may share its rows with a second
+    // thread when no recognition worker runs, on planes halved from 330 dpi.
+    const bool threaded = !full_mode && engine_param_UseThread() && worker_thread_count == 0 && dyn_pthread_available();
+    const uint32_t rc = full_mode  ? bitmap_to_text_image_doc(cut, bits, 32, p, text, 0, 0, 0)
+                        : threaded ? bitmap_to_text_image(cut, bits, 32, p, text, resolution < 330 ? 1 : 2, 2)
+                                   : yobl_ocr_BitmapToTextImg(cut, bits, 32, p, text);
     if (rc == 0) {
         const int dst_row = static_cast<int>(text_image->resolution_rowbytes >> 16);
         const int dst_rows = static_cast<int16_t>(text_image->rows & 0xFFFF);
         auto* dst = const_cast<uint8_t*>(text_image->pixels);
         const int ox = s * x1, oy = s * y1;
+        const std::lock_guard<std::mutex> hold(node_recognition_impl::g_text_image_lock);
         for (uint32_t y = 0; dst && y < th && oy + static_cast<int>(y) < dst_rows; ++y) {
             const uint8_t* srow = text + static_cast<size_t>(y) * row;
             uint8_t* drow = dst + static_cast<size_t>(oy + y) * dst_row;
@@ -359,21 +471,41 @@ uint32_t recognize_node(const NodeRecognitionInput& in, DocNode* node, int only_
         }
         const int own_ex = static_cast<int16_t>(node->exclusion_count & 0xFFFF);
         for (int k = 0; k < own_ex && node->exclusions; ++k) ex.push_back(node->exclusions[k]);
-        const OcrBitImage& image = (o->flags & 0x200) && in.subpixel && in.subpixel->pixels ? *in.subpixel : *in.bilevel;
-        const OcrBitImage rec = node_record(image, node, ex.data(), static_cast<int>(ex.size()));
+        const bool on_subpixel = (o->flags & 0x200) && in.subpixel && in.subpixel->pixels;
+        const OcrBitImage& image = on_subpixel ? *in.subpixel : *in.bilevel;
+        OcrBitImage rec = node_record(image, node, ex.data(), static_cast<int>(ex.size()));
+        // The sub-pixel image is larger by its scale: the segmentation sees
+        // the node's box and exclusions at that scale, and the blocks it
+        // adds are brought back to the tree's coordinates.
+        const int sub_scale = on_subpixel ? subpixel_scale(*in.subpixel, *in.bilevel) : 1;
+        std::vector<OcrBox> scaled_ex;
+        if (sub_scale > 1) {
+            for (const OcrBox& e : ex) scaled_ex.push_back(scale_box_up(e, sub_scale));
+            rec.region_start = pack(node->box.x1 * sub_scale, node->box.y1 * sub_scale);
+            rec.region_end = pack(node->box.x2 * sub_scale, node->box.y2 * sub_scale);
+            rec.exclusions = scaled_ex.data();
+        }
+        const uint32_t blocks_before = node->block_count;
         const uint32_t t0 = plat::GetTickCount();
         uint32_t rc;
         if (in.chars && in.char_count) {
             if (!in.consumed) return finish(14);
+            // The characters carry the tree's coordinates.
+            const OcrBitImage char_rec = node_record(image, node, ex.data(), static_cast<int>(ex.size()));
             rc = static_cast<uint32_t>(
-                ocr_textblock_emf_for_document(rec, in.chars, in.char_count, o->direction, in.consumed, node));
+                ocr_textblock_emf_for_document(char_rec, in.chars, in.char_count, o->direction, in.consumed, node));
         } else if (in.chars || in.consumed) {
             return finish(14);
         } else {
             profile_begin("テキストブロック・行抽出");
-            const TextBlockRequest request{&rec, o, node, root ? 0 : 1, in.second_generation, 0};
-            rc = static_cast<uint32_t>(segment_text_blocks_color(request));
+            if (sub_scale > 1) {
+                rc = segment_on_scaled_image(rec, o, node, root ? 0 : 1, in.second_generation, sub_scale);
+            } else {
+                const TextBlockRequest request{&rec, o, node, root ? 0 : 1, in.second_generation, 0};
+                rc = static_cast<uint32_t>(segment_text_blocks_color(request));
+            }
             profile_end("テキストブロック・行抽出");
+            if (sub_scale > 1) scale_blocks_down(node, blocks_before, sub_scale);
         }
         g_times.textblock_time += plat::GetTickCount() - t0;
         ++g_times.textblock_calls;
@@ -391,7 +523,7 @@ uint32_t recognize_node(const NodeRecognitionInput& in, DocNode* node, int only_
     }
     // The stamp-removed page, prepared like the working page, for the caller.
     if (stamps == &own && own.page) {
-        void* prepared = bmi_reduce(own.page, std::max(in.scale, 1), 0);
+        void* prepared = document_flow_impl::prepare_dib(own.page, std::max(in.scale, 1));
         if (!prepared) return finish(1);
         bmi_free(own.page);
         own.page = prepared;

@@ -1,6 +1,6 @@
 // Recognition of one region (DocBlock) of a page: a 1-bit image of the
 // region (the page itself, or a text image of the region's colour or grey
-// pixels) goes through the engine's text or table recognition, and the
+// pixels) goes through the engine's text, table or figure recognition, and the
 // results become the block's characters in page coordinates, grouped into
 // lines with one character size per line and per block.
 #pragma once
@@ -20,7 +20,7 @@ inline constexpr int kRegionText = 0, kRegionTable = 1, kRegionFigure = 2;
 // Recognises the block's region. page_bits: a prepared copy of a 1-bit
 // page (rows from the top, set bits black) or null. The recognition's
 // result, yobl_ocr_result's, 0x20001 when an image or a result array cannot
-// be made; figures (kind 2) are not offered in this build: 14.
+// be made.
 uint32_t callBinaryRecognition(const DocumentInput* input, const DocumentOptions* options, DocBlock* block,
                                const OcrBitImage* page_bits, int kind);
 

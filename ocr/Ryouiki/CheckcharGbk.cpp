@@ -1,7 +1,11 @@
 #include "ocr/Ryouiki/CheckcharGbk.h"
 
 #include "ocr/Lineexe/Checkchar.h"
+#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/Ryouiki/TextLineNode.h"
 #include "ocr/base/GlobalData.h"
+
+#include <algorithm>
 
 int checkchar_set_counterpart_mask_gbk(int mode) {
     GlobalData* g = global_data_get();
@@ -63,8 +67,48 @@ uint16_t checkchar_filter_code_gbk(uint16_t code, const RecognitionWork* work) {
     const Widths w = CategoryOf(half);
     return (!(m & w.full) && (m & w.half)) ? half : 0;
 }
-int checkchar_line_max_height_gbk(const TextLineNode* line) { return checkchar_core::line_max_height(line); }
-int checkchar_mark_unique_codes_gbk(CandidatePair* list, int n) { return checkchar_core::mark_unique_codes(list, n); }
+int16_t line_max_char_height_gbk(const TextLineNode* line) {
+    int16_t best = 0;
+    if (!line || !line->chars) return best;
+    for (int i = 0; i < line->count; ++i) best = std::max(best, line->chars[i].height);
+    return best;
+}
+
+int checkchar_mark_unique_codes_gbk(CandidatePair* list, int n) {
+    // Any length the line records hold: the keep marks live on the stack.
+    n = std::clamp(n, 0, HYP_CANDIDATES);
+    bool keep[HYP_CANDIDATES];
+    std::fill(keep, keep + n, true);
+    int kept = 0;
+    for (int i = 0; i < n && kept < n; ++i) {
+        const uint16_t code = list[i].code;
+        if (code == 0) {
+            std::fill(keep + i, keep + n, false);
+            break;
+        }
+        bool drop = code == 0xFFFE;
+        for (int j = 0; j < i && !drop; ++j) drop = keep[j] && list[j].code == code;
+        keep[i] = !drop;
+        if (!drop) ++kept;
+    }
+    int out = 0;
+    for (int i = 0; i < n; ++i)
+        if (keep[i]) list[out++] = list[i];
+    for (int i = out; i < n; ++i) list[i] = CandidatePair{0, 3000};
+    return out;
+}
+
 int checkchar_box_relation_gbk(const int16_t* a, const int16_t* b, int kind, int, float limit) {
-    return checkchar_core::box_relation(a, b, kind, limit);
+    // Widths and heights as unsigned values: a box whose corners are swapped
+    // gives a huge size, never a negative ratio.
+    const auto size = [](int16_t lo, int16_t hi) { return static_cast<uint32_t>(hi - lo + 1); };
+    const uint32_t aw = size(a[0], a[2]), ah = size(a[1], a[3]), bw = size(b[0], b[2]), bh = size(b[1], b[3]);
+    const float wr = bw ? static_cast<float>(aw) / static_cast<float>(bw) : 0.0f;
+    const float hr = bh ? static_cast<float>(ah) / static_cast<float>(bh) : 0.0f;
+    switch (kind) {
+        case 0: return limit >= wr && limit >= hr ? 1 : 0;
+        case 1: return limit >= wr ? 1 : 0;
+        case 2: return limit >= hr ? 1 : 0;
+        default: return 0;
+    }
 }

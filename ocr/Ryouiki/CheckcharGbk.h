@@ -4,8 +4,8 @@
 // The GBK width pairs are the printable ASCII codes and their full-width
 // forms (0xA3A1-0xA3FE, with ＄ 0xA1E7 and ～ 0xA1AB for $ and ~). GBK
 // has no half-width kana, so digits, letters and symbols are the only
-// categories with two widths. The counterpart mask, the line height, the
-// duplicate removal and the box test work as their Shift_JIS forms do.
+// categories with two widths. The counterpart mask works as its Shift_JIS
+// form does.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,16 @@ uint16_t checkchar_filter_code_gbk(uint16_t code, const RecognitionWork* work);
 // The single lookups behind them: 0 when the code has no twin.
 uint16_t checkchar_half_to_full_gbk(uint16_t code);
 uint16_t checkchar_full_to_half_gbk(uint16_t code);
-int checkchar_line_max_height_gbk(const TextLineNode* line);
+
+// The line character checks under GBK.
+// The largest character-box height of the line (a signed 16-bit maximum
+// from 0); 0 for a line without boxes.
+int16_t line_max_char_height_gbk(const TextLineNode* line);
+// Drops repeated codes and 0xFFFE entries, stopping at the first code 0;
+// the kept entries move to the front in order, the rest become {0, 3000}.
+// Returns the number kept.
 int checkchar_mark_unique_codes_gbk(CandidatePair* list, int n);
+// Size ratios of box a to box b (x1, y1, x2, y2; 0 when b's side is 0):
+// kind 0 both ratios at most limit, 1 the width ratio, 2 the height ratio;
+// 1 or 0, and 0 for any other kind.
 int checkchar_box_relation_gbk(const int16_t* a, const int16_t* b, int kind, int unused, float limit);

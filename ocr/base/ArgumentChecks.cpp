@@ -1,6 +1,7 @@
 #include "ocr/base/ArgumentChecks.h"
 
 #include "ocr/Lineexe/LeastForms.h"
+#include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/base/EngineParams.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/LayoutResult.h"
@@ -134,7 +135,10 @@ uint32_t check_color_recognition_args(const ColorRecognitionInput* input, const 
     }
     if (input->reserved[0] || input->reserved[1]) return kForm;
     if (!params) return kNull;
-    if (params[7] > 100 || params[8] != 15) return kForm;
+    // The parameter record is the flow's DocumentOptions: its limit must
+    // lie in 0-100 and its step flags be 15.
+    const auto* options = reinterpret_cast<const DocumentOptions*>(params);
+    if (static_cast<uint32_t>(options->limit) > 100 || options->flags != 15) return kForm;
     if (!output) return kNull;
     return kOcrOk;
 }

@@ -2,6 +2,7 @@
 
 #include "ocr/Lineexe/EvalTextRecognize.h"
 #include "ocr/RecognizeDocument/DocumentFlowStages.h"
+#include "ocr/RecognizeDocument/TagFields.h"
 #include "ocr/base/Profiler.h"
 #include "ocr/base/ResultSearch.h"
 #include "ocr/base/TrackedAlloc.h"
@@ -21,7 +22,10 @@ uint32_t Profiled(const char* section, const char* csv, Run run) {
 }  // namespace
 
 OCR_EXPORT uint32_t yobl_ocr_tag(void* w0, void* w1, void* w2, void* w3, void* w4) {
-    return tag_run(w0, w1, w2, w3, w4);
+    // Mode, settings, field table, characters and their count.
+    return tag_run(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(w0)), static_cast<const TagSettings*>(w1),
+                   static_cast<TagFieldTable*>(w2), static_cast<const OcrCharResult*>(w3),
+                   static_cast<uint32_t>(reinterpret_cast<uintptr_t>(w4)));
 }
 
 OCR_EXPORT uint32_t yobl_ocr_recognize_layout_structure(const void* page, const void* options, DocumentStructure** doc) {

@@ -10,6 +10,7 @@
 struct DocumentStructure;
 struct OcrTextEvaluation;
 
+// Field tagging: mode, settings, field table, characters and their count.
 OCR_EXPORT uint32_t yobl_ocr_tag(void* w0, void* w1, void* w2, void* w3, void* w4);
 // Each timed as a profiler section named after the export, whose table is
 // then written to "<export>_profile.csv".

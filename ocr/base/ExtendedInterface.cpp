@@ -1,6 +1,8 @@
 #include "ocr/base/ExtendedInterface.h"
 
+#include "ocr/GrayText/GrayClassify.h"
 #include "ocr/GrayText/GrayTextStages.h"
+#include "ocr/base/DictionarySet.h"
 #include "ocr/RecognizeDocument/DocumentFlowStages.h"
 #include "ocr/kkcall/KeywordStages.h"
 #include "ocr/base/GlobalData.h"
@@ -8,6 +10,7 @@
 #include "ocr/base/OcrStatus.h"
 #include "ocr/logstructure/LogicalTree.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -28,8 +31,8 @@ struct WorkRelease {
 
 }  // namespace
 
-OCR_EXPORT uint32_t yobl_ocr_init_ex(void* w0, void* w1, void* w2, void* w3, void* w4) {
-    return gray_text_init(w0, w1, w2, w3, w4);
+OCR_EXPORT uint32_t yobl_ocr_init_ex(void* w0, void* w1, void* w2, void*, void*) {
+    return gray_text_init(w0, w1, w2);
 }
 
 OCR_EXPORT uint32_t yobl_ocr_end_ex() {
@@ -43,19 +46,23 @@ OCR_EXPORT uint32_t yobl_ocr_char_ex(const OcrCharImage* image, const OcrGrayCha
     std::unique_ptr<RecognitionWork, WorkRelease> work(global_data_create_work());
     if (!work) return kOcrStatusNoMemory;
     call_set_range_JP(request->range_words[1]);
-    const OcrGrayImageRecord& gray = *request->gray;
+    OcrGrayImageRecord& gray = *request->gray;
     const OcrBox box{static_cast<uint16_t>(gray.box_start & 0xFFFF), static_cast<uint16_t>(gray.box_start >> 16),
                      static_cast<uint16_t>(gray.box_end & 0xFFFF), static_cast<uint16_t>(gray.box_end >> 16)};
-    const uint16_t scaled[4] = {box.x1, box.y1, static_cast<uint16_t>(box.x2 + 1), static_cast<uint16_t>(box.y2 + 1)};
+    const MqdfParams* mqdf = work->dictionaries ? &work->dictionaries->mqdf : nullptr;
+    float first_word = 0;
+    if (mqdf) std::memcpy(&first_word, mqdf, sizeof first_word);
     int32_t status = 0;
-    const uint32_t code = ocr_gray_text_recognize(image->pixels, image->row_bytes * 8, image->rows, image->x, image->y,
-                                                  image->last_x + 1, image->last_y + 1, &gray, request->scale, scaled,
-                                                  result, 10, 10, &status, nullptr, 0, work.get());
-    if (code != 0) return code;
+    const uint32_t code = ocr_gray_text_recognize(
+        image->pixels, static_cast<uint16_t>(image->row_bytes * 8), image->rows, image->x, image->y,
+        image->last_x + 1, image->last_y + 1, &gray, request->scale, box.x1, box.y1, box.x2 + 1, box.y2 + 1, result, 10,
+        &status, mqdf, first_word, work.get());
+    // A window that cannot be cut is no recognition: nothing is written.
+    if (code == kGrayWindowFailed) return code;
     result->box = box;
     result->second_box = box;
     result->confidence = 999;
-    return 0;
+    return static_cast<uint32_t>(status);
 }
 
 OCR_EXPORT uint32_t yobl_ocr_extended_recognize_logical_tree(void* doc, void* page, void* layout, void** trees,

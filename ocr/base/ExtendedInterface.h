@@ -3,6 +3,7 @@
 // take a parameter record naming its generation.
 #pragma once
 
+#include "ocr/GrayText/GrayTextStages.h"
 #include "ocr/base/OcrExport.h"
 
 #include <cstdint>
@@ -29,30 +30,29 @@ struct OcrCharImage {
     uint16_t x, y;            // the window's origin
     uint16_t last_x, last_y;  // width - 1 and height - 1 of the window
 };
-// The grey image of a character: its box start and end (x | y << 16) at
-// words 3 and 4; the rest belongs to the grey recogniser.
-struct OcrGrayImageRecord {
-    uint32_t words[3];
-    uint32_t box_start;
-    uint32_t box_end;
-};
+// The grey image of a character: a packed DIB and the character box in it
+// (box start and end, x | y << 16); the recogniser rewrites the box.
+using OcrGrayImageRecord = GreySourceRecord;
 // The grey character request: the recogniser's four range words (the
 // category word second), the grey image and its scale.
 struct OcrGrayCharRequest {
     uint32_t range_words[4];
-    const OcrGrayImageRecord* gray;
+    OcrGrayImageRecord* gray;
     uint16_t scale;
 };
 
-// The grey recogniser's start-up status for the five words.
+// Binds the grey classifier with the first three words: 0, 0x10016 or
+// 0x10017 when its libraries are missing, 0x10000 when it is not ready.
 OCR_EXPORT uint32_t yobl_ocr_init_ex(void* w0, void* w1, void* w2, void* w3, void* w4);
 // Ends the grey recogniser: 0.
 OCR_EXPORT uint32_t yobl_ocr_end_ex();
 
-// Recognises one character from its grey image into result: the grey
-// recogniser's status unfolded (0x10001 without a work record, 0x20002 for
-// a null argument). On success both boxes are the character box and the
-// confidence 999; on failure the result is left as it was.
+// Re-ranks the candidates of one character with its grey image: the grey
+// classifier's status (0, or 8 when it failed or is not bound; then the
+// candidates stay), with both boxes set to the character box and the
+// confidence 999. 0x10001 without a work record, 0x20002 for a null
+// argument, 0x10000 when the grey window cannot be cut (the result left as
+// it was).
 OCR_EXPORT uint32_t yobl_ocr_char_ex(const OcrCharImage* image, const OcrGrayCharRequest* request,
                                      OcrCharResult* result);
 

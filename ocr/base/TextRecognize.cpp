@@ -1,5 +1,6 @@
 #include "ocr/base/TextRecognize.h"
 
+#include "ocr/GrayText/GrayClassify.h"
 #include "ocr/Lineexe/ClassifierCascade.h"
 
 #include "ocr/GrayText/GrayTextStages.h"
@@ -172,6 +173,10 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation);
 uint32_t GreyStage(const TextDriverArgs& a, uint32_t category, GlobalData* g, const uint8_t* copy, int width, int rows,
                    RecognitionWork* work) {
     if (!a.grey_image) return 0;
+    auto* source = static_cast<GreySourceRecord*>(const_cast<void*>(a.grey_image));
+    const MqdfParams* mqdf = work && work->dictionaries ? &work->dictionaries->mqdf : nullptr;
+    float first_word = 0;
+    if (mqdf) std::memcpy(&first_word, mqdf, sizeof first_word);
     call_set_range_JP(category);
     const int x1 = a.image.region_start & 0xFFFF, y1 = a.image.region_start >> 16;
     for (uint32_t i = 0; i < g->pending_results.char_count; ++i) {
@@ -180,13 +185,15 @@ uint32_t GreyStage(const TextDriverArgs& a, uint32_t category, GlobalData* g, co
         if (c.confidence >= 800 || code < 0x889F || code > 0xEAA1) continue;
         int candidates = 0;
         while (candidates < 10 && c.candidates[candidates].code != 0) ++candidates;
-        const uint16_t box[4] = {c.box.x1, c.box.y1, static_cast<uint16_t>(c.box.x2 + 1),
-                                 static_cast<uint16_t>(c.box.y2 + 1)};
+        // The box in the grey image, ends + 1.
+        uint16_t box[4] = {c.box.x1, c.box.y1, c.box.x2, c.box.y2};
+        char_box_downscale(box, a.grey_scale);
         int32_t status = 0;
-        const uint32_t r = ocr_gray_text_recognize(copy, width, rows, c.box.x1 - x1, c.box.y1 - y1,
-                                                   c.box.x2 - x1 + 1, c.box.y2 - y1 + 1, a.grey_image, a.grey_scale,
-                                                   box, &c, candidates, candidates, &status, nullptr, 0, work);
-        if (r) return TextRecognizeFold(r, kOcrCatRecognition);
+        // A character whose grey window cannot be cut keeps its candidates.
+        ocr_gray_text_recognize(copy, static_cast<uint16_t>(width), static_cast<uint16_t>(rows), c.box.x1 - x1,
+                                c.box.y1 - y1, c.box.x2 - x1 + 1, c.box.y2 - y1 + 1, source,
+                                static_cast<uint16_t>(a.grey_scale), box[0], box[1], box[2] + 1, box[3] + 1, &c,
+                                candidates, &status, mqdf, first_word, work);
     }
     return 0;
 }
@@ -841,13 +848,14 @@ TextDriverArgs ExportArgs(const OcrBitImage& image, uint32_t mode, uint32_t cate
 // the words allow it.
 uint32_t TextExport(const TextDriverArgs& args, bool orientation) {
     if (cutter_available && lcut_mode_allowed(args.mode, args.category)) {
-        CharCutOptions options{};
+        CutterImageDesc desc{};
+        CutterRequest request{};
         CharCutList list{};
-        if (const int r = lcut_prepare_request(args.image, args.mode, args.category, &options, args.list,
-                                               args.list_count))
-            return TextRecognizeFold(static_cast<uint32_t>(r), kOcrCatRecognition);
+        lcut_prepare_request(args.image, args.mode, args.category, args.language,
+                             reinterpret_cast<const void*>(args.callback), args.list, args.list_count, &desc,
+                             &request);
         TextDriverArgs with_cutter = args;
-        with_cutter.cutter_request = &options;
+        with_cutter.cutter_request = &request;
         with_cutter.cutter_result = &list;
         const uint32_t r =
             orientation ? ocr_text_recognize_auto_orientation(with_cutter) : ocr_text_recognize(with_cutter);

@@ -21,7 +21,10 @@ constexpr Row kSenseRows[] = {{"KR-S10", 6}, {"KR-S20", 6}, {"KR-S30", 6}, {"KR-
 // The second row is longer than the status read's cut and never matches there.
 constexpr Row kLegacyRows[] = {{"KL", 2}, {"KR-L1000 V2", 11}};
 constexpr Row kReadCountRows[] = {{"KR-R10", 6}};
-constexpr Row kFlash1Rows[] = {{"KR-F1", 5}};
+// The flash read cuts the name to 7 characters, so the simulated family
+// ("SIMSCAN ...") is one row: its callers (the device information page)
+// decide by their own model tables which of its models keep a flash copy.
+constexpr Row kFlash1Rows[] = {{"KR-F1", 5}, {"SIMSCAN", 7}};
 constexpr Row kFlash2Rows[] = {{"KR-F2", 5}};
 constexpr Row kRetryRows[] = {{"KR-W2", 5}, {"KR-H31", 6}};
 

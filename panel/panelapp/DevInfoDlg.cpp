@@ -6,6 +6,7 @@
 #include "panel/panelapp/DeviceInterfaces.h"
 #include "panel/panelapp/MainFrame.h"
 #include "panel/panelapp/ModelNames.h"
+#include "panel/panelapp/PanelApp.h"
 #include "panel/panelapp/TreeList.h"
 
 #include "panel/devaccess/DevAccess.h"
@@ -22,6 +23,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -63,7 +65,10 @@ bool DiDulvaFamily() {
     return DiNamed({model::Dulva, model::Corvin, model::Dranel, model::Elvik, model::Lusad, model::Mirun, model::DulvaZ,
                     model::CorvinZ, model::DranelZ, model::ElvikZ});
 }
-bool DiL1() { return RztDeviceGroup().IsTrivoGroup() || DiNamed({model::Xantu, model::Rasko, model::Vemor}); }
+bool DiL1() {
+    const RztDeviceGroup g;
+    return g.IsTrivoGroup() || g.IsVemor() || DiNamed({model::Xantu, model::Rasko});
+}
 bool DiL2() { return RztDeviceGroup().IsJorvaGroup() != 0; }
 bool DiL3() {
     const RztDeviceGroup g;
@@ -81,6 +86,19 @@ bool DiL10() {
     const RztDeviceGroup g;
     return g.IsEntryGroup() || g.IsTamorGroup() || DiDulvaFamily() || DiL1() || DiL2();
 }
+// "Buffering Capability" in KB: the oldest models with little memory.
+bool DiL6() { return DiNamed({model::LegacySeries1, model::LegacySeries2, model::LegacyMain1}); }
+// "Yes (IPC4/IPC4d)": the production models with the fourth image board.
+bool DiL8() {
+    return RztDeviceGroup().IsTrivoGroup() || DiNamed({model::Xantu, model::Rasko, model::Vemor});
+}
+// Interface kind 2 shown as "SCSI/USB".
+bool DiL11() {
+    const RztDeviceGroup g;
+    return g.IsEntryGroup() || DiDulvaFamily() || DiL1() || DiL2() || DiNamed({model::Galet});
+}
+// The flatbed model whose vendor page does not report its flatbed unit.
+constexpr const char* kDiFlatbedProduct = model::LegacySeries2;
 bool DiL12() { return DiL3() || DiL2() || DiNamed({model::Xantu, model::Rasko, model::Vemor, model::Kemlo}); }
 
 // The series form of a serial number: "%06d" below 1000000, else a series
@@ -96,6 +114,113 @@ std::string DiSeries(uint32_t n) {
     if (q > 29) return "";
     std::snprintf(text, sizeof text, "%c%05u", kLetters[q - 10], n % 100000);
     return text;
+}
+
+// One row of the device-info model table: what the vendor page of these
+// models does not say (or says wrongly).
+struct DiModelRow {
+    const char* name;
+    uint32_t flags;       // bit 0 paper size, bit 2 window size, bit 4 interface kind, bit 8 resolutions
+    int16_t paperSize;    // 1 A4/Legal, 2 A3/Double Letter, 3 A6
+    uint32_t windowWidth;  // pixels
+    uint32_t windowLength;
+    int16_t interfaceKind;  // 1 SCSI, 2 SCSI or SCSI/USB, 16 USB
+    uint32_t misc;          // the "Miscellaneous" function bits
+    uint16_t resolutions[6];  // basic X/Y, maximum X/Y, minimum X/Y
+};
+
+constexpr uint32_t kDiPaper = 0x01, kDiWindow = 0x04, kDiInterface = 0x10, kDiResolutions = 0x100;
+constexpr uint32_t kDiTypical = kDiPaper | kDiInterface;
+// Miscellaneous bits: 0 sleep mode, 1 background switch, 2 multifeed, 3 dropout
+// colour, 4 buffered scan, 5 blank page, 6 page end, 7 batch, 8 skew, 10 long
+// paper, 11 calibration.
+constexpr uint32_t kDiMiscEntry = 0x42D, kDiMiscRtos = 0x57D, kDiMiscProduction = 0x9DF, kDiMiscTrivo = 0x8DD,
+                   kDiMiscJorva = 0x04D, kDiMiscZimra = 0x02D, kDiMiscPersonal = 0x021, kDiMiscSmall = 0x001;
+
+constexpr DiModelRow kDiModelRows[] = {
+    {model::Jostra, kDiTypical, 1, 0, 0, 16, kDiMiscEntry, {}},
+    {model::KelvarF, kDiTypical, 1, 0, 0, 16, kDiMiscEntry, {}},
+    {model::Kelvar, kDiTypical, 1, 0, 0, 16, kDiMiscEntry, {}},
+    {model::Tamor, kDiTypical, 1, 0, 0, 16, kDiMiscRtos, {}},
+    {model::Fendor, kDiTypical, 1, 0, 0, 16, kDiMiscRtos, {}},
+    {model::Gastel, kDiTypical, 1, 0, 0, 16, kDiMiscRtos, {}},
+    {model::Harvo, kDiTypical, 1, 0, 0, 16, kDiMiscRtos, {}},
+    {model::Xantu, kDiTypical, 2, 0, 0, 2, kDiMiscProduction, {}},
+    {model::XantuA, kDiTypical, 2, 0, 0, 2, kDiMiscProduction, {}},
+    {model::XantuLower, kDiTypical, 2, 0, 0, 2, kDiMiscProduction, {}},
+    {model::Rasko, kDiTypical, 2, 0, 0, 2, kDiMiscProduction, {}},
+    {model::Vemor, kDiTypical, 2, 0, 0, 2, kDiMiscProduction, {}},
+    {model::VemorLower, kDiTypical, 2, 0, 0, 2, kDiMiscProduction, {}},
+    {model::VemorA, kDiTypical, 2, 0, 0, 2, kDiMiscProduction, {}},
+    {model::Bexon, kDiTypical, 2, 0, 0, 2, kDiMiscTrivo, {}},
+    {model::Trivo, kDiTypical, 2, 0, 0, 2, kDiMiscTrivo, {}},
+    {model::IlvanLower, kDiTypical, 1, 0, 0, 2, kDiMiscJorva, {}},
+    {model::Ilvan, kDiTypical, 1, 0, 0, 2, kDiMiscJorva, {}},
+    {model::IlvanA, kDiTypical, 1, 0, 0, 2, kDiMiscJorva, {}},
+    {model::Sotek, kDiTypical, 1, 0, 0, 2, kDiMiscJorva, {}},
+    {model::JorvaLower, kDiTypical, 1, 0, 0, 2, kDiMiscJorva, {}},
+    {model::Jorva, kDiTypical, 1, 0, 0, 2, kDiMiscJorva, {}},
+    {model::JorvaA, kDiTypical, 1, 0, 0, 2, kDiMiscJorva, {}},
+    {model::Galet, kDiTypical, 1, 0, 0, 16, kDiMiscEntry, {}},
+    {model::PirnoA, kDiTypical, 1, 0, 0, 16, kDiMiscZimra, {}},
+    {model::Zimra, kDiTypical, 1, 0, 0, 16, kDiMiscZimra, {}},
+    {model::DulvaZ, kDiTypical, 1, 0, 0, 2, kDiMiscRtos, {}},
+    {model::CorvinZ, kDiTypical, 1, 0, 0, 2, kDiMiscRtos, {}},
+    {model::DranelZ, kDiTypical, 1, 0, 0, 2, kDiMiscRtos, {}},
+    {model::ElvikZ, kDiTypical, 1, 0, 0, 2, kDiMiscRtos, {}},
+    {model::Dulva, kDiTypical, 1, 0, 0, 2, kDiMiscRtos, {}},
+    {model::Corvin, kDiTypical, 1, 0, 0, 2, kDiMiscRtos, {}},
+    {model::Dranel, kDiTypical, 1, 0, 0, 2, kDiMiscRtos, {}},
+    {model::Elvik, kDiTypical, 1, 0, 0, 2, kDiMiscRtos, {}},
+    {model::DulvaDj, kDiTypical, 1, 0, 0, 2, kDiMiscRtos, {}},
+    {model::CorvinDj, kDiTypical, 1, 0, 0, 2, kDiMiscRtos, {}},
+    {model::DranelDj, kDiTypical, 1, 0, 0, 2, kDiMiscRtos, {}},
+    {model::ElvikDj, kDiTypical, 1, 0, 0, 2, kDiMiscRtos, {}},
+    {model::DranelT, kDiTypical, 1, 0, 0, 2, kDiMiscRtos, {}},
+    {model::ElvikT, kDiTypical, 1, 0, 0, 2, kDiMiscRtos, {}},
+    {model::Lusad, kDiTypical, 1, 0, 0, 2, kDiMiscRtos, {}},
+    {model::Mirun, kDiTypical, 1, 0, 0, 2, kDiMiscRtos, {}},
+    {model::LusadDj, kDiTypical, 1, 0, 0, 2, kDiMiscRtos, {}},
+    {model::MirunDj, kDiTypical, 1, 0, 0, 2, kDiMiscRtos, {}},
+    {model::Hesko, kDiTypical, 3, 0, 0, 16, kDiMiscSmall, {}},
+    // Kemlo reports its window in units of 2 pixels at vendor bytes 85-88.
+    {model::Kemlo, kDiTypical | kDiWindow, 3, 0, 0, 16, kDiMiscSmall, {}},
+    {model::PersonalA, kDiTypical, 1, 0, 0, 16, kDiMiscPersonal, {}},
+    {model::PersonalB, kDiTypical, 1, 0, 0, 16, kDiMiscPersonal, {}},
+    {model::PersonalC, kDiTypical, 1, 0, 0, 16, kDiMiscPersonal, {}},
+    {model::PersonalD, kDiTypical, 1, 0, 0, 16, kDiMiscPersonal, {}},
+    {model::PersonalE, kDiTypical, 1, 0, 0, 16, kDiMiscPersonal, {}},
+    {model::PersonalF, kDiTypical, 1, 0, 0, 16, kDiMiscPersonal, {}},
+    // The oldest SCSI models report a wrong window and resolutions.
+    {model::LegacySeries1, kDiTypical | kDiWindow | kDiResolutions, 1, 2592, 4200, 1, 0, {200, 200, 400, 400, 50, 50}},
+    {model::LegacySeries2, kDiTypical | kDiWindow | kDiResolutions, 2, 3508, 4961, 1, 0, {300, 300, 600, 600, 75, 75}},
+    {model::LegacyMain1, kDiTypical, 1, 0, 0, 2, kDiMiscSmall, {}},
+    {model::LegacyMain2, kDiTypical, 1, 0, 0, 2, kDiMiscSmall, {}},
+};
+// Products not in the list: no table-driven rows.
+constexpr DiModelRow kDiUnlistedRow = {nullptr, 0, 0, 0, 0, 0, 0, {}};
+
+// The row of a product name (case-insensitive equality).
+const DiModelRow& DiRowOf(const std::string& product) {
+    for (const DiModelRow& row : kDiModelRows) {
+        const size_t n = std::strlen(row.name);
+        if (n != product.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < n && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(product[i])) ==
+                   std::tolower(static_cast<unsigned char>(row.name[i]));
+        if (same) return row;
+    }
+    return kDiUnlistedRow;
+}
+
+const char* DiPaperText(int16_t size) {
+    switch (size) {
+    case 1: return "A4/Legal Size";
+    case 2: return "A3/Double Letter Size";
+    case 3: return "A6";
+    default: return "";
+    }
 }
 
 }  // namespace
@@ -131,7 +256,9 @@ bool CDevInfoDlg::OnInitDialog() {
     ICurrentDeviceInfo* d = DiCurrent();
     if (!d) return false;
     auto error = [this](const char* text) {
-        plat::MessageBoxA(plat::OwnerHandleOfWidget(window()), text, AppName(), plat::MB_OK | plat::MB_ICONERROR);
+        const CpanelappApp* app = ThePanelApp();
+        const plat::UINT rtl = app && app->m_rightToLeft ? plat::MB_RTLREADING | plat::MB_RIGHT : 0;
+        plat::MessageBoxA(plat::OwnerHandleOfWidget(window()), text, AppName(), plat::MB_OK | plat::MB_ICONERROR | rtl);
         DeviceErrorFlag() = 1;
         return false;
     };
@@ -330,9 +457,7 @@ void CDevInfoDlg::Fill() {
     const uint8_t* e = m_eeprom;
     ICurrentDeviceInfo* d = DiCurrent();
     const uint16_t h = d ? d->GetScannerHandle() : 0;
-    // No product of this build has a row of its own in the device-info
-    // table: every product takes the trailing all-zero row.
-    const uint32_t tableFlags = 0, tableMisc = 0;
+    const DiModelRow& row = DiRowOf(CurrentProductName());
 
     int group = 0;
     Add(group, "Standard Information", "");
@@ -345,7 +470,7 @@ void CDevInfoDlg::Fill() {
         rztwc_EndDeviceExclusive(h);
     };
     if (DiL1() || DiL2()) {
-        const bool long24 = DiNamed({model::Xantu, model::Rasko, model::Vemor}) && DiL1();
+        const bool long24 = (g.IsVemor() || DiNamed({model::Xantu, model::Rasko})) && DiL1();
         readFirm(long24 ? 24 : 16);
         if (firmRead) {
             Add(group, "Firmware Ver.(SDC)", DiText(firm, 4));
@@ -395,10 +520,21 @@ void CDevInfoDlg::Fill() {
         const char* resolutions[6] = {"Basic X Resolution", "Basic Y Resolution",   "Maximum X Resolution",
                                       "Maximum Y Resolution", "Minimum X Resolution", "Minimum Y Resolution"};
         const int offsets[6] = {5, 7, 10, 12, 14, 16};
-        for (int i = 0; i < 6; ++i) Add(group, resolutions[i], DiNumber(DiBE16(v + offsets[i]), "dpi"));
-        Add(group, "Window Width", DiNumber(DiBE32(v + 20), "pixel"));
-        Add(group, "Window Length", DiNumber(DiBE32(v + 24), "pixel"));
-        (void)tableFlags;
+        for (int i = 0; i < 6; ++i) {
+            const uint32_t dpi = (row.flags & kDiResolutions) ? row.resolutions[i] : DiBE16(v + offsets[i]);
+            Add(group, resolutions[i], DiNumber(dpi, "dpi"));
+        }
+        uint32_t width = DiBE32(v + 20), length = DiBE32(v + 24);
+        if ((row.flags & kDiWindow) && kemlo) {
+            width = DiBE16(v + 85) * 2;
+            length = DiBE16(v + 87) * 2;
+        } else if (row.flags & kDiWindow) {
+            width = row.windowWidth;
+            length = row.windowLength;
+        }
+        Add(group, "Window Width", DiNumber(width, "pixel"));
+        Add(group, "Window Length", DiNumber(length, "pixel"));
+        if (row.flags & kDiPaper) Add(group, "Max Paper Size", DiPaperText(row.paperSize));
 
         ++group;
         Add(group, "Video Output", "");
@@ -412,9 +548,13 @@ void CDevInfoDlg::Fill() {
         Add(group, "Operator Panel", DiYesNo(kemlo || (v[32] & 0x02)));
         Add(group, "Duplex", DiYesNo(!kemlo && (v[32] & 0x10)));
         Add(group, "Transparency", DiYesNo(!kemlo && (v[32] & 0x20)));
-        Add(group, "Flatbed", DiYesNo(kemlo || (v[32] & 0x40)));
+        const bool flatbedModel =
+            std::memcmp(m_inquiry + 16, kDiFlatbedProduct, std::strlen(kDiFlatbedProduct)) == 0;
+        Add(group, "Flatbed", DiYesNo(kemlo || flatbedModel || (v[32] & 0x40)));
         Add(group, "Automatic Document Feeder", DiYesNo(kemlo || (v[32] & 0x80)));
-        if (!kemlo && (DiBE32(v + 34) >> 20) != 0)
+        if (DiL6())
+            Add(group, "Buffering Capability", std::to_string(DiBE32(v + 34) / 1024) + " KB");
+        else if (!kemlo && (DiBE32(v + 34) >> 20) != 0)
             Add(group, "Buffering Capability", DiNumber(DiBE32(v + 34) >> 20, "MB"));
 
         ++group;
@@ -438,7 +578,11 @@ void CDevInfoDlg::Fill() {
         bool ipc = false;
         for (int i = 31; i >= 16 && m_inquiry[i] >= 'a' && m_inquiry[i] <= 'z'; --i)
             if (m_inquiry[i] == 'i') ipc = true;
-        Add(group, "On Board IPC", !ipc || kemlo ? "No" : (v[89] & 0x20) ? "Yes (IPC3/IPC3d)" : "Yes (IPC2/IPC2d)");
+        Add(group, "On Board IPC",
+            !ipc || kemlo ? "No"
+            : DiL8()      ? "Yes (IPC4/IPC4d)"
+            : (v[89] & 0x20) ? "Yes (IPC3/IPC3d)"
+                             : "Yes (IPC2/IPC2d)");
         const char* imageFunctions[6] = {"Reverse Image Format", "Dynamic Threshold", "Simplified TVQ",
                                          "Outline Extract",      "Image Emphasis",    "Automatic Separation"};
         for (int i = 0; i < 6; ++i) Add(group, imageFunctions[i], DiYesNo(!kemlo && (v[88] & (0x80 >> i))));
@@ -465,7 +609,7 @@ void CDevInfoDlg::Fill() {
             Add(group, maximum, std::to_string(v[92] & 0x0F));
             if (firmLabel && firmRead) Add(group, firmLabel, DiText(firmText, 4));
         };
-        if (DiNamed({model::Vemor})) {
+        if (g.IsVemor()) {
             endorser("Front-Side Imprinter", v[93], "Mechanical imprint", "Electronic imprint", "Maximum imprinters",
                      "Imprinter Firmware Ver.", firm + 12);
             endorser("Back-Side Imprinter", v[92], "Mechanical imprint", "Electronic imprint", "Maximum imprinters",
@@ -486,10 +630,17 @@ void CDevInfoDlg::Fill() {
                                 "Page End Detection", "Long Paper Scanning", "Batch Detection",
                                 "Skew Detection",     "Calibration"};
         const int bits[11] = {0, 1, 2, 3, 4, 5, 6, 10, 7, 8, 11};
-        for (int i = 0; i < 11; ++i) Add(group, misc[i], DiYesNo(tableMisc & (1u << bits[i])));
+        for (int i = 0; i < 11; ++i) Add(group, misc[i], DiYesNo(row.misc & (1u << bits[i])));
     }
 
     ++group;
+    if (row.flags & kDiInterface) {
+        const char* kind = row.interfaceKind == 1    ? "SCSI"
+                           : row.interfaceKind == 2  ? (DiL11() ? "SCSI/USB" : "SCSI-I/SCSI-II")
+                           : row.interfaceKind == 16 ? "USB"
+                                                     : "";
+        Add(group, "Interface", kind);
+    }
     if (DiL12()) {
         const uint8_t byte = kemlo ? v[95] : v[98];
         static constexpr const char* kInterfaces[4] = {"SCSI", "USB 1.1", "USB 2.0", "USB 3.0"};

@@ -70,7 +70,8 @@ static_assert(std::size(kModelRows) == 39);
 // The product-name prefixes the scanner search lists: every row, and the
 // forms of a family the rows do not carry.
 constexpr const char* kExtraSupported[] = {model::XantuLower,    model::XantuA,      model::LegacySeries1,
-                                           model::LegacySeries2, model::LegacyMain1, model::LegacyMain2};
+                                           model::LegacySeries2, model::LegacyMain1, model::LegacyMain2,
+                                           model::Brakvel};
 
 const ModelRow* RowOf(const char* productName) {
     const RztDeviceID id(productName);

@@ -4,5 +4,3 @@
 #include "panel/panelapp/DevSetCtrl.h"
 
 #include "platform/ui/MessageBox.h"
-
-void RunStartButtonSetup() {}

@@ -13,11 +13,13 @@ int RunXqpDialog(QWidget* parent);
 void PostToMainDialog(unsigned message, int page);
 // The scanner selection dialog: IDOK after a scanner was chosen, else IDCANCEL.
 int RunSelectDlg(QWidget* parent);
-// The start-button set-up of the current scanner: nothing set up.
+// The start-button set-up of the current scanner (the Brakvel model only):
+// backs its function-key table up and, when the user agrees, makes one of
+// its function keys the start button (ButtonLaunch.cpp).
 void RunStartButtonSetup();
-// The button poll of the launcher role: no button read.
+// The button poll of the launcher role (ButtonLaunch.cpp).
 void PollScannerButtons();
-// Starts launch entry `index` of the scanner events: nothing started.
+// Starts launch entry `index` of the scanner events (ButtonLaunch.cpp).
 void StartLaunchEntry(int index);
 // The password dialog and the View Only switch (AdminLogin.cpp).
 void RunPasswordSetting(QWidget* parent);

@@ -73,5 +73,8 @@ inline constexpr char LegacySeries1[] = "SIMSCAN AV10";
 inline constexpr char LegacySeries2[] = "SIMSCAN AV20";
 inline constexpr char LegacyMain1[] = "SIMSCAN SC10";
 inline constexpr char LegacyMain2[] = "SIMSCAN SC20";
+// The old model whose function keys the launcher can make its start button
+// (a model of the scanner access library's function-key group).
+inline constexpr char Brakvel[] = "KR-H30";
 
 }  // namespace model

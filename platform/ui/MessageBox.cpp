@@ -563,3 +563,7 @@ void ClearShownMessageBoxes() {
 }
 
 }  // namespace plat
+
+extern "C" PLAT_API int plat_MessageBoxA(plat::HWND owner, const char* text, const char* caption, plat::UINT type) {
+    return plat::MessageBoxA(owner, text, caption, type);
+}

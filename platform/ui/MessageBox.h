@@ -160,3 +160,8 @@ PLAT_API std::vector<ShownMessageBox> ShownMessageBoxes();
 PLAT_API void ClearShownMessageBoxes();
 
 }  // namespace plat
+
+// MessageBoxA by a plain name, for libraries that keep the window toolkit
+// out of their own dependencies and load this layer only when they must
+// show a box ("plat_ui.so", entry "plat_MessageBoxA").
+extern "C" PLAT_API int plat_MessageBoxA(plat::HWND owner, const char* text, const char* caption, plat::UINT type);

@@ -5,6 +5,7 @@
 // unit conversion of resolutions set by applications, the GUI's full-container
 // fetch and the pass-through calls to scanctl.
 #include "source/caps/CapabilityContainer.h"
+#include "source/caps/CapsHelpers.h"
 #include "source/caps/CapabilityContainerInternal.h"
 #include "source/caps/CapabilityContainerRange.h"
 #include "source/caps/CapabilityLookupLock.h"
@@ -36,10 +37,7 @@ constexpr TW_UINT16 kResolutionList = INTERNAL_ICAP_C600;
 // CAP_EXT_FRAME's item for "all edges", which ICAP_OVERSCAN holds as TWOV_ALL.
 constexpr TW_UINT32 kFrameOverscanAll = 0x80;
 
-TW_INT16 Fail(TW_UINT16 cc) {
-    twsource::setConditionCode(static_cast<short>(cc));
-    return TWRC_FAILURE;
-}
+using twsource::caps_helpers::Fail;
 
 // Ids answered by the container of the same id in the internal map.
 bool IsInternalAlias(TW_UINT16 id) { return (id >= 0xB007 && id <= 0xB00D) || (id >= 0xB00F && id <= 0xB014); }

@@ -3,6 +3,7 @@
 // the TWAIN state rules of capability negotiation. The handler never changes
 // a value when it refuses a message.
 #include "source/caps/CapabilityContainer.h"
+#include "source/caps/CapsHelpers.h"
 #include "source/caps/CapabilityContainerInternal.h"
 #include "source/caps/CapabilityContainerRange.h"
 #include "source/core/CTWAINDS_Vondra.h"
@@ -16,10 +17,7 @@ using namespace twsource::caps;
 
 namespace {
 
-TW_INT16 Fail(TW_UINT16 cc) {
-    twsource::setConditionCode(static_cast<short>(cc));
-    return TWRC_FAILURE;
-}
+using twsource::caps_helpers::Fail;
 
 // FIX32 length capabilities answered in the application's unit, with the
 // capability that holds their unit.

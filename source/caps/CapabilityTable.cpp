@@ -3,6 +3,7 @@
 // CapabilityRows*.cpp and InternalCapabilities.cpp, in one loop in creation
 // order. Values that depend on the model or on scanctl are computed here.
 #include "source/caps/CapabilityContainer.h"
+#include "source/caps/CapsHelpers.h"
 #include "source/caps/CapabilityContainerRange.h"
 #include "source/caps/CapabilityRows.h"
 #include "source/caps/Refdat.h"
@@ -47,7 +48,7 @@ Values FromList(const ValueList& list) {
 
 Values Of(std::initializer_list<double> items, size_t def = 0) { return Values{std::vector<double>(items), {}, def}; }
 
-bool IdIn(uint16_t id, std::initializer_list<uint16_t> ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+using twsource::caps_helpers::IdIn;
 
 // The items of a container answer read at their own width (array,
 // enumeration or one value); false for any other container type. At most

@@ -6,6 +6,7 @@
 // the scan engine then refreshes the pass-through capabilities and gives
 // scanctl the resolution, paper size, long-page and frame of the scan.
 #include "source/caps/RuleSupport.h"
+#include "source/caps/CapsHelpers.h"
 
 #include "source/caps/CapabilityContainerHelpers.h"
 #include "source/caps/CapabilityContainerInternal.h"
@@ -41,10 +42,7 @@ bool OneOf(TW_UINT32 v, const TW_UINT16 (&list)[N]) {
 }
 
 // Long-page paper codes and the other sizes named by the operations.
-bool IsLongPageCode(TW_UINT32 s) {
-    return s == 0x8001 || s == 0x8002 || s == 0x8003 || s == 0x8005 || s == 0x8006 || s == 0x8008 || s == 0x800A ||
-           (s >= 0x8021 && s <= 0x8023);
-}
+using twsource::caps_helpers::IsLongPageCode;
 bool IsFeederOnlySize(TW_UINT32 s) {
     return s == TWSS_MAXSIZE || (s >= 0x8001 && s <= 0x800A) || (s >= 0x8021 && s <= 0x8023);
 }

@@ -4,6 +4,7 @@
 // two paper lengths of multifeed mode change and automatic colour by length,
 // and the units and resolutions (with what reaches scanctl).
 #include "source/caps/CapabilityContainerHelpers.h"
+#include "source/caps/CapsHelpers.h"
 #include "source/caps/RuleSupport.h"
 #include "source/core/CustomVocabulary.h"
 #include "source/core/DsmMemory.h"
@@ -24,10 +25,7 @@ bool FloatAll(CTWAINDS_Vondra* ds, TW_UINT16 id, float v) {
     return c && ds->MultiStreamFloatCapSetCurrent(c, v);
 }
 
-bool IsLongPageCode(TW_UINT32 c) {
-    return c == 0x8001 || c == 0x8002 || c == 0x8003 || c == 0x8005 || c == 0x8006 || c == 0x8008 || c == 0x800A ||
-           c == 0x8021 || c == 0x8022 || c == 0x8023;
-}
+using twsource::caps_helpers::IsLongPageCode;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // current paper, and (for lengths and frames) stored in every stream that
 // shares the capability.
 #include "source/caps/CapabilityContainerHelpers.h"
+#include "source/caps/CapsHelpers.h"
 #include "source/caps/Refdat.h"
 #include "source/caps/ValidationSupport.h"
 #include "source/caps/classes/CapabilityClasses.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr float kSnap = 0.4f;
 
-int ScannerType(CTWAINDS_Vondra* ds) { return ds->m_Refdat ? ds->m_Refdat->getScannerType() : 0; }
+using twsource::caps_helpers::ScannerType;
 
 TW_FIX32 Fix32At(const uint8_t* p) {
     TW_FIX32 f{};

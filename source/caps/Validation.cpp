@@ -4,6 +4,7 @@
 // and pixel types, and the question the settings window asks before it
 // offers a value. Sizes, resolutions and cameras are in SizeValidation.cpp.
 #include "source/caps/CapabilityContainerHelpers.h"
+#include "source/caps/CapsHelpers.h"
 #include "source/caps/Refdat.h"
 #include "source/caps/ValidationSupport.h"
 #include "source/caps/classes/ClassSupport.h"
@@ -23,7 +24,7 @@ using twsource::classes::FindInt;
 
 namespace {
 
-int ScannerType(CTWAINDS_Vondra* ds) { return ds->m_Refdat ? ds->m_Refdat->getScannerType() : 0; }
+using twsource::caps_helpers::ScannerType;
 
 // A one-value or enumeration value that pred accepts; BADVALUE otherwise.
 template <class Pred>

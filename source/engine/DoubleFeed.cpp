@@ -42,13 +42,6 @@ void Remember(RawPageRecord* front, RawPageRecord* back) {
     g_backImage = back;
 }
 
-int32_t NumberOr(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t fallback) {
-    int32_t v = fallback;
-    if (ReadNumber(ds, capId, v)) return v;
-    CTWAINDS_Vondra::setConditionCode(0);
-    return fallback;
-}
-
 // The operation panel is polled every 500 ms while the window is up.
 constexpr uint32_t kPanelPollMs = 500;
 
@@ -166,8 +159,8 @@ int32_t CScanEngine::OnDoubleFeed(uint32_t pl, uint32_t page) {
         plat::SetEvent(engine->doubleFeedResume);
         return done();
     }
-    const int32_t action = NumberOr(ds, CAP_EXT_DOUBLEFEEDACTION, 0);
-    const int32_t check = NumberOr(ds, ICAP_EXT_RQMX_CHECK, 0);
+    const int32_t action = engine_caps::ReadNumberOr(ds, CAP_EXT_DOUBLEFEEDACTION, 0);
+    const int32_t check = engine_caps::ReadNumberOr(ds, ICAP_EXT_RQMX_CHECK, 0);
     const int32_t carrier = engine->snapshot.carrierSheetType;
     const bool handled = carrier == 2 || carrier == 3 || (carrier == 1 && ds->getSettingMode() == 2 && side == 1);
     RawPageRecord* rawRecord = nullptr;
@@ -179,7 +172,7 @@ int32_t CScanEngine::OnDoubleFeed(uint32_t pl, uint32_t page) {
         if (action == 1) Remember(findRaw(), nullptr);
         return done();
     }
-    int32_t control = NumberOr(ds, CAP_EXT_DOUBLEFEEDCONTROL, 0);
+    int32_t control = engine_caps::ReadNumberOr(ds, CAP_EXT_DOUBLEFEEDCONTROL, 0);
     if (control == 1) control = engine->snapshot.doubleFeedControl;
     if (control == 0) {
         plat::SetEvent(engine->doubleFeedResume);

@@ -124,6 +124,13 @@ bool ReadNumber(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t& value) {
     }
 }
 
+int32_t ReadNumberOr(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t fallback) {
+    int32_t v = fallback;
+    if (ReadNumber(ds, capId, v)) return v;
+    CTWAINDS_Vondra::setConditionCode(0);
+    return fallback;
+}
+
 bool ReadInternal(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t& value) {
     Hold hold;
     if (!ds) return false;

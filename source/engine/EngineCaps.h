@@ -32,6 +32,9 @@ bool ReadArray(CTWAINDS_Vondra* ds, TW_UINT16 capId, std::vector<uint32_t>& item
 // Any integer-valued container (Bool, Int, IntRange) as 32 bits; the reads
 // that only need a number.
 bool ReadNumber(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t& value);
+// ReadNumber's value, or the fallback when the capability cannot be read (the
+// failed read's condition code is cleared: the caller goes on with its default).
+int32_t ReadNumberOr(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t fallback);
 
 // The current value of an internal capability (or any other) through the
 // source's container access for the settings GUI (GetCapContainer): the

@@ -33,13 +33,6 @@ void DeskewStatusOfCrop(TW_INFO& e, const OnxipPageInfo& info) {
 
 using engine_caps::ReadNumber;
 
-int32_t NumberOr(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t fallback) {
-    int32_t v = fallback;
-    if (ReadNumber(ds, capId, v)) return v;
-    CTWAINDS_Vondra::setConditionCode(0);
-    return fallback;
-}
-
 // Brightness values of the levels 1-100; contrast uses them negated.
 constexpr int16_t kLevelValues[100] = {
     127,  123,  120,  118,  115,  112,  110,  107,  105,  102,  100,  97,   94,   92,   89,   86,   84,
@@ -264,7 +257,7 @@ int CScanEngine::BuildPageExtImageInfo(const RawPageRecord& raw, const DeviceXfe
     if (TW_INFO* e = w.CopyDevice(TWEI_PAGESIDE))
         if (info.twoTransfers == 1 || !snapshot.feederEnabled) e->Item = 1;
     // 11.
-    const int32_t discard = NumberOr(owner, ICAP_AUTODISCARDBLANKPAGES, -2);
+    const int32_t discard = engine_caps::ReadNumberOr(owner, ICAP_AUTODISCARDBLANKPAGES, -2);
     uint32_t blank = 2;
     if (discard == -1)
         blank = blankCandidate && !transferCancelled && !(jobKind == 2 && raw.values[1] == 1) ? 1 : 0;
@@ -339,7 +332,7 @@ int CScanEngine::BuildPageExtImageInfo(const RawPageRecord& raw, const DeviceXfe
             value = 1;
         else if (d->Item == 2)
             value = streak >= 1 ? 1 : 2;
-        else if (NumberOr(owner, ICAP_EXT_VERTICALLINEREDUCTION, 0) != 0 &&
+        else if (engine_caps::ReadNumberOr(owner, ICAP_EXT_VERTICALLINEREDUCTION, 0) != 0 &&
                  IsSettableCapValue(owner, ICAP_EXT_VERTICALLINEREDUCTION, 1, 1.0f))
             value = streak > 0 ? 1 : streak < 0 ? 2 : 0;
         x.Own(0x8006, TWTY_UINT16, 1, value);
@@ -396,7 +389,7 @@ int CScanEngine::BuildAssistExtImageInfo(const AssistRawPageRecord& raw, const D
     EngineError jobErr{};
     const int jobKind = GetJobControlKind(&jobErr.cls, &jobErr.code, &jobErr.location);
     uint32_t blank = 2;
-    if (NumberOr(owner, ICAP_AUTODISCARDBLANKPAGES, -2) == -1)
+    if (engine_caps::ReadNumberOr(owner, ICAP_AUTODISCARDBLANKPAGES, -2) == -1)
         blank = (blankResult == 2 || blankResult == 3) && !(jobKind == 2 && raw.values[1] == 1) ? 1 : 0;
     w.Own(0x8801, TWTY_UINT32, 1, blank);
     w.Own(0x8802, TWTY_UINT16, 1, sizeResult >= 2 && sizeResult <= 4 ? sizeResult - 1 : 0);

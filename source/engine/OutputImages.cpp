@@ -21,13 +21,6 @@ namespace {
 
 using engine_caps::ReadNumber;
 
-int32_t NumberOr(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t fallback) {
-    int32_t v = fallback;
-    if (ReadNumber(ds, capId, v)) return v;
-    CTWAINDS_Vondra::setConditionCode(0);
-    return fallback;
-}
-
 // EOJ values of the pipeline's patch kinds 1-6.
 constexpr uint32_t kPatchEoj[7] = {0, 2, 3, 4, 5, 7, 6};
 
@@ -197,8 +190,8 @@ int CScanEngine::QueuePageImages(uint32_t page, uint32_t count, const OnxipPageI
         r.splitKind = info.splitKind;
         if (mode7) index = 0;
         // 6.
-        const int32_t action = NumberOr(owner, CAP_EXT_DOUBLEFEEDACTION, 0);
-        const int32_t check = NumberOr(owner, ICAP_EXT_RQMX_CHECK, 0);
+        const int32_t action = engine_caps::ReadNumberOr(owner, CAP_EXT_DOUBLEFEEDACTION, 0);
+        const int32_t check = engine_caps::ReadNumberOr(owner, ICAP_EXT_RQMX_CHECK, 0);
         if (snapshot.carrierSheetType == 0)
             r.qualityState2 = raw.values[0];
         else
@@ -239,14 +232,14 @@ int CScanEngine::QueuePageImages(uint32_t page, uint32_t count, const OnxipPageI
         }
         const int patch = info.patchCode;
         p.pending.EOJ = patch >= 1 && patch <= 6 && IsPatchCodeSelected(patch, 2) ? kPatchEoj[patch] : 0;
-        const int32_t job = NumberOr(owner, CAP_JOBCONTROL, 0);
-        const int32_t jobMode = NumberOr(owner, CAP_EXT_JOBCONTROLMODE, 2);
+        const int32_t job = engine_caps::ReadNumberOr(owner, CAP_JOBCONTROL, 0);
+        const int32_t jobMode = engine_caps::ReadNumberOr(owner, CAP_EXT_JOBCONTROLMODE, 2);
         if (jobMode == 2 && (job == 2 || job == 4) && p.pending.EOJ >= 2 && p.pending.EOJ <= 7 && r.sheetEnd == 1) {
             p.pending.Count = 0;
             CancelAll();
         }
         if (jobMode == 1 && job != 0)
-            p.pending.EOJ = ScannerJobControlEoj(p.pending.EOJ, count, NumberOr(owner, ICAP_EXT_SPLITIMAGE, 0) == 1,
+            p.pending.EOJ = ScannerJobControlEoj(p.pending.EOJ, count, engine_caps::ReadNumberOr(owner, ICAP_EXT_SPLITIMAGE, 0) == 1,
                                                  xfer.pending.EOJ, raw.values[1] == 1, last, info.morePagesFollow != 0);
         p.imageIndex = index;
         p.deviceSequence = xfer.sequence;

@@ -30,13 +30,6 @@ constexpr int32_t kOtherReason = 0x806;
 
 bool PageResultOk(uint32_t result) { return result == 0 || (result & 0xFFF) == 113; }
 
-int32_t NumberOr(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t fallback) {
-    int32_t v = fallback;
-    if (engine_caps::ReadNumber(ds, capId, v)) return v;
-    CTWAINDS_Vondra::setConditionCode(0);
-    return fallback;
-}
-
 CScanEngine* EngineOf(uint32_t pl) {
     OnxipPipelineParam param{};
     param.size = sizeof param;
@@ -205,7 +198,7 @@ int32_t CScanEngine::OnPageFinished(uint32_t pl) {
     // 4.
     if ((info.resultCode & 0xFFF) == 56) return drop();
     // 5.
-    if (fileMode && NumberOr(owner, ICAP_EXT_A059, 0) == 1 && owner->getSettingMode() == 2) {
+    if (fileMode && engine_caps::ReadNumberOr(owner, ICAP_EXT_A059, 0) == 1 && owner->getSettingMode() == 2) {
         const int individual = owner->getIndividualMode();
         if ((individual == 0 || individual == 1) && back) return drop();
         if (individual == 2 && !back) return drop();
@@ -230,8 +223,8 @@ int32_t CScanEngine::OnPageFinished(uint32_t pl) {
         return true;
     };
     if (PageCarriesDoubleFeed(info, false)) {
-        const int32_t action = NumberOr(owner, CAP_EXT_DOUBLEFEEDACTION, 0);
-        const int32_t check = NumberOr(owner, ICAP_EXT_RQMX_CHECK, 0);
+        const int32_t action = engine_caps::ReadNumberOr(owner, CAP_EXT_DOUBLEFEEDACTION, 0);
+        const int32_t check = engine_caps::ReadNumberOr(owner, ICAP_EXT_RQMX_CHECK, 0);
         if (!(action == 2 || (check & 2))) {
             const int32_t answer = doubleFeedAnswerCopy;
             const bool autoScan = GetAutoScanMode(owner);
@@ -266,7 +259,7 @@ int32_t CScanEngine::OnPageFinished(uint32_t pl) {
     uint32_t count = 1;
     const TW_UINT16 id = CTWAINDS_Vondra::m_ScannerID;
     if (fileMode) {
-        if (NumberOr(owner, ICAP_EXT_SPLITIMAGE, 0) == 1 && info.morePagesFollow == 0) return drop();
+        if (engine_caps::ReadNumberOr(owner, ICAP_EXT_SPLITIMAGE, 0) == 1 && info.morePagesFollow == 0) return drop();
     } else {
         IndividualModeScope scope(owner, back, id >= 36 && id <= 39);
         if (id >= 36 && id <= 39 && owner->getMultiImageMode() == 7) {

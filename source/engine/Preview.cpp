@@ -45,7 +45,7 @@ constexpr uint32_t kInternalError = 1359;
 constexpr TW_UINT16 kCapFullFrame = ICAP_EXT_FRAMES_INDUNIT;  // 0xA020
 constexpr TW_UINT16 kCapScanBothSides = ICAP_EXT_A059;
 constexpr TW_UINT16 kCapAutoColorByLength = ICAP_EXT_AUTOMATICCOLORBYLENGTH_ENABLED;  // 0xA05F
-constexpr TW_UINT16 kCustomBlankMark = 0x8801;
+constexpr TW_UINT16 kPreviewBlankMark = 0x8801;
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 
@@ -633,7 +633,7 @@ uint32_t ProcessPreview(const char* outputFile, int32_t* readFailed, PreviewHand
         ds->ChangeStatusToEnabled();
         if (result) return;
         // 7.
-        const int at = FindExtImageInfo(kCustomBlankMark, processed);
+        const int at = FindExtImageInfo(kPreviewBlankMark, processed);
         *notCounted = at >= 0 && processed->Info[at].ReturnCode == TWRC_SUCCESS && processed->Info[at].Item == 1;
         h->processedInfo = info;
         clearExtImageInfo(&h->processedExt);

@@ -41,13 +41,6 @@ constexpr TW_UINT16 DAT_READCANCEL = 0x8013;
 // cancelled (the notice may never come then).
 constexpr plat::DWORD kReadySliceMs = 50;
 
-int32_t NumberOr(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t fallback) {
-    int32_t v = fallback;
-    if (ReadNumber(ds, capId, v)) return v;
-    CTWAINDS_Vondra::setConditionCode(0);
-    return fallback;
-}
-
 std::atomic<bool> g_pageHandOff{true};
 std::atomic<uint64_t> g_pagesHandedOver{0};
 
@@ -302,7 +295,7 @@ int CScanEngine::ReadThread(int mode) {
             WaitPumping(doubleFeedDecided, false);
             if (doubleFeedAnswer == 4) {
                 if (pending.Count == 0 || snapshot.carrierSheetType == 3) {
-                    if (NumberOr(owner, CAP_EXT_DOUBLEFEEDACTION, 0) != 2) {
+                    if (engine_caps::ReadNumberOr(owner, CAP_EXT_DOUBLEFEEDACTION, 0) != 2) {
                         TW_USERINTERFACE off{};
                         b->CallDSEntry(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
                         enabled = false;
@@ -429,7 +422,7 @@ int CScanEngine::ConfigureDeviceTransfer(EngineError* err) {
     }
     // 5.
     if (grey) {
-        int32_t filter = NumberOr(owner, ICAP_FILTER, 1);
+        int32_t filter = engine_caps::ReadNumberOr(owner, ICAP_FILTER, 1);
         if (filter == 3 || filter == 4 || (filter >= 0x8001 && filter <= 0x8004)) filter = 1;
         else if (filter == 0x8801) filter = deviceDropoutColor == 17 ? 0 : deviceDropoutColor == 68 ? 2 : 1;
         if (!set(ICAP_FILTER, TWTY_UINT16, static_cast<uint32_t>(filter), 0x61409)) return 1;
@@ -460,7 +453,7 @@ int CScanEngine::ConfigureDeviceTransfer(EngineError* err) {
 }
 
 bool CScanEngine::DuplexForcing() {
-    const int32_t a059 = NumberOr(owner, ICAP_EXT_A059, 0);
+    const int32_t a059 = engine_caps::ReadNumberOr(owner, ICAP_EXT_A059, 0);
     return scanKind == 0 && snapshot.carrierSheetType == 0 &&
            (snapshot.internalScanMode == 0 || snapshot.internalScanMode == 99) && snapshot.feederEnabled && a059 == 1;
 }
@@ -518,7 +511,7 @@ int CScanEngine::EstimateImageSize(uint32_t* estimate, uint32_t* preferred, Engi
     } else {
         bool feeder = true;
         if (!engine_caps::ReadBool(owner, CAP_FEEDERENABLED, feeder)) feeder = false;
-        const int32_t size = NumberOr(owner, ICAP_SUPPORTEDSIZES, 0);
+        const int32_t size = engine_caps::ReadNumberOr(owner, ICAP_SUPPORTEDSIZES, 0);
         uint32_t w = 0, l = 0;
         if (!feeder && owner->m_Refdat) {
             owner->m_Refdat->getScanSize(false, &w, &l);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr char kIcons[] = ":/AddHookMode/Resources/Vondra Icons/Header_Icon_Bright/";
 
-QFrame* Frame(QWidget* parent, const char* name) { return NewNamed<QFrame>(parent, name); }
+QFrame* FrameUi_EasyModeClass(QWidget* parent, const char* name) { return NewNamed<QFrame>(parent, name); }
 
 QPushButton* HeaderButton(QWidget* parent, const char* name, const char* icon, int iconSize) {
     auto* b = new QPushButton(parent);
@@ -57,13 +57,13 @@ void Ui_EasyModeClass::setupUi(QWidget* EasyModeClass) {
     verticalLayout->setSpacing(0);
     verticalLayout->setObjectName("verticalLayout");
     verticalLayout->setContentsMargins(0, 0, 0, 0);
-    EasyModeFrame = Frame(centralwidget, "EasyModeFrame");
+    EasyModeFrame = FrameUi_EasyModeClass(centralwidget, "EasyModeFrame");
     verticalLayout_2 = new QVBoxLayout(EasyModeFrame);
     verticalLayout_2->setSpacing(3);
     verticalLayout_2->setObjectName("verticalLayout_2");
     verticalLayout_2->setContentsMargins(0, 0, 0, 0);
 
-    TopFrame = Frame(EasyModeFrame, "TopFrame");
+    TopFrame = FrameUi_EasyModeClass(EasyModeFrame, "TopFrame");
     TopFrame->setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed));
     horizontalLayout_2 = new QHBoxLayout(TopFrame);
     horizontalLayout_2->setSpacing(0);
@@ -82,16 +82,16 @@ void Ui_EasyModeClass::setupUi(QWidget* EasyModeClass) {
     horizontalLayout_2->addWidget(HelpButton);
     verticalLayout_2->addWidget(TopFrame);
 
-    MainFrame = Frame(EasyModeFrame, "MainFrame");
+    MainFrame = FrameUi_EasyModeClass(EasyModeFrame, "MainFrame");
     verticalLayout_5 = new QVBoxLayout(MainFrame);
     verticalLayout_5->setSpacing(3);
     verticalLayout_5->setObjectName("verticalLayout_5");
     verticalLayout_5->setContentsMargins(0, 0, 0, 0);
-    SettingFrame = Frame(MainFrame, "SettingFrame");
+    SettingFrame = FrameUi_EasyModeClass(MainFrame, "SettingFrame");
     verticalLayout_3 = new QVBoxLayout(SettingFrame);
     verticalLayout_3->setObjectName("verticalLayout_3");
     verticalLayout_3->setContentsMargins(0, 20, 0, 20);
-    ScanTypeFrame = Frame(SettingFrame, "ScanTypeFrame");
+    ScanTypeFrame = FrameUi_EasyModeClass(SettingFrame, "ScanTypeFrame");
     ScanTypeFrame->setLineWidth(0);
     horizontalLayout = new QHBoxLayout(ScanTypeFrame);
     horizontalLayout->setObjectName("horizontalLayout");
@@ -110,7 +110,7 @@ void Ui_EasyModeClass::setupUi(QWidget* EasyModeClass) {
     verticalLayout_3->addWidget(ScanTypeFrame);
     verticalLayout_5->addWidget(SettingFrame);
 
-    BottomFrame = Frame(MainFrame, "BottomFrame");
+    BottomFrame = FrameUi_EasyModeClass(MainFrame, "BottomFrame");
     BottomLayout = new QHBoxLayout(BottomFrame);
     BottomLayout->setSpacing(7);
     BottomLayout->setObjectName("BottomLayout");

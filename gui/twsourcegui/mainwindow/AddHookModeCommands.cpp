@@ -19,7 +19,7 @@
 #include <QEvent>
 
 namespace {
-QString Tr(const char* text) { return QCoreApplication::translate("AddHookMode", text); }
+QString TrAddHookModeCommands(const char* text) { return QCoreApplication::translate("AddHookMode", text); }
 }  // namespace
 
 // ---- the profile list ----
@@ -30,7 +30,7 @@ void AddHookMode::UpdateProfileCombo() {
     if (!m_Owner) return;
     const std::vector<GuiProfileEntry> entries =
         ReadProfileList(m_Owner->GetProfileList(), m_Owner->GetProfileCount(), m_Owner->GetLanguage());
-    const QString separator = Tr(" : ");
+    const QString separator = TrAddHookModeCommands(" : ");
     for (const GuiProfileEntry& e : entries) {
         const QString text = ProfileItemText(e.id, e.name, separator);
         combo->addItem(text, QVariant(static_cast<int>(e.id)));

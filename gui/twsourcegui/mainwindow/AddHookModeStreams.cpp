@@ -31,7 +31,7 @@ constexpr int kHandlerNavigation = 100;           // the stream buttons' handler
 constexpr QtUiUniqueID kFirstFrontId = 491;        // the front frame's first stream button
 constexpr QtUiUniqueID kFirstBackId = 502;         // the back frame's first stream button
 
-QString Tr(const char* text) { return QCoreApplication::translate("AddHookMode", text); }
+QString TrAddHookModeStreams(const char* text) { return QCoreApplication::translate("AddHookMode", text); }
 QString Tip(const char* text) { return QCoreApplication::translate("ToolTipText", text); }
 
 // The titles and tool tips of one frame's buttons, by stream: black and
@@ -119,7 +119,7 @@ void AddHookMode::SetUpTabBars() {
                                                           {ui->MultiStreamTabBar, "MultiStream Tab"},
                                                           {ui->PaperLengthDetectionTabBar, "PaperLengthDetection Tab"}};
     for (const auto& [bar, caption] : bars) {
-        bar->SetCaption(Tr(caption));
+        bar->SetCaption(TrAddHookModeStreams(caption));
         connect(bar, &CustomTabBar::ValueChanged, this, qOverload<QtUiUniqueID>(&AddHookMode::Lv3_ValueChange_Slot),
                 Qt::UniqueConnection);
     }
@@ -137,11 +137,11 @@ void AddHookMode::RefreshIndividualTabBar() {
     GuiScanType scan(GetDS());
     scan.BuildValidList();
     if (scan.GetCurrentIndex() == 5) {
-        bar->setTabText(0, Tr("Front/Flatbed"));
+        bar->setTabText(0, TrAddHookModeStreams("Front/Flatbed"));
         bar->setTabToolTip(0, twsourcegui::ToRichText(Tip("Specify image mode of output image for the documents scanned with the "
                                              "feeder (front side) or flatbed.")));
     } else {
-        bar->setTabText(0, Tr("Front"));
+        bar->setTabText(0, TrAddHookModeStreams("Front"));
         bar->setTabToolTip(0, twsourcegui::ToRichText(Tip(
                                   "Specify image mode of output image for the documents scanned with the feeder (front "
                                   "side).")));
@@ -193,7 +193,7 @@ void ApplyTextSet(PushButtonList* buttons, Frame frame, const TextSet& set, bool
         Lv3CustomButton* button = buttons->Button(static_cast<unsigned>(frame * 11 + offset));
         if (!button) continue;
         const int entry = kTextOfOffset[offset];
-        button->SetText(Tr(set.titles[entry]));
+        button->SetText(TrAddHookModeStreams(set.titles[entry]));
         if (!tips) continue;
         const char* tip = set.tips[entry];
         if (!tip) tip = QtUiToolTipSourceText((&set == &kBack ? kFirstBackId : kFirstFrontId) + offset);

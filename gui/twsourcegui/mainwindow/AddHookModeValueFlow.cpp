@@ -33,7 +33,7 @@ namespace {
 
 using Id = QtUiUniqueID;
 
-constexpr uint16_t kCapLengthReference = 0xA061;     // reference length of the colour detection by length
+constexpr uint16_t kCapLengthReferenceAddHookModeValueFlow = 0xA061;     // reference length of the colour detection by length
 constexpr uint16_t kCapMultifeedMinLength = 0xA05D;  // minimum paper length of multifeed detection
 constexpr int32_t kHandlerResolution = 11;           // the resolution buttons' handler
 
@@ -59,7 +59,7 @@ struct LengthRow {
 };
 
 const LengthRow kLengthRows[] = {
-    {100, 100, LengthAction::Reference, kCapLengthReference, false},
+    {100, 100, LengthAction::Reference, kCapLengthReferenceAddHookModeValueFlow, false},
     {120, 120, LengthAction::Resolution, 0, false},
     {171, 171, LengthAction::LengthShown, ICAP_EXT_PAPERWIDTH_INDUNIT, true},
     {172, 172, LengthAction::LengthShown, ICAP_EXT_PAPERLENGTH_INDUNIT, true},

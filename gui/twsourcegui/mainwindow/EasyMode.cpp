@@ -74,7 +74,7 @@ const ScanTypeTexts& Texts() {
     return texts;
 }
 
-QString Tip(const char* text) { return QCoreApplication::translate("ToolTipText", text); }
+QString TipEasyMode(const char* text) { return QCoreApplication::translate("ToolTipText", text); }
 
 }  // namespace
 
@@ -159,22 +159,22 @@ void EasyMode::SetupBottomButtons() {
         if (GuiSettingsKey::Value(settings, GuiSettingsKey::kDialogSwitchSetting).toInt() == 0)
             f.BasicModeButton->setEnabled(false);
     }
-    SetWidgetToolTip(f.ScanButton, Tip("Start scanning by using current setting."));
-    SetWidgetToolTip(f.AssistedScanButton, Tip("Adjust the image quality page by page."));
-    SetWidgetToolTip(f.CloseButton, Tip("Save the current scan settings."));
-    SetWidgetToolTip(f.ResetButton, Tip("Reset the changed settings."));
-    SetWidgetToolTip(f.CancelButton, Tip("Close window without saving the changes."));
-    SetWidgetToolTip(f.HelpButton, Tip("Show the help for this driver."));
-    SetWidgetToolTip(f.ProfileCombo, Tip("Select a Profile."));
-    SetWidgetToolTip(f.BasicModeButton, Tip("Switch to Normal mode."));
+    SetWidgetToolTip(f.ScanButton, TipEasyMode("Start scanning by using current setting."));
+    SetWidgetToolTip(f.AssistedScanButton, TipEasyMode("Adjust the image quality page by page."));
+    SetWidgetToolTip(f.CloseButton, TipEasyMode("Save the current scan settings."));
+    SetWidgetToolTip(f.ResetButton, TipEasyMode("Reset the changed settings."));
+    SetWidgetToolTip(f.CancelButton, TipEasyMode("Close window without saving the changes."));
+    SetWidgetToolTip(f.HelpButton, TipEasyMode("Show the help for this driver."));
+    SetWidgetToolTip(f.ProfileCombo, TipEasyMode("Select a Profile."));
+    SetWidgetToolTip(f.BasicModeButton, TipEasyMode("Switch to Normal mode."));
     f.CloseButton->setAccessibleName(mode == 1 ? tr("OK") : tr("Close"));
     f.ScanButton->setAccessibleName(tr("Scan"));
     f.AssistedScanButton->setAccessibleName(tr("Assisted Scan"));
     f.ResetButton->setAccessibleName(tr("Reset"));
     f.CancelButton->setAccessibleName(tr("Cancel"));
-    f.HelpButton->setAccessibleName(Tip("Show the help for this driver."));
-    f.ProfileCombo->setAccessibleName(Tip("Select a Profile."));
-    f.BasicModeButton->setAccessibleName(Tip("Switch to Normal mode."));
+    f.HelpButton->setAccessibleName(TipEasyMode("Show the help for this driver."));
+    f.ProfileCombo->setAccessibleName(TipEasyMode("Select a Profile."));
+    f.BasicModeButton->setAccessibleName(TipEasyMode("Switch to Normal mode."));
 }
 
 // ---- what the GUI object calls ----
@@ -283,8 +283,8 @@ void EasyMode::RefreshScanTypeCombo() {
         GuiCarrierSheetType carrier(m_Base->GetDS());
         carrier.BuildValidList();
         const bool noCarrier = carrier.GetCurrentIndex() == 0;
-        SetWidgetToolTip(combo, noCarrier ? Tip("Specify the scanning side(s).")
-                                          : Tip("This setting is invalid when Carrier sheet scanning is enabled."));
+        SetWidgetToolTip(combo, noCarrier ? TipEasyMode("Specify the scanning side(s).")
+                                          : TipEasyMode("This setting is invalid when Carrier sheet scanning is enabled."));
         combo->setEnabled(noCarrier);
     } catch (const CapException& e) {
         m_Base->ShowCapErrorMessage(e);

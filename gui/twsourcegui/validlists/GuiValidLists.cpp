@@ -16,7 +16,7 @@ using namespace twsource;
 
 namespace {
 
-constexpr uint16_t kNoneImageMode = 0x9000;
+constexpr uint16_t kNoneImageModeGuiValidLists = 0x9000;
 // 0xB00D: when 1, every resolution entry is selectable.
 constexpr uint16_t kAllResolutionsCap = 0xB00D;
 
@@ -79,7 +79,7 @@ void GuiImageModeMulti::BuildValidList() {
     GuiValidListBase mode(dataSource);
     mode.ReadMultiImageMode();
     if (mode.current != 3) return;
-    static constexpr Mapping kMap[] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {kNoneImageMode, kNoneImageMode, 3}};
+    static constexpr Mapping kMap[] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {kNoneImageModeGuiValidLists, kNoneImageModeGuiValidLists, 3}};
     BuildMapped(INTERNAL_ICAP_MULTIPIXELTYPE, 4, kMap);
 }
 

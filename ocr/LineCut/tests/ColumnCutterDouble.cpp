@@ -15,8 +15,12 @@
 namespace {
 int g_mode = 0;
 int g_error = 0;
+// The last request seen, its image descriptor, and the number of calls.
+CharCutRequest g_last{};
+CutterImageDesc g_last_image{};
+int g_calls = 0;
 
-bool Black(const CutImageDesc& d, int x, int y) { return d.pixels[y * d.stride + x / 8] >> (7 - x % 8) & 1; }
+bool Black(const CutterImageDesc& d, int x, int y) { return d.pixels[y * d.stride + x / 8] >> (7 - x % 8) & 1; }
 }  // namespace
 
 DOUBLE_EXPORT void double_set_mode(int mode, int error) {
@@ -24,11 +28,20 @@ DOUBLE_EXPORT void double_set_mode(int mode, int error) {
     g_error = error;
 }
 
+DOUBLE_EXPORT int double_last_request(CharCutRequest* request, CutterImageDesc* image) {
+    *request = g_last;
+    *image = g_last_image;
+    return g_calls;
+}
+
 DOUBLE_EXPORT int yobl_ocr_CharCut(const CharCutRequest* request, CharCutResult* result) {
+    ++g_calls;
+    g_last = *request;
+    g_last_image = *request->image;
     result->chars = nullptr;
     result->count = 0;
     if (g_error) return g_error;
-    const CutImageDesc& d = *request->image;
+    const CutterImageDesc& d = *request->image;
     const int x1 = request->corners[0], y1 = request->corners[1], x2 = request->corners[6], y2 = request->corners[7];
     std::vector<CutCharRecord> out;
     for (int x = x1; x <= x2;) {

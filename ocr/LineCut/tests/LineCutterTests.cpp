@@ -10,18 +10,69 @@
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/Lifecycle.h"
+#include "ocr/base/TextRecognize.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "platform/module/Module.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
 namespace {
 
 using SetModeFn = void (*)(int, int);
+using LastRequestFn = int (*)(CharCutRequest*, CutterImageDesc*);
+
+// The translation of the text words into the cutter's request.
+TEST(CutterRequestTranslation, CornersDescriptorModeAndFlags) {
+    std::vector<uint8_t> pixels(16 * 70);
+    const uint16_t allowed[3] = {'A', 'B', 'C'};
+    int marker = 0;
+    const OcrBitImage image{200u | 16u << 16, 70u | 0xABCD0000u, pixels.data(), 10u | 20u << 16, 109u | 59u << 16,
+                            nullptr, 0};
+    CutterImageDesc desc{};
+    CutterRequest r{};
+    lcut_prepare_request(image, 0x302, 0x00051080, 0x5, &marker, allowed, 3, &desc, &r);
+    const int16_t corners[8] = {10, 20, 109, 20, 10, 59, 109, 59};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(r.corners[i], corners[i]) << i;
+    EXPECT_EQ(r.reserved[0], 0);
+    EXPECT_EQ(r.reserved[1], 0);
+    ASSERT_EQ(r.image, &desc);
+    EXPECT_EQ(desc.pixels, pixels.data());
+    EXPECT_EQ(desc.width, 110);
+    EXPECT_EQ(desc.height, 70);
+    EXPECT_EQ(desc.stride, 16);
+    EXPECT_EQ(desc.zero, 0);
+    EXPECT_EQ(desc.x_resolution, 200);
+    EXPECT_EQ(desc.y_resolution, 200);
+    EXPECT_EQ(r.constant, 0x40000u);
+    EXPECT_EQ(r.one, 1);
+    EXPECT_EQ(r.zero, 0);
+    EXPECT_EQ(r.mode, 1);                 // mode 2
+    EXPECT_EQ(r.category_flags, 0x0005);  // 0x80 and 0x1000; bits above 0x8000 stay out
+    EXPECT_EQ(r.list, allowed);
+    EXPECT_EQ(r.list_count, 3);
+    EXPECT_EQ(r.category_high, 0x0005);
+    EXPECT_EQ(r.category_low, 0x1080);
+    EXPECT_EQ(r.option, 1);  // low two bits of 0x5 are 1
+    EXPECT_EQ(r.option_value, &marker);
+
+    lcut_prepare_request(image, 0, 0, 0x3, nullptr, nullptr, 0, &desc, &r);
+    EXPECT_EQ(r.option, 0);
+    for (auto [mode, word] : {std::pair{0u, 2}, {1u, 3}, {2u, 1}, {3u, 2}, {0x1FFu, 2}})
+        EXPECT_EQ(lcut_mode_word(mode), word) << mode;
+    // Every low option bit has its own flag bit.
+    const uint32_t bits[16] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80,
+                               0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000, 0x4000, 0x8000};
+    const uint16_t flags[16] = {0x8000, 0x4000, 0x2000, 0x1000, 0x800, 0x400, 0x200, 0x4,
+                                0x8, 0x2, 0x10, 0x20, 0x1, 0x40, 0x80, 0x100};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(lcut_category_flags(bits[i]), flags[i]) << i;
+    EXPECT_EQ(lcut_category_flags(0xFFFF), 0xFFFF);
+    EXPECT_EQ(lcut_category_flags(0xFFFF0000u), 0);
+}
 
 class LineCutter : public ocrtest::TreeDictionaries {
 protected:
@@ -52,7 +103,9 @@ protected:
                                 d.rows.data(), 0,
                                 static_cast<uint32_t>(d.width - 1) | static_cast<uint32_t>(d.height - 1) << 16,
                                 nullptr, 0};
-        CharCutOptions options{};
+        CutterImageDesc desc{};
+        CutterRequest options{};
+        lcut_prepare_request(image, 0, 0x0001FFFF, 0, nullptr, nullptr, 0, &desc, &options);
         return lcut_recognize_line(image, 0, 0x0001FFFF, 0, nullptr, line, direction, d.rows.data(), d.Stride() * 8,
                                    d.height, d.Stride(), &options, list, status);
     }
@@ -102,7 +155,7 @@ TEST_F(LineCutter, PiecesOfTheCutterAreReadIntoTheLine) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(list.mode, 2);
         // The line image holds the ink of the line's boxes at its page positions.
-        const CutImageDesc& image = list.entries[0].image;
+        const CutterImageDesc& image = list.entries[0].image;
         int differ = 0;
         for (int y = 0; y < d.height; ++y)
             for (int x = 0; x < d.width; ++x)
@@ -133,6 +186,50 @@ TEST_F(LineCutter, PiecesOfTheCutterAreReadIntoTheLine) {
     EXPECT_EQ(line.cands, nullptr);
     lcut_free_result(&list);
     OCR_FREE(line.chars);
+}
+
+// yobl_ocr_text3 with the cutter loaded: the request built from its words
+// reaches the cutter through the driver's line path; option bits 0x4000000
+// and a vertical text mode keep it away.
+TEST_F(LineCutter, TheTextExportHandsItsRequestToTheCutter) {
+    ocrtest::LineDrawer drawer;
+    ASSERT_TRUE(drawer.ok());
+    const ocrtest::DrawnLine d = drawer.Draw(U"HEL47", 12, 300, false, 12);
+    ASSERT_NE(LoadDouble(), nullptr);
+    LastRequestFn last = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(cutter_lock());
+        last = reinterpret_cast<LastRequestFn>(plat::GetProcAddress(cutter_module, "double_last_request"));
+    }
+    ASSERT_NE(last, nullptr);
+    const uint32_t saved = cutter_available;
+    cutter_available = 1;
+    const OcrBitImage image{300u | static_cast<uint32_t>(d.Stride()) << 16, static_cast<uint32_t>(d.height),
+                            d.rows.data(), 0,
+                            static_cast<uint32_t>(d.width - 1) | static_cast<uint32_t>(d.height - 1) << 16, nullptr,
+                            0};
+    const uint16_t allowed[5] = {'H', 'E', 'L', '4', '7'};
+    OcrTextCounts counts{};
+    EXPECT_EQ(yobl_ocr_text3(image, 0, 0x0001FFFF, 0, nullptr, &counts, allowed, 5), 0u);
+    CharCutRequest seen{};
+    CutterImageDesc seen_image{};
+    const int calls = last(&seen, &seen_image);
+    EXPECT_GE(calls, 1);
+    EXPECT_EQ(seen.params[0], 4);
+    EXPECT_EQ(seen.params[1], 1);
+    EXPECT_EQ(seen.params[2], 0xFFFF);
+    EXPECT_EQ(seen.params[3], 0);
+    EXPECT_EQ(seen.list, allowed);
+    EXPECT_EQ(seen.list_count, 5);
+    // The page descriptor's resolutions travel in the line's descriptor.
+    EXPECT_EQ(seen_image.x_resolution, 300);
+    EXPECT_EQ(seen_image.y_resolution, 300);
+    EXPECT_NE(seen_image.pixels, d.rows.data());  // the line image, not the page
+
+    EXPECT_EQ(yobl_ocr_text3(image, 0, 0x0401FFFF, 0, nullptr, &counts, nullptr, 0), 0u);
+    EXPECT_EQ(yobl_ocr_text3(image, 1, 0x0001FFFF, 0, nullptr, &counts, nullptr, 0), 0u);
+    EXPECT_EQ(last(&seen, &seen_image), calls);
+    cutter_available = saved;
 }
 
 }  // namespace

@@ -412,16 +412,18 @@ TEST_F(Classifier, RejectsBoxesTooSmallToRead) {
             EXPECT_EQ(score, slots_[0].dist);
         }
     }
-    // While the grey-image recognition runs, its classifier answers instead
-    // (here the engine's grey classifier, which is not bound: status 14).
-    gray_recognition_switch = 1;
+    // While the grey-image recognition runs, the grey classifier answers
+    // instead (here not bound: status 8, distance 0, the slots unchanged).
+    gray_text_mode = 1;
     int32_t status = 0, method = 0;
     const int16_t box[4] = {10, 10, 13, 14};
+    slots_[0] = CandidatePair{0x8250, 77};
     EXPECT_EQ(classify_char_box(box, slots_, 1, g.rows.data(), 64, 10, 0, 40, &status, nullptr, 0, &method, nullptr, work_),
-              kTooSmallScore);
-    EXPECT_EQ(status, 14);
-    EXPECT_EQ(slots_[0].code, CODE_REJECT);
-    gray_recognition_switch = 2;
+              0);
+    EXPECT_EQ(status, 8);
+    EXPECT_EQ(slots_[0].code, 0x8250);
+    EXPECT_EQ(slots_[0].dist, 77);
+    gray_text_mode = 2;
 }
 
 TEST_F(Classifier, ClassFlagsAndCodeFiltersLimitTheCandidates) {

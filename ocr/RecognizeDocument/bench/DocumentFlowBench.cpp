@@ -1,12 +1,15 @@
 // Speed of the page steps of the document flow on an A4 page at 200 dpi
 // drawn here: red-stamp detection, tables and figures of a colour page,
-// and the whole layout flow on the page's 1-bit twin.
+// the whole layout flow on the page's 1-bit twin, and the contrast-free and
+// sub-pixel images of the colour page.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "ocr/Color/TextImage.h"
 #include "ocr/RecognizeDocument/DocumentFlow.h"
+#include "ocr/RecognizeDocument/DocumentFlowSteps.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/RedStamp.h"
 #include "ocr/RecognizeDocument/TableFigureColor.h"
@@ -85,7 +88,7 @@ void BM_LayoutFlowOneBit(benchmark::State& state) {
     const DocumentInput input{&image, nullptr, 0};
     DocumentOptions options{};
     options.size = sizeof options;
-    options.categories = 0xFFFF;
+    options.categories = 0x1FFFF;
     options.flags = 0x4B;  // figures only: table look-ups need the table library
     for (auto _ : state) {
         DocumentStructure* doc = nullptr;
@@ -94,6 +97,28 @@ void BM_LayoutFlowOneBit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LayoutFlowOneBit)->Unit(benchmark::kMillisecond);
+
+// The page images of flag 0x200: the contrast-free image (text-image
+// conversion at scale 1) and the sub-pixel image at the text scale.
+void BM_ContrastFreeAndSubpixel(benchmark::State& state) {
+    global_data_init();
+    ColourPage& page = Page();
+    document_flow_impl::WorkingInput w;
+    w.image = DocumentImage{sizeof(DocumentImage), page.dib.data(), 200,
+                            {0, 0, static_cast<uint16_t>(page.w - 1), static_cast<uint16_t>(page.h - 1)}, nullptr, 0, 0};
+    for (auto _ : state) {
+        OcrBitImage *text = nullptr, *contrast_free = nullptr, *subpixel = nullptr;
+        TextImgPara para{};
+        int text_flag = 0;
+        benchmark::DoNotOptimize(document_flow_impl::binarize_page(w, page.dib.data(), 200, nullptr, &text, &para,
+                                                                   &text_flag, &contrast_free, 1, 0));
+        benchmark::DoNotOptimize(document_flow_impl::make_subpixel_text_image(w, page.dib.data(), 200, 0, &subpixel));
+        document_flow_impl::free_image(text);
+        document_flow_impl::free_image(contrast_free);
+        document_flow_impl::free_image(subpixel);
+    }
+}
+BENCHMARK(BM_ContrastFreeAndSubpixel)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

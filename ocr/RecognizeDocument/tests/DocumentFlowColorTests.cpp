@@ -160,7 +160,7 @@ TEST(DocumentFlowColour, ColourTextAndAColourFramedTable) {
     OcrBitImage bilevel = t.page.Image();
     DocumentOptions options{};
     options.size = sizeof options;
-    options.categories = 0xFFFF;
+    options.categories = 0x1FFFF;
     options.flags = 0x3;
     ColorBoundaryGroups* groups = nullptr;
     CellFrameColors* frames = nullptr;

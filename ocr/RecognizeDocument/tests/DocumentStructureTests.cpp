@@ -54,7 +54,7 @@ Page MakePage() {
     p.root->exclusions[0] = B(1, 2, 3, 4);
     p.root->exclusion_count = 1;
     p.root->aux = New<DocNodeAux>();
-    p.root->aux->first = OCR_CALLOC(1, 8);
+    p.root->aux->objects = static_cast<DocTagObject**>(OCR_CALLOC(1, sizeof(DocTagObject*)));
     p.text = New<DocBlock>();
     p.text->node = p.root;
     p.text->box = B(10, 20, 30, 40);

@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "ocr/Color/TextImage.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/RecognizeDocument/NodeRecognition.h"
 #include "ocr/RecognizeDocument/tests/DocTestPages.h"
 #include "ocr/base/DocumentExports.h"
 #include "ocr/base/EngineParams.h"
@@ -47,7 +49,7 @@ TEST(FlowWorkers, TheWorkersGiveTheSameLayout) {
     const DocumentInput input{&image, nullptr, 0};
     DocumentOptions options{};
     options.size = sizeof options;
-    options.categories = 0xFFFF;
+    options.categories = 0x1FFFF;
     options.flags = 0x4B;  // figures only: no table library bound
     const auto boxes = [&] {
         DocumentStructure* doc = nullptr;
@@ -65,6 +67,45 @@ TEST(FlowWorkers, TheWorkersGiveTheSameLayout) {
     EXPECT_FALSE(plain.empty());
     EXPECT_EQ(plain, threaded);
     EXPECT_EQ(worker_thread_count, 0u);
+    global_data_release_thread();
+    global_data_release();
+    dyn_pthread_unload();
+}
+
+// A block's text image drawn with the edge stage on two threads (planes
+// halved from 330 dpi) and on one: both put the marks' ink at the block's
+// place in the shared text image at the text scale.
+TEST(FlowWorkers, BlockTextImageOnTwoThreads) {
+    ASSERT_EQ(dyn_pthread_load(KORVANE_OCR_BIN_DIR), 1);
+    ASSERT_EQ(global_data_init(), 1);
+    doctest_pages::ColourPage page(200, 120, 0xFFFFFF, 200);
+    // Glyph-sized marks in two rows (long bars would be taken for rules).
+    int truth = 0;
+    for (int y = 30; y <= 50; y += 20)
+        for (int x = 40; x + 7 <= 119; x += 12) page.Fill(x, y, x + 7, y + 9, 0x202020, true), truth += 80;
+    TextImgPara para{};
+    uint32_t tw = 0, th = 0, size = 0;
+    ASSERT_EQ(yobl_ocr_ExtractTextPara(200, 200, 120, &para, &tw, &th, &size), 0u);
+    const int row = text_image_row_bytes(static_cast<int>(tw));
+    const auto ink = [&](const std::vector<uint8_t>& bits, int x1, int y1, int x2, int y2) {
+        int n = 0;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) n += (bits[static_cast<size_t>(y) * row + x / 8] >> (7 - x % 8)) & 1;
+        return n;
+    };
+    for (const char* threads : {"true", "false"}) {
+        SCOPED_TRACE(threads);
+        engine_param_set("UseThread", threads);
+        std::vector<uint8_t> bits(static_cast<size_t>(row) * th, 0);
+        OcrBitImage text{static_cast<uint32_t>(200 * para.scale) | static_cast<uint32_t>(row) << 16, th, bits.data(),
+                         0, (tw - 1) | (th - 1) << 16, nullptr, 0};
+        ASSERT_EQ(draw_block_text_image(page.dib.data(), para, &text, OcrBox{30, 20, 129, 79}, 0, 400), 0u);
+        const int s = para.scale;
+        EXPECT_GE(ink(bits, 39 * s, 29 * s, 120 * s, 60 * s), truth * s * s * 6 / 10);
+        EXPECT_EQ(ink(bits, 0, 70 * s, static_cast<int>(tw) - 1, static_cast<int>(th) - 1), 0);
+        EXPECT_EQ(worker_thread_count, 0u);
+    }
+    engine_param_set("UseThread", nullptr);
     global_data_release_thread();
     global_data_release();
     dyn_pthread_unload();

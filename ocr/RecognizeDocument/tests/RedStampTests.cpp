@@ -349,7 +349,7 @@ TEST(RedStampFlow, TheLayoutFlowTakesASealOutOfThePage) {
     };
     DocumentOptions options{};
     options.size = sizeof options;
-    options.categories = 0xFFFF;
+    options.categories = 0x1FFFF;
     options.flags = 0x43;  // tables (figures only) and text
     DocumentStructure* doc = nullptr;
     ASSERT_EQ(yobl_ocr_recognize_layout_structure(&input, &options, &doc), 0u);

@@ -135,4 +135,39 @@ TEST(RegionRecognition, RegionTextImageOfAColourPage) {
     OCR_FREE(const_cast<uint8_t*>(image.pixels));
 }
 
+// The text image of a region of a bottom-up page has its rows from the
+// top: marks near the region's top edge stay at the top.
+TEST(RegionRecognition, RegionTextImageRowsFromTheTop) {
+    ColourPage page(200, 120, 0xFFFFFF, 150);
+    for (int x = 20; x < 90; x += 9) {
+        page.Fill(x, 14, x + 1, 26, 0x000000, false);
+        page.Fill(x, 20, x + 5, 21, 0x000000, false);
+    }
+    std::vector<uint8_t> dib = page.dib;
+    for (int y = 0; y < page.h; ++y)
+        std::memcpy(dib.data() + 40 + static_cast<size_t>(y) * page.stride,
+                    page.dib.data() + 40 + static_cast<size_t>(page.h - 1 - y) * page.stride, page.stride);
+    for (int top_down : {0, 1}) {
+        SCOPED_TRACE(top_down);
+        std::vector<uint8_t> source = top_down ? page.dib : dib;
+        if (top_down) {
+            const int32_t negative = -page.h;
+            std::memcpy(source.data() + 8, &negative, 4);
+        }
+        OcrBitImage image{};
+        const int s = make_region_text_image(source.data(), &image, 10u | 10u << 16, 99u | 59u << 16, 150);
+        ASSERT_GE(s, 1);
+        const int row = static_cast<int>(image.resolution_rowbytes >> 16);
+        int top = 0, bottom = 0;
+        for (int yy = 0; yy < static_cast<int>(image.rows); ++yy)
+            for (int xx = 0; xx < row * 8; ++xx) {
+                const int bit = (image.pixels[yy * row + xx / 8] >> (7 - xx % 8)) & 1;
+                (yy <= 20 * s ? top : bottom) += bit;
+            }
+        EXPECT_GT(top, 0);
+        EXPECT_EQ(bottom, 0);
+        OCR_FREE(const_cast<uint8_t*>(image.pixels));
+    }
+}
+
 }  // namespace

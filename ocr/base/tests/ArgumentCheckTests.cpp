@@ -1,4 +1,5 @@
 #include "ocr/base/ArgumentChecks.h"
+#include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/base/EngineParams.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/LayoutResult.h"
@@ -121,9 +122,11 @@ TEST(OcrArgumentChecks, ColourRecognitionChecks) {
     dib[14] = 1;    // depth
     ColorPageRecord page{0, dib.data(), 200, 0, 19u | 15u << 16, nullptr, 0};
     ColorRecognitionInput input{&page, {0, 0}};
-    uint32_t params[10] = {};
-    params[7] = 50;
-    params[8] = 15;
+    DocumentOptions options{};
+    options.size = sizeof options;
+    options.limit = 50;
+    options.flags = 15;
+    const auto* params = reinterpret_cast<const uint32_t*>(&options);
     int out = 0;
     EXPECT_EQ(check_color_recognition_args(&input, params, &out), 0u);
     EXPECT_EQ(check_color_recognition_args(nullptr, params, &out), 0x20002u);
@@ -131,9 +134,12 @@ TEST(OcrArgumentChecks, ColourRecognitionChecks) {
     page.region_end = 20u | 15u << 16;
     EXPECT_EQ(check_color_recognition_args(&input, params, &out), 0x20009u);
     page.region_end = 19u | 15u << 16;
-    params[8] = 14;
+    options.flags = 14;
     EXPECT_EQ(check_color_recognition_args(&input, params, &out), 0x20008u);
-    params[8] = 15;
+    options.flags = 15;
+    options.limit = 101;
+    EXPECT_EQ(check_color_recognition_args(&input, params, &out), 0x20008u);
+    options.limit = 50;
     input.reserved[1] = 1;
     EXPECT_EQ(check_color_recognition_args(&input, params, &out), 0x20008u);
     input.reserved[1] = 0;

@@ -5,6 +5,7 @@
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/tests/DictionaryFiles.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
+#include "platform/base/Bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,8 @@ TEST(DocumentExportLibrary, TheExportsAreBoundByName) {
           "yobl_ocr_extended_recognize_data_area", "yobl_ocr_extended_verify_data_area",
           "yobl_ocr_extended_extract_word_evaluate", "yobl_ocr_extract_data", "yobl_ocr_recog_extract_data",
           "yobl_ocr_extract_item", "yobl_ocr_recog_extract_item", "yobl_ocr_recognize_logical_tree",
-          "yobl_ocr_init_bayes", "yobl_ocr_bayes_paramset", "yobl_ocr_end_bayes", "yobl_ocr_learn"})
+          "yobl_ocr_init_bayes", "yobl_ocr_bayes_paramset", "yobl_ocr_end_bayes", "yobl_ocr_learn",
+          "yobl_ocr_charsize_estimation"})
         EXPECT_NE(plat::GetProcAddress(e.module, name), nullptr) << name;
     const uint8_t black[3] = {0, 0, 0}, white[3] = {255, 255, 255};
     EXPECT_NEAR(e.Entry<DistanceFn>("yobl_ocr_get_color_distance")(black, white, 1), 1.0f, 1e-5);
@@ -126,10 +128,13 @@ TEST(DocumentExportLibrary, TheTableExportChecksItsArguments) {
     }
 }
 
-// The grey stage is not in this build: the export answers its status and
-// leaves the character as it was.
-TEST(DocumentExportLibrary, TheGreyCharacterExportLeavesTheCharacterOnFailure) {
+// The grey classifier's libraries are not installed: the binding reports
+// the missing classifier library, and a character asked for anyway keeps
+// its candidates with status 8; a grey source without a picture is refused.
+TEST(DocumentExportLibrary, TheGreyCharacterExportWithoutTheClassifierKeepsTheCandidates) {
     using CharExFn = uint32_t (*)(const OcrCharImage*, const OcrGrayCharRequest*, OcrCharResult*);
+    using InitExFn = uint32_t (*)(void*, void*, void*, void*, void*);
+    using EndExFn = uint32_t (*)();
     Orientocr e;
     ASSERT_NE(e.module, nullptr);
     DictionaryFolder dic;
@@ -137,17 +142,49 @@ TEST(DocumentExportLibrary, TheGreyCharacterExportLeavesTheCharacterOnFailure) {
     ASSERT_EQ(e.init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(), p[6].c_str(),
                      p[7].c_str(), nullptr, nullptr, 0),
               0u);
+    auto initEx = e.Entry<InitExFn>("yobl_ocr_init_ex");
+    auto endEx = e.Entry<EndExFn>("yobl_ocr_end_ex");
     auto charEx = e.Entry<CharExFn>("yobl_ocr_char_ex");
+    ASSERT_NE(initEx, nullptr);
+    ASSERT_NE(endEx, nullptr);
     ASSERT_NE(charEx, nullptr);
+    EXPECT_EQ(initEx(nullptr, nullptr, nullptr, nullptr, nullptr), 0x10016u);
+
     std::vector<uint8_t> pixels(8 * 32, 0);
     const OcrCharImage image{0, 8, 32, 0, pixels.data(), 0, 0, 31, 31};
-    const OcrGrayImageRecord gray{{0, 0, 0}, 4u | 5u << 16, 20u | 25u << 16};
-    const OcrGrayCharRequest request{{0, 0x1 | 0x82, 0, 0}, &gray, 1};
     OcrCharResult result{};
     result.confidence = 123;
-    EXPECT_EQ(charEx(&image, &request, &result), 14u);
+    result.candidates[0] = {0x8AE0, 300};
+    result.candidates[1] = {0x8AE1, 400};
+    OcrGrayImageRecord none{0, nullptr, 0, 4u | 5u << 16, 20u | 25u << 16};
+    const OcrGrayCharRequest refused{{0, 0x1 | 0x82, 0, 0}, &none, 1};
+    EXPECT_EQ(charEx(&image, &refused, &result), 0x10000u);
     EXPECT_EQ(result.confidence, 123);
     EXPECT_EQ(result.box.x2, 0);
+
+    // A 24-bit picture of 32 x 32 pixels, bottom-up.
+    const int stride = 32 * 3;
+    std::vector<uint8_t> dib(sizeof(plat::BITMAPINFOHEADER) + stride * 32, 0x80);
+    plat::BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = 32;
+    h.biHeight = 32;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    std::memcpy(dib.data(), &h, sizeof h);
+    OcrGrayImageRecord grey{0, dib.data(), 0, 4u | 5u << 16, 20u | 25u << 16};
+    const OcrGrayCharRequest request{{0, 0x1 | 0x82, 0, 0}, &grey, 1};
+    EXPECT_EQ(charEx(&image, &request, &result), 8u);
+    EXPECT_EQ(result.candidates[0].code, 0x8AE0);
+    EXPECT_EQ(result.candidates[0].distance, 300);
+    EXPECT_EQ(result.candidates[1].code, 0x8AE1);
+    EXPECT_EQ(result.confidence, 999);
+    EXPECT_EQ(result.box.x1, 4);
+    EXPECT_EQ(result.box.y2, 25);
+    EXPECT_EQ(result.second_box.x2, 20);
+    EXPECT_EQ(grey.box_start, 4u | 5u << 16);
+    EXPECT_EQ(grey.box_end, 20u | 25u << 16);
+    EXPECT_EQ(endEx(), 0u);
 }
 
 }  // namespace

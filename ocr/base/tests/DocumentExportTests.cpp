@@ -110,7 +110,8 @@ TEST(ExtendedInterface, ForwardersByVersion) {
         EXPECT_EQ(yobl_ocr_extended_extract_word_evaluate(nullptr, nullptr, nullptr, p, nullptr, nullptr), 14u);
     }
     EXPECT_EQ(yobl_ocr_extended_partial_recognize_logical_tree(nullptr, nullptr, nullptr, nullptr, &v2), 14u);
-    EXPECT_EQ(yobl_ocr_init_ex(nullptr, nullptr, nullptr, nullptr, nullptr), 14u);
+    // The grey classifier's libraries are not installed.
+    EXPECT_EQ(yobl_ocr_init_ex(nullptr, nullptr, nullptr, nullptr, nullptr), 0x10016u);
     EXPECT_EQ(yobl_ocr_end_ex(), 0u);
     EXPECT_EQ(yobl_ocr_extract_data(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 14u);
     EXPECT_EQ(yobl_ocr_recog_extract_item(nullptr, nullptr, nullptr), 14u);
@@ -119,7 +120,7 @@ TEST(ExtendedInterface, ForwardersByVersion) {
 // Without a work record of the thread: 0x10001; a null argument: 0x20002.
 TEST(ExtendedInterface, TheGreyCharacterExportChecksItsArguments) {
     OcrCharResult result{};
-    const OcrGrayImageRecord gray{{0, 0, 0}, 0, 0};
+    OcrGrayImageRecord gray{0, nullptr, 0, 0, 0};
     const OcrGrayCharRequest request{{0, 0, 0, 0}, &gray, 1};
     EXPECT_EQ(yobl_ocr_char_ex(nullptr, &request, &result), 0x20002u);
     std::vector<uint8_t> pixels(8, 0);
@@ -138,7 +139,7 @@ TEST(DocumentExports, FlowsThatAreNotBuiltReportSoAndLeaveNoDocument) {
     EXPECT_EQ(doc, sentinel);
     EXPECT_EQ(yobl_ext_ocr_extract_keyword(nullptr, nullptr, &doc), 14u);
     EXPECT_EQ(doc, nullptr);
-    EXPECT_EQ(yobl_ocr_tag(nullptr, nullptr, nullptr, nullptr, nullptr), 14u);
+    EXPECT_EQ(yobl_ocr_tag(nullptr, nullptr, nullptr, nullptr, nullptr), 0x20002u);
     EXPECT_EQ(yobl_ocr_extract_keyword(nullptr, nullptr, nullptr), 14u);
     EXPECT_EQ(yobl_ocr_recognize_logical_structure(nullptr, nullptr, nullptr, nullptr, nullptr), 14u);
     EXPECT_EQ(yobl_ocr_add_color(nullptr, nullptr, 0, nullptr), 0x20002u);
@@ -172,8 +173,11 @@ TEST(ColorExports, TheColourRecognitionChecksItsArguments) {
     const auto dib = Dib(64, 32, 24);
     ColorPageRecord page{0, dib.data(), 300, 0, 63u | 31u << 16, nullptr, 0};
     ColorRecognitionInput input{&page, {0, 0}};
-    uint32_t options[12] = {};
-    options[8] = 15;
+    DocumentOptions record{};
+    record.size = sizeof record;
+    record.categories = 0x1FFFF;
+    record.flags = 15;
+    auto* options = reinterpret_cast<uint32_t*>(&record);
     int anchor = 0;
     auto* sentinel = reinterpret_cast<DocumentStructure*>(&anchor);
     const struct {
@@ -188,9 +192,10 @@ TEST(ColorExports, TheColourRecognitionChecksItsArguments) {
         {"no resolution", false, 0, 0, 0, 0x2000E},
         {"second word set", false, 300, 1, 0, 0x20008},
         {"mode 2", false, 300, 0, 2, 0x2000E},
-        // Past the checks the flow itself is not in this build.
-        {"mode 4", false, 300, 0, 4, 0x2000E},
-        {"mode 0", false, 300, 0, 0, 0x2000E},
+        // Past the checks the flow runs: its layout analysis takes only
+        // the direction 4 (or 2), the direction of these options is 0.
+        {"mode 4", false, 300, 0, 4, 0x6000E},
+        {"mode 0", false, 300, 0, 0, 0x6000E},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

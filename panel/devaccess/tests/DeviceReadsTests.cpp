@@ -145,7 +145,7 @@ TEST_F(DeviceExports, CountersFlashAndIdentification) {
     struct Flash {
         const char* product;
         uint8_t selector;  // 0: the model keeps no flash image
-    } flashes[] = {{"KR-F10", 0x15}, {"KR-F20", 0x1B}, {"SIMSCAN DX100", 0}};
+    } flashes[] = {{"KR-F10", 0x15}, {"KR-F20", 0x1B}, {"SIMSCAN DX89", 0x15}, {"KR-S10", 0}};
     for (const Flash& f : flashes) {
         const uint16_t h = OpenDevice(f.product);
         uint16_t length = 0;

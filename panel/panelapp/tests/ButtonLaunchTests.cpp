@@ -4,6 +4,8 @@
 #include "panel/panelapp/LaterParts.h"
 #include "panel/panelapp/MainFrame.h"
 #include "panel/panelapp/ModelNames.h"
+#include "panel/panelapp/PanelApp.h"
+#include "panel/panelapp/SelectDialogs.h"
 #include "panel/panelapp/tests/PanelTestSupport.h"
 
 #include "platform/config/Registry.h"
@@ -13,9 +15,13 @@
 #include "platform/testsupport/WindowShot.h"
 #include "simscanner/SimScanner.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QRadioButton>
+#include <QTimer>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +150,113 @@ TEST_F(ButtonLaunchTest, FunctionTenSignalsTheEventRelayOnTheNamedModels) {
     EXPECT_NE(plat::WaitForSingleObject(relay, 0), plat::WAIT_OBJECT_0);
     EXPECT_TRUE(plat::ShownMessageBoxes().empty());
     plat::CloseHandle(relay);
+}
+
+// The start-button set-up of the Brakvel model: the function-key table is
+// backed up once, and the key the user picks becomes the start button.
+class StartButtonSetupTest : public ButtonLaunchTest {
+protected:
+    static uint8_t H3t(uint32_t at) {
+        uint8_t b = 0;
+        EXPECT_EQ(SimScannerGetMemory(0, 2, at, &b, 1), 0);
+        return b;
+    }
+    static void SetH3t(uint32_t at, int value) {
+        ASSERT_EQ(SimScannerControl(0, ("h3t " + std::to_string(at) + " " + std::to_string(value)).c_str()), 0);
+    }
+    // Answers the start-button dialog with key `key` (-1: Cancel) once it is up.
+    static void AnswerStartButtonDialog(int key) {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, key] {
+            auto* dialog = dynamic_cast<CStartButtonDlg*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            timer->stop();
+            timer->deleteLater();
+            if (key < 0) {
+                dialog->reject();
+                return;
+            }
+            dialog->Key(key)->setChecked(true);
+            dialog->accept();
+        });
+        timer->start(10);
+    }
+    std::string Backup() const { return plat::test::ReadFile(plat::JoinPath(programFolder, "1234.e2p")); }
+};
+
+TEST_F(StartButtonSetupTest, AKeyBecomesTheStartButtonAfterABackup) {
+    Current(model::Brakvel);
+    for (int i = 0; i < 4; ++i) SetH3t(30 + i, i + 1);  // the scanner's identity bytes
+    SetH3t(127, 0x11);
+    plat::PushHeadlessMessageBoxAnswer(plat::IDYES);
+    AnswerStartButtonDialog(1);  // F2
+    RunStartButtonSetup();
+    const auto shown = plat::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "The start button is not set in the scanner function key.\n(Adapter " +
+                                 std::to_string(PanelDeviceCollection()->GetCurrent()->GetHostAdapterId()) + ",SCSI ID " +
+                                 std::to_string(PanelDeviceCollection()->GetCurrent()->GetTargetId()) +
+                                 ",KR-H30)\nDo you want to set the start button to the function key?");
+    EXPECT_EQ(shown[0].caption, "Dialvane");
+    EXPECT_EQ(H3t(126), 0xF0);
+    EXPECT_EQ(H3t(125), 0);
+    EXPECT_EQ(H3t(127), 0x11);
+    // The backup holds the table as it was before the change.
+    const std::string backup = Backup();
+    ASSERT_EQ(backup.size(), 128u);
+    EXPECT_EQ(backup[30], 1);
+    EXPECT_EQ(static_cast<uint8_t>(backup[126]), 0);
+
+    // Set up already: no question; a missing backup is written again, an
+    // existing one stays as it is.
+    plat::ClearShownMessageBoxes();
+    std::remove(plat::JoinPath(programFolder, "1234.e2p").c_str());
+    RunStartButtonSetup();
+    EXPECT_TRUE(plat::ShownMessageBoxes().empty());
+    EXPECT_EQ(static_cast<uint8_t>(Backup()[126]), 0xF0);
+    SetH3t(126, 0);
+    SetH3t(30, 1);
+    plat::PushHeadlessMessageBoxAnswer(plat::IDYES);
+    AnswerStartButtonDialog(-1);  // Cancel: nothing written
+    RunStartButtonSetup();
+    EXPECT_EQ(H3t(126), 0);
+    EXPECT_EQ(static_cast<uint8_t>(Backup()[126]), 0xF0);
+    plat::PushHeadlessMessageBoxAnswer(plat::IDNO);
+    RunStartButtonSetup();
+    EXPECT_EQ(H3t(125) | H3t(126), 0);
+}
+
+TEST_F(StartButtonSetupTest, OtherModelsAFolderWithoutWriteAccessAndAFailedRead) {
+    // A longer name that begins with the Brakvel name is another model.
+    Current("KR-H300");
+    RunStartButtonSetup();
+    EXPECT_TRUE(plat::ShownMessageBoxes().empty());
+    Current(model::Dulva);
+    RunStartButtonSetup();
+    EXPECT_TRUE(plat::ShownMessageBoxes().empty());
+
+    Current(model::Brakvel);
+    for (int i = 0; i < 4; ++i) SetH3t(30 + i, i + 1);
+    {
+        CpanelappApp app;
+        app.m_folderWritable = 0;
+        RunStartButtonSetup();
+    }
+    auto shown = plat::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Error");
+    EXPECT_EQ(shown[0].text.rfind("It is not authorized to write into the folder which is installed Dialvane. \n", 0),
+              0u)
+        << shown[0].text;
+    EXPECT_TRUE(Backup().empty());
+
+    plat::ClearShownMessageBoxes();
+    ASSERT_EQ(SimScannerControl(0, "disconnect"), 0);
+    RunStartButtonSetup();
+    shown = plat::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.rfind("Can not get the EEPROM data. \n", 0), 0u) << shown[0].text;
+    ASSERT_EQ(SimScannerControl(0, "reconnect"), 0);
 }
 
 }  // namespace

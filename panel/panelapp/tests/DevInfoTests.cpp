@@ -2,6 +2,7 @@
 #include "panel/panelapp/DevInfoDlg.h"
 #include "panel/panelapp/MainFrame.h"
 #include "panel/panelapp/ModelNames.h"
+#include "panel/panelapp/PanelApp.h"
 #include "panel/panelapp/tests/PanelTestSupport.h"
 
 #include "platform/base/Paths.h"
@@ -16,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,7 +58,6 @@ TEST_F(DevInfoTest, IdentityDatesAndSerialNumbers) {
     EXPECT_TRUE(Has(rows, "Initial Use=Not Registered")) << rows;
     EXPECT_TRUE(Has(rows, "Serial Number=ABCKC34567")) << rows;
     EXPECT_TRUE(Has(rows, "Miscellaneous=")) << rows;
-    EXPECT_TRUE(Has(rows, "Sleep Mode=No")) << rows;  // no row of its own in the model table
     EXPECT_GT(page.List()->topLevelItemCount(), 0);
     // The service dump: the EEPROM image at 260, its length at 20.
     const std::string dump =
@@ -76,6 +77,11 @@ TEST_F(DevInfoTest, IdentityDatesAndSerialNumbers) {
         ASSERT_TRUE(again.CreatePage());
         EXPECT_TRUE(Has(again.RowText(), std::string("Serial Number=") + c.shown)) << again.RowText();
     }
+    // A prefix character that is no printable one shows as "$".
+    SetDevice(384, 7), SetDevice(100, 0), SetDevice(101, 1), SetDevice(102, 2);
+    CDevInfoDlg odd;
+    ASSERT_TRUE(odd.CreatePage());
+    EXPECT_TRUE(Has(odd.RowText(), "Serial Number=$BCK000258")) << odd.RowText();
 }
 
 TEST_F(DevInfoTest, ErrorCodeOfTheTamorGroupAndAPersonalScannerWithoutVpdGroups) {
@@ -113,10 +119,10 @@ TEST_F(DevInfoTest, SerialNumberToolTipShowsOriginalAndCurrentWithAltAndCtrl) {
     for (int i = 0; i < 4; ++i) SetDevice(384 + i, prefix[i]);
     CDevInfoDlg page;
     ASSERT_TRUE(page.CreatePage());
-    EXPECT_TRUE(Has(page.RowText(), "Serial Number=ABCK123456")) << page.RowText();
+    // The flash ROM keeps the factory serial, which the EEPROM's no longer is.
+    EXPECT_TRUE(Has(page.RowText(), "Serial Number=KVRAC34567 *")) << page.RowText();
     ASSERT_TRUE(page.ToolTipArmed());
-    // This model keeps no flash image to read: no original number.
-    EXPECT_EQ(page.ToolTipText(), "Original: 000000\nCurrent: ABCK123456");
+    EXPECT_EQ(page.ToolTipText(), "Original: KVRAC34567\nCurrent: ABCK123456");
 
     page.resize(420, 480);
     page.show();
@@ -153,6 +159,97 @@ TEST_F(DevInfoTest, SerialNumberToolTipShowsOriginalAndCurrentWithAltAndCtrl) {
     CDevInfoDlg plain;
     ASSERT_TRUE(plain.CreatePage());
     EXPECT_FALSE(plain.ToolTipArmed());
+}
+
+// The original serial number read from the scanner's flash ROM, against
+// the current one of its EEPROM (prefix ABCK at 384-387, number at 100-102).
+TEST_F(DevInfoTest, SerialNumberAgainstTheFlashRomOriginal) {
+    const struct {
+        const char* flash;  // devices.ini lines of the flash ROM's identity
+        uint32_t current;
+        const char* row;
+        const char* tip;
+    } cases[] = {
+        // Unchanged since the factory: the current text.
+        {"FlashSerial=123456\nFlashSerialPrefix=ABCK\n", 123456, "ABCK123456",
+         "Original: ABCK123456\nCurrent: ABCK123456"},
+        // An erased original: the current text, the original in hexadecimal.
+        {"FlashSerial=0xFFFFFF\nFlashSerialPrefix=-\n", 123456, "ABCK123456", "Original: FFFFFF\nCurrent: ABCK123456"},
+        // The same number, with a prefix only in the EEPROM: marked.
+        {"FlashSerial=2345678\nFlashSerialPrefix=-\n", 2345678, "2345678 *",
+         "Original: 2345678\nCurrent: ABCKP45678"},
+        // No current number: the original with its mark.
+        {"FlashSerial=654321\nFlashSerialPrefix=XYZQ\n", 0, "XYZQ654321 *", "Original: XYZQ654321\nCurrent: 000000"},
+    };
+    for (const auto& c : cases) {
+        Current(model::Fendor, c.flash);
+        SetDevice(100, c.current >> 16), SetDevice(101, (c.current >> 8) & 0xFF), SetDevice(102, c.current & 0xFF);
+        for (int i = 0; i < 4; ++i) SetDevice(384 + i, "ABCK"[i]);
+        if (c.current == 0) SetDevice(384, 0);  // no current prefix either
+        CDevInfoDlg page;
+        ASSERT_TRUE(page.CreatePage()) << c.flash;
+        EXPECT_TRUE(Has(page.RowText(), std::string("Serial Number=") + c.row)) << c.flash << page.RowText();
+        EXPECT_EQ(page.ToolTipText(), c.tip) << c.flash;
+    }
+}
+
+// The rows the device-info model table decides: paper size, interface kind,
+// the miscellaneous functions and, for a few models, window and resolutions.
+TEST_F(DevInfoTest, ModelTableRows) {
+    const struct {
+        const char* product;
+        std::string extra;
+        std::vector<std::string> rows;  // rows that must be shown
+        std::vector<std::string> absent;  // labels that must not be
+    } cases[] = {
+        {model::Tamor, "", {"Max Paper Size=A4/Legal Size", "Interface=USB", "Sleep Mode=Yes", "Long Paper Scanning=Yes",
+                            "White/Black Back Ground Switch-able=No", "Calibration=No"}, {}},
+        {model::Dulva, "", {"Interface=SCSI/USB", "Skew Detection=Yes"}, {}},
+        // Interface kind 2 outside the SCSI/USB models; memory in KB.
+        {model::LegacyMain1, "", {"Interface=SCSI-I/SCSI-II", "Buffering Capability=65536 KB"}, {}},
+        // Window and resolutions from the table; a flatbed the vendor page does not report.
+        {model::LegacySeries2, "VendorPage=32=0x80\n",
+         {"Basic X Resolution=300 dpi", "Maximum Y Resolution=600 dpi", "Minimum X Resolution=75 dpi",
+          "Window Width=3508 pixel", "Window Length=4961 pixel", "Max Paper Size=A3/Double Letter Size",
+          "Interface=SCSI", "Flatbed=Yes"}, {}},
+        {model::Dulva, "VendorPage=32=0x80\n", {"Flatbed=No"}, {}},
+        // Kemlo's window in units of 2 pixels at vendor bytes 85-88.
+        {model::Kemlo, "VendorPage=85=0x01 86=0x10 87=0x02 88=0x20\n",
+         {"Window Width=544 pixel", "Window Length=1088 pixel", "Max Paper Size=A6"}, {}},
+        // A product not in the table: no table rows, every function No.
+        {"SIMSCAN TV100mai", "", {"Sleep Mode=No", "Multifeed Detection=No", "On Board IPC=Yes (IPC4/IPC4d)"},
+         {"Max Paper Size", "Interface="}},
+        {"SIMSCAN DX100mai", "VendorPage=89=0x20\n", {"On Board IPC=Yes (IPC3/IPC3d)"}, {}},
+        {"SIMSCAN DX100mai", "", {"On Board IPC=Yes (IPC2/IPC2d)"}, {}},
+        // The blank padding after the option letters ends the look-up.
+        {"SIMSCAN DX100i", "", {"On Board IPC=No"}, {}},
+    };
+    for (const auto& c : cases) {
+        Current(c.product, c.extra);
+        CDevInfoDlg page;
+        ASSERT_TRUE(page.CreatePage()) << c.product;
+        const std::string rows = page.RowText();
+        for (const std::string& r : c.rows) EXPECT_TRUE(Has(rows, r)) << c.product << ": " << r << "\n" << rows;
+        for (const std::string& a : c.absent) EXPECT_EQ(rows.find(a), std::string::npos) << c.product << ": " << a;
+    }
+}
+
+// A failed read: the error box (right-to-left for such a language), an
+// empty page and the device-error flag.
+TEST_F(DevInfoTest, AFailedReadShowsTheErrorRightToLeft) {
+    CpanelappApp app;
+    app.m_rightToLeft = 1;
+    Current(model::Tamor);
+    ASSERT_EQ(SimScannerControl(0, "disconnect"), 0);
+    CDevInfoDlg page;
+    EXPECT_FALSE(page.CreatePage());
+    EXPECT_TRUE(page.RowText().empty());
+    const auto shown = plat::ShownMessageBoxes();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().text, "Can not get the EEPROM data. \nCheck the connection of the scanner and retry again.");
+    EXPECT_EQ(shown.back().type & (plat::MB_RTLREADING | plat::MB_RIGHT | plat::MB_ICONERROR),
+              plat::MB_RTLREADING | plat::MB_RIGHT | plat::MB_ICONERROR);
+    ASSERT_EQ(SimScannerControl(0, "reconnect"), 0);
 }
 
 TEST_F(DevInfoTest, APaintReadsTheErrorCodeAgain) {

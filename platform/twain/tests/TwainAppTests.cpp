@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -366,10 +367,12 @@ TEST(TwainAppValues, MemoryRowsBecomeABottomUpBgrDib) {
   page.Finish();
   const unsigned char* bottom = page.data() + 40;
   EXPECT_EQ(std::vector<unsigned char>(bottom, bottom + 8), std::vector<unsigned char>(8, 0));
-  // Colour rows of every width, the wide ones through the shuffle, turn alike.
-  for (int32_t width : {1, 5, 6, 7, 11, 16, 33}) {
+  // Colour rows of every width, the wide ones through the shuffles (five
+  // pixels at a time, and 32 where the processor has AVX2, with the rest
+  // after them), turn alike.
+  for (int32_t width : {1, 5, 6, 7, 11, 16, 31, 32, 33, 37, 38, 63, 64, 70, 101}) {
     std::vector<unsigned char> row(3 * width);
-    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>(i);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>(i * 7 + i / 256);
     const std::vector<unsigned char> dib = twainapp::DibFromRows(width, 1, 24, 0, row, row.size());
     ASSERT_FALSE(dib.empty());
     for (int32_t x = 0; x < width; ++x) {
@@ -438,57 +441,74 @@ std::vector<std::string> FileNames(const std::string& dir) {
 // of the whole bitmap written at once: every depth, widths with and without
 // row padding, strips of any size, pages taller than one of the writer's
 // blocks of rows; rows that never came are zeros, rows past the last are
-// left out, a strip sent again replaces the first.
+// left out, a strip sent again replaces the first. The same in a folder on
+// a memory file system, where the file is sized without taking its blocks.
 TEST(TwainAppValues, RowsWrittenAsTheyComeGiveTheBitmapsBytes) {
-  const std::string dir = plat::test::MakeTempDir("bmpfile");
-  const struct {
-    int32_t width, height;
-    int bits;
-    uint32_t strip;  // rows per strip
-  } cases[] = {
-      {1, 3, 24, 1}, {5, 7, 24, 3}, {33, 4, 24, 4}, {7, 9, 8, 2}, {13, 5, 1, 5}, {1000, 400, 24, 37}, {2480, 450, 8, 64},
-  };
-  int n = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bits));
-    const size_t bytesPerRow = (static_cast<size_t>(c.width) * c.bits + 7) / 8 + 3;  // rows longer than needed
-    std::vector<unsigned char> rows(bytesPerRow * c.height);
-    for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<unsigned char>(i * 7 + i / 251);
-    const std::string path = dir + "/page_" + std::to_string(++n) + ".bmp";
-    std::string error;
-    twainapp::BmpFileWriter file;
-    ASSERT_TRUE(file.Start(path, c.width, c.height, c.bits, 0, 300, 200, error)) << error;
-    // The second strip never comes, the third comes twice (first with
-    // other bytes), and the last runs past the page's end.
-    std::vector<unsigned char> expected = rows;
-    const uint32_t height = static_cast<uint32_t>(c.height);
-    for (uint32_t y = 0; y < height; y += c.strip) {
-      const uint32_t count = std::min(c.strip, height - y);
-      if (y == c.strip) {
-        std::fill(expected.begin() + y * bytesPerRow, expected.begin() + (y + count) * bytesPerRow, 0);
-        continue;
-      }
-      if (y == 2 * c.strip) {
-        const std::vector<unsigned char> other(count * bytesPerRow, 0x5A);
-        ASSERT_TRUE(file.PutRows(y, count, other.data(), bytesPerRow));
-      }
-      std::vector<unsigned char> strip(rows.begin() + y * bytesPerRow, rows.begin() + (y + count) * bytesPerRow);
-      strip.resize(c.strip * bytesPerRow, 0xEE);
-      ASSERT_TRUE(file.PutRows(y, c.strip, strip.data(), bytesPerRow));
+  std::vector<std::string> dirs = {plat::test::MakeTempDir("bmpfile")};
+  struct Removed {
+    std::filesystem::path path;
+    ~Removed() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
     }
-    EXPECT_FALSE(file.PutRows(0, 1, rows.data(), bytesPerRow - 4));  // shorter than the width
-    ASSERT_TRUE(file.Finish(error)) << error;
-    std::vector<unsigned char> dib = twainapp::DibFromRows(c.width, c.height, c.bits, 0, expected, bytesPerRow, 300, 200);
-    ASSERT_FALSE(dib.empty());
-    const std::string whole = path + ".whole";
-    ASSERT_TRUE(twainapp::WriteDibAsBmp(whole, dib.data(), dib.size(), error)) << error;
-    EXPECT_TRUE(FileBytes(path) == FileBytes(whole));
-    std::filesystem::remove(whole);
+  } shm;
+  std::error_code ec;
+  const std::filesystem::path inMemory = "/dev/shm/korvane_bmpfile_" + std::to_string(::getpid());
+  if (std::filesystem::is_directory("/dev/shm") && std::filesystem::create_directory(inMemory, ec)) {
+    shm.path = inMemory;
+    dirs.push_back(inMemory.string());
   }
-  // Only the pages are left, no partial file.
-  EXPECT_EQ(FileNames(dir).size(), std::size(cases));
+  for (const std::string& dir : dirs) {
+    SCOPED_TRACE(dir);
+    const struct {
+      int32_t width, height;
+      int bits;
+      uint32_t strip;  // rows per strip
+    } cases[] = {
+        {1, 3, 24, 1}, {5, 7, 24, 3}, {33, 4, 24, 4}, {7, 9, 8, 2}, {13, 5, 1, 5}, {1000, 400, 24, 37}, {2480, 450, 8, 64},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bits));
+      const size_t bytesPerRow = (static_cast<size_t>(c.width) * c.bits + 7) / 8 + 3;  // rows longer than needed
+      std::vector<unsigned char> rows(bytesPerRow * c.height);
+      for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<unsigned char>(i * 7 + i / 251);
+      const std::string path = dir + "/page_" + std::to_string(++n) + ".bmp";
+      std::string error;
+      twainapp::BmpFileWriter file;
+      ASSERT_TRUE(file.Start(path, c.width, c.height, c.bits, 0, 300, 200, error)) << error;
+      // The second strip never comes, the third comes twice (first with
+      // other bytes), and the last runs past the page's end.
+      std::vector<unsigned char> expected = rows;
+      const uint32_t height = static_cast<uint32_t>(c.height);
+      for (uint32_t y = 0; y < height; y += c.strip) {
+        const uint32_t count = std::min(c.strip, height - y);
+        if (y == c.strip) {
+          std::fill(expected.begin() + y * bytesPerRow, expected.begin() + (y + count) * bytesPerRow, 0);
+          continue;
+        }
+        if (y == 2 * c.strip) {
+          const std::vector<unsigned char> other(count * bytesPerRow, 0x5A);
+          ASSERT_TRUE(file.PutRows(y, count, other.data(), bytesPerRow));
+        }
+        std::vector<unsigned char> strip(rows.begin() + y * bytesPerRow, rows.begin() + (y + count) * bytesPerRow);
+        strip.resize(c.strip * bytesPerRow, 0xEE);
+        ASSERT_TRUE(file.PutRows(y, c.strip, strip.data(), bytesPerRow));
+      }
+      EXPECT_FALSE(file.PutRows(0, 1, rows.data(), bytesPerRow - 4));  // shorter than the width
+      ASSERT_TRUE(file.Finish(error)) << error;
+      std::vector<unsigned char> dib = twainapp::DibFromRows(c.width, c.height, c.bits, 0, expected, bytesPerRow, 300, 200);
+      ASSERT_FALSE(dib.empty());
+      const std::string whole = path + ".whole";
+      ASSERT_TRUE(twainapp::WriteDibAsBmp(whole, dib.data(), dib.size(), error)) << error;
+      EXPECT_TRUE(FileBytes(path) == FileBytes(whole));
+      std::filesystem::remove(whole);
+    }
+    // Only the pages are left, no partial file.
+    EXPECT_EQ(FileNames(dir).size(), std::size(cases));
+  }
   std::string error;
-  EXPECT_FALSE(twainapp::BmpFileWriter().Start(dir + "/x.bmp", 0, 1, 24, 0, 0, 0, error));  // no such image
+  EXPECT_FALSE(twainapp::BmpFileWriter().Start(dirs[0] + "/x.bmp", 0, 1, 24, 0, 0, 0, error));  // no such image
   EXPECT_EQ(error, "");
 }
 

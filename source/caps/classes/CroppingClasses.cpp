@@ -4,6 +4,7 @@
 // size-detection capabilities on every read and written back as the
 // combination the choice stands for.
 #include "source/caps/classes/CapabilityClasses.h"
+#include "source/caps/CapsHelpers.h"
 #include "source/caps/classes/ClassSupport.h"
 
 #include "source/caps/CapabilityContainerHelpers.h"
@@ -19,11 +20,9 @@ using namespace twsource::classes;
 
 namespace {
 
-bool IdIn(TW_UINT16 id, std::initializer_list<TW_UINT16> ids) {
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
+using twsource::caps_helpers::IdIn;
 
-int ScannerType(CTWAINDS_Vondra* ds) { return ds->m_Refdat ? static_cast<int>(ds->m_Refdat->getScannerType()) : 0; }
+using twsource::caps_helpers::ScannerType;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // standard double-feed capabilities mapped onto the driver's own, the
 // abnormal-skew check, and the stored scan profiles.
 #include "source/caps/classes/CapabilityClasses.h"
+#include "source/caps/CapsHelpers.h"
 #include "source/caps/classes/ClassSupport.h"
 
 #include "source/caps/CapabilityContainerHelpers.h"
@@ -28,11 +29,9 @@ using namespace twsource::classes;
 
 namespace {
 
-bool IdIn(TW_UINT16 id, std::initializer_list<TW_UINT16> ids) {
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
+using twsource::caps_helpers::IdIn;
 
-int ScannerType(CTWAINDS_Vondra* ds) { return ds->m_Refdat ? static_cast<int>(ds->m_Refdat->getScannerType()) : 0; }
+using twsource::caps_helpers::ScannerType;
 
 TW_UINT16 BridgeCode(CTWAINDS_Vondra* ds) {
     TW_UINT16 code = TWCC_BUMMER;

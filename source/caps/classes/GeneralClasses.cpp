@@ -3,6 +3,7 @@
 // extended-image-information lists, the ISIS version, the printer offset
 // maximum, the physical size, and the pattern capabilities.
 #include "source/caps/classes/CapabilityClasses.h"
+#include "source/caps/CapsHelpers.h"
 #include "source/caps/classes/ClassSupport.h"
 
 #include "source/caps/CapabilityContainerHelpers.h"
@@ -19,7 +20,7 @@ using namespace twsource::classes;
 
 namespace {
 
-int ScannerType(CTWAINDS_Vondra* ds) { return ds->m_Refdat ? static_cast<int>(ds->m_Refdat->getScannerType()) : 0; }
+using twsource::caps_helpers::ScannerType;
 
 }  // namespace
 
