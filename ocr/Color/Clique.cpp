@@ -34,7 +34,7 @@ int RecordClique(CliqueSearch& c) {
 
 // One level of the search: p[0..ne - 1] are the vertices already tried
 // ("not"), p[ne..ce - 1] the candidates.
-int CliqueExtend(CliqueSearch& c, int32_t* p, int ne, int ce) {
+int clique_extend(CliqueSearch& c, int32_t* p, int ne, int ce) {
     if (ne < 0 || ne >= ce || ce <= 0) return 0;
     // The pivot: the vertex with the fewest incompatible candidates; equal
     // counts move it to the later vertex.
@@ -71,7 +71,7 @@ int CliqueExtend(CliqueSearch& c, int32_t* p, int ne, int ce) {
         if (new_ce == 0)
             rc = RecordClique(c);
         else if (new_ne < new_ce)
-            rc = CliqueExtend(c, next, new_ne, new_ce);
+            rc = clique_extend(c, next, new_ne, new_ce);
         if (rc) return rc;
         --c.depth;
         ++ne;
@@ -94,7 +94,7 @@ int CliqueRun(int n, const int32_t* matrix, int64_t limit, CliqueSearch& search,
     search.records = static_cast<int32_t**>(texture_alloc(static_cast<uint32_t>(limit), sizeof(int32_t*)));
     if (!search.stack || !order || !search.records) return kCliqueNoMemory;
     for (int i = 0; i < n; ++i) order[i] = i;
-    return CliqueExtend(search, order, 0, n);
+    return clique_extend(search, order, 0, n);
 }
 
 int64_t CliqueBound(int n, int64_t cap) {

@@ -28,7 +28,7 @@ void ErodeRow(const uint8_t* up, const uint8_t* row, const uint8_t* down, int by
 
 // The pixels of the component's box window that carry its label, and how
 // many of them lie on the box border or beside a pixel of another value.
-int32_t ListComponentPixels(int map_width, const uint16_t* map, const LabelRect& r, TexturePoint* points,
+int32_t label_pixel_list(int map_width, const uint16_t* map, const LabelRect& r, TexturePoint* points,
                             int32_t capacity, int32_t* boundary) {
     int32_t n = 0, edge = 0;
     for (int y = r.y1; y <= r.y2; ++y) {
@@ -63,7 +63,7 @@ bool TouchesLabel(int map_width, const uint16_t* map, const LabelRect& r, int x,
 
 // The ring pixels of the component, row by row; with points null only
 // counted.
-int32_t ListRingPixels(int map_width, const uint16_t* map, const LabelRect& r, TexturePoint* points) {
+int32_t label_take_ring(int map_width, const uint16_t* map, const LabelRect& r, TexturePoint* points) {
     int32_t n = 0;
     for (int y = r.y1; y <= r.y2; ++y) {
         const uint16_t* row = map + static_cast<size_t>(y) * map_width;
@@ -109,7 +109,7 @@ int components_pixel_lists(int map_width, const uint16_t* map, const LabelRect* 
             p.points = static_cast<TexturePoint*>(texture_alloc(static_cast<uint32_t>(capacity), sizeof(TexturePoint)));
             if (!p.points) return kTextureToolsNoMemory;
         }
-        p.pixel_count = texture_sets_detail::ListComponentPixels(map_width, map, r, p.points, capacity,
+        p.pixel_count = texture_sets_detail::label_pixel_list(map_width, map, r, p.points, capacity,
                                                                  &p.boundary_count);
     }
     *out = lists;
@@ -123,14 +123,14 @@ int components_ring_sets(int map_width, const uint16_t* map, const LabelRect* co
     if (!sets) return kTextureToolsNoMemory;
     for (int c = 1; c <= count; ++c) {
         const LabelRect& r = components[c];
-        const int32_t n = texture_sets_detail::ListRingPixels(map_width, map, r, nullptr);
+        const int32_t n = texture_sets_detail::label_take_ring(map_width, map, r, nullptr);
         if (n == 0) continue;
         auto* ring = static_cast<PointList*>(texture_alloc(1, sizeof(PointList)));
         if (!ring) return kTextureToolsNoMemory;
         sets[c - 1] = {1, ring};
         ring->points = static_cast<TexturePoint*>(texture_alloc(static_cast<uint32_t>(n), sizeof(TexturePoint)));
         if (!ring->points) return kTextureToolsNoMemory;
-        ring->count = texture_sets_detail::ListRingPixels(map_width, map, r, ring->points);
+        ring->count = texture_sets_detail::label_take_ring(map_width, map, r, ring->points);
     }
     *out = sets;
     return 0;

@@ -17,7 +17,7 @@ struct TexturePage {
 TexturePage*& Head(GlobalData* g) { return reinterpret_cast<TexturePage*&>(g->texture_pages_head); }
 TexturePage*& Tail(GlobalData* g) { return reinterpret_cast<TexturePage*&>(g->texture_pages_tail); }
 
-void Append(GlobalData* g, TexturePage* page) {
+void texture_page_append(GlobalData* g, TexturePage* page) {
     page->next = nullptr;
     page->previous = Tail(g);
     if (Tail(g)) Tail(g)->next = page;
@@ -25,7 +25,7 @@ void Append(GlobalData* g, TexturePage* page) {
     if (!Head(g)) Head(g) = page;
 }
 
-void Unlink(GlobalData* g, TexturePage* page) {
+void texture_page_unlink(GlobalData* g, TexturePage* page) {
     if (page->previous) page->previous->next = page->next;
     if (page->next) page->next->previous = page->previous;
     if (Head(g) == page) Head(g) = page->next;
@@ -49,7 +49,7 @@ int texture_register(void* block) {
     }
     auto* page = static_cast<TexturePage*>(OCR_CALLOC(1, sizeof(TexturePage)));
     if (!page) return 0;
-    Append(g, page);
+    texture_page_append(g, page);
     page->slots[0] = block;
     page->count = 1;
     return 1;
@@ -64,7 +64,7 @@ void texture_unregister(void* block) {
             if (p->slots[s] == block) {
                 p->slots[s] = nullptr;
                 if (--p->count == 0) {
-                    Unlink(g, p);
+                    texture_page_unlink(g, p);
                     OCR_FREE(p);
                 }
                 return;

@@ -12,11 +12,12 @@
 #include "ocr/base/TextRecognize.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/kkcall/FieldServices.h"
+#include "ocr/logstructure/LogicalTreeRecords.h"
+#include "ocr/logstructure/MetaLogicalStructure.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <type_traits>
 #include <vector>
 
 namespace data_area_detail {
@@ -28,39 +29,36 @@ bool BoxInside(const OcrBox& b, const uint16_t a[4]) {
     return b.x1 >= a[0] && b.y1 >= a[1] && b.x2 <= a[2] && b.y2 <= a[3];
 }
 
-// The ruled lines around the text blocks inside the area: the borders of
-// each block's node, each line once. False when the set cannot be had.
-bool CollectAreaRuledLines(const DocumentStructure* doc, const uint16_t area[4], std::vector<DocRuledLine*>& lines) {
-    try {
-        for (uint32_t b = 0; doc->blocks && b < doc->block_count; ++b) {
-            const DocBlock* block = doc->blocks[b];
-            if (!block || block->kind != kDocBlockText || !block->node || !BoxInside(block->box, area)) continue;
-            const DocNode* node = block->node;
-            for (DocRuledLine* line : {node->border_left, node->border_top, node->border_right, node->border_bottom})
-                if (line && std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
-        }
-    } catch (const std::bad_alloc&) {
-        lines.clear();
-        return false;
+// The entries of a meta node, in order: the plain layout's rules and
+// entries in place; in the second-generation structure, the patterns of
+// every data record of every string of the node. The first node with the
+// identifier counts.
+template <class Visit>
+void ForEachEntry(const DataMetaStructure* meta, int32_t id, Visit visit) {
+    if (!meta || !meta->nodes) return;
+    for (int32_t n = 0; n < meta->node_count; ++n) {
+        const DataMetaNode& node = meta->nodes[n];
+        if (node.id != id) continue;
+        for (int32_t r = 0; node.rules && r < node.rule_count; ++r)
+            for (int32_t e = 0; node.rules[r].entries && e < node.rules[r].entry_count; ++e)
+                visit(node.rules[r].entries[e]);
+        return;
     }
-    return true;
 }
 
-// The rules of a meta node, the same for both layouts.
-template <class Meta, class Visit>
-void ForEachEntry(const Meta* meta, int32_t id, Visit visit) {
-    if (!meta) return;
+template <class Visit>
+void ForEachEntry(const MetaLogicalStructure* meta, int32_t id, Visit visit) {
+    if (!meta || !meta->nodes) return;
     for (int32_t n = 0; n < meta->node_count; ++n) {
-        const auto& node = meta->nodes[n];
-        if (node.id != id) continue;
-        for (int32_t r = 0; r < node.rule_count; ++r)
-            for (int32_t e = 0; e < node.rules[r].entry_count; ++e) {
-                if constexpr (std::is_pointer_v<std::remove_reference_t<decltype(node.rules[r].entries[e])>>) {
-                    if (node.rules[r].entries[e]) visit(*node.rules[r].entries[e]);
-                } else {
-                    visit(node.rules[r].entries[e]);
-                }
+        const MetaNode* node = meta->nodes[n];
+        if (!node || node->id != id) continue;
+        for (int32_t s = 0; node->strings && s < node->string_count; ++s) {
+            const MetaString* string = node->strings[s];
+            for (int32_t d = 0; string && string->data && d < string->data_count; ++d) {
+                const MetaDataPatterns* p = string->data[d].patterns;
+                for (int32_t k = 0; p && p->patterns && k < p->pattern_count; ++k) visit(p->patterns[k]);
             }
+        }
         return;
     }
 }
@@ -108,7 +106,9 @@ struct AreaImage {
 
 uint32_t Pack(int x, int y) { return static_cast<uint32_t>(x & 0xFFFF) | static_cast<uint32_t>(y & 0xFFFF) << 16; }
 
-bool MakeAreaImage(const DocumentStructure* doc, const DocumentInput* input, const uint16_t a[4], AreaImage& out) {
+// The image of an area: the structure's text image, or one made for the
+// area from the page. False when neither can be had.
+bool take_area_image(const DocumentStructure* doc, const DocumentInput* input, const uint16_t a[4], AreaImage& out) {
     if (doc->text_image && doc->text_para && doc->text_image->pixels) {
         const int g = std::max(1, doc->text_para->scale);
         out.image = *doc->text_image;
@@ -151,7 +151,7 @@ bool MakeAreaImage(const DocumentStructure* doc, const DocumentInput* input, con
 
 // erase_area_ruled_lines: every line crossing the area, cut to the area,
 // erased from the image. False when the eraser fails.
-bool EraseAreaRuledLines(AreaImage& img, const uint16_t a[4], DocRuledLine* const* lines, int count) {
+bool erase_area_ruled_lines(AreaImage& img, const uint16_t a[4], DocRuledLine* const* lines, int count) {
     auto* pixels = const_cast<uint8_t*>(img.image.pixels);
     const int row_bytes = static_cast<int>(img.image.resolution_rowbytes >> 16);
     const int height = static_cast<int>(static_cast<int16_t>(img.image.rows));
@@ -172,37 +172,23 @@ bool EraseAreaRuledLines(AreaImage& img, const uint16_t a[4], DocRuledLine* cons
 }
 
 // area_has_handwriting: the memo extraction over the structure's characters
-// inside the area finds an item of a kind other than 0 and 1.
-bool AreaHasHandwriting(const DocumentStructure* doc, const AreaImage& img, const uint16_t a[4]) {
-    std::vector<MemoEntry> entries;
+// inside the area finds a line of a kind other than 0 and 1.
+bool area_has_handwriting(const DocumentStructure* doc, const AreaImage& img, const uint16_t a[4]) {
+    std::vector<MemoComponent> components;
     try {
-        for (uint32_t i = 0; doc->chars && i < doc->char_count; ++i) {
-            const DocChar* c = doc->chars[i];
-            if (!c || !BoxInside(c->box, a)) continue;
-            MemoEntry e{};
-            e.number = static_cast<int32_t>(entries.size()) + 1;
-            e.x1 = static_cast<uint16_t>(img.map.X1(c->box.x1)), e.y1 = static_cast<uint16_t>(img.map.Y1(c->box.y1));
-            e.x2 = static_cast<uint16_t>(img.map.X2(c->box.x2)), e.y2 = static_cast<uint16_t>(img.map.Y2(c->box.y2));
-            std::memcpy(e.result, c->result, sizeof e.result);
-            e.result_word = c->result_word;
-            entries.push_back(e);
-        }
+        components = area_memo_components(doc, a, img.map.g, img.map.ox, img.map.oy, img.map.max_x, img.map.max_y);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (entries.empty()) return false;
-    void* items = nullptr;
-    int item_count = 0;
-    if (memo_extract(static_cast<int>(entries.size()), entries.data(), &items, &item_count) != 0) return false;
-    bool hand = false;
-    auto** list = static_cast<void**>(items);
-    for (int i = 0; list && i < item_count; ++i) {
-        uint16_t kind = 0;
-        if (list[i]) std::memcpy(&kind, list[i], sizeof kind);
-        hand = hand || (list[i] && kind != 0 && kind != 1);
-        OCR_FREE(list[i]);
-    }
-    OCR_FREE(list);
+    const int count = static_cast<int>(components.size()) - 1;
+    if (count <= 0) return false;
+    MemoLine* lines = nullptr;
+    int line_count = 0;
+    const int rc = memo_extract(count, components.data(), &lines, &line_count);
+    // The lines come back also after a failing step; they are released
+    // either way.
+    const bool hand = rc == 0 && memo_lines_have_handwriting(lines, line_count);
+    OCR_FREE(lines);
     return hand;
 }
 
@@ -256,12 +242,14 @@ bool MakeCharsAndLines(const OcrCharResult* results, int count, DocChar** chars,
 // The area loop of both entry points: 0, or 1 when a recognised text could
 // not be copied.
 uint32_t RecognizeArea(DataArea* area, const DocumentInput* input, const DocumentOptions* options,
-                       const DocumentStructure* doc, const DataMetaStructure* meta, const DataMetaStructure2* meta2) {
-    if (!area || area->link_count <= 0 || !area->links || !area->links[0] || area->links[0]->type != 1) return 0;
+                       const DocumentStructure* doc, const DataMetaStructure* meta, const MetaLogicalStructure* meta2) {
+    if (!area || area->link_count <= 0 || !area->links || !area->links[0] ||
+        area->links[0]->kind != kLogicalNodeData)
+        return 0;
     const uint16_t corners[4] = {area->x1, area->y1, area->x2, area->y2};
     if (corners[2] < corners[0] || corners[3] < corners[1]) return 0;
     std::vector<DocRuledLine*> lines;
-    if (!CollectAreaRuledLines(doc, corners, lines)) return 0;
+    if (!collect_area_ruled_lines(doc, corners, lines)) return 0;
     DataAllowedCodes allowed = data_area_allowed_codes(area, meta, meta2);
     DocumentOptions opts{};
     document_options_read(options, &opts);
@@ -290,7 +278,7 @@ uint32_t RecognizeArea(DataArea* area, const DocumentInput* input, const Documen
 }  // namespace data_area_detail
 
 DataAllowedCodes data_area_allowed_codes(const DataArea* area, const DataMetaStructure* meta,
-                                         const DataMetaStructure2* meta2) {
+                                         const MetaLogicalStructure* meta2) {
     using namespace data_area_detail;
     DataAllowedCodes out{};
     if (engine_param_RecognizeDataAreaNoLimitCategory()) return out;
@@ -301,13 +289,13 @@ DataAllowedCodes data_area_allowed_codes(const DataArea* area, const DataMetaStr
         bool unrestricted = false;
         for (int32_t i = 0; i < area->link_count && !unrestricted; ++i) {
             if (!area->links[i]) continue;
-            const auto visit = [&](const DataCharEntry& e) {
-                for (int32_t k = 0; k < e.category_count && e.categories; ++k) {
-                    const uint8_t c = e.categories[k];
+            const auto visit = [&](const DataCharInfo& e) {
+                for (int32_t k = 0; k < e.kind_count && e.kinds; ++k) {
+                    const uint8_t c = e.kinds[k];
                     if (c == 7 || c == 8) unrestricted = true;
                     categories.push_back(c);
                 }
-                if (e.literal) literals.push_back(e.literal);
+                if (e.pattern) literals.push_back(e.pattern);
                 for (int32_t k = 0; k < e.code_count && e.codes; ++k) codes.push_back(e.codes[k]);
             };
             if (meta)
@@ -337,6 +325,51 @@ DataAllowedCodes data_area_allowed_codes(const DataArea* area, const DataMetaStr
     return out;
 }
 
+// The ruled lines around the text blocks inside the area: the borders of
+// each block's node, each line once. False when the set cannot be had.
+bool collect_area_ruled_lines(const DocumentStructure* doc, const uint16_t area[4], std::vector<DocRuledLine*>& lines) {
+    try {
+        for (uint32_t b = 0; doc->blocks && b < doc->block_count; ++b) {
+            const DocBlock* block = doc->blocks[b];
+            if (!block || block->kind != kDocBlockText || !block->node || !data_area_detail::BoxInside(block->box, area)) continue;
+            const DocNode* node = block->node;
+            for (DocRuledLine* line : {node->border_left, node->border_top, node->border_right, node->border_bottom})
+                if (line && std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+        }
+    } catch (const std::bad_alloc&) {
+        lines.clear();
+        return false;
+    }
+    return true;
+}
+
+std::vector<MemoComponent> area_memo_components(const DocumentStructure* doc, const uint16_t area[4], int g,
+                                                int origin_x, int origin_y, int max_x, int max_y) {
+    const data_area_detail::ImageMap map{g, origin_x, origin_y, max_x, max_y};
+    std::vector<MemoComponent> out(1);
+    for (uint32_t i = 0; doc->chars && i < doc->char_count; ++i) {
+        const DocChar* c = doc->chars[i];
+        if (!c || !data_area_detail::BoxInside(c->box, area)) continue;
+        MemoComponent e{};
+        const auto number = static_cast<int32_t>(out.size());
+        e.id = static_cast<uint16_t>(number);
+        e.parent = number;
+        e.x1 = static_cast<uint16_t>(map.X1(c->box.x1)), e.y1 = static_cast<uint16_t>(map.Y1(c->box.y1));
+        e.x2 = static_cast<uint16_t>(map.X2(c->box.x2)), e.y2 = static_cast<uint16_t>(map.Y2(c->box.y2));
+        static_assert(sizeof e.result == sizeof c->result);
+        std::memcpy(e.result, c->result, sizeof e.result);
+        e.source_word = c->result_word;
+        out.push_back(e);
+    }
+    return out;
+}
+
+bool memo_lines_have_handwriting(const MemoLine* lines, int count) {
+    for (int i = 0; lines && i < count; ++i)
+        if (lines[i].kind != 0 && lines[i].kind != 1) return true;
+    return false;
+}
+
 char* result_codes_to_text(const OcrCharResult* results, int count) {
     auto* text = static_cast<char*>(OCR_MALLOC(static_cast<size_t>(std::max(count, 0)) * 2 + 1));
     if (!text) return nullptr;
@@ -364,11 +397,11 @@ char* recognize_one_data_area(const DocumentStructure* doc, const DocumentInput*
     *char_count = 0, *out_line_count = 0;
     *no_memory = false;
     AreaImage img;
-    if (!MakeAreaImage(doc, input, corners, img)) return nullptr;
-    if (!EraseAreaRuledLines(img, corners, lines, line_count)) return nullptr;
+    if (!take_area_image(doc, input, corners, img)) return nullptr;
+    if (!erase_area_ruled_lines(img, corners, lines, line_count)) return nullptr;
     OcrCharResult* results = nullptr;
     int count = 0;
-    if (handwriting && AreaHasHandwriting(doc, img, corners)) {
+    if (handwriting && area_has_handwriting(doc, img, corners)) {
         if (!hand_write_recognize(img.image, &count, &results) || !results) return nullptr;
     } else {
         const uint32_t categories =
@@ -427,14 +460,14 @@ OCR_EXPORT uint32_t yobl_ocr_recognize_data_area(void* w0, void* w1, void* w2, v
     return 0;
 }
 
-uint32_t recognize_data_area2(void* w0, void* w1, void* w2, void* w3, void* w4, const void* record) {
+uint32_t recognize_data_area_run(void* w0, void* w1, void* w2, void* w3, void* w4, const void* record) {
     const auto* input = static_cast<const DocumentInput*>(w0);
     const auto* options = static_cast<const DocumentOptions*>(w1);
     const auto* doc = static_cast<const DocumentStructure*>(w2);
     auto** sets = static_cast<DataAreaGroupSet**>(w3);
     const auto count = static_cast<int32_t>(reinterpret_cast<intptr_t>(w4));
     const auto* ext = static_cast<const OcrExtendedParams*>(record);
-    const auto* meta2 = ext ? static_cast<const DataMetaStructure2*>(ext->secondGeneration) : nullptr;
+    const auto* meta2 = ext ? static_cast<const MetaLogicalStructure*>(ext->secondGeneration) : nullptr;
     if (!doc || !sets) return 0;
     for (int32_t s = 0; s < count; ++s) {
         if (!sets[s]) continue;

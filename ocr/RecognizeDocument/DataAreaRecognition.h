@@ -6,21 +6,20 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+struct DataCharInfo;
 struct DocChar;
 struct DocLine;
 struct DocumentInput;
 struct DocumentOptions;
 struct DocumentStructure;
 struct DocRuledLine;
+struct LogicalNode;
+struct MemoComponent;
+struct MemoLine;
+struct MetaLogicalStructure;
 struct OcrBitImage;
-
-// A logical node linked to a data area: its type (0 item, 1 data) and the
-// identifier of its meta node.
-struct DataAreaLink {
-    uint32_t type;
-    int32_t meta_node_id;
-};
 
 // One data area. Text, characters and lines are blocks of the engine's
 // tracked allocator owned by the area: the text replaced here, the
@@ -34,7 +33,7 @@ struct DataArea {
     int32_t char_count;
     DocLine* lines;
     int32_t line_count;
-    DataAreaLink** links;
+    LogicalNode** links;  // the linked nodes of the logical tree (kind 0 item, 1 data)
     int32_t link_count;
 };
 struct DataAreaSet {
@@ -50,23 +49,15 @@ struct DataAreaGroupSet {
     int32_t count;
 };
 
-// The character rules of the meta logical structure: an entry holds a
-// literal string (null: none), category bytes and explicit 16-bit codes.
-struct DataCharEntry {
-    const char* literal;
-    const uint8_t* categories;
-    int32_t category_count;
-    const uint16_t* codes;
-    int32_t code_count;
-};
-// The plain request holds its entries in place, the grouped one reaches
-// them through pointers.
+// The character rules of the plain request's meta logical structure, held
+// in place: a meta node (named by a linked node's meta-node identifier) has
+// rules, a rule has entries, each entry the pattern text (a literal; null:
+// none), the kind bytes and the explicit codes of a data pattern. The
+// grouped request carries the second-generation structure instead
+// (MetaLogicalStructure: the data patterns of every data record of every
+// string of the meta node, reached through pointers).
 struct DataCharRule {
-    const DataCharEntry* entries;
-    int32_t entry_count;
-};
-struct DataCharRule2 {
-    const DataCharEntry* const* entries;
+    const DataCharInfo* entries;
     int32_t entry_count;
 };
 struct DataMetaNode {
@@ -74,17 +65,8 @@ struct DataMetaNode {
     const DataCharRule* rules;
     int32_t rule_count;
 };
-struct DataMetaNode2 {
-    int32_t id;
-    const DataCharRule2* rules;
-    int32_t rule_count;
-};
 struct DataMetaStructure {
     const DataMetaNode* nodes;
-    int32_t node_count;
-};
-struct DataMetaStructure2 {
-    const DataMetaNode2* nodes;
     int32_t node_count;
 };
 
@@ -95,7 +77,7 @@ struct DataAllowedCodes {
     int32_t count;
 };
 DataAllowedCodes data_area_allowed_codes(const DataArea* area, const DataMetaStructure* meta,
-                                         const DataMetaStructure2* meta2);
+                                         const MetaLogicalStructure* meta2);
 // The result codes as a NUL-terminated string (tracked block): breaks (10,
 // 11, 12) and codes from 0xFFFD up left out, codes below 256 one byte,
 // others two bytes, high byte first. Null when memory runs out.
@@ -110,3 +92,19 @@ char* recognize_one_data_area(const DocumentStructure* doc, const DocumentInput*
                               const uint16_t corners[4], const DataAllowedCodes& allowed, DocRuledLine* const* lines,
                               int line_count, bool handwriting, DocChar** chars, int32_t* char_count,
                               DocLine** out_lines, int32_t* out_line_count, bool* no_memory);
+
+// The ruled lines around the text blocks (kind 0) of the structure that lie
+// inside the area (inclusive): the left, top, right and bottom borders of
+// each block's node that are set, each line once, added to lines. False
+// (lines emptied) when the list cannot grow.
+bool collect_area_ruled_lines(const DocumentStructure* doc, const uint16_t area[4], std::vector<DocRuledLine*>& lines);
+
+// The memo entries of the handwriting check: element 0 unused, then every
+// character of the structure whose box lies inside the area (inclusive),
+// numbered from 1 and its own line, its box in image coordinates (scale g
+// from the origin, limited to max_x, max_y), its code, candidates and
+// result word. Throws std::bad_alloc.
+std::vector<MemoComponent> area_memo_components(const DocumentStructure* doc, const uint16_t area[4], int g,
+                                                int origin_x, int origin_y, int max_x, int max_y);
+// True when a memo line has a kind other than 0 and 1.
+bool memo_lines_have_handwriting(const MemoLine* lines, int count);

@@ -35,4 +35,4 @@ uint32_t segment_color_recognition_run(const void* page, const uint32_t* options
 // the meta structure in the versioned parameter record). 0, or 1 when a
 // recognised text cannot be copied.
 OCR_EXPORT uint32_t yobl_ocr_recognize_data_area(void* w0, void* w1, void* w2, void* w3, void* w4, void* params);
-uint32_t recognize_data_area2(void* w0, void* w1, void* w2, void* w3, void* w4, const void* record);
+uint32_t recognize_data_area_run(void* w0, void* w1, void* w2, void* w3, void* w4, const void* record);

@@ -87,7 +87,7 @@ OCR_EXPORT uint32_t yobl_ocr_extended_recognize_data_area(void* w0, void* w1, vo
                                                            const OcrExtendedParams* params) {
     switch (Generation(params)) {
     case 1: return yobl_ocr_recognize_data_area(w0, w1, w2, w3, w4, params->firstGeneration);
-    case 2: return recognize_data_area2(w0, w1, w2, w3, w4, params);
+    case 2: return recognize_data_area_run(w0, w1, w2, w3, w4, params);
     default: return 0;
     }
 }

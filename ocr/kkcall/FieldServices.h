@@ -16,14 +16,27 @@ inline constexpr int kEraseHorizontal = 1, kEraseVertical = 3;
 int erase_ruled_line_window(int kind, uint8_t* pixels, int width, int row_bytes, int height, int x1, int y1, int x2,
                             int y2, const int32_t* parameters);
 
-// One character entry of the memo extraction (numbered from 1).
-struct MemoEntry {
-    int32_t number;
+// One component (character box) of the memo extraction. The caller passes
+// count + 1 records: element 0 is not used, element i has id i and starts
+// as its own line (parent i).
+struct MemoComponent {
+    uint16_t id;  // 0 once the component is dropped
     uint16_t x1, y1, x2, y2;
-    uint16_t result[20];  // code and candidates
-    uint32_t result_word;
+    int32_t parent;
+    uint16_t result[20];  // ten candidates: code, value
+    uint32_t source_word;
 };
-// The memo items found: each starts with its 16-bit kind. 0 on success, 16
-// for 2500 entries or more, 1 out of memory; 14 in this build (not
-// supported), no items.
-int memo_extract(int count, const MemoEntry* entries, void** items, int* item_count);
+// One text line found: its members, kind (0 not decided, 1 regular printed
+// line, 2 irregular line) and box.
+struct MemoLine {
+    uint16_t count;
+    int16_t kind;
+    uint16_t x1, y1, x2, y2;
+};
+static_assert(sizeof(MemoLine) == 12);
+// Lines and kinds of the components 1..count: 0 on success, 16 for 2500
+// components or more, 1 out of memory, else the failing step's code. A new
+// array of the lines (tracked block, the caller frees it) whenever at least
+// one line was made, also after a failing step. In this build the
+// extraction is not available: 14 (16 for 2500 or more), no lines.
+int memo_extract(int count, MemoComponent* components, MemoLine** lines, int* line_count);

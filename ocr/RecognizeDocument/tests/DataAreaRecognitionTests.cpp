@@ -13,6 +13,9 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/base/tests/StartedEngine.h"
+#include "ocr/kkcall/FieldServices.h"
+#include "ocr/logstructure/LogicalTreeRecords.h"
+#include "ocr/logstructure/MetaLogicalStructure.h"
 #include "ocr/RecognizeDocument/DocumentFlowStages.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +30,17 @@ constexpr uint32_t kLatin = 0x00010380;  // half-width digits and letters
 
 std::vector<uint16_t> Codes(const DataAllowedCodes& a) { return {a.codes, a.codes + a.count}; }
 
-// One area with one linked node of the type, naming meta node 10.
+// One area with one linked node of the logical tree of the kind, naming
+// meta node 10.
 struct Area {
-    DataAreaLink link;
-    DataAreaLink* links[1];
+    LogicalNode link{};
+    LogicalNode* links[1];
     DataArea area{};
-    Area(OcrBox box, uint32_t type, const char* text = nullptr) : link{type, 10}, links{&link} {
+    Area(OcrBox box, uint32_t kind, const char* text = nullptr) : links{&link} {
+        link.kind = kind;
+        link.node_id = 1;
+        link.meta_node_id = 10;
+        link.link_id = -1;
         area.x1 = box.x1, area.y1 = box.y1, area.x2 = box.x2, area.y2 = box.y2;
         area.links = links, area.link_count = 1;
         if (text) {
@@ -48,29 +56,50 @@ struct Area {
     std::string Text() const { return area.text ? area.text : ""; }
 };
 
-// A meta structure of one node (id 10) with one rule of one entry.
+// A meta structure of one node (id 10) with one rule of one entry, in the
+// plain layout and as the second-generation structure (a data node of one
+// data string whose one data record holds the pattern; the root and an
+// item node with the same id 10 after it, which the lookup never reaches).
 struct Meta {
     std::vector<uint8_t> categories;
     std::vector<uint16_t> codes;
     std::string literal;
-    DataCharEntry entry{};
+    DataCharInfo entry{};
     DataCharRule rule{};
     DataMetaNode node{};
     DataMetaStructure meta{};
-    const DataCharEntry* entry_ptr = &entry;
-    DataCharRule2 rule2{};
-    DataMetaNode2 node2{};
-    DataMetaStructure2 meta2{};
+    MetaDataPatterns patterns2{};
+    MetaLogicalData data2[2]{};
+    MetaString string2{};
+    MetaString* strings2[1] = {&string2};
+    MetaNode root2{}, node2{}, later2{};
+    MetaNode* nodes2[3] = {&root2, &node2, &later2};
+    MetaLogicalStructure meta2{};
     Meta(std::vector<uint8_t> c, const char* lit = nullptr, std::vector<uint16_t> k = {})
         : categories(std::move(c)), codes(std::move(k)), literal(lit ? lit : "") {
-        entry = {lit ? literal.c_str() : nullptr, categories.data(), static_cast<int32_t>(categories.size()),
-                 codes.data(), static_cast<int32_t>(codes.size())};
+        entry = {lit ? literal.data() : nullptr, categories.data(), static_cast<int32_t>(categories.size()),
+                 codes.data(), static_cast<int32_t>(codes.size()), 1, -1};
         rule = {&entry, 1};
         node = {10, &rule, 1};
         meta = {&node, 1};
-        rule2 = {&entry_ptr, 1};
-        node2 = {10, &rule2, 1};
-        meta2 = {&node2, 1};
+        patterns2 = {&entry, 1};
+        data2[0].owner = &string2;  // a data record without patterns, then the pattern's
+        data2[1] = {&string2, &patterns2, {}};
+        string2.owner = &node2;
+        string2.data = data2;
+        string2.data_count = 2;
+        root2.id = 0;
+        node2.kind = 1;
+        node2.id = 10;
+        node2.parent = &root2;
+        node2.strings = strings2;
+        node2.string_count = 1;
+        later2.id = 10;
+        meta2.root = &root2;
+        meta2.strings = strings2;
+        meta2.string_count = 1;
+        meta2.nodes = nodes2;
+        meta2.node_count = 3;
     }
 };
 
@@ -89,6 +118,7 @@ TEST(DataAreaCodes, TheCodesAnItemAllows) {
         {"digits and minus with a literal", Meta({1, 4}, "A*B"), digits_minus_ab},
         {"category 8 lifts the limit", Meta({1, 8}), {}},
         {"category 7 lifts the limit", Meta({7}), {}},
+        {"a learned data pattern (\"*\", kind 8)", Meta({8}, "*"), {}},
         {"a literal alone restricts nothing", Meta({}, "AB", {0x41}), {}},
         {"punctuation, a double-byte literal and codes", Meta({3}, "\x82\xa0.", {',', 0x8341}),
          {'.', ',', 0x82A0, 0x8341}},
@@ -119,6 +149,81 @@ TEST(DataAreaCodes, ResultCodesToText) {
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "1\x82\xa0");
     OCR_FREE(text);
+}
+
+TEST(DataAreaLines, TheBordersOfTheTextBlocksInsideTheArea) {
+    // Two text blocks inside the area sharing their top line, a text block
+    // reaching out of it and a figure inside it: the borders of the two,
+    // left, top, right, bottom, each line once.
+    DocRuledLine left{}, top{}, bottom{}, right{}, out{}, figure{};
+    DocNode a{}, b{}, c{}, d{};
+    a.border_left = &left, a.border_top = &top, a.border_bottom = &bottom;
+    b.border_top = &top, b.border_right = &right;
+    c.border_left = &out;
+    d.border_left = &figure;
+    DocBlock blocks[4]{};
+    const OcrBox boxes[4] = {{100, 50, 150, 70}, {160, 50, 200, 70}, {90, 50, 120, 70}, {120, 52, 130, 60}};
+    DocNode* nodes[4] = {&a, &b, &c, &d};
+    DocBlock* list[4];
+    for (int i = 0; i < 4; ++i) {
+        blocks[i].kind = i == 3 ? kDocBlockFigure : kDocBlockText;
+        blocks[i].box = boxes[i];
+        blocks[i].node = nodes[i];
+        list[i] = &blocks[i];
+    }
+    DocumentStructure doc{};
+    doc.blocks = list;
+    doc.block_count = 4;
+    const uint16_t area[4] = {100, 50, 200, 70};
+    std::vector<DocRuledLine*> lines;
+    ASSERT_TRUE(collect_area_ruled_lines(&doc, area, lines));
+    EXPECT_EQ(lines, (std::vector<DocRuledLine*>{&left, &top, &bottom, &right}));
+}
+
+TEST(DataAreaMemo, EntriesOfTheCharactersInsideTheArea) {
+    // Three characters, one of them outside the area; image scale 2 with
+    // the origin at the area's corner (an image made for the area), limited
+    // to an image of 60 x 40.
+    DocChar chars[3]{};
+    chars[0].box = {110, 52, 119, 69};
+    chars[0].result[0] = 'A', chars[0].result[1] = 900, chars[0].result[2] = 'R';
+    chars[0].result_word = 0x12345678;
+    chars[1].box = {10, 10, 20, 20};  // outside
+    chars[2].box = {125, 60, 130, 75};
+    chars[2].result[0] = 'B';
+    DocChar* list[3] = {&chars[0], &chars[1], &chars[2]};
+    DocumentStructure doc{};
+    doc.chars = list;
+    doc.char_count = 3;
+    const uint16_t area[4] = {100, 50, 130, 75};
+    const std::vector<MemoComponent> e = area_memo_components(&doc, area, 2, 100, 50, 59, 39);
+    ASSERT_EQ(e.size(), 3u);  // element 0 and two characters
+    EXPECT_EQ(e[0].id, 0);
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ(e[i].id, i);
+        EXPECT_EQ(e[i].parent, i);  // each its own line to start with
+    }
+    EXPECT_EQ(e[1].x1, 20);
+    EXPECT_EQ(e[1].y1, 4);
+    EXPECT_EQ(e[1].x2, 39);
+    EXPECT_EQ(e[1].y2, 39);
+    EXPECT_EQ(e[1].result[0], 'A');
+    EXPECT_EQ(e[1].result[1], 900);
+    EXPECT_EQ(e[1].result[2], 'R');
+    EXPECT_EQ(e[1].source_word, 0x12345678u);
+    EXPECT_EQ(e[2].x1, 50);
+    EXPECT_EQ(e[2].x2, 59);
+    EXPECT_EQ(e[2].y2, 39);  // limited to the image
+    EXPECT_EQ(e[2].result[0], 'B');
+}
+
+TEST(DataAreaMemo, AnIrregularLineMeansHandwriting) {
+    // The kind is the line's second 16-bit field, after its member count.
+    const MemoLine regular[2] = {{5, 1, 0, 0, 50, 20}, {3, 0, 0, 30, 20, 45}};
+    EXPECT_FALSE(memo_lines_have_handwriting(regular, 2));
+    const MemoLine irregular[2] = {{1, 1, 0, 0, 50, 20}, {2, 2, 0, 30, 20, 45}};
+    EXPECT_TRUE(memo_lines_have_handwriting(irregular, 2));
+    EXPECT_FALSE(memo_lines_have_handwriting(nullptr, 0));
 }
 
 const char* const kLines[2] = {"12-345", "HELLO"};
@@ -248,7 +353,7 @@ TEST_F(DataAreas, GroupedAreasThroughTheExtendedExport) {
     DataAreaGroup* groups[1] = {&group};
     DataAreaGroupSet set{groups, 1};
     DataAreaGroupSet* sets[1] = {&set};
-    const OcrExtendedParams ext{2, 0, nullptr, const_cast<DataMetaStructure2*>(&digits.meta2)};
+    const OcrExtendedParams ext{2, 0, nullptr, const_cast<MetaLogicalStructure*>(&digits.meta2)};
     ASSERT_EQ(yobl_ocr_extended_recognize_data_area(&input_, &options_, &doc_, sets,
                                                     reinterpret_cast<void*>(intptr_t{1}), &ext),
               0u);
@@ -274,10 +379,11 @@ TEST_F(DataAreas, AnAreaCutOutOfThePage) {
     EXPECT_LT(value.area.chars[0].box.x1, 20);
 }
 
-TEST_F(DataAreas, RuledLinesThatCannotBeErasedLeaveTheAreaAlone) {
-    // A text block inside the area whose cell has a top border: the table
-    // side's ruled-line eraser is not in this build, so the area is not
-    // read and keeps its text.
+TEST_F(DataAreas, RuledLinesAroundTheAreaAreErasedOrTheAreaIsLeftAlone) {
+    // A text block inside the area whose cell has a top border crossing the
+    // area. The line is erased by the table side's ruled-line eraser before
+    // the area is read; when the eraser cannot work the area is not read at
+    // all: it keeps its text and gets no characters.
     const OcrBox box = LineBox(0);
     DocNode* node = doctest_pages::NewNode(box);
     DocBlock* block = doctest_pages::AddBlock(node, kDocBlockText, {uint16_t(box.x1 + 2), uint16_t(box.y1 + 2),
@@ -291,8 +397,13 @@ TEST_F(DataAreas, RuledLinesThatCannotBeErasedLeaveTheAreaAlone) {
     doc_.block_count = 1;
     Area value(box, 1, "kept");
     EXPECT_EQ(Recognise({&value.area}, Meta({1, 4})), 0u);
-    EXPECT_EQ(value.Text(), "kept");
-    EXPECT_EQ(value.area.chars, nullptr);
+    if (value.area.chars == nullptr) {
+        EXPECT_EQ(value.Text(), "kept");
+        EXPECT_EQ(value.area.line_count, 0);
+    } else {
+        EXPECT_GE(Right(value.Text(), kLines[0]), 5u) << value.Text();
+        CheckCharsAndLines(value.area);
+    }
     node->border_top = nullptr;
     doc_.blocks = nullptr;
     doc_.block_count = 0;

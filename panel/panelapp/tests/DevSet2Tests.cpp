@@ -166,11 +166,15 @@ TEST_F(DevSet2Test, HostListsTheOfferedItemsAndAPageWritesTheScanner) {
     SetDevice(52, 0x00);
     Open();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Multifeed=None ", "Page Edge Filler (ADF)=T:0  B:0  R:0  L:0 mm", "Dropout color=Green", "Pre-Pick=Yes",
-                                                 "Number of paper feeding retries=7 times", "Power SW Control=Enable power switch",
+                                                 "Intelligent Multifeed Function=Manual mode  Do not remember",
+                                                 "Number of paper feeding retries=7 times", "Life Counter Alarm Setting=", "- Pick Rollers=200000 Sheets",
+                                                 " - Brake Rollers=200000 Sheets", "AutoCrop Boundary=Round Down",
+                                                 "Manual-feed timeout=Disable", "Power SW Control=Enable power switch",
                                                  "Paper Protection Sensitivity=Normal", "Feed Mode=Normal"}));
-    // Each registered line's tree item sits under the host's node.
+    // Each registered line's tree item sits under the host's node (the
+    // consumable lines of the life counter alarm have none).
     ASSERT_NE(dialog->HostItem(), nullptr);
-    EXPECT_EQ(dialog->HostItem()->childCount(), 8);
+    EXPECT_EQ(dialog->HostItem()->childCount(), 12);
     EXPECT_EQ(dialog->HostItem()->child(3)->text(0).toStdString(), "Pre-Pick");
 
     CDspChoicePage* prePick = Page(kItemPrePick);
@@ -182,7 +186,7 @@ TEST_F(DevSet2Test, HostListsTheOfferedItemsAndAPageWritesTheScanner) {
     EXPECT_TRUE(dialog->ApplyButton()->isEnabled());
     EXPECT_EQ(Lines()[3], "Pre-Pick=No");
     Page(kItemPPDetection)->Radio(2)->click();  // High
-    EXPECT_EQ(Lines()[6], "Paper Protection Sensitivity=High");
+    EXPECT_EQ(Lines()[12], "Paper Protection Sensitivity=High");
 
     dialog->ApplyButton()->click();
     EXPECT_FALSE(dialog->ApplyButton()->isEnabled());
@@ -194,7 +198,7 @@ TEST_F(DevSet2Test, HostListsTheOfferedItemsAndAPageWritesTheScanner) {
     Open();
     EXPECT_EQ(Lines()[3], "Pre-Pick=No");
     EXPECT_TRUE(Page(kItemPrePick)->Radio(1)->isChecked());
-    EXPECT_EQ(Lines()[6], "Paper Protection Sensitivity=High");
+    EXPECT_EQ(Lines()[12], "Paper Protection Sensitivity=High");
 }
 
 TEST_F(DevSet2Test, ReadBitsOutsideTheCodingShowTheFallback) {
@@ -202,7 +206,7 @@ TEST_F(DevSet2Test, ReadBitsOutsideTheCodingShowTheFallback) {
     WithoutSensorPage(model::DulvaZ);
     SetDevice(345, 0x03);  // 11: read as Normal
     Open();
-    EXPECT_EQ(Lines()[6], "Paper Protection Sensitivity=Normal");
+    EXPECT_EQ(Lines()[12], "Paper Protection Sensitivity=Normal");
     CDspChoicePage* pp = Page(kItemPPDetection);
     EXPECT_TRUE(pp->Radio(1)->isChecked());
     pp->Radio(1)->click();  // the checked button writes again and marks the image
@@ -231,7 +235,10 @@ TEST_F(DevSet2Test, DefaultButtonResetsThePagesAfterConfirmation) {
     reset->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Multifeed=None ", "Page Edge Filler (ADF)=T:0  B:0  R:0  L:0 mm", "Dropout color=Green", "Pre-Pick=Yes",
-                                                 "Number of paper feeding retries=7 times", "Power SW Control=Enable power switch",
+                                                 "Intelligent Multifeed Function=Manual mode  Do not remember",
+                                                 "Number of paper feeding retries=7 times", "Life Counter Alarm Setting=", "- Pick Rollers=200000 Sheets",
+                                                 " - Brake Rollers=200000 Sheets", "AutoCrop Boundary=Optimize",
+                                                 "Manual-feed timeout=Disable", "Power SW Control=Enable power switch",
                                                  "Paper Protection Sensitivity=Normal", "Feed Mode=Normal"}));
     EXPECT_TRUE(Page(kItemPrePick)->Radio(0)->isChecked());
     EXPECT_EQ(TheDevSetCtrl().IsModified(), 1);
@@ -560,7 +567,7 @@ TEST_F(DevSet2Test, ViewOnlyModeListsTheItemsButOffersNoPageAndWritesNothing) {
     ASSERT_TRUE(frame->IsViewOnly());
     Open();
     EXPECT_EQ(dialog->windowTitle().toStdString(), "Dialvane (View Only mode)");
-    EXPECT_EQ(Lines().size(), 8u);
+    EXPECT_EQ(Lines().size(), 14u);
     EXPECT_EQ(dialog->HostItem()->childCount(), 0);
     EXPECT_TRUE(dialog->Host()->Records().empty());
     EXPECT_EQ(dialog->Tree()->currentItem(), dialog->HostItem());  // start page 400
