@@ -250,6 +250,17 @@ TEST_F(OptionPageTest, InstallOfPlugins) {
     Ctl<QPushButton>(page.get(), 1022)->click();
     EXPECT_EQ(LastBox(), "Can not find the entry point of the specified plug-in. \nSpecified file can not install.");
 
+    // "Setting..." with a plug-in that has none of the optional entries:
+    // the entry keeps its values, the working copy gets empty texts and the
+    // entry's run mode.
+    Ctl<QComboBox>(page.get(), 1031)->setCurrentIndex(0);  // Test Plugin B
+    page->m_plugin[0] = {"Test Plugin B", "Test Plugin B", "/bin/sh", "arg", "/tmp", 1};
+    Ctl<QPushButton>(page.get(), 1019)->click();
+    EXPECT_EQ(page->m_plugin[0].path, "/bin/sh");
+    EXPECT_EQ(page->m_plugin[0].run, 1);
+    EXPECT_EQ(Reg("Test Plugin BTemp", "Path"), "");
+    EXPECT_EQ(RegRun("Test Plugin BTemp"), 1);
+
     page->m_pluginCount = COptionPage::kMaxPlugins;
     const std::string copy = plat::JoinPath(plat::test::MakeTempDir("fifty"), "Fifty.kvrl");
     std::filesystem::copy_file(KORVANE_TEST_PLUGIN_B, copy);
