@@ -68,7 +68,8 @@ uint32_t ocr_tablefigure_regions(OcrBitImage image, OcrCancelFn cancel, int limi
     int32_t count = 0, band_count = 0;
     const int lc = clabel_label_all(&w.labels, &count, pixels, win.width, win.rows, win.row_bytes, &band_count,
                                     &w.bands, &lw);
-    if (lc == 8) return kOcrCatLayout | kOcrNothingFound;  // nothing drawn
+    // No component (nothing drawn) is the labelling's code 8 like its other
+    // failures: 0x20008.
     if (lc) return d::FoldTf(lc, kOcrCatArgs);
     if (is_cancelled(cancel)) {
         if (cancelled) *cancelled = 1;
