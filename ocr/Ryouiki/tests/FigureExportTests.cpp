@@ -73,7 +73,7 @@ TEST_F(FigureExport, TextChecksComeFirst) {
 // coordinates, each on a drawn character of the dark line (2-pixel
 // tolerance), most of them read right. The same figure in a square region
 // (700 x 700) is refused by the shape test, and read all the same when the
-// caller skips that test.
+// caller skips that test. A figure of two rules has no text to read.
 TEST_F(FigureExport, TextOfAFigureInPageCoordinates) {
     ocrtest::LineDrawer drawer;
     ASSERT_TRUE(drawer.ok());
@@ -128,6 +128,15 @@ TEST_F(FigureExport, TextOfAFigureInPageCoordinates) {
     read(x2, y2, 0, &rc, &on_dark, &right);
     read(x2, y1 + 699, 0, &square_rc, &square_on_dark, &square_right);
     read(x2, y1 + 699, 1, &skipped_rc, &square_on_dark, &square_right);
+    // A figure of two rules below it holds too little text: 0, no result.
+    p.Fill(x1 + 2, 420, x2 - 2, 423);
+    p.Fill(x1 + 2, 560, x2 - 2, 563);
+    OcrBitImage rules = p.Image();
+    rules.region_start = static_cast<uint32_t>(x1) | 400u << 16;
+    rules.region_end = static_cast<uint32_t>(x2) | 600u << 16;
+    OcrTextCounts rule_counts{};
+    const uint32_t rules_rc = yobl_ocr_figure(rules, 0, kFigureLatin, 0, nullptr, &rule_counts, 0);
+    const uint32_t rules_fetch = Fetchable();
     plat::FreeLibrary(tableocr_module);
     tableocr_module = saved;
     ASSERT_EQ(rc, 0u);
@@ -137,6 +146,8 @@ TEST_F(FigureExport, TextOfAFigureInPageCoordinates) {
     ASSERT_EQ(skipped_rc, 0u);
     EXPECT_GE(square_on_dark, 5);
     EXPECT_GE(square_right, 4);
+    EXPECT_EQ(rules_rc, 0u);
+    EXPECT_EQ(rules_fetch, kOcrCatArgs | kOcrBadRegion);
 }
 #endif
 
