@@ -85,13 +85,13 @@ void BM_NestedSegment(benchmark::State& state) {
 }
 BENCHMARK(BM_NestedSegment)->Unit(benchmark::kMillisecond);
 
-// The page's text-like boxes as recognised characters, a line end after
-// each row, grouped into text blocks.
+// The page's text-like boxes of the first rows (the argument) as recognised
+// characters, a line end after each row, grouped into text blocks.
 void BM_CharacterTextBlocks(benchmark::State& state) {
     global_data_init();
     const std::vector<uint8_t> page = SegPage();
     std::vector<OcrCharResult> chars;
-    for (int y = 300; y + 40 < kSegH - 300; y += 80) {
+    for (int y = 300, row = 0; y + 40 < kSegH - 300 && row < state.range(0); y += 80, ++row) {
         for (int x = 300; x + 36 < kSegW - 300; x += 48) {
             OcrCharResult c{};
             c.candidates[0] = {'a', 100};
@@ -112,7 +112,7 @@ void BM_CharacterTextBlocks(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(chars.size()));
 }
-BENCHMARK(BM_CharacterTextBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CharacterTextBlocks)->Arg(12)->Arg(24)->Arg(48)->Unit(benchmark::kMillisecond);
 
 // The page at half size as a bottom-up 24-bit DIB: dark boxes on a cream ground.
 std::vector<uint8_t> ColourDib(const std::vector<uint8_t>& page) {
