@@ -130,7 +130,7 @@ uint32_t recognize_logical_structure(uint32_t mode, const TagSettings* settings,
 
     status = for_tagged_cells(doc, [&](DocCell* cell) {
         uint32_t code = static_cast<uint32_t>(tag_cell(1, cell, static_cast<int>(flag)));
-        return merge_error_code(&code, kOcrCatArgs);
+        return code ? merge_error_code(&code, kOcrCatArgs) : 0u;
     });
     if (status == 0 && mode == 1 && doc->chars && doc->char_count &&
         (settings->first_limit != 0 || settings->second_limit != 0)) {
