@@ -22,17 +22,10 @@ using CellTaggingFn = int (*)(int mode, DocCell* cell, int flag);
 // flag); mode 1 also fills the texts. 0 and the new tag set in *out, or,
 // with 0x20000 merged in: 2 (null settings, structure or out), 3 (no
 // nodes), 14 (order or link direction not 0 or 1), the cell tagging's code
-// (its 1 becomes 0x10001); 0x10001 when the texts' work arrays or the tag
-// set cannot be allocated (*out is then null; else left as it was). On
-// every error the structure is left without tag information.
+// (its 1 becomes 0x10001); 0x10001 when the texts' work arrays cannot be
+// allocated; 0x10001 with *out null when the tag set cannot be allocated
+// (the other errors leave *out as it was). On every error the structure is
+// left without tag information. The tag set (TagSet.h) owns the records it
+// lists; it is released with the structure.
 uint32_t recognize_logical_structure(uint32_t mode, const TagSettings* settings, uint32_t flag,
                                      DocumentStructure* doc, TagSet** out, CellTaggingFn tag_cell);
-
-// A new tag set listing the logical objects and values of the tree under
-// the structure's root, depth first; its arrays are null when empty. Null
-// when memory runs out (the tag information stays as it was).
-TagSet* build_tag_set(const DocumentStructure* doc);
-
-// Releases the tag information of node and of every node below it, with
-// the objects and values it lists; their aux fields become null.
-void free_tag_info(DocNode* node);

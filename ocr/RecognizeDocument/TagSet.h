@@ -8,8 +8,10 @@
 
 #include <cstdint>
 
+struct DocNode;
 struct DocTagObject;
 struct DocTagValue;
+struct DocumentStructure;
 
 struct TagSet {
     void* reserved;  // 0
@@ -28,3 +30,15 @@ void free_tag_set(TagSet* tags);
 // accepted).
 void free_tag_object(DocTagObject* object);
 void free_tag_value(DocTagValue* value);
+
+// A new tag set listing the logical objects and values of the tree under
+// the structure's root, depth first (for each node its objects and values,
+// then the nodes of its blocks, block by block); an empty array is null.
+// Null when memory runs out (the tag information stays as it was).
+TagSet* build_tag_set(const DocumentStructure* doc);
+
+// Releases the tag information of node and of every node below it, with
+// the objects and values it lists; their aux fields become null.
+void free_tag_info(DocNode* node);
+// The same for the node alone (null accepted).
+void free_node_tag_info(DocNode* node);
