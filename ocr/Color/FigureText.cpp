@@ -266,15 +266,6 @@ void RegionSides(int x1, int y1, int x2, int y2, int* s, int* l, int* vertical) 
 
 }  // namespace figure_text_detail
 
-int component_rect_compare(const void* a, const void* b) {
-    const auto& p = *static_cast<const LabelRect*>(a);
-    const auto& q = *static_cast<const LabelRect*>(b);
-    const uint32_t pk[5] = {p.x1, p.y1, p.x2, p.y2, p.spare32}, qk[5] = {q.x1, q.y1, q.x2, q.y2, q.spare32};
-    for (int i = 0; i < 5; ++i)
-        if (pk[i] != qk[i]) return pk[i] < qk[i] ? -1 : 1;
-    return 0;
-}
-
 int char_code_kind(uint16_t code) {
     if (code == 10 || code == 12 || code == 0xFFFE) return -1;
     if (code <= 15 || code >= 0xFFF0 || code == 32 || code == 0x8140) return 0;
@@ -485,13 +476,13 @@ int figure_text_lowres(const FigureTextArgs* a) {
     const TextureWindow region{0, static_cast<uint16_t>(a->x1), static_cast<uint16_t>(a->y1),
                                static_cast<uint16_t>(a->x2), static_cast<uint16_t>(a->y2)};
     const int row_bytes = (a->row_bits + 7) / 8;
-    // The figure preprocessing: the region and the inverted page labelled,
-    // in box order for horizontal regions, filtered, with pixel lists and
-    // empty rings.
+    // The figure preprocessing: the region and the inverted region labelled,
+    // in component_rect_compare order for horizontal regions, filtered, with
+    // pixel lists and empty rings.
     TexturePrepared t{};
     RingSet *rings = nullptr, *inverse_rings = nullptr;
-    if (int rc = maesyori_prepare_textures(a->page, a->row_bits, a->page_height, row_bytes, &region, s, vertical,
-                                           a->x1, 0, a->x2, 0, &t, &rings, &inverse_rings))
+    if (int rc = figure_preprocess(a->page, a->row_bits, a->page_height, row_bytes, &region, s, vertical, &t, &rings,
+                                   &inverse_rings))
         return rc;
     FigureColour black, white;
     black.components = t.filtered;
