@@ -229,8 +229,9 @@ TEST_F(FigureText, TheLowResolutionComponentsComeInBoxOrder) {
         EXPECT_EQ(t.filtered[i + 1].x1, corners[i].first) << i;
         EXPECT_EQ(t.filtered[i + 1].y1, corners[i].second) << i;
     }
-    EXPECT_TRUE(std::is_sorted(t.inverse_filtered + 1, t.inverse_filtered + 1 + t.inverse_filtered_count,
-                               [](const LabelRect& a, const LabelRect& b) { return component_rect_compare(&a, &b) < 0; }));
+    const auto in_box_order = [](const LabelRect& a, const LabelRect& b) { return component_rect_compare(&a, &b) < 0; };
+    const LabelRect* white = t.inverse_filtered + 1;
+    EXPECT_TRUE(std::is_sorted(white, white + t.inverse_filtered_count, in_box_order));
     ASSERT_EQ(t.inverse_filtered_count, 2);
     EXPECT_EQ(t.inverse_filtered[1].y1, 15);
     EXPECT_EQ(t.inverse_filtered[2].y1, 65);
