@@ -354,6 +354,15 @@ TEST_F(SegmentColorFlow, CharacterSizesOfARegion) {
     const int cap = text_.chars[0][0].y2 - text_.chars[0][0].y1 + 1;
     EXPECT_NEAR(b->char_size, cap, cap * 0.25) << cap;
     EXPECT_GE(Matched(Text(b), "HELLO2026COLOURPAGE"), 0.8) << Text(b);
+    // A region reaching the page's right and bottom edges (x2 and y2 on the
+    // width and height) is read inside the page: the last row of words.
+    yobl_ocr_free_document_structure(doc_, nullptr);
+    doc_ = nullptr;
+    const DocumentImage edge{sizeof(DocumentImage), mono_dib_.data(), 300, {1, 680, 1200, 1000}, nullptr, 0, 0};
+    const DocumentInput edge_input{&edge, nullptr, 0};
+    ASSERT_EQ(yobl_ocr_charsize_estimation(&edge_input, &options_, &doc_), 0u);
+    EXPECT_EQ(doc_->root->blocks[0]->box.x2, 1199);
+    EXPECT_GE(Matched(Text(doc_->root->blocks[0]), "KORVANE2026"), 0.7) << Text(doc_->root->blocks[0]);
     // A failing recognition still hands back the structure.
     yobl_ocr_free_document_structure(doc_, nullptr);
     doc_ = nullptr;
