@@ -297,6 +297,55 @@ TEST_F(SegmentColorFlow, TableRegionFoundToHoldTextIsAppended) {
     EXPECT_GE(Matched(words, "NAMEDATEKORVANE2026"), 0.7) << words;
 }
 
+// The second generation re-analyses a table region over the page's
+// bi-level image: the layout analysis keeps one for a colour page, and a
+// 1-bit page, for which it keeps none, is its own. Both find the words.
+TEST_F(SegmentColorFlow, SecondGenerationReanalysisOfOneBitAndColourPages) {
+    engine_param_set("UseLayoutStructure2OnSegmentColorRecognition", "true");
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>* dib;
+        bool force, given;
+    } cases[] = {{"1-bit page, forced", &mono_dib_, true, false}, {"colour page", &colour_dib_, false, true}};
+    options_.direction = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine_param_set("ForceBinaryWhenUseLayoutStructure2OnSegmentColorRecognition", c.force ? "true" : nullptr);
+        const DocumentImage image{sizeof(DocumentImage), c.dib->data(), 300, {0, 0, 1199, 999}, nullptr, 0, 0};
+        const DocumentInput input{&image, nullptr, 0};
+        doc_ = static_cast<DocumentStructure*>(OCR_CALLOC(1, sizeof(DocumentStructure)));
+        doc_->blocks = static_cast<DocBlock**>(OCR_CALLOC(1, sizeof(DocBlock*)));
+        doc_->blocks[0] = static_cast<DocBlock*>(OCR_CALLOC(1, sizeof(DocBlock)));
+        doc_->blocks[0]->kind = kDocBlockTable;
+        doc_->blocks[0]->box = OcrBox{100, 420, 1100, 900};
+        doc_->block_count = 1;
+        if (c.given) {
+            auto* bi = static_cast<OcrBitImage*>(OCR_CALLOC(1, sizeof(OcrBitImage)));
+            auto* px = static_cast<uint8_t*>(OCR_MALLOC(page_.bits.size()));
+            std::memcpy(px, page_.bits.data(), page_.bits.size());
+            bi->resolution_rowbytes = 300u | static_cast<uint32_t>(page_.row_bytes) << 16;
+            bi->rows = static_cast<uint32_t>(page_.height);
+            bi->pixels = px;
+            bi->region_end = static_cast<uint32_t>(page_.width - 1) | static_cast<uint32_t>(page_.height - 1) << 16;
+            doc_->bilevel_image = bi;
+        }
+        ASSERT_EQ(callTableRecognition2(&input, &options_, doc_, 0), 0u);
+        // The words in reading order (the generations order their blocks
+        // each their own way).
+        std::vector<const DocBlock*> found(doc_->blocks + 1, doc_->blocks + doc_->block_count);
+        std::sort(found.begin(), found.end(), [](const DocBlock* a, const DocBlock* b) {
+            return a->box.y1 / 100 != b->box.y1 / 100 ? a->box.y1 < b->box.y1 : a->box.x1 < b->box.x1;
+        });
+        std::string words;
+        for (const DocBlock* b : found) words += Text(b);
+        EXPECT_GE(Matched(words, "NAMEDATEKORVANE2026"), 0.7) << words;
+        yobl_ocr_free_document_structure(doc_, nullptr);
+        doc_ = nullptr;
+    }
+    engine_param_set("UseLayoutStructure2OnSegmentColorRecognition", nullptr);
+    engine_param_set("ForceBinaryWhenUseLayoutStructure2OnSegmentColorRecognition", nullptr);
+}
+
 // With "BigCharTh" at 20 points a block of 48-point characters is emptied
 // into a figure and the block list is sorted by kind; unset, it stays text.
 TEST_F(SegmentColorFlow, OversizedCharactersBecomeAFigure) {
