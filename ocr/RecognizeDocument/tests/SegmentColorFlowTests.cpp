@@ -53,6 +53,16 @@ std::vector<uint8_t> MonoDib(const ocrtest::DrawnPage& page) {
     return d;
 }
 
+// The same page with palette entry 0 black and 1 white, every bit turned
+// over (the padding bits too, which then stand for black).
+std::vector<uint8_t> BlackFirstDib(const ocrtest::DrawnPage& page) {
+    std::vector<uint8_t> d = MonoDib(page);
+    d[40] = d[41] = d[42] = 0;
+    d[44] = d[45] = d[46] = 0xFF;
+    for (size_t i = 48; i < d.size(); ++i) d[i] = static_cast<uint8_t>(~d[i]);
+    return d;
+}
+
 // A 24-bit DIB of the page, bottom-up: ink in the colour, paper tinted;
 // ruled lines (in lines) in their own colour.
 std::vector<uint8_t> ColourDib(const ocrtest::DrawnPage& page, const ocrtest::DrawnPage& lines, uint32_t ink,
@@ -200,11 +210,14 @@ std::string AllText(const DocumentStructure* doc, uint32_t kind, int y1, int y2)
 }
 
 // The lines and the words are read in text blocks, by one thread or two,
-// on the colour page and on the 1-bit page.
+// on the colour page and on the 1-bit page, also when its palette puts
+// black first.
 TEST_F(SegmentColorFlow, TextOfColourAndOneBitPages) {
-    for (const std::vector<uint8_t>* dib : {&colour_dib_, &mono_dib_})
+    std::vector<uint8_t> black_first = BlackFirstDib(page_);
+    for (const std::vector<uint8_t>* dib : {&colour_dib_, &mono_dib_, &black_first})
         for (const char* threads : {"false", "true"}) {
-            SCOPED_TRACE(std::string(dib == &mono_dib_ ? "1-bit " : "colour ") + threads);
+            SCOPED_TRACE(std::string(dib == &mono_dib_ ? "1-bit " : dib == &black_first ? "black first " : "colour ") +
+                         threads);
             engine_param_set("UseThread", threads);
             ASSERT_EQ(Run(*dib, 0, 0, 1199, 999), 0u);
             CheckFlatLists();
