@@ -206,6 +206,15 @@ TEST(ColorExports, TheColourRecognitionChecksItsArguments) {
         EXPECT_EQ(yobl_ocr_segment_color_recognition(c.nullInput ? nullptr : &input, options, &doc), c.status);
         EXPECT_EQ(doc, nullptr);
     }
+    // Options asking for no character category are refused before the flow.
+    page.resolution = 300;
+    input.reserved[0] = 0;
+    options[kColorOptionModeWord] = 4;
+    record.direction = 4;
+    record.categories = 0;
+    DocumentStructure* doc = sentinel;
+    EXPECT_EQ(yobl_ocr_segment_color_recognition(&input, options, &doc), 0x2000Eu);
+    EXPECT_EQ(doc, nullptr);
     EXPECT_EQ(engine_param_TblMaxLabel(), 64000);
 }
 
