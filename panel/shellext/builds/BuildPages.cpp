@@ -154,6 +154,13 @@ BuildPages Quarn() {
     return p;
 }
 
+BuildPages Reduced(const char* build, bool wia2) {
+    BuildPages p = Master(build);
+    p.feederPageOnly = true;
+    p.wia2 = wia2;
+    return p;
+}
+
 const BuildPages kPages[] = {
     Master("dulvapanel"),
     Kemlo(),
@@ -164,6 +171,9 @@ const BuildPages kPages[] = {
     Ostiv("heskopanel"),
     Nobra("peldapanel", DeviceSetVariant::kPelda),
     Quarn(),
+    Reduced("galetpanel", false),
+    Reduced("vadricpanel", true),
+    Reduced("wesolpanel", true),
 };
 
 }  // namespace build_pages

@@ -58,6 +58,10 @@ struct BuildPages {
     const char* ownFifteenScsi;
     const char* ownFifteenUsb;
     uint32_t classDriverPortTypes;  // class driver row: types decided by the port name
+    // The reduced builds: only the Feeder Setting page of an image item,
+    // over the WIA 2.0 item tree in two of them.
+    bool feederPageOnly;
+    bool wia2;
 };
 
 // The pages of the build the module runs as.
