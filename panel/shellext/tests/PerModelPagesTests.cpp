@@ -508,4 +508,17 @@ TEST_F(PerModelDeviceInfo, OstivTypeTwentyHasNoDateNorSerial) {
     EXPECT_EQ(Value(list, "Serial Number"), "<none>");
 }
 
+// Type 19: the hesko build takes the revision from the firmware answer,
+// the master and the ostiv build from the standard data.
+TEST_F(PerModelDeviceInfo, HeskoTakesTheRevisionOfTypeNineteenFromTheFirmware) {
+    for (const auto& [build, revision] : std::map<std::string, std::string>{
+             {"dulvapanel", "0100"}, {"ostivpanel", "0100"}, {"heskopanel", "0B02"}}) {
+        ASSERT_TRUE(SelectBuild(build.c_str()));
+        Open("Model=24");
+        ASSERT_EQ(ThePageSet().deviceType, 19);
+        QTreeWidget* list = Start();
+        EXPECT_EQ(Value(list, "Product Revision"), revision) << build;
+    }
+}
+
 }  // namespace
