@@ -133,4 +133,15 @@ TEST_F(ReducedBuilds, GaletUsesTheRootItemAndAddsNoDevicePage) {
     EXPECT_EQ(Child("Feeder", wia::WIA_DPS_DOCUMENT_HANDLING_SELECT), 0x021);
 }
 
+// The item must be a root or an image, the data object must name one item
+// without a second part.
+TEST_F(ReducedBuilds, VadricRefusesOtherItemsAndNames) {
+    ASSERT_NO_FATAL_FAILURE(Register(KORVANE_VADRICPANEL_PATH));
+    const plat::CLSID& device = Find("vadricpanel")->deviceUiClass;
+    plat::PropertySheet sheet("Item Properties");
+    EXPECT_EQ(plat::OpenDeviceSheetExtensions(sheet, device, kDevice, plat::WiaItemTypeFile), 0);
+    EXPECT_EQ(plat::OpenDeviceSheetExtensions(sheet, device, "SimScanner-0000:1", plat::WiaItemTypeImage), 0);
+    EXPECT_EQ(sheet.PageCount(), 0);
+}
+
 }  // namespace
