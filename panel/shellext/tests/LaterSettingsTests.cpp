@@ -530,3 +530,42 @@ TEST_F(LaterSettings, AnApplyCommitsAndResetsTheClearedInk) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace shellext;
+
+// The wide back-side range belongs to two models whose vendor page reports
+// the back unit; the first of them only without bit 6 of INQUIRY byte 32.
+TEST(LaterOffsetRange, TheWideBackSideBelongsToTwoModels) {
+    ASSERT_NO_FATAL_FAILURE(shellext_test::StartUiOnSimScanner());
+    const struct {
+        const char* local;
+        int unit;
+        BYTE unitByte;  // vendor page byte 22
+        BYTE inquiry32;
+        int wide;
+    } cases[] = {
+        {"Trivo-8140 #1", 4, 0x13, 0x00, 1}, {"trivo-8140", 4, 0x13, 0x40, 0}, {"Jorva-8130 x", 4, 0x13, 0x40, 1},
+        {"Jorva-8130", 2, 0x13, 0x00, 0},    {"Jorva-8130", 4, 0x12, 0x00, 0}, {"Jorva 8130", 4, 0x13, 0x00, 0},
+    };
+    for (const auto& k : cases) {
+        ASSERT_NO_FATAL_FAILURE(shellext_test::UseNamedDevice(std::string("Model=36\nDeviceName=") + k.local));
+        ReleaseStiDevice();
+        shellext_test::OpenSimDevice();
+        later::ResetDeviceSetContext();
+        later::TheDeviceSetContext().vendorPage[22] = k.unitByte;
+        later::TheDeviceSetContext().inquiry[32] = k.inquiry32;
+        EXPECT_EQ(later::IsWideBackOffsetModel(k.unit), k.wide) << k.local << " " << k.unit;
+    }
+    ReleaseStiDevice();
+    later::ResetDeviceSetContext();
+    plat::ClearShownMessageBoxes();
+    later::ConfirmEepromWrite2(&later::TheDeviceSetContext());
+    const auto shown = plat::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Write to EEPROM\nOK?");
+    EXPECT_EQ(shown[0].caption, "Attention");
+}
+
+}  // namespace
