@@ -6,6 +6,7 @@
 #include "panel/shellext/ScannerCommands.h"
 #include "panel/shellext/builds/BuildPages.h"
 #include "panel/shellext/builds/BuildProfile.h"
+#include "panel/shellext/builds/LaterBuild.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
 #include "platform/module/VersionInfo.h"
@@ -164,7 +165,10 @@ void FillKemloProfileGroups(const BYTE* q) {
 
 }  // namespace
 
-const DeviceCapabilityRow* DeviceCapabilityTable() { return kCapabilities; }
+const DeviceCapabilityRow* DeviceCapabilityTable() {
+    if (const LaterBuild* later = TheLaterBuild()) return LaterCapabilityTable(*later);
+    return kCapabilities;
+}
 DeviceInfoPageRecord& DeviceInfoData() { return g_info; }
 
 int ProductIdHasSuffixI(const BYTE* inquiry) {
@@ -189,6 +193,8 @@ std::string DumpProductName(const BYTE* inquiry) {
 }
 
 const DeviceCapabilityRow* CapabilityRowOf(int32_t row) {
+    // A later build's rows run parallel to its own model table.
+    if (const LaterBuild* later = TheLaterBuild()) return row >= 0 ? &LaterCapabilityTable(*later)[row] : nullptr;
     return row >= 0 && row < kCapabilityRows ? &kCapabilities[row] : nullptr;
 }
 
@@ -229,7 +235,7 @@ void FillDeviceInfoList(PageRecord* r, QWidget* dialog) {
     const char* steps = ModuleString(2074);
     const char* pixel = ModuleString(2094);
     const int32_t row = ThePageSet().modelRow;
-    RefreshDeviceInfoItem(g_info.vpd, kCapabilities, row);
+    RefreshDeviceInfoItem(g_info.vpd, DeviceCapabilityTable(), row);
     const DeviceCapabilityRow* cap = CapabilityRowOf(row);
     const BuildPages& pages = ThePages();
     const bool kemlo20 = pages.kemloProfile && Type() == 20;
