@@ -254,8 +254,12 @@ plat::HPROPSHEETPAGE CreatePageFromTemplate(PageRecord* record, plat::HINSTANCE_
 }
 
 std::string LanguageModulePath(const std::string& modulePath, const char* languageId) {
-    if (modulePath.size() < 4) return {};
-    return modulePath.substr(0, modulePath.size() - 4) + languageId + ".DLL";
+    // The module's extension (".dll" there, ".so" here) gives way to the
+    // language id and ".DLL".
+    const size_t slash = modulePath.find_last_of('/');
+    const size_t dot = modulePath.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return modulePath.substr(0, dot) + languageId + ".DLL";
 }
 
 std::string SystemLanguagePattern(const char* languageId) {

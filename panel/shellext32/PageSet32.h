@@ -95,7 +95,7 @@ bool ProductBeginsWith(const char* prefix);
 // id and the system folder; `modulePath` this module's path.
 plat::HINSTANCE__* LoadLanguageResourceDll(RegKeyHelper* helper);
 // The file LoadLanguageResourceDll would try after the registry value:
-// this module's path with its last four characters replaced by the
+// this module's path with its extension replaced by the
 // language id and ".DLL".
 std::string LanguageModulePath(const std::string& modulePath, const char* languageId);
 // The system-folder pattern of the third step ("vemorpanel*09.DLL").

@@ -63,6 +63,15 @@ int OfferPage32(const PageEntry32& e, plat::LPFNADDPROPSHEETPAGE addPage, LPARAM
     return -1;
 }
 
+// An object that added pages keeps a reference of its own for the rest of
+// the process (its pages may call into the module at any time); the list
+// keeps it reachable.
+void KeepForProcess32(CShellExt* object) {
+    static auto* kept = new std::vector<CShellExt*>();  // lives as long as the process
+    object->AddRef();
+    kept->push_back(object);
+}
+
 }  // namespace
 
 CShellExt::CShellExt() : feeder_(std::make_unique<shellext::CCustomEx>()) { ++ModuleLockCount32(); }
@@ -128,7 +137,7 @@ HRESULT CShellExt::AddPages(plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data) {
             feeder_->SetRootItem(root);
             root->Release();
         }
-        if (shellext::AddFeederSettingPage(s.resourceModule, addPage, data)) AddRef();  // kept for the process
+        if (shellext::AddFeederSettingPage(s.resourceModule, addPage, data)) KeepForProcess32(this);
         return plat::E_FAIL;
     }
     if (!TheBuild32().devicePages) return plat::E_FAIL;  // the reduced build adds no device page
@@ -174,7 +183,7 @@ HRESULT CShellExt::AddDevicePages(plat::LPFNADDPROPSHEETPAGE addPage, LPARAM dat
             taken = true;
         }
     }
-    if (OfferPage32(about, addPage, data) == 1) AddRef();  // the object and module stay for the process
+    if (OfferPage32(about, addPage, data) == 1) KeepForProcess32(this);
     else if (!taken) endUnused();
     return plat::E_FAIL;
 }

@@ -1,0 +1,327 @@
+// The 32-bit generation of the shell extension on the simulated scanner:
+// its commands as the scanner receives them, the three builds' servers and
+// registration, and the Device Set page in the scanner's property sheet,
+// whose apply reaches the scanner's setting image and a new sheet reads it
+// back.
+#include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext32/Build32.h"
+#include "panel/shellext32/Commands32.h"
+#include "panel/shellext32/DeviceSet32.h"
+#include "panel/shellext32/ModelTables32.h"
+#include "panel/shellext32/PageSet32.h"
+
+#include "platform/base/Errors.h"
+#include "platform/base/Paths.h"
+#include "platform/com/Registration.h"
+#include "platform/com/ShellExtension.h"
+#include "platform/config/Registry.h"
+#include "platform/module/Module.h"
+#include "platform/testsupport/TestSupport.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/PropertySheet.h"
+#include "simscanner/SimScanner.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace shellext32;
+
+void EnsureApp32() {
+    if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char arg0[] = "shellext32_tests";
+    static char* argv[] = {arg0, nullptr};
+    static QApplication* app = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
+    (void)app;
+}
+
+void UseDevice32(const std::string& lines) {
+    ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"),
+                                      "[Devices]\nCount=1\n[Device0]\nInternalName=SimScanner-0000\n" + lines + "\n"));
+}
+
+// The page set of this test program bound to SimScanner-0000, as a sheet binds it.
+void OpenSimDevice32() {
+    ReleaseStiDevice();
+    std::memcpy(ThePageSet().deviceName, u"SimScanner-0000", sizeof u"SimScanner-0000");
+    InitDeviceAccess();
+    BindPageDevice();
+    DeviceSetData().record.sti = ThePageSet().sti;
+}
+
+bool WaitFor32(const std::function<bool()>& condition) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > 5000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class Shellext32 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApp32();
+        ASSERT_GE(SimScannerDeviceCount(), 0);
+        plat::SetMessageBoxHeadless(true);
+        plat::ClearShownMessageBoxes();
+        SelectBuild32("xantupanel");
+    }
+    void TearDown() override {
+        ReleaseStiDevice();
+        SelectBuild32("xantupanel");
+    }
+    static int Memory(uint32_t at) {
+        uint8_t b = 0xEE;
+        return SimScannerGetMemory(0, 1, at, &b, 1) == 0 ? b : -1;
+    }
+};
+
+TEST_F(Shellext32, ModelTablesHaveTheirRowsPerDeviceType) {
+    struct Case {
+        const ModelTableRow* table;
+        std::map<int, int> counts;
+    };
+    const Case cases[] = {
+        {XantuModelTable(), {{1, 16}, {2, 4}, {3, 10}, {4, 2}, {5, 1}, {6, 12}, {7, 6}, {8, 3}, {9, 28}, {10, 1},
+                             {12, 8}, {13, 3}, {14, 1}, {15, 2}, {16, 2}}},
+        {YorbelModelTable(), {{1, 16}, {2, 4}, {3, 12}, {4, 2}, {5, 2}, {6, 12}, {7, 6}, {8, 3}, {9, 28}, {10, 1},
+                              {12, 8}, {13, 3}, {14, 2}}},
+    };
+    for (const Case& c : cases) {
+        std::map<int, int> counts;
+        int rows = 0;
+        for (const ModelTableRow* r = c.table; r->vendorLength != 0; ++r, ++rows) {
+            ++counts[r->type];
+            EXPECT_EQ(r->productLength, std::strlen(r->product));
+        }
+        EXPECT_EQ(rows, 99);
+        EXPECT_EQ(counts, c.counts);
+    }
+}
+
+TEST_F(Shellext32, LooksTheDeviceUpWithoutRegardToCaseAndGivesType20ToAnUnlistedOne) {
+    struct Case {
+        const char* name;
+        const char* build;
+        DeviceType type;
+        DeviceState state;
+    };
+    const Case cases[] = {
+        {"simscan dx100", "xantupanel", 13, 0},
+        {"SIMSCAN DX110", "xantupanel", 16, 0},
+        {"SIMSCAN DX110", "yorbelpanel", 20, 1},  // the earlier build has no type 16
+        {"SIMSCAN JV100", "xantupanel", 5, 1},    // a type the mini driver cannot serve
+        {"Unknown 1", "xantupanel", 20, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectBuild32(c.build);
+        ASSERT_NO_FATAL_FAILURE(UseDevice32(std::string("Model=36\nDeviceName=") + c.name));
+        OpenSimDevice32();
+        EXPECT_EQ(ThePageSet().deviceType, c.type);
+        EXPECT_EQ(ThePageSet().modelRow >= 0, c.type != 20);
+        EXPECT_EQ(ThePageSet().deviceState, c.state);
+    }
+}
+
+TEST_F(Shellext32, DiagnosticCommandsByBuildAndType) {
+    EXPECT_STREQ(DiagnosticCommandName(1, 7), "DEBUG,H3T,RED   ");
+    EXPECT_STREQ(DiagnosticCommandName(2, 13), "DEBUG,E2T,WRT   ");
+    EXPECT_STREQ(DiagnosticCommandName(12, 16), "GET IMP-LIFE 2  ");
+    EXPECT_EQ(DiagnosticCommandName(13, 16), nullptr);
+    SelectBuild32("yorbelpanel");
+    EXPECT_STREQ(DiagnosticCommandName(5, 13), "GET IMP-LIFE    ");
+    EXPECT_EQ(DiagnosticCommandName(6, 13), nullptr);  // no firmware-version command in the earlier build
+}
+
+// The setting write and commit reach the scanner's setting image, with the
+// length's high byte in the CDB for the long form of type 16.
+TEST_F(Shellext32, SettingWritesReachTheScannersImage) {
+    ASSERT_NO_FATAL_FAILURE(UseDevice32("Model=37\nDeviceName=SIMSCAN DX110"));  // type 16
+    OpenSimDevice32();
+    ASSERT_EQ(ThePageSet().deviceState, 0);
+    PageRecord* r = &DeviceSetData().record;
+    EXPECT_EQ(RunDiagnosticCommand(r, 13, nullptr, 0), 0);
+    ASSERT_EQ(ReadDeviceSettings(), 1);
+    EXPECT_EQ(DeviceSetData().settingLength, 511);
+    // Pick roller 4 x 500 written with the long form (352 bytes: 0x01 0x60).
+    DecodeCounters();
+    DeviceSetData().countB = 2000;
+    DeviceSetData().powerMinutes = 55;
+    ASSERT_EQ(WriteChangedSettingBlock(), 1);
+    ASSERT_EQ(RunDiagnosticCommand(r, kDiagCommit, nullptr, 0), 1);
+    EXPECT_EQ(Memory(60), 4);
+    EXPECT_EQ(Memory(328), 0x8B);
+    ASSERT_EQ(ReadDeviceSettings(), 1);
+    DecodeCounters();
+    EXPECT_EQ(DeviceSetData().countB, 2000);
+    EXPECT_EQ(WriteChangedSettingBlock(), 0);  // nothing changed: nothing sent
+}
+
+TEST_F(Shellext32, Type3CountGoesToTheThreeBytesAt109Only) {
+    ASSERT_NO_FATAL_FAILURE(UseDevice32("Model=36\nDeviceName=SIMSCAN E3"));  // type 3
+    OpenSimDevice32();
+    ASSERT_EQ(ReadDeviceSettings(), 1);
+    DecodeCounters();
+    DeviceSetData().countA = 0x010203;
+    EXPECT_EQ(WriteChangedSettingBlock(), 0);
+    ASSERT_EQ(WriteChangedEepromAt109(), 1);
+    ASSERT_EQ(RunDiagnosticCommand(&DeviceSetData().record, kDiagCommit, nullptr, 0), 1);
+    EXPECT_EQ(Memory(109), 0x01);
+    EXPECT_EQ(Memory(110), 0x03);
+    EXPECT_EQ(Memory(111), 0x02);
+    ASSERT_EQ(ReadDeviceSettings(), 1);
+    DecodeCounters();
+    EXPECT_EQ(DeviceSetData().countA, 0x010203);
+}
+
+// The installer's registration of a build: the earliest build registers
+// itself; the others carry no scripts, and their classes are entered as
+// the registrar would enter them.
+void Register32(const char* path, const Build32& build) {
+    plat::HMODULE module = plat::LoadLibraryA(path);
+    ASSERT_NE(module, nullptr);
+    auto reg = reinterpret_cast<HRESULT (*)()>(plat::GetProcAddress(module, "DllRegisterServer"));
+    ASSERT_NE(reg, nullptr);
+    const HRESULT hr = reg();
+    if (build.hasScripts) {
+        ASSERT_EQ(hr, plat::S_OK);
+        return;
+    }
+    EXPECT_LT(hr, 0);
+    EXPECT_EQ(plat::RegReadString(plat::HKEY_CLASSES_ROOT, plat::ClassKeyPath(build.shellExt), "", "none"), "none");
+    ASSERT_EQ(plat::RegisterInprocServer(build.shellExt, "ShellExt Class", path, "Apartment"), plat::S_OK);
+    ASSERT_EQ(plat::WriteClassString(plat::ClassKeyPath(build.deviceUiClass) + "\\shellex\\PropertySheetHandlers\\" +
+                                         plat::GuidToString(build.shellExt),
+                                     nullptr, "ZorqExt extension"),
+              plat::S_OK);
+}
+
+std::unique_ptr<plat::PropertySheet> OpenSheet32(const Build32& build, LONG itemType = plat::WiaItemTypeRoot) {
+    auto sheet = std::make_unique<plat::PropertySheet>("SimScanner Properties");
+    EXPECT_EQ(plat::OpenDeviceSheetExtensions(*sheet, build.deviceUiClass, "SimScanner-0000", itemType), 1);
+    sheet->Show();
+    return sheet;
+}
+
+QWidget* PageOf32(plat::PropertySheet& s, UINT templateId) {
+    for (int i = 0; i < s.PageCount(); ++i)
+        if (s.PageTemplate(i) == templateId && s.SelectPage(i)) return plat::WidgetOfWindow(s.PageWindow(i));
+    return nullptr;
+}
+
+template <class T>
+T* Ctl(QWidget* page, int id) {
+    return page->findChild<T*>(QString::number(id));
+}
+
+TEST_F(Shellext32, XantuSheetClearsThePickRollerAndAScannerReadsItBack) {
+    ASSERT_NO_FATAL_FAILURE(UseDevice32("Model=36\nDeviceName=SIMSCAN DX100"));  // type 13
+    OpenSimDevice32();
+    const BYTE pick[] = {0x3C, 2, 3, 0};
+    ASSERT_EQ(RunDiagnosticCommand(&DeviceSetData().record, kDiagWrite, pick, sizeof pick), 1);
+    ASSERT_EQ(RunDiagnosticCommand(&DeviceSetData().record, kDiagCommit, nullptr, 0), 1);
+    ReleaseStiDevice();
+    // The maintenance key the driver installed; the page only writes existing keys.
+    const char* pickKey = "SOFTWARE\\Korvane\\Korvane STI TWAIN\\Maintenance\\Pick";
+    ASSERT_EQ(plat::RegWriteDword(plat::HKEY_LOCAL_MACHINE, pickKey, "other", 1), 0);
+    ASSERT_NO_FATAL_FAILURE(Register32(KORVANE_XANTUPANEL_PATH, TheBuild32()));
+    {
+        auto sheet = OpenSheet32(TheBuild32());
+        ASSERT_EQ(sheet->PageCount(), 4);
+        EXPECT_EQ(sheet->PageTemplate(0), 1021u);
+        EXPECT_EQ(sheet->PageTemplate(1), 1023u);
+        EXPECT_EQ(sheet->PageTemplate(2), 1027u);
+        EXPECT_EQ(sheet->PageTemplate(3), 103u);
+        QWidget* page = PageOf32(*sheet, 1027);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(Ctl<QLabel>(page, 1042)->text(), "Pad :");
+        EXPECT_EQ(Ctl<QLabel>(page, 3021)->text(), "Pick Roller :");
+        EXPECT_EQ(Ctl<QLineEdit>(page, 3018)->text(), "1500");
+        EXPECT_FALSE(Ctl<QLineEdit>(page, 1032)->isEnabled());
+        EXPECT_FALSE(sheet->ApplyEnabled());
+        Ctl<QPushButton>(page, 3010)->click();
+        EXPECT_EQ(Ctl<QLineEdit>(page, 3018)->text(), "0");
+        EXPECT_TRUE(sheet->ApplyEnabled());
+        // A cancelled confirmation writes nothing and keeps Apply available.
+        plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
+        ASSERT_TRUE(sheet->PressButton(plat::PSBTN_APPLYNOW));
+        EXPECT_EQ(plat::ShownMessageBoxes().back().text, "Write to EEPROM\nOK?");
+        EXPECT_TRUE(WaitFor32([&sheet] { return sheet->ApplyEnabled(); }));
+        EXPECT_EQ(Memory(60), 3);
+        plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+        ASSERT_TRUE(sheet->PressButton(plat::PSBTN_OK));
+        EXPECT_FALSE(sheet->IsOpen());
+    }
+    EXPECT_EQ(Memory(60), 0);
+    EXPECT_EQ(plat::RegReadDword(plat::HKEY_LOCAL_MACHINE, pickKey, "SIMSCAN DX100", 0), 95000u);
+    auto again = OpenSheet32(TheBuild32());
+    QWidget* page = PageOf32(*again, 1027);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Ctl<QLineEdit>(page, 3018)->text(), "0");
+    again->PressButton(plat::PSBTN_CANCEL);
+}
+
+TEST_F(Shellext32, UnlistedDeviceAndGanterModelPages) {
+    ASSERT_NO_FATAL_FAILURE(Register32(KORVANE_XANTUPANEL_PATH, TheBuild32()));
+    ASSERT_NO_FATAL_FAILURE(UseDevice32("Model=36\nDeviceName=Unknown 1"));
+    {
+        auto sheet = OpenSheet32(TheBuild32());
+        EXPECT_EQ(sheet->PageCount(), 0);  // not even the About page
+    }
+    ASSERT_NO_FATAL_FAILURE(UseDevice32("Model=36\nDeviceName=Ganter 2100"));
+    auto sheet = OpenSheet32(TheBuild32());
+    ASSERT_EQ(sheet->PageCount(), 3);  // no Device Set page; About last
+    EXPECT_EQ(sheet->PageTemplate(2), 103u);
+    sheet->PressButton(plat::PSBTN_CANCEL);
+}
+
+TEST_F(Shellext32, YorbelRegistersItselfAndVemorOffersNoDevicePage) {
+    SelectBuild32("yorbelpanel");
+    const Build32& yorbel = TheBuild32();
+    ASSERT_NO_FATAL_FAILURE(Register32(KORVANE_YORBELPANEL_PATH, yorbel));
+    EXPECT_EQ(plat::RegReadString(plat::HKEY_CLASSES_ROOT,
+                                  plat::ClassKeyPath(yorbel.deviceUiClass) + "\\shellex\\PropertySheetHandlers\\" +
+                                      plat::GuidToString(yorbel.shellExt),
+                                  "", ""),
+              "ZorqExt extension");
+    ASSERT_NO_FATAL_FAILURE(UseDevice32("Model=36\nDeviceName=SIMSCAN DX100"));
+    {
+        auto sheet = OpenSheet32(yorbel);
+        EXPECT_EQ(sheet->PageCount(), 4);
+        sheet->PressButton(plat::PSBTN_CANCEL);
+    }
+    SelectBuild32("vemorpanel");
+    const Build32& vemor = TheBuild32();
+    ASSERT_NO_FATAL_FAILURE(Register32(KORVANE_VEMORPANEL_PATH, vemor));
+    auto device = OpenSheet32(vemor);
+    EXPECT_EQ(device->PageCount(), 0);
+    auto image = OpenSheet32(vemor, plat::WiaItemTypeImage);
+    ASSERT_EQ(image->PageCount(), 1);
+    EXPECT_EQ(image->PageTemplate(0), 1028u);
+}
+
+TEST_F(Shellext32, LanguageModuleNames) {
+    EXPECT_EQ(LanguageModulePath("/opt/bin/panel/xantupanel.so", "0411"), "/opt/bin/panel/xantupanel0411.DLL");
+    SelectBuild32("vemorpanel");
+    EXPECT_EQ(SystemLanguagePattern("1004"), "vemorpanel0804.DLL");
+    EXPECT_EQ(SystemLanguagePattern("0411"), "vemorpanel*11.DLL");
+}
+
+}  // namespace
