@@ -37,6 +37,8 @@ using shellext::WM_PAINT;
 
 WORD PageType32() { return ThePageSet().deviceType; }
 
+}  // namespace
+
 bool ClosesSheetAtPaint32(DevicePageKind kind) {
     const DeviceState state = ThePageSet().deviceState;
     if (kind == kPageDeviceInfo || kind == kPageDeviceSet) return state != 0;
@@ -66,6 +68,8 @@ void Embed32(plat::HWND window, QWidget* page) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
 }
+
+namespace {
 
 template <class T>
 T* Ctl32(QWidget* w, int id) {
@@ -452,17 +456,6 @@ INT_PTR DeviceSetPageProc32(plat::HWND window, UINT message, WPARAM wParam, LPAR
     default:
         return PageProtocol32(kPageDeviceSet, window, message);
     }
-}
-
-INT_PTR DiagnosisPageProc32(plat::HWND window, UINT message, WPARAM, LPARAM) {
-    return PageProtocol32(kPageDiagnosis, window, message);
-}
-INT_PTR DeviceInfoPageProc32(plat::HWND window, UINT message, WPARAM, LPARAM) {
-    return PageProtocol32(kPageDeviceInfo, window, message);
-}
-INT_PTR AboutPageProc32(plat::HWND window, UINT message, WPARAM, LPARAM) {
-    if (message == WM_PAINT) return 0;  // the About page never closes the sheet
-    return PageProtocol32(kPageAbout, window, message);
 }
 
 }  // namespace shellext32
