@@ -25,7 +25,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -276,6 +278,46 @@ TEST_F(Shellext32, XantuSheetClearsThePickRollerAndAScannerReadsItBack) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Ctl<QLineEdit>(page, 3018)->text(), "0");
     again->PressButton(plat::PSBTN_CANCEL);
+}
+
+// The other device pages in the sheet: the identity list and its dump
+// file, the self test with its stored date, and the driver versions.
+TEST_F(Shellext32, XantuSheetShowsDeviceInfoDiagnosisAndAbout) {
+    ASSERT_NO_FATAL_FAILURE(UseDevice32("Model=36\nDeviceName=SIMSCAN DX100"));
+    ASSERT_NO_FATAL_FAILURE(Register32(KORVANE_XANTUPANEL_PATH, TheBuild32()));
+    auto sheet = OpenSheet32(TheBuild32());
+    ASSERT_EQ(sheet->PageCount(), 4);
+    QWidget* info = PageOf32(*sheet, 1023);
+    ASSERT_NE(info, nullptr);
+    auto* list = Ctl<QTreeWidget>(info, 1004);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 10);  // ten closed groups for type 13
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "Standard Information");
+    // The dump: the 511 setting bytes at 256, the INQUIRY data at 1280.
+    const std::string dump = plat::JoinPath(plat::SystemWindowsFolder(), "twain_32/kvrscan32/DUMP/EEPS.bin");  // cut after the last lower-case letter
+    const std::string bytes = plat::test::ReadFile(dump);
+    ASSERT_EQ(bytes.size(), 2304u);
+    EXPECT_EQ(bytes.substr(1280 + 16, 13), "SIMSCAN DX100");
+    EXPECT_EQ(bytes[16], char(0xFF));
+    EXPECT_EQ(bytes[17], char(0x01));
+
+    QWidget* diagnosis = PageOf32(*sheet, 1021);
+    ASSERT_NE(diagnosis, nullptr);
+    auto* report = Ctl<QPlainTextEdit>(diagnosis, 1026);
+    EXPECT_EQ(report->toPlainText(), "not diagnosis yet.");
+    auto* diagnose = Ctl<QPushButton>(diagnosis, 4003);
+    if (diagnose->isEnabled()) {  // an administrator's sheet
+        diagnose->click();
+        EXPECT_EQ(report->toPlainText(), "Hardware error not detected.");
+        EXPECT_NE(plat::RegReadString(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Korvane STI TWAIN\\UserSet\\Diagnosis",
+                                      "SIMSCAN DX100", ""),
+                  "");
+    }
+    QWidget* about = PageOf32(*sheet, 103);
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(Ctl<QLabel>(about, 1036)->text(), "1.17.009.0");
+    EXPECT_EQ(Ctl<QLabel>(about, 1035)->text(), "not found");
+    sheet->PressButton(plat::PSBTN_CANCEL);
 }
 
 TEST_F(Shellext32, UnlistedDeviceAndGanterModelPages) {
