@@ -10,6 +10,7 @@
 #include "panel/shellext/StiDeviceContext.h"
 #include "panel/shellext32/Commands32.h"
 #include "panel/shellext32/DeviceSet32.h"
+#include "panel/shellext32/Dialogs32.h"
 #include "panel/shellext32/PageSet32.h"
 #include "platform/sti/Sti.h"
 #include "platform/ui/MessageBox.h"
@@ -107,6 +108,7 @@ private:
     void Clear(int button);
     int FocusFirstInvalidField();
     void RemarkLater() { plat::SetTimer(window_, 1, 1); }
+    void OpenDialog(int button);
 
     plat::HWND window_;
     std::unique_ptr<QWidget> widget_;
@@ -191,6 +193,7 @@ DeviceSetPage32::DeviceSetPage32(plat::HWND window) : window_(window), widget_(n
         auto* b = new QPushButton(text, w);
         b->setObjectName(QString::number(id));
         grid->addWidget(b, row++, 2);
+        QObject::connect(b, &QPushButton::clicked, [this, id] { OpenDialog(id); });
     }
     // "&Log..." and "&Reset" keep their template state in this build.
     Show32(w, {4016, 3005}, false);
@@ -425,6 +428,14 @@ int DeviceSetPage32::Apply() {
     ReadDeviceSettings();
     d.inkPostResetPending = d.inkPreResetPending = 0;
     return 1;
+}
+
+void DeviceSetPage32::OpenDialog(int button) {
+    const WORD t = PageType32();
+    if (button == 3019 && t == 8) ShowPowerModeDialog32(window_);
+    if (button != 4017) return;
+    if (t == 8) ShowMagnificationDialog32(window_);
+    else if (t >= 13 && t <= 16) ShowOffsetDialog32(window_);
 }
 
 std::unique_ptr<DeviceSetPage32>& TheDeviceSetPage32() {

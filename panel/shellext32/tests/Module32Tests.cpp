@@ -7,6 +7,8 @@
 #include "panel/shellext32/Build32.h"
 #include "panel/shellext32/Commands32.h"
 #include "panel/shellext32/DeviceSet32.h"
+#include "panel/shellext32/Dialogs32.h"
+#include "panel/shellext/SettingDialogs.h"
 #include "panel/shellext32/ModelTables32.h"
 #include "panel/shellext32/PageSet32.h"
 
@@ -22,6 +24,9 @@
 #include "simscanner/SimScanner.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QRadioButton>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -191,6 +196,88 @@ TEST_F(Shellext32, Type3CountGoesToTheThreeBytesAt109Only) {
     ASSERT_EQ(ReadDeviceSettings(), 1);
     DecodeCounters();
     EXPECT_EQ(DeviceSetData().countA, 0x010203);
+}
+
+// The page's dialogs: each opened over the page set of this program, run by
+// a driver that sets its controls and presses its buttons.
+class Dialogs32 : public Shellext32 {
+protected:
+    void Open(const char* name) {
+        ASSERT_NO_FATAL_FAILURE(UseDevice32(std::string("Model=36\nDeviceName=") + name));
+        OpenSimDevice32();
+        ASSERT_EQ(ThePageSet().deviceState, 0);
+        ASSERT_EQ(ReadDeviceSettings(), 1);
+        ComputeModelFlags();
+    }
+    void TearDown() override {
+        shellext::SetSettingDialogDriver(nullptr);
+        Shellext32::TearDown();
+    }
+    static void Press(QDialog& d, int id) { d.findChild<QPushButton*>(QString::number(id))->click(); }
+    static void SetText(QDialog& d, int id, int v) {
+        auto* e = d.findChild<QLineEdit*>(QString::number(id));
+        e->setText(QString::number(v));
+    }
+};
+
+TEST_F(Dialogs32, OffsetDialogWritesTheFlatbedByteOfAType13Model) {
+    ASSERT_NO_FATAL_FAILURE(Open("Sundel 40Cd"));  // type 13 with a flatbed
+    bool stayedOpen = false;
+    shellext::SetSettingDialogDriver([&](QDialog& d) {
+        auto* units = d.findChild<QComboBox*>("3002");
+        ASSERT_EQ(units->count(), 3);
+        units->setCurrentIndex(0);  // "Flat bed"
+        SetText(d, 1030, -3);
+        SetText(d, 1031, 2);
+        plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+        Press(d, 1);
+        stayedOpen = d.isVisible();
+    });
+    EXPECT_EQ(ShowOffsetDialog32(nullptr), plat::IDOK);
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_EQ(Memory(55), 0x2B);
+    EXPECT_EQ(DeviceSetData().image[55], 0x2B);
+}
+
+TEST_F(Dialogs32, OffsetOutsideTheTypesRangeIsRefusedAndCleared) {
+    ASSERT_NO_FATAL_FAILURE(Open("SIMSCAN DX100"));  // type 13, front and back
+    DeviceSetData().image[53] = 0x0E;  // main -6: the 3-bit magnitude allows it, the type does not
+    bool stayedOpen = false;
+    QString main;
+    shellext::SetSettingDialogDriver([&](QDialog& d) {
+        Press(d, 1);
+        stayedOpen = d.isVisible();
+        main = d.findChild<QLineEdit*>("1030")->text();
+    });
+    ShowOffsetDialog32(nullptr);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(main, "0");
+    EXPECT_EQ(Memory(53), 0);  // nothing written
+}
+
+TEST_F(Dialogs32, DetailDialogWritesTheAdfMagnificationOfType8) {
+    ASSERT_NO_FATAL_FAILURE(Open("Yorbel 6050"));  // type 8 with a flatbed
+    shellext::SetSettingDialogDriver([&](QDialog& d) {
+        d.findChild<QSlider*>("1063")->setValue(-5);
+        plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+        Press(d, 3);
+        EXPECT_TRUE(d.isVisible());  // the dialog stays open after a write
+    });
+    ShowMagnificationDialog32(nullptr);
+    EXPECT_EQ(Memory(10), 0x45);
+    EXPECT_EQ(DeviceSetData().image[10], 0x45);
+}
+
+TEST_F(Dialogs32, PowerModeDialogSendsTheLowPowerCommand) {
+    ASSERT_NO_FATAL_FAILURE(Open("Yorbel 6050"));
+    DeviceSetData().image[21] = 0;
+    shellext::SetSettingDialogDriver([&](QDialog& d) {
+        EXPECT_TRUE(d.findChild<QRadioButton*>("1022")->isChecked());
+        d.findChild<QRadioButton*>("3023")->setChecked(true);
+        Press(d, 1);
+    });
+    ShowPowerModeDialog32(nullptr);
+    EXPECT_EQ(DeviceSetData().image[21] & 1, 1);
 }
 
 // The installer's registration of a build: the earliest build registers
