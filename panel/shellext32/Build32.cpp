@@ -14,11 +14,11 @@ constexpr plat::GUID Guid32(uint32_t build, uint8_t item) {
 // The 1.x line: each build has its own class and library ids; the device
 // user-interface class is that of its scanner family.
 const Build32 kBuilds32[] = {
-    {"xantupanel", "1.17.009.0", Guid32(1, 1), Guid32(1, 2), Guid32(1, 3), Guid32(1, 4), false, true, false, 12,
+    {"xantupanel", "1.17.009.0", Guid32(1, 1), Guid32(1, 2), Guid32(1, 3), Guid32(1, 4), false, true, false, 12, false,
      &XantuModelTable},
-    {"yorbelpanel", "1.0.0.12", Guid32(2, 1), Guid32(2, 2), Guid32(2, 3), Guid32(2, 4), true, true, false, 5,
+    {"yorbelpanel", "1.0.0.12", Guid32(2, 1), Guid32(2, 2), Guid32(2, 3), Guid32(2, 4), true, true, false, 5, true,
      &YorbelModelTable},
-    {"vemorpanel", "1.1.001.1", Guid32(3, 1), Guid32(3, 2), Guid32(3, 3), Guid32(3, 4), false, false, true, 0,
+    {"vemorpanel", "1.1.001.1", Guid32(3, 1), Guid32(3, 2), Guid32(3, 3), Guid32(3, 4), false, false, true, 0, false,
      &NoModelTable},
 };
 

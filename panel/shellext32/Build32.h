@@ -23,6 +23,7 @@ struct Build32 {
     bool devicePages;       // Diagnosis, Device Info, Device Set and About pages
     bool systemLanguageSearch;  // third step of the language-module search
     int lastDiagnosticKind; // 12 or 5
+    bool earlyDeviceSet;    // the earlier Device Set page: offsets on the page, 240 setting bytes
     const ModelTableRow* (*modelTable)();
 };
 

@@ -1,7 +1,10 @@
 #include "panel/shellext32/DeviceSet32.h"
 
 #include "panel/shellext/RegKeyHelper.h"
+#include "panel/shellext32/Build32.h"
 #include "panel/shellext32/Commands32.h"
+
+#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
@@ -31,7 +34,10 @@ ModelFlags32& ModelFlags() { return g_modelFlags32; }
 void ComputeModelFlags() {
     DeviceSetPageData& d = g_deviceSet32;
     d.quarnFlag = ProductBeginsWith("Quarn 7") ? 1 : 0;
-    g_modelFlags32.flatbed = ProductBeginsWith("Pomrak ") || ProductBeginsWith("Yorbel 6") || ProductBeginsWith("Sundel 4");
+    if (TheBuild32().earlyDeviceSet)
+        g_modelFlags32.flatbed = ProductBeginsWith("Quarn 7") || ProductBeginsWith("Pomrak ") || ProductBeginsWith("Yorbel ");
+    else
+        g_modelFlags32.flatbed = ProductBeginsWith("Pomrak ") || ProductBeginsWith("Yorbel 6") || ProductBeginsWith("Sundel 4");
     g_modelFlags32.singleSide = ProductBeginsWith("Lorvik 11") ? 1 : 0;
 }
 
@@ -63,6 +69,11 @@ int ReadDeviceSettings() {
     } else if (t == 15 || t == 16) {
         d.settingLength = 511;
         result = RunDiagnosticCommand(r, kDiagReadLong, nullptr, 0) && ReceiveDiagnosticResult(r, d.image, 511);
+    } else if (TheBuild32().earlyDeviceSet) {
+        // The earlier page reads 240 bytes with its own RECEIVE DIAGNOSTIC RESULTS.
+        const BYTE cdb[6] = {0x1C, 0, 0, 0, 0xF0, 0};
+        d.settingLength = 240;
+        result = RunDiagnosticCommand(r, kDiagRead, nullptr, 0) && ReceiveDiagnosticResultCdb(r, cdb, d.image, 240);
     } else {
         d.settingLength = 127;
         result = RunDiagnosticCommand(r, kDiagRead, nullptr, 0) && ReceiveDiagnosticResult(r, d.image, 127);
@@ -158,6 +169,11 @@ int SaveDeviceRegistryValues(const std::string& localName) {
     const bool quarnOr14 = d.quarnFlag || t == 14;
     if (d.countC == 0 && (t == 8 || t == 13 || t == 14 || d.quarnFlag))
         both(2518, 2520, t == 8 ? 12000 : quarnOr14 ? 100000 : 45000, 0);
+    if (TheBuild32().earlyDeviceSet) {
+        // The earlier page: Pick limits for type 8 and the Quarn model only.
+        if (d.countB == 0 && (t == 8 || d.quarnFlag)) both(2517, 2519, t == 8 ? 50000 : 200000, 0);
+        return 1;
+    }
     if (d.countB == 0 && (t == 8 || t == 13 || t == 14 || t == 15 || t == 16 || d.quarnFlag)) {
         const DWORD pick = t == 8 ? 50000 : quarnOr14 ? 200000 : t == 13 ? 95000 : t == 15 ? 250000 : 570000;
         both(2517, 2519, pick, 0);
@@ -172,6 +188,9 @@ int WriteChangedSettingBlock() {
     std::memcpy(copy, d.image, sizeof copy);
     const WORD t = Type();
     int length = 0;
+    int start = 0;
+    const bool early = TheBuild32().earlyDeviceSet;
+    if (early) PutOffsetValues(copy);
     switch (t) {
     case 1:
         length = 62;
@@ -187,7 +206,10 @@ int WriteChangedSettingBlock() {
         }
         break;
     case 3:
-        return 0;  // count A goes through WriteChangedEepromAt109
+        if (!early) return 0;  // count A goes through WriteChangedEepromAt109
+        start = 30;  // the earlier page writes the offsets 30-33
+        length = 4;
+        break;
     case 7: case 12:
         length = 113;
         copy[109] = static_cast<BYTE>(d.countA >> 16);
@@ -226,11 +248,11 @@ int WriteChangedSettingBlock() {
     default:
         return -1;
     }
-    if (std::memcmp(copy, d.image, static_cast<size_t>(length)) == 0) return 0;
+    if (std::memcmp(copy + start, d.image + start, static_cast<size_t>(length)) == 0) return 0;
     BYTE data[2 + 127];
-    data[0] = 0;  // start address
+    data[0] = static_cast<BYTE>(start);
     data[1] = static_cast<BYTE>(length);
-    std::memcpy(data + 2, copy, static_cast<size_t>(length));
+    std::memcpy(data + 2, copy + start, static_cast<size_t>(length));
     if (!RunDiagnosticCommand(&d.record, kDiagWrite, data, 2 + static_cast<DWORD>(length))) return -1;
     return 1;
 }
@@ -278,6 +300,113 @@ int ApplyDeviceSettings() {
         if (HasPreImprinter() && d.inkPreResetPending) result = ResetImprinterInkLife(2);
     }
     return result ? 1 : 0;
+}
+
+int OffsetUnitIndex(int unitData) { return unitData == 1 ? 0 : unitData == 2 ? 1 : unitData == 4 ? 2 : -1; }
+
+namespace {
+
+int SignMagnitude7(BYTE b) { return (b & 0x80) ? -(b & 0x7F) : (b & 0x7F); }
+BYTE ToSignMagnitude7(int v) { return static_cast<BYTE>(v < 0 ? (-v & 0x7F) | 0x80 : v & 0x7F); }
+int Nibble3(int n) { return (n & 0x8) ? -(n & 0x7) : (n & 0x7); }
+BYTE ToNibble3(int v) { return static_cast<BYTE>(v < 0 ? (-v & 0x7) | 0x8 : v & 0x7); }
+
+// Byte positions of the offsets by type: [unit][main, sub], -1 for none.
+struct OffsetLayout32 {
+    int at[3][2];
+    int encoding;  // 1 sign-magnitude, 2 two's complement, 3 nibble pairs
+};
+OffsetLayout32 LayoutOf32(WORD t) {
+    switch (t) {
+    case 1: return {{{0, 1}, {2, 3}, {-1, -1}}, 1};
+    case 2: case 6: case 9: return {{{0, 1}, {2, 3}, {7, 8}}, 1};
+    case 3: case 7: case 12: return {{{-1, -1}, {30, 31}, {32, 33}}, 2};
+    case 13: case 14: return {{{55, 55}, {53, 53}, {54, 54}}, 3};
+    default: return {{{-1, -1}, {-1, -1}, {-1, -1}}, 0};
+    }
+}
+
+}  // namespace
+
+void LoadOffsetValues() {
+    DeviceSetPageData& d = g_deviceSet32;
+    const OffsetLayout32 l = LayoutOf32(Type());
+    for (int u = 0; u < 3; ++u)
+        for (int k = 0; k < 2; ++k) {
+            const int at = l.at[u][k];
+            int v = 0;
+            if (at >= 0) {
+                const BYTE b = d.image[at];
+                if (l.encoding == 1) v = SignMagnitude7(b);
+                else if (l.encoding == 2) v = static_cast<int8_t>(b);
+                else v = Nibble3(k == 0 ? b & 0x0F : b >> 4);
+            }
+            d.offsets[u][k] = v;
+        }
+}
+
+void PutOffsetValues(BYTE* copy) {
+    const DeviceSetPageData& d = g_deviceSet32;
+    const OffsetLayout32 l = LayoutOf32(Type());
+    for (int u = 0; u < 3; ++u) {
+        if (l.at[u][0] < 0) continue;
+        const int main = d.offsets[u][0], sub = d.offsets[u][1];
+        if (l.encoding == 1) {
+            copy[l.at[u][0]] = ToSignMagnitude7(main);
+            copy[l.at[u][1]] = ToSignMagnitude7(sub);
+        } else if (l.encoding == 2) {
+            copy[l.at[u][0]] = static_cast<BYTE>(static_cast<int8_t>(main));
+            copy[l.at[u][1]] = static_cast<BYTE>(static_cast<int8_t>(sub));
+        } else {
+            copy[l.at[u][0]] = static_cast<BYTE>(ToNibble3(main) | ToNibble3(sub) << 4);
+        }
+    }
+}
+
+int OffsetUnits(OffsetUnitEntry* units) {
+    const WORD t = Type();
+    int n = 0;
+    auto add = [&](const char* text, int data) { units[n++] = {text, data}; };
+    if (t == 8) return 0;
+    if (t == 1) {
+        add("Flat bed", 1);
+        add("ADF", 2);
+    } else if (t == 2 || t == 6 || t == 9) {
+        add("Flat bed", 1);
+        add("ADF(front)", 2);
+        add("ADF(back)", 4);
+    } else if (t == 3 || t == 7 || t == 12) {
+        add("ADF(front)", 2);
+        add("ADF(back)", 4);
+    } else if (t == 13 || t == 14) {
+        if (g_modelFlags32.flatbed) add("Flat bed", 1);
+        if (!g_modelFlags32.flatbed && g_modelFlags32.singleSide) {
+            add("ADF", 2);
+        } else {
+            add("ADF(front)", 2);
+            add("ADF(back)", 4);
+        }
+    } else {
+        add("ADF", 2);
+    }
+    return n;
+}
+
+bool WideOffsetUnit(int unitData) {
+    if (unitData != 4) return false;
+    const std::string id = DeviceProduct() + " ";
+    auto begins = [&id](const char* prefix) { return strncasecmp(id.c_str(), prefix, std::strlen(prefix)) == 0; };
+    const bool tessaly = begins("Tessaly 4d");
+    if (!tessaly && !begins("Brudane 5d")) return false;
+    const BYTE* v = g_deviceSet32.vendorPage;
+    if (!(v[20] == 0 && v[21] == 0 && v[22] == 0x13 && v[23] == 0)) return false;
+    return !tessaly || !(g_deviceSet32.inquiry[32] & 0x40);
+}
+
+int OffsetLimit(int unitData) {
+    const WORD t = Type();
+    if (t == 13 || t == 14) return 4;
+    return WideOffsetUnit(unitData) ? 50 : 127;
 }
 
 }  // namespace shellext32

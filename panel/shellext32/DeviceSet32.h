@@ -20,6 +20,9 @@ struct DeviceSetPageData {
     WORD lampTime;          // seconds, 1-255
     int32_t changed;
     int32_t quarnFlag;
+    // The earlier page's offsets: [unit][0 main, 1 sub], units flatbed,
+    // ADF front, ADF back.
+    int32_t offsets[3][2];
     // The Device Info page's record parts this page fills.
     BYTE inquiry[96];
     BYTE vendorPage[100];
@@ -51,5 +54,21 @@ int WriteChangedSettingBlock();
 int WriteChangedEepromAt109();
 int ResetImprinterInkLife(int which);
 int ApplyDeviceSettings();
+
+// The earlier page's offsets (Device Set page of the earliest build).
+// Units by item data: 1 flatbed, 2 ADF (front), 4 ADF back.
+int OffsetUnitIndex(int unitData);
+void LoadOffsetValues();
+// The copy of the setting bytes with the offsets in the type's encoding.
+void PutOffsetValues(BYTE* copy);
+struct OffsetUnitEntry {
+    const char* text;
+    int data;
+};
+// The units the list offers, in order (count in *n, at most 3).
+int OffsetUnits(OffsetUnitEntry* units);
+bool WideOffsetUnit(int unitData);
+// The range of main and sub for the selected unit (0 when none).
+int OffsetLimit(int unitData);
 
 }  // namespace shellext32

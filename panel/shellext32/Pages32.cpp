@@ -8,6 +8,7 @@
 #include "panel/shellext/CustomControls.h"
 #include "panel/shellext/DevicePages.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext32/Build32.h"
 #include "panel/shellext32/Commands32.h"
 #include "panel/shellext32/DeviceSet32.h"
 #include "panel/shellext32/Dialogs32.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PropertySheet.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -109,10 +111,20 @@ private:
     int FocusFirstInvalidField();
     void RemarkLater() { plat::SetTimer(window_, 1, 1); }
     void OpenDialog(int button);
+    // The earlier page's offset controls.
+    void SetLabelsAndLayoutEarly();
+    void EnableByTypeEarly();
+    void InitOffsetControls();
+    int SelectOffsetUnit();
+    int ValidateOffsetValues();
 
     plat::HWND window_;
     std::unique_ptr<QWidget> widget_;
     shellext::CSpinEdit lamp_;
+    shellext::CSpinEdit mainSpin_;
+    shellext::CSpinEdit subSpin_;
+    int selectedUnit_ = 0;  // item data of the unit the spins show, 0 none
+    bool offsetsReady_ = false;
 };
 
 DeviceSetPage32::DeviceSetPage32(plat::HWND window) : window_(window), widget_(new QWidget()) {
@@ -150,11 +162,48 @@ DeviceSetPage32::DeviceSetPage32(plat::HWND window) : window_(window), widget_(n
         {3026, "", 3027, 3014, "C&lear"},                    {3031, "", 3030, 3015, "Clea&r"},
         {3023, "Remaining Ink:", 3024, 3012, "Cle&ar"},      {3028, "Remaining Ink (Pre):", 3029, 3013, "Clear"},
     };
+    const bool early = TheBuild32().earlyDeviceSet;
     for (const Row32& r : rows) {
+        // The earlier page has one ink row and no counts D and E.
+        if (early && (r.edit == 3027 || r.edit == 3030 || r.edit == 3029)) continue;
         label(r.label, r.text);
         edit(r.edit);
         if (r.button) button(r.button, r.buttonText);
         ++row;
+    }
+    if (early) {
+        // The "Offset Setting:" group of the earlier page.
+        auto* offsets = new QGroupBox("Offset Setting:", w);
+        offsets->setObjectName("1044");
+        grid->addWidget(offsets, row++, 0, 1, 3);
+        auto* og = new QGridLayout(offsets);
+        auto place = [&](QWidget* c, int id, int r, int col) {
+            c->setObjectName(QString::number(id));
+            og->addWidget(c, r, col);
+        };
+        place(new QLabel("&Unit:", offsets), 1045, 0, 0);
+        auto* units = new QComboBox(offsets);
+        units->addItem("Flat bed");
+        place(units, 3002, 0, 1);
+        place(new QLabel("&Main:", offsets), 1046, 1, 0);
+        place(new QLineEdit(offsets), 1030, 1, 1);
+        auto* spinMain = new QWidget(offsets);
+        spinMain->setFixedSize(16, 22);
+        place(spinMain, 2003, 1, 2);
+        place(new QLabel("dpi", offsets), 3007, 1, 3);
+        place(new QLabel("&Sub:", offsets), 1048, 2, 0);
+        place(new QLineEdit(offsets), 1031, 2, 1);
+        auto* spinSub = new QWidget(offsets);
+        spinSub->setFixedSize(16, 22);
+        place(spinSub, 1001, 2, 2);
+        place(new QLabel("dpi", offsets), 1047, 2, 3);
+        QObject::connect(units, &QComboBox::currentIndexChanged, [this] {
+            if (offsetsReady_) SelectOffsetUnit();
+        });
+        for (int id : {1030, 1031})
+            QObject::connect(Ctl32<QLineEdit>(w, id), &QLineEdit::textEdited, [this] { SetPageChanged(1); });
+        mainSpin_.SetNotify([this](int) { SetPageChanged(1); });
+        subSpin_.SetNotify([this](int) { SetPageChanged(1); });
     }
     auto* group = new QGroupBox("Lamp Timer:", w);
     group->setObjectName("1050");
@@ -189,7 +238,8 @@ DeviceSetPage32::DeviceSetPage32(plat::HWND window) : window_(window), widget_(n
         SetPageChanged(1);
     });
     QObject::connect(seconds, &QLineEdit::textEdited, [this] { SetPageChanged(1); });
-    for (auto [id, text] : {std::pair{4017, "&Offset"}, {3019, "&Power saving..."}, {4016, "&Log..."}, {3005, "&Reset"}}) {
+    for (auto [id, text] : {std::pair{early ? 3008 : 4017, early ? "&Detail..." : "&Offset"}, {3019, "&Power saving..."},
+                            {4016, "&Log..."}, {3005, "&Reset"}}) {
         auto* b = new QPushButton(text, w);
         b->setObjectName(QString::number(id));
         grid->addWidget(b, row++, 2);
@@ -216,7 +266,40 @@ void DeviceSetPage32::OnTimer(UINT_PTR id) {
     plat::KillTimer(window_, 1);
 }
 
+void DeviceSetPage32::SetLabelsAndLayoutEarly() {
+    QWidget* w = widget_.get();
+    const DeviceSetPageData& d = DeviceSetData();
+    const WORD t = PageType32();
+    const bool power = t == 14;
+    Show32(w, {1051, 1032, 3004, 1052}, !power);
+    Show32(w, {202, 3025, 1053}, power);
+    if (power) {
+        Text32(w, 1050, ModuleString(2526));
+        Show32(w, {3019}, false);
+    }
+    if (!((t == 13 || t == 14) && HasPostImprinter())) Text32(w, 3023, "");
+    Enable32(w, {3023, 3024, 3012}, false);
+    if (t == 8) {
+        Text32(w, 3022, "");
+        Text32(w, 1042, ModuleString(2511));
+        Text32(w, 3021, ModuleString(2510));
+    } else if (t == 13 || t == 14 || d.quarnFlag) {
+        Text32(w, 1042, ModuleString(2511));
+        Text32(w, 3021, ModuleString(2510));
+        if (!ModelFlags().flatbed) Text32(w, 3022, "");
+    } else if (t == 6 || t == 9) {
+        Text32(w, 3021, "");
+    } else {
+        Text32(w, 3021, "");
+        Text32(w, 3022, "");
+    }
+    Enable32(w, {3008}, t == 8 || t == 13 || t == 14);
+    Enable32(w, {3019}, t == 8);
+    Enable32(w, {1044, 3002, 1030, 2003, 1031, 1001}, false);
+}
+
 void DeviceSetPage32::SetLabelsAndLayout() {
+    if (TheBuild32().earlyDeviceSet) return SetLabelsAndLayoutEarly();
     QWidget* w = widget_.get();
     const DeviceSetPageData& d = DeviceSetData();
     const WORD t = PageType32();
@@ -263,7 +346,7 @@ void DeviceSetPage32::ShowCounters() {
     const DeviceSetPageData& d = DeviceSetData();
     const WORD t = PageType32();
     SetNumber(1028, d.adfTotal);
-    if (ModelFlags().flatbed || t == 6 || t == 9) SetNumber(3020, d.flatbedTotal);
+    if (TheBuild32().earlyDeviceSet || ModelFlags().flatbed || t == 6 || t == 9) SetNumber(3020, d.flatbedTotal);
     if (t == 8 || d.quarnFlag || t == 13 || t == 14) {
         SetNumber(1029, d.countC);
         SetNumber(3018, d.countB);
@@ -311,7 +394,95 @@ void DeviceSetPage32::InitLampTimerControls() {
     lamp_.Attach(w, 1032, d.lampTime, 255, 1, 1, 3004);
 }
 
+void DeviceSetPage32::EnableByTypeEarly() {
+    QWidget* w = widget_.get();
+    const bool admin = ThePageSet().adminFlag != 0;
+    const DeviceSetPageData& d = DeviceSetData();
+    const WORD t = PageType32();
+    Enable32(w, {1028, 1029}, true);
+    Enable32(w, {3009}, admin);
+    Enable32(w, {3010}, admin && (t == 8 || t == 13 || t == 14 || ((t == 6 || t == 9) && d.quarnFlag)));
+    const bool offsets = t != 8 && t != 10;
+    Enable32(w, {1044, 3002}, offsets);
+    Enable32(w, {1030, 2003, 1031, 1001}, offsets && admin);
+    if (t == 13 || t == 14) {
+        Enable32(w, {1032, 3004}, false);
+        Ctl32<QSlider>(w, 202)->setRange(3, 11);
+        if (HasPostImprinter()) Enable32(w, {3023, 3024, 3012}, true);
+    } else {
+        Enable32(w, {1032, 3004}, admin && t != 8 && t != 10);
+    }
+    Enable32(w, {3020}, t == 6 || t == 9 || (ModelFlags().flatbed && (t == 13 || t == 14)));
+}
+
+void DeviceSetPage32::InitOffsetControls() {
+    QWidget* w = widget_.get();
+    LoadOffsetValues();
+    const bool nibbles = PageType32() == 13 || PageType32() == 14;
+    Text32(w, 1047, nibbles ? "x0.5mm" : "dpi");
+    Text32(w, 3007, nibbles ? "x0.5mm" : "dpi");
+    const int limit = OffsetLimit(0);
+    mainSpin_.Attach(w, 1030, 0, limit, -limit, 1, 2003);
+    subSpin_.Attach(w, 1031, 0, limit, -limit, 1, 1001);
+    auto* list = Ctl32<QComboBox>(w, 3002);
+    const QSignalBlocker quiet(list);
+    list->clear();
+    OffsetUnitEntry units[3];
+    const int n = OffsetUnits(units);
+    for (int i = 0; i < n; ++i) list->addItem(units[i].text, units[i].data);
+    selectedUnit_ = 0;
+    if (n > 0) {
+        list->setCurrentIndex(0);
+        SelectOffsetUnit();
+    }
+    offsetsReady_ = true;
+}
+
+int DeviceSetPage32::SelectOffsetUnit() {
+    DeviceSetPageData& d = DeviceSetData();
+    auto* list = Ctl32<QComboBox>(widget_.get(), 3002);
+    int changed = 0;
+    if (const int prev = OffsetUnitIndex(selectedUnit_); prev >= 0) {
+        mainSpin_.ReadValue();
+        subSpin_.ReadValue();
+        changed = d.offsets[prev][0] != mainSpin_.GetValue() || d.offsets[prev][1] != subSpin_.GetValue();
+        d.offsets[prev][0] = mainSpin_.GetValue();
+        d.offsets[prev][1] = subSpin_.GetValue();
+    }
+    selectedUnit_ = list->currentData().toInt();
+    const int u = OffsetUnitIndex(selectedUnit_);
+    if (u < 0) return changed;
+    const int limit = OffsetLimit(selectedUnit_);
+    mainSpin_.SetRange(0, limit, -limit, 1);
+    subSpin_.SetRange(0, limit, -limit, 1);
+    // The stored values are shown unclamped, so that a value outside the
+    // unit's range is seen and refused.
+    mainSpin_.SetMin(-127), mainSpin_.SetMax(127), subSpin_.SetMin(-127), subSpin_.SetMax(127);
+    mainSpin_.SetValue(d.offsets[u][0]);
+    subSpin_.SetValue(d.offsets[u][1]);
+    mainSpin_.SetMin(-limit), mainSpin_.SetMax(limit), subSpin_.SetMin(-limit), subSpin_.SetMax(limit);
+    return changed;
+}
+
+int DeviceSetPage32::ValidateOffsetValues() {
+    const DeviceSetPageData& d = DeviceSetData();
+    // The shown pair goes back to its unit unclamped.
+    if (const int u = OffsetUnitIndex(selectedUnit_); u >= 0) {
+        bool okMain = false, okSub = false;
+        const int m = Ctl32<QLineEdit>(widget_.get(), 1030)->text().toInt(&okMain);
+        const int sub = Ctl32<QLineEdit>(widget_.get(), 1031)->text().toInt(&okSub);
+        DeviceSetData().offsets[u][0] = okMain ? m : 0;
+        DeviceSetData().offsets[u][1] = okSub ? sub : 0;
+    }
+    const int limit = OffsetLimit(selectedUnit_);
+    for (const auto& pair : d.offsets)
+        for (int v : pair)
+            if (v < -limit || v > limit) return 3002;
+    return 0;
+}
+
 void DeviceSetPage32::EnableByType() {
+    if (TheBuild32().earlyDeviceSet) return EnableByTypeEarly();
     QWidget* w = widget_.get();
     const PageSet& s = ThePageSet();
     const DeviceSetPageData& d = DeviceSetData();
@@ -349,6 +520,7 @@ void DeviceSetPage32::Start() {
     ReadDeviceSettings();
     DecodeCounters();
     ShowCounters();
+    if (TheBuild32().earlyDeviceSet) InitOffsetControls();
     InitLampTimerControls();
     SetPageChanged(0);
     d.inkPostResetPending = d.inkPreResetPending = 0;
@@ -363,6 +535,15 @@ void DeviceSetPage32::Clear(int button) {
     int32_t value = 0;
     switch (button) {
     case 3009:
+        if (TheBuild32().earlyDeviceSet) {
+            // The earlier page clears count A and count C together.
+            auto* e = Ctl32<QLineEdit>(widget_.get(), 1029);
+            if (e->text().toInt() == 0) return;
+            d.countA = d.countC = 0;
+            SetNumber(1029, 0);
+            SetPageChanged(1);
+            return;
+        }
         counter = (t == 8 || d.quarnFlag || t == 13 || t == 14) ? &d.countC : (t == 15 || t == 16) ? &d.countD : &d.countA;
         edit = 1029;
         break;
@@ -390,6 +571,12 @@ int DeviceSetPage32::FocusFirstInvalidField() {
     }
     // The edit's number is the count A of the page.
     d.countA = ablation->text().toInt();
+    if (TheBuild32().earlyDeviceSet && t != 8) {
+        if (ValidateOffsetValues()) {
+            Ctl32<QComboBox>(w, 3002)->setFocus();
+            return 0;
+        }
+    }
     if (t == 8 || (t >= 13 && t <= 16)) return 1;
     bool ok = false;
     const unsigned seconds = Ctl32<QLineEdit>(w, 1032)->text().toUInt(&ok);
@@ -433,6 +620,7 @@ int DeviceSetPage32::Apply() {
 void DeviceSetPage32::OpenDialog(int button) {
     const WORD t = PageType32();
     if (button == 3019 && t == 8) ShowPowerModeDialog32(window_);
+    if (button == 3008 && (t == 8 || t == 13 || t == 14)) ShowMagnificationDialog32(window_);
     if (button != 4017) return;
     if (t == 8) ShowMagnificationDialog32(window_);
     else if (t >= 13 && t <= 16) ShowOffsetDialog32(window_);

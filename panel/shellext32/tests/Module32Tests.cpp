@@ -446,6 +446,84 @@ TEST_F(Shellext32, YorbelRegistersItselfAndVemorOffersNoDevicePage) {
     EXPECT_EQ(image->PageTemplate(0), 1028u);
 }
 
+// The earlier build's Device Set page edits the offsets itself.
+TEST_F(Shellext32, YorbelPageWritesTheOffsetsInEachTypesEncoding) {
+    SelectBuild32("yorbelpanel");
+    struct Case {
+        const char* name;
+        int unit, which, value;
+        uint32_t at;
+        int byte;
+    };
+    const Case cases[] = {
+        {"SIMSCAN P1", 1, 0, -5, 2, 0x85},   // type 1: ADF front main, sign and magnitude
+        {"SIMSCAN E3", 2, 1, -1, 33, 0xFF},  // type 3: ADF back sub, two's complement
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(UseDevice32(std::string("Model=36\nDeviceName=") + c.name));
+        OpenSimDevice32();
+        ASSERT_EQ(ReadDeviceSettings(), 1);
+        EXPECT_EQ(DeviceSetData().settingLength, 240);
+        DecodeCounters();
+        LoadOffsetValues();
+        DeviceSetData().offsets[c.unit][c.which] = c.value;
+        ASSERT_EQ(WriteChangedSettingBlock(), 1);
+        ASSERT_EQ(RunDiagnosticCommand(&DeviceSetData().record, kDiagCommit, nullptr, 0), 1);
+        EXPECT_EQ(Memory(c.at), c.byte);
+        ASSERT_EQ(ReadDeviceSettings(), 1);
+        LoadOffsetValues();
+        EXPECT_EQ(DeviceSetData().offsets[c.unit][c.which], c.value);
+    }
+}
+
+TEST_F(Shellext32, YorbelWideOffsetUnitNeedsTheBrudaneWindowBytes) {
+    SelectBuild32("yorbelpanel");
+    ASSERT_NO_FATAL_FAILURE(UseDevice32("Model=36\nDeviceName=Brudane 5D"));  // type 2
+    OpenSimDevice32();
+    BYTE* v = DeviceSetData().vendorPage;
+    v[20] = 0, v[21] = 0, v[22] = 0x13, v[23] = 0;
+    EXPECT_EQ(OffsetLimit(4), 50);
+    EXPECT_EQ(OffsetLimit(2), 127);
+    v[22] = 0x14;
+    EXPECT_EQ(OffsetLimit(4), 127);
+}
+
+TEST_F(Shellext32, YorbelSheetEditsTheFlatbedOffsetOnItsPage) {
+    SelectBuild32("yorbelpanel");
+    const Build32& yorbel = TheBuild32();
+    ASSERT_NO_FATAL_FAILURE(Register32(KORVANE_YORBELPANEL_PATH, yorbel));
+    ASSERT_NO_FATAL_FAILURE(UseDevice32("Model=36\nDeviceName=Pomrak 3090"));  // type 14 with a flatbed
+    {
+        auto sheet = OpenSheet32(yorbel);
+        QWidget* page = PageOf32(*sheet, 1027);
+        ASSERT_NE(page, nullptr);
+        auto* units = Ctl<QComboBox>(page, 3002);
+        ASSERT_EQ(units->count(), 3);
+        EXPECT_EQ(units->itemText(0), "Flat bed");
+        EXPECT_EQ(Ctl<QLabel>(page, 3007)->text(), "x0.5mm");
+        EXPECT_EQ(Ctl<QLabel>(page, 1042)->text(), "Pad Counts:");
+        EXPECT_EQ(Ctl<QPushButton>(page, 4017), nullptr);  // no Offset dialog in this build
+        auto* main = Ctl<QLineEdit>(page, 1030);
+        auto* sub = Ctl<QLineEdit>(page, 1031);
+        main->setText("-3");
+        Q_EMIT main->textEdited("-3");
+        sub->setText("2");
+        Q_EMIT sub->textEdited("2");
+        ASSERT_TRUE(sheet->ApplyEnabled());
+        plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+        ASSERT_TRUE(sheet->PressButton(plat::PSBTN_OK));
+        EXPECT_FALSE(sheet->IsOpen());
+    }
+    EXPECT_EQ(Memory(55), 0x2B);
+    auto again = OpenSheet32(yorbel);
+    QWidget* page = PageOf32(*again, 1027);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Ctl<QLineEdit>(page, 1030)->text(), "-3");
+    EXPECT_EQ(Ctl<QLineEdit>(page, 1031)->text(), "2");
+    again->PressButton(plat::PSBTN_CANCEL);
+}
+
 TEST_F(Shellext32, LanguageModuleNames) {
     EXPECT_EQ(LanguageModulePath("/opt/bin/panel/xantupanel.so", "0411"), "/opt/bin/panel/xantupanel0411.DLL");
     SelectBuild32("vemorpanel");
