@@ -415,6 +415,51 @@ TEST_F(Shellext32, XantuSheetShowsDeviceInfoDiagnosisAndAbout) {
     sheet->PressButton(plat::PSBTN_CANCEL);
 }
 
+// A lamp time outside 1..255 refuses the apply before anything is asked or
+// written; a valid one goes to the scanner's mode page and the registry.
+TEST_F(Shellext32, LampTimeIsCheckedAndStoredForTheDriver) {
+    ASSERT_NO_FATAL_FAILURE(UseDevice32("Model=38\nDeviceName=SIMSCAN DX200"));  // type 6, lamp timer
+    ASSERT_NO_FATAL_FAILURE(Register32(KORVANE_XANTUPANEL_PATH, TheBuild32()));
+    auto sheet = OpenSheet32(TheBuild32());
+    QWidget* page = PageOf32(*sheet, 1027);
+    ASSERT_NE(page, nullptr);
+    auto* lamp = Ctl<QLineEdit>(page, 1032);
+    EXPECT_FALSE(lamp->isHidden());
+    EXPECT_EQ(lamp->text(), "60");  // no stored value yet
+    for (const char* bad : {"0", "256"}) {
+        SCOPED_TRACE(bad);
+        lamp->setText(bad);
+        Q_EMIT lamp->textEdited(bad);
+        const size_t shown = plat::ShownMessageBoxes().size();
+        ASSERT_TRUE(sheet->PressButton(plat::PSBTN_APPLYNOW));
+        EXPECT_EQ(plat::ShownMessageBoxes().size(), shown);  // no confirmation: refused before it
+    }
+    lamp->setText("90");
+    Q_EMIT lamp->textEdited("90");
+    plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+    ASSERT_TRUE(sheet->PressButton(plat::PSBTN_APPLYNOW));
+    EXPECT_EQ(plat::ShownMessageBoxes().back().text, "Write to EEPROM\nOK?");
+    plat::HKEY key = nullptr;
+    ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Korvane STI TWAIN\\UserSet\\LampTimer", 0,
+                                 plat::KEY_READ, &key),
+              0);
+    BYTE value[18] = {};
+    DWORD size = sizeof value, type = 0;
+    EXPECT_EQ(plat::RegQueryValueEx(key, "SIMSCAN DX200", nullptr, &type, value, &size), 0);
+    plat::RegCloseKey(key);
+    EXPECT_EQ(size, 18u);
+    EXPECT_EQ(value[0], 0x15);
+    EXPECT_EQ(value[10], 0x3D);
+    EXPECT_EQ(value[12], 90);
+    sheet->PressButton(plat::PSBTN_CANCEL);
+    // A new sheet shows the stored time.
+    auto again = OpenSheet32(TheBuild32());
+    QWidget* second = PageOf32(*again, 1027);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Ctl<QLineEdit>(second, 1032)->text(), "90");
+    again->PressButton(plat::PSBTN_CANCEL);
+}
+
 TEST_F(Shellext32, UnlistedDeviceAndGanterModelPages) {
     ASSERT_NO_FATAL_FAILURE(Register32(KORVANE_XANTUPANEL_PATH, TheBuild32()));
     ASSERT_NO_FATAL_FAILURE(UseDevice32("Model=36\nDeviceName=Unknown 1"));
