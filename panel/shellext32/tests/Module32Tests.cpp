@@ -172,7 +172,14 @@ TEST_F(Shellext32, SettingWritesReachTheScannersImage) {
     DecodeCounters();
     DeviceSetData().countB = 2000;
     DeviceSetData().powerMinutes = 55;
+    uint32_t logged = 0;
+    SimScannerGetCommandLog(0, nullptr, 0, &logged, 1);  // start the log afresh
     ASSERT_EQ(WriteChangedSettingBlock(), 1);
+    SimScannerLoggedCommand sent[8] = {};
+    ASSERT_EQ(SimScannerGetCommandLog(0, sent, 8, &logged, 1), 0);
+    ASSERT_GE(logged, 1u);
+    const uint8_t longWrite[6] = {0x1D, 0, 0, 0x01, 0x60, 0};
+    EXPECT_EQ(std::memcmp(sent[logged - 1].cdb, longWrite, 6), 0);
     ASSERT_EQ(RunDiagnosticCommand(r, kDiagCommit, nullptr, 0), 1);
     EXPECT_EQ(Memory(60), 4);
     EXPECT_EQ(Memory(328), 0x8B);
