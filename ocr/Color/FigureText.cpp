@@ -70,7 +70,7 @@ void SetBit(uint8_t* image, int row_bytes, int rows, int x, int y) {
 
 // A member's pixels, and those ring pixels that are ink of the same
 // component in the region's own labelling (what the erosion took away).
-void GroupPaintMember(const FigureColour& c, int k, uint8_t* image, int row_bytes, int rows, int ox, int oy) {
+void group_paint_member(const FigureColour& c, int k, uint8_t* image, int row_bytes, int rows, int ox, int oy) {
     const ComponentPixels& p = c.pixels[k - 1];
     for (int32_t i = 0; i < p.pixel_count; ++i) SetBit(image, row_bytes, rows, p.points[i].x - ox, p.points[i].y - oy);
     if (!c.rings || p.pixel_count <= 0) return;
@@ -85,13 +85,13 @@ void GroupPaintMember(const FigureColour& c, int k, uint8_t* image, int row_byte
 }
 
 // Reads the group as text and stores its certainty and distance sums and means.
-int GroupRecognise(const FigureColour& c, const ComponentGroup& members, FigureGroup* g, int resolution) {
+int group_recognise(const FigureColour& c, const ComponentGroup& members, FigureGroup* g, int resolution) {
     const int ox = g->x1 > 0 ? g->x1 - 1 : 0, oy = g->y1 > 0 ? g->y1 - 1 : 0;
     const int rows = g->y2 - oy + 2, row_bytes = (g->x2 - ox + 33) / 32 * 4;
     auto* image = static_cast<uint8_t*>(texture_alloc(static_cast<uint32_t>(rows * row_bytes), 1));
     if (!image) return kFigureNoMemory;
     for (int32_t m = 0; m < members.member_count; ++m)
-        GroupPaintMember(c, members.members[m], image, row_bytes, rows, ox, oy);
+        group_paint_member(c, members.members[m], image, row_bytes, rows, ox, oy);
     OcrTextCounts counts{};
     const OcrBitImage text{static_cast<uint32_t>(resolution & 0xFFFF) | static_cast<uint32_t>(row_bytes) << 16,
                            static_cast<uint32_t>(rows),
@@ -135,7 +135,7 @@ int GroupRecognise(const FigureColour& c, const ComponentGroup& members, FigureG
 }
 
 // Boxes, areas and texts of the groups of one colour into out[0 .. count).
-int GroupsMeasure(const FigureColour& c, int region_area, int resolution, FigureGroup* out) {
+int groups_measure(const FigureColour& c, int region_area, int resolution, FigureGroup* out) {
     for (int32_t gi = 0; gi < c.groups.count; ++gi) {
         const ComponentGroup& members = c.groups.groups[gi];
         FigureGroup& g = out[gi];
@@ -154,9 +154,31 @@ int GroupsMeasure(const FigureColour& c, int region_area, int resolution, Figure
         g.area_ratio = static_cast<float>(g.area) / static_cast<float>(region_area);
         g.vertical = h >= w ? 1 : 0;
         g.pixel_sum = static_cast<int32_t>(pixels);
-        if (int rc = GroupRecognise(c, members, &g, resolution)) return rc;
+        if (int rc = group_recognise(c, members, &g, resolution)) return rc;
     }
     return 0;
+}
+
+// M[i][j] = M[j][i] = 1 for two groups whose boxes do not overlap.
+void groups_disjoint_matrix(const FigureGroup* groups, int n, int32_t* matrix) {
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (groups_disjoint(groups[i], groups[j])) matrix[i * n + j] = matrix[j * n + i] = 1;
+}
+
+// The highest clique score and, through *best, the first clique that has it
+// (a later clique must score strictly higher); -1 and no clique when there
+// is none.
+int64_t clique_best_score(const FigureGroup* groups, int n, int32_t* const* cliques, int count, int* best) {
+    *best = -1;
+    int64_t best_score = -1;
+    for (int k = 0; k < count; ++k) {
+        int members = 0;
+        while (members < n && cliques[k][members] >= 0) ++members;
+        const int64_t s = clique_group_score(groups, cliques[k], members);
+        if (s > best_score) best_score = s, *best = k;
+    }
+    return best_score;
 }
 
 // The chosen components of both colours, painted into a new output image.
@@ -168,26 +190,18 @@ struct FigureChoice {
     int32_t score = 0;
 };
 
-int GroupsSelectClique(const FigureColour& black, const FigureColour& white, const FigureGroup* groups,
-                       FigureChoice* choice) {
+int groups_select_clique(const FigureColour& black, const FigureColour& white, const FigureGroup* groups,
+                         FigureChoice* choice) {
     const int nb = black.groups.count, n = nb + white.groups.count;
     if (n == 0) return 0;
     auto* matrix = static_cast<int32_t*>(texture_alloc(static_cast<uint32_t>(n * n), sizeof(int32_t)));
     if (!matrix) return kFigureNoMemory;
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (groups_disjoint(groups[i], groups[j])) matrix[i * n + j] = matrix[j * n + i] = 1;
+    groups_disjoint_matrix(groups, n, matrix);
     int count = 0;
     int32_t** cliques = nullptr;
     if (int rc = clique_enumerate(n, matrix, &count, &cliques)) return rc;
     int best = -1;
-    int64_t best_score = -1;
-    for (int k = 0; k < count; ++k) {
-        int members = 0;
-        while (members < n && cliques[k][members] >= 0) ++members;
-        const int64_t s = clique_group_score(groups, cliques[k], members);
-        if (s > best_score) best_score = s, best = k;
-    }
+    const int64_t best_score = clique_best_score(groups, n, cliques, count, &best);
     if (best >= 0) {
         int nblack = 0, nwhite = 0;
         for (int m = 0; m < n && cliques[best][m] >= 0; ++m) {
@@ -215,8 +229,8 @@ int GroupsSelectClique(const FigureColour& black, const FigureColour& white, con
 
 // Paints the chosen components (all their pixels and rings) of one colour;
 // a point (x, y) lands at (x + dx, y + dy).
-void PaintChosen(const FigureColour& c, const int32_t* chosen, int count, uint8_t* image, int row_bytes, int rows,
-                 int dx, int dy) {
+void PaintChosenAt(const FigureColour& c, const int32_t* chosen, int count, uint8_t* image, int row_bytes, int rows,
+                   int dx, int dy) {
     for (int i = 0; i < count; ++i) {
         const int k = chosen[i];
         const ComponentPixels& p = c.pixels[k - 1];
@@ -230,10 +244,34 @@ void PaintChosen(const FigureColour& c, const int32_t* chosen, int count, uint8_
     }
 }
 
+// The output image of the high-resolution analysis: the chosen components
+// of both colours (white text becomes black), each point moved from the
+// inner window to the cut, whose origin is the region's first byte and row.
+// Null when memory runs out.
+uint8_t* figure_paint_components(const FigureColour& black, const FigureColour& white, const FigureChoice& choice,
+                                 int row_bytes, int rows) {
+    auto* out = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(row_bytes) * rows, 1));
+    if (!out) return nullptr;
+    PaintChosenAt(black, choice.black, choice.black_count, out, row_bytes, rows, 1, 1);
+    PaintChosenAt(white, choice.white, choice.white_count, out, row_bytes, rows, 1, 1);
+    return out;
+}
+
+// The same for the low-resolution analysis, whose points are relative to
+// the region's x1 and y1: x1 mod 8 is added to every x.
+uint8_t* figure_paint_components_offset(const FigureColour& black, const FigureColour& white,
+                                        const FigureChoice& choice, int x1, int row_bytes, int rows) {
+    auto* out = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(row_bytes) * rows, 1));
+    if (!out) return nullptr;
+    PaintChosenAt(black, choice.black, choice.black_count, out, row_bytes, rows, x1 % 8, 0);
+    PaintChosenAt(white, choice.white, choice.white_count, out, row_bytes, rows, x1 % 8, 0);
+    return out;
+}
+
 // Steps 8 to 11 of both resolutions: groups, measures, the best clique and
-// the output image (points moved by dx, dy).
+// the output image (the low-resolution paint when `offset_paint`).
 int FigureFinish(FigureColour& black, FigureColour& white, int x1, int y1, int x2, int y2, int s, int l, int vertical,
-                 int resolution, int dx, int dy, uint8_t** image, int32_t* score) {
+                 int resolution, bool offset_paint, uint8_t** image, int32_t* score) {
     const int region_w = x2 - x1 + 1, region_h = y2 - y1 + 1;
     for (FigureColour* c : {&black, &white})
         if (int rc = components_group(c->components, c->count, c->pixels, region_w, region_h, s, l, vertical,
@@ -243,17 +281,126 @@ int FigureFinish(FigureColour& black, FigureColour& white, int x1, int y1, int x
     auto* groups = static_cast<FigureGroup*>(texture_alloc(static_cast<uint32_t>(n) + 1, sizeof(FigureGroup)));
     if (!groups) return kFigureNoMemory;
     const int area = region_w * region_h;
-    if (int rc = GroupsMeasure(black, area, resolution, groups)) return rc;
-    if (int rc = GroupsMeasure(white, area, resolution, groups + black.groups.count)) return rc;
+    if (int rc = groups_measure(black, area, resolution, groups)) return rc;
+    if (int rc = groups_measure(white, area, resolution, groups + black.groups.count)) return rc;
     FigureChoice choice;
-    if (int rc = GroupsSelectClique(black, white, groups, &choice)) return rc;
+    if (int rc = groups_select_clique(black, white, groups, &choice)) return rc;
     const int row_bytes = (x2 / 8 - x1 / 8 + 4) / 4 * 4;
-    auto* out = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(row_bytes) * region_h, 1));
+    uint8_t* out = offset_paint ? figure_paint_components_offset(black, white, choice, x1, row_bytes, region_h)
+                                : figure_paint_components(black, white, choice, row_bytes, region_h);
     if (!out) return kFigureNoMemory;
-    PaintChosen(black, choice.black, choice.black_count, out, row_bytes, region_h, dx, dy);
-    PaintChosen(white, choice.white, choice.white_count, out, row_bytes, region_h, dx, dy);
     *image = out;
     *score = choice.score;
+    return 0;
+}
+
+// How far a component looks for neighbours, and the region it looks in.
+struct NeighbourReach {
+    int rx, ry;
+    int width, height;
+};
+
+// Visits every component j whose box strictly overlaps the box of i widened
+// by the reach (clipped to the region); nothing for a component of positive
+// pixel count whose boundary ratio exceeds 0.5.
+template <typename Visit>
+void components_neighbour_candidates(const LabelRect* comps, int count, const ComponentPixels* pixels,
+                                     const float* ratio, int i, const NeighbourReach& reach, Visit&& visit) {
+    if (pixels[i - 1].pixel_count > 0 && ratio[i] > 0.5f) return;
+    const LabelRect& a = comps[i];
+    const int wx1 = std::max(a.x1 - reach.rx, 0), wx2 = std::min(a.x2 + reach.rx, reach.width);
+    const int wy1 = std::max(a.y1 - reach.ry, 0), wy2 = std::min(a.y2 + reach.ry, reach.height);
+    for (int j = 1; j <= count; ++j) {
+        if (j == i) continue;
+        const LabelRect& b = comps[j];
+        if (wx1 < b.x2 && b.x1 < wx2 && wy1 < b.y2 && b.y1 < wy2) visit(j);
+    }
+}
+
+struct LinkPair {
+    int32_t a, b;
+};
+
+// Links i and j both ways (the neighbour lists have room for every link).
+void adjacency_link(AdjacencyEntry* adj, const LinkPair& p) {
+    adj[p.a].neighbours[adj[p.a].count++] = p.b;
+    adj[p.b].neighbours[adj[p.b].count++] = p.a;
+}
+
+// Links every candidate pair whose misfit is below 0.55; a pair found from
+// both sides is one link, and each neighbour list holds its links in index
+// order. 0 or kFigureNoMemory.
+int components_link_similar(const LabelRect* comps, int count, const ComponentPixels* pixels, const float* ratio,
+                            const NeighbourReach& reach, AdjacencyEntry* adj) {
+    const auto similar = [&](int i, auto&& take) {
+        components_neighbour_candidates(comps, count, pixels, ratio, i, reach, [&](int j) {
+            if (component_pair_misfit(comps[i], comps[j], ratio[i], ratio[j]) < 0.55f) take(j);
+        });
+    };
+    int64_t total = 0;
+    for (int i = 1; i <= count; ++i) similar(i, [&](int) { ++total; });
+    auto* pairs = static_cast<LinkPair*>(texture_alloc(static_cast<uint32_t>(total) + 1, sizeof(LinkPair)));
+    if (!pairs) return kFigureNoMemory;
+    int64_t np = 0;
+    for (int i = 1; i <= count; ++i) similar(i, [&](int j) { pairs[np++] = {std::min(i, j), std::max(i, j)}; });
+    std::sort(pairs, pairs + np,
+              [](const LinkPair& x, const LinkPair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+    np = std::unique(pairs, pairs + np, [](const LinkPair& x, const LinkPair& y) { return x.a == y.a && x.b == y.b; }) -
+         pairs;
+    for (int64_t k = 0; k < np; ++k) ++adj[pairs[k].a].count, ++adj[pairs[k].b].count;
+    for (int i = 1; i <= count; ++i) {
+        adj[i].neighbours =
+            static_cast<int32_t*>(texture_alloc(static_cast<uint32_t>(adj[i].count) + 1, sizeof(int32_t)));
+        if (!adj[i].neighbours) return kFigureNoMemory;
+        adj[i].count = 0;
+    }
+    for (int64_t k = 0; k < np; ++k) adjacency_link(adj, pairs[k]);
+    texture_free(pairs);
+    return 0;
+}
+
+// Collects start and everything reachable from it through links (depth
+// first, neighbours in list order) into members; marks them visited.
+int adjacency_mark_reachable(AdjacencyEntry* adj, int start, int32_t* stack, int32_t* members) {
+    int top = 0, n = 0;
+    stack[top++] = start;
+    adj[start].visited = 1;
+    while (top) {
+        const int v = stack[--top];
+        members[n++] = v;
+        // Neighbours in list order: pushed last first.
+        for (int k = adj[v].count - 1; k >= 0; --k) {
+            const int w = adj[v].neighbours[k];
+            if (!adj[w].visited) {
+                adj[w].visited = 1;
+                stack[top++] = w;
+            }
+        }
+    }
+    return n;
+}
+
+// The groups of two or more linked components, from each unvisited
+// component in order. 0 or kFigureNoMemory.
+int adjacency_groups(AdjacencyEntry* adj, int count, ComponentGroups* out) {
+    auto* stack = static_cast<int32_t*>(texture_alloc(static_cast<uint32_t>(count) + 1, sizeof(int32_t)));
+    auto* members = static_cast<int32_t*>(texture_alloc(static_cast<uint32_t>(count) + 1, sizeof(int32_t)));
+    auto* groups =
+        static_cast<ComponentGroup*>(texture_alloc(static_cast<uint32_t>(count) + 1, sizeof(ComponentGroup)));
+    if (!stack || !members || !groups) return kFigureNoMemory;
+    int ngroups = 0;
+    for (int start = 1; start <= count; ++start) {
+        if (adj[start].visited) continue;
+        const int n = adjacency_mark_reachable(adj, start, stack, members);
+        if (n < 2) continue;
+        ComponentGroup& g = groups[ngroups++];
+        g.member_count = n;
+        g.members = static_cast<int32_t*>(texture_alloc(static_cast<uint32_t>(n), sizeof(int32_t)));
+        if (!g.members) return kFigureNoMemory;
+        std::memcpy(g.members, members, sizeof(int32_t) * static_cast<size_t>(n));
+    }
+    out->count = ngroups;
+    out->groups = groups;
     return 0;
 }
 
@@ -265,15 +412,6 @@ void RegionSides(int x1, int y1, int x2, int y2, int* s, int* l, int* vertical) 
 }
 
 }  // namespace figure_text_detail
-
-int component_rect_compare(const void* a, const void* b) {
-    const auto& p = *static_cast<const LabelRect*>(a);
-    const auto& q = *static_cast<const LabelRect*>(b);
-    const uint32_t pk[5] = {p.x1, p.y1, p.x2, p.y2, p.spare32}, qk[5] = {q.x1, q.y1, q.x2, q.y2, q.spare32};
-    for (int i = 0; i < 5; ++i)
-        if (pk[i] != qk[i]) return pk[i] < qk[i] ? -1 : 1;
-    return 0;
-}
 
 int char_code_kind(uint16_t code) {
     if (code == 10 || code == 12 || code == 0xFFFE) return -1;
@@ -293,9 +431,7 @@ float component_pair_misfit(const LabelRect& i, const LabelRect& j, float ri, fl
 
 int components_group(const LabelRect* comps, int count, const ComponentPixels* pixels, int region_width,
                      int region_height, int s, int l, int vertical, ComponentGroups* out) {
-    using figure_text_detail::AdjacencyEntry;
-    using figure_text_detail::BoundaryRatio;
-    constexpr int kNoMemory = figure_text_detail::kFigureNoMemory;
+    namespace d = figure_text_detail;
     *out = ComponentGroups{};
     if (count <= 0) return 0;
     int rx, ry;
@@ -308,79 +444,14 @@ int components_group(const LabelRect* comps, int count, const ComponentPixels* p
         rx = k / 4 + k / 2;
     }
     (void)l;
-    auto* adj = static_cast<AdjacencyEntry*>(texture_alloc(static_cast<uint32_t>(count) + 1, sizeof(AdjacencyEntry)));
+    const d::NeighbourReach reach{rx, ry, region_width, region_height};
+    auto* adj = static_cast<d::AdjacencyEntry*>(texture_alloc(static_cast<uint32_t>(count) + 1,
+                                                              sizeof(d::AdjacencyEntry)));
     auto* ratio = static_cast<float*>(texture_alloc(static_cast<uint32_t>(count) + 1, sizeof(float)));
-    if (!adj || !ratio) return kNoMemory;
-    for (int i = 1; i <= count; ++i) ratio[i] = BoundaryRatio(pixels[i - 1]);
-    // 1-2. Candidates by widened box, linked when alike.
-    auto links = [&](int i, auto&& visit) {
-        if (pixels[i - 1].pixel_count > 0 && ratio[i] > 0.5f) return;
-        const LabelRect& a = comps[i];
-        const int wx1 = std::max(a.x1 - rx, 0), wx2 = std::min(a.x2 + rx, region_width);
-        const int wy1 = std::max(a.y1 - ry, 0), wy2 = std::min(a.y2 + ry, region_height);
-        for (int j = 1; j <= count; ++j) {
-            if (j == i) continue;
-            const LabelRect& b = comps[j];
-            if (!(wx1 < b.x2 && b.x1 < wx2 && wy1 < b.y2 && b.y1 < wy2)) continue;
-            if (component_pair_misfit(a, b, ratio[i], ratio[j]) < 0.55f) visit(j);
-        }
-    };
-    // The links as pairs (lower index first); a pair found from both sides is one link.
-    int64_t total = 0;
-    for (int i = 1; i <= count; ++i) links(i, [&](int) { ++total; });
-    struct Pair {
-        int32_t a, b;
-    };
-    auto* pairs = static_cast<Pair*>(texture_alloc(static_cast<uint32_t>(total) + 1, sizeof(Pair)));
-    if (!pairs) return kNoMemory;
-    int64_t np = 0;
-    for (int i = 1; i <= count; ++i) links(i, [&](int j) { pairs[np++] = {std::min(i, j), std::max(i, j)}; });
-    std::sort(pairs, pairs + np, [](const Pair& x, const Pair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
-    np = std::unique(pairs, pairs + np, [](const Pair& x, const Pair& y) { return x.a == y.a && x.b == y.b; }) - pairs;
-    for (int64_t k = 0; k < np; ++k) ++adj[pairs[k].a].count, ++adj[pairs[k].b].count;
-    for (int i = 1; i <= count; ++i) {
-        adj[i].neighbours = static_cast<int32_t*>(texture_alloc(static_cast<uint32_t>(adj[i].count) + 1, sizeof(int32_t)));
-        if (!adj[i].neighbours) return kNoMemory;
-        adj[i].count = 0;
-    }
-    for (int64_t k = 0; k < np; ++k) {
-        adj[pairs[k].a].neighbours[adj[pairs[k].a].count++] = pairs[k].b;
-        adj[pairs[k].b].neighbours[adj[pairs[k].b].count++] = pairs[k].a;
-    }
-    texture_free(pairs);
-    // 3. Groups: everything reachable from each unvisited component.
-    auto* stack = static_cast<int32_t*>(texture_alloc(static_cast<uint32_t>(count) + 1, sizeof(int32_t)));
-    auto* members = static_cast<int32_t*>(texture_alloc(static_cast<uint32_t>(count) + 1, sizeof(int32_t)));
-    auto* groups = static_cast<ComponentGroup*>(texture_alloc(static_cast<uint32_t>(count) + 1, sizeof(ComponentGroup)));
-    if (!stack || !members || !groups) return kNoMemory;
-    int ngroups = 0;
-    for (int start = 1; start <= count; ++start) {
-        if (adj[start].visited) continue;
-        int top = 0, n = 0;
-        stack[top++] = start;
-        adj[start].visited = 1;
-        while (top) {
-            const int v = stack[--top];
-            members[n++] = v;
-            // Neighbours in list order: pushed last first.
-            for (int k = adj[v].count - 1; k >= 0; --k) {
-                const int w = adj[v].neighbours[k];
-                if (!adj[w].visited) {
-                    adj[w].visited = 1;
-                    stack[top++] = w;
-                }
-            }
-        }
-        if (n < 2) continue;
-        ComponentGroup& g = groups[ngroups++];
-        g.member_count = n;
-        g.members = static_cast<int32_t*>(texture_alloc(static_cast<uint32_t>(n), sizeof(int32_t)));
-        if (!g.members) return kNoMemory;
-        std::memcpy(g.members, members, sizeof(int32_t) * static_cast<size_t>(n));
-    }
-    out->count = ngroups;
-    out->groups = groups;
-    return 0;
+    if (!adj || !ratio) return d::kFigureNoMemory;
+    for (int i = 1; i <= count; ++i) ratio[i] = d::BoundaryRatio(pixels[i - 1]);
+    if (int rc = d::components_link_similar(comps, count, pixels, ratio, reach, adj)) return rc;
+    return d::adjacency_groups(adj, count, out);
 }
 
 int groups_disjoint(const FigureGroup& a, const FigureGroup& b) {
@@ -473,7 +544,7 @@ int figure_text_highres(const uint8_t* page, int row_bits, int page_height, int 
     black.plain_map = map_b;
     white.plain_map = map_c;
     // 8-11. Groups, measures, the clique and the image, at cut coordinates.
-    return FigureFinish(black, white, x1, y1, x2, y2, s, l, vertical, resolution, 1, 1, image, score);
+    return FigureFinish(black, white, x1, y1, x2, y2, s, l, vertical, resolution, false, image, score);
 }
 
 int figure_text_lowres(const FigureTextArgs* a) {
@@ -485,13 +556,13 @@ int figure_text_lowres(const FigureTextArgs* a) {
     const TextureWindow region{0, static_cast<uint16_t>(a->x1), static_cast<uint16_t>(a->y1),
                                static_cast<uint16_t>(a->x2), static_cast<uint16_t>(a->y2)};
     const int row_bytes = (a->row_bits + 7) / 8;
-    // The figure preprocessing: the region and the inverted page labelled,
-    // in box order for horizontal regions, filtered, with pixel lists and
-    // empty rings.
+    // The figure preprocessing: the region and the inverted region labelled,
+    // in component_rect_compare order for horizontal regions, filtered, with
+    // pixel lists and empty rings.
     TexturePrepared t{};
     RingSet *rings = nullptr, *inverse_rings = nullptr;
-    if (int rc = maesyori_prepare_textures(a->page, a->row_bits, a->page_height, row_bytes, &region, s, vertical,
-                                           a->x1, 0, a->x2, 0, &t, &rings, &inverse_rings))
+    if (int rc = figure_preprocess(a->page, a->row_bits, a->page_height, row_bytes, &region, s, vertical, &t, &rings,
+                                   &inverse_rings))
         return rc;
     FigureColour black, white;
     black.components = t.filtered;
@@ -504,6 +575,6 @@ int figure_text_lowres(const FigureTextArgs* a) {
     white.rings = inverse_rings;
     // Points are relative to the region's x1 and y1; the output keeps the
     // region's bit position in its first byte.
-    return FigureFinish(black, white, a->x1, a->y1, a->x2, a->y2, s, l, vertical, a->resolution, a->x1 % 8, 0,
-                        a->image, a->score);
+    return FigureFinish(black, white, a->x1, a->y1, a->x2, a->y2, s, l, vertical, a->resolution, true, a->image,
+                        a->score);
 }

@@ -37,6 +37,8 @@ struct FigureTextArgs {
 int figure_text_lowres(const FigureTextArgs* args);
 
 // qsort order of component records: x1, y1, x2, y2, pixel count, ascending.
+// It lives with the texture tools (TextureComponents.h), which the figure
+// preprocessing of character recognition shares.
 int component_rect_compare(const void* a, const void* b);
 // -1 for the line end, break and end-of-list marks (10, 12, 0xFFFE); 0 for
 // the other control codes 0-15 and 0xFFF0-0xFFFF and the spaces 32 and

@@ -170,6 +170,15 @@ int texture_filter_white_components(LabelRect** components, uint16_t* count, int
     });
 }
 
+int component_rect_compare(const void* a, const void* b) {
+    const auto& p = *static_cast<const LabelRect*>(a);
+    const auto& q = *static_cast<const LabelRect*>(b);
+    const uint32_t pk[5] = {p.x1, p.y1, p.x2, p.y2, p.spare32}, qk[5] = {q.x1, q.y1, q.x2, q.y2, q.spare32};
+    for (int i = 0; i < 5; ++i)
+        if (pk[i] != qk[i]) return pk[i] < qk[i] ? -1 : 1;
+    return 0;
+}
+
 int texture_component_order(const void* a, const void* b) {
     uint16_t p[8], q[8];
     std::memcpy(p, a, sizeof(p));

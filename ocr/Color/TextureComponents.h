@@ -117,5 +117,8 @@ inline int texture_filter_inverse_components(LabelRect** components, uint16_t* c
 }
 // qsort order of component records for regions not taller than wide.
 int texture_component_order(const void* a, const void* b);
+// qsort order of the figure text's component records: x1, y1, x2, y2, then
+// the pixel count, all ascending.
+int component_rect_compare(const void* a, const void* b);
 int texture_groups_init(int count, void* record);
 int texture_groups_fill(int window_width, const uint16_t* map, const LabelRect* components, int count, void* groups);

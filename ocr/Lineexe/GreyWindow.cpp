@@ -103,9 +103,17 @@ int texture_cut_window(const uint8_t* image, uint8_t** out, int x1, int y1, int 
     return 0;
 }
 
-int maesyori_prepare_textures(const uint8_t* image, int width, int height, int row_bytes, const TextureWindow* window,
-                              int short_side, int vertical, int x1, int, int x2, int, TexturePrepared* out,
-                              void* group_record, void* inverse_group_record) {
+namespace grey_window_detail {
+
+using GreyWindowOrder = int (*)(const void*, const void*);
+
+// The texture preparation of both callers: the component order of the
+// sorted copies is the caller's; with `band_only` the inverted copy holds
+// only the window's rows (the labelling never looks past them), else the
+// whole image.
+int PrepareTextures(const uint8_t* image, int width, int height, int row_bytes, const TextureWindow* window,
+                    int short_side, int vertical, int x1, int x2, GreyWindowOrder order, bool band_only,
+                    TexturePrepared* out, void* group_record, void* inverse_group_record) {
     *out = TexturePrepared{};
     TexturePrepared t{};
     uint8_t* inverted = nullptr;
@@ -129,16 +137,23 @@ int maesyori_prepare_textures(const uint8_t* image, int width, int height, int r
     int rc = texture_label_window(image, width, height, 0, window, &t.map, &t.components, &t.count);
     if (rc) return fail(rc);
     texture_shift_rects(t.components, window, t.count);
-    const size_t bytes = static_cast<size_t>(height) * row_bytes;
+    // The inverted copy: the window's rows only, or the whole image; its
+    // window record names the same columns and rows of the copy.
+    const int first_row = band_only ? window->y1 : 0;
+    const int copy_rows = band_only ? window->y2 - window->y1 + 1 : height;
+    const TextureWindow inverse_window{window->word, window->x1, static_cast<uint16_t>(window->y1 - first_row),
+                                       window->x2, static_cast<uint16_t>(window->y2 - first_row)};
+    const size_t bytes = static_cast<size_t>(copy_rows) * row_bytes;
     inverted = static_cast<uint8_t*>(texture_alloc(static_cast<uint32_t>(bytes), 1));
     if (!inverted) return fail(kTextureNoMemory);
-    for (size_t i = 0; i < bytes; ++i) inverted[i] = static_cast<uint8_t>(~image[i]);
-    rc = texture_label_window(inverted, width, height, 0, window, &t.inverse_map, &t.inverse_components,
+    const uint8_t* source = image + static_cast<size_t>(first_row) * row_bytes;
+    for (size_t i = 0; i < bytes; ++i) inverted[i] = static_cast<uint8_t>(~source[i]);
+    rc = texture_label_window(inverted, width, copy_rows, 0, &inverse_window, &t.inverse_map, &t.inverse_components,
                               &t.inverse_count);
     texture_free(inverted);
     inverted = nullptr;
     if (rc) return fail(rc);
-    texture_shift_rects(t.inverse_components, window, t.inverse_count);
+    texture_shift_rects(t.inverse_components, &inverse_window, t.inverse_count);
     // The copies the filters work on come from the tracked allocator.
     t.filtered = static_cast<LabelRect*>(OCR_MALLOC((t.count + 1u) * sizeof(LabelRect)));
     t.inverse_filtered = static_cast<LabelRect*>(OCR_MALLOC((t.inverse_count + 1u) * sizeof(LabelRect)));
@@ -148,8 +163,8 @@ int maesyori_prepare_textures(const uint8_t* image, int width, int height, int r
     t.filtered_count = t.count;
     t.inverse_filtered_count = t.inverse_count;
     if (vertical == 0) {
-        std::qsort(t.filtered + 1, t.filtered_count, sizeof(LabelRect), texture_component_order);
-        std::qsort(t.inverse_filtered + 1, t.inverse_filtered_count, sizeof(LabelRect), texture_component_order);
+        std::qsort(t.filtered + 1, t.filtered_count, sizeof(LabelRect), order);
+        std::qsort(t.inverse_filtered + 1, t.inverse_filtered_count, sizeof(LabelRect), order);
     }
     int bx1, by1, bx2, by2;
     texture_bounds(t.components, t.count, &bx1, &by1, &bx2, &by2);
@@ -176,4 +191,22 @@ int maesyori_prepare_textures(const uint8_t* image, int width, int height, int r
         free_ring_sets(inverse_rings, t.inverse_filtered_count);
     *out = t;
     return 0;
+}
+
+}  // namespace grey_window_detail
+
+int maesyori_prepare_textures(const uint8_t* image, int width, int height, int row_bytes, const TextureWindow* window,
+                              int short_side, int vertical, int x1, int, int x2, int, TexturePrepared* out,
+                              void* group_record, void* inverse_group_record) {
+    return grey_window_detail::PrepareTextures(image, width, height, row_bytes, window, short_side, vertical, x1, x2,
+                                               texture_component_order, false, out, group_record,
+                                               inverse_group_record);
+}
+
+int figure_preprocess(const uint8_t* image, int width, int height, int row_bytes, const TextureWindow* window,
+                      int short_side, int vertical, TexturePrepared* out, void* group_record,
+                      void* inverse_group_record) {
+    return grey_window_detail::PrepareTextures(image, width, height, row_bytes, window, short_side, vertical,
+                                               window->x1, window->x2, component_rect_compare, true, out,
+                                               group_record, inverse_group_record);
 }

@@ -51,3 +51,10 @@ struct TexturePrepared {
 int maesyori_prepare_textures(const uint8_t* image, int width, int height, int row_bytes, const TextureWindow* window,
                               int short_side, int vertical, int x1, int unused1, int x2, int unused2,
                               TexturePrepared* out, void* group_record, void* inverse_group_record);
+// The same preparation for the low-resolution figure text: the copies of
+// regions not taller than wide sorted with component_rect_compare (x1, y1,
+// x2, y2, pixel count, ascending), and the inverted copy made of the
+// window's rows only. The window's x1 and x2 are the region's.
+int figure_preprocess(const uint8_t* image, int width, int height, int row_bytes, const TextureWindow* window,
+                      int short_side, int vertical, TexturePrepared* out, void* group_record,
+                      void* inverse_group_record);

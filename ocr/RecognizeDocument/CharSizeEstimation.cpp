@@ -16,6 +16,8 @@ OCR_EXPORT uint32_t yobl_ocr_charsize_estimation(const DocumentInput* input, con
     // The recognition reads the region's pixels: a region outside the
     // bitmap is refused before anything is read.
     if (const uint32_t rc = check_document_image(&image)) return 0x20000 | rc;
+    // The recognition takes no exclusions; only the region is brought inside.
+    if (clamp_document_region(&image, nullptr, 0) < 0) return 0x20009;
     auto* doc = static_cast<DocumentStructure*>(OCR_CALLOC(1, sizeof(DocumentStructure)));
     auto* root = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
     auto** blocks = static_cast<DocBlock**>(OCR_CALLOC(1, sizeof(DocBlock*)));

@@ -15,10 +15,9 @@ uint32_t check_document_image(const DocumentImage* image) {
     const uint16_t* r = image->region;
     if (r[2] < r[0] || r[3] < r[1]) return 9;
     if (width < r[2] - r[0] + 1 || height < r[3] - r[1] + 1) return 9;
-    // Coordinates are inclusive: the last column and row of the bitmap are
-    // width - 1 and height - 1; a region reaching past them would be read
-    // outside the pixels.
-    if (r[2] >= width || r[3] >= height) return 9;
+    // A right or bottom edge on the width or height itself passes; the
+    // readers bring it onto the last column and row (clamp_document_region).
+    if (r[2] > width || r[3] > height) return 9;
     if (image->exclusion_count < 0) return 9;
     if (image->exclusion_count > 0 && !image->exclusions) return 9;
     for (int i = 0; i < image->exclusion_count; ++i) {
@@ -36,6 +35,27 @@ uint32_t check_document_options(const DocumentOptions* options) {
     if (o.direction == 3 || o.direction >= 6) return 10;
     if (o.color_limit < o.palette_count || o.limit < 0 || !(o.flags & 0x7)) return 14;
     return 0;
+}
+
+int clamp_document_region(DocumentImage* image, OcrBox* exclusions, int count) {
+    int32_t width = 0, height = 0;
+    std::memcpy(&width, static_cast<const uint8_t*>(image->dib) + 4, 4);
+    std::memcpy(&height, static_cast<const uint8_t*>(image->dib) + 8, 4);
+    height = height < 0 ? -height : height;
+    if (width <= 0 || height <= 0) return -1;
+    uint16_t* r = image->region;
+    r[2] = static_cast<uint16_t>(std::min<int>(r[2], width - 1));
+    r[3] = static_cast<uint16_t>(std::min<int>(r[3], height - 1));
+    if (r[2] < r[0] || r[3] < r[1]) return -1;
+    int kept = 0;
+    for (int i = 0; exclusions && i < count; ++i) {
+        OcrBox e = exclusions[i];
+        if (e.x1 > r[2] || e.y1 > r[3]) continue;  // wholly past the bitmap
+        e.x2 = std::min(e.x2, r[2]);
+        e.y2 = std::min(e.y2, r[3]);
+        exclusions[kept++] = e;
+    }
+    return kept;
 }
 
 void scale_rect_down(int width, int factor, OcrBox* rect, int height) {

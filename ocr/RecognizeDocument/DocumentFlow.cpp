@@ -63,6 +63,9 @@ uint32_t check_document_input(const DocumentInput* input, const DocumentOptions*
     const DocumentImage& im = w->image;
     if (const uint32_t rc = check_document_image(&im)) return rc;
     if (im.exclusion_count > 0) w->exclusions.assign(im.exclusions, im.exclusions + im.exclusion_count);
+    const int kept = clamp_document_region(&w->image, w->exclusions.data(), static_cast<int>(w->exclusions.size()));
+    if (kept < 0) return 9;
+    w->exclusions.resize(static_cast<size_t>(kept));
     if (const uint32_t rc = check_document_options(&w->options)) return rc;
     return 0;
 }

@@ -1,11 +1,9 @@
 // The document flows the engine's document exports enter: layout-structure
 // recognition (first and second generation, DocumentFlow.cpp), colour
 // adding (AddColor.cpp: input, options, a reserved word and the slot of the
-// caller's structure), logical-structure recognition, colour recognition
-// (SegmentColorRecognition.cpp) and data-area recognition
-// (DataAreaRecognition.cpp). Logical-structure recognition is not in this
-// build yet: it answers "not supported" (14) and does no work; the export
-// passes that status on.
+// caller's structure), logical-structure tagging (LogicalStructure.cpp),
+// colour recognition (SegmentColorRecognition.cpp) and data-area
+// recognition (DataAreaRecognition.cpp).
 #pragma once
 
 #include "ocr/base/OcrExport.h"
@@ -15,14 +13,16 @@
 struct DocumentStructure;
 struct OcrBitImage;
 
-inline constexpr uint32_t kDocumentFlowNotSupported = 14;
-
 uint32_t recognize_layout_structure(const void* page, const void* options, DocumentStructure** doc);
 uint32_t recognize_layout_structure2(const void* page, const void* options, DocumentStructure** doc);
 // The second generation over a bi-level page image that replaces the
 // binarisation; both line-height parameters are unset afterwards.
 uint32_t recognize_layout_structure_given_image(const void* page, const void* options, const OcrBitImage* given,
                                                 DocumentStructure** doc);
+// The logical-structure tagging: mode, TagSettings, a flag (0 from the
+// export; the cell tagging's colour flag), the structure, the address of the
+// caller's TagSet pointer and a word that is not read. The status of
+// recognize_logical_structure (LogicalStructure.h).
 uint32_t recognize_logical_structure_run(void* w0, void* w1, uint32_t flag, void* w2, void* w3, void* w4);
 uint32_t add_color_run(void* doc, const void* page, uint32_t word, void* out);
 // The segment-colour recognition flow (SegmentColorRecognition.cpp): the

@@ -362,7 +362,11 @@ uint32_t callTableRecognition2(const DocumentInput* input, const DocumentOptions
         rc = recognize_layout_structure(&request, &opts, &found);
     } else {
         opts.flags += 0xC0;
-        rc = recognize_layout_structure_given_image(&request, &opts, page->bilevel_image, &found);
+        // The layout analysis keeps a bi-level image of colour pages only; a
+        // 1-bit page is its own and goes through the second generation as it is.
+        rc = page->bilevel_image
+                 ? recognize_layout_structure_given_image(&request, &opts, page->bilevel_image, &found)
+                 : recognize_layout_structure2(&request, &opts, &found);
         for (uint32_t i = 0; rc == 0 && found && found->root && i < found->root->block_count; ++i)
             rc = merge_overlapping_nodes(image.resolution, found, found->root->blocks[i]);
     }

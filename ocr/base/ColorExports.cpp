@@ -51,6 +51,8 @@ OCR_EXPORT uint32_t yobl_ocr_segment_color_recognition(const ColorRecognitionInp
     if (page.resolution <= 0 || x1 > x2 || x2 > g.width) return kOcrCatArgs | kOcrNothingFound;
     const uint8_t mode = static_cast<uint8_t>(options[kColorOptionModeWord] & 0xFF);
     if (mode != 0 && mode != 1 && mode != 4) return kOcrCatArgs | kOcrNotSupported;
+    // Options that ask for no character category leave nothing to recognise.
+    if (reinterpret_cast<const DocumentOptions*>(options)->categories == 0) return kOcrCatArgs | kOcrNotSupported;
     if (engine_param_TblMaxLabel() == 0) engine_param_set("TblMaxLabel", "64000");
     profile_begin("yobl_ocr_segment_color_recognition");
     uint32_t status = segment_color_recognition_run(&page, options, doc);

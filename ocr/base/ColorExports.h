@@ -15,7 +15,7 @@ inline constexpr int kColorOptionModeWord = 2;
 // The colour recognition flow after the engine's argument check for it
 // (check_color_recognition_args) and its own (0x20008 for a page without
 // resolution or with its region past the DIB, 0x2000E for a mode other than
-// 0, 1 and 4), each failure with a null document; a flow status below
+// 0, 1 and 4 or a categories word of 0), each failure with a null document; a flow status below
 // 0x10000 is folded with 0x20000.
 OCR_EXPORT uint32_t yobl_ocr_segment_color_recognition(const ColorRecognitionInput* input, const uint32_t* options,
                                                        DocumentStructure** doc);

@@ -19,7 +19,10 @@ OCR_EXPORT uint32_t yobl_ocr_recognize_layout_structure2(const void* page, const
                                                          DocumentStructure** doc);
 OCR_EXPORT uint32_t yobl_ocr_extract_keyword(void* w0, void* w1, void* w2);
 OCR_EXPORT uint32_t yobl_ext_ocr_extract_keyword(const void* page, const void* options, DocumentStructure** doc);
-// The logical-structure recognition with a 0 flag after the second word.
+// Logical-structure tagging (mode, TagSettings, structure, address of the
+// caller's TagSet pointer, a word not read), entered with a 0 flag after
+// the second word. The tag set is released with the structure by
+// yobl_ocr_free_document_structure.
 OCR_EXPORT uint32_t yobl_ocr_recognize_logical_structure(void* w0, void* w1, void* w2, void* w3, void* w4);
 // Releases the lines' buffers and the line array of yobl_ocr_eval_text: 0.
 OCR_EXPORT uint32_t yobl_ocr_eval_text_end(OcrTextEvaluation* evaluation);

@@ -51,12 +51,18 @@ struct LayoutFigure {
 };
 static_assert(sizeof(LayoutFigure) == 52);
 
-// The table-region record: it owns one buffer.
+// The table-region record, in the form of the image words: the page's
+// resolution, row bytes and rows, and its own copy of the page's pixels
+// (owned) with the table extraction's working images pasted in; the other
+// words are 0.
 struct LayoutTableRecord {
-    uint32_t kind;
-    OcrBox box;
-    uint32_t words[2];
+    uint32_t resolution_rowbytes;
+    uint32_t rows;
     void* buffer;
+    uint32_t region_start;
+    uint32_t region_end;
+    const OcrBox* exclusions;
+    uint32_t exclusion_count;
 };
 
 struct OcrLayoutResult {

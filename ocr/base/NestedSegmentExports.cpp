@@ -9,6 +9,7 @@
 #include "ocr/base/TableFigureExport.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/kkcall/Segment4Result.h"
+#include "ocr/kkcall/TableResult.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,12 +36,15 @@ struct NestArea {
 
 // The table/figure and text-block results of every area segmented so far,
 // one pair per area; released when the export returns.
+// The working images the table extraction leaves for the tables found.
 struct NestCollected {
     std::vector<OcrLayoutResult> tables;
     std::vector<OcrLayoutResult> texts;
+    TableResultList table_images{};
     ~NestCollected() {
         for (OcrLayoutResult& r : tables) free_segment_result(&r);
         for (OcrLayoutResult& r : texts) free_segment_result(&r);
+        table_result_free(&table_images);
     }
 };
 
@@ -142,7 +146,7 @@ uint32_t NestRun(const OcrBitImage& image, uint32_t mode, int32_t depth, int32_t
             OcrLayoutResult tf{};
             int cancelled = 0;
             uint32_t rc = ocr_tablefigure_regions(NestAreaImage(image, a.box, a.exclusions), cancel, limit, &cancelled,
-                                                  &tf, nullptr);
+                                                  &tf, &got.table_images);
             got.tables.push_back(tf);
             if (rc && (rc & 0xFFFF) != kOcrNothingFound) return rc;
             if (cancelled) return 0;
@@ -166,11 +170,12 @@ uint32_t NestRun(const OcrBitImage& image, uint32_t mode, int32_t depth, int32_t
         level.swap(next);
         if (depth > 0) ++lv;
     }
-    // The tables found would reach the table-region record through the
-    // table list of the table extraction, which this build does not fill:
-    // the record stays null, as with yobl_ocr_tablefigure.
     if (!merge_layout_results(result, got.tables.data(), got.texts.data(), static_cast<int>(got.tables.size())))
         return kNestNoMemory;
+    if (got.table_images.count > 0) {
+        result->table = kkcall_make_region_record(&got.table_images, image);
+        if (!result->table) return kNestNoMemory;
+    }
     return 0;
 }
 

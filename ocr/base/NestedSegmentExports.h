@@ -13,7 +13,8 @@
 struct Segment4Result;
 
 // Nested segmentation into the caller's result (cleared first; released
-// with free_segment_result). depth <= 0: no level limit. 0 (also when the
+// with free_segment_result), with the table-region record when tables were
+// found. depth <= 0: no level limit. 0 (also when the
 // cancel callback stops the work: the result is then empty); 0x2xxxx for
 // bad arguments, 0x20001 when memory runs out, or the unchanged status of a
 // failing table/figure or text-block run (nothing is left then).

@@ -5,6 +5,7 @@
 #include "ocr/base/ResultFree.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
+#include "ocr/kkcall/TableResult.h"
 
 #include <chrono>
 #include <cstring>
@@ -67,7 +68,8 @@ uint32_t ocr_tablefigure_regions(OcrBitImage image, OcrCancelFn cancel, int limi
     int32_t count = 0, band_count = 0;
     const int lc = clabel_label_all(&w.labels, &count, pixels, win.width, win.rows, win.row_bytes, &band_count,
                                     &w.bands, &lw);
-    if (lc == 8) return kOcrCatLayout | kOcrNothingFound;  // nothing drawn
+    // No component (nothing drawn) is the labelling's code 8 like its other
+    // failures: 0x20008.
     if (lc) return d::FoldTf(lc, kOcrCatArgs);
     if (is_cancelled(cancel)) {
         if (cancelled) *cancelled = 1;
@@ -91,9 +93,19 @@ uint32_t ocr_tablefigure_regions(OcrBitImage image, OcrCancelFn cancel, int limi
 }
 
 OCR_EXPORT uint32_t yobl_ocr_tablefigure(OcrBitImage image, OcrLayoutResult* result) {
-    // The table extraction is what would fill the table list; no table it
-    // finds reaches this point in this build, so no table-region record is
-    // made.
+    // The table extraction leaves its working images in the table list; the
+    // tables found come back with the page copy they were pasted into.
     int cancelled = 0;
-    return ocr_tablefigure_regions(image, nullptr, 50, &cancelled, result, nullptr);
+    TableResultList tables;
+    table_result_init(&tables);
+    uint32_t status = ocr_tablefigure_regions(image, nullptr, 50, &cancelled, result, &tables);
+    if (status == 0 && tables.count > 0) {
+        result->table = kkcall_make_region_record(&tables, image);
+        if (!result->table) {
+            free_segment_result(result);
+            status = kOcrCatArgs | kOcrNoMemory;
+        }
+    }
+    table_result_free(&tables);
+    return status;
 }

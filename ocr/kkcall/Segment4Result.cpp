@@ -4,8 +4,8 @@
 #include "ocr/base/OcrStatus.h"
 
 uint32_t segment4_release(Segment4Result* result) {
-    if (!result) return kOcrOk;
-    return kOcrCatLayout | kOcrNotSupported;
+    free_segment4_result(result);
+    return kOcrOk;
 }
 
 void free_segment4_result(Segment4Result* result) {

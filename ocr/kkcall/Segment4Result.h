@@ -8,10 +8,8 @@
 
 struct Segment4Result;
 
-// Releases a segment4 result: 0 for a null result. The segmentation that
-// makes these results is not in this build, so no result of it can exist
-// yet; any other pointer is refused as not supported (category layout,
-// code 14) and left untouched rather than released by a guess at its form.
+// Releases a segment4 result as free_segment4_result does (null accepted);
+// 0.
 uint32_t segment4_release(Segment4Result* result);
 
 // Releases the text blocks of the result with their characters (the only

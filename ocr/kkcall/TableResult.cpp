@@ -1,7 +1,9 @@
 #include "ocr/kkcall/TableResult.h"
 
+#include "ocr/base/LayoutResult.h"
 #include "ocr/base/TrackedAlloc.h"
 
+#include <algorithm>
 #include <cstring>
 
 void table_result_init(TableResultList* list) {
@@ -32,6 +34,38 @@ int kkcall_append_cells(TableResultList* list, const uint8_t* cell_map, int32_t 
     list->items = items;
     ++list->count;
     return 1;
+}
+
+LayoutTableRecord* kkcall_make_region_record(const TableResultList* list, const OcrBitImage& page) {
+    if (!list || !list->items || list->count <= 0 || !page.pixels) return nullptr;
+    const int row_bytes = static_cast<int16_t>(page.resolution_rowbytes >> 16);
+    const int rows = static_cast<int16_t>(page.rows & 0xFFFF);
+    if (row_bytes <= 0 || rows <= 0) return nullptr;
+    const size_t bytes = static_cast<size_t>(row_bytes) * rows;
+    auto* record = static_cast<LayoutTableRecord*>(OCR_CALLOC(1, sizeof(LayoutTableRecord)));
+    auto* pixels = static_cast<uint8_t*>(OCR_MALLOC(bytes));
+    if (!record || !pixels) {
+        OCR_FREE(pixels);
+        OCR_FREE(record);
+        return nullptr;
+    }
+    std::memcpy(pixels, page.pixels, bytes);
+    for (int32_t i = 0; i < list->count; ++i) {
+        const TableResultItem& item = list->items[i];
+        if (!item.cell_map || item.width <= 0 || item.x_offset < 0 || item.x_offset >= row_bytes) continue;
+        const int span = std::min(item.width, row_bytes - item.x_offset);
+        for (int32_t j = 0; j < item.height; ++j) {
+            const int64_t y = static_cast<int64_t>(item.y_offset) + j;
+            if (y < 0) continue;
+            if (y >= rows) break;
+            std::memcpy(pixels + static_cast<size_t>(y) * row_bytes + item.x_offset,
+                        item.cell_map + static_cast<size_t>(j) * item.width, static_cast<size_t>(span));
+        }
+    }
+    record->resolution_rowbytes = page.resolution_rowbytes;
+    record->rows = page.rows & 0xFFFF;
+    record->buffer = pixels;
+    return record;
 }
 
 void* kkcall_alloc_block(uint32_t size) { return size ? OCR_CALLOC(size, 1) : nullptr; }

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+struct LayoutTableRecord;
+struct OcrBitImage;
+
 // One item: a copied cell map (width x height bytes) and its offsets.
 struct TableResultItem {
     uint8_t* cell_map;
@@ -31,6 +34,12 @@ void table_result_free(TableResultList* list);
 // unchanged), else 1.
 int kkcall_append_cells(TableResultList* list, const uint8_t* cell_map, int32_t width, int32_t height,
                         int32_t x_offset, int32_t y_offset);
+// The table-region record of a non-empty list: a copy of the page's pixels
+// (image words of the page) with every item's rows pasted at its byte
+// column and row, later items over earlier ones; parts outside the page are
+// cut off. Null for an empty list or when memory runs out. The owner frees
+// the record's buffer, then the record.
+LayoutTableRecord* kkcall_make_region_record(const TableResultList* list, const OcrBitImage& page);
 // A zeroed block of the table side, null for size 0 or without memory; and
 // its release (null accepted).
 void* kkcall_alloc_block(uint32_t size);

@@ -4,8 +4,3 @@
 #include "panel/panelapp/DevSetCtrl.h"
 
 #include "platform/ui/MessageBox.h"
-
-void RunPasswordSetting(QWidget*) {}
-void ToggleViewOnlyMode(QWidget*) {}
-int RunSettingsBackupJob() { return -1; }
-int RunPasswordBackupJob() { return -1; }

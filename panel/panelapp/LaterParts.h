@@ -21,12 +21,9 @@ void RunStartButtonSetup();
 void PollScannerButtons();
 // Starts launch entry `index` of the scanner events (ButtonLaunch.cpp).
 void StartLaunchEntry(int index);
-// The password dialog and the View Only switch: nothing changed.
+// The password dialog and the View Only switch (AdminLogin.cpp).
 void RunPasswordSetting(QWidget* parent);
 void ToggleViewOnlyMode(QWidget* parent);
-// The command-line backup and restore jobs: -1, nothing read or written.
-int RunSettingsBackupJob();
-int RunPasswordBackupJob();
 
 // The ink-life clear of imprinter 0 (unnumbered), 1 or 2: 1 both commands completed, else 0.
 int SendClearInkLife(uint16_t handle, int imprinter);

@@ -93,6 +93,15 @@ private:
     Frame* m_frame;
 };
 
+// A command-line job: its kind and path, as the role object hands it to
+// the frame's operations.
+struct XqpJobRequest {
+    enum Kind : int { kSaveSettings = 1, kRestoreSettings = 2, kSavePassword = 3, kRestorePassword = 4 };
+    uint32_t size = 544;
+    int kind = 0;
+    char path[512] = {};
+};
+
 class CMainFrame : public QWidget {
 public:
     static constexpr int kMaxScanners = 16;
@@ -152,7 +161,18 @@ public:
     int& BusyFlag(Busy b) { return m_busy[b]; }
     const std::string& PasswordFilePath() const { return m_passwordPath; }
     int IsViewOnly() const { return m_viewOnly; }
+    // The View Only flag and the view-mode exit flag of the administrator login.
+    int& ViewOnlyFlag() { return m_viewOnly; }
+    int& ViewModeExitFlag() { return m_viewModeExit; }
     bool IsToolRole() const { return m_toolRole; }
+    // The command-line jobs (CommandLineBackup.cpp): each returns the job's
+    // result code (0 done, -1 to -9 failures).
+    int SaveSettingsBlock(const XqpJobRequest& request);
+    int RestoreSettingsBlock(const XqpJobRequest& request);
+    int SaveSettingsWithPattern(const XqpJobRequest& request);
+    int RestoreSettingsWithPattern(const XqpJobRequest& request);
+    int SavePasswordFile(const XqpJobRequest& request);
+    int RestorePasswordFile(const XqpJobRequest& request);
     // The frame's message window (the handle other programs see).
     void* MessageWindow() const { return m_window; }
 

@@ -93,7 +93,10 @@ void CMyCommandLineInfo::ParseCommandLine(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (!a) continue;
-        const bool flag = a[0] == '/' || a[0] == '-';
+        // The argument after "PATH" or "PWDPATH" is the path, and so is any
+        // argument with a second '/' (no flag has one): absolute paths begin
+        // with '/' here.
+        const bool flag = (a[0] == '/' || a[0] == '-') && m_pathMode == 0 && !(a[0] == '/' && std::strchr(a + 1, '/'));
         ParseParam(flag ? a + 1 : a, flag);
     }
 }
@@ -223,7 +226,12 @@ bool CpanelappApp::InitInstance(int argc, const char* const* argv) {
         return false;
     }
     if (m_cmdInfo.IsBackupMode()) {
-        m_resultCode = m_cmdInfo.m_getSettings || m_cmdInfo.m_setSettings ? RunSettingsBackupJob() : RunPasswordBackupJob();
+        m_commandLineJob = 1;
+        KvrToolDelegator job(*this);
+        if (m_cmdInfo.m_getSettings || m_cmdInfo.m_setSettings)
+            job.RunSettingsBackup();
+        else
+            job.RunPasswordBackup();
         return false;
     }
     m_pageRequest = m_cmdInfo.GetStartPage();

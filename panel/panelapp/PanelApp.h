@@ -69,6 +69,10 @@ public:
     static int IsBrevikManagerAbsent();
     // 1 when the scanner's firmware sorts below "0100"; 0 also on failure.
     static int IsFirmwareBefore0100(uint16_t handle);
+    // The command-line jobs of the settings block and of the password file:
+    // each sets the application's result code (CommandLineBackup.cpp).
+    void RunSettingsBackup();
+    void RunPasswordBackup();
 };
 
 class CpanelappApp {

@@ -122,6 +122,8 @@ int CDspChoicePage::OnDevSetMessage(unsigned message, int wParam) {
     return 0;
 }
 
+std::unique_ptr<CDevSetPage> MakePanelControlPage(int item);
+
 namespace {
 
 CDevSetCtrl& Ctrl() { return TheDevSetCtrl(); }
@@ -353,6 +355,7 @@ std::unique_ptr<CDevSetPage> MakeSettingPage(int item) {
             std::initializer_list<const char*>{"16 bit (Wide)", "8 bit"});
     case kItemSelectInprinter: return std::make_unique<CDspSelectInprinter>();
     default:
+        if (auto page = MakePanelControlPage(item)) return page;
         if (auto page = MakeItemPage(item)) return page;
         if (auto page = MakeItemPage3(item)) return page;
         return MakeItemPage2(item);

@@ -12,6 +12,8 @@
 #include "panel/panelapp/MainFrame.h"
 #include "panel/panelapp/ModelNames.h"
 #include "panel/panelapp/PanelApp.h"
+#include "panel/panelapp/OptionPage.h"
+#include "panel/panelapp/PanelDiagnosis.h"
 #include "panel/panelapp/SettingPages.h"
 
 #include "platform/ui/MessageBox.h"
@@ -34,20 +36,6 @@ int& RememberedWidth() { return ThePanelApp() ? ThePanelApp()->m_dialogWidth : g
 int& RememberedHeight() { return ThePanelApp() ? ThePanelApp()->m_dialogHeight : g_dialogHeight; }
 
 constexpr char kNotConnected[] = "The scanner is not connected, or may be in use by another application.";
-
-// A fixed page whose content this build does not carry: it has its place in
-// the tree and shows only its caption.
-class CFixedPage : public CPanelPage {
-public:
-    using CPanelPage::CPanelPage;
-
-protected:
-    void BuildControls() override {
-        auto* l = new QVBoxLayout(this);
-        l->addWidget(new QLabel(windowTitle(), this));
-        l->addStretch();
-    }
-};
 
 ICurrentDeviceInfo* Current() {
     IDeviceCollection* c = PanelDeviceCollection();
@@ -159,7 +147,8 @@ CXqpDialog::~CXqpDialog() {
 bool CXqpDialog::IsViewOnly() const { return ThePanelFrame() && ThePanelFrame()->IsViewOnly(); }
 
 void CXqpDialog::CreatePageSet() {
-    m_diagnosis = std::make_unique<CFixedPage>(156, "Diagnosis");
+    m_option = std::make_unique<COptionPage>();
+    m_diagnosis = std::make_unique<CDiagnosis>();
     m_devInfo = std::make_unique<CDevInfoDlg>();
     m_devSetting = std::make_unique<CPelandraInfo>();
     m_host = std::make_unique<CDevSet2Base>(this);
@@ -184,6 +173,7 @@ void CXqpDialog::Teardown() {
     m_pages.clear();
     m_saveRestore.reset();
     m_host.reset();
+    m_option.reset();
     m_diagnosis.reset();
     m_devInfo.reset();
     m_devSetting.reset();
@@ -205,6 +195,7 @@ bool CXqpDialog::OnInitDialog() {
     TheDevSetCtrl().ModFlag().m_observers.push_back(m_monitor.get());
     g_openDialog = this;
     DeviceErrorFlag() = 0;
+    if (!m_toolRole) BuildLauncherTree();
     if (!KvrToolDelegator::IsBrevikManagerAbsent()) {
         AppMessage(this, "Brevik Manager is running.\nExit Brevik Manager, and then start up this software.",
                    plat::MB_ICONINFORMATION);
@@ -251,8 +242,9 @@ void CXqpDialog::ChangeScanner() {
     const std::string name = rec ? std::string(rec->productName, strnlen(rec->productName, 19)) : std::string();
     if (!m_strProduct.empty() && name == m_strProduct) return;
     try {
-        if (!m_strProduct.empty()) {
-            if (ICurrentDeviceInfo* c = Current(); c && c->HasDevice()) c->Unlock();
+        // The launcher tree, or the pages of the scanner before, go.
+        if (!m_strProduct.empty() || m_nPageCount > 0) {
+            if (ICurrentDeviceInfo* c = Current(); c && c->HasDevice() && !m_strProduct.empty()) c->Unlock();
             Teardown();
             CreatePageSet();
         }
@@ -267,6 +259,32 @@ void CXqpDialog::ChangeScanner() {
         const int start = ThePanelApp() ? ThePanelApp()->m_cmdInfo.GetStartPage() : 0;
         QMetaObject::invokeMethod(this, [this, start] { ShowItem(start); }, Qt::QueuedConnection);
         QMetaObject::invokeMethod(this, [this] { RestoreSize(); }, Qt::QueuedConnection);
+    }
+}
+
+void CXqpDialog::BuildLauncherTree() {
+    LoadLaunchEntries(PanelLaunchEntries());
+    AddTreeItem(m_option.get(), nullptr);
+    ICurrentDeviceInfo* c = Current();
+    if (!c || !c->HasDevice()) return;
+    const RztDeviceGroup g;
+    const RztDeviceID& id = g.Id();
+    auto named = [&id](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (id.IsModel(n)) return true;
+        return false;
+    };
+    if (named({model::Trivo, model::Bexon, model::Vemor, model::VemorLower, model::Rasko, model::Xantu})) {
+        AddTreeItem(m_diagnosis.get(), nullptr);
+        AddTreeItem(m_devInfo.get(), nullptr);
+        AddTreeItem(m_devSetting.get(), nullptr);
+    } else if (g.IsEntryGroup() || g.IsTamorGroup() || g.IsZimraGroup() || g.IsPersonalScannerSeries() ||
+               named({model::LegacySeries1, model::LegacySeries2, model::LegacyMain1, model::LegacyMain2,
+                      model::UlmarStem, model::OstivStem, model::NobraStem, model::YorbelStem, model::Hesko,
+                      model::Kemlo, model::Galet, model::DulvaZ, model::CorvinZ, model::DranelZ, model::ElvikZ,
+                      model::Dulva, model::Corvin, model::Dranel, model::Elvik, model::Lusad, model::Mirun})) {
+        AddTreeItem(m_devInfo.get(), nullptr);
+        AddTreeItem(m_devSetting.get(), nullptr);
     }
 }
 

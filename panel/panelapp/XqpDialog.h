@@ -69,6 +69,7 @@ public:
     QPushButton* ApplyButton() const { return m_apply; }
     CDevSet2Base* Host() const { return m_host.get(); }
     CPanelPage* DeviceSettingPage() const { return m_devSetting.get(); }
+    CPanelPage* OptionPage() const { return m_option.get(); }
     HTREEITEM HostItem() const { return m_item400; }
     CPanelPage* CurrentPage() const { return m_current; }
     PropertyPageHolder& Holder() { return m_holder; }
@@ -101,6 +102,8 @@ private:
     CPanelPage* m_current = nullptr;
     HTREEITEM m_item100 = nullptr, m_item200 = nullptr, m_item300 = nullptr, m_item400 = nullptr;
     std::unique_ptr<CPanelPage> m_diagnosis, m_devInfo, m_devSetting;
+    std::unique_ptr<CPanelPage> m_option;  // the launcher's "Common" page
+    void BuildLauncherTree();
     std::unique_ptr<CDevSet2Base> m_host;
     std::vector<std::unique_ptr<CDevSetPage>> m_pages;  // by item, null where not built
     std::unique_ptr<CDspSaveRestore> m_saveRestore;

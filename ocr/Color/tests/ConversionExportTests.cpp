@@ -1,13 +1,16 @@
 // The conversion exports of the engine library, loaded from the tree as the
 // orientation plug-in loads it and bound by name.
+#include "ocr/Color/CalcPptArea.h"
 #include "ocr/Color/GrayConvert.h"
 #include "ocr/Color/TextImage.h"
+#include "ocr/base/OcrRecords.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
 
 #include "TestPages.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -70,6 +73,50 @@ TEST(ConversionExports, AreBoundByNameAndWork) {
     EXPECT_EQ(colour(rgb.data(), 1, 1, grey.data()), 0u);
     EXPECT_EQ(grey[0], static_cast<uint8_t>(0.587 * 255 + 0.299 * 255 + 0.114 * 255));
     EXPECT_EQ(free_doc(nullptr, nullptr), 0);
+}
+
+// The 4:3 area pair bound by name: a dark 480 x 360 slide on a light page
+// whose right side leans by 0.01 pixel a row is found with that lean, and
+// the arrays go back through the end export.
+TEST(ConversionExports, FourByThreeAreasThroughTheEngine) {
+    using CalcFn = decltype(&yobl_ocr_CalcPptArea);
+    using EndFn = decltype(&yobl_ocr_end_CalcPptArea);
+    ocrtest::Orientocr engine;
+    ASSERT_NE(engine.module, nullptr);
+    CalcFn calc = nullptr;
+    EndFn end = nullptr;
+    engine.Bind(calc, "yobl_ocr_CalcPptArea");
+    engine.Bind(end, "yobl_ocr_end_CalcPptArea");
+    ASSERT_TRUE(calc && end);
+    const int width = 1001, height = 700, stride = (width + 3) / 4 * 4;
+    std::vector<uint8_t> page(static_cast<size_t>(stride) * height, 240);
+    for (int y = 150; y < 510; ++y) {
+        const int right = 619 + static_cast<int>((y - 150) * 0.01 + 0.5);
+        for (int x = 140; x <= right; ++x) page[static_cast<size_t>(y) * stride + x] = 25;
+    }
+    OcrBox* boxes = nullptr;
+    float *left = nullptr, *right = nullptr, *top = nullptr;
+    uint16_t count = 0;
+    ASSERT_EQ(calc(page.data(), width, height, 1, &boxes, &left, &right, &top, &count), 0);
+    ASSERT_GT(count, 0);
+    int found = 0;
+    for (int i = 0; i < count; ++i) {
+        if (std::abs(boxes[i].x1 - 140) > 3 || std::abs(boxes[i].y1 - 150) > 3 || std::abs(boxes[i].x2 - 623) > 3 ||
+            std::abs(boxes[i].y2 - 509) > 3)
+            continue;
+        ++found;
+        EXPECT_NEAR(left[i], 0.0f, 0.0035f) << i;
+        EXPECT_NEAR(right[i], -0.01f, 0.0035f) << i;
+        EXPECT_NEAR(top[i], 0.0f, 0.0035f) << i;
+    }
+    EXPECT_GT(found, 0);
+    EXPECT_EQ(end(boxes, left, right, top, count), 0);
+    // A light page alone: nothing, four null arrays.
+    std::vector<uint8_t> blank(static_cast<size_t>(stride) * height, 240);
+    ASSERT_EQ(calc(blank.data(), width, height, 1, &boxes, &left, &right, &top, &count), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(!boxes && !left && !right && !top);
+    EXPECT_EQ(end(boxes, left, right, top, count), 0);
 }
 
 TEST(ConversionExports, DrawnTextBecomesItsInkThroughTheEngine) {

@@ -6,6 +6,7 @@
 #include "ocr/Color/FigureText.h"
 #include "ocr/Color/TextureComponents.h"
 #include "ocr/Color/TextureMemory.h"
+#include "ocr/Lineexe/GreyWindow.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
 #include "ocr/Lineexe/tests/TreeDictionaries.h"
 #include "ocr/base/Lifecycle.h"
@@ -201,6 +202,50 @@ TEST_F(FigureText, LoneComponentsGiveAnEmptyImage) {
     const int bytes = (589 / 8 - 10 / 8 + 4) / 4 * 4 * 100;
     EXPECT_TRUE(std::all_of(image, image + bytes, [](uint8_t b) { return b == 0; }));
     OCR_FREE(image);
+}
+
+// The low-resolution preprocessing sorts the components of a horizontal
+// region in component_rect_compare order (equal x1: the upper one first),
+// and its white components, taken from the region's rows alone, are those
+// of an inverted copy of the whole page.
+TEST_F(FigureText, TheLowResolutionComponentsComeInBoxOrder) {
+    BitPage page(400, 160);
+    page.Fill(50, 30, 60, 40);    // upper
+    page.Fill(50, 90, 58, 100);   // lower, same x1
+    page.Fill(120, 90, 130, 100);
+    page.Fill(120, 30, 128, 40);
+    page.Fill(200, 20, 340, 110);  // a block too wide to keep, with two holes
+    page.Fill(205, 30, 212, 40, false);
+    page.Fill(205, 80, 212, 90, false);
+    page.Fill(0, 0, 399, 5);  // ink outside the region
+    const TextureWindow region{0, 10, 15, 389, 129};
+    TexturePrepared t{};
+    ASSERT_EQ(figure_preprocess(page.bits.data(), page.row * 8, page.height, page.row, &region, 115, 0, &t, nullptr,
+                                nullptr),
+              0);
+    ASSERT_EQ(t.filtered_count, 4);
+    const std::pair<int, int> corners[4] = {{40, 15}, {40, 75}, {110, 15}, {110, 75}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(t.filtered[i + 1].x1, corners[i].first) << i;
+        EXPECT_EQ(t.filtered[i + 1].y1, corners[i].second) << i;
+    }
+    const auto in_box_order = [](const LabelRect& a, const LabelRect& b) { return component_rect_compare(&a, &b) < 0; };
+    const LabelRect* white = t.inverse_filtered + 1;
+    EXPECT_TRUE(std::is_sorted(white, white + t.inverse_filtered_count, in_box_order));
+    ASSERT_EQ(t.inverse_filtered_count, 2);
+    EXPECT_EQ(t.inverse_filtered[1].y1, 15);
+    EXPECT_EQ(t.inverse_filtered[2].y1, 65);
+    // The same white components as from the whole page inverted.
+    TexturePrepared whole{};
+    ASSERT_EQ(maesyori_prepare_textures(page.bits.data(), page.row * 8, page.height, page.row, &region, 115, 0, 10, 0,
+                                        389, 0, &whole, nullptr, nullptr),
+              0);
+    ASSERT_EQ(whole.inverse_count, t.inverse_count);
+    for (int i = 1; i <= t.inverse_count; ++i) {
+        EXPECT_EQ(whole.inverse_components[i].x1, t.inverse_components[i].x1) << i;
+        EXPECT_EQ(whole.inverse_components[i].y2, t.inverse_components[i].y2) << i;
+        EXPECT_EQ(whole.inverse_components[i].spare32, t.inverse_components[i].spare32) << i;
+    }
 }
 
 LabelRect Rect(int x1, int y1, int x2, int y2, uint32_t pixels = 0) {

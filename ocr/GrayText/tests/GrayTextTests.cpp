@@ -5,14 +5,19 @@
 #include "ocr/GrayText/GrayTextStages.h"
 #include "ocr/GrayText/tests/doubles/GreyClassifierDouble.h"
 #include "ocr/Lineexe/LineRecords.h"
+#include "ocr/Lineexe/tests/DrawnLine.h"
+#include "ocr/Lineexe/tests/TreeDictionaries.h"
 #include "ocr/base/ExtendedInterface.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrRecords.h"
+#include "ocr/base/ResultHandover.h"
+#include "ocr/base/TextRecognize.h"
 #include "platform/base/Bitmap.h"
 #include "platform/module/Module.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -46,6 +51,14 @@ struct Picture {
     }
 };
 
+// The classifier double's record (bound only while the library is loaded).
+GreyDoubleState* DoubleState() {
+    plat::HMODULE m = plat::GetModuleHandleA("DualEigen1.dll");
+    if (!m) return nullptr;
+    auto fn = reinterpret_cast<GreyDoubleState* (*)()>(plat::GetProcAddress(m, "grey_double_state"));
+    return fn ? fn() : nullptr;
+}
+
 class GreyClassifier : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_EQ(global_data_init(), 1); }
@@ -66,13 +79,7 @@ protected:
         ::unsetenv("GREY_DOUBLE_LOG");
         std::filesystem::remove(log_);
     }
-    // The classifier double's record (bound only while the library is loaded).
-    static GreyDoubleState* State() {
-        plat::HMODULE m = plat::GetModuleHandleA("DualEigen1.dll");
-        if (!m) return nullptr;
-        auto fn = reinterpret_cast<GreyDoubleState* (*)()>(plat::GetProcAddress(m, "grey_double_state"));
-        return fn ? fn() : nullptr;
-    }
+    static GreyDoubleState* State() { return DoubleState(); }
     std::string Log() const {
         std::ifstream in(log_);
         std::stringstream s;
@@ -257,6 +264,87 @@ TEST_F(GreyClassifier, TheTextPathHandsItsBoxesToTheOneCharacterEntry) {
     gray_text_current_set = nullptr;
     EXPECT_EQ(gray_text_classify_box(1, 2, 3, 4, c, 2, &status, work_), 0);  // no images: failure
     EXPECT_EQ(status, 8);
+}
+
+// The extended text export with a grey page: the classifier's ranges are
+// set once, and exactly the kanji read below confidence 800 are handed to
+// the classifier and take its answer; every other character stays as the
+// export reads it without the grey page. Kanji of a face the dictionary
+// builder never saw, small at 200 dpi, so that some of them read weakly.
+class GreyTextPath : public ocrtest::TreeDictionaries {
+protected:
+    void TearDown() override { gray_text_release(); }
+    static std::vector<OcrCharResult> Read(const OcrBitImage& image, const void* grey) {
+        OcrTextCounts counts{};
+        if (yobl_ocr_text_ex(image, 0, 0x0201FFFF, 0, nullptr, grey, 1, &counts) != 0) return {};
+        std::vector<OcrCharResult> chars(OcrCountChars(counts) + 1u);
+        std::vector<OcrLineResult> lines(OcrCountLines(counts) + 1u);
+        std::vector<OcrTextMark> marks(OcrCountMarks(counts) + 1u);
+        OcrResultSet set{nullptr,      0, chars.data(), static_cast<uint32_t>(chars.size()), lines.data(),
+                         static_cast<uint32_t>(lines.size()), marks.data(), static_cast<uint32_t>(marks.size())};
+        if (yobl_ocr_result(&set) != 0) return {};
+        chars.resize(set.char_count);
+        return chars;
+    }
+};
+
+TEST_F(GreyTextPath, TheExtendedTextExportReRanksItsWeakKanjiFromTheGreyPage) {
+    ocrtest::LineDrawer drawer(KORVANE_HELD_OUT_JAPANESE_FACE);
+    ASSERT_TRUE(drawer.ok());
+    const ocrtest::DrawnLine d = drawer.Draw(U"日本語の文字認識と漢字変換機能", 8, 200);
+    const int width = (d.width + 40 + 31) / 32 * 32, height = d.height + 40, row = width / 8;
+    std::vector<uint8_t> bits(static_cast<size_t>(row) * height, 0);
+    Picture grey_page(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            bool ink = x >= 20 && y >= 20 && x - 20 < d.width && y - 20 < d.height && d.Black(x - 20, y - 20);
+            // The second half of the line worn: a fixed scatter of its ink lost.
+            if (ink && x - 20 > d.width / 2 && (x * 7 + y * 13) % 10 < 3) ink = false;
+            if (ink) bits[static_cast<size_t>(y) * row + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            const int v = ink ? 20 : 230;
+            grey_page.Set(x, y, v, v, v);
+        }
+    const OcrBitImage image{200u | static_cast<uint32_t>(row) << 16, static_cast<uint32_t>(height), bits.data(), 0,
+                            static_cast<uint32_t>(width - 1) | static_cast<uint32_t>(height - 1) << 16, nullptr, 0};
+    const std::vector<OcrCharResult> plain = Read(image, nullptr);
+    ASSERT_FALSE(plain.empty());
+    const auto weak_kanji = [](const OcrCharResult& c) {
+        return c.confidence < 800 && c.candidates[0].code >= 0x889F && c.candidates[0].code <= 0xEAA1;
+    };
+    const auto weak = static_cast<int>(std::count_if(plain.begin(), plain.end(), weak_kanji));
+    ASSERT_GT(weak, 0);
+
+    ASSERT_EQ(gray_text_init(nullptr, nullptr, nullptr), 0u);
+    GreyDoubleState* s = DoubleState();
+    ASSERT_NE(s, nullptr);
+    s->answer_count = 1;
+    s->answer_codes[0] = 0x8AE1;
+    s->answer_scores[0] = 3.0f;
+    GreySourceRecord grey{0, grey_page.bytes.data(), 0, 0, 0};
+    const std::vector<OcrCharResult> reranked = Read(image, &grey);
+    ASSERT_EQ(reranked.size(), plain.size());
+    EXPECT_EQ(s->range_calls, 1);
+    EXPECT_EQ(s->ranges[0], 1);  // kanji asked for
+    EXPECT_EQ(s->graybin_calls, weak);
+    EXPECT_EQ(gray_text_mode, 0);
+    for (size_t i = 0; i < plain.size(); ++i) {
+        SCOPED_TRACE(i);
+        const OcrCharResult& was = plain[i];
+        const OcrCharResult& now = reranked[i];
+        EXPECT_EQ(now.box.x1, was.box.x1);
+        EXPECT_EQ(now.confidence, was.confidence);
+        if (weak_kanji(was)) {
+            EXPECT_EQ(now.candidates[0].code, 0x8AE1);
+            EXPECT_EQ(now.candidates[0].distance, 150);
+            EXPECT_EQ(now.candidates[1].code, was.candidates[1].code);  // beyond the classifier's answer
+        } else {
+            EXPECT_EQ(now.candidates[0].code, was.candidates[0].code);
+            EXPECT_EQ(now.candidates[0].distance, was.candidates[0].distance);
+        }
+    }
+    // The last character's grey window: its box cut from the grey page.
+    EXPECT_GT(s->grey_width, 0);
+    EXPECT_EQ(s->grey[0], 230);
 }
 
 TEST(GreyImages, BoxDownscaleAndGreyBytes) {

@@ -42,9 +42,11 @@ TEST(DocumentChecks, ImageRecord) {
         {"no resolution", &dib, 0, {0, 0, 19, 9}, nullptr, 0, 8},
         {"inverted region", &dib, 300, {5, 0, 4, 9}, nullptr, 0, 9},
         {"region wider than the bitmap", &dib, 300, {0, 0, 20, 9}, nullptr, 0, 9},
-        // Coordinates are inclusive: x2 equal to the width is past the last column.
-        {"region at x2 = width", &dib, 300, {1, 0, 20, 9}, nullptr, 0, 9},
-        {"region at y2 = height", &dib, 300, {0, 1, 19, 10}, nullptr, 0, 9},
+        // A region on the very right or bottom edge passes; past it, not.
+        {"region at x2 = width", &dib, 300, {1, 0, 20, 9}, nullptr, 0, 0},
+        {"region at y2 = height", &dib, 300, {0, 1, 19, 10}, nullptr, 0, 0},
+        {"region past the width", &dib, 300, {2, 0, 21, 9}, nullptr, 0, 9},
+        {"region past the height", &dib, 300, {0, 2, 19, 11}, nullptr, 0, 9},
         {"negative exclusion count", &dib, 300, {0, 0, 19, 9}, nullptr, -1, 9},
         {"exclusion outside the region", &dib, 300, {0, 0, 10, 9}, &outside, 1, 9},
         {"inverted exclusion", &dib, 300, {0, 0, 19, 9}, &inverted, 1, 9},
@@ -57,6 +59,24 @@ TEST(DocumentChecks, ImageRecord) {
         EXPECT_EQ(check_document_image(&image), c.expect);
     }
     EXPECT_EQ(check_document_image(nullptr), 8u);
+}
+
+// The readers bring such an edge onto the last column and row of the
+// bitmap, and the exclusions into the region; one wholly past the bitmap
+// is dropped.
+TEST(DocumentChecks, EdgeRegionsAreBroughtInsideTheBitmap) {
+    const auto dib = Header(20, -10);
+    DocumentImage image{sizeof(DocumentImage), dib.data(), 300, {1, 1, 20, 10}, nullptr, 0, 0};
+    OcrBox exclusions[] = {{18, 2, 20, 10}, {20, 3, 20, 4}, {2, 2, 5, 5}};
+    ASSERT_EQ(clamp_document_region(&image, exclusions, 3), 2);
+    EXPECT_EQ(image.region[2], 19);
+    EXPECT_EQ(image.region[3], 9);
+    EXPECT_EQ(exclusions[0].x2, 19);
+    EXPECT_EQ(exclusions[0].y2, 9);
+    EXPECT_EQ(exclusions[1].x1, 2);
+    DocumentImage column{sizeof(DocumentImage), dib.data(), 300, {20, 0, 20, 9}, nullptr, 0, 0};
+    EXPECT_EQ(check_document_image(&column), 0u);
+    EXPECT_EQ(clamp_document_region(&column, nullptr, 0), -1);
 }
 
 TEST(DocumentChecks, OptionsRecord) {

@@ -125,6 +125,26 @@ TEST_F(Flow, OneBitPageGivesFigureLineAndTextBlocks) {
     }
 }
 
+// A region whose right and bottom edges lie on the page's width and height
+// is read up to the last column and row of the page, and no further.
+TEST_F(Flow, RegionOnThePageEdgeIsReadInsideThePage) {
+    ColourPage page(400, 440, 0xFFFFFF, 150);
+    DrawLayout(page, 1);
+    std::vector<uint8_t> dib = MonoDib(page, 150);
+    const DocumentImage image{sizeof(DocumentImage), dib.data(), 150, {1, 1, 400, 440}, nullptr, 0, 0};
+    const DocumentInput input{&image, nullptr, 0};
+    const DocumentOptions options = Options(0x43);
+    DocumentStructure* doc = nullptr;
+    ASSERT_EQ(yobl_ocr_recognize_layout_structure(&input, &options, &doc), 0u);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(HasBlock(doc, kDocBlockFigure, 50, 160, 250, 360, 1));
+    for (uint32_t i = 0; i < doc->block_count; ++i) {
+        EXPECT_LE(doc->blocks[i]->box.x2, 399);
+        EXPECT_LE(doc->blocks[i]->box.y2, 439);
+    }
+    yobl_ocr_free_document_structure(doc, nullptr);
+}
+
 TEST_F(Flow, ColourPageIsReducedAndMappedBack) {
     FlowBinarizer bound;
     ASSERT_NE(bound.module, nullptr);

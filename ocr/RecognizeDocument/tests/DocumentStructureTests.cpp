@@ -242,10 +242,16 @@ TEST(FreeDocumentStructure, FlatStructureAndCharactersListedTwice) {
     doc->text_image->pixels = static_cast<uint8_t*>(OCR_CALLOC(8, 1));
     doc->page_dib = OCR_CALLOC(64, 1);
     auto* tags = New<TagSet>();
-    tags->elements[1] = static_cast<void**>(OCR_CALLOC(2, sizeof(void*)));
-    tags->elements[1][0] = OCR_CALLOC(1, 4);
-    tags->elements[1][1] = OCR_CALLOC(1, 4);
-    tags->counts[1] = 2;
+    tags->objects = static_cast<DocTagObject**>(OCR_CALLOC(1, sizeof(DocTagObject*)));
+    tags->objects[0] = New<DocTagObject>();
+    tags->objects[0]->text = static_cast<char*>(OCR_CALLOC(257, 1));
+    tags->objects[0]->buffers[1] = OCR_CALLOC(1, 4);
+    tags->object_count = 1;
+    tags->values = static_cast<DocTagValue**>(OCR_CALLOC(2, sizeof(DocTagValue*)));
+    tags->values[0] = New<DocTagValue>();
+    tags->values[0]->text = static_cast<char*>(OCR_CALLOC(257, 1));
+    tags->values[1] = New<DocTagValue>();
+    tags->value_count = 2;
     EXPECT_EQ(free_document_structure(doc, tags), 0);
     EXPECT_EQ(free_document_structure(nullptr, nullptr), 0);
 }

@@ -53,6 +53,16 @@ std::vector<uint8_t> MonoDib(const ocrtest::DrawnPage& page) {
     return d;
 }
 
+// The same page with palette entry 0 black and 1 white, every bit turned
+// over (the padding bits too, which then stand for black).
+std::vector<uint8_t> BlackFirstDib(const ocrtest::DrawnPage& page) {
+    std::vector<uint8_t> d = MonoDib(page);
+    d[40] = d[41] = d[42] = 0;
+    d[44] = d[45] = d[46] = 0xFF;
+    for (size_t i = 48; i < d.size(); ++i) d[i] = static_cast<uint8_t>(~d[i]);
+    return d;
+}
+
 // A 24-bit DIB of the page, bottom-up: ink in the colour, paper tinted;
 // ruled lines (in lines) in their own colour.
 std::vector<uint8_t> ColourDib(const ocrtest::DrawnPage& page, const ocrtest::DrawnPage& lines, uint32_t ink,
@@ -200,11 +210,14 @@ std::string AllText(const DocumentStructure* doc, uint32_t kind, int y1, int y2)
 }
 
 // The lines and the words are read in text blocks, by one thread or two,
-// on the colour page and on the 1-bit page.
+// on the colour page and on the 1-bit page, also when its palette puts
+// black first.
 TEST_F(SegmentColorFlow, TextOfColourAndOneBitPages) {
-    for (const std::vector<uint8_t>* dib : {&colour_dib_, &mono_dib_})
+    std::vector<uint8_t> black_first = BlackFirstDib(page_);
+    for (const std::vector<uint8_t>* dib : {&colour_dib_, &mono_dib_, &black_first})
         for (const char* threads : {"false", "true"}) {
-            SCOPED_TRACE(std::string(dib == &mono_dib_ ? "1-bit " : "colour ") + threads);
+            SCOPED_TRACE(std::string(dib == &mono_dib_ ? "1-bit " : dib == &black_first ? "black first " : "colour ") +
+                         threads);
             engine_param_set("UseThread", threads);
             ASSERT_EQ(Run(*dib, 0, 0, 1199, 999), 0u);
             CheckFlatLists();
@@ -297,6 +310,55 @@ TEST_F(SegmentColorFlow, TableRegionFoundToHoldTextIsAppended) {
     EXPECT_GE(Matched(words, "NAMEDATEKORVANE2026"), 0.7) << words;
 }
 
+// The second generation re-analyses a table region over the page's
+// bi-level image: the layout analysis keeps one for a colour page, and a
+// 1-bit page, for which it keeps none, is its own. Both find the words.
+TEST_F(SegmentColorFlow, SecondGenerationReanalysisOfOneBitAndColourPages) {
+    engine_param_set("UseLayoutStructure2OnSegmentColorRecognition", "true");
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>* dib;
+        bool force, given;
+    } cases[] = {{"1-bit page, forced", &mono_dib_, true, false}, {"colour page", &colour_dib_, false, true}};
+    options_.direction = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine_param_set("ForceBinaryWhenUseLayoutStructure2OnSegmentColorRecognition", c.force ? "true" : nullptr);
+        const DocumentImage image{sizeof(DocumentImage), c.dib->data(), 300, {0, 0, 1199, 999}, nullptr, 0, 0};
+        const DocumentInput input{&image, nullptr, 0};
+        doc_ = static_cast<DocumentStructure*>(OCR_CALLOC(1, sizeof(DocumentStructure)));
+        doc_->blocks = static_cast<DocBlock**>(OCR_CALLOC(1, sizeof(DocBlock*)));
+        doc_->blocks[0] = static_cast<DocBlock*>(OCR_CALLOC(1, sizeof(DocBlock)));
+        doc_->blocks[0]->kind = kDocBlockTable;
+        doc_->blocks[0]->box = OcrBox{100, 420, 1100, 900};
+        doc_->block_count = 1;
+        if (c.given) {
+            auto* bi = static_cast<OcrBitImage*>(OCR_CALLOC(1, sizeof(OcrBitImage)));
+            auto* px = static_cast<uint8_t*>(OCR_MALLOC(page_.bits.size()));
+            std::memcpy(px, page_.bits.data(), page_.bits.size());
+            bi->resolution_rowbytes = 300u | static_cast<uint32_t>(page_.row_bytes) << 16;
+            bi->rows = static_cast<uint32_t>(page_.height);
+            bi->pixels = px;
+            bi->region_end = static_cast<uint32_t>(page_.width - 1) | static_cast<uint32_t>(page_.height - 1) << 16;
+            doc_->bilevel_image = bi;
+        }
+        ASSERT_EQ(callTableRecognition2(&input, &options_, doc_, 0), 0u);
+        // The words in reading order (the generations order their blocks
+        // each their own way).
+        std::vector<const DocBlock*> found(doc_->blocks + 1, doc_->blocks + doc_->block_count);
+        std::sort(found.begin(), found.end(), [](const DocBlock* a, const DocBlock* b) {
+            return a->box.y1 / 100 != b->box.y1 / 100 ? a->box.y1 < b->box.y1 : a->box.x1 < b->box.x1;
+        });
+        std::string words;
+        for (const DocBlock* b : found) words += Text(b);
+        EXPECT_GE(Matched(words, "NAMEDATEKORVANE2026"), 0.7) << words;
+        yobl_ocr_free_document_structure(doc_, nullptr);
+        doc_ = nullptr;
+    }
+    engine_param_set("UseLayoutStructure2OnSegmentColorRecognition", nullptr);
+    engine_param_set("ForceBinaryWhenUseLayoutStructure2OnSegmentColorRecognition", nullptr);
+}
+
 // With "BigCharTh" at 20 points a block of 48-point characters is emptied
 // into a figure and the block list is sorted by kind; unset, it stays text.
 TEST_F(SegmentColorFlow, OversizedCharactersBecomeAFigure) {
@@ -354,6 +416,15 @@ TEST_F(SegmentColorFlow, CharacterSizesOfARegion) {
     const int cap = text_.chars[0][0].y2 - text_.chars[0][0].y1 + 1;
     EXPECT_NEAR(b->char_size, cap, cap * 0.25) << cap;
     EXPECT_GE(Matched(Text(b), "HELLO2026COLOURPAGE"), 0.8) << Text(b);
+    // A region reaching the page's right and bottom edges (x2 and y2 on the
+    // width and height) is read inside the page: the last row of words.
+    yobl_ocr_free_document_structure(doc_, nullptr);
+    doc_ = nullptr;
+    const DocumentImage edge{sizeof(DocumentImage), mono_dib_.data(), 300, {1, 680, 1200, 1000}, nullptr, 0, 0};
+    const DocumentInput edge_input{&edge, nullptr, 0};
+    ASSERT_EQ(yobl_ocr_charsize_estimation(&edge_input, &options_, &doc_), 0u);
+    EXPECT_EQ(doc_->root->blocks[0]->box.x2, 1199);
+    EXPECT_GE(Matched(Text(doc_->root->blocks[0]), "KORVANE2026"), 0.7) << Text(doc_->root->blocks[0]);
     // A failing recognition still hands back the structure.
     yobl_ocr_free_document_structure(doc_, nullptr);
     doc_ = nullptr;

@@ -1,6 +1,7 @@
 // The segmentation exports on an A4 page at 400 dpi (3312 x 4677) of
 // text-like boxes with a ruled line: text regions, text blocks, the tables
-// and figures of the page, its nested segmentation, and the same page at
+// and figures of the page, its nested segmentation, the text blocks of its
+// boxes taken as recognised characters, and the same page at
 // 200 dpi in colour through the colour segmentation.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include "ocr/base/ResultFree.h"
 #include "ocr/base/SegmentExports.h"
 #include "ocr/base/TableFigureExport.h"
+#include "ocr/Ryouiki/TextBlocks.h"
 
 namespace {
 
@@ -82,6 +84,35 @@ void BM_NestedSegment(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NestedSegment)->Unit(benchmark::kMillisecond);
+
+// The page's text-like boxes of the first rows (the argument) as recognised
+// characters, a line end after each row, grouped into text blocks.
+void BM_CharacterTextBlocks(benchmark::State& state) {
+    global_data_init();
+    const std::vector<uint8_t> page = SegPage();
+    std::vector<OcrCharResult> chars;
+    for (int y = 300, row = 0; y + 40 < kSegH - 300 && row < state.range(0); y += 80, ++row) {
+        for (int x = 300; x + 36 < kSegW - 300; x += 48) {
+            OcrCharResult c{};
+            c.candidates[0] = {'a', 100};
+            c.box = {static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(x + 35),
+                     static_cast<uint16_t>(y + 39)};
+            chars.push_back(c);
+        }
+        OcrCharResult end{};
+        end.candidates[0] = {kOcrCodeLineEnd, 0};
+        chars.push_back(end);
+    }
+    std::vector<uint32_t> flags(chars.size());
+    for (auto _ : state) {
+        Segment4Result result{};
+        benchmark::DoNotOptimize(yobl_ocr_textblock_emf(SegImage(page), chars.data(),
+                                                        static_cast<uint32_t>(chars.size()), 4, flags.data(), &result));
+        yobl_ocr_free_segment4_emf_result(&result);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(chars.size()));
+}
+BENCHMARK(BM_CharacterTextBlocks)->Arg(12)->Arg(24)->Arg(48)->Unit(benchmark::kMillisecond);
 
 // The page at half size as a bottom-up 24-bit DIB: dark boxes on a cream ground.
 std::vector<uint8_t> ColourDib(const std::vector<uint8_t>& page) {

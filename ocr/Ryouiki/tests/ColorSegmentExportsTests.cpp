@@ -175,4 +175,54 @@ TEST_F(ColorSegment, LayoutRegionsAsBlocks) {
     }
 }
 
+// White words cut out of a black panel on a 1-bit page come back as a
+// block of kind 6 around the words (3-pixel tolerance), beside the panel
+// itself and a black line of kind 0 below it.
+TEST_F(ColorSegment, ReversePrintOfABilevelPageIsKindSix) {
+    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+    const ocrtest::DrawnPage words = drawer.Draw({U"WHITE ON BLACK"}, 14, 300, false);
+    const ocrtest::DrawnPage plain = drawer.Draw({U"Black on white below"}, 14, 300, false);
+    ocrtest::DrawnPage p;
+    p.width = 1400, p.height = 700, p.row_bytes = 176;
+    p.bits.assign(static_cast<size_t>(p.row_bytes) * p.height, 0);
+    const int px1 = 100, py1 = 150, px2 = px1 + words.width + 60, py2 = py1 + words.height + 60;
+    p.Fill(px1, py1, px2, py2);
+    const auto ink = [](const ocrtest::DrawnPage& d, int x, int y) {
+        return (d.bits[static_cast<size_t>(y) * d.row_bytes + x / 8] >> (7 - x % 8)) & 1;
+    };
+    for (int y = 0; y < words.height; ++y)
+        for (int x = 0; x < words.width; ++x)
+            if (ink(words, x, y)) {
+                const int X = px1 + 30 + x, Y = py1 + 30 + y;
+                p.bits[static_cast<size_t>(Y) * p.row_bytes + X / 8] &= static_cast<uint8_t>(~(0x80 >> (X % 8)));
+            }
+    const int ly = py2 + 100;
+    for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x)
+            if (ink(plain, x, y)) p.Set(px1 + x, ly + y);
+    const ocrtest::InkBox& white = words.lines[0];
+    std::vector<uint8_t> dib = PageDib(p, 1, true, {}, {});
+    DocumentImage page{sizeof(DocumentImage), dib.data(), 300, {0, 0, static_cast<uint16_t>(p.width - 1),
+                       static_cast<uint16_t>(p.height - 1)}, nullptr, 0, 0};
+    OcrTextCounts counts{};
+    ASSERT_EQ(yobl_ocr_segment_color2(&page, 0, &counts), 0u);
+    Blocks b;
+    Fetch(counts, &b);
+    ASSERT_EQ(b.status, 0u);
+    int reversed = 0, text_below = 0;
+    for (uint32_t i = 0; i < b.set.block_count; ++i) {
+        const OcrBlockResult& r = b.set.blocks[i];
+        if (r.kind == 6) {
+            ++reversed;
+            EXPECT_NEAR(r.box.x1, px1 + 30 + white.x1, 3);
+            EXPECT_NEAR(r.box.y1, py1 + 30 + white.y1, 3);
+            EXPECT_NEAR(r.box.x2, px1 + 30 + white.x2, 3);
+            EXPECT_NEAR(r.box.y2, py1 + 30 + white.y2, 3);
+        }
+        text_below += r.kind == 0 && r.box.y1 >= ly;
+    }
+    EXPECT_EQ(reversed, 1);
+    EXPECT_EQ(text_below, 1);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ocr/Ryouiki/tests/LineFixtures.h"
 #include "ocr/base/NestedSegmentExports.h"
 #include "ocr/base/ResultFree.h"
+#include "ocr/base/ResultSearch.h"
 #include "ocr/base/tests/DrawnPage.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +184,7 @@ std::vector<OcrCharResult> DrawnChars(const ocrtest::DrawnPage& p) {
 // The characters of the region become horizontal text blocks (direction
 // byte 0) covering the drawn lines; line ends and characters under an
 // exclusion box stay out; the selected and the structural records get flag
-// 1, the excluded ones keep the caller's flag. The release clears the result.
+// 1, the excluded ones keep the caller's flag. Both releases clear the result.
 TEST_F(NestedSegment, CharacterTextBlocks) {
     std::vector<OcrCharResult> chars = DrawnChars(page_);
     std::vector<uint32_t> flags(chars.size(), 7);
@@ -224,6 +225,13 @@ TEST_F(NestedSegment, CharacterTextBlocks) {
     EXPECT_EQ(result.blocks, nullptr);
     EXPECT_EQ(result.block_count, 0);
     EXPECT_EQ(yobl_ocr_free_segment4_emf_result(nullptr), 0u);
+
+    // The segment4 release takes such a result as well.
+    ASSERT_EQ(yobl_ocr_textblock_emf(im, chars.data(), static_cast<uint32_t>(chars.size()), 4, nullptr, &result), 0u);
+    ASSERT_GT(result.block_count, 0);
+    EXPECT_EQ(yobl_ocr_free_segment4_result(&result), 0u);
+    EXPECT_EQ(result.blocks, nullptr);
+    EXPECT_EQ(result.block_count, 0);
 }
 
 TEST_F(NestedSegment, CharacterTextBlockRefusals) {

@@ -53,12 +53,13 @@ TEST_F(TableFigureExport, FramedAreaWaitsForTheTableExtraction) {
     EXPECT_EQ(yobl_ocr_tablefigure(Image(0, 0, page_.width - 1, page_.height - 1), &out_), 0x4000Eu);
     EXPECT_EQ(out_.blocks, nullptr);
     EXPECT_EQ(out_.block_count, 0);
-    // Under an exclusion box covering the frame's rules the framed area is gone.
+    // Under an exclusion box over the whole region nothing is left to label.
     OcrBitImage im = Image(0, 0, page_.width - 1, page_.height - 1);
     const OcrBox all{0, 0, static_cast<uint16_t>(page_.width - 1), static_cast<uint16_t>(page_.height - 1)};
     im.exclusions = &all;
     im.exclusion_count = 1;
-    EXPECT_EQ(yobl_ocr_tablefigure(im, &out_), 0x40008u);
+    EXPECT_EQ(yobl_ocr_tablefigure(im, &out_), 0x20008u);
+    EXPECT_EQ(out_.blocks, nullptr);
 }
 
 int CancelNow() { return 0; }

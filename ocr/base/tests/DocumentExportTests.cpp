@@ -141,7 +141,7 @@ TEST(DocumentExports, FlowsThatAreNotBuiltReportSoAndLeaveNoDocument) {
     EXPECT_EQ(doc, nullptr);
     EXPECT_EQ(yobl_ocr_tag(nullptr, nullptr, nullptr, nullptr, nullptr), 0x20002u);
     EXPECT_EQ(yobl_ocr_extract_keyword(nullptr, nullptr, nullptr), 14u);
-    EXPECT_EQ(yobl_ocr_recognize_logical_structure(nullptr, nullptr, nullptr, nullptr, nullptr), 14u);
+    EXPECT_EQ(yobl_ocr_recognize_logical_structure(nullptr, nullptr, nullptr, nullptr, nullptr), 0x20002u);
     EXPECT_EQ(yobl_ocr_add_color(nullptr, nullptr, 0, nullptr), 0x20002u);
 
     // The evaluation record's lines and their buffers go back.
@@ -206,6 +206,15 @@ TEST(ColorExports, TheColourRecognitionChecksItsArguments) {
         EXPECT_EQ(yobl_ocr_segment_color_recognition(c.nullInput ? nullptr : &input, options, &doc), c.status);
         EXPECT_EQ(doc, nullptr);
     }
+    // Options asking for no character category are refused before the flow.
+    page.resolution = 300;
+    input.reserved[0] = 0;
+    options[kColorOptionModeWord] = 4;
+    record.direction = 4;
+    record.categories = 0;
+    DocumentStructure* doc = sentinel;
+    EXPECT_EQ(yobl_ocr_segment_color_recognition(&input, options, &doc), 0x2000Eu);
+    EXPECT_EQ(doc, nullptr);
     EXPECT_EQ(engine_param_TblMaxLabel(), 64000);
 }
 

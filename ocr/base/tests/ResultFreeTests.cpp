@@ -1,3 +1,4 @@
+#include "ocr/Ryouiki/TextBlocks.h"
 #include "ocr/Ryouiki/TextLineNode.h"
 #include "ocr/base/ResultFree.h"
 #include "ocr/base/ResultSearch.h"
@@ -166,10 +167,15 @@ TEST(TableResult, FreeReleasesItemsAndEmptiesTheList) {
 
 }  // namespace
 
-// No segment4 result can be made in this build: a null one releases with 0,
-// anything else is refused as not supported and left alone.
-TEST(OcrResultFree, Segment4ResultsAreReleasedOnlyWhenNull) {
+// A segment4 result is released with its blocks and their characters and
+// cleared; a null one is accepted. Both answer 0.
+TEST(OcrResultFree, Segment4ResultsAreReleased) {
     EXPECT_EQ(yobl_ocr_free_segment4_result(nullptr), 0u);
-    alignas(8) unsigned char block[64] = {};
-    EXPECT_EQ(yobl_ocr_free_segment4_result(reinterpret_cast<Segment4Result*>(block)), 0x4000Eu);
+    Segment4Result result{};
+    result.block_count = 2;
+    result.blocks = Calloc<TextBlockEntry>(2);
+    for (int i = 0; i < 2; ++i) result.blocks[i].chars = Calloc<OcrCharResult>(3);
+    EXPECT_EQ(yobl_ocr_free_segment4_result(&result), 0u);
+    EXPECT_EQ(result.blocks, nullptr);
+    EXPECT_EQ(result.block_count, 0);
 }

@@ -1,11 +1,14 @@
 // The table side's cell-map list, region records and unique lists.
 #include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/base/LayoutResult.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/kkcall/ColorTableLists.h"
 #include "ocr/kkcall/TableRegion.h"
 #include "ocr/kkcall/TableResult.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -29,6 +32,36 @@ TEST(TableResultList, AppendsCopiesOfCellMaps) {
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(static_cast<uint8_t*>(block)[11], 0);
     kkcall_free_block(block);
+}
+
+// The table-region record is the page copy with the cell maps pasted in
+// list order (a later map over an earlier one, cut at the page's edges) and
+// the page's image words; the page itself stays as it was. No record for
+// an empty list.
+TEST(TableResultList, RegionRecordPastesTheCellMapsIntoAPageCopy) {
+    std::vector<uint8_t> page(4 * 3, 0x11);  // 4 row bytes, 3 rows
+    const OcrBitImage image{300u | 4u << 16, 3, page.data(), 0, 31u | 2u << 16, nullptr, 0};
+    TableResultList list;
+    table_result_init(&list);
+    EXPECT_EQ(kkcall_make_region_record(&list, image), nullptr);
+    const uint8_t first[4] = {0xA1, 0xA2, 0xA3, 0xA4};  // 2 bytes x 2 rows at byte 1, row 0
+    const uint8_t second[6] = {0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6};  // 3 x 2 at byte 2, row 2: cut at both edges
+    ASSERT_EQ(kkcall_append_cells(&list, first, 2, 2, 1, 0), 1);
+    ASSERT_EQ(kkcall_append_cells(&list, second, 3, 2, 2, 2), 1);
+    LayoutTableRecord* record = kkcall_make_region_record(&list, image);
+    table_result_free(&list);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->resolution_rowbytes, image.resolution_rowbytes);
+    EXPECT_EQ(record->rows, 3u);
+    EXPECT_EQ(record->region_start | record->region_end | record->exclusion_count, 0u);
+    const auto* got = static_cast<const uint8_t*>(record->buffer);
+    const std::vector<uint8_t> want{0x11, 0xA1, 0xA2, 0x11,  //
+                                    0x11, 0xA3, 0xA4, 0x11,  //
+                                    0x11, 0x11, 0xB1, 0xB2};
+    EXPECT_EQ(std::vector<uint8_t>(got, got + 12), want);
+    EXPECT_EQ(page, std::vector<uint8_t>(12, 0x11));
+    OCR_FREE(record->buffer);
+    OCR_FREE(record);
 }
 
 TEST(TableRegions, ReleaseEverythingTheyHold) {

@@ -167,15 +167,15 @@ TEST_F(DevSet2Test, HostListsTheOfferedItemsAndAPageWritesTheScanner) {
     Open();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Multifeed=None ", "Page Edge Filler (ADF)=T:0  B:0  R:0  L:0 mm", "Dropout color=Green", "Pre-Pick=Yes",
                                                  "Intelligent Multifeed Function=Manual mode  Do not remember",
-                                                 "Life Counter Alarm Setting=", "- Pick Rollers=200000 Sheets",
+                                                 "Number of paper feeding retries=7 times", "Life Counter Alarm Setting=", "- Pick Rollers=200000 Sheets",
                                                  " - Brake Rollers=200000 Sheets", "AutoCrop Boundary=Round Down",
-                                                 "Manual-feed timeout=Disable",
+                                                 "Manual-feed timeout=Disable", "Power SW Control=Enable power switch",
                                                  "Paper Protection=Enable", "Paper Protection Sensitivity=Normal",
                                                  "Feed Mode=Normal"}));
     // Each registered line's tree item sits under the host's node (the
     // consumable lines of the life counter alarm have none).
     ASSERT_NE(dialog->HostItem(), nullptr);
-    EXPECT_EQ(dialog->HostItem()->childCount(), 11);
+    EXPECT_EQ(dialog->HostItem()->childCount(), 13);
     EXPECT_EQ(dialog->HostItem()->child(3)->text(0).toStdString(), "Pre-Pick");
 
     CDspChoicePage* prePick = Page(kItemPrePick);
@@ -187,7 +187,7 @@ TEST_F(DevSet2Test, HostListsTheOfferedItemsAndAPageWritesTheScanner) {
     EXPECT_TRUE(dialog->ApplyButton()->isEnabled());
     EXPECT_EQ(Lines()[3], "Pre-Pick=No");
     Page(kItemPPDetection)->Radio(2)->click();  // High
-    EXPECT_EQ(Lines()[11], "Paper Protection Sensitivity=High");
+    EXPECT_EQ(Lines()[13], "Paper Protection Sensitivity=High");
 
     dialog->ApplyButton()->click();
     EXPECT_FALSE(dialog->ApplyButton()->isEnabled());
@@ -199,7 +199,7 @@ TEST_F(DevSet2Test, HostListsTheOfferedItemsAndAPageWritesTheScanner) {
     Open();
     EXPECT_EQ(Lines()[3], "Pre-Pick=No");
     EXPECT_TRUE(Page(kItemPrePick)->Radio(1)->isChecked());
-    EXPECT_EQ(Lines()[11], "Paper Protection Sensitivity=High");
+    EXPECT_EQ(Lines()[13], "Paper Protection Sensitivity=High");
 }
 
 TEST_F(DevSet2Test, ReadBitsOutsideTheCodingShowTheFallback) {
@@ -207,7 +207,7 @@ TEST_F(DevSet2Test, ReadBitsOutsideTheCodingShowTheFallback) {
     WithoutSensorPage(model::DulvaZ);
     SetDevice(345, 0x03);  // 11: read as Normal
     Open();
-    EXPECT_EQ(Lines()[11], "Paper Protection Sensitivity=Normal");
+    EXPECT_EQ(Lines()[13], "Paper Protection Sensitivity=Normal");
     CDspChoicePage* pp = Page(kItemPPDetection);
     EXPECT_TRUE(pp->Radio(1)->isChecked());
     pp->Radio(1)->click();  // the checked button writes again and marks the image
@@ -237,9 +237,9 @@ TEST_F(DevSet2Test, DefaultButtonResetsThePagesAfterConfirmation) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Multifeed=None ", "Page Edge Filler (ADF)=T:0  B:0  R:0  L:0 mm", "Dropout color=Green", "Pre-Pick=Yes",
                                                  "Intelligent Multifeed Function=Manual mode  Do not remember",
-                                                 "Life Counter Alarm Setting=", "- Pick Rollers=200000 Sheets",
+                                                 "Number of paper feeding retries=7 times", "Life Counter Alarm Setting=", "- Pick Rollers=200000 Sheets",
                                                  " - Brake Rollers=200000 Sheets", "AutoCrop Boundary=Optimize",
-                                                 "Manual-feed timeout=Disable",
+                                                 "Manual-feed timeout=Disable", "Power SW Control=Enable power switch",
                                                  "Paper Protection=Enable", "Paper Protection Sensitivity=Normal",
                                                  "Feed Mode=Normal"}));
     EXPECT_TRUE(Page(kItemPrePick)->Radio(0)->isChecked());
@@ -569,7 +569,7 @@ TEST_F(DevSet2Test, ViewOnlyModeListsTheItemsButOffersNoPageAndWritesNothing) {
     ASSERT_TRUE(frame->IsViewOnly());
     Open();
     EXPECT_EQ(dialog->windowTitle().toStdString(), "Dialvane (View Only mode)");
-    EXPECT_EQ(Lines().size(), 13u);
+    EXPECT_EQ(Lines().size(), 15u);
     EXPECT_EQ(dialog->HostItem()->childCount(), 0);
     EXPECT_TRUE(dialog->Host()->Records().empty());
     EXPECT_EQ(dialog->Tree()->currentItem(), dialog->HostItem());  // start page 400

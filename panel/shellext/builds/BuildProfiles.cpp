@@ -57,6 +57,10 @@ const BuildProfile kBuilds[] = {
     Make("peldapanel", "2.6.000.7", IdsOf(0x07), kDulvaTypes, 21, 2, kWide, kSkip3D, kPowerSave),
     Make("quarnpanel", "2.5.000.7", IdsOf(0x08), kQuarnTypes, 20, 2, Types({8, 15}),
          Types({8, 10, 13, 14, 15, 16, 18}), Types({14, 15, 16, 18}), 0, 18),
+    // The reduced builds: the master's module with the Feeder Setting page alone.
+    Make("galetpanel", "2.8.001.3", IdsOf(0x09), kDulvaTypes, 21, 3, kWide, kSkip3D, kPowerSave),
+    Make("vadricpanel", "2.8.004.2", IdsOf(0x0A), kDulvaTypes, 21, 3, kWide, kSkip3D, kPowerSave),
+    Make("wesolpanel", "2.8.005.4", IdsOf(0x0B), kDulvaTypes, 21, 3, kWide, kSkip3D, kPowerSave),
     {},
 };
 

@@ -1,5 +1,6 @@
 // Test doubles of the outside grey classifier (DualEigen1) and its image
-// library (ImageBase), one source built twice.
+// library (ImageBase), one source built in several forms (with
+// GREY_DOUBLE_WITHOUT_RANGE the classifier lacks set_range_JP).
 #include "ocr/GrayText/GrayClassify.h"
 #include "ocr/GrayText/tests/doubles/GreyClassifierDouble.h"
 
@@ -55,12 +56,14 @@ DOUBLE_EXPORT int32_t init_MQDF(void* a, void* b, void* c) {
 
 DOUBLE_EXPORT void release() { Log("release"); }
 
+#ifndef GREY_DOUBLE_WITHOUT_RANGE
 DOUBLE_EXPORT int32_t set_range_JP(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f) {
     const int32_t v[6] = {a, b, c, d, e, f};
     std::memcpy(g_state.ranges, v, sizeof v);
     ++g_state.range_calls;
     return 0;
 }
+#endif
 
 DOUBLE_EXPORT int32_t recogonechar_graybin1(const uint8_t* grey, int32_t w, int32_t h, int32_t wl, int32_t wt,
                                             int32_t wr, int32_t wb, const uint8_t*, int32_t sw, int32_t sh, int32_t bl,

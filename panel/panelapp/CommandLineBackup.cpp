@@ -1,0 +1,348 @@
+// The command-line backup and restore of the scanner's settings block (with
+// its multifeed pattern where the model keeps one) and of the panel's
+// password file. The jobs show no window and no message: their result is
+// the program's exit code.
+#include "panel/panelapp/AppState.h"
+#include "panel/panelapp/Arbitrators.h"
+#include "panel/panelapp/DevSetCtrl.h"
+#include "panel/panelapp/DevSetImage.h"
+#include "panel/panelapp/DeviceIdentity.h"
+#include "panel/panelapp/DeviceInterfaces.h"
+#include "panel/panelapp/MainFrame.h"
+#include "panel/panelapp/ModelNames.h"
+#include "panel/panelapp/PanelApp.h"
+
+#include "panel/devaccess/DevAccess.h"
+
+#include "platform/base/Errors.h"
+#include "platform/base/Paths.h"
+#include "platform/config/Ini.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Sync.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+constexpr char kJobPatternTag[4] = {'Q', 'M', 'F', 'S'};
+
+uint32_t JobBE16(const uint8_t* p) { return (uint32_t(p[0]) << 8) | p[1]; }
+
+// Exclusive access to the scanner for one job step; the end call is made
+// also when the start was refused.
+class JobExclusive {
+public:
+    explicit JobExclusive(uint16_t handle) : m_handle(handle), m_held(rztwc_StartDeviceExclusive(handle) != 0) {}
+    ~JobExclusive() { Release(); }
+    JobExclusive(const JobExclusive&) = delete;
+    JobExclusive& operator=(const JobExclusive&) = delete;
+    bool Held() const { return m_held; }
+    void Release() {
+        if (m_released) return;
+        m_released = true;
+        rztwc_EndDeviceExclusive(m_handle);
+    }
+
+private:
+    uint16_t m_handle;
+    bool m_held;
+    bool m_released = false;
+};
+
+bool JobReadFile(const char* path, std::vector<uint8_t>& data) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(f) : -1;
+    ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        data.assign(static_cast<size_t>(size), 0);
+        ok = size == 0 || std::fread(data.data(), 1, data.size(), f) == data.size();
+    }
+    std::fclose(f);
+    return ok;
+}
+
+bool JobWriteFile(const char* path, const std::vector<uint8_t>& data) {
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
+
+bool JobCopyFile(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec) && !ec;
+}
+
+ICurrentDeviceInfo* JobCurrent(CMainFrame* frame) {
+    ICurrentDeviceInfo* d = frame->CurrentInfo();
+    return d && d->HasDevice() ? d : nullptr;
+}
+
+bool JobBehindKqv(CMainFrame* frame) { return frame->Locker() && frame->Locker()->IsBehindKqv(); }
+
+// The scanner's firmware version (16 bytes), "" when it cannot be read.
+std::string JobFirmware(uint16_t handle) {
+    char buffer[17] = {};
+    if (!rztwc_GetFirmVersion(handle, buffer, 16)) return {};
+    return std::string(buffer, strnlen(buffer, 16));
+}
+
+// The model and firmware gate of the settings jobs: true when the scanner
+// supports the job.
+bool JobModelSupportsSettings(ICurrentDeviceInfo* device, uint16_t handle) {
+    const RztDeviceGroup g;
+    const RztDeviceID& id = g.Id();
+    if (g.IsVemor()) return true;
+    if (g.IsXantuGroup()) {
+        if (device->IsBehindKqv()) return false;
+        const char* fw = device->GetFirmwareVersion();
+        return !(id.IsModel(model::Xantu) && RevisionBelow(fw ? fw : "", "0Q30"));
+    }
+    if (g.IsJorvaGroup()) {
+        if (id.IsModel(model::IlvanA) || id.IsModel(model::JorvaA)) return false;
+        return !RevisionBelow(JobFirmware(handle).c_str(), "0D10");
+    }
+    if (g.IsDulvaDjGroup() || g.IsHesko() || g.IsEntryGroup()) {
+        const std::string fw = JobFirmware(handle).substr(0, 4);
+        if (id.IsModel(model::DulvaDj) || id.IsModel(model::CorvinDj)) return !RevisionBelow(fw.c_str(), "0C30");
+        if (id.IsModel(model::DranelDj) || id.IsModel(model::ElvikDj)) return !RevisionBelow(fw.c_str(), "0A30");
+        if (g.IsHesko()) return !RevisionBelow(fw.c_str(), "0N00");
+        return true;
+    }
+    return g.IsGalet() || g.IsTamorGroup();
+}
+
+// Reads the scanner's settings block (plain or through the pass-through):
+// the block, or empty after a failed read.
+std::vector<uint8_t> JobReadSettings(uint16_t h, bool kqv) {
+    uint8_t reply[4] = {};
+    if (!(kqv ? rztwc_GetXqpSettingsLengthKQV(h, reply) : rztwc_GetXqpSettingsLength(h, reply))) return {};
+    std::vector<uint8_t> block(JobBE16(reply) + 4, 0);
+    const uint32_t size = static_cast<uint32_t>(block.size());
+    if (!(kqv ? rztwc_GetXqpSettingsDataKQV(h, block.data(), reply, size)
+              : rztwc_GetXqpSettingsData(h, block.data(), reply, size)))
+        return {};
+    return block;
+}
+
+// A store's answer as a result code: -1 in transfer gives -2, -2 (refused) -3.
+int JobStoreResult(int32_t result) { return result == -1 ? -2 : result == -2 ? -3 : result == 0 ? 0 : -2; }
+
+// The EEPROM block read back over the settings image after a restore.
+int JobReadBackImage(uint16_t h) {
+    int length = GetModelTableValue(5);
+    if (length <= 0 || length > kDevSetImageSize) length = kDevSetImageSize;
+    std::vector<uint8_t> work(static_cast<size_t>(length), 0);
+    if (!rztwc_GetEEPROM(h, work.data(), static_cast<uint32_t>(length))) return -1;
+    std::memcpy(DevSetImage::Data(), work.data(), work.size());
+    DevSetImage::NoteDeviceCopy(0, length);
+    return 0;
+}
+
+void JobSetPath(XqpJobRequest& request, const std::string& path) {
+    std::snprintf(request.path, sizeof request.path, "%s", path.c_str());
+}
+
+// Creates the job's mutex; false when another job of the kind runs.
+bool JobTakeMutex(CpanelappApp& app, const char* name) {
+    plat::HANDLE mutex = plat::CreateMutex(nullptr, plat::FALSE, name);
+    if (!mutex) return false;
+    if (plat::GetLastError() == plat::ERROR_ALREADY_EXISTS) {
+        plat::CloseHandle(mutex);
+        return false;
+    }
+    if (app.m_instanceMutex) plat::CloseHandle(app.m_instanceMutex);
+    app.m_instanceMutex = mutex;  // held until the program ends
+    return true;
+}
+
+std::string JobDefaultPath(const char* fileName) {
+    const std::string temp = plat::GetTempPath();
+    if (temp.empty() || !plat::DirectoryExists(temp)) return {};
+    return plat::JoinPath(temp, fileName);
+}
+
+}  // namespace
+
+void KvrToolDelegator::RunSettingsBackup() {
+    const CMyCommandLineInfo& cmd = m_app.m_cmdInfo;
+    if (!JobTakeMutex(m_app, "panelappInUse")) {
+        m_app.m_resultCode = -2;
+        return;
+    }
+    auto frame = std::make_unique<CMainFrame>(true, false);
+    if (!frame->SelectFirstOpenable()) {
+        m_app.m_resultCode = -7;
+        return;
+    }
+    ICurrentDeviceInfo* device = JobCurrent(frame.get());
+    if (!device) {
+        m_app.m_resultCode = -7;
+        return;
+    }
+    const uint16_t handle = device->GetScannerHandle();
+    {
+        JobExclusive exclusive(handle);
+        if (!exclusive.Held()) exclusive.Release();
+        if (!JobModelSupportsSettings(device, handle)) {
+            m_app.m_resultCode = -8;
+            return;
+        }
+    }
+    TheIniInfo().Load();
+    if (cmd.m_getSettings && cmd.m_setSettings) {
+        m_app.m_resultCode = -6;
+        return;
+    }
+    const bool withPattern = TheIniInfo().m_saveRestore && !device->IsBehindKqv();
+    XqpJobRequest request;
+    if (cmd.m_getSettings) {
+        const std::string path = cmd.m_settingsPath.empty() ? JobDefaultPath("backup.xqp") : cmd.m_settingsPath;
+        if (path.empty()) {
+            m_app.m_resultCode = -5;
+            return;
+        }
+        request.kind = XqpJobRequest::kSaveSettings;
+        JobSetPath(request, path);
+        m_app.m_resultCode = withPattern ? frame->SaveSettingsWithPattern(request) : frame->SaveSettingsBlock(request);
+        return;
+    }
+    if (cmd.m_settingsPath.empty()) {
+        m_app.m_resultCode = -4;
+        return;
+    }
+    request.kind = XqpJobRequest::kRestoreSettings;
+    JobSetPath(request, cmd.m_settingsPath);
+    m_app.m_resultCode = withPattern ? frame->RestoreSettingsWithPattern(request) : frame->RestoreSettingsBlock(request);
+}
+
+void KvrToolDelegator::RunPasswordBackup() {
+    const CMyCommandLineInfo& cmd = m_app.m_cmdInfo;
+    if (!JobTakeMutex(m_app, "panelappPwdData")) {
+        m_app.m_resultCode = -2;
+        return;
+    }
+    auto frame = std::make_unique<CMainFrame>(true, false);
+    if (cmd.m_getPassword && cmd.m_setPassword) {
+        m_app.m_resultCode = -6;
+        return;
+    }
+    XqpJobRequest request;
+    if (cmd.m_getPassword) {
+        const std::string path = cmd.m_passwordPath.empty() ? JobDefaultPath("backupPwdInfo.ini") : cmd.m_passwordPath;
+        if (path.empty()) {
+            m_app.m_resultCode = -5;
+            return;
+        }
+        request.kind = XqpJobRequest::kSavePassword;
+        JobSetPath(request, path);
+        m_app.m_resultCode = frame->SavePasswordFile(request);
+        return;
+    }
+    if (cmd.m_passwordPath.empty()) {
+        m_app.m_resultCode = -4;
+        return;
+    }
+    request.kind = XqpJobRequest::kRestorePassword;
+    JobSetPath(request, cmd.m_passwordPath);
+    m_app.m_resultCode = frame->RestorePasswordFile(request);
+}
+
+int CMainFrame::SaveSettingsBlock(const XqpJobRequest& request) {
+    if (!SelectFirstOpenable()) return -7;
+    const uint16_t h = m_currentInfo.GetScannerHandle();
+    JobExclusive exclusive(h);
+    if (!exclusive.Held()) return -2;
+    const std::vector<uint8_t> block = JobReadSettings(h, JobBehindKqv(this));
+    if (block.empty()) return -1;
+    return JobWriteFile(request.path, block) ? 0 : -5;
+}
+
+int CMainFrame::SaveSettingsWithPattern(const XqpJobRequest& request) {
+    if (!SelectFirstOpenable()) return -7;
+    const uint16_t h = m_currentInfo.GetScannerHandle();
+    JobExclusive exclusive(h);
+    if (!exclusive.Held()) return -2;
+    uint8_t settingsReply[4] = {}, patternReply[4] = {};
+    if (!rztwc_GetXqpSettingsLength(h, settingsReply) || !rztwc_GetQMFSPatternLength(h, patternReply)) return -1;
+    const uint32_t settingsSize = JobBE16(settingsReply) + 4;
+    const uint32_t patternSize = JobBE16(patternReply) + 4;
+    std::vector<uint8_t> buffer(settingsSize + 4 + patternSize, 0);
+    if (!rztwc_GetXqpSettingsData(h, buffer.data(), settingsReply, settingsSize)) return -1;
+    std::memcpy(buffer.data() + settingsSize, kJobPatternTag, 4);
+    if (!rztwc_GetQMFSPatternData(h, buffer.data() + settingsSize + 4, patternReply, patternSize)) return -1;
+    return JobWriteFile(request.path, buffer) ? 0 : -5;
+}
+
+int CMainFrame::RestoreSettingsBlock(const XqpJobRequest& request) {
+    if (!SelectFirstOpenable()) return -7;
+    std::vector<uint8_t> file;
+    if (!JobReadFile(request.path, file)) return -4;
+    const uint16_t h = m_currentInfo.GetScannerHandle();
+    JobExclusive exclusive(h);
+    if (!exclusive.Held()) return -2;
+    const uint32_t size = static_cast<uint32_t>(file.size());
+    const int stored = JobStoreResult(JobBehindKqv(this) ? rztwc_SetXqpSettingsDataKQV(h, file.data(), size)
+                                                         : rztwc_SetXqpSettingsData(h, file.data(), size));
+    if (stored != 0) return stored;
+    return JobReadBackImage(h);
+}
+
+int CMainFrame::RestoreSettingsWithPattern(const XqpJobRequest& request) {
+    if (!SelectFirstOpenable()) return -7;
+    std::vector<uint8_t> file;
+    if (!JobReadFile(request.path, file)) return -4;
+    // A file too short for the lengths it names cannot be restored.
+    if (file.size() < 2) return -4;
+    const size_t settingsSize = JobBE16(file.data()) + 4;
+    if (settingsSize > file.size()) return -4;
+    size_t patternSize = 0;
+    size_t tag = file.size();
+    for (size_t at = settingsSize; at + 4 <= file.size(); ++at)
+        if (std::memcmp(file.data() + at, kJobPatternTag, 4) == 0) {
+            tag = at;
+            break;
+        }
+    if (tag != file.size()) {
+        if (tag + 6 > file.size()) return -4;
+        patternSize = JobBE16(file.data() + tag + 4) + 4;
+        if (tag + 4 + patternSize > file.size()) return -4;
+    }
+    const uint16_t h = m_currentInfo.GetScannerHandle();
+    JobExclusive exclusive(h);
+    if (!exclusive.Held()) return -2;
+    int stored = JobStoreResult(rztwc_SetXqpSettingsData(h, file.data(), static_cast<uint32_t>(settingsSize)));
+    if (stored != 0) return stored;
+    if (patternSize != 0) {
+        stored = JobStoreResult(
+            rztwc_SetQMFSPatternData(h, file.data() + tag + 4, static_cast<uint32_t>(patternSize)));
+        if (stored != 0) return stored;
+    }
+    return JobReadBackImage(h);
+}
+
+int CMainFrame::SavePasswordFile(const XqpJobRequest& request) {
+    if (plat::FileExists(m_passwordPath)) return JobCopyFile(m_passwordPath, request.path) ? 0 : -5;
+    if (!JobWriteFile(request.path, {})) return -5;
+    const char* keys[4][2] = {{"Info", "password"}, {"Level", "1"}, {"AdminString", ""}, {"ViewMode", "0"}};
+    for (const auto& kv : keys)
+        if (!plat::WritePrivateProfileString("panelapp", kv[0], kv[1], request.path)) return -5;
+    return 0;
+}
+
+int CMainFrame::RestorePasswordFile(const XqpJobRequest& request) {
+    if (!plat::FileExists(request.path)) return -4;
+    char info[64] = {};
+    plat::GetPrivateProfileString("panelapp", "Info", "", info, sizeof info, request.path);
+    if (std::strcmp(info, "password") != 0) return -9;
+    return JobCopyFile(request.path, m_passwordPath) ? 0 : -5;
+}

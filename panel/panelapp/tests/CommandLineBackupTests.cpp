@@ -1,0 +1,218 @@
+// The command-line backup and restore: the jobs run through the application
+// start as the program runs them, against the simulated scanner's setting
+// and pattern blocks and the panel's password file; their result codes.
+#include "panel/panelapp/ModelNames.h"
+#include "panel/panelapp/PanelApp.h"
+#include "panel/panelapp/tests/PanelTestSupport.h"
+
+#include "platform/config/Ini.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Sync.h"
+#include "simscanner/PanelMemories.h"
+#include "simscanner/SimScanner.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+class CommandLineBackupTest : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        plat::SetMessageBoxHeadless(true);
+    }
+    void TearDown() override {
+        plat::SetMessageBoxHeadless(false);
+        PanelTest::TearDown();
+    }
+    // Runs the program's start with these arguments; the exit code.
+    static int Run(std::vector<std::string> args) {
+        std::vector<const char*> argv{"panelapp"};
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        CpanelappApp app;
+        EXPECT_FALSE(app.InitInstance(static_cast<int>(argv.size()), argv.data()));
+        return app.ExitInstance();
+    }
+    enum Block { kSettings = 4, kPatterns = 5 };
+    static std::vector<uint8_t> Stored(Block which) {
+        std::vector<uint8_t> b(simscanner::kPanelBlockMax);
+        EXPECT_EQ(SimScannerGetMemory(0, which, 0, b.data(), uint32_t(b.size())), 0);
+        b.resize(4 + ((b[0] << 8) | b[1]));
+        return b;
+    }
+    static std::vector<uint8_t> ReadAll(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void WriteAll(const std::string& path, const std::vector<uint8_t>& data) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
+                                                    static_cast<std::streamsize>(data.size()));
+    }
+    void WithPatterns(const char* product) {
+        ASSERT_TRUE(plat::WritePrivateProfileString(product, "SaveRestore", "1",
+                                                    (ProgramFolderWithSlash() + "XqpSettings.ini").c_str()));
+    }
+    static std::string PasswordFile() {
+        return plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::CommonAppData),
+                              "Korvane/Kvrtwain/Xqp/panelapp.ini");
+    }
+    static std::string Key(const std::string& file, const char* key) {
+        char value[256] = {};
+        plat::GetPrivateProfileString("panelapp", key, "<none>", value, sizeof value, file.c_str());
+        return value;
+    }
+};
+
+TEST_F(CommandLineBackupTest, SettingsBlockSavedAndRestored) {
+    Devices({model::DulvaZ});
+    const std::string path = programFolder + "/settings.xqp";
+    EXPECT_EQ(Run({"/GETXqpSETDATA", "/PATH", path}), 0);
+    const std::vector<uint8_t> saved = ReadAll(path);
+    ASSERT_EQ(saved.size(), 4 + simscanner::kXqpInitialLength);
+    EXPECT_EQ(saved, Stored(kSettings));
+    EXPECT_TRUE(plat::ShownMessageBoxes().empty());
+
+    std::vector<uint8_t> changed = saved;
+    changed[4 + 10] = 0x5A;
+    WriteAll(path, changed);
+    EXPECT_EQ(Run({"-SETXqpSETDATA", path}), 0);  // the path as a plain argument
+    EXPECT_EQ(Stored(kSettings)[4 + 10], 0x5A);
+
+    // Without a path the save goes to the temporary folder.
+    std::remove((plat::GetTempPath() + "backup.xqp").c_str());
+    EXPECT_EQ(Run({"/GETXqpSETDATA"}), 0);
+    EXPECT_EQ(ReadAll(plat::GetTempPath() + "backup.xqp"), Stored(kSettings));
+}
+
+TEST_F(CommandLineBackupTest, ResultCodesOfTheSettingsJob) {
+    const std::string missing = programFolder + "/none.xqp";
+    Devices({});
+    EXPECT_EQ(Run({"/GETXqpSETDATA", "/SETXqpSETDATA"}), -7);  // the search comes first
+    Devices({model::DulvaZ});
+    EXPECT_EQ(Run({"/GETXqpSETDATA", "/SETXqpSETDATA"}), -6);
+    EXPECT_EQ(Run({"/SETXqpSETDATA"}), -4);
+    EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", missing}), -4);
+    EXPECT_EQ(Run({"/GETXqpSETDATA", "/PATH", programFolder + "/no/such/folder/x.xqp"}), -5);
+    EXPECT_EQ(Run({"/GETXqpSETDATA", "/BOGUS"}), -6);
+    // Another job of the kind holds its mutex.
+    plat::HANDLE other = plat::CreateMutex(nullptr, plat::FALSE, "panelappInUse");
+    EXPECT_EQ(Run({"/GETXqpSETDATA"}), -2);
+    plat::CloseHandle(other);
+    // The scanner refuses the block.
+    const std::string path = programFolder + "/good.xqp";
+    ASSERT_EQ(Run({"/GETXqpSETDATA", "/PATH", path}), 0);
+    ASSERT_EQ(SimScannerControl(0, "storerefuse 1"), 0);
+    EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), -3);
+    EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), 0);
+}
+
+TEST_F(CommandLineBackupTest, ModelAndFirmwareGate) {
+    struct Case {
+        const char* product;
+        const char* firmware;
+        int result;
+    } const cases[] = {
+        {model::ElvikDj, "0A30", 0},  {model::CorvinDj, "0A30", -8}, {model::CorvinDj, "0C30", 0},
+        {model::Xantu, "0Q20", -8},   {model::Xantu, "0Q30", 0},     {model::JorvaLower, "0D09", -8},
+        {model::JorvaLower, "0D10", 0}, {model::Dulva, "0Z00", -8},  {model::Vemor, "0000", 0},
+    };
+    for (const Case& c : cases) {
+        Devices({c.product}, std::string("Firmware=") + c.firmware + "\n");
+        EXPECT_EQ(Run({"/GETXqpSETDATA", "/PATH", programFolder + "/gate.xqp"}), c.result)
+            << c.product << " " << c.firmware;
+    }
+}
+
+TEST_F(CommandLineBackupTest, PatternTravelsWithTheSettingsWhereTheModelKeepsIt) {
+    Devices({model::Dulva}, "VendorPage=115=8\nFirmware=0Z00\n");
+    WithPatterns(model::Dulva);
+    // Dulva itself is refused by the gate; DulvaZ keeps patterns too.
+    Devices({model::DulvaZ}, "VendorPage=115=8\n");
+    WithPatterns(model::DulvaZ);
+    const std::string path = programFolder + "/patterns.xqp";
+    EXPECT_EQ(Run({"/GETXqpSETDATA", "/PATH", path}), 0);
+    const std::vector<uint8_t> file = ReadAll(path);
+    const std::vector<uint8_t> settings = Stored(kSettings), pattern = Stored(kPatterns);
+    ASSERT_EQ(file.size(), settings.size() + 4 + pattern.size());
+    EXPECT_EQ(std::string(file.begin() + settings.size(), file.begin() + settings.size() + 4), "QMFS");
+    EXPECT_TRUE(std::equal(pattern.begin(), pattern.end(), file.begin() + settings.size() + 4));
+
+    std::vector<uint8_t> changed = file;
+    changed[4 + 1] = 0x11;                           // a settings byte
+    changed[settings.size() + 4 + 4 + 2] = 0x22;     // a pattern byte
+    WriteAll(path, changed);
+    EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), 0);
+    EXPECT_EQ(Stored(kSettings)[4 + 1], 0x11);
+    EXPECT_EQ(Stored(kPatterns)[4 + 2], 0x22);
+
+    // A file without the marker restores the settings alone.
+    std::vector<uint8_t> plain(changed.begin(), changed.begin() + static_cast<long>(settings.size()));
+    plain[4 + 1] = 0x33;
+    WriteAll(path, plain);
+    EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), 0);
+    EXPECT_EQ(Stored(kSettings)[4 + 1], 0x33);
+    EXPECT_EQ(Stored(kPatterns)[4 + 2], 0x22);
+    // A marker whose pattern length runs past the file's end is refused
+    // before anything is written.
+    std::vector<uint8_t> cut = changed;
+    cut.resize(settings.size() + 4 + 10);
+    cut[4 + 1] = 0x44;
+    WriteAll(path, cut);
+    EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), -4);
+    EXPECT_EQ(Stored(kSettings)[4 + 1], 0x33);
+}
+
+TEST_F(CommandLineBackupTest, PasswordFileSavedAndRestored) {
+    Devices({});
+    std::remove(PasswordFile().c_str());
+    const std::string backup = programFolder + "/pwd.ini";
+    // No password file: the backup is a file that sets no password.
+    EXPECT_EQ(Run({"/GETPASSWORD", "/PWDPATH", backup}), 0);
+    EXPECT_EQ(Key(backup, "Info"), "password");
+    EXPECT_EQ(Key(backup, "Level"), "1");
+    EXPECT_EQ(Key(backup, "AdminString"), "");
+    EXPECT_EQ(Key(backup, "ViewMode"), "0");
+
+    ASSERT_TRUE(plat::WritePrivateProfileString("panelapp", "AdminString", "pbkdf2-sha256$1$AAAA$BBBB", backup.c_str()));
+    EXPECT_EQ(Run({"/SETPASSWORD", "/PWDPATH", backup}), 0);
+    EXPECT_EQ(Key(PasswordFile(), "AdminString"), "pbkdf2-sha256$1$AAAA$BBBB");
+    // With a password file the backup is its copy.
+    std::remove(backup.c_str());
+    EXPECT_EQ(Run({"/GETPASSWORD", "/PWDPATH", backup}), 0);
+    EXPECT_EQ(ReadAll(backup), ReadAll(PasswordFile()));
+
+    const std::string other = programFolder + "/other.ini";
+    ASSERT_TRUE(plat::WritePrivateProfileString("panelapp", "Info", "Password", other.c_str()));
+    EXPECT_EQ(Run({"/SETPASSWORD", "/PWDPATH", other}), -9);
+    EXPECT_EQ(Run({"/SETPASSWORD", "/PWDPATH", programFolder + "/missing.ini"}), -4);
+    EXPECT_EQ(Run({"/SETPASSWORD"}), -4);
+    EXPECT_EQ(Run({"/GETPASSWORD", "/SETPASSWORD"}), -6);
+    EXPECT_EQ(Key(PasswordFile(), "AdminString"), "pbkdf2-sha256$1$AAAA$BBBB");
+    // Settings and password flags together run the settings job only.
+    Devices({model::DulvaZ});
+    std::remove(backup.c_str());
+    EXPECT_EQ(Run({"/GETXqpSETDATA", "/PATH", programFolder + "/s.xqp", "/GETPASSWORD", "/PWDPATH", backup}), 0);
+    EXPECT_FALSE(plat::FileExists(backup));
+}
+
+// The program itself runs a job without a display and ends with its code.
+TEST_F(CommandLineBackupTest, TheProgramRunsAJobWithoutADisplay) {
+    const std::string backup = programFolder + "/program.ini";
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") +
+                                KORVANE_PANELAPP_PROGRAM + "' /GETPASSWORD /PWDPATH '" + backup + "' >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Key(backup, "Info"), "password");
+    status = std::system((std::string("env -u DISPLAY '") + KORVANE_PANELAPP_PROGRAM + "' /SETPASSWORD >/dev/null 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(static_cast<int8_t>(WEXITSTATUS(status)), -4);
+}
+
+}  // namespace
