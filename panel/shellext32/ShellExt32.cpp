@@ -8,6 +8,8 @@
 #include "panel/shellext32/Pages32.h"
 #include "panel/shellext32/PageSet32.h"
 #include "platform/sti/Sti.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Shell.h"
 #include "platform/ui/MessageBox.h"
 
 #include <cstring>
@@ -87,6 +89,8 @@ HRESULT CShellExt::QueryInterface(plat::REFIID iid, void** out) {
         *out = static_cast<plat::IShellExtInit*>(this);
     else if (iid == plat::IID_IShellPropSheetExt)
         *out = static_cast<plat::IShellPropSheetExt*>(this);
+    else if (iid == plat::IID_IContextMenu)
+        *out = static_cast<plat::IContextMenu*>(this);
     else
         return plat::E_NOINTERFACE;
     AddRef();
@@ -186,6 +190,52 @@ HRESULT CShellExt::AddDevicePages(plat::LPFNADDPROPSHEETPAGE addPage, LPARAM dat
     if (OfferPage32(about, addPage, data) == 1) KeepForProcess32(this);
     else if (!taken) endUnused();
     return plat::E_FAIL;
+}
+
+HRESULT CShellExt::QueryContextMenu(plat::HMENU menu, UINT indexMenu, UINT idCmdFirst, UINT, UINT) {
+    // The item's text comes from the module itself, not the language module.
+    char text[64] = {};
+    std::strncpy(text, ModuleString(4000), sizeof text - 1);
+    plat::MENUITEMINFOA item{};
+    item.cbSize = sizeof item;
+    item.fMask = plat::MIIM_STRING | plat::MIIM_ID;
+    item.wID = idCmdFirst;
+    item.dwTypeData = text;
+    if (!plat::InsertMenuItemA(menu, indexMenu, plat::TRUE, &item)) return plat::E_FAIL;
+    menuOffset_ = 0;
+    return 1;  // one item
+}
+
+HRESULT CShellExt::InvokeCommand(plat::CMINVOKECOMMANDINFO* info) {
+    if (!info || reinterpret_cast<uintptr_t>(info->lpVerb) != menuOffset_) return plat::E_FAIL;
+    StartChangeRootTool(info->hwnd);
+    return plat::S_OK;
+}
+
+HRESULT CShellExt::GetCommandString(UINT_PTR idCmd, UINT flags, UINT*, char* name, UINT size) {
+    if (idCmd != menuOffset_) return plat::E_FAIL;
+    static const char kVerb[] = "ChangeRoot";
+    if (flags == plat::GCS_VERBA || flags == plat::GCS_VALIDATEA) {
+        if (!name) return flags == plat::GCS_VALIDATEA ? plat::S_OK : plat::E_FAIL;
+        if (size == 0) return plat::E_FAIL;
+        std::strncpy(name, kVerb, size - 1);
+        name[size - 1] = 0;
+        return plat::S_OK;
+    }
+    if (flags == plat::GCS_VERBW || flags == plat::GCS_VALIDATEW) {
+        if (!name) return flags == plat::GCS_VALIDATEW ? plat::S_OK : plat::E_FAIL;
+        if (size == 0) return plat::E_FAIL;
+        auto* wide = reinterpret_cast<WCHAR*>(name);  // size counts characters
+        UINT i = 0;
+        for (; i + 1 < size && kVerb[i]; ++i) wide[i] = static_cast<WCHAR>(kVerb[i]);
+        wide[i] = 0;
+        return plat::S_OK;
+    }
+    return plat::E_FAIL;
+}
+
+void StartChangeRootTool(plat::HWND owner) {
+    plat::ShellExecuteA(owner, nullptr, "C:\\windows\\system32\\zorqacmgr.exe", nullptr, nullptr, 5 /* SW_SHOW */);
 }
 
 CWiaUIExtension::CWiaUIExtension() { ++ModuleLockCount32(); }

@@ -18,7 +18,7 @@ namespace shellext32 {
 // Live objects and server locks of the module.
 std::atomic<long>& ModuleLockCount32();
 
-class CShellExt final : public plat::IShellExtInit, public plat::IShellPropSheetExt {
+class CShellExt final : public plat::IShellExtInit, public plat::IShellPropSheetExt, public plat::IContextMenu {
 public:
     CShellExt();
 
@@ -30,6 +30,11 @@ public:
     HRESULT AddPages(plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data) override;
     HRESULT ReplacePage(UINT, plat::LPFNADDPROPSHEETPAGE, LPARAM) override { return plat::E_NOTIMPL; }
 
+    // The context-menu verb "ChangeRoot", which starts the root-change tool.
+    HRESULT QueryContextMenu(plat::HMENU menu, UINT indexMenu, UINT idCmdFirst, UINT idCmdLast, UINT flags) override;
+    HRESULT InvokeCommand(plat::CMINVOKECOMMANDINFO* info) override;
+    HRESULT GetCommandString(UINT_PTR idCmd, UINT flags, UINT* reserved, char* name, UINT size) override;
+
 private:
     ~CShellExt();
     HRESULT AddDevicePages(plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data);
@@ -37,7 +42,11 @@ private:
     plat::IWiaItem* item_ = nullptr;
     LONG itemType_ = 0;
     std::unique_ptr<shellext::CCustomEx> feeder_;
+    UINT menuOffset_ = 0;
 };
+
+// Starts "C:\windows\system32\zorqacmgr.exe" over the window.
+void StartChangeRootTool(plat::HWND owner);
 
 class CWiaUIExtension final : public plat::IWiaUIExtension {
 public:

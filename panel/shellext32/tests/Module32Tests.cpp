@@ -20,6 +20,7 @@
 #include "platform/module/Module.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/testsupport/WindowScreenshot.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PropertySheet.h"
 #include "simscanner/SimScanner.h"
@@ -585,6 +586,44 @@ TEST_F(Shellext32, YorbelSheetEditsTheFlatbedOffsetOnItsPage) {
     EXPECT_EQ(Ctl<QLineEdit>(page, 1030)->text(), "-3");
     EXPECT_EQ(Ctl<QLineEdit>(page, 1031)->text(), "2");
     again->PressButton(plat::PSBTN_CANCEL);
+}
+
+// The context menu of every build: one item "Zorqacmgr..." whose verb is
+// "ChangeRoot", which starts the root-change tool (not installed here).
+TEST_F(Shellext32, ContextMenuOffersChangeRoot) {
+    plat::HMODULE module = plat::LoadLibraryA(KORVANE_VEMORPANEL_PATH);
+    ASSERT_NE(module, nullptr);
+    auto get = reinterpret_cast<HRESULT (*)(plat::REFCLSID, plat::REFIID, void**)>(
+        plat::GetProcAddress(module, "DllGetClassObject"));
+    ASSERT_NE(get, nullptr);
+    SelectBuild32("vemorpanel");
+    plat::IClassFactory* factory = nullptr;
+    ASSERT_EQ(get(TheBuild32().shellExt, plat::IID_IClassFactory, reinterpret_cast<void**>(&factory)), plat::S_OK);
+    plat::IContextMenu* menu = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, plat::IID_IContextMenu, reinterpret_cast<void**>(&menu)), plat::S_OK);
+    factory->Release();
+    plat::HMENU popup = plat::CreatePopupMenu();
+    EXPECT_EQ(menu->QueryContextMenu(popup, 0, 100, 200, 0), 1);
+    ASSERT_EQ(plat::GetMenuItemCount(popup), 1);
+    EXPECT_EQ(popup->items[0].id, 100u);
+    EXPECT_EQ(popup->items[0].text, "Zorqacmgr...");
+    plat::DestroyMenu(popup);
+    char verb[32] = {};
+    EXPECT_EQ(menu->GetCommandString(0, plat::GCS_VERBA, nullptr, verb, sizeof verb), plat::S_OK);
+    EXPECT_STREQ(verb, "ChangeRoot");
+    WCHAR wide[32] = {};
+    EXPECT_EQ(menu->GetCommandString(0, plat::GCS_VERBW, nullptr, reinterpret_cast<char*>(wide), 32), plat::S_OK);
+    EXPECT_EQ(std::u16string(wide), u"ChangeRoot");
+    EXPECT_EQ(menu->GetCommandString(0, plat::GCS_VALIDATEA, nullptr, nullptr, 0), plat::S_OK);
+    EXPECT_EQ(menu->GetCommandString(1, plat::GCS_VERBA, nullptr, verb, sizeof verb), plat::E_FAIL);
+    EXPECT_EQ(menu->GetCommandString(0, 1, nullptr, verb, sizeof verb), plat::E_FAIL);
+    plat::CMINVOKECOMMANDINFO info{};
+    info.cbSize = sizeof info;
+    info.lpVerb = reinterpret_cast<const char*>(1);
+    EXPECT_EQ(menu->InvokeCommand(&info), plat::E_FAIL);
+    info.lpVerb = nullptr;  // offset 0: the tool is started, whether or not it is there
+    EXPECT_EQ(menu->InvokeCommand(&info), plat::S_OK);
+    menu->Release();
 }
 
 TEST_F(Shellext32, LanguageModuleNames) {
