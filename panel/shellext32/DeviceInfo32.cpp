@@ -75,7 +75,11 @@ DWORD Be32(const BYTE* b, int at) {
 class InfoList32 {
 public:
     explicit InfoList32(shellext::CTreeList& list) : list_(list) {}
-    void Text(int g, UINT label, const std::string& text) { list_.AddEntryFromResource(g, label, text); }
+    void Text(int g, UINT label, const std::string& text) {
+        // The earliest build names the multifeed row in its own words.
+        if (label == 2050 && TheBuild32().earlyDeviceSet) list_.AddEntry(g, "Double Feed Detection", text);
+        else list_.AddEntryFromResource(g, label, text);
+    }
     void YesNo(int g, UINT label, bool flag) { Text(g, label, shellext::ModuleString(flag ? 2069 : 2070)); }
     void Number(int g, UINT label, long n, const char* unit) {
         char v[64];

@@ -13,10 +13,14 @@
 #include "panel/shellext32/Pages32.h"
 #include "panel/shellext32/PageSet32.h"
 #include "platform/base/Paths.h"
+#include "platform/config/Ini.h"
 #include "platform/module/Module.h"
 #include "platform/ui/PropertySheet.h"
 
 #include <QDate>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QUrl>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -194,6 +198,34 @@ public:
     }
     QWidget* Widget() const { return widget_.get(); }
 
+    // The support link (label 1014): its target from the internet-shortcut
+    // file in the system folder, underlined, the hover colour while the
+    // pointer is over it, opened with a click.
+    void InitAboutLink() {
+        link_ = new QLabel(widget_.get());
+        link_->setObjectName("1014");
+        static_cast<QGridLayout*>(widget_->layout())->addWidget(link_, 7, 1, Qt::AlignRight | Qt::AlignBottom);
+        const std::string shortcut = plat::JoinPath(shellext::SystemFolderPath(), shellext::ModuleString(2500));
+        char target[256] = {};
+        plat::GetPrivateProfileString("InternetShortcut", "URL", shellext::ModuleString(2501), target, 255,
+                                      shortcut.c_str());
+        target_ = target;
+        QFont font = link_->font();
+        font.setUnderline(true);
+        link_->setFont(font);
+        link_->setText(QString::fromUtf8(target));
+        link_->setCursor(Qt::PointingHandCursor);
+        link_->installEventFilter(&filter_);
+        Paint(false);
+    }
+    const std::string& LinkTarget() const { return target_; }
+    void Paint(bool hover) {
+        QPalette p = link_->palette();
+        // COLORREF 0xFFFF while hovered, 0xFF0000 otherwise (0x00BBGGRR).
+        p.setColor(QPalette::WindowText, hover ? QColor(0xFF, 0xFF, 0x00) : QColor(0x00, 0x00, 0xFF));
+        link_->setPalette(p);
+    }
+
     void FillDriverVersionList() {
         QWidget* w = widget_.get();
         const std::string windows = plat::SystemWindowsFolder();
@@ -228,7 +260,27 @@ public:
     }
 
 private:
+    class LinkFilter32 final : public QObject {
+    public:
+        explicit LinkFilter32(AboutPage32* page) : page_(page) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            switch (e->type()) {
+            case QEvent::Enter: page_->Paint(true); return false;
+            case QEvent::Leave: page_->Paint(false); return false;
+            case QEvent::MouseButtonRelease:
+                QDesktopServices::openUrl(QUrl(QString::fromUtf8(page_->LinkTarget().c_str())));
+                return true;
+            default: return false;
+            }
+        }
+
+    private:
+        AboutPage32* page_;
+    };
     std::unique_ptr<QWidget> widget_;
+    QLabel* link_ = nullptr;
+    std::string target_;
+    LinkFilter32 filter_{this};
 };
 
 std::unique_ptr<DiagnosisPage32>& TheDiagnosisPage32() {
@@ -268,6 +320,7 @@ INT_PTR AboutPageProc32(plat::HWND window, UINT message, WPARAM, LPARAM) {
         page = std::make_unique<AboutPage32>();
         Embed32(window, page->Widget());
         PreparePageDevice(&PageRecordOf(kPageAbout), kPageAbout, window);
+        page->InitAboutLink();
         page->FillDriverVersionList();
         return 0;
     case shellext::WM_DESTROY:

@@ -420,6 +420,7 @@ TEST_F(Shellext32, XantuSheetShowsDeviceInfoDiagnosisAndAbout) {
     EXPECT_EQ(Ctl<QLabel>(about, 1036)->text(), "1.17.009.0");
     if (sheet->Window()) plat::test::SaveWindowScreenshot(*sheet->Window(), "shellext32-about");
     EXPECT_EQ(Ctl<QLabel>(about, 1035)->text(), "not found");
+    EXPECT_EQ(Ctl<QLabel>(about, 1014)->text(), "https://www.korvane.example/support/");  // no shortcut file here
     sheet->PressButton(plat::PSBTN_CANCEL);
 }
 
