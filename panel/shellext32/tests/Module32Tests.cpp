@@ -17,6 +17,8 @@
 #include "platform/com/Registration.h"
 #include "platform/com/ShellExtension.h"
 #include "platform/config/Registry.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Sync.h"
 #include "platform/module/Module.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/testsupport/WindowScreenshot.h"
@@ -625,6 +627,67 @@ TEST_F(Shellext32, ContextMenuOffersChangeRoot) {
     info.lpVerb = nullptr;  // offset 0: the tool is started, whether or not it is there
     EXPECT_EQ(menu->InvokeCommand(&info), plat::S_OK);
     menu->Release();
+}
+
+// A data object that names its items as given and offers no WIA item.
+class NamesOnly32 final : public plat::IDataObject {
+public:
+    explicit NamesOnly32(std::u16string names) : names_(std::move(names)) {}
+    HRESULT QueryInterface(plat::REFIID iid, void** out) override {
+        *out = nullptr;
+        if (iid != plat::IID_IUnknown && iid != plat::IID_IDataObject) return plat::E_NOINTERFACE;
+        *out = this;
+        return plat::S_OK;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT GetData(const char* format, const BYTE** data, DWORD* size) override {
+        if (std::strcmp(format, plat::kWiaItemNamesFormat) != 0) return plat::E_FAIL;
+        *data = reinterpret_cast<const BYTE*>(names_.data());
+        *size = static_cast<DWORD>(names_.size() * 2);
+        return plat::S_OK;
+    }
+
+private:
+    std::u16string names_;
+};
+
+TEST_F(Shellext32, InitializeTakesExactlyOneDeviceName) {
+    plat::HMODULE module = plat::LoadLibraryA(KORVANE_XANTUPANEL_PATH);
+    ASSERT_NE(module, nullptr);
+    auto get = reinterpret_cast<HRESULT (*)(plat::REFCLSID, plat::REFIID, void**)>(
+        plat::GetProcAddress(module, "DllGetClassObject"));
+    plat::IClassFactory* factory = nullptr;
+    ASSERT_EQ(get(TheBuild32().shellExt, plat::IID_IClassFactory, reinterpret_cast<void**>(&factory)), plat::S_OK);
+    plat::IShellExtInit* init = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, plat::IID_IShellExtInit, reinterpret_cast<void**>(&init)), plat::S_OK);
+    factory->Release();
+    EXPECT_EQ(init->Initialize(nullptr, nullptr, nullptr), plat::E_INVALIDARG);
+    const std::u16string cases[] = {
+        std::u16string(u"SimScanner-0000\0SimScanner-0001\0\0", 33),  // two names
+        std::u16string(u"SimScanner-0000:0001\0\0", 22),                // two pieces
+        std::u16string(u"SimScanner-0000\0\0", 17),                     // one name, but no WIA item here
+    };
+    for (const std::u16string& names : cases) {
+        NamesOnly32 data(names);
+        EXPECT_EQ(init->Initialize(nullptr, &data, nullptr), plat::E_FAIL);
+    }
+    init->Release();
+}
+
+TEST_F(Shellext32, AScannerHeldByTheDataSourceGetsNoPage) {
+    ASSERT_NO_FATAL_FAILURE(UseDevice32("Model=36\nDeviceName=SIMSCAN DX100"));
+    ASSERT_NO_FATAL_FAILURE(Register32(KORVANE_XANTUPANEL_PATH, TheBuild32()));
+    plat::HANDLE held = plat::CreateMutex(nullptr, plat::FALSE, "KvrtwainMutexObeject");
+    ASSERT_NE(held, nullptr);
+    {
+        auto sheet = OpenSheet32(TheBuild32());
+        EXPECT_EQ(sheet->PageCount(), 0);
+    }
+    plat::CloseHandle(held);
+    auto sheet = OpenSheet32(TheBuild32());
+    EXPECT_EQ(sheet->PageCount(), 4);
+    sheet->PressButton(plat::PSBTN_CANCEL);
 }
 
 TEST_F(Shellext32, LanguageModuleNames) {
