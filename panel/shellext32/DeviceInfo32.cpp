@@ -75,9 +75,19 @@ DWORD Be32(const BYTE* b, int at) {
 class InfoList32 {
 public:
     explicit InfoList32(shellext::CTreeList& list) : list_(list) {}
+    // Labels this generation's string table words differently from the
+    // shared one (and the earliest build's multifeed wording).
+    static const char* OwnLabel32(UINT label) {
+        switch (label) {
+        case 2050: return TheBuild32().earlyDeviceSet ? "Double Feed Detection" : nullptr;
+        case 2206: return "Firmware Version (PUC)";
+        case 4019: return "Endorser(pre)";
+        case 4020: return "Endorser(post)";
+        default: return nullptr;
+        }
+    }
     void Text(int g, UINT label, const std::string& text) {
-        // The earliest build names the multifeed row in its own words.
-        if (label == 2050 && TheBuild32().earlyDeviceSet) list_.AddEntry(g, "Double Feed Detection", text);
+        if (const char* own = OwnLabel32(label)) list_.AddEntry(g, own, text);
         else list_.AddEntryFromResource(g, label, text);
     }
     void YesNo(int g, UINT label, bool flag) { Text(g, label, shellext::ModuleString(flag ? 2069 : 2070)); }

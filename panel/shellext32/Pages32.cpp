@@ -346,7 +346,7 @@ void DeviceSetPage32::ShowCounters() {
     const DeviceSetPageData& d = DeviceSetData();
     const WORD t = PageType32();
     SetNumber(1028, d.adfTotal);
-    if (TheBuild32().earlyDeviceSet || ModelFlags().flatbed || t == 6 || t == 9) SetNumber(3020, d.flatbedTotal);
+    if (TheBuild32().earlyDeviceSet || ModelFlags().flatbed) SetNumber(3020, d.flatbedTotal);
     if (t == 8 || d.quarnFlag || t == 13 || t == 14) {
         SetNumber(1029, d.countC);
         SetNumber(3018, d.countB);

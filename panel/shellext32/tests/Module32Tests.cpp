@@ -471,6 +471,30 @@ TEST_F(Shellext32, LampTimeIsCheckedAndStoredForTheDriver) {
     again->PressButton(plat::PSBTN_CANCEL);
 }
 
+// A type 16 device with both imprinters lists both imprinter groups, and
+// its Device Set page shows the brake, pick and separator rollers and both
+// ink levels.
+TEST_F(Shellext32, Type16ListsBothImprintersAndItsRollers) {
+    ASSERT_NO_FATAL_FAILURE(UseDevice32("Model=37\nDeviceName=SIMSCAN DX110\nVendorPage=92=0x80 93=0x80"));
+    ASSERT_NO_FATAL_FAILURE(Register32(KORVANE_XANTUPANEL_PATH, TheBuild32()));
+    auto sheet = OpenSheet32(TheBuild32());
+    ASSERT_EQ(sheet->PageCount(), 4);
+    QWidget* info = PageOf32(*sheet, 1023);
+    ASSERT_NE(info, nullptr);
+    auto* list = Ctl<QTreeWidget>(info, 1004);
+    ASSERT_EQ(list->topLevelItemCount(), 11);
+    EXPECT_EQ(list->topLevelItem(7)->text(0), "Endorser(post)");
+    EXPECT_EQ(list->topLevelItem(8)->text(0), "Endorser(pre)");
+    QWidget* page = PageOf32(*sheet, 1027);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Ctl<QLabel>(page, 1042)->text(), "Brake Roller:");
+    EXPECT_EQ(Ctl<QLabel>(page, 3026)->text(), "Separator Roller :");
+    EXPECT_TRUE(Ctl<QPushButton>(page, 3013)->isEnabled());  // the pre imprinter's ink
+    EXPECT_FALSE(Ctl<QSlider>(page, 202)->isHidden());         // power saving, not the lamp timer
+    EXPECT_TRUE(Ctl<QLineEdit>(page, 1032)->isHidden());
+    sheet->PressButton(plat::PSBTN_CANCEL);
+}
+
 TEST_F(Shellext32, UnlistedDeviceAndGanterModelPages) {
     ASSERT_NO_FATAL_FAILURE(Register32(KORVANE_XANTUPANEL_PATH, TheBuild32()));
     ASSERT_NO_FATAL_FAILURE(UseDevice32("Model=36\nDeviceName=Unknown 1"));
