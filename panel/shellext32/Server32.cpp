@@ -23,45 +23,6 @@ KORVANE_MODULE_VERSION(KORVANE_SHELLEXT32_VERSION);
 namespace shellext32 {
 namespace {
 
-template <class T>
-class ClassFactory32 final : public plat::IClassFactory {
-public:
-    ClassFactory32() { ++ModuleLockCount32(); }
-    HRESULT QueryInterface(plat::REFIID iid, void** out) override {
-        if (!out) return plat::E_INVALIDARG;
-        *out = nullptr;
-        if (iid != plat::IID_IUnknown && iid != plat::IID_IClassFactory) return plat::E_NOINTERFACE;
-        *out = static_cast<plat::IClassFactory*>(this);
-        AddRef();
-        return plat::S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
-    HRESULT CreateInstance(plat::IUnknown* outer, plat::REFIID iid, void** out) override {
-        if (!out) return plat::E_INVALIDARG;
-        *out = nullptr;
-        if (outer && iid != plat::IID_IUnknown) return plat::CLASS_E_NOAGGREGATION;
-        T* object = new (std::nothrow) T();
-        if (!object) return plat::E_OUTOFMEMORY;
-        const HRESULT hr = object->QueryInterface(iid, out);
-        object->Release();
-        return hr;
-    }
-    HRESULT LockServer(BOOL lock) override {
-        if (lock) ++ModuleLockCount32();
-        else --ModuleLockCount32();
-        return plat::S_OK;
-    }
-
-private:
-    ~ClassFactory32() { --ModuleLockCount32(); }
-    std::atomic<ULONG> refs_{1};
-};
-
 [[maybe_unused]] const bool kBuildSelected32 = SelectBuild32(KORVANE_SHELLEXT32_BUILD);
 
 const char* const kHandlerText32 = "ZorqExt extension";
@@ -122,8 +83,8 @@ PLAT_API HRESULT DllGetClassObject(plat::REFCLSID clsid, plat::REFIID iid, void*
     if (!out) return plat::E_INVALIDARG;
     *out = nullptr;
     plat::IClassFactory* f = nullptr;
-    if (clsid == TheBuild32().wiaUiExtension) f = new (std::nothrow) ClassFactory32<CWiaUIExtension>();
-    else if (clsid == TheBuild32().shellExt) f = new (std::nothrow) ClassFactory32<CShellExt>();
+    if (clsid == TheBuild32().wiaUiExtension) f = new (std::nothrow) plat::ModuleClassFactory<CWiaUIExtension>(ModuleLockCount32());
+    else if (clsid == TheBuild32().shellExt) f = new (std::nothrow) plat::ModuleClassFactory<CShellExt>(ModuleLockCount32());
     else return plat::CLASS_E_CLASSNOTAVAILABLE;
     if (!f) return plat::E_OUTOFMEMORY;
     const HRESULT hr = f->QueryInterface(iid, out);
