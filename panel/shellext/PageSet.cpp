@@ -224,6 +224,8 @@ const ModelTableRow kModelTable[] = {
     ROW("Resma 3010", "dulvacap.dll", 13),
     ROW("Ganter 2100", "galetcap.dll", 14),
     ROW("Hobrin 3100", "heskocap.dll", 14),
+    // The Quarn model: a row of its own type in the quarn build only.
+    ROW("Quarn 7100", "dulvacap.dll", 18),
     {0, nullptr, 0, nullptr, nullptr, 0},
 };
 #undef ROW
