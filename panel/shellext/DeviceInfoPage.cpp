@@ -6,6 +6,7 @@
 #include "panel/shellext/ScannerCommands.h"
 #include "panel/shellext/builds/BuildPages.h"
 #include "panel/shellext/builds/BuildProfile.h"
+#include "panel/shellext/builds/LaterBuild.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
 #include "platform/module/VersionInfo.h"
@@ -43,7 +44,6 @@ const DeviceCapabilityRow kCapabilities[] = {
     {0x0015, 1, 5100, 6600, 2, 0x00FF, nullptr, {}},
     {0x0015, 2, 7000, 9900, 2, 0x00FF, nullptr, {}},  // Ganter 2100
     {0x0015, 2, 7000, 9900, 2, 0x00FF, nullptr, {}},  // Hobrin 3100
-    {0x0015, 1, 5100, 6600, 2, 0x00FF, nullptr, {}},  // Quarn 7100
 };
 
 // The flatbed model whose identification always shows "Flatbed".
@@ -167,7 +167,10 @@ void FillKemloProfileGroups(const BYTE* q) {
 
 }  // namespace
 
-const DeviceCapabilityRow* DeviceCapabilityTable() { return kCapabilities; }
+const DeviceCapabilityRow* DeviceCapabilityTable() {
+    if (const LaterBuild* later = TheLaterBuild()) return LaterCapabilityTable(*later);
+    return kCapabilities;
+}
 DeviceInfoPageRecord& DeviceInfoData() { return g_info; }
 
 int ProductIdHasSuffixI(const BYTE* inquiry) {
@@ -192,6 +195,8 @@ std::string DumpProductName(const BYTE* inquiry) {
 }
 
 const DeviceCapabilityRow* CapabilityRowOf(int32_t row) {
+    // A later build's rows run parallel to its own model table.
+    if (const LaterBuild* later = TheLaterBuild()) return row >= 0 ? &LaterCapabilityTable(*later)[row] : nullptr;
     return row >= 0 && row < kCapabilityRows ? &kCapabilities[row] : nullptr;
 }
 
@@ -232,7 +237,7 @@ void FillDeviceInfoList(PageRecord* r, QWidget* dialog) {
     const char* steps = ModuleString(2074);
     const char* pixel = ModuleString(2094);
     const int32_t row = ThePageSet().modelRow;
-    RefreshDeviceInfoItem(g_info.vpd, kCapabilities, row);
+    RefreshDeviceInfoItem(g_info.vpd, DeviceCapabilityTable(), row);
     const DeviceCapabilityRow* cap = CapabilityRowOf(row);
     const BuildPages& pages = ThePages();
     const bool kemlo20 = pages.kemloProfile && Type() == 20;

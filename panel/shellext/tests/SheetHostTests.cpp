@@ -167,7 +167,7 @@ TEST_F(SheetHost, LoadsTheRegisteredExtensionAndAppliesTheDeviceSetPageToTheScan
     again->PressButton(plat::PSBTN_CANCEL);
 }
 
-// The quarn build's own module on its Quarn model (type 18 of its table):
+// The quarn build's own module on a Quarn model (type 18 of its own table):
 // an apply of another change keeps the power-saving minutes the scanner
 // holds in byte 0x40, and a new sheet reads the same bytes back.
 TEST_F(SheetHost, TheQuarnModelKeepsItsPowerSavingByteOnApply) {
@@ -179,7 +179,7 @@ TEST_F(SheetHost, TheQuarnModelKeepsItsPowerSavingByteOnApply) {
     plat::CLSID device{};
     for (const BuildProfile* p = BuildProfiles(); p->name; ++p)
         if (std::string(p->name) == "quarnpanel") device = p->deviceUiClass;
-    UseDevice("Model=36\nProduct=Quarn 7100\nDeviceName=Quarn 7100");
+    UseDevice("Model=36\nProduct=Quarn 7060\nDeviceName=Quarn 7060");
     {
         shellext_test::OpenSimDevice();
         PageRecordOf(kPageDeviceSet).sti = ThePageSet().sti;
