@@ -373,17 +373,18 @@ TEST_F(FrameMultifeedTest, ScreenshotsOfTheMaintenanceAlarmCropAndMultifeedPages
          {kItemMaintenanceTerm, kItemManualTimeout, kItemAlarm, kItemAddrSet, kItemAutoCropFrame, kItemCleaningTerm,
           kItemColorDetection, kItemMFIgnore}},
         {model::DulvaZ, "", {kItemManualTimeoutTovren, kItemAutoCropBoundary}},
-        {model::Xantu, "Revision=1000\nFirmware=0Q30\n", {kItemAutoCropBoundary2}},
+        {model::Xantu, "Firmware=0Q30\n", {kItemAutoCropBoundary2}},
         {model::Trivo, "", {kItemAutoCrop}},
     };
     for (const auto& s : sets) {
         Current(s.product, s.extra);
         Open();
-        for (int item : s.items)
-            if (CDevSetPage* p = Page(item)) {
-                p->resize(420, 360);
-                plat::test::TakeWindowShot(p, std::string("panelapp_") + DevSetItemPageName(item));
-            }
+        for (int item : s.items) {
+            CDevSetPage* p = Page(item);
+            ASSERT_NE(p, nullptr) << s.product << " " << DevSetItemPageName(item);
+            p->resize(420, 360);
+            plat::test::TakeWindowShot(p, std::string("panelapp_") + DevSetItemPageName(item));
+        }
     }
 }
 
