@@ -420,6 +420,11 @@ TEST_F(Shellext32, XantuSheetShowsDeviceInfoDiagnosisAndAbout) {
     QWidget* about = PageOf32(*sheet, 103);
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(Ctl<QLabel>(about, 1036)->text(), "1.17.009.0");
+    // The module's bitmap fills its frame.
+    auto* bitmap = Ctl<QLabel>(about, 1039);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_FALSE(bitmap->pixmap().isNull());
+    EXPECT_EQ(bitmap->pixmap().size(), bitmap->size());
     if (sheet->Window()) plat::test::SaveWindowScreenshot(*sheet->Window(), "shellext32-about");
     EXPECT_EQ(Ctl<QLabel>(about, 1035)->text(), "not found");
     EXPECT_EQ(Ctl<QLabel>(about, 1014)->text(), "https://www.korvane.example/support/");  // no shortcut file here
