@@ -382,6 +382,35 @@ TEST_F(Shellext32, XantuSheetClearsThePickRollerAndAScannerReadsItBack) {
     again->PressButton(plat::PSBTN_CANCEL);
 }
 
+// A counter write the scanner refuses writes nothing and leaves Apply
+// available, without a message; the next apply writes it.
+TEST_F(Shellext32, AFailedCounterWriteKeepsThePageChanged) {
+    ASSERT_NO_FATAL_FAILURE(UseDevice32("Model=36\nDeviceName=SIMSCAN DX100"));  // type 13
+    OpenSimDevice32();
+    const BYTE pick[] = {0x3C, 2, 3, 0};
+    ASSERT_EQ(RunDiagnosticCommand(&DeviceSetData().record, kDiagWrite, pick, sizeof pick), 1);
+    ASSERT_EQ(RunDiagnosticCommand(&DeviceSetData().record, kDiagCommit, nullptr, 0), 1);
+    ReleaseStiDevice();
+    ASSERT_NO_FATAL_FAILURE(Register32(KORVANE_XANTUPANEL_PATH, TheBuild32()));
+    auto sheet = OpenSheet32(TheBuild32());
+    QWidget* page = PageOf32(*sheet, 1027);
+    ASSERT_NE(page, nullptr);
+    Ctl<QPushButton>(page, 3010)->click();
+    ASSERT_TRUE(sheet->ApplyEnabled());
+    ASSERT_EQ(SimScannerControl(0, "eepromwritefail 1"), 0);
+    plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+    const size_t shown = plat::ShownMessageBoxes().size();
+    ASSERT_TRUE(sheet->PressButton(plat::PSBTN_APPLYNOW));
+    EXPECT_EQ(plat::ShownMessageBoxes().size(), shown + 1);  // the confirmation alone
+    EXPECT_TRUE(WaitFor32([&sheet] { return sheet->ApplyEnabled(); }));
+    EXPECT_EQ(Memory(60), 3);
+    plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+    ASSERT_TRUE(sheet->PressButton(plat::PSBTN_APPLYNOW));
+    EXPECT_EQ(Memory(60), 0);
+    EXPECT_FALSE(sheet->ApplyEnabled());
+    sheet->PressButton(plat::PSBTN_CANCEL);
+}
+
 // The other device pages in the sheet: the identity list and its dump
 // file, the self test with its stored date, and the driver versions.
 TEST_F(Shellext32, XantuSheetShowsDeviceInfoDiagnosisAndAbout) {
