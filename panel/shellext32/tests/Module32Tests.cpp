@@ -281,6 +281,36 @@ TEST_F(Dialogs32, DetailDialogWritesTheAdfMagnificationOfType8) {
     EXPECT_EQ(DeviceSetData().image[10], 0x45);
 }
 
+// The earliest build opens the Detail dialog for type 14: the +-3.1 %
+// ranges, byte 56 for the ADF and byte 57 for the flatbed.
+TEST_F(Dialogs32, DetailDialogOfTheEarliestBuildWritesType14Magnifications) {
+    SelectBuild32("yorbelpanel");
+    ASSERT_NO_FATAL_FAILURE(Open("Pomrak 3090"));  // type 14 with a flatbed
+    ASSERT_EQ(ThePageSet().deviceType, 14);
+    QString range, fbRange;
+    int adfHigh = 0;
+    shellext::SetSettingDialogDriver([&](QDialog& d) {
+        auto text = [&d](const char* id) {
+            auto* l = d.findChild<QLabel*>(id);
+            return l ? l->text() : QString("(no label)");
+        };
+        range = text("3027");
+        fbRange = text("3031");
+        adfHigh = d.findChild<QSlider*>("1063")->maximum();
+        EXPECT_FALSE(d.findChild<QSlider*>("1065")->isEnabled());
+        d.findChild<QSlider*>("1063")->setValue(-5);
+        d.findChild<QSlider*>("1067")->setValue(7);
+        plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+        Press(d, 3);
+    });
+    ShowMagnificationDialog32(nullptr);
+    EXPECT_EQ(range.toStdString(), "(-3.1 -- 3.1%)");
+    EXPECT_EQ(fbRange.toStdString(), "(-3.1 -- 3.1%)");
+    EXPECT_EQ(adfHigh, 31);
+    EXPECT_EQ(Memory(56), 0x85);
+    EXPECT_EQ(Memory(57), 0x07);
+}
+
 TEST_F(Dialogs32, PowerModeDialogSendsTheLowPowerCommand) {
     ASSERT_NO_FATAL_FAILURE(Open("Yorbel 6050"));
     DeviceSetData().image[21] = 0;
