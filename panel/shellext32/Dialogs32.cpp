@@ -122,16 +122,25 @@ INT_PTR ShowMagnificationDialog32(plat::HWND parent) {
         b.Label(1060, "ADF magnification:", 0, 0);
         QSlider* adf = b.Slider(1063, 0, 1);
         QLabel* adfText = b.Label(1064, "", 0, 2);
+        b.Label(3028, "recommended", 0, 4);
         b.Label(3024, "", 0, 3);
+        // The trackbars' range labels: lower end, upper end, the range.
+        b.Label(2522, "-6.3%", 0, 5);
+        b.Label(3026, "6.3%", 0, 6);
+        b.Label(3027, "(-6.3 -- 6.3%)", 0, 7);
         b.Label(1061, "Read start:", 1, 0);
         QSlider* start = b.Slider(1065, 1, 1);
         QLabel* startText = b.Label(1066, "", 1, 2);
         QLabel* startMm = b.Label(1069, "", 1, 3);
-        b.Label(1062, "Flatbed magnification:", 2, 0);
+        b.Label(1037, "Flatbed magnification:", 2, 0);
         QSlider* fb = b.Slider(1067, 2, 1);
         QLabel* fbText = b.Label(1070, "", 2, 2);
-        QCheckBox* c1 = b.Check(1071, "", 3, 0);
-        QCheckBox* c2 = b.Check(1072, "", 3, 1);
+        b.Label(1038, "%", 2, 3);
+        b.Label(3029, "-1.5%", 2, 5);
+        b.Label(3030, "1.5%", 2, 6);
+        b.Label(3031, "(-1.5 -- 1.5%)", 2, 7);
+        QCheckBox* c1 = b.Check(1071, "Enable eliminating a dark area on the &top of the image.", 3, 0);
+        QCheckBox* c2 = b.Check(1072, "Enable eliminating a dark area on the &left side of the image.", 3, 1);
         const BYTE* k = block->data();
         auto show = [=] {
             adfText->setText(QString::asprintf("%2.1f%%", adf->value() / 10.0));
@@ -142,7 +151,14 @@ INT_PTR ShowMagnificationDialog32(plat::HWND parent) {
         if (early) {
             SetupSlider32(adf, -31, 31, 2);
             SetupSlider32(fb, -31, 31, 2);
-            dp::SetEnabled(d, {1065, 1066, 3028}, false);
+            SetupSlider32(start, -63, 63, 3);
+            dp::SetEnabled(d, {1061, 1065, 1066, 1069, 3028, 3024}, false);
+            static const int kRangeLabels32[2][3] = {{2522, 3026, 3027}, {3029, 3030, 3031}};
+            for (const auto& ids : kRangeLabels32) {
+                dp::SetText(d, ids[0], "-3.1%");
+                dp::SetText(d, ids[1], "3.1%");
+                dp::SetText(d, ids[2], "(-3.1 -- 3.1%)");
+            }
             adf->setValue(DecodeSignMagnitude(k[56], 0x80, 0x1F));
             if (flatbed) fb->setValue(DecodeSignMagnitude(k[57], 0x80, 0x1F));
         } else {

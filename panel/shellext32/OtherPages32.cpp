@@ -10,6 +10,7 @@
 #include "panel/shellext/StiDeviceContext.h"
 #include "panel/shellext32/Build32.h"
 #include "panel/shellext32/Commands32.h"
+#include "panel/shellext32/DeviceInfo32.h"
 #include "panel/shellext32/Pages32.h"
 #include "panel/shellext32/PageSet32.h"
 #include "platform/base/Paths.h"
@@ -25,6 +26,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -154,9 +157,21 @@ const char* MiniDriverFile32(WORD type, bool usbPort, bool rowUsb) {
 namespace {
 
 bool RowInterfaceIsUsb32() {
-    // The generation's capability rows give every model the SCSI
-    // interfaces; a USB row would say 16.
-    return false;
+    const int32_t row = ThePageSet().modelRow;
+    if (row < 0) return false;
+    const DeviceCapabilityRow32& c = DeviceCapabilityTable32()[row];
+    return (c.flags & 0x10) && c.interfaceCode == 16;
+}
+
+// Bitmap 101, the module's picture, drawn for the frame it fills.
+QPixmap AboutBitmap32(const QSize& size) {
+    QPixmap p(size.isEmpty() ? QSize(64, 64) : size);
+    p.fill(QColor(0, 51, 102));
+    QPainter painter(&p);
+    painter.setPen(Qt::white);
+    painter.drawRect(4, 4, p.width() - 9, p.height() - 9);
+    painter.drawText(p.rect(), Qt::AlignCenter, "K");
+    return p;
 }
 
 std::string FromFormat32(const char* format, const std::string& folder) {
@@ -177,6 +192,12 @@ public:
         QWidget* w = widget_.get();
         w->setObjectName("103");
         auto* grid = new QGridLayout(w);
+        // The frame of the module's bitmap (control 1039), beside the versions.
+        auto* bitmap = new QLabel(w);
+        bitmap->setObjectName("1039");
+        bitmap->setFixedSize(64, 64);
+        bitmap->setPixmap(AboutBitmap32(bitmap->size()));
+        grid->addWidget(bitmap, 0, 2, 3, 1, Qt::AlignTop);
         const std::pair<int, const char*> rows[] = {
             {1033, "TWAIN Data Source version:"}, {1034, "Scanner DLL version:"}, {1035, "Mini Driver version:"},
             {1036, "Property Page version:"},     {1037, "USB Port Mapper version:"}, {1038, "SCSI Class Driver version:"},

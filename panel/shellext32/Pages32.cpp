@@ -604,13 +604,14 @@ int DeviceSetPage32::Apply() {
     const WORD t = PageType32();
     const int mode = (t >= 14 && t <= 16) ? WritePowerSaveModePage(&d.record, d.powerMinutes)
                                           : WriteModePage3D(&d.record, static_cast<BYTE>(d.lampTime));
-    if (!mode) return 0;
+    // A failed write leaves the page changed: the sheet keeps Apply available.
+    if (!mode) return RemarkLater(), 0;
     SaveDeviceRegistryValues(DeviceLocalName());
     if (shellext::IsScannerHeldByDriver()) {
         ShowDeviceUnavailableMessage(window_);
         return RemarkLater(), 0;
     }
-    if (!ApplyDeviceSettings()) return 0;
+    if (!ApplyDeviceSettings()) return RemarkLater(), 0;
     SetPageChanged(0);
     ReadDeviceSettings();
     d.inkPostResetPending = d.inkPreResetPending = 0;

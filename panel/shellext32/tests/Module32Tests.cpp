@@ -281,6 +281,36 @@ TEST_F(Dialogs32, DetailDialogWritesTheAdfMagnificationOfType8) {
     EXPECT_EQ(DeviceSetData().image[10], 0x45);
 }
 
+// The earliest build opens the Detail dialog for type 14: the +-3.1 %
+// ranges, byte 56 for the ADF and byte 57 for the flatbed.
+TEST_F(Dialogs32, DetailDialogOfTheEarliestBuildWritesType14Magnifications) {
+    SelectBuild32("yorbelpanel");
+    ASSERT_NO_FATAL_FAILURE(Open("Pomrak 3090"));  // type 14 with a flatbed
+    ASSERT_EQ(ThePageSet().deviceType, 14);
+    QString range, fbRange;
+    int adfHigh = 0;
+    shellext::SetSettingDialogDriver([&](QDialog& d) {
+        auto text = [&d](const char* id) {
+            auto* l = d.findChild<QLabel*>(id);
+            return l ? l->text() : QString("(no label)");
+        };
+        range = text("3027");
+        fbRange = text("3031");
+        adfHigh = d.findChild<QSlider*>("1063")->maximum();
+        EXPECT_FALSE(d.findChild<QSlider*>("1065")->isEnabled());
+        d.findChild<QSlider*>("1063")->setValue(-5);
+        d.findChild<QSlider*>("1067")->setValue(7);
+        plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+        Press(d, 3);
+    });
+    ShowMagnificationDialog32(nullptr);
+    EXPECT_EQ(range.toStdString(), "(-3.1 -- 3.1%)");
+    EXPECT_EQ(fbRange.toStdString(), "(-3.1 -- 3.1%)");
+    EXPECT_EQ(adfHigh, 31);
+    EXPECT_EQ(Memory(56), 0x85);
+    EXPECT_EQ(Memory(57), 0x07);
+}
+
 TEST_F(Dialogs32, PowerModeDialogSendsTheLowPowerCommand) {
     ASSERT_NO_FATAL_FAILURE(Open("Yorbel 6050"));
     DeviceSetData().image[21] = 0;
@@ -382,6 +412,35 @@ TEST_F(Shellext32, XantuSheetClearsThePickRollerAndAScannerReadsItBack) {
     again->PressButton(plat::PSBTN_CANCEL);
 }
 
+// A counter write the scanner refuses writes nothing and leaves Apply
+// available, without a message; the next apply writes it.
+TEST_F(Shellext32, AFailedCounterWriteKeepsThePageChanged) {
+    ASSERT_NO_FATAL_FAILURE(UseDevice32("Model=36\nDeviceName=SIMSCAN DX100"));  // type 13
+    OpenSimDevice32();
+    const BYTE pick[] = {0x3C, 2, 3, 0};
+    ASSERT_EQ(RunDiagnosticCommand(&DeviceSetData().record, kDiagWrite, pick, sizeof pick), 1);
+    ASSERT_EQ(RunDiagnosticCommand(&DeviceSetData().record, kDiagCommit, nullptr, 0), 1);
+    ReleaseStiDevice();
+    ASSERT_NO_FATAL_FAILURE(Register32(KORVANE_XANTUPANEL_PATH, TheBuild32()));
+    auto sheet = OpenSheet32(TheBuild32());
+    QWidget* page = PageOf32(*sheet, 1027);
+    ASSERT_NE(page, nullptr);
+    Ctl<QPushButton>(page, 3010)->click();
+    ASSERT_TRUE(sheet->ApplyEnabled());
+    ASSERT_EQ(SimScannerControl(0, "eepromwritefail 1"), 0);
+    plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+    const size_t shown = plat::ShownMessageBoxes().size();
+    ASSERT_TRUE(sheet->PressButton(plat::PSBTN_APPLYNOW));
+    EXPECT_EQ(plat::ShownMessageBoxes().size(), shown + 1);  // the confirmation alone
+    EXPECT_TRUE(WaitFor32([&sheet] { return sheet->ApplyEnabled(); }));
+    EXPECT_EQ(Memory(60), 3);
+    plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+    ASSERT_TRUE(sheet->PressButton(plat::PSBTN_APPLYNOW));
+    EXPECT_EQ(Memory(60), 0);
+    EXPECT_FALSE(sheet->ApplyEnabled());
+    sheet->PressButton(plat::PSBTN_CANCEL);
+}
+
 // The other device pages in the sheet: the identity list and its dump
 // file, the self test with its stored date, and the driver versions.
 TEST_F(Shellext32, XantuSheetShowsDeviceInfoDiagnosisAndAbout) {
@@ -420,6 +479,11 @@ TEST_F(Shellext32, XantuSheetShowsDeviceInfoDiagnosisAndAbout) {
     QWidget* about = PageOf32(*sheet, 103);
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(Ctl<QLabel>(about, 1036)->text(), "1.17.009.0");
+    // The module's bitmap fills its frame.
+    auto* bitmap = Ctl<QLabel>(about, 1039);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_FALSE(bitmap->pixmap().isNull());
+    EXPECT_EQ(bitmap->pixmap().size(), bitmap->size());
     if (sheet->Window()) plat::test::SaveWindowScreenshot(*sheet->Window(), "shellext32-about");
     EXPECT_EQ(Ctl<QLabel>(about, 1035)->text(), "not found");
     EXPECT_EQ(Ctl<QLabel>(about, 1014)->text(), "https://www.korvane.example/support/");  // no shortcut file here
