@@ -11,6 +11,7 @@
 #include "panel/panelapp/MainFrame.h"
 #include "panel/panelapp/ModelNames.h"
 #include "panel/panelapp/PanelApp.h"
+#include "panel/panelapp/PanelPasswordHash.h"
 
 #include "panel/devaccess/DevAccess.h"
 
@@ -163,6 +164,17 @@ bool JobTakeMutex(CpanelappApp& app, const char* name) {
     if (app.m_instanceMutex) plat::CloseHandle(app.m_instanceMutex);
     app.m_instanceMutex = mutex;  // held until the program ends
     return true;
+}
+
+// Keeps a password file's "AdminString" in its stored form: a value that an
+// earlier version wrote in clear text is replaced by its digest; the other
+// keys stay as they are. False when the file cannot be rewritten.
+bool JobDigestAdminString(const std::string& file) {
+    char value[512] = {};
+    plat::GetPrivateProfileString("panelapp", "AdminString", "", value, sizeof value, file.c_str());
+    if (!value[0] || IsPanelPasswordHash(value)) return true;
+    return plat::WritePrivateProfileString("panelapp", "AdminString", MakePanelPasswordHash(value).c_str(),
+                                           file.c_str());
 }
 
 std::string JobDefaultPath(const char* fileName) {
@@ -331,7 +343,13 @@ int CMainFrame::RestoreSettingsWithPattern(const XqpJobRequest& request) {
 }
 
 int CMainFrame::SavePasswordFile(const XqpJobRequest& request) {
-    if (plat::FileExists(m_passwordPath)) return JobCopyFile(m_passwordPath, request.path) ? 0 : -5;
+    if (plat::FileExists(m_passwordPath)) {
+        if (!JobCopyFile(m_passwordPath, request.path)) return -5;
+        // A backup never carries the password in clear text.
+        if (JobDigestAdminString(request.path)) return 0;
+        std::remove(request.path);
+        return -5;
+    }
     if (!JobWriteFile(request.path, {})) return -5;
     const char* keys[4][2] = {{"Info", "password"}, {"Level", "1"}, {"AdminString", ""}, {"ViewMode", "0"}};
     for (const auto& kv : keys)
@@ -344,5 +362,17 @@ int CMainFrame::RestorePasswordFile(const XqpJobRequest& request) {
     char info[64] = {};
     plat::GetPrivateProfileString("panelapp", "Info", "", info, sizeof info, request.path);
     if (std::strcmp(info, "password") != 0) return -9;
-    return JobCopyFile(request.path, m_passwordPath) ? 0 : -5;
+    // The copy is made beside the password file and takes its place only
+    // with the password in its stored form: a backup written in clear text
+    // by an earlier version is not restored as such.
+    const std::string work = m_passwordPath + ".restore";
+    if (!JobCopyFile(request.path, work) || !JobDigestAdminString(work)) {
+        std::remove(work.c_str());
+        return -5;
+    }
+    std::error_code ec;
+    std::filesystem::rename(work, m_passwordPath, ec);
+    if (!ec) return 0;
+    std::remove(work.c_str());
+    return -5;
 }
