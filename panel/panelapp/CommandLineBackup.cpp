@@ -57,6 +57,9 @@ private:
 };
 
 bool JobReadFile(const char* path, std::vector<uint8_t>& data) {
+    // Only a file: a folder opens for reading here but has no size to read.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return false;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;

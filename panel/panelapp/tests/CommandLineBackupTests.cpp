@@ -99,6 +99,7 @@ TEST_F(CommandLineBackupTest, ResultCodesOfTheSettingsJob) {
     EXPECT_EQ(Run({"/GETXqpSETDATA", "/SETXqpSETDATA"}), -6);
     EXPECT_EQ(Run({"/SETXqpSETDATA"}), -4);
     EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", missing}), -4);
+    EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", programFolder}), -4);  // a folder is no settings file
     EXPECT_EQ(Run({"/GETXqpSETDATA", "/PATH", programFolder + "/no/such/folder/x.xqp"}), -5);
     EXPECT_EQ(Run({"/GETXqpSETDATA", "/BOGUS"}), -6);
     // Another job of the kind holds its mutex.
