@@ -141,6 +141,10 @@ std::vector<uint8_t> JobReadSettings(uint16_t h, bool kqv) {
 // A store's answer as a result code: -1 in transfer gives -2, -2 (refused) -3.
 int JobStoreResult(int32_t result) { return result == -1 ? -2 : result == -2 ? -3 : result == 0 ? 0 : -2; }
 
+// A block longer than its 16-bit length can say is refused as too long
+// before it reaches the scanner, whose commands carry 16-bit lengths.
+constexpr size_t kJobBlockMax = 0xFFFF;
+
 // The EEPROM block read back over the settings image after a restore.
 int JobReadBackImage(uint16_t h) {
     int length = GetModelTableValue(5);
@@ -305,6 +309,7 @@ int CMainFrame::RestoreSettingsBlock(const XqpJobRequest& request) {
     const uint16_t h = m_currentInfo.GetScannerHandle();
     JobExclusive exclusive(h);
     if (!exclusive.Held()) return -2;
+    if (file.size() > kJobBlockMax) return -3;
     const uint32_t size = static_cast<uint32_t>(file.size());
     const int stored = JobStoreResult(JobBehindKqv(this) ? rztwc_SetXqpSettingsDataKQV(h, file.data(), size)
                                                          : rztwc_SetXqpSettingsData(h, file.data(), size));
@@ -335,8 +340,10 @@ int CMainFrame::RestoreSettingsWithPattern(const XqpJobRequest& request) {
     const uint16_t h = m_currentInfo.GetScannerHandle();
     JobExclusive exclusive(h);
     if (!exclusive.Held()) return -2;
+    if (settingsSize > kJobBlockMax) return -3;
     int stored = JobStoreResult(rztwc_SetXqpSettingsData(h, file.data(), static_cast<uint32_t>(settingsSize)));
     if (stored != 0) return stored;
+    if (patternSize > kJobBlockMax) return -3;
     if (patternSize != 0) {
         stored = JobStoreResult(
             rztwc_SetQMFSPatternData(h, file.data() + tag + 4, static_cast<uint32_t>(patternSize)));

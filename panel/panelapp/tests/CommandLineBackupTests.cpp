@@ -112,6 +112,15 @@ TEST_F(CommandLineBackupTest, ResultCodesOfTheSettingsJob) {
     ASSERT_EQ(SimScannerControl(0, "storerefuse 1"), 0);
     EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), -3);
     EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), 0);
+    // A file longer than any block is refused whole, not cut to its low
+    // 16 bits of length.
+    const std::vector<uint8_t> before = Stored(kSettings);
+    std::vector<uint8_t> huge(0x10000 + 8, 0x77);
+    huge[0] = 0x00;
+    huge[1] = 0x04;  // cut to 8 bytes, a block of its own length
+    WriteAll(path, huge);
+    EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), -3);
+    EXPECT_EQ(Stored(kSettings), before);
 }
 
 TEST_F(CommandLineBackupTest, ModelAndFirmwareGate) {
