@@ -80,9 +80,24 @@ void AdminReopenPanel(CMainFrame* frame) {
     QMetaObject::invokeMethod(frame, [frame] { frame->OnCommand(ID_OPEN_PANEL); }, Qt::QueuedConnection);
 }
 
+// The form of a recovery password: 10 or 11 lower-case letters, one of
+// them possibly a hyphen.
+bool AdminRecoveryForm(const std::string& s) {
+    if (s.size() != 10 && s.size() != 11) return false;
+    int hyphens = 0;
+    for (char c : s) {
+        if (c == '-')
+            ++hyphens;
+        else if (c < 'a' || c > 'z')
+            return false;
+    }
+    return hyphens <= 1;
+}
+
 }  // namespace
 
 bool MatchesRecoveryPassword(const std::string& entered) {
+    if (!AdminRecoveryForm(entered)) return false;
     const std::string ini = PanelEnvIniPath();
     for (int i = 1; i <= 3; ++i) {
         char value[512] = {};

@@ -11,6 +11,7 @@
 #include "panel/panelapp/MainFrame.h"
 #include "panel/panelapp/ModelNames.h"
 #include "panel/panelapp/PanelApp.h"
+#include "panel/panelapp/PanelPasswordHash.h"
 
 #include "panel/devaccess/DevAccess.h"
 
@@ -56,6 +57,9 @@ private:
 };
 
 bool JobReadFile(const char* path, std::vector<uint8_t>& data) {
+    // Only a file: a folder opens for reading here but has no size to read.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return false;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
@@ -137,6 +141,10 @@ std::vector<uint8_t> JobReadSettings(uint16_t h, bool kqv) {
 // A store's answer as a result code: -1 in transfer gives -2, -2 (refused) -3.
 int JobStoreResult(int32_t result) { return result == -1 ? -2 : result == -2 ? -3 : result == 0 ? 0 : -2; }
 
+// A block longer than its 16-bit length can say is refused as too long
+// before it reaches the scanner, whose commands carry 16-bit lengths.
+constexpr size_t kJobBlockMax = 0xFFFF;
+
 // The EEPROM block read back over the settings image after a restore.
 int JobReadBackImage(uint16_t h) {
     int length = GetModelTableValue(5);
@@ -163,6 +171,17 @@ bool JobTakeMutex(CpanelappApp& app, const char* name) {
     if (app.m_instanceMutex) plat::CloseHandle(app.m_instanceMutex);
     app.m_instanceMutex = mutex;  // held until the program ends
     return true;
+}
+
+// Keeps a password file's "AdminString" in its stored form: a value that an
+// earlier version wrote in clear text is replaced by its digest; the other
+// keys stay as they are. False when the file cannot be rewritten.
+bool JobDigestAdminString(const std::string& file) {
+    char value[512] = {};
+    plat::GetPrivateProfileString("panelapp", "AdminString", "", value, sizeof value, file.c_str());
+    if (!value[0] || IsPanelPasswordHash(value)) return true;
+    return plat::WritePrivateProfileString("panelapp", "AdminString", MakePanelPasswordHash(value).c_str(),
+                                           file.c_str());
 }
 
 std::string JobDefaultPath(const char* fileName) {
@@ -290,6 +309,7 @@ int CMainFrame::RestoreSettingsBlock(const XqpJobRequest& request) {
     const uint16_t h = m_currentInfo.GetScannerHandle();
     JobExclusive exclusive(h);
     if (!exclusive.Held()) return -2;
+    if (file.size() > kJobBlockMax) return -3;
     const uint32_t size = static_cast<uint32_t>(file.size());
     const int stored = JobStoreResult(JobBehindKqv(this) ? rztwc_SetXqpSettingsDataKQV(h, file.data(), size)
                                                          : rztwc_SetXqpSettingsData(h, file.data(), size));
@@ -320,8 +340,10 @@ int CMainFrame::RestoreSettingsWithPattern(const XqpJobRequest& request) {
     const uint16_t h = m_currentInfo.GetScannerHandle();
     JobExclusive exclusive(h);
     if (!exclusive.Held()) return -2;
+    if (settingsSize > kJobBlockMax) return -3;
     int stored = JobStoreResult(rztwc_SetXqpSettingsData(h, file.data(), static_cast<uint32_t>(settingsSize)));
     if (stored != 0) return stored;
+    if (patternSize > kJobBlockMax) return -3;
     if (patternSize != 0) {
         stored = JobStoreResult(
             rztwc_SetQMFSPatternData(h, file.data() + tag + 4, static_cast<uint32_t>(patternSize)));
@@ -331,7 +353,13 @@ int CMainFrame::RestoreSettingsWithPattern(const XqpJobRequest& request) {
 }
 
 int CMainFrame::SavePasswordFile(const XqpJobRequest& request) {
-    if (plat::FileExists(m_passwordPath)) return JobCopyFile(m_passwordPath, request.path) ? 0 : -5;
+    if (plat::FileExists(m_passwordPath)) {
+        if (!JobCopyFile(m_passwordPath, request.path)) return -5;
+        // A backup never carries the password in clear text.
+        if (JobDigestAdminString(request.path)) return 0;
+        std::remove(request.path);
+        return -5;
+    }
     if (!JobWriteFile(request.path, {})) return -5;
     const char* keys[4][2] = {{"Info", "password"}, {"Level", "1"}, {"AdminString", ""}, {"ViewMode", "0"}};
     for (const auto& kv : keys)
@@ -344,5 +372,17 @@ int CMainFrame::RestorePasswordFile(const XqpJobRequest& request) {
     char info[64] = {};
     plat::GetPrivateProfileString("panelapp", "Info", "", info, sizeof info, request.path);
     if (std::strcmp(info, "password") != 0) return -9;
-    return JobCopyFile(request.path, m_passwordPath) ? 0 : -5;
+    // The copy is made beside the password file and takes its place only
+    // with the password in its stored form: a backup written in clear text
+    // by an earlier version is not restored as such.
+    const std::string work = m_passwordPath + ".restore";
+    if (!JobCopyFile(request.path, work) || !JobDigestAdminString(work)) {
+        std::remove(work.c_str());
+        return -5;
+    }
+    std::error_code ec;
+    std::filesystem::rename(work, m_passwordPath, ec);
+    if (!ec) return 0;
+    std::remove(work.c_str());
+    return -5;
 }

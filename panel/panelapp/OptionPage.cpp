@@ -126,6 +126,13 @@ private:
     plat::HMODULE m_module;
 };
 
+// The process's current folder ("" when it cannot be read, e.g. removed).
+std::string OptionCurrentFolder() {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::current_path(ec);
+    return ec ? std::string() : folder.string();
+}
+
 QFileDialog* OptionFileDialog(QWidget* owner, const char* filter, const char* suffix) {
     auto* chooser = new QFileDialog(owner);
     chooser->setObjectName(QStringLiteral("optionFileDialog"));
@@ -135,7 +142,7 @@ QFileDialog* OptionFileDialog(QWidget* owner, const char* filter, const char* su
     chooser->setAcceptMode(QFileDialog::AcceptOpen);
     chooser->setFileMode(QFileDialog::ExistingFile);
     chooser->setOption(QFileDialog::ReadOnly);
-    chooser->setDirectory(QString::fromStdString(std::filesystem::current_path().string()));
+    chooser->setDirectory(QString::fromStdString(OptionCurrentFolder()));
     return chooser;
 }
 
@@ -468,7 +475,7 @@ void COptionPage::OnBrowseFolder() {
     chooser.setOption(QFileDialog::DontUseNativeDialog);
     chooser.setFileMode(QFileDialog::Directory);
     chooser.setOption(QFileDialog::ShowDirsOnly);
-    chooser.setDirectory(QString::fromStdString(std::filesystem::current_path().string()));
+    chooser.setDirectory(QString::fromStdString(OptionCurrentFolder()));
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
     const std::string folder = chooser.selectedFiles().first().toStdString();
     if (folder.size() >= 260) return;

@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -66,6 +68,10 @@ int CDiagnosis::LoadDiagwerk(const std::string& folder) {
         if (windows.empty()) return -1;
         dir = plat::JoinPath(windows, "twain_32/kvrscan32/Xqp");
     }
+    // The library works in its own folder: it becomes the process's current
+    // folder and stays so (a folder that does not exist changes nothing).
+    std::error_code ec;
+    std::filesystem::current_path(dir, ec);
     const std::string path = plat::JoinPath(dir, plat::MapModuleName("Diagwerk.dll"));
     plat::HMODULE module = plat::LoadLibraryA(path.c_str());
     if (!module) return -1;
@@ -98,8 +104,6 @@ void CDiagnosis::FreeDiagwerk() {
 }
 
 bool CDiagnosis::OnInitDialog() {
-    // The loader here takes the library by its full path, so the current
-    // folder is left as it is.
     LoadDiagwerk(DiagwerkFolderOverride());
     m_label->setText("To diagnose the scanner device:");
     if (!IsLoaded()) {

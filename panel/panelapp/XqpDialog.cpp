@@ -358,7 +358,12 @@ void CXqpDialog::ShowItem(int number) {
 void CXqpDialog::OnSelectionChanged() {
     QTreeWidgetItem* item = m_tree->currentItem();
     auto* page = item ? static_cast<CPanelPage*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
-    if (m_current) m_current->hide();
+    if (page == m_current) return;
+    if (m_current) {
+        m_current->hide();
+        // The page being left checks its entry; the switch is never refused.
+        if (auto* option = dynamic_cast<COptionPage*>(m_current)) option->OnKillActive();
+    }
     if (page) {
         m_area->setCurrentWidget(page);
         page->show();

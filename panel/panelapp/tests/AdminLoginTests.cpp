@@ -202,6 +202,15 @@ TEST_F(AdminLoginTest, RecoveryPasswordOnlyOnThePasswordChangeRoute) {
     // An entry in clear text is not taken.
     ASSERT_TRUE(plat::WritePrivateProfileString("ENV", "RECOVERY_PASSWORD1", "plainrecov", PanelEnvIniPath().c_str()));
     EXPECT_FALSE(MatchesRecoveryPassword("plainrecov"));
+    // Only a text of the recovery form counts, whatever digest is configured.
+    for (const char* text : {"abcdefgh", "abcdefghijkl", "Abcdefghij", "ab-cd-efgh", "abcdefghi1"}) {
+        ASSERT_TRUE(plat::WritePrivateProfileString("ENV", "RECOVERY_PASSWORD3", MakePanelPasswordHash(text).c_str(),
+                                                    PanelEnvIniPath().c_str()));
+        EXPECT_FALSE(MatchesRecoveryPassword(text)) << text;
+    }
+    ASSERT_TRUE(plat::WritePrivateProfileString("ENV", "RECOVERY_PASSWORD3", MakePanelPasswordHash("abcdefghij").c_str(),
+                                                PanelEnvIniPath().c_str()));
+    EXPECT_TRUE(MatchesRecoveryPassword("abcdefghij"));
     Restart();
     ASSERT_TRUE(frame->IsViewOnly());
     frame->ViewModeExitFlag() = 1;
@@ -245,6 +254,27 @@ TEST_F(AdminLoginTest, ViewOnlyCommandLeavesViewOnlyWithThePassword) {
     }
     EXPECT_FALSE(frame->IsViewOnly());
     EXPECT_EQ(Key("ViewMode"), "0");
+}
+
+// The password file deleted while a password was in force: any entry
+// leaves View Only mode, and the panel then is in Full control mode.
+TEST_F(AdminLoginTest, ViewOnlyLeftWhenThePasswordFileWentMissing) {
+    ASSERT_TRUE(plat::WritePrivateProfileString("panelapp", "AdminString", MakePanelPasswordHash("Admin1").c_str(),
+                                                frame->PasswordFilePath().c_str()));
+    Restart();
+    ASSERT_TRUE(frame->IsViewOnly());
+    std::remove(frame->PasswordFilePath().c_str());
+    QTimer::singleShot(0, [] {
+        auto* d = dynamic_cast<CAdminLogin*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->Edit()->setText("anything");
+        d->OnOK();
+    });
+    ToggleViewOnlyMode(frame.get());
+    EXPECT_FALSE(frame->IsViewOnly());
+    EXPECT_EQ(frame->ViewModeExitFlag(), 0);
+    EXPECT_EQ(Key("ViewMode"), "0");
+    EXPECT_EQ(Key("AdminString"), "<none>");
 }
 
 TEST_F(AdminLoginTest, ScreenshotPasswordDialogs) {

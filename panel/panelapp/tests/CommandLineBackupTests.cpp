@@ -3,6 +3,7 @@
 // and pattern blocks and the panel's password file; their result codes.
 #include "panel/panelapp/ModelNames.h"
 #include "panel/panelapp/PanelApp.h"
+#include "panel/panelapp/PanelPasswordHash.h"
 #include "panel/panelapp/tests/PanelTestSupport.h"
 
 #include "platform/config/Ini.h"
@@ -98,6 +99,7 @@ TEST_F(CommandLineBackupTest, ResultCodesOfTheSettingsJob) {
     EXPECT_EQ(Run({"/GETXqpSETDATA", "/SETXqpSETDATA"}), -6);
     EXPECT_EQ(Run({"/SETXqpSETDATA"}), -4);
     EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", missing}), -4);
+    EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", programFolder}), -4);  // a folder is no settings file
     EXPECT_EQ(Run({"/GETXqpSETDATA", "/PATH", programFolder + "/no/such/folder/x.xqp"}), -5);
     EXPECT_EQ(Run({"/GETXqpSETDATA", "/BOGUS"}), -6);
     // Another job of the kind holds its mutex.
@@ -110,6 +112,15 @@ TEST_F(CommandLineBackupTest, ResultCodesOfTheSettingsJob) {
     ASSERT_EQ(SimScannerControl(0, "storerefuse 1"), 0);
     EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), -3);
     EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), 0);
+    // A file longer than any block is refused whole, not cut to its low
+    // 16 bits of length.
+    const std::vector<uint8_t> before = Stored(kSettings);
+    std::vector<uint8_t> huge(0x10000 + 8, 0x77);
+    huge[0] = 0x00;
+    huge[1] = 0x04;  // cut to 8 bytes, a block of its own length
+    WriteAll(path, huge);
+    EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), -3);
+    EXPECT_EQ(Stored(kSettings), before);
 }
 
 TEST_F(CommandLineBackupTest, ModelAndFirmwareGate) {
@@ -201,6 +212,36 @@ TEST_F(CommandLineBackupTest, PasswordFileSavedAndRestored) {
     EXPECT_FALSE(plat::FileExists(backup));
 }
 
+// A password an earlier version kept in clear text leaves the panel only as
+// a digest: in the backup it writes and in the password file it restores;
+// the file's other keys are kept as they were.
+TEST_F(CommandLineBackupTest, ClearTextPasswordTravelsAsADigest) {
+    Devices({});
+    const std::string legacy = programFolder + "/legacy.ini";
+    const char* keys[][2] = {{"Info", "password"}, {"Level", "1"}, {"AdminString", "Secret42"}, {"ViewMode", "0"}};
+    for (const auto& kv : keys) ASSERT_TRUE(plat::WritePrivateProfileString("panelapp", kv[0], kv[1], legacy.c_str()));
+
+    EXPECT_EQ(Run({"/SETPASSWORD", "/PWDPATH", legacy}), 0);
+    const std::string restored = Key(PasswordFile(), "AdminString");
+    EXPECT_TRUE(IsPanelPasswordHash(restored)) << restored;
+    EXPECT_TRUE(PanelPasswordMatches(restored, "Secret42"));
+    EXPECT_EQ(Key(PasswordFile(), "Info"), "password");
+    EXPECT_EQ(Key(PasswordFile(), "Level"), "1");
+    EXPECT_EQ(Key(legacy, "AdminString"), "Secret42");  // the user's file is left alone
+    EXPECT_FALSE(plat::FileExists(PasswordFile() + ".restore"));
+
+    // A password file still in clear text is backed up as a digest.
+    ASSERT_TRUE(plat::WritePrivateProfileString("panelapp", "AdminString", "Secret42", PasswordFile().c_str()));
+    const std::string backup = programFolder + "/digest.ini";
+    EXPECT_EQ(Run({"/GETPASSWORD", "/PWDPATH", backup}), 0);
+    const std::string saved = Key(backup, "AdminString");
+    EXPECT_TRUE(IsPanelPasswordHash(saved)) << saved;
+    EXPECT_TRUE(PanelPasswordMatches(saved, "Secret42"));
+    EXPECT_EQ(Key(backup, "Info"), "password");
+    EXPECT_EQ(Key(backup, "Level"), "1");
+    EXPECT_EQ(Key(backup, "ViewMode"), Key(PasswordFile(), "ViewMode"));
+}
+
 // The program itself runs a job without a display and ends with its code.
 TEST_F(CommandLineBackupTest, TheProgramRunsAJobWithoutADisplay) {
     const std::string backup = programFolder + "/program.ini";
@@ -213,6 +254,30 @@ TEST_F(CommandLineBackupTest, TheProgramRunsAJobWithoutADisplay) {
     status = std::system((std::string("env -u DISPLAY '") + KORVANE_PANELAPP_PROGRAM + "' /SETPASSWORD >/dev/null 2>&1").c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(static_cast<int8_t>(WEXITSTATUS(status)), -4);
+}
+
+// The settings job as the program runs it: the block saved to an absolute
+// path and restored from it, and the codes of a missing file and of no
+// scanner.
+TEST_F(CommandLineBackupTest, TheProgramRunsTheSettingsJob) {
+    Devices({model::DulvaZ});
+    const auto program = [](const std::string& args) {
+        const int status = std::system((std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") +
+                                        KORVANE_PANELAPP_PROGRAM + "' " + args + " >/dev/null 2>&1")
+                                           .c_str());
+        return WIFEXITED(status) ? static_cast<int>(static_cast<int8_t>(WEXITSTATUS(status))) : 1000;
+    };
+    const std::string path = programFolder + "/program.xqp";
+    EXPECT_EQ(program("/GETXqpSETDATA /PATH '" + path + "'"), 0);
+    std::vector<uint8_t> saved = ReadAll(path);
+    ASSERT_EQ(saved, Stored(kSettings));
+    saved[4 + 3] ^= 0x5A;
+    WriteAll(path, saved);
+    EXPECT_EQ(program("/SETXqpSETDATA '" + path + "'"), 0);
+    EXPECT_EQ(Stored(kSettings), saved);
+    EXPECT_EQ(program("/SETXqpSETDATA /PATH '" + programFolder + "/missing.xqp'"), -4);
+    Devices({});
+    EXPECT_EQ(program("/GETXqpSETDATA /PATH '" + path + "'"), -7);
 }
 
 }  // namespace

@@ -18,7 +18,12 @@ namespace {
 
 class DiagnosisPageTest : public DevSetPanelTest {
 protected:
+    void SetUp() override {
+        DevSetPanelTest::SetUp();
+        m_folderBefore = std::filesystem::current_path();
+    }
     void TearDown() override {
+        std::filesystem::current_path(m_folderBefore);
         CDiagnosis::DiagwerkFolderOverride().clear();
         DevSetPanelTest::TearDown();
     }
@@ -28,6 +33,7 @@ protected:
         EXPECT_NE(c, nullptr) << id;
         return c;
     }
+    std::filesystem::path m_folderBefore;
 };
 
 TEST_F(DiagnosisPageTest, WithoutTheLibraryThePageOnlyShowsItsMessage) {
@@ -63,6 +69,8 @@ TEST_F(DiagnosisPageTest, TheDiagnosisRunsAndItsReportIsShown) {
     CDiagnosis page;
     ASSERT_TRUE(page.CreatePage());
     ASSERT_TRUE(page.IsLoaded());
+    // The library's folder is the current folder from now on.
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), KORVANE_TEST_DIAGWERK_FOLDER));
     EXPECT_EQ(Ctl<QLabel>(&page, 1060)->text().toStdString(), "To diagnose the scanner device:");
     EXPECT_TRUE(Ctl<QPushButton>(&page, 1061)->isEnabled());
     const std::string before = page.m_strReport;

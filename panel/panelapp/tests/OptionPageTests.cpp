@@ -109,6 +109,26 @@ TEST_F(OptionPageTest, LauncherTreeWithoutScannerAndOkWritesTheEntries) {
     EXPECT_EQ(Ctl<QLineEdit>(again.get(), 1025)->text().toStdString(), "sh");
 }
 
+// Leaving the option page for another page of the launcher tree checks the
+// entry shown: a bad path is reported, the page is left all the same.
+TEST_F(OptionPageTest, LeavingThePageChecksItsEntry) {
+    Devices({model::Xantu, model::Xantu}, "Firmware=0Q30\n");
+    frame = std::make_unique<CMainFrame>(false, false);
+    ASSERT_EQ(frame->SelectFirstOpenable(), 1);
+    dialog = std::make_unique<CXqpDialog>(nullptr, false);
+    EXPECT_TRUE(dialog->OnInitDialog());  // two scanners: the launcher tree stays
+    ASSERT_GE(dialog->Tree()->topLevelItemCount(), 2);
+    auto* page = static_cast<COptionPage*>(dialog->OptionPage());
+    dialog->Tree()->setCurrentItem(dialog->Tree()->topLevelItem(0));
+    ASSERT_EQ(dialog->CurrentPage(), page);
+    Ctl<QLineEdit>(page, 1000)->setText("/no/such/program");
+    plat::ClearShownMessageBoxes();
+    dialog->Tree()->setCurrentItem(dialog->Tree()->topLevelItem(1));
+    EXPECT_EQ(LastBox(), "Can not find the specified file. \nCheck if the specified path and file name is correct.");
+    EXPECT_NE(dialog->CurrentPage(), page);
+    EXPECT_EQ(page->m_setting[0].path, "/no/such/program");
+}
+
 // With exactly one supported scanner the device tree replaces the launcher's.
 TEST_F(OptionPageTest, OneScannerReplacesTheLauncherTree) {
     Current(model::Xantu, "Firmware=0Q30\n");
