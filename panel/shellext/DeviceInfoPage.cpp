@@ -4,6 +4,7 @@
 #include "panel/shellext/DeviceSettings.h"
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/ScannerCommands.h"
+#include "panel/shellext/builds/LaterBuild.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
 #include "platform/module/VersionInfo.h"
@@ -86,7 +87,10 @@ void ListSetYesOrUseLut(int g, UINT label, int flag) { ListSetText(g, label, Mod
 
 }  // namespace
 
-const DeviceCapabilityRow* DeviceCapabilityTable() { return kCapabilities; }
+const DeviceCapabilityRow* DeviceCapabilityTable() {
+    if (const LaterBuild* later = TheLaterBuild()) return LaterCapabilityTable(*later);
+    return kCapabilities;
+}
 DeviceInfoPageRecord& DeviceInfoData() { return g_info; }
 
 int ProductIdHasSuffixI(const BYTE* inquiry) {
@@ -147,8 +151,8 @@ void FillDeviceInfoList(PageRecord* r, QWidget* dialog) {
     const char* steps = ModuleString(2074);
     const char* pixel = ModuleString(2094);
     const int32_t row = ThePageSet().modelRow;
-    RefreshDeviceInfoItem(g_info.vpd, kCapabilities, row);
-    const DeviceCapabilityRow* cap = row >= 0 ? &kCapabilities[row] : nullptr;
+    RefreshDeviceInfoItem(g_info.vpd, DeviceCapabilityTable(), row);
+    const DeviceCapabilityRow* cap = row >= 0 ? &DeviceCapabilityTable()[row] : nullptr;
     const BYTE* q = g_info.inquiry;
     const BYTE* v = g_info.vpd;
     const BYTE* img = DeviceSetData().image.bytes;

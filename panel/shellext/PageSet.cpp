@@ -3,6 +3,7 @@
 #include "panel/shellext/RegKeyHelper.h"
 #include "panel/shellext/StiDeviceContext.h"
 #include "panel/shellext/builds/BuildProfile.h"
+#include "panel/shellext/builds/LaterBuild.h"
 #include "platform/base/SystemInfo.h"
 #include "platform/base/Text.h"
 #include "platform/sti/Sti.h"
@@ -265,6 +266,7 @@ void CopyPointersToRecords() {
 PageSet& ThePageSet() { return g_pageSet; }
 PageRecord& PageRecordOf(DevicePageKind kind) { return g_pages[kind - 1]; }
 const ModelTableRow* ModelTable() {
+    if (const LaterBuild* later = TheLaterBuild()) return LaterModelTable(*later);
     // The rows keep their places in every build (the capability table
     // follows them); a row of a type the build does not list is a row
     // without a type, so its device counts as unlisted.

@@ -5,6 +5,7 @@
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/RegKeyHelper.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/builds/LaterBuild.h"
 #include "platform/base/Text.h"
 #include "platform/sti/Sti.h"
 #include "platform/ui/MessageBox.h"
@@ -67,11 +68,18 @@ int OfferPage(const DevicePageEntry& e, plat::LPFNADDPROPSHEETPAGE addPage, LPAR
     return -1;
 }
 
-bool DescriptionBeginsWith(const char* prefix) {
+std::string DeviceDescription() {
     plat::STI_DEVICE_INFORMATIONW* info = nullptr;
-    if (!GetStiDeviceInfo(ThePageSet().sti, &info) || !info || !info->pszDeviceDescription) return false;
-    const std::string d = plat::Utf16ToUtf8(std::u16string(info->pszDeviceDescription));
-    return d.compare(0, std::strlen(prefix), prefix) == 0;
+    if (!GetStiDeviceInfo(ThePageSet().sti, &info) || !info || !info->pszDeviceDescription) return {};
+    return plat::Utf16ToUtf8(std::u16string(info->pszDeviceDescription));
+}
+
+bool DescriptionBeginsWith(const char* prefix) { return DeviceDescription().compare(0, std::strlen(prefix), prefix) == 0; }
+
+// Products whose sheets get no Device Set page.
+bool HasNoDeviceSetPage() {
+    if (TheLaterBuild()) return IsDeviceSetlessProduct(DeviceDescription().c_str());
+    return DescriptionBeginsWith("Ganter") || DescriptionBeginsWith("Hobrin");
 }
 
 }  // namespace
@@ -191,7 +199,7 @@ HRESULT CShellExt::AddPages(plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data) {
     bool taken = false;
     if (devicePages) {
         for (const DevicePageEntry* e : {&kDiagnosis, &kDeviceInfo, &kDeviceSet}) {
-            if (e == &kDeviceSet && (DescriptionBeginsWith("Ganter") || DescriptionBeginsWith("Hobrin"))) continue;
+            if (e == &kDeviceSet && HasNoDeviceSetPage()) continue;
             if (OfferPage(*e, addPage, data) != 1) {
                 if (!taken) EndUnusedPageSet();
                 return plat::E_FAIL;

@@ -11,6 +11,7 @@
 namespace shellext {
 
 struct ModelTableRow;
+struct LaterBuild;
 
 struct BuildProfile {
     const char* name;
@@ -27,6 +28,7 @@ struct BuildProfile {
     uint32_t powerSaveTypes;   // the power-saving mode page is sent
     WORD vendorCounterType;    // the counter goes into the vendor block: 0 always, else only this type
     WORD plainPowerByteType;   // 0, or the type whose power-saving byte is the value itself
+    const LaterBuild* later = nullptr;  // a later model build's own tables and operations
 };
 
 // The bit of a device type in the profile's sets.

@@ -1,6 +1,7 @@
 #include "panel/shellext/builds/BuildProfile.h"
 
 #include "panel/shellext/ShellExt.h"
+#include "panel/shellext/builds/LaterBuild.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -36,9 +37,16 @@ constexpr uint32_t kPowerSaveNoTwenty = Types({14, 15, 16, 19});
 
 BuildProfile Make(const char* name, const char* version, const BuildIds& ids, uint32_t tableTypes, WORD unlisted,
                   int steps, uint32_t wide, uint32_t skip3D, uint32_t powerSave, WORD counterType = 0,
-                  WORD plainPower = 0) {
+                  WORD plainPower = 0, const LaterBuild* later = nullptr) {
     return {name, version, ids.wia, ids.shell, ids.device, ids.library, tableTypes, unlisted, steps,
-            wide, skip3D, powerSave, counterType, plainPower};
+            wide, skip3D, powerSave, counterType, plainPower, later};
+}
+
+// A later build: its own model table, 20 for an unlisted device, the
+// language search of steps 1 and 2.
+BuildProfile MakeLater(const char* name, const char* version, BYTE id, uint32_t wide, uint32_t skip3D,
+                       uint32_t powerSave, const LaterBuild& later, WORD plainPower = 0) {
+    return Make(name, version, IdsOf(id), 0, 20, 2, wide, skip3D, powerSave, 0, plainPower, &later);
 }
 
 const BuildProfile kBuilds[] = {
@@ -56,7 +64,20 @@ const BuildProfile kBuilds[] = {
          kPowerSaveNoTwenty),
     Make("peldapanel", "2.6.000.7", IdsOf(0x07), kDulvaTypes, 21, 2, kWide, kSkip3D, kPowerSave),
     Make("quarnpanel", "2.5.000.7", IdsOf(0x08), kQuarnTypes, 20, 2, Types({8, 15}),
-         Types({8, 10, 13, 14, 15, 16, 18}), Types({14, 15, 16, 18}), 0, 18),
+         Types({8, 10, 13, 14, 15, 16, 18}), Types({14, 15, 16, 18}), 0, 18, &kLaterQuarn),
+    MakeLater("pirnopanel", "2.5.000.9", 0x09, Types({8, 15}), Types({8, 10, 13, 14, 15, 16, 18}),
+              Types({14, 15, 16, 18}), kLaterPirno),
+    MakeLater("raskopanel", "2.6.000.3", 0x0A, Types({8, 15, 16}), Types({8, 10, 13, 14, 15, 16}),
+              Types({14, 15, 16}), kLaterRasko),
+    MakeLater("resmapanel", "2.6.000.5", 0x0B, Types({8, 15}), Types({8, 10, 13, 14, 15, 16}),
+              Types({14, 15, 16}), kLaterResma),
+    MakeLater("sotekpanel", "2.7.000.2", 0x0C, Types({8, 15}), Types({8, 10, 13, 14, 15}), Types({14, 15}),
+              kLaterSotek),
+    MakeLater("trivopanel", "2.7.000.4", 0x0D, Types({8, 15}), Types({8, 10, 13, 14, 15}), Types({14, 15}),
+              kLaterTrivo),
+    MakeLater("jorvapanel", "2.7.000.6", 0x0E, Types({8, 15}), Types({8, 10, 13, 14, 15}), Types({14, 15}),
+              kLaterJorva),
+    MakeLater("ulmarpanel", "2.8.000.1", 0x0F, Types({8}), Types({8, 10, 13, 14}), Types({14}), kLaterUlmar),
     {},
 };
 
