@@ -3,6 +3,7 @@
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/StiDeviceContext.h"
 #include "panel/shellext/builds/BuildProfile.h"
+#include "panel/shellext/builds/LaterBuild.h"
 #include "platform/sti/StiEscape.h"
 
 #include <cstring>
@@ -52,11 +53,16 @@ const char* DiagnosticName(int kind) {
     case 6: return "GET FIRMVERSION ";
     case 7: return "DEBUG,E2T,RED  W";
     case 8: return "DEBUG,E2T,WRT  W";
+    // The second imprinter pair of the builds that serve two imprinters.
+    case 9: return "CLEAR INK-LIFE 1";
+    case 10: return "GET IMP-LIFE 1  ";
+    case 11: return "CLEAR INK-LIFE 2";
+    case 12: return "GET IMP-LIFE 2  ";
     default: return nullptr;
     }
 }
 
-BYTE g_parameterList[527];
+BYTE g_parameterList[528];  // the largest build's room
 
 }  // namespace
 
@@ -79,12 +85,16 @@ int SendSelfTest(PageRecord* r) { return Send(r, {0x1D, 0x04, 0, 0, 0, 0}, 0, nu
 
 int RunDiagnosticCommand(PageRecord* r, int kind, const BYTE* data, DWORD dataLength) {
     std::memset(g_parameterList, 0, sizeof g_parameterList);
-    const char* name = DiagnosticName(kind);
+    // A build serves its own range of kinds within its own buffer.
+    const LaterBuild* later = TheLaterBuild();
+    const int kinds = later ? later->diagnosticKinds : 8;
+    const size_t room = later ? later->diagnosticBuffer : 527;
+    const char* name = kind >= 1 && kind <= kinds ? DiagnosticName(kind) : nullptr;
     if (!name) return 0;
     std::memcpy(g_parameterList, name, 16);
     DWORD length = 16;
     if (kind == 2 || kind == 3 || kind == 8) {
-        if (dataLength > sizeof g_parameterList - 16 || (dataLength && !data)) return 0;
+        if (dataLength > room - 16 || (dataLength && !data)) return 0;
         if (dataLength) std::memcpy(g_parameterList + 16, data, dataLength);
         length += dataLength;
     }

@@ -20,6 +20,10 @@ enum DiagnosticKind : int {
     kDiagGetFirmVersion = 6,
     kDiagEepromReadLong = 7,
     kDiagEepromWriteLong = 8,
+    kDiagClearInkLife1 = 9,
+    kDiagGetImpLife1 = 10,
+    kDiagClearInkLife2 = 11,
+    kDiagGetImpLife2 = 12,
 };
 
 inline constexpr size_t kVendorBlockSize = 128;
