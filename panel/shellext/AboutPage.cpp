@@ -3,6 +3,7 @@
 #include "panel/shellext/DeviceInfoPage.h"
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/builds/BuildPages.h"
 #include "panel/shellext/builds/BuildProfile.h"
 #include "panel/shellext/builds/LaterBuild.h"
 #include "platform/base/Paths.h"
@@ -47,13 +48,13 @@ std::string Narrow(const WCHAR* text, size_t max) {
     return plat::Utf16ToUtf8(w);
 }
 
+// The mini drivers of the types the build does not name itself.
 struct MiniDriverRow {
     std::initializer_list<WORD> types;
     const char* scsi;
     const char* usb;
 };
 const MiniDriverRow kMiniDrivers[] = {
-    {{13, 14, 16, 17, 19, 20}, "%s/dulva-x64.dll", "%s/dulvau-x64.dll"},
     {{15}, "%s/KVRSCMUSD.DLL", "%s/KVRZAUSB.DLL"},
     {{8}, "%s/KVRSCMUSD-x64.DLL", "%s/KVRPEUSB-x64.DLL"},
     {{9}, "%s/KVRSCMUSD-x64.DLL", "%s/KVRFEUSB-x64.DLL"},
@@ -71,15 +72,14 @@ bool DeviceOnUsb() {
     const PageSet& s = ThePageSet();
     const WORD type = s.deviceType;
     const bool byPort = LaterListsOwnDriverFiles(TheBuild().name) ? LaterPortDecidesInterface(TheBuild().name, type)
-                                                                  : TypeIn(type, {13, 14, 15, 16, 17, 19, 20});
+                                                                  : InSet(ThePages().classDriverPortTypes, type);
     if (byPort) {
         plat::STI_DEVICE_INFORMATIONW* info = nullptr;
         if (!GetStiDeviceInfo(s.sti, &info) || !info) return false;
         return Narrow(info->pszPortName, 64).compare(0, 11, "\\\\.\\Usbscan") == 0;
     }
-    if (s.modelRow < 0) return false;
-    const DeviceCapabilityRow& row = DeviceCapabilityTable()[s.modelRow];
-    return (row.flags & 0x10) && row.interfaceCode == 16;
+    const DeviceCapabilityRow* row = CapabilityRowOf(s.modelRow);
+    return row && (row->flags & 0x10) && row->interfaceCode == 16;
 }
 
 // Bitmap 101: the module's picture, drawn here.
@@ -132,6 +132,9 @@ private:
 
 const char* MiniDriverFileFormat(WORD deviceType, bool usb) {
     if (LaterListsOwnDriverFiles(TheBuild().name)) return LaterMiniDriverFileFormat(TheBuild().name, deviceType, usb);
+    const BuildPages& pages = ThePages();
+    if (InSet(pages.portNameTypes, deviceType)) return usb ? pages.usbMiniDriver : pages.scsiMiniDriver;
+    if (InSet(pages.ownFifteenTypes, deviceType)) return usb ? pages.ownFifteenUsb : pages.ownFifteenScsi;
     for (const auto& row : about_page::kMiniDrivers)
         if (about_page::TypeIn(deviceType, row.types)) return usb ? row.usb : row.scsi;
     return usb ? about_page::kOtherMiniDriver.usb : about_page::kOtherMiniDriver.scsi;

@@ -4,6 +4,7 @@
 #include "panel/shellext/DeviceSettings.h"
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/ScannerCommands.h"
+#include "panel/shellext/builds/BuildPages.h"
 #include "panel/shellext/builds/BuildProfile.h"
 #include "panel/shellext/builds/LaterBuild.h"
 #include "panel/shellext/builds/LaterDeviceInfo.h"
@@ -48,6 +49,8 @@ const DeviceCapabilityRow kCapabilities[] = {
 // The flatbed model whose identification always shows "Flatbed".
 const char kFlatbedModelPrefix[] = "Ganter ";
 
+constexpr int32_t kCapabilityRows = static_cast<int32_t>(sizeof kCapabilities / sizeof kCapabilities[0]);
+
 DeviceInfoPageRecord g_info = {nullptr, {}, {}};
 
 DeviceType Type() { return ThePageSet().deviceType; }
@@ -88,6 +91,80 @@ void ListSetUnsignedLongWithUnit(int g, UINT label, DWORD n, const char* unit) {
 void ListSetYesNo(int g, UINT label, int flag) { ListSetText(g, label, ModuleString(flag ? 2069 : 2070)); }
 void ListSetYesOrUseLut(int g, UINT label, int flag) { ListSetText(g, label, ModuleString(flag ? 2069 : 2513)); }
 
+bool In(uint32_t set) { return InSet(set, Type()); }
+
+// The Kemlo family (kemlopanel, type 20): its "Initial Use" date from the
+// setting image, and the serial text.
+std::string KemloInitialUse(const BYTE* img) {
+    const DWORD month = Be16(img, 34), day = Be16(img, 36), year = Be16(img, 38);
+    if (year < 1900 || year > 3000 || month < 1 || month > 12 || day < 1 || day > 31) return "UNKNOWN";
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", static_cast<int>(year), static_cast<int>(month),
+                  static_cast<int>(day));
+    return text;
+}
+std::string KemloSerial(const BYTE* img) {
+    for (int i = 0; i < 24; ++i)
+        if (img[46 + i] > 0x7F) return "UNKNOWN";
+    return Text(img + 46, 31);
+}
+
+// The "On Board IPC" value (a string id).
+UINT OnBoardIpcText(const BYTE* q, const BYTE* v) {
+    const BuildPages& pages = ThePages();
+    if (ProductIdHasSuffixI(q)) return TypeIn({6, 9}) ? 2091 : (v[89] & 0x20) ? 2072 : 2071;
+    if (pages.quarnIpcType != 0 && Type() == pages.quarnIpcType && (v[88] & 0x40)) return 2091;
+    return 2070;
+}
+
+// The "Miscellaneous" group and the interface group under their numbers.
+void FillMiscellaneousAndInterface(const DeviceCapabilityRow* cap, int misc, int port, const BYTE* v, const BYTE* q) {
+    const BuildPages& pages = ThePages();
+    ListSetText(misc, 2047, "");
+    const WORD functions = cap ? cap->functions : 0;
+    const std::pair<UINT, WORD> bits[] = {{2048, 0x0001}, {2049, 0x0002}, {2050, 0x0004}, {2051, 0x0008},
+                                          {2052, 0x0010}, {2053, 0x0020}, {2054, 0x0040}, {2093, 0x0400},
+                                          {2055, 0x0080}, {2056, 0x0100}, {2098, 0x0800}};
+    for (const auto& [label, bit] : bits) ListSetYesNo(misc, label, functions & bit);
+    if (!cap || !(cap->flags & 0x10)) return;
+    UINT name = 0;
+    if (cap->interfaceCode == 1) name = 2087;
+    else if (cap->interfaceCode == 2) name = In(pages.scsiUsbTypes) ? 2521 : 2088;
+    else if (cap->interfaceCode == 16 || (pages.kemloProfile && cap->interfaceCode == 32)) name = 2099;
+    ListSetText(port, 2045, name ? ModuleString(name) : "");
+    if (pages.kemloProfile && Type() == 20) {
+        const UINT now = q[95] == 1 ? 2204 : q[95] == 2 ? 2205 : 0;
+        ListSetText(port, 2202, now ? ModuleString(now) : "UNKNOWN");
+    } else if (In(pages.connectedTypes)) {
+        const UINT now = v[98] == 0 ? 2203 : v[98] == 1 ? 2204 : v[98] == 2 ? 2205 : 0;
+        ListSetText(port, 2202, now ? ModuleString(now) : "");
+    }
+}
+
+// Groups 2 to 6 of the Kemlo family: a fixed profile; no endorser group.
+void FillKemloProfileGroups(const BYTE* q) {
+    const BYTE* v = g_info.vpd;
+    const char* steps = ModuleString(2074);
+    ListSetText(2, 2077, "");
+    for (UINT label : {2013u, 2014u, 2015u, 2016u}) ListSetYesNo(2, label, 1);
+    ListSetText(3, 2078, "");
+    ListSetYesNo(3, 2017, 1);
+    ListSetYesNo(3, 2018, 0);
+    ListSetYesNo(3, 2019, 0);
+    ListSetYesNo(3, 2020, 1);
+    ListSetYesNo(3, 2021, 1);
+    ListSetText(4, 2079, "");
+    for (UINT label : {2023u, 2024u, 2025u}) ListSetUnsignedWithUnit(4, label, 255, steps);
+    ListSetUnsignedWithUnit(4, 2026, 1, "");
+    ListSetUnsignedWithUnit(4, 2027, 0, "");
+    ListSetUnsignedWithUnit(4, 2028, 0, "");
+    ListSetUnsignedWithUnit(4, 2029, 1, "");
+    for (UINT label : {2037u, 2038u, 2039u}) ListSetYesNo(4, label, 0);
+    ListSetText(5, 2044, ModuleString(OnBoardIpcText(q, v)));
+    for (UINT label : {2030u, 2031u, 2032u, 2033u, 2034u, 2035u, 2057u, 2036u}) ListSetYesNo(5, label, 0);
+    ListSetYesNo(6, 2081, 0);
+}
+
 }  // namespace
 
 const DeviceCapabilityRow* DeviceCapabilityTable() {
@@ -117,8 +194,14 @@ std::string DumpProductName(const BYTE* inquiry) {
     return name;
 }
 
+const DeviceCapabilityRow* CapabilityRowOf(int32_t row) {
+    // A later build's rows run parallel to its own model table.
+    if (const LaterBuild* later = TheLaterBuild()) return row >= 0 ? &LaterCapabilityTable(*later)[row] : nullptr;
+    return row >= 0 && row < kCapabilityRows ? &kCapabilities[row] : nullptr;
+}
+
 void RefreshDeviceInfoItem(BYTE* vpd, const DeviceCapabilityRow* table, int32_t row) {
-    if (row < 0 || !table) return;
+    if (row < 0 || !table || (table == kCapabilities && row >= kCapabilityRows)) return;
     const DeviceCapabilityRow& c = table[row];
     if (!(c.flags & 0x80) || !c.override) return;
     const CapabilityOverride& o = *c.override;
@@ -159,7 +242,9 @@ void FillDeviceInfoList(PageRecord* r, QWidget* dialog) {
     const char* pixel = ModuleString(2094);
     const int32_t row = ThePageSet().modelRow;
     RefreshDeviceInfoItem(g_info.vpd, DeviceCapabilityTable(), row);
-    const DeviceCapabilityRow* cap = row >= 0 ? &DeviceCapabilityTable()[row] : nullptr;
+    const DeviceCapabilityRow* cap = CapabilityRowOf(row);
+    const BuildPages& pages = ThePages();
+    const bool kemlo20 = pages.kemloProfile && Type() == 20;
     const BYTE* q = g_info.inquiry;
     const BYTE* v = g_info.vpd;
     const BYTE* img = DeviceSetData().image.bytes;
@@ -170,34 +255,42 @@ void FillDeviceInfoList(PageRecord* r, QWidget* dialog) {
     ListSetText(0, 2001, Text(q + 16, 16));
     BYTE firmware[12] = {};
     bool firmwareOk = false;
-    if (TypeIn({15, 16, 17, 20}))
+    if (!kemlo20 && (Type() == 15 || In(pages.firmwareRevisionTypes) || In(pages.endorserFirmwareTypes)))
         firmwareOk = RunDiagnosticCommand(r, kDiagGetFirmVersion, nullptr, 0) == 1 &&
                      ReceiveDiagnosticResult(r, firmware, sizeof firmware) == 1;
-    if (Type() == 15 && firmwareOk) {
-        ListSetText(0, 3000, Text(firmware, 4));
-        ListSetText(0, 3001, Text(firmware + 4, 4));
-    } else if (TypeIn({16, 17, 20})) {
-        if (firmwareOk) ListSetText(0, 2002, Text(firmware, 4));
-    } else if (Type() != 15) {
-        ListSetText(0, 2002, Text(q + 32, 4));
-    }
-    if (TypeIn({6, 9, 13, 14, 15, 16, 17, 19, 20})) {
-        char date[64];
-        if (img[97] == 0 || img[98] == 0) std::snprintf(date, sizeof date, "Not Registed");
-        else std::snprintf(date, sizeof date, "%02d/%02d/%02d", img[96], img[97], img[98]);
-        ListSetText(0, 2100, date);
-    } else {
-        ListSetText(0, 2100, "UNKNOWN");
-    }
     const DWORD serial = (static_cast<DWORD>(img[100]) << 16) | (img[101] << 8) | img[102];
-    if (TypeIn({13, 14, 16, 17, 19, 20})) {
-        char text[64];
-        if (serial == 0) std::snprintf(text, sizeof text, "Not Defined");
-        else std::snprintf(text, sizeof text, "%08d", static_cast<int>(serial));
-        ListSetText(0, 2101, text);
+    if (kemlo20) {
+        ListSetText(0, 2002, Text(q + 32, 4));
+        ListSetText(0, 2100, KemloInitialUse(img));
+        ListSetText(0, 2101, KemloSerial(img));
+    } else {
+        if (Type() == 15 && firmwareOk) {
+            ListSetText(0, 3000, Text(firmware, 4));
+            ListSetText(0, 3001, Text(firmware + 4, 4));
+        } else if (In(pages.firmwareRevisionTypes)) {
+            if (firmwareOk) ListSetText(0, 2002, Text(firmware, 4));
+        } else if (Type() != 15) {
+            ListSetText(0, 2002, Text(q + 32, 4));
+        }
+        if (In(pages.initialUseSerialTypes | pages.initialUseOnlyTypes)) {
+            char date[64];
+            if (img[97] == 0 || img[98] == 0) std::snprintf(date, sizeof date, "Not Registed");
+            else std::snprintf(date, sizeof date, "%02d/%02d/%02d", img[96], img[97], img[98]);
+            ListSetText(0, 2100, date);
+        } else {
+            ListSetText(0, 2100, "UNKNOWN");
+        }
+        if (In(pages.initialUseSerialTypes)) {
+            char text[64];
+            if (serial == 0) std::snprintf(text, sizeof text, "Not Defined");
+            else std::snprintf(text, sizeof text, "%08d", static_cast<int>(serial));
+            ListSetText(0, 2101, text);
+        }
     }
     if (Type() == 15) {
         ListSetNumberWithUnit(0, 3003, static_cast<long>(Be32(v, 34) >> 20), "MB");
+        ListSetNumberWithUnit(0, 3004, static_cast<long>(serial), "");
+    } else if (In(pages.serialNoTypes)) {
         ListSetNumberWithUnit(0, 3004, static_cast<long>(serial), "");
     }
 
@@ -208,13 +301,26 @@ void FillDeviceInfoList(PageRecord* r, QWidget* dialog) {
         const DWORD value = cap && (cap->flags & 0x100) ? cap->resolutions[i] : Be16(v, resOffsets[i]);
         ListSetUnsignedWithUnit(1, static_cast<UINT>(2003 + i), value, dpi);
     }
-    ListSetUnsignedLongWithUnit(1, 2010, cap && (cap->flags & 4) ? cap->windowWidth : Be32(v, 20), pixel);
-    ListSetUnsignedLongWithUnit(1, 2011, cap && (cap->flags & 4) ? cap->windowLength : Be32(v, 24), pixel);
+    if (kemlo20) {
+        // The window in units of two pixels of the standard data.
+        const bool own = cap && (cap->flags & 4);
+        ListSetUnsignedLongWithUnit(1, 2010, own ? Be16(q, 85) * 2 : Be32(v, 20), pixel);
+        ListSetUnsignedLongWithUnit(1, 2011, own ? Be16(q, 87) * 2 : Be32(v, 24), pixel);
+    } else {
+        ListSetUnsignedLongWithUnit(1, 2010, cap && (cap->flags & 4) ? cap->windowWidth : Be32(v, 20), pixel);
+        ListSetUnsignedLongWithUnit(1, 2011, cap && (cap->flags & 4) ? cap->windowLength : Be32(v, 24), pixel);
+    }
     if (cap && (cap->flags & 1)) {
         const UINT size = cap->paperSize == 1 ? 2086 : cap->paperSize == 2 ? 2085 : cap->paperSize == 4 ? 4018 : 0;
         if (size) ListSetText(1, 2084, ModuleString(size));
     }
 
+    if (kemlo20) {
+        FillKemloProfileGroups(q);
+        FillMiscellaneousAndInterface(cap, 7, 8, v, q);
+        list.Rebuild();
+        return;
+    }
     // Group 2.
     ListSetText(2, 2077, "");
     ListSetYesNo(2, 2013, v[28] & 0x02);
@@ -241,7 +347,7 @@ void FillDeviceInfoList(PageRecord* r, QWidget* dialog) {
 
     // Group 4.
     ListSetText(4, 2079, "");
-    const bool lut = TypeIn({8, 13, 14, 16, 17, 19, 20});
+    const bool lut = In(pages.useLutTypes);
     auto stepsEntry = [&](UINT label, BYTE value, bool useLut) {
         if (value) ListSetUnsignedWithUnit(4, label, value, steps);
         else if (useLut) ListSetYesOrUseLut(4, label, 0);
@@ -259,12 +365,15 @@ void FillDeviceInfoList(PageRecord* r, QWidget* dialog) {
     ListSetYesNo(4, 2039, v[89] & 0x40);
 
     // Group 5.
-    UINT ipc = 2070;
-    if (ProductIdHasSuffixI(q)) ipc = TypeIn({6, 9}) ? 2091 : (v[89] & 0x20) ? 2072 : 2071;
-    ListSetText(5, 2044, ModuleString(ipc));
+    ListSetText(5, 2044, ModuleString(OnBoardIpcText(q, v)));
     const UINT imaging[6] = {2030, 2031, 2032, 2033, 2034, 2035};
-    for (int i = 0; i < 6; ++i) ListSetYesNo(5, imaging[i], v[88] & (0x80 >> i));
-    ListSetYesNo(5, 2057, TypeIn({6, 9, 15}));
+    // The Quarn model reports automatic separation only with the option bit.
+    const bool quarnOption = pages.quarnIpcType != 0 && Type() == pages.quarnIpcType;
+    for (int i = 0; i < 6; ++i) {
+        const BYTE bit = static_cast<BYTE>(0x80 >> i);
+        ListSetYesNo(5, imaging[i], quarnOption && bit == 0x04 ? (v[88] & 0x40) && (v[88] & 0x04) : v[88] & bit);
+    }
+    ListSetYesNo(5, 2057, In(pages.edgeEmphasisTypes));
     ListSetYesNo(5, 2036, v[88] & 0x02);
     if (Type() == 17) {
         char version[64] = {};
@@ -287,29 +396,10 @@ void FillDeviceInfoList(PageRecord* r, QWidget* dialog) {
         ListSetYesNo(7, 2066, v[92] & 0x40);
         ListSetYesNo(7, 2046, v[92] & 0x20);
         ListSetUnsignedWithUnit(7, 2042, v[92] & 0x0F, "");
-        if (TypeIn({15, 16, 20})) ListSetText(7, 3002, firmwareOk ? Text(firmware + 8, 4) : "");
+        if (In(pages.endorserFirmwareTypes)) ListSetText(7, 3002, firmwareOk ? Text(firmware + 8, 4) : "");
     }
 
-    // Group 8.
-    ListSetText(8, 2047, "");
-    const WORD functions = cap ? cap->functions : 0;
-    const std::pair<UINT, WORD> misc[] = {{2048, 0x0001}, {2049, 0x0002}, {2050, 0x0004}, {2051, 0x0008},
-                                          {2052, 0x0010}, {2053, 0x0020}, {2054, 0x0040}, {2093, 0x0400},
-                                          {2055, 0x0080}, {2056, 0x0100}, {2098, 0x0800}};
-    for (const auto& [label, bit] : misc) ListSetYesNo(8, label, functions & bit);
-
-    // Group 9.
-    if (cap && (cap->flags & 0x10)) {
-        UINT name = 0;
-        if (cap->interfaceCode == 1) name = 2087;
-        else if (cap->interfaceCode == 2) name = TypeIn({13, 14, 15, 16, 17, 19, 20}) ? 2521 : 2088;
-        else if (cap->interfaceCode == 16) name = 2099;
-        ListSetText(9, 2045, name ? ModuleString(name) : "");
-        if (TypeIn({16, 17, 19, 20})) {
-            const UINT now = v[98] == 0 ? 2203 : v[98] == 1 ? 2204 : v[98] == 2 ? 2205 : 0;
-            ListSetText(9, 2202, now ? ModuleString(now) : "");
-        }
-    }
+    FillMiscellaneousAndInterface(cap, 8, 9, v, q);
     list.Rebuild();
 }
 
@@ -317,7 +407,8 @@ int DumpEepromToFile() { return DumpEepromToFileIn(plat::SystemWindowsFolder());
 
 int DumpEepromToFileIn(const std::string& windows) {
     const std::string name = DumpProductName(g_info.inquiry);
-    BYTE record[kEepromDumpSize] = {};
+    BYTE record[kEepromDumpSize + 4] = {};  // the Kemlo build writes four zero bytes more
+    const size_t size = ThePages().dumpSize <= sizeof record ? ThePages().dumpSize : kEepromDumpSize;
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
     std::memcpy(record, &now, 8);
     // A later build dumps the image of its own Device Set context.
@@ -336,7 +427,7 @@ int DumpEepromToFileIn(const std::string& windows) {
     const std::string path = plat::JoinPath(windows, "twain_32/Kvrscan32/DUMP/EEP" + name + ".bin");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
-    const bool ok = std::fwrite(record, 1, sizeof record, f) == sizeof record;
+    const bool ok = std::fwrite(record, 1, size, f) == size;
     std::fclose(f);
     return ok ? 1 : 0;
 }

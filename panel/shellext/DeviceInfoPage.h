@@ -44,6 +44,8 @@ struct DeviceCapabilityRow {
 
 // One row per row of the model table.
 const DeviceCapabilityRow* DeviceCapabilityTable();
+// The row of a model-table row index: null for -1 and for a row the table does not reach.
+const DeviceCapabilityRow* CapabilityRowOf(int32_t row);
 
 inline constexpr size_t kEepromDumpSize = 2308;
 

@@ -10,6 +10,7 @@
 #include "panel/shellext/FeederSettingPage.h"
 #include "panel/shellext/DeviceSetPage.h"
 #include "panel/shellext/PageSet.h"
+#include "panel/shellext/builds/BuildPages.h"
 #include "platform/ui/PropertySheet.h"
 
 #include <QVBoxLayout>
@@ -167,7 +168,9 @@ INT_PTR AboutPageProc(plat::HWND window, UINT message, WPARAM wParam, LPARAM) {
 
 int AddFeederSettingPage(plat::HINSTANCE__* resourceModule, plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data) {
     static plat::PROPSHEETPAGE description;
-    description = plat::PROPSHEETPAGE{88, 0, resourceModule, 1028, &FeederSettingPageProc, data, "Feeder Setting"};
+    // The WIA 2.0 builds describe the page with 104 bytes.
+    const DWORD size = ThePages().wia2 ? 104 : 88;
+    description = plat::PROPSHEETPAGE{size, 0, resourceModule, 1028, &FeederSettingPageProc, data, "Feeder Setting"};
     plat::HPROPSHEETPAGE page = plat::CreatePropertySheetPage(&description);
     if (!page) return 0;
     if (!addPage || !addPage(page, data)) {

@@ -8,6 +8,7 @@
 #include "panel/shellext/ScannerCommands.h"
 #include "panel/shellext/SettingDialogs.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/builds/BuildPages.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCheckBox>
@@ -184,13 +185,18 @@ void CheckRadioPair(QDialog* d, int on, int off) {
     Ctl<QRadioButton>(d, off)->setChecked(false);
 }
 
+// The Kemlo build keeps the end of the area in byte 227, not its length.
+bool KemloBuild() { return ThePages().deviceSet == DeviceSetVariant::kKemlo; }
+// Its type 20 keeps the power switch in byte 72 of the vendor block.
+bool VendorBlockSwitch() { return KemloBuild() && ThePageSet().deviceType == 20; }
+
 void InitMultifeedAreaControls() {
     MultifeedAreaDialogState& s = Area();
     QDialog* d = s.dialog;
     const BYTE* img = DeviceSetData().image.bytes;
     s.mode = img[224];
     const int start = img[225];
-    const int end = start + img[227] > 255 ? 0 : start + img[227];
+    const int end = KemloBuild() ? img[227] : start + img[227] > 255 ? 0 : start + img[227];
     s.startHalf = static_cast<BYTE>(start);
     s.endHalf = static_cast<BYTE>(end);
     s.start.Attach(d, 1043, start * 2, 510, 0, 2, 1052);
@@ -214,7 +220,8 @@ int WriteMultifeedArea() {
         area[227] = 0;
     } else {
         area[225] = s.startHalf;
-        area[227] = s.endHalf > s.startHalf ? static_cast<BYTE>(s.endHalf - s.startHalf) : 0;
+        if (KemloBuild()) area[227] = s.endHalf;
+        else area[227] = s.endHalf > s.startHalf ? static_cast<BYTE>(s.endHalf - s.startHalf) : 0;
         area[224] = s.mode;
     }
     if (!RunDiagnosticCommand(DeviceRecord(), kDiagEepromWrite, data, sizeof data)) return 0;
@@ -263,6 +270,10 @@ struct PowerSwitchDialogState {
 PowerSwitchDialogState g_powerSwitch;
 
 int WriteSingleSetting() {
+    if (VendorBlockSwitch()) {
+        BYTE* block = DeviceSetData().image.bytes;
+        return WriteVendorBlock(DeviceRecord(), block, DeviceSetData().padCounter);
+    }
     BYTE data[2 + 255];
     data[0] = 0;
     data[1] = 0xFF;
@@ -282,12 +293,15 @@ void BuildPowerSwitchDialog(QDialog* d, QGridLayout* grid) {
     auto* ok = top.Button(1, "OK", 2, 1);
     ok->setDefault(true);
     auto* cancel = top.Button(2, "Cancel", 2, 2);
+    // The vendor block's switch byte follows the choice at once.
     QObject::connect(enable, &QRadioButton::clicked, d, [d] {
         g_powerSwitch.state &= static_cast<WORD>(~0x80);
+        if (VendorBlockSwitch()) DeviceSetData().image.bytes[72] = 0;
         CheckRadioPair(d, 1039, 1040);
     });
     QObject::connect(disable, &QRadioButton::clicked, d, [d] {
         g_powerSwitch.state |= 0x80;
+        if (VendorBlockSwitch()) DeviceSetData().image.bytes[72] = 1;
         CheckRadioPair(d, 1040, 1039);
     });
     QObject::connect(ok, &QPushButton::clicked, d, [d] { WriteAndEnd(*d, WriteSingleSetting); });
@@ -399,7 +413,10 @@ INT_PTR ShowPowerSwitchDialog(plat::HINSTANCE__*, plat::HWND parent, UINT templa
                             [](QDialog* d, QGridLayout* grid) {
                                 BuildPowerSwitchDialog(d, grid);
                                 const DeviceType t = ThePageSet().deviceType;
-                                if (t == 19 || t == 20) g_powerSwitch.state = DeviceSetData().image.bytes[220];
+                                if (VendorBlockSwitch())
+                                    g_powerSwitch.state = DeviceSetData().image.bytes[72] ? g_powerSwitch.state | 0x80 : 0;
+                                else if (t == 19 || (t == 20 && !DroppedFromMasterLists(20)))
+                                    g_powerSwitch.state = DeviceSetData().image.bytes[220];
                                 if (g_powerSwitch.state & 0x80) CheckRadioPair(d, 1040, 1039);
                                 else CheckRadioPair(d, 1039, 1040);
                             });

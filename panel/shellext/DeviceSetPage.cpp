@@ -6,6 +6,8 @@
 #include "panel/shellext/ScannerCommands.h"
 #include "panel/shellext/SettingDialogs.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/builds/BuildPages.h"
+#include "panel/shellext/builds/BuildProfile.h"
 #include "platform/base/Text.h"
 #include "platform/sti/Sti.h"
 #include "platform/ui/MessageBox.h"
@@ -30,15 +32,26 @@ T* Control(QWidget* w, int id) {
 }
 
 DeviceType Type() { return ThePageSet().deviceType; }
+// The master's type lists as this build has them.
 bool TypeIn(std::initializer_list<DeviceType> types) {
     for (DeviceType t : types)
-        if (t == Type()) return true;
+        if (t == Type() && !DroppedFromMasterLists(t)) return true;
     return false;
 }
-bool PowerSavingType() { return TypeIn({14, 15, 16, 19, 20}); }
+DeviceSetVariant Variant() { return ThePages().deviceSet; }
+bool Kemlo20() { return Variant() == DeviceSetVariant::kKemlo && Type() == 20; }
+// Builds whose pad counter is labelled "Pad :" and whose pad "&Clear"
+// follows the administrator flag.
+bool PadVariant() {
+    const DeviceSetVariant v = Variant();
+    return v == DeviceSetVariant::kNobra || v == DeviceSetVariant::kPelda || v == DeviceSetVariant::kOstiv ||
+           v == DeviceSetVariant::kKemlo;
+}
+bool PowerSavingType() { return TypeIn({14, 15, 16, 19, 20}) || Kemlo20(); }
 // Types whose counters show the second pad counter in 1029.
 bool SecondPadType() { return Type() == 8 || DeviceSetData().quarnFlag || TypeIn({13, 14, 16, 19, 20}); }
 bool ImprinterTypes() { return TypeIn({13, 14, 15, 16, 19, 20}); }
+bool OpensDialog(uint32_t types) { return InSet(types, Type()); }
 
 void SetVisible(QWidget* w, std::initializer_list<int> ids, bool visible) {
     for (int id : ids)
@@ -203,6 +216,10 @@ void DeviceSetPage::ShowLampGroup() {
     SetVisible(w, {202, 3025, 1053}, power);
     if (TypeIn({14, 15, 16})) SetVisible(w, {3019}, false);
     if (TypeIn({19, 20})) SetVisible(w, {3019, 4016}, true);
+    if (Kemlo20()) {
+        SetVisible(w, {3019}, true);
+        SetVisible(w, {4016}, false);
+    }
     if (power) SetLabel(w, 1050, ModuleString(2526));
     if (!TypeIn({13, 14, 15, 16, 19, 20}) || !imprinter) SetLabel(w, 3023, "");
     SetEnabled(w, {3023, 3024, 3012}, false);
@@ -210,13 +227,18 @@ void DeviceSetPage::ShowLampGroup() {
 
 void DeviceSetPage::SetLabelsAndButtons() {
     QWidget* w = widget_.get();
-    const bool offset = Type() == 8 || TypeIn({13, 14, 15, 16, 17, 19, 20});
-    SetEnabled(w, {4017}, offset);
-    SetEnabled(w, {3019}, Type() == 8 || TypeIn({19, 20}));
+    const BuildPages& pages = ThePages();
+    SetEnabled(w, {4017}, OpensDialog(pages.magnificationTypes | pages.offsetTypes));
+    SetEnabled(w, {3019}, Type() == 8 || TypeIn({19, 20}) || Kemlo20());
     if (TypeIn({19, 20})) {
         SetEnabled(w, {4016}, true);
         if (auto* b = Control<QPushButton>(w, 3019)) b->setText(ModuleString(2527));
         if (auto* b = Control<QPushButton>(w, 4016)) b->setText(ModuleString(2528));
+    }
+    if (Kemlo20()) {
+        SetEnabled(w, {4016, 3024, 3027}, false);
+        SetEnabled(w, {3018}, true);
+        if (auto* b = Control<QPushButton>(w, 3019)) b->setText(ModuleString(2527));
     }
     if (Type() == 17) {
         SetEnabled(w, {1028}, false);
@@ -230,11 +252,15 @@ void DeviceSetPage::SetLabelsAndButtons() {
         SetLabel(w, 1042, ModuleString(2511));
         SetLabel(w, 3021, pick);
         SetLabel(w, 3026, "");
-    } else if (TypeIn({13, 14, 16, 19, 20}) || DeviceSetData().quarnFlag) {
-        SetLabel(w, 1042, brake);
+    } else if (TypeIn({13, 14, 16, 19, 20}) || DeviceSetData().quarnFlag || Kemlo20()) {
+        SetLabel(w, 1042, PadVariant() ? ModuleString(2511) : brake);
         SetLabel(w, 3021, pick);
         SetLabel(w, 3026, "");
-        if (!FlatbedFlag) SetLabel(w, 3022, "");
+        if (Kemlo20()) {
+            for (int id : {3023, 3055, 3054}) SetLabel(w, id, "");
+        } else if (!FlatbedFlag) {
+            SetLabel(w, 3022, "");
+        }
     } else if (Type() == 15) {
         SetLabel(w, 1042, brake);
         SetLabel(w, 3021, pick);
@@ -253,7 +279,11 @@ void DeviceSetPage::EnableByType() {
     QWidget* w = widget_.get();
     const bool admin = ThePageSet().adminFlag != 0;
     bool clear = false, lamp = false, flatbed = false;
-    if (Type() == 8) {
+    if (Kemlo20()) {
+        clear = admin;
+        flatbed = true;
+        Control<QSlider>(w, 202)->setRange(3, 11);
+    } else if (Type() == 8) {
         clear = admin;
     } else if (TypeIn({13, 14, 15, 16, 19, 20})) {
         clear = admin;
@@ -270,6 +300,7 @@ void DeviceSetPage::EnableByType() {
     }
     SetEnabled(w, {1028, 1029}, true);
     SetEnabled(w, {3009, 3010}, clear);
+    if (PadVariant()) SetEnabled(w, {3009}, Type() != 17 && admin);
     SetEnabled(w, {1032, 3004}, lamp);
     SetEnabled(w, {3020}, flatbed);
     SetEnabled(w, {3027, 3014}, false);
@@ -280,7 +311,18 @@ void DeviceSetPage::InitLampTimerControls() {
     QWidget* w = widget_.get();
     DeviceSetPageData& d = DeviceSetData();
     PageRecord& r = PageRecordOf(kPageDeviceSet);
-    if (PowerSavingType()) {
+    if (Kemlo20()) {
+        // The minutes the vendor block keeps, in the slider's steps.
+        const BYTE* b = d.image.bytes;
+        int v = ((b[0x46] << 8) | b[0x47]) / 5;
+        v = v < 3 ? 3 : v > 11 ? 11 : v;
+        d.powerMinutes = v * 5;
+        Control<QLabel>(w, 3025)->setText(QString::number(v * 5));
+        auto* slider = Control<QSlider>(w, 202);
+        slider->blockSignals(true);
+        slider->setValue(v);
+        slider->blockSignals(false);
+    } else if (PowerSavingType()) {
         WORD v = 0;
         bool invalid = !ReadPowerSaveModePage(&r, &v);
         if (!(v & 0x80)) v = 3;
@@ -340,7 +382,11 @@ void DeviceSetPage::Show() {
     const DeviceSetPageData& d = DeviceSetData();
     SetNumber(1028, d.feederTotal);
     if (FlatbedFlag) SetNumber(3020, d.flatbedTotal);
-    if (SecondPadType()) {
+    if (Kemlo20()) {
+        SetNumber(1029, d.padCounter);
+        SetNumber(3018, d.pickRoller);
+        SetNumber(3020, d.flatbedTotal);
+    } else if (SecondPadType()) {
         SetNumber(1029, d.secondPad);
         SetNumber(3018, d.pickRoller);
         SetNumber(3024, static_cast<unsigned long>(d.remainingInk));
@@ -387,7 +433,8 @@ int DeviceSetPage::FocusFirstInvalidField() {
     } else {
         d.padCounter = ablation.toUInt();
     }
-    if (!bad && !TypeIn({8, 13, 14, 15, 16, 19, 20})) {
+    const bool kemlo = Variant() == DeviceSetVariant::kKemlo;  // its type 20 keeps the master's rule here
+    if (!bad && !TypeIn({8, 13, 14, 15, 16, 19, 20}) && !(kemlo && Type() == 20)) {
         bool ok = false;
         const unsigned v = Control<QLineEdit>(w, 1032)->text().toUInt(&ok);
         if (!ok || v < 1 || v > 255) bad = 1032;
@@ -415,8 +462,10 @@ int DeviceSetPage::Apply() {
         plat::MessageBoxA(owner, ModuleString(1405), ModuleString(1402), plat::MB_OK | plat::MB_ICONWARNING);
         return RemarkLater(), 0;
     }
-    const int mode = PowerSavingType() ? WritePowerSaveModePage(&r, static_cast<WORD>(d.powerMinutes))
-                                       : WriteModePage3D(&r, static_cast<BYTE>(d.lampSeconds));
+    // The Kemlo family keeps its power-saving time in the vendor block.
+    const int mode = Kemlo20()            ? 1
+                     : PowerSavingType() ? WritePowerSaveModePage(&r, static_cast<WORD>(d.powerMinutes))
+                                         : WriteModePage3D(&r, static_cast<BYTE>(d.lampSeconds));
     if (!mode) return 0;
     SaveDeviceRegistryValues(DeviceName());
     if (IsScannerHeldByDriver()) {
@@ -436,18 +485,19 @@ void DeviceSetPage::End() { ReleaseStiDevice(); }
 void DeviceSetPage::OpenDialog(int button) {
     plat::HINSTANCE__* module = ThePageSet().resourceModule;
     const plat::HWND owner = Owner();
+    const BuildPages& pages = ThePages();
     switch (button) {
     case 3019:
-        if (Type() == 8) ShowPowerModeDialog(module, owner, 110);
-        else if (TypeIn({19, 20})) ShowPowerSwitchDialog(module, owner, 116);
+        if (OpensDialog(pages.powerModeTypes)) ShowPowerModeDialog(module, owner, 110);
+        else if (OpensDialog(pages.powerSwitchTypes)) ShowPowerSwitchDialog(module, owner, 116);
         break;
     case 4016:
-        if (TypeIn({19, 20})) ShowMultifeedAreaDialog(module, owner, 117);
-        else ShowLogSettingDialog(module, owner, 152);
+        if (OpensDialog(pages.multifeedTypes)) ShowMultifeedAreaDialog(module, owner, 117);
+        else if (OpensDialog(pages.logTypes)) ShowLogSettingDialog(module, owner, 152);
         break;
     case 4017:
-        if (Type() == 8) ShowMagnificationDialog(module, owner, 154);
-        else if (TypeIn({13, 14, 15, 16, 17, 19, 20})) ShowOffsetDialog(module, owner, 205);
+        if (OpensDialog(pages.magnificationTypes)) ShowMagnificationDialog(module, owner, 154);
+        else if (OpensDialog(pages.offsetTypes)) ShowOffsetDialog(module, owner, 205);
         break;
     default:
         break;

@@ -3,6 +3,8 @@
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/RegKeyHelper.h"
 #include "panel/shellext/ScannerCommands.h"
+#include "panel/shellext/SettingDialogs.h"
+#include "panel/shellext/builds/BuildPages.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -23,17 +25,27 @@ DeviceSetPageData MakeData() {
 }
 DeviceSetPageData g_data = MakeData();
 
-// Model names behind the flags.
+// Model names behind the flags (the FlatbedFlag prefixes are the build's).
 const char* const kQuarnName = "Quarn 7";
-const char* const kFlatbedPrefixes[] = {"Ganter 2", "Hobrin 3", "Ostiv 62", "Pelda 70", "Nobra 40", "Lusad 50", "Kemlo 90"};
 const char* const kSingleSideName = "Kemlo 900";
 const char* const kResmaName = "Resma 30";
 
 DeviceType Type() { return ThePageSet().deviceType; }
+DeviceSetVariant Variant() { return ThePages().deviceSet; }
+bool KemloBlockType() { return Variant() == DeviceSetVariant::kKemlo && Type() == 20; }
+// The master's type lists: builds without a type-20 family (or with one of
+// their own) drop 20 from them; the Quarn build has neither 19 nor 20.
+bool Dropped(DeviceType t) { return DroppedFromMasterLists(t); }
 bool TypeIn(std::initializer_list<DeviceType> types) {
     for (DeviceType t : types)
-        if (t == Type()) return true;
+        if (t == Type() && !Dropped(t)) return true;
     return false;
+}
+// The device types of the group without settings.
+bool NoSettingsType() {
+    const DeviceType unlisted = Variant() == DeviceSetVariant::kOstiv ? 20 : kDeviceTypeUnlisted;
+    const DeviceType t = Type();
+    return t == 0 || t == 4 || t == 5 || t == unlisted;
 }
 bool Begins(const std::string& s, const char* prefix, size_t room) {
     const std::string head = s.substr(0, room);
@@ -42,6 +54,17 @@ bool Begins(const std::string& s, const char* prefix, size_t room) {
 
 DWORD Le16(const BYTE* b, int at) { return b[at] | (b[at + 1] << 8); }
 DWORD Be16(const BYTE* b, int at) { return (b[at] << 8) | b[at + 1]; }
+DWORD Be32(const BYTE* b, int at) {
+    return (static_cast<DWORD>(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
+}
+void PutBe16(BYTE* b, int at, DWORD v) {
+    b[at] = static_cast<BYTE>((v >> 8) & 0xFF);
+    b[at + 1] = static_cast<BYTE>(v & 0xFF);
+}
+void PutBe32(BYTE* b, int at, DWORD v) {
+    PutBe16(b, at, v >> 16);
+    PutBe16(b, at + 2, v & 0xFFFF);
+}
 void PutLe16(BYTE* b, int at, DWORD v) {
     b[at] = static_cast<BYTE>(v & 0xFF);
     b[at + 1] = static_cast<BYTE>((v >> 8) & 0xFF);
@@ -52,12 +75,24 @@ BYTE PowerByte(int32_t minutes) { return static_cast<BYTE>(((minutes / 5) & 0x7F
 
 DeviceSetPageData& DeviceSetData() { return g_data; }
 
+bool DroppedFromMasterLists(WORD type) {
+    const DeviceSetVariant v = Variant();
+    if (type == 20) return v == DeviceSetVariant::kOstiv || v == DeviceSetVariant::kKemlo || v == DeviceSetVariant::kQuarn;
+    if (type == 19) return v == DeviceSetVariant::kQuarn;
+    return false;
+}
+
 void ComputeModelFlags(const std::string& description) {
-    g_data.quarnFlag = Begins(description, kQuarnName, 10) ? 1 : 0;
+    const BuildPages& pages = ThePages();
+    // The Quarn build knows the Quarn model by its device type.
+    if (pages.deviceSet == DeviceSetVariant::kQuarn) g_data.quarnFlag = Type() == 18 ? 1 : 0;
+    else g_data.quarnFlag = Begins(description, kQuarnName, 10) ? 1 : 0;
     FlatbedFlag = 0;
-    for (const char* p : kFlatbedPrefixes)
-        if (Begins(description, p, 10)) FlatbedFlag = 1;
+    for (int i = 0; i < pages.flatbedCount; ++i)
+        if (Begins(description, pages.flatbedPrefixes[i], 10)) FlatbedFlag = 1;
     SingleSideFlag = Begins(description, kSingleSideName, 9) ? 1 : 0;
+    for (int i = 0; i < pages.singleSideEightCount; ++i)
+        if (description.compare(0, 8, pages.singleSideEight[i], 8) == 0) SingleSideFlag = 1;
     ResmaFlag = Begins(description, kResmaName, 9) ? 1 : 0;
 }
 
@@ -75,16 +110,18 @@ int ReadDeviceSettings(PageRecord* r) {
             d.imageLength = length;
         }
     };
-    switch (Type()) {
-    case 10:
+    ForgetVendorBlockOffsets();
+    if (Type() == 10 || KemloBlockType()) {
         result = ReadVendorBlock(r, img);
         if (result == 1) d.imageLength = kVendorBlockSize;
-        break;
-    case 8: read(kDiagEepromRead, 96); break;
-    case 15: read(kDiagEepromReadLong, 511); break;
-    case 19: case 20: read(kDiagEepromRead, 255); break;
-    case 0: case 4: case 5: case kDeviceTypeUnlisted: break;
-    default: read(kDiagEepromRead, 127); break;
+    } else if (Type() == 8) {
+        read(kDiagEepromRead, 96);
+    } else if (Type() == 15) {
+        read(kDiagEepromReadLong, 511);
+    } else if (TypeIn({19, 20})) {
+        read(kDiagEepromRead, 255);
+    } else if (!NoSettingsType()) {
+        read(kDiagEepromRead, 127);
     }
     std::memset(d.hardwareStatus, 0, sizeof d.hardwareStatus);
     if (TypeIn({13, 14, 15, 16, 19, 20}) && HasImprinter()) {
@@ -98,6 +135,20 @@ void DecodeCounters() {
     DeviceSetPageData& d = g_data;
     const BYTE* b = d.image.bytes;
     d.feederTotal = d.flatbedTotal = d.padCounter = d.pickRoller = d.secondPad = d.brakeRoller = 0;
+    if (KemloBlockType()) {
+        d.padCounter = Be32(b, 0);
+        d.feederTotal = Be32(b, 4);
+        d.flatbedTotal = Be32(b, 12);
+        d.pickRoller = Be32(b, 0x54);
+        return;
+    }
+    if (Variant() == DeviceSetVariant::kQuarn && Type() == 18) {
+        // The Quarn model: the pick roller and second pad fields of its row.
+        d.feederTotal = Le16(b, 0x2E) * 500 + b[0x26] * 10;
+        d.pickRoller = Le16(b, 0x3C) * 500 + b[0x26] * 10;
+        d.secondPad = Le16(b, 0x7C) * 500 + b[0x26] * 10;
+        return;
+    }
     switch (Type()) {
     case 1: case 2: case 6: case 9:
         d.feederTotal = Le16(b, 0x2E) * 500 + b[0x26] * 10;
@@ -127,6 +178,7 @@ void DecodeCounters() {
         d.padCounter = Le16(b, 0);
         break;
     case 13: case 14: case 16: case 19: case 20: case 15:
+        if (Dropped(Type())) break;
         d.feederTotal = Le16(b, 0x2E) * 500 + b[0x26] * 10;
         d.flatbedTotal = Le16(b, 0x2C) * 500 + b[0x27] * 10;
         d.pickRoller = Le16(b, 0x3C) * 500;
@@ -141,14 +193,27 @@ void DecodeCounters() {
     }
 }
 
+// Sends [start, start + length) of the copy when it differs from the
+// image: 0 equal, 1 written, -1 failed.
+int SendSettingRange(PageRecord* r, const BYTE* c, int start, int length);
+
 int WriteChangedSettingBlock(PageRecord* r) {
     DeviceSetPageData& d = g_data;
     DeviceSettingImage copy = d.image;
     BYTE* c = copy.bytes;
     int start = 0, length = 0;
+    const bool quarnBuild = Variant() == DeviceSetVariant::kQuarn;
+    if (quarnBuild && Type() == 18) {
+        // The Quarn row, and the power-saving minutes as a plain number.
+        length = 127;
+        PutLe16(c, 0x3C, d.pickRoller / 500);
+        PutLe16(c, 0x7C, d.secondPad / 500);
+        c[0x40] = static_cast<BYTE>(d.powerMinutes & 0xFF);
+        return SendSettingRange(r, c, start, length);
+    }
     switch (Type()) {
     case 1: case 2: case 6: case 9:
-        if (d.quarnFlag && Type() != 1) {
+        if (d.quarnFlag && Type() != 1 && !quarnBuild) {
             length = 127;
             PutLe16(c, 0x3C, d.pickRoller / 500);
             PutLe16(c, 0x7C, d.secondPad / 500);
@@ -176,6 +241,7 @@ int WriteChangedSettingBlock(PageRecord* r) {
         }
         break;
     case 13: case 14: case 16: case 19: case 20:
+        if (Dropped(Type())) return -1;
         length = 127;
         PutLe16(c, 0x3C, d.pickRoller / 500);
         PutLe16(c, 0x7C, d.secondPad / 500);
@@ -193,7 +259,11 @@ int WriteChangedSettingBlock(PageRecord* r) {
     default:
         return -1;
     }
-    if (std::memcmp(c + start, d.image.bytes + start, static_cast<size_t>(length)) == 0) return 0;
+    return SendSettingRange(r, c, start, length);
+}
+
+int SendSettingRange(PageRecord* r, const BYTE* c, int start, int length) {
+    if (std::memcmp(c + start, g_data.image.bytes + start, static_cast<size_t>(length)) == 0) return 0;
     BYTE data[2 + 127];
     data[0] = static_cast<BYTE>(start);
     data[1] = static_cast<BYTE>(length);
@@ -210,7 +280,27 @@ int WriteChangedEepromAt109(PageRecord* r) {
         const BYTE data[5] = {0x6D, 3, v[0], v[1], v[2]};
         return RunDiagnosticCommand(r, kDiagEepromWrite, data, sizeof data) == 1 ? 1 : -1;
     }
+    if (Variant() == DeviceSetVariant::kQuarn && Type() == 18) return 1;
     return TypeIn({1, 2, 6, 7, 9, 12, 13, 14, 15, 16, 19, 20}) ? 1 : -1;
+}
+
+int BuildVendorWriteBlock(PageRecord*, BYTE* block) {
+    if (!block) return 0;
+    const DeviceSetPageData& d = g_data;
+    PutBe32(block, 0, d.padCounter);
+    PutBe32(block, 0x54, d.pickRoller);
+    PutBe16(block, 0x46, static_cast<DWORD>(d.powerMinutes));
+    // The offsets of the offset dialog, one step being 12 units from each
+    // base; the positions stay as read unless that dialog took them from
+    // this block and ended with OK.
+    int32_t flatbedSub = 0, flatbedMain = 0, adfSub = 0, adfMain = 0;
+    if (KeptVendorBlockOffsets(&flatbedSub, &flatbedMain, &adfSub, &adfMain)) {
+        PutBe16(block, 0x10, (Be16(block, 0x4C) + 12 * flatbedSub) & 0xFFFF);
+        PutBe16(block, 0x12, (Be16(block, 0x4E) + 12 * flatbedMain) & 0xFFFF);
+        PutBe16(block, 0x14, (Be16(block, 0x50) + 12 * adfSub) & 0xFFFF);
+        PutBe16(block, 0x16, (Be16(block, 0x52) - 12 * adfMain) & 0xFFFF);
+    }
+    return 1;
 }
 
 int ResetImprinterInkLife(PageRecord* r) {
@@ -220,6 +310,11 @@ int ResetImprinterInkLife(PageRecord* r) {
 
 int ApplyDeviceSettings(PageRecord* r) {
     DeviceSetPageData& d = g_data;
+    if (KemloBlockType()) {
+        BuildVendorWriteBlock(r, d.image.bytes);
+        return WriteVendorBlock(r, d.image.bytes, d.padCounter);
+    }
+    if (NoSettingsType()) return 1;
     switch (Type()) {
     case 10: return WriteVendorBlock(r, d.image.bytes, d.padCounter);
     case 8: {
@@ -228,7 +323,6 @@ int ApplyDeviceSettings(PageRecord* r) {
         if (w == 0) return 1;
         return RunDiagnosticCommand(r, kDiagEepromCommit, nullptr, 0);
     }
-    case 0: case 4: case 5: case kDeviceTypeUnlisted: return 1;
     default: break;
     }
     const int block = WriteChangedSettingBlock(r);
@@ -266,7 +360,8 @@ int SaveDeviceRegistryValues(const std::string& deviceName) {
         h.SetDwordValue(sti, name, value, create);
         h.SetDwordValue(twain, name, value, create);
     };
-    if (Type() == 10 && d.padCounter == 0) both(2518, 2520, 20000, 1);
+    const bool kemlo = Variant() == DeviceSetVariant::kKemlo;
+    if ((Type() == 10 || (kemlo && Type() == 20)) && d.padCounter == 0) both(2518, 2520, 20000, 1);
     if (d.secondPad == 0) {
         DWORD v = 0;
         if (Type() == 8) v = 12000;
@@ -282,6 +377,7 @@ int SaveDeviceRegistryValues(const std::string& deviceName) {
         else if (TypeIn({13, 16, 20})) v = 95000;
         else if (TypeIn({14, 19})) v = 200000;
         else if (Type() == 15) v = 250000;
+        else if (kemlo && Type() == 20) v = 100000;
         if (v) both(2517, 2519, v, 0);
     }
     if (Type() == 15 && d.brakeRoller == 0) both(4003, 4004, 250000, 0);

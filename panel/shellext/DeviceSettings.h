@@ -46,6 +46,10 @@ extern int32_t FlatbedFlag;
 extern int32_t SingleSideFlag;
 extern int32_t ResmaFlag;
 
+// Whether the build leaves a device type out of the master's type lists:
+// 20 where it is unlisted or a family of its own, 19 and 20 in the Quarn build.
+bool DroppedFromMasterLists(WORD type);
+
 // The model flags from the device description.
 void ComputeModelFlags(const std::string& description);
 bool HasImprinter();
@@ -56,6 +60,10 @@ void DecodeCounters();
 int WriteChangedSettingBlock(PageRecord* r);
 int WriteChangedEepromAt109(PageRecord* r);
 int ResetImprinterInkLife(PageRecord* r);
+// The Kemlo family's vendor block made ready for writing: the counters and
+// the power-saving minutes of the page, and the offsets the offset dialog
+// kept for it. 1, or 0 without a block.
+int BuildVendorWriteBlock(PageRecord* r, BYTE* block);
 int ApplyDeviceSettings(PageRecord* r);
 int SaveDeviceRegistryValues(const std::string& deviceName);
 // The lamp seconds from the "LampTimer" registry value: 60 when none is kept.

@@ -5,6 +5,7 @@
 #include "panel/shellext/ScannerCommands.h"
 #include "panel/shellext/SettingDialogs.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/builds/LaterBuild.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
 #include "platform/module/Module.h"
@@ -154,7 +155,8 @@ void DiagnosisPage::Start(plat::HWND pageWindow) {
     pageWindow_ = pageWindow;
     library_ = DiagwerkLibrary{};
     PageRecord& r = PageRecordOf(kPageDiagnosis);
-    if (ThePageSet().deviceType == 15) LoadDiagwerk(library_);
+    const LaterBuild* later = TheLaterBuild();
+    if (ThePageSet().deviceType == 15 && (!later || later->diagnosisLibrary)) LoadDiagwerk(library_);
     r.window = Owner();
     PreparePageDevice(&r, kPageDiagnosis, Owner());
     if (!r.sti) r.sti = ThePageSet().sti;

@@ -9,6 +9,7 @@
 #include "panel/shellext/ScannerCommands.h"
 #include "panel/shellext/SettingDialogs.h"
 #include "panel/shellext/CustomControls.h"
+#include "panel/shellext/builds/BuildPages.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCheckBox>
@@ -33,10 +34,18 @@ using namespace dialogparts;
 DeviceType Type() { return ThePageSet().deviceType; }
 bool TypeIn(std::initializer_list<DeviceType> types) {
     for (DeviceType t : types)
-        if (t == Type()) return true;
+        if (t == Type() && !DroppedFromMasterLists(t)) return true;
     return false;
 }
 bool NibbleLayoutType() { return TypeIn({13, 14, 16, 19, 20}); }
+// The Kemlo build's type 20: the offsets live in the 128-byte vendor block.
+bool VendorBlockType() { return ThePages().deviceSet == DeviceSetVariant::kKemlo && Type() == 20; }
+int Be16Of(const BYTE* b, int at) { return (b[at] << 8) | b[at + 1]; }
+// (position - base) / 12 in whole steps, the difference as a signed 16-bit value.
+int32_t StepsFromBase(const BYTE* b, int at, int baseAt) {
+    const auto difference = static_cast<int16_t>(static_cast<uint16_t>(Be16Of(b, at) - Be16Of(b, baseAt)));
+    return difference / 12;
+}
 
 QString Format(const char* format, double v) {
     char text[32];
@@ -190,6 +199,7 @@ struct CDevSetDetailDlg {
     QDialog* dialog = nullptr;
     bool bottomRow = false;
     bool layout = false;  // the device type has offset bytes
+    bool vendorKept = false;  // the offsets were taken from the page's vendor block and ended with OK
 };
 CDevSetDetailDlg& Detail() {
     static CDevSetDetailDlg state;
@@ -200,7 +210,7 @@ struct OffsetRange {
     int lower, upper;
 };
 OffsetRange RangeOfType() {
-    if (NibbleLayoutType()) return {-4, 4};
+    if (NibbleLayoutType() || VendorBlockType()) return {-4, 4};
     if (Type() == 15) return {-2, 3};
     return {-127, 127};
 }
@@ -252,7 +262,15 @@ void InitOffsetControls() {
     bool flatbedEntry = false, singleAdf = false;
     s.bottomRow = false;
     s.layout = true;
-    if (NibbleLayoutType()) {
+    if (VendorBlockType()) {
+        s.flatbedMain = StepsFromBase(img, 18, 78);
+        s.flatbedSub = StepsFromBase(img, 16, 76);
+        s.frontMain = -StepsFromBase(img, 22, 82);
+        s.frontSub = StepsFromBase(img, 20, 80);
+        s.vendorKept = false;
+        flatbedEntry = true;
+        singleAdf = true;
+    } else if (NibbleLayoutType()) {
         s.flatbedMain = NibbleLow(img[55]), s.flatbedSub = NibbleHigh(img[55]);
         s.frontMain = NibbleLow(img[53]), s.frontSub = NibbleHigh(img[53]);
         s.backMain = NibbleLow(img[54]), s.backSub = NibbleHigh(img[54]);
@@ -325,6 +343,11 @@ void LoadMagnificationValues() {
     const BYTE* img = DeviceSetData().image.bytes;
     s.shownMagnification = nullptr;
     s.flatbedMagnification = s.adfMagnification = s.editedMagnification = 0;
+    if (VendorBlockType()) {
+        // The vendor block has no magnification: the group is not shown.
+        SetVisible(d, {1050, 1051, 3003, 2522, 3026, 3027, 1063, 1064, 1055}, false);
+        return;
+    }
     if (NibbleLayoutType()) {
         s.adfMagnification = DecodeSignMagnitude(img[56], 0x80, 0x1F) / 10.0;
         if (FlatbedFlag) s.flatbedMagnification = DecodeSignMagnitude(img[57], 0x80, 0x1F) / 10.0;
@@ -364,6 +387,13 @@ int Tenths(double percent) { return static_cast<int>(percent * 10 + (percent < 0
 
 int ApplyMagnificationSettings() {
     CDevSetDetailDlg& s = Detail();
+    if (VendorBlockType()) {
+        // The block is changed in place, also when the write then fails.
+        s.vendorKept = true;
+        BYTE* block = DeviceSetData().image.bytes;
+        BuildVendorWriteBlock(DeviceRecord(), block);
+        return WriteVendorBlock(DeviceRecord(), block, DeviceSetData().padCounter);
+    }
     BYTE area[kSettingImageSize];
     std::memcpy(area, DeviceSetData().image.bytes, sizeof area);
     DWORD n = 0;
@@ -448,6 +478,18 @@ void BuildOffsetDialog(QDialog* d, QGridLayout* grid) {
 }
 
 }  // namespace geometry_dialogs
+
+bool KeptVendorBlockOffsets(int32_t* flatbedSub, int32_t* flatbedMain, int32_t* adfSub, int32_t* adfMain) {
+    const geometry_dialogs::CDevSetDetailDlg& s = geometry_dialogs::Detail();
+    if (!s.vendorKept) return false;
+    *flatbedSub = s.flatbedSub;
+    *flatbedMain = s.flatbedMain;
+    *adfSub = s.frontSub;
+    *adfMain = s.frontMain;
+    return true;
+}
+
+void ForgetVendorBlockOffsets() { geometry_dialogs::Detail().vendorKept = false; }
 
 INT_PTR ShowMagnificationDialog(plat::HINSTANCE__*, plat::HWND parent, UINT templateId) {
     using namespace geometry_dialogs;

@@ -31,6 +31,13 @@ INT_PTR ShowMultifeedAreaDialog(plat::HINSTANCE__* module, plat::HWND parent, UI
 INT_PTR ShowPowerSwitchDialog(plat::HINSTANCE__* module, plat::HWND parent, UINT templateId);
 INT_PTR ShowPowerModeDialog(plat::HINSTANCE__* module, plat::HWND parent, UINT templateId);
 
+// The offsets (0.5 mm steps) the offset dialog took from the Kemlo family's
+// vendor block and ended with OK: false when it holds none for the block
+// the page read last (the positions are then written back as read).
+bool KeptVendorBlockOffsets(int32_t* flatbedSub, int32_t* flatbedMain, int32_t* adfSub, int32_t* adfMain);
+// The page read its block again: the dialog's offsets no longer belong to it.
+void ForgetVendorBlockOffsets();
+
 // "Write to EEPROM\nOK?" with OK and Cancel: the button pressed.
 int ConfirmEepromWrite(plat::HWND parent);
 // The device-unavailable warning (string 1405, caption 1402).

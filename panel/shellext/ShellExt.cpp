@@ -5,6 +5,7 @@
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/RegKeyHelper.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/builds/BuildPages.h"
 #include "panel/shellext/builds/LaterBuild.h"
 #include "platform/base/Text.h"
 #include "platform/sti/Sti.h"
@@ -87,6 +88,7 @@ bool HasNoDeviceSetPage() {
 CShellExt::CShellExt() : feeder_(std::make_unique<CCustomEx>()) { ++ModuleLockCount(); }
 CShellExt::~CShellExt() {
     if (item_) item_->Release();
+    if (item2_) item2_->Release();
     --ModuleLockCount();
 }
 
@@ -112,6 +114,7 @@ ULONG CShellExt::Release() {
 
 HRESULT CShellExt::Initialize(const void*, plat::IDataObject* data, void*) {
     if (!data) return plat::E_INVALIDARG;
+    if (ThePages().wia2) return InitializeWia2(data);
     if (item_) {
         item_->Release();
         item_ = nullptr;
@@ -128,6 +131,30 @@ HRESULT CShellExt::Initialize(const void*, plat::IDataObject* data, void*) {
     if (!item_) return plat::E_FAIL;
     LONG type = 0;
     if (item_->GetItemType(&type) < 0) return plat::E_FAIL;
+    itemType_ = type;
+    return (type & (plat::WiaItemTypeRoot | plat::WiaItemTypeImage)) ? plat::S_OK : plat::E_FAIL;
+}
+
+HRESULT CShellExt::InitializeWia2(plat::IDataObject* data) {
+    if (item_) item_->Release();
+    if (item2_) item2_->Release();
+    item_ = nullptr;
+    item2_ = nullptr;
+    void* item = nullptr;
+    if (data->QueryInterface(plat::IID_IWiaItem, &item) >= 0) item_ = static_cast<plat::IWiaItem*>(item);
+    item = nullptr;
+    if (data->QueryInterface(plat::IID_IWiaItem2, &item) >= 0) item2_ = static_cast<plat::IWiaItem2*>(item);
+    const std::vector<std::u16string> names = GetWiaItemNames(data);
+    if (names.size() != 1 || names[0].find(u':') != std::u16string::npos || names[0].size() > 63) return plat::E_FAIL;
+    PageSet& s = ThePageSet();
+    std::memset(s.deviceName, 0, sizeof s.deviceName);
+    std::copy(names[0].begin(), names[0].end(), s.deviceName);
+    // Without an item of its own the device would be opened by its name
+    // through the WIA 2.0 device manager, which this platform's hosts do
+    // not offer: they always give the item.
+    if (!item2_) return plat::E_FAIL;
+    LONG type = 0;
+    if (item_ ? item_->GetItemType(&type) < 0 : item2_->GetItemType(&type) < 0) return plat::E_FAIL;
     itemType_ = type;
     return (type & (plat::WiaItemTypeRoot | plat::WiaItemTypeImage)) ? plat::S_OK : plat::E_FAIL;
 }
@@ -156,7 +183,36 @@ void EndUnusedPageSet() {
 
 }  // namespace
 
+// The reduced builds: an image item gets the Feeder Setting page, any
+// other item nothing; the still-image device is never opened.
+HRESULT CShellExt::AddFeederPageOnly(plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data) {
+    PageSet& s = ThePageSet();
+    {
+        RegKeyHelper helper;
+        helper.Init(s.ownModule);
+        plat::HINSTANCE__* language = LoadLanguageResourceDll(&helper);
+        s.resourceModule = language ? language : s.ownModule;
+    }
+    if (!(itemType_ & plat::WiaItemTypeImage)) return plat::E_FAIL;
+    if (ThePages().wia2) {
+        plat::IWiaItem2* root = nullptr;
+        if (item2_ && item2_->GetRootItem(&root) >= 0 && root) {
+            feeder_->SetRootItem2(root);
+            root->Release();
+        }
+    } else {
+        plat::IWiaItem* root = nullptr;
+        if (item_ && item_->GetRootItem(&root) >= 0 && root) {
+            feeder_->SetRootItem(root);
+            root->Release();
+        }
+    }
+    if (AddFeederSettingPage(s.resourceModule, addPage, data)) KeepForProcess(this);
+    return plat::E_FAIL;
+}
+
 HRESULT CShellExt::AddPages(plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data) {
+    if (ThePages().feederPageOnly) return AddFeederPageOnly(addPage, data);
     PageSet& s = ThePageSet();
     s.deviceState = 0;
     {

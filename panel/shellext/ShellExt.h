@@ -36,8 +36,11 @@ public:
 
 private:
     ~CShellExt();
+    HRESULT InitializeWia2(plat::IDataObject* data);
+    HRESULT AddFeederPageOnly(plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data);
     std::atomic<ULONG> refs_{1};
     plat::IWiaItem* item_ = nullptr;
+    plat::IWiaItem2* item2_ = nullptr;  // the WIA 2.0 builds' item
     LONG itemType_ = 0;
     std::unique_ptr<CCustomEx> feeder_;  // the Feeder Setting page of an image item
 };

@@ -17,6 +17,11 @@ inline constexpr IID IID_IContextMenu = {0x4B564313, 0x434F, 0x4D00, {0x80, 0, 0
 inline constexpr IID IID_IWiaUIExtension = {0x4B564314, 0x434F, 0x4D00, {0x80, 0, 0, 0, 0, 0, 0, 0x14}};
 inline constexpr IID IID_IWiaItem = {0x4B564315, 0x434F, 0x4D00, {0x80, 0, 0, 0, 0, 0, 0, 0x15}};
 inline constexpr IID IID_IWiaPropertyStorage = {0x4B564316, 0x434F, 0x4D00, {0x80, 0, 0, 0, 0, 0, 0, 0x16}};
+inline constexpr IID IID_IWiaItem2 = {0x4B564317, 0x434F, 0x4D00, {0x80, 0, 0, 0, 0, 0, 0, 0x17}};
+inline constexpr IID IID_IEnumWiaItem2 = {0x4B564318, 0x434F, 0x4D00, {0x80, 0, 0, 0, 0, 0, 0, 0x18}};
+
+// WIA item property ids of the item tree.
+inline constexpr DWORD WIA_IPA_ITEM_NAME = 4098;
 
 // WIA item type bits.
 inline constexpr LONG WiaItemTypeFile = 0x00000002;
@@ -42,10 +47,31 @@ public:
 
 // The properties of a WIA item, 32-bit values by property id: S_OK, or
 // E_FAIL for a property the item does not have (or cannot write).
+// ReadString gives a text property (at most `size` characters with the
+// terminating zero); E_FAIL for one that is not a text.
 class IWiaPropertyStorage : public IUnknown {
 public:
     virtual HRESULT ReadLong(DWORD id, LONG* value) = 0;
     virtual HRESULT WriteLong(DWORD id, LONG value) = 0;
+    virtual HRESULT ReadString(DWORD id, WCHAR* buffer, ULONG size) = 0;
+};
+
+class IEnumWiaItem2;
+
+// A WIA 2.0 item: its type, its root and its children.
+class IWiaItem2 : public IUnknown {
+public:
+    virtual HRESULT GetItemType(LONG* type) = 0;
+    virtual HRESULT GetRootItem(IWiaItem2** root) = 0;
+    virtual HRESULT EnumChildItems(IEnumWiaItem2** children) = 0;
+};
+
+class IEnumWiaItem2 : public IUnknown {
+public:
+    // Up to `count` further items (each with a reference for the caller);
+    // S_FALSE when fewer were left.
+    virtual HRESULT Next(ULONG count, IWiaItem2** items, ULONG* fetched) = 0;
+    virtual HRESULT GetCount(ULONG* count) = 0;
 };
 
 class IShellExtInit : public IUnknown {

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -311,14 +312,17 @@ namespace {
 
 // The host's data object: the device's name in the item-names format, and
 // the WIA item it stands for, whose root item carries the device's
-// properties (platform/wia).
-class SheetItem final : public IWiaItem, public IWiaPropertyStorage {
+// properties (platform/wia). The same item is a WIA 2.0 item: the root's
+// children are the device's child items, each with its own selection.
+class SheetItem final : public IWiaItem, public IWiaItem2, public IWiaPropertyStorage {
 public:
-    SheetItem(LONG type, std::string device) : type_(type), device_(std::move(device)) {}
+    SheetItem(LONG type, std::string device, std::string child = {})
+        : type_(type), device_(std::move(device)), child_(std::move(child)) {}
     HRESULT QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_INVALIDARG;
         *out = nullptr;
         if (iid == IID_IUnknown || iid == IID_IWiaItem) *out = static_cast<IWiaItem*>(this);
+        else if (iid == IID_IWiaItem2) *out = static_cast<IWiaItem2*>(this);
         else if (iid == IID_IWiaPropertyStorage) *out = static_cast<IWiaPropertyStorage*>(this);
         else return E_NOINTERFACE;
         AddRef();
@@ -337,28 +341,103 @@ public:
     }
     HRESULT GetRootItem(IWiaItem** root) override {
         if (!root) return E_INVALIDARG;
-        if (type_ & WiaItemTypeRoot) {
-            *root = this;
-            AddRef();
-        } else {
-            *root = new SheetItem(WiaItemTypeRoot, device_);
-        }
+        *root = static_cast<IWiaItem*>(Root());
         return S_OK;
     }
-    // Only the root item carries the device's document-handling properties.
+    HRESULT GetRootItem(IWiaItem2** root) override {
+        if (!root) return E_INVALIDARG;
+        *root = static_cast<IWiaItem2*>(Root());
+        return S_OK;
+    }
+    HRESULT EnumChildItems(IEnumWiaItem2** children) override;
+    // Only the root item carries the device's document-handling
+    // capabilities; a child item its own selection.
     HRESULT ReadLong(DWORD id, LONG* value) override {
         if (!value) return E_INVALIDARG;
+        if (!child_.empty()) return wia::ReadChildItemProperty(device_, child_, id, value) ? S_OK : E_FAIL;
         return (type_ & WiaItemTypeRoot) && wia::ReadRootItemProperty(device_, id, value) ? S_OK : E_FAIL;
     }
     HRESULT WriteLong(DWORD id, LONG value) override {
+        if (!child_.empty()) return wia::WriteChildItemProperty(device_, child_, id, value) ? S_OK : E_FAIL;
         return (type_ & WiaItemTypeRoot) && wia::WriteRootItemProperty(device_, id, value) ? S_OK : E_FAIL;
+    }
+    // The item name: the child's name, "Root" for the root item.
+    HRESULT ReadString(DWORD id, WCHAR* buffer, ULONG size) override {
+        if (!buffer || size == 0 || id != WIA_IPA_ITEM_NAME) return E_FAIL;
+        if (child_.empty() && !(type_ & WiaItemTypeRoot)) return E_FAIL;
+        const std::u16string name = Utf8ToUtf16(child_.empty() ? "Root" : child_);
+        const size_t n = std::min<size_t>(name.size(), size - 1);
+        std::copy(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(n), buffer);
+        buffer[n] = 0;
+        return S_OK;
+    }
+
+private:
+    SheetItem* Root() {
+        if ((type_ & WiaItemTypeRoot) && child_.empty()) {
+            AddRef();
+            return this;
+        }
+        return new SheetItem(WiaItemTypeRoot, device_);
+    }
+    ULONG refs_ = 1;
+    LONG type_;
+    std::string device_;
+    std::string child_;  // empty for the root and the selected item
+};
+
+class SheetItemList final : public IEnumWiaItem2 {
+public:
+    explicit SheetItemList(std::vector<IWiaItem2*> items) : items_(std::move(items)) {}
+    ~SheetItemList() {
+        for (IWiaItem2* i : items_) i->Release();
+    }
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_INVALIDARG;
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IEnumWiaItem2) return E_NOINTERFACE;
+        *out = static_cast<IEnumWiaItem2*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        const ULONG n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT Next(ULONG count, IWiaItem2** items, ULONG* fetched) override {
+        if (!items) return E_INVALIDARG;
+        ULONG n = 0;
+        for (; n < count && next_ < items_.size(); ++n, ++next_) {
+            items[n] = items_[next_];
+            items[n]->AddRef();
+        }
+        if (fetched) *fetched = n;
+        return n == count ? S_OK : S_FALSE;
+    }
+    HRESULT GetCount(ULONG* count) override {
+        if (!count) return E_INVALIDARG;
+        *count = static_cast<ULONG>(items_.size());
+        return S_OK;
     }
 
 private:
     ULONG refs_ = 1;
-    LONG type_;
-    std::string device_;
+    std::vector<IWiaItem2*> items_;
+    size_t next_ = 0;
 };
+
+HRESULT SheetItem::EnumChildItems(IEnumWiaItem2** children) {
+    if (!children) return E_INVALIDARG;
+    *children = nullptr;
+    std::vector<IWiaItem2*> items;
+    if ((type_ & WiaItemTypeRoot) && child_.empty())
+        for (const std::string& name : wia::ChildItemNames(device_))
+            items.push_back(new SheetItem(WiaItemTypeImage, device_, name));
+    *children = new SheetItemList(std::move(items));
+    return S_OK;
+}
 
 class SheetData final : public IDataObject {
 public:
@@ -373,7 +452,7 @@ public:
     HRESULT QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_INVALIDARG;
         *out = nullptr;
-        if (iid == IID_IWiaItem) return item_->QueryInterface(iid, out);
+        if (iid == IID_IWiaItem || iid == IID_IWiaItem2) return item_->QueryInterface(iid, out);
         if (iid != IID_IUnknown && iid != IID_IDataObject) return E_NOINTERFACE;
         *out = static_cast<IDataObject*>(this);
         AddRef();
@@ -417,7 +496,7 @@ int OpenDeviceSheetExtensions(PropertySheet& sheet, REFCLSID deviceClass, const 
     RegCloseKey(key);
 
     auto* item = new SheetItem(itemType, deviceName ? deviceName : "");
-    auto* data = new SheetData(deviceName, item);
+    auto* data = new SheetData(deviceName, static_cast<IWiaItem*>(item));
     item->Release();
     int loaded = 0;
     for (const CLSID& c : classes) {

@@ -8,7 +8,9 @@
 
 #include "platform/config/Registry.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace plat::wia {
 
@@ -25,6 +27,7 @@ inline constexpr LONG DUP = 0x04;
 inline constexpr LONG FEEDER = 0x01;
 inline constexpr LONG FLATBED = 0x02;
 inline constexpr LONG DUPLEX = 0x04;
+inline constexpr LONG FRONT_ONLY = 0x20;
 
 inline std::string RootItemPropertyKey(const std::string& device) {
     return "SYSTEM\\CurrentControlSet\\Control\\StillImage\\WiaProperties\\" + device;
@@ -53,6 +56,49 @@ inline bool WriteRootItemProperty(const std::string& device, DWORD id, LONG valu
         (id != WIA_DPS_DOCUMENT_HANDLING_SELECT && id != WIA_PRIVATE_DOCUMENT_HANDLING_OPTION))
         return false;
     return RegWriteDword(HKEY_LOCAL_MACHINE, RootItemPropertyKey(device), std::to_string(id),
+                         static_cast<DWORD>(value)) == static_cast<LONG>(ERROR_SUCCESS);
+}
+
+// The child items of a device's root in the WIA 2.0 item tree, in order:
+// the "ChildItems" value of the device's key (names separated by ';'),
+// "Flatbed" and "Feeder" when none is kept.
+inline std::vector<std::string> ChildItemNames(const std::string& device) {
+    const std::string list = RegReadString(HKEY_LOCAL_MACHINE, RootItemPropertyKey(device), "ChildItems", "Flatbed;Feeder");
+    std::vector<std::string> names;
+    size_t from = 0;
+    while (from <= list.size()) {
+        const size_t end = std::min(list.find(';', from), list.size());
+        if (end > from) names.push_back(list.substr(from, end - from));
+        from = end + 1;
+    }
+    return names;
+}
+
+inline std::string ChildItemPropertyKey(const std::string& device, const std::string& child) {
+    return RootItemPropertyKey(device) + "\\" + child;
+}
+
+// The document-handling selection and the mini driver's option of a child
+// item, kept under the child's own key (a feeder that feeds the front
+// side by default).
+inline bool ReadChildItemProperty(const std::string& device, const std::string& child, DWORD id, LONG* value) {
+    LONG def = 0;
+    switch (id) {
+    case WIA_DPS_DOCUMENT_HANDLING_SELECT: def = FEEDER | FRONT_ONLY; break;
+    case WIA_PRIVATE_DOCUMENT_HANDLING_OPTION: def = 0; break;
+    default: return false;
+    }
+    if (device.empty() || child.empty() || !value) return false;
+    *value = static_cast<LONG>(RegReadDword(HKEY_LOCAL_MACHINE, ChildItemPropertyKey(device, child), std::to_string(id),
+                                            static_cast<DWORD>(def)));
+    return true;
+}
+
+inline bool WriteChildItemProperty(const std::string& device, const std::string& child, DWORD id, LONG value) {
+    if (device.empty() || child.empty() ||
+        (id != WIA_DPS_DOCUMENT_HANDLING_SELECT && id != WIA_PRIVATE_DOCUMENT_HANDLING_OPTION))
+        return false;
+    return RegWriteDword(HKEY_LOCAL_MACHINE, ChildItemPropertyKey(device, child), std::to_string(id),
                          static_cast<DWORD>(value)) == static_cast<LONG>(ERROR_SUCCESS);
 }
 

@@ -27,6 +27,7 @@ struct LaterBuild {
     uint32_t inkTypes;           // the types whose imprinter ink level is read
     uint32_t setting3PassTypes;  // WriteSettingBlock3 passes these without writing
     WORD highestType;            // the highest type the write blocks have a rule for
+    bool diagnosisLibrary;       // the Diagnosis page may use the outside diagnosis library
 };
 
 // The later builds' descriptions, by build name.

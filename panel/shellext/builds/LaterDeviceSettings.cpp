@@ -4,9 +4,15 @@
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/RegKeyHelper.h"
 #include "panel/shellext/ScannerCommands.h"
+#include "panel/shellext/StiDeviceContext.h"
 #include "panel/shellext/builds/BuildProfile.h"
 #include "panel/shellext/builds/LaterBuild.h"
+#include "platform/base/Text.h"
+#include "platform/sti/Sti.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/PropertySheet.h"
+
+#include <strings.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -87,7 +93,6 @@ void SetText(DeviceSetContext* c, int id, const QString& text) {
     if (auto* e = Control<QLineEdit>(c, id)) e->setText(text);
     else if (auto* l = Control<QLabel>(c, id)) l->setText(text);
 }
-void SetDlgItemNumber(DeviceSetContext* c, int id, long value) { SetText(c, id, QString::number(value)); }
 QString Text(const DeviceSetContext* c, int id) {
     if (auto* e = Control<QLineEdit>(c, id)) return e->text();
     if (auto* l = Control<QLabel>(c, id)) return l->text();
@@ -175,7 +180,40 @@ int WriteWideCounterBlock(DeviceSetContext* c, const BYTE* data) {
     return RunDiagnosticCommand(c, kDiagEepromWriteLong, wide, sizeof wide) == 1 ? 1 : -1;
 }
 
+int Warn(DeviceSetContext* c, UINT text, UINT buttons) {
+    return plat::MessageBoxA(c ? c->window : nullptr, ModuleString(text), ModuleString(1402),
+                             buttons | plat::MB_ICONWARNING);
+}
+
+// The two models whose ADF back side takes the wide offset range (the
+// first word of the local name begins with one of them).
+const char* const kWideBackModels[2] = {"Trivo-81", "Jorva-81"};
+
 }  // namespace
+
+void SetDlgItemNumber(DeviceSetContext* c, int id, long value) { SetText(c, id, QString::number(value)); }
+int ConfirmEepromWrite2(DeviceSetContext* c) { return Warn(c, 1401, plat::MB_OKCANCEL); }
+int ShowDeviceUnavailableMessage2(DeviceSetContext* c) { return Warn(c, 1405, plat::MB_OK); }
+
+int IsWideBackOffsetModel(int selectedUnit) {
+    if (selectedUnit != 4) return 0;
+    plat::STI_DEVICE_INFORMATIONW* info = nullptr;
+    if (!GetStiDeviceInfo(ThePageSet().sti, &info) || !info || !info->pszLocalName) return 0;
+    std::u16string local(info->pszLocalName);
+    if (local.size() > 64) local.resize(64);
+    std::string word = plat::Utf16ToUtf8(local);
+    word = word.substr(0, word.find(' '));
+    const DeviceSetContext& c = g_laterContext;
+    const DWORD backUnit = c.vendorPage[20] | (c.vendorPage[21] << 8) | (c.vendorPage[22] << 16) |
+                           (static_cast<DWORD>(c.vendorPage[23]) << 24);
+    if (backUnit != 0x00130000u) return 0;
+    for (const char* model : kWideBackModels) {
+        if (word.size() < 8 || strncasecmp(word.c_str(), model, 8) != 0) continue;
+        const bool first = model == kWideBackModels[0];
+        return !first || !(c.inquiry[32] & 0x40) ? 1 : 0;
+    }
+    return 0;
+}
 
 DeviceSetContext& TheDeviceSetContext() { return g_laterContext; }
 

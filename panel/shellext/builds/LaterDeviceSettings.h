@@ -108,5 +108,18 @@ int ApplyDeviceSettings(DeviceSetContext* c);
 // The lamp-time spin edit of the page (1032 with up-down 3004).
 CSpinEdit& LampTimeSpin();
 
+// The page's boxes and number fields.
+// "Write to EEPROM\nOK?" with OK and Cancel, owned by the page: the button pressed.
+int ConfirmEepromWrite2(DeviceSetContext* c);
+// The device-unavailable warning owned by the page.
+int ShowDeviceUnavailableMessage2(DeviceSetContext* c);
+// The signed value in decimal as the control's text.
+void SetDlgItemNumber(DeviceSetContext* c, int id, long value);
+
+// Whether the offset dialog's ADF back side takes the wide range -50..50:
+// the selected unit is the back side (4) and the device is one of the two
+// models whose vendor page reports that back unit.
+int IsWideBackOffsetModel(int selectedUnit);
+
 }  // namespace later
 }  // namespace shellext

@@ -45,7 +45,7 @@ TEST(Builds, EveryBuildHasIdentifiersOfItsOwn) {
     for (const BuildProfile* p = BuildProfiles(); p->name; ++p, ++builds)
         for (const plat::GUID* g : {&p->wiaUiExtension, &p->shellExt, &p->deviceUiClass, &p->typeLibrary})
             EXPECT_TRUE(ids.insert(plat::GuidToString(*g)).second) << p->name;
-    EXPECT_EQ(builds, 16);
+    EXPECT_EQ(builds, 19);
     EXPECT_EQ(Find("ostivpanel")->unlistedType, 20);
     EXPECT_EQ(Find("quarnpanel")->unlistedType, 20);
     EXPECT_EQ(Find("kemlopanel")->unlistedType, 21);
