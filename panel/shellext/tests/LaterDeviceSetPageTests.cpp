@@ -1,0 +1,232 @@
+// The Device Set page of the later builds on the simulated scanner: the
+// labels and enabled controls by build, device and user, the clear
+// buttons, the power-saving trackbar, the apply with its confirmation, the
+// counters written to the device's setting memory and read back by a new
+// page, and ulmarpanel's offsets on the page.
+#include "panel/shellext/PageSet.h"
+#include "panel/shellext/ScannerCommands.h"
+#include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/builds/BuildProfile.h"
+#include "panel/shellext/builds/LaterDeviceSetPage.h"
+#include "panel/shellext/builds/LaterDeviceSettings.h"
+#include "panel/shellext/tests/ShellExtTestSupport.h"
+
+#include "platform/testsupport/WindowScreenshot.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace shellext;
+
+class LaterDeviceSet : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(shellext_test::StartUiOnSimScanner()); }
+    void TearDown() override {
+        page_.reset();
+        later::ResetDeviceSetContext();
+        ReleaseStiDevice();
+        SelectBuild("dulvapanel");
+    }
+    // The build selected and its page started on a device of these lines.
+    void Open(const char* build, const std::string& lines, bool admin = true) {
+        ASSERT_TRUE(SelectBuild(build));
+        ASSERT_NO_FATAL_FAILURE(shellext_test::UseNamedDevice("Model=36\n" + lines));
+        ASSERT_NO_FATAL_FAILURE(shellext_test::OpenDeviceSetSheet());
+        ThePageSet().adminFlag = admin ? 1 : 0;
+        StartAgain();
+    }
+    // A new page on the device already opened, as a new sheet starts it.
+    void StartAgain() {
+        page_.reset();
+        later::ResetDeviceSetContext();
+        page_ = std::make_unique<LaterDeviceSetPage>();
+        ASSERT_TRUE(page_->Start());
+    }
+    // Bytes put into the device's setting memory and committed, with the
+    // master build's wide write whatever build the test runs.
+    static void Poke(WORD address, const std::vector<BYTE>& bytes) {
+        const std::string build = TheBuild().name;
+        const DeviceType type = ThePageSet().deviceType;
+        SelectBuild("dulvapanel");
+        ThePageSet().deviceType = 15;
+        std::vector<BYTE> data = {static_cast<BYTE>(address >> 8), static_cast<BYTE>(address),
+                                  static_cast<BYTE>(bytes.size() >> 8), static_cast<BYTE>(bytes.size())};
+        data.insert(data.end(), bytes.begin(), bytes.end());
+        PageRecord* r = &PageRecordOf(kPageDeviceSet);
+        EXPECT_EQ(RunDiagnosticCommand(r, kDiagEepromWriteLong, data.data(), static_cast<DWORD>(data.size())), 1);
+        EXPECT_EQ(RunDiagnosticCommand(r, kDiagEepromCommit, nullptr, 0), 1);
+        SelectBuild(build.c_str());
+        ThePageSet().deviceType = type;
+    }
+    // The device's setting memory as committed (512 bytes).
+    static std::vector<BYTE> Eeprom() {
+        const std::string build = TheBuild().name;
+        const DeviceType type = ThePageSet().deviceType;
+        SelectBuild("dulvapanel");
+        ThePageSet().deviceType = 15;
+        std::vector<BYTE> image(512);
+        PageRecord* r = &PageRecordOf(kPageDeviceSet);
+        EXPECT_EQ(RunDiagnosticCommand(r, kDiagEepromReadLong, nullptr, 0), 1);
+        EXPECT_EQ(ReceiveDiagnosticResult(r, image.data(), 512), 1);
+        SelectBuild(build.c_str());
+        ThePageSet().deviceType = type;
+        return image;
+    }
+    QWidget* W() const { return page_->Widget(); }
+    template <class T = QWidget>
+    T* Ctl(int id) const {
+        return W()->findChild<T*>(QString::number(id));
+    }
+    QString Text(int id) const {
+        if (auto* e = Ctl<QLineEdit>(id)) return e->text();
+        if (auto* l = Ctl<QLabel>(id)) return l->text();
+        return "<none>";
+    }
+    bool Enabled(int id) const { return Ctl(id) && Ctl(id)->isEnabled(); }
+    void Click(int id) { Ctl<QPushButton>(id)->click(); }
+    static int Changed() { return later::TheDeviceSetContext().pageChanged; }
+
+    std::unique_ptr<LaterDeviceSetPage> page_;
+};
+
+TEST_F(LaterDeviceSet, AQuarnDeviceShowsPadAndPickRollerInEveryBuild) {
+    const struct {
+        const char* build;
+        DeviceType type;
+    } cases[] = {{"resmapanel", 9}, {"quarnpanel", 18}};
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(Open(c.build, "DeviceName=Quarn 7060C"));
+        ASSERT_EQ(ThePageSet().deviceType, c.type) << c.build;
+        EXPECT_EQ(later::IsQuarnModel, c.type == 9 ? 1 : 0) << c.build;
+        EXPECT_EQ(later::HasFlatbed, c.type == 18 ? 1 : 0) << c.build;  // the Quarn prefix is a flatbed prefix there
+        EXPECT_EQ(Text(3022).isEmpty(), c.type != 18) << c.build;
+        EXPECT_EQ(Text(1042), "Pad :") << c.build;
+        EXPECT_EQ(Text(3021), "Pick Roller :") << c.build;
+        EXPECT_TRUE(Enabled(3010)) << c.build;
+        EXPECT_TRUE(Enabled(1029)) << c.build;
+        EXPECT_FALSE(Ctl(3026)->isVisible() && !Ctl(3026)->isHidden()) << c.build;
+    }
+    plat::test::SaveWindowScreenshot(*W(), "shellext-later-device-set");
+}
+
+TEST_F(LaterDeviceSet, ANonAdministratorMayClearOnlyTheAblationCounter) {
+    for (bool admin : {false, true}) {
+        // A Quarn device of type 9 in sotekpanel: lamp time and both clear buttons.
+        ASSERT_NO_FATAL_FAILURE(Open("sotekpanel", "DeviceName=Quarn 7060C", admin));
+        ASSERT_EQ(ThePageSet().deviceType, 9);
+        EXPECT_EQ(Enabled(3010), admin);
+        EXPECT_EQ(Enabled(1032), admin);
+        EXPECT_TRUE(Enabled(3009));
+        EXPECT_FALSE(Ctl(202)->isVisible() && !Ctl(202)->isHidden());
+        EXPECT_TRUE(Enabled(3020));
+        EXPECT_FALSE(Enabled(4017));
+    }
+}
+
+TEST_F(LaterDeviceSet, TheTrackbarSetsThePowerSavingMinutes) {
+    ASSERT_NO_FATAL_FAILURE(Open("ulmarpanel", "DeviceName=Ulmar 7160A"));
+    ASSERT_EQ(ThePageSet().deviceType, 14);
+    auto* slider = Ctl<QSlider>(202);
+    EXPECT_EQ(slider->minimum(), 3);
+    EXPECT_EQ(slider->maximum(), 11);
+    EXPECT_TRUE(Ctl(1032)->isHidden());
+    EXPECT_TRUE(Ctl(3019)->isHidden());
+    EXPECT_EQ(Changed(), 0);
+    slider->setValue(4);
+    EXPECT_EQ(Text(3025), "20");
+    EXPECT_EQ(later::TheDeviceSetContext().powerSaveMinutes, 20);
+    EXPECT_EQ(Changed(), 1);
+    EXPECT_TRUE(Enabled(3008));  // "&Detail..." for a newer type
+}
+
+TEST_F(LaterDeviceSet, RaskoClearsThePadRowAndApplyWritesItForTheNextStart) {
+    ASSERT_NO_FATAL_FAILURE(Open("raskopanel", "DeviceName=Rasko 9200"));
+    Poke(64, {2, 0});  // pad counter: 2 x 500
+    Poke(70, {3, 0});  // separator roller: 3 x 500
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    ASSERT_EQ(ThePageSet().deviceType, 16);
+    EXPECT_EQ(Text(3026), "Separator Roller :");
+    EXPECT_EQ(Text(3031), "Pad :");
+    EXPECT_FALSE(Ctl(3026)->isHidden());
+    EXPECT_TRUE(Enabled(3015));
+    EXPECT_TRUE(Enabled(3014));
+    EXPECT_EQ(Text(3030), "1000");
+    EXPECT_EQ(Text(3027), "1500");
+    Click(3015);
+    EXPECT_EQ(Text(3030), "0");
+    EXPECT_EQ(Changed(), 1);
+    // Cancelling the confirmation writes nothing and leaves the page changed.
+    plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
+    EXPECT_EQ(page_->Apply(), 0);
+    EXPECT_EQ(Changed(), 1);
+    EXPECT_EQ(Eeprom()[64], 2);
+    plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+    ASSERT_EQ(page_->Apply(), 1);
+    EXPECT_EQ(Changed(), 0);
+    const std::vector<BYTE> image = Eeprom();
+    EXPECT_EQ(image[64], 0);
+    EXPECT_EQ(image[70], 3);  // the separator roller was not cleared
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    EXPECT_EQ(Text(3030), "0");
+    EXPECT_EQ(Text(3027), "1500");
+}
+
+TEST_F(LaterDeviceSet, ClearingAZeroCounterChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(Open("trivopanel", "DeviceName=Trivo 8140"));
+    ASSERT_EQ(ThePageSet().deviceType, 15);
+    Poke(62, {0, 0});
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    EXPECT_EQ(Text(1042), "Brake Roller:");
+    EXPECT_EQ(Text(1029), "0");
+    Click(3009);
+    EXPECT_EQ(Changed(), 0);
+}
+
+TEST_F(LaterDeviceSet, UlmarOffsetsOutsideTheirRangeStopTheApply) {
+    ASSERT_NO_FATAL_FAILURE(Open("ulmarpanel", "DeviceName=SIMSCAN DX100"));
+    ASSERT_EQ(ThePageSet().deviceType, 13);
+    Poke(53, {0x21, 0x05, 0x00});  // ADF front 1 / 2, back main 5, flatbed 0 / 0
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    auto* units = Ctl<QComboBox>(3002);
+    ASSERT_EQ(units->count(), 2);
+    EXPECT_EQ(units->itemText(0), "ADF(front)");
+    EXPECT_EQ(units->itemText(1), "ADF(back)");
+    EXPECT_EQ(Text(1030), "1");
+    EXPECT_EQ(Text(1031), "2");
+    EXPECT_EQ(Text(1047), "x0.5mm");
+    EXPECT_TRUE(Enabled(1030));
+    // A changed sub offset marks the page; the back pair's stored 5 is
+    // outside -4..4, so Apply focuses the unit box and writes nothing.
+    Ctl<QLineEdit>(1031)->setText("-3");
+    page_->OnNotify(1031);
+    EXPECT_EQ(Changed(), 1);
+    EXPECT_EQ(page_->Apply(), 0);
+    EXPECT_EQ(Eeprom()[53], 0x21);
+    // The back side shown is held within the range.
+    units->setCurrentIndex(1);
+    page_->Press(3002);
+    EXPECT_EQ(Text(1030), "4");
+    EXPECT_EQ(later::TheDeviceSetContext().offsets[later::kAdfSub], -3);
+    plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+    ASSERT_EQ(page_->Apply(), 1);
+    const std::vector<BYTE> image = Eeprom();
+    EXPECT_EQ(image[53], 0xB1);  // main 1, sub -3
+    EXPECT_EQ(image[54], 0x04);
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    EXPECT_EQ(Text(1031), "-3");
+}
+
+}  // namespace
