@@ -9,6 +9,7 @@
 #include "panel/shellext/builds/BuildProfile.h"
 #include "panel/shellext/builds/LaterBuild.h"
 #include "panel/shellext/builds/LaterDeviceSettings.h"
+#include "panel/shellext/builds/LaterGeometryDialogs.h"
 #include "platform/base/Text.h"
 #include "platform/sti/Sti.h"
 #include "platform/ui/MessageBox.h"
@@ -476,11 +477,11 @@ void LaterDeviceSetPage::Press(int id) {
         ShowLogSettingDialog(module, owner, 152);
         break;
     case 4017:
-        if (t == 8) ShowMagnificationDialog(module, owner, 154);
-        else if (Newer() || (QuarnLike() && t == 17)) ShowOffsetDialog(module, owner, 205);
+        if (t == 8) LaterShowMagnificationDialog(owner);
+        else if (Newer() || (QuarnLike() && t == 17)) LaterShowOffsetDialog(owner);
         break;
     case 3008:
-        ShowMagnificationDialog(module, owner, 154);
+        LaterShowMagnificationDialog(owner);
         break;
     case 3002:
         OnPageOffsetUnitChanged();

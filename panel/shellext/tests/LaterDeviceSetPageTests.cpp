@@ -5,16 +5,20 @@
 // page, and ulmarpanel's offsets on the page.
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/ScannerCommands.h"
+#include "panel/shellext/SettingDialogs.h"
 #include "panel/shellext/StiDeviceContext.h"
 #include "panel/shellext/builds/BuildProfile.h"
 #include "panel/shellext/builds/LaterDeviceSetPage.h"
 #include "panel/shellext/builds/LaterDeviceSettings.h"
+#include "panel/shellext/builds/LaterGeometryDialogs.h"
 #include "panel/shellext/tests/ShellExtTestSupport.h"
 
 #include "platform/testsupport/WindowScreenshot.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,6 +233,172 @@ TEST_F(LaterDeviceSet, UlmarOffsetsOutsideTheirRangeStopTheApply) {
     EXPECT_EQ(image[54], 0x04);
     ASSERT_NO_FATAL_FAILURE(StartAgain());
     EXPECT_EQ(Text(1031), "-3");
+}
+
+// The magnification and offset dialogs, driven as a user would.
+class LaterDialogs : public LaterDeviceSet {
+protected:
+    void TearDown() override {
+        SetSettingDialogDriver(nullptr);
+        LaterDeviceSet::TearDown();
+    }
+    template <class T = QWidget>
+    static T* In(QDialog& d, int id) {
+        return d.findChild<T*>(QString::number(id));
+    }
+    static QString TextIn(QDialog& d, int id) {
+        if (auto* e = In<QLineEdit>(d, id)) return e->text();
+        if (auto* l = In<QLabel>(d, id)) return l->text();
+        return "<none>";
+    }
+    static void Press(QDialog& d, int id) { In<QPushButton>(d, id)->click(); }
+    static void Offset(std::function<void(QDialog&)> drive) {
+        SetSettingDialogDriver(std::move(drive));
+        LaterShowOffsetDialog(nullptr);
+        SetSettingDialogDriver(nullptr);
+    }
+    static void Detail(std::function<void(QDialog&)> drive) {
+        SetSettingDialogDriver(std::move(drive));
+        LaterShowMagnificationDialog(nullptr);
+        SetSettingDialogDriver(nullptr);
+    }
+};
+
+TEST_F(LaterDialogs, SotekFlatbedOffsetsGoIntoTheirNibblePair) {
+    ASSERT_NO_FATAL_FAILURE(Open("sotekpanel", "DeviceName=SIMSCAN DX100"));
+    ASSERT_EQ(ThePageSet().deviceType, 13);
+    Poke(53, {0x00, 0x00, 0x00, 0x77});
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    later::HasFlatbed = 1;  // a flatbed model of the type
+    bool shown = false;
+    Offset([&](QDialog& d) {
+        auto* units = In<QComboBox>(d, 3002);
+        ASSERT_EQ(units->count(), 3);
+        EXPECT_EQ(units->itemText(0), "Flat bed");
+        EXPECT_FALSE(In(d, 1063)->isEnabled());  // no magnification for type 13 here
+        In<QLineEdit>(d, 1030)->setText("-3");
+        In<QLineEdit>(d, 1031)->setText("2");
+        plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+        Press(d, 1);
+        shown = true;
+    });
+    ASSERT_TRUE(shown);
+    const std::vector<BYTE> image = Eeprom();
+    EXPECT_EQ(image[55], 0x2B);
+    EXPECT_EQ(image[56], 0x77);  // beyond the 56 bytes written
+    EXPECT_EQ(later::TheDeviceSetContext().settingImage.bytes[55], 0x2B);
+    // A new page reads the pair back.
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    later::HasFlatbed = 1;
+    Offset([&](QDialog& d) {
+        EXPECT_EQ(TextIn(d, 1030), "-3");
+        EXPECT_EQ(TextIn(d, 1031), "2");
+        Press(d, 2);
+    });
+}
+
+TEST_F(LaterDialogs, QuarnTypeEighteenWritesItsSplitMagnification) {
+    ASSERT_NO_FATAL_FAILURE(Open("quarnpanel", "DeviceName=Quarn 7060C"));
+    ASSERT_EQ(ThePageSet().deviceType, 18);
+    Offset([&](QDialog& d) {
+        auto* units = In<QComboBox>(d, 3003);
+        ASSERT_EQ(units->count(), 2);
+        units->setCurrentIndex(1);  // ADF
+        In<QSlider>(d, 1063)->setValue(-25);
+        EXPECT_EQ(TextIn(d, 1064), "-2.5");
+        plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+        Press(d, 1);
+    });
+    EXPECT_EQ(Eeprom()[10], 0x39);
+}
+
+TEST_F(LaterDialogs, AnOutOfRangeOffsetOfAHiddenUnitZeroesTheOffsetsFirst) {
+    ASSERT_TRUE(SelectBuild("raskopanel"));
+    std::string product;
+    for (const ModelTableRow* r = ModelTable(); r->vendorLength != 0 && product.empty(); ++r)
+        if (r->type == 15) product = r->product;
+    ASSERT_NO_FATAL_FAILURE(Open("raskopanel", "DeviceName=" + product));
+    ASSERT_EQ(ThePageSet().deviceType, 15);
+    Poke(218, {0x8D, 0x00, 0x12, 0x04, 0x00});  // ADF -1.3 %, front 2 / 1, back main 4
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    later::HasFlatbed = 0;
+    Offset([&](QDialog& d) {
+        EXPECT_EQ(In<QComboBox>(d, 3002)->itemText(0), "ADF(front)");
+        EXPECT_EQ(TextIn(d, 1064), "-1.3");
+        EXPECT_EQ(In<QSlider>(d, 1063)->minimum(), -63);
+        EXPECT_EQ(TextIn(d, 1030), "2");
+        Press(d, 1);  // back main 4 is outside -2..3: nothing written
+        EXPECT_TRUE(d.isVisible());
+        plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+        Press(d, 1);  // the front values shown are stored again and written
+        EXPECT_FALSE(d.isVisible());
+    });
+    const std::vector<BYTE> image = Eeprom();
+    EXPECT_EQ(image[218], 0x8D);
+    EXPECT_EQ(image[220], 0x12);
+    EXPECT_EQ(image[221], 0x00);
+}
+
+TEST_F(LaterDialogs, EveryTrackbarPositionIsThatManyTenths) {
+    ASSERT_NO_FATAL_FAILURE(Open("trivopanel", "DeviceName=Trivo 8140"));
+    ASSERT_EQ(ThePageSet().deviceType, 15);
+    Offset([&](QDialog& d) {
+        auto* slider = In<QSlider>(d, 1063);
+        ASSERT_EQ(slider->maximum(), 63);
+        for (int p = -63; p <= 63; ++p) {
+            slider->setValue(p);
+            char text[16];
+            std::snprintf(text, sizeof text, "%2.1f", p / 10.0);
+            ASSERT_EQ(TextIn(d, 1064), text) << p;
+            ASSERT_EQ(slider->value(), p) << p;
+        }
+        Press(d, 2);
+    });
+}
+
+TEST_F(LaterDialogs, TheDetailDialogKeepsTypeEightsBytesAndMovesTheReadStart) {
+    ASSERT_NO_FATAL_FAILURE(Open("pirnopanel", "DeviceName=Yorbel 6050"));
+    ASSERT_EQ(ThePageSet().deviceType, 8);
+    Poke(0, {0, 0, 0, 0x85, 0, 0, 0, 0, 0, 0, 0x45, 0x02});
+    Poke(20, {0x03});
+    Poke(24, {0x40});
+    Poke(29, {0x41});
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    EXPECT_TRUE(Enabled(4017));
+    Detail([&](QDialog& d) {
+        EXPECT_EQ(TextIn(d, 1064), "-0.5");
+        EXPECT_EQ(In<QSlider>(d, 1063)->value(), -5);
+        EXPECT_EQ(TextIn(d, 1066), "-7");
+        EXPECT_EQ(TextIn(d, 1069), "-0.6 mm");
+        EXPECT_EQ(TextIn(d, 1070), "0.4");
+        EXPECT_TRUE(In<QCheckBox>(d, 1071)->isChecked());
+        EXPECT_FALSE(In<QCheckBox>(d, 1072)->isChecked());
+        In<QSlider>(d, 1065)->setValue(-6);
+        plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+        Press(d, 3);
+        EXPECT_TRUE(d.isVisible());  // the dialog stays open after a write
+        Press(d, 2);
+    });
+    const std::vector<BYTE> image = Eeprom();
+    EXPECT_EQ(image[10], 0x45);
+    EXPECT_EQ(image[3], 0x84);
+    EXPECT_EQ(image[20], 0x03);
+    EXPECT_EQ(image[24], 0x40);
+    EXPECT_EQ(later::HasFlatbed, 1);
+    // A product without a flatbed prefix: the flatbed group is left alone.
+    ASSERT_NO_FATAL_FAILURE(Open("pirnopanel", "DeviceName=SIMSCAN DV100"));
+    ASSERT_EQ(ThePageSet().deviceType, 8);
+    Detail([&](QDialog& d) {
+        EXPECT_FALSE(In(d, 1067)->isEnabled());
+        In<QSlider>(d, 1067)->setValue(9);
+        In<QCheckBox>(d, 1072)->setChecked(true);
+        plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+        Press(d, 3);
+        Press(d, 2);
+    });
+    EXPECT_EQ(later::HasFlatbed, 0);
+    EXPECT_EQ(Eeprom()[20], 0x03);
+    EXPECT_EQ(Eeprom()[24], 0x40);
 }
 
 }  // namespace
