@@ -401,4 +401,51 @@ TEST_F(LaterDialogs, TheDetailDialogKeepsTypeEightsBytesAndMovesTheReadStart) {
     EXPECT_EQ(Eeprom()[24], 0x40);
 }
 
+TEST_F(LaterDialogs, AResmaDeviceWithoutFlatbedWritesItsBottomOffsets) {
+    ASSERT_NO_FATAL_FAILURE(Open("resmapanel", "DeviceName=Resma 3010"));
+    ASSERT_EQ(ThePageSet().deviceType, 16);
+    ASSERT_EQ(later::IsResmaModel, 1);
+    ASSERT_EQ(later::HasFlatbed, 0);
+    Offset([&](QDialog& d) {
+        auto* units = In<QComboBox>(d, 3002);
+        ASSERT_EQ(units->count(), 2);
+        EXPECT_EQ(units->itemText(0), "ADF(front)");
+        EXPECT_TRUE(In(d, 1032)->isEnabled());
+        In<QLineEdit>(d, 1032)->setText("-2");  // front bottom
+        units->setCurrentIndex(1);
+        In<QLineEdit>(d, 1032)->setText("3");  // back bottom
+        plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+        Press(d, 1);
+    });
+    EXPECT_EQ(Eeprom()[55], 0x3A);  // front bottom in the low nibble
+}
+
+TEST_F(LaterDialogs, UlmarDetailWritesTheAdfMagnificationAndEnds) {
+    ASSERT_NO_FATAL_FAILURE(Open("ulmarpanel", "DeviceName=Ulmar 7160A"));
+    ASSERT_EQ(ThePageSet().deviceType, 14);
+    Poke(37, {0xF6});
+    Poke(56, {0x83, 0x02});
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    EXPECT_TRUE(Enabled(3008));
+    bool closed = false;
+    Detail([&](QDialog& d) {
+        plat::test::SaveWindowScreenshot(d, "shellext-later-detail");
+        EXPECT_EQ(In<QSlider>(d, 1063)->minimum(), -31);
+        EXPECT_FALSE(In(d, 1065)->isEnabled());
+        EXPECT_EQ(TextIn(d, 1064), "-0.3");
+        // No flatbed prefix: the flatbed controls are off and b[37] is kept.
+        EXPECT_FALSE(In(d, 1071)->isEnabled());
+        In<QCheckBox>(d, 1072)->setChecked(true);
+        In<QSlider>(d, 1063)->setValue(4);
+        plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+        Press(d, 3);
+        closed = !d.isVisible();
+    });
+    EXPECT_TRUE(closed);  // ulmarpanel ends the dialog after a write
+    const std::vector<BYTE> image = Eeprom();
+    EXPECT_EQ(image[56], 0x04);
+    EXPECT_EQ(later::HasFlatbed, 0);
+    EXPECT_EQ(image[37], 0xF6);
+}
+
 }  // namespace
