@@ -13,10 +13,16 @@
 #include "panel/shellext/builds/LaterGeometryDialogs.h"
 #include "panel/shellext/tests/ShellExtTestSupport.h"
 
+#include "platform/com/ShellExtension.h"
+#include "platform/module/Module.h"
 #include "platform/testsupport/WindowScreenshot.h"
+#include "platform/ui/PropertySheet.h"
+#include "simscanner/SimScanner.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -272,6 +278,7 @@ TEST_F(LaterDialogs, SotekFlatbedOffsetsGoIntoTheirNibblePair) {
     later::HasFlatbed = 1;  // a flatbed model of the type
     bool shown = false;
     Offset([&](QDialog& d) {
+        plat::test::SaveWindowScreenshot(d, "shellext-later-offset");
         auto* units = In<QComboBox>(d, 3002);
         ASSERT_EQ(units->count(), 3);
         EXPECT_EQ(units->itemText(0), "Flat bed");
@@ -446,6 +453,54 @@ TEST_F(LaterDialogs, UlmarDetailWritesTheAdfMagnificationAndEnds) {
     EXPECT_EQ(image[56], 0x04);
     EXPECT_EQ(later::HasFlatbed, 0);
     EXPECT_EQ(image[37], 0xF6);
+}
+
+// The ulmarpanel module as the property sheet loads it: its Device Set page
+// clears the pick roller on the scanner, and a new sheet reads it back.
+TEST_F(LaterDeviceSet, TheUlmarModulesSheetWritesTheClearedPickRoller) {
+    ASSERT_NO_FATAL_FAILURE(Open("ulmarpanel", "DeviceName=Ulmar 7160A"));
+    Poke(0x3C, {3, 0});
+    page_.reset();
+    ReleaseStiDevice();
+    plat::HMODULE module = plat::LoadLibraryA(KORVANE_ULMARPANEL_PATH);
+    ASSERT_NE(module, nullptr);
+    auto reg = reinterpret_cast<HRESULT (*)()>(plat::GetProcAddress(module, "DllRegisterServer"));
+    ASSERT_TRUE(reg && reg() == plat::S_OK);
+    plat::CLSID ui{};
+    for (const BuildProfile* p = BuildProfiles(); p->name; ++p)
+        if (std::string(p->name) == "ulmarpanel") ui = p->deviceUiClass;
+    auto pick = [] {
+        uint8_t b[2] = {0xFF, 0xFF};
+        return SimScannerGetMemory(0, 1, 0x3C, b, 2) == 0 ? b[0] | b[1] << 8 : -1;
+    };
+    auto deviceSetPage = [](plat::PropertySheet& sheet) -> QWidget* {
+        for (int i = 0; i < sheet.PageCount(); ++i)
+            if (sheet.PageTemplate(i) == 1027 && sheet.SelectPage(i)) return plat::WidgetOfWindow(sheet.PageWindow(i));
+        return nullptr;
+    };
+    {
+        plat::PropertySheet sheet("SimScanner Properties");
+        ASSERT_EQ(plat::OpenDeviceSheetExtensions(sheet, ui, "SimScanner-0000", plat::WiaItemTypeRoot), 1);
+        sheet.Show();
+        QWidget* page = deviceSetPage(sheet);
+        ASSERT_NE(page, nullptr);
+        if (sheet.Window()) plat::test::SaveWindowScreenshot(*sheet.Window(), "shellext-ulmar-device-set");
+        ASSERT_NE(page->findChild<QComboBox*>("3002"), nullptr);  // layout C: the offsets on the page
+        EXPECT_EQ(page->findChild<QLineEdit*>("3018")->text(), "1500");
+        page->findChild<QPushButton*>("3010")->click();
+        EXPECT_TRUE(sheet.ApplyEnabled());
+        plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+        ASSERT_TRUE(sheet.PressButton(plat::PSBTN_OK));
+        EXPECT_FALSE(sheet.IsOpen());
+    }
+    EXPECT_EQ(pick(), 0);
+    plat::PropertySheet again("SimScanner Properties");
+    ASSERT_EQ(plat::OpenDeviceSheetExtensions(again, ui, "SimScanner-0000", plat::WiaItemTypeRoot), 1);
+    again.Show();
+    QWidget* page = deviceSetPage(again);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->findChild<QLineEdit*>("3018")->text(), "0");
+    again.PressButton(plat::PSBTN_CANCEL);
 }
 
 }  // namespace
