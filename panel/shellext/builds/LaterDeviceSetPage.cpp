@@ -104,9 +104,9 @@ int ValidateThroughPage(DeviceSetContext*) { return g_setPage ? g_setPage->Valid
 
 }  // namespace later_set_page
 
-using namespace later_set_page;
 
 DeviceSetLayout LaterDeviceSetLayout() {
+    using namespace later_set_page;
     if (Rasko()) return DeviceSetLayout::kB;
     if (Ulmar()) return DeviceSetLayout::kC;
     return DeviceSetLayout::kA;
@@ -115,6 +115,7 @@ DeviceSetLayout LaterDeviceSetLayout() {
 bool HasLaterDeviceSetPage() { return TheLaterBuild() != nullptr; }
 
 void ComputeLaterModelFlags(const std::string& product) {
+    using namespace later_set_page;
     later::HasFlatbed = later::IsQuarnModel = later::IsSingleAdfUnitModel = later::IsResmaModel = 0;
     const char* build = TheBuild().name;
     for (const FlatbedList& list : kSetPageFlatbeds)
@@ -130,6 +131,7 @@ void ComputeLaterModelFlags(const std::string& product) {
 
 LaterDeviceSetPage::LaterDeviceSetPage()
     : widget_(new QWidget()), mainSpin_(new CSpinEdit()), subSpin_(new CSpinEdit()), layout_(LaterDeviceSetLayout()) {
+    using namespace later_set_page;
     QWidget* w = widget_.get();
     w->setObjectName("1027");
     w->setWindowTitle("Device Set");
@@ -205,6 +207,7 @@ LaterDeviceSetPage::LaterDeviceSetPage()
 }
 
 LaterDeviceSetPage::~LaterDeviceSetPage() {
+    using namespace later_set_page;
     if (g_setPage == this) g_setPage = nullptr;
     DeviceSetContext& c = Ctx();
     if (c.dialog == widget_.get()) {
@@ -213,21 +216,24 @@ LaterDeviceSetPage::~LaterDeviceSetPage() {
     }
 }
 
-void LaterDeviceSetPage::SetPageChanged(int changed) { later::SetPageChanged(&Ctx(), changed); }
+void LaterDeviceSetPage::SetPageChanged(int changed) { later::SetPageChanged(&later::TheDeviceSetContext(), changed); }
 
 void LaterDeviceSetPage::RemarkLater() {
+    using namespace later_set_page;
     // The sheet turns Apply off after every apply: the one-shot timer marks
     // the page changed again.
     if (pageWindow_) plat::SetTimer(pageWindow_, 1, 1);
 }
 
 void LaterDeviceSetPage::OnTimer(UINT_PTR id) {
+    using namespace later_set_page;
     if (id != 1) return;
     SetPageChanged(1);
     if (pageWindow_) plat::KillTimer(pageWindow_, 1);
 }
 
 void LaterDeviceSetPage::ChooseLampControls() {
+    using namespace later_set_page;
     QWidget* w = widget_.get();
     DeviceSetContext& c = Ctx();
     const bool ink = later::ReportsInk(&c);
@@ -250,6 +256,7 @@ void LaterDeviceSetPage::ChooseLampControls() {
 }
 
 void LaterDeviceSetPage::EnableDialogButtons() {
+    using namespace later_set_page;
     QWidget* w = widget_.get();
     const DeviceType t = SetPageType();
     const bool offset = t == 8 || Newer() || (QuarnLike() && t == 17);
@@ -262,6 +269,7 @@ void LaterDeviceSetPage::EnableDialogButtons() {
 }
 
 void LaterDeviceSetPage::SetCounterLabels() {
+    using namespace later_set_page;
     QWidget* w = widget_.get();
     const DeviceType t = SetPageType();
     const char* pad = ModuleString(2511);
@@ -303,6 +311,7 @@ void LaterDeviceSetPage::SetCounterLabels() {
 }
 
 void LaterDeviceSetPage::EnableAfterRead() {
+    using namespace later_set_page;
     QWidget* w = widget_.get();
     DeviceSetContext& c = Ctx();
     const DeviceType t = SetPageType();
@@ -341,6 +350,7 @@ void LaterDeviceSetPage::EnableAfterRead() {
 }
 
 bool LaterDeviceSetPage::Start() {
+    using namespace later_set_page;
     PageRecord& r = PageRecordOf(kPageDeviceSet);
     const plat::HWND owner = pageWindow_ ? pageWindow_ : plat::OwnerHandleOfWidget(widget_.get());
     r.window = owner;
@@ -378,6 +388,7 @@ bool LaterDeviceSetPage::Start() {
 }
 
 void LaterDeviceSetPage::OnNotify(int senderId) {
+    using namespace later_set_page;
     static const int kChangeIds[] = {1000, 1029, 1032, 3004, 3018, 3024, 3025, 3027};
     static const int kUlmarChangeIds[] = {1000, 1001, 1029, 1030, 1031, 1032, 2003, 3004, 3018, 3024, 3025};
     bool change = false;
@@ -391,6 +402,7 @@ void LaterDeviceSetPage::OnNotify(int senderId) {
 }
 
 int LaterDeviceSetPage::Apply() {
+    using namespace later_set_page;
     DeviceSetContext& c = Ctx();
     if (!c.pageChanged || later::FocusFirstInvalidField(&c) != 1) return 0;
     if (later::ConfirmEepromWrite2(&c) != plat::IDOK) return RemarkLater(), 0;
@@ -420,6 +432,7 @@ int LaterDeviceSetPage::Apply() {
 }
 
 void LaterDeviceSetPage::Press(int id) {
+    using namespace later_set_page;
     QWidget* w = widget_.get();
     DeviceSetContext& c = Ctx();
     if (auto* p = dialogparts::Ctl<QWidget>(w, id)) p->setFocus();
@@ -492,6 +505,7 @@ void LaterDeviceSetPage::Press(int id) {
 }
 
 void LaterDeviceSetPage::OnTrackbar(int code) {
+    using namespace later_set_page;
     if (code < 0 || code > 7) return;  // the end of a drag changes nothing
     auto* slider = dialogparts::Ctl<QSlider>(widget_.get(), 202);
     if (!slider) return;
@@ -502,6 +516,7 @@ void LaterDeviceSetPage::OnTrackbar(int code) {
 }
 
 void LaterDeviceSetPage::End() {
+    using namespace later_set_page;
     DeviceSetContext& c = Ctx();
     c.dialog = nullptr;
     c.validatePageOffsets = nullptr;
@@ -509,12 +524,14 @@ void LaterDeviceSetPage::End() {
 }
 
 int LaterDeviceSetPage::OffsetLower() const {
+    using namespace later_set_page;
     if (SetPageTypeIs({13, 14})) return -4;
     return later::IsWideBackOffsetModel(Ctx().offsetUnit) ? -50 : -127;
 }
 int LaterDeviceSetPage::OffsetUpper() const { return -OffsetLower(); }
 
 void LaterDeviceSetPage::LoadPageOffsets() {
+    using namespace later_set_page;
     QWidget* w = widget_.get();
     DeviceSetContext& c = Ctx();
     const BYTE* b = c.settingImage.bytes;
@@ -569,6 +586,7 @@ void LaterDeviceSetPage::LoadPageOffsets() {
 }
 
 int LaterDeviceSetPage::OnPageOffsetUnitChanged() {
+    using namespace later_set_page;
     DeviceSetContext& c = Ctx();
     auto pairOf = [](int unit) { return unit == 2 ? later::kAdfMain : unit == 4 ? later::kBackMain : later::kFlatbedMain; };
     int changed = 0;
@@ -590,6 +608,7 @@ int LaterDeviceSetPage::OnPageOffsetUnitChanged() {
 }
 
 int LaterDeviceSetPage::ValidatePageOffsets() {
+    using namespace later_set_page;
     OnPageOffsetUnitChanged();
     const DeviceSetContext& c = Ctx();
     for (int v : c.offsets)
