@@ -37,6 +37,18 @@ void free_all_tag_info(DocumentStructure* doc) {
     });
 }
 
+// Tag information left by an earlier run lists records that run's tag set
+// owns and frees: this run takes it off the nodes (records and arrays only),
+// so that its own error paths free only what it made and its set lists only
+// its own records.
+void detach_earlier_tag_info(DocumentStructure* doc) {
+    detach_tag_info(doc->root);
+    for_tagged_cells(doc, [](DocCell* cell) {
+        for (uint32_t i = 0; i < cell->node_count; ++i) detach_node_tag_info(cell->nodes[i]);
+        return 0u;
+    });
+}
+
 }  // namespace logical_structure_impl
 
 uint32_t recognize_logical_structure(uint32_t mode, const TagSettings* settings, uint32_t flag,
@@ -49,6 +61,7 @@ uint32_t recognize_logical_structure(uint32_t mode, const TagSettings* settings,
         status = kOcrNotSupported;
     if (status) return merge_error_code(&status, kOcrCatArgs);
 
+    detach_earlier_tag_info(doc);
     status = for_tagged_cells(doc, [&](DocCell* cell) {
         uint32_t code = static_cast<uint32_t>(tag_cell(1, cell, static_cast<int>(flag)));
         return code ? merge_error_code(&code, kOcrCatArgs) : 0u;

@@ -42,3 +42,9 @@ TagSet* build_tag_set(const DocumentStructure* doc);
 void free_tag_info(DocNode* node);
 // The same for the node alone (null accepted).
 void free_node_tag_info(DocNode* node);
+// Takes the tag information off node and every node below it: the records
+// and their two arrays go, the objects and values they list are left to the
+// tag set that lists them; the aux fields become null.
+void detach_tag_info(DocNode* node);
+// The same for the node alone (null accepted).
+void detach_node_tag_info(DocNode* node);

@@ -64,6 +64,20 @@ void free_node_tag_info(DocNode* node) {
     node->aux = nullptr;
 }
 
+void detach_node_tag_info(DocNode* node) {
+    DocNodeAux* aux = node ? node->aux : nullptr;
+    if (!aux) return;
+    OCR_FREE(aux->objects);
+    OCR_FREE(aux->values);
+    OCR_FREE(aux);
+    node->aux = nullptr;
+}
+
+void detach_tag_info(DocNode* node) {
+    auto detach = [](DocNode* n) { detach_node_tag_info(n); };
+    tag_set_build_impl::walk_nodes(node, detach);
+}
+
 void free_tag_info(DocNode* node) {
     auto release = [](DocNode* n) { free_node_tag_info(n); };
     tag_set_build_impl::walk_nodes(node, release);

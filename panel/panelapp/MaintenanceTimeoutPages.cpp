@@ -13,6 +13,7 @@
 #include "platform/config/Ini.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -83,7 +84,8 @@ public:
         m_radio[0]->setText("Disable");
         m_radio[1]->setText("Enable");
         m_updown->SetRangeSilently(1, 12);
-        // Opening the page writes nothing: the stored cycle is only shown.
+        // The panel makes its pages when it builds the tree; the write that
+        // positioning causes waits until the user first shows the page.
         m_updown->SetPosSilently(Ctrl().GetMaintenanceTerm());
         m_updown->hide();
         m_combo->clear();
@@ -117,6 +119,22 @@ public:
     }
 
 protected:
+    // The first showing of the page positions the hidden up-down at the
+    // stored cycle, and its buddy's change writes that cycle (a stored 0,
+    // read as 12, becomes 12). A cycle above 12 months, which the up-down
+    // cannot hold, is left as stored.
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ShowToParent && IsCreated() && !m_shown) {
+            m_shown = true;
+            const int months = Ctrl().GetMaintenanceTerm();
+            if (months >= 1 && months <= 12) {
+                m_updown->SetPosSilently(months);
+                OnEditChange();
+            }
+        }
+        return CDevSetPage::event(e);
+    }
+
     void BuildControls() override {
         auto* grid = new QGridLayout(this);
         for (int i = 0; i < 2; ++i) {
@@ -169,6 +187,7 @@ private:
     QRadioButton* m_radio[2] = {};
     CUpDownBuddy* m_updown = nullptr;
     QComboBox* m_combo = nullptr;
+    bool m_shown = false;
 };
 
 // ---- Manual-feed time-out ----

@@ -13,6 +13,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include <algorithm>
+
 namespace {
 
 CDevSetCtrl& OverscanCtrl() { return TheDevSetCtrl(); }
@@ -30,6 +32,15 @@ QSlider* MakeOverscanSlider(QWidget* parent) {
     s->setTickInterval(1);
     s->setSingleStep(1);
     return s;
+}
+
+// The slider's positions lo..hi with the page size a trackbar takes by
+// default, a fifth of the range (at least one step), so that a click beside
+// the thumb moves one step rather than to the end.
+void SetOverscanSliderRange(QSlider* s, int lo, int hi) {
+    const QSignalBlocker block(s);
+    s->setRange(lo, hi);
+    s->setPageStep(std::max(1, (hi - lo) / 5));
 }
 
 QLineEdit* MakeOverscanStepBox(QWidget* parent) {
@@ -141,8 +152,8 @@ bool CDspOverscanControl::OnInitDialog() {
     const bool on = c.GetOverscanControl() == 1;
     switch (CurrentFamily()) {
     case Family::kLevel: {
+        SetOverscanSliderRange(m_slider, 1, 3);
         const QSignalBlocker block(m_slider);
-        m_slider->setRange(1, 3);
         m_slider->setValue(c.GetOverscanMode());
         m_caption->setText("Black frame thickness");
         m_thin->setText("Thin");
@@ -283,10 +294,7 @@ void CDspOverscanPlus::ShowPosition(int position) {
 }
 
 bool CDspOverscanPlus::OnInitDialog() {
-    {
-        const QSignalBlocker block(m_slider);
-        m_slider->setRange(1, 4);
-    }
+    SetOverscanSliderRange(m_slider, 1, 4);
     const int v = OverscanCtrl().GetOverscanPlus();
     ShowPosition(v >= 1 && v <= 3 ? v + 1 : 1);
     m_short->setText("Short");
@@ -374,8 +382,8 @@ void CDspOverUnderCropBase::ShowPosition(int position) {
 bool CDspOverUnderCropBase::OnInitDialog() {
     const int value = OverscanCtrl().GetOverUnderCropLength();
     {
+        SetOverscanSliderRange(m_slider, 1, m_top);
         const QSignalBlocker block(m_slider);
-        m_slider->setRange(1, m_top);
         if (m_wide) m_slider->setPageStep(1);
     }
     m_under->setText("Undercrop");

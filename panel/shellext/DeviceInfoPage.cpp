@@ -28,8 +28,8 @@
 namespace shellext {
 namespace {
 
-// Rows in the order of the model table; the simulated models report all
-// they have, so no row overrides them.
+// Rows in the order of the model table, one for each of its rows; the
+// simulated models report all they have, so no row overrides them.
 const DeviceCapabilityRow kCapabilities[] = {
     {0x0015, 1, 5100, 6600, 2, 0x0FFF, nullptr, {}},  // SIMSCAN DX100
     {0x0015, 1, 5100, 6600, 2, 0x0FFF, nullptr, {}},
@@ -44,6 +44,8 @@ const DeviceCapabilityRow kCapabilities[] = {
     {0x0000, 0, 0, 0, 0, 0, nullptr, {}},
     {0x0015, 1, 5100, 6600, 2, 0x00FF, nullptr, {}},
     {0x0015, 1, 5100, 6600, 2, 0x00FF, nullptr, {}},
+    {0x0015, 2, 7000, 9900, 2, 0x00FF, nullptr, {}},  // Ganter 2100
+    {0x0015, 2, 7000, 9900, 2, 0x00FF, nullptr, {}},  // Hobrin 3100
 };
 
 // The flatbed model whose identification always shows "Flatbed".

@@ -311,6 +311,10 @@ void DeviceSetPage::InitLampTimerControls() {
     QWidget* w = widget_.get();
     DeviceSetPageData& d = DeviceSetData();
     PageRecord& r = PageRecordOf(kPageDeviceSet);
+    // The Quarn model keeps its power-saving minutes as a plain number in
+    // byte 0x40, which every apply writes back: the page holds the value
+    // the device has, since it offers no control of its own for it.
+    if (Variant() == DeviceSetVariant::kQuarn && Type() == 18) d.powerMinutes = d.image.bytes[0x40];
     if (Kemlo20()) {
         // The minutes the vendor block keeps, in the slider's steps.
         const BYTE* b = d.image.bytes;

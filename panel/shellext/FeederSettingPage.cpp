@@ -111,21 +111,21 @@ void CWiaItemProps::SetRootItem(plat::IWiaItem* root) {
 
 int CWiaItemProps::ReadLong(plat::IUnknown* item, DWORD id, LONG* value) {
     plat::IWiaPropertyStorage* s = feeder_page::StorageOf(item);
-    if (!s) return Fail("no property storage", plat::E_NOINTERFACE), 0;
+    if (!s) return Fail("ReadLong, QI for IWiaProperyStorage failed", plat::E_NOINTERFACE), 0;
     LONG v = 0;
     const HRESULT hr = s->ReadLong(id, &v);
     s->Release();
-    if (hr < 0) return Fail("ReadMultiple failed", hr), 0;
+    if (hr < 0) return Fail("ReadLong, ReadPropLong() failed", hr), 0;
     if (value) *value = v;
     return 1;
 }
 
 int CWiaItemProps::WriteLong(plat::IUnknown* item, DWORD id, LONG value) {
     plat::IWiaPropertyStorage* s = feeder_page::StorageOf(item);
-    if (!s) return Fail("no property storage", plat::E_NOINTERFACE), 0;
+    if (!s) return Fail("WriteLong, QI for IWiaProperyStorage failed", plat::E_NOINTERFACE), 0;
     const HRESULT hr = s->WriteLong(id, value);
     s->Release();
-    if (hr < 0) return Fail("WriteMultiple failed", hr), 0;
+    if (hr < 0) return Fail("WriteLong, WritePropLong() failed", hr), 0;
     return 1;
 }
 

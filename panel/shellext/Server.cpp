@@ -24,47 +24,6 @@ KORVANE_MODULE_VERSION(KORVANE_SHELLEXT_VERSION);
 namespace shellext {
 namespace {
 
-template <class T>
-class ClassFactory final : public plat::IClassFactory {
-public:
-    ClassFactory() { ++ModuleLockCount(); }
-    HRESULT QueryInterface(plat::REFIID iid, void** out) override {
-        if (!out) return plat::E_INVALIDARG;
-        *out = nullptr;
-        if (iid != plat::IID_IUnknown && iid != plat::IID_IClassFactory) return plat::E_NOINTERFACE;
-        *out = static_cast<plat::IClassFactory*>(this);
-        AddRef();
-        return plat::S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
-    // Aggregation: the outer object asks for IUnknown; our objects keep no
-    // outer pointer, so the inner IUnknown is handed out as such.
-    HRESULT CreateInstance(plat::IUnknown* outer, plat::REFIID iid, void** out) override {
-        if (!out) return plat::E_INVALIDARG;
-        *out = nullptr;
-        if (outer && iid != plat::IID_IUnknown) return plat::CLASS_E_NOAGGREGATION;
-        T* object = new (std::nothrow) T();
-        if (!object) return plat::E_OUTOFMEMORY;
-        const HRESULT hr = object->QueryInterface(iid, out);
-        object->Release();
-        return hr;
-    }
-    HRESULT LockServer(BOOL lock) override {
-        if (lock) ++ModuleLockCount();
-        else --ModuleLockCount();
-        return plat::S_OK;
-    }
-
-private:
-    ~ClassFactory() { --ModuleLockCount(); }
-    std::atomic<ULONG> refs_{1};
-};
-
 const char* const kHandlerText = "ZorqExt extension";
 
 // The module runs as its own build from the time it is loaded.
@@ -128,8 +87,8 @@ PLAT_API HRESULT DllGetClassObject(plat::REFCLSID clsid, plat::REFIID iid, void*
     if (!out) return plat::E_INVALIDARG;
     *out = nullptr;
     plat::IClassFactory* f = nullptr;
-    if (clsid == TheBuild().wiaUiExtension) f = new (std::nothrow) ClassFactory<CWiaUIExtension>();
-    else if (clsid == TheBuild().shellExt) f = new (std::nothrow) ClassFactory<CShellExt>();
+    if (clsid == TheBuild().wiaUiExtension) f = new (std::nothrow) plat::ModuleClassFactory<CWiaUIExtension>(ModuleLockCount());
+    else if (clsid == TheBuild().shellExt) f = new (std::nothrow) plat::ModuleClassFactory<CShellExt>(ModuleLockCount());
     else return plat::CLASS_E_CLASSNOTAVAILABLE;
     if (!f) return plat::E_OUTOFMEMORY;
     const HRESULT hr = f->QueryInterface(iid, out);

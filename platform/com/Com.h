@@ -8,6 +8,9 @@
 #include "platform/base/Guid.h"
 #include "platform/base/Types.h"
 
+#include <atomic>
+#include <new>
+
 namespace plat {
 
 using IID = GUID;
@@ -40,6 +43,51 @@ public:
     // Makes one object and returns the interface asked for.
     virtual HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) = 0;
     virtual HRESULT LockServer(BOOL lock) = 0;
+};
+
+// The class factory of an in-process server for objects of T made with new
+// (T starts with one reference and answers its own interfaces). It counts
+// itself and the server locks in the module's lock count, which the
+// module's unload test reads. No aggregation: an outer object gets only
+// IUnknown.
+template <class T>
+class ModuleClassFactory final : public IClassFactory {
+public:
+    explicit ModuleClassFactory(std::atomic<long>& moduleLocks) : locks_(moduleLocks) { ++locks_; }
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_INVALIDARG;
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
+        *out = static_cast<IClassFactory*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        const ULONG n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+        if (!out) return E_INVALIDARG;
+        *out = nullptr;
+        if (outer && iid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
+        T* object = new (std::nothrow) T();
+        if (!object) return E_OUTOFMEMORY;
+        const HRESULT hr = object->QueryInterface(iid, out);
+        object->Release();
+        return hr;
+    }
+    HRESULT LockServer(BOOL lock) override {
+        if (lock) ++locks_;
+        else --locks_;
+        return S_OK;
+    }
+
+private:
+    ~ModuleClassFactory() override { --locks_; }
+    std::atomic<long>& locks_;
+    std::atomic<ULONG> refs_{1};
 };
 
 // The export every in-process server offers.

@@ -92,4 +92,36 @@ public:
     virtual HRESULT GetDeviceBitmapLogo(const WCHAR* deviceId, void** bitmap, ULONG maxWidth, ULONG maxHeight) = 0;
 };
 
+// The context-menu face of a shell extension. The host hands QueryContextMenu
+// the menu to fill (platform/ui/Menu.h) and InvokeCommand the chosen item's
+// offset from the first command id in the verb field.
+struct HMENU__;
+using HMENU = HMENU__*;
+
+struct CMINVOKECOMMANDINFO {
+    DWORD cbSize;
+    DWORD fMask;
+    HWND hwnd;
+    const char* lpVerb;  // the item's offset when its high bits are 0
+    const char* lpParameters;
+    const char* lpDirectory;
+    int nShow;
+    DWORD dwHotKey;
+    void* hIcon;
+};
+
+// GetCommandString's kinds: the verb as ANSI or wide text, and the
+// validation forms that only ask whether the item exists.
+inline constexpr UINT GCS_VERBA = 0;
+inline constexpr UINT GCS_VALIDATEA = 2;
+inline constexpr UINT GCS_VERBW = 4;
+inline constexpr UINT GCS_VALIDATEW = 6;
+
+class IContextMenu : public IUnknown {
+public:
+    virtual HRESULT QueryContextMenu(HMENU menu, UINT indexMenu, UINT idCmdFirst, UINT idCmdLast, UINT flags) = 0;
+    virtual HRESULT InvokeCommand(CMINVOKECOMMANDINFO* info) = 0;
+    virtual HRESULT GetCommandString(UINT_PTR idCmd, UINT flags, UINT* reserved, char* name, UINT size) = 0;
+};
+
 }  // namespace plat

@@ -180,6 +180,38 @@ TEST_F(LogicalStructureTagging, CellTaggingErrorsFreeAllTagInformation) {
     }
 }
 
+// Runs again on a structure an earlier run tagged: each set keeps its own
+// records, and a failing run frees none of those an earlier set lists (the
+// sanitizer sees a record freed twice or read after its release, and the
+// earlier tag information left behind).
+TEST_F(LogicalStructureTagging, ALaterRunLeavesTheEarlierSetsRecordsToThem) {
+    ASSERT_EQ(Run(1, AllLinks()), 0u);
+    TagSet* first = tags;
+    tags = nullptr;
+    ASSERT_EQ(Run(1, AllLinks()), 0u);
+    TagSet* second = tags;
+    tags = nullptr;
+    ASSERT_EQ(second->object_count, 3u);
+    ASSERT_EQ(second->value_count, 3u);
+    for (uint32_t i = 0; i < 3; ++i)
+        for (uint32_t j = 0; j < 3; ++j) {
+            EXPECT_NE(second->objects[i], first->objects[j]);
+            EXPECT_NE(second->values[i], first->values[j]);
+        }
+    CellTaggingDouble::Reset();
+    CellTaggingDouble::fail_call = 1;
+    CellTaggingDouble::fail_code = 1;
+    EXPECT_EQ(Run(1, AllLinks()), 0x10001u);
+    EXPECT_FALSE(AnyTagInfo(doc));
+    for (const TagSet* set : {first, second}) {
+        EXPECT_STREQ(set->values[1]->text, "12");
+        EXPECT_STREQ(set->values[2]->text, "ab");
+        EXPECT_STREQ(set->objects[0]->text, "12");
+    }
+    EXPECT_EQ(yobl_ocr_free_document_structure(nullptr, first), 0);
+    EXPECT_EQ(yobl_ocr_free_document_structure(nullptr, second), 0);
+}
+
 // Through the export, whose cell tagging is the table side's: a page
 // without table cells needs none and gets its empty set.
 TEST(LogicalStructureExport, TextPageGivesAnEmptySetThatIsFreedWithTheStructure) {

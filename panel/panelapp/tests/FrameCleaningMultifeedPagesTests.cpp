@@ -363,6 +363,45 @@ TEST_F(FrameMultifeedTest, IntelligentMultifeedAlternateReloadOfTheJorvaFamily) 
     EXPECT_EQ(TheDevSetCtrl().IsModified(), 0);
 }
 
+// The host's Default button on a Vemor: every numeric page of these items
+// writes its default through the real reset path, the scanner receives it
+// and a new start of the panel shows it.
+TEST_F(FrameMultifeedTest, DefaultButtonResetsTheNumericPagesOnTheScanner) {
+    Current(model::Vemor);
+    SetDevice(360, 0x80 | 3);  // maintenance reminder on, 3 months
+    SetDevice(183, 40);        // cleaning cycle 40,000 sheets
+    SetDevice(49, 0x80);       // cleaning instructions on
+    SetDevice(194, 9);         // colour slice 9
+    SetDevice(184, 0x21);      // frame margins top 1, bottom 2
+    Open();
+    ASSERT_NE(Page(kItemMaintenanceTerm), nullptr);
+    ASSERT_NE(Page(kItemCleaningTerm), nullptr);
+    ASSERT_NE(Page(kItemColorDetection), nullptr);
+    ASSERT_NE(Page(kItemAutoCropFrame), nullptr);
+    plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+    dialog->Host()->findChild<QPushButton*>("3044")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Line("Maintenance and Inspection Cycle"), "Disable");
+    EXPECT_EQ(Line("Cleaning Cycle"), "10000 Sheets");
+    EXPECT_EQ(Line("Auto color Detection"), "5 ");
+    EXPECT_EQ(Line("Page Edge Filler (Automatic Page Size Detection)"), "T:0  B:0  R:0  L:0 x0.5mm");
+    Apply();
+    EXPECT_EQ(Device(360), 12);
+    EXPECT_EQ(Device(183), 10);
+    EXPECT_EQ(Device(49) & 0x80, 0);
+    EXPECT_EQ(Device(194), 5);
+    EXPECT_EQ(Device(184), 0);
+
+    Current(model::Vemor);
+    Open();
+    EXPECT_EQ(Ctl<QComboBox>(Page(kItemMaintenanceTerm), 1274)->currentText().toStdString(), "12 months");
+    EXPECT_TRUE(Ctl<QRadioButton>(Page(kItemMaintenanceTerm), 1066)->isChecked());
+    EXPECT_EQ(Ctl<QSpinBox>(Page(kItemCleaningTerm), 1090)->value(), 10);
+    EXPECT_FALSE(Ctl<QCheckBox>(Page(kItemCleaningTerm), 1057)->isChecked());
+    EXPECT_EQ(Ctl<QSpinBox>(Page(kItemColorDetection), 1090)->value(), 5);
+    EXPECT_EQ(Ctl<QSpinBox>(Page(kItemAutoCropFrame), 1090)->value(), 0);
+}
+
 TEST_F(FrameMultifeedTest, ScreenshotsOfTheMaintenanceAlarmCropAndMultifeedPages) {
     const struct {
         const char* product;
@@ -373,17 +412,18 @@ TEST_F(FrameMultifeedTest, ScreenshotsOfTheMaintenanceAlarmCropAndMultifeedPages
          {kItemMaintenanceTerm, kItemManualTimeout, kItemAlarm, kItemAddrSet, kItemAutoCropFrame, kItemCleaningTerm,
           kItemColorDetection, kItemMFIgnore}},
         {model::DulvaZ, "", {kItemManualTimeoutTovren, kItemAutoCropBoundary}},
-        {model::Xantu, "Revision=1000\nFirmware=0Q30\n", {kItemAutoCropBoundary2}},
+        {model::Xantu, "Firmware=0Q30\n", {kItemAutoCropBoundary2}},
         {model::Trivo, "", {kItemAutoCrop}},
     };
     for (const auto& s : sets) {
         Current(s.product, s.extra);
         Open();
-        for (int item : s.items)
-            if (CDevSetPage* p = Page(item)) {
-                p->resize(420, 360);
-                plat::test::TakeWindowShot(p, std::string("panelapp_") + DevSetItemPageName(item));
-            }
+        for (int item : s.items) {
+            CDevSetPage* p = Page(item);
+            ASSERT_NE(p, nullptr) << s.product << " " << DevSetItemPageName(item);
+            p->resize(420, 360);
+            plat::test::TakeWindowShot(p, std::string("panelapp_") + DevSetItemPageName(item));
+        }
     }
 }
 

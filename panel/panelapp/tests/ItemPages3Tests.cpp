@@ -263,6 +263,48 @@ TEST_F(ItemPages3Test, ResetsWriteEachPagesDefault) {
     }
 }
 
+// The host's Default button on the Vemor (whose reset leaves the image to the
+// pages): every page of these items writes its default, Apply takes the
+// defaults to the scanner, and a new start shows them.
+TEST_F(ItemPages3Test, DefaultButtonTakesThePagesDefaultsToTheScanner) {
+    struct Byte {
+        int offset;
+        int before;
+        uint8_t mask;
+        uint8_t after;
+    };
+    struct Model {
+        const char* product;
+        std::vector<Byte> bytes;
+        std::vector<std::pair<const char*, const char*>> lines;
+    } const models[] = {
+        {model::Vemor,
+         {{353, 0x00, 0x08, 0x08}, {180, 0x00, 0x01, 0x01}, {195, 0x08, 0x08, 0x00}, {193, 0x20, 0x30, 0x00},
+          {118, 0x84, 0xFF, 0x00}, {117, 0x03, 0x07, 0x00}},
+         {{"Paper Protection", "Disable"}, {"Soft Pick Setting", "Enable"},
+          {"Retain current paper thickness", "Do not remember"}, {"Pick Speed", "Normal"},
+          {"Overscan Control", "Normal"}, {"Set the interval for feeding sheets", "1"}}},
+        {model::VemorA,
+         {{161, 0x8A, 0xFF, 0x00}, {166, 0x90, 0xF7, 0x07}, {368, 55, 0xFF, 0}, {371, 30, 0xFF, 0}},
+         {{"Multi dropout colors", "Use driver settings"}, {"Overcrop/Undercrop", "0mm"}}},
+    };
+    for (const Model& m : models) {
+        Current(m.product);
+        for (const Byte& b : m.bytes) SetDevice(b.offset, b.before);
+        Open();
+        QPushButton* reset = dialog->Host()->findChild<QPushButton*>("3044");
+        ASSERT_NE(reset, nullptr);
+        plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+        reset->click();
+        QCoreApplication::processEvents();
+        for (const auto& [name, text] : m.lines) EXPECT_EQ(Line(name), text) << m.product << " " << name;
+        Apply();
+        for (const Byte& b : m.bytes) EXPECT_EQ(Device(b.offset) & b.mask, b.after) << m.product << " " << b.offset;
+        Reopen(m.product);
+        for (const auto& [name, text] : m.lines) EXPECT_EQ(Line(name), text) << m.product << " " << name;
+    }
+}
+
 // Values outside a page's row: the fallback radio or none, the line's
 // fallback text or none; the hidden radio of the second pick-speed page.
 TEST_F(ItemPages3Test, ValuesOutsideTheRowAndHiddenRadios) {
@@ -645,6 +687,8 @@ TEST_F(ItemPages3Test, SheetIntervalSteps) {
     EXPECT_EQ(page->StepText()->text().toStdString(), "3");
     page->Slider()->setValue(1);
     EXPECT_EQ(DevSetImage::Data()[117], 0);
+    page->Slider()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(page->StepText()->text().toStdString(), "2");
     page->Slider()->setValue(4);
     dialog->Reload(0);
     EXPECT_EQ(DevSetImage::Data()[117], 0);
@@ -666,6 +710,9 @@ TEST_F(ItemPages3Test, OverUnderCropLengths) {
     narrow->Slider()->setValue(4);
     EXPECT_EQ(narrow->ShownPicture(), &narrow->m_bmpZero);
     EXPECT_EQ(Line("Overcrop/Undercrop"), "0mm");
+    // A click beside the thumb moves one step, as on a trackbar.
+    narrow->Slider()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(Line("Overcrop/Undercrop"), "1mm");
     narrow->Slider()->setValue(7);
     EXPECT_EQ(narrow->ShownPicture(), &narrow->m_bmpOver);
     EXPECT_EQ(Line("Overcrop/Undercrop"), "3mm");
@@ -715,15 +762,27 @@ TEST_F(ItemPages3Test, OverUnderCropLengths) {
 }
 
 TEST_F(ItemPages3Test, ScreenshotsOfTheChoiceDropoutOverscanAndSliderPages) {
+    // Each page of these items once, on a model that offers it (the pages no
+    // model offers on the Vemor, given their window here).
+    auto shoot = [this](std::initializer_list<int> items) {
+        for (int item : items) {
+            CDevSetPage* page = dialog->SettingPage(item);
+            ASSERT_TRUE(page->CreatePage());
+            plat::test::TakeWindowShot(page, std::string("panelapp_") + DevSetItemPageName(item));
+        }
+    };
     Reopen(model::Vemor);
     PageOf<CDspOverscanControl>(kItemOverscanControl)->Radio(1)->click();  // with its level controls
-    for (int item : {kItemPaperProtection, kItemPickSpeed2, kItemOverscanControl, kItemOverscanPlus})
-        plat::test::TakeWindowShot(dialog->SettingPage(item), std::string("panelapp_") + DevSetItemPageName(item));
+    shoot({kItemPaperProtection, kItemPickSpeed2, kItemOverscanControl, kItemOverscanPlus, kItemPanelSetting,
+           kItemPickSolenoid, kItemMFMemory, kItemMFRetries, kItemPickSpeed});
     Reopen(model::VemorA);
-    for (int item : {kItemMultiDropout, kItemOverUnderCrop2})
-        plat::test::TakeWindowShot(dialog->SettingPage(item), std::string("panelapp_") + DevSetItemPageName(item));
+    shoot({kItemMultiDropout, kItemOverUnderCrop2});
     Reopen(model::Tamor);
-    plat::test::TakeWindowShot(dialog->SettingPage(kItemPaperProtectionEx), "panelapp_CDspPaperProtectionEx");
+    shoot({kItemPaperProtectionEx});
+    Reopen(model::Rasko);
+    shoot({kItemMultiFeedStop, kItemPause});
+    Reopen(model::IlvanA);
+    shoot({kItemPickPressure, kItemOverUnderCrop});
 }
 
 }  // namespace

@@ -86,6 +86,42 @@ TEST_F(TimeoutPagesTest, MaintenanceCycleReachesTheScannerAndComesBack) {
     EXPECT_EQ(Line("Maintenance and Inspection Cycle"), "Enable");
 }
 
+// Showing the maintenance page positions its hidden up-down at the stored
+// cycle, and the buddy's change writes it: a stored 0 becomes 12 months and
+// the image is modified, which building the tree alone never does.
+TEST_F(TimeoutPagesTest, ShowingTheMaintenancePageWritesTheShownCycle) {
+    Current(model::Vemor);
+    SetDevice(360, 0x80);  // on, cycle 0 (read as 12)
+    Open();
+    CDevSetPage* page = Page(kItemMaintenanceTerm);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(TheDevSetCtrl().IsModified(), 0);
+    dialog->ShowItem(449);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page->isVisibleTo(dialog.get()));
+    EXPECT_EQ(TheDevSetCtrl().IsModified(), 1);
+    EXPECT_EQ(DevSetImage::Data()[360], 0x8C);
+    EXPECT_TRUE(dialog->ApplyButton()->isEnabled());
+    Apply();
+    EXPECT_EQ(Device(360), 0x8C);
+
+    Current(model::Vemor);
+    Open();
+    page = Page(kItemMaintenanceTerm);
+    EXPECT_EQ(Ctl<QComboBox>(page, 1274)->currentText().toStdString(), "12 months");
+    EXPECT_TRUE(Ctl<QRadioButton>(page, 1067)->isChecked());
+
+    // A cycle above 12 months, which the up-down cannot hold, stays.
+    Current(model::Vemor);
+    SetDevice(360, 0x80 | 20);
+    DevSetImageLength = 0;  // a new start of the panel reads the device again
+    Open();
+    dialog->ShowItem(449);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DevSetImage::Data()[360], 0x80 | 20);
+    EXPECT_EQ(TheDevSetCtrl().IsModified(), 0);
+}
+
 // The time-out list of each model: the first and last entries, or how many
 // entries the options file allows.
 TEST_F(TimeoutPagesTest, ManualTimeoutListFollowsModelFirmwareAndOptions) {

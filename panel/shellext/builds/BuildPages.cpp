@@ -21,7 +21,8 @@ constexpr uint32_t kOffsetQuarn = Types({13, 14, 15, 16, 17, 18});
 // The model names behind FlatbedFlag and SingleSideFlag.
 const char* const kMasterFlatbed[] = {"Ganter 2", "Hobrin 3", "Ostiv 62", "Pelda 70", "Nobra 40", "Lusad 50", "Kemlo 90"};
 const char* const kNobraFlatbed[] = {"Ganter 2", "Hobrin 3", "Pelda 70", "Nobra 40"};
-const char* const kOstivFlatbed[] = {"Ganter 2", "Hobrin 3", "Ostiv 62"};
+// The nobra build's list without its own model.
+const char* const kOstivFlatbed[] = {"Ganter 2", "Hobrin 3", "Pelda 70"};
 // The Kemlo model's name and its sibling's, eight characters each.
 const char* const kKemloFamily[] = {"Kemlo 75", "Sarvo 20"};
 const char* const kKemloFlatbed[] = {"Ganter 2", "Hobrin 3", "Kemlo 90", "Kemlo 75", "Sarvo 20"};

@@ -20,24 +20,22 @@ constexpr uint32_t kUlmarNewer = Types({13, 14});
 
 }  // namespace later_builds
 
-using later_builds::Types;
-
 const LaterBuild kLaterQuarn = {LaterFamily::kQuarn, "quarnpanel", 8, 527, 511, later_builds::kQuarnNewer,
-                                later_builds::kQuarnNewer, Types({1, 2, 6, 7, 9, 12, 13, 14, 15, 16, 18}), 18, true};
+                                later_builds::kQuarnNewer, later_builds::Types({1, 2, 6, 7, 9, 12, 13, 14, 15, 16, 18}), 18, true};
 const LaterBuild kLaterPirno = {LaterFamily::kPirno, "pirnopanel", 8, 527, 511, later_builds::kQuarnNewer,
-                                later_builds::kQuarnNewer, Types({1, 2, 6, 7, 9, 12, 13, 14, 15, 16, 18}), 18, true};
+                                later_builds::kQuarnNewer, later_builds::Types({1, 2, 6, 7, 9, 12, 13, 14, 15, 16, 18}), 18, true};
 const LaterBuild kLaterRasko = {LaterFamily::kRasko, "raskopanel", 12, 528, 512, later_builds::kRaskoNewer,
-                                Types({13, 14, 15}), Types({1, 2, 6, 7, 9, 12, 13, 14, 15, 16}), 16, true};
+                                later_builds::Types({13, 14, 15}), later_builds::Types({1, 2, 6, 7, 9, 12, 13, 14, 15, 16}), 16, true};
 const LaterBuild kLaterResma = {LaterFamily::kResma, "resmapanel", 8, 527, 511, later_builds::kRaskoNewer,
-                                later_builds::kRaskoNewer, Types({1, 2, 6, 7, 9, 12, 13, 14, 15, 16}), 16, true};
+                                later_builds::kRaskoNewer, later_builds::Types({1, 2, 6, 7, 9, 12, 13, 14, 15, 16}), 16, true};
 const LaterBuild kLaterSotek = {LaterFamily::kSotek, "sotekpanel", 8, 527, 511, later_builds::kSotekNewer,
-                                later_builds::kSotekNewer, Types({1, 2, 6, 7, 9, 12, 13, 14, 15}), 15, true};
+                                later_builds::kSotekNewer, later_builds::Types({1, 2, 6, 7, 9, 12, 13, 14, 15}), 15, true};
 const LaterBuild kLaterTrivo = {LaterFamily::kSotek, "trivopanel", 8, 527, 511, later_builds::kSotekNewer,
-                                later_builds::kSotekNewer, Types({1, 2, 6, 7, 9, 12, 13, 14, 15}), 15, true};
+                                later_builds::kSotekNewer, later_builds::Types({1, 2, 6, 7, 9, 12, 13, 14, 15}), 15, true};
 const LaterBuild kLaterJorva = {LaterFamily::kSotek, "jorvapanel", 8, 527, 511, later_builds::kSotekNewer,
-                                later_builds::kSotekNewer, Types({1, 2, 6, 7, 9, 12, 13, 14, 15}), 15, true};
+                                later_builds::kSotekNewer, later_builds::Types({1, 2, 6, 7, 9, 12, 13, 14, 15}), 15, true};
 const LaterBuild kLaterUlmar = {LaterFamily::kUlmar, "ulmarpanel", 5, 256, 240, later_builds::kUlmarNewer,
-                                later_builds::kUlmarNewer, Types({1, 2, 6, 7, 9, 12, 13, 14}), 14, false};
+                                later_builds::kUlmarNewer, later_builds::Types({1, 2, 6, 7, 9, 12, 13, 14}), 14, false};
 
 const LaterBuild* TheLaterBuild() { return TheBuild().later; }
 

@@ -6,6 +6,7 @@
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/RegKeyHelper.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/builds/BuildProfile.h"
 #include "panel/shellext/tests/ShellExtTestSupport.h"
 
 #include "platform/base/Paths.h"
@@ -21,6 +22,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -148,6 +150,41 @@ TEST_F(DiagnosisPageTest, WithoutTheOutsideLibraryTypeFifteenRunsTheSelfTest) {
     EXPECT_EQ(LoadDiagwerk(library), -1);
     Diagnose(*page)->click();
     EXPECT_EQ(page->Report(), "Hardware error not detected.");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace shellext;
+
+// The master's page hands type 15 to the outside library when it is
+// installed; ulmarpanel's page never loads it.
+TEST(LaterDiagnosisPage, UlmarNeverLoadsTheOutsideLibrary) {
+    ASSERT_NO_FATAL_FAILURE(shellext_test::StartUiOnSimScanner());
+    const std::string path = DiagwerkPath();
+    ASSERT_FALSE(path.empty());
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::filesystem::copy_file(KORVANE_DIAGWERK_DOUBLE_PATH, path, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_NO_FATAL_FAILURE(shellext_test::UseNamedDevice("Model=17"));  // type 15
+    for (const char* build : {"dulvapanel", "sotekpanel", "ulmarpanel"}) {
+        ASSERT_TRUE(SelectBuild(build));
+        ReleaseStiDevice();
+        shellext_test::OpenSimDevice();
+        ThePageSet().deviceType = 15;
+        RunDeviceCheck();
+        ThePageSet().adminFlag = 1;
+        auto page = std::make_unique<DiagnosisPage>();
+        page->Start(nullptr);
+        const bool ulmar = std::string(build) == "ulmarpanel";
+        EXPECT_EQ(page->LibraryLoaded(), !ulmar) << build;
+        page->Widget()->findChild<QPushButton*>("4003")->click();
+        EXPECT_EQ(page->Report(), ulmar ? "Hardware error not detected." : "diagnosed by the library\r\n\r\n") << build;
+        page.reset();
+        ReleaseStiDevice();
+    }
+    SelectBuild("dulvapanel");
+    std::filesystem::remove(path);
 }
 
 }  // namespace

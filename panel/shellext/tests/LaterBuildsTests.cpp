@@ -184,6 +184,7 @@ TEST_F(LaterBuildsOnScanner, EachModulesSheetOffersThePagesOfItsDevice) {
         const char* path;
         const char* name;
         int pages;
+        LONG itemType = plat::WiaItemTypeRoot;
     } cases[] = {
         {"ulmarpanel", KORVANE_ULMARPANEL_PATH, "Ulmar 7160A", 4},
         {"ulmarpanel", KORVANE_ULMARPANEL_PATH, "Nelko 5010", 3},   // no Device Set page
@@ -192,6 +193,7 @@ TEST_F(LaterBuildsOnScanner, EachModulesSheetOffersThePagesOfItsDevice) {
         {"ulmarpanel", KORVANE_ULMARPANEL_PATH, "Gemlo 4020", 0},   // type 4
         {"quarnpanel", KORVANE_QUARNPANEL_PATH, "quarn 7080z", 4},
         {"quarnpanel", KORVANE_QUARNPANEL_PATH, "Nelko 6010", 3},
+        {"quarnpanel", KORVANE_QUARNPANEL_PATH, "Unlisted 1", 1, plat::WiaItemTypeImage},  // the feeder page alone
     };
     for (const auto& c : cases) {
         plat::HMODULE module = plat::LoadLibraryA(c.path);
@@ -201,7 +203,7 @@ TEST_F(LaterBuildsOnScanner, EachModulesSheetOffersThePagesOfItsDevice) {
         shellext_test::UseNamedDevice(std::string("Model=36\nDeviceName=") + c.name);
         plat::PropertySheet sheet("SimScanner Properties");
         ASSERT_EQ(plat::OpenDeviceSheetExtensions(sheet, Find(c.build)->deviceUiClass, "SimScanner-0000",
-                                                  plat::WiaItemTypeRoot),
+                                                  c.itemType),
                   1);
         EXPECT_EQ(sheet.PageCount(), c.pages) << c.build << " " << c.name;
         if (c.pages) {

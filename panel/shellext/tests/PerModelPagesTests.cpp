@@ -375,7 +375,7 @@ TEST(PerModelFlags, TheBuildsFlatbedAndSingleSideLists) {
         int flatbed, singleSide;
     } const cases[] = {
         {"dulvapanel", "Lusad 5010", 1, 0}, {"nobrapanel", "Lusad 5010", 0, 0}, {"nobrapanel", "Pelda 7020", 1, 0},
-        {"ostivpanel", "Pelda 7020", 0, 0}, {"ostivpanel", "Ostiv 6210", 1, 0}, {"kemlopanel", "Kemlo 7510", 1, 1},
+        {"ostivpanel", "Pelda 7020", 1, 0}, {"ostivpanel", "Nobra 4010", 0, 0}, {"ostivpanel", "Ostiv 6210", 0, 0}, {"kemlopanel", "Kemlo 7510", 1, 1},
         {"kemlopanel", "Sarvo 2010", 1, 1}, {"dulvapanel", "Kemlo 7510", 0, 0}, {"kemlopanel", "Kemlo 9001", 1, 1},
         {"kemlopanel", "Ostiv 6210", 0, 0},
     };
@@ -495,6 +495,22 @@ TEST_F(PerModelDeviceInfo, QuarnTypeEighteenReadsTheOptionBit) {
     list = Start();
     EXPECT_EQ(Value(list, "On Board IPC"), "No");
     EXPECT_EQ(Value(list, "Automatic Separation"), "No");
+}
+
+// Every row of a build's model table has its capability row, the last
+// rows too: the flatbed model's list names its interface and paper size.
+TEST_F(PerModelDeviceInfo, EveryModelRowHasItsCapabilityRow) {
+    for (const char* build : {"dulvapanel", "quarnpanel"}) {
+        ASSERT_TRUE(SelectBuild(build));
+        for (int32_t i = 0; ModelTable()[i].vendorLength != 0; ++i)
+            EXPECT_NE(CapabilityRowOf(i), nullptr) << build << " row " << i << " " << ModelTable()[i].product;
+    }
+    SelectBuild("dulvapanel");
+    Open("Model=36\nProduct=Ganter 2100\nDeviceName=Ganter 2100");
+    ASSERT_EQ(ThePageSet().deviceType, 14);
+    QTreeWidget* list = Start();
+    EXPECT_EQ(Value(list, "Interface"), "SCSI/USB");
+    EXPECT_EQ(Value(list, "Max Paper Size"), "A3/Double Letter Size");
 }
 
 // The ostiv build with a type-20 device row: no date and no serial.

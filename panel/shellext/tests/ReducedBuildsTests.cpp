@@ -4,6 +4,7 @@
 // selection's duplex and front-only bits and the option 512), the WIA 1.0
 // build on the root item as the master does.
 #include "panel/shellext/DeviceInfoPage.h"
+#include "panel/shellext/FeederSettingPage.h"
 #include "panel/shellext/ShellExt.h"
 #include "panel/shellext/builds/BuildProfile.h"
 #include "panel/shellext/tests/ShellExtTestSupport.h"
@@ -120,6 +121,22 @@ TEST_F(ReducedBuilds, VadricWithoutAFeederChildUsesTheFirstChild) {
     EXPECT_EQ(Child("Feeder2", wia::WIA_DPS_DOCUMENT_HANDLING_SELECT), 0x021);
 }
 
+// A root without children: the page's reads and writes fail, the box stays
+// clear and Apply changes no item.
+TEST_F(ReducedBuilds, VadricWithoutChildrenLeavesTheBoxClear) {
+    ASSERT_NO_FATAL_FAILURE(Register(KORVANE_VADRICPANEL_PATH));
+    ASSERT_EQ(plat::RegWriteString(plat::HKEY_LOCAL_MACHINE, wia::RootItemPropertyKey(kDevice), "ChildItems", ";"),
+              static_cast<LONG>(plat::ERROR_SUCCESS));
+    ASSERT_TRUE(wia::WriteChildItemProperty(kDevice, "Feeder", wia::WIA_DPS_DOCUMENT_HANDLING_SELECT, 0x005));
+    const LONG root = Root(wia::WIA_DPS_DOCUMENT_HANDLING_SELECT);
+    auto sheet = Open("vadricpanel", plat::WiaItemTypeImage, 1);
+    ASSERT_NE(Box(*sheet), nullptr);
+    EXPECT_FALSE(Box(*sheet)->isChecked());
+    ASSERT_TRUE(sheet->PressButton(plat::PSBTN_OK));
+    EXPECT_EQ(Child("Feeder", wia::WIA_DPS_DOCUMENT_HANDLING_SELECT), 0x005);
+    EXPECT_EQ(Root(wia::WIA_DPS_DOCUMENT_HANDLING_SELECT), root);
+}
+
 // The WIA 1.0 build: the master's page on the root item, and no device
 // pages for the root item.
 TEST_F(ReducedBuilds, GaletUsesTheRootItemAndAddsNoDevicePage) {
@@ -142,6 +159,40 @@ TEST_F(ReducedBuilds, VadricRefusesOtherItemsAndNames) {
     EXPECT_EQ(plat::OpenDeviceSheetExtensions(sheet, device, kDevice, plat::WiaItemTypeFile), 0);
     EXPECT_EQ(plat::OpenDeviceSheetExtensions(sheet, device, "SimScanner-0000:1", plat::WiaItemTypeImage), 0);
     EXPECT_EQ(sheet.PageCount(), 0);
+}
+
+// The item properties keep the texts of a failed step: an item without a
+// property storage (the WIA 2.0 page on a root without children), and a
+// storage that refuses the property.
+class RefusingStorage final : public plat::IWiaPropertyStorage {
+public:
+    HRESULT QueryInterface(plat::REFIID iid, void** out) override {
+        *out = nullptr;
+        if (iid != plat::IID_IUnknown && iid != plat::IID_IWiaPropertyStorage) return plat::E_NOINTERFACE;
+        *out = static_cast<plat::IWiaPropertyStorage*>(this);
+        return plat::S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT ReadLong(DWORD, LONG*) override { return plat::E_FAIL; }
+    HRESULT WriteLong(DWORD, LONG) override { return plat::E_FAIL; }
+    HRESULT ReadString(DWORD, WCHAR*, ULONG) override { return plat::E_FAIL; }
+};
+
+TEST(ItemProperties, KeepTheTextOfTheFailedStep) {
+    CWiaItemProps props;
+    LONG v = 7;
+    EXPECT_EQ(props.ReadLong(nullptr, wia::WIA_DPS_DOCUMENT_HANDLING_SELECT, &v), 0);
+    EXPECT_EQ(props.LastErrorText(), "ReadLong, QI for IWiaProperyStorage failed");
+    EXPECT_EQ(v, 7);
+    EXPECT_EQ(props.WriteLong(nullptr, wia::WIA_DPS_DOCUMENT_HANDLING_SELECT, 5), 0);
+    EXPECT_EQ(props.LastErrorText(), "WriteLong, QI for IWiaProperyStorage failed");
+    RefusingStorage refusing;
+    EXPECT_EQ(props.ReadLong(&refusing, wia::WIA_DPS_DOCUMENT_HANDLING_SELECT, &v), 0);
+    EXPECT_EQ(props.LastErrorText(), "ReadLong, ReadPropLong() failed");
+    EXPECT_EQ(props.WriteLong(&refusing, wia::WIA_DPS_DOCUMENT_HANDLING_SELECT, 5), 0);
+    EXPECT_EQ(props.LastErrorText(), "WriteLong, WritePropLong() failed");
+    EXPECT_EQ(props.LastErrorCode(), plat::E_FAIL);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "panel/shellext/ScannerCommands.h"
 #include "panel/shellext/ShellExt.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/builds/BuildProfile.h"
 #include "panel/shellext/tests/ShellExtTestSupport.h"
 
 #include "platform/base/Paths.h"
@@ -164,6 +165,63 @@ TEST_F(SheetHost, LoadsTheRegisteredExtensionAndAppliesTheDeviceSetPageToTheScan
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Control<QLineEdit>(page, 3018)->text(), "0");
     again->PressButton(plat::PSBTN_CANCEL);
+}
+
+// The quarn build's own module on a Quarn model (type 18 of its own table):
+// an apply of another change keeps the power-saving minutes the scanner
+// holds in byte 0x40, and a new sheet reads the same bytes back.
+TEST_F(SheetHost, TheQuarnModelKeepsItsPowerSavingByteOnApply) {
+    plat::HMODULE module = plat::LoadLibraryA(KORVANE_QUARNPANEL_PATH);
+    ASSERT_NE(module, nullptr);
+    auto reg = reinterpret_cast<HRESULT (*)()>(plat::GetProcAddress(module, "DllRegisterServer"));
+    ASSERT_NE(reg, nullptr);
+    ASSERT_EQ(reg(), plat::S_OK);
+    plat::CLSID device{};
+    for (const BuildProfile* p = BuildProfiles(); p->name; ++p)
+        if (std::string(p->name) == "quarnpanel") device = p->deviceUiClass;
+    UseDevice("Model=36\nProduct=Quarn 7060\nDeviceName=Quarn 7060");
+    {
+        shellext_test::OpenSimDevice();
+        PageRecordOf(kPageDeviceSet).sti = ThePageSet().sti;
+        RunDeviceCheck();
+        const BYTE minutes[] = {0x40, 1, 30, 0};
+        ASSERT_EQ(RunDiagnosticCommand(&PageRecordOf(kPageDeviceSet), kDiagEepromWrite, minutes, sizeof minutes), 1);
+        ASSERT_EQ(RunDiagnosticCommand(&PageRecordOf(kPageDeviceSet), kDiagEepromCommit, nullptr, 0), 1);
+        ReleaseStiDevice();
+    }
+    auto committed = [](uint32_t at) {
+        uint8_t b = 0xEE;
+        return SimScannerGetMemory(0, 1, at, &b, 1) == 0 ? b : -1;
+    };
+    auto open = [&] {
+        auto sheet = std::make_unique<plat::PropertySheet>("SimScanner Properties");
+        EXPECT_EQ(plat::OpenDeviceSheetExtensions(*sheet, device, "SimScanner-0000", plat::WiaItemTypeRoot), 1);
+        sheet->Show();
+        return sheet;
+    };
+    const int pickBefore = committed(0x3C);
+    {
+        auto sheet = open();
+        ASSERT_EQ(sheet->PageCount(), 4);  // a listed model: the device pages
+        QWidget* page = DeviceSet(*sheet);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(Control<QLabel>(page, 1042)->text(), "Brake Roller:");  // the Quarn model's row
+        EXPECT_EQ(Control<QLabel>(page, 3023)->text(), "");  // no ink line: not a type-13 device
+        auto* pad = Control<QLineEdit>(page, 1029);
+        pad->end(false);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0, Qt::NoModifier, "0");
+        QCoreApplication::sendEvent(pad, &press);
+        ASSERT_TRUE(sheet->ApplyEnabled());
+        plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+        ASSERT_TRUE(sheet->PressButton(plat::PSBTN_OK));
+        EXPECT_FALSE(sheet->IsOpen());
+    }
+    EXPECT_EQ(committed(0x40), 30);
+    EXPECT_EQ(committed(0x3C), pickBefore);
+    auto again = open();
+    ASSERT_NE(DeviceSet(*again), nullptr);
+    again->PressButton(plat::PSBTN_CANCEL);
+    EXPECT_EQ(committed(0x40), 30);
 }
 
 TEST_F(SheetHost, AScannerGoneBeforeTheDeviceSetPageStartsClosesTheSheet) {
