@@ -112,7 +112,9 @@ DeviceSetLayout LaterDeviceSetLayout() {
     return DeviceSetLayout::kA;
 }
 
-bool HasLaterDeviceSetPage() { return TheLaterBuild() != nullptr; }
+// quarnpanel keeps the page of its earlier per-model form, which its
+// earlier sheets were built and tested with.
+bool HasLaterDeviceSetPage() { return TheLaterBuild() != nullptr && later_set_page::SetPageFamily() != LaterFamily::kQuarn; }
 
 void ComputeLaterModelFlags(const std::string& product) {
     using namespace later_set_page;

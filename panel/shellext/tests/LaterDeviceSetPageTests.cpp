@@ -118,7 +118,7 @@ TEST_F(LaterDeviceSet, AQuarnDeviceShowsPadAndPickRollerInEveryBuild) {
     const struct {
         const char* build;
         DeviceType type;
-    } cases[] = {{"resmapanel", 9}, {"quarnpanel", 18}};
+    } cases[] = {{"resmapanel", 9}, {"pirnopanel", 18}};
     for (const auto& c : cases) {
         ASSERT_NO_FATAL_FAILURE(Open(c.build, "DeviceName=Quarn 7060C"));
         ASSERT_EQ(ThePageSet().deviceType, c.type) << c.build;
@@ -305,7 +305,7 @@ TEST_F(LaterDialogs, SotekFlatbedOffsetsGoIntoTheirNibblePair) {
 }
 
 TEST_F(LaterDialogs, QuarnTypeEighteenWritesItsSplitMagnification) {
-    ASSERT_NO_FATAL_FAILURE(Open("quarnpanel", "DeviceName=Quarn 7060C"));
+    ASSERT_NO_FATAL_FAILURE(Open("pirnopanel", "DeviceName=Quarn 7060C"));
     ASSERT_EQ(ThePageSet().deviceType, 18);
     Offset([&](QDialog& d) {
         auto* units = In<QComboBox>(d, 3003);
