@@ -1,6 +1,7 @@
 #include "panel/shellext/builds/LaterDeviceSetPage.h"
 
 #include "panel/shellext/CustomControls.h"
+#include "panel/shellext/DeviceSettings.h"
 #include "panel/shellext/DialogParts.h"
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/ScannerCommands.h"
@@ -485,9 +486,15 @@ void LaterDeviceSetPage::Press(int id) {
     case 3015:
         clear(c.padCount, 3030);
         break;
-    case 3019:
+    case 3019: {
+        // The power-mode dialog shows and keeps the mode bit of the master
+        // page's image: it gets this page's byte and gives it back.
+        BYTE& mode = DeviceSetData().image.bytes[21];
+        mode = c.settingImage.bytes[21];
         ShowPowerModeDialog(module, owner, 110);
+        c.settingImage.bytes[21] = mode;
         break;
+    }
     case 4016:
         ShowLogSettingDialog(module, owner, 152);
         break;

@@ -21,6 +21,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QComboBox>
@@ -501,6 +502,22 @@ TEST_F(LaterDeviceSet, TheUlmarModulesSheetWritesTheClearedPickRoller) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->findChild<QLineEdit*>("3018")->text(), "0");
     again.PressButton(plat::PSBTN_CANCEL);
+}
+
+TEST_F(LaterDialogs, ThePowerModeDialogShowsThisPagesModeBit) {
+    ASSERT_NO_FATAL_FAILURE(Open("raskopanel", "DeviceName=Yorbel 6050"));
+    ASSERT_EQ(ThePageSet().deviceType, 8);
+    Poke(21, {0x01});
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    ASSERT_TRUE(Enabled(3019));
+    bool lowPower = false;
+    SetSettingDialogDriver([&](QDialog& d) {
+        lowPower = In<QRadioButton>(d, 3023)->isChecked();
+        Press(d, 1);  // unchanged: nothing is sent
+    });
+    page_->Press(3019);
+    SetSettingDialogDriver(nullptr);
+    EXPECT_TRUE(lowPower);
 }
 
 }  // namespace
