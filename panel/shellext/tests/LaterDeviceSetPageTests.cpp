@@ -456,6 +456,33 @@ TEST_F(LaterDialogs, UlmarDetailWritesTheAdfMagnificationAndEnds) {
     EXPECT_EQ(image[37], 0xF6);
 }
 
+TEST_F(LaterDeviceSet, UlmarTypeNineOffsetsAreWholeSignedBytes) {
+    ASSERT_NO_FATAL_FAILURE(Open("ulmarpanel", "DeviceName=Kestro 9010"));
+    ASSERT_EQ(ThePageSet().deviceType, 9);
+    Poke(0, {0x85, 0x03, 0x10, 0x90, 0, 0, 0, 0x7F, 0x81});
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    auto* units = Ctl<QComboBox>(3002);
+    ASSERT_EQ(units->count(), 3);
+    EXPECT_EQ(units->itemText(0), "Flat bed");
+    EXPECT_EQ(Text(1030), "-5");
+    EXPECT_EQ(Text(1031), "3");
+    EXPECT_EQ(Text(1047), "dpi");
+    units->setCurrentIndex(2);
+    page_->Press(3002);
+    EXPECT_EQ(Text(1030), "127");
+    EXPECT_EQ(Text(1031), "-1");
+    Ctl<QLineEdit>(1030)->setText("-100");
+    page_->OnNotify(1030);
+    plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
+    ASSERT_EQ(page_->Apply(), 1);
+    const std::vector<BYTE> image = Eeprom();
+    EXPECT_EQ(image[0], 0x85);
+    EXPECT_EQ(image[2], 0x10);
+    EXPECT_EQ(image[3], 0x90);
+    EXPECT_EQ(image[7], 0xE4);  // -100
+    EXPECT_EQ(image[8], 0x81);
+}
+
 // The ulmarpanel module as the property sheet loads it: its Device Set page
 // clears the pick roller on the scanner, and a new sheet reads it back.
 TEST_F(LaterDeviceSet, TheUlmarModulesSheetWritesTheClearedPickRoller) {
