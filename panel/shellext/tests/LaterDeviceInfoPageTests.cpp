@@ -172,29 +172,35 @@ TEST_F(LaterDeviceInfo, TheDateAndSerialComeFromTheBytesOfTheBuild) {
 }
 
 TEST_F(LaterDeviceInfo, UlmarNamesItsOwnRowsAndWritesNoDump) {
+    // The dump folder of the installed tree; the products have names of
+    // their own here, so their dump files are this test's alone.
     const std::string folder = plat::JoinPath(plat::SystemWindowsFolder(), "twain_32/Kvrscan32/DUMP");
-    std::filesystem::create_directories(folder);
-    const std::string dump = plat::JoinPath(folder, "EEPS.bin");
+    const bool made = std::filesystem::create_directories(folder);
+    const std::string ulmarDump = plat::JoinPath(folder, "EEPUlmar 7160ul.bin");
+    const std::string raskoDump = plat::JoinPath(folder, "EEPRasko 9200rk.bin");
     std::error_code ec;
-    std::filesystem::remove(dump, ec);
-    ASSERT_NO_FATAL_FAILURE(Open("ulmarpanel", "DeviceName=Ulmar 7160A"));
+    std::filesystem::remove(ulmarDump, ec);
+    std::filesystem::remove(raskoDump, ec);
+    ASSERT_NO_FATAL_FAILURE(Open("ulmarpanel", "DeviceName=Ulmar 7160A\nProduct=Ulmar 7160ul"));
     ASSERT_NO_FATAL_FAILURE(StartPage());
     EXPECT_NE(Value("Double Feed Detection"), "<none>");
     EXPECT_EQ(Value("Multifeed Detection"), "<none>");
     EXPECT_EQ(Value("Selective Edge Emphasis"), "No");
     EXPECT_EQ(Value("Currently connected interface"), "<none>");
-    EXPECT_FALSE(std::filesystem::exists(dump));
+    EXPECT_FALSE(std::filesystem::exists(ulmarDump));
     // raskopanel dumps its 512-byte image.
-    ASSERT_NO_FATAL_FAILURE(Open("raskopanel", "DeviceName=Rasko 9200"));
+    ASSERT_NO_FATAL_FAILURE(Open("raskopanel", "DeviceName=Rasko 9200\nProduct=Rasko 9200rk"));
     Poke(0x1FF, {0x5A});
     ASSERT_NO_FATAL_FAILURE(StartPage());
     EXPECT_EQ(Value("Multifeed Detection"), "Yes");
-    const std::string bytes = plat::test::ReadFile(dump);
+    const std::string bytes = plat::test::ReadFile(raskoDump);
     ASSERT_EQ(bytes.size(), kEepromDumpSize);
     EXPECT_EQ(static_cast<BYTE>(bytes[20]), 0x00);
     EXPECT_EQ(static_cast<BYTE>(bytes[21]), 0x02);
     EXPECT_EQ(static_cast<BYTE>(bytes[260 + 0x1FF]), 0x5A);
-    std::filesystem::remove(dump, ec);
+    EXPECT_EQ(bytes.substr(1284 + 16, 12), "Rasko 9200rk");
+    std::filesystem::remove(raskoDump, ec);
+    if (made) std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace
