@@ -206,6 +206,7 @@ void LoadDevices() {
         c.product = IniString(file, c.section, "Product", model->product).substr(0, 16);
         c.revision = IniString(file, c.section, "Revision", "0100").substr(0, 4);
         c.firmware = IniString(file, c.section, "Firmware", model->firmware).substr(0, 4);
+        c.firmwareMore = IniString(file, c.section, "FirmwareMore", "").substr(0, 20);
         c.internalName = IniString(file, c.section, "InternalName", ("SimScanner-000" + std::to_string(i)).c_str()).substr(0, 63);
         c.portName = IniString(file, c.section, "PortName", ("SIMSCAN" + std::to_string(i)).c_str()).substr(0, 63);
         c.defaultPages = PagesOf(file, c.section);

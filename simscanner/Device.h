@@ -28,6 +28,9 @@ struct DeviceConfig {
     std::string product;       // INQUIRY bytes 16-31
     std::string revision;      // INQUIRY bytes 32-35
     std::string firmware;      // "GET FIRMVERSION " answer, 4 characters
+    // The rest of that answer (its bytes 4-23: further versions of the
+    // device's boards and imprinters), "FirmwareMore" of devices.ini.
+    std::string firmwareMore;
     std::string internalName;  // still-image internal name
     std::string portName;
     uint32_t defaultPages = 10;  // generated sheets in the hopper after "reset"

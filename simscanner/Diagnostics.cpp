@@ -138,11 +138,14 @@ bool GetImpLife(Device& dev, const uint8_t*, uint32_t n) {
     SetAnswer(dev, a, sizeof a);
     return true;
 }
-// Answer (24 bytes): the four characters of the firmware version, then zeros.
+// Answer (24 bytes): the four characters of the firmware version, then the
+// further versions the device has, then zeros.
 bool GetFirmVersion(Device& dev, const uint8_t*, uint32_t n) {
     if (n != 0) return false;
     uint8_t a[24] = {};
     std::memcpy(a, dev.config.firmware.data(), dev.config.firmware.size() < 4 ? dev.config.firmware.size() : 4);
+    std::memcpy(a + 4, dev.config.firmwareMore.data(),
+                dev.config.firmwareMore.size() < 20 ? dev.config.firmwareMore.size() : 20);
     SetAnswer(dev, a, sizeof a);
     return true;
 }

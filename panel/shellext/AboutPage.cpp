@@ -5,6 +5,7 @@
 #include "panel/shellext/StiDeviceContext.h"
 #include "panel/shellext/builds/BuildPages.h"
 #include "panel/shellext/builds/BuildProfile.h"
+#include "panel/shellext/builds/LaterBuild.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
 #include "platform/config/Ini.h"
@@ -70,7 +71,9 @@ std::string Format(const char* format, const std::string& a, const std::string& 
 bool DeviceOnUsb() {
     const PageSet& s = ThePageSet();
     const WORD type = s.deviceType;
-    if (InSet(ThePages().classDriverPortTypes, type)) {
+    const bool byPort = LaterListsOwnDriverFiles(TheBuild().name) ? LaterPortDecidesInterface(TheBuild().name, type)
+                                                                  : InSet(ThePages().classDriverPortTypes, type);
+    if (byPort) {
         plat::STI_DEVICE_INFORMATIONW* info = nullptr;
         if (!GetStiDeviceInfo(s.sti, &info) || !info) return false;
         return Narrow(info->pszPortName, 64).compare(0, 11, "\\\\.\\Usbscan") == 0;
@@ -128,6 +131,7 @@ private:
 }  // namespace about_page
 
 const char* MiniDriverFileFormat(WORD deviceType, bool usb) {
+    if (LaterListsOwnDriverFiles(TheBuild().name)) return LaterMiniDriverFileFormat(TheBuild().name, deviceType, usb);
     const BuildPages& pages = ThePages();
     if (InSet(pages.portNameTypes, deviceType)) return usb ? pages.usbMiniDriver : pages.scsiMiniDriver;
     if (InSet(pages.ownFifteenTypes, deviceType)) return usb ? pages.ownFifteenUsb : pages.ownFifteenScsi;
@@ -225,7 +229,11 @@ void AboutPage::Start(plat::HWND pageWindow) {
     pageWindow_ = pageWindow;
     PageRecord& r = PageRecordOf(kPageAbout);
     r.window = pageWindow;
-    PreparePageDevice(&r, kPageAbout, pageWindow);  // the page goes on whatever it gives
+    const int prepared = PreparePageDevice(&r, kPageAbout, pageWindow);
+    // A later build leaves the page empty for a device it cannot serve at
+    // all (state 3); the sheet closes at the next paint.
+    if (TheLaterBuild() && prepared == 0 && ThePageSet().deviceState == 3) return;
+    // Otherwise the page goes on whatever the preparation gives.
     FillDriverVersionList();
     InitAboutLink();
     auto* bitmap = widget_->findChild<QLabel*>("1039");

@@ -7,6 +7,8 @@
 #include "panel/shellext/builds/BuildPages.h"
 #include "panel/shellext/builds/BuildProfile.h"
 #include "panel/shellext/builds/LaterBuild.h"
+#include "panel/shellext/builds/LaterDeviceInfo.h"
+#include "panel/shellext/builds/LaterDeviceSettings.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
 #include "platform/module/VersionInfo.h"
@@ -228,6 +230,10 @@ void RefreshDeviceInfoItem(BYTE* vpd, const DeviceCapabilityRow* table, int32_t 
 }
 
 void FillDeviceInfoList(PageRecord* r, QWidget* dialog) {
+    if (LaterHasOwnInfoList()) {
+        FillLaterDeviceInfoList(r, dialog);
+        return;
+    }
     if (!g_info.list) g_info.list = std::make_unique<CTreeList>();
     CTreeList& list = List();
     list.Attach(r ? r->resourceModule : nullptr, dialog, 1004);
@@ -407,10 +413,13 @@ int DumpEepromToFileIn(const std::string& windows) {
     const size_t size = ThePages().dumpSize <= sizeof record ? ThePages().dumpSize : kEepromDumpSize;
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
     std::memcpy(record, &now, 8);
-    const DWORD imageLength = 511, vpdLength = 100;
+    // A later build dumps the image of its own Device Set context.
+    const bool laterList = LaterHasOwnInfoList();
+    const DWORD imageLength = laterList ? static_cast<DWORD>(later::SettingImageSize()) : 511, vpdLength = 100;
     std::memcpy(record + 20, &imageLength, 4);
     std::memcpy(record + 52, &vpdLength, 4);
-    std::memcpy(record + 260, DeviceSetData().image.bytes, 511);
+    std::memcpy(record + 260, laterList ? later::TheDeviceSetContext().settingImage.bytes : DeviceSetData().image.bytes,
+                imageLength);
     std::memcpy(record + 1284, g_info.inquiry, 96);
     std::memcpy(record + 1540, g_info.vpd, 100);
     if (windows.empty() || windows.size() > 265) return 1;
@@ -476,6 +485,15 @@ bool StartDeviceInfoPage(QWidget* dialog) {
     }
     SendDiagnosticInquiry(&r, 0, 0, 96, g_info.inquiry);
     SendDiagnosticInquiry(&r, 1, 0xF0, 100, g_info.vpd);
+    if (LaterHasOwnInfoList()) {
+        // The later builds read into the Device Set page's context.
+        later::DeviceSetContext& c = later::TheDeviceSetContext();
+        if (!c.record) c.record = &PageRecordOf(kPageDeviceSet);
+        later::ReadDeviceSettings(&c);
+        FillDeviceInfoList(&r, dialog);
+        if (LaterWritesDump()) DumpEepromToFile();
+        return true;
+    }
     ReadDeviceSettings(&PageRecordOf(kPageDeviceSet));
     FillDeviceInfoList(&r, dialog);
     DumpEepromToFile();

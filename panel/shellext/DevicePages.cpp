@@ -9,6 +9,7 @@
 #include "panel/shellext/DiagnosisPage.h"
 #include "panel/shellext/FeederSettingPage.h"
 #include "panel/shellext/DeviceSetPage.h"
+#include "panel/shellext/builds/LaterDeviceSetPage.h"
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/builds/BuildPages.h"
 #include "platform/ui/PropertySheet.h"
@@ -120,8 +121,42 @@ INT_PTR DeviceInfoPageProc(plat::HWND window, UINT message, WPARAM, LPARAM) {
     }
 }
 
+namespace {
+
+// The Device Set page of a later build.
+INT_PTR LaterDeviceSetPageProc(plat::HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    static std::unique_ptr<LaterDeviceSetPage> page;
+    switch (message) {
+    case WM_INITDIALOG:
+        page = std::make_unique<LaterDeviceSetPage>();
+        page->HostIn(window);
+        Embed(window, page->Widget());
+        page->Start();
+        return 1;
+    case plat::WM_NOTIFY:
+        if (page && lParam) {
+            const auto* header = reinterpret_cast<const plat::NMHDR*>(lParam);
+            page->OnNotify(static_cast<int>(header->idFrom));
+            if (header->code == plat::PSN_APPLY) page->Apply();
+        }
+        return 0;
+    case plat::WM_TIMER:
+        if (page) page->OnTimer(static_cast<UINT_PTR>(wParam));
+        return 0;
+    case WM_DESTROY:
+        if (page) page->End();
+        page.reset();
+        return 0;
+    default:
+        return ProtocolOnly(kPageDeviceSet, window, message);
+    }
+}
+
+}  // namespace
+
 INT_PTR DeviceSetPageProc(plat::HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!plat::WidgetOfWindow(window)) return ProtocolOnly(kPageDeviceSet, window, message);
+    if (HasLaterDeviceSetPage()) return LaterDeviceSetPageProc(window, message, wParam, lParam);
     auto& page = TheDeviceSetPage();
     switch (message) {
     case WM_INITDIALOG:

@@ -4,6 +4,7 @@
 #include "panel/shellext/StiDeviceContext.h"
 #include "panel/shellext/builds/BuildProfile.h"
 #include "panel/shellext/builds/LaterBuild.h"
+#include "panel/shellext/builds/LaterDeviceInfo.h"
 #include "platform/base/SystemInfo.h"
 #include "platform/base/Text.h"
 #include "platform/sti/Sti.h"
@@ -282,6 +283,7 @@ const ModelTableRow* ModelTable() {
 }
 
 const char* ModuleString(UINT id) {
+    if (const char* own = LaterBuildString(id)) return own;
     const auto& t = StringTable();
     const auto it = t.find(id);
     return it == t.end() ? "" : it->second;

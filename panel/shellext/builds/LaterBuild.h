@@ -47,4 +47,12 @@ const DeviceCapabilityRow* LaterCapabilityTable(const LaterBuild& build);
 // product-name prefixes whose sheets get no Device Set page.
 bool IsDeviceSetlessProduct(const char* product);
 
+// The About page's file list of a later build (by build name): whether the
+// build has a list of its own, whether the port name decides the interface
+// for a device type (else the model's capability row), and the mini
+// driver's file for a type and interface ("%s" stands for the system folder).
+bool LaterListsOwnDriverFiles(const char* build);
+bool LaterPortDecidesInterface(const char* build, WORD type);
+const char* LaterMiniDriverFileFormat(const char* build, WORD type, bool usb);
+
 }  // namespace shellext
