@@ -4,8 +4,13 @@
 #include "panel/shellext/DeviceInfoPage.h"
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/builds/BuildProfile.h"
+#include "panel/shellext/StiDeviceContext.h"
 #include "panel/shellext/builds/LaterBuild.h"
 #include "panel/shellext/tests/ShellExtTestSupport.h"
+
+#include "platform/base/Paths.h"
+#include "platform/testsupport/TestSupport.h"
+#include "platform/ui/MessageBox.h"
 
 #include "platform/com/ShellExtension.h"
 #include "platform/module/Module.h"
@@ -174,6 +179,46 @@ TEST_F(LaterBuildsOnScanner, AnUnlistedOrOldFamilyDeviceIsNotServed) {
     ASSERT_NO_FATAL_FAILURE(Lookup("raskopanel", "Rasko 9200"));
     RunDeviceCheck();
     EXPECT_EQ(ThePageSet().deviceState, 0);
+}
+
+// A sheet a page asked to close (state 3): every page kind gets the
+// "can't use now" box, and the first page's end keeps the device for the
+// pages still open.
+TEST_F(LaterBuildsOnScanner, ASheetAskedToCloseWarnsOnEveryPageAndKeepsTheDevice) {
+    ASSERT_NO_FATAL_FAILURE(Lookup("raskopanel", "Rasko 9200"));
+    RunDeviceCheck();
+    ASSERT_EQ(ThePageSet().deviceState, 0);
+    plat::SetMessageBoxHeadless(true);
+    for (DevicePageKind kind : {kPageDiagnosis, kPageDeviceInfo, kPageDeviceSet, kPageAbout}) {
+        plat::ClearShownMessageBoxes();
+        ThePageSet().deviceState = 3;
+        EXPECT_EQ(PreparePageDevice(&PageRecordOf(kind), kind, nullptr), 0) << kind;
+        const auto shown = plat::ShownMessageBoxes();
+        ASSERT_EQ(shown.size(), 1u) << kind;
+        EXPECT_EQ(shown[0].text, ModuleString(1405)) << kind;
+        EXPECT_EQ(shown[0].caption, "Attention");
+    }
+    ReleaseStiDevice();  // the first page ends
+    EXPECT_EQ(ThePageSet().deviceState, 0);
+    EXPECT_EQ(ThePageSet().deviceType, 16);
+    EXPECT_NE(ThePageSet().sti, nullptr);
+    ReleaseStiDevice();  // the next one releases
+    EXPECT_EQ(ThePageSet().deviceType, 0);
+    EXPECT_EQ(ThePageSet().modelRow, -1);
+    EXPECT_EQ(ThePageSet().sti, nullptr);
+}
+
+// A trace line keeps up to 512 characters of prefix and text.
+TEST_F(LaterBuildsOnScanner, ATraceLineKeeps512Characters) {
+    ASSERT_NO_FATAL_FAILURE(Lookup("sotekpanel", "Sotek 8120"));
+    const std::string text = "LongTrace" + std::string(600, 'x');
+    TraceToStiErrorLog(ThePageSet().sti, kTraceInformation, text.c_str());
+    const std::string log =
+        plat::test::ReadFile(plat::JoinPath(plat::StateFolder("eventlog"), "StillImage.log"));
+    const size_t at = log.rfind("[INFORMATION] LongTrace");
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = log.find('\n', at);
+    EXPECT_EQ(log.substr(at, end - at), ("[INFORMATION] " + text).substr(0, 512));
 }
 
 // The later modules as the property sheet loads them: the pages each sheet
