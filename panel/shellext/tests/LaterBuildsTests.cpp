@@ -239,6 +239,19 @@ TEST_F(LaterBuildsOnScanner, EachModulesSheetOffersThePagesOfItsDevice) {
         {"quarnpanel", KORVANE_QUARNPANEL_PATH, "quarn 7080z", 4},
         {"quarnpanel", KORVANE_QUARNPANEL_PATH, "Nelko 6010", 3},
         {"quarnpanel", KORVANE_QUARNPANEL_PATH, "Unlisted 1", 1, plat::WiaItemTypeImage},  // the feeder page alone
+        // Each module runs with its own table: its own models, not its neighbours'.
+        {"pirnopanel", KORVANE_PIRNOPANEL_PATH, "Pirno 2020", 4},
+        {"pirnopanel", KORVANE_PIRNOPANEL_PATH, "Rasko 9200", 0},
+        {"raskopanel", KORVANE_RASKOPANEL_PATH, "Xantu 9210", 4},
+        {"raskopanel", KORVANE_RASKOPANEL_PATH, "Resma 3010", 0},
+        {"resmapanel", KORVANE_RESMAPANEL_PATH, "Pelda 7060", 4},
+        {"resmapanel", KORVANE_RESMAPANEL_PATH, "Gemlo 4010", 0},
+        {"sotekpanel", KORVANE_SOTEKPANEL_PATH, "Sotek 8120D", 4},
+        {"sotekpanel", KORVANE_SOTEKPANEL_PATH, "Resma 3010", 0},
+        {"trivopanel", KORVANE_TRIVOPANEL_PATH, "Trivo 8140C", 4},
+        {"trivopanel", KORVANE_TRIVOPANEL_PATH, "Sotek 8120", 0},
+        {"jorvapanel", KORVANE_JORVAPANEL_PATH, "Jorva 8130C", 4},
+        {"jorvapanel", KORVANE_JORVAPANEL_PATH, "Trivo 8140C", 0},
     };
     for (const auto& c : cases) {
         plat::HMODULE module = plat::LoadLibraryA(c.path);
