@@ -372,10 +372,12 @@ int PreparePageDevice(PageRecord*, int pageKind, plat::HWND pageWindow) {
     return 0;
 }
 
-void ShowDeviceStateMessage(plat::HWND owner, int pageKind) {
+int ShowDeviceStateMessage(plat::HWND owner, int pageKind) {
     const DeviceState state = g_pageSet.deviceState;
     if (state == 1 && pageKind >= 1 && pageKind <= 3) ShowWarning(owner, 2516);
     else if (state == 2 && (pageKind == 2 || pageKind == 3)) ShowWarning(owner, 1405);
+    else if (state == 3) ShowWarning(owner, 1405);  // a page asked the sheet to close: every page says so
+    return static_cast<int>(state);
 }
 
 int CheckDeviceOnline(PageRecord* record, plat::HWND window) {
@@ -390,6 +392,11 @@ int CheckDeviceOnline(PageRecord* record, plat::HWND window) {
 
 void ReleaseStiDevice() {
     PageSet& s = g_pageSet;
+    // A sheet a page asked to close keeps its device until the next page ends.
+    if (s.deviceState == 3) {
+        s.deviceState = 0;
+        return;
+    }
     if (s.sti) {
         SetDeviceEscapeFlag(s.sti, 1);
         ReleaseStiDeviceObject(s.sti);

@@ -74,7 +74,7 @@ int LoadResString(const PageRecord* record, UINT id, char* buffer, int size);
 int LookupDeviceType(StiDeviceContext* sti, DeviceType* type, int32_t* row);
 int InitDeviceAccess();
 int PreparePageDevice(PageRecord* record, int pageKind, plat::HWND pageWindow);
-void ShowDeviceStateMessage(plat::HWND owner, int pageKind);
+int ShowDeviceStateMessage(plat::HWND owner, int pageKind);
 void ReleaseStiDevice();
 int IsWindowsNT();
 int IsUserInBuiltinGroup(DWORD relativeId);

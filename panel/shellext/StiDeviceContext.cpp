@@ -44,10 +44,9 @@ StiDeviceContext::StiDeviceContext() : instance(nullptr), device(nullptr), devic
 void TraceToStiErrorLog(StiDeviceContext* c, int kind, const char* text) {
     if (!c || !c->instance) return;
     const char* prefix = kind == kTraceError ? "[   ERROR   ] " : kind == kTraceWarning ? "[  WARNING  ] " : "[INFORMATION] ";
-    char line[256];
-    std::snprintf(line, sizeof line, "%s%s", prefix, text ? text : "");
-    std::u16string wide = plat::Utf8ToUtf16(line);
-    if (wide.size() > 255) wide.resize(255);
+    // The whole line, cut to 512 characters.
+    std::u16string wide = plat::Utf8ToUtf16(std::string(prefix) + (text ? text : ""));
+    if (wide.size() > 512) wide.resize(512);
     c->instance->WriteToErrorLog(static_cast<DWORD>(kind), wide.c_str());
 }
 

@@ -35,7 +35,9 @@ constexpr uint32_t kSkip3DNoTwenty = Types({8, 10, 13, 14, 15, 16, 19});
 constexpr uint32_t kPowerSave = Types({14, 15, 16, 19, 20});
 constexpr uint32_t kPowerSaveNoTwenty = Types({14, 15, 16, 19});
 
-BuildProfile Make(const char* name, const char* version, const BuildIds& ids, uint32_t tableTypes, WORD unlisted,
+// constexpr: the table is in place before any module's own start-up code
+// picks its build from it.
+constexpr BuildProfile Make(const char* name, const char* version, const BuildIds& ids, uint32_t tableTypes, WORD unlisted,
                   int steps, uint32_t wide, uint32_t skip3D, uint32_t powerSave, WORD counterType = 0,
                   WORD plainPower = 0, const LaterBuild* later = nullptr) {
     return {name, version, ids.wia, ids.shell, ids.device, ids.library, tableTypes, unlisted, steps,
@@ -44,12 +46,12 @@ BuildProfile Make(const char* name, const char* version, const BuildIds& ids, ui
 
 // A later build: its own model table, 20 for an unlisted device, the
 // language search of steps 1 and 2.
-BuildProfile MakeLater(const char* name, const char* version, BYTE id, uint32_t wide, uint32_t skip3D,
+constexpr BuildProfile MakeLater(const char* name, const char* version, BYTE id, uint32_t wide, uint32_t skip3D,
                        uint32_t powerSave, const LaterBuild& later, WORD plainPower = 0) {
     return Make(name, version, IdsOf(id), 0, 20, 2, wide, skip3D, powerSave, 0, plainPower, &later);
 }
 
-const BuildProfile kBuilds[] = {
+constexpr BuildProfile kBuilds[] = {
     // dulvapanel keeps the identifiers it has always registered.
     {"dulvapanel", "2.8.002.1", CLSID_WiaUIExtension, CLSID_ShellExt, CLSID_DeviceUiClass, LIBID_ZorqEXTLib,
      kDulvaTypes, 21, 3, kWide, kSkip3D, kPowerSave, 0, 0},

@@ -4,8 +4,13 @@
 #include "panel/shellext/DeviceInfoPage.h"
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/builds/BuildProfile.h"
+#include "panel/shellext/StiDeviceContext.h"
 #include "panel/shellext/builds/LaterBuild.h"
 #include "panel/shellext/tests/ShellExtTestSupport.h"
+
+#include "platform/base/Paths.h"
+#include "platform/testsupport/TestSupport.h"
+#include "platform/ui/MessageBox.h"
 
 #include "platform/com/ShellExtension.h"
 #include "platform/module/Module.h"
@@ -176,6 +181,46 @@ TEST_F(LaterBuildsOnScanner, AnUnlistedOrOldFamilyDeviceIsNotServed) {
     EXPECT_EQ(ThePageSet().deviceState, 0);
 }
 
+// A sheet a page asked to close (state 3): every page kind gets the
+// "can't use now" box, and the first page's end keeps the device for the
+// pages still open.
+TEST_F(LaterBuildsOnScanner, ASheetAskedToCloseWarnsOnEveryPageAndKeepsTheDevice) {
+    ASSERT_NO_FATAL_FAILURE(Lookup("raskopanel", "Rasko 9200"));
+    RunDeviceCheck();
+    ASSERT_EQ(ThePageSet().deviceState, 0);
+    plat::SetMessageBoxHeadless(true);
+    for (DevicePageKind kind : {kPageDiagnosis, kPageDeviceInfo, kPageDeviceSet, kPageAbout}) {
+        plat::ClearShownMessageBoxes();
+        ThePageSet().deviceState = 3;
+        EXPECT_EQ(PreparePageDevice(&PageRecordOf(kind), kind, nullptr), 0) << kind;
+        const auto shown = plat::ShownMessageBoxes();
+        ASSERT_EQ(shown.size(), 1u) << kind;
+        EXPECT_EQ(shown[0].text, ModuleString(1405)) << kind;
+        EXPECT_EQ(shown[0].caption, "Attention");
+    }
+    ReleaseStiDevice();  // the first page ends
+    EXPECT_EQ(ThePageSet().deviceState, 0);
+    EXPECT_EQ(ThePageSet().deviceType, 16);
+    EXPECT_NE(ThePageSet().sti, nullptr);
+    ReleaseStiDevice();  // the next one releases
+    EXPECT_EQ(ThePageSet().deviceType, 0);
+    EXPECT_EQ(ThePageSet().modelRow, -1);
+    EXPECT_EQ(ThePageSet().sti, nullptr);
+}
+
+// A trace line keeps up to 512 characters of prefix and text.
+TEST_F(LaterBuildsOnScanner, ATraceLineKeeps512Characters) {
+    ASSERT_NO_FATAL_FAILURE(Lookup("sotekpanel", "Sotek 8120"));
+    const std::string text = "LongTrace" + std::string(600, 'x');
+    TraceToStiErrorLog(ThePageSet().sti, kTraceInformation, text.c_str());
+    const std::string log =
+        plat::test::ReadFile(plat::JoinPath(plat::StateFolder("eventlog"), "StillImage.log"));
+    const size_t at = log.rfind("[INFORMATION] LongTrace");
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = log.find('\n', at);
+    EXPECT_EQ(log.substr(at, end - at), ("[INFORMATION] " + text).substr(0, 512));
+}
+
 // The later modules as the property sheet loads them: the pages each sheet
 // gets by device.
 TEST_F(LaterBuildsOnScanner, EachModulesSheetOffersThePagesOfItsDevice) {
@@ -194,6 +239,19 @@ TEST_F(LaterBuildsOnScanner, EachModulesSheetOffersThePagesOfItsDevice) {
         {"quarnpanel", KORVANE_QUARNPANEL_PATH, "quarn 7080z", 4},
         {"quarnpanel", KORVANE_QUARNPANEL_PATH, "Nelko 6010", 3},
         {"quarnpanel", KORVANE_QUARNPANEL_PATH, "Unlisted 1", 1, plat::WiaItemTypeImage},  // the feeder page alone
+        // Each module runs with its own table: its own models, not its neighbours'.
+        {"pirnopanel", KORVANE_PIRNOPANEL_PATH, "Pirno 2020", 4},
+        {"pirnopanel", KORVANE_PIRNOPANEL_PATH, "Rasko 9200", 0},
+        {"raskopanel", KORVANE_RASKOPANEL_PATH, "Xantu 9210", 4},
+        {"raskopanel", KORVANE_RASKOPANEL_PATH, "Resma 3010", 0},
+        {"resmapanel", KORVANE_RESMAPANEL_PATH, "Pelda 7060", 4},
+        {"resmapanel", KORVANE_RESMAPANEL_PATH, "Gemlo 4010", 0},
+        {"sotekpanel", KORVANE_SOTEKPANEL_PATH, "Sotek 8120D", 4},
+        {"sotekpanel", KORVANE_SOTEKPANEL_PATH, "Resma 3010", 0},
+        {"trivopanel", KORVANE_TRIVOPANEL_PATH, "Trivo 8140C", 4},
+        {"trivopanel", KORVANE_TRIVOPANEL_PATH, "Sotek 8120", 0},
+        {"jorvapanel", KORVANE_JORVAPANEL_PATH, "Jorva 8130C", 4},
+        {"jorvapanel", KORVANE_JORVAPANEL_PATH, "Trivo 8140C", 0},
     };
     for (const auto& c : cases) {
         plat::HMODULE module = plat::LoadLibraryA(c.path);

@@ -469,6 +469,8 @@ TEST_F(LaterSettings, ChecksComeInTheBuildsOrder) {
     EXPECT_EQ(later::FocusFirstInvalidField(&c()), 0);
     Type(1032, "256");
     EXPECT_EQ(later::FocusFirstInvalidField(&c()), 0);
+    Type(1032, "65537");  // 1 in its low 16 bits: still out of range
+    EXPECT_EQ(later::FocusFirstInvalidField(&c()), 0);
     Type(1032, "255");
     EXPECT_EQ(later::FocusFirstInvalidField(&c()), 1);
     EXPECT_EQ(c().lampSeconds, 255);
@@ -479,6 +481,32 @@ TEST_F(LaterSettings, ChecksComeInTheBuildsOrder) {
     Use("pirnopanel", 17);
     Type(1029, "");
     EXPECT_EQ(later::FocusFirstInvalidField(&c()), 0);
+}
+
+// Type 10 keeps its counters in the vendor block: the count the page
+// edits goes back in the order the page reads it, so it reads back the same.
+TEST_F(LaterSettings, TheVendorBlockCounterReadsBackAsWritten) {
+    Use("raskopanel", 10);
+    Poke(0, {0x10, 0x27, 0x00, 0x00, 0xFF});  // ablation 10000; pages: only b[4]'s two low bits count
+    ASSERT_EQ(later::ReadDeviceSettings(&c()), 1);
+    later::DecodeDeviceCounters(&c());
+    EXPECT_EQ(c().ablationCount, 10000u);
+    EXPECT_EQ(c().adfPageCount, 196608u);
+    c().ablationCount = 0x1234;
+    Log();
+    ASSERT_EQ(later::ApplyDeviceSettings(&c()), 1);
+    const auto log = Log();
+    ASSERT_EQ(log.size(), 1u);  // the block alone: no commit
+    EXPECT_EQ(log[0].cdb[0], 0x2A);
+    EXPECT_EQ(log[0].cdb[2], 0x85);
+    const std::vector<BYTE> e = Eeprom();
+    EXPECT_EQ(e[0], 0x34);
+    EXPECT_EQ(e[1], 0x12);
+    EXPECT_EQ(e[4], 0xFF);  // the rest of the block as read
+    ASSERT_EQ(later::ReadDeviceSettings(&c()), 1);
+    later::DecodeDeviceCounters(&c());
+    EXPECT_EQ(c().ablationCount, 0x1234u);
+    EXPECT_EQ(c().adfPageCount, 196608u);
 }
 
 TEST_F(LaterSettings, AnApplyCommitsAndResetsTheClearedInk) {
