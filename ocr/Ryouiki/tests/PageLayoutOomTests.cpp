@@ -20,7 +20,9 @@
 #include "platform/base/Bitmap.h"
 
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -51,6 +53,19 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
+
+// The leak check of the sanitizer build, paused around runs that are known
+// to leave records behind; other builds have none.
+void LeakCheckOff() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+}
+void LeakCheckOn() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+}
 
 using ocrtest::DrawnPage;
 using ryotest::EveryFailure;
@@ -197,9 +212,9 @@ TEST_F(PageLayoutOutOfMemory, LayoutAnalysisAnswersItsCodeAndLeavesNoStructure) 
     // paths (its members moved out of the box list before a rebuild that
     // fails).
     for (long n = 0;; n += 101) {
-        __lsan_disable();
+        LeakCheckOff();
         const Outcome r = FailingTracked(n, once);
-        __lsan_enable();
+        LeakCheckOn();
         if (r.made <= n) {
             EXPECT_TRUE(r.ok);
             break;
@@ -241,14 +256,14 @@ TEST_F(PageLayoutOutOfMemory, RegionLineExtractionUsesNoFreedRecord) {
         for (const LabelRect& r : comps)
             ptrlist_push(&c, group_create_box(kGroupComponent, kGroupFree, 0, r.x1, r.y1, r.x2, r.y2));
         int rc = -2;
-        __lsan_disable();
+        LeakCheckOff();
         const Outcome r = FailingTracked(n, [&] {
             rc = tree_lines_extract_h_strict(&c, &w, &l, &b, &s);
             return rc == 0;
         });
         if (r.ok) EXPECT_GE(b.count, 1);
         for (PtrList* list : {&b, &l, &w, &s, &c}) free_line_groups(list);
-        __lsan_enable();
+        LeakCheckOn();
         return r;
     });
     EXPECT_GT(points, 50);
