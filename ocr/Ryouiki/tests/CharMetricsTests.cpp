@@ -2,6 +2,7 @@
 // boxes to the full-resolution image, and the two recognition calls on
 // drawn text through the engine with the dictionaries of the tree.
 #include "ocr/Ryouiki/CharMetrics.h"
+#include "ocr/Ryouiki/CharMetricsFile.h"
 #include "ocr/Ryouiki/tests/LineFixtures.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrRecords.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,53 @@ TEST(CharMetrics, VerdictFromRowsAndFromRangeBounds) {
     // The engine's own table: a code without a row takes its range bounds.
     EXPECT_EQ(char_metric_test(0x005E, 1111), 0);
     EXPECT_EQ(char_metric_test(0xEA8E, 1600), -1);
+}
+
+// The statistics file: tag, row count, rows rising by their low 16 bits.
+std::vector<uint8_t> MetricFile(const std::vector<CharMetricRow>& rows, uint32_t count) {
+    std::vector<uint8_t> f(kCharMetricHeaderBytes, 0);
+    std::memcpy(f.data(), kCharMetricFileTag, sizeof kCharMetricFileTag);
+    std::memcpy(f.data() + 16, &count, 4);  // the host is little-endian, as the file
+    for (const CharMetricRow& r : rows) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&r);
+        f.insert(f.end(), p, p + sizeof r);
+    }
+    return f;
+}
+
+TEST(CharMetrics, StatisticsFileIsReadOrRefusedWhole) {
+    const std::vector<CharMetricRow> rows = {Row(0x0021, 503.05, 124.42, 262, 935, 545, 608, 816),
+                                             Row(0x889F, 987.22, 217.79, 621, 1573, 1189, 1266, 1380)};
+    std::vector<CharMetricRow> got;
+    std::vector<uint8_t> f = MetricFile(rows, 2);
+    ASSERT_TRUE(char_metric_parse(f.data(), f.size(), &got));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].code, 0x889Fu);
+    EXPECT_DOUBLE_EQ(got[1].mean, 987.22);
+    EXPECT_EQ(got[1].accept, 1380u);
+    EXPECT_EQ(char_metric_test_rows(got.data(), got.size(), 0x0021, 817), -1);
+
+    struct Bad {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> tag = f;
+    tag[0] = 'X';
+    std::vector<uint8_t> cut = f;
+    cut.pop_back();
+    const std::vector<Bad> bad = {
+        {"wrong tag", tag},
+        {"cut short", cut},
+        {"count beyond the rows", MetricFile(rows, 3)},
+        {"codes falling", MetricFile({rows[1], rows[0]}, 2)},
+        {"a code twice in its low 16 bits", MetricFile({rows[0], Row(0x10021, 1, 1, 1, 1, 1, 1, 1)}, 2)},
+        {"header only, short", std::vector<uint8_t>(f.begin(), f.begin() + 20)},
+    };
+    for (const Bad& b : bad) {
+        got.assign(1, CharMetricRow{});
+        EXPECT_FALSE(char_metric_parse(b.bytes.data(), b.bytes.size(), &got)) << b.what;
+        EXPECT_TRUE(got.empty()) << b.what;
+    }
 }
 
 TEST(CharMetrics, NodeBoxesMapToTheFullImage) {
@@ -106,9 +156,39 @@ TEST_F(CharMetricsEngine, OneNodeIsReadAsOneCharacter) {
     EXPECT_TRUE(IsA(cands[0].code)) << std::hex << cands[0].code;
     EXPECT_GT(cands[1].distance, 0);
     EXPECT_LE(cands[0].distance, cands[1].distance);
-    // The statistics judge the first candidate (no rows yet: range bounds).
-    EXPECT_EQ(char_metric_test(cands[0].code, cands[0].distance),
-              cands[0].distance <= 978 ? 1 : cands[0].distance > 1110 ? 0 : -1);
+    // The statistics of the tree's build judge the first candidate: a letter
+    // of a training face drawn at a size the statistics were made at.
+    EXPECT_EQ(char_metric_test(cands[0].code, cands[0].distance), 1) << cands[0].distance;
+}
+
+// The engine's table is the build's statistics file: rows for the letters,
+// digits, kana and kanji of the character set, rising by code, most of them
+// with an acceptance bound inside their figures.
+TEST_F(CharMetricsEngine, TheBuildsStatisticsAreTheEnginesTable) {
+    size_t count = 0;
+    const CharMetricRow* rows = char_metric_table(&count);
+    ASSERT_NE(rows, nullptr);
+    ASSERT_GT(count, 3000u);
+    size_t usable = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) EXPECT_LT(rows[i - 1].code & 0xFFFF, rows[i].code & 0xFFFF);
+        const CharMetricRow& r = rows[i];
+        if (r.accept == kNoAcceptBound || r.mean < 0.01 || r.deviation < 0.01) continue;
+        ++usable;
+        EXPECT_LE(r.minimum, r.level1) << std::hex << r.code;
+        EXPECT_LE(r.level1, r.level2) << std::hex << r.code;
+        EXPECT_LE(r.level2, r.accept) << std::hex << r.code;
+        EXPECT_LE(r.accept, r.maximum) << std::hex << r.code;
+    }
+    EXPECT_GT(usable, count * 9 / 10);
+    for (uint16_t code : {0x0041, 0x0030, 0x82A0, 0x889F}) {  // A, 0, hiragana a, the first level-1 kanji
+        const CharMetricRow* end = rows + count;
+        const CharMetricRow* r = std::find_if(rows, end, [&](const CharMetricRow& x) { return x.code == code; });
+        ASSERT_NE(r, end) << std::hex << code;
+        EXPECT_NE(r->accept, kNoAcceptBound) << std::hex << code;
+        EXPECT_EQ(char_metric_test(code, static_cast<uint16_t>(r->accept)), 1);
+        EXPECT_NE(char_metric_test(code, static_cast<uint16_t>(r->accept + 1)), 1);
+    }
 }
 
 TEST_F(CharMetricsEngine, OneNodeIsReadAsARegion) {
