@@ -5,8 +5,15 @@
 #include "ocr/base/ResultHandover.h"
 #include "ocr/base/TextRecognize.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/Ryouiki/CharMetricsFile.h"
+#include "platform/module/Module.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -22,9 +29,42 @@ constexpr RangeBounds kRanges[] = {
     {0xEAA1, 1200, 1300},
 };
 
-// No rows are made yet for the engine's classifier: every code takes its
-// range's bounds until the statistics are recorded.
-constexpr CharMetricRow kNoRows[1] = {};
+// The rows read from the statistics file, set once under the lock and
+// published through the pointer; the storage is released with the library.
+std::mutex metric_lock_cm;
+std::vector<CharMetricRow> metric_rows_cm;
+std::atomic<bool> metric_loaded_cm{false};
+
+uint32_t U32AtCm(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+double F64AtCm(const uint8_t* p) {
+    const uint64_t u = static_cast<uint64_t>(U32AtCm(p)) | static_cast<uint64_t>(U32AtCm(p + 4)) << 32;
+    double v;
+    std::memcpy(&v, &u, 8);
+    return v;
+}
+
+void LoadMetricRowsCm() {
+    plat::HMODULE engine = plat::GetModuleHandleA("orientocr.dll");
+    if (!engine) return;  // looked for again at the next verdict
+    std::string path = plat::ModuleFileName(engine);
+    const size_t cut = path.find_last_of('/');
+    path = (cut == std::string::npos ? std::string(".") : path.substr(0, cut)) + "/" + kCharMetricFileName;
+    std::vector<uint8_t> bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    std::vector<CharMetricRow> rows;
+    if (!bytes.empty() && !char_metric_parse(bytes.data(), bytes.size(), &rows))
+        std::fprintf(stderr, "orientocr: %s is malformed; the character statistics are not used\n", path.c_str());
+    metric_rows_cm = std::move(rows);
+    metric_loaded_cm.store(true, std::memory_order_release);
+}
 
 OcrBitImage working_image(const TreeImage& im, bool full) {
     OcrBitImage b{};
@@ -40,8 +80,48 @@ bool uses_full(const TreeImage& im) { return im.full_pixels && im.scale != 0; }
 
 }  // namespace
 
-const CharMetricRow* const char_metric_table = kNoRows;
-const size_t char_metric_table_size = 0;
+bool char_metric_parse(const uint8_t* bytes, size_t size, std::vector<CharMetricRow>* rows) {
+    rows->clear();
+    if (size < kCharMetricHeaderBytes || std::memcmp(bytes, kCharMetricFileTag, sizeof kCharMetricFileTag) != 0)
+        return false;
+    const uint32_t count = U32AtCm(bytes + 16);
+    if ((size - kCharMetricHeaderBytes) / kCharMetricRowBytes != count ||
+        (size - kCharMetricHeaderBytes) % kCharMetricRowBytes != 0)
+        return false;
+    rows->reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* p = bytes + kCharMetricHeaderBytes + static_cast<size_t>(i) * kCharMetricRowBytes;
+        CharMetricRow r{};
+        r.code = U32AtCm(p);
+        r.mean = F64AtCm(p + 8);
+        r.deviation = F64AtCm(p + 16);
+        r.minimum = U32AtCm(p + 24);
+        r.maximum = U32AtCm(p + 28);
+        r.level1 = U32AtCm(p + 32);
+        r.level2 = U32AtCm(p + 36);
+        r.accept = U32AtCm(p + 40);
+        // The search compares the low 16 bits: they must rise strictly.
+        if (!rows->empty() && (rows->back().code & 0xFFFF) >= (r.code & 0xFFFF)) {
+            rows->clear();
+            return false;
+        }
+        rows->push_back(r);
+    }
+    return true;
+}
+
+const CharMetricRow* char_metric_table(size_t* count) {
+    if (!metric_loaded_cm.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> guard(metric_lock_cm);
+        if (!metric_loaded_cm.load(std::memory_order_relaxed)) LoadMetricRowsCm();
+        if (!metric_loaded_cm.load(std::memory_order_relaxed)) {
+            *count = 0;
+            return nullptr;
+        }
+    }
+    *count = metric_rows_cm.size();
+    return metric_rows_cm.data();
+}
 
 int char_metric_test_rows(const CharMetricRow* rows, size_t count, uint16_t code, uint16_t distance) {
     size_t lo = 0, hi = count;
@@ -71,7 +151,9 @@ int char_metric_test_rows(const CharMetricRow* rows, size_t count, uint16_t code
 }
 
 int char_metric_test(uint16_t code, uint16_t distance) {
-    return char_metric_test_rows(char_metric_table, char_metric_table_size, code, distance);
+    size_t count = 0;
+    const CharMetricRow* rows = char_metric_table(&count);
+    return char_metric_test_rows(rows, count, code, distance);
 }
 
 void ocr_node_region(const TreeImage& image, const LineGroup* node, uint32_t* start, uint32_t* end) {

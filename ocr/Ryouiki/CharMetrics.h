@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct OcrCandidate;
 struct OcrCharResult;
@@ -31,9 +32,17 @@ static_assert(sizeof(CharMetricRow) == 48);
 
 inline constexpr uint32_t kNoAcceptBound = 0xFFFFFFFFu;
 
-// The rows for the engine's classifier, sorted by code, strictly rising.
-extern const CharMetricRow* const char_metric_table;
-extern const size_t char_metric_table_size;
+// The rows for the engine's classifier, sorted by code, strictly rising:
+// the statistics file beside the engine library (made by the dictionary
+// build), read once when the engine library is first found in the process
+// and constant from then on. No rows (*count 0) while the engine library is
+// not loaded, or when the file is missing or malformed: every code then
+// takes its range's bounds.
+const CharMetricRow* char_metric_table(size_t* count);
+
+// Reads the rows of a statistics file's bytes into *rows: false (and *rows
+// empty) when the tag, the size or the order of the codes is wrong.
+bool char_metric_parse(const uint8_t* bytes, size_t size, std::vector<CharMetricRow>* rows);
 
 // The verdict for a code and its distance: 1 typical of printed text, 0
 // beyond anything printed text shows, -1 doubtful. Codes without a usable
