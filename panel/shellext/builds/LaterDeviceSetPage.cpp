@@ -113,9 +113,7 @@ DeviceSetLayout LaterDeviceSetLayout() {
     return DeviceSetLayout::kA;
 }
 
-// quarnpanel keeps the page of its earlier per-model form, which its
-// earlier sheets were built and tested with.
-bool HasLaterDeviceSetPage() { return TheLaterBuild() != nullptr && later_set_page::SetPageFamily() != LaterFamily::kQuarn; }
+bool HasLaterDeviceSetPage() { return TheLaterBuild() != nullptr; }
 
 void ComputeLaterModelFlags(const std::string& product) {
     using namespace later_set_page;
