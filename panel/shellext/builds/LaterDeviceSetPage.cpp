@@ -405,7 +405,9 @@ void LaterDeviceSetPage::OnNotify(int senderId) {
 int LaterDeviceSetPage::Apply() {
     using namespace later_set_page;
     DeviceSetContext& c = Ctx();
-    if (!c.pageChanged || later::FocusFirstInvalidField(&c) != 1) return 0;
+    if (!c.pageChanged) return 0;
+    // An invalid field keeps the focus and writes nothing; Apply stays on.
+    if (later::FocusFirstInvalidField(&c) != 1) return RemarkLater(), 0;
     if (later::ConfirmEepromWrite2(&c) != plat::IDOK) return RemarkLater(), 0;
     plat::STI_DEVICE_STATUS status{};
     status.dwSize = 24;
@@ -420,7 +422,7 @@ int LaterDeviceSetPage::Apply() {
     const std::string local = StiText(true);
     if (!later::SaveDeviceSetRegistry(&c, local.c_str())) return 0;
     if (IsScannerHeldByDriver()) {
-        later::ShowDeviceUnavailableMessage2(&c);
+        ShowDeviceUnavailableMessage(pageWindow_ ? pageWindow_ : plat::OwnerHandleOfWidget(widget_.get()));
         return RemarkLater(), 0;
     }
     if (!later::ApplyDeviceSettings(&c)) return 0;

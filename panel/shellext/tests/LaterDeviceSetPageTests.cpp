@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -481,6 +482,43 @@ TEST_F(LaterDeviceSet, UlmarTypeNineOffsetsAreWholeSignedBytes) {
     EXPECT_EQ(image[3], 0x90);
     EXPECT_EQ(image[7], 0xE4);  // -100
     EXPECT_EQ(image[8], 0x81);
+}
+
+// An invalid offset in the sheet: Apply writes nothing, and the page marks
+// itself changed again so that Apply stays on.
+TEST_F(LaterDeviceSet, AnInvalidOffsetInTheSheetLeavesApplyOn) {
+    ASSERT_NO_FATAL_FAILURE(Open("ulmarpanel", "DeviceName=SIMSCAN DX100"));
+    Poke(53, {0x21, 0x05, 0x00});  // the back pair's main offset 5 is outside -4..4
+    page_.reset();
+    ReleaseStiDevice();
+    plat::HMODULE module = plat::LoadLibraryA(KORVANE_ULMARPANEL_PATH);
+    ASSERT_NE(module, nullptr);
+    auto reg = reinterpret_cast<HRESULT (*)()>(plat::GetProcAddress(module, "DllRegisterServer"));
+    ASSERT_TRUE(reg && reg() == plat::S_OK);
+    plat::CLSID ui{};
+    for (const BuildProfile* p = BuildProfiles(); p->name; ++p)
+        if (std::string(p->name) == "ulmarpanel") ui = p->deviceUiClass;
+    plat::PropertySheet sheet("SimScanner Properties");
+    ASSERT_EQ(plat::OpenDeviceSheetExtensions(sheet, ui, "SimScanner-0000", plat::WiaItemTypeRoot), 1);
+    sheet.Show();
+    QWidget* page = nullptr;
+    for (int i = 0; i < sheet.PageCount(); ++i)
+        if (sheet.PageTemplate(i) == 1027 && sheet.SelectPage(i)) page = plat::WidgetOfWindow(sheet.PageWindow(i));
+    ASSERT_NE(page, nullptr);
+    auto* sub = page->findChild<QLineEdit*>("1031");
+    sub->selectAll();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, "3");
+    QCoreApplication::sendEvent(sub, &press);
+    ASSERT_TRUE(sheet.ApplyEnabled());
+    ASSERT_TRUE(sheet.PressButton(plat::PSBTN_APPLYNOW));
+    uint8_t front = 0;
+    EXPECT_EQ(SimScannerGetMemory(0, 1, 53, &front, 1), 0);
+    EXPECT_EQ(front, 0x21);
+    QElapsedTimer clock;
+    clock.start();
+    while (!sheet.ApplyEnabled() && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(sheet.ApplyEnabled());
+    sheet.PressButton(plat::PSBTN_CANCEL);
 }
 
 // The ulmarpanel module as the property sheet loads it: its Device Set page
