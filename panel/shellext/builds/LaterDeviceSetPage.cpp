@@ -125,7 +125,9 @@ void ComputeLaterModelFlags(const std::string& product) {
                 if (BeginsSetPage(product, prefix)) later::HasFlatbed = 1;
     if (!QuarnLike() && BeginsSetPage(product, kSetPageQuarnPrefix)) later::IsQuarnModel = 1;
     if (BeginsSetPage(product, kSetPageSingleAdfName)) later::IsSingleAdfUnitModel = 1;
-    if (SetPageFamily() == LaterFamily::kSotek && BeginsSetPage(product, kSetPageSotekPrefix))
+    // The Sotek prefix is single-unit in the Sotek builds only (trivopanel shares their family).
+    const bool sotekBuild = build && (std::strcmp(build, "sotekpanel") == 0 || std::strcmp(build, "jorvapanel") == 0);
+    if (sotekBuild && BeginsSetPage(product, kSetPageSotekPrefix))
         later::IsSingleAdfUnitModel = 1;
     if ((QuarnLike() || Resma()) && BeginsSetPage(product, kSetPageResmaName)) later::IsResmaModel = 1;
 }

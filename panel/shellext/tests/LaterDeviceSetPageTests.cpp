@@ -440,6 +440,8 @@ TEST_F(LaterDialogs, UlmarDetailWritesTheAdfMagnificationAndEnds) {
     Detail([&](QDialog& d) {
         plat::test::SaveWindowScreenshot(d, "shellext-later-detail");
         EXPECT_EQ(In<QSlider>(d, 1063)->minimum(), -31);
+        EXPECT_EQ(In<QSlider>(d, 1063)->tickInterval(), 2);  // ticks at 0, +-2, ... +-30
+        EXPECT_EQ(In<QSlider>(d, 1067)->tickInterval(), 2);
         EXPECT_FALSE(In(d, 1065)->isEnabled());
         EXPECT_EQ(TextIn(d, 1064), "-0.3");
         // No flatbed prefix: the flatbed controls are off and b[37] is kept.
@@ -482,6 +484,23 @@ TEST_F(LaterDeviceSet, UlmarTypeNineOffsetsAreWholeSignedBytes) {
     EXPECT_EQ(image[3], 0x90);
     EXPECT_EQ(image[7], 0xE4);  // -100
     EXPECT_EQ(image[8], 0x81);
+}
+
+// The single-ADF-unit flag from the Sotek prefix belongs to the Sotek
+// builds alone; trivopanel, of the same family, keeps it clear.
+TEST(LaterModelFlags, TheSotekPrefixIsSingleUnitOnlyInTheSotekBuilds) {
+    const struct {
+        const char* build;
+        int single;
+    } cases[] = {{"sotekpanel", 1}, {"jorvapanel", 1}, {"trivopanel", 0}, {"resmapanel", 0}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SelectBuild(c.build));
+        ComputeLaterModelFlags("Sotek 8120");
+        EXPECT_EQ(later::IsSingleAdfUnitModel, c.single) << c.build;
+        ComputeLaterModelFlags("Brenna 3a10");
+        EXPECT_EQ(later::IsSingleAdfUnitModel, 1) << c.build;
+    }
+    SelectBuild("dulvapanel");
 }
 
 // An invalid offset in the sheet: Apply writes nothing, and the page marks
