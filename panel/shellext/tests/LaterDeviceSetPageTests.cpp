@@ -198,6 +198,28 @@ TEST_F(LaterDeviceSet, RaskoClearsThePadRowAndApplyWritesItForTheNextStart) {
     EXPECT_EQ(Text(3027), "1500");
 }
 
+// Page 0xF0 byte 92 of 0x20 or more reports the ink level: the ink row is
+// then labelled and enabled for a newer type; any other type keeps it blank
+// and disabled.
+TEST_F(LaterDeviceSet, TheInkRowFollowsTheReportedImprinterByte) {
+    const struct {
+        const char* device;
+        DeviceType type;
+        const char* byte92;
+        bool shown;
+    } cases[] = {{"Ulmar 7160A", 14, "0x20", true},
+                 {"Ulmar 7160A", 14, "0x1F", false},
+                 {"Quarn 7060C", 9, "0xE0", false}};
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(
+            Open("ulmarpanel", std::string("DeviceName=") + c.device + "\nVendorPage=92=" + c.byte92));
+        ASSERT_EQ(ThePageSet().deviceType, c.type) << c.device;
+        EXPECT_EQ(Text(3023), c.shown ? "Remaining Ink:" : "") << c.device << " " << c.byte92;
+        EXPECT_EQ(Enabled(3024), c.shown) << c.device << " " << c.byte92;
+        EXPECT_EQ(Enabled(3012), c.shown) << c.device << " " << c.byte92;
+    }
+}
+
 TEST_F(LaterDeviceSet, ClearingAZeroCounterChangesNothing) {
     ASSERT_NO_FATAL_FAILURE(Open("trivopanel", "DeviceName=Trivo 8140"));
     ASSERT_EQ(ThePageSet().deviceType, 15);
