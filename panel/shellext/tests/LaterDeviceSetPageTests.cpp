@@ -220,6 +220,20 @@ TEST_F(LaterDeviceSet, TheInkRowFollowsTheReportedImprinterByte) {
     }
 }
 
+// pirnopanel's type 17: the counter labels are blank, only the flatbed
+// count is live, the lamp edit and "&Clear" are off, and "&Offset" opens.
+TEST_F(LaterDeviceSet, PirnoTypeSeventeenShowsOnlyTheFlatbedCount) {
+    ASSERT_NO_FATAL_FAILURE(Open("pirnopanel", "DeviceName=Pirno 2020"));
+    ASSERT_EQ(ThePageSet().deviceType, 17);
+    for (int id : {1041, 1042, 3021, 3026}) EXPECT_EQ(Text(id), "") << id;
+    EXPECT_TRUE(Enabled(3020));
+    EXPECT_FALSE(Enabled(3009));
+    EXPECT_FALSE(Enabled(1032));
+    EXPECT_FALSE(Enabled(3019));
+    EXPECT_TRUE(Enabled(4017));
+    EXPECT_FALSE(Ctl(1032)->isHidden());  // not a power-saving type: the lamp time
+}
+
 TEST_F(LaterDeviceSet, ClearingAZeroCounterChangesNothing) {
     ASSERT_NO_FATAL_FAILURE(Open("trivopanel", "DeviceName=Trivo 8140"));
     ASSERT_EQ(ThePageSet().deviceType, 15);
