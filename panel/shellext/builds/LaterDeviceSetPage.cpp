@@ -113,9 +113,7 @@ DeviceSetLayout LaterDeviceSetLayout() {
     return DeviceSetLayout::kA;
 }
 
-// quarnpanel keeps the page of its earlier per-model form, which its
-// earlier sheets were built and tested with.
-bool HasLaterDeviceSetPage() { return TheLaterBuild() != nullptr && later_set_page::SetPageFamily() != LaterFamily::kQuarn; }
+bool HasLaterDeviceSetPage() { return TheLaterBuild() != nullptr; }
 
 void ComputeLaterModelFlags(const std::string& product) {
     using namespace later_set_page;
@@ -127,7 +125,9 @@ void ComputeLaterModelFlags(const std::string& product) {
                 if (BeginsSetPage(product, prefix)) later::HasFlatbed = 1;
     if (!QuarnLike() && BeginsSetPage(product, kSetPageQuarnPrefix)) later::IsQuarnModel = 1;
     if (BeginsSetPage(product, kSetPageSingleAdfName)) later::IsSingleAdfUnitModel = 1;
-    if (SetPageFamily() == LaterFamily::kSotek && BeginsSetPage(product, kSetPageSotekPrefix))
+    // The Sotek prefix is single-unit in the Sotek builds only (trivopanel shares their family).
+    const bool sotekBuild = build && (std::strcmp(build, "sotekpanel") == 0 || std::strcmp(build, "jorvapanel") == 0);
+    if (sotekBuild && BeginsSetPage(product, kSetPageSotekPrefix))
         later::IsSingleAdfUnitModel = 1;
     if ((QuarnLike() || Resma()) && BeginsSetPage(product, kSetPageResmaName)) later::IsResmaModel = 1;
 }
@@ -407,7 +407,9 @@ void LaterDeviceSetPage::OnNotify(int senderId) {
 int LaterDeviceSetPage::Apply() {
     using namespace later_set_page;
     DeviceSetContext& c = Ctx();
-    if (!c.pageChanged || later::FocusFirstInvalidField(&c) != 1) return 0;
+    if (!c.pageChanged) return 0;
+    // An invalid field keeps the focus and writes nothing; Apply stays on.
+    if (later::FocusFirstInvalidField(&c) != 1) return RemarkLater(), 0;
     if (later::ConfirmEepromWrite2(&c) != plat::IDOK) return RemarkLater(), 0;
     plat::STI_DEVICE_STATUS status{};
     status.dwSize = 24;
@@ -422,7 +424,7 @@ int LaterDeviceSetPage::Apply() {
     const std::string local = StiText(true);
     if (!later::SaveDeviceSetRegistry(&c, local.c_str())) return 0;
     if (IsScannerHeldByDriver()) {
-        later::ShowDeviceUnavailableMessage2(&c);
+        ShowDeviceUnavailableMessage(pageWindow_ ? pageWindow_ : plat::OwnerHandleOfWidget(widget_.get()));
         return RemarkLater(), 0;
     }
     if (!later::ApplyDeviceSettings(&c)) return 0;

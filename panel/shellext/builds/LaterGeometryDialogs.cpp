@@ -213,6 +213,11 @@ void InitDetailDialog(QDialog* d) {
     DetailSlider(1063)->setRange(nibble ? -31 : -63, nibble ? 31 : 63);
     DetailSlider(1067)->setRange(nibble ? -31 : -15, nibble ? 31 : 15);
     DetailSlider(1065)->setRange(-63, 63);
+    // Tick marks: every 3 (the nibble types' magnifications every 2).
+    for (int id : {1063, 1065, 1067}) {
+        DetailSlider(id)->setTickPosition(QSlider::TicksBelow);
+        DetailSlider(id)->setTickInterval(nibble && id != 1065 ? 2 : 3);
+    }
     const std::string product = DeviceDescription();
     later::HasFlatbed = 1;
     if (Pirno() || Resma()) later::IsResmaModel = 0;

@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -195,6 +196,42 @@ TEST_F(LaterDeviceSet, RaskoClearsThePadRowAndApplyWritesItForTheNextStart) {
     ASSERT_NO_FATAL_FAILURE(StartAgain());
     EXPECT_EQ(Text(3030), "0");
     EXPECT_EQ(Text(3027), "1500");
+}
+
+// Page 0xF0 byte 92 of 0x20 or more reports the ink level: the ink row is
+// then labelled and enabled for a newer type; any other type keeps it blank
+// and disabled.
+TEST_F(LaterDeviceSet, TheInkRowFollowsTheReportedImprinterByte) {
+    const struct {
+        const char* device;
+        DeviceType type;
+        const char* byte92;
+        bool shown;
+    } cases[] = {{"Ulmar 7160A", 14, "0x20", true},
+                 {"Ulmar 7160A", 14, "0x1F", false},
+                 {"Quarn 7060C", 9, "0xE0", false}};
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(
+            Open("ulmarpanel", std::string("DeviceName=") + c.device + "\nVendorPage=92=" + c.byte92));
+        ASSERT_EQ(ThePageSet().deviceType, c.type) << c.device;
+        EXPECT_EQ(Text(3023), c.shown ? "Remaining Ink:" : "") << c.device << " " << c.byte92;
+        EXPECT_EQ(Enabled(3024), c.shown) << c.device << " " << c.byte92;
+        EXPECT_EQ(Enabled(3012), c.shown) << c.device << " " << c.byte92;
+    }
+}
+
+// pirnopanel's type 17: the counter labels are blank, only the flatbed
+// count is live, the lamp edit and "&Clear" are off, and "&Offset" opens.
+TEST_F(LaterDeviceSet, PirnoTypeSeventeenShowsOnlyTheFlatbedCount) {
+    ASSERT_NO_FATAL_FAILURE(Open("pirnopanel", "DeviceName=Pirno 2020"));
+    ASSERT_EQ(ThePageSet().deviceType, 17);
+    for (int id : {1041, 1042, 3021, 3026}) EXPECT_EQ(Text(id), "") << id;
+    EXPECT_TRUE(Enabled(3020));
+    EXPECT_FALSE(Enabled(3009));
+    EXPECT_FALSE(Enabled(1032));
+    EXPECT_FALSE(Enabled(3019));
+    EXPECT_TRUE(Enabled(4017));
+    EXPECT_FALSE(Ctl(1032)->isHidden());  // not a power-saving type: the lamp time
 }
 
 TEST_F(LaterDeviceSet, ClearingAZeroCounterChangesNothing) {
@@ -439,6 +476,8 @@ TEST_F(LaterDialogs, UlmarDetailWritesTheAdfMagnificationAndEnds) {
     Detail([&](QDialog& d) {
         plat::test::SaveWindowScreenshot(d, "shellext-later-detail");
         EXPECT_EQ(In<QSlider>(d, 1063)->minimum(), -31);
+        EXPECT_EQ(In<QSlider>(d, 1063)->tickInterval(), 2);  // ticks at 0, +-2, ... +-30
+        EXPECT_EQ(In<QSlider>(d, 1067)->tickInterval(), 2);
         EXPECT_FALSE(In(d, 1065)->isEnabled());
         EXPECT_EQ(TextIn(d, 1064), "-0.3");
         // No flatbed prefix: the flatbed controls are off and b[37] is kept.
@@ -481,6 +520,60 @@ TEST_F(LaterDeviceSet, UlmarTypeNineOffsetsAreWholeSignedBytes) {
     EXPECT_EQ(image[3], 0x90);
     EXPECT_EQ(image[7], 0xE4);  // -100
     EXPECT_EQ(image[8], 0x81);
+}
+
+// The single-ADF-unit flag from the Sotek prefix belongs to the Sotek
+// builds alone; trivopanel, of the same family, keeps it clear.
+TEST(LaterModelFlags, TheSotekPrefixIsSingleUnitOnlyInTheSotekBuilds) {
+    const struct {
+        const char* build;
+        int single;
+    } cases[] = {{"sotekpanel", 1}, {"jorvapanel", 1}, {"trivopanel", 0}, {"resmapanel", 0}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SelectBuild(c.build));
+        ComputeLaterModelFlags("Sotek 8120");
+        EXPECT_EQ(later::IsSingleAdfUnitModel, c.single) << c.build;
+        ComputeLaterModelFlags("Brenna 3a10");
+        EXPECT_EQ(later::IsSingleAdfUnitModel, 1) << c.build;
+    }
+    SelectBuild("dulvapanel");
+}
+
+// An invalid offset in the sheet: Apply writes nothing, and the page marks
+// itself changed again so that Apply stays on.
+TEST_F(LaterDeviceSet, AnInvalidOffsetInTheSheetLeavesApplyOn) {
+    ASSERT_NO_FATAL_FAILURE(Open("ulmarpanel", "DeviceName=SIMSCAN DX100"));
+    Poke(53, {0x21, 0x05, 0x00});  // the back pair's main offset 5 is outside -4..4
+    page_.reset();
+    ReleaseStiDevice();
+    plat::HMODULE module = plat::LoadLibraryA(KORVANE_ULMARPANEL_PATH);
+    ASSERT_NE(module, nullptr);
+    auto reg = reinterpret_cast<HRESULT (*)()>(plat::GetProcAddress(module, "DllRegisterServer"));
+    ASSERT_TRUE(reg && reg() == plat::S_OK);
+    plat::CLSID ui{};
+    for (const BuildProfile* p = BuildProfiles(); p->name; ++p)
+        if (std::string(p->name) == "ulmarpanel") ui = p->deviceUiClass;
+    plat::PropertySheet sheet("SimScanner Properties");
+    ASSERT_EQ(plat::OpenDeviceSheetExtensions(sheet, ui, "SimScanner-0000", plat::WiaItemTypeRoot), 1);
+    sheet.Show();
+    QWidget* page = nullptr;
+    for (int i = 0; i < sheet.PageCount(); ++i)
+        if (sheet.PageTemplate(i) == 1027 && sheet.SelectPage(i)) page = plat::WidgetOfWindow(sheet.PageWindow(i));
+    ASSERT_NE(page, nullptr);
+    auto* sub = page->findChild<QLineEdit*>("1031");
+    sub->selectAll();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, "3");
+    QCoreApplication::sendEvent(sub, &press);
+    ASSERT_TRUE(sheet.ApplyEnabled());
+    ASSERT_TRUE(sheet.PressButton(plat::PSBTN_APPLYNOW));
+    uint8_t front = 0;
+    EXPECT_EQ(SimScannerGetMemory(0, 1, 53, &front, 1), 0);
+    EXPECT_EQ(front, 0x21);
+    QElapsedTimer clock;
+    clock.start();
+    while (!sheet.ApplyEnabled() && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(sheet.ApplyEnabled());
+    sheet.PressButton(plat::PSBTN_CANCEL);
 }
 
 // The ulmarpanel module as the property sheet loads it: its Device Set page

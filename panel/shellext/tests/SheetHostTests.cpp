@@ -170,7 +170,7 @@ TEST_F(SheetHost, LoadsTheRegisteredExtensionAndAppliesTheDeviceSetPageToTheScan
 // The quarn build's own module on a Quarn model (type 18 of its own table):
 // an apply of another change keeps the power-saving minutes the scanner
 // holds in byte 0x40, and a new sheet reads the same bytes back.
-TEST_F(SheetHost, TheQuarnModelKeepsItsPowerSavingByteOnApply) {
+TEST_F(SheetHost, TheQuarnModelWritesItsPowerSavingTimeOnApply) {
     plat::HMODULE module = plat::LoadLibraryA(KORVANE_QUARNPANEL_PATH);
     ASSERT_NE(module, nullptr);
     auto reg = reinterpret_cast<HRESULT (*)()>(plat::GetProcAddress(module, "DllRegisterServer"));
@@ -205,23 +205,25 @@ TEST_F(SheetHost, TheQuarnModelKeepsItsPowerSavingByteOnApply) {
         ASSERT_EQ(sheet->PageCount(), 4);  // a listed model: the device pages
         QWidget* page = DeviceSet(*sheet);
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(Control<QLabel>(page, 1042)->text(), "Brake Roller:");  // the Quarn model's row
-        EXPECT_EQ(Control<QLabel>(page, 3023)->text(), "");  // no ink line: not a type-13 device
-        auto* pad = Control<QLineEdit>(page, 1029);
-        pad->end(false);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_0, Qt::NoModifier, "0");
-        QCoreApplication::sendEvent(pad, &press);
+        // The build's own Quarn type: the pad and pick-roller rows, and the
+        // power-saving time on the trackbar.
+        EXPECT_EQ(Control<QLabel>(page, 1042)->text(), "Pad :");
+        EXPECT_EQ(Control<QLabel>(page, 3021)->text(), "Pick Roller :");
+        EXPECT_FALSE(Control<QSlider>(page, 202)->isHidden());
+        Control<QSlider>(page, 202)->setValue(8);
+        EXPECT_EQ(Control<QLineEdit>(page, 3025)->text(), "40");
         ASSERT_TRUE(sheet->ApplyEnabled());
         plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
         ASSERT_TRUE(sheet->PressButton(plat::PSBTN_OK));
         EXPECT_FALSE(sheet->IsOpen());
     }
-    EXPECT_EQ(committed(0x40), 30);
+    EXPECT_EQ(committed(0x40), 40);
     EXPECT_EQ(committed(0x3C), pickBefore);
     auto again = open();
     ASSERT_NE(DeviceSet(*again), nullptr);
+    EXPECT_EQ(Control<QLineEdit>(DeviceSet(*again), 3025)->text(), "40");  // read back from the device
     again->PressButton(plat::PSBTN_CANCEL);
-    EXPECT_EQ(committed(0x40), 30);
+    EXPECT_EQ(committed(0x40), 40);
 }
 
 TEST_F(SheetHost, AScannerGoneBeforeTheDeviceSetPageStartsClosesTheSheet) {
