@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -344,13 +345,26 @@ void background_edge_histograms(const int16_t* A, int16_t* B, uint8_t* C, uint8_
         const uint8_t* c0 = C + y * w;
         const uint8_t* cd = C + (y + 1) * w;
         const uint8_t* d = D + y * w;
-        for (int32_t x = 2; x < subW - 2; ++x) {
+        // Edge points are sparse: eight pixels without one are passed over
+        // at once (they add nothing).
+        for (int32_t x = 2; x < subW - 2;) {
+            if (x + 8 <= subW - 2) {
+                uint64_t eight;
+                std::memcpy(&eight, c0 + x, sizeof eight);
+                if (eight == 0) {
+                    x += 8;
+                    continue;
+                }
+            }
             const int32_t edge = c0[x];
-            const int32_t around =
-                cu[x - 1] | cu[x] | cu[x + 1] | c0[x - 1] | c0[x + 1] | cd[x - 1] | cd[x] | cd[x + 1];
-            const int bin = d[x] >> 2;
-            text[bin] += edge;
-            iso[bin] += edge & (around == 0);
+            if (edge) {
+                const int32_t around =
+                    cu[x - 1] | cu[x] | cu[x + 1] | c0[x - 1] | c0[x + 1] | cd[x - 1] | cd[x] | cd[x + 1];
+                const int bin = d[x] >> 2;
+                text[bin] += edge;
+                iso[bin] += edge & (around == 0);
+            }
+            ++x;
         }
     }
     for (int i = 0; i < 64; ++i) text[i] -= iso[i];
