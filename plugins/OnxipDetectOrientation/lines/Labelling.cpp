@@ -4,6 +4,7 @@
 #include "plugins/OnxipDetectOrientation/lines/LineStages.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 namespace orient::lines {
@@ -57,14 +58,16 @@ int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t*
     // The table is a quarter of the reduced page, made per call: a table
     // kept per thread would live in the plug-in's thread storage, which
     // outlasts the plug-in when the pipeline unloads it.
-    std::vector<int32_t> parentTable;
+    // Left uncleared: an entry is read only after the label it belongs to
+    // has been made.
+    std::unique_ptr<int32_t[]> parentTable;
     try {
-        parentTable.resize(room);
+        parentTable.reset(new int32_t[room]);
     } catch (const std::bad_alloc&) {
         if (outOfMemory) *outOfMemory = true;
         return 0;
     }
-    int32_t* parent = parentTable.data();
+    int32_t* parent = parentTable.get();
     int32_t next = 1;
     for (int32_t y = 1; y < height - 1; ++y) {
         const uint8_t* row = image + static_cast<size_t>(y) * w;

@@ -203,45 +203,99 @@ inline int32_t BlockMean(const int32_t* I, int32_t n, int32_t y0, int32_t y1, in
 
 }  // namespace
 
+namespace {
+
+// Scale 0: each pixel's four neighbour pairs, a neighbour outside the line
+// standing for the pixel itself.
+void DirectionCodesScale0(const uint8_t* J, int32_t n, uint8_t* codes) {
+    auto border = [&](int32_t y, int32_t x) {
+        const int32_t self = J[static_cast<size_t>(y) * n + x];
+        auto at = [&](int32_t yy, int32_t xx) {
+            return yy < 0 || yy >= 24 || xx < 0 || xx >= n ? self : J[static_cast<size_t>(yy) * n + xx];
+        };
+        int32_t code = at(y, x + 1) < at(y, x - 1) ? 1 : 0;
+        code |= at(y + 1, x + 1) < at(y - 1, x - 1) ? 2 : 0;
+        code |= at(y + 1, x) < at(y - 1, x) ? 4 : 0;
+        code |= at(y + 1, x - 1) < at(y - 1, x + 1) ? 8 : 0;
+        codes[static_cast<size_t>(y) * n + x] = static_cast<uint8_t>(code);
+    };
+    for (int32_t y = 0; y < 24; ++y) {
+        if (y == 0 || y == 23 || n < 3) {
+            for (int32_t x = 0; x < n; ++x) border(y, x);
+            continue;
+        }
+        border(y, 0);
+        const uint8_t* u = J + static_cast<size_t>(y - 1) * n;
+        const uint8_t* m = u + n;
+        const uint8_t* d = m + n;
+        uint8_t* c = codes + static_cast<size_t>(y) * n;
+        for (int32_t x = 1; x < n - 1; ++x)
+            c[x] = static_cast<uint8_t>((m[x + 1] < m[x - 1]) | ((d[x + 1] < u[x - 1]) << 1) | ((d[x] < u[x]) << 2) |
+                                        ((d[x - 1] < u[x + 1]) << 3));
+        border(y, n - 1);
+    }
+}
+
+// Scale 1: the blocks are single pixels (the one to the right two rows
+// tall); a block outside the line counts 0. A zero frame round the line
+// gives those zeros without bounds checks.
+void DirectionCodesScale1(const uint8_t* J, int32_t n, uint8_t* codes) {
+    const size_t w = static_cast<size_t>(n) + 2;
+    std::vector<uint8_t> framed(w * 26, 0);
+    for (int32_t y = 0; y < 24; ++y)
+        std::memcpy(framed.data() + (static_cast<size_t>(y) + 1) * w + 1, J + static_cast<size_t>(y) * n,
+                    static_cast<size_t>(n));
+    for (int32_t y = 0; y < 24; ++y) {
+        const uint8_t* u = framed.data() + static_cast<size_t>(y) * w + 1;
+        const uint8_t* m = u + w;
+        const uint8_t* d = m + w;
+        uint8_t* c = codes + static_cast<size_t>(y) * n;
+        // The last row's right-hand block is one row tall.
+        const int32_t lastRow = y == 23;
+        for (int32_t x = 0; x < n; ++x) {
+            const int32_t right = lastRow ? m[x + 1] : (m[x + 1] + d[x + 1]) >> 1;
+            c[x] = static_cast<uint8_t>((right < m[x - 1]) | ((u[x - 1] > d[x + 1]) << 1) | ((u[x] > d[x]) << 2) |
+                                        ((u[x + 1] > 0) << 3));
+        }
+    }
+}
+
+}  // namespace
+
 void direction_code_map(const uint8_t* J, int32_t n, int32_t a, uint8_t* codes) {
-    std::vector<int32_t> integral;
-    if (a > 0) {
-        const size_t w = static_cast<size_t>(n) + 1;
-        integral.assign(w * 25, 0);
-        for (int32_t y = 0; y < 24; ++y) {
-            int32_t run = 0;
-            for (int32_t x = 0; x < n; ++x) {
-                run += J[static_cast<size_t>(y) * n + x];
-                integral[(y + 1) * w + x + 1] = integral[y * w + x + 1] + run;
-            }
+    if (n <= 0) return;
+    if (a == 0) {
+        DirectionCodesScale0(J, n, codes);
+        return;
+    }
+    if (a == 1) {
+        DirectionCodesScale1(J, n, codes);
+        return;
+    }
+    const size_t w = static_cast<size_t>(n) + 1;
+    std::vector<int32_t> integral(w * 25, 0);
+    for (int32_t y = 0; y < 24; ++y) {
+        int32_t run = 0;
+        for (int32_t x = 0; x < n; ++x) {
+            run += J[static_cast<size_t>(y) * n + x];
+            integral[(y + 1) * w + x + 1] = integral[y * w + x + 1] + run;
         }
     }
     const int32_t* I = integral.data();
     for (int32_t y = 0; y < 24; ++y)
         for (int32_t x = 0; x < n; ++x) {
             int32_t code = 0;
-            if (a == 0) {
-                const int32_t self = J[static_cast<size_t>(y) * n + x];
-                auto at = [&](int32_t yy, int32_t xx) {
-                    return yy < 0 || yy >= 24 || xx < 0 || xx >= n ? self : J[static_cast<size_t>(yy) * n + xx];
-                };
-                code |= at(y, x + 1) < at(y, x - 1) ? 1 : 0;
-                code |= at(y + 1, x + 1) < at(y - 1, x - 1) ? 2 : 0;
-                code |= at(y + 1, x) < at(y - 1, x) ? 4 : 0;
-                code |= at(y + 1, x - 1) < at(y - 1, x + 1) ? 8 : 0;
-            } else {
-                const int32_t right = BlockMean(I, n, y, y + a + 1, x + a, x + 2 * a);
-                const int32_t left = BlockMean(I, n, y, y + a, x - a, x);
-                const int32_t below = BlockMean(I, n, y + a, y + 2 * a, x, x + a);
-                const int32_t above = BlockMean(I, n, y - a, y, x, x + a);
-                const int32_t belowRight = BlockMean(I, n, y + a, y + 2 * a, x + a, x + 2 * a);
-                const int32_t aboveLeft = BlockMean(I, n, y - a, y, x - a, x);
-                const int32_t aboveRight = BlockMean(I, n, y - a, y, x + a, x + 2 * a);
-                code |= right < left ? 1 : 0;
-                code |= aboveLeft > belowRight ? 2 : 0;
-                code |= above > below ? 4 : 0;
-                code |= aboveRight > 0 ? 8 : 0;
-            }
+            const int32_t right = BlockMean(I, n, y, y + a + 1, x + a, x + 2 * a);
+            const int32_t left = BlockMean(I, n, y, y + a, x - a, x);
+            const int32_t below = BlockMean(I, n, y + a, y + 2 * a, x, x + a);
+            const int32_t above = BlockMean(I, n, y - a, y, x, x + a);
+            const int32_t belowRight = BlockMean(I, n, y + a, y + 2 * a, x + a, x + 2 * a);
+            const int32_t aboveLeft = BlockMean(I, n, y - a, y, x - a, x);
+            const int32_t aboveRight = BlockMean(I, n, y - a, y, x + a, x + 2 * a);
+            code |= right < left ? 1 : 0;
+            code |= aboveLeft > belowRight ? 2 : 0;
+            code |= above > below ? 4 : 0;
+            code |= aboveRight > 0 ? 8 : 0;
             codes[static_cast<size_t>(y) * n + x] = static_cast<uint8_t>(code);
         }
 }

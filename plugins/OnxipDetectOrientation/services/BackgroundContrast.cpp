@@ -3,10 +3,10 @@
 #include "plugins/OnxipDetectOrientation/services/ToneTable.h"
 
 #include "pipeline/include/OnxLog.h"
-#include "platform/outside/OnxipShare/ImagePrimitives.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -258,9 +258,33 @@ void background_edge_histograms(const int16_t* A, int16_t* B, uint8_t* C, uint8_
     if (subH < 10 || subW < 10) OnxLog(ONXLOG_ERROR, "%s height=%d width=%d", kFn, subH, subW);
     if (subH < 5 || subW < 5) return;  // no pixel two pixels inside the image
     const size_t W = static_cast<size_t>(subW);
-    const int32_t rc = OnxipShareFilter16(A + 2 * W + 2, 2 * subW, B + 2 * W + 2, 2 * subW, subW - 4, subH - 4,
-                                          kLaplacianOfGaussian, 5, 5, 2, 2, 1);
-    if (rc != 0) OnxLog(ONXLOG_ERROR, "%s enmRet=%d", kFn, rc);
+    // The 5 x 5 Laplacian of Gaussian is symmetric in both axes: each row
+    // sums the rows two and one away first, weights each column by the
+    // kernel's three column profiles, then adds the columns pairwise. The
+    // sums are exact, so the response equals the direct convolution's
+    // (clamped to 16 bits as the filter stores it).
+    std::vector<int32_t> outer(W), inner(W), centre(W);
+    for (int32_t y = 2; y < subH - 2; ++y) {
+        const int16_t* r0 = A + static_cast<size_t>(y - 2) * W;
+        const int16_t* r1 = r0 + W;
+        const int16_t* r2 = r1 + W;
+        const int16_t* r3 = r2 + W;
+        const int16_t* r4 = r3 + W;
+        for (size_t x = 0; x < W; ++x) {
+            const int32_t s0 = r0[x] + r4[x], s1 = r1[x] + r3[x], s2 = r2[x];
+            outer[x] = kLaplacianOfGaussian[0] * s0 + kLaplacianOfGaussian[5] * s1 + kLaplacianOfGaussian[10] * s2;
+            inner[x] = kLaplacianOfGaussian[1] * s0 + kLaplacianOfGaussian[6] * s1 + kLaplacianOfGaussian[11] * s2;
+            centre[x] = kLaplacianOfGaussian[2] * s0 + kLaplacianOfGaussian[7] * s1 + kLaplacianOfGaussian[12] * s2;
+        }
+        int16_t* b = B + static_cast<size_t>(y) * W;
+        const int32_t* o = outer.data();
+        const int32_t* in = inner.data();
+        const int32_t* ce = centre.data();
+        for (int32_t x = 2; x < subW - 2; ++x) {
+            const int32_t v = o[x - 2] + o[x + 2] + in[x - 1] + in[x + 1] + ce[x];
+            b[x] = static_cast<int16_t>(std::clamp(v, -32768, 32767));
+        }
+    }
     // Contrasted zero crossings of the response, row by row without
     // branches (the first loop vectorises): a negative pixel takes each
     // positive neighbour, a zero pixel each pair through it whose responses
@@ -285,7 +309,7 @@ void background_edge_histograms(const int16_t* A, int16_t* B, uint8_t* C, uint8_
             auto one = [&](int32_t av, int32_t bv) {
                 const int32_t diff = std::abs(g - av);
                 const int32_t take = neg & (bv > 0) & (diff > 28);
-                sum += take * diff;
+                sum += diff & -take;
                 n += take;
             };
             one(au[x - 1], bu[x - 1]);
@@ -299,7 +323,7 @@ void background_edge_histograms(const int16_t* A, int16_t* B, uint8_t* C, uint8_
             auto pair = [&](int32_t a1, int32_t b1, int32_t a2, int32_t b2) {
                 const int32_t diff = std::abs(a1 - a2);
                 const int32_t take = zero & (((b1 < 0) & (b2 > 0)) | ((b1 > 0) & (b2 < 0))) & (diff > 28);
-                sum += take * diff;
+                sum += diff & -take;
                 n += take;
             };
             pair(a0[x - 1], b0[x - 1], a0[x + 1], b0[x + 1]);
@@ -321,13 +345,26 @@ void background_edge_histograms(const int16_t* A, int16_t* B, uint8_t* C, uint8_
         const uint8_t* c0 = C + y * w;
         const uint8_t* cd = C + (y + 1) * w;
         const uint8_t* d = D + y * w;
-        for (int32_t x = 2; x < subW - 2; ++x) {
+        // Edge points are sparse: eight pixels without one are passed over
+        // at once (they add nothing).
+        for (int32_t x = 2; x < subW - 2;) {
+            if (x + 8 <= subW - 2) {
+                uint64_t eight;
+                std::memcpy(&eight, c0 + x, sizeof eight);
+                if (eight == 0) {
+                    x += 8;
+                    continue;
+                }
+            }
             const int32_t edge = c0[x];
-            const int32_t around =
-                cu[x - 1] | cu[x] | cu[x + 1] | c0[x - 1] | c0[x + 1] | cd[x - 1] | cd[x] | cd[x + 1];
-            const int bin = d[x] >> 2;
-            text[bin] += edge;
-            iso[bin] += edge & (around == 0);
+            if (edge) {
+                const int32_t around =
+                    cu[x - 1] | cu[x] | cu[x + 1] | c0[x - 1] | c0[x + 1] | cd[x - 1] | cd[x] | cd[x + 1];
+                const int bin = d[x] >> 2;
+                text[bin] += edge;
+                iso[bin] += edge & (around == 0);
+            }
+            ++x;
         }
     }
     for (int i = 0; i < 64; ++i) text[i] -= iso[i];

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
+#include <random>
 #include <vector>
 
 namespace {
@@ -342,6 +344,51 @@ TEST(LineFeatures, BuildingBlocks) {
     for (int32_t y = 1; y < 8; ++y)
         for (int32_t x = 10; x < 90; ++x) top[static_cast<size_t>(y) * 100 + x] = 0;
     EXPECT_FALSE(filter_line_components(top.data(), 100, 60));
+}
+
+// The direction codes at each scale against the rule written out: means
+// of the blocks around a pixel (cut at the bottom and right, 0 for a block
+// starting outside), at scale 0 the neighbours (the pixel itself outside).
+TEST(LineFeatures, DirectionCodesFollowTheBlockRule) {
+    std::mt19937 rng(11);
+    for (int32_t n : {1, 2, 3, 7, 61})
+        for (bool binary : {true, false}) {
+            std::vector<uint8_t> J(static_cast<size_t>(24) * n);
+            for (uint8_t& v : J) v = binary ? (rng() % 3 ? 255 : 0) : static_cast<uint8_t>(rng());
+            auto px = [&](int32_t y, int32_t x) { return static_cast<int32_t>(J[static_cast<size_t>(y) * n + x]); };
+            auto mean = [&](int32_t y0, int32_t y1, int32_t x0, int32_t x1) {
+                if (y0 < 0 || x0 < 0) return 0;
+                y1 = std::min(y1, 24);
+                x1 = std::min(x1, n);
+                if (y1 <= y0 || x1 <= x0) return 0;
+                int32_t s = 0;
+                for (int32_t y = y0; y < y1; ++y)
+                    for (int32_t x = x0; x < x1; ++x) s += px(y, x);
+                return s / ((y1 - y0) * (x1 - x0));
+            };
+            for (int32_t a = 0; a <= 2; ++a) {
+                std::vector<uint8_t> codes(J.size(), 0xEE);
+                direction_code_map(J.data(), n, a, codes.data());
+                for (int32_t y = 0; y < 24; ++y)
+                    for (int32_t x = 0; x < n; ++x) {
+                        int32_t want = 0;
+                        if (a == 0) {
+                            auto at = [&](int32_t yy, int32_t xx) {
+                                return yy < 0 || yy >= 24 || xx < 0 || xx >= n ? px(y, x) : px(yy, xx);
+                            };
+                            want = (at(y, x + 1) < at(y, x - 1)) | (at(y + 1, x + 1) < at(y - 1, x - 1)) << 1 |
+                                   (at(y + 1, x) < at(y - 1, x)) << 2 | (at(y + 1, x - 1) < at(y - 1, x + 1)) << 3;
+                        } else {
+                            want = (mean(y, y + a + 1, x + a, x + 2 * a) < mean(y, y + a, x - a, x)) |
+                                   (mean(y - a, y, x - a, x) > mean(y + a, y + 2 * a, x + a, x + 2 * a)) << 1 |
+                                   (mean(y - a, y, x, x + a) > mean(y + a, y + 2 * a, x, x + a)) << 2 |
+                                   (mean(y - a, y, x + a, x + 2 * a) > 0) << 3;
+                        }
+                        ASSERT_EQ(codes[static_cast<size_t>(y) * n + x], want)
+                            << "n " << n << " scale " << a << " at " << x << "," << y;
+                    }
+            }
+        }
 }
 
 TEST(LineFeatures, VectorsOfADrawnLine) {

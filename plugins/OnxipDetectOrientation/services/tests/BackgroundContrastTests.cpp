@@ -44,6 +44,15 @@ TEST(BackgroundContrastTest, EdgePointsFollowTheirRule) {
     std::vector<uint8_t> C(H * W), D(H * W);
     int32_t text[64], iso[64];
     background_edge_histograms(A.data(), B.data(), C.data(), D.data(), H, W, text, iso);
+    // The response is the direct 5 x 5 Laplacian of Gaussian two pixels inside.
+    const int k[25] = {4, 7, 8, 7, 4, 7, 2, -15, 2, 7, 8, -15, -52, -15, 8, 7, 2, -15, 2, 7, 4, 7, 8, 7, 4};
+    for (int y = 2; y < H - 2; ++y)
+        for (int x = 2; x < W - 2; ++x) {
+            int r = 0;
+            for (int j = 0; j < 5; ++j)
+                for (int i = 0; i < 5; ++i) r += k[j * 5 + i] * A[(y + j - 2) * W + x + i - 2];
+            ASSERT_EQ(B[y * W + x], r) << x << "," << y;
+        }
     int32_t wantText[64] = {}, wantIso[64] = {};
     std::vector<uint8_t> wantC(H * W, 0);
     for (int y = 2; y < H - 2; ++y)
