@@ -2,6 +2,9 @@
 
 #include <libgcab.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +77,7 @@ struct ExtractWatch {
     bool unsafe = false;
     bool targetFailed = false;
     std::string pendingWork, pendingFinal;
+    std::int64_t pendingTime = -1;  // the entry's time (seconds since 1970), -1 when unknown
 };
 
 constexpr const char* kCabWorkSuffix = ".kvpart";
@@ -81,6 +85,11 @@ constexpr const char* kCabWorkSuffix = ".kvpart";
 void CabCommitPending(ExtractWatch* w) {
     if (w->pendingWork.empty()) return;
     std::error_code ec;
+    // The file gets the time the cabinet stored for it.
+    if (w->pendingTime >= 0) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(w->pendingTime), 0}};
+        utimensat(AT_FDCWD, w->pendingWork.c_str(), times, 0);
+    }
     std::filesystem::rename(w->pendingWork, w->pendingFinal, ec);
     if (ec) {
         std::filesystem::remove(w->pendingWork, ec);
@@ -123,6 +132,11 @@ gboolean CabExtractChoose(GCabFile* file, gpointer data) {
     }
     w->pendingFinal = full.string();
     w->pendingWork = w->pendingFinal + kCabWorkSuffix;
+    w->pendingTime = -1;
+    if (GDateTime* when = gcab_file_get_date_time(file)) {
+        w->pendingTime = g_date_time_to_unix(when);
+        g_date_time_unref(when);
+    }
     // Extraction is rooted at "/", so the extract name is the absolute path
     // without its leading slash.
     gcab_file_set_extract_name(file, std::filesystem::path(w->pendingWork).relative_path().c_str());

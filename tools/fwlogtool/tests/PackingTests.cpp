@@ -286,3 +286,51 @@ TEST_F(Packing, FolderUtilities) {
 
 }  // namespace
 }  // namespace fwlogtool
+
+namespace fwlogtool {
+namespace {
+
+TEST_F(Packing, ExtractedFilesKeepTheTimeTheyHadInTheLogFolder) {
+    const std::string log = MakeLogFolder();
+    // An even second: the cabinet keeps times to two seconds.
+    const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    const auto even = std::chrono::time_point_cast<std::chrono::seconds>(stamp);
+    const auto when = fs::file_time_type(even - std::chrono::seconds(even.time_since_epoch().count() % 2));
+    fs::last_write_time(log + "/sub/deeper/x.bin", when);
+    const std::string cab = dir_ + "/out/run.CAB";
+    ASSERT_EQ(CreateCabinet(log, cab), 0);
+    const std::string target = dir_ + "/one";
+    ASSERT_EQ(ExtractTarArchive(cab, target, "x.bin"), 0);
+    EXPECT_EQ(fs::last_write_time(target + "/x.bin"), when);
+}
+
+TEST_F(Packing, TarLinksThatLeaveTheTargetFolderAreRefused) {
+    for (const char* link : {"/etc", "../../outside", "d/../../x"}) {
+        const std::string linkTgz = dir_ + "/link.tgz";
+        archive* a = archive_write_new();
+        archive_write_add_filter_gzip(a);
+        archive_write_set_format_pax_restricted(a);
+        ASSERT_EQ(archive_write_open_filename(a, linkTgz.c_str()), ARCHIVE_OK);
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, "x.bin");
+        archive_entry_set_filetype(e, AE_IFLNK);
+        archive_entry_set_symlink(e, link);
+        archive_entry_set_perm(e, 0777);
+        archive_write_header(a, e);
+        archive_entry_free(e);
+        archive_write_close(a);
+        archive_write_free(a);
+        plat::ClearShownMessageBoxes();
+        const std::string target = dir_ + "/lt";
+        EXPECT_EQ(ExtractTarArchive(linkTgz, target, ""), -1) << link;
+        EXPECT_EQ(plat::ShownMessageBoxes().size(), 1u) << link;
+        std::error_code ec;
+        EXPECT_FALSE(fs::is_symlink(target + "/x.bin", ec)) << link;
+    }
+    // A link that stays inside is written as it is.
+    WriteTarGz(dir_ + "/ok.tgz", {{"d/in.bin", "in"}});
+    ASSERT_EQ(ExtractTarArchive(dir_ + "/ok.tgz", dir_ + "/lt2", ""), 0);
+}
+
+}  // namespace
+}  // namespace fwlogtool
