@@ -78,7 +78,10 @@ struct ExtractWatch {
     bool targetFailed = false;
     std::string pendingWork, pendingFinal;
     std::int64_t pendingTime = -1;  // the entry's time (seconds since 1970), -1 when unknown
+    bool pendingReadOnly = false;   // the entry carries the read-only attribute
 };
+
+constexpr std::uint32_t kCabAttrReadOnly = 0x01;
 
 constexpr const char* kCabWorkSuffix = ".kvpart";
 
@@ -90,6 +93,11 @@ void CabCommitPending(ExtractWatch* w) {
         const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(w->pendingTime), 0}};
         utimensat(AT_FDCWD, w->pendingWork.c_str(), times, 0);
     }
+    if (w->pendingReadOnly)
+        std::filesystem::permissions(w->pendingWork,
+                                     std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                         std::filesystem::perms::others_write,
+                                     std::filesystem::perm_options::remove, ec);
     std::filesystem::rename(w->pendingWork, w->pendingFinal, ec);
     if (ec) {
         std::filesystem::remove(w->pendingWork, ec);
@@ -133,6 +141,7 @@ gboolean CabExtractChoose(GCabFile* file, gpointer data) {
     w->pendingFinal = full.string();
     w->pendingWork = w->pendingFinal + kCabWorkSuffix;
     w->pendingTime = -1;
+    w->pendingReadOnly = (gcab_file_get_attributes(file) & kCabAttrReadOnly) != 0;
     if (GDateTime* when = gcab_file_get_date_time(file)) {
         w->pendingTime = g_date_time_to_unix(when);
         g_date_time_unref(when);
@@ -262,6 +271,11 @@ CabStatus WriteCabinet(const std::string& cabPath, const std::vector<CabEntry>& 
         GRef<GCabFile> f(gcab_file_new_with_file(e.name.c_str(), src.get()));
         GErr err;
         if (!gcab_folder_add_file(folder, f.get(), FALSE, nullptr, &err.e)) return CabStatus::SourceOpen;
+        // A file nobody may write is stored as read-only.
+        std::error_code permError;
+        const auto perms = std::filesystem::status(e.sourcePath, permError).permissions();
+        if (!permError && (perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+            gcab_file_set_attributes(f.get(), gcab_file_get_attributes(f.get()) | kCabAttrReadOnly);
     }
     GRef<GFile> out(g_file_new_for_path(cabPath.c_str()));
     GErr err;

@@ -290,7 +290,7 @@ TEST_F(Packing, FolderUtilities) {
 namespace fwlogtool {
 namespace {
 
-TEST_F(Packing, ExtractedFilesKeepTheTimeTheyHadInTheLogFolder) {
+TEST_F(Packing, ExtractedFilesKeepTheTimeAndReadOnlyStateTheyHadInTheLogFolder) {
     const std::string log = MakeLogFolder();
     // An even second: the cabinet keeps times to two seconds.
     const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
@@ -302,6 +302,18 @@ TEST_F(Packing, ExtractedFilesKeepTheTimeTheyHadInTheLogFolder) {
     const std::string target = dir_ + "/one";
     ASSERT_EQ(ExtractTarArchive(cab, target, "x.bin"), 0);
     EXPECT_EQ(fs::last_write_time(target + "/x.bin"), when);
+    EXPECT_EQ(fs::status(target + "/x.bin").permissions() & fs::perms::owner_write, fs::perms::owner_write);
+    // A read-only file comes back read-only, and a second extraction
+    // replaces it.
+    fs::permissions(log + "/obj.bin", fs::perms::owner_read | fs::perms::group_read);
+    ASSERT_EQ(CreateCabinet(log, cab), 0);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(ExtractTarArchive(cab, target, "obj.bin"), 0);
+        EXPECT_EQ(fs::status(target + "/obj.bin").permissions() & fs::perms::owner_write, fs::perms::none);
+        EXPECT_EQ(plat::test::ReadFile(target + "/obj.bin"), std::string(5000, '\x5a'));
+    }
+    DeleteFolderTree(target);
+    EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(Packing, TarLinksThatLeaveTheTargetFolderAreRefused) {
