@@ -316,6 +316,18 @@ TEST_F(Packing, ExtractedFilesKeepTheTimeAndReadOnlyStateTheyHadInTheLogFolder) 
     EXPECT_FALSE(fs::exists(target));
 }
 
+TEST_F(Packing, AStagingFolderThatCannotBeClearedFailsThePackingAndKeepsTheLog) {
+    const std::string log = MakeLogFolder();
+    DeleteFolderTree(StagingFolder());
+    fs::create_directories(fs::path(StagingFolder()).parent_path());
+    plat::test::WriteFile(StagingFolder(), "in the way");
+    EXPECT_EQ(CreateCabinet(log, dir_ + "/out/run.CAB"), 1010);
+    EXPECT_FALSE(fs::exists(dir_ + "/out/run.CAB"));
+    EXPECT_EQ(plat::test::ReadFile(log + "/obj.bin"), std::string(5000, '\x5a'));
+    fs::remove(StagingFolder());
+    EXPECT_EQ(CreateCabinet(log, dir_ + "/out/run.CAB"), 0);
+}
+
 TEST_F(Packing, TarLinksThatLeaveTheTargetFolderAreRefused) {
     for (const char* link : {"/etc", "../../outside", "d/../../x"}) {
         const std::string linkTgz = dir_ + "/link.tgz";
