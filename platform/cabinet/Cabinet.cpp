@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <ctime>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -142,8 +144,18 @@ gboolean CabExtractChoose(GCabFile* file, gpointer data) {
     w->pendingWork = w->pendingFinal + kCabWorkSuffix;
     w->pendingTime = -1;
     w->pendingReadOnly = (gcab_file_get_attributes(file) & kCabAttrReadOnly) != 0;
+    // The stored time is local time.
     if (GDateTime* when = gcab_file_get_date_time(file)) {
-        w->pendingTime = g_date_time_to_unix(when);
+        tm local{};
+        local.tm_year = g_date_time_get_year(when) - 1900;
+        local.tm_mon = g_date_time_get_month(when) - 1;
+        local.tm_mday = g_date_time_get_day_of_month(when);
+        local.tm_hour = g_date_time_get_hour(when);
+        local.tm_min = g_date_time_get_minute(when);
+        local.tm_sec = g_date_time_get_second(when);
+        local.tm_isdst = -1;
+        const time_t secs = mktime(&local);
+        if (secs != static_cast<time_t>(-1)) w->pendingTime = secs;
         g_date_time_unref(when);
     }
     // Extraction is rooted at "/", so the extract name is the absolute path
@@ -271,6 +283,20 @@ CabStatus WriteCabinet(const std::string& cabPath, const std::vector<CabEntry>& 
         GRef<GCabFile> f(gcab_file_new_with_file(e.name.c_str(), src.get()));
         GErr err;
         if (!gcab_folder_add_file(folder, f.get(), FALSE, nullptr, &err.e)) return CabStatus::SourceOpen;
+        // Cabinets hold the last-write time as local time.
+        struct stat info {};
+        if (::stat(e.sourcePath.c_str(), &info) == 0) {
+            tm local{};
+            const time_t secs = info.st_mtime;
+            if (localtime_r(&secs, &local)) {
+                GDateTime* stamp = g_date_time_new_utc(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                                       local.tm_hour, local.tm_min, local.tm_sec);
+                if (stamp) {
+                    gcab_file_set_date_time(f.get(), stamp);
+                    g_date_time_unref(stamp);
+                }
+            }
+        }
         // A file nobody may write is stored as read-only.
         std::error_code permError;
         const auto perms = std::filesystem::status(e.sourcePath, permError).permissions();
