@@ -329,21 +329,25 @@ TEST_F(Packing, AStagingFolderThatCannotBeClearedFailsThePackingAndKeepsTheLog) 
 }
 
 TEST_F(Packing, TarLinksThatLeaveTheTargetFolderAreRefused) {
-    for (const char* link : {"/etc", "../../outside", "d/../../x"}) {
-        const std::string linkTgz = dir_ + "/link.tgz";
+    // A .tgz holding one symbolic link at linkName pointing to linkText.
+    const auto writeLink = [](const std::string& path, const char* linkName, const char* linkText) {
         archive* a = archive_write_new();
         archive_write_add_filter_gzip(a);
         archive_write_set_format_pax_restricted(a);
-        ASSERT_EQ(archive_write_open_filename(a, linkTgz.c_str()), ARCHIVE_OK);
+        ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
         archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, "x.bin");
+        archive_entry_set_pathname(e, linkName);
         archive_entry_set_filetype(e, AE_IFLNK);
-        archive_entry_set_symlink(e, link);
+        archive_entry_set_symlink(e, linkText);
         archive_entry_set_perm(e, 0777);
         archive_write_header(a, e);
         archive_entry_free(e);
         archive_write_close(a);
         archive_write_free(a);
+    };
+    const std::string linkTgz = dir_ + "/link.tgz";
+    for (const char* link : {"/etc", "../../outside", "d/../../x"}) {
+        writeLink(linkTgz, "x.bin", link);
         plat::ClearShownMessageBoxes();
         const std::string target = dir_ + "/lt";
         EXPECT_EQ(ExtractTarArchive(linkTgz, target, ""), -1) << link;
@@ -352,8 +356,9 @@ TEST_F(Packing, TarLinksThatLeaveTheTargetFolderAreRefused) {
         EXPECT_FALSE(fs::is_symlink(target + "/x.bin", ec)) << link;
     }
     // A link that stays inside is written as it is.
-    WriteTarGz(dir_ + "/ok.tgz", {{"d/in.bin", "in"}});
-    ASSERT_EQ(ExtractTarArchive(dir_ + "/ok.tgz", dir_ + "/lt2", ""), 0);
+    writeLink(linkTgz, "d/x.bin", "../top.bin");
+    ASSERT_EQ(ExtractTarArchive(linkTgz, dir_ + "/lt2", ""), 0);
+    EXPECT_EQ(fs::read_symlink(dir_ + "/lt2/d/x.bin"), fs::path("../top.bin"));
 }
 
 }  // namespace
