@@ -2,6 +2,11 @@
 
 #include <libgcab.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -74,13 +79,27 @@ struct ExtractWatch {
     bool unsafe = false;
     bool targetFailed = false;
     std::string pendingWork, pendingFinal;
+    std::int64_t pendingTime = -1;  // the entry's time (seconds since 1970), -1 when unknown
+    bool pendingReadOnly = false;   // the entry carries the read-only attribute
 };
+
+constexpr std::uint32_t kCabAttrReadOnly = 0x01;
 
 constexpr const char* kCabWorkSuffix = ".kvpart";
 
 void CabCommitPending(ExtractWatch* w) {
     if (w->pendingWork.empty()) return;
     std::error_code ec;
+    // The file gets the time the cabinet stored for it.
+    if (w->pendingTime >= 0) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(w->pendingTime), 0}};
+        utimensat(AT_FDCWD, w->pendingWork.c_str(), times, 0);
+    }
+    if (w->pendingReadOnly)
+        std::filesystem::permissions(w->pendingWork,
+                                     std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                         std::filesystem::perms::others_write,
+                                     std::filesystem::perm_options::remove, ec);
     std::filesystem::rename(w->pendingWork, w->pendingFinal, ec);
     if (ec) {
         std::filesystem::remove(w->pendingWork, ec);
@@ -123,6 +142,22 @@ gboolean CabExtractChoose(GCabFile* file, gpointer data) {
     }
     w->pendingFinal = full.string();
     w->pendingWork = w->pendingFinal + kCabWorkSuffix;
+    w->pendingTime = -1;
+    w->pendingReadOnly = (gcab_file_get_attributes(file) & kCabAttrReadOnly) != 0;
+    // The stored time is local time.
+    if (GDateTime* when = gcab_file_get_date_time(file)) {
+        tm local{};
+        local.tm_year = g_date_time_get_year(when) - 1900;
+        local.tm_mon = g_date_time_get_month(when) - 1;
+        local.tm_mday = g_date_time_get_day_of_month(when);
+        local.tm_hour = g_date_time_get_hour(when);
+        local.tm_min = g_date_time_get_minute(when);
+        local.tm_sec = g_date_time_get_second(when);
+        local.tm_isdst = -1;
+        const time_t secs = mktime(&local);
+        if (secs != static_cast<time_t>(-1)) w->pendingTime = secs;
+        g_date_time_unref(when);
+    }
     // Extraction is rooted at "/", so the extract name is the absolute path
     // without its leading slash.
     gcab_file_set_extract_name(file, std::filesystem::path(w->pendingWork).relative_path().c_str());
@@ -248,6 +283,25 @@ CabStatus WriteCabinet(const std::string& cabPath, const std::vector<CabEntry>& 
         GRef<GCabFile> f(gcab_file_new_with_file(e.name.c_str(), src.get()));
         GErr err;
         if (!gcab_folder_add_file(folder, f.get(), FALSE, nullptr, &err.e)) return CabStatus::SourceOpen;
+        // Cabinets hold the last-write time as local time.
+        struct stat info {};
+        if (::stat(e.sourcePath.c_str(), &info) == 0) {
+            tm local{};
+            const time_t secs = info.st_mtime;
+            if (localtime_r(&secs, &local)) {
+                GDateTime* stamp = g_date_time_new_utc(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                                       local.tm_hour, local.tm_min, local.tm_sec);
+                if (stamp) {
+                    gcab_file_set_date_time(f.get(), stamp);
+                    g_date_time_unref(stamp);
+                }
+            }
+        }
+        // A file nobody may write is stored as read-only.
+        std::error_code permError;
+        const auto perms = std::filesystem::status(e.sourcePath, permError).permissions();
+        if (!permError && (perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+            gcab_file_set_attributes(f.get(), gcab_file_get_attributes(f.get()) | kCabAttrReadOnly);
     }
     GRef<GFile> out(g_file_new_for_path(cabPath.c_str()));
     GErr err;

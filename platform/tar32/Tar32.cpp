@@ -81,6 +81,23 @@ int Tar(void*, const char* commandLine, char* output, DWORD outputSize) {
             if (part == "..") return 3;
         const std::string full = (target / relPath).string();
         archive_entry_set_pathname(entry, full.c_str());
+        // A symbolic link may point only below the target folder: its text
+        // is taken from the link's own folder and must not climb above the
+        // target.
+        if (const char* symlink = archive_entry_symlink(entry)) {
+            const std::filesystem::path linkText(symlink);
+            if (linkText.is_absolute()) return 3;
+            int depth = 0;
+            for (const auto& part : relPath.parent_path())
+                if (part != "." && !part.empty()) ++depth;
+            for (const auto& part : linkText) {
+                if (part == "..") {
+                    if (--depth < 0) return 3;
+                } else if (part != "." && !part.empty()) {
+                    ++depth;
+                }
+            }
+        }
         if (const char* link = archive_entry_hardlink(entry)) {
             const std::filesystem::path linkPath(link);
             if (linkPath.is_absolute()) return 3;

@@ -97,7 +97,10 @@ void CopyFolderTree(const std::string& source, const std::string& destination, s
             CopyFolderTree(entry.path().string(), target, files, folders);
         } else {
             std::error_code copied;
-            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing, copied);
+            // The copy keeps the file's last-write time, which the cabinet
+            // records for it.
+            if (fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing, copied))
+                fs::last_write_time(target, fs::last_write_time(entry.path(), copied), copied);
             files.push_back(target);
             folders.push_back(destination + "/");
         }

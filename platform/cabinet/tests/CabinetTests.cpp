@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <random>
+
+#include <sys/stat.h>
+#include <utime.h>
 
 namespace plat {
 namespace {
@@ -100,6 +105,38 @@ TEST(Cabinet, NamesThatLeaveTheTargetFolderAreRefused) {
         EXPECT_FALSE(fs::exists(dir + "/deep/escape.txt")) << name;
         EXPECT_FALSE(fs::exists(dir + "/escape.txt")) << name;
     }
+}
+
+TEST(Cabinet, FileTimesAreStoredAsLocalTimeAndComeBack) {
+    const std::string dir = test::MakeTempDir("cabtime");
+    ASSERT_TRUE(test::WriteFile(dir + "/t.bin", "timed"));
+    const char* oldTz = std::getenv("TZ");
+    const std::string savedTz = oldTz ? oldTz : "";
+    setenv("TZ", "JST-9", 1);
+    tzset();
+    const time_t noonUtc = 1717243200;  // 2024-06-01 12:00:00 UTC, 21:00 in the zone
+    const utimbuf times{noonUtc, noonUtc};
+    ASSERT_EQ(utime((dir + "/t.bin").c_str(), &times), 0);
+    const std::string cab = dir + "/t.CAB";
+    const CabStatus written = WriteCabinet(cab, {{dir + "/t.bin", "t.bin"}});
+    const CabStatus extracted = ExtractCabinet(cab, [&](const std::string& n) { return dir + "/x/" + n; });
+    struct stat info {};
+    const int statResult = ::stat((dir + "/x/t.bin").c_str(), &info);
+    if (oldTz)
+        setenv("TZ", savedTz.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    ASSERT_EQ(written, CabStatus::Ok);
+    ASSERT_EQ(extracted, CabStatus::Ok);
+    // The file entry's DOS time (after size, offset and folder): hour 21.
+    const std::string bytes = test::ReadFile(cab);
+    const std::size_t firstFile = static_cast<unsigned char>(bytes[16]) | static_cast<unsigned char>(bytes[17]) << 8;
+    const unsigned dosTime = static_cast<unsigned char>(bytes[firstFile + 12]) |
+                             static_cast<unsigned char>(bytes[firstFile + 13]) << 8;
+    EXPECT_EQ(dosTime >> 11, 21u);
+    ASSERT_EQ(statResult, 0);
+    EXPECT_EQ(info.st_mtime, noonUtc);
 }
 
 }  // namespace

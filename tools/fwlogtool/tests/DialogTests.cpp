@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -180,6 +182,33 @@ TEST_F(Windows, SettingsDialogCollectsTheSelectedScannerAndConvertsItsObjects) {
     Control<QLineEdit>(w, 1015)->setText(QString::fromStdString(logFolder + "/Nemba-N1_ScfLog000.Bin"));
     Control<QAbstractButton>(w, 1)->click();
     EXPECT_EQ(Boxes().back(), "The input file name is not Binary or Cabinet or tar+ZGIP.");
+    // The flash logs and dumps go to the outside analysis programs, which
+    // are not in the package: each single object says so.
+    for (const char* name : {"/Nemba-N1_ScfLog000.bin", "/Nemba-N1_ScfDump00.bin"}) {
+        plat::test::WriteFile(out + name, std::string(64, '\x11'));
+        plat::ClearShownMessageBoxes();
+        Control<QLineEdit>(w, 1015)->setText(QString::fromStdString(out + name));
+        Control<QAbstractButton>(w, 1)->click();
+        const std::vector<std::string> shown = Boxes();
+        EXPECT_NE(std::find(shown.begin(), shown.end(),
+                            "It is not a convertible file. \r\n(Please use special analysis tools.)"),
+                  shown.end())
+            << name;
+        EXPECT_FALSE(fs::exists(plat::JoinPath(Settings().programFolder, "tool")));
+    }
+    // From a cabinet the same objects are passed over without a box.
+    const std::string flashOnly = out + "/flash";
+    fs::create_directories(flashOnly);
+    plat::test::WriteFile(flashOnly + "/Nemba-N1_ScfLog000.bin", std::string(64, '\x11'));
+    ASSERT_EQ(CreateCabinet(flashOnly, out + "/flash.CAB"), 0);
+    plat::ClearShownMessageBoxes();
+    Control<QLineEdit>(w, 1015)->setText(QString::fromStdString(out + "/flash.CAB"));
+    Control<QAbstractButton>(w, 1)->click();
+    const std::vector<std::string> fromCabinet = Boxes();
+    EXPECT_EQ(std::count(fromCabinet.begin(), fromCabinet.end(),
+                         "It is not a convertible file. \r\n(Please use special analysis tools.)"),
+              0);
+    EXPECT_TRUE(fs::exists(out + "/flash/Nemba-N1_ScfLog000.bin"));
     // Back to a collection type: the saved destination comes back.
     Control<QAbstractButton>(w, 1011)->click();
     EXPECT_TRUE(Control<QCheckBox>(w, kObjectIds[0])->isEnabled());

@@ -286,3 +286,80 @@ TEST_F(Packing, FolderUtilities) {
 
 }  // namespace
 }  // namespace fwlogtool
+
+namespace fwlogtool {
+namespace {
+
+TEST_F(Packing, ExtractedFilesKeepTheTimeAndReadOnlyStateTheyHadInTheLogFolder) {
+    const std::string log = MakeLogFolder();
+    // An even second: the cabinet keeps times to two seconds.
+    const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    const auto even = std::chrono::time_point_cast<std::chrono::seconds>(stamp);
+    const auto when = fs::file_time_type(even - std::chrono::seconds(even.time_since_epoch().count() % 2));
+    fs::last_write_time(log + "/sub/deeper/x.bin", when);
+    const std::string cab = dir_ + "/out/run.CAB";
+    ASSERT_EQ(CreateCabinet(log, cab), 0);
+    const std::string target = dir_ + "/one";
+    ASSERT_EQ(ExtractTarArchive(cab, target, "x.bin"), 0);
+    EXPECT_EQ(fs::last_write_time(target + "/x.bin"), when);
+    EXPECT_EQ(fs::status(target + "/x.bin").permissions() & fs::perms::owner_write, fs::perms::owner_write);
+    // A read-only file comes back read-only, and a second extraction
+    // replaces it.
+    fs::permissions(log + "/obj.bin", fs::perms::owner_read | fs::perms::group_read);
+    ASSERT_EQ(CreateCabinet(log, cab), 0);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(ExtractTarArchive(cab, target, "obj.bin"), 0);
+        EXPECT_EQ(fs::status(target + "/obj.bin").permissions() & fs::perms::owner_write, fs::perms::none);
+        EXPECT_EQ(plat::test::ReadFile(target + "/obj.bin"), std::string(5000, '\x5a'));
+    }
+    DeleteFolderTree(target);
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(Packing, AStagingFolderThatCannotBeClearedFailsThePackingAndKeepsTheLog) {
+    const std::string log = MakeLogFolder();
+    DeleteFolderTree(StagingFolder());
+    fs::create_directories(fs::path(StagingFolder()).parent_path());
+    plat::test::WriteFile(StagingFolder(), "in the way");
+    EXPECT_EQ(CreateCabinet(log, dir_ + "/out/run.CAB"), 1010);
+    EXPECT_FALSE(fs::exists(dir_ + "/out/run.CAB"));
+    EXPECT_EQ(plat::test::ReadFile(log + "/obj.bin"), std::string(5000, '\x5a'));
+    fs::remove(StagingFolder());
+    EXPECT_EQ(CreateCabinet(log, dir_ + "/out/run.CAB"), 0);
+}
+
+TEST_F(Packing, TarLinksThatLeaveTheTargetFolderAreRefused) {
+    // A .tgz holding one symbolic link at linkName pointing to linkText.
+    const auto writeLink = [](const std::string& path, const char* linkName, const char* linkText) {
+        archive* a = archive_write_new();
+        archive_write_add_filter_gzip(a);
+        archive_write_set_format_pax_restricted(a);
+        ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, linkName);
+        archive_entry_set_filetype(e, AE_IFLNK);
+        archive_entry_set_symlink(e, linkText);
+        archive_entry_set_perm(e, 0777);
+        archive_write_header(a, e);
+        archive_entry_free(e);
+        archive_write_close(a);
+        archive_write_free(a);
+    };
+    const std::string linkTgz = dir_ + "/link.tgz";
+    for (const char* link : {"/etc", "../../outside", "d/../../x"}) {
+        writeLink(linkTgz, "x.bin", link);
+        plat::ClearShownMessageBoxes();
+        const std::string target = dir_ + "/lt";
+        EXPECT_EQ(ExtractTarArchive(linkTgz, target, ""), -1) << link;
+        EXPECT_EQ(plat::ShownMessageBoxes().size(), 1u) << link;
+        std::error_code ec;
+        EXPECT_FALSE(fs::is_symlink(target + "/x.bin", ec)) << link;
+    }
+    // A link that stays inside is written as it is.
+    writeLink(linkTgz, "d/x.bin", "../top.bin");
+    ASSERT_EQ(ExtractTarArchive(linkTgz, dir_ + "/lt2", ""), 0);
+    EXPECT_EQ(fs::read_symlink(dir_ + "/lt2/d/x.bin"), fs::path("../top.bin"));
+}
+
+}  // namespace
+}  // namespace fwlogtool
