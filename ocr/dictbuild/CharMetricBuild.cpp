@@ -265,6 +265,13 @@ int main(int argc, char** argv) {
             distances[c.code].push_back(c.distance);
         }
 
+    // Not one drawing read right: the engine or its dictionaries are broken,
+    // and an empty file would silently leave every code to its range.
+    if (distances.empty()) {
+        std::fprintf(stderr, "kvr_charmetricbuild: none of %zu drawings read right; nothing written\n", total);
+        return 1;
+    }
+
     std::string file(kCharMetricFileTag, sizeof kCharMetricFileTag);
     PutU32Cmb(file, static_cast<uint32_t>(distances.size()));
     file.resize(kCharMetricHeaderBytes, '\0');
@@ -278,11 +285,15 @@ int main(int argc, char** argv) {
         PutF64Cmb(file, r.deviation);
         for (uint32_t v : {r.minimum, r.maximum, r.level1, r.level2, r.accept, 0u}) PutU32Cmb(file, v);
     }
-    std::ofstream o(out, std::ios::binary | std::ios::trunc);
+    // Written beside the target and renamed over it: an interrupted or
+    // failed write never leaves a cut file that looks up to date.
+    const std::string part = out + ".part";
+    std::ofstream o(part, std::ios::binary | std::ios::trunc);
     o.write(file.data(), static_cast<std::streamsize>(file.size()));
     o.close();
-    if (!o) {
+    if (!o || std::rename(part.c_str(), out.c_str()) != 0) {
         std::fprintf(stderr, "kvr_charmetricbuild: cannot write %s\n", out.c_str());
+        std::remove(part.c_str());
         return 1;
     }
     std::printf("kvr_charmetricbuild: %zu of %zu drawings read right; %zu rows, %zu usable\n", right, total,

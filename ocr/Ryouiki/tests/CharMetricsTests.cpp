@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -96,7 +97,22 @@ TEST(CharMetrics, StatisticsFileIsReadOrRefusedWhole) {
     tag[0] = 'X';
     std::vector<uint8_t> cut = f;
     cut.pop_back();
+    std::vector<uint8_t> header_tail = f;
+    header_tail[25] = 1;
+    CharMetricRow reserved = rows[0];
+    reserved.reserved2 = 7;
+    CharMetricRow nan_mean = rows[0];
+    nan_mean.mean = std::nan("");
+    CharMetricRow negative = rows[0];
+    negative.deviation = -124.42;
+    CharMetricRow infinite = rows[0];
+    infinite.deviation = HUGE_VAL;
     const std::vector<Bad> bad = {
+        {"header tail set", header_tail},
+        {"reserved word set", MetricFile({reserved, rows[1]}, 2)},
+        {"mean not a number", MetricFile({nan_mean, rows[1]}, 2)},
+        {"negative deviation", MetricFile({negative, rows[1]}, 2)},
+        {"infinite deviation", MetricFile({infinite, rows[1]}, 2)},
         {"wrong tag", tag},
         {"cut short", cut},
         {"count beyond the rows", MetricFile(rows, 3)},
