@@ -9,6 +9,7 @@
 #include "platform/module/Module.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -53,12 +54,23 @@ void LoadMetricRowsCm() {
     const size_t cut = path.find_last_of('/');
     path = (cut == std::string::npos ? std::string(".") : path.substr(0, cut)) + "/" + kCharMetricFileName;
     std::vector<uint8_t> bytes;
+    bool oversized = false;
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        // No sound file is longer than a row for every 16-bit code: a longer
+        // one is refused without being read whole.
+        const size_t limit = kCharMetricHeaderBytes + kCharMetricMaxRows * kCharMetricRowBytes;
         uint8_t buffer[65536];
         size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+            if (bytes.size() + n > limit) {
+                oversized = true;
+                break;
+            }
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        }
         std::fclose(f);
     }
+    if (oversized) bytes.assign(1, 0);  // refused below as malformed
     std::vector<CharMetricRow> rows;
     if (!bytes.empty() && !char_metric_parse(bytes.data(), bytes.size(), &rows))
         std::fprintf(stderr, "orientocr: %s is malformed; the character statistics are not used\n", path.c_str());
@@ -85,9 +97,13 @@ bool char_metric_parse(const uint8_t* bytes, size_t size, std::vector<CharMetric
     if (size < kCharMetricHeaderBytes || std::memcmp(bytes, kCharMetricFileTag, sizeof kCharMetricFileTag) != 0)
         return false;
     const uint32_t count = U32AtCm(bytes + 16);
-    if ((size - kCharMetricHeaderBytes) / kCharMetricRowBytes != count ||
+    if (count > kCharMetricMaxRows || (size - kCharMetricHeaderBytes) / kCharMetricRowBytes != count ||
         (size - kCharMetricHeaderBytes) % kCharMetricRowBytes != 0)
         return false;
+    // The header's tail and every row's reserved words are zero: anything
+    // else is a damaged or foreign file.
+    for (size_t i = 20; i < kCharMetricHeaderBytes; ++i)
+        if (bytes[i] != 0) return false;
     rows->reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* p = bytes + kCharMetricHeaderBytes + static_cast<size_t>(i) * kCharMetricRowBytes;
@@ -100,6 +116,14 @@ bool char_metric_parse(const uint8_t* bytes, size_t size, std::vector<CharMetric
         r.level1 = U32AtCm(p + 32);
         r.level2 = U32AtCm(p + 36);
         r.accept = U32AtCm(p + 40);
+        // Figures that are no distances (not finite, negative) or set
+        // reserved words mean damage: the whole file is refused.
+        const bool sound = U32AtCm(p + 4) == 0 && U32AtCm(p + 44) == 0 && std::isfinite(r.mean) &&
+                           std::isfinite(r.deviation) && r.mean >= 0 && r.deviation >= 0;
+        if (!sound) {
+            rows->clear();
+            return false;
+        }
         // The search compares the low 16 bits: they must rise strictly.
         if (!rows->empty() && (rows->back().code & 0xFFFF) >= (r.code & 0xFFFF)) {
             rows->clear();

@@ -41,7 +41,8 @@ inline constexpr uint32_t kNoAcceptBound = 0xFFFFFFFFu;
 const CharMetricRow* char_metric_table(size_t* count);
 
 // Reads the rows of a statistics file's bytes into *rows: false (and *rows
-// empty) when the tag, the size or the order of the codes is wrong.
+// empty) when the tag, the size, the count, the order of the codes, a
+// reserved word or a figure (not finite, negative) is wrong.
 bool char_metric_parse(const uint8_t* bytes, size_t size, std::vector<CharMetricRow>* rows);
 
 // The verdict for a code and its distance: 1 typical of printed text, 0

@@ -12,3 +12,5 @@ inline constexpr char kCharMetricFileTag[16] = {'K', 'V', 'R', 'C', 'H', 'A', 'R
                                                 'E', 'T', 'R', 'I', 'C', '0', '1', '\n'};
 inline constexpr size_t kCharMetricHeaderBytes = 32;
 inline constexpr size_t kCharMetricRowBytes = 48;
+// Codes rise strictly in their low 16 bits: at most one row per 16-bit code.
+inline constexpr size_t kCharMetricMaxRows = 65536;

@@ -8,7 +8,8 @@
 // standard deviation, the smallest and largest distance and three rising
 // levels (the 60th, 80th and 95th percentile, the last the acceptance
 // bound); a code with fewer than kMinSamples readings keeps its figures
-// without an acceptance bound, a code never read right is left out.
+// without an acceptance bound, a code never read right gets an empty row
+// (all zero, no levels).
 // Usage: kvr_charmetricbuild OUTFILE ENGINEDIR FACE[:kanji]...
 // The same inputs give the same file; the work is split over two threads
 // by character.
@@ -151,6 +152,10 @@ CharMetricRow RowOf(uint16_t code, std::vector<uint16_t>& d) {
     std::sort(d.begin(), d.end());
     CharMetricRow r{};
     r.code = code;
+    if (d.empty()) {  // never read right: no figures, no levels
+        r.level1 = r.level2 = r.accept = kNoAcceptBound;
+        return r;
+    }
     double sum = 0, sq = 0;
     for (uint16_t v : d) sum += v;
     r.mean = sum / static_cast<double>(d.size());
@@ -265,6 +270,16 @@ int main(int argc, char** argv) {
             distances[c.code].push_back(c.distance);
         }
 
+    // Not one drawing read right: the engine or its dictionaries are broken,
+    // and an empty file would silently leave every code to its range.
+    if (distances.empty()) {
+        std::fprintf(stderr, "kvr_charmetricbuild: none of %zu drawings read right; nothing written\n", total);
+        return 1;
+    }
+    // Every code of the character set has its row; those never read right
+    // stay empty (their range's bounds apply).
+    for (const CharEntry& c : chars) distances[c.sjis];
+
     std::string file(kCharMetricFileTag, sizeof kCharMetricFileTag);
     PutU32Cmb(file, static_cast<uint32_t>(distances.size()));
     file.resize(kCharMetricHeaderBytes, '\0');
@@ -278,11 +293,15 @@ int main(int argc, char** argv) {
         PutF64Cmb(file, r.deviation);
         for (uint32_t v : {r.minimum, r.maximum, r.level1, r.level2, r.accept, 0u}) PutU32Cmb(file, v);
     }
-    std::ofstream o(out, std::ios::binary | std::ios::trunc);
+    // Written beside the target and renamed over it: an interrupted or
+    // failed write never leaves a cut file that looks up to date.
+    const std::string part = out + ".part";
+    std::ofstream o(part, std::ios::binary | std::ios::trunc);
     o.write(file.data(), static_cast<std::streamsize>(file.size()));
     o.close();
-    if (!o) {
+    if (!o || std::rename(part.c_str(), out.c_str()) != 0) {
         std::fprintf(stderr, "kvr_charmetricbuild: cannot write %s\n", out.c_str());
+        std::remove(part.c_str());
         return 1;
     }
     std::printf("kvr_charmetricbuild: %zu of %zu drawings read right; %zu rows, %zu usable\n", right, total,

@@ -4,6 +4,7 @@
 #include "ocr/Ryouiki/CharMetrics.h"
 #include "ocr/Ryouiki/CharMetricsFile.h"
 #include "ocr/Ryouiki/tests/LineFixtures.h"
+#include "ocr/base/DictionarySet.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/tests/StartedEngine.h"
@@ -14,9 +15,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 
@@ -96,7 +99,22 @@ TEST(CharMetrics, StatisticsFileIsReadOrRefusedWhole) {
     tag[0] = 'X';
     std::vector<uint8_t> cut = f;
     cut.pop_back();
+    std::vector<uint8_t> header_tail = f;
+    header_tail[25] = 1;
+    CharMetricRow reserved = rows[0];
+    reserved.reserved2 = 7;
+    CharMetricRow nan_mean = rows[0];
+    nan_mean.mean = std::nan("");
+    CharMetricRow negative = rows[0];
+    negative.deviation = -124.42;
+    CharMetricRow infinite = rows[0];
+    infinite.deviation = HUGE_VAL;
     const std::vector<Bad> bad = {
+        {"header tail set", header_tail},
+        {"reserved word set", MetricFile({reserved, rows[1]}, 2)},
+        {"mean not a number", MetricFile({nan_mean, rows[1]}, 2)},
+        {"negative deviation", MetricFile({negative, rows[1]}, 2)},
+        {"infinite deviation", MetricFile({infinite, rows[1]}, 2)},
         {"wrong tag", tag},
         {"cut short", cut},
         {"count beyond the rows", MetricFile(rows, 3)},
@@ -187,6 +205,22 @@ TEST_F(CharMetricsEngine, TheBuildsStatisticsAreTheEnginesTable) {
         EXPECT_LE(r.accept, r.maximum) << std::hex << r.code;
     }
     EXPECT_GT(usable, count * 9 / 10);
+    // Every code the classifier knows has its row, an empty one where no
+    // drawing of it was read right.
+    const DictionarySet& dict = engine_dictionary_set();
+    ASSERT_GT(dict.code_count, 3000u);
+    size_t missing = 0;
+    for (uint32_t i = 0; i < dict.code_count; ++i) {
+        const uint16_t code = dict.code_list[i];
+        missing += !std::binary_search(rows, rows + count, code, [](auto a, auto b) {
+            const auto key = [](const auto& v) -> uint32_t {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, CharMetricRow>) return v.code & 0xFFFF;
+                else return v;
+            };
+            return key(a) < key(b);
+        });
+    }
+    EXPECT_EQ(missing, 0u) << "of " << dict.code_count;
     for (uint16_t code : {0x0041, 0x0030, 0x82A0, 0x889F}) {  // A, 0, hiragana a, the first level-1 kanji
         const CharMetricRow* end = rows + count;
         const CharMetricRow* r = std::find_if(rows, end, [&](const CharMetricRow& x) { return x.code == code; });
