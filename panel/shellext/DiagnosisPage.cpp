@@ -76,7 +76,14 @@ std::string DiagnosisResultText(int code) {
     return text;
 }
 
+std::string& DiagwerkFolderOverride() {
+    static std::string folder;
+    return folder;
+}
+
 std::string DiagwerkPath() {
+    if (!DiagwerkFolderOverride().empty())
+        return plat::JoinPath(DiagwerkFolderOverride(), plat::MapModuleName("Diagwerk.dll"));
     const std::string windows = plat::SystemWindowsFolder();
     if (windows.empty()) return {};
     std::string folder = plat::JoinPath(windows, "twain_32/kvrscan32/Xqp");

@@ -33,6 +33,9 @@ std::string DiagnosisErrorText(int code);
 int LoadDiagwerk(DiagwerkLibrary& library);
 // The library's path this build looks for.
 std::string DiagwerkPath();
+// A folder that takes the place of the data source's "Xqp" folder in
+// DiagwerkPath (empty: none); tests install their library there.
+std::string& DiagwerkFolderOverride();
 
 class DiagnosisPage {
 public:

@@ -162,6 +162,9 @@ using namespace shellext;
 // installed; ulmarpanel's page never loads it.
 TEST(LaterDiagnosisPage, UlmarNeverLoadsTheOutsideLibrary) {
     ASSERT_NO_FATAL_FAILURE(shellext_test::StartUiOnSimScanner());
+    // The library goes into a folder of this test's own, so that the other
+    // tests, which run beside it, find none.
+    DiagwerkFolderOverride() = plat::test::MakeTempDir("xqp");
     const std::string path = DiagwerkPath();
     ASSERT_FALSE(path.empty());
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -185,6 +188,7 @@ TEST(LaterDiagnosisPage, UlmarNeverLoadsTheOutsideLibrary) {
     }
     SelectBuild("dulvapanel");
     std::filesystem::remove(path);
+    DiagwerkFolderOverride().clear();
 }
 
 }  // namespace
