@@ -27,6 +27,11 @@
 
 namespace {
 
+// The scans find the source by name in the tree's source folders, where the
+// access library's tests make per-scanner copies of the data source for a
+// while: this program holds that folder so that no copy is there meanwhile.
+[[maybe_unused]] const bool kInstalledScanCopiesHeld = plat::test::HoldSharedFolder(plat::test::TreeFile("twain_32/Kvrscan32"));
+
 namespace fs = std::filesystem;
 
 constexpr int kScanBoundMs = 90000;
