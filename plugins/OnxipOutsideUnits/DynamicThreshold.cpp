@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace outside_units {
 
 namespace {
@@ -230,6 +234,298 @@ bool RemoveSpecks(uint8_t* bits, size_t stride, uint32_t width, uint32_t height,
 
 }  // namespace
 
+// The line kernels of the local threshold (a namespace of this file's own:
+// the folder's files are compiled in unity batches).
+namespace dynamic_threshold_lines {
+
+// What deciding one line needs. A pixel's window sums are hi[x] - lo[x] of
+// prefix sums along the line that repeat their end values past both edges
+// (exact modulo the sums' type where a window's sum fits it), and its pixel
+// counts are the columns of the window inside the page times its rows.
+template <typename Wide>
+struct LineView {
+    const uint8_t* in;
+    const float* floor;
+    const Wide* sumHi;
+    const Wide* sumLo;
+    const Wide* sqHi;
+    const Wide* sqLo;
+    const uint32_t* smallHi;
+    const uint32_t* smallLo;
+    const int32_t* columns;
+    const int32_t* columnsSmall;
+    int32_t rows, rowsSmall;
+    uint32_t minContrast;
+    float oneMinusK, kOverR;
+};
+
+// The floor and the stroke test of one pixel, integer but for the floor's
+// comparison.
+template <typename Wide>
+inline bool BelowFloor(const LineView<Wide>& l, int x) {
+    return static_cast<float>(l.in[x]) < l.floor[x];
+}
+template <typename Wide>
+inline bool DarkerThanAround(const LineView<Wide>& l, int x) {
+    const uint32_t nSmall = static_cast<uint32_t>(l.columnsSmall[x] * l.rowsSmall);
+    return (l.in[x] + l.minContrast) * nSmall <= l.smallHi[x] - l.smallLo[x];
+}
+
+// Black or not, with the floating-point operations of Sauvola's rule in the
+// order that decides each bit (v < m (1 + k (s / 128 - 1)), without the root).
+template <typename Wide>
+inline bool BlackAt(const LineView<Wide>& l, int x) {
+    const int v = l.in[x];
+    const float n = static_cast<float>(l.columns[x] * l.rows);
+    const float m = static_cast<float>(static_cast<Wide>(l.sumHi[x] - l.sumLo[x])) / n;
+    const float var = std::max(0.0f, static_cast<float>(static_cast<Wide>(l.sqHi[x] - l.sqLo[x])) / n - m * m);
+    const float a = static_cast<float>(v) - m * l.oneMinusK;
+    const float b = m * l.kOverR;
+    return BelowFloor(l, x) | (DarkerThanAround(l, x) & ((a < 0) | (a * a < b * b * var)));
+}
+
+// The bits of pixels x0 .. x0 + n - 1 (n <= 8), 1 white, the leftmost the
+// highest of n bits. Sauvola's rule is evaluated only where a pixel of the
+// group needs it (a stroke above the floor), which most groups of a page of
+// words do not.
+template <typename Wide>
+inline uint32_t WhiteBits(const LineView<Wide>& l, int x0, int n) {
+    uint32_t below = 0;
+    bool needed = false;
+    for (int i = 0; i < n; ++i) {
+        const bool floorBlack = BelowFloor(l, x0 + i);
+        below = below << 1 | floorBlack;
+        needed |= !floorBlack & DarkerThanAround(l, x0 + i);
+    }
+    if (!needed) return ~below & ((1u << n) - 1);
+    uint32_t white = 0;
+    for (int i = 0; i < n; ++i) white = white << 1 | !BlackAt(l, x0 + i);
+    return white;
+}
+
+template <typename Wide>
+void DecideLinePortable(const LineView<Wide>& l, uint32_t fromByte, uint32_t width, uint8_t* out) {
+    const uint32_t bytes = width / 8;
+    for (uint32_t b = fromByte; b < bytes; ++b) out[b] = static_cast<uint8_t>(WhiteBits(l, static_cast<int>(b * 8), 8));
+    if (const int rest = static_cast<int>(width & 7))
+        out[bytes] = static_cast<uint8_t>(WhiteBits(l, static_cast<int>(bytes * 8), rest) << (8 - rest));
+}
+
+// One line's step of the column sums (the line entering the windows added,
+// the one leaving taken away; the zero line stands for none) and the prefix
+// sums along the line from x = from on: prefix[x] is the sum of columns
+// 0..x.
+template <typename Wide>
+void SumLinePortable(const uint8_t* add, const uint8_t* sub, const uint8_t* addSmall, const uint8_t* subSmall,
+                     uint32_t from, uint32_t width, uint32_t* colSum, uint32_t* colSq, uint32_t* colSmall,
+                     Wide* sumPrefix, Wide* sqPrefix, uint32_t* smallPrefix) {
+    for (uint32_t x = from; x < width; ++x) {
+        const int a = add[x], b = sub[x];
+        colSum[x] += static_cast<uint32_t>(a - b);
+        colSq[x] += static_cast<uint32_t>(a * a - b * b);
+        colSmall[x] += static_cast<uint32_t>(addSmall[x] - subSmall[x]);
+    }
+    Wide s = from ? sumPrefix[from - 1] : 0, q = from ? sqPrefix[from - 1] : 0;
+    uint32_t m = from ? smallPrefix[from - 1] : 0;
+    for (uint32_t x = from; x < width; ++x) {
+        s += colSum[x];
+        q += colSq[x];
+        m += colSmall[x];
+        sumPrefix[x] = s;
+        sqPrefix[x] = q;
+        smallPrefix[x] = m;
+    }
+}
+
+// A black mask (bit i: pixel i of a group of eight) as the line's byte.
+struct WhiteByteTable {
+    uint8_t of[256];
+    constexpr WhiteByteTable() : of() {
+        for (int m = 0; m < 256; ++m) {
+            int b = 0;
+            for (int i = 0; i < 8; ++i) b |= ((m >> i) & 1) ? 0 : 0x80 >> i;
+            of[m] = static_cast<uint8_t>(b);
+        }
+    }
+};
+constexpr WhiteByteTable kWhiteByte;
+
+#if defined(__x86_64__) || defined(__i386__)
+// Inclusive prefix sums of eight 32-bit lanes.
+__attribute__((target("avx2"))) inline __m256i PrefixOf8(__m256i v) {
+    v = _mm256_add_epi32(v, _mm256_slli_si256(v, 4));
+    v = _mm256_add_epi32(v, _mm256_slli_si256(v, 8));
+    // The low half's total carried into the high half.
+    return _mm256_add_epi32(v, _mm256_shuffle_epi32(_mm256_permute2x128_si256(v, v, 0x08), 0xFF));
+}
+
+__attribute__((target("avx2"))) inline __m256i Widen8(const uint8_t* p) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+template <typename T>
+__attribute__((target("avx2"))) inline __m256i Load8(const T* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// SumLinePortable over the groups of eight columns; returns where it stopped.
+__attribute__((target("avx2"))) uint32_t SumLineAvx2(const uint8_t* add, const uint8_t* sub, const uint8_t* addSmall,
+                                                     const uint8_t* subSmall, uint32_t width, uint32_t* colSum,
+                                                     uint32_t* colSq, uint32_t* colSmall, uint32_t* sumPrefix,
+                                                     uint32_t* sqPrefix, uint32_t* smallPrefix) {
+    const __m256i last = _mm256_set1_epi32(7);
+    __m256i s = _mm256_setzero_si256(), q = s, m = s;  // the totals so far, in every lane
+    uint32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i a = Widen8(add + x), b = Widen8(sub + x);
+        auto* cs = reinterpret_cast<__m256i*>(colSum + x);
+        auto* cq = reinterpret_cast<__m256i*>(colSq + x);
+        auto* cm = reinterpret_cast<__m256i*>(colSmall + x);
+        const __m256i sum = _mm256_add_epi32(_mm256_loadu_si256(cs), _mm256_sub_epi32(a, b));
+        // The squares by a 16-bit multiply-add: each lane's high half is 0.
+        const __m256i sq = _mm256_add_epi32(_mm256_loadu_si256(cq),
+                                            _mm256_sub_epi32(_mm256_madd_epi16(a, a), _mm256_madd_epi16(b, b)));
+        const __m256i small = _mm256_add_epi32(_mm256_loadu_si256(cm),
+                                               _mm256_sub_epi32(Widen8(addSmall + x), Widen8(subSmall + x)));
+        _mm256_storeu_si256(cs, sum);
+        _mm256_storeu_si256(cq, sq);
+        _mm256_storeu_si256(cm, small);
+        s = _mm256_add_epi32(PrefixOf8(sum), s);
+        q = _mm256_add_epi32(PrefixOf8(sq), q);
+        m = _mm256_add_epi32(PrefixOf8(small), m);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumPrefix + x), s);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sqPrefix + x), q);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(smallPrefix + x), m);
+        s = _mm256_permutevar8x32_epi32(s, last);
+        q = _mm256_permutevar8x32_epi32(q, last);
+        m = _mm256_permutevar8x32_epi32(m, last);
+    }
+    return x;
+}
+
+// DecideLinePortable for the whole groups of eight pixels, eight lanes at a
+// time with the same operations (the squares' sums, up to 2^32 - 1, turned
+// into floats exactly by halves); returns the bytes done.
+__attribute__((target("avx2"))) uint32_t DecideLineAvx2(const LineView<uint32_t>& l, uint32_t width, uint8_t* out) {
+    const __m256i minContrast = _mm256_set1_epi32(static_cast<int>(l.minContrast));
+    const __m256i rows = _mm256_set1_epi32(l.rows), rowsSmall = _mm256_set1_epi32(l.rowsSmall);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256 oneMinusK = _mm256_set1_ps(l.oneMinusK), kOverR = _mm256_set1_ps(l.kOverR);
+    const __m256 zero = _mm256_setzero_ps(), two16 = _mm256_set1_ps(65536.0f);
+    const uint32_t bytes = width / 8;
+    for (uint32_t byte = 0; byte < bytes; ++byte) {
+        const size_t x = static_cast<size_t>(byte) * 8;
+        const __m256i v = Widen8(l.in + x);
+        const __m256 vf = _mm256_cvtepi32_ps(v);
+        const __m256 below = _mm256_cmp_ps(vf, _mm256_loadu_ps(l.floor + x), _CMP_LT_OQ);
+        const __m256i small = _mm256_sub_epi32(Load8(l.smallHi + x), Load8(l.smallLo + x));
+        const __m256i nSmall = _mm256_mullo_epi32(Load8(l.columnsSmall + x), rowsSmall);
+        const __m256 notStroke = _mm256_castsi256_ps(
+            _mm256_cmpgt_epi32(_mm256_mullo_epi32(_mm256_add_epi32(v, minContrast), nSmall), small));
+        int black = _mm256_movemask_ps(below);
+        if (_mm256_movemask_ps(_mm256_or_ps(below, notStroke)) != 0xFF) {
+            const __m256 n = _mm256_cvtepi32_ps(_mm256_mullo_epi32(Load8(l.columns + x), rows));
+            const __m256 sum = _mm256_cvtepi32_ps(_mm256_sub_epi32(Load8(l.sumHi + x), Load8(l.sumLo + x)));
+            const __m256i sqi = _mm256_sub_epi32(Load8(l.sqHi + x), Load8(l.sqLo + x));
+            const __m256 sq = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(sqi, 16)), two16),
+                                            _mm256_cvtepi32_ps(_mm256_and_si256(sqi, low16)));
+            const __m256 m = _mm256_div_ps(sum, n);
+            const __m256 var = _mm256_max_ps(_mm256_sub_ps(_mm256_div_ps(sq, n), _mm256_mul_ps(m, m)), zero);
+            const __m256 a = _mm256_sub_ps(vf, _mm256_mul_ps(m, oneMinusK));
+            const __m256 b = _mm256_mul_ps(m, kOverR);
+            const __m256 sauvola = _mm256_or_ps(_mm256_cmp_ps(a, zero, _CMP_LT_OQ),
+                                                _mm256_cmp_ps(_mm256_mul_ps(a, a), _mm256_mul_ps(_mm256_mul_ps(b, b), var),
+                                                              _CMP_LT_OQ));
+            black = _mm256_movemask_ps(_mm256_or_ps(below, _mm256_andnot_ps(notStroke, sauvola)));
+        }
+        out[byte] = kWhiteByte.of[black];
+    }
+    return bytes;
+}
+#endif
+
+// The floor of one line: the paper map between the cell rows a and b about
+// it (b weighted wy), between the cells' centres along the line, times the
+// floor's share, and never below the dark level.
+void FloorLine(const uint8_t* a, const uint8_t* b, float wy, uint32_t cw, const uint32_t* cellStart,
+               const float* weightOfX, float floorFactor, float dark, float* cellRow, float* floorRow) {
+    for (uint32_t c = 0; c < cw; ++c) cellRow[c] = a[c] + wy * (static_cast<float>(b[c]) - a[c]);
+    // The last cell's pixels have weight 0 (the same cell on both sides).
+    cellRow[cw] = cellRow[cw - 1];
+    for (uint32_t c = 0; c < cw; ++c) {
+        const float here = cellRow[c], step = cellRow[c + 1] - here;
+        for (uint32_t x = cellStart[c]; x < cellStart[c + 1]; ++x)
+            floorRow[x] = std::max(dark, floorFactor * (here + weightOfX[x] * step));
+    }
+}
+
+// The windows' prefix sums of a page and the lines' decisions, with sums of
+// the type Wide (32 bits where every window's sum fits them).
+template <typename Wide>
+void ThresholdLines(const ThresholdSettings& s, const uint8_t* grey, size_t greyStride, uint32_t width,
+                    uint32_t height, uint8_t* dst, size_t dstStride, ThresholdWorkspace& ws, int r, int rs, int pad,
+                    Wide* sumBase, Wide* sqBase, bool avx2) {
+    const int bs = std::max(s.blockSize, 1);
+    const uint32_t cw = (width + bs - 1) / bs, ch = (height + bs - 1) / bs;
+    const int h = static_cast<int>(height);
+    uint32_t* smallBase = ws.smallPrefix.data() + pad;
+    const uint8_t* zero = ws.zeroLine.data();
+    const auto line = [&](int y) { return grey + static_cast<size_t>(y) * greyStride; };
+    LineView<Wide> view{};
+    view.floor = ws.floorRow.data();
+    view.sumHi = sumBase + r + 1;
+    view.sumLo = sumBase - r;
+    view.sqHi = sqBase + r + 1;
+    view.sqLo = sqBase - r;
+    view.smallHi = smallBase + rs + 1;
+    view.smallLo = smallBase - rs;
+    view.columns = ws.columns.data();
+    view.columnsSmall = ws.columnsSmall.data();
+    view.minContrast = static_cast<uint32_t>(std::clamp(s.minContrast, 0, 256));
+    view.oneMinusK = 1.0f - s.k;
+    view.kOverR = s.k / 128.0f;
+    const float dark = static_cast<float>(s.darkLevel) + 0.5f;
+    for (int y = 0; y < h; ++y) {
+        // The column sums hold lines y - r .. y + r (y - rs .. y + rs) once
+        // this line's step is made.
+        const uint8_t* add = y > 0 && y + r < h ? line(y + r) : zero;
+        const uint8_t* sub = y - r - 1 >= 0 ? line(y - r - 1) : zero;
+        const uint8_t* addSmall = y > 0 && y + rs < h ? line(y + rs) : zero;
+        const uint8_t* subSmall = y - rs - 1 >= 0 ? line(y - rs - 1) : zero;
+        uint32_t done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        if constexpr (sizeof(Wide) == 4)
+            if (avx2)
+                done = SumLineAvx2(add, sub, addSmall, subSmall, width, ws.colSum.data(), ws.colSq.data(),
+                                   ws.colSmall.data(), sumBase + 1, sqBase + 1, smallBase + 1);
+#endif
+        SumLinePortable(add, sub, addSmall, subSmall, done, width, ws.colSum.data(), ws.colSq.data(),
+                        ws.colSmall.data(), sumBase + 1, sqBase + 1, smallBase + 1);
+        std::fill(sumBase + width + 1, sumBase + width + 1 + pad, sumBase[width]);
+        std::fill(sqBase + width + 1, sqBase + width + 1 + pad, sqBase[width]);
+        std::fill(smallBase + width + 1, smallBase + width + 1 + pad, smallBase[width]);
+        view.rows = std::min(h - 1, y + r) - std::max(0, y - r) + 1;
+        view.rowsSmall = std::min(h - 1, y + rs) - std::max(0, y - rs) + 1;
+        // This line's floor: the paper map between the cell rows about it.
+        const float f = (static_cast<float>(y) + 0.5f) / static_cast<float>(bs) - 0.5f;
+        const int c0 = std::clamp(static_cast<int>(std::floor(f)), 0, static_cast<int>(ch) - 1);
+        const int c1 = std::min(c0 + 1, static_cast<int>(ch) - 1);
+        const float wy = c1 > c0 ? std::clamp(f - static_cast<float>(c0), 0.0f, 1.0f) : 0.0f;
+        FloorLine(ws.cells.data() + static_cast<size_t>(c0) * cw, ws.cells.data() + static_cast<size_t>(c1) * cw, wy, cw,
+                  ws.cellStart.data(), ws.weightOfX.data(), s.floorFactor, dark, ws.cellRow.data(), ws.floorRow.data());
+        view.in = line(y);
+        uint8_t* out = dst + static_cast<size_t>(y) * dstStride;
+        uint32_t bytesDone = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        if constexpr (sizeof(Wide) == 4)
+            if (avx2) bytesDone = DecideLineAvx2(view, width, out);
+#endif
+        DecideLinePortable(view, bytesDone, width, out);
+    }
+}
+
+}  // namespace dynamic_threshold_lines
+
 ThresholdSettings ThresholdSettingsFor(const DynamicThresholdValues& v) {
     const int dpi = std::clamp(v.dpi, 50, 1200);
     const int cw = std::clamp(v.characterWidth, -5, 5);
@@ -268,109 +564,76 @@ ThresholdWorkspace& ThreadWorkspace() {
 }
 
 int32_t BinariseLocal(const ThresholdSettings& s, const uint8_t* grey, size_t greyStride, uint32_t width,
-                      uint32_t height, uint8_t* dst, size_t dstStride, ThresholdWorkspace& ws) {
+                      uint32_t height, uint8_t* dst, size_t dstStride, ThresholdWorkspace& ws, ThresholdPath path) {
     if (width == 0 || height == 0) return kThresholdOk;
     const int bs = std::max(s.blockSize, 1);
     const uint32_t cw = (width + bs - 1) / bs, ch = (height + bs - 1) / bs;
     const size_t cells = static_cast<size_t>(cw) * ch;
+    const int r = std::max(s.window / 2, 0), rs = std::max(s.strokeRadius, 1);
+    const int pad = std::max(r, rs);
+    const size_t prefix = width + 2 * static_cast<size_t>(pad) + 1;
+    // 32-bit window sums hold a window of up to 257 x 257 pixels of 255
+    // (their squares' sum below 2^32); and the stroke test's product stays
+    // below 2^31 for the vector form's signed comparison.
+    const bool narrow = 2 * r + 1 <= 257 && 2 * rs + 1 <= 2049;
     if (!Grow(ws.colSum, width) || !Grow(ws.colSq, width) || !Grow(ws.colSmall, width) ||
-        !Grow(ws.rowSum, width + 1) || !Grow(ws.rowSq, width + 1) || !Grow(ws.rowSmall, width + 1) ||
-        !Grow(ws.cells, cells) || !Grow(ws.spread, cells) || !Grow(ws.floorRow, width) || !Grow(ws.cellRow, cw) ||
-        !Grow(ws.cellOfX, width) || !Grow(ws.weightOfX, width))
+        !Grow(ws.smallPrefix, prefix) || !Grow(ws.columns, width) || !Grow(ws.columnsSmall, width) ||
+        !Grow(ws.zeroLine, width) || !Grow(ws.cells, cells) || !Grow(ws.spread, cells) || !Grow(ws.floorRow, width) ||
+        !Grow(ws.cellRow, cw + 1) || !Grow(ws.cellOfX, width) || !Grow(ws.cellStart, cw + 1) ||
+        !Grow(ws.weightOfX, width))
+        return kThresholdNoMemory;
+    if (narrow ? !Grow(ws.sumPrefix, prefix) || !Grow(ws.sqPrefix, prefix)
+               : !Grow(ws.sumPrefixWide, prefix) || !Grow(ws.sqPrefixWide, prefix))
         return kThresholdNoMemory;
 
     PaperMap(grey, greyStride, width, height, bs, std::max(s.paperReach, 0), std::max(s.paperFall, 1), cw, ch,
              ws.cells.data(), ws.spread.data());
-    // Where each pixel lies between the centres of two cells.
+    // Where each pixel lies between the centres of two cells, and where each
+    // cell's pixels begin.
     for (uint32_t x = 0; x < width; ++x) {
         const float f = (static_cast<float>(x) + 0.5f) / static_cast<float>(bs) - 0.5f;
         const int c0 = std::clamp(static_cast<int>(std::floor(f)), 0, static_cast<int>(cw) - 1);
         ws.cellOfX[x] = static_cast<uint32_t>(c0);
         ws.weightOfX[x] = c0 + 1 < static_cast<int>(cw) ? std::clamp(f - static_cast<float>(c0), 0.0f, 1.0f) : 0.0f;
     }
-
-    const int r = s.window / 2, rs = std::max(s.strokeRadius, 1);
-    const int h = static_cast<int>(height), w = static_cast<int>(width);
-    uint32_t* colSum = ws.colSum.data();
-    uint32_t* colSq = ws.colSq.data();
-    uint32_t* colSmall = ws.colSmall.data();
-    uint64_t* rowSum = ws.rowSum.data();
-    uint64_t* rowSq = ws.rowSq.data();
-    uint32_t* rowSmall = ws.rowSmall.data();
-    std::fill(colSum, colSum + width, 0u);
-    std::fill(colSq, colSq + width, 0u);
-    std::fill(colSmall, colSmall + width, 0u);
+    for (uint32_t c = 0, x = 0; c <= cw; ++c) {
+        while (x < width && ws.cellOfX[x] < c) ++x;
+        ws.cellStart[c] = c == cw ? width : x;
+    }
+    // The windows' columns inside the page.
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    for (int x = 0; x < w; ++x) {
+        ws.columns[x] = std::min(w - 1, x + r) - std::max(0, x - r) + 1;
+        ws.columnsSmall[x] = std::min(w - 1, x + rs) - std::max(0, x - rs) + 1;
+    }
+    // The column sums of the first lines' windows.
+    std::fill(ws.colSum.begin(), ws.colSum.begin() + width, 0u);
+    std::fill(ws.colSq.begin(), ws.colSq.begin() + width, 0u);
+    std::fill(ws.colSmall.begin(), ws.colSmall.begin() + width, 0u);
     const auto line = [&](int y) { return grey + static_cast<size_t>(y) * greyStride; };
-    for (int y = 0; y <= std::min(r, h - 1); ++y) AddLine(line(y), width, colSum, colSq, 1);
-    for (int y = 0; y <= std::min(rs, h - 1); ++y) AddLineSmall(line(y), width, colSmall, 1);
+    for (int y = 0; y <= std::min(r, h - 1); ++y) AddLine(line(y), width, ws.colSum.data(), ws.colSq.data(), 1);
+    for (int y = 0; y <= std::min(rs, h - 1); ++y) AddLineSmall(line(y), width, ws.colSmall.data(), 1);
 
-    const float oneMinusK = 1.0f - s.k, kOverR = s.k / 128.0f;
-    const int minC = std::max(s.minContrast, 0);
-    for (int y = 0; y < h; ++y) {
-        if (y > 0) {
-            if (y + r < h) AddLine(line(y + r), width, colSum, colSq, 1);
-            if (y - r - 1 >= 0) AddLine(line(y - r - 1), width, colSum, colSq, -1);
-            if (y + rs < h) AddLineSmall(line(y + rs), width, colSmall, 1);
-            if (y - rs - 1 >= 0) AddLineSmall(line(y - rs - 1), width, colSmall, -1);
-        }
-        rowSum[0] = rowSq[0] = 0;
-        rowSmall[0] = 0;
-        for (uint32_t x = 0; x < width; ++x) {
-            rowSum[x + 1] = rowSum[x] + colSum[x];
-            rowSq[x + 1] = rowSq[x] + colSq[x];
-            rowSmall[x + 1] = rowSmall[x] + colSmall[x];
-        }
-        const int rows = std::min(h - 1, y + r) - std::max(0, y - r) + 1;
-        const int rowsSmall = std::min(h - 1, y + rs) - std::max(0, y - rs) + 1;
-        // This line's floor: the paper map between the cell rows about it.
-        {
-            const float f = (static_cast<float>(y) + 0.5f) / static_cast<float>(bs) - 0.5f;
-            const int c0 = std::clamp(static_cast<int>(std::floor(f)), 0, static_cast<int>(ch) - 1);
-            const int c1 = std::min(c0 + 1, static_cast<int>(ch) - 1);
-            const float wy = c1 > c0 ? std::clamp(f - static_cast<float>(c0), 0.0f, 1.0f) : 0.0f;
-            const uint8_t* a = ws.cells.data() + static_cast<size_t>(c0) * cw;
-            const uint8_t* b = ws.cells.data() + static_cast<size_t>(c1) * cw;
-            for (uint32_t c = 0; c < cw; ++c) ws.cellRow[c] = a[c] + wy * (static_cast<float>(b[c]) - a[c]);
-            const float* cr = ws.cellRow.data();
-            const float dark = static_cast<float>(s.darkLevel) + 0.5f;
-            for (uint32_t x = 0; x < width; ++x) {
-                const uint32_t c = ws.cellOfX[x];
-                const float wx = ws.weightOfX[x];
-                const float paper = cr[c] + wx * ((wx > 0 ? cr[c + 1] : cr[c]) - cr[c]);
-                ws.floorRow[x] = std::max(dark, s.floorFactor * paper);
-            }
-        }
-        const uint8_t* in = line(y);
-        const float* floorRow = ws.floorRow.data();
-        uint8_t* out = dst + static_cast<size_t>(y) * dstStride;
-        uint8_t acc = 0;
-        for (int x = 0; x < w; ++x) {
-            const int v = in[x];
-            bool black = static_cast<float>(v) < floorRow[x];
-            if (!black) {
-                // Darker than what lies just around it: a stroke, not the
-                // inside of an area.
-                const int xs0 = std::max(0, x - rs), xs1 = std::min(w - 1, x + rs);
-                const uint32_t nSmall = static_cast<uint32_t>((xs1 - xs0 + 1) * rowsSmall);
-                const uint32_t small = rowSmall[xs1 + 1] - rowSmall[xs0];
-                if (static_cast<uint32_t>(v + minC) * nSmall <= small) {
-                    // Sauvola: v < m (1 + k (s / 128 - 1)), without the root.
-                    const int x0 = std::max(0, x - r), x1 = std::min(w - 1, x + r);
-                    const float n = static_cast<float>((x1 - x0 + 1) * rows);
-                    const float m = static_cast<float>(rowSum[x1 + 1] - rowSum[x0]) / n;
-                    const float var = std::max(0.0f, static_cast<float>(rowSq[x1 + 1] - rowSq[x0]) / n - m * m);
-                    const float a = static_cast<float>(v) - m * oneMinusK;
-                    const float b = m * kOverR;
-                    black = a < 0 || a * a < b * b * var;
-                }
-            }
-            acc = static_cast<uint8_t>(acc << 1 | (black ? 0 : 1));
-            if ((x & 7) == 7) {
-                out[x >> 3] = acc;
-                acc = 0;
-            }
-        }
-        if (w & 7) out[w >> 3] = static_cast<uint8_t>(acc << (8 - (w & 7)));
+    // The prefix sums before the line's first column are 0.
+    std::fill(ws.smallPrefix.begin(), ws.smallPrefix.begin() + pad + 1, 0u);
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2Here = __builtin_cpu_supports("avx2");
+#else
+    constexpr bool avx2Here = false;
+#endif
+    const bool avx2 = avx2Here && path == ThresholdPath::Fastest;
+    if (narrow) {
+        std::fill(ws.sumPrefix.begin(), ws.sumPrefix.begin() + pad + 1, 0u);
+        std::fill(ws.sqPrefix.begin(), ws.sqPrefix.begin() + pad + 1, 0u);
+        dynamic_threshold_lines::ThresholdLines<uint32_t>(s, grey, greyStride, width, height, dst, dstStride, ws, r, rs,
+                                                          pad, ws.sumPrefix.data() + pad, ws.sqPrefix.data() + pad,
+                                                          avx2);
+    } else {
+        std::fill(ws.sumPrefixWide.begin(), ws.sumPrefixWide.begin() + pad + 1, uint64_t{0});
+        std::fill(ws.sqPrefixWide.begin(), ws.sqPrefixWide.begin() + pad + 1, uint64_t{0});
+        dynamic_threshold_lines::ThresholdLines<uint64_t>(s, grey, greyStride, width, height, dst, dstStride, ws, r,
+                                                          rs, pad, ws.sumPrefixWide.data() + pad,
+                                                          ws.sqPrefixWide.data() + pad, false);
     }
     if (!RemoveSpecks(dst, dstStride, width, height, s.speckPixels, ws)) return kThresholdNoMemory;
     return kThresholdOk;

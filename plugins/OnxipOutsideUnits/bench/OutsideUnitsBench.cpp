@@ -9,6 +9,7 @@
 #include "plugins/OnxipOutsideUnits/HalftoneKernels.h"
 #include "plugins/OnxipOutsideUnits/SrgbConversion.h"
 #include "plugins/OnxipOutsideUnits/ToneKernels.h"
+#include "plugins/OnxipOutsideUnits/tests/ReferenceDynamicThreshold.h"
 #include "platform/module/Module.h"
 
 #include <benchmark/benchmark.h>
@@ -160,15 +161,28 @@ void BM_Endorser(benchmark::State& state) {
 }
 BENCHMARK(BM_Endorser)->Unit(benchmark::kMillisecond);
 
+// The dynamic thresholds of a text page: form 0 the kernel as the unit runs
+// it (the vector form where the processor has AVX2), 1 its portable form, 2
+// its first form (floating point and a test per pixel), for comparison.
 void BM_DynamicThreshold(benchmark::State& state) {
     const std::vector<uint8_t> page = TextPage(1);
     const size_t dstStride = (kWidth + 7) / 8;
     std::vector<uint8_t> bits(dstStride * kHeight);
     outside_units::DynamicThresholdValues values;
     values.kind = static_cast<int32_t>(state.range(0));
+    const int64_t form = state.range(1);
+    const outside_units::ThresholdSettings settings = outside_units::ThresholdSettingsFor(values);
+    outside_units::ThresholdWorkspace workspace;
+    reference_dynamic_threshold::ReferenceWorkspace firstWorkspace;
     for (auto _ : state) {
-        if (outside_units::DynamicThreshold(values, page.data(), kWidth, kWidth, kHeight, bits.data(), dstStride) !=
-            outside_units::kThresholdOk) {
+        const int32_t rc =
+            form == 2 ? reference_dynamic_threshold::ReferenceBinariseLocal(settings, page.data(), kWidth, kWidth, kHeight,
+                                                                            bits.data(), dstStride, firstWorkspace)
+                      : outside_units::BinariseLocal(settings, page.data(), kWidth, kWidth, kHeight, bits.data(),
+                                                     dstStride, workspace,
+                                                     form == 1 ? outside_units::ThresholdPath::Portable
+                                                               : outside_units::ThresholdPath::Fastest);
+        if (rc != outside_units::kThresholdOk) {
             state.SkipWithError("threshold failed");
             break;
         }
@@ -176,6 +190,9 @@ void BM_DynamicThreshold(benchmark::State& state) {
     }
     Rate(state);
 }
-BENCHMARK(BM_DynamicThreshold)->ArgName("kind")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DynamicThreshold)
+    ->ArgNames({"kind", "form"})
+    ->ArgsProduct({{1, 2, 4}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
