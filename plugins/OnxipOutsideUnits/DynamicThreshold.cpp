@@ -33,13 +33,45 @@ bool Grow(std::vector<T>& v, size_t n) {
 // alike inside and at its edge), a larger one against paper a little dimmer
 // than at its edge, while paper that dims gently, lit unevenly, keeps
 // nearly its own level.
+#if defined(__x86_64__) || defined(__i386__)
+// The brightest of every second pixel from x0 on of one cell of length n (at
+// least 32) of a line, 32 bytes at a time: the bytes at odd distances from x0
+// masked out, the last 32 bytes of the cell read as a whole.
+__attribute__((target("avx2"))) uint8_t SampledMaxAvx2(const uint8_t* p, uint32_t n) {
+    const __m256i even = _mm256_set1_epi16(0x00FF), odd = _mm256_set1_epi16(static_cast<short>(0xFF00));
+    __m256i m = _mm256_setzero_si256();
+    uint32_t o = 0;
+    for (; o + 32 <= n; o += 32)
+        m = _mm256_max_epu8(m, _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + o)), even));
+    if (o < n) {
+        // Byte j of the last 32 lies n - 32 + j from x0.
+        const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n - 32));
+        m = _mm256_max_epu8(m, _mm256_and_si256(last, n % 2 ? odd : even));
+    }
+    __m128i h = _mm_max_epu8(_mm256_castsi256_si128(m), _mm256_extracti128_si256(m, 1));
+    h = _mm_max_epu8(h, _mm_srli_si128(h, 8));
+    h = _mm_max_epu8(h, _mm_srli_si128(h, 4));
+    h = _mm_max_epu8(h, _mm_srli_si128(h, 2));
+    h = _mm_max_epu8(h, _mm_srli_si128(h, 1));
+    return static_cast<uint8_t>(_mm_cvtsi128_si32(h));
+}
+#endif
+
 void PaperMap(const uint8_t* grey, size_t stride, uint32_t width, uint32_t height, int bs, int reach, int fall,
-              uint32_t cw, uint32_t ch, uint8_t* cells, uint8_t* spread) {
+              uint32_t cw, uint32_t ch, uint8_t* cells, uint8_t* spread, bool avx2) {
     std::memset(cells, 0, static_cast<size_t>(cw) * ch);
     for (uint32_t y = 0; y < height; y += 2) {
         const uint8_t* row = grey + static_cast<size_t>(y) * stride;
         uint8_t* out = cells + static_cast<size_t>(y / bs) * cw;
-        for (uint32_t cx = 0; cx < cw; ++cx) {
+        uint32_t cx = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (avx2 && bs >= 32)
+            for (; cx < cw && (cx + 1) * bs <= width; ++cx)
+                out[cx] = std::max(out[cx], SampledMaxAvx2(row + static_cast<size_t>(cx) * bs, static_cast<uint32_t>(bs)));
+#else
+        (void)avx2;
+#endif
+        for (; cx < cw; ++cx) {
             const uint32_t x1 = std::min<uint32_t>(width, (cx + 1) * bs);
             uint8_t m = out[cx];
             for (uint32_t x = cx * bs; x < x1; x += 2) m = std::max(m, row[x]);
@@ -132,29 +164,55 @@ inline void SetWhite(uint8_t* bits, size_t stride, uint32_t x, uint32_t y) {
 // a larger mark.
 // Clears black pixels none of whose eight neighbours is black (clearing one
 // never changes another's answer, so the image is changed as it is read).
+// Eight bytes as one word whose highest bit is the first byte's highest.
+inline uint64_t FirstByteHigh(uint64_t word) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return word;
+#else
+    return __builtin_bswap64(word);
+#endif
+}
+
 void RemoveLonePixels(uint8_t* bits, size_t stride, uint32_t width, uint32_t height) {
     const size_t bytes = (width + 7) / 8;
-    // Black (0) bits of the line above, this one and the one below, as a
-    // mask over the byte and its two neighbours: bit 9 is the pixel left of
-    // the byte, bits 8..1 the byte, bit 0 the pixel right of it.
-    const auto dark = [&](uint32_t y, size_t b) -> uint32_t {
-        const uint8_t* line = bits + static_cast<size_t>(y) * stride;
-        const uint32_t left = b > 0 ? (~line[b - 1] & 1u) : 0u;
-        const uint32_t right = b + 1 < bytes ? ((~line[b + 1] >> 7) & 1u) : 0u;
-        uint32_t mid = static_cast<uint8_t>(~line[b]);
-        if (b + 1 == bytes && (width & 7)) mid &= 0xFF00u >> (width & 7);  // the padding is no pixel
-        return left << 9 | mid << 1 | right;
+    const uint8_t padding = (width & 7) ? static_cast<uint8_t>(0xFF >> (width & 7)) : 0;  // no pixels
+    // Black (1) bits of bytes b .. b + 7 of a line (those past its end
+    // white), the first pixel the highest bit.
+    const auto black = [&](const uint8_t* line, size_t b) -> uint64_t {
+        uint8_t raw[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        const size_t n = std::min<size_t>(8, bytes - b);
+        std::memcpy(raw, line + b, n);
+        if (b + n == bytes) raw[n - 1] |= padding;
+        uint64_t word;
+        std::memcpy(&word, raw, 8);
+        return ~FirstByteHigh(word);
+    };
+    // The black pixel just left of byte b and just right of byte b + 7.
+    const auto left = [&](const uint8_t* line, size_t b) -> uint64_t { return b > 0 ? (~line[b - 1] & 1u) : 0u; };
+    const auto right = [&](const uint8_t* line, size_t b) -> uint64_t {
+        return b + 8 < bytes ? ((~line[b + 8] >> 7) & 1u) : 0u;
     };
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* line = bits + static_cast<size_t>(y) * stride;
-        for (size_t b = 0; b < bytes; ++b) {
-            if (line[b] == 0xFF) continue;  // eight white pixels
-            const uint32_t here = dark(y, b);
-            const uint32_t around = (y > 0 ? dark(y - 1, b) : 0u) | (y + 1 < height ? dark(y + 1, b) : 0u);
-            // Any black pixel among the three columns about each pixel.
-            const uint32_t near = around | around << 1 | around >> 1 | here << 1 | here >> 1;
-            const uint32_t lone = (here >> 1) & ~(near >> 1) & 0xFFu;
-            line[b] = static_cast<uint8_t>(line[b] | lone);
+        const uint8_t* above = y > 0 ? line - stride : nullptr;
+        const uint8_t* below = y + 1 < height ? line + stride : nullptr;
+        for (size_t b = 0; b < bytes; b += 8) {
+            const uint64_t here = black(line, b);
+            if (here == 0) continue;  // 64 white pixels
+            uint64_t around = 0, leftOf = left(line, b), rightOf = right(line, b);
+            if (above) around |= black(above, b), leftOf |= left(above, b), rightOf |= right(above, b);
+            if (below) around |= black(below, b), leftOf |= left(below, b), rightOf |= right(below, b);
+            // Any black pixel among the three columns about each pixel but itself.
+            const uint64_t column = around | here;
+            const uint64_t near = around | column >> 1 | leftOf << 63 | column << 1 | rightOf;
+            const uint64_t lone = here & ~near;
+            if (lone == 0) continue;
+            // Clearing a lone pixel changes no other's answer (its
+            // neighbours are all white), so the line is changed as it is read.
+            const uint64_t set = FirstByteHigh(lone);
+            uint8_t add[8];
+            std::memcpy(add, &set, 8);
+            for (size_t i = 0; i < 8 && b + i < bytes; ++i) line[b + i] |= add[i];
         }
     }
 }
@@ -245,7 +303,12 @@ namespace dynamic_threshold_lines {
 template <typename Wide>
 struct LineView {
     const uint8_t* in;
-    const float* floor;
+    const float* floor;  // per pixel (the portable form), or made from the cells' rows (the vector form):
+    const float* cellRow;
+    const float* stepRow;
+    const uint32_t* cellOfX;
+    const float* weightOfX;
+    float floorFactor, dark;
     const Wide* sumHi;
     const Wide* sumLo;
     const Wide* sqHi;
@@ -407,26 +470,43 @@ __attribute__((target("avx2"))) uint32_t SumLineAvx2(const uint8_t* add, const u
 // time with the same operations (the squares' sums, up to 2^32 - 1, turned
 // into floats exactly by halves); returns the bytes done.
 __attribute__((target("avx2"))) uint32_t DecideLineAvx2(const LineView<uint32_t>& l, uint32_t width, uint8_t* out) {
+    // The view's fields in locals: the byte stores could alias them.
+    const uint8_t* const in = l.in;
+    const uint32_t* const cellOfX = l.cellOfX;
+    const float *const cellRow = l.cellRow, *const stepRow = l.stepRow, *const weightOfX = l.weightOfX;
+    const uint32_t *const sumHi = l.sumHi, *const sumLo = l.sumLo, *const sqHi = l.sqHi, *const sqLo = l.sqLo;
+    const uint32_t *const smallHi = l.smallHi, *const smallLo = l.smallLo;
+    const int32_t *const columns = l.columns, *const columnsSmall = l.columnsSmall;
     const __m256i minContrast = _mm256_set1_epi32(static_cast<int>(l.minContrast));
     const __m256i rows = _mm256_set1_epi32(l.rows), rowsSmall = _mm256_set1_epi32(l.rowsSmall);
     const __m256i low16 = _mm256_set1_epi32(0xFFFF);
     const __m256 oneMinusK = _mm256_set1_ps(l.oneMinusK), kOverR = _mm256_set1_ps(l.kOverR);
     const __m256 zero = _mm256_setzero_ps(), two16 = _mm256_set1_ps(65536.0f);
+    const __m256 floorFactor = _mm256_set1_ps(l.floorFactor), dark = _mm256_set1_ps(l.dark);
     const uint32_t bytes = width / 8;
     for (uint32_t byte = 0; byte < bytes; ++byte) {
         const size_t x = static_cast<size_t>(byte) * 8;
-        const __m256i v = Widen8(l.in + x);
+        const __m256i v = Widen8(in + x);
         const __m256 vf = _mm256_cvtepi32_ps(v);
-        const __m256 below = _mm256_cmp_ps(vf, _mm256_loadu_ps(l.floor + x), _CMP_LT_OQ);
-        const __m256i small = _mm256_sub_epi32(Load8(l.smallHi + x), Load8(l.smallLo + x));
-        const __m256i nSmall = _mm256_mullo_epi32(Load8(l.columnsSmall + x), rowsSmall);
+        // The floor of the eight pixels: their cells (at most eight apart)
+        // picked out of the cells' row from the first pixel's cell.
+        const uint32_t firstCell = cellOfX[x];
+        const __m256i pick = _mm256_sub_epi32(Load8(cellOfX + x), _mm256_set1_epi32(static_cast<int>(firstCell)));
+        const __m256 here = _mm256_permutevar8x32_ps(_mm256_loadu_ps(cellRow + firstCell), pick);
+        const __m256 step = _mm256_permutevar8x32_ps(_mm256_loadu_ps(stepRow + firstCell), pick);
+        const __m256 paper = _mm256_add_ps(here, _mm256_mul_ps(_mm256_loadu_ps(weightOfX + x), step));
+        const __m256 below = _mm256_cmp_ps(vf, _mm256_max_ps(_mm256_mul_ps(floorFactor, paper), dark), _CMP_LT_OQ);
+        // The stroke test's products by 16-bit multiply-adds: every factor
+        // is below 2^15 (the lanes' high halves 0).
+        const __m256i small = _mm256_sub_epi32(Load8(smallHi + x), Load8(smallLo + x));
+        const __m256i nSmall = _mm256_madd_epi16(Load8(columnsSmall + x), rowsSmall);
         const __m256 notStroke = _mm256_castsi256_ps(
-            _mm256_cmpgt_epi32(_mm256_mullo_epi32(_mm256_add_epi32(v, minContrast), nSmall), small));
+            _mm256_cmpgt_epi32(_mm256_madd_epi16(_mm256_add_epi32(v, minContrast), nSmall), small));
         int black = _mm256_movemask_ps(below);
         if (_mm256_movemask_ps(_mm256_or_ps(below, notStroke)) != 0xFF) {
-            const __m256 n = _mm256_cvtepi32_ps(_mm256_mullo_epi32(Load8(l.columns + x), rows));
-            const __m256 sum = _mm256_cvtepi32_ps(_mm256_sub_epi32(Load8(l.sumHi + x), Load8(l.sumLo + x)));
-            const __m256i sqi = _mm256_sub_epi32(Load8(l.sqHi + x), Load8(l.sqLo + x));
+            const __m256 n = _mm256_cvtepi32_ps(_mm256_mullo_epi32(Load8(columns + x), rows));
+            const __m256 sum = _mm256_cvtepi32_ps(_mm256_sub_epi32(Load8(sumHi + x), Load8(sumLo + x)));
+            const __m256i sqi = _mm256_sub_epi32(Load8(sqHi + x), Load8(sqLo + x));
             const __m256 sq = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(sqi, 16)), two16),
                                             _mm256_cvtepi32_ps(_mm256_and_si256(sqi, low16)));
             const __m256 m = _mm256_div_ps(sum, n);
@@ -444,18 +524,24 @@ __attribute__((target("avx2"))) uint32_t DecideLineAvx2(const LineView<uint32_t>
 }
 #endif
 
-// The floor of one line: the paper map between the cell rows a and b about
-// it (b weighted wy), between the cells' centres along the line, times the
-// floor's share, and never below the dark level.
-void FloorLine(const uint8_t* a, const uint8_t* b, float wy, uint32_t cw, const uint32_t* cellStart,
-               const float* weightOfX, float floorFactor, float dark, float* cellRow, float* floorRow) {
+// The paper map of one line's band: the cell rows a and b about it (b
+// weighted wy), and each cell's step to the next (the last cell's pixels
+// have weight 0, the same cell on both sides).
+void CellRows(const uint8_t* a, const uint8_t* b, float wy, uint32_t cw, float* cellRow, float* stepRow) {
     for (uint32_t c = 0; c < cw; ++c) cellRow[c] = a[c] + wy * (static_cast<float>(b[c]) - a[c]);
-    // The last cell's pixels have weight 0 (the same cell on both sides).
     cellRow[cw] = cellRow[cw - 1];
-    for (uint32_t c = 0; c < cw; ++c) {
-        const float here = cellRow[c], step = cellRow[c + 1] - here;
-        for (uint32_t x = cellStart[c]; x < cellStart[c + 1]; ++x)
-            floorRow[x] = std::max(dark, floorFactor * (here + weightOfX[x] * step));
+    for (uint32_t c = 0; c < cw; ++c) stepRow[c] = cellRow[c + 1] - cellRow[c];
+}
+
+// The floor of pixels from .. width - 1 of the line: the paper between the
+// cells' centres times the floor's share, never below the dark level.
+template <typename Wide>
+void FloorPixels(const LineView<Wide>& l, uint32_t cw, const uint32_t* cellStart, uint32_t from, uint32_t width,
+                 float* floorRow) {
+    for (uint32_t c = from < width ? l.cellOfX[from] : cw; c < cw; ++c) {
+        const float here = l.cellRow[c], step = l.stepRow[c];
+        for (uint32_t x = std::max(cellStart[c], from); x < cellStart[c + 1]; ++x)
+            floorRow[x] = std::max(l.dark, l.floorFactor * (here + l.weightOfX[x] * step));
     }
 }
 
@@ -473,6 +559,12 @@ void ThresholdLines(const ThresholdSettings& s, const uint8_t* grey, size_t grey
     const auto line = [&](int y) { return grey + static_cast<size_t>(y) * greyStride; };
     LineView<Wide> view{};
     view.floor = ws.floorRow.data();
+    view.cellRow = ws.cellRow.data();
+    view.stepRow = ws.stepRow.data();
+    view.cellOfX = ws.cellOfX.data();
+    view.weightOfX = ws.weightOfX.data();
+    view.floorFactor = s.floorFactor;
+    view.dark = static_cast<float>(s.darkLevel) + 0.5f;
     view.sumHi = sumBase + r + 1;
     view.sumLo = sumBase - r;
     view.sqHi = sqBase + r + 1;
@@ -484,7 +576,6 @@ void ThresholdLines(const ThresholdSettings& s, const uint8_t* grey, size_t grey
     view.minContrast = static_cast<uint32_t>(std::clamp(s.minContrast, 0, 256));
     view.oneMinusK = 1.0f - s.k;
     view.kOverR = s.k / 128.0f;
-    const float dark = static_cast<float>(s.darkLevel) + 0.5f;
     for (int y = 0; y < h; ++y) {
         // The column sums hold lines y - r .. y + r (y - rs .. y + rs) once
         // this line's step is made.
@@ -511,8 +602,8 @@ void ThresholdLines(const ThresholdSettings& s, const uint8_t* grey, size_t grey
         const int c0 = std::clamp(static_cast<int>(std::floor(f)), 0, static_cast<int>(ch) - 1);
         const int c1 = std::min(c0 + 1, static_cast<int>(ch) - 1);
         const float wy = c1 > c0 ? std::clamp(f - static_cast<float>(c0), 0.0f, 1.0f) : 0.0f;
-        FloorLine(ws.cells.data() + static_cast<size_t>(c0) * cw, ws.cells.data() + static_cast<size_t>(c1) * cw, wy, cw,
-                  ws.cellStart.data(), ws.weightOfX.data(), s.floorFactor, dark, ws.cellRow.data(), ws.floorRow.data());
+        CellRows(ws.cells.data() + static_cast<size_t>(c0) * cw, ws.cells.data() + static_cast<size_t>(c1) * cw, wy, cw,
+                 ws.cellRow.data(), ws.stepRow.data());
         view.in = line(y);
         uint8_t* out = dst + static_cast<size_t>(y) * dstStride;
         uint32_t bytesDone = 0;
@@ -520,6 +611,8 @@ void ThresholdLines(const ThresholdSettings& s, const uint8_t* grey, size_t grey
         if constexpr (sizeof(Wide) == 4)
             if (avx2) bytesDone = DecideLineAvx2(view, width, out);
 #endif
+        FloorPixels(view, cw, ws.cellStart.data(), bytesDone * 8, width,
+                    ws.floorRow.data());
         DecideLinePortable(view, bytesDone, width, out);
     }
 }
@@ -573,21 +666,27 @@ int32_t BinariseLocal(const ThresholdSettings& s, const uint8_t* grey, size_t gr
     const int pad = std::max(r, rs);
     const size_t prefix = width + 2 * static_cast<size_t>(pad) + 1;
     // 32-bit window sums hold a window of up to 257 x 257 pixels of 255
-    // (their squares' sum below 2^32); and the stroke test's product stays
-    // below 2^31 for the vector form's signed comparison.
-    const bool narrow = 2 * r + 1 <= 257 && 2 * rs + 1 <= 2049;
+    // (their squares' sum below 2^32); the vector form's stroke test wants
+    // the small window's pixel count below 2^15.
+    const bool narrow = 2 * r + 1 <= 257 && 2 * rs + 1 <= 181;
     if (!Grow(ws.colSum, width) || !Grow(ws.colSq, width) || !Grow(ws.colSmall, width) ||
         !Grow(ws.smallPrefix, prefix) || !Grow(ws.columns, width) || !Grow(ws.columnsSmall, width) ||
         !Grow(ws.zeroLine, width) || !Grow(ws.cells, cells) || !Grow(ws.spread, cells) || !Grow(ws.floorRow, width) ||
-        !Grow(ws.cellRow, cw + 1) || !Grow(ws.cellOfX, width) || !Grow(ws.cellStart, cw + 1) ||
+        !Grow(ws.cellRow, cw + 8) || !Grow(ws.stepRow, cw + 8) || !Grow(ws.cellOfX, width) || !Grow(ws.cellStart, cw + 1) ||
         !Grow(ws.weightOfX, width))
         return kThresholdNoMemory;
     if (narrow ? !Grow(ws.sumPrefix, prefix) || !Grow(ws.sqPrefix, prefix)
                : !Grow(ws.sumPrefixWide, prefix) || !Grow(ws.sqPrefixWide, prefix))
         return kThresholdNoMemory;
 
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2Here = __builtin_cpu_supports("avx2");
+#else
+    constexpr bool avx2Here = false;
+#endif
+    const bool avx2 = avx2Here && path == ThresholdPath::Fastest;
     PaperMap(grey, greyStride, width, height, bs, std::max(s.paperReach, 0), std::max(s.paperFall, 1), cw, ch,
-             ws.cells.data(), ws.spread.data());
+             ws.cells.data(), ws.spread.data(), avx2);
     // Where each pixel lies between the centres of two cells, and where each
     // cell's pixels begin.
     for (uint32_t x = 0; x < width; ++x) {
@@ -616,12 +715,6 @@ int32_t BinariseLocal(const ThresholdSettings& s, const uint8_t* grey, size_t gr
 
     // The prefix sums before the line's first column are 0.
     std::fill(ws.smallPrefix.begin(), ws.smallPrefix.begin() + pad + 1, 0u);
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2Here = __builtin_cpu_supports("avx2");
-#else
-    constexpr bool avx2Here = false;
-#endif
-    const bool avx2 = avx2Here && path == ThresholdPath::Fastest;
     if (narrow) {
         std::fill(ws.sumPrefix.begin(), ws.sumPrefix.begin() + pad + 1, 0u);
         std::fill(ws.sqPrefix.begin(), ws.sqPrefix.begin() + pad + 1, 0u);

@@ -52,7 +52,7 @@ struct ThresholdWorkspace {
     std::vector<int32_t> columns, columnsSmall;     // per pixel: the windows' columns inside the page
     std::vector<uint8_t> zeroLine;                  // stands for a line outside the page
     std::vector<uint8_t> cells, spread;             // paper brightness per cell, and a pass of it
-    std::vector<float> floorRow, cellRow;           // the floor of one line, the cells' floor of its band
+    std::vector<float> floorRow, cellRow, stepRow;  // the floor of one line; its band's cells and their steps
     std::vector<uint32_t> cellOfX, cellStart;       // x -> cell index (left neighbour), cell -> first x
     std::vector<float> weightOfX;
     std::vector<uint8_t> visited;                   // speck removal: one byte per pixel
