@@ -400,6 +400,21 @@ void SumLinePortable(const uint8_t* add, const uint8_t* sub, const uint8_t* addS
     }
 }
 
+// SumLinePortable's first loop and the small window's prefix sums alone,
+// from x = from on.
+inline void StepColumnsPortable(const uint8_t* add, const uint8_t* sub, const uint8_t* addSmall,
+                                const uint8_t* subSmall, uint32_t from, uint32_t width, uint32_t* colSum,
+                                uint32_t* colSq, uint32_t* colSmall, uint32_t* smallPrefix) {
+    uint32_t m = from ? smallPrefix[from - 1] : 0;
+    for (uint32_t x = from; x < width; ++x) {
+        const int a = add[x], b = sub[x];
+        colSum[x] += static_cast<uint32_t>(a - b);
+        colSq[x] += static_cast<uint32_t>(a * a - b * b);
+        colSmall[x] += static_cast<uint32_t>(addSmall[x] - subSmall[x]);
+        smallPrefix[x] = m += colSmall[x];
+    }
+}
+
 // A black mask (bit i: pixel i of a group of eight) as the line's byte.
 struct WhiteByteTable {
     uint8_t of[256];
@@ -431,92 +446,177 @@ __attribute__((target("avx2"))) inline __m256i Load8(const T* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// SumLinePortable over the groups of eight columns; returns where it stopped.
-__attribute__((target("avx2"))) uint32_t SumLineAvx2(const uint8_t* add, const uint8_t* sub, const uint8_t* addSmall,
-                                                     const uint8_t* subSmall, uint32_t width, uint32_t* colSum,
-                                                     uint32_t* colSq, uint32_t* colSmall, uint32_t* sumPrefix,
-                                                     uint32_t* sqPrefix, uint32_t* smallPrefix) {
+// The column sums' step of the three windows (SumLinePortable's first loop)
+// and the small window's prefix sums over the groups of eight columns;
+// returns where it stopped.
+__attribute__((target("avx2"))) uint32_t StepColumnsAvx2(const uint8_t* add, const uint8_t* sub, const uint8_t* addSmall,
+                                                         const uint8_t* subSmall, uint32_t width, uint32_t* colSum,
+                                                         uint32_t* colSq, uint32_t* colSmall, uint32_t* smallPrefix) {
     const __m256i last = _mm256_set1_epi32(7);
-    __m256i s = _mm256_setzero_si256(), q = s, m = s;  // the totals so far, in every lane
+    __m256i m = _mm256_setzero_si256();  // the total so far, in every lane
     uint32_t x = 0;
     for (; x + 8 <= width; x += 8) {
         const __m256i a = Widen8(add + x), b = Widen8(sub + x);
         auto* cs = reinterpret_cast<__m256i*>(colSum + x);
         auto* cq = reinterpret_cast<__m256i*>(colSq + x);
         auto* cm = reinterpret_cast<__m256i*>(colSmall + x);
-        const __m256i sum = _mm256_add_epi32(_mm256_loadu_si256(cs), _mm256_sub_epi32(a, b));
+        _mm256_storeu_si256(cs, _mm256_add_epi32(_mm256_loadu_si256(cs), _mm256_sub_epi32(a, b)));
         // The squares by a 16-bit multiply-add: each lane's high half is 0.
-        const __m256i sq = _mm256_add_epi32(_mm256_loadu_si256(cq),
-                                            _mm256_sub_epi32(_mm256_madd_epi16(a, a), _mm256_madd_epi16(b, b)));
+        _mm256_storeu_si256(cq, _mm256_add_epi32(_mm256_loadu_si256(cq),
+                                                 _mm256_sub_epi32(_mm256_madd_epi16(a, a), _mm256_madd_epi16(b, b))));
         const __m256i small = _mm256_add_epi32(_mm256_loadu_si256(cm),
                                                _mm256_sub_epi32(Widen8(addSmall + x), Widen8(subSmall + x)));
-        _mm256_storeu_si256(cs, sum);
-        _mm256_storeu_si256(cq, sq);
         _mm256_storeu_si256(cm, small);
-        s = _mm256_add_epi32(PrefixOf8(sum), s);
-        q = _mm256_add_epi32(PrefixOf8(sq), q);
         m = _mm256_add_epi32(PrefixOf8(small), m);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumPrefix + x), s);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sqPrefix + x), q);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(smallPrefix + x), m);
-        s = _mm256_permutevar8x32_epi32(s, last);
-        q = _mm256_permutevar8x32_epi32(q, last);
         m = _mm256_permutevar8x32_epi32(m, last);
     }
     return x;
 }
 
+// The large window's prefix sums of columns from .. to - 1 continued from
+// the totals s0 and q0: prefix[x] = s0 + the sum of columns from .. x.
+__attribute__((target("avx2"))) void ExtendPrefixAvx2(const uint32_t* colSum, const uint32_t* colSq, uint32_t from,
+                                                      uint32_t to, uint32_t s0, uint32_t q0, uint32_t* sumPrefix,
+                                                      uint32_t* sqPrefix) {
+    const __m256i last = _mm256_set1_epi32(7);
+    __m256i s = _mm256_set1_epi32(static_cast<int>(s0)), q = _mm256_set1_epi32(static_cast<int>(q0));
+    uint32_t x = from;
+    for (; x + 8 <= to; x += 8) {
+        s = _mm256_add_epi32(PrefixOf8(Load8(colSum + x)), s);
+        q = _mm256_add_epi32(PrefixOf8(Load8(colSq + x)), q);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumPrefix + x), s);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sqPrefix + x), q);
+        s = _mm256_permutevar8x32_epi32(s, last);
+        q = _mm256_permutevar8x32_epi32(q, last);
+    }
+    uint32_t ss = x > from ? sumPrefix[x - 1] : s0, qq = x > from ? sqPrefix[x - 1] : q0;
+    for (; x < to; ++x) {
+        ss += colSum[x];
+        qq += colSq[x];
+        sumPrefix[x] = ss;
+        sqPrefix[x] = qq;
+    }
+}
+
+// The large window's prefix sums of a line made only where pixels need
+// them: base[j] is valid for j in start .. end, counted from an arbitrary
+// 0 at start (a window's difference inside that range is the same), and
+// past the line's end (end == width) the padding repeats base[width].
+struct WidePrefix {
+    const uint32_t* colSum;
+    const uint32_t* colSq;
+    uint32_t* sumBase;
+    uint32_t* sqBase;
+    uint32_t width;
+    int pad;
+    uint32_t start, end;
+};
+
+// Makes base valid over lo .. hi (hi <= width): lo past the valid range
+// starts it anew there, a hi past it extends it (by at least 64 columns).
+__attribute__((target("avx2"))) void Reach(WidePrefix& p, uint32_t lo, uint32_t hi) {
+    if (lo > p.end || lo < p.start) {
+        p.start = p.end = lo;
+        p.sumBase[lo] = p.sqBase[lo] = 0;
+    }
+    if (hi <= p.end) return;
+    const uint32_t to = std::min(p.width, std::max(hi, p.end + 64));
+    ExtendPrefixAvx2(p.colSum, p.colSq, p.end, to, p.sumBase[p.end], p.sqBase[p.end], p.sumBase + 1, p.sqBase + 1);
+    p.end = to;
+    if (to == p.width) {
+        std::fill(p.sumBase + p.width + 1, p.sumBase + p.width + 1 + p.pad, p.sumBase[p.width]);
+        std::fill(p.sqBase + p.width + 1, p.sqBase + p.width + 1 + p.pad, p.sqBase[p.width]);
+    }
+}
+
+// The view's fields and constants of one line's vector decision, in locals
+// (the byte stores could alias the view).
+struct LineVectors {
+    const uint8_t* in;
+    const uint32_t* cellOfX;
+    const float *cellRow, *stepRow, *weightOfX;
+    const uint32_t *sumHi, *sumLo, *sqHi, *sqLo, *smallHi, *smallLo;
+    const int32_t *columns, *columnsSmall;
+    __m256i minContrast, rows, rowsSmall, low16;
+    __m256 oneMinusK, kOverR, zero, two16, floorFactor, dark;
+};
+
+// The floor and stroke test of pixels x .. x + 7: the grey values as floats,
+// the lanes below the floor and the lanes that are no stroke.
+__attribute__((target("avx2"), always_inline)) inline void FloorAndStroke(const LineVectors& c, size_t x, __m256& vf,
+                                                                          __m256& below, __m256& notStroke) {
+    const __m256i v = Widen8(c.in + x);
+    vf = _mm256_cvtepi32_ps(v);
+    // The floor of the eight pixels: their cells (at most eight apart)
+    // picked out of the cells' row from the first pixel's cell.
+    const uint32_t firstCell = c.cellOfX[x];
+    const __m256i pick = _mm256_sub_epi32(Load8(c.cellOfX + x), _mm256_set1_epi32(static_cast<int>(firstCell)));
+    const __m256 here = _mm256_permutevar8x32_ps(_mm256_loadu_ps(c.cellRow + firstCell), pick);
+    const __m256 step = _mm256_permutevar8x32_ps(_mm256_loadu_ps(c.stepRow + firstCell), pick);
+    const __m256 paper = _mm256_add_ps(here, _mm256_mul_ps(_mm256_loadu_ps(c.weightOfX + x), step));
+    below = _mm256_cmp_ps(vf, _mm256_max_ps(_mm256_mul_ps(c.floorFactor, paper), c.dark), _CMP_LT_OQ);
+    // The stroke test's products by 16-bit multiply-adds: every factor is
+    // below 2^15 (the lanes' high halves 0).
+    const __m256i small = _mm256_sub_epi32(Load8(c.smallHi + x), Load8(c.smallLo + x));
+    const __m256i nSmall = _mm256_madd_epi16(Load8(c.columnsSmall + x), c.rowsSmall);
+    notStroke = _mm256_castsi256_ps(
+        _mm256_cmpgt_epi32(_mm256_madd_epi16(_mm256_add_epi32(v, c.minContrast), nSmall), small));
+}
+
+// The black lanes of pixels x .. x + 7 by all rules.
+__attribute__((target("avx2"), always_inline)) inline int BlackLanes(const LineVectors& c, size_t x, __m256 vf,
+                                                                     __m256 below, __m256 notStroke) {
+    const __m256 n = _mm256_cvtepi32_ps(_mm256_mullo_epi32(Load8(c.columns + x), c.rows));
+    const __m256 sum = _mm256_cvtepi32_ps(_mm256_sub_epi32(Load8(c.sumHi + x), Load8(c.sumLo + x)));
+    const __m256i sqi = _mm256_sub_epi32(Load8(c.sqHi + x), Load8(c.sqLo + x));
+    const __m256 sq = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(sqi, 16)), c.two16),
+                                    _mm256_cvtepi32_ps(_mm256_and_si256(sqi, c.low16)));
+    const __m256 m = _mm256_div_ps(sum, n);
+    const __m256 var = _mm256_max_ps(_mm256_sub_ps(_mm256_div_ps(sq, n), _mm256_mul_ps(m, m)), c.zero);
+    const __m256 a = _mm256_sub_ps(vf, _mm256_mul_ps(m, c.oneMinusK));
+    const __m256 b = _mm256_mul_ps(m, c.kOverR);
+    const __m256 sauvola =
+        _mm256_or_ps(_mm256_cmp_ps(a, c.zero, _CMP_LT_OQ),
+                     _mm256_cmp_ps(_mm256_mul_ps(a, a), _mm256_mul_ps(_mm256_mul_ps(b, b), var), _CMP_LT_OQ));
+    return _mm256_movemask_ps(_mm256_or_ps(below, _mm256_andnot_ps(notStroke, sauvola)));
+}
+
+__attribute__((target("avx2"), always_inline)) inline LineVectors VectorsOf(const LineView<uint32_t>& l) {
+    LineVectors c;
+    c.in = l.in;
+    c.cellOfX = l.cellOfX;
+    c.cellRow = l.cellRow, c.stepRow = l.stepRow, c.weightOfX = l.weightOfX;
+    c.sumHi = l.sumHi, c.sumLo = l.sumLo, c.sqHi = l.sqHi, c.sqLo = l.sqLo;
+    c.smallHi = l.smallHi, c.smallLo = l.smallLo;
+    c.columns = l.columns, c.columnsSmall = l.columnsSmall;
+    c.minContrast = _mm256_set1_epi32(static_cast<int>(l.minContrast));
+    c.rows = _mm256_set1_epi32(l.rows), c.rowsSmall = _mm256_set1_epi32(l.rowsSmall);
+    c.low16 = _mm256_set1_epi32(0xFFFF);
+    c.oneMinusK = _mm256_set1_ps(l.oneMinusK), c.kOverR = _mm256_set1_ps(l.kOverR);
+    c.zero = _mm256_setzero_ps(), c.two16 = _mm256_set1_ps(65536.0f);
+    c.floorFactor = _mm256_set1_ps(l.floorFactor), c.dark = _mm256_set1_ps(l.dark);
+    return c;
+}
+
 // DecideLinePortable for the whole groups of eight pixels, eight lanes at a
 // time with the same operations (the squares' sums, up to 2^32 - 1, turned
-// into floats exactly by halves); returns the bytes done.
-__attribute__((target("avx2"))) uint32_t DecideLineAvx2(const LineView<uint32_t>& l, uint32_t width, uint8_t* out) {
-    // The view's fields in locals: the byte stores could alias them.
-    const uint8_t* const in = l.in;
-    const uint32_t* const cellOfX = l.cellOfX;
-    const float *const cellRow = l.cellRow, *const stepRow = l.stepRow, *const weightOfX = l.weightOfX;
-    const uint32_t *const sumHi = l.sumHi, *const sumLo = l.sumLo, *const sqHi = l.sqHi, *const sqLo = l.sqLo;
-    const uint32_t *const smallHi = l.smallHi, *const smallLo = l.smallLo;
-    const int32_t *const columns = l.columns, *const columnsSmall = l.columnsSmall;
-    const __m256i minContrast = _mm256_set1_epi32(static_cast<int>(l.minContrast));
-    const __m256i rows = _mm256_set1_epi32(l.rows), rowsSmall = _mm256_set1_epi32(l.rowsSmall);
-    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
-    const __m256 oneMinusK = _mm256_set1_ps(l.oneMinusK), kOverR = _mm256_set1_ps(l.kOverR);
-    const __m256 zero = _mm256_setzero_ps(), two16 = _mm256_set1_ps(65536.0f);
-    const __m256 floorFactor = _mm256_set1_ps(l.floorFactor), dark = _mm256_set1_ps(l.dark);
-    const uint32_t bytes = width / 8;
+// into floats exactly by halves). Sauvola's rule, and the large window's
+// prefix sums it reads, only for the groups where a pixel above the floor
+// is a stroke. Returns the bytes done.
+__attribute__((target("avx2"))) uint32_t DecideLineAvx2(const LineView<uint32_t>& l, int r, WidePrefix& prefix,
+                                                        uint8_t* out) {
+    const LineVectors c = VectorsOf(l);
+    const uint32_t width = prefix.width, bytes = width / 8;
     for (uint32_t byte = 0; byte < bytes; ++byte) {
         const size_t x = static_cast<size_t>(byte) * 8;
-        const __m256i v = Widen8(in + x);
-        const __m256 vf = _mm256_cvtepi32_ps(v);
-        // The floor of the eight pixels: their cells (at most eight apart)
-        // picked out of the cells' row from the first pixel's cell.
-        const uint32_t firstCell = cellOfX[x];
-        const __m256i pick = _mm256_sub_epi32(Load8(cellOfX + x), _mm256_set1_epi32(static_cast<int>(firstCell)));
-        const __m256 here = _mm256_permutevar8x32_ps(_mm256_loadu_ps(cellRow + firstCell), pick);
-        const __m256 step = _mm256_permutevar8x32_ps(_mm256_loadu_ps(stepRow + firstCell), pick);
-        const __m256 paper = _mm256_add_ps(here, _mm256_mul_ps(_mm256_loadu_ps(weightOfX + x), step));
-        const __m256 below = _mm256_cmp_ps(vf, _mm256_max_ps(_mm256_mul_ps(floorFactor, paper), dark), _CMP_LT_OQ);
-        // The stroke test's products by 16-bit multiply-adds: every factor
-        // is below 2^15 (the lanes' high halves 0).
-        const __m256i small = _mm256_sub_epi32(Load8(smallHi + x), Load8(smallLo + x));
-        const __m256i nSmall = _mm256_madd_epi16(Load8(columnsSmall + x), rowsSmall);
-        const __m256 notStroke = _mm256_castsi256_ps(
-            _mm256_cmpgt_epi32(_mm256_madd_epi16(_mm256_add_epi32(v, minContrast), nSmall), small));
+        __m256 vf, below, notStroke;
+        FloorAndStroke(c, x, vf, below, notStroke);
         int black = _mm256_movemask_ps(below);
         if (_mm256_movemask_ps(_mm256_or_ps(below, notStroke)) != 0xFF) {
-            const __m256 n = _mm256_cvtepi32_ps(_mm256_mullo_epi32(Load8(columns + x), rows));
-            const __m256 sum = _mm256_cvtepi32_ps(_mm256_sub_epi32(Load8(sumHi + x), Load8(sumLo + x)));
-            const __m256i sqi = _mm256_sub_epi32(Load8(sqHi + x), Load8(sqLo + x));
-            const __m256 sq = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(sqi, 16)), two16),
-                                            _mm256_cvtepi32_ps(_mm256_and_si256(sqi, low16)));
-            const __m256 m = _mm256_div_ps(sum, n);
-            const __m256 var = _mm256_max_ps(_mm256_sub_ps(_mm256_div_ps(sq, n), _mm256_mul_ps(m, m)), zero);
-            const __m256 a = _mm256_sub_ps(vf, _mm256_mul_ps(m, oneMinusK));
-            const __m256 b = _mm256_mul_ps(m, kOverR);
-            const __m256 sauvola = _mm256_or_ps(_mm256_cmp_ps(a, zero, _CMP_LT_OQ),
-                                                _mm256_cmp_ps(_mm256_mul_ps(a, a), _mm256_mul_ps(_mm256_mul_ps(b, b), var),
-                                                              _CMP_LT_OQ));
-            black = _mm256_movemask_ps(_mm256_or_ps(below, _mm256_andnot_ps(notStroke, sauvola)));
+            Reach(prefix, static_cast<uint32_t>(std::max<int64_t>(0, static_cast<int64_t>(x) - r)),
+                  static_cast<uint32_t>(std::min<int64_t>(width, static_cast<int64_t>(x) + r + 8)));
+            black = BlackLanes(c, x, vf, below, notStroke);
         }
         out[byte] = kWhiteByte.of[black];
     }
@@ -583,18 +683,6 @@ void ThresholdLines(const ThresholdSettings& s, const uint8_t* grey, size_t grey
         const uint8_t* sub = y - r - 1 >= 0 ? line(y - r - 1) : zero;
         const uint8_t* addSmall = y > 0 && y + rs < h ? line(y + rs) : zero;
         const uint8_t* subSmall = y - rs - 1 >= 0 ? line(y - rs - 1) : zero;
-        uint32_t done = 0;
-#if defined(__x86_64__) || defined(__i386__)
-        if constexpr (sizeof(Wide) == 4)
-            if (avx2)
-                done = SumLineAvx2(add, sub, addSmall, subSmall, width, ws.colSum.data(), ws.colSq.data(),
-                                   ws.colSmall.data(), sumBase + 1, sqBase + 1, smallBase + 1);
-#endif
-        SumLinePortable(add, sub, addSmall, subSmall, done, width, ws.colSum.data(), ws.colSq.data(),
-                        ws.colSmall.data(), sumBase + 1, sqBase + 1, smallBase + 1);
-        std::fill(sumBase + width + 1, sumBase + width + 1 + pad, sumBase[width]);
-        std::fill(sqBase + width + 1, sqBase + width + 1 + pad, sqBase[width]);
-        std::fill(smallBase + width + 1, smallBase + width + 1 + pad, smallBase[width]);
         view.rows = std::min(h - 1, y + r) - std::max(0, y - r) + 1;
         view.rowsSmall = std::min(h - 1, y + rs) - std::max(0, y - rs) + 1;
         // This line's floor: the paper map between the cell rows about it.
@@ -606,14 +694,35 @@ void ThresholdLines(const ThresholdSettings& s, const uint8_t* grey, size_t grey
                  ws.cellRow.data(), ws.stepRow.data());
         view.in = line(y);
         uint8_t* out = dst + static_cast<size_t>(y) * dstStride;
-        uint32_t bytesDone = 0;
+        const uint32_t bytes = width / 8;
 #if defined(__x86_64__) || defined(__i386__)
-        if constexpr (sizeof(Wide) == 4)
-            if (avx2) bytesDone = DecideLineAvx2(view, width, out);
+        if constexpr (sizeof(Wide) == 4) {
+            if (avx2) {
+                // The column sums and the small window's prefix first; the
+                // large window's prefix as the decision needs it.
+                const uint32_t done = StepColumnsAvx2(add, sub, addSmall, subSmall, width, ws.colSum.data(),
+                                                      ws.colSq.data(), ws.colSmall.data(), smallBase + 1);
+                StepColumnsPortable(add, sub, addSmall, subSmall, done, width, ws.colSum.data(), ws.colSq.data(),
+                                    ws.colSmall.data(), smallBase + 1);
+                std::fill(smallBase + width + 1, smallBase + width + 1 + pad, smallBase[width]);
+                WidePrefix prefix{ws.colSum.data(), ws.colSq.data(), sumBase, sqBase, width, pad, 1, 0};
+                DecideLineAvx2(view, r, prefix, out);
+                // The pixels past the last whole group, by the portable form.
+                if (width & 7)
+                    Reach(prefix, static_cast<uint32_t>(std::max<int64_t>(0, int64_t{bytes} * 8 - r)), width);
+                FloorPixels(view, cw, ws.cellStart.data(), bytes * 8, width, ws.floorRow.data());
+                DecideLinePortable(view, bytes, width, out);
+                continue;
+            }
+        }
 #endif
-        FloorPixels(view, cw, ws.cellStart.data(), bytesDone * 8, width,
-                    ws.floorRow.data());
-        DecideLinePortable(view, bytesDone, width, out);
+        SumLinePortable(add, sub, addSmall, subSmall, 0, width, ws.colSum.data(), ws.colSq.data(), ws.colSmall.data(),
+                        sumBase + 1, sqBase + 1, smallBase + 1);
+        std::fill(sumBase + width + 1, sumBase + width + 1 + pad, sumBase[width]);
+        std::fill(sqBase + width + 1, sqBase + width + 1 + pad, sqBase[width]);
+        std::fill(smallBase + width + 1, smallBase + width + 1 + pad, smallBase[width]);
+        FloorPixels(view, cw, ws.cellStart.data(), 0, width, ws.floorRow.data());
+        DecideLinePortable(view, 0, width, out);
     }
 }
 
