@@ -34,44 +34,56 @@ bool Grow(std::vector<T>& v, size_t n) {
 // than at its edge, while paper that dims gently, lit unevenly, keeps
 // nearly its own level.
 #if defined(__x86_64__) || defined(__i386__)
-// The brightest of every second pixel from x0 on of one cell of length n (at
-// least 32) of a line, 32 bytes at a time: the bytes at odd distances from x0
-// masked out, the last 32 bytes of the cell read as a whole.
-__attribute__((target("avx2"))) uint8_t SampledMaxAvx2(const uint8_t* p, uint32_t n) {
+// The brightest of every second pixel of every second line of the page's
+// whole cells 0 .. full - 1 (bs >= 32 pixels wide) in the band of lines
+// y0 .. y1 - 1, raised into out: each cell's bytes 32 at a time, the bytes
+// at odd distances from the cell's first masked out (the last 32 bytes of
+// the cell read as a whole), the lanes' maximum taken once per cell.
+__attribute__((target("avx2"))) void SampledBandAvx2(const uint8_t* grey, size_t stride, uint32_t y0, uint32_t y1,
+                                                     uint32_t bs, uint32_t full, uint8_t* out) {
     const __m256i even = _mm256_set1_epi16(0x00FF), odd = _mm256_set1_epi16(static_cast<short>(0xFF00));
-    __m256i m = _mm256_setzero_si256();
-    uint32_t o = 0;
-    for (; o + 32 <= n; o += 32)
-        m = _mm256_max_epu8(m, _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + o)), even));
-    if (o < n) {
-        // Byte j of the last 32 lies n - 32 + j from x0.
-        const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n - 32));
-        m = _mm256_max_epu8(m, _mm256_and_si256(last, n % 2 ? odd : even));
+    // Byte j of the last 32 lies bs - 32 + j from the cell's first.
+    const __m256i lastMask = bs % 2 ? odd : even;
+    for (uint32_t cx = 0; cx < full; ++cx) {
+        __m256i m = _mm256_setzero_si256();
+        for (uint32_t y = y0 + (y0 & 1); y < y1; y += 2) {
+            const uint8_t* p = grey + static_cast<size_t>(y) * stride + static_cast<size_t>(cx) * bs;
+            uint32_t o = 0;
+            for (; o + 32 <= bs; o += 32)
+                m = _mm256_max_epu8(m, _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + o)), even));
+            if (o < bs)
+                m = _mm256_max_epu8(
+                    m, _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + bs - 32)), lastMask));
+        }
+        __m128i h = _mm_max_epu8(_mm256_castsi256_si128(m), _mm256_extracti128_si256(m, 1));
+        h = _mm_max_epu8(h, _mm_srli_si128(h, 8));
+        h = _mm_max_epu8(h, _mm_srli_si128(h, 4));
+        h = _mm_max_epu8(h, _mm_srli_si128(h, 2));
+        h = _mm_max_epu8(h, _mm_srli_si128(h, 1));
+        out[cx] = std::max(out[cx], static_cast<uint8_t>(_mm_cvtsi128_si32(h)));
     }
-    __m128i h = _mm_max_epu8(_mm256_castsi256_si128(m), _mm256_extracti128_si256(m, 1));
-    h = _mm_max_epu8(h, _mm_srli_si128(h, 8));
-    h = _mm_max_epu8(h, _mm_srli_si128(h, 4));
-    h = _mm_max_epu8(h, _mm_srli_si128(h, 2));
-    h = _mm_max_epu8(h, _mm_srli_si128(h, 1));
-    return static_cast<uint8_t>(_mm_cvtsi128_si32(h));
 }
 #endif
 
 void PaperMap(const uint8_t* grey, size_t stride, uint32_t width, uint32_t height, int bs, int reach, int fall,
               uint32_t cw, uint32_t ch, uint8_t* cells, uint8_t* spread, bool avx2) {
     std::memset(cells, 0, static_cast<size_t>(cw) * ch);
+    // The whole cells by vectors, a band of lines at a time; the rest below.
+    uint32_t vectorCells = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (avx2 && bs >= 32) {
+        vectorCells = std::min<uint32_t>(cw, width / bs);
+        for (uint32_t cy = 0; cy < ch; ++cy)
+            SampledBandAvx2(grey, stride, cy * bs, std::min<uint32_t>(height, (cy + 1) * bs), bs, vectorCells,
+                            cells + static_cast<size_t>(cy) * cw);
+    }
+#else
+    (void)avx2;
+#endif
     for (uint32_t y = 0; y < height; y += 2) {
         const uint8_t* row = grey + static_cast<size_t>(y) * stride;
         uint8_t* out = cells + static_cast<size_t>(y / bs) * cw;
-        uint32_t cx = 0;
-#if defined(__x86_64__) || defined(__i386__)
-        if (avx2 && bs >= 32)
-            for (; cx < cw && (cx + 1) * bs <= width; ++cx)
-                out[cx] = std::max(out[cx], SampledMaxAvx2(row + static_cast<size_t>(cx) * bs, static_cast<uint32_t>(bs)));
-#else
-        (void)avx2;
-#endif
-        for (; cx < cw; ++cx) {
+        for (uint32_t cx = vectorCells; cx < cw; ++cx) {
             const uint32_t x1 = std::min<uint32_t>(width, (cx + 1) * bs);
             uint8_t m = out[cx];
             for (uint32_t x = cx * bs; x < x1; x += 2) m = std::max(m, row[x]);
@@ -612,13 +624,12 @@ __attribute__((target("avx2"))) uint32_t DecideLineAvx2(const LineView<uint32_t>
         const size_t x = static_cast<size_t>(byte) * 8;
         __m256 vf, below, notStroke;
         FloorAndStroke(c, x, vf, below, notStroke);
-        int black = _mm256_movemask_ps(below);
-        if (_mm256_movemask_ps(_mm256_or_ps(below, notStroke)) != 0xFF) {
+        out[byte] = kWhiteByte.of[_mm256_movemask_ps(below)];
+        if (__builtin_expect(_mm256_movemask_ps(_mm256_or_ps(below, notStroke)) != 0xFF, 0)) {
             Reach(prefix, static_cast<uint32_t>(std::max<int64_t>(0, static_cast<int64_t>(x) - r)),
                   static_cast<uint32_t>(std::min<int64_t>(width, static_cast<int64_t>(x) + r + 8)));
-            black = BlackLanes(c, x, vf, below, notStroke);
+            out[byte] = kWhiteByte.of[BlackLanes(c, x, vf, below, notStroke)];
         }
-        out[byte] = kWhiteByte.of[black];
     }
     return bytes;
 }
