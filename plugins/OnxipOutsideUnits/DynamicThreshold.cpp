@@ -138,29 +138,27 @@ void PaperMap(const uint8_t* grey, size_t stride, uint32_t width, uint32_t heigh
         }
 }
 
-// Adds (sign 1) or takes away (sign -1) one line of grey values to the
-// column sums.
-void AddLine(const uint8_t* row, uint32_t width, uint32_t* sum, uint32_t* sq, int sign) {
-    if (sign > 0) {
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t v = row[x];
-            sum[x] += v;
-            sq[x] += v * v;
-        }
-    } else {
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t v = row[x];
-            sum[x] -= v;
-            sq[x] -= v * v;
-        }
+// Adds one line of grey values to the column sums of the windows that open
+// the page.
+void AddLine(const uint8_t* row, uint32_t width, uint32_t* sum, uint32_t* sq) {
+    for (uint32_t x = 0; x < width; ++x) {
+        const uint32_t v = row[x];
+        sum[x] += v;
+        sq[x] += v * v;
     }
 }
 
-void AddLineSmall(const uint8_t* row, uint32_t width, uint32_t* sum, int sign) {
-    if (sign > 0)
-        for (uint32_t x = 0; x < width; ++x) sum[x] += row[x];
-    else
-        for (uint32_t x = 0; x < width; ++x) sum[x] -= row[x];
+void AddLineSmall(const uint8_t* row, uint32_t width, uint32_t* sum) {
+    for (uint32_t x = 0; x < width; ++x) sum[x] += row[x];
+}
+
+// Eight bytes as one word whose highest bit is the first byte's highest.
+inline uint64_t FirstByteHigh(uint64_t word) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return word;
+#else
+    return __builtin_bswap64(word);
+#endif
 }
 
 inline bool IsBlack(const uint8_t* bits, size_t stride, uint32_t x, uint32_t y) {
@@ -176,15 +174,6 @@ inline void SetWhite(uint8_t* bits, size_t stride, uint32_t x, uint32_t y) {
 // a larger mark.
 // Clears black pixels none of whose eight neighbours is black (clearing one
 // never changes another's answer, so the image is changed as it is read).
-// Eight bytes as one word whose highest bit is the first byte's highest.
-inline uint64_t FirstByteHigh(uint64_t word) {
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    return word;
-#else
-    return __builtin_bswap64(word);
-#endif
-}
-
 void RemoveLonePixels(uint8_t* bits, size_t stride, uint32_t width, uint32_t height) {
     const size_t bytes = (width + 7) / 8;
     const uint8_t padding = (width & 7) ? static_cast<uint8_t>(0xFF >> (width & 7)) : 0;  // no pixels
@@ -726,6 +715,8 @@ void ThresholdLines(const ThresholdSettings& s, const uint8_t* grey, size_t grey
                 continue;
             }
         }
+#else
+        (void)avx2;
 #endif
         SumLinePortable(add, sub, addSmall, subSmall, 0, width, ws.colSum.data(), ws.colSq.data(), ws.colSmall.data(),
                         sumBase + 1, sqBase + 1, smallBase + 1);
@@ -830,8 +821,8 @@ int32_t BinariseLocal(const ThresholdSettings& s, const uint8_t* grey, size_t gr
     std::fill(ws.colSq.begin(), ws.colSq.begin() + width, 0u);
     std::fill(ws.colSmall.begin(), ws.colSmall.begin() + width, 0u);
     const auto line = [&](int y) { return grey + static_cast<size_t>(y) * greyStride; };
-    for (int y = 0; y <= std::min(r, h - 1); ++y) AddLine(line(y), width, ws.colSum.data(), ws.colSq.data(), 1);
-    for (int y = 0; y <= std::min(rs, h - 1); ++y) AddLineSmall(line(y), width, ws.colSmall.data(), 1);
+    for (int y = 0; y <= std::min(r, h - 1); ++y) AddLine(line(y), width, ws.colSum.data(), ws.colSq.data());
+    for (int y = 0; y <= std::min(rs, h - 1); ++y) AddLineSmall(line(y), width, ws.colSmall.data());
 
     // The prefix sums before the line's first column are 0.
     std::fill(ws.smallPrefix.begin(), ws.smallPrefix.begin() + pad + 1, 0u);
