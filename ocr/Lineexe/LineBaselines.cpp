@@ -72,6 +72,7 @@ uint8_t SquareClass(int width, int height) {
 bool SjisSymbol(uint16_t c) { return LineBaselinesIn(c, 0x8141, 0x819A) || LineBaselinesIn(c, 0x21, 0xA5); }
 bool SjisTallDigit(uint16_t c) { return LineBaselinesIn(c, 0x32, 0x39) || LineBaselinesIn(c, 0x8252, 0x8258); }
 bool SjisKanji(uint16_t c) { return LineBaselinesIn(c, 0x889F, 0x9872); }
+constexpr uint16_t kSmallKaLookAlike = 0x97CD;  // 力
 
 }  // namespace
 
@@ -240,9 +241,16 @@ int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaselin
         for (int k = 0; k < line->count; ++k) {
             const CharBoxNode& c = line->chars[k];
             CandidatePair* list = line->cands[k].pairs;
+            const int v = c.fy2 - (c.y + c.height / 2);
+            // The kanji 力 is drawn as カ: one whose centre sits as low as a
+            // small kana's is ヵ.
+            if (list[0].code == kSmallKaLookAlike) {
+                if (static_cast<float>(v) <= threshold && (LineBaselinesMask(work) & CAT_FULL_KATAKANA))
+                    promote(list, kLineCandidates, 0x8395);
+                continue;
+            }
             const uint8_t kana = checkchar2_kana_class(list[0].code);
             if (!((kana >= 1 && kana <= 4) || (kana >= 17 && kana <= 20))) continue;
-            const int v = c.fy2 - (c.y + c.height / 2);
             const uint16_t code = checkchar2_kana_by_baseline_decide(threshold, v, list[0].code, kana, work);
             if (code != list[0].code) promote(list, kLineCandidates, code);
         }
