@@ -36,7 +36,7 @@ namespace {
 
 constexpr double kPointsCmb[] = {9.0, 12.0};
 constexpr int kDpisCmb[] = {200, 300};
-constexpr int kThresholdsCmb[] = {80, 150};  // thicker, thinner strokes
+constexpr int kThresholdsCmb[] = {80, 200};  // thicker, thinner strokes
 constexpr size_t kMinSamples = 6;
 constexpr int kMarginCmb = 8;
 
