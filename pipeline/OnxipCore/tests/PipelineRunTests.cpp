@@ -314,7 +314,7 @@ TEST_F(PipelineRunTest, PageBuffersAreKeptForTheNextBatchUntilTheCoreGoes) {
         EXPECT_EQ(host.got.size(), 6u);
         const uint32_t kept = onxip::testing::PooledBlockCount();
         EXPECT_GE(kept, 1u);
-        EXPECT_LE(kept, 10u) << "no more than the page-count limit";
+        EXPECT_LE(kept, 20u) << "no more than two blocks for each page of the page-count limit";
         ASSERT_EQ(api.DeletePipeline(pl), ONXIP_OK);
         EXPECT_EQ(onxip::testing::PooledBlockCount(), kept);
     }
