@@ -306,8 +306,6 @@ void GrayFromColor(const uint8_t* src, uint32_t srcStride, uint8_t* dst, uint32_
                    uint32_t height) {
 #if defined(__x86_64__) || defined(__i386__)
     static const bool shuffle = __builtin_cpu_supports("ssse3");
-#else
-    constexpr bool shuffle = false;
 #endif
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* s = src + static_cast<size_t>(y) * srcStride;
