@@ -71,6 +71,7 @@ struct PageRun {
     uint8_t feed = 0;
     int8_t bgColor = 0;
     uint8_t busy = 0;           // a worker holds the page (it is not dropped, handed out or deleted)
+    uint32_t workerThread = 0;  // the thread of the worker that took the page last
     uint32_t splitError = 0;    // a failed split, given to the page when it is processed
 };
 

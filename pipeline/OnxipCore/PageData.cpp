@@ -8,6 +8,7 @@
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
 #include "pipeline/include/OnxipCore.h"
+#include "platform/kernel/Thread.h"
 
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
@@ -385,13 +386,15 @@ int32_t CreateGrayImage(Page* page, uint32_t stream, uint32_t flags, PageLock* l
     made.width = source->width;
     made.height = source->height;
     made.dpi = source->dpi;
-    // A page a worker holds in work can be neither deleted nor taken by
-    // another worker: its conversion, a pass over the whole page, runs
-    // without the core's page lock, which every page call of the other
-    // workers needs. What the page holds is checked again afterwards.
+    // A page in work, asked for by the worker that holds it, can be neither
+    // deleted nor taken by another worker: its conversion, a pass over the
+    // whole page, runs without the core's page lock, which every page call
+    // of the other workers needs. What the page holds is checked again
+    // afterwards.
     int32_t rc = ONXIP_ERR_NO_MEMORY;
     bool done = false;
-    if (lock && page->Phase() == ONXIP_PHASE_PROC && page->run.busy) {
+    if (lock && page->Phase() == ONXIP_PHASE_PROC && page->run.busy &&
+        page->run.workerThread == plat::GetCurrentThreadId()) {
         const Image seen = *source;
         const Image* const seenSlot = source;
         lock->Release();
