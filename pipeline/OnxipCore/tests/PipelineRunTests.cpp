@@ -31,6 +31,7 @@ constexpr int32_t kGone = 3;
 constexpr int32_t kFillSplit = 4;
 constexpr int32_t kWaitNext = 5;
 constexpr int32_t kNoMemoryOnce = 6;
+constexpr int32_t kCheckGrey = 7;
 
 TEST_F(PipelineRunTest, PagesComeBackInInputOrderWhateverOrderWorkersFinish) {
     for (int workers : {1, 2, 4}) {
@@ -299,6 +300,20 @@ TEST_F(PipelineRunTest, MemoryShortageOfTheLastWorkerIsAnError) {
     EXPECT_EQ(host.Run(), static_cast<int32_t>(0x00A23022));
     ASSERT_GE(host.got.size(), 1u);
     EXPECT_EQ(host.got[0].code, 0x00A23022u);
+}
+
+// Units on four workers read the grey image of the page each holds at the
+// same time: the core converts each without its page lock, and every page
+// gets the grey bytes of its own colour image.
+TEST_F(PipelineRunTest, WorkersReadTheGreyImagesOfTheirPagesAtOnce) {
+    const uint32_t pl = MakePipeline(4);
+    TestHost host(api, pl, 24);
+    host.width = 67;
+    host.height = 40;
+    host.prepare = [&](uint32_t page, int) { api.SetPageParamInt32(page, OnxipPageParamId(1), kCheckGrey); };
+    EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+    ASSERT_EQ(host.got.size(), 24u);
+    for (const auto& page : host.got) EXPECT_EQ(page.code, 0u);
 }
 
 // The page buffers a batch frees are kept for the next batch, which finds
