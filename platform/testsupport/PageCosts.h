@@ -7,7 +7,7 @@
 // (system calls are counted on the threads made after it), Start() right
 // before the measured pages, Report(state, pages, pageBytes) right after.
 //
-// A program that loads the platform's page buffers (plat_base) also gets the
+// A program linked with the platform's page buffers (plat_base) also gets the
 // blocks of page size mapped fresh per page and their megabytes
 // (fresh_blocks_per_page, fresh_block_MB_per_page): 0 where a running batch
 // reuses the pool's kept blocks.
