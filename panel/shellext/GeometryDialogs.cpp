@@ -13,19 +13,13 @@
 #include "panel/shellext/builds/BuildPages.h"
 #include "platform/ui/MessageBox.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSlider>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <memory>
 
 namespace shellext {
 namespace geometry_dialogs {

@@ -14,8 +14,6 @@
 #include "platform/ui/MessageBox.h"
 
 #include <cstring>
-#include <string>
-#include <vector>
 
 namespace shellext32 {
 

@@ -19,12 +19,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSlider>
 
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
