@@ -71,12 +71,21 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
     const bool wide = (work->global->dictionary_flags & kOptWideMerge) != 0;
     const int limit = vertical ? static_cast<uint16_t>(a * 5) / 4 : static_cast<uint16_t>(a * (wide ? 8 : 6)) / 4;
 
+    // Kanji whose left radical stands apart (the dot of 忄 in some faces)
+    // leave a full-size box beside a sliver; in horizontal text that may
+    // read kanji, a run of slivers also takes the full-size box after it.
+    const bool radicals = !vertical && (work->global->category_word & CAT_KANJI) != 0;
+    auto radical_before = [&](int i, int j) {
+        return radicals && Right(*boxes[j - 1]) - boxes[i]->x + 1 <= a / 4 &&
+               boxes[j]->x - Right(*boxes[j - 1]) - 1 <= a / 10;
+    };
+
     int written = 0;
     for (int i = 0; i < n; ++i) {
         if (full[i]) continue;
         const CharBoxNode& start = *boxes[i];
         int c = start.x, d = start.y, bottom = Bottom(start), right = Right(start);
-        for (int j = i + 1; j < n && !full[j]; ++j) {
+        for (int j = i + 1; j < n && (!full[j] || radical_before(i, j)); ++j) {
             if (singles + written >= MAX_CUT_HYPOTHESES) {
                 OCR_FREE(block);
                 *status = REC_LIMIT;
@@ -101,6 +110,7 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
             h.y1 = static_cast<int16_t>(y1);
             h.x2 = static_cast<int16_t>(x2);
             h.y2 = static_cast<int16_t>(y2);
+            if (full[j]) break;
         }
     }
     OCR_FREE(block);

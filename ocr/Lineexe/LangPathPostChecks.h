@@ -26,5 +26,6 @@ void lang_path_fix_path_candidates(const CharBoxNode& node, CandidatePair* list,
 // Letter case by the x-height (as checkchar2_case_by_xheight): 0 or the
 // status of the x-height threshold. Under GBK the GBK form does the work.
 int lang_path_case_by_xheight(TextLineNode* lines, const LineBaseline* records, int mode, RecognitionWork* work);
-// Small and large kana by the baseline (as checkchar2_small_kana_by_baseline). 0.
+// Small and large kana by the baseline (as checkchar2_small_kana_by_baseline):
+// 0, or 1 when memory runs out.
 int lang_path_small_kana_by_baseline(TextLineNode* lines, const LineBaseline* records, RecognitionWork* work);

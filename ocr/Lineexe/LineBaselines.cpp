@@ -72,6 +72,7 @@ uint8_t SquareClass(int width, int height) {
 bool SjisSymbol(uint16_t c) { return LineBaselinesIn(c, 0x8141, 0x819A) || LineBaselinesIn(c, 0x21, 0xA5); }
 bool SjisTallDigit(uint16_t c) { return LineBaselinesIn(c, 0x32, 0x39) || LineBaselinesIn(c, 0x8252, 0x8258); }
 bool SjisKanji(uint16_t c) { return LineBaselinesIn(c, 0x889F, 0x9872); }
+constexpr uint16_t kSmallKaLookAlike = 0x97CD;  // 力
 
 }  // namespace
 
@@ -195,12 +196,21 @@ int checkchar2_small_kana_by_baseline(TextLineNode* lines, const LineBaseline* r
 int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaseline* records, RecognitionWork* work,
                                           Promote promote) {
     if (!promote) promote = checkchar2_put_code_in_front;
+    // The centre heights of one line's full-height characters; one buffer
+    // for the longest line.
+    int longest = 0;
+    for (const TextLineNode* line = lines; line; line = line->next)
+        if (line->cands) longest = std::max<int>(longest, line->count);
+    if (longest <= 0) return 0;
+    auto* tall_heights = static_cast<int*>(OCR_MALLOC(sizeof(int) * static_cast<size_t>(longest)));
+    if (!tall_heights) return 1;
     int i = 0;
     for (TextLineNode* line = lines; line; line = line->next, ++i) {
         if (!line->cands || line->count <= 0) continue;
         const int mode = records[i].mode;
-        float m1 = static_cast<float>(INT_MAX), m2 = 0;
-        bool has_m1 = false, has_m2 = false;
+        int tall_count = 0;
+        float m2 = 0;
+        bool has_m2 = false;
         for (int k = 0; k < line->count; ++k) {
             const CharBoxNode& c = line->chars[k];
             const CandidatePair& head = line->cands[k].pairs[0];
@@ -210,25 +220,41 @@ int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaselin
             const uint8_t digit = checkchar2_digit_kanji_class(head.code, c.width, c.height);
             const bool tall = mode == 1 ? (kana == 9 || kana == 25 || digit == 153 || digit == 9) : digit == 153;
             if (tall) {
-                m1 = std::min(m1, static_cast<float>(v));
-                has_m1 = true;
+                tall_heights[tall_count++] = v;
             } else if (v > 0 && (kana != kNoShapeClass || digit != kNoShapeClass ||
                                  checkchar2_letter_class(head.code) != kNoShapeClass)) {
                 m2 = std::max(m2, static_cast<float>(v));
                 has_m2 = true;
             }
         }
-        const float threshold = has_m1 ? 0.86f * m1 : has_m2 ? 0.86f * m2 : 0.0f;
+        // The reference is the median centre height of the full-height
+        // characters: the lowest one is set by a short kanji (四, 皿, 工) and
+        // lets small kana whose face draws them large pass as their twins.
+        float m1 = 0;
+        if (tall_count > 0) {
+            int* mid = tall_heights + (tall_count - 1) / 2;
+            std::nth_element(tall_heights, mid, tall_heights + tall_count);
+            m1 = static_cast<float>(*mid);
+        }
+        const float threshold = tall_count > 0 ? 0.86f * m1 : has_m2 ? 0.86f * m2 : 0.0f;
         if (threshold == 0.0f) continue;
         for (int k = 0; k < line->count; ++k) {
             const CharBoxNode& c = line->chars[k];
             CandidatePair* list = line->cands[k].pairs;
+            const int v = c.fy2 - (c.y + c.height / 2);
+            // The kanji 力 is drawn as カ: one whose centre sits as low as a
+            // small kana's is ヵ.
+            if (list[0].code == kSmallKaLookAlike) {
+                if (static_cast<float>(v) <= threshold && (LineBaselinesMask(work) & CAT_FULL_KATAKANA))
+                    promote(list, kLineCandidates, 0x8395);
+                continue;
+            }
             const uint8_t kana = checkchar2_kana_class(list[0].code);
             if (!((kana >= 1 && kana <= 4) || (kana >= 17 && kana <= 20))) continue;
-            const int v = c.fy2 - (c.y + c.height / 2);
             const uint16_t code = checkchar2_kana_by_baseline_decide(threshold, v, list[0].code, kana, work);
             if (code != list[0].code) promote(list, kLineCandidates, code);
         }
     }
+    OCR_FREE(tall_heights);
     return 0;
 }

@@ -49,7 +49,8 @@ int checkchar2_extend_frames(TextLineNode* lines, const LineBaseline* records, i
 // Letter case by the x-height threshold of each line: 0 or the status of
 // checkchar2_xheight_threshold (the lines before it already corrected).
 int checkchar2_case_by_xheight(TextLineNode* lines, const LineBaseline* records, int mode, RecognitionWork* work);
-// Small and large kana by the height of their centre above the bottom line. 0.
+// Small and large kana by the height of their centre above the bottom line:
+// 0, or 1 when memory runs out (nothing changed).
 int checkchar2_small_kana_by_baseline(TextLineNode* lines, const LineBaseline* records, RecognitionWork* work);
 
 // List forms for the evaluation recogniser (count sizes the work arrays).

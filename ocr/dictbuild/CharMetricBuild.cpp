@@ -18,10 +18,8 @@
 #include "ocr/base/CharRecognize.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/dictbuild/CharacterSet.h"
+#include "ocr/dictbuild/TrainingFaces.h"
 #include "platform/module/Module.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
@@ -38,48 +36,26 @@ namespace {
 
 constexpr double kPointsCmb[] = {9.0, 12.0};
 constexpr int kDpisCmb[] = {200, 300};
-constexpr int kThresholdsCmb[] = {80, 150};  // thicker, thinner strokes
+constexpr int kThresholdsCmb[] = {80, 200};  // thicker, thinner strokes
 constexpr size_t kMinSamples = 6;
 constexpr int kMarginCmb = 8;
 
 using CharFnCmb = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, uint32_t, uint32_t, const OcrBox*, OcrCharRequest*);
-
-struct FaceCmb {
-    std::string path;
-    bool kanji = false;
-};
 
 // The folded form of a character: full-width ASCII forms read as ASCII.
 char32_t FoldCmb(char32_t u) { return u >= 0xFF01 && u <= 0xFF5E ? u - 0xFF01 + 0x21 : u; }
 
 class GlyphReaderCmb {
 public:
-    GlyphReaderCmb(const std::vector<FaceCmb>& faces, CharFnCmb recognise) : recognise_(recognise) {
-        FT_Init_FreeType(&library_);
-        for (const FaceCmb& f : faces) {
-            FT_Face face = nullptr;
-            if (FT_New_Face(library_, f.path.c_str(), 0, &face)) {
-                std::fprintf(stderr, "kvr_charmetricbuild: cannot open %s\n", f.path.c_str());
-                face = nullptr;
-            }
-            faces_.push_back(face);
-            kanji_.push_back(f.kanji);
-        }
-    }
-    ~GlyphReaderCmb() {
-        for (FT_Face f : faces_)
-            if (f) FT_Done_Face(f);
-        FT_Done_FreeType(library_);
-    }
-    GlyphReaderCmb(const GlyphReaderCmb&) = delete;
-    GlyphReaderCmb& operator=(const GlyphReaderCmb&) = delete;
-    bool ok() const { return std::all_of(faces_.begin(), faces_.end(), [](FT_Face f) { return f != nullptr; }); }
+    GlyphReaderCmb(const std::vector<TrainingFace>& faces, CharFnCmb recognise)
+        : recognise_(recognise), faces_(faces, "kvr_charmetricbuild") {}
+    bool ok() const { return faces_.ok(); }
 
     // The first candidates (code, distance) of every drawing of the character.
     void Read(const CharEntry& ch, std::vector<OcrCandidate>& out) {
         for (size_t fi = 0; fi < faces_.size(); ++fi) {
-            if (ch.category == kCatKanji && !kanji_[fi]) continue;
-            FT_Face face = faces_[fi];
+            if (ch.category == kCatKanji && !faces_.kanji(fi)) continue;
+            FT_Face face = faces_.face(fi);
             if (!FT_Get_Char_Index(face, ch.unicode)) continue;
             for (double pt : kPointsCmb)
                 for (int dpi : kDpisCmb) {
@@ -136,9 +112,7 @@ private:
     }
 
     CharFnCmb recognise_;
-    FT_Library library_ = nullptr;
-    std::vector<FT_Face> faces_;
-    std::vector<bool> kanji_;
+    OpenTrainingFaces faces_;
     std::vector<uint8_t> grey_, bits_;
     int w_ = 0, h_ = 0;
 };
@@ -186,17 +160,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string out = argv[1], dir = std::string(argv[2]) + "/";
-    std::vector<FaceCmb> faces;
-    for (int i = 3; i < argc; ++i) {
-        std::string a = argv[i];
-        FaceCmb f;
-        if (a.size() > 6 && a.compare(a.size() - 6, 6, ":kanji") == 0) {
-            f.kanji = true;
-            a.resize(a.size() - 6);
-        }
-        f.path = a;
-        faces.push_back(f);
-    }
+    const std::vector<TrainingFace> faces = training_faces_from_args(argc, argv, 3);
     const std::vector<CharEntry> chars = engine_character_set();
     if (chars.empty()) {
         std::fprintf(stderr, "kvr_charmetricbuild: no character set (iconv lacks CP932)\n");

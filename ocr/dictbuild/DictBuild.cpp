@@ -18,9 +18,9 @@
 #include "ocr/dictbuild/CharacterSet.h"
 #include "ocr/dictbuild/Eigen.h"
 #include "ocr/dictbuild/MqdfStore.h"
+#include "ocr/dictbuild/TrainingFaces.h"
 
 #include <ft2build.h>
-#include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
 #include <algorithm>
@@ -48,11 +48,6 @@ constexpr int kVectorScale = 4096;
 // margin: faces it never saw spread further.
 int Margin(int lo, int hi) { return 2 + (hi - lo) / 2; }
 
-struct Face {
-    std::string path;
-    bool kanji = false;
-};
-
 struct ClassSamples {
     CharEntry ch;
     std::vector<uint8_t> features;  // count x 288
@@ -75,32 +70,14 @@ int ReferenceSize(double points) { return static_cast<int>(points * kDpi / 72 * 
 // Renders, degrades and binarises the samples of one character in each face.
 class SampleMaker {
 public:
-    explicit SampleMaker(const std::vector<Face>& faces) {
-        FT_Init_FreeType(&library_);
-        for (const Face& f : faces) {
-            FT_Face face = nullptr;
-            if (FT_New_Face(library_, f.path.c_str(), 0, &face)) {
-                std::fprintf(stderr, "kvr_dictbuild: cannot open %s\n", f.path.c_str());
-                face = nullptr;
-            }
-            faces_.push_back(face);
-            kanji_.push_back(f.kanji);
-        }
-    }
-    ~SampleMaker() {
-        for (FT_Face f : faces_)
-            if (f) FT_Done_Face(f);
-        FT_Done_FreeType(library_);
-    }
-    SampleMaker(const SampleMaker&) = delete;
-    SampleMaker& operator=(const SampleMaker&) = delete;
-    bool ok() const { return std::all_of(faces_.begin(), faces_.end(), [](FT_Face f) { return f != nullptr; }); }
+    explicit SampleMaker(const std::vector<TrainingFace>& faces) : faces_(faces, "kvr_dictbuild") {}
+    bool ok() const { return faces_.ok(); }
 
     void Make(ClassSamples& c) {
         Lcg rng(c.ch.sjis);
         for (size_t fi = 0; fi < faces_.size(); ++fi) {
-            if (c.ch.category == kCatKanji && !kanji_[fi]) continue;
-            FT_Face face = faces_[fi];
+            if (c.ch.category == kCatKanji && !faces_.kanji(fi)) continue;
+            FT_Face face = faces_.face(fi);
             if (!FT_Get_Char_Index(face, c.ch.unicode)) continue;
             for (double pt : kPoints)
                 for (int bold : kEmbolden)
@@ -177,9 +154,7 @@ private:
     }
 
     static constexpr int kMargin = 4;
-    FT_Library library_ = nullptr;
-    std::vector<FT_Face> faces_;
-    std::vector<bool> kanji_;
+    OpenTrainingFaces faces_;
     std::vector<uint8_t> grey_, tmp_, bits_;
     int w_ = 0, h_ = 0;
     CharBox box_{};
@@ -460,17 +435,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string out = argv[1];
-    std::vector<Face> faces;
-    for (int i = 2; i < argc; ++i) {
-        std::string a = argv[i];
-        Face f;
-        if (a.size() > 6 && a.compare(a.size() - 6, 6, ":kanji") == 0) {
-            f.kanji = true;
-            a.resize(a.size() - 6);
-        }
-        f.path = a;
-        faces.push_back(f);
-    }
+    const std::vector<TrainingFace> faces = training_faces_from_args(argc, argv, 2);
     const std::vector<CharEntry> chars = engine_character_set();
     if (chars.empty()) {
         std::fprintf(stderr, "kvr_dictbuild: no character set (iconv lacks CP932)\n");

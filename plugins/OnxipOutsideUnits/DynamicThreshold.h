@@ -44,11 +44,16 @@ ThresholdSettings ThresholdSettingsFor(const DynamicThresholdValues& values);
 // the largest page seen and is never given back while the thread lives.
 struct ThresholdWorkspace {
     std::vector<uint32_t> colSum, colSq, colSmall;  // per column, over the windows' rows
-    std::vector<uint64_t> rowSum, rowSq;            // prefix sums along a line
-    std::vector<uint32_t> rowSmall;
+    // Prefix sums along a line (modulo 2^32 where the windows' sums fit 32
+    // bits, wide where they do not), repeating their end values past both
+    // edges so that every pixel's window is one difference.
+    std::vector<uint32_t> sumPrefix, sqPrefix, smallPrefix;
+    std::vector<uint64_t> sumPrefixWide, sqPrefixWide;
+    std::vector<int32_t> columns, columnsSmall;     // per pixel: the windows' columns inside the page
+    std::vector<uint8_t> zeroLine;                  // stands for a line outside the page
     std::vector<uint8_t> cells, spread;             // paper brightness per cell, and a pass of it
-    std::vector<float> floorRow, cellRow;           // the floor of one line, the cells' floor of its band
-    std::vector<uint32_t> cellOfX;                  // x -> cell index (left neighbour) and weight
+    std::vector<float> floorRow, cellRow, stepRow;  // the floor of one line; its band's cells and their steps
+    std::vector<uint32_t> cellOfX, cellStart;       // x -> cell index (left neighbour), cell -> first x
     std::vector<float> weightOfX;
     std::vector<uint8_t> visited;                   // speck removal: one byte per pixel
     std::vector<uint32_t> stack;
@@ -69,8 +74,14 @@ inline constexpr int32_t kThresholdNoMemory = 3;
 int32_t DynamicThreshold(const DynamicThresholdValues& values, const uint8_t* grey, size_t greyStride, uint32_t width,
                          uint32_t height, uint8_t* dst, size_t dstStride, ThresholdWorkspace* workspace = nullptr);
 
+// Which form of the kernel runs: the vector form where the processor has
+// AVX2 (the default), or the portable form on any processor. Both give the
+// same bits; tests compare them.
+enum class ThresholdPath { Fastest, Portable };
+
 // The kernel itself, with settings made elsewhere (tests and benchmarks).
 int32_t BinariseLocal(const ThresholdSettings& s, const uint8_t* grey, size_t greyStride, uint32_t width,
-                      uint32_t height, uint8_t* dst, size_t dstStride, ThresholdWorkspace& ws);
+                      uint32_t height, uint8_t* dst, size_t dstStride, ThresholdWorkspace& ws,
+                      ThresholdPath path = ThresholdPath::Fastest);
 
 }  // namespace outside_units

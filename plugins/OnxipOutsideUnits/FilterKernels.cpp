@@ -181,11 +181,112 @@ bool EdgeExtract(uint8_t* data, size_t stride, uint32_t width, uint32_t height, 
         });
 }
 
+namespace box_mean {
+
+// A multiplier and shift that divide every rounded sum of a window of
+// `area` values (0 .. 255 area + area / 2, below 2^16) by the area exactly:
+// (n * mult) >> (16 + shift) == n / area, checked for every n. False when no
+// 16-bit multiplier does.
+bool Divider(uint32_t area, uint32_t* mult, int* shift) {
+    const uint32_t top = 255 * area + area / 2;
+    if (top >= 65536) return false;
+    for (int s = 0; s < 16; ++s) {
+        const uint64_t m = ((uint64_t{1} << (16 + s)) + area - 1) / area;
+        if (m > 65535) break;
+        bool exact = true;
+        for (uint32_t n = 0; n <= top && exact; ++n) exact = ((n * m) >> (16 + s)) == n / area;
+        if (exact) {
+            *mult = static_cast<uint32_t>(m);
+            *shift = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// col += come - gone over the line, sixteen 16-bit column sums at a time;
+// returns where it stopped.
+__attribute__((target("avx2"))) int StepColumns(const uint8_t* come, const uint8_t* gone, int w, uint16_t* col) {
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        const __m256i c = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(come + x)));
+        const __m256i g = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(gone + x)));
+        auto* p = reinterpret_cast<__m256i*>(col + x);
+        _mm256_storeu_si256(p, _mm256_add_epi16(_mm256_loadu_si256(p), _mm256_sub_epi16(c, g)));
+    }
+    return x;
+}
+
+// The means of pixels from .. to - 1, whose windows lie inside the line
+// (from >= r, to <= width - r), sixteen at a time; returns where it stopped.
+__attribute__((target("avx2"))) int MeansInside(const uint16_t* col, int from, int to, int r, uint32_t area,
+                                                uint32_t mult, int shift, uint8_t* out) {
+    const __m256i half = _mm256_set1_epi16(static_cast<short>(area / 2));
+    const __m256i m = _mm256_set1_epi16(static_cast<short>(mult));
+    const __m128i s = _mm_cvtsi32_si128(shift);
+    int x = from;
+    for (; x + 16 <= to; x += 16) {
+        const uint16_t* c = col + x - r;
+        __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c));
+        for (int k = 1; k <= 2 * r; ++k)
+            sum = _mm256_add_epi16(sum, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + k)));
+        const __m256i q = _mm256_srl_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(sum, half), m), s);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(q, q), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(bytes));
+    }
+    return x;
+}
+
+// BoxMean with 16-bit column sums, for windows of up to 15 x 15 values.
+bool Vector(const uint8_t* src, size_t srcStride, int w, int h, int r, uint32_t mult, int shift, uint8_t* dst,
+            size_t dstStride) {
+    std::unique_ptr<uint16_t[]> columns(new (std::nothrow) uint16_t[w]);
+    if (!columns) return false;
+    uint16_t* col = columns.get();
+    const uint32_t area = static_cast<uint32_t>((2 * r + 1) * (2 * r + 1));
+    const auto line = [&](int y) { return src + static_cast<size_t>(std::clamp(y, 0, h - 1)) * srcStride; };
+    std::fill(col, col + w, uint16_t{0});
+    for (int k = -r; k <= r; ++k) {
+        const uint8_t* p = line(k);
+        for (int x = 0; x < w; ++x) col[x] = static_cast<uint16_t>(col[x] + p[x]);
+    }
+    const auto at = [&](int x) {
+        uint32_t sum = 0;
+        for (int k = -r; k <= r; ++k) sum += col[std::clamp(x + k, 0, w - 1)];
+        return static_cast<uint8_t>((sum + area / 2) / area);
+    };
+    const int inside0 = std::min(r, w), inside1 = std::max(inside0, w - r);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* out = dst + static_cast<size_t>(y) * dstStride;
+        for (int x = 0; x < inside0; ++x) out[x] = at(x);
+        for (int x = MeansInside(col, inside0, inside1, r, area, mult, shift, out); x < w; ++x) out[x] = at(x);
+        if (y + 1 < h) {
+            const uint8_t* gone = line(y - r);
+            const uint8_t* come = line(y + r + 1);
+            for (int x = StepColumns(come, gone, w, col); x < w; ++x)
+                col[x] = static_cast<uint16_t>(col[x] + come[x] - gone[x]);
+        }
+    }
+    return true;
+}
+#endif
+
+}  // namespace box_mean
+
 bool BoxMean(const uint8_t* src, size_t srcStride, uint32_t width, uint32_t height, uint32_t size, uint8_t* dst,
              size_t dstStride) {
     if (width == 0 || height == 0) return true;
     const int r = static_cast<int>(size / 2);
     const int w = static_cast<int>(width), h = static_cast<int>(height);
+#if defined(__x86_64__) || defined(__i386__)
+    // Windows of up to 15 x 15 values by vectors, with the same rounded means.
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    uint32_t mult = 0;
+    int shift = 0;
+    if (avx2 && r <= 7 && box_mean::Divider(static_cast<uint32_t>((2 * r + 1) * (2 * r + 1)), &mult, &shift))
+        return box_mean::Vector(src, srcStride, w, h, r, mult, shift, dst, dstStride);
+#endif
     std::unique_ptr<uint32_t[]> columns(new (std::nothrow) uint32_t[width]);
     if (!columns) return false;
     uint32_t* col = columns.get();

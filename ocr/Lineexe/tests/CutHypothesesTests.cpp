@@ -98,6 +98,28 @@ TEST(CutHypotheses, MergesRunsOfPiecesUpToTheLimit) {
     EXPECT_EQ(status, REC_OK);
 }
 
+TEST(CutHypotheses, SliversBeforeAFullSizeBoxJoinItWhereKanjiMayBeRead) {
+    // A radical's dot beside the rest of its kanji (a full-size box); a dot
+    // too far from the box after it; a piece wider than a quarter of H.
+    const Line line({{0, 10, 5, 18}, {8, 0, 40, 40}, {60, 10, 5, 18}, {75, 0, 40, 40}, {120, 0, 15, 40},
+                     {137, 0, 40, 40}});
+    std::vector<CutHypothesis> h(16);
+    int32_t status = REC_OK;
+    Work kanji, latin;
+    kanji.global.category_word = 0x0001FFFF;
+    latin.global.category_word = 0x00010380;
+    EXPECT_EQ(Runs(h, kdseg_merge_hypotheses(h.data(), line.boxes.data(), 0, 40, 40, 6, &status, &kanji.work)),
+              (std::vector<std::pair<int, int>>{{0, 1}}));
+    EXPECT_EQ(h[0].x2, 47);
+    EXPECT_EQ(h[0].y1, 0);
+    EXPECT_EQ(kdseg_merge_hypotheses(h.data(), line.boxes.data(), 0, 40, 40, 6, &status, &latin.work), 0);
+    // Two slivers: every run ends at the full-size box.
+    const Line two({{0, 10, 4, 18}, {6, 10, 4, 18}, {12, 0, 40, 40}, {54, 0, 10, 40}});
+    EXPECT_EQ(Runs(h, kdseg_merge_hypotheses(h.data(), two.boxes.data(), 0, 40, 40, 4, &status, &kanji.work)),
+              (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {1, 2}}));
+    EXPECT_EQ(status, REC_OK);
+}
+
 TEST(CutHypotheses, MergeStopsAtTheHypothesisLimit) {
     const Line pieces({{0, 0, 10, 40}, {12, 0, 10, 40}, {24, 0, 10, 40}});
     std::vector<CutHypothesis> h(8);

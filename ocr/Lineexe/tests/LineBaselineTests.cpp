@@ -162,6 +162,32 @@ TEST_F(Baselines, SmallKanaAreToldFromTheirLargeTwinsByTheirHeightAboveTheBottom
     EXPECT_GE(mended * 100, swapped * 75) << mended << " of " << swapped;
 }
 
+TEST_F(Baselines, SmallKanaAmongKanjiAreMeasuredAgainstTheLinesTypicalKanji) {
+    // Kanji with short ones among them (四, 皿); ゃ ゥ ぉ given as their large
+    // twins, あ as its small one, ヵ as the kanji 力 (and 力 as itself). The
+    // lowest kanji centre alone lets small kana drawn large (VL Gothic) pass
+    // as their twins; the median does not.
+    const std::u32string truth = U"四漢ゃ字き皿語ゥ文なぉ書あヵ力";
+    const std::vector<uint16_t> truth_codes = {0x8E6C, 0x8ABF, 0x82E1, 0x8E9A, 0x82AB, 0x8E4D, 0x8CEA, 0x8344,
+                                               0x95B6, 0x82C8, 0x82A7, 0x8F91, 0x82A0, 0x8395, 0x97CD};
+    const std::vector<uint16_t> given = {0x8E6C, 0x8ABF, 0x82E2, 0x8E9A, 0x82AB, 0x8E4D, 0x8CEA, 0x8345,
+                                         0x95B6, 0x82C8, 0x82A8, 0x8F91, 0x829F, 0x97CD, 0x97CD};
+    const char* const faces[] = {kKanaFaces[0], kKanaFaces[1], "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf"};
+    for (const char* face : faces) {
+        ocrtest::LineDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok()) << face;
+        for (const Size& s : kSizes) {
+            RecognisedLine line(drawer.Draw(truth, s.points, s.dpi), given);
+            ASSERT_EQ(line.d.boxes.size(), truth.size()) << face;
+            LineBaseline b{};
+            ASSERT_EQ(checkchar2_fit_line_baselines(&line.d.line, &b, 1, 1), 0);
+            ASSERT_EQ(checkchar2_extend_frames(&line.d.line, &b, line.d.height, 1), 0);
+            ASSERT_EQ(checkchar2_small_kana_by_baseline(&line.d.line, &b, &work_), 0);
+            EXPECT_EQ(line.FirstCodes(), truth_codes) << face << " " << s.points << "pt " << s.dpi;
+        }
+    }
+}
+
 TEST_F(Baselines, SmallSymbolsAreMeasuredAgainstTheWholeLine) {
     ocrtest::LineDrawer drawer;
     ASSERT_TRUE(drawer.ok());

@@ -9,6 +9,7 @@
 #include "plugins/OnxipOutsideUnits/HalftoneKernels.h"
 #include "plugins/OnxipOutsideUnits/SrgbConversion.h"
 #include "plugins/OnxipOutsideUnits/ToneKernels.h"
+#include "plugins/OnxipOutsideUnits/tests/ReferenceDynamicThreshold.h"
 #include "platform/module/Module.h"
 
 #include <benchmark/benchmark.h>
@@ -30,6 +31,23 @@ std::vector<uint8_t> TextPage(int channels) {
             const bool ink = cy >= 10 && cy < 50 && cx >= 3 && cx < 33 && (cx < 7 || cx >= 29 || cy < 14 || (cy >= 28 && cy < 32));
             const auto v = static_cast<uint8_t>(ink ? 40 : 200 + (x + y) % 40);
             for (int c = 0; c < channels; ++c) page[(static_cast<size_t>(y) * kWidth + x) * channels + c] = v;
+        }
+    return page;
+}
+
+// A page of words as a letter is laid out: margins of an inch, lines of
+// letters 40 pixels high every 100 pixels, words of 3 to 9 letters with a
+// space between, strokes of 4 pixels in 40 on paper of 200-239.
+std::vector<uint8_t> WordsPage() {
+    std::vector<uint8_t> page(static_cast<size_t>(kWidth) * kHeight);
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const uint32_t line = y / 100, cy = y % 100, cx = (x - 300) % 30, letter = (x - 300) / 30;
+            const bool inText = x >= 300 && x < kWidth - 300 && y >= 300 && y < kHeight - 300 && cy >= 30 && cy < 70;
+            const bool space = (letter + line * 7) % 7 == 0;
+            const bool ink = inText && !space && cx >= 3 && cx < 25 &&
+                             (cx < 7 || cx >= 21 || cy < 34 || (cy >= 48 && cy < 52));
+            page[static_cast<size_t>(y) * kWidth + x] = static_cast<uint8_t>(ink ? 40 : 200 + (x + y) % 40);
         }
     return page;
 }
@@ -160,15 +178,29 @@ void BM_Endorser(benchmark::State& state) {
 }
 BENCHMARK(BM_Endorser)->Unit(benchmark::kMillisecond);
 
+// The dynamic thresholds of a page: form 0 the kernel as the unit runs it
+// (the vector form where the processor has AVX2), 1 its portable form, 2 its
+// first form (floating point and a test per pixel), for comparison; page 0
+// letters all over the page, 1 lines of words with margins.
 void BM_DynamicThreshold(benchmark::State& state) {
-    const std::vector<uint8_t> page = TextPage(1);
+    const std::vector<uint8_t> page = state.range(2) ? WordsPage() : TextPage(1);
     const size_t dstStride = (kWidth + 7) / 8;
     std::vector<uint8_t> bits(dstStride * kHeight);
     outside_units::DynamicThresholdValues values;
     values.kind = static_cast<int32_t>(state.range(0));
+    const int64_t form = state.range(1);
+    const outside_units::ThresholdSettings settings = outside_units::ThresholdSettingsFor(values);
+    outside_units::ThresholdWorkspace workspace;
+    reference_dynamic_threshold::ReferenceWorkspace firstWorkspace;
     for (auto _ : state) {
-        if (outside_units::DynamicThreshold(values, page.data(), kWidth, kWidth, kHeight, bits.data(), dstStride) !=
-            outside_units::kThresholdOk) {
+        const int32_t rc =
+            form == 2 ? reference_dynamic_threshold::ReferenceBinariseLocal(settings, page.data(), kWidth, kWidth, kHeight,
+                                                                            bits.data(), dstStride, firstWorkspace)
+                      : outside_units::BinariseLocal(settings, page.data(), kWidth, kWidth, kHeight, bits.data(),
+                                                     dstStride, workspace,
+                                                     form == 1 ? outside_units::ThresholdPath::Portable
+                                                               : outside_units::ThresholdPath::Fastest);
+        if (rc != outside_units::kThresholdOk) {
             state.SkipWithError("threshold failed");
             break;
         }
@@ -176,6 +208,9 @@ void BM_DynamicThreshold(benchmark::State& state) {
     }
     Rate(state);
 }
-BENCHMARK(BM_DynamicThreshold)->ArgName("kind")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DynamicThreshold)
+    ->ArgNames({"kind", "form", "page"})
+    ->ArgsProduct({{1, 2, 4}, {0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

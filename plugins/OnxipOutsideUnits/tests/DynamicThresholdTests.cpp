@@ -2,6 +2,7 @@
 // solid boxes, a photo-like ramp and unevenly lit paper, each on paper with
 // scanner noise.
 #include "plugins/OnxipOutsideUnits/DynamicThreshold.h"
+#include "plugins/OnxipOutsideUnits/tests/ReferenceDynamicThreshold.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,128 @@ TEST(DynamicThreshold, SensitivityMovesTheFloor) {
         DynamicThresholdValues v;
         v.sensitivity = sens;
         EXPECT_EQ(Threshold(p, v).black(300, 300), black) << sens;
+    }
+}
+
+// A page of every kind of content at once, of any size: lines of letters in
+// inks from black to a faint grey, a photo-like field of smooth shades, a
+// flat area, a solid box and noisy paper, with the page's seed.
+Page MixedPage(uint32_t w, uint32_t h, uint32_t seed, double paper = 225) {
+    Page p(w, h);
+    Noise n;
+    n.seed = seed;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            double v = paper + n.Next(9);
+            const uint32_t cx = x % 23, cy = y % 37;
+            if (y < h / 2 && cy >= 8 && cy < 30 && cx >= 3 && cx < 19 && (cx < 5 || cx >= 17 || cy < 10 || cy == 19))
+                v = (x / 23 % 5) * 40 + n.Next(4);  // ink of 0 to 160
+            if (y >= h / 2 && x < w / 2)              // the photo
+                v = 128 + 100 * std::sin(x / 17.0) * std::cos(y / 23.0) + n.Next(6);
+            if (y >= h / 2 && x >= w / 2 && x < 3 * w / 4) v = 140;  // flat grey
+            if (y >= 3 * h / 4 && x >= 3 * w / 4) v = 12 + n.Next(3);  // a solid box
+            p.at(x, y) = Clamp(v);
+        }
+    return p;
+}
+
+// The kernel in its vector and portable forms gives the bits of its first
+// form (floating point and a test per pixel) on every kind of page, at odd
+// widths and heights, for every setting the unit takes, and through one
+// workspace for pages of changing sizes.
+TEST(DynamicThreshold, EqualsItsFirstFormBitForBit) {
+    struct Case {
+        const char* name;
+        uint32_t w, h;
+        int content;  // 0 mixed, 1 flat, 2 uniform noise, 3 white of 255 with dots
+        uint8_t flat;
+        DynamicThresholdValues v;
+    };
+    const auto values = [](auto set) {
+        DynamicThresholdValues v;
+        set(v);
+        return v;
+    };
+    const Case cases[] = {
+        {"default", 640, 420, 0, 0, {}},
+        {"odd width", 643, 301, 0, 0, {}},
+        {"narrow and short", 13, 5, 0, 0, {}},
+        {"one pixel", 1, 1, 0, 0, {}},
+        {"one column", 1, 90, 0, 0, {}},
+        {"one line", 517, 1, 0, 0, {}},
+        {"seven wide", 7, 300, 0, 0, {}},
+        {"flat black", 200, 120, 1, 0, {}},
+        {"flat grey", 201, 120, 1, 140, {}},
+        {"flat white", 203, 120, 1, 255, {}},
+        {"uniform noise", 333, 222, 2, 0, {}},
+        {"kind 2", 641, 400, 0, 0, values([](auto& v) { v.kind = 2; })},
+        {"kind 2 small window, no least contrast", 641, 400, 0, 0,
+         values([](auto& v) { v.kind = 2, v.variance = 0, v.atvqThreshold = 0; })},
+        {"kind 2 large window, most contrast", 641, 400, 0, 0,
+         values([](auto& v) { v.kind = 2, v.variance = 2, v.atvqThreshold = 255; })},
+        {"kind 4", 645, 400, 0, 0, values([](auto& v) { v.kind = 4; })},
+        {"most sensitive, narrow strokes", 640, 400, 0, 0,
+         values([](auto& v) { v.sensitivity = 50, v.characterWidth = -5; })},
+        {"least sensitive, wide strokes", 640, 400, 0, 0,
+         values([](auto& v) { v.sensitivity = -50, v.characterWidth = 5; })},
+        {"background and fading", 640, 400, 0, 0,
+         values([](auto& v) { v.backgroundThreshold = 50, v.fadingCompensation = 5; })},
+        {"background low", 640, 400, 0, 0, values([](auto& v) { v.backgroundThreshold = -50; })},
+        {"noise filter 3", 640, 400, 2, 0, values([](auto& v) { v.noiseFilter = 3; })},
+        {"noise filter 20", 640, 400, 0, 0, values([](auto& v) { v.noiseFilter = 20; })},
+        {"50 dpi", 300, 200, 0, 0, values([](auto& v) { v.dpi = 50; })},
+        {"150 dpi", 401, 300, 0, 0, values([](auto& v) { v.dpi = 150; })},
+        {"600 dpi", 700, 520, 0, 0, values([](auto& v) { v.dpi = 600; })},
+        // A window of 257 x 257 pixels: the squares' sums of bright paper
+        // past 2^31, of white (255) just below 2^32, the most 32 bits hold.
+        {"1024 dpi", 300, 290, 0, 0, values([](auto& v) { v.dpi = 1024; })},
+        {"1024 dpi white", 300, 290, 3, 0, values([](auto& v) { v.dpi = 1024; })},
+        // Windows past that: the sums are 64 bits wide.
+        {"1200 dpi wide strokes", 620, 500, 0, 0, values([](auto& v) { v.dpi = 1200, v.characterWidth = 5; })},
+        {"1200 dpi white", 520, 500, 3, 0, values([](auto& v) { v.dpi = 1200, v.characterWidth = 5; })},
+    };
+    ThresholdWorkspace fastest, portable;  // shared by all pages, of changing sizes
+    uint32_t seed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page p = MixedPage(c.w, c.h, seed++);
+        if (c.content == 1) std::fill(p.grey.begin(), p.grey.end(), c.flat);
+        if (c.content == 2) {
+            Noise n;
+            for (uint8_t& g : p.grey) g = static_cast<uint8_t>((n.seed = n.seed * 1664525u + 1013904223u) >> 24);
+        }
+        if (c.content == 3) {
+            std::fill(p.grey.begin(), p.grey.end(), 255);
+            for (uint32_t y = 7; y < c.h; y += 31)
+                for (uint32_t x = 5; x < c.w; x += 29) p.at(x, y) = p.at(x + 1, y) = 30;
+        }
+        // The grey lines and the bit lines longer than the page, as a
+        // page buffer's padding makes them.
+        const size_t greyStride = c.w + 5, stride = (c.w + 7) / 8 + 3;
+        std::vector<uint8_t> grey(greyStride * c.h, 77);
+        for (uint32_t y = 0; y < c.h; ++y) std::copy_n(&p.grey[size_t(y) * c.w], c.w, &grey[y * greyStride]);
+        const outside_units::ThresholdSettings s = outside_units::ThresholdSettingsFor(c.v);
+        std::vector<uint8_t> want(stride * c.h, 0xAA), vector(want), plain(want);
+        reference_dynamic_threshold::ReferenceWorkspace first;
+        ASSERT_EQ(reference_dynamic_threshold::ReferenceBinariseLocal(s, grey.data(), greyStride, c.w, c.h, want.data(),
+                                                                      stride, first),
+                  kThresholdOk);
+        ASSERT_EQ(outside_units::BinariseLocal(s, grey.data(), greyStride, c.w, c.h, vector.data(), stride, fastest),
+                  kThresholdOk);
+        ASSERT_EQ(outside_units::BinariseLocal(s, grey.data(), greyStride, c.w, c.h, plain.data(), stride, portable,
+                                               outside_units::ThresholdPath::Portable),
+                  kThresholdOk);
+        EXPECT_EQ(vector, want);
+        EXPECT_EQ(plain, want);
+        // Both colours occur on the pages with content, so the equality says something.
+        if (c.content != 1 && c.w * c.h > 1000) {
+            const Result r{want, stride, c.w};
+            size_t black = 0;
+            for (uint32_t y = 0; y < c.h; ++y)
+                for (uint32_t x = 0; x < c.w; ++x) black += r.black(x, y);
+            EXPECT_GT(black, 0u);
+            EXPECT_LT(black, size_t(c.w) * c.h);
+        }
     }
 }
 

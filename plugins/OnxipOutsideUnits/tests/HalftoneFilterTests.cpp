@@ -198,29 +198,32 @@ TEST(Emphasis, EveryValueIsItsNeighbourhoodsUnsharpMask) {
 
 // The box mean of every value is the rounded mean of its size x size
 // neighbourhood, edges repeated, also for images narrower or lower than the
-// box.
+// box, for the windows summed by vectors (up to 15 x 15) and the larger
+// ones, on noise and on white (the largest sums).
 TEST(PatternRemoval, BoxMeanOfEveryNeighbourhood) {
     std::mt19937 random(5);
-    for (const uint32_t size : {3u, 5u, 7u})
-        for (const uint32_t w : {1u, 2u, 5u, 23u})
-            for (const uint32_t h : {1u, 4u, 9u}) {
-                SCOPED_TRACE(testing::Message() << size << " " << w << "x" << h);
-                const size_t stride = w + 2;
-                std::vector<uint8_t> src(stride * h), dst(w * h);
-                for (uint8_t& v : src) v = static_cast<uint8_t>(random());
-                ASSERT_TRUE(outside_units::BoxMean(src.data(), stride, w, h, size, dst.data(), w));
-                const int r = static_cast<int>(size / 2);
-                for (uint32_t y = 0; y < h; ++y)
-                    for (uint32_t x = 0; x < w; ++x) {
-                        int sum = 0;
-                        for (int dy = -r; dy <= r; ++dy)
-                            for (int dx = -r; dx <= r; ++dx)
-                                sum += src[std::clamp<int>(int(y) + dy, 0, int(h) - 1) * stride +
-                                           std::clamp<int>(int(x) + dx, 0, int(w) - 1)];
-                        const int area = static_cast<int>(size * size);
-                        ASSERT_EQ(dst[y * w + x], (sum + area / 2) / area) << x << "," << y;
-                    }
-            }
+    for (const uint32_t size : {3u, 5u, 7u, 15u, 17u})
+        for (const uint32_t w : {1u, 2u, 5u, 23u, 67u})
+            for (const uint32_t h : {1u, 4u, 9u})
+                for (const bool white : {false, true}) {
+                    if (white && w < 23) continue;
+                    SCOPED_TRACE(testing::Message() << size << " " << w << "x" << h << (white ? " white" : ""));
+                    const size_t stride = w + 2;
+                    std::vector<uint8_t> src(stride * h), dst(w * h);
+                    for (uint8_t& v : src) v = white ? 255 : static_cast<uint8_t>(random());
+                    ASSERT_TRUE(outside_units::BoxMean(src.data(), stride, w, h, size, dst.data(), w));
+                    const int r = static_cast<int>(size / 2);
+                    for (uint32_t y = 0; y < h; ++y)
+                        for (uint32_t x = 0; x < w; ++x) {
+                            int sum = 0;
+                            for (int dy = -r; dy <= r; ++dy)
+                                for (int dx = -r; dx <= r; ++dx)
+                                    sum += src[std::clamp<int>(int(y) + dy, 0, int(h) - 1) * stride +
+                                               std::clamp<int>(int(x) + dx, 0, int(w) - 1)];
+                            const int area = static_cast<int>(size * size);
+                            ASSERT_EQ(dst[y * w + x], (sum + area / 2) / area) << x << "," << y;
+                        }
+                }
 }
 
 // Edge extraction of noise at line lengths around the sixteen-value steps:
