@@ -1,0 +1,279 @@
+#include "ocr/Lineexe/OverhangSplit.h"
+
+#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/TrackedAlloc.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace overhang_split {
+
+// The scripts whose characters are drawn of several side-by-side parts
+// (kanji, kana): no split for them.
+constexpr uint32_t kJapaneseScripts = 0x1 | 0x10 | 0x20 | 0x400 | 0x800 | 0x80000;
+constexpr uint32_t kLatinLetters = 0x4 | 0x8 | 0x100 | 0x200;
+constexpr int kMaxComponents = 24;
+constexpr int kMaxPiecesPerBox = 4;
+
+struct Component {
+    int x1, y1, x2, y2;
+    int group;
+};
+
+int Find(int32_t* parent, int a) {
+    while (parent[a] != a) a = parent[a] = parent[parent[a]];
+    return a;
+}
+
+bool Bit(const uint8_t* image, int stride, int x, int y) {
+    return image[static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x >> 3)] >> (7 - (x & 7)) & 1;
+}
+
+// The pieces of one box: the components labelled (8-connected) into
+// `labels`, grouped into letters. Returns the number of letters (0 or 1: no
+// split); comps[c].group is the letter of component c, label l + 1 of a
+// pixel the component l.
+int Letters(const uint8_t* image, int stride, int bx, int by, int bw, int bh, int h, int32_t* labels,
+            int32_t* parent, Component* comps, int* comp_count) {
+    int next = 1;
+    parent[0] = 0;
+    for (int y = 0; y < bh; ++y) {
+        int32_t* row = labels + static_cast<size_t>(y) * bw;
+        const int32_t* up = y ? row - bw : nullptr;
+        for (int x = 0; x < bw; ++x) {
+            if (!Bit(image, stride, bx + x, by + y)) {
+                row[x] = 0;
+                continue;
+            }
+            int l = 0;
+            auto meet = [&](int32_t n) {
+                if (!n) return;
+                if (!l) {
+                    l = n;
+                    return;
+                }
+                const int a = Find(parent, l), b = Find(parent, n);
+                if (a != b) parent[std::max(a, b)] = std::min(a, b);
+            };
+            if (x) meet(row[x - 1]);
+            if (up) {
+                if (x) meet(up[x - 1]);
+                meet(up[x]);
+                if (x + 1 < bw) meet(up[x + 1]);
+            }
+            if (!l) {
+                l = next;
+                parent[next] = next;
+                ++next;
+            }
+            row[x] = l;
+        }
+    }
+    // Component numbers: a label's parent is never above it, so in rising
+    // order each parent has its (negative) number already.
+    int n = 0;
+    for (int l = 1; l < next; ++l) {
+        if (parent[l] != l) {
+            parent[l] = parent[parent[l]];
+            continue;
+        }
+        if (n == kMaxComponents) return 0;
+        parent[l] = -(n + 1);
+        comps[n++] = Component{bw, bh, -1, -1, -1};
+    }
+    *comp_count = n;
+    if (n < 2) return 0;
+    for (int y = 0; y < bh; ++y) {
+        int32_t* row = labels + static_cast<size_t>(y) * bw;
+        for (int x = 0; x < bw; ++x) {
+            if (!row[x]) continue;
+            const int c = -parent[row[x]] - 1;
+            row[x] = c + 1;
+            Component& k = comps[c];
+            k.x1 = std::min(k.x1, x), k.x2 = std::max(k.x2, x), k.y1 = std::min(k.y1, y), k.y2 = std::max(k.y2, y);
+        }
+    }
+    // Letters: the tall components in left-edge order; one that shares
+    // less than half of its rows with the letter before it is stacked on
+    // it (a part of the same letter), else it starts the next letter. The
+    // small ones (dots) go to the letter whose columns they overlap most.
+    int order[kMaxComponents], tall = 0;
+    for (int c = 0; c < n; ++c)
+        if (4 * (comps[c].y2 - comps[c].y1 + 1) >= h) order[tall++] = c;
+    if (tall < 2) return 0;
+    std::sort(order, order + tall, [&](int a, int b) { return comps[a].x1 < comps[b].x1; });
+    int letters = 0, top = 0, bottom = -1;
+    for (int i = 0; i < tall; ++i) {
+        const Component& k = comps[order[i]];
+        const int shared = std::min(bottom, k.y2) - std::max(top, k.y1) + 1;
+        if (letters && 2 * shared < k.y2 - k.y1 + 1) {
+            top = std::min(top, k.y1), bottom = std::max(bottom, k.y2);
+        } else {
+            if (letters == kMaxPiecesPerBox) return 0;
+            ++letters;
+            top = k.y1, bottom = k.y2;
+        }
+        comps[order[i]].group = letters - 1;
+    }
+    if (letters < 2) return 0;
+    for (int c = 0; c < n; ++c) {
+        Component& k = comps[c];
+        if (k.group >= 0) continue;
+        int best = -1, best_overlap = -1 << 30;
+        for (int i = 0; i < tall; ++i) {
+            const Component& t = comps[order[i]];
+            // Column overlap; negative: the distance between them.
+            const int overlap = std::min(k.x2, t.x2) - std::max(k.x1, t.x1);
+            if (overlap > best_overlap) best_overlap = overlap, best = comps[order[i]].group;
+        }
+        k.group = best;
+    }
+    return letters;
+}
+
+}  // namespace overhang_split
+
+OverhangPieces::~OverhangPieces() {
+    OCR_FREE(piece_of);
+    OCR_FREE(pieces);
+    OCR_FREE(bits);
+}
+
+bool overhang_split_applies(uint32_t category_word) {
+    return (category_word & overhang_split::kLatinLetters) && !(category_word & overhang_split::kJapaneseScripts);
+}
+
+int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_width, int image_height, int h,
+                            OverhangPieces* out) {
+    using namespace overhang_split;
+    const int count = line->count;
+    if (!line->chars || count <= 0 || h < 8) return REC_OK;
+    const int stride = (image_width + 7) / 8;
+    // A box worth labelling: at least a quarter of the line's height in
+    // both directions, inside the image.
+    auto clip = [&](const CharBoxNode& b, int* x1, int* y1, int* x2, int* y2) {
+        *x1 = std::max<int>(b.x, 0), *y1 = std::max<int>(b.y, 0);
+        *x2 = std::min(b.x + b.width - 1, image_width - 1), *y2 = std::min(b.y + b.height - 1, image_height - 1);
+        return 4 * (*x2 - *x1 + 1) >= h && 4 * (*y2 - *y1 + 1) >= h;
+    };
+    size_t area = 0;
+    for (int k = 0; k < count; ++k) {
+        int x1, y1, x2, y2;
+        if (clip(line->chars[k], &x1, &y1, &x2, &y2))
+            area = std::max(area, static_cast<size_t>(x2 - x1 + 1) * static_cast<size_t>(y2 - y1 + 1));
+    }
+    if (!area) return REC_OK;
+    auto* labels = static_cast<int32_t*>(OCR_MALLOC(area * sizeof(int32_t)));
+    auto* parent = static_cast<int32_t*>(OCR_MALLOC((area + 1) * sizeof(int32_t)));
+    // Per box: its letter count (0 or 1 kept whole).
+    auto* letters_of = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(count), 1));
+    auto release = [&] {
+        OCR_FREE(labels);
+        OCR_FREE(parent);
+        OCR_FREE(letters_of);
+    };
+    if (!labels || !parent || !letters_of) {
+        release();
+        return REC_NO_MEMORY;
+    }
+    // First pass: which boxes split, and into how much.
+    int total_pieces = 0;
+    size_t total_bits = 0;
+    Component comps[kMaxComponents];
+    for (int k = 0; k < count; ++k) {
+        int x1, y1, x2, y2, n = 0;
+        if (!clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
+        const int letters =
+            Letters(image, stride, x1, y1, x2 - x1 + 1, y2 - y1 + 1, h, labels, parent, comps, &n);
+        if (letters < 2) continue;
+        letters_of[k] = static_cast<uint8_t>(letters);
+        total_pieces += letters;
+        // Each piece's image is at most the box.
+        total_bits += static_cast<size_t>(letters) * static_cast<size_t>((x2 - x1 + 8) / 8) * (y2 - y1 + 1);
+    }
+    if (!total_pieces) {
+        release();
+        return REC_OK;
+    }
+    const int new_count = count - std::count_if(letters_of, letters_of + count, [](uint8_t l) { return l > 1; }) +
+                          total_pieces;
+    auto* boxes = static_cast<CharBoxNode*>(OCR_CALLOC(static_cast<size_t>(new_count), sizeof(CharBoxNode)));
+    auto* piece_of = static_cast<int16_t*>(OCR_MALLOC(static_cast<size_t>(new_count) * sizeof(int16_t)));
+    auto* pieces = static_cast<OverhangPiece*>(OCR_CALLOC(static_cast<size_t>(total_pieces), sizeof(OverhangPiece)));
+    auto* bits = static_cast<uint8_t*>(OCR_CALLOC(total_bits, 1));
+    if (new_count > 0x7FFF || !boxes || !piece_of || !pieces || !bits) {
+        OCR_FREE(boxes);
+        OCR_FREE(piece_of);
+        OCR_FREE(pieces);
+        OCR_FREE(bits);
+        release();
+        return new_count > 0x7FFF ? REC_OK : REC_NO_MEMORY;
+    }
+    // Second pass: the pieces, each with the ink of its own components.
+    int made = 0, piece_count = 0;
+    uint32_t offset = 0;
+    for (int k = 0; k < count; ++k) {
+        const CharBoxNode& b = line->chars[k];
+        if (letters_of[k] < 2) {
+            piece_of[made] = -1;
+            boxes[made++] = b;
+            continue;
+        }
+        int x1, y1, x2, y2, n = 0;
+        clip(b, &x1, &y1, &x2, &y2);
+        const int bw = x2 - x1 + 1, bh = y2 - y1 + 1;
+        const int letters = Letters(image, stride, x1, y1, bw, bh, h, labels, parent, comps, &n);
+        for (int g = 0; g < letters; ++g) {
+            int px1 = bw, py1 = bh, px2 = -1, py2 = -1;
+            for (int c = 0; c < n; ++c)
+                if (comps[c].group == g) {
+                    px1 = std::min(px1, comps[c].x1), py1 = std::min(py1, comps[c].y1);
+                    px2 = std::max(px2, comps[c].x2), py2 = std::max(py2, comps[c].y2);
+                }
+            const int pw = px2 - px1 + 1, ph = py2 - py1 + 1, pstride = (pw + 7) / 8;
+            uint8_t* dst = bits + offset;
+            for (int y = 0; y < ph; ++y) {
+                const int32_t* row = labels + static_cast<size_t>(py1 + y) * bw + px1;
+                uint8_t* d = dst + static_cast<size_t>(y) * pstride;
+                for (int x = 0; x < pw; ++x)
+                    if (row[x] && comps[row[x] - 1].group == g) d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+            }
+            OverhangPiece& p = pieces[piece_count];
+            p.x = static_cast<int16_t>(x1 + px1), p.y = static_cast<int16_t>(y1 + py1);
+            p.width = static_cast<int16_t>(pw), p.height = static_cast<int16_t>(ph);
+            p.offset = offset;
+            offset += static_cast<uint32_t>(pstride * ph);
+            CharBoxNode& nb = boxes[made];
+            nb = b;
+            nb.x = p.x, nb.y = p.y, nb.width = p.width, nb.height = p.height;
+            piece_of[made++] = static_cast<int16_t>(piece_count++);
+        }
+    }
+    release();
+    // Along the line by left edge (pieces of one box keep their order):
+    // an insertion sort of the few boxes that moved, their piece numbers
+    // with them.
+    for (int k = 1; k < made; ++k) {
+        const CharBoxNode b = boxes[k];
+        const int16_t p = piece_of[k];
+        int j = k;
+        for (; j > 0 && boxes[j - 1].x > b.x; --j) boxes[j] = boxes[j - 1], piece_of[j] = piece_of[j - 1];
+        boxes[j] = b, piece_of[j] = p;
+    }
+    for (int k = 0; k < made; ++k) {
+        boxes[k].next = k + 1 < made ? &boxes[k + 1] : nullptr;
+        boxes[k].prev = k ? &boxes[k - 1] : nullptr;
+    }
+    OCR_FREE(line->chars);
+    line->chars = boxes;
+    line->count = static_cast<int16_t>(made);
+    OCR_FREE(out->piece_of);
+    OCR_FREE(out->pieces);
+    OCR_FREE(out->bits);
+    out->box_count = made;
+    out->piece_of = piece_of;
+    out->pieces = pieces;
+    out->bits = bits;
+    out->count = piece_count;
+    return REC_OK;
+}
