@@ -82,7 +82,7 @@ int Letters(const uint8_t* image, int stride, int bx, int by, int bw, int bh, in
         comps[n++] = Component{bw, bh, -1, -1, -1};
     }
     *comp_count = n;
-    if (n < 2) return 0;
+    if (n == 0) return 0;
     for (int y = 0; y < bh; ++y) {
         int32_t* row = labels + static_cast<size_t>(y) * bw;
         for (int x = 0; x < bw; ++x) {
@@ -100,7 +100,7 @@ int Letters(const uint8_t* image, int stride, int bx, int by, int bw, int bh, in
     int order[kMaxComponents], tall = 0;
     for (int c = 0; c < n; ++c)
         if (4 * (comps[c].y2 - comps[c].y1 + 1) >= h) order[tall++] = c;
-    if (tall < 2) return 0;
+    if (tall == 0) return 0;
     std::sort(order, order + tall, [&](int a, int b) { return comps[a].x1 < comps[b].x1; });
     int letters = 0, top = 0, bottom = -1;
     for (int i = 0; i < tall; ++i) {
@@ -115,7 +115,6 @@ int Letters(const uint8_t* image, int stride, int bx, int by, int bw, int bh, in
         }
         comps[order[i]].group = letters - 1;
     }
-    if (letters < 2) return 0;
     for (int c = 0; c < n; ++c) {
         Component& k = comps[c];
         if (k.group >= 0) continue;
@@ -129,6 +128,75 @@ int Letters(const uint8_t* image, int stride, int bx, int by, int bw, int bh, in
         k.group = best;
     }
     return letters;
+}
+
+// A piece: the ink of one letter group in columns x1..x2 of the box.
+struct PieceSpec {
+    int group, x1, x2;
+};
+
+// Draws a piece into dst (rows of (width + 7) / 8 bytes, cleared here) and
+// gives its box within the labelled box; false when it holds no ink.
+bool Render(const int32_t* labels, const Component* comps, const PieceSpec& p, int bw, int bh, uint8_t* dst,
+            int* px, int* py, int* pw, int* ph) {
+    auto mine = [&](const int32_t* row, int x) { return row[x] && comps[row[x] - 1].group == p.group; };
+    int x1 = bw, y1 = bh, x2 = -1, y2 = -1;
+    for (int y = 0; y < bh; ++y) {
+        const int32_t* row = labels + static_cast<size_t>(y) * bw;
+        for (int x = p.x1; x <= p.x2; ++x)
+            if (mine(row, x)) x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+    }
+    if (x2 < 0) return false;
+    const int w = x2 - x1 + 1, h = y2 - y1 + 1, stride = (w + 7) / 8;
+    std::memset(dst, 0, static_cast<size_t>(stride) * h);
+    for (int y = 0; y < h; ++y) {
+        const int32_t* row = labels + static_cast<size_t>(y1 + y) * bw;
+        uint8_t* d = dst + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < w; ++x)
+            if (mine(row, x1 + x)) d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    }
+    *px = x1, *py = y1, *pw = w, *ph = h;
+    return true;
+}
+
+// The pieces of a labelled box: each letter group, the group of an f whose
+// arm touches the next letter cut in two where only the arm joins them: a
+// column of little ink in the middle of the group, all of it in the group's
+// top quarter. Returns the number of pieces (at most kMaxPieces).
+constexpr int kMaxPieces = 2 * kMaxPiecesPerBox;
+int Pieces(const int32_t* labels, const Component* comps, int n, int letters, int bw, int bh, int h,
+           uint16_t* column, int16_t* column_low, PieceSpec* out) {
+    int made = 0;
+    for (int g = 0; g < letters; ++g) {
+        int gx1 = bw, gx2 = -1, gy1 = 1 << 30, gy2 = -1;
+        for (int c = 0; c < n; ++c)
+            if (comps[c].group == g)
+                gx1 = std::min(gx1, comps[c].x1), gx2 = std::max(gx2, comps[c].x2),
+                gy1 = std::min(gy1, comps[c].y1), gy2 = std::max(gy2, comps[c].y2);
+        const int gw = gx2 - gx1 + 1, gh = gy2 - gy1 + 1;
+        int cut = -1;
+        if (2 * gw >= h && 2 * gh >= h) {
+            // Ink per column, and its lowest row.
+            for (int x = gx1; x <= gx2; ++x) column[x] = 0, column_low[x] = -1;
+            for (int y = gy1; y <= gy2; ++y) {
+                const int32_t* row = labels + static_cast<size_t>(y) * bw;
+                for (int x = gx1; x <= gx2; ++x)
+                    if (row[x] && comps[row[x] - 1].group == g) ++column[x], column_low[x] = static_cast<int16_t>(y);
+            }
+            const int thin = std::max(2, h / 12), side = std::max(gw / 5, h / 6);
+            // The rightmost of the thinnest: where the arm meets the next letter.
+            int best = thin + 1;
+            for (int x = gx1 + side; x <= gx2 - side; ++x)
+                if (column[x] && column[x] <= best && 4 * (column_low[x] - gy1 + 1) <= gh) best = column[x], cut = x;
+        }
+        if (cut >= 0 && made + 2 <= kMaxPieces) {
+            out[made++] = PieceSpec{g, gx1, cut - 1};
+            out[made++] = PieceSpec{g, cut, gx2};
+        } else if (made < kMaxPieces) {
+            out[made++] = PieceSpec{g, gx1, gx2};
+        }
+    }
+    return made;
 }
 
 }  // namespace overhang_split
@@ -157,22 +225,30 @@ int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_
         return 4 * (*x2 - *x1 + 1) >= h && 4 * (*y2 - *y1 + 1) >= h;
     };
     size_t area = 0;
+    int widest = 0;
     for (int k = 0; k < count; ++k) {
         int x1, y1, x2, y2;
-        if (clip(line->chars[k], &x1, &y1, &x2, &y2))
-            area = std::max(area, static_cast<size_t>(x2 - x1 + 1) * static_cast<size_t>(y2 - y1 + 1));
+        if (!clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
+        area = std::max(area, static_cast<size_t>(x2 - x1 + 1) * static_cast<size_t>(y2 - y1 + 1));
+        widest = std::max(widest, x2 - x1 + 1);
     }
     if (!area) return REC_OK;
     auto* labels = static_cast<int32_t*>(OCR_MALLOC(area * sizeof(int32_t)));
     auto* parent = static_cast<int32_t*>(OCR_MALLOC((area + 1) * sizeof(int32_t)));
-    // Per box: its letter count (0 or 1 kept whole).
+    auto* column = static_cast<uint16_t*>(OCR_MALLOC(static_cast<size_t>(widest) * sizeof(uint16_t)));
+    auto* column_low = static_cast<int16_t*>(OCR_MALLOC(static_cast<size_t>(widest) * sizeof(int16_t)));
+    // Per box: its piece count (0 or 1 kept whole) and pieces.
     auto* letters_of = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(count), 1));
+    auto* specs_of = static_cast<PieceSpec*>(OCR_MALLOC(static_cast<size_t>(count) * kMaxPieces * sizeof(PieceSpec)));
     auto release = [&] {
+        OCR_FREE(specs_of);
         OCR_FREE(labels);
         OCR_FREE(parent);
+        OCR_FREE(column);
+        OCR_FREE(column_low);
         OCR_FREE(letters_of);
     };
-    if (!labels || !parent || !letters_of) {
+    if (!labels || !parent || !column || !column_low || !letters_of || !specs_of) {
         release();
         return REC_NO_MEMORY;
     }
@@ -181,10 +257,13 @@ int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_
     size_t total_bits = 0;
     Component comps[kMaxComponents];
     for (int k = 0; k < count; ++k) {
+        PieceSpec* specs = specs_of + static_cast<size_t>(k) * kMaxPieces;
         int x1, y1, x2, y2, n = 0;
         if (!clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
+        const int bw = x2 - x1 + 1;
+        const int groups = Letters(image, stride, x1, y1, bw, y2 - y1 + 1, h, labels, parent, comps, &n);
         const int letters =
-            Letters(image, stride, x1, y1, x2 - x1 + 1, y2 - y1 + 1, h, labels, parent, comps, &n);
+            groups ? Pieces(labels, comps, n, groups, bw, y2 - y1 + 1, h, column, column_low, specs) : 0;
         if (letters < 2) continue;
         letters_of[k] = static_cast<uint8_t>(letters);
         total_pieces += letters;
@@ -222,22 +301,14 @@ int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_
         int x1, y1, x2, y2, n = 0;
         clip(b, &x1, &y1, &x2, &y2);
         const int bw = x2 - x1 + 1, bh = y2 - y1 + 1;
-        const int letters = Letters(image, stride, x1, y1, bw, bh, h, labels, parent, comps, &n);
-        for (int g = 0; g < letters; ++g) {
-            int px1 = bw, py1 = bh, px2 = -1, py2 = -1;
-            for (int c = 0; c < n; ++c)
-                if (comps[c].group == g) {
-                    px1 = std::min(px1, comps[c].x1), py1 = std::min(py1, comps[c].y1);
-                    px2 = std::max(px2, comps[c].x2), py2 = std::max(py2, comps[c].y2);
-                }
-            const int pw = px2 - px1 + 1, ph = py2 - py1 + 1, pstride = (pw + 7) / 8;
+        Letters(image, stride, x1, y1, bw, bh, h, labels, parent, comps, &n);
+        const PieceSpec* specs = specs_of + static_cast<size_t>(k) * kMaxPieces;
+        const int letters = letters_of[k];
+        for (int i = 0; i < letters; ++i) {
+            int px1, py1, pw, ph;
             uint8_t* dst = bits + offset;
-            for (int y = 0; y < ph; ++y) {
-                const int32_t* row = labels + static_cast<size_t>(py1 + y) * bw + px1;
-                uint8_t* d = dst + static_cast<size_t>(y) * pstride;
-                for (int x = 0; x < pw; ++x)
-                    if (row[x] && comps[row[x] - 1].group == g) d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-            }
+            if (!Render(labels, comps, specs[i], bw, bh, dst, &px1, &py1, &pw, &ph)) continue;
+            const int pstride = (pw + 7) / 8;
             OverhangPiece& p = pieces[piece_count];
             p.x = static_cast<int16_t>(x1 + px1), p.y = static_cast<int16_t>(y1 + py1);
             p.width = static_cast<int16_t>(pw), p.height = static_cast<int16_t>(ph);
