@@ -159,10 +159,163 @@ bool Render(const int32_t* labels, const Component* comps, const PieceSpec& p, i
     return true;
 }
 
+// The pieces of a labelled box: each letter group; a group of an f whose
+// arm touches the next letter (at least 0.6 of the line's height) is cut
+// in two where only the arm joins them: a column of little ink in the
+// middle of the group, all of it in the group's top quarter, with an
+// upright stroke on either side. Returns the number of pieces (at most
+// kMaxPieces).
+constexpr int kMaxPiecesPerBox = 4;
+
+struct Component {
+    int x1, y1, x2, y2;
+    int group;
+};
+
+int Find(int32_t* parent, int a) {
+    while (parent[a] != a) a = parent[a] = parent[parent[a]];
+    return a;
+}
+
+bool Bit(const uint8_t* image, int stride, int x, int y) {
+    return image[static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x >> 3)] >> (7 - (x & 7)) & 1;
+}
+
+// The pieces of one box: the components labelled (8-connected) into
+// `labels`, grouped into letters. Returns the number of letters (0 or 1: no
+// split); comps[c].group is the letter of component c, label l + 1 of a
+// pixel the component l.
+int Letters(const uint8_t* image, int stride, int bx, int by, int bw, int bh, int h, int32_t* labels,
+            int32_t* parent, Component* comps, int* comp_count) {
+    int next = 1;
+    parent[0] = 0;
+    for (int y = 0; y < bh; ++y) {
+        int32_t* row = labels + static_cast<size_t>(y) * bw;
+        const int32_t* up = y ? row - bw : nullptr;
+        for (int x = 0; x < bw; ++x) {
+            if (!Bit(image, stride, bx + x, by + y)) {
+                row[x] = 0;
+                continue;
+            }
+            int l = 0;
+            auto meet = [&](int32_t n) {
+                if (!n) return;
+                if (!l) {
+                    l = n;
+                    return;
+                }
+                const int a = Find(parent, l), b = Find(parent, n);
+                if (a != b) parent[std::max(a, b)] = std::min(a, b);
+            };
+            if (x) meet(row[x - 1]);
+            if (up) {
+                if (x) meet(up[x - 1]);
+                meet(up[x]);
+                if (x + 1 < bw) meet(up[x + 1]);
+            }
+            if (!l) {
+                l = next;
+                parent[next] = next;
+                ++next;
+            }
+            row[x] = l;
+        }
+    }
+    // Component numbers: a label's parent is never above it, so in rising
+    // order each parent has its (negative) number already.
+    int n = 0;
+    for (int l = 1; l < next; ++l) {
+        if (parent[l] != l) {
+            parent[l] = parent[parent[l]];
+            continue;
+        }
+        if (n == kMaxComponents) return 0;
+        parent[l] = -(n + 1);
+        comps[n++] = Component{bw, bh, -1, -1, -1};
+    }
+    *comp_count = n;
+    if (n == 0) return 0;
+    for (int y = 0; y < bh; ++y) {
+        int32_t* row = labels + static_cast<size_t>(y) * bw;
+        for (int x = 0; x < bw; ++x) {
+            if (!row[x]) continue;
+            const int c = -parent[row[x]] - 1;
+            row[x] = c + 1;
+            Component& k = comps[c];
+            k.x1 = std::min(k.x1, x), k.x2 = std::max(k.x2, x), k.y1 = std::min(k.y1, y), k.y2 = std::max(k.y2, y);
+        }
+    }
+    // Letters: the tall components in left-edge order; one that shares
+    // less than half of its rows with the letter before it is stacked on
+    // it (a part of the same letter), else it starts the next letter. The
+    // small ones (dots) go to the letter whose columns they overlap most.
+    int order[kMaxComponents], tall = 0;
+    for (int c = 0; c < n; ++c)
+        if (4 * (comps[c].y2 - comps[c].y1 + 1) >= h) order[tall++] = c;
+    if (tall == 0) return 0;
+    std::sort(order, order + tall, [&](int a, int b) { return comps[a].x1 < comps[b].x1; });
+    int letters = 0, top = 0, bottom = -1;
+    for (int i = 0; i < tall; ++i) {
+        const Component& k = comps[order[i]];
+        const int shared = std::min(bottom, k.y2) - std::max(top, k.y1) + 1;
+        if (letters && 2 * shared < k.y2 - k.y1 + 1) {
+            top = std::min(top, k.y1), bottom = std::max(bottom, k.y2);
+        } else {
+            if (letters == kMaxPiecesPerBox) return 0;
+            ++letters;
+            top = k.y1, bottom = k.y2;
+        }
+        comps[order[i]].group = letters - 1;
+    }
+    for (int c = 0; c < n; ++c) {
+        Component& k = comps[c];
+        if (k.group >= 0) continue;
+        int best = -1, best_overlap = -1 << 30;
+        for (int i = 0; i < tall; ++i) {
+            const Component& t = comps[order[i]];
+            // Column overlap; negative: the distance between them.
+            const int overlap = std::min(k.x2, t.x2) - std::max(k.x1, t.x1);
+            if (overlap > best_overlap) best_overlap = overlap, best = comps[order[i]].group;
+        }
+        k.group = best;
+    }
+    return letters;
+}
+
+// A piece: the ink of one letter group in columns x1..x2 of the box.
+struct PieceSpec {
+    int group, x1, x2;
+};
+
+// Draws a piece into dst (rows of (width + 7) / 8 bytes, cleared here) and
+// gives its box within the labelled box; false when it holds no ink.
+bool Render(const int32_t* labels, const Component* comps, const PieceSpec& p, int bw, int bh, uint8_t* dst,
+            int* px, int* py, int* pw, int* ph) {
+    auto mine = [&](const int32_t* row, int x) { return row[x] && comps[row[x] - 1].group == p.group; };
+    int x1 = bw, y1 = bh, x2 = -1, y2 = -1;
+    for (int y = 0; y < bh; ++y) {
+        const int32_t* row = labels + static_cast<size_t>(y) * bw;
+        for (int x = p.x1; x <= p.x2; ++x)
+            if (mine(row, x)) x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+    }
+    if (x2 < 0) return false;
+    const int w = x2 - x1 + 1, h = y2 - y1 + 1, stride = (w + 7) / 8;
+    std::memset(dst, 0, static_cast<size_t>(stride) * h);
+    for (int y = 0; y < h; ++y) {
+        const int32_t* row = labels + static_cast<size_t>(y1 + y) * bw;
+        uint8_t* d = dst + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < w; ++x)
+            if (mine(row, x1 + x)) d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    }
+    *px = x1, *py = y1, *pw = w, *ph = h;
+    return true;
+}
+
 // The pieces of a labelled box: each letter group, the group of an f whose
-// arm touches the next letter cut in two where only the arm joins them: a
+// arm touches the next letter (the group at least 0.6 of the line's
+// height) cut in two where only the arm joins them: a
 // column of little ink in the middle of the group, all of it in the group's
-// top quarter. Returns the number of pieces (at most kMaxPieces).
+// top quarter, with an upright stroke on either side. Returns the number of pieces (at most kMaxPieces).
 constexpr int kMaxPieces = 2 * kMaxPiecesPerBox;
 int Pieces(const int32_t* labels, const Component* comps, int n, int letters, int bw, int bh, int h,
            uint16_t* column, int16_t* column_low, PieceSpec* out) {
@@ -175,7 +328,7 @@ int Pieces(const int32_t* labels, const Component* comps, int n, int letters, in
                 gy1 = std::min(gy1, comps[c].y1), gy2 = std::max(gy2, comps[c].y2);
         const int gw = gx2 - gx1 + 1, gh = gy2 - gy1 + 1;
         int cut = -1;
-        if (2 * gw >= h && 2 * gh >= h) {
+        if (2 * gw >= h && 10 * gh >= 6 * h) {
             // Ink per column, and its lowest row.
             for (int x = gx1; x <= gx2; ++x) column[x] = 0, column_low[x] = -1;
             for (int y = gy1; y <= gy2; ++y) {
@@ -188,6 +341,12 @@ int Pieces(const int32_t* labels, const Component* comps, int n, int letters, in
             int best = thin + 1;
             for (int x = gx1 + side; x <= gx2 - side; ++x)
                 if (column[x] && column[x] <= best && 4 * (column_low[x] - gy1 + 1) <= gh) best = column[x], cut = x;
+            // An upright stroke on either side (f's stem, the next letter's):
+            // not the bar of a T.
+            int left = 0, right = 0;
+            for (int x = gx1; x < cut; ++x) left = std::max<int>(left, column[x]);
+            for (int x = cut + 1; x <= gx2; ++x) right = std::max<int>(right, column[x]);
+            if (cut >= 0 && (2 * left < gh || 2 * right < gh)) cut = -1;
         }
         if (cut >= 0 && made + 2 <= kMaxPieces) {
             out[made++] = PieceSpec{g, gx1, cut - 1};
