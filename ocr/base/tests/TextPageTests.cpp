@@ -202,6 +202,31 @@ TEST(OcrTextPages, HeldOutFacesAreReadLineByLine) {
     }
 }
 
+// Letters that reach into their neighbour's columns: j and J hook under the
+// letter before, f's arm over the one after (touching a tall letter). The
+// overhang split reads each letter from its own ink.
+TEST(OcrTextPages, OverhangingLettersAreReadApart) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const PageDrawer drawer(kSerif);
+    ASSERT_TRUE(drawer.ok());
+    const std::vector<std::string> text = {"Major fjords ajar", "Join Kafka of Fable", "fifty jolly Ojibwe jazz"};
+    std::vector<std::u32string> lines;
+    for (const std::string& l : text) lines.push_back(Utf32(l));
+    for (double points : {10.0, 12.0}) {
+        SCOPED_TRACE(points);
+        const DrawnPage page = drawer.Draw(lines, points, 300, false);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 0, kLatin, 0, nullptr, &counts, nullptr, 0), 0u);
+        const auto read = x.Lines();
+        ASSERT_EQ(read.size(), text.size());
+        std::string shown;
+        const double accuracy = Score(read, text, page, &shown);
+        EXPECT_GE(accuracy, 0.9) << shown;
+        std::printf("[ overhangs %.0f pt ] accuracy %.3f: %s\n", points, accuracy, shown.c_str());
+    }
+}
+
 // A number after a word: the context checks judge a word's first character
 // from the one before it, and a word gap ends that context, so digits after
 // letters stay digits (and a 0 or 1 within a number stays one).
