@@ -14,84 +14,96 @@ constexpr uint32_t kJapaneseScripts = 0x1 | 0x10 | 0x20 | 0x400 | 0x800 | 0x8000
 constexpr uint32_t kLatinLetters = 0x4 | 0x8 | 0x100 | 0x200;
 constexpr int kMaxComponents = 24;
 constexpr int kMaxPiecesPerBox = 4;
+constexpr int kMaxPieces = 2 * kMaxPiecesPerBox;
+
+// A run of black pixels in row y of a box, columns x1..x2 (box
+// coordinates); `comp` its union-find parent while labelling, then its
+// component.
+struct Run {
+    int16_t y, x1, x2;
+    int32_t comp;
+};
 
 struct Component {
     int x1, y1, x2, y2;
     int group;
 };
 
-int Find(int32_t* parent, int a) {
-    while (parent[a] != a) a = parent[a] = parent[parent[a]];
+// A piece: the ink of one letter group in columns x1..x2 of the box.
+struct PieceSpec {
+    int group, x1, x2;
+};
+
+int Find(Run* runs, int a) {
+    while (runs[a].comp != a) a = runs[a].comp = runs[runs[a].comp].comp;
     return a;
 }
 
-bool Bit(const uint8_t* image, int stride, int x, int y) {
-    return image[static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x >> 3)] >> (7 - (x & 7)) & 1;
-}
-
-// The pieces of one box: the components labelled (8-connected) into
-// `labels`, grouped into letters. Returns the number of letters (0 or 1: no
-// split); comps[c].group is the letter of component c, label l + 1 of a
-// pixel the component l.
-int Letters(const uint8_t* image, int stride, int bx, int by, int bw, int bh, int h, int32_t* labels,
-            int32_t* parent, Component* comps, int* comp_count) {
-    int next = 1;
-    parent[0] = 0;
+// The runs of the box's rows into `runs` (room for bh * ((bw + 1) / 2 + 1)),
+// each row's runs joined (8-connected) with those of the row above; their
+// number.
+int LabelRuns(const uint8_t* image, int stride, int bx, int by, int bw, int bh, Run* runs) {
+    int n = 0, above = 0, above_end = 0;
     for (int y = 0; y < bh; ++y) {
-        int32_t* row = labels + static_cast<size_t>(y) * bw;
-        const int32_t* up = y ? row - bw : nullptr;
-        for (int x = 0; x < bw; ++x) {
-            if (!Bit(image, stride, bx + x, by + y)) {
-                row[x] = 0;
+        const uint8_t* row = image + static_cast<size_t>(by + y) * static_cast<size_t>(stride);
+        const int row_start = n;
+        for (int x = 0; x < bw;) {
+            const int X = bx + x;
+            if ((X & 7) == 0 && x + 8 <= bw && row[X >> 3] == 0) {
+                x += 8;
                 continue;
             }
-            int l = 0;
-            auto meet = [&](int32_t n) {
-                if (!n) return;
-                if (!l) {
-                    l = n;
-                    return;
-                }
-                const int a = Find(parent, l), b = Find(parent, n);
-                if (a != b) parent[std::max(a, b)] = std::min(a, b);
-            };
-            if (x) meet(row[x - 1]);
-            if (up) {
-                if (x) meet(up[x - 1]);
-                meet(up[x]);
-                if (x + 1 < bw) meet(up[x + 1]);
+            if (!(row[X >> 3] >> (7 - (X & 7)) & 1)) {
+                ++x;
+                continue;
             }
-            if (!l) {
-                l = next;
-                parent[next] = next;
-                ++next;
+            int e = x;
+            while (e + 1 < bw && (row[(bx + e + 1) >> 3] >> (7 - ((bx + e + 1) & 7)) & 1)) ++e;
+            Run& r = runs[n];
+            r.y = static_cast<int16_t>(y), r.x1 = static_cast<int16_t>(x), r.x2 = static_cast<int16_t>(e);
+            r.comp = n;
+            // Runs of the row above that touch this one, diagonals included.
+            while (above < above_end && runs[above].x2 < x - 1) ++above;
+            for (int a = above; a < above_end && runs[a].x1 <= e + 1; ++a) {
+                const int ra = Find(runs, a), rb = Find(runs, n);
+                if (ra != rb) runs[std::max(ra, rb)].comp = std::min(ra, rb);
             }
-            row[x] = l;
+            ++n;
+            x = e + 1;
         }
+        above = row_start, above_end = n;
     }
-    // Component numbers: a label's parent is never above it, so in rising
-    // order each parent has its (negative) number already.
+    return n;
+}
+
+// The letters of one box: its components (at most kMaxComponents) grouped
+// into letters. Returns the number of letters (0: nothing to split);
+// runs[i].comp becomes the run's component, comps[c].group its letter.
+int Letters(const uint8_t* image, int stride, int bx, int by, int bw, int bh, int h, Run* runs, int* run_count,
+            Component* comps, int* comp_count) {
+    const int nr = LabelRuns(image, stride, bx, by, bw, bh, runs);
+    *run_count = nr;
+    // Component numbers: a run's parent never follows it, so in run order
+    // each parent has its number (stored as -(number + 1)) already.
     int n = 0;
-    for (int l = 1; l < next; ++l) {
-        if (parent[l] != l) {
-            parent[l] = parent[parent[l]];
-            continue;
+    for (int i = 0; i < nr; ++i) {
+        Run& r = runs[i];
+        if (r.comp != i) {
+            r.comp = runs[r.comp].comp;
+        } else {
+            if (n == kMaxComponents) return 0;
+            comps[n] = Component{bw, bh, -1, -1, -1};
+            r.comp = -(++n);
         }
-        if (n == kMaxComponents) return 0;
-        parent[l] = -(n + 1);
-        comps[n++] = Component{bw, bh, -1, -1, -1};
     }
     *comp_count = n;
     if (n == 0) return 0;
-    for (int y = 0; y < bh; ++y) {
-        int32_t* row = labels + static_cast<size_t>(y) * bw;
-        for (int x = 0; x < bw; ++x) {
-            if (!row[x]) continue;
-            const int c = -parent[row[x]] - 1;
-            row[x] = c + 1;
-            Component& k = comps[c];
-            k.x1 = std::min(k.x1, x), k.x2 = std::max(k.x2, x), k.y1 = std::min(k.y1, y), k.y2 = std::max(k.y2, y);
-        }
+    for (int i = 0; i < nr; ++i) {
+        Run& r = runs[i];
+        r.comp = -r.comp - 1;
+        Component& k = comps[r.comp];
+        k.x1 = std::min<int>(k.x1, r.x1), k.x2 = std::max<int>(k.x2, r.x2);
+        k.y1 = std::min<int>(k.y1, r.y), k.y2 = std::max<int>(k.y2, r.y);
     }
     // Letters: the tall components in left-edge order; one that shares
     // less than half of its rows with the letter before it is stacked on
@@ -130,30 +142,26 @@ int Letters(const uint8_t* image, int stride, int bx, int by, int bw, int bh, in
     return letters;
 }
 
-// A piece: the ink of one letter group in columns x1..x2 of the box.
-struct PieceSpec {
-    int group, x1, x2;
-};
-
 // Draws a piece into dst (rows of (width + 7) / 8 bytes, cleared here) and
 // gives its box within the labelled box; false when it holds no ink.
-bool Render(const int32_t* labels, const Component* comps, const PieceSpec& p, int bw, int bh, uint8_t* dst,
-            int* px, int* py, int* pw, int* ph) {
-    auto mine = [&](const int32_t* row, int x) { return row[x] && comps[row[x] - 1].group == p.group; };
-    int x1 = bw, y1 = bh, x2 = -1, y2 = -1;
-    for (int y = 0; y < bh; ++y) {
-        const int32_t* row = labels + static_cast<size_t>(y) * bw;
-        for (int x = p.x1; x <= p.x2; ++x)
-            if (mine(row, x)) x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+bool Render(const Run* runs, int nr, const Component* comps, const PieceSpec& p, uint8_t* dst, int* px, int* py,
+            int* pw, int* ph) {
+    int x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1;
+    for (int i = 0; i < nr; ++i) {
+        const Run& r = runs[i];
+        if (comps[r.comp].group != p.group || r.x2 < p.x1 || r.x1 > p.x2) continue;
+        x1 = std::min(x1, std::max<int>(r.x1, p.x1)), x2 = std::max(x2, std::min<int>(r.x2, p.x2));
+        y1 = std::min<int>(y1, r.y), y2 = std::max<int>(y2, r.y);
     }
     if (x2 < 0) return false;
     const int w = x2 - x1 + 1, h = y2 - y1 + 1, stride = (w + 7) / 8;
     std::memset(dst, 0, static_cast<size_t>(stride) * h);
-    for (int y = 0; y < h; ++y) {
-        const int32_t* row = labels + static_cast<size_t>(y1 + y) * bw;
-        uint8_t* d = dst + static_cast<size_t>(y) * stride;
-        for (int x = 0; x < w; ++x)
-            if (mine(row, x1 + x)) d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    for (int i = 0; i < nr; ++i) {
+        const Run& r = runs[i];
+        if (comps[r.comp].group != p.group || r.x2 < p.x1 || r.x1 > p.x2) continue;
+        uint8_t* d = dst + static_cast<size_t>(r.y - y1) * stride;
+        for (int x = std::max<int>(r.x1, p.x1) - x1, e = std::min<int>(r.x2, p.x2) - x1; x <= e; ++x)
+            d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
     }
     *px = x1, *py = y1, *pw = w, *ph = h;
     return true;
@@ -165,9 +173,8 @@ bool Render(const int32_t* labels, const Component* comps, const PieceSpec& p, i
 // middle of the group, all of it in the group's top quarter, with an
 // upright stroke on either side. Returns the number of pieces (at most
 // kMaxPieces).
-constexpr int kMaxPieces = 2 * kMaxPiecesPerBox;
-int Pieces(const int32_t* labels, const Component* comps, int n, int letters, int bw, int bh, int h,
-           uint16_t* column, int16_t* column_low, PieceSpec* out) {
+int Pieces(const Run* runs, int nr, const Component* comps, int n, int letters, int bw, int h, uint16_t* column,
+           int16_t* column_low, PieceSpec* out) {
     int made = 0;
     for (int g = 0; g < letters; ++g) {
         int gx1 = bw, gx2 = -1, gy1 = 1 << 30, gy2 = -1;
@@ -180,10 +187,10 @@ int Pieces(const int32_t* labels, const Component* comps, int n, int letters, in
         if (2 * gw >= h && 10 * gh >= 6 * h) {
             // Ink per column, and its lowest row.
             for (int x = gx1; x <= gx2; ++x) column[x] = 0, column_low[x] = -1;
-            for (int y = gy1; y <= gy2; ++y) {
-                const int32_t* row = labels + static_cast<size_t>(y) * bw;
-                for (int x = gx1; x <= gx2; ++x)
-                    if (row[x] && comps[row[x] - 1].group == g) ++column[x], column_low[x] = static_cast<int16_t>(y);
+            for (int i = 0; i < nr; ++i) {
+                const Run& r = runs[i];
+                if (comps[r.comp].group != g) continue;
+                for (int x = r.x1; x <= r.x2; ++x) ++column[x], column_low[x] = std::max(column_low[x], r.y);
             }
             const int thin = std::max(2, h / 12), side = std::max(gw / 5, h / 6);
             // The rightmost of the thinnest: where the arm meets the next letter.
@@ -232,17 +239,16 @@ int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_
         *x2 = std::min(b.x + b.width - 1, image_width - 1), *y2 = std::min(b.y + b.height - 1, image_height - 1);
         return 4 * (*x2 - *x1 + 1) >= h && 4 * (*y2 - *y1 + 1) >= h;
     };
-    size_t area = 0;
+    size_t run_room = 0;
     int widest = 0;
     for (int k = 0; k < count; ++k) {
         int x1, y1, x2, y2;
         if (!clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
-        area = std::max(area, static_cast<size_t>(x2 - x1 + 1) * static_cast<size_t>(y2 - y1 + 1));
+        run_room = std::max(run_room, static_cast<size_t>((x2 - x1 + 2) / 2 + 1) * static_cast<size_t>(y2 - y1 + 1));
         widest = std::max(widest, x2 - x1 + 1);
     }
-    if (!area) return REC_OK;
-    auto* labels = static_cast<int32_t*>(OCR_MALLOC(area * sizeof(int32_t)));
-    auto* parent = static_cast<int32_t*>(OCR_MALLOC((area + 1) * sizeof(int32_t)));
+    if (!run_room) return REC_OK;
+    auto* runs = static_cast<Run*>(OCR_MALLOC(run_room * sizeof(Run)));
     auto* column = static_cast<uint16_t*>(OCR_MALLOC(static_cast<size_t>(widest) * sizeof(uint16_t)));
     auto* column_low = static_cast<int16_t*>(OCR_MALLOC(static_cast<size_t>(widest) * sizeof(int16_t)));
     // Per box: its piece count (0 or 1 kept whole) and pieces.
@@ -250,13 +256,12 @@ int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_
     auto* specs_of = static_cast<PieceSpec*>(OCR_MALLOC(static_cast<size_t>(count) * kMaxPieces * sizeof(PieceSpec)));
     auto release = [&] {
         OCR_FREE(specs_of);
-        OCR_FREE(labels);
-        OCR_FREE(parent);
+        OCR_FREE(runs);
         OCR_FREE(column);
         OCR_FREE(column_low);
         OCR_FREE(letters_of);
     };
-    if (!labels || !parent || !column || !column_low || !letters_of || !specs_of) {
+    if (!runs || !column || !column_low || !letters_of || !specs_of) {
         release();
         return REC_NO_MEMORY;
     }
@@ -266,12 +271,11 @@ int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_
     Component comps[kMaxComponents];
     for (int k = 0; k < count; ++k) {
         PieceSpec* specs = specs_of + static_cast<size_t>(k) * kMaxPieces;
-        int x1, y1, x2, y2, n = 0;
+        int x1, y1, x2, y2, n = 0, nr = 0;
         if (!clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
         const int bw = x2 - x1 + 1;
-        const int groups = Letters(image, stride, x1, y1, bw, y2 - y1 + 1, h, labels, parent, comps, &n);
-        const int letters =
-            groups ? Pieces(labels, comps, n, groups, bw, y2 - y1 + 1, h, column, column_low, specs) : 0;
+        const int groups = Letters(image, stride, x1, y1, bw, y2 - y1 + 1, h, runs, &nr, comps, &n);
+        const int letters = groups ? Pieces(runs, nr, comps, n, groups, bw, h, column, column_low, specs) : 0;
         if (letters < 2) continue;
         letters_of[k] = static_cast<uint8_t>(letters);
         total_pieces += letters;
@@ -306,16 +310,15 @@ int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_
             boxes[made++] = b;
             continue;
         }
-        int x1, y1, x2, y2, n = 0;
+        int x1, y1, x2, y2, n = 0, nr = 0;
         clip(b, &x1, &y1, &x2, &y2);
-        const int bw = x2 - x1 + 1, bh = y2 - y1 + 1;
-        Letters(image, stride, x1, y1, bw, bh, h, labels, parent, comps, &n);
+        Letters(image, stride, x1, y1, x2 - x1 + 1, y2 - y1 + 1, h, runs, &nr, comps, &n);
         const PieceSpec* specs = specs_of + static_cast<size_t>(k) * kMaxPieces;
         const int letters = letters_of[k];
         for (int i = 0; i < letters; ++i) {
             int px1, py1, pw, ph;
             uint8_t* dst = bits + offset;
-            if (!Render(labels, comps, specs[i], bw, bh, dst, &px1, &py1, &pw, &ph)) continue;
+            if (!Render(runs, nr, comps, specs[i], dst, &px1, &py1, &pw, &ph)) continue;
             const int pstride = (pw + 7) / 8;
             OverhangPiece& p = pieces[piece_count];
             p.x = static_cast<int16_t>(x1 + px1), p.y = static_cast<int16_t>(y1 + py1);
