@@ -203,6 +203,16 @@ int Pieces(const Run* runs, int nr, const Component* comps, int n, int letters, 
             for (int x = gx1; x < cut; ++x) left = std::max<int>(left, column[x]);
             for (int x = cut + 1; x <= gx2; ++x) right = std::max<int>(right, column[x]);
             if (cut >= 0 && (2 * left < gh || 2 * right < gh)) cut = -1;
+            // The bar of a T (Z) reached by the arm ends in a serif hanging
+            // down from it: the cut goes before that hook, not into the bar.
+            if (cut >= 0) {
+                auto top_only = [&](int x) { return column[x] && 4 * (column_low[x] - gy1 + 1) <= gh; };
+                int x = cut;
+                while (x > gx1 + side && top_only(x - 1) && column[x - 1] <= thin) --x;
+                int hook = x;
+                while (hook > gx1 + side && top_only(hook - 1) && column[hook - 1] > thin) --hook;
+                if (hook < x && hook > gx1 + side) cut = hook;
+            }
         }
         if (cut >= 0 && made + 2 <= kMaxPieces) {
             out[made++] = PieceSpec{g, gx1, cut - 1};
