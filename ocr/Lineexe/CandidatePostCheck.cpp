@@ -108,7 +108,7 @@ void checkchar2_fix_path_candidates(const CharBoxNode& node, CandidatePair* list
 }
 
 void checkchar2_context_after_word_gap(const CharBoxNode& node, int gap_threshold, RecognitionWork* work) {
-    if (!work || !node.next || node.next->x - node.width - node.x <= gap_threshold) return;
+    if (!work || (node.next && node.next->x - node.width - node.x <= gap_threshold)) return;
     work->prev_code = kSpace;
     work->prev_dist = 1000;
 }

@@ -235,7 +235,9 @@ TEST(OcrTextPages, NumbersAfterWordsStayDigits) {
     ASSERT_EQ(x.start, 0u);
     const PageDrawer drawer(kSerif);
     ASSERT_TRUE(drawer.ok());
-    const std::vector<std::string> text = {"near the 1987 mill", "page 10 of 1200", "bring 0 or 101 boxes"};
+    // The last line starts with a number after a line that ends in a small letter.
+    const std::vector<std::string> text = {"near the 1987 mill", "page 10 of 1200", "bring 0 or 101 boxes",
+                                           "10 of them"};
     std::vector<std::u32string> lines;
     for (const std::string& l : text) lines.push_back(Utf32(l));
     const DrawnPage page = drawer.Draw(lines, 12, 300, false);
@@ -246,7 +248,7 @@ TEST(OcrTextPages, NumbersAfterWordsStayDigits) {
     std::string shown;
     Score(read, text, page, &shown);
     // Each drawn number, found among the digits read on its line.
-    const std::vector<std::vector<std::string>> numbers = {{"1987"}, {"10", "1200"}, {"0", "101"}};
+    const std::vector<std::vector<std::string>> numbers = {{"1987"}, {"10", "1200"}, {"0", "101"}, {"10"}};
     for (size_t l = 0; l < text.size(); ++l) {
         std::string digits;
         for (const ReadChar& r : read[l]) digits += (r.code >= '0' && r.code <= '9') ? static_cast<char>(r.code) : ' ';
