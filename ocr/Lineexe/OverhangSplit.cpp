@@ -192,7 +192,7 @@ int Pieces(const Run* runs, int nr, const Component* comps, int n, int letters, 
                 if (comps[r.comp].group != g) continue;
                 for (int x = r.x1; x <= r.x2; ++x) ++column[x], column_low[x] = std::max(column_low[x], r.y);
             }
-            const int thin = std::max(2, h / 12), side = std::max(gw / 5, h / 6);
+            const int thin = std::max(2, h / 10), side = std::max(gw / 5, h / 6);
             // The rightmost of the thinnest: where the arm meets the next letter.
             int best = thin + 1;
             for (int x = gx1 + side; x <= gx2 - side; ++x)

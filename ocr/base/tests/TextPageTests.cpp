@@ -222,7 +222,7 @@ TEST(OcrTextPages, OverhangingLettersAreReadApart) {
         ASSERT_EQ(read.size(), text.size());
         std::string shown;
         const double accuracy = Score(read, text, page, &shown);
-        EXPECT_GE(accuracy, 0.9) << shown;
+        EXPECT_GE(accuracy, 0.95) << shown;
         std::printf("[ overhangs %.0f pt ] accuracy %.3f: %s\n", points, accuracy, shown.c_str());
     }
 }
