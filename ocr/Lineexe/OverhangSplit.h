@@ -2,8 +2,9 @@
 // under the letter before it and the arm of f over the letter after it, so
 // the two ink components share a box (their boxes intersect and are merged
 // into one) that no column cut separates. Such a box is replaced by one
-// piece per letter, each with an image of its own components only; the
-// hypothesis stage classifies a piece from that image and the whole from
+// piece per letter, each with an image of its own components only; an f
+// whose arm touches the next letter (one component) is cut along the arm.
+// The hypothesis stage classifies a piece from its image and the whole from
 // the page, and the path search keeps whichever reads better.
 #pragma once
 
