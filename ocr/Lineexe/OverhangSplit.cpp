@@ -30,7 +30,7 @@ struct Component {
 };
 
 // A piece: the ink of one letter group in columns x1..x2 of the box.
-struct PieceSpec {
+struct PieceSpan {
     int group, x1, x2;
 };
 
@@ -144,7 +144,7 @@ int Letters(const uint8_t* image, int stride, int bx, int by, int bw, int bh, in
 
 // Draws a piece into dst (rows of (width + 7) / 8 bytes, cleared here) and
 // gives its box within the labelled box; false when it holds no ink.
-bool Render(const Run* runs, int nr, const Component* comps, const PieceSpec& p, uint8_t* dst, int* px, int* py,
+bool Render(const Run* runs, int nr, const Component* comps, const PieceSpan& p, uint8_t* dst, int* px, int* py,
             int* pw, int* ph) {
     int x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1;
     for (int i = 0; i < nr; ++i) {
@@ -174,7 +174,7 @@ bool Render(const Run* runs, int nr, const Component* comps, const PieceSpec& p,
 // upright stroke on either side. Returns the number of pieces (at most
 // kMaxPieces).
 int Pieces(const Run* runs, int nr, const Component* comps, int n, int letters, int bw, int h, uint16_t* column,
-           int16_t* column_low, PieceSpec* out) {
+           int16_t* column_low, PieceSpan* out) {
     int made = 0;
     for (int g = 0; g < letters; ++g) {
         int gx1 = bw, gx2 = -1, gy1 = 1 << 30, gy2 = -1;
@@ -215,10 +215,10 @@ int Pieces(const Run* runs, int nr, const Component* comps, int n, int letters, 
             }
         }
         if (cut >= 0 && made + 2 <= kMaxPieces) {
-            out[made++] = PieceSpec{g, gx1, cut - 1};
-            out[made++] = PieceSpec{g, cut, gx2};
+            out[made++] = PieceSpan{g, gx1, cut - 1};
+            out[made++] = PieceSpan{g, cut, gx2};
         } else if (made < kMaxPieces) {
-            out[made++] = PieceSpec{g, gx1, gx2};
+            out[made++] = PieceSpan{g, gx1, gx2};
         }
     }
     return made;
@@ -263,15 +263,15 @@ int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_
     auto* column_low = static_cast<int16_t*>(OCR_MALLOC(static_cast<size_t>(widest) * sizeof(int16_t)));
     // Per box: its piece count (0 or 1 kept whole) and pieces.
     auto* letters_of = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(count), 1));
-    auto* specs_of = static_cast<PieceSpec*>(OCR_MALLOC(static_cast<size_t>(count) * kMaxPieces * sizeof(PieceSpec)));
+    auto* spans_of = static_cast<PieceSpan*>(OCR_MALLOC(static_cast<size_t>(count) * kMaxPieces * sizeof(PieceSpan)));
     auto release = [&] {
-        OCR_FREE(specs_of);
+        OCR_FREE(spans_of);
         OCR_FREE(runs);
         OCR_FREE(column);
         OCR_FREE(column_low);
         OCR_FREE(letters_of);
     };
-    if (!runs || !column || !column_low || !letters_of || !specs_of) {
+    if (!runs || !column || !column_low || !letters_of || !spans_of) {
         release();
         return REC_NO_MEMORY;
     }
@@ -280,12 +280,12 @@ int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_
     size_t total_bits = 0;
     Component comps[kMaxComponents];
     for (int k = 0; k < count; ++k) {
-        PieceSpec* specs = specs_of + static_cast<size_t>(k) * kMaxPieces;
+        PieceSpan* spans = spans_of + static_cast<size_t>(k) * kMaxPieces;
         int x1, y1, x2, y2, n = 0, nr = 0;
         if (!clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
         const int bw = x2 - x1 + 1;
         const int groups = Letters(image, stride, x1, y1, bw, y2 - y1 + 1, h, runs, &nr, comps, &n);
-        const int letters = groups ? Pieces(runs, nr, comps, n, groups, bw, h, column, column_low, specs) : 0;
+        const int letters = groups ? Pieces(runs, nr, comps, n, groups, bw, h, column, column_low, spans) : 0;
         if (letters < 2) continue;
         letters_of[k] = static_cast<uint8_t>(letters);
         total_pieces += letters;
@@ -323,12 +323,12 @@ int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_
         int x1, y1, x2, y2, n = 0, nr = 0;
         clip(b, &x1, &y1, &x2, &y2);
         Letters(image, stride, x1, y1, x2 - x1 + 1, y2 - y1 + 1, h, runs, &nr, comps, &n);
-        const PieceSpec* specs = specs_of + static_cast<size_t>(k) * kMaxPieces;
+        const PieceSpan* spans = spans_of + static_cast<size_t>(k) * kMaxPieces;
         const int letters = letters_of[k];
         for (int i = 0; i < letters; ++i) {
             int px1, py1, pw, ph;
             uint8_t* dst = bits + offset;
-            if (!Render(runs, nr, comps, specs[i], dst, &px1, &py1, &pw, &ph)) continue;
+            if (!Render(runs, nr, comps, spans[i], dst, &px1, &py1, &pw, &ph)) continue;
             const int pstride = (pw + 7) / 8;
             OverhangPiece& p = pieces[piece_count];
             p.x = static_cast<int16_t>(x1 + px1), p.y = static_cast<int16_t>(y1 + py1);
