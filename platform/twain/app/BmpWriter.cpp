@@ -291,8 +291,10 @@ void DibPage::Finish() {
 }
 
 namespace {
-// About this many bytes of rows go to the file at a time.
-constexpr size_t kFileBlockBytes = 1 << 20;
+// About this many bytes of rows go to the file at a time: the four blocks
+// stay in the processor's caches between the turn that fills them and the
+// kernel's copy out of them, where blocks of 1 MB went through memory.
+constexpr size_t kFileBlockBytes = 256 << 10;
 constexpr size_t kFileHeaderBytes = sizeof(BitmapFileHeader);
 
 // Gives a new file its whole size. On a disk's file system its blocks are
