@@ -262,7 +262,7 @@ bool TransferMemory(TwainSession& session, const std::string& base, const PageFo
           }
           started = true;
         }
-        if (fileError.empty() && !file.PutRows(yOffset, stripRows, buffer.data(), bytesPerRow)) {
+        if (fileError.empty() && !file.PutRowsInPlace(yOffset, stripRows, buffer.data(), bytesPerRow)) {
           file.Abandon();
           error = "the transferred rows are shorter than the image is wide";
           return false;
