@@ -337,7 +337,10 @@ protected:
     // Apply (1) or Cancel (2). Looks for the dialog for at most 5 s.
     void WhenShown(std::function<void(QWidget*)> work, int button) {
         shown = false;
-        auto* timer = new QTimer;
+        // The test owns the timer: one whose dialog never came up ends with
+        // the test instead of firing into the next test of the process.
+        watch = std::make_unique<QTimer>();
+        QTimer* timer = watch.get();
         timer->setInterval(10);
         auto tries = std::make_shared<int>(0);
         QObject::connect(timer, &QTimer::timeout, [this, timer, tries, work, button] {
@@ -346,7 +349,6 @@ protected:
                 if (w->objectName() == "CDropoutDlg" && w->isVisible()) dlg = w;
             if (!dlg && ++*tries < 500) return;
             timer->stop();
-            timer->deleteLater();
             if (!dlg) return;
             shown = true;
             if (work) work(dlg);
@@ -373,6 +375,7 @@ protected:
     }
     CDspMultiDropout* page = nullptr;
     bool shown = false;
+    std::unique_ptr<QTimer> watch;
 };
 
 // A confirmed edit writes the colours into the image with their components
