@@ -105,7 +105,7 @@ TEST(CutHypotheses, SliversBeforeAFullSizeBoxJoinItWhereKanjiMayBeRead) {
                      {137, 0, 40, 40}});
     std::vector<CutHypothesis> h(16);
     int32_t status = REC_OK;
-    Work kanji, latin;
+    CutWork kanji, latin;
     kanji.global.category_word = 0x0001FFFF;
     latin.global.category_word = 0x00010380;
     EXPECT_EQ(Runs(h, kdseg_merge_hypotheses(h.data(), line.boxes.data(), 0, 40, 40, 6, &status, &kanji.work)),
