@@ -35,7 +35,7 @@ inline int32_t merge_labels(int32_t* parent, int32_t a, int32_t b) {
 }  // namespace
 
 int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t* map, std::vector<int32_t>* counts,
-                         bool* outOfMemory) {
+                         bool* outOfMemory, std::vector<int32_t>* table) {
     if (outOfMemory) *outOfMemory = false;
     // Like every other allocation here, the counts' failure is reported,
     // never thrown.
@@ -55,19 +55,25 @@ int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t*
     // Pixels that start a label form an independent set of the 8-neighbour
     // grid, so a quarter of the pixels bounds them.
     const size_t room = (w / 2 + 1) * (static_cast<size_t>(height) / 2 + 1) + 2;
-    // The table is a quarter of the reduced page, made per call: a table
-    // kept per thread would live in the plug-in's thread storage, which
-    // outlasts the plug-in when the pipeline unloads it.
+    // The table is a quarter of the reduced page: the caller's, kept from
+    // call to call (not in thread storage, which would outlast the plug-in
+    // when the pipeline unloads it), or made for this call.
     // Left uncleared: an entry is read only after the label it belongs to
     // has been made.
     std::unique_ptr<int32_t[]> parentTable;
+    int32_t* parent = nullptr;
     try {
-        parentTable.reset(new int32_t[room]);
+        if (table) {
+            if (table->size() < room) table->resize(room);
+            parent = table->data();
+        } else {
+            parentTable.reset(new int32_t[room]);
+            parent = parentTable.get();
+        }
     } catch (const std::bad_alloc&) {
         if (outOfMemory) *outOfMemory = true;
         return 0;
     }
-    int32_t* parent = parentTable.get();
     int32_t next = 1;
     for (int32_t y = 1; y < height - 1; ++y) {
         const uint8_t* row = image + static_cast<size_t>(y) * w;

@@ -25,9 +25,11 @@ inline constexpr int32_t kGrowthOverflow = 0xFFFA;
 // outermost rows and columns become 255) into map (0 background, 1..N in
 // raster order of each component's first pixel); counts[k] receives the
 // pixels of label k (counts is resized to N + 1). N, or 0 without ink or
-// memory; outOfMemory, when given, tells the two apart.
+// memory; outOfMemory, when given, tells the two apart. table, when given,
+// holds the provisional labels and is kept by the caller for the next call.
 int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t* map,
-                         std::vector<int32_t>* counts, bool* outOfMemory = nullptr);
+                         std::vector<int32_t>* counts, bool* outOfMemory = nullptr,
+                         std::vector<int32_t>* table = nullptr);
 // boxes: four words (left, top, right, bottom) per label, label 1 first.
 void label_boxes(int32_t count, int32_t height, int32_t width, const int32_t* map, int32_t* boxes);
 
