@@ -4,6 +4,7 @@
 #include "plugins/OnxipDetectOrientation/lines/LineStages.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -30,6 +31,23 @@ inline int32_t merge_labels(int32_t* parent, int32_t a, int32_t b) {
     }
     parent[a] = b;
     return b;
+}
+
+// Most of a page is background: runs of eight background bytes (no 0) or
+// eight empty labels are passed over at once.
+inline bool EightWithoutInk(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) == 0;
+}
+
+inline bool EightEmptyLabels(const int32_t* p) {
+    uint64_t a, b, c, d;
+    std::memcpy(&a, p, sizeof a);
+    std::memcpy(&b, p + 2, sizeof b);
+    std::memcpy(&c, p + 4, sizeof c);
+    std::memcpy(&d, p + 6, sizeof d);
+    return (a | b | c | d) == 0;
 }
 
 }  // namespace
@@ -80,7 +98,10 @@ int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t*
         int32_t* m = map + static_cast<size_t>(y) * w;
         const int32_t* up = m - w;
         for (int32_t x = 1; x < width - 1; ++x) {
-            if (row[x] != 0) continue;
+            if (row[x] != 0) {
+                while (x + 9 <= width - 1 && EightWithoutInk(row + x + 1)) x += 8;
+                continue;
+            }
             int32_t l;
             if (up[x]) l = up[x];
             else if (m[x - 1]) l = up[x + 1] ? merge_labels(parent, m[x - 1], up[x + 1]) : m[x - 1];
@@ -108,12 +129,23 @@ int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t*
     }
     int32_t* c = counts->data();
     const size_t total = w * static_cast<size_t>(height);
-    for (size_t i = 0; i < total; ++i)
-        if (map[i]) {
-            const int32_t f = -parent[map[i]];
-            map[i] = f;
-            ++c[f];
+    // Runs of one provisional label are renumbered and counted at once.
+    for (size_t i = 0; i < total;) {
+        if (i + 8 <= total && EightEmptyLabels(map + i)) {
+            i += 8;
+            continue;
         }
+        const int32_t l = map[i];
+        if (!l) {
+            ++i;
+            continue;
+        }
+        const int32_t f = -parent[l];
+        size_t j = i;
+        while (j < total && map[j] == l) map[j++] = f;
+        c[f] += static_cast<int32_t>(j - i);
+        i = j;
+    }
     return n;
 }
 
@@ -126,12 +158,19 @@ void label_boxes(int32_t count, int32_t height, int32_t width, const int32_t* ma
     }
     for (int32_t y = 0; y < height; ++y) {
         const int32_t* m = map + static_cast<size_t>(y) * static_cast<size_t>(width);
-        for (int32_t x = 0; x < width; ++x) {
+        // Runs of one label widen its box once.
+        for (int32_t x = 0; x < width;) {
+            if (x + 8 <= width && EightEmptyLabels(m + x)) {
+                x += 8;
+                continue;
+            }
             const int32_t k = m[x];
+            const int32_t from = x;
+            while (x < width && m[x] == k) ++x;
             if (k <= 0 || k > count) continue;
             int32_t* b = boxes + (k - 1) * 4;
-            if (x < b[0]) b[0] = x;
-            if (x > b[2]) b[2] = x;
+            if (from < b[0]) b[0] = from;
+            if (x - 1 > b[2]) b[2] = x - 1;
             if (y < b[1]) b[1] = y;
             b[3] = y;
         }

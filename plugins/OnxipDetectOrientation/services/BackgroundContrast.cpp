@@ -4,6 +4,10 @@
 
 #include "pipeline/include/OnxLog.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -302,7 +306,59 @@ void background_edge_histograms(const int16_t* A, int16_t* B, uint8_t* C, uint8_
         const int16_t* bd = B + (y + 1) * w;
         int32_t* sm = sums.data();
         int32_t* cn = counts.data();
-        for (int32_t x = 2; x < subW - 2; ++x) {
+        int32_t x = 2;
+#if defined(__SSE2__)
+        // Eight pixels a step in 16-bit lanes: the grey levels (0..255),
+        // their differences, the sums (at most 8 x 255) and counts all fit.
+        {
+            const __m128i z = _mm_setzero_si128(), limit = _mm_set1_epi16(28);
+            auto load = [](const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+            auto absdiff = [&](__m128i a, __m128i b) {
+                const __m128i d = _mm_sub_epi16(a, b);
+                return _mm_max_epi16(d, _mm_sub_epi16(z, d));
+            };
+            for (; x + 8 <= subW - 2; x += 8) {
+                const __m128i g = load(a0 + x), bp = load(b0 + x);
+                const __m128i neg = _mm_cmpgt_epi16(z, bp), zero = _mm_cmpeq_epi16(bp, z);
+                __m128i sum = z, n = z;
+                auto one = [&](const int16_t* a, const int16_t* b) {
+                    const __m128i diff = absdiff(g, load(a));
+                    const __m128i take =
+                        _mm_and_si128(_mm_and_si128(neg, _mm_cmpgt_epi16(load(b), z)), _mm_cmpgt_epi16(diff, limit));
+                    sum = _mm_add_epi16(sum, _mm_and_si128(diff, take));
+                    n = _mm_sub_epi16(n, take);
+                };
+                one(au + x - 1, bu + x - 1);
+                one(au + x, bu + x);
+                one(au + x + 1, bu + x + 1);
+                one(a0 + x - 1, b0 + x - 1);
+                one(a0 + x + 1, b0 + x + 1);
+                one(ad + x - 1, bd + x - 1);
+                one(ad + x, bd + x);
+                one(ad + x + 1, bd + x + 1);
+                auto pair = [&](const int16_t* a1, const int16_t* b1, const int16_t* a2, const int16_t* b2) {
+                    const __m128i diff = absdiff(load(a1), load(a2));
+                    const __m128i v1 = load(b1), v2 = load(b2);
+                    const __m128i across =
+                        _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi16(z, v1), _mm_cmpgt_epi16(v2, z)),
+                                     _mm_and_si128(_mm_cmpgt_epi16(v1, z), _mm_cmpgt_epi16(z, v2)));
+                    const __m128i take = _mm_and_si128(_mm_and_si128(zero, across), _mm_cmpgt_epi16(diff, limit));
+                    sum = _mm_add_epi16(sum, _mm_and_si128(diff, take));
+                    n = _mm_sub_epi16(n, take);
+                };
+                pair(a0 + x - 1, b0 + x - 1, a0 + x + 1, b0 + x + 1);
+                pair(au + x, bu + x, ad + x, bd + x);
+                pair(au + x - 1, bu + x - 1, ad + x + 1, bd + x + 1);
+                pair(ad + x - 1, bd + x - 1, au + x + 1, bu + x + 1);
+                // Widened to the 32-bit sums and counts (both not negative).
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(sm + x), _mm_unpacklo_epi16(sum, z));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(sm + x + 4), _mm_unpackhi_epi16(sum, z));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(cn + x), _mm_unpacklo_epi16(n, z));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(cn + x + 4), _mm_unpackhi_epi16(n, z));
+            }
+        }
+#endif
+        for (; x < subW - 2; ++x) {
             const int32_t g = a0[x], bp = b0[x];
             const int32_t neg = bp < 0, zero = bp == 0;
             int32_t sum = 0, n = 0;
