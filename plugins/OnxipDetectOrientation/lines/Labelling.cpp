@@ -34,20 +34,11 @@ inline int32_t merge_labels(int32_t* parent, int32_t a, int32_t b) {
 }
 
 // Most of a page is background: runs of eight background bytes (no 0) or
-// eight empty labels are passed over at once.
+// eight empty labels (eight_labels_empty) are passed over at once.
 inline bool EightWithoutInk(const uint8_t* p) {
     uint64_t v;
     std::memcpy(&v, p, sizeof v);
     return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) == 0;
-}
-
-inline bool EightEmptyLabels(const int32_t* p) {
-    uint64_t a, b, c, d;
-    std::memcpy(&a, p, sizeof a);
-    std::memcpy(&b, p + 2, sizeof b);
-    std::memcpy(&c, p + 4, sizeof c);
-    std::memcpy(&d, p + 6, sizeof d);
-    return (a | b | c | d) == 0;
 }
 
 }  // namespace
@@ -131,7 +122,7 @@ int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t*
     const size_t total = w * static_cast<size_t>(height);
     // Runs of one provisional label are renumbered and counted at once.
     for (size_t i = 0; i < total;) {
-        if (i + 8 <= total && EightEmptyLabels(map + i)) {
+        if (i + 8 <= total && eight_labels_empty(map + i)) {
             i += 8;
             continue;
         }
@@ -160,7 +151,7 @@ void label_boxes(int32_t count, int32_t height, int32_t width, const int32_t* ma
         const int32_t* m = map + static_cast<size_t>(y) * static_cast<size_t>(width);
         // Runs of one label widen its box once.
         for (int32_t x = 0; x < width;) {
-            if (x + 8 <= width && EightEmptyLabels(m + x)) {
+            if (x + 8 <= width && eight_labels_empty(m + x)) {
                 x += 8;
                 continue;
             }

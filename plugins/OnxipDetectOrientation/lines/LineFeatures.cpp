@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace orient::lines {
@@ -53,11 +54,13 @@ void binarize_fisher_middle_rows(const uint8_t* grey, int32_t width, int32_t hei
 
 bool filter_line_components(uint8_t* image, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return false;
-    std::vector<int32_t> map(static_cast<size_t>(width) * height), counts;
-    const int32_t n = label_components(width, height, image, map.data(), &counts);
+    // Not cleared: the labelling writes every label.
+    std::unique_ptr<int32_t[]> map(new int32_t[static_cast<size_t>(width) * height]);
+    std::vector<int32_t> counts;
+    const int32_t n = label_components(width, height, image, map.get(), &counts);
     if (n == 0) return false;
     std::vector<int32_t> boxes(static_cast<size_t>(n) * 4);
-    label_boxes(n, height, width, map.data(), boxes.data());
+    label_boxes(n, height, width, map.get(), boxes.data());
     std::vector<uint8_t> keep(static_cast<size_t>(n) + 1, 0);
     bool any = false;
     for (int32_t k = 1; k <= n; ++k) {

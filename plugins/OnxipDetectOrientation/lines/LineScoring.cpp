@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 namespace orient::lines {
@@ -172,13 +173,14 @@ bool classify_line_windows(const TextCascadeModel& m, const uint8_t* image, int3
                                    static_cast<float>(f.width * f.height)});
             }
         const size_t n = static_cast<size_t>(N) * rows;
-        std::vector<uint32_t> S(n), Q(n);
-        std::vector<float> planes(n * 4);
-        float* const channels[4] = {planes.data(), planes.data() + n, planes.data() + 2 * n, planes.data() + 3 * n};
-        build_integral_images(S.data(), image, N, rows, Q.data());
+        // Not cleared: both builders write every element.
+        std::unique_ptr<uint32_t[]> S(new uint32_t[n]), Q(new uint32_t[n]);
+        std::unique_ptr<float[]> planes(new float[n * 4]);
+        float* const channels[4] = {planes.get(), planes.get() + n, planes.get() + 2 * n, planes.get() + 3 * n};
+        build_integral_images(S.get(), image, N, rows, Q.get());
         build_gradient_channels(channels, image, N, rows);
         const double area = static_cast<double>(Ww) * Hw;
-        auto box = [&](const std::vector<uint32_t>& T, int32_t u) {
+        auto box = [&](const uint32_t* T, int32_t u) {
             const size_t r1 = static_cast<size_t>(1) * N, rb = static_cast<size_t>(1 + Hw) * N;
             return static_cast<int32_t>(T[rb + u + Ww] - T[rb + u] - T[r1 + u + Ww] + T[r1 + u]);
         };
@@ -188,7 +190,7 @@ bool classify_line_windows(const TextCascadeModel& m, const uint8_t* image, int3
             // The variance from the exact sums: with the mean rounded down
             // first, plain paper of a fractional mean would look like
             // contrast of up to 2 x mean.
-            const double sum = box(S, u), squares = box(Q, u);
+            const double sum = box(S.get(), u), squares = box(Q.get(), u);
             const auto var = static_cast<float>((squares - sum * sum / area) / area);
             float output = 0.0f;
             if (!(var < 100.0f)) {

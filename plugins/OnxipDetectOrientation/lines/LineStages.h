@@ -8,6 +8,7 @@
 #include "plugins/OnxipDetectOrientation/decision/LineRecords.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace orient {
@@ -21,6 +22,16 @@ inline constexpr int32_t kOverflow = 0xFFFC;
 inline constexpr int32_t kGrowthOverflow = 0xFFFA;
 
 // ---- Component labelling ----
+// True when the eight labels from p on are all 0 (background).
+inline bool eight_labels_empty(const int32_t* p) {
+    uint64_t a, b, c, d;
+    std::memcpy(&a, p, sizeof a);
+    std::memcpy(&b, p + 2, sizeof b);
+    std::memcpy(&c, p + 4, sizeof c);
+    std::memcpy(&d, p + 6, sizeof d);
+    return (a | b | c | d) == 0;
+}
+
 // Labels the 8-connected ink (0) pixels of image (width x height; its
 // outermost rows and columns become 255) into map (0 background, 1..N in
 // raster order of each component's first pixel); counts[k] receives the

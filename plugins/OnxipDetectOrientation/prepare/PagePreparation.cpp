@@ -32,6 +32,25 @@ void CellEdges(const uint8_t* image, int32_t columns, int32_t y0, int32_t y1, in
     *v = vc;
 }
 
+// Exact quotients of 32-bit sums by one window size: the quotient is the
+// high word of the sum times ceil(2^64 / n), which equals the integer
+// division for every 32-bit sum and size.
+struct WindowDivisor {
+    uint64_t magic = 0;
+    uint32_t n = 1;
+    void Set(uint32_t size) {
+        n = size;
+        magic = size > 1 ? UINT64_MAX / size + 1 : 0;
+    }
+    uint32_t Divide(uint32_t v) const {
+#if defined(__SIZEOF_INT128__)
+        return n == 1 ? v : static_cast<uint32_t>((static_cast<unsigned __int128>(magic) * v) >> 64);
+#else
+        return v / n;
+#endif
+    }
+};
+
 }  // namespace
 
 int32_t reduction_factor(int32_t width, int32_t height, int32_t resolution) {
@@ -81,8 +100,11 @@ int32_t binarize_local_contrast(int32_t columns, int32_t rows, const uint8_t* gr
                 colQ[x] -= static_cast<uint32_t>(g[x]) * g[x];
             }
     };
-    // Rows top+1..bottom of the window are in the column sums.
+    // Rows top+1..bottom of the window are in the column sums; the window
+    // sizes of a row by its column span (1 to 31).
     int32_t inTop = 0, inBottom = 0;
+    uint32_t divisorRows = 0;
+    WindowDivisor divisors[32];
     for (int32_t y = 0; y < rows; ++y) {
         const int32_t top = std::max(y - 16, 0), bottom = std::min(y + 15, rows - 1);
         while (inBottom < bottom) addRow(++inBottom, true);
@@ -101,17 +123,21 @@ int32_t binarize_local_contrast(int32_t columns, int32_t rows, const uint8_t* gr
             runQ[x] = rq;
         }
         const uint32_t wrows = static_cast<uint32_t>(bottom - top);
+        if (wrows != divisorRows) {
+            for (uint32_t span = 1; span < 32; ++span) divisors[span].Set(span * wrows);
+            divisorRows = wrows;
+        }
         uint8_t* o = out + static_cast<size_t>(y) * c;
         for (int32_t x = 0; x < columns; ++x) {
             const int32_t p = g[x];
             if (p >= 200) continue;
             const int32_t left = std::max(x - 16, 0), right = std::min(x + 15, columns - 1);
             if (right == left) continue;
-            const uint32_t n32 = static_cast<uint32_t>(right - left) * wrows;
+            const WindowDivisor& n32 = divisors[right - left];
             const uint32_t sum = runS[right] - runS[left];
             const uint32_t sq = runQ[right] - runQ[left];
-            const int64_t mean = sum / n32;
-            const int64_t var = static_cast<int64_t>(sq / n32) - mean * mean;
+            const int64_t mean = n32.Divide(sum);
+            const int64_t var = static_cast<int64_t>(n32.Divide(sq)) - mean * mean;
             const double t = p - k1 * static_cast<double>(mean);
             if (t < 0 || static_cast<double>(var) * static_cast<double>(mean * mean) * kk > t * t) o[x] = 0;
         }
