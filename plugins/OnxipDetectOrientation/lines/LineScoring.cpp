@@ -102,44 +102,60 @@ void build_integral_images(uint32_t* sum, const uint8_t* image, int32_t columns,
 
 void build_gradient_channels(float* const channels[4], const uint8_t* image, int32_t c, int32_t r) {
     const size_t n = static_cast<size_t>(c) * r;
-    for (int32_t k = 0; k < 4; ++k) std::fill(channels[k], channels[k] + n, 0.0f);
+    if (n == 0) return;
+    float* __restrict c0 = channels[0];
+    float* __restrict c1 = channels[1];
+    float* __restrict c2 = channels[2];
+    float* __restrict c3 = channels[3];
+    // Only the first row and column are read before they are written.
+    for (float* C : {c0, c1, c2, c3}) {
+        std::fill(C, C + c, 0.0f);
+        for (int32_t y = 1; y < r; ++y) C[static_cast<size_t>(y) * c] = 0.0f;
+    }
+    // First each pixel's parts: horizontal and vertical, and the diagonal
+    // one (1.414 times the smaller part) in channel 1 or 3.
     for (int32_t y = 1; y <= r - 2; ++y) {
         const uint8_t* up = image + static_cast<size_t>(y - 1) * c;
         const uint8_t* mid = up + c;
         const uint8_t* dn = mid + c;
+        const size_t row = static_cast<size_t>(y) * c;
         for (int32_t x = 1; x <= c - 2; ++x) {
-            const size_t i = static_cast<size_t>(y) * c + x;
-            float add[4] = {0, 0, 0, 0};
             const int32_t gx = 2 * (mid[x + 1] - mid[x - 1]) + up[x + 1] + dn[x + 1] - up[x - 1] - dn[x - 1];
             const int32_t gy = 2 * (up[x] - dn[x]) + up[x - 1] + up[x + 1] - dn[x - 1] - dn[x + 1];
             const int32_t ax = std::abs(gx), ay = std::abs(gy);
-            if (gx == 0 && gy == 0) {
-            } else if (gy == 0) {
-                add[0] = static_cast<float>(ax);
-            } else if (gx == 0) {
-                add[2] = static_cast<float>(ay);
-            } else {
-                const int32_t diag = (gx > 0) == (gy > 0) ? 1 : 3;
-                if (ax > ay) {
-                    add[0] = static_cast<float>(ax - ay);
-                    add[diag] = static_cast<float>(1.414 * ay);
-                } else if (ax == ay) {
-                    add[diag] = static_cast<float>(1.414 * ax);
-                } else {
-                    add[2] = static_cast<float>(ay - ax);
-                    add[diag] = static_cast<float>(1.414 * ax);
-                }
-            }
-            for (int32_t k = 0; k < 4; ++k) {
-                float* C = channels[k];
-                C[i] = C[i - c] + C[i - 1] - C[i - c - 1] + add[k];
-            }
+            const bool both = gx != 0 && gy != 0;
+            const int32_t h = gy == 0 ? ax : (both && ax > ay ? ax - ay : 0);
+            const int32_t v = gx == 0 ? ay : (both && ay > ax ? ay - ax : 0);
+            const float d = both ? static_cast<float>(1.414 * std::min(ax, ay)) : 0.0f;
+            const bool rising = (gx > 0) == (gy > 0);
+            c0[row + x] = static_cast<float>(h);
+            c1[row + x] = rising ? d : 0.0f;
+            c2[row + x] = static_cast<float>(v);
+            c3[row + x] = rising ? 0.0f : d;
         }
     }
-    for (int32_t k = 0; k < 4; ++k) {
-        float* C = channels[k];
+    // Then the running sums in place, each formed as up + left - up-left +
+    // the pixel's part; the four channels' chains side by side, the left
+    // sums kept in registers.
+    for (int32_t y = 1; y <= r - 2; ++y) {
+        const size_t row = static_cast<size_t>(y) * c, prev = row - c;
+        float l0 = 0.0f, l1 = 0.0f, l2 = 0.0f, l3 = 0.0f;
+        for (size_t x = 1; x + 1 < static_cast<size_t>(c); ++x) {
+            l0 = c0[prev + x] + l0 - c0[prev + x - 1] + c0[row + x];
+            l1 = c1[prev + x] + l1 - c1[prev + x - 1] + c1[row + x];
+            l2 = c2[prev + x] + l2 - c2[prev + x - 1] + c2[row + x];
+            l3 = c3[prev + x] + l3 - c3[prev + x - 1] + c3[row + x];
+            c0[row + x] = l0;
+            c1[row + x] = l1;
+            c2[row + x] = l2;
+            c3[row + x] = l3;
+        }
+    }
+    for (float* C : {c0, c1, c2, c3}) {
+        // (the last row is a copy of the one before as a whole)
         if (c >= 2)
-            for (int32_t y = 0; y < r; ++y) C[static_cast<size_t>(y) * c + c - 1] = C[static_cast<size_t>(y) * c + c - 2];
+            for (int32_t y = 0; y < (r >= 2 ? r - 1 : r); ++y)
+                C[static_cast<size_t>(y) * c + c - 1] = C[static_cast<size_t>(y) * c + c - 2];
         if (r >= 2) std::copy_n(C + static_cast<size_t>(r - 2) * c, c, C + static_cast<size_t>(r - 1) * c);
     }
 }

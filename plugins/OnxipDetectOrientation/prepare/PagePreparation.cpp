@@ -2,6 +2,10 @@
 
 #include "plugins/OnxipDetectOrientation/services/AutoBinarize.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -128,11 +132,11 @@ int32_t binarize_local_contrast(int32_t columns, int32_t rows, const uint8_t* gr
             divisorRows = wrows;
         }
         uint8_t* o = out + static_cast<size_t>(y) * c;
-        for (int32_t x = 0; x < columns; ++x) {
+        auto pixel = [&](int32_t x) {
             const int32_t p = g[x];
-            if (p >= 200) continue;
+            if (p >= 200) return;
             const int32_t left = std::max(x - 16, 0), right = std::min(x + 15, columns - 1);
-            if (right == left) continue;
+            if (right == left) return;
             const WindowDivisor& n32 = divisors[right - left];
             const uint32_t sum = runS[right] - runS[left];
             const uint32_t sq = runQ[right] - runQ[left];
@@ -140,7 +144,47 @@ int32_t binarize_local_contrast(int32_t columns, int32_t rows, const uint8_t* gr
             const int64_t var = static_cast<int64_t>(n32.Divide(sq)) - mean * mean;
             const double t = p - k1 * static_cast<double>(mean);
             if (t < 0 || static_cast<double>(var) * static_cast<double>(mean * mean) * kk > t * t) o[x] = 0;
+        };
+        int32_t x = 0;
+#if defined(__SSE2__)
+        // The windows of 31 columns, four pixels a step: the window sums
+        // (below 2^31) and their quotients are exact in double precision, and
+        // the rule's products are formed in the same order.
+        for (; x < std::min(16, columns); ++x) pixel(x);
+        const __m128d n31 = _mm_set1_pd(static_cast<double>(31u * wrows)), vk1 = _mm_set1_pd(k1),
+                      vkk = _mm_set1_pd(kk), zero = _mm_setzero_pd(), light = _mm_set1_pd(200.0);
+        auto loadWords = [](const uint32_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+        for (; x + 4 <= columns - 15; x += 4) {
+            if (g[x] >= 200 && g[x + 1] >= 200 && g[x + 2] >= 200 && g[x + 3] >= 200) continue;
+            const __m128i sums4 = _mm_sub_epi32(loadWords(runS + x + 15), loadWords(runS + x - 16));
+            const __m128i squares4 = _mm_sub_epi32(loadWords(runQ + x + 15), loadWords(runQ + x - 16));
+            uint32_t four;
+            std::memcpy(&four, g + x, sizeof four);
+            const __m128i grey4 = _mm_unpacklo_epi16(
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(four)), _mm_setzero_si128()), _mm_setzero_si128());
+            // Two pixels a half: the low lanes of the words given.
+            auto inkOf = [&](__m128i sums2, __m128i squares2, __m128i grey2) {
+                const __m128d sum = _mm_cvtepi32_pd(sums2), sq = _mm_cvtepi32_pd(squares2);
+                const __m128d p = _mm_cvtepi32_pd(grey2);
+                const __m128d mean = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_div_pd(sum, n31)));
+                const __m128d meanSq = _mm_mul_pd(mean, mean);
+                const __m128d var = _mm_sub_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_div_pd(sq, n31))), meanSq);
+                const __m128d t = _mm_sub_pd(p, _mm_mul_pd(vk1, mean));
+                const __m128d ink = _mm_and_pd(_mm_cmplt_pd(p, light),
+                                               _mm_or_pd(_mm_cmplt_pd(t, zero),
+                                                         _mm_cmpgt_pd(_mm_mul_pd(_mm_mul_pd(var, meanSq), vkk),
+                                                                      _mm_mul_pd(t, t))));
+                return _mm_movemask_pd(ink);
+            };
+            const int inkMask = inkOf(sums4, squares4, grey4) |
+                                inkOf(_mm_shuffle_epi32(sums4, 0xEE), _mm_shuffle_epi32(squares4, 0xEE),
+                                      _mm_shuffle_epi32(grey4, 0xEE))
+                                    << 2;
+            for (int i = 0; i < 4; ++i)
+                if (inkMask & (1 << i)) o[x + i] = 0;
         }
+#endif
+        for (; x < columns; ++x) pixel(x);
     }
     return 0;
 }
