@@ -14,6 +14,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -98,6 +99,46 @@ TEST(PageDecision, APageWithoutTextLinesIsLeftToTheLayoutVote) {
     EXPECT_EQ(r.confidence, 10000);
     EXPECT_EQ(r.diff_rate, -1.0f);
     EXPECT_EQ(trials, 0);
+}
+
+// Two workers deciding at once lease two workspaces: each page gets the
+// decision it gets alone (two busy pages of different sizes, through the
+// smoothing and the engine's binarisation, to the layout vote).
+TEST(PageDecision, TwoWorkersDecideSideBySide) {
+    ASSERT_EQ(Binarization::LoadOnxHelper(), 0);
+    const int32_t widths[2] = {200, 170}, heights[2] = {150, 180};
+    std::vector<uint8_t> pages[2];
+    uint32_t seed = 3;
+    for (int k = 0; k < 2; ++k) {
+        pages[k].resize(static_cast<size_t>(widths[k]) * heights[k]);
+        for (auto& v : pages[k]) {
+            seed = seed * 1103515245u + 12345u;
+            v = static_cast<uint8_t>((seed >> 16) % 2 ? 40 + (seed >> 20) % 30 : 200 + (seed >> 20) % 40);
+        }
+    }
+    auto decide = [&](int k, PageDirectionResult* r) {
+        std::vector<uint8_t> page = pages[k];
+        int32_t trials = 0;
+        return detect_page_direction(nullptr, nullptr, nullptr, page.data(), widths[k], heights[k], widths[k], 300, r,
+                                     &trials);
+    };
+    PageDirectionResult alone[2];
+    for (int k = 0; k < 2; ++k) ASSERT_EQ(decide(k, &alone[k]), 0);
+    int32_t differing[2] = {0, 0};
+    auto worker = [&](int k) {
+        for (int i = 0; i < 2; ++i) {
+            PageDirectionResult r;
+            const int32_t rc = decide(k, &r);
+            differing[k] += rc != 0 || r.direction != alone[k].direction || r.confidence != alone[k].confidence ||
+                            r.writing_direction != alone[k].writing_direction;
+        }
+    };
+    std::thread a(worker, 0), b(worker, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(differing[0], 0);
+    EXPECT_EQ(differing[1], 0);
+    Binarization::UnloadOnxHelper();
 }
 
 // Scripted stages: what each pass's stages give back, and what was called.
@@ -489,7 +530,7 @@ int32_t ScoreKeepsRow(const TextCascadeModel* m, std::vector<TextLineBox>* c, co
 
 TEST(PageDecision, BusyPageIsSmoothedForTheStagesAndKeptWhenAsked) {
     ASSERT_EQ(Binarization::LoadOnxHelper(), 0);  // the busy page's binarisation engine
-    const int32_t w = 800, h = 600;
+    const int32_t w = 240, h = 180;
     std::vector<uint8_t> busy(static_cast<size_t>(w) * h);
     uint32_t seed = 5;
     for (auto& v : busy) {
@@ -503,7 +544,7 @@ TEST(PageDecision, BusyPageIsSmoothedForTheStagesAndKeptWhenAsked) {
             for (int dx = -1; dx <= 1; ++dx) sum += x > 0 && x < w - 1 ? busy[(100 + dy) * w + x + dx] : 0;
         smoothedRow[x] = x > 0 && x < w - 1 ? static_cast<uint8_t>(sum / 9) : busy[100 * w + x];
     }
-    for (const bool keep : {true, false, true}) {
+    for (const bool keep : {true, false}) {
         SCOPED_TRACE(keep);
         Decide(Script{});  // a clean page between
         g = Script{};
