@@ -59,8 +59,10 @@ int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t*
     const size_t w = static_cast<size_t>(width);
     for (int32_t x = 0; x < width; ++x) image[x] = image[static_cast<size_t>(height - 1) * w + x] = 255;
     for (int32_t y = 0; y < height; ++y) image[static_cast<size_t>(y) * w] = image[static_cast<size_t>(y) * w + w - 1] = 255;
-    std::fill(map, map + w * static_cast<size_t>(height), 0);
-    if (width <= 2 || height <= 2) return 0;
+    if (width <= 2 || height <= 2) {
+        std::fill(map, map + w * static_cast<size_t>(height), 0);
+        return 0;
+    }
     // Pixels that start a label form an independent set of the 8-neighbour
     // grid, so a quarter of the pixels bounds them.
     const size_t room = (w / 2 + 1) * (static_cast<size_t>(height) / 2 + 1) + 2;
@@ -80,17 +82,27 @@ int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t*
             parent = parentTable.get();
         }
     } catch (const std::bad_alloc&) {
+        std::fill(map, map + w * static_cast<size_t>(height), 0);
         if (outOfMemory) *outOfMemory = true;
         return 0;
     }
+    // Every label is written by the scan (no clearing pass first): the
+    // outermost rows and columns are background.
+    std::fill(map, map + w, 0);
+    std::fill(map + static_cast<size_t>(height - 1) * w, map + static_cast<size_t>(height) * w, 0);
     int32_t next = 1;
     for (int32_t y = 1; y < height - 1; ++y) {
         const uint8_t* row = image + static_cast<size_t>(y) * w;
         int32_t* m = map + static_cast<size_t>(y) * w;
         const int32_t* up = m - w;
+        m[0] = m[w - 1] = 0;
         for (int32_t x = 1; x < width - 1; ++x) {
             if (row[x] != 0) {
-                while (x + 9 <= width - 1 && EightWithoutInk(row + x + 1)) x += 8;
+                m[x] = 0;
+                while (x + 9 <= width - 1 && EightWithoutInk(row + x + 1)) {
+                    std::memset(m + x + 1, 0, 8 * sizeof(int32_t));
+                    x += 8;
+                }
                 continue;
             }
             int32_t l;
