@@ -87,13 +87,14 @@ std::vector<uint8_t> compact_line_image(const uint8_t* image, int32_t width, int
     int32_t first = -1, last = -1;
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* r = image + static_cast<size_t>(y) * width;
-        bool ink = false;
-        for (int32_t x = 0; x < width; ++x)
-            if (r[x] == 0) {
-                ++cols[x];
-                ink = true;
-            }
-        if (ink) {
+        // Without branches (the loop vectorises).
+        int32_t inkPixels = 0;
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t isInk = r[x] == 0;
+            cols[x] += isInk;
+            inkPixels += isInk;
+        }
+        if (inkPixels) {
             if (first < 0) first = y;
             last = y;
         }
