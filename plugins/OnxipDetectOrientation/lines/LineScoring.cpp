@@ -8,6 +8,7 @@
 #include "plugins/OnxipDetectOrientation/model/ModelFiles.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -112,43 +113,39 @@ void build_gradient_channels(float* const channels[4], const uint8_t* image, int
         std::fill(C, C + c, 0.0f);
         for (int32_t y = 1; y < r; ++y) C[static_cast<size_t>(y) * c] = 0.0f;
     }
-    // First each pixel's parts: horizontal and vertical, and the diagonal
-    // one (1.414 times the smaller part) in channel 1 or 3.
+    // Each pixel's parts: the horizontal and the vertical one (what the
+    // larger of |gx| and |gy| exceeds the smaller by, 0 for the other) and
+    // the diagonal one, 1.414 times the smaller, in channel 1 or 3 (0 when
+    // either is 0), taken from a table of its single-precision values; and
+    // the four running sums side by side, each formed as up + left - up-left
+    // + the part, with the left sums kept in registers.
+    static constexpr auto kDiagonal = [] {
+        std::array<float, 1021> t{};  // |gx|, |gy| <= 4 x 255
+        for (size_t m = 0; m < t.size(); ++m) t[m] = static_cast<float>(1.414 * static_cast<double>(m));
+        return t;
+    }();
     for (int32_t y = 1; y <= r - 2; ++y) {
         const uint8_t* up = image + static_cast<size_t>(y - 1) * c;
         const uint8_t* mid = up + c;
         const uint8_t* dn = mid + c;
-        const size_t row = static_cast<size_t>(y) * c;
+        const size_t row = static_cast<size_t>(y) * c, prev = row - c;
+        float l0 = 0.0f, l1 = 0.0f, l2 = 0.0f, l3 = 0.0f;
         for (int32_t x = 1; x <= c - 2; ++x) {
             const int32_t gx = 2 * (mid[x + 1] - mid[x - 1]) + up[x + 1] + dn[x + 1] - up[x - 1] - dn[x - 1];
             const int32_t gy = 2 * (up[x] - dn[x]) + up[x - 1] + up[x + 1] - dn[x - 1] - dn[x + 1];
             const int32_t ax = std::abs(gx), ay = std::abs(gy);
-            const bool both = gx != 0 && gy != 0;
-            const int32_t h = gy == 0 ? ax : (both && ax > ay ? ax - ay : 0);
-            const int32_t v = gx == 0 ? ay : (both && ay > ax ? ay - ax : 0);
-            const float d = both ? static_cast<float>(1.414 * std::min(ax, ay)) : 0.0f;
+            const int32_t h = std::max(ax - ay, 0), v = std::max(ay - ax, 0);
+            const float d = kDiagonal[static_cast<size_t>(std::min(ax, ay))];
             const bool rising = (gx > 0) == (gy > 0);
-            c0[row + x] = static_cast<float>(h);
-            c1[row + x] = rising ? d : 0.0f;
-            c2[row + x] = static_cast<float>(v);
-            c3[row + x] = rising ? 0.0f : d;
-        }
-    }
-    // Then the running sums in place, each formed as up + left - up-left +
-    // the pixel's part; the four channels' chains side by side, the left
-    // sums kept in registers.
-    for (int32_t y = 1; y <= r - 2; ++y) {
-        const size_t row = static_cast<size_t>(y) * c, prev = row - c;
-        float l0 = 0.0f, l1 = 0.0f, l2 = 0.0f, l3 = 0.0f;
-        for (size_t x = 1; x + 1 < static_cast<size_t>(c); ++x) {
-            l0 = c0[prev + x] + l0 - c0[prev + x - 1] + c0[row + x];
-            l1 = c1[prev + x] + l1 - c1[prev + x - 1] + c1[row + x];
-            l2 = c2[prev + x] + l2 - c2[prev + x - 1] + c2[row + x];
-            l3 = c3[prev + x] + l3 - c3[prev + x - 1] + c3[row + x];
-            c0[row + x] = l0;
-            c1[row + x] = l1;
-            c2[row + x] = l2;
-            c3[row + x] = l3;
+            const size_t i = row + static_cast<size_t>(x), j = prev + static_cast<size_t>(x);
+            l0 = c0[j] + l0 - c0[j - 1] + static_cast<float>(h);
+            l1 = c1[j] + l1 - c1[j - 1] + (rising ? d : 0.0f);
+            l2 = c2[j] + l2 - c2[j - 1] + static_cast<float>(v);
+            l3 = c3[j] + l3 - c3[j - 1] + (rising ? 0.0f : d);
+            c0[i] = l0;
+            c1[i] = l1;
+            c2[i] = l2;
+            c3[i] = l3;
         }
     }
     for (float* C : {c0, c1, c2, c3}) {
