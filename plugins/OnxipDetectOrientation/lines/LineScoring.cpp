@@ -56,26 +56,45 @@ float normalize_line_height(const PageBox& box, const uint8_t* page, uint8_t** o
     auto* image = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(std::max(N, 1)) * kRows));
     if (!image) return -1.0f;
     const float xmax = static_cast<float>(W - 2), ymax = static_cast<float>(H - 2);
-    auto bilinear = [&](float x, float y) {
-        const auto x0 = static_cast<int32_t>(x), y0 = static_cast<int32_t>(y);
-        const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    // The positions along the line are the same in every row: their whole
+    // and fractional parts are taken once (the same floats as per pixel).
+    std::unique_ptr<int32_t[]> alongWhole(new (std::nothrow) int32_t[static_cast<size_t>(std::max(N, 1))]);
+    std::unique_ptr<float[]> alongPart(new (std::nothrow) float[static_cast<size_t>(std::max(N, 1))]);
+    if (!alongWhole || !alongPart) {
+        std::free(image);
+        return -1.0f;
+    }
+    {
+        float a = static_cast<float>(direction == 0 ? box.left : box.bottom);
+        for (int32_t j = 0; j < N; ++j) {
+            const float v = std::clamp(a, 0.0f, direction == 0 ? xmax : ymax);
+            alongWhole[static_cast<size_t>(j)] = static_cast<int32_t>(v);
+            alongPart[static_cast<size_t>(j)] = v - static_cast<float>(static_cast<int32_t>(v));
+            if (direction == 0) a += s;
+            else a -= s;
+        }
+    }
+    const size_t w = static_cast<size_t>(W);
+    auto sample = [&](const uint8_t* p, float fx, float fy) {
         const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
-        const uint8_t* p = page + static_cast<size_t>(y0) * W + x0;
-        const float v = w00 * p[0] + w10 * p[1] + w01 * p[W] + w11 * p[W + 1];
+        const float v = w00 * p[0] + w10 * p[1] + w01 * p[w] + w11 * p[w + 1];
         return static_cast<uint8_t>(static_cast<int32_t>(v / (w00 + w10 + w01 + w11)));
     };
     float across = static_cast<float>(direction == 0 ? box.top : box.left);
     for (int32_t k = 0; k < kRows; ++k, across += s) {
         uint8_t* row = image + static_cast<size_t>(k) * N;
+        const float c = std::clamp(across, 0.0f, direction == 0 ? ymax : xmax);
+        const int32_t cw = static_cast<int32_t>(c);
+        const float cf = c - static_cast<float>(cw);
         if (direction == 0) {
-            const float y = std::clamp(across, 0.0f, ymax);
-            float x = static_cast<float>(box.left);
-            for (int32_t j = 0; j < N; ++j, x += s) row[j] = bilinear(std::clamp(x, 0.0f, xmax), y);
+            const uint8_t* line = page + static_cast<size_t>(cw) * w;
+            for (int32_t j = 0; j < N; ++j)
+                row[j] = sample(line + alongWhole[static_cast<size_t>(j)], alongPart[static_cast<size_t>(j)], cf);
         } else {
             // Turned a quarter turn clockwise: the bottom of the line first.
-            const float x = std::clamp(across, 0.0f, xmax);
-            float y = static_cast<float>(box.bottom);
-            for (int32_t j = 0; j < N; ++j, y -= s) row[j] = bilinear(x, std::clamp(y, 0.0f, ymax));
+            for (int32_t j = 0; j < N; ++j)
+                row[j] = sample(page + static_cast<size_t>(alongWhole[static_cast<size_t>(j)]) * w + cw, cf,
+                                alongPart[static_cast<size_t>(j)]);
         }
     }
     *out = image;

@@ -101,6 +101,48 @@ TEST(LineScoring, GradientChannelsByDirection) {
     EXPECT_EQ(Q[3], 30u);
 }
 
+// The normalised line sampled pixel by pixel as written: the builder's
+// samples must be the same, also where the line reaches past the page.
+TEST(LineScoring, NormalisedLineIsSampledPixelByPixel) {
+    std::mt19937 rng(4);
+    const int32_t W = 90, H = 70;
+    std::vector<uint8_t> page(static_cast<size_t>(W) * H);
+    for (auto& v : page) v = static_cast<uint8_t>(rng());
+    const struct {
+        PageBox box;
+        int32_t direction;
+    } cases[] = {{{3, 5, 80, 11}, 0}, {{0, 60, 89, 69}, 0}, {{7, 2, 13, 66}, 1}, {{80, 0, 89, 69}, 1}, {{5, 5, 40, 9}, 1}};
+    for (const auto& k : cases) {
+        uint8_t* img = nullptr;
+        int32_t N = 0, rows = 0;
+        const float scale = normalize_line_height(k.box, page.data(), &img, &N, &rows, W, H, k.direction);
+        ASSERT_GT(scale, 0.0f);
+        const float s = 1.0f / scale, xmax = static_cast<float>(W - 2), ymax = static_cast<float>(H - 2);
+        auto bilinear = [&](float x, float y) {
+            const auto x0 = static_cast<int32_t>(x), y0 = static_cast<int32_t>(y);
+            const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+            const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+            const uint8_t* p = page.data() + static_cast<size_t>(y0) * W + x0;
+            const float v = w00 * p[0] + w10 * p[1] + w01 * p[W] + w11 * p[W + 1];
+            return static_cast<uint8_t>(static_cast<int32_t>(v / (w00 + w10 + w01 + w11)));
+        };
+        int32_t differing = 0;
+        float across = static_cast<float>(k.direction == 0 ? k.box.top : k.box.left);
+        for (int32_t r = 0; r < rows; ++r, across += s) {
+            float a = static_cast<float>(k.direction == 0 ? k.box.left : k.box.bottom);
+            for (int32_t j = 0; j < N; ++j) {
+                const uint8_t want = k.direction == 0
+                                         ? bilinear(std::clamp(a, 0.0f, xmax), std::clamp(across, 0.0f, ymax))
+                                         : bilinear(std::clamp(across, 0.0f, xmax), std::clamp(a, 0.0f, ymax));
+                differing += img[static_cast<size_t>(r) * N + j] != want;
+                a += k.direction == 0 ? s : -s;
+            }
+        }
+        EXPECT_EQ(differing, 0) << k.box.left << "," << k.box.top << " direction " << k.direction;
+        std::free(img);
+    }
+}
+
 // The channels as running sums pixel after pixel, row after row, written
 // out: the builder's sums must be the same floats.
 void GradientChannelsByHand(std::vector<float>& planes, const std::vector<uint8_t>& img, int32_t c, int32_t r) {
