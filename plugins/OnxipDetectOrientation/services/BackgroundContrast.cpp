@@ -306,6 +306,8 @@ void background_edge_histograms(const int16_t* A, int16_t* B, uint8_t* C, uint8_
         const int16_t* bd = B + (y + 1) * w;
         int32_t* sm = sums.data();
         int32_t* cn = counts.data();
+        uint8_t* c = C + y * w;
+        uint8_t* d = D + y * w;
         int32_t x = 2;
 #if defined(__SSE2__)
         // Eight pixels a step in 16-bit lanes: the grey levels (0..255),
@@ -350,14 +352,21 @@ void background_edge_histograms(const int16_t* A, int16_t* B, uint8_t* C, uint8_
                 pair(au + x, bu + x, ad + x, bd + x);
                 pair(au + x - 1, bu + x - 1, ad + x + 1, bd + x + 1);
                 pair(ad + x - 1, bd + x - 1, au + x + 1, bu + x + 1);
-                // Widened to the 32-bit sums and counts (both not negative).
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(sm + x), _mm_unpacklo_epi16(sum, z));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(sm + x + 4), _mm_unpackhi_epi16(sum, z));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(cn + x), _mm_unpacklo_epi16(n, z));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(cn + x + 4), _mm_unpackhi_epi16(n, z));
+                // The edge flag and the mean contrast (the quotient of a sum
+                // up to 2040 by 1..8 is exact in single precision; a pixel
+                // without edges has sum 0).
+                const __m128i one16 = _mm_set1_epi16(1), divisor = _mm_max_epi16(n, one16);
+                const __m128i qLo = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(sum, z)),
+                                                                _mm_cvtepi32_ps(_mm_unpacklo_epi16(divisor, z))));
+                const __m128i qHi = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(sum, z)),
+                                                                _mm_cvtepi32_ps(_mm_unpackhi_epi16(divisor, z))));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(_mm_packs_epi32(qLo, qHi), z));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(c + x),
+                                 _mm_packus_epi16(_mm_and_si128(_mm_cmpgt_epi16(n, z), one16), z));
             }
         }
 #endif
+        const int32_t tail = x;
         for (; x < subW - 2; ++x) {
             const int32_t g = a0[x], bp = b0[x];
             const int32_t neg = bp < 0, zero = bp == 0;
@@ -389,9 +398,7 @@ void background_edge_histograms(const int16_t* A, int16_t* B, uint8_t* C, uint8_
             sm[x] = sum;
             cn[x] = n;
         }
-        uint8_t* c = C + y * w;
-        uint8_t* d = D + y * w;
-        for (int32_t x = 2; x < subW - 2; ++x) {
+        for (x = tail; x < subW - 2; ++x) {
             c[x] = static_cast<uint8_t>(cn[x] > 0);
             d[x] = static_cast<uint8_t>((static_cast<uint32_t>(sm[x]) * kReciprocal[cn[x]]) >> 16);
         }
