@@ -1,7 +1,10 @@
 // A sheet drawn as a document on the device's backing: the document's face
 // is drawn once, unskewed, as a raster of colour indices at the window's
-// resolution; each line of the window then samples it along the skewed
-// document's rows (or, unskewed, copies a row of it between the backing).
+// resolution (turned faces straight in their turn, words from glyphs
+// rendered once per size), and kept a while for pages showing the same face;
+// each line of the window then samples it along the skewed document's rows
+// (or, unskewed, copies a row of it between the backing) and maps the
+// indices to the window's format.
 #include "simscanner/DocumentPage.h"
 
 #include "simscanner/CarrierSheetPrint.h"
@@ -297,8 +300,9 @@ std::shared_ptr<const WordGlyphSet> RenderWordGlyphs(int pixels) {
 // thread of the process (the face is a file of the system's, the same for
 // every device).
 std::shared_ptr<const WordGlyphSet> WordGlyphsAt(int pixels) {
-    static std::mutex mutex;
-    static std::vector<std::shared_ptr<const WordGlyphSet>> sets;  // newest last
+    // Never destroyed: a device thread may draw at exit.
+    static std::mutex& mutex = *new std::mutex;
+    static auto& sets = *new std::vector<std::shared_ptr<const WordGlyphSet>>;  // newest last
     constexpr size_t kMaxSets = 4;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -350,8 +354,8 @@ struct FaceKey {
 class FaceCache {
 public:
     static FaceCache& Instance() {
-        static FaceCache cache;
-        return cache;
+        static FaceCache* cache = new FaceCache;  // never destroyed: a device thread may draw at exit
+        return *cache;
     }
     std::shared_ptr<const FaceRaster> Find(const FaceKey& key) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -725,7 +729,11 @@ private:
                     std::memcpy(out, paper, 24);
                     continue;
                 }
-                for (int i = 0; i < 8; ++i) std::memcpy(out + 3 * i, pal[index[x + i]], 3);
+                if (x + 8 < px) {  // a pixel follows: four bytes a pixel, the fourth overwritten after
+                    for (int i = 0; i < 8; ++i) std::memcpy(out + 3 * i, pal[index[x + i]], 4);
+                } else {
+                    for (int i = 0; i < 8; ++i) std::memcpy(out + 3 * i, pal[index[x + i]], 3);
+                }
             }
             for (; x < px; ++x, out += 3) std::memcpy(out, pal[index[x]], 3);
         } else if (window_.bitsPerPixel == 8) {
