@@ -317,6 +317,8 @@ std::shared_ptr<const WordGlyphSet> WordGlyphsAt(int pixels) {
     auto set = RenderWordGlyphs(pixels);  // outside the lock: FreeType's state is this call's own
     if (!set) return nullptr;
     std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& kept : sets)
+        if (kept->pixels == pixels) return kept;  // rendered by another thread meanwhile
     if (sets.size() >= kMaxSets) sets.erase(sets.begin());
     sets.push_back(set);
     return set;
