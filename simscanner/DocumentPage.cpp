@@ -693,6 +693,8 @@ private:
         return out;
     }
 
+    // The colour line of the base's drawing; RenderWindowLine below draws
+    // every line of this page in the window's format at once.
     void RenderRgbLine(uint32_t y, uint8_t* out, bool bgr) override {
         const uint8_t* index = IndexLine(y);
         const uint32_t px = window_.PixelsPerLine();
