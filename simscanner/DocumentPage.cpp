@@ -1,7 +1,10 @@
 // A sheet drawn as a document on the device's backing: the document's face
 // is drawn once, unskewed, as a raster of colour indices at the window's
-// resolution; each line of the window then samples it along the skewed
-// document's rows (or, unskewed, copies a row of it between the backing).
+// resolution (turned faces straight in their turn, words from glyphs
+// rendered once per size), and kept a while for pages showing the same face;
+// each line of the window then samples it along the skewed document's rows
+// (or, unskewed, copies a row of it between the backing) and maps the
+// indices to the window's format.
 #include "simscanner/DocumentPage.h"
 
 #include "simscanner/CarrierSheetPrint.h"
@@ -12,6 +15,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 namespace simscanner {
@@ -220,6 +227,253 @@ Face CarrierFace(const SheetLayout& l, uint32_t sheet, bool back) {
     return f;
 }
 
+// ---- the words' glyphs and the drawn faces, kept for the pages after ----
+
+// The words of a turned sheet's text, read round and round.
+const char kWordsText[] =
+    "The quick brown fox jumps over the lazy dog while seven wizards quietly judge boxing "
+    "matches. Packing my box with five dozen liquor jugs, a jovial mover hums along. Dear "
+    "Sir or Madam, thank you for your letter concerning the delivery of our order. We regret "
+    "any inconvenience and enclose the revised schedule for the coming weeks. Minutes of the "
+    "meeting held on Tuesday afternoon in the main office, with the chair and the treasurer. ";
+
+// A glyph of the words' face as the words are drawn: its ink where the
+// rendered coverage is 128 or more, in each quarter turn clockwise (turns 1
+// and 3 are `rows` wide and `width` high).
+struct WordGlyph {
+    bool loaded = false;  // FreeType rendered it (else the character is skipped)
+    int64_t left = 0, top = 0, advance = 0;
+    uint32_t width = 0, rows = 0;
+    std::vector<uint8_t> ink[4];
+};
+
+struct WordGlyphSet {
+    int pixels = 0;
+    WordGlyph glyphs[256];
+};
+
+// Renders the glyphs of the words' text at a pixel size; nullptr without the
+// face (the sheet then has no text).
+std::shared_ptr<const WordGlyphSet> RenderWordGlyphs(int pixels) {
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&lib)) return nullptr;
+    std::shared_ptr<WordGlyphSet> set;
+    if (FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 0, &face) == 0) {
+        set = std::make_shared<WordGlyphSet>();
+        set->pixels = pixels;
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
+        bool done[256] = {};
+        for (const char* p = kWordsText; *p; ++p) {
+            const unsigned char ch = static_cast<unsigned char>(*p);
+            if (done[ch]) continue;
+            done[ch] = true;
+            if (FT_Load_Char(face, ch, FT_LOAD_RENDER)) continue;
+            const FT_GlyphSlot g = face->glyph;
+            WordGlyph& out = set->glyphs[ch];
+            out.loaded = true;
+            out.left = g->bitmap_left;
+            out.top = g->bitmap_top;
+            out.advance = g->advance.x >> 6;
+            const uint32_t w = g->bitmap.width, h = g->bitmap.rows;
+            out.width = w;
+            out.rows = h;
+            for (auto& turned : out.ink) turned.assign(size_t(w) * h, 0);
+            for (uint32_t r = 0; r < h; ++r) {
+                const uint8_t* src = g->bitmap.buffer + static_cast<ptrdiff_t>(r) * g->bitmap.pitch;
+                for (uint32_t c = 0; c < w; ++c) {
+                    if (src[c] < 128) continue;
+                    out.ink[0][size_t(r) * w + c] = 1;
+                    out.ink[1][size_t(c) * h + (h - 1 - r)] = 1;
+                    out.ink[2][size_t(h - 1 - r) * w + (w - 1 - c)] = 1;
+                    out.ink[3][size_t(w - 1 - c) * h + r] = 1;
+                }
+            }
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return set;
+}
+
+// The glyph sets of the last few pixel sizes, shared by every page and
+// thread of the process (the face is a file of the system's, the same for
+// every device).
+std::shared_ptr<const WordGlyphSet> WordGlyphsAt(int pixels) {
+    // Never destroyed: a device thread may draw at exit.
+    static std::mutex& mutex = *new std::mutex;
+    static auto& sets = *new std::vector<std::shared_ptr<const WordGlyphSet>>;  // newest last
+    constexpr size_t kMaxSets = 4;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto it = sets.begin(); it != sets.end(); ++it)
+            if ((*it)->pixels == pixels) {
+                auto found = *it;
+                sets.erase(it);
+                sets.push_back(found);
+                return found;
+            }
+    }
+    auto set = RenderWordGlyphs(pixels);  // outside the lock: FreeType's state is this call's own
+    if (!set) return nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& kept : sets)
+        if (kept->pixels == pixels) return kept;  // rendered by another thread meanwhile
+    if (sets.size() >= kMaxSets) sets.erase(sets.begin());
+    sets.push_back(set);
+    return set;
+}
+
+// A face drawn at a window's resolution and turned into place: ink indices,
+// and what the line drawing needs of each row.
+struct FaceRaster {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> ink;
+    std::vector<uint32_t> rowKey;   // rows alike share a key
+    std::vector<uint8_t> rowPlain;  // rows of bare paper
+    std::vector<uint8_t> touched;   // while drawing: rows something was drawn on
+};
+
+// Everything that decides a face raster's pixels: the layout, the sheet's
+// number and side, the resolution. Nothing of the device or its state root
+// (backing colour, dropout and window are applied per line), so faces are
+// shared by every device of the process.
+struct FaceKey {
+    SheetLayout layout;
+    uint32_t sheet;
+    uint16_t xResolution, yResolution;
+    bool back;
+    bool operator==(const FaceKey& o) const {
+        return std::memcmp(&layout, &o.layout, sizeof layout) == 0 && sheet == o.sheet &&
+               xResolution == o.xResolution && yResolution == o.yResolution && back == o.back;
+    }
+};
+
+// The last faces drawn, at most kMaxFaces and kMaxBytes of rasters (A4 at
+// 300 dpi is 8.7 MB, so a duplex sheet's two and the last sheet's two); once
+// it is full, the oldest face no page holds any more lends its memory to the
+// next face drawn, so a batch draws into the same memory sheet after sheet.
+class FaceCache {
+public:
+    static FaceCache& Instance() {
+        static FaceCache* cache = new FaceCache;  // never destroyed: a device thread may draw at exit
+        return *cache;
+    }
+    std::shared_ptr<const FaceRaster> Find(const FaceKey& key) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!enabled_) return nullptr;
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (it->first == key) {
+                entries_.splice(entries_.begin(), entries_, it);
+                return entries_.front().second;
+            }
+        return nullptr;
+    }
+    // A raster to draw into: the oldest face that only the cache holds, once
+    // the cache is full; else a new one.
+    std::shared_ptr<FaceRaster> Spare(size_t bytes) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (enabled_ && (entries_.size() >= kMaxFaces || bytes_ + bytes > kMaxBytes)) {
+            for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+                if (it->second.use_count() == 1) {
+                    auto spare = std::const_pointer_cast<FaceRaster>(std::move(it->second));
+                    bytes_ -= spare->ink.capacity();
+                    entries_.erase(std::next(it).base());
+                    return spare;
+                }
+        }
+        return std::make_shared<FaceRaster>();
+    }
+    void Keep(const FaceKey& key, std::shared_ptr<FaceRaster> face) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!enabled_ || face->ink.capacity() > kMaxBytes) return;
+        for (const auto& e : entries_)
+            if (e.first == key) return;  // drawn by another thread meanwhile
+        bytes_ += face->ink.capacity();
+        entries_.emplace_front(key, std::move(face));
+        while (entries_.size() > kMaxFaces || bytes_ > kMaxBytes) {
+            bytes_ -= entries_.back().second->ink.capacity();
+            entries_.pop_back();
+        }
+    }
+    void SetEnabled(bool on) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        enabled_ = on;
+        if (!on) {
+            entries_.clear();
+            bytes_ = 0;
+        }
+    }
+
+private:
+    static constexpr size_t kMaxFaces = 4;
+    static constexpr size_t kMaxBytes = size_t(40) << 20;
+    std::mutex mutex_;
+    std::list<std::pair<FaceKey, std::shared_ptr<const FaceRaster>>> entries_;  // newest first
+    size_t bytes_ = 0;
+    bool enabled_ = true;
+};
+
+// Draws into a face raster through its quarter turn: a rectangle
+// [x0, x1) x [y0, y1) of the upright face (uw x uh pixels) lands where the
+// clockwise turn brings it.
+struct TurnedCanvas {
+    FaceRaster& f;
+    int turns;
+    int64_t uw, uh;
+
+    void Rect(int64_t x0, int64_t x1, int64_t y0, int64_t y1, int64_t& tx0, int64_t& tx1, int64_t& ty0,
+              int64_t& ty1) const {
+        switch (turns) {
+        case 1: tx0 = uh - y1, tx1 = uh - y0, ty0 = x0, ty1 = x1; break;
+        case 2: tx0 = uw - x1, tx1 = uw - x0, ty0 = uh - y1, ty1 = uh - y0; break;
+        case 3: tx0 = y0, tx1 = y1, ty0 = uw - x1, ty1 = uw - x0; break;
+        default: tx0 = x0, tx1 = x1, ty0 = y0, ty1 = y1; break;
+        }
+    }
+    // Fills an upright rectangle inside the face with an ink.
+    void Fill(int64_t x0, int64_t x1, int64_t y0, int64_t y1, uint8_t ink) {
+        if (x1 <= x0 || y1 <= y0) return;
+        int64_t tx0, tx1, ty0, ty1;
+        Rect(x0, x1, y0, y1, tx0, tx1, ty0, ty1);
+        for (int64_t y = ty0; y < ty1; ++y) std::memset(&f.ink[size_t(y) * f.width + tx0], ink, size_t(tx1 - tx0));
+        std::memset(&f.touched[size_t(ty0)], 1, size_t(ty1 - ty0));
+    }
+    // A glyph's ink with its upright top-left corner at (ox, oy), cut to the face.
+    void Stamp(const WordGlyph& g, int64_t ox, int64_t oy) {
+        if (g.width == 0 || g.rows == 0) return;
+        int64_t tx0, tx1, ty0, ty1;
+        Rect(ox, ox + g.width, oy, oy + g.rows, tx0, tx1, ty0, ty1);
+        const uint8_t* mask = g.ink[turns].data();
+        const int64_t mw = tx1 - tx0;
+        const int64_t x0 = std::max<int64_t>(tx0, 0), x1 = std::min<int64_t>(tx1, f.width);
+        const int64_t y0 = std::max<int64_t>(ty0, 0), y1 = std::min<int64_t>(ty1, f.height);
+        if (x1 <= x0 || y1 <= y0) return;
+        for (int64_t y = y0; y < y1; ++y) {
+            const uint8_t* m = mask + (y - ty0) * mw + (x0 - tx0);
+            uint8_t* d = &f.ink[size_t(y) * f.width + x0];
+            for (int64_t i = 0, n = x1 - x0; i < n; ++i) d[i] = m[i] ? uint8_t(kInk) : d[i];
+        }
+        std::memset(&f.touched[size_t(y0)], 1, size_t(y1 - y0));
+    }
+};
+
+// Whether n bytes are all zero (kPaper).
+bool AllPaper(const uint8_t* p, size_t n) {
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        uint64_t a, b, c, d;
+        std::memcpy(&a, p + i, 8);
+        std::memcpy(&b, p + i + 8, 8);
+        std::memcpy(&c, p + i + 16, 8);
+        std::memcpy(&d, p + i + 24, 8);
+        if ((a | b | c | d) != 0) return false;
+    }
+    for (; i < n; ++i) any |= p[i];
+    return any == 0;
+}
+
 class DocumentPage final : public ImageSource {
 public:
     DocumentPage(const Window& w, const SheetLayout& layout, uint32_t sheet, bool back, bool whiteBacking)
@@ -238,125 +492,106 @@ public:
     }
 
 private:
-    // The face at the window's resolution, made at the first line drawn.
+    // The face at the window's resolution, made (or found drawn) at the first
+    // line drawn.
     void MakeRaster() {
-        if (!raster_.empty() || rasterW_ != 0) return;
+        if (face_) return;
+        const FaceKey key{layout_, sheet_, window_.xResolution, window_.yResolution, back_};
+        FaceCache& cache = FaceCache::Instance();
+        face_ = cache.Find(key);
+        if (!face_) {
+            const double sx = double(window_.xResolution) / kMeasurementUnit;
+            const double sy = double(window_.yResolution) / kMeasurementUnit;
+            std::shared_ptr<FaceRaster> drawn =
+                cache.Spare(size_t(std::lround(geometry_.width * sx)) * size_t(std::lround(geometry_.length * sy)));
+            Draw(*drawn);
+            face_ = drawn;
+            cache.Keep(key, std::move(drawn));
+        }
+        rasterW_ = face_->width;
+        rasterH_ = face_->height;
+        // The document's place in window pixels.
+        const double sx = double(window_.xResolution) / kMeasurementUnit, sy = double(window_.yResolution) / kMeasurementUnit;
+        offsetX_ = std::llround(geometry_.left * sx);
+        offsetY_ = std::llround(geometry_.top * sy);
+        index_.resize(window_.PixelsPerLine());
+    }
+
+    void Draw(FaceRaster& f) const {
         const uint32_t W = geometry_.width, L = geometry_.length;
         const double sx = double(window_.xResolution) / kMeasurementUnit, sy = double(window_.yResolution) / kMeasurementUnit;
-        rasterW_ = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(W * sx)));
-        rasterH_ = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(L * sy)));
-        // A turned face is drawn upright on a raster of the turned shape and
-        // then turned into place.
+        f.width = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(W * sx)));
+        f.height = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(L * sy)));
+        // A turned face is laid out upright on a raster of the turned shape;
+        // each mark lands straight where the turn brings it.
         const int turns = QuarterTurns(layout_, back_);
         const bool across = turns % 2 != 0;
-        const uint32_t outW = rasterW_, outH = rasterH_;
-        if (across) std::swap(rasterW_, rasterH_);
+        const uint32_t uw = across ? f.height : f.width, uh = across ? f.width : f.height;
         const double ux = across ? sy : sx, uy = across ? sx : sy;
         const Face face = DescribeFace(layout_, across ? L : W, across ? W : L, sheet_, back_);
-        raster_.assign(size_t(rasterW_) * rasterH_, kPaper);
-        auto col = [&](int64_t u) { return static_cast<uint32_t>(std::clamp<int64_t>(std::llround(u * ux), 0, rasterW_)); };
-        auto row = [&](int64_t v) { return static_cast<uint32_t>(std::clamp<int64_t>(std::llround(v * uy), 0, rasterH_)); };
-        for (const Box& b : face.boxes) {
-            const uint32_t x0 = col(b.u0), x1 = col(b.u1), y0 = row(b.v0), y1 = row(b.v1);
-            if (x1 <= x0) continue;
-            for (uint32_t y = y0; y < y1; ++y) std::memset(&raster_[size_t(y) * rasterW_ + x0], b.ink, x1 - x0);
-        }
+        f.ink.assign(size_t(f.width) * f.height, kPaper);
+        f.touched.assign(f.height, 0);
+        TurnedCanvas canvas{f, turns, uw, uh};
+        auto col = [&](int64_t u) { return static_cast<uint32_t>(std::clamp<int64_t>(std::llround(u * ux), 0, uw)); };
+        auto row = [&](int64_t v) { return static_cast<uint32_t>(std::clamp<int64_t>(std::llround(v * uy), 0, uh)); };
+        for (const Box& b : face.boxes) canvas.Fill(col(b.u0), col(b.u1), row(b.v0), row(b.v1), b.ink);
         const double r = kHoleDiameter / 2.0;
         for (const auto& [hu, hv] : face.holes) {
             const double cx = hu * sx, cy = hv * sy, rx = r * sx, ry = r * sy;
-            for (int64_t y = std::max<int64_t>(0, std::llround(cy - ry)); y < std::min<int64_t>(rasterH_, std::llround(cy + ry) + 1); ++y) {
+            for (int64_t y = std::max<int64_t>(0, std::llround(cy - ry)); y < std::min<int64_t>(uh, std::llround(cy + ry) + 1); ++y) {
                 const double dy = (y + 0.5 - cy) / ry;
                 if (dy * dy >= 1) continue;
                 const double half = rx * std::sqrt(1 - dy * dy);
                 const uint32_t x0 = col(static_cast<int64_t>(std::ceil((cx - half) / sx)));
                 const uint32_t x1 = col(static_cast<int64_t>(std::floor((cx + half) / sx)));
-                if (x1 > x0) std::memset(&raster_[size_t(y) * rasterW_ + x0], kBacking, x1 - x0);
+                canvas.Fill(x0, x1, y, y + 1, kBacking);
             }
         }
-        if ((layout_.marks & kMarkText) && (layout_.marks & (kMarkTurn0 | kMarkTurn90 | kMarkTurn180))) DrawWords(uy);
-        if (turns != 0) {
-            std::vector<uint8_t> upright(std::move(raster_));
-            const uint32_t uw = rasterW_, uh = rasterH_;
-            rasterW_ = outW, rasterH_ = outH;
-            raster_.assign(size_t(rasterW_) * rasterH_, kPaper);
-            for (uint32_t y = 0; y < rasterH_; ++y) {
-                uint8_t* out = &raster_[size_t(y) * rasterW_];
-                for (uint32_t x = 0; x < rasterW_; ++x) {
-                    // The upright pixel that a clockwise turn brings to (x, y).
-                    uint32_t ax = x, ay = y;
-                    if (turns == 1) ax = y, ay = uh - 1 - x;
-                    else if (turns == 2) ax = uw - 1 - x, ay = uh - 1 - y;
-                    else if (turns == 3) ax = uw - 1 - y, ay = x;
-                    out[x] = upright[size_t(ay) * uw + ax];
-                }
-            }
+        if ((layout_.marks & kMarkText) && (layout_.marks & (kMarkTurn0 | kMarkTurn90 | kMarkTurn180)))
+            DrawWords(canvas, uy);
+        // Rows of bare paper, which a skewed line fills without sampling, and
+        // rows alike, which an unskewed page draws once.
+        f.rowPlain.resize(f.height);
+        f.rowKey.resize(f.height);
+        for (uint32_t y = 0; y < f.height; ++y) {
+            const uint8_t* line = &f.ink[size_t(y) * f.width];
+            f.rowPlain[y] = !f.touched[y] || AllPaper(line, f.width);
+            const bool same = y > 0 && (f.rowPlain[y] && f.rowPlain[y - 1] ? true
+                                        : f.rowPlain[y] != f.rowPlain[y - 1]
+                                            ? false
+                                            : std::memcmp(line, line - f.width, f.width) == 0);
+            f.rowKey[y] = same ? f.rowKey[y - 1] : y;
         }
-        // Rows of bare paper, which a skewed line fills without sampling.
-        rowPlain_.resize(rasterH_);
-        for (uint32_t y = 0; y < rasterH_; ++y) {
-            const uint8_t* r = &raster_[size_t(y) * rasterW_];
-            rowPlain_[y] = std::all_of(r, r + rasterW_, [](uint8_t i) { return i == kPaper; });
-        }
-        // Rows alike share a key, so an unskewed page draws each kind of row once.
-        rowKey_.resize(rasterH_);
-        for (uint32_t y = 0; y < rasterH_; ++y) {
-            const bool same = y > 0 && std::memcmp(&raster_[size_t(y) * rasterW_], &raster_[size_t(y - 1) * rasterW_], rasterW_) == 0;
-            rowKey_[y] = same ? rowKey_[y - 1] : y;
-        }
-        // The document's place in window pixels.
-        offsetX_ = std::llround(geometry_.left * sx);
-        offsetY_ = std::llround(geometry_.top * sy);
+        f.touched.clear();
+        f.touched.shrink_to_fit();
     }
 
     // Lines of words in DejaVu Serif (fonts-dejavu-core; a face the
     // orientation models are not trained on), 11 point, above and below the
-    // number, into the upright raster; dpi = pixels per 1/1200 inch times
-    // 1200. Without the face the turned sheet has no text.
-    void DrawWords(double perUnit) {
-        static const char kText[] =
-            "The quick brown fox jumps over the lazy dog while seven wizards quietly judge boxing "
-            "matches. Packing my box with five dozen liquor jugs, a jovial mover hums along. Dear "
-            "Sir or Madam, thank you for your letter concerning the delivery of our order. We regret "
-            "any inconvenience and enclose the revised schedule for the coming weeks. Minutes of the "
-            "meeting held on Tuesday afternoon in the main office, with the chair and the treasurer. ";
-        FT_Library lib = nullptr;
-        FT_Face face = nullptr;
-        if (FT_Init_FreeType(&lib)) return;
-        if (FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 0, &face) == 0) {
-            const int px = std::max(8, static_cast<int>(std::lround(11.0 / 72.0 * 1200.0 * perUnit)));
-            FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px));
-            const int64_t margin = std::llround(kMargin * perUnit), pitch = px * 16 / 10;
-            const int64_t W = rasterW_, H = rasterH_;
-            const int64_t numberTop = (H - std::llround(7 * kCell * perUnit)) / 2;
-            const int64_t numberBottom = numberTop + std::llround((8 * kCell + kSquare + 300) * perUnit);
-            size_t at = (sheet_ * 53 + (back_ ? 29 : 0)) % (sizeof kText - 1);
-            for (int64_t top = margin; top + pitch < H - margin; top += pitch) {
-                if (top + pitch > numberTop - pitch && top < numberBottom) continue;
-                int64_t pen = margin;
-                while (pen < W - margin) {
-                    const char ch = kText[at];
-                    at = (at + 1) % (sizeof kText - 1);
-                    if (FT_Load_Char(face, static_cast<unsigned char>(ch), FT_LOAD_RENDER)) continue;
-                    const FT_GlyphSlot g = face->glyph;
-                    const int64_t adv = g->advance.x >> 6;
-                    if (pen + adv > W - margin) break;
-                    const int64_t ox = pen + g->bitmap_left, oy = top + px * 8 / 10 - g->bitmap_top;
-                    for (unsigned r = 0; r < g->bitmap.rows; ++r) {
-                        const int64_t y = oy + r;
-                        if (y < 0 || y >= H) continue;
-                        const uint8_t* src = g->bitmap.buffer + static_cast<ptrdiff_t>(r) * g->bitmap.pitch;
-                        uint8_t* dst = &raster_[size_t(y) * rasterW_];
-                        for (unsigned c = 0; c < g->bitmap.width; ++c) {
-                            const int64_t x = ox + c;
-                            if (x >= 0 && x < W && src[c] >= 128) dst[x] = kInk;
-                        }
-                    }
-                    pen += adv;
-                }
+    // number, into the upright face; perUnit = pixels per 1/1200 inch.
+    // Without the face the turned sheet has no text.
+    void DrawWords(TurnedCanvas& canvas, double perUnit) const {
+        const int px = std::max(8, static_cast<int>(std::lround(11.0 / 72.0 * 1200.0 * perUnit)));
+        const std::shared_ptr<const WordGlyphSet> glyphs = WordGlyphsAt(px);
+        if (!glyphs) return;
+        const int64_t margin = std::llround(kMargin * perUnit), pitch = px * 16 / 10;
+        const int64_t W = canvas.uw, H = canvas.uh;
+        const int64_t numberTop = (H - std::llround(7 * kCell * perUnit)) / 2;
+        const int64_t numberBottom = numberTop + std::llround((8 * kCell + kSquare + 300) * perUnit);
+        constexpr size_t kLength = sizeof kWordsText - 1;
+        size_t at = (sheet_ * 53 + (back_ ? 29 : 0)) % kLength;
+        for (int64_t top = margin; top + pitch < H - margin; top += pitch) {
+            if (top + pitch > numberTop - pitch && top < numberBottom) continue;
+            int64_t pen = margin;
+            while (pen < W - margin) {
+                const WordGlyph& g = glyphs->glyphs[static_cast<unsigned char>(kWordsText[at])];
+                at = (at + 1) % kLength;
+                if (!g.loaded) continue;
+                if (pen + g.advance > W - margin) break;
+                canvas.Stamp(g, pen + g.left, top + px * 8 / 10 - g.top);
+                pen += g.advance;
             }
-            FT_Done_Face(face);
         }
-        FT_Done_FreeType(lib);
     }
 
     // The raster row an unskewed line shows, or -1 for the backing alone.
@@ -369,33 +604,27 @@ private:
         if (skewed_) return y;
         const_cast<DocumentPage*>(this)->MakeRaster();
         const int64_t v = RasterRow(y);
-        return v < 0 ? 0 : uint64_t(rowKey_[v]) + 1;
+        return v < 0 ? 0 : uint64_t(face_->rowKey[v]) + 1;
     }
 
-    void RenderRgbLine(uint32_t y, uint8_t* out, bool bgr) override {
+    // The ink index of each pixel of line y, into index_.
+    const uint8_t* IndexLine(uint32_t y) {
         MakeRaster();
-        uint8_t pal[kInkCount][3];
-        for (int i = 0; i < kInkCount; ++i) {
-            pal[i][0] = rgb_[i][bgr ? 2 : 0];
-            pal[i][1] = rgb_[i][1];
-            pal[i][2] = rgb_[i][bgr ? 0 : 2];
-        }
         const uint32_t px = window_.PixelsPerLine();
-        const uint8_t* back = pal[kBacking];
+        uint8_t* out = index_.data();
+        const uint8_t* raster = face_->ink.data();
         if (!skewed_) {
             const int64_t v = RasterRow(y);
             const int64_t x0 = std::clamp<int64_t>(offsetX_, 0, px);
             const int64_t x1 = std::clamp<int64_t>(offsetX_ + rasterW_, 0, px);
             if (v < 0 || x1 <= x0) {
-                std::memset(out, back[0], size_t(px) * 3);
-                return;
+                std::memset(out, kBacking, px);
+                return out;
             }
-            std::memset(out, back[0], size_t(x0) * 3);
-            const uint8_t* src = &raster_[size_t(v) * rasterW_] + (x0 - offsetX_);
-            uint8_t* d = out + x0 * 3;
-            for (int64_t x = x0; x < x1; ++x, d += 3) std::memcpy(d, pal[*src++], 3);
-            std::memset(out + x1 * 3, back[0], size_t(px - x1) * 3);
-            return;
+            std::memset(out, kBacking, size_t(x0));
+            std::memcpy(out + x0, raster + size_t(v) * rasterW_ + (x0 - offsetX_), size_t(x1 - x0));
+            std::memset(out + x1, kBacking, size_t(px - x1));
+            return out;
         }
         // The raster position of pixel x's centre, turned back about the
         // document's centre, moves by a fixed step per pixel: fixed point
@@ -436,13 +665,13 @@ private:
         while (x0 < x1 && !inside(x0)) ++x0;
         while (x1 < int64_t(px) && x1 > x0 && inside(x1)) ++x1;
         while (x1 > x0 && !inside(x1 - 1)) --x1;
-        std::memset(out, back[0], size_t(x0) * 3);
-        std::memset(out + x1 * 3, back[0], size_t(px - x1) * 3);
-        const uint8_t* raster = raster_.data();
+        std::memset(out, kBacking, size_t(x0));
+        std::memset(out + x1, kBacking, size_t(px - x1));
         const size_t stride = rasterW_;
+        const uint8_t* plain = face_->rowPlain.data();
         u += x0 * du;
         v += x0 * dv;
-        uint8_t* d = out + x0 * 3;
+        uint8_t* d = out + x0;
         int64_t x = x0;
         while (x < x1) {
             // The pixels up to where the line leaves this raster row.
@@ -450,23 +679,97 @@ private:
             int64_t n = x1 - x;
             if (dv > 0) n = std::min(n, (((row + 1) << 16) - v + dv - 1) / dv);
             if (dv < 0) n = std::min(n, (v - (row << 16)) / -dv + 1);
-            if (rowPlain_[size_t(row)]) {
-                // A row of bare paper (white): filled at once.
-                std::memset(d, 0xFF, size_t(n) * 3);
-                d += n * 3;
+            if (plain[size_t(row)]) {
+                std::memset(d, kPaper, size_t(n));  // a row of bare paper
+                d += n;
                 u += n * du;
                 v += n * dv;
             } else {
                 const uint8_t* r = raster + size_t(row) * stride;
-                for (int64_t i = 0; i < n; ++i, d += 3, u += du, v += dv) {
-                    const uint8_t* c = pal[r[size_t(u >> 16)]];
-                    d[0] = c[0];
-                    d[1] = c[1];
-                    d[2] = c[2];
-                }
+                for (int64_t i = 0; i < n; ++i, u += du, v += dv) *d++ = r[size_t(u >> 16)];
             }
             x += n;
         }
+        return out;
+    }
+
+    // The colour line of the base's drawing; RenderWindowLine below draws
+    // every line of this page in the window's format at once.
+    void RenderRgbLine(uint32_t y, uint8_t* out, bool bgr) override {
+        const uint8_t* index = IndexLine(y);
+        const uint32_t px = window_.PixelsPerLine();
+        for (uint32_t x = 0; x < px; ++x, out += 3) {
+            const uint8_t* c = rgb_[index[x]];
+            out[0] = c[bgr ? 2 : 0];
+            out[1] = c[1];
+            out[2] = c[bgr ? 0 : 2];
+        }
+    }
+
+    // Each line straight from its ink indices in the window's format: colour
+    // blue, green, red; grey one channel or the brightness, as the base
+    // reads it from the colours; line art that grey below 128. Runs of eight
+    // paper pixels are written at once.
+    bool RenderWindowLine(uint32_t y, uint8_t* out, int channel) override {
+        const uint8_t* index = IndexLine(y);
+        const uint32_t px = window_.PixelsPerLine();
+        uint8_t grey[kInkCount];
+        for (int i = 0; i < kInkCount; ++i)
+            grey[i] = channel >= 0 ? rgb_[i][channel]
+                                   : static_cast<uint8_t>((rgb_[i][0] * 299u + rgb_[i][1] * 587u + rgb_[i][2] * 114u) / 1000u);
+        auto paperRun = [index](uint32_t x) {
+            uint64_t eight;
+            std::memcpy(&eight, index + x, 8);
+            return eight == 0;
+        };
+        uint32_t x = 0;
+        if (window_.bitsPerPixel == 24) {
+            uint8_t pal[kInkCount][4];
+            for (int i = 0; i < kInkCount; ++i) pal[i][0] = rgb_[i][2], pal[i][1] = rgb_[i][1], pal[i][2] = rgb_[i][0], pal[i][3] = 0;
+            uint8_t paper[24];
+            for (int i = 0; i < 8; ++i) std::memcpy(paper + 3 * i, pal[kPaper], 3);
+            for (; x + 8 <= px; x += 8, out += 24) {
+                if (paperRun(x)) {
+                    std::memcpy(out, paper, 24);
+                    continue;
+                }
+                if (x + 8 < px) {  // a pixel follows: four bytes a pixel, the fourth overwritten after
+                    for (int i = 0; i < 8; ++i) std::memcpy(out + 3 * i, pal[index[x + i]], 4);
+                } else {
+                    for (int i = 0; i < 8; ++i) std::memcpy(out + 3 * i, pal[index[x + i]], 3);
+                }
+            }
+            for (; x < px; ++x, out += 3) std::memcpy(out, pal[index[x]], 3);
+        } else if (window_.bitsPerPixel == 8) {
+            const uint8_t paper = grey[kPaper];
+            for (; x + 8 <= px; x += 8) {
+                if (paperRun(x)) {
+                    std::memset(out + x, paper, 8);
+                    continue;
+                }
+                for (int i = 0; i < 8; ++i) out[x + i] = grey[index[x + i]];
+            }
+            for (; x < px; ++x) out[x] = grey[index[x]];
+        } else {
+            uint8_t bit[kInkCount];
+            for (int i = 0; i < kInkCount; ++i) bit[i] = grey[i] < 128 ? 1 : 0;
+            const uint8_t paper = bit[kPaper] ? 0xFF : 0x00;
+            for (; x + 8 <= px; x += 8) {
+                if (paperRun(x)) {
+                    out[x >> 3] = paper;
+                    continue;
+                }
+                const uint8_t* s = index + x;
+                out[x >> 3] = static_cast<uint8_t>(bit[s[0]] << 7 | bit[s[1]] << 6 | bit[s[2]] << 5 | bit[s[3]] << 4 |
+                                                   bit[s[4]] << 3 | bit[s[5]] << 2 | bit[s[6]] << 1 | bit[s[7]]);
+            }
+            if (x < px) {
+                uint8_t last = 0;
+                for (uint32_t i = 0; x + i < px; ++i) last |= static_cast<uint8_t>(bit[index[x + i]] << (7 - i));
+                out[x >> 3] = last;
+            }
+        }
+        return true;
     }
 
     SheetLayout layout_;
@@ -476,14 +779,15 @@ private:
     uint8_t rgb_[kInkCount][3];
     bool skewed_ = false;
     double cos_ = 1, sin_ = 0;
-    std::vector<uint8_t> raster_;
-    std::vector<uint32_t> rowKey_;
-    std::vector<uint8_t> rowPlain_;
+    std::shared_ptr<const FaceRaster> face_;
+    std::vector<uint8_t> index_;  // one line's ink indices
     uint32_t rasterW_ = 0, rasterH_ = 0;
     int64_t offsetX_ = 0, offsetY_ = 0;  // the raster's place in the window, pixels
 };
 
 }  // namespace
+
+void SetSheetFaceCache(bool on) { FaceCache::Instance().SetEnabled(on); }
 
 DocumentGeometry PlaceDocument(const Window& w, const SheetLayout& l, bool back) {
     DocumentGeometry g;

@@ -44,4 +44,10 @@ std::string DescribeSide(const Window& w, const SheetLayout& layout, uint32_t sh
 SIMSCANNER_PAGE_API std::shared_ptr<ImageSource> MakeDocumentPage(const Window& w, const SheetLayout& layout,
                                                                   uint32_t sheetNumber, bool back, bool whiteBacking);
 
+// The faces of sheets are drawn once and kept for the pages after that show
+// the same face (a small cache shared by the process's devices); off, every
+// page draws its face afresh (the pixels are the same either way). On by
+// default.
+SIMSCANNER_PAGE_API void SetSheetFaceCache(bool on);
+
 }  // namespace simscanner

@@ -50,6 +50,7 @@ void GreyOfLine(const uint8_t* rgb, uint32_t px, int channel, uint8_t* grey) {
 }  // namespace
 
 void ImageSource::DrawLine(uint32_t y, uint8_t* out) {
+    if (RenderWindowLine(y, out, channel_)) return;
     const uint32_t px = window_.PixelsPerLine();
     if (window_.bitsPerPixel == 24) {
         // Plain colour data leaves the device blue, green, red: the support

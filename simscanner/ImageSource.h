@@ -44,6 +44,10 @@ protected:
     // copied for the lines after it that share its key. The default key is
     // the line itself.
     virtual uint64_t LineKey(uint32_t y) const { return y; }
+    // Draws line y straight in the window's format (grey and line art read
+    // in `channel`, 0-2, or, for -1, by the brightness of all three, as
+    // the colour line would give them); false draws it through RenderRgbLine.
+    virtual bool RenderWindowLine(uint32_t /*y*/, uint8_t* /*out*/, int /*channel*/) { return false; }
 
     Window window_;
 

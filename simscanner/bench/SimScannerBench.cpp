@@ -2,6 +2,13 @@
 // command interface, in 512 KB READs, against a plain memcpy of the same
 // bytes in the same pieces: the counter "vs_memcpy" is the time of a page
 // read divided by the time of that copy.
+//
+// DocumentSheet/K/B: drawing and reading a side of an A4 300-dpi document
+// sheet (K 0 "text turn 180", 1 "text turn 90", 2 "size 7.5 10.5 skew 2
+// text", 3 "barcode KV63 patches holes lines text"; B the bits per pixel:
+// 1, 8 or 24), a new sheet number each page as in a batch, so every face is
+// drawn.
+#include "simscanner/DocumentPage.h"
 #include "simscanner/SimScanner.h"
 
 #include <benchmark/benchmark.h>
@@ -97,6 +104,35 @@ void A4ColourPage(benchmark::State& state) {
     std::filesystem::remove_all(root, ec);
 }
 BENCHMARK(A4ColourPage)->Unit(benchmark::kMillisecond);
+
+void DocumentSheet(benchmark::State& state) {
+    const char* kinds[] = {"text turn 180", "text turn 90", "size 7.5 10.5 skew 2 text",
+                           "barcode KV63 patches holes lines text"};
+    simscanner::SheetLayout layout{};
+    if (!simscanner::ParseSheetLayout(kinds[state.range(0)], layout)) {
+        state.SkipWithError("layout refused");
+        return;
+    }
+    simscanner::Window w;
+    w.xResolution = w.yResolution = 300;
+    w.width = 9920;
+    w.length = 14032;
+    w.bitsPerPixel = static_cast<uint8_t>(state.range(1));
+    w.composition = w.bitsPerPixel == 24 ? 5 : w.bitsPerPixel == 8 ? 2 : 0;
+    std::vector<uint8_t> page(w.ImageBytes());
+    uint32_t sheet = 1;
+    for (auto _ : state) {
+        auto side = simscanner::MakeDocumentPage(w, layout, sheet, (sheet & 1) == 0, false);
+        ++sheet;
+        for (uint64_t at = 0; at < page.size(); at += kChunk) {
+            const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kChunk, page.size() - at));
+            side->Read(at, page.data(), n);
+        }
+        benchmark::DoNotOptimize(page.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DocumentSheet)->ArgsProduct({{0, 1, 2, 3}, {1, 8, 24}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

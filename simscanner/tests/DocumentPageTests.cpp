@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "simscanner/DocumentPage.h"
@@ -122,6 +124,67 @@ TEST(DocumentPage, ACarrierSheetCarriesItsPrintAndItsDocument) {
         EXPECT_EQ(label.sheet, 4u);
         EXPECT_EQ(label.back, back);
     }
+}
+
+// A batch of each kind of sheet, both sides, in colour, grey (also read in
+// red, and at unequal resolutions) and black and white, delivers the same
+// pixels from faces kept by the cache (found drawn, or drawn into the memory
+// of an older one) as from faces drawn afresh; also drawn on two threads at
+// once.
+TEST(DocumentPage, KeptFacesDeliverTheSamePixels) {
+    // Documents of 5 x 7 inches in windows of 6 x 8 at 75 dpi: small pages, every mark.
+    const std::vector<std::string> kinds = {"",
+                                            "size 5 7 text",
+                                            "size 5 7 text turn 0",
+                                            "size 5 7 text turn 90",
+                                            "size 5 7 text turn 180",
+                                            "size 5 7 text turn 270",
+                                            "size 5 7 skew 3 text",
+                                            "size 5 7 skew -2.5 text turn 90 holes",
+                                            "carrier text holes",
+                                            "size 5 7 barcode AB12 patches holes lines",
+                                            "size 5 7 greys blankback"};
+    std::vector<Window> windows = {GreyWindow(75, 7200, 9600, 24), GreyWindow(75, 7200, 9600, 8),
+                                   GreyWindow(75, 7200, 9600, 1), GreyWindow(100, 7200, 9600, 8)};
+    windows.back().yResolution = 50;
+    windows.back().composition = 0, windows.back().bitsPerPixel = 1;
+    auto hash = [](const std::vector<uint8_t>& v) {
+        uint64_t h = 1469598103934665603ull;
+        for (uint8_t b : v) h = (h ^ b) * 1099511628211ull;
+        return h;
+    };
+    // The hashes of one kind's batch: sheets 1 and 2, both sides, every window.
+    auto batch = [&](const std::string& words) {
+        std::vector<uint64_t> out;
+        simscanner::SheetLayout layout{};
+        EXPECT_TRUE(simscanner::ParseSheetLayout(words, layout)) << words;
+        for (const Window& w : windows)
+            for (uint32_t sheet = 1; sheet <= 2; ++sheet)
+                for (bool back : {false, true}) {
+                    std::vector<uint8_t> image(w.ImageBytes());
+                    auto page = words.empty() ? simscanner::MakeTestPage(w, sheet, back)
+                                              : simscanner::MakeDocumentPage(w, layout, sheet, back, sheet == 2);
+                    if (w.bitsPerPixel == 8 && sheet == 2) page->SetDropout(0x09);
+                    page->Read(0, image.data(), uint32_t(image.size()));
+                    out.push_back(hash(image));
+                }
+        return out;
+    };
+    simscanner::SetSheetFaceCache(false);
+    std::vector<std::vector<uint64_t>> fresh;
+    for (const std::string& k : kinds) fresh.push_back(batch(k));
+    simscanner::SetSheetFaceCache(true);
+    // The windows of one resolution share a sheet side's face: found drawn
+    // from the second window on.
+    for (size_t k = 0; k < kinds.size(); ++k) EXPECT_EQ(batch(kinds[k]), fresh[k]) << kinds[k];
+    std::vector<std::vector<uint64_t>> two(2);
+    std::thread other([&] { two[1] = batch(kinds[4]); });
+    two[0] = batch(kinds[4]);
+    other.join();
+    EXPECT_EQ(two[0], fresh[4]);
+    EXPECT_EQ(two[1], fresh[4]);
+    // The words are drawn: the turned page is not its bare number.
+    EXPECT_NE(fresh[4], batch("size 5 7 turn 180"));
 }
 
 TEST(DocumentPage, ControlWordsAreChecked) {
