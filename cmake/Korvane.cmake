@@ -26,6 +26,19 @@ elseif(KORVANE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Pixel loops are compiled at -O3 in optimised builds (KORVANE_HOT_CODE on the
+# kernel libraries). The sanitizer build compiles them at -O1, still fully
+# instrumented: unoptimised, the page-size loops of the tests that scan whole
+# pages were most of the suite's time. KORVANE_SANITIZER_O1 does only the
+# latter, for page code that the optimised builds compile as everything else.
+if(KORVANE_SANITIZE AND NOT KORVANE_SANITIZE STREQUAL "thread")
+  set(KORVANE_HOT_CODE "$<IF:$<CONFIG:Debug>,-O1,-O3>")
+  set(KORVANE_SANITIZER_O1 "$<$<CONFIG:Debug>:-O1>")
+else()
+  set(KORVANE_HOT_CODE "$<$<NOT:$<CONFIG:Debug>>:-O3>")
+  set(KORVANE_SANITIZER_O1 "")
+endif()
+
 # The fastest linker at hand (scripts/packages.txt installs mold): linking
 # well over a hundred programs and modules is a noticeable part of a build.
 include(CheckLinkerFlag)

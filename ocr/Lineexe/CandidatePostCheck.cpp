@@ -108,7 +108,12 @@ void checkchar2_fix_path_candidates(const CharBoxNode& node, CandidatePair* list
 }
 
 void checkchar2_context_after_word_gap(const CharBoxNode& node, int gap_threshold, RecognitionWork* work) {
-    if (!work || !node.next || node.next->x - node.width - node.x <= gap_threshold) return;
+    if (!work) return;
+    // Japanese text runs on from one line to the next; a Latin line's end
+    // ends its last word.
+    constexpr uint32_t kPostCheckJapaneseScripts = 0x1 | 0x10 | 0x20 | 0x400 | 0x800 | 0x80000;
+    const bool japanese = work->global && (work->global->category_word & kPostCheckJapaneseScripts);
+    if (node.next ? node.next->x - node.width - node.x <= gap_threshold : japanese) return;
     work->prev_code = kSpace;
     work->prev_dist = 1000;
 }

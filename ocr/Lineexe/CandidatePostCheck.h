@@ -23,9 +23,11 @@ void checkchar2_fix_candidates(const int16_t* ink_box, const int16_t* frame_box,
 void checkchar2_fix_path_candidates(const CharBoxNode& node, CandidatePair* list, int kind, int n, int size,
                                     const uint8_t* image, int image_width, RecognitionWork* work);
 // After the path form, in a horizontal line: a gap to the next box wider
-// than the line's word-gap threshold leaves a space as the next character's
-// context, as in the EUC-KR form, so that the first character of a word is
-// not judged by the last of the word before ("the 1987" is not "the l987").
+// than the line's word-gap threshold, and the line's end when the category
+// word asks for no kana or kanji (Latin text), leave a space as the next
+// character's context, as in the EUC-KR form, so that the first character
+// of a word (of a line) is not judged by the last of the word (line) before
+// ("the 1987" is not "the l987").
 void checkchar2_context_after_word_gap(const CharBoxNode& node, int gap_threshold, RecognitionWork* work);
 // The EUC-KR form: a gap to the next box wider than gap_threshold leaves a
 // space as the next character's context.

@@ -217,7 +217,14 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 }
                 if (path) c = checkchar_voiced_small_kana(c, m.hr);
             }
-            c = checkchar_horizontal_symbol_rules(c, m.hr, m.wr, m.top, m.cw, work);
+            // A capital I that the classifier tells clearly from l (the serifs
+            // on both sides) stays I after a small letter.
+            bool clear_capital_i = c == 0x49 && list[0].code == 0x49;
+            for (int i = 1; clear_capital_i && i < n && list[i].code; ++i)
+                if (list[i].code == 0x6C || list[i].code == 0x828C)
+                    clear_capital_i = list[i].dist >= 1.15 * list[0].dist;
+            const uint16_t by_rules = checkchar_horizontal_symbol_rules(c, m.hr, m.wr, m.top, m.cw, work);
+            c = clear_capital_i && by_rules == 0x6C ? c : by_rules;
         } else if (kind == 2) {
             // 5. Vertical lines.
             if (Checkchar2In(c, 0x829F, 0x8396)) {

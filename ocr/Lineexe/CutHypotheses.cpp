@@ -3,6 +3,7 @@
 #include "ocr/Lineexe/CharClassify.h"
 #include "ocr/Lineexe/CharFeatures.h"
 #include "ocr/Lineexe/Checkchar.h"
+#include "ocr/Lineexe/OverhangSplit.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/CharConfidence.h"
@@ -117,7 +118,7 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
     return written;
 }
 
-void hyp_frame(const CutHypothesis& hyp, const TextLineNode& line, int a, int16_t frame[4]) {
+void hyp_frame(const CutHypothesis& hyp, const TextLineNode& line, int a, int16_t frame[4], bool overlapping) {
     const bool vertical = line.dir == kVerticalLine;
     // Along the line: x for horizontal lines, y for vertical ones; across: the other.
     auto alongLo = [&](const CharBoxNode& b) -> int { return vertical ? b.y : b.x; };
@@ -149,7 +150,8 @@ void hyp_frame(const CutHypothesis& hyp, const TextLineNode& line, int a, int16_
     const int f = alongLo(boxes[hyp.first]), g = alongHi(boxes[hyp.last]), h = g - f + 1;
     int l = hyp.first > 0 ? alongHi(boxes[hyp.first - 1]) : (h < e ? g - e : f);
     l = std::max(l, 0);
-    const int m = hyp.last + 1 < line.count ? alongLo(boxes[hyp.last + 1]) : (h < e ? f + e : g);
+    int m = hyp.last + 1 < line.count ? alongLo(boxes[hyp.last + 1]) : (h < e ? f + e : g);
+    if (overlapping) l = std::min(l, f - 1), m = std::max(m, g + 1);
     int p1 = f, p2 = g;
     if (h < e) {
         const int o = m - l - 1;
@@ -179,16 +181,23 @@ int hyp_candidate_order(const void* a, const void* b) {
 
 int32_t hyp_classify(CutHypothesis* first, int count, CandidatePair* slots, const TextLineNode& line, int ncand,
                      const uint8_t* image, uint16_t width, int char_size, int h, const CodeFilter* filter,
-                     RecognitionWork* work) {
+                     RecognitionWork* work, const OverhangPieces* pieces) {
     GlobalData* g = work->global;
     const bool twoPass = (g->dictionary_flags & kOptWideMerge) != 0;
     for (int j = 0; j < count; ++j) {
         CutHypothesis& hyp = first[j];
         hyp.cands = slots + static_cast<size_t>(j) * HYP_CANDIDATES;
         int16_t frame[4];
-        hyp_frame(hyp, line, h, frame);
+        hyp_frame(hyp, line, h, frame, pieces && pieces->count);
         hyp.fx1 = frame[0], hyp.fy1 = frame[1], hyp.fx2 = frame[2], hyp.fy2 = frame[3];
         const int16_t box[4] = {hyp.x1, hyp.y1, hyp.x2, hyp.y2};
+        // What the classifier reads: the page, or the piece's own image.
+        const OverhangPiece* piece = pieces && hyp.first == hyp.last ? pieces->of(hyp.first) : nullptr;
+        const uint8_t* pixels = piece ? pieces->bits + piece->offset : image;
+        const uint16_t pixels_width = piece ? static_cast<uint16_t>(piece->width) : width;
+        const int16_t piece_box[4] = {0, 0, static_cast<int16_t>(piece ? piece->width - 1 : 0),
+                                      static_cast<int16_t>(piece ? piece->height - 1 : 0)};
+        const int16_t* read_box = piece ? piece_box : box;
 
         // A small mark keeps only the symbol and half-width katakana classes it may belong to.
         const uint32_t saved = g->category_word;
@@ -198,7 +207,7 @@ int32_t hyp_classify(CutHypothesis* first, int count, CandidatePair* slots, cons
 
         int32_t status = 0, method = 0;
         if (!twoPass) {
-            hyp.score = classify_char_box(box, hyp.cands, line.dir, image, width, ncand, char_size, h, &status, filter,
+            hyp.score = classify_char_box(read_box, hyp.cands, line.dir, pixels, pixels_width, ncand, char_size, h, &status, filter,
                                           0, &method, nullptr, work);
         } else {
             auto* temp = static_cast<CandidatePair*>(OCR_CALLOC(kDoubleSlots, sizeof(CandidatePair)));
@@ -206,13 +215,14 @@ int32_t hyp_classify(CutHypothesis* first, int count, CandidatePair* slots, cons
                 g->category_word = saved;
                 return REC_NO_MEMORY;
             }
-            const uint16_t firstScore = classify_char_box(box, temp, line.dir, image, width, ncand, char_size, h,
+            const uint16_t firstScore = classify_char_box(read_box, temp, line.dir, pixels, pixels_width, ncand, char_size, h,
                                                           &status, nullptr, 0, &method, nullptr, work);
             bool merged = false;
             if (status == 0 && method != kNormNoAlternative) {
                 const float confidence = char_confidence_from_distance(reinterpret_cast<const uint16_t*>(temp));
                 if (static_cast<int>(confidence * 1000) <= 800) {
-                    const uint16_t secondScore = classify_char_box(box, temp + HYP_CANDIDATES, line.dir, image, width,
+                    const uint16_t secondScore = classify_char_box(read_box, temp + HYP_CANDIDATES, line.dir, pixels,
+                                                                   pixels_width,
                                                                    ncand, char_size, h, &status, nullptr, 1, &method,
                                                                    nullptr, work);
                     if (status == 0) {

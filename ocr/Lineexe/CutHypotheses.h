@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct CodeFilter;
+struct OverhangPieces;
 struct RecognitionWork;
 
 // One hypothesis per box of the line, in next order, at most `capacity`.
@@ -27,15 +28,19 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
 
 // The classification frame (fx1, fy1, fx2, fy2) of a hypothesis of the line
 // for the character size h: the covered boxes widened towards h across the
-// line and into the gaps to their neighbours along it.
-void hyp_frame(const CutHypothesis& hyp, const TextLineNode& line, int h, int16_t frame[4]);
+// line and into the gaps to their neighbours along it. With `overlapping`,
+// a neighbour reaching into the covered boxes (a piece of an overhang
+// split) counts as ending (starting) right beside them.
+void hyp_frame(const CutHypothesis& hyp, const TextLineNode& line, int h, int16_t frame[4], bool overlapping = false);
 
 // Classifies count hypotheses: each gets HYP_CANDIDATES slots of `slots`,
-// its frame and its score. REC_OK, REC_NO_MEMORY, or the first classifier
-// error (the hypotheses before it stay classified).
+// its frame and its score. A single box that is a piece of an overhang
+// split (`pieces`, may be null) is read from the piece's own image. REC_OK,
+// REC_NO_MEMORY, or the first classifier error (the hypotheses before it
+// stay classified).
 int32_t hyp_classify(CutHypothesis* first, int count, CandidatePair* slots, const TextLineNode& line, int ncand,
                      const uint8_t* image, uint16_t width, int char_size, int h, const CodeFilter* filter,
-                     RecognitionWork* work);
+                     RecognitionWork* work, const OverhangPieces* pieces = nullptr);
 
 // Distance, then code (qsort form over CandidatePair).
 int hyp_candidate_order(const void* a, const void* b);

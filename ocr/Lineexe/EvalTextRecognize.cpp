@@ -106,7 +106,7 @@ int eval_text_recognize_lines(OcrTextEvaluation* evaluation, TextLineNode* lines
         r = line_rec_cut_line(line, vertical, frame, grp, image, width, height, work_buffer);
         if (r != REC_OK) return status.fail(r);
         LineRecHypotheses found;
-        r = line_rec_classify_line(hyps, line, vertical, frame, grp, ncand, image, width, nullptr, false,
+        r = line_rec_classify_line(hyps, line, vertical, frame, grp, ncand, image, width, height, nullptr, false,
                                    &held.single_slots, &held.merged_slots, &found, work);
         if (r != REC_OK) return status.fail(r);
         const int singles = found.singles, max_height = found.max_height;

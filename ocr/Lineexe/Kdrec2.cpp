@@ -69,7 +69,7 @@ int kdrec2_recognize_lines(const LineRecogniserArgs& a) {
 
         // 9-13. Hypotheses, single and merged, classified.
         LineRecHypotheses found;
-        r = line_rec_classify_line(hyps, line, vertical, frame, grp, ncand, a.image, a.width,
+        r = line_rec_classify_line(hyps, line, vertical, frame, grp, ncand, a.image, a.width, a.rows,
                                    static_cast<const CodeFilter*>(a.code_filter), true, &slots.single, &slots.merged,
                                    &found, work);
         if (r != REC_OK) return status.fail(r);

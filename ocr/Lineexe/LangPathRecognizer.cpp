@@ -162,7 +162,7 @@ int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& a, LangPathParams
         r = line_rec_cut_line(line, vertical, frame, grp, a.image, a.width, a.rows, a.work_buffer);
         if (r != REC_OK) return status.fail(r);
         LineRecHypotheses found;
-        r = line_rec_classify_line(hyps, line, vertical, frame, grp, ncand, a.image, a.width, nullptr, false,
+        r = line_rec_classify_line(hyps, line, vertical, frame, grp, ncand, a.image, a.width, a.rows, nullptr, false,
                                    &held.single, &held.merged, &found, work);
         if (r != REC_OK) return status.fail(r);
         const int all = found.singles + found.merged;

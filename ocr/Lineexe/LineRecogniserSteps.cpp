@@ -6,6 +6,7 @@
 #include "ocr/Lineexe/GapThreshold.h"
 #include "ocr/Lineexe/LineBaselines.h"
 #include "ocr/Lineexe/LineRecords.h"
+#include "ocr/Lineexe/OverhangSplit.h"
 #include "ocr/Lineexe/SizeGroups.h"
 #include "ocr/Lineexe/SymbolCodes.h"
 #include "ocr/Lineexe/TouchingSplit.h"
@@ -70,9 +71,14 @@ int32_t line_rec_cut_line(TextLineNode* line, int vertical, const LineRecogniser
 }
 
 int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vertical, const LineRecogniserFrame& f,
-                               int grp, int ncand, const uint8_t* image, int width, const CodeFilter* filter,
+                               int grp, int ncand, const uint8_t* image, int width, int rows, const CodeFilter* filter,
                                bool keep_singles_at_limit, CandidatePair** single_slots, CandidatePair** merged_slots,
                                LineRecHypotheses* out, RecognitionWork* work) {
+    OverhangPieces pieces;
+    if (!vertical && line->count > 0 && overhang_split_applies(work->global->category_word)) {
+        const int32_t split = overhang_split_line(line, image, width, rows, checkchar_line_max_height(line), &pieces);
+        if (split != REC_OK) return split;
+    }
     const int singles = line->count > 0 ? hyp_single_boxes(hyps, line->chars) : 0;
     out->singles = singles;
     *single_slots = static_cast<CandidatePair*>(
@@ -92,13 +98,13 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
     out->merged = merged;
     const int char_size = vertical ? f.group_width[grp] : f.group_height[grp];
     int32_t r = hyp_classify(hyps, singles, *single_slots, *line, ncand, image, static_cast<uint16_t>(width),
-                             char_size, max_height, filter, work);
+                             char_size, max_height, filter, work, &pieces);
     if (r != REC_OK) return r;
     *merged_slots = static_cast<CandidatePair*>(
         OCR_CALLOC(static_cast<size_t>(std::max(merged, 1)) * HYP_CANDIDATES, sizeof(CandidatePair)));
     if (!*merged_slots) return REC_NO_MEMORY;
     return hyp_classify(hyps + singles, merged, *merged_slots, *line, ncand, image, static_cast<uint16_t>(width),
-                        char_size, max_height, filter, work);
+                        char_size, max_height, filter, work, &pieces);
 }
 
 int32_t line_rec_collect_for_language(CutHypothesis* hyps, int count, CutHypothesis* path, int ncand,

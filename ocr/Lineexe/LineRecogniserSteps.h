@@ -74,11 +74,13 @@ struct LineRecHypotheses {
 
 // Writes the single-box hypotheses and the merged ones of the line into hyps
 // and classifies both into new slot blocks (*single_slots, *merged_slots,
-// freed by the caller). A merge that passes its limit leaves the line with
+// freed by the caller). Horizontal Latin lines first have their overhanging
+// letters split (overhang_split_line), the pieces read from their own ink;
+// `rows` is the image height. A merge that passes its limit leaves the line with
 // its single boxes when keep_singles_at_limit, else fails. REC_OK,
 // REC_NO_MEMORY, REC_LIMIT or the classifier's status.
 int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vertical, const LineRecogniserFrame& frame,
-                               int grp, int ncand, const uint8_t* image, int width, const CodeFilter* filter,
+                               int grp, int ncand, const uint8_t* image, int width, int rows, const CodeFilter* filter,
                                bool keep_singles_at_limit, CandidatePair** single_slots, CandidatePair** merged_slots,
                                LineRecHypotheses* out, RecognitionWork* work);
 

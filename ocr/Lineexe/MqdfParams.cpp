@@ -37,16 +37,31 @@ uint32_t ReadU32(std::FILE* f, uint32_t* v) {
     return r;
 }
 
-// Bytes left in the file from the current position.
-long Remaining(std::FILE* f) {
+// The file's length, measured once (a seek drops the stream's buffer).
+long FileEnd(std::FILE* f) {
     const long at = std::ftell(f);
     if (at < 0 || std::fseek(f, 0, SEEK_END) != 0) return 0;
     const long end = std::ftell(f);
     std::fseek(f, at, SEEK_SET);
-    return end > at ? end - at : 0;
+    return end;
 }
 
-uint32_t ReadCategory(std::FILE* f, MqdfCategory* c) {
+// Bytes left in the file from the current position.
+long Remaining(std::FILE* f, long end) {
+    const long at = std::ftell(f);
+    return at >= 0 && end > at ? end - at : 0;
+}
+
+// n little-endian 16-bit values in one read.
+uint32_t ReadU16s(std::FILE* f, uint16_t* out, size_t n) {
+    const uint32_t r = ReadExact(f, out, n * 2);
+    if (r) return r;
+    const auto* b = reinterpret_cast<const uint8_t*>(out);
+    for (size_t j = 0; j < n; ++j) out[j] = static_cast<uint16_t>(b[2 * j] | b[2 * j + 1] << 8);
+    return 0;
+}
+
+uint32_t ReadCategory(std::FILE* f, long end, MqdfCategory* c) {
     uint32_t r = ReadU16(f, &c->code);
     if (!r) r = ReadU16(f, &c->dimension);
     if (r) return r;
@@ -57,17 +72,12 @@ uint32_t ReadCategory(std::FILE* f, MqdfCategory* c) {
     if ((r = ReadExact(f, c->mean, c->dimension)) || (r = ReadU16(f, &c->axis_count))) return r;
     const size_t k = c->axis_count;
     // Arrays are sized from the file's own counts only when the file holds them.
-    if (static_cast<unsigned long>(Remaining(f)) < k * 2 * (1 + static_cast<size_t>(c->dimension))) return kShort;
+    if (static_cast<unsigned long>(Remaining(f, end)) < k * 2 * (1 + static_cast<size_t>(c->dimension))) return kShort;
     if (k) {
         if (!(c->eigenvalues = static_cast<uint16_t*>(OCR_MALLOC(k * 2)))) return kMqdfParamsNoMemory;
-        for (size_t j = 0; j < k; ++j)
-            if ((r = ReadU16(f, &c->eigenvalues[j]))) return r;
+        if ((r = ReadU16s(f, c->eigenvalues, k))) return r;
         if (!(c->eigenvectors = static_cast<int16_t*>(OCR_MALLOC(k * c->dimension * 2)))) return kMqdfParamsNoMemory;
-        for (size_t j = 0; j < k * c->dimension; ++j) {
-            uint16_t v;
-            if ((r = ReadU16(f, &v))) return r;
-            c->eigenvectors[j] = static_cast<int16_t>(v);
-        }
+        if ((r = ReadU16s(f, reinterpret_cast<uint16_t*>(c->eigenvectors), k * c->dimension))) return r;
     }
     return 0;
 }
@@ -104,13 +114,14 @@ uint32_t mqdf_load_params(const char* path, MqdfParams* set) {
     set->eigenvalue_scale = static_cast<int32_t>(words[2]);
     set->eigenvector_scale = static_cast<int32_t>(words[3]);
     constexpr long kMinCategoryBytes = 4 + kMqdfDimension + 2;
-    if (count < 0 || count > Remaining(file.f) / kMinCategoryBytes) return kShort;
+    const long end = FileEnd(file.f);
+    if (count < 0 || count > Remaining(file.f, end) / kMinCategoryBytes) return kShort;
     // A set of no categories is still a loaded set (its array is not null).
     set->categories = static_cast<MqdfCategory*>(OCR_CALLOC(count > 0 ? static_cast<size_t>(count) : 1, sizeof(MqdfCategory)));
     if (!set->categories) return kMqdfParamsNoMemory;
     set->category_count = count;
     for (int32_t i = 0; i < count; ++i) {
-        if ((r = ReadCategory(file.f, &set->categories[i]))) {
+        if ((r = ReadCategory(file.f, end, &set->categories[i]))) {
             mqdf_free_params(set);
             return r;
         }

@@ -38,7 +38,7 @@ void CPanelPage::DestroyPage() { hide(); }
 
 namespace {
 
-ICurrentDeviceInfo* Current() {
+ICurrentDeviceInfo* HostCurrent() {
     IDeviceCollection* c = PanelDeviceCollection();
     return c ? c->GetCurrent() : nullptr;
 }
@@ -50,7 +50,7 @@ void Post(QObject* to, Fn fn) {
 }
 
 bool ReadShortRevision(std::string& out) {
-    ICurrentDeviceInfo* c = Current();
+    ICurrentDeviceInfo* c = HostCurrent();
     const uint16_t h = c && c->HasDevice() ? c->GetScannerHandle() : 0;
     char buf[17] = {};
     bool ok = false;
@@ -106,7 +106,7 @@ bool CDevSet2Base::OnInitDialog() {
     auto hide = [this] { m_save->setVisible(false), m_restore->setVisible(false); };
     const RztDeviceGroup g;
     const RztDeviceID& id = g.Id();
-    ICurrentDeviceInfo* c = Current();
+    ICurrentDeviceInfo* c = HostCurrent();
     if (g.IsDulvaDjGroup() || g.IsHesko() || g.IsEntryGroup()) {
         std::string rev;
         if (ReadShortRevision(rev)) {
@@ -129,7 +129,7 @@ bool CDevSet2Base::OnInitDialog() {
         if (id.IsModel(model::Jorva) || id.IsModel(model::Ilvan)) {
             hide();
         } else {
-            ICurrentDeviceInfo* d = Current();
+            ICurrentDeviceInfo* d = HostCurrent();
             const uint16_t h = d && d->HasDevice() ? d->GetScannerHandle() : 0;
             char buf[17] = {};
             bool ok = false;

@@ -23,13 +23,11 @@ Layout LayoutOf() {
     return Layout::kBase;
 }
 
-uint8_t* Img() { return DevSetImage::Data(); }
-int Field(int b, uint8_t mask, int shift) { return (Img()[b] & mask) >> shift; }
-void Put(int b, uint8_t mask, int shift, int v) {
-    Img()[b] = static_cast<uint8_t>((Img()[b] & ~mask) | ((v << shift) & mask));
-}
+using devset_bits::Field;
+using devset_bits::Img;
+using devset_bits::Put;
+using devset_bits::SetBit;
 int BitOf(int b, uint8_t bit) { return (Img()[b] & bit) ? 1 : 0; }
-void SetBit(int b, uint8_t bit, bool on) { Img()[b] = static_cast<uint8_t>(on ? Img()[b] | bit : Img()[b] & ~bit); }
 
 // The masks column: V generation B, X both generation-A masks.
 enum MaskSet : unsigned { kNone = 0, kV = 1, kX = 2, kVX = 3 };

@@ -150,3 +150,17 @@ public:
     static int GetFeedModeAt341();
     static void SetFeedModeAt341(int v);
 };
+
+// The image's bits as the field functions read and write them: the field
+// under `mask` of byte b (shifted down by `shift`), the same written back,
+// and one bit set or cleared.
+namespace devset_bits {
+inline uint8_t* Img() { return DevSetImage::Data(); }
+inline int Field(int b, uint8_t mask, int shift) { return (Img()[b] & mask) >> shift; }
+inline void Put(int b, uint8_t mask, int shift, int v) {
+    Img()[b] = static_cast<uint8_t>((Img()[b] & ~mask) | ((v << shift) & mask));
+}
+inline void SetBit(int b, uint8_t bit, bool on) {
+    Img()[b] = static_cast<uint8_t>(on ? Img()[b] | bit : Img()[b] & ~bit);
+}
+}  // namespace devset_bits

@@ -6,12 +6,10 @@
 
 namespace {
 
-uint8_t* Img() { return DevSetImage::Data(); }
-int Field(int b, uint8_t mask, int shift) { return (Img()[b] & mask) >> shift; }
-void Put(int b, uint8_t mask, int shift, int v) {
-    Img()[b] = static_cast<uint8_t>((Img()[b] & ~mask) | ((v << shift) & mask));
-}
-void Bit(int b, uint8_t bit, bool on) { Img()[b] = static_cast<uint8_t>(on ? Img()[b] | bit : Img()[b] & ~bit); }
+using devset_bits::Field;
+using devset_bits::Img;
+using devset_bits::Put;
+using devset_bits::SetBit;
 void Mark(DevSetPath p, int b, uint8_t bits) { DevSetImage::MarkField(p, b, bits); }
 
 constexpr DevSetPath A = DevSetPath::kLayoutA, B = DevSetPath::kLayoutB, C = DevSetPath::kLayoutC;
@@ -59,7 +57,7 @@ void WriteColour(DevSetPath p, int v, int allValue, std::initializer_list<Colour
 // Pre-pick: bit set 2, clear 1; 1 clears, anything else sets.
 int GetPrePickBit(int b, uint8_t bit) { return (Img()[b] & bit) ? 2 : 1; }
 void SetPrePickBit(DevSetPath p, int b, uint8_t bit, int v) {
-    Bit(b, bit, v != 1);
+    SetBit(b, bit, v != 1);
     Mark(p, b, bit);
 }
 
@@ -92,7 +90,7 @@ void SetIgnore(DevSetPath p, int b, int v) {
 }
 int GetBit(int b, uint8_t bit) { return (Img()[b] & bit) ? 1 : 0; }
 void SetBitMarked(DevSetPath p, int b, uint8_t bit, bool on) {
-    Bit(b, bit, on);
+    SetBit(b, bit, on);
     Mark(p, b, bit);
 }
 

@@ -58,7 +58,7 @@ constexpr RowIds kRowIds[CPelandraInfo::kRowCount] = {
     {3027, 3029, 3036, 1078, "Remaining Ink (Pre):", "Clear(&7)"},
 };
 
-bool Named(std::initializer_list<const char*> names) {
+bool SettingPageNamed(std::initializer_list<const char*> names) {
     const RztDeviceID id(CurrentProductName().c_str());
     for (const char* n : names)
         if (id.IsModel(n)) return true;
@@ -75,20 +75,20 @@ uint32_t BE32(const uint8_t* b, int n) {
 }
 uint32_t BE28(const uint8_t* b, int n) { return BE32(b, n) & 0x0FFFFFFF; }
 
-bool XantuRasko() { return Named({model::Xantu, model::Rasko}); }
-bool Vemor() { return Named({model::Vemor, model::VemorLower}); }
+bool XantuRasko() { return SettingPageNamed({model::Xantu, model::Rasko}); }
+bool Vemor() { return SettingPageNamed({model::Vemor, model::VemorLower}); }
 bool OlderPrefixes() {
-    return Named({model::UlmarStem, model::OstivStem, model::NobraStem, model::YorbelStem, model::OlderInkModel1,
+    return SettingPageNamed({model::UlmarStem, model::OstivStem, model::NobraStem, model::YorbelStem, model::OlderInkModel1,
                   model::OlderInkModel2});
 }
 // Galet, the Dulva line and the entry series: counters at bytes 60 and 124.
 bool DulvaLine(const RztDeviceGroup& g) {
     return g.IsDulvaZGroup() || g.IsEntryGroup() ||
-           Named({model::Galet, model::Dulva, model::Corvin, model::Dranel, model::Elvik, model::Lusad, model::Mirun});
+           SettingPageNamed({model::Galet, model::Dulva, model::Corvin, model::Dranel, model::Elvik, model::Lusad, model::Mirun});
 }
 bool Departmental(const RztDeviceGroup& g) {
     return g.IsEntryGroup() || g.IsTamorGroup() || g.IsJorvaGroup() || g.IsDulvaZGroup() || OlderPrefixes() ||
-           Named({model::Trivo, model::Bexon, model::Xantu, model::Rasko, model::Vemor, model::VemorLower, model::Galet,
+           SettingPageNamed({model::Trivo, model::Bexon, model::Xantu, model::Rasko, model::Vemor, model::VemorLower, model::Galet,
                   model::Dulva, model::Corvin, model::Dranel, model::Elvik, model::Lusad, model::Mirun});
 }
 bool CounterSet(const RztDeviceGroup& g) {
@@ -96,22 +96,22 @@ bool CounterSet(const RztDeviceGroup& g) {
            g.IsPersonalScannerC() || g.IsPersonalScannerE() || g.IsPersonalScannerF();
 }
 bool InkStatusSet(const RztDeviceGroup& g) {
-    return Departmental(g) && !XantuRasko() && !Vemor() && !Named({model::Galet, model::Ilvan});
+    return Departmental(g) && !XantuRasko() && !Vemor() && !SettingPageNamed({model::Galet, model::Ilvan});
 }
 
-ICurrentDeviceInfo* Current() {
+ICurrentDeviceInfo* SettingPageCurrent() {
     IDeviceCollection* c = PanelDeviceCollection();
     return c ? c->GetCurrent() : nullptr;
 }
 
-uint16_t Handle() {
-    ICurrentDeviceInfo* c = Current();
+uint16_t SettingPageHandle() {
+    ICurrentDeviceInfo* c = SettingPageCurrent();
     return c && c->HasDevice() ? c->GetScannerHandle() : 0;
 }
 
 template <class Call>
 bool Bracketed(Call call) {
-    const uint16_t h = Handle();
+    const uint16_t h = SettingPageHandle();
     bool ok = false;
     if (rztwc_StartDeviceExclusive(h)) ok = call(h);
     rztwc_EndDeviceExclusive(h);
@@ -294,7 +294,7 @@ void CPelandraInfo::mousePressEvent(QMouseEvent* event) {
 
 void CPelandraInfo::OnLButtonDown(bool shift, bool ctrl) {
     if (rztwc_IsRunningKvrTwain() || !shift || !ctrl) return;
-    ICurrentDeviceInfo* c = Current();
+    ICurrentDeviceInfo* c = SettingPageCurrent();
     if (!c || !c->HasDevice()) return;
     const RztDeviceGroup g;
     const LegacyModel* legacy = CurrentLegacyModel();
@@ -302,7 +302,7 @@ void CPelandraInfo::OnLButtonDown(bool shift, bool ctrl) {
         g.IsEntryGroup() || g.IsTamorGroup() || OlderPrefixes() || g.IsHesko() || g.IsKemlo() || g.IsXantuGroup() ||
         g.IsZimraGroup() || g.IsPersonalScannerA() || g.IsPersonalScannerB() || g.IsPersonalScannerC() ||
         g.IsPersonalScannerE() || g.IsPersonalScannerF() || g.IsDulvaZGroup() ||
-        Named({model::Trivo, model::Xantu, model::Rasko, model::Vemor, model::VemorLower, model::Bexon, model::Galet,
+        SettingPageNamed({model::Trivo, model::Xantu, model::Rasko, model::Vemor, model::VemorLower, model::Bexon, model::Galet,
                model::Dulva, model::Corvin, model::Dranel, model::Elvik, model::Lusad, model::Mirun});
     if (!legacy && !restoreModel) return;
     auto box = [this](const char* text, const char* caption, plat::UINT type) {
@@ -349,7 +349,7 @@ void CPelandraInfo::OnPowerControl() { CPowerMode(this).DoModal(); }
 void CPelandraInfo::OnMultiFeed() { CMFeed(this).DoModal(); }
 
 int CPelandraInfo::FillPage() {
-    ICurrentDeviceInfo* c = Current();
+    ICurrentDeviceInfo* c = SettingPageCurrent();
     if (!c || !c->HasDevice()) {
         HideScalingAndPowerSaving();
         m_clear[kRow2]->setEnabled(false);
@@ -405,7 +405,7 @@ int CPelandraInfo::FillPage() {
             length = 255;
         else if (g.IsEntryGroup() || g.IsTamorGroup() || g.IsJorvaGroup() || g.IsZimraGroup() || g.IsDulvaZGroup() ||
                  g.IsPersonalScannerA() || g.IsPersonalScannerB() ||
-                 Named({model::Bexon, model::Trivo, model::Xantu, model::Rasko, model::Vemor, model::VemorLower,
+                 SettingPageNamed({model::Bexon, model::Trivo, model::Xantu, model::Rasko, model::Vemor, model::VemorLower,
                         model::Galet, model::Dulva, model::Corvin, model::Dranel, model::Elvik, model::Lusad,
                         model::Mirun}))
             length = 512;
@@ -435,7 +435,7 @@ int CPelandraInfo::FillPage() {
             } else if (Vemor()) {
                 if (m_vpd92 >= 32) ink(kRow8, buffer[205]);
                 if (m_vpd93 >= 32) ink(kRow7, buffer[204]);
-            } else if (Named({model::Jorva}) && m_vpd92 >= 32) {
+            } else if (SettingPageNamed({model::Jorva}) && m_vpd92 >= 32) {
                 ink(kRow7, buffer[204]);
             }
         }
@@ -524,12 +524,12 @@ void CPelandraInfo::ShowCounters(const uint8_t* b) {
 
     // Row 2.
     const bool brakeNames = g.IsEntryGroup() || g.IsTamorGroup() || g.IsJorvaGroup() || g.IsDulvaZGroup() ||
-                            Named({model::Bexon, model::Trivo, model::Xantu, model::Rasko, model::Vemor,
+                            SettingPageNamed({model::Bexon, model::Trivo, model::Xantu, model::Rasko, model::Vemor,
                                    model::VemorLower, model::Dulva, model::Corvin, model::Dranel, model::Elvik,
                                    model::Lusad, model::Mirun});
     m_label[kRow2]->setText(brakeNames ? "Brake Roller:" : g.IsPersonalScannerA() ? "Roller Set:" : "Pad:");
     uint32_t row2;
-    if (Named({model::Bexon, model::Trivo}) || g.IsJorvaGroup() || Vemor() || XantuRasko())
+    if (SettingPageNamed({model::Bexon, model::Trivo}) || g.IsJorvaGroup() || Vemor() || XantuRasko())
         row2 = LE16(b, 62) * 500;
     else if (DulvaLine(g))
         row2 = LE16(b, 124) * 500;
@@ -596,7 +596,7 @@ void CPelandraInfo::ShowCounters(const uint8_t* b) {
         m_unit[kRow6]->setEnabled(true);
         m_label[kRow6]->setEnabled(true);
     };
-    ICurrentDeviceInfo* c = Current();
+    ICurrentDeviceInfo* c = SettingPageCurrent();
     if (XantuRasko()) {
         separator();
         m_label[kRow5]->setText("Pad:");
@@ -605,7 +605,7 @@ void CPelandraInfo::ShowCounters(const uint8_t* b) {
         CounterOf(kRow5).count = v;
         EnableRow(kRow5, true);
         // The Xantu keeps its cleaning counter from the revision after 0J01.
-        const bool xantu = Named({model::Xantu});
+        const bool xantu = SettingPageNamed({model::Xantu});
         if (!xantu || (c && c->HasDevice() && std::strcmp("0J01", c->GetFirmwareVersion()) < 0))
             afterCleaning(LE15(b, 48) * 50);
         if (DevSetImage::Data()[16] & 0x40) showRow6("Feed Roller:");
@@ -674,7 +674,7 @@ void CPelandraInfo::OnClear(int row) {
     CDevSetCtrl& c = TheDevSetCtrl();
     uint8_t* image = DevSetImage::Data();
     const bool entryNames = g.IsEntryGroup() || g.IsTamorGroup() || OlderPrefixes() || g.IsDulvaZGroup() ||
-                            Named({model::Galet, model::Dulva, model::Corvin, model::Dranel, model::Elvik,
+                            SettingPageNamed({model::Galet, model::Dulva, model::Corvin, model::Dranel, model::Elvik,
                                    model::Lusad, model::Mirun});
     switch (row) {
     case kRow1: {
@@ -693,7 +693,7 @@ void CPelandraInfo::OnClear(int row) {
         if (DulvaLine(g) || g.IsHesko()) Zero(image, 124, 125), MarkBytes(DevSetPath::kLayoutA, {{124, 0xFF}, {125, 0xFF}});
         else if (OlderPrefixes()) Zero(image, 124, 125);
         else if (g.IsJorvaGroup()) Zero(image, 62, 63), MarkBytes(DevSetPath::kLayoutB, {{62, 0xFF}, {63, 0xFF}});
-        else if (Named({model::Bexon, model::Trivo}) || Vemor() || XantuRasko()) Zero(image, 62, 63);
+        else if (SettingPageNamed({model::Bexon, model::Trivo}) || Vemor() || XantuRasko()) Zero(image, 62, 63);
         else if (g.IsKemlo()) Zero(image, 0, 3);
         else if (g.IsPersonalScannerA() || g.IsPersonalScannerB()) Zero(image, 400, 407);
         else if (g.IsPersonalScannerCtoF()) image[61] = 0, Zero(image, 124, 125);
@@ -701,21 +701,21 @@ void CPelandraInfo::OnClear(int row) {
             Zero(image, 400, 403), MarkBytes(DevSetPath::kLayoutC, {{400, 0xFF}, {401, 0xFF}, {402, 0xFF}, {403, 0xFF}});
         if (entryNames)
             ResetMaintenanceValue("Pad", 100000);
-        else if (Named({model::Bexon, model::Trivo, model::Vemor, model::Rasko, model::Xantu}) || g.IsJorvaGroup())
-            ResetMaintenanceValue("BrakeRoller", Named({model::Xantu, model::Rasko, model::Vemor}) ? 570000 : 250000);
+        else if (SettingPageNamed({model::Bexon, model::Trivo, model::Vemor, model::Rasko, model::Xantu}) || g.IsJorvaGroup())
+            ResetMaintenanceValue("BrakeRoller", SettingPageNamed({model::Xantu, model::Rasko, model::Vemor}) ? 570000 : 250000);
         break;
     case kRow3:
         if (DulvaLine(g) || g.IsHesko()) Zero(image, 60, 61), MarkBytes(DevSetPath::kLayoutA, {{60, 0xFF}, {61, 0xFF}});
         else if (g.IsKemlo()) Zero(image, 84, 87);
         else if (g.IsPersonalScannerA()) {
         } else if (g.IsPersonalScannerCtoF()) image[48] = image[49] = image[60] = 0;
-        else if (OlderPrefixes() || Named({model::Bexon, model::Trivo}) || XantuRasko() || Vemor()) Zero(image, 60, 61);
+        else if (OlderPrefixes() || SettingPageNamed({model::Bexon, model::Trivo}) || XantuRasko() || Vemor()) Zero(image, 60, 61);
         else if (g.IsJorvaGroup()) Zero(image, 60, 61), MarkBytes(DevSetPath::kLayoutB, {{60, 0xFF}, {61, 0xFF}});
         else if (g.IsRtosGeneration())
             Zero(image, 404, 407), MarkBytes(DevSetPath::kLayoutC, {{404, 0xFF}, {405, 0xFF}, {406, 0xFF}, {407, 0xFF}});
-        if (entryNames || g.IsJorvaGroup() || Named({model::Bexon, model::Trivo, model::Xantu, model::Rasko, model::Vemor, model::VemorLower}))
-            ResetMaintenanceValue("Pick", Named({model::Trivo, model::Bexon})                                ? 250000
-                                          : Named({model::Xantu, model::Rasko, model::Vemor, model::VemorLower}) ? 570000
+        if (entryNames || g.IsJorvaGroup() || SettingPageNamed({model::Bexon, model::Trivo, model::Xantu, model::Rasko, model::Vemor, model::VemorLower}))
+            ResetMaintenanceValue("Pick", SettingPageNamed({model::Trivo, model::Bexon})                                ? 250000
+                                          : SettingPageNamed({model::Xantu, model::Rasko, model::Vemor, model::VemorLower}) ? 570000
                                                                                                                  : 200000);
         break;
     case kRow4:
@@ -755,7 +755,7 @@ void CPelandraInfo::ShowScalingMode() {
 
 void CPelandraInfo::SaveScalingMode() {
     const std::string ini = DriverIniPath();
-    ICurrentDeviceInfo* c = Current();
+    ICurrentDeviceInfo* c = SettingPageCurrent();
     if (ini.empty() || !c || !c->HasDevice() || !CurrentLegacyModel()) return;
     for (int i = 0; i < 3; ++i)
         if (m_scalingRadio[i] && m_scalingRadio[i]->isChecked()) m_scalingMode = i;
@@ -778,7 +778,7 @@ void CPelandraInfo::OnOK() {
     // later fill shows the unwritten clears instead of reading them away.
     if (result == -1 || result == -2) throw panelappException(result);
     const RztDeviceGroup g;
-    ICurrentDeviceInfo* c = Current();
+    ICurrentDeviceInfo* c = SettingPageCurrent();
     if (m_sliderDrawn && c && c->HasDevice() && !c->IsBehindKqv() && !Vemor() && !g.IsKemlo())
         WritePowerSaving(c->GetScannerHandle(), m_powerMinutes);
     m_sliderDrawn = false;

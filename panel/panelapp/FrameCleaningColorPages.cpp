@@ -5,6 +5,7 @@
 #include "panel/panelapp/DevSetCtrl.h"
 #include "panel/panelapp/DeviceIdentity.h"
 #include "panel/panelapp/DeviceInterfaces.h"
+#include "panel/panelapp/ItemPageParts.h"
 #include "panel/panelapp/ItemPages2.h"
 #include "panel/panelapp/ModelNames.h"
 #include "panel/panelapp/UpDownBuddy.h"
@@ -29,20 +30,10 @@ CDevSetCtrl& Ctrl() { return TheDevSetCtrl(); }
 constexpr int kFrameBitmapIds[5] = {1251, 1261, 1257, 1255, 1259};
 
 QPixmap FrameEdgeBitmap(int index) {
-    QPixmap pm(96, 120);
-    pm.fill(Qt::white);
-    QPainter p(&pm);
-    p.setPen(QPen(Qt::black, 2));
-    p.drawRect(16, 12, 64, 96);
     // Top, bottom, left, right in the bitmaps' order.
     const QLine lines[4] = {QLine(16, 22, 80, 22), QLine(16, 98, 80, 98), QLine(26, 12, 26, 108),
                             QLine(70, 12, 70, 108)};
-    for (int e = 0; e < 4; ++e) {
-        const bool marked = e + 1 == index;
-        p.setPen(QPen(marked ? Qt::blue : Qt::gray, marked ? 3 : 1, Qt::DashLine));
-        p.drawLine(lines[e]);
-    }
-    return pm;
+    return EdgeMarginPicture(lines, index, Qt::blue);
 }
 
 class CDspAutoCropFrame : public CDevSetPage {
@@ -89,24 +80,7 @@ public:
 
 protected:
     void BuildControls() override {
-        static constexpr int kEdit[4] = {1072, 1073, 1074, 1075}, kUpDown[4] = {1090, 1091, 1092, 1093},
-                             kLabel[4] = {1083, 1084, 1085, 1086}, kUnit[4] = {1078, 1079, 1080, 1081};
-        auto* grid = new QGridLayout(this);
-        for (int e = 0; e < 4; ++e) {
-            m_label[e] = new QLabel(this);
-            m_label[e]->setObjectName(QString::number(kLabel[e]));
-            m_updown[e] = new CUpDownBuddy(this, kEdit[e], kUpDown[e]);
-            m_unit[e] = new QLabel(this);
-            m_unit[e]->setObjectName(QString::number(kUnit[e]));
-            grid->addWidget(m_label[e], e, 0);
-            grid->addWidget(m_updown[e], e, 1);
-            grid->addWidget(m_unit[e], e, 2);
-            connect(m_updown[e], &QSpinBox::valueChanged, this, [this, e] { OnEditChange(e); });
-        }
-        m_picture = new QLabel(this);
-        m_picture->setObjectName("1250");
-        grid->addWidget(m_picture, 0, 3, 4, 1);
-        grid->setRowStretch(4, 1);
+        m_picture = BuildEdgeMarginControls(this, m_label, m_updown, m_unit, [this](int e) { OnEditChange(e); });
     }
 
     std::string ValueText() override {

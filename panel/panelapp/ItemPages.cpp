@@ -33,29 +33,12 @@ namespace {
 
 CDevSetCtrl& ItemCtrl() { return TheDevSetCtrl(); }
 
-void ItemCheck(QRadioButton* const* radios, int count, int button) {
-    for (int i = 0; i < count; ++i) {
-        radios[i]->setAutoExclusive(false);
-        radios[i]->setChecked(i == button);
-        radios[i]->setAutoExclusive(true);
-    }
-}
-
 // The page-edge pictures: the outline of a page with its four margin lines,
 // one of them marked.
 QPixmap ItemEdgePicture(int marked) {
-    QPixmap pm(96, 120);
-    pm.fill(Qt::white);
-    QPainter p(&pm);
-    p.setPen(QPen(Qt::black, 2));
-    p.drawRect(16, 12, 64, 96);
     const QLine lines[4] = {QLine(16, 24, 80, 24), QLine(16, 96, 80, 96), QLine(68, 12, 68, 108),
                             QLine(28, 12, 28, 108)};
-    for (int e = 0; e < 4; ++e) {
-        p.setPen(QPen(e + 1 == marked ? Qt::red : Qt::gray, e + 1 == marked ? 3 : 1, Qt::DashLine));
-        p.drawLine(lines[e]);
-    }
-    return pm;
+    return EdgeMarginPicture(lines, marked, Qt::red);
 }
 
 // Icons beside the density slider: a page on a dark ground of three shades.
@@ -77,24 +60,7 @@ CDspDelFrame::CDspDelFrame(bool adf)
       m_adf(adf) {}
 
 void CDspDelFrame::BuildControls() {
-    static constexpr int kEdit[4] = {1072, 1073, 1074, 1075}, kUpDown[4] = {1090, 1091, 1092, 1093},
-                         kLabel[4] = {1083, 1084, 1085, 1086}, kUnit[4] = {1078, 1079, 1080, 1081};
-    auto* grid = new QGridLayout(this);
-    for (int e = 0; e < 4; ++e) {
-        m_label[e] = new QLabel(this);
-        m_label[e]->setObjectName(QString::number(kLabel[e]));
-        m_updown[e] = new CUpDownEdit(this, kEdit[e], kUpDown[e]);
-        m_unit[e] = new QLabel(this);
-        m_unit[e]->setObjectName(QString::number(kUnit[e]));
-        grid->addWidget(m_label[e], e, 0);
-        grid->addWidget(m_updown[e], e, 1);
-        grid->addWidget(m_unit[e], e, 2);
-        connect(m_updown[e], &QSpinBox::valueChanged, this, [this, e] { OnEditChange(e); });
-    }
-    m_picture = new QLabel(this);
-    m_picture->setObjectName("1250");
-    grid->addWidget(m_picture, 0, 3, 4, 1);
-    grid->setRowStretch(4, 1);
+    m_picture = BuildEdgeMarginControls(this, m_label, m_updown, m_unit, [this](int e) { OnEditChange(e); });
 }
 
 QSpinBox* CDspDelFrame::UpDown(int edge) const { return m_updown[edge]; }
@@ -183,18 +149,12 @@ const char* ItemLevelText(int level) { return level >= 0 && level < 8 ? kItemLev
 }  // namespace
 
 CDspDenseBackground::CDspDenseBackground()
-    : CDevSetPage(211, "Scan Setting for Document in Dark Background Color", 442,
-                  "Scan Setting for Document in Dark Background Color", true) {}
+    : COnOffLevelPage(211, "Scan Setting for Document in Dark Background Color", 442,
+                      "Scan Setting for Document in Dark Background Color", true) {}
 
 void CDspDenseBackground::BuildControls() {
     auto* grid = new QGridLayout(this);
-    for (int i = 0; i < 2; ++i) {
-        m_radio[i] = new QRadioButton(this);
-        m_radio[i]->setObjectName(QString::number(1066 + i));
-        grid->addWidget(m_radio[i], i, 0, 1, 4);
-    }
-    connect(m_radio[0], &QRadioButton::clicked, this, [this] { OnDisable(); });
-    connect(m_radio[1], &QRadioButton::clicked, this, [this] { OnEnable(); });
+    AddOnOffRadios(grid, 4, [this] { OnDisable(); }, [this] { OnEnable(); });
     m_density = new QLabel(this);
     m_density->setObjectName("1243");
     grid->addWidget(m_density, 2, 0, 1, 4);
@@ -228,10 +188,6 @@ void CDspDenseBackground::ShowLevelControls(bool on) {
                        static_cast<QWidget*>(m_icon[1]), static_cast<QWidget*>(m_icon[2])})
         w->setVisible(on);
 }
-
-bool CDspDenseBackground::LevelControlsShown() const { return !m_slider->isHidden(); }
-
-void CDspDenseBackground::CheckOn(bool on) { ItemCheck(m_radio, 2, on ? 1 : 0); }
 
 bool CDspDenseBackground::OnInitDialog() {
     const QSignalBlocker block(m_slider);
@@ -341,7 +297,7 @@ void CDspDoubleFeed::BuildControls() {
 QSpinBox* CDspDoubleFeed::Length() const { return m_updown; }
 
 void CDspDoubleFeed::CheckMethod(int method) {
-    if (method >= 0 && method <= 3) ItemCheck(m_radio, 4, method);
+    if (method >= 0 && method <= 3) CheckItemRadio(m_radio, 4, method);
 }
 
 void CDspDoubleFeed::SetLengthPosition(int length) {
@@ -435,7 +391,7 @@ void CDspDropoutColor::CheckValue(int v, int fallback) {
     case 4: button = 3; break;
     default: break;
     }
-    if (button >= 0) ItemCheck(m_radio, 4, button);
+    if (button >= 0) CheckItemRadio(m_radio, 4, button);
 }
 
 bool CDspDropoutColor::OnInitDialog() {
@@ -461,7 +417,7 @@ std::string CDspDropoutColor::ValueText() {
 int CDspDropoutColor::OnDevSetMessage(unsigned message, int wParam) {
     if (message == WM_DEVSET_RELOAD && wParam == 0) {
         ItemCtrl().SetDropoutColor(0);
-        ItemCheck(m_radio, 4, 1);
+        CheckItemRadio(m_radio, 4, 1);
     } else if (message == WM_DEVSET_RELOAD) {
         CheckValue(ItemCtrl().GetDropoutColor(), -1);
     } else if (message == WM_DEVSET_RELOAD_ALT) {

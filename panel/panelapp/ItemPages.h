@@ -3,6 +3,7 @@
 // colour and the three imprinter counter pages.
 #pragma once
 
+#include "panel/panelapp/ItemPageParts.h"
 #include "panel/panelapp/SettingPages.h"
 
 #include <memory>
@@ -58,22 +59,16 @@ private:
 };
 
 // Dark-background scan (dialog 211), one of the related pages.
-class CDspDenseBackground : public CDevSetPage, public IRelatedPage {
+class CDspDenseBackground : public COnOffLevelPage {
 public:
     CDspDenseBackground();
     bool OnInitDialog() override;
     int OnDevSetMessage(unsigned message, int wParam) override;
-    void SetRelatedPage(IRelatedPage* other) override { m_pRelatedPage = other; }
     int ForceOff() override;
     void OnDisable();
     void OnEnable();
     void OnSlider();
-    QRadioButton* Radio(int i) const { return m_radio[i]; }
-    QSlider* Slider() const { return m_slider; }
-    QLineEdit* LevelText() const { return m_levelText; }
-    bool LevelControlsShown() const;
 
-    IRelatedPage* m_pRelatedPage = nullptr;
     static constexpr int kDefaultLevel = 3;
 
 protected:
@@ -82,11 +77,7 @@ protected:
 
 private:
     void ShowLevelControls(bool on);
-    void CheckOn(bool on);
-    QLineEdit* m_levelText = nullptr;
-    QSlider* m_slider = nullptr;
     QLabel* m_density = nullptr;
-    QRadioButton* m_radio[2] = {};
     QLabel* m_icon[3] = {};
 };
 

@@ -58,14 +58,6 @@ QLabel* MakeOverscanLabel(QWidget* parent, int id) {
     return l;
 }
 
-void CheckOverscanRadios(QRadioButton* const* radios, int button) {
-    for (int i = 0; i < 2; ++i) {
-        radios[i]->setAutoExclusive(false);
-        radios[i]->setChecked(i == button);
-        radios[i]->setAutoExclusive(true);
-    }
-}
-
 // The over/undercrop illustrations: the detected paper edge (dashed) and
 // the crop frame beyond it (sign > 0), on it (0) or inside it (sign < 0).
 QPixmap OverUnderCropPicture(int sign) {
@@ -93,17 +85,11 @@ QPixmap OverUnderCropPicture(int sign) {
 
 // ---- Overscan control ----
 
-CDspOverscanControl::CDspOverscanControl() : CDevSetPage(227, "Overscan Control", 451, "Overscan Control", true) {}
+CDspOverscanControl::CDspOverscanControl() : COnOffLevelPage(227, "Overscan Control", 451, "Overscan Control", true) {}
 
 void CDspOverscanControl::BuildControls() {
     auto* grid = new QGridLayout(this);
-    for (int i = 0; i < 2; ++i) {
-        m_radio[i] = new QRadioButton(this);
-        m_radio[i]->setObjectName(QString::number(1066 + i));
-        grid->addWidget(m_radio[i], i, 0, 1, 3);
-    }
-    connect(m_radio[0], &QRadioButton::clicked, this, [this] { OnNormal(); });
-    connect(m_radio[1], &QRadioButton::clicked, this, [this] { OnOn(); });
+    AddOnOffRadios(grid, 3, [this] { OnNormal(); }, [this] { OnOn(); });
     m_caption = MakeOverscanLabel(this, 1200);
     grid->addWidget(m_caption, 2, 0, 1, 3);
     m_thin = MakeOverscanLabel(this, 1243);
@@ -137,10 +123,6 @@ void CDspOverscanControl::ShowLevelControls(bool on) {
                        static_cast<QWidget*>(m_thick), static_cast<QWidget*>(m_default)})
         w->setVisible(on);
 }
-
-bool CDspOverscanControl::LevelControlsShown() const { return !m_slider->isHidden(); }
-
-void CDspOverscanControl::CheckOn(bool on) { CheckOverscanRadios(m_radio, on ? 1 : 0); }
 
 void CDspOverscanControl::SetSliderSilently(int position) {
     const QSignalBlocker block(m_slider);

@@ -3,6 +3,7 @@
 // over/undercrop length.
 #pragma once
 
+#include "panel/panelapp/ItemPageParts.h"
 #include "panel/panelapp/SettingPages.h"
 
 #include <QPixmap>
@@ -16,23 +17,16 @@ class QRadioButton;
 class QSlider;
 
 // Dialog 227 "Overscan Control", one of the related pages.
-class CDspOverscanControl : public CDevSetPage, public IRelatedPage {
+class CDspOverscanControl : public COnOffLevelPage {
 public:
     CDspOverscanControl();
     bool OnInitDialog() override;
     int OnDevSetMessage(unsigned message, int wParam) override;
-    void SetRelatedPage(IRelatedPage* other) override { m_pRelatedPage = other; }
     int ForceOff() override;
     void OnNormal();
     void OnOn();
     void OnSlider();
-    QRadioButton* Radio(int i) const { return m_radio[i]; }
-    QSlider* Slider() const { return m_slider; }
-    QLineEdit* LevelText() const { return m_levelText; }
-    // The six level controls are shown.
-    bool LevelControlsShown() const;
 
-    IRelatedPage* m_pRelatedPage = nullptr;
     static constexpr int kDefaultLevel = 1;
 
 protected:
@@ -42,13 +36,10 @@ protected:
 private:
     enum class Family { kLevel, kXantu, kJorva, kOther };
     static Family CurrentFamily();
+    // The six level controls shown or hidden.
     void ShowLevelControls(bool on);
-    void CheckOn(bool on);
     void SetSliderSilently(int position);
 
-    QSlider* m_slider = nullptr;
-    QLineEdit* m_levelText = nullptr;
-    QRadioButton* m_radio[2] = {};
     QLabel* m_caption = nullptr;
     QLabel* m_thin = nullptr;
     QLabel* m_thick = nullptr;

@@ -55,10 +55,10 @@ constexpr int32_t kCapabilityRows = static_cast<int32_t>(sizeof kCapabilities / 
 
 DeviceInfoPageRecord g_info = {nullptr, {}, {}};
 
-DeviceType Type() { return ThePageSet().deviceType; }
-bool TypeIn(std::initializer_list<DeviceType> types) {
+DeviceType InfoType() { return ThePageSet().deviceType; }
+bool InfoTypeIn(std::initializer_list<DeviceType> types) {
     for (DeviceType t : types)
-        if (t == Type()) return true;
+        if (t == InfoType()) return true;
     return false;
 }
 DWORD Be16(const BYTE* b, int at) { return (b[at] << 8) | b[at + 1]; }
@@ -93,7 +93,7 @@ void ListSetUnsignedLongWithUnit(int g, UINT label, DWORD n, const char* unit) {
 void ListSetYesNo(int g, UINT label, int flag) { ListSetText(g, label, ModuleString(flag ? 2069 : 2070)); }
 void ListSetYesOrUseLut(int g, UINT label, int flag) { ListSetText(g, label, ModuleString(flag ? 2069 : 2513)); }
 
-bool In(uint32_t set) { return InSet(set, Type()); }
+bool In(uint32_t set) { return InSet(set, InfoType()); }
 
 // The Kemlo family (kemlopanel, type 20): its "Initial Use" date from the
 // setting image, and the serial text.
@@ -114,8 +114,8 @@ std::string KemloSerial(const BYTE* img) {
 // The "On Board IPC" value (a string id).
 UINT OnBoardIpcText(const BYTE* q, const BYTE* v) {
     const BuildPages& pages = ThePages();
-    if (ProductIdHasSuffixI(q)) return TypeIn({6, 9}) ? 2091 : (v[89] & 0x20) ? 2072 : 2071;
-    if (pages.quarnIpcType != 0 && Type() == pages.quarnIpcType && (v[88] & 0x40)) return 2091;
+    if (ProductIdHasSuffixI(q)) return InfoTypeIn({6, 9}) ? 2091 : (v[89] & 0x20) ? 2072 : 2071;
+    if (pages.quarnIpcType != 0 && InfoType() == pages.quarnIpcType && (v[88] & 0x40)) return 2091;
     return 2070;
 }
 
@@ -134,7 +134,7 @@ void FillMiscellaneousAndInterface(const DeviceCapabilityRow* cap, int misc, int
     else if (cap->interfaceCode == 2) name = In(pages.scsiUsbTypes) ? 2521 : 2088;
     else if (cap->interfaceCode == 16 || (pages.kemloProfile && cap->interfaceCode == 32)) name = 2099;
     ListSetText(port, 2045, name ? ModuleString(name) : "");
-    if (pages.kemloProfile && Type() == 20) {
+    if (pages.kemloProfile && InfoType() == 20) {
         const UINT now = q[95] == 1 ? 2204 : q[95] == 2 ? 2205 : 0;
         ListSetText(port, 2202, now ? ModuleString(now) : "UNKNOWN");
     } else if (In(pages.connectedTypes)) {
@@ -212,7 +212,7 @@ void RefreshDeviceInfoItem(BYTE* vpd, const DeviceCapabilityRow* table, int32_t 
             if (vpd[at + i]) return false;
         return true;
     };
-    const bool all = Type() == 10 || Type() == 11;
+    const bool all = InfoType() == 10 || InfoType() == 11;
     auto copy = [&](int at, const BYTE* from, int n) {
         if (all || zero(at, n)) std::memcpy(vpd + at, from, static_cast<size_t>(n));
     };
@@ -246,7 +246,7 @@ void FillDeviceInfoList(PageRecord* r, QWidget* dialog) {
     RefreshDeviceInfoItem(g_info.vpd, DeviceCapabilityTable(), row);
     const DeviceCapabilityRow* cap = CapabilityRowOf(row);
     const BuildPages& pages = ThePages();
-    const bool kemlo20 = pages.kemloProfile && Type() == 20;
+    const bool kemlo20 = pages.kemloProfile && InfoType() == 20;
     const BYTE* q = g_info.inquiry;
     const BYTE* v = g_info.vpd;
     const BYTE* img = DeviceSetData().image.bytes;
@@ -257,7 +257,7 @@ void FillDeviceInfoList(PageRecord* r, QWidget* dialog) {
     ListSetText(0, 2001, Text(q + 16, 16));
     BYTE firmware[12] = {};
     bool firmwareOk = false;
-    if (!kemlo20 && (Type() == 15 || In(pages.firmwareRevisionTypes) || In(pages.endorserFirmwareTypes)))
+    if (!kemlo20 && (InfoType() == 15 || In(pages.firmwareRevisionTypes) || In(pages.endorserFirmwareTypes)))
         firmwareOk = RunDiagnosticCommand(r, kDiagGetFirmVersion, nullptr, 0) == 1 &&
                      ReceiveDiagnosticResult(r, firmware, sizeof firmware) == 1;
     const DWORD serial = (static_cast<DWORD>(img[100]) << 16) | (img[101] << 8) | img[102];
@@ -266,12 +266,12 @@ void FillDeviceInfoList(PageRecord* r, QWidget* dialog) {
         ListSetText(0, 2100, KemloInitialUse(img));
         ListSetText(0, 2101, KemloSerial(img));
     } else {
-        if (Type() == 15 && firmwareOk) {
+        if (InfoType() == 15 && firmwareOk) {
             ListSetText(0, 3000, Text(firmware, 4));
             ListSetText(0, 3001, Text(firmware + 4, 4));
         } else if (In(pages.firmwareRevisionTypes)) {
             if (firmwareOk) ListSetText(0, 2002, Text(firmware, 4));
-        } else if (Type() != 15) {
+        } else if (InfoType() != 15) {
             ListSetText(0, 2002, Text(q + 32, 4));
         }
         if (In(pages.initialUseSerialTypes | pages.initialUseOnlyTypes)) {
@@ -289,7 +289,7 @@ void FillDeviceInfoList(PageRecord* r, QWidget* dialog) {
             ListSetText(0, 2101, text);
         }
     }
-    if (Type() == 15) {
+    if (InfoType() == 15) {
         ListSetNumberWithUnit(0, 3003, static_cast<long>(Be32(v, 34) >> 20), "MB");
         ListSetNumberWithUnit(0, 3004, static_cast<long>(serial), "");
     } else if (In(pages.serialNoTypes)) {
@@ -338,7 +338,7 @@ void FillDeviceInfoList(PageRecord* r, QWidget* dialog) {
     const bool flatbedModel = std::memcmp(q + 16, kFlatbedModelPrefix, 7) == 0;
     ListSetYesNo(3, 2020, flatbedModel || (v[32] & 0x40));
     ListSetYesNo(3, 2021, v[32] & 0x80);
-    if (Type() == 8) {
+    if (InfoType() == 8) {
         char text[64];
         std::snprintf(text, sizeof text, "%d KB", static_cast<int32_t>(Be32(v, 34)) / 1024);
         ListSetText(3, 2022, text);
@@ -370,14 +370,14 @@ void FillDeviceInfoList(PageRecord* r, QWidget* dialog) {
     ListSetText(5, 2044, ModuleString(OnBoardIpcText(q, v)));
     const UINT imaging[6] = {2030, 2031, 2032, 2033, 2034, 2035};
     // The Quarn model reports automatic separation only with the option bit.
-    const bool quarnOption = pages.quarnIpcType != 0 && Type() == pages.quarnIpcType;
+    const bool quarnOption = pages.quarnIpcType != 0 && InfoType() == pages.quarnIpcType;
     for (int i = 0; i < 6; ++i) {
         const BYTE bit = static_cast<BYTE>(0x80 >> i);
         ListSetYesNo(5, imaging[i], quarnOption && bit == 0x04 ? (v[88] & 0x40) && (v[88] & 0x04) : v[88] & bit);
     }
     ListSetYesNo(5, 2057, In(pages.edgeEmphasisTypes));
     ListSetYesNo(5, 2036, v[88] & 0x02);
-    if (Type() == 17) {
+    if (InfoType() == 17) {
         char version[64] = {};
         GetFileVersionString(plat::JoinPath(plat::SystemWindowsFolder(), "system32/QuasorDnC.dll"), version);
         ListSetText(5, 4019, version);

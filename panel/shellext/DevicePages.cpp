@@ -20,49 +20,43 @@
 #include <memory>
 
 namespace shellext {
-namespace {
 
-// Whether a page of this kind closes the sheet at paint: Device Info and
-// Device Set whenever the device state is not 0, Diagnosis when it is 1,
-// About never.
-bool ClosesSheetAtPaint(DevicePageKind kind) {
-    const DeviceState state = ThePageSet().deviceState;
+bool ClosesSheetAtPaint(int kind, int deviceState) {
     switch (kind) {
     case kPageDeviceInfo:
     case kPageDeviceSet:
-        return state != 0;
+        return deviceState != 0;
     case kPageDiagnosis:
-        return state == 1;
+        return deviceState == 1;
     default:
         return false;
     }
 }
 
-INT_PTR ProtocolOnly(DevicePageKind kind, plat::HWND window, UINT message) {
-    PageRecord& r = PageRecordOf(kind);
-    switch (message) {
-    case WM_INITDIALOG:
-        r.window = window;
-        PreparePageDevice(&r, kind, window);
-        return 1;
-    case WM_PAINT:
-        if (ClosesSheetAtPaint(kind)) plat::PostSheetMessage(window, plat::PSM_PRESSBUTTON, plat::PSBTN_CANCEL, 0);
-        return 0;
-    case WM_DESTROY:
-        ReleaseStiDevice();
-        return 0;
-    default:
-        return 0;
-    }
+void CloseSheetAtPaint(plat::HWND window, int kind, int deviceState) {
+    if (ClosesSheetAtPaint(kind, deviceState))
+        plat::PostSheetMessage(window, plat::PSM_PRESSBUTTON, plat::PSBTN_CANCEL, 0);
 }
 
-// Puts a page's widget into the sheet's page window.
-void Embed(plat::HWND window, QWidget* page) {
+void EmbedPageWidget(plat::HWND window, QWidget* page) {
     QWidget* host = plat::WidgetOfWindow(window);
     if (!host) return;
     auto* layout = host->layout() ? host->layout() : new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
+}
+
+namespace {
+
+INT_PTR ProtocolOnly(DevicePageKind kind, plat::HWND window, UINT message) {
+    PageRecord& r = PageRecordOf(kind);
+    return RunPageProtocol(
+        kind, ThePageSet().deviceState, window, message,
+        [&r, kind, window] {
+            r.window = window;
+            PreparePageDevice(&r, kind, window);
+        },
+        [] { ReleaseStiDevice(); });
 }
 
 std::unique_ptr<DeviceSetPage>& TheDeviceSetPage() {
@@ -90,7 +84,7 @@ INT_PTR DiagnosisPageProc(plat::HWND window, UINT message, WPARAM, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
         page = std::make_unique<DiagnosisPage>();
-        Embed(window, page->Widget());
+        EmbedPageWidget(window, page->Widget());
         page->Start(window);
         return 1;
     case WM_DESTROY:
@@ -108,7 +102,7 @@ INT_PTR DeviceInfoPageProc(plat::HWND window, UINT message, WPARAM, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
         widget = CreateDeviceInfoPageWidget();
-        Embed(window, widget.get());
+        EmbedPageWidget(window, widget.get());
         StartDeviceInfoPage(widget.get());
         PageRecordOf(kPageDeviceInfo).window = window;
         return 1;
@@ -130,7 +124,7 @@ INT_PTR LaterDeviceSetPageProc(plat::HWND window, UINT message, WPARAM wParam, L
     case WM_INITDIALOG:
         page = std::make_unique<LaterDeviceSetPage>();
         page->HostIn(window);
-        Embed(window, page->Widget());
+        EmbedPageWidget(window, page->Widget());
         page->Start();
         return 1;
     case plat::WM_NOTIFY:
@@ -162,15 +156,12 @@ INT_PTR DeviceSetPageProc(plat::HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_INITDIALOG:
         page = std::make_unique<DeviceSetPage>();
         page->HostIn(window);
-        Embed(window, page->Widget());
+        EmbedPageWidget(window, page->Widget());
         page->Start();
         return 1;
     case plat::WM_NOTIFY:
-        if (page && lParam && reinterpret_cast<const plat::NMHDR*>(lParam)->code == plat::PSN_APPLY) page->Apply();
-        return 0;
     case plat::WM_TIMER:
-        if (page) page->OnTimer(static_cast<UINT_PTR>(wParam));
-        return 0;
+        return ForwardApplyAndTimers(page.get(), message, wParam, lParam);
     case WM_DESTROY:
         if (page) page->End();
         page.reset();
@@ -186,7 +177,7 @@ INT_PTR AboutPageProc(plat::HWND window, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
         page = std::make_unique<AboutPage>();
-        Embed(window, page->Widget());
+        EmbedPageWidget(window, page->Widget());
         page->Start(window);
         return 0;
     case plat::WM_TIMER:

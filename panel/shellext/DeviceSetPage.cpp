@@ -31,15 +31,15 @@ T* Control(QWidget* w, int id) {
     return w->findChild<T*>(QString::number(id));
 }
 
-DeviceType Type() { return ThePageSet().deviceType; }
+DeviceType SetPageType() { return ThePageSet().deviceType; }
 // The master's type lists as this build has them.
-bool TypeIn(std::initializer_list<DeviceType> types) {
+bool SetPageTypeIn(std::initializer_list<DeviceType> types) {
     for (DeviceType t : types)
-        if (t == Type() && !DroppedFromMasterLists(t)) return true;
+        if (t == SetPageType() && !DroppedFromMasterLists(t)) return true;
     return false;
 }
 DeviceSetVariant Variant() { return ThePages().deviceSet; }
-bool Kemlo20() { return Variant() == DeviceSetVariant::kKemlo && Type() == 20; }
+bool Kemlo20() { return Variant() == DeviceSetVariant::kKemlo && SetPageType() == 20; }
 // Builds whose pad counter is labelled "Pad :" and whose pad "&Clear"
 // follows the administrator flag.
 bool PadVariant() {
@@ -47,11 +47,11 @@ bool PadVariant() {
     return v == DeviceSetVariant::kNobra || v == DeviceSetVariant::kPelda || v == DeviceSetVariant::kOstiv ||
            v == DeviceSetVariant::kKemlo;
 }
-bool PowerSavingType() { return TypeIn({14, 15, 16, 19, 20}) || Kemlo20(); }
+bool PowerSavingType() { return SetPageTypeIn({14, 15, 16, 19, 20}) || Kemlo20(); }
 // Types whose counters show the second pad counter in 1029.
-bool SecondPadType() { return Type() == 8 || DeviceSetData().quarnFlag || TypeIn({13, 14, 16, 19, 20}); }
-bool ImprinterTypes() { return TypeIn({13, 14, 15, 16, 19, 20}); }
-bool OpensDialog(uint32_t types) { return InSet(types, Type()); }
+bool SecondPadType() { return SetPageType() == 8 || DeviceSetData().quarnFlag || SetPageTypeIn({13, 14, 16, 19, 20}); }
+bool ImprinterTypes() { return SetPageTypeIn({13, 14, 15, 16, 19, 20}); }
+bool OpensDialog(uint32_t types) { return InSet(types, SetPageType()); }
 
 void SetVisible(QWidget* w, std::initializer_list<int> ids, bool visible) {
     for (int id : ids)
@@ -214,14 +214,14 @@ void DeviceSetPage::ShowLampGroup() {
     const bool power = PowerSavingType();
     SetVisible(w, {1051, 1032, 3004, 1052}, !power);
     SetVisible(w, {202, 3025, 1053}, power);
-    if (TypeIn({14, 15, 16})) SetVisible(w, {3019}, false);
-    if (TypeIn({19, 20})) SetVisible(w, {3019, 4016}, true);
+    if (SetPageTypeIn({14, 15, 16})) SetVisible(w, {3019}, false);
+    if (SetPageTypeIn({19, 20})) SetVisible(w, {3019, 4016}, true);
     if (Kemlo20()) {
         SetVisible(w, {3019}, true);
         SetVisible(w, {4016}, false);
     }
     if (power) SetLabel(w, 1050, ModuleString(2526));
-    if (!TypeIn({13, 14, 15, 16, 19, 20}) || !imprinter) SetLabel(w, 3023, "");
+    if (!SetPageTypeIn({13, 14, 15, 16, 19, 20}) || !imprinter) SetLabel(w, 3023, "");
     SetEnabled(w, {3023, 3024, 3012}, false);
 }
 
@@ -229,8 +229,8 @@ void DeviceSetPage::SetLabelsAndButtons() {
     QWidget* w = widget_.get();
     const BuildPages& pages = ThePages();
     SetEnabled(w, {4017}, OpensDialog(pages.magnificationTypes | pages.offsetTypes));
-    SetEnabled(w, {3019}, Type() == 8 || TypeIn({19, 20}) || Kemlo20());
-    if (TypeIn({19, 20})) {
+    SetEnabled(w, {3019}, SetPageType() == 8 || SetPageTypeIn({19, 20}) || Kemlo20());
+    if (SetPageTypeIn({19, 20})) {
         SetEnabled(w, {4016}, true);
         if (auto* b = Control<QPushButton>(w, 3019)) b->setText(ModuleString(2527));
         if (auto* b = Control<QPushButton>(w, 4016)) b->setText(ModuleString(2528));
@@ -240,19 +240,19 @@ void DeviceSetPage::SetLabelsAndButtons() {
         SetEnabled(w, {3018}, true);
         if (auto* b = Control<QPushButton>(w, 3019)) b->setText(ModuleString(2527));
     }
-    if (Type() == 17) {
+    if (SetPageType() == 17) {
         SetEnabled(w, {1028}, false);
         SetEnabled(w, {3020}, true);
         SetEnabled(w, {1029, 3018, 3024, 3027}, false);
     }
     const char* brake = ModuleString(4005);
     const char* pick = ModuleString(2510);
-    if (Type() == 8) {
+    if (SetPageType() == 8) {
         SetLabel(w, 3022, "");
         SetLabel(w, 1042, ModuleString(2511));
         SetLabel(w, 3021, pick);
         SetLabel(w, 3026, "");
-    } else if (TypeIn({13, 14, 16, 19, 20}) || DeviceSetData().quarnFlag || Kemlo20()) {
+    } else if (SetPageTypeIn({13, 14, 16, 19, 20}) || DeviceSetData().quarnFlag || Kemlo20()) {
         SetLabel(w, 1042, PadVariant() ? ModuleString(2511) : brake);
         SetLabel(w, 3021, pick);
         SetLabel(w, 3026, "");
@@ -261,13 +261,13 @@ void DeviceSetPage::SetLabelsAndButtons() {
         } else if (!FlatbedFlag) {
             SetLabel(w, 3022, "");
         }
-    } else if (Type() == 15) {
+    } else if (SetPageType() == 15) {
         SetLabel(w, 1042, brake);
         SetLabel(w, 3021, pick);
         if (!FlatbedFlag) SetLabel(w, 3022, "");
-    } else if (TypeIn({6, 9})) {
+    } else if (SetPageTypeIn({6, 9})) {
         SetLabel(w, 3021, "");
-    } else if (Type() == 17) {
+    } else if (SetPageType() == 17) {
         for (int id : {1041, 1042, 3021, 3026}) SetLabel(w, id, "");
     } else {
         SetLabel(w, 3021, "");
@@ -283,24 +283,24 @@ void DeviceSetPage::EnableByType() {
         clear = admin;
         flatbed = true;
         Control<QSlider>(w, 202)->setRange(3, 11);
-    } else if (Type() == 8) {
+    } else if (SetPageType() == 8) {
         clear = admin;
-    } else if (TypeIn({13, 14, 15, 16, 19, 20})) {
+    } else if (SetPageTypeIn({13, 14, 15, 16, 19, 20})) {
         clear = admin;
         flatbed = FlatbedFlag != 0;
         Control<QSlider>(w, 202)->setRange(3, 11);
-    } else if (TypeIn({6, 9})) {
+    } else if (SetPageTypeIn({6, 9})) {
         clear = admin && DeviceSetData().quarnFlag;
         lamp = admin;
         flatbed = true;
-    } else if (Type() == 17) {
+    } else if (SetPageType() == 17) {
         flatbed = true;
-    } else if (Type() != 10) {
+    } else if (SetPageType() != 10) {
         lamp = admin;
     }
     SetEnabled(w, {1028, 1029}, true);
     SetEnabled(w, {3009, 3010}, clear);
-    if (PadVariant()) SetEnabled(w, {3009}, Type() != 17 && admin);
+    if (PadVariant()) SetEnabled(w, {3009}, SetPageType() != 17 && admin);
     SetEnabled(w, {1032, 3004}, lamp);
     SetEnabled(w, {3020}, flatbed);
     SetEnabled(w, {3027, 3014}, false);
@@ -314,7 +314,7 @@ void DeviceSetPage::InitLampTimerControls() {
     // The Quarn model keeps its power-saving minutes as a plain number in
     // byte 0x40, which every apply writes back: the page holds the value
     // the device has, since it offers no control of its own for it.
-    if (Variant() == DeviceSetVariant::kQuarn && Type() == 18) d.powerMinutes = d.image.bytes[0x40];
+    if (Variant() == DeviceSetVariant::kQuarn && SetPageType() == 18) d.powerMinutes = d.image.bytes[0x40];
     if (Kemlo20()) {
         // The minutes the vendor block keeps, in the slider's steps.
         const BYTE* b = d.image.bytes;
@@ -343,7 +343,7 @@ void DeviceSetPage::InitLampTimerControls() {
         slider->setValue(v);
         slider->blockSignals(false);
         if (invalid) SetEnabled(w, {202, 3025, 1053}, false);
-    } else if (Type() != 8) {
+    } else if (SetPageType() != 8) {
         d.lampSeconds = StoredLampSeconds(DeviceName());
         lamp_->Attach(w, 1032, d.lampSeconds, 255, 1, 1, 3004);
     }
@@ -394,11 +394,11 @@ void DeviceSetPage::Show() {
         SetNumber(1029, d.secondPad);
         SetNumber(3018, d.pickRoller);
         SetNumber(3024, static_cast<unsigned long>(d.remainingInk));
-    } else if (Type() == 15) {
+    } else if (SetPageType() == 15) {
         SetNumber(1029, d.brakeRoller);
         SetNumber(3018, d.pickRoller);
         SetNumber(3024, static_cast<unsigned long>(d.remainingInk));
-    } else if (Type() == 17) {
+    } else if (SetPageType() == 17) {
         Control<QLineEdit>(widget_.get(), 1028)->clear();
         SetNumber(3020, d.flatbedTotal);
     } else {
@@ -410,7 +410,7 @@ void DeviceSetPage::Clear(int button) {
     DeviceSetPageData& d = DeviceSetData();
     if (auto* b = Control<QPushButton>(widget_.get(), button)) b->setFocus();
     if (button == 3009) {
-        DWORD* c = SecondPadType() ? &d.secondPad : Type() == 15 ? &d.brakeRoller : &d.padCounter;
+        DWORD* c = SecondPadType() ? &d.secondPad : SetPageType() == 15 ? &d.brakeRoller : &d.padCounter;
         if (*c == 0) return;
         *c = 0;
         SetNumber(1029, 0);
@@ -438,7 +438,7 @@ int DeviceSetPage::FocusFirstInvalidField() {
         d.padCounter = ablation.toUInt();
     }
     const bool kemlo = Variant() == DeviceSetVariant::kKemlo;  // its type 20 keeps the master's rule here
-    if (!bad && !TypeIn({8, 13, 14, 15, 16, 19, 20}) && !(kemlo && Type() == 20)) {
+    if (!bad && !SetPageTypeIn({8, 13, 14, 15, 16, 19, 20}) && !(kemlo && SetPageType() == 20)) {
         bool ok = false;
         const unsigned v = Control<QLineEdit>(w, 1032)->text().toUInt(&ok);
         if (!ok || v < 1 || v > 255) bad = 1032;

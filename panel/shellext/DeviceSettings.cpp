@@ -30,21 +30,21 @@ const char* const kQuarnName = "Quarn 7";
 const char* const kSingleSideName = "Kemlo 900";
 const char* const kResmaName = "Resma 30";
 
-DeviceType Type() { return ThePageSet().deviceType; }
+DeviceType SettingsType() { return ThePageSet().deviceType; }
 DeviceSetVariant Variant() { return ThePages().deviceSet; }
-bool KemloBlockType() { return Variant() == DeviceSetVariant::kKemlo && Type() == 20; }
+bool KemloBlockType() { return Variant() == DeviceSetVariant::kKemlo && SettingsType() == 20; }
 // The master's type lists: builds without a type-20 family (or with one of
 // their own) drop 20 from them; the Quarn build has neither 19 nor 20.
 bool Dropped(DeviceType t) { return DroppedFromMasterLists(t); }
-bool TypeIn(std::initializer_list<DeviceType> types) {
+bool SettingsTypeIn(std::initializer_list<DeviceType> types) {
     for (DeviceType t : types)
-        if (t == Type() && !Dropped(t)) return true;
+        if (t == SettingsType() && !Dropped(t)) return true;
     return false;
 }
 // The device types of the group without settings.
 bool NoSettingsType() {
     const DeviceType unlisted = Variant() == DeviceSetVariant::kOstiv ? 20 : kDeviceTypeUnlisted;
-    const DeviceType t = Type();
+    const DeviceType t = SettingsType();
     return t == 0 || t == 4 || t == 5 || t == unlisted;
 }
 bool Begins(const std::string& s, const char* prefix, size_t room) {
@@ -85,7 +85,7 @@ bool DroppedFromMasterLists(WORD type) {
 void ComputeModelFlags(const std::string& description) {
     const BuildPages& pages = ThePages();
     // The Quarn build knows the Quarn model by its device type.
-    if (pages.deviceSet == DeviceSetVariant::kQuarn) g_data.quarnFlag = Type() == 18 ? 1 : 0;
+    if (pages.deviceSet == DeviceSetVariant::kQuarn) g_data.quarnFlag = SettingsType() == 18 ? 1 : 0;
     else g_data.quarnFlag = Begins(description, kQuarnName, 10) ? 1 : 0;
     FlatbedFlag = 0;
     for (int i = 0; i < pages.flatbedCount; ++i)
@@ -111,20 +111,20 @@ int ReadDeviceSettings(PageRecord* r) {
         }
     };
     ForgetVendorBlockOffsets();
-    if (Type() == 10 || KemloBlockType()) {
+    if (SettingsType() == 10 || KemloBlockType()) {
         result = ReadVendorBlock(r, img);
         if (result == 1) d.imageLength = kVendorBlockSize;
-    } else if (Type() == 8) {
+    } else if (SettingsType() == 8) {
         read(kDiagEepromRead, 96);
-    } else if (Type() == 15) {
+    } else if (SettingsType() == 15) {
         read(kDiagEepromReadLong, 511);
-    } else if (TypeIn({19, 20})) {
+    } else if (SettingsTypeIn({19, 20})) {
         read(kDiagEepromRead, 255);
     } else if (!NoSettingsType()) {
         read(kDiagEepromRead, 127);
     }
     std::memset(d.hardwareStatus, 0, sizeof d.hardwareStatus);
-    if (TypeIn({13, 14, 15, 16, 19, 20}) && HasImprinter()) {
+    if (SettingsTypeIn({13, 14, 15, 16, 19, 20}) && HasImprinter()) {
         result = GetHardwareStatus(r, d.hardwareStatus, sizeof d.hardwareStatus);
         d.remainingInk = result == 1 ? d.hardwareStatus[10] : 0;
     }
@@ -142,17 +142,17 @@ void DecodeCounters() {
         d.pickRoller = Be32(b, 0x54);
         return;
     }
-    if (Variant() == DeviceSetVariant::kQuarn && Type() == 18) {
+    if (Variant() == DeviceSetVariant::kQuarn && SettingsType() == 18) {
         // The Quarn model: the pick roller and second pad fields of its row.
         d.feederTotal = Le16(b, 0x2E) * 500 + b[0x26] * 10;
         d.pickRoller = Le16(b, 0x3C) * 500 + b[0x26] * 10;
         d.secondPad = Le16(b, 0x7C) * 500 + b[0x26] * 10;
         return;
     }
-    switch (Type()) {
+    switch (SettingsType()) {
     case 1: case 2: case 6: case 9:
         d.feederTotal = Le16(b, 0x2E) * 500 + b[0x26] * 10;
-        if (Type() == 6 || Type() == 9) d.flatbedTotal = Le16(b, 0x2C) * 500 + b[0x27] * 10;
+        if (SettingsType() == 6 || SettingsType() == 9) d.flatbedTotal = Le16(b, 0x2C) * 500 + b[0x27] * 10;
         if (d.quarnFlag) {
             d.pickRoller = Le16(b, 0x3C) * 500 + b[0x26] * 10;
             d.secondPad = Le16(b, 0x7C) * 500 + b[0x26] * 10;
@@ -178,11 +178,11 @@ void DecodeCounters() {
         d.padCounter = Le16(b, 0);
         break;
     case 13: case 14: case 16: case 19: case 20: case 15:
-        if (Dropped(Type())) break;
+        if (Dropped(SettingsType())) break;
         d.feederTotal = Le16(b, 0x2E) * 500 + b[0x26] * 10;
         d.flatbedTotal = Le16(b, 0x2C) * 500 + b[0x27] * 10;
         d.pickRoller = Le16(b, 0x3C) * 500;
-        if (Type() == 15) d.brakeRoller = Le16(b, 0x3E) * 500;
+        if (SettingsType() == 15) d.brakeRoller = Le16(b, 0x3E) * 500;
         else d.secondPad = Le16(b, 0x7C) * 500;
         break;
     case 17:
@@ -203,7 +203,7 @@ int WriteChangedSettingBlock(PageRecord* r) {
     BYTE* c = copy.bytes;
     int start = 0, length = 0;
     const bool quarnBuild = Variant() == DeviceSetVariant::kQuarn;
-    if (quarnBuild && Type() == 18) {
+    if (quarnBuild && SettingsType() == 18) {
         // The Quarn row, and the power-saving minutes as a plain number.
         length = 127;
         PutLe16(c, 0x3C, d.pickRoller / 500);
@@ -211,9 +211,9 @@ int WriteChangedSettingBlock(PageRecord* r) {
         c[0x40] = static_cast<BYTE>(d.powerMinutes & 0xFF);
         return SendSettingRange(r, c, start, length);
     }
-    switch (Type()) {
+    switch (SettingsType()) {
     case 1: case 2: case 6: case 9:
-        if (d.quarnFlag && Type() != 1 && !quarnBuild) {
+        if (d.quarnFlag && SettingsType() != 1 && !quarnBuild) {
             length = 127;
             PutLe16(c, 0x3C, d.pickRoller / 500);
             PutLe16(c, 0x7C, d.secondPad / 500);
@@ -241,11 +241,11 @@ int WriteChangedSettingBlock(PageRecord* r) {
         }
         break;
     case 13: case 14: case 16: case 19: case 20:
-        if (Dropped(Type())) return -1;
+        if (Dropped(SettingsType())) return -1;
         length = 127;
         PutLe16(c, 0x3C, d.pickRoller / 500);
         PutLe16(c, 0x7C, d.secondPad / 500);
-        if (Type() != 13) c[0x40] = PowerByte(d.powerMinutes);
+        if (SettingsType() != 13) c[0x40] = PowerByte(d.powerMinutes);
         break;
     case 15: {
         PutLe16(c, 0x3C, d.pickRoller / 500);
@@ -273,15 +273,15 @@ int SendSettingRange(PageRecord* r, const BYTE* c, int start, int length) {
 
 int WriteChangedEepromAt109(PageRecord* r) {
     DeviceSetPageData& d = g_data;
-    if (Type() == 3) {
+    if (SettingsType() == 3) {
         const BYTE v[3] = {static_cast<BYTE>(d.padCounter >> 16), static_cast<BYTE>(d.padCounter),
                            static_cast<BYTE>(d.padCounter >> 8)};
         if (std::memcmp(v, d.image.bytes + 0x6D, 3) == 0) return 0;
         const BYTE data[5] = {0x6D, 3, v[0], v[1], v[2]};
         return RunDiagnosticCommand(r, kDiagEepromWrite, data, sizeof data) == 1 ? 1 : -1;
     }
-    if (Variant() == DeviceSetVariant::kQuarn && Type() == 18) return 1;
-    return TypeIn({1, 2, 6, 7, 9, 12, 13, 14, 15, 16, 19, 20}) ? 1 : -1;
+    if (Variant() == DeviceSetVariant::kQuarn && SettingsType() == 18) return 1;
+    return SettingsTypeIn({1, 2, 6, 7, 9, 12, 13, 14, 15, 16, 19, 20}) ? 1 : -1;
 }
 
 int BuildVendorWriteBlock(PageRecord*, BYTE* block) {
@@ -315,7 +315,7 @@ int ApplyDeviceSettings(PageRecord* r) {
         return WriteVendorBlock(r, d.image.bytes, d.padCounter);
     }
     if (NoSettingsType()) return 1;
-    switch (Type()) {
+    switch (SettingsType()) {
     case 10: return WriteVendorBlock(r, d.image.bytes, d.padCounter);
     case 8: {
         const int w = WriteChangedSettingBlock(r);
@@ -334,7 +334,7 @@ int ApplyDeviceSettings(PageRecord* r) {
         result = RunDiagnosticCommand(r, kDiagEepromCommit, nullptr, 0);
         if (result == 0) return 0;
     }
-    if (TypeIn({13, 14, 15, 16, 19, 20}) && HasImprinter() && d.inkCleared) return ResetImprinterInkLife(r);
+    if (SettingsTypeIn({13, 14, 15, 16, 19, 20}) && HasImprinter() && d.inkCleared) return ResetImprinterInkLife(r);
     return result;
 }
 
@@ -351,7 +351,7 @@ int SaveDeviceRegistryValues(const std::string& deviceName) {
     RegKeyHelper h;
     h.Init(ThePageSet().resourceModule);
     const char* name = deviceName.c_str();
-    if (Type() != 8) {
+    if (SettingsType() != 8) {
         const BYTE lamp[18] = {0x15, 0x10, 0, 0, 0x0C, 0, 0, 0, 0, 0, 0x3D, 0x06,
                                static_cast<BYTE>(d.lampSeconds), 0, 0, 0, 0, 0};
         h.SetBinaryValue(2090, name, lamp, sizeof lamp, 1);
@@ -361,26 +361,26 @@ int SaveDeviceRegistryValues(const std::string& deviceName) {
         h.SetDwordValue(twain, name, value, create);
     };
     const bool kemlo = Variant() == DeviceSetVariant::kKemlo;
-    if ((Type() == 10 || (kemlo && Type() == 20)) && d.padCounter == 0) both(2518, 2520, 20000, 1);
+    if ((SettingsType() == 10 || (kemlo && SettingsType() == 20)) && d.padCounter == 0) both(2518, 2520, 20000, 1);
     if (d.secondPad == 0) {
         DWORD v = 0;
-        if (Type() == 8) v = 12000;
+        if (SettingsType() == 8) v = 12000;
         else if (d.quarnFlag) v = 100000;
-        else if (TypeIn({13, 16, 20})) v = 45000;
-        else if (TypeIn({14, 19})) v = 100000;
+        else if (SettingsTypeIn({13, 16, 20})) v = 45000;
+        else if (SettingsTypeIn({14, 19})) v = 100000;
         if (v) both(2518, 2520, v, 0);
     }
     if (d.pickRoller == 0) {
         DWORD v = 0;
-        if (Type() == 8) v = 50000;
+        if (SettingsType() == 8) v = 50000;
         else if (d.quarnFlag) v = 200000;
-        else if (TypeIn({13, 16, 20})) v = 95000;
-        else if (TypeIn({14, 19})) v = 200000;
-        else if (Type() == 15) v = 250000;
-        else if (kemlo && Type() == 20) v = 100000;
+        else if (SettingsTypeIn({13, 16, 20})) v = 95000;
+        else if (SettingsTypeIn({14, 19})) v = 200000;
+        else if (SettingsType() == 15) v = 250000;
+        else if (kemlo && SettingsType() == 20) v = 100000;
         if (v) both(2517, 2519, v, 0);
     }
-    if (Type() == 15 && d.brakeRoller == 0) both(4003, 4004, 250000, 0);
+    if (SettingsType() == 15 && d.brakeRoller == 0) both(4003, 4004, 250000, 0);
     return 1;
 }
 

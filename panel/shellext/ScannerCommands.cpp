@@ -34,16 +34,10 @@ int Send(PageRecord* r, std::initializer_list<BYTE> cdb, int direction, BYTE* da
 BYTE Low(DWORD v) { return static_cast<BYTE>(v & 0xFF); }
 BYTE High(DWORD v) { return static_cast<BYTE>((v >> 8) & 0xFF); }
 
-DeviceType Type() { return ThePageSet().deviceType; }
-
-bool TypeIn(std::initializer_list<DeviceType> types) {
-    for (DeviceType t : types)
-        if (t == Type()) return true;
-    return false;
-}
+DeviceType CommandsType() { return ThePageSet().deviceType; }
 
 const char* DiagnosticName(int kind) {
-    const bool h3t = Type() == 7 || Type() == 12;
+    const bool h3t = CommandsType() == 7 || CommandsType() == 12;
     switch (kind) {
     case 1: return h3t ? "DEBUG,H3T,RED   " : "DEBUG,E2T,RED   ";
     case 2: return h3t ? "DEBUG,H3T,WRT   " : "DEBUG,E2T,WRT   ";
@@ -99,7 +93,7 @@ int RunDiagnosticCommand(PageRecord* r, int kind, const BYTE* data, DWORD dataLe
         length += dataLength;
     }
     // Most families take a one-byte parameter-list length.
-    const bool wide = InSet(TheBuild().wideLengthTypes, Type());
+    const bool wide = InSet(TheBuild().wideLengthTypes, CommandsType());
     if (!wide && length > 0xFF) return 0;
     return Send(r, {0x1D, 0, 0, wide ? High(length) : BYTE{0}, Low(length), 0}, kDirectionOut, g_parameterList, length);
 }
@@ -122,16 +116,16 @@ BYTE PowerSaveParameter(WORD minutes) {
 }
 
 int WritePowerSaveModePage(PageRecord* r, WORD value) {
-    if (!InSet(TheBuild().powerSaveTypes, Type())) return 1;
+    if (!InSet(TheBuild().powerSaveTypes, CommandsType())) return 1;
     BYTE parameter = PowerSaveParameter(value);
-    if (TheBuild().plainPowerByteType != 0 && Type() == TheBuild().plainPowerByteType)
+    if (TheBuild().plainPowerByteType != 0 && CommandsType() == TheBuild().plainPowerByteType)
         parameter = static_cast<BYTE>(value < 15 ? 15 : value & 0xFF);
     BYTE page[12] = {0, 0, 0, 0, 0x34, 6, parameter};
     return Send(r, {0x15, 0x10, 0, 0, 0x0C, 0}, kDirectionOut, page, sizeof page);
 }
 
 int WriteModePage3D(PageRecord* r, BYTE value) {
-    if (InSet(TheBuild().skipMode3DTypes, Type())) return 1;
+    if (InSet(TheBuild().skipMode3DTypes, CommandsType())) return 1;
     BYTE page[12] = {0, 0, 0, 0, 0x3D, 6, value};
     return Send(r, {0x15, 0x10, 0, 0, 0x0C, 0}, kDirectionOut, page, sizeof page);
 }
@@ -144,7 +138,7 @@ int ReadVendorBlock(PageRecord* r, BYTE* block) {
 int WriteVendorBlock(PageRecord* r, BYTE* block, DWORD ablationCounter) {
     if (!block) return 0;
     const WORD counterType = TheBuild().vendorCounterType;
-    if (counterType == 0 || Type() == counterType) {
+    if (counterType == 0 || CommandsType() == counterType) {
         block[0] = Low(ablationCounter);
         block[1] = High(ablationCounter);
     }

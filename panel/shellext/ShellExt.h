@@ -3,6 +3,7 @@
 // extension that adds nothing.
 #pragma once
 
+#include "panel/shellext/SheetExtension.h"
 #include "platform/com/ShellExtension.h"
 
 #include <atomic>
@@ -45,19 +46,7 @@ private:
     std::unique_ptr<CCustomEx> feeder_;  // the Feeder Setting page of an image item
 };
 
-class CWiaUIExtension final : public plat::IWiaUIExtension {
-public:
-    CWiaUIExtension();
-    HRESULT QueryInterface(plat::REFIID iid, void** out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT DeviceDialog(void*) override { return plat::E_NOTIMPL; }
-    HRESULT GetDeviceIcon(const WCHAR*, void**, ULONG) override { return plat::E_NOTIMPL; }
-    HRESULT GetDeviceBitmapLogo(const WCHAR*, void**, ULONG, ULONG) override { return plat::E_NOTIMPL; }
-
-private:
-    ~CWiaUIExtension();
-    std::atomic<ULONG> refs_{1};
-};
+// The WIA dialog extension, which adds nothing.
+using CWiaUIExtension = WiaUIExtension<&ModuleLockCount>;
 
 }  // namespace shellext

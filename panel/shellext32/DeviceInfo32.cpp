@@ -374,7 +374,7 @@ INT_PTR DeviceInfoPageProc32(plat::HWND window, UINT message, WPARAM, LPARAM) {
     switch (message) {
     case shellext::WM_INITDIALOG:
         page = std::make_unique<DeviceInfoPage32>(window);
-        Embed32(window, page->Widget());
+        shellext::EmbedPageWidget(window, page->Widget());
         page->Start();
         return 1;
     case shellext::WM_DESTROY:

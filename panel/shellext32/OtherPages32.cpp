@@ -321,7 +321,7 @@ INT_PTR DiagnosisPageProc32(plat::HWND window, UINT message, WPARAM, LPARAM) {
     switch (message) {
     case shellext::WM_INITDIALOG:
         page = std::make_unique<DiagnosisPage32>(window);
-        Embed32(window, page->Widget());
+        shellext::EmbedPageWidget(window, page->Widget());
         page->Start();
         return 1;
     case shellext::WM_DESTROY:
@@ -339,7 +339,7 @@ INT_PTR AboutPageProc32(plat::HWND window, UINT message, WPARAM, LPARAM) {
     switch (message) {
     case shellext::WM_INITDIALOG:
         page = std::make_unique<AboutPage32>();
-        Embed32(window, page->Widget());
+        shellext::EmbedPageWidget(window, page->Widget());
         PreparePageDevice(&PageRecordOf(kPageAbout), kPageAbout, window);
         page->InitAboutLink();
         page->FillDriverVersionList();

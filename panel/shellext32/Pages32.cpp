@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -42,34 +41,10 @@ WORD PageType32() { return ThePageSet().deviceType; }
 
 }  // namespace
 
-bool ClosesSheetAtPaint32(DevicePageKind kind) {
-    const DeviceState state = ThePageSet().deviceState;
-    if (kind == kPageDeviceInfo || kind == kPageDeviceSet) return state != 0;
-    return kind == kPageDiagnosis && state == 1;
-}
-
 INT_PTR PageProtocol32(DevicePageKind kind, plat::HWND window, UINT message) {
-    switch (message) {
-    case WM_INITDIALOG:
-        PreparePageDevice(&PageRecordOf(kind), kind, window);
-        return 1;
-    case WM_PAINT:
-        if (ClosesSheetAtPaint32(kind)) plat::PostSheetMessage(window, plat::PSM_PRESSBUTTON, plat::PSBTN_CANCEL, 0);
-        return 0;
-    case WM_DESTROY:
-        ReleaseStiDevice();
-        return 0;
-    default:
-        return 0;
-    }
-}
-
-void Embed32(plat::HWND window, QWidget* page) {
-    QWidget* host = plat::WidgetOfWindow(window);
-    if (!host) return;
-    auto* layout = host->layout() ? host->layout() : new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
+    return shellext::RunPageProtocol(
+        kind, ThePageSet().deviceState, window, message,
+        [kind, window] { PreparePageDevice(&PageRecordOf(kind), kind, window); }, [] { ReleaseStiDevice(); });
 }
 
 namespace {
@@ -640,15 +615,12 @@ INT_PTR DeviceSetPageProc32(plat::HWND window, UINT message, WPARAM wParam, LPAR
     switch (message) {
     case WM_INITDIALOG:
         page = std::make_unique<DeviceSetPage32>(window);
-        Embed32(window, page->Widget());
+        shellext::EmbedPageWidget(window, page->Widget());
         page->Start();
         return 1;
     case plat::WM_NOTIFY:
-        if (page && lParam && reinterpret_cast<const plat::NMHDR*>(lParam)->code == plat::PSN_APPLY) page->Apply();
-        return 0;
     case plat::WM_TIMER:
-        if (page) page->OnTimer(static_cast<UINT_PTR>(wParam));
-        return 0;
+        return shellext::ForwardApplyAndTimers(page.get(), message, wParam, lParam);
     case WM_DESTROY:
         page.reset();
         ReleaseStiDevice();

@@ -17,8 +17,5 @@ INT_PTR AboutPageProc32(plat::HWND window, UINT message, WPARAM wParam, LPARAM l
 // The page protocol: the device check at WM_INITDIALOG, closing an
 // unusable sheet at WM_PAINT, the release at WM_DESTROY.
 INT_PTR PageProtocol32(DevicePageKind kind, plat::HWND window, UINT message);
-bool ClosesSheetAtPaint32(DevicePageKind kind);
-// Puts a page's widget into the sheet's page window.
-void Embed32(plat::HWND window, QWidget* page);
 
 }  // namespace shellext32

@@ -4,14 +4,11 @@
 // extension that adds nothing.
 #pragma once
 
+#include "panel/shellext/SheetExtension.h"
 #include "platform/com/ShellExtension.h"
 
 #include <atomic>
 #include <memory>
-
-namespace shellext {
-class CCustomEx;
-}
 
 namespace shellext32 {
 
@@ -48,21 +45,7 @@ private:
 // Starts "C:\windows\system32\zorqacmgr.exe" over the window.
 void StartChangeRootTool(plat::HWND owner);
 
-class CWiaUIExtension final : public plat::IWiaUIExtension {
-public:
-    CWiaUIExtension();
-    HRESULT QueryInterface(plat::REFIID iid, void** out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    // The build carries no dialog template 202: no dialog appears and the
-    // WIA service uses its own.
-    HRESULT DeviceDialog(void*) override { return plat::E_NOTIMPL; }
-    HRESULT GetDeviceIcon(const WCHAR*, void**, ULONG) override { return plat::E_NOTIMPL; }
-    HRESULT GetDeviceBitmapLogo(const WCHAR*, void**, ULONG, ULONG) override { return plat::E_NOTIMPL; }
-
-private:
-    ~CWiaUIExtension();
-    std::atomic<ULONG> refs_{1};
-};
+// The WIA dialog extension, which adds nothing.
+using CWiaUIExtension = shellext::WiaUIExtension<&ModuleLockCount32>;
 
 }  // namespace shellext32

@@ -9,6 +9,7 @@
 #include "platform/kernel/Handle.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -75,17 +76,23 @@ int32_t LoadCoreSettings() {
     return result;
 }
 
-// Blocks and MB the memory pool keeps when the page-count or the size check
-// is off (ten A4 colour pages at 600 dpi).
-constexpr uint32_t kDefaultPoolBlocks = 10;
+// Pages the memory pool keeps blocks for when the page-count check is off,
+// and MB when the size check is off (ten A4 colour pages at 600 dpi).
+constexpr uint32_t kDefaultPoolPages = 10;
 constexpr uint32_t kDefaultPoolMB = 1024;
+// Blocks kept for each page: a page in work holds several page-size buffers
+// at once (its image, its grey copy, a unit's analysis images and output).
+// With one block a page, a colour batch on several workers mapped fresh
+// blocks for every page while blocks of other sizes went back.
+constexpr uint32_t kPoolBlocksPerPage = 2;
 
-// Bounds the pool of reused page buffers by the memory limits: as many
-// blocks as the host may hold pages, and no more bytes than the size limit.
+// Bounds the pool of reused page buffers by the memory limits: two blocks
+// for each page the host may hold, and no more bytes than the size limit.
 void ApplyPoolLimits(const MemLimits& l) {
-    const uint32_t blocks =
-        (l.flags & 1u) && l.countLimit > 0 ? static_cast<uint32_t>(l.countLimit) : kDefaultPoolBlocks;
+    const uint32_t pages =
+        (l.flags & 1u) && l.countLimit > 0 ? static_cast<uint32_t>(l.countLimit) : kDefaultPoolPages;
     const uint32_t mb = (l.flags & 2u) && l.sizeLimitMB > 0 ? static_cast<uint32_t>(l.sizeLimitMB) : kDefaultPoolMB;
+    const uint32_t blocks = pages > UINT32_MAX / kPoolBlocksPerPage ? UINT32_MAX : pages * kPoolBlocksPerPage;
     OnxipCommonSetPoolLimits(blocks, mb);
 }
 

@@ -71,6 +71,7 @@ struct PageRun {
     uint8_t feed = 0;
     int8_t bgColor = 0;
     uint8_t busy = 0;           // a worker holds the page (it is not dropped, handed out or deleted)
+    uint32_t workerThread = 0;  // the thread of the worker that took the page last
     uint32_t splitError = 0;    // a failed split, given to the page when it is processed
 };
 
@@ -132,14 +133,21 @@ inline bool MayBeTaken(const Page* page) {
            phase != ONXIP_PHASE_WAIT_NEXT;
 }
 
+class PageLock;
+
 // Builds stream s's grey image anew from its colour image (decoding a JPEG
 // source first). 0, 61 no source image, or the decoder's or allocator's
-// result. Runs under the page lock.
-int32_t CreateGrayImage(Page* page, uint32_t stream, uint32_t flags);
+// result. Runs under the page lock; given the caller's `lock`, the
+// conversion of a page a worker holds in work runs without it.
+int32_t CreateGrayImage(Page* page, uint32_t stream, uint32_t flags, PageLock* lock = nullptr);
 
 // The grey-conversion loop over plain pointers: each grey byte is
-// (77 r + 150 g + 29 b) >> 8 of a 24-bit red, green, blue pixel.
+// (77 r + 150 g + 29 b) >> 8 of a 24-bit red, green, blue pixel (sixteen
+// pixels a step where the processor has byte shuffles).
 void GrayFromColor(const uint8_t* src, uint32_t srcStride, uint8_t* dst, uint32_t dstStride, uint32_t width,
                    uint32_t height);
+// The same, one pixel at a time.
+void GrayFromColorPlain(const uint8_t* src, uint32_t srcStride, uint8_t* dst, uint32_t dstStride, uint32_t width,
+                        uint32_t height);
 
 }  // namespace onxip::core

@@ -8,8 +8,12 @@
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
 #include "pipeline/include/OnxipCore.h"
+#include "platform/kernel/Thread.h"
 
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 #include <new>
 #include <string>
 
@@ -236,17 +240,121 @@ int32_t SetImage(Page& page, uint32_t stream, int32_t kind, OnxipImageInfo* imag
 
 // ---- Grey image.
 
+namespace {
+
+// Weights of the grey conversion: (77 r + 150 g + 29 b) >> 8.
+constexpr uint32_t kGrayWeightR = 77, kGrayWeightG = 150, kGrayWeightB = 29;
+
+void GrayFromColorRow(const uint8_t* s, uint8_t* d, uint32_t from, uint32_t width) {
+    for (uint32_t x = from; x < width; ++x)
+        d[x] = static_cast<uint8_t>((kGrayWeightR * s[3 * x] + kGrayWeightG * s[3 * x + 1] + kGrayWeightB * s[3 * x + 2]) >> 8);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen pixels a step: the three channels of 48 bytes gathered by byte
+// shuffles, weighted in 16-bit lanes (the sum stays below 65536), the same
+// bytes as the plain loop.
+struct GrayShuffleMasks {
+    alignas(16) uint8_t m[3][3][16];  // [channel][source register][lane]
+    GrayShuffleMasks() {
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+                for (int j = 0; j < 16; ++j) {
+                    const int at = 3 * j + c;
+                    m[c][r][j] = at / 16 == r ? static_cast<uint8_t>(at % 16) : 0x80;
+                }
+    }
+};
+const GrayShuffleMasks g_grayShuffleMasks;
+
+__attribute__((target("ssse3"))) uint32_t GrayFromColorRowSsse3(const uint8_t* s, uint8_t* d, uint32_t width) {
+    const GrayShuffleMasks& k = g_grayShuffleMasks;
+    __m128i masks[3][3];
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) masks[c][r] = _mm_load_si128(reinterpret_cast<const __m128i*>(k.m[c][r]));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wr = _mm_set1_epi16(kGrayWeightR), wg = _mm_set1_epi16(kGrayWeightG),
+                  wb = _mm_set1_epi16(kGrayWeightB);
+    uint32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const uint8_t* p = s + 3 * static_cast<size_t>(x);
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        __m128i ch[3];
+        for (int c = 0; c < 3; ++c)
+            ch[c] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a0, masks[c][0]), _mm_shuffle_epi8(a1, masks[c][1])),
+                                 _mm_shuffle_epi8(a2, masks[c][2]));
+        const __m128i lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(ch[0], zero), wr),
+                                        _mm_mullo_epi16(_mm_unpacklo_epi8(ch[1], zero), wg)),
+                          _mm_mullo_epi16(_mm_unpacklo_epi8(ch[2], zero), wb)),
+            8);
+        const __m128i hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(ch[0], zero), wr),
+                                        _mm_mullo_epi16(_mm_unpackhi_epi8(ch[1], zero), wg)),
+                          _mm_mullo_epi16(_mm_unpackhi_epi8(ch[2], zero), wb)),
+            8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+    }
+    return x;
+}
+#endif
+
+}  // namespace
+
 void GrayFromColor(const uint8_t* src, uint32_t srcStride, uint8_t* dst, uint32_t dstStride, uint32_t width,
                    uint32_t height) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+#endif
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* s = src + static_cast<size_t>(y) * srcStride;
         uint8_t* d = dst + static_cast<size_t>(y) * dstStride;
-        for (uint32_t x = 0; x < width; ++x, s += 3)
-            d[x] = static_cast<uint8_t>((77u * s[0] + 150u * s[1] + 29u * s[2]) >> 8);
+        uint32_t from = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (shuffle) from = GrayFromColorRowSsse3(s, d, width);
+#endif
+        GrayFromColorRow(s, d, from, width);
     }
 }
 
-int32_t CreateGrayImage(Page* page, uint32_t stream, uint32_t flags) {
+void GrayFromColorPlain(const uint8_t* src, uint32_t srcStride, uint8_t* dst, uint32_t dstStride, uint32_t width,
+                        uint32_t height) {
+    for (uint32_t y = 0; y < height; ++y)
+        GrayFromColorRow(src + static_cast<size_t>(y) * srcStride, dst + static_cast<size_t>(y) * dstStride, 0, width);
+}
+
+namespace {
+
+// The grey pixels of `source` into a fresh buffer of `gray`'s geometry.
+int32_t MakeGrayPixels(const Image& source, Image* gray) {
+    uint32_t grayStride = 0;
+    uint32_t size = 0;
+    void* data = nullptr;
+    const int32_t rc = OnxipCommonAllocMemImage(static_cast<int32_t>(gray->height), static_cast<int32_t>(gray->width),
+                                                8, 1, 3, &grayStride, &size, &data);
+    if (rc != ONXIP_OK || !data) return rc != ONXIP_OK ? rc : ONXIP_ERR_NO_MEMORY;
+    if (source.bytesPerLine < 3 * grayStride)
+        OnxLog(ONXLOG_ERROR, "%s c_bpl=%d g_bpl=%d", "Core::CreateGrayImage", source.bytesPerLine, grayStride);
+    const auto* src = static_cast<const uint8_t*>(source.data);
+    auto* dst = static_cast<uint8_t*>(data);
+    if (source.bitsPerPixel == 24) {
+        GrayFromColor(src, source.bytesPerLine, dst, grayStride, gray->width, gray->height);
+    } else if (source.bitsPerPixel == 8) {
+        for (uint32_t y = 0; y < gray->height; ++y)
+            std::memcpy(dst + static_cast<size_t>(y) * grayStride, src + static_cast<size_t>(y) * source.bytesPerLine,
+                        grayStride);
+    }
+    gray->bytesPerLine = grayStride;
+    gray->dataSize = size;
+    gray->data = data;
+    return ONXIP_OK;
+}
+
+}  // namespace
+
+int32_t CreateGrayImage(Page* page, uint32_t stream, uint32_t flags, PageLock* lock) {
     static const char* const kFn = "Core::CreateGrayImage";
     PageStream& s = page->streams[stream];
     Image* source = s.images[ONXIP_KIND_COLOR];
@@ -270,41 +378,67 @@ int32_t CreateGrayImage(Page* page, uint32_t stream, uint32_t flags) {
         Image* made = s.images[ONXIP_KIND_GRAY];
         if (made && made->data) return ONXIP_OK;
     }
+    Image made;
+    made.format = 0;
+    made.bitsPerPixel = 8;
+    made.alignment = 1;
+    made.margin = 3;
+    made.width = source->width;
+    made.height = source->height;
+    made.dpi = source->dpi;
+    // A page in work, asked for by the worker that holds it, can be neither
+    // deleted nor taken by another worker: its conversion, a pass over the
+    // whole page, runs without the core's page lock, which every page call
+    // of the other workers needs. What the page holds is checked again
+    // afterwards.
+    int32_t rc = ONXIP_ERR_NO_MEMORY;
+    bool done = false;
+    if (lock && page->Phase() == ONXIP_PHASE_PROC && page->run.busy &&
+        page->run.workerThread == plat::GetCurrentThreadId()) {
+        const Image seen = *source;
+        const Image* const seenSlot = source;
+        lock->Release();
+        rc = MakeGrayPixels(seen, &made);
+        lock->Take();
+        Image* now = s.images[ONXIP_KIND_COLOR];
+        if (!now || !now->data) now = s.images[ONXIP_KIND_SOURCE];
+        const Image* grayNow = s.images[ONXIP_KIND_GRAY];
+        const bool unchanged = now == seenSlot && now->data == seen.data && now->format == seen.format &&
+                               now->width == seen.width && now->height == seen.height &&
+                               now->bytesPerLine == seen.bytesPerLine && now->bitsPerPixel == seen.bitsPerPixel &&
+                               !(grayNow && grayNow->data);
+        done = unchanged || rc != ONXIP_OK;
+        if (!done) {
+            // The page changed meanwhile: made again from what it holds now.
+            made.FreeData();
+            if (grayNow && grayNow->data) return ONXIP_OK;
+            if (!now || !now->data) return ONXIP_ERR_NO_IMAGE;
+            if (now->format == 1) {
+                rc = now->ConvertSourceImage();
+                if (rc != ONXIP_OK) return rc;
+            }
+            source = now;
+            made.width = source->width;
+            made.height = source->height;
+            made.dpi = source->dpi;
+        }
+    }
+    if (!done) rc = MakeGrayPixels(*source, &made);
+    if (rc != ONXIP_OK) {
+        if (!(gray && gray->data)) {
+            delete gray;
+            gray = nullptr;
+        }
+        return rc;
+    }
     if (!gray) {
         gray = new (std::nothrow) Image;
-        if (!gray) return ONXIP_ERR_NO_MEMORY;
+        if (!gray) {
+            made.FreeData();
+            return ONXIP_ERR_NO_MEMORY;
+        }
     }
-    gray->format = 0;
-    gray->bitsPerPixel = 8;
-    gray->alignment = 1;
-    gray->margin = 3;
-    gray->width = source->width;
-    gray->height = source->height;
-    gray->dpi = source->dpi;
-    uint32_t grayStride = 0;
-    uint32_t size = 0;
-    void* data = nullptr;
-    int32_t rc = OnxipCommonAllocMemImage(static_cast<int32_t>(gray->height), static_cast<int32_t>(gray->width), 8,
-                                          1, 3, &grayStride, &size, &data);
-    if (rc != ONXIP_OK || !data) {
-        delete gray;
-        gray = nullptr;
-        return rc != ONXIP_OK ? rc : ONXIP_ERR_NO_MEMORY;
-    }
-    gray->bytesPerLine = grayStride;
-    gray->dataSize = size;
-    gray->data = data;
-    if (source->bytesPerLine < 3 * grayStride)
-        OnxLog(ONXLOG_ERROR, "%s c_bpl=%d g_bpl=%d", kFn, source->bytesPerLine, grayStride);
-    const auto* src = static_cast<const uint8_t*>(source->data);
-    auto* dst = static_cast<uint8_t*>(data);
-    if (source->bitsPerPixel == 24) {
-        GrayFromColor(src, source->bytesPerLine, dst, grayStride, gray->width, gray->height);
-    } else if (source->bitsPerPixel == 8) {
-        for (uint32_t y = 0; y < gray->height; ++y)
-            std::memcpy(dst + static_cast<size_t>(y) * grayStride, src + static_cast<size_t>(y) * source->bytesPerLine,
-                        grayStride);
-    }
+    *gray = made;
     s.presentMask |= 1u << ONXIP_KIND_GRAY;
     return ONXIP_OK;
 }
@@ -371,7 +505,7 @@ int32_t GetPageData(uint32_t pageId, OnxipPageInfo* info, uint32_t stream, int32
         if (kind == ONXIP_KIND_SOURCE) {
             found = s.images[ONXIP_KIND_COLOR] ? s.images[ONXIP_KIND_COLOR] : s.images[ONXIP_KIND_GRAY];
         } else if (kind == ONXIP_KIND_GRAY) {
-            rc = CreateGrayImage(page, stream, grayFlags);
+            rc = CreateGrayImage(page, stream, grayFlags, &lock);
             if (rc != ONXIP_OK) return rc;
             found = s.images[ONXIP_KIND_GRAY];
         }

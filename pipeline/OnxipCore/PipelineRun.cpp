@@ -628,6 +628,7 @@ int32_t Pipeline::GetNewPage(Page** out) {
                 } else if (phase == ONXIP_PHASE_WAIT && !page->run.busy) {
                     page->SetPhase(ONXIP_PHASE_PROC, kFn);
                     page->run.busy = 1;
+                    page->run.workerThread = plat::GetCurrentThreadId();
                     taken = page;
                     break;
                 } else if (phase == ONXIP_PHASE_GONE && !page->run.busy) {

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -54,9 +55,17 @@ Pool& ThePool() {
     return *pool;
 }
 
+std::atomic<uint64_t> g_pageBufferMaps{0}, g_pageBufferMapBytes{0};
+
+void CountPageBufferMap(size_t bytes) {
+    g_pageBufferMaps.fetch_add(1, std::memory_order_relaxed);
+    g_pageBufferMapBytes.fetch_add(bytes, std::memory_order_relaxed);
+}
+
 void* MapBlock(size_t capacity) {
     void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
+    CountPageBufferMap(capacity);
     if (capacity >= kHugePage) ::madvise(p, capacity, MADV_HUGEPAGE);
     return p;
 }
@@ -183,6 +192,7 @@ bool PageBufferGrow(void** block, size_t bytes) {
     const size_t capacity = RoundUp(bytes);
     void* moved = ::mremap(*block, it->second, capacity, MREMAP_MAYMOVE);
     if (moved == MAP_FAILED) return false;
+    CountPageBufferMap(capacity - it->second);
     p.blocks.erase(it);
     p.blocks.emplace(moved, capacity);  // the erase made room
     PAGE_BUFFER_UNPOISON(moved, capacity);
@@ -219,3 +229,8 @@ size_t PageBuffersKept() {
 }
 
 }  // namespace plat
+
+extern "C" uint64_t KorvanePageBuffersMapped(uint64_t* bytes) {
+    if (bytes) *bytes = plat::g_pageBufferMapBytes.load(std::memory_order_relaxed);
+    return plat::g_pageBufferMaps.load(std::memory_order_relaxed);
+}

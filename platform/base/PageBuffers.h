@@ -49,3 +49,8 @@ PLAT_API void PageBufferTrim();
 PLAT_API size_t PageBuffersKept();
 
 }  // namespace plat
+
+// The blocks the process mapped fresh so far (a request no kept block
+// served, or a block moved to grow) and their bytes, for the benchmarks'
+// per-page counts.
+extern "C" PLAT_API uint64_t KorvanePageBuffersMapped(uint64_t* bytes);

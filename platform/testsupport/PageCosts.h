@@ -7,6 +7,11 @@
 // (system calls are counted on the threads made after it), Start() right
 // before the measured pages, Report(state, pages, pageBytes) right after.
 //
+// A program linked with the platform's page buffers (plat_base) also gets the
+// blocks of page size mapped fresh per page and their megabytes
+// (fresh_blocks_per_page, fresh_block_MB_per_page): 0 where a running batch
+// reuses the pool's kept blocks.
+//
 // A program linked with MemoryCounts.cpp also gets, per page, the heap
 // allocations (allocs_per_page, alloc_MB_per_page, and large_allocs_per_page
 // for those of 1 MB or more) and the bytes moved by bulk memcpy/memmove in
@@ -31,6 +36,8 @@
 // it links and reports none.
 extern "C" bool KorvaneMemoryCounts(uint64_t* allocations, uint64_t* allocatedBytes, uint64_t* largeAllocations,
                                     uint64_t* copiedBytes, uint64_t* setBytes) __attribute__((weak));
+// The page buffers' fresh blocks (platform/base/PageBuffers.h); weak as well.
+extern "C" uint64_t KorvanePageBuffersMapped(uint64_t* bytes) __attribute__((weak));
 
 namespace korvane::bench {
 
@@ -79,6 +86,7 @@ public:
         syscalls_ = Syscalls();
         cpu_ = CpuSeconds();
         memory_ = MemoryCountsNow::Take();
+        if (KorvanePageBuffersMapped) mappedBlocks_ = KorvanePageBuffersMapped(&mappedBytes_);
     }
 
     // Counters per page: faults_per_page (a fault may bring in a 2 MB huge
@@ -105,6 +113,13 @@ public:
             if (pageBytes)
                 state.counters["memset_pages_per_page"] =
                     static_cast<double>(memory.setBytes - memory_.setBytes) / n / static_cast<double>(pageBytes);
+        }
+        if (KorvanePageBuffersMapped) {
+            uint64_t bytes = 0;
+            const uint64_t blocks = KorvanePageBuffersMapped(&bytes);
+            state.counters["fresh_blocks_per_page"] = static_cast<double>(blocks - mappedBlocks_) / n;
+            state.counters["fresh_block_MB_per_page"] =
+                static_cast<double>(bytes - mappedBytes_) / n / (1024.0 * 1024.0);
         }
         if (syscalls >= 0 && syscalls_ >= 0) state.counters["syscalls_per_page"] = static_cast<double>(syscalls - syscalls_) / n;
         state.counters["cpu_ms_per_page"] = cpu / n * 1e3;
@@ -150,6 +165,7 @@ private:
     int64_t syscalls_ = -1;
     double cpu_ = 0;
     MemoryCountsNow memory_;
+    uint64_t mappedBlocks_ = 0, mappedBytes_ = 0;
 };
 
 }  // namespace korvane::bench

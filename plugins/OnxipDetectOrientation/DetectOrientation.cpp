@@ -126,10 +126,15 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
         OnxLog(ONXLOG_ERROR, "%s not-gray-image %d", kFn, image.bitsPerPixel);
         return kNothingDone;
     }
-    // 9. The decision may smooth the pixels: it works on a copy unless asked
-    // to work in place (or on the grey image the core derived for it).
+    // 9. The decision smooths a busy page in place unless asked to keep the
+    // page: it works on the page itself when asked to work in place, on the
+    // grey image the core derived for it (removed afterwards), and keeps
+    // the page as it is otherwise. A private copy is made only where the
+    // dump of the smoothed page is asked for.
+    const bool dump = (OnxLogGetMask() & kDumpLevel) != 0;
+    const bool ownCopy = !inPlace && !converted && dump;
+    const bool keepPage = !inPlace && !dump;
     OnxipImageInfo copy{};
-    const bool ownCopy = !inPlace && !converted;
     if (ownCopy) {
         rc = onxip_plugin::AllocImageLike(image, 8, &copy);
         if (rc != ONXIP_OK) {
@@ -166,7 +171,7 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
     const int32_t decision =
         orient::auto_page_direction_detection(static_cast<uint8_t*>(work.data), static_cast<int32_t>(work.width),
                                               static_cast<int32_t>(work.height), static_cast<int32_t>(work.bytesPerLine),
-                                              work.dpi & 0xFFFF, &d, &c, &q);
+                                              work.dpi & 0xFFFF, &d, &c, &q, keepPage);
     // 12. The work image is dumped before a derived grey image leaves the page.
     char tag[60];
     format_dump_name(tag, sizeof tag, d, c, q);

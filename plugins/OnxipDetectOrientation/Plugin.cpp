@@ -1,6 +1,7 @@
 // OnxipDetectOrientation: the plug-in entry with its two orientation units
 // and four parameters, its event-tracing provider and the release of the
 // OCR context and OnxHelper at shutdown.
+#include "plugins/OnxipDetectOrientation/decision/DecisionWorkspace.h"
 #include "plugins/OnxipDetectOrientation/DetectOrientation.h"
 #include "plugins/OnxipDetectOrientation/ocr/OcrBinding.h"
 #include "plugins/OnxipDetectOrientation/services/HelperBinding.h"
@@ -35,12 +36,14 @@ OnxipParamEntry g_params[] = {
 };
 
 // The last user of the plug-in unloads it: the context goes first, then
-// OnxHelper; a later page step would create both again.
+// OnxHelper; a later page step would create both again. The decision's
+// kept page buffers are freed as well.
 int32_t ipunit_shutdown_callback(OnxipIpunitInfo*) {
     {
         const std::lock_guard<std::mutex> lock(orient::unit_lock());
         orient::free_ocr_context();
     }
+    orient::free_decision_workspaces();
     return Binarization::UnloadOnxHelper();
 }
 

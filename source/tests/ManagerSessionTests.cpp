@@ -223,9 +223,9 @@ TEST_F(ManagerSession, OpenTripletsStatusMemoryAndClose) {
 }
 
 // The source's notifications go through the manager to the callback the
-// application registered. The enable triplet that raises them in a scan is
-// not built yet, so an object of the same application, in the state the
-// scan would leave it, sends them.
+// application registered. An object of the same application, in the state
+// a scan would leave it, sends them, so that each notice (and a refused one)
+// is seen without a scan.
 TEST_F(ManagerSession, NotificationsReachTheApplicationsCallback) {
     GiveScannerIdentity();
     OpenManagerAndFindSource();

@@ -495,37 +495,38 @@ struct Row {
 constexpr unsigned S(int a) { return 1u << a; }
 constexpr unsigned kAll = S(3) | S(4) | S(5) | S(6) | S(7);
 
-// Workers whose module is not built yet: in an accepted state only the
-// state check is theirs to pass; what they answer then is not checked.
-constexpr TW_UINT16 kNotBuilt = 0xFFFF;
+// Workers whose answer in an accepted state needs what this object does not
+// have (a device, a scan, a transfer set up): only the state check is theirs
+// to pass; what they answer then is not checked.
+constexpr TW_UINT16 kAnswerNotChecked = 0xFFFF;
 
 const Row kRows[] = {
     {"IDENTITY/GET", DG_CONTROL, DAT_IDENTITY, MSG_GET, kAll, TWRC_SUCCESS, 0},
     {"STATUS/GET", DG_CONTROL, DAT_STATUS, MSG_GET, kAll, TWRC_SUCCESS, 0},
     {"EVENT/PROCESSEVENT", DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, S(5) | S(6) | S(7), TWRC_NOTDSEVENT, 0},
     {"ENTRYPOINT/SET", DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, S(3), TWRC_SUCCESS, 0},
-    {"PENDINGXFERS/GET", DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, S(4) | S(5) | S(6) | S(7), kNotBuilt, 0},
-    {"PENDINGXFERS/ENDXFER", DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, S(6) | S(7), kNotBuilt, 0},
+    {"PENDINGXFERS/GET", DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, S(4) | S(5) | S(6) | S(7), kAnswerNotChecked, 0},
+    {"PENDINGXFERS/ENDXFER", DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, S(6) | S(7), kAnswerNotChecked, 0},
     // Only scanner ids 17 and 20 stop their feeder; this one does not.
     {"PENDINGXFERS/STOPFEEDER", DG_CONTROL, DAT_PENDINGXFERS, MSG_STOPFEEDER, S(6), TWRC_FAILURE, TWCC_BADPROTOCOL},
-    {"SETUPMEMXFER/GET", DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, S(4) | S(5) | S(6), kNotBuilt, 0},
-    {"SETUPFILEXFER/GET", DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, S(4) | S(5) | S(6), kNotBuilt, 0},
-    {"SETUPFILEXFER/RESET", DG_CONTROL, DAT_SETUPFILEXFER, MSG_RESET, S(4), kNotBuilt, 0},
-    {"USERINTERFACE/ENABLEDS", DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, S(4), kNotBuilt, 0},
-    {"USERINTERFACE/DISABLEDS", DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, S(5) | S(6) | S(7), kNotBuilt, 0},
-    {"XFERGROUP/GET", DG_CONTROL, DAT_XFERGROUP, MSG_GET, S(4) | S(5) | S(6), kNotBuilt, 0},
-    {"CUSTOMDSDATA/SET", DG_CONTROL, DAT_CUSTOMDSDATA, MSG_SET, S(4), kNotBuilt, 0},
-    {"FILESYSTEM/CHANGEDIRECTORY", DG_CONTROL, DAT_FILESYSTEM, MSG_CHANGEDIRECTORY, S(4), kNotBuilt, 0},
-    {"EXT_STATUS/GET", DG_CONTROL, 0x8002, MSG_GET, S(4) | S(5) | S(6) | S(7), kNotBuilt, 0},
-    {"EXT_ENDORSER/SET", DG_CONTROL, 0x8003, MSG_SET, S(4), kNotBuilt, 0},
-    {"IMAGEINFO/GET", DG_IMAGE, DAT_IMAGEINFO, MSG_GET, S(6) | S(7), kNotBuilt, 0},
-    {"IMAGELAYOUT/GETDEFAULT", DG_IMAGE, DAT_IMAGELAYOUT, MSG_GETDEFAULT, S(4) | S(5) | S(6), kNotBuilt, 0},
-    {"IMAGELAYOUT/SET", DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, S(4), kNotBuilt, 0},
+    {"SETUPMEMXFER/GET", DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, S(4) | S(5) | S(6), kAnswerNotChecked, 0},
+    {"SETUPFILEXFER/GET", DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, S(4) | S(5) | S(6), kAnswerNotChecked, 0},
+    {"SETUPFILEXFER/RESET", DG_CONTROL, DAT_SETUPFILEXFER, MSG_RESET, S(4), kAnswerNotChecked, 0},
+    {"USERINTERFACE/ENABLEDS", DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, S(4), kAnswerNotChecked, 0},
+    {"USERINTERFACE/DISABLEDS", DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, S(5) | S(6) | S(7), kAnswerNotChecked, 0},
+    {"XFERGROUP/GET", DG_CONTROL, DAT_XFERGROUP, MSG_GET, S(4) | S(5) | S(6), kAnswerNotChecked, 0},
+    {"CUSTOMDSDATA/SET", DG_CONTROL, DAT_CUSTOMDSDATA, MSG_SET, S(4), kAnswerNotChecked, 0},
+    {"FILESYSTEM/CHANGEDIRECTORY", DG_CONTROL, DAT_FILESYSTEM, MSG_CHANGEDIRECTORY, S(4), kAnswerNotChecked, 0},
+    {"EXT_STATUS/GET", DG_CONTROL, 0x8002, MSG_GET, S(4) | S(5) | S(6) | S(7), kAnswerNotChecked, 0},
+    {"EXT_ENDORSER/SET", DG_CONTROL, 0x8003, MSG_SET, S(4), kAnswerNotChecked, 0},
+    {"IMAGEINFO/GET", DG_IMAGE, DAT_IMAGEINFO, MSG_GET, S(6) | S(7), kAnswerNotChecked, 0},
+    {"IMAGELAYOUT/GETDEFAULT", DG_IMAGE, DAT_IMAGELAYOUT, MSG_GETDEFAULT, S(4) | S(5) | S(6), kAnswerNotChecked, 0},
+    {"IMAGELAYOUT/SET", DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, S(4), kAnswerNotChecked, 0},
     // State 7 takes only the next strip of a transfer under way (none here).
-    {"IMAGEMEMXFER/GET", DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, S(6), kNotBuilt, 0},
-    {"IMAGENATIVEXFER/GET", DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, S(6), kNotBuilt, 0},
-    {"IMAGEFILEXFER/GET", DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, S(6), kNotBuilt, 0},
-    {"EXTIMAGEINFO/GET", DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, S(7), kNotBuilt, 0},
+    {"IMAGEMEMXFER/GET", DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, S(6), kAnswerNotChecked, 0},
+    {"IMAGENATIVEXFER/GET", DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, S(6), kAnswerNotChecked, 0},
+    {"IMAGEFILEXFER/GET", DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, S(6), kAnswerNotChecked, 0},
+    {"EXTIMAGEINFO/GET", DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, S(7), kAnswerNotChecked, 0},
     // Never answered, in any state.
     {"IMAGELAYOUT/GETFIRST", DG_IMAGE, DAT_IMAGELAYOUT, MSG_GETFIRST, 0, 0, 0},
     {"USERINTERFACE/GET", DG_CONTROL, DAT_USERINTERFACE, MSG_GET, 0, 0, 0},
@@ -552,7 +553,7 @@ TEST_F(SourceTest, EveryTripletIsCheckedAgainstTheState) {
             if (r.states == 0) {
                 EXPECT_EQ(rc, TWRC_FAILURE);
                 EXPECT_EQ(cc, TWCC_BADPROTOCOL);
-            } else if ((r.states & S(state)) && r.okRc == kNotBuilt) {
+            } else if ((r.states & S(state)) && r.okRc == kAnswerNotChecked) {
                 EXPECT_NE(cc, TWCC_SEQERROR);
                 EXPECT_NE(cc, TWCC_BADPROTOCOL);
             } else if (r.states & S(state)) {

@@ -54,8 +54,8 @@ struct OpenSource {
         ds->DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src);
         ds.reset();
     }
-    // A set through DAT_CAPABILITY; a set whose dependency rule is not built
-    // yet keeps the value and answers TWCC_BUMMER, which counts as stored.
+    // A set through DAT_CAPABILITY; a set whose dependency rule refuses
+    // keeps the value and answers TWCC_BUMMER, which counts as stored.
     TW_UINT16 Set(TW_UINT16 capId, TW_UINT16 itemType, uint32_t item) {
         capstest::AppCap a(capId, TWON_ONEVALUE, capstest::OneValue(itemType, item));
         const TW_UINT16 rc = ds->DS_Entry(&app, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &a.cap);

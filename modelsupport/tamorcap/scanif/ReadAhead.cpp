@@ -274,6 +274,67 @@ __attribute__((target("ssse3"))) BYTE* ShufflePixels(BYTE* p, const BYTE* end) {
     return p + 15;
 }
 
+// The byte shuffles that rewrite 16 pixels (48 bytes, three 16-byte
+// vectors) as their bytes A, B, C: output vector o takes from input vector
+// i the bytes its mask [o][i] names (-1: none), and ORs the parts.
+template <int A, int B, int C>
+struct TripletMasks {
+    alignas(16) signed char bytes[3][3][16];
+    constexpr TripletMasks() : bytes{} {
+        constexpr int from[3] = {A, B, C};
+        for (int o = 0; o < 3; ++o)
+            for (int i = 0; i < 3; ++i)
+                for (int k = 0; k < 16; ++k) {
+                    const int out = 16 * o + k, in = 3 * (out / 3) + from[out % 3];
+                    bytes[o][i][k] = static_cast<signed char>(in / 16 == i ? in % 16 : -1);
+                }
+    }
+    // Whether output vector o takes any byte of input vector i.
+    constexpr bool Takes(int o, int i) const {
+        for (int k = 0; k < 16; ++k)
+            if (bytes[o][i][k] >= 0) return true;
+        return false;
+    }
+};
+
+// Output vector O of 16 pixels from the input vectors v[0..2], by the
+// shuffles the masks need only.
+template <int A, int B, int C, int O>
+__attribute__((target("avx2"))) inline __m256i TripletVector(const __m256i* v, const __m256i (*m)[3]) {
+    static constexpr TripletMasks<A, B, C> kMasks;
+    __m256i out = _mm256_setzero_si256();
+    if constexpr (kMasks.Takes(O, 0)) out = _mm256_or_si256(out, _mm256_shuffle_epi8(v[0], m[O][0]));
+    if constexpr (kMasks.Takes(O, 1)) out = _mm256_or_si256(out, _mm256_shuffle_epi8(v[1], m[O][1]));
+    if constexpr (kMasks.Takes(O, 2)) out = _mm256_or_si256(out, _mm256_shuffle_epi8(v[2], m[O][2]));
+    return out;
+}
+
+// 32 pixels per step: each 256-bit register holds the same 16-byte vector
+// of two runs of 16 pixels, one per lane, so the in-lane shuffles serve
+// both; the step's six loads come before its stores, all whole and none
+// overlapping the next step's. Returns where the pixels left for the
+// shorter steps begin.
+template <int A, int B, int C>
+__attribute__((target("avx2"))) BYTE* ShuffleTripletRuns(BYTE* p, const BYTE* end) {
+    static constexpr TripletMasks<A, B, C> kMasks;
+    __m256i m[3][3];
+    for (int o = 0; o < 3; ++o)
+        for (int i = 0; i < 3; ++i)
+            m[o][i] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kMasks.bytes[o][i])));
+    for (; end - p >= 96; p += 96) {
+        auto* q = reinterpret_cast<__m128i*>(p);
+        const __m256i v[3] = {_mm256_loadu2_m128i(q + 3, q), _mm256_loadu2_m128i(q + 4, q + 1),
+                              _mm256_loadu2_m128i(q + 5, q + 2)};
+        const __m256i o0 = TripletVector<A, B, C, 0>(v, m);
+        const __m256i o1 = TripletVector<A, B, C, 1>(v, m);
+        const __m256i o2 = TripletVector<A, B, C, 2>(v, m);
+        _mm256_storeu2_m128i(q + 3, q, o0);
+        _mm256_storeu2_m128i(q + 4, q + 1, o1);
+        _mm256_storeu2_m128i(q + 5, q + 2, o2);
+    }
+    return p;
+}
+
 // The byte positions of 21 whole pixels rewritten as their bytes A, B, C,
 // and the 64th byte (the next pixel's first) in place.
 template <int A, int B, int C>
@@ -314,17 +375,20 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2"))) void PermuteWidePixe
 
 // Each pixel's bytes rewritten as its bytes A, B, C. The order is fixed at
 // compile time; where the processor has a 64-byte permute, runs of 21
-// pixels take one each, else with a byte shuffle runs of five.
+// pixels take one each, else with AVX2 runs of 32 and then with a byte
+// shuffle runs of five; the plain loop does the rest and is the reference.
 template <int A, int B, int C>
 void PermutePixels(BYTE* p, const BYTE* end) {
 #if defined(__x86_64__) || defined(__i386__)
     static const bool wide = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw") &&
                              __builtin_cpu_supports("bmi2");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
     static const bool shuffle = __builtin_cpu_supports("ssse3");
     if (wide) {
         PermuteWidePixels<A, B, C>(p, end);
         return;
     }
+    if (avx2) p = ShuffleTripletRuns<A, B, C>(p, end);
     if (shuffle) p = ShufflePixels<A, B, C>(p, end);
 #endif
     for (; p < end; p += 3) {

@@ -95,9 +95,9 @@ TEST(ColourReorder, EveryPairOfOrders) {
     constexpr uint8_t kPositions[7][3] = {
         {2, 0, 1}, {2, 0, 1}, {1, 0, 2}, {2, 1, 0}, {1, 2, 0}, {0, 1, 2}, {0, 2, 1},
     };
-    // Runs of every length near the five- and 21-pixel steps of the
+    // Runs of every length near the five-, 21- and 32-pixel steps of the
     // shuffles, and long ones, each followed by a byte that is no pixel.
-    for (const int count : {1, 5, 6, 10, 11, 16, 17, 20, 21, 22, 42, 43, 64, 80, 250}) {
+    for (const int count : {1, 5, 6, 10, 11, 16, 17, 20, 21, 22, 31, 32, 33, 37, 42, 43, 63, 64, 65, 80, 96, 250}) {
     for (int device = 1; device <= 6; ++device) {
         for (int transfer = 1; transfer <= 6; ++transfer) {
             Bytes pixels;

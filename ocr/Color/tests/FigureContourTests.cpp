@@ -13,7 +13,7 @@
 
 namespace {
 
-LabelRect Box(int x1, int y1, int x2, int y2) {
+LabelRect FigureBox(int x1, int y1, int x2, int y2) {
     LabelRect r{};
     r.x1 = static_cast<uint16_t>(x1);
     r.y1 = static_cast<uint16_t>(y1);
@@ -51,8 +51,8 @@ TEST(RemoveFigureContours, WithoutRecognitionOnlyTheLargeGo) {
     set(400, 10);
     set(699, 150);
     set(505, 90);
-    std::vector<LabelRect> rects = {Box(10, 10, 310, 150), Box(95, 70, 125, 100), Box(400, 10, 699, 150),
-                                    Box(495, 75, 520, 100)};
+    std::vector<LabelRect> rects = {FigureBox(10, 10, 310, 150), FigureBox(95, 70, 125, 100), FigureBox(400, 10, 699, 150),
+                                    FigureBox(495, 75, 520, 100)};
     uint8_t* out_mask = nullptr;
     LabelRect* out = nullptr;
     uint16_t n = 0;
@@ -90,8 +90,8 @@ TEST(RemoveFigureContoursColour, TreeStatusesWithoutRecognition) {
         for (int x = 0; x < page.width; ++x) grey[static_cast<size_t>(y) * page.width + x] = page.at(x, y);
     const int row = (page.width + 7) / 8;
     std::vector<uint8_t> mask(static_cast<size_t>(row) * page.height, 0xFF);
-    const std::vector<LabelRect> rects = {Box(10, 10, 310, 150), Box(95, 70, 125, 100), Box(400, 10, 699, 150),
-                                          Box(495, 75, 520, 100)};
+    const std::vector<LabelRect> rects = {FigureBox(10, 10, 310, 150), FigureBox(95, 70, 125, 100), FigureBox(400, 10, 699, 150),
+                                          FigureBox(495, 75, 520, 100)};
     uint8_t* out_mask = nullptr;
     LabelRect* out = nullptr;
     uint16_t n = 0;

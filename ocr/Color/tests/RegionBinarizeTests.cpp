@@ -13,7 +13,7 @@
 
 namespace {
 
-LabelRect Box(int x1, int y1, int x2, int y2) {
+LabelRect BinarizeBox(int x1, int y1, int x2, int y2) {
     LabelRect r{};
     r.id = 1;
     r.x1 = static_cast<uint16_t>(x1);
@@ -93,7 +93,7 @@ TEST(RegionBinarize, DarkTextOnLightAndLightTextOnDark) {
     g.fill(20, 0, 39, 9, 220);  // top half light: border half bright, half dark
     g.fill(24, 12, 35, 14, 230);
     for (int scale : {1, 3}) {
-        const TextOut t = Draw(g, scale, {Box(0, 2, 18, 10), Box(20, 0, 39, 19)});
+        const TextOut t = Draw(g, scale, {BinarizeBox(0, 2, 18, 10), BinarizeBox(20, 0, 39, 19)});
         auto on = [&](int x, int y) { return testpage::Bit(t.bits.data(), t.row_bytes, x * scale, y * scale); };
         EXPECT_TRUE(on(8, 6)) << scale;
         EXPECT_FALSE(on(8, 3)) << scale;
@@ -105,7 +105,7 @@ TEST(RegionBinarize, DarkTextOnLightAndLightTextOnDark) {
 
 TEST(RegionBinarize, FlatBoxWritesNothing) {
     testpage::Grey g(10, 10, 1, 120);
-    const TextOut t = Draw(g, 2, {Box(0, 0, 9, 9)});
+    const TextOut t = Draw(g, 2, {BinarizeBox(0, 0, 9, 9)});
     for (uint8_t b : t.bits) EXPECT_EQ(b, 0);
 }
 
@@ -114,7 +114,7 @@ TEST(RegionBinarize, OwnImageOfOneRegion) {
     g.fill(10, 4, 19, 6, 20);
     uint8_t* image = nullptr;
     int w = 0, h = 0;
-    ASSERT_EQ(binarize_region_image(g.pixels.data(), g.width, g.height, 0.15, 2, Box(8, 2, 21, 9), 1.0, -0.1, &image,
+    ASSERT_EQ(binarize_region_image(g.pixels.data(), g.width, g.height, 0.15, 2, BinarizeBox(8, 2, 21, 9), 1.0, -0.1, &image,
                                     &w, &h),
               0);
     EXPECT_EQ(w, 27);

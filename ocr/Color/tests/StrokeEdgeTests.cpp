@@ -48,6 +48,7 @@ protected:
         ASSERT_EQ(global_data_init(), 1);
     }
     void TearDown() override {
+        global_data_release_thread();
         global_data_release();
         dyn_pthread_unload();
     }

@@ -176,6 +176,32 @@ protected:
     List list_{};
 };
 
+// A word gap wider than the line's threshold ends the context; a line's
+// end does too in Latin text, while Japanese text runs on to the next line.
+TEST_F(PostCheck, AWordGapAndALatinLineEndLeaveASpaceAsContext) {
+    CharBoxNode boxes[2] = {};
+    boxes[0].x = 0, boxes[0].width = 10, boxes[1].x = 30, boxes[1].width = 10;
+    boxes[0].next = &boxes[1];
+    const struct {
+        const char* what;
+        int box, threshold;
+        uint32_t category;
+        uint16_t expected;
+    } cases[] = {
+        {"gap 20 over threshold 12", 0, 12, 0x00010380, 0x20},
+        {"gap 20 within threshold 20", 0, 20, 0x00010380, 'e'},
+        {"line end, Latin letters and digits", 1, 12, 0x00010380, 0x20},
+        {"line end, Japanese category word", 1, 12, 0x0201FFFF, 'e'},
+        {"gap in Japanese text still counts", 0, 12, 0x0201FFFF, 0x20},
+    };
+    for (const auto& c : cases) {
+        global_.category_word = c.category;
+        work_.prev_code = 'e';
+        checkchar2_context_after_word_gap(boxes[c.box], c.threshold, &work_);
+        EXPECT_EQ(work_.prev_code, c.expected) << c.what;
+    }
+}
+
 TEST_F(EucKrPostCheck, AWideGapLeavesASpaceAsTheNextCharactersContext) {
     nodes_[1].x = 40 + 30;  // a gap of 30
     EXPECT_EQ(Fix(nodes_[0], 0xB0A1, 20), 0xB0A1);  // Hangul: unchanged

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -92,6 +94,29 @@ TEST_F(ShapeRules, BracesFollowTheFirstParenthesisAmongTheOtherCandidates) {
     EXPECT_EQ(Decide(0x816F, {0, 0, 99, 99}, kWide, 1, kAll, CODE_NONE), 0x816F);
     list_[1] = {'A', 50}, list_[2] = {0x816A, 160};  // closing: factor 1.7
     EXPECT_EQ(Decide(0x8170, {0, 0, 99, 99}, kWide, 1, kAll, CODE_NONE), 0x816A);
+}
+
+// An upright stroke after a small letter reads as l, unless the classifier
+// told a capital I clearly from l (l at least 1.15 times as far).
+TEST_F(ShapeRules, AClearCapitalIStaysIAfterASmallLetter) {
+    const std::array<int16_t, 4> stroke{40, 0, 59, 99};
+    const struct {
+        const char* what;
+        CandidatePair second;
+        uint16_t prev, expected;
+    } cases[] = {
+        {"no l among the candidates", {'T', 300}, 'a', 'I'},
+        {"l far behind", {'l', 120}, 'a', 'I'},
+        {"l as close as I", {'l', 110}, 'a', 'l'},
+        {"full-width l as close", {0x828C, 105}, 'a', 'l'},
+        {"after a digit: one", {'l', 300}, '7', '1'},
+        {"after a capital: unchanged", {'l', 101}, 'A', 'I'},
+    };
+    for (const auto& c : cases) {
+        std::fill(std::begin(list_), std::end(list_), CandidatePair{});
+        list_[1] = c.second;
+        EXPECT_EQ(Decide('I', stroke, kNarrow, 1, kAll, c.prev), c.expected) << c.what;
+    }
 }
 
 TEST_F(ShapeRules, SmallDotsAreToldFromRingsByTheirInk) {

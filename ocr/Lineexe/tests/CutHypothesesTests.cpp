@@ -33,10 +33,10 @@ struct Line {
     }
 };
 
-struct Work {
+struct CutWork {
     GlobalData global{};
     RecognitionWork work{};
-    explicit Work(int16_t options = 7) {
+    explicit CutWork(int16_t options = 7) {
         global.dictionary_flags = options;
         work.global = &global;
     }
@@ -64,7 +64,7 @@ TEST(CutHypotheses, MergesRunsOfPiecesUpToTheLimit) {
     // Pieces 10 wide of a 40-pixel line, 2 apart: all pairs up to 1.5 x 40 along the line.
     const Line pieces({{0, 0, 10, 40}, {12, 0, 10, 40}, {24, 0, 10, 40}, {36, 0, 10, 40}, {48, 0, 10, 40}});
     std::vector<CutHypothesis> h(32);
-    Work w;
+    CutWork w;
     int32_t status = REC_OK;
     const int n = kdseg_merge_hypotheses(h.data(), pieces.boxes.data(), 0, 40, 40, 5, &status, &w.work);
     EXPECT_EQ(status, REC_OK);
@@ -85,7 +85,7 @@ TEST(CutHypotheses, MergesRunsOfPiecesUpToTheLimit) {
     const Line wide({{0, 0, 25, 40}, {27, 0, 25, 40}, {54, 0, 25, 40}});
     EXPECT_EQ(Runs(h, kdseg_merge_hypotheses(h.data(), wide.boxes.data(), 0, 40, 40, 3, &status, &w.work)),
               (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}}));
-    Work option(7 | kOptWideMerge);
+    CutWork option(7 | kOptWideMerge);
     EXPECT_EQ(Runs(h, kdseg_merge_hypotheses(h.data(), wide.boxes.data(), 0, 40, 40, 3, &status, &option.work)),
               (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {1, 2}}));
     // Option 0x0010 counts only boxes wider than 1.5 H as whole characters.
@@ -105,7 +105,7 @@ TEST(CutHypotheses, SliversBeforeAFullSizeBoxJoinItWhereKanjiMayBeRead) {
                      {137, 0, 40, 40}});
     std::vector<CutHypothesis> h(16);
     int32_t status = REC_OK;
-    Work kanji, latin;
+    CutWork kanji, latin;
     kanji.global.category_word = 0x0001FFFF;
     latin.global.category_word = 0x00010380;
     EXPECT_EQ(Runs(h, kdseg_merge_hypotheses(h.data(), line.boxes.data(), 0, 40, 40, 6, &status, &kanji.work)),
@@ -123,7 +123,7 @@ TEST(CutHypotheses, SliversBeforeAFullSizeBoxJoinItWhereKanjiMayBeRead) {
 TEST(CutHypotheses, MergeStopsAtTheHypothesisLimit) {
     const Line pieces({{0, 0, 10, 40}, {12, 0, 10, 40}, {24, 0, 10, 40}});
     std::vector<CutHypothesis> h(8);
-    Work w;
+    CutWork w;
     int32_t status = REC_OK;
     EXPECT_EQ(kdseg_merge_hypotheses(h.data(), pieces.boxes.data(), 0, 40, 40, MAX_CUT_HYPOTHESES - 2, &status,
                                      &w.work),

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kAll = 0x1FFF;
+constexpr uint32_t kBaselineAllCategories = 0x1FFF;
 const char* const kLatinFaces[] = {"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf",
                                    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
                                    "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"};
@@ -59,7 +59,7 @@ protected:
         saved_ = code_page_bits;
         code_page_bits = kCodePageShiftJis;
         work_.global = &global_;
-        global_.category_word = kAll;
+        global_.category_word = kBaselineAllCategories;
     }
     void TearDown() override { code_page_bits = saved_; }
     GlobalData global_{};

@@ -60,14 +60,14 @@ TEST(MakeGroup, ConnectedRowsFormGroups) {
 
 // ---- palettes and trees ----
 
-ColorEntry Rgb(uint8_t r, uint8_t g, uint8_t b) { return ColorEntry{r, g, b, 0, {0, 0, 0}, 1.0f}; }
+ColorEntry AssignRgb(uint8_t r, uint8_t g, uint8_t b) { return ColorEntry{r, g, b, 0, {0, 0, 0}, 1.0f}; }
 
 struct Palette {
     ColorPalette p{};
     explicit Palette(bool standard) {
         std::vector<ColorEntry> e;
         if (standard)
-            for (auto& c : RESERVED_COLORS) e.push_back(Rgb(c[0], c[1], c[2]));
+            for (auto& c : RESERVED_COLORS) e.push_back(AssignRgb(c[0], c[1], c[2]));
         EXPECT_EQ(color_palette_init(&p, 0, static_cast<uint32_t>(e.size()), e.data()), 1);
     }
     ~Palette() { color_palette_free(&p); }

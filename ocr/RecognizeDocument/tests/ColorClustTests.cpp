@@ -52,7 +52,7 @@ TEST(ColorClust, MergeOrderAndStoppingRules) {
 }
 
 // A node with one text block of characters of the given colours and boxes.
-struct Page {
+struct ClustPage {
     std::vector<ColorEntry> colors;
     std::vector<DocChar> chars;
     std::vector<DocChar*> char_ptrs;
@@ -61,7 +61,7 @@ struct Page {
     DocBlock block{};
     DocBlock* blocks[1] = {&block};
     DocNode node{};
-    explicit Page(const std::vector<ColorEntry>& c) : colors(c), chars(c.size()) {
+    explicit ClustPage(const std::vector<ColorEntry>& c) : colors(c), chars(c.size()) {
         for (size_t i = 0; i < c.size(); ++i) {
             chars[i].box = {static_cast<uint16_t>(10 + 30 * i), 10, static_cast<uint16_t>(30 + 30 * i), 40};
             chars[i].text_color.color = &colors[i];
@@ -85,7 +85,7 @@ TEST(ColorClust, CharacterColoursMergeIntoFewer) {
     ASSERT_EQ(color_palette_init(&palette, 0, 0, nullptr), 1);
     // Two near reds (the second char twice as wide), a blue, and two that
     // take no part: an empty box and an invalid reference.
-    Page p({Rgb(200, 0, 0), Rgb(206, 0, 0), Rgb(0, 0, 200), Rgb(201, 0, 0), Rgb(202, 0, 0)});
+    ClustPage p({Rgb(200, 0, 0), Rgb(206, 0, 0), Rgb(0, 0, 200), Rgb(201, 0, 0), Rgb(202, 0, 0)});
     p.chars[1].box.x2 = static_cast<uint16_t>(p.chars[1].box.x1 + 41);
     p.chars[3].box = {0, 0, 0, 0};
     p.chars[4].text_color.valid = 0;
@@ -100,7 +100,7 @@ TEST(ColorClust, CharacterColoursMergeIntoFewer) {
     EXPECT_EQ(p.chars[3].text_color.color, &p.colors[3]);
     EXPECT_EQ(p.chars[4].text_color.color, &p.colors[4]);
     // One distinct colour is nothing to do.
-    Page q({Rgb(10, 20, 30), Rgb(10, 20, 30)});
+    ClustPage q({Rgb(10, 20, 30), Rgb(10, 20, 30)});
     ASSERT_EQ(cluster_target_colors(&q.node, 4, kTargetChars, 0, -1, &palette), 0);
     EXPECT_EQ(q.chars[0].text_color.color, &q.colors[0]);
     // Backgrounds only: the characters are not touched.
@@ -115,7 +115,7 @@ TEST(ColorClust, PaletteReducedToACount) {
     // pair shares the plain average.
     ColorPalette palette{};
     ASSERT_EQ(color_palette_init(&palette, 0, 0, nullptr), 1);
-    Page p({Rgb(200, 0, 0), Rgb(210, 0, 0), Rgb(0, 0, 200)});
+    ClustPage p({Rgb(200, 0, 0), Rgb(210, 0, 0), Rgb(0, 0, 200)});
     for (DocChar& c : p.chars)
         ASSERT_EQ(color_clusters_add_rgb(&palette, reinterpret_cast<ColorSlot*>(&c.text_color), c.text_color.color->red,
                                          c.text_color.color->green, c.text_color.color->blue),

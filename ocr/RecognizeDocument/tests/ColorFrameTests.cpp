@@ -20,7 +20,7 @@
 namespace {
 
 template <typename T>
-T* New() {
+T* NewFrameRecord() {
     return static_cast<T*>(OCR_CALLOC(1, sizeof(T)));
 }
 template <typename T>
@@ -31,7 +31,7 @@ T** Array(std::initializer_list<T*> v) {
 }
 
 DocRuledLine* Line(int x1, int y1, int x2, int y2) {
-    auto* l = New<DocRuledLine>();
+    auto* l = NewFrameRecord<DocRuledLine>();
     l->box = {uint16_t(x1), uint16_t(y1), uint16_t(x2), uint16_t(y2)};
     return l;
 }
@@ -61,16 +61,16 @@ struct RowTable {
         top = Line(0, 0, right, 2), bottom = Line(0, 97, right, 99), stray = Line(10, 50, 290, 51);
         const int vx[4] = {flush ? 0 : 5, 99, 199, 297};
         for (int i = 0; i < 4; ++i) v[i] = Line(vx[i], 0, vx[i] + 2, 99);
-        table = New<DocBlock>();
+        table = NewFrameRecord<DocBlock>();
         table->kind = kDocBlockTable;
         table->box = {0, 0, 309, 99};
         for (int i = 0; i < 3; ++i) {
-            DocNode* n = nodes[i] = New<DocNode>();
+            DocNode* n = nodes[i] = NewFrameRecord<DocNode>();
             n->border_left = v[i], n->border_right = v[i + 1], n->border_top = top, n->border_bottom = bottom;
             n->box = {uint16_t(v[i]->box.x2 + 1), 3, uint16_t(v[i + 1]->box.x1 - 1), 96};
             n->owner = table;
             if (backgrounds) Colour(&palette, n->background_color, backgrounds[i]);
-            DocCell* c = cells[i] = New<DocCell>();
+            DocCell* c = cells[i] = NewFrameRecord<DocCell>();
             c->block = table;
             c->box = n->box;
             c->nodes = Array<DocNode>({n}), c->node_count = 1;
@@ -83,7 +83,7 @@ struct RowTable {
         table->sub_nodes = Array<DocNode>({nodes[0], nodes[1], nodes[2]}), table->sub_node_count = 3;
         table->ruled_lines = Array<DocRuledLine>({top, bottom, stray, v[0], v[1], v[2], v[3]});
         table->ruled_line_count = 7;
-        root = New<DocNode>();
+        root = NewFrameRecord<DocNode>();
         root->box = {0, 0, 309, 99};
         root->blocks = Array<DocBlock>({table}), root->block_count = 1;
     }
@@ -342,7 +342,7 @@ TEST(ColorFrame, RefinedColourCellsFromRegions) {
 TEST(ColorFrame, PartCellRegionBecomesColourCell) {
     const uint32_t bg[3] = {0xC80000, 0xC80000, 0xC80000};
     RowTable t(bg);
-    DocNode* extra = New<DocNode>();
+    DocNode* extra = NewFrameRecord<DocNode>();
     extra->box = {150, 50, 190, 90};
     Colour(&t.palette, extra->background_color, 0x00C800);
     DocCell* c1 = t.cells[1];
@@ -374,7 +374,7 @@ TEST(ColorFrame, PartCellRegionBecomesColourCell) {
 TEST(ColorFrame, CandidatesOfOneRegionMerge) {
     ColorPalette palette{};
     color_palette_init(&palette, 0, 0, nullptr);
-    auto* table = New<DocBlock>();
+    auto* table = NewFrameRecord<DocBlock>();
     table->kind = kDocBlockTable;
     table->box = {0, 0, 202, 202};
     DocRuledLine *h[3], *v[3];
@@ -386,13 +386,13 @@ TEST(ColorFrame, CandidatesOfOneRegionMerge) {
     table->cells = static_cast<DocCell**>(OCR_CALLOC(4, sizeof(DocCell*)));
     for (int i = 0; i < 4; ++i) {
         const int r = i / 2, c = i % 2;
-        DocCell* cell = New<DocCell>();
+        DocCell* cell = NewFrameRecord<DocCell>();
         cell->block = table;
         cell->box = {uint16_t(100 * c), uint16_t(100 * r), uint16_t(100 * c + 102), uint16_t(100 * r + 102)};
         cell->border_left = v[c], cell->border_right = v[c + 1], cell->border_top = h[r], cell->border_bottom = h[r + 1];
         DocNode* pair[2];
         for (int k = 0; k < 2; ++k) {
-            DocNode* n = pair[k] = New<DocNode>();
+            DocNode* n = pair[k] = NewFrameRecord<DocNode>();
             n->owner = table;
             n->box = {uint16_t(100 * c + 3 + 48 * k), uint16_t(100 * r + 3), uint16_t(100 * c + 49 + 48 * k),
                       uint16_t(100 * r + 99)};
@@ -410,7 +410,7 @@ TEST(ColorFrame, CandidatesOfOneRegionMerge) {
     std::copy(nodes.begin(), nodes.end(), table->sub_nodes);
     table->sub_node_count = static_cast<uint32_t>(nodes.size());
     table->ruled_lines = Array<DocRuledLine>({h[0], h[1], h[2], v[0], v[1], v[2]}), table->ruled_line_count = 6;
-    DocNode* root = New<DocNode>();
+    DocNode* root = NewFrameRecord<DocNode>();
     root->box = table->box;
     root->blocks = Array<DocBlock>({table}), root->block_count = 1;
     FrameColorContext* g = nullptr;

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr uint32_t kLatin = 0x00010380;  // half-width digits and letters
+constexpr uint32_t kFlowLatin = 0x00010380;  // half-width digits and letters
 
 void Blit(ocrtest::DrawnPage& dst, const ocrtest::DrawnPage& src, int dx, int dy) {
     for (int y = 0; y < src.height; ++y)
@@ -142,7 +142,7 @@ protected:
         std::fill(lines.bits.begin(), lines.bits.begin() + static_cast<size_t>(lines.row_bytes) * 400, 0);
         colour_dib_ = ColourDib(page_, lines, 0x183070, 0x207030, 0xF4EEDC);
         options_.size = sizeof options_;
-        options_.categories = kLatin;
+        options_.categories = kFlowLatin;
         options_.direction = 4;
         options_.flags = 15;
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-LabelRect Box(int x1, int y1, int x2, int y2) {
+LabelRect DiscriminateBox(int x1, int y1, int x2, int y2) {
     LabelRect r{};
     r.x1 = static_cast<uint16_t>(x1);
     r.y1 = static_cast<uint16_t>(y1);
@@ -20,10 +20,10 @@ LabelRect Box(int x1, int y1, int x2, int y2) {
     return r;
 }
 
-struct Page {
+struct DiscriminatePage {
     int row_bytes, height;
     std::vector<uint8_t> bits;
-    Page(int w, int h) : row_bytes((w + 31) / 32 * 4), height(h), bits(static_cast<size_t>(row_bytes) * h) {}
+    DiscriminatePage(int w, int h) : row_bytes((w + 31) / 32 * 4), height(h), bits(static_cast<size_t>(row_bytes) * h) {}
     void set(int x, int y) { bits[static_cast<size_t>(y) * row_bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); }
     void frame(int x1, int y1, int x2, int y2) {
         for (int x = x1; x <= x2; ++x) {
@@ -39,7 +39,7 @@ struct Page {
 
 TEST(AreaCandidates, UnitFromResolutionAndMinimumExtent) {
     // 400 dpi: f = 583 < 700, so candidates need a mean extent of 3498.
-    std::vector<LabelRect> blocks = {Box(0, 0, 3497, 3497), Box(0, 0, 3496, 3496)};
+    std::vector<LabelRect> blocks = {DiscriminateBox(0, 0, 3497, 3497), DiscriminateBox(0, 0, 3496, 3496)};
     AreaCandidate* c = nullptr;
     SeparatorSet seps{};
     EXPECT_EQ(ryoiki_area_candidates(blocks.data(), 2, 5000, 700, 600, &c, &seps, 400), 1);
@@ -52,8 +52,8 @@ TEST(AreaCandidates, UnitFromResolutionAndMinimumExtent) {
 }
 
 TEST(AreaCandidates, LongThinBlocksAreSeparators) {
-    std::vector<LabelRect> blocks = {Box(100, 100, 2099, 119), Box(50, 300, 69, 2299), Box(0, 0, 299, 299),
-                                     Box(0, 400, 200, 410)};
+    std::vector<LabelRect> blocks = {DiscriminateBox(100, 100, 2099, 119), DiscriminateBox(50, 300, 69, 2299), DiscriminateBox(0, 0, 299, 299),
+                                     DiscriminateBox(0, 400, 200, 410)};
     AreaCandidate* c = nullptr;
     SeparatorSet seps{};
     // Unit 40 (the histogram length equals it): separators above 160 long
@@ -72,13 +72,13 @@ TEST(AreaCandidates, LongThinBlocksAreSeparators) {
 }
 
 TEST(EdgeFlags, RuledSides) {
-    Page page(256, 128);
+    DiscriminatePage page(256, 128);
     page.frame(16, 8, 215, 107);
     for (int x = 16; x <= 215; ++x) page.set(x, 150 - 100);  // a line inside: no flag
     int error = 0;
     EXPECT_EQ(ryoiki_edge_flags(page.bits.data(), page.row_bytes, 16, 8, 215, 107, &error), 4 + 8 + 1 + 2);
     EXPECT_EQ(error, 0);
-    Page top(256, 128);
+    DiscriminatePage top(256, 128);
     for (int x = 16; x <= 215; ++x) top.set(x, 10);
     for (int y = 20; y < 100; y += 3)
         for (int x = 40; x < 200; x += 4) top.set(x, y);
@@ -86,7 +86,7 @@ TEST(EdgeFlags, RuledSides) {
 }
 
 struct Region {
-    Page page{800, 800};
+    DiscriminatePage page{800, 800};
     std::vector<LabelRect> chars, blocks;
     Region() {
         // A framed box of 400 x 400 with character-sized boxes in it, and
@@ -94,11 +94,11 @@ struct Region {
         page.frame(20, 20, 419, 419);
         for (int i = 0; i < 40; ++i) {
             const int x = 450 + (i % 8) * 42, y = 20 + (i / 8) * 50;
-            chars.push_back(Box(x, y, x + 35, y + 39));
-            blocks.push_back(Box(x, y, x + 35, y + 39));
+            chars.push_back(DiscriminateBox(x, y, x + 35, y + 39));
+            blocks.push_back(DiscriminateBox(x, y, x + 35, y + 39));
             for (int k = 0; k < 36; ++k) page.set(x + k, y + 20);
         }
-        blocks.push_back(Box(20, 20, 419, 419));
+        blocks.push_back(DiscriminateBox(20, 20, 419, 419));
     }
 };
 

@@ -229,6 +229,7 @@ protected:
     }
     void TearDown() override {
         LayoutAnalysis::TearDown();
+        global_data_release_thread();
         global_data_release();
         dyn_pthread_unload();
     }

@@ -12,7 +12,7 @@
 
 namespace {
 
-LabelRect Box(int x1, int y1, int x2, int y2) {
+LabelRect PhotoBox(int x1, int y1, int x2, int y2) {
     LabelRect r{};
     r.x1 = static_cast<uint16_t>(x1);
     r.y1 = static_cast<uint16_t>(y1);
@@ -71,10 +71,10 @@ TEST(JudgePhotographs, HalftoneAndSolidBlocksAreTakenOut) {
     }
     for (int y = 400; y < 600; ++y)
         for (int x = 1000; x < 1200; ++x) page.set(x, y);
-    const std::vector<LabelRect> chars = {Box(1500, 10, 1530, 45)};
+    const std::vector<LabelRect> chars = {PhotoBox(1500, 10, 1530, 45)};
     const Judged j = Judge(page, chars,
-                           {Box(0, 0, 299, 299), Box(320, 0, 919, 599), Box(1000, 0, 1299, 299),
-                            Box(1000, 400, 1199, 599)},
+                           {PhotoBox(0, 0, 299, 299), PhotoBox(320, 0, 919, 599), PhotoBox(1000, 0, 1299, 299),
+                            PhotoBox(1000, 400, 1199, 599)},
                            0);
     ASSERT_EQ(j.rc, 0);
     ASSERT_EQ(j.photos.size(), 2u);
@@ -97,10 +97,10 @@ TEST(JudgePhotographs, CharacterCoverageKeepsTextExceptInModeOne) {
         for (int x = 0; x < 400; ++x) page.set(x, y);
     std::vector<LabelRect> chars;
     for (int y = 0; y < 200; y += 40)
-        for (int x = 0; x < 200; x += 40) chars.push_back(Box(x, y, x + 29, y + 29));
+        for (int x = 0; x < 200; x += 40) chars.push_back(PhotoBox(x, y, x + 29, y + 29));
     for (int mode : {0, 2, 1}) {
         SCOPED_TRACE(mode);
-        const Judged j = Judge(page, chars, {Box(0, 0, 399, 399)}, mode);
+        const Judged j = Judge(page, chars, {PhotoBox(0, 0, 399, 399)}, mode);
         EXPECT_EQ(j.rc, 0);
         EXPECT_EQ(j.photos.size(), mode == 1 ? 1u : 0u);
     }
@@ -108,14 +108,14 @@ TEST(JudgePhotographs, CharacterCoverageKeepsTextExceptInModeOne) {
 
 TEST(JudgePhotographs, BadArguments) {
     Page page(64, 64);
-    const std::vector<LabelRect> chars = {Box(1, 1, 20, 20)};
-    EXPECT_EQ(Judge(page, chars, {Box(10, 10, 5, 20)}, 0).rc, 8);
-    EXPECT_EQ(Judge(page, {Box(9, 1, 2, 3)}, {Box(0, 0, 10, 10)}, 0).rc, 8);
+    const std::vector<LabelRect> chars = {PhotoBox(1, 1, 20, 20)};
+    EXPECT_EQ(Judge(page, chars, {PhotoBox(10, 10, 5, 20)}, 0).rc, 8);
+    EXPECT_EQ(Judge(page, {PhotoBox(9, 1, 2, 3)}, {PhotoBox(0, 0, 10, 10)}, 0).rc, 8);
     // A block reaching below or right of the page is refused, not read.
-    EXPECT_EQ(Judge(page, chars, {Box(0, 0, 30, 400)}, 0).rc, 8);
-    EXPECT_EQ(Judge(page, chars, {Box(0, 0, 400, 30)}, 0).rc, 8);
+    EXPECT_EQ(Judge(page, chars, {PhotoBox(0, 0, 30, 400)}, 0).rc, 8);
+    EXPECT_EQ(Judge(page, chars, {PhotoBox(0, 0, 400, 30)}, 0).rc, 8);
     AreaSet* set = area_set_new();
-    std::vector<LabelRect> blocks = {Box(0, 0, 10, 10)};
+    std::vector<LabelRect> blocks = {PhotoBox(0, 0, 10, 10)};
     EXPECT_EQ(pad_judge_photographs(nullptr, 8, 64, chars.data(), 1, blocks.data(), 1, 40, set, 400, 0), 8);
     EXPECT_EQ(pad_judge_photographs(page.bits.data(), 8, 64, chars.data(), 1, blocks.data(), 1, 0, set, 400, 0), 8);
     area_set_free(set);
@@ -124,10 +124,10 @@ TEST(JudgePhotographs, BadArguments) {
 TEST(RemoveAbnormalAreas, SpeckClustersGoSingleSpecksStay) {
     // U = 40: specks of 2 x 2 are small (area 4 < 160). Twelve within 0.6 U
     // of each other are all removed; a lone speck and a large box stay.
-    std::vector<LabelRect> rects = {Box(500, 500, 560, 540)};
-    for (int i = 0; i < 12; ++i) rects.push_back(Box(100 + 5 * (i % 4), 100 + 5 * (i / 4), 101 + 5 * (i % 4),
+    std::vector<LabelRect> rects = {PhotoBox(500, 500, 560, 540)};
+    for (int i = 0; i < 12; ++i) rects.push_back(PhotoBox(100 + 5 * (i % 4), 100 + 5 * (i / 4), 101 + 5 * (i % 4),
                                                      101 + 5 * (i / 4)));
-    rects.push_back(Box(300, 300, 301, 301));
+    rects.push_back(PhotoBox(300, 300, 301, 301));
     uint16_t n = static_cast<uint16_t>(rects.size());
     ASSERT_EQ(pad_remove_abnormal_areas(rects.data(), &n, 400, 40), 0);
     ASSERT_EQ(n, 2);
@@ -140,11 +140,11 @@ TEST(RemoveAbnormalAreas, SpeckClustersGoSingleSpecksStay) {
 TEST(DenseWindowsAndAppend, Selection) {
     // Window 0 (40 x 40, one unit) holds 4 of the first set and 1 of the
     // second: selected; window 1 holds 2 and 2: not.
-    std::vector<LabelRect> first, second = {Box(5, 5, 6, 6), Box(105, 5, 106, 6), Box(110, 5, 111, 6)};
-    for (int i = 0; i < 4; ++i) first.push_back(Box(10 + 5 * i, 10, 11 + 5 * i, 11));
-    first.push_back(Box(120, 10, 121, 11));
-    first.push_back(Box(125, 10, 126, 11));
-    const std::vector<LabelRect> windows = {Box(0, 0, 39, 39), Box(100, 0, 139, 39)};
+    std::vector<LabelRect> first, second = {PhotoBox(5, 5, 6, 6), PhotoBox(105, 5, 106, 6), PhotoBox(110, 5, 111, 6)};
+    for (int i = 0; i < 4; ++i) first.push_back(PhotoBox(10 + 5 * i, 10, 11 + 5 * i, 11));
+    first.push_back(PhotoBox(120, 10, 121, 11));
+    first.push_back(PhotoBox(125, 10, 126, 11));
+    const std::vector<LabelRect> windows = {PhotoBox(0, 0, 39, 39), PhotoBox(100, 0, 139, 39)};
     uint16_t selected[2], n = 9;
     ASSERT_EQ(pad_dense_windows(first.data(), 6, second.data(), 3, windows.data(), 2, 40, selected, &n), 0);
     ASSERT_EQ(n, 1);

@@ -21,8 +21,8 @@ namespace {
 using ocrtest::DrawnPage;
 using ocrtest::PageDrawer;
 
-const std::string kSans = std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf";
-const std::string kGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+const std::string kBlocksSans = std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf";
+const std::string kBlocksGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 
 OcrCharResult Char(uint16_t code, int x1, int y1, int x2, int y2) {
     OcrCharResult r{};
@@ -61,8 +61,8 @@ TEST_F(TextBlocks, DrawnLinesBecomeBlocksInReadingOrder) {
         std::vector<std::u32string> text;
         bool vertical;
     } cases[] = {
-        {&kSans, {U"Two words here", U"and three more words"}, false},
-        {&kGothic, {U"日本語の文章", U"縦書きの行"}, true},
+        {&kBlocksSans, {U"Two words here", U"and three more words"}, false},
+        {&kBlocksGothic, {U"日本語の文章", U"縦書きの行"}, true},
     };
     // Spaces follow the engine's code page, set as at engine start.
     const uint32_t saved_page = code_page_bits;

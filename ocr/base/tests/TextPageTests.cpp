@@ -202,6 +202,31 @@ TEST(OcrTextPages, HeldOutFacesAreReadLineByLine) {
     }
 }
 
+// Letters that reach into their neighbour's columns: j and J hook under the
+// letter before, f's arm over the one after (touching a tall letter). The
+// overhang split reads each letter from its own ink.
+TEST(OcrTextPages, OverhangingLettersAreReadApart) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const PageDrawer drawer(kSerif);
+    ASSERT_TRUE(drawer.ok());
+    const std::vector<std::string> text = {"Major fjords ajar", "Join Kafka of Fable", "fifty jolly Ojibwe jazz"};
+    std::vector<std::u32string> lines;
+    for (const std::string& l : text) lines.push_back(Utf32(l));
+    for (double points : {10.0, 12.0}) {
+        SCOPED_TRACE(points);
+        const DrawnPage page = drawer.Draw(lines, points, 300, false);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 0, kLatin, 0, nullptr, &counts, nullptr, 0), 0u);
+        const auto read = x.Lines();
+        ASSERT_EQ(read.size(), text.size());
+        std::string shown;
+        const double accuracy = Score(read, text, page, &shown);
+        EXPECT_GE(accuracy, 0.95) << shown;
+        std::printf("[ overhangs %.0f pt ] accuracy %.3f: %s\n", points, accuracy, shown.c_str());
+    }
+}
+
 // A number after a word: the context checks judge a word's first character
 // from the one before it, and a word gap ends that context, so digits after
 // letters stay digits (and a 0 or 1 within a number stays one).
@@ -210,7 +235,9 @@ TEST(OcrTextPages, NumbersAfterWordsStayDigits) {
     ASSERT_EQ(x.start, 0u);
     const PageDrawer drawer(kSerif);
     ASSERT_TRUE(drawer.ok());
-    const std::vector<std::string> text = {"near the 1987 mill", "page 10 of 1200", "bring 0 or 101 boxes"};
+    // The last line starts with a number after a line that ends in a small letter.
+    const std::vector<std::string> text = {"near the 1987 mill", "page 10 of 1200", "bring 0 or 101 boxes",
+                                           "10 of them"};
     std::vector<std::u32string> lines;
     for (const std::string& l : text) lines.push_back(Utf32(l));
     const DrawnPage page = drawer.Draw(lines, 12, 300, false);
@@ -221,7 +248,7 @@ TEST(OcrTextPages, NumbersAfterWordsStayDigits) {
     std::string shown;
     Score(read, text, page, &shown);
     // Each drawn number, found among the digits read on its line.
-    const std::vector<std::vector<std::string>> numbers = {{"1987"}, {"10", "1200"}, {"0", "101"}};
+    const std::vector<std::vector<std::string>> numbers = {{"1987"}, {"10", "1200"}, {"0", "101"}, {"10"}};
     for (size_t l = 0; l < text.size(); ++l) {
         std::string digits;
         for (const ReadChar& r : read[l]) digits += (r.code >= '0' && r.code <= '9') ? static_cast<char>(r.code) : ' ';

@@ -11,7 +11,7 @@
 #include "panel/panelapp/ModelNames.h"
 #include "panel/panelapp/SettingPages.h"
 #include "panel/panelapp/XqpDialog.h"
-#include "panel/panelapp/tests/PanelTestSupport.h"
+#include "panel/panelapp/tests/SettingPageTestSupport.h"
 
 #include "platform/base/Paths.h"
 #include "platform/config/Ini.h"
@@ -37,7 +37,7 @@
 
 namespace {
 
-class DevSet2Test : public DevSetPanelTest {
+class DevSet2Test : public DevSetDialogTest {
 protected:
     // The flags the product's arbitrator raises, as page class names.
     std::vector<std::string> Offered(const char* product) {
@@ -51,20 +51,6 @@ protected:
     static bool Has(const std::vector<std::string>& v, const char* name) {
         return std::find(v.begin(), v.end(), name) != v.end();
     }
-
-    // Opens the main dialog on the current scanner and runs its posted work.
-    void Open() {
-        dialog = std::make_unique<CXqpDialog>(nullptr, true);
-        ASSERT_TRUE(dialog->OnInitDialog());
-        QCoreApplication::processEvents();
-    }
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> out;
-        QTreeWidget* list = dialog->Host()->List();
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            out.push_back((list->topLevelItem(i)->text(0) + "=" + list->topLevelItem(i)->text(1)).toStdString());
-        return out;
-    }
     CDspChoicePage* Page(int item) const { return dynamic_cast<CDspChoicePage*>(dialog->SettingPage(item)); }
     // The model's options file turns the sensor-position item off, for the
     // tests that look at the lines of the other items alone.
@@ -72,15 +58,6 @@ protected:
         const std::string ini = programFolder + "/panelapp.ini";
         plat::WritePrivateProfileStringA(product, "DEVSET_SENSOR_POSITION", "0", ini.c_str());
     }
-    static uint8_t Device(int offset) {
-        uint8_t b = 0;
-        EXPECT_EQ(SimScannerGetMemory(0, 0, static_cast<uint32_t>(offset), &b, 1), 0);
-        return b;
-    }
-    static void SetDevice(int offset, int value) {
-        ASSERT_EQ(SimScannerControl(0, ("eeprom " + std::to_string(offset) + " " + std::to_string(value)).c_str()), 0);
-    }
-
 };
 
 TEST_F(DevSet2Test, SelectionTakesTheFirstMatchingPrefix) {

@@ -13,7 +13,7 @@
 #include "panel/panelapp/SensorController.h"
 #include "panel/panelapp/SettingPages.h"
 #include "panel/panelapp/XqpDialog.h"
-#include "panel/panelapp/tests/PanelTestSupport.h"
+#include "panel/panelapp/tests/SettingPageTestSupport.h"
 
 #include "platform/config/Ini.h"
 #include "platform/testsupport/WindowShot.h"
@@ -36,60 +36,9 @@
 
 namespace {
 
-class ItemPages2Test : public DevSetPanelTest {
+class ItemPages2Test : public DevSetDialogTest {
 protected:
-    void Option(const char* product, const char* key, const char* value) {
-        plat::WritePrivateProfileStringA(product, key, value, (programFolder + "/panelapp.ini").c_str());
-    }
-    void Open() {
-        dialog = std::make_unique<CXqpDialog>(nullptr, true);
-        ASSERT_TRUE(dialog->OnInitDialog());
-        QCoreApplication::processEvents();
-    }
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> out;
-        QTreeWidget* list = dialog->Host()->List();
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            out.push_back((list->topLevelItem(i)->text(0) + "=" + list->topLevelItem(i)->text(1)).toStdString());
-        return out;
-    }
-    std::string Line(const std::string& name) const {
-        for (const std::string& l : Lines())
-            if (l.compare(0, name.size() + 1, name + "=") == 0) return l.substr(name.size() + 1);
-        return "<none>";
-    }
-    int IndexOf(const std::string& name) const {
-        const auto lines = Lines();
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].compare(0, name.size() + 1, name + "=") == 0) return static_cast<int>(i);
-        return -1;
-    }
     CDevSetPage* Page(int item) const { return dialog->SettingPage(item); }
-    // A page's window made as the tree's selection makes it.
-    CDevSetPage* Shown(int item) const {
-        CDevSetPage* p = Page(item);
-        if (p) EXPECT_TRUE(p->CreatePage());
-        return p;
-    }
-    template <class T>
-    static T* Ctl(QWidget* w, int id) {
-        T* c = w->findChild<T*>(QString::number(id));
-        EXPECT_NE(c, nullptr) << id;
-        return c;
-    }
-    static uint8_t Device(int offset) {
-        uint8_t b = 0;
-        EXPECT_EQ(SimScannerGetMemory(0, 0, static_cast<uint32_t>(offset), &b, 1), 0);
-        return b;
-    }
-    static void SetDevice(int offset, int value) {
-        ASSERT_EQ(SimScannerControl(0, ("eeprom " + std::to_string(offset) + " " + std::to_string(value)).c_str()), 0);
-    }
-    void Apply() {
-        dialog->ApplyButton()->click();
-        QCoreApplication::processEvents();
-    }
-
 };
 
 TEST(FirmwareThresholds, DecideTheSuperThinChoice) {

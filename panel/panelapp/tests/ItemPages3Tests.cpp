@@ -14,7 +14,7 @@
 #include "panel/panelapp/OverscanSliderPages.h"
 #include "panel/panelapp/PaperPathChoicePages.h"
 #include "panel/panelapp/XqpDialog.h"
-#include "panel/panelapp/tests/PanelTestSupport.h"
+#include "panel/panelapp/tests/SettingPageTestSupport.h"
 
 #include "platform/testsupport/WindowShot.h"
 #include "simscanner/SimScanner.h"
@@ -38,29 +38,11 @@ namespace {
 
 constexpr int kSimLutMemory = 6;  // the simulated scanner's dropout table
 
-class ItemPages3Test : public DevSetPanelTest {
+class ItemPages3Test : public DevSetDialogTest {
 protected:
-    void Open() {
-        dialog = std::make_unique<CXqpDialog>(nullptr, true);
-        ASSERT_TRUE(dialog->OnInitDialog());
-        QCoreApplication::processEvents();
-    }
     void Reopen(const char* product, const std::string& extra = "") {
         Current(product, extra);
         Open();
-    }
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> out;
-        QTreeWidget* list = dialog->Host()->List();
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            out.push_back((list->topLevelItem(i)->text(0) + "=" + list->topLevelItem(i)->text(1)).toStdString());
-        return out;
-    }
-    // The value column of the line named `name` ("<none>" without one).
-    std::string Line(const std::string& name) const {
-        for (const std::string& l : Lines())
-            if (l.compare(0, name.size() + 1, name + "=") == 0) return l.substr(name.size() + 1);
-        return "<none>";
     }
     template <class T>
     T* PageOf(int item) const {
@@ -76,19 +58,12 @@ protected:
         QTreeWidgetItem* item = dialog->Host()->List()->topLevelItem(page->m_nListIndex);
         return item ? item->text(1).toStdString() : "<none>";
     }
-    static uint8_t Device(int offset) {
-        uint8_t b = 0;
-        EXPECT_EQ(SimScannerGetMemory(0, 0, static_cast<uint32_t>(offset), &b, 1), 0);
-        return b;
-    }
-    static void SetDevice(int offset, int value) {
-        ASSERT_EQ(SimScannerControl(0, ("eeprom " + std::to_string(offset) + " " + std::to_string(value)).c_str()), 0);
-    }
     static std::vector<uint8_t> DeviceLut() {
         std::vector<uint8_t> lut(kDropoutTableSize);
         EXPECT_EQ(SimScannerGetMemory(0, kSimLutMemory, 0, lut.data(), kDropoutTableSize), 0);
         return lut;
     }
+    // Apply as the dialog's own handler runs it.
     void Apply() {
         dialog->OnApply();
         QCoreApplication::processEvents();
@@ -362,7 +337,10 @@ protected:
     // Apply (1) or Cancel (2). Looks for the dialog for at most 5 s.
     void WhenShown(std::function<void(QWidget*)> work, int button) {
         shown = false;
-        auto* timer = new QTimer;
+        // The test owns the timer: one whose dialog never came up ends with
+        // the test instead of firing into the next test of the process.
+        watch = std::make_unique<QTimer>();
+        QTimer* timer = watch.get();
         timer->setInterval(10);
         auto tries = std::make_shared<int>(0);
         QObject::connect(timer, &QTimer::timeout, [this, timer, tries, work, button] {
@@ -371,7 +349,6 @@ protected:
                 if (w->objectName() == "CDropoutDlg" && w->isVisible()) dlg = w;
             if (!dlg && ++*tries < 500) return;
             timer->stop();
-            timer->deleteLater();
             if (!dlg) return;
             shown = true;
             if (work) work(dlg);
@@ -398,6 +375,7 @@ protected:
     }
     CDspMultiDropout* page = nullptr;
     bool shown = false;
+    std::unique_ptr<QTimer> watch;
 };
 
 // A confirmed edit writes the colours into the image with their components

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr char kProfile[] = "Software\\Korvane\\Korvane TWAIN32\\Dialvane\\";
+constexpr char kOptionPageProfile[] = "Software\\Korvane\\Korvane TWAIN32\\Dialvane\\";
 
 class OptionPageTest : public DevSetPanelTest {
 protected:
@@ -49,10 +49,10 @@ protected:
         return c;
     }
     static std::string Reg(const std::string& section, const char* key) {
-        return plat::RegReadString(plat::HKEY_CURRENT_USER, kProfile + section, key, "<none>");
+        return plat::RegReadString(plat::HKEY_CURRENT_USER, kOptionPageProfile + section, key, "<none>");
     }
     static int RegRun(const std::string& section) {
-        return static_cast<int>(plat::RegReadDword(plat::HKEY_CURRENT_USER, kProfile + section, "Run", 99));
+        return static_cast<int>(plat::RegReadDword(plat::HKEY_CURRENT_USER, kOptionPageProfile + section, "Run", 99));
     }
     static std::string LastBox() {
         const auto boxes = plat::ShownMessageBoxes();
@@ -82,7 +82,7 @@ TEST_F(OptionPageTest, LauncherTreeWithoutScannerAndOkWritesTheEntries) {
     Devices({});
     frame = std::make_unique<CMainFrame>(false, false);
     frame->FindScanners();
-    plat::RegWriteString(plat::HKEY_CURRENT_USER, std::string(kProfile) + "Setting1", "Path", "kept");
+    plat::RegWriteString(plat::HKEY_CURRENT_USER, std::string(kOptionPageProfile) + "Setting1", "Path", "kept");
     dialog = std::make_unique<CXqpDialog>(nullptr, false);
     EXPECT_TRUE(dialog->OnInitDialog());
     ASSERT_EQ(dialog->Tree()->topLevelItemCount(), 1);
@@ -193,7 +193,7 @@ TEST_F(OptionPageTest, PluginsListedChosenAndConfigured) {
     Devices({});
     AddPlugin(KORVANE_TEST_PLUGIN_A);
     AddPlugin(KORVANE_TEST_PLUGIN_B);
-    plat::RegWriteString(plat::HKEY_CURRENT_USER, std::string(kProfile) + "Test Plugin A", "Path", "/saved/path");
+    plat::RegWriteString(plat::HKEY_CURRENT_USER, std::string(kOptionPageProfile) + "Test Plugin A", "Path", "/saved/path");
     LoadLaunchEntries(PanelLaunchEntries());
     auto page = Page();
     auto* list = Ctl<QComboBox>(page.get(), 1031);

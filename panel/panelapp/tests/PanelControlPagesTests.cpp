@@ -8,7 +8,7 @@
 #include "panel/panelapp/ModelNames.h"
 #include "panel/panelapp/SettingPages.h"
 #include "panel/panelapp/XqpDialog.h"
-#include "panel/panelapp/tests/PanelTestSupport.h"
+#include "panel/panelapp/tests/SettingPageTestSupport.h"
 
 #include "platform/testsupport/WindowShot.h"
 #include "simscanner/SimScanner.h"
@@ -25,55 +25,8 @@
 
 namespace {
 
-class PanelControlPagesTest : public DevSetPanelTest {
+class PanelControlPagesTest : public DevSetDialogTest {
 protected:
-    void Open() {
-        dialog = std::make_unique<CXqpDialog>(nullptr, true);
-        ASSERT_TRUE(dialog->OnInitDialog());
-        QCoreApplication::processEvents();
-    }
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> out;
-        QTreeWidget* list = dialog->Host()->List();
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            out.push_back((list->topLevelItem(i)->text(0) + "=" + list->topLevelItem(i)->text(1)).toStdString());
-        return out;
-    }
-    int IndexOf(const std::string& name) const {
-        const auto lines = Lines();
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].compare(0, name.size() + 1, name + "=") == 0) return static_cast<int>(i);
-        return -1;
-    }
-    std::string Line(const std::string& name) const {
-        const int i = IndexOf(name);
-        return i < 0 ? "<none>" : Lines()[i].substr(name.size() + 1);
-    }
-    CDevSetPage* Shown(int item) const {
-        CDevSetPage* p = dialog->SettingPage(item);
-        if (p) {
-            EXPECT_TRUE(p->CreatePage());
-        }
-        return p;
-    }
-    template <class T>
-    static T* Ctl(QWidget* w, int id) {
-        T* c = w->findChild<T*>(QString::number(id));
-        EXPECT_NE(c, nullptr) << id;
-        return c;
-    }
-    static uint8_t Device(int offset) {
-        uint8_t b = 0;
-        EXPECT_EQ(SimScannerGetMemory(0, 0, static_cast<uint32_t>(offset), &b, 1), 0);
-        return b;
-    }
-    static void SetDevice(int offset, int value) {
-        ASSERT_EQ(SimScannerControl(0, ("eeprom " + std::to_string(offset) + " " + std::to_string(value)).c_str()), 0);
-    }
-    void Apply() {
-        dialog->ApplyButton()->click();
-        QCoreApplication::processEvents();
-    }
     // A page made outside the dialog over the current scanner's image.
     std::unique_ptr<CDevSetPage> Standalone(int item) {
         EXPECT_EQ(TheDevSetCtrl().Load(), 0);

@@ -1,7 +1,6 @@
-// Shared fixture of the tests of the maintenance, time-out, alarm, automatic
-// crop, cleaning, colour-detection and intelligent multifeed pages: the main
-// dialog on a simulated scanner, its list lines, the pages' controls by id,
-// the scanner's setting bytes and the options file.
+// Shared fixtures of the tests of the Device Setting pages: the main dialog
+// on a simulated scanner, its list lines, the pages' controls by id, the
+// scanner's setting bytes and the options file.
 #pragma once
 
 #include "panel/panelapp/DevSet2Host.h"
@@ -21,12 +20,12 @@
 #include <string>
 #include <vector>
 
-class SettingPageTest : public DevSetPanelTest {
+// The main dialog of the Device Setting pages on the current scanner: its
+// list lines, the pages' controls by id, the scanner's setting bytes and the
+// options file.
+class DevSetDialogTest : public DevSetPanelTest {
 protected:
-    void SetUp() override {
-        DevSetPanelTest::SetUp();
-        FirmwareRevisionFull().clear();
-    }
+    // Opens the main dialog on the current scanner and runs its posted work.
     void Open() {
         dialog = std::make_unique<CXqpDialog>(nullptr, true);
         ASSERT_TRUE(dialog->OnInitDialog());
@@ -51,11 +50,11 @@ protected:
             if (lines[i].compare(0, name.size() + 1, name + "=") == 0) return static_cast<int>(i);
         return -1;
     }
-    // The page of an item as the main dialog attached it (null when the
-    // model does not offer it).
-    CDevSetPage* Page(int item) const {
+    // A page's window made as the tree's selection makes it.
+    CDevSetPage* Shown(int item) const {
         CDevSetPage* p = dialog->SettingPage(item);
-        return p && p->m_pHost ? p : nullptr;
+        if (p) EXPECT_TRUE(p->CreatePage());
+        return p;
     }
     template <class T>
     static T* Ctl(QWidget* w, int id) {
@@ -77,5 +76,22 @@ protected:
     }
     void Option(const char* section, const char* key, const char* value) {
         plat::WritePrivateProfileStringA(section, key, value, (programFolder + "/panelapp.ini").c_str());
+    }
+};
+
+// The maintenance, time-out, alarm, automatic crop, cleaning,
+// colour-detection and intelligent multifeed pages: no full firmware
+// revision read yet, and only the pages the dialog attached.
+class SettingPageTest : public DevSetDialogTest {
+protected:
+    void SetUp() override {
+        DevSetDialogTest::SetUp();
+        FirmwareRevisionFull().clear();
+    }
+    // The page of an item as the main dialog attached it (null when the
+    // model does not offer it).
+    CDevSetPage* Page(int item) const {
+        CDevSetPage* p = dialog->SettingPage(item);
+        return p && p->m_pHost ? p : nullptr;
     }
 };

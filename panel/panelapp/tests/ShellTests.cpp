@@ -28,7 +28,7 @@ namespace {
 using ShellTest = PanelTest;
 
 // The SEND DIAGNOSTIC commands this process sent to device 0 since the last call.
-int DiagnosticsSent() {
+int ShellDiagnosticsSent() {
     std::vector<SimScannerLoggedCommand> log(4096);
     uint32_t n = 0;
     if (SimScannerGetCommandLog(0, log.data(), static_cast<uint32_t>(log.size()), &n, 1) != 0) return -1;
@@ -370,11 +370,11 @@ TEST_F(ShellTest, GenericLockerSendsTheSetupPhaseWhenTheModelAsks) {
         CMainFrame frame(false, false);
         ASSERT_EQ(frame.SelectFirstOpenable(), 1);
         ASSERT_NE(dynamic_cast<GenericDevLocker*>(frame.Locker()), nullptr);
-        DiagnosticsSent();
+        ShellDiagnosticsSent();
         EXPECT_EQ(frame.CurrentInfo()->Lock(), 1);
-        EXPECT_EQ(DiagnosticsSent(), c.diagnostics) << c.product;
+        EXPECT_EQ(ShellDiagnosticsSent(), c.diagnostics) << c.product;
         EXPECT_EQ(frame.CurrentInfo()->Unlock(), 1);
-        EXPECT_EQ(DiagnosticsSent(), c.diagnostics) << c.product;
+        EXPECT_EQ(ShellDiagnosticsSent(), c.diagnostics) << c.product;
         // The global exclusive access of the pass-through is refused: no phase.
         // (With the system layer, a handle that names no scanner needs no lock.)
     }

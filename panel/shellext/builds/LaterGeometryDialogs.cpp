@@ -6,6 +6,7 @@
 
 #include "panel/shellext/CustomControls.h"
 #include "panel/shellext/DialogParts.h"
+#include "panel/shellext/GeometryDialogParts.h"
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/ScannerCommands.h"
 #include "panel/shellext/SettingDialogs.h"
@@ -18,12 +19,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSlider>
 
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -31,6 +28,7 @@ namespace shellext {
 namespace later_geometry {
 
 using namespace dialogparts;
+using namespace geometry_parts;
 using later::DeviceSetContext;
 
 DeviceSetContext& GeoCtx() { return later::TheDeviceSetContext(); }
@@ -52,23 +50,8 @@ bool TrivoOrJorva() { return IsBuild("trivopanel") || IsBuild("jorvapanel"); }
 bool Ulmar() { return IsBuild("ulmarpanel"); }
 bool ThreeSpin() { return Quarn() || Pirno() || Resma(); }
 
-QString GeoFormat(const char* format, double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, v);
-    return QString::fromLatin1(text);
-}
-
-// SM5 / SM6 / SM7 and the 6-bit form of b[218], b[219].
-int Sm(BYTE b, BYTE signBit, BYTE magnitude) { return DecodeSignMagnitude(b, signBit, magnitude); }
-BYTE ToSm(int v, BYTE signBit, BYTE magnitude) {
-    return static_cast<BYTE>(v < 0 ? ((-v) & magnitude) | signBit : v & magnitude);
-}
-// A magnification in percent as tenths, truncated toward zero.
-int TenthsOf(double percent) { return static_cast<int>(percent * 10 + (percent < 0 ? -1e-6 : 1e-6)); }
-BYTE M8(double percent) {
-    const int t = TenthsOf(percent);
-    return static_cast<BYTE>(t < 0 ? ((-t) & 0x7F) | 0x80 : t & 0x7F);
-}
+// A magnification in percent as the 8-bit sign-magnitude tenths.
+BYTE M8(double percent) { return EncodeSignMagnitude(TenthsOf(percent), 0x80, 0x7F); }
 // split5: bits 0-3 the magnitude's low bits, bit 4 the sign, bit 5 bit 4 of the magnitude.
 int FromSplit5(BYTE b) {
     const int m = (b & 0x0F) | (((b >> 5) & 1) << 4);
@@ -88,11 +71,6 @@ struct DetailDialogState {
 };
 DetailDialogState g_detail;
 
-// Models whose product name begins (seven characters) with one of these
-// have a flatbed; the Resma model's name begins with the last.
-const char* const kDetailFlatbedPrefixes[] = {"Yorbel ", "Tesmar "};
-const char kDetailResmaPrefix[] = "Resma 3";
-
 QSlider* DetailSlider(int id) { return Ctl<QSlider>(g_detail.dialog, id); }
 bool NibbleTypes() { return Ulmar() && GeoTypeIs({13, 14}); }
 
@@ -100,30 +78,19 @@ void LoadDetailValues() {
     QDialog* d = g_detail.dialog;
     const BYTE* b = g_detail.block;
     if (GeoType() == 8) {
-        const int a = Sm(b[10], 0x40, 0x3F);
-        SetText(d, 1064, GeoFormat("%2.1f", a / 10.0));
-        DetailSlider(1063)->setValue(a);
-        SetText(d, 3024, GeoFormat("%2.1f%%", Sm(b[30], 0x40, 0x3F) / 10.0));
-        const int r = Sm(b[3], 0x80, 0x7F) - Sm(b[11], 0x80, 0x7F);
-        SetText(d, 1066, QString::number(r));
-        DetailSlider(1065)->setValue(r);
-        SetText(d, 1069, GeoFormat("%2.1f mm", r * 2.54 / 30));
+        ShowBlockAdfValues(d, b);
     } else if (NibbleTypes()) {
-        const int a = Sm(b[56], 0x80, 0x1F);
-        SetText(d, 1064, GeoFormat("%2.1f", a / 10.0));
+        const int a = DecodeSignMagnitude(b[56], 0x80, 0x1F);
+        SetText(d, 1064, FormatValue("%2.1f", a / 10.0));
         DetailSlider(1063)->setValue(a);
         SetText(d, 2522, "-3.1%"), SetText(d, 3026, "3.1%"), SetText(d, 3027, "(-3.1 -- 3.1%)");
     }
     if (!later::HasFlatbed) return;
     if (GeoType() == 8) {
-        const int f = Sm(b[20], 0x40, 0x3F) - Sm(b[29], 0x40, 0x3F);
-        SetText(d, 1070, GeoFormat("%2.1f", f / 10.0));
-        DetailSlider(1067)->setValue(f);
-        Ctl<QCheckBox>(d, 1071)->setChecked(b[24] & 0x40);
-        Ctl<QCheckBox>(d, 1072)->setChecked(b[24] & 0x80);
+        ShowBlockFlatbedValues(d, b);
     } else if (NibbleTypes()) {
-        const int f = Sm(b[57], 0x80, 0x1F);
-        SetText(d, 1070, GeoFormat("%2.1f", f / 10.0));
+        const int f = DecodeSignMagnitude(b[57], 0x80, 0x1F);
+        SetText(d, 1070, FormatValue("%2.1f", f / 10.0));
         DetailSlider(1067)->setValue(f);
         SetText(d, 3029, "-3.1%"), SetText(d, 3030, "3.1%"), SetText(d, 3031, "(-3.1 -- 3.1%)");
         Ctl<QCheckBox>(d, 1071)->setChecked(b[37] & 0x02);
@@ -136,16 +103,11 @@ void CollectMagnificationSettings() {
     BYTE* b = g_detail.block;
     const bool top = Ctl<QCheckBox>(d, 1071)->isChecked(), left = Ctl<QCheckBox>(d, 1072)->isChecked();
     if (GeoType() == 8) {
-        b[10] = ToSm(DetailSlider(1063)->value(), 0x40, 0x3F);
-        b[3] = ToSm(Sm(b[11], 0x80, 0x7F) + DetailSlider(1065)->value(), 0x80, 0x7F);
-        if (later::HasFlatbed) {
-            b[20] = ToSm(Sm(b[29], 0x40, 0x0F) + DetailSlider(1067)->value(), 0x40, 0x0F);
-            b[24] = static_cast<BYTE>((b[24] & 0x3F) | (top ? 0x40 : 0) | (left ? 0x80 : 0));
-        }
+        CollectBlockValues(d, b, later::HasFlatbed != 0);
     } else if (NibbleTypes()) {
-        b[56] = ToSm(DetailSlider(1063)->value(), 0x80, 0x1F);
+        b[56] = EncodeSignMagnitude(DetailSlider(1063)->value(), 0x80, 0x1F);
         if (later::HasFlatbed) {
-            b[57] = ToSm(DetailSlider(1067)->value(), 0x80, 0x1F);
+            b[57] = EncodeSignMagnitude(DetailSlider(1067)->value(), 0x80, 0x1F);
             b[37] = static_cast<BYTE>((b[37] & 0xFC) | (top ? 0x02 : 0) | (left ? 0x01 : 0));
         }
     }
@@ -171,43 +133,6 @@ void OnDetailOk() {
     if (Ulmar()) d.done(plat::IDOK);
 }
 
-void BuildDetailDialog(QDialog* d, QGridLayout* grid) {
-    Builder top(d, grid);
-    Builder adf = top.Group(0, "Auto Document Feeder (ADF)", 0, 0, 3);
-    adf.Label(0, "&Vertical magnification Adjustment:", 0, 0, 2);
-    adf.Label(3028, "recommended", 0, 2);
-    adf.Label(3024, "", 0, 3);
-    adf.Label(2522, "-6.3%", 1, 0);
-    adf.Slider(1063, 1, 1, 2);
-    adf.Label(3026, "6.3%", 1, 3);
-    adf.Label(3027, "(-6.3% to 6.3%)", 2, 0, 2);
-    adf.Edit(1064, 2, 2);
-    adf.Label(0, "%", 2, 3);
-    adf.Label(1032, "&Read start position:", 3, 0, 2);
-    adf.Label(1033, "-63", 4, 0);
-    adf.Slider(1065, 4, 1, 2);
-    adf.Label(1034, "63", 4, 3);
-    adf.Label(1035, "(-63Lines to 63Lines)", 5, 0, 2);
-    adf.Edit(1066, 5, 2);
-    adf.Label(1036, "Lines", 5, 3);
-    adf.Edit(1069, 6, 2);
-    Builder fb = top.Group(0, "Flatbed (FB)", 1, 0, 3);
-    fb.Label(1037, "Vertical &magnification Adjustment:", 0, 0, 2);
-    fb.Label(3029, "-1.5%", 1, 0);
-    fb.Slider(1067, 1, 1, 2);
-    fb.Label(3030, "1.5%", 1, 3);
-    fb.Label(3031, "(-1.5% to 1.5%)", 2, 0, 2);
-    fb.Edit(1070, 2, 2);
-    fb.Label(1038, "%", 2, 3);
-    fb.Check(1071, "Enable eliminating a dark area on the &top of the image.", 3, 0, 4);
-    fb.Check(1072, "Enable eliminating a dark area on the &left side of the image.", 4, 0, 4);
-    auto* ok = top.Button(3, "OK", 2, 1);
-    auto* cancel = top.Button(2, "Cancel", 2, 2);
-    cancel->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, d, [] { OnDetailOk(); });
-    QObject::connect(cancel, &QPushButton::clicked, d, [d] { d->done(0); });
-}
-
 void InitDetailDialog(QDialog* d) {
     const bool nibble = NibbleTypes();
     DetailSlider(1063)->setRange(nibble ? -31 : -63, nibble ? 31 : 63);
@@ -221,41 +146,20 @@ void InitDetailDialog(QDialog* d) {
     const std::string product = DeviceDescription();
     later::HasFlatbed = 1;
     if (Pirno() || Resma()) later::IsResmaModel = 0;
-    bool flatbed = false;
-    for (const char* prefix : kDetailFlatbedPrefixes) flatbed = flatbed || product.compare(0, 7, prefix) == 0;
-    if (!flatbed) {
+    if (!FlatbedModelName(product)) {
         later::HasFlatbed = 0;
         SetEnabled(d, {1067, 1070, 1071, 1072, 1037, 3029, 3030, 3031, 1038}, false);
     }
-    if ((Pirno() || Resma()) && product.compare(0, 7, kDetailResmaPrefix) == 0) later::IsResmaModel = 1;
+    if ((Pirno() || Resma()) && ResmaModelName(product)) later::IsResmaModel = 1;
     if (nibble) SetEnabled(d, {1065, 1066, 1032, 1033, 1034, 1035, 1036, 3028}, false);
     std::memcpy(g_detail.block, Image(), 96);
     LoadDetailValues();
-    QObject::connect(DetailSlider(1063), &QSlider::valueChanged, d,
-                     [d](int v) { SetText(d, 1064, GeoFormat("%2.1f", v / 10.0)); });
-    QObject::connect(DetailSlider(1067), &QSlider::valueChanged, d,
-                     [d](int v) { SetText(d, 1070, GeoFormat("%2.1f", v / 10.0)); });
-    QObject::connect(DetailSlider(1065), &QSlider::valueChanged, d, [d](int v) {
-        SetText(d, 1066, QString::number(v));
-        SetText(d, 1069, GeoFormat("%2.1f mm", v * 2.54 / 30));
-    });
+    ConnectMagnificationSliders(d);
 }
 
 // ---- Offset dialog ----
 
-struct OffsetDialogState {
-    int32_t offsetUnit = 0;
-    int32_t fbMain = 0, fbSub = 0;
-    int32_t frontMain = 0, frontSub = 0, frontBottom = 0;
-    int32_t backMain = 0, backSub = 0, backBottom = 0;
-    CSpinEdit mainSpin, subSpin, bottomSpin;
-    int32_t* mainSlot = nullptr;
-    int32_t* subSlot = nullptr;
-    int32_t* bottomSlot = nullptr;
-    int32_t magUnit = 0;
-    double fbMagnification = 0, adfMagnification = 0, shownMagnification = 0;
-    double* magSlot = nullptr;
-    QDialog* dialog = nullptr;
+struct OffsetDialogState : OffsetDialogValues {
     bool bottomShown = false;
 };
 OffsetDialogState& Off() {
@@ -301,49 +205,34 @@ int LoadOffsetValuesLater() {
         if (*slot != spin.GetValue()) changed = 1;
         *slot = spin.GetValue();
     };
-    if (s.offsetUnit != 0 && s.mainSlot && s.subSlot) {
-        keep(s.mainSlot, s.mainSpin);
-        keep(s.subSlot, s.subSpin);
-        if (ThreeSpin() && later::IsResmaModel && s.bottomShown && s.bottomSlot) keep(s.bottomSlot, s.bottomSpin);
+    if (s.offsetUnit != 0 && s.shownMain && s.shownSub) {
+        keep(s.shownMain, s.main);
+        keep(s.shownSub, s.sub);
+        if (ThreeSpin() && later::IsResmaModel && s.bottomShown && s.shownBottom) keep(s.shownBottom, s.bottom);
     }
-    s.offsetUnit = ComboData(3002);
-    const bool resma = later::IsResmaModel != 0;
-    if (s.offsetUnit == 2) {
-        s.mainSlot = &s.frontMain, s.subSlot = &s.frontSub, s.bottomSlot = resma ? &s.frontBottom : nullptr;
-    } else if (s.offsetUnit == 4) {
-        s.mainSlot = &s.backMain, s.subSlot = &s.backSub, s.bottomSlot = resma ? &s.backBottom : nullptr;
-    } else {
-        s.mainSlot = &s.fbMain, s.subSlot = &s.fbSub, s.bottomSlot = nullptr;
-    }
+    ShowOffsetsOfUnit(s, ComboData(3002), later::IsResmaModel != 0);
     const OffsetRangeLater m = MainRange(), sub = SubRange();
-    s.mainSpin.SetRange(*s.mainSlot, m.upper, m.lower, 1);
-    s.subSpin.SetRange(*s.subSlot, sub.upper, sub.lower, 1);
-    if (ThreeSpin() && s.bottomShown && s.bottomSlot) s.bottomSpin.SetRange(*s.bottomSlot, 4, -4, 1);
+    s.main.SetRange(*s.shownMain, m.upper, m.lower, 1);
+    s.sub.SetRange(*s.shownSub, sub.upper, sub.lower, 1);
+    if (ThreeSpin() && s.bottomShown && s.shownBottom) s.bottom.SetRange(*s.shownBottom, 4, -4, 1);
     return changed;
 }
 
 void InitOffsetControlsLater() {
     OffsetDialogState& s = Off();
     QDialog* d = s.dialog;
-    s.offsetUnit = 0;
-    s.mainSlot = s.subSlot = s.bottomSlot = nullptr;
-    s.fbMain = s.fbSub = s.frontMain = s.frontSub = s.frontBottom = s.backMain = s.backSub = s.backBottom = 0;
+    ClearOffsets(s);
     const BYTE* b = Image();
     const DeviceType t = GeoType();
     const bool flatbed = later::HasFlatbed != 0, single = later::IsSingleAdfUnitModel != 0;
     bool unitF = false, unitA = false, unitA2 = false;
     s.bottomShown = false;
-    auto pairs = [&](int fb, int front, int back) {
-        s.fbMain = NibbleLow(b[fb]), s.fbSub = NibbleHigh(b[fb]);
-        s.frontMain = NibbleLow(b[front]), s.frontSub = NibbleHigh(b[front]);
-        s.backMain = NibbleLow(b[back]), s.backSub = NibbleHigh(b[back]);
-    };
     const bool sixteenAsLow = ThreeSpin() && GeoTypeIs({16, 18});
     if (GeoTypeIs({13, 14}) || sixteenAsLow) {
-        pairs(55, 53, 54);
+        ReadOffsetPairs(s, b, 55, 53, 54);
         if (BottomOffsets()) {
             s.frontBottom = NibbleLow(b[55]), s.backBottom = NibbleHigh(b[55]);
-            s.fbMain = s.fbSub = 0;
+            s.flatbedMain = s.flatbedSub = 0;
         }
         if (ThreeSpin()) {
             if (flatbed) unitF = true, (single ? unitA : unitA2) = true;
@@ -354,7 +243,7 @@ void InitOffsetControlsLater() {
             else (single ? unitA : unitA2) = true;
         }
     } else if (HighBlockType()) {
-        pairs(222, 220, 221);
+        ReadOffsetPairs(s, b, 222, 220, 221);
         if (Rasko() && t == 16) {
             unitA2 = true;
         } else if (Sotek()) {
@@ -365,7 +254,7 @@ void InitOffsetControlsLater() {
             unitA2 = true;
         }
     } else if ((Quarn() || Pirno()) && t == 17) {
-        s.fbMain = NibbleLow(b[55]), s.fbSub = NibbleHigh(b[55]);
+        s.flatbedMain = NibbleLow(b[55]), s.flatbedSub = NibbleHigh(b[55]);
         unitF = true;
     }
     if (unitF || unitA || unitA2) {
@@ -373,20 +262,10 @@ void InitOffsetControlsLater() {
         SetText(d, 3007, "x0.5mm");
     }
     const OffsetRangeLater m = MainRange(), sub = SubRange();
-    s.mainSpin.Attach(d, 1030, 0, m.upper, m.lower, 1, 2003);
-    s.subSpin.Attach(d, 1031, 0, sub.upper, sub.lower, 1, 1001);
-    if (ThreeSpin() && s.bottomShown) s.bottomSpin.Attach(d, 1032, 0, 4, -4, 1, 1002);
-    auto* units = Ctl<QComboBox>(d, 3002);
-    units->blockSignals(true);
-    units->clear();
-    if (unitF) units->addItem(ModuleString(1503), 1);
-    if (unitA) units->addItem(ModuleString(1500), 2);
-    if (unitA2) {
-        units->addItem(ModuleString(1501), 2);
-        units->addItem(ModuleString(1502), 4);
-    }
-    units->setCurrentIndex(0);
-    units->blockSignals(false);
+    s.main.Attach(d, 1030, 0, m.upper, m.lower, 1, 2003);
+    s.sub.Attach(d, 1031, 0, sub.upper, sub.lower, 1, 1001);
+    if (ThreeSpin() && s.bottomShown) s.bottom.Attach(d, 1032, 0, 4, -4, 1, 1002);
+    FillOffsetUnits(Ctl<QComboBox>(d, 3002), unitF, unitA, unitA2);
     if (ThreeSpin()) SetEnabled(d, {1032, 1002, 1052, 1053}, s.bottomShown);
     LoadOffsetValuesLater();
 }
@@ -404,26 +283,20 @@ int SwitchMagnificationUnitLater() {
     OffsetDialogState& s = Off();
     QDialog* d = s.dialog;
     int changed = 0;
-    if (s.magUnit != 0 && s.magSlot && s.shownMagnification != *s.magSlot) {
-        *s.magSlot = s.shownMagnification;
+    if (s.magnificationUnit != 0 && s.shownMagnification && s.editedMagnification != *s.shownMagnification) {
+        *s.shownMagnification = s.editedMagnification;
         changed = 1;
     }
-    s.magUnit = ComboData(3003);
-    s.magSlot = s.magUnit == 2 ? &s.adfMagnification : &s.fbMagnification;
-    s.shownMagnification = *s.magSlot;
+    s.magnificationUnit = ComboData(3003);
+    s.shownMagnification = s.magnificationUnit == 2 ? &s.adfMagnification : &s.flatbedMagnification;
+    s.editedMagnification = *s.shownMagnification;
     auto* slider = Ctl<QSlider>(d, 1063);
     slider->blockSignals(true);
-    if (WideMagnification()) {
-        slider->setRange(-63, 63);
-        SetText(d, 2522, "-6.3%"), SetText(d, 3026, "6.3%"), SetText(d, 3027, "(-6.3 -- 6.3%)");
-    } else {
-        slider->setRange(-31, 31);
-        SetText(d, 2522, "-3.1%"), SetText(d, 3026, "3.1%"), SetText(d, 3027, "(-3.1 -- 3.1%)");
-    }
+    ShowMagnificationRange(d, WideMagnification());
     slider->setTickInterval(3);
-    slider->setValue(TenthsOf(s.shownMagnification));
+    slider->setValue(TenthsOf(s.editedMagnification));
     slider->blockSignals(false);
-    SetText(d, 1064, GeoFormat("%2.1f", s.shownMagnification));
+    SetText(d, 1064, FormatValue("%2.1f", s.editedMagnification));
     return changed;
 }
 
@@ -432,31 +305,31 @@ void LoadMagnificationValuesLater() {
     QDialog* d = s.dialog;
     const BYTE* b = Image();
     const DeviceType t = GeoType();
-    s.magUnit = 0;
-    s.magSlot = nullptr;
+    s.magnificationUnit = 0;
+    s.shownMagnification = nullptr;
     bool flatbedUnit = false, adfUnit = false;
     auto high = [&](bool withFlatbed) {
-        s.adfMagnification = Sm(b[218], 0x80, 0x3F) / 10.0;
-        s.fbMagnification = Sm(b[219], 0x80, 0x3F) / 10.0;
+        s.adfMagnification = DecodeSignMagnitude(b[218], 0x80, 0x3F) / 10.0;
+        s.flatbedMagnification = DecodeSignMagnitude(b[219], 0x80, 0x3F) / 10.0;
         flatbedUnit = withFlatbed && later::HasFlatbed;
         adfUnit = true;
     };
     if (ThreeSpin() && GeoTypeIs({13, 14, 16})) {
-        s.adfMagnification = Sm(b[56], 0x80, 0x1F) / 10.0;
+        s.adfMagnification = DecodeSignMagnitude(b[56], 0x80, 0x1F) / 10.0;
         adfUnit = true;
     } else if (ThreeSpin() && t == 15) {
         high(true);
     } else if (Quarn() && t == 17) {
-        s.fbMagnification = Sm(b[57], 0x80, 0x1F) / 10.0;
+        s.flatbedMagnification = DecodeSignMagnitude(b[57], 0x80, 0x1F) / 10.0;
         flatbedUnit = true;
     } else if ((Quarn() || Pirno()) && t == 18) {
         s.adfMagnification = FromSplit5(b[10]) / 10.0;
-        s.fbMagnification = FromSplit5(b[11]) / 10.0;
+        s.flatbedMagnification = FromSplit5(b[11]) / 10.0;
         flatbedUnit = adfUnit = true;
     } else if (Rasko() && t == 15) {
         high(true);
     } else if (Rasko() && t == 16) {
-        s.adfMagnification = Sm(b[218], 0x80, 0x3F) / 10.0;
+        s.adfMagnification = DecodeSignMagnitude(b[218], 0x80, 0x3F) / 10.0;
         adfUnit = true;
     } else if ((Sotek() || TrivoOrJorva()) && t == 15) {
         high(true);
@@ -464,13 +337,7 @@ void LoadMagnificationValuesLater() {
         SetEnabled(d, {1051, 3003, 2522, 3026, 3027, 1063, 1064, 1055}, false);
         return;
     }
-    auto* units = Ctl<QComboBox>(d, 3003);
-    units->blockSignals(true);
-    units->clear();
-    if (flatbedUnit) units->addItem(ModuleString(1503), 1);
-    if (adfUnit) units->addItem(ModuleString(1500), 2);
-    units->setCurrentIndex(0);
-    units->blockSignals(false);
+    FillMagnificationUnits(Ctl<QComboBox>(d, 3003), flatbedUnit, adfUnit);
     SwitchMagnificationUnitLater();
 }
 
@@ -478,13 +345,13 @@ int UpdateOffsetValuesLater() {
     OffsetDialogState& s = Off();
     LoadOffsetValuesLater();
     const OffsetRangeLater m = MainRange(), sub = SubRange();
-    const int32_t mains[] = {s.fbMain, s.frontMain, s.backMain};
-    const int32_t subs[] = {s.fbSub, s.frontSub, s.backSub};
+    const int32_t mains[] = {s.flatbedMain, s.frontMain, s.backMain};
+    const int32_t subs[] = {s.flatbedSub, s.frontSub, s.backSub};
     bool outside = false;
     for (int32_t v : mains) outside = outside || v < m.lower || v > m.upper;
     for (int32_t v : subs) outside = outside || v < sub.lower || v > sub.upper;
     if (!outside) return 0;
-    s.fbMain = s.fbSub = s.frontMain = s.frontSub = s.backMain = s.backSub = 0;
+    s.flatbedMain = s.flatbedSub = s.frontMain = s.frontSub = s.backMain = s.backSub = 0;
     return 3002;
 }
 
@@ -498,27 +365,20 @@ int WriteOffsetSettingsLater() {
     DWORD count = 0;
     if (HighBlockType()) {
         count = 255;
-        area[218] = M8(s.adfMagnification);
-        if (!(Rasko() && t == 16)) area[219] = M8(s.fbMagnification);
-        area[220] = EncodeNibblePair(s.frontMain, s.frontSub);
-        area[221] = EncodeNibblePair(s.backMain, s.backSub);
-        area[222] = EncodeNibblePair(s.fbMain, s.fbSub);
+        WriteHighBlockOffsets(area, s, !(Rasko() && t == 16));
     } else if ((Quarn() || Pirno()) && t == 17) {
         count = 58;
-        area[55] = EncodeNibblePair(s.fbMain, s.fbSub);
-        if (Quarn()) area[57] = M8(s.fbMagnification);
+        area[55] = EncodeNibblePair(s.flatbedMain, s.flatbedSub);
+        if (Quarn()) area[57] = M8(s.flatbedMagnification);
     } else if ((Quarn() || Pirno()) && t == 18) {
         count = 56;
         area[53] = EncodeNibblePair(s.frontMain, s.frontSub);
         area[54] = EncodeNibblePair(s.backMain, s.backSub);
-        area[55] = EncodeNibblePair(s.fbMain, s.fbSub);
+        area[55] = EncodeNibblePair(s.flatbedMain, s.flatbedSub);
         area[10] = ToSplit5(s.adfMagnification);
-        area[11] = ToSplit5(s.fbMagnification);
+        area[11] = ToSplit5(s.flatbedMagnification);
     } else if (GeoTypeIs({13, 14, 16})) {
-        area[53] = EncodeNibblePair(s.frontMain, s.frontSub);
-        area[54] = EncodeNibblePair(s.backMain, s.backSub);
-        area[55] = BottomOffsets() ? EncodeNibblePair(s.frontBottom, s.backBottom)
-                                   : EncodeNibblePair(s.fbMain, s.fbSub);
+        WriteLowBlockOffsets(area, s, BottomOffsets());
         if (Quarn() || Pirno()) {
             count = 58;
             area[56] = M8(s.adfMagnification);
@@ -549,82 +409,26 @@ void OnOffsetOkLater() {
     ShowDeviceUnavailableMessage(Handle(d));
 }
 
-void BuildOffsetDialogLater(QDialog* d, QGridLayout* grid) {
-    Builder top(d, grid);
-    Builder off = top.Group(1044, "Offset Setting:", 0, 0, 3);
-    off.Label(1045, "&Unit:", 0, 0);
-    off.Combo(3002, 0, 1);
-    off.Label(1046, "&Main:", 1, 0);
-    off.Edit(1030, 1, 1, false);
-    off.Spin(2003, 1, 2);
-    off.Label(3007, "x0.5mm", 1, 3);
-    off.Label(1048, "&Sub:", 2, 0);
-    off.Edit(1031, 2, 1, false);
-    off.Spin(1001, 2, 2);
-    off.Label(1047, "x0.5mm", 2, 3);
-    if (Resma()) {
-        off.Label(1052, "&Bottom:", 3, 0);
-        off.Edit(1032, 3, 1, false);
-        off.Spin(1002, 3, 2);
-        off.Label(1053, "x0.5mm", 3, 3);
-    }
-    for (int id : {1071, 1072}) {
-        auto* c = top.Check(id, id == 1071 ? "Enable eliminating a dark area on the &top of the image."
-                                           : "Enable eliminating a dark area on the &left side of the image.",
-                            id == 1071 ? 1 : 2, 0, 3);
-        c->setVisible(false);
-        c->setEnabled(false);
-    }
-    Builder mag = top.Group(1050, "Vertical magnification Adjustment", 3, 0, 3);
-    mag.Label(1051, "U&nit:", 0, 0);
-    mag.Combo(3003, 0, 1);
-    mag.Label(3028, "recommended", 0, 2)->setVisible(false);
-    mag.Label(3024, "", 0, 3)->setVisible(false);
-    mag.Label(2522, "-3.1%", 1, 0);
-    mag.Slider(1063, 1, 1, 2);
-    mag.Label(3026, "3.1%", 1, 3);
-    mag.Label(3027, "(-3.1% to 3.1%)", 2, 0, 2);
-    mag.Edit(1064, 2, 2);
-    mag.Label(1055, "%", 2, 3);
-    auto* ok = top.Button(1, "OK", 4, 1);
-    auto* cancel = top.Button(2, "Cancel", 4, 2);
-    cancel->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, d, [] { OnOffsetOkLater(); });
-    QObject::connect(cancel, &QPushButton::clicked, d, [d] { d->done(0); });
-}
-
 }  // namespace later_geometry
 
 INT_PTR LaterShowMagnificationDialog(plat::HWND parent) {
     using namespace later_geometry;
     return RunSettingDialog(parent, 154, "Detail", g_detail.dialog, [](QDialog* d, QGridLayout* grid) {
-        BuildDetailDialog(d, grid);
+        BuildMagnificationDialog(d, grid, [] { OnDetailOk(); }, 0);
         InitDetailDialog(d);
     });
 }
 
 INT_PTR LaterShowOffsetDialog(plat::HWND parent) {
     using namespace later_geometry;
-    OffsetDialogState& s = Off();
-    return RunSettingDialog(
-        parent, 205, "Offset", s.dialog,
-        [&s](QDialog* d, QGridLayout* grid) {
-            BuildOffsetDialogLater(d, grid);
+    return RunOffsetDialog(
+        parent, 205, Off(),
+        [](QDialog* d, QGridLayout* grid) {
+            BuildOffsetDialog(d, grid, true, Resma(), [] { OnOffsetOkLater(); }, 0);
             InitOffsetControlsLater();
             LoadMagnificationValuesLater();
-            s.mainSpin.SetNotify([](int) { LoadOffsetValuesLater(); });
-            s.subSpin.SetNotify([](int) { LoadOffsetValuesLater(); });
-            s.bottomSpin.SetNotify([](int) { LoadOffsetValuesLater(); });
-            QObject::connect(Ctl<QComboBox>(d, 3002), &QComboBox::currentIndexChanged, d,
-                             [](int) { LoadOffsetValuesLater(); });
-            QObject::connect(Ctl<QComboBox>(d, 3003), &QComboBox::currentIndexChanged, d,
-                             [](int) { SwitchMagnificationUnitLater(); });
-            QObject::connect(Ctl<QSlider>(d, 1063), &QSlider::valueChanged, d, [](int v) {
-                Off().shownMagnification = v / 10.0;
-                SwitchMagnificationUnitLater();
-            });
         },
-        [&s] { s.mainSpin.SetNotify(nullptr), s.subSpin.SetNotify(nullptr), s.bottomSpin.SetNotify(nullptr); });
+        [] { LoadOffsetValuesLater(); }, [] { SwitchMagnificationUnitLater(); });
 }
 
 }  // namespace shellext

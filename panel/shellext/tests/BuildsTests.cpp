@@ -33,12 +33,6 @@ namespace {
 
 using namespace shellext;
 
-const BuildProfile* Find(const char* name) {
-    for (const BuildProfile* p = BuildProfiles(); p->name; ++p)
-        if (std::strcmp(p->name, name) == 0) return p;
-    return nullptr;
-}
-
 TEST(Builds, EveryBuildHasIdentifiersOfItsOwn) {
     std::set<std::string> ids;
     int builds = 0;
@@ -46,11 +40,11 @@ TEST(Builds, EveryBuildHasIdentifiersOfItsOwn) {
         for (const plat::GUID* g : {&p->wiaUiExtension, &p->shellExt, &p->deviceUiClass, &p->typeLibrary})
             EXPECT_TRUE(ids.insert(plat::GuidToString(*g)).second) << p->name;
     EXPECT_EQ(builds, 19);
-    EXPECT_EQ(Find("ostivpanel")->unlistedType, 20);
-    EXPECT_EQ(Find("quarnpanel")->unlistedType, 20);
-    EXPECT_EQ(Find("kemlopanel")->unlistedType, 21);
-    EXPECT_FALSE(InSet(Find("ostivpanel")->tableTypes, 20));
-    EXPECT_TRUE(InSet(Find("quarnpanel")->tableTypes, 18));
+    EXPECT_EQ(shellext_test::FindBuild("ostivpanel")->unlistedType, 20);
+    EXPECT_EQ(shellext_test::FindBuild("quarnpanel")->unlistedType, 20);
+    EXPECT_EQ(shellext_test::FindBuild("kemlopanel")->unlistedType, 21);
+    EXPECT_FALSE(InSet(shellext_test::FindBuild("ostivpanel")->tableTypes, 20));
+    EXPECT_TRUE(InSet(shellext_test::FindBuild("quarnpanel")->tableTypes, 18));
 }
 
 class BuildsOnScanner : public ::testing::Test {
@@ -93,7 +87,7 @@ TEST_F(BuildsOnScanner, AnOstivModuleOffersNoPageForADeviceItDoesNotList) {
     char version[64] = {};
     GetFileVersionString(KORVANE_OSTIVPANEL_PATH, version);
     EXPECT_STREQ(version, "2.5.000.14");
-    const BuildProfile* ostiv = Find("ostivpanel");
+    const BuildProfile* ostiv = shellext_test::FindBuild("ostivpanel");
     UseDevice("Model=24");  // SIMSCAN HK100, type 19: listed
     {
         plat::PropertySheet sheet("SimScanner Properties");

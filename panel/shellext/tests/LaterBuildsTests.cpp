@@ -26,12 +26,6 @@ namespace {
 
 using namespace shellext;
 
-const BuildProfile* Find(const char* name) {
-    for (const BuildProfile* p = BuildProfiles(); p->name; ++p)
-        if (std::string(p->name) == name) return p;
-    return nullptr;
-}
-
 int RowCount(const ModelTableRow* rows) {
     int n = 0;
     while (rows[n].vendorLength != 0) ++n;
@@ -69,7 +63,7 @@ TEST(LaterTables, EachBuildHasItsRowsOfEachType) {
                             {12, 8}, {13, 3}, {14, 2}}},
     };
     for (const auto& c : cases) {
-        const BuildProfile* p = Find(c.build);
+        const BuildProfile* p = shellext_test::FindBuild(c.build);
         ASSERT_TRUE(p && p->later) << c.build;
         EXPECT_EQ(p->unlistedType, 20) << c.build;
         const ModelTableRow* rows = LaterModelTable(*p->later);
@@ -107,7 +101,7 @@ TEST(LaterTables, TheNamedModelsCarryTheirFixedFacts) {
         {"trivopanel", "Trivo 8140", 15, 2, 2, 0x14DF},  {"ulmarpanel", "Ulmar 7160B", 14, 2, 2, 0x144F},
     };
     for (const auto& c : cases) {
-        const LaterBuild& b = *Find(c.build)->later;
+        const LaterBuild& b = *shellext_test::FindBuild(c.build)->later;
         const int i = FindRow(LaterModelTable(b), c.product);
         ASSERT_GE(i, 0) << c.build << " " << c.product;
         EXPECT_EQ(LaterModelTable(b)[i].type, c.type) << c.build << " " << c.product;
@@ -116,8 +110,8 @@ TEST(LaterTables, TheNamedModelsCarryTheirFixedFacts) {
         EXPECT_EQ(cap.interfaceCode, c.interface) << c.product;
         EXPECT_EQ(cap.functions, c.misc) << c.product;
     }
-    EXPECT_EQ(FindRow(LaterModelTable(*Find("trivopanel")->later), "Sotek 8120"), -1);
-    EXPECT_EQ(FindRow(LaterModelTable(*Find("ulmarpanel")->later), "Trivo 8140"), -1);
+    EXPECT_EQ(FindRow(LaterModelTable(*shellext_test::FindBuild("trivopanel")->later), "Sotek 8120"), -1);
+    EXPECT_EQ(FindRow(LaterModelTable(*shellext_test::FindBuild("ulmarpanel")->later), "Trivo 8140"), -1);
 }
 
 class LaterBuildsOnScanner : public ::testing::Test {
@@ -260,7 +254,7 @@ TEST_F(LaterBuildsOnScanner, EachModulesSheetOffersThePagesOfItsDevice) {
         ASSERT_TRUE(reg && reg() == plat::S_OK) << c.path;
         shellext_test::UseNamedDevice(std::string("Model=36\nDeviceName=") + c.name);
         plat::PropertySheet sheet("SimScanner Properties");
-        ASSERT_EQ(plat::OpenDeviceSheetExtensions(sheet, Find(c.build)->deviceUiClass, "SimScanner-0000",
+        ASSERT_EQ(plat::OpenDeviceSheetExtensions(sheet, shellext_test::FindBuild(c.build)->deviceUiClass, "SimScanner-0000",
                                                   c.itemType),
                   1);
         EXPECT_EQ(sheet.PageCount(), c.pages) << c.build << " " << c.name;

@@ -42,18 +42,9 @@ namespace {
 
 using namespace shellext;
 
-template <class T>
-T* Ctl(QWidget& w, int id) {
-    T* c = w.findChild<T*>(QString::number(id));
-    EXPECT_NE(c, nullptr) << id;
-    return c;
-}
-QString Text(QWidget& w, int id) {
-    if (auto* e = w.findChild<QLineEdit*>(QString::number(id))) return e->text();
-    if (auto* l = w.findChild<QLabel*>(QString::number(id))) return l->text();
-    return "?";
-}
-void Click(QWidget& w, int id) { Ctl<QAbstractButton>(w, id)->click(); }
+using shellext_test::Click;
+using shellext_test::Ctl;
+using shellext_test::Text;
 
 class PerModelPages : public ::testing::Test {
 protected:

@@ -30,12 +30,6 @@ namespace wia = plat::wia;
 
 constexpr const char* kDevice = "SimScanner-0000";
 
-const BuildProfile* Find(const char* name) {
-    for (const BuildProfile* p = BuildProfiles(); p->name; ++p)
-        if (std::strcmp(p->name, name) == 0) return p;
-    return nullptr;
-}
-
 class ReducedBuilds : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,7 +47,7 @@ protected:
     }
     static std::unique_ptr<plat::PropertySheet> Open(const char* build, LONG itemType, int pages) {
         auto sheet = std::make_unique<plat::PropertySheet>("Image Properties");
-        EXPECT_EQ(plat::OpenDeviceSheetExtensions(*sheet, Find(build)->deviceUiClass, kDevice, itemType), 1);
+        EXPECT_EQ(plat::OpenDeviceSheetExtensions(*sheet, shellext_test::FindBuild(build)->deviceUiClass, kDevice, itemType), 1);
         EXPECT_EQ(sheet->PageCount(), pages);
         if (pages) {
             EXPECT_EQ(sheet->PageTemplate(0), 1028u);
@@ -154,7 +148,7 @@ TEST_F(ReducedBuilds, GaletUsesTheRootItemAndAddsNoDevicePage) {
 // without a second part.
 TEST_F(ReducedBuilds, VadricRefusesOtherItemsAndNames) {
     ASSERT_NO_FATAL_FAILURE(Register(KORVANE_VADRICPANEL_PATH));
-    const plat::CLSID& device = Find("vadricpanel")->deviceUiClass;
+    const plat::CLSID& device = shellext_test::FindBuild("vadricpanel")->deviceUiClass;
     plat::PropertySheet sheet("Item Properties");
     EXPECT_EQ(plat::OpenDeviceSheetExtensions(sheet, device, kDevice, plat::WiaItemTypeFile), 0);
     EXPECT_EQ(plat::OpenDeviceSheetExtensions(sheet, device, "SimScanner-0000:1", plat::WiaItemTypeImage), 0);

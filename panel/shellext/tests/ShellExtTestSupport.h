@@ -5,6 +5,7 @@
 
 #include "panel/shellext/PageSet.h"
 #include "panel/shellext/StiDeviceContext.h"
+#include "panel/shellext/builds/BuildProfile.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
@@ -13,7 +14,12 @@
 #include "platform/ui/MessageBox.h"
 #include "simscanner/SimScanner.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QString>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +71,28 @@ inline void OpenDeviceSetSheet() {
     shellext::PageRecordOf(shellext::kPageDeviceSet).sti = shellext::ThePageSet().sti;
     shellext::RunDeviceCheck();
     ASSERT_EQ(shellext::ThePageSet().deviceState, 0);
+}
+
+// A page's or dialog's control by its id.
+template <class T>
+T* Ctl(QWidget& w, int id) {
+    T* c = w.findChild<T*>(QString::number(id));
+    EXPECT_NE(c, nullptr) << id;
+    return c;
+}
+// The text of an edit or label by its id; "?" without one.
+inline QString Text(QWidget& w, int id) {
+    if (auto* e = w.findChild<QLineEdit*>(QString::number(id))) return e->text();
+    if (auto* l = w.findChild<QLabel*>(QString::number(id))) return l->text();
+    return "?";
+}
+inline void Click(QWidget& w, int id) { Ctl<QAbstractButton>(w, id)->click(); }
+
+// The build profile of that name; null when there is none.
+inline const shellext::BuildProfile* FindBuild(const char* name) {
+    for (const shellext::BuildProfile* p = shellext::BuildProfiles(); p->name; ++p)
+        if (std::strcmp(p->name, name) == 0) return p;
+    return nullptr;
 }
 
 // The installer's registration of the extension module.

@@ -244,6 +244,37 @@ TEST_F(PageDataTest, GreyIsMadeOnDemandFromColour) {
     Read(ONXIP_KIND_COLOR, ONXIP_ERR_NO_IMAGE);
 }
 
+// Rows of sixteen pixels and more go through the shuffled conversion: every
+// pixel, the rows' ends included, as the weighted sum gives it.
+TEST_F(PageDataTest, GreyOfWideRowsIsTheWeightedSumOfEveryPixel) {
+    for (uint32_t width : {15u, 16u, 17u, 31u, 48u, 67u}) {
+        SCOPED_TRACE(width);
+        uint32_t seed = width * 2654435761u;
+        OnxipImageInfo colour = RawImage(width, 3, 24, [&](uint32_t, uint32_t, uint8_t* p) {
+            for (int c = 0; c < 3; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                p[c] = static_cast<uint8_t>(seed >> 23);
+            }
+        });
+        static_cast<uint8_t*>(colour.data)[0] = 255, static_cast<uint8_t*>(colour.data)[1] = 255;
+        static_cast<uint8_t*>(colour.data)[2] = 255;
+        ASSERT_EQ(api.SetPageData(page, nullptr, ONXIP_KIND_COLOR, &colour), ONXIP_OK);
+        OnxipImageInfo grey = Read(ONXIP_KIND_GRAY);
+        ASSERT_NE(grey.data, nullptr);
+        int wrong = 0;
+        for (uint32_t y = 0; y < 3; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint8_t* c = static_cast<uint8_t*>(colour.data) + y * colour.bytesPerLine + x * 3;
+                const int want = (77 * c[0] + 150 * c[1] + 29 * c[2]) >> 8;
+                wrong += want != static_cast<uint8_t*>(grey.data)[y * grey.bytesPerLine + x];
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(static_cast<uint8_t*>(grey.data)[0], 255);
+        ASSERT_EQ(api.SetPageData(page, nullptr, ONXIP_KIND_GRAY, ONXIP_IMAGE_FREE), ONXIP_OK);
+        ASSERT_EQ(api.SetPageData(page, nullptr, ONXIP_KIND_COLOR, ONXIP_IMAGE_FREE), ONXIP_OK);
+    }
+}
+
 TEST_F(PageDataTest, JpegRoundTripDecodesOnDemand) {
     OnxipImageInfo colour = RawImage(64, 40, 24, [](uint32_t x, uint32_t y, uint8_t* p) {
         p[0] = static_cast<uint8_t>(x * 4), p[1] = static_cast<uint8_t>(y * 6), p[2] = 90;

@@ -31,6 +31,7 @@ constexpr int32_t kGone = 3;
 constexpr int32_t kFillSplit = 4;
 constexpr int32_t kWaitNext = 5;
 constexpr int32_t kNoMemoryOnce = 6;
+constexpr int32_t kCheckGrey = 7;
 
 TEST_F(PipelineRunTest, PagesComeBackInInputOrderWhateverOrderWorkersFinish) {
     for (int workers : {1, 2, 4}) {
@@ -301,6 +302,20 @@ TEST_F(PipelineRunTest, MemoryShortageOfTheLastWorkerIsAnError) {
     EXPECT_EQ(host.got[0].code, 0x00A23022u);
 }
 
+// Units on four workers read the grey image of the page each holds at the
+// same time: the core converts each without its page lock, and every page
+// gets the grey bytes of its own colour image.
+TEST_F(PipelineRunTest, WorkersReadTheGreyImagesOfTheirPagesAtOnce) {
+    const uint32_t pl = MakePipeline(4);
+    TestHost host(api, pl, 24);
+    host.width = 67;
+    host.height = 40;
+    host.prepare = [&](uint32_t page, int) { api.SetPageParamInt32(page, OnxipPageParamId(1), kCheckGrey); };
+    EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+    ASSERT_EQ(host.got.size(), 24u);
+    for (const auto& page : host.got) EXPECT_EQ(page.code, 0u);
+}
+
 // The page buffers a batch frees are kept for the next batch, which finds
 // its memory already in; they go with the core.
 TEST_F(PipelineRunTest, PageBuffersAreKeptForTheNextBatchUntilTheCoreGoes) {
@@ -314,7 +329,7 @@ TEST_F(PipelineRunTest, PageBuffersAreKeptForTheNextBatchUntilTheCoreGoes) {
         EXPECT_EQ(host.got.size(), 6u);
         const uint32_t kept = onxip::testing::PooledBlockCount();
         EXPECT_GE(kept, 1u);
-        EXPECT_LE(kept, 10u) << "no more than the page-count limit";
+        EXPECT_LE(kept, 20u) << "no more than two blocks for each page of the page-count limit";
         ASSERT_EQ(api.DeletePipeline(pl), ONXIP_OK);
         EXPECT_EQ(onxip::testing::PooledBlockCount(), kept);
     }

@@ -48,10 +48,15 @@ TEST(PageBuffers, FreedBlocksServeTheNextPagesOfAboutTheirSize) {
         std::memset(page, 0x5A, kPage);
         PageBufferFree(page);
         EXPECT_EQ(PageBuffersKept(), 1u);
+        uint64_t bytesBefore = 0, bytesAfter = 0;
+        const uint64_t mappedBefore = KorvanePageBuffersMapped(&bytesBefore);
         void* b = PageBufferAlloc(c.bytes, c.reserve);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b == page, c.reused);
         EXPECT_EQ(PageBuffersKept(), c.reused ? 0u : 1u);
+        // Only a block mapped fresh is counted, with its bytes.
+        EXPECT_EQ(KorvanePageBuffersMapped(&bytesAfter) - mappedBefore, c.reused ? 0u : 1u);
+        EXPECT_EQ(bytesAfter - bytesBefore, c.reused ? 0u : PageBufferCapacity(b));
         PageBufferFree(b);
     }
 }

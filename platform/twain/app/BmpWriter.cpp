@@ -6,6 +6,7 @@
 #endif
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/uio.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -291,8 +292,10 @@ void DibPage::Finish() {
 }
 
 namespace {
-// About this many bytes of rows go to the file at a time.
-constexpr size_t kFileBlockBytes = 1 << 20;
+// About this many bytes of rows go to the file at a time: the four blocks
+// stay in the processor's caches between the turn that fills them and the
+// kernel's copy out of them, where blocks of 1 MB went through memory.
+constexpr size_t kFileBlockBytes = 256 << 10;
 constexpr size_t kFileHeaderBytes = sizeof(BitmapFileHeader);
 
 // Gives a new file its whole size. On a disk's file system its blocks are
@@ -385,6 +388,68 @@ bool BmpFileWriter::PutRows(uint32_t y, uint32_t rows, const unsigned char* src,
     if (++rowsIn_ == blockRows_) Flush();
   }
   return true;
+}
+
+namespace {
+// Rows of a strip written by one vectored write at most.
+constexpr size_t kRowsPerWriteBmpFile = 64;
+
+// Writes the pieces whole, one after the other from `offset`; 0, or the
+// errno of the write that failed.
+int WritePiecesAt(int fd, iovec* pieces, int count, off_t offset) {
+  while (count > 0) {
+    errno = 0;
+    const ssize_t n = ::pwritev(fd, pieces, count, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return errno != 0 ? errno : EIO;
+    offset += n;
+    size_t left = static_cast<size_t>(n);
+    for (; count > 0 && left >= pieces->iov_len; ++pieces, --count) left -= pieces->iov_len;
+    if (count > 0) {
+      pieces->iov_base = static_cast<unsigned char*>(pieces->iov_base) + left;
+      pieces->iov_len -= left;
+    }
+  }
+  return 0;
+}
+}  // namespace
+
+bool BmpFileWriter::PutRowsInPlace(uint32_t y, uint32_t rows, unsigned char* src, size_t bytesPerRow) {
+  if (fd_ < 0 || bytesPerRow < rowBytes_) return false;
+  if (bytesPerRow != stride_ || rowBytes_ != stride_ || (bits_ != 24 && bits_ != 8))
+    return PutRows(y, rows, src, bytesPerRow);
+  if (y >= static_cast<uint32_t>(height_)) return true;
+  rows = std::min(rows, static_cast<uint32_t>(height_) - y);
+  if (bits_ == 24) SwapRedBlue(src, src, static_cast<size_t>(width_) * rows);
+  // Rows the thread may still write are written before these, which may
+  // cover them.
+  Flush();
+  WaitForBlocks();
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    if (cause_ != 0) return true;
+  }
+  // Top-down rows, bottom-up in the file: each run of rows is one stretch
+  // of the file in the other order.
+  iovec pieces[kRowsPerWriteBmpFile];
+  for (uint32_t done = 0; done < rows;) {
+    const uint32_t n = std::min<uint32_t>(kRowsPerWriteBmpFile, rows - done);
+    for (uint32_t k = 0; k < n; ++k) pieces[k] = {src + static_cast<size_t>(done + n - 1 - k) * stride_, stride_};
+    const uint32_t last = y + done + n - 1;  // top-down: lowest in the file
+    const off_t at = static_cast<off_t>(pixels_ + static_cast<size_t>(height_ - 1 - static_cast<int32_t>(last)) * stride_);
+    if (const int cause = WritePiecesAt(fd_, pieces, static_cast<int>(n), at); cause != 0) {
+      std::lock_guard<std::mutex> g(lock_);
+      if (cause_ == 0) cause_ = cause;
+      return true;
+    }
+    done += n;
+  }
+  return true;
+}
+
+void BmpFileWriter::WaitForBlocks() {
+  std::unique_lock<std::mutex> g(lock_);
+  changed_.wait(g, [this] { return queued_.empty() && free_.size() == std::size(blocks_); });
 }
 
 void BmpFileWriter::Flush() {

@@ -80,6 +80,12 @@ class BmpFileWriter {
              double yDpi, std::string& error);
   // As DibPage::PutRows.
   bool PutRows(uint32_t y, uint32_t rows, const unsigned char* src, size_t bytesPerRow);
+  // As PutRows, for rows the caller no longer needs: where they are laid
+  // out as the file's rows are (no padding of their own to clear), they are
+  // turned where they are and written from there before it returns, so they
+  // stay in the processor's caches between the source's copy, the turn and
+  // the kernel's copy (a failed write is told of by Finish); else as PutRows.
+  bool PutRowsInPlace(uint32_t y, uint32_t rows, unsigned char* src, size_t bytesPerRow);
   // Writes what is left and names the file; false with the reason when a
   // write failed (nothing is then left under either name).
   bool Finish(std::string& error);
@@ -93,6 +99,8 @@ class BmpFileWriter {
   };
   void Flush();
   void WriteBlocks();
+  // Waits until the thread has written every block handed to it.
+  void WaitForBlocks();
   bool Stop();
 
   std::string path_, partial_;

@@ -178,6 +178,20 @@ class BackgroundWrite {
   std::string error_;
 };
 
+// The strip buffer of a memory transfer: the source's preferred size, but no
+// more than 256 KB (within the source's smallest and largest). A strip that
+// size stays in the processor's second-level cache while the source copies
+// the rows into it and the bitmap writer turns them out of it; strips of
+// the Korvane source's preferred 4 MB went through memory on both sides.
+TW_UINT32 MemoryStripBytes(const TW_SETUPMEMXFER& setup) {
+  constexpr TW_UINT32 kCachedStripBytes = 256 * 1024;
+  const TW_UINT32 minimum = setup.MinBufSize, maximum = setup.MaxBufSize, preferred = setup.Preferred;
+  if (preferred == 0) return std::max<TW_UINT32>(minimum, 65536);
+  TW_UINT32 bytes = std::min(preferred, kCachedStripBytes);
+  if (maximum != 0) bytes = std::min(bytes, maximum);
+  return std::max(bytes, minimum);
+}
+
 // One page by memory transfer into `base` plus the extension of what it
 // holds: uncompressed rows straight into a bitmap (.bmp, with the page's
 // resolution), JPEG as it came (.jpg), CCITT, PackBits and LZW data in a TIFF
@@ -196,7 +210,7 @@ bool TransferMemory(TwainSession& session, const std::string& base, const PageFo
     error = "DAT_SETUPMEMXFER";
     return false;
   }
-  const TW_UINT32 bufSize = setup.Preferred != 0 ? setup.Preferred : std::max<TW_UINT32>(setup.MinBufSize, 65536);
+  const TW_UINT32 bufSize = MemoryStripBytes(setup);
   std::vector<unsigned char>& buffer = blocks.strips;
   if (buffer.size() < bufSize) buffer.resize(bufSize);
   const double xDpi = Dpi(info.XResolution), yDpi = Dpi(info.YResolution);
@@ -248,7 +262,7 @@ bool TransferMemory(TwainSession& session, const std::string& base, const PageFo
           }
           started = true;
         }
-        if (fileError.empty() && !file.PutRows(yOffset, stripRows, buffer.data(), bytesPerRow)) {
+        if (fileError.empty() && !file.PutRowsInPlace(yOffset, stripRows, buffer.data(), bytesPerRow)) {
           file.Abandon();
           error = "the transferred rows are shorter than the image is wide";
           return false;

@@ -465,47 +465,56 @@ TEST(TwainAppValues, RowsWrittenAsTheyComeGiveTheBitmapsBytes) {
       int bits;
       uint32_t strip;  // rows per strip
     } cases[] = {
-        {1, 3, 24, 1}, {5, 7, 24, 3}, {33, 4, 24, 4}, {7, 9, 8, 2}, {13, 5, 1, 5}, {1000, 400, 24, 37}, {2480, 450, 8, 64},
+        {1, 3, 24, 1},       {5, 7, 24, 3},       {33, 4, 24, 4},     {7, 9, 8, 2},        {13, 5, 1, 5},
+        {1000, 400, 24, 37}, {2480, 450, 8, 64}, {4, 6, 24, 4},      {2480, 100, 24, 35},
     };
     int n = 0;
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bits));
-      const size_t bytesPerRow = (static_cast<size_t>(c.width) * c.bits + 7) / 8 + 3;  // rows longer than needed
-      std::vector<unsigned char> rows(bytesPerRow * c.height);
-      for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<unsigned char>(i * 7 + i / 251);
-      const std::string path = dir + "/page_" + std::to_string(++n) + ".bmp";
-      std::string error;
-      twainapp::BmpFileWriter file;
-      ASSERT_TRUE(file.Start(path, c.width, c.height, c.bits, 0, 300, 200, error)) << error;
-      // The second strip never comes, the third comes twice (first with
-      // other bytes), and the last runs past the page's end.
-      std::vector<unsigned char> expected = rows;
-      const uint32_t height = static_cast<uint32_t>(c.height);
-      for (uint32_t y = 0; y < height; y += c.strip) {
-        const uint32_t count = std::min(c.strip, height - y);
-        if (y == c.strip) {
-          std::fill(expected.begin() + y * bytesPerRow, expected.begin() + (y + count) * bytesPerRow, 0);
-          continue;
+    // PutRows with rows longer than needed, and PutRowsInPlace with rows as
+    // long as the file's: turned and written where they are when the file's
+    // rows have no padding, else as PutRows.
+    for (const bool inPlace : {false, true}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bits) +
+                     (inPlace ? " in place" : ""));
+        const size_t needRow = (static_cast<size_t>(c.width) * c.bits + 7) / 8;
+        const size_t bytesPerRow = inPlace ? (needRow + 3) / 4 * 4 : needRow + 3;
+        std::vector<unsigned char> rows(bytesPerRow * c.height);
+        for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<unsigned char>(i * 7 + i / 251);
+        const std::string path = dir + "/page_" + std::to_string(++n) + ".bmp";
+        std::string error;
+        twainapp::BmpFileWriter file;
+        ASSERT_TRUE(file.Start(path, c.width, c.height, c.bits, 0, 300, 200, error)) << error;
+        auto put = [&](uint32_t y, uint32_t count, std::vector<unsigned char> strip, size_t rowBytes) {
+          return inPlace ? file.PutRowsInPlace(y, count, strip.data(), rowBytes)
+                         : file.PutRows(y, count, strip.data(), rowBytes);
+        };
+        // The second strip never comes, the third comes twice (first with
+        // other bytes), and the last runs past the page's end.
+        std::vector<unsigned char> expected = rows;
+        const uint32_t height = static_cast<uint32_t>(c.height);
+        for (uint32_t y = 0; y < height; y += c.strip) {
+          const uint32_t count = std::min(c.strip, height - y);
+          if (y == c.strip) {
+            std::fill(expected.begin() + y * bytesPerRow, expected.begin() + (y + count) * bytesPerRow, 0);
+            continue;
+          }
+          if (y == 2 * c.strip) ASSERT_TRUE(put(y, count, std::vector<unsigned char>(count * bytesPerRow, 0x5A), bytesPerRow));
+          std::vector<unsigned char> strip(rows.begin() + y * bytesPerRow, rows.begin() + (y + count) * bytesPerRow);
+          strip.resize(c.strip * bytesPerRow, 0xEE);
+          ASSERT_TRUE(put(y, c.strip, strip, bytesPerRow));
         }
-        if (y == 2 * c.strip) {
-          const std::vector<unsigned char> other(count * bytesPerRow, 0x5A);
-          ASSERT_TRUE(file.PutRows(y, count, other.data(), bytesPerRow));
-        }
-        std::vector<unsigned char> strip(rows.begin() + y * bytesPerRow, rows.begin() + (y + count) * bytesPerRow);
-        strip.resize(c.strip * bytesPerRow, 0xEE);
-        ASSERT_TRUE(file.PutRows(y, c.strip, strip.data(), bytesPerRow));
+        EXPECT_FALSE(put(0, 1, rows, bytesPerRow - 4));  // shorter than the width
+        ASSERT_TRUE(file.Finish(error)) << error;
+        std::vector<unsigned char> dib = twainapp::DibFromRows(c.width, c.height, c.bits, 0, expected, bytesPerRow, 300, 200);
+        ASSERT_FALSE(dib.empty());
+        const std::string whole = path + ".whole";
+        ASSERT_TRUE(twainapp::WriteDibAsBmp(whole, dib.data(), dib.size(), error)) << error;
+        EXPECT_TRUE(FileBytes(path) == FileBytes(whole));
+        std::filesystem::remove(whole);
       }
-      EXPECT_FALSE(file.PutRows(0, 1, rows.data(), bytesPerRow - 4));  // shorter than the width
-      ASSERT_TRUE(file.Finish(error)) << error;
-      std::vector<unsigned char> dib = twainapp::DibFromRows(c.width, c.height, c.bits, 0, expected, bytesPerRow, 300, 200);
-      ASSERT_FALSE(dib.empty());
-      const std::string whole = path + ".whole";
-      ASSERT_TRUE(twainapp::WriteDibAsBmp(whole, dib.data(), dib.size(), error)) << error;
-      EXPECT_TRUE(FileBytes(path) == FileBytes(whole));
-      std::filesystem::remove(whole);
     }
     // Only the pages are left, no partial file.
-    EXPECT_EQ(FileNames(dir).size(), std::size(cases));
+    EXPECT_EQ(FileNames(dir).size(), 2 * std::size(cases));
   }
   std::string error;
   EXPECT_FALSE(twainapp::BmpFileWriter().Start(dirs[0] + "/x.bmp", 0, 1, 24, 0, 0, 0, error));  // no such image

@@ -129,11 +129,18 @@ bool WritePgm(const std::string& path, const Page& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: kvr_orientcompare DICDIR SERIF_FACE GOTHIC_FACE OUTDIR\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: kvr_orientcompare DICDIR SERIF_FACE GOTHIC_FACE OUTDIR [DETAILS]\n");
         return 2;
     }
     const std::string dic = argv[1], out = argv[4];
+    // DETAILS: each page's whole result (name, direction, confidence,
+    // difference rate, trials), to compare two builds' decisions.
+    FILE* details = argc == 6 ? std::fopen(argv[5], "w") : nullptr;
+    if (argc == 6 && !details) {
+        std::fprintf(stderr, "kvr_orientcompare: %s cannot be written\n", argv[5]);
+        return 1;
+    }
     std::unique_ptr<orient::LineDirectionModel> lang(orient::load_lang_model(dic));
     std::unique_ptr<orient::TextCascadeModel> cascade(orient::load_model(dic));
     orient::OcrEngineBinding* engine = orient::ocr_engine_open(dic.c_str());
@@ -169,10 +176,14 @@ int main(int argc, char** argv) {
                         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
                         const int32_t ours = r.direction >= 0 ? r.direction * 90 : -1;
                         std::printf("%s %d %d %.4f\n", file.c_str(), (4 - t) % 4 * 90, ours, s);
+                        if (details)
+                            std::fprintf(details, "%s %d %d %.9g %d\n", name.c_str(), r.direction, r.confidence,
+                                         static_cast<double>(r.diff_rate), trials);
                         std::fflush(stdout);
                     }
                 }
             }
     orient::ocr_engine_close(engine);
+    if (details && std::fclose(details) != 0) return 1;
     return 0;
 }

@@ -305,6 +305,12 @@ struct TrainedDecision {
         orient_test::TextDrawer serif("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");  // fonts-dejavu-core
         orient_test::DrawColumn(serif, page, 248, 2232, 300, 30, 44);
         std::reverse(page.pixels.begin(), page.pixels.end());
+        // The simulated scanner's plain sheet: paper and the sheet's number
+        // in large blocks, no text.
+        for (int32_t g = 0; g < 3; ++g)
+            for (int32_t r = 0; r < 7; ++r)
+                for (int32_t c = 0; c < 5; ++c)
+                    if ((r + c + g) % 3 != 0) plain.Box(1000 + g * 180 + c * 30, 1650 + r * 30, 30, 30, 40);
         ok = lang && cascade && engine && serif.ok() && Binarization::LoadOnxHelper() == 0;
     }
     ~TrainedDecision() { orient::ocr_engine_close(engine); }
@@ -312,28 +318,36 @@ struct TrainedDecision {
     std::unique_ptr<orient::TextCascadeModel> cascade;
     orient::OcrEngineBinding* engine = nullptr;
     orient_test::Page page{2480, 3508};
+    orient_test::Page plain{2480, 3508};
     bool ok = false;
 };
 
-void WholeDecisionA4At300Dpi(benchmark::State& state) {
+void WholeDecision(benchmark::State& state, const orient_test::Page TrainedDecision::*which) {
     static TrainedDecision d;
     if (!d.ok) {
         state.SkipWithError("the trained models or the engine are missing");
         return;
     }
-    std::vector<uint8_t> work(d.page.pixels.size());
+    const orient_test::Page& page = d.*which;
+    // Each iteration copies the page first (as the figures of earlier
+    // builds, whose decision could write into the page, were taken).
+    std::vector<uint8_t> work(page.pixels.size());
     int32_t direction = -1;
     for (auto _ : state) {
-        std::memcpy(work.data(), d.page.pixels.data(), work.size());
+        std::memcpy(work.data(), page.pixels.data(), work.size());
         orient::PageDirectionResult r;
         int32_t trials = 0;
-        orient::detect_page_direction(d.engine, d.cascade.get(), d.lang.get(), work.data(), d.page.width,
-                                      d.page.height, d.page.width, 300, &r, &trials);
+        orient::detect_page_direction(d.engine, d.cascade.get(), d.lang.get(), work.data(), page.width, page.height,
+                                      page.width, 300, &r, &trials);
         direction = r.direction;
     }
     state.counters["direction"] = direction;
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+void WholeDecisionA4At300Dpi(benchmark::State& state) { WholeDecision(state, &TrainedDecision::page); }
 BENCHMARK(WholeDecisionA4At300Dpi)->Unit(benchmark::kMillisecond)->Threads(1)->Threads(2)->UseRealTime();
+// A page without text (the simulated scanner's plain sheet).
+void WholeDecisionPlainA4(benchmark::State& state) { WholeDecision(state, &TrainedDecision::plain); }
+BENCHMARK(WholeDecisionPlainA4)->Unit(benchmark::kMillisecond)->Threads(1)->Threads(2)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -26,6 +26,7 @@ struct ComponentLabels {
     std::vector<int32_t> boxes;  // left, top, right, bottom per label
     std::vector<int32_t> verdict;
     std::vector<int32_t> pixels;  // pixel count per label (index 0 unused)
+    std::vector<int32_t> table;   // the labelling's provisional labels, kept for the next page
 };
 
 struct ComponentBox {
@@ -63,12 +64,12 @@ struct LineCrop {
 struct PassPages {
     const uint8_t* page = nullptr;  // the page pixels as they are
     int32_t width = 0, height = 0, stride = 0;
-    uint8_t* packed = nullptr;  // width x height (inverted in the second pass)
+    const uint8_t* packed = nullptr;  // width x height (inverted in the second pass)
     int32_t factor = 1, rw = 0, rh = 0;
     uint8_t* reduced_grey = nullptr;
     uint8_t* bw = nullptr;   // black-and-white page, cleaned in place
     uint8_t* raw = nullptr;  // its copy before cleaning
-    std::vector<uint8_t*> packed_rows, raw_rows, bw_rows, grey_rows;
+    std::vector<uint8_t*> raw_rows, bw_rows, grey_rows;
 };
 
 // The lines one pass found.

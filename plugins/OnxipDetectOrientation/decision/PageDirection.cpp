@@ -1,5 +1,6 @@
 #include "plugins/OnxipDetectOrientation/decision/PageDirection.h"
 
+#include "plugins/OnxipDetectOrientation/decision/DecisionWorkspace.h"
 #include "plugins/OnxipDetectOrientation/model/ModelFiles.h"
 #include "plugins/OnxipDetectOrientation/ocr/OcrBinding.h"
 #include "plugins/OnxipDetectOrientation/prepare/PagePreparation.h"
@@ -17,11 +18,6 @@ namespace orient {
 namespace {
 
 constexpr size_t kMaxCandidates = 25;
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
 
 struct Candidate {
     TextLineBox box;
@@ -47,30 +43,19 @@ std::vector<uint8_t*> Rows(uint8_t* image, int32_t rows, int32_t pitch) {
     return r;
 }
 
-// The stages after the preparation read the page with rows page-width bytes
-// apart; a page whose rows are padded is packed in place for the decision
-// and spread back to its own row length when the decision ends.
-class PackedRows {
-public:
-    PackedRows(uint8_t* pixels, int32_t width, int32_t height, int32_t stride)
-        : pixels_(pixels), width_(static_cast<size_t>(width)), height_(height), stride_(static_cast<size_t>(stride)) {
-        if (stride_ <= width_) return;
-        for (int32_t y = 1; y < height_; ++y)
-            std::memmove(pixels_ + static_cast<size_t>(y) * width_, pixels_ + static_cast<size_t>(y) * stride_, width_);
+// The second pass's inverted page copy, made when the pass first needs it
+// (a pass without candidates never reads it).
+struct InvertedCopy {
+    const uint8_t* page;
+    size_t size;
+    ScratchBuffer<uint8_t>* buffer;
+    bool Make(PassPages& pages) const {
+        uint8_t* out = buffer->Reserve(size);
+        if (!out) return false;
+        for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(255 - page[i]);
+        pages.packed = out;
+        return true;
     }
-    ~PackedRows() {
-        if (stride_ <= width_) return;
-        for (int32_t y = height_ - 1; y >= 1; --y)
-            std::memmove(pixels_ + static_cast<size_t>(y) * stride_, pixels_ + static_cast<size_t>(y) * width_, width_);
-    }
-    PackedRows(const PackedRows&) = delete;
-    PackedRows& operator=(const PackedRows&) = delete;
-
-private:
-    uint8_t* pixels_;
-    size_t width_;
-    int32_t height_;
-    size_t stride_;
 };
 
 struct PassRun {
@@ -84,9 +69,14 @@ struct PassRun {
 // Steps 4 to 16 of one pass (the crop variant by inverted).
 int32_t RunPass(const PageDirectionStages& st, const OcrEngineBinding* engine, const TextCascadeModel* cascade,
                 LineDirectionModel* lang, PassPages& pages, PageDirectionResult* result, bool inverted,
-                PassLines* lines, PassRun* run) {
-    // 4. Labels and noise.
-    ComponentLabels labels;
+                const InvertedCopy* invertedCopy, ComponentLabels& labels, PassLines* lines, PassRun* run) {
+    // 4. Labels and noise. The labels' buffers are the workspace's: the
+    // labelling writes every label, the other lists start empty.
+    labels.count = 0;
+    labels.boxes.clear();
+    labels.verdict.clear();
+    labels.pixels.clear();
+    labels.labels.resize(static_cast<size_t>(pages.rw) * static_cast<size_t>(pages.rh));
     // A labelling without memory would look like a page without ink and
     // hand the page to the layout vote as if it had been read.
     if (st.label(pages, &labels) != 0) return kDecisionNoMemory;
@@ -123,6 +113,7 @@ int32_t RunPass(const PageDirectionStages& st, const OcrEngineBinding* engine, c
     if (st.select(pages, verified, result->writing_direction, &ch, &cv) == kDecisionNoMemory) return kDecisionNoMemory;
     if (ch.size() > kMaxCandidates) ch.resize(kMaxCandidates);
     if (cv.size() > kMaxCandidates - ch.size()) cv.resize(kMaxCandidates - ch.size());
+    if (invertedCopy && !(ch.empty() && cv.empty()) && !invertedCopy->Make(pages)) return kDecisionNoMemory;
     Crops crops;
     crops.records.resize(ch.size() + cv.size());
     // 8. Cascade scores on the page as it is.
@@ -264,36 +255,51 @@ namespace {
 
 int32_t Decide(const OcrEngineBinding* engine, const TextCascadeModel* cascade, LineDirectionModel* lang,
                uint8_t* pixels, int32_t width, int32_t height, int32_t bytesPerLine, int32_t resolution,
-               PageDirectionResult* result, int32_t* trials, const PageDirectionStages& st) {
-    // 1.-2. Preparation.
-    Buffer packed(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * static_cast<size_t>(height))));
-    if (!packed) return kDecisionNoMemory;
+               PageDirectionResult* result, int32_t* trials, const PageDirectionStages& st, bool keepPage) {
+    const WorkspaceLease lease;
+    if (!lease.get()) return kDecisionNoMemory;
+    DecisionWorkspace& ws = *lease.get();
+    // 1.-2. Preparation: the reduced pages from the page as it is.
+    const int32_t f = reduction_factor(width, height, resolution);
+    const size_t reduced = static_cast<size_t>(width / f) * static_cast<size_t>(height / f);
+    uint8_t* grey = ws.grey.Reserve(reduced);
+    uint8_t* bw = ws.bw.Reserve(reduced);
+    uint8_t* raw = ws.raw.Reserve(reduced);
+    if (!grey || !bw || !raw) return kDecisionNoMemory;
     int32_t noisy = 0, factor = 1;
-    uint8_t* grey = nullptr;
-    uint8_t* bw = nullptr;
-    const int32_t prc = prepare_page_for_recognition(pixels, packed.get(), width, height, resolution, bytesPerLine,
-                                                     &noisy, &factor, &grey, &bw);
-    Buffer greyOwner(grey), bwOwner(bw);
-    if (prc != 0) return kDecisionNoMemory;
-    const PackedRows packedPage(pixels, width, height, bytesPerLine);
+    if (prepare_reduced_pages(pixels, width, height, resolution, bytesPerLine, &ws.view, &noisy, &factor, grey, bw) != 0)
+        return kDecisionNoMemory;
+    // The full-resolution page as the stages read it, rows width bytes
+    // apart: the page itself, or its smoothed or packed copy. A busy page is
+    // also smoothed in place unless the caller keeps its page as it is.
+    const size_t w = static_cast<size_t>(width), full = w * static_cast<size_t>(height);
+    const uint8_t* view = pixels;
+    if (noisy) {
+        view = ws.view.data();
+        if (!keepPage)
+            for (int32_t y = 0; y < height; ++y)
+                std::memcpy(pixels + static_cast<size_t>(y) * static_cast<size_t>(bytesPerLine), view + y * w, w);
+    } else if (bytesPerLine > width) {
+        uint8_t* packed = ws.view.Reserve(full);
+        if (!packed) return kDecisionNoMemory;
+        for (int32_t y = 0; y < height; ++y)
+            std::memcpy(packed + y * w, pixels + static_cast<size_t>(y) * static_cast<size_t>(bytesPerLine), w);
+        view = packed;
+    }
     PassPages pages;
-    pages.page = pixels;
+    pages.page = view;
     pages.width = width;
     pages.height = height;
-    pages.stride = std::min(bytesPerLine, width);
-    pages.packed = packed.get();
+    pages.stride = width;
+    pages.packed = view;
     pages.factor = factor;
     pages.rw = width / factor;
     pages.rh = height / factor;
     pages.reduced_grey = grey;
     pages.bw = bw;
     // 3. The raw copy and the row tables.
-    const size_t reduced = static_cast<size_t>(pages.rw) * static_cast<size_t>(pages.rh);
-    Buffer raw(static_cast<uint8_t*>(std::malloc(reduced ? reduced : 1)));
-    if (!raw) return kDecisionNoMemory;
-    std::memcpy(raw.get(), bw, reduced);
-    pages.raw = raw.get();
-    pages.packed_rows = Rows(pages.packed, height, width);
+    std::memcpy(raw, bw, reduced);
+    pages.raw = raw;
     pages.raw_rows = Rows(pages.raw, pages.rh, pages.rw);
     pages.bw_rows = Rows(pages.bw, pages.rh, pages.rw);
     pages.grey_rows = Rows(pages.reduced_grey, pages.rh, pages.rw);
@@ -301,7 +307,7 @@ int32_t Decide(const OcrEngineBinding* engine, const TextCascadeModel* cascade, 
     // First pass.
     PassLines lines1, lines2;
     PassRun first, second;
-    int32_t rc = RunPass(st, engine, cascade, lang, pages, result, false, &lines1, &first);
+    int32_t rc = RunPass(st, engine, cascade, lang, pages, result, false, nullptr, ws.labels, &lines1, &first);
     if (rc != 0) return rc;
     if (first.early) {
         result->direction = first.vote_direction;
@@ -312,14 +318,14 @@ int32_t Decide(const OcrEngineBinding* engine, const TextCascadeModel* cascade, 
     bool secondRan = false;
     if (!stands) {
         // 18. The inverted page.
+        // The packed copy is inverted when the pass first reads it.
         for (size_t i = 0; i < reduced; ++i) pages.reduced_grey[i] = static_cast<uint8_t>(255 - pages.reduced_grey[i]);
-        const size_t full = static_cast<size_t>(width) * static_cast<size_t>(height);
-        for (size_t i = 0; i < full; ++i) pages.packed[i] = static_cast<uint8_t>(255 - pages.packed[i]);
         if (binarize_local_contrast(pages.rw, pages.rh, pages.reduced_grey, pages.bw, 0.1) != 0)
             return kDecisionNoMemory;
         std::memcpy(pages.raw, pages.bw, reduced);
         // 19.-22.
-        rc = RunPass(st, engine, cascade, lang, pages, result, true, &lines2, &second);
+        const InvertedCopy inverted{view, full, &ws.inverted};
+        rc = RunPass(st, engine, cascade, lang, pages, result, true, &inverted, ws.labels, &lines2, &second);
         if (rc != 0) return rc;
         if (second.early) {
             result->direction = second.vote_direction;
@@ -348,26 +354,28 @@ int32_t Decide(const OcrEngineBinding* engine, const TextCascadeModel* cascade, 
 int32_t detect_page_direction(const OcrEngineBinding* engine, const TextCascadeModel* cascade,
                               LineDirectionModel* lang, uint8_t* pixels, int32_t width, int32_t height,
                               int32_t bytesPerLine, int32_t resolution, PageDirectionResult* result, int32_t* trials,
-                              const PageDirectionStages& st) {
+                              const PageDirectionStages& st, bool keepPage) {
     *trials = 0;
     // The working lists of the passes grow as the page asks; memory that
     // runs out there is the decision's out-of-memory, never an exception
     // into the pipeline's worker thread.
     try {
-        return Decide(engine, cascade, lang, pixels, width, height, bytesPerLine, resolution, result, trials, st);
+        return Decide(engine, cascade, lang, pixels, width, height, bytesPerLine, resolution, result, trials, st,
+                      keepPage);
     } catch (const std::bad_alloc&) {
         return kDecisionNoMemory;
     }
 }
 
 int32_t auto_page_direction_detection(uint8_t* pixels, int32_t width, int32_t height, int32_t bytesPerLine,
-                                      int32_t resolution, int32_t* direction, int32_t* confidence, float* diffRate) {
+                                      int32_t resolution, int32_t* direction, int32_t* confidence, float* diffRate,
+                                      bool keepPage) {
     const OrientationContext* context = ocr_context();
     PageDirectionResult result;
     int32_t trials = 0;
     const int32_t rc = detect_page_direction(context ? context->engine : nullptr, context ? context->cascade : nullptr,
                                              context ? context->lang : nullptr, pixels, width, height, bytesPerLine,
-                                             resolution, &result, &trials);
+                                             resolution, &result, &trials, PageDirectionStages{}, keepPage);
     *direction = result.direction;
     *confidence = result.confidence;
     *diffRate = result.diff_rate;

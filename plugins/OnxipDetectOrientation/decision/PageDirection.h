@@ -16,19 +16,22 @@ inline constexpr int32_t kDecisionNoiseFilter = 0xFFFE;
 inline constexpr int32_t kDecisionInconsistent = -10000;
 
 // Decides on the context's engine and models; direction, confidence and
-// difference rate are copied out whatever the result.
+// difference rate are copied out whatever the result. A busy page is
+// smoothed in place, unless keepPage: the page is then only read.
 int32_t auto_page_direction_detection(uint8_t* pixels, int32_t width, int32_t height, int32_t bytesPerLine,
-                                      int32_t resolution, int32_t* direction, int32_t* confidence, float* diffRate);
+                                      int32_t resolution, int32_t* direction, int32_t* confidence, float* diffRate,
+                                      bool keepPage = false);
 
 // The decision itself: 0 on a decision; 0xFFFF out of memory (the noise
 // filter's included); 0xFFFE when the noise filter fails otherwise; -10000 when the candidates collected differ from
 // those kept; otherwise the failure of the line extraction or the layout
 // vote. trials receives the number of recognition trials of the pass whose
-// trials ran last.
+// trials ran last. The page-size buffers come from a pool of workspaces
+// kept from page to page.
 int32_t detect_page_direction(const OcrEngineBinding* engine, const TextCascadeModel* cascade,
                               LineDirectionModel* lang, uint8_t* pixels, int32_t width, int32_t height,
                               int32_t bytesPerLine, int32_t resolution, PageDirectionResult* result, int32_t* trials,
-                              const PageDirectionStages& stages = PageDirectionStages{});
+                              const PageDirectionStages& stages = PageDirectionStages{}, bool keepPage = false);
 
 // What one pass produced, as the decision rule reads it.
 struct PassVerdict {

@@ -10,14 +10,16 @@ namespace orient {
 int32_t label_components(const PassPages& pages, ComponentLabels* labels) {
     labels->count = 0;
     try {
-        labels->labels.assign(static_cast<size_t>(pages.rw) * static_cast<size_t>(pages.rh), 0);
+        // The labelling writes every label: a buffer of the page's size is
+        // used as it is.
+        labels->labels.resize(static_cast<size_t>(pages.rw) * static_cast<size_t>(pages.rh));
     } catch (const std::bad_alloc&) {
         labels->labels.clear();
         return lines::kNoMemory;
     }
     bool outOfMemory = false;
-    labels->count =
-        lines::label_components(pages.rw, pages.rh, pages.bw, labels->labels.data(), &labels->pixels, &outOfMemory);
+    labels->count = lines::label_components(pages.rw, pages.rh, pages.bw, labels->labels.data(), &labels->pixels,
+                                            &outOfMemory, &labels->table);
     return outOfMemory ? lines::kNoMemory : 0;
 }
 

@@ -174,7 +174,7 @@ int32_t run_direction_trials(TextLineBox* boxes, LineCrop** crops, const uint8_t
             for (int32_t y = 0; y < crop->height; ++y)
                 std::copy_n(crop->binary + static_cast<size_t>(y) * crop->width, crop->width,
                             A.data() + static_cast<size_t>(y + 1) * W + 1);
-            map.assign(size, 0);
+            map.resize(size);  // every label written by the labelling
             // The labelling whitens the border, which A has already.
             const int32_t components = lines::label_components(W, H, A.data(), map.data(), &counts);
             if (components == 0) {

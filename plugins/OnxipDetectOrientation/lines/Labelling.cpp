@@ -4,6 +4,7 @@
 #include "plugins/OnxipDetectOrientation/lines/LineStages.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -32,10 +33,18 @@ inline int32_t merge_labels(int32_t* parent, int32_t a, int32_t b) {
     return b;
 }
 
+// Most of a page is background: runs of eight background bytes (no 0) or
+// eight empty labels (eight_labels_empty) are passed over at once.
+inline bool EightWithoutInk(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) == 0;
+}
+
 }  // namespace
 
 int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t* map, std::vector<int32_t>* counts,
-                         bool* outOfMemory) {
+                         bool* outOfMemory, std::vector<int32_t>* table) {
     if (outOfMemory) *outOfMemory = false;
     // Like every other allocation here, the counts' failure is reported,
     // never thrown.
@@ -50,31 +59,52 @@ int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t*
     const size_t w = static_cast<size_t>(width);
     for (int32_t x = 0; x < width; ++x) image[x] = image[static_cast<size_t>(height - 1) * w + x] = 255;
     for (int32_t y = 0; y < height; ++y) image[static_cast<size_t>(y) * w] = image[static_cast<size_t>(y) * w + w - 1] = 255;
-    std::fill(map, map + w * static_cast<size_t>(height), 0);
-    if (width <= 2 || height <= 2) return 0;
+    if (width <= 2 || height <= 2) {
+        std::fill(map, map + w * static_cast<size_t>(height), 0);
+        return 0;
+    }
     // Pixels that start a label form an independent set of the 8-neighbour
     // grid, so a quarter of the pixels bounds them.
     const size_t room = (w / 2 + 1) * (static_cast<size_t>(height) / 2 + 1) + 2;
-    // The table is a quarter of the reduced page, made per call: a table
-    // kept per thread would live in the plug-in's thread storage, which
-    // outlasts the plug-in when the pipeline unloads it.
+    // The table is a quarter of the reduced page: the caller's, kept from
+    // call to call (not in thread storage, which would outlast the plug-in
+    // when the pipeline unloads it), or made for this call.
     // Left uncleared: an entry is read only after the label it belongs to
     // has been made.
     std::unique_ptr<int32_t[]> parentTable;
+    int32_t* parent = nullptr;
     try {
-        parentTable.reset(new int32_t[room]);
+        if (table) {
+            if (table->size() < room) table->resize(room);
+            parent = table->data();
+        } else {
+            parentTable.reset(new int32_t[room]);
+            parent = parentTable.get();
+        }
     } catch (const std::bad_alloc&) {
+        std::fill(map, map + w * static_cast<size_t>(height), 0);
         if (outOfMemory) *outOfMemory = true;
         return 0;
     }
-    int32_t* parent = parentTable.get();
+    // Every label is written by the scan (no clearing pass first): the
+    // outermost rows and columns are background.
+    std::fill(map, map + w, 0);
+    std::fill(map + static_cast<size_t>(height - 1) * w, map + static_cast<size_t>(height) * w, 0);
     int32_t next = 1;
     for (int32_t y = 1; y < height - 1; ++y) {
         const uint8_t* row = image + static_cast<size_t>(y) * w;
         int32_t* m = map + static_cast<size_t>(y) * w;
         const int32_t* up = m - w;
+        m[0] = m[w - 1] = 0;
         for (int32_t x = 1; x < width - 1; ++x) {
-            if (row[x] != 0) continue;
+            if (row[x] != 0) {
+                m[x] = 0;
+                while (x + 9 <= width - 1 && EightWithoutInk(row + x + 1)) {
+                    std::memset(m + x + 1, 0, 8 * sizeof(int32_t));
+                    x += 8;
+                }
+                continue;
+            }
             int32_t l;
             if (up[x]) l = up[x];
             else if (m[x - 1]) l = up[x + 1] ? merge_labels(parent, m[x - 1], up[x + 1]) : m[x - 1];
@@ -102,12 +132,23 @@ int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t*
     }
     int32_t* c = counts->data();
     const size_t total = w * static_cast<size_t>(height);
-    for (size_t i = 0; i < total; ++i)
-        if (map[i]) {
-            const int32_t f = -parent[map[i]];
-            map[i] = f;
-            ++c[f];
+    // Runs of one provisional label are renumbered and counted at once.
+    for (size_t i = 0; i < total;) {
+        if (i + 8 <= total && eight_labels_empty(map + i)) {
+            i += 8;
+            continue;
         }
+        const int32_t l = map[i];
+        if (!l) {
+            ++i;
+            continue;
+        }
+        const int32_t f = -parent[l];
+        size_t j = i;
+        while (j < total && map[j] == l) map[j++] = f;
+        c[f] += static_cast<int32_t>(j - i);
+        i = j;
+    }
     return n;
 }
 
@@ -120,12 +161,19 @@ void label_boxes(int32_t count, int32_t height, int32_t width, const int32_t* ma
     }
     for (int32_t y = 0; y < height; ++y) {
         const int32_t* m = map + static_cast<size_t>(y) * static_cast<size_t>(width);
-        for (int32_t x = 0; x < width; ++x) {
+        // Runs of one label widen its box once.
+        for (int32_t x = 0; x < width;) {
+            if (x + 8 <= width && eight_labels_empty(m + x)) {
+                x += 8;
+                continue;
+            }
             const int32_t k = m[x];
+            const int32_t from = x;
+            while (x < width && m[x] == k) ++x;
             if (k <= 0 || k > count) continue;
             int32_t* b = boxes + (k - 1) * 4;
-            if (x < b[0]) b[0] = x;
-            if (x > b[2]) b[2] = x;
+            if (from < b[0]) b[0] = from;
+            if (x - 1 > b[2]) b[2] = x - 1;
             if (y < b[1]) b[1] = y;
             b[3] = y;
         }

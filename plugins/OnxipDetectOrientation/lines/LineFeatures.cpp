@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace orient::lines {
@@ -53,11 +54,13 @@ void binarize_fisher_middle_rows(const uint8_t* grey, int32_t width, int32_t hei
 
 bool filter_line_components(uint8_t* image, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return false;
-    std::vector<int32_t> map(static_cast<size_t>(width) * height), counts;
-    const int32_t n = label_components(width, height, image, map.data(), &counts);
+    // Not cleared: the labelling writes every label.
+    std::unique_ptr<int32_t[]> map(new int32_t[static_cast<size_t>(width) * height]);
+    std::vector<int32_t> counts;
+    const int32_t n = label_components(width, height, image, map.get(), &counts);
     if (n == 0) return false;
     std::vector<int32_t> boxes(static_cast<size_t>(n) * 4);
-    label_boxes(n, height, width, map.data(), boxes.data());
+    label_boxes(n, height, width, map.get(), boxes.data());
     std::vector<uint8_t> keep(static_cast<size_t>(n) + 1, 0);
     bool any = false;
     for (int32_t k = 1; k <= n; ++k) {
@@ -84,13 +87,14 @@ std::vector<uint8_t> compact_line_image(const uint8_t* image, int32_t width, int
     int32_t first = -1, last = -1;
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* r = image + static_cast<size_t>(y) * width;
-        bool ink = false;
-        for (int32_t x = 0; x < width; ++x)
-            if (r[x] == 0) {
-                ++cols[x];
-                ink = true;
-            }
-        if (ink) {
+        // Without branches (the loop vectorises).
+        int32_t inkPixels = 0;
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t isInk = r[x] == 0;
+            cols[x] += isInk;
+            inkPixels += isInk;
+        }
+        if (inkPixels) {
             if (first < 0) first = y;
             last = y;
         }

@@ -8,8 +8,10 @@
 #include "plugins/OnxipDetectOrientation/model/ModelFiles.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 namespace orient::lines {
@@ -54,26 +56,45 @@ float normalize_line_height(const PageBox& box, const uint8_t* page, uint8_t** o
     auto* image = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(std::max(N, 1)) * kRows));
     if (!image) return -1.0f;
     const float xmax = static_cast<float>(W - 2), ymax = static_cast<float>(H - 2);
-    auto bilinear = [&](float x, float y) {
-        const auto x0 = static_cast<int32_t>(x), y0 = static_cast<int32_t>(y);
-        const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    // The positions along the line are the same in every row: their whole
+    // and fractional parts are taken once (the same floats as per pixel).
+    std::unique_ptr<int32_t[]> alongWhole(new (std::nothrow) int32_t[static_cast<size_t>(std::max(N, 1))]);
+    std::unique_ptr<float[]> alongPart(new (std::nothrow) float[static_cast<size_t>(std::max(N, 1))]);
+    if (!alongWhole || !alongPart) {
+        std::free(image);
+        return -1.0f;
+    }
+    {
+        float a = static_cast<float>(direction == 0 ? box.left : box.bottom);
+        for (int32_t j = 0; j < N; ++j) {
+            const float v = std::clamp(a, 0.0f, direction == 0 ? xmax : ymax);
+            alongWhole[static_cast<size_t>(j)] = static_cast<int32_t>(v);
+            alongPart[static_cast<size_t>(j)] = v - static_cast<float>(static_cast<int32_t>(v));
+            if (direction == 0) a += s;
+            else a -= s;
+        }
+    }
+    const size_t w = static_cast<size_t>(W);
+    auto sample = [&](const uint8_t* p, float fx, float fy) {
         const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
-        const uint8_t* p = page + static_cast<size_t>(y0) * W + x0;
-        const float v = w00 * p[0] + w10 * p[1] + w01 * p[W] + w11 * p[W + 1];
+        const float v = w00 * p[0] + w10 * p[1] + w01 * p[w] + w11 * p[w + 1];
         return static_cast<uint8_t>(static_cast<int32_t>(v / (w00 + w10 + w01 + w11)));
     };
     float across = static_cast<float>(direction == 0 ? box.top : box.left);
     for (int32_t k = 0; k < kRows; ++k, across += s) {
         uint8_t* row = image + static_cast<size_t>(k) * N;
+        const float c = std::clamp(across, 0.0f, direction == 0 ? ymax : xmax);
+        const int32_t cw = static_cast<int32_t>(c);
+        const float cf = c - static_cast<float>(cw);
         if (direction == 0) {
-            const float y = std::clamp(across, 0.0f, ymax);
-            float x = static_cast<float>(box.left);
-            for (int32_t j = 0; j < N; ++j, x += s) row[j] = bilinear(std::clamp(x, 0.0f, xmax), y);
+            const uint8_t* line = page + static_cast<size_t>(cw) * w;
+            for (int32_t j = 0; j < N; ++j)
+                row[j] = sample(line + alongWhole[static_cast<size_t>(j)], alongPart[static_cast<size_t>(j)], cf);
         } else {
             // Turned a quarter turn clockwise: the bottom of the line first.
-            const float x = std::clamp(across, 0.0f, xmax);
-            float y = static_cast<float>(box.bottom);
-            for (int32_t j = 0; j < N; ++j, y -= s) row[j] = bilinear(x, std::clamp(y, 0.0f, ymax));
+            for (int32_t j = 0; j < N; ++j)
+                row[j] = sample(page + static_cast<size_t>(alongWhole[static_cast<size_t>(j)]) * w + cw, cf,
+                                alongPart[static_cast<size_t>(j)]);
         }
     }
     *out = image;
@@ -101,44 +122,56 @@ void build_integral_images(uint32_t* sum, const uint8_t* image, int32_t columns,
 
 void build_gradient_channels(float* const channels[4], const uint8_t* image, int32_t c, int32_t r) {
     const size_t n = static_cast<size_t>(c) * r;
-    for (int32_t k = 0; k < 4; ++k) std::fill(channels[k], channels[k] + n, 0.0f);
+    if (n == 0) return;
+    float* __restrict c0 = channels[0];
+    float* __restrict c1 = channels[1];
+    float* __restrict c2 = channels[2];
+    float* __restrict c3 = channels[3];
+    // Only the first row and column are read before they are written.
+    for (float* C : {c0, c1, c2, c3}) {
+        std::fill(C, C + c, 0.0f);
+        for (int32_t y = 1; y < r; ++y) C[static_cast<size_t>(y) * c] = 0.0f;
+    }
+    // Each pixel's parts: the horizontal and the vertical one (what the
+    // larger of |gx| and |gy| exceeds the smaller by, 0 for the other) and
+    // the diagonal one, 1.414 times the smaller, in channel 1 or 3 (0 when
+    // either is 0), taken from a table of its single-precision values; and
+    // the four running sums side by side, each formed as up + left - up-left
+    // + the part, with the left sums kept in registers.
+    static constexpr auto kDiagonal = [] {
+        std::array<float, 1021> t{};  // |gx|, |gy| <= 4 x 255
+        for (size_t m = 0; m < t.size(); ++m) t[m] = static_cast<float>(1.414 * static_cast<double>(m));
+        return t;
+    }();
     for (int32_t y = 1; y <= r - 2; ++y) {
         const uint8_t* up = image + static_cast<size_t>(y - 1) * c;
         const uint8_t* mid = up + c;
         const uint8_t* dn = mid + c;
+        const size_t row = static_cast<size_t>(y) * c, prev = row - c;
+        float l0 = 0.0f, l1 = 0.0f, l2 = 0.0f, l3 = 0.0f;
         for (int32_t x = 1; x <= c - 2; ++x) {
-            const size_t i = static_cast<size_t>(y) * c + x;
-            float add[4] = {0, 0, 0, 0};
             const int32_t gx = 2 * (mid[x + 1] - mid[x - 1]) + up[x + 1] + dn[x + 1] - up[x - 1] - dn[x - 1];
             const int32_t gy = 2 * (up[x] - dn[x]) + up[x - 1] + up[x + 1] - dn[x - 1] - dn[x + 1];
             const int32_t ax = std::abs(gx), ay = std::abs(gy);
-            if (gx == 0 && gy == 0) {
-            } else if (gy == 0) {
-                add[0] = static_cast<float>(ax);
-            } else if (gx == 0) {
-                add[2] = static_cast<float>(ay);
-            } else {
-                const int32_t diag = (gx > 0) == (gy > 0) ? 1 : 3;
-                if (ax > ay) {
-                    add[0] = static_cast<float>(ax - ay);
-                    add[diag] = static_cast<float>(1.414 * ay);
-                } else if (ax == ay) {
-                    add[diag] = static_cast<float>(1.414 * ax);
-                } else {
-                    add[2] = static_cast<float>(ay - ax);
-                    add[diag] = static_cast<float>(1.414 * ax);
-                }
-            }
-            for (int32_t k = 0; k < 4; ++k) {
-                float* C = channels[k];
-                C[i] = C[i - c] + C[i - 1] - C[i - c - 1] + add[k];
-            }
+            const int32_t h = std::max(ax - ay, 0), v = std::max(ay - ax, 0);
+            const float d = kDiagonal[static_cast<size_t>(std::min(ax, ay))];
+            const bool rising = (gx > 0) == (gy > 0);
+            const size_t i = row + static_cast<size_t>(x), j = prev + static_cast<size_t>(x);
+            l0 = c0[j] + l0 - c0[j - 1] + static_cast<float>(h);
+            l1 = c1[j] + l1 - c1[j - 1] + (rising ? d : 0.0f);
+            l2 = c2[j] + l2 - c2[j - 1] + static_cast<float>(v);
+            l3 = c3[j] + l3 - c3[j - 1] + (rising ? 0.0f : d);
+            c0[i] = l0;
+            c1[i] = l1;
+            c2[i] = l2;
+            c3[i] = l3;
         }
     }
-    for (int32_t k = 0; k < 4; ++k) {
-        float* C = channels[k];
+    for (float* C : {c0, c1, c2, c3}) {
+        // (the last row is a copy of the one before as a whole)
         if (c >= 2)
-            for (int32_t y = 0; y < r; ++y) C[static_cast<size_t>(y) * c + c - 1] = C[static_cast<size_t>(y) * c + c - 2];
+            for (int32_t y = 0; y < (r >= 2 ? r - 1 : r); ++y)
+                C[static_cast<size_t>(y) * c + c - 1] = C[static_cast<size_t>(y) * c + c - 2];
         if (r >= 2) std::copy_n(C + static_cast<size_t>(r - 2) * c, c, C + static_cast<size_t>(r - 1) * c);
     }
 }
@@ -172,13 +205,14 @@ bool classify_line_windows(const TextCascadeModel& m, const uint8_t* image, int3
                                    static_cast<float>(f.width * f.height)});
             }
         const size_t n = static_cast<size_t>(N) * rows;
-        std::vector<uint32_t> S(n), Q(n);
-        std::vector<float> planes(n * 4);
-        float* const channels[4] = {planes.data(), planes.data() + n, planes.data() + 2 * n, planes.data() + 3 * n};
-        build_integral_images(S.data(), image, N, rows, Q.data());
+        // Not cleared: both builders write every element.
+        std::unique_ptr<uint32_t[]> S(new uint32_t[n]), Q(new uint32_t[n]);
+        std::unique_ptr<float[]> planes(new float[n * 4]);
+        float* const channels[4] = {planes.get(), planes.get() + n, planes.get() + 2 * n, planes.get() + 3 * n};
+        build_integral_images(S.get(), image, N, rows, Q.get());
         build_gradient_channels(channels, image, N, rows);
         const double area = static_cast<double>(Ww) * Hw;
-        auto box = [&](const std::vector<uint32_t>& T, int32_t u) {
+        auto box = [&](const uint32_t* T, int32_t u) {
             const size_t r1 = static_cast<size_t>(1) * N, rb = static_cast<size_t>(1 + Hw) * N;
             return static_cast<int32_t>(T[rb + u + Ww] - T[rb + u] - T[r1 + u + Ww] + T[r1 + u]);
         };
@@ -188,7 +222,7 @@ bool classify_line_windows(const TextCascadeModel& m, const uint8_t* image, int3
             // The variance from the exact sums: with the mean rounded down
             // first, plain paper of a fractional mean would look like
             // contrast of up to 2 x mean.
-            const double sum = box(S, u), squares = box(Q, u);
+            const double sum = box(S.get(), u), squares = box(Q.get(), u);
             const auto var = static_cast<float>((squares - sum * sum / area) / area);
             float output = 0.0f;
             if (!(var < 100.0f)) {

@@ -8,6 +8,7 @@
 #include "plugins/OnxipDetectOrientation/decision/LineRecords.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace orient {
@@ -21,13 +22,25 @@ inline constexpr int32_t kOverflow = 0xFFFC;
 inline constexpr int32_t kGrowthOverflow = 0xFFFA;
 
 // ---- Component labelling ----
+// True when the eight labels from p on are all 0 (background).
+inline bool eight_labels_empty(const int32_t* p) {
+    uint64_t a, b, c, d;
+    std::memcpy(&a, p, sizeof a);
+    std::memcpy(&b, p + 2, sizeof b);
+    std::memcpy(&c, p + 4, sizeof c);
+    std::memcpy(&d, p + 6, sizeof d);
+    return (a | b | c | d) == 0;
+}
+
 // Labels the 8-connected ink (0) pixels of image (width x height; its
 // outermost rows and columns become 255) into map (0 background, 1..N in
 // raster order of each component's first pixel); counts[k] receives the
 // pixels of label k (counts is resized to N + 1). N, or 0 without ink or
-// memory; outOfMemory, when given, tells the two apart.
+// memory; outOfMemory, when given, tells the two apart. table, when given,
+// holds the provisional labels and is kept by the caller for the next call.
 int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t* map,
-                         std::vector<int32_t>* counts, bool* outOfMemory = nullptr);
+                         std::vector<int32_t>* counts, bool* outOfMemory = nullptr,
+                         std::vector<int32_t>* table = nullptr);
 // boxes: four words (left, top, right, bottom) per label, label 1 first.
 void label_boxes(int32_t count, int32_t height, int32_t width, const int32_t* map, int32_t* boxes);
 

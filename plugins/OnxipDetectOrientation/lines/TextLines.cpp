@@ -86,8 +86,13 @@ int32_t filter_noise_components(uint8_t* page, int32_t W, int32_t H, ComponentLa
     }
     const int32_t* verdict = labels->verdict.data();
     const size_t total = static_cast<size_t>(W) * H;
-    for (size_t i = 0; i < total; ++i)
+    for (size_t i = 0; i < total; ++i) {
+        if (i + 8 <= total && eight_labels_empty(map + i)) {
+            i += 7;
+            continue;
+        }
         if (map[i] > 0 && map[i] <= n && verdict[map[i] - 1] < 0) page[i] = 255;
+    }
     return 0;
 }
 

@@ -4,6 +4,8 @@
 // smoothed and binarised again by the automatic binarisation engine.
 #pragma once
 
+#include "plugins/OnxipDetectOrientation/decision/DecisionWorkspace.h"
+
 #include <cstdint>
 
 namespace orient {
@@ -18,6 +20,14 @@ int32_t reduction_factor(int32_t width, int32_t height, int32_t resolution);
 int32_t prepare_page_for_recognition(uint8_t* page, uint8_t* packed, int32_t width, int32_t height,
                                      int32_t resolution, int32_t stride, int32_t* noisy, int32_t* factor,
                                      uint8_t** reducedGrey, uint8_t** reducedBw);
+
+// The same preparation from a page that is only read: the reduced grey and
+// black-and-white pages go into rw x rh bytes of the caller; a busy page
+// is smoothed into smoothed (width x height, rows width bytes apart),
+// reserved only then. 0, or 65535 when memory runs out.
+int32_t prepare_reduced_pages(const uint8_t* page, int32_t width, int32_t height, int32_t resolution, int32_t stride,
+                              ScratchBuffer<uint8_t>* smoothed, int32_t* noisy, int32_t* factor, uint8_t* reducedGrey,
+                              uint8_t* reducedBw);
 
 // Copies the page into packed (rows of width bytes) and samples the top-left
 // pixel of every block into reduced (rw x rh). 0.

@@ -4,6 +4,10 @@
 
 #include "pipeline/include/OnxLog.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -302,7 +306,68 @@ void background_edge_histograms(const int16_t* A, int16_t* B, uint8_t* C, uint8_
         const int16_t* bd = B + (y + 1) * w;
         int32_t* sm = sums.data();
         int32_t* cn = counts.data();
-        for (int32_t x = 2; x < subW - 2; ++x) {
+        uint8_t* c = C + y * w;
+        uint8_t* d = D + y * w;
+        int32_t x = 2;
+#if defined(__SSE2__)
+        // Eight pixels a step in 16-bit lanes: the grey levels (0..255),
+        // their differences, the sums (at most 8 x 255) and counts all fit.
+        {
+            const __m128i z = _mm_setzero_si128(), limit = _mm_set1_epi16(28);
+            auto load = [](const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+            auto absdiff = [&](__m128i a, __m128i b) {
+                const __m128i d = _mm_sub_epi16(a, b);
+                return _mm_max_epi16(d, _mm_sub_epi16(z, d));
+            };
+            for (; x + 8 <= subW - 2; x += 8) {
+                const __m128i g = load(a0 + x), bp = load(b0 + x);
+                const __m128i neg = _mm_cmpgt_epi16(z, bp), zero = _mm_cmpeq_epi16(bp, z);
+                __m128i sum = z, n = z;
+                auto one = [&](const int16_t* a, const int16_t* b) {
+                    const __m128i diff = absdiff(g, load(a));
+                    const __m128i take =
+                        _mm_and_si128(_mm_and_si128(neg, _mm_cmpgt_epi16(load(b), z)), _mm_cmpgt_epi16(diff, limit));
+                    sum = _mm_add_epi16(sum, _mm_and_si128(diff, take));
+                    n = _mm_sub_epi16(n, take);
+                };
+                one(au + x - 1, bu + x - 1);
+                one(au + x, bu + x);
+                one(au + x + 1, bu + x + 1);
+                one(a0 + x - 1, b0 + x - 1);
+                one(a0 + x + 1, b0 + x + 1);
+                one(ad + x - 1, bd + x - 1);
+                one(ad + x, bd + x);
+                one(ad + x + 1, bd + x + 1);
+                auto pair = [&](const int16_t* a1, const int16_t* b1, const int16_t* a2, const int16_t* b2) {
+                    const __m128i diff = absdiff(load(a1), load(a2));
+                    const __m128i v1 = load(b1), v2 = load(b2);
+                    const __m128i across =
+                        _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi16(z, v1), _mm_cmpgt_epi16(v2, z)),
+                                     _mm_and_si128(_mm_cmpgt_epi16(v1, z), _mm_cmpgt_epi16(z, v2)));
+                    const __m128i take = _mm_and_si128(_mm_and_si128(zero, across), _mm_cmpgt_epi16(diff, limit));
+                    sum = _mm_add_epi16(sum, _mm_and_si128(diff, take));
+                    n = _mm_sub_epi16(n, take);
+                };
+                pair(a0 + x - 1, b0 + x - 1, a0 + x + 1, b0 + x + 1);
+                pair(au + x, bu + x, ad + x, bd + x);
+                pair(au + x - 1, bu + x - 1, ad + x + 1, bd + x + 1);
+                pair(ad + x - 1, bd + x - 1, au + x + 1, bu + x + 1);
+                // The edge flag and the mean contrast (the quotient of a sum
+                // up to 2040 by 1..8 is exact in single precision; a pixel
+                // without edges has sum 0).
+                const __m128i one16 = _mm_set1_epi16(1), divisor = _mm_max_epi16(n, one16);
+                const __m128i qLo = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(sum, z)),
+                                                                _mm_cvtepi32_ps(_mm_unpacklo_epi16(divisor, z))));
+                const __m128i qHi = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(sum, z)),
+                                                                _mm_cvtepi32_ps(_mm_unpackhi_epi16(divisor, z))));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(_mm_packs_epi32(qLo, qHi), z));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(c + x),
+                                 _mm_packus_epi16(_mm_and_si128(_mm_cmpgt_epi16(n, z), one16), z));
+            }
+        }
+#endif
+        const int32_t tail = x;
+        for (; x < subW - 2; ++x) {
             const int32_t g = a0[x], bp = b0[x];
             const int32_t neg = bp < 0, zero = bp == 0;
             int32_t sum = 0, n = 0;
@@ -333,9 +398,7 @@ void background_edge_histograms(const int16_t* A, int16_t* B, uint8_t* C, uint8_
             sm[x] = sum;
             cn[x] = n;
         }
-        uint8_t* c = C + y * w;
-        uint8_t* d = D + y * w;
-        for (int32_t x = 2; x < subW - 2; ++x) {
+        for (x = tail; x < subW - 2; ++x) {
             c[x] = static_cast<uint8_t>(cn[x] > 0);
             d[x] = static_cast<uint8_t>((static_cast<uint32_t>(sm[x]) * kReciprocal[cn[x]]) >> 16);
         }

@@ -14,8 +14,8 @@ namespace orient {
 int32_t analyze_background(const AutoBinarizeParams& params, int32_t* work, const uint8_t* image, int32_t height,
                            int32_t width);
 
-// The edge-contrast histograms of a sampled grid (SubH x SubW 16-bit grey
-// levels): text (connected edge points) and iso (isolated ones), 64 bins.
+// The edge-contrast histograms of a sampled grid (SubH x SubW grey levels
+// 0..255 in 16-bit words): text (connected edge points) and iso (isolated ones), 64 bins.
 // Works on A and fills B (the 5 x 5 response), C (edge flags) and D (edge
 // contrasts), all SubH x SubW.
 void background_edge_histograms(const int16_t* A, int16_t* B, uint8_t* C, uint8_t* D, int32_t subH, int32_t subW,

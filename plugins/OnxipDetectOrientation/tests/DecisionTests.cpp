@@ -4,14 +4,17 @@
 #include "plugins/OnxipDetectOrientation/decision/PageDirection.h"
 #include "plugins/OnxipDetectOrientation/model/ModelFiles.h"
 #include "plugins/OnxipDetectOrientation/lines/DirectionTrials.h"
+#include "plugins/OnxipDetectOrientation/services/HelperBinding.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -98,6 +101,46 @@ TEST(PageDecision, APageWithoutTextLinesIsLeftToTheLayoutVote) {
     EXPECT_EQ(trials, 0);
 }
 
+// Two workers deciding at once lease two workspaces: each page gets the
+// decision it gets alone (two busy pages of different sizes, through the
+// smoothing and the engine's binarisation, to the layout vote).
+TEST(PageDecision, TwoWorkersDecideSideBySide) {
+    ASSERT_EQ(Binarization::LoadOnxHelper(), 0);
+    const int32_t widths[2] = {200, 170}, heights[2] = {150, 180};
+    std::vector<uint8_t> pages[2];
+    uint32_t seed = 3;
+    for (int k = 0; k < 2; ++k) {
+        pages[k].resize(static_cast<size_t>(widths[k]) * heights[k]);
+        for (auto& v : pages[k]) {
+            seed = seed * 1103515245u + 12345u;
+            v = static_cast<uint8_t>((seed >> 16) % 2 ? 40 + (seed >> 20) % 30 : 200 + (seed >> 20) % 40);
+        }
+    }
+    auto decide = [&](int k, PageDirectionResult* r) {
+        std::vector<uint8_t> page = pages[k];
+        int32_t trials = 0;
+        return detect_page_direction(nullptr, nullptr, nullptr, page.data(), widths[k], heights[k], widths[k], 300, r,
+                                     &trials);
+    };
+    PageDirectionResult alone[2];
+    for (int k = 0; k < 2; ++k) ASSERT_EQ(decide(k, &alone[k]), 0);
+    int32_t differing[2] = {0, 0};
+    auto worker = [&](int k) {
+        for (int i = 0; i < 2; ++i) {
+            PageDirectionResult r;
+            const int32_t rc = decide(k, &r);
+            differing[k] += rc != 0 || r.direction != alone[k].direction || r.confidence != alone[k].confidence ||
+                            r.writing_direction != alone[k].writing_direction;
+        }
+    };
+    std::thread a(worker, 0), b(worker, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(differing[0], 0);
+    EXPECT_EQ(differing[1], 0);
+    Binarization::UnloadOnxHelper();
+}
+
 // Scripted stages: what each pass's stages give back, and what was called.
 struct Script {
     int32_t extract_rc = 0;
@@ -115,10 +158,7 @@ struct Script {
 Script g;
 
 int32_t Label(const PassPages&, ComponentLabels*) { return 0; }
-int32_t Filter(PassPages& p, ComponentLabels*) {
-    (g.pass == 0 ? g.first_packed : g.second_packed) = p.packed[0];
-    return 0;
-}
+int32_t Filter(PassPages&, ComponentLabels*) { return 0; }
 int32_t Extract(int32_t, int32_t, int32_t, const ComponentBox*, const ComponentLabels&, PassPages&,
                 PageDirectionResult* r, PassLines* lines) {
     r->writing_direction = 0;
@@ -145,11 +185,14 @@ void Cut(LineCrop* crop) {
     crop->binary = static_cast<uint8_t*>(std::calloc(16, 1));
     crop->score = g.crop_score[g.pass];
 }
-int32_t Crop(const PassPages&, const TextLineBox&, int32_t, LineCrop* crop) {
+// The crops are the first stages of a pass that read the packed copy.
+int32_t Crop(const PassPages& p, const TextLineBox&, int32_t, LineCrop* crop) {
+    g.first_packed = p.packed[0];
     Cut(crop);
     return 1;
 }
-int32_t CropInverted(const PassPages&, const TextLineBox&, LineCrop* crop) {
+int32_t CropInverted(const PassPages& p, const TextLineBox&, LineCrop* crop) {
+    g.second_packed = p.packed[0];
     ++g.inverted_crops;
     Cut(crop);
     return 1;
@@ -474,6 +517,53 @@ TEST(PageDecision, PaddedRowsReachTheStagesPackedAndComeBack) {
 }  // namespace
 
 namespace {
+
+// A page busy with ink edges is smoothed for the stages; the caller's page
+// is smoothed in place as well, or kept as it is when asked. The pages
+// come one after the other through the kept buffers.
+std::vector<uint8_t> g_seen_row;
+int32_t ScoreKeepsRow(const TextCascadeModel* m, std::vector<TextLineBox>* c, const uint8_t* page, int32_t w,
+                      int32_t h, int32_t f, int32_t d) {
+    if (d == 0) g_seen_row.assign(page + 100 * w, page + 101 * w);
+    return Score(m, c, page, w, h, f, d);
+}
+
+TEST(PageDecision, BusyPageIsSmoothedForTheStagesAndKeptWhenAsked) {
+    ASSERT_EQ(Binarization::LoadOnxHelper(), 0);  // the busy page's binarisation engine
+    const int32_t w = 240, h = 180;
+    std::vector<uint8_t> busy(static_cast<size_t>(w) * h);
+    uint32_t seed = 5;
+    for (auto& v : busy) {
+        seed = seed * 1103515245u + 12345u;
+        v = static_cast<uint8_t>((seed >> 16) % 2 ? 40 + (seed >> 20) % 30 : 200 + (seed >> 20) % 40);
+    }
+    std::vector<uint8_t> smoothedRow(w);
+    for (int32_t x = 0; x < w; ++x) {
+        int32_t sum = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) sum += x > 0 && x < w - 1 ? busy[(100 + dy) * w + x + dx] : 0;
+        smoothedRow[x] = x > 0 && x < w - 1 ? static_cast<uint8_t>(sum / 9) : busy[100 * w + x];
+    }
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        Decide(Script{});  // a clean page between
+        g = Script{};
+        g.d[0] = 2, g.e[0] = 140, g.q[0] = 0.3f, g.t[0] = 3;
+        PageDirectionStages stages = Scripted();
+        stages.score = ScoreKeepsRow;
+        LineDirectionModel lang;
+        lang.class_count = 4;
+        std::vector<uint8_t> page = busy;
+        PageDirectionResult r;
+        int32_t trials = 0;
+        ASSERT_EQ(detect_page_direction(nullptr, nullptr, &lang, page.data(), w, h, w, 300, &r, &trials, stages, keep), 0);
+        EXPECT_EQ(r.direction, 2);
+        EXPECT_TRUE(g_seen_row == smoothedRow);
+        if (keep) EXPECT_TRUE(page == busy);
+        else EXPECT_TRUE(std::equal(smoothedRow.begin(), smoothedRow.end(), page.begin() + 100 * w));
+    }
+    Binarization::UnloadOnxHelper();
+}
 
 // A selection whose grouping overflowed keeps its lines: the page goes on.
 TEST(PageDecision, SelectionOverflowKeepsTheLinesChosen) {

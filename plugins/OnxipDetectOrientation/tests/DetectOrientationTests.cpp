@@ -177,10 +177,11 @@ TEST_F(DetectOrientationTest, WithoutModelsThePageStaysUndecided) {
     EXPECT_EQ(api.DeletePage(page), ONXIP_OK);
 }
 
-// With the models present the context is complete and the decision runs on
-// a private copy of the page, and the page is recorded as upright (code 1)
-// in every stream.
-TEST_F(DetectOrientationTest, DecisionRunsOnACopyAndRecordsTheCode) {
+// With the models present the context is complete and the decision runs;
+// the page's grey image stays as it was (also the busy page, which the
+// decision smooths for itself), and the page is recorded as upright (code
+// 1) in every stream.
+TEST_F(DetectOrientationTest, DecisionLeavesThePageAsItIsAndRecordsTheCode) {
     Open();
     const size_t mark = LogMark();
     GreyPage busy(1200, 900, 300, 200, 60, 9);  // noisy: the preparation smooths its page

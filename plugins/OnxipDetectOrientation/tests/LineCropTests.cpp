@@ -195,7 +195,6 @@ struct Prepared {
         p.bw = bw;
         raw.assign(bw, bw + static_cast<size_t>(p.rw) * p.rh);
         p.raw = raw.data();
-        for (int32_t y = 0; y < p.height; ++y) p.packed_rows.push_back(p.packed + static_cast<size_t>(y) * p.width);
         for (int32_t y = 0; y < p.rh; ++y) {
             p.raw_rows.push_back(p.raw + static_cast<size_t>(y) * p.rw);
             p.bw_rows.push_back(p.bw + static_cast<size_t>(y) * p.rw);

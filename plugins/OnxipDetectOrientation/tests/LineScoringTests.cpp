@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -95,6 +99,97 @@ TEST(LineScoring, GradientChannelsByDirection) {
     build_integral_images(S, img.data(), 2, 2, Q);
     EXPECT_EQ(S[3], 10u);
     EXPECT_EQ(Q[3], 30u);
+}
+
+// The normalised line sampled pixel by pixel as written: the builder's
+// samples must be the same, also where the line reaches past the page.
+TEST(LineScoring, NormalisedLineIsSampledPixelByPixel) {
+    std::mt19937 rng(4);
+    const int32_t W = 90, H = 70;
+    std::vector<uint8_t> page(static_cast<size_t>(W) * H);
+    for (auto& v : page) v = static_cast<uint8_t>(rng());
+    const struct {
+        PageBox box;
+        int32_t direction;
+    } cases[] = {{{3, 5, 80, 11}, 0}, {{0, 60, 89, 69}, 0}, {{7, 2, 13, 66}, 1}, {{80, 0, 89, 69}, 1}, {{5, 5, 40, 9}, 1}};
+    for (const auto& k : cases) {
+        uint8_t* img = nullptr;
+        int32_t N = 0, rows = 0;
+        const float scale = normalize_line_height(k.box, page.data(), &img, &N, &rows, W, H, k.direction);
+        ASSERT_GT(scale, 0.0f);
+        const float s = 1.0f / scale, xmax = static_cast<float>(W - 2), ymax = static_cast<float>(H - 2);
+        auto bilinear = [&](float x, float y) {
+            const auto x0 = static_cast<int32_t>(x), y0 = static_cast<int32_t>(y);
+            const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+            const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+            const uint8_t* p = page.data() + static_cast<size_t>(y0) * W + x0;
+            const float v = w00 * p[0] + w10 * p[1] + w01 * p[W] + w11 * p[W + 1];
+            return static_cast<uint8_t>(static_cast<int32_t>(v / (w00 + w10 + w01 + w11)));
+        };
+        int32_t differing = 0;
+        float across = static_cast<float>(k.direction == 0 ? k.box.top : k.box.left);
+        for (int32_t r = 0; r < rows; ++r, across += s) {
+            float a = static_cast<float>(k.direction == 0 ? k.box.left : k.box.bottom);
+            for (int32_t j = 0; j < N; ++j) {
+                const uint8_t want = k.direction == 0
+                                         ? bilinear(std::clamp(a, 0.0f, xmax), std::clamp(across, 0.0f, ymax))
+                                         : bilinear(std::clamp(across, 0.0f, xmax), std::clamp(a, 0.0f, ymax));
+                differing += img[static_cast<size_t>(r) * N + j] != want;
+                a += k.direction == 0 ? s : -s;
+            }
+        }
+        EXPECT_EQ(differing, 0) << k.box.left << "," << k.box.top << " direction " << k.direction;
+        std::free(img);
+    }
+}
+
+// The channels as running sums pixel after pixel, row after row, written
+// out: the builder's sums must be the same floats.
+void GradientChannelsByHand(std::vector<float>& planes, const std::vector<uint8_t>& img, int32_t c, int32_t r) {
+    const size_t n = static_cast<size_t>(c) * r;
+    planes.assign(4 * n, 0.0f);
+    for (int32_t y = 1; y <= r - 2; ++y)
+        for (int32_t x = 1; x <= c - 2; ++x) {
+            auto p = [&](int32_t xx, int32_t yy) { return static_cast<int32_t>(img[yy * c + xx]); };
+            const int32_t gx = 2 * (p(x + 1, y) - p(x - 1, y)) + p(x + 1, y - 1) + p(x + 1, y + 1) - p(x - 1, y - 1) -
+                               p(x - 1, y + 1);
+            const int32_t gy = 2 * (p(x, y - 1) - p(x, y + 1)) + p(x - 1, y - 1) + p(x + 1, y - 1) - p(x - 1, y + 1) -
+                               p(x + 1, y + 1);
+            const int32_t ax = std::abs(gx), ay = std::abs(gy), diag = (gx > 0) == (gy > 0) ? 1 : 3;
+            float add[4] = {0, 0, 0, 0};
+            if (gx == 0 && gy == 0) {
+            } else if (gy == 0) add[0] = static_cast<float>(ax);
+            else if (gx == 0) add[2] = static_cast<float>(ay);
+            else if (ax > ay) add[0] = static_cast<float>(ax - ay), add[diag] = static_cast<float>(1.414 * ay);
+            else if (ax == ay) add[diag] = static_cast<float>(1.414 * ax);
+            else add[2] = static_cast<float>(ay - ax), add[diag] = static_cast<float>(1.414 * ax);
+            for (int32_t k = 0; k < 4; ++k) {
+                float* C = planes.data() + k * n;
+                const size_t i = static_cast<size_t>(y) * c + x;
+                C[i] = C[i - c] + C[i - 1] - C[i - c - 1] + add[k];
+            }
+        }
+    for (int32_t k = 0; k < 4; ++k) {
+        float* C = planes.data() + k * n;
+        if (c >= 2)
+            for (int32_t y = 0; y < r; ++y) C[static_cast<size_t>(y) * c + c - 1] = C[static_cast<size_t>(y) * c + c - 2];
+        if (r >= 2) std::copy_n(C + static_cast<size_t>(r - 2) * c, c, C + static_cast<size_t>(r - 1) * c);
+    }
+}
+
+TEST(LineScoring, GradientChannelsAreTheRunningSumsOfEachPixel) {
+    std::mt19937 rng(9);
+    for (auto [c, r] : {std::pair{37, 20}, std::pair{40, 21}, std::pair{5, 3}, std::pair{2, 5}, std::pair{3, 2},
+                        std::pair{1, 4}}) {
+        std::vector<uint8_t> img(static_cast<size_t>(c) * r);
+        for (auto& v : img) v = static_cast<uint8_t>(rng() % 3 ? 200 + rng() % 40 : rng() % 90);
+        const size_t n = img.size();
+        std::vector<float> want, planes(4 * n, -7.0f);  // not cleared by the caller
+        GradientChannelsByHand(want, img, c, r);
+        float* ch[4] = {&planes[0], &planes[n], &planes[2 * n], &planes[3 * n]};
+        build_gradient_channels(ch, img.data(), c, r);
+        EXPECT_EQ(0, std::memcmp(planes.data(), want.data(), 4 * n * sizeof(float))) << c << "x" << r;
+    }
 }
 
 TEST(LineScoring, WindowsAlongTheLine) {

@@ -52,9 +52,15 @@ std::vector<uint8_t> LocalContrastByHand(const std::vector<uint8_t>& g, int32_t 
 
 TEST(PagePreparation, LocalContrastMatchesItsWindows) {
     std::mt19937 rng(7);
-    for (auto [cols, rows] : {std::pair{97, 61}, std::pair{40, 33}, std::pair{2, 2}}) {
+    for (auto [cols, rows] : {std::pair{97, 61}, std::pair{40, 33}, std::pair{2, 2}, std::pair{1, 9}, std::pair{9, 1},
+                              std::pair{70, 120}}) {
         std::vector<uint8_t> g(static_cast<size_t>(cols * rows));
         for (auto& v : g) v = static_cast<uint8_t>(rng() % 4 ? 180 + rng() % 70 : rng() % 120);
+        // Bands of light rows, where nothing can be ink, between dark ones.
+        if (rows == 120)
+            for (int32_t y = 0; y < rows; ++y)
+                if ((y / 20) % 2)
+                    for (int32_t x = 0; x < cols; ++x) g[y * cols + x] = static_cast<uint8_t>(200 + rng() % 56);
         std::vector<uint8_t> out(g.size(), 7);
         ASSERT_EQ(binarize_local_contrast(cols, rows, g.data(), out.data(), 0.1), 0);
         EXPECT_EQ(out, LocalContrastByHand(g, cols, rows, 0.1)) << cols << "x" << rows;

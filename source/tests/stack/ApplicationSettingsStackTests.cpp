@@ -145,7 +145,11 @@ protected:
 // window.
 TEST_F(ApplicationSettings, DeskewAndBorderDetectionStraightenAndCropInEveryCombination) {
     const double kSkew = 3.5;
-    const double docW = 7 * 300, docL = 9.5 * 300;
+    // 150 dpi: twenty whole pages, a quarter of the pixels of 300 dpi.
+    const int kDpi = 150;
+    const double docW = 7 * kDpi, docL = 9.5 * kDpi;
+    const uint32_t windowW = 17 * kDpi / 2, windowL = 11 * kDpi;  // letter
+    ASSERT_EQ(SetResolution(kDpi), TWRC_SUCCESS) << Status();
     for (int bits = 0; bits < 20; ++bits) {
         const bool reversed = bits >= 16;  // deskew set before border detection, both on
         const bool border = reversed || (bits & 1), deskew = reversed || (bits & 2);
@@ -170,16 +174,16 @@ TEST_F(ApplicationSettings, DeskewAndBorderDetectionStraightenAndCropInEveryComb
         if (deskewLeft && mode == 1) {
             // Deskew by the contents: the contents are turned straight in
             // an image of the window's size.
-            EXPECT_EQ(p.width, 2550u);
-            EXPECT_EQ(p.height, 3300u);
+            EXPECT_EQ(p.width, windowW);
+            EXPECT_EQ(p.height, windowL);
         } else if (borderLeft || deskewLeft) {
-            EXPECT_NEAR(p.width, docW, 4);
-            EXPECT_NEAR(p.height, docL, 4);
-            EXPECT_NEAR(SkewLeft(p, 60), 0, 0.15);
+            EXPECT_NEAR(p.width, docW, 2);
+            EXPECT_NEAR(p.height, docL, 2);
+            EXPECT_NEAR(SkewLeft(p, 30), 0, 0.15);
         } else {
             // Neither: the whole window, the document on it at the fed angle.
-            EXPECT_EQ(p.width, 2550u);
-            EXPECT_EQ(p.height, 3300u);
+            EXPECT_EQ(p.width, windowW);
+            EXPECT_EQ(p.height, windowL);
         }
     }
 }

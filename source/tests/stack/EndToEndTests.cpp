@@ -4,9 +4,9 @@
 // what the simulated scanner drew (size, sheet number, side, and the pixels
 // of pages that arrive by a lossless code).
 //
-// The pipeline runs with the test units beside the core (its real geometry
-// plug-ins are not built), so these scans use whole-page frames: cutting a
-// frame out of the page is the pipeline's work.
+// The pipeline runs with the test tree's units beside the core in place of
+// the product's geometry plug-ins, so these scans use whole-page frames:
+// cutting a frame out of the page is the pipeline's work.
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/caps/tests/TwainBytes.h"
 #include "source/tests/stack/ReceivedImage.h"

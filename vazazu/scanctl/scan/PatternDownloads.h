@@ -37,6 +37,7 @@ extern WORD g_GammaSent;
 // The custom dropout pattern last loaded (up to 4096 bytes).
 extern BYTE CustomPatternBuffer[4096];
 
-// The quantisation tables of a level and set. Least form: no set is known;
-// 0, so that the start sends the default pair.
+// The quantisation tables of a level and set (GetJpegQuantTables): 1 with
+// the pair and their sizes, 0 when the level exceeds 7 (the start then
+// sends the pair of level 0).
 int GetQuantTableEntry(int level, const BYTE** first, WORD* firstSize, const BYTE** second, WORD* secondSize, int set);

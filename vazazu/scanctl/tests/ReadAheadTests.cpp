@@ -887,37 +887,54 @@ size_t PageMappingFiles() {
 
 }  // namespace
 
-// The source may hold the pages handed over for long: the read-ahead makes
-// its spare mappings in the batch's first pages, and a page for which none
-// is left once the source holds them is copied, so that no mapping (memory
-// the readers would fault in page by page) is made later in the batch and
-// their number stays bounded however many pages the source holds.
-TEST_F(ReadAheadTest, PagesTheSourceHoldsMakeNoMappingsLateInTheBatch) {
-    constexpr int kSheets = 36, kGivenBack = 20;
-    int copied = 0, handed = 0;
+// The source holds the pages handed over for a while (its pipeline reads
+// ahead of the application): the read-ahead makes spare mappings for them
+// as the source comes to hold them, up to ReadAheadBounds().sourceHeldPages
+// more than its own stages take, and reuses them. A source that holds that
+// many pages at a time gets every page in a mapping (none copied, and the
+// back side of the next sheet still goes straight into a reader's page);
+// one that holds every page gets mappings up to the bound and copies after
+// it, so their number stays bounded however many pages the source holds.
+TEST_F(ReadAheadTest, PagesTheSourceHoldsGetSpareMappingsUpToABound) {
+    constexpr int kSheets = 40, kGivenBack = 12;
+    const size_t heldPages = ReadAheadBounds().sourceHeldPages;
+    int copied = 0;
     const auto strips = MemoryImages(*this, -1, &copied, 64 * 1024, kSheets);
-    size_t early = 0, late = 0;  // the mappings while pages are given back, the most while they are held
-    int keptMapped = 0, keptCopied = 0;
-    std::vector<ScanctlHandedPage> kept;
-    const auto whole = MemoryImages(
-        *this, 0, &handed, 64 * 1024, kSheets,
-        [&](int index, const ScanctlHandedPage& page) {
-            if (index < kGivenBack) {
-                early = PageMappingFiles();
-                return false;
-            }
-            ++(page.context != nullptr ? keptMapped : keptCopied);
-            late = std::max(late, PageMappingFiles());
-            return true;
-        },
-        &kept);
-    for (const ScanctlHandedPage& page : kept) page.release(page.context, page.data);
     EXPECT_EQ(copied, 0);
-    EXPECT_EQ(handed, kSheets);
-    EXPECT_TRUE(whole == strips);
-    EXPECT_EQ(late, early) << "no mapping is made after the batch's first pages";
-    EXPECT_GT(keptMapped, 0);
-    EXPECT_GT(keptCopied, 0) << "with no spare left the pages are copied";
+    for (const bool holdsAll : {false, true}) {
+        SCOPED_TRACE(holdsAll ? "every page held" : "the bound's pages held at a time");
+        int handed = 0, keptMapped = 0, keptCopied = 0;
+        size_t early = 0, late = 0;  // the mappings while pages are given back, the most while they are held
+        std::vector<ScanctlHandedPage> kept;  // given back (data null) or held
+        const auto whole = MemoryImages(
+            *this, 0, &handed, 64 * 1024, kSheets,
+            [&](int index, const ScanctlHandedPage& page) {
+                if (index < kGivenBack) {
+                    early = PageMappingFiles();
+                    return false;
+                }
+                ++(page.context != nullptr ? keptMapped : keptCopied);
+                late = std::max(late, PageMappingFiles());
+                if (!holdsAll && kept.size() >= heldPages) {
+                    ScanctlHandedPage& oldest = kept[kept.size() - heldPages];
+                    oldest.release(oldest.context, oldest.data);
+                    oldest.data = nullptr;
+                }
+                return true;
+            },
+            &kept);
+        for (const ScanctlHandedPage& page : kept)
+            if (page.data != nullptr) page.release(page.context, page.data);
+        EXPECT_EQ(handed, kSheets);
+        EXPECT_TRUE(whole == strips);
+        EXPECT_GT(late, early) << "pages the source holds get mappings of their own";
+        EXPECT_LE(late, early + heldPages) << "no more than the bound";
+        EXPECT_GT(keptMapped, 0);
+        if (holdsAll)
+            EXPECT_GT(keptCopied, 0) << "past the bound the pages are copied";
+        else
+            EXPECT_EQ(keptCopied, 0) << "every page held in a mapping";
+    }
 }
 
 // The spare mappings hold no more memory than their bound, whatever the

@@ -142,6 +142,12 @@ struct SpareMappings {
     std::mutex lock;
     bool open = false;
     size_t limit = 0;
+    // The most once pages are handed to the source: it holds pages of its
+    // own (its pipeline reads ahead of the application) beyond those on
+    // their way here, and without a spare a page is copied and the back side
+    // of the next sheet goes through the library's store. A page met without
+    // one while fewer exist makes one, which the batch then keeps reusing.
+    size_t heldLimit = 0;
     // The spare mappings in existence: kept here, or holding a record's
     // image (in the list, or handed to the source that loads scanctl) until
     // it is given back. No more than the limit are made: a page the source
@@ -163,13 +169,17 @@ SpareMappings& Spares() {
     return s;
 }
 
-void OpenSpareMappings(size_t limit) {
+void OpenSpareMappings(size_t limit, size_t heldLimit) {
     SpareMappings& s = Spares();
     std::lock_guard<std::mutex> g(s.lock);
     s.open = true;
     s.limit = limit;
+    s.heldLimit = std::max(limit, heldLimit);
     s.handedOut = false;
 }
+
+// The most spare mappings there may be now, under the lock.
+size_t SpareMappingLimit(const SpareMappings& s) { return s.handedOut ? s.heldLimit : s.limit; }
 
 void CloseSpareMappings() {
     SpareMappings& s = Spares();
@@ -194,8 +204,10 @@ void DropSpareMapping(ImageBuffer* b) {
 
 // Counts one more spare mapping when fewer than the limit exist (and, with
 // `ahead`, pages are handed out while the read-ahead runs); false otherwise.
+// Made ahead, only as many as the pages on their way here: those beyond are
+// made when a page the source holds leaves none.
 bool CountNewSpareMapping(SpareMappings& s, bool ahead) {
-    if (s.live >= s.limit || (ahead && !(s.open && s.handedOut))) return false;
+    if (s.live >= (ahead ? s.limit : SpareMappingLimit(s)) || (ahead && !(s.open && s.handedOut))) return false;
     ++s.live;
     return true;
 }
@@ -239,7 +251,7 @@ void GiveBackSpareMapping(ImageBuffer* b) {
     SpareMappings& s = Spares();
     {
         std::lock_guard<std::mutex> g(s.lock);
-        if (s.open && s.spares.size() < s.limit) {
+        if (s.open && s.spares.size() < SpareMappingLimit(s)) {
             s.spares.push_back(b);
             return;
         }
@@ -574,10 +586,16 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     // list's, the one the worker holds and the one in transfer), within the
     // spares' bytes: a running batch then makes no mapping after its first
     // pages, and holds no more memory than at its fullest.
+    // Once pages are handed to the source, as many more as it may hold
+    // (ReadAheadBounds().sourceHeldPages), within the same bytes.
     size_t spares = ringSize + PageListCapacity() + 2;
-    if (const DWORD pageBytes = PageImageBytes(); pageBytes > 0)
-        spares = std::min<size_t>(spares, std::max<uint64_t>(1, ReadAheadBounds().spareMappingBytes / pageBytes));
-    OpenSpareMappings(spares);
+    size_t heldSpares = spares + ReadAheadBounds().sourceHeldPages;
+    if (const DWORD pageBytes = PageImageBytes(); pageBytes > 0) {
+        const size_t fit = std::max<uint64_t>(1, ReadAheadBounds().spareMappingBytes / pageBytes);
+        spares = std::min(spares, fit);
+        heldSpares = std::min(heldSpares, fit);
+    }
+    OpenSpareMappings(spares, heldSpares);
     // Lives until the worker is joined below.
     const WorkerStart workerStart{&c, &ring[0], plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr)};
     plat::HANDLE worker =

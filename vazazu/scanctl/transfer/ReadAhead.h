@@ -58,6 +58,11 @@ struct ReadAheadWaitBounds {
     // pages at 300 dpi fit, so the page count rules there; at a high
     // resolution a page finds no spare sooner and is copied instead.
     uint64_t spareMappingBytes = uint64_t{384} << 20;
+    // The pages the source that loads scanctl may hold once they are handed
+    // over (its pipeline reads about ten ahead of the application): spares
+    // for them beyond those on their way here are made as the source comes
+    // to hold them, within the bytes above.
+    size_t sourceHeldPages = 10;
 };
 ReadAheadWaitBounds& ReadAheadBounds();
 

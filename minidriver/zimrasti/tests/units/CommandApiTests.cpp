@@ -25,16 +25,16 @@ using namespace zimrasti;
 
 namespace {
 
-const char* kPort = "\\\\.\\Usbscan0";
+const char* kCommandApiPort = "\\\\.\\Usbscan0";
 
 class CommandApi : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
-        file = plat::CreateDeviceFileA(kPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
+        ASSERT_EQ(SimScannerFirmControl(kCommandApiPort, "reset"), 0);
+        file = plat::CreateDeviceFileA(kCommandApiPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
                                        plat::OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(file, plat::INVALID_HANDLE_VALUE);
-        ASSERT_EQ(CreateScanAPI(kPort, file, &lastError, &api), plat::S_OK);
+        ASSERT_EQ(CreateScanAPI(kCommandApiPort, file, &lastError, &api), plat::S_OK);
     }
     void TearDown() override {
         delete api;
@@ -53,7 +53,7 @@ TEST_F(CommandApi, ScanButtonIsTheEventOfThisFamily) {
     int32_t code = -1;
     EXPECT_EQ(api->GetDeviceEvent(&code), plat::S_OK);
     EXPECT_EQ(code, 0);
-    ASSERT_EQ(SimScannerFirmControl(kPort, "button scan"), 0);
+    ASSERT_EQ(SimScannerFirmControl(kCommandApiPort, "button scan"), 0);
     for (int poll = 0; poll < 2; ++poll) {
         code = -1;
         EXPECT_EQ(api->GetDeviceEvent(&code), plat::S_OK);
@@ -65,7 +65,7 @@ TEST_F(CommandApi, ScanButtonIsTheEventOfThisFamily) {
 }
 
 TEST_F(CommandApi, TuningFileDecidesWhetherButtonsAreRead) {
-    ASSERT_EQ(SimScannerFirmControl(kPort, "button scan"), 0);
+    ASSERT_EQ(SimScannerFirmControl(kCommandApiPort, "button scan"), 0);
     api->SetModelId(kModelZimra);
     struct Case {
         const char* tuning;  // null: no key
@@ -131,12 +131,12 @@ TEST_F(CommandApi, SettingsOfTheScanFace) {
     EXPECT_EQ(ranges[13], 75);
     EXPECT_EQ(ranges[22], 180000);
     // The device counts as online while its handle is open.
-    ASSERT_EQ(SimScannerFirmControl(kPort, "error 5"), 0);
+    ASSERT_EQ(SimScannerFirmControl(kCommandApiPort, "error 5"), 0);
     EXPECT_EQ(api->CheckOnline(), plat::S_OK);
 }
 
 TEST(DriverSettings, MaxTransferSizeFromTheDeviceDataKey) {
-    ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
+    ASSERT_EQ(SimScannerFirmControl(kCommandApiPort, "reset"), 0);
     struct Case {
         int64_t kb;  // -1: no value
         uint32_t bytes;
@@ -168,10 +168,10 @@ TEST(DriverSettings, MaxTransferSizeFromTheDeviceDataKey) {
 }
 
 TEST(DriverSettings, NotificationHandleStartsAndStopsItsThread) {
-    ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
+    ASSERT_EQ(SimScannerFirmControl(kCommandApiPort, "reset"), 0);
     auto* dev = new CWIAScannerDevice(nullptr, kModelZimra);
     ASSERT_TRUE(dev->CreateStopEvent());
-    ASSERT_EQ(dev->InitializeByPortName(kPort), plat::S_OK);
+    ASSERT_EQ(dev->InitializeByPortName(kCommandApiPort), plat::S_OK);
     HANDLE event = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
     EXPECT_EQ(dev->SetNotificationHandle(event), plat::S_OK);
     EXPECT_TRUE(dev->notifyThread);
@@ -186,10 +186,10 @@ TEST(DriverSettings, NotificationHandleStartsAndStopsItsThread) {
 }
 
 TEST(DriverSettings, DestructionWaitsForAStatusPollInProgress) {
-    ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
+    ASSERT_EQ(SimScannerFirmControl(kCommandApiPort, "reset"), 0);
     auto* dev = new CWIAScannerDevice(nullptr, kModelZimra);
     ASSERT_TRUE(dev->CreateStopEvent());
-    ASSERT_EQ(dev->InitializeByPortName(kPort), plat::S_OK);
+    ASSERT_EQ(dev->InitializeByPortName(kCommandApiPort), plat::S_OK);
     plat::IStiUSD* usd = dev;
     HRESULT polled = plat::E_FAIL;
     std::atomic<bool> finished{false};

@@ -20,17 +20,17 @@ using namespace zimrasti;
 
 namespace {
 
-const char* kPort = "\\\\.\\Usbscan0";
+const char* kDeviceInitPort = "\\\\.\\Usbscan0";
 
-std::vector<SimFirmLoggedCommand> Log(bool clear = true) {
+std::vector<SimFirmLoggedCommand> InitLog(bool clear = true) {
     std::vector<SimFirmLoggedCommand> e(4096);
     uint32_t n = 0;
-    SimScannerFirmGetLog(kPort, e.data(), 4096, &n, clear ? 1 : 0);
+    SimScannerFirmGetLog(kDeviceInitPort, e.data(), 4096, &n, clear ? 1 : 0);
     e.resize(n);
     return e;
 }
 
-int CountOf(const std::vector<SimFirmLoggedCommand>& log, uint8_t command, bool withData = false) {
+int InitCountOf(const std::vector<SimFirmLoggedCommand>& log, uint8_t command, bool withData = false) {
     int n = 0;
     for (const auto& e : log) n += e.command == command && (e.dataLength > 0) == withData;
     return n;
@@ -49,15 +49,15 @@ void WriteFirmware(const std::string& folder, const std::string& name, const cha
 class DeviceInit : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
-        file = plat::CreateDeviceFileA(kPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
+        ASSERT_EQ(SimScannerFirmControl(kDeviceInitPort, "reset"), 0);
+        file = plat::CreateDeviceFileA(kDeviceInitPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
                                        plat::OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(file, plat::INVALID_HANDLE_VALUE);
         conv.firm.SetDeviceHandle(file);
         conv.firm.modelId = kModelZimra;
         windows = plat::StateFolder("Windows");
         firmware = plat::JoinPath(windows, kFirmwareFolder);
-        Log();
+        InitLog();
     }
     void TearDown() override { plat::CloseHandle(file); }
     void Tune(const char* section, const char* key, const char* value) {
@@ -123,32 +123,32 @@ TEST_F(DeviceInit, NewestInstalledFirmwareWinsInStringOrder) {
 TEST_F(DeviceInit, FirmwareUpdate) {
     // Running 0100, nothing newer installed: nothing is sent.
     EXPECT_EQ(UpdateFirmware(conv, windows), 0);
-    EXPECT_EQ(CountOf(Log(), 0x06), 0);
+    EXPECT_EQ(InitCountOf(InitLog(), 0x06), 0);
 
     // A loader-only device gets the firmware without 1B 17 and then runs it.
     WriteFirmware(firmware, "zma_0200.nal", "0200", 256 + 65536 + 1);
-    ASSERT_EQ(SimScannerFirmControl(kPort, "loader on"), 0);
+    ASSERT_EQ(SimScannerFirmControl(kDeviceInitPort, "loader on"), 0);
     EXPECT_EQ(UpdateFirmware(conv, windows), 0);
-    auto log = Log();
-    EXPECT_EQ(CountOf(log, 0x17), 0);
-    EXPECT_EQ(CountOf(log, 0x06), 1);
-    EXPECT_EQ(CountOf(log, 0x16, true), 1);
+    auto log = InitLog();
+    EXPECT_EQ(InitCountOf(log, 0x17), 0);
+    EXPECT_EQ(InitCountOf(log, 0x06), 1);
+    EXPECT_EQ(InitCountOf(log, 0x16, true), 1);
     uint8_t info[32];
     ASSERT_EQ(conv.firm.ReadDeviceInfo(info), 0);
     EXPECT_STREQ(conv.firm.firmwareVersion, "0200");
 
     // A running older firmware is stopped first.
-    ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
-    Log();
+    ASSERT_EQ(SimScannerFirmControl(kDeviceInitPort, "reset"), 0);
+    InitLog();
     EXPECT_EQ(UpdateFirmware(conv, windows), 0);
-    EXPECT_EQ(CountOf(Log(), 0x17), 1);
+    EXPECT_EQ(InitCountOf(InitLog(), 0x17), 1);
 
     // A file too short to hold the firmware starts no download.
-    ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
+    ASSERT_EQ(SimScannerFirmControl(kDeviceInitPort, "reset"), 0);
     WriteFirmware(firmware, "zma_0300.nal", "0300", 65792);
-    Log();
+    InitLog();
     EXPECT_EQ(UpdateFirmware(conv, windows), plat::E_FAIL);
-    EXPECT_EQ(CountOf(Log(), 0x06), 0);
+    EXPECT_EQ(InitCountOf(InitLog(), 0x06), 0);
 }
 
 TEST_F(DeviceInit, EepromImageThroughTheAddressTable) {
@@ -158,10 +158,10 @@ TEST_F(DeviceInit, EepromImageThroughTheAddressTable) {
 
     // Only the byte that differs is written, to its device address.
     const uint8_t same[3] = {conv.eepromImage[99], 0x42, conv.eepromImage[101]};
-    Log();
+    InitLog();
     EXPECT_EQ(WriteEepromImage(conv, 99, 3, same), 0);
-    auto log = Log();
-    ASSERT_EQ(CountOf(log, 0x94, true), 1);
+    auto log = InitLog();
+    ASSERT_EQ(InitCountOf(log, 0x94, true), 1);
     for (const auto& e : log)
         if (e.command == 0x94 && e.dataLength) EXPECT_EQ(std::vector<uint8_t>(e.data, e.data + 4), (std::vector<uint8_t>{0x7A, 0, 1, 0x42}));
 
@@ -169,14 +169,14 @@ TEST_F(DeviceInit, EepromImageThroughTheAddressTable) {
     // to an address that another image byte maps to.
     const uint8_t v = 0x33;
     EXPECT_EQ(WriteEepromImage(conv, 2, 1, &v), 0);
-    EXPECT_EQ(CountOf(Log(), 0x94, true), 0);
+    EXPECT_EQ(InitCountOf(InitLog(), 0x94, true), 0);
     Tune("EEPROM256AllCopy", "Mode", "1");
     ReadTuningFile(conv);
     const uint8_t w = 0x34;
     EXPECT_EQ(WriteEepromImage(conv, 2, 1, &w), 0);
     EXPECT_EQ(WriteEepromImage(conv, 0x56, 1, &w), 0);
-    log = Log();
-    ASSERT_EQ(CountOf(log, 0x94, true), 1);
+    log = InitLog();
+    ASSERT_EQ(InitCountOf(log, 0x94, true), 1);
     for (const auto& e : log)
         if (e.command == 0x94 && e.dataLength) EXPECT_EQ(e.data[0], 2);
 
@@ -191,9 +191,9 @@ TEST_F(DeviceInit, OldFirmwareOfTheFirstModelReadsTheShortImage) {
     struct { const char* version; uint8_t command; } rows[] = {{"010A", 0x24}, {"0110", 0x95}};
     for (const auto& r : rows) {
         std::memcpy(conv.firm.firmwareVersion, r.version, 5);
-        Log();
+        InitLog();
         ASSERT_EQ(ReadEepromImage(conv), 0);
-        EXPECT_EQ(CountOf(Log(), r.command), 1) << r.version;
+        EXPECT_EQ(InitCountOf(InitLog(), r.command), 1) << r.version;
     }
 }
 
@@ -201,23 +201,23 @@ TEST_F(DeviceInit, OldFirmwareOfTheFirstModelReadsTheShortImage) {
 // error becomes the last device error and nothing more is sent.
 TEST_F(DeviceInit, ADeviceInErrorIsNotUpdated) {
     WriteFirmware(firmware, "zma_0200.nal", "0200", 256 + 65536 + 1);
-    ASSERT_EQ(SimScannerFirmControl(kPort, "error 7"), 0);
-    Log();
+    ASSERT_EQ(SimScannerFirmControl(kDeviceInitPort, "error 7"), 0);
+    InitLog();
     EXPECT_EQ(UpdateFirmware(conv, windows), 1);
     EXPECT_EQ(conv.firm.lastDeviceError, 7u);
-    const auto log = Log();
-    EXPECT_EQ(CountOf(log, 0x06), 0);
-    EXPECT_EQ(CountOf(log, 0x13), 0);
+    const auto log = InitLog();
+    EXPECT_EQ(InitCountOf(log, 0x06), 0);
+    EXPECT_EQ(InitCountOf(log, 0x13), 0);
 }
 
 // A device that answers no status within the bound: the exchange counts as
 // broken (0x8002) and no download starts.
 TEST_F(DeviceInit, ADeviceWithoutStatusEndsTheUpdateAtTheBound) {
-    ASSERT_EQ(SimScannerFirmControl(kPort, "disconnect"), 0);
+    ASSERT_EQ(SimScannerFirmControl(kDeviceInitPort, "disconnect"), 0);
     EXPECT_EQ(UpdateFirmware(conv, windows, 250), 1);
     EXPECT_EQ(conv.firm.lastDeviceError, 0x8002u);
-    ASSERT_EQ(SimScannerFirmControl(kPort, "reconnect"), 0);
-    EXPECT_EQ(CountOf(Log(), 0x06), 0);
+    ASSERT_EQ(SimScannerFirmControl(kDeviceInitPort, "reconnect"), 0);
+    EXPECT_EQ(InitCountOf(InitLog(), 0x06), 0);
 }
 
 }  // namespace

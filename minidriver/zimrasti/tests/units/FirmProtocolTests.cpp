@@ -22,27 +22,27 @@ using namespace zimrasti;
 
 namespace {
 
-const char* kPort = "\\\\.\\Usbscan0";
+const char* kFirmProtocolPort = "\\\\.\\Usbscan0";
 
 uint32_t LogCount() {
     uint32_t n = 0;
     SimFirmLoggedCommand entries[64];
-    SimScannerFirmGetLog(kPort, entries, 64, &n, 0);
+    SimScannerFirmGetLog(kFirmProtocolPort, entries, 64, &n, 0);
     return n;
 }
 
 SimFirmLoggedCommand LastLogged() {
     uint32_t n = 0;
     SimFirmLoggedCommand entries[256];
-    SimScannerFirmGetLog(kPort, entries, 256, &n, 0);
+    SimScannerFirmGetLog(kFirmProtocolPort, entries, 256, &n, 0);
     return n ? entries[n - 1] : SimFirmLoggedCommand{};
 }
 
 class FirmProtocol : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
-        file = plat::CreateDeviceFileA(kPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
+        ASSERT_EQ(SimScannerFirmControl(kFirmProtocolPort, "reset"), 0);
+        file = plat::CreateDeviceFileA(kFirmProtocolPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
                                        plat::OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(file, plat::INVALID_HANDLE_VALUE);
         firm.SetDeviceHandle(file);
@@ -54,10 +54,10 @@ protected:
 
 TEST_F(FirmProtocol, AcknowledgedRefusedAndBrokenAnswers) {
     EXPECT_EQ(firm.SimpleCommand(0x05), 0);
-    ASSERT_EQ(SimScannerFirmControl(kPort, "nak 131"), 0);
+    ASSERT_EQ(SimScannerFirmControl(kFirmProtocolPort, "nak 131"), 0);
     EXPECT_EQ(firm.SimpleCommand(0x05), 1);
     EXPECT_EQ(firm.lastDeviceError, 0x83u);
-    ASSERT_EQ(SimScannerFirmControl(kPort, "answer bad"), 0);
+    ASSERT_EQ(SimScannerFirmControl(kFirmProtocolPort, "answer bad"), 0);
     EXPECT_EQ(firm.SimpleCommand(0x05), 1);
     EXPECT_EQ(firm.lastDeviceError, kBrokenExchange);
     // A reply the device does not send in full.
@@ -87,7 +87,7 @@ TEST_F(FirmProtocol, RepliesOfFixedLength) {
     EXPECT_EQ(last.dataLength, 2u);
     EXPECT_EQ(last.data[0], 45);
     EXPECT_EQ(last.data[1], 5);
-    ASSERT_EQ(SimScannerFirmControl(kPort, "buspower on"), 0);
+    ASSERT_EQ(SimScannerFirmControl(kFirmProtocolPort, "buspower on"), 0);
     ASSERT_EQ(firm.SetBusPower(true), 0);
     EXPECT_EQ(firm.busPower, 1);
 }
@@ -109,10 +109,10 @@ TEST_F(FirmProtocol, SleepOffSendsNothing) {
 }
 
 TEST_F(FirmProtocol, ALostDeviceRefusesEveryCommandButTheExtendedStatus) {
-    ASSERT_EQ(SimScannerFirmControl(kPort, "disconnect"), 0);
+    ASSERT_EQ(SimScannerFirmControl(kFirmProtocolPort, "disconnect"), 0);
     EXPECT_LT(firm.SimpleCommand(0x05), 0);
     EXPECT_EQ(firm.connected, 0);
-    ASSERT_EQ(SimScannerFirmControl(kPort, "reconnect"), 0);
+    ASSERT_EQ(SimScannerFirmControl(kFirmProtocolPort, "reconnect"), 0);
     const uint32_t before = LogCount();
     uint8_t s[2];
     EXPECT_EQ(firm.ReadStatus(s, 2), kNotConnected);
@@ -235,7 +235,7 @@ TEST(PowerOffNotice, AWriterHoldingTheLockMakesTheNextGiveUpAfterFortyTries) {
 }
 
 TEST_F(FirmProtocol, AnUndeliveredPowerOffNoticeStaysInTheStatus) {
-    ASSERT_EQ(SimScannerFirmControl(kPort, "poweroff on"), 0);
+    ASSERT_EQ(SimScannerFirmControl(kFirmProtocolPort, "poweroff on"), 0);
     HANDLE event = plat::CreateEvent(nullptr, plat::FALSE, plat::FALSE, kErpEventName);
     ASSERT_TRUE(event);
     uint8_t ext[4] = {};
@@ -252,7 +252,7 @@ TEST_F(FirmProtocol, AnUndeliveredPowerOffNoticeStaysInTheStatus) {
         reader.thread.join();
         EXPECT_EQ(reader.seen.value, 2u);
     }
-    ASSERT_EQ(SimScannerFirmControl(kPort, "poweroff off"), 0);
+    ASSERT_EQ(SimScannerFirmControl(kFirmProtocolPort, "poweroff off"), 0);
 }
 
 }  // namespace

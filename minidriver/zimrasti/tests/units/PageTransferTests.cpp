@@ -24,7 +24,7 @@ using namespace zimrasti;
 
 namespace {
 
-const char* kPort = "\\\\.\\Usbscan0";
+const char* kPageTransferPort = "\\\\.\\Usbscan0";
 
 TEST(PageTransfer, BlocksMatchTheDevice) {
     struct Case {
@@ -38,9 +38,9 @@ TEST(PageTransfer, BlocksMatchTheDevice) {
         {"one block", 0x80000, nullptr},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
-        ASSERT_EQ(SimScannerFirmControl(kPort, "sensor on"), 0);
-        HANDLE file = plat::CreateDeviceFileA(kPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
+        ASSERT_EQ(SimScannerFirmControl(kPageTransferPort, "reset"), 0);
+        ASSERT_EQ(SimScannerFirmControl(kPageTransferPort, "sensor on"), 0);
+        HANDLE file = plat::CreateDeviceFileA(kPageTransferPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
                                               plat::OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(file, plat::INVALID_HANDLE_VALUE);
         {
@@ -80,8 +80,8 @@ TEST(PageTransfer, BlocksMatchTheDevice) {
 // The first model asks for the paper path before the page and frees it at
 // the page end; the scan window is sent after the scan unit is on.
 TEST(PageTransfer, PaperPathAroundThePageOfTheFirstModel) {
-    ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
-    HANDLE file = plat::CreateDeviceFileA(kPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
+    ASSERT_EQ(SimScannerFirmControl(kPageTransferPort, "reset"), 0);
+    HANDLE file = plat::CreateDeviceFileA(kPageTransferPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
                                           plat::OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, plat::INVALID_HANDLE_VALUE);
     {
@@ -103,7 +103,7 @@ TEST(PageTransfer, PaperPathAroundThePageOfTheFirstModel) {
     plat::CloseHandle(file);
     std::vector<SimFirmLoggedCommand> log(256);
     uint32_t n = 0;
-    SimScannerFirmGetLog(kPort, log.data(), 256, &n, 1);
+    SimScannerFirmGetLog(kPageTransferPort, log.data(), 256, &n, 1);
     std::string order;
     for (uint32_t i = 0; i < n; ++i) {
         const SimFirmLoggedCommand& e = log[i];
@@ -126,8 +126,8 @@ TEST(PageTransfer, StoredToneTableIsSentWithThePage) {
         uint8_t first[4];
     } rows[] = {{0, {0xFF, 0xFF, 0xFF, 0xFE}}, {1, {0x00, 0x00, 0x00, 0x01}}};
     for (const Row& r : rows) {
-        ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
-        HANDLE file = plat::CreateDeviceFileA(kPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
+        ASSERT_EQ(SimScannerFirmControl(kPageTransferPort, "reset"), 0);
+        HANDLE file = plat::CreateDeviceFileA(kPageTransferPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
                                               plat::OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(file, plat::INVALID_HANDLE_VALUE);
         {
@@ -152,7 +152,7 @@ TEST(PageTransfer, StoredToneTableIsSentWithThePage) {
         plat::CloseHandle(file);
         std::vector<SimFirmLoggedCommand> log(256);
         uint32_t n = 0;
-        SimScannerFirmGetLog(kPort, log.data(), 256, &n, 1);
+        SimScannerFirmGetLog(kPageTransferPort, log.data(), 256, &n, 1);
         bool sent = false;
         for (uint32_t i = 0; i < n; ++i)
             if (log[i].command == 0xC5 && log[i].dataLength == 1536) {
@@ -164,7 +164,7 @@ TEST(PageTransfer, StoredToneTableIsSentWithThePage) {
 }
 
 HANDLE OpenDevice() {
-    return plat::CreateDeviceFileA(kPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr, plat::OPEN_EXISTING, 0,
+    return plat::CreateDeviceFileA(kPageTransferPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr, plat::OPEN_EXISTING, 0,
                                    nullptr);
 }
 
@@ -189,7 +189,7 @@ void GreyPage(CScsiConverter& conv, HANDLE file) {
 // the next READ answers the device's refusal, not a read time-out of a
 // device that went away.
 TEST(PageTransfer, ARefusedToneTableReachesTheNextRead) {
-    ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
+    ASSERT_EQ(SimScannerFirmControl(kPageTransferPort, "reset"), 0);
     HANDLE file = OpenDevice();
     ASSERT_NE(file, plat::INVALID_HANDLE_VALUE);
     Tune("Debug", "ReadRetryNum", "1");
@@ -198,7 +198,7 @@ TEST(PageTransfer, ARefusedToneTableReachesTheNextRead) {
         GreyPage(conv, file);
         conv.firm.toneBlockLength = 266;
         conv.firm.toneBlock[4] = 1;  // 256 input entries
-        ASSERT_EQ(SimScannerFirmControl(kPort, "nak 5 at C5"), 0);  // the tone table, after the calibration
+        ASSERT_EQ(SimScannerFirmControl(kPageTransferPort, "nak 5 at C5"), 0);  // the tone table, after the calibration
         ASSERT_EQ(StartPage(conv), 0);
         ASSERT_EQ(plat::WaitForSingleObject(conv.firm.page.thread, 10000), plat::WAIT_OBJECT_0);
         std::vector<uint8_t> page(1000);
@@ -228,7 +228,7 @@ TEST(PageTransfer, DumpsHoldTheRawBlocksAndTheDeliveredLines) {
     const std::string folder = plat::StateFolder("dumps");
     plat::CreateDirectories(folder);
     for (const Case& c : cases) {
-        ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
+        ASSERT_EQ(SimScannerFirmControl(kPageTransferPort, "reset"), 0);
         HANDLE file = OpenDevice();
         ASSERT_NE(file, plat::INVALID_HANDLE_VALUE);
         Tune("DUMPData", "File", (folder + "/ " + c.number).c_str());

@@ -115,7 +115,7 @@ TEST(ScanSetup, CorrectionRecordFromTheEepromImage) {
     }
 }
 
-void Tune(const char* section, const char* key, const char* value) {
+void SetupTune(const char* section, const char* key, const char* value) {
     plat::WritePrivateProfileString(section, key, value, TuningFilePath(kModelZimra).c_str());
 }
 
@@ -140,10 +140,10 @@ TEST(ScanSetup, BusPowerGreyTakenFromColour) {
         {"150 dpi over 300", "5", "1", 150, 7, 300, 300, 2400, 144, 958, 2},
         {"one channel kept", "3", "0", 300, 9, 300, 300, 2400, 144, 958, 3},
     };
-    Tune("BPGrayFrom600dpiGray", "Mode", "0");
+    SetupTune("BPGrayFrom600dpiGray", "Mode", "0");
     for (const Case& c : cases) {
-        Tune("BPGrayFromColor", "Mode", c.mode);
-        Tune("BPGrayFromColor", "Over300dpi", c.over300);
+        SetupTune("BPGrayFromColor", "Mode", c.mode);
+        SetupTune("BPGrayFromColor", "Over300dpi", c.over300);
         CScsiConverter conv;
         conv.firm.modelId = kModelZimra;
         ReadTuningFile(conv);
@@ -166,9 +166,9 @@ TEST(ScanSetup, BusPowerGreyTakenFromColour) {
         EXPECT_EQ(s.firmwareWindow[33], 5) << c.name;
         EXPECT_EQ(s.deviceBytesPerLine, c.width * 3) << c.name;
     }
-    Tune("BPGrayFrom600dpiGray", "Mode", nullptr);
-    Tune("BPGrayFromColor", "Mode", nullptr);
-    Tune("BPGrayFromColor", "Over300dpi", nullptr);
+    SetupTune("BPGrayFrom600dpiGray", "Mode", nullptr);
+    SetupTune("BPGrayFromColor", "Mode", nullptr);
+    SetupTune("BPGrayFromColor", "Over300dpi", nullptr);
 }
 
 // NoneOffsetAndMagnification is read again at every set-up, not only with
@@ -184,7 +184,7 @@ TEST(ScanSetup, OffsetsAndMagnificationsOffFromTheTuningFile) {
     conv.eepromImage[11] = 0x23;
     conv.eepromImage[13] = 0x03;
     conv.eepromImage[55] = 0x01;
-    Tune("NoneOffsetAndMagnification", "Mode", "1");
+    SetupTune("NoneOffsetAndMagnification", "Mode", "1");
     ASSERT_EQ(SetupScanFromWindow(conv), 0);
     const ImageCorrectionParams& c = conv.firm.setup.correction;
     EXPECT_EQ(c.xOffset, 0);
@@ -192,7 +192,7 @@ TEST(ScanSetup, OffsetsAndMagnificationsOffFromTheTuningFile) {
     EXPECT_EQ(c.xMagnification, 0);
     EXPECT_EQ(c.yMagnification, 0);
     EXPECT_EQ(conv.firm.setup.outputLines, 1001u);  // no Y magnification
-    Tune("NoneOffsetAndMagnification", "Mode", nullptr);
+    SetupTune("NoneOffsetAndMagnification", "Mode", nullptr);
     ASSERT_EQ(SetupScanFromWindow(conv), 0);
     EXPECT_EQ(c.xOffset, 32);
     EXPECT_EQ(c.yMagnification, -19);

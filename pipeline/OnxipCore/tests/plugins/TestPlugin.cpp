@@ -78,7 +78,9 @@ void Event(const char* what) {
 //   0 pass; 1 sleep a random 0..arg ms; 2 return arg; 3 set the page Gone
 //   and take charge (4); 4 fill the split page made behind this page with a
 //   copy of its colour image and let it go on; 5 on the first run put the
-//   page in Wait(Next) and take charge; 6 on the first run answer 34.
+//   page in Wait(Next) and take charge; 6 on the first run answer 34; 7
+//   draw a pattern into the colour image, read the grey image the core
+//   makes of it and answer 0x36 unless every grey pixel is its weighted sum.
 int32_t RunAction(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext) {
     (void)pl;
     const uint32_t n = unit->ipCode - 0x0A0;
@@ -131,6 +133,25 @@ int32_t RunAction(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, cons
             return OnxipCommonSetPageData(page, &info, 0, 0, nullptr) == 0 ? 4 : 0x31;
         case 6:
             return runs > 0 ? 0 : ONXIP_ERR_NO_MEMORY;
+        case 7: {
+            OnxipImageInfo colour{};
+            colour.size = kOnxipImageInfoSize;
+            if (OnxipCommonGetPageData(page, nullptr, 0, ONXIP_KIND_COLOR, &colour) != 0) return 0x32;
+            auto* c = static_cast<uint8_t*>(colour.data);
+            for (uint32_t i = 0; i < colour.bytesPerLine * colour.height; ++i)
+                c[i] = static_cast<uint8_t>(i * 7 + page * 13 + (i >> 5));
+            OnxipImageInfo grey{};
+            grey.size = kOnxipImageInfoSize;
+            if (OnxipCommonGetPageData(page, nullptr, 0, ONXIP_KIND_GRAY, &grey) != 0) return 0x36;
+            if (grey.width != colour.width || grey.height != colour.height) return 0x36;
+            for (uint32_t y = 0; y < colour.height; ++y)
+                for (uint32_t x = 0; x < colour.width; ++x) {
+                    const uint8_t* p = c + y * colour.bytesPerLine + 3 * x;
+                    const uint32_t want = (77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8;
+                    if (static_cast<const uint8_t*>(grey.data)[y * grey.bytesPerLine + x] != want) return 0x36;
+                }
+            return 0;
+        }
         default:
             return 0;
     }
