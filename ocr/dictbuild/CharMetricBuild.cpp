@@ -10,7 +10,7 @@
 // bound); a code with fewer than kMinSamples readings keeps its figures
 // without an acceptance bound, a code never read right gets an empty row
 // (all zero, no levels).
-// Usage: kvr_charmetricbuild OUTFILE ENGINEDIR FACE[:kanji]...
+// Usage: kvr_charmetricbuild OUTFILE ENGINEDIR FACE[@family][:kanji][:nolatin]...
 // The same inputs give the same file; the work is split over two threads
 // by character.
 #include "ocr/Ryouiki/CharMetrics.h"
@@ -54,7 +54,7 @@ public:
     // The first candidates (code, distance) of every drawing of the character.
     void Read(const CharEntry& ch, std::vector<OcrCandidate>& out) {
         for (size_t fi = 0; fi < faces_.size(); ++fi) {
-            if (ch.category == kCatKanji && !faces_.kanji(fi)) continue;
+            if (!faces_.trains(fi, ch.category)) continue;
             FT_Face face = faces_.face(fi);
             if (!FT_Get_Char_Index(face, ch.unicode)) continue;
             for (double pt : kPointsCmb)
@@ -156,7 +156,7 @@ void PutF64Cmb(std::string& s, double v) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: kvr_charmetricbuild OUTFILE ENGINEDIR FACE[:kanji]...\n");
+        std::fprintf(stderr, "usage: kvr_charmetricbuild OUTFILE ENGINEDIR FACE[@family][:kanji][:nolatin]...\n");
         return 2;
     }
     const std::string out = argv[1], dir = std::string(argv[2]) + "/";

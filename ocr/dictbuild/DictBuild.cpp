@@ -10,8 +10,9 @@
 //   3all_reduceM.evc          the 288-to-16 discriminant projection
 //   3all_reduceM.cix          the category index of the coarse stage
 //   3all_reduceM.mqdf         MQDF parameters per character
-// Usage: kvr_dictbuild OUTDIR FACE...  (faces: path[:kanji], the suffix
-// marks a face whose kanji are trained too).
+// Usage: kvr_dictbuild OUTDIR FACE...  (faces: path[@family][:kanji][:nolatin],
+// the family picking a face of a collection, the suffixes marking a face
+// whose kanji are trained too and one whose half-width Latin is not).
 // The same inputs give the same files; the work is split over two threads
 // by character, each character with a seed of its own.
 #include "ocr/Lineexe/CharFeatures.h"
@@ -76,7 +77,7 @@ public:
     void Make(ClassSamples& c) {
         Lcg rng(c.ch.sjis);
         for (size_t fi = 0; fi < faces_.size(); ++fi) {
-            if (c.ch.category == kCatKanji && !faces_.kanji(fi)) continue;
+            if (!faces_.trains(fi, c.ch.category)) continue;
             FT_Face face = faces_.face(fi);
             if (!FT_Get_Char_Index(face, c.ch.unicode)) continue;
             for (double pt : kPoints)
@@ -431,7 +432,7 @@ struct Template {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: kvr_dictbuild OUTDIR FACE[:kanji]...\n");
+        std::fprintf(stderr, "usage: kvr_dictbuild OUTDIR FACE[@family][:kanji][:nolatin]...\n");
         return 2;
     }
     const std::string out = argv[1];

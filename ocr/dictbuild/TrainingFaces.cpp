@@ -1,22 +1,60 @@
 #include "ocr/dictbuild/TrainingFaces.h"
 
+#include "ocr/dictbuild/CharacterSet.h"
+
 #include <algorithm>
 #include <cstdio>
 
+TrainingFace training_face_from_arg(const std::string& arg) {
+    TrainingFace f;
+    std::string a = arg;
+    auto strip = [&a](const std::string& suffix) {
+        if (a.size() <= suffix.size() || a.compare(a.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+        a.resize(a.size() - suffix.size());
+        return true;
+    };
+    for (;;) {
+        if (strip(":kanji"))
+            f.kanji = true;
+        else if (strip(":nolatin"))
+            f.latin = false;
+        else
+            break;
+    }
+    // The family follows the last '@' of the file name (not of a folder).
+    const size_t slash = a.rfind('/');
+    const size_t at = a.rfind('@');
+    if (at != std::string::npos && (slash == std::string::npos || at > slash)) {
+        f.family = a.substr(at + 1);
+        a.resize(at);
+    }
+    f.path = a;
+    return f;
+}
+
 std::vector<TrainingFace> training_faces_from_args(int argc, char** argv, int first) {
     std::vector<TrainingFace> faces;
-    for (int i = first; i < argc; ++i) {
-        std::string a = argv[i];
-        TrainingFace f;
-        if (a.size() > 6 && a.compare(a.size() - 6, 6, ":kanji") == 0) {
-            f.kanji = true;
-            a.resize(a.size() - 6);
-        }
-        f.path = a;
-        faces.push_back(f);
-    }
+    for (int i = first; i < argc; ++i) faces.push_back(training_face_from_arg(argv[i]));
     return faces;
 }
+
+namespace {
+
+// The face of the file whose family name is the one asked for, or null.
+FT_Face OpenFamilyTf(FT_Library library, const TrainingFace& f) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, f.path.c_str(), 0, &face)) return nullptr;
+    if (f.family.empty()) return face;
+    const FT_Long count = face->num_faces;
+    for (FT_Long next = 1;; ++next) {
+        if (face->family_name && f.family == face->family_name) return face;
+        FT_Done_Face(face);
+        face = nullptr;
+        if (next >= count || FT_New_Face(library, f.path.c_str(), next, &face)) return nullptr;
+    }
+}
+
+}  // namespace
 
 OpenTrainingFaces::OpenTrainingFaces(const std::vector<TrainingFace>& faces, const char* program) {
     if (FT_Init_FreeType(&library_)) {
@@ -24,13 +62,15 @@ OpenTrainingFaces::OpenTrainingFaces(const std::vector<TrainingFace>& faces, con
         library_ = nullptr;
     }
     for (const TrainingFace& f : faces) {
-        FT_Face face = nullptr;
-        if (!library_ || FT_New_Face(library_, f.path.c_str(), 0, &face)) {
-            std::fprintf(stderr, "%s: cannot open %s\n", program, f.path.c_str());
-            face = nullptr;
+        FT_Face face = library_ ? OpenFamilyTf(library_, f) : nullptr;
+        if (!face) {
+            if (f.family.empty())
+                std::fprintf(stderr, "%s: cannot open %s\n", program, f.path.c_str());
+            else
+                std::fprintf(stderr, "%s: cannot open the face %s of %s\n", program, f.family.c_str(), f.path.c_str());
         }
         faces_.push_back(face);
-        kanji_.push_back(f.kanji);
+        names_.push_back(f);
     }
 }
 
@@ -42,4 +82,18 @@ OpenTrainingFaces::~OpenTrainingFaces() {
 
 bool OpenTrainingFaces::ok() const {
     return library_ && std::all_of(faces_.begin(), faces_.end(), [](FT_Face f) { return f != nullptr; });
+}
+
+bool OpenTrainingFaces::trains(size_t i, int category) const {
+    switch (category) {
+    case kCatKanji:
+        return names_[i].kanji;
+    case kCatSymbolH:
+    case kCatNumH:
+    case kCatUpperH:
+    case kCatLowerH:
+        return names_[i].latin;
+    default:
+        return true;
+    }
 }

@@ -1,6 +1,12 @@
 // The training faces of the builders (kvr_dictbuild, kvr_charmetricbuild):
-// read from the command line as path[:kanji], the suffix marking a face
-// whose kanji are trained too, and opened with FreeType.
+// read from the command line as path[@family][:kanji][:nolatin] and opened
+// with FreeType. The family picks a face of a collection (.ttc) by its
+// family name (a collection holds the same design for several languages,
+// each its own face; "Noto Sans CJK JP" is the Japanese one); without it the
+// file's first face is taken. ":kanji" marks a face whose kanji are trained
+// too, ":nolatin" one whose half-width letters, digits and symbols are not
+// (a Japanese face whose Latin design would pull the Latin templates away
+// from the Latin faces').
 #pragma once
 
 #include <ft2build.h>
@@ -11,15 +17,21 @@
 
 struct TrainingFace {
     std::string path;
+    std::string family;  // empty: the file's first face
     bool kanji = false;
+    bool latin = true;
 };
+
+// The face named by one argument.
+TrainingFace training_face_from_arg(const std::string& arg);
 
 // The faces named by argv[first..argc).
 std::vector<TrainingFace> training_faces_from_args(int argc, char** argv, int first);
 
 // The faces opened in a FreeType library of their own (one set per thread:
 // a FreeType face is not shared between threads). A face that cannot be
-// opened is reported on stderr under the program's name and leaves ok() false.
+// opened, or a family the file does not hold, is reported on stderr under
+// the program's name and leaves ok() false.
 class OpenTrainingFaces {
 public:
     OpenTrainingFaces(const std::vector<TrainingFace>& faces, const char* program);
@@ -30,11 +42,11 @@ public:
     bool ok() const;
     size_t size() const { return faces_.size(); }
     FT_Face face(size_t i) const { return faces_[i]; }
-    // Whether the kanji of face i are trained.
-    bool kanji(size_t i) const { return kanji_[i]; }
+    // Whether face i trains the characters of a category (CharCategory).
+    bool trains(size_t i, int category) const;
 
 private:
     FT_Library library_ = nullptr;
     std::vector<FT_Face> faces_;
-    std::vector<bool> kanji_;
+    std::vector<TrainingFace> names_;
 };

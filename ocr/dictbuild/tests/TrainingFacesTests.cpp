@@ -1,0 +1,75 @@
+// The builders' face arguments: path, family of a collection and the
+// suffixes that choose what a face trains.
+#include "ocr/dictbuild/TrainingFaces.h"
+
+#include "ocr/dictbuild/CharacterSet.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(TrainingFaces, ArgumentsGivePathFamilyAndSuffixes) {
+    struct Case {
+        const char* arg;
+        const char* path;
+        const char* family;
+        bool kanji, latin;
+    } cases[] = {
+        {"/f/a.ttf", "/f/a.ttf", "", false, true},
+        {"/f/a.ttf:kanji", "/f/a.ttf", "", true, true},
+        {"/f/a.ttc@Noto Sans CJK JP:kanji:nolatin", "/f/a.ttc", "Noto Sans CJK JP", true, false},
+        {"/f/a.ttc@Noto Serif CJK JP:nolatin:kanji", "/f/a.ttc", "Noto Serif CJK JP", true, false},
+        {"/f/a.ttc@Some Face", "/f/a.ttc", "Some Face", false, true},
+        {"/f@x/a.ttf", "/f@x/a.ttf", "", false, true},  // an '@' of a folder is the path's
+        {":kanji", ":kanji", "", false, true},          // a suffix alone is no face
+    };
+    for (const Case& c : cases) {
+        const TrainingFace f = training_face_from_arg(c.arg);
+        EXPECT_EQ(f.path, c.path) << c.arg;
+        EXPECT_EQ(f.family, c.family) << c.arg;
+        EXPECT_EQ(f.kanji, c.kanji) << c.arg;
+        EXPECT_EQ(f.latin, c.latin) << c.arg;
+    }
+}
+
+// The Japanese face of the Noto collections is found by its family wherever
+// it stands in the file; a family the file lacks, or a missing file, is an
+// error.
+TEST(TrainingFaces, CollectionFaceIsPickedByFamily) {
+    const std::string sans = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    for (const char* family : {"Noto Sans CJK JP", "Noto Sans CJK KR", "Noto Sans Mono CJK JP"}) {
+        OpenTrainingFaces faces({training_face_from_arg(sans + "@" + family + ":kanji")}, "test");
+        ASSERT_TRUE(faces.ok()) << family;
+        EXPECT_STREQ(faces.face(0)->family_name, family);
+        EXPECT_NE(FT_Get_Char_Index(faces.face(0), U'\u6F22'), 0u) << family;  // 漢
+    }
+    for (const std::string& arg : {sans + "@No Such Face", sans + "@noto sans cjk jp",
+                                   std::string("/nonexistent/face.ttf"), std::string("/nonexistent/face.ttc@A")}) {
+        OpenTrainingFaces faces({training_face_from_arg(arg)}, "test");
+        EXPECT_FALSE(faces.ok()) << arg;
+    }
+}
+
+TEST(TrainingFaces, SuffixesChooseTheTrainedCategories) {
+    const std::string gothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+    OpenTrainingFaces faces({training_face_from_arg(gothic), training_face_from_arg(gothic + ":kanji"),
+                             training_face_from_arg(gothic + ":kanji:nolatin")},
+                            "test");
+    ASSERT_TRUE(faces.ok());
+    struct Case {
+        int category;
+        bool trained[3];
+    } cases[] = {
+        {kCatKanji, {false, true, true}},     {kCatHiraganaF, {true, true, true}},
+        {kCatUpperF, {true, true, true}},     {kCatKatakanaH, {true, true, true}},
+        {kCatSymbolH, {true, true, false}},   {kCatNumH, {true, true, false}},
+        {kCatUpperH, {true, true, false}},    {kCatLowerH, {true, true, false}},
+    };
+    for (const Case& c : cases)
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(faces.trains(i, c.category), c.trained[i]) << c.category << " " << i;
+}
+
+}  // namespace
