@@ -305,6 +305,12 @@ function(korvane_precompile_headers)
     if(NOT sources)
       continue()
     endif()
+    # The pixel-loop libraries of the sanitizer build are optimised, which a
+    # header precompiled without optimisation does not serve.
+    get_target_property(opts ${t} COMPILE_OPTIONS)
+    if(KORVANE_SANITIZER_O1 AND opts MATCHES "CONFIG:Debug>[,:]-O1")
+      continue()
+    endif()
     get_target_property(pch ${t} PRECOMPILE_HEADERS)
     get_target_property(reuse ${t} PRECOMPILE_HEADERS_REUSE_FROM)
     if(NOT pch AND NOT reuse)
