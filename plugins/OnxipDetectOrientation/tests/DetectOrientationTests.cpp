@@ -156,9 +156,9 @@ TEST_F(DetectOrientationTest, DescriptorAndTables) {
     plat::FreeLibrary(module);
 }
 
-// Without the trained models (not part of the tree yet) no decision can be
-// made: the unit fails with the OCR context's code and the page stays
-// undecided.
+// Without models in its dic folder (the fixture leaves the trained ones out)
+// no decision can be made: the unit fails with the OCR context's code and
+// the page stays undecided.
 TEST_F(DetectOrientationTest, WithoutModelsThePageStaysUndecided) {
     Open(false);
     const size_t mark = LogMark();
