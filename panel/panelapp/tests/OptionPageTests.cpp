@@ -63,50 +63,7 @@ protected:
         return boxes.empty() ? std::string() : boxes.back().text;
     }
     // The next file dialog of the page answers with `path`, once it is up.
-    static void AnswerFileDialog(const std::string& path) {
-        // The dialog refuses a file its folder model has not listed yet, so
-        // the answer is given again at each tick until that one dialog
-        // closes; after ten seconds it is cancelled, so that a test fails
-        // rather than waits for ever.
-        struct Answer {
-            QPointer<QFileDialog> dialog;
-            bool seen = false;
-            std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-        };
-        auto* timer = new QTimer;
-        auto state = std::make_shared<Answer>();
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, path, state] {
-            const auto waited = std::chrono::steady_clock::now() - state->start;
-            if (!state->seen) {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (auto* d = qobject_cast<QFileDialog*>(w);
-                        d && d->objectName() == "optionFileDialog" && d->isVisible()) {
-                        state->dialog = d;
-                        state->seen = true;
-                    }
-                if (!state->seen) {
-                    if (waited > std::chrono::seconds(60)) timer->deleteLater();
-                    return;
-                }
-            }
-            QFileDialog* d = state->dialog;
-            if (!d || !d->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                return;
-            }
-            if (waited > std::chrono::seconds(10)) {
-                d->reject();
-                return;
-            }
-            d->selectFile(QString::fromStdString(path));
-            // The whole path typed in as well: the selection alone waits for
-            // the folder model to list the file.
-            if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit")) edit->setText(QString::fromStdString(path));
-            QMetaObject::invokeMethod(d, "accept");
-        });
-        timer->start(10);
-    }
+    static void AnswerFileDialog(const std::string& path) { AnswerNamedFileDialog("optionFileDialog", path, 10); }
 };
 
 // Launcher role without a scanner: the option page alone, one event; OK

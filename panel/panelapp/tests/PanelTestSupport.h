@@ -16,14 +16,64 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
+
+// The next file dialog named `objectName` answers with `path` ("" cancels
+// it), once it is up. The dialog refuses a file its folder model has not
+// listed yet, so the path is typed in as well and the answer given again at
+// each tick until that one dialog closes; after ten seconds it is cancelled,
+// so that a test fails rather than waits for ever.
+inline void AnswerNamedFileDialog(const char* objectName, const std::string& path, int intervalMs) {
+    struct Answer {
+        QPointer<QFileDialog> dialog;
+        bool seen = false;
+        std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    };
+    auto* timer = new QTimer;
+    auto state = std::make_shared<Answer>();
+    const std::string name = objectName;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, path, state, name] {
+        const auto waited = std::chrono::steady_clock::now() - state->start;
+        if (!state->seen) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w);
+                    d && d->objectName() == QString::fromStdString(name) && d->isVisible()) {
+                    state->dialog = d;
+                    state->seen = true;
+                }
+            if (!state->seen) {
+                if (waited > std::chrono::seconds(60)) timer->deleteLater();
+                return;
+            }
+        }
+        QFileDialog* d = state->dialog;
+        if (!d || !d->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        if (waited > std::chrono::seconds(10) || path.empty()) {
+            d->reject();
+            return;
+        }
+        d->selectFile(QString::fromStdString(path));
+        if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit")) edit->setText(QString::fromStdString(path));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    timer->start(intervalMs);
+}
 
 inline void EnsurePanelApplication() {
     static int argc = 1;
