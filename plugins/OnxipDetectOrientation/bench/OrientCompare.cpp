@@ -27,18 +27,6 @@ namespace {
 using orient_test::Page;
 using orient_test::TextDrawer;
 
-Page Turned(const Page& p, int32_t turns) {
-    Page cur = p;
-    for (int32_t t = 0; t < turns; ++t) {
-        Page next(cur.height, cur.width);
-        for (int32_t r = 0; r < next.height; ++r)
-            for (int32_t c = 0; c < next.width; ++c)
-                next.At(c, r) = cur.pixels[static_cast<size_t>(cur.height - 1 - c) * cur.width + r];
-        cur = next;
-    }
-    return cur;
-}
-
 void Blur(Page& p) {
     Page b = p;
     for (int32_t y = 1; y + 1 < p.height; ++y)
@@ -162,7 +150,7 @@ int main(int argc, char** argv) {
                     if (k == 2) Noise(degraded, ++seed);
                     if (k == 3) Jpeg(degraded);
                     for (int32_t t = 0; t < 4; ++t) {
-                        Page turned = Turned(degraded, t);
+                        Page turned = orient_test::TurnedPage(degraded, t);
                         const std::string name = std::string(japanese ? "japanese" : "latin") + "-" +
                                                  std::to_string(columns) + "col-" + std::to_string(dpi) + "-" +
                                                  kDegrade[k] + "-" + std::to_string(t * 90);

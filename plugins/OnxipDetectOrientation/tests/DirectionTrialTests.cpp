@@ -154,18 +154,6 @@ TEST_F(DirectionTrialEngine, UprightAndTurnedLinesDecideTheirView) {
     }
 }
 
-// The page turned a quarter turn clockwise, turns times.
-Page Turned(const Page& p, int32_t turns) {
-    Page cur = p;
-    for (int32_t t = 0; t < turns; ++t) {
-        Page next(cur.height, cur.width);
-        for (int32_t r = 0; r < next.height; ++r)
-            for (int32_t c = 0; c < next.width; ++c) next.At(c, r) = cur.pixels[static_cast<size_t>(cur.height - 1 - c) * cur.width + r];
-        cur = next;
-    }
-    return cur;
-}
-
 // The whole decision over the real stages and the tree's engine, with a
 // cascade that passes every window with contrast and a line-direction model
 // whose classes are all ordinary (so that the trials decide): pages of text
@@ -196,7 +184,7 @@ TEST_F(DirectionTrialEngine, DrawnPagesInFourOrientations) {
     orient_test::DrawVerticalColumns(japanese, japanesePage, 940, 60, 940, 10, 34);
     for (int32_t k = 0; k < 8; ++k) {
         const int32_t t = k % 4;
-        Page page = Turned(k < 4 ? latinPage : japanesePage, t);
+        Page page = orient_test::TurnedPage(k < 4 ? latinPage : japanesePage, t);
         PageDirectionResult r;
         int32_t trials = 0;
         ASSERT_EQ(detect_page_direction(engine, cascade.get(), &lang, page.pixels.data(), page.width, page.height,

@@ -125,4 +125,17 @@ inline void DrawVerticalColumns(TextDrawer& d, Page& page, int32_t x1, int32_t y
     }
 }
 
+// The page turned by `turns` quarter turns clockwise.
+inline Page TurnedPage(const Page& p, int32_t turns) {
+    Page cur = p;
+    for (int32_t t = 0; t < turns; ++t) {
+        Page next(cur.height, cur.width);
+        for (int32_t r = 0; r < next.height; ++r)
+            for (int32_t c = 0; c < next.width; ++c)
+                next.At(c, r) = cur.pixels[static_cast<size_t>(cur.height - 1 - c) * cur.width + r];
+        cur = next;
+    }
+    return cur;
+}
+
 }  // namespace orient_test

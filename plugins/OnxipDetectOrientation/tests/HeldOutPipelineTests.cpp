@@ -46,19 +46,6 @@ public:
 };
 [[maybe_unused]] ::testing::Environment* const kHeldOutLog = ::testing::AddGlobalTestEnvironment(new HeldOutLog);
 
-// Quarter turns clockwise.
-Page Turned(const Page& p, int32_t turns) {
-    Page cur = p;
-    for (int32_t t = 0; t < turns; ++t) {
-        Page next(cur.height, cur.width);
-        for (int32_t r = 0; r < next.height; ++r)
-            for (int32_t c = 0; c < next.width; ++c)
-                next.At(c, r) = cur.pixels[static_cast<size_t>(cur.height - 1 - c) * cur.width + r];
-        cur = next;
-    }
-    return cur;
-}
-
 // Part of an A4 page at 200 dpi (10 pt is about 28 px).
 enum class Kind { kLatinOne, kLatinTwo, kJapaneseHorizontal, kJapaneseVertical, kPhotoBeside, kFewLines };
 
@@ -127,7 +114,7 @@ TEST_F(HeldOutPipeline, TurnedPagesComeBackUprightDecidedByRecognition) {
     for (const auto& k : kinds) {
         const Page upright = Draw(k.kind);
         for (int32_t t = 0; t < 4; ++t) {
-            const Page page = Turned(upright, t);
+            const Page page = orient_test::TurnedPage(upright, t);
             const size_t mark = plat::test::ReadFile(HeldOutLog::Path()).size();
             int32_t code = -1;
             const int32_t rc = Run(

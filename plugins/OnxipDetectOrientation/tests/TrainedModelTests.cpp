@@ -64,18 +64,6 @@ Page DrawLine(TextDrawer& d, const std::u32string& text, int32_t px, bool vertic
     return cut;
 }
 
-Page Turned(const Page& p, int32_t turns) {  // quarter turns clockwise
-    Page cur = p;
-    for (int32_t t = 0; t < turns; ++t) {
-        Page next(cur.height, cur.width);
-        for (int32_t r = 0; r < next.height; ++r)
-            for (int32_t c = 0; c < next.width; ++c)
-                next.At(c, r) = cur.pixels[static_cast<size_t>(cur.height - 1 - c) * cur.width + r];
-        cur = next;
-    }
-    return cur;
-}
-
 TEST_F(TrainedModels, HeldOutLinesAreClassedByScript) {
     TextDrawer serif(kSerif), gothic(KORVANE_HELD_OUT_JAPANESE_FACE);
     ASSERT_TRUE(serif.ok() && gothic.ok());
@@ -96,8 +84,8 @@ TEST_F(TrainedModels, HeldOutLinesAreClassedByScript) {
             for (bool half : {false, true}) {
                 Page line = DrawLine(*c.face, c.text, px, c.vertical);
                 // The plug-in turns a vertical line clockwise to run left to right.
-                if (c.vertical) line = Turned(line, 1);
-                if (half) line = Turned(line, 2);
+                if (c.vertical) line = orient_test::TurnedPage(line, 1);
+                if (half) line = orient_test::TurnedPage(line, 2);
                 EXPECT_EQ(lines::classify_line_image(line.pixels.data(), line.width, line.height, *lang_), c.expected)
                     << static_cast<int>(c.text[0]) << " px " << px << " half " << half;
             }
@@ -174,7 +162,7 @@ TEST_P(HeldOutPage, InFourOrientationsComesBackUpright) {
                          : k == 2 ? LatinPage(1, false, 3)
                                   : JapanesePage(k == 3);
     for (int32_t t = 0; t < 4; ++t) {
-        Page page = Turned(upright, t);
+        Page page = orient_test::TurnedPage(upright, t);
         PageDirectionResult r;
         int32_t trials = 0;
         ASSERT_EQ(detect_page_direction(engine_, cascade_, lang_, page.pixels.data(), page.width, page.height,
