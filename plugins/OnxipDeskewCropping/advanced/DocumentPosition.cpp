@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <numbers>
+#include <vector>
 
 namespace advanced {
 
@@ -21,29 +23,63 @@ constexpr double kPi = std::numbers::pi;
 constexpr int32_t kThetaSteps = 900;  // 0.2-degree columns over 180 degrees
 constexpr int32_t kLeastVotes = 10;
 constexpr int32_t kMaxGroups = 8;
+static_assert(kVoteChunks * kVoteChunkColumns == kThetaSteps);
 
 uint32_t DocumentPositionSince(uint32_t start) { return plat::GetTickCount() - start; }
 
 // Halves away from zero, inline for the voting loop.
 inline int32_t RoundHalfAway(double v) { return static_cast<int32_t>(v + (v >= 0 ? 0.5 : -0.5)); }
 
-// Adds one vote per theta column for every point.
-void Vote(uint8_t* accumulator, int32_t t, const PointList points[4]) {
+// Adds one vote per theta column for every point; widens each chunk's
+// span to the rows its votes went to. The positions of a chunk are worked
+// out first, in a loop the compiler vectorises, then counted.
+void Vote(uint8_t* accumulator, int32_t t, const PointList points[4], VoteSpans* spans) {
     const double* table = SinCosTable();
     double cosines[kThetaSteps], sines[kThetaSteps];
     for (int32_t k = 0; k < kThetaSteps; ++k) {
         sines[k] = table[2 * (2 * k)];
         cosines[k] = table[2 * (2 * k) + 1];
     }
+    for (int32_t c = 0; c < kVoteChunks; ++c) {
+        spans->lo[c] = t;
+        spans->hi[c] = -t - 1;
+    }
+    uint8_t* column = accumulator + static_cast<ptrdiff_t>(t) * kThetaSteps;
+    int32_t rhos[kVoteChunkColumns];
     for (int32_t side = 0; side < 4; ++side)
         for (const ScanPoint& p : points[side]) {
             const double x = p.x, y = p.y;
-            uint8_t* column = accumulator + static_cast<ptrdiff_t>(t) * kThetaSteps;
-            for (int32_t k = 0; k < kThetaSteps; ++k) {
-                const int32_t rho = std::clamp(RoundHalfAway(x * cosines[k] - y * sines[k]), -t, t - 1);
-                ++column[static_cast<ptrdiff_t>(rho) * kThetaSteps + k];
+            for (int32_t c = 0; c < kVoteChunks; ++c) {
+                const int32_t k0 = c * kVoteChunkColumns;
+                for (int32_t k = 0; k < kVoteChunkColumns; ++k)
+                    rhos[k] = std::clamp(RoundHalfAway(x * cosines[k0 + k] - y * sines[k0 + k]), -t, t - 1);
+                int32_t lo = spans->lo[c], hi = spans->hi[c];
+                uint8_t* cells = column + k0;
+                for (int32_t k = 0; k < kVoteChunkColumns; ++k) {
+                    ++cells[static_cast<ptrdiff_t>(rhos[k]) * kThetaSteps + k];
+                    lo = std::min(lo, rhos[k]);
+                    hi = std::max(hi, rhos[k]);
+                }
+                spans->lo[c] = lo;
+                spans->hi[c] = hi;
             }
         }
+}
+
+// The vote table of the calling thread: 2t x 900 counters, all zero
+// between pages (the poll clears what the vote wrote). Null when it cannot
+// grow to the size.
+uint8_t* ThreadVoteTable(uint64_t cells) {
+    thread_local std::vector<uint8_t> table;
+    if (table.size() < cells) {
+        try {
+            table.assign(cells, 0);
+        } catch (const std::bad_alloc&) {
+            table = std::vector<uint8_t>();
+            return nullptr;
+        }
+    }
+    return table.data();
 }
 
 struct Group {
@@ -253,6 +289,49 @@ void PollAccumulator(const uint8_t* accumulator, int32_t t, PollList* poll) {
     }
 }
 
+void PollVotedCells(uint8_t* accumulator, int32_t t, const VoteSpans& spans, PollList* poll) {
+    std::memset(poll, 0, sizeof *poll);
+    constexpr int32_t kLast = kPollEntries - 1;
+    int32_t first = t, last = -t - 1;
+    for (int32_t c = 0; c < kVoteChunks; ++c) {
+        first = std::min(first, spans.lo[c]);
+        last = std::max(last, spans.hi[c]);
+    }
+    // Rows and columns in the order of the whole table's poll, so that
+    // entries of equal votes keep the same order; cells outside the spans
+    // hold no votes and would enter no list.
+    for (int32_t rho = first; rho <= last; ++rho) {
+        uint8_t* cells = accumulator + static_cast<ptrdiff_t>(rho + t) * kThetaSteps;
+        for (int32_t c = 0; c < kVoteChunks; ++c) {
+            if (rho < spans.lo[c] || rho > spans.hi[c]) continue;
+            uint8_t* chunk = cells + c * kVoteChunkColumns;
+            uint8_t top = 0;
+            for (int32_t k = 0; k < kVoteChunkColumns; ++k) top = std::max(top, chunk[k]);
+            if (top == 0) continue;
+            if (top > poll->votes[kLast]) {
+                for (int32_t k = 0; k < kVoteChunkColumns; ++k) {
+                    const int32_t v = chunk[k];
+                    if (v <= poll->votes[kLast]) continue;
+                    int32_t at = 0;
+                    while (poll->votes[at] >= v) ++at;
+                    const size_t moved = static_cast<size_t>(kLast - at) * sizeof(int32_t);
+                    std::memmove(poll->votes + at + 1, poll->votes + at, moved);
+                    std::memmove(poll->theta + at + 1, poll->theta + at, moved);
+                    std::memmove(poll->rho + at + 1, poll->rho + at, moved);
+                    poll->votes[at] = v;
+                    poll->theta[at] = 2 * (c * kVoteChunkColumns + k);
+                    poll->rho[at] = rho;
+                }
+            }
+            std::memset(chunk, 0, kVoteChunkColumns);
+        }
+    }
+}
+
+void VoteEdgePoints(uint8_t* accumulator, int32_t t, const PointList points[4], VoteSpans* spans) {
+    Vote(accumulator, t, points, spans);
+}
+
 int32_t Make8Groups(double theta[4], int32_t votes[4], const PollList& poll, double rho[4], int32_t pixelsPerMm) {
     if (poll.votes[0] < kLeastVotes) return 0;
     const auto c = static_cast<int32_t>(pixelsPerMm * 12.5 + 0.5);
@@ -338,20 +417,17 @@ int32_t GetLines(DocLine lines[4], int32_t* count, const PointList points[4], in
                  double scale) {
     *count = 0;
     uint32_t t0 = plat::GetTickCount();
-    void* block = nullptr;
     const uint64_t cells = static_cast<uint64_t>(t) * 2 * kThetaSteps;
-    if (t < 1 || cells > UINT32_MAX || !SinCosTable() ||
-        OnxipCommonAllocMem(&block, static_cast<uint32_t>(cells)) != ONXIP_OK || !block)
+    uint8_t* accumulator = nullptr;
+    if (t < 1 || cells > UINT32_MAX || !SinCosTable() || !(accumulator = ThreadVoteTable(cells)))
         return kAdvancedNoMemory;
-    auto* accumulator = static_cast<uint8_t*>(block);
-    std::memset(accumulator, 0, cells);
     plat::OutputDebugFormat("\t\tAllocating memory took %u ms.\n", DocumentPositionSince(t0));
 
     t0 = plat::GetTickCount();
-    Vote(accumulator, t, points);
+    VoteSpans spans;
+    Vote(accumulator, t, points, &spans);
     PollList poll;
-    PollAccumulator(accumulator, t, &poll);
-    OnxipCommonFreeMem(block);
+    PollVotedCells(accumulator, t, spans, &poll);
     for (int32_t e = 0; e < kPollEntries; ++e)
         if (poll.rho[e] < 0) {
             poll.rho[e] = -poll.rho[e];

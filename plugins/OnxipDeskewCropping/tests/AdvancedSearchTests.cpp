@@ -13,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <numbers>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -265,6 +268,55 @@ TEST(DocumentLines, LoneEdgesAndBlankPages) {
         EXPECT_NEAR(lines[1].intercept, lines[0].intercept - 50 * kMm, 1e-6);
         EXPECT_TRUE(lines[2].vertical);
         EXPECT_EQ(lines[3].x, lines[2].x);
+    }
+}
+
+// The poll of the vote's spans against the whole table's poll on the same
+// votes: the same entries in the same order, and the table left all zero
+// for the next page. The edge points of drawn pages (skewed or not), points
+// over the whole table, a side of 300 points in one cell (which wraps past
+// 255) and no points at all.
+TEST(DocumentLines, PollOfTheVotedSpansEqualsTheWholeTable) {
+    struct Case {
+        const char* name;
+        double degrees;  // a drawn page's skew; NaN for drawn points
+    };
+    const double kNone = std::nan("");
+    const Case cases[] = {{"straight page", 0.0}, {"skewed page", -3.25}, {"points everywhere", kNone},
+                          {"wrapping cell", kNone}, {"no points", kNone}};
+    BuildSinCosTable();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t t = 0;
+        PointList points[4];
+        if (!std::isnan(c.degrees)) {
+            Analysed page(SmallDocument(150, 120, c.degrees));
+            t = page.t;
+            FindRowEdges(page.image, page.profile.data(), page.gradient.data(), &points[0], &points[2]);
+            FindColumnEdges(page.image, page.profile.data(), page.gradient.data(), &points[3], &points[1]);
+            ASSERT_GT(points[0].size() + points[3].size(), 50u);
+        } else {
+            t = 600;
+            std::mt19937 rng(7);
+            if (std::string(c.name) == "points everywhere")
+                for (int32_t i = 0; i < 400; ++i)
+                    points[i % 4].push_back(ScanPoint{static_cast<int32_t>(rng() % 420), static_cast<int32_t>(rng() % 420)});
+            if (std::string(c.name) == "wrapping cell")
+                for (int32_t i = 0; i < 300; ++i) points[0].push_back(ScanPoint{100, i});
+        }
+        const size_t cells = static_cast<size_t>(t) * 2 * 900;
+        std::vector<uint8_t> table(cells, 0);
+        VoteSpans spans;
+        VoteEdgePoints(table.data(), t, points, &spans);
+        std::vector<uint8_t> whole = table;
+        PollList want, got;
+        PollAccumulator(whole.data(), t, &want);
+        PollVotedCells(table.data(), t, spans, &got);
+        EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0);
+        EXPECT_TRUE(std::all_of(table.begin(), table.end(), [](uint8_t v) { return v == 0; }));
+        if (std::string(c.name) == "no points") {
+            EXPECT_EQ(got.votes[0], 0);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace onxipshare {
@@ -161,11 +162,36 @@ void HalfTurn8(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t ds
     for (int32_t y = 0; y < h; ++y) ReverseBytes(src + (h - 1 - y) * srcStep, dst + y * dstStep, w);
 }
 
+#if defined(__SSE2__)
+// Reverses the pixel order of a colour row s of w pixels into d, five
+// pixels a step: a 16-byte load takes the five with the byte before them,
+// and the store's 16th byte, the next pixel's first, is written again by
+// the next step. The steps stop while a pixel is left on both sides, so
+// no load or store passes the row. The pixels done.
+__attribute__((target("ssse3"))) int32_t ReversePixels24Ssse3(const uint8_t* s, uint8_t* d, int32_t w) {
+    const __m128i order = _mm_setr_epi8(13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, -1);
+    int32_t x = 0;
+    for (; x + 5 < w; x += 5) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + static_cast<ptrdiff_t>(w - 5 - x) * 3 - 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + static_cast<ptrdiff_t>(x) * 3), _mm_shuffle_epi8(v, order));
+    }
+    return x;
+}
+#endif
+
 void HalfTurn24(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep, int32_t w, int32_t h) {
+#if defined(__SSE2__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+#endif
     for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* s = src + (h - 1 - y) * srcStep + static_cast<ptrdiff_t>(w - 1) * 3;
+        const uint8_t* row = src + (h - 1 - y) * srcStep;
         uint8_t* d = dst + y * dstStep;
-        for (int32_t x = 0; x < w; ++x, s -= 3, d += 3) CopyPixel<3>(s, d);
+        int32_t x = 0;
+#if defined(__SSE2__)
+        if (shuffle) x = ReversePixels24Ssse3(row, d, w);
+#endif
+        const uint8_t* s = row + static_cast<ptrdiff_t>(w - 1 - x) * 3;
+        for (d += static_cast<ptrdiff_t>(x) * 3; x < w; ++x, s -= 3, d += 3) CopyPixel<3>(s, d);
     }
 }
 
