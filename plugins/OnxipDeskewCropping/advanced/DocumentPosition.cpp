@@ -2,18 +2,23 @@
 
 #include "pipeline/include/OnxipCommon.h"
 #include "platform/base/DebugOutput.h"
+#include "platform/base/PageBuffers.h"
 #include "platform/base/Time.h"
 #include "plugins/OnxipDeskewCropping/advanced/LineGeometry.h"
 #include "plugins/OnxipDeskewCropping/advanced/SideCompletion.h"
 #include "plugins/OnxipDeskewCropping/advanced/SinCosTable.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <numbers>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace advanced {
 
@@ -23,63 +28,65 @@ constexpr double kPi = std::numbers::pi;
 constexpr int32_t kThetaSteps = 900;  // 0.2-degree columns over 180 degrees
 constexpr int32_t kLeastVotes = 10;
 constexpr int32_t kMaxGroups = 8;
-static_assert(kVoteChunks * kVoteChunkColumns == kThetaSteps);
+static_assert(kVoteColumns == kThetaSteps);
 
 uint32_t DocumentPositionSince(uint32_t start) { return plat::GetTickCount() - start; }
 
 // Halves away from zero, inline for the voting loop.
 inline int32_t RoundHalfAway(double v) { return static_cast<int32_t>(v + (v >= 0 ? 0.5 : -0.5)); }
 
-// Adds one vote per theta column for every point; widens each chunk's
-// span to the rows its votes went to. The positions of a chunk are worked
-// out first, in a loop the compiler vectorises, then counted.
+// Adds one vote per theta column for every point into the column-major
+// table (column k holds its 2t rows one after the other) and widens each
+// column's span to the rows its votes went to. Neighbouring edge points
+// vote into nearby rows of every column, so the counters a point touches
+// are mostly in the cache lines the point before it touched. The rows are
+// worked out first, in loops the compiler vectorises, then counted.
 void Vote(uint8_t* accumulator, int32_t t, const PointList points[4], VoteSpans* spans) {
     const double* table = SinCosTable();
     double cosines[kThetaSteps], sines[kThetaSteps];
     for (int32_t k = 0; k < kThetaSteps; ++k) {
         sines[k] = table[2 * (2 * k)];
         cosines[k] = table[2 * (2 * k) + 1];
+        spans->lo[k] = t;
+        spans->hi[k] = -t - 1;
     }
-    for (int32_t c = 0; c < kVoteChunks; ++c) {
-        spans->lo[c] = t;
-        spans->hi[c] = -t - 1;
-    }
-    uint8_t* column = accumulator + static_cast<ptrdiff_t>(t) * kThetaSteps;
-    int32_t rhos[kVoteChunkColumns];
+    const ptrdiff_t rows = 2 * static_cast<ptrdiff_t>(t);
+    int32_t rhos[kThetaSteps];
     for (int32_t side = 0; side < 4; ++side)
         for (const ScanPoint& p : points[side]) {
             const double x = p.x, y = p.y;
-            for (int32_t c = 0; c < kVoteChunks; ++c) {
-                const int32_t k0 = c * kVoteChunkColumns;
-                for (int32_t k = 0; k < kVoteChunkColumns; ++k)
-                    rhos[k] = std::clamp(RoundHalfAway(x * cosines[k0 + k] - y * sines[k0 + k]), -t, t - 1);
-                int32_t lo = spans->lo[c], hi = spans->hi[c];
-                uint8_t* cells = column + k0;
-                for (int32_t k = 0; k < kVoteChunkColumns; ++k) {
-                    ++cells[static_cast<ptrdiff_t>(rhos[k]) * kThetaSteps + k];
-                    lo = std::min(lo, rhos[k]);
-                    hi = std::max(hi, rhos[k]);
-                }
-                spans->lo[c] = lo;
-                spans->hi[c] = hi;
+            for (int32_t k = 0; k < kThetaSteps; ++k)
+                rhos[k] = std::clamp(RoundHalfAway(x * cosines[k] - y * sines[k]), -t, t - 1);
+            for (int32_t k = 0; k < kThetaSteps; ++k) {
+                spans->lo[k] = std::min(spans->lo[k], rhos[k]);
+                spans->hi[k] = std::max(spans->hi[k], rhos[k]);
             }
+            uint8_t* cell = accumulator + t;
+            for (int32_t k = 0; k < kThetaSteps; ++k, cell += rows) ++cell[rhos[k]];
         }
 }
 
-// The vote table of the calling thread: 2t x 900 counters, all zero
-// between pages (the poll clears what the vote wrote). Null when it cannot
-// grow to the size.
+// The vote table of the calling thread, all zero between pages (the poll
+// clears what the vote wrote): a page buffer, which the system backs with
+// large pages, kept until the thread ends. Null when it cannot grow to the
+// size.
+struct DocumentPositionVoteTable {
+    void* block = nullptr;
+    uint64_t bytes = 0;
+    ~DocumentPositionVoteTable() { plat::PageBufferFree(block); }
+};
+
 uint8_t* ThreadVoteTable(uint64_t cells) {
-    thread_local std::vector<uint8_t> table;
-    if (table.size() < cells) {
-        try {
-            table.assign(cells, 0);
-        } catch (const std::bad_alloc&) {
-            table = std::vector<uint8_t>();
-            return nullptr;
-        }
+    thread_local DocumentPositionVoteTable table;
+    if (table.bytes < cells) {
+        plat::PageBufferFree(table.block);
+        table.bytes = 0;
+        table.block = plat::PageBufferAlloc(cells);
+        if (!table.block) return nullptr;
+        std::memset(table.block, 0, cells);
+        table.bytes = cells;
     }
-    return table.data();
+    return static_cast<uint8_t*>(table.block);
 }
 
 struct Group {
@@ -289,41 +296,85 @@ void PollAccumulator(const uint8_t* accumulator, int32_t t, PollList* poll) {
     }
 }
 
+namespace {
+
+// Puts a cell into the list if it ranks above its last entry: by votes,
+// then, as the row-major poll met them, by row and column (key = row x 900
+// + column). keys holds the entries' keys beside the list.
+inline void DocumentPositionEnter(PollList* poll, int32_t* keys, int32_t v, int32_t key, int32_t theta,
+                                  int32_t rho) {
+    constexpr int32_t kLast = kPollEntries - 1;
+    const auto before = [&](int32_t e) { return poll->votes[e] > v || (poll->votes[e] == v && keys[e] < key); };
+    if (before(kLast)) return;
+    // The first entry that ranks below the cell (the list is in rank order).
+    int32_t lo = 0, hi = kLast;
+    while (lo < hi) {
+        const int32_t mid = (lo + hi) / 2;
+        if (before(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const size_t moved = static_cast<size_t>(kLast - lo) * sizeof(int32_t);
+    std::memmove(poll->votes + lo + 1, poll->votes + lo, moved);
+    std::memmove(poll->theta + lo + 1, poll->theta + lo, moved);
+    std::memmove(poll->rho + lo + 1, poll->rho + lo, moved);
+    std::memmove(keys + lo + 1, keys + lo, moved);
+    poll->votes[lo] = v;
+    poll->theta[lo] = theta;
+    poll->rho[lo] = rho;
+    keys[lo] = key;
+}
+
+}  // namespace
+
 void PollVotedCells(uint8_t* accumulator, int32_t t, const VoteSpans& spans, PollList* poll) {
     std::memset(poll, 0, sizeof *poll);
-    constexpr int32_t kLast = kPollEntries - 1;
-    int32_t first = t, last = -t - 1;
-    for (int32_t c = 0; c < kVoteChunks; ++c) {
-        first = std::min(first, spans.lo[c]);
-        last = std::max(last, spans.hi[c]);
-    }
-    // Rows and columns in the order of the whole table's poll, so that
-    // entries of equal votes keep the same order; cells outside the spans
-    // hold no votes and would enter no list.
-    for (int32_t rho = first; rho <= last; ++rho) {
-        uint8_t* cells = accumulator + static_cast<ptrdiff_t>(rho + t) * kThetaSteps;
-        for (int32_t c = 0; c < kVoteChunks; ++c) {
-            if (rho < spans.lo[c] || rho > spans.hi[c]) continue;
-            uint8_t* chunk = cells + c * kVoteChunkColumns;
-            uint8_t top = 0;
-            for (int32_t k = 0; k < kVoteChunkColumns; ++k) top = std::max(top, chunk[k]);
-            if (top == 0) continue;
-            if (top > poll->votes[kLast]) {
-                for (int32_t k = 0; k < kVoteChunkColumns; ++k) {
-                    const int32_t v = chunk[k];
-                    if (v <= poll->votes[kLast]) continue;
-                    int32_t at = 0;
-                    while (poll->votes[at] >= v) ++at;
-                    const size_t moved = static_cast<size_t>(kLast - at) * sizeof(int32_t);
-                    std::memmove(poll->votes + at + 1, poll->votes + at, moved);
-                    std::memmove(poll->theta + at + 1, poll->theta + at, moved);
-                    std::memmove(poll->rho + at + 1, poll->rho + at, moved);
-                    poll->votes[at] = v;
-                    poll->theta[at] = 2 * (c * kVoteChunkColumns + k);
-                    poll->rho[at] = rho;
-                }
+    // Empty entries rank below every cell with votes.
+    int32_t keys[kPollEntries];
+    std::fill(keys, keys + kPollEntries, INT32_MAX);
+    const ptrdiff_t rows = 2 * static_cast<ptrdiff_t>(t);
+    for (int32_t k = 0; k < kThetaSteps; ++k) {
+        if (spans.lo[k] > spans.hi[k]) continue;
+        uint8_t* column = accumulator + k * rows + t;
+        int32_t rho = spans.lo[k];
+        const int32_t end = spans.hi[k] + 1;
+        // Most counters hold fewer votes than the list's last entry: sixteen
+        // at a time (eight without SSE2), cleared as they are read.
+#if defined(__SSE2__)
+        for (; rho + 16 <= end; rho += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + rho));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(column + rho), _mm_setzero_si128());
+            const __m128i least = _mm_set1_epi8(static_cast<char>(std::max(poll->votes[kPollEntries - 1], 1)));
+            auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, least), v)));
+            if (mask == 0) continue;
+            alignas(16) uint8_t held[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(held), v);
+            while (mask) {
+                const int32_t i = __builtin_ctz(mask);
+                mask &= mask - 1;
+                DocumentPositionEnter(poll, keys, held[i], (rho + i + t) * kThetaSteps + k, 2 * k, rho + i);
             }
-            std::memset(chunk, 0, kVoteChunkColumns);
+        }
+#endif
+        for (; rho + 8 <= end; rho += 8) {
+            uint64_t word;
+            std::memcpy(&word, column + rho, sizeof word);
+            if (word == 0) continue;
+            const int32_t least = poll->votes[kPollEntries - 1];
+            for (int32_t i = 0; i < 8; ++i) {
+                const int32_t v = static_cast<uint8_t>(word >> (8 * i));
+                if (v != 0 && v >= least)
+                    DocumentPositionEnter(poll, keys, v, (rho + i + t) * kThetaSteps + k, 2 * k, rho + i);
+            }
+            std::memset(column + rho, 0, sizeof word);
+        }
+        for (; rho < end; ++rho) {
+            const int32_t v = column[rho];
+            if (v == 0) continue;
+            if (v >= poll->votes[kPollEntries - 1])
+                DocumentPositionEnter(poll, keys, v, (rho + t) * kThetaSteps + k, 2 * k, rho);
+            column[rho] = 0;
         }
     }
 }

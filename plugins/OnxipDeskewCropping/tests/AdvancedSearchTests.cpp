@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <string>
@@ -271,50 +272,60 @@ TEST(DocumentLines, LoneEdgesAndBlankPages) {
     }
 }
 
-// The poll of the vote's spans against the whole table's poll on the same
-// votes: the same entries in the same order, and the table left all zero
-// for the next page. The edge points of drawn pages (skewed or not), points
-// over the whole table, a side of 300 points in one cell (which wraps past
-// 255) and no points at all.
+// The vote's counters cell by cell as the row-major table counts them
+// (row = t + rho, 900 columns a row).
+std::vector<uint8_t> RowMajorVotes(int32_t t, const PointList points[4]) {
+    std::vector<uint8_t> table(static_cast<size_t>(t) * 2 * 900, 0);
+    const double* sinCos = SinCosTable();
+    for (int32_t side = 0; side < 4; ++side)
+        for (const ScanPoint& p : points[side])
+            for (int32_t k = 0; k < 900; ++k) {
+                const double v = p.x * sinCos[4 * k + 1] - p.y * sinCos[4 * k];
+                const auto rho = std::clamp(static_cast<int32_t>(v + (v >= 0 ? 0.5 : -0.5)), -t, t - 1);
+                ++table[static_cast<size_t>(rho + t) * 900 + k];
+            }
+    return table;
+}
+
+// The column-major vote and the poll of its spans against the row-major
+// table's whole poll on the same points: the same entries in the same
+// order (ties of equal votes too), and the table left all zero for the
+// next page. The edge points of drawn pages, points all over the table, a
+// side of 300 points (counters that wrap past 255) and no points.
 TEST(DocumentLines, PollOfTheVotedSpansEqualsTheWholeTable) {
-    struct Case {
-        const char* name;
-        double degrees;  // a drawn page's skew; NaN for drawn points
-    };
-    const double kNone = std::nan("");
-    const Case cases[] = {{"straight page", 0.0}, {"skewed page", -3.25}, {"points everywhere", kNone},
-                          {"wrapping cell", kNone}, {"no points", kNone}};
+    enum class Points { kStraightPage, kSkewedPage, kEverywhere, kWrapping, kNone };
     BuildSinCosTable();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        int32_t t = 0;
+    for (Points kind : {Points::kStraightPage, Points::kSkewedPage, Points::kEverywhere, Points::kWrapping,
+                        Points::kNone}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        int32_t t = 600;
         PointList points[4];
-        if (!std::isnan(c.degrees)) {
-            Analysed page(SmallDocument(150, 120, c.degrees));
+        if (kind == Points::kStraightPage || kind == Points::kSkewedPage) {
+            Analysed page(SmallDocument(150, 120, kind == Points::kSkewedPage ? -3.25 : 0));
             t = page.t;
             FindRowEdges(page.image, page.profile.data(), page.gradient.data(), &points[0], &points[2]);
             FindColumnEdges(page.image, page.profile.data(), page.gradient.data(), &points[3], &points[1]);
             ASSERT_GT(points[0].size() + points[3].size(), 50u);
-        } else {
-            t = 600;
-            std::mt19937 rng(7);
-            if (std::string(c.name) == "points everywhere")
-                for (int32_t i = 0; i < 400; ++i)
-                    points[i % 4].push_back(ScanPoint{static_cast<int32_t>(rng() % 420), static_cast<int32_t>(rng() % 420)});
-            if (std::string(c.name) == "wrapping cell")
-                for (int32_t i = 0; i < 300; ++i) points[0].push_back(ScanPoint{100, i});
         }
-        const size_t cells = static_cast<size_t>(t) * 2 * 900;
-        std::vector<uint8_t> table(cells, 0);
-        VoteSpans spans;
-        VoteEdgePoints(table.data(), t, points, &spans);
-        std::vector<uint8_t> whole = table;
+        std::mt19937 rng(7);
+        for (int32_t i = 0; kind == Points::kEverywhere && i < 400; ++i)
+            points[i % 4].push_back(ScanPoint{static_cast<int32_t>(rng() % 420), static_cast<int32_t>(rng() % 420)});
+        for (int32_t i = 0; kind == Points::kWrapping && i < 300; ++i) points[0].push_back(ScanPoint{100, i});
+
+        std::vector<uint8_t> whole = RowMajorVotes(t, points);
         PollList want, got;
         PollAccumulator(whole.data(), t, &want);
-        PollVotedCells(table.data(), t, spans, &got);
+        std::vector<uint8_t> table(whole.size(), 0);
+        auto spans = std::make_unique<VoteSpans>();
+        VoteEdgePoints(table.data(), t, points, spans.get());
+        for (int32_t k = 0; k < 900; ++k)
+            for (int32_t row = 0; row < 2 * t; ++row)
+                ASSERT_EQ(table[static_cast<size_t>(k) * 2 * t + row], whole[static_cast<size_t>(row) * 900 + k])
+                    << k << "," << row;
+        PollVotedCells(table.data(), t, *spans, &got);
         EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0);
         EXPECT_TRUE(std::all_of(table.begin(), table.end(), [](uint8_t v) { return v == 0; }));
-        if (std::string(c.name) == "no points") {
+        if (kind == Points::kNone) {
             EXPECT_EQ(got.votes[0], 0);
         }
     }
