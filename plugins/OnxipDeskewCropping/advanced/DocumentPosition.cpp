@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -36,34 +37,47 @@ uint32_t DocumentPositionSince(uint32_t start) { return plat::GetTickCount() - s
 inline int32_t RoundHalfAway(double v) { return static_cast<int32_t>(v + (v >= 0 ? 0.5 : -0.5)); }
 
 // Adds one vote per theta column for every point into the column-major
-// table (column k holds its 2t rows one after the other) and widens each
-// column's span to the rows its votes went to. Neighbouring edge points
-// vote into nearby rows of every column, so the counters a point touches
-// are mostly in the cache lines the point before it touched. The rows are
-// worked out first, in loops the compiler vectorises, then counted.
-void Vote(uint8_t* accumulator, int32_t t, const PointList points[4], VoteSpans* spans) {
+// table (column k holds its 2t rows one after the other) and sets each
+// column's span to the rows its votes went to. Column by column: all votes
+// of a column go into its 2t counters, which stay in the first-level cache.
+// The rows of a column are worked out first, in a loop the compiler
+// vectorises, then counted. False when the point lists cannot be copied.
+bool Vote(uint8_t* accumulator, int32_t t, const PointList points[4], VoteSpans* spans) {
     const double* table = SinCosTable();
-    double cosines[kThetaSteps], sines[kThetaSteps];
-    for (int32_t k = 0; k < kThetaSteps; ++k) {
-        sines[k] = table[2 * (2 * k)];
-        cosines[k] = table[2 * (2 * k) + 1];
-        spans->lo[k] = t;
-        spans->hi[k] = -t - 1;
+    size_t n = 0;
+    for (int32_t side = 0; side < 4; ++side) n += points[side].size();
+    std::vector<double> xs, ys;
+    std::vector<int32_t> rhos;
+    try {
+        xs.reserve(n);
+        ys.reserve(n);
+        rhos.resize(n);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    const ptrdiff_t rows = 2 * static_cast<ptrdiff_t>(t);
-    int32_t rhos[kThetaSteps];
     for (int32_t side = 0; side < 4; ++side)
         for (const ScanPoint& p : points[side]) {
-            const double x = p.x, y = p.y;
-            for (int32_t k = 0; k < kThetaSteps; ++k)
-                rhos[k] = std::clamp(RoundHalfAway(x * cosines[k] - y * sines[k]), -t, t - 1);
-            for (int32_t k = 0; k < kThetaSteps; ++k) {
-                spans->lo[k] = std::min(spans->lo[k], rhos[k]);
-                spans->hi[k] = std::max(spans->hi[k], rhos[k]);
-            }
-            uint8_t* cell = accumulator + t;
-            for (int32_t k = 0; k < kThetaSteps; ++k, cell += rows) ++cell[rhos[k]];
+            xs.push_back(p.x);
+            ys.push_back(p.y);
         }
+    const ptrdiff_t rows = 2 * static_cast<ptrdiff_t>(t);
+    const double* x = xs.data();
+    const double* y = ys.data();
+    int32_t* rho = rhos.data();
+    for (int32_t k = 0; k < kThetaSteps; ++k) {
+        const double sine = table[2 * (2 * k)], cosine = table[2 * (2 * k) + 1];
+        for (size_t i = 0; i < n; ++i) rho[i] = std::clamp(RoundHalfAway(x[i] * cosine - y[i] * sine), -t, t - 1);
+        uint8_t* column = accumulator + k * rows + t;
+        int32_t lo = t, hi = -t - 1;
+        for (size_t i = 0; i < n; ++i) {
+            ++column[rho[i]];
+            lo = std::min(lo, rho[i]);
+            hi = std::max(hi, rho[i]);
+        }
+        spans->lo[k] = lo;
+        spans->hi[k] = hi;
+    }
+    return true;
 }
 
 // The vote table of the calling thread, all zero between pages (the poll
@@ -379,8 +393,8 @@ void PollVotedCells(uint8_t* accumulator, int32_t t, const VoteSpans& spans, Pol
     }
 }
 
-void VoteEdgePoints(uint8_t* accumulator, int32_t t, const PointList points[4], VoteSpans* spans) {
-    Vote(accumulator, t, points, spans);
+bool VoteEdgePoints(uint8_t* accumulator, int32_t t, const PointList points[4], VoteSpans* spans) {
+    return Vote(accumulator, t, points, spans);
 }
 
 int32_t Make8Groups(double theta[4], int32_t votes[4], const PollList& poll, double rho[4], int32_t pixelsPerMm) {
@@ -476,7 +490,7 @@ int32_t GetLines(DocLine lines[4], int32_t* count, const PointList points[4], in
 
     t0 = plat::GetTickCount();
     VoteSpans spans;
-    Vote(accumulator, t, points, &spans);
+    if (!Vote(accumulator, t, points, &spans)) return kAdvancedNoMemory;
     PollList poll;
     PollVotedCells(accumulator, t, spans, &poll);
     for (int32_t e = 0; e < kPollEntries; ++e)

@@ -45,8 +45,9 @@ struct VoteSpans {
 
 // Adds the votes of the four point lists to a column-major accumulator of
 // 900 x 2t counters (column = theta / 0.2 degrees, then row = t + rho; a
-// counter wraps past 255) and sets the spans they went to.
-void VoteEdgePoints(uint8_t* accumulator, int32_t t, const PointList points[4], VoteSpans* spans);
+// counter wraps past 255) and sets the spans they went to. False, with
+// nothing counted, when memory is short.
+bool VoteEdgePoints(uint8_t* accumulator, int32_t t, const PointList points[4], VoteSpans* spans);
 
 // The list that PollAccumulator makes of the same votes in a row-major
 // table, from the spans of the column-major one, whose counters are

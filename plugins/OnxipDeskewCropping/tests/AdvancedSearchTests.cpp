@@ -317,7 +317,7 @@ TEST(DocumentLines, PollOfTheVotedSpansEqualsTheWholeTable) {
         PollAccumulator(whole.data(), t, &want);
         std::vector<uint8_t> table(whole.size(), 0);
         auto spans = std::make_unique<VoteSpans>();
-        VoteEdgePoints(table.data(), t, points, spans.get());
+        ASSERT_TRUE(VoteEdgePoints(table.data(), t, points, spans.get()));
         for (int32_t k = 0; k < 900; ++k)
             for (int32_t row = 0; row < 2 * t; ++row)
                 ASSERT_EQ(table[static_cast<size_t>(k) * 2 * t + row], whole[static_cast<size_t>(row) * 900 + k])
