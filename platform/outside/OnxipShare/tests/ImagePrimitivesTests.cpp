@@ -84,9 +84,10 @@ double Bilinear(const Img& src, double x, double y, int32_t k) {
 // tiles: each pixel lands where the turn puts it, and the bits after a
 // 1-bit row's last pixel and the rest of its step are cleared.
 TEST(OnxipShareTurn, QuarterTurnsMovePixelsAndClearRowEnds) {
-    // Widths about the half turn's steps of five colour and sixteen grey
-    // pixels as well.
-    const int32_t sizes[][2] = {{1, 1}, {8, 8}, {13, 21}, {37, 5}, {64, 17}, {9, 40}, {5, 3}, {6, 3}, {11, 2}, {16, 3}, {17, 4}};
+    // Widths about the half turn's steps of five colour pixels, sixteen grey
+    // pixels and sixteen bytes of 1-bit pixels (with and without pad bits).
+    const int32_t sizes[][2] = {{1, 1}, {8, 8}, {13, 21}, {37, 5}, {64, 17}, {9, 40}, {5, 3}, {6, 3}, {11, 2}, {16, 3}, {17, 4},
+                                {135, 2}, {256, 2}, {263, 3}};
     for (int32_t bpp : {1, 8, 24})
         for (const auto& size : sizes)
             for (int32_t turns = 1; turns <= 3; ++turns)
