@@ -243,11 +243,19 @@ int32_t OverScanImage(OnxipImageInfo* output, const OnxipImageInfo& input) {
     if (int32_t rc = MakePacked(&made.image, input, input.bitsPerPixel, input.width + 2ull * border,
                                 input.height + 2ull * border, input.dpi))
         return rc;
-    std::memset(made.image.data, 0, made.image.dataSize);
+    // Only the border is cleared: the rows of the input overwrite the rest.
     const size_t pixel = input.bitsPerPixel / 8;
     const size_t bytes = pixel * input.width;
-    for (uint32_t y = 0; y < input.height; ++y)
-        std::memcpy(RowOf(made.image, y + border) + border * pixel, RowOf(input, y), bytes);
+    const size_t stride = made.image.bytesPerLine, side = border * pixel;
+    std::memset(made.image.data, 0, stride * border);
+    for (uint32_t y = 0; y < input.height; ++y) {
+        uint8_t* row = RowOf(made.image, y + border);
+        std::memset(row, 0, side);
+        std::memcpy(row + side, RowOf(input, y), bytes);
+        std::memset(row + side + bytes, 0, stride - side - bytes);
+    }
+    const size_t below = stride * (input.height + border);
+    std::memset(static_cast<uint8_t*>(made.image.data) + below, 0, made.image.dataSize - below);
     *output = made.Release();
     return kAdvancedOk;
 }
