@@ -165,7 +165,7 @@ void ResizeHalve24(const uint8_t* s, uint8_t* d, int32_t n) {
 
 // One destination row of nearest taps.
 template <int C>
-void NearestRow(const uint8_t* s, const int32_t* xIndex, int32_t width, int32_t step, uint8_t* d) {
+void ResizeNearestRow(const uint8_t* s, const int32_t* xIndex, int32_t width, int32_t step, uint8_t* d) {
     if (step == C) {
         std::memcpy(d, s + xIndex[0], static_cast<size_t>(width) * C);
     } else if (step == 2 * C) {
@@ -241,7 +241,7 @@ int32_t Resize(const uint8_t* src, OnxipShareSize srcSize, int32_t srcStep, Onxi
             PositionTaps((v + 0.5 - yShift) / yFactor - 0.5, 1, firstY, lastY, &sy, &w);
             const uint8_t* s = src + static_cast<ptrdiff_t>(sy) * srcStep;
             uint8_t* d = dst + static_cast<ptrdiff_t>(v) * dstStep + static_cast<ptrdiff_t>(dstRect.x) * C;
-            NearestRow<C>(s, xIndex, dstRect.width, step, d);
+            ResizeNearestRow<C>(s, xIndex, dstRect.width, step, d);
         }
     } else {
         float* ring[4];
