@@ -99,20 +99,6 @@ bool IsSet(plat::HANDLE event) { return event && plat::WaitForSingleObject(event
 
 bool IsFeederPaper() { return WorkingParam.PaperSupply == 0; }
 
-// Whether the worker is done with the page of `next`'s reader (it freed the
-// entry or handed the page over), so that the reader's page buffer can take
-// the coming back side. The reading thread, which runs ahead, often asks
-// while the worker is still taking that page: it waits for it within
-// ReadAheadBounds().lendWaitMs, since otherwise the whole back side goes
-// through the library's store and is copied once more.
-bool ReaderFreeForBackSide(const ReadRingEntry& next) {
-    const auto done = [&next] { return IsSet(next.FreeEvent) || next.PageHandedOver.load(std::memory_order_acquire); };
-    if (done()) return true;
-    const plat::HANDLE either[2] = {next.FreeEvent, next.HandedOverEvent};
-    plat::WaitForMultipleObjects(2, either, plat::FALSE, ReadAheadBounds().lendWaitMs);
-    return done();
-}
-
 bool IsDuplexFlow() { return model::DuplexUnit() != 0 && WorkingParam.DoubleSide != 0 && IsFeederPaper(); }
 
 bool IsEndEventMode(WORD mode) {
@@ -125,6 +111,20 @@ bool WaitRing(plat::HANDLE event) {
     if (plat::WaitForSingleObject(event, ReadAheadBounds().ringWaitMs) != plat::WAIT_OBJECT_0) return false;
     plat::ResetEvent(event);
     return true;
+}
+
+// Whether the worker is done with the page of `next`'s reader (it freed the
+// entry or handed the page over), so that the reader's page buffer can take
+// the coming back side. The reading thread, which runs ahead, often asks
+// while the worker is still taking that page: it waits for it within
+// ReadAheadBounds().lendWaitMs, since otherwise the whole back side goes
+// through the library's store and is copied once more.
+bool ReaderFreeForBackSide(const ReadRingEntry& next) {
+    const auto done = [&next] { return IsSet(next.FreeEvent) || next.PageHandedOver.load(std::memory_order_acquire); };
+    if (done()) return true;
+    const plat::HANDLE either[2] = {next.FreeEvent, next.HandedOverEvent};
+    plat::WaitForMultipleObjects(2, either, plat::FALSE, ReadAheadBounds().lendWaitMs);
+    return done();
 }
 
 bool ContinueReading(const CAsyncReadCache& c) {
