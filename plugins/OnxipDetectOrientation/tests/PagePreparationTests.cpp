@@ -65,6 +65,19 @@ TEST(PagePreparation, LocalContrastMatchesItsWindows) {
         ASSERT_EQ(binarize_local_contrast(cols, rows, g.data(), out.data(), 0.1), 0);
         EXPECT_EQ(out, LocalContrastByHand(g, cols, rows, 0.1)) << cols << "x" << rows;
     }
+    // Pages where every pixel is judged: dark paper of a few tones (the
+    // second pass's inverted sheet, whose window sums are often whole
+    // multiples of the window size) and dark pixels of every tone, in
+    // widths that end the wide windows at every remainder of eight.
+    for (int32_t cols = 40; cols <= 47; ++cols)
+        for (int32_t kind = 0; kind < 2; ++kind) {
+            const int32_t rows = 45;
+            std::vector<uint8_t> g(static_cast<size_t>(cols * rows));
+            for (auto& v : g) v = static_cast<uint8_t>(kind == 0 ? 15 + rng() % 13 : rng() % 200);
+            std::vector<uint8_t> out(g.size(), 7);
+            ASSERT_EQ(binarize_local_contrast(cols, rows, g.data(), out.data(), 0.1), 0);
+            EXPECT_EQ(out, LocalContrastByHand(g, cols, rows, 0.1)) << cols << "x" << rows << " kind " << kind;
+        }
     // Grey 200 on a dark page stays background; 199 can be ink.
     std::vector<uint8_t> dark(50 * 50, 20), out(50 * 50);
     dark[25 * 50 + 25] = 200;
