@@ -204,6 +204,39 @@ __attribute__((target("avx2"))) int32_t LocalContrastWideAvx2(const LocalContras
 }
 #endif
 
+// runS[x] = colS[0] + ... + colS[x] and the same of colQ (modulo 2^32),
+// four words a step where SSE2 is there.
+void RunningSums(const uint32_t* colS, const uint32_t* colQ, size_t c, uint32_t* runS, uint32_t* runQ) {
+    size_t x = 0;
+    uint32_t rs = 0, rq = 0;
+#if defined(__SSE2__)
+    __m128i carryS = _mm_setzero_si128(), carryQ = _mm_setzero_si128();
+    auto scan = [](__m128i v, __m128i carry) {
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 8));
+        return _mm_add_epi32(v, carry);
+    };
+    for (; x + 4 <= c; x += 4) {
+        const __m128i s = scan(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colS + x)), carryS);
+        const __m128i q = scan(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colQ + x)), carryQ);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(runS + x), s);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(runQ + x), q);
+        carryS = _mm_shuffle_epi32(s, 0xFF);
+        carryQ = _mm_shuffle_epi32(q, 0xFF);
+    }
+    if (x > 0) {
+        rs = runS[x - 1];
+        rq = runQ[x - 1];
+    }
+#endif
+    for (; x < c; ++x) {
+        rs += colS[x];
+        rq += colQ[x];
+        runS[x] = rs;
+        runQ[x] = rq;
+    }
+}
+
 }  // namespace
 
 int32_t binarize_local_contrast(int32_t columns, int32_t rows, const uint8_t* grey, uint8_t* out, double k) {
@@ -234,6 +267,16 @@ int32_t binarize_local_contrast(int32_t columns, int32_t rows, const uint8_t* gr
                 colQ[x] -= static_cast<uint32_t>(g[x]) * g[x];
             }
     };
+    // The window moving down one row: one row enters, one leaves.
+    auto moveRow = [&](int32_t in, int32_t outRow) {
+        const uint8_t* a = grey + static_cast<size_t>(in) * c;
+        const uint8_t* b = grey + static_cast<size_t>(outRow) * c;
+        for (size_t x = 0; x < c; ++x) {
+            const uint32_t ai = a[x], bi = b[x];
+            colS[x] += ai - bi;
+            colQ[x] += ai * ai - bi * bi;
+        }
+    };
 #if defined(ORIENT_LOCAL_CONTRAST_AVX2)
     static const bool avx2 = __builtin_cpu_supports("avx2");
 #endif
@@ -246,6 +289,9 @@ int32_t binarize_local_contrast(int32_t columns, int32_t rows, const uint8_t* gr
     // background whole, the others pixel by pixel.
     for (int32_t y = 0; y < rows; ++y) {
         const int32_t top = std::max(y - 16, 0), bottom = std::min(y + 15, rows - 1);
+        while (inBottom < bottom && inTop < top) {
+            moveRow(++inBottom, ++inTop);
+        }
         while (inBottom < bottom) addRow(++inBottom, true);
         while (inTop < top) addRow(++inTop, false);
         uint8_t* o = out + static_cast<size_t>(y) * c;
@@ -261,13 +307,7 @@ int32_t binarize_local_contrast(int32_t columns, int32_t rows, const uint8_t* gr
             std::memset(o, 255, c);
             continue;
         }
-        uint32_t rs = 0, rq = 0;
-        for (size_t x = 0; x < c; ++x) {
-            rs += colS[x];
-            rq += colQ[x];
-            runS[x] = rs;
-            runQ[x] = rq;
-        }
+        RunningSums(colS, colQ, c, runS, runQ);
         const uint32_t wrows = static_cast<uint32_t>(bottom - top);
         if (wrows != divisorRows) {
             for (uint32_t span = 1; span < 32; ++span) divisors[span].Set(span * wrows);
@@ -358,7 +398,22 @@ void DecimatePage(const uint8_t* page, size_t stride, int32_t b, int32_t rw, int
     for (int32_t i = 0; i < rh; ++i) {
         const uint8_t* src = page + static_cast<size_t>(i) * static_cast<size_t>(b) * stride;
         uint8_t* dst = reduced + static_cast<size_t>(i) * static_cast<size_t>(rw);
-        for (int32_t k = 0; k < rw; ++k) dst[k] = src[static_cast<size_t>(k) * static_cast<size_t>(b)];
+        int32_t k = 0;
+#if defined(__SSE2__)
+        // A page at 300 dpi: the low byte of each 32-bit word, sixteen
+        // pixels from 64 bytes a step.
+        if (b == 4) {
+            const __m128i low = _mm_set1_epi32(0xFF);
+            for (; k + 16 <= rw; k += 16) {
+                const __m128i* s = reinterpret_cast<const __m128i*>(src + static_cast<size_t>(k) * 4);
+                const __m128i a = _mm_and_si128(_mm_loadu_si128(s), low), c = _mm_and_si128(_mm_loadu_si128(s + 1), low);
+                const __m128i d = _mm_and_si128(_mm_loadu_si128(s + 2), low), e = _mm_and_si128(_mm_loadu_si128(s + 3), low);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k),
+                                 _mm_packus_epi16(_mm_packs_epi32(a, c), _mm_packs_epi32(d, e)));
+            }
+        }
+#endif
+        for (; k < rw; ++k) dst[k] = src[static_cast<size_t>(k) * static_cast<size_t>(b)];
     }
 }
 

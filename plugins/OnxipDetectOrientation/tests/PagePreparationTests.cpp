@@ -157,6 +157,25 @@ TEST(PagePreparation, CleanPageIsReducedAndBinarised) {
     for (int32_t i = 0; i < rw * rh; ++i) ASSERT_TRUE(p.bw[i] == 0 || p.bw[i] == 255);
 }
 
+TEST(PagePreparation, ReducedPageIsTheTopLeftPixelOfEveryBlock) {
+    // 2270 x 3000 at 300 dpi (factor 4, 567 reduced columns: whole steps of
+    // sixteen and a rest), rows 2300 bytes apart; paper of varying tones.
+    const int32_t w = 2270, h = 3000, stride = 2300;
+    std::mt19937 rng(5);
+    std::vector<uint8_t> page(static_cast<size_t>(stride) * h), packed(static_cast<size_t>(w) * h);
+    for (auto& v : page) v = static_cast<uint8_t>(215 + rng() % 41);
+    Prepared p;
+    p.rc = prepare_page_for_recognition(page.data(), packed.data(), w, h, 300, stride, &p.noisy, &p.factor, &p.grey,
+                                        &p.bw);
+    ASSERT_EQ(p.rc, 0);
+    ASSERT_EQ(p.factor, 4);
+    ASSERT_EQ(p.noisy, 0);
+    const int32_t rw = w / 4, rh = h / 4;
+    for (int32_t y = 0; y < rh; ++y)
+        for (int32_t x = 0; x < rw; ++x)
+            ASSERT_EQ(p.grey[y * rw + x], page[static_cast<size_t>(4 * y) * stride + 4 * x]) << x << "," << y;
+}
+
 TEST(PagePreparation, BusyPageIsSmoothedAndBinarisedByTheEngine) {
     ASSERT_EQ(Binarization::LoadOnxHelper(), 0);
     const int32_t w = 800, h = 700;
