@@ -206,7 +206,7 @@ __attribute__((target("avx2"))) int32_t LocalContrastWideAvx2(const LocalContras
 
 // runS[x] = colS[0] + ... + colS[x] and the same of colQ (modulo 2^32),
 // four words a step where SSE2 is there.
-void RunningSums(const uint32_t* colS, const uint32_t* colQ, size_t c, uint32_t* runS, uint32_t* runQ) {
+void LocalContrastRunningSums(const uint32_t* colS, const uint32_t* colQ, size_t c, uint32_t* runS, uint32_t* runQ) {
     size_t x = 0;
     uint32_t rs = 0, rq = 0;
 #if defined(__SSE2__)
@@ -307,7 +307,7 @@ int32_t binarize_local_contrast(int32_t columns, int32_t rows, const uint8_t* gr
             std::memset(o, 255, c);
             continue;
         }
-        RunningSums(colS, colQ, c, runS, runQ);
+        LocalContrastRunningSums(colS, colQ, c, runS, runQ);
         const uint32_t wrows = static_cast<uint32_t>(bottom - top);
         if (wrows != divisorRows) {
             for (uint32_t span = 1; span < 32; ++span) divisors[span].Set(span * wrows);
