@@ -47,10 +47,12 @@
 // rise_KB_per_page), and at the largest sample its shared-memory share
 // (scanctl's page mappings, peak_shmem_MB) and its anonymous share (heap,
 // page buffers, peak_anon_MB). After the batch: the live heap
-// (heap_after_MB) and what the C library's arenas hold from the system
-// (heap_arenas_MB, live and free blocks). KORVANE_BENCH_RSS_SERIES=FILE
+// (heap_after_MB), what the C library's arenas hold from the system
+// (heap_arenas_MB, live and free blocks) and its blocks mapped on their own
+// (heap_mmapped_MB). KORVANE_BENCH_RSS_SERIES=FILE
 // adds the samples to FILE, a line a page: pages, page, resident size and
-// peak above before, anonymous and shared MB.
+// peak above before, anonymous and shared MB, the page buffers' blocks
+// mapped so far, the arenas' bytes and the heap's own mapped blocks (MB).
 // BM_StackPeakMemoryModes/sheets:N/mode:M: the same in the other modes
 // (grey, black and white, the product's defaults, native and file transfer).
 // source/bench/peak_rounds.sh runs the table, one process a run, in rounds.
@@ -132,6 +134,9 @@ bool ResetPeakMemory() {
 // megabytes (-1 where not given).
 struct ResidentNow {
     double hwm = -1, rss = -1, anon = -1, shmem = -1;
+    // Only for the series: the page buffers' blocks mapped so far and what
+    // the C library's arenas hold from the system, in megabytes.
+    double poolMapped = -1, arenas = -1, mmapped = -1;
     static ResidentNow Take() {
         ResidentNow r;
         char text[4096];
@@ -159,6 +164,8 @@ public:
     // kernel refuses the reset.
     bool Start(int pages) {
         pages_ = pages;
+        const char* series = std::getenv("KORVANE_BENCH_RSS_SERIES");
+        series_ = series ? series : "";
         heapBefore_ = LiveHeapMegabytes();
         base_ = ResidentNow::Take().rss;
         samples_.assign(static_cast<size_t>(pages), ResidentNow{});
@@ -167,7 +174,15 @@ public:
     }
     // After page `page` (1 on) was delivered.
     void AfterPage(int page) {
-        const ResidentNow now = ResidentNow::Take();
+        ResidentNow now = ResidentNow::Take();
+        if (!series_.empty()) {
+            uint64_t bytes = 0;
+            if (KorvanePageBuffersMapped) KorvanePageBuffersMapped(&bytes);
+            now.poolMapped = static_cast<double>(bytes) / (1024.0 * 1024.0);
+            const struct mallinfo2 m = mallinfo2();
+            now.arenas = static_cast<double>(m.arena) / (1024.0 * 1024.0);
+            now.mmapped = static_cast<double>(m.hblkhd) / (1024.0 * 1024.0);
+        }
         if (page >= 1 && page <= pages_) samples_[static_cast<size_t>(page - 1)] = now;
         if (now.rss > largest_.rss) largest_ = now;
         if (page == std::min(20, pages_)) hwm20_ = now.hwm;
@@ -193,14 +208,15 @@ public:
         state.counters["heap_before_MB"] = heapBefore_;
         const struct mallinfo2 m = mallinfo2();
         state.counters["heap_after_MB"] = static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
-        state.counters["heap_arenas_MB"] = static_cast<double>(m.arena + m.hblkhd) / (1024.0 * 1024.0);
+        state.counters["heap_arenas_MB"] = static_cast<double>(m.arena) / (1024.0 * 1024.0);
+        state.counters["heap_mmapped_MB"] = static_cast<double>(m.hblkhd) / (1024.0 * 1024.0);
         // The samples themselves, one line a page, where asked for.
-        const char* series = std::getenv("KORVANE_BENCH_RSS_SERIES");
-        if (series && *series) {
-            std::ofstream out(series, std::ios::app);
+        if (!series_.empty()) {
+            std::ofstream out(series_, std::ios::app);
             for (size_t i = 0; i < samples_.size(); ++i)
                 out << pages_ << ' ' << i + 1 << ' ' << samples_[i].rss - base_ << ' ' << samples_[i].hwm - base_ << ' '
-                    << samples_[i].anon << ' ' << samples_[i].shmem << '\n';
+                    << samples_[i].anon << ' ' << samples_[i].shmem << ' ' << samples_[i].poolMapped << ' '
+                    << samples_[i].arenas << ' ' << samples_[i].mmapped << '\n';
         }
     }
 
@@ -208,6 +224,7 @@ private:
     int pages_ = 0;
     double base_ = 0, hwm20_ = 0, hwmHalf_ = 0, heapBefore_ = 0;
     std::vector<ResidentNow> samples_;
+    std::string series_;
     ResidentNow largest_;
 };
 

@@ -7,7 +7,8 @@
 # rounds of the peak above before (batch_MB), the level by the 20th page
 # (at20_MB), and the rise over the batch's second half (rise_MB,
 # rise_KB_per_page).
-# Usage: source/bench/peak_rounds.sh OUT.tsv BUILD_DIR...
+# Usage: source/bench/peak_rounds.sh OUT.tsv BUILD...   (a build folder, or the
+# benchmark program itself)
 # ROUNDS (default 3), CORES (taskset list, default 6-9), MODES (default
 # "0 1 3 4 5 6"), SHEETS (default "10 100 300").
 set -euo pipefail
@@ -18,7 +19,10 @@ cores="${CORES:-6-9}"
 modes="${MODES:-0 1 3 4 5 6}"
 sheets="${SHEETS:-10 100 300}"
 builds=("$@")
-[ "${#builds[@]}" -gt 0 ] || { echo "usage: $0 OUT.tsv BUILD_DIR..." >&2; exit 2; }
+[ "${#builds[@]}" -gt 0 ] || { echo "usage: $0 OUT.tsv BUILD..." >&2; exit 2; }
+program() {  # program BUILD
+  if [ -f "$1" ]; then echo "$1"; else echo "$1/bench/twsource_stack_bench"; fi
+}
 json="$(mktemp)"
 trap 'rm -f "$json"' EXIT
 fields="batch_MB at20_MB half_MB rise_MB rise_KB_per_page peak_shmem_MB peak_anon_MB heap_after_MB heap_arenas_MB"
@@ -33,7 +37,7 @@ for ((r = 1; r <= rounds; r++)); do
     for s in $sheets; do
       for b in "${order[@]}"; do
         load="$(cut -d' ' -f1 /proc/loadavg)"
-        taskset -c "$cores" "$b/bench/twsource_stack_bench" --benchmark_format=json \
+        taskset -c "$cores" "$(program "$b")" --benchmark_format=json \
           --benchmark_filter="BM_StackPeakMemoryModes/sheets:$s/mode:$m/" >"$json" 2>/dev/null || true
         python3 - "$json" "$r" "$b" "$m" "$s" "$load" "$fields" >>"$out" <<'PY'
 import json, sys
