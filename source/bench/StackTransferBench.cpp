@@ -44,7 +44,8 @@
 // early is told from memory kept per page: the peak above before by the 20th
 // page (at20_MB) and by the batch's half (half_MB), the peak's rise over the
 // second half of the batch (rise_MB, and per page of that half,
-// rise_KB_per_page), and at the largest sample its shared-memory share
+// rise_KB_per_page), the first page by which the peak was within 10 MB of
+// the batch's (level_page), and at the largest sample its shared-memory share
 // (scanctl's page mappings, peak_shmem_MB) and its anonymous share (heap,
 // page buffers, peak_anon_MB). After the batch: the live heap
 // (heap_after_MB), what the C library's arenas hold from the system
@@ -202,6 +203,15 @@ public:
         const int secondHalf = pages_ - pages_ / 2;
         state.counters["rise_MB"] = rise;
         state.counters["rise_KB_per_page"] = secondHalf > 0 ? rise * 1024.0 / secondHalf : 0.0;
+        // The first page by which the peak was within 10 MB of the batch's.
+        int levelPage = pages_;
+        for (int i = 0; i < pages_; ++i) {
+            if (samples_[static_cast<size_t>(i)].hwm >= peak - 10.0) {
+                levelPage = i + 1;
+                break;
+            }
+        }
+        state.counters["level_page"] = levelPage;
         state.counters["peak_shmem_MB"] = largest_.shmem;
         state.counters["peak_anon_MB"] = largest_.anon;
         state.counters["pages"] = pages_;

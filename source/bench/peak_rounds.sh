@@ -5,8 +5,8 @@
 # builds turned round every round). Each run's counters go to a table
 # (TSV); at the end, per build, mode and batch, the median and range over the
 # rounds of the peak above before (batch_MB), the level by the 20th page
-# (at20_MB), and the rise over the batch's second half (rise_MB,
-# rise_KB_per_page).
+# (at20_MB), the rise over the batch's second half (rise_MB,
+# rise_KB_per_page) and the page by which the peak was reached (level_page).
 # Usage: source/bench/peak_rounds.sh OUT.tsv BUILD...   (a build folder, or the
 # benchmark program itself)
 # ROUNDS (default 3), CORES (taskset list, default 6-9), MODES (default
@@ -25,7 +25,7 @@ program() {  # program BUILD
 }
 json="$(mktemp)"
 trap 'rm -f "$json"' EXIT
-fields="batch_MB at20_MB half_MB rise_MB rise_KB_per_page peak_shmem_MB peak_anon_MB heap_after_MB heap_arenas_MB"
+fields="batch_MB at20_MB half_MB rise_MB rise_KB_per_page level_page peak_shmem_MB peak_anon_MB heap_after_MB heap_arenas_MB"
 printf 'round\tbuild\tmode\tsheets\tseconds\tload\t%s\n' "$(echo $fields | tr ' ' '\t')" >"$out"
 for ((r = 1; r <= rounds; r++)); do
   order=("${builds[@]}")
@@ -69,9 +69,9 @@ def cell(vals):
     if not vals:
         return "NA"
     return "%.0f (%.0f-%.0f)" % (statistics.median(vals), vals[0], vals[-1])
-print("build\tmode\tsheets\tbatch_MB\tat20_MB\trise_MB\trise_KB_per_page   (median (range) of %d rounds)"
+print("build\tmode\tsheets\tbatch_MB\tat20_MB\trise_MB\trise_KB_per_page\tlevel_page   (median (range) of %d rounds)"
       % len({row["round"] for row in rows}))
 for k in sorted(keys, key=lambda k: (int(k[1]), k[0], int(k[2]))):
     sel = [row for row in rows if (row["build"], row["mode"], row["sheets"]) == k]
-    print("\t".join(list(k) + [cell(row[f] for row in sel) for f in ("batch_MB", "at20_MB", "rise_MB", "rise_KB_per_page")]))
+    print("\t".join(list(k) + [cell(row[f] for row in sel) for f in ("batch_MB", "at20_MB", "rise_MB", "rise_KB_per_page", "level_page")]))
 PY
