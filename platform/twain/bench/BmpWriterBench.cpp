@@ -28,6 +28,7 @@ constexpr int32_t kWidthBench = 2480, kHeightBench = 3508;  // A4 at 300 dpi
 constexpr size_t kStripBytesBench = 4 << 20;                 // the Korvane source's preferred strip
 constexpr size_t kCachedStripBytesBench = 256 << 10;          // twainapp's strip
 constexpr size_t kPagesKeptBench = 8;                        // files left on disk at once
+constexpr int kDropBehindBench = 0x00000080;                 // RWF_DONTCACHE, which older C headers lack
 
 double CpuMsBench(bool system) {
   rusage r{};
@@ -136,7 +137,7 @@ void BM_PageFileWrites(benchmark::State& state) {
       const uint32_t rows = std::min<uint32_t>(stripRows, static_cast<uint32_t>(kHeightBench) - y);
       iovec piece{strip.data(), rows * kStrideBench};
       const off_t at = static_cast<off_t>(kHeaderBench + (kHeightBench - y - rows) * kStrideBench);
-      ok = ::pwritev2(fd, &piece, 1, at, dropBehind ? 0x00000080 : 0) == static_cast<ssize_t>(piece.iov_len);
+      ok = ::pwritev2(fd, &piece, 1, at, dropBehind ? kDropBehindBench : 0) == static_cast<ssize_t>(piece.iov_len);
     }
     ::close(fd);
     const auto named = std::chrono::steady_clock::now();
