@@ -12,6 +12,7 @@
 #include "platform/module/Module.h"
 #include "platform/module/VersionInfo.h"
 
+#include <atomic>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -22,7 +23,9 @@ namespace devaccess {
 namespace {
 
 constexpr uint32_t kNotSent = SS_FAILED_INIT;
-constexpr uint32_t kDataInSettleMs = 30;
+// The pause after a data-in command; tests against the simulated scanner,
+// which needs none, shorten it (SetDataInSettleMs).
+std::atomic<uint32_t> gAspiCtrlDataInSettleMs{30};
 
 // The file version of a module file as its four parts; false when the file
 // has no readable version.
@@ -105,6 +108,8 @@ void CAspiCtrl::UnloadAspiLayer() {
     endExclusive_ = nullptr;
 }
 
+void CAspiCtrl::SetDataInSettleMs(uint32_t ms) { gAspiCtrlDataInSettleMs.store(ms, std::memory_order_relaxed); }
+
 uint32_t CAspiCtrl::GetSupportInfo() { return supportInfo_ ? supportInfo_() : kNotSent; }
 
 uint32_t CAspiCtrl::ExecScsi(void* request) {
@@ -119,7 +124,7 @@ uint32_t CAspiCtrl::ExecScsi(void* request) {
     srb->SRB_HaStat = 0;
     srb->SRB_TargStat = 0;
     const uint32_t result = send_(srb);
-    if (srb->SRB_Flags & SRB_DIR_IN) plat::Sleep(kDataInSettleMs);
+    if (srb->SRB_Flags & SRB_DIR_IN) plat::Sleep(gAspiCtrlDataInSettleMs.load(std::memory_order_relaxed));
     if (__atomic_load_n(&srb->SRB_Status, __ATOMIC_ACQUIRE) == SS_PENDING) {
         const plat::DWORD wait = plat::WaitForSingleObject(event.get(), timeoutMs_);
         if (wait == plat::WAIT_TIMEOUT) {

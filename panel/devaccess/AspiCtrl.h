@@ -60,6 +60,10 @@ public:
     // An SC_EXEC_SCSI_CMD request (SRB_ExecSCSICmd) sent and waited for;
     // the layer's return value, 0xE4 when nothing was sent.
     uint32_t ExecScsi(void* srb);
+    // The pause after each data-in command, 30 ms for the device to settle;
+    // for tests over the simulated scanner, which needs none (visible to the
+    // test programs that load the library).
+    __attribute__((visibility("default"))) static void SetDataInSettleMs(uint32_t ms);
     // Synchronous requests: device type (SRB_GDEVBlock), bus rescan of
     // adapter 0 (SRB_Header), host-adapter inquiry (SRB_HAInquiry).
     uint32_t GetDeviceType(void* srb);

@@ -39,9 +39,24 @@
 // BM_StackPeakMemory/N: one batch of N duplex sheets by memory transfer; the
 // counters give the process's resident size before the batch (base_MB), its
 // peak during the batch (peak_MB, VmHWM after a reset of the high-water mark)
-// and the difference (batch_MB), which must not grow with N.
+// and the difference (batch_MB), which must not grow with N. The resident
+// size is also read after every page delivered, so that a level reached
+// early is told from memory kept per page: the peak above before by the 20th
+// page (at20_MB) and by the batch's half (half_MB), the peak's rise over the
+// second half of the batch (rise_MB, and per page of that half,
+// rise_KB_per_page), the first page by which the peak was within 10 MB of
+// the batch's (level_page), and at the largest sample its shared-memory share
+// (scanctl's page mappings, peak_shmem_MB) and its anonymous share (heap,
+// page buffers, peak_anon_MB). After the batch: the live heap
+// (heap_after_MB), what the C library's arenas hold from the system
+// (heap_arenas_MB, live and free blocks) and its blocks mapped on their own
+// (heap_mmapped_MB). KORVANE_BENCH_RSS_SERIES=FILE
+// adds the samples to FILE, a line a page: pages, page, resident size and
+// peak above before, anonymous and shared MB, the page buffers' blocks
+// mapped so far, the arenas' bytes and the heap's own mapped blocks (MB).
 // BM_StackPeakMemoryModes/sheets:N/mode:M: the same in the other modes
 // (grey, black and white, the product's defaults, native and file transfer).
+// source/bench/peak_rounds.sh runs the table, one process a run, in rounds.
 #include "source/core/CTWAINDS_Vondra.h"  // the vendor scanner-info records
 
 #include "platform/base/GlobalMemory.h"
@@ -54,6 +69,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -114,6 +130,113 @@ bool ResetPeakMemory() {
     clear.flush();
     return static_cast<bool>(clear);
 }
+
+// The sizes of /proc/self/status a batch's memory is followed by, in
+// megabytes (-1 where not given).
+struct ResidentNow {
+    double hwm = -1, rss = -1, anon = -1, shmem = -1;
+    // Only for the series: the page buffers' blocks mapped so far and what
+    // the C library's arenas hold from the system, in megabytes.
+    double poolMapped = -1, arenas = -1, mmapped = -1;
+    static ResidentNow Take() {
+        ResidentNow r;
+        char text[4096];
+        FILE* f = std::fopen("/proc/self/status", "r");
+        if (!f) return r;
+        const size_t n = std::fread(text, 1, sizeof text - 1, f);
+        std::fclose(f);
+        text[n] = 0;
+        const auto field = [&](const char* key) {
+            const char* at = std::strstr(text, key);
+            return at ? std::strtod(at + std::strlen(key), nullptr) / 1024.0 : -1.0;
+        };
+        r.hwm = field("\nVmHWM:");
+        r.rss = field("\nVmRSS:");
+        r.anon = field("\nRssAnon:");
+        r.shmem = field("\nRssShmem:");
+        return r;
+    }
+};
+
+// The process's resident size over one batch, read after every page.
+class BatchMemory {
+public:
+    // Before the batch: its base and a new high-water mark; false when the
+    // kernel refuses the reset.
+    bool Start(int pages) {
+        pages_ = pages;
+        const char* series = std::getenv("KORVANE_BENCH_RSS_SERIES");
+        series_ = series ? series : "";
+        heapBefore_ = LiveHeapMegabytes();
+        base_ = ResidentNow::Take().rss;
+        samples_.assign(static_cast<size_t>(pages), ResidentNow{});
+        largest_ = ResidentNow{};
+        return ResetPeakMemory();
+    }
+    // After page `page` (1 on) was delivered.
+    void AfterPage(int page) {
+        ResidentNow now = ResidentNow::Take();
+        if (!series_.empty()) {
+            uint64_t bytes = 0;
+            if (KorvanePageBuffersMapped) KorvanePageBuffersMapped(&bytes);
+            now.poolMapped = static_cast<double>(bytes) / (1024.0 * 1024.0);
+            const struct mallinfo2 m = mallinfo2();
+            now.arenas = static_cast<double>(m.arena) / (1024.0 * 1024.0);
+            now.mmapped = static_cast<double>(m.hblkhd) / (1024.0 * 1024.0);
+        }
+        if (page >= 1 && page <= pages_) samples_[static_cast<size_t>(page - 1)] = now;
+        if (now.rss > largest_.rss) largest_ = now;
+        if (page == std::min(20, pages_)) hwm20_ = now.hwm;
+        if (page == pages_ / 2) hwmHalf_ = now.hwm;
+    }
+    // After the batch: the counters.
+    void Report(benchmark::State& state) const {
+        const double peak = StatusMegabytes("VmHWM");
+        state.counters["base_MB"] = base_;
+        state.counters["peak_MB"] = peak;
+        state.counters["batch_MB"] = peak - base_;
+        state.counters["at20_MB"] = hwm20_ - base_;
+        state.counters["half_MB"] = hwmHalf_ - base_;
+        // The peak's rise over the second half: a level reached early gives
+        // none, memory kept per page a rise with the batch.
+        const double rise = peak - hwmHalf_;
+        const int secondHalf = pages_ - pages_ / 2;
+        state.counters["rise_MB"] = rise;
+        state.counters["rise_KB_per_page"] = secondHalf > 0 ? rise * 1024.0 / secondHalf : 0.0;
+        // The first page by which the peak was within 10 MB of the batch's.
+        int levelPage = pages_;
+        for (int i = 0; i < pages_; ++i) {
+            if (samples_[static_cast<size_t>(i)].hwm >= peak - 10.0) {
+                levelPage = i + 1;
+                break;
+            }
+        }
+        state.counters["level_page"] = levelPage;
+        state.counters["peak_shmem_MB"] = largest_.shmem;
+        state.counters["peak_anon_MB"] = largest_.anon;
+        state.counters["pages"] = pages_;
+        state.counters["heap_before_MB"] = heapBefore_;
+        const struct mallinfo2 m = mallinfo2();
+        state.counters["heap_after_MB"] = static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+        state.counters["heap_arenas_MB"] = static_cast<double>(m.arena) / (1024.0 * 1024.0);
+        state.counters["heap_mmapped_MB"] = static_cast<double>(m.hblkhd) / (1024.0 * 1024.0);
+        // The samples themselves, one line a page, where asked for.
+        if (!series_.empty()) {
+            std::ofstream out(series_, std::ios::app);
+            for (size_t i = 0; i < samples_.size(); ++i)
+                out << pages_ << ' ' << i + 1 << ' ' << samples_[i].rss - base_ << ' ' << samples_[i].hwm - base_ << ' '
+                    << samples_[i].anon << ' ' << samples_[i].shmem << ' ' << samples_[i].poolMapped << ' '
+                    << samples_[i].arenas << ' ' << samples_[i].mmapped << '\n';
+        }
+    }
+
+private:
+    int pages_ = 0;
+    double base_ = 0, hwm20_ = 0, hwmHalf_ = 0, heapBefore_ = 0;
+    std::vector<ResidentNow> samples_;
+    std::string series_;
+    ResidentNow largest_;
+};
 
 TW_UINT16 Notice(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32, TW_UINT16, TW_UINT16, void*) { return TWRC_SUCCESS; }
 
@@ -231,6 +354,18 @@ public:
         if (!Enable(pages)) return false;
         bool ok = true;
         for (int page = 0; ok && page < pages; ++page) ok = Page(transfer, info, page == pages - 1);
+        Disable();
+        return ok;
+    }
+    // Batch() with the process's memory read after each page.
+    template <class Transfer>
+    bool MeasuredBatch(Transfer transfer, TW_IMAGEINFO* info, int pages, BatchMemory* memory) {
+        if (!Enable(pages)) return false;
+        bool ok = true;
+        for (int page = 0; ok && page < pages; ++page) {
+            ok = Page(transfer, info, page == pages - 1);
+            memory->AfterPage(page + 1);
+        }
         Disable();
         return ok;
     }
@@ -430,28 +565,19 @@ void BM_StackPeakMemory(benchmark::State& state) {
         stack.Close();
         return;
     }
-    double base = 0, peak = 0, liveBefore = 0, liveAfter = 0;
+    BatchMemory memory;
     for (auto _ : state) {
-        liveBefore = LiveHeapMegabytes();
-        base = StatusMegabytes("VmRSS");
-        if (!ResetPeakMemory()) {
+        if (!memory.Start(2 * sheets)) {
             state.SkipWithError("the peak resident size cannot be reset");
             break;
         }
-        if (!stack.Batch(std::ref(pages), &info, 2 * sheets)) {
+        if (!stack.MeasuredBatch(std::ref(pages), &info, 2 * sheets, &memory)) {
             state.SkipWithError(("batch failed, condition " + std::to_string(stack.Condition())).c_str());
             break;
         }
-        peak = StatusMegabytes("VmHWM");
-        liveAfter = LiveHeapMegabytes();
+        memory.Report(state);
     }
     stack.Close();
-    state.counters["base_MB"] = base;
-    state.counters["peak_MB"] = peak;
-    state.counters["batch_MB"] = peak - base;
-    state.counters["pages"] = 2.0 * sheets;
-    state.counters["heap_before_MB"] = liveBefore;
-    state.counters["heap_after_MB"] = liveAfter;
 }
 BENCHMARK(BM_StackPeakMemory)->Arg(10)->Arg(100)->Arg(300)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -495,27 +621,19 @@ void BM_StackPeakMemoryModes(benchmark::State& state) {
         stack.Close();
         return;
     }
-    double base = 0, peak = 0, liveBefore = 0, liveAfter = 0;
+    BatchMemory batchMemory;
     for (auto _ : state) {
-        liveBefore = LiveHeapMegabytes();
-        base = StatusMegabytes("VmRSS");
-        if (!ResetPeakMemory()) {
+        if (!batchMemory.Start(2 * sheets)) {
             state.SkipWithError("the peak resident size cannot be reset");
             break;
         }
-        if (!stack.Batch(page, &info, 2 * sheets)) {
+        if (!stack.MeasuredBatch(page, &info, 2 * sheets, &batchMemory)) {
             state.SkipWithError(("batch failed, condition " + std::to_string(stack.Condition())).c_str());
             break;
         }
-        peak = StatusMegabytes("VmHWM");
-        liveAfter = LiveHeapMegabytes();
+        batchMemory.Report(state);
     }
     stack.Close();
-    state.counters["base_MB"] = base;
-    state.counters["peak_MB"] = peak;
-    state.counters["batch_MB"] = peak - base;
-    state.counters["heap_before_MB"] = liveBefore;
-    state.counters["heap_after_MB"] = liveAfter;
     state.SetLabel(PagesLabel("mode " + std::to_string(mode), info));
 }
 BENCHMARK(BM_StackPeakMemoryModes)

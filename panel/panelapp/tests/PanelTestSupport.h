@@ -3,6 +3,7 @@
 // folder of the test's own.
 #pragma once
 
+#include "panel/devaccess/AspiCtrl.h"
 #include "panel/devaccess/DevAccess.h"
 #include "panel/panelapp/AppState.h"
 #include "panel/panelapp/DevSetCtrl.h"
@@ -92,6 +93,8 @@ protected:
         // put into the process by path, as the program beside it finds it.
         static plat::HMODULE aspi = plat::LoadLibraryA(KORVANE_WNASPI32_PATH);
         ASSERT_NE(aspi, nullptr);
+        // The simulated scanner needs no settle after a data-in command.
+        devaccess::CAspiCtrl::SetDataInSettleMs(0);
         rztwc_Close(0);
         plat::ClearShownMessageBoxes();
         programFolder = plat::test::MakeTempDir("prog");

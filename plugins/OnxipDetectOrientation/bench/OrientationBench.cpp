@@ -80,15 +80,24 @@ std::vector<uint8_t> Reduced(const std::vector<uint8_t>& page) {
     return r;
 }
 
-void LocalContrast(benchmark::State& state) {
-    const std::vector<uint8_t> r = Reduced(TextPage());
+void LocalContrastOf(benchmark::State& state, const std::vector<uint8_t>& r) {
     std::vector<uint8_t> out(r.size());
     for (auto _ : state) {
         orient::binarize_local_contrast(kWidth / 4, kHeight / 4, r.data(), out.data(), 0.1);
         benchmark::DoNotOptimize(out.data());
     }
 }
+void LocalContrast(benchmark::State& state) { LocalContrastOf(state, Reduced(TextPage())); }
 BENCHMARK(LocalContrast)->Unit(benchmark::kMillisecond);
+// The second pass's inverted page of paper without text: every pixel is
+// below 200 and judged.
+void LocalContrastInvertedPaper(benchmark::State& state) {
+    std::vector<uint8_t> r(static_cast<size_t>(kWidth / 4) * (kHeight / 4));
+    std::mt19937 rng(3);
+    for (auto& v : r) v = static_cast<uint8_t>(255 - (228 + rng() % 13));
+    LocalContrastOf(state, r);
+}
+BENCHMARK(LocalContrastInvertedPaper)->Unit(benchmark::kMillisecond);
 
 void AutoBinarize(benchmark::State& state) {
     if (Binarization::LoadOnxHelper() != 0) {

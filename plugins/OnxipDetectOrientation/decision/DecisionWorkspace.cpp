@@ -1,5 +1,8 @@
 #include "plugins/OnxipDetectOrientation/decision/DecisionWorkspace.h"
 
+#include "platform/base/SystemInfo.h"
+
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -7,9 +10,18 @@ namespace orient {
 
 namespace {
 
-// Enough for the pipeline's workers of a usual machine; a workspace
-// beyond them is freed when its decision ends.
-constexpr size_t kIdleWorkspaces = 4;
+// One idle workspace for each pipeline worker that may decide at once:
+// the pipeline starts one worker per processor the process may run on, at
+// most 16. With fewer kept than workers, the workspaces beyond them were
+// freed and made again (allocated and cleared) for nearly every page. A
+// workspace beyond them is freed when its decision ends.
+constexpr size_t kMaxIdleWorkspaces = 16;
+
+size_t IdleWorkspaceBound() {
+    static const size_t bound =
+        std::clamp<size_t>(static_cast<size_t>(plat::GetProcessProcessorCount()), 1, kMaxIdleWorkspaces);
+    return bound;
+}
 
 std::mutex g_workspaceMutex;
 
@@ -18,7 +30,7 @@ struct IdleWorkspaces {
     ~IdleWorkspaces() {
         for (DecisionWorkspace* w : list) delete w;
     }
-    std::vector<DecisionWorkspace*> list;  // never longer than kIdleWorkspaces
+    std::vector<DecisionWorkspace*> list;  // never longer than IdleWorkspaceBound()
 };
 IdleWorkspaces g_idle;
 
@@ -40,9 +52,9 @@ WorkspaceLease::~WorkspaceLease() {
     if (!workspace_) return;
     {
         const std::lock_guard<std::mutex> lock(g_workspaceMutex);
-        if (g_idle.list.size() < kIdleWorkspaces) {
+        if (g_idle.list.size() < IdleWorkspaceBound()) {
             try {
-                g_idle.list.reserve(kIdleWorkspaces);
+                g_idle.list.reserve(kMaxIdleWorkspaces);
                 g_idle.list.push_back(workspace_);
                 return;
             } catch (const std::bad_alloc&) {

@@ -319,7 +319,10 @@ int32_t Decide(const OcrEngineBinding* engine, const TextCascadeModel* cascade, 
     if (!stands) {
         // 18. The inverted page.
         // The packed copy is inverted when the pass first reads it.
-        for (size_t i = 0; i < reduced; ++i) pages.reduced_grey[i] = static_cast<uint8_t>(255 - pages.reduced_grey[i]);
+        // Through a local pointer: a byte store through the record's own
+        // pointer could change that pointer, which kept the loop scalar.
+        uint8_t* const g = pages.reduced_grey;
+        for (size_t i = 0; i < reduced; ++i) g[i] = static_cast<uint8_t>(255 - g[i]);
         if (binarize_local_contrast(pages.rw, pages.rh, pages.reduced_grey, pages.bw, 0.1) != 0)
             return kDecisionNoMemory;
         std::memcpy(pages.raw, pages.bw, reduced);

@@ -182,75 +182,104 @@ void label_boxes(int32_t count, int32_t height, int32_t width, const int32_t* ma
 
 // ---- Line image tests ----
 
+namespace {
+
+// A line test's working array: on the stack up to kInline elements (a
+// line's length or thickness on the reduced page), from the heap beyond.
+template <typename T, size_t kInline>
+class LabellingLineArray {
+public:
+    // n elements, uninitialised; null without memory.
+    T* Make(size_t n) {
+        if (n <= kInline) return inline_;
+        try {
+            heap_.resize(n);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        return heap_.data();
+    }
+
+private:
+    T inline_[kInline];
+    std::vector<T> heap_;
+};
+
+}  // namespace
+
 int32_t check_stripe_pattern(const uint8_t* const* rows, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const int32_t w = x2 - x1 + 1, h = y2 - y1 + 1;
     if (w <= 0 || h <= 0) return 0;
     const bool across = w > h;
     const int32_t n = across ? w : h, thickness = across ? h : w;
-    std::vector<uint8_t> occ;
-    std::vector<int32_t> starts, ends;
-    try {
-        occ.assign(static_cast<size_t>(n), 0);
-        if (across) {
-            for (int32_t y = y1; y <= y2; ++y) {
-                const uint8_t* r = rows[y];
-                for (int32_t x = x1; x <= x2; ++x) occ[x - x1] |= r[x] == 0;
-            }
-        } else {
-            for (int32_t y = y1; y <= y2; ++y) {
-                const uint8_t* r = rows[y];
-                uint8_t any = 0;
-                for (int32_t x = x1; x <= x2 && !any; ++x) any = r[x] == 0;
-                occ[y - y1] = any;
-            }
+    LabellingLineArray<uint8_t, 4096> occupied;
+    uint8_t* occ = occupied.Make(static_cast<size_t>(n));
+    if (!occ) return kNoMemory;
+    if (across) {
+        std::memset(occ, 0, static_cast<size_t>(n));
+        for (int32_t y = y1; y <= y2; ++y) {
+            const uint8_t* r = rows[y];
+            for (int32_t x = x1; x <= x2; ++x) occ[x - x1] |= r[x] == 0;
         }
-        for (int32_t i = 0; i < n; ++i) {
-            if (occ[i] && (i == 0 || !occ[i - 1])) starts.push_back(i);
-            if (occ[i] && (i == n - 1 || !occ[i + 1])) ends.push_back(i);
+    } else {
+        for (int32_t y = y1; y <= y2; ++y) {
+            const uint8_t* r = rows[y];
+            uint8_t any = 0;
+            for (int32_t x = x1; x <= x2 && !any; ++x) any = r[x] == 0;
+            occ[y - y1] = any;
         }
-    } catch (const std::bad_alloc&) {
-        return kNoMemory;
     }
-    const int32_t runs = static_cast<int32_t>(starts.size());
-    int32_t c = 0;
-    for (int32_t i = 0; i + 4 < runs; ++i)
-        if (ends[i + 4] - starts[i] < 1.5 * thickness) ++c;
+    // The runs of occupied positions: a run ending within 1.5 thicknesses of
+    // the start of the fourth run before it counts. The starts of the last
+    // five runs are enough.
+    int32_t starts[5] = {};
+    int32_t runs = 0, c = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (!occ[i]) continue;
+        if (i == 0 || !occ[i - 1]) starts[runs % 5] = i;
+        if (i == n - 1 || !occ[i + 1]) {
+            if (runs >= 4 && i - starts[(runs - 4) % 5] < 1.5 * thickness) ++c;
+            ++runs;
+        }
+    }
     return (c > 5 || c > 0.5 * runs) ? -1 : 0;
 }
 
 namespace {
 
+using LabellingProfile = LabellingLineArray<int64_t, 512>;
+
 // The ink profile across the region's shorter side (per column when the
-// region is narrower than tall, else per row).
-bool InkProfile(const uint8_t* const* rows, int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<int64_t>* p) {
+// region is narrower than tall, else per row): its length, with the
+// profile in *p; -1 without memory.
+int32_t InkProfile(const uint8_t* const* rows, int32_t x1, int32_t y1, int32_t x2, int32_t y2, LabellingProfile* buffer,
+                   int64_t** p) {
     const int32_t w = x2 - x1 + 1, h = y2 - y1 + 1;
-    try {
-        if (w < h) {
-            p->assign(static_cast<size_t>(w), 0);
-            int64_t* q = p->data();
-            for (int32_t y = y1; y <= y2; ++y) {
-                const uint8_t* r = rows[y] + x1;
-                for (int32_t x = 0; x < w; ++x) q[x] += 255 - r[x];
-            }
-        } else {
-            p->assign(static_cast<size_t>(h), 0);
-            for (int32_t y = y1; y <= y2; ++y) {
-                const uint8_t* r = rows[y];
-                int64_t s = 0;
-                for (int32_t x = x1; x <= x2; ++x) s += 255 - r[x];
-                (*p)[y - y1] = s;
-            }
+    const int32_t n = std::max(std::min(w, h), 0);
+    int64_t* q = buffer->Make(static_cast<size_t>(n));
+    if (!q) return -1;
+    *p = q;
+    if (w < h) {
+        std::fill(q, q + n, 0);
+        for (int32_t y = y1; y <= y2; ++y) {
+            const uint8_t* r = rows[y] + x1;
+            for (int32_t x = 0; x < w; ++x) q[x] += 255 - r[x];
         }
-    } catch (const std::bad_alloc&) {
-        return false;
+    } else {
+        for (int32_t y = y1; y <= y2; ++y) {
+            const uint8_t* r = rows[y];
+            int64_t s = 0;
+            for (int32_t x = x1; x <= x2; ++x) s += 255 - r[x];
+            q[y - y1] = s;
+        }
     }
-    return true;
+    return n;
 }
 
-// Peak, threshold and shoulders of a profile; false when there is no ink
-// or no pair of shoulders.
-bool Shoulders(const std::vector<int64_t>& s, int64_t* d, int64_t* t, int32_t* left, int32_t* right) {
-    const int32_t last = static_cast<int32_t>(s.size()) - 1;
+// Peak, threshold and shoulders of a profile of n values; false when there
+// is no ink or no pair of shoulders.
+bool Shoulders(const int64_t* s, int32_t n, int64_t* d, int64_t* t, int32_t* left, int32_t* right) {
+    const int32_t last = n - 1;
     *d = 0;
     for (int32_t i = 0; i <= last; ++i) *d = std::max(*d, s[i]);
     if (*d <= 0) return false;
@@ -270,19 +299,18 @@ bool Shoulders(const std::vector<int64_t>& s, int64_t* d, int64_t* t, int32_t* l
 
 int32_t smoothed_gap_test(const uint8_t* const* rows, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* found) {
     *found = 0;
-    std::vector<int64_t> p, s;
-    if (!InkProfile(rows, x1, y1, x2, y2, &p)) return kNoMemory;
-    const int32_t n = static_cast<int32_t>(p.size());
+    LabellingProfile profile, smoothed;
+    int64_t* p = nullptr;
+    const int32_t n = InkProfile(rows, x1, y1, x2, y2, &profile, &p);
+    if (n < 0) return kNoMemory;
     if (n == 0) return kOverflow;
-    try {
-        s = p;
-    } catch (const std::bad_alloc&) {
-        return kNoMemory;
-    }
+    int64_t* s = smoothed.Make(static_cast<size_t>(n));
+    if (!s) return kNoMemory;
+    std::copy(p, p + n, s);
     for (int32_t i = 1; i < n - 1; ++i) s[i] = (p[i - 1] + 2 * p[i] + p[i + 1]) / 4;
     int64_t d, t;
     int32_t left, right;
-    if (!Shoulders(s, &d, &t, &left, &right)) return kOverflow;
+    if (!Shoulders(s, n, &d, &t, &left, &right)) return kOverflow;
     int64_t m = d;
     int32_t g = left;
     for (int32_t i = left; i <= right; ++i)
@@ -302,12 +330,14 @@ int32_t smoothed_gap_test(const uint8_t* const* rows, int32_t x1, int32_t y1, in
 
 int32_t plain_gap_test(const uint8_t* const* rows, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* found) {
     *found = 0;
-    std::vector<int64_t> p;
-    if (!InkProfile(rows, x1, y1, x2, y2, &p)) return kNoMemory;
-    if (p.empty()) return kOverflow;
+    LabellingProfile profile;
+    int64_t* p = nullptr;
+    const int32_t n = InkProfile(rows, x1, y1, x2, y2, &profile, &p);
+    if (n < 0) return kNoMemory;
+    if (n == 0) return kOverflow;
     int64_t d, t;
     int32_t left, right;
-    if (!Shoulders(p, &d, &t, &left, &right)) return kOverflow;
+    if (!Shoulders(p, n, &d, &t, &left, &right)) return kOverflow;
     int64_t m = d;
     for (int32_t i = left; i <= right; ++i) m = std::min(m, p[i]);
     *found = m <= d / 20;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 namespace orient::lines {
@@ -202,7 +203,10 @@ int32_t GroupParagraphs(TextLineBox* lines, int32_t count, LineGroup* groups, in
     int32_t gc = 0;
     for (int32_t s = 0; s < count; ++s) {
         LineGroup& g = groups[gc];
-        g = LineGroup{};
+        // A fresh group; its members are read only up to its count.
+        g.left = g.top = g.right = g.bottom = 0;
+        g.thickness = g.mean_gap = 0;
+        g.align_left = g.align_right = g.align_top = g.align_bottom = 0;
         g.count = 1;
         g.members[0] = s;
         const PB seed = ToPB(lines[s], vertical);
@@ -282,6 +286,22 @@ bool compare_mean_thickness_descending(const LineGroup* a, const LineGroup* b) {
     return a->thickness > b->thickness;
 }
 
+// The group table of a grouping of at most `lines` lines: each finished
+// group takes at least two lines no earlier group took (the block groups
+// three), and a group is filled at the slot after the finished ones, so
+// lines / 2 + 1 slots are enough; at most kGroupTable, where the grouping
+// stops. The slots are not cleared (a grouping sets what it reads of a
+// slot), so a page with few lines neither allocates nor clears the whole
+// table.
+struct LineChoiceGroupTable {
+    std::unique_ptr<LineGroup[]> groups;
+    bool Make(int32_t lines) {
+        const int32_t n = std::min(kGroupTable, std::max(lines, 0) / 2 + 1);
+        groups.reset(new (std::nothrow) LineGroup[static_cast<size_t>(n)]);
+        return groups != nullptr;
+    }
+};
+
 }  // namespace
 
 int32_t group_horizontal_blocks(TextLineBox* boxes, int32_t count, int32_t b, LineGroup* groups,
@@ -321,7 +341,7 @@ int32_t select_candidate_lines(TextLineBox* horizontal, int32_t hCount, TextLine
     };
     std::vector<CandidateEntry> entries;
     std::vector<int32_t> scores;
-    std::vector<LineGroup> table;
+    LineChoiceGroupTable table;
     try {
         for (int32_t kind = 0; kind < 2; ++kind) {
             const int32_t n = kind == 0 ? hCount : vCount;
@@ -369,7 +389,7 @@ int32_t select_candidate_lines(TextLineBox* horizontal, int32_t hCount, TextLine
             t.field[12] = 0;
             if (total() == 25) return 0;
         }
-        table.resize(kGroupTable);
+        if (!table.Make(std::max(hCount, vCount))) throw std::bad_alloc();
         const int32_t first = writingDirection == 0 ? 0 : 1;
         // Block passes of both kinds, then leftovers, the writing
         // direction's kind first each time.
@@ -382,16 +402,17 @@ int32_t select_candidate_lines(TextLineBox* horizontal, int32_t hCount, TextLine
             const int thickField = kind == 0 ? 9 : 8;
             if (order[p][1] == 0) {
                 int32_t gc = 0;
-                const int32_t rc = kind == 0 ? group_horizontal_blocks(boxes, n, b, table.data(), &gc)
-                                             : group_vertical_blocks(boxes, n, b, table.data(), &gc);
+                const int32_t rc = kind == 0 ? group_horizontal_blocks(boxes, n, b, table.groups.get(), &gc)
+                                             : group_vertical_blocks(boxes, n, b, table.groups.get(), &gc);
                 if (rc != 0) return rc;
                 std::vector<LineGroup*> ordered;
                 for (int32_t g = 0; g < gc; ++g) {
                     float s = 0;
-                    for (int32_t m = 0; m < table[g].count; ++m)
-                        s += static_cast<float>(boxes[table[g].members[m]].field[thickField]);
-                    table[g].thickness = s / static_cast<float>(table[g].count);
-                    ordered.push_back(&table[g]);
+                    LineGroup& group = table.groups[g];
+                    for (int32_t m = 0; m < group.count; ++m)
+                        s += static_cast<float>(boxes[group.members[m]].field[thickField]);
+                    group.thickness = s / static_cast<float>(group.count);
+                    ordered.push_back(&group);
                 }
                 std::sort(ordered.begin(), ordered.end(), compare_mean_thickness_descending);
                 for (const LineGroup* g : ordered) {
@@ -427,12 +448,9 @@ int32_t select_candidate_lines(TextLineBox* horizontal, int32_t hCount, TextLine
 
 int32_t vote_layout_direction(std::vector<TextLineBox>& h1, std::vector<TextLineBox>& v1,
                               std::vector<TextLineBox>& h2, std::vector<TextLineBox>& v2, int32_t* direction) {
-    std::vector<LineGroup> table;
-    try {
-        table.resize(kGroupTable);
-    } catch (const std::bad_alloc&) {
+    LineChoiceGroupTable table;
+    if (!table.Make(static_cast<int32_t>(std::max(std::max(h1.size(), v1.size()), std::max(h2.size(), v2.size())))))
         return kNoMemory;
-    }
     int64_t s[4] = {0, 0, 0, 0};
     std::vector<TextLineBox>* lists[4] = {&h1, &v1, &h2, &v2};
     for (int32_t l = 0; l < 4; ++l) {
@@ -442,11 +460,11 @@ int32_t vote_layout_direction(std::vector<TextLineBox>& h1, std::vector<TextLine
         std::sort(v.begin(), v.end(), vertical ? compare_third_descending : compare_top_ascending);
         int32_t gc = 0;
         const int32_t n = static_cast<int32_t>(v.size());
-        const int32_t rc = vertical ? group_vertical_paragraphs(v.data(), n, table.data(), &gc)
-                                    : group_horizontal_paragraphs(v.data(), n, table.data(), &gc);
+        const int32_t rc = vertical ? group_vertical_paragraphs(v.data(), n, table.groups.get(), &gc)
+                                    : group_horizontal_paragraphs(v.data(), n, table.groups.get(), &gc);
         if (rc != 0) return rc;
         for (int32_t g = 0; g < gc; ++g) {
-            const LineGroup& p = table[g];
+            const LineGroup& p = table.groups[g];
             if (vertical) {
                 if (p.align_top) s[3] += p.count;
                 if (p.align_bottom) s[1] += p.count;

@@ -2,7 +2,9 @@
 
 #include "plugins/OnxipDetectOrientation/services/AutoBinarize.h"
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -75,9 +77,171 @@ int32_t copy_and_decimate(int32_t rh, int32_t rw, const uint8_t* page, uint8_t* 
     return 0;
 }
 
+namespace {
+
+// The bytes of four and of eight pixels by their ink bits (bit i set: pixel
+// i is ink, 0; else 255).
+struct LocalContrastBytes {
+    uint32_t four[16];
+    uint64_t eight[256];
+    constexpr LocalContrastBytes() : four(), eight() {
+        for (uint32_t m = 0; m < 256; ++m) {
+            uint64_t v = 0;
+            for (uint32_t i = 0; i < 8; ++i)
+                if (!(m & (1u << i))) v |= uint64_t{0xFF} << (8 * i);
+            eight[m] = v;
+            if (m < 16) four[m] = static_cast<uint32_t>(v);
+        }
+    }
+};
+constexpr LocalContrastBytes kLocalContrastBytes;
+
+// One row's pixels whose window spans 31 columns, from x on while x + step
+// <= end; returns the first pixel not judged. The window sums of the row
+// (below 2^31) are divided by a multiply: (sum + 1/2) times the rounded
+// reciprocal of the window size n (at most 31 x 31) is within 2^-20 of the
+// exact (sum + 1/2) / n, which is at least 1/(2n) from an integer, so its
+// truncation is the integer quotient. The rule's products are formed in
+// the same order as the scalar rule, all in double precision.
+struct LocalContrastRow {
+    const uint32_t* runS;
+    const uint32_t* runQ;
+    const uint8_t* g;
+    uint8_t* o;
+    double reciprocal, k1, kk;
+};
+
+#if defined(__SSE2__)
+int32_t LocalContrastWideSse2(const LocalContrastRow& r, int32_t x, int32_t end) {
+    const __m128d inv = _mm_set1_pd(r.reciprocal), half = _mm_set1_pd(0.5), vk1 = _mm_set1_pd(r.k1),
+                  vkk = _mm_set1_pd(r.kk), zero = _mm_setzero_pd(), light = _mm_set1_pd(200.0);
+    auto loadWords = [](const uint32_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+    // Two pixels: the low lanes of the words given.
+    auto inkOf = [&](__m128i sums2, __m128i squares2, __m128i grey2) {
+        const __m128d sum = _mm_cvtepi32_pd(sums2), sq = _mm_cvtepi32_pd(squares2);
+        const __m128d p = _mm_cvtepi32_pd(grey2);
+        const __m128d mean = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(sum, half), inv)));
+        const __m128d meanSq = _mm_mul_pd(mean, mean);
+        const __m128d var = _mm_sub_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(sq, half), inv))), meanSq);
+        const __m128d t = _mm_sub_pd(p, _mm_mul_pd(vk1, mean));
+        const __m128d ink = _mm_and_pd(_mm_cmplt_pd(p, light),
+                                       _mm_or_pd(_mm_cmplt_pd(t, zero),
+                                                 _mm_cmpgt_pd(_mm_mul_pd(_mm_mul_pd(var, meanSq), vkk), _mm_mul_pd(t, t))));
+        return _mm_movemask_pd(ink);
+    };
+    for (; x + 4 <= end; x += 4) {
+        uint32_t four;
+        std::memcpy(&four, r.g + x, sizeof four);
+        // Four pixels of 200 or more stay background.
+        if (r.g[x] >= 200 && r.g[x + 1] >= 200 && r.g[x + 2] >= 200 && r.g[x + 3] >= 200) {
+            std::memcpy(r.o + x, &kLocalContrastBytes.four[0], 4);
+            continue;
+        }
+        const __m128i sums4 = _mm_sub_epi32(loadWords(r.runS + x + 15), loadWords(r.runS + x - 16));
+        const __m128i squares4 = _mm_sub_epi32(loadWords(r.runQ + x + 15), loadWords(r.runQ + x - 16));
+        const __m128i grey4 = _mm_unpacklo_epi16(
+            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(four)), _mm_setzero_si128()), _mm_setzero_si128());
+        const int inkMask = inkOf(sums4, squares4, grey4) |
+                            inkOf(_mm_shuffle_epi32(sums4, 0xEE), _mm_shuffle_epi32(squares4, 0xEE),
+                                  _mm_shuffle_epi32(grey4, 0xEE))
+                                << 2;
+        std::memcpy(r.o + x, &kLocalContrastBytes.four[inkMask], 4);
+    }
+    return x;
+}
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+#define ORIENT_LOCAL_CONTRAST_AVX2 1
+// Four pixels of the rule (the constants of LocalContrastWideAvx2).
+struct LocalContrastAvx2Constants {
+    __m256d inv, half, k1, kk, zero, light;
+};
+__attribute__((target("avx2"))) inline int LocalContrastInkAvx2(const LocalContrastAvx2Constants& v, __m128i sums4,
+                                                                __m128i squares4, __m128i grey4) {
+    const __m256d sum = _mm256_cvtepi32_pd(sums4), sq = _mm256_cvtepi32_pd(squares4);
+    const __m256d p = _mm256_cvtepi32_pd(grey4);
+    const __m256d mean = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_add_pd(sum, v.half), v.inv)));
+    const __m256d meanSq = _mm256_mul_pd(mean, mean);
+    const __m256d var =
+        _mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_add_pd(sq, v.half), v.inv))), meanSq);
+    const __m256d t = _mm256_sub_pd(p, _mm256_mul_pd(v.k1, mean));
+    const __m256d ink = _mm256_and_pd(
+        _mm256_cmp_pd(p, v.light, _CMP_LT_OQ),
+        _mm256_or_pd(_mm256_cmp_pd(t, v.zero, _CMP_LT_OQ),
+                     _mm256_cmp_pd(_mm256_mul_pd(_mm256_mul_pd(var, meanSq), v.kk), _mm256_mul_pd(t, t), _CMP_GT_OQ)));
+    return _mm256_movemask_pd(ink);
+}
+
+// Eight pixels a step in two halves of four.
+__attribute__((target("avx2"))) int32_t LocalContrastWideAvx2(const LocalContrastRow& r, int32_t x, int32_t end) {
+    const LocalContrastAvx2Constants v{_mm256_set1_pd(r.reciprocal), _mm256_set1_pd(0.5), _mm256_set1_pd(r.k1),
+                                       _mm256_set1_pd(r.kk), _mm256_setzero_pd(), _mm256_set1_pd(200.0)};
+    const __m128i lightBytes = _mm_set1_epi8(static_cast<char>(200 - 128)), bias = _mm_set1_epi8(static_cast<char>(0x80));
+    for (; x + 8 <= end; x += 8) {
+        const __m128i grey8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.g + x));
+        // Eight pixels of 200 or more stay background (signed compare of
+        // the bytes moved down by 128).
+        const __m128i dark = _mm_cmpgt_epi8(lightBytes, _mm_xor_si128(grey8, bias));
+        if ((_mm_movemask_epi8(dark) & 0xFF) == 0) {
+            std::memcpy(r.o + x, &kLocalContrastBytes.eight[0], 8);
+            continue;
+        }
+        const __m256i sums8 = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.runS + x + 15)),
+                                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.runS + x - 16)));
+        const __m256i squares8 = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.runQ + x + 15)),
+                                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.runQ + x - 16)));
+        const __m256i grey32 = _mm256_cvtepu8_epi32(grey8);
+        const int inkMask = LocalContrastInkAvx2(v, _mm256_castsi256_si128(sums8), _mm256_castsi256_si128(squares8),
+                                                 _mm256_castsi256_si128(grey32)) |
+                            LocalContrastInkAvx2(v, _mm256_extracti128_si256(sums8, 1),
+                                                 _mm256_extracti128_si256(squares8, 1),
+                                                 _mm256_extracti128_si256(grey32, 1))
+                                << 4;
+        std::memcpy(r.o + x, &kLocalContrastBytes.eight[inkMask], 8);
+    }
+    return x;
+}
+#endif
+
+// runS[x] = colS[0] + ... + colS[x] and the same of colQ (modulo 2^32),
+// four words a step where SSE2 is there.
+void LocalContrastRunningSums(const uint32_t* colS, const uint32_t* colQ, size_t c, uint32_t* runS, uint32_t* runQ) {
+    size_t x = 0;
+    uint32_t rs = 0, rq = 0;
+#if defined(__SSE2__)
+    __m128i carryS = _mm_setzero_si128(), carryQ = _mm_setzero_si128();
+    auto scan = [](__m128i v, __m128i carry) {
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 8));
+        return _mm_add_epi32(v, carry);
+    };
+    for (; x + 4 <= c; x += 4) {
+        const __m128i s = scan(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colS + x)), carryS);
+        const __m128i q = scan(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colQ + x)), carryQ);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(runS + x), s);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(runQ + x), q);
+        carryS = _mm_shuffle_epi32(s, 0xFF);
+        carryQ = _mm_shuffle_epi32(q, 0xFF);
+    }
+    if (x > 0) {
+        rs = runS[x - 1];
+        rq = runQ[x - 1];
+    }
+#endif
+    for (; x < c; ++x) {
+        rs += colS[x];
+        rq += colQ[x];
+        runS[x] = rs;
+        runQ[x] = rq;
+    }
+}
+
+}  // namespace
+
 int32_t binarize_local_contrast(int32_t columns, int32_t rows, const uint8_t* grey, uint8_t* out, double k) {
     if (columns <= 0 || rows <= 0) return 0;
-    const size_t c = static_cast<size_t>(columns), n = c * static_cast<size_t>(rows);
+    const size_t c = static_cast<size_t>(columns);
     // The window sums come from column sums over the window's rows, kept as
     // the window moves down, and their running sums along each row: the
     // same exact sums as integral images of the whole page, with memory of
@@ -89,7 +253,6 @@ int32_t binarize_local_contrast(int32_t columns, int32_t rows, const uint8_t* gr
     uint32_t* runS = colQ + c;      // runS[x] = column sums 0..x
     uint32_t* runQ = runS + c + 1;  // the same of the squares
     std::fill(colS, colS + 2 * c, 0u);
-    std::memset(out, 255, n);
     const double k1 = 1 - k, kk = k * k / 4096;
     auto addRow = [&](int32_t r, bool add) {
         const uint8_t* g = grey + static_cast<size_t>(r) * c;
@@ -104,36 +267,55 @@ int32_t binarize_local_contrast(int32_t columns, int32_t rows, const uint8_t* gr
                 colQ[x] -= static_cast<uint32_t>(g[x]) * g[x];
             }
     };
+    // The window moving down one row: one row enters, one leaves.
+    auto moveRow = [&](int32_t in, int32_t outRow) {
+        const uint8_t* a = grey + static_cast<size_t>(in) * c;
+        const uint8_t* b = grey + static_cast<size_t>(outRow) * c;
+        for (size_t x = 0; x < c; ++x) {
+            const uint32_t ai = a[x], bi = b[x];
+            colS[x] += ai - bi;
+            colQ[x] += ai * ai - bi * bi;
+        }
+    };
+#if defined(ORIENT_LOCAL_CONTRAST_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
     // Rows top+1..bottom of the window are in the column sums; the window
     // sizes of a row by its column span (1 to 31).
     int32_t inTop = 0, inBottom = 0;
     uint32_t divisorRows = 0;
     WindowDivisor divisors[32];
+    // Every byte of a row is written once: a row that cannot hold ink is
+    // background whole, the others pixel by pixel.
     for (int32_t y = 0; y < rows; ++y) {
         const int32_t top = std::max(y - 16, 0), bottom = std::min(y + 15, rows - 1);
+        while (inBottom < bottom && inTop < top) {
+            moveRow(++inBottom, ++inTop);
+        }
         while (inBottom < bottom) addRow(++inBottom, true);
         while (inTop < top) addRow(++inTop, false);
-        if (bottom == top) continue;
+        uint8_t* o = out + static_cast<size_t>(y) * c;
+        if (bottom == top) {
+            std::memset(o, 255, c);
+            continue;
+        }
         const uint8_t* g = grey + static_cast<size_t>(y) * c;
         // Only pixels below 200 can become ink: a row without one stays.
         uint8_t least = 255;
         for (size_t x = 0; x < c; ++x) least = std::min(least, g[x]);
-        if (least >= 200) continue;
-        uint32_t rs = 0, rq = 0;
-        for (size_t x = 0; x < c; ++x) {
-            rs += colS[x];
-            rq += colQ[x];
-            runS[x] = rs;
-            runQ[x] = rq;
+        if (least >= 200) {
+            std::memset(o, 255, c);
+            continue;
         }
+        LocalContrastRunningSums(colS, colQ, c, runS, runQ);
         const uint32_t wrows = static_cast<uint32_t>(bottom - top);
         if (wrows != divisorRows) {
             for (uint32_t span = 1; span < 32; ++span) divisors[span].Set(span * wrows);
             divisorRows = wrows;
         }
-        uint8_t* o = out + static_cast<size_t>(y) * c;
         auto pixel = [&](int32_t x) {
             const int32_t p = g[x];
+            o[x] = 255;
             if (p >= 200) return;
             const int32_t left = std::max(x - 16, 0), right = std::min(x + 15, columns - 1);
             if (right == left) return;
@@ -146,44 +328,19 @@ int32_t binarize_local_contrast(int32_t columns, int32_t rows, const uint8_t* gr
             if (t < 0 || static_cast<double>(var) * static_cast<double>(mean * mean) * kk > t * t) o[x] = 0;
         };
         int32_t x = 0;
-#if defined(__SSE2__)
-        // The windows of 31 columns, four pixels a step: the window sums
-        // (below 2^31) and their quotients are exact in double precision, and
-        // the rule's products are formed in the same order.
+        // The pixels 16 or more from the left and 15 or more from the right
+        // have windows of 31 columns.
+        const int32_t wideEnd = columns - 15;
         for (; x < std::min(16, columns); ++x) pixel(x);
-        const __m128d n31 = _mm_set1_pd(static_cast<double>(31u * wrows)), vk1 = _mm_set1_pd(k1),
-                      vkk = _mm_set1_pd(kk), zero = _mm_setzero_pd(), light = _mm_set1_pd(200.0);
-        auto loadWords = [](const uint32_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
-        for (; x + 4 <= columns - 15; x += 4) {
-            if (g[x] >= 200 && g[x + 1] >= 200 && g[x + 2] >= 200 && g[x + 3] >= 200) continue;
-            const __m128i sums4 = _mm_sub_epi32(loadWords(runS + x + 15), loadWords(runS + x - 16));
-            const __m128i squares4 = _mm_sub_epi32(loadWords(runQ + x + 15), loadWords(runQ + x - 16));
-            uint32_t four;
-            std::memcpy(&four, g + x, sizeof four);
-            const __m128i grey4 = _mm_unpacklo_epi16(
-                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(four)), _mm_setzero_si128()), _mm_setzero_si128());
-            // Two pixels a half: the low lanes of the words given.
-            auto inkOf = [&](__m128i sums2, __m128i squares2, __m128i grey2) {
-                const __m128d sum = _mm_cvtepi32_pd(sums2), sq = _mm_cvtepi32_pd(squares2);
-                const __m128d p = _mm_cvtepi32_pd(grey2);
-                const __m128d mean = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_div_pd(sum, n31)));
-                const __m128d meanSq = _mm_mul_pd(mean, mean);
-                const __m128d var = _mm_sub_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_div_pd(sq, n31))), meanSq);
-                const __m128d t = _mm_sub_pd(p, _mm_mul_pd(vk1, mean));
-                const __m128d ink = _mm_and_pd(_mm_cmplt_pd(p, light),
-                                               _mm_or_pd(_mm_cmplt_pd(t, zero),
-                                                         _mm_cmpgt_pd(_mm_mul_pd(_mm_mul_pd(var, meanSq), vkk),
-                                                                      _mm_mul_pd(t, t))));
-                return _mm_movemask_pd(ink);
-            };
-            const int inkMask = inkOf(sums4, squares4, grey4) |
-                                inkOf(_mm_shuffle_epi32(sums4, 0xEE), _mm_shuffle_epi32(squares4, 0xEE),
-                                      _mm_shuffle_epi32(grey4, 0xEE))
-                                    << 2;
-            for (int i = 0; i < 4; ++i)
-                if (inkMask & (1 << i)) o[x + i] = 0;
-        }
+        if (x < wideEnd) {
+            const LocalContrastRow r{runS, runQ, g, o, 1.0 / static_cast<double>(31u * wrows), k1, kk};
+#if defined(ORIENT_LOCAL_CONTRAST_AVX2)
+            if (avx2) x = LocalContrastWideAvx2(r, x, wideEnd);
 #endif
+#if defined(__SSE2__)
+            x = LocalContrastWideSse2(r, x, wideEnd);
+#endif
+        }
         for (; x < columns; ++x) pixel(x);
     }
     return 0;
@@ -241,7 +398,22 @@ void DecimatePage(const uint8_t* page, size_t stride, int32_t b, int32_t rw, int
     for (int32_t i = 0; i < rh; ++i) {
         const uint8_t* src = page + static_cast<size_t>(i) * static_cast<size_t>(b) * stride;
         uint8_t* dst = reduced + static_cast<size_t>(i) * static_cast<size_t>(rw);
-        for (int32_t k = 0; k < rw; ++k) dst[k] = src[static_cast<size_t>(k) * static_cast<size_t>(b)];
+        int32_t k = 0;
+#if defined(__SSE2__)
+        // A page at 300 dpi: the low byte of each 32-bit word, sixteen
+        // pixels from 64 bytes a step.
+        if (b == 4) {
+            const __m128i low = _mm_set1_epi32(0xFF);
+            for (; k + 16 <= rw; k += 16) {
+                const __m128i* s = reinterpret_cast<const __m128i*>(src + static_cast<size_t>(k) * 4);
+                const __m128i a = _mm_and_si128(_mm_loadu_si128(s), low), c = _mm_and_si128(_mm_loadu_si128(s + 1), low);
+                const __m128i d = _mm_and_si128(_mm_loadu_si128(s + 2), low), e = _mm_and_si128(_mm_loadu_si128(s + 3), low);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k),
+                                 _mm_packus_epi16(_mm_packs_epi32(a, c), _mm_packs_epi32(d, e)));
+            }
+        }
+#endif
+        for (; k < rw; ++k) dst[k] = src[static_cast<size_t>(k) * static_cast<size_t>(b)];
     }
 }
 

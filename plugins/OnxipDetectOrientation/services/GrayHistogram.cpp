@@ -14,6 +14,24 @@ namespace {
 
 inline int32_t GrayHistogramTrunc(double v) { return static_cast<int32_t>(v); }
 
+// The bins of the 64-bin histogram a pass picks (at most one per bin),
+// without a heap block per crop.
+class GrayHistogramBins {
+public:
+    void push_back(int bin) { bins_[count_++] = bin; }
+    bool empty() const { return count_ == 0; }
+    size_t size() const { return count_; }
+    int operator[](size_t i) const { return bins_[i]; }
+    int front() const { return bins_[0]; }
+    int back() const { return bins_[count_ - 1]; }
+    const int* begin() const { return bins_; }
+    const int* end() const { return bins_ + count_; }
+
+private:
+    int bins_[64];
+    size_t count_ = 0;
+};
+
 // The zero-phase smoothed coarse histogram; values below 1 become 0 (all 0
 // when the smoothing cannot run).
 void SmoothCoarse(const double H[64], double SH[64]) {
@@ -43,7 +61,7 @@ bool HasSecondPopulation(const double SH[64]) {
             r0 = i;
         }
     const double T = 0.01 * I;
-    std::vector<int> maxima, minima;
+    GrayHistogramBins maxima, minima;
     double prev = SH[63] - SH[62];
     for (int c = 1; c < nd; ++c) {
         const double d1 = SH[c] - SH[c - 1], d2 = SH[c + 1] - SH[c];
@@ -123,7 +141,7 @@ int32_t analyze_gray_histogram(int32_t* work, const uint32_t* h) {
     const auto thrD = static_cast<int64_t>(total * 0.4 * 0.015625);
 
     // Peaks.
-    std::vector<int> peaks;
+    GrayHistogramBins peaks;
     for (int c = 0; c <= 61; ++c)
         if (D[c] >= 0 && D[c + 1] <= 0 && D[c + 2] < 0 && std::llabs(D[c] - std::min(D[c + 1], D[c + 2])) > thrD)
             peaks.push_back(c);

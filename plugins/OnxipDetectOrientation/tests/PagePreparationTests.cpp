@@ -65,6 +65,19 @@ TEST(PagePreparation, LocalContrastMatchesItsWindows) {
         ASSERT_EQ(binarize_local_contrast(cols, rows, g.data(), out.data(), 0.1), 0);
         EXPECT_EQ(out, LocalContrastByHand(g, cols, rows, 0.1)) << cols << "x" << rows;
     }
+    // Pages where every pixel is judged: dark paper of a few tones (the
+    // second pass's inverted sheet, whose window sums are often whole
+    // multiples of the window size) and dark pixels of every tone, in
+    // widths that end the wide windows at every remainder of eight.
+    for (int32_t cols = 40; cols <= 47; ++cols)
+        for (int32_t kind = 0; kind < 2; ++kind) {
+            const int32_t rows = 45;
+            std::vector<uint8_t> g(static_cast<size_t>(cols * rows));
+            for (auto& v : g) v = static_cast<uint8_t>(kind == 0 ? 15 + rng() % 13 : rng() % 200);
+            std::vector<uint8_t> out(g.size(), 7);
+            ASSERT_EQ(binarize_local_contrast(cols, rows, g.data(), out.data(), 0.1), 0);
+            EXPECT_EQ(out, LocalContrastByHand(g, cols, rows, 0.1)) << cols << "x" << rows << " kind " << kind;
+        }
     // Grey 200 on a dark page stays background; 199 can be ink.
     std::vector<uint8_t> dark(50 * 50, 20), out(50 * 50);
     dark[25 * 50 + 25] = 200;
@@ -142,6 +155,25 @@ TEST(PagePreparation, CleanPageIsReducedAndBinarised) {
     EXPECT_EQ(p.bw[(114 / 2) * rw + 220 / 2], 0);
     EXPECT_EQ(p.bw[10 * rw + 10], 255);
     for (int32_t i = 0; i < rw * rh; ++i) ASSERT_TRUE(p.bw[i] == 0 || p.bw[i] == 255);
+}
+
+TEST(PagePreparation, ReducedPageIsTheTopLeftPixelOfEveryBlock) {
+    // 2270 x 3000 at 300 dpi (factor 4, 567 reduced columns: whole steps of
+    // sixteen and a rest), rows 2300 bytes apart; paper of varying tones.
+    const int32_t w = 2270, h = 3000, stride = 2300;
+    std::mt19937 rng(5);
+    std::vector<uint8_t> page(static_cast<size_t>(stride) * h), packed(static_cast<size_t>(w) * h);
+    for (auto& v : page) v = static_cast<uint8_t>(215 + rng() % 41);
+    Prepared p;
+    p.rc = prepare_page_for_recognition(page.data(), packed.data(), w, h, 300, stride, &p.noisy, &p.factor, &p.grey,
+                                        &p.bw);
+    ASSERT_EQ(p.rc, 0);
+    ASSERT_EQ(p.factor, 4);
+    ASSERT_EQ(p.noisy, 0);
+    const int32_t rw = w / 4, rh = h / 4;
+    for (int32_t y = 0; y < rh; ++y)
+        for (int32_t x = 0; x < rw; ++x)
+            ASSERT_EQ(p.grey[y * rw + x], page[static_cast<size_t>(4 * y) * stride + 4 * x]) << x << "," << y;
 }
 
 TEST(PagePreparation, BusyPageIsSmoothedAndBinarisedByTheEngine) {

@@ -363,8 +363,9 @@ TW_UINT16 EnableWithoutDialog() {
         int flag = 0;
         if (ReadDeviceFlagBit(&flag) && flag != 0 && model::ModelKind() != 12) WriteDeviceFlagBit(0);
     }
-    DWORD bufferSize = ReadSettings().ReadBufSizeColor;
-    supportlib::SC_Escape(kEscapeReadBufferSize, &bufferSize, DeviceHandle);
+    // The library takes the read buffer size as the value itself.
+    const DWORD bufferSize = ReadSettings().ReadBufSizeColor;
+    supportlib::SC_Escape(kEscapeReadBufferSize, reinterpret_cast<void*>(uintptr_t{bufferSize}), DeviceHandle);
     supportlib::SC_Escape(kEscapeJobStart, nullptr, DeviceHandle);
     WORD count = 0xFFFF;
     supportlib::CAP_GetSettingData(CAP_XFERCOUNT, &count);
@@ -497,8 +498,8 @@ WORD DisableDataSource() {
     FreeCurrentPage();
     DestroyPageList();
     if (DeviceHandle) {
-        DWORD bufferSize = ReadSettings().ReadBufSizeColor;
-        supportlib::SC_Escape(kEscapeReadBufferSize, &bufferSize, DeviceHandle);
+        const DWORD bufferSize = ReadSettings().ReadBufSizeColor;
+        supportlib::SC_Escape(kEscapeReadBufferSize, reinterpret_cast<void*>(uintptr_t{bufferSize}), DeviceHandle);
     }
     // The guide hears the last page count and the end of the job.
     if (bound && IsModelCapabilityBit(0x80000002)) {

@@ -1266,6 +1266,47 @@ TEST_F(BatchTest, BatchEndGivesTheDeviceBackToOtherPrograms) {
     WorkingParam.ReadAhead = 0;
 }
 
+// The library's escape 7 (its temporary image buffer freed, the read buffer
+// size kept) takes the size as the value itself: at the enable and at the
+// batch's end, with and without the RAM cache, it is given the colour read
+// buffer size and not the address of a variable holding it (whose low bits
+// the library would take as the size of its store's chunks).
+using BatchReadBufferEscapeFn = decltype(&SC_Escape);
+BatchReadBufferEscapeFn g_batchRealEscape = nullptr;
+std::vector<uintptr_t> g_batchReadBufferSizes;
+
+WORD RecordBatchReadBufferEscape(WORD code, void* record, SC_HANDLE h) {
+    if (code == 7) g_batchReadBufferSizes.push_back(reinterpret_cast<uintptr_t>(record));
+    return g_batchRealEscape(code, record, h);
+}
+
+TEST_F(BatchTest, ReadBufferSizeGoesToTheLibraryAsItsValue) {
+    g_batchRealEscape = reinterpret_cast<BatchReadBufferEscapeFn>(ScEntryTable[kEntry_SC_Escape].proc);
+    ASSERT_NE(g_batchRealEscape, nullptr);
+    ScEntryTable[kEntry_SC_Escape].proc = reinterpret_cast<EntryProc>(&RecordBatchReadBufferEscape);
+    struct Restore {
+        ~Restore() { ScEntryTable[kEntry_SC_Escape].proc = reinterpret_cast<EntryProc>(g_batchRealEscape); }
+    } restore;
+    for (const bool ramCache : {false, true}) {
+        SCOPED_TRACE(ramCache ? "RAM cache" : "direct");
+        g_batchReadBufferSizes.clear();
+        SetWindow(2, true);
+        WorkingParam.ReadAhead = ramCache ? 2 : 0;
+        StartBatch(1);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int side = 0; side < 2; ++side) {
+            ASSERT_EQ(Transfer(Mech::Memory).rc, TWRC_XFERDONE) << Condition();
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), side == 0 ? -1 : 0);
+        }
+        TW_USERINTERFACE off{};
+        EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+        const uintptr_t expected = ReadSettings().ReadBufSizeColor;
+        ASSERT_GE(g_batchReadBufferSizes.size(), 2u);  // the enable's and the batch end's
+        for (const uintptr_t size : g_batchReadBufferSizes) EXPECT_EQ(size, expected);
+    }
+    WorkingParam.ReadAhead = 0;
+}
+
 // The count of the RAM-cache job control at a page with a job separator,
 // row by row: the images of a four-up or two-up separator sheet counted
 // down under TWJC_JSIS (a kept EOJ one step lower), the end of the job

@@ -500,8 +500,8 @@ void CommonTail(TW_UINT16 msg, const TW_PENDINGXFERS& p, bool stoppedUnderRamCac
     if (p.Count != 0) return;
     if (g_ScanDialog != nullptr) {
         RefreshMainDialog();
-        DWORD bufferSize = ReadSettings().ReadBufSizeColor;
-        if (DeviceHandle) supportlib::SC_Escape(7, &bufferSize, DeviceHandle);
+        const DWORD bufferSize = ReadSettings().ReadBufSizeColor;
+        if (DeviceHandle) supportlib::SC_Escape(7, reinterpret_cast<void*>(uintptr_t{bufferSize}), DeviceHandle);
     }
     if (!IsModelCapabilityBit(0x80000038) && !stoppedUnderRamCache) SaveDeviceRamLog();
     // The device is given back to other programs: the hold the enable took

@@ -255,8 +255,8 @@ void EndBatchAfter(WORD status) {
     if (CloseAfterBatch || !(status == 0 || status == 4 || status == 8 || status == 273 || status == 369))
         NotifyCloseDSRequest();
     // The library's temporary image buffer released, and the job-end notice.
-    DWORD bufferSize = ReadSettings().ReadBufSizeColor;
-    if (DeviceHandle) supportlib::SC_Escape(7, &bufferSize, DeviceHandle);
+    const DWORD bufferSize = ReadSettings().ReadBufSizeColor;
+    if (DeviceHandle) supportlib::SC_Escape(7, reinterpret_cast<void*>(uintptr_t{bufferSize}), DeviceHandle);
     if (status != 369 && IsModelCapabilityBit(0x80000002)) NotifyErrorGuideJobState(4, 0);
     CheckPaperAfterBatch();
     if (IsSourceUiShown()) CSourceDlg::Instance().RefreshAfterChange(1, 0);

@@ -80,8 +80,10 @@ struct ReadRingEntry {
     int Skip = 0;
     // Set by the worker once it handed the reader's page over (the page
     // buffer then holds a spare mapping the worker no longer touches), so
-    // that the buffer can be lent before the worker frees the entry.
+    // that the buffer can be lent before the worker frees the entry; the
+    // event is set with it, for the reading thread to wait on.
     std::atomic<bool> PageHandedOver{false};
+    plat::HANDLE HandedOverEvent = nullptr;
 };
 
 // What a worker starts from: its cache and the first entry of its ring, given
@@ -109,6 +111,20 @@ bool WaitRing(plat::HANDLE event) {
     if (plat::WaitForSingleObject(event, ReadAheadBounds().ringWaitMs) != plat::WAIT_OBJECT_0) return false;
     plat::ResetEvent(event);
     return true;
+}
+
+// Whether the worker is done with the page of `next`'s reader (it freed the
+// entry or handed the page over), so that the reader's page buffer can take
+// the coming back side. The reading thread, which runs ahead, often asks
+// while the worker is still taking that page: it waits for it within
+// ReadAheadBounds().lendWaitMs, since otherwise the whole back side goes
+// through the library's store and is copied once more.
+bool ReaderFreeForBackSide(const ReadRingEntry& next) {
+    const auto done = [&next] { return IsSet(next.FreeEvent) || next.PageHandedOver.load(std::memory_order_acquire); };
+    if (done()) return true;
+    const plat::HANDLE either[2] = {next.FreeEvent, next.HandedOverEvent};
+    plat::WaitForMultipleObjects(2, either, plat::FALSE, ReadAheadBounds().lendWaitMs);
+    return done();
 }
 
 bool ContinueReading(const CAsyncReadCache& c) {
@@ -430,6 +446,7 @@ DWORD ReadAheadWorker(void* parameter) {
             result = 8;
             handedFrom = reader.PageBuffer;
             entry->PageHandedOver.store(true, std::memory_order_release);
+            plat::SetEvent(entry->HandedOverEvent);
         } else if (result == 0) {
             if (AllocPageBuffer(reader.ImageBytes, page, 0) != 0) {
                 result = kReadAheadNoMemory;
@@ -580,6 +597,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     for (size_t k = 0; k < ringSize; ++k) {
         ring[k].FilledEvent = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
         ring[k].FreeEvent = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
+        ring[k].HandedOverEvent = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
         ring[k].Next = &ring[(k + 1) % ringSize];
     }
     // As many spares as there can be pages on their way (the ring's, the
@@ -651,6 +669,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         }
         entry.Skip = 0;
         entry.PageHandedOver.store(false, std::memory_order_relaxed);
+        plat::ResetEvent(entry.HandedOverEvent);
         const bool retryPass = afterRetry;
         afterRetry = false;
         backImage = (i % 2) == 1;
@@ -754,9 +773,8 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             if (duplexFlow && !split && !backImage) {
                 endLend();
                 ReadRingEntry& next = ring[(i + 1) % ringSize];
-                const bool free = i + 1 < ringSize || IsSet(next.FreeEvent) ||
-                                  next.PageHandedOver.load(std::memory_order_acquire);
-                if (free && next.Reader->LendPageToLibrary()) lent = next.Reader;
+                if ((i + 1 < ringSize || ReaderFreeForBackSide(next)) && next.Reader->LendPageToLibrary())
+                    lent = next.Reader;
             }
             r = reader.ReadImageFromDevice(IsDuplexSelected() ? (backImage ? 1 : 0) : (w.BackSide != 0 ? 1 : 0));
             if (r == 8) r = 0;
@@ -976,6 +994,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         ReadRingEntry& e = ring[k];
         if (e.FilledEvent) plat::CloseHandle(e.FilledEvent);
         if (e.FreeEvent) plat::CloseHandle(e.FreeEvent);
+        if (e.HandedOverEvent) plat::CloseHandle(e.HandedOverEvent);
         delete e.Reader;
         FreePageRecord(e.Page);
         FreePageRecord(e.SecondPage);

@@ -63,6 +63,10 @@ struct ReadAheadWaitBounds {
     // for them beyond those on their way here are made as the source comes
     // to hold them, within the bytes above.
     size_t sourceHeldPages = 10;
+    // For the worker to pass on the page of the reader that takes a duplex
+    // sheet's back side (beyond it the back side goes through the library's
+    // store instead, a copy more).
+    DWORD lendWaitMs = 50;
 };
 ReadAheadWaitBounds& ReadAheadBounds();
 
