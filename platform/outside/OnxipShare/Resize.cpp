@@ -11,6 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
+
 namespace {
 
 constexpr size_t kAlign = 64;
@@ -95,6 +100,84 @@ void InterpolateRow(const uint8_t* s, const int32_t* xIndex, const float* xWeigh
     }
 }
 
+// The byte step between consecutive destination columns' source pixels
+// when it is the same for the whole row (nearest taps), else 0.
+int32_t ResizeUniformStep(const int32_t* xIndex, int32_t width, int32_t pixelBytes) {
+    if (width < 2) return pixelBytes;
+    const int32_t step = xIndex[1] - xIndex[0];
+    for (int32_t i = 2; i < width; ++i)
+        if (xIndex[i] - xIndex[i - 1] != step) return 0;
+    return step;
+}
+
+// Every second pixel of s into d (n destination pixels): the halving that
+// the nearest taps make of a 300 dpi page for 150 dpi.
+void ResizeHalve8(const uint8_t* s, uint8_t* d, int32_t n) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // 16 pixels from 32 source bytes; the last vector stops short of the
+    // row's last pixel, so no load passes the bytes the row takes.
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    for (; i + 16 < n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low)));
+    }
+#endif
+    for (; i < n; ++i) d[i] = s[2 * i];
+}
+
+#if defined(__SSE2__)
+// Eight colour pixels from 48 source bytes per step, as ResizeHalve8.
+__attribute__((target("ssse3"))) int32_t ResizeHalve24Ssse3(const uint8_t* s, uint8_t* d, int32_t n) {
+    const __m128i a0 = _mm_setr_epi8(0, 1, 2, 6, 7, 8, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i a1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 4, 8, 9, 10, 14);
+    const __m128i b1 = _mm_setr_epi8(15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i b2 = _mm_setr_epi8(-1, 0, 4, 5, 6, 10, 11, 12, -1, -1, -1, -1, -1, -1, -1, -1);
+    int32_t i = 0;
+    for (; i + 8 < n; i += 8) {
+        const uint8_t* p = s + 6 * i;
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        const __m128i lo = _mm_or_si128(_mm_shuffle_epi8(v0, a0), _mm_shuffle_epi8(v1, a1));
+        const __m128i hi = _mm_or_si128(_mm_shuffle_epi8(v1, b1), _mm_shuffle_epi8(v2, b2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * i), lo);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 3 * i + 16), hi);
+    }
+    return i;
+}
+#endif
+
+void ResizeHalve24(const uint8_t* s, uint8_t* d, int32_t n) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle) i = ResizeHalve24Ssse3(s, d, n);
+#endif
+    for (; i < n; ++i) {
+        d[3 * i] = s[6 * i];
+        d[3 * i + 1] = s[6 * i + 1];
+        d[3 * i + 2] = s[6 * i + 2];
+    }
+}
+
+// One destination row of nearest taps.
+template <int C>
+void ResizeNearestRow(const uint8_t* s, const int32_t* xIndex, int32_t width, int32_t step, uint8_t* d) {
+    if (step == C) {
+        std::memcpy(d, s + xIndex[0], static_cast<size_t>(width) * C);
+    } else if (step == 2 * C) {
+        if constexpr (C == 1)
+            ResizeHalve8(s + xIndex[0], d, width);
+        else
+            ResizeHalve24(s + xIndex[0], d, width);
+    } else {
+        for (int32_t i = 0; i < width; ++i) std::memcpy(d + i * C, s + xIndex[i], C);
+    }
+}
+
 // Blends the ring rows with the vertical weights into one destination row.
 void BlendRows(const float* const* rows, const float* weight, int32_t taps, int32_t n, uint8_t* d) {
     if (taps == 2) {
@@ -150,6 +233,7 @@ int32_t Resize(const uint8_t* src, OnxipShareSize srcSize, int32_t srcStep, Onxi
 
     const int32_t n = dstRect.width * C;
     if (taps == 1) {
+        const int32_t step = ResizeUniformStep(xIndex, dstRect.width, C);
         for (int32_t j = 0; j < dstRect.height; ++j) {
             const int32_t v = dstRect.y + j;
             int32_t sy;
@@ -157,7 +241,7 @@ int32_t Resize(const uint8_t* src, OnxipShareSize srcSize, int32_t srcStep, Onxi
             PositionTaps((v + 0.5 - yShift) / yFactor - 0.5, 1, firstY, lastY, &sy, &w);
             const uint8_t* s = src + static_cast<ptrdiff_t>(sy) * srcStep;
             uint8_t* d = dst + static_cast<ptrdiff_t>(v) * dstStep + static_cast<ptrdiff_t>(dstRect.x) * C;
-            for (int32_t i = 0; i < dstRect.width; ++i) std::memcpy(d + i * C, s + xIndex[i], C);
+            ResizeNearestRow<C>(s, xIndex, dstRect.width, step, d);
         }
     } else {
         float* ring[4];

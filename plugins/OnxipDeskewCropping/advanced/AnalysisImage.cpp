@@ -9,6 +9,11 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
+
 namespace advanced {
 
 namespace {
@@ -127,8 +132,37 @@ void SubtractRow(const uint8_t* in, const uint8_t* background, size_t n, uint8_t
     for (size_t i = 0; i < n; ++i) out[i] = in[i] > background[i] ? static_cast<uint8_t>(in[i] - background[i]) : 0;
 }
 
+#if defined(__SSE2__)
+// Sixteen pixels a step: the byte-wise largest of the loads at 0, 1 and 2
+// holds each pixel's largest byte at its first byte, which the shuffles
+// gather. The steps stop while a pixel is left after them, so the loads
+// (two bytes past the sixteen pixels) stay within the row. The pixels done.
+__attribute__((target("ssse3"))) uint32_t AnalysisMaxOfThreeSsse3(const uint8_t* in, uint32_t width, uint8_t* out) {
+    const __m128i gather0 = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i gather1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
+    const __m128i gather2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
+    const auto at = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    uint32_t x = 0;
+    for (; x + 16 < width; x += 16) {
+        const uint8_t* p = in + 3 * static_cast<size_t>(x);
+        const __m128i m0 = _mm_max_epu8(_mm_max_epu8(at(p), at(p + 1)), at(p + 2));
+        const __m128i m1 = _mm_max_epu8(_mm_max_epu8(at(p + 16), at(p + 17)), at(p + 18));
+        const __m128i m2 = _mm_max_epu8(_mm_max_epu8(at(p + 32), at(p + 33)), at(p + 34));
+        const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(m0, gather0), _mm_shuffle_epi8(m1, gather1)),
+                                       _mm_shuffle_epi8(m2, gather2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), v);
+    }
+    return x;
+}
+#endif
+
 void MaxOfThree(const uint8_t* in, uint32_t width, uint8_t* out) {
-    for (uint32_t x = 0; x < width; ++x) {
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle) x = AnalysisMaxOfThreeSsse3(in, width, out);
+#endif
+    for (; x < width; ++x) {
         const uint8_t* p = in + 3 * static_cast<size_t>(x);
         out[x] = std::max(p[0], std::max(p[1], p[2]));
     }
@@ -209,11 +243,19 @@ int32_t OverScanImage(OnxipImageInfo* output, const OnxipImageInfo& input) {
     if (int32_t rc = MakePacked(&made.image, input, input.bitsPerPixel, input.width + 2ull * border,
                                 input.height + 2ull * border, input.dpi))
         return rc;
-    std::memset(made.image.data, 0, made.image.dataSize);
+    // Only the border is cleared: the rows of the input overwrite the rest.
     const size_t pixel = input.bitsPerPixel / 8;
     const size_t bytes = pixel * input.width;
-    for (uint32_t y = 0; y < input.height; ++y)
-        std::memcpy(RowOf(made.image, y + border) + border * pixel, RowOf(input, y), bytes);
+    const size_t stride = made.image.bytesPerLine, side = border * pixel;
+    std::memset(made.image.data, 0, stride * border);
+    for (uint32_t y = 0; y < input.height; ++y) {
+        uint8_t* row = RowOf(made.image, y + border);
+        std::memset(row, 0, side);
+        std::memcpy(row + side, RowOf(input, y), bytes);
+        std::memset(row + side + bytes, 0, stride - side - bytes);
+    }
+    const size_t below = stride * (input.height + border);
+    std::memset(static_cast<uint8_t*>(made.image.data) + below, 0, made.image.dataSize - below);
     *output = made.Release();
     return kAdvancedOk;
 }

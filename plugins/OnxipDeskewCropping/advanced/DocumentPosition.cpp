@@ -2,16 +2,24 @@
 
 #include "pipeline/include/OnxipCommon.h"
 #include "platform/base/DebugOutput.h"
+#include "platform/base/PageBuffers.h"
 #include "platform/base/Time.h"
 #include "plugins/OnxipDeskewCropping/advanced/LineGeometry.h"
 #include "plugins/OnxipDeskewCropping/advanced/SideCompletion.h"
 #include "plugins/OnxipDeskewCropping/advanced/SinCosTable.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <numbers>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace advanced {
 
@@ -21,29 +29,78 @@ constexpr double kPi = std::numbers::pi;
 constexpr int32_t kThetaSteps = 900;  // 0.2-degree columns over 180 degrees
 constexpr int32_t kLeastVotes = 10;
 constexpr int32_t kMaxGroups = 8;
+static_assert(kVoteColumns == kThetaSteps);
 
 uint32_t DocumentPositionSince(uint32_t start) { return plat::GetTickCount() - start; }
 
 // Halves away from zero, inline for the voting loop.
 inline int32_t RoundHalfAway(double v) { return static_cast<int32_t>(v + (v >= 0 ? 0.5 : -0.5)); }
 
-// Adds one vote per theta column for every point.
-void Vote(uint8_t* accumulator, int32_t t, const PointList points[4]) {
+// Adds one vote per theta column for every point into the column-major
+// table (column k holds its 2t rows one after the other) and sets each
+// column's span to the rows its votes went to. Column by column: all votes
+// of a column go into its 2t counters, which stay in the first-level cache.
+// The rows of a column are worked out first, in a loop the compiler
+// vectorises, then counted. False when the point lists cannot be copied.
+bool Vote(uint8_t* accumulator, int32_t t, const PointList points[4], VoteSpans* spans) {
     const double* table = SinCosTable();
-    double cosines[kThetaSteps], sines[kThetaSteps];
-    for (int32_t k = 0; k < kThetaSteps; ++k) {
-        sines[k] = table[2 * (2 * k)];
-        cosines[k] = table[2 * (2 * k) + 1];
+    size_t n = 0;
+    for (int32_t side = 0; side < 4; ++side) n += points[side].size();
+    std::vector<double> xs, ys;
+    std::vector<int32_t> rhos;
+    try {
+        xs.reserve(n);
+        ys.reserve(n);
+        rhos.resize(n);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
     for (int32_t side = 0; side < 4; ++side)
         for (const ScanPoint& p : points[side]) {
-            const double x = p.x, y = p.y;
-            uint8_t* column = accumulator + static_cast<ptrdiff_t>(t) * kThetaSteps;
-            for (int32_t k = 0; k < kThetaSteps; ++k) {
-                const int32_t rho = std::clamp(RoundHalfAway(x * cosines[k] - y * sines[k]), -t, t - 1);
-                ++column[static_cast<ptrdiff_t>(rho) * kThetaSteps + k];
-            }
+            xs.push_back(p.x);
+            ys.push_back(p.y);
         }
+    const ptrdiff_t rows = 2 * static_cast<ptrdiff_t>(t);
+    const double* x = xs.data();
+    const double* y = ys.data();
+    int32_t* rho = rhos.data();
+    for (int32_t k = 0; k < kThetaSteps; ++k) {
+        const double sine = table[2 * (2 * k)], cosine = table[2 * (2 * k) + 1];
+        for (size_t i = 0; i < n; ++i) rho[i] = std::clamp(RoundHalfAway(x[i] * cosine - y[i] * sine), -t, t - 1);
+        uint8_t* column = accumulator + k * rows + t;
+        int32_t lo = t, hi = -t - 1;
+        for (size_t i = 0; i < n; ++i) {
+            ++column[rho[i]];
+            lo = std::min(lo, rho[i]);
+            hi = std::max(hi, rho[i]);
+        }
+        spans->lo[k] = lo;
+        spans->hi[k] = hi;
+    }
+    return true;
+}
+
+// The vote table of the calling thread, all zero between pages (the poll
+// clears what the vote wrote): a page buffer, which the system backs with
+// large pages, kept until the thread ends. Null when it cannot grow to the
+// size.
+struct DocumentPositionVoteTable {
+    void* block = nullptr;
+    uint64_t bytes = 0;
+    ~DocumentPositionVoteTable() { plat::PageBufferFree(block); }
+};
+
+uint8_t* ThreadVoteTable(uint64_t cells) {
+    thread_local DocumentPositionVoteTable table;
+    if (table.bytes < cells) {
+        plat::PageBufferFree(table.block);
+        table.bytes = 0;
+        table.block = plat::PageBufferAlloc(cells);
+        if (!table.block) return nullptr;
+        std::memset(table.block, 0, cells);
+        table.bytes = cells;
+    }
+    return static_cast<uint8_t*>(table.block);
 }
 
 struct Group {
@@ -253,6 +310,93 @@ void PollAccumulator(const uint8_t* accumulator, int32_t t, PollList* poll) {
     }
 }
 
+namespace {
+
+// Puts a cell into the list if it ranks above its last entry: by votes,
+// then, as the row-major poll met them, by row and column (key = row x 900
+// + column). keys holds the entries' keys beside the list.
+inline void DocumentPositionEnter(PollList* poll, int32_t* keys, int32_t v, int32_t key, int32_t theta,
+                                  int32_t rho) {
+    constexpr int32_t kLast = kPollEntries - 1;
+    const auto before = [&](int32_t e) { return poll->votes[e] > v || (poll->votes[e] == v && keys[e] < key); };
+    if (before(kLast)) return;
+    // The first entry that ranks below the cell (the list is in rank order).
+    int32_t lo = 0, hi = kLast;
+    while (lo < hi) {
+        const int32_t mid = (lo + hi) / 2;
+        if (before(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const size_t moved = static_cast<size_t>(kLast - lo) * sizeof(int32_t);
+    std::memmove(poll->votes + lo + 1, poll->votes + lo, moved);
+    std::memmove(poll->theta + lo + 1, poll->theta + lo, moved);
+    std::memmove(poll->rho + lo + 1, poll->rho + lo, moved);
+    std::memmove(keys + lo + 1, keys + lo, moved);
+    poll->votes[lo] = v;
+    poll->theta[lo] = theta;
+    poll->rho[lo] = rho;
+    keys[lo] = key;
+}
+
+}  // namespace
+
+void PollVotedCells(uint8_t* accumulator, int32_t t, const VoteSpans& spans, PollList* poll) {
+    std::memset(poll, 0, sizeof *poll);
+    // Empty entries rank below every cell with votes.
+    int32_t keys[kPollEntries];
+    std::fill(keys, keys + kPollEntries, INT32_MAX);
+    const ptrdiff_t rows = 2 * static_cast<ptrdiff_t>(t);
+    for (int32_t k = 0; k < kThetaSteps; ++k) {
+        if (spans.lo[k] > spans.hi[k]) continue;
+        uint8_t* column = accumulator + k * rows + t;
+        int32_t rho = spans.lo[k];
+        const int32_t end = spans.hi[k] + 1;
+        // Most counters hold fewer votes than the list's last entry: sixteen
+        // at a time (eight without SSE2), cleared as they are read.
+#if defined(__SSE2__)
+        for (; rho + 16 <= end; rho += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + rho));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(column + rho), _mm_setzero_si128());
+            const __m128i least = _mm_set1_epi8(static_cast<char>(std::max(poll->votes[kPollEntries - 1], 1)));
+            auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, least), v)));
+            if (mask == 0) continue;
+            alignas(16) uint8_t held[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(held), v);
+            while (mask) {
+                const int32_t i = __builtin_ctz(mask);
+                mask &= mask - 1;
+                DocumentPositionEnter(poll, keys, held[i], (rho + i + t) * kThetaSteps + k, 2 * k, rho + i);
+            }
+        }
+#endif
+        for (; rho + 8 <= end; rho += 8) {
+            uint64_t word;
+            std::memcpy(&word, column + rho, sizeof word);
+            if (word == 0) continue;
+            const int32_t least = poll->votes[kPollEntries - 1];
+            for (int32_t i = 0; i < 8; ++i) {
+                const int32_t v = static_cast<uint8_t>(word >> (8 * i));
+                if (v != 0 && v >= least)
+                    DocumentPositionEnter(poll, keys, v, (rho + i + t) * kThetaSteps + k, 2 * k, rho + i);
+            }
+            std::memset(column + rho, 0, sizeof word);
+        }
+        for (; rho < end; ++rho) {
+            const int32_t v = column[rho];
+            if (v == 0) continue;
+            if (v >= poll->votes[kPollEntries - 1])
+                DocumentPositionEnter(poll, keys, v, (rho + t) * kThetaSteps + k, 2 * k, rho);
+            column[rho] = 0;
+        }
+    }
+}
+
+bool VoteEdgePoints(uint8_t* accumulator, int32_t t, const PointList points[4], VoteSpans* spans) {
+    return Vote(accumulator, t, points, spans);
+}
+
 int32_t Make8Groups(double theta[4], int32_t votes[4], const PollList& poll, double rho[4], int32_t pixelsPerMm) {
     if (poll.votes[0] < kLeastVotes) return 0;
     const auto c = static_cast<int32_t>(pixelsPerMm * 12.5 + 0.5);
@@ -338,20 +482,17 @@ int32_t GetLines(DocLine lines[4], int32_t* count, const PointList points[4], in
                  double scale) {
     *count = 0;
     uint32_t t0 = plat::GetTickCount();
-    void* block = nullptr;
     const uint64_t cells = static_cast<uint64_t>(t) * 2 * kThetaSteps;
-    if (t < 1 || cells > UINT32_MAX || !SinCosTable() ||
-        OnxipCommonAllocMem(&block, static_cast<uint32_t>(cells)) != ONXIP_OK || !block)
+    uint8_t* accumulator = nullptr;
+    if (t < 1 || cells > UINT32_MAX || !SinCosTable() || !(accumulator = ThreadVoteTable(cells)))
         return kAdvancedNoMemory;
-    auto* accumulator = static_cast<uint8_t*>(block);
-    std::memset(accumulator, 0, cells);
     plat::OutputDebugFormat("\t\tAllocating memory took %u ms.\n", DocumentPositionSince(t0));
 
     t0 = plat::GetTickCount();
-    Vote(accumulator, t, points);
+    VoteSpans spans;
+    if (!Vote(accumulator, t, points, &spans)) return kAdvancedNoMemory;
     PollList poll;
-    PollAccumulator(accumulator, t, &poll);
-    OnxipCommonFreeMem(block);
+    PollVotedCells(accumulator, t, spans, &poll);
     for (int32_t e = 0; e < kPollEntries; ++e)
         if (poll.rho[e] < 0) {
             poll.rho[e] = -poll.rho[e];

@@ -35,6 +35,25 @@ int32_t GetDocumentPosition(const OnxipImageInfo& image, DocLine lines[4], int32
 int32_t GetLines(DocLine lines[4], int32_t* count, const PointList points[4], int32_t t, int32_t pixelsPerMm,
                  double scale);
 
+// The rho range that each of the vote's 900 theta columns received votes
+// in (lo above hi for a column without votes).
+inline constexpr int32_t kVoteColumns = 900;
+struct VoteSpans {
+    int32_t lo[kVoteColumns];
+    int32_t hi[kVoteColumns];
+};
+
+// Adds the votes of the four point lists to a column-major accumulator of
+// 900 x 2t counters (column = theta / 0.2 degrees, then row = t + rho; a
+// counter wraps past 255) and sets the spans they went to. False, with
+// nothing counted, when memory is short.
+bool VoteEdgePoints(uint8_t* accumulator, int32_t t, const PointList points[4], VoteSpans* spans);
+
+// The list that PollAccumulator makes of the same votes in a row-major
+// table, from the spans of the column-major one, whose counters are
+// cleared as they are read: the accumulator is all zero afterwards.
+void PollVotedCells(uint8_t* accumulator, int32_t t, const VoteSpans& spans, PollList* poll);
+
 // Polls an accumulator of rows x 900 counters (row = t + rho, column =
 // theta / 0.2 degrees) into the list; theta stored in tenths of a degree.
 void PollAccumulator(const uint8_t* accumulator, int32_t t, PollList* poll);

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -164,6 +165,7 @@ bool LastPageCropped() {
 // that the last one came out cropped to the document.
 void RunPages(benchmark::State& state, Core& c, uint32_t pl) {
     int64_t pages = 0;
+    const std::clock_t cpuStart = std::clock();
     for (auto _ : state) {
         g_host.toFeed = kPagesPerRun;
         g_host.received = 0;
@@ -181,6 +183,11 @@ void RunPages(benchmark::State& state, Core& c, uint32_t pl) {
                                 .c_str());
     state.SetItemsProcessed(pages);
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+    // The process's CPU time (all threads) a page: the unit's work, as the
+    // machine's other load leaves it.
+    if (pages > 0)
+        state.counters["cpu_ms_per_page"] =
+            1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC / static_cast<double>(pages);
 }
 
 // args: bits per pixel, skew angle in degrees, page source (1 feeder, 2

@@ -110,6 +110,22 @@ TEST(AnalysisImage, SizeScaleAndPixelsPerBand) {
     }
 }
 
+// The largest byte of every colour pixel, at widths about the sixteen
+// pixels a step of the vector path (rows end at most 3 bytes past the
+// last pixel).
+TEST(AnalysisImage, MaxImageTakesEachPixelsLargestByte) {
+    for (uint32_t w : {1u, 15u, 16u, 17u, 32u, 33u, 50u}) {
+        SCOPED_TRACE(w);
+        const Image input(w, 3, 24, 200, w);
+        OnxipImageInfo made{};
+        ASSERT_EQ(GetMaxImage(input.info, &made), kAdvancedOk);
+        const Image grey(made);
+        ASSERT_EQ(grey.info.width, w);
+        for (uint32_t y = 0; y < 3; ++y)
+            for (uint32_t x = 0; x < w; ++x) ASSERT_EQ(grey.Row(y)[x], input.Max(x, y)) << x << "," << y;
+    }
+}
+
 // 601 x 401 at 600 dpi: every second pixel of every second row, the last
 // column and row kept.
 TEST(AnalysisImage, HalvedKeepsOddEdges) {

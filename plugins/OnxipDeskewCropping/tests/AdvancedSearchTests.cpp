@@ -13,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -265,6 +269,65 @@ TEST(DocumentLines, LoneEdgesAndBlankPages) {
         EXPECT_NEAR(lines[1].intercept, lines[0].intercept - 50 * kMm, 1e-6);
         EXPECT_TRUE(lines[2].vertical);
         EXPECT_EQ(lines[3].x, lines[2].x);
+    }
+}
+
+// The vote's counters cell by cell as the row-major table counts them
+// (row = t + rho, 900 columns a row).
+std::vector<uint8_t> RowMajorVotes(int32_t t, const PointList points[4]) {
+    std::vector<uint8_t> table(static_cast<size_t>(t) * 2 * 900, 0);
+    const double* sinCos = SinCosTable();
+    for (int32_t side = 0; side < 4; ++side)
+        for (const ScanPoint& p : points[side])
+            for (int32_t k = 0; k < 900; ++k) {
+                const double v = p.x * sinCos[4 * k + 1] - p.y * sinCos[4 * k];
+                const auto rho = std::clamp(static_cast<int32_t>(v + (v >= 0 ? 0.5 : -0.5)), -t, t - 1);
+                ++table[static_cast<size_t>(rho + t) * 900 + k];
+            }
+    return table;
+}
+
+// The column-major vote and the poll of its spans against the row-major
+// table's whole poll on the same points: the same entries in the same
+// order (ties of equal votes too), and the table left all zero for the
+// next page. The edge points of drawn pages, points all over the table, a
+// side of 300 points (counters that wrap past 255) and no points.
+TEST(DocumentLines, PollOfTheVotedSpansEqualsTheWholeTable) {
+    enum class Points { kStraightPage, kSkewedPage, kEverywhere, kWrapping, kNone };
+    BuildSinCosTable();
+    for (Points kind : {Points::kStraightPage, Points::kSkewedPage, Points::kEverywhere, Points::kWrapping,
+                        Points::kNone}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        int32_t t = 600;
+        PointList points[4];
+        if (kind == Points::kStraightPage || kind == Points::kSkewedPage) {
+            Analysed page(SmallDocument(150, 120, kind == Points::kSkewedPage ? -3.25 : 0));
+            t = page.t;
+            FindRowEdges(page.image, page.profile.data(), page.gradient.data(), &points[0], &points[2]);
+            FindColumnEdges(page.image, page.profile.data(), page.gradient.data(), &points[3], &points[1]);
+            ASSERT_GT(points[0].size() + points[3].size(), 50u);
+        }
+        std::mt19937 rng(7);
+        for (int32_t i = 0; kind == Points::kEverywhere && i < 400; ++i)
+            points[i % 4].push_back(ScanPoint{static_cast<int32_t>(rng() % 420), static_cast<int32_t>(rng() % 420)});
+        for (int32_t i = 0; kind == Points::kWrapping && i < 300; ++i) points[0].push_back(ScanPoint{100, i});
+
+        std::vector<uint8_t> whole = RowMajorVotes(t, points);
+        PollList want, got;
+        PollAccumulator(whole.data(), t, &want);
+        std::vector<uint8_t> table(whole.size(), 0);
+        auto spans = std::make_unique<VoteSpans>();
+        ASSERT_TRUE(VoteEdgePoints(table.data(), t, points, spans.get()));
+        for (int32_t k = 0; k < 900; ++k)
+            for (int32_t row = 0; row < 2 * t; ++row)
+                ASSERT_EQ(table[static_cast<size_t>(k) * 2 * t + row], whole[static_cast<size_t>(row) * 900 + k])
+                    << k << "," << row;
+        PollVotedCells(table.data(), t, *spans, &got);
+        EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0);
+        EXPECT_TRUE(std::all_of(table.begin(), table.end(), [](uint8_t v) { return v == 0; }));
+        if (kind == Points::kNone) {
+            EXPECT_EQ(got.votes[0], 0);
+        }
     }
 }
 

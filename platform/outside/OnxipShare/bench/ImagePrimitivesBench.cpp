@@ -62,7 +62,8 @@ BENCHMARK(BM_TurnQuarter)
     ->Args({24, 1, 4})
     ->Unit(benchmark::kMillisecond);
 
-// 300 to 200 dpi (the resolution change) and to the 100 dpi work image.
+// 300 to 200 dpi (the resolution change), to 150 dpi (the deskew's analysis
+// image, nearest: every second pixel) and to the 100 dpi work image.
 void BM_Resize(benchmark::State& state) {
     const Page src(kW, kH, static_cast<int32_t>(state.range(0)));
     const double f = static_cast<double>(state.range(1)) / 300.0;
@@ -82,7 +83,7 @@ void BM_Resize(benchmark::State& state) {
 }
 BENCHMARK(BM_Resize)
     ->ArgNames({"bits", "dpi", "interp"})
-    ->ArgsProduct({{8, 24}, {200, 100}, {kOnxipShareNearest, kOnxipShareLinear, kOnxipShareCubic}})
+    ->ArgsProduct({{8, 24}, {200, 150, 100}, {kOnxipShareNearest, kOnxipShareLinear, kOnxipShareCubic}})
     ->Unit(benchmark::kMillisecond);
 
 // A 3 degree deskew of the whole page, as the cropping library turns it;

@@ -11,6 +11,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace onxipshare {
@@ -161,11 +162,36 @@ void HalfTurn8(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t ds
     for (int32_t y = 0; y < h; ++y) ReverseBytes(src + (h - 1 - y) * srcStep, dst + y * dstStep, w);
 }
 
+#if defined(__SSE2__)
+// Reverses the pixel order of a colour row s of w pixels into d, five
+// pixels a step: a 16-byte load takes the five with the byte before them,
+// and the store's 16th byte, the next pixel's first, is written again by
+// the next step. The steps stop while a pixel is left on both sides, so
+// no load or store passes the row. The pixels done.
+__attribute__((target("ssse3"))) int32_t ReversePixels24Ssse3(const uint8_t* s, uint8_t* d, int32_t w) {
+    const __m128i order = _mm_setr_epi8(13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, -1);
+    int32_t x = 0;
+    for (; x + 5 < w; x += 5) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + static_cast<ptrdiff_t>(w - 5 - x) * 3 - 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + static_cast<ptrdiff_t>(x) * 3), _mm_shuffle_epi8(v, order));
+    }
+    return x;
+}
+#endif
+
 void HalfTurn24(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep, int32_t w, int32_t h) {
+#if defined(__SSE2__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+#endif
     for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* s = src + (h - 1 - y) * srcStep + static_cast<ptrdiff_t>(w - 1) * 3;
+        const uint8_t* row = src + (h - 1 - y) * srcStep;
         uint8_t* d = dst + y * dstStep;
-        for (int32_t x = 0; x < w; ++x, s -= 3, d += 3) CopyPixel<3>(s, d);
+        int32_t x = 0;
+#if defined(__SSE2__)
+        if (shuffle) x = ReversePixels24Ssse3(row, d, w);
+#endif
+        const uint8_t* s = row + static_cast<ptrdiff_t>(w - 1 - x) * 3;
+        for (d += static_cast<ptrdiff_t>(x) * 3; x < w; ++x, s -= 3, d += 3) CopyPixel<3>(s, d);
     }
 }
 
@@ -217,14 +243,57 @@ void TurnOdd1(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dst
     }
 }
 
+#if defined(__SSE2__)
+// The bits of sixteen bytes of a 1-bit row reversed, byte order and bits in
+// each byte: byte j of the result is the bit reverse of s[15 - j].
+__attribute__((target("ssse3"))) inline __m128i ReverseBits128(const uint8_t* s) {
+    const __m128i bytes = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    // A nibble's bits reversed, into the high nibble and into the low one.
+    const __m128i high = _mm_setr_epi8(0x00, static_cast<char>(0x80), 0x40, static_cast<char>(0xC0), 0x20,
+                                       static_cast<char>(0xA0), 0x60, static_cast<char>(0xE0), 0x10,
+                                       static_cast<char>(0x90), 0x50, static_cast<char>(0xD0), 0x30,
+                                       static_cast<char>(0xB0), 0x70, static_cast<char>(0xF0));
+    const __m128i low = _mm_setr_epi8(0x0, 0x8, 0x4, 0xC, 0x2, 0xA, 0x6, 0xE, 0x1, 0x9, 0x5, 0xD, 0x3, 0xB, 0x7, 0xF);
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), bytes);
+    return _mm_or_si128(_mm_shuffle_epi8(high, _mm_and_si128(v, nibble)),
+                        _mm_shuffle_epi8(low, _mm_and_si128(_mm_srli_epi16(v, 4), nibble)));
+}
+
+// Destination bytes k of HalfTurn1's row, sixteen a step: the reversed
+// bytes at k and k + 1, shifted by the pad bits. The steps stop while a
+// byte is left, so that the loads stay within the row. The bytes done.
+__attribute__((target("ssse3"))) int32_t HalfTurnRow1Ssse3(const uint8_t* s, uint8_t* d, int32_t n, int32_t pad) {
+    const __m128i keepHigh = _mm_set1_epi8(static_cast<char>((0xFF << pad) & 0xFF));
+    const __m128i keepLow = _mm_set1_epi8(static_cast<char>(0xFF >> (8 - pad)));
+    const __m128i left = _mm_cvtsi32_si128(pad), right = _mm_cvtsi32_si128(8 - pad);
+    int32_t k = 0;
+    for (; k + 17 <= n; k += 16) {
+        const __m128i r0 = ReverseBits128(s + n - 16 - k);  // reversed bytes k .. k + 15
+        const __m128i r1 = ReverseBits128(s + n - 17 - k);  // k + 1 .. k + 16
+        const __m128i v = _mm_or_si128(_mm_and_si128(_mm_sll_epi16(r0, left), keepHigh),
+                                       _mm_and_si128(_mm_srl_epi16(r1, right), keepLow));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), v);
+    }
+    return k;
+}
+#endif
+
 void HalfTurn1(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep, int32_t w, int32_t h) {
     const int32_t n = (w + 7) / 8;
     const int32_t pad = n * 8 - w;  // unused bits at the end of a row
+#if defined(__SSE2__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+#endif
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* s = src + (h - 1 - y) * srcStep;
         uint8_t* d = dst + y * dstStep;
+        int32_t k = 0;
+#if defined(__SSE2__)
+        if (shuffle) k = HalfTurnRow1Ssse3(s, d, n, pad);
+#endif
         // Reversed bytes put the pad bits first; shift them out.
-        for (int32_t k = 0; k < n; ++k) {
+        for (; k < n; ++k) {
             const uint32_t hi = g_bitReverse[s[n - 1 - k]];
             const uint32_t lo = k + 1 < n ? g_bitReverse[s[n - 2 - k]] : 0;
             d[k] = static_cast<uint8_t>(((hi << 8 | lo) << pad) >> 8);

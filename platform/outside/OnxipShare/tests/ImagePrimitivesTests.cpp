@@ -84,7 +84,10 @@ double Bilinear(const Img& src, double x, double y, int32_t k) {
 // tiles: each pixel lands where the turn puts it, and the bits after a
 // 1-bit row's last pixel and the rest of its step are cleared.
 TEST(OnxipShareTurn, QuarterTurnsMovePixelsAndClearRowEnds) {
-    const int32_t sizes[][2] = {{1, 1}, {8, 8}, {13, 21}, {37, 5}, {64, 17}, {9, 40}};
+    // Widths about the half turn's steps of five colour pixels, sixteen grey
+    // pixels and sixteen bytes of 1-bit pixels (with and without pad bits).
+    const int32_t sizes[][2] = {{1, 1}, {8, 8}, {13, 21}, {37, 5}, {64, 17}, {9, 40}, {5, 3}, {6, 3}, {11, 2}, {16, 3}, {17, 4},
+                                {135, 2}, {256, 2}, {263, 3}};
     for (int32_t bpp : {1, 8, 24})
         for (const auto& size : sizes)
             for (int32_t turns = 1; turns <= 3; ++turns)
@@ -95,6 +98,7 @@ TEST(OnxipShareTurn, QuarterTurnsMovePixelsAndClearRowEnds) {
                     const Img src(size[0], size[1], bpp);
                     const bool odd = turns % 2 != 0;
                     Img dst(odd ? src.h : src.w, odd ? src.w : src.h, bpp, 5, 99);
+                    const Img before = dst;
                     ASSERT_EQ(OnxipShareTurnQuarter(src.px.data(), src.step, dst.px.data(), dst.step, src.w, src.h,
                                                     bpp, turns),
                               kOnxipShareOk);
@@ -105,6 +109,9 @@ TEST(OnxipShareTurn, QuarterTurnsMovePixelsAndClearRowEnds) {
                             ASSERT_EQ(dst.Get(tx, ty), src.Get(x, y)) << x << "," << y;
                         }
                     const int32_t used = (dst.w * bpp + 7) / 8;
+                    // Whole bytes: the rest of the step is left as it was.
+                    for (int32_t y = 0; y < dst.h && bpp != 1; ++y)
+                        ASSERT_TRUE(std::equal(dst.Row(y) + used, dst.Row(y) + dst.step, before.Row(y) + used)) << y;
                     for (int32_t y = 0; y < dst.h && bpp == 1; ++y) {
                         if (dst.w % 8) {
                             ASSERT_EQ(dst.Row(y)[used - 1] & (0xFF >> (dst.w % 8)), 0);
@@ -246,6 +253,47 @@ TEST(OnxipShareResize, SamplesAtPixelCentres) {
     Img twice(16, 4, 24, 0);
     ASSERT_EQ((ResizeCall{ramp, twice, 2.0, 2.0, 0, 0, kOnxipShareNearest}.Run()), kOnxipShareOk);
     for (int32_t x = 0; x < 16; ++x) EXPECT_EQ(twice.Row(3)[3 * x], 10 * (x / 2));
+}
+
+// Nearest taps, against the tap formula pixel by pixel: the halving of a
+// 300 dpi page (factor 0.5, shift 0.25, taken by whole rows) at widths
+// about its vector steps, a plain copy, an enlargement and an uneven
+// factor, from a region inside the source; the bytes after the region
+// stay as they were.
+TEST(OnxipShareResize, NearestTakesTheFormulasPixels) {
+    struct Scale {
+        double factor, shift;
+    };
+    const Scale scales[] = {{0.5, 0.25}, {0.5, 0.0}, {1.0, 0.0}, {2.0, 0.0}, {0.37, 0.1}};
+    for (int32_t bpp : {8, 24})
+        for (const Scale& sc : scales)
+            for (int32_t w : {1, 2, 3, 16, 17, 18, 31, 33, 34, 49, 50, 96, 101}) {
+                SCOPED_TRACE(testing::Message() << bpp << " bpp, factor " << sc.factor << ", width " << w);
+                const int32_t c = bpp / 8;
+                const Img src(w + 5, 9, bpp, 0, static_cast<uint32_t>(w));
+                const OnxipShareRect sr{2, 1, w, 7};
+                const auto dw = std::max(1, static_cast<int32_t>(w * sc.factor));
+                const auto dh = std::max(1, static_cast<int32_t>(7 * sc.factor));
+                Img dst(dw + 2, dh, bpp, 0, 3);
+                const Img before = dst;
+                const OnxipShareRect dr{1, 0, dw, dh};
+                ASSERT_EQ((c == 1 ? OnxipShareResize8 : OnxipShareResize24)(
+                              src.px.data(), {src.w, src.h}, src.step, sr, dst.px.data(), dst.step, dr, sc.factor,
+                              sc.factor, sc.shift, sc.shift, kOnxipShareNearest, nullptr),
+                          kOnxipShareOk);
+                const auto tap = [&](int32_t i, int32_t first, int32_t last) {
+                    const double position = (i + 0.5 - sc.shift) / sc.factor - 0.5;
+                    return std::clamp(static_cast<int32_t>(std::floor(position + 0.5)), first, last);
+                };
+                for (int32_t j = 0; j < dh; ++j) {
+                    const int32_t sy = tap(j, sr.y, sr.y + sr.height - 1);
+                    for (int32_t i = 0; i < dw; ++i)
+                        ASSERT_EQ(dst.Get(dr.x + i, j), src.Get(tap(dr.x + i, sr.x, sr.x + sr.width - 1), sy))
+                            << i << "," << j;
+                    ASSERT_EQ(dst.Get(0, j), before.Get(0, j));
+                    ASSERT_EQ(dst.Get(dw + 1, j), before.Get(dw + 1, j));
+                }
+            }
 }
 
 TEST(OnxipShareResize, RefusesBadArguments) {
