@@ -154,7 +154,10 @@ TEST_F(PhotoAreas, BoundedLabellingReturnsTheFoundCount) {
               0);
     ASSERT_NE(labels, nullptr);
     EXPECT_EQ(count, 3);
-    EXPECT_EQ(OCR_MSIZE(labels), 3 * sizeof(LabelRect));
+    // Sized to the labels found, not to the ten allowed (the usable size of a
+    // block may exceed what was asked outside the sanitizer's allocator).
+    EXPECT_GE(OCR_MSIZE(labels), 3 * sizeof(LabelRect));
+    EXPECT_LT(OCR_MSIZE(labels), 4 * sizeof(LabelRect));
     OCR_FREE(labels);
     OCR_FREE(starts);
     // Fewer labels allowed than there are: the labeller's limit code.

@@ -1,21 +1,48 @@
 // Fuzz target of the scanner id file: the bytes become the file that
 // DAT_EXT_SCANNERINFOFILE names, read through the module's DS_Entry as a
 // data source manager would send it, for a scanner id from the file's
-// first byte and for one that the seeds name.
+// first byte and for one that the seeds name. The source runs under one
+// state root of its own for the whole program: each root the process meets
+// keeps its named objects until the process ends, and the first use of a
+// root sweeps every object left in the shared-memory folder, so a root per
+// input made the runs slower the more had gone before (most of the time).
 #include "source/core/CTWAINDS_Vondra.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
 
+namespace scanner_id_fuzz {
+
+// The source's state root, made at the first input and removed at exit.
+char g_root[] = "/tmp/korvane-scanner-id-fuzz-XXXXXX";
+
+const char* SourceRoot() {
+    static const bool made = [] {
+        if (!mkdtemp(g_root)) std::abort();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(g_root, ec);
+        });
+        return true;
+    }();
+    (void)made;
+    return g_root;
+}
+
+}  // namespace scanner_id_fuzz
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The file lies in the input's own root, as the driver made it.
     const char* root = std::getenv("KORVANE_ROOT");
     const std::string path = std::string(root ? root : "/tmp") + "/fuzz-scanner.id";
+    setenv("KORVANE_ROOT", scanner_id_fuzz::SourceRoot(), 1);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     if (size) std::fwrite(data, 1, size, f);
