@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <mutex>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -80,28 +82,70 @@ bool Vote(uint8_t* accumulator, int32_t t, const PointList points[4], VoteSpans*
     return true;
 }
 
-// The vote table of the calling thread, all zero between pages (the poll
-// clears what the vote wrote): a page buffer, which the system backs with
-// large pages, kept until the thread ends. Null when it cannot grow to the
-// size.
-struct DocumentPositionVoteTable {
-    void* block = nullptr;
-    uint64_t bytes = 0;
-    ~DocumentPositionVoteTable() { plat::PageBufferFree(block); }
+// Vote tables not in use, all zero (the poll clears what the vote wrote),
+// kept for the next page: page buffers, which the system backs with large
+// pages. They go when the library is unloaded.
+struct DocumentPositionVoteTables {
+    std::mutex lock;
+    std::vector<std::pair<void*, uint64_t>> idle;
+    ~DocumentPositionVoteTables() {
+        for (auto& table : idle) plat::PageBufferFree(table.first);
+    }
 };
 
-uint8_t* ThreadVoteTable(uint64_t cells) {
-    thread_local DocumentPositionVoteTable table;
-    if (table.bytes < cells) {
-        plat::PageBufferFree(table.block);
-        table.bytes = 0;
-        table.block = plat::PageBufferAlloc(cells);
-        if (!table.block) return nullptr;
-        std::memset(table.block, 0, cells);
-        table.bytes = cells;
-    }
-    return static_cast<uint8_t*>(table.block);
+DocumentPositionVoteTables& IdleVoteTables() {
+    static DocumentPositionVoteTables tables;
+    return tables;
 }
+
+// At most this many idle tables are kept (one per worker of a pipeline).
+constexpr size_t kDocumentPositionIdleTables = 16;
+
+// A zeroed vote table of at least `cells` cells for one page: an idle one,
+// else a fresh one. It goes back to the idle ones only when the poll has
+// cleared it again (Clean); otherwise it is freed.
+class VoteTableLease {
+public:
+    explicit VoteTableLease(uint64_t cells) {
+        DocumentPositionVoteTables& tables = IdleVoteTables();
+        {
+            std::lock_guard<std::mutex> guard(tables.lock);
+            for (size_t i = 0; i < tables.idle.size(); ++i)
+                if (tables.idle[i].second >= cells) {
+                    block_ = tables.idle[i].first;
+                    bytes_ = tables.idle[i].second;
+                    tables.idle.erase(tables.idle.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+        }
+        if (!block_ && (block_ = plat::PageBufferAlloc(cells))) {
+            std::memset(block_, 0, cells);
+            bytes_ = cells;
+        }
+    }
+    ~VoteTableLease() {
+        if (!block_) return;
+        if (clean_) {
+            DocumentPositionVoteTables& tables = IdleVoteTables();
+            std::lock_guard<std::mutex> guard(tables.lock);
+            if (tables.idle.size() < kDocumentPositionIdleTables) {
+                tables.idle.emplace_back(block_, bytes_);
+                return;
+            }
+        }
+        plat::PageBufferFree(block_);
+    }
+    VoteTableLease(const VoteTableLease&) = delete;
+    VoteTableLease& operator=(const VoteTableLease&) = delete;
+
+    uint8_t* Cells() const { return static_cast<uint8_t*>(block_); }
+    void Clean() { clean_ = true; }
+
+private:
+    void* block_ = nullptr;
+    uint64_t bytes_ = 0;
+    bool clean_ = false;
+};
 
 struct Group {
     int32_t theta0, rho0, votes0;  // the first member
@@ -483,9 +527,10 @@ int32_t GetLines(DocLine lines[4], int32_t* count, const PointList points[4], in
     *count = 0;
     uint32_t t0 = plat::GetTickCount();
     const uint64_t cells = static_cast<uint64_t>(t) * 2 * kThetaSteps;
-    uint8_t* accumulator = nullptr;
-    if (t < 1 || cells > UINT32_MAX || !SinCosTable() || !(accumulator = ThreadVoteTable(cells)))
-        return kAdvancedNoMemory;
+    if (t < 1 || cells > UINT32_MAX || !SinCosTable()) return kAdvancedNoMemory;
+    VoteTableLease table(cells);
+    uint8_t* accumulator = table.Cells();
+    if (!accumulator) return kAdvancedNoMemory;
     plat::OutputDebugFormat("\t\tAllocating memory took %u ms.\n", DocumentPositionSince(t0));
 
     t0 = plat::GetTickCount();
@@ -493,6 +538,7 @@ int32_t GetLines(DocLine lines[4], int32_t* count, const PointList points[4], in
     if (!Vote(accumulator, t, points, &spans)) return kAdvancedNoMemory;
     PollList poll;
     PollVotedCells(accumulator, t, spans, &poll);
+    table.Clean();
     for (int32_t e = 0; e < kPollEntries; ++e)
         if (poll.rho[e] < 0) {
             poll.rho[e] = -poll.rho[e];
