@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+struct iovec;
+
 namespace twainapp {
 
 // Writes a page's file whole or not at all: `parts` go one after the other
@@ -68,6 +70,10 @@ class DibPage {
 // while the next rows come. The file is `path` + ".part" until Finish gives
 // it the page's name (as WritePageFile does); rows that never came read as
 // zeros. The bytes are those WriteDibAsBmp writes for the same rows.
+// Where the kernel and the file system take it, the rows' pages leave the
+// page cache once they are on disk (the file reads the same), so that a
+// batch's files do not fill memory and each page's file takes the pages
+// the files before it gave back.
 class BmpFileWriter {
  public:
   BmpFileWriter() = default;
@@ -99,6 +105,14 @@ class BmpFileWriter {
   };
   void Flush();
   void WriteBlocks();
+  // Writes the pieces, one stretch of the file from `at`, which ends where
+  // the stretch written before began (the file fills from its end down), or
+  // anywhere; 0, or the errno of the write that failed. The bytes below the
+  // stretch's first page boundary wait for the next stretch (or Finish), so
+  // that every write but the file's first and last pages covers whole pages:
+  // the kernel writes such pages out and drops them without reading any back.
+  int WriteDown(iovec* pieces, int count, int64_t at);
+  int WriteCarry();
   // Waits until the thread has written every block handed to it.
   void WaitForBlocks();
   bool Stop();
@@ -116,6 +130,17 @@ class BmpFileWriter {
   std::vector<int> free_, queued_;
   bool ending_ = false;
   int cause_ = 0;  // the first failed write's errno
+  // Whether the file's rows go out of the page cache once on disk: a page's
+  // file is not read again by this program, and fresh page-cache pages cost
+  // far more than pages given back and taken again. Cleared where the kernel
+  // or the file system does not take it.
+  bool dropBehind_ = true;
+  // The bytes of the last stretch below its first page boundary, and where
+  // they go (two buffers: the next carry may take from the one before).
+  std::vector<unsigned char> carry_[2];
+  int carryIndex_ = 0;
+  size_t carryLength_ = 0;
+  int64_t carryAt_ = 0;
   std::mutex lock_;
   std::condition_variable changed_;
   std::thread thread_;

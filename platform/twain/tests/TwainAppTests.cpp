@@ -467,6 +467,8 @@ TEST(TwainAppValues, RowsWrittenAsTheyComeGiveTheBitmapsBytes) {
     } cases[] = {
         {1, 3, 24, 1},       {5, 7, 24, 3},       {33, 4, 24, 4},     {7, 9, 8, 2},        {13, 5, 1, 5},
         {1000, 400, 24, 37}, {2480, 450, 8, 64}, {4, 6, 24, 4},      {2480, 100, 24, 35},
+        // Strips of less than a page of the file, and rows of nearly one.
+        {2000, 30, 8, 1},    {1364, 12, 24, 2},
     };
     int n = 0;
     // PutRows with rows longer than needed, and PutRowsInPlace with rows as
