@@ -319,11 +319,17 @@ bool SizeBmpFile(int fd, off_t size) {
 }  // namespace
 
 bool BmpFileWriter::Start(const std::string& path, int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor,
-                          double xDpi, double yDpi, std::string& error) {
+                          double xDpi, double yDpi, std::string& error, int made) {
   Abandon();
   error.clear();
   std::vector<unsigned char> header;
-  if (!DibHeader(width, height, bitsPerPixel, pixelFlavor, xDpi, yDpi, header, stride_)) return false;
+  if (!DibHeader(width, height, bitsPerPixel, pixelFlavor, xDpi, yDpi, header, stride_)) {
+    if (made >= 0) {
+      ::close(made);
+      std::remove((path + ".part").c_str());
+    }
+    return false;
+  }
   BitmapFileHeader fh{};
   fh.bfType = 0x4D42;  // "BM"
   const size_t image = stride_ * static_cast<size_t>(height);
@@ -331,7 +337,7 @@ bool BmpFileWriter::Start(const std::string& path, int32_t width, int32_t height
   fh.bfOffBits = static_cast<uint32_t>(kFileHeaderBytes + header.size());
   path_ = path;
   partial_ = path + ".part";
-  fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fd_ = made >= 0 ? made : ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     error = CannotWriteMessage(path, errno);
     return false;
@@ -597,6 +603,34 @@ void BmpFileWriter::Abandon() {
   ::close(fd_);
   fd_ = -1;
   std::remove(partial_.c_str());
+}
+
+void PageFileAhead::Open(const std::string& path) {
+  Drop();
+  partial_ = path + ".part";
+  thread_ = std::thread([this] { fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+}
+
+int PageFileAhead::Take(const std::string& path) {
+  if (thread_.joinable()) thread_.join();
+  if (fd_ < 0 || partial_ != path + ".part") {
+    Drop();
+    return -1;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  partial_.clear();
+  return fd;
+}
+
+void PageFileAhead::Drop() {
+  if (thread_.joinable()) thread_.join();
+  if (fd_ >= 0) {
+    ::close(fd_);
+    std::remove(partial_.c_str());
+  }
+  fd_ = -1;
+  partial_.clear();
 }
 
 std::vector<unsigned char> DibFromRows(int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor,

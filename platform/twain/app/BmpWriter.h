@@ -81,9 +81,10 @@ class BmpFileWriter {
   BmpFileWriter& operator=(const BmpFileWriter&) = delete;
   ~BmpFileWriter() { Abandon(); }
   // False when the image is not one DibPage takes (error empty) or the file
-  // cannot be made (error says why).
+  // cannot be made (error says why). `made`, where not -1, is the partial
+  // file already made (PageFileAhead), which the writer then owns.
   bool Start(const std::string& path, int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor, double xDpi,
-             double yDpi, std::string& error);
+             double yDpi, std::string& error, int made = -1);
   // As DibPage::PutRows.
   bool PutRows(uint32_t y, uint32_t rows, const unsigned char* src, size_t bytesPerRow);
   // As PutRows, for rows the caller no longer needs: where they are laid
@@ -143,6 +144,30 @@ class BmpFileWriter {
   int64_t carryAt_ = 0;
   std::mutex lock_;
   std::condition_variable changed_;
+  std::thread thread_;
+};
+
+// The partial file of the next page made ahead, on a thread of its own,
+// while the page before is transferred: making a file waits for its folder,
+// which behind a busy disk can take longer than a page. One file at a time;
+// one that no page takes is removed.
+class PageFileAhead {
+ public:
+  PageFileAhead() = default;
+  PageFileAhead(const PageFileAhead&) = delete;
+  PageFileAhead& operator=(const PageFileAhead&) = delete;
+  ~PageFileAhead() { Drop(); }
+  // Starts making `path` + ".part" (the one made before is dropped).
+  void Open(const std::string& path);
+  // The descriptor of `path` + ".part" where it was made ahead, which the
+  // caller then owns; else -1 (and a file made for another path is dropped).
+  int Take(const std::string& path);
+  // Removes the file made ahead, if any.
+  void Drop();
+
+ private:
+  std::string partial_;
+  int fd_ = -1;
   std::thread thread_;
 };
 

@@ -553,3 +553,43 @@ TEST(TwainAppValues, ABitmapFileThatCannotBeWrittenLeavesNothing) {
   EXPECT_FALSE(file.PutRows(1, 1, row.data(), row.size()));
   EXPECT_EQ(FileNames(dir), std::vector<std::string>{});
 }
+
+// The next page's file made ahead: the writer that takes it writes the same
+// bytes as one that makes its own, a file made for another page is removed
+// when that page does not come, and one that could not be made is made
+// (and fails, saying why) by the writer as before.
+TEST(TwainAppValues, APageFileMadeAheadIsTakenOrRemoved) {
+  const std::string dir = plat::test::MakeTempDir("bmpahead");
+  const std::vector<unsigned char> rows(3 * 40 * 30, 0x3C);
+  std::string error;
+  twainapp::PageFileAhead ahead;
+  twainapp::BmpFileWriter file;
+  for (const bool madeAhead : {true, false}) {
+    const std::string path = dir + (madeAhead ? "/page_0001.bmp" : "/page_0002.bmp");
+    if (madeAhead) ahead.Open(path);
+    const int made = ahead.Take(path);
+    EXPECT_EQ(made >= 0, madeAhead);
+    ASSERT_TRUE(file.Start(path, 40, 30, 24, 0, 300, 300, error, made)) << error;
+    ASSERT_TRUE(file.PutRows(0, 30, rows.data(), 3 * 40));
+    ASSERT_TRUE(file.Finish(error)) << error;
+  }
+  EXPECT_TRUE(FileBytes(dir + "/page_0001.bmp") == FileBytes(dir + "/page_0002.bmp"));
+
+  // Made for page 3, asked for page 4: page 3's partial file goes.
+  ahead.Open(dir + "/page_0003.bmp");
+  EXPECT_EQ(ahead.Take(dir + "/page_0004.bmp"), -1);
+  ahead.Open(dir + "/page_0005.bmp");
+  ahead.Drop();
+  {
+    twainapp::PageFileAhead left;
+    left.Open(dir + "/page_0006.bmp");
+  }
+  EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"page_0001.bmp", "page_0002.bmp"}));
+
+  const std::string lost = dir + "/gone/page_0007.bmp";
+  ahead.Open(lost);
+  const int made = ahead.Take(lost);
+  EXPECT_EQ(made, -1);
+  EXPECT_FALSE(file.Start(lost, 40, 30, 24, 0, 300, 300, error, made));
+  EXPECT_EQ(error, "cannot write " + lost + ": " + std::strerror(ENOENT));
+}
