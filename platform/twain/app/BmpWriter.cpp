@@ -606,31 +606,40 @@ void BmpFileWriter::Abandon() {
 }
 
 void PageFileAhead::Open(const std::string& path) {
-  Drop();
-  partial_ = path + ".part";
-  thread_ = std::thread([this] { fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+  const std::string partial = path + ".part";
+  for (const auto& m : made_)
+    if (m->partial == partial) return;
+  auto m = std::make_unique<Made>();
+  m->partial = partial;
+  Made* made = m.get();
+  made->thread = std::thread([made] { made->fd = ::open(made->partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+  made_.push_back(std::move(m));
 }
 
 int PageFileAhead::Take(const std::string& path) {
-  if (thread_.joinable()) thread_.join();
-  if (fd_ < 0 || partial_ != path + ".part") {
-    Drop();
-    return -1;
-  }
-  const int fd = fd_;
-  fd_ = -1;
-  partial_.clear();
+  const std::string partial = path + ".part";
+  auto it = std::find_if(made_.begin(), made_.end(), [&](const auto& m) { return m->partial == partial; });
+  if (it == made_.end()) return -1;
+  for (auto before = made_.begin(); before != it; ++before) Remove(**before);
+  Made& m = **it;
+  if (m.thread.joinable()) m.thread.join();
+  const int fd = m.fd;
+  made_.erase(made_.begin(), it + 1);
   return fd;
 }
 
-void PageFileAhead::Drop() {
-  if (thread_.joinable()) thread_.join();
-  if (fd_ >= 0) {
-    ::close(fd_);
-    std::remove(partial_.c_str());
+void PageFileAhead::Remove(Made& m) {
+  if (m.thread.joinable()) m.thread.join();
+  if (m.fd >= 0) {
+    ::close(m.fd);
+    std::remove(m.partial.c_str());
   }
-  fd_ = -1;
-  partial_.clear();
+  m.fd = -1;
+}
+
+void PageFileAhead::Drop() {
+  for (auto& m : made_) Remove(*m);
+  made_.clear();
 }
 
 std::vector<unsigned char> DibFromRows(int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor,

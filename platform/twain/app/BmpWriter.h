@@ -4,7 +4,9 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -147,28 +149,33 @@ class BmpFileWriter {
   std::thread thread_;
 };
 
-// The partial file of the next page made ahead, on a thread of its own,
-// while the page before is transferred: making a file waits for its folder,
-// which behind a busy disk can take longer than a page. One file at a time;
-// one that no page takes is removed.
+// The partial files of the next pages made ahead, each on a thread of its
+// own, while the pages before are transferred: making a file waits for its
+// folder, which behind a busy disk can take longer than several pages. Files
+// that no page takes are removed.
 class PageFileAhead {
  public:
   PageFileAhead() = default;
   PageFileAhead(const PageFileAhead&) = delete;
   PageFileAhead& operator=(const PageFileAhead&) = delete;
   ~PageFileAhead() { Drop(); }
-  // Starts making `path` + ".part" (the one made before is dropped).
+  // Starts making `path` + ".part", unless it is made or being made.
   void Open(const std::string& path);
   // The descriptor of `path` + ".part" where it was made ahead, which the
-  // caller then owns; else -1 (and a file made for another path is dropped).
+  // caller then owns (the files made ahead of it, for pages that did not
+  // come, are removed); else -1.
   int Take(const std::string& path);
-  // Removes the file made ahead, if any.
+  // Removes every file made ahead.
   void Drop();
 
  private:
-  std::string partial_;
-  int fd_ = -1;
-  std::thread thread_;
+  struct Made {
+    std::string partial;
+    int fd = -1;
+    std::thread thread;
+  };
+  static void Remove(Made& made);
+  std::deque<std::unique_ptr<Made>> made_;
 };
 
 // A packed DIB from a whole page of top-down rows (DibPage in one call); empty

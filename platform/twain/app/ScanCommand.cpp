@@ -145,7 +145,9 @@ struct MemoryPage {
 // file waits for its folder, which behind a busy disk can take longer than
 // a page's transfer: with a few in flight, one slow name does not hold up
 // the pages after it.
-constexpr int kPagesFinishingScanCommand = 3;
+constexpr int kPagesFinishingScanCommand = 6;
+// The files of as many next pages made ahead.
+constexpr int kFilesAheadScanCommand = 4;
 
 // The blocks a memory transfer fills, kept from page to page so that a page
 // of a batch costs no new memory: the strip buffer, the bitmap files (one
@@ -244,9 +246,9 @@ TW_UINT32 MemoryStripBytes(const TW_SETUPMEMXFER& setup) {
 // holds: uncompressed rows straight into a bitmap (.bmp, with the page's
 // resolution), JPEG as it came (.jpg), CCITT, PackBits and LZW data in a TIFF
 // (.tif).
-// `nextBase` is the next page's, whose bitmap file is made ahead once this
-// page comes as a bitmap.
-bool TransferMemory(TwainSession& session, const std::string& base, const std::string& nextBase,
+// `nextBases` are the next pages', whose bitmap files are made ahead once
+// this page comes as a bitmap.
+bool TransferMemory(TwainSession& session, const std::string& base, const std::vector<std::string>& nextBases,
                     const PageFormat& format, MemoryBlocks& blocks, MemoryPage& page, TW_UINT16& rc,
                     std::string& error, const std::function<void(int)>& progress) {
   TW_IMAGEINFO info{};
@@ -312,7 +314,7 @@ bool TransferMemory(TwainSession& session, const std::string& base, const std::s
             return false;
           }
           started = true;
-          if (!nextBase.empty()) blocks.ahead.Open(nextBase + ".bmp");
+          for (const std::string& next : nextBases) blocks.ahead.Open(next + ".bmp");
         }
         if (fileError.empty() && !file.PutRowsInPlace(yOffset, stripRows, buffer.data(), bytesPerRow)) {
           file.Abandon();
@@ -648,10 +650,12 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
       char file[32];
       std::snprintf(file, sizeof file, "page_%04d", number);
       const std::string base = (std::filesystem::path(opt.out) / file).string();
-      // The next page's, unless this one is the last asked for.
-      std::snprintf(file, sizeof file, "page_%04d", number + 1);
-      const std::string nextBase =
-          opt.count > 0 && transferred + 1 >= opt.count ? std::string() : (std::filesystem::path(opt.out) / file).string();
+      // The next pages', up to the last one asked for.
+      std::vector<std::string> nextBases;
+      for (int k = 1; k <= kFilesAheadScanCommand && (opt.count <= 0 || transferred + k < opt.count); ++k) {
+        std::snprintf(file, sizeof file, "page_%04d", number + k);
+        nextBases.push_back((std::filesystem::path(opt.out) / file).string());
+      }
       std::string path;
       bool ok = false;
       const int page = transferred + 1;
@@ -661,7 +665,7 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
       std::function<bool(std::string&)> write;  // the page's write still to be done
       if (opt.mech == TWSX_MEMORY) {
         MemoryPage memoryPage;
-        ok = TransferMemory(session, base, nextBase, format, blocks, memoryPage, rc, error, progress);
+        ok = TransferMemory(session, base, nextBases, format, blocks, memoryPage, rc, error, progress);
         if (opt.progress) ctx.err << "\r" << std::flush;
         path = memoryPage.path;
         write = std::move(memoryPage.write);

@@ -554,10 +554,10 @@ TEST(TwainAppValues, ABitmapFileThatCannotBeWrittenLeavesNothing) {
   EXPECT_EQ(FileNames(dir), std::vector<std::string>{});
 }
 
-// The next page's file made ahead: the writer that takes it writes the same
-// bytes as one that makes its own, a file made for another page is removed
-// when that page does not come, and one that could not be made is made
-// (and fails, saying why) by the writer as before.
+// The next pages' files made ahead: the writer that takes one writes the
+// same bytes as one that makes its own, files made for pages that did not
+// come are removed, and one that could not be made is made (and fails,
+// saying why) by the writer as before.
 TEST(TwainAppValues, APageFileMadeAheadIsTakenOrRemoved) {
   const std::string dir = plat::test::MakeTempDir("bmpahead");
   const std::vector<unsigned char> rows(3 * 40 * 30, 0x3C);
@@ -575,10 +575,19 @@ TEST(TwainAppValues, APageFileMadeAheadIsTakenOrRemoved) {
   }
   EXPECT_TRUE(FileBytes(dir + "/page_0001.bmp") == FileBytes(dir + "/page_0002.bmp"));
 
-  // Made for page 3, asked for page 4: page 3's partial file goes.
+  // Made for pages 3 and 4, page 4 taken: page 3's partial file goes. A
+  // page not made ahead takes nothing and leaves the others made.
   ahead.Open(dir + "/page_0003.bmp");
-  EXPECT_EQ(ahead.Take(dir + "/page_0004.bmp"), -1);
+  ahead.Open(dir + "/page_0004.bmp");
+  ahead.Open(dir + "/page_0004.bmp");  // made once
   ahead.Open(dir + "/page_0005.bmp");
+  const int four = ahead.Take(dir + "/page_0004.bmp");
+  ASSERT_GE(four, 0);
+  ::close(four);
+  EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"page_0001.bmp", "page_0002.bmp", "page_0004.bmp.part",
+                                                      "page_0005.bmp.part"}));
+  std::filesystem::remove(dir + "/page_0004.bmp.part");
+  EXPECT_EQ(ahead.Take(dir + "/page_0003.bmp"), -1);
   ahead.Drop();
   {
     twainapp::PageFileAhead left;
