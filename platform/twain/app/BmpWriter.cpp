@@ -319,11 +319,17 @@ bool SizeBmpFile(int fd, off_t size) {
 }  // namespace
 
 bool BmpFileWriter::Start(const std::string& path, int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor,
-                          double xDpi, double yDpi, std::string& error) {
+                          double xDpi, double yDpi, std::string& error, int made) {
   Abandon();
   error.clear();
   std::vector<unsigned char> header;
-  if (!DibHeader(width, height, bitsPerPixel, pixelFlavor, xDpi, yDpi, header, stride_)) return false;
+  if (!DibHeader(width, height, bitsPerPixel, pixelFlavor, xDpi, yDpi, header, stride_)) {
+    if (made >= 0) {
+      ::close(made);
+      std::remove((path + ".part").c_str());
+    }
+    return false;
+  }
   BitmapFileHeader fh{};
   fh.bfType = 0x4D42;  // "BM"
   const size_t image = stride_ * static_cast<size_t>(height);
@@ -331,7 +337,7 @@ bool BmpFileWriter::Start(const std::string& path, int32_t width, int32_t height
   fh.bfOffBits = static_cast<uint32_t>(kFileHeaderBytes + header.size());
   path_ = path;
   partial_ = path + ".part";
-  fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fd_ = made >= 0 ? made : ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     error = CannotWriteMessage(path, errno);
     return false;
@@ -364,6 +370,8 @@ bool BmpFileWriter::Start(const std::string& path, int32_t width, int32_t height
   queued_.clear();
   ending_ = false;
   cause_ = 0;
+  dropBehind_ = true;
+  carryLength_ = 0;
   thread_ = std::thread([this] { WriteBlocks(); });
   return true;
 }
@@ -391,16 +399,33 @@ bool BmpFileWriter::PutRows(uint32_t y, uint32_t rows, const unsigned char* src,
 }
 
 namespace {
-// Rows of a strip written by one vectored write at most.
+// Rows of a strip written by one vectored write at most (one more piece
+// takes the bytes carried over from the strip before).
 constexpr size_t kRowsPerWriteBmpFile = 64;
+constexpr size_t kFilePageBmpFile = 4096;
+
+// The kernel's flag for a buffered write whose pages leave the page cache
+// once written out (Linux 6.14 on); older kernels and file systems without
+// it refuse the write with EOPNOTSUPP.
+#ifdef RWF_DONTCACHE
+constexpr int kDropBehindBmpFile = RWF_DONTCACHE;
+#else
+constexpr int kDropBehindBmpFile = 0x00000080;
+#endif
 
 // Writes the pieces whole, one after the other from `offset`; 0, or the
-// errno of the write that failed.
-int WritePiecesAt(int fd, iovec* pieces, int count, off_t offset) {
+// errno of the write that failed. With `dropBehind` the pages go out of the
+// page cache once on disk; where that is refused, it is cleared and the
+// write made as usual.
+int WritePiecesAt(int fd, iovec* pieces, int count, off_t offset, bool& dropBehind) {
   while (count > 0) {
     errno = 0;
-    const ssize_t n = ::pwritev(fd, pieces, count, offset);
+    const ssize_t n = ::pwritev2(fd, pieces, count, offset, dropBehind ? kDropBehindBmpFile : 0);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && dropBehind && (errno == EOPNOTSUPP || errno == EINVAL)) {
+      dropBehind = false;
+      continue;
+    }
     if (n <= 0) return errno != 0 ? errno : EIO;
     offset += n;
     size_t left = static_cast<size_t>(n);
@@ -431,13 +456,13 @@ bool BmpFileWriter::PutRowsInPlace(uint32_t y, uint32_t rows, unsigned char* src
   }
   // Top-down rows, bottom-up in the file: each run of rows is one stretch
   // of the file in the other order.
-  iovec pieces[kRowsPerWriteBmpFile];
+  iovec pieces[kRowsPerWriteBmpFile + 1];
   for (uint32_t done = 0; done < rows;) {
     const uint32_t n = std::min<uint32_t>(kRowsPerWriteBmpFile, rows - done);
     for (uint32_t k = 0; k < n; ++k) pieces[k] = {src + static_cast<size_t>(done + n - 1 - k) * stride_, stride_};
     const uint32_t last = y + done + n - 1;  // top-down: lowest in the file
-    const off_t at = static_cast<off_t>(pixels_ + static_cast<size_t>(height_ - 1 - static_cast<int32_t>(last)) * stride_);
-    if (const int cause = WritePiecesAt(fd_, pieces, static_cast<int>(n), at); cause != 0) {
+    const int64_t at = static_cast<int64_t>(pixels_ + static_cast<size_t>(height_ - 1 - static_cast<int32_t>(last)) * stride_);
+    if (const int cause = WriteDown(pieces, static_cast<int>(n), at); cause != 0) {
       std::lock_guard<std::mutex> g(lock_);
       if (cause_ == 0) cause_ = cause;
       return true;
@@ -445,6 +470,56 @@ bool BmpFileWriter::PutRowsInPlace(uint32_t y, uint32_t rows, unsigned char* src
     done += n;
   }
   return true;
+}
+
+int BmpFileWriter::WriteCarry() {
+  if (carryLength_ == 0) return 0;
+  iovec piece{carry_[carryIndex_].data(), carryLength_};
+  carryLength_ = 0;
+  return WritePiecesAt(fd_, &piece, 1, static_cast<off_t>(carryAt_), dropBehind_);
+}
+
+int BmpFileWriter::WriteDown(iovec* pieces, int count, int64_t at) {
+  size_t length = 0;
+  for (int k = 0; k < count; ++k) length += pieces[k].iov_len;
+  if (length == 0) return 0;
+  // The bytes carried over follow this stretch, or go first on their own.
+  if (carryLength_ != 0) {
+    if (at + static_cast<int64_t>(length) == carryAt_) {
+      pieces[count++] = {carry_[carryIndex_].data(), carryLength_};
+      length += carryLength_;
+      carryLength_ = 0;
+    } else if (const int cause = WriteCarry(); cause != 0) {
+      return cause;
+    }
+  }
+  // What lies below the first page boundary (all of a stretch within one
+  // page) waits for the stretch below, except in the file's first page,
+  // whose header is in the page cache already.
+  const int64_t page = static_cast<int64_t>(kFilePageBmpFile);
+  const int64_t end = at + static_cast<int64_t>(length);
+  const size_t keep = at < page ? 0 : static_cast<size_t>(std::min((at + page - 1) / page * page, end) - at);
+  if (keep != 0) {
+    std::vector<unsigned char>& carry = carry_[carryIndex_ ^ 1];
+    if (carry.size() < kFilePageBmpFile) carry.resize(kFilePageBmpFile);
+    size_t taken = 0;
+    while (taken < keep) {
+      const size_t part = std::min(keep - taken, pieces->iov_len);
+      std::memcpy(carry.data() + taken, pieces->iov_base, part);
+      taken += part;
+      pieces->iov_base = static_cast<unsigned char*>(pieces->iov_base) + part;
+      pieces->iov_len -= part;
+      if (pieces->iov_len == 0) {
+        ++pieces;
+        --count;
+      }
+    }
+    carryIndex_ ^= 1;
+    carryLength_ = keep;
+    carryAt_ = at;
+    if (keep == length) return 0;
+  }
+  return WritePiecesAt(fd_, pieces, count, static_cast<off_t>(at + static_cast<int64_t>(keep)), dropBehind_);
 }
 
 void BmpFileWriter::WaitForBlocks() {
@@ -478,21 +553,10 @@ void BmpFileWriter::WriteBlocks() {
       queued_.erase(queued_.begin());
       cause = cause_;
     }
-    const Block& b = blocks_[index];
+    Block& b = blocks_[index];
     // The block's filled rows are its last ones.
-    const unsigned char* data = b.bytes.data() + (blockRows_ * stride_ - b.length);
-    size_t done = 0;
-    while (cause == 0 && done < b.length) {
-      errno = 0;
-      const ssize_t n = ::pwrite(fd_, data + done, b.length - done, static_cast<off_t>(b.offset + done));
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else {
-        cause = errno != 0 ? errno : EIO;
-      }
-    }
+    iovec piece[2] = {{b.bytes.data() + (blockRows_ * stride_ - b.length), b.length}, {}};
+    if (cause == 0) cause = WriteDown(piece, 1, static_cast<int64_t>(b.offset));
     {
       std::lock_guard<std::mutex> g(lock_);
       if (cause_ == 0) cause_ = cause;
@@ -521,6 +585,7 @@ bool BmpFileWriter::Finish(std::string& error) {
   }
   Flush();
   int cause = Stop() ? 0 : cause_;
+  if (cause == 0) cause = WriteCarry();
   errno = 0;
   if (::close(fd_) != 0 && cause == 0) cause = errno != 0 ? errno : EIO;
   fd_ = -1;
@@ -538,6 +603,43 @@ void BmpFileWriter::Abandon() {
   ::close(fd_);
   fd_ = -1;
   std::remove(partial_.c_str());
+}
+
+void PageFileAhead::Open(const std::string& path) {
+  const std::string partial = path + ".part";
+  for (const auto& m : made_)
+    if (m->partial == partial) return;
+  auto m = std::make_unique<Made>();
+  m->partial = partial;
+  Made* made = m.get();
+  made->thread = std::thread([made] { made->fd = ::open(made->partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+  made_.push_back(std::move(m));
+}
+
+int PageFileAhead::Take(const std::string& path) {
+  const std::string partial = path + ".part";
+  auto it = std::find_if(made_.begin(), made_.end(), [&](const auto& m) { return m->partial == partial; });
+  if (it == made_.end()) return -1;
+  for (auto before = made_.begin(); before != it; ++before) Remove(**before);
+  Made& m = **it;
+  if (m.thread.joinable()) m.thread.join();
+  const int fd = m.fd;
+  made_.erase(made_.begin(), it + 1);
+  return fd;
+}
+
+void PageFileAhead::Remove(Made& m) {
+  if (m.thread.joinable()) m.thread.join();
+  if (m.fd >= 0) {
+    ::close(m.fd);
+    std::remove(m.partial.c_str());
+  }
+  m.fd = -1;
+}
+
+void PageFileAhead::Drop() {
+  for (auto& m : made_) Remove(*m);
+  made_.clear();
 }
 
 std::vector<unsigned char> DibFromRows(int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor,

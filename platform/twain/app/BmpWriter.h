@@ -4,12 +4,16 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+struct iovec;
 
 namespace twainapp {
 
@@ -68,6 +72,10 @@ class DibPage {
 // while the next rows come. The file is `path` + ".part" until Finish gives
 // it the page's name (as WritePageFile does); rows that never came read as
 // zeros. The bytes are those WriteDibAsBmp writes for the same rows.
+// Where the kernel and the file system take it, the rows' pages leave the
+// page cache once they are on disk (the file reads the same), so that a
+// batch's files do not fill memory and each page's file takes the pages
+// the files before it gave back.
 class BmpFileWriter {
  public:
   BmpFileWriter() = default;
@@ -75,9 +83,10 @@ class BmpFileWriter {
   BmpFileWriter& operator=(const BmpFileWriter&) = delete;
   ~BmpFileWriter() { Abandon(); }
   // False when the image is not one DibPage takes (error empty) or the file
-  // cannot be made (error says why).
+  // cannot be made (error says why). `made`, where not -1, is the partial
+  // file already made (PageFileAhead), which the writer then owns.
   bool Start(const std::string& path, int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor, double xDpi,
-             double yDpi, std::string& error);
+             double yDpi, std::string& error, int made = -1);
   // As DibPage::PutRows.
   bool PutRows(uint32_t y, uint32_t rows, const unsigned char* src, size_t bytesPerRow);
   // As PutRows, for rows the caller no longer needs: where they are laid
@@ -99,6 +108,14 @@ class BmpFileWriter {
   };
   void Flush();
   void WriteBlocks();
+  // Writes the pieces, one stretch of the file from `at`, which ends where
+  // the stretch written before began (the file fills from its end down), or
+  // anywhere; 0, or the errno of the write that failed. The bytes below the
+  // stretch's first page boundary wait for the next stretch (or Finish), so
+  // that every write but the file's first and last pages covers whole pages:
+  // the kernel writes such pages out and drops them without reading any back.
+  int WriteDown(iovec* pieces, int count, int64_t at);
+  int WriteCarry();
   // Waits until the thread has written every block handed to it.
   void WaitForBlocks();
   bool Stop();
@@ -116,9 +133,49 @@ class BmpFileWriter {
   std::vector<int> free_, queued_;
   bool ending_ = false;
   int cause_ = 0;  // the first failed write's errno
+  // Whether the file's rows go out of the page cache once on disk: a page's
+  // file is not read again by this program, and fresh page-cache pages cost
+  // far more than pages given back and taken again. Cleared where the kernel
+  // or the file system does not take it.
+  bool dropBehind_ = true;
+  // The bytes of the last stretch below its first page boundary, and where
+  // they go (two buffers: the next carry may take from the one before).
+  std::vector<unsigned char> carry_[2];
+  int carryIndex_ = 0;
+  size_t carryLength_ = 0;
+  int64_t carryAt_ = 0;
   std::mutex lock_;
   std::condition_variable changed_;
   std::thread thread_;
+};
+
+// The partial files of the next pages made ahead, each on a thread of its
+// own, while the pages before are transferred: making a file waits for its
+// folder, which behind a busy disk can take longer than several pages. Files
+// that no page takes are removed.
+class PageFileAhead {
+ public:
+  PageFileAhead() = default;
+  PageFileAhead(const PageFileAhead&) = delete;
+  PageFileAhead& operator=(const PageFileAhead&) = delete;
+  ~PageFileAhead() { Drop(); }
+  // Starts making `path` + ".part", unless it is made or being made.
+  void Open(const std::string& path);
+  // The descriptor of `path` + ".part" where it was made ahead, which the
+  // caller then owns (the files made ahead of it, for pages that did not
+  // come, are removed); else -1.
+  int Take(const std::string& path);
+  // Removes every file made ahead.
+  void Drop();
+
+ private:
+  struct Made {
+    std::string partial;
+    int fd = -1;
+    std::thread thread;
+  };
+  static void Remove(Made& made);
+  std::deque<std::unique_ptr<Made>> made_;
 };
 
 // A packed DIB from a whole page of top-down rows (DibPage in one call); empty

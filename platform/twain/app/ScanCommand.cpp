@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -138,44 +140,92 @@ struct MemoryPage {
   std::function<bool(std::string&)> write;
 };
 
+// Pages whose bitmap files may still be finishing (their last rows written,
+// the file closed and named) while the next page is transferred. Naming a
+// file waits for its folder, which behind a busy disk can take longer than
+// a page's transfer: with a few in flight, one slow name does not hold up
+// the pages after it.
+constexpr int kPagesFinishingScanCommand = 6;
+// The files of as many next pages made ahead.
+constexpr int kFilesAheadScanCommand = 4;
+
 // The blocks a memory transfer fills, kept from page to page so that a page
-// of a batch costs no new memory: the strip buffer, and two bitmap files, one
-// filled while the other is finished.
+// of a batch costs no new memory: the strip buffer, the bitmap files (one
+// filled while the others finish), and the next page's file made ahead.
 struct MemoryBlocks {
   std::vector<unsigned char> strips;
-  BmpFileWriter files[2];
+  BmpFileWriter files[kPagesFinishingScanCommand + 1];
   int next = 0;
+  PageFileAhead ahead;
 };
 
-// The write of one page on a thread of its own, so that the source
-// transfers the next page meanwhile; one write at a time.
-class BackgroundWrite {
+// The pages transferred and not yet told of, in order: each page's write (if
+// it has one left) runs on a thread of its own while the next pages are
+// transferred, at most kPagesFinishingScanCommand at a time. A page is told
+// of only once its file is complete under its name and every page before it
+// has been told of.
+class PageWrites {
  public:
-  BackgroundWrite() = default;
-  BackgroundWrite(const BackgroundWrite&) = delete;
-  BackgroundWrite& operator=(const BackgroundWrite&) = delete;
-  ~BackgroundWrite() {
-    std::string error;
-    Wait(error);
+  PageWrites() = default;
+  PageWrites(const PageWrites&) = delete;
+  PageWrites& operator=(const PageWrites&) = delete;
+  ~PageWrites() {
+    for (Entry& e : entries_)
+      if (e.result.valid()) e.result.wait();
   }
-  void Start(std::function<bool(std::string&)> write) {
-    ok_ = true;
-    error_.clear();
-    thread_ = std::thread([this, write = std::move(write)] { ok_ = write(error_); });
+  // A page with its write still to be done (none: written already), and the
+  // line that tells of it.
+  void Add(std::function<bool(std::string&)> write, std::string path, std::string line) {
+    Entry e;
+    e.line = std::move(line);
+    if (write) {
+      e.path = std::move(path);
+      e.result = std::async(std::launch::async, [write = std::move(write)] {
+        std::string error;
+        const bool ok = write(error);
+        return std::make_pair(ok, std::move(error));
+      });
+    }
+    entries_.push_back(std::move(e));
   }
-  // Waits for the write in flight; true when there is none or it succeeded,
-  // else false with its error.
-  bool Wait(std::string& error) {
-    if (!thread_.joinable()) return true;
-    thread_.join();
-    if (!ok_) error = error_;
-    return ok_;
+  size_t size() const { return entries_.size(); }
+  // The oldest page once its write is done (waited for with `wait`): true
+  // with its line in `line`, or false with the write's error in `error`;
+  // false with both empty when there is none or it is not done.
+  bool TakeOldest(bool wait, std::string& line, std::string& error) {
+    line.clear();
+    error.clear();
+    if (entries_.empty()) return false;
+    Entry& e = entries_.front();
+    if (e.result.valid()) {
+      if (!wait && e.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+      auto [ok, writeError] = e.result.get();
+      if (!ok) {
+        error = writeError.empty() ? "cannot write " + e.path : writeError;
+        entries_.pop_front();
+        return false;
+      }
+    }
+    line = std::move(e.line);
+    entries_.pop_front();
+    return true;
+  }
+  // After a failed page: the pages after it are not told of, and the files
+  // their writes made are removed, as though they had not been written.
+  void DropAll() {
+    for (Entry& e : entries_) {
+      if (!e.result.valid()) continue;
+      if (e.result.get().first) std::remove(e.path.c_str());
+    }
+    entries_.clear();
   }
 
  private:
-  std::thread thread_;
-  bool ok_ = true;
-  std::string error_;
+  struct Entry {
+    std::string path, line;
+    std::future<std::pair<bool, std::string>> result;  // invalid: written already
+  };
+  std::deque<Entry> entries_;
 };
 
 // The strip buffer of a memory transfer: the source's preferred size, but no
@@ -196,8 +246,11 @@ TW_UINT32 MemoryStripBytes(const TW_SETUPMEMXFER& setup) {
 // holds: uncompressed rows straight into a bitmap (.bmp, with the page's
 // resolution), JPEG as it came (.jpg), CCITT, PackBits and LZW data in a TIFF
 // (.tif).
-bool TransferMemory(TwainSession& session, const std::string& base, const PageFormat& format, MemoryBlocks& blocks,
-                    MemoryPage& page, TW_UINT16& rc, std::string& error, const std::function<void(int)>& progress) {
+// `nextBases` are the next pages', whose bitmap files are made ahead once
+// this page comes as a bitmap.
+bool TransferMemory(TwainSession& session, const std::string& base, const std::vector<std::string>& nextBases,
+                    const PageFormat& format, MemoryBlocks& blocks, MemoryPage& page, TW_UINT16& rc,
+                    std::string& error, const std::function<void(int)>& progress) {
   TW_IMAGEINFO info{};
   rc = session.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
   if (rc != TWRC_SUCCESS) {
@@ -255,12 +308,13 @@ bool TransferMemory(TwainSession& session, const std::string& base, const PageFo
       if (knownLength) {
         if (!started) {
           if (!file.Start(base + ".bmp", info.ImageWidth, info.ImageLength, info.BitsPerPixel, format.pixelFlavor,
-                          xDpi, yDpi, fileError) &&
+                          xDpi, yDpi, fileError, blocks.ahead.Take(base + ".bmp")) &&
               fileError.empty()) {
             error = "the transferred rows do not form an image this program can write";
             return false;
           }
           started = true;
+          for (const std::string& next : nextBases) blocks.ahead.Open(next + ".bmp");
         }
         if (fileError.empty() && !file.PutRowsInPlace(yOffset, stripRows, buffer.data(), bytesPerRow)) {
           file.Abandon();
@@ -289,13 +343,14 @@ bool TransferMemory(TwainSession& session, const std::string& base, const PageFo
         error = "the transferred rows do not form an image this program can write";
         return false;
       }
+      blocks.ahead.Drop();  // it may be this page's partial file
       return WriteDibAsBmp(page.path, whole.data(), whole.size(), error);
     }
     if (!started) {
       error = "the source transferred no rows";
       return false;
     }
-    blocks.next ^= 1;
+    blocks.next = (blocks.next + 1) % static_cast<int>(std::size(blocks.files));
     if (!fileError.empty()) {
       page.write = [fileError](std::string& e) {
         e = fileError;
@@ -554,8 +609,7 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
     Batch batch;
     int transferred = 0;  // pages of this batch the source handed over
     bool compressionTold = false, formatTold = false;
-    BackgroundWrite writing;
-    std::string writingLine;  // the line that tells of the page being written
+    PageWrites writing;  // the pages transferred and not yet told of
     std::vector<std::pair<int, std::string>> tablePages;
     std::vector<PageInfo> tableInfos;
     std::string multiPath;  // the batch's multi-page file
@@ -564,26 +618,44 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
       std::snprintf(file, sizeof file, "scan_%04d.tif", numbers.nextScan++);
       multiPath = (std::filesystem::path(opt.out) / file).string();
     }
-    // Waits for the page being written; its line once it is on disk.
-    auto written = [&]() {
-      std::string writeError;
-      const bool ok = writing.Wait(writeError);
-      if (!ok) {
+    // Tells of the pages whose files are on disk, in order: every one with
+    // `all`, else those done and as many more as keep the pages finishing
+    // within kPagesFinishingScanCommand. False when a page could not be
+    // written: the pages after it are then dropped.
+    auto written = [&](bool all) {
+      while (writing.size() != 0) {
+        const bool wait = all || writing.size() >= static_cast<size_t>(kPagesFinishingScanCommand);
+        std::string line, writeError;
+        if (writing.TakeOldest(wait, line, writeError)) {
+          ++pages;
+          ctx.out << line << std::flush;
+          continue;
+        }
+        if (writeError.empty()) break;  // not done yet
+        // The table keeps the pages up to the failed one, as it did when
+        // one page was written at a time.
+        const size_t kept = tablePages.size() - writing.size();
+        tablePages.resize(kept);
+        tableInfos.resize(kept);
         if (!batch.stopped.empty()) ctx.Warn(batch.stopped);
         batch.stopped = writeError;
         batch.failed = batch.local = true;
-      } else if (!writingLine.empty()) {
-        ++pages;
-        ctx.out << writingLine << std::flush;
+        writing.DropAll();
+        return false;
       }
-      writingLine.clear();
-      return ok;
+      return true;
     };
     for (;;) {
       const int number = numbers.nextPage;
       char file[32];
       std::snprintf(file, sizeof file, "page_%04d", number);
       const std::string base = (std::filesystem::path(opt.out) / file).string();
+      // The next pages', up to the last one asked for.
+      std::vector<std::string> nextBases;
+      for (int k = 1; k <= kFilesAheadScanCommand && (opt.count <= 0 || transferred + k < opt.count); ++k) {
+        std::snprintf(file, sizeof file, "page_%04d", number + k);
+        nextBases.push_back((std::filesystem::path(opt.out) / file).string());
+      }
       std::string path;
       bool ok = false;
       const int page = transferred + 1;
@@ -593,7 +665,7 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
       std::function<bool(std::string&)> write;  // the page's write still to be done
       if (opt.mech == TWSX_MEMORY) {
         MemoryPage memoryPage;
-        ok = TransferMemory(session, base, format, blocks, memoryPage, rc, error, progress);
+        ok = TransferMemory(session, base, nextBases, format, blocks, memoryPage, rc, error, progress);
         if (opt.progress) ctx.err << "\r" << std::flush;
         path = memoryPage.path;
         write = std::move(memoryPage.write);
@@ -663,19 +735,20 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
         std::string line = "page " + std::to_string(number) + ": " + path;
         if (!multiPath.empty()) line += " (page " + std::to_string(transferred) + " of it)";
         if (!codes.empty()) line += "  " + codes;
-        // The page before is on disk (or could not be written) before this
-        // one is told of.
-        if (!written()) {
+        // The pages before are told of as they reach the disk, in order; a
+        // page that could not be written ends the batch.
+        if (!written(false)) {
           if (pending.Count != 0) session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
           break;
         }
         tablePages.emplace_back(number, path);
         tableInfos.push_back(std::move(info));
-        writingLine = line + "\n";
-        if (write)
-          writing.Start(std::move(write));
-        else
-          written();
+        const bool writtenAlready = !write;
+        writing.Add(std::move(write), path, line + "\n");
+        if (writtenAlready && !written(false)) {
+          if (pending.Count != 0) session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+          break;
+        }
       }
       if (end != TWRC_SUCCESS) {
         if (batch.stopped.empty()) batch.stopped = session.SourceFailure("MSG_ENDXFER", end);
@@ -688,7 +761,8 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
         break;
       }
     }
-    written();
+    blocks.ahead.Drop();
+    written(true);
     if (!infoIds.empty()) {
       std::string tableError;
       if (!AppendPagesTable(opt.out, infoIds, tablePages, tableInfos, tableError)) ctx.Warn(tableError);

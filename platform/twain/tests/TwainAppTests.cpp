@@ -467,6 +467,8 @@ TEST(TwainAppValues, RowsWrittenAsTheyComeGiveTheBitmapsBytes) {
     } cases[] = {
         {1, 3, 24, 1},       {5, 7, 24, 3},       {33, 4, 24, 4},     {7, 9, 8, 2},        {13, 5, 1, 5},
         {1000, 400, 24, 37}, {2480, 450, 8, 64}, {4, 6, 24, 4},      {2480, 100, 24, 35},
+        // Strips of less than a page of the file, and rows of nearly one.
+        {2000, 30, 8, 1},    {1364, 12, 24, 2},
     };
     int n = 0;
     // PutRows with rows longer than needed, and PutRowsInPlace with rows as
@@ -550,4 +552,53 @@ TEST(TwainAppValues, ABitmapFileThatCannotBeWrittenLeavesNothing) {
   file.Abandon();
   EXPECT_FALSE(file.PutRows(1, 1, row.data(), row.size()));
   EXPECT_EQ(FileNames(dir), std::vector<std::string>{});
+}
+
+// The next pages' files made ahead: the writer that takes one writes the
+// same bytes as one that makes its own, files made for pages that did not
+// come are removed, and one that could not be made is made (and fails,
+// saying why) by the writer as before.
+TEST(TwainAppValues, APageFileMadeAheadIsTakenOrRemoved) {
+  const std::string dir = plat::test::MakeTempDir("bmpahead");
+  const std::vector<unsigned char> rows(3 * 40 * 30, 0x3C);
+  std::string error;
+  twainapp::PageFileAhead ahead;
+  twainapp::BmpFileWriter file;
+  for (const bool madeAhead : {true, false}) {
+    const std::string path = dir + (madeAhead ? "/page_0001.bmp" : "/page_0002.bmp");
+    if (madeAhead) ahead.Open(path);
+    const int made = ahead.Take(path);
+    EXPECT_EQ(made >= 0, madeAhead);
+    ASSERT_TRUE(file.Start(path, 40, 30, 24, 0, 300, 300, error, made)) << error;
+    ASSERT_TRUE(file.PutRows(0, 30, rows.data(), 3 * 40));
+    ASSERT_TRUE(file.Finish(error)) << error;
+  }
+  EXPECT_TRUE(FileBytes(dir + "/page_0001.bmp") == FileBytes(dir + "/page_0002.bmp"));
+
+  // Made for pages 3 and 4, page 4 taken: page 3's partial file goes. A
+  // page not made ahead takes nothing and leaves the others made.
+  ahead.Open(dir + "/page_0003.bmp");
+  ahead.Open(dir + "/page_0004.bmp");
+  ahead.Open(dir + "/page_0004.bmp");  // made once
+  ahead.Open(dir + "/page_0005.bmp");
+  const int four = ahead.Take(dir + "/page_0004.bmp");
+  ASSERT_GE(four, 0);
+  ::close(four);
+  EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"page_0001.bmp", "page_0002.bmp", "page_0004.bmp.part",
+                                                      "page_0005.bmp.part"}));
+  std::filesystem::remove(dir + "/page_0004.bmp.part");
+  EXPECT_EQ(ahead.Take(dir + "/page_0003.bmp"), -1);
+  ahead.Drop();
+  {
+    twainapp::PageFileAhead left;
+    left.Open(dir + "/page_0006.bmp");
+  }
+  EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"page_0001.bmp", "page_0002.bmp"}));
+
+  const std::string lost = dir + "/gone/page_0007.bmp";
+  ahead.Open(lost);
+  const int made = ahead.Take(lost);
+  EXPECT_EQ(made, -1);
+  EXPECT_FALSE(file.Start(lost, 40, 30, 24, 0, 300, 300, error, made));
+  EXPECT_EQ(error, "cannot write " + lost + ": " + std::strerror(ENOENT));
 }
