@@ -569,14 +569,18 @@ int32_t Pipeline::CallbackNoPage(Page** out) {
                         !pages_.front()->run.busy;
         }
         if (onlyWaiting) {
-            uint32_t expected = 0;
-            pipelineError_.compare_exchange_strong(expected, hostEnd);
-            endOfPages_ = true;
-            NotifyAll();
+            // At the normal end the last page waiting for a next one is
+            // released and taken before the end is published: once the
+            // pipeline error is set, another worker's page-done call finishes
+            // a waiting front page as it is, without its units' second run.
             if (!*out && hostEnd == kNormalEnd) {
                 status = GetNewPage(out);
                 statusFromSearch = status != ONXIP_OK;
             }
+            uint32_t expected = 0;
+            pipelineError_.compare_exchange_strong(expected, hostEnd);
+            endOfPages_ = true;
+            NotifyAll();
             break;
         }
         // Finished pages at the front that no worker is handing out (a unit
