@@ -292,6 +292,11 @@ void DibPage::Finish() {
 }
 
 namespace {
+
+// A page's partial file, made new (its descriptor, or -1 with errno).
+int OpenPartialPageFile(const std::string& partial) {
+  return ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
 // About this many bytes of rows go to the file at a time: the four blocks
 // stay in the processor's caches between the turn that fills them and the
 // kernel's copy out of them, where blocks of 1 MB went through memory.
@@ -337,7 +342,7 @@ bool BmpFileWriter::Start(const std::string& path, int32_t width, int32_t height
   fh.bfOffBits = static_cast<uint32_t>(kFileHeaderBytes + header.size());
   path_ = path;
   partial_ = path + ".part";
-  fd_ = made >= 0 ? made : ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fd_ = made >= 0 ? made : OpenPartialPageFile(partial_);
   if (fd_ < 0) {
     error = CannotWriteMessage(path, errno);
     return false;
@@ -612,7 +617,7 @@ void PageFileAhead::Open(const std::string& path) {
   auto m = std::make_unique<Made>();
   m->partial = partial;
   Made* made = m.get();
-  made->thread = std::thread([made] { made->fd = ::open(made->partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+  made->thread = std::thread([made] { made->fd = OpenPartialPageFile(made->partial); });
   made_.push_back(std::move(m));
 }
 
