@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "platform/testsupport/TestSupport.h"
 #include "platform/twain/app/BmpWriter.h"
@@ -584,6 +586,9 @@ TEST(TwainAppValues, APageFileMadeAheadIsTakenOrRemoved) {
   const int four = ahead.Take(dir + "/page_0004.bmp");
   ASSERT_GE(four, 0);
   ::close(four);
+  // Page 5's file is still being made on its own thread.
+  for (int waited = 0; waited < 5000 && !std::filesystem::exists(dir + "/page_0005.bmp.part"); waited += 2)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"page_0001.bmp", "page_0002.bmp", "page_0004.bmp.part",
                                                       "page_0005.bmp.part"}));
   std::filesystem::remove(dir + "/page_0004.bmp.part");

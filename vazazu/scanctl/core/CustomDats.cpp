@@ -272,8 +272,10 @@ TW_UINT16 ReadCancel() {
     using namespace vendordat;
     if (DsState != 6 && DsState != 7) return CustomDatsFail(TWCC_SEQERROR);
     ScanState().ReadCancelRequest = 1;
+    // The mode the enable worked out: working it out again would read the
+    // settings the transfer's thread may be writing.
     if (LastCacheMode() == 2)
-        SetReadEvents();
+        SetReadEvents(2);
     else
         TransferStopRequested = 1;
     return TWRC_SUCCESS;

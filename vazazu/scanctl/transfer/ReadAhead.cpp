@@ -1137,10 +1137,12 @@ void SignalReadEvents() {
     SetCurrentPage(nullptr);
 }
 
-void SetReadEvents() {
+void SetReadEvents() { SetReadEvents(GetCacheMode()); }
+
+void SetReadEvents(WORD cacheMode) {
     std::lock_guard<std::mutex> g(ReadEventsLock());
     if (ReadStopEvent) plat::SetEvent(ReadStopEvent);
-    if (GetCacheMode() == 2 && ReadCache && ReadCache->ResumeEvent) plat::SetEvent(ReadCache->ResumeEvent);
+    if (cacheMode == 2 && ReadCache && ReadCache->ResumeEvent) plat::SetEvent(ReadCache->ResumeEvent);
 }
 
 int RestartReadForOutputMode() {

@@ -88,6 +88,9 @@ int32_t WaitReadThreadEnd();
 // Tells the read side to stop: ReadStopEvent and, in RAM cache mode, the
 // ResumeEvent of ReadCache (when they exist).
 void SetReadEvents();
+// The same with the cache mode given, for the read cancel, which runs beside
+// a transfer and may not work the mode out from the settings.
+void SetReadEvents(WORD cacheMode);
 // True once the read side was told to stop (SetReadEvents, SignalReadEvents):
 // a retry loop of the reading thread then ends instead of asking again.
 bool IsReadStopRequested();
