@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace application_settings_stack_tests {
+
 namespace e2e {
 namespace {
 
@@ -415,3 +417,5 @@ TEST_F(ApplicationSettings, ADoubleFeedNobodyCanBeAskedAboutIsReported) {
 
 }  // namespace
 }  // namespace e2e
+
+}  // namespace application_settings_stack_tests

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+namespace scan_outcome_stack_tests {
+
 namespace e2e {
 namespace {
 
@@ -342,3 +344,5 @@ TEST_F(ScanOutcome, PagesWithoutABarcodeAreDelivered) {
 
 }  // namespace
 }  // namespace e2e
+
+}  // namespace scan_outcome_stack_tests
