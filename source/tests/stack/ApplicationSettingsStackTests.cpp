@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
-namespace application_settings_stack_tests {
-
 namespace e2e {
+namespace application_settings_stack_tests {
 namespace {
 
 constexpr TW_UINT16 kCropPriority = 0xA059;  // ICAP_EXT_A059: 0 speed, 1 accuracy
@@ -416,6 +415,5 @@ TEST_F(ApplicationSettings, ADoubleFeedNobodyCanBeAskedAboutIsReported) {
 }
 
 }  // namespace
-}  // namespace e2e
-
 }  // namespace application_settings_stack_tests
+}  // namespace e2e

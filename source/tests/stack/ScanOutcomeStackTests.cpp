@@ -20,9 +20,8 @@
 #include <utility>
 #include <vector>
 
-namespace scan_outcome_stack_tests {
-
 namespace e2e {
+namespace scan_outcome_stack_tests {
 namespace {
 
 // An info's item (the records are packed: the field may be unaligned).
@@ -343,6 +342,5 @@ TEST_F(ScanOutcome, PagesWithoutABarcodeAreDelivered) {
 
 
 }  // namespace
-}  // namespace e2e
-
 }  // namespace scan_outcome_stack_tests
+}  // namespace e2e
