@@ -27,7 +27,7 @@ using plat::DWORD;
 
 std::string Native(const std::u16string& path) { return plat::Utf16ToUtf8(path); }
 
-bool FitsPath(const std::u16string& path) { return path.size() + 1 <= KDA_MAX_PATH; }
+bool RunPathFits(const std::u16string& path) { return path.size() + 1 <= KDA_MAX_PATH; }
 
 // The names of the entries of a folder that are not folders, read before
 // any of them is touched.
@@ -57,7 +57,7 @@ DWORD ListFiles(const std::u16string& folder, std::vector<std::string>& names) {
 // Full path of a name in a folder, within the path limit.
 bool InFolder(const std::u16string& folder, const std::string& name, std::string& path) {
     const std::u16string full = folder + u"/" + plat::Utf8ToUtf16(name);
-    if (!FitsPath(full)) return false;
+    if (!RunPathFits(full)) return false;
     path = Native(full);
     return true;
 }
@@ -160,7 +160,7 @@ DWORD BackupProfileFolder(const std::u16string& profileFolder, std::u16string& b
     if (profileFolder.size() >= KDA_MAX_PATH || slash == std::u16string::npos || slash + 1 >= profileFolder.size())
         return plat::ERROR_PATH_NOT_FOUND;
     const std::u16string backup = profileFolder + profileFolder.substr(slash) + u"_tmp";
-    if (!FitsPath(backup)) return plat::ERROR_PATH_NOT_FOUND;
+    if (!RunPathFits(backup)) return plat::ERROR_PATH_NOT_FOUND;
     if (::mkdir(Native(backup).c_str(), 0777) != 0) {
         if (errno == EEXIST) return plat::ERROR_ALREADY_EXISTS;
         return errno == ENOENT ? plat::ERROR_PATH_NOT_FOUND : FileCallError(errno);

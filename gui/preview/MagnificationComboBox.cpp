@@ -27,7 +27,7 @@ const char kToolButtonStyleSheet[] =
     "Icons/Common Icon/arrow_down_bk.png);width:7px;height:7px;}QToolButton::menu-button{width:16px;height:26px;}"
     "QToolTip{background-color:none;}";
 
-QString Tr(const char* text) { return QCoreApplication::translate("MagnificationComboBox", text); }
+QString TrMagnificationComboBox(const char* text) { return QCoreApplication::translate("MagnificationComboBox", text); }
 
 }  // namespace
 
@@ -81,8 +81,8 @@ void MagnificationComboBox::SetupUi() {
 }
 
 void MagnificationComboBox::RetranslateUi() {
-    m_ToolButton->setText(Tr("..."));
-    m_SpinBox->setSuffix(Tr("%"));
+    m_ToolButton->setText(TrMagnificationComboBox("..."));
+    m_SpinBox->setSuffix(TrMagnificationComboBox("%"));
 }
 
 void MagnificationComboBox::BuildPresets(bool rightToLeft) {
@@ -94,7 +94,7 @@ void MagnificationComboBox::BuildPresets(bool rightToLeft) {
     m_Menu->setFont(font);
     m_Count = 0;
     for (const Preset& p : kPresets) {
-        const QString caption = rightToLeft ? "%" + locale().toString(p.percent) : Tr(p.caption);
+        const QString caption = rightToLeft ? "%" + locale().toString(p.percent) : TrMagnificationComboBox(p.caption);
         auto* action = new QAction(caption, this);
         action->setCheckable(true);
         action->setData(p.factor);

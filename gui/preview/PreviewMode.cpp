@@ -56,7 +56,7 @@ float Convert(float value, int32_t from, int32_t to, float resolution) {
     return s.convertUnits ? s.convertUnits(value, from, to, resolution) : value;
 }
 
-QString Tr(const char* text) { return QCoreApplication::translate("PreviewMode", text); }
+QString TrPreviewMode(const char* text) { return QCoreApplication::translate("PreviewMode", text); }
 
 // The image file of a preview: an empty "prv" file in the temporary folder.
 std::string MakePreviewFile() {
@@ -300,35 +300,35 @@ int32_t PreviewMode::GetPreviewStreamNumber() const {
 QString PreviewMode::CurrentStreamText(int32_t layout) {
     switch (layout) {
     case 15:
-    case 26: return Tr("The setting of current stream is B&W.");
+    case 26: return TrPreviewMode("The setting of current stream is B&W.");
     case 16:
-    case 27: return Tr("The setting of current stream is Grayscale.");
+    case 27: return TrPreviewMode("The setting of current stream is Grayscale.");
     case 17:
-    case 28: return Tr("The setting of current stream is Color.");
+    case 28: return TrPreviewMode("The setting of current stream is Color.");
     case 21:
-    case 32: return Tr("The setting of current stream is Short.");
+    case 32: return TrPreviewMode("The setting of current stream is Short.");
     case 22:
-    case 33: return Tr("The setting of current stream is Long.");
+    case 33: return TrPreviewMode("The setting of current stream is Long.");
     default: return QString();
     }
 }
 
 void PreviewMode::ShowPageNotice(int32_t kind) {
     // Translated once, on first use.
-    static const QString kModes[3] = {Tr("The image mode of this page is black and white."),
-                                      Tr("The image mode of this page is grayscale."),
-                                      Tr("The image mode of this page is color.")};
-    static const QString kLengths[2] = {Tr("This document's length is shorter than the reference length."),
-                                        Tr("This document's length is longer than the reference length.")};
+    static const QString kModes[3] = {TrPreviewMode("The image mode of this page is black and white."),
+                                      TrPreviewMode("The image mode of this page is grayscale."),
+                                      TrPreviewMode("The image mode of this page is color.")};
+    static const QString kLengths[2] = {TrPreviewMode("This document's length is shorter than the reference length."),
+                                        TrPreviewMode("This document's length is longer than the reference length.")};
     QString text;
     switch (kind) {
-    case 0: text = Tr("This page is blank."); break;
+    case 0: text = TrPreviewMode("This page is blank."); break;
     case 1: {
         const int32_t type = GetPreviewPixelType();
         text = (type >= 0 && type <= 2 ? kModes[type] : QString()) + "\n" + CurrentStreamText(StreamLayout());
         break;
     }
-    case 2: text = Tr("This page will not be output when scanning."); break;
+    case 2: text = TrPreviewMode("This page will not be output when scanning."); break;
     case 3: {
         const int32_t stream = GetPreviewStreamNumber();
         text = (stream == 1 || stream == 2 ? kLengths[stream - 1] : QString()) + "\n" +

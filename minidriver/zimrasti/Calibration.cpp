@@ -30,32 +30,32 @@ uint32_t Get32(const uint8_t* p) {
     return v;
 }
 void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-void PutBe16(uint8_t* p, uint32_t v) {
+void CalibPutBe16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v >> 8);
     p[1] = static_cast<uint8_t>(v);
 }
-void PutBe32(uint8_t* p, uint32_t v) {
-    PutBe16(p, v >> 16);
-    PutBe16(p + 2, v);
+void CalibPutBe32(uint8_t* p, uint32_t v) {
+    CalibPutBe16(p, v >> 16);
+    CalibPutBe16(p + 2, v);
 }
 void PutLe16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
-uint32_t Be16(const uint8_t* p) { return static_cast<uint32_t>(p[0] << 8 | p[1]); }
-uint32_t Be32(const uint8_t* p) { return Be16(p) << 16 | Be16(p + 2); }
+uint32_t CalibBe16(const uint8_t* p) { return static_cast<uint32_t>(p[0] << 8 | p[1]); }
+uint32_t CalibBe32(const uint8_t* p) { return CalibBe16(p) << 16 | CalibBe16(p + 2); }
 
 uint8_t* Record(CZorqQuasorFirmCommand& f, int mode) { return f.calibrationView + kRecordsAt + mode * 28; }
 uint8_t* Slot(CZorqQuasorFirmCommand& f, int mode) { return f.calibrationView + kSlotsAt + mode * kSlotBytes; }
 
 bool ColourMode(int mode) { return mode == 0 || mode == 5 || mode == 10 || mode == 11; }
 
-HRESULT ScanUnit(CZorqQuasorFirmCommand& f, uint8_t on) { return f.CommandWithData(0xD0, &on, 1); }
+HRESULT CalibScanUnit(CZorqQuasorFirmCommand& f, uint8_t on) { return f.CommandWithData(0xD0, &on, 1); }
 
 // Reads `lines` lines of 16-bit calibration samples with `window` (the
 // lines in one block with its 8 trailing bytes) into `samples`.
 HRESULT ReadCalibrationData(CZorqQuasorFirmCommand& f, const uint8_t* window, std::vector<uint16_t>& samples) {
-    const uint32_t width = Be32(window + 22), lines = Be32(window + 26);
+    const uint32_t width = CalibBe32(window + 22), lines = CalibBe32(window + 26);
     const uint32_t perBlock = std::max<uint32_t>(1, window[52] | window[53] << 8);
     const uint32_t lineBytes = width * 3 * 2;
     if (HRESULT hr = f.CommandWithData(0xD1, window, kFirmwareWindowBytes); hr != 0) return hr;
@@ -103,7 +103,7 @@ Counts Count(const CZorqQuasorFirmCommand& f, const std::vector<uint16_t>& line,
 }
 
 void WriteRecordValues(uint8_t* record, int at, const int v[3]) {
-    for (int s = 0; s < 3; ++s) PutBe16(record + at + 2 * s, static_cast<uint32_t>(static_cast<uint16_t>(v[s])));
+    for (int s = 0; s < 3; ++s) CalibPutBe16(record + at + 2 * s, static_cast<uint32_t>(static_cast<uint16_t>(v[s])));
 }
 
 // The calibration CSV dump of one read (high bytes of the samples): a label
@@ -154,7 +154,7 @@ void DumpSearchStep(const CZorqQuasorFirmCommand& f, int mode, const uint8_t* wi
                       f.tuning.dumpPrefix, number, 'o', ~index, open(0), record[4], record[5], close(0), open(1),
                       record[6], record[7], close(1), open(2), record[8], record[9], close(2), record[10], record[11],
                       record[12], record[13], record[14], record[15]);
-    WriteCalibrationCsv(name, f, mode, data, Be32(window + 22), 1);
+    WriteCalibrationCsv(name, f, mode, data, CalibBe32(window + 22), 1);
 }
 
 HRESULT SendRecord(CZorqQuasorFirmCommand& f, const uint8_t* record) {
@@ -183,9 +183,9 @@ void BuildCalibrationWindow(const CZorqQuasorFirmCommand& f, int mode, uint8_t* 
     if (mode == 10) y = 150;
     else if (mode == 11) y = 200;
     else if (mode >= 5) x = y = 600;
-    PutBe16(w + 10, x);
-    PutBe16(w + 12, y);
-    PutBe32(w + 22, static_cast<uint32_t>(std::max(ModeWidth(f, mode), 1)));
+    CalibPutBe16(w + 10, x);
+    CalibPutBe16(w + 12, y);
+    CalibPutBe32(w + 22, static_cast<uint32_t>(std::max(ModeWidth(f, mode), 1)));
     w[29] = 1;
     w[33] = ColourMode(mode) ? 5 : 2;
     w[34] = 16;
@@ -197,7 +197,7 @@ void BuildCalibrationWindow(const CZorqQuasorFirmCommand& f, int mode, uint8_t* 
 HRESULT SearchOffsets(CZorqQuasorFirmCommand& f, int mode, const uint8_t* window, uint8_t* record,
                       const uint8_t* previous, bool* failed) {
     *failed = false;
-    if (ScanUnit(f, 0) != 0) return plat::E_FAIL;
+    if (CalibScanUnit(f, 0) != 0) return plat::E_FAIL;
     SetRegionsForMode(f, mode);
     NarrowRegions(f, mode);
     static const int kSteps[14] = {0, 1, 1, 1, 0, 255, 128, 64, 32, 16, 8, 4, 2, 1};
@@ -281,18 +281,18 @@ HRESULT RunAgc(CZorqQuasorFirmCommand& f, int mode, uint8_t* record, const uint8
     bool failed = false;
     if (HRESULT hr = SearchOffsets(f, mode, window, record, previous, &failed); hr != 0) return hr;
     if (failed) std::memset(record + 4, 0, 6);
-    if (ScanUnit(f, 1) != 0) return plat::E_FAIL;
+    if (CalibScanUnit(f, 1) != 0) return plat::E_FAIL;
     uint32_t target = f.tuning.gainValueMode == 1 ? static_cast<uint32_t>(f.tuning.gainValueLow) * 256 : 0xB000;
     int retry = 0;
     for (int tries = 0; tries < 3; ++tries, target -= 4096) {
         HRESULT hr = SearchFrontEndValues(f, mode, window, record, target, &retry, previous);
         if (hr != 0) {
-            ScanUnit(f, 0);
+            CalibScanUnit(f, 0);
             return hr;
         }
         if (!retry) break;
     }
-    if (ScanUnit(f, 0) != 0) return plat::E_FAIL;
+    if (CalibScanUnit(f, 0) != 0) return plat::E_FAIL;
     if (retry) {
         const uint8_t seven = 7;
         f.CommandWithData(0xE4, &seven, 1);
@@ -306,7 +306,7 @@ HRESULT RunAgc(CZorqQuasorFirmCommand& f, int mode, uint8_t* record, const uint8
 }  // namespace
 
 int ModeFromWindow(const uint8_t* w, bool busPower) {
-    const uint32_t x = Be16(w + 10), y = Be16(w + 12);
+    const uint32_t x = CalibBe16(w + 10), y = CalibBe16(w + 12);
     if (w[33] == 5) {
         if (busPower) {
             if (x != 300) return 5;
@@ -467,16 +467,16 @@ void ApplyDarkMargin(const uint16_t* white, uint16_t* dark, uint32_t triples) {
 
 // The shading measurement of a mode into its slot; 0 or the failure.
 HRESULT MeasureShading(CZorqQuasorFirmCommand& f, int mode, uint8_t* slot) {
-    if (ScanUnit(f, 0) != 0) return plat::E_FAIL;
+    if (CalibScanUnit(f, 0) != 0) return plat::E_FAIL;
     uint8_t window[kFirmwareWindowBytes];
     std::memcpy(window, f.setup.firmwareWindow, sizeof window);
     const uint32_t lines = ColourMode(mode) ? 64 : 192;
-    PutBe32(window + 26, lines);
+    CalibPutBe32(window + 26, lines);
     window[52] = static_cast<uint8_t>(lines);
     window[53] = 0;
     window[34] = 16;
     window[49] = window[50] = window[51] = 0;
-    const uint32_t triples = Be32(window + 22);
+    const uint32_t triples = CalibBe32(window + 22);
     if (triples == 0) return plat::E_INVALIDARG;
     // A slot holds 2848 triples; a wider line keeps the tables of its first
     // 2848 and the device shades no further.
@@ -490,7 +490,7 @@ HRESULT MeasureShading(CZorqQuasorFirmCommand& f, int mode, uint8_t* slot) {
         std::snprintf(name, sizeof name, "%s%04ld-%c_Line%0d.csv", f.tuning.dumpPrefix, static_cast<long>(f.tuning.pageNumber), 'B', static_cast<int>(lines));
         WriteCalibrationCsv(name, f, mode, data, triples, lines);
     }
-    if (ScanUnit(f, 1) != 0) return plat::E_FAIL;
+    if (CalibScanUnit(f, 1) != 0) return plat::E_FAIL;
     window[51] = 2;
     if (HRESULT hr = ReadCalibrationData(f, window, data); hr != 0) return hr;
     AverageColumns(data.data(), triples, lines, white.data());
@@ -633,7 +633,7 @@ HRESULT SendAgcForMode(CScsiConverter& conv, const uint8_t* window) {
     uint8_t wire[28];
     std::memcpy(wire, record, 28);
     if (t.manualAgcMode == 1) {
-        for (int i = 0; i < 6; ++i) PutBe16(wire + 4 + 2 * i, static_cast<uint32_t>(static_cast<uint16_t>(t.manualAgc[i])));
+        for (int i = 0; i < 6; ++i) CalibPutBe16(wire + 4 + 2 * i, static_cast<uint32_t>(static_cast<uint16_t>(t.manualAgc[i])));
         Put32(record, 0);
     }
     std::memset(wire, 0, 4);
@@ -649,7 +649,7 @@ HRESULT ShadingForMode(CScsiConverter& conv, const uint8_t* window) {
         SetRegionsForMode(f, mode);
         if (HRESULT hr = MeasureShading(f, mode, slot); hr != 0) return hr;
     }
-    const uint32_t triples = std::min(Be32(f.setup.firmwareWindow + 22), kSlotTriples);
+    const uint32_t triples = std::min(CalibBe32(f.setup.firmwareWindow + 22), kSlotTriples);
     if (HRESULT hr = f.CommandWithData(0xD1, f.setup.firmwareWindow, kFirmwareWindowBytes); hr != 0) return hr;
     const uint8_t* data = slot + 36;
     if (HRESULT hr = f.SimpleCommand(0xC3); hr != 0) return hr;
@@ -686,19 +686,19 @@ HRESULT AdjustRgbOptical(CScsiConverter& conv) {
     CZorqQuasorFirmCommand& f = conv.firm;
     uint8_t window[kFirmwareWindowBytes] = {};
     window[7] = 0x40;
-    PutBe16(window + 10, 300);
-    PutBe16(window + 12, 300);
-    PutBe32(window + 22, static_cast<uint32_t>(std::max(f.tuning.widths.c300Ac, 1)));
+    CalibPutBe16(window + 10, 300);
+    CalibPutBe16(window + 12, 300);
+    CalibPutBe32(window + 22, static_cast<uint32_t>(std::max(f.tuning.widths.c300Ac, 1)));
     window[29] = 1;
     window[33] = 5;
     window[34] = 16;
     window[52] = 1;
-    if (HRESULT hr = ScanUnit(f, 0); hr != 0) return hr;
+    if (HRESULT hr = CalibScanUnit(f, 0); hr != 0) return hr;
     uint8_t record[28] = {};
     uint32_t got = 0;
     const uint8_t c7[2] = {0x1B, 0xC7};
     if (HRESULT hr = f.Transfer(c7, kCmdThenReply, nullptr, 0, record, sizeof record, &got); hr != 0) return hr;
-    if (HRESULT hr = ScanUnit(f, 1); hr != 0) return hr;
+    if (HRESULT hr = CalibScanUnit(f, 1); hr != 0) return hr;
     for (int s = 0; s < 3; ++s) {
         record[4 + 2 * s] = 0xFF, record[5 + 2 * s] = 0x80;
         record[10 + 2 * s] = 0x00, record[11 + 2 * s] = 0x24;

@@ -11,13 +11,13 @@
 namespace zimrasti {
 namespace {
 
-void PutBe16(uint8_t* p, uint32_t v) {
+void SetupPutBe16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v >> 8);
     p[1] = static_cast<uint8_t>(v);
 }
-void PutBe32(uint8_t* p, uint32_t v) {
-    PutBe16(p, v >> 16);
-    PutBe16(p + 2, v);
+void SetupPutBe32(uint8_t* p, uint32_t v) {
+    SetupPutBe16(p, v >> 16);
+    SetupPutBe16(p + 2, v);
 }
 
 void BuildCorrection(const uint8_t* image, const TuningValues& t, ImageCorrectionParams& c) {
@@ -173,11 +173,11 @@ HRESULT SetupScanFromWindow(CScsiConverter& conv) {
     std::memset(fw, 0, kFirmwareWindowBytes);
     fw[6] = 0x40;
     fw[8] = s.windowId;
-    PutBe16(fw + 10, s.deviceXRes);
-    PutBe16(fw + 12, s.deviceYRes);
-    PutBe32(fw + 18, static_cast<uint32_t>(static_cast<uint64_t>(s.deviceYRes) * w.y / wy));
-    PutBe32(fw + 22, s.deviceWidth);
-    PutBe32(fw + 26, s.deviceLines);
+    SetupPutBe16(fw + 10, s.deviceXRes);
+    SetupPutBe16(fw + 12, s.deviceYRes);
+    SetupPutBe32(fw + 18, static_cast<uint32_t>(static_cast<uint64_t>(s.deviceYRes) * w.y / wy));
+    SetupPutBe32(fw + 22, s.deviceWidth);
+    SetupPutBe32(fw + 26, s.deviceLines);
     fw[33] = s.greyFromColour ? 5 : w.composition;
     fw[34] = 8;
     fw[49] = 0x80;

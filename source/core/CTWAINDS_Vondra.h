@@ -813,10 +813,11 @@ public:
     TW_UINT16 m_ShowUI;
     void* m_hParent;
     void* m_hCancelDlg;
-    void* m_hAssistWnd;
+    // Set by the assisted scan's thread, read by the transfer's.
+    std::atomic<void*> m_hAssistWnd;
     // The value the assisted-scan window sent beside its handle.
     uint32_t m_AssistWndValue;
-    bool m_ActivatePending;
+    std::atomic<bool> m_ActivatePending;
     bool m_Indicators;
     bool m_ManualFeed;
     bool m_ScanctlOpen;

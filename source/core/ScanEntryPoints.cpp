@@ -222,7 +222,7 @@ void GiveQueriesAndProfiles(SourceFunctions& f) {
         if (ds) ds->m_hCancelDlg = handle;
     };
     f.getShowUI = [](CTWAINDS_Vondra* ds) -> uint16_t { return ds ? ds->m_ShowUI : 0; };
-    f.getAssistWindow = [](CTWAINDS_Vondra* ds) -> void* { return ds ? ds->m_hAssistWnd : nullptr; };
+    f.getAssistWindow = [](CTWAINDS_Vondra* ds) -> void* { return ds ? ds->m_hAssistWnd.load() : nullptr; };
     f.profileOpen = [](CTWAINDS_Vondra* ds, uint16_t language, uint32_t flags) -> void* {
         return new (std::nothrow) CScanSetting(ds, language, flags);
     };
@@ -325,7 +325,7 @@ void CTWAINDS_Vondra::activateIndicator() {
     // The assisted-scan window belongs to its own process; until it has
     // reported its handle the assisted-scan server is asked to bring it
     // forward when it does.
-    if (m_hAssistWnd) plat::SetForegroundWindow(static_cast<plat::HWND>(m_hAssistWnd));
+    if (void* w = m_hAssistWnd.load()) plat::SetForegroundWindow(static_cast<plat::HWND>(w));
     else m_ActivatePending = true;
 }
 

@@ -195,10 +195,8 @@ void VondraAssistPort::StoreAssistWindow(uint32_t window, uint32_t value, bool k
     if (!keepValue) return;
     source->m_AssistWndValue = value;
     // An activation asked for before the window was known happens now.
-    if (source->m_ActivatePending && window) {
+    if (window && source->m_ActivatePending.exchange(false))
         plat::SetForegroundWindow(reinterpret_cast<plat::HWND>(static_cast<uintptr_t>(window)));
-        source->m_ActivatePending = false;
-    }
 }
 
 bool VondraAssistPort::ConnectGui(AssistScanThread* thread) { return source->m_UI && source->m_UI->Connect(thread); }

@@ -180,7 +180,7 @@ int CScanEngine::ReadThread(int mode) {
             void* buffer = nullptr;
             const int stripsRead = ReadImageStrips(estimate, templ, &written, &buffer, &bytesPerRow, &err);
             // The assisted-scan window stays in front of the device's own windows.
-            if (owner && owner->m_hAssistWnd) plat::SetForegroundWindow(static_cast<plat::HWND>(owner->m_hAssistWnd));
+            if (owner && owner->m_hAssistWnd) plat::SetForegroundWindow(static_cast<plat::HWND>(owner->m_hAssistWnd.load()));
             if (stripsRead != 0) return errorExit();
             // 5.5
             void* keptCopy = nullptr;

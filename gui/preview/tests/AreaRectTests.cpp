@@ -13,6 +13,8 @@
 
 #include <vector>
 
+namespace area_rect_tests {
+
 namespace {
 
 using previewtest::SceneMouse;
@@ -232,3 +234,5 @@ TEST_F(PreviewScene, OnlyEditModeHandsTheMouseToTheRectangles) {
 }
 
 }  // namespace
+
+}  // namespace area_rect_tests

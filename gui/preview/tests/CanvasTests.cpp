@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace canvas_tests {
+
 namespace {
 
 // A white page of the size as a BMP file in a fresh folder.
@@ -328,3 +330,5 @@ TEST_F(Ruler, HiddenRulersDrawNothingUntilShown) {
 }
 
 }  // namespace
+
+}  // namespace canvas_tests

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace preview_geometry_tests {
+
 namespace {
 
 double D(const TW_FIX32& f) { return FIX32ToFloat(f); }
@@ -176,3 +178,5 @@ TEST(CustomColors, RolesAndShorthands) {
 }
 
 }  // namespace
+
+}  // namespace preview_geometry_tests

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QSignalSpy>
 
+namespace preview_options_tests {
+
 namespace {
 
 // An entry chosen as a click in the menu does it: the action triggers and
@@ -69,3 +71,5 @@ TEST(CustomColorDialog, ShowsAlphaAndStartsAtTheColour) {
 }
 
 }  // namespace
+
+}  // namespace preview_options_tests

@@ -39,6 +39,8 @@
 #include <memory>
 #include <string>
 
+namespace preview_window_tests {
+
 namespace {
 
 QString PageFile(int width, int height) {
@@ -481,3 +483,5 @@ TEST_F(Window, ScreenshotPreviewWindow) {
 }
 
 }  // namespace
+
+}  // namespace preview_window_tests

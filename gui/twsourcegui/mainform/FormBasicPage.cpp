@@ -11,6 +11,7 @@
 
 using namespace mainform;
 
+namespace form_basic_page {
 namespace {
 
 using P = Ui_BasicPage;
@@ -192,8 +193,10 @@ CustomLabel* RowLabel(QWidget* parent, const char* name) { return CaptionLabel(p
 void ExpandingFixed(Lv3CustomButton* button) { button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); }
 
 }  // namespace
+}  // namespace form_basic_page
 
 void Ui_BasicPage::setupBasicPage(QStackedWidget* stackedWidget) {
+    using namespace form_basic_page;
     BasicPage = Named<QWidget>(stackedWidget, "BasicPage");
     BasicPage->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     QVBoxLayout* layout = VBox(BasicPage);
@@ -206,6 +209,7 @@ void Ui_BasicPage::setupBasicPage(QStackedWidget* stackedWidget) {
 }
 
 void Ui_BasicPage::setupImageModeSection(QVBoxLayout* page) {
+    using namespace form_basic_page;
     const Section s = AddSection(BasicPage, page, "ImageMode", "Icon_32/Icon_ImageMode.png", Look(true),
                                  ImageModeButton, ImageModeScrollArea, ImageModeContents);
     ImageModeScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -259,6 +263,7 @@ void Ui_BasicPage::setupImageModeSection(QVBoxLayout* page) {
 }
 
 void Ui_BasicPage::setupScanTypeSection(QVBoxLayout* page) {
+    using namespace form_basic_page;
     const Section s = AddSection(BasicPage, page, "ScanType", "Icon_32/Icon_ScanType.png", Look(true),
                                  ScanTypeButton, ScanTypeScrollArea, ScanTypeContents);
     ScanTypeMessageLabel = Named<CustomMessageLabel>(ScanTypeContents, "ScanTypeMessageLabel");
@@ -283,6 +288,7 @@ void Ui_BasicPage::setupScanTypeSection(QVBoxLayout* page) {
 }
 
 void Ui_BasicPage::setupResolutionSection(QVBoxLayout* page) {
+    using namespace form_basic_page;
     const Section s = AddSection(BasicPage, page, "Resolution", "Icon_32/Icon_Resolution.png", Look(true),
                                  ResolutionButton, ResolutionScrollArea, ResolutionContents);
     ResolutionMessageLabel = Named<CustomMessageLabel>(ResolutionContents, "ResolutionMessageLabel");
@@ -308,6 +314,7 @@ void Ui_BasicPage::setupResolutionSection(QVBoxLayout* page) {
 }
 
 void Ui_BasicPage::setupPaperSizeSection(QVBoxLayout* page) {
+    using namespace form_basic_page;
     const Section s = AddSection(BasicPage, page, "PaperSize", "Icon_32/Icon_PaperSize.png", Look(true),
                                  PaperSizeButton, PaperSizeScrollArea, PaperSizeContents);
     PaperSizeMessageLabel = Named<CustomMessageLabel>(PaperSizeContents, "PaperSizeMessageLabel");
@@ -394,6 +401,7 @@ void Ui_BasicPage::setupPaperSizeSection(QVBoxLayout* page) {
 }
 
 void Ui_BasicPage::setupCarrierSheetSection(QVBoxLayout* page) {
+    using namespace form_basic_page;
     const Section s = AddSection(BasicPage, page, "CarrierSheet", "Icon_32/Icon_CarrierSheet.png", Look(false),
                                  CarrierSheetButton, CarrierSheetScrollArea, CarrierSheetContents, false);
     CarrierSheetMessageLabel = Named<CustomMessageLabel>(CarrierSheetContents, "CarrierSheetMessageLabel");
@@ -407,6 +415,7 @@ void Ui_BasicPage::setupCarrierSheetSection(QVBoxLayout* page) {
 }
 
 void Ui_BasicPage::retranslateBasicPage(QWidget* window) {
+    using namespace form_basic_page;
     ApplyChoiceCaptions(this, kImageTypes);
     ApplyChoiceCaptions(this, kMultiImage);
     ApplyChoiceCaptions(this, kAutoColor);

@@ -11,6 +11,7 @@
 
 using namespace mainform;
 
+namespace form_batch_processing_page {
 namespace {
 
 using P = Ui_BatchProcessingPage;
@@ -155,8 +156,10 @@ QFrame* AddDirectionColumn(P* p, QWidget* parent, QBoxLayout* layout, const char
 }
 
 }  // namespace
+}  // namespace form_batch_processing_page
 
 void Ui_BatchProcessingPage::setupBatchProcessingPage(QStackedWidget* stackedWidget) {
+    using namespace form_batch_processing_page;
     BatchProcessingPage = Named<QWidget>(stackedWidget, "BatchProcessingPage");
     BatchProcessingPage->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     QVBoxLayout* layout = VBox(BatchProcessingPage);
@@ -168,6 +171,7 @@ void Ui_BatchProcessingPage::setupBatchProcessingPage(QStackedWidget* stackedWid
 }
 
 void Ui_BatchProcessingPage::setupScanModeSections(QVBoxLayout* page) {
+    using namespace form_batch_processing_page;
     const Section scanMode = AddSection(BatchProcessingPage, page, "ScanMode", "Icon_32/scanMode.png", MaximumLook(),
                                         ScanModeButton, ScanModeScrollArea, ScanModeContents);
     ScanModeLayout = scanMode.layout;
@@ -191,6 +195,7 @@ void Ui_BatchProcessingPage::setupScanModeSections(QVBoxLayout* page) {
 }
 
 void Ui_BatchProcessingPage::setupBatchDetectionSection(QVBoxLayout* page) {
+    using namespace form_batch_processing_page;
     const Section s = AddSection(BatchProcessingPage, page, "BatchDetection", "Icon_32/batchDetection_A.png",
                                  MaximumLook(), BatchDetectionButton, BatchDetectionScrollArea, BatchDetectionContents);
     BatchDetectionMessageLabel = AddNamed<CustomMessageLabel>(BatchDetectionContents, s.layout, "BatchDetectionMessageLabel");
@@ -209,6 +214,7 @@ void Ui_BatchProcessingPage::setupBatchDetectionSection(QVBoxLayout* page) {
 }
 
 void Ui_BatchProcessingPage::setupPatchCodeSection(QVBoxLayout* page) {
+    using namespace form_batch_processing_page;
     const Section s = AddSection(BatchProcessingPage, page, "PatchCode", "Icon_32/patchCodeDetection.png",
                                  MaximumLook(), PatchCodeButton, PatchCodeScrollArea, PatchCodeContents);
     PatchCodeFrame = AddNamed<QFrame>(PatchCodeContents, s.layout, "PatchCodeFrame");
@@ -229,6 +235,7 @@ void Ui_BatchProcessingPage::setupPatchCodeSection(QVBoxLayout* page) {
 }
 
 void Ui_BatchProcessingPage::setupBarcodeSection(QVBoxLayout* page) {
+    using namespace form_batch_processing_page;
     const Section s = AddSection(BatchProcessingPage, page, "Barcode", "Icon_32/barcodeDetection.png", MaximumLook(),
                                  BarcodeButton, BarcodeScrollArea, BarcodeContents);
     BarcodeFrame = AddNamed<QFrame>(BarcodeContents, s.layout, "BarcodeFrame");
@@ -271,6 +278,7 @@ void Ui_BatchProcessingPage::setupBarcodeSection(QVBoxLayout* page) {
 }
 
 void Ui_BatchProcessingPage::retranslateBatchProcessingPage(QWidget*) {
+    using namespace form_batch_processing_page;
     ApplyChoiceCaptions(this, kScanModes);
     ApplyChoiceCaptions(this, kContinueScanning);
     ApplyChoiceCaptions(this, kBatch);

@@ -11,6 +11,7 @@
 
 using namespace mainform;
 
+namespace form_endorser_about_pages {
 namespace {
 
 using P = Ui_EndorserAboutPages;
@@ -122,8 +123,10 @@ void AddCounterRow(QWidget* parent, QBoxLayout* layout, const Slot<QFrame>& oute
 }
 
 }  // namespace
+}  // namespace form_endorser_about_pages
 
 void Ui_EndorserAboutPages::setupEndorserAboutPages(QStackedWidget* stackedWidget) {
+    using namespace form_endorser_about_pages;
     EndorserPage = Named<QWidget>(stackedWidget, "EndorserPage");
     EndorserPage->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     QVBoxLayout* layout = VBox(EndorserPage);
@@ -140,6 +143,7 @@ void Ui_EndorserAboutPages::setupEndorserAboutPages(QStackedWidget* stackedWidge
 }
 
 void Ui_EndorserAboutPages::setupImprinterSection(QVBoxLayout* page) {
+    using namespace form_endorser_about_pages;
     const Section s = AddSection(EndorserPage, page, "Imprinter", "Icon_32/imprinter.png", MaximumLook(),
                                  ImprinterButton, ImprinterScrollArea, ImprinterContents);
     ImprinterMessageLabel = AddNamed<CustomMessageLabel>(ImprinterContents, s.layout, "ImprinterMessageLabel");
@@ -183,6 +187,7 @@ void Ui_EndorserAboutPages::setupImprinterSection(QVBoxLayout* page) {
 }
 
 void Ui_EndorserAboutPages::setupEndorserSection(QVBoxLayout* page) {
+    using namespace form_endorser_about_pages;
     const Section s = AddSection(EndorserPage, page, "Endorser", "Icon_32/digitalEndorser.png", MaximumLook(),
                                  EndorserButton, EndorserScrollArea, EndorserContents);
     EndorserScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -222,6 +227,7 @@ void Ui_EndorserAboutPages::setupEndorserSection(QVBoxLayout* page) {
 }
 
 void Ui_EndorserAboutPages::retranslateEndorserAboutPages(QWidget*) {
+    using namespace form_endorser_about_pages;
     ApplyChoiceCaptions(this, kImprinter);
     ApplyChoiceCaptions(this, kSynchronize);
     ApplyChoiceCaptions(this, kFonts);

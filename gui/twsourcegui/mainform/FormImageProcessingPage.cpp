@@ -9,6 +9,7 @@
 
 using namespace mainform;
 
+namespace form_image_processing_page {
 namespace {
 
 using P = Ui_ImageProcessingPage;
@@ -449,8 +450,10 @@ QWidget* AddImagePage(QStackedWidget* stack, const char* name) {
 }
 
 }  // namespace
+}  // namespace form_image_processing_page
 
 void Ui_ImageProcessingPage::setupImageProcessingPage(QStackedWidget* stackedWidget) {
+    using namespace form_image_processing_page;
     ImageProcessingPage = Named<QWidget>(stackedWidget, "ImageProcessingPage");
     ImageProcessingPage->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     QVBoxLayout* layout = VBox(ImageProcessingPage);
@@ -462,6 +465,7 @@ void Ui_ImageProcessingPage::setupImageProcessingPage(QStackedWidget* stackedWid
 }
 
 void Ui_ImageProcessingPage::setupColorPage() {
+    using namespace form_image_processing_page;
     ColorPage = AddImagePage(ImageModeStackedWidget, "ColorPage");
     auto* layout = static_cast<QVBoxLayout*>(ColorPage->layout());
     AddToneSection(this, ColorPage, layout, kColorTone);
@@ -478,6 +482,7 @@ void Ui_ImageProcessingPage::setupColorPage() {
 }
 
 void Ui_ImageProcessingPage::setupBlackandWhitePage() {
+    using namespace form_image_processing_page;
     BlackandWhitePage = AddImagePage(ImageModeStackedWidget, "BlackandWhitePage");
     auto* layout = static_cast<QVBoxLayout*>(BlackandWhitePage->layout());
     setupBinarizationSection(layout);
@@ -489,6 +494,7 @@ void Ui_ImageProcessingPage::setupBlackandWhitePage() {
 }
 
 void Ui_ImageProcessingPage::setupGrayscalePage() {
+    using namespace form_image_processing_page;
     GrayscalePage = AddImagePage(ImageModeStackedWidget, "GrayscalePage");
     auto* layout = static_cast<QVBoxLayout*>(GrayscalePage->layout());
     AddToneSection(this, GrayscalePage, layout, kGrayscaleTone);
@@ -499,6 +505,7 @@ void Ui_ImageProcessingPage::setupGrayscalePage() {
 }
 
 void Ui_ImageProcessingPage::setupBinarizationSection(QVBoxLayout* page) {
+    using namespace form_image_processing_page;
     const Section s = AddSection(BlackandWhitePage, page, "Binarization", "Icon_32/Icon_BinarizeMethod.png",
                                  Look(40, false), BinarizationButton, BinarizationScrollArea, BinarizationContents);
     BinarizationFrame = AddNamed<QFrame>(BinarizationContents, s.layout, "BinarizationFrame");
@@ -518,6 +525,7 @@ void Ui_ImageProcessingPage::setupBinarizationSection(QVBoxLayout* page) {
 }
 
 void Ui_ImageProcessingPage::setupBlackandWhiteContentSection(QVBoxLayout* page) {
+    using namespace form_image_processing_page;
     const Section s =
         AddSection(BlackandWhitePage, page, "BContentAdjustment", "Icon_32/cleanup.png", Look(40, true),
                    BContentAdjustmentButton, BContentAdjustmentScrollArea, BContentAdjustmentContents);
@@ -549,6 +557,7 @@ void Ui_ImageProcessingPage::setupBlackandWhiteContentSection(QVBoxLayout* page)
 }
 
 void Ui_ImageProcessingPage::retranslateImageProcessingPage(QWidget*) {
+    using namespace form_image_processing_page;
     for (const ToneMembers* m : {&kColorTone, &kBlackandWhiteTone, &kGrayscaleTone}) SetToneCaptions(this, *m);
     for (const ContentMembers* m : {&kColorContent, &kGrayscaleContent}) SetContentCaptions(this, *m);
     for (const LineReductionMembers* m : {&kColorLineReduction, &kBlackandWhiteLineReduction, &kGrayscaleLineReduction})

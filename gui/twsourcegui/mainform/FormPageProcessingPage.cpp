@@ -11,6 +11,7 @@
 
 using namespace mainform;
 
+namespace form_page_processing_page {
 namespace {
 
 using P = Ui_PageProcessingPage;
@@ -118,8 +119,10 @@ void KeepLow(QFrame* column) {
 }
 
 }  // namespace
+}  // namespace form_page_processing_page
 
 void Ui_PageProcessingPage::setupPageProcessingPage(QStackedWidget* stackedWidget) {
+    using namespace form_page_processing_page;
     PageProcessingPage = Named<QWidget>(stackedWidget, "PageProcessingPage");
     PageProcessingPage->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     QVBoxLayout* layout = VBox(PageProcessingPage);
@@ -133,6 +136,7 @@ void Ui_PageProcessingPage::setupPageProcessingPage(QStackedWidget* stackedWidge
 }
 
 void Ui_PageProcessingPage::setupOutputSizeSection(QVBoxLayout* page) {
+    using namespace form_page_processing_page;
     HeaderLook look;
     look.mouseTracking = true;
     const Section s = AddSection(PageProcessingPage, page, "OutputSize", "Icon_32/Icon_OutputSize.png", look,
@@ -183,6 +187,7 @@ void Ui_PageProcessingPage::setupOutputSizeSection(QVBoxLayout* page) {
 }
 
 void Ui_PageProcessingPage::setupSplitImageSection(QVBoxLayout* page) {
+    using namespace form_page_processing_page;
     const Section s = AddSection(PageProcessingPage, page, "SplitImage", "Icon_32/splitImage_A.png", HeaderLook(),
                                  SplitImageButton, SplitImageScrollArea, SplitImageContents);
     SplitImageMessageLabel = AddNamed<CustomMessageLabel>(SplitImageContents, s.layout, "SplitImageMessageLabel");
@@ -194,6 +199,7 @@ void Ui_PageProcessingPage::setupSplitImageSection(QVBoxLayout* page) {
 }
 
 void Ui_PageProcessingPage::setupRotateSection(QVBoxLayout* page) {
+    using namespace form_page_processing_page;
     const Section s = AddSection(PageProcessingPage, page, "Rotate", "Icon_32/Icon_Rotate.png", HeaderLook(),
                                  RotateButton, RotateScrollArea, RotateContents);
     RotateFrame = AddNamed<QFrame>(RotateContents, s.layout, "RotateFrame");
@@ -205,6 +211,7 @@ void Ui_PageProcessingPage::setupRotateSection(QVBoxLayout* page) {
 }
 
 void Ui_PageProcessingPage::setupEdgeCorrectionSection(QVBoxLayout* page) {
+    using namespace form_page_processing_page;
     const Section s = AddSection(PageProcessingPage, page, "EdgeCorrection", "Icon_32/edge.png", HeaderLook(),
                                  EdgeCorrectionButton, EdgeCorrectionScrollArea, EdgeCorrectionContents);
     EdgeRepairMessageLabel = AddNamed<CustomMessageLabel>(EdgeCorrectionContents, s.layout, "EdgeRepairMessageLabel");
@@ -248,6 +255,7 @@ void Ui_PageProcessingPage::setupEdgeCorrectionSection(QVBoxLayout* page) {
 }
 
 void Ui_PageProcessingPage::setupPunchHoleSection(QVBoxLayout* page) {
+    using namespace form_page_processing_page;
     const Section s =
         AddSection(PageProcessingPage, page, "PunchHole", "Setting Icon/Icon_PunchHole_32.png", HeaderLook(),
                    PunchHoleButton, PunchHoleScrollArea, PunchHoleContents);
@@ -261,6 +269,7 @@ void Ui_PageProcessingPage::setupPunchHoleSection(QVBoxLayout* page) {
 }
 
 void Ui_PageProcessingPage::setupBlankPageSection(QVBoxLayout* page) {
+    using namespace form_page_processing_page;
     const Section s = AddSection(PageProcessingPage, page, "BlankPage", "Icon_32/Icon_BlankPage.png", HeaderLook(),
                                  BlankPageButton, BlankPageScrollArea, BlankPageContents);
     BlankPageMessageLabel = AddNamed<CustomMessageLabel>(BlankPageContents, s.layout, "BlankPageMessageLabel");
@@ -285,6 +294,7 @@ void Ui_PageProcessingPage::setupBlankPageSection(QVBoxLayout* page) {
 }
 
 void Ui_PageProcessingPage::retranslatePageProcessingPage(QWidget*) {
+    using namespace form_page_processing_page;
     ApplyChoiceCaptions(this, kCropping);
     ApplyChoiceCaptions(this, kBackground);
     ApplyChoiceCaptions(this, kOutputSize);

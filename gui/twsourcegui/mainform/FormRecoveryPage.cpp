@@ -10,6 +10,7 @@
 
 using namespace mainform;
 
+namespace form_recovery_page {
 namespace {
 
 using P = Ui_RecoveryPage;
@@ -81,8 +82,10 @@ void AddColumnSection(P* p, QVBoxLayout* page, const char* stem, const char* ico
 }
 
 }  // namespace
+}  // namespace form_recovery_page
 
 void Ui_RecoveryPage::setupRecoveryPage(QStackedWidget* stackedWidget) {
+    using namespace form_recovery_page;
     RecoveryPage = Named<QWidget>(stackedWidget, "RecoveryPage");
     RecoveryPage->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     QVBoxLayout* layout = VBox(RecoveryPage);
@@ -100,6 +103,7 @@ void Ui_RecoveryPage::setupRecoveryPage(QStackedWidget* stackedWidget) {
 }
 
 void Ui_RecoveryPage::setupMultifeedSection(QVBoxLayout* page) {
+    using namespace form_recovery_page;
     const Section s = AddSection(RecoveryPage, page, "Multifeed", "Icon_32/Icon_Multifeed.png", HeaderLook(),
                                  MultifeedButton, MultifeedScrollArea, MultifeedContents, false);
     MultifeedMessageLabel = AddNamed<CustomMessageLabel>(MultifeedContents, s.layout, "MultifeedMessageLabel");
@@ -137,6 +141,7 @@ void Ui_RecoveryPage::setupMultifeedSection(QVBoxLayout* page) {
 }
 
 void Ui_RecoveryPage::retranslateRecoveryPage(QWidget*) {
+    using namespace form_recovery_page;
     ApplyChoiceCaptions(this, kMultifeed);
     ApplyChoiceCaptions(this, kActions);
     ApplyChoiceCaptions(this, kConditions);

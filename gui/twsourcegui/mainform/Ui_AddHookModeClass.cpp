@@ -23,6 +23,7 @@
 
 using namespace mainform;
 
+namespace ui_add_hook_mode_class {
 namespace {
 
 constexpr char kHeaderIcons[] = ":/AddHookMode/Resources/Vondra Icons/Header_Icon_Bright/";
@@ -114,8 +115,10 @@ bool IsChainStop(QWidget* w) {
 }
 
 }  // namespace
+}  // namespace ui_add_hook_mode_class
 
 void Ui_AddHookModeClass::setupUi(QMainWindow* window) {
+    using namespace ui_add_hook_mode_class;
     if (window->objectName().isEmpty()) window->setObjectName(QStringLiteral("AddHookModeClass"));
     window->resize(685, 1788);
     window->setMaximumSize(705, QWIDGETSIZE_MAX);
@@ -149,6 +152,7 @@ void Ui_AddHookModeClass::setupUi(QMainWindow* window) {
 }
 
 void Ui_AddHookModeClass::setupTopFrame() {
+    using namespace ui_add_hook_mode_class;
     TopFrame = Named<QFrame>(OperationFrame, "TopFrame");
     TopFrame->setLineWidth(0);
     OperationFrame->layout()->addWidget(TopFrame);
@@ -197,6 +201,7 @@ void Ui_AddHookModeClass::setupTopFrame() {
 }
 
 void Ui_AddHookModeClass::setupSettingAreaFrame() {
+    using namespace ui_add_hook_mode_class;
     SettingAreaFrame = Named<QFrame>(OperationFrame, "SettingAreaFrame");
     OperationFrame->layout()->addWidget(SettingAreaFrame);
     QHBoxLayout* area = HBox(SettingAreaFrame, 2, QMargins(0, 3, 0, 3));
@@ -242,6 +247,7 @@ void Ui_AddHookModeClass::setupSettingAreaFrame() {
 }
 
 void Ui_AddHookModeClass::setupStreamSelector(QWidget* parent) {
+    using namespace ui_add_hook_mode_class;
     MultiStreamSettingScrollArea = Named<QScrollArea>(parent, "MultiStreamSettingScrollArea");
     MultiStreamSettingScrollArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     MultiStreamSettingScrollArea->setFrameShape(QFrame::NoFrame);
@@ -314,6 +320,7 @@ void Ui_AddHookModeClass::setupStreamSelector(QWidget* parent) {
 }
 
 void Ui_AddHookModeClass::setupBottomFrame() {
+    using namespace ui_add_hook_mode_class;
     BottomFrame = Named<QFrame>(OperationFrame, "BottomFrame");
     OperationFrame->layout()->addWidget(BottomFrame);
     BottomLayout = HBox(BottomFrame, 7, QMargins(5, 5, 5, 5), "BottomLayout");
@@ -332,6 +339,7 @@ void Ui_AddHookModeClass::setupBottomFrame() {
 // Batch Processing, each in the order the form made them (a section's
 // header before its controls).
 void Ui_AddHookModeClass::setupFocusChain() {
+    using namespace ui_add_hook_mode_class;
     std::vector<QWidget*> chain = {ScanButton,   PreviewButton,  ProfileCombo, SaveButton,
                                    DeleteButton, OptionToolButton, InitialButton, EasyModeButton,
                                    ConfigButton, HelpButton,     BasicButton,  ImageProcessingButton,
@@ -344,6 +352,7 @@ void Ui_AddHookModeClass::setupFocusChain() {
 }
 
 void Ui_AddHookModeClass::retranslateUi(QMainWindow* window) {
+    using namespace ui_add_hook_mode_class;
     window->setWindowTitle(FormText("qel scanner driver"));
     ApplyCaptions(window, kFrameCaptions);
     retranslateBasicPage(window);

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace about_page_tests {
+
 namespace {
 
 using guitest::App;
@@ -210,3 +212,5 @@ TEST(VersionDialog, ScreenshotOfTheAboutPages) {
 }
 
 }  // namespace
+
+}  // namespace about_page_tests

@@ -25,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+namespace group_handler_tests {
+
 namespace {
 
 int32_t g_DsType = 0;
@@ -228,3 +230,5 @@ TEST_F(GroupHandlersOverATestSource, TheCarrierSheetsCustomSizeNeedsACarrierShee
 }
 
 }  // namespace
+
+}  // namespace group_handler_tests

@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+namespace gui_cap_access_tests {
+
 namespace {
 
 struct Container {
@@ -354,3 +356,5 @@ TEST_F(GuiCapAccess, ConfigurationIsPushedWhereTheSourceHasIt) {
 }
 
 }  // namespace
+
+}  // namespace gui_cap_access_tests

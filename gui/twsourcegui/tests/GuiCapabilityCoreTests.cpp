@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace gui_capability_core_tests {
+
 using namespace twsource;
 using fakecaps::Enum;
 using fakecaps::Fix;
@@ -657,3 +659,5 @@ TEST_F(CapabilityCore, SlidersShowTheCapabilitysValue) {
 }
 
 }  // namespace
+
+}  // namespace gui_capability_core_tests

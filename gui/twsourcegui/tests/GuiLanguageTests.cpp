@@ -31,6 +31,8 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
     return "leak:libfontconfig\n";
 }
 
+namespace gui_language_tests {
+
 namespace {
 
 TW_IDENTITY g_identity{};
@@ -187,3 +189,5 @@ TEST(ScannerFamily, ModelIdsMapToTheirGroups) {
 }
 
 }  // namespace
+
+}  // namespace gui_language_tests

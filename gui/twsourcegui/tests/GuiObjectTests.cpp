@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace gui_object_tests {
+
 namespace {
 
 // What the source saw of the last MSG_SET, and what it answers.
@@ -249,3 +251,5 @@ TEST_F(GuiObject, ConstructionMakesTheSampleProfileFolder) {
 }
 
 }  // namespace
+
+}  // namespace gui_object_tests

@@ -52,6 +52,8 @@
 #include <string>
 #include <vector>
 
+namespace gui_object_windows_tests {
+
 namespace {
 
 struct Fake {
@@ -819,3 +821,5 @@ TEST(Screenshot, ScanModeDialog) {
 }
 
 }  // namespace
+
+}  // namespace gui_object_windows_tests

@@ -27,6 +27,8 @@
 #include <memory>
 #include <string>
 
+namespace gui_settings_tests {
+
 namespace {
 
 int32_t g_dsType = 0;
@@ -257,3 +259,5 @@ TEST(PasswordDigest, MatchesThePasswordAloneAndKeepsNoText) {
 }
 
 }  // namespace
+
+}  // namespace gui_settings_tests

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+namespace gui_stream_handler_tests {
+
 using namespace twsource;
 using fakecaps::Enum;
 using fakecaps::One;
@@ -379,3 +381,5 @@ TEST_F(StreamState, StreamWritesMarkTheirRefreshAndTheUnusedStream) {
 }
 
 }  // namespace
+
+}  // namespace gui_stream_handler_tests

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace input_assistance_tests {
+
 namespace {
 
 // "Title: entry, entry" for each sub-menu.
@@ -128,3 +130,5 @@ TEST(InputAssistance, EntriesInsertTheirTokensAtTheCursor) {
 }
 
 }  // namespace
+
+}  // namespace input_assistance_tests

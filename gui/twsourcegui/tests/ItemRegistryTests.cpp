@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace item_registry_tests {
+
 namespace {
 
 using guitest::App;
@@ -173,3 +175,5 @@ TEST(ItemRegistry, TabItemsAddTheirTabAndTipWhereThePositionExists) {
 }
 
 }  // namespace
+
+}  // namespace item_registry_tests

@@ -25,6 +25,8 @@
 #include <set>
 #include <string>
 
+namespace item_table_tests {
+
 namespace {
 
 struct RowCase {
@@ -290,3 +292,5 @@ TEST_F(FilledRegistry, ToolTipsAreTranslatedOrLeftInEnglish) {
 }
 
 }  // namespace
+
+}  // namespace item_table_tests

@@ -60,6 +60,8 @@
 #include <string>
 #include <vector>
 
+namespace main_window_tests {
+
 namespace {
 
 struct Fake {
@@ -840,3 +842,5 @@ TEST_F(MainWindow, ScreenshotDetailedWindow) {
 }
 
 }  // namespace
+
+}  // namespace main_window_tests

@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+namespace menus_tabs_labels_tests {
+
 namespace {
 
 using guitest::App;
@@ -240,3 +242,5 @@ TEST(Screenshot, ContinueScanningQuestionNoticesTabsAndMenu) {
 }
 
 }  // namespace
+
+}  // namespace menus_tabs_labels_tests

@@ -20,6 +20,8 @@
 
 #include <vector>
 
+namespace navigation_buttons_tests {
+
 namespace {
 
 using guitest::App;
@@ -193,3 +195,5 @@ TEST(FindFocusTarget, TabSkipsUncheckedLevelButtonsAndStopsAtCheckedOnes) {
 }
 
 }  // namespace
+
+}  // namespace navigation_buttons_tests

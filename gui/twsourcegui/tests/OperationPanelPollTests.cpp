@@ -15,6 +15,8 @@
 
 #include <vector>
 
+namespace operation_panel_poll_tests {
+
 namespace {
 
 using namespace fakecaps;
@@ -129,3 +131,5 @@ TEST_F(OperationPanelPoll, TheReceiverAnswersInsideTheTick) {
 }
 
 }  // namespace
+
+}  // namespace operation_panel_poll_tests

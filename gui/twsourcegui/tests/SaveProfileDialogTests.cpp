@@ -38,6 +38,8 @@
 #include <utility>
 #include <vector>
 
+namespace save_profile_dialog_tests {
+
 namespace {
 
 struct Store {
@@ -346,3 +348,5 @@ TEST_F(SaveProfileDialog, ScreenshotSaveProfileDialog) {
 }
 
 }  // namespace
+
+}  // namespace save_profile_dialog_tests

@@ -47,6 +47,8 @@
 #include <thread>
 #include <vector>
 
+namespace scan_flow_dialog_tests {
+
 namespace {
 
 std::vector<std::string> g_calls;
@@ -476,3 +478,5 @@ TEST_F(ScanFlowDialogs, SaveRequestsRunTheSaveDialog) {
 }
 
 }  // namespace
+
+}  // namespace scan_flow_dialog_tests

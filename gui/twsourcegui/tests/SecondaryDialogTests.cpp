@@ -15,6 +15,8 @@
 
 #include <tuple>
 
+namespace secondary_dialog_tests {
+
 namespace {
 
 double D(const TW_FIX32& f) { return f.Whole + f.Frac / 65536.0; }
@@ -142,3 +144,5 @@ TEST(ConfigDialog, ColourThemeEntrySelectsTheTheme) {
 }
 
 }  // namespace
+
+}  // namespace secondary_dialog_tests

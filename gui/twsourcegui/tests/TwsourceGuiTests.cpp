@@ -14,6 +14,8 @@
 
 extern char** environ;
 
+namespace twsource_gui_tests {
+
 namespace {
 
 // Runs this program in a role and returns its exit code (-1 if it did not exit).
@@ -48,3 +50,5 @@ TEST(TwsourceGui, MarkerGoesWithTheProcess) {
         EXPECT_EQ(MarkerFiles(), 0u) << "run " << run;
     }
 }
+
+}  // namespace twsource_gui_tests

@@ -24,6 +24,8 @@
 #include <tuple>
 #include <vector>
 
+namespace value_controls_tests {
+
 namespace {
 
 using guitest::App;
@@ -262,3 +264,5 @@ TEST(CustomGroupBox, ClicksReportOnAndOff) {
 }
 
 }  // namespace
+
+}  // namespace value_controls_tests

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+namespace widget_identity_tests {
+
 namespace {
 
 using guitest::App;
@@ -148,3 +150,5 @@ TEST(ValueChangedFamily, TheWindowHasASlotForEverySignature) {
 }
 
 }  // namespace
+
+}  // namespace widget_identity_tests

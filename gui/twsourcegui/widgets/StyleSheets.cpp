@@ -297,16 +297,16 @@ QString StatusBar() {
 
 constexpr size_t kEntries = static_cast<size_t>(StyleSheetId::StatusBarStyleSheet) + 1;
 
-struct Table {
+struct StyleSheetTable {
     std::array<QString, kEntries> theme0;
     std::array<bool, kEntries> single{};
     QString empty;
 };
 
 // Built when the library is loaded.
-const Table& Texts() {
-    static const Table table = [] {
-        Table t;
+const StyleSheetTable& Texts() {
+    static const StyleSheetTable table = [] {
+        StyleSheetTable t;
         auto put = [&](StyleSheetId id, QString text, bool single = false) {
             t.theme0[static_cast<size_t>(id)] = std::move(text);
             t.single[static_cast<size_t>(id)] = single;
@@ -344,7 +344,7 @@ const bool kTextsBuilt = (Texts(), true);
 }  // namespace
 
 const QString& StyleSheetOfTheme(StyleSheetId id, int theme) {
-    const Table& t = Texts();
+    const StyleSheetTable& t = Texts();
     const size_t i = static_cast<size_t>(id);
     if (i >= kEntries) return t.empty;
     return t.single[i] || theme != 1 ? t.theme0[i] : t.empty;
