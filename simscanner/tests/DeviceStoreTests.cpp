@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace device_store_tests {
+
 namespace {
 
 using simscanner::DeviceState;
@@ -238,3 +240,5 @@ TEST(SimScannerState, CommandsTouchNoFile) {
 }
 
 }  // namespace
+
+}  // namespace device_store_tests

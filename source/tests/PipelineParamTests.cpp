@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace pipeline_param_tests {
+
 extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
 
 namespace {
@@ -423,3 +425,5 @@ TEST_F(PipelineParams, ReopenedScanctlGetsTheSavedValuesBack) {
 }
 
 }  // namespace
+
+}  // namespace pipeline_param_tests

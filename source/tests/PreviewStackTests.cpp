@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace preview_stack_tests {
+
 extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
 
 namespace {
@@ -171,3 +173,5 @@ TEST_F(PreviewStack, TheGuiFetchReadsThePageAndItsInformation) {
 }
 
 }  // namespace
+
+}  // namespace preview_stack_tests

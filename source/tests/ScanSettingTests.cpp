@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace scan_setting_tests {
+
 namespace {
 
 using settingtest::OpenSource;
@@ -282,3 +284,5 @@ TEST_F(ScanSettingProfiles, TheWorkingSettingLoadsBeforeItsFirstSave) {
 }
 
 }  // namespace
+
+}  // namespace scan_setting_tests

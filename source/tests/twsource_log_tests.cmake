@@ -19,6 +19,8 @@ korvane_test(twsource_log_tests
   DEPS plat_base plat_kernel plat_config plat_module plat_ui plat_twain)
 if(TARGET twsource_log_tests)
   target_include_directories(twsource_log_tests PRIVATE ${PROJECT_SOURCE_DIR})
+  get_target_property(twsource_log_test_sources twsource_log_tests SOURCES)
+  korvane_unity_by_using(twsource_log_tests ${twsource_log_test_sources})
   target_compile_definitions(twsource_log_tests PRIVATE
     KORVANE_SOURCE_BIN_DIR="${KORVANE_BIN}/twain_32/Kvrvondra")
   add_dependencies(twsource_log_tests onxDLog onxDCmnRsc onxDCmn)

@@ -8,6 +8,8 @@
 #include <vector>
 #include <algorithm>
 
+namespace composite_tests {
+
 using bintest::BinPixel;
 using bintest::CountBlack;
 using bintest::Dib;
@@ -163,3 +165,5 @@ TEST(CompositeBinarizers, SpeckRemovalJudgesOnlySpecksOfAtMostTwelvePixelsByThei
 }
 
 }  // namespace
+
+}  // namespace composite_tests

@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+namespace otsu_tests {
+
 using bintest::BinPixel;
 using bintest::CountBlack;
 using bintest::Dib;
@@ -137,3 +139,5 @@ TEST(OtsuThreshold, ScoresOnlyTheLevelsPresentWithTheSameResult) {
 }
 
 }  // namespace
+
+}  // namespace otsu_tests

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace cabitmap_dump_tests {
+
 namespace {
 
 std::string Bytes(const CABitmap& b) { return {reinterpret_cast<const char*>(b.bits), static_cast<size_t>(b.imageSize)}; }
@@ -117,3 +119,5 @@ TEST(CABitmapDump, DoublesOnePerLine) {
 }
 
 }  // namespace
+
+}  // namespace cabitmap_dump_tests

@@ -22,6 +22,8 @@
 #include <string>
 #include <utility>
 
+namespace side_analysis_tests {
+
 namespace {
 
 // The engine binds its outside libraries by name; loading them by path
@@ -478,3 +480,5 @@ TEST_F(SideAnalysis, FixedGeometryExtractionReturnsTheBandBelowTheLine) {
 }
 
 }  // namespace
+
+}  // namespace side_analysis_tests

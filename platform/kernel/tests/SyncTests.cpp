@@ -16,6 +16,8 @@
 
 using namespace plat;
 
+namespace sync_tests {
+
 namespace {
 
 // Runs fn on another thread and gives back its result.
@@ -409,3 +411,5 @@ TEST(KernelNamed, StateRootsAreSeparateNamespaces) {
     UniqueHandle againA(CreateMutex(nullptr, FALSE, name.c_str()));
     EXPECT_EQ(ERROR_ALREADY_EXISTS, GetLastError());
 }
+
+}  // namespace sync_tests

@@ -12,11 +12,11 @@
 
 namespace {
 
-struct FreeDeleter {
+struct MorphologyFreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
 
-const uint8_t* Row(const uint8_t* base, int32_t step, int32_t y) { return base + static_cast<ptrdiff_t>(y) * step; }
+const uint8_t* MorphologyRow(const uint8_t* base, int32_t step, int32_t y) { return base + static_cast<ptrdiff_t>(y) * step; }
 
 }  // namespace
 
@@ -40,20 +40,20 @@ int32_t OnxipShareErode8(const uint8_t* src, int32_t srcStep, uint8_t* dst, int3
     const size_t cells = static_cast<size_t>(elementWidth) * static_cast<size_t>(elementHeight);
     const size_t set = cells - static_cast<size_t>(std::count(element, element + cells, 0));
     if (set == 0) {
-        for (int32_t y = 0; y < height; ++y) std::memcpy(dst + y * static_cast<ptrdiff_t>(dstStep), Row(src, srcStep, y), width);
+        for (int32_t y = 0; y < height; ++y) std::memcpy(dst + y * static_cast<ptrdiff_t>(dstStep), MorphologyRow(src, srcStep, y), width);
         return kOnxipShareOk;
     }
     if (set == cells) {
         // Column minimum over the element's rows, for the row's pixels and
         // the element's reach on either side; then the row minimum.
         const int32_t span = width + elementWidth - 1;
-        std::unique_ptr<uint8_t[], FreeDeleter> column(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(span))));
+        std::unique_ptr<uint8_t[], MorphologyFreeDeleter> column(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(span))));
         if (!column) return kOnxipShareNoMemory;
         uint8_t* c = column.get();
         for (int32_t y = 0; y < height; ++y) {
-            std::memcpy(c, Row(src, srcStep, y - anchorY) - anchorX, static_cast<size_t>(span));
+            std::memcpy(c, MorphologyRow(src, srcStep, y - anchorY) - anchorX, static_cast<size_t>(span));
             for (int32_t j = 1; j < elementHeight; ++j) {
-                const uint8_t* s = Row(src, srcStep, y + j - anchorY) - anchorX;
+                const uint8_t* s = MorphologyRow(src, srcStep, y + j - anchorY) - anchorX;
                 for (int32_t x = 0; x < span; ++x) c[x] = std::min(c[x], s[x]);
             }
             uint8_t* d = dst + y * static_cast<ptrdiff_t>(dstStep);
@@ -69,7 +69,7 @@ int32_t OnxipShareErode8(const uint8_t* src, int32_t srcStep, uint8_t* dst, int3
         uint8_t* d = dst + y * static_cast<ptrdiff_t>(dstStep);
         std::memset(d, 255, static_cast<size_t>(width));
         for (int32_t j = 0; j < elementHeight; ++j) {
-            const uint8_t* s = Row(src, srcStep, y + j - anchorY) - anchorX;
+            const uint8_t* s = MorphologyRow(src, srcStep, y + j - anchorY) - anchorX;
             for (int32_t i = 0; i < elementWidth; ++i) {
                 if (!element[j * elementWidth + i]) continue;
                 const uint8_t* si = s + i;

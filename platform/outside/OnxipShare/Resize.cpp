@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr size_t kAlign = 64;
+constexpr size_t kResizeAlign = 64;
 
-size_t Aligned(size_t bytes) { return (bytes + kAlign - 1) / kAlign * kAlign; }
+size_t Aligned(size_t bytes) { return (bytes + kResizeAlign - 1) / kResizeAlign * kResizeAlign; }
 
 int32_t Taps(int32_t interpolation) {
     switch (interpolation) {
@@ -46,12 +46,12 @@ WorkLayout Layout(int32_t dstWidth, int32_t channels, int32_t taps) {
     l.xWeight = Aligned(n * sizeof(int32_t));
     l.rows = l.xWeight + Aligned(n * sizeof(float));
     const size_t row = Aligned(static_cast<size_t>(dstWidth) * static_cast<size_t>(channels) * sizeof(float));
-    l.total = l.rows + (taps > 1 ? static_cast<size_t>(taps) * row : 0) + kAlign;  // slack to align the start
+    l.total = l.rows + (taps > 1 ? static_cast<size_t>(taps) * row : 0) + kResizeAlign;  // slack to align the start
     return l;
 }
 
 // Cubic convolution weight (a = -0.5) at distance t.
-inline float CubicWeight(float t) {
+inline float ResizeCubicWeight(float t) {
     t = std::fabs(t);
     constexpr float a = -0.5f;
     if (t <= 1.0f) return ((a + 2.0f) * t - (a + 3.0f)) * t * t + 1.0f;
@@ -80,7 +80,7 @@ void PositionTaps(double position, int32_t taps, int32_t first, int32_t last, in
     }
     for (int32_t t = 0; t < 4; ++t) {
         index[t] = std::clamp(i0 - 1 + t, first, last);
-        weight[t] = CubicWeight(f - static_cast<float>(t - 1));
+        weight[t] = ResizeCubicWeight(f - static_cast<float>(t - 1));
     }
 }
 
@@ -215,11 +215,11 @@ int32_t Resize(const uint8_t* src, OnxipShareSize srcSize, int32_t srcStep, Onxi
     const WorkLayout layout = Layout(dstRect.width, C, taps);
     void* own = nullptr;
     if (!work) {
-        own = std::aligned_alloc(kAlign, Aligned(layout.total));
+        own = std::aligned_alloc(kResizeAlign, Aligned(layout.total));
         if (!own) return kOnxipShareNoMemory;
         work = own;
     }
-    auto* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(work) + kAlign - 1) / kAlign * kAlign);
+    auto* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(work) + kResizeAlign - 1) / kResizeAlign * kResizeAlign);
     auto* xIndex = reinterpret_cast<int32_t*>(base + layout.xIndex);
     auto* xWeight = reinterpret_cast<float*>(base + layout.xWeight);
 

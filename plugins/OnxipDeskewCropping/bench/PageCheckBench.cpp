@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace page_check_bench {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -147,3 +149,5 @@ BENCHMARK(BM_ContentDeskew)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace page_check_bench

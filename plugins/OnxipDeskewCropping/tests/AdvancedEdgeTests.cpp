@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+namespace advanced_edge_tests {
+
 namespace {
 
 using namespace advanced;
@@ -486,3 +488,5 @@ TEST(TornEdgeFilling, MatchingColours) {
 }
 
 }  // namespace
+
+}  // namespace advanced_edge_tests

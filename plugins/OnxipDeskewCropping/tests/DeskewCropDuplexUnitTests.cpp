@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 
+namespace deskew_crop_duplex_unit_tests {
+
 namespace {
 
 using namespace onxdc;
@@ -124,3 +126,5 @@ TEST_F(DeskewCropDuplexUnit, FrontOnlyLeavesTheBackMarked) {
 }
 
 }  // namespace
+
+}  // namespace deskew_crop_duplex_unit_tests

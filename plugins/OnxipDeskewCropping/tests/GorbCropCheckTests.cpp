@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace gorb_crop_check_tests {
+
 namespace {
 
 using namespace gorbcrop;
@@ -87,3 +89,5 @@ TEST(FoldedCorner, InsideTestAndAreas) {
 }
 
 }  // namespace
+
+}  // namespace gorb_crop_check_tests

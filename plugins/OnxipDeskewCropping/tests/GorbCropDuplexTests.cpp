@@ -13,6 +13,8 @@
 #include <cstring>
 #include <utility>
 
+namespace gorb_crop_duplex_tests {
+
 namespace {
 
 using namespace gorbcrop;
@@ -218,3 +220,5 @@ TEST(DuplexHoles, PatternCopyReplacesTheSingleCopy) {
 }
 
 }  // namespace
+
+}  // namespace gorb_crop_duplex_tests

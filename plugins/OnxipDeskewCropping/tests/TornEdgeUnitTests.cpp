@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace torn_edge_unit_tests {
+
 namespace {
 
 using namespace onxdc;
@@ -206,3 +208,5 @@ TEST_F(TornEdgeFill, WholePageIsFilledInPlace) {
 }
 
 }  // namespace
+
+}  // namespace torn_edge_unit_tests

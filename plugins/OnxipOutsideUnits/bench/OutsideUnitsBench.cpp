@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace outside_units_bench {
+
 namespace {
 
 constexpr uint32_t kWidth = 2480, kHeight = 3508;
@@ -214,3 +216,5 @@ BENCHMARK(BM_DynamicThreshold)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace outside_units_bench

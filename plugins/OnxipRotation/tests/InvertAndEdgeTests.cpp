@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace invert_and_edge_tests {
+
 namespace {
 
 using geometry_test::Bit;
@@ -204,3 +206,5 @@ TEST_F(InvertAndEdgeTest, PaintsTheColourInsideTheStrips) {
 }
 
 }  // namespace
+
+}  // namespace invert_and_edge_tests

@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+namespace rotation_tests {
+
 namespace {
 
 using plugin_test::NewImage;
@@ -237,3 +239,5 @@ TEST_F(RotationTest, TracesTheTurn) {
 }
 
 }  // namespace
+
+}  // namespace rotation_tests

@@ -9,6 +9,8 @@
 
 using namespace capstest;
 
+namespace capability_container_range_tests {
+
 namespace {
 
 constexpr TW_UINT16 kCap = 0x1118;
@@ -180,3 +182,5 @@ TEST(RangeContainerTest, Fix32ReplyAndResetAndSwap) {
 }
 
 }  // namespace
+
+}  // namespace capability_container_range_tests

@@ -25,6 +25,8 @@
 #include <memory>
 #include <sstream>
 
+namespace driver_switches_tests {
+
 namespace {
 
 constexpr TW_UINT32 kAllMsgs = 31;
@@ -336,3 +338,5 @@ TEST(PatternFiles, NextNumberSkipsSeparators) {
 }
 
 }  // namespace
+
+}  // namespace driver_switches_tests

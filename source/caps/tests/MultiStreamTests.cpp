@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace multi_stream_tests {
+
 namespace {
 
 constexpr TW_UINT32 kAllMsgs = 31;
@@ -418,3 +420,5 @@ TEST_F(MultiStreamTest, FrameUnitsComeFromEachStream) {
 }
 
 }  // namespace
+
+}  // namespace multi_stream_tests

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace stream_model_tests {
+
 namespace {
 
 constexpr TW_UINT32 kAllMsgs = 31;
@@ -447,3 +449,5 @@ TEST_F(StreamModelTest, SetCurrentVStreamWritesTheModes) {
 }
 
 }  // namespace
+
+}  // namespace stream_model_tests

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace installed_scan_tests {
+
 // Qt's font set-up keeps a fontconfig block for the life of the process.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\n";
@@ -241,3 +243,5 @@ TEST_F(InstalledTree, SettingsOfAnEarlierVersionApplyOnAFreshStateRoot) {
 }
 
 }  // namespace
+
+}  // namespace installed_scan_tests

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace e2e {
+namespace application_settings_stack_tests {
 namespace {
 
 constexpr TW_UINT16 kCropPriority = 0xA059;  // ICAP_EXT_A059: 0 speed, 1 accuracy
@@ -414,4 +415,5 @@ TEST_F(ApplicationSettings, ADoubleFeedNobodyCanBeAskedAboutIsReported) {
 }
 
 }  // namespace
+}  // namespace application_settings_stack_tests
 }  // namespace e2e

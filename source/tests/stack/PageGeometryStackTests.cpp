@@ -12,6 +12,8 @@
 #include <fstream>
 #include <functional>
 
+namespace page_geometry_stack_tests {
+
 namespace {
 
 const std::string kCoreDir = std::string(TWSOURCE_TEST_DIR) + "/OnxipCore";
@@ -177,3 +179,5 @@ TEST_F(PageGeometryStack, AFrameSmallerThanThePageIsWhatTheDeviceReads) {
 }
 
 }  // namespace
+
+}  // namespace page_geometry_stack_tests

@@ -7,6 +7,8 @@
 
 #include "platform/base/Time.h"
 
+namespace repeated_batch_tests {
+
 namespace {
 
 using namespace e2e;
@@ -94,3 +96,5 @@ TEST_F(RepeatedBatch, LongDuplexBatchDeliversEverySheetsOwnSides) {
 }
 
 }  // namespace
+
+}  // namespace repeated_batch_tests

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace e2e {
+namespace scan_outcome_stack_tests {
 namespace {
 
 // An info's item (the records are packed: the field may be unaligned).
@@ -341,4 +342,5 @@ TEST_F(ScanOutcome, PagesWithoutABarcodeAreDelivered) {
 
 
 }  // namespace
+}  // namespace scan_outcome_stack_tests
 }  // namespace e2e

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace page_read_bench {
+
 namespace {
 
 void BM_CopyRowsDown(benchmark::State& state) {
@@ -25,4 +27,4 @@ BENCHMARK(BM_CopyRowsDown)->Args({2480, 1})->Args({2480, 8})->Args({2480, 24});
 
 }  // namespace
 
-
+}  // namespace page_read_bench

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace tone_preview_bench {
+
 namespace {
 
 void BM_ToneTables(benchmark::State& state) {
@@ -40,3 +42,5 @@ void BM_AfterPicture(benchmark::State& state) {
 BENCHMARK(BM_AfterPicture)->Args({200, 1})->Args({200, 0})->Args({2000, 1})->Args({2000, 0});
 
 }  // namespace
+
+}  // namespace tone_preview_bench

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace confidence_tests {
+
 namespace {
 
 TEST(CharConfidence, FollowsTheCurveOfTheTwoBestDistances) {
@@ -97,3 +99,5 @@ TEST(DirectionStats, SavedLinksLookThroughANarrowMark) {
 }
 
 }  // namespace
+
+}  // namespace confidence_tests

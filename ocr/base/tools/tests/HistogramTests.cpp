@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace histogram_tests {
+
 namespace {
 
 struct Histogram {
@@ -196,3 +198,5 @@ TEST(SizeHistogram, CharacterHistogramsOfLinesRangesAndBands) {
 }
 
 }  // namespace
+
+}  // namespace histogram_tests

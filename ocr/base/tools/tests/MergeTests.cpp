@@ -8,6 +8,8 @@
 #include <array>
 #include <vector>
 
+namespace merge_tests {
+
 namespace {
 
 struct Box {
@@ -188,3 +190,5 @@ TEST(RectMerge, ProjectionMergeAlongTheWritingDirection) {
 }
 
 }  // namespace
+
+}  // namespace merge_tests

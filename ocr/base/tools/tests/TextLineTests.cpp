@@ -7,6 +7,8 @@
 #include <array>
 #include <vector>
 
+namespace text_line_tests {
+
 namespace {
 
 LabelRect Rect(int x1, int y1, int x2, int y2) {
@@ -154,3 +156,5 @@ TEST(TextLines, ReadingOrderGroupsRowsAndColumns) {
 }
 
 }  // namespace
+
+}  // namespace text_line_tests
