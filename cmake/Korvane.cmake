@@ -204,6 +204,10 @@ function(korvane_unity)
     return()
   endif()
   foreach(t IN LISTS ARGN)
+    # A test or benchmark target is absent when those are not built.
+    if(NOT TARGET ${t})
+      continue()
+    endif()
     set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVANE_UNITY_BATCH})
   endforeach()
 endfunction()
@@ -215,7 +219,7 @@ endfunction()
 # regular expression compile alone.
 function(korvane_unity_by_using target)
   cmake_parse_arguments(arg "" "EXCLUDE" "" ${ARGN})
-  if(NOT KORVANE_UNITY)
+  if(NOT KORVANE_UNITY OR NOT TARGET ${target})
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
@@ -334,6 +338,13 @@ function(korvane_precompile_headers)
   endforeach()
 endfunction()
 
+# The filter every test program of the AddressSanitizer build runs under
+# (empty in other builds).
+set(KORVANE_LEAK_FILTER "")
+if(KORVANE_SANITIZE AND NOT KORVANE_SANITIZE STREQUAL "thread")
+  set(KORVANE_LEAK_FILTER ${PROJECT_SOURCE_DIR}/cmake/SystemLeakFilter.sh)
+endif()
+
 # korvane_sanitize_test_code(): in the sanitizer build, the code of test
 # programs, their support libraries and benchmarks is compiled with
 # AddressSanitizer only, without its use-after-scope checks: the product's
@@ -355,6 +366,12 @@ function(korvane_sanitize_test_code)
     if(t MATCHES "^korvane_(qt_)?test_pch$" OR t STREQUAL "korvane_testsupport"
        OR libs MATCHES "(^|;|:)(GTest::|korvane_testsupport|benchmark::)")
       target_compile_options(${t} PRIVATE -fno-sanitize=undefined -fno-sanitize-address-use-after-scope)
+    endif()
+    # Test programs run under the filter that forgives leaks lying wholly in
+    # system libraries (cmake/SystemLeakFilter.sh); CTest and the test
+    # discovery start them through it.
+    if(type STREQUAL "EXECUTABLE" AND libs MATCHES "(^|;|:)(GTest::|korvane_testsupport)")
+      set_target_properties(${t} PROPERTIES CROSSCOMPILING_EMULATOR ${KORVANE_LEAK_FILTER})
     endif()
   endforeach()
 endfunction()
@@ -403,8 +420,19 @@ function(korvane_test name)
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${K_SHARDS};GTEST_SHARD_INDEX=${i}")
     endforeach()
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    korvane_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
   endif()
+endfunction()
+
+# korvane_discover_tests(<test program> <gtest_discover_tests arguments>...):
+# gtest_discover_tests for a program of ours. In the AddressSanitizer build
+# the program's tests, and the listing of them, run under the leak filter
+# (KORVANE_LEAK_FILTER), which the discovery takes when it is called.
+function(korvane_discover_tests target)
+  if(KORVANE_LEAK_FILTER)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${KORVANE_LEAK_FILTER})
+  endif()
+  gtest_discover_tests(${target} ${ARGN})
 endfunction()
 
 # korvane_fuzz_test(<name> SOURCES... DEPS... CORPUS <folder> [RUNS <n>])
@@ -468,9 +496,9 @@ function(korvane_screenshot_test name)
     set(test_name ${name}_${K_GROUP}_screenshots)
   endif()
   add_test(NAME ${test_name}
-           COMMAND ${KORVANE_XVFB_RUN} -a $<TARGET_FILE:${name}> --gtest_filter=${K_FILTER})
+           COMMAND ${KORVANE_XVFB_RUN} -a ${KORVANE_LEAK_FILTER} $<TARGET_FILE:${name}> --gtest_filter=${K_FILTER})
   set_tests_properties(${test_name} PROPERTIES TIMEOUT 120 ENVIRONMENT
-    "QT_QPA_PLATFORM=xcb;KORVANE_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/ScreenshotLeaks.supp")
+    "QT_QPA_PLATFORM=xcb;KORVANE_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
   if(K_LOCK)
     set_tests_properties(${test_name} PROPERTIES RESOURCE_LOCK ${K_LOCK})
   endif()

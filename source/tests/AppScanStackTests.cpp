@@ -25,11 +25,6 @@
 #include <string>
 #include <vector>
 
-// The font configuration library keeps caches for the life of the process.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 namespace fs = std::filesystem;
