@@ -169,31 +169,30 @@ bool OutputArea(CScanEngine& engine, const Err& e, bool useFrame, FrameValue& ar
 
 }  // namespace
 
-#define SETTER_ARGS uint32_t pl, uint32_t *errClass, uint32_t *errCode, uint32_t *location
 #define ERR const Err e{errClass, errCode, location}
 
-bool CScanEngine::SetRotateEnableParam(SETTER_ARGS) {
+bool CScanEngine::SetRotateEnableParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     return Num(e, pl, 0x17001, 1, 0x400);
 }
 
-bool CScanEngine::SetPunchHoleParam(SETTER_ARGS) {
+bool CScanEngine::SetPunchHoleParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     return Num(e, pl, 0x14001, NumberOr(owner, ICAP_EXT_HOLEPUNCHREMOVAL, 0), 0x401);
 }
 
-bool CScanEngine::SetBlankPageSensitivityParam(SETTER_ARGS) {
+bool CScanEngine::SetBlankPageSensitivityParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     return Num(e, pl, 0x5004, NumberOr(owner, ICAP_EXT_BLANKPAGESENSITIVITY, 0), 0x402);
 }
 
-bool CScanEngine::SetQualityCheckParams(SETTER_ARGS) {
+bool CScanEngine::SetQualityCheckParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     const int32_t check = NumberOr(owner, ICAP_EXT_RQMX_CHECK, 0);
     return Num(e, pl, 0x3001, check & 1, 0x403) && Num(e, pl, 0x3002, 0, 0x404);
 }
 
-bool CScanEngine::SetSplitParams(SETTER_ARGS) {
+bool CScanEngine::SetSplitParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t split = 0, flip = 0;
     if (!ReadNumber(owner, ICAP_EXT_SPLITIMAGE, split)) return e.Missing(0x405);
@@ -201,7 +200,7 @@ bool CScanEngine::SetSplitParams(SETTER_ARGS) {
     return Num(e, pl, 0x1A001, split, 0x407) && Num(e, pl, 0x1A002, flip == TWFR_FANFOLD ? 2 : 1, 0x408);
 }
 
-bool CScanEngine::SetStreakRemovalParam(SETTER_ARGS) {
+bool CScanEngine::SetStreakRemovalParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     const bool on = FlagOr(owner, ICAP_EXT_VERTICALLINEREDUCTION, false);
     const bool settable = on && IsSettableCapValue(owner, ICAP_EXT_VERTICALLINEREDUCTION, 1, 1.1754944e-38f);
@@ -211,7 +210,7 @@ bool CScanEngine::SetStreakRemovalParam(SETTER_ARGS) {
 // The orientation unit runs where the settings ask for automatic rotation;
 // otherwise the pipeline's fixed rotation code stands. A pipeline without
 // the orientation plug-in has no such parameter and needs none.
-bool CScanEngine::SetDetectOrientationParam(SETTER_ARGS) {
+bool CScanEngine::SetDetectOrientationParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     const OnxipEntryTable& api = OnxipEntries();
     OnxipParamNum present{};
@@ -222,7 +221,7 @@ bool CScanEngine::SetDetectOrientationParam(SETTER_ARGS) {
     return Num(e, pl, 0x6001, on ? 1 : 0, 0x4FA);
 }
 
-bool CScanEngine::SetTrimParams(SETTER_ARGS) {
+bool CScanEngine::SetTrimParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t size = 0;
     if (!ReadLength(owner, ICAP_EXT_TRIMSIZE, size)) return e.Missing(0x40A);
@@ -232,7 +231,7 @@ bool CScanEngine::SetTrimParams(SETTER_ARGS) {
     return true;
 }
 
-bool CScanEngine::SetBlankPageParams(SETTER_ARGS) {
+bool CScanEngine::SetBlankPageParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     const int32_t discard = NumberOr(owner, ICAP_AUTODISCARDBLANKPAGES, -2);
     const bool detect = discard == -1 && snapshot.feederEnabled;
@@ -257,7 +256,7 @@ bool CScanEngine::SetAutoColorParams(uint32_t pl, const OnxipPipelineParam* reco
     return Num(e, pl, 0x7002, static_cast<int32_t>(mask), 0x413) && Num(e, pl, 0x7003, sensitivity, 0x414);
 }
 
-bool CScanEngine::SetSwitchStreamParams(SETTER_ARGS) {
+bool CScanEngine::SetSwitchStreamParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     const TW_UINT16 id = CTWAINDS_Vondra::m_ScannerID;
     if (id < 36 || id > 39) return true;
@@ -270,7 +269,7 @@ bool CScanEngine::SetSwitchStreamParams(SETTER_ARGS) {
     return !on || Num(e, pl, 0x24002, length, 0x424);
 }
 
-bool CScanEngine::SetCropDeskewParams(SETTER_ARGS) {
+bool CScanEngine::SetCropDeskewParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     const bool border = FlagOr(owner, ICAP_AUTOMATICBORDERDETECTION, false);
     const bool deskew = FlagOr(owner, ICAP_AUTOMATICDESKEW, false);
@@ -307,7 +306,7 @@ bool CScanEngine::SetCropDeskewParams(SETTER_ARGS) {
     return true;
 }
 
-bool CScanEngine::SetEdgeFillerParams(SETTER_ARGS) {
+bool CScanEngine::SetEdgeFillerParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     if (FlagOr(owner, ICAP_EXT_EDGECORRECTIONENABLED, false) && !Num(e, pl, 0x2006, 3, 0x440)) return false;
     bool on = false;
@@ -333,7 +332,7 @@ bool CScanEngine::SetEdgeFillerParams(SETTER_ARGS) {
     return true;
 }
 
-bool CScanEngine::SetCarrierSheetModeParams(SETTER_ARGS) {
+bool CScanEngine::SetCarrierSheetModeParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     const int32_t value = NumberOr(owner, ICAP_EXT_CARRIERSHEET, 0);
     const int32_t code = CarrierSheetCode(value);
@@ -353,7 +352,7 @@ bool CScanEngine::SetCarrierSheetModeParams(SETTER_ARGS) {
     return Struct(e, pl, 0x2016, &block, 0x453);
 }
 
-bool CScanEngine::SetBarcodeParams(SETTER_ARGS) {
+bool CScanEngine::SetBarcodeParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     bool on = false;
     if (!ReadBool(owner, ICAP_BARCODEDETECTIONENABLED, on)) return e.Missing(0x460);
@@ -383,7 +382,7 @@ bool CScanEngine::SetBarcodeParams(SETTER_ARGS) {
     return true;
 }
 
-bool CScanEngine::SetPatchCodeParams(SETTER_ARGS) {
+bool CScanEngine::SetPatchCodeParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     bool on = false;
     if (!ReadBool(owner, ICAP_PATCHCODEDETECTIONENABLED, on)) return e.Missing(0x470);
@@ -456,7 +455,7 @@ int CScanEngine::GetOutputAreaMode(uint32_t* errClass, uint32_t* errCode, uint32
     return 0;
 }
 
-bool CScanEngine::SetOutputAreaParams(SETTER_ARGS) {
+bool CScanEngine::SetOutputAreaParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     const int32_t split = NumberOr(owner, ICAP_EXT_SPLITIMAGE, 0);
     const int32_t internal = snapshot.internalScanMode;
@@ -491,7 +490,7 @@ bool CScanEngine::SetOutputAreaParams(SETTER_ARGS) {
     return Struct(e, pl, 0xFFF007, &block, 0x492);
 }
 
-bool CScanEngine::SetDigitalEndorserParams(SETTER_ARGS) {
+bool CScanEngine::SetDigitalEndorserParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     bool on = false;
     if (!ReadBool(owner, ICAP_EXT_DIGITALENDORSERENABLED, on)) return e.Missing(0x4A0);
@@ -525,7 +524,7 @@ bool CScanEngine::SetDigitalEndorserParams(SETTER_ARGS) {
     return Num(e, pl, 0x1B004, step, 0x4A7);
 }
 
-bool CScanEngine::CopyEndorserCounterParam(SETTER_ARGS) {
+bool CScanEngine::CopyEndorserCounterParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     bool on = false;
     if (!ReadBool(owner, ICAP_EXT_DIGITALENDORSERENABLED, on)) return e.Missing(0x4B0);
@@ -579,7 +578,7 @@ bool MarkedBlock(const uint8_t* block) {
 
 }  // namespace
 
-bool CScanEngine::SetAssistScanBinaryParams(SETTER_ARGS) {
+bool CScanEngine::SetAssistScanBinaryParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     return SetAssistScanBinaryParams(pl, nullptr, errClass, errCode, location);
 }
 
@@ -610,7 +609,7 @@ bool CScanEngine::SetAssistScanBinaryParams(uint32_t pl, const void* assistBlock
     return true;
 }
 
-bool CScanEngine::SetAssistScanToneParams(SETTER_ARGS) {
+bool CScanEngine::SetAssistScanToneParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     return SetAssistScanToneParams(pl, nullptr, errClass, errCode, location);
 }
 

@@ -164,38 +164,37 @@ private:
 
 }  // namespace
 
-#define SETTER_ARGS uint32_t pl, uint32_t *errClass, uint32_t *errCode, uint32_t *location
 #define ERR const Err e{errClass, errCode, location}
 
-bool CScanEngine::SetAutoBrightParam(SETTER_ARGS) {
+bool CScanEngine::SetAutoBrightParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     bool on = false;
     if (!ReadBool(owner, ICAP_AUTOBRIGHT, on)) return e.Missing(0x100);
     return Num(e, pl, 0xFFD001, on ? 2 : 1, 0x101);
 }
 
-bool CScanEngine::SetPresetParam(SETTER_ARGS) {
+bool CScanEngine::SetPresetParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t preset = 0;
     if (!ReadInt(owner, ICAP_EXT_PRESET, preset)) return e.Missing(0x110);
     return Num(e, pl, 0xB001, PresetValue(preset), 0x111);
 }
 
-bool CScanEngine::SetBrightnessParam(SETTER_ARGS) {
+bool CScanEngine::SetBrightnessParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t value = 0;
     if (!ReadBrightness(owner, value)) return e.Missing(0x120);
     return Num(e, pl, 0xB004, value, 0x121);
 }
 
-bool CScanEngine::SetContrastParam(SETTER_ARGS) {
+bool CScanEngine::SetContrastParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     float contrast = 0;
     if (!ReadFix32Range(owner, ICAP_CONTRAST, contrast)) return e.Missing(0x130);
     return Num(e, pl, 0xB005, ContrastValue(static_cast<int32_t>(contrast)), 0x131);
 }
 
-bool CScanEngine::SetGammaParam(SETTER_ARGS) {
+bool CScanEngine::SetGammaParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     float gamma = 0;
     if (!ReadFix32(owner, ICAP_GAMMA, gamma)) return e.Missing(0x140);
@@ -203,14 +202,14 @@ bool CScanEngine::SetGammaParam(SETTER_ARGS) {
     return Num(e, pl, 0xB006, static_cast<int32_t>((gamma + 0.005f) * 100.0f), 0x142, 100);
 }
 
-bool CScanEngine::SetShadowParam(SETTER_ARGS) {
+bool CScanEngine::SetShadowParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     float shadow = 0;
     if (!ReadFix32Range(owner, ICAP_SHADOW, shadow)) return e.Missing(0x150);
     return Num(e, pl, 0xB002, static_cast<int32_t>(shadow), 0x151);
 }
 
-bool CScanEngine::SetBinaryShadowParam(SETTER_ARGS) {
+bool CScanEngine::SetBinaryShadowParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     if (GetScanThreadParams().bwHighlightShadowMode != 0) return Num(e, pl, 0xB002, 0, 0x161);
     float shadow = 0;
@@ -218,14 +217,14 @@ bool CScanEngine::SetBinaryShadowParam(SETTER_ARGS) {
     return Num(e, pl, 0xB002, static_cast<int32_t>(shadow), 0x162);
 }
 
-bool CScanEngine::SetHighlightParam(SETTER_ARGS) {
+bool CScanEngine::SetHighlightParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     float highlight = 0;
     if (!ReadFix32Range(owner, ICAP_HIGHLIGHT, highlight)) return e.Missing(0x170);
     return Num(e, pl, 0xB003, static_cast<int32_t>(highlight), 0x171);
 }
 
-bool CScanEngine::SetBinaryHighlightParam(SETTER_ARGS) {
+bool CScanEngine::SetBinaryHighlightParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     if (GetScanThreadParams().bwHighlightShadowMode != 0) return Num(e, pl, 0xB003, 255, 0x181);
     float highlight = 0;
@@ -233,7 +232,7 @@ bool CScanEngine::SetBinaryHighlightParam(SETTER_ARGS) {
     return Num(e, pl, 0xB003, static_cast<int32_t>(highlight), 0x182);
 }
 
-bool CScanEngine::SetCustomGammaParam(SETTER_ARGS) {
+bool CScanEngine::SetCustomGammaParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     bool autoBright = false;
     int32_t preset = 0;
@@ -243,7 +242,7 @@ bool CScanEngine::SetCustomGammaParam(SETTER_ARGS) {
     return SetCustomGammaTable(owner, e, pl, 0xB008, 0x192);
 }
 
-bool CScanEngine::SetBitDepthReductionParam(SETTER_ARGS) {
+bool CScanEngine::SetBitDepthReductionParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t reduction = 0;
     if (!ReadInt(owner, ICAP_BITDEPTHREDUCTION, reduction)) return e.Missing(0x1A0);
@@ -264,7 +263,7 @@ bool CScanEngine::SetBitDepthReductionParam(SETTER_ARGS) {
 }
 
 #define INT_RANGE_SETTER(Name, capId, paramId, where)                              \
-    bool CScanEngine::Name(SETTER_ARGS) {                                          \
+    bool CScanEngine::Name(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) { \
         ERR;                                                                       \
         int32_t value = 0;                                                         \
         if (!ReadIntRange(owner, capId, value)) return e.Missing(where);           \
@@ -277,14 +276,14 @@ INT_RANGE_SETTER(SetFadingCompensationParam, ICAP_EXT_FADINGCOMPENSATION, 0xE003
 INT_RANGE_SETTER(SetNoiseFilterParam, ICAP_EXT_NOISEFILTERSENSITIVITY, 0xE005, 0x1B8)
 #undef INT_RANGE_SETTER
 
-bool CScanEngine::SetPatternRemovalParam(SETTER_ARGS) {
+bool CScanEngine::SetPatternRemovalParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t value = 0;
     if (!ReadInt(owner, ICAP_EXT_PATTERNREMOVAL, value)) return e.Missing(0x1C0);
     return Num(e, pl, 0xE009, value >= 0 && value <= 2 ? value : 0, 0x1C1);
 }
 
-bool CScanEngine::SetThresholdParam(SETTER_ARGS) {
+bool CScanEngine::SetThresholdParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     float threshold = 0;
     int32_t reduction = 0;
@@ -295,14 +294,14 @@ bool CScanEngine::SetThresholdParam(SETTER_ARGS) {
     return Num(e, pl, 0xF001, value, 0x1D2);
 }
 
-bool CScanEngine::SetStvqVarianceParam(SETTER_ARGS) {
+bool CScanEngine::SetStvqVarianceParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t value = 0;
     if (!ReadInt(owner, ICAP_EXT_STVQVARIANCE, value)) return e.Missing(0x1E0);
     return Num(e, pl, 0xF002, value - 1, 0x1E1);
 }
 
-bool CScanEngine::SetAtvqThresholdParam(SETTER_ARGS) {
+bool CScanEngine::SetAtvqThresholdParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     if (owner->getDsType() == DS_TYPE_ISIS) return Num(e, pl, 0xF005, 83, 0x1F1);
     float value = 0;
@@ -310,7 +309,7 @@ bool CScanEngine::SetAtvqThresholdParam(SETTER_ARGS) {
     return Num(e, pl, 0xF005, static_cast<int32_t>(value), 0x1F2);
 }
 
-bool CScanEngine::SetHalftoneParams(SETTER_ARGS) {
+bool CScanEngine::SetHalftoneParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t reduction = 0;
     if (!ReadInt(owner, ICAP_BITDEPTHREDUCTION, reduction)) return e.Missing(0x200);
@@ -384,7 +383,7 @@ bool CScanEngine::SetCustomDropoutColorParam(uint32_t pl, TW_UINT16 capId, uint3
     return Struct(e, pl, 0xC003, &block, 0x221);
 }
 
-bool CScanEngine::SetDropoutColorParams(SETTER_ARGS) {
+bool CScanEngine::SetDropoutColorParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     if (!Num(e, pl, 0xC001, 1, 0x230)) return false;
     int32_t filter = 0;
@@ -452,7 +451,7 @@ bool CScanEngine::SetDropoutColorParams(SETTER_ARGS) {
     return Num(e, pl, 0xC002, colour, 0x239);
 }
 
-bool CScanEngine::SetBackgroundSmoothingParams(SETTER_ARGS) {
+bool CScanEngine::SetBackgroundSmoothingParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t mode = 0;
     if (!ReadInt(owner, ICAP_EXT_BACKGROUNDSMOOTHING, mode)) return e.Missing(0x240);
@@ -466,7 +465,7 @@ bool CScanEngine::SetBackgroundSmoothingParams(SETTER_ARGS) {
 }
 
 #define BOOL_SETTER(Name, capId, paramId, where)                               \
-    bool CScanEngine::Name(SETTER_ARGS) {                                      \
+    bool CScanEngine::Name(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) { \
         ERR;                                                                   \
         bool on = false;                                                       \
         if (!ReadBool(owner, capId, on)) return e.Missing(where);              \
@@ -476,28 +475,28 @@ BOOL_SETTER(SetSrgbParam, ICAP_EXT_SRGB, 0x16001, 0x250)
 BOOL_SETTER(SetImageInverseParam, ICAP_EXT_IMAGEINVERSE, 0x1E001, 0x252)
 #undef BOOL_SETTER
 
-bool CScanEngine::SetBinaryEmphasisParam(SETTER_ARGS) {
+bool CScanEngine::SetBinaryEmphasisParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t value = 0;
     if (!ReadInt(owner, ICAP_EXT_BINEMPHASIS, value)) return e.Missing(0x260);
     return Num(e, pl, 0xD001, EmphasisValue(value), 0x261);
 }
 
-bool CScanEngine::SetColorEmphasisParam(SETTER_ARGS) {
+bool CScanEngine::SetColorEmphasisParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t value = 0;
     if (!ReadInt(owner, ICAP_EXT_COLOREMPHASIS, value)) return e.Missing(0x262);
     return Num(e, pl, 0xD001, EmphasisValue(value), 0x263);
 }
 
-bool CScanEngine::SetWhiteLevelFollowParam(SETTER_ARGS) {
+bool CScanEngine::SetWhiteLevelFollowParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t value = 0;
     if (!ReadInt(owner, ICAP_EXT_WHITELEVELFOLLOW, value)) return e.Missing(0x270);
     return Num(e, pl, 0x20001, value, 0x271);
 }
 
-bool CScanEngine::SetResolutionParam(SETTER_ARGS) {
+bool CScanEngine::SetResolutionParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     float dpi = 0;
     if (!ReadFix32Any(owner, ICAP_XRESOLUTION, dpi)) return e.Missing(0x280);
@@ -536,12 +535,12 @@ bool CarrierTone(CTWAINDS_Vondra* ds, const Err& e, uint32_t pl, bool binary) {
 
 }  // namespace
 
-bool CScanEngine::SetCarrierToneParams(SETTER_ARGS) {
+bool CScanEngine::SetCarrierToneParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     return snapshot.carrierSheetType == 0 || CarrierTone(owner, e, pl, false);
 }
 
-bool CScanEngine::SetCarrierToneParamsBinary(SETTER_ARGS) {
+bool CScanEngine::SetCarrierToneParamsBinary(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     return snapshot.carrierSheetType == 0 || CarrierTone(owner, e, pl, true);
 }

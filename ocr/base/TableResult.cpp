@@ -1,4 +1,4 @@
-#include "ocr/kkcall/TableResult.h"
+#include "ocr/base/TableResult.h"
 
 #include "ocr/base/LayoutResult.h"
 #include "ocr/base/TrackedAlloc.h"

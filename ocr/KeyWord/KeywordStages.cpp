@@ -1,4 +1,4 @@
-#include "ocr/kkcall/KeywordStages.h"
+#include "ocr/KeyWord/KeywordStages.h"
 
 uint32_t extract_keyword_run(void*, void*, void*) { return kKeywordStageNotSupported; }
 uint32_t ext_extract_keyword_run(const void*, const void*, DocumentStructure** doc) {

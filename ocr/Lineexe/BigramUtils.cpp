@@ -1,4 +1,4 @@
-#include "ocr/base/BigramUtils.h"
+#include "ocr/Lineexe/BigramUtils.h"
 
 #include "ocr/Lineexe/BigramTable.h"
 

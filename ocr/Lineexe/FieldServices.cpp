@@ -1,4 +1,4 @@
-#include "ocr/kkcall/FieldServices.h"
+#include "ocr/Lineexe/FieldServices.h"
 
 int erase_ruled_line_window(int, uint8_t*, int, int, int, int, int, int, int, const int32_t*) { return 0; }
 

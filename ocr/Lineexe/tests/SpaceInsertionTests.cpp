@@ -1,6 +1,6 @@
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/base/EngineState.h"
-#include "ocr/base/SpaceInsertion.h"
+#include "ocr/Lineexe/SpaceInsertion.h"
 #include "ocr/base/TrackedAlloc.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +15,15 @@ struct Glyph {
     int x, y, w, h;
 };
 
-// Lines built in place: each glyph's frame equals its box, its candidates
+// SpaceLines built in place: each glyph's frame equals its box, its candidates
 // the code at distance 100 and a second one at 200.
-struct Lines {
+struct SpaceLines {
     std::deque<std::vector<CharBoxNode>> boxes;
     std::deque<std::vector<CandidateNode>> cands;
     std::deque<TextLineNode> nodes;
     uint32_t saved = code_page_bits;
-    explicit Lines(uint32_t page) { code_page_bits = page; }
-    ~Lines() { code_page_bits = saved; }
+    explicit SpaceLines(uint32_t page) { code_page_bits = page; }
+    ~SpaceLines() { code_page_bits = saved; }
     void Add(const std::vector<Glyph>& glyphs) {
         auto& b = boxes.emplace_back();
         auto& c = cands.emplace_back();
@@ -65,7 +65,7 @@ std::vector<uint16_t> Codes(const SpaceRecordSet& set) {
 
 constexpr uint16_t K1 = 0x889F, K2 = 0x88A0, K3 = 0x88A1, LE = 0x000A, END = 0xFFFE, FS = 0x8140, HS = 0x0020;
 
-std::vector<uint16_t> Insert(const Lines& lines, int direction = 1, int height = 20, int width = 20, int half = 0,
+std::vector<uint16_t> Insert(const SpaceLines& lines, int direction = 1, int height = 20, int width = 20, int half = 0,
                           int* code = nullptr, SpaceRecordSet* keep = nullptr) {
     SpaceRecordSet set{};
     const int r = spaceins_insert_spaces(lines.Head(), &set, 0, 0x03FF03FF, direction, height, width, 0, half);
@@ -79,7 +79,7 @@ std::vector<uint16_t> Insert(const Lines& lines, int direction = 1, int height =
 }
 
 TEST(OcrSpaceInsertion, EmptyLinesBetweenDistantLinesAndNoSpacesWithAscii) {
-    Lines lines(kCodePageAscii);
+    SpaceLines lines(kCodePageAscii);
     lines.Add({{0x41, 0, 0, 10, 20}, {0x42, 60, 0, 10, 20}});
     // Pitch 28 (20 x 14 / 10); a gap of three pitches gives three empty lines.
     lines.Add({{0x43, 0, 20 + 84, 10, 20}});
@@ -116,24 +116,24 @@ TEST(OcrSpaceInsertion, ColumnMethodDividesGapsByTheLineUnit) {
         {"touching", {{K1, 0, 0, 20, 20}, {K2, 20, 0, 20, 20}}, 0, {K1, K2, LE, END}},
     };
     for (const auto& c : cases) {
-        Lines lines(kCodePageShiftJis);
+        SpaceLines lines(kCodePageShiftJis);
         lines.Add(c.glyphs);
         EXPECT_EQ(Insert(lines, 1, 20, 20, c.half), c.want) << c.name;
     }
 }
 
 TEST(OcrSpaceInsertion, LinesAreIndentedUnderTheColumnAbove) {
-    Lines lines(kCodePageShiftJis);
+    SpaceLines lines(kCodePageShiftJis);
     lines.Add({{K1, 0, 0, 20, 20}, {K2, 20, 0, 20, 20}, {K3, 40, 0, 20, 20}});
     lines.Add({{K1, 40, 22, 20, 20}});  // under the third kanji
     EXPECT_EQ(Insert(lines), (std::vector<uint16_t>{K1, K2, K3, LE, FS, FS, K1, LE, END}));
     // A Latin head is indented by half-width columns.
-    Lines latin(kCodePageShiftJis);
+    SpaceLines latin(kCodePageShiftJis);
     latin.Add({{K1, 0, 0, 20, 20}, {0x41, 20, 0, 10, 20}, {K3, 30, 0, 20, 20}});
     latin.Add({{0x41, 30, 22, 20, 20}});
     EXPECT_EQ(Insert(latin), (std::vector<uint16_t>{K1, 0x41, K3, LE, HS, HS, HS, 0x41, LE, END}));
     // The second pass aligns an earlier line under a later one.
-    Lines back(kCodePageShiftJis);
+    SpaceLines back(kCodePageShiftJis);
     back.Add({{K1, 44, 0, 20, 20}});
     back.Add({{K1, 0, 22, 20, 20}, {K2, 22, 22, 20, 20}, {K3, 44, 22, 20, 20}});
     const std::vector<uint16_t> got = Insert(back);
@@ -141,27 +141,27 @@ TEST(OcrSpaceInsertion, LinesAreIndentedUnderTheColumnAbove) {
 }
 
 TEST(OcrSpaceInsertion, TrailingEmptyLinesDropAndEmptyTextIsRefused) {
-    Lines lines(kCodePageShiftJis);
+    SpaceLines lines(kCodePageShiftJis);
     lines.Add({{K1, 0, 0, 20, 20}});
     lines.Add({});
     lines.nodes.back().y1 = 200;
     lines.nodes.back().y2 = 219;
     EXPECT_EQ(Insert(lines), (std::vector<uint16_t>{K1, LE, END}));
 
-    Lines empty(kCodePageShiftJis);
+    SpaceLines empty(kCodePageShiftJis);
     empty.Add({});
     empty.nodes.back().y1 = 100;
     empty.nodes.back().y2 = 119;
     int code = 0;
     Insert(empty, 1, 20, 20, 0, &code);
     EXPECT_EQ(code, 3);
-    Lines none(kCodePageShiftJis);
+    SpaceLines none(kCodePageShiftJis);
     Insert(none, 1, 20, 20, 0, &code);
     EXPECT_EQ(code, 3);
 }
 
 TEST(OcrSpaceInsertion, CountsAboveTheLimitAreRefused) {
-    Lines lines(kCodePageShiftJis);
+    SpaceLines lines(kCodePageShiftJis);
     lines.Add({});
     lines.Add({});
     for (TextLineNode& n : lines.nodes) n.charCount = 32767;  // never read: the count step refuses first
@@ -171,7 +171,7 @@ TEST(OcrSpaceInsertion, CountsAboveTheLimitAreRefused) {
 }
 
 TEST(OcrSpaceInsertion, ThresholdMethodSpacesWideGapsWithBoxes) {
-    Lines lines(kCodePageEucKr);
+    SpaceLines lines(kCodePageEucKr);
     // Gaps 2, 2, 2 inside words and 30 before the last letter.
     lines.Add({{0xB0A1, 0, 0, 10, 20},
                {0xB0A2, 12, 0, 10, 20},
@@ -192,13 +192,13 @@ TEST(OcrSpaceInsertion, ThresholdMethodSpacesWideGapsWithBoxes) {
     EXPECT_EQ(a.y2, 19);
     OCR_FREE(set.records);
     // Even gaps: no space.
-    Lines even(kCodePageEucKr);
+    SpaceLines even(kCodePageEucKr);
     even.Add({{0xB0A1, 0, 0, 10, 20}, {0xB0A2, 15, 0, 10, 20}, {0xB0A3, 30, 0, 10, 20}});
     EXPECT_EQ(Insert(even), (std::vector<uint16_t>{0xB0A1, 0xB0A2, 0xB0A3, LE, END}));
 }
 
 TEST(OcrSpaceInsertion, VerticalLinesRunRightToLeft) {
-    Lines lines(kCodePageShiftJis);
+    SpaceLines lines(kCodePageShiftJis);
     // Region end x is 0x3FF: the first column sits 2 pitches left of it.
     lines.Add({{K1, 1023 - 56 - 20, 0, 20, 20}, {K2, 1023 - 56 - 20, 20, 20, 20}});
     const std::vector<uint16_t> got = Insert(lines, 2);
@@ -212,7 +212,7 @@ TEST(OcrSpaceInsertion, VerticalLinesRunRightToLeft) {
 namespace {
 
 TEST(OcrCharRecordTools, BuildsRecordsWithGapLinesAndInsertsGapSpaces) {
-    Lines lines(kCodePageShiftJis);
+    SpaceLines lines(kCodePageShiftJis);
     lines.Add({{K1, 0, 0, 20, 20}, {K2, 65, 0, 20, 20}});
     lines.Add({{K3, 30, 19 + 61, 20, 20}});  // gap 61 to the line above
     SpaceRecordSet set{};

@@ -3,7 +3,7 @@
 // as an A4 page at 300 dpi gives them.
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/base/EngineState.h"
-#include "ocr/base/SpaceInsertion.h"
+#include "ocr/Lineexe/SpaceInsertion.h"
 #include "ocr/base/TrackedAlloc.h"
 
 #include <benchmark/benchmark.h>

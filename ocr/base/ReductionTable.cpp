@@ -1,4 +1,4 @@
-#include "ocr/Lineexe/ReductionTable.h"
+#include "ocr/base/ReductionTable.h"
 
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/TrackedAlloc.h"

@@ -1,4 +1,4 @@
-#include "ocr/base/LayoutRegionSegment.h"
+#include "ocr/Ryouiki/LayoutRegionSegment.h"
 
 #include "ocr/Ryouiki/LineGroup.h"
 #include "ocr/Ryouiki/PhotoAreas.h"

@@ -1,8 +1,8 @@
-#include "ocr/Ryouiki/CheckcharGbk.h"
+#include "ocr/Lineexe/CheckcharGbk.h"
 
 #include "ocr/Lineexe/Checkchar.h"
-#include "ocr/Lineexe/LineRecords.h"
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/LineRecords.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/GlobalData.h"
 
 #include <algorithm>

@@ -1,3 +1,3 @@
-#include "ocr/kkcall/CellTagging.h"
+#include "ocr/RecognizeDocument/CellTagging.h"
 
 int cell_tagging_color(int, DocCell*, int) { return kCellTaggingNotSupported; }

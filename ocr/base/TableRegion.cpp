@@ -1,4 +1,4 @@
-#include "ocr/kkcall/TableRegion.h"
+#include "ocr/base/TableRegion.h"
 
 #include "ocr/base/TrackedAlloc.h"
 

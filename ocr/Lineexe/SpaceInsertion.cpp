@@ -1,4 +1,4 @@
-#include "ocr/base/SpaceInsertion.h"
+#include "ocr/Lineexe/SpaceInsertion.h"
 
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/base/EngineState.h"

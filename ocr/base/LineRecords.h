@@ -3,7 +3,7 @@
 // argument list of a line recogniser and its result codes.
 #pragma once
 
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/TextLineNode.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "ocr/kkcall/BayesRerank.h"
+#include "ocr/Lineexe/BayesRerank.h"
 
 #include "ocr/Lineexe/ClassifierCascade.h"
 #include "ocr/base/DictionarySet.h"

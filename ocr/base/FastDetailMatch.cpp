@@ -1,4 +1,4 @@
-#include "ocr/Lineexe/FastDetailMatch.h"
+#include "ocr/base/FastDetailMatch.h"
 
 #include "ocr/base/TrackedAlloc.h"
 

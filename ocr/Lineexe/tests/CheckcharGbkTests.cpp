@@ -1,9 +1,9 @@
 // The line character checks under the GBK code page, reached through the
 // checks the line recognisers call.
 #include "ocr/Lineexe/Checkchar.h"
-#include "ocr/Lineexe/LineRecords.h"
-#include "ocr/Ryouiki/CheckcharGbk.h"
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/LineRecords.h"
+#include "ocr/Lineexe/CheckcharGbk.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/EngineState.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ocr/Lineexe/GreyWindow.h"
+#include "ocr/Color/GreyWindow.h"
 
 #include "ocr/Color/TextureComponents.h"
 #include "ocr/Color/TextureMemory.h"

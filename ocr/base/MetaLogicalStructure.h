@@ -5,7 +5,7 @@
 // engine's tracked allocator's.
 #pragma once
 
-#include "ocr/kkcall/KeywordRecords.h"
+#include "ocr/base/KeywordRecords.h"
 
 #include <cstdint>
 
