@@ -1,5 +1,4 @@
-// What the collector uses of its formats-and-analysis side: the CAB analyzer
-// dialog and the final message of a user-level run.
+// What the collector uses of its pack analyzer: the CAB analyzer dialog.
 #pragma once
 
 namespace fwlogtool {
@@ -15,9 +14,5 @@ public:
 // Constructs the analyzer dialog (no parent window); null when it cannot be
 // made, which the caller reports as error 5004.
 CAnalyzeCabDlg* CreateAnalyzeCabDlg();
-
-// The final message of a user-level run for its run result, shown only when
-// the run is interactive.
-void ShowLogOutputError(int runResult);
 
 }  // namespace fwlogtool
