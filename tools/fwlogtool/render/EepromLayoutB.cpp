@@ -302,7 +302,7 @@ void FormatEepromFieldsB(const char* model, const std::uint8_t* image, std::size
     for (const Ink& ink : kInks) {
         if (!(cls & ink.show) || !f.Has({ink.at})) continue;
         const std::uint8_t b = f.B(ink.at);
-        if (b == 0) f.Text(f.L(ink.absent, ink.absentJa));
+        if (b == 0) f.Printf(f.L(ink.absent, ink.absentJa));
         else f.Printf(f.L(ink.level, ink.levelJa), b);
     }
 

@@ -117,7 +117,7 @@ void FormatEepromFieldsD(const char* model, const std::uint8_t* image, std::size
     for (const Counter32& c : kCounters) f.Counter(c.show, {c.at, c.at + 3u}, f.BE32(c.at), c.en, c.ja);
     if ((cls & k3) && f.Has({0x19B})) {
         if (f.B(0x19B) == 0)
-            f.Text(f.L("       %%: (#19B) Post-Imprinter(Back) unconnected\r\n", "       %%: (#19B) ポストインプリンタ（裏）未接続\r\n"));
+            f.Printf(f.L("       %%: (#19B) Post-Imprinter(Back) unconnected\r\n", "       %%: (#19B) ポストインプリンタ（裏）未接続\r\n"));
         else
             f.Printf(f.L("    %3d%%: (#19B) Post-Imprinter(Back) Ink residual quantity\r\n", "    %3d%%: (#19B) ポストインプリンタ（裏）インク残量\r\n"),
                      f.B(0x19B));

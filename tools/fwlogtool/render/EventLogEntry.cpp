@@ -79,10 +79,14 @@ void KindAndCode(std::string& out, std::uint8_t kind, std::uint8_t code) {
     AppendFormat(out, "(kind=0x%02x, code=0x%02x)", kind, code);
 }
 
+// A prefixed kind; other codes print "(kind=..., code=0x..)" with the kind as
+// the fixed text kindText, or in hexadecimal when kindText is null.
 template <std::size_t N>
-void Prefixed(std::string& out, const char* prefix, const CodeText (&table)[N], std::uint8_t kind, std::uint8_t code) {
+void Prefixed(std::string& out, const char* prefix, const CodeText (&table)[N], std::uint8_t kind, std::uint8_t code,
+              const char* kindText) {
     out += prefix;
     if (const char* text = Find(table, code)) out += text;
+    else if (kindText) AppendFormat(out, "(kind=%s, code=0x%02x)", kindText, code);
     else KindAndCode(out, kind, code);
 }
 
@@ -149,10 +153,10 @@ void DescribeEventLogEntry(std::uint8_t kind, std::uint8_t code, std::uint8_t su
             if (const char* text = Find(kCommandEnds, code)) out += text;
             else AppendFormat(out, "Other command(code=0x%02x)", code);
             break;
-        case 0xE1: Prefixed(out, "Cue event ", kCue, kind, code); break;
-        case 0xE3: Prefixed(out, "Senser event ", kSensor, kind, code); break;
-        case 0xE8: Prefixed(out, "Start/Stop event ", kStartStop, kind, code); break;
-        case 0xE9: Prefixed(out, "PIPELINE event ", kPipeline, kind, code); break;
+        case 0xE1: Prefixed(out, "Cue event ", kCue, kind, code, "0xE1"); break;
+        case 0xE3: Prefixed(out, "Senser event ", kSensor, kind, code, "0xE3"); break;
+        case 0xE8: Prefixed(out, "Start/Stop event ", kStartStop, kind, code, nullptr); break;
+        case 0xE9: Prefixed(out, "PIPELINE event ", kPipeline, kind, code, nullptr); break;
         default: AppendFormat(out, "(kind=0x%02x)", kind);
     }
     out += "\r\n";
