@@ -174,16 +174,23 @@ void FormatMemoryDump(const char* model, const std::uint8_t* data, std::string& 
     SectionHeader(text, model, title);
     text += "         00    02    04    06    08    0A    0C    0E\r\n";
     text.reserve(text.size() + count / 16 * 58 + 64);
+    // "%08X" and ",%02X" written digit by digit: a dump is tens of kilobytes.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char row[8 + 16 * 3 + 2];
     std::uint32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        AppendFormat(text, "%08X", start + i);
-        for (std::uint32_t k = 0; k < 16; ++k) AppendFormat(text, ",%02X", data[i + k]);
-        text += "\r\n";
-    }
-    if (i < count) {
-        AppendFormat(text, "%08X", start + i);
-        for (; i < count; ++i) AppendFormat(text, ",%02X", data[i]);
-        text += "\r\n";
+    while (i < count) {
+        const std::uint32_t address = start + i;
+        for (int d = 0; d < 8; ++d) row[d] = kDigits[(address >> (28 - 4 * d)) & 15];
+        std::size_t at = 8;
+        const std::uint32_t end = count - i >= 16 ? i + 16 : count;
+        for (; i < end; ++i) {
+            row[at++] = ',';
+            row[at++] = kDigits[data[i] >> 4];
+            row[at++] = kDigits[data[i] & 15];
+        }
+        row[at++] = '\r';
+        row[at++] = '\n';
+        text.append(row, at);
     }
     text += "\r\n";
 }

@@ -87,19 +87,30 @@ void AppendHexRows(std::string& out, const std::uint8_t* data, std::size_t size,
     using namespace result_text_detail;
     const std::size_t need = rows * 16;
     const std::size_t whole = (size < need ? size : need) / 16;
-    out.reserve(out.size() + whole * 72 + 8);
+    out.reserve(out.size() + whole * 74 + 8);
+    // Each row is built in a buffer of its own and appended once.
+    char row[96];
     for (std::size_t r = 0; r < whole; ++r) {
-        const std::uint8_t* row = data + r * 16;
-        PutHex4(out, r * 16);
+        const std::uint8_t* b = data + r * 16;
+        const std::size_t offset = r * 16;
+        std::size_t at = 0;
+        if (offset > 0xFFFF) {
+            at = static_cast<std::size_t>(std::snprintf(row, sizeof row, "%04zX", offset));
+        } else {
+            for (int d = 0; d < 4; ++d) row[at++] = kHexDigits[(offset >> (12 - 4 * d)) & 15];
+        }
         for (int k = 0; k < 16; ++k) {
-            out += ',';
-            PutByte(out, row[k]);
+            row[at++] = ',';
+            row[at++] = kHexDigits[b[k] >> 4];
+            row[at++] = kHexDigits[b[k] & 15];
         }
         if (!terse) {
-            out += "    ";
-            for (int k = 0; k < 16; ++k) out += Shown(row[k]);
+            for (int k = 0; k < 4; ++k) row[at++] = ' ';
+            for (int k = 0; k < 16; ++k) row[at++] = Shown(b[k]);
         }
-        out += "\r\n";
+        row[at++] = '\r';
+        row[at++] = '\n';
+        out.append(row, at);
     }
     if (size >= need) return;
     if (size % 16) AppendPartialRow(out, data, whole * 16, size % 16);

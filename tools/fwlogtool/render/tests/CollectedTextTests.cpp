@@ -11,6 +11,7 @@
 #include "tools/fwlogtool/RunSettings.h"
 #include "tools/fwlogtool/TraceLog.h"
 #include "tools/fwlogtool/UserLevelRun.h"
+#include "tools/fwlogtool/render/DeviceChecks.h"
 #include "tools/fwlogtool/render/tests/RenderTestSupport.h"
 
 #include "simscanner/FirmwareImages.h"
@@ -199,6 +200,37 @@ TEST_F(CollectedText, TheFlatbedImageInFull) {
         << log.substr(dump);
     // The image the device holds is the one the test expects.
     EXPECT_EQ(simscanner::EepromImageFields(simscanner::EepromImageLayout::kE).size(), 16u);
+}
+
+// The boot check by the device's firmware versions: the first update
+// request decides; an imprinter's lets the collection go on.
+TEST_F(CollectedText, TheBootCheckStopsOrGoesOnByTheUpdateRequests) {
+    auto message = [](int id) {
+        LoadMessageText2(id);
+        return MessageBuffer2();
+    };
+    Device("rasko 7", "FirmwareMore=0050        0050    \n", "mdc");
+    Detect();
+    std::int32_t result = 0;
+    EXPECT_EQ(FormatBootInformation("rasko 7", &result), 0);
+    EXPECT_EQ(result, -30);
+    EXPECT_EQ(DetailText(), message(5036) + "\r\n  Update object : MDC Firm\r\n");
+    TearDown();
+    SetUp();
+    Device("rasko 7", "FirmwareMore=0200005000500200    \n", "imprinters");
+    Detect();
+    EXPECT_EQ(FormatBootInformation("rasko 7", &result), 1);
+    EXPECT_EQ(result, 0x0C);
+    EXPECT_FALSE(fwlogtool::Run().imprinterReady);
+    EXPECT_EQ(DetailText(), "\r\n" + message(5037) + "  Update object : Imprinter Firm(Imp)\r\n");
+    TearDown();
+    SetUp();
+    Device("rasko 7", "", "current");
+    Detect();
+    EXPECT_EQ(FormatBootInformation("rasko 7", &result), 1);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(fwlogtool::Run().imprinterReady);
+    EXPECT_NE(fwlogtool::Run().presence[0], 0u);  // the main firmware's word
 }
 
 // The network model's Linux logs: none while its Wi-Fi switch is off; with
