@@ -8,6 +8,8 @@
 #include "tools/fwlogtool/analysis/AnalyzeCab.h"
 #include "tools/fwlogtool/render/Renderers.h"
 
+#include "platform/base/Paths.h"
+#include "platform/base/Time.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/testsupport/WindowShot.h"
 #include "platform/ui/MessageBox.h"
@@ -179,6 +181,40 @@ TEST_F(AnalyzerWindow, WrongDropsAreRefused) {
     dlg->AnalysePack(root_ + "/broken.CAB");
     EXPECT_EQ(In<QPlainTextEdit>(In<QWidget>(w, "134"), "1015")->toPlainText().toStdString(), "Log not found.");
     EXPECT_EQ(In<QLabel>(In<QWidget>(w, "133"), "1007")->text().toStdString(), "Error log(Flash) not found.");
+}
+
+// OSC user mode: "Collection execution" collects the simulated scanner and
+// shows the newest pack of today.
+TEST_F(AnalyzerWindow, CollectionExecutionShowsTheNewPack) {
+    const std::string ini = "[Devices]\nCount=1\n[Device0]\nVendor=Korvane\nDeviceName=KH Ostiv\nProduct=KH Ostiv\n"
+                            "Firmware=0D07\nRevision=0200\nInternalName=Sim-0\nFolder=osc\nEepromImage=E\n";
+    ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"), ini));
+    RunSettings& s = Settings();
+    s.programFolder = root_;
+    s.iniPath = root_ + "/fwlogtool.ini";
+    plat::test::WriteFile(s.iniPath, "[SCANNER]\nNAME_000=KH Ostiv\n");
+    s.outputLogPath = root_ + "/ScannerLog.log";
+    s.resultFilePath = root_ + "/Result.log";
+    s.analyzerStart = true;  // OSC=1, no developer level
+    s.interactive = true;
+    plat::GetLocalTime(&s.startTime);
+    std::unique_ptr<CAnalyzeCabDlg> dlg(CreateAnalyzeCabDlg());
+    QWidget* w = dlg->Window();
+    w->show();
+    EXPECT_EQ(In<QTabWidget>(w, "1004")->count(), 3);
+    auto* collect = In<QPushButton>(w, "1005");
+    ASSERT_TRUE(collect->isEnabled());
+    collect->click();
+    const std::string pack = In<QLineEdit>(w, "1002")->text().toStdString();
+    EXPECT_EQ(pack.rfind(root_ + "/KH Ostiv_", 0), 0u) << pack;
+    EXPECT_EQ(pack.substr(pack.size() - 4), ".CAB");
+    EXPECT_TRUE(In<QTabWidget>(w, "1004")->isEnabled());
+    const std::string summary = In<QPlainTextEdit>(In<QWidget>(w, "132"), "1015")->toPlainText().toStdString();
+    EXPECT_NE(summary.find("Execution scanner name = KH Ostiv"), std::string::npos) << summary;
+    // The EEPROM's counters in OSC form: no address tags.
+    EXPECT_NE(summary.find("    8030:  Total Page Counter"), std::string::npos) << summary;
+    In<QPushButton>(w, "2")->click();
+    EXPECT_FALSE(fs::exists(pack.substr(0, pack.size() - 4)));
 }
 
 }  // namespace
