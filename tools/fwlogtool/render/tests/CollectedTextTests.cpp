@@ -15,6 +15,7 @@
 #include "tools/fwlogtool/render/tests/RenderTestSupport.h"
 
 #include "simscanner/FirmwareImages.h"
+#include "simscanner/FirmwareLogs.h"
 #include "simscanner/SimScanner.h"
 
 #include "platform/base/Paths.h"
@@ -51,7 +52,7 @@ protected:
         Settings().programFolder = folder_;
         Settings().iniPath = folder_ + "/fwlogtool.ini";
         std::ofstream(Settings().iniPath) << "[SCANNER]\nNAME_000=Arvo\nNAME_001=rasko\nNAME_002=Resma\nNAME_003=Dulva\n"
-                                             "NAME_004=KH Ostiv\nNAME_005=Nemba\nNAME_006=SIMSCAN\n";
+                                             "NAME_004=KH Ostiv\nNAME_005=Nemba\nNAME_006=SIMSCAN\nNAME_007=Tamor\n";
         Settings().outputLogPath = folder_ + "/log/ScannerLog.log";
         fs::create_directories(folder_ + "/log");
     }
@@ -200,6 +201,46 @@ TEST_F(CollectedText, TheFlatbedImageInFull) {
         << log.substr(dump);
     // The image the device holds is the one the test expects.
     EXPECT_EQ(simscanner::EepromImageFields(simscanner::EepromImageLayout::kE).size(), 16u);
+}
+
+// The flash tables, the lifetime log and the error log of a system-on-chip
+// model, collected and rendered; the lines are written here from the
+// renderers' tables and the device's known bytes.
+TEST_F(CollectedText, TheLogsAndTablesOfTheSimulatedScanner) {
+    Device("Tamor 1", "", "logs");
+    Detect();
+    const std::string log = Collect("Tamor 1", {5, 6, 14}, true);
+    std::vector<std::string> lines = {" Data Name : Tamor 1 Flash Information(SOC)", "All Block Count =    3", ""};
+    for (std::uint32_t e = 0; e < simscanner::kFlashInfoBlocks; ++e) {
+        auto b = [&](std::uint32_t k) { return simscanner::FlashInfoByte(250, e, k); };
+        char line[128];
+        std::snprintf(line, sizeof line, "%04u / %02x%02x       / 0x%04x / 0x%08x / 0x%04x / 0x%02x(?)", e, b(0), b(1),
+                      b(2) << 8 | b(3), unsigned(b(4)) << 24 | b(5) << 16 | b(6) << 8 | b(7), b(8), b(9));
+        lines.push_back(line);
+    }
+    EXPECT_TRUE(InOrder(log, lines));
+    // The lifetime log: table T7 of the Tamor family, slots 0-62.
+    auto entry = [](std::uint32_t slot) {
+        std::uint32_t v = 0;
+        for (std::uint32_t k = 0; k < 4; ++k) v = v << 8 | simscanner::LifetimeByte(4 + 4 * slot + k);
+        return v;
+    };
+    char cover[64], lamp[64];
+    std::snprintf(cover, sizeof cover, "%10d\t; Cover open count", static_cast<std::int32_t>(entry(0)));
+    std::snprintf(lamp, sizeof lamp, "%10.1f\t; Lamp(LED) lighting time (h)", entry(13) / 60.0);
+    EXPECT_TRUE(InOrder(log, {" Data Name : Tamor 1 Lifetime Log", "     Count\t; Content", "=========================", cover,
+                              lamp}));
+    // The error log: three entries of an unknown type, each its own line.
+    std::vector<std::string> errors = {" Data Name : Tamor 1 Error Log ", "All Log Count =     3"};
+    for (std::uint32_t n = 0; n < simscanner::kErrorLogEntries; ++n) {
+        auto b = [&](std::uint32_t k) { return simscanner::ErrorLogByte(16 * n + k); };
+        char line[128];
+        std::snprintf(line, sizeof line, "%5u ; 20%02d/%02d/%02d %02d:%02d:%02d  %10d     ", n + 1, b(0), b(1), b(2), b(3), b(4),
+                      b(5), static_cast<int>(std::uint32_t(b(12)) << 24 | b(13) << 16 | b(14) << 8 | b(15)));
+        errors.push_back(line);
+    }
+    EXPECT_TRUE(InOrder(log, errors));
+    EXPECT_EQ(log.find("damaged"), std::string::npos);
 }
 
 // The boot check by the device's firmware versions: the first update
