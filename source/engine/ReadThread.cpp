@@ -109,6 +109,14 @@ int CScanEngine::ReadThread(int mode) {
         }
         return finishThread(1);
     };
+    // A page whose read scanctl cancelled (not the user's cancel, condition
+    // 2) as its sheet found no paper: the device status is that of an empty
+    // feeder, one of the normal ends of a read.
+    auto ranOutOfPaper = [&]() {
+        if (err.cls != 100 || err.code >> 16 != TWRC_CANCEL || (err.code & 0xFFFF) == 2) return false;
+        FetchExtendedStatus();
+        return extStatus.ErrorCode == 3 && extStatus.AddInfo == 0x380;
+    };
     auto resetPending = [&](uint32_t where) {
         const TW_UINT16 rc = b->CallDSEntry(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
         if (rc != TWRC_SUCCESS) ControlFailed(err, 4, rc, where);
@@ -181,7 +189,19 @@ int CScanEngine::ReadThread(int mode) {
             const int stripsRead = ReadImageStrips(estimate, templ, &written, &buffer, &bytesPerRow, &err);
             // The assisted-scan window stays in front of the device's own windows.
             if (owner && owner->m_hAssistWnd) plat::SetForegroundWindow(static_cast<plat::HWND>(owner->m_hAssistWnd.load()));
-            if (stripsRead != 0) return errorExit();
+            if (stripsRead != 0) {
+                // A feeder found empty as a later sheet of the run starts is
+                // the run's end, as when scanctl's read-ahead meets it: the
+                // pages before it stand and no failure follows them.
+                if (!(pageRead && ranOutOfPaper())) return errorExit();
+                if (assisted)
+                    ClearLastAssistPendingCount();
+                else
+                    ClearLastPendingCount();
+                pending.Count = 0;
+                toFinish = true;
+                break;
+            }
             // 5.5
             void* keptCopy = nullptr;
             TW_IMAGEINFO info{};
