@@ -316,6 +316,35 @@ TEST_F(ScanOutcome, ABatchOfBlankSheetsEndsWithoutAPage) {
     ASSERT_TRUE(Open());
 }
 
+// Sheets of words printed on both sides, turned every way, at each class
+// of resolution the blank-page unit judges (as scanned up to 200 dpi,
+// reduced by two up to 400, by three above), duplex with blank-page discard
+// on: every side is kept. The back of such a sheet has its own lines where
+// the mirrored lines of its front lie, as dark as the front's: they are
+// print, not the front shining through, and no side is taken for blank.
+TEST_F(ScanOutcome, DuplexTextSheetsKeepEverySideAtEveryResolution) {
+    ASSERT_EQ(SetOne(ICAP_AUTODISCARDBLANKPAGES, TWTY_INT32, static_cast<uint32_t>(TWBP_AUTO)), TWRC_SUCCESS)
+        << Status();
+    for (const int dpi : {100, 150, 300, 400, 600}) {
+        SCOPED_TRACE(testing::Message() << dpi << " dpi");
+        ASSERT_EQ(SetResolution(dpi), TWRC_SUCCESS) << Status();
+        Sheets({"text turn 0", "text turn 90", "text turn 180", "text turn 270"});
+        std::vector<Received> pages;
+        ASSERT_TRUE(ScanAll(TWPT_BW, true, pages, 8));
+        ASSERT_EQ(pages.size(), 8u);
+        EXPECT_EQ(endRc, TWRC_SUCCESS);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE(i);
+            // Lines of words cover some percent of a side; a blank one none.
+            uint64_t dark = 0;
+            const ReceivedImage& p = pages[i].image;
+            for (uint32_t y = 0; y < p.height; y += 2)
+                for (uint32_t x = 0; x < p.width; x += 2) dark += p.Dark(x, y);
+            EXPECT_GT(dark * 4, uint64_t{p.width} * p.height / 100);
+        }
+    }
+}
+
 // With barcode detection on, duplex sheets with and without a code: every
 // side is delivered; the side with the code reports it, every other side
 // reports none (the count entry without an item, TWRC_DATANOTAVAILABLE, and
