@@ -378,9 +378,13 @@ TEST_F(ScanOutcome, KeptPageMemoryLeavesRoomForThePagesInFlight) {
     std::atomic<size_t> excess{0}, most{0};
     std::thread watch([&] {
         while (scanning) {
-            uint64_t inUse = 0;
+            // In use read on both sides of the mapped bytes: a page allocated
+            // in between counts in both.
+            uint64_t inUse = 0, inUseAfter = 0;
             pipeline.GetMemStat(nullptr, nullptr, &inUse, nullptr);
             const size_t mapped = plat::PageBuffersMappedBytes();
+            pipeline.GetMemStat(nullptr, nullptr, &inUseAfter, nullptr);
+            inUse = std::max(inUse, inUseAfter);
             most = std::max(most.load(), mapped);
             const size_t room = std::max<size_t>(kBound, static_cast<size_t>(inUse));
             if (mapped > room) excess = std::max(excess.load(), mapped - room);
@@ -400,9 +404,11 @@ TEST_F(ScanOutcome, KeptPageMemoryLeavesRoomForThePagesInFlight) {
     }
     scanning = false;
     watch.join();
-    // A colour page of 300 dpi is 25 MB: a block freed between the two
-    // readings of a sample may show as kept beside the pages in use.
-    EXPECT_LE(excess.load(), size_t{26} << 20) << most.load() / 1048576.0 << " MB at most";
+    // A colour page of 300 dpi is 25 MB. Beyond what is in use stand a page
+    // read in strips, which holds address space to grow into, and a block
+    // freed in the middle of a sample; kept blocks beside a full bound would
+    // add the bound (96 MB).
+    EXPECT_LE(excess.load(), size_t{64} << 20) << most.load() / 1048576.0 << " MB at most";
 }
 
 // With barcode detection on, duplex sheets with and without a code: every

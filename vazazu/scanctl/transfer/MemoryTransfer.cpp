@@ -417,8 +417,9 @@ WORD MemXfer(TripletRecord& t) {
     // notes only there (the sheet itself was read whole) ends the batch
     // here, as the read-ahead's check of the sheet does in RAM cache mode.
     if (const TW_UINT16 checked = CheckPaperAfterSheet(); checked != TWRC_XFERDONE) {
-        if (checked == kReadPageAgain) return MemXfer(t);
-        return checked;
+        if (checked != kReadPageAgain) return checked;
+        if (IsAdfSource()) --ErrorGuideJob().pagesRead;  // counted again as it is read again
+        return MemXfer(t);
     }
     if (RemainingTransferCount > 0) --RemainingTransferCount;
     DsStatus.ConditionCode = TWCC_SUCCESS;
