@@ -499,8 +499,9 @@ TEST(InstalledScan, AFaultStopsTheBatchAlikeOnEveryReadPath) {
         std::string last = c.last;
         last.replace(last.find("OUT"), 3, out);
         EXPECT_NE(LastLine(c.code == 0 ? run.out : run.err).find(last), std::string::npos) << run.out << run.err;
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_NE(run.err.find("TWRC_FAILURE, TWCC_PAPERDOUBLEFEED"), std::string::npos) << run.err;
+        }
         const auto pages = Pages(out);
         ASSERT_EQ(static_cast<int>(pages.size()), c.pages) << run.out << run.err;
         for (size_t i = 0; i < pages.size(); ++i) {
