@@ -55,7 +55,28 @@ struct ScanOptions {
 struct PageFormat {
   TW_UINT16 pixelFlavor = TWPF_CHOCOLATE;
   int sides = 1;  // images per sheet: 2 with duplex
+  bool discardsBlank = false;  // the source drops blank pages (ICAP_AUTODISCARDBLANKPAGES)
 };
+
+// Where the last page the source delivered lies in the feeder's order: the
+// physical sheet it was scanned from (the source's own count,
+// TWEI_PAPERCOUNT, which counts the sheets of discarded pages too) and its
+// side.
+struct LastSheet {
+  int sheet = 0;       // 0: not told
+  bool front = false;  // TWCS_TOP
+};
+
+LastSheet SheetOfPage(const PageInfo& info) {
+  LastSheet last;
+  for (const auto& [id, text] : info.values) {
+    if (id == TWEI_PAPERCOUNT && !text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
+        text.size() < 10)
+      last.sheet = std::atoi(text.c_str());
+    if (id == TWEI_PAGESIDE) last.front = text == "TWCS_TOP";
+  }
+  return last;
+}
 
 std::string CompressionName(TW_UINT16 c) {
   switch (c) {
@@ -427,14 +448,26 @@ bool ParseInt(const std::string& text, int lo, int hi, int& out) {
 }
 
 // The scan's last words when it stopped before the source's batch ended:
-// how many pages were written and which sheet to put back.
-std::string StoppedAt(int pages, int sides, const std::string& out) {
-  const int sheet = pages / sides + 1;
+// how many pages were written and which sheet to put back. The sheet is the
+// one after the last page's own sheet, by the source's count; a duplex
+// sheet whose front came last is that sheet itself, its back missing, unless
+// blank backs are discarded (then its back may have been blank: the sheet
+// after it is named, and that sheet's back told of). Without the source's
+// count the pages written are counted.
+std::string StoppedAt(int pages, const PageFormat& format, const LastSheet& last, const std::string& out) {
+  const int sides = format.sides;
+  const bool known = last.sheet > 0 && pages > 0;
+  const bool frontLast = known ? sides == 2 && last.front : pages % sides != 0;
+  const bool backMissing = frontLast && (!format.discardsBlank || !known);
+  const int sheet = known ? last.sheet + (backMissing ? 0 : 1) : pages / sides + 1;
   std::string text = std::to_string(pages) + " page(s) written into " + out + "; the scan stopped at sheet " +
                      std::to_string(sheet);
-  if (pages % sides != 0) text += " (its front is page " + std::to_string(pages) + ", its back is missing)";
-  return text + ": put sheet " + std::to_string(sheet) +
-         " and the sheets after it back in the feeder and scan them again";
+  if (backMissing) text += " (its front is page " + std::to_string(pages) + ", its back is missing)";
+  text += ": put sheet " + std::to_string(sheet) + " and the sheets after it back in the feeder and scan them again";
+  if (frontLast && !backMissing)
+    text += " (the back of sheet " + std::to_string(sheet - 1) + " was not written: discarded as blank, or lost " +
+            "with the fault; if it is not blank, scan sheet " + std::to_string(sheet - 1) + " again too)";
+  return text;
 }
 
 // The pages already in the output folder: the number after the highest
@@ -480,6 +513,7 @@ struct Batch {
   bool failed = false;    // the source failed a page (not a cancel), or a page could not be written
   bool local = false;     // a file of this program could not be written
   TW_UINT16 condition = TWCC_SUCCESS;
+  LastSheet lastSheet;    // of the last page the source delivered and this program kept
 };
 
 // Boxes of the source that nobody could see are held back and written to
@@ -582,6 +616,10 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
       format.sides = 2;
     if (GetCap(session, MSG_GETCURRENT, ICAP_PIXELFLAVOR, text, type) == TWRC_SUCCESS && text == "TWPF_VANILLA")
       format.pixelFlavor = TWPF_VANILLA;
+    TW_INT32 discard = TWBP_DISABLE;
+    if (GetCap(session, MSG_GETCURRENT, ICAP_AUTODISCARDBLANKPAGES, text, type) == TWRC_SUCCESS &&
+        ParseValueName(ICAP_AUTODISCARDBLANKPAGES, text, discard))
+      format.discardsBlank = discard != TWBP_DISABLE;
   }
   const std::vector<TW_UINT16> infoIds = SupportedExtImageInfo(session);
   PipelineLog pipelineLog;
@@ -763,6 +801,7 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
     }
     blocks.ahead.Drop();
     written(true);
+    if (!tableInfos.empty()) batch.lastSheet = SheetOfPage(tableInfos.back());
     if (!infoIds.empty()) {
       std::string tableError;
       if (!AppendPagesTable(opt.out, infoIds, tablePages, tableInfos, tableError)) ctx.Warn(tableError);
@@ -811,7 +850,7 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
     for (const std::string& cause : causes) ctx.Warn("the image pipeline could not do what the settings ask: " + cause);
     if (!causes.empty()) ctx.Warn("(the image pipeline's log: " + pipelineLog.Path() + ")");
   }
-  if (last.failed) return ctx.Fail(StoppedAt(pages, format.sides, opt.out));
+  if (last.failed) return ctx.Fail(StoppedAt(pages, format, last.lastSheet, opt.out));
   return ctx.Fail(std::to_string(pages) + " page(s) written into " + opt.out);
 }
 

@@ -91,12 +91,12 @@ protected:
         return v;
     }
 
-    // TWEI_DESKEWSTATUS of the page just transferred (0xFFFFFFFF when not given).
-    uint32_t DeskewStatus() {
+    // An entry of the page just transferred (0xFFFFFFFF when not given).
+    uint32_t ExtItem(TW_UINT16 id) {
         std::vector<uint8_t> record(sizeof(TW_EXTIMAGEINFO));
         auto* ext = reinterpret_cast<TW_EXTIMAGEINFO*>(record.data());
         ext->NumInfos = 1;
-        ext->Info[0].InfoID = TWEI_DESKEWSTATUS;
+        ext->Info[0].InfoID = id;
         if (Image(DAT_EXTIMAGEINFO, MSG_GET, ext) != TWRC_SUCCESS || ext->Info[0].ReturnCode != TWRC_SUCCESS)
             return 0xFFFFFFFFu;
         TW_UINTPTR item = 0;
@@ -121,7 +121,8 @@ protected:
             if (Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib) != TWRC_XFERDONE) return Fail("native transfer");
             const std::vector<uint8_t> bytes = capstest::Take(dib);
             pages.push_back(FromDib(bytes.data(), bytes.size()));
-            deskewStatus_.push_back(DeskewStatus());
+            deskewStatus_.push_back(ExtItem(TWEI_DESKEWSTATUS));
+            skewAngle_.push_back(static_cast<int32_t>(ExtItem(TWEI_SKEWORIGINALANGLE)));
             TW_PENDINGXFERS p{};
             if (Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p) != TWRC_SUCCESS) return Fail("MSG_ENDXFER");
             pending = static_cast<TW_INT16>(p.Count);
@@ -134,6 +135,7 @@ protected:
     }
 
     std::vector<uint32_t> deskewStatus_;  // TWEI_DESKEWSTATUS of each page ScanAll received
+    std::vector<int32_t> skewAngle_;      // its TWEI_SKEWORIGINALANGLE (tenths of a degree)
 };
 
 // Every combination of border detection, deskew, the deskew mode and the
@@ -312,6 +314,60 @@ TEST_F(ApplicationSettings, ADocumentRunningPastTheWindowIsStraightenedAndCut) {
         EXPECT_EQ(dark, 0u);
         EXPECT_TRUE(p.Label(300).found);
     }
+}
+
+// A document that runs past both sides of the window (an A4 sheet turned by
+// 4.2 degrees: on a legal window, both sides of it, and in black and white
+// at 400 dpi on a letter window) with deskew asked for alone (border
+// detection off): each page is the document straightened and cut to what
+// the window holds of it, its width whole, never a strip of it.
+TEST_F(ApplicationSettings, DeskewAloneStraightensADocumentPastBothSidesOfTheWindow) {
+    struct Case {
+        int dpi;
+        TW_UINT16 pixelType, paper;
+        bool duplex;
+    };
+    const Case cases[] = {{100, TWPT_GRAY, TWSS_USLEGAL, true}, {400, TWPT_BW, TWSS_USLETTER, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dpi << " dpi, paper " << c.paper);
+        ASSERT_EQ(SetResolution(c.dpi), TWRC_SUCCESS) << Status();
+        ASSERT_EQ(SetOne(ICAP_SUPPORTEDSIZES, TWTY_UINT16, c.paper), TWRC_SUCCESS) << Status();
+        ASSERT_EQ(SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, c.duplex ? 1 : 0), TWRC_SUCCESS) << Status();
+        ASSERT_EQ(SetOne(ICAP_AUTOMATICDESKEW, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+        ASSERT_EQ(Current(ICAP_AUTOMATICBORDERDETECTION), 0u);
+        Sheets({"skew 4.2 text"});
+        std::vector<ReceivedImage> pages;
+        ASSERT_TRUE(ScanAll(c.pixelType, c.duplex ? 2 : 1, pages));
+        ASSERT_EQ(pages.size(), c.duplex ? 2u : 1u);
+        for (const ReceivedImage& p : pages) {
+            EXPECT_NEAR(p.width, 8.27 * c.dpi, 0.02 * c.dpi);
+            EXPECT_GE(p.height, 11.0 * c.dpi - 2);
+            EXPECT_LE(p.height, 11.75 * c.dpi);
+            EXPECT_TRUE(p.Label(c.dpi).found);
+        }
+    }
+}
+
+// Each page carries the skew of its own sheet (TWEI_SKEWORIGINALANGLE,
+// tenths of a degree as the scanner reports it), not that of a sheet fed
+// after it: sheets at 0, 2, 0 and -2 degrees, simplex and duplex, where
+// scanctl reads ahead (100 dpi) and where it reads each sheet as it is
+// asked for (400 dpi).
+TEST_F(ApplicationSettings, EachPageCarriesItsOwnSheetsSkew) {
+    for (const int dpi : {100, 400})
+        for (const bool duplex : {false, true}) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, " << (duplex ? "duplex" : "simplex"));
+            ASSERT_EQ(SetResolution(dpi), TWRC_SUCCESS) << Status();
+            ASSERT_EQ(SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, duplex ? 1 : 0), TWRC_SUCCESS) << Status();
+            Sheets({"size 5 7 text", "size 5 7 text skew 2", "size 5 7 text", "size 5 7 text skew -2"});
+            std::vector<ReceivedImage> pages;
+            skewAngle_.clear();
+            ASSERT_TRUE(ScanAll(TWPT_BW, duplex ? 8 : 4, pages));
+            const std::vector<int32_t> sheets = {0, 20, 0, -20};
+            std::vector<int32_t> expected;
+            for (const int32_t s : sheets) expected.insert(expected.end(), duplex ? 2 : 1, s);
+            EXPECT_EQ(skewAngle_, expected);
+        }
 }
 
 // A double feed the scanner reports after reading the sheet whole, with
