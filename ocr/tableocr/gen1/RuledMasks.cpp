@@ -157,7 +157,9 @@ int SEL_mask_new(const int* members, int memberCount, const LblRect* labels, int
             }
             const Band lastBand = walk.Finish();
             if (lastBand.set) {
-                const int from = std::max(prevStart < 0 ? S : prevStart, x0), to = std::min(last ? x1 : E, x1);
+                // From the previous window's block start (the member's left edge for
+                // the first window) to this window's end.
+                const int from = std::max((prevStart < 0 ? S : prevStart) - h, x0), to = std::min(last ? x1 : E, x1);
                 if (to >= from) copyRow(y0 + (lastBand.a + lastBand.b) / 2, from, from, to - from + 1);
             }
             prevStart = S;
@@ -222,7 +224,7 @@ int SEL_mask_new_tate(const int* members, int memberCount, const LblRect* labels
             }
             const Band lastBand = walk.Finish();
             if (lastBand.set) {
-                const int from = std::max(prevStart < 0 ? S : prevStart, y0), to = std::min(last ? y1 : E, y1);
+                const int from = std::max((prevStart < 0 ? S : prevStart) - h, y0), to = std::min(last ? y1 : E, y1);
                 if (to >= from) copyColumn(x0 + (lastBand.a + lastBand.b) / 2, from, from, to - from + 1);
             }
             prevStart = S;

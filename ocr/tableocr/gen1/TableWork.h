@@ -7,6 +7,7 @@
 #include "ocr/tableocr/SrcCmn/LineRecords.h"
 #include "ocr/tableocr/SrcCmn/SelSettings.h"
 
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr int kMaxTableCells = 6000;
@@ -67,6 +68,9 @@ struct CornerInf {
     float thickness;   // mean of the four lines
 };
 static_assert(sizeof(CornerInf) == 68);
+static_assert(offsetof(CornerInf, lineA) == 8 && offsetof(CornerInf, lineC) == 32 && offsetof(CornerInf, index) == 40);
+static_assert(offsetof(CornerInf, rounded) == 56 && offsetof(CornerInf, cornerSize) == 58 &&
+              offsetof(CornerInf, skip) == 60 && offsetof(CornerInf, thickness) == 64);
 
 struct SegmtPiece {
     int32_t x0, y0, x1, y1, kind;

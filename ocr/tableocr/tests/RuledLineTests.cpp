@@ -1,10 +1,12 @@
 // The resolution parameter sets and mode flags, the band masks and the
 // chaining and merging of runs into ruled lines: unit cases and drawn table
 // pages whose lines are known.
+#include "ocr/tableocr/SrcCmn/CmnWork.h"
 #include "ocr/tableocr/SrcCmn/LabelImage.h"
 #include "ocr/tableocr/SrcCmn/SelSettings.h"
 #include "ocr/tableocr/colour/TuningSets.h"
 #include "ocr/tableocr/gen1/LineMerge.h"
+#include "ocr/tableocr/gen1/LineRefine.h"
 #include "ocr/tableocr/gen1/RuledMasks.h"
 #include "ocr/tableocr/tests/Pipeline.h"
 #include "ocr/tableocr/tests/TablePages.h"
@@ -287,6 +289,9 @@ std::vector<PageCase> PageCases() {
     auto skewed = Spec(300, 1.0, 3);
     skewed.merged = {{1, 1}, {3, 2}};
     cases.push_back({"300 dpi merged cells, 1 degree", skewed});
+    auto rounded = Spec(300, 0.3, 3);
+    rounded.cornerRadius = 60;
+    cases.push_back({"300 dpi rounded corners", rounded});
     auto twice = Spec(200, -0.8, 3);
     twice.doubleRows = {0};
     cases.push_back({"200 dpi double rule, -0.8 degree", twice});
@@ -359,6 +364,23 @@ TEST(RuledLines, FindTheDrawnLinesOfTablePages) {
                         l.bottom >= y1 - 0.1 * (y1 - y0);
             }
             EXPECT_TRUE(found) << c.name << ": vertical line " << i << " at x " << d.x0 / f << ", y " << y0 << ".." << y1;
+        }
+        // Rounded frame corners are completed along their arcs: the four
+        // ends of the top and bottom lines, then those of the side lines.
+        if (c.spec.cornerRadius) {
+            CmnWork cmn{};
+            ASSERT_EQ(SetCmn(&cmn, steps.r, 0), 0);
+            tbl_complete_rounded_h(&cmn, steps.box, &steps.yokoRunCount, steps.yokoRuns.data(), &steps.tateRunCount,
+                                   steps.tateRuns.data(), &steps.yokoCount, steps.yoko.data(), &steps.tateCount,
+                                   steps.tate.data(), steps.Image());
+            EXPECT_EQ(cmn.rounded, 1) << c.name;
+            EXPECT_EQ(cmn.yokoPieceCount, 4) << c.name;
+            tbl_complete_rounded_v(&cmn, steps.box, &steps.yokoRunCount, steps.yokoRuns.data(), &steps.tateRunCount,
+                                   steps.tateRuns.data(), &steps.yokoCount, steps.yoko.data(), &steps.tateCount,
+                                   steps.tate.data(), steps.Image());
+            EXPECT_EQ(cmn.tatePieceCount, 4) << c.name;
+            EXPECT_GE(cmn.cornerSize, c.spec.cornerRadius / steps.f) << c.name;
+            free_cmn(&cmn);
         }
         // The vertical lines are ranked left to right.
         for (int k = 0; k + 1 < steps.tateCount; ++k)
