@@ -45,7 +45,7 @@ inline constexpr int kClabelMaxLabels = 60000;
 // bytes from that byte to the byte of the right column; coordinates count
 // from the first pixel of that byte and from the top row. The window's left
 // and right column (page x) mask the first and the last byte; null masks
-// nothing. On kClabelOk *labels holds *count records (tracked_calloc), each
+// nothing (but a width off the byte grid masks the columns past it). On kClabelOk *labels holds *count records (tracked_calloc), each
 // with its run array, and *groups the first label index of every band of
 // rows between blank rows and, last, the total; the caller frees every run
 // array, the labels and the groups with tracked_free. 1: memory exhausted or
