@@ -15,6 +15,7 @@
 #include "platform/window/Window.h"
 #include "setup/UninKvrtw/RemovalData.h"
 #include "setup/common/Exports.h"
+#include "setup/common/FileOps.h"
 #include "setup/common/SetupPaths.h"
 
 #include <sys/stat.h>
@@ -68,7 +69,7 @@ std::vector<std::string> MatchingFiles(const std::string& folder, const char* pa
     return names;
 }
 
-bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool DeleteFile(const std::string& path) { return kvrsetup::DeleteFileWin(path); }
 
 void CloseWindowTitled(const char* className, const char* title) {
     plat::HWND w = plat::FindWindow(className, title);

@@ -12,6 +12,7 @@
 #include "platform/kernel/Wait.h"
 #include "platform/module/Module.h"
 #include "platform/window/Window.h"
+#include "setup/common/FileOps.h"
 #include "setup/common/SetupPaths.h"
 #include "setup/panelremove/RemovalLists.h"
 
@@ -33,7 +34,7 @@ std::string WithSlash(std::string folder) {
     return folder;
 }
 
-bool DeleteOne(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool DeleteOne(const std::string& path) { return kvrsetup::DeleteFileWin(path); }
 
 // The process whose program file is exactly `program` (the Linux name of a
 // Windows program name), or 0.
