@@ -4,6 +4,7 @@
 #include "platform/config/FileStore.h"
 #include "platform/config/Ini.h"
 #include "setup/KVRTWMKIC/Station.h"
+#include "setup/common/ModuleSettings.h"
 #include "setup/common/SetupPaths.h"
 #include "setup/common/VersionText.h"
 
@@ -42,17 +43,7 @@ Options ReadOptions(const std::vector<std::string>& args, const std::string& set
     return o;
 }
 
-std::string SettingsFileOf(const std::string& modulePath) {
-    // The Windows name of the module: a program has ".exe", a library ".dll".
-    std::string path = modulePath;
-    const std::string base = plat::BaseName(path);
-    if (base.size() > 3 && plat::EqualsNoCase(base.substr(base.size() - 3), ".so"))
-        path = path.substr(0, path.size() - 3) + ".dll";
-    else if (base.find('.') == std::string::npos)
-        path += ".exe";
-    if (path.size() <= 5) return {};
-    return path.substr(0, path.size() - 3) + "ini";
-}
+std::string SettingsFileOf(const std::string& modulePath) { return kvrsetup::SettingsFileOf(modulePath); }
 
 std::vector<ModelRow> ReadModelTable(const std::string& folder) {
     std::vector<ModelRow> rows;
