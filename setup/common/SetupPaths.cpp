@@ -27,21 +27,18 @@ std::string ResolveBelow(const std::string& folder, std::string_view windowsPath
         const std::string part = text.substr(at, end - at);
         at = end + 1;
         if (part.empty() || part == ".") continue;
-        std::string chosen = part;
+        // Windows names one folder in any case: of the entries that differ
+        // only in case, the same one is taken whatever the case written.
+        std::string chosen;
         if (exists) {
             std::error_code ec;
-            if (!fs::exists(fs::path(path) / part, ec)) {
-                exists = false;
-                for (fs::directory_iterator it(path.empty() ? "." : path, ec), e; !ec && it != e; it.increment(ec)) {
-                    const std::string name = it->path().filename().string();
-                    if (plat::EqualsNoCase(name, part)) {
-                        chosen = name;
-                        exists = true;
-                        break;
-                    }
-                }
+            for (fs::directory_iterator it(path.empty() ? "." : path, ec), e; !ec && it != e; it.increment(ec)) {
+                const std::string name = it->path().filename().string();
+                if (plat::EqualsNoCase(name, part) && (chosen.empty() || name < chosen)) chosen = name;
             }
         }
+        exists = !chosen.empty();
+        if (chosen.empty()) chosen = part;
         path = plat::JoinPath(path, chosen);
     }
     return path;

@@ -17,8 +17,9 @@ std::string SystemFolder();
 std::string DriverFolder();
 
 // A path below folder written the Windows way (backslashes or slashes,
-// any case): each part that exists in another case is taken as it exists;
-// parts that do not exist are kept as written.
+// any case): each part is taken as it exists in any case (of entries that
+// differ only in case, always the first in byte order); parts that do not
+// exist are kept as written.
 std::string ResolveBelow(const std::string& folder, std::string_view windowsPath);
 // The same below the Windows folder.
 std::string WindowsPath(std::string_view windowsPath);

@@ -72,7 +72,8 @@ void ClosePanelWindow(const char* title) {
 void DeleteFiles(const std::string& folder, const char* const* names, bool retry) {
     for (const char* const* n = names; *n; ++n) {
         const std::string path = folder + *n;
-        if (!DeleteOne(path) && retry) {
+        // A file that is not there needs no second try.
+        if (!DeleteOne(path) && retry && plat::FileExists(path)) {
             plat::Sleep(500);
             DeleteOne(path);
         }

@@ -200,6 +200,23 @@ bool Daemon::Stop() {
     return code == 0;
 }
 
+Background::Background(const std::string& program, const std::vector<std::string>& args) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_ = Spawn(program, args, null);
+    ::close(null);
+}
+
+Background::~Background() {
+    if (pid_ > 0) Reap(pid_, 0);
+}
+
+bool Background::Running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
+    return pid_ > 0;
+}
+
 void InstalledTree::SetUp() {
     const std::string dsm = plat::test::MakeTempDir("dsm");
     ::setenv("KORVANE_TWAIN_DSM_FOLDER", dsm.c_str(), 1);

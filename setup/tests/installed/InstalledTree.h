@@ -66,6 +66,18 @@ private:
     int pid_ = -1;
 };
 
+// A program left running in the background (ended at the latest with the
+// object).
+class Background {
+public:
+    Background(const std::string& program, const std::vector<std::string>& args);
+    ~Background();
+    bool Running();
+
+private:
+    int pid_ = -1;
+};
+
 // A test on the installed tree: its own manager folder, and a driver folder
 // without data sources before and after it (the removal step runs at its end).
 class InstalledTree : public ::testing::Test {
