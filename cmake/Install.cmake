@@ -132,8 +132,10 @@ data source manager looks (/usr/local/lib/twain), with a daemon that keeps the r
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvane driver team")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-# The install rules run with DESTDIR (the install step is left to postinst).
+# The install rules run with DESTDIR and the package's own prefix (so that
+# the unit names the installed tree; the install step is left to postinst).
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/postinst ${CMAKE_BINARY_DIR}/debian/prerm
     ${CMAKE_BINARY_DIR}/debian/postrm)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -107,6 +107,38 @@ TEST_F(InstalledTree, InstallRegistersEachScannerAndRemovalLeavesNothing) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
+// The package's maintainer scripts, with its paths (the tree in /usr/lib,
+// the state root /var/lib/korvane) turned into the test's, and without the
+// system's service manager.
+std::string Script(const std::string& name, const std::string& stateRoot) {
+    std::string text = test::ReadFile(std::string(KORVANE_DEBIAN_SCRIPTS) + "/" + name);
+    text = test::ReplacePattern(text, "/usr/lib/twain/korvane", Tree());
+    text = test::ReplacePattern(text, "/var/lib/korvane", stateRoot);
+    text = test::ReplacePattern(text, "/run/systemd/system", "/nonexistent/systemd");
+    const std::string path = JoinPath(test::MakeTempDir("scripts"), name);
+    EXPECT_TRUE(test::WriteFile(path, text));
+    return path;
+}
+
+TEST_F(InstalledTree, ThePackagesMaintainerScriptsInstallRemoveAndPurge) {
+    const std::string stateRoot = JoinPath(test::CurrentStateRoot(), "package-state");
+    const std::string postinst = Script("postinst", stateRoot), prerm = Script("prerm", stateRoot),
+                      postrm = Script("postrm", stateRoot);
+    EXPECT_EQ(RunProgram("/bin/sh", {postinst, "configure"}).exitCode, 0);
+    const Ran again = RunProgram("/bin/sh", {postinst, "configure"});
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(RegisteredFiles(), std::vector<std::string>{"Kvrvd0000.ds"});  // the default device of its state root
+    EXPECT_EQ(PublicDsmFinds(Dsm()), std::vector<std::string>{Publication("Kvrvd0000.ds")});
+    EXPECT_TRUE(fs::is_directory(stateRoot));
+    EXPECT_EQ(RunProgram("/bin/sh", {prerm, "remove"}).exitCode, 0);
+    EXPECT_TRUE(RegisteredFiles().empty());
+    EXPECT_TRUE(PublicDsmFinds(Dsm()).empty());
+    EXPECT_EQ(RunProgram("/bin/sh", {postrm, "remove"}).exitCode, 0);
+    EXPECT_TRUE(fs::is_directory(stateRoot));  // a removal keeps the state
+    EXPECT_EQ(RunProgram("/bin/sh", {postrm, "purge"}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(stateRoot));
+}
+
 TEST_F(InstalledTree, ATreeBelowTheManagersFolderIsFoundWhereItIs) {
     // As `cmake --install` to /usr/local puts it: the tree lies below the
     // manager's folder, so the copies in the driver folder are what it finds.
@@ -164,6 +196,12 @@ TEST_F(InstalledTree, TheDaemonFollowsScannersAndAnswersOnItsPipe) {
         SCOPED_TRACE(request);
         EXPECT_EQ(AskServicePipe("\\\\.\\pipe\\KvrtwMkic_Kvrvondra_32", request), " ");
     }
+    // An install step while the daemon runs asks it for a construction and
+    // keeps what is registered.
+    const Ran again = RunProgram(SetupProgram("kvrsetup"), {"install"});
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_NE(again.output.find("asked for a construction"), std::string::npos) << again.output;
+    EXPECT_EQ(RegisteredFiles(), std::vector<std::string>{"Kvrvd0200.ds"});
     // A second station ends at once, saying why.
     const Ran second = RunProgram(StationProgram(), {"Station", "Message"});
     EXPECT_EQ(second.exitCode, 0);
