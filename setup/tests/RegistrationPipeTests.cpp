@@ -167,6 +167,8 @@ TEST(RegistrationPipe, ProgramServesItsPipeAsAService) {
     EXPECT_EQ(Send(name, "ChangeUninstallString").answer, " ");
     EXPECT_FALSE(Send(name, "Other").answered);
     SERVICE_STATUS status{};
+    for (int i = 0; i < 500 && QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_RUNNING; ++i)
+        Sleep(10);
     ASSERT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status)) << GetLastError();
     for (int i = 0; i < 500 && QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_STOPPED; ++i)
         Sleep(10);

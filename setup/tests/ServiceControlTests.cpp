@@ -48,6 +48,8 @@ TEST(ServiceControl, RegisterOpenStartStopRemove) {
     EXPECT_EQ(lib["UnRegKVRTWMKIC"](), 0);
 
     ASSERT_EQ(lib["RegKVRTWMKIC"](), 1);
+    // Started: it reports running once its start is through.
+    for (int i = 0; i < 500 && State() != SERVICE_RUNNING; ++i) Sleep(10);
     EXPECT_EQ(State(), SERVICE_RUNNING);
     EXPECT_EQ(lib["RegKVRTWMKIC"](), 0);  // exists: not created, not started again
     EXPECT_EQ(lib["OpenKVRTWMKIC"](), 1);
