@@ -3,6 +3,8 @@
 // the pipeline core and the simulated scanner of the scanctl test tree.
 #include "source/tests/stack/ProductPipeline.h"
 
+#include "recognition/barreader/tests/CodeDrawing.h"
+
 #include "platform/twain/app/TwainApp.h"
 #include "platform/ui/MessageBox.h"
 #include "simscanner/SimScanner.h"
@@ -125,6 +127,40 @@ TEST_F(AppScan, TheBarcodesOfAPageAreOnItsLineAndInTheTable) {
     EXPECT_EQ(column("TWEI_BARCODECOUNT"), "1");
     EXPECT_EQ(column("TWEI_BARCODETYPE"), "TWBT_3OF9");
     EXPECT_EQ(column("TWEI_PAGESIDE"), "TWCS_TOP");
+}
+
+// Worn codes (drawn at 200 dpi, blurred, grainy and through JPEG at 40) fed
+// from the picture folder are read at the resolutions users scan at, in
+// grey, colour and black and white: the 1-bit image the barcode unit makes
+// for the engine keeps their bars whole.
+TEST_F(AppScan, WornBarcodesAreReadAtTheResolutionsUsersScanAt) {
+    ASSERT_TRUE(e2e::UseProductPipeline());
+    // Code 128 upright, Code 39 turned 90, EAN-13 turned 180, ITF turned 270.
+    const int kSheets[] = {0, 1, 2, 3};
+    const std::string sheets = plat::test::MakeTempDir("worn");
+    for (int k : kSheets) {
+        ASSERT_TRUE(bartest::WritePgm(sheets + "/worn_" + std::to_string(k) + ".pgm", bartest::WornCodeSheet(k, 200, 1)));
+    }
+    const struct {
+        const char* pixel;
+        const char* dpi;
+        int count;
+    } cases[] = {{"gray", "300", 4}, {"rgb", "240", 1}, {"bw", "400", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pixel << " at " << c.dpi << " dpi");
+        ASSERT_EQ(SimScannerControl(0, ("pages folder " + sheets).c_str()), 0);
+        const std::string out = plat::test::MakeTempDir("wornpages");
+        const AppRun r = Twainapp({"scan", "Korvane", "--out", out, "--quiet", "--count", std::to_string(c.count),
+                                   "--pixel", c.pixel, "--dpi", c.dpi, "--paper", "a4", "--set",
+                                   "ICAP_BARCODEDETECTIONENABLED=TRUE"});
+        ASSERT_EQ(r.code, 0) << r.err << e2e::ShownBoxes();
+        for (int i = 0; i < c.count; ++i) {
+            const bartest::WornSheet& sheet = bartest::kWornSheets[kSheets[i]];
+            EXPECT_NE(r.out.find("page_000" + std::to_string(i + 1) + ".bmp  barcode: " + sheet.text + " ("),
+                      std::string::npos)
+                << sheet.text << "\n" << r.out;
+        }
+    }
 }
 
 // With --ui the source's window opens and the command waits in it: Scan in
