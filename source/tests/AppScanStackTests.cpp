@@ -18,10 +18,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -362,6 +364,84 @@ TEST_F(AppScan, FileFormatsFromFormatOrSet) {
             TIFFClose(tif);
             EXPECT_NE(r.out.find("page 2: " + out_ + "/scan_0001.tif (page 2 of it)\n"), std::string::npos) << r.out;
         }
+    }
+}
+
+// The rows of <folder>/pages.tsv, each a map from column name to cell.
+std::vector<std::map<std::string, std::string>> TableRows(const std::string& folder) {
+    std::vector<std::map<std::string, std::string>> rows;
+    std::ifstream in(folder + "/pages.tsv");
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells;
+        std::istringstream c(line);
+        for (std::string cell; std::getline(c, cell, '\t');) cells.push_back(cell);
+        if (line.rfind("page\t", 0) == 0) {
+            names = cells;
+            continue;
+        }
+        std::map<std::string, std::string> row;
+        for (size_t i = 0; i < names.size(); ++i) row[names[i]] = i < cells.size() ? cells[i] : "";
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// pages.tsv says of each page what TWAIN defines, checked against the page:
+// two multi-page scans into one folder number their pages on (1 to 4 on
+// the terminal and in the table); sheets fed at -3 degrees and straightened
+// by the pipeline (automatic deskew, then barcode detection, each of which
+// leaves the device without a deskew result of its own) have the signed
+// skew (-30, tenths of a degree) and TWDSK_SUCCESS; the frame is that of the
+// page delivered, as large as the TIFF page.
+TEST_F(AppScan, ThePagesTableHoldsWhatEachPageIs) {
+    ASSERT_TRUE(e2e::UseProductPipeline());
+    ASSERT_EQ(SimScannerControl(0, "pages generated 10"), 0);
+    ASSERT_EQ(SimScannerControl(0, "sheets skew -3 text size 8 10.5"), 0);
+    const char* const kStraighten[] = {"ICAP_AUTOMATICDESKEW=TRUE", "ICAP_BARCODEDETECTIONENABLED=TRUE"};
+    for (int scan = 0; scan < 2; ++scan) {
+        const AppRun r = Twainapp({"scan", "Korvane", "--out", out_, "--quiet", "--count", "2", "--dpi", "200",
+                                   "--xfer", "file", "--format", "tiff-multi", "--set", kStraighten[scan]});
+        ASSERT_EQ(r.code, 0) << r.err << e2e::ShownBoxes();
+        const std::string file = out_ + "/scan_000" + std::to_string(scan + 1) + ".tif";
+        for (int k = 1; k <= 2; ++k)
+            EXPECT_NE(r.out.find("page " + std::to_string(2 * scan + k) + ": " + file + " (page " + std::to_string(k) +
+                                 " of it)\n"),
+                      std::string::npos)
+                << r.out;
+    }
+    const auto rows = TableRows(out_);
+    ASSERT_EQ(rows.size(), 4u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const auto& row = rows[i];
+        EXPECT_EQ(row.at("page"), std::to_string(i + 1));
+        EXPECT_EQ(row.at("file"), "scan_000" + std::to_string(i / 2 + 1) + ".tif");
+        EXPECT_EQ(row.at("TWEI_DESKEWSTATUS"), "TWDSK_SUCCESS");
+        EXPECT_EQ(row.at("TWEI_SKEWORIGINALANGLE"), "-30");
+        EXPECT_EQ(row.at("TWEI_PAGESIDE"), "TWCS_TOP");
+        EXPECT_EQ(row.at("TWEI_CAMERA"), "/Camera_Bitonal_Front");
+        EXPECT_EQ(row.at("TWEI_FRAMENUMBER"), "1");
+        // The frame of the page in the file: its size at its resolution.
+        TIFF* tif = TIFFOpen((out_ + "/" + row.at("file")).c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        ASSERT_TRUE(TIFFSetDirectory(tif, static_cast<tdir_t>(i % 2)));
+        uint32_t width = 0, length = 0;
+        float xres = 0, yres = 0;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length);
+        TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres);
+        TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres);
+        TIFFClose(tif);
+        ASSERT_GT(xres, 0);
+        ASSERT_GT(yres, 0);
+        double left = -1, top = -1, right = -1, bottom = -1;
+        ASSERT_EQ(std::sscanf(row.at("TWEI_FRAME").c_str(), "%lf,%lf,%lf,%lf", &left, &top, &right, &bottom), 4)
+            << row.at("TWEI_FRAME");
+        EXPECT_NEAR(right - left, width / xres, 0.01) << row.at("TWEI_FRAME");
+        EXPECT_NEAR(bottom - top, length / yres, 0.01) << row.at("TWEI_FRAME");
+        EXPECT_NEAR(right - left, 8.0, 0.05);  // the document, cut out
+        EXPECT_NEAR(bottom - top, 10.5, 0.05);
     }
 }
 

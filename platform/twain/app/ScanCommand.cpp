@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <iostream>
@@ -438,8 +439,9 @@ std::string StoppedAt(int pages, int sides, const std::string& out) {
 }
 
 // The pages already in the output folder: the number after the highest
-// "page_NNNN.*" and after the highest "scan_NNNN.tif", so that a scan never
-// writes over an earlier batch. A "page_NNNN.*.part" left by a run that
+// "page_NNNN.*" (and after the highest page of pages.tsv) and after the
+// highest "scan_NNNN.tif", so that a scan never writes over an earlier batch
+// nor numbers its pages as one did. A "page_NNNN.*.part" left by a run that
 // died while writing is removed.
 struct FolderNumbers {
   int nextPage = 1;
@@ -470,6 +472,14 @@ FolderNumbers ReadFolder(const std::string& folder, Context& ctx) {
     if (part) continue;
     n.nextPage = std::max(n.nextPage, NumberOf(file, "page_") + 1);
     n.nextScan = std::max(n.nextScan, NumberOf(file, "scan_") + 1);
+  }
+  // The pages of a multi-page file have no file of their own: the table
+  // beside the pages holds their numbers.
+  std::ifstream table(std::filesystem::path(folder) / "pages.tsv");
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+    const long page = std::strtol(line.c_str(), nullptr, 10);
+    if (page > 0 && page < 1000000000) n.nextPage = std::max(n.nextPage, static_cast<int>(page) + 1);
   }
   return n;
 }
