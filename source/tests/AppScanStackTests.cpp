@@ -5,6 +5,7 @@
 
 #include "recognition/barreader/tests/CodeDrawing.h"
 
+#include "platform/base/Paths.h"
 #include "platform/twain/app/TwainApp.h"
 #include "platform/ui/MessageBox.h"
 #include "simscanner/SimScanner.h"
@@ -226,10 +227,16 @@ TEST_F(AppScan, AJamInTheWindowsScanIsShownOverTheWindow) {
     };
     QTimer::singleShot(0, drive);
     const AppRun r = Twainapp(Scan({"--ui", "--count", "3"}));
-    // The source may close its window after the fault or keep it for the
-    // next scan (then Close ends the command); either way the run failed.
-    EXPECT_GE(step, 2) << r.err;
+    // After the device error the source asks to be closed (MSG_CLOSEDSREQ):
+    // the window goes without Close, and the run fails with the advice a
+    // scan without the window gives.
+    EXPECT_EQ(step, 2) << r.err;
     EXPECT_EQ(r.code, twainapp::kExitFailed);
+    EXPECT_NE(r.err.find("1 page(s) written into " + out_ + "; the scan stopped at sheet 2: put sheet 2 and the sheets "
+                         "after it back in the feeder and scan them again"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("scanned "), std::string::npos) << r.out;
     EXPECT_NE(boxText.find("jam"), std::string::npos) << boxText;
     EXPECT_EQ(boxButtons, "Cancel");
     bool shown = false;
@@ -365,6 +372,28 @@ TEST_F(AppScan, FileFormatsFromFormatOrSet) {
             EXPECT_NE(r.out.find("page 2: " + out_ + "/scan_0001.tif (page 2 of it)\n"), std::string::npos) << r.out;
         }
     }
+}
+
+// A simulated feeder that a control command loaded stays as it was left:
+// once it is empty, every scan fails on no paper, and the scan says how to
+// fill it again; the reset it names fills it.
+TEST_F(AppScan, AnEmptySimulatedFeederSaysHowToFillItAgain) {
+    plat::SetMessageBoxHeadless(false);  // not shown here: told on the terminal
+    ASSERT_EQ(SimScannerControl(0, "empty"), 0);
+    const AppRun empty = Twainapp(Scan({}));
+    EXPECT_EQ(empty.code, twainapp::kExitFailed);
+    EXPECT_NE(empty.err.find("TWCC_NOMEDIA"), std::string::npos) << empty.err;
+    const std::string control = plat::StateRoot() + "/simscanner/control.ini";
+    EXPECT_NE(empty.err.find("the simulated scanner's feeder is empty; it stays so until it is filled again: write "
+                             "\"[Device0]\" and \"Commands=reset\""),
+              std::string::npos)
+        << empty.err;
+    EXPECT_NE(empty.err.find(control), std::string::npos) << empty.err;
+    // As the advice says.
+    std::ofstream(control) << "[Device0]\nCommands=reset\n";
+    const AppRun refilled = Twainapp(Scan({"--count", "1"}));
+    EXPECT_EQ(refilled.code, 0) << refilled.err;
+    EXPECT_EQ(Pages(out_), 1);
 }
 
 // The rows of <folder>/pages.tsv, each a map from column name to cell.

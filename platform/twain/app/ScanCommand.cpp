@@ -23,6 +23,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/base/Paths.h"
 #include "platform/twain/Twain.h"
 #include "platform/twain/app/BmpWriter.h"
 #include "platform/twain/app/CapNames.h"
@@ -438,6 +439,19 @@ std::string StoppedAt(int pages, int sides, const std::string& out) {
          " and the sheets after it back in the feeder and scan them again";
 }
 
+// What to do when the feeder ran out of paper. The simulated scanner (its
+// models are named SIMSCAN ...) keeps a feeder that a control command
+// loaded as that command left it, over later scans, until it is reset.
+std::string FeederEmptyAdvice(const TW_IDENTITY& source) {
+  const std::string product(source.ProductName, strnlen(source.ProductName, sizeof source.ProductName));
+  if (product.find("SIMSCAN") == std::string::npos)
+    return "the feeder is empty: put the sheets in the feeder and scan again";
+  const std::string control = plat::JoinPath(plat::StateFolder("simscanner"), "control.ini");
+  return "the simulated scanner's feeder is empty; it stays so until it is filled again: write "
+         "\"[Device0]\" and \"Commands=reset\" (or \"Commands=pages generated N\") as two lines into " +
+         control + " (see the README's simulated scanner)";
+}
+
 // The pages already in the output folder: the number after the highest
 // "page_NNNN.*" (and after the highest page of pages.tsv) and after the
 // highest "scan_NNNN.tif", so that a scan never writes over an earlier batch
@@ -611,6 +625,8 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
   int pages = 0;          // pages written
   bool anyFailed = false; // a batch failed (with the window, later batches may follow)
   Batch last;             // the last batch
+  int batchStart = 0;     // pages written before the last batch
+  bool stopTold = false;  // why the last batch stopped was told already (with the window)
   MemoryBlocks blocks;
 
   // One batch: every page the source has ready, from MSG_XFERREADY to its
@@ -795,14 +811,19 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
       }
       break;
     }
+    batchStart = pages;
     last = runBatch();
+    stopTold = false;
     anyFailed = anyFailed || last.failed;
     if (!opt.ui) break;
     if (!last.stopped.empty()) {
       WriteHeldBoxes(ctx);
       ctx.Warn(last.stopped);
+      stopTold = true;
       if (last.local) break;
-      last = Batch{};
+      // The window stays for the next batch, or the source asks to be
+      // closed after the fault: the run then ends with this batch's advice,
+      // as a scan without the window does.
     }
   }
   session.SetDispatchWindowEvents(false);
@@ -814,14 +835,15 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
     return anyFailed ? kExitFailed : kExitOk;
   }
   ctx.out << std::flush;
-  ctx.Warn(last.stopped);
+  if (!stopTold) ctx.Warn(last.stopped);
   // The driver's bare error number: the pipeline's log says what it could not do.
   if (last.condition == TWCC_BUMMER) {
     const std::vector<std::string> causes = pipelineLog.NewCauses(3);
     for (const std::string& cause : causes) ctx.Warn("the image pipeline could not do what the settings ask: " + cause);
     if (!causes.empty()) ctx.Warn("(the image pipeline's log: " + pipelineLog.Path() + ")");
   }
-  if (last.failed) return ctx.Fail(StoppedAt(pages, format.sides, opt.out));
+  if (last.condition == TWCC_NOMEDIA) ctx.Warn(FeederEmptyAdvice(session.Source()));
+  if (last.failed) return ctx.Fail(StoppedAt(pages - batchStart, format.sides, opt.out));
   return ctx.Fail(std::to_string(pages) + " page(s) written into " + opt.out);
 }
 
