@@ -547,8 +547,13 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
     const char* qpa = std::getenv("QT_QPA_PLATFORM");
     const std::string platform = qpa != nullptr ? qpa : "";
     const bool invisible = platform.rfind("offscreen", 0) == 0 || platform.rfind("minimal", 0) == 0;
-    if (invisible || !plat::DisplayReachable())
-      return ctx.Fail("--ui needs a display (DISPLAY or WAYLAND_DISPLAY) to show the source's window", kExitUsage);
+    if (invisible)
+      return ctx.Fail("--ui needs a display (DISPLAY or WAYLAND_DISPLAY) to show the source's window, not "
+                      "QT_QPA_PLATFORM=" + platform, kExitUsage);
+    const std::string problem = plat::DisplayProblem();
+    if (!problem.empty())
+      return ctx.Fail("--ui needs a display (DISPLAY or WAYLAND_DISPLAY) to show the source's window: " + problem,
+                      kExitUsage);
   }
   if (opt.ui && !plat::PrepareWidgetThread())
     return ctx.Fail("--ui needs a display (DISPLAY or WAYLAND_DISPLAY) to show the source's window", kExitUsage);
