@@ -86,7 +86,7 @@ add_dependencies(korvane_product orientation_models)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane-scanner-driver)
 set(CPACK_PACKAGE_VENDOR Korvane)
-set(CPACK_PACKAGE_VERSION 1.7.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "TWAIN driver of the Korvane sheet-fed document scanners")
 set(CPACK_PACKAGE_DESCRIPTION
     "The TWAIN data source of the Korvane scanners with its device-control source, image pipeline and companions, \

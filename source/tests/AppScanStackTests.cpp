@@ -3,6 +3,8 @@
 // the pipeline core and the simulated scanner of the scanctl test tree.
 #include "source/tests/stack/ProductPipeline.h"
 
+#include "KorvaneVersion.h"
+
 #include "recognition/barreader/tests/CodeDrawing.h"
 
 #include "platform/base/Paths.h"
@@ -394,6 +396,30 @@ TEST_F(AppScan, AnEmptySimulatedFeederSaysHowToFillItAgain) {
     const AppRun refilled = Twainapp(Scan({"--count", "1"}));
     EXPECT_EQ(refilled.code, 0) << refilled.err;
     EXPECT_EQ(Pages(out_), 1);
+}
+
+// --quiet leaves out the echo of each setting made and the progress line;
+// the pages' lines and the summary stay.
+TEST_F(AppScan, QuietLeavesOutTheSettingsEcho) {
+    const AppRun loud = Twainapp({"scan", "Korvane", "--out", out_, "--count", "1", "--pixel", "gray", "--dpi", "100"});
+    ASSERT_EQ(loud.code, 0) << loud.err;
+    EXPECT_NE(loud.out.find("ICAP_PIXELTYPE = TWPT_GRAY\n"), std::string::npos) << loud.out;
+    const AppRun quiet = Twainapp(Scan({"--count", "1"}));
+    ASSERT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_EQ(quiet.out.find(" = "), std::string::npos) << quiet.out;
+    EXPECT_NE(quiet.out.find("page 2: " + out_ + "/page_0002.bmp\n"), std::string::npos) << quiet.out;
+    EXPECT_NE(quiet.out.find("scanned 1 page(s) into " + out_ + "\n"), std::string::npos) << quiet.out;
+}
+
+// One version everywhere: the identity an application sees has the
+// package's major and minor number and the module's file version (the one
+// the About page shows) in its text.
+TEST_F(AppScan, TheIdentityCarriesThePackagesVersion) {
+    const AppRun r = Twainapp({"identity", "Korvane"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string expected = "Version: " + std::to_string(KORVANE_VERSION_MAJOR) + "." +
+                                 std::to_string(KORVANE_VERSION_MINOR) + " " + KORVANE_FILE_VERSION + " ";
+    EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
 }
 
 // The rows of <folder>/pages.tsv, each a map from column name to cell.

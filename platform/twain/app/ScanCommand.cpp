@@ -49,6 +49,7 @@ struct ScanOptions {
   bool ui = false;                  // the source's window: the user starts each batch
   int compression = -1;             // --compression, -1 when not given
   bool progress = false;            // a progress line on the error stream
+  bool quiet = false;               // --quiet: no echo of the settings made, no progress line
   // Capabilities set before the scan, in the order given.
   std::vector<std::pair<TW_UINT16, std::string>> sets;
 };
@@ -506,6 +507,15 @@ struct Batch {
   TW_UINT16 condition = TWCC_SUCCESS;
 };
 
+// True when the source drops blank pages (ICAP_AUTODISCARDBLANKPAGES other
+// than TWBP_DISABLE).
+bool BlankPagesDropped(TwainSession& session) {
+  std::string text;
+  TW_UINT16 type = 0;
+  return GetCap(session, MSG_GETCURRENT, ICAP_AUTODISCARDBLANKPAGES, text, type) == TWRC_SUCCESS &&
+         text != "TWBP_DISABLE" && text != "-2";
+}
+
 // Boxes of the source that nobody could see are held back and written to
 // the terminal where the scan tells why it stopped, after the lines of the
 // pages that were read before the fault.
@@ -580,7 +590,7 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
     std::string shown;
     code = SetFromText(session, id, value, shown, error);
     if (code != kExitOk) return ctx.Fail(error, code);
-    ctx.out << CapName(id) << " = " << shown << "\n";
+    if (!opt.quiet) ctx.out << CapName(id) << " = " << shown << "\n";
   }
   // A file transfer writes what DAT_SETUPFILEXFER names: --format, else the
   // format the source holds (a --set of ICAP_IMAGEFILEFORMAT); where the two
@@ -612,6 +622,9 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
     if (GetCap(session, MSG_GETCURRENT, ICAP_PIXELFLAVOR, text, type) == TWRC_SUCCESS && text == "TWPF_VANILLA")
       format.pixelFlavor = TWPF_VANILLA;
   }
+  // The source passes over the blank pages it drops, and the batch then
+  // ends without them.
+  const bool dropsBlank = BlankPagesDropped(session);
   const std::vector<TW_UINT16> infoIds = SupportedExtImageInfo(session);
   PipelineLog pipelineLog;
   pipelineLog.Mark();
@@ -836,7 +849,12 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
   if (rc == TWRC_SUCCESS) session.SetEnabled(false);
   WriteHeldBoxes(ctx);
   if (last.stopped.empty()) {
-    ctx.out << "scanned " << pages << " page(s) into " << opt.out << "\n";
+    ctx.out << "scanned " << pages << " page(s) into " << opt.out;
+    // With the discard on, a batch that delivered nothing and reported
+    // nothing had only blank pages.
+    if (pages == 0 && dropsBlank)
+      ctx.out << ": every page the source read was blank and dropped (ICAP_AUTODISCARDBLANKPAGES)";
+    ctx.out << "\n";
     return anyFailed ? kExitFailed : kExitOk;
   }
   ctx.out << std::flush;
@@ -949,6 +967,7 @@ int Scan(Context& ctx, const std::vector<std::string>& args) {
     opt.sets.erase(opt.sets.begin() + compressionSet);
     opt.compression = -1;
   }
+  opt.quiet = quiet;
   opt.progress = !quiet && &ctx.err == &std::cerr && isatty(STDERR_FILENO) != 0;
   return CmdScan(ctx, args[1], opt);
 }
