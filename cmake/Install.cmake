@@ -122,7 +122,7 @@ endforeach()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane-scanner-driver)
 set(CPACK_PACKAGE_VENDOR Korvane)
-set(CPACK_PACKAGE_VERSION ${KORVANE_PACKAGE_VERSION})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "TWAIN driver of the Korvane sheet-fed document scanners")
 set(CPACK_PACKAGE_DESCRIPTION
     "The TWAIN data source of the Korvane scanners with its device-control source, image pipeline and companions, \
