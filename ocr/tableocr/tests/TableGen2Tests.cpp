@@ -235,11 +235,13 @@ TEST(CellMain, NestedSubTableSitsOneLevelDownInItsOwnRegion) {
 }
 
 TEST(CellMain, LShapedCellComesFromItsContourOrAsAnEnclosedGap) {
-    // Units (0,0), (1,0) and (0,1) form one L-shaped cell of six corners.
-    FormLayout form = RegularGrid(3, 3, 30, 30, 80, 60);
-    form.cells = {{0, 0, 2, 1}, {0, 1, 1, 2}, {2, 0, 3, 1}, {1, 1, 2, 2}, {2, 1, 3, 2},
-                  {0, 2, 1, 3}, {1, 2, 2, 3}, {2, 2, 3, 3}};
-    form.ids = {0, 0, 1, 2, 3, 4, 5, 6};
+    // Units (1,1), (2,1) and (1,2) form one L-shaped cell of six corners
+    // inside a 4 x 4 table.
+    FormLayout form = RegularGrid(4, 4, 30, 30, 80, 60);
+    form.ids.resize(form.cells.size());
+    for (size_t i = 0; i < form.cells.size(); ++i) form.ids[i] = static_cast<int>(i);
+    form.ids[4 + 2] = form.ids[4 + 1];
+    form.ids[8 + 1] = form.ids[4 + 1];
     auto setParams = Lib().Get<SetParamFn>("SetTableExtractParam");
     // With eight corners allowed the contour search finds the L; with four
     // no contour covers it and the gap step closes it.
@@ -248,12 +250,12 @@ TEST(CellMain, LShapedCellComesFromItsContourOrAsAnEnclosedGap) {
         CellRun run(form);
         ASSERT_EQ(run.rc, 0);
         ASSERT_EQ(run.set.tableCount, 1);
-        EXPECT_EQ(run.grid.cellCount, 7) << maxCorners;
-        const GridCell* l = run.Find({0, 0, 2, 2});
+        EXPECT_EQ(run.grid.cellCount, 14) << maxCorners;
+        const GridCell* l = run.Find({1, 1, 3, 3});
         ASSERT_NE(l, nullptr) << maxCorners;
         EXPECT_EQ(l->cornerCount, 6);
         EXPECT_EQ(l->slotCount, 3);
-        for (const UnitRect& u : std::vector<UnitRect>{{2, 0, 3, 1}, {1, 1, 2, 2}, {2, 2, 3, 3}})
+        for (const UnitRect& u : std::vector<UnitRect>{{0, 0, 1, 1}, {2, 2, 3, 3}, {3, 3, 4, 4}})
             EXPECT_NE(run.Find(u), nullptr) << maxCorners;
         const HYOUCell& c = run.Table().cells[l - run.grid.cells];
         EXPECT_EQ(c.lines[0] >= 0 && c.lines[1] >= 0 && c.lines[2] >= 0 && c.lines[3] >= 0, true);
