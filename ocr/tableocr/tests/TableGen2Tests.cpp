@@ -161,6 +161,14 @@ TEST(CellMain, RegularGridGivesEveryCellWithItsRowColumnAndBox) {
     EXPECT_FLOAT_EQ(t.side1[0].thickness, 3.0f);
 }
 
+TEST(CellMain, A4FormAt300DpiGivesEveryCell) {
+    const FormLayout form = tabletest::A4Form();
+    CellRun run(form);
+    ExpectCells(run, form, form.cells);
+    EXPECT_EQ(run.grid.columnCount, 13);
+    EXPECT_EQ(run.grid.rowCount, 61);
+}
+
 TEST(CellMain, MergedCellsKeepTheirSpans) {
     FormLayout form = RegularGrid(4, 3, 20, 20, 80, 50);
     form.cells = {{0, 0, 2, 1}, {2, 0, 3, 1}, {3, 0, 4, 3}, {0, 1, 1, 3}, {1, 1, 2, 2},
