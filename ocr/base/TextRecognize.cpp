@@ -899,8 +899,12 @@ OCR_EXPORT uint32_t yobl_ocr_text(OcrBitImage image, uint32_t mode, uint32_t cat
 
 OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t /*ignored*/,
                                        OcrProgressFn callback, OcrTextEvaluation* evaluation) {
+    // The image and region are checked as the text exports check theirs: a
+    // region past the page's rows or row bytes would be read beyond the
+    // caller's pixels. No category or dictionary check is made.
+    if (const uint32_t code = check_image_args(image, evaluation)) return code | kOcrCatArgs;
     TextRecognizeCall call;
-    // 1. Work record and the recognition words; no argument check.
+    // 1. Work record and the recognition words.
     call.work = global_data_create_work();
     if (!call.work) return kOcrStatusNoMemory;
     GlobalData* g = call.work->global;
@@ -1020,7 +1024,6 @@ OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_
     if (r) return TextRecognizeFold(static_cast<uint32_t>(r), kOcrCatRecognition);
 
     // 8-9. The line evaluator into the caller's record.
-    if (!evaluation) return kOcrCatArgs | kOcrNullArgument;
     call.work_buffer = static_cast<uint16_t*>(
         OCR_CALLOC(2 * static_cast<size_t>(std::max(image_width, window.rows)), sizeof(uint16_t)));
     if (!call.work_buffer) return kOcrStatusNoMemory;
