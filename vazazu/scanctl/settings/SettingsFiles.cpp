@@ -1,5 +1,6 @@
 // Settings files and the read-path steps of opening and closing.
 #include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/settings/SettingsLoad.h"
 #include "vazazu/scanctl/transfer/DeviceEventQueue.h"
 
@@ -31,7 +32,13 @@ int SaveSettingsToIni(int /*kind*/) {
     if (g_SettingsPath.empty()) return 0;
     // Each key is set in its section: keys the table does not hold (the
     // language code, other scanners' sections) stay as they are.
-    std::vector<SettingsFileSection> sections = ComposeSettingsSections();
+    // The current settings: the side stores, with the working pair in place
+    // of the side (or both sides) it is being edited for.
+    ImageSlotPair front = FrontSideStore, back = BackSideStore;
+    const WORD edited = ModuleSettings().EditedSlotIndex;
+    if (edited == 0 || edited == 2 || edited == 0xFFFF) front = {WorkingParam, WorkingParamEx};
+    if (edited == 1 || edited == 2 || edited == 0xFFFF) back = {WorkingParam, WorkingParamEx};
+    std::vector<SettingsFileSection> sections = ComposeSettingsSections(front, back);
     // Without a scanner name the per-side sections have no name of their own.
     if (sections[1].name.empty()) sections.resize(1);
     const DWORD written = plat::IniFile::Update(plat::ResolveProfilePath(g_SettingsPath), [&](plat::IniFile& ini) {

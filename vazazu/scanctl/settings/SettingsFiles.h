@@ -29,9 +29,9 @@ uint16_t LoadSettingsFromIni(const char* settingsPath, int flag);
 
 // Writes the current settings into the settings file: section "Common" and
 // the front and back sections of the current scanner (ComposeSettingsSections,
-// SettingsLoad.h), key by key; then copies the side stores, the imprinter and
-// endorser records and the multi-image slots for the settings dialog's change
-// detection. Returns 1 when written, 0 without a settings file or when it
+// SettingsLoad.h; the working pair stands for the side it is edited for),
+// key by key; then copies the side stores, the imprinter and endorser records
+// and the multi-image slots for the settings dialog's change detection. Returns 1 when written, 0 without a settings file or when it
 // cannot be written.
 int SaveSettingsToIni(int kind);
 

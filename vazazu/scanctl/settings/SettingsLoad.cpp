@@ -1285,11 +1285,11 @@ void AppendRows(SettingsFileSection& out, bool common, uint16_t scope, ImageSlot
 
 }  // namespace
 
-std::vector<SettingsFileSection> ComposeSettingsSections() {
+std::vector<SettingsFileSection> ComposeSettingsSections() { return ComposeSettingsSections(FrontSideStore, BackSideStore); }
+
+std::vector<SettingsFileSection> ComposeSettingsSections(ImageSlotPair front, ImageSlotPair back) {
     std::string name = CurrentScannerName;
     name.resize(std::strcspn(name.c_str(), "\r\n[]"));
-    ImageSlotPair front = FrontSideStore;
-    ImageSlotPair back = BackSideStore;
     std::vector<SettingsFileSection> sections(3);
     sections[0].name = "Common";
     sections[0].entries.emplace_back("ImageScanner", name);

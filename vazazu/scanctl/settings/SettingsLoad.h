@@ -78,6 +78,9 @@ struct SettingsFileSection {
     std::vector<std::pair<std::string, std::string>> entries;
 };
 std::vector<SettingsFileSection> ComposeSettingsSections();
+// The same with the given pairs in place of the side stores.
+struct ImageSlotPair;
+std::vector<SettingsFileSection> ComposeSettingsSections(ImageSlotPair front, ImageSlotPair back);
 
 // The custom-data settings block of the current settings: the CustomHead
 // section, then the sections of ComposeSettingsSections, ended by a

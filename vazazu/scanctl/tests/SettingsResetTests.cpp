@@ -174,11 +174,15 @@ TEST_F(SettingsReset, TheSaveWritesCommonAndBothSidesAndTakesTheCopies) {
     ASSERT_TRUE(plat::WritePrivateProfileStringA("OTHER SCANNER", "Brightness", "5", file));
     const std::string front = CurrentScannerName, back = CurrentScannerName + "_b";
     ASSERT_FALSE(front.empty());
-    FrontSideStore.param.Brightness = 77;
+    // The front side is being edited: its working record is the current
+    // front setting, the store keeps the one before.
+    ModuleSettings().EditedSlotIndex = 0;
+    WorkingParam.Brightness = 77;
+    FrontSideStore.param.Brightness = 11;
     BackSideStore.param.Brightness = 99;
     // A value of section Common other than the model's default.
-    const WORD jam = FrontSideStore.param.CheckPaperJam ? 0 : 1;
-    FrontSideStore.param.CheckPaperJam = BackSideStore.param.CheckPaperJam = jam;
+    const WORD jam = WorkingParam.CheckPaperJam ? 0 : 1;
+    WorkingParam.CheckPaperJam = BackSideStore.param.CheckPaperJam = jam;
     MultiImageParam.Slot[2].Brightness = 33;
     EndorserSettings()[0].EnableEndorse = 1;
     ASSERT_EQ(SaveSettingsToIni(5), 1);
