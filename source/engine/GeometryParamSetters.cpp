@@ -331,10 +331,12 @@ bool CScanEngine::SetEdgeFillerParams(uint32_t pl, uint32_t* errClass, uint32_t*
     float dpi = 0;
     if (!ReadNumber(owner, ICAP_EXT_PAGEEDGEFILLERSIZEUNIT, unit)) return e.Missing(0x446);
     if (!ReadFix32Any(owner, ICAP_XRESOLUTION, dpi)) return e.Missing(0x447);
-    // The widths in the capability's order (left, top, right, bottom) go to
-    // the four width ids in id order.
-    static constexpr uint32_t kWidthIds[4] = {ONXIP_PARAM_ERASE_EDGE_TOP, ONXIP_PARAM_ERASE_EDGE_BOTTOM,
-                                              ONXIP_PARAM_ERASE_EDGE_LEFT, ONXIP_PARAM_ERASE_EDGE_RIGHT};
+    // The widths in the capability's order (left, top, right, bottom), each
+    // to the edge unit's width of the same edge. The unit's ids run top,
+    // bottom, left, right: handed over in id order, a left width would fill
+    // the top edge.
+    static constexpr uint32_t kWidthIds[4] = {ONXIP_PARAM_ERASE_EDGE_LEFT, ONXIP_PARAM_ERASE_EDGE_TOP,
+                                              ONXIP_PARAM_ERASE_EDGE_RIGHT, ONXIP_PARAM_ERASE_EDGE_BOTTOM};
     for (uint32_t i = 0; i < 4; ++i) {
         const float w = i < widths.size() ? widths[i] : 0.0f;
         const auto value =
