@@ -151,10 +151,9 @@ private:
             std::lock_guard<std::mutex> g(lock_);
             if (stopping_) break;
         }
-        // The object stays, as an application object made on the main
-        // thread does: the process is ending, and the toolkit's own objects
-        // may already be gone.
+        delete app;
         std::lock_guard<std::mutex> g(lock_);
+        app_ = nullptr;
         ended_ = true;
         ready_.notify_all();
     }
