@@ -151,9 +151,10 @@ private:
             std::lock_guard<std::mutex> g(lock_);
             if (stopping_) break;
         }
-        delete app;
+        // The object stays, as one made on the main thread does: the
+        // process is ending, and the toolkit's end at exit may already have
+        // begun.
         std::lock_guard<std::mutex> g(lock_);
-        app_ = nullptr;
         ended_ = true;
         ready_.notify_all();
     }
