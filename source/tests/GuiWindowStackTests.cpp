@@ -31,6 +31,12 @@ using e2e::g_notices;
 class SimpleWindowStack : public e2e::EndToEnd {
 protected:
     void SetUp() override {
+        // An application with a window toolkit of its own: the source's
+        // windows live on its thread, where the test drives them.
+        static int argc = 1;
+        static char name[] = "twsource_gui_window_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QApplication(argc, argv);
         e2e::EndToEnd::SetUp();
         g_notices.clear();
     }
