@@ -253,7 +253,7 @@ TEST_F(EngineStack, PagesWaitingInThePipelineAreBoundedByTheirBytes) {
         }
         ASSERT_TRUE(RunToEnd());
         EXPECT_EQ(Pages().size(), 14u);
-        if (c.bytesBound) EXPECT_LE(engine.peakQueuedPages.load(), kMostHeld);
+        if (c.bytesBound) { EXPECT_LE(engine.peakQueuedPages.load(), kMostHeld); }
         EXPECT_EQ(outputs.back().kind, kRecordEnd);
         ExpectRunClosed();
     }

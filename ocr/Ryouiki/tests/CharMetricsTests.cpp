@@ -195,7 +195,7 @@ TEST_F(CharMetricsEngine, TheBuildsStatisticsAreTheEnginesTable) {
     ASSERT_GT(count, 3000u);
     size_t usable = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (i > 0) EXPECT_LT(rows[i - 1].code & 0xFFFF, rows[i].code & 0xFFFF);
+        if (i > 0) { EXPECT_LT(rows[i - 1].code & 0xFFFF, rows[i].code & 0xFFFF); }
         const CharMetricRow& r = rows[i];
         if (r.accept == kNoAcceptBound || r.mean < 0.01 || r.deviation < 0.01) continue;
         ++usable;

@@ -386,7 +386,7 @@ TEST_F(TreeBlocksEngine, BlocksGetTheirDirectionAndLines) {
                         drawn.insert(LineOf(group_at(cell->members, e)));
                     }
                 }
-                if (c.direction == 1 && !c.vertical) EXPECT_EQ(drawn.size(), 1u);
+                if (c.direction == 1 && !c.vertical) { EXPECT_EQ(drawn.size(), 1u); }
             }
             if (cells >= 3) {
                 ++with_lines;
@@ -467,7 +467,7 @@ TEST_F(TreeBlocks, GroupingKeepsDirectionsAndSizesApart) {
         ptrlist_push(&blocks, second);
         ASSERT_EQ(tb_group_blocks(&blocks, &obstacles, TreeExtractParams{}), 0);
         EXPECT_EQ(blocks.count, c.blocks_after);
-        if (blocks.count == 1) EXPECT_EQ(group_at(blocks, 0)->members.count, 2);
+        if (blocks.count == 1) { EXPECT_EQ(group_at(blocks, 0)->members.count, 2); }
         seg_free_tree_list(&blocks, kTreeElement);
     }
 }
