@@ -294,10 +294,6 @@ TEST_F(TreeBlocksEngine, NoBlockReachesAnObstacle) {
     EXPECT_EQ(placed, elements_.count);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(TreeBlockLines, ProjectionRuns) {
     struct Case {
         std::vector<int32_t> counts;
@@ -399,10 +395,6 @@ TEST_F(TreeBlocksEngine, BlocksGetTheirDirectionAndLines) {
         free_line_groups(&elements_);
     }
 }
-
-}  // namespace
-
-namespace {
 
 // A horizontal block of one line of n cells w x h from (x, y) at the pitch.
 LineGroup* LineBlock(PtrList* elements, int x, int y, int n, int w, int h, int pitch) {
@@ -522,17 +514,11 @@ TEST_F(TreeBlocksEngine, WholeExtractionGivesOneBlockPerDrawnLine) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Caps the stage loops' passes for one scope.
 struct PassCap {
     explicit PassCap(long passes) { tb_cap_stage_passes(passes); }
     ~PassCap() { tb_cap_stage_passes(0); }
 };
-
-}  // namespace
 
 TEST_F(TreeBlocks, StagesOutOfPassesReportTheirWorkUnfinished) {
     // One pass is not enough for any of these; each stage must say so and
@@ -639,3 +625,5 @@ TEST_F(TreeBlocks, ReExtractedBlockThatLosesEveryCellIsFreedOnce) {
     seg_free_tree_list(&blocks, kTreeElement);
     free_line_groups(&obstacles);
 }
+
+}  // namespace

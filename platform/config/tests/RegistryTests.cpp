@@ -63,8 +63,6 @@ protected:
     size_t handles_ = 0;
 };
 
-}  // namespace
-
 TEST_F(Registry, CreateOpenAndClose) {
     DWORD disp = 0;
     RegKey k(Create(HKEY_USERS, kPad, KEY_ALL_ACCESS, &disp));
@@ -435,9 +433,7 @@ TEST_F(Registry, Helpers) {
 
 // ---- Across processes ----
 
-namespace {
 const char kShared[] = "Software\\Korvane\\Shared";
-}
 
 // Writes the values a parent checks after a restart.
 KORVANE_CHILD_ROLE(reg_write_fixed) {
@@ -500,14 +496,12 @@ TEST_F(Registry, ConcurrentWritersLoseNothing) {
     }
 }
 
-namespace {
 // Bytes this process has read from files so far (/proc/self/io rchar).
 uint64_t BytesReadSoFar() {
     const std::string io = test::ReadFile("/proc/self/io");
     const size_t at = io.find("rchar: ");
     return at == std::string::npos ? 0 : std::stoull(io.substr(at + 7));
 }
-}  // namespace
 
 // A hive is read again only when its file changed: reads of a hive that
 // holds one large value do not read its file each time, and a change made
@@ -531,3 +525,5 @@ TEST_F(Registry, AnUnchangedHiveIsNotReadAgain) {
     ASSERT_EQ(std::rename(other.c_str(), HiveFile("HKLM").c_str()), 0);
     EXPECT_EQ(RegReadDword(HKEY_LOCAL_MACHINE, "Small", "v", 0), 2u);
 }
+
+}  // namespace

@@ -119,7 +119,7 @@ const char* TransferKindText(WORD kind) {
 
 struct CScanDialog::Widgets {
     QDialog dialog;
-    NumProgressWidget* bar = nullptr;
+    QWidget* bar = nullptr;  // a NumProgressWidget
     QLabel* info = nullptr;
     QLabel* page = nullptr;
     QLabel* mode = nullptr;

@@ -61,8 +61,6 @@ protected:
     DWORD savedTry_ = 0;
 };
 
-}  // namespace
-
 TEST_F(DeviceMutexes, NamesOfEachKind) {
     ScannerInfo = {3, 0, 0, 1};
     struct Case {
@@ -197,8 +195,6 @@ TEST_F(DeviceMutexes, SecondProcessMeetsTheDeviceAndCommandMutexes) {
     for (HANDLE h : {ready, release, pi.hProcess, pi.hThread}) CloseHandle(h);
 }
 
-namespace {
-
 // The registration service as the tests need it: serves the default pipe
 // name, records every request and answers with one blank.
 class FakeService {
@@ -241,8 +237,6 @@ private:
     std::vector<std::string> requests_;
     std::thread thread_;
 };
-
-}  // namespace
 
 TEST(ServicePipe, PipeNameFromTheOutsideLibraryOrNone) {
     char name[kServicePipeNameSize];
@@ -287,3 +281,5 @@ TEST(ServicePipe, WatchdogSendsKillOnlyWhenTheOpenHangs) {
     CloseHandle(hanging);
     devices::g_ServiceWatchdogTimeoutMs = saved;
 }
+
+}  // namespace
