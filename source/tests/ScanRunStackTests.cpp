@@ -36,7 +36,7 @@ constexpr int kDpi = 100;
 
 // A command to the simulated scanner ("pages generated N", "reset"); -1 when it cannot be reached.
 int SimControl(const std::string& command) {
-    plat::HMODULE sim = plat::LoadLibraryA((std::string(TWSOURCE_TEST_DIR) + "/../../platform/simscanner.so").c_str());
+    plat::HMODULE sim = plat::LoadLibraryA(TWSOURCE_TEST_DIR "/../../platform/simscanner.so");
     if (!sim) return -1;
     auto control = reinterpret_cast<int (*)(int, const char*)>(plat::GetProcAddress(sim, "SimScannerControl"));
     const int rc = control ? control(0, command.c_str()) : -1;

@@ -97,8 +97,7 @@ TEST(CharMetrics, StatisticsFileIsReadOrRefusedWhole) {
     };
     std::vector<uint8_t> tag = f;
     tag[0] = 'X';
-    std::vector<uint8_t> cut = f;
-    cut.pop_back();
+    const std::vector<uint8_t> cut(f.begin(), f.end() - 1);  // all but the last byte
     std::vector<uint8_t> header_tail = f;
     header_tail[25] = 1;
     CharMetricRow reserved = rows[0];

@@ -68,7 +68,7 @@ TEST_F(RyouikiOutOfMemory, SplittingAndOrderingLines) {
 }
 
 TEST_F(RyouikiOutOfMemory, FrameCheck) {
-    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR "/DejaVuSans.ttf"));
     ASSERT_TRUE(drawer.ok());
     ocrtest::DrawnPage page = ryotest::Embed(drawer.Draw({U"Some lines of", U"text in a frame"}, 12, 300, false), 60);
     ryotest::Frame(page, 30, 30, page.width - 31, page.height - 31);

@@ -90,7 +90,7 @@ protected:
         ASSERT_EQ(global_data_init(), 1);
         ASSERT_TRUE(drawer_.ok());
     }
-    const ocrtest::PageDrawer drawer_{std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf"};
+    const ocrtest::PageDrawer drawer_{std::string(KORVANE_TEST_FONT_DIR "/DejaVuSans.ttf")};
 
     // Two columns of text of different sizes side by side, on one page.
     DrawnPage TwoColumns(TextAreaRecord* area) const {

@@ -24,7 +24,7 @@ struct TableFigureOutOfMemory : ::testing::Test {
 };
 
 TEST_F(TableFigureOutOfMemory, RegionWithRuledLines) {
-    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR "/DejaVuSans.ttf"));
     ASSERT_TRUE(drawer.ok());
     ocrtest::DrawnPage p = ryotest::Embed(drawer.Draw({U"Ruled lines", U"and text"}, 10, 300, false), 120);
     p.Fill(60, p.height - 80, p.width - 60, p.height - 78);

@@ -455,7 +455,7 @@ KORVANE_CHILD_ROLE(reg_writer) {
     const std::string& prefix = args.at(0);
     int count = std::stoi(args.at(1));
     for (int i = 0; i < count; ++i) {
-        std::string key = std::string(kShared) + "\\" + prefix + std::to_string(i % 5);
+        std::string key = std::string(kShared).append("\\").append(prefix).append(std::to_string(i % 5));
         if (RegWriteDword(HKEY_LOCAL_MACHINE, key, prefix + std::to_string(i), static_cast<DWORD>(i)) != ERROR_SUCCESS)
             return 1;
     }
@@ -488,7 +488,7 @@ TEST_F(Registry, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(subKeys, 10u);
     for (const char* prefix : {"a", "b"}) {
         for (int i = 0; i < count; ++i) {
-            std::string key = std::string(kShared) + "\\" + prefix + std::to_string(i % 5);
+            std::string key = std::string(kShared).append("\\").append(prefix).append(std::to_string(i % 5));
             EXPECT_EQ(RegReadDword(HKEY_LOCAL_MACHINE, key, prefix + std::to_string(i), 0xFFFFFFFF),
                       static_cast<DWORD>(i))
                 << prefix << i;

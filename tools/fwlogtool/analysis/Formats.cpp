@@ -18,7 +18,9 @@ constexpr const char* kDash = "-------------------------------------------------
 
 // "Data Name : <name> <title>" and the bytes, 16 to a line.
 std::string HexTable(const char* name, const std::string& title, const std::uint8_t* data, std::size_t size) {
-    std::string text = std::string("\r\n") + kDash + "Data Name : " + (name ? name : "") + " " + title + "\r\n" + kDash;
+    std::string text = "\r\n";
+    text.append(kDash).append("Data Name : ").append(name ? name : "").append(" ").append(title);
+    text.append("\r\n").append(kDash);
     char cell[16];
     for (std::size_t i = 0; i < size; i += 16) {
         std::snprintf(cell, sizeof cell, "%08X", static_cast<unsigned>(i));

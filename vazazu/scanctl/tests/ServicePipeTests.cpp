@@ -35,7 +35,7 @@ void SetProductName(const char* name) {
 }
 
 void AddFriendlyName(const char* sub, const char* friendly) {
-    const std::string key = std::string(kImagingClassKey) + "\\" + sub;
+    const std::string key = std::string(kImagingClassKey).append("\\").append(sub);
     ASSERT_EQ(RegWriteString(HKEY_LOCAL_MACHINE, key, "FriendlyName", friendly), ERROR_SUCCESS);
     ASSERT_EQ(RegWriteString(HKEY_LOCAL_MACHINE, key, "CreateFileName", "\\\\.\\Usbscan0"), ERROR_SUCCESS);
     ASSERT_EQ(RegWriteString(HKEY_LOCAL_MACHINE, key, "Vendor", "Korvane"), ERROR_SUCCESS);
