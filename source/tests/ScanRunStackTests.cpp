@@ -51,7 +51,7 @@ struct Output {
     bool pixels;
     TW_UINTPTR side = 0, paperCount = 0, stream = 0;
     int frameAt = -1;
-    std::string camera;
+    std::string camera{};
 };
 
 class EngineStack : public realstack::RealStackSource {
