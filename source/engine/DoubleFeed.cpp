@@ -15,6 +15,7 @@
 #include "companions/feedalert/FeedAlertLaunch.h"
 #include "tools/errorguide/ErrorGuide.h"
 
+#include "platform/base/Text.h"
 #include "platform/base/Time.h"
 #include "platform/kernel/FileMapping.h"
 #include "platform/kernel/Handle.h"
@@ -65,7 +66,7 @@ void CScanEngine::SendErrorGuideRecord(const void* record) {
     errorguide::ErrorGuideRecord r{};
     if (record) std::memcpy(&r, record, sizeof r);
     std::memset(r.productName, 0, sizeof r.productName);
-    std::strncpy(r.productName, CTWAINDS_Vondra::m_ProductID, sizeof r.productName - 1);
+    plat::CopyPadded(r.productName, sizeof r.productName - 1, CTWAINDS_Vondra::m_ProductID);
     r.senseKind |= 0x80;
     r.networkFlag = 0;
     r.jobValue = static_cast<uint32_t>(errorGuideId);

@@ -66,6 +66,16 @@ TEST(Text, CaseAndTruncation) {
     char buf[4];
     EXPECT_EQ(CopyTruncated(buf, sizeof buf, "abcdef"), 3u);
     EXPECT_STREQ(buf, "abc");
+    // A fixed field: padded with NULs, unterminated when filled, and a
+    // source without a NUL is read no further than the field.
+    char field[6];
+    std::memset(field, 'x', sizeof field);
+    CopyPadded(field, 5, "ab");
+    EXPECT_EQ(std::string(field, sizeof field), std::string("ab\0\0\0x", 6));
+    const char unterminated[3] = {'a', 'b', 'c'};
+    std::memset(field, 'x', sizeof field);
+    CopyPadded(field, 3, unterminated);
+    EXPECT_EQ(std::string(field, sizeof field), "abcxxx");
 }
 
 TEST(Errors, LastErrorIsPerThread) {

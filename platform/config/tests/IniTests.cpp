@@ -38,8 +38,6 @@ std::vector<std::string> SplitList(const char* buf, DWORD n) {
     return out;
 }
 
-}  // namespace
-
 TEST_F(Ini, GetStringCases) {
     struct Case {
         const char* what;
@@ -409,3 +407,5 @@ TEST_F(Ini, ConcurrentWritersFromTwoProcessesLoseNothing) {
         EXPECT_EQ(doc.GetInt("S", "b" + std::to_string(i), -1), static_cast<UINT>(i));
     }
 }
+
+}  // namespace
