@@ -61,7 +61,9 @@ set(KORVANE_DATA_FILES
   twain_32/Kvrscan32/Filters/SinCos.bin
   panel/usbenv.ini
   panel/KvrScanner.id
-  fwlogtool/fwlogtool.ini)
+  fwlogtool/fwlogtool.ini
+  twain_32/Kvrscan32/FXL/RZTERGUID.ini
+  twain_32/Kvrscan32/FXL/RztErIni.ini)
 foreach(f IN LISTS KORVANE_DATA_FILES)
   get_filename_component(rel ${f} DIRECTORY)
   install(FILES ${KORVANE_BIN}/${f} DESTINATION ${KORVANE_INSTALL_DIR}/${rel})

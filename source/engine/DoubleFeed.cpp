@@ -66,9 +66,9 @@ void CScanEngine::SendErrorGuideRecord(const void* record) {
     if (record) std::memcpy(&r, record, sizeof r);
     std::memset(r.productName, 0, sizeof r.productName);
     std::strncpy(r.productName, CTWAINDS_Vondra::m_ProductID, sizeof r.productName - 1);
-    r.senseKind |= 0x80;
-    r.networkFlag = 0;
-    r.jobValue = static_cast<uint32_t>(errorGuideId);
+    r.errorClass |= 0x80;
+    r.identify = 0;
+    r.serialNumber = errorGuideId;
     errorguide::SendErrorGuideRecord(r);
 }
 
@@ -183,10 +183,10 @@ int32_t CScanEngine::OnDoubleFeed(uint32_t pl, uint32_t page) {
     int answer = 1;
     if (!(action == 2 || (check & 2))) {
         errorguide::ErrorGuideRecord notice{};
-        notice.senseKind = 0x03;
+        notice.errorClass = 0x03;
         notice.asc = 0x80;
         notice.ascq = 7;
-        notice.detail = (flags & 2) ? 0x55 : (flags & 4) ? 0x56 : 0;
+        notice.hardwareCode = (flags & 2) ? 0x55 : (flags & 4) ? 0x56 : 0;
         engine->SendErrorGuideRecord(&notice);
         if (action == 1) {
             findRaw();

@@ -5,6 +5,8 @@
 
 #include "platform/base/Types.h"
 
+#include <string>
+
 // The job-state counters of the guide: all 0 between jobs.
 struct ErrorGuideJobCounters {
     DWORD jobActive = 0;
@@ -26,6 +28,11 @@ DeviceInfoValues& DeviceInfo();
 // 0 or the library's error (values unchanged then). Called under the
 // command mutex.
 int ReadDeviceInfoBlock();
+
+// The product name the guide's records carry: the open device's model name
+// (its model-table row), which the guide knows the device by; the source's
+// product name when the row is not known. At most 15 characters are sent.
+std::string ErrorGuideProductName();
 
 // Sends a 288-byte error-guide record (null: a zeroed one) to the relay
 // window "RztErrorGuidance" with the product name, the network flag, bit 7

@@ -6,6 +6,7 @@
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/core/ErrorGuideNotices.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
@@ -364,6 +365,8 @@ WORD MemXfer(TripletRecord& t) {
         return TWRC_CANCEL;
     }
     if (RemainingTransferCount > 0) --RemainingTransferCount;
+    // A page from the feeder counts for the guide's page counter, as a native transfer's does.
+    if (IsAdfSource()) ++ErrorGuideJob().pagesRead;
     DsStatus.ConditionCode = TWCC_SUCCESS;
     return TWRC_XFERDONE;
 }
