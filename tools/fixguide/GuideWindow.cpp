@@ -404,7 +404,7 @@ void CfixguideDlg::OnTrayNotify(TrayEvent event) {
 }
 
 QMenu* CfixguideDlg::BuildTrayMenu() {
-    auto* menu = new QMenu(this);
+    auto* menu = new QMenu;  // the caller's, not the window's
     menu->setObjectName("130");
     const auto add = [this](QMenu* into, int id, const QString& text) {
         QAction* a = into->addAction(text);
@@ -629,6 +629,7 @@ void CfixguideDlg::PostMoveToStep(int step) {
 void CfixguideDlg::MoveToStep(int step) {
     const int x = x_.load(), bottom = bottom_.load(), w = width_.load();
     const int height = 5 * std::max(step, 0);
+    ++moves_;
     if (window_) plat::SetWindowRect(window_, plat::RECT{x, bottom - height, x + w, bottom});
     if (height <= 0) {
         hide();

@@ -172,6 +172,8 @@ public:
     bool ExitRequested() const { return exitRequested_; }
     plat::HWND Window() const { return window_; }
     QRect PopupRect() const { return windowRect_; }
+    // How often the window was moved to a step (the rise and set-down's pace).
+    int MovesMade() const { return moves_; }
 
     CRztErrorDlg* ErrorPage() const { return errorPage_; }
     CRztPageCountDlg* CounterPage() const { return counterPage_; }
@@ -255,6 +257,7 @@ private:
     bool closing_ = false;
 
     plat::HWND window_ = nullptr;
+    int moves_ = 0;
 };
 
 // The program: single instance, the window, the loop. Returns the exit code.

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace fixguide {
 
 namespace {
@@ -32,6 +34,8 @@ RztCustomCtrl::RztCustomCtrl(QWidget* parent) : QWidget(parent) {
     bitmap157_ = GuideBitmap(157);
     setGeometry(0, 0, parent ? parent->width() : 0, kCaptionStripHeight);
     show();
+    // A window not shown yet gets its size event late: the size is taken now.
+    OnSize(width(), height());
 }
 
 RztCustomCtrl::~RztCustomCtrl() = default;
@@ -41,8 +45,9 @@ void RztCustomCtrl::SetTitle(const QString& text) {
     Redraw();
 }
 
-void RztCustomCtrl::resizeEvent(QResizeEvent*) {
-    const int cx = width(), cy = height();
+void RztCustomCtrl::resizeEvent(QResizeEvent*) { OnSize(width(), height()); }
+
+void RztCustomCtrl::OnSize(int cx, int cy) {
     const int s = SmallCaptionButton();
     leftButton_ = FromEdges(2, 2, s + 2, s + 2);
     closeButton_ = FromEdges(cx - s - 2, 4, cx - s + 11, 15);
@@ -66,6 +71,12 @@ void RztCustomCtrl::Redraw() {
     g.drawPixmap(closeButton_.topLeft(), bitmap157_);
     g.end();
     update();
+}
+
+void RztCustomCtrl::changeEvent(QEvent* event) {
+    // New caption colours reach the strip with its palette.
+    if (event->type() == QEvent::PaletteChange) Redraw();
+    QWidget::changeEvent(event);
 }
 
 void RztCustomCtrl::paintEvent(QPaintEvent*) {
@@ -118,6 +129,10 @@ void CRztTab::PreSubclassWindow() {
     setExpanding(false);
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, true);
+}
+
+QSize CRztTab::tabSizeHint(int index) const {
+    return QSize(std::max(60, fontMetrics().horizontalAdvance(tabText(index)) + 16), height());
 }
 
 void CRztTab::mouseMoveEvent(QMouseEvent* event) {

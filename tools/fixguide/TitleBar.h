@@ -57,12 +57,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // WM_SIZE: the buttons' places and the back buffer for the new size.
+    void OnSize(int cx, int cy);
     void Redraw();
 
     int cx_ = 0, cy_ = 0;
@@ -84,6 +87,8 @@ public:
     int HotItem() const { return hot_; }
 
 protected:
+    // Every tab as high as the control, as wide as its text needs.
+    QSize tabSizeHint(int index) const override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -11,6 +11,7 @@
 #include "vazazu/scanctl/params/DeviceEscapes.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/scan/PaperWait.h"
 #include "vazazu/scanctl/scan/ScanState.h"
@@ -171,6 +172,12 @@ void NotifyPanelNotice(WORD kind) {
     r[23] = notice;
     PutU32(r + 24, DeviceInfo().deviceValue);
     NotifyErrorGuide(r);
+}
+
+void CountGuidePage() {
+    if (!IsAdfSource()) return;
+    ++ErrorGuideJob().pagesRead;
+    if (IsModelCapabilityBit(0x80000002)) NotifyErrorGuideJobState(2);
 }
 
 WORD CheckPaperStatusForGuide() {

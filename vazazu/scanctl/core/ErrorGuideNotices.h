@@ -52,6 +52,11 @@ void NotifyErrorGuideJobState(WORD kind);
 // Only with a device open.
 void NotifyPanelNotice(WORD kind);
 
+// A page handed to the application: from the feeder it counts for the
+// guide's page counter, and the running count goes to the guide at once
+// (job state kind 2) on models with the guide's status feature.
+void CountGuidePage();
+
 // After each page: the paper status for the guide. 0 when nothing was done,
 // else the device code.
 WORD CheckPaperStatusForGuide();

@@ -365,8 +365,7 @@ WORD MemXfer(TripletRecord& t) {
         return TWRC_CANCEL;
     }
     if (RemainingTransferCount > 0) --RemainingTransferCount;
-    // A page from the feeder counts for the guide's page counter, as a native transfer's does.
-    if (IsAdfSource()) ++ErrorGuideJob().pagesRead;
+    CountGuidePage();
     DsStatus.ConditionCode = TWCC_SUCCESS;
     return TWRC_XFERDONE;
 }
