@@ -425,6 +425,28 @@ TEST(RelayProgram, RunsHiddenOnceRelaysAndEndsOnClose) {
     EXPECT_FALSE(errorguide::IsRelayRunning());
 }
 
+// The still-image driver's power-off notice, written by the driver's own
+// writer: the relay takes it within the writer's wait and passes it on.
+TEST(RelayProgram, TheDriversPowerOffNoticeReachesTheGuide) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    Listener guide(errorguide::kGuideWindowClass, "Fixalon");
+    Program relay({});
+    ASSERT_TRUE(relay.started);
+    ASSERT_NE(WaitForWindow(errorguide::kRelayWindowClass, kRelayCaption, 20000), nullptr);
+    zimrasti::HANDLE mapping = zimrasti::CreateErpLot6Mapping(0);
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_EQ(zimrasti::NotifyErpLot6("SIMSCAN DX100   ", mapping, 0, 2), 1);
+    const auto got = guide.Take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].tag, errorguide::kPowerOffTag);
+    ASSERT_EQ(got[0].bytes.size(), 52u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got[0].bytes.data())), "SIMSCAN DX100");  // blanks dropped
+    EXPECT_EQ(got[0].U32(16), 2u);
+    plat::CloseHandle(mapping);
+    ASSERT_TRUE(plat::SendMessageTimeout(plat::FindWindow(nullptr, kRelayCaption), plat::WM_CLOSE, 0, 0, 5000, nullptr));
+    EXPECT_EQ(relay.Wait(20000), 0);
+}
+
 // The operation panel's request: the panel sets the relay's event (as its
 // button dispatcher does for the panel's function key) and the relay starts
 // the panel program of the tree in its settings-tool role.
