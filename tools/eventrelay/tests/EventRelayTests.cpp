@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -436,7 +438,10 @@ TEST(RelayProgram, TheDriversPowerOffNoticeReachesTheGuide) {
     zimrasti::HANDLE mapping = zimrasti::CreateErpLot6Mapping(0);
     ASSERT_NE(mapping, nullptr);
     EXPECT_EQ(zimrasti::NotifyErpLot6("SIMSCAN DX100   ", mapping, 0, 2), 1);
-    const auto got = guide.Take();
+    // The writer goes on once the relay took the notice; the relay then passes it on.
+    std::vector<Got> got;
+    const uint64_t until = plat::GetTickCount64() + 5000;
+    while ((got = guide.Take()).empty() && plat::GetTickCount64() < until) plat::Sleep(5);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].tag, errorguide::kPowerOffTag);
     ASSERT_EQ(got[0].bytes.size(), 52u);
@@ -463,10 +468,12 @@ TEST(RelayProgram, ThePanelsRequestStartsThePanelInItsToolRole) {
     // The tool role holds its own mutex.
     plat::UniqueHandle tool(plat::OpenMutex(plat::SYNCHRONIZE, plat::FALSE, "panelappTool"));
     EXPECT_TRUE(tool);
-    plat::UniqueHandle process(plat::OpenProcess(plat::SYNCHRONIZE, plat::FALSE, plat::GetWindowThreadProcessId(panel, nullptr)));
+    // The panel is the relay's child, not this program's: it is ended by its id.
+    const DWORD pid = plat::GetWindowThreadProcessId(panel, nullptr);
+    plat::UniqueHandle process(plat::OpenProcess(plat::SYNCHRONIZE, plat::FALSE, pid));
     ASSERT_TRUE(process);
-    plat::TerminateProcess(process.get(), 9);
-    plat::WaitForSingleObject(process.get(), 5000);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    EXPECT_EQ(plat::WaitForSingleObject(process.get(), 5000), plat::WAIT_OBJECT_0);
     ASSERT_TRUE(plat::SendMessageTimeout(plat::FindWindow(nullptr, kRelayCaption), plat::WM_CLOSE, 0, 0, 5000, nullptr));
     EXPECT_EQ(relay.Wait(20000), 0);
 }
