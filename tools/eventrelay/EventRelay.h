@@ -129,8 +129,19 @@ private:
     errorguide::RztNotification jobEndCopy_{};
 };
 
-// The program: single instance, the hidden window, the loop. Returns the
-// exit code (0; also when another copy runs or the window cannot be made).
+// The program object.
+class CEventApp {
+public:
+    virtual ~CEventApp() = default;
+    // Start-up: the command line (the mask), the single instance, the hidden
+    // window and its loop until the window is closed. Returns the exit code
+    // (0; also when another copy runs or the window cannot be made).
+    virtual int InitInstance(int argc, char** argv);
+
+    CMyCommandLineInfo commandLine;
+};
+
+// Runs the program: CEventApp's start-up.
 int RunEventRelay(int argc, char** argv);
 
 }  // namespace eventrelay

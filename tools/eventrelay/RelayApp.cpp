@@ -74,8 +74,12 @@ public:
 }  // namespace
 
 int RunEventRelay(int argc, char** argv) {
-    CMyCommandLineInfo info;
-    info.ParseCommandLine(argc, argv);
+    CEventApp app;
+    return app.InitInstance(argc, argv);
+}
+
+int CEventApp::InitInstance(int argc, char** argv) {
+    commandLine.ParseCommandLine(argc, argv);
     plat::HANDLE mutex = plat::CreateMutex(nullptr, plat::FALSE, kSingleInstanceMutex);
     if (!mutex) return 0;
     if (plat::GetLastError() == plat::ERROR_ALREADY_EXISTS) {
@@ -91,7 +95,7 @@ int RunEventRelay(int argc, char** argv) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     {
         RelayHost host;
-        CEventDlg dialog(info.notificationMask, plat::ProgramFolder());
+        CEventDlg dialog(commandLine.notificationMask, plat::ProgramFolder());
         dialog.SetHost(&host);
         if (dialog.Create()) {
             QTimer timer;

@@ -18,6 +18,11 @@
 namespace fixguide {
 
 int RunFixguide(int argc, char** argv) {
+    CfixguideApp app;
+    return app.InitInstance(argc, argv);
+}
+
+int CfixguideApp::InitInstance(int argc, char** argv) {
     if (!plat::WindowPlatformAvailable()) {
         std::fprintf(stderr, "fixguide: no display to show the guide on (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n");
         return 1;
@@ -26,22 +31,28 @@ int RunFixguide(int argc, char** argv) {
     // The popup hides itself often; only its closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     const RztFileFinder finder(plat::ProgramFolder() + "/fixguide");
-    plat::HANDLE mutex = plat::CreateMutex(nullptr, plat::FALSE, kSingleInstanceMutex);
-    if (!mutex) return 0;
+    programFolder = finder.ProgramFolder();
+    languageFile = finder.GetLanguageFile();
+    rightToLeft = finder.IsRightToLeft();
+    mutex_ = plat::CreateMutex(nullptr, plat::FALSE, kSingleInstanceMutex);
+    if (!mutex_) return 0;
     if (plat::GetLastError() == plat::ERROR_ALREADY_EXISTS) {
-        const RztErProfile texts(finder.GetLanguageFile(), "Common");
+        const RztErProfile texts(languageFile, "Common");
         plat::MessageBoxA(nullptr, FileText(texts.GetString("AlredyRun", "Already Running.")).toUtf8().constData(),
-                          kAppTitle,
-                          plat::MB_OK | plat::MB_ICONINFORMATION | (finder.IsRightToLeft() ? plat::MB_RTLREADING : 0));
-        plat::CloseHandle(mutex);
-        return 0;
+                          kAppTitle, plat::MB_OK | plat::MB_ICONINFORMATION | (rightToLeft ? plat::MB_RTLREADING : 0));
+        return ExitInstance();
     }
     {
         CfixguideDlg dialog(finder);
         QObject::connect(&dialog, &QDialog::finished, &app, [] { QCoreApplication::quit(); });
         if (dialog.OnInitDialog()) app.exec();
     }
-    plat::CloseHandle(mutex);
+    return ExitInstance();
+}
+
+int CfixguideApp::ExitInstance() {
+    if (mutex_) plat::CloseHandle(mutex_);
+    mutex_ = nullptr;
     return 0;
 }
 

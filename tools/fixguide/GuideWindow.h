@@ -260,7 +260,27 @@ private:
     int moves_ = 0;
 };
 
-// The program: single instance, the window, the loop. Returns the exit code.
+// The program object: the program's folder and language, the single-instance
+// mutex.
+class CfixguideApp {
+public:
+    virtual ~CfixguideApp() { ExitInstance(); }
+    // Start-up: the single instance (a second copy says "Already Running."
+    // and ends), the window of class "RztErr2" run until it closes. Returns
+    // the exit code.
+    virtual int InitInstance(int argc, char** argv);
+    // Releases and closes the mutex.
+    virtual int ExitInstance();
+
+    std::string programFolder;
+    std::string languageFile;
+    bool rightToLeft = false;
+
+private:
+    void* mutex_ = nullptr;
+};
+
+// Runs the program: CfixguideApp's start-up.
 int RunFixguide(int argc, char** argv);
 
 }  // namespace fixguide

@@ -67,7 +67,8 @@ TEST(HardwareErrorLog, EventLinesHaveTheirFixedColumns) {
     const std::string line = Line("Paper jam.");
     ASSERT_EQ(line.size(), kLogLineSize);
     EXPECT_EQ(line.substr(0, 54), "20240307090502=SIMSCAN DX100       ,83800139,00001234,");
-    EXPECT_EQ(line.substr(54, 64), std::string(54, ' ') + "Paper jam.");
+    EXPECT_EQ(line.substr(54, 54), std::string(54, ' '));  // "%64s": the text at the right
+    EXPECT_EQ(line.substr(108, 10), "Paper jam.");
     EXPECT_EQ(line.substr(118), "\r\n");
     // A long message is cut at 64 characters; a name of 16 characters is whole.
     const std::string cut = Line(std::string(80, 'm').c_str(), "SIMSCAN DX100 AB");

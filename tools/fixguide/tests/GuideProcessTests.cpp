@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace fixguide::test {
 namespace {
@@ -152,10 +153,31 @@ std::vector<std::string> LoggedErrors() {
 class ScanErrors : public GuideWindow {};
 
 TEST_F(ScanErrors, ReachTheGuideThroughTheRelay) {
-    Program relay("twain_32/Kvrscan32/FXL/eventrelay", {});
+    Program relay("twain_32/Kvrscan32/FXL/eventrelay", {"/NINFO=15"});
     ASSERT_TRUE(relay.started);
-    ASSERT_NE(WaitForWindow(errorguide::kRelayWindowClass, "LaunchXqp"), nullptr);
+    const plat::HWND relayWindow = WaitForWindow(errorguide::kRelayWindowClass, "LaunchXqp");
+    ASSERT_NE(relayWindow, nullptr);
+    // The popup's own paces: it stays up for the installed 10 seconds.
+    Timing() = PopupTiming{};
     CfixguideDlg& g = Open();
+    // A subscriber of the relay sees every job-state form (mask 15) as it passes.
+    std::mutex lock;
+    std::vector<std::pair<int32_t, int32_t>> forms;
+    const plat::HWND subscriber = plat::CreateCopyDataWindow(
+        "Subscriber", "sub", [&](plat::HWND, const plat::COPYDATASTRUCT& d) -> plat::LRESULT {
+            const std::lock_guard<std::mutex> hold(lock);
+            forms.emplace_back(static_cast<int32_t>(errorguide::RecordU32(d.lpData, d.cbData, 20)),
+                               static_cast<int32_t>(errorguide::RecordU32(d.lpData, d.cbData, 24)));
+            return 0;
+        });
+    ASSERT_NE(subscriber, nullptr);
+    errorguide::RztRegistration registration{};
+    registration.identify = static_cast<int32_t>(errorguide::kRegistrationTag);
+    registration.registeredWindow = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(subscriber));
+    plat::LRESULT registered = 0;
+    ASSERT_TRUE(plat::SendCopyDataTimeout(relayWindow, nullptr,
+                                          plat::COPYDATASTRUCT{0, sizeof registration, &registration}, 5000, &registered));
+    EXPECT_EQ(registered, 1);
     const std::vector<std::string> neutral = {"--quiet", "--pixel", "gray", "--dpi", "100", "--paper", "a4",
                                               "--set", "ICAP_AUTOMATICBORDERDETECTION=0", "--set", "ICAP_AUTOMATICROTATE=0"};
     struct Case {
@@ -184,12 +206,11 @@ TEST_F(ScanErrors, ReachTheGuideThroughTheRelay) {
         std::vector<std::string> args = {"scan", "Korvane", "--out", plat::test::MakeTempDir("pages"), "--count", "5"};
         args.insert(args.end(), neutral.begin(), neutral.end());
         args.insert(args.end(), c.options.begin(), c.options.end());
-        std::vector<std::string> seen;  // the job's page counts as the counter page showed them
-        const int movesBefore = g.MovesMade();
-        const int code = ScanWhileTheGuideRuns(args, [&] {
-            const std::string shown = g.CounterPage()->JobPages().toStdString();
-            if (seen.empty() || seen.back() != shown) seen.push_back(shown);
-        });
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            forms.clear();
+        }
+        const int code = ScanWhileTheGuideRuns(args, [] {});
         EXPECT_EQ(code, 1);  // the scan stopped at the fault
         // The relay forwards at once; the last records may still be on their way.
         ASSERT_TRUE(WaitUntil([&] { return g.ErrorPage()->CodeText().toStdString() == c.code; }, 10000))
@@ -199,8 +220,12 @@ TEST_F(ScanErrors, ReachTheGuideThroughTheRelay) {
         EXPECT_EQ(page->ScannerName().toStdString(), "SIMSCAN DX100");
         EXPECT_EQ(page->StatusText().toStdString(), "The following information was transmitted by the scanner.");
         EXPECT_EQ(page->IconId(), 129);
-        // The popup came up for it (and, with the quick paces of the test, went down again).
-        EXPECT_GT(g.MovesMade(), movesBefore + g.StepCount());
+        // The popup is up for it, its whole height out of the screen's edge.
+        plat::RECT r{};
+        EXPECT_TRUE(WaitUntil([&] {
+            return g.CurrentStatus()->Kind() == kKeepPos && plat::GetWindowRect(g.Window(), &r) &&
+                   r.bottom - r.top == 5 * g.StepCount();
+        }, 10000));
         // The counter followed the job: 1, then 2 pages, and the total over the jobs.
         WaitUntil([&] { return !g.CounterPending(); }, 10000);  // the job's end arrived
         total += c.pages;
@@ -209,8 +234,20 @@ TEST_F(ScanErrors, ReachTheGuideThroughTheRelay) {
         std::snprintf(all, sizeof all, "%08d", total);
         EXPECT_EQ(g.CounterPage()->JobPages().toStdString(), pages);
         EXPECT_EQ(g.CounterPage()->TotalPages().toStdString(), all);
-        EXPECT_EQ(std::find(seen.begin(), seen.end(), "00000001") == seen.end(), false)
-            << "the count went " << testing::PrintToString(seen);
+        {
+            // The job as it passed: its start, the count as the pages came (the
+            // double-feed check repeats it), its end.
+            const std::lock_guard<std::mutex> hold(lock);
+            ASSERT_GE(forms.size(), 2u);
+            EXPECT_EQ(forms.front(), std::make_pair(1, 0));
+            EXPECT_EQ(forms.back(), std::make_pair(4, 0));
+            std::vector<int32_t> counts;
+            for (const auto& [kind, value] : forms)
+                if (kind == errorguide::kStatusPageCount) counts.push_back(value);
+            EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << testing::PrintToString(counts);
+            EXPECT_NE(std::find(counts.begin(), counts.end(), 1), counts.end()) << testing::PrintToString(counts);
+            EXPECT_EQ(counts.empty() ? -1 : counts.back(), c.pages) << testing::PrintToString(counts);
+        }
         // The relay logged the device's errors.
         const std::vector<std::string> lines = LoggedErrors();
         ASSERT_GE(lines.size(), logged + c.logged.size());
@@ -224,6 +261,7 @@ TEST_F(ScanErrors, ReachTheGuideThroughTheRelay) {
     }
     ASSERT_TRUE(plat::SendMessageTimeout(plat::FindWindow(nullptr, "LaunchXqp"), plat::WM_CLOSE, 0, 0, 5000, nullptr));
     EXPECT_EQ(relay.Wait(20000), 0);
+    plat::DestroyWindow(subscriber);
 }
 
 }  // namespace
