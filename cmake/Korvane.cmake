@@ -204,6 +204,10 @@ function(korvane_unity)
     return()
   endif()
   foreach(t IN LISTS ARGN)
+    # A test or benchmark target is absent when those are not built.
+    if(NOT TARGET ${t})
+      continue()
+    endif()
     set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVANE_UNITY_BATCH})
   endforeach()
 endfunction()
@@ -215,7 +219,7 @@ endfunction()
 # regular expression compile alone.
 function(korvane_unity_by_using target)
   cmake_parse_arguments(arg "" "EXCLUDE" "" ${ARGN})
-  if(NOT KORVANE_UNITY)
+  if(NOT KORVANE_UNITY OR NOT TARGET ${target})
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
@@ -334,6 +338,13 @@ function(korvane_precompile_headers)
   endforeach()
 endfunction()
 
+# The filter every test program of the AddressSanitizer build runs under
+# (empty in other builds).
+set(KORVANE_LEAK_FILTER "")
+if(KORVANE_SANITIZE AND NOT KORVANE_SANITIZE STREQUAL "thread")
+  set(KORVANE_LEAK_FILTER ${PROJECT_SOURCE_DIR}/cmake/SystemLeakFilter.sh)
+endif()
+
 # korvane_sanitize_test_code(): in the sanitizer build, the code of test
 # programs, their support libraries and benchmarks is compiled with
 # AddressSanitizer only, without its use-after-scope checks: the product's
@@ -356,6 +367,12 @@ function(korvane_sanitize_test_code)
        OR libs MATCHES "(^|;|:)(GTest::|korvane_testsupport|benchmark::)")
       target_compile_options(${t} PRIVATE -fno-sanitize=undefined -fno-sanitize-address-use-after-scope)
     endif()
+    # Test programs run under the filter that forgives leaks lying wholly in
+    # system libraries (cmake/SystemLeakFilter.sh); CTest and the test
+    # discovery start them through it.
+    if(type STREQUAL "EXECUTABLE" AND libs MATCHES "(^|;|:)(GTest::|korvane_testsupport)")
+      set_target_properties(${t} PROPERTIES CROSSCOMPILING_EMULATOR ${KORVANE_LEAK_FILTER})
+    endif()
   endforeach()
 endfunction()
 
@@ -370,21 +387,25 @@ function(korvane_load_time_kernels)
   endif()
 endfunction()
 
-# korvane_test(<name> [UNITY] [SHARDS <n>] SOURCES... DEPS...)
+# korvane_test(<name> [UNITY] [SHARDS <n>] [PER_TEST] SOURCES... DEPS...)
 # A GoogleTest program registered with CTest; test programs stay out of bin/.
 # UNITY compiles its files in unity batches (above): for programs of many files.
-# Each test is a CTest test of its own, run in a process of its own, unless
-# SHARDS is given: the program's tests are then run as <n> CTest tests
-# (<name>_shard_<i>_of_<n>, or <name> alone for one), each a process that
-# runs its share of them, for
-# programs of many short tests whose time would otherwise be mostly the
-# start and end of their processes. Each test still has a state root of its
-# own; run one with `tests/<name> --gtest_filter=...`.
+# The program's tests run as <n> CTest tests (SHARDS, default 1:
+# <name>_shard_<i>_of_<n>, or <name> alone for one), each a process that runs
+# its share of them: starting a process per test would be most of the time
+# of a program of short tests. A long program takes more shards, so that its
+# shares run side by side. PER_TEST makes each test a CTest test of its own,
+# in a process of its own, for a program whose tests need that. Each test
+# still has a state root of its own; run one with
+# `tests/<name> --gtest_filter=...`.
 function(korvane_test name)
   if(NOT KORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(K "UNITY" "SHARDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(K "UNITY;PER_TEST" "SHARDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT K_SHARDS)
+    set(K_SHARDS 1)
+  endif()
   add_executable(${name} ${K_SOURCES})
   target_link_libraries(${name} PRIVATE ${K_DEPS} korvane_testsupport)
   korvane_use_test_pch(${name})
@@ -392,19 +413,30 @@ function(korvane_test name)
     korvane_unity(${name})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  if(K_SHARDS EQUAL 1)
+  if(K_PER_TEST)
+    korvane_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  elseif(K_SHARDS EQUAL 1)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
-  elseif(K_SHARDS)
+  else()
     math(EXPR last "${K_SHARDS} - 1")
     foreach(i RANGE 0 ${last})
       add_test(NAME ${name}_shard_${i}_of_${K_SHARDS} COMMAND ${name})
       set_tests_properties(${name}_shard_${i}_of_${K_SHARDS} PROPERTIES TIMEOUT 600
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${K_SHARDS};GTEST_SHARD_INDEX=${i}")
     endforeach()
-  else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
   endif()
+endfunction()
+
+# korvane_discover_tests(<test program> <gtest_discover_tests arguments>...):
+# gtest_discover_tests for a program of ours. In the AddressSanitizer build
+# the program's tests, and the listing of them, run under the leak filter
+# (KORVANE_LEAK_FILTER), which the discovery takes when it is called.
+function(korvane_discover_tests target)
+  if(KORVANE_LEAK_FILTER)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${KORVANE_LEAK_FILTER})
+  endif()
+  gtest_discover_tests(${target} ${ARGN})
 endfunction()
 
 # korvane_fuzz_test(<name> SOURCES... DEPS... CORPUS <folder> [RUNS <n>])
@@ -468,9 +500,9 @@ function(korvane_screenshot_test name)
     set(test_name ${name}_${K_GROUP}_screenshots)
   endif()
   add_test(NAME ${test_name}
-           COMMAND ${KORVANE_XVFB_RUN} -a $<TARGET_FILE:${name}> --gtest_filter=${K_FILTER})
+           COMMAND ${KORVANE_XVFB_RUN} -a ${KORVANE_LEAK_FILTER} $<TARGET_FILE:${name}> --gtest_filter=${K_FILTER})
   set_tests_properties(${test_name} PROPERTIES TIMEOUT 120 ENVIRONMENT
-    "QT_QPA_PLATFORM=xcb;KORVANE_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/ScreenshotLeaks.supp")
+    "QT_QPA_PLATFORM=xcb;KORVANE_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
   if(K_LOCK)
     set_tests_properties(${test_name} PROPERTIES RESOURCE_LOCK ${K_LOCK})
   endif()

@@ -506,7 +506,8 @@ void Endorser(Device& dev, const Command& cmd, uint32_t length, uint32_t, Reply&
 // a double feed noted, byte 7 = the error code of the last stopped sheet
 // ('U' for a double feed, 'S' for a sheet a load stopped askew); byte 9 = the skew of the last sheet fed (signed,
 // tenths of a degree); byte 14 bit 1 = the pressed button is the start
-// button; every other byte 0. GET HARDWARE STATUS 3 (0xC4) answers the consumable counters: the
+// button; byte 16 bit 7 = the Wi-Fi switch is on ("WifiSwitch" of devices.ini);
+// every other byte 0. GET HARDWARE STATUS 3 (0xC4) answers the consumable counters: the
 // "READ COUNT" block.
 void HardwareStatus(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Reply& r) {
     uint8_t a[128] = {};
@@ -527,6 +528,7 @@ void HardwareStatus(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Rep
             a[4] |= 1;
         }
         if (dev.state.buttons[1] == 3) a[14] |= 2;
+        if (dev.config.wifiSwitch) a[16] |= 0x80;
     }
     std::memset(cmd.data, 0, cap);
     Answer(cmd, a, sizeof a, cap, r);

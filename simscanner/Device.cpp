@@ -220,6 +220,8 @@ void LoadDevices() {
         ParseSelfTestSense(IniString(file, c.section, "SelfTestSense", ""), c.selfTestSense);
         ParseFlashSerial(IniString(file, c.section, "FlashSerial", ""), IniString(file, c.section, "FlashSerialPrefix", ""),
                          c);
+        c.eepromImage = EepromImageLayoutOf(IniString(file, c.section, "EepromImage", "").c_str());
+        c.wifiSwitch = plat::GetPrivateProfileInt(c.section.c_str(), "WifiSwitch", 0, file.c_str()) != 0;
         g_cache.devices.push_back(c);
     }
 }

@@ -49,6 +49,11 @@ struct DeviceConfig {
     // The factory identity of the flash ROM (FirmwareLogs.h): the original
     // serial number and its prefix and check letter.
     uint32_t flashSerial = kFlashSerialDefault;
+    // "EepromImage" of devices.ini: the field layout (FirmwareImages.h) whose
+    // image a new device's EEPROM holds; "WifiSwitch=1": the network unit's
+    // Wi-Fi switch is on (hardware status byte 16 bit 7).
+    EepromImageLayout eepromImage = EepromImageLayout::kNone;
+    bool wifiSwitch = false;
     uint8_t flashSerialPrefix[4] = {kFlashSerialPrefixDefault[0], kFlashSerialPrefixDefault[1],
                                     kFlashSerialPrefixDefault[2], kFlashSerialPrefixDefault[3]};
 };

@@ -171,6 +171,7 @@ void DeviceStore::MakeSound(const DeviceConfig& config, bool quiet) {
         rec.magic = kStoreMagic;
         rec.version = kStoreVersion;
         rec.size = sizeof(StoredDevice);
+        FillEepromImage(config.eepromImage, rec.committedEeprom, kEepromSize);
         FreshState(rec, config);
         return;
     }

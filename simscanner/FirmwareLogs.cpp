@@ -133,8 +133,9 @@ bool NetUnit(Device& dev, const uint8_t* block, uint32_t length, bool& handled) 
     }
     if (opcode != 5) return false;
     const uint32_t offset = LE32(block + 28);
-    if (offset > kNetArchiveLength) return false;
-    const uint32_t size = std::min<uint32_t>(4080, kNetArchiveLength - offset);
+    const uint32_t archiveLength = NetArchiveLength();
+    if (offset > archiveLength) return false;
+    const uint32_t size = std::min<uint32_t>(4080, archiveLength - offset);
     for (uint32_t i = 0; i < size; ++i) answer[20 + i] = NetArchiveByte(offset + i);
     PutLE32(answer + 12, offset + size);
     PutLE32(answer + 16, size);

@@ -5,6 +5,8 @@
 // byte (header-only, for the tests of the collectors too).
 #pragma once
 
+#include "simscanner/FirmwareImages.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -28,9 +30,8 @@ inline std::vector<uint8_t> FlashLogPart(uint32_t object, uint32_t part) {
 inline constexpr uint32_t kShadingLength = 1025;
 inline uint8_t ShadingByte(uint32_t i) { return static_cast<uint8_t>(i * 5 + 3); }
 
-// The network unit's archive: 8260 bytes, read as chunks of 4080, 4080, 100.
-inline constexpr uint32_t kNetArchiveLength = 8260;
-inline uint8_t NetArchiveByte(uint32_t i) { return static_cast<uint8_t>((i * 11) ^ (i >> 8)); }
+// The network unit's archive is NetArchive() of FirmwareImages.h, a real
+// .tgz read in chunks of 4080 bytes.
 
 // Extended EEPROM ("DEBUG,E2T,RED  X"), 1024 bytes.
 inline uint8_t ExEepromByte(uint32_t i) { return static_cast<uint8_t>(i * 3 + 0x11); }

@@ -1,10 +1,10 @@
 #include "ocr/Color/FigureContours.h"
+#include "ocr/base/EngineDrivers.h"
 
 #include "ocr/Color/ColourTextImage.h"
 #include "ocr/Color/RegionBinarize.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/ResultHandover.h"
-#include "ocr/base/TextRecognize.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
 #include "ocr/Lineexe/Nest2d.h"
@@ -111,7 +111,7 @@ int judge_region_image(uint8_t* image, int iw, int ih, int scale, int* text, int
     bits.region_start = 0;
     bits.region_end = static_cast<uint32_t>(iw - 1) | static_cast<uint32_t>(ih - 1) << 16;
     OcrTextCounts counts{};
-    if (yobl_ocr_text(bits, 0, 0x1FFFF, 0, nullptr, &counts) != 0) {
+    if (run_text_request(text_request_args(bits, 0, 0x1FFFF, 0, nullptr, &counts, nullptr, 0)) != 0) {
         OCR_FREE(image);
         return 0;
     }
@@ -121,11 +121,11 @@ int judge_region_image(uint8_t* image, int iw, int ih, int scale, int* text, int
         OCR_FREE(image);
         // Nothing may stay pending for the next check on this thread.
         OcrResultSet none{};
-        yobl_ocr_result(&none);
+        take_pending_result(&none);
         return 0x10001;
     }
     OcrResultSet set{nullptr, 0, chars, n, nullptr, 0, nullptr, 0};
-    const uint32_t fetched = yobl_ocr_result(&set);
+    const uint32_t fetched = take_pending_result(&set);
     OCR_FREE(image);
     if (fetched != 0) {
         OCR_FREE(chars);

@@ -1,12 +1,12 @@
 #include "ocr/Color/FigureText.h"
+#include "ocr/base/EngineDrivers.h"
 
 #include "ocr/Color/Clique.h"
 #include "ocr/Color/TextureComponents.h"
 #include "ocr/Color/TextureMemory.h"
-#include "ocr/Lineexe/GreyWindow.h"
+#include "ocr/Color/GreyWindow.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/ResultHandover.h"
-#include "ocr/base/TextRecognize.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
 
@@ -100,7 +100,8 @@ int group_recognise(const FigureColour& c, const ComponentGroup& members, Figure
                            static_cast<uint32_t>(row_bytes * 8 - 1) | static_cast<uint32_t>(rows - 1) << 16,
                            nullptr,
                            0};
-    const uint32_t status = yobl_ocr_text(text, static_cast<uint32_t>(g->vertical), 0x1FFFF, 0, nullptr, &counts);
+    const uint32_t status = run_text_request(
+        text_request_args(text, static_cast<uint32_t>(g->vertical), 0x1FFFF, 0, nullptr, &counts, nullptr, 0));
     texture_free(image);
     if (status != 0) {
         g->certainty_sum = g->certainty_mean = 0;
@@ -113,7 +114,7 @@ int group_recognise(const FigureColour& c, const ComponentGroup& members, Figure
     auto* marks = static_cast<OcrTextMark*>(texture_alloc(nm + 1, sizeof(OcrTextMark)));
     if (!chars || !lines || !marks) return kFigureNoMemory;
     OcrResultSet set{nullptr, 0, chars, nc, lines, nl, marks, nm};
-    if (const uint32_t rc = yobl_ocr_result(&set)) return static_cast<int>(rc);
+    if (const uint32_t rc = take_pending_result(&set)) return static_cast<int>(rc);
     int64_t certainty = 0, distance = 0;
     int counted = 0;
     for (uint32_t i = 0; i < set.char_count; ++i) {

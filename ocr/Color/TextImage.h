@@ -6,19 +6,12 @@
 #pragma once
 
 #include "ocr/base/OcrExport.h"
+#include "ocr/base/OcrRecords.h"
 
 #include <cstdint>
 
 struct LabelRect;
 
-// The text-image parameters (24 bytes).
-struct TextImgPara {
-    int32_t scale;  // 1, 2 or 3
-    int32_t spare;
-    double window_factor;  // multiplies the stroke width for the Niblack window
-    double niblack_k;      // k of mean + k sd
-};
-static_assert(sizeof(TextImgPara) == 24);
 
 // Row bytes of a text image of the given width.
 inline int text_image_row_bytes(int text_width) { return ((text_width + 31) / 32) * 4; }

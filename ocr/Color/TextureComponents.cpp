@@ -1,7 +1,7 @@
 #include "ocr/Color/TextureComponents.h"
 
 #include "ocr/Color/TextureMemory.h"
-#include "ocr/base/Lifecycle.h"
+#include "ocr/base/CompanionModules.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
 #include "platform/module/Module.h"

@@ -1,6 +1,6 @@
 #include "ocr/GrayText/GrayClassify.h"
 
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/base/GlobalData.h"
 #include "platform/module/Module.h"
 

@@ -1,7 +1,7 @@
 #include "ocr/GrayText/GrayTextStages.h"
 
 #include "ocr/GrayText/GrayClassify.h"
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/base/BitmapInfoUtil.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/TrackedAlloc.h"

@@ -1,8 +1,8 @@
 #include "ocr/LineCut/LineCutter.h"
+#include "ocr/base/EngineDrivers.h"
 
-#include "ocr/Lineexe/LineRecords.h"
-#include "ocr/base/CharRecognize.h"
-#include "ocr/base/Lifecycle.h"
+#include "ocr/base/LineRecords.h"
+#include "ocr/base/CompanionModules.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "platform/module/Module.h"
 
@@ -60,7 +60,7 @@ void PaintLine(const TextLineNode& line, const uint8_t* window, int width, int r
 
 // Recognises one cut character into `cands`. 0 or the recogniser's code.
 uint32_t ReadPiece(const CutCharRecord& rec, const OcrBitImage& image, uint32_t mode, uint32_t category,
-                   uint32_t language, const CutterRequest& options, CandidateNode* cands, bool* no_memory) {
+                   uint32_t /*language*/, const CutterRequest& options, CandidateNode* cands, bool* no_memory) {
     const int dx = rec.x - rec.box_x1, dy = rec.y - rec.box_y1;
     const int m = dx > 0 ? (dx + 7) / 8 : 0;
     const int gw = rec.box_x2 - rec.box_x1 + 1, gh = rec.box_y2 - rec.box_y1 + 1;
@@ -112,8 +112,8 @@ uint32_t ReadPiece(const CutCharRecord& rec, const OcrBitImage& image, uint32_t 
     OcrCharRequest request{};
     request.count = kLineCandidates;
     request.candidates = found;
-    const uint32_t r = yobl_ocr_char3_1(piece, mode, category, language, 0, &box, &request, options.list,
-                                        options.list_count);
+    const uint32_t r = run_char_driver_keeping(
+        CharDriverArgs{piece, mode, category, &box, &request, options.list, options.list_count, 0, nullptr});
     for (int k = 0; k < kLineCandidates; ++k) cands->pairs[k] = {found[k].code, found[k].distance};
     OCR_FREE(glyph);
     return r;

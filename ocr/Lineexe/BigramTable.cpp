@@ -1,10 +1,10 @@
 #include "ocr/Lineexe/BigramTable.h"
+#include "ocr/base/EngineDrivers.h"
 
-#include "ocr/base/BigramUtils.h"
+#include "ocr/Lineexe/BigramUtils.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/ResultHandover.h"
-#include "ocr/base/TextRecognize.h"
 #include "ocr/base/OcrExport.h"
 #include "ocr/base/TrackedAlloc.h"
 
@@ -295,12 +295,12 @@ uint32_t bigram_score_text(const TextDriverArgs& args, double* score, int* break
     *chars = 0;
     TextDriverArgs run = args;
     run.counts = counts;
-    if (const uint32_t r = ocr_text_recognize(run)) return r;
+    if (const uint32_t r = run_text_driver(run)) return r;
     *set = {};
     set->char_count = OcrCountChars(*counts);
     set->chars = static_cast<OcrCharResult*>(OCR_CALLOC(set->char_count ? set->char_count : 1, sizeof(OcrCharResult)));
     if (!set->chars) return 1;
-    if (const uint32_t r = yobl_ocr_result(set)) {
+    if (const uint32_t r = take_pending_result(set)) {
         OCR_FREE(set->chars);
         *set = {};
         return r;

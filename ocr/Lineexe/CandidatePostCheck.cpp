@@ -2,7 +2,7 @@
 
 #include "ocr/Lineexe/Checkchar.h"
 #include "ocr/Lineexe/Checkchar2.h"
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
 

@@ -3,7 +3,7 @@
 #include "ocr/GrayText/GrayClassify.h"
 #include "ocr/Lineexe/CharFeatures.h"
 #include "ocr/Lineexe/ClassifierCascade.h"
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/GlobalData.h"
 

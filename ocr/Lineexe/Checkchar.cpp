@@ -1,7 +1,7 @@
 #include "ocr/Lineexe/Checkchar.h"
 
-#include "ocr/Lineexe/LineRecords.h"
-#include "ocr/Ryouiki/CheckcharGbk.h"
+#include "ocr/base/LineRecords.h"
+#include "ocr/Lineexe/CheckcharGbk.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
 

@@ -1,8 +1,9 @@
 #include "ocr/Lineexe/Checkchar2.h"
+#include "ocr/base/ArgumentChecks.h"
 
 #include "ocr/Lineexe/Checkchar.h"
 #include "ocr/Lineexe/LeastForms.h"
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrRecords.h"
@@ -467,4 +468,44 @@ uint16_t checkchar2_decide_code(const OcrBox* box, const OcrBox* second_box, con
     const int count = std::clamp(n, 1, kLineCandidates);
     for (int i = 0; i < count; ++i) list[i] = {record->candidates[i].code, record->candidates[i].distance};
     return checkchar2_decide_code(ink, frame, list, kind, count, size, image, image_width, work);
+}
+
+void recover_missed_chars(int count, OcrCharResult* chars, int direction, int candidates, const uint8_t* image,
+                          int image_width, int x_origin, int y_origin, RecognitionWork* work) {
+    if (!chars || candidates < 1) return;
+    const int n = std::min(candidates, 10);
+    int line_height = 0;
+    bool line_start = true;
+    for (int i = 0; i < count; ++i) {
+        OcrCharResult& r = chars[i];
+        if (is_structural_code(r.candidates[0].code)) {
+            line_start = true;
+            continue;
+        }
+        if (line_start) {
+            line_height = 0;
+            for (int j = i + 1; j < count; ++j) {
+                const uint16_t c = chars[j].candidates[0].code;
+                if ((c >= 0x000A && c <= 0x000C) || c == kOcrCodeEnd) {
+                    line_height = chars[j].box.y2 - chars[j].box.y1 + 1;
+                    break;
+                }
+            }
+            line_start = false;
+        }
+        OcrBox box = r.box, second = r.second_box;
+        rect_offset(&box, -x_origin, -y_origin);
+        rect_offset(&second, -x_origin, -y_origin);
+        const uint16_t better = checkchar2_decide_code(&box, &second, &r, direction, n, line_height, image,
+                                                       image_width, work);
+        if (better == 0xFFFF) continue;
+        int j = n - 1;
+        for (int k = 0; k < n - 1; ++k)
+            if (r.candidates[k].code == better) {
+                j = k;
+                break;
+            }
+        for (int k = j; k > 0; --k) r.candidates[k].code = r.candidates[k - 1].code;
+        r.candidates[0].code = better;
+    }
 }

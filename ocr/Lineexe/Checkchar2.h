@@ -70,3 +70,8 @@ struct CasePair {
 };
 extern const CasePair case_pairs_half[9];
 extern const CasePair case_pairs_full[9];
+
+// The missed-character recovery after the language model: each character
+// takes the better code the line segmenter's check finds for it.
+void recover_missed_chars(int count, OcrCharResult* chars, int direction, int candidates, const uint8_t* image,
+                          int image_width, int x_origin, int y_origin, RecognitionWork* work);

@@ -1,15 +1,15 @@
 #include "ocr/Lineexe/ClassifierCascade.h"
 
-#include "ocr/Lineexe/FastDetailMatch.h"
-#include "ocr/Lineexe/LineRecords.h"
-#include "ocr/Lineexe/MqdfParams.h"
+#include "ocr/base/FastDetailMatch.h"
+#include "ocr/base/LineRecords.h"
+#include "ocr/base/MqdfParams.h"
 #include "ocr/Lineexe/Checkchar.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/EngineParams.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/TrackedAlloc.h"
-#include "ocr/kkcall/BayesRerank.h"
+#include "ocr/Lineexe/BayesRerank.h"
 
 #include <emmintrin.h>
 

@@ -3,7 +3,7 @@
 // with its classification frame and its classified candidates.
 #pragma once
 
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 
 #include <cstdint>
 

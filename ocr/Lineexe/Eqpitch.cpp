@@ -4,7 +4,7 @@
 #include "ocr/Lineexe/Checkchar.h"
 #include "ocr/Lineexe/CutHypotheses.h"
 #include "ocr/Lineexe/LeastForms.h"
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/PathSearch.h"
 #include "ocr/Lineexe/SizeGroups.h"
 #include "ocr/Lineexe/TouchingSplit.h"

@@ -4,7 +4,7 @@
 // recognised lines for later inspection.
 #pragma once
 
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/Lineexe/LineBaselines.h"
 #include "ocr/Lineexe/LineRecogniserSteps.h"
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/PathSearch.h"
 #include "ocr/Lineexe/SizeGroups.h"
 #include "ocr/base/EngineState.h"

@@ -7,12 +7,12 @@
 #include "ocr/Lineexe/LineRecogniserSteps.h"
 #include "ocr/Lineexe/PathSearch.h"
 #include "ocr/Lineexe/SymbolCodes.h"
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrStatus.h"
 #include "ocr/base/OptionalEngines.h"
-#include "ocr/base/SpaceInsertion.h"
+#include "ocr/Lineexe/SpaceInsertion.h"
 #include "ocr/base/TrackedAlloc.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // language model, and the path it scores lowest kept.
 #pragma once
 
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 
 #include <cstdint>
 

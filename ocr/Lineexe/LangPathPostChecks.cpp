@@ -4,7 +4,7 @@
 #include "ocr/Lineexe/Checkchar2.h"
 #include "ocr/Lineexe/LineBaselines.h"
 #include "ocr/Lineexe/LineBaselinesCore.h"
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
 

@@ -8,8 +8,8 @@
 // per-character attribute arrays, and a character's classification frame.
 #pragma once
 
-#include "ocr/Lineexe/LineRecords.h"
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/LineRecords.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/OcrRecords.h"
 
 #include <cstdint>
@@ -118,10 +118,5 @@ struct LineRecogniserArgs {
 // The Shift_JIS code of one of the engine's private symbol codes.
 #include "ocr/Lineexe/SymbolCodes.h"  // IWYU pragma: export
 
-// Header queries of a packed DIB (40-byte header first). Full forms: the
-// DIB utilities need them. Bytes per pixel row for 1, 4, 8 and 24 bits,
-// rounded up to a multiple of 4 (0 for null or another depth); palette
-// entries for 1, 4 and 8 bits: colours used, else 2, 16 or 256; 0 for
-// other depths.
-uint32_t dib_row_bytes(const void* dib);
-uint32_t dib_palette_size(const void* dib);
+// The header queries of a packed DIB (dib_row_bytes, dib_palette_size).
+#include "ocr/base/BitmapInfoUtil.h"  // IWYU pragma: export

@@ -3,8 +3,8 @@
 #include "ocr/Lineexe/CandidatePostCheck.h"
 #include "ocr/Lineexe/Checkchar.h"
 #include "ocr/Lineexe/Checkchar2.h"
-#include "ocr/Lineexe/LineRecords.h"
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/LineRecords.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/TrackedAlloc.h"
 

@@ -1,6 +1,6 @@
 #include "ocr/Lineexe/LineBuild.h"
 
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/BoxNeighbours.h"
 #include "ocr/base/tools/Label.h"

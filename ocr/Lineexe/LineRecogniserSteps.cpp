@@ -5,7 +5,7 @@
 #include "ocr/Lineexe/CutHypotheses.h"
 #include "ocr/Lineexe/GapThreshold.h"
 #include "ocr/Lineexe/LineBaselines.h"
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/OverhangSplit.h"
 #include "ocr/Lineexe/SizeGroups.h"
 #include "ocr/Lineexe/SymbolCodes.h"

@@ -1,8 +1,8 @@
 #include "ocr/Lineexe/OutsideEngineLines.h"
 
 #include "ocr/Lineexe/LeastForms.h"
-#include "ocr/Lineexe/LineRecords.h"
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/LineRecords.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/EngineParams.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrRecords.h"

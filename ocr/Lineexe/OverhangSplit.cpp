@@ -1,6 +1,6 @@
 #include "ocr/Lineexe/OverhangSplit.h"
 
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/base/TrackedAlloc.h"
 
 #include <algorithm>

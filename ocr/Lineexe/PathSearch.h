@@ -3,7 +3,7 @@
 // classifier distance and the boxes covered, adjusted by code-page rules.
 #pragma once
 
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "ocr/Lineexe/RegionRecognize.h"
+#include "ocr/base/EngineDrivers.h"
 
 #include "ocr/base/ResultHandover.h"
-#include "ocr/base/TextRecognize.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "platform/base/Bitmap.h"
 
@@ -10,7 +10,7 @@
 int recog_execute_line(const OcrBitImage& region, OcrResultSet* result) {
     std::memset(result, 0, sizeof(*result));
     OcrTextCounts counts{};
-    if (yobl_ocr_text(region, 2, 0x1FFFF, 0, nullptr, &counts) != 0) return 0;
+    if (run_text_request(text_request_args(region, 2, 0x1FFFF, 0, nullptr, &counts, nullptr, 0)) != 0) return 0;
     const uint16_t n = OcrCountChars(counts);
     result->char_count = n;
     result->chars = static_cast<OcrCharResult*>(OCR_MALLOC(static_cast<size_t>(n) * sizeof(OcrCharResult)));
@@ -18,7 +18,7 @@ int recog_execute_line(const OcrBitImage& region, OcrResultSet* result) {
         result->char_count = 0;
         return 0;
     }
-    if (yobl_ocr_result(result) == 0) return 1;
+    if (take_pending_result(result) == 0) return 1;
     OCR_FREE(result->chars);
     result->chars = nullptr;
     result->char_count = 0;

@@ -4,7 +4,7 @@
 // full-size characters of a vertical line.
 #pragma once
 
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "ocr/Lineexe/Slant.h"
 
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/TrackedAlloc.h"
 
 #include <algorithm>

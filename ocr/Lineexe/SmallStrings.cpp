@@ -1,8 +1,8 @@
 #include "ocr/Lineexe/SmallStrings.h"
+#include "ocr/base/EngineDrivers.h"
 
 #include "ocr/Lineexe/BoxStack.h"
-#include "ocr/Ryouiki/TextLineNode.h"
-#include "ocr/base/CharRecognize.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/RectMerge.h"
@@ -48,7 +48,7 @@ struct Recogniser {
         request.candidates = cands;
         const OcrBox box{static_cast<uint16_t>(x + ox), static_cast<uint16_t>(y + oy),
                          static_cast<uint16_t>(x + w - 1 + ox), static_cast<uint16_t>(y + h - 1 + oy)};
-        const uint32_t r = yobl_ocr_char_1(image, mode, 0x1FFFF, language, 0, &box, &request);
+        const uint32_t r = run_char_driver_keeping(CharDriverArgs{image, mode, 0x1FFFF, &box, &request, nullptr, 0, 0, nullptr});
         *code = cands[0].code;
         *dist = cands[0].distance;
         return r;

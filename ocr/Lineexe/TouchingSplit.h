@@ -3,7 +3,7 @@
 // character apart, into pieces that become ordinary boxes of the line.
 #pragma once
 
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 
 #include <cstdint>
 

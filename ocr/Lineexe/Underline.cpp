@@ -1,7 +1,7 @@
 #include "ocr/Lineexe/Underline.h"
 
 #include "ocr/Lineexe/BoxStack.h"
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"

@@ -6,7 +6,7 @@
 #include "ocr/RecognizeDocument/DocumentFlowSteps.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/GetColor.h"
-#include "ocr/base/Lifecycle.h"
+#include "ocr/base/CompanionModules.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/ColorPalette.h"
 

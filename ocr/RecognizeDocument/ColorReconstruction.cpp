@@ -7,7 +7,7 @@
 #include "imaging/binarizer/Binarizer.h"
 #include "ocr/Color/TextImage.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
-#include "ocr/base/Lifecycle.h"
+#include "ocr/base/CompanionModules.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/ColorPalette.h"
 #include "platform/base/Bitmap.h"

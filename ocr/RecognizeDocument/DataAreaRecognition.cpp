@@ -1,19 +1,18 @@
 #include "ocr/RecognizeDocument/DataAreaRecognition.h"
+#include "ocr/base/EngineDrivers.h"
 
 #include "ocr/Color/TextImage.h"
 #include "ocr/RecognizeDocument/DocumentFlowStages.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/base/BitmapInfoUtil.h"
 #include "ocr/base/EngineParams.h"
-#include "ocr/base/ExtendedInterface.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/OptionalEngines.h"
 #include "ocr/base/ResultHandover.h"
-#include "ocr/base/TextRecognize.h"
 #include "ocr/base/TrackedAlloc.h"
-#include "ocr/kkcall/FieldServices.h"
-#include "ocr/logstructure/LogicalTreeRecords.h"
-#include "ocr/logstructure/MetaLogicalStructure.h"
+#include "ocr/Lineexe/FieldServices.h"
+#include "ocr/base/LogicalTreeRecords.h"
+#include "ocr/base/MetaLogicalStructure.h"
 
 #include <algorithm>
 #include <cstring>
@@ -407,13 +406,13 @@ char* recognize_one_data_area(const DocumentStructure* doc, const DocumentInput*
         const uint32_t categories =
             allowed.count ? options->categories & ~kAllowedListClearedCategories : options->categories;
         OcrTextCounts counts{};
-        if (yobl_ocr_text3(img.image, 0, categories, options->mode, nullptr, &counts, allowed.codes,
-                           static_cast<uint32_t>(allowed.count)) != 0)
+        if (run_text_request(text_request_args(img.image, 0, categories, options->mode, nullptr, &counts,
+                                               allowed.codes, static_cast<uint32_t>(allowed.count))) != 0)
             return nullptr;
         count = OcrCountChars(counts);
         if (count == 0) {
             OcrResultSet empty{};
-            yobl_ocr_result(&empty);  // releases what is pending
+            take_pending_result(&empty);  // releases what is pending
             return nullptr;
         }
         results = static_cast<OcrCharResult*>(OCR_CALLOC(static_cast<size_t>(count), sizeof(OcrCharResult)));
@@ -421,7 +420,7 @@ char* recognize_one_data_area(const DocumentStructure* doc, const DocumentInput*
         OcrResultSet set{};
         set.chars = results;
         set.char_count = static_cast<uint32_t>(count);
-        if (yobl_ocr_result(&set) != 0) {
+        if (take_pending_result(&set) != 0) {
             OCR_FREE(results);
             return nullptr;
         }

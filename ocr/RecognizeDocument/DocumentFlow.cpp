@@ -18,11 +18,11 @@
 #include "ocr/RecognizeDocument/TextBlocksFromChars.h"
 #include "ocr/base/BitmapInfoUtil.h"
 #include "ocr/base/EngineParams.h"
-#include "ocr/base/Lifecycle.h"
+#include "ocr/base/CompanionModules.h"
 #include "ocr/base/Profiler.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/ColorPalette.h"
-#include "ocr/kkcall/TableResult.h"
+#include "ocr/base/TableResult.h"
 #include "platform/base/Time.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "ocr/RecognizeDocument/TagFields.h"
 #include "ocr/RecognizeDocument/TagSet.h"
 #include "ocr/base/OcrStatus.h"
-#include "ocr/kkcall/CellTagging.h"
+#include "ocr/RecognizeDocument/CellTagging.h"
 
 namespace logical_structure_impl {
 

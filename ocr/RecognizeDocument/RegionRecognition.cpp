@@ -1,5 +1,6 @@
 // Region recognition and line sizes.
 #include "ocr/RecognizeDocument/RegionRecognition.h"
+#include "ocr/base/EngineDrivers.h"
 
 #include "ocr/Color/ColourTextImage.h"
 #include "ocr/Color/TextImage.h"
@@ -7,13 +8,10 @@
 #include "ocr/base/BitmapInfoUtil.h"
 #include "ocr/base/EngineParams.h"
 #include "ocr/base/EngineState.h"
-#include "ocr/base/FigureExport.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrStatus.h"
 #include "ocr/base/Profiler.h"
 #include "ocr/base/ResultHandover.h"
-#include "ocr/base/TableExport.h"
-#include "ocr/base/TextRecognize.h"
 #include "ocr/base/TrackedAlloc.h"
 
 #include <algorithm>
@@ -340,15 +338,16 @@ uint32_t callBinaryRecognition(const DocumentInput* input, const DocumentOptions
     uint32_t rc;
     if (kind == kRegionText) {
         profile_begin("yobl_ocr_text");
-        rc = yobl_ocr_text(image, mode, options->categories, options->mode, nullptr, &counts);
+        rc = run_text_request(
+            text_request_args(image, mode, options->categories, options->mode, nullptr, &counts, nullptr, 0));
         profile_end("yobl_ocr_text");
     } else if (kind == kRegionTable) {
         profile_begin("yobl_ocr_table");
-        rc = yobl_ocr_table(image, mode, options->categories, nullptr, nullptr, &counts);
+        rc = run_table_text(image, mode, options->categories, nullptr, nullptr, &counts);
         profile_end("yobl_ocr_table");
     } else if (kind == kRegionFigure) {
         profile_begin("yobl_ocr_figure");
-        rc = yobl_ocr_figure(image, mode, options->categories, options->mode, nullptr, &counts, 0);
+        rc = run_figure_text(image, mode, options->categories, options->mode, nullptr, &counts, 0);
         profile_end("yobl_ocr_figure");
     } else {
         OCR_FREE(own);
@@ -365,7 +364,7 @@ uint32_t callBinaryRecognition(const DocumentInput* input, const DocumentOptions
         OCR_FREE(set.lines);
         OCR_FREE(set.marks);
     };
-    rc = yobl_ocr_result(&set);
+    rc = take_pending_result(&set);
     if (rc) {
         release();
         return rc;

@@ -1,12 +1,13 @@
 // Table frames of colour-page candidates and selection cut-outs.
 #include "ocr/RecognizeDocument/TableFrame.h"
+#include "ocr/base/EngineDrivers.h"
 
 #include "ocr/RecognizeDocument/DocumentStructure.h"
-#include "ocr/base/Lifecycle.h"
+#include "ocr/base/CompanionModules.h"
 #include "ocr/base/OcrStatus.h"
 #include "ocr/base/TrackedAlloc.h"
-#include "ocr/kkcall/ColorTableExtract.h"
-#include "ocr/kkcall/TableResult.h"
+#include "ocr/base/ColorTableRecords.h"
+#include "ocr/base/TableResult.h"
 #include "ocr/tableocr/TableRecords.h"
 #include "platform/module/Module.h"
 
@@ -247,7 +248,7 @@ int make_table_frame_records(uint32_t* record_count, TableFrameRecord** records,
     return 1;
 }
 
-void free_colour_table_result(ColorTableExtraction* result) { kkcall_color_free_tables(result); }
+void free_colour_table_result(ColorTableExtraction* result) { run_color_free_tables(result); }
 
 uint32_t get_table_frame(const void* dib, const uint8_t* bits, int width, int height, int resolution, uint32_t corner1,
                          uint32_t corner2, uint32_t* record_count, TableFrameRecord** records, int classify,
@@ -271,33 +272,33 @@ uint32_t get_table_frame(const void* dib, const uint8_t* bits, int width, int he
     const uint8_t* first = bits + static_cast<size_t>(box.y1) * stride + box.x1 / 8;
     const int window_width = (box.x2 / 8 - box.x1 / 8 + 1) * 8;
     ColorTableExtraction result{};
-    const int rc = kkcall_color_table_extract(tableocr_module, dib, first, window_width, box.y2 - box.y1 + 1, stride,
+    const int rc = run_color_table_extract(tableocr_module, dib, first, window_width, box.y2 - box.y1 + 1, stride,
                                               resolution, engine == 1 ? &grid : nullptr, &result);
     if (rc) {
-        kkcall_color_free_tables(&result);
+        run_color_free_tables(&result);
         if (free_grid) free_grid(&grid);
         return static_cast<uint32_t>(rc);
     }
     const int ox = (box.x1 & ~7) + x_offset, oy = box.y1 + y_offset;
     if (engine == 1) {
-        const bool ok = call_new_table_extract(root, &grid, &result, ox, oy) != 0;
+        const bool ok = run_new_table_extract(root, &grid, &result, ox, oy) != 0;
         free_grid(&grid);
         if (!ok) {
-            kkcall_color_free_tables(&result);
+            run_color_free_tables(&result);
             return 1;
         }
     } else if (!add_table_blocks(root, result.tables, result.count, result.image, ox, oy)) {
-        kkcall_color_free_tables(&result);
+        run_color_free_tables(&result);
         return 1;
     }
     if (cells && !kkcall_append_cells(cells, result.image.pixels, result.image.row_bytes, result.image.height,
                                       x_offset / 8 + box.x1 / 8, box.y1 + y_offset)) {
-        kkcall_color_free_tables(&result);
+        run_color_free_tables(&result);
         return 1;
     }
     const uint32_t c1 = pack(box.x1, box.y1), c2 = pack(box.x2, box.y2);
     const int made = make_table_frame_records(record_count, records, result.tables, result.count, c1, c2, classify);
-    kkcall_color_free_tables(&result);
+    run_color_free_tables(&result);
     return made ? 0 : 1;
 }
 

@@ -1,4 +1,5 @@
 #include "ocr/RecognizeDocument/TextBlockColor.h"
+#include "ocr/base/EngineDrivers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +18,6 @@
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/OptionalEngines.h"
-#include "ocr/base/TextRecognize.h"
 #include "ocr/base/TrackedAlloc.h"
 
 namespace text_block_color_impl {
@@ -318,7 +318,7 @@ int text_color_recognize(const OcrBitImage& page, const DocumentOptions* options
             args.callback = o.progress ? forward_ocr_progress : nullptr;
             OcrTextCounts counts{};
             args.counts = &counts;
-            const uint32_t rc = ocr_text_recognize(args);
+            const uint32_t rc = run_text_driver(args);
             if (rc) return static_cast<int>(rc);
             if (o.direction != 0 && o.direction != 1) block->direction = g->line_direction;
             return build_block_text(static_cast<int>(g->pending_results.char_count), g->pending_results.chars, block,
@@ -336,7 +336,7 @@ int text_color_recognize(const OcrBitImage& page, const DocumentOptions* options
             args.callback = o.progress ? forward_ocr_progress : nullptr;
             OcrTextCounts counts{};
             args.counts = &counts;
-            const uint32_t rc = ocr_text_recognize(args);
+            const uint32_t rc = run_text_driver(args);
             if ((rc & 0xFFFF) == 8 || (rc & 0xFFFF) == 3) continue;
             if (rc) return keep_line_chars(block, static_cast<int>(rc));
             if (build_line_chars(static_cast<int>(g->pending_results.char_count), g->pending_results.chars, line,

@@ -1,9 +1,8 @@
 #include "ocr/Ryouiki/CharMetrics.h"
+#include "ocr/base/EngineDrivers.h"
 
-#include "ocr/base/CharRecognize.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/ResultHandover.h"
-#include "ocr/base/TextRecognize.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/Ryouiki/CharMetricsFile.h"
 #include "platform/module/Module.h"
@@ -198,7 +197,7 @@ int ocr_node_char(const TreeImage& image, const LineGroup* node, OcrCandidate* c
     OcrCharRequest request{};
     request.count = 10;
     request.candidates = candidates;
-    return static_cast<int>(yobl_ocr_char(b, 2, 0x1FFFF, 0, 0, nullptr, &request) & 0xFFFF);
+    return static_cast<int>(run_char_driver(CharDriverArgs{b, 2, 0x1FFFF, nullptr, &request, nullptr, 0, 0, nullptr}) & 0xFFFF);
 }
 
 int ocr_region_text(const TreeImage& image, const LineGroup* node, OcrCharResult** chars, uint32_t* count) {
@@ -207,19 +206,19 @@ int ocr_region_text(const TreeImage& image, const LineGroup* node, OcrCharResult
     OcrBitImage b = working_image(image, uses_full(image));
     ocr_node_region(image, node, &b.region_start, &b.region_end);
     OcrTextCounts counts{};
-    if (uint32_t rc = yobl_ocr_text(b, 2, 0x1FFFF, 0, nullptr, &counts)) return static_cast<int>(rc & 0xFFFF);
+    if (uint32_t rc = run_text_request(text_request_args(b, 2, 0x1FFFF, 0, nullptr, &counts, nullptr, 0))) return static_cast<int>(rc & 0xFFFF);
     const uint32_t n = counts.chars_lines & 0xFFFF;
     auto* array = static_cast<OcrCharResult*>(OCR_CALLOC(n ? n : 1, sizeof(OcrCharResult)));
     if (!array) {
         // Nothing may stay pending for the next recognition of the thread.
         OcrResultSet drop{};
-        yobl_ocr_result(&drop);
+        take_pending_result(&drop);
         return 1;
     }
     OcrResultSet set{};
     set.chars = array;
     set.char_count = n;
-    if (uint32_t rc = yobl_ocr_result(&set)) {
+    if (uint32_t rc = take_pending_result(&set)) {
         OCR_FREE(array);
         return static_cast<int>(rc);
     }

@@ -1,4 +1,5 @@
 #include "ocr/Ryouiki/Discriminate.h"
+#include "ocr/base/EngineDrivers.h"
 
 #include "ocr/Ryouiki/AreaSet.h"
 #include "ocr/Ryouiki/Photograph.h"
@@ -7,7 +8,7 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
 #include "ocr/base/tools/SizeHistogram.h"
-#include "ocr/kkcall/TableExtraction.h"
+#include "ocr/base/TableRegion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,7 @@ int frame_test(const uint8_t* image, int row_bytes, int height, int resolution, 
     if (strict) {
         if (int locked = global_lock_table()) return locked;
     }
-    const int rc = kkcall_table_region(image, row_bytes, height, resolution, tl, br, &n, &records, 0, 0, 0, nullptr, 0);
+    const int rc = run_table_region(image, row_bytes, height, resolution, tl, br, &n, &records, 0, 0, 0, nullptr, 0);
     if (strict) global_unlock_table();
     if (rc != 0 && rc != 3 && rc != 8) {
         free_table_regions(n, records);

@@ -4,7 +4,7 @@
 #include "ocr/Lineexe/Nest2d.h"
 #include "ocr/Lineexe/TextDirection.h"
 #include "ocr/Ryouiki/AreaSet.h"
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/BoxNeighbours.h"
 #include "ocr/base/tools/Label.h"

@@ -1,9 +1,9 @@
 #include "ocr/Ryouiki/LayoutAnalysis.h"
+#include "ocr/base/EngineDrivers.h"
 
 #include "imaging/binarizer/Binarizer.h"
-#include "ocr/Color/TextImage.h"
 #include "ocr/Lineexe/LeastForms.h"
-#include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/base/DocumentRecords.h"
 #include "ocr/Ryouiki/LayoutRegions.h"
 #include "ocr/Ryouiki/LayoutServices.h"
 #include "ocr/Ryouiki/LayoutSupport.h"
@@ -11,8 +11,8 @@
 #include "ocr/base/ArgumentChecks.h"
 #include "ocr/base/EngineParams.h"
 #include "ocr/base/GlobalData.h"
-#include "ocr/base/LayoutRegionSegment.h"
-#include "ocr/base/Lifecycle.h"
+#include "ocr/Ryouiki/LayoutRegionSegment.h"
+#include "ocr/base/CompanionModules.h"
 #include "ocr/base/OcrStatus.h"
 #include "ocr/base/PageImage.h"
 #include "ocr/base/Profiler.h"
@@ -290,14 +290,14 @@ int layout_steps_colour(LayoutWork* w, uint8_t flags) {
         // The text image of the page, brought to 400 dpi and segmented.
         TextImgPara para{};
         uint32_t tw = 0, th = 0, size = 0;
-        rc = static_cast<int>(yobl_ocr_ExtractTextPara(static_cast<uint32_t>(w->resolution), img.width, img.height,
+        rc = static_cast<int>(run_text_image_para(static_cast<uint32_t>(w->resolution), img.width, img.height,
                                                        &para, &tw, &th, &size));
         if (rc == 0) {
             if (para.scale == 1) para.niblack_k = 0.0;
             if (para.scale > 1) para.niblack_k = 0.1;
             auto* text = static_cast<uint8_t*>(OCR_CALLOC(std::max<uint32_t>(size, 1), 1));
             if (!text) rc = 1;
-            if (rc == 0) rc = static_cast<int>(yobl_ocr_BitmapToTextImg(w->work_dib, img.bits, 12, para, text));
+            if (rc == 0) rc = static_cast<int>(run_bitmap_to_text_image(w->work_dib, img.bits, 12, para, text));
             const int text_res = static_cast<int>(para.scale * w->resolution);
             const int text_row = th ? static_cast<int>(size / th) : 0;
             if (rc == 0) {
@@ -495,7 +495,7 @@ uint32_t ocr_layout_analysis(const ColorPageRecord* page, const LayoutOptions* o
     const auto fail = [&](uint32_t code) {
         FreeWork(&w);
         FreeBlocks(&w);
-        free_document_structure(w.doc, nullptr);
+        run_free_document(w.doc, nullptr);
         return code;
     };
     if (const uint32_t rc = bitmap2myimg(page, &w.work_dib, &w.resolution, 7)) {

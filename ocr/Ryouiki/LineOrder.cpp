@@ -1,6 +1,6 @@
 #include "ocr/Ryouiki/LineOrder.h"
 
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/TextLines.h"
 

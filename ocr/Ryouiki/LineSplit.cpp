@@ -2,7 +2,7 @@
 
 #include "ocr/Ryouiki/Discriminate.h"
 #include "ocr/Ryouiki/LineOrder.h"
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/ResultFree.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"

@@ -13,7 +13,7 @@
 #include "ocr/Ryouiki/LineSplit.h"
 #include "ocr/Ryouiki/Photograph.h"
 #include "ocr/Ryouiki/RegionResults.h"
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/BoxNeighbours.h"
 #include "ocr/base/tools/RectMerge.h"

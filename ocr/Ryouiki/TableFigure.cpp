@@ -1,4 +1,5 @@
 #include "ocr/Ryouiki/TableFigure.h"
+#include "ocr/base/EngineDrivers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +15,7 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
 #include "ocr/base/tools/SizeHistogram.h"
-#include "ocr/kkcall/TableExtraction.h"
+#include "ocr/base/TableRegion.h"
 
 namespace {
 
@@ -287,7 +288,7 @@ int doc_tablefigure_run(const uint8_t* image, int width, int height, const Label
             const AreaCandidate& c = w.candidates[i];
             const uint32_t tl = static_cast<uint32_t>(c.x1) | static_cast<uint32_t>(c.y1) << 16;
             const uint32_t br = static_cast<uint32_t>(c.x2) | static_cast<uint32_t>(c.y2) << 16;
-            const int rc = kkcall_table_region(image, row_bytes, height, resolution, tl, br, &w.table_counts[i],
+            const int rc = run_table_region(image, row_bytes, height, resolution, tl, br, &w.table_counts[i],
                                                &w.tables[i], 0, x_offset, y_offset, options, 0);
             if (rc != 0 && rc != 3 && rc != 8) return rc;
             const AreaEntry e{c.x1, c.y1, c.x2, c.y2, c.index, 0};

@@ -8,7 +8,7 @@
 
 #include "ocr/base/LayoutResult.h"
 #include "ocr/base/OcrStatus.h"
-#include "ocr/kkcall/TableRegion.h"
+#include "ocr/base/TableRegion.h"
 
 struct LabelRect;
 

@@ -59,10 +59,6 @@ bool is_structural_code(uint16_t code);
 // sound mark from the candidates when RemoveJapaneseHalfSymbols is set; a
 // record left without candidates becomes a reject.
 void remove_half_symbols(int count, OcrCharResult* chars);
-// The missed-character recovery after the language model: each character
-// takes the better code the line segmenter's check finds for it.
-void recover_missed_chars(int count, OcrCharResult* chars, int direction, int candidates, const uint8_t* image,
-                          int image_width, int x_origin, int y_origin, RecognitionWork* work);
 // 1 when a code may be a horizontal run inside vertical text.
 int is_horizontal_in_vertical_candidate(uint16_t code);
 // Replaces record *index of the set's characters with the new records

@@ -77,3 +77,11 @@ int bmi_write_bmp(const void* dib, const char* path);
 int bmi_write_tiff(const void* dib, int resolution, const char* path);
 // Releases a DIB or buffer made here (null accepted).
 void bmi_free(void* dib);
+
+// Header queries of a packed DIB (40-byte header first). Full forms: the
+// DIB utilities need them. Bytes per pixel row for 1, 4, 8 and 24 bits,
+// rounded up to a multiple of 4 (0 for null or another depth); palette
+// entries for 1, 4 and 8 bits: colours used, else 2, 16 or 256; 0 for
+// other depths.
+uint32_t dib_row_bytes(const void* dib);
+uint32_t dib_palette_size(const void* dib);

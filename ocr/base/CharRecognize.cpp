@@ -253,6 +253,8 @@ uint32_t KeepingSettings(const CharDriverArgs& args) {
 
 }  // namespace
 
+uint32_t ocr_char_recognize_keeping(const CharDriverArgs& args) { return KeepingSettings(args); }
+
 OCR_EXPORT uint32_t yobl_ocr_char(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t, uint32_t,
                                   const OcrBox* char_box, OcrCharRequest* request) {
     return ocr_char_recognize(Args(image, mode, category, char_box, request, nullptr, 0, 0, nullptr));

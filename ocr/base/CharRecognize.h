@@ -5,43 +5,18 @@
 // request record. Nothing is left pending in the thread state.
 #pragma once
 
+#include "ocr/base/EngineDrivers.h"
 #include "ocr/base/OcrExport.h"
 #include "ocr/base/OcrRecords.h"
 
 #include <cstdint>
 
-struct MatchingInfo;
-
-// The caller's request, in and out.
-struct OcrCharRequest {
-    // In: the candidates wanted (the capacity of `candidates`, at most 70);
-    // out: the number delivered.
-    int16_t count;
-    OcrCandidate* candidates;
-    int32_t confidence;  // per mille, truncated
-    OcrBox char_box;     // the box that was classified
-    OcrBox region;       // the region of the request
-};
-
-// The most candidates one recognition delivers.
-inline constexpr int kCharCandidateCapacity = 70;
-
-// The driver's arguments.
-struct CharDriverArgs {
-    OcrBitImage image;  // exclusion words unused
-    uint32_t mode;      // low byte: 0 horizontal, 1 vertical, 2 treated as horizontal
-    uint32_t category;
-    const OcrBox* char_box;  // null: the black extent of the region
-    OcrCharRequest* request;
-    const uint16_t* list;
-    uint32_t list_count;
-    int language;  // 1: the list is expanded and the first candidate must be in it
-    MatchingInfo* matching;
-};
 
 // 0, or the failing stage's status: 0x2xxxx arguments, 0x20006 a dictionary
 // part missing, 0x3xxxx the classifier, 0x10001 out of memory.
 uint32_t ocr_char_recognize(const CharDriverArgs& args);
+// The same, the thread's recognition settings put back afterwards.
+uint32_t ocr_char_recognize_keeping(const CharDriverArgs& args);
 
 // The character exports (status as the driver's). The two words after the
 // category word are not used. The _1 forms keep the calling thread's

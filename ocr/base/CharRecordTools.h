@@ -2,7 +2,7 @@
 // a line list and inserting spaces into gaps.
 #pragma once
 
-#include "ocr/base/SpaceInsertion.h"
+#include "ocr/Lineexe/SpaceInsertion.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "ocr/base/DictionarySet.h"
 
-#include "ocr/Lineexe/FastDetailMatch.h"
-#include "ocr/Lineexe/ReductionTable.h"
+#include "ocr/base/FastDetailMatch.h"
+#include "ocr/base/ReductionTable.h"
 #include "ocr/base/TrackedAlloc.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // their category ranges, the optional category index and reduction table.
 #pragma once
 
-#include "ocr/Lineexe/MqdfParams.h"
+#include "ocr/base/MqdfParams.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -41,7 +41,7 @@ struct Set {
 // Fetches the pending result of the last export sized by its counts.
 uint32_t FetchBlocks(const OcrTextCounts& counts, Set* out) {
     if (!alloc_result_arrays(counts, &out->set)) throw std::bad_alloc();
-    return yobl_ocr_result(&out->set);
+    return take_pending_result(&out->set);
 }
 
 inline bool Bit(const uint8_t* bits, int row_bytes, int x, int y) {

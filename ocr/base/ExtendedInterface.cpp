@@ -4,7 +4,7 @@
 #include "ocr/GrayText/GrayTextStages.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/RecognizeDocument/DocumentFlowStages.h"
-#include "ocr/kkcall/KeywordStages.h"
+#include "ocr/KeyWord/KeywordStages.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/OcrStatus.h"

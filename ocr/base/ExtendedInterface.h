@@ -5,17 +5,10 @@
 
 #include "ocr/GrayText/GrayTextStages.h"
 #include "ocr/base/OcrExport.h"
+#include "ocr/base/OcrRecords.h"
 
 #include <cstdint>
 
-// The versioned parameter record: version 1 uses the first-generation
-// parameters, version 2 the second-generation ones.
-struct OcrExtendedParams {
-    uint32_t version;
-    uint32_t reserved;
-    void* firstGeneration;
-    void* secondGeneration;
-};
 
 struct OcrCharResult;
 

@@ -24,7 +24,7 @@ void FigureMoveBox(OcrBox& b, int dx, int dy) {
 
 }  // namespace figure_export_detail
 
-OCR_EXPORT uint32_t yobl_ocr_figure(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t language,
+uint32_t figure_text_recognize(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t language,
                                     OcrProgressFn callback, OcrTextCounts* counts, int32_t skip_shape) {
     namespace d = figure_export_detail;
     GlobalData* g = global_data_get();
@@ -79,4 +79,9 @@ OCR_EXPORT uint32_t yobl_ocr_figure(OcrBitImage image, uint32_t mode, uint32_t c
         d::FigureMoveBox(p.chars[i].second_box, fx1 & ~7, fy1);
     }
     return 0;
+}
+
+OCR_EXPORT uint32_t yobl_ocr_figure(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t language,
+                                    OcrProgressFn callback, OcrTextCounts* counts, int32_t skip_shape) {
+    return figure_text_recognize(image, mode, category, language, callback, counts, skip_shape);
 }

@@ -16,3 +16,6 @@
 // out; otherwise the text export's status.
 OCR_EXPORT uint32_t yobl_ocr_figure(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t language,
                                     OcrProgressFn callback, OcrTextCounts* counts, int32_t skip_shape);
+// The same for the stages (EngineDrivers).
+uint32_t figure_text_recognize(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t language,
+                                    OcrProgressFn callback, OcrTextCounts* counts, int32_t skip_shape);

@@ -2,8 +2,9 @@
 
 #include "ocr/Lineexe/BigramTable.h"
 #include "ocr/Lineexe/GapThreshold.h"
-#include "ocr/Lineexe/MqdfParams.h"
+#include "ocr/base/MqdfParams.h"
 #include "ocr/base/DictionarySet.h"
+#include "ocr/base/DriverBinding.h"
 #include "ocr/base/EngineParams.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
@@ -15,11 +16,6 @@
 
 #include <cstring>
 #include <string>
-
-BinarizerBinding binarizer_binding{};
-plat::HMODULE tableocr_module = nullptr;
-plat::HMODULE cutter_module = nullptr;
-uint32_t cutter_available = 0;
 
 namespace {
 
@@ -80,14 +76,10 @@ bool BindBinarizer(const std::string& folder) {
 
 }  // namespace
 
-std::mutex& cutter_lock() {
-    static std::mutex lock;
-    return lock;
-}
-
 uint32_t cpu_has_sse2() { return __builtin_cpu_supports("sse2") ? 1 : 0; }
 
 bool engine_attach(plat::HMODULE module) {
+    bind_engine_drivers();
     std::string folder = FolderOf(plat::ModuleFileName(module));
     if (!folder.empty()) folder += '/';
     dyn_pthread_load(folder.c_str());

@@ -3,32 +3,16 @@
 // cutter.
 #pragma once
 
+#include "ocr/base/CompanionModules.h"
 #include "platform/module/Module.h"
 
 #include <cstdint>
-#include <mutex>
 
 // The option record of yobl_ocr_init_globalization.
 struct InitOptions {
     uint32_t size;   // at least 8
     uint32_t value;  // bits 0-3: 0 no language model, 1 the language-model library
 };
-
-// The binarizer entries the text-image conversions call.
-struct BinarizerBinding {
-    plat::HMODULE module;
-    plat::FARPROC niblack_noise_remove_fast;
-    plat::FARPROC niblack_noise_remove_tensen_fast;
-    plat::FARPROC ndg_spnib_fast;
-    plat::FARPROC free_bin_img;
-};
-extern BinarizerBinding binarizer_binding;
-extern plat::HMODULE tableocr_module;
-
-// The outside cutter: its users look its entries up under cutter_lock.
-extern plat::HMODULE cutter_module;
-extern uint32_t cutter_available;
-std::mutex& cutter_lock();
 
 // Process attach: binds the thread library and the cutter from the module's
 // folder, then makes the thread key and the engine mutexes (once more

@@ -9,7 +9,7 @@
 #include "ocr/base/TableFigureExport.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/kkcall/Segment4Result.h"
-#include "ocr/kkcall/TableResult.h"
+#include "ocr/base/TableResult.h"
 
 #include <algorithm>
 #include <cstring>

@@ -118,3 +118,21 @@ inline constexpr int32_t kOcrPendingNone = 0;
 inline constexpr int32_t kOcrPendingText = 1;
 inline constexpr int32_t kOcrPendingTable = 2;
 inline constexpr int32_t kOcrPendingBlocks = 3;
+
+// The text-image parameters (24 bytes).
+struct TextImgPara {
+    int32_t scale;  // 1, 2 or 3
+    int32_t spare;
+    double window_factor;  // multiplies the stroke width for the Niblack window
+    double niblack_k;      // k of mean + k sd
+};
+static_assert(sizeof(TextImgPara) == 24);
+
+// The versioned parameter record: version 1 uses the first-generation
+// parameters, version 2 the second-generation ones.
+struct OcrExtendedParams {
+    uint32_t version;
+    uint32_t reserved;
+    void* firstGeneration;
+    void* secondGeneration;
+};

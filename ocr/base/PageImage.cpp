@@ -1,6 +1,5 @@
 #include "ocr/base/PageImage.h"
 
-#include "ocr/Lineexe/LeastForms.h"
 #include "ocr/base/ArgumentChecks.h"
 #include "ocr/base/BitmapInfoUtil.h"
 #include "ocr/base/OcrStatus.h"

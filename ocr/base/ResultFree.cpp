@@ -1,8 +1,8 @@
 #include "ocr/base/ResultFree.h"
 
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/TrackedAlloc.h"
-#include "ocr/kkcall/TableResult.h"
+#include "ocr/base/TableResult.h"
 
 #include <cstring>
 

@@ -148,7 +148,7 @@ void link_result_set(int32_t kind, OcrResultSet* set) {
 // arrays (their counts are the capacities) and releases it. 0; 0x10001
 // without thread state; 0x20002 for a null set; 0x20003 when nothing is
 // pending (the counts are then cleared).
-OCR_EXPORT uint32_t yobl_ocr_result(OcrResultSet* set) {
+uint32_t take_pending_result(OcrResultSet* set) {
     GlobalData* g = global_data_get();
     if (!g) return kOcrStatusNoMemory;
     if (!set) return kOcrCatArgs | kOcrNullArgument;
@@ -166,3 +166,5 @@ OCR_EXPORT uint32_t yobl_ocr_result(OcrResultSet* set) {
     g->pending_kind = kOcrPendingNone;
     return 0;
 }
+
+OCR_EXPORT uint32_t yobl_ocr_result(OcrResultSet* set) { return take_pending_result(set); }

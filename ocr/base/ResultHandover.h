@@ -39,3 +39,5 @@ bool is_terminator_line(const OcrLineResult& line);
 // without thread state; 0x20002 for a null set; 0x20003 when nothing is
 // pending (the counts are then cleared).
 OCR_EXPORT uint32_t yobl_ocr_result(OcrResultSet* set);
+// The same for the engine's own stages.
+uint32_t take_pending_result(OcrResultSet* set);

@@ -11,7 +11,7 @@
 OCR_EXPORT uint32_t yobl_ocr_result_search(OcrResultSet* set, OcrSearchRequest* request) {
     GlobalData* g = global_data_get();
     if (!g) return kOcrStatusNoMemory;
-    if (const uint32_t r = yobl_ocr_result(set)) return r;
+    if (const uint32_t r = take_pending_result(set)) return r;
     if (!request || !request->buffer || !request->length || !g->search_text || !g->search_text_length) return 0;
     const uint16_t capacity = request->length;
     const uint16_t length = g->search_text_length;

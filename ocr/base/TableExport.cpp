@@ -20,7 +20,7 @@ namespace {
 constexpr uint32_t kNoFirstPart = 0x20000000;
 constexpr uint32_t kNoSecondPart = 0x10000000;
 
-struct WorkRelease {
+struct TableWorkRelease {
     void operator()(RecognitionWork* w) const { global_data_free_work(w); }
 };
 
@@ -260,10 +260,10 @@ bool table_working_page(const OcrBitImage& image, OcrBitImage* page, uint8_t** c
     return true;
 }
 
-OCR_EXPORT uint32_t yobl_ocr_table(OcrBitImage image, uint32_t mode, uint32_t category, const uint16_t* list,
+uint32_t table_text_recognize(OcrBitImage image, uint32_t mode, uint32_t category, const uint16_t* list,
                                    OcrProgressFn callback, OcrTextCounts* counts) {
     // 1. The thread's state, its previous result released; the arguments.
-    std::unique_ptr<RecognitionWork, WorkRelease> work(global_data_create_work());
+    std::unique_ptr<RecognitionWork, TableWorkRelease> work(global_data_create_work());
     if (!work) return kOcrStatusNoMemory;
     GlobalData* g = work->global;
     if (g->pending_kind != kOcrPendingNone) free_result_buffers(&g->pending_results, &g->pending_counts);
@@ -303,4 +303,9 @@ OCR_EXPORT uint32_t yobl_ocr_table(OcrBitImage image, uint32_t mode, uint32_t ca
                                              callback, counts, g);
     free_table_cells(&cells);
     return r;
+}
+
+OCR_EXPORT uint32_t yobl_ocr_table(OcrBitImage image, uint32_t mode, uint32_t category, const uint16_t* list,
+                                   OcrProgressFn callback, OcrTextCounts* counts) {
+    return table_text_recognize(image, mode, category, list, callback, counts);
 }

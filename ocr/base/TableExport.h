@@ -22,6 +22,9 @@ struct TableCellRecord;
 // The thread's previous result is released in every case.
 OCR_EXPORT uint32_t yobl_ocr_table(OcrBitImage image, uint32_t mode, uint32_t category, const uint16_t* list,
                                    OcrProgressFn callback, OcrTextCounts* counts);
+// The same for the stages (EngineDrivers).
+uint32_t table_text_recognize(OcrBitImage image, uint32_t mode, uint32_t category, const uint16_t* list,
+                                   OcrProgressFn callback, OcrTextCounts* counts);
 
 // The page the table export works on. Without exclusion boxes it is the
 // caller's, *copy null. With them it is a copy of the whole page in which

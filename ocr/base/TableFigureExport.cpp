@@ -5,7 +5,7 @@
 #include "ocr/base/ResultFree.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
-#include "ocr/kkcall/TableResult.h"
+#include "ocr/base/TableResult.h"
 
 #include <chrono>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "ocr/Lineexe/BigramTable.h"
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/base/ArgumentChecks.h"
-#include "ocr/base/BigramUtils.h"
+#include "ocr/Lineexe/BigramUtils.h"
 #include "ocr/base/CharCategories.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/EngineParams.h"
@@ -17,7 +17,7 @@
 #include "ocr/base/OptionalEngines.h"
 #include "ocr/base/ResultFree.h"
 #include "ocr/base/ResultSearch.h"
-#include "ocr/base/SpaceInsertion.h"
+#include "ocr/Lineexe/SpaceInsertion.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/BoxNeighbours.h"
 #include "ocr/base/tools/Label.h"
@@ -838,12 +838,6 @@ uint32_t TwoWayBigram(const TextDriverArgs& a, uint32_t working_category, Global
     return error;
 }
 
-TextDriverArgs ExportArgs(const OcrBitImage& image, uint32_t mode, uint32_t category, uint32_t language,
-                          OcrProgressFn callback, OcrTextCounts* counts, const uint16_t* list, uint32_t list_count) {
-    return TextDriverArgs{image, mode, category, language, callback, counts, 0, 0, list, list_count,
-                          nullptr, nullptr, 1};
-}
-
 // The text exports: the outside cutter's request first when it is loaded and
 // the words allow it.
 uint32_t TextExport(const TextDriverArgs& args, bool orientation) {
@@ -874,23 +868,24 @@ uint32_t ocr_text_recognize_ex(const TextDriverArgs& args) {
     return Recognise(a, false);
 }
 uint32_t ocr_text_recognize_auto_orientation(const TextDriverArgs& args) { return Recognise(args, true); }
+uint32_t ocr_text_request(const TextDriverArgs& args) { return TextExport(args, false); }
 
 OCR_EXPORT uint32_t yobl_ocr_text3(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t language,
                                    OcrProgressFn callback, OcrTextCounts* counts, const uint16_t* list,
                                    uint32_t list_count) {
-    return TextExport(ExportArgs(image, mode, category, language, callback, counts, list, list_count), false);
+    return TextExport(text_request_args(image, mode, category, language, callback, counts, list, list_count), false);
 }
 
 OCR_EXPORT uint32_t yobl_ocr_text3_auto_orientation(OcrBitImage image, uint32_t mode, uint32_t category,
                                                     uint32_t language, OcrProgressFn callback, OcrTextCounts* counts,
                                                     const uint16_t* list, uint32_t list_count) {
-    return TextExport(ExportArgs(image, mode, category, language, callback, counts, list, list_count), true);
+    return TextExport(text_request_args(image, mode, category, language, callback, counts, list, list_count), true);
 }
 
 OCR_EXPORT uint32_t yobl_ocr_text_ex(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t language,
                                      OcrProgressFn callback, const void* greyImage, uint32_t greyScale,
                                      OcrTextCounts* counts) {
-    TextDriverArgs a = ExportArgs(image, mode, category, language, callback, counts, nullptr, 0);
+    TextDriverArgs a = text_request_args(image, mode, category, language, callback, counts, nullptr, 0);
     a.extended = 1;
     a.grey_image = greyImage;
     a.grey_scale = greyScale;

@@ -4,6 +4,7 @@
 // pending result; the text exports that reach it.
 #pragma once
 
+#include "ocr/base/EngineDrivers.h"
 #include "ocr/base/OcrExport.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/OcrStatus.h"
@@ -15,27 +16,6 @@ struct TextLineNode;
 struct GlobalData;
 struct SpaceRecordSet;
 
-// The driver's arguments.
-struct TextDriverArgs {
-    OcrBitImage image;
-    uint32_t mode;  // text mode in the low byte: 0 horizontal, 1 vertical, 2 decide
-    uint32_t category;
-    uint32_t language;
-    OcrProgressFn callback;
-    OcrTextCounts* counts;
-    int width_hint;   // 0: measure
-    int height_hint;  // 0: measure
-    const uint16_t* list;
-    uint32_t list_count;
-    void* cutter_request;
-    void* cutter_result;
-    int allow_horizontal_in_vertical;
-    // The extended driver (ocr_text_recognize_ex) and its grey stage: the
-    // grey image of the page (null: no grey stage) and its scale word.
-    int extended = 0;
-    const void* grey_image = nullptr;
-    uint32_t grey_scale = 0;
-};
 
 // The status (0, or category << 16 | detail); on success the thread's
 // pending result (kind 1) and the caller's counts.
@@ -60,6 +40,9 @@ void filter_candidates_by_list(TextLineNode* lines, const uint16_t* list, uint32
 // The same for the orientation plug-in: a recogniser that finds 32 768 or
 // more character cells gives -100 and no result.
 uint32_t ocr_text_recognize_auto_orientation(const TextDriverArgs& args);
+// The path of the text exports: the outside cutter's request first when it
+// is loaded and the words allow it, then the driver.
+uint32_t ocr_text_request(const TextDriverArgs& args);
 
 // The result steps of the driver: the working records become the thread's
 // pending characters (boxes moved to the page by origin x, y; spaces keep

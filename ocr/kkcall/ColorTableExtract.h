@@ -4,6 +4,8 @@
 // library's 1-bit result image.
 #pragma once
 
+#include "ocr/base/ColorTableRecords.h"
+
 #include <cstdint>
 
 struct DocCell;
@@ -14,31 +16,6 @@ namespace plat {
 struct HINSTANCE__;
 }
 
-// One extracted table in window coordinates.
-struct ColorTableResult {
-    uint32_t corner1;  // x | y << 16
-    uint32_t corner2;
-    uint32_t region;
-    DocNode** nodes;  // the insides of its cells
-    uint32_t node_count;
-    DocRuledLine** lines1;
-    uint32_t line1_count;
-    DocRuledLine** lines2;
-    uint32_t line2_count;
-    DocCell** cells;
-    uint32_t cell_count;
-    uint32_t taken;  // 1 once a table block owns the records above
-};
-struct ColorTableImage {
-    uint8_t* pixels;
-    int32_t row_bytes;
-    int32_t height;
-};
-struct ColorTableExtraction {
-    uint32_t count;
-    ColorTableResult* tables;
-    ColorTableImage image;
-};
 
 // Status when the table library lacks an export the extraction needs.
 inline constexpr int kColorTableNoLibrary = 0x20010;

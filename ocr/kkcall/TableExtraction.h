@@ -2,7 +2,7 @@
 // table-region records in page coordinates.
 #pragma once
 
-#include "ocr/kkcall/TableRegion.h"
+#include "ocr/base/TableRegion.h"
 
 #include <cstdint>
 

@@ -36,12 +36,6 @@
 
 extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
 
-// The font configuration library keeps its caches for the life of the
-// process (the settings GUI's save dialog is made here).
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 const std::string kCoreDir = std::string(TWSOURCE_TEST_DIR) + "/OnxipCore";

@@ -38,11 +38,6 @@
 #include <functional>
 #include <memory>
 
-// The toolkit's widgets keep their font configuration for the process.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 using realstack::RealStackSource;

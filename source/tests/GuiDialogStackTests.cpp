@@ -33,11 +33,6 @@
 #include <utility>
 #include <vector>
 
-// The toolkit's widgets keep their font configuration for the process.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 using ProfileList = std::vector<std::pair<uint32_t, std::string>>;

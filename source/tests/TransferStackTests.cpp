@@ -39,11 +39,6 @@
 #include <thread>
 #include <vector>
 
-// The settings window's toolkit keeps its font configuration for the process.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
 
 namespace {

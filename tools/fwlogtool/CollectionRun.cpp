@@ -11,7 +11,7 @@
 #include "tools/fwlogtool/RunSettings.h"
 #include "tools/fwlogtool/TraceLog.h"
 #include "tools/fwlogtool/Utilities.h"
-#include "tools/fwlogtool/analysis/Formats.h"
+#include "tools/fwlogtool/render/Renderers.h"
 
 #include "platform/base/Paths.h"
 #include "platform/base/Time.h"

@@ -8,7 +8,7 @@
 #include "tools/fwlogtool/OutputFiles.h"
 #include "tools/fwlogtool/Readers.h"
 #include "tools/fwlogtool/RunSettings.h"
-#include "tools/fwlogtool/analysis/Formats.h"
+#include "tools/fwlogtool/render/Renderers.h"
 
 #include "platform/config/Ini.h"
 
@@ -228,7 +228,7 @@ int GetE2PImp(const char* p, std::int32_t* rr, std::string& text) {
         std::uint8_t phase = imp.sub, length[2] = {};
         *rr = COM_GetEEPROM(p, LogPath(), e, 5, &phase, length, Slot());
         if (*rr != 1) return FailR(text, Line("GetE2PImp", "GET IMP-EEPROM  ", *rr, " "));
-        if (Developer()) FormatImprinterEeprom(p, e, text);
+        if (Developer()) FormatImprinterEeprom(p, e, sizeof e, text);
         else text = Format(imp.note, WriteObject(p, Name(imp.file, p), e, 64).c_str());
     }
     return 1;
@@ -267,7 +267,7 @@ int GetFlashInformation(const char* p, std::int32_t* rr, std::string& text) {
         if (*rr != 1) return FailR(text, failLine("Data", label, *rr));
         if (Developer()) {
             std::string part;
-            FormatFlashInformation(p, b.data(), part, label);
+            FormatFlashInformation(p, b.data(), size, part, label);
             text += part;
         } else {
             const std::string file = std::string(p) + "_FlashInfo" + label + ".bin";
@@ -294,7 +294,7 @@ int GetFlashInformation(const char* p, std::int32_t* rr, std::string& text) {
             b[3] = static_cast<std::uint8_t>(count >> 8);
             if (Developer()) {
                 std::string part;
-                FormatFlashInformationSoc(p, b.data(), part, "(SOC)");
+                FormatFlashInformationSoc(p, b.data(), size, part, "(SOC)");
                 text += part;
             } else {
                 text += Format("Flash Information were output. (file name = %s)\r\n",
@@ -337,7 +337,7 @@ int GetLLOG(const char* p, std::int32_t* rr, std::string& text) {
     if (*rr != 1)
         return FailR(text, Line("GetLLOG", "LIFE TIME LOG   ", *rr, phase == 1 ? " (Get Log Count)" : " (Get Log Data)"));
     const char* header = HeaderName(p);
-    if (Developer()) FormatLifetimeLog(header, b.data(), text);
+    if (Developer()) FormatLifetimeLog(header, b.data(), kLifetimeLogSize, text);
     else {
         WriteObject(header, Name("%s_LIFETIME.bin", p), b.data(), 256);
         text = Format("LIFETIME LOG were output(%s).\r\n", Name("%s_LIFETIME.bin", p).c_str());
@@ -364,7 +364,7 @@ int GetELOG(const char* p, std::int32_t* rr, std::string& text) {
     const bool vemorReal = (Current().inquiry[45] & 0x40) && Has(Current().realModelName, "Vemor");
     const std::uint32_t entrySize = InBothForms(p, Models::RaskoPair) && !vemorReal ? 8 : 16;
     if (Developer()) {
-        FormatErrorLog(header, b.data(), text, entries, entrySize);
+        FormatErrorLog(header, b.data(), std::size_t(entries) * entrySize, text, static_cast<std::uint16_t>(entries));
         return 1;
     }
     const std::string name = Name("%s_ERRORLOG.bin", p);
@@ -393,7 +393,7 @@ int GetCalibration(const char* p, std::int32_t* rr, std::string& text) {
             const std::size_t size = kind == 1 ? 28 : resolution == 300 ? 15552 : 31104;
             if (Developer()) {
                 std::string part;
-                FormatCalibrationData(p, b.data(), part, kKinds[kind - 1], res);
+                FormatCalibrationData(p, b.data(), size, part, kKinds[kind - 1], res);
                 text += part;
             } else {
                 const std::string name = std::string(p) + "_Calibration(" + kKinds[kind - 1] + "_" + res + ").bin";
@@ -456,7 +456,7 @@ int GetEvent(const char* p, std::int32_t* rr, std::string& text) {
         return 0;
     }
     const std::size_t size = BE16(b.data()) + 4;
-    if (Developer()) FormatImprinterLog(p, b.data(), text);
+    if (Developer()) FormatImprinterLog(p, b.data(), size, text);
     else text = Format("Event Data were output. (file name = %s)\r\n", WriteObject(p, Name("%s_Event.bin", p), b.data(), size).c_str());
     return 1;
 }
@@ -495,7 +495,7 @@ int GetLError(const char* p, std::int32_t* rr, std::string& text) {
         return 1;
     }
     const char* header = HeaderName(p);
-    if (Developer()) FormatLastError(header, record, text);
+    if (Developer()) FormatLastError(header, record, kLastErrorSize, text);
     else text = Format("Last Error were output. (file name = %s)\r\n",
                        WriteObject(header, Name("%s_LastError.bin", p), record, 16).c_str());
     return 1;

@@ -11,6 +11,7 @@
 #include "tools/fwlogtool/UserLevelRun.h"
 #include "tools/fwlogtool/ProgressWindow.h"
 #include "tools/fwlogtool/analysis/AnalyzeCab.h"
+#include "tools/fwlogtool/render/Inquiry.h"
 
 #include "platform/base/Locale.h"
 #include "platform/base/Paths.h"

@@ -12,7 +12,7 @@
 #include "tools/fwlogtool/RunSettings.h"
 #include "tools/fwlogtool/UserLevelRun.h"
 #include "tools/fwlogtool/analysis/AnalyzeCab.h"
-#include "tools/fwlogtool/analysis/Formats.h"
+#include "tools/fwlogtool/render/Renderers.h"
 
 #include "platform/base/Paths.h"
 #include "platform/base/Time.h"
@@ -860,12 +860,10 @@ void SettingsDialog::RunConversionJob() {
             continue;
         }
         std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // The renderers read fixed sizes or the counts the file gives (a
-        // flash table of up to 65535 blocks of 16 bytes): zeros behind the
-        // data keep every such read inside the buffer.
-        constexpr std::size_t kPadding = 0xFFFF * 16 + 64;
+        // The renderers are given the bytes the file holds: a short file is
+        // rendered as far as it goes and said damaged.
         const std::size_t dataSize = file.size() > 32 ? file.size() - 32 : 0;
-        file.resize(32 + dataSize + kPadding, 0);
+        file.resize(32 + dataSize + 16, 0);
         char product[33] = {};
         std::memcpy(product, file.data(), 32);
         const std::uint8_t* d = file.data() + 32;
@@ -874,32 +872,29 @@ void SettingsDialog::RunConversionJob() {
         const std::string label = bracket == std::string::npos ? "" : stem.substr(bracket);
         if (has("_Inquiry")) {
             s.developer = true;
-            std::uint8_t extended[64] = {};
-            if (d[45] & 0x40) std::memcpy(extended, d + 240, 64);
-            OutputInquiryData(product, d, d + 96, extended, text);
+            RenderInquiryObject(product, d, dataSize, text);
         } else if (has("_GetHWStatus")) {
             s.developer = true;
-            OutputHardwareStatus(product, d, nullptr, text);
+            RenderHardwareStatus(product, d, dataSize, text);
         } else if (has("_FirmVL")) FormatFirmwareVersion(product, d, dataSize, text);
         else if (has("_FlashInfo")) {
-            if (label == "(SOC)") FormatFlashInformationSoc(product, d, text, label.c_str());
-            else FormatFlashInformation(product, d, text, label.c_str());
+            if (label == "(SOC)") FormatFlashInformationSoc(product, d, dataSize, text, label.c_str());
+            else FormatFlashInformation(product, d, dataSize, text, label.c_str());
         } else if (has("_EEPROMEX")) FormatExEepromData(product, d, dataSize, text);
         else if (has("_EEPROMBkup")) FormatEepromBackup(product, d, dataSize, text);
-        else if (has("_EEPROMImp")) FormatImprinterEeprom(product, d, text);
+        else if (has("_EEPROMImp")) FormatImprinterEeprom(product, d, dataSize, text);
         else if (has("_EEPROM")) FormatEepromData(product, d, dataSize, text);
-        else if (has("_LIFETIME")) FormatLifetimeLog(product, d, text);
+        else if (has("_LIFETIME")) FormatLifetimeLog(product, d, dataSize, text);
         else if (has("_ERRORLOG")) {
-            const std::uint32_t count = std::uint32_t(d[0]) << 8 | d[1];
-            FormatErrorLog(product, d + 2, text, count,
-                           count && dataSize > 2 ? static_cast<std::uint32_t>((dataSize - 2) / count) : 16);
+            const std::uint16_t count = static_cast<std::uint16_t>(d[0] << 8 | d[1]);
+            FormatErrorLog(product, d + 2, dataSize > 2 ? dataSize - 2 : 0, text, count);
         } else if (has("_Calibration")) {
             std::string inner = label.size() > 2 ? label.substr(1, label.size() - 2) : "";
             const auto us = inner.find('_');
-            FormatCalibrationData(product, d, text, inner.substr(0, us).c_str(),
+            FormatCalibrationData(product, d, dataSize, text, inner.substr(0, us).c_str(),
                                   us == std::string::npos ? "" : inner.substr(us + 1).c_str());
         } else if (has("_PRNU")) FormatPrnuData(product, d, dataSize, text);
-        else if (has("_Event")) FormatImprinterLog(product, d, text);
+        else if (has("_Event")) FormatImprinterLog(product, d, dataSize, text);
         else if (has("_MemDump")) {
             auto le = [&](int at) { return std::uint32_t(d[at]) | std::uint32_t(d[at + 1]) << 8 | std::uint32_t(d[at + 2]) << 16 | std::uint32_t(d[at + 3]) << 24; };
             const std::uint32_t size = std::min<std::uint32_t>(le(8), static_cast<std::uint32_t>(dataSize > 12 ? dataSize - 12 : 0));

@@ -210,7 +210,7 @@ int CollectionWorker() {
         else {
             const plat::SYSTEMTIME& t = s.startTime;
             std::snprintf(name, sizeof name, Emulates(scanner) ? "%s#Emu_%04d%02d%02d_%02d%02d%02d" : "%s_%04d%02d%02d_%02d%02d%02d",
-                          Padded(scanner.productName).c_str(), t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+                          scanner.productName, t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
         }
         s.outputLogPath = plat::JoinPath(folder, name + extension);
         RunCollection(scanner.productName, &s.runResult);

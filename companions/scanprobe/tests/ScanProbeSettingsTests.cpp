@@ -22,11 +22,6 @@
 
 using namespace scanprobe;
 
-// Qt's font set-up keeps a fontconfig block for the life of the process.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 std::string Stored(const ScanProbeSettings& s, const char* key) {

@@ -24,11 +24,6 @@
 namespace fs = std::filesystem;
 using namespace scanprobe;
 
-// Qt's font set-up keeps a fontconfig block for the life of the process.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 // The data source manager, which the code loads by name from beside itself in
 // the tree.
 [[maybe_unused]] const bool kManagerHeld = plat::test::HoldTreeLibrary("TWAIN_32.so");

@@ -26,11 +26,6 @@
 #include <fstream>
 #include <string>
 
-// The font library keeps its configuration for the life of the process.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace gui_language_tests {
 
 namespace {

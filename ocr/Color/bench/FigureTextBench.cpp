@@ -4,7 +4,7 @@
 // is the test double of the build tree.
 #include "ocr/Color/FigureText.h"
 #include "ocr/Color/TextureMemory.h"
-#include "ocr/Lineexe/MqdfParams.h"
+#include "ocr/base/MqdfParams.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/EngineState.h"

@@ -6,7 +6,7 @@
 #include "ocr/Color/FigureText.h"
 #include "ocr/Color/TextureComponents.h"
 #include "ocr/Color/TextureMemory.h"
-#include "ocr/Lineexe/GreyWindow.h"
+#include "ocr/Color/GreyWindow.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
 #include "ocr/Lineexe/tests/TreeDictionaries.h"
 #include "ocr/base/Lifecycle.h"

@@ -5,7 +5,7 @@
 // per-pixel reference.
 #include "ocr/Color/TextureComponents.h"
 #include "ocr/Color/TextureMemory.h"
-#include "ocr/Lineexe/GreyWindow.h"
+#include "ocr/Color/GreyWindow.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/Lifecycle.h"
 #include "ocr/base/tools/Label.h"

@@ -4,7 +4,7 @@
 #include "ocr/GrayText/GrayClassify.h"
 #include "ocr/GrayText/GrayTextStages.h"
 #include "ocr/GrayText/tests/doubles/GreyClassifierDouble.h"
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
 #include "ocr/Lineexe/tests/TreeDictionaries.h"
 #include "ocr/base/ExtendedInterface.h"

@@ -2,8 +2,8 @@
 // columns, on lines drawn with FreeType, each piece read by the
 // single-character export with the dictionaries of the tree.
 #include "ocr/LineCut/LineCutter.h"
-#include "ocr/Lineexe/LineRecords.h"
-#include "ocr/Lineexe/MqdfParams.h"
+#include "ocr/base/LineRecords.h"
+#include "ocr/base/MqdfParams.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
 #include "ocr/Lineexe/tests/TreeDictionaries.h"
 #include "ocr/base/DictionarySet.h"

@@ -5,7 +5,7 @@
 // MQDF set, on the packed path.
 #include "ocr/Lineexe/CharFeatures.h"
 #include "ocr/Lineexe/ClassifierCascade.h"
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/tests/GlyphImage.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/GlobalData.h"

@@ -1,5 +1,5 @@
 #include "ocr/Lineexe/BigramTable.h"
-#include "ocr/base/BigramUtils.h"
+#include "ocr/Lineexe/BigramUtils.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/tests/DictionaryFiles.h"
 

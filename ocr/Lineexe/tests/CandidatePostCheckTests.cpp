@@ -5,8 +5,8 @@
 // context and the masks are checked after the call.
 #include "ocr/Lineexe/CandidatePostCheck.h"
 #include "ocr/Lineexe/Checkchar.h"
-#include "ocr/Lineexe/LineRecords.h"
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/LineRecords.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
 

@@ -3,7 +3,7 @@
 // 125 (narrow ones), the category mask and the previous code of the thread.
 #include "ocr/Lineexe/Checkchar2.h"
 #include "ocr/Lineexe/Checkchar.h"
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/tests/GlyphImage.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"

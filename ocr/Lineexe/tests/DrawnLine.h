@@ -6,7 +6,7 @@
 // are united with the following one's, as a labeller sees touching ink.
 #pragma once
 
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/TextLineNode.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -3,7 +3,7 @@
 // with FreeType and read with the dictionaries of the tree.
 #include "ocr/Lineexe/Eqpitch.h"
 #include "ocr/Lineexe/LeastForms.h"
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
 #include "ocr/Lineexe/tests/RecogniserWork.h"
 #include "ocr/base/GlobalData.h"

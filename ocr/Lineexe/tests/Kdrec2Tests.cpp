@@ -5,7 +5,7 @@
 #include "ocr/Lineexe/Kdrec2.h"
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/Lineexe/CutHypotheses.h"
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
 #include "ocr/Lineexe/tests/RecogniserWork.h"
 #include "ocr/base/GlobalData.h"

@@ -3,8 +3,8 @@
 // request of one path, and the choice without a language model.
 #include "ocr/Lineexe/LangPathChoice.h"
 
-#include "ocr/Lineexe/LineRecords.h"
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/LineRecords.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/TrackedAlloc.h"

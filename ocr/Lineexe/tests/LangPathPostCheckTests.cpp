@@ -7,7 +7,7 @@
 #include "ocr/Lineexe/CandidatePostCheck.h"
 #include "ocr/Lineexe/Checkchar.h"
 #include "ocr/Lineexe/LineBaselines.h"
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"

@@ -6,7 +6,7 @@
 #include "ocr/Lineexe/LangPathChoice.h"
 #include "ocr/Lineexe/LangPathRecognizer.h"
 #include "ocr/Lineexe/LeastForms.h"
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
 #include "ocr/Lineexe/tests/RecogniserWork.h"
 #include "ocr/base/GlobalData.h"

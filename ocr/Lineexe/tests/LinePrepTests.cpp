@@ -8,7 +8,7 @@
 #include "ocr/Lineexe/Slant.h"
 #include "ocr/Lineexe/TextDirection.h"
 #include "ocr/Lineexe/Underline.h"
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/BoxNeighbours.h"

@@ -1,4 +1,4 @@
-#include "ocr/Lineexe/MqdfParams.h"
+#include "ocr/base/MqdfParams.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "ocr/Lineexe/GapThreshold.h"
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/Lineexe/LineBaselines.h"
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/OutsideEngineLines.h"
 #include "ocr/Lineexe/SizeGroups.h"
 #include "ocr/Lineexe/TouchingSplit.h"

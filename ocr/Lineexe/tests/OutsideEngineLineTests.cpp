@@ -7,7 +7,7 @@
 #include "ocr/Lineexe/OutsideEngineLines.h"
 
 #include "ocr/Lineexe/LeastForms.h"
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
 #include "ocr/base/EngineParams.h"
 #include "ocr/base/EngineState.h"

@@ -3,7 +3,7 @@
 // over the one after; the labeller's box of such a pair is split into one
 // piece per letter, each with only its own ink.
 #include "ocr/Lineexe/OverhangSplit.h"
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
 #include "ocr/base/TrackedAlloc.h"
 

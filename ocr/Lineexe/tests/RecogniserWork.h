@@ -3,7 +3,7 @@
 // tracked line records the driver hands over.
 #pragma once
 
-#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
 #include "ocr/Lineexe/tests/TreeDictionaries.h"
 #include "ocr/base/GlobalData.h"

@@ -3,7 +3,7 @@
 // engine start loads them, with a Shift_JIS thread state.
 #pragma once
 
-#include "ocr/Lineexe/MqdfParams.h"
+#include "ocr/base/MqdfParams.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"

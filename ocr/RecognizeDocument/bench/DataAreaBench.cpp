@@ -9,8 +9,8 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
-#include "ocr/kkcall/KeywordRecords.h"
-#include "ocr/logstructure/LogicalTreeRecords.h"
+#include "ocr/base/KeywordRecords.h"
+#include "ocr/base/LogicalTreeRecords.h"
 
 #include <benchmark/benchmark.h>
 

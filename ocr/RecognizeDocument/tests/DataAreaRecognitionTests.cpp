@@ -13,9 +13,9 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/base/tests/StartedEngine.h"
-#include "ocr/kkcall/FieldServices.h"
-#include "ocr/logstructure/LogicalTreeRecords.h"
-#include "ocr/logstructure/MetaLogicalStructure.h"
+#include "ocr/Lineexe/FieldServices.h"
+#include "ocr/base/LogicalTreeRecords.h"
+#include "ocr/base/MetaLogicalStructure.h"
 #include "ocr/RecognizeDocument/DocumentFlowStages.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/Lifecycle.h"
 #include "ocr/base/TrackedAlloc.h"
-#include "ocr/kkcall/TableResult.h"
+#include "ocr/base/TableResult.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "ocr/RecognizeDocument/tests/DocTestPages.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/kkcall/ColorTableExtract.h"
-#include "ocr/kkcall/TableResult.h"
+#include "ocr/base/TableResult.h"
 #include "ocr/tableocr/TableRecords.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "ocr/Ryouiki/FrameCheck.h"
 #include "ocr/Ryouiki/LineOrder.h"
 #include "ocr/Ryouiki/LineSplit.h"
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
 

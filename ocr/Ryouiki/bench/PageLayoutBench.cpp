@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ocr/Lineexe/GreyWindow.h"
+#include "ocr/Color/GreyWindow.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/Ryouiki/LayoutAnalysis.h"
 #include "ocr/Ryouiki/PhotoAreas.h"

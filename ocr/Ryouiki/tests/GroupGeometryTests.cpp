@@ -9,7 +9,7 @@
 
 namespace {
 
-LineGroup Rec(uint16_t kind, uint16_t dir, int x1, int y1, int x2, int y2) {
+LineGroup GeometryRec(uint16_t kind, uint16_t dir, int x1, int y1, int x2, int y2) {
     LineGroup g{};
     g.kind = kind, g.dir = dir;
     g.x1 = static_cast<uint16_t>(x1), g.y1 = static_cast<uint16_t>(y1);
@@ -31,7 +31,7 @@ TEST(GroupGeometry, SizesAndGapsOfBoxesAndLines) {
         uint16_t size;
     } boxes[] = {{0, 12, 30, 40}, {1, 60, 45, 45}, {2, 60, 45, 60}, {0, 50, 50, 50}, {0, 80, 45, 80}};
     for (const auto& c : boxes) {
-        LineGroup g = Rec(kGroupCharacter, c.dir, 5, 5, 5 + c.w - 1, 5 + c.h - 1);
+        LineGroup g = GeometryRec(kGroupCharacter, c.dir, 5, 5, 5 + c.w - 1, 5 + c.h - 1);
         PtrList list{};
         ASSERT_EQ(ptrlist_push(&list, &g), 0);
         groups_set_size_and_gap(&list);
@@ -40,12 +40,12 @@ TEST(GroupGeometry, SizesAndGapsOfBoxesAndLines) {
         ptrlist_free(&list);
     }
     // A horizontal line of three members with gaps of 4 and 6; a line of one.
-    std::vector<LineGroup> m = {Rec(2, 1, 0, 0, 39, 49), Rec(2, 1, 44, 0, 83, 49), Rec(2, 1, 90, 0, 129, 49)};
+    std::vector<LineGroup> m = {GeometryRec(2, 1, 0, 0, 39, 49), GeometryRec(2, 1, 44, 0, 83, 49), GeometryRec(2, 1, 90, 0, 129, 49)};
     m[0].size = 50, m[1].size = 40, m[2].size = 45;
-    LineGroup line = Rec(kGroupLine, 1, 0, 0, 129, 49), single = Rec(kGroupLine, 1, 0, 0, 39, 49);
+    LineGroup line = GeometryRec(kGroupLine, 1, 0, 0, 129, 49), single = GeometryRec(kGroupLine, 1, 0, 0, 39, 49);
     Members(line, m);
     ASSERT_EQ(ptrlist_push(&single.members, &m[0]), 0);
-    LineGroup other = Rec(5, 1, 0, 0, 9, 9);
+    LineGroup other = GeometryRec(5, 1, 0, 0, 9, 9);
     other.size = 7;
     PtrList list{};
     ptrlist_push(&list, &line), ptrlist_push(&list, &single), ptrlist_push(&list, &other);
@@ -63,8 +63,8 @@ TEST(GroupGeometry, SizesAndGapsOfBoxesAndLines) {
 }
 
 TEST(GroupGeometry, BoxesFitTheirMembers) {
-    std::vector<LineGroup> m = {Rec(2, 1, 10, 20, 30, 40), Rec(2, 1, 35, 15, 50, 38)};
-    LineGroup g = Rec(kGroupLine, 1, 0, 0, 0, 0), lone = Rec(kGroupLine, 1, 7, 8, 9, 10);
+    std::vector<LineGroup> m = {GeometryRec(2, 1, 10, 20, 30, 40), GeometryRec(2, 1, 35, 15, 50, 38)};
+    LineGroup g = GeometryRec(kGroupLine, 1, 0, 0, 0, 0), lone = GeometryRec(kGroupLine, 1, 7, 8, 9, 10);
     Members(g, m);
     PtrList list{};
     ptrlist_push(&list, &g), ptrlist_push(&list, &lone);
@@ -79,13 +79,13 @@ TEST(GroupGeometry, BoxesFitTheirMembers) {
 }
 
 TEST(GroupGeometry, LimitsComeFromTheMembersAndFreeExtentsStopAtNeighbours) {
-    std::vector<LineGroup> a = {Rec(2, 1, 10, 10, 20, 20)}, b = {Rec(2, 1, 60, 12, 70, 22)},
-                           c = {Rec(2, 1, 10, 80, 20, 90), Rec(2, 1, 30, 80, 40, 90)};
+    std::vector<LineGroup> a = {GeometryRec(2, 1, 10, 10, 20, 20)}, b = {GeometryRec(2, 1, 60, 12, 70, 22)},
+                           c = {GeometryRec(2, 1, 10, 80, 20, 90), GeometryRec(2, 1, 30, 80, 40, 90)};
     Limits(a[0], 0, 0, 200, 200);
     Limits(b[0], 0, 0, 200, 200);
     Limits(c[0], 0, 0, 100, 200);
     Limits(c[1], 101, 0, 200, 200);  // no common part with c[0]
-    LineGroup left = Rec(3, 1, 10, 10, 20, 20), right = Rec(3, 1, 60, 12, 70, 22), apart = Rec(3, 1, 10, 80, 40, 90);
+    LineGroup left = GeometryRec(3, 1, 10, 10, 20, 20), right = GeometryRec(3, 1, 60, 12, 70, 22), apart = GeometryRec(3, 1, 10, 80, 40, 90);
     Members(left, a);
     Members(right, b);
     Members(apart, c);
@@ -112,14 +112,14 @@ TEST(GroupGeometry, SeparatorsClipTheRectanglesOnePixelShort) {
         int lim[4];  // expected lim x1, y1, x2, y2
     };
     const Case cases[] = {
-        {"horizontal below", Rec(64, 0, 0, 100, 400, 104), {0, 0, 400, 101}},
-        {"horizontal above", Rec(96, 0, 0, 10, 400, 14), {0, 13, 400, 300}},
-        {"vertical right", Rec(80, 0, 300, 0, 310, 300), {0, 0, 304, 300}},
-        {"obstacle left", Rec(1, 0, 0, 50, 20, 90), {21, 0, 400, 300}},
-        {"overlapping", Rec(1, 0, 40, 40, 60, 60), {0, 0, 400, 300}},
+        {"horizontal below", GeometryRec(64, 0, 0, 100, 400, 104), {0, 0, 400, 101}},
+        {"horizontal above", GeometryRec(96, 0, 0, 10, 400, 14), {0, 13, 400, 300}},
+        {"vertical right", GeometryRec(80, 0, 300, 0, 310, 300), {0, 0, 304, 300}},
+        {"obstacle left", GeometryRec(1, 0, 0, 50, 20, 90), {21, 0, 400, 300}},
+        {"overlapping", GeometryRec(1, 0, 40, 40, 60, 60), {0, 0, 400, 300}},
     };
     for (const Case& c : cases) {
-        LineGroup g = Rec(3, 1, 30, 30, 90, 80);
+        LineGroup g = GeometryRec(3, 1, 30, 30, 90, 80);
         Limits(g, 0, 0, 400, 300);
         g.free_x1 = 0, g.free_y1 = 0, g.free_x2 = 400, g.free_y2 = 300;
         EXPECT_EQ(group_clip_by_separator(&g, &c.separator), &g);

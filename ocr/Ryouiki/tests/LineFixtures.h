@@ -4,7 +4,7 @@
 // into components by the engine's labeller.
 #pragma once
 
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/base/tools/Label.h"

@@ -6,7 +6,7 @@
 #include "ocr/Color/TextureComponents.h"
 #include "ocr/Color/TextureMemory.h"
 #include "ocr/Lineexe/Clust2.h"
-#include "ocr/Lineexe/GreyWindow.h"
+#include "ocr/Color/GreyWindow.h"
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/Lineexe/RegionRecognize.h"
 #include "ocr/Ryouiki/tests/EngineFixture.h"

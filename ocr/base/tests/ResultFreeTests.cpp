@@ -1,9 +1,9 @@
 #include "ocr/Ryouiki/TextBlocks.h"
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/ResultFree.h"
 #include "ocr/base/ResultSearch.h"
 #include "ocr/base/TrackedAlloc.h"
-#include "ocr/kkcall/TableResult.h"
+#include "ocr/base/TableResult.h"
 
 #include <gtest/gtest.h>
 

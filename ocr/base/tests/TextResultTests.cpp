@@ -4,7 +4,7 @@
 #include "ocr/base/ResultFree.h"
 #include "ocr/base/ResultHandover.h"
 #include "ocr/base/ResultSearch.h"
-#include "ocr/base/SpaceInsertion.h"
+#include "ocr/Lineexe/SpaceInsertion.h"
 #include "ocr/base/TextRecognize.h"
 #include "ocr/base/TrackedAlloc.h"
 

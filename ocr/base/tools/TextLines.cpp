@@ -1,6 +1,6 @@
 #include "ocr/base/tools/TextLines.h"
 
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/tools/SizeHistogram.h"
 #include "ocr/base/tools/ToolsBuffer.h"
 #include "ocr/base/tools/ToolsStatus.h"

@@ -1,7 +1,7 @@
 // The MQDF axes as the builder stores them, read by the engine's distance
 // functions: a class whose variance is beyond the stored range scores
 // every input as its true variances would, so the cap gives it no edge.
-#include "ocr/Lineexe/MqdfParams.h"
+#include "ocr/base/MqdfParams.h"
 #include "ocr/dictbuild/MqdfStore.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "ocr/base/LayoutResult.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/kkcall/ColorTableLists.h"
-#include "ocr/kkcall/TableRegion.h"
-#include "ocr/kkcall/TableResult.h"
+#include "ocr/base/TableRegion.h"
+#include "ocr/base/TableResult.h"
 
 #include <gtest/gtest.h>
 

@@ -24,9 +24,6 @@
 #include <cstdlib>
 #include <thread>
 
-// The font configuration library keeps caches for the life of the process.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 namespace {
 
 using namespace plat;

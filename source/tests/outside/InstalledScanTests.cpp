@@ -23,11 +23,6 @@
 
 namespace installed_scan_tests {
 
-// Qt's font set-up keeps a fontconfig block for the life of the process.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 using outside::AppAlloc;

@@ -129,7 +129,7 @@ TEST_F(Collection, ShadingAndTheNetworkUnitArchive) {
     ASSERT_EQ(COM_GetLinuxLog("Nemba-N1", Settings().outputLogPath.c_str(), &phase, 0), 1);
     EXPECT_EQ(phase, 8);
     const std::string archive = ReadAll(Log("Nemba-N1_LinuxLog_data.tgz"));
-    ASSERT_EQ(archive.size(), simscanner::kNetArchiveLength);
+    ASSERT_EQ(archive.size(), simscanner::NetArchiveLength());
     for (std::uint32_t i = 0; i < archive.size(); ++i) ASSERT_EQ(std::uint8_t(archive[i]), simscanner::NetArchiveByte(i)) << i;
     const std::string trace = ReadAll(TracePath());
     EXPECT_NE(trace.find(",,COM_GetLinuxLog,SendDiagnostic,(SETUP NET CMD   ),OPCODE=0x0000F003,OPDATA="

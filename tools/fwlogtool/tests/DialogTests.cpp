@@ -255,17 +255,24 @@ TEST_F(Windows, DroppedFilesBecomeTheConversionInput) {
     EXPECT_EQ(Boxes().back(), "The log conversion ended normally.");
 }
 
-TEST_F(Windows, CabAnalysisThatCannotOpenItsWindowSaysSo) {
+// The log type "AnalyzeCab" opens the pack analyzer modally.
+TEST_F(Windows, CabAnalysisOpensTheAnalyzer) {
     Detect();
     std::unique_ptr<CIniSetDlg> dialog(CreateIniSetDlg());
     QWidget* w = dialog->Window();
     w->show();
     Control<QAbstractButton>(w, 1039)->click();
+    plat::ClearShownMessageBoxes();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* analyzer = QApplication::activeModalWidget(); analyzer && analyzer->objectName() == "130") {
+            shown = true;
+            static_cast<QDialog*>(analyzer)->reject();
+        }
+    });
     Control<QAbstractButton>(w, 1)->click();
-    const auto& boxes = plat::ShownMessageBoxes();
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, "Unable to create a window.");
-    EXPECT_EQ(boxes.back().caption, "Parameter input error");
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(plat::ShownMessageBoxes().empty());
 }
 
 TEST_F(Windows, ACancelledInputBrowseKeepsTheInputAndDestination) {

@@ -14,6 +14,14 @@
 #include "platform/kernel/Wait.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Widgets.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -176,10 +184,25 @@ TEST_F(Startup, OutputPathsFromTheCommandLine) {
     EXPECT_EQ(Settings().outputLogPath, odd + "/ScannerLog.log");
 }
 
-TEST_F(Startup, AnalyzerStartThatCannotMakeItsWindow) {
+// An OSC start opens the pack analyzer and ends when it is closed.
+TEST_F(Startup, AnalyzerStartOpensTheAnalyzer) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ASSERT_TRUE(plat::PrepareWidgetThread());
     WriteIni("[DEVELOPER]\nOSC=1\n");
-    EXPECT_EQ(RunFwlogtool(program_, {}), -4);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Unable to create a window."});
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "130" && w->isVisible()) {
+                shown = true;
+                // OSC user mode: three pages and the collection button enabled.
+                EXPECT_EQ(w->findChild<QTabWidget*>("1004")->count(), 3);
+                EXPECT_TRUE(w->findChild<QPushButton*>("1005")->isEnabled());
+                static_cast<QDialog*>(w)->reject();
+            }
+    });
+    RunFwlogtool(program_, {});
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(BoxTexts().empty());
 }
 
 TEST_F(Startup, JapaneseUserGetsJapaneseTexts) {

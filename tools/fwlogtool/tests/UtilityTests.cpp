@@ -2,7 +2,7 @@
 #include "tools/fwlogtool/MessageTables.h"
 #include "tools/fwlogtool/RunSettings.h"
 #include "tools/fwlogtool/Utilities.h"
-#include "tools/fwlogtool/analysis/AnalyzeCab.h"
+#include "tools/fwlogtool/render/Inquiry.h"
 
 #include "platform/ui/MessageBox.h"
 

@@ -709,6 +709,64 @@ void ApplyResetEffects(TW_CAPABILITY& cap) {
     }
 }
 
+// Whether an application's one value names no item of the list the library
+// offers for the capability. The library answers such a set with
+// TWRC_CHECKSTATUS and TWCC_BADVALUE and stores nothing; to an application that
+// answer says the value was taken in part, so the set is refused instead.
+// False when the library offers no list (a range coerces the value) or the
+// value cannot be read.
+bool OneValueOutsideLibraryList(const TW_CAPABILITY& cap) {
+    if (cap.ConType != TWON_ONEVALUE) return false;
+    TW_UINT16 type = 0;
+    TW_UINT32 wanted = 0;
+    {
+        LockedContainer c(cap.hContainer);
+        if (!c) return false;
+        const auto* one = c.As<TW_ONEVALUE>();
+        type = one->ItemType;
+        wanted = one->Item;
+    }
+    size_t width = 0;
+    switch (type) {
+    case TWTY_INT8:
+    case TWTY_UINT8: width = 1; break;
+    case TWTY_INT16:
+    case TWTY_UINT16:
+    case TWTY_BOOL: width = 2; break;
+    case TWTY_INT32:
+    case TWTY_UINT32:
+    case TWTY_FIX32: width = 4; break;
+    default: return false;
+    }
+    TW_CAPABILITY list{cap.Cap, TWON_DONTCARE16, nullptr};
+    supportlib::CAP_CapsOperation(MSG_GET, &list);
+    if (!list.hContainer) return false;
+    bool outside = false;
+    if (list.ConType == TWON_ENUMERATION) {
+        if (const auto* e = static_cast<const TW_ENUMERATION*>(plat::GlobalLock(list.hContainer))) {
+            // Items of the narrower integer types compare by their bits as the
+            // library holds them (an 8-bit value fits a 16-bit capability).
+            const size_t itemWidth = e->ItemType == TWTY_FIX32 || e->ItemType == TWTY_INT32 || e->ItemType == TWTY_UINT32 ? 4
+                                     : e->ItemType == TWTY_INT8 || e->ItemType == TWTY_UINT8                           ? 1
+                                                                                                                       : 2;
+            const bool comparable = (itemWidth == 4) == (width == 4);
+            outside = comparable;
+            for (TW_UINT32 i = 0; comparable && i < e->NumItems; ++i) {
+                TW_UINT32 item = 0;
+                std::memcpy(&item, reinterpret_cast<const BYTE*>(e->ItemList) + i * itemWidth, itemWidth);
+                const TW_UINT32 mask = width == 4 ? 0xFFFFFFFFu : width == 2 ? 0xFFFFu : 0xFFu;
+                if ((item & mask) == (wanted & mask)) {
+                    outside = false;
+                    break;
+                }
+            }
+            plat::GlobalUnlock(list.hContainer);
+        }
+    }
+    plat::GlobalFree(list.hContainer);
+    return outside;
+}
+
 void ExchangeWhenCarrierSheetModel() {
     if ((model::ModelFlags334() & 0x100000) != 0) ExchangeSlotBackup(CarrierSheetView);
 }
@@ -777,6 +835,10 @@ TW_UINT16 NegotiateCapability(TripletRecord& t) {
         SetCapValue(effective, 0);
         break;
     case MSG_SET:
+        if (rc == TWRC_CHECKSTATUS && cc == TWCC_BADVALUE && OneValueOutsideLibraryList(*cap)) {
+            rc = TWRC_FAILURE;
+            DsStatus.ConditionCode = TWCC_BADVALUE;
+        }
         if (rc == TWRC_FAILURE) {
             TraceFileReport("[Trace] : MSG_SET refused by the capability\n");
             if (effective == ICAP_FILTER) ForEveryRecord([&](ImageSlotParam& r) { r.DropOutColor = savedDropOut; });

@@ -157,7 +157,9 @@ TEST_F(CapNegotiationTest, RefusedSetsLeaveNothingBehind) {
 
     // The library answers a value it cannot take with TWRC_CHECKSTATUS and
     // keeps its current value; the source counts any answer but a failure as
-    // a set of the application. A failure leaves nothing remembered.
+    // a set of the application. A one value outside the list the library
+    // offers is refused (TWRC_FAILURE, TWCC_BADVALUE). A failure leaves
+    // nothing remembered.
     struct Case {
         const char* what;
         TW_UINT16 cap;
@@ -175,12 +177,12 @@ TEST_F(CapNegotiationTest, RefusedSetsLeaveNothingBehind) {
          TWCC_CAPBADOPERATION, 0},
         {"wrong container for the pixel type", ICAP_PIXELTYPE, TWON_RANGE, rangeContainer.get(), TWRC_FAILURE,
          TWCC_CAPBADOPERATION, 0},
-        {"value outside the model's list", ICAP_PIXELTYPE, TWON_ONEVALUE, outsideList.get(), TWRC_CHECKSTATUS,
-         TWCC_BADVALUE, 1},
+        {"value outside the model's list", ICAP_PIXELTYPE, TWON_ONEVALUE, outsideList.get(), TWRC_FAILURE,
+         TWCC_BADVALUE, 0},
         {"item of the wrong type", ICAP_XRESOLUTION, TWON_ONEVALUE, wrongType.get(), TWRC_CHECKSTATUS,
          TWCC_BADVALUE, 1},
-        {"resolution outside the model's range", ICAP_XRESOLUTION, TWON_ONEVALUE, hugeResolution.get(),
-         TWRC_CHECKSTATUS, TWCC_BADVALUE, 1},
+        {"resolution outside the model's list", ICAP_XRESOLUTION, TWON_ONEVALUE, hugeResolution.get(),
+         TWRC_FAILURE, TWCC_BADVALUE, 0},
     };
     for (const Case& c : cases) {
         ClearCapStore();

@@ -20,13 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 
-// The font configuration library keeps its caches for the life of the
-// process. The system bus library that the X platform of the screenshot
-// runs loads is suppressed for those runs by the shared list in cmake/.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 constexpr TW_UINT16 kDatExtScannerInfo = 0x8004;

@@ -3,7 +3,7 @@
 // tool is run with its first, second, ... allocation failing until it runs
 // through; each failing run must report 1, leave its outputs as the tool
 // promises and leak nothing (the leak checker of the sanitizer build).
-#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/TextLineNode.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/BandMembership.h"
 #include "ocr/base/tools/BoxNeighbours.h"

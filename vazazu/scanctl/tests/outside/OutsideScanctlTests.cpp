@@ -18,12 +18,6 @@
 #include <string>
 #include <vector>
 
-// Qt's font set-up (scanctl's page windows) keeps a fontconfig block for the
-// life of the process.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 using outside::AppAlloc;
@@ -139,6 +133,16 @@ TEST_F(OutsideScanctl, HandsOverContainersInTheApplicationsMemory) {
     AppUnlock(settings);
     EXPECT_EQ(manager_.Call(DG_CONTROL, DAT_CUSTOMDSDATA, MSG_SET, &custom), TWRC_SUCCESS) << Status();
     AppFree(settings);
+}
+
+// A value outside the capability's supported list is refused with
+// TWCC_BADVALUE and leaves the current value as it was, for an application
+// that sent none of the vendor DATs first.
+TEST_F(OutsideScanctl, RefusesAValueOutsideTheSupportedList) {
+    ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, 777), TWRC_FAILURE);
+    EXPECT_EQ(Status(), TWCC_BADVALUE);
+    EXPECT_EQ(Current(ICAP_PIXELTYPE), std::optional<uint32_t>(TWPT_GRAY));
 }
 
 // A native page and a page into a handle of the application's.

@@ -1,0 +1,351 @@
+#include "ocr/Lineexe/SpaceInsertion.h"
+
+#include "ocr/Lineexe/LeastForms.h"
+#include "ocr/base/EngineState.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/tools/CharConfidence.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr size_t kCountLimit = 65535;
+
+SpaceRecord Special(uint16_t code) {
+    SpaceRecord s{};
+    s.r.candidates[0] = {code, 1};
+    s.r.confidence = kOcrConfidenceFixed;
+    return s;
+}
+
+bool IsSpace(uint16_t code) { return code == kOcrCodeSpaceHalf || code == kOcrCodeSpaceFull; }
+
+// Half-width columns a record takes.
+int Columns(uint16_t code) { return code == kOcrCodeSpaceHalf || code < 256 ? 1 : 2; }
+
+using Line = std::vector<SpaceRecord>;
+
+bool Horizontal(int direction) { return direction == 1; }
+
+int Lead(const OcrBox& b, int direction) { return Horizontal(direction) ? b.x1 : b.y1; }
+
+// Step 4, column method, on one line: the line with its spaces into out.
+void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int origin, bool half_flag) {
+    out.clear();
+    if (line.empty()) return;
+    out.reserve(line.size() + line.size() / 2);
+    bool letter = is_latin_letter(line[0].r.candidates[0].code);
+    int prev_end = origin;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const SpaceRecord& c = line[i];
+        const int unit = letter ? std::max(1, static_cast<int>(unit_size * 0.5)) : unit_size;
+        const int gap = Lead(c.r.second_box, direction) - prev_end - 2;
+        if (gap > 0) {
+            const uint16_t code = letter || half_flag ? kOcrCodeSpaceHalf : kOcrCodeSpaceFull;
+            for (int k = 0; k < gap / unit; ++k) out.push_back(Special(code));
+            if (gap % unit > unit / 2) out.push_back(Special(kOcrCodeSpaceHalf));
+        }
+        out.push_back(c);
+        if (Horizontal(direction)) {
+            const bool next_letter = i + 1 == line.size() || is_latin_letter(line[i + 1].r.candidates[0].code);
+            if (is_latin_letter(c.r.candidates[0].code) && next_letter) {
+                letter = true;
+                prev_end = c.r.box.x2;
+            } else {
+                letter = false;
+                prev_end = c.r.second_box.x2;
+            }
+        } else {
+            letter = false;
+            prev_end = c.r.second_box.y2;
+        }
+    }
+}
+
+// Step 4, threshold method: the line with the spaces its wide gaps get.
+bool ThresholdSpaces(const Line& line, Line& out, int pitch, int direction, int origin) {
+    out = line;
+    if (line.empty()) return true;
+    std::vector<int> gaps(line.size());
+    int prev_end = origin, largest = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const OcrBox& b = line[i].r.box;
+        gaps[i] = (Horizontal(direction) ? b.x1 : b.y1) - prev_end;
+        prev_end = Horizontal(direction) ? b.x2 : b.y2;
+        largest = std::max(largest, gaps[i]);
+    }
+    if (largest <= 0) return true;
+    std::vector<int> histogram(largest, 0);
+    int classes = 0;
+    for (int g : gaps)
+        if (g > 0 && ++histogram[g - 1] == 1) ++classes;
+    // All positive gaps equal: nothing to separate (Otsu's threshold of a
+    // single bin lies below it and would space every gap).
+    if (classes < 2) return true;
+    const int threshold = otsu_threshold(histogram.data(), largest - 1, 0);
+    if (threshold < 0) return false;
+    out.clear();
+    out.reserve(line.size() + line.size() / 2);
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (gaps[i] > threshold) {
+            const int n = std::max(1, 2 * (gaps[i] / pitch));
+            for (int k = 0; k < n; ++k) out.push_back(Special(kOcrCodeSpaceHalf));
+        }
+        out.push_back(line[i]);
+    }
+    return true;
+}
+
+size_t CountRecords(const std::vector<Line>& lines) {
+    size_t n = 1;  // the end record
+    for (const Line& l : lines) n += l.size() + 1;
+    return n;
+}
+
+// Step 6: the column of record index j of a line, in half-width columns.
+int ColumnOf(const Line& line, size_t j) {
+    int col = 0;
+    for (size_t k = 0; k < j; ++k) col += Columns(line[k].r.candidates[0].code);
+    return col;
+}
+
+bool Aligned(const OcrBox& head, const OcrBox& c, bool horizontal) {
+    const int h1 = horizontal ? head.x1 : head.y1, h2 = horizontal ? head.x2 : head.y2;
+    const int c1 = horizontal ? c.x1 : c.y1, c2 = horizontal ? c.x2 : c.y2;
+    const int hc = h1 + (h2 - h1) / 2, cc = c1 + (c2 - c1) / 2;
+    return c1 < hc && hc < c2 && h1 < cc && cc < h2;
+}
+
+// The leading spaces a line had before its alignment, to put back when the
+// aligned text would be too long.
+struct Backup {
+    size_t line;
+    Line leading;
+};
+
+// Aligns line l under (or over) line m when its head sits under one of m's
+// characters: its leading spaces are replaced in place (the old ones kept in
+// the backups) and *total follows the record count. True when it did.
+bool AlignTo(std::vector<Line>& lines, size_t l, size_t m, bool horizontal, bool half_flag,
+             std::vector<Backup>& backups, size_t* total) {
+    Line& line = lines[l];
+    size_t head = 0;
+    while (head < line.size() && IsSpace(line[head].r.candidates[0].code)) ++head;
+    if (head == line.size()) return false;
+    const Line& other = lines[m];
+    for (size_t j = 0; j < other.size(); ++j) {
+        if (IsSpace(other[j].r.candidates[0].code)) continue;
+        if (!Aligned(line[head].r.second_box, other[j].r.second_box, horizontal)) continue;
+        const int col = ColumnOf(other, j);
+        Line leading;
+        if (is_latin_letter(line[head].r.candidates[0].code)) {
+            leading.assign(col, Special(kOcrCodeSpaceHalf));
+        } else {
+            leading.assign(col / 2, Special(half_flag ? kOcrCodeSpaceHalf : kOcrCodeSpaceFull));
+            if (col & 1) leading.push_back(Special(kOcrCodeSpaceHalf));
+        }
+        backups.push_back({l, Line(line.begin(), line.begin() + head)});
+        *total = *total - head + leading.size();
+        line.erase(line.begin(), line.begin() + head);
+        line.insert(line.begin(), leading.begin(), leading.end());
+        return true;
+    }
+    return false;
+}
+
+void AlignColumns(std::vector<Line>& lines, int direction, bool half_flag) {
+    if (lines.size() < 2) return;
+    if (direction != 1 && direction != 2) return;
+    const bool horizontal = direction == 1;
+    std::vector<Backup> backups;
+    size_t total = CountRecords(lines);
+    std::vector<bool> done(lines.size(), false);
+    for (size_t l = 1; l < lines.size(); ++l)
+        for (size_t m = l; !lines[l].empty() && m-- > 0;)
+            if (AlignTo(lines, l, m, horizontal, half_flag, backups, &total)) {
+                done[l] = true;
+                break;
+            }
+    for (size_t l = lines.size(); l-- > 0;) {
+        if (done[l] || lines[l].empty()) continue;
+        for (size_t m = l + 1; m < lines.size(); ++m)
+            if (AlignTo(lines, l, m, horizontal, half_flag, backups, &total)) {
+                done[l] = true;
+                break;
+            }
+    }
+    if (total <= kCountLimit) return;
+    // Too long: every aligned line gets its old leading spaces back.
+    for (size_t b = backups.size(); b-- > 0;) {
+        Line& line = lines[backups[b].line];
+        size_t head = 0;
+        while (head < line.size() && IsSpace(line[head].r.candidates[0].code)) ++head;
+        line.erase(line.begin(), line.begin() + head);
+        line.insert(line.begin(), backups[b].leading.begin(), backups[b].leading.end());
+    }
+}
+
+// Step 7: boxes of the inserted spaces (threshold method).
+void SpaceBoxes(std::vector<Line>& lines, int direction, int origin) {
+    const bool horizontal = Horizontal(direction);
+    for (Line& line : lines) {
+        int prev_end = origin - 1;  // a line start tiles from the origin
+        size_t i = 0;
+        while (i < line.size()) {
+            if (!IsSpace(line[i].r.candidates[0].code)) {
+                prev_end = horizontal ? line[i].r.second_box.x2 : line[i].r.second_box.y2;
+                ++i;
+                continue;
+            }
+            size_t run_end = i;
+            int columns = 0;
+            while (run_end < line.size() && IsSpace(line[run_end].r.candidates[0].code))
+                columns += Columns(line[run_end++].r.candidates[0].code);
+            const OcrBox* next = run_end < line.size() ? &line[run_end].r.second_box : nullptr;
+            const int gap_start = prev_end + 1;
+            const int gap_end = next ? (horizontal ? next->x1 : next->y1) - 1 : gap_start;
+            const int share = std::max(0, gap_end - gap_start + 1) / std::max(1, columns);
+            int pos = gap_start;
+            for (size_t k = i; k < run_end; ++k) {
+                OcrBox& b = line[k].r.second_box;
+                const int cols = Columns(line[k].r.candidates[0].code);
+                const int a1 = std::min(pos, gap_end);
+                const int a2 = std::max(a1, std::min(pos + share * cols - 1, gap_end));
+                const int c1 = next ? (horizontal ? next->y1 : next->x1) : 0;
+                const int c2 = next ? (horizontal ? next->y2 : next->x2) : 0;
+                b = horizontal ? OcrBox{static_cast<uint16_t>(std::max(a1, 0)), static_cast<uint16_t>(c1),
+                                        static_cast<uint16_t>(std::max(a2, 0)), static_cast<uint16_t>(c2)}
+                               : OcrBox{static_cast<uint16_t>(c1), static_cast<uint16_t>(std::max(a1, 0)),
+                                        static_cast<uint16_t>(c2), static_cast<uint16_t>(std::max(a2, 0))};
+                if (b.x1 == 0 && b.y1 == 0 && b.x2 == 0 && b.y2 == 0) {
+                    if (horizontal) b.x2 = 1;
+                    else b.y2 = 1;
+                }
+                pos = a2 + 1;
+            }
+            i = run_end;
+        }
+    }
+}
+
+int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region_start, uint32_t region_end,
+                 int direction, int char_height, int char_width, int half_width) {
+    const bool horizontal = Horizontal(direction);
+    const int pitch = std::max(1, ((horizontal ? char_height : char_width) * 14) / 10);
+    const int line_origin = horizontal ? static_cast<int>(region_start >> 16) : static_cast<int>(region_end & 0xFFFF);
+    const int char_origin = horizontal ? static_cast<int>(region_start & 0xFFFF) : static_cast<int>(region_start >> 16);
+
+    // Step 1: empty lines and the counts.
+    size_t line_count = 0, record_count = 1;
+    {
+        int prev = line_origin;
+        for (const TextLineNode* l = lines; l; l = l->next) {
+            const int gap = horizontal ? l->y1 - prev - 1 : prev - l->x2 - 1;
+            prev = horizontal ? l->y2 : l->x1;
+            const size_t empties = gap > 0 ? static_cast<size_t>(gap / pitch) : 0;
+            line_count += empties + 1;
+            record_count += empties + std::max<int>(l->charCount, 0) + 1;
+        }
+    }
+    if (line_count > kCountLimit || record_count > kCountLimit) return 8;
+
+    // Steps 2 and 3: the records of each line and its unit.
+    std::vector<Line> text;
+    std::vector<int> units;
+    text.reserve(line_count);
+    int prev = line_origin;
+    for (const TextLineNode* l = lines; l; l = l->next) {
+        const int gap = horizontal ? l->y1 - prev - 1 : prev - l->x2 - 1;
+        prev = horizontal ? l->y2 : l->x1;
+        for (int e = 0; gap > 0 && e < gap / pitch; ++e) {
+            text.emplace_back();
+            units.push_back(1);
+        }
+        Line line;
+        line.reserve(std::max<int>(l->charCount, 0));
+        const CandidateNode* cands = line_candidates(*l);
+        const uint16_t* a1 = line_char_attr1(*l);
+        const uint16_t* a2 = line_char_attr2(*l);
+        int unit = 1;
+        for (int i = 0; l->chars && i < l->charCount; ++i) {
+            const CharBoxNode& c = l->chars[i];
+            SpaceRecord s{};
+            if (cands) std::memcpy(s.r.candidates, cands[i].pairs, sizeof s.r.candidates);
+            s.r.confidence =
+                static_cast<int32_t>(char_confidence_from_distance(reinterpret_cast<const uint16_t*>(s.r.candidates)) *
+                                     1000);
+            s.r.box = {static_cast<uint16_t>(c.x), static_cast<uint16_t>(c.y),
+                       static_cast<uint16_t>(c.x + c.width - 1), static_cast<uint16_t>(c.y + c.height - 1)};
+            s.r.second_box = char_frame(c);
+            s.attr[0] = a1 ? a1[i] : 0;
+            s.attr[1] = a2 ? a2[i] : 0;
+            const OcrBox& f = s.r.second_box;
+            unit = std::max(unit, horizontal ? f.y2 - f.y1 + 1 : f.x2 - f.x1 + 1);
+            line.push_back(s);
+        }
+        text.push_back(std::move(line));
+        units.push_back(unit);
+    }
+
+    // Step 4: spaces between characters.
+    const uint32_t page = code_page_bits;
+    if (page & (kCodePageEucKr | kCodePageShiftJis | kCodePageGbk | kCodePageBig5)) {
+        std::vector<Line> spaced(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (page & kCodePageEucKr) {
+                if (!ThresholdSpaces(text[i], spaced[i], pitch, direction, char_origin)) return 1;
+            } else {
+                ColumnSpaces(text[i], spaced[i], units[i], direction, char_origin, half_width != 0);
+            }
+        }
+        if (CountRecords(spaced) <= kCountLimit) text.swap(spaced);
+    }
+
+    // Step 5: trailing empty lines.
+    while (text.size() >= 2 && text.back().empty()) text.pop_back();
+    size_t chars = 0;
+    for (const Line& l : text) chars += l.size();
+    if (chars == 0) return 3;
+
+    // Step 6: column alignment.
+    AlignColumns(text, direction, half_width != 0);
+
+    // Step 7: the inserted spaces' boxes.
+    if (page & kCodePageEucKr) SpaceBoxes(text, direction, char_origin);
+
+    const size_t total = CountRecords(text);
+    auto* records = static_cast<SpaceRecord*>(OCR_MALLOC(total * sizeof(SpaceRecord)));
+    if (!records) return 1;
+    size_t n = 0;
+    for (const Line& l : text) {
+        if (!l.empty()) std::memcpy(records + n, l.data(), l.size() * sizeof(SpaceRecord));
+        n += l.size();
+        records[n++] = Special(kOcrCodeLineEnd);
+    }
+    records[n++] = Special(kOcrCodeEnd);
+    out->records = records;
+    out->record_count = static_cast<uint16_t>(n);
+    out->line_count = static_cast<uint16_t>(text.size());
+    return 0;
+}
+
+}  // namespace
+
+bool is_latin_letter(uint16_t code) {
+    return (code >= 0x41 && code <= 0x5A) || (code >= 0x61 && code <= 0x7A) || (code >= 0x8260 && code <= 0x8279) ||
+           (code >= 0x8281 && code <= 0x829A);
+}
+
+int spaceins_insert_spaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region_start, uint32_t region_end,
+                           int direction, int char_height, int char_width, int /*ignored*/, int half_width) {
+    if (!out) return 1;
+    *out = {};
+    try {
+        return InsertSpaces(lines, out, region_start, region_end, direction, char_height, char_width, half_width);
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+}

@@ -1,0 +1,6 @@
+#include "ocr/base/EngineDrivers.h"
+
+EngineDrivers& engine_drivers() {
+    static EngineDrivers drivers{};
+    return drivers;
+}

@@ -1,3 +1,0 @@
-#include "ocr/kkcall/CellTagging.h"
-
-int cell_tagging_color(int, DocCell*, int) { return kCellTaggingNotSupported; }

@@ -1,0 +1,285 @@
+// The analysis of collected packs: packs written by the test (object files
+// and a text log, packed by the collector's own cabinet writer or by tar) and
+// a pack the collector made from the simulated scanner.
+#include "tools/fwlogtool/DeviceAccess.h"
+#include "tools/fwlogtool/MessageTables.h"
+#include "tools/fwlogtool/OutputFiles.h"
+#include "tools/fwlogtool/Packing.h"
+#include "tools/fwlogtool/Readers.h"
+#include "tools/fwlogtool/RunSettings.h"
+#include "tools/fwlogtool/UserLevelRun.h"
+#include "tools/fwlogtool/analyzer/PackAnalysis.h"
+#include "tools/fwlogtool/render/Renderers.h"
+#include "tools/fwlogtool/render/tests/RenderTestSupport.h"
+
+#include "platform/base/Paths.h"
+#include "platform/testsupport/TestSupport.h"
+#include "platform/ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fwlogtool::rendertest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Object(const char* model, const std::vector<std::uint8_t>& data) {
+    std::uint8_t header[kObjectHeaderSize];
+    MakeObjectHeader(model, header);
+    return std::string(reinterpret_cast<const char*>(header), sizeof header) + std::string(data.begin(), data.end());
+}
+
+class Analysis : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SetMessageBoxHeadless(true);
+        ResetSettings();
+        SetJapaneseMessages(false);
+        root_ = plat::test::MakeTempDir("pack");
+        content_ = root_ + "/content";
+        fs::create_directories(content_);
+    }
+    void Put(const std::string& relative, const std::string& bytes) {
+        const fs::path p = fs::path(content_) / relative;
+        fs::create_directories(p.parent_path());
+        ASSERT_TRUE(plat::test::WriteFile(p.string(), bytes));
+    }
+    // Packs the content folder into root/name.CAB; the pack's path.
+    std::string Cabinet(const std::string& name, const std::string& folder = "") {
+        const std::string cab = root_ + "/" + name + ".CAB";
+        EXPECT_EQ(CreateCabinet(folder.empty() ? content_ : folder, cab), 0);
+        return cab;
+    }
+    std::string Analyse(const std::string& pack, PackAnalysis& a) {
+        a.Reset();
+        a.packPath = pack;
+        ExtractAndConvertPack(a);
+        BuildSummaryText(a);
+        return a.extractionFolder;
+    }
+    std::string root_, content_;
+};
+
+// The objects of a Tamor scanner, each with values its renderer shows.
+struct TamorObjects {
+    std::vector<std::uint8_t> inquiry = std::vector<std::uint8_t>(240, 0), status = std::vector<std::uint8_t>(32, 0),
+                              firm = std::vector<std::uint8_t>(64, 0), eeprom = std::vector<std::uint8_t>(512, 0),
+                              ex = std::vector<std::uint8_t>(1024, 0), lifetime = std::vector<std::uint8_t>(256, 0),
+                              errorLog = std::vector<std::uint8_t>(2 + 32, 0);
+    TamorObjects() {
+        inquiry[128] = 0x01;
+        status[2] = 0x80;
+        std::memcpy(firm.data(), "0D07", 4);
+        eeprom[0x1F0] = 2;
+        eeprom[0x53] = 0x19, eeprom[0x54] = 4, eeprom[0x55] = 0x1B;
+        ex[0x380] = 3;
+        lifetime[3] = 1, lifetime[7] = 12;
+        errorLog[1] = 2;
+        for (int n = 0; n < 2; ++n) {
+            std::uint8_t* e = errorLog.data() + 2 + 16 * n;
+            e[0] = 26, e[1] = 12, e[2] = 31, e[6] = 1, e[7] = 0x40;
+        }
+    }
+};
+
+TEST_F(Analysis, TheObjectsOfAPackAreRenderedAndWrittenBesideThem) {
+    const TamorObjects o;
+    Put("Tamor_Inquiry.bin", Object("Tamor", o.inquiry));
+    Put("Tamor_GetHWStatus.bin", Object("Tamor", o.status));
+    Put("Tamor_FirmVL.bin", Object("Tamor", o.firm));
+    Put("Tamor_EEPROM.bin", Object("Tamor", o.eeprom));
+    Put("Tamor_EEPROMEX.bin", Object("Tamor", o.ex));
+    Put("Tamor_EEPROMBkup.bin", Object("Tamor", std::vector<std::uint8_t>(512, 1)));
+    Put("Tamor_EEPROMImp.bin", Object("Tamor", std::vector<std::uint8_t>(64, 1)));
+    Put("Tamor_LIFETIME.bin", Object("Tamor", o.lifetime));
+    Put("Tamor_ERRORLOG.bin", Object("Tamor", o.errorLog));
+    Put("Tamor_20261231_090227.log", "Log collection Start.\r\n\r\nDate = 2026/12/31\r\nTime = 09:02:27\r\n"
+                                     "Execution scanner name = Tamor\r\nSerial no. = KVRAC34560\r\n\r\n"
+                                     "****************************************\r\n");
+    Put("Result.log", "result");
+    PackAnalysis a;
+    const std::string folder = Analyse(Cabinet("Tamor_20261231_090227"), a);
+    EXPECT_EQ(folder, root_ + "/Tamor_20261231_090227");
+    ASSERT_EQ(a.objects.size(), 9u);
+
+    Settings().developer = true;
+    std::string want;
+    FormatEepromData("Tamor", o.eeprom.data(), o.eeprom.size(), want);
+    EXPECT_EQ(a.eeprom, want);
+    EXPECT_EQ(plat::test::ReadFile(folder + "/Tamor_EEPROM.txt"), want);
+    FormatExEepromData("Tamor", o.ex.data(), o.ex.size(), want);
+    EXPECT_EQ(a.exEeprom, want);
+    RenderHardwareStatus("Tamor", o.status.data(), o.status.size(), want);
+    EXPECT_EQ(a.hardwareStatus, want);
+    RenderInquiryObject("Tamor", o.inquiry.data(), o.inquiry.size(), want);
+    EXPECT_EQ(a.inquiry, want);
+    Settings().developer = false;
+    EXPECT_FALSE(fs::exists(folder + "/Tamor_EEPROMBkup.txt"));
+    EXPECT_FALSE(fs::exists(folder + "/Tamor_EEPROMImp.txt"));
+    for (const char* t : {"Inquiry", "GetHWStatus", "FirmVL", "EEPROMEX", "LIFETIME", "ERRORLOG"})
+        EXPECT_TRUE(fs::exists(folder + "/Tamor_" + t + ".txt")) << t;
+    EXPECT_TRUE(InOrder(a.firmware, {"Main= 0D07"}));
+    EXPECT_TRUE(InOrder(a.lifetime, {"        12\t; Cover open count"}));
+    EXPECT_TRUE(InOrder(a.errorLog, {"    2 ; 2026/12/31 00:00:00           0     0x40\tADF Cover open"}));
+    EXPECT_EQ(a.imprinterLine, "Imprinter = Yes\r\n");
+    EXPECT_EQ(a.emulationLine, "Emulation = No\r\n");
+    // The counters: the EEPROM's error counters, then the extended ones.
+    EXPECT_EQ(a.counter.rfind("Counter : (Address) Content (Error Log Information)\r\n-------------------------\r\n"
+                              "  2: (#1F0) Flash Error outbreak number of times\r\n",
+                              0),
+              0u);
+    EXPECT_NE(a.counter.find("\r\n  2: (#1F0) Flash Error outbreak number of times\r\n  3: (Ex#380) EEPROM error outbreak"),
+              std::string::npos);
+    EXPECT_EQ(a.derivedLastError, 0);
+    EXPECT_EQ(a.lastError, "");
+    // The summary: the log's header lines, the EEPROM's dates, the lines of
+    // the inquiry object, the firmware and the EEPROM counters.
+    EXPECT_TRUE(InOrder(a.summary, {"Date = 2026/12/31", "Execution scanner name = Tamor",
+                                    "Date of shipment = 2025/04/27", "Serial no. = KVRAC34560", "Imprinter = Yes",
+                                    "Emulation = No", "", "Main= 0D07", "Counter : (Address) Content"}));
+    // The log was read, the result log was not.
+    EXPECT_EQ(a.log.rfind("Log collection Start.", 0), 0u);
+}
+
+TEST_F(Analysis, TheLastErrorFromTheEepromAndFromItsObject) {
+    std::vector<std::uint8_t> eeprom(512, 0);
+    eeprom[99] = 0x40;
+    Put("Dulva 5_EEPROM.bin", Object("Dulva 5", eeprom));
+    PackAnalysis a;
+    Analyse(Cabinet("derived"), a);
+    EXPECT_EQ(a.derivedLastError, 0x40);
+    std::uint8_t record[16] = {};
+    record[7] = 0x40;
+    std::string want;
+    FormatLastError("Dulva 5", record, 16, want);
+    EXPECT_EQ(a.lastError, want);
+    // With a last-error object its rendering stands, in either order.
+    std::uint8_t own[16] = {26, 1, 2, 3, 4, 5, 0, 0x41};
+    Put("Dulva 5_LastError.bin", Object("Dulva 5", std::vector<std::uint8_t>(own, own + 16)));
+    Analyse(Cabinet("both"), a);
+    FormatLastError("Dulva 5", own, 16, want);
+    EXPECT_EQ(a.lastError, want);
+    // The first-letter variant of source A: the byte at 367 + v.
+    std::vector<std::uint8_t> a367(512, 0);
+    a367[367] = 3, a367[370] = 0x55;
+    fs::remove_all(content_);
+    Put("rasko_EEPROM.bin", Object("rasko", a367));
+    Analyse(Cabinet("sourceA"), a);
+    EXPECT_EQ(a.derivedLastError, 0x55);
+}
+
+TEST_F(Analysis, NestedCabinetsInFirmwareFolders) {
+    const std::string inner1 = root_ + "/inner1", inner2 = root_ + "/inner2";
+    fs::create_directories(inner1);
+    fs::create_directories(inner2);
+    ASSERT_TRUE(plat::test::WriteFile(inner1 + "/Tamor_FirmVL.bin", Object("Tamor", std::vector<std::uint8_t>(64, '1'))));
+    ASSERT_TRUE(plat::test::WriteFile(inner2 + "/Tamor_LIFETIME.bin", Object("Tamor", std::vector<std::uint8_t>(256, 0))));
+    const std::string cab1 = Cabinet("one", inner1), cab2 = Cabinet("two", inner2);
+    Put("Firmware/readme.txt", "no cabinet here");
+    fs::create_directories(content_ + "/a/Firmware");
+    fs::create_directories(content_ + "/b/Firmware");
+    fs::copy_file(cab1, content_ + "/a/Firmware/one.CAB");
+    fs::copy_file(cab2, content_ + "/b/Firmware/two.CAB");
+    PackAnalysis a;
+    Analyse(Cabinet("nested"), a);
+    EXPECT_EQ(a.firmwareFolders.size(), 3u);
+    EXPECT_EQ(a.objects.size(), 2u);
+    EXPECT_TRUE(InOrder(a.firmware, {"Main= 1111"}));
+    EXPECT_NE(a.lifetime.find("Lifetime Log"), std::string::npos);
+}
+
+// A pack with only a text log: the texts are its sections.
+TEST_F(Analysis, TheTextsNoObjectGaveComeFromTheLog) {
+    Settings().developer = true;
+    std::string firmware, eeprom, ex, lifetime, errors, status;
+    std::vector<std::uint8_t> image(512, 0), exImage(1024, 0), life(256, 0), st(32, 0);
+    image[0x1F0] = 4;
+    exImage[0x380] = 7;
+    life[3] = 1;
+    std::uint8_t version[64] = {'0', 'D', '0', '7'};
+    FormatFirmwareVersion("Tamor", version, 64, firmware);
+    FormatEepromData("Tamor", image.data(), image.size(), eeprom);
+    FormatExEepromData("Tamor", exImage.data(), exImage.size(), ex);
+    FormatLifetimeLog("Tamor", life.data(), life.size(), lifetime);
+    FormatErrorLog("Tamor", nullptr, 0, errors, 0);
+    RenderHardwareStatus("Tamor", st.data(), st.size(), status);
+    Settings().developer = false;
+    const std::string head = "Log collection Start.\r\n\r\nDate = 2026/12/31\r\nTime = 09:02:27\r\nProgram(fwlogtool.exe) 1.0\r\n"
+                             "Execution scanner name = Tamor\r\nSerial no. = X\r\n\r\n****************************************\r\n";
+    const std::string flash = "2 flash logs were output(Tamor_ScfLogXXX.bin).\r\n";
+    Put("ScannerLog.log", head + status + firmware + eeprom + ex + lifetime + flash + errors);
+    Put("Result.log", "Result");
+    PackAnalysis a;
+    Analyse(Cabinet("logonly"), a);
+    EXPECT_EQ(a.objects.size(), 0u);
+    // A section runs from its rule to the next section's rule: it holds
+    // that section's leading line end.
+    EXPECT_EQ(a.firmware, firmware.substr(2) + "\r\n");
+    EXPECT_EQ(a.eeprom, eeprom.substr(2) + "\r\n");
+    EXPECT_EQ(a.exEeprom, ex.substr(2) + "\r\n");
+    // Cut after its last counter line, before the flash-log line.
+    EXPECT_EQ(a.lifetime, lifetime.substr(2, lifetime.size() - 4));
+    EXPECT_EQ(a.hardwareStatus, status.substr(2) + "\r\n");
+    // "Error Log" stands in the EEPROM's error counters first; the section is
+    // the one under its own heading.
+    EXPECT_EQ(a.errorLog, errors.substr(2));
+    EXPECT_TRUE(InOrder(a.counter, {"Counter : (Address) Content (Error Log Information)", "-------------------------",
+                                    "  4: (#1F0) Flash Error outbreak number of times", "  7: (Ex#380) EEPROM error outbreak number of times"}));
+    EXPECT_TRUE(InOrder(a.summary, {"Date = 2026/12/31", "Time = 09:02:27", "Execution scanner name = Tamor", "Serial no. = X",
+                                    "", "Main= 0D07"}));
+    EXPECT_EQ(a.summary.find("Program(fwlogtool.exe)"), std::string::npos);
+    // OSC user mode: the firmware piece and the counter piece without tags.
+    Settings().analyzerStart = true;
+    a.summary.clear();
+    BuildSummaryText(a);
+    EXPECT_TRUE(InOrder(a.summary, {"FirmVL = 0D07", "", "Counter :  Content", "-------------------------", "       0:  Total Page Counter(ADF)"}));
+    EXPECT_EQ(a.summary.find("(#"), std::string::npos);
+    EXPECT_EQ(CutLogSection("short\r\nFirmware Revision", "Firmware Revision"), "");
+}
+
+TEST_F(Analysis, APackThatCannotBeExtractedHasNoTexts) {
+    ASSERT_TRUE(plat::test::WriteFile(root_ + "/broken.CAB", "not a cabinet"));
+    PackAnalysis a;
+    Analyse(root_ + "/broken.CAB", a);
+    EXPECT_TRUE(a.eeprom.empty() && a.log.empty() && a.summary.empty() && a.objects.empty());
+}
+
+TEST_F(Analysis, ATarPackOfTheSimulatedScanner) {
+    // A collection of the flatbed model, its folder packed with tar.
+    const std::string ini = "[Devices]\nCount=1\n[Device0]\nVendor=Korvane\nDeviceName=KH Ostiv\nProduct=KH Ostiv\n"
+                            "Firmware=0D07\nRevision=0200\nInternalName=Sim-0\nFolder=tarpack\nEepromImage=E\n";
+    ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"), ini));
+    Settings().programFolder = root_;
+    Settings().iniPath = root_ + "/fwlogtool.ini";
+    std::ofstream(Settings().iniPath) << "[SCANNER]\nNAME_000=KH Ostiv\n";
+    Settings().outputLogPath = root_ + "/ScannerLog.log";
+    Settings().noPacking = true;  // the log folder is copied, not packed
+    ReadModelList();
+    ASSERT_EQ(AllocBuffer(), 1);
+    ASSERT_EQ(CheckTwainNotRunning(), 0);
+    ASSERT_EQ(DetectScanners(), 1);
+    Settings().startTime.wYear = 2026, Settings().startTime.wMonth = 12, Settings().startTime.wDay = 31;
+    EXPECT_EQ(CollectionWorker(), 1);
+    CloseStillImage();
+    FreeBuffer();
+    ReleaseCommandMutexes();
+    const std::string base = "KH Ostiv_20261231_000000";
+    ASSERT_TRUE(fs::is_directory(root_ + "/" + base)) << "no copied log folder";
+    const std::string tgz = root_ + "/pack.tar.gz";
+    ASSERT_EQ(std::system(("tar czf '" + tgz + "' -C '" + root_ + "/" + base + "' .").c_str()), 0);
+    Settings().noPacking = false;
+    PackAnalysis a;
+    Analyse(tgz, a);
+    EXPECT_EQ(a.extractionFolder, root_ + "/pack.tar");
+    EXPECT_TRUE(InOrder(a.eeprom, {" Data Name : KH Ostiv EEPROM Data", "(#37)      USER OFFSET MAIN = +2.0mm, SUB = -2.0mm"}));
+    EXPECT_TRUE(InOrder(a.hardwareStatus, {" Data Name : KH Ostiv Get Harsware Status Data"}));
+    EXPECT_TRUE(InOrder(a.summary, {"Execution scanner name = KH Ostiv"}));
+    EXPECT_NE(a.inquiry.find("Inquiry Data(Standard)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fwlogtool::rendertest
