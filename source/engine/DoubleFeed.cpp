@@ -67,9 +67,9 @@ void CScanEngine::SendErrorGuideRecord(const void* record) {
     if (record) std::memcpy(&r, record, sizeof r);
     std::memset(r.productName, 0, sizeof r.productName);
     plat::CopyPadded(r.productName, sizeof r.productName - 1, CTWAINDS_Vondra::m_ProductID);
-    r.senseKind |= 0x80;
-    r.networkFlag = 0;
-    r.jobValue = static_cast<uint32_t>(errorGuideId);
+    r.errorClass |= 0x80;
+    r.identify = 0;
+    r.serialNumber = errorGuideId;
     errorguide::SendErrorGuideRecord(r);
 }
 
@@ -184,10 +184,10 @@ int32_t CScanEngine::OnDoubleFeed(uint32_t pl, uint32_t page) {
     int answer = 1;
     if (!(action == 2 || (check & 2))) {
         errorguide::ErrorGuideRecord notice{};
-        notice.senseKind = 0x03;
+        notice.errorClass = 0x03;
         notice.asc = 0x80;
         notice.ascq = 7;
-        notice.detail = (flags & 2) ? 0x55 : (flags & 4) ? 0x56 : 0;
+        notice.hardwareCode = (flags & 2) ? 0x55 : (flags & 4) ? 0x56 : 0;
         engine->SendErrorGuideRecord(&notice);
         if (action == 1) {
             findRaw();
