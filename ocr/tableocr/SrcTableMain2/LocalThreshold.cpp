@@ -28,6 +28,66 @@ inline int StoredThreshold(int t) { return t >= 255 || t < 0 ? 255 : t; }
 
 inline int K64(double weight) { return static_cast<int>(weight * 64.0); }
 
+// The threshold refinement of the cell at (x, y) (see refineNibThreshold).
+inline void RefineAt(const NiblackInfo* cell, const HrImageInfo* info, int x, int y, int hd, int vd, int tolerance,
+                     int* threshold, int* contrast) {
+    const int w = info->width;
+    const NiblackInfo& C = *cell;
+    const int tin = *threshold, cin = *contrast, lim = static_cast<int>(info->contrastLimit);
+    int best = tin, con = cin;
+    bool any = false;
+    const auto visit = [&](const NiblackInfo& N) {
+        if (!(N.deviation < C.deviation && N.threshold > 0)) return;
+        if (!(N.contrast > lim || std::abs(cin - N.contrast) < tolerance)) return;
+        any = true;
+        if (N.threshold > best) {
+            best = N.threshold;
+            con = N.contrast;
+        }
+    };
+    if (x - hd >= 0) visit(cell[-hd]);
+    if (x + hd < w) visit(cell[hd]);
+    if (y - vd >= 0) visit(cell[-static_cast<ptrdiff_t>(vd) * w]);
+    if (y + vd < info->height) visit(cell[static_cast<ptrdiff_t>(vd) * w]);
+    if (!any) return;
+    *threshold = (tin + 3 * best) / 4;
+    *contrast = con;
+}
+
+
+// Block Niblack and two-class contrast of a W x W block, W known at compile time.
+template <int W>
+inline void BlockStats(const uint8_t* block, int stride, int k64, int* t, int* mean, int* dev, int* contrast) {
+    int sum = 0, sq = 0;
+    for (int r = 0; r < W; ++r) {
+        const uint8_t* p = block + static_cast<ptrdiff_t>(r) * stride;
+        for (int c = 0; c < W; ++c) {
+            sum += p[c];
+            sq += p[c] * p[c];
+        }
+    }
+    const int mu = sum / (W * W);
+    int d = 0, thr = mu;
+    if (k64 != 0) {
+        d = isqrtTable(std::max(0, sq / (W * W) - mu * mu));
+        thr = mu + k64 * d / 64;
+    }
+    int ds = 0, dn = 0;
+    for (int r = 0; r < W; ++r) {
+        const uint8_t* p = block + static_cast<ptrdiff_t>(r) * stride;
+        for (int c = 0; c < W; ++c) {
+            const bool dark = p[c] < thr;
+            ds += dark ? p[c] : 0;
+            dn += dark;
+        }
+    }
+    const int ln = W * W - dn, ls = sum - ds;
+    *t = thr;
+    *mean = mu;
+    *dev = d;
+    *contrast = dn && ln ? std::abs(ds / dn - ls / ln) : 0;
+}
+
 // The worker of the threshold information.
 struct NibArg {
     BandHead head;
@@ -51,9 +111,15 @@ void NibRows(const NibArg& a, int band, int workers) {
             int t, mean, dev, contrast;
             if (srow[x].magnitude > fullLimit || hrow[x / 2].magnitude > halfLimit) {
                 const uint8_t* block = g + x - h - static_cast<ptrdiff_t>(h) * gs;
-                calcBlockNiblack(W, block, gs, W, W * W, k64, &t, &mean, &dev);
-                int light, dark;
-                calcTwoClassContrast(block, W, gs, W, t, &contrast, &light, &dark);
+                if (W == 5) {
+                    BlockStats<5>(block, gs, k64, &t, &mean, &dev, &contrast);
+                } else if (W == 7) {
+                    BlockStats<7>(block, gs, k64, &t, &mean, &dev, &contrast);
+                } else {
+                    calcBlockNiblack(W, block, gs, W, W * W, k64, &t, &mean, &dev);
+                    int light, dark;
+                    calcTwoClassContrast(block, W, gs, W, t, &contrast, &light, &dark);
+                }
             } else {
                 calcCrossNiblack(g + x, h, h * gs, k64, &t, &mean, &dev, &contrast);
             }
@@ -102,7 +168,7 @@ void BinRows(const BinArg& a, int band, int workers) {
                 t = n[x].threshold;
                 if (a.window > 0) {
                     int c = n[x].contrast;
-                    refineNibThreshold(n + x, info, d, d, static_cast<int>(a.contrastLimit), &t, &c);
+                    RefineAt(n + x, info, x, y, d, d, static_cast<int>(a.contrastLimit), &t, &c);
                 }
             }
             if (g[x] < t) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
@@ -152,7 +218,7 @@ void RuledRows(const RuledArg& a, int band, int workers) {
             const int nb2 = a.direction == 1 ? g[x + 1] : g[x + gs];
             int Tr = T, Cr = C, Cavg = C, Tp = T;
             if (gv - T >= -(lim / 2)) {
-                refineNibThreshold(nrow + x, info, hw, hw, a.tolerance, &Tr, &Cr);
+                RefineAt(nrow + x, info, x, y, hw, hw, a.tolerance, &Tr, &Cr);
                 Cavg = (C + Cr) / 2;
                 Tp = std::max(Tr, T);
             }
@@ -306,30 +372,9 @@ int setNibThresholdInfo(const HrImageParam* param, HrImageInfo* info) {
 
 void refineNibThreshold(const NiblackInfo* cell, const HrImageInfo* info, int hd, int vd, int tolerance,
                         int* threshold, int* contrast) {
-    const int w = info->width;
     const ptrdiff_t index = cell - info->niblackInfo;
-    const int x = static_cast<int>(index % w), y = static_cast<int>(index / w);
-    const NiblackInfo& C = *cell;
-    const int tin = *threshold;
-    int best = tin, con = *contrast;
-    bool any = false;
-    const int lim = static_cast<int>(info->contrastLimit);
-    const int nx[4] = {x - hd, x + hd, x, x};
-    const int ny[4] = {y, y, y - vd, y + vd};
-    for (int k = 0; k < 4; ++k) {
-        if (nx[k] < 0 || nx[k] >= w || ny[k] < 0 || ny[k] >= info->height) continue;
-        const NiblackInfo& N = info->niblackInfo[static_cast<size_t>(ny[k]) * w + nx[k]];
-        if (!(N.deviation < C.deviation && N.threshold > 0)) continue;
-        if (!(N.contrast > lim || std::abs(*contrast - N.contrast) < tolerance)) continue;
-        any = true;
-        if (N.threshold > best) {
-            best = N.threshold;
-            con = N.contrast;
-        }
-    }
-    if (!any) return;
-    *threshold = (tin + 3 * best) / 4;
-    *contrast = con;
+    RefineAt(cell, info, static_cast<int>(index % info->width), static_cast<int>(index / info->width), hd, vd, tolerance,
+             threshold, contrast);
 }
 
 int binarizeOtsuNibExt(const HrRect* rect, const HrImageInfo* info, const uint8_t* grey, uint32_t otsu,

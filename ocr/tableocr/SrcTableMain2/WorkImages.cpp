@@ -87,7 +87,17 @@ void SetColourHeader(WorkImageHeader* h, int width, int height) {
     h->clrUsed = 0;
 }
 
-// k (<= 9) pixels of a one-bit row from pixel x on, as the low bits.
+// Set bits of a byte.
+struct PopTable {
+    uint8_t v[256];
+    constexpr PopTable() : v() {
+        for (int i = 0; i < 256; ++i) v[i] = static_cast<uint8_t>((i & 1) + ((i >> 1) & 1) + ((i >> 2) & 1) + ((i >> 3) & 1) +
+                                                                  ((i >> 4) & 1) + ((i >> 5) & 1) + ((i >> 6) & 1) + ((i >> 7) & 1));
+    }
+};
+constexpr PopTable kPop;
+
+// k (<= 8) pixels of a one-bit row from pixel x on, as the low bits.
 inline unsigned BitsAt(const uint8_t* row, int x, int k, int rowBytes) {
     const int byte = x >> 3, off = x & 7;
     unsigned w = static_cast<unsigned>(row[byte]) << 8;
@@ -135,7 +145,7 @@ void reduceBitsToColour(const uint8_t* bits, int width, int height, WorkImageHea
                 for (int x = xs; x < xe; ++x) {
                     const int c0 = x * f, c1 = std::min(width, c0 + f);
                     if (c0 >= c1) break;
-                    counts[x - xs] += __builtin_popcount(BitsAt(row, c0, c1 - c0, rowBytes));
+                    counts[x - xs] += kPop.v[BitsAt(row, c0, c1 - c0, rowBytes)];
                 }
             }
             for (int x = xs; x < xe; ++x) {
@@ -172,7 +182,7 @@ void reduceBits(const uint8_t* bits, int width, int height, uint8_t* out, int ou
                 for (int x = xs; x < xe; ++x) {
                     const int c0 = x * f, c1 = std::min(width, c0 + f);
                     if (c0 >= c1) break;
-                    counts[x - xs] += __builtin_popcount(BitsAt(row, c0, c1 - c0, rowBytes));
+                    counts[x - xs] += kPop.v[BitsAt(row, c0, c1 - c0, rowBytes)];
                 }
             }
             for (int x = xs; x < xe; ++x) {

@@ -28,6 +28,25 @@ void Stroke(FormPage& p, double x0, double y0, double x1, double y1, double thic
     }
 }
 
+// A 5 x 7 font of digits and capitals without enclosed counters (rows of
+// letters with holes at one height read as white dotted lines), one row a
+// byte (bit 4 leftmost).
+struct Glyph {
+    char c;
+    uint8_t rows[7];
+};
+constexpr Glyph kFont[] = {
+    {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
+    {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}}, {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
+    {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}}, {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
+};
+constexpr int kFontSize = sizeof(kFont) / sizeof(kFont[0]);
+
 }  // namespace
 
 void FormPage::Map(double x, double y, double* rx, double* ry) const {
@@ -94,27 +113,31 @@ FormPage RenderForm(const FormLayout& form, const PageStyle& style) {
             }
     }
     if (style.text) {
-        // Blobs the size of characters (a tenth of an inch); the first of each
-        // cell sits on the cell's bottom line.
-        const int ch = style.dpi / 10, cw = style.dpi / 14, s = std::max(2, style.dpi / 100);
+        // Text a tenth of an inch high from a 5 x 7 font, one word a cell;
+        // in every other cell the word sits on the cell's bottom line.
+        const int cell = std::max(1, style.dpi / 70), ch = 7 * cell, cw = 5 * cell, gap = cell;
+        int word = 0;
         for (size_t r = 0; r + 1 < form.ys.size(); ++r)
-            for (size_t c = 0; c + 1 < form.xs.size(); ++c) {
-                const int x0 = form.xs[c] + 3 * t + cw / 2, x1 = form.xs[c + 1] - 3 * t;
+            for (size_t c = 0; c + 1 < form.xs.size(); ++c, ++word) {
+                const int x0 = form.xs[c] + 2 * t + 2 * cell, x1 = form.xs[c + 1] - 2 * t - cell;
                 const int cellH = form.ys[r + 1] - form.ys[r];
-                if (cellH < ch + 4 * t || x1 - x0 < 2 * cw) continue;
-                for (int k = 0, x = x0; x + cw <= x1 && k < 6; ++k, x += cw + cw / 3) {
-                    const int top = k == 0 ? form.ys[r + 1] - ch + t / 2 : (form.ys[r] + form.ys[r + 1] - ch) / 2;
-                    const auto box = [&](int bx0, int by0, int bx1, int by1) {
-                        double ax, ay, bx, by;
-                        p.Map(bx0, (by0 + by1) / 2.0, &ax, &ay);
-                        p.Map(bx1, (by0 + by1) / 2.0, &bx, &by);
-                        Stroke(p, ax, ay, bx, by, by1 - by0 + 1);
-                    };
-                    box(x, top, x + cw - 1, top + s - 1);
-                    box(x, top + ch - s, x + cw - 1, top + ch - 1);
-                    for (int yy = top; yy < top + ch; ++yy) box(x, yy, x + s - 1, yy);
-                    if (rng() % 2)
-                        for (int yy = top; yy < top + ch; ++yy) box(x + cw - s, yy, x + cw - 1, yy);
+                if (cellH < ch + 3 * t || x1 - x0 < 2 * (cw + gap)) continue;
+                const bool touching = word % 2 == 1;
+                const int top = touching ? form.ys[r + 1] - ch + t / 2 : (form.ys[r] + form.ys[r + 1] - ch) / 2;
+                const int letters = std::min(6, (x1 - x0) / (cw + gap));
+                for (int k = 0; k < letters; ++k) {
+                    const Glyph& g = kFont[rng() % kFontSize];
+                    const int gx = x0 + k * (cw + gap);
+                    for (int row = 0; row < 7; ++row)
+                        for (int col = 0; col < 5; ++col) {
+                            if (!(g.rows[row] & (0x10 >> col))) continue;
+                            for (int dy = 0; dy < cell; ++dy)
+                                for (int dx = 0; dx < cell; ++dx) {
+                                    double rx, ry;
+                                    p.Map(gx + col * cell + dx, top + row * cell + dy, &rx, &ry);
+                                    Put(p, static_cast<int>(std::lround(rx)), static_cast<int>(std::lround(ry)));
+                                }
+                        }
                 }
             }
     }

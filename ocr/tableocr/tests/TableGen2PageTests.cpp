@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -55,7 +56,16 @@ struct PageRun {
     PageRun(const FormPage& page, int depth, int mode = 3) {
         const Bitmap bits = PageBits(page);
         const FormLayout& f = page.form;
-        cut = CutRegion(bits, f.xs.front() - 10, f.ys.front() - 10, f.xs.back() + 10, f.ys.back() + 10);
+        // The region: the box of the (skewed) form with a margin.
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (int x : {f.xs.front(), f.xs.back()})
+            for (int y : {f.ys.front(), f.ys.back()}) {
+                double rx, ry;
+                page.Map(x, y, &rx, &ry);
+                x0 = std::min(x0, rx), y0 = std::min(y0, ry), x1 = std::max(x1, rx), y1 = std::max(y1, ry);
+            }
+        const int m = page.style.dpi / 30;
+        cut = CutRegion(bits, int(x0) - m, int(y0) - m, int(x1) + m, int(y1) + m);
         std::vector<uint8_t> dib;
         std::vector<uint8_t> header(40 + 1024, 0);
         if (depth > 1) dib = PageDib(page, depth);
@@ -115,11 +125,26 @@ TEST(TableMain2Page, Probe) {
         {"shade", 300, LineStyle::Solid, 1, 0, false, true, 0, 0},
         {"noise", 300, LineStyle::Solid, 1, 0, false, false, 3000, 0},
         {"textgrey", 300, LineStyle::Solid, 8, 0, true, true, 500, 0},
+        {"a4", 300, LineStyle::Solid, 1, 0, true, false, 0, 0},
+        {"a4skew", 300, LineStyle::Solid, 24, 0.7, true, true, 2000, 0},
+        {"a4s", 300, LineStyle::Solid, 1, 0.7, false, false, 0, 0},
+        {"a4c", 300, LineStyle::Solid, 24, 0, false, false, 0, 0},
+        {"a4sh", 300, LineStyle::Solid, 1, 0, false, true, 0, 0},
+        {"a4n", 300, LineStyle::Solid, 1, 0, false, false, 2000, 0},
+        {"a4cs", 300, LineStyle::Solid, 24, 0.7, false, false, 0, 0},
+        {"a4ct", 300, LineStyle::Solid, 24, 0, true, false, 0, 0},
+        {"a4st", 300, LineStyle::Solid, 1, 0.7, true, false, 0, 0},
+        {"st", 300, LineStyle::Solid, 1, 0.7, true, false, 0, 0},
+        {"a4csh", 300, LineStyle::Solid, 24, 0, false, true, 0, 0},
+        {"a4cn", 300, LineStyle::Solid, 24, 0, false, false, 2000, 0},
+        {"a4t", 300, LineStyle::Solid, 1, 0, true, false, 0, 0},
+        {"a4gt", 300, LineStyle::Solid, 8, 0, true, false, 0, 0},
     };
+    if (getenv("THREADS")) PageLib().Get<SetIntFn>("SetTableEnableThread")(atoi(getenv("THREADS")));
     for (const Case& c : cases) {
         if (getenv("CASE") && strcmp(getenv("CASE"), c.name)) continue;
         const double k = c.dpi / 300.0;
-        const FormLayout form = RegularGrid(4, 5, int(200 * k), int(200 * k), int(300 * k), int(150 * k));
+        const FormLayout form = !strncmp(c.name, "a4", 2) ? A4Form() : RegularGrid(4, 5, int(200 * k), int(200 * k), int(300 * k), int(150 * k));
         PageStyle style;
         style.dpi = c.dpi;
         style.style = c.ls;
@@ -132,8 +157,11 @@ TEST(TableMain2Page, Probe) {
             style.inkBgr[0] = 160, style.inkBgr[1] = 60, style.inkBgr[2] = 20;
             style.paperBgr[0] = 230, style.paperBgr[1] = 250, style.paperBgr[2] = 255;
         }
+        if (!strncmp(c.name, "a4", 2)) style.width = 2480, style.height = 3508;
         const FormPage page = RenderForm(form, style);
+        const auto t0 = std::chrono::steady_clock::now();
         PageRun run(page, c.depth);
+        std::printf("%.0f ms ", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         const DrawnLines truth = DrawLines(form);
         std::printf("%-10s rc %d tables %d", c.name, run.rc, run.set.tableCount);
         if (run.set.tableCount) {
