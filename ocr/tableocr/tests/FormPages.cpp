@@ -56,7 +56,9 @@ void FormPage::Map(double x, double y, double* rx, double* ry) const {
     *ry = cy + (x - cx) * sa + (y - cy) * ca;
 }
 
-FormPage RenderForm(const FormLayout& form, const PageStyle& style) {
+FormPage RenderForm(const FormLayout& form, const PageStyle& style) { return RenderForm(form, {}, style); }
+
+FormPage RenderForm(const FormLayout& form, const std::vector<FormLayout>& inner, const PageStyle& style) {
     FormPage p;
     p.style = style;
     p.form = form;
@@ -100,6 +102,11 @@ FormPage RenderForm(const FormLayout& form, const PageStyle& style) {
         drawLine(l, true, InList(style.thickRows, row) ? 2.0 * t : t, styled ? style.style : LineStyle::Solid);
     }
     for (const HyouLine& l : lines.v) drawLine(l, false, t, style.styledRows.empty() ? style.style : LineStyle::Solid);
+    for (const FormLayout& f : inner) {
+        const DrawnLines in = DrawLines(f);
+        for (const HyouLine& l : in.h) drawLine(l, true, t, LineStyle::Solid);
+        for (const HyouLine& l : in.v) drawLine(l, false, t, LineStyle::Solid);
+    }
     std::mt19937 rng(style.seed);
     if (style.shadeHeader && form.ys.size() > 1) {
         // The cells of the first row, inside their lines.

@@ -45,6 +45,9 @@ struct FormPage {
 };
 
 FormPage RenderForm(const FormLayout& form, const PageStyle& style);
+// The same with further tables drawn on the page (nested sub-tables); their
+// lines are solid and carry no text.
+FormPage RenderForm(const FormLayout& form, const std::vector<FormLayout>& inner, const PageStyle& style);
 // The one-bit page (1 = black): ink black, shading as a halftone screen.
 Bitmap PageBits(const FormPage& page);
 // A packed DIB of the page: 8 bits with a grey palette or 24 bits, rows
