@@ -122,7 +122,7 @@ FormPage RenderForm(const FormLayout& form, const std::vector<FormLayout>& inner
     if (style.text) {
         // Text a tenth of an inch high from a 5 x 7 font, one word a cell;
         // in every other cell the word sits on the cell's bottom line.
-        const int cell = std::max(1, style.dpi / 70), ch = 7 * cell, cw = 5 * cell, gap = cell;
+        const int cell = std::max(1, (style.dpi + 35) / 70), ch = 7 * cell, cw = 5 * cell, gap = cell;
         int word = 0;
         for (size_t r = 0; r + 1 < form.ys.size(); ++r)
             for (size_t c = 0; c + 1 < form.xs.size(); ++c, ++word) {

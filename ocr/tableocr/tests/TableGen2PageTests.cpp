@@ -220,8 +220,6 @@ void ExpectLines(const std::vector<PageLine>& found, const std::vector<PageLine>
         bool matched = false;
         for (const PageLine& f : found) matched = matched || OnLine(f, t, horizontal, tol, true);
         EXPECT_TRUE(matched) << c.name << (horizontal ? " h " : " v ") << t.x0 << "," << t.y0 << "-" << t.x1 << "," << t.y1;
-        if (!matched && getenv("LINEDUMP"))
-            for (const PageLine& f : found) std::printf("  found %.0f,%.0f-%.0f,%.0f t%u\n", f.x0, f.y0, f.x1, f.y1, f.type);
     }
     for (const PageLine& f : found) {
         bool onTruth = false;
@@ -347,5 +345,151 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{"SkewedGrey", 200, LineStyle::Solid, 8, 0.3, false, false, 0, 0, Layout::Regular},
                       PageCase{"NoiseColour", 300, LineStyle::Solid, 24, 0, false, false, 3000, 0, Layout::Merged}),
     [](const ::testing::TestParamInfo<PageCase>& i) { return std::string(i.param.name); });
+
+// The lines and cells of a run, for comparing two runs.
+std::vector<int> Summary(const PageRun& r) {
+    std::vector<int> v{r.rc, r.set.tableCount};
+    for (int t = 0; t < r.set.tableCount; ++t) {
+        const HYOU& h = r.set.tables[t];
+        for (int i = 0; i < h.side1_count; ++i) v.insert(v.end(), {h.side1[i].box.x1, h.side1[i].box.y1, h.side1[i].box.x2, h.side1[i].box.y2});
+        for (int i = 0; i < h.side2_count; ++i) v.insert(v.end(), {h.side2[i].box.x1, h.side2[i].box.y1, h.side2[i].box.x2, h.side2[i].box.y2});
+        for (int i = 0; i < h.cell_count; ++i) v.insert(v.end(), {h.cells[i].box.x1, h.cells[i].box.y1, h.cells[i].box.x2, h.cells[i].box.y2});
+    }
+    return v;
+}
+
+// Worker threads deal out the rows and candidates; the result is the same as
+// in the calling thread alone. On the A4 form every cell comes back.
+TEST(TableMain2Page, WorkerThreadsGiveTheSameTablesAsOneThread) {
+    auto threads = PageLib().Get<SetIntFn>("SetTableEnableThread");
+    const PageCase c{"A4", 300, LineStyle::Solid, 1, 0, true, false, 0, 0, Layout::Regular};
+    PageStyle style;
+    style.width = 2480;
+    style.height = 3508;
+    style.text = true;
+    const FormPage page = RenderForm(A4Form(), style);
+    threads(4);
+    const PageRun four(page, 1);
+    threads(0);
+    ASSERT_EQ(four.rc, 0);
+    ASSERT_EQ(four.set.tableCount, 1);
+    EXPECT_EQ(four.set.tables[0].cell_count, 714);
+    EXPECT_EQ(four.set.tables[0].side1_count, 61);
+    EXPECT_EQ(four.set.tables[0].side2_count, 13);
+    const FormPage small = RenderCase({"Merged", 300, LineStyle::Solid, 24, 0, true, true, 0, 0, Layout::Merged});
+    threads(2);
+    const PageRun two(small, 24);
+    threads(0);
+    const PageRun one(small, 24);
+    EXPECT_EQ(Summary(two), Summary(one));
+    (void)c;
+}
+
+// A packed DIB of the cut-out's region of the page (the engine's colour cut-out).
+std::vector<uint8_t> CutDib(const FormPage& page, const CutOut& cut) {
+    FormPage part;
+    part.style = page.style;
+    part.w = cut.bits.w;
+    part.h = cut.bits.h;
+    part.ink.assign(static_cast<size_t>(part.w) * part.h, 0);
+    part.shade.assign(part.ink.size(), 0);
+    for (int y = 0; y < part.h; ++y)
+        for (int x = 0; x < part.w; ++x) {
+            const int px = x + cut.dx, py = y + cut.dy;
+            if (px < 0 || py < 0 || px >= page.w || py >= page.h) continue;
+            part.ink[static_cast<size_t>(y) * part.w + x] = page.ink[static_cast<size_t>(py) * page.w + px];
+        }
+    return PageDib(part, 24);
+}
+
+// KeisenMain finds the ruled lines alone, in the cut-out's coordinates, from
+// the one-bit cut-out and from a colour cut-out without the page.
+TEST(KeisenMainPage, FindsTheDrawnLinesFromTheOneBitAndTheColourCutOut) {
+    auto keisenMain = PageLib().Get<KeisenMainFn>("KeisenMain");
+    auto freeKeisen = PageLib().Get<FreeKeisenFn>("FreeKeisen");
+    const PageCase c{"Keisen", 200, LineStyle::Solid, 1, 0, false, false, 0, 0, Layout::Merged};
+    const FormPage page = RenderCase(c);
+    const FormLayout& f = page.form;
+    const CutOut cut = CutRegion(PageBits(page), f.xs.front() - 8, f.ys.front() - 8, f.xs.back() + 8, f.ys.back() + 8);
+    const std::vector<uint8_t> dib = CutDib(page, cut);
+    const TruthLines truth = TruthOf(page, c.layout);
+    const Tolerance tol{2.5, 5};
+    for (bool colour : {false, true}) {
+        std::vector<uint8_t> bits = cut.bits.px;
+        HyouLine *h = nullptr, *v = nullptr;
+        int32_t hc = -1, vc = -1;
+        const void* header = colour ? dib.data() : nullptr;
+        const void* pixels = colour ? dib.data() + 40 : nullptr;
+        ASSERT_EQ(keisenMain(bits.data(), cut.bits.w, cut.bits.h, 200, header, pixels, 3, nullptr,
+                             static_cast<uint32_t>(cut.x0 | cut.y0 << 16), static_cast<uint32_t>(cut.x1 | cut.y1 << 16),
+                             cut.dx, cut.dy, &h, &hc, &v, &vc),
+                  0)
+            << colour;
+        SCOPED_TRACE(colour ? "colour cut-out" : "one-bit cut-out");
+        ExpectLines(ToPage(h, hc, cut), truth.h, true, tol, 0, c);
+        ExpectLines(ToPage(v, vc, cut), truth.v, false, tol, 0, c);
+        EXPECT_EQ(freeKeisen(h), 0);
+        EXPECT_EQ(freeKeisen(v), 0);
+    }
+}
+
+// Modes other than 3 take their lines from the first generation: TableMain2
+// answers what the first generation answers, and with its lines it builds the
+// same table.
+TEST(TableMain2Page, OtherModesTakeTheFirstGenerationsLines) {
+    using TableMainFn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, HyouResultSet*,
+                                    int32_t, const void*, const void*, const void*, int32_t, int32_t, int32_t, int32_t);
+    auto tableMain = PageLib().Get<TableMainFn>("TableMain");
+    const FormPage page = RenderCase({"Mode1", 200, LineStyle::Solid, 1, 0, false, false, 0, 0, Layout::Regular});
+    const PageRun second(page, 1, 1);
+    std::vector<uint8_t> bits = second.cut.bits.px;
+    HyouResultSet first{};
+    const int rc = tableMain(bits.data(), bits.data(), second.cut.bits.w, second.cut.bits.h, second.cut.bits.w, 200,
+                             &first, 1, nullptr, nullptr, nullptr, 0, 0, 0, 1);
+    EXPECT_EQ(second.rc, rc);
+    if (rc == 0 && first.tableCount > 0 && first.hLineTotal >= 2 && first.vLineTotal >= 2) {
+        ASSERT_EQ(second.set.tableCount, 1);
+        EXPECT_GT(second.set.tables[0].cell_count, 0);
+    } else {
+        EXPECT_EQ(second.set.tableCount, 0);
+        EXPECT_EQ(second.grid.cellCount, 0);
+    }
+    PageLib().Get<FreeHyouAllFn>("FreeHYOUALL")(first);
+}
+
+// A page without a table gives success and nothing; a single ruled line is no
+// table; the grid stays clear and a null grid is allowed.
+TEST(TableMain2Page, PagesWithoutATableGiveNothing) {
+    FormLayout one;
+    one.xs = {200, 1000};
+    one.ys = {300, 301};
+    one.cells = {};
+    PageStyle style;
+    style.dpi = 300;
+    style.width = 1400;
+    style.height = 800;
+    const FormPage blank = RenderForm(one, style);
+    const PageRun run(blank, 1);
+    EXPECT_EQ(run.rc, 0);
+    EXPECT_EQ(run.set.tableCount, 0);
+    EXPECT_EQ(run.grid.cellCount, 0);
+    EXPECT_EQ(run.grid.rowCount, 0);
+    // A real table with no grid record still lands in the result set.
+    const FormPage page = RenderCase({"NoGrid", 200, LineStyle::Solid, 8, 0, false, false, 0, 0, Layout::Regular});
+    const Bitmap bits = PageBits(page);
+    const FormLayout& f = page.form;
+    const CutOut cut = CutRegion(bits, f.xs.front() - 8, f.ys.front() - 8, f.xs.back() + 8, f.ys.back() + 8);
+    std::vector<uint8_t> px = cut.bits.px;
+    const std::vector<uint8_t> dib = PageDib(page, 8);
+    HyouResultSet set{};
+    EXPECT_EQ(PageLib().Get<TableMain2Fn>("TableMain2")(px.data(), px.data(), cut.bits.w, cut.bits.h, cut.bits.w, 200,
+                                                       &set, 1, dib.data(), dib.data(), nullptr, 0, 0, 0, 3, nullptr,
+                                                       dib.data(), static_cast<uint32_t>(cut.x0 | cut.y0 << 16),
+                                                       static_cast<uint32_t>(cut.x1 | cut.y1 << 16), cut.dx, cut.dy),
+              0);
+    ASSERT_EQ(set.tableCount, 1);
+    EXPECT_EQ(set.tables[0].cell_count, 20);
+    PageLib().Get<FreeHyouAllFn>("FreeHYOUALL")(set);
+}
 
 }  // namespace
