@@ -42,7 +42,11 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
     for (size_t i = 0; i < line.size(); ++i) {
         const SpaceRecord& c = line[i];
         const int unit = letter ? std::max(1, static_cast<int>(unit_size * 0.5)) : unit_size;
-        const int gap = Lead(c.r.second_box, direction) - prev_end - 2;
+        // After a letter the gap is measured box to box: the end is the
+        // letter's own box, and the recognisers' second box of the next
+        // letter reaches back over the gap, which would hide every word space.
+        const OcrBox& lead_box = letter && i > 0 ? c.r.box : c.r.second_box;
+        const int gap = Lead(lead_box, direction) - prev_end - 2;
         if (gap > 0) {
             const uint16_t code = letter || half_flag ? kOcrCodeSpaceHalf : kOcrCodeSpaceFull;
             for (int k = 0; k < gap / unit; ++k) out.push_back(Special(code));
