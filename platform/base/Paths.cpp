@@ -1,5 +1,7 @@
 #include "platform/base/Paths.h"
 
+#include "platform/base/Text.h"
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -197,6 +199,39 @@ bool FileExists(const std::string& path) {
 bool DirectoryExists(const std::string& path) {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string FindPathNoCase(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || fs::exists(path, ec)) return path;
+    std::string found = path.front() == '/' ? "/" : "";
+    size_t i = path.front() == '/' ? 1 : 0;
+    while (i < path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string::npos) j = path.size();
+        const std::string name = path.substr(i, j - i);
+        i = j + 1;
+        if (name.empty() || name == "." || name == "..") {
+            found = found.empty() ? name : JoinPath(found, name);
+            continue;
+        }
+        const std::string exact = found.empty() ? name : JoinPath(found, name);
+        if (fs::exists(exact, ec)) {
+            found = exact;
+            continue;
+        }
+        std::string match;
+        for (fs::directory_iterator it(found.empty() ? "." : found, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string entry = it->path().filename().string();
+            if (EqualsNoCase(entry, name)) {
+                match = entry;
+                break;
+            }
+        }
+        if (match.empty()) return path;
+        found = found.empty() ? match : JoinPath(found, match);
+    }
+    return found;
 }
 
 }  // namespace plat

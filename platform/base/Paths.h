@@ -84,4 +84,11 @@ PLAT_API bool CreateDirectories(const std::string& path);
 PLAT_API bool FileExists(const std::string& path);
 PLAT_API bool DirectoryExists(const std::string& path);
 
+// A path as Windows finds it, without regard to ASCII case: when `path`
+// does not exist as written, each of its components is looked up in its
+// folder without regard to case (the exact name first), and the path of
+// what exists is returned. When some component matches nothing, `path`
+// comes back unchanged.
+PLAT_API std::string FindPathNoCase(const std::string& path);
+
 }  // namespace plat
