@@ -93,7 +93,7 @@ public:
         BuildMenu();
         canvas_ = new Canvas(this, this);
         canvas_->setObjectName("GammaCanvas");
-        canvas_->setFixedSize(320, 372);
+        canvas_->setFixedSize(330, 372);
 
         auto* group = new QGroupBox(Q(Dlg("Gamma")), this);
         gamma_ = new QLineEdit(group);
