@@ -28,6 +28,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace gammaedit::editor_tests {
 namespace {
@@ -106,13 +107,16 @@ protected:
         plat::ClearShownMessageBoxes();
         folder = plat::test::MakeTempDir("gma");
     }
-    void Open(const std::string& commandLine = "") {
+    // Shows the editor; `loaded`, when given, says when the first painting
+    // has loaded the pattern named on the command line (waited for up to 5 s:
+    // on a display the window paints once it is exposed).
+    void Open(const std::string& commandLine = "", const std::function<bool()>& loaded = {}) {
         editor = CreateGammaEditor(texts, commandLine);
         w = editor->Window();
         w->show();
-        // The first painting loads a pattern named on the command line.
         In<QWidget>("GammaCanvas")->repaint();
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        QApplication::processEvents();
+        for (int i = 0; i < 500 && loaded && !loaded(); ++i) plat::WaitForWidgetEvents(10);
     }
     template <class T>
     T* In(const char* id) {
@@ -250,13 +254,13 @@ TEST_F(GammaEditorWindow, APatternNamedOnTheCommandLine) {
     GammaPattern p{};
     for (int i = 0; i < 256; ++i) p[i] = 255 - i;
     ASSERT_TRUE(WriteGammaPatternFile(folder + "/inverse.gma", p));
-    Open(folder + "/inverse.gma");
+    Open(folder + "/inverse.gma", [&] { return editor->Pattern() == p; });
     EXPECT_EQ(editor->Pattern(), p);
     EXPECT_TRUE(In<QCheckBox>("1029")->isChecked());
     EXPECT_FALSE(In<QCheckBox>("1035")->isChecked());
     EXPECT_TRUE(plat::ShownMessageBoxes().empty());
     editor.reset();
-    Open(folder + "/missing.gma");
+    Open(folder + "/missing.gma", [] { return !plat::ShownMessageBoxes().empty(); });
     ASSERT_EQ(plat::ShownMessageBoxes().size(), 1u);
     EXPECT_EQ(plat::ShownMessageBoxes()[0].text, "Specified fIle cannot be opened.");
     EXPECT_FALSE(In<QCheckBox>("1029")->isChecked());
