@@ -10,7 +10,6 @@
 #include "platform/module/Module.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
 namespace devinfoc {
@@ -41,9 +40,9 @@ public:
     }
     // A number as a decimal text of at most four digits.
     void Write(const char* key, int value) const {
-        char text[5];
-        std::snprintf(text, sizeof text, "%d", value);
-        plat::WritePrivateProfileString("Common", key, text, file_.c_str());
+        std::string text = std::to_string(value);
+        if (text.size() > 4) text.resize(4);
+        plat::WritePrivateProfileString("Common", key, text.c_str(), file_.c_str());
     }
 
 private:

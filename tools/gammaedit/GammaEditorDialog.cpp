@@ -223,6 +223,11 @@ private:
         if (layoutDirection() == Qt::RightToLeft) type |= plat::MB_RTLREADING | plat::MB_RIGHT;
         return plat::MessageBoxA(plat::OwnerHandleOfWidget(this), texts_.String(id, english).c_str(), kCaption, type);
     }
+    int Prompt(const std::string& text) {
+        plat::UINT type = plat::MB_YESNO | plat::MB_ICONQUESTION;
+        if (layoutDirection() == Qt::RightToLeft) type |= plat::MB_RTLREADING | plat::MB_RIGHT;
+        return plat::MessageBoxA(plat::OwnerHandleOfWidget(this), text.c_str(), kCaption, type);
+    }
     void FileError(int result) {
         if (result == kGammaReadFile) Box(105, "Specified fIle cannot be opened.", plat::MB_OK | plat::MB_ICONEXCLAMATION);
         else Box(106, "File format is illegal.", plat::MB_OK | plat::MB_ICONEXCLAMATION);
@@ -342,7 +347,12 @@ private:
             chooser.setNameFilter(NameFilters());
             chooser.selectFile("new.gma");
             if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
-            currentPath_ = chooser.selectedFiles().front().toStdString();
+            const std::string chosen = chooser.selectedFiles().front().toStdString();
+            // The dialog's create prompt: a new file is made only when confirmed.
+            if (!plat::FileExists(chosen) &&
+                Prompt(plat::BaseName(chosen) + "\nThis file does not exist.\nCreate the file?") != plat::IDYES)
+                return;
+            currentPath_ = chosen;
             previousTitle_ = currentTitle_;
             currentTitle_ = plat::BaseName(currentPath_);
             DrawGammaCurve();

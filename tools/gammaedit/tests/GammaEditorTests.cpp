@@ -206,7 +206,8 @@ TEST_F(GammaEditorWindow, SaveAsThenLoadAndTheClickAfterTheDialog) {
     Gamma("0.5");
     const GammaPattern saved = editor->Pattern();
     const std::string path = folder + "/curve.gma";
-    WithFile("32773", path);  // Save As
+    WithFile("32773", path);  // Save As, confirming the new file
+    EXPECT_EQ(plat::ShownMessageBoxes().back().text, "curve.gma\nThis file does not exist.\nCreate the file?");
     GammaPattern read{};
     ASSERT_EQ(ReadGammaPatternFile(path, read), 0);
     EXPECT_EQ(read, saved);
@@ -215,6 +216,10 @@ TEST_F(GammaEditorWindow, SaveAsThenLoadAndTheClickAfterTheDialog) {
     w->findChild<QAction*>("32772")->trigger();
     ASSERT_EQ(ReadGammaPatternFile(path, read), 0);
     EXPECT_EQ(read[128], editor->Pattern()[128]);
+    // A new file that is not confirmed is not written.
+    plat::PushHeadlessMessageBoxAnswer(plat::IDNO);
+    WithFile("32773", folder + "/declined.gma");
+    EXPECT_FALSE(fs::exists(folder + "/declined.gma"));
 
     Gamma("1");
     WithFile("32775", path);  // Load
