@@ -387,21 +387,25 @@ function(korvane_load_time_kernels)
   endif()
 endfunction()
 
-# korvane_test(<name> [UNITY] [SHARDS <n>] SOURCES... DEPS...)
+# korvane_test(<name> [UNITY] [SHARDS <n>] [PER_TEST] SOURCES... DEPS...)
 # A GoogleTest program registered with CTest; test programs stay out of bin/.
 # UNITY compiles its files in unity batches (above): for programs of many files.
-# Each test is a CTest test of its own, run in a process of its own, unless
-# SHARDS is given: the program's tests are then run as <n> CTest tests
-# (<name>_shard_<i>_of_<n>, or <name> alone for one), each a process that
-# runs its share of them, for
-# programs of many short tests whose time would otherwise be mostly the
-# start and end of their processes. Each test still has a state root of its
-# own; run one with `tests/<name> --gtest_filter=...`.
+# The program's tests run as <n> CTest tests (SHARDS, default 1:
+# <name>_shard_<i>_of_<n>, or <name> alone for one), each a process that runs
+# its share of them: starting a process per test would be most of the time
+# of a program of short tests. A long program takes more shards, so that its
+# shares run side by side. PER_TEST makes each test a CTest test of its own,
+# in a process of its own, for a program whose tests need that. Each test
+# still has a state root of its own; run one with
+# `tests/<name> --gtest_filter=...`.
 function(korvane_test name)
   if(NOT KORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(K "UNITY" "SHARDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(K "UNITY;PER_TEST" "SHARDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT K_SHARDS)
+    set(K_SHARDS 1)
+  endif()
   add_executable(${name} ${K_SOURCES})
   target_link_libraries(${name} PRIVATE ${K_DEPS} korvane_testsupport)
   korvane_use_test_pch(${name})
@@ -409,18 +413,18 @@ function(korvane_test name)
     korvane_unity(${name})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  if(K_SHARDS EQUAL 1)
+  if(K_PER_TEST)
+    korvane_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  elseif(K_SHARDS EQUAL 1)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
-  elseif(K_SHARDS)
+  else()
     math(EXPR last "${K_SHARDS} - 1")
     foreach(i RANGE 0 ${last})
       add_test(NAME ${name}_shard_${i}_of_${K_SHARDS} COMMAND ${name})
       set_tests_properties(${name}_shard_${i}_of_${K_SHARDS} PROPERTIES TIMEOUT 600
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${K_SHARDS};GTEST_SHARD_INDEX=${i}")
     endforeach()
-  else()
-    korvane_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
   endif()
 endfunction()
 

@@ -1,6 +1,7 @@
 #include "ocr/tableocr/Label4.h"
 
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/tableocr/SrcCmn/RowRuns.h"
 
 #include <algorithm>
 #include <array>
@@ -152,13 +153,6 @@ int InitLabel(TrackedArray<Provisional>& labels, ClabelRun& run) {
     return kClabelOk;
 }
 
-// A provisional label per run of the row.
-int clabel4_init_labels(TrackedArray<Provisional>& labels, TrackedArray<ClabelRun>& runs) {
-    for (int i = 0; i < runs.size; ++i)
-        if (InitLabel(labels, runs[i]) != kClabelOk) return kClabelNoMemory;
-    return kClabelOk;
-}
-
 int Root(const TrackedArray<Provisional>& labels, int i) {
     while (labels[i].parent >= 0) i = labels[i].parent;
     return i;
@@ -302,37 +296,6 @@ struct Labelling {
 
 }  // namespace
 
-int clabel4_label(ClabelLabel** labels, uint16_t* count, const uint8_t* image, int width, int height, int stride,
-                  int* groupCount, int** groups, const uint16_t* columnWindow) {
-    *count = 0;
-    Labelling L(width, columnWindow);
-    for (int y = 0; y <= height; ++y) {
-        if (y < height) {
-            if (!clabel4_row_runs(image + static_cast<size_t>(y) * stride, L.lo, L.hi, L.current, y))
-                return kClabelNoMemory;
-        } else {
-            L.current.Clear();
-        }
-        if (L.current.Empty()) {
-            if (const int rc = L.CloseGroup(kClabelMaxLabels); rc != kClabelOk) return rc;
-            L.previous.Clear();
-            continue;
-        }
-        if (clabel4_init_labels(L.provisional, L.current) != kClabelOk) return kClabelNoMemory;
-        if (L.provisional.size > 2 * kClabelMaxLabels) return kClabelNone;
-        // Runs of consecutive rows that share a column belong together.
-        int p = 0;
-        for (int i = 0; i < L.current.size; ++i) {
-            const ClabelRun& run = L.current[i];
-            while (p < L.previous.size && L.previous[p].last < run.first) ++p;
-            for (int q = p; q < L.previous.size && L.previous[q].first <= run.last; ++q)
-                Join(L.provisional, L.previous[q].provisional, run.provisional);
-        }
-        L.previous.Swap(L.current);
-    }
-    return L.Publish(labels, count, groupCount, groups);
-}
-
 void clabel4_free(ClabelLabel* labels, uint16_t count, int* groups) {
     for (int i = 0; i < count; ++i) tracked_free(labels[i].runs, kUnit, __LINE__);
     tracked_free(labels, kUnit, __LINE__);
@@ -377,4 +340,265 @@ int clabel8_label(ClabelLabel** labels, uint16_t* count, const uint8_t* image, i
         L.previous.Swap(L.current);
     }
     return L.Publish(labels, count, groupCount, groups);
+}
+
+namespace {
+
+// The 4-connected labeller: rows in bands between blank rows; each band's
+// working labels form a union forest over flat indices and are turned into
+// components when the band ends.
+namespace clabel4_detail {
+
+constexpr int kLimit = kClabelMaxLabels;
+
+struct Working {
+    int32_t parent;  // -1 for a root; the output index once resolved
+    uint16_t x1, y1, x2, y2;
+    int16_t resolved;
+    uint16_t runCount, runCapacity;
+    ClabelRun* runs;
+};
+
+struct RowRun {
+    uint16_t first, last;
+    int32_t label;  // working index
+};
+
+struct State {
+    ClabelComponent* comps = nullptr;  // kLimit records
+    int* runTotals = nullptr;          // runs per component of the band being flushed
+    Working* working = nullptr;
+    int workingCapacity = 0;
+    int nWorking = 0;
+    RowRun* runsA = nullptr;
+    RowRun* runsB = nullptr;
+    uint8_t* row = nullptr;
+    int* bands = nullptr;
+    int nBands = 0;
+    int next = 0;  // components output so far
+
+    ~State() {
+        ReleaseWorking();
+        tracked_free(working, kUnit, __LINE__);
+        tracked_free(runsA, kUnit, __LINE__);
+        tracked_free(runsB, kUnit, __LINE__);
+        tracked_free(row, kUnit, __LINE__);
+        tracked_free(runTotals, kUnit, __LINE__);
+        if (comps) {
+            for (int i = 0; i < kLimit; ++i) tracked_free(comps[i].runs, kUnit, __LINE__);
+            tracked_free(comps, kUnit, __LINE__);
+        }
+        tracked_free(bands, kUnit, __LINE__);
+    }
+    void ReleaseWorking() {
+        for (int i = 0; i < nWorking; ++i) tracked_free(working[i].runs, kUnit, __LINE__);
+        nWorking = 0;
+    }
+
+    // A new working label holding one run. False without memory.
+    bool Open(RowRun& r, int y) {
+        Working& w = working[nWorking];
+        w.runs = static_cast<ClabelRun*>(tracked_malloc(sizeof(ClabelRun), kUnit, __LINE__));
+        if (!w.runs) return false;
+        w.runs[0] = ClabelRun{static_cast<uint16_t>(y), r.first, r.last, 0, nWorking};
+        w.runCount = w.runCapacity = 1;
+        w.parent = -1;
+        w.resolved = 0;
+        w.x1 = r.first, w.x2 = r.last, w.y1 = w.y2 = static_cast<uint16_t>(y);
+        r.label = nWorking++;
+        return true;
+    }
+
+    // Appends a run to working label l. 0, or 1 without memory or at 65,535 runs.
+    int Append(int l, RowRun& r, int y) {
+        Working& w = working[l];
+        if (w.runCount == w.runCapacity) {
+            if (w.runCapacity == 0xFFFF) return kClabelNoMemory;
+            const int grown = w.runCapacity == 0x8000 ? 0xFFFF : 2 * w.runCapacity;
+            auto* runs = static_cast<ClabelRun*>(tracked_malloc(sizeof(ClabelRun) * grown, kUnit, __LINE__));
+            if (!runs) return kClabelNoMemory;
+            std::memcpy(runs, w.runs, sizeof(ClabelRun) * w.runCount);
+            tracked_free(w.runs, kUnit, __LINE__);
+            w.runs = runs;
+            w.runCapacity = static_cast<uint16_t>(grown);
+        }
+        w.runs[w.runCount++] = ClabelRun{static_cast<uint16_t>(y), r.first, r.last, 0, l};
+        w.x1 = std::min(w.x1, r.first);
+        w.x2 = std::max(w.x2, r.last);
+        w.y2 = static_cast<uint16_t>(y);
+        r.label = l;
+        return kClabelOk;
+    }
+
+    int Root(int i) const {
+        while (working[i].parent >= 0) i = working[i].parent;
+        return i;
+    }
+    void Unite(int a, int b) {
+        int ra = Root(a), rb = Root(b);
+        if (ra == rb) return;
+        if (rb < ra) std::swap(ra, rb);
+        working[rb].parent = ra;
+    }
+
+    // Turns the band's working labels into components. 0, or 8 when the
+    // limit is reached or memory runs out.
+    int Flush() {
+        const int first = next;
+        for (int i = 0; i < nWorking; ++i) {
+            Working& w = working[i];
+            if (w.parent < 0) {
+                if (next >= kLimit) return kClabelNone;
+                ClabelComponent& c = comps[next];
+                c.label = static_cast<uint16_t>(next + 1);
+                c.xmin = w.x1, c.ymin = w.y1, c.xmax = w.x2, c.ymax = w.y2;
+                runTotals[next] = w.runCount;
+                w.parent = next++;
+                w.resolved = 1;
+                continue;
+            }
+            int j = w.parent;
+            while (!working[j].resolved) j = working[j].parent;
+            const int o = working[j].parent;
+            ClabelComponent& c = comps[o];
+            c.xmin = std::min(c.xmin, w.x1), c.ymin = std::min(c.ymin, w.y1);
+            c.xmax = std::max(c.xmax, w.x2), c.ymax = std::max(c.ymax, w.y2);
+            runTotals[o] += w.runCount;
+            w.parent = o;
+            w.resolved = 1;
+        }
+        for (int o = first; o < next; ++o) {
+            if (runTotals[o] > 0xFFFF) return kClabelNone;
+            comps[o].runs = static_cast<ClabelRun*>(tracked_malloc(sizeof(ClabelRun) * runTotals[o], kUnit, __LINE__));
+            if (!comps[o].runs) return kClabelNone;
+        }
+        // Root first (its index is the smallest of its tree), then the
+        // merged labels in index order.
+        for (int i = 0; i < nWorking; ++i) {
+            const Working& w = working[i];
+            ClabelComponent& c = comps[w.parent];
+            std::memcpy(c.runs + c.runCount, w.runs, sizeof(ClabelRun) * w.runCount);
+            c.runCount = static_cast<uint16_t>(c.runCount + w.runCount);
+        }
+        return kClabelOk;
+    }
+
+    int EndBand() {
+        if (!nWorking) return kClabelOk;
+        const int start = next;
+        if (const int rc = Flush(); rc != kClabelOk) return rc;
+        bands[nBands++] = start;
+        ReleaseWorking();
+        return kClabelOk;
+    }
+};
+
+}  // namespace clabel4_detail
+}  // namespace
+
+int clabel4_label(ClabelComponent** labels, uint16_t* count, const uint8_t* image, int width, int height, int stride,
+                  int* groupCount, int** groups, const ClabelWindow* window) {
+    using namespace clabel4_detail;
+    *labels = nullptr;
+    *count = 0;
+    *groupCount = 0;
+    *groups = nullptr;
+    const int bytes = (width + 7) / 8;
+    if (bytes <= 0 || height <= 0) return kClabelNone;
+    State st;
+    st.comps = static_cast<ClabelComponent*>(tracked_calloc(kLimit, sizeof(ClabelComponent), kUnit, __LINE__));
+    if (!st.comps) return kClabelNoMemory;
+    st.runTotals = static_cast<int*>(tracked_malloc(sizeof(int) * kLimit, kUnit, __LINE__));
+    st.workingCapacity = bytes * 4 + 2 * kLimit;
+    st.working = static_cast<Working*>(tracked_malloc(sizeof(Working) * st.workingCapacity, kUnit, __LINE__));
+    st.runsA = static_cast<RowRun*>(tracked_malloc(sizeof(RowRun) * bytes * 4, kUnit, __LINE__));
+    st.runsB = static_cast<RowRun*>(tracked_malloc(sizeof(RowRun) * bytes * 4, kUnit, __LINE__));
+    st.row = static_cast<uint8_t*>(tracked_malloc(static_cast<size_t>(bytes) + 8, kUnit, __LINE__));
+    st.bands = static_cast<int*>(tracked_malloc(sizeof(int) * ((height + 1) / 2 + 1), kUnit, __LINE__));
+    if (!st.runTotals || !st.working || !st.runsA || !st.runsB || !st.row || !st.bands) return kClabelNoMemory;
+    // Masks of the first and the last byte.
+    uint8_t firstMask = 0xFF, lastMask = 0xFF;
+    if (window) {
+        firstMask = static_cast<uint8_t>(0xFF >> (window->left % 8));
+        if ((window->right + 1) % 8) lastMask = static_cast<uint8_t>(0xFF << (8 - (window->right + 1) % 8));
+    }
+    if (width % 8) lastMask &= static_cast<uint8_t>(0xFF << (8 - width % 8));
+    RowRun* prev = st.runsA;
+    RowRun* cur = st.runsB;
+    int nprev = 0;
+    for (int y = 0; y < height; ++y) {
+        if (st.nWorking > 2 * kLimit) return kClabelNone;
+        std::memcpy(st.row, image + static_cast<size_t>(y) * stride, static_cast<size_t>(bytes));
+        st.row[0] &= firstMask;
+        st.row[bytes - 1] &= lastMask;
+        if (tblrow::RowWhite(st.row, 0, bytes - 1)) {
+            if (const int rc = st.EndBand(); rc != kClabelOk) return rc;
+            nprev = 0;
+            continue;
+        }
+        int ncur = 0;
+        tblrow::ForEachRun(st.row, 0, bytes - 1, [&](int a, int b) {
+            cur[ncur++] = RowRun{static_cast<uint16_t>(a), static_cast<uint16_t>(b), -1};
+        });
+        int c = 0;
+        if (nprev == 0) {
+            for (; c < ncur; ++c)
+                if (!st.Open(cur[c], y)) return kClabelNoMemory;
+        } else {
+            int p = 0;
+            bool labelled = false;
+            while (p < nprev && c < ncur) {
+                if (prev[p].last < cur[c].first) {
+                    ++p;
+                    continue;
+                }
+                if (!labelled) {
+                    if (cur[c].last < prev[p].first) {
+                        if (!st.Open(cur[c], y)) return kClabelNoMemory;
+                        ++c;
+                        continue;
+                    }
+                    if (const int rc = st.Append(prev[p].label, cur[c], y); rc != kClabelOk) return rc;
+                } else {
+                    if (cur[c].last < prev[p].first) {
+                        ++c;
+                        labelled = false;
+                        continue;
+                    }
+                    st.Unite(cur[c].label, prev[p].label);
+                }
+                if (prev[p].last <= cur[c].last) {
+                    ++p;
+                    labelled = true;
+                } else {
+                    ++c;
+                    labelled = false;
+                }
+            }
+            if (labelled) ++c;
+            for (; c < ncur; ++c)
+                if (!st.Open(cur[c], y)) return kClabelNoMemory;
+        }
+        std::swap(prev, cur);
+        nprev = ncur;
+    }
+    if (const int rc = st.EndBand(); rc != kClabelOk) return rc;
+    if (st.next == 0) return kClabelNone;
+    st.bands[st.nBands] = st.next;
+    auto* exact = static_cast<ClabelComponent*>(tracked_malloc(sizeof(ClabelComponent) * st.next, kUnit, __LINE__));
+    auto* bands = static_cast<int*>(tracked_malloc(sizeof(int) * (st.nBands + 1), kUnit, __LINE__));
+    if (!exact || !bands) {
+        tracked_free(exact, kUnit, __LINE__);
+        tracked_free(bands, kUnit, __LINE__);
+        return kClabelNoMemory;
+    }
+    std::memcpy(exact, st.comps, sizeof(ClabelComponent) * st.next);
+    std::memcpy(bands, st.bands, sizeof(int) * (st.nBands + 1));
+    // The runs now belong to the exact array.
+    for (int i = 0; i < st.next; ++i) st.comps[i].runs = nullptr;
+    *labels = exact;
+    *count = static_cast<uint16_t>(st.next);
+    *groupCount = st.nBands;
+    *groups = bands;
+    return kClabelOk;
 }

@@ -3,6 +3,7 @@
 #include "pipeline/OnxipCommon/Internal.h"
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,10 +137,10 @@ namespace {
 
 // The value of a unit parameter through the core's GetIpunitParam slot; 0
 // when it cannot be read.
-int32_t UnitParam(uint32_t pl, uint32_t ipCode, uint32_t paramId, const OnxipIpunitExtInfo* ext) {
+int32_t UnitParam(uint32_t pl, uint32_t paramId, const OnxipIpunitExtInfo* ext) {
     OnxipParamEntry entry{};
     entry.id = paramId;
-    if (OnxipCommonGetIpunitParam(pl, ipCode, paramId, &entry, ext) != ONXIP_OK) return 0;
+    if (OnxipCommonGetIpunitParam(pl, OnxipParamIpCode(paramId), paramId, &entry, ext) != ONXIP_OK) return 0;
     return entry.value;
 }
 
@@ -148,16 +149,16 @@ int32_t UnitParam(uint32_t pl, uint32_t ipCode, uint32_t paramId, const OnxipIpu
 int32_t OnxipCommonCheckWhiteLevelFollwer(uint32_t pl, const OnxipIpunitExtInfo* extInfo) {
     EnsureInUse();
     const uint32_t M = extInfo ? extInfo->outputKindMask : 0;
-    const int32_t v = UnitParam(pl, 0x20, 0x20001, extInfo);
+    const int32_t v = UnitParam(pl, ONXIP_PARAM_WHITE_LEVEL_FOLLOW, extInfo);
     if (v != 1) {
         if (v != 2) return v;
         if (M & ONXIP_KIND_MASK_MONO) {
-            const int32_t w = UnitParam(pl, 0xFFE, 0xFFE003, extInfo);
+            const int32_t w = UnitParam(pl, ONXIP_PARAM_BIN_KIND, extInfo);
             if (w != 3 && w != 4) return 0;
         } else {
             return (M & (ONXIP_KIND_MASK_COLOR | ONXIP_KIND_MASK_GRAY)) ? 0 : 2;
         }
     }
-    if ((M & ONXIP_KIND_MASK_COLOR) && UnitParam(pl, 0x16, 0x16001, extInfo) != 0) return 0;
+    if ((M & ONXIP_KIND_MASK_COLOR) && UnitParam(pl, ONXIP_PARAM_SRGB, extInfo) != 0) return 0;
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "pipeline/OnxipCore/PipelineInternal.h"
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 #include "platform/kernel/Thread.h"
 
 #include <atomic>
@@ -539,10 +540,11 @@ int32_t Pipeline::AcceptableImageKind(uint32_t* mask) {
     };
 
     std::string scanner;
-    if (FindParam(0xFFF001) >= 0) {
+    if (FindParam(ONXIP_PARAM_SCANNER_NAME) >= 0) {
         OnxipIpunitExtInfo ext{0, 0, {0, 0}, 0};
         OnxipParamEntry e{};
-        if (GetIpunitParam(&ext, 0xFFF, 0xFFF001, &e) == ONXIP_OK && e.data && e.maximum > 4) {
+        if (GetIpunitParam(&ext, ONXIP_PIPELINE_IP_CODE, ONXIP_PARAM_SCANNER_NAME, &e) == ONXIP_OK && e.data &&
+            e.maximum > 4) {
             const size_t room = static_cast<size_t>(e.maximum < 40 ? e.maximum : 40) - sizeof(uint32_t);
             const char* text = static_cast<const char*>(e.data) + sizeof(uint32_t);
             scanner.assign(text, strnlen(text, room));
@@ -567,18 +569,21 @@ int32_t Pipeline::AcceptableImageKind(uint32_t* mask) {
             const uint32_t kinds = side == 1 ? st.backKindMask : st.frontKindMask;
             if (kinds & ONXIP_KIND_MASK_COLOR) return colour("output-kind-mask", static_cast<int32_t>(kinds));
             OnxipIpunitExtInfo ext{static_cast<int8_t>(s), static_cast<int8_t>(side), {0, 0}, kinds};
-            if (value(ext, 0xC001, 0) != 0) {
-                const int32_t c = value(ext, 0xC002, 0);
+            if (value(ext, ONXIP_PARAM_DROPOUTCOLOR_IP_ENABLE, 0) != 0) {
+                const int32_t c = value(ext, ONXIP_PARAM_DROPOUTCOLOR_COLOR, 0);
                 if (c < 1 || c > 3) return colour("ONXIP_PARAM_DROPOUTCOLOR_COLOR", c);
                 if (dropoutColour >= 0 && dropoutColour != c) return colour("ONXIP_PARAM_DROPOUTCOLOR_COLOR", c);
                 dropoutColour = c;
             }
-            if (int32_t v = value(ext, 0x21001, 0)) return colour("ONXIP_PARAM_RMVSTK_IP_ENABLE", v);
-            if (value(ext, 0x7001, 0) != 0) return colour("ONXIP_IMAGE_KIND_MASK_COLOR", value(ext, 0x7002, 0));
-            if (value(ext, 0xFFE003, 0) == 1 && value(ext, 0xE009, 0) == 2)
+            if (int32_t v = value(ext, ONXIP_PARAM_RMVSTK_IP_ENABLE, 0))
+                return colour("ONXIP_PARAM_RMVSTK_IP_ENABLE", v);
+            if (value(ext, ONXIP_PARAM_DETECT_COLOR_ENABLE, 0) != 0)
+                return colour("ONXIP_IMAGE_KIND_MASK_COLOR", value(ext, ONXIP_PARAM_DETECT_COLOR_ALLOWED_KINDS, 0));
+            if (value(ext, ONXIP_PARAM_BIN_KIND, 0) == 1 && value(ext, ONXIP_PARAM_BIN_AUTO_ANALYZE_BG, 0) == 2)
                 return colour("ONXIP_PARAM_BIN_AUTO_ANALYZE_BG", 2);
-            if (int32_t v = value(ext, 0x2015, 0)) return colour("ONXIP_PARAM_CROP_CS_MODE", v);
-            if (int32_t v = value(ext, 0x9001, 0)) return colour("ONXIP_PARAM_BACKGROUNDSMOOTHING_IP_ENABLE", v);
+            if (int32_t v = value(ext, ONXIP_PARAM_CROP_CS_MODE, 0)) return colour("ONXIP_PARAM_CROP_CS_MODE", v);
+            if (int32_t v = value(ext, ONXIP_PARAM_BACKGROUNDSMOOTHING_IP_ENABLE, 0))
+                return colour("ONXIP_PARAM_BACKGROUNDSMOOTHING_IP_ENABLE", v);
         }
     }
     OnxLog(ONXLOG_TRACE, "%s SCAN-GRAY-IMAGE", kFn);

@@ -5,6 +5,7 @@
 #include "pipeline/OnxipCore/CoreInternal.h"
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 #include "platform/kernel/Handle.h"
 
 #include <cstring>
@@ -13,8 +14,6 @@
 namespace onxip::core {
 
 namespace {
-
-constexpr uint32_t kScannerNameId = 0xFFF001;
 
 int BlockIndex(int stream, int side, int kindBlock) { return stream * 6 + side * 3 + kindBlock; }
 
@@ -430,7 +429,7 @@ int32_t Pipeline::SetIpunitParamIdx(const OnxipParamEntry* value, int index, con
             if (entry->kind == ONXIP_PARAM_KIND_PATH) {
                 const int32_t rc = StorePath(entry, value, index, ext, k);
                 if (rc != ONXIP_OK) return rc;
-            } else if (entry->id == kScannerNameId) {
+            } else if (entry->id == ONXIP_PARAM_SCANNER_NAME) {
                 StoreScannerName(entry, value->data);
             } else {
                 std::memcpy(entry->data, value->data, static_cast<size_t>(entry->maximum));

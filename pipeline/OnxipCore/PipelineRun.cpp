@@ -7,6 +7,7 @@
 #include "pipeline/OnxipCore/PipelineInternal.h"
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 #include "platform/base/SystemInfo.h"
 #include "platform/base/Time.h"
 #include "platform/kernel/Handle.h"
@@ -22,8 +23,6 @@ namespace onxip::core {
 
 namespace {
 
-constexpr uint32_t kSplitParamIp = 0x01A;
-constexpr uint32_t kSplitParamId = 0x1A001;
 constexpr uint32_t kNextFlagReleased = 1u << 2;
 
 // Atomic: the page may be another worker's, whose processing sets other
@@ -376,15 +375,16 @@ int32_t Pipeline::StartThreads() {
 
     // Split flags of the front and back pages.
     frontSplit_ = backSplit_ = false;
-    if (FindParam(kSplitParamId) >= 0) {
+    if (FindParam(ONXIP_PARAM_SPLIT_ENABLE) >= 0) {
+        constexpr uint32_t kSplitIp = OnxipParamIpCode(ONXIP_PARAM_SPLIT_ENABLE);
         OnxipIpunitExtInfo ext{0, 0, {0, 0}, 0};
         OnxipParamEntry e{};
-        frontSplit_ = GetIpunitParam(&ext, kSplitParamIp, kSplitParamId, &e) == ONXIP_OK && e.value == 1;
+        frontSplit_ = GetIpunitParam(&ext, kSplitIp, ONXIP_PARAM_SPLIT_ENABLE, &e) == ONXIP_OK && e.value == 1;
         backSplit_ = frontSplit_;
         if (streams_[0].paramSideMask & 0x2) {
             ext.side = 1;
             e = OnxipParamEntry{};
-            backSplit_ = GetIpunitParam(&ext, kSplitParamIp, kSplitParamId, &e) == ONXIP_OK && e.value == 1;
+            backSplit_ = GetIpunitParam(&ext, kSplitIp, ONXIP_PARAM_SPLIT_ENABLE, &e) == ONXIP_OK && e.value == 1;
         }
     }
     // A stream that serves pages reads its parameters at least for the front.

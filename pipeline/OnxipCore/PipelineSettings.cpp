@@ -4,6 +4,7 @@
 #include "pipeline/OnxipCore/Pipeline.h"
 #include "pipeline/OnxipCore/SettingsText.h"
 #include "pipeline/include/OnxLog.h"
+#include "pipeline/include/OnxipParamIds.h"
 #include "platform/base/Errors.h"
 #include "platform/module/Module.h"
 
@@ -101,7 +102,8 @@ int32_t Pipeline::LoadSettings(const std::string& name) {
             SortParams();
             return true;
         }
-        const uint32_t settingsIds[] = {0xFFF004, 0xFFF005, 0xFFF006};
+        const uint32_t settingsIds[] = {ONXIP_PARAM_SETTINGS_PATH_1, ONXIP_PARAM_SETTINGS_PATH_2,
+                                        ONXIP_PARAM_SETTINGS_PATH_3};
         const char* settingsKeys[] = {"SETTINGS-1", "SETTINGS-2", "SETTINGS-3"};
         for (int i = 0; i < 3; ++i) {
             if (key != settingsKeys[i] || tokens.size() < 2) continue;
@@ -126,7 +128,7 @@ int32_t Pipeline::LoadSettings(const std::string& name) {
     SetOrderDropout();
     const int32_t rc = CopyBaseBlock();
     if (rc != ONXIP_OK) return rc;
-    for (uint32_t paramId : {0xFFF004u, 0xFFF005u, 0xFFF006u}) {
+    for (uint32_t paramId : {ONXIP_PARAM_SETTINGS_PATH_1, ONXIP_PARAM_SETTINGS_PATH_2, ONXIP_PARAM_SETTINGS_PATH_3}) {
         // A pipeline without the path parameter has no user file: nothing to
         // read, and nothing to report.
         if (FindParam(paramId) < 0) continue;
@@ -243,12 +245,16 @@ int32_t Pipeline::LoadSettingsSub(const OnxipIpunitExtInfo& ext, const Tokens& t
         return ONXIP_OK;
     }
     if (key == "BARCODE-FLAG" && n >= 2) {
-        setLogged(0x1D014, static_cast<int32_t>(ParseHex(t[1])), t[1].c_str());
+        setLogged(ONXIP_PARAM_BARCODE_FLAGS, static_cast<int32_t>(ParseHex(t[1])), t[1].c_str());
         return ONXIP_OK;
     }
     if ((key == "BARCODE-THRESHOLD" || key == "BARCODE-LUT") && n >= 2) {
         const bool lut = key == "BARCODE-LUT";
-        const uint32_t ids[3] = {lut ? 0x1D011u : 0x1D00Eu, lut ? 0x1D012u : 0x1D00Fu, lut ? 0x1D013u : 0x1D010u};
+        static constexpr uint32_t kThresholdIds[3] = {ONXIP_PARAM_BARCODE_THRESHOLD_1, ONXIP_PARAM_BARCODE_THRESHOLD_2,
+                                                      ONXIP_PARAM_BARCODE_THRESHOLD_3};
+        static constexpr uint32_t kToneIds[3] = {ONXIP_PARAM_BARCODE_TONE_SHADOW, ONXIP_PARAM_BARCODE_TONE_HIGHLIGHT,
+                                                 ONXIP_PARAM_BARCODE_TONE_GAMMA};
+        const uint32_t* ids = lut ? kToneIds : kThresholdIds;
         const int32_t mods[3] = {256, 256, lut ? 10000 : 256};
         for (size_t i = 1; i < n && i <= 3; ++i) {
             if (setLogged(ids[i - 1], ParseDec(t[i]) % mods[i - 1], t[i].c_str()) != ONXIP_OK) break;
@@ -256,7 +262,7 @@ int32_t Pipeline::LoadSettingsSub(const OnxipIpunitExtInfo& ext, const Tokens& t
         return ONXIP_OK;
     }
     if (key == "RESULT-LOG" && n >= 2) {
-        const int32_t rc = SetPathParam(0xFFF003, t[1], ext);
+        const int32_t rc = SetPathParam(ONXIP_PARAM_RESULT_LOG_PATH, t[1], ext);
         if (rc != ONXIP_OK)
             OnxLog(ONXLOG_ERROR, "%s %s ec=0x%08X", kFn, key.c_str(), static_cast<uint32_t>(rc));
         return ONXIP_OK;
@@ -307,7 +313,7 @@ int32_t Pipeline::LoadSettingsSub(const OnxipIpunitExtInfo& ext, const Tokens& t
         return ONXIP_OK;
     }
     if (key == "DETECT-ORIENTATION-FLAG" && n >= 2) {
-        setLogged(0x6004, static_cast<int32_t>(ParseHex(t[1])), t[1].c_str());
+        setLogged(DETECT_ORIENTATION_OPTIONS, static_cast<int32_t>(ParseHex(t[1])), t[1].c_str());
         return ONXIP_OK;
     }
     return ONXIP_ERR_SETTINGS;

@@ -128,7 +128,7 @@ ONXIP_COMMON_API int32_t OnxipCommonCreateLUT(uint8_t* table, int32_t clip, int3
 ONXIP_COMMON_API int32_t OnxipCommonConvertLUT_BriCont(const uint8_t* tableIn, uint8_t* tableOut, uint8_t brightness,
                                                        uint8_t contrast);
 // Decides from unit parameters whether the white level follows the page:
-// 0, 1, 2, or the value of parameter 0x20001 when it is none of 1 and 2.
+// 0, 1, 2, or the value of ONXIP_PARAM_WHITE_LEVEL_FOLLOW when it is none of 1 and 2.
 ONXIP_COMMON_API int32_t OnxipCommonCheckWhiteLevelFollwer(uint32_t pl, const OnxipIpunitExtInfo* extInfo);
 
 // ---- Per-thread items and device parameters.

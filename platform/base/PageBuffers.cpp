@@ -45,6 +45,7 @@ struct Pool {
     std::unordered_map<void*, size_t> blocks;  // every mapped block, in use or kept: its capacity
     std::vector<Kept> kept;
     size_t keptBytes = 0;
+    size_t mappedBytes = 0;  // of every mapped block, in use or kept
     size_t maxBlocks = 16;
     size_t maxBytes = size_t{1} << 30;
     uint64_t frees = 0;
@@ -76,13 +77,15 @@ void UnmapBlock(void* address, size_t capacity) {
 }
 
 // Takes kept blocks out until the pool keeps at most `blocks` blocks and
-// `bytes` bytes; lock held. The caller unmaps them after the lock.
-void EvictLocked(Pool& p, size_t blocks, size_t bytes, std::vector<Kept>* out) {
-    while (!p.kept.empty() && (p.kept.size() > blocks || p.keptBytes > bytes)) {
+// `bytes` bytes, and the blocks in use and kept together hold at most
+// `mapped` bytes; lock held. The caller unmaps them after the lock.
+void EvictLocked(Pool& p, size_t blocks, size_t bytes, size_t mapped, std::vector<Kept>* out) {
+    while (!p.kept.empty() && (p.kept.size() > blocks || p.keptBytes > bytes || p.mappedBytes > mapped)) {
         auto oldest = std::min_element(p.kept.begin(), p.kept.end(),
                                        [](const Kept& a, const Kept& b) { return a.freedAt < b.freedAt; });
         out->push_back(*oldest);
         p.keptBytes -= oldest->capacity;
+        p.mappedBytes -= oldest->capacity;
         p.blocks.erase(oldest->address);
         p.kept.erase(oldest);
     }
@@ -135,6 +138,7 @@ void* PageBufferAlloc(size_t bytes, size_t reserve) {
     std::lock_guard<std::mutex> g(p.lock);
     try {
         p.blocks.emplace(block, capacity);
+        p.mappedBytes += capacity;
     } catch (...) {
         ::munmap(block, capacity);
         return nullptr;
@@ -156,8 +160,15 @@ void PageBufferFree(void* block) {
         const size_t capacity = it->second;
         bool keep = p.maxBlocks > 0 && capacity <= p.maxBytes;
         if (keep) {
-            // Room for it: the blocks unused longest go.
-            EvictLocked(p, p.maxBlocks - 1, p.maxBytes - capacity, &released);
+            // Room for it: the blocks unused longest go. The byte bound
+            // holds for the blocks in use as well: while the pages in flight
+            // take it, a freed block is not kept, and a large page maps
+            // fresh memory instead (a high resolution slows, the memory
+            // does not grow).
+            EvictLocked(p, p.maxBlocks - 1, p.maxBytes - capacity, p.maxBytes, &released);
+            keep = p.mappedBytes <= p.maxBytes;
+        }
+        if (keep) {
             try {
                 p.kept.push_back(Kept{block, capacity, ++p.frees});
                 p.keptBytes += capacity;
@@ -168,6 +179,7 @@ void PageBufferFree(void* block) {
         }
         if (!keep) {
             p.blocks.erase(it);
+            p.mappedBytes -= capacity;
             released.push_back(Kept{block, capacity, 0});
         }
     }
@@ -193,6 +205,7 @@ bool PageBufferGrow(void** block, size_t bytes) {
     void* moved = ::mremap(*block, it->second, capacity, MREMAP_MAYMOVE);
     if (moved == MAP_FAILED) return false;
     CountPageBufferMap(capacity - it->second);
+    p.mappedBytes += capacity - it->second;
     p.blocks.erase(it);
     p.blocks.emplace(moved, capacity);  // the erase made room
     PAGE_BUFFER_UNPOISON(moved, capacity);
@@ -207,7 +220,7 @@ void PageBufferSetLimits(size_t maxBlocks, size_t maxBytes) {
         std::lock_guard<std::mutex> g(p.lock);
         p.maxBlocks = maxBlocks;
         p.maxBytes = maxBytes;
-        EvictLocked(p, maxBlocks, maxBytes, &released);
+        EvictLocked(p, maxBlocks, maxBytes, maxBytes, &released);
     }
     UnmapAll(released);
 }
@@ -217,7 +230,7 @@ void PageBufferTrim() {
     std::vector<Kept> released;
     {
         std::lock_guard<std::mutex> g(p.lock);
-        EvictLocked(p, 0, 0, &released);
+        EvictLocked(p, 0, 0, 0, &released);
     }
     UnmapAll(released);
 }
@@ -226,6 +239,12 @@ size_t PageBuffersKept() {
     Pool& p = ThePool();
     std::lock_guard<std::mutex> g(p.lock);
     return p.kept.size();
+}
+
+size_t PageBuffersMappedBytes() {
+    Pool& p = ThePool();
+    std::lock_guard<std::mutex> g(p.lock);
+    return p.mappedBytes;
 }
 
 }  // namespace plat

@@ -6,8 +6,9 @@
 // what it holds, or by moving its mapping.
 //
 // The pool keeps at most a number of blocks and of bytes (the least recently
-// freed go first); a request the system cannot serve first gives the kept
-// blocks back and tries again.
+// freed go first), and keeps none while the blocks in use and kept together
+// would pass that byte bound; a request the system cannot serve first gives
+// the kept blocks back and tries again.
 #pragma once
 
 #include "platform/base/Api.h"
@@ -38,8 +39,9 @@ PLAT_API size_t PageBufferCapacity(const void* block);
 // block of the C heap, or no address space).
 PLAT_API bool PageBufferGrow(void** block, size_t bytes);
 
-// Bounds of the kept blocks (0 blocks: nothing is kept); the blocks beyond
-// them are freed. The default is 16 blocks and 1 GiB.
+// Bounds of the kept blocks (0 blocks: nothing is kept); the bytes bound the
+// blocks in use and kept together. The kept blocks beyond them are freed.
+// The default is 16 blocks and 1 GiB.
 PLAT_API void PageBufferSetLimits(size_t maxBlocks, size_t maxBytes);
 
 // Frees every kept block (the bounds stay).
@@ -47,6 +49,9 @@ PLAT_API void PageBufferTrim();
 
 // The number of kept blocks.
 PLAT_API size_t PageBuffersKept();
+
+// The bytes every block holds that is mapped now, in use or kept.
+PLAT_API size_t PageBuffersMappedBytes();
 
 }  // namespace plat
 

@@ -1,5 +1,6 @@
 // Widget availability on Qt.
 #include "platform/ui/Widgets.h"
+#include "platform/ui/DisplayCheck.h"
 
 #include <QApplication>
 #include <QAbstractEventDispatcher>
@@ -17,15 +18,13 @@ namespace {
 
 bool WidgetsIsMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
 
+// A platform Qt can start on without aborting the process: one that needs
+// no display server, or a display server that takes the connection.
 bool PlatformAvailable() {
     const char* qpa = std::getenv("QT_QPA_PLATFORM");
     const std::string platform = qpa ? qpa : "";
     if (platform == "offscreen" || platform == "minimal") return true;
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (platform.rfind("xcb", 0) == 0) return display && *display;
-    if (platform.rfind("wayland", 0) == 0) return wayland && *wayland;
-    return (display && *display) || (wayland && *wayland);
+    return WindowPlatformAvailable();
 }
 
 }  // namespace
@@ -34,6 +33,7 @@ bool PrepareWidgetThread() {
     QCoreApplication* app = QCoreApplication::instance();
     if (app) return qobject_cast<QApplication*>(app) != nullptr && app->thread() == QThread::currentThread();
     if (!WidgetsIsMainThread() || !PlatformAvailable()) return false;
+    PrepareWidgetProcess();
     static int argc = 1;
     static char name[] = "korvane";
     static char* argv[] = {name, nullptr};

@@ -5,6 +5,8 @@
 
 #include "platform/base/Api.h"
 
+#include <string>
+
 namespace plat {
 
 // True when widgets can be created on the calling thread now: the
@@ -22,6 +24,20 @@ PLAT_API bool HasWidgetApplication();
 // X display, a remote X display, or the socket of WAYLAND_DISPLAY (whatever
 // QT_QPA_PLATFORM says).
 PLAT_API bool DisplayReachable();
+
+// Readies the process for its application object (PrepareWidgetThread
+// calls it; a program that makes its own calls it first): Qt's runtime
+// folder is XDG_RUNTIME_DIR, or, when that is not set, a private folder
+// under the state root ("run/xdg", mode 0700) set as XDG_RUNTIME_DIR for
+// this process, so that Qt neither warns nor shares a folder in /tmp; and
+// Qt's note on slots named on_<name>_<signal> that no child of that name
+// answers is not written (the forms connect such slots themselves).
+PLAT_API void PrepareWidgetProcess();
+
+// Why no display server can be reached, for a message ("no display is set
+// (DISPLAY or WAYLAND_DISPLAY)", "the X display :5 (DISPLAY) refuses the
+// connection", ...); empty when one can be.
+PLAT_API std::string DisplayProblem();
 
 // True when a program started now could open a window: QT_QPA_PLATFORM names
 // a platform that needs no display server (offscreen, minimal, eglfs, ...),

@@ -5,17 +5,12 @@
 
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 
 namespace BGSmoothing {
 
 namespace {
 
-constexpr uint32_t kOn = 0x9001;
-constexpr uint32_t kMode = 0x9002;
-constexpr uint32_t kLevel = 0x9003;
-constexpr uint32_t kThresholdMethod = 0xFFE003;
-constexpr uint32_t kAnalyseBackground = 0xE009;  // ONXIP_PARAM_BIN_AUTO_ANALYZE_BG
-constexpr uint32_t kBinSensitivity = 0xE002;
 constexpr int32_t kNoPixels = 51;
 constexpr int32_t kNoPixelMemory = 2049;
 
@@ -25,18 +20,19 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const Onxip
     static const char* const kFn = "BGSmoothing::Process";
     const onxip_plugin::UnitCall call(kFn, pl, page, ext);
     // 1.-2.
-    const bool on = call.Value(kOn, 0) != 0;
+    const bool on = call.Value(ONXIP_PARAM_BACKGROUNDSMOOTHING_IP_ENABLE, 0) != 0;
     const bool binarization = ext && (ext->outputKindMask & ONXIP_KIND_MASK_MONO);
     int32_t sensitivity = 0;
     if (!binarization) {
         if (!on) return onxip_plugin::kNothingDone;
     } else {
-        if (!call.Is(kThresholdMethod, 1) || !call.Is(kAnalyseBackground, 2)) return onxip_plugin::kNothingDone;
-        sensitivity = call.Value(kBinSensitivity, 0);
+        if (!call.Is(ONXIP_PARAM_BIN_KIND, 1) || !call.Is(ONXIP_PARAM_BIN_AUTO_ANALYZE_BG, 2))
+            return onxip_plugin::kNothingDone;
+        sensitivity = call.Value(ONXIP_PARAM_BIN_SENSITIVITY, 0);
     }
     // 3.
-    const int32_t mode = binarization ? 0 : call.Value(kMode, 0);
-    const int32_t level = binarization ? 5 : call.Value(kLevel, 0);
+    const int32_t mode = binarization ? 0 : call.Value(ONXIP_PARAM_BACKGROUNDSMOOTHING_MODE, 0);
+    const int32_t level = binarization ? 5 : call.Value(ONXIP_PARAM_BACKGROUNDSMOOTHING_LEVEL, 0);
     // 4.
     const uint32_t stream = ext && ext->stream > 0 && ext->stream <= 2 ? static_cast<uint32_t>(ext->stream) : 0;
     OnxipPageInfo record{};

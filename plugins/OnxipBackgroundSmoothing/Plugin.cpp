@@ -6,6 +6,7 @@
 #include "plugins/LeastForm/LeastForm.h"
 #include "plugins/LeastForm/TraceProvider.h"
 
+#include "pipeline/include/OnxipParamIds.h"
 #include "platform/module/Module.h"
 #include "platform/outside/OnxipShare/ImagePrimitives.h"
 
@@ -24,10 +25,10 @@ OnxipIpunitEntry g_units[] = {
 };
 
 OnxipParamEntry g_params[] = {
-    {0x9001, 0, 1, 0, 1, 0, nullptr},   // smoothing on
-    {0x9002, 0, 1, 0, 1, 0, nullptr},   // mode: 1 also turns the main colour white
-    {0x9003, 0, 1, -5, 5, 0, nullptr},  // level: widens (> 0) or narrows (< 0) the clusters
-    {0, 0, 0, 0, 0, 0, nullptr},        // end of the table, not counted
+    {ONXIP_PARAM_BACKGROUNDSMOOTHING_IP_ENABLE, 0, 1, 0, 1, 0, nullptr},  // smoothing on
+    {ONXIP_PARAM_BACKGROUNDSMOOTHING_MODE, 0, 1, 0, 1, 0, nullptr},       // 1 also turns the main colour white
+    {ONXIP_PARAM_BACKGROUNDSMOOTHING_LEVEL, 0, 1, -5, 5, 0, nullptr},     // widens (> 0) or narrows (< 0) the clusters
+    {0, 0, 0, 0, 0, 0, nullptr},                                          // end of the table, not counted
 };
 
 int32_t Shutdown(OnxipIpunitInfo*) { return 0; }

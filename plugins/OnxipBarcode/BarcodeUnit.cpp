@@ -1,5 +1,6 @@
 // The barcode units "Barcode-1" and "Barcode-2": a private grey copy of the
-// page turned upright, toned and sharpened, binarised in up to three passes
+// page turned upright, toned and freed of its grain (the median of each
+// pixel and its four neighbours), binarised in up to three passes
 // with falling thresholds, its codes handed to the data source.
 #include "plugins/OnxipBarcode/Barcode.h"
 #include "plugins/OnxipBarcode/UnitParams.h"
@@ -70,7 +71,7 @@ int32_t Process_Barcode(uint32_t pipeline, uint32_t page, const OnxipIpunitEntry
     static const char* const kFn = "Barcode::Process_Barcode";
     const uint32_t stream = ext ? static_cast<uint32_t>(std::max<int8_t>(ext->stream, 0)) : 0;
     // 1.
-    const int32_t flags = ReadNum(pipeline, 0x1D014, ext, 0);
+    const int32_t flags = ReadNum(pipeline, ONXIP_PARAM_BARCODE_FLAGS, ext, 0);
     int32_t pageFlags = 0;
     if (OnxipCommonGetPageParamInt32(page, 0x0F83, &pageFlags) != ONXIP_OK) pageFlags = 0;
     const bool secondWorks = (flags & 2) && (pageFlags & 1);
@@ -78,10 +79,10 @@ int32_t Process_Barcode(uint32_t pipeline, uint32_t page, const OnxipIpunitEntry
     if (order != (secondWorks ? kOrderBarcode2 : kOrderBarcode1)) return 1;
     // 2.
     CodeList symbologies{}, directions{};
-    ReadList(pipeline, 0x1D001, ext, &symbologies);
+    ReadList(pipeline, ONXIP_PARAM_BARCODE_SYMBOLOGIES, ext, &symbologies);
     if (symbologies.count <= 0) return 1;
     // 3.
-    if (ReadList(pipeline, 0x1D003, ext, &directions) != ONXIP_OK) {
+    if (ReadList(pipeline, ONXIP_PARAM_BARCODE_DIRECTIONS, ext, &directions) != ONXIP_OK) {
         directions.count = 1;
         directions.codes[0] = 1;
     }
@@ -146,31 +147,34 @@ int32_t Process_Barcode(uint32_t pipeline, uint32_t page, const OnxipIpunitEntry
         // 10.
         Dump(kImageDumpLevel, s.work, "Barcode_1_%dx%d", s.work.width, s.work.height);
         // 11.
-        const uint8_t* curve = ToneCurve(static_cast<uint8_t>(ReadNum(pipeline, 0x1D011, ext, 50)),
-                                         static_cast<uint8_t>(ReadNum(pipeline, 0x1D012, ext, 230)),
-                                         static_cast<uint16_t>(ReadNum(pipeline, 0x1D013, ext, 1000) % 10000));
+        const uint8_t* curve =
+            ToneCurve(static_cast<uint8_t>(ReadNum(pipeline, ONXIP_PARAM_BARCODE_TONE_SHADOW, ext, 50)),
+                      static_cast<uint8_t>(ReadNum(pipeline, ONXIP_PARAM_BARCODE_TONE_HIGHLIGHT, ext, 230)),
+                      static_cast<uint16_t>(ReadNum(pipeline, ONXIP_PARAM_BARCODE_TONE_GAMMA, ext, 1000) % 10000));
         auto* px = static_cast<uint8_t*>(s.work.data);
         for (uint32_t i = 0; i < s.work.dataSize; ++i) px[i] = curve[px[i]];
         Dump(kImageDumpLevel, s.work, "Barcode_2_%dx%d", s.work.width, s.work.height);
         // 12.
-        OnxipImageInfo sharp = s.work;
-        sharp.data = nullptr;
-        sharp.dataSize = 0;
-        if (s.work.width > 2 && s.work.height > 2 && OnxipCommonAllocImage(&sharp) == ONXIP_OK) {
-            std::memset(sharp.data, 0, sharp.dataSize);
+        OnxipImageInfo clean = s.work;
+        clean.data = nullptr;
+        clean.dataSize = 0;
+        if (s.work.width > 2 && s.work.height > 2 && OnxipCommonAllocImage(&clean) == ONXIP_OK) {
+            std::memset(clean.data, 0, clean.dataSize);
             const auto step = static_cast<int32_t>(s.work.bytesPerLine);
-            OnxipShareSharpen8(px + step + 1, step, static_cast<uint8_t*>(sharp.data),
-                               static_cast<int32_t>(sharp.bytesPerLine), static_cast<int32_t>(s.work.width) - 2,
-                               static_cast<int32_t>(s.work.height) - 2);
+            OnxipShareCrossMedian8(px + step + 1, step, static_cast<uint8_t*>(clean.data),
+                                   static_cast<int32_t>(clean.bytesPerLine), static_cast<int32_t>(s.work.width) - 2,
+                                   static_cast<int32_t>(s.work.height) - 2);
             OnxipCommonFreeMem(s.work.data);
-            s.work = sharp;
+            s.work = clean;
         }
         s.RemoveGrey();
         Dump(kImageDumpLevel, s.work, "Barcode_3_%dx%d", s.work.width, s.work.height);
         // 13.
         const auto width = static_cast<int32_t>(s.work.width), height = static_cast<int32_t>(s.work.height);
-        int32_t top = ReadNum(pipeline, 0x1D004, ext, 0), bottom = ReadNum(pipeline, 0x1D005, ext, 0);
-        int32_t left = ReadNum(pipeline, 0x1D006, ext, 0), right = ReadNum(pipeline, 0x1D007, ext, 0);
+        int32_t top = ReadNum(pipeline, ONXIP_PARAM_BARCODE_AREA_TOP, ext, 0),
+                bottom = ReadNum(pipeline, ONXIP_PARAM_BARCODE_AREA_BOTTOM, ext, 0);
+        int32_t left = ReadNum(pipeline, ONXIP_PARAM_BARCODE_AREA_LEFT, ext, 0),
+                right = ReadNum(pipeline, ONXIP_PARAM_BARCODE_AREA_RIGHT, ext, 0);
         if (top == 0 && bottom == 0 && left == 0 && right == 0) {
             top = 0, bottom = height - 1, left = 0, right = width - 1;
         } else {
@@ -178,14 +182,16 @@ int32_t Process_Barcode(uint32_t pipeline, uint32_t page, const OnxipIpunitEntry
             AreaToPixels(width, s.work.dpi, &left, &right);
         }
         // 14.
-        const int32_t maxCodes = std::clamp(ReadNum(pipeline, 0x1D008, ext, 1), 1, kOnxipBarcodeMaxCount);
-        const int32_t v1D009 = ReadNum(pipeline, 0x1D009, ext, 0), v1D00A = ReadNum(pipeline, 0x1D00A, ext, 1);
-        const int32_t v1D00B = ReadNum(pipeline, 0x1D00B, ext, 6);
-        ReadNum(pipeline, 0x1D00C, ext, 1);
-        const int32_t useRunner = ReadNum(pipeline, 0x1D00D, ext, 1);
-        const int32_t thresholds[3] = {PassThreshold(ReadNum(pipeline, 0x1D00E, ext, 60), 110),
-                                       PassThreshold(ReadNum(pipeline, 0x1D00F, ext, 110), 80),
-                                       PassThreshold(ReadNum(pipeline, 0x1D010, ext, 0), 0)};
+        const int32_t maxCodes =
+            std::clamp(ReadNum(pipeline, ONXIP_PARAM_BARCODE_MAX_COUNT, ext, 1), 1, kOnxipBarcodeMaxCount);
+        const int32_t v1D009 = ReadNum(pipeline, ONXIP_PARAM_BARCODE_CHECK_CHARACTER, ext, 0),
+                      v1D00A = ReadNum(pipeline, ONXIP_PARAM_BARCODE_SEARCH_OPTION, ext, 1);
+        const int32_t v1D00B = ReadNum(pipeline, ONXIP_PARAM_BARCODE_NW7_CHECK_VALUE, ext, 6);
+        ReadNum(pipeline, ONXIP_PARAM_BARCODE_UNUSED_C, ext, 1);
+        const int32_t useRunner = ReadNum(pipeline, ONXIP_PARAM_BARCODE_USE_RUNNER, ext, 1);
+        const int32_t thresholds[3] = {PassThreshold(ReadNum(pipeline, ONXIP_PARAM_BARCODE_THRESHOLD_1, ext, 60), 110),
+                                       PassThreshold(ReadNum(pipeline, ONXIP_PARAM_BARCODE_THRESHOLD_2, ext, 110), 80),
+                                       PassThreshold(ReadNum(pipeline, ONXIP_PARAM_BARCODE_THRESHOLD_3, ext, 0), 0)};
         // 15.
         for (int pass = 1; pass <= 3; ++pass) {
             if (pass > 1) ReleaseMonoImages(&s.image2, &s.mapping, &s.image1);

@@ -125,12 +125,15 @@ int32_t Process_PatchCode(uint32_t pipeline, uint32_t page, const OnxipIpunitEnt
     static const char* const kFn = "Barcode::Process_PatchCode";
     // 1.-3.
     CodeList accepted{}, directions{};
-    ReadList(pipeline, 0x15001, ext, &accepted);
+    ReadList(pipeline, ONXIP_PARAM_PATCHCODE_CODES, ext, &accepted);
     if (accepted.count <= 0) return 1;
-    ReadList(pipeline, 0x15003, ext, &directions);
-    const int32_t top = ReadNum(pipeline, 0x15004, ext, 0), bottom = ReadNum(pipeline, 0x15005, ext, 0);
-    const int32_t left = ReadNum(pipeline, 0x15006, ext, 0), right = ReadNum(pipeline, 0x15007, ext, 0);
-    const int32_t offset = ReadNum(pipeline, 0x15008, ext, 0), useRunner = ReadNum(pipeline, 0x15009, ext, 1);
+    ReadList(pipeline, ONXIP_PARAM_PATCHCODE_DIRECTIONS, ext, &directions);
+    const int32_t top = ReadNum(pipeline, ONXIP_PARAM_PATCHCODE_AREA_TOP, ext, 0),
+                  bottom = ReadNum(pipeline, ONXIP_PARAM_PATCHCODE_AREA_BOTTOM, ext, 0);
+    const int32_t left = ReadNum(pipeline, ONXIP_PARAM_PATCHCODE_AREA_LEFT, ext, 0),
+                  right = ReadNum(pipeline, ONXIP_PARAM_PATCHCODE_AREA_RIGHT, ext, 0);
+    const int32_t offset = ReadNum(pipeline, ONXIP_PARAM_PATCHCODE_OFFSET, ext, 0),
+                  useRunner = ReadNum(pipeline, ONXIP_PARAM_PATCHCODE_USE_RUNNER, ext, 1);
     // 4.
     const uint32_t stream = ext ? static_cast<uint32_t>(std::max<int8_t>(ext->stream, 0)) : 0;
     OnxipPageInfo record{};
@@ -155,7 +158,7 @@ int32_t Process_PatchCode(uint32_t pipeline, uint32_t page, const OnxipIpunitEnt
         return 1;
     }
     // 8.
-    const int32_t threshold = ReadNum(pipeline, 0x15002, ext, 80);
+    const int32_t threshold = ReadNum(pipeline, ONXIP_PARAM_PATCHCODE_THRESHOLD, ext, 80);
     int32_t found = kNoCode;
     int32_t status = ONXIP_OK;
     for (int32_t i = 0; i < directions.count; ++i) {

@@ -3,6 +3,8 @@
 #include "plugins/OnxipBarcode/Barcode.h"
 #include "plugins/LeastForm/LeastForm.h"
 
+#include "pipeline/include/OnxipParamIds.h"
+
 #include <climits>
 #include <iterator>
 
@@ -18,35 +20,35 @@ OnxipIpunitEntry g_units[] = {
 
 constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
 OnxipParamEntry g_params[] = {
-    {0x15001, 0, -2, 0, kListSize, 3, nullptr},  // patch codes to accept
-    {0x15002, 80, 1, 0, 255, 3, nullptr},        // patch-code threshold
-    {0x15003, 0, -2, 0, kListSize, 3, nullptr},  // patch-code directions
-    {0x15004, 0, 1, kMin, kMax, 3, nullptr},     // search area top, bottom, left, right
-    {0x15005, 0, 1, kMin, kMax, 3, nullptr},
-    {0x15006, 0, 1, kMin, kMax, 3, nullptr},
-    {0x15007, 0, 1, kMin, kMax, 3, nullptr},
-    {0x15008, 0, 1, 0, kMax, 3, nullptr},        // offset from the page edge
-    {0x15009, 1, 1, 0, 1, 3, nullptr},          // recognise in the runner
-    {0x1D001, 0, -1, 0, kListSize, 3, nullptr},  // symbologies
-    {0x1D014, 0, 1, kMin, kMax, 3, nullptr},     // flags
-    {0x1D003, 0, -2, 0, kListSize, 3, nullptr},  // barcode directions
-    {0x1D004, 0, 1, 0, kMax, 3, nullptr},        // search area top, bottom, left, right
-    {0x1D005, 0, 1, 0, kMax, 3, nullptr},
-    {0x1D006, 0, 1, 0, kMax, 3, nullptr},
-    {0x1D007, 0, 1, 0, kMax, 3, nullptr},
-    {0x1D008, 1, 1, 0, kMax, 3, nullptr},        // most codes per page
-    {0x1D009, 0, 1, 0, 1, 3, nullptr},          // check characters
-    {0x1D00A, 1, 1, 0, 1, 3, nullptr},
-    {0x1D00B, 6, 1, 0, 13, 3, nullptr},          // NW7 check value
-    {0x1D00C, 1, 1, 0, 1, 3, nullptr},
-    {0x1D00D, 1, 1, 0, 1, 3, nullptr},          // recognise in the runner
-    {0x1D00E, 60, 1, 0, 255, 3, nullptr},        // pass thresholds
-    {0x1D00F, 110, 1, 0, 255, 3, nullptr},
-    {0x1D010, 0, 1, 0, 255, 3, nullptr},
-    {0x1D011, 50, 1, 0, 255, 3, nullptr},        // tone curve: shadow, highlight, gamma
-    {0x1D012, 230, 1, 0, 255, 3, nullptr},
-    {0x1D013, 1000, 1, 0, 9999, 3, nullptr},
-    {0, 0, 0, 0, 0, 0, nullptr},                 // end of the table, not counted
+    {ONXIP_PARAM_PATCHCODE_CODES, 0, -2, 0, kListSize, 3, nullptr},       // patch codes to accept
+    {ONXIP_PARAM_PATCHCODE_THRESHOLD, 80, 1, 0, 255, 3, nullptr},         // patch-code threshold
+    {ONXIP_PARAM_PATCHCODE_DIRECTIONS, 0, -2, 0, kListSize, 3, nullptr},  // patch-code directions
+    {ONXIP_PARAM_PATCHCODE_AREA_TOP, 0, 1, kMin, kMax, 3, nullptr},       // search area top, bottom, left, right
+    {ONXIP_PARAM_PATCHCODE_AREA_BOTTOM, 0, 1, kMin, kMax, 3, nullptr},
+    {ONXIP_PARAM_PATCHCODE_AREA_LEFT, 0, 1, kMin, kMax, 3, nullptr},
+    {ONXIP_PARAM_PATCHCODE_AREA_RIGHT, 0, 1, kMin, kMax, 3, nullptr},
+    {ONXIP_PARAM_PATCHCODE_OFFSET, 0, 1, 0, kMax, 3, nullptr},           // offset from the page edge
+    {ONXIP_PARAM_PATCHCODE_USE_RUNNER, 1, 1, 0, 1, 3, nullptr},          // recognise in the runner
+    {ONXIP_PARAM_BARCODE_SYMBOLOGIES, 0, -1, 0, kListSize, 3, nullptr},  // symbologies
+    {ONXIP_PARAM_BARCODE_FLAGS, 0, 1, kMin, kMax, 3, nullptr},           // flags
+    {ONXIP_PARAM_BARCODE_DIRECTIONS, 0, -2, 0, kListSize, 3, nullptr},   // barcode directions
+    {ONXIP_PARAM_BARCODE_AREA_TOP, 0, 1, 0, kMax, 3, nullptr},           // search area top, bottom, left, right
+    {ONXIP_PARAM_BARCODE_AREA_BOTTOM, 0, 1, 0, kMax, 3, nullptr},
+    {ONXIP_PARAM_BARCODE_AREA_LEFT, 0, 1, 0, kMax, 3, nullptr},
+    {ONXIP_PARAM_BARCODE_AREA_RIGHT, 0, 1, 0, kMax, 3, nullptr},
+    {ONXIP_PARAM_BARCODE_MAX_COUNT, 1, 1, 0, kMax, 3, nullptr},     // most codes per page
+    {ONXIP_PARAM_BARCODE_CHECK_CHARACTER, 0, 1, 0, 1, 3, nullptr},  // check characters
+    {ONXIP_PARAM_BARCODE_SEARCH_OPTION, 1, 1, 0, 1, 3, nullptr},
+    {ONXIP_PARAM_BARCODE_NW7_CHECK_VALUE, 6, 1, 0, 13, 3, nullptr},  // NW7 check value
+    {ONXIP_PARAM_BARCODE_UNUSED_C, 1, 1, 0, 1, 3, nullptr},
+    {ONXIP_PARAM_BARCODE_USE_RUNNER, 1, 1, 0, 1, 3, nullptr},      // recognise in the runner
+    {ONXIP_PARAM_BARCODE_THRESHOLD_1, 60, 1, 0, 255, 3, nullptr},  // pass thresholds
+    {ONXIP_PARAM_BARCODE_THRESHOLD_2, 110, 1, 0, 255, 3, nullptr},
+    {ONXIP_PARAM_BARCODE_THRESHOLD_3, 0, 1, 0, 255, 3, nullptr},
+    {ONXIP_PARAM_BARCODE_TONE_SHADOW, 50, 1, 0, 255, 3, nullptr},  // tone curve: shadow, highlight, gamma
+    {ONXIP_PARAM_BARCODE_TONE_HIGHLIGHT, 230, 1, 0, 255, 3, nullptr},
+    {ONXIP_PARAM_BARCODE_TONE_GAMMA, 1000, 1, 0, 9999, 3, nullptr},
+    {0, 0, 0, 0, 0, 0, nullptr},  // end of the table, not counted
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 #include "plugins/OnxipBarcode/Barcode.h"
 
 #include <cstring>
@@ -28,13 +29,15 @@ inline int32_t ReadList(uint32_t pl, uint32_t id, const OnxipIpunitExtInfo* ext,
     return rc;
 }
 
-// The pipeline-level result-file path (0xFFF003); empty when not set.
+// The pipeline-level result-file path (ONXIP_PARAM_RESULT_LOG_PATH); empty
+// when not set.
 inline void ReadResultPath(uint32_t pl, const OnxipIpunitExtInfo* ext, OnxipPathParam* path) {
     std::memset(path, 0, sizeof *path);
     path->size = sizeof *path;
     OnxipParamEntry entry{};
     entry.data = path;
-    if (OnxipCommonGetIpunitParam(pl, ONXIP_PIPELINE_IP_CODE, 0xFFF003, &entry, ext) != ONXIP_OK) path->text[0] = 0;
+    if (OnxipCommonGetIpunitParam(pl, ONXIP_PIPELINE_IP_CODE, ONXIP_PARAM_RESULT_LOG_PATH, &entry, ext) != ONXIP_OK)
+        path->text[0] = 0;
     path->text[sizeof path->text - 1] = 0;
 }
 

@@ -2,6 +2,7 @@
 // parameters, its start-up and tear-down, and the module entry.
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 #include "platform/base/Types.h"
 #include "platform/kernel/Sync.h"
 #include "platform/module/Module.h"
@@ -62,22 +63,22 @@ OnxipIpunitEntry g_units[] = {
 
 constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
 OnxipParamEntry g_params[] = {
-    {0x21001, 0, 1, 0, 1, 3, nullptr},      // RemoveStreakNoise
-    {0x2001, 0, 1, 0, 2, 7, nullptr},       // CropMode
-    {0x2002, 0, 1, 0, 2, 7, nullptr},       // CropErrorReport
-    {0x2003, 3, 1, 0, kMax, 7, nullptr},    // CropFlags
-    {0x2004, 0, 1, kMin, kMax, 7, nullptr}, // OverUnderCropLength
-    {0x2005, 0, 1, 0, 3, 7, nullptr},       // DuplexCropSides
-    {0x2006, 0, 1, 0, 3, 7, nullptr},       // TornEdgeFill
-    {0x2007, 3, 1, 0, 3, 7, nullptr},       // TornEdgeFillMode
-    {0x2008, 0, 1, 0, 1, 7, nullptr},       // CropEngine
-    {0x2015, 0, 1, -14, 33, 7, nullptr},    // CarrierSheetMode
-    {0x2016, 0, -1, 0, static_cast<int32_t>(sizeof(CarrierSheet::CarrierSheetJob)), 7, nullptr},  // CarrierSheetJob
-    {0x3001, 0, 1, 0, 1, 3, nullptr},       // RQMXCheck
-    {0x3002, 0, 1, 0, 2, 3, nullptr},       // RQMXAction
-    {0x14001, 0, 1, 0, 2, 3, nullptr},      // PunchHoleRemove
-    {0x14002, 0, 1, 0, 1, 3, nullptr},      // PunchHoleOutputKindsOnly
-    {0x23001, 0, 1, 0, 1, 7, nullptr},      // ContentsDeskew
+    {ONXIP_PARAM_RMVSTK_IP_ENABLE, 0, 1, 0, 1, 3, nullptr},              // RemoveStreakNoise
+    {ONXIP_PARAM_CROP_MODE, 0, 1, 0, 2, 7, nullptr},                     // CropMode
+    {ONXIP_PARAM_CROP_ERROR_REPORT, 0, 1, 0, 2, 7, nullptr},             // CropErrorReport
+    {ONXIP_PARAM_CROP_FLAGS, 3, 1, 0, kMax, 7, nullptr},                 // CropFlags
+    {ONXIP_PARAM_OVER_UNDER_CROP_LENGTH, 0, 1, kMin, kMax, 7, nullptr},  // OverUnderCropLength
+    {ONXIP_PARAM_DUPLEX_CROP_SIDES, 0, 1, 0, 3, 7, nullptr},             // DuplexCropSides
+    {ONXIP_PARAM_TORN_EDGE_FILL, 0, 1, 0, 3, 7, nullptr},                // TornEdgeFill
+    {ONXIP_PARAM_TORN_EDGE_FILL_MODE, 3, 1, 0, 3, 7, nullptr},           // TornEdgeFillMode
+    {ONXIP_PARAM_CROP_ENGINE, 0, 1, 0, 1, 7, nullptr},                   // CropEngine
+    {ONXIP_PARAM_CROP_CS_MODE, 0, 1, -14, 33, 7, nullptr},               // CarrierSheetMode
+    {ONXIP_PARAM_CROP_CS_JOB, 0, -1, 0, static_cast<int32_t>(sizeof(CarrierSheet::CarrierSheetJob)), 7, nullptr},
+    {ONXIP_PARAM_RQMX_CHECK, 0, 1, 0, 1, 3, nullptr},                    // RQMXCheck
+    {ONXIP_PARAM_RQMX_ACTION, 0, 1, 0, 2, 3, nullptr},                   // RQMXAction
+    {ONXIP_PARAM_PUNCH_HOLE_REMOVE, 0, 1, 0, 2, 3, nullptr},             // PunchHoleRemove
+    {ONXIP_PARAM_PUNCH_HOLE_OUTPUT_KINDS_ONLY, 0, 1, 0, 1, 3, nullptr},  // PunchHoleOutputKindsOnly
+    {ONXIP_PARAM_CONTENTS_DESKEW, 0, 1, 0, 1, 7, nullptr},               // ContentsDeskew
 };
 
 LockSlot* const kLockSlots[] = {&onxdc::CarrierEngineLock, &onxdc::CarrierJobLock, &onxdc::SinCosTableLock,

@@ -21,7 +21,7 @@ void ReadModelText(uint32_t pl, const OnxipIpunitExtInfo* ext, char (&text)[kMod
     record.size = sizeof record;
     OnxipParamEntry entry{};
     entry.data = &record;
-    OnxipCommonGetIpunitParam(pl, ONXIP_PIPELINE_IP_CODE, kParamModelName, &entry, ext);
+    OnxipCommonGetIpunitParam(pl, ONXIP_PIPELINE_IP_CODE, ONXIP_PARAM_SCANNER_NAME, &entry, ext);
     std::memcpy(text, record.text, sizeof record.text);
     text[sizeof record.text] = '\0';
 }

@@ -9,6 +9,7 @@
 #include "imaging/include/Tz4ImageInfo.h"
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 #include "platform/base/Time.h"
 #include "platform/outside/OnxipShare/ImagePrimitives.h"
 
@@ -22,9 +23,6 @@ namespace {
 
 constexpr uint32_t kLogDetail = 0x40;
 constexpr uint32_t kIpCode = 5;
-constexpr uint32_t kOn = 0x5001, kPrcStp = 0x5002, kEdgeW = 0x5003, kSens = 0x5004, kMethod = 0x5005,
-                   kBleedI = 0x5006;
-constexpr uint32_t kSplitOn = 0x1A001, kDropoutOn = 0xC001, kDropoutKind = 0xC002, kModel = 0xFFF001;
 constexpr uint32_t kZoneFlags = 0x0F83, kSameStream = 0x10083, kResult = 0x20083;
 constexpr uint32_t kNoOtherSide = 4;
 constexpr int32_t kNoPixels = 51;
@@ -61,7 +59,8 @@ int32_t GetScannerModel(const onxip_plugin::UnitCall& call, char model[40]) {
     std::memcpy(block, &size, sizeof size);
     OnxipParamEntry entry{};
     entry.data = block;
-    const int32_t rc = OnxipCommonGetIpunitParam(call.pl(), (kModel >> 12) & 0xFFF, kModel, &entry, call.ext());
+    const int32_t rc =
+        OnxipCommonGetIpunitParam(call.pl(), ONXIP_PIPELINE_IP_CODE, ONXIP_PARAM_SCANNER_NAME, &entry, call.ext());
     if (rc != ONXIP_OK) return rc;
     const char* text = reinterpret_cast<const char*>(block + 4);
     const size_t n = strnlen(text, sizeof block - 4);
@@ -73,8 +72,8 @@ int32_t GetScannerModel(const onxip_plugin::UnitCall& call, char model[40]) {
 }
 
 bool IsDropoutFilterActive(const onxip_plugin::UnitCall& call) {
-    const int32_t kind = call.Value(kDropoutKind, 0);
-    return call.Value(kDropoutOn, 0) != 0 && kind >= 1 && kind <= 3;
+    const int32_t kind = call.Value(ONXIP_PARAM_DROPOUTCOLOR_COLOR, 0);
+    return call.Value(ONXIP_PARAM_DROPOUTCOLOR_IP_ENABLE, 0) != 0 && kind >= 1 && kind <= 3;
 }
 
 int32_t EdgePixels(int32_t dpi, int32_t edgeW) {
@@ -311,10 +310,13 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
     static const char* const kFn = "DetectBlankPage::Process";
     const onxip_plugin::UnitCall call("Blank:DetectBlankPage::Process", pl, page, ext);
     // 1.
-    if (call.Value(kOn, 1) == 0) return onxip_plugin::kNothingDone;
-    const int32_t prcStp = call.Value(kPrcStp, 0), edgeW = call.Value(kEdgeW, 0), sens = call.Value(kSens, 0);
-    const int32_t method = call.Value(kMethod, 0), bleedI = call.Value(kBleedI, 0);
-    const int32_t split = call.Value(kSplitOn, 0);
+    if (call.Value(ONXIP_PARAM_BLANK_PAGE_ENABLE, 1) == 0) return onxip_plugin::kNothingDone;
+    const int32_t prcStp = call.Value(ONXIP_PARAM_BLANK_PAGE_PRCSTP, 0),
+                  edgeW = call.Value(ONXIP_PARAM_BLANK_PAGE_EDGEW, 0),
+                  sens = call.Value(ONXIP_PARAM_BLANK_PAGE_SENS, 0);
+    const int32_t method = call.Value(ONXIP_PARAM_BLANK_PAGE_METHOD, 0),
+                  bleedI = call.Value(ONXIP_PARAM_BLANK_PAGE_BLEEDI, 0);
+    const int32_t split = call.Value(ONXIP_PARAM_SPLIT_ENABLE, 0);
     const uint32_t order = unit ? unit->order : kFirstOrder;
     const bool second = order == kSecondOrder;
     const uint32_t stream = ext && ext->stream > 0 && ext->stream <= 2 ? static_cast<uint32_t>(ext->stream) : 0;

@@ -4,6 +4,7 @@
 #include "plugins/OnxipDetectOrientation/services/HelperBinding.h"
 #include "plugins/LeastForm/LeastForm.h"
 
+#include "pipeline/include/OnxipParamIds.h"
 #include "platform/module/Module.h"
 
 #include <atomic>
@@ -18,13 +19,13 @@ OnxipIpunitEntry g_units[] = {
 };
 
 OnxipParamEntry g_params[] = {
-    {0x5001, 1, 1, 0, 1, 3, nullptr},   // detection on
-    {0x5002, 0, 1, 0, 2, 3, nullptr},   // PrcStp
-    {0x5003, 0, 3, 0, 30, 3, nullptr},  // edgeW
-    {0x5004, 0, 1, -5, 5, 3, nullptr},  // Sens
-    {0x5005, 0, 1, 0, 2, 3, nullptr},   // method
-    {0x5006, 0, 1, 0, 1, 3, nullptr},   // BLEEDi
-    {0, 0, 0, 0, 0, 0, nullptr},        // end of the table, not counted
+    {ONXIP_PARAM_BLANK_PAGE_ENABLE, 1, 1, 0, 1, 3, nullptr},  // detection on
+    {ONXIP_PARAM_BLANK_PAGE_PRCSTP, 0, 1, 0, 2, 3, nullptr},  // PrcStp
+    {ONXIP_PARAM_BLANK_PAGE_EDGEW, 0, 3, 0, 30, 3, nullptr},  // edgeW
+    {ONXIP_PARAM_BLANK_PAGE_SENS, 0, 1, -5, 5, 3, nullptr},   // Sens
+    {ONXIP_PARAM_BLANK_PAGE_METHOD, 0, 1, 0, 2, 3, nullptr},  // method
+    {ONXIP_PARAM_BLANK_PAGE_BLEEDI, 0, 1, 0, 1, 3, nullptr},  // BLEEDi
+    {0, 0, 0, 0, 0, 0, nullptr},                              // end of the table, not counted
 };
 
 int32_t Shutdown(OnxipIpunitInfo*) { return Binarization::UnloadOnxHelper(); }

@@ -6,15 +6,12 @@
 
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 
 namespace detect_color {
 
 namespace {
 
-constexpr uint32_t kOn = 0x7001;
-constexpr uint32_t kAllowedKinds = 0x7002;
-constexpr uint32_t kSensitivity = 0x7003;
-constexpr uint32_t kHue = 0x7004;
 constexpr uint32_t kZoneFlags = 0x0F83;
 constexpr uint32_t kSourceStream = 0x10083;
 constexpr uint32_t kKindFound = 0x40083;
@@ -104,11 +101,11 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
     static const char* const kFn = "DetectColor::Process";
     const onxip_plugin::UnitCall call(kFn, pl, page, ext);
     // 1.
-    if (call.Value(kOn, 0) == 0) return onxip_plugin::kNothingDone;
-    uint32_t allowed = static_cast<uint32_t>(call.Value(kAllowedKinds, 0)) & kAllKinds;
+    if (call.Value(ONXIP_PARAM_DETECT_COLOR_ENABLE, 0) == 0) return onxip_plugin::kNothingDone;
+    uint32_t allowed = static_cast<uint32_t>(call.Value(ONXIP_PARAM_DETECT_COLOR_ALLOWED_KINDS, 0)) & kAllKinds;
     if (allowed == 0) allowed = kAllKinds;
-    const int32_t sensitivity = call.Value(kSensitivity, 0);
-    const bool hue = call.Value(kHue, 0) != 0;
+    const int32_t sensitivity = call.Value(ONXIP_PARAM_DETECT_COLOR_SENSITIVITY, 0);
+    const bool hue = call.Value(ONXIP_PARAM_DETECT_COLOR_HUE, 0) != 0;
     // 2.
     const uint32_t stream = StreamOf(ext);
     OnxipPageInfo record{};

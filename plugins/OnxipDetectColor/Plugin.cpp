@@ -4,6 +4,7 @@
 #include "plugins/OnxipDetectColor/DetectColor.h"
 #include "plugins/LeastForm/LeastForm.h"
 
+#include "pipeline/include/OnxipParamIds.h"
 #include "platform/module/Module.h"
 
 #include <atomic>
@@ -19,15 +20,15 @@ OnxipIpunitEntry g_units[] = {
 };
 
 OnxipParamEntry g_params[] = {
-    {0x7001, 0, 1, 0, 1, 2, nullptr},            // colour detection on
-    {0x7002, 0, 1, 0, 28, 2, nullptr},           // output kinds allowed
-    {0x7003, 0, 1, -7, 7, 2, nullptr},           // sensitivity
-    {0x7004, 0, 1, 0, 1, 2, nullptr},            // hue-weighted test
-    {0x7005, 0, 1, 0, 1, 2, nullptr},            // no effect
-    {0x24001, 0, 1, 0, 1, 2, nullptr},           // stream switch on
-    {0x24002, 0, 1, 0, 0x7FFFFFFF, 2, nullptr},  // length threshold
-    {0x24003, 2, 1, 1, 2, 2, nullptr},           // not read
-    {0, 0, 0, 0, 0, 0, nullptr},                 // end of the table, not counted
+    {ONXIP_PARAM_DETECT_COLOR_ENABLE, 0, 1, 0, 1, 2, nullptr},            // colour detection on
+    {ONXIP_PARAM_DETECT_COLOR_ALLOWED_KINDS, 0, 1, 0, 28, 2, nullptr},    // output kinds allowed
+    {ONXIP_PARAM_DETECT_COLOR_SENSITIVITY, 0, 1, -7, 7, 2, nullptr},      // sensitivity
+    {ONXIP_PARAM_DETECT_COLOR_HUE, 0, 1, 0, 1, 2, nullptr},               // hue-weighted test
+    {ONXIP_PARAM_DETECT_COLOR_UNUSED_5, 0, 1, 0, 1, 2, nullptr},          // no effect
+    {ONXIP_PARAM_SWITCH_STREAM_ENABLE, 0, 1, 0, 1, 2, nullptr},           // stream switch on
+    {ONXIP_PARAM_SWITCH_STREAM_LENGTH, 0, 1, 0, 0x7FFFFFFF, 2, nullptr},  // length threshold
+    {ONXIP_PARAM_SWITCH_STREAM_UNUSED_3, 2, 1, 1, 2, 2, nullptr},         // not read
+    {0, 0, 0, 0, 0, 0, nullptr},                                          // end of the table, not counted
 };
 
 int32_t Shutdown(OnxipIpunitInfo*) { return 0; }

@@ -6,14 +6,12 @@
 
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 
 namespace detect_color {
 
 namespace {
 
-constexpr uint32_t kSwitchOn = 0x24001;
-constexpr uint32_t kThreshold = 0x24002;
-constexpr uint32_t kSplitOn = 0x1A001;  // the page-geometry plug-in's "Split-Page"
 constexpr uint32_t kChoice = 0x0783;
 constexpr uint32_t kDecidedLength = 0x0883;
 constexpr uint32_t kKnownLength = 0x0583;
@@ -41,11 +39,11 @@ int32_t SwitchStream(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const 
     static const char* const kFn = "SwitchStream::Process";
     const onxip_plugin::UnitCall call(kFn, pl, page, ext);
     // 1.
-    if (call.Value(kSwitchOn, 0) != 1) return onxip_plugin::kNothingDone;
+    if (call.Value(ONXIP_PARAM_SWITCH_STREAM_ENABLE, 0) != 1) return onxip_plugin::kNothingDone;
     const int32_t decided = PageInt(page, kChoice);
     if (decided > 0) return onxip_plugin::kNothingDone;
     // 2.
-    const int32_t threshold = call.Value(kThreshold, 0);
+    const int32_t threshold = call.Value(ONXIP_PARAM_SWITCH_STREAM_LENGTH, 0);
     const uint32_t stream = ext && ext->stream > 0 && ext->stream <= 2 ? static_cast<uint32_t>(ext->stream) : 0;
     OnxipPageInfo record{};
     record.size = kOnxipPageInfoSize;
@@ -68,7 +66,7 @@ int32_t SwitchStream(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const 
         if (length == 0) length = PageInt(page, kCroppedLength);
         if (length == 0) {
             length = ImageLength(page, stream);
-            if (call.Value(kSplitOn, 0) == 1) length *= 2;
+            if (call.Value(ONXIP_PARAM_SPLIT_ENABLE, 0) == 1) length *= 2;
         }
         OnxipCommonSetPageParamInt32(page, kDecidedLength, length);
     }

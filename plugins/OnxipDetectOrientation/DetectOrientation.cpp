@@ -7,6 +7,7 @@
 
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,8 +17,6 @@ namespace DetectOrientation {
 
 namespace {
 
-constexpr uint32_t kEnable = 0x6001, kMaxConfidence = 0x6002, kMinDiffRate = 0x6003, kOptions = 0x6004;
-constexpr uint32_t kBarcodeTypes = 0x1D001;  // the barcode unit's list (40 bytes)
 constexpr uint32_t kPageFlags = 0x0F83, kRefStream = 0x10083, kRotation = 0x30083;
 constexpr int32_t kFlagZones = 1, kFlagZoneMode2 = 2, kFlagSettledEarly = 0x10;
 constexpr int32_t kContextFailed = 53;
@@ -68,7 +67,7 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
     if (!ext || ext->stream < 0 || ext->stream > 2) return ONXIP_ERR_INVALID_ARG;
     const auto s = static_cast<uint32_t>(ext->stream);
     // 1.
-    if (call.Value(kEnable, 1) == 0) return kNothingDone;
+    if (call.Value(DETECT_ORIENTATION_ENABLE, 1) == 0) return kNothingDone;
     // 2. Decided already, on this stream or on its reference stream.
     int32_t flags = 0;
     if (OnxipCommonGetPageParamInt32(page, kPageFlags, &flags) != ONXIP_OK) flags = 0;
@@ -87,7 +86,7 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
     const uint32_t order = unit ? unit->order : kFirstOrder;
     if (order == kSecondOrder) {
         if (!(flags & kFlagZones)) return kNothingDone;
-        const int32_t types = std::max(call.ListCount(kBarcodeTypes, 40), 0);
+        const int32_t types = std::max(call.ListCount(ONXIP_PARAM_BARCODE_SYMBOLOGIES, 40), 0);
         if (types == 0 && !(flags & kFlagZoneMode2)) return kNothingDone;
         if (types != 0 && !(flags & kFlagZoneMode2)) {
             flags |= kFlagSettledEarly;
@@ -97,9 +96,9 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
         return kNothingDone;
     }
     // 5.
-    const int32_t maxConfidence = call.Value(kMaxConfidence, 99999);
-    const float minDiffRate = Ratio(pl, kMinDiffRate, ext, 0.0f);
-    const int32_t options = call.Value(kOptions, 0);
+    const int32_t maxConfidence = call.Value(DETECT_ORIENTATION_MAX_CONFIDENCE, 99999);
+    const float minDiffRate = Ratio(pl, DETECT_ORIENTATION_MIN_DIFF_RATE, ext, 0.0f);
+    const int32_t options = call.Value(DETECT_ORIENTATION_OPTIONS, 0);
     const bool inPlace = options & 1;
     // 6.
     OnxipPageInfo record{};

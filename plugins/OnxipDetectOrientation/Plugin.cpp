@@ -8,6 +8,7 @@
 #include "plugins/LeastForm/LeastForm.h"
 #include "plugins/LeastForm/TraceProvider.h"
 
+#include "pipeline/include/OnxipParamIds.h"
 #include "platform/module/Module.h"
 
 #include <atomic>
@@ -28,11 +29,11 @@ OnxipIpunitEntry g_units[] = {
 };
 
 OnxipParamEntry g_params[] = {
-    {0x6001, 1, 1, 0, 1, 3, nullptr},                      // DETECT_ORIENTATION_ENABLE
-    {0x6002, 99999, 1, 0, 99999, 3, nullptr},              // DETECT_ORIENTATION_MAX_CONFIDENCE
-    {0x6003, 0, 1000, 0, 99999, 3, nullptr},               // DETECT_ORIENTATION_MIN_DIFF_RATE (/ 1000)
-    {0x6004, 0, 1, INT32_MIN, INT32_MAX, 3, nullptr},      // DETECT_ORIENTATION_OPTIONS (bit 0: in place)
-    {0, 0, 0, 0, 0, 0, nullptr},                           // end of the table, not counted
+    {DETECT_ORIENTATION_ENABLE, 1, 1, 0, 1, 3, nullptr},
+    {DETECT_ORIENTATION_MAX_CONFIDENCE, 99999, 1, 0, 99999, 3, nullptr},
+    {DETECT_ORIENTATION_MIN_DIFF_RATE, 0, 1000, 0, 99999, 3, nullptr},     // / 1000
+    {DETECT_ORIENTATION_OPTIONS, 0, 1, INT32_MIN, INT32_MAX, 3, nullptr},  // bit 0: in place
+    {0, 0, 0, 0, 0, 0, nullptr},                                           // end of the table, not counted
 };
 
 // The last user of the plug-in unloads it: the context goes first, then

@@ -3,6 +3,7 @@
 
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,15 +15,13 @@ namespace AssistScan {
 namespace {
 
 constexpr uint32_t kIpCode = 0x022;
-constexpr uint32_t kOn = 0x22001;
-constexpr uint32_t kList = 0x22002;
-constexpr uint32_t kToneCodes = 0x2200B;
-constexpr uint32_t kThresholdCodes = 0x22015;
-constexpr uint32_t kThresholdMethod = 0xFFE003;
-constexpr uint32_t kGammaScale = 0xB065;
 constexpr int32_t kNoPixels = 51;
 
-// The variant list of 0x22002.
+// This unit's two limit-code parameters of the tone and the threshold kind.
+constexpr uint32_t kToneLimits[2] = {ONXIP_PARAM_ASSIST_TONE_LIMIT_1, ONXIP_PARAM_ASSIST_TONE_LIMIT_2};
+constexpr uint32_t kThresholdLimits[2] = {ONXIP_PARAM_ASSIST_THRESHOLD_LIMIT_1, ONXIP_PARAM_ASSIST_THRESHOLD_LIMIT_2};
+
+// The variant list of ONXIP_PARAM_ASSIST_VARIANT_LIST.
 struct AssistVariantList {
     uint32_t size;  // 108
     int8_t originSteps[2];
@@ -31,21 +30,29 @@ struct AssistVariantList {
 };
 static_assert(sizeof(AssistVariantList) == 108);
 
-constexpr AssistAdjustEntry Row(int32_t ip, uint32_t id, uint32_t stepParam, int32_t scale) {
-    return {ip, id, INT32_MIN, 0, 0, stepParam, 0, 0, 0, scale, 0};
+constexpr AssistAdjustEntry Row(uint32_t id, uint32_t stepParam, int32_t scale) {
+    return {static_cast<int32_t>(OnxipParamIpCode(id)), id, INT32_MIN, 0, 0, stepParam, 0, 0, 0, scale, 0};
 }
 constexpr AssistAdjustEntry kEmptyRow = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
 
-AssistAdjustEntry g_toneA[kRows] = {Row(0x00B, 0xB002, 0x2200D, 1), Row(0x00B, 0xB003, 0x2200E, 1),
-                                    Row(0x00B, 0xB004, 0x2200F, 1), Row(0x00B, 0xB005, 0x22010, 1),
-                                    Row(0x00B, 0xB006, 0x22011, 100)};
-AssistAdjustEntry g_toneB[kRows] = {Row(0x00B, 0xB034, 0x2200D, 1), Row(0x00B, 0xB035, 0x2200E, 1),
-                                    Row(0x00B, 0xB036, 0x2200F, 1), Row(0x00B, 0xB037, 0x22010, 1),
-                                    Row(0x00B, 0xB038, 0x22011, 100)};
-AssistAdjustEntry g_threshold1[kRows] = {Row(0x00E, 0xE002, 0x22017, 1), Row(0x00E, 0xE004, 0x22019, 1),
-                                         Row(0x00E, 0xE003, 0x22018, 1), Row(0x00E, 0xE005, 0x2201A, 1),
-                                         Row(0x00E, 0xE00A, 0x2201B, 1)};
-AssistAdjustEntry g_threshold2[kRows] = {Row(0x00F, 0xF005, 0x2201C, 1), kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow};
+AssistAdjustEntry g_toneA[kRows] = {Row(ONXIP_PARAM_TONE_SHADOW, ONXIP_PARAM_ASSIST_SHADOW_STEP, 1),
+                                    Row(ONXIP_PARAM_TONE_HIGHLIGHT, ONXIP_PARAM_ASSIST_HIGHLIGHT_STEP, 1),
+                                    Row(ONXIP_PARAM_TONE_BRIGHTNESS, ONXIP_PARAM_ASSIST_BRIGHTNESS_STEP, 1),
+                                    Row(ONXIP_PARAM_TONE_CONTRAST, ONXIP_PARAM_ASSIST_CONTRAST_STEP, 1),
+                                    Row(ONXIP_PARAM_TONE_GAMMA, ONXIP_PARAM_ASSIST_GAMMA_STEP, 100)};
+AssistAdjustEntry g_toneB[kRows] = {Row(ONXIP_PARAM_TONE_CARRIER_SHADOW, ONXIP_PARAM_ASSIST_SHADOW_STEP, 1),
+                                    Row(ONXIP_PARAM_TONE_CARRIER_HIGHLIGHT, ONXIP_PARAM_ASSIST_HIGHLIGHT_STEP, 1),
+                                    Row(ONXIP_PARAM_TONE_CARRIER_BRIGHTNESS, ONXIP_PARAM_ASSIST_BRIGHTNESS_STEP, 1),
+                                    Row(ONXIP_PARAM_TONE_CARRIER_CONTRAST, ONXIP_PARAM_ASSIST_CONTRAST_STEP, 1),
+                                    Row(ONXIP_PARAM_TONE_CARRIER_GAMMA, ONXIP_PARAM_ASSIST_GAMMA_STEP, 100)};
+AssistAdjustEntry g_threshold1[kRows] = {
+    Row(ONXIP_PARAM_BIN_SENSITIVITY, ONXIP_PARAM_ASSIST_BIN_SENSITIVITY_STEP, 1),
+    Row(ONXIP_PARAM_BIN_CHARACTER_WIDTH, ONXIP_PARAM_ASSIST_CHARACTER_WIDTH_STEP, 1),
+    Row(ONXIP_PARAM_BIN_FADING_COMPENSATION, ONXIP_PARAM_ASSIST_FADING_COMPENSATION_STEP, 1),
+    Row(ONXIP_PARAM_BIN_NOISE_FILTER, ONXIP_PARAM_ASSIST_NOISE_FILTER_STEP, 1),
+    Row(ONXIP_PARAM_BIN_BACKGROUND_THRESHOLD, ONXIP_PARAM_ASSIST_BACKGROUND_THRESHOLD_STEP, 1)};
+AssistAdjustEntry g_threshold2[kRows] = {Row(ONXIP_PARAM_ATVQ_THRESHOLD, ONXIP_PARAM_ASSIST_ATVQ_THRESHOLD_STEP, 1),
+                                         kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow};
 
 // The tables are shared by every page: one page's step on them (from the
 // table choice to its page values) runs alone.
@@ -97,8 +104,8 @@ void SelectAdjustEntries(AssistAdjustEntry* table, uint32_t pl, const OnxipIpuni
         AssistAdjustEntry& row = table[i];
         if (row.ipCode == 0) continue;
         int32_t divisor = 1;
-        if (row.paramId == 0xB006 || row.paramId == 0xB038) {
-            const int32_t scale = Read(pl, kGammaScale, ext).value;
+        if (row.paramId == ONXIP_PARAM_TONE_GAMMA || row.paramId == ONXIP_PARAM_TONE_CARRIER_GAMMA) {
+            const int32_t scale = Read(pl, ONXIP_PARAM_TONE_GAMMA_DIVISOR, ext).value;
             divisor = scale == 100 ? 10 : scale == 1000 ? 100 : 1;
         }
         const OnxipParamEntry p = Read(pl, row.paramId, ext);
@@ -188,18 +195,18 @@ void AdjustOrigin(int first, AssistAdjustEntry* table, uint32_t pl, uint32_t pag
     else
         OnxLog(ONXLOG_TRACE, "%s page=0x%08X idx=(%d,%d) Lut=[%d,%d,%d,%d,%d]+[%d,%d,%d,%d,%d]", kFn, page, first,
                second, b(0), b(1), b(2), b(3), b(4), o(0), o(1), o(2), o(3), o(4));
-    const uint32_t p = method == 0 ? kToneCodes : kThresholdCodes;
+    const uint32_t* p = method == 0 ? kToneLimits : kThresholdLimits;
     const int32_t codes[2] = {table[first].limitCode, table[second].limitCode};
     for (uint32_t i = 0; i < 2; ++i) {
-        OnxipParamEntry entry{p + i, codes[i], 1, INT32_MIN, INT32_MAX, 3, nullptr};
-        OnxipCommonSetIpunitParam(pl, kIpCode, p + i, &entry, ext);
+        OnxipParamEntry entry{p[i], codes[i], 1, INT32_MIN, INT32_MAX, 3, nullptr};
+        OnxipCommonSetIpunitParam(pl, kIpCode, p[i], &entry, ext);
     }
 }
 
-// The variant list of 0x22002, or the default one when it holds none.
+// The variant list of ONXIP_PARAM_ASSIST_VARIANT_LIST, or the default one when it holds none.
 AssistVariantList ReadList(uint32_t pl, const OnxipIpunitExtInfo* ext) {
     AssistVariantList list{};
-    const OnxipParamEntry entry = Read(pl, kList, ext);
+    const OnxipParamEntry entry = Read(pl, ONXIP_PARAM_ASSIST_VARIANT_LIST, ext);
     if (entry.data && entry.maximum >= static_cast<int32_t>(sizeof list)) {
         std::memcpy(&list, entry.data, sizeof list);
         return list;
@@ -284,16 +291,16 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
     const size_t at1 = mono ? 108 : 116, at2 = mono ? 112 : 120;
     int32_t code1 = Code(record, at1), code2 = Code(record, at2);
     if (code1 == 0 && code2 == 0) {
-        const uint32_t p = mono ? kThresholdCodes : kToneCodes;
-        code1 = Read(pl, p, ext).value;
-        code2 = Read(pl, p + 1, ext).value;
+        const uint32_t* p = mono ? kThresholdLimits : kToneLimits;
+        code1 = Read(pl, p[0], ext).value;
+        code2 = Read(pl, p[1], ext).value;
         SetCode(record, at1, code1);
         SetCode(record, at2, code2);
     }
     int32_t method = 0;
     AssistAdjustEntry* table = nullptr;
     if (mono) {
-        method = Read(pl, kThresholdMethod, ext).value;
+        method = Read(pl, ONXIP_PARAM_BIN_KIND, ext).value;
         if (method == 1) table = g_threshold1;
         if (method == 2) table = g_threshold2, code2 = 0;
     }
@@ -308,7 +315,7 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
     if (kind == Kind::Tone) {
         if (U16(record, 32) & 2) {
             for (int i = 0; i < kRows; ++i) table[i].base = static_cast<int16_t>(U16(record, 34 + 2 * static_cast<size_t>(i)));
-        } else if (Read(pl, toneB ? 0xB033 : 0xB001, ext).value != 0) {
+        } else if (Read(pl, toneB ? ONXIP_PARAM_TONE_CARRIER_PRESET : ONXIP_PARAM_TONE_PRESET, ext).value != 0) {
             static constexpr int32_t kFixed[kRows] = {0, 0, 50, 50, 0};
             for (int i = 0; i < kRows; ++i) {
                 table[i].base = kFixed[i];
@@ -319,7 +326,7 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
         }
     }
     // 6.
-    if (Read(pl, kOn, ext).value == 0) {
+    if (Read(pl, ONXIP_PARAM_ASSIST_ENABLE, ext).value == 0) {
         AdjustParamPage(table, record, page, method, first, second, 0, 0, mono);
         SetSteps(record, 1, 0, 0);
         return OnxipCommonSetPageData(page, &record, stream, ONXIP_KIND_NONE, nullptr);

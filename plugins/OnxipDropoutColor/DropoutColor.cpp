@@ -5,6 +5,7 @@
 
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 
 #include <atomic>
 #include <cstring>
@@ -14,10 +15,6 @@ namespace dropout {
 
 namespace {
 
-constexpr uint32_t kOn = 0xC001;
-constexpr uint32_t kMode = 0xC002;
-constexpr uint32_t kKeyColors = 0xC003;
-constexpr uint32_t kLevel = 0xC004;
 constexpr int32_t kNoPixels = 51;
 constexpr int32_t kNoSlot = 1793;
 
@@ -39,10 +36,12 @@ Plane PlaneOf(const OnxipImageInfo& image) {
             static_cast<int32_t>(image.width), static_cast<int32_t>(image.height)};
 }
 
-// The key-colour record of 0xC003; false when it holds none.
+// The key-colour record of ONXIP_PARAM_DROPOUTCOLOR_KEY_COLORS; false when
+// it holds none.
 bool ReadKeyColors(uint32_t pl, const OnxipIpunitExtInfo* ext, KeyColorRecord* record) {
+    constexpr uint32_t id = ONXIP_PARAM_DROPOUTCOLOR_KEY_COLORS;
     OnxipParamEntry entry{};
-    if (OnxipCommonGetIpunitParam(pl, kKeyColors >> 12, kKeyColors, &entry, ext) != ONXIP_OK || !entry.data ||
+    if (OnxipCommonGetIpunitParam(pl, OnxipParamIpCode(id), id, &entry, ext) != ONXIP_OK || !entry.data ||
         entry.maximum < static_cast<int32_t>(sizeof *record))
         return false;
     std::memcpy(record, entry.data, sizeof *record);
@@ -150,8 +149,8 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const Onxip
     static const char* const kFn = "DropoutColor::Process";
     const onxip_plugin::UnitCall call(kFn, pl, page, ext);
     // 1.
-    if (call.Value(kOn, 1) == 0) return onxip_plugin::kNothingDone;
-    const int32_t mode = call.Value(kMode, 2);
+    if (call.Value(ONXIP_PARAM_DROPOUTCOLOR_IP_ENABLE, 1) == 0) return onxip_plugin::kNothingDone;
+    const int32_t mode = call.Value(ONXIP_PARAM_DROPOUTCOLOR_COLOR, 2);
     if (mode == 0 || mode == 4) return onxip_plugin::kNothingDone;
     // 2.-3.
     const uint32_t stream = ext && ext->stream > 0 && ext->stream <= 2 ? static_cast<uint32_t>(ext->stream) : 0;
@@ -189,7 +188,7 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const Onxip
             break;
         }
         case 7:
-            rc = DropoutSaturatedColor(call.Value(kLevel, 50), src, dst);
+            rc = DropoutSaturatedColor(call.Value(ONXIP_PARAM_DROPOUTCOLOR_LEVEL, 50), src, dst);
             if (rc != ONXIP_OK) {
                 OnxipCommonFreeMem(grey.data);
                 return rc;

@@ -36,7 +36,7 @@ struct KeyColor {
 };
 static_assert(sizeof(KeyColor) == 6);
 
-// The value of parameter 0xC003.
+// The value of ONXIP_PARAM_DROPOUTCOLOR_KEY_COLORS.
 struct KeyColorRecord {
     uint32_t size;  // 24
     KeyColor keys[3];

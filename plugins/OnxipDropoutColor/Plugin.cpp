@@ -5,6 +5,7 @@
 #include "plugins/OnxipDropoutColor/DropoutColor.h"
 #include "plugins/LeastForm/LeastForm.h"
 
+#include "pipeline/include/OnxipParamIds.h"
 #include "platform/module/Module.h"
 
 #include <atomic>
@@ -21,27 +22,27 @@ OnxipIpunitEntry g_units[] = {
 
 constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
 OnxipParamEntry g_params[] = {
-    {0xC001, 1, 1, 0, 1, 0, nullptr},      // Dropout-Color on
-    {0xC002, 2, 1, 1, 7, 0, nullptr},      // dropout mode
-    {0xC003, 0, -1, 0, 24, 0, nullptr},    // KeyColorRecord
-    {0xC004, 50, 1, 0, 100, 0, nullptr},   // saturated dropout level
-    {0x22001, 0, 1, 0, 1, 7, nullptr},     // assisted scanning on
-    {0x22002, 0, -1, 0, 108, 7, nullptr},  // AssistVariantList
-    {0x2200B, 0, 1, kMin, kMax, 3, nullptr},
-    {0x2200C, 0, 1, kMin, kMax, 3, nullptr},
-    {0x2200D, 0, 1, kMin, kMax, 3, nullptr},
-    {0x2200E, 0, 1, kMin, kMax, 3, nullptr},
-    {0x2200F, 18, 1, kMin, kMax, 3, nullptr},
-    {0x22010, 18, 1, kMin, kMax, 3, nullptr},
-    {0x22011, 0, 1, kMin, kMax, 3, nullptr},
-    {0x22015, 0, 1, kMin, kMax, 3, nullptr},
-    {0x22016, 0, 1, kMin, kMax, 3, nullptr},
-    {0x22017, 10, 1, kMin, kMax, 3, nullptr},
-    {0x22018, 0, 1, kMin, kMax, 3, nullptr},
-    {0x22019, 0, 1, kMin, kMax, 3, nullptr},
-    {0x2201A, 0, 1, kMin, kMax, 3, nullptr},
-    {0x2201B, 10, 1, kMin, kMax, 3, nullptr},
-    {0x2201C, 10, 1, kMin, kMax, 3, nullptr},
+    {ONXIP_PARAM_DROPOUTCOLOR_IP_ENABLE, 1, 1, 0, 1, 0, nullptr},     // Dropout-Color on
+    {ONXIP_PARAM_DROPOUTCOLOR_COLOR, 2, 1, 1, 7, 0, nullptr},         // dropout mode
+    {ONXIP_PARAM_DROPOUTCOLOR_KEY_COLORS, 0, -1, 0, 24, 0, nullptr},  // KeyColorRecord
+    {ONXIP_PARAM_DROPOUTCOLOR_LEVEL, 50, 1, 0, 100, 0, nullptr},      // saturated dropout level
+    {ONXIP_PARAM_ASSIST_ENABLE, 0, 1, 0, 1, 7, nullptr},              // assisted scanning on
+    {ONXIP_PARAM_ASSIST_VARIANT_LIST, 0, -1, 0, 108, 7, nullptr},     // AssistVariantList
+    {ONXIP_PARAM_ASSIST_TONE_LIMIT_1, 0, 1, kMin, kMax, 3, nullptr},
+    {ONXIP_PARAM_ASSIST_TONE_LIMIT_2, 0, 1, kMin, kMax, 3, nullptr},
+    {ONXIP_PARAM_ASSIST_SHADOW_STEP, 0, 1, kMin, kMax, 3, nullptr},
+    {ONXIP_PARAM_ASSIST_HIGHLIGHT_STEP, 0, 1, kMin, kMax, 3, nullptr},
+    {ONXIP_PARAM_ASSIST_BRIGHTNESS_STEP, 18, 1, kMin, kMax, 3, nullptr},
+    {ONXIP_PARAM_ASSIST_CONTRAST_STEP, 18, 1, kMin, kMax, 3, nullptr},
+    {ONXIP_PARAM_ASSIST_GAMMA_STEP, 0, 1, kMin, kMax, 3, nullptr},
+    {ONXIP_PARAM_ASSIST_THRESHOLD_LIMIT_1, 0, 1, kMin, kMax, 3, nullptr},
+    {ONXIP_PARAM_ASSIST_THRESHOLD_LIMIT_2, 0, 1, kMin, kMax, 3, nullptr},
+    {ONXIP_PARAM_ASSIST_BIN_SENSITIVITY_STEP, 10, 1, kMin, kMax, 3, nullptr},
+    {ONXIP_PARAM_ASSIST_FADING_COMPENSATION_STEP, 0, 1, kMin, kMax, 3, nullptr},
+    {ONXIP_PARAM_ASSIST_CHARACTER_WIDTH_STEP, 0, 1, kMin, kMax, 3, nullptr},
+    {ONXIP_PARAM_ASSIST_NOISE_FILTER_STEP, 0, 1, kMin, kMax, 3, nullptr},
+    {ONXIP_PARAM_ASSIST_BACKGROUND_THRESHOLD_STEP, 10, 1, kMin, kMax, 3, nullptr},
+    {ONXIP_PARAM_ASSIST_ATVQ_THRESHOLD_STEP, 10, 1, kMin, kMax, 3, nullptr},
     {0, 0, 0, 0, 0, 0, nullptr},  // end of the table, not counted
 };
 

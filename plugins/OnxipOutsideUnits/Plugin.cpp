@@ -23,6 +23,7 @@
 
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 
 #include <algorithm>
 #include <atomic>
@@ -43,12 +44,17 @@ using onxip_plugin::UnitCall;
 // The parameters of one tone set: automatic brightness (2 on), preset (0
 // manual, 1 the custom table, 2..5 the fixed curves), and the manual values
 // shadow, highlight, brightness, contrast and gamma (gamma x the divisor
-// 0xB065).
+// ONXIP_PARAM_TONE_GAMMA_DIVISOR).
 struct ToneSet {
     uint32_t autoBright, preset, shadow, highlight, brightness, contrast, gamma;
 };
-constexpr ToneSet kToneA = {0xFFD001, 0xB001, 0xB002, 0xB003, 0xB004, 0xB005, 0xB006};
-constexpr ToneSet kToneB = {0xFFD002, 0xB033, 0xB034, 0xB035, 0xB036, 0xB037, 0xB038};
+constexpr ToneSet kToneA = {ONXIP_PARAM_AUTO_BRIGHT,    ONXIP_PARAM_TONE_PRESET,     ONXIP_PARAM_TONE_SHADOW,
+                            ONXIP_PARAM_TONE_HIGHLIGHT, ONXIP_PARAM_TONE_BRIGHTNESS, ONXIP_PARAM_TONE_CONTRAST,
+                            ONXIP_PARAM_TONE_GAMMA};
+constexpr ToneSet kToneB = {ONXIP_PARAM_CARRIER_AUTO_BRIGHT,     ONXIP_PARAM_TONE_CARRIER_PRESET,
+                            ONXIP_PARAM_TONE_CARRIER_SHADOW,     ONXIP_PARAM_TONE_CARRIER_HIGHLIGHT,
+                            ONXIP_PARAM_TONE_CARRIER_BRIGHTNESS, ONXIP_PARAM_TONE_CARRIER_CONTRAST,
+                            ONXIP_PARAM_TONE_CARRIER_GAMMA};
 
 uint32_t StreamOf(const OnxipIpunitExtInfo* ext) {
     return ext && ext->stream > 0 && ext->stream <= 2 ? static_cast<uint32_t>(ext->stream) : 0;
@@ -202,25 +208,28 @@ bool IsCarrierSheetPage(uint32_t page) {
 
 int32_t ToneProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
     const UnitCall call("Tone::Process", pl, page, ext);
-    const int32_t divisor = call.Value(0xB065, 100);
+    const int32_t divisor = call.Value(ONXIP_PARAM_TONE_GAMMA_DIVISOR, 100);
     ToneCurve curve;
     // The carrier-sheet set's custom table is its own for black-and-white
     // streams; grey and colour streams share the page set's.
     const bool carrier = IsCarrierSheetPage(page);
-    const int32_t rc = carrier ? BuildCurve(call, kToneB, {0xB03A, 0xB008}, divisor, &curve)
-                               : BuildCurve(call, kToneA, {0xB008, 0xB008}, divisor, &curve);
+    const int32_t rc =
+        carrier
+            ? BuildCurve(call, kToneB, {ONXIP_PARAM_TONE_CARRIER_CUSTOM_GAMMA, ONXIP_PARAM_TONE_CUSTOM_GAMMA}, divisor,
+                         &curve)
+            : BuildCurve(call, kToneA, {ONXIP_PARAM_TONE_CUSTOM_GAMMA, ONXIP_PARAM_TONE_CUSTOM_GAMMA}, divisor, &curve);
     if (rc) return rc;
     if (!curve.automatic && outside_units::IsIdentity(curve.table)) return kNothingDone;
     return ToneImages(call, curve);
 }
 
-// Emphasis (parameter 0xD001): the unsharp mask (1..3), its softening
+// Emphasis (ONXIP_PARAM_EMPHASIS): the unsharp mask (1..3), its softening
 // opposite that takes out a print screen (4..7), or edge extraction (8),
 // over the page's grey and colour images.
 int32_t EmphasisProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
     static constexpr const char* kFn = "Emphasis::Process";
     const UnitCall call(kFn, pl, page, ext);
-    const int32_t emphasis = call.Value(0xD001, 0);
+    const int32_t emphasis = call.Value(ONXIP_PARAM_EMPHASIS, 0);
     if (emphasis == outside_units::kEdgeExtraction) {
         return ForEachImage(call, kFn, [&](const PageImageView& v) {
             return outside_units::EdgeExtract(v.data, v.stride, v.width, v.height, v.channels) ? 1 : -1;
@@ -228,7 +237,7 @@ int32_t EmphasisProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, con
     }
     const int amount = outside_units::EmphasisAmount(emphasis);
     if (amount == 0) {
-        if (emphasis != 0) return call.Refuse(0xD001);
+        if (emphasis != 0) return call.Refuse(ONXIP_PARAM_EMPHASIS);
         return kNothingDone;
     }
     return ForEachImage(call, kFn, [&](const PageImageView& v) {
@@ -236,10 +245,9 @@ int32_t EmphasisProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, con
     });
 }
 
-// Binarisation kinds (parameter 0xFFE003): 3 a fixed threshold, 5 halftone,
+// Binarisation kinds (ONXIP_PARAM_BIN_KIND): 3 a fixed threshold, 5 halftone,
 // 6 diffusion, 7 the dither kinds, made by the threshold unit; 1, 2 and 4
 // the kinds of the binarisation unit.
-constexpr uint32_t kBinarisationKind = 0xFFE003;
 constexpr int32_t kFixedThreshold = 3;
 bool IsBinarisationUnitKind(int32_t kind) { return kind == 1 || kind == 2 || kind == 4; }
 
@@ -287,21 +295,22 @@ int32_t MakeMonoImage(const UnitCall& call, const char* fn, Write write) {
 }
 
 // The dynamic thresholds (binarisation kinds 1, 2 and 4) from the source's
-// binarisation values, after background pattern removal (0xE009).
+// binarisation values, after background pattern removal
+// (ONXIP_PARAM_BIN_AUTO_ANALYZE_BG).
 int32_t BinarisationProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
     static constexpr const char* kFn = "Binarisation::Process";
     const UnitCall call(kFn, pl, page, ext);
     outside_units::DynamicThresholdValues v;
-    v.kind = call.Value(kBinarisationKind, 1);
+    v.kind = call.Value(ONXIP_PARAM_BIN_KIND, 1);
     if (!IsBinarisationUnitKind(v.kind)) return kNothingDone;
-    v.sensitivity = call.Value(0xE002, 0);
-    v.fadingCompensation = call.Value(0xE003, 0);
-    v.characterWidth = call.Value(0xE004, 0);
-    v.noiseFilter = call.Value(0xE005, 0);
-    v.backgroundThreshold = call.Value(0xE00A, 0);
-    v.variance = call.Value(0xF002, 1);
-    v.atvqThreshold = call.Value(0xF005, 83);
-    const int32_t patternRemoval = call.Value(0xE009, 0);
+    v.sensitivity = call.Value(ONXIP_PARAM_BIN_SENSITIVITY, 0);
+    v.fadingCompensation = call.Value(ONXIP_PARAM_BIN_FADING_COMPENSATION, 0);
+    v.characterWidth = call.Value(ONXIP_PARAM_BIN_CHARACTER_WIDTH, 0);
+    v.noiseFilter = call.Value(ONXIP_PARAM_BIN_NOISE_FILTER, 0);
+    v.backgroundThreshold = call.Value(ONXIP_PARAM_BIN_BACKGROUND_THRESHOLD, 0);
+    v.variance = call.Value(ONXIP_PARAM_STVQ_VARIANCE, 1);
+    v.atvqThreshold = call.Value(ONXIP_PARAM_ATVQ_THRESHOLD, 83);
+    const int32_t patternRemoval = call.Value(ONXIP_PARAM_BIN_AUTO_ANALYZE_BG, 0);
     return MakeMonoImage(call, kFn, [&](const OnxipImageInfo& gray, const OnxipImageInfo& mono) {
         v.dpi = gray.dpi ? gray.dpi : 300;
         const auto* grey = static_cast<const uint8_t*>(gray.data);
@@ -336,10 +345,10 @@ int32_t BinarisationProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*,
 }
 
 // Makes the stream's black-and-white image from its grey image with the
-// fixed threshold (parameter 0xF001, 0..255).
+// fixed threshold (ONXIP_PARAM_THRESHOLD, 0..255).
 int32_t MakeThresholdImage(const UnitCall& call) {
     static constexpr const char* kFn = "Threshold::Process";
-    const auto threshold = static_cast<uint8_t>(std::clamp(call.Value(0xF001, 128), 0, 255));
+    const auto threshold = static_cast<uint8_t>(std::clamp(call.Value(ONXIP_PARAM_THRESHOLD, 128), 0, 255));
     return MakeMonoImage(call, kFn, [&](const OnxipImageInfo& gray, const OnxipImageInfo& mono) {
         outside_units::ThresholdToBits(static_cast<const uint8_t*>(gray.data), gray.bytesPerLine, gray.width,
                                        gray.height, threshold, static_cast<uint8_t*>(mono.data), mono.bytesPerLine);
@@ -355,13 +364,15 @@ struct CustomHalftoneBlock {
 };
 static_assert(sizeof(CustomHalftoneBlock) == 1040);
 
-// The dither pattern the halftone parameters name: 0xF003 0..3 a named
-// pattern, -1 the custom pattern of 0xF004. 0, or the unit's refusal.
+// The dither pattern the halftone parameters name: ONXIP_PARAM_HALFTONE_PATTERN
+// 0..3 a named pattern, -1 the custom pattern of
+// ONXIP_PARAM_HALFTONE_CUSTOM_PATTERN. 0, or the unit's refusal.
 int32_t HalftonePattern(const UnitCall& call, outside_units::DitherPattern* pattern) {
-    const int32_t number = call.Value(0xF003, 0);
-    if (number != -1) return outside_units::NamedPattern(number, pattern) ? 0 : call.Refuse(0xF003);
+    const int32_t number = call.Value(ONXIP_PARAM_HALFTONE_PATTERN, 0);
+    if (number != -1)
+        return outside_units::NamedPattern(number, pattern) ? 0 : call.Refuse(ONXIP_PARAM_HALFTONE_PATTERN);
     CustomHalftoneBlock block;
-    if (!ReadBlock(call, 0xF004, &block, sizeof block) ||
+    if (!ReadBlock(call, ONXIP_PARAM_HALFTONE_CUSTOM_PATTERN, &block, sizeof block) ||
         !outside_units::CustomPattern(block.length, block.width, block.height, block.items, pattern)) {
         OnxLog(ONXLOG_ERROR, "Threshold::Process page=0x%08X custom halftone unusable length=%u width=%u height=%u",
                call.page(), block.length, block.width, block.height);
@@ -371,15 +382,15 @@ int32_t HalftonePattern(const UnitCall& call, outside_units::DitherPattern* patt
 }
 
 // Binarisation kinds of this unit: 3 the fixed threshold; 5 the halftone
-// pattern; 6 error diffusion; 7 the dither kinds, by pattern (0xF006 = 0) or
-// by diffusion (0xF006 = 1).
+// pattern; 6 error diffusion; 7 the dither kinds, by pattern
+// (ONXIP_PARAM_DITHER_BY_DIFFUSION = 0) or by diffusion (= 1).
 int32_t ThresholdProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
     static constexpr const char* kFn = "Threshold::Process";
     const UnitCall call(kFn, pl, page, ext);
-    const int32_t kind = call.Value(kBinarisationKind, 1);
+    const int32_t kind = call.Value(ONXIP_PARAM_BIN_KIND, 1);
     if (IsBinarisationUnitKind(kind)) return kNothingDone;
     if (kind == kFixedThreshold) return MakeThresholdImage(call);
-    const bool diffusion = kind == 6 || (kind == 7 && call.Value(0xF006, 0) == 1);
+    const bool diffusion = kind == 6 || (kind == 7 && call.Value(ONXIP_PARAM_DITHER_BY_DIFFUSION, 0) == 1);
     if (diffusion) {
         return MakeMonoImage(call, kFn, [&](const OnxipImageInfo& gray, const OnxipImageInfo& mono) {
             return outside_units::ErrorDiffusion(static_cast<const uint8_t*>(gray.data), gray.bytesPerLine,
@@ -389,7 +400,7 @@ int32_t ThresholdProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, co
                        : ONXIP_ERR_NO_MEMORY;
         });
     }
-    if (kind != 5 && kind != 7) return call.Refuse(kBinarisationKind);
+    if (kind != 5 && kind != 7) return call.Refuse(ONXIP_PARAM_BIN_KIND);
     auto pattern = std::make_unique<outside_units::DitherPattern>();
     if (const int32_t rc = HalftonePattern(call, pattern.get())) return rc;
     return MakeMonoImage(call, kFn, [&](const OnxipImageInfo& gray, const OnxipImageInfo& mono) {
@@ -399,16 +410,16 @@ int32_t ThresholdProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, co
     });
 }
 
-// sRGB (parameter 0x16001 = 1): the colour image converted from the
+// sRGB (ONXIP_PARAM_SRGB = 1): the colour image converted from the
 // scanner's RGB, encoded with the page's tone gamma, to sRGB. One
 // conversion per worker thread, rebuilt when the gamma changes.
 int32_t SrgbProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
     static constexpr const char* kFn = "Srgb::Process";
     const UnitCall call(kFn, pl, page, ext);
-    const int32_t on = call.Value(0x16001, 0);
+    const int32_t on = call.Value(ONXIP_PARAM_SRGB, 0);
     if (on == 0) return kNothingDone;
-    if (on != 1) return call.Refuse(0x16001);
-    const int32_t divisor = call.Value(0xB065, 100);
+    if (on != 1) return call.Refuse(ONXIP_PARAM_SRGB);
+    const int32_t divisor = call.Value(ONXIP_PARAM_TONE_GAMMA_DIVISOR, 100);
     const int32_t gamma = outside_units::GammaThousandths(call.Value(kToneA.gamma, divisor), divisor);
     thread_local std::unique_ptr<outside_units::SrgbConversion> conversion;
     thread_local int32_t conversionGamma = -1;
@@ -432,16 +443,16 @@ int32_t SrgbProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const O
         false);
 }
 
-// White-level follow (parameter 0x20001, 1 on, 2 automatic): the page's
+// White-level follow (ONXIP_PARAM_WHITE_LEVEL_FOLLOW, 1 on, 2 automatic): the page's
 // paper white, found in its histogram, is lifted to white and the rest
 // scaled with it; automatic leaves a page that shows no paper (a photograph
 // filling it) as it is.
 int32_t WhiteLevelProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
     static constexpr const char* kFn = "WhiteLevel::Process";
     const UnitCall call(kFn, pl, page, ext);
-    const int32_t mode = call.Value(0x20001, 0);
+    const int32_t mode = call.Value(ONXIP_PARAM_WHITE_LEVEL_FOLLOW, 0);
     if (mode == 0) return kNothingDone;
-    if (mode != 1 && mode != 2) return call.Refuse(0x20001);
+    if (mode != 1 && mode != 2) return call.Refuse(ONXIP_PARAM_WHITE_LEVEL_FOLLOW);
     return ForEachImage(call, kFn, [&](const PageImageView& v) {
         uint64_t histogram[256];
         uint8_t table[256];
@@ -468,12 +479,11 @@ struct EndorserBlock {
 static_assert(sizeof(EndorserBlock) == kOnxipEndorserInfoSize);
 static_assert(offsetof(EndorserBlock, text) == kOnxipEndorserTextOffset);
 
-// The endorser's own counter is the counter parameter 0x1B003, one value for
+// The endorser's own counter is ONXIP_PARAM_ENDORSER_COUNTER, one value for
 // the whole pipeline: the data source sets where a scan begins, each endorsed
-// page takes it and moves it on by the step (0x1B004), and a pipeline that
-// carries on the scan's endorsing (the assisted pipeline) copies it from
-// there.
-constexpr uint32_t kEndorserCounter = 0x1B003;
+// page takes it and moves it on by the step (ONXIP_PARAM_ENDORSER_COUNTER_STEP),
+// and a pipeline that carries on the scan's endorsing (the assisted
+// pipeline) copies it from there.
 
 // The counter of this page: the printer's counter when the page carries it
 // (page parameter 2947 set, the counter in 3203), else the endorser's own.
@@ -485,23 +495,26 @@ int64_t PageCounter(const UnitCall& call) {
     // Workers of one pipeline take their pages' counters one at a time.
     static std::mutex lock;
     std::lock_guard<std::mutex> hold(lock);
-    const int32_t value = call.Value(kEndorserCounter, 0);
-    const auto next = static_cast<uint32_t>(value) + static_cast<uint32_t>(call.Value(0x1B004, 1));
-    OnxipParamEntry entry{kEndorserCounter, static_cast<int32_t>(next), 1, INT32_MIN, INT32_MAX, 7, nullptr};
-    OnxipCommonSetIpunitParam(call.pl(), kEndorserCounter >> 12, kEndorserCounter, &entry, call.ext());
+    constexpr uint32_t id = ONXIP_PARAM_ENDORSER_COUNTER;
+    const int32_t value = call.Value(id, 0);
+    const auto next =
+        static_cast<uint32_t>(value) + static_cast<uint32_t>(call.Value(ONXIP_PARAM_ENDORSER_COUNTER_STEP, 1));
+    OnxipParamEntry entry{id, static_cast<int32_t>(next), 1, INT32_MIN, INT32_MAX, 7, nullptr};
+    OnxipCommonSetIpunitParam(call.pl(), OnxipParamIpCode(id), id, &entry, call.ext());
     return value;
 }
 
-// The digital endorser (parameter 0x1B001 = 1): prints the page's endorser
-// text, its counter filled in, at the block's position onto every image of
-// the stream (sides by bits 0 front and 1 back of 0x1B002), in the
-// endorser's font, a line 1/8 inch tall; the image carries the counter.
+// The digital endorser (ONXIP_PARAM_ENDORSER_ENABLE = 1): prints the page's
+// endorser text, its counter filled in, at the block's position onto every
+// image of the stream (sides by bits 0 front and 1 back of
+// ONXIP_PARAM_ENDORSER_SIDE_MASK), in the endorser's font, a line 1/8 inch
+// tall; the image carries the counter.
 int32_t EndorserProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
     static constexpr const char* kFn = "DigitalEndorser::Process";
     const UnitCall call(kFn, pl, page, ext);
-    const int32_t on = call.Value(0x1B001, 0);
+    const int32_t on = call.Value(ONXIP_PARAM_ENDORSER_ENABLE, 0);
     if (on == 0) return kNothingDone;
-    if (on != 1) return call.Refuse(0x1B001);
+    if (on != 1) return call.Refuse(ONXIP_PARAM_ENDORSER_ENABLE);
     auto block = std::make_unique<EndorserBlock>();
     std::memset(block.get(), 0, sizeof *block);
     block->size = kOnxipEndorserInfoSize;
@@ -512,7 +525,7 @@ int32_t EndorserProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, con
     block->text[sizeof block->text - 1] = '\0';
     if (block->text[0] == '\0') return kNothingDone;
     const int32_t side = record.side == 1 ? 1 : 0;
-    if (!(call.Value(0x1B002, 3) & (1 << side))) return kNothingDone;
+    if (!(call.Value(ONXIP_PARAM_ENDORSER_SIDE_MASK, 3) & (1 << side))) return kNothingDone;
     const int64_t counter = PageCounter(call);
     const std::string text = outside_units::ExpandCounter(block->text, counter);
     const uint32_t stream = StreamOf(ext);
@@ -567,31 +580,54 @@ OnxipIpunitEntry g_units[] = {
 constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
 #define NUM(id, def, lo, hi) {id, def, 1, lo, hi, 0, nullptr}
 OnxipParamEntry g_params[] = {
-    // Tone set A (the page's own) and B (carrier-sheet pages); 0xB065 is the
-    // gamma divisor.
-    NUM(0xB001, 0, 0, 5), NUM(0xB002, 0, 0, 255), NUM(0xB003, 255, 0, 255), NUM(0xB004, 50, 1, 100),
-    NUM(0xB005, 50, 1, 100), NUM(0xB006, 100, 0, 100000), {0xB008, 0, -1, 0, 264, 0, nullptr},
-    NUM(0xB033, 0, 0, 5), NUM(0xB034, 0, 0, 255), NUM(0xB035, 255, 0, 255), NUM(0xB036, 50, 1, 100),
-    NUM(0xB037, 50, 1, 100), NUM(0xB038, 100, 0, 100000), {0xB03A, 0, -1, 0, 264, 0, nullptr},
-    NUM(0xB065, 100, 1, 100000),
+    // Tone set A (the page's own) and B (carrier-sheet pages), the gamma
+    // divisor.
+    NUM(ONXIP_PARAM_TONE_PRESET, 0, 0, 5),
+    NUM(ONXIP_PARAM_TONE_SHADOW, 0, 0, 255),
+    NUM(ONXIP_PARAM_TONE_HIGHLIGHT, 255, 0, 255),
+    NUM(ONXIP_PARAM_TONE_BRIGHTNESS, 50, 1, 100),
+    NUM(ONXIP_PARAM_TONE_CONTRAST, 50, 1, 100),
+    NUM(ONXIP_PARAM_TONE_GAMMA, 100, 0, 100000),
+    {ONXIP_PARAM_TONE_CUSTOM_GAMMA, 0, -1, 0, 264, 0, nullptr},
+    NUM(ONXIP_PARAM_TONE_CARRIER_PRESET, 0, 0, 5),
+    NUM(ONXIP_PARAM_TONE_CARRIER_SHADOW, 0, 0, 255),
+    NUM(ONXIP_PARAM_TONE_CARRIER_HIGHLIGHT, 255, 0, 255),
+    NUM(ONXIP_PARAM_TONE_CARRIER_BRIGHTNESS, 50, 1, 100),
+    NUM(ONXIP_PARAM_TONE_CARRIER_CONTRAST, 50, 1, 100),
+    NUM(ONXIP_PARAM_TONE_CARRIER_GAMMA, 100, 0, 100000),
+    {ONXIP_PARAM_TONE_CARRIER_CUSTOM_GAMMA, 0, -1, 0, 264, 0, nullptr},
+    NUM(ONXIP_PARAM_TONE_GAMMA_DIVISOR, 100, 1, 100000),
     // Emphasis.
-    NUM(0xD001, 0, kMin, kMax),
+    NUM(ONXIP_PARAM_EMPHASIS, 0, kMin, kMax),
     // Binarisation settings.
-    NUM(0xE002, 0, kMin, kMax), NUM(0xE003, 0, kMin, kMax), NUM(0xE004, 0, kMin, kMax), NUM(0xE005, 0, kMin, kMax),
-    NUM(0xE009, 0, 0, 2), NUM(0xE00A, 0, kMin, kMax),
+    NUM(ONXIP_PARAM_BIN_SENSITIVITY, 0, kMin, kMax),
+    NUM(ONXIP_PARAM_BIN_FADING_COMPENSATION, 0, kMin, kMax),
+    NUM(ONXIP_PARAM_BIN_CHARACTER_WIDTH, 0, kMin, kMax),
+    NUM(ONXIP_PARAM_BIN_NOISE_FILTER, 0, kMin, kMax),
+    NUM(ONXIP_PARAM_BIN_AUTO_ANALYZE_BG, 0, 0, 2),
+    NUM(ONXIP_PARAM_BIN_BACKGROUND_THRESHOLD, 0, kMin, kMax),
     // Threshold and halftone.
-    NUM(0xF001, 128, kMin, kMax), NUM(0xF002, 0, kMin, kMax), NUM(0xF003, 0, -1, kMax),
-    {0xF004, 0, -1, 0, 1040, 0, nullptr}, NUM(0xF005, 0, kMin, kMax), NUM(0xF006, 0, 0, 1),
+    NUM(ONXIP_PARAM_THRESHOLD, 128, kMin, kMax),
+    NUM(ONXIP_PARAM_STVQ_VARIANCE, 0, kMin, kMax),
+    NUM(ONXIP_PARAM_HALFTONE_PATTERN, 0, -1, kMax),
+    {ONXIP_PARAM_HALFTONE_CUSTOM_PATTERN, 0, -1, 0, 1040, 0, nullptr},
+    NUM(ONXIP_PARAM_ATVQ_THRESHOLD, 0, kMin, kMax),
+    NUM(ONXIP_PARAM_DITHER_BY_DIFFUSION, 0, 0, 1),
     // sRGB, white-level follow.
-    NUM(0x16001, 0, 0, 1), NUM(0x20001, 0, kMin, kMax),
+    NUM(ONXIP_PARAM_SRGB, 0, 0, 1),
+    NUM(ONXIP_PARAM_WHITE_LEVEL_FOLLOW, 0, kMin, kMax),
     // Digital endorser: on, side mask, counter (one for the pipeline: its
     // pages count on from it), counter step.
-    NUM(0x1B001, 0, 0, 1), NUM(0x1B002, 0, kMin, kMax), {0x1B003, 0, 1, kMin, kMax, 7, nullptr},
-    NUM(0x1B004, 0, kMin, kMax),
+    NUM(ONXIP_PARAM_ENDORSER_ENABLE, 0, 0, 1),
+    NUM(ONXIP_PARAM_ENDORSER_SIDE_MASK, 0, kMin, kMax),
+    {ONXIP_PARAM_ENDORSER_COUNTER, 0, 1, kMin, kMax, 7, nullptr},
+    NUM(ONXIP_PARAM_ENDORSER_COUNTER_STEP, 0, kMin, kMax),
     // Pipeline level: automatic brightness of tone sets A and B (1 off, 2
     // on), binarisation kind, scanner model name.
-    NUM(0xFFD001, 1, 0, 2), NUM(0xFFD002, 1, 0, 2), NUM(0xFFE003, 1, 0, 7),
-    {0xFFF001, 0, -1, 0, 40, 7, nullptr},
+    NUM(ONXIP_PARAM_AUTO_BRIGHT, 1, 0, 2),
+    NUM(ONXIP_PARAM_CARRIER_AUTO_BRIGHT, 1, 0, 2),
+    NUM(ONXIP_PARAM_BIN_KIND, 1, 0, 7),
+    {ONXIP_PARAM_SCANNER_NAME, 0, -1, 0, 40, 7, nullptr},
 };
 #undef NUM
 

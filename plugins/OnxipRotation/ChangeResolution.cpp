@@ -6,6 +6,7 @@
 
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 #include "platform/outside/OnxipShare/ImagePrimitives.h"
 
 namespace CustReso {
@@ -13,8 +14,6 @@ namespace CustReso {
 namespace {
 
 constexpr const char* kFn = "CustReso::Process";
-constexpr uint32_t kTargetDpi = 0x1F001;
-constexpr uint32_t kInterpolation = 0x1F002;
 constexpr int32_t kPrimitiveFailed = ONXIP_ERR_WAIT;  // 1793
 
 // The interpolation parameter as the resize primitive takes it.
@@ -171,12 +170,12 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
     int32_t rc = page_images::ReadRecord(page, stream, &record);
     if (rc != ONXIP_OK) return rc;
     // 2.
-    int32_t target = call.Value(kTargetDpi, 0);
+    int32_t target = call.Value(ONXIP_PARAM_RESOLUTION_DPI, 0);
     if (target < 50) return onxip_plugin::kNothingDone;
     if (!early && target <= 600) return onxip_plugin::kNothingDone;
     if (early && target > 600) target = 600;
     // 3.
-    const int32_t interpolation = InterpolationCode(call.Value(kInterpolation, 1));
+    const int32_t interpolation = InterpolationCode(call.Value(ONXIP_PARAM_RESOLUTION_INTERPOLATION, 1));
     // 4. The early unit works on the first image the stream holds; the late
     // one reads every output kind before it changes one.
     static constexpr int32_t kKinds[] = {ONXIP_KIND_COLOR, ONXIP_KIND_GRAY, ONXIP_KIND_MONO};

@@ -5,6 +5,7 @@
 #include "plugins/LeastForm/LeastForm.h"
 
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 
 #include <cstring>
 
@@ -15,11 +16,6 @@ namespace {
 using geometry_kernels::FillBits;
 using geometry_kernels::FillPixels24;
 
-constexpr uint32_t kPaintOn = 0x18001;
-constexpr uint32_t kOutputKindsOnly = 0x18002;
-constexpr uint32_t kColour = 0x18003;
-constexpr uint32_t kTop = 0x18004, kBottom = 0x18005, kLeft = 0x18006, kRight = 0x18007;
-constexpr uint32_t kInvertOn = 0x1E001;  // the inversion unit's
 constexpr int32_t kRefused = ONXIP_ERR_NO_PARAM;  // 36
 
 // Sums of each byte position of the ring's pixels (one position for 8 bits).
@@ -102,14 +98,16 @@ int32_t FillEdges(OnxipImageInfo* image, int32_t colour, int32_t top, int32_t bo
 int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
     const onxip_plugin::UnitCall call("EraseEdge::Process", pl, page, ext);
     // 1.
-    if (call.Value(kPaintOn, 0) == 0) return onxip_plugin::kNothingDone;
-    const bool outputKindsOnly = call.Value(kOutputKindsOnly, 1) != 0;
-    const int32_t colour = call.Value(kColour, 0);
-    const int32_t top = call.Value(kTop, 0), bottom = call.Value(kBottom, 0);
-    const int32_t left = call.Value(kLeft, 0), right = call.Value(kRight, 0);
+    if (call.Value(ONXIP_PARAM_ERASE_EDGE_ENABLE, 0) == 0) return onxip_plugin::kNothingDone;
+    const bool outputKindsOnly = call.Value(ONXIP_PARAM_ERASE_EDGE_OUTPUT_KINDS_ONLY, 1) != 0;
+    const int32_t colour = call.Value(ONXIP_PARAM_ERASE_EDGE_COLOR, 0);
+    const int32_t top = call.Value(ONXIP_PARAM_ERASE_EDGE_TOP, 0),
+                  bottom = call.Value(ONXIP_PARAM_ERASE_EDGE_BOTTOM, 0);
+    const int32_t left = call.Value(ONXIP_PARAM_ERASE_EDGE_LEFT, 0),
+                  right = call.Value(ONXIP_PARAM_ERASE_EDGE_RIGHT, 0);
     if (top == 0 && bottom == 0 && left == 0 && right == 0) return ONXIP_OK;
     // 2.
-    const bool inverted = call.Value(kInvertOn, 0) != 0;
+    const bool inverted = call.Value(ONXIP_PARAM_REVERSE_COLOR, 0) != 0;
     // 3.
     const uint32_t stream = page_images::StreamOf(ext);
     // 4.

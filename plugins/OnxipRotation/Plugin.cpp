@@ -15,6 +15,7 @@
 #include "plugins/LeastForm/TraceProvider.h"
 
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 #include "platform/module/Module.h"
 #include "platform/outside/OnxipShare/ImagePrimitives.h"
 
@@ -47,40 +48,41 @@ OnxipIpunitEntry g_units[] = {
 
 constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
 OnxipParamEntry g_params[] = {
-    {0xFFF003, 0, ONXIP_PARAM_KIND_PATH, 0, 1036, 7, nullptr},
-    {0xFFF004, 0, ONXIP_PARAM_KIND_PATH, 0, 1036, 7, nullptr},
-    {0xFFF005, 0, ONXIP_PARAM_KIND_PATH, 0, 1036, 7, nullptr},
-    {0xFFF006, 0, ONXIP_PARAM_KIND_PATH, 0, 1036, 7, nullptr},
-    {0xFFF007, 0, -9, 0, 20, 7, nullptr},
-    {0x1A001, 0, 1, 0, 1, 3, nullptr},
-    {0x1A002, 0, 1, 0, 2, 7, nullptr},
-    {0x1A003, 0, 1, 0, 2, 3, nullptr},
-    {0x17003, 10, 1, 0, 1024, 7, nullptr},
-    {0x17001, 1, 1, 0, 2, 0, nullptr},
-    {0x17002, 1, 1, 0, 1, 0, nullptr},
-    {0x19001, 0, 1, 0, 2, 0, nullptr},
-    {0x19002, 1, 1, 0, 1, 0, nullptr},
-    {0x19003, 0, 1, 0, 255, 0, nullptr},
-    {0x19004, kMin, 1, kMin, kMax, 0, nullptr},
-    {0x19005, kMin, 1, kMin, kMax, 0, nullptr},
-    {0x19006, kMin, 1, kMin, kMax, 0, nullptr},
-    {0x19007, kMin, 1, kMin, kMax, 0, nullptr},
-    {0x1E001, 0, 1, 0, 1, 0, nullptr},
-    {0x18001, 0, 1, 0, 1, 0, nullptr},
-    {0x18002, 1, 1, 0, 1, 0, nullptr},
-    {0x18003, 0, 1, -1, 16777215, 0, nullptr},
-    {0x18004, 0, 1, kMin, kMax, 0, nullptr},
-    {0x18005, 0, 1, kMin, kMax, 0, nullptr},
-    {0x18006, 0, 1, kMin, kMax, 0, nullptr},
-    {0x18007, 0, 1, kMin, kMax, 0, nullptr},
-    {0x18002, 1, 1, 0, 1, 0, nullptr},  // listed twice in the table, with the same values
-    {0x1F001, 0, 1, 0, 1200, 0, nullptr},
-    {0x1F002, 1, 1, 0, 2, 0, nullptr},
-    {0x25001, 0, 1, 0, 2, 3, nullptr},
-    {0x25002, 2000, 1, 1000, 100000, 7, nullptr},
-    {0x25003, 0, -9, 0, 20, 0, nullptr},
-    {0x25004, 103, 1, 100, 200, 7, nullptr},
-    {0x25005, 0, 1, kMin, kMax, 7, nullptr},
+    {ONXIP_PARAM_RESULT_LOG_PATH, 0, ONXIP_PARAM_KIND_PATH, 0, 1036, 7, nullptr},
+    {ONXIP_PARAM_SETTINGS_PATH_1, 0, ONXIP_PARAM_KIND_PATH, 0, 1036, 7, nullptr},
+    {ONXIP_PARAM_SETTINGS_PATH_2, 0, ONXIP_PARAM_KIND_PATH, 0, 1036, 7, nullptr},
+    {ONXIP_PARAM_SETTINGS_PATH_3, 0, ONXIP_PARAM_KIND_PATH, 0, 1036, 7, nullptr},
+    {ONXIP_PARAM_OUTPUT_AREA, 0, -9, 0, 20, 7, nullptr},
+    {ONXIP_PARAM_SPLIT_ENABLE, 0, 1, 0, 1, 3, nullptr},
+    {ONXIP_PARAM_SPLIT_BACK_SIDE_ORDER, 0, 1, 0, 2, 7, nullptr},
+    {ONXIP_PARAM_SPLIT_FOLLOW_ROTATION, 0, 1, 0, 2, 3, nullptr},
+    {ONXIP_PARAM_ROTATE_SETUP, 10, 1, 0, 1024, 7, nullptr},
+    {ONXIP_PARAM_ROTATE_ENABLE, 1, 1, 0, 2, 0, nullptr},
+    {ONXIP_PARAM_ROTATE_OUTPUT_KINDS_ONLY, 1, 1, 0, 1, 0, nullptr},
+    {ONXIP_PARAM_TRIM_ENABLE, 0, 1, 0, 2, 0, nullptr},
+    {ONXIP_PARAM_TRIM_OUTPUT_KINDS_ONLY, 1, 1, 0, 1, 0, nullptr},
+    {ONXIP_PARAM_TRIM_FILL, 0, 1, 0, 255, 0, nullptr},
+    {ONXIP_PARAM_TRIM_TOP, kMin, 1, kMin, kMax, 0, nullptr},
+    {ONXIP_PARAM_TRIM_BOTTOM, kMin, 1, kMin, kMax, 0, nullptr},
+    {ONXIP_PARAM_TRIM_LEFT, kMin, 1, kMin, kMax, 0, nullptr},
+    {ONXIP_PARAM_TRIM_RIGHT, kMin, 1, kMin, kMax, 0, nullptr},
+    {ONXIP_PARAM_REVERSE_COLOR, 0, 1, 0, 1, 0, nullptr},
+    {ONXIP_PARAM_ERASE_EDGE_ENABLE, 0, 1, 0, 1, 0, nullptr},
+    {ONXIP_PARAM_ERASE_EDGE_OUTPUT_KINDS_ONLY, 1, 1, 0, 1, 0, nullptr},
+    {ONXIP_PARAM_ERASE_EDGE_COLOR, 0, 1, -1, 16777215, 0, nullptr},
+    {ONXIP_PARAM_ERASE_EDGE_TOP, 0, 1, kMin, kMax, 0, nullptr},
+    {ONXIP_PARAM_ERASE_EDGE_BOTTOM, 0, 1, kMin, kMax, 0, nullptr},
+    {ONXIP_PARAM_ERASE_EDGE_LEFT, 0, 1, kMin, kMax, 0, nullptr},
+    {ONXIP_PARAM_ERASE_EDGE_RIGHT, 0, 1, kMin, kMax, 0, nullptr},
+    // Listed twice in the table, with the same values.
+    {ONXIP_PARAM_ERASE_EDGE_OUTPUT_KINDS_ONLY, 1, 1, 0, 1, 0, nullptr},
+    {ONXIP_PARAM_RESOLUTION_DPI, 0, 1, 0, 1200, 0, nullptr},
+    {ONXIP_PARAM_RESOLUTION_INTERPOLATION, 1, 1, 0, 2, 0, nullptr},
+    {ONXIP_PARAM_ZONE_CROP_MODE, 0, 1, 0, 2, 3, nullptr},
+    {ONXIP_PARAM_ZONE_CROP_MIN_SIZE, 2000, 1, 1000, 100000, 7, nullptr},
+    {ONXIP_PARAM_ZONE_CROP_AREA, 0, -9, 0, 20, 0, nullptr},
+    {ONXIP_PARAM_ZONE_CROP_TOLERANCE, 103, 1, 100, 200, 7, nullptr},
+    {ONXIP_PARAM_ZONE_CROP_FLAGS, 0, 1, kMin, kMax, 7, nullptr},
     {0, 0, 0, 0, 0, 0, nullptr},  // end of the table, not counted
 };
 

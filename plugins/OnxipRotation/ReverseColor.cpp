@@ -4,20 +4,20 @@
 #include "plugins/OnxipRotation/PageImages.h"
 #include "plugins/LeastForm/LeastForm.h"
 
+#include "pipeline/include/OnxipParamIds.h"
+
 namespace ReverseColor {
 
 namespace {
 
-constexpr uint32_t kReverseColorInvertOn = 0x1E001;
-constexpr uint32_t kReverseColorOutputKindsOnly = 0x19002;  // the trim unit's
 
 }  // namespace
 
 int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
     const onxip_plugin::UnitCall call("ReverseColor::Process", pl, page, ext);
     // 1.
-    if (call.Value(kReverseColorInvertOn, 0) == 0) return onxip_plugin::kNothingDone;
-    const bool outputKindsOnly = call.Value(kReverseColorOutputKindsOnly, 1) != 0;
+    if (call.Value(ONXIP_PARAM_REVERSE_COLOR, 0) == 0) return onxip_plugin::kNothingDone;
+    const bool outputKindsOnly = call.Value(ONXIP_PARAM_TRIM_OUTPUT_KINDS_ONLY, 1) != 0;
     // 2.
     const uint32_t stream = page_images::StreamOf(ext);
     // 3.

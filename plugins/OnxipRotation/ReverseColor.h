@@ -10,7 +10,7 @@ namespace ReverseColor {
 
 // The process function: 1 when inversion is off, else 0 or the failure of
 // a core call. Only the stream's output kinds are inverted while the trim
-// unit's "output kinds only" (0x19002) is on.
+// unit's ONXIP_PARAM_TRIM_OUTPUT_KINDS_ONLY is on.
 int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext);
 
 }  // namespace ReverseColor

@@ -6,16 +6,13 @@
 
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 #include "platform/outside/OnxipShare/ImagePrimitives.h"
 
 namespace rotation {
 
 namespace {
 
-constexpr uint32_t kTurnOn = 0x17001;
-constexpr uint32_t kRotationOutputKindsOnly = 0x17002;
-constexpr uint32_t kTurnSetup = 0x17003;
-constexpr uint32_t kBarcodeSymbologies = 0x1D001;  // the barcode plug-in's list (40 bytes)
 constexpr uint32_t kZoneFlags = 0x0F83;
 constexpr uint32_t kSourceStream = 0x10083;
 constexpr uint32_t kStreamRotation = 0x30083;
@@ -37,9 +34,9 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const Onxip
     static const char* const kFn = "Rotation::Process";
     const onxip_plugin::UnitCall call(kFn, pl, page, ext);
     // 1.
-    if (call.Value(kTurnOn, 1) == 0) return onxip_plugin::kNothingDone;
-    const bool outputKindsOnly = call.Value(kRotationOutputKindsOnly, 1) != 0;
-    OnxipShareSetTurnTile(call.Value(kTurnSetup, 10));
+    if (call.Value(ONXIP_PARAM_ROTATE_ENABLE, 1) == 0) return onxip_plugin::kNothingDone;
+    const bool outputKindsOnly = call.Value(ONXIP_PARAM_ROTATE_OUTPUT_KINDS_ONLY, 1) != 0;
+    OnxipShareSetTurnTile(call.Value(ONXIP_PARAM_ROTATE_SETUP, 10));
     // 2.
     const uint32_t stream = page_images::StreamOf(ext);
     OnxipPageInfo record{};
@@ -51,7 +48,7 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const Onxip
     const int32_t code = RotationCode(page, stream, record);
     if (code == 0 || code == 1) return onxip_plugin::kNothingDone;
     // 4. A barcode search reads the grey image, so it is turned as well.
-    const bool grey = outputKindsOnly && call.ListCount(kBarcodeSymbologies, 40) > 0;
+    const bool grey = outputKindsOnly && call.ListCount(ONXIP_PARAM_BARCODE_SYMBOLOGIES, 40) > 0;
     // 5. Every image is read before the first one is turned: kind 1 names
     // the colour or the grey image a second time, and a grey image that the
     // core derives from the colour image must come from the unturned one.

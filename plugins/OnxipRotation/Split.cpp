@@ -5,6 +5,7 @@
 
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 
 namespace Split {
 
@@ -14,9 +15,6 @@ using page_images::Held;
 
 constexpr const char* kSplitFn = "Split::Process";
 constexpr uint32_t kOrder = 0x17000;
-constexpr uint32_t kSplitOn = 0x1A001;
-constexpr uint32_t kBackSideOrder = 0x1A002;    // 2: the halves change places on the back side
-constexpr uint32_t kFollowRotation = 0x1A003;   // the cut follows a zone-cropped stream's rotation
 constexpr uint32_t kSplitZoneFlags = 0x0F83;
 constexpr uint32_t kSplitSourceStream = 0x10083;
 constexpr uint32_t kSplitStreamRotation = 0x30083;
@@ -66,7 +64,7 @@ int32_t Store(uint32_t page, uint32_t stream, int32_t kind, OnxipImageInfo* imag
 int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext) {
     const onxip_plugin::UnitCall call(kSplitFn, pl, page, ext);
     // 1.-3.
-    if (call.Value(kSplitOn, 0) == 0) return onxip_plugin::kNothingDone;
+    if (call.Value(ONXIP_PARAM_SPLIT_ENABLE, 0) == 0) return onxip_plugin::kNothingDone;
     const uint32_t stream = page_images::StreamOf(ext);
     OnxipPageInfo record;
     int32_t rc = page_images::ReadRecord(page, stream, &record);
@@ -96,8 +94,8 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
         return onxip_plugin::kNothingDone;
     }
     // 6.-7.
-    const bool swapOnBack = call.Value(kBackSideOrder, 0) == 2;
-    const int32_t code = CutCode(page, stream, record, call.Value(kFollowRotation, 0) != 0);
+    const bool swapOnBack = call.Value(ONXIP_PARAM_SPLIT_BACK_SIDE_ORDER, 0) == 2;
+    const int32_t code = CutCode(page, stream, record, call.Value(ONXIP_PARAM_SPLIT_FOLLOW_ROTATION, 0) != 0);
     const bool across = code == 0 || code == 1 || code == 3;
     OnxipPipelineParam param{};
     param.size = sizeof param;

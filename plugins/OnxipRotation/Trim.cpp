@@ -5,6 +5,7 @@
 
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 
 #include <climits>
 
@@ -12,10 +13,6 @@ namespace trim {
 
 namespace {
 
-constexpr uint32_t kTrimOn = 0x19001;
-constexpr uint32_t kTrimOutputKindsOnly = 0x19002;
-constexpr uint32_t kFill = 0x19003;
-constexpr uint32_t kTrimTop = 0x19004, kTrimBottom = 0x19005, kTrimLeft = 0x19006, kTrimRight = 0x19007;
 
 }  // namespace
 
@@ -69,12 +66,14 @@ int32_t OnxipIpunitProcess_Trim(uint32_t pl, uint32_t page, const OnxipIpunitEnt
     using namespace trim;
     const onxip_plugin::UnitCall call("OnxipIpunitProcess_Trim", pl, page, ext);
     // 1.
-    const int32_t mode = call.Value(kTrimOn, 0);
+    const int32_t mode = call.Value(ONXIP_PARAM_TRIM_ENABLE, 0);
     if (mode == 0) return onxip_plugin::kNothingDone;
-    const int32_t outputKindsOnly = call.Value(kTrimOutputKindsOnly, 1);
-    const auto fill = static_cast<uint8_t>(call.Value(kFill, 0));
-    const int32_t top = call.Value(kTrimTop, INT32_MIN), bottom = call.Value(kTrimBottom, INT32_MIN);
-    const int32_t left = call.Value(kTrimLeft, INT32_MIN), right = call.Value(kTrimRight, INT32_MIN);
+    const int32_t outputKindsOnly = call.Value(ONXIP_PARAM_TRIM_OUTPUT_KINDS_ONLY, 1);
+    const auto fill = static_cast<uint8_t>(call.Value(ONXIP_PARAM_TRIM_FILL, 0));
+    const int32_t top = call.Value(ONXIP_PARAM_TRIM_TOP, INT32_MIN),
+                  bottom = call.Value(ONXIP_PARAM_TRIM_BOTTOM, INT32_MIN);
+    const int32_t left = call.Value(ONXIP_PARAM_TRIM_LEFT, INT32_MIN),
+                  right = call.Value(ONXIP_PARAM_TRIM_RIGHT, INT32_MIN);
     // 2.
     const uint32_t stream = page_images::StreamOf(ext);
     OnxipPageInfo record;

@@ -4,6 +4,7 @@
 
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipParamIds.h"
 
 #include <algorithm>
 
@@ -39,10 +40,11 @@ int32_t ReadNum(uint32_t pl, uint32_t id, const OnxipIpunitExtInfo* ext, int32_t
 }
 
 Zone ReadZone(uint32_t pl, const OnxipIpunitExtInfo& ext) {
+    constexpr uint32_t id = ONXIP_PARAM_ZONE_CROP_AREA;
     Zone zone;
     OnxipParamEntry entry{};
     entry.data = &zone;
-    if (OnxipCommonGetIpunitParam(pl, 0x25, 0x25003, &entry, &ext) != ONXIP_OK) return Zone{};
+    if (OnxipCommonGetIpunitParam(pl, OnxipParamIpCode(id), id, &entry, &ext) != ONXIP_OK) return Zone{};
     zone.size = sizeof(Zone);
     return zone;
 }
@@ -129,7 +131,7 @@ uint32_t NeedZoneCrop(const OnxipIpunitExtInfo* ext, uint32_t pl, uint32_t page)
         largestRight = raised ? std::max(largestRight, z.right) : z.right;
         raised = true;
     };
-    if (ReadNum(pl, 0x7001, ext, 0) != 0) {
+    if (ReadNum(pl, ONXIP_PARAM_DETECT_COLOR_ENABLE, ext, 0) != 0) {
         // Colour detection chooses the kind per page: a zone per kind.
         for (uint32_t bit = 0; bit < 5; ++bit) {
             if (!(kindsOf(0) & (1u << bit))) continue;
@@ -182,7 +184,7 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
     if (const int32_t rc = ReadRecord(page, stream, &record); rc != ONXIP_OK) return rc;
     const int32_t pageRotation = static_cast<int8_t>(record.bytes64[3]);  // byte 67
     for (uint32_t s = 0; s < 3; ++s) OnxipCommonSetPageParamInt32Ex(page, s, kRotationCode, pageRotation);
-    const int32_t mode = ReadNum(pl, 0x25001, ext, 0);
+    const int32_t mode = ReadNum(pl, ONXIP_PARAM_ZONE_CROP_MODE, ext, 0);
     if (mode != 1 && mode != 2) return 1;
     if (!unit || unit->order == kFirstOrder) {
         const uint32_t flags = NeedZoneCrop(ext, pl, page);
@@ -203,9 +205,9 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
     }
     if (const int32_t rc = ReadRecord(page, stream, &record); rc != ONXIP_OK) return rc;
     const int32_t rotation = mode == 2 ? static_cast<int8_t>(record.bytes64[3]) : 1;
-    const int32_t smallest = ReadNum(pl, 0x25002, ext, 2000);
-    const int32_t tolerance = ReadNum(pl, 0x25004, ext, 103);
-    if (ReadNum(pl, 0x25005, ext, 0) & 1) {
+    const int32_t smallest = ReadNum(pl, ONXIP_PARAM_ZONE_CROP_MIN_SIZE, ext, 2000);
+    const int32_t tolerance = ReadNum(pl, ONXIP_PARAM_ZONE_CROP_TOLERANCE, ext, 103);
+    if (ReadNum(pl, ONXIP_PARAM_ZONE_CROP_FLAGS, ext, 0) & 1) {
         int32_t shift = 0;
         if (OnxipCommonGetPageParamInt32(page, kOverUnder, &shift) == ONXIP_OK && shift != 0) {
             zone.top += shift, zone.bottom += shift, zone.left += shift, zone.right += shift;

@@ -43,8 +43,9 @@ struct AppRun {
 };
 
 // Runs twainapp of the installation tree with the arguments, its output
-// streams captured, within the bound.
-AppRun RunTwainAppOutput(const std::vector<std::string>& args) {
+// streams captured, within the bound; `dropped` names variables the run
+// does not inherit.
+AppRun RunTwainAppOutput(const std::vector<std::string>& args, const std::vector<std::string>& dropped = {}) {
     AppRun run;
     const std::string dir = plat::test::MakeTempDir("run");
     const std::string outFile = dir + "/out", errFile = dir + "/err";
@@ -57,8 +58,15 @@ AppRun RunTwainAppOutput(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (std::find(dropped.begin(), dropped.end(), name) == dropped.end()) env.push_back(*e);
+    }
+    env.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&files);
     if (spawned != 0) return run;
     int status = 0;
@@ -434,6 +442,114 @@ TEST(InstalledScan, AFaultKeepsEveryPageScannedBeforeIt) {
             EXPECT_EQ(label.sheet, i / c.sides + 1) << pages[i];
             EXPECT_EQ(label.back, i % c.sides == 1) << pages[i];
         }
+    }
+}
+
+// The same faults where scanctl reads each sheet as the transfer asks for
+// it instead of reading ahead: from 400 dpi, and below it once the
+// application sets the cache mode or the read-ahead. A double feed that the
+// scanner notes only after the sheet stops the batch before that sheet, with
+// its error; a hopper emptied in the middle of the batch ends it as a batch
+// ends. Line art on A5 sheets, to keep the high resolutions quick.
+TEST(InstalledScan, AFaultStopsTheBatchAlikeOnEveryReadPath) {
+    struct Case {
+        const char* name;
+        const char* commands;
+        std::vector<std::string> options;
+        int dpi, sides, pages, code;
+        const char* last;  // the run's last words
+    };
+    const std::vector<std::string> doubleFeed = {"--set", "CAP_EXT_DOUBLEFEEDCONTROL=2"};
+    auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const char* const kStopped = "2 page(s) written into OUT; the scan stopped at sheet 3: put sheet 3 and the sheets";
+    const Case cases[] = {
+        {"double feed, read ahead", "doublefeedat 3", doubleFeed, 300, 1, 2, 1, kStopped},
+        {"double feed, 400 dpi", "doublefeedat 3", doubleFeed, 400, 1, 2, 1, kStopped},
+        {"double feed, 600 dpi", "doublefeedat 3", doubleFeed, 600, 1, 2, 1, kStopped},
+        {"double feed, cache mode set", "doublefeedat 3", with(doubleFeed, {"--set", "ICAP_EXT_CACHEMODE=0"}), 300, 1,
+         2, 1, kStopped},
+        {"double feed, read-ahead on", "doublefeedat 3", with(doubleFeed, {"--set", "CAP_EXT_READAHEAD=TRUE"}), 300, 1,
+         2, 1, kStopped},
+        {"double feed, read-ahead off", "doublefeedat 3", with(doubleFeed, {"--set", "CAP_EXT_READAHEAD=FALSE"}), 300,
+         1, 2, 1, kStopped},
+        // Outside the read-ahead the sheet's front has gone before its back
+        // shows the double feed.
+        {"double feed in duplex, 400 dpi", "doublefeedat 3", with(doubleFeed, {"--duplex", "on"}), 400, 2, 5, 1,
+         "5 page(s) written into OUT; the scan stopped at sheet 3 (its front is page 5, its back is missing): put "
+         "sheet 3"},
+        {"emptied hopper, 400 dpi", "at 3 empty", {}, 400, 1, 2, 0, "scanned 2 page(s) into OUT"},
+        {"emptied hopper, cache mode set", "at 3 empty", {"--set", "ICAP_EXT_CACHEMODE=0"}, 300, 1, 2, 0,
+         "scanned 2 page(s) into OUT"},
+        {"emptied hopper in duplex, 400 dpi", "at 3 empty", {"--duplex", "on"}, 400, 2, 4, 0,
+         "scanned 4 page(s) into OUT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Control(std::string("reset;pages generated 5;") + c.commands);
+        const std::string out = plat::test::MakeTempDir("pages");
+        std::vector<std::string> args = {"scan",  "Korvane", "--out", out, "--quiet", "--pixel", "bw", "--paper", "a5",
+                                         "--dpi", std::to_string(c.dpi)};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        // As run on a terminal: no display, so no double-feed window asks.
+        const AppRun run = RunTwainAppOutput(args, {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
+        EXPECT_EQ(run.code, c.code) << run.err;
+        std::string last = c.last;
+        last.replace(last.find("OUT"), 3, out);
+        EXPECT_NE(LastLine(c.code == 0 ? run.out : run.err).find(last), std::string::npos) << run.out << run.err;
+        if (c.code != 0) {
+            EXPECT_NE(run.err.find("TWRC_FAILURE, TWCC_PAPERDOUBLEFEED"), std::string::npos) << run.err;
+        }
+        const auto pages = Pages(out);
+        ASSERT_EQ(static_cast<int>(pages.size()), c.pages) << run.out << run.err;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            Bitmap page;
+            ASSERT_TRUE(ReadBitmap(pages[i], page)) << pages[i];
+            const auto label = simscanner::ReadPageLabel(static_cast<uint32_t>(page.width),
+                                                         static_cast<uint32_t>(page.height), c.dpi, c.dpi,
+                                                         [&](uint32_t x, uint32_t y) { return page.Dark(x, y); });
+            ASSERT_TRUE(label.found) << pages[i];
+            EXPECT_EQ(label.sheet, i / c.sides + 1) << pages[i];
+            EXPECT_EQ(label.back, i % c.sides == 1) << pages[i];
+        }
+    }
+}
+
+// A fault after sheets whose pages were discarded as blank: the run names
+// the sheet the fault met by the source's own count of sheets, so that no
+// sheet whose pages were scanned is fed again. In duplex a last sheet whose
+// back did not come may have had a blank back: the run says so.
+TEST(InstalledScan, AStopAfterDiscardedBlankPagesNamesTheSheetItMet) {
+    struct Case {
+        const char* name;
+        const char* commands;
+        bool duplex;
+        int pages;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"simplex", "sheet text;sheet blank;sheet blank;sheet text;sheet text;at 5 jam", false, 2,
+         "2 page(s) written into OUT; the scan stopped at sheet 5: put sheet 5 and the sheets after it back"},
+        {"duplex, a blank sheet", "sheet text;sheet blank;sheet text;sheet text;at 4 jam", true, 4,
+         "4 page(s) written into OUT; the scan stopped at sheet 4: put sheet 4 and the sheets after it back"},
+        {"duplex, blank backs", "sheets text blankback;at 4 jam", true, 3,
+         "3 page(s) written into OUT; the scan stopped at sheet 4: put sheet 4 and the sheets after it back in the "
+         "feeder and scan them again (the back of sheet 3 was not written: discarded as blank, or lost with the fault; "
+         "if it is not blank, scan sheet 3 again too)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Control(std::string("reset;pages generated 6;") + c.commands);
+        const std::string out = plat::test::MakeTempDir("pages");
+        const AppRun run = RunTwainAppOutput({"scan", "Korvane", "--out", out, "--quiet", "--dpi", "100", "--duplex",
+                                              c.duplex ? "on" : "off", "--set", "ICAP_AUTODISCARDBLANKPAGES=TWBP_AUTO"});
+        EXPECT_EQ(run.code, 1) << run.err;
+        std::string last = c.last;
+        last.replace(last.find("OUT"), 3, out);
+        EXPECT_NE(LastLine(run.err).find(last), std::string::npos) << run.out << run.err;
+        EXPECT_EQ(static_cast<int>(Pages(out).size()), c.pages) << run.out;
     }
 }
 

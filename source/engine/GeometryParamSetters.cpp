@@ -16,6 +16,7 @@
 #include "source/engine/SetterSupport.h"
 
 #include "companions/twqtwrap/EndorserString.h"
+#include "pipeline/include/OnxipParamIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +32,7 @@ using namespace setter_support;
 constexpr TW_UINT16 kCropModeA059 = 0xA059;
 constexpr TW_UINT16 kCropModeA05A = 0xA05A;
 constexpr TW_UINT16 kCropModeA05B = 0xA05B;
-constexpr int32_t kCropKindDocument = 3;  // crop unit flags 0x2003 bits 0-1: find the document
+constexpr int32_t kCropKindDocument = 3;  // ONXIP_PARAM_CROP_FLAGS bits 0-1: find the document
 constexpr TW_UINT16 kSwitchStreamOn = 0xA05F;
 constexpr TW_UINT16 kSwitchStreamLength = 0xA061;
 constexpr TW_UINT16 kSwitchStreamUnit = 0xA062;
@@ -173,23 +174,23 @@ bool OutputArea(CScanEngine& engine, const Err& e, bool useFrame, FrameValue& ar
 
 bool CScanEngine::SetRotateEnableParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
-    return Num(e, pl, 0x17001, 1, 0x400);
+    return Num(e, pl, ONXIP_PARAM_ROTATE_ENABLE, 1, 0x400);
 }
 
 bool CScanEngine::SetPunchHoleParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
-    return Num(e, pl, 0x14001, NumberOr(owner, ICAP_EXT_HOLEPUNCHREMOVAL, 0), 0x401);
+    return Num(e, pl, ONXIP_PARAM_PUNCH_HOLE_REMOVE, NumberOr(owner, ICAP_EXT_HOLEPUNCHREMOVAL, 0), 0x401);
 }
 
 bool CScanEngine::SetBlankPageSensitivityParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
-    return Num(e, pl, 0x5004, NumberOr(owner, ICAP_EXT_BLANKPAGESENSITIVITY, 0), 0x402);
+    return Num(e, pl, ONXIP_PARAM_BLANK_PAGE_SENS, NumberOr(owner, ICAP_EXT_BLANKPAGESENSITIVITY, 0), 0x402);
 }
 
 bool CScanEngine::SetQualityCheckParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     const int32_t check = NumberOr(owner, ICAP_EXT_RQMX_CHECK, 0);
-    return Num(e, pl, 0x3001, check & 1, 0x403) && Num(e, pl, 0x3002, 0, 0x404);
+    return Num(e, pl, ONXIP_PARAM_RQMX_CHECK, check & 1, 0x403) && Num(e, pl, ONXIP_PARAM_RQMX_ACTION, 0, 0x404);
 }
 
 bool CScanEngine::SetSplitParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
@@ -197,14 +198,15 @@ bool CScanEngine::SetSplitParams(uint32_t pl, uint32_t* errClass, uint32_t* errC
     int32_t split = 0, flip = 0;
     if (!ReadNumber(owner, ICAP_EXT_SPLITIMAGE, split)) return e.Missing(0x405);
     if (!ReadNumber(owner, ICAP_FLIPROTATION, flip)) return e.Missing(0x406);
-    return Num(e, pl, 0x1A001, split, 0x407) && Num(e, pl, 0x1A002, flip == TWFR_FANFOLD ? 2 : 1, 0x408);
+    return Num(e, pl, ONXIP_PARAM_SPLIT_ENABLE, split, 0x407) &&
+           Num(e, pl, ONXIP_PARAM_SPLIT_BACK_SIDE_ORDER, flip == TWFR_FANFOLD ? 2 : 1, 0x408);
 }
 
 bool CScanEngine::SetStreakRemovalParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     const bool on = FlagOr(owner, ICAP_EXT_VERTICALLINEREDUCTION, false);
     const bool settable = on && IsSettableCapValue(owner, ICAP_EXT_VERTICALLINEREDUCTION, 1, 1.1754944e-38f);
-    return Num(e, pl, 0x21001, settable ? 1 : 0, 0x409);
+    return Num(e, pl, ONXIP_PARAM_RMVSTK_IP_ENABLE, settable ? 1 : 0, 0x409);
 }
 
 // The orientation unit runs where the settings ask for automatic rotation;
@@ -215,18 +217,19 @@ bool CScanEngine::SetDetectOrientationParam(uint32_t pl, uint32_t* errClass, uin
     const OnxipEntryTable& api = OnxipEntries();
     OnxipParamNum present{};
     present.size = sizeof present;
-    if (!api.GetParamNum || api.GetParamNum(pl, 0x6, 0x6001, &present) != ONXIP_OK) return true;
+    constexpr uint32_t id = DETECT_ORIENTATION_ENABLE;
+    if (!api.GetParamNum || api.GetParamNum(pl, OnxipParamIpCode(id), id, &present) != ONXIP_OK) return true;
     bool on = false;
     if (!ReadBool(owner, ICAP_AUTOMATICROTATE, on)) on = false;
-    return Num(e, pl, 0x6001, on ? 1 : 0, 0x4FA);
+    return Num(e, pl, DETECT_ORIENTATION_ENABLE, on ? 1 : 0, 0x4FA);
 }
 
 bool CScanEngine::SetTrimParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t size = 0;
     if (!ReadLength(owner, ICAP_EXT_TRIMSIZE, size)) return e.Missing(0x40A);
-    if (!Num(e, pl, 0x19001, 2, 0x40B)) return false;
-    for (uint32_t id = 0x19004; id <= 0x19007; ++id)
+    if (!Num(e, pl, ONXIP_PARAM_TRIM_ENABLE, 2, 0x40B)) return false;
+    for (uint32_t id : {ONXIP_PARAM_TRIM_TOP, ONXIP_PARAM_TRIM_BOTTOM, ONXIP_PARAM_TRIM_LEFT, ONXIP_PARAM_TRIM_RIGHT})
         if (!Num(e, pl, id, size, 0x40C)) return false;
     return true;
 }
@@ -237,8 +240,9 @@ bool CScanEngine::SetBlankPageParams(uint32_t pl, uint32_t* errClass, uint32_t* 
     const bool detect = discard == -1 && snapshot.feederEnabled;
     const bool bleedThrough =
         owner->getSettingMode() == 2 && scanKind == 0 && GetScanThreadParams().isNoBleedThrough == 0;
-    return Num(e, pl, 0x5001, detect ? 1 : 0, 0x40D) && Num(e, pl, 0x5002, 0, 0x40E) &&
-           Num(e, pl, 0x5006, bleedThrough ? 1 : 0, 0x40F);
+    return Num(e, pl, ONXIP_PARAM_BLANK_PAGE_ENABLE, detect ? 1 : 0, 0x40D) &&
+           Num(e, pl, ONXIP_PARAM_BLANK_PAGE_PRCSTP, 0, 0x40E) &&
+           Num(e, pl, ONXIP_PARAM_BLANK_PAGE_BLEEDI, bleedThrough ? 1 : 0, 0x40F);
 }
 
 bool CScanEngine::SetAutoColorParams(uint32_t pl, const OnxipPipelineParam* record, uint32_t* errClass,
@@ -246,14 +250,15 @@ bool CScanEngine::SetAutoColorParams(uint32_t pl, const OnxipPipelineParam* reco
     ERR;
     bool on = false;
     if (!ReadBool(owner, ICAP_AUTOMATICCOLORENABLED, on)) return e.Missing(0x410);
-    if (!Num(e, pl, 0x7001, on ? 1 : 0, 0x411)) return false;
+    if (!Num(e, pl, ONXIP_PARAM_DETECT_COLOR_ENABLE, on ? 1 : 0, 0x411)) return false;
     if (!on) return true;
     const uint32_t mask = record ? (owner->getIndividualMode() > 1 ? record->streams[0].backKindMask
                                                                    : record->streams[0].frontKindMask)
                                  : 0;
     int32_t sensitivity = 0;
     if (!ReadIntRange(owner, ICAP_EXT_AUTOMATICCOLORSENSITIVITY, sensitivity)) return e.Missing(0x412);
-    return Num(e, pl, 0x7002, static_cast<int32_t>(mask), 0x413) && Num(e, pl, 0x7003, sensitivity, 0x414);
+    return Num(e, pl, ONXIP_PARAM_DETECT_COLOR_ALLOWED_KINDS, static_cast<int32_t>(mask), 0x413) &&
+           Num(e, pl, ONXIP_PARAM_DETECT_COLOR_SENSITIVITY, sensitivity, 0x414);
 }
 
 bool CScanEngine::SetSwitchStreamParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
@@ -265,8 +270,8 @@ bool CScanEngine::SetSwitchStreamParams(uint32_t pl, uint32_t* errClass, uint32_
     if (!ReadBool(owner, kSwitchStreamOn, on)) return e.Missing(0x420);
     if (!ReadLength(owner, kSwitchStreamLength, length)) return e.Missing(0x421);
     if (!ReadNumber(owner, kSwitchStreamUnit, unit)) return e.Missing(0x422);
-    if (!Num(e, pl, 0x24001, on ? 1 : 0, 0x423)) return false;
-    return !on || Num(e, pl, 0x24002, length, 0x424);
+    if (!Num(e, pl, ONXIP_PARAM_SWITCH_STREAM_ENABLE, on ? 1 : 0, 0x423)) return false;
+    return !on || Num(e, pl, ONXIP_PARAM_SWITCH_STREAM_LENGTH, length, 0x424);
 }
 
 bool CScanEngine::SetCropDeskewParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
@@ -286,36 +291,39 @@ bool CScanEngine::SetCropDeskewParams(uint32_t pl, uint32_t* errClass, uint32_t*
     // Crop kind 1 would only cut the fixed window, neither straightening nor
     // cropping what the application asked to have straightened.
     if (deskew) {
-        if (!Num(e, pl, 0x2001, 1, 0x430)) return false;
-        return a05b == 0 ? Num(e, pl, 0x2003, kCropKindDocument, 0x431) : Num(e, pl, 0x23001, 1, 0x432);
+        if (!Num(e, pl, ONXIP_PARAM_CROP_MODE, 1, 0x430)) return false;
+        return a05b == 0 ? Num(e, pl, ONXIP_PARAM_CROP_FLAGS, kCropKindDocument, 0x431)
+                         : Num(e, pl, ONXIP_PARAM_CONTENTS_DESKEW, 1, 0x432);
     }
     const int32_t mode = snapshot.carrierSheetType != 0 ? 1 : border ? (a05a == 1 ? 2 : 1) : 0;
-    if (!Num(e, pl, 0x2001, mode, 0x433)) return false;
+    if (!Num(e, pl, ONXIP_PARAM_CROP_MODE, mode, 0x433)) return false;
     if (scanKind == 0 && border && snapshot.carrierSheetType == 0 && snapshot.feederEnabled && a059 == 1) {
         const int settingMode = owner->getSettingMode();
         const int32_t sides = settingMode == 0 ? 1 : settingMode == 1 ? 2 : settingMode == 2 ? 3 : 0;
-        if (sides != 0 && !Num(e, pl, 0x2005, sides, 0x434)) return false;
+        if (sides != 0 && !Num(e, pl, ONXIP_PARAM_DUPLEX_CROP_SIDES, sides, 0x434)) return false;
     }
     if (mode != 0 && (id == 17 || (id >= 36 && id <= 39)) && SplitValue(*this, 0) == 0 &&
         NumberOr(owner, kOutputFramesA06D, 1) == 0) {
         const int32_t over = NumberOr(owner, ICAP_EXT_OVER_UNDER_CROP, 0);
         const int32_t size = NumberOr(owner, kOverUnderCropSize, 0);
-        if (over != 0 && size != 0) return Num(e, pl, 0x2004, over == 1 ? size * 100 : size * -100, 0x435);
+        if (over != 0 && size != 0)
+            return Num(e, pl, ONXIP_PARAM_OVER_UNDER_CROP_LENGTH, over == 1 ? size * 100 : size * -100, 0x435);
     }
-    if (overscan == 1 || overscan == 4) return Num(e, pl, 0x2004, 500, 0x436);
+    if (overscan == 1 || overscan == 4) return Num(e, pl, ONXIP_PARAM_OVER_UNDER_CROP_LENGTH, 500, 0x436);
     return true;
 }
 
 bool CScanEngine::SetEdgeFillerParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
-    if (FlagOr(owner, ICAP_EXT_EDGECORRECTIONENABLED, false) && !Num(e, pl, 0x2006, 3, 0x440)) return false;
+    if (FlagOr(owner, ICAP_EXT_EDGECORRECTIONENABLED, false) && !Num(e, pl, ONXIP_PARAM_TORN_EDGE_FILL, 3, 0x440))
+        return false;
     bool on = false;
     if (!ReadBool(owner, ICAP_EXT_PAGEEDGEFILLERENABLED, on)) return e.Missing(0x441);
     if (!on) return true;
-    if (!Num(e, pl, 0x18001, 1, 0x442)) return false;
+    if (!Num(e, pl, ONXIP_PARAM_ERASE_EDGE_ENABLE, 1, 0x442)) return false;
     int32_t colour = 0;
     if (!ReadNumber(owner, ICAP_EXT_PAGEEDGEFILLERCOLOR, colour)) return e.Missing(0x443);
-    if (!Num(e, pl, 0x18003, colour == 1 ? 0 : colour == 2 ? 0xFFFFFF : 1, 0x444)) return false;
+    if (!Num(e, pl, ONXIP_PARAM_ERASE_EDGE_COLOR, colour == 1 ? 0 : colour == 2 ? 0xFFFFFF : 1, 0x444)) return false;
     CTWAINContainer* c = Find(owner, ICAP_EXT_PAGEEDGEFILLERSIZE);
     if (!c || c->GetContainerKind() != CONTAINER_KIND_FIX32) return e.Missing(0x445);
     const std::vector<float>& widths = static_cast<CTWAINContainerFix32*>(c)->GetValueList();
@@ -323,11 +331,17 @@ bool CScanEngine::SetEdgeFillerParams(uint32_t pl, uint32_t* errClass, uint32_t*
     float dpi = 0;
     if (!ReadNumber(owner, ICAP_EXT_PAGEEDGEFILLERSIZEUNIT, unit)) return e.Missing(0x446);
     if (!ReadFix32Any(owner, ICAP_XRESOLUTION, dpi)) return e.Missing(0x447);
+    // The widths in the capability's order (left, top, right, bottom), each
+    // to the edge unit's width of the same edge. The unit's ids run top,
+    // bottom, left, right: handed over in id order, a left width would fill
+    // the top edge.
+    static constexpr uint32_t kWidthIds[4] = {ONXIP_PARAM_ERASE_EDGE_LEFT, ONXIP_PARAM_ERASE_EDGE_TOP,
+                                              ONXIP_PARAM_ERASE_EDGE_RIGHT, ONXIP_PARAM_ERASE_EDGE_BOTTOM};
     for (uint32_t i = 0; i < 4; ++i) {
         const float w = i < widths.size() ? widths[i] : 0.0f;
         const auto value =
             static_cast<int32_t>((ConvertUnits(w, unit, TWUN_CENTIMETERS, dpi) + 0.0005f) * 1000.0f);
-        if (!Num(e, pl, 0x18004 + i, value, 0x448)) return false;
+        if (!Num(e, pl, kWidthIds[i], value, 0x448)) return false;
     }
     return true;
 }
@@ -336,7 +350,7 @@ bool CScanEngine::SetCarrierSheetModeParams(uint32_t pl, uint32_t* errClass, uin
     ERR;
     const int32_t value = NumberOr(owner, ICAP_EXT_CARRIERSHEET, 0);
     const int32_t code = CarrierSheetCode(value);
-    if (!Num(e, pl, 0x2015, code, 0x450)) return false;
+    if (!Num(e, pl, ONXIP_PARAM_CROP_CS_MODE, code, 0x450)) return false;
     if (code == 0) return true;
     CarrierSheetBlock block{};
     block.size = sizeof block;
@@ -349,7 +363,7 @@ bool CScanEngine::SetCarrierSheetModeParams(uint32_t pl, uint32_t* errClass, uin
         block.clipWidth = static_cast<uint32_t>(width);
     }
     block.callback = &CScanEngine::OnDoubleFeed;
-    return Struct(e, pl, 0x2016, &block, 0x453);
+    return Struct(e, pl, ONXIP_PARAM_CROP_CS_JOB, &block, 0x453);
 }
 
 bool CScanEngine::SetBarcodeParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
@@ -363,22 +377,27 @@ bool CScanEngine::SetBarcodeParams(uint32_t pl, uint32_t* errClass, uint32_t* er
         for (uint32_t type : priorities)
             if (const uint8_t code = BarcodeCode(type)) types.Add(code);
     }
-    if (!Struct(e, pl, 0x1D001, &types, 0x462)) return false;
+    if (!Struct(e, pl, ONXIP_PARAM_BARCODE_SYMBOLOGIES, &types, 0x462)) return false;
     int32_t most = 0;
     if (on && !ReadIntRange(owner, ICAP_BARCODEMAXSEARCHPRIORITIES, most)) return e.Missing(0x463);
-    if (!Num(e, pl, 0x1D008, on ? most : 0, 0x464)) return false;
+    if (!Num(e, pl, ONXIP_PARAM_BARCODE_MAX_COUNT, on ? most : 0, 0x464)) return false;
     int32_t mode = 0;
     if (!ReadNumber(owner, ICAP_BARCODESEARCHMODE, mode)) return e.Missing(0x465);
     const CodeBlock directions = Directions(mode, false);
-    if (!Struct(e, pl, 0x1D003, &directions, 0x466)) return false;
+    if (!Struct(e, pl, ONXIP_PARAM_BARCODE_DIRECTIONS, &directions, 0x466)) return false;
     int32_t areaMode = 0;
     if (!ReadNumber(owner, ICAP_EXT_BARCODEAREAMODE, areaMode)) return e.Missing(0x467);
     FrameValue area{};
     if (areaMode != 0 && !ReadFrame(owner, ICAP_EXT_BARCODEAREA, area)) return e.Missing(0x468);
-    const int32_t edges[4] = {LengthToPipeline(area.top), LengthToPipeline(area.bottom), LengthToPipeline(area.left),
-                              LengthToPipeline(area.right)};
-    for (uint32_t i = 0; i < 4; ++i)
-        if (!Num(e, pl, 0x1D004 + i, areaMode != 0 ? edges[i] : 0, 0x469)) return false;
+    const struct {
+        uint32_t id;
+        float edge;
+    } edges[4] = {{ONXIP_PARAM_BARCODE_AREA_TOP, area.top},
+                  {ONXIP_PARAM_BARCODE_AREA_BOTTOM, area.bottom},
+                  {ONXIP_PARAM_BARCODE_AREA_LEFT, area.left},
+                  {ONXIP_PARAM_BARCODE_AREA_RIGHT, area.right}};
+    for (const auto& edge : edges)
+        if (!Num(e, pl, edge.id, areaMode != 0 ? LengthToPipeline(edge.edge) : 0, 0x469)) return false;
     return true;
 }
 
@@ -406,14 +425,14 @@ bool CScanEngine::SetPatchCodeParams(uint32_t pl, uint32_t* errClass, uint32_t* 
     CodeBlock codes;
     for (const auto& row : kOrder)
         if (found[row.twain]) codes.Add(row.code);
-    if (!Struct(e, pl, 0x15001, &codes, 0x473)) return false;
+    if (!Struct(e, pl, ONXIP_PARAM_PATCHCODE_CODES, &codes, 0x473)) return false;
     int32_t mode = 0;
     if (!ReadNumber(owner, ICAP_PATCHCODESEARCHMODE, mode)) return e.Missing(0x474);
     const CodeBlock directions = Directions(mode, true);
-    if (!Struct(e, pl, 0x15003, &directions, 0x475)) return false;
+    if (!Struct(e, pl, ONXIP_PARAM_PATCHCODE_DIRECTIONS, &directions, 0x475)) return false;
     int32_t offset = 0;
     if (!ReadLength(owner, ICAP_EXT_PATCHCODEOFFSET, offset)) return e.Missing(0x476);
-    return Num(e, pl, 0x15008, offset, 0x477);
+    return Num(e, pl, ONXIP_PARAM_PATCHCODE_OFFSET, offset, 0x477);
 }
 
 int CScanEngine::GetOutputAreaMode(uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
@@ -462,7 +481,7 @@ bool CScanEngine::SetOutputAreaParams(uint32_t pl, uint32_t* errClass, uint32_t*
     const int32_t frameUse = internal != 0 && internal != 99 ? 1 : NumberOr(owner, kOutputFramesA06D, 1);
     const int kind = GetOutputAreaMode(errClass, errCode, location);
     if (kind == -1) return false;
-    if (!Num(e, pl, 0x25001, kind, 0x490)) return false;
+    if (!Num(e, pl, ONXIP_PARAM_ZONE_CROP_MODE, kind, 0x490)) return false;
     const bool useFrame = split != 1 && frameUse != 0;
     FrameValue area{};
     if (kind != 0) {
@@ -477,7 +496,7 @@ bool CScanEngine::SetOutputAreaParams(uint32_t pl, uint32_t* errClass, uint32_t*
         block.bottom = tenths(area.bottom);
         block.left = tenths(area.left);
         block.right = tenths(area.right);
-        const int32_t rc = StructRc(pl, 0x25003, &block);
+        const int32_t rc = StructRc(pl, ONXIP_PARAM_ZONE_CROP_AREA, &block);
         return rc == ONXIP_OK || rc == 66 || e.Fail(1, static_cast<uint32_t>(rc), 0x491);
     }
     const bool full = internal == 5 || internal == 6 || internal == 9 || internal == 10;
@@ -487,14 +506,14 @@ bool CScanEngine::SetOutputAreaParams(uint32_t pl, uint32_t* errClass, uint32_t*
     block.bottom = LengthToPipeline(area.bottom);
     block.left = LengthToPipeline(area.left);
     block.right = LengthToPipeline(area.right);
-    return Struct(e, pl, 0xFFF007, &block, 0x492);
+    return Struct(e, pl, ONXIP_PARAM_OUTPUT_AREA, &block, 0x492);
 }
 
 bool CScanEngine::SetDigitalEndorserParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     bool on = false;
     if (!ReadBool(owner, ICAP_EXT_DIGITALENDORSERENABLED, on)) return e.Missing(0x4A0);
-    if (!Num(e, pl, 0x1B001, on ? 1 : 0, 0x4A1)) return false;
+    if (!Num(e, pl, ONXIP_PARAM_ENDORSER_ENABLE, on ? 1 : 0, 0x4A1)) return false;
     if (!on) return true;
     const bool printer = FlagOr(owner, CAP_PRINTERENABLED, false);
     const bool synced = FlagOr(owner, ICAP_EXT_ENDORSERSYNCHRONIZATION, false);
@@ -508,10 +527,10 @@ bool CScanEngine::SetDigitalEndorserParams(uint32_t pl, uint32_t* errClass, uint
     } else {
         mask = kind13 ? 0xD0F : 0xF0F;
     }
-    if (!Num(e, pl, 0x1B002, mask, 0x4A2)) return false;
+    if (!Num(e, pl, ONXIP_PARAM_ENDORSER_SIDE_MASK, mask, 0x4A2)) return false;
     int32_t start = 0;
     if (!ReadInternal(owner, INTERNAL_CAP_DIGITALENDORSER, start)) return e.Missing(0x4A3);
-    if (!Num(e, pl, 0x1B003, start, 0x4A4)) return false;
+    if (!Num(e, pl, ONXIP_PARAM_ENDORSER_COUNTER, start, 0x4A4)) return false;
     int32_t step = 0;
     if (!ReadNumber(owner, ICAP_EXT_DIGITALENDORSERCOUNTERSTEP, step)) return e.Missing(0x4A5);
     if (owner->getDsType() == DS_TYPE_ISIS) {
@@ -521,7 +540,7 @@ bool CScanEngine::SetDigitalEndorserParams(uint32_t pl, uint32_t* errClass, uint
         isis.Parse(text.c_str());
         if (isis.IsChangeIncrementValue()) step = isis.GetIncrementValue();
     }
-    return Num(e, pl, 0x1B004, step, 0x4A7);
+    return Num(e, pl, ONXIP_PARAM_ENDORSER_COUNTER_STEP, step, 0x4A7);
 }
 
 bool CScanEngine::CopyEndorserCounterParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
@@ -532,9 +551,11 @@ bool CScanEngine::CopyEndorserCounterParam(uint32_t pl, uint32_t* errClass, uint
     OnxipParamNum p{};
     p.size = sizeof p;
     const OnxipEntryTable& api = OnxipEntries();
-    const int32_t rc = api.GetParamNum ? api.GetParamNum(mainPipeline, 0x1B, 0x1B003, &p) : ONXIP_ERR_NOT_STARTED;
+    constexpr uint32_t id = ONXIP_PARAM_ENDORSER_COUNTER;
+    const int32_t rc =
+        api.GetParamNum ? api.GetParamNum(mainPipeline, OnxipParamIpCode(id), id, &p) : ONXIP_ERR_NOT_STARTED;
     if (rc != ONXIP_OK) return e.Fail(1, static_cast<uint32_t>(rc), 0x4B1);
-    return Num(e, pl, 0x1B003, p.value, 0x4B2);
+    return Num(e, pl, ONXIP_PARAM_ENDORSER_COUNTER, p.value, 0x4B2);
 }
 
 namespace {
@@ -559,15 +580,18 @@ bool AssistBlockAndSwitch(const Err& e, uint32_t pl, int32_t kind, const uint8_t
             to[2] = entry[4];
             to[3] = 0;
         }
-        if (!Struct(e, pl, 0x22002, out, 0x4C8)) return false;
+        if (!Struct(e, pl, ONXIP_PARAM_ASSIST_VARIANT_LIST, out, 0x4C8)) return false;
     }
-    return Num(e, pl, 0x22001, kind == 3 ? 1 : 0, 0x4C9);
+    return Num(e, pl, ONXIP_PARAM_ASSIST_ENABLE, kind == 3 ? 1 : 0, 0x4C9);
 }
 
 bool AssistTone(const Err& e, uint32_t pl, const uint16_t* v) {
     // assistValues: brightness, contrast, gamma, highlight, shadow, ...
-    return Num(e, pl, 0x2200F, v[0], 0x4CA) && Num(e, pl, 0x22010, v[1], 0x4CB) &&
-           Num(e, pl, 0x2200E, v[3], 0x4CC) && Num(e, pl, 0x2200D, v[4], 0x4CD) && Num(e, pl, 0x22011, v[2], 0x4CE);
+    return Num(e, pl, ONXIP_PARAM_ASSIST_BRIGHTNESS_STEP, v[0], 0x4CA) &&
+           Num(e, pl, ONXIP_PARAM_ASSIST_CONTRAST_STEP, v[1], 0x4CB) &&
+           Num(e, pl, ONXIP_PARAM_ASSIST_HIGHLIGHT_STEP, v[3], 0x4CC) &&
+           Num(e, pl, ONXIP_PARAM_ASSIST_SHADOW_STEP, v[4], 0x4CD) &&
+           Num(e, pl, ONXIP_PARAM_ASSIST_GAMMA_STEP, v[2], 0x4CE);
 }
 
 bool MarkedBlock(const uint8_t* block) {
@@ -594,17 +618,20 @@ bool CScanEngine::SetAssistScanBinaryParams(uint32_t pl, const void* assistBlock
     // 8 fading compensation, 9 noise filter, 10 background threshold.
     bool ok = true;
     if (reduction == 4) {
-        ok = Num(e, pl, 0x22017, v[6], 0x4D1) && Num(e, pl, 0x2201B, v[10], 0x4D2) &&
-             Num(e, pl, 0x22018, v[8], 0x4D3) && Num(e, pl, 0x22019, v[7], 0x4D4) && Num(e, pl, 0x2201A, v[9], 0x4D5);
+        ok = Num(e, pl, ONXIP_PARAM_ASSIST_BIN_SENSITIVITY_STEP, v[6], 0x4D1) &&
+             Num(e, pl, ONXIP_PARAM_ASSIST_BACKGROUND_THRESHOLD_STEP, v[10], 0x4D2) &&
+             Num(e, pl, ONXIP_PARAM_ASSIST_FADING_COMPENSATION_STEP, v[8], 0x4D3) &&
+             Num(e, pl, ONXIP_PARAM_ASSIST_CHARACTER_WIDTH_STEP, v[7], 0x4D4) &&
+             Num(e, pl, ONXIP_PARAM_ASSIST_NOISE_FILTER_STEP, v[9], 0x4D5);
     } else if (reduction == 0x8002) {
-        ok = Num(e, pl, 0x2201C, v[5], 0x4D6);
+        ok = Num(e, pl, ONXIP_PARAM_ASSIST_ATVQ_THRESHOLD_STEP, v[5], 0x4D6);
     } else {
         ok = AssistTone(e, pl, v);
     }
     if (!ok) return false;
     if (MarkedBlock(block)) {
-        if (!Num(e, pl, 0x22015, 0, 0x4D7)) return false;
-        if (reduction != 0x8002 && !Num(e, pl, 0x22016, 0, 0x4D8)) return false;
+        if (!Num(e, pl, ONXIP_PARAM_ASSIST_THRESHOLD_LIMIT_1, 0, 0x4D7)) return false;
+        if (reduction != 0x8002 && !Num(e, pl, ONXIP_PARAM_ASSIST_THRESHOLD_LIMIT_2, 0, 0x4D8)) return false;
     }
     return true;
 }
@@ -618,6 +645,8 @@ bool CScanEngine::SetAssistScanToneParams(uint32_t pl, const void* assistBlock, 
     ERR;
     const auto* block = static_cast<const uint8_t*>(assistBlock);
     if (!AssistBlockAndSwitch(e, pl, scanKind, block) || !AssistTone(e, pl, assistValues)) return false;
-    if (MarkedBlock(block)) return Num(e, pl, 0x2200B, 0, 0x4D9) && Num(e, pl, 0x2200C, 0, 0x4DA);
+    if (MarkedBlock(block))
+        return Num(e, pl, ONXIP_PARAM_ASSIST_TONE_LIMIT_1, 0, 0x4D9) &&
+               Num(e, pl, ONXIP_PARAM_ASSIST_TONE_LIMIT_2, 0, 0x4DA);
     return true;
 }

@@ -11,6 +11,8 @@
 #include "source/engine/EngineCaps.h"
 #include "source/engine/PipelineBinding.h"
 
+#include "pipeline/include/OnxipParamIds.h"
+
 #include <cstring>
 #include <mutex>
 
@@ -271,8 +273,9 @@ bool CScanEngine::SetScannerNameParam(uint32_t pl, uint32_t* c, uint32_t* k, uin
     block.size = sizeof block;
     std::memcpy(block.name, "Dummy", 5);
     const OnxipEntryTable& api = OnxipEntries();
-    const int32_t rc = api.SetParamStruct ? api.SetParamStruct(pl, ONXIP_PIPELINE_IP_CODE, 0xFFF001, &block)
-                                          : ONXIP_ERR_NOT_STARTED;
+    const int32_t rc = api.SetParamStruct
+                           ? api.SetParamStruct(pl, ONXIP_PIPELINE_IP_CODE, ONXIP_PARAM_SCANNER_NAME, &block)
+                           : ONXIP_ERR_NOT_STARTED;
     return rc == ONXIP_OK || Fail(c, k, l, 1, static_cast<uint32_t>(rc), 0x440);
 }
 

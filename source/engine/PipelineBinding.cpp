@@ -42,6 +42,7 @@ bool Resolve(plat::HMODULE lib, OnxipEntryTable& entries) {
     entries.GrowMem = reinterpret_cast<decltype(entries.GrowMem)>(plat::GetProcAddress(lib, "OnxipGrowMem"));
     if (!entries.AllocMemReserved || !entries.GrowMem) entries.AllocMemReserved = nullptr, entries.GrowMem = nullptr;
     entries.AdoptMem = reinterpret_cast<decltype(entries.AdoptMem)>(plat::GetProcAddress(lib, "OnxipAdoptMem"));
+    entries.GetMemStat = reinterpret_cast<decltype(entries.GetMemStat)>(plat::GetProcAddress(lib, "OnxipGetMemStat"));
     return true;
 }
 

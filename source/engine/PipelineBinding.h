@@ -21,6 +21,8 @@ struct OnxipEntryTable {
     decltype(&OnxipGrowMem) GrowMem = nullptr;
     // A page image that scanctl handed over taken in as pipeline memory.
     decltype(&OnxipAdoptMem) AdoptMem = nullptr;
+    // The bytes of pipeline memory in use: what the pages in flight hold.
+    decltype(&OnxipGetMemStat) GetMemStat = nullptr;
 };
 TWSOURCE_API const OnxipEntryTable& OnxipEntries();
 

@@ -109,6 +109,14 @@ int CScanEngine::ReadThread(int mode) {
         }
         return finishThread(1);
     };
+    // A page whose read scanctl cancelled (not the user's cancel, condition
+    // 2) as its sheet found no paper: the device status is that of an empty
+    // feeder, one of the normal ends of a read.
+    auto ranOutOfPaper = [&]() {
+        if (err.cls != 100 || err.code >> 16 != TWRC_CANCEL || (err.code & 0xFFFF) == 2) return false;
+        FetchExtendedStatus();
+        return extStatus.ErrorCode == 3 && extStatus.AddInfo == 0x380;
+    };
     auto resetPending = [&](uint32_t where) {
         const TW_UINT16 rc = b->CallDSEntry(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
         if (rc != TWRC_SUCCESS) ControlFailed(err, 4, rc, where);
@@ -159,10 +167,15 @@ int CScanEngine::ReadThread(int mode) {
         readHeld = false;
     };
     bool toFinish = false;  // step 6
+    // A sheet's back is read whatever bytes the pages in flight hold: its
+    // front may wait in the pipeline for it (the sides are judged together).
+    TW_UINT16 duplexRead = 0;
+    if (!b->GetCurrentCap(CAP_DUPLEXENABLED, TWTY_BOOL, &duplexRead)) duplexRead = 0;
+    bool backFollows = false;
     for (;;) {
         // 5.1
         waitForRequest(nextPageRequested);
-        WaitForPipelineMemory();
+        WaitForPipelineMemory(backFollows);
         // 5.2
         if (cancelRequested) {
             if (!pageRead) pushEnd(true);
@@ -181,7 +194,19 @@ int CScanEngine::ReadThread(int mode) {
             const int stripsRead = ReadImageStrips(estimate, templ, &written, &buffer, &bytesPerRow, &err);
             // The assisted-scan window stays in front of the device's own windows.
             if (owner && owner->m_hAssistWnd) plat::SetForegroundWindow(static_cast<plat::HWND>(owner->m_hAssistWnd.load()));
-            if (stripsRead != 0) return errorExit();
+            if (stripsRead != 0) {
+                // A feeder found empty as a later sheet of the run starts is
+                // the run's end, as when scanctl's read-ahead meets it: the
+                // pages before it stand and no failure follows them.
+                if (!(pageRead && ranOutOfPaper())) return errorExit();
+                if (assisted)
+                    ClearLastAssistPendingCount();
+                else
+                    ClearLastPendingCount();
+                pending.Count = 0;
+                toFinish = true;
+                break;
+            }
             // 5.5
             void* keptCopy = nullptr;
             TW_IMAGEINFO info{};
@@ -199,6 +224,9 @@ int CScanEngine::ReadThread(int mode) {
                 return errorExit();
             }
             // 5.6 From here the buffers belong to the queue.
+            const int side = FindExtImageInfo(TWEI_PAGESIDE, ext);
+            backFollows = duplexRead != 0 && side >= 0 && ext->Info[side].ReturnCode == TWRC_SUCCESS &&
+                          ext->Info[side].Item == 1;
             MarkDoubleFeedPage(ext);
             UpdateContinueEvent(ext, mode);
             ++pagesRead;
@@ -776,7 +804,7 @@ void CScanEngine::UpdateContinueEvent(const TW_EXTIMAGEINFO* ext, int mode) {
     if (reset) plat::ResetEvent(continueScan);
 }
 
-void CScanEngine::WaitForPipelineMemory() {
+void CScanEngine::WaitForPipelineMemory(bool backFollows) {
     const OnxipEntryTable& api = OnxipEntries();
     for (;;) {
         WaitPumping(outputFreed, false);
@@ -812,11 +840,16 @@ void CScanEngine::WaitForPipelineMemory() {
         }
         const uint32_t held = rawCount + outCount;
         if (held > peakQueuedPages.load()) peakQueuedPages.store(held);
-        // Bounded by bytes as well as by the core's page count; one page
-        // always goes, however large.
+        // Bounded by bytes as well as by the core's page count: the pages'
+        // own bytes, and the pipeline memory the pages in flight hold in
+        // truth (a page in work holds several images of its size, and the
+        // pages handed out stay in it until the application takes them).
+        // One page always goes, however large.
         const uint64_t limit = static_cast<uint64_t>(std::max(GetScanThreadParams().queuedPagesMaxMB, 1)) << 20;
+        uint64_t inUse = 0;
+        if (api.GetMemStat) api.GetMemStat(nullptr, nullptr, &inUse, nullptr);
         const bool room = api.CheckMemSize(rawCount, rawBytes, outCount, outBytes, mainPipeline) != ONXIP_ERR_NO_MEMORY &&
-                          (held == 0 || rawBytes + outBytes <= limit);
+                          (held == 0 || backFollows || (rawBytes + outBytes <= limit && inUse <= limit));
         if (room) return;
         ++pipelineMemoryWaits;
         plat::ResetEvent(outputFreed);

@@ -424,7 +424,9 @@ public:
                          EngineError* err);
     int GetQualityCheckState(uint32_t* value, EngineError* err);
     void UpdateContinueEvent(const TW_EXTIMAGEINFO* ext, int mode);
-    void WaitForPipelineMemory();
+    // Waits while the pages in flight pass their bounds (count and bytes);
+    // the back of a sheet whose front was just read waits only on the count.
+    void WaitForPipelineMemory(bool backFollows = false);
     // What WaitForPipelineMemory met since the scan started: the most
     // pages it found held (read and not yet processed, in the pipeline, and
     // processed), and how often their count or bytes made it wait.

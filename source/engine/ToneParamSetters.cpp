@@ -16,6 +16,7 @@
 #include "source/engine/ScanctlBridge.h"
 #include "source/engine/SetterSupport.h"
 
+#include "pipeline/include/OnxipParamIds.h"
 #include "platform/base/GlobalMemory.h"
 
 #include <algorithm>
@@ -170,66 +171,66 @@ bool CScanEngine::SetAutoBrightParam(uint32_t pl, uint32_t* errClass, uint32_t* 
     ERR;
     bool on = false;
     if (!ReadBool(owner, ICAP_AUTOBRIGHT, on)) return e.Missing(0x100);
-    return Num(e, pl, 0xFFD001, on ? 2 : 1, 0x101);
+    return Num(e, pl, ONXIP_PARAM_AUTO_BRIGHT, on ? 2 : 1, 0x101);
 }
 
 bool CScanEngine::SetPresetParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t preset = 0;
     if (!ReadInt(owner, ICAP_EXT_PRESET, preset)) return e.Missing(0x110);
-    return Num(e, pl, 0xB001, PresetValue(preset), 0x111);
+    return Num(e, pl, ONXIP_PARAM_TONE_PRESET, PresetValue(preset), 0x111);
 }
 
 bool CScanEngine::SetBrightnessParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t value = 0;
     if (!ReadBrightness(owner, value)) return e.Missing(0x120);
-    return Num(e, pl, 0xB004, value, 0x121);
+    return Num(e, pl, ONXIP_PARAM_TONE_BRIGHTNESS, value, 0x121);
 }
 
 bool CScanEngine::SetContrastParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     float contrast = 0;
     if (!ReadFix32Range(owner, ICAP_CONTRAST, contrast)) return e.Missing(0x130);
-    return Num(e, pl, 0xB005, ContrastValue(static_cast<int32_t>(contrast)), 0x131);
+    return Num(e, pl, ONXIP_PARAM_TONE_CONTRAST, ContrastValue(static_cast<int32_t>(contrast)), 0x131);
 }
 
 bool CScanEngine::SetGammaParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     float gamma = 0;
     if (!ReadFix32(owner, ICAP_GAMMA, gamma)) return e.Missing(0x140);
-    if (!Num(e, pl, 0xB065, 100, 0x141)) return false;
-    return Num(e, pl, 0xB006, static_cast<int32_t>((gamma + 0.005f) * 100.0f), 0x142, 100);
+    if (!Num(e, pl, ONXIP_PARAM_TONE_GAMMA_DIVISOR, 100, 0x141)) return false;
+    return Num(e, pl, ONXIP_PARAM_TONE_GAMMA, static_cast<int32_t>((gamma + 0.005f) * 100.0f), 0x142, 100);
 }
 
 bool CScanEngine::SetShadowParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     float shadow = 0;
     if (!ReadFix32Range(owner, ICAP_SHADOW, shadow)) return e.Missing(0x150);
-    return Num(e, pl, 0xB002, static_cast<int32_t>(shadow), 0x151);
+    return Num(e, pl, ONXIP_PARAM_TONE_SHADOW, static_cast<int32_t>(shadow), 0x151);
 }
 
 bool CScanEngine::SetBinaryShadowParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
-    if (GetScanThreadParams().bwHighlightShadowMode != 0) return Num(e, pl, 0xB002, 0, 0x161);
+    if (GetScanThreadParams().bwHighlightShadowMode != 0) return Num(e, pl, ONXIP_PARAM_TONE_SHADOW, 0, 0x161);
     float shadow = 0;
     if (!ReadFix32Range(owner, ICAP_SHADOW, shadow)) return e.Missing(0x160);
-    return Num(e, pl, 0xB002, static_cast<int32_t>(shadow), 0x162);
+    return Num(e, pl, ONXIP_PARAM_TONE_SHADOW, static_cast<int32_t>(shadow), 0x162);
 }
 
 bool CScanEngine::SetHighlightParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     float highlight = 0;
     if (!ReadFix32Range(owner, ICAP_HIGHLIGHT, highlight)) return e.Missing(0x170);
-    return Num(e, pl, 0xB003, static_cast<int32_t>(highlight), 0x171);
+    return Num(e, pl, ONXIP_PARAM_TONE_HIGHLIGHT, static_cast<int32_t>(highlight), 0x171);
 }
 
 bool CScanEngine::SetBinaryHighlightParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
-    if (GetScanThreadParams().bwHighlightShadowMode != 0) return Num(e, pl, 0xB003, 255, 0x181);
+    if (GetScanThreadParams().bwHighlightShadowMode != 0) return Num(e, pl, ONXIP_PARAM_TONE_HIGHLIGHT, 255, 0x181);
     float highlight = 0;
     if (!ReadFix32Range(owner, ICAP_HIGHLIGHT, highlight)) return e.Missing(0x180);
-    return Num(e, pl, 0xB003, static_cast<int32_t>(highlight), 0x182);
+    return Num(e, pl, ONXIP_PARAM_TONE_HIGHLIGHT, static_cast<int32_t>(highlight), 0x182);
 }
 
 bool CScanEngine::SetCustomGammaParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
@@ -239,7 +240,7 @@ bool CScanEngine::SetCustomGammaParam(uint32_t pl, uint32_t* errClass, uint32_t*
     if (!ReadBool(owner, ICAP_AUTOBRIGHT, autoBright)) return e.Missing(0x190);
     if (!ReadInt(owner, ICAP_EXT_PRESET, preset)) return e.Missing(0x191);
     if (autoBright || preset != 4) return true;
-    return SetCustomGammaTable(owner, e, pl, 0xB008, 0x192);
+    return SetCustomGammaTable(owner, e, pl, ONXIP_PARAM_TONE_CUSTOM_GAMMA, 0x192);
 }
 
 bool CScanEngine::SetBitDepthReductionParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
@@ -256,9 +257,9 @@ bool CScanEngine::SetBitDepthReductionParam(uint32_t pl, uint32_t* errClass, uin
     case 0x8101: case 0x8102: case 0x8103: kind = 7; break;
     default: break;
     }
-    if (!Num(e, pl, 0xFFE003, kind, 0x1A1)) return false;
-    if (reduction == 0x8101 || reduction == 0x8102) return Num(e, pl, 0xF006, 0, 0x1A2);
-    if (reduction == 0x8103) return Num(e, pl, 0xF006, 1, 0x1A3);
+    if (!Num(e, pl, ONXIP_PARAM_BIN_KIND, kind, 0x1A1)) return false;
+    if (reduction == 0x8101 || reduction == 0x8102) return Num(e, pl, ONXIP_PARAM_DITHER_BY_DIFFUSION, 0, 0x1A2);
+    if (reduction == 0x8103) return Num(e, pl, ONXIP_PARAM_DITHER_BY_DIFFUSION, 1, 0x1A3);
     return true;
 }
 
@@ -269,18 +270,18 @@ bool CScanEngine::SetBitDepthReductionParam(uint32_t pl, uint32_t* errClass, uin
         if (!ReadIntRange(owner, capId, value)) return e.Missing(where);           \
         return Num(e, pl, paramId, value, (where) + 1);                            \
     }
-INT_RANGE_SETTER(SetTvqSensitivityParam, ICAP_EXT_TVQSENSITIVITY, 0xE002, 0x1B0)
-INT_RANGE_SETTER(SetBackgroundThresholdParam, ICAP_EXT_BACKGROUNDTHRESHOLD, 0xE00A, 0x1B2)
-INT_RANGE_SETTER(SetCharacterWidthParam, ICAP_EXT_CHARACTERWIDTH, 0xE004, 0x1B4)
-INT_RANGE_SETTER(SetFadingCompensationParam, ICAP_EXT_FADINGCOMPENSATION, 0xE003, 0x1B6)
-INT_RANGE_SETTER(SetNoiseFilterParam, ICAP_EXT_NOISEFILTERSENSITIVITY, 0xE005, 0x1B8)
+INT_RANGE_SETTER(SetTvqSensitivityParam, ICAP_EXT_TVQSENSITIVITY, ONXIP_PARAM_BIN_SENSITIVITY, 0x1B0)
+INT_RANGE_SETTER(SetBackgroundThresholdParam, ICAP_EXT_BACKGROUNDTHRESHOLD, ONXIP_PARAM_BIN_BACKGROUND_THRESHOLD, 0x1B2)
+INT_RANGE_SETTER(SetCharacterWidthParam, ICAP_EXT_CHARACTERWIDTH, ONXIP_PARAM_BIN_CHARACTER_WIDTH, 0x1B4)
+INT_RANGE_SETTER(SetFadingCompensationParam, ICAP_EXT_FADINGCOMPENSATION, ONXIP_PARAM_BIN_FADING_COMPENSATION, 0x1B6)
+INT_RANGE_SETTER(SetNoiseFilterParam, ICAP_EXT_NOISEFILTERSENSITIVITY, ONXIP_PARAM_BIN_NOISE_FILTER, 0x1B8)
 #undef INT_RANGE_SETTER
 
 bool CScanEngine::SetPatternRemovalParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t value = 0;
     if (!ReadInt(owner, ICAP_EXT_PATTERNREMOVAL, value)) return e.Missing(0x1C0);
-    return Num(e, pl, 0xE009, value >= 0 && value <= 2 ? value : 0, 0x1C1);
+    return Num(e, pl, ONXIP_PARAM_BIN_AUTO_ANALYZE_BG, value >= 0 && value <= 2 ? value : 0, 0x1C1);
 }
 
 bool CScanEngine::SetThresholdParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
@@ -291,22 +292,22 @@ bool CScanEngine::SetThresholdParam(uint32_t pl, uint32_t* errClass, uint32_t* e
     if (!ReadInt(owner, ICAP_BITDEPTHREDUCTION, reduction)) return e.Missing(0x1D1);
     int32_t value = static_cast<int32_t>(threshold);
     if (owner->getDsType() == DS_TYPE_ISIS && (reduction < 0x8101 || reduction > 0x8103)) value = 128;
-    return Num(e, pl, 0xF001, value, 0x1D2);
+    return Num(e, pl, ONXIP_PARAM_THRESHOLD, value, 0x1D2);
 }
 
 bool CScanEngine::SetStvqVarianceParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t value = 0;
     if (!ReadInt(owner, ICAP_EXT_STVQVARIANCE, value)) return e.Missing(0x1E0);
-    return Num(e, pl, 0xF002, value - 1, 0x1E1);
+    return Num(e, pl, ONXIP_PARAM_STVQ_VARIANCE, value - 1, 0x1E1);
 }
 
 bool CScanEngine::SetAtvqThresholdParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
-    if (owner->getDsType() == DS_TYPE_ISIS) return Num(e, pl, 0xF005, 83, 0x1F1);
+    if (owner->getDsType() == DS_TYPE_ISIS) return Num(e, pl, ONXIP_PARAM_ATVQ_THRESHOLD, 83, 0x1F1);
     float value = 0;
     if (!ReadFix32Range(owner, ICAP_EXT_ATVQTHRESHOLD, value)) return e.Missing(0x1F0);
-    return Num(e, pl, 0xF005, static_cast<int32_t>(value), 0x1F2);
+    return Num(e, pl, ONXIP_PARAM_ATVQ_THRESHOLD, static_cast<int32_t>(value), 0x1F2);
 }
 
 bool CScanEngine::SetHalftoneParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
@@ -321,7 +322,7 @@ bool CScanEngine::SetHalftoneParams(uint32_t pl, uint32_t* errClass, uint32_t* e
         int32_t pattern = 0;  // other names are not offered
         for (int32_t i = 0; i < 4; ++i)
             if (name == kNames[i]) pattern = i;
-        return Num(e, pl, 0xF003, pattern, 0x202);
+        return Num(e, pl, ONXIP_PARAM_HALFTONE_PATTERN, pattern, 0x202);
     }
     if (reduction != TWBR_CUSTHALFTONE && reduction != 0x8102) return true;
 
@@ -340,7 +341,7 @@ bool CScanEngine::SetHalftoneParams(uint32_t pl, uint32_t* errClass, uint32_t* e
     std::vector<uint32_t> size, items;
     if (!ReadArray(owner, ICAP_EXT_CUSTHALFTONESIZE, size)) return e.Missing(0x208);
     if (!ReadArray(owner, ICAP_CUSTHALFTONE, items)) return e.Missing(0x209);
-    if (items.empty()) return Num(e, pl, 0xF003, 1, 0x20A);
+    if (items.empty()) return Num(e, pl, ONXIP_PARAM_HALFTONE_PATTERN, 1, 0x20A);
     struct {
         uint32_t size;
         uint32_t length;
@@ -363,8 +364,8 @@ bool CScanEngine::SetHalftoneParams(uint32_t pl, uint32_t* errClass, uint32_t* e
     }
     const uint32_t copied = std::min({block.length, count, static_cast<uint32_t>(sizeof block.pattern)});
     for (uint32_t i = 0; i < copied; ++i) block.pattern[i] = static_cast<uint8_t>(items[i]);
-    if (!Num(e, pl, 0xF003, -1, 0x20C)) return false;
-    return Struct(e, pl, 0xF004, &block, 0x20D);
+    if (!Num(e, pl, ONXIP_PARAM_HALFTONE_PATTERN, -1, 0x20C)) return false;
+    return Struct(e, pl, ONXIP_PARAM_HALFTONE_CUSTOM_PATTERN, &block, 0x20D);
 }
 
 bool CScanEngine::SetCustomDropoutColorParam(uint32_t pl, TW_UINT16 capId, uint32_t* errClass, uint32_t* errCode,
@@ -380,31 +381,31 @@ bool CScanEngine::SetCustomDropoutColorParam(uint32_t pl, TW_UINT16 capId, uint3
     static_assert(sizeof block == 24);
     block.size = sizeof block;
     for (size_t i = 0; i < 18 && i + 1 < items.size(); ++i) block.colour[i] = static_cast<uint8_t>(items[i + 1]);
-    return Struct(e, pl, 0xC003, &block, 0x221);
+    return Struct(e, pl, ONXIP_PARAM_DROPOUTCOLOR_KEY_COLORS, &block, 0x221);
 }
 
 bool CScanEngine::SetDropoutColorParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
-    if (!Num(e, pl, 0xC001, 1, 0x230)) return false;
+    if (!Num(e, pl, ONXIP_PARAM_DROPOUTCOLOR_IP_ENABLE, 1, 0x230)) return false;
     int32_t filter = 0;
     if (!ReadInt(owner, ICAP_FILTER, filter)) return e.Missing(0x231);
     switch (filter) {
-    case TWFT_RED: return Num(e, pl, 0xC002, 1, 0x232);
-    case TWFT_GREEN: return Num(e, pl, 0xC002, 2, 0x232);
-    case TWFT_BLUE: return Num(e, pl, 0xC002, 3, 0x232);
-    case TWFT_NONE: return Num(e, pl, 0xC002, 5, 0x232);
-    case TWFT_WHITE: return Num(e, pl, 0xC002, 4, 0x232);
+    case TWFT_RED: return Num(e, pl, ONXIP_PARAM_DROPOUTCOLOR_COLOR, 1, 0x232);
+    case TWFT_GREEN: return Num(e, pl, ONXIP_PARAM_DROPOUTCOLOR_COLOR, 2, 0x232);
+    case TWFT_BLUE: return Num(e, pl, ONXIP_PARAM_DROPOUTCOLOR_COLOR, 3, 0x232);
+    case TWFT_NONE: return Num(e, pl, ONXIP_PARAM_DROPOUTCOLOR_COLOR, 5, 0x232);
+    case TWFT_WHITE: return Num(e, pl, ONXIP_PARAM_DROPOUTCOLOR_COLOR, 4, 0x232);
     case 0x8001: case 0x8002: case 0x8003: case 0x8004: {
         static constexpr TW_UINT16 kCustom[4] = {ICAP_EXT_DROPOUTCOLOR1, ICAP_EXT_DROPOUTCOLOR2,
                                                  ICAP_EXT_DROPOUTCOLOR3, ICAP_EXT_DROPOUTCOLOR4};
-        if (!Num(e, pl, 0xC002, 6, 0x233)) return false;
+        if (!Num(e, pl, ONXIP_PARAM_DROPOUTCOLOR_COLOR, 6, 0x233)) return false;
         return SetCustomDropoutColorParam(pl, kCustom[filter - 0x8001], errClass, errCode, location);
     }
     case 0x8802: {
-        if (!Num(e, pl, 0xC002, 7, 0x234)) return false;
+        if (!Num(e, pl, ONXIP_PARAM_DROPOUTCOLOR_COLOR, 7, 0x234)) return false;
         int32_t sensitivity = 0;
         if (!ReadIntRange(owner, ICAP_EXT_SATURATEDCOLORDROPOUTSENSITIVITY, sensitivity)) return e.Missing(0x235);
-        return Num(e, pl, 0xC004, sensitivity, 0x236);
+        return Num(e, pl, ONXIP_PARAM_DROPOUTCOLOR_LEVEL, sensitivity, 0x236);
     }
     case 0x8801: break;
     default: return true;
@@ -448,20 +449,20 @@ bool CScanEngine::SetDropoutColorParams(uint32_t pl, uint32_t* errClass, uint32_
     case 0x77: colour = owner->m_Refdat && owner->m_Refdat->getScannerType() == SCANNER_TYPE_1 ? 4 : 5; break;
     default: break;
     }
-    return Num(e, pl, 0xC002, colour, 0x239);
+    return Num(e, pl, ONXIP_PARAM_DROPOUTCOLOR_COLOR, colour, 0x239);
 }
 
 bool CScanEngine::SetBackgroundSmoothingParams(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t mode = 0;
     if (!ReadInt(owner, ICAP_EXT_BACKGROUNDSMOOTHING, mode)) return e.Missing(0x240);
-    if (mode == 0) return Num(e, pl, 0x9001, 0, 0x241);
-    if (!Num(e, pl, 0x9001, 1, 0x242)) return false;
-    if (!Num(e, pl, 0x9002, mode == 1 ? 0 : 1, 0x243)) return false;
+    if (mode == 0) return Num(e, pl, ONXIP_PARAM_BACKGROUNDSMOOTHING_IP_ENABLE, 0, 0x241);
+    if (!Num(e, pl, ONXIP_PARAM_BACKGROUNDSMOOTHING_IP_ENABLE, 1, 0x242)) return false;
+    if (!Num(e, pl, ONXIP_PARAM_BACKGROUNDSMOOTHING_MODE, mode == 1 ? 0 : 1, 0x243)) return false;
     int32_t level = 0;
     const TW_UINT16 levelCap = mode == 1 ? ICAP_EXT_BACKGROUNDSMOOTHINGLEVEL : ICAP_EXT_BACKGROUNDSMOOTHINGLEVEL2;
     if (!ReadIntRange(owner, levelCap, level)) return e.Missing(0x244);
-    return Num(e, pl, 0x9003, level, 0x245);
+    return Num(e, pl, ONXIP_PARAM_BACKGROUNDSMOOTHING_LEVEL, level, 0x245);
 }
 
 #define BOOL_SETTER(Name, capId, paramId, where)                               \
@@ -471,36 +472,36 @@ bool CScanEngine::SetBackgroundSmoothingParams(uint32_t pl, uint32_t* errClass, 
         if (!ReadBool(owner, capId, on)) return e.Missing(where);              \
         return Num(e, pl, paramId, on ? 1 : 0, (where) + 1);                   \
     }
-BOOL_SETTER(SetSrgbParam, ICAP_EXT_SRGB, 0x16001, 0x250)
-BOOL_SETTER(SetImageInverseParam, ICAP_EXT_IMAGEINVERSE, 0x1E001, 0x252)
+BOOL_SETTER(SetSrgbParam, ICAP_EXT_SRGB, ONXIP_PARAM_SRGB, 0x250)
+BOOL_SETTER(SetImageInverseParam, ICAP_EXT_IMAGEINVERSE, ONXIP_PARAM_REVERSE_COLOR, 0x252)
 #undef BOOL_SETTER
 
 bool CScanEngine::SetBinaryEmphasisParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t value = 0;
     if (!ReadInt(owner, ICAP_EXT_BINEMPHASIS, value)) return e.Missing(0x260);
-    return Num(e, pl, 0xD001, EmphasisValue(value), 0x261);
+    return Num(e, pl, ONXIP_PARAM_EMPHASIS, EmphasisValue(value), 0x261);
 }
 
 bool CScanEngine::SetColorEmphasisParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t value = 0;
     if (!ReadInt(owner, ICAP_EXT_COLOREMPHASIS, value)) return e.Missing(0x262);
-    return Num(e, pl, 0xD001, EmphasisValue(value), 0x263);
+    return Num(e, pl, ONXIP_PARAM_EMPHASIS, EmphasisValue(value), 0x263);
 }
 
 bool CScanEngine::SetWhiteLevelFollowParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     int32_t value = 0;
     if (!ReadInt(owner, ICAP_EXT_WHITELEVELFOLLOW, value)) return e.Missing(0x270);
-    return Num(e, pl, 0x20001, value, 0x271);
+    return Num(e, pl, ONXIP_PARAM_WHITE_LEVEL_FOLLOW, value, 0x271);
 }
 
 bool CScanEngine::SetResolutionParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location) {
     ERR;
     float dpi = 0;
     if (!ReadFix32Any(owner, ICAP_XRESOLUTION, dpi)) return e.Missing(0x280);
-    return Num(e, pl, 0x1F001, static_cast<int32_t>(dpi), 0x281);
+    return Num(e, pl, ONXIP_PARAM_RESOLUTION_DPI, static_cast<int32_t>(dpi), 0x281);
 }
 
 namespace {
@@ -512,25 +513,27 @@ bool CarrierTone(CTWAINDS_Vondra* ds, const Err& e, uint32_t pl, bool binary) {
     if (!binary) {
         bool autoBright = false;
         if (!ReadBool(ds, ICAP_AUTOBRIGHT, autoBright)) return e.Missing(base);
-        if (!Num(e, pl, 0xFFD002, autoBright ? 2 : 1, base + 1)) return false;
+        if (!Num(e, pl, ONXIP_PARAM_CARRIER_AUTO_BRIGHT, autoBright ? 2 : 1, base + 1)) return false;
     }
     int32_t preset = 0, brightness = 0;
     float shadow = 0, highlight = 0, contrast = 0, gamma = 0;
     if (!ReadInt(ds, ICAP_EXT_PRESET, preset)) return e.Missing(base + 2);
-    if (!Num(e, pl, 0xB033, PresetValue(preset), base + 3)) return false;
+    if (!Num(e, pl, ONXIP_PARAM_TONE_CARRIER_PRESET, PresetValue(preset), base + 3)) return false;
     if (!ReadFix32Range(ds, ICAP_SHADOW, shadow)) return e.Missing(base + 4);
-    if (!Num(e, pl, 0xB034, static_cast<int32_t>(shadow), base + 5)) return false;
+    if (!Num(e, pl, ONXIP_PARAM_TONE_CARRIER_SHADOW, static_cast<int32_t>(shadow), base + 5)) return false;
     if (!ReadFix32Range(ds, ICAP_HIGHLIGHT, highlight)) return e.Missing(base + 6);
-    if (!Num(e, pl, 0xB035, static_cast<int32_t>(highlight), base + 7)) return false;
+    if (!Num(e, pl, ONXIP_PARAM_TONE_CARRIER_HIGHLIGHT, static_cast<int32_t>(highlight), base + 7)) return false;
     if (!ReadBrightness(ds, brightness)) return e.Missing(base + 8);
-    if (!Num(e, pl, 0xB036, brightness, base + 9)) return false;
+    if (!Num(e, pl, ONXIP_PARAM_TONE_CARRIER_BRIGHTNESS, brightness, base + 9)) return false;
     if (!ReadFix32Range(ds, ICAP_CONTRAST, contrast)) return e.Missing(base + 10);
-    if (!Num(e, pl, 0xB037, ContrastValue(static_cast<int32_t>(contrast)), base + 11)) return false;
-    if (!Num(e, pl, 0xB065, 100, base + 12)) return false;
+    if (!Num(e, pl, ONXIP_PARAM_TONE_CARRIER_CONTRAST, ContrastValue(static_cast<int32_t>(contrast)), base + 11))
+        return false;
+    if (!Num(e, pl, ONXIP_PARAM_TONE_GAMMA_DIVISOR, 100, base + 12)) return false;
     if (!ReadFix32(ds, ICAP_GAMMA, gamma)) return e.Missing(base + 13);
-    if (!Num(e, pl, 0xB038, static_cast<int32_t>(gamma * 100.0f), base + 14)) return false;
+    if (!Num(e, pl, ONXIP_PARAM_TONE_CARRIER_GAMMA, static_cast<int32_t>(gamma * 100.0f), base + 14)) return false;
     if (preset != 4) return true;
-    return SetCustomGammaTable(ds, e, pl, binary ? 0xB03A : 0xB008, base + 0x10);
+    const uint32_t table = binary ? ONXIP_PARAM_TONE_CARRIER_CUSTOM_GAMMA : ONXIP_PARAM_TONE_CUSTOM_GAMMA;
+    return SetCustomGammaTable(ds, e, pl, table, base + 0x10);
 }
 
 }  // namespace

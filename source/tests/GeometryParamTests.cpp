@@ -12,6 +12,8 @@
 #include "source/engine/ScanEngine.h"
 #include "platform/kernel/Sync.h"
 
+#include "pipeline/include/OnxipParamIds.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -242,9 +244,19 @@ TEST_F(GeometryParams, EdgeFillerOutputAreaAndEndorser) {
     Open(12, 703);
     Set(ICAP_EXT_PAGEEDGEFILLERENABLED, TWTY_BOOL, 1);
     Set(ICAP_EXT_PAGEEDGEFILLERCOLOR, TWTY_UINT16, 1);
+    // The widths, left, top, right and bottom in the capability, reach the
+    // edge unit's parameter of the same edge, in hundredths of a millimetre.
+    Set(0xA027, TWTY_UINT16, TWUN_CENTIMETERS);
+    capstest::Bytes widths;
+    widths.u16(TWTY_FIX32).u32(4).u32(Fix(1)).u32(Fix(2)).u32(Fix(3)).u32(Fix(4));
+    SetBytes(ICAP_EXT_PAGEEDGEFILLERSIZE, TWON_ARRAY, widths);
     Run(&CScanEngine::SetEdgeFillerParams);
     EXPECT_EQ(Param(0x18001), 1);
     EXPECT_EQ(Param(0x18003), 0);
+    EXPECT_EQ(Param(ONXIP_PARAM_ERASE_EDGE_LEFT), 1000);
+    EXPECT_EQ(Param(ONXIP_PARAM_ERASE_EDGE_TOP), 2000);
+    EXPECT_EQ(Param(ONXIP_PARAM_ERASE_EDGE_RIGHT), 3000);
+    EXPECT_EQ(Param(ONXIP_PARAM_ERASE_EDGE_BOTTOM), 4000);
 
     // The output-area kind comes from the internal cropping capability.
     Engine().snapshot.carrierSheetType = 1;

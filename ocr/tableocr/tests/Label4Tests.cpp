@@ -57,10 +57,14 @@ TEST(Label4, JoinsFourConnectedRunsAndNumbersLabelsGroupByGroup) {
     EXPECT_EQ(groups[2], 4);
     clabel4_free(labels, count, groups);
 
-    // A column window hides the bits outside it.
-    const uint16_t window[3] = {8, 0, 10};
-    ASSERT_EQ(clabel4_label(&labels, &count, img.px.data(), img.w, img.h, img.stride, &groupCount, &groups, window), 0);
-    EXPECT_EQ(count, 3);
+    // A window from column 10 on: the labeller starts at the byte of that
+    // column and masks the columns before it; coordinates count from the byte.
+    const ClabelWindow window{10, 0, 10};
+    ASSERT_EQ(clabel4_label(&labels, &count, img.px.data() + 1, 8, img.h, img.stride, &groupCount, &groups, &window), 0);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(labels[0].xmin, 2);
+    EXPECT_EQ(labels[0].ymin, 1);
+    EXPECT_EQ(labels[1].ymin, 4);
     clabel4_free(labels, count, groups);
 }
 
@@ -196,14 +200,27 @@ TEST(Label4, BothLabellersAgreeWithAFloodFillOnRandomImagesAndColumnWindows) {
                 if (c.w % 8) px[static_cast<size_t>(y) * stride + c.w / 8] |= static_cast<uint8_t>(0xFF >> (c.w % 8));
             const std::vector<int> want = FloodComponents(px, c.w, c.h, stride, c.lo, c.hi, diagonal);
             const uint16_t window[3] = {static_cast<uint16_t>(c.lo), 0, static_cast<uint16_t>(c.hi)};
+            const ClabelWindow window4{static_cast<uint16_t>(c.lo), 0, static_cast<uint16_t>(c.hi)};
             ClabelLabel* labels = nullptr;
             uint16_t count = 0;
             int groupCount = 0;
             int* groups = nullptr;
+            // The 4-connected labeller starts at the byte of the window's left
+            // column; its coordinates count from that byte.
+            const int dx = diagonal ? 0 : c.lo / 8 * 8;
             const int rc = diagonal ? clabel8_label(&labels, &count, px.data(), c.w, c.h, stride, &groupCount,
                                                     &groups, window)
-                                    : clabel4_label(&labels, &count, px.data(), c.w, c.h, stride, &groupCount,
-                                                    &groups, window);
+                                    : clabel4_label(&labels, &count, px.data() + c.lo / 8, (c.hi / 8 - c.lo / 8 + 1) * 8,
+                                                    c.h, stride, &groupCount, &groups, &window4);
+            if (!diagonal)
+                for (int i = 0; i < count; ++i) {
+                    labels[i].xmin = static_cast<uint16_t>(labels[i].xmin + dx);
+                    labels[i].xmax = static_cast<uint16_t>(labels[i].xmax + dx);
+                    for (int r = 0; r < labels[i].runCount; ++r) {
+                        labels[i].runs[r].first = static_cast<uint16_t>(labels[i].runs[r].first + dx);
+                        labels[i].runs[r].last = static_cast<uint16_t>(labels[i].runs[r].last + dx);
+                    }
+                }
             const std::string where = std::to_string(c.w) + "x" + std::to_string(c.h) + (diagonal ? " 8" : " 4");
             ASSERT_EQ(rc, 0) << where;
             // Every pixel lies in exactly one label's runs, labels match the

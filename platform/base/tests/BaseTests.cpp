@@ -1,6 +1,7 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/base/Errors.h"
 #include "platform/base/Locale.h"
+#include "platform/base/MemoryProbe.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Security.h"
 #include "platform/base/Text.h"
@@ -9,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -286,4 +289,33 @@ TEST(SharedFolder, CreatedWithParentsAndRights) {
     EXPECT_EQ(SHCreateDirectoryExA(nullptr, (root + "/file/sub").c_str(), nullptr), static_cast<int>(ERROR_FILE_EXISTS));
     EXPECT_EQ(SHCreateDirectoryExA(nullptr, "relative/x", nullptr), static_cast<int>(ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(LocalFree(acl), nullptr);
+}
+
+// Two pages of which the second cannot be read: probes that reach into it
+// are bad, probes that end before it are not.
+TEST(MemoryProbe, ReportsUnreadableBytesAndUnterminatedStrings) {
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    void* map = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    char* first = static_cast<char*>(map);
+    ASSERT_EQ(::mprotect(first + page, page, PROT_NONE), 0);
+    std::memset(first, 'a', page);
+    char* tail = first + page - 8;  // the last eight readable bytes
+
+    EXPECT_FALSE(IsBadReadPtr(first, page));
+    EXPECT_FALSE(IsBadReadPtr(tail, 8));
+    EXPECT_TRUE(IsBadReadPtr(tail, 9));
+    EXPECT_TRUE(IsBadReadPtr(first + page, 1));
+    EXPECT_TRUE(IsBadReadPtr(nullptr, 1));
+    EXPECT_FALSE(IsBadReadPtr(nullptr, 0));
+
+    EXPECT_TRUE(IsBadStringPtrA(tail, ~UINT_PTR{0}));  // runs into the unreadable page
+    EXPECT_FALSE(IsBadStringPtrA(tail, 8));            // stops at its limit first
+    tail[7] = '\0';
+    EXPECT_FALSE(IsBadStringPtrA(tail, ~UINT_PTR{0}));
+    EXPECT_FALSE(IsBadStringPtrA(first + 5, ~UINT_PTR{0}));  // across the whole first page
+    EXPECT_TRUE(IsBadStringPtrA(first + page, ~UINT_PTR{0}));
+    EXPECT_TRUE(IsBadStringPtrA(nullptr, 1));
+    EXPECT_FALSE(IsBadStringPtrA("text", ~UINT_PTR{0}));
+    ::munmap(map, 2 * page);
 }

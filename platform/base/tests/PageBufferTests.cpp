@@ -109,3 +109,30 @@ TEST(PageBuffers, BoundsFreeTheBlocksUnusedLongest) {
     EXPECT_EQ(PageBuffersKept(), 0u);
     PageBufferSetLimits(16, size_t{1} << 30);
 }
+
+// The byte bound covers the blocks in use too: a block freed while the
+// blocks in use and kept would pass it is not kept, the kept ones unused
+// longest go first, and what is mapped stays within the bound whenever a
+// block is kept.
+TEST(PageBuffers, BlocksInUseLeaveTheKeptBlocksOnlyWhatTheBoundSpares) {
+    PoolReset reset;
+    PageBufferSetLimits(16, 3 * kPage);
+    void* a = PageBufferAlloc(kPage);
+    void* b = PageBufferAlloc(kPage);
+    void* c = PageBufferAlloc(kPage);
+    EXPECT_EQ(PageBuffersMappedBytes(), 3 * kPage);
+    PageBufferFree(a);  // three pages mapped: within the bound, kept
+    EXPECT_EQ(PageBuffersKept(), 1u);
+    void* large = PageBufferAlloc(2 * kPage);  // too large for the kept page: mapped fresh
+    EXPECT_EQ(PageBuffersMappedBytes(), 5 * kPage);
+    PageBufferFree(b);  // the kept page goes, and five pages in use and kept leave no room for b
+    EXPECT_EQ(PageBuffersKept(), 0u);
+    EXPECT_EQ(PageBuffersMappedBytes(), 3 * kPage);
+    PageBufferFree(large);  // one page in use: the large block fits beside it
+    EXPECT_EQ(PageBuffersKept(), 1u);
+    EXPECT_EQ(PageBuffersMappedBytes(), 3 * kPage);
+    PageBufferFree(c);  // nothing in use: both kept, three pages
+    EXPECT_EQ(PageBuffersKept(), 2u);
+    EXPECT_EQ(PageBuffersMappedBytes(), 3 * kPage);
+    PageBufferSetLimits(16, size_t{1} << 30);
+}

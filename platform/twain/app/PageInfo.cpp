@@ -16,6 +16,10 @@
 namespace twainapp {
 namespace {
 
+// The skew angles are signed (negative counter-clockwise, in tenths of a
+// degree from this source), whatever item type a source gives them.
+bool SignedItem(TW_UINT16 id) { return id == TWEI_SKEWORIGINALANGLE || id == TWEI_SKEWFINALANGLE; }
+
 // An entry's value as one piece of text: items by name where they have
 // one, several items joined by ",", text as it is.
 std::string ItemText(TW_UINT16 id, TW_UINT16 type, const unsigned char* p) {
@@ -31,7 +35,7 @@ std::string ItemText(TW_UINT16 id, TW_UINT16 type, const unsigned char* p) {
     default: std::memcpy(&v, p, 4); break;
   }
   if (const char* name = plat::twain::ExtImageInfoValueName(id, v)) return name;
-  return type == TWTY_UINT32 ? std::to_string(static_cast<TW_UINT32>(v)) : std::to_string(v);
+  return type == TWTY_UINT32 && !SignedItem(id) ? std::to_string(static_cast<TW_UINT32>(v)) : std::to_string(v);
 }
 
 // Tabs and line breaks would break the table's rows.

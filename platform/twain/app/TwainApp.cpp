@@ -59,7 +59,7 @@ constexpr char kHelp[] =
     "                                repeatable, applied in the order given\n"
     "  --timeout SECONDS             how long to wait for the first page (default 60;\n"
     "                                with --ui the user starts the scan)\n"
-    "  --quiet                       no progress line on the terminal\n"
+    "  --quiet                       no progress line, and no echo of the settings made\n"
     "  --help                        this text\n"
     "Each page is named by what it holds (.bmp, .tif, .jpg), and the terminal is told\n"
     "of a setting the source did not follow. A scan that stops early says how many\n"

@@ -64,12 +64,31 @@ bool FitOnce(const std::vector<Point>& pts, SideFit& fit) {
     return true;
 }
 
+// The line through two points of a side that most of its points lie near:
+// the straight side itself, whatever else the border scan met (the next
+// side past a corner inside the image, text near the edge, a torn corner).
+// The points come in order along the side; each candidate joins a point to
+// the one half the side further on.
+bool FitRobust(const std::vector<Point>& pts, SideFit& fit) {
+    const size_t n = pts.size(), half = n / 2;
+    size_t best = 0;
+    for (size_t i = 0; i + half < n; ++i) {
+        const Point& p = pts[i];
+        const Point& q = pts[i + half];
+        if (q.x - p.x < 1e-9) continue;
+        const double a = (q.y - p.y) / (q.x - p.x), b = p.y - a * p.x;
+        size_t inliers = 0;
+        for (const Point& r : pts) inliers += std::fabs(r.y - (a * r.x + b)) <= kFitTolerance;
+        if (inliers > best) best = inliers, fit.a = a, fit.b = b;
+    }
+    return best >= 2;
+}
+
 // pts hold (along, position). A side needs points over 20 mm.
 SideFit FitSide(std::vector<Point> pts, double pixelsPerMm) {
     SideFit fit;
-    if (pts.size() < 8 || !FitOnce(pts, fit)) return fit;
-    // Refit to the points near the first fit (text or a torn corner pull
-    // single points away).
+    if (pts.size() < 8 || !FitRobust(pts, fit)) return SideFit{};
+    // Refit to the points near that line.
     std::vector<Point> near;
     for (const Point& q : pts)
         if (std::fabs(q.y - (fit.a * q.x + fit.b)) <= kFitTolerance) near.push_back(q);

@@ -104,7 +104,7 @@ int32_t Run(OnxipImageInfo* input, const AdvancedCropParam& param, OnxipImageInf
     // A document that runs past the window has sides outside the image:
     // it is straightened by the sides inside it and cut to what the image
     // holds of it, the corners the window missed white.
-    if (kind == kCropKindDocument && (param.pageFlags & kPageBackgroundCancel)) {
+    if (kind == kCropKindDocument) {
         DocLine clipped[4];
         double clippedAngle = 0;
         if (FindClippedDocument(*input, clipped, &clippedAngle)) {

@@ -148,7 +148,7 @@ uint32_t MakePipeline(Core& c, uint8_t bits) {
     param.streams[0] = {kinds, kinds, 3, 1, {0, 0}, 0};
     c.SetPipelineParam(pl, &param);
     const OnxipParamNum cropMode{sizeof(OnxipParamNum), 1, 0, 0, 0};
-    c.SetParamNum(pl, 0x002, onxdc::kParamCropMode, &cropMode);
+    c.SetParamNum(pl, OnxipParamIpCode(ONXIP_PARAM_CROP_MODE), ONXIP_PARAM_CROP_MODE, &cropMode);
     c.SetCallback(pl, &HostCallback);
     g_host.pl = pl;
     return pl;
@@ -231,7 +231,7 @@ void BM_DeskewCropDuplexUnit(benchmark::State& state) {
     g_host.duplex = true;
     const uint32_t pl = MakePipeline(c, 24);
     const OnxipParamNum sides{sizeof(OnxipParamNum), 3, 0, 0, 0};
-    c.SetParamNum(pl, 0x002, onxdc::kParamDuplexCropSides, &sides);
+    c.SetParamNum(pl, OnxipParamIpCode(ONXIP_PARAM_DUPLEX_CROP_SIDES), ONXIP_PARAM_DUPLEX_CROP_SIDES, &sides);
     RunPages(state, c, pl);
     c.DeletePipeline(pl);
     g_host.duplex = false;

@@ -67,7 +67,7 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing);
         std::filesystem::create_directories(plat::GetTempPath());
         StartCore();
-        SetParam(kParamCropMode, 1);
+        SetParam(ONXIP_PARAM_CROP_MODE, 1);
     }
 
     void SetJob(uint32_t flags, uint32_t height = 0, uint32_t width = 0) {
@@ -76,7 +76,7 @@ protected:
         job.jobFlags = flags;
         job.customHeight = height;
         job.customWidth = width;
-        ASSERT_EQ(SetParamStruct(pl, 0x002, kParamCarrierSheetJob, &job), ONXIP_OK);
+        ASSERT_EQ(SetParamStruct(pl, 0x002, ONXIP_PARAM_CROP_CS_JOB, &job), ONXIP_OK);
     }
 };
 
@@ -89,7 +89,7 @@ constexpr uint32_t kSheetRows = 300 - 59;
 // page without a carrier sheet is only examined and cropped as usual. The
 // custom size goes into the job file.
 TEST_F(CarrierSheetUnit, CropModeRebuildsCarrierPages) {
-    SetParam(kParamCarrierSheetMode, 3);
+    SetParam(ONXIP_PARAM_CROP_CS_MODE, 3);
     SetJob(0, 2970, 2100);
     const auto out = Run({Sheet(0, kCarrierMark), Sheet(0, 0)});
     ASSERT_EQ(out.size(), 2u);
@@ -112,11 +112,11 @@ TEST_F(CarrierSheetUnit, CropModeRebuildsCarrierPages) {
 // examined but never rebuilt; an engine failure marks the page and lets it
 // go on with its own image.
 TEST_F(CarrierSheetUnit, PagesTheUnitLeavesOrFails) {
-    SetParam(kParamCarrierSheetMode, 4);
+    SetParam(ONXIP_PARAM_CROP_CS_MODE, 4);
     auto out = Run({Sheet(0, kCarrierMark)});
     EXPECT_EQ(out[0].carrierState, 0);
 
-    SetParam(kParamCarrierSheetMode, 3);
+    SetParam(ONXIP_PARAM_CROP_CS_MODE, 3);
     out = Run({Sheet(0, kCarrierMark, kBackgroundBlack)});
     EXPECT_EQ(out[0].width, 400u);
     EXPECT_NE(out[0].cropState, kCropDone);
@@ -132,7 +132,7 @@ TEST_F(CarrierSheetUnit, PagesTheUnitLeavesOrFails) {
 // released when F2 arrives; F2 and its back are joined into the back page
 // (side by side here) and F2 leaves the run.
 TEST_F(CarrierSheetUnit, JoinModeJoinsTheSheetsPages) {
-    SetParam(kParamCarrierSheetMode, -1);
+    SetParam(ONXIP_PARAM_CROP_CS_MODE, -1);
     pagesLeavingTheRun = 1;
     const auto out = Run({Sheet(0, 0), Sheet(0, kCarrierMark), Sheet(1, 0)});
     ASSERT_EQ(out.size(), 2u);
@@ -147,7 +147,7 @@ TEST_F(CarrierSheetUnit, JoinModeJoinsTheSheetsPages) {
 // A join the engine fails marks both pages; both go on with their own
 // images.
 TEST_F(CarrierSheetUnit, FailedJoinLetsBothPagesGoOn) {
-    SetParam(kParamCarrierSheetMode, -1);
+    SetParam(ONXIP_PARAM_CROP_CS_MODE, -1);
     SetJob(0x200);  // the stand-in fails the rebuild
     const auto out = Run({Sheet(0, kCarrierMark), Sheet(1, 0)});
     ASSERT_EQ(out.size(), 2u);
@@ -177,7 +177,7 @@ protected:
         ASSERT_NE(plat::LoadLibraryA(ONXDC_TEST_PLATFORM_DIR "/imgprim.so"), nullptr);
         std::filesystem::create_directories(plat::GetTempPath());
         StartCore();
-        SetParam(kParamCropMode, 1);
+        SetParam(ONXIP_PARAM_CROP_MODE, 1);
     }
 
     static PageIn WidePage(bool band) {
@@ -242,7 +242,7 @@ PageIn DrawnCarrierPage(drawn::SheetSpec spec = {}, uint8_t sideNo = 0) {
 }
 
 TEST_F(CarrierSheetWithEngine, TheEngineCutsTheDocumentOutOfADrawnSheet) {
-    SetParam(kParamCarrierSheetMode, 1);  // one side, paper size found by the engine
+    SetParam(ONXIP_PARAM_CROP_CS_MODE, 1);  // one side, paper size found by the engine
     const auto out = Run({DrawnCarrierPage()});
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].carrierState, 3);  // cropped
@@ -259,7 +259,7 @@ TEST_F(CarrierSheetWithEngine, TheEngineCutsTheDocumentOutOfADrawnSheet) {
 // the back) become one page of two half-B4 halves, the back's half on the
 // left; the front leaves the run.
 TEST_F(CarrierSheetWithEngine, TheEngineJoinsBothHalvesOfAFoldedDocument) {
-    SetParam(kParamCarrierSheetMode, -1);
+    SetParam(ONXIP_PARAM_CROP_CS_MODE, -1);
     pagesLeavingTheRun = 1;
     drawn::SheetSpec face;
     face.content = {{30, 40, 170, 250}};
@@ -281,7 +281,7 @@ TEST_F(CarrierSheetWithEngine, TheEngineJoinsBothHalvesOfAFoldedDocument) {
 }
 
 TEST_F(CarrierSheetWithEngine, TheEngineTellsCarrierSheetsFromPlainPages) {
-    SetParam(kParamCarrierSheetMode, 3);
+    SetParam(ONXIP_PARAM_CROP_CS_MODE, 3);
     const auto out = Run({WidePage(false), WidePage(true)});
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].carrierState, 1);

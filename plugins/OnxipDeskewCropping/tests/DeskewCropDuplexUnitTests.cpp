@@ -60,8 +60,8 @@ protected:
     void SetUp() override {
         PluginPipeline::SetUp();
         StartCore();
-        SetParam(kParamCropMode, 1);
-        SetParam(kParamDuplexCropSides, 3);
+        SetParam(ONXIP_PARAM_CROP_MODE, 1);
+        SetParam(ONXIP_PARAM_DUPLEX_CROP_SIDES, 3);
     }
 
     // The document cut out straight: its size and corner within a few
@@ -115,7 +115,7 @@ TEST_F(DeskewCropDuplexUnit, FrontsWithoutBackGoOnAlone) {
 // DuplexCropSides 1 crops the front only: the back page ends its pass
 // uncropped, marked as the side not asked for.
 TEST_F(DeskewCropDuplexUnit, FrontOnlyLeavesTheBackMarked) {
-    SetParam(kParamDuplexCropSides, 1);
+    SetParam(ONXIP_PARAM_DUPLEX_CROP_SIDES, 1);
     const PageSpec front = FrontSpec(2), back = BackSpec(front, 15, 10);
     const auto out = Run({Page(front, 0), Page(back, 1)});
     ASSERT_EQ(out.size(), 2u);

@@ -63,13 +63,13 @@ protected:
     void SetUp() override {
         PluginPipeline::SetUp();
         StartCore();
-        SetParam(kParamCropMode, 1);
+        SetParam(ONXIP_PARAM_CROP_MODE, 1);
     }
 };
 
 // With CropMode 0 the unit does nothing: the page keeps its image and state.
 TEST_F(DeskewCropUnit, OffLeavesThePageAsItIs) {
-    SetParam(kParamCropMode, 0);
+    SetParam(ONXIP_PARAM_CROP_MODE, 0);
     const auto out = Run({MakePage(SmallPage(24, false))});
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].resultCode, 0u);
@@ -96,8 +96,8 @@ TEST_F(DeskewCropUnit, FixedWindowIsThePageSizeAtTheAreaOrigin) {
         {"flatbed page, GorbCrop", 2, 1, 8, false, false, "[GorbCrop]\nCropErrorMode=1\n"},
         {"white backing, cropping library", 1, 1, 24, true, false, ""},
     };
-    SetParam(kParamCropFlags, 1);
-    SetParam(kParamOverUnderCropLength, 120);
+    SetParam(ONXIP_PARAM_CROP_FLAGS, 1);
+    SetParam(ONXIP_PARAM_OVER_UNDER_CROP_LENGTH, 120);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(plat::test::WriteFile(moduleFolder + "/Gorb.ini", c.gorbIni));
@@ -156,8 +156,8 @@ TEST_F(DeskewCropUnit, UncroppedPageIsKeptWithinItsSizeLimits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetParam(kParamContentsDeskew, c.contentsDeskew);
-        SetParam(kParamCropErrorReport, c.errorReport);
+        SetParam(ONXIP_PARAM_CONTENTS_DESKEW, c.contentsDeskew);
+        SetParam(ONXIP_PARAM_CROP_ERROR_REPORT, c.errorReport);
         PageSpec blank = SmallPage(24, false);
         blank.left = 5000;
         PageIn in = MakePage(blank);
@@ -186,8 +186,8 @@ TEST_F(DeskewCropUnit, UncroppedPageIsKeptWithinItsSizeLimits) {
 // lines is measured and the page comes out in the window of its paper size
 // with its lines level.
 TEST_F(DeskewCropUnit, ContentsDeskewLevelsTheTextLines) {
-    SetParam(kParamCropMode, 0);
-    SetParam(kParamContentsDeskew, 1);
+    SetParam(ONXIP_PARAM_CROP_MODE, 0);
+    SetParam(ONXIP_PARAM_CONTENTS_DESKEW, 1);
     for (const double angle : {2.0, -1.4}) {
         SCOPED_TRACE(angle);
         PageSpec spec = SmallPage(24, false);
@@ -244,9 +244,9 @@ TEST_F(DeskewCropUnit, EngineChoiceAndResultMapping) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(plat::test::WriteFile(moduleFolder + "/Gorb.ini", c.gorbIni));
-        SetParam(kParamCropEngine, c.cropEngine);
-        SetParam(kParamOverUnderCropLength, c.overUnder);
-        SetParam(kParamCropErrorReport, c.errorReport);
+        SetParam(ONXIP_PARAM_CROP_ENGINE, c.cropEngine);
+        SetParam(ONXIP_PARAM_OVER_UNDER_CROP_LENGTH, c.overUnder);
+        SetParam(ONXIP_PARAM_CROP_ERROR_REPORT, c.errorReport);
         PageIn in = MakePage(SmallPage(8, false));
         in.source = c.source;
         const auto out = Run({in}, ONXIP_KIND_MASK_GRAY);
@@ -279,10 +279,10 @@ TEST_F(DeskewCropUnit, GorbCropStraightensAndCropsThePage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetParam(kParamCropEngine, c.cropEngine);
-        SetParam(kParamCropMode, c.cropMode);
-        SetParam(kParamCropFlags, c.cropFlags);
-        SetParam(kParamOverUnderCropLength, c.overUnder);
+        SetParam(ONXIP_PARAM_CROP_ENGINE, c.cropEngine);
+        SetParam(ONXIP_PARAM_CROP_MODE, c.cropMode);
+        SetParam(ONXIP_PARAM_CROP_FLAGS, c.cropFlags);
+        SetParam(ONXIP_PARAM_OVER_UNDER_CROP_LENGTH, c.overUnder);
         PageSpec spec = SmallPage(c.bits, false);
         spec.angleDegrees = c.angle;
         Extras extras;
@@ -334,10 +334,10 @@ TEST_F(DeskewCropUnit, CroppedPageIsNotCroppedAgain) {
         {"edges filled already", 1, kStateTornEdgesFilled | kStatePartnerMissing,
          kStateTornEdgesFilled | kStatePartnerMissing},
     };
-    SetParam(kParamCropEngine, 1);
+    SetParam(ONXIP_PARAM_CROP_ENGINE, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetParam(kParamTornEdgeFill, c.tornEdgeFill);
+        SetParam(ONXIP_PARAM_TORN_EDGE_FILL, c.tornEdgeFill);
         PageIn in = MakePage(SmallPage(24, false));
         in.cropState = kCropDone;
         in.stateFlags = c.stateFlagsIn;
@@ -353,7 +353,7 @@ TEST_F(DeskewCropUnit, CroppedPageIsNotCroppedAgain) {
 
 // Pages made or marked by the carrier-sheet unit are left to it.
 TEST_F(DeskewCropUnit, CarrierSheetPagesAreLeftAlone) {
-    SetParam(kParamCropErrorReport, 2);
+    SetParam(ONXIP_PARAM_CROP_ERROR_REPORT, 2);
     PageIn in = MakePage(SmallPage(24, false));
     in.carrierState = 2;
     in.pageWidth = 8000;
@@ -440,7 +440,7 @@ TEST_F(DeskewCropUnit, MissingSidesAndTabs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetParam(kParamCropMode, c.cropMode);
+        SetParam(ONXIP_PARAM_CROP_MODE, c.cropMode);
         PageSpec spec = Card(8, c.degrees);
         if (c.scanWidth) spec.width = c.scanWidth;
         if (c.scanHeight) spec.height = c.scanHeight;

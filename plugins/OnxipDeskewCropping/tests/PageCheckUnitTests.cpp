@@ -70,7 +70,7 @@ protected:
 // 200 mm^2 against the 80 of the default limit); RQMXAction 1 marks the page and lets it go on,
 // 2 fails it. The image is never changed.
 TEST_F(PageCheckUnits, RqmxFlagsFoldedCornersAndMissingSides) {
-    SetParam(kParamRQMXCheck, 1);
+    SetParam(ONXIP_PARAM_RQMX_CHECK, 1);
     struct Case {
         const char* name;
         PageSpec spec;
@@ -85,7 +85,7 @@ TEST_F(PageCheckUnits, RqmxFlagsFoldedCornersAndMissingSides) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetParam(kParamRQMXAction, c.action);
+        SetParam(ONXIP_PARAM_RQMX_ACTION, c.action);
         const PageIn in = CheckPage(c.spec, c.fold);
         const std::vector<uint8_t> before(static_cast<uint8_t*>(in.image.data),
                                           static_cast<uint8_t*>(in.image.data) + in.image.dataSize);
@@ -95,7 +95,7 @@ TEST_F(PageCheckUnits, RqmxFlagsFoldedCornersAndMissingSides) {
         EXPECT_EQ(out[0].resultCode, c.resultCode);
         EXPECT_TRUE(SamePixels(out[0], in.image, before));
     }
-    SetParam(kParamRQMXAction, 2);
+    SetParam(ONXIP_PARAM_RQMX_ACTION, 2);
     const auto failed = Run({CheckPage(CheckSpec(), 200)});
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0].rqmxState, 2);
@@ -106,7 +106,7 @@ TEST_F(PageCheckUnits, RqmxFlagsFoldedCornersAndMissingSides) {
 // with paper (the ring of colour round them). A page without a document is
 // left alone.
 TEST_F(PageCheckUnits, PunchHolesAreCovered) {
-    SetParam(kParamPunchHoleRemove, 2);
+    SetParam(ONXIP_PARAM_PUNCH_HOLE_REMOVE, 2);
     const PageSpec spec = A5At(200, 24, 0);
     Extras extras;
     extras.holes = EdgeDiscs(spec, Edge::Left, 6, 10, {-40, 40});

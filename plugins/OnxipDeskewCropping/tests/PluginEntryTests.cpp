@@ -140,8 +140,8 @@ class TraceEvents : public PluginPipeline {};
 TEST_F(TraceEvents, EveryUnitWritesStartAndStop) {
     ASSERT_TRUE(plat::EnableTraceProvider(kProvider, 4, 0x8000000000000000ull, 0));
     StartCore();
-    SetParam(onxdc::kParamCropMode, 1);
-    SetParam(onxdc::kParamCropFlags, 1);
+    SetParam(ONXIP_PARAM_CROP_MODE, 1);
+    SetParam(ONXIP_PARAM_CROP_FLAGS, 1);
     PageSpec spec;
     spec.width = 200;
     spec.height = 100;

@@ -60,7 +60,7 @@ protected:
     void SetUp() override {
         PluginPipeline::SetUp();
         StartCore();
-        SetParam(kParamRemoveStreakNoise, 1);
+        SetParam(ONXIP_PARAM_RMVSTK_IP_ENABLE, 1);
     }
 };
 
@@ -112,7 +112,7 @@ TEST_F(StreakNoiseUnit, PagesItLeavesAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetParam(kParamRemoveStreakNoise, c.on);
+        SetParam(ONXIP_PARAM_RMVSTK_IP_ENABLE, c.on);
         PageIn in = StreakedPage(c.bits);
         in.cropState = c.cropState;
         in.stateFlags = c.stateFlags;

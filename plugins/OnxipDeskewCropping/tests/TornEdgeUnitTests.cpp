@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         PluginPipeline::SetUp();
         StartCore();
-        SetParam(kParamCropMode, 1);
+        SetParam(ONXIP_PARAM_CROP_MODE, 1);
     }
 };
 
@@ -72,8 +72,8 @@ TEST_F(TornEdgeFill, EachModePaintsBeyondTheTracedEdge) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetParam(kParamTornEdgeFill, c.fill);
-        SetParam(kParamTornEdgeFillMode, c.mode);
+        SetParam(ONXIP_PARAM_TORN_EDGE_FILL, c.fill);
+        SetParam(ONXIP_PARAM_TORN_EDGE_FILL_MODE, c.mode);
         const PageSpec spec = Card(c.bits, c.degrees);
         PageIn in;
         in.image = DrawPage(spec);
@@ -185,9 +185,9 @@ TEST_F(TornEdgeFill, WholePageIsFilledInPlace) {
     const Case cases[] = {{"cropped before", kCropDone, 0}, {"whole image asked for", kCropToDo, 2}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        SetParam(kParamTornEdgeFill, 1);
-        SetParam(kParamTornEdgeFillMode, 1);
-        SetParam(kParamCropFlags, k.cropFlags);
+        SetParam(ONXIP_PARAM_TORN_EDGE_FILL, 1);
+        SetParam(ONXIP_PARAM_TORN_EDGE_FILL_MODE, 1);
+        SetParam(ONXIP_PARAM_CROP_FLAGS, k.cropFlags);
         const PageSpec spec = Card(8, 2.5);
         PageIn in;
         in.image = DrawPage(spec);

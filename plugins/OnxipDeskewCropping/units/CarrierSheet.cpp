@@ -352,7 +352,7 @@ CarrierSheetJob ReadJob(uint32_t pl, const OnxipIpunitExtInfo* ext) {
     job.size = sizeof job;
     OnxipParamEntry entry{};
     entry.data = &job;
-    OnxipCommonGetIpunitParam(pl, (kParamCarrierSheetJob >> 12) & 0xFFF, kParamCarrierSheetJob, &entry, ext);
+    OnxipCommonGetIpunitParam(pl, (ONXIP_PARAM_CROP_CS_JOB >> 12) & 0xFFF, ONXIP_PARAM_CROP_CS_JOB, &entry, ext);
     return job;
 }
 
@@ -432,7 +432,7 @@ int32_t SetTz4unisetCfg(int32_t proc, int32_t sizeCode, int32_t height, int32_t 
 }
 
 int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext) {
-    int32_t mode = ReadUnitParam(pl, kParamCarrierSheetMode, ext);
+    int32_t mode = ReadUnitParam(pl, ONXIP_PARAM_CROP_CS_MODE, ext);
     if (mode == 0) return 1;
     const CarrierModeRow* row = FindCarrierMode(mode);
     if (!row) {

@@ -22,7 +22,7 @@ using namespace onxdc;
 
 int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
     static const char* const kFn = "ContentsDeskew::Process";
-    if (ReadUnitParam(pl, kParamContentsDeskew, ext) == 0) return 1;
+    if (ReadUnitParam(pl, ONXIP_PARAM_CONTENTS_DESKEW, ext) == 0) return 1;
     if (ReadPageParam(page, ONXIP_PAGE_PARAM_CONTENTS_DESKEW_DONE) != 0) return 1;
     OnxipCommonSetPageParamInt32(page, ONXIP_PAGE_PARAM_CONTENTS_DESKEW_DONE, 1);
     const uint32_t stream = StreamOf(ext);

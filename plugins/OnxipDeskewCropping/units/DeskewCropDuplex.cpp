@@ -105,8 +105,8 @@ int32_t ReleaseLonelyFront(uint32_t page, const OnxipPageInfo& record, uint32_t 
 }  // namespace
 
 int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext) {
-    const int32_t cropMode = ReadUnitParam(pl, kParamCropMode, ext);
-    const int32_t cropSides = ReadUnitParam(pl, kParamDuplexCropSides, ext);
+    const int32_t cropMode = ReadUnitParam(pl, ONXIP_PARAM_CROP_MODE, ext);
+    const int32_t cropSides = ReadUnitParam(pl, ONXIP_PARAM_DUPLEX_CROP_SIDES, ext);
     if (cropMode == 0 || cropSides == 0) return 1;
     const uint32_t stream = StreamOf(ext);
     OnxipPageInfo record{};

@@ -151,10 +151,10 @@ int32_t CropPage(const OnxipIpunitExtInfo* ext, const char* model, uint32_t pl, 
     OnxipImageInfo input{};
     int32_t result = ReadMainImage(page, stream, &input);
     if (result == ONXIP_OK) {
-        const int32_t cropFlags = ReadUnitParam(pl, kParamCropFlags, ext);
-        const int32_t overUnder = ReadUnitParam(pl, kParamOverUnderCropLength, ext);
+        const int32_t cropFlags = ReadUnitParam(pl, ONXIP_PARAM_CROP_FLAGS, ext);
+        const int32_t overUnder = ReadUnitParam(pl, ONXIP_PARAM_OVER_UNDER_CROP_LENGTH, ext);
         const bool fixedWindow = (cropFlags & kCropKindMask) == kCropKindFixedWindow;
-        const bool useImageSize = ReadUnitParam(pl, kParamContentsDeskew, ext) == 1 || fixedWindow;
+        const bool useImageSize = ReadUnitParam(pl, ONXIP_PARAM_CONTENTS_DESKEW, ext) == 1 || fixedWindow;
         const SizeLimits limits = LimitsFor(kFn, page, input, useImageSize, sensorOffset);
 
         GorbImageInfo out{};
@@ -207,7 +207,7 @@ int32_t CropPageDuplex(OnxipPageInfo* frontRecord, const char* model, uint32_t p
         if (int32_t rc = ReadMainImage(pages[i], stream, &inputs[i])) return rc;
         engineInputs[i] = ToGorbImage(inputs[i]);
     }
-    const int32_t overUnder = ReadUnitParam(pl, kParamOverUnderCropLength, ext);
+    const int32_t overUnder = ReadUnitParam(pl, ONXIP_PARAM_OVER_UNDER_CROP_LENGTH, ext);
     gorbcrop::GorbDupCropBlock block{};
     FillCropHead(&block.front.head, gorbcrop::kGorbCropParamSize, cropMode, front, model);
     block.front.lutSet = DefaultLutSet;
@@ -298,13 +298,13 @@ int32_t AdvancedCropPage(uint32_t pl, OnxipPageInfo* record, int32_t cropMode, i
     OnxipImageInfo input{};
     if (int32_t rc = ReadMainImage(page, stream, &input)) return rc;
 
-    const int32_t cropFlags = ReadUnitParam(pl, kParamCropFlags, ext);
-    int32_t fill = ReadUnitParam(pl, kParamTornEdgeFill, ext);
+    const int32_t cropFlags = ReadUnitParam(pl, ONXIP_PARAM_CROP_FLAGS, ext);
+    int32_t fill = ReadUnitParam(pl, ONXIP_PARAM_TORN_EDGE_FILL, ext);
     if (fill != 0) {
-        const int32_t mode = ReadUnitParam(pl, kParamTornEdgeFillMode, ext);
+        const int32_t mode = ReadUnitParam(pl, ONXIP_PARAM_TORN_EDGE_FILL_MODE, ext);
         if (mode != 0) fill = mode;
     }
-    const int32_t contentsDeskew = ReadUnitParam(pl, kParamContentsDeskew, ext);
+    const int32_t contentsDeskew = ReadUnitParam(pl, ONXIP_PARAM_CONTENTS_DESKEW, ext);
     const SizeLimits limits = LimitsFor(kFn, page, input, contentsDeskew == 1, sensorOffset);
     const int32_t dpi = input.dpi;
     const uint8_t cropState = PageCropState(*record);
@@ -318,7 +318,7 @@ int32_t AdvancedCropPage(uint32_t pl, OnxipPageInfo* record, int32_t cropMode, i
     param.sizeWord = 1;
     param.offsetX = PagePixels(page, ONXIP_PAGE_PARAM_AREA_LEFT, dpi);
     param.offsetY = PagePixels(page, ONXIP_PAGE_PARAM_AREA_TOP, dpi);
-    const int32_t overUnder = ReadUnitParam(pl, kParamOverUnderCropLength, ext);
+    const int32_t overUnder = ReadUnitParam(pl, ONXIP_PARAM_OVER_UNDER_CROP_LENGTH, ext);
     if (cropState == kCropDone) SetCropOverUnder(kFn, page, overUnder);
 
     int32_t work = 0;
@@ -375,7 +375,7 @@ int32_t AdvancedCropPage(uint32_t pl, OnxipPageInfo* record, int32_t cropMode, i
 
 int32_t Process(const OnxipIpunitExtInfo* ext, uint32_t pl, uint32_t page) {
     static const char* const kFn = "DeskewCropping::Process";
-    const int32_t cropMode = ReadUnitParam(pl, kParamCropMode, ext);
+    const int32_t cropMode = ReadUnitParam(pl, ONXIP_PARAM_CROP_MODE, ext);
     if (cropMode == 0) return 1;
     const uint32_t stream = StreamOf(ext);
     OnxipPageInfo record{};
@@ -389,8 +389,8 @@ int32_t Process(const OnxipIpunitExtInfo* ext, uint32_t pl, uint32_t page) {
     const bool back = PageSide(record) == 1;
     const int32_t sensorOffset = ReadDevParam(model, back ? 2 : 1);
     const int32_t secondOffset = ReadDevParam(model, back ? 4 : 3);
-    const int32_t errorReport = ReadUnitParam(pl, kParamCropErrorReport, ext);
-    const int32_t engine = ReadUnitParam(pl, kParamCropEngine, ext);
+    const int32_t errorReport = ReadUnitParam(pl, ONXIP_PARAM_CROP_ERROR_REPORT, ext);
+    const int32_t engine = ReadUnitParam(pl, ONXIP_PARAM_CROP_ENGINE, ext);
 
     int32_t rc;
     if (PageBackground(record) == kBackgroundWhite || PageSource(record) == kSourceFlatbed || engine == 1) {

@@ -58,8 +58,8 @@ int32_t RunRQMXCheck(const OnxipIpunitExtInfo* ext, OnxipPageInfo* record, uint3
 }
 
 int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext) {
-    if (ReadUnitParam(pl, kParamRQMXCheck, ext) == 0) return 1;
-    const int32_t action = ReadUnitParam(pl, kParamRQMXAction, ext);
+    if (ReadUnitParam(pl, ONXIP_PARAM_RQMX_CHECK, ext) == 0) return 1;
+    const int32_t action = ReadUnitParam(pl, ONXIP_PARAM_RQMX_ACTION, ext);
     const uint32_t stream = StreamOf(ext);
     OnxipPageInfo record{};
     record.size = kOnxipPageInfoSize;

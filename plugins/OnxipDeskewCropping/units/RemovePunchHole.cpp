@@ -30,7 +30,7 @@ int32_t RunPunchHoleRemove(const OnxipIpunitExtInfo* ext, uint32_t pl, uint32_t 
     const uint32_t stream = StreamOf(ext);
     char model[kModelTextSize];
     ReadModelText(pl, ext, model);
-    const bool outputKindsOnly = ReadUnitParam(pl, kParamPunchHoleOutputKindsOnly, ext) == 1;
+    const bool outputKindsOnly = ReadUnitParam(pl, ONXIP_PARAM_PUNCH_HOLE_OUTPUT_KINDS_ONLY, ext) == 1;
     const uint32_t mask = record.streams[stream].outputKindMask;
     bool colourDone = false;
     for (int32_t kind : {ONXIP_KIND_COLOR, ONXIP_KIND_GRAY, ONXIP_KIND_MONO}) {
@@ -68,7 +68,7 @@ int32_t RunPunchHoleRemove(const OnxipIpunitExtInfo* ext, uint32_t pl, uint32_t 
 }
 
 int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext) {
-    const int32_t mode = ReadUnitParam(pl, kParamPunchHoleRemove, ext);
+    const int32_t mode = ReadUnitParam(pl, ONXIP_PARAM_PUNCH_HOLE_REMOVE, ext);
     if (mode == 0) return 1;
     OnxipPageInfo record{};
     record.size = kOnxipPageInfoSize;

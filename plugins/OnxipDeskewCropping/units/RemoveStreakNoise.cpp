@@ -20,7 +20,7 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const Onxip
     static const char* const kFn = "RemoveStreakNoise::Process";
     using namespace onxdc;
     // 1.
-    if (ReadUnitParam(pl, kParamRemoveStreakNoise, ext) == 0) return 1;
+    if (ReadUnitParam(pl, ONXIP_PARAM_RMVSTK_IP_ENABLE, ext) == 0) return 1;
     const uint32_t stream = StreamOf(ext);
     OnxipPageInfo record{};
     record.size = kOnxipPageInfoSize;

@@ -53,6 +53,26 @@ struct Side {
 int32_t RemoveSpecks(int32_t width, const uint8_t* src, int32_t height, const int32_t* sizes, uint8_t* const* dst,
                      int count);
 
+// Marks whose contrast against their paper reaches this share (percent) of
+// the other side's print are print, not show-through.
+constexpr int32_t kPrintShare = 60;
+
+// How much darker than the side's paper (its background peak) the side's
+// pixels under the black of `mask` are on average: the mask covers w x h
+// pixels from (x0, y0) of the side, rows at a pitch of w. 0 without marks.
+int32_t MarkContrast(const Side& side, const uint8_t* mask, int32_t x0, int32_t y0, int32_t w, int32_t h) {
+    const auto* pixels = static_cast<const uint8_t*>(side.image->data);
+    uint64_t sum = 0, count = 0;
+    for (int32_t i = 0; i < h; ++i) {
+        const uint8_t* m = mask + static_cast<size_t>(i) * w;
+        const uint8_t* row = pixels + static_cast<size_t>(y0 + i) * side.w + x0;
+        for (int32_t j = 0; j < w; ++j)
+            if (m[j] == kBlack) sum += row[j], ++count;
+    }
+    if (count == 0) return 0;
+    return std::max<int32_t>(0, side.peak - static_cast<int32_t>(sum / count));
+}
+
 const int32_t kEngineParams[32] = {0, 0, 0, 5, -5, 0, 0, 0, 5, 4, 0, 1, 0, 10, 50, 50};
 
 // Steps 1-3 for one side: binarisation, background level and black counts.
@@ -313,6 +333,21 @@ int32_t ShowThroughCheck(const OnxipImageInfo* front, OnxipImageInfo* out, const
     }
     OnxLog(kLogDetail, "Blank:ShowTH:Judge5 [   BleedTrough] WhitePage[0/1/2]=%d Slc=%d Lap=%d Rate=%d/1000", *poPage,
            slc2, static_cast<int>(lapCount), rate2);
+
+    // Marks that shine through the paper are much fainter than the print
+    // they come from; marks as dark as the other side's print are printed on
+    // this side too (both sides of a sheet of text, its lines where the
+    // mirrored lines lie): the side is not blank and nothing is painted.
+    const int32_t blankContrast = MarkContrast(blank, lap.p, blankX, blankY, lapW, lapH);
+    const int32_t contentContrast = MarkContrast(content, content.work->p, 0, 0, content.w, content.h);
+    if (blankContrast * 100 >= contentContrast * kPrintShare) {
+        OnxLog(kLogDetail, "Blank:ShowTH:Judge6 [NotBleedTrough] WhitePage[0/1/2]=%d Contrast=%d/%d Share=%d/100", 0,
+               blankContrast, contentContrast, kPrintShare);
+        *poPage = kNoSide;
+        return 0;
+    }
+    OnxLog(kLogDetail, "Blank:ShowTH:Judge6 [   BleedTrough] WhitePage[0/1/2]=%d Contrast=%d/%d Share=%d/100", *poPage,
+           blankContrast, contentContrast, kPrintShare);
 
     // 12. Paint the spread overlap with the blank side's background.
     Mask paint(lapPixels);

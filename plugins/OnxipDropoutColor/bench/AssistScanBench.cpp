@@ -4,6 +4,7 @@
 // assisted scanning off (the page's values only). Times are per scanner
 // page, from the host's queueing to the last page taken back.
 #include "pipeline/include/OnxipCore.h"
+#include "pipeline/include/OnxipParamIds.h"
 #include "pipeline/include/OnxipRecords.h"
 #include "platform/module/Module.h"
 
@@ -128,7 +129,7 @@ void BM_AssistScan(benchmark::State& state) {
     const OnxipExtInfo all{sizeof(OnxipExtInfo), -1, -1, {0, 0}, 0};
     c.SetParamExtInfo(pl, &all);
     OnxipParamNum assisted{sizeof(OnxipParamNum), on ? 1 : 0, 0, 0, 0};
-    c.SetParamNum(pl, 0x022, 0x22001, &assisted);
+    c.SetParamNum(pl, OnxipParamIpCode(ONXIP_PARAM_ASSIST_ENABLE), ONXIP_PARAM_ASSIST_ENABLE, &assisted);
     c.SetCallback(pl, &HostCallback);
     int64_t pages = 0;
     for (auto _ : state) {

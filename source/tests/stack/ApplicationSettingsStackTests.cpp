@@ -10,7 +10,10 @@
 #include "source/core/CustomVocabulary.h"
 #include "companions/feedalert/tests/FeedAlertAnswer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -91,12 +94,14 @@ protected:
         return v;
     }
 
-    // TWEI_DESKEWSTATUS of the page just transferred (0xFFFFFFFF when not given).
-    uint32_t DeskewStatus() {
+    // The turn the orientation unit gave a page: quarter turns clockwise.
+    static constexpr TW_UINT16 kExtQuarterTurns = 0x8802;
+    // An entry of the page just transferred (0xFFFFFFFF when not given).
+    uint32_t ExtItem(TW_UINT16 id) {
         std::vector<uint8_t> record(sizeof(TW_EXTIMAGEINFO));
         auto* ext = reinterpret_cast<TW_EXTIMAGEINFO*>(record.data());
         ext->NumInfos = 1;
-        ext->Info[0].InfoID = TWEI_DESKEWSTATUS;
+        ext->Info[0].InfoID = id;
         if (Image(DAT_EXTIMAGEINFO, MSG_GET, ext) != TWRC_SUCCESS || ext->Info[0].ReturnCode != TWRC_SUCCESS)
             return 0xFFFFFFFFu;
         TW_UINTPTR item = 0;
@@ -121,7 +126,9 @@ protected:
             if (Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib) != TWRC_XFERDONE) return Fail("native transfer");
             const std::vector<uint8_t> bytes = capstest::Take(dib);
             pages.push_back(FromDib(bytes.data(), bytes.size()));
-            deskewStatus_.push_back(DeskewStatus());
+            deskewStatus_.push_back(ExtItem(TWEI_DESKEWSTATUS));
+            skewAngle_.push_back(static_cast<int32_t>(ExtItem(TWEI_SKEWORIGINALANGLE)));
+            turns_.push_back(ExtItem(kExtQuarterTurns));
             TW_PENDINGXFERS p{};
             if (Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p) != TWRC_SUCCESS) return Fail("MSG_ENDXFER");
             pending = static_cast<TW_INT16>(p.Count);
@@ -134,7 +141,63 @@ protected:
     }
 
     std::vector<uint32_t> deskewStatus_;  // TWEI_DESKEWSTATUS of each page ScanAll received
+    std::vector<int32_t> skewAngle_;      // its TWEI_SKEWORIGINALANGLE (tenths of a degree)
+    std::vector<uint32_t> turns_;         // the orientation unit's turn of each page ScanAll received
 };
+
+// Automatic rotation (on by default) on sheets fed at a skew from -5 to 5
+// degrees in steps of half a degree, with border detection off (the page
+// reaches the orientation unit at its skew) and on (straightened first):
+// a sheet of word-shaped blocks has nothing to read and keeps its
+// orientation. A page once came out sideways (or upside down) at 4.5 and
+// 5 degrees: its trials over the one line it kept, which the line model
+// classes as not text, were a near tie.
+TEST_F(ApplicationSettings, SkewedSheetsKeepTheirOrientationWithBorderDetectionOnAndOff) {
+    constexpr int kDpi = 300;
+    ASSERT_EQ(SetResolution(kDpi), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SimScannerControl(0, "pages generated 60"), 0);
+    // First ten sheets at -4.5 degrees, numbered 1 to 10 as the hopper was
+    // loaded: the fourth and fifth of them came out sideways.
+    {
+        SCOPED_TRACE("ten sheets at -4.5 degrees, border detection off");
+        ASSERT_EQ(SetOne(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL, 0), TWRC_SUCCESS) << Status();
+        Sheets(std::vector<std::string>(10, "skew -4.5 text"));
+        std::vector<ReceivedImage> pages;
+        turns_.clear();
+        ASSERT_TRUE(ScanAll(TWPT_BW, 10, pages));
+        ASSERT_EQ(pages.size(), 10u);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            EXPECT_EQ(turns_[i], 0u);
+            EXPECT_LT(pages[i].width, pages[i].height);
+        }
+    }
+    for (const bool border : {false, true}) {
+        SCOPED_TRACE(border ? "border detection on" : "border detection off");
+        ASSERT_EQ(SetOne(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL, border), TWRC_SUCCESS) << Status();
+        // At most 16 sheets are described ahead: two batches.
+        for (int from = -10; from <= 10; from += 11) {
+            std::vector<double> skews;
+            for (int k = from; k <= std::min(10, from + 10); ++k) skews.push_back(k / 2.0);
+            std::vector<std::string> layouts;
+            char text[64];
+            for (double skew : skews) {
+                std::snprintf(text, sizeof text, "skew %.1f text", skew);
+                layouts.push_back(text);
+            }
+            Sheets(layouts);
+            std::vector<ReceivedImage> pages;
+            turns_.clear();
+            ASSERT_TRUE(ScanAll(TWPT_BW, static_cast<int>(skews.size()), pages));
+            ASSERT_EQ(pages.size(), skews.size());
+            for (size_t i = 0; i < skews.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << "skew " << skews[i]);
+                EXPECT_EQ(turns_[i], 0u);
+                EXPECT_LT(pages[i].width, pages[i].height);
+            }
+        }
+    }
+}
 
 // Every combination of border detection, deskew, the deskew mode and the
 // crop priority, set by the application in that order, and with both on the
@@ -312,6 +375,60 @@ TEST_F(ApplicationSettings, ADocumentRunningPastTheWindowIsStraightenedAndCut) {
         EXPECT_EQ(dark, 0u);
         EXPECT_TRUE(p.Label(300).found);
     }
+}
+
+// A document that runs past both sides of the window (an A4 sheet turned by
+// 4.2 degrees: on a legal window, both sides of it, and in black and white
+// at 400 dpi on a letter window) with deskew asked for alone (border
+// detection off): each page is the document straightened and cut to what
+// the window holds of it, its width whole, never a strip of it.
+TEST_F(ApplicationSettings, DeskewAloneStraightensADocumentPastBothSidesOfTheWindow) {
+    struct Case {
+        int dpi;
+        TW_UINT16 pixelType, paper;
+        bool duplex;
+    };
+    const Case cases[] = {{100, TWPT_GRAY, TWSS_USLEGAL, true}, {400, TWPT_BW, TWSS_USLETTER, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dpi << " dpi, paper " << c.paper);
+        ASSERT_EQ(SetResolution(c.dpi), TWRC_SUCCESS) << Status();
+        ASSERT_EQ(SetOne(ICAP_SUPPORTEDSIZES, TWTY_UINT16, c.paper), TWRC_SUCCESS) << Status();
+        ASSERT_EQ(SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, c.duplex ? 1 : 0), TWRC_SUCCESS) << Status();
+        ASSERT_EQ(SetOne(ICAP_AUTOMATICDESKEW, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+        ASSERT_EQ(Current(ICAP_AUTOMATICBORDERDETECTION), 0u);
+        Sheets({"skew 4.2 text"});
+        std::vector<ReceivedImage> pages;
+        ASSERT_TRUE(ScanAll(c.pixelType, c.duplex ? 2 : 1, pages));
+        ASSERT_EQ(pages.size(), c.duplex ? 2u : 1u);
+        for (const ReceivedImage& p : pages) {
+            EXPECT_NEAR(p.width, 8.27 * c.dpi, 0.02 * c.dpi);
+            EXPECT_GE(p.height, 11.0 * c.dpi - 2);
+            EXPECT_LE(p.height, 11.75 * c.dpi);
+            EXPECT_TRUE(p.Label(c.dpi).found);
+        }
+    }
+}
+
+// Each page carries the skew of its own sheet (TWEI_SKEWORIGINALANGLE,
+// tenths of a degree as the scanner reports it), not that of a sheet fed
+// after it: sheets at 0, 2, 0 and -2 degrees, simplex and duplex, where
+// scanctl reads ahead (100 dpi) and where it reads each sheet as it is
+// asked for (400 dpi).
+TEST_F(ApplicationSettings, EachPageCarriesItsOwnSheetsSkew) {
+    for (const int dpi : {100, 400})
+        for (const bool duplex : {false, true}) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, " << (duplex ? "duplex" : "simplex"));
+            ASSERT_EQ(SetResolution(dpi), TWRC_SUCCESS) << Status();
+            ASSERT_EQ(SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, duplex ? 1 : 0), TWRC_SUCCESS) << Status();
+            Sheets({"size 5 7 text", "size 5 7 text skew 2", "size 5 7 text", "size 5 7 text skew -2"});
+            std::vector<ReceivedImage> pages;
+            skewAngle_.clear();
+            ASSERT_TRUE(ScanAll(TWPT_BW, duplex ? 8 : 4, pages));
+            const std::vector<int32_t> sheets = {0, 20, 0, -20};
+            std::vector<int32_t> expected;
+            for (const int32_t s : sheets) expected.insert(expected.end(), duplex ? 2 : 1, s);
+            EXPECT_EQ(skewAngle_, expected);
+        }
 }
 
 // A double feed the scanner reports after reading the sheet whole, with

@@ -9,14 +9,19 @@
 #include "source/tests/stack/ReceivedImage.h"
 
 #include "source/core/CustomVocabulary.h"
+#include "source/engine/PipelineBinding.h"
 
+#include "platform/base/PageBuffers.h"
 #include "platform/twain/app/TwainApp.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -310,10 +315,103 @@ TEST_F(ScanOutcome, ABatchOfBlankSheetsEndsWithoutAPage) {
     const int code = twainapp::RunTwainApp(
         {"scan", "Korvane", "--out", folder, "--pixel", "gray", "--set", "ICAP_AUTODISCARDBLANKPAGES=TWBP_AUTO"}, out, err);
     EXPECT_EQ(code, 0) << err.str();
-    EXPECT_NE(out.str().find("scanned 0 page(s)"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("scanned 0 page(s) into " + folder +
+                             ": every page the source read was blank and dropped (ICAP_AUTODISCARDBLANKPAGES)\n"),
+              std::string::npos)
+        << out.str();
     EXPECT_EQ(err.str(), "");
     ASSERT_EQ(app_.OpenDsm(), TWRC_SUCCESS);
     ASSERT_TRUE(Open());
+}
+
+// Sheets of words printed on both sides, turned every way, at each class
+// of resolution the blank-page unit judges (as scanned up to 200 dpi,
+// reduced by two up to 400, by three above), duplex with blank-page discard
+// on: every side is kept. The back of such a sheet has its own lines where
+// the mirrored lines of its front lie, as dark as the front's: they are
+// print, not the front shining through, and no side is taken for blank.
+TEST_F(ScanOutcome, DuplexTextSheetsKeepEverySideAtEveryResolution) {
+    ASSERT_EQ(SetOne(ICAP_AUTODISCARDBLANKPAGES, TWTY_INT32, static_cast<uint32_t>(TWBP_AUTO)), TWRC_SUCCESS)
+        << Status();
+    for (const int dpi : {100, 150, 300, 400, 600}) {
+        SCOPED_TRACE(testing::Message() << dpi << " dpi");
+        ASSERT_EQ(SetResolution(dpi), TWRC_SUCCESS) << Status();
+        Sheets({"text turn 0", "text turn 90", "text turn 180", "text turn 270"});
+        std::vector<Received> pages;
+        ASSERT_TRUE(ScanAll(TWPT_BW, true, pages, 8));
+        ASSERT_EQ(pages.size(), 8u);
+        EXPECT_EQ(endRc, TWRC_SUCCESS);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE(i);
+            // Lines of words cover some percent of a side; a blank one none.
+            uint64_t dark = 0;
+            const ReceivedImage& p = pages[i].image;
+            for (uint32_t y = 0; y < p.height; y += 2)
+                for (uint32_t x = 0; x < p.width; x += 2) dark += p.Dark(x, y);
+            EXPECT_GT(dark * 4, uint64_t{p.width} * p.height / 100);
+        }
+    }
+}
+
+// The page memory kept for the next pages leaves room for the pages in
+// flight: while an application takes large pages slowly, what is in use and
+// what is kept together stays within the kept memory's bound, or within what
+// the pages in flight hold when they pass it, so that a high resolution
+// slows the batch (freed page memory goes back instead of waiting beside
+// them) rather than growing the memory by the blocks a count allows. The
+// bounds are set small here so that colour pages of 300 dpi show them: the
+// pages in flight as the source counts them, and the kept page memory.
+TEST_F(ScanOutcome, KeptPageMemoryLeavesRoomForThePagesInFlight) {
+    const std::string ini = std::string(TWSOURCE_TEST_DIR) + "/vdwReadThreadParam.ini";
+    struct Restore {
+        std::string ini;
+        ~Restore() {
+            std::remove(ini.c_str());
+            plat::PageBufferSetLimits(20, size_t{1024} << 20);  // the pipeline core's own bounds
+        }
+    } restore{ini};
+    ASSERT_TRUE(plat::test::WriteFile(ini, "[Common]\nQueuedPagesMaxMB=96\n"));
+    Close();
+    ASSERT_TRUE(Open());  // the source reads its settings as it is made
+    constexpr size_t kBound = size_t{96} << 20;
+    plat::PageBufferSetLimits(20, kBound);
+    const OnxipEntryTable& pipeline = OnxipEntries();
+    ASSERT_NE(pipeline.GetMemStat, nullptr);
+    std::atomic<bool> scanning{true};
+    std::atomic<size_t> excess{0}, most{0};
+    std::thread watch([&] {
+        while (scanning) {
+            // In use read on both sides of the mapped bytes: a page allocated
+            // in between counts in both.
+            uint64_t inUse = 0, inUseAfter = 0;
+            pipeline.GetMemStat(nullptr, nullptr, &inUse, nullptr);
+            const size_t mapped = plat::PageBuffersMappedBytes();
+            pipeline.GetMemStat(nullptr, nullptr, &inUseAfter, nullptr);
+            inUse = std::max(inUse, inUseAfter);
+            most = std::max(most.load(), mapped);
+            const size_t room = std::max<size_t>(kBound, static_cast<size_t>(inUse));
+            if (mapped > room) excess = std::max(excess.load(), mapped - room);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    constexpr int kSheets = 6;
+    ASSERT_TRUE(Start({TWPT_RGB, 300, TWSS_USLETTER, true, TWSX_NATIVE, kSheets}));
+    for (int i = 0; i < 2 * kSheets; ++i) {
+        SCOPED_TRACE(i);
+        // The application is slow: the source reads on to its bound.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        Page page;
+        int pending = -1;
+        ASSERT_TRUE(Next(TWSX_NATIVE, page, pending));
+        EXPECT_EQ(pending, i + 1 < 2 * kSheets ? -1 : 0);
+    }
+    scanning = false;
+    watch.join();
+    // A colour page of 300 dpi is 25 MB. Beyond what is in use stand a page
+    // read in strips, which holds address space to grow into, and a block
+    // freed in the middle of a sample; kept blocks beside a full bound would
+    // add the bound (96 MB).
+    EXPECT_LE(excess.load(), size_t{64} << 20) << most.load() / 1048576.0 << " MB at most";
 }
 
 // With barcode detection on, duplex sheets with and without a code: every

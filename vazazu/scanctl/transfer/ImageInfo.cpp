@@ -148,7 +148,7 @@ void FillExtImageInfoItem(TW_INFO& e) {
             }
         } else if (kind == 3) {
             // Deskewed by the device: a success once it reported the angle.
-            if (SkewAngle == kNoSkewAngle) {
+            if (CurrentPageSkewAngle() == kNoSkewAngle) {
                 NotAvailable(e);
             } else {
                 ImageInfoAnswer(e, TWTY_UINT32, 0);  // TWDSK_SUCCESS
@@ -159,13 +159,16 @@ void FillExtImageInfoItem(TW_INFO& e) {
         }
         break;
     }
-    case TWEI_SKEWORIGINALANGLE:
-        if (SkewAngle == kNoSkewAngle) {
+    case TWEI_SKEWORIGINALANGLE: {
+        // The page's own sheet's angle, not that of a sheet read since.
+        const LONG skew = CurrentPageSkewAngle();
+        if (skew == kNoSkewAngle) {
             NotAvailable(e);
         } else {
-            ImageInfoAnswer(e, TWTY_UINT32, static_cast<TW_UINT32>(SkewAngle));
+            ImageInfoAnswer(e, TWTY_UINT32, static_cast<TW_UINT32>(skew));
         }
         break;
+    }
     case TWEI_DOCUMENTNUMBER: ImageInfoAnswer(e, TWTY_UINT32, CurrentPageLayout.DocumentNumber); break;
     case TWEI_PAGENUMBER: ImageInfoAnswer(e, TWTY_UINT32, CurrentPageLayout.PageNumber); break;
     case TWEI_FRAMENUMBER: ImageInfoAnswer(e, TWTY_UINT32, CurrentPageLayout.FrameNumber); break;

@@ -431,6 +431,13 @@ WORD CImageReader::AskPageEndFacts(int back, DWORD* width, DWORD* lines, PageEnd
 }
 
 WORD CImageReader::TakePageEndFacts(const PageEndFacts& end, int back) {
+    // The sheet's skew as the device tells it once the sheet was read (a
+    // sheet start may leave the feed to the first read; the read-ahead starts
+    // later sheets before this page is handed out): the page keeps its own.
+    BYTE hardware[10] = {};
+    SheetSkewAngle = DeviceHandle && supportlib::SC_GetHardwareStatus(DeviceHandle, sizeof hardware, hardware) == 0
+                         ? static_cast<int8_t>(hardware[9])
+                         : SkewAngle.load();
     DetectedValues[0] = end.x;
     DetectedValues[1] = end.y;
     DetectedValues[2] = end.detectedWidth;

@@ -137,6 +137,10 @@ public:
     DWORD MarkValue = 0;
     DWORD ColorOrder = 0;
     WORD CheckState = 0;             // bit 1: the sheet was double-fed
+    // The skew of the sheet this page was read from (tenths of a degree, as
+    // the device's status told it once the page was read); 3600 when the
+    // device told none.
+    LONG SheetSkewAngle = 3600;
     ImageBuffer* CurrentImage = nullptr;
     const ImageSlotParam* SlotRecord = nullptr;
     const ImageSlotParamEx* SlotRecordEx = nullptr;

@@ -6,9 +6,11 @@
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/core/ErrorGuideNotices.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
@@ -196,6 +198,53 @@ bool RetryAnswered(WORD r) {
     return true;
 }
 
+// The answer of CheckPaperAfterSheet that asks for the page to be read again.
+constexpr TW_UINT16 kReadPageAgain = 0xFFFF;
+
+// After the last strip of a sheet outside RAM cache mode (for duplex after
+// its back, not after the first half of a split page): the paper status the
+// sheet left. TWRC_XFERDONE when the page stands; kReadPageAgain when the
+// user answered Retry to a double feed or jam it tells of (the page is read
+// again from a new start of its sheet); else TWRC_FAILURE, the batch wound
+// down.
+TW_UINT16 CheckPaperAfterSheet() {
+    if (IsAdfMemoryXferReady() || (IsDuplexSelected() && PendingSideImage != 0) || SplitHalfPending != 0)
+        return TWRC_XFERDONE;
+    if (IsModelCapabilityBit(0x80000003)) return TWRC_XFERDONE;
+    WORD code = CheckPaperStatusForGuide();
+    // The device's sense is what the transfer's failure reports: it is kept
+    // over the commands that wind the batch down. A double feed the status
+    // tells of ends the batch as one the scanner stops at, whose sense is a
+    // medium error 0x80 / 0x07.
+    WORD senseKey = 0, senseWord = 0;
+    if (DeviceHandle) supportlib::SC_GetLastError(DeviceHandle, &senseKey, &senseWord, 0);
+    if (code == 10) {
+        code = 15;
+        if (senseKey == 0) senseKey = 3, senseWord = 0x0780;
+    }
+    if (code != 15 && code != 271 && code != 319 && code != 342) {
+        if (code != 0) ShowDeviceError(code, nullptr, ErrorDisplayMode, 0, 0);
+        return TWRC_XFERDONE;
+    }
+    const WORD shown = ShowDeviceError(code, nullptr, code == 15 ? ErrorDisplayMode : 2, 0, WorkingParam.OutErrorMsg);
+    if (ErrorReportMemory().lastAnswer == kMemoryTransferAnswerRetry || shown == 0x8004) {
+        FreeImageReader();
+        EndDeviceScan(1);
+        ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+        PendingSideImage = 0;
+        FrameNumber = 1;
+        RowsSent = 0;
+        PageComplete = 1;
+        return kReadPageAgain;
+    }
+    InternalErrorCode = shown != 0 ? shown : code;
+    DsStatus.ConditionCode = TWCC_OPERATIONERROR;
+    NotifyCloseDSRequest();
+    WindDown();
+    if (DeviceHandle && senseKey != 0) supportlib::SC_GetLastError(DeviceHandle, &senseKey, &senseWord, 3);
+    return TWRC_FAILURE;
+}
+
 // One strip of the page, from the checks of the call to its result.
 WORD MemXfer(TripletRecord& t) {
     auto* x = static_cast<TW_IMAGEMEMXFER*>(t.data);
@@ -362,6 +411,15 @@ WORD MemXfer(TripletRecord& t) {
         FreeImageReader();
         NotifyCloseDSRequest();
         return TWRC_CANCEL;
+    }
+    if (IsAdfSource()) ++ErrorGuideJob().pagesRead;
+    // The paper status after the sheet: a double feed that the scanner
+    // notes only there (the sheet itself was read whole) ends the batch
+    // here, as the read-ahead's check of the sheet does in RAM cache mode.
+    if (const TW_UINT16 checked = CheckPaperAfterSheet(); checked != TWRC_XFERDONE) {
+        if (checked != kReadPageAgain) return checked;
+        if (IsAdfSource()) --ErrorGuideJob().pagesRead;  // counted again as it is read again
+        return MemXfer(t);
     }
     if (RemainingTransferCount > 0) --RemainingTransferCount;
     DsStatus.ConditionCode = TWCC_SUCCESS;

@@ -35,6 +35,7 @@ void SaveDetection(const CImageReader& r, SavedDetectionValues& out) {
     out.detectionFlags = r.DetectionFlags;
     out.detectedWidth = r.DetectedWidth;
     out.detectedLength = r.DetectedLength;
+    out.skewAngle = r.SheetSkewAngle;
 }
 
 void RestoreDetection(CImageReader& r, const SavedDetectionValues& in) {
@@ -45,6 +46,7 @@ void RestoreDetection(CImageReader& r, const SavedDetectionValues& in) {
     r.DetectionFlags = in.detectionFlags;
     r.DetectedWidth = in.detectedWidth;
     r.DetectedLength = in.detectedLength;
+    r.SheetSkewAngle = in.skewAngle;
 }
 
 WORD FinishPageBuffers(CImageReader& reader, const ImageSlotParam& slot, const ImageSlotParamEx& ext) {

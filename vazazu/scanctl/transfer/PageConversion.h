@@ -19,6 +19,7 @@ struct SavedDetectionValues {
     DWORD markValue = 0;
     WORD detectionFlags = 0;
     LONG detectedWidth = 0, detectedLength = 0;
+    LONG skewAngle = 3600;  // the sheet's (CImageReader::SheetSkewAngle)
 };
 
 // The back image of a two-image sheet that the next call delivers (work

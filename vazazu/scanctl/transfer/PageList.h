@@ -40,6 +40,7 @@ struct PageRecord {
     DWORD detected[5] = {};
     WORD deviceStateWord = 0;
     int linesTruncated = 0;        // TWEI_DESKEWSTATUS: the page's lines were cut short
+    LONG skewAngle = 3600;         // of the page's own sheet (tenths of a degree; 3600: none told)
 };
 
 // A page that is not there: an entry of -1 in the list.

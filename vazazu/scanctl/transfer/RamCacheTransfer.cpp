@@ -378,8 +378,8 @@ static WORD RamCacheNativePage(void** handle, bool* readAgain) {
         WindDownRamCacheBatch();
         return TWRC_FAILURE;
     }
-    if (g_ScanDialog != nullptr && SkewAngle != kNoSkewAngle) {
-        const double angle = SkewAngle / 10.0;
+    if (const LONG skew = page->skewAngle; g_ScanDialog != nullptr && skew != kNoSkewAngle) {
+        const double angle = skew / 10.0;
         g_ScanDialog->SetSkewInfo(&angle);
     }
     TransferPhase = 5;

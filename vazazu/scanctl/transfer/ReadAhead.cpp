@@ -472,6 +472,7 @@ DWORD ReadAheadWorker(void* parameter) {
         std::copy(std::begin(reader.DetectedValues), std::end(reader.DetectedValues), page->detected);
         page->deviceStateWord = reader.DeviceStateWord;
         page->linesTruncated = IsLinesTruncated(reader);
+        page->skewAngle = reader.SheetSkewAngle;
         last = result;
         const bool failed = result != 0 && result != 8;
         if (reader.Discard && !failed) {

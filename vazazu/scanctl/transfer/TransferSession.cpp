@@ -9,6 +9,9 @@
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/trace/TwainTrace.h"
+#include "vazazu/scanctl/transfer/ImageReader.h"
+#include "vazazu/scanctl/transfer/PageList.h"
+#include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 
 #include "platform/twain/Twain.h"
 
@@ -56,9 +59,19 @@ void TakeHandedOverPageNumbers() {
 
 void SettleCurrentPageLayout() { CurrentPageLayout = LayoutNumbers{DocumentNumber, PageNumber, FrameNumber}; }
 
+LONG CurrentPageSkewAngle() {
+    if (UsesRamCache()) {
+        const PageRecord* page = CurrentPage();
+        return page != nullptr ? page->skewAngle : SkewAngle.load();
+    }
+    const CImageReader* reader = ImageReader();
+    return reader != nullptr && reader->HasPage() ? reader->SheetSkewAngle : SkewAngle.load();
+}
+
 void TracePageSkew() {
-    if (SkewAngle == kNoSkewAngle) return;
-    const double degrees = SkewAngle / 10.0;
+    const LONG skew = CurrentPageSkewAngle();
+    if (skew == kNoSkewAngle) return;
+    const double degrees = skew / 10.0;
     const int hardware = model::HardwareDeskew() != 0 && std::fabs(degrees) <= 10.0 ? 1 : 0;
     TraceSkewDegree(hardware, degrees);
     TraceSkewDegree2(hardware, degrees);

@@ -51,6 +51,10 @@ extern int ReadEndedBy14;
 // thread); kNoSkewAngle until the device has reported one.
 inline constexpr LONG kNoSkewAngle = 3600;
 extern std::atomic<LONG> SkewAngle;
+// The skew of the sheet of the page in transfer: the current page's in RAM
+// cache mode (the read-ahead starts later sheets meanwhile), the image
+// reader's page's otherwise; SkewAngle while neither holds a page.
+LONG CurrentPageSkewAngle();
 // Writes the skew of a handed-over page to both trace writers when the
 // device reported one: as corrected in hardware when the model deskews and
 // the angle is at most 10 degrees, else as left to the software.

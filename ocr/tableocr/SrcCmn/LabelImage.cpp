@@ -1,0 +1,184 @@
+#include "ocr/tableocr/SrcCmn/LabelImage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// k (<= 8) pixels of a row from pixel x on, right-aligned.
+inline unsigned ReadBits(const uint8_t* row, int x, int k) {
+    const int byte = x >> 3, off = x & 7;
+    unsigned w = static_cast<unsigned>(row[byte]) << 8;
+    if (off + k > 8) w |= row[byte + 1];
+    return (w >> (16 - off - k)) & ((1u << k) - 1);
+}
+
+template <bool kOr>
+void BitsTransfer(uint8_t* dst, int dx, const uint8_t* src, int sx, int n) {
+    while (n > 0) {
+        const int dbit = dx & 7, chunk = std::min(8 - dbit, n);
+        const unsigned v = ReadBits(src, sx, chunk) << (8 - dbit - chunk);
+        const unsigned mask = ((1u << chunk) - 1) << (8 - dbit - chunk);
+        uint8_t& d = dst[dx >> 3];
+        d = kOr ? static_cast<uint8_t>(d | v) : static_cast<uint8_t>((d & ~mask) | (v & mask));
+        dx += chunk;
+        sx += chunk;
+        n -= chunk;
+    }
+}
+
+// The box window being drawn: its origin and row length.
+struct Drawing {
+    uint8_t* out;
+    int x1, y1, x2, y2;
+    size_t stride;
+    uint8_t* Row(int y) const { return out + stride * static_cast<size_t>(y - y1); }
+};
+
+struct Rect {
+    int x1, y1, x2, y2;
+};
+
+bool Clip(Rect& r, const Drawing& d) {
+    r.x1 = std::max(r.x1, d.x1);
+    r.y1 = std::max(r.y1, d.y1);
+    r.x2 = std::min(r.x2, d.x2);
+    r.y2 = std::min(r.y2, d.y2);
+    return r.x1 <= r.x2 && r.y1 <= r.y2;
+}
+
+void ClearRect(const Drawing& d, Rect r) {
+    if (!Clip(r, d)) return;
+    for (int y = r.y1; y <= r.y2; ++y) tbl_bits_clear(d.Row(y), r.x1 - d.x1, r.x2 - d.x1);
+}
+
+void CopyRectFromPage(const Drawing& d, Rect r, const uint8_t* page, size_t pageStride) {
+    if (!Clip(r, d)) return;
+    for (int y = r.y1; y <= r.y2; ++y)
+        tbl_bits_copy(d.Row(y), r.x1 - d.x1, page + pageStride * static_cast<size_t>(y), r.x1, r.x2 - r.x1 + 1);
+}
+
+// Copies a rectangle between two drawings of the same window.
+void CopyRect(const Drawing& to, const Drawing& from, Rect r) {
+    if (!Clip(r, to)) return;
+    for (int y = r.y1; y <= r.y2; ++y)
+        tbl_bits_copy(to.Row(y), r.x1 - to.x1, from.Row(y), r.x1 - from.x1, r.x2 - r.x1 + 1);
+}
+
+Rect RegionRect(const LblRegion& g) { return {g.x1, g.y1, g.x2, g.y2}; }
+
+const LblNest* FindNest(const LblNest* nest, int nestCount, int label) {
+    for (int i = 0; i < nestCount; ++i)
+        if (static_cast<int>(nest[i].no) == label) return &nest[i];
+    return nullptr;
+}
+
+}  // namespace
+
+void tbl_bits_clear(uint8_t* row, int x0, int x1) {
+    if (x0 > x1) return;
+    const int b0 = x0 >> 3, b1 = x1 >> 3;
+    const uint8_t head = static_cast<uint8_t>(0xFF >> (x0 & 7)), tail = static_cast<uint8_t>(0xFF << (7 - (x1 & 7)));
+    if (b0 == b1) {
+        row[b0] &= static_cast<uint8_t>(~(head & tail));
+        return;
+    }
+    row[b0] &= static_cast<uint8_t>(~head);
+    if (b1 > b0 + 1) std::memset(row + b0 + 1, 0, static_cast<size_t>(b1 - b0 - 1));
+    row[b1] &= static_cast<uint8_t>(~tail);
+}
+
+void tbl_bits_copy(uint8_t* dst, int dx, const uint8_t* src, int sx, int n) { BitsTransfer<false>(dst, dx, src, sx, n); }
+void tbl_bits_or(uint8_t* dst, int dx, const uint8_t* src, int sx, int n) { BitsTransfer<true>(dst, dx, src, sx, n); }
+
+int tbl_bits_count(const uint8_t* row, int x0, int x1) {
+    if (x0 > x1) return 0;
+    const int b0 = x0 >> 3, b1 = x1 >> 3;
+    const unsigned head = 0xFFu >> (x0 & 7), tail = (0xFFu << (7 - (x1 & 7))) & 0xFF;
+    if (b0 == b1) return __builtin_popcount(row[b0] & head & tail);
+    int n = __builtin_popcount(row[b0] & head) + __builtin_popcount(row[b1] & tail);
+    int b = b0 + 1;
+    for (; b + 8 <= b1; b += 8) {
+        uint64_t v;
+        std::memcpy(&v, row + b, 8);
+        n += __builtin_popcountll(v);
+    }
+    for (; b < b1; ++b) n += __builtin_popcount(row[b]);
+    return n;
+}
+
+void border_clear(uint8_t* image, int width, int left, int top, int right, int bottom) {
+    const size_t stride = static_cast<size_t>(width / 8);
+    const int lb = left / 8, rb = right / 8;
+    std::memset(image + stride * top + lb, 0, static_cast<size_t>(rb - lb + 1));
+    std::memset(image + stride * bottom + lb, 0, static_cast<size_t>(rb - lb + 1));
+    const uint8_t keepLeft = static_cast<uint8_t>(0xFF >> (left % 8));
+    const uint8_t keepRight = right % 8 ? static_cast<uint8_t>(0xFF << (8 - right % 8)) : 0;
+    for (int y = top + 1; y < bottom; ++y) {
+        uint8_t* row = image + stride * y;
+        row[lb] &= keepLeft;
+        row[rb] &= keepRight;
+    }
+}
+
+bool sel_copy_label_image(const uint8_t* page, int width, const LblInfo* info, const LblNest* nest, const LblSolo*,
+                          int, int, int nestCount, uint8_t* out, uint8_t* scratch, int label) {
+    const size_t pageStride = static_cast<size_t>(width / 8);
+    const LblInfo& self = info[label];
+    if (self.no != label) return false;
+    Drawing d{out, self.x1, self.y1, self.x2, self.y2, static_cast<size_t>((self.x2 - self.x1) / 8 + 1)};
+    std::memset(out, 0, d.stride * static_cast<size_t>(d.y2 - d.y1 + 1));
+    CopyRectFromPage(d, {d.x1, d.y1, d.x2, d.y2}, page, pageStride);
+    // An isolated label, or a container whose analysis found nothing, is its box window.
+    if (self.no_list) return true;
+    const LblNest* entry = FindNest(nest, nestCount, label);
+    if (!entry) return false;
+    if (!entry->regions) return true;
+    const Drawing saved{scratch, d.x1, d.y1, d.x2, d.y2, d.stride};
+    for (const LblRegion* g = entry->regions; g->kind != 3; ++g) {
+        if (g->kind == 0) {
+            ClearRect(d, RegionRect(*g));
+        } else if (g->kind == 1) {
+            CopyRectFromPage(d, RegionRect(*g), page, pageStride);
+        } else if (g->kind == 2) {
+            const int other = static_cast<uint16_t>(g->x1);
+            const LblInfo& o = info[other];
+            Rect r{o.x1, o.y1, o.x2, o.y2};
+            if (!Clip(r, d)) continue;
+            const LblNest* on = FindNest(nest, nestCount, other);
+            bool hasInner = false;
+            if (on && on->regions)
+                for (const LblRegion* h = on->regions; h->kind != 3 && !hasInner; ++h) hasInner = h->kind == 0;
+            if (!hasInner) {
+                ClearRect(d, r);
+                continue;
+            }
+            // The referred label's box goes white except for what its own
+            // list says lies inside it.
+            CopyRect(saved, d, r);
+            ClearRect(d, r);
+            for (const LblRegion* h = on->regions; h->kind != 3; ++h) {
+                Rect part = RegionRect(*h);
+                part.x1 = std::max(part.x1, r.x1);
+                part.y1 = std::max(part.y1, r.y1);
+                part.x2 = std::min(part.x2, r.x2);
+                part.y2 = std::min(part.y2, r.y2);
+                if (part.x1 > part.x2 || part.y1 > part.y2) continue;
+                if (h->kind == 0) CopyRect(d, saved, part);
+                else if (h->kind == 1) ClearRect(d, part);
+            }
+        }
+    }
+    return true;
+}
+
+void label_map_to_bits(const int32_t* map, int mapRowLength, const LblRect& box, uint8_t* out) {
+    const size_t stride = static_cast<size_t>((box.x2 - box.x1 + 8) / 8);
+    std::memset(out, 0, stride * static_cast<size_t>(box.y2 - box.y1 + 1));
+    for (int y = box.y1; y <= box.y2; ++y) {
+        const int32_t* m = map + static_cast<size_t>(mapRowLength) * y;
+        uint8_t* row = out + stride * static_cast<size_t>(y - box.y1);
+        for (int x = box.x1; x <= box.x2; ++x)
+            if (m[x] == box.no) row[(x - box.x1) >> 3] |= static_cast<uint8_t>(0x80 >> ((x - box.x1) & 7));
+    }
+}

@@ -1,0 +1,305 @@
+#include "ocr/tableocr/gen1/LineMerge.h"
+
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/tableocr/SrcCmn/LabelImage.h"
+#include "ocr/tableocr/SrcCmn/SelSettings.h"
+#include "ocr/tableocr/gen1/RunBuckets.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kMergeUnit = "SEL_YOKO_TOUGOU";
+
+struct ChainEnd {
+    int xe, top, bottom;
+};
+
+bool Joins(const YokoRun& r, const ChainEnd& c, int continuity) {
+    return r.used == 0 && r.valid == 1 && r.xs <= c.xe + 1 && r.top <= c.bottom + 1 && r.bottom >= c.top - 1 &&
+           (!continuity || r.xe >= c.xe);
+}
+
+// Builds a chain from run i; at a fork (the run after the joining run would
+// join as well) the later chain takes the later run. Returns its length and
+// the chain position of the first fork (-1 for none).
+int BuildChain(const YokoRun* runs, int n, int i, bool later, int continuity, int* chain, int* fork) {
+    int len = 0;
+    chain[len++] = i;
+    ChainEnd cur{runs[i].xe, runs[i].top, runs[i].bottom};
+    *fork = -1;
+    for (int j = i + 1; j < n; ++j) {
+        if (!Joins(runs[j], cur, continuity)) continue;
+        int take = j;
+        if (j + 1 < n && Joins(runs[j + 1], cur, continuity)) {
+            if (*fork < 0) *fork = len;
+            if (later) take = j + 1;
+        }
+        chain[len++] = take;
+        cur = ChainEnd{runs[take].xe, runs[take].top, runs[take].bottom};
+        j = take;
+    }
+    return len;
+}
+
+int Span(const YokoRun* runs, const int* chain, int len) { return runs[chain[len - 1]].xe - runs[chain[0]].xs; }
+
+}  // namespace
+
+int SEL_YOKO_TOUGOU(int runCount, YokoRun* runs, int* lineCount, YokoLine* lines, int continuity) {
+    *lineCount = 0;
+    for (int i = 0; i < runCount; ++i) runs[i].line = -1;
+    if (runCount <= 0) return 0;
+    auto* a = static_cast<int*>(tracked_malloc(sizeof(int) * runCount, kMergeUnit, __LINE__));
+    auto* b = static_cast<int*>(tracked_malloc(sizeof(int) * runCount, kMergeUnit, __LINE__));
+    const auto done = [&](int rc) {
+        tracked_free(a, kMergeUnit, __LINE__);
+        tracked_free(b, kMergeUnit, __LINE__);
+        return rc;
+    };
+    if (!a || !b) return done(10);
+    for (int i = 0; i < runCount; ++i) {
+        if (runs[i].used || runs[i].valid != 1) continue;
+        int forkA = -1, forkB = -1;
+        int lenA = BuildChain(runs, runCount, i, false, continuity, a, &forkA);
+        int* chain = a;
+        int len = lenA;
+        if (forkA >= 0) {
+            const int lenB = BuildChain(runs, runCount, i, true, continuity, b, &forkB);
+            const bool second = Span(runs, b, lenB) > Span(runs, a, lenA);
+            const int* loser = second ? a : b;
+            const int loserLen = second ? lenA : lenB;
+            chain = second ? b : a;
+            len = second ? lenB : lenA;
+            for (int k = forkA; k < loserLen; ++k) {
+                const int r = loser[k];
+                if (std::find(chain, chain + len, r) != chain + len) continue;
+                runs[r].used = 1;
+                runs[r].line = -1;
+            }
+        }
+        const YokoRun& first = runs[chain[0]];
+        const YokoRun& last = runs[chain[len - 1]];
+        const int span = last.xe - first.xs;
+        if (span > 0 && (100 * std::abs(last.top - first.top) >= 7 * span ||
+                         100 * std::abs(last.bottom - first.bottom) >= 7 * span)) {
+            for (int k = 0; k < len; ++k) {
+                runs[chain[k]].used = 1;
+                runs[chain[k]].line = -1;
+            }
+            continue;
+        }
+        const int index = *lineCount;
+        YokoLine& l = lines[index];
+        l = YokoLine{};
+        l.xs = first.xs;
+        l.xe = last.xe;
+        l.top = first.top;
+        l.bottom = first.bottom;
+        l.number = index;
+        l.rightReach = first.rightReach;
+        l.yEnd = first.yRight;
+        l.leftReach = first.leftReach;
+        l.yStart = first.yLeft;
+        int heights = 0;
+        for (int k = 0; k < len; ++k) {
+            YokoRun& r = runs[chain[k]];
+            l.top = std::min(l.top, r.top);
+            l.bottom = std::max(l.bottom, r.bottom);
+            if (r.rightReach >= l.rightReach) {
+                l.rightReach = r.rightReach;
+                l.yEnd = r.yRight;
+            }
+            if (r.leftReach <= l.leftReach) {
+                l.leftReach = r.leftReach;
+                l.yStart = r.yLeft;
+            }
+            heights += r.bottom - r.top + 1;
+            r.line = index;
+            r.used = 1;
+        }
+        l.usable = 1;
+        l.meanThickness = heights / len;
+        ++*lineCount;
+        if (*lineCount == kMaxTableLines) return done(30);
+    }
+    return done(0);
+}
+
+void tbl_merge_yoko_lines(YokoLine* lines, int count, YokoRun* runs, int runCount) {
+    const int tol = static_cast<int>(g_tablePage.gapTol * 1.2);
+    auto ownerOf = [](const YokoRun& r) { return r.line; };
+    RunBuckets buckets(runs, runCount, count, ownerOf);
+    // The bottom of line l's run covering column x (the last such run), else
+    // the line's own bottom.
+    auto bottomAt = [&](int l, int x) {
+        int best = -1;
+        buckets.ForEach(l, runs, ownerOf, [&](int i) {
+            if (runs[i].xs <= x && x <= runs[i].xe && i > best) best = i;
+        });
+        return best >= 0 ? runs[best].bottom : lines[l].bottom;
+    };
+    for (int i = 0; i < count; ++i) {
+        for (int j = 0; j < count; ++j) {
+            YokoLine &li = lines[i], &lj = lines[j];
+            if (li.deleted == -1) break;
+            if (j == i || lj.deleted == -1) continue;
+            if (li.kind != lj.kind && (li.kind == 1 || lj.kind == 1)) continue;
+            const int X1 = std::max(li.xs, lj.xs), X2 = std::min(li.xe, lj.xe);
+            if (X1 > X2 || lj.xs < li.xs) continue;
+            if (std::abs(bottomAt(i, X1) - bottomAt(j, X1)) > tol || std::abs(bottomAt(i, X2) - bottomAt(j, X2)) > tol)
+                continue;
+            li.xs = std::min(li.xs, lj.xs);
+            li.xe = std::max(li.xe, lj.xe);
+            if (lj.rightReach > li.rightReach) {
+                li.rightReach = lj.rightReach;
+                li.yEnd = lj.yEnd;
+            }
+            if (lj.leftReach < li.leftReach) {
+                li.leftReach = lj.leftReach;
+                li.yStart = lj.yStart;
+            }
+            li.top = std::min(li.top, lj.top);
+            li.bottom = std::max(li.bottom, lj.bottom);
+            lj.deleted = -1;
+            if (li.kind == 0 || lj.kind == 0) li.kind = 0;
+            else if (li.kind == 1 || lj.kind == 1) li.kind = 1;
+            if (li.link == 1 && lj.link != 1) li.link = 0;
+            buckets.ForEach(j, runs, ownerOf, [&](int r) { runs[r].line = i; });
+            buckets.Splice(i, j);
+        }
+    }
+}
+
+namespace {
+
+template <class Rule>
+void JoinTateRuns(int count, TateRun* runs, Rule joinable) {
+    for (int i = 0; i < count; ++i) {
+        TateRun& a = runs[i];
+        if (a.used || a.kind == 1) continue;
+        for (int j = i + 1; j < count; ++j) {
+            TateRun& b = runs[j];
+            if (b.top > a.top) break;
+            if (b.used || b.kind == 1 || b.top != a.top || b.bottom != a.bottom) continue;
+            if (!joinable(a, b)) continue;
+            a.left = std::min(a.left, b.left);
+            a.right = std::max(a.right, b.right);
+            b.used = 1;
+        }
+    }
+}
+
+}  // namespace
+
+void tbl_join_tate_line_runs(int count, TateRun* runs) {
+    JoinTateRuns(count, runs, [](const TateRun& a, const TateRun& b) { return a.line == b.line && b.left - a.right <= 10; });
+}
+
+void tbl_join_tate_runs(int count, TateRun* runs) {
+    JoinTateRuns(count, runs, [](const TateRun& a, const TateRun& b) { return std::abs(b.left - a.right) <= 6; });
+}
+
+void tbl_mark_hollow_tate_runs(TateLine* lines, int count, TateRun* runs, int runCount, const uint8_t* reference,
+                               int fullWidth) {
+    const int f = g_tablePage.stretch, height = g_tablePage.fullHeight;
+    const size_t stride = static_cast<size_t>((fullWidth + 7) / 8);
+    auto* columns = static_cast<int*>(tracked_malloc(sizeof(int) * (fullWidth + 1), "tbl_mark_hollow", __LINE__));
+    if (!columns) return;
+    for (int k = 0; k < runCount; ++k) {
+        TateRun& r = runs[k];
+        if (r.line < 0 || r.line >= count || lines[r.line].deleted == -1 || r.kind == 1) continue;
+        const int X0 = f * r.left, X1 = std::min(f * (r.right + 1) - 1, fullWidth - 1);
+        const int Y0 = f * r.top, Y1 = std::min(f * (r.bottom + 1) - 1, height - 1);
+        if (X0 > X1 || Y0 > Y1) continue;
+        const int d = f * (r.bottom - r.top + 1);
+        const int n = X1 - X0 + 1;
+        std::fill(columns, columns + n, 0);
+        for (int y = Y0; y <= Y1; ++y) {
+            const uint8_t* row = reference + stride * y;
+            for (int x = X0; x <= X1; ++x) columns[x - X0] += tbl_bit(row, x);
+        }
+        auto dense = [&](int i) { return 10 * columns[i] > 9 * d; };
+        int left = 0;
+        while (left < n && !dense(left)) ++left;
+        if (left == n) continue;
+        while (left < n && dense(left)) ++left;
+        int right = n - 1;
+        while (right >= 0 && !dense(right)) --right;
+        while (right >= 0 && dense(right)) --right;
+        for (int i = left; i <= right; ++i)
+            if (10 * columns[i] < 3 * d) {
+                r.kind = 2;
+                break;
+            }
+    }
+    tracked_free(columns, "tbl_mark_hollow", __LINE__);
+}
+
+void tbl_split_hollow_tate_lines(int runCount, const TateRun* runs, int* lineCount, TateLine* lines) {
+    const int original = *lineCount;
+    auto ownerOf = [](const TateRun& r) { return r.line; };
+    RunBuckets buckets(runs, runCount, original, ownerOf);
+    for (int l = 0; l < original; ++l) {
+        TateLine& line = lines[l];
+        if (line.deleted == -1) continue;
+        line.hollow = 0;
+        int narrow = line.right - line.left + 1, widest = 0, total = 0, added = 0;
+        bool open = false;
+        int top = 0, bottom = 0;
+        auto add = [&](int deleted) {
+            const int length = bottom - top + 1;
+            total += length;
+            if (length <= 50 || *lineCount >= kMaxTableLines) return;
+            TateLine& s = lines[(*lineCount)++];
+            s = TateLine{};
+            s.left = line.left, s.right = line.right, s.top = top, s.bottom = bottom;
+            s.number = *lineCount - 1;
+            s.deleted = deleted;
+            s.topReach = top, s.bottomReach = bottom;
+            s.xTop = s.xBottom = (line.left + line.right) / 2;
+            s.kind = 2;
+            s.meanWidth = line.meanWidth;
+            s.thickness = 2.0f;
+            ++added;
+        };
+        buckets.ForEach(l, runs, ownerOf, [&](int i) {
+            const TateRun& r = runs[i];
+            const int w = r.right - r.left + 1;
+            narrow = std::min(narrow, w);
+            widest = std::max(widest, w);
+            if (r.kind == 2) {
+                line.hollow = 2;
+                if (!open) top = r.top;
+                bottom = r.bottom;
+                open = true;
+            } else if (open) {
+                add(-1);
+                open = false;
+            }
+        });
+        if (open) add(0);
+        const int H = line.bottom - line.top + 1;
+        if (total > H * 95 / 100 || (total > H * 10 / 100 && 2 * widest <= 3 * narrow)) {
+            line.kind = 2;
+            *lineCount -= added;
+        }
+    }
+}
+
+void rank_tate_lines(int count, TateLine* lines) {
+    // The first merge word serves as the work mark and is cleared afterwards.
+    for (int i = 0; i < count; ++i) lines[i].merge[0] = 0;
+    for (int r = 0; r < count; ++r) {
+        int best = -1, bestMid = 0;
+        for (int i = 0; i < count; ++i) {
+            if (lines[i].merge[0]) continue;
+            const int mid = (lines[i].left + lines[i].right) / 2;
+            if (best < 0 || mid < bestMid) best = i, bestMid = mid;
+        }
+        lines[best].merge[0] = 1;
+        lines[best].number = r;
+    }
+    for (int i = 0; i < count; ++i) lines[i].merge[0] = 0;
+}

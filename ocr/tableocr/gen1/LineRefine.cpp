@@ -1,0 +1,386 @@
+#include "ocr/tableocr/gen1/LineRefine.h"
+
+#include "ocr/tableocr/SrcCmn/CmnWork.h"
+#include "ocr/tableocr/SrcCmn/LabelImage.h"
+#include "ocr/tableocr/SrcCmn/SelSettings.h"
+#include "ocr/tableocr/gen1/RunBuckets.h"
+#include "ocr/tableocr/gen1/TableWork.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+template <class SameLine>
+void MergeStacked(int count, YokoRun* runs, int gap, bool signedGap, SameLine sameLine) {
+    for (int p = 0; p < count; ++p) {
+        YokoRun& a = runs[p];
+        if (a.used || a.flag == 1) continue;
+        for (int q = p + 1; q < count; ++q) {
+            YokoRun& b = runs[q];
+            if (b.xs > a.xs) break;
+            if (b.xs != a.xs || b.used || b.flag == 1 || b.xe != a.xe || !sameLine(a, b)) continue;
+            const int d = b.top - a.bottom;
+            if (signedGap ? d > gap : std::abs(d) > gap) continue;
+            a.top = std::min(a.top, b.top);
+            a.bottom = std::max(a.bottom, b.bottom);
+            b.used = 1;
+        }
+    }
+}
+
+// Rows (columns, for the vertical form) of the full page within x1..x2 of
+// row y; 0 outside the page.
+struct ProfilePage {
+    const uint8_t* bits;
+    size_t stride;
+    int width, height;
+    int Row(int y, int x1, int x2) const {
+        if (y < 0 || y >= height) return 0;
+        x1 = std::max(x1, 0), x2 = std::min(x2, width - 1);
+        return tbl_bits_count(bits + stride * y, x1, x2);
+    }
+    int Column(int x, int y1, int y2) const {
+        if (x < 0 || x >= width) return 0;
+        y1 = std::max(y1, 0), y2 = std::min(y2, height - 1);
+        const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+        int n = 0;
+        for (int y = y1; y <= y2; ++y) n += (bits[stride * y + (x >> 3)] & bit) != 0;
+        return n;
+    }
+};
+
+// The profile test over lines lo..hi of a count function.
+template <class Count>
+int HollowProfile(int lo, int hi, int high, int low, Count count) {
+    int innerTop = hi, innerBottom = lo;
+    bool full = false;
+    for (int y = lo; y <= hi; ++y) {
+        if (count(y) > high) full = true;
+        else if (full) {
+            innerTop = y;
+            break;
+        }
+    }
+    full = false;
+    for (int y = hi + 1; y >= lo; --y) {
+        if (count(y) > high) full = true;
+        else if (full) {
+            innerBottom = y;
+            break;
+        }
+    }
+    for (int y = innerTop; y <= innerBottom; ++y)
+        if (count(y) < low) return 2;
+    return 0;
+}
+
+ProfilePage FullPage(const uint8_t* page, int pageWidth) {
+    return ProfilePage{page, static_cast<size_t>((pageWidth + 7) / 8), pageWidth, g_tablePage.fullHeight};
+}
+
+}  // namespace
+
+int tbl_merge_stacked_runs(int count, YokoRun* runs) {
+    MergeStacked(count, runs, 6, false, [](const YokoRun&, const YokoRun&) { return true; });
+    return 0;
+}
+
+int tbl_merge_stacked_line_runs(int count, YokoRun* runs) {
+    MergeStacked(count, runs, 10, true, [](const YokoRun& a, const YokoRun& b) { return a.line == b.line; });
+    return 0;
+}
+
+int tbl_hollow_profile(int x1, int y1, int x2, int y2, int high, int low, const uint8_t* page, int pageWidth) {
+    const ProfilePage p = FullPage(page, pageWidth);
+    return HollowProfile(y1, y2, high, low, [&](int y) { return p.Row(y, x1, x2); });
+}
+
+int tbl_hollow_profile_v(int x1, int y1, int x2, int y2, int high, int low, const uint8_t* page, int pageWidth) {
+    const ProfilePage p = FullPage(page, pageWidth);
+    return HollowProfile(x1, x2, high, low, [&](int x) { return p.Column(x, y1, y2); });
+}
+
+int tbl_mark_hollow_runs(int runCount, YokoRun* runs, int lineCount, const YokoLine* lines, const uint8_t* page,
+                         int pageWidth) {
+    const int f = g_tablePage.stretch;
+    for (int i = 0; i < runCount; ++i) {
+        YokoRun& r = runs[i];
+        if (r.line < 0 || r.line >= lineCount || lines[r.line].deleted == -1 || r.flag == 1) continue;
+        const int d = (r.xe - r.xs + 1) * f;
+        if (tbl_hollow_profile(f * r.xs, f * r.top, f * (r.xe + 1), f * (r.bottom + 1), d * 90 / 100, d * 30 / 100,
+                               page, pageWidth) == 2)
+            r.flag = 2;
+    }
+    return 0;
+}
+
+int tbl_find_hollow_lines(int runCount, const YokoRun* runs, int* lineCount, YokoLine* lines, const uint8_t*) {
+    const int original = *lineCount;
+    auto ownerOf = [](const YokoRun& r) { return r.line; };
+    RunBuckets buckets(runs, runCount, original, ownerOf);
+    for (int l = 0; l < original; ++l) {
+        YokoLine& line = lines[l];
+        if (line.deleted == -1) continue;
+        line.hollow = 0;
+        int minH = line.bottom - line.top + 1, maxH = 0, b = 0, c = 0, total = 0, added = 0;
+        auto append = [&](int deleted) {
+            YokoLine& s = lines[(*lineCount)++];
+            s = YokoLine{};
+            s.xs = s.leftReach = b;
+            s.xe = s.rightReach = c;
+            s.top = line.top;
+            s.bottom = line.bottom;
+            s.yStart = s.yEnd = (line.top + line.bottom) / 2;
+            s.number = *lineCount - 1;
+            s.deleted = deleted;
+            s.usable = 1;
+            s.kind = 2;
+            s.meanThickness = 2;
+            s.thickness = 2.0f;
+        };
+        buckets.ForEach(l, runs, ownerOf, [&](int i) {
+            const YokoRun& r = runs[i];
+            const int h = r.bottom - r.top + 1;
+            minH = std::min(minH, h);
+            maxH = std::max(maxH, h);
+            if (r.flag == 2) {
+                line.hollow = 2;
+                if (c == 0) b = r.xs;
+                c = r.xe;
+            } else if (c > 0 && r.xs > c) {
+                const int length = c - b + 1;
+                total += length;
+                if (length > 50 && *lineCount < kMaxTableLines) {
+                    append(-1);
+                    ++added;
+                }
+                c = 0;
+            }
+        });
+        if (c > 0) total += c - b + 1;
+        const int W = line.xe - line.xs + 1;
+        if (total > W * 95 / 100 || (total > W * 10 / 100 && 2 * maxH <= 3 * minH)) {
+            line.kind = 2;
+            *lineCount -= added;
+        } else if (c > 0 && c - b + 1 > 50 && *lineCount < kMaxTableLines) {
+            append(0);
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+struct ArcSums {
+    int accepted = 0, side = 0, thickness = 0;
+};
+
+}  // namespace
+
+int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount, YokoRun* yokoRuns, int*, TateRun*,
+                           int* yokoCount, YokoLine* yoko, int* tateCount, TateLine* tate, const TraceImage& page) {
+    const int l = cmn->completionOffset, m = cmn->minArc;
+    ArcSums sums;
+    for (int i = 0; i < *tateCount; ++i) {
+        TateLine& line = tate[i];
+        if (line.deleted == -1 || line.kind == 1) continue;
+        for (const int ydir : {-1, 1})
+            for (const int dx : {1, -1}) {
+                int R = 0;
+                round_end_window_tate(box, tate, i, &R, dx, ydir);
+                const bool top = ydir < 0;
+                const int start = top ? line.topReach + l : line.bottomReach - l;
+                const int limit = top ? line.topReach - R : line.bottomReach + R;
+                const int x = top ? line.xTop : line.xBottom;
+                int xo = x, yo = start;
+                trace_round_tate(page, start, limit, x, x - R, x + R, dx, ydir, &xo, &yo, 1);
+                const int side = std::abs(xo - x), rise = top ? start - yo : yo - start;
+                if (side < m || rise < m) continue;
+                sums.side += side;
+                sums.thickness += line.meanWidth;
+                ++sums.accepted;
+                line.roundEnd = 1;
+                record_tate_round_end(cmn, &line, top ? line.left : line.right, xo, yo, dx, ydir);
+            }
+    }
+    bridge_round_pieces_yoko(yokoRuns, yokoRunCount, yoko, yokoCount, 2, page, cmn, 0);
+    if (!sums.accepted) {
+        cmn->rounded = 0;
+        return 0;
+    }
+    const int n = sums.accepted;
+    const int s1 = sums.side / n;
+    int t = sums.thickness / n;
+    if (t >= g_tableMode.completionLimit) t = 10 / n;
+    cmn->cornerSize = (3 * t + cmn->cornerSize + s1) / 2;
+    cmn->rounded = 1;
+    return 0;
+}
+
+int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, int* tateRunCount, TateRun* tateRuns,
+                           int* yokoCount, YokoLine* yoko, int* tateCount, TateLine* tate, const TraceImage& page) {
+    const int l = cmn->completionOffset, m = cmn->minArc;
+    ArcSums sums;
+    for (int i = 0; i < *yokoCount; ++i) {
+        YokoLine& line = yoko[i];
+        if (line.deleted == -1 || line.kind == 1) continue;
+        for (const int xdir : {-1, 1})
+            for (const int dy : {1, -1}) {
+                int R = 0;
+                round_end_window_yoko(box, yoko, i, &R, xdir, dy);
+                const bool left = xdir < 0;
+                const int start = left ? line.leftReach + l : line.rightReach - l;
+                const int limit = left ? line.leftReach - R : line.rightReach + R;
+                const int y = left ? line.yStart : line.yEnd;
+                int xo = start, yo = y;
+                trace_round_yoko(page, start, limit, y, y - R, y + R, dy, xdir, &yo, &xo, 1);
+                const int side = std::abs(yo - y), along = left ? start - xo : xo - start;
+                if (side < m || along < m) continue;
+                sums.side += side;
+                sums.thickness += line.meanThickness;
+                ++sums.accepted;
+                line.roundEnd = 1;
+                record_yoko_round_end(cmn, &line, left ? line.top : line.bottom, xo, yo, xdir, dy);
+            }
+    }
+    bridge_round_pieces_tate(tateRuns, tateRunCount, tate, tateCount, 2, page, cmn, 0);
+    if (!sums.accepted) {
+        cmn->rounded = 0;
+        return 0;
+    }
+    const int n = sums.accepted;
+    const int s1 = sums.side / n;
+    int t = sums.thickness / n;
+    if (t >= g_tableMode.completionLimit) t = 10 / n;
+    cmn->cornerSize = s1 + 3 * t;
+    cmn->rounded = 1;
+    return 0;
+}
+
+int tbl_snap_hollow_h(int count, YokoLine* lines, int cellCount, const CellWork* cells, int a, const uint8_t* page,
+                      int pageWidth) {
+    const int f = g_tablePage.stretch, high = a * f * 90 / 100, low = a * f * 30 / 100;
+    for (int i = 0; i < count; ++i) {
+        YokoLine& line = lines[i];
+        if (line.kind != 2) continue;
+        for (int c = 0; c < cellCount; ++c) {
+            const CellWork& cell = cells[c];
+            if (line.xs > cell.x1 || line.xe < cell.x0 || line.top > cell.y1 || line.bottom < cell.y0) continue;
+            if (!(line.bottom >= cell.innerBottom || line.top <= cell.innerTop)) continue;
+            if (line.xs >= cell.x0 && line.xs <= cell.x1) {
+                if (cell.innerLeft >= line.xs - 10) {
+                    line.xs = cell.x0;
+                } else if (line.xs >= cell.innerLeft && line.xs <= cell.innerRight && line.xs - cell.innerLeft < a / 2 &&
+                           tbl_hollow_profile(f * (cell.innerLeft + 10), f * line.top, f * (cell.innerLeft + a + 10),
+                                              f * line.bottom, high, low, page, pageWidth) == 2) {
+                    line.xs = cell.x0;
+                }
+            }
+            if (line.xe >= cell.x0 && line.xe <= cell.x1) {
+                if (line.xe >= cell.innerRight - 10) {
+                    line.xe = cell.x1;
+                } else if (cell.innerRight - line.xe < a / 2 && line.xe >= cell.innerLeft && line.xe <= cell.innerRight &&
+                           tbl_hollow_profile(f * (cell.innerRight - a - 10), f * line.top, f * (cell.innerRight - 10),
+                                              f * line.bottom, high, low, page, pageWidth) == 2) {
+                    line.xe = cell.x1;
+                }
+            }
+        }
+        if (line.xe - line.xs + 1 < a) line.kind = 0;
+    }
+    return 0;
+}
+
+int tbl_snap_hollow_v(int count, TateLine* lines, int cellCount, const CellWork* cells, int a, const uint8_t* page,
+                      int pageWidth) {
+    const int f = g_tablePage.stretch, high = a * f * 90 / 100, low = a * f * 30 / 100;
+    for (int i = 0; i < count; ++i) {
+        TateLine& line = lines[i];
+        if (line.kind != 2) continue;
+        for (int c = 0; c < cellCount; ++c) {
+            const CellWork& cell = cells[c];
+            if (line.top > cell.y1 || line.bottom < cell.y0 || line.left > cell.x1 || line.right < cell.x0) continue;
+            if (!(line.right >= cell.innerRight || line.left <= cell.innerLeft)) continue;
+            if (line.top >= cell.y0 && line.top <= cell.y1) {
+                if (cell.innerTop >= line.top - 10) {
+                    line.top = cell.y0;
+                } else if (line.top >= cell.innerTop && line.top <= cell.innerBottom && line.top - cell.innerTop < a / 2 &&
+                           tbl_hollow_profile_v(f * line.left, f * (cell.innerTop + 10), f * line.right,
+                                                f * (cell.innerTop + a + 10), high, low, page, pageWidth) == 2) {
+                    line.top = cell.y0;
+                }
+            }
+            if (line.bottom >= cell.y0 && line.bottom <= cell.y1) {
+                if (line.bottom >= cell.innerBottom - 10) {
+                    line.bottom = cell.y1;
+                } else if (cell.innerBottom - line.bottom < a / 2 && line.bottom >= cell.innerTop &&
+                           line.bottom <= cell.innerBottom &&
+                           tbl_hollow_profile_v(f * line.left, f * (cell.innerBottom - a - 10), f * line.right,
+                                                f * (cell.innerBottom - 10), high, low, page, pageWidth) == 2) {
+                    line.bottom = cell.y1;
+                }
+            }
+        }
+        if (line.bottom - line.top + 1 < a) line.kind = 0;
+    }
+    return 0;
+}
+
+namespace {
+
+void Mark(int32_t& kind) {
+    if (kind >= 0 && kind <= 2) kind += 8;
+}
+void Unmark(int32_t& kind) {
+    if (kind >= 8 && kind <= 10) kind -= 8;
+}
+
+}  // namespace
+
+int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko) {
+    HyouFrame* e = cmn->frames;
+    const int n = e ? cmn->frameCount : 0;
+    auto usable = [&](const HyouFrame& f) {
+        return f.kind != 1 && f.top >= 0 && f.bottom >= 0 && f.left >= 0 && f.right >= 0;
+    };
+    if (g_tableMode.markCorners)
+        for (int j = 0; j < n; ++j) {
+            if (!usable(e[j])) continue;
+            Mark(yoko[e[j].top].kind);
+            Mark(yoko[e[j].bottom].kind);
+            Mark(tate[e[j].left].kind);
+            Mark(tate[e[j].right].kind);
+        }
+    for (int j = 0; j < n; ++j) {
+        if (!usable(e[j])) continue;
+        for (int k = 0; k < n; ++k) {
+            if (k == j || !usable(e[k])) continue;
+            const YokoLine &A = yoko[e[k].top], &B = yoko[e[k].bottom];
+            const TateLine &C = tate[e[k].left], &D = tate[e[k].right];
+            for (const int v : {e[j].left, e[j].right}) {
+                TateLine& V = tate[v];
+                if (V.left >= C.right && D.left >= V.right && V.bottom >= B.top && A.bottom >= V.top) Unmark(V.kind);
+            }
+            for (const int h : {e[j].top, e[j].bottom}) {
+                YokoLine& H = yoko[h];
+                if (H.top >= A.bottom && B.top >= H.bottom && H.xe >= D.left && C.right >= H.xs) Unmark(H.kind);
+            }
+        }
+    }
+    const int w = cmn->cornerSize;
+    for (int j = 0; j < n; ++j) {
+        if (!usable(e[j]) || !(e[j].corners & 0xFF)) continue;
+        YokoLine &A = yoko[e[j].top], &B = yoko[e[j].bottom];
+        TateLine &C = tate[e[j].left], &D = tate[e[j].right];
+        for (TateLine* V : {&C, &D}) {
+            if (V->top >= A.top) V->top += w;
+            if (B.bottom >= V->bottom) V->bottom -= w;
+        }
+        for (YokoLine* H : {&A, &B}) {
+            if (H->xs >= C.left) H->xs += w;
+            if (D.right >= H->xe) H->xe -= w;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,55 @@
+// Refinement of a candidate's ruled lines: stacked runs, hollow runs and
+// hollow lines (two thin parallel strokes, or a thick line with a light
+// interior), rounded frame corners completed by following their arcs,
+// hollow lines snapped to the cells, and the corner preparation before the
+// corners are written.
+#pragma once
+
+#include "ocr/tableocr/SrcCmn/LineRecords.h"
+#include "ocr/tableocr/SrcCmn/LineTrace.h"
+
+#include <cstdint>
+
+struct CellWork;
+struct CmnWork;
+
+// Merges runs of one strip (same x start and end) stacked at most 6 rows
+// apart into the earlier one; the later is marked absorbed.
+int tbl_merge_stacked_runs(int count, YokoRun* runs);
+// The same within one line, for gaps of at most 10 rows (overlaps included).
+int tbl_merge_stacked_line_runs(int count, YokoRun* runs);
+
+// 2 when the box x1..x2, y1..y2 of the full-resolution page has full rows
+// (more than high black) at its edges and a row below low between them; 0
+// otherwise. The vertical form tests columns.
+int tbl_hollow_profile(int x1, int y1, int x2, int y2, int high, int low, const uint8_t* page, int pageWidth);
+int tbl_hollow_profile_v(int x1, int y1, int x2, int y2, int high, int low, const uint8_t* page, int pageWidth);
+
+// Marks the hollow runs (kind 2) of the horizontal lines on the reference page.
+int tbl_mark_hollow_runs(int runCount, YokoRun* runs, int lineCount, const YokoLine* lines, const uint8_t* page,
+                         int pageWidth);
+// Turns mostly hollow horizontal lines into hollow lines and adds the long
+// hollow stretches of the others as lines of their own.
+int tbl_find_hollow_lines(int runCount, const YokoRun* runs, int* lineCount, YokoLine* lines, const uint8_t* page);
+
+// Rounded-corner completion: follows the arcs at the ends of the horizontal
+// (vertical) lines of the labelling page, moves the line ends to where the
+// arcs lead, records corner pieces and learns the corner size. 0.
+int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int* yokoRunCount, YokoRun* yokoRuns, int* tateRunCount,
+                           TateRun* tateRuns, int* yokoCount, YokoLine* yoko, int* tateCount, TateLine* tate,
+                           const TraceImage& page);
+int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount, YokoRun* yokoRuns, int* tateRunCount,
+                           TateRun* tateRuns, int* yokoCount, YokoLine* yoko, int* tateCount, TateLine* tate,
+                           const TraceImage& page);
+
+// Snaps the ends of hollow lines to the cells' outer boxes where the cell's
+// border band is hollow too; lines shorter than a lose the hollow kind.
+int tbl_snap_hollow_h(int count, YokoLine* lines, int cellCount, const CellWork* cells, int a, const uint8_t* page,
+                      int pageWidth);
+int tbl_snap_hollow_v(int count, TateLine* lines, int cellCount, const CellWork* cells, int a, const uint8_t* page,
+                      int pageWidth);
+
+// Marks the four lines of every corner entry (kinds raised by 8), unmarks
+// lines that run straight through another entry, and pulls the line ends of
+// rounded entries back by the corner size.
+int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko);
