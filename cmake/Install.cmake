@@ -69,6 +69,7 @@ set(KORVANE_DATA_FILES
   panel/usbenv.ini
   panel/KvrScanner.id
   fwlogtool/fwlogtool.ini
+  wiaprobe/wiaprobe.ini
   setup/verprobetw.ini)
 foreach(f IN LISTS KORVANE_DATA_FILES)
   get_filename_component(rel ${f} DIRECTORY)

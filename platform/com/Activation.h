@@ -1,9 +1,9 @@
-// COM's start on a thread and the creation of objects by class id, over the
-// class registrations of our registry store (HKEY_CLASSES_ROOT\CLSID). This
-// model starts no server processes: a class registered as a local server
-// (LocalServer32) is known but cannot be made, and in-process activation
-// goes through the server module's DllGetClassObject, not through here.
-// Users link plat_config.
+// COM's start on a thread in its single-threaded form and the creation of
+// objects by class id, over the class registrations of our registry store
+// (HKEY_CLASSES_ROOT\CLSID). This model starts no server processes: a class
+// registered as a local server (LocalServer32) is known but cannot be made,
+// and in-process activation goes through the server module's
+// DllGetClassObject, not through here. Users link plat_config.
 #pragma once
 
 #include "platform/com/Registration.h"
@@ -18,19 +18,8 @@ inline constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u)
 inline constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u);
 inline constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = static_cast<HRESULT>(0x80080005u);
 
-namespace com_detail {
-inline int& ApartmentCount() {
-    thread_local int count = 0;
-    return count;
-}
-}  // namespace com_detail
-
-// Starts COM on the calling thread: S_OK the first time, S_FALSE when it was
-// started already (each call wants its CoUninitialize).
-inline HRESULT CoInitialize(void* /*reserved*/) { return com_detail::ApartmentCount()++ == 0 ? S_OK : S_FALSE; }
-inline void CoUninitialize() {
-    if (com_detail::ApartmentCount() > 0) --com_detail::ApartmentCount();
-}
+// CoInitializeEx in the single-threaded form (Com.h counts the calls).
+inline HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
 
 // Creates an object of a class: CO_E_NOTINITIALIZED before CoInitialize,
 // E_POINTER without out, E_NOTIMPL for other contexts than a local server;
@@ -39,7 +28,7 @@ inline void CoUninitialize() {
 inline HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* /*outer*/, DWORD context, REFIID /*iid*/, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (com_detail::ApartmentCount() == 0) return CO_E_NOTINITIALIZED;
+    if (com_detail::InitCount() == 0) return CO_E_NOTINITIALIZED;
     if (!(context & CLSCTX_LOCAL_SERVER)) return E_NOTIMPL;
     HKEY key = nullptr;
     const std::string server = ClassKeyPath(clsid) + "\\LocalServer32";
