@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -101,11 +102,13 @@ PLAT_API bool CreateDirectories(const std::string& path);
 PLAT_API bool FileExists(const std::string& path);
 PLAT_API bool DirectoryExists(const std::string& path);
 
-// A path as Windows finds it, without regard to ASCII case: when `path`
-// does not exist as written, each of its components is looked up in its
-// folder without regard to case (the exact name first), and the path of
-// what exists is returned. When some component matches nothing, `path`
-// comes back unchanged.
+// Every existing path that `path` names without regard to ASCII case, as
+// Windows sees one where this file system holds several ("twain_32/Kvrscan32"
+// and "twain_32/kvrscan32"): per component the exact name first, then the
+// others by name. Empty when none exists.
+PLAT_API std::vector<std::string> FindPathsNoCase(const std::string& path);
+
+// The first of them; `path` unchanged when none exists.
 PLAT_API std::string FindPathNoCase(const std::string& path);
 
 }  // namespace plat

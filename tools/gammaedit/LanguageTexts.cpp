@@ -1,5 +1,6 @@
 #include "tools/gammaedit/LanguageTexts.h"
 
+#include "platform/base/FindFile.h"
 #include "platform/base/Locale.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
@@ -8,7 +9,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace gammaedit {
@@ -57,17 +57,12 @@ bool LanguageTexts::LoadResourceDllByLocale(const std::string& folder, const std
     std::string path = plat::JoinPath(folder, base + language + ".DLL");
     plat::HMODULE m = plat::LoadLibraryA(path.c_str());
     if (!m) {
-        // "<base>*<last two digits>.DLL", as the loader names such files here.
+        // "<base>*<last two digits>.DLL", as the loader names such files
+        // here: the first the directory search lists.
         const std::string pattern = plat::MapModuleName(base + "*" + (language + 2) + ".DLL");
-        const std::size_t star = pattern.find('*');
-        const std::string head = pattern.substr(0, star), tail = pattern.substr(star + 1);
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end && !m; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (name.size() < head.size() + tail.size() || !plat::EqualsNoCase(name.substr(0, head.size()), head) ||
-                !plat::EqualsNoCase(name.substr(name.size() - tail.size()), tail))
-                continue;
-            path = it->path().string();
+        const std::vector<plat::FoundFile> found = plat::FindFiles(folder, pattern);
+        if (!found.empty()) {
+            path = plat::JoinPath(folder, found.front().name);
             m = plat::LoadLibraryA(path.c_str());
         }
     }

@@ -1,5 +1,6 @@
 #include "tools/twlogtool/TwainLogDump.h"
 
+#include "platform/base/FindFile.h"
 #include "platform/base/Paths.h"
 #include "platform/base/SystemInfo.h"
 #include "platform/base/Text.h"
@@ -19,37 +20,32 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kPieceBytes = 1280;
 
-// A file-name pattern of the dump folder: a prefix and a suffix around one
-// "*", or an exact name; compared without case as Windows does.
+// The file-name patterns in their order; the error log is looked for where
+// the relay keeps it, a data log contributes its tail only.
 struct Pattern {
-    const char* prefix;
-    const char* suffix;  // null: the prefix is the whole name
-    bool errorLog;       // found where the relay keeps its log
-    bool tailOnly;       // only the last kDataLogTailBytes
+    const char* name;
+    bool errorLog;
+    bool tailOnly;
 };
 constexpr Pattern kPatterns[] = {
-    {"TWIS.bin", nullptr, false, false},
-    {"EEP", ".bin", false, false},
-    {"rztErlog.log", nullptr, true, false},
-    {"rztdt", ".bin", false, true},
+    {"TWIS.bin", false, false},
+    {"EEP*.bin", false, false},
+    {"rztErlog.log", true, false},
+    {"rztdt*.bin", false, true},
 };
 
-bool Matches(const Pattern& p, const std::string& name) {
-    if (!p.suffix) return plat::EqualsNoCase(name, p.prefix);
-    const std::size_t a = std::strlen(p.prefix), b = std::strlen(p.suffix);
-    return name.size() >= a + b && plat::EqualsNoCase(name.substr(0, a), p.prefix) &&
-           plat::EqualsNoCase(name.substr(name.size() - b), p.suffix);
-}
-
-// The regular files of a folder that match, by name.
-std::vector<fs::path> Files(const std::string& folder, const Pattern& p) {
-    std::vector<fs::path> found;
-    std::error_code ec;
-    if (folder.empty()) return found;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && Matches(p, it->path().filename().string())) found.push_back(it->path());
-    std::sort(found.begin(), found.end());
-    return found;
+// The files of a folder that match, as the directory search lists them; a
+// folder that this file system holds in several cases is one folder.
+std::vector<fs::path> Files(const std::string& folder, const char* pattern) {
+    std::vector<std::pair<std::string, fs::path>> found;
+    if (folder.empty()) return {};
+    for (const std::string& variant : plat::FindPathsNoCase(folder))
+        for (const plat::FoundFile& f : plat::FindFiles(variant, pattern)) found.emplace_back(f.name, fs::path(variant) / f.name);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return plat::CompareNoCase(a.first, b.first) < 0; });
+    std::vector<fs::path> paths;
+    for (auto& f : found) paths.push_back(std::move(f.second));
+    return paths;
 }
 
 void PutLE32(std::uint8_t* p, std::uint32_t v) {
@@ -97,11 +93,11 @@ DumpSources DumpSources::OfThisSystem() {
     DumpSources s;
     const std::string windows = plat::SystemWindowsFolder();
     if (windows.empty()) return s;
-    s.dumpFolder = plat::FindPathNoCase(plat::JoinPath(windows, "twain_32/kvrscan32/DUMP"));
-    s.errorLogFolder = plat::GetOsVersion().major > 5
-                           ? plat::FindPathNoCase(plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::CommonAppData),
-                                                                 "Korvane/Kvrtwain/Dump"))
-                           : s.dumpFolder;
+    s.dumpFolder = plat::JoinPath(windows, "twain_32/kvrscan32/DUMP");
+    s.errorLogFolder =
+        plat::GetOsVersion().major > 5
+            ? plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::CommonAppData), "Korvane/Kvrtwain/Dump")
+            : s.dumpFolder;
     return s;
 }
 
@@ -124,7 +120,7 @@ int WriteTwainLogDump(const DumpSources& sources, const std::string& containerPa
     std::memcpy(block, memo.data(), std::min(keep, memo.size()));
     out.write(block, sizeof block);
     for (const Pattern& p : kPatterns)
-        for (const fs::path& file : Files(p.errorLog ? sources.errorLogFolder : sources.dumpFolder, p))
+        for (const fs::path& file : Files(p.errorLog ? sources.errorLogFolder : sources.dumpFolder, p.name))
             if (!WriteEntry(out, file, p.tailOnly)) return 0;
     out.close();
     return out ? 1 : 0;

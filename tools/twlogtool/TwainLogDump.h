@@ -15,6 +15,8 @@ inline constexpr std::uint64_t kDataLogTailBytes = 11200;  // what a "rztdt*.bin
 
 // Where the dump files lie.
 struct DumpSources {
+    // Folders named as Windows names them: every folder of that name in any
+    // case counts.
     std::string dumpFolder;      // the driver's dump folder: <Windows>/twain_32/kvrscan32/DUMP
     std::string errorLogFolder;  // where the event relay keeps rztErlog.log
 
@@ -27,7 +29,7 @@ struct DumpSources {
 
 // Writes the container: the memo (cut at kMemoMaxChars), then "TWIS.bin",
 // "EEP*.bin", "rztErlog.log" and "rztdt*.bin" (names compared without case,
-// each pattern's files by name), the last 11200 bytes of a larger
+// each pattern's files in name order), the last 11200 bytes of a larger
 // "rztdt*.bin". A file that cannot be read is left out. Returns 1 when the
 // container was written, 0 when the Windows folder is unknown or the
 // container cannot be created or written (an existing file is replaced).

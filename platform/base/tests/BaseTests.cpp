@@ -259,6 +259,14 @@ TEST(Paths, FoundWithoutRegardToCase) {
     // file: the path comes back as written.
     EXPECT_EQ(FindPathNoCase(root + "/TWAIN_32/missing.ini"), root + "/TWAIN_32/missing.ini");
     EXPECT_EQ(FindPathNoCase(""), "");
+    // Two folders that differ in case are one folder to Windows: the path is
+    // found below either, and both are listed.
+    ASSERT_TRUE(CreateDirectories(root + "/twain_32/kvrscan32/DUMP"));
+    ASSERT_TRUE(test::WriteFile(root + "/twain_32/Kvrscan32/FXL/x.ini", "x"));
+    EXPECT_EQ(FindPathNoCase(root + "/TWAIN_32/KVRSCAN32/fxl/X.INI"), root + "/twain_32/Kvrscan32/FXL/x.ini");
+    EXPECT_EQ(FindPathsNoCase(root + "/TWAIN_32/KVRSCAN32"),
+              (std::vector<std::string>{root + "/twain_32/Kvrscan32", root + "/twain_32/kvrscan32"}));
+    EXPECT_TRUE(FindPathsNoCase(root + "/twain_32/missing").empty());
 }
 
 // Debugger output reaches standard error only while the switch is set.

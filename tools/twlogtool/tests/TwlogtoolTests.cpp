@@ -120,11 +120,12 @@ TEST_F(Dump, TheFilesOfEachPatternInTurn) {
     ASSERT_TRUE(c.whole);
     std::vector<std::string> names;
     for (const Entry& e : c.entries) names.push_back(e.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"twis.bin", "EEPDX100.bin", longName.substr(0, 128), "eepvm100.BIN",
+    // Each pattern's files in name order, without regard to case.
+    EXPECT_EQ(names, (std::vector<std::string>{"twis.bin", "EEPDX100.bin", "eepvm100.BIN", longName.substr(0, 128),
                                                "rztErlog.log", "rztdt00.bin", "rztdt01.bin"}));
     EXPECT_EQ(c.entries[0].data, Bytes(9, 4));
     EXPECT_EQ(c.entries[1].data, "");  // a 136-byte entry
-    EXPECT_EQ(c.entries[2].data, "L");
+    EXPECT_EQ(c.entries[3].data, "L");
     EXPECT_EQ(c.entries[4].data, "[HWERR]\r\n");
     EXPECT_EQ(c.entries[5].data, Bytes(50, 2));
     // The data log's last 11200 bytes: bytes 1 to 11200 of the file.
@@ -132,6 +133,21 @@ TEST_F(Dump, TheFilesOfEachPatternInTurn) {
     // The high half of every length is zero.
     const std::string raw = plat::test::ReadFile(container);
     EXPECT_EQ(raw.substr(kMemoBlockBytes + 132, 4), std::string(4, '\0'));
+}
+
+// The dump folder in another case (the relay's "Dump", the panel's "DUMP")
+// is the same folder: the files of both, in name order.
+TEST_F(Dump, FoldersThatDifferInCaseAreOne) {
+    const std::string base = plat::test::MakeTempDir("tree");
+    ASSERT_TRUE(plat::CreateDirectories(base + "/kvrscan32/DUMP"));
+    ASSERT_TRUE(plat::CreateDirectories(base + "/Kvrscan32/Dump"));
+    Put(base + "/kvrscan32/DUMP", "EEPB.bin", "b");
+    Put(base + "/Kvrscan32/Dump", "EEPA.bin", "a");
+    sources.dumpFolder = base + "/kvrscan32/DUMP";
+    const Container c = Written();
+    ASSERT_EQ(c.entries.size(), 2u);
+    EXPECT_EQ(c.entries[0].name, "EEPA.bin");
+    EXPECT_EQ(c.entries[1].name, "EEPB.bin");
 }
 
 TEST_F(Dump, TheMemoKeepsItsLimit) {
@@ -163,7 +179,7 @@ TEST_F(Dump, FailuresWriteNothing) {
 // the state root.
 TEST(DumpOfThisSystem, ReadsTheTreeAndTheRelaysLog) {
     const DumpSources s = DumpSources::OfThisSystem();
-    EXPECT_EQ(plat::ToLowerAscii(s.dumpFolder), plat::ToLowerAscii(plat::SystemWindowsFolder() + "/twain_32/kvrscan32/DUMP"));
+    EXPECT_EQ(s.dumpFolder, plat::SystemWindowsFolder() + "/twain_32/kvrscan32/DUMP");
     const std::string relay = plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::CommonAppData), "Korvane/Kvrtwain/Dump");
     ASSERT_TRUE(plat::CreateDirectories(relay));
     ASSERT_TRUE(plat::test::WriteFile(relay + "/rztErlog.log", "[HWERR]\r\nrelay\r\n"));
