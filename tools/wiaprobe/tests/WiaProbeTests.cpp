@@ -124,10 +124,14 @@ TEST_F(Probing, TheLogStartsOverPastItsLimitAndCanBeOff) {
     EXPECT_FALSE(fs::exists(folder + "/wiaprobe.log"));
     ::wiaprobe::Settings on;
     on.log = true;
-    ASSERT_TRUE(plat::test::WriteFile(folder + "/wiaprobe.log", std::string(102399, 'x') + "\n"));
+    std::string full(102400, 'x');  // a log of exactly its limit, one line
+    full.back() = '\n';
+    ASSERT_TRUE(plat::test::WriteFile(folder + "/wiaprobe.log", full));
     WriteLog(on, folder, 172, "Failed CoInitialize()");
     EXPECT_EQ(LogLines(folder).size(), 2u);  // kept: not larger than the limit
-    ASSERT_TRUE(plat::test::WriteFile(folder + "/wiaprobe.log", std::string(102400, 'x') + "\n"));
+    std::string over(102401, 'x');
+    over.back() = '\n';
+    ASSERT_TRUE(plat::test::WriteFile(folder + "/wiaprobe.log", over));
     WriteLog(on, folder, 172, "Failed CoInitialize()");
     const std::vector<std::string> lines = LogLines(folder);
     ASSERT_EQ(lines.size(), 1u);
