@@ -159,6 +159,31 @@ TEST_F(DevinfocDialog, TheOutputBoxUncheckedWritesNoReport) {
     EXPECT_FALSE(In<QCheckBox>("1000")->isChecked());
 }
 
+// A device status longer than its line (status 13) does not keep the next
+// run from reading the options: no textless warning, the unchecked output
+// box is taken.
+TEST_F(DevinfocDialog, ALongDeviceStatusLeavesTheOptionsReadable) {
+    const std::string folder = AdapterSettingsFolder();
+    ASSERT_TRUE(plat::CreateDirectories(folder));
+    const std::string file = folder + rzt::kAdapterSettingsFile;
+    plat::WritePrivateProfileString("Common", "Total", "1", file.c_str());
+    plat::WritePrivateProfileString("1", "IP", "10.0.0.1", file.c_str());
+    app.adapterOption = true;
+    app.target = "10.9.9.9";  // no adapter answers to it
+    In<QPushButton>("1")->click();
+    ASSERT_GT(Text("1003").size(), 64u);
+    EXPECT_EQ(Text("1003").rfind("Can not communicate with Quillon.", 0), 0u);
+    EXPECT_TRUE(fs::exists(out + "/dlg.xml"));
+    fs::remove(out + "/dlg.xml");
+    In<QCheckBox>("1000")->setChecked(false);
+    In<QPushButton>("1")->click();
+    EXPECT_EQ(Text("1014"), "Not creating log file");
+    EXPECT_FALSE(fs::exists(out + "/dlg.xml"));
+    const auto boxes = plat::ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& box : boxes) EXPECT_EQ(box.text, Text("1003"));
+}
+
 TEST_F(DevinfocDialog, AnAllAdaptersRunShowsTheCurrentAdapter) {
     const std::string ini = plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini");
     plat::WritePrivateProfileString("Devices", "Count", "3", ini.c_str());
