@@ -4,6 +4,7 @@
 // runs that cannot start; the command line; and the installed program.
 #include "tools/devinfoc/Collector.h"
 #include "tools/devinfoc/DevinfocApp.h"
+#include "tools/eventrelay/HardwareErrorLog.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
@@ -101,9 +102,19 @@ TEST_F(Collection, ALocalRunReportsTheDeviceItReads) {
     Diagnostic(0, "DEBUG,E2T,WRT  W", {0x00, 0x40, 0x00, 0x02, 0x10, 0xE1});
     Diagnostic(0, "DEBUG,E2T,WRT  W", {0x00, 0x46, 0x00, 0x02, 0x00, 77});
     Diagnostic(0, "FIRST READ DATE ", {0, 24, 2, 9});
-    const std::string dump = plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::CommonAppData), "Korvane/Kvrtwain/Dump");
-    ASSERT_TRUE(plat::CreateDirectories(dump));
-    ASSERT_TRUE(plat::test::WriteFile(dump + "/rztErlog.log", "[HWERR]\r\n00000000000000=\r\n"));
+    // The hardware-error log as the event relay keeps it, with one error.
+    const std::string log = eventrelay::HardwareErrorLogPath();
+    ASSERT_TRUE(plat::CreateDirectories(plat::DirName(log)));
+    eventrelay::HardwareError error;
+    error.productName = "SIMSCAN DX100";
+    error.errorClass = 0x03;
+    error.asc = 0x3A;
+    error.hardwareCode = 0x11;
+    error.serialNumber = 1234560;
+    const plat::SYSTEMTIME when{2024, 2, 1, 5, 9, 10, 11, 0};
+    ASSERT_TRUE(eventrelay::WriteEventLine(log, eventrelay::FormatEventLine(when, error, "Paper jam")));
+    const std::string relayLog = plat::test::ReadFile(log);
+    ASSERT_GT(relayLog.size(), eventrelay::kLogLineSize);
 
     EXPECT_EQ(Run({"/AddExtInfo"}), 0);
     const std::string text = Report();
@@ -116,7 +127,7 @@ TEST_F(Collection, ALocalRunReportsTheDeviceItReads) {
         EXPECT_TRUE(Has(text, Element(name, value))) << name << "\n" << text;
     for (const char* empty : {"<nb_dest/>", "<nb_pages_FB/>", "<KQV/>", "<eml_mode/>", "<quillon_IP/>"})
         EXPECT_TRUE(Has(text, empty)) << empty;
-    EXPECT_EQ(plat::test::ReadFile(out + "/report.log"), "[HWERR]\r\n00000000000000=\r\n");
+    EXPECT_EQ(plat::test::ReadFile(out + "/report.log"), relayLog);
     const std::string life = plat::test::ReadFile(out + "/report.bin");
     ASSERT_EQ(life.size(), simscanner::kLifetimeLength);
     for (std::uint32_t i = 0; i < life.size(); ++i)
