@@ -142,6 +142,7 @@ private:
         chooser.setAcceptMode(QFileDialog::AcceptSave);
         chooser.setDefaultSuffix("bin");
         chooser.setNameFilters({"Bin Files (*.bin)", "All Files (*.*)"});
+        chooser.selectFile("*.bin");
         if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
         const std::string path = chooser.selectedFiles().front().toStdString();
         WriteTwainLogDump(path, plat::Utf8ToCp932(memo_->toPlainText().toStdString()));
