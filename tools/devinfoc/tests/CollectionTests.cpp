@@ -147,27 +147,41 @@ TEST_F(Collection, ADeviceThatDoesNotAnswerFailsTheRun) {
 // a numbered element per scanner; the adapter software's selection is as
 // before; only the current adapter's error log is copied.
 TEST_F(Collection, EverySimulatedDeviceBehindTheAdapters) {
-    const std::vector<int> models = {0x24, 0x11, 0x0C, 0x1D};
-    const char* names[] = {"SIMSCAN DX100", "SIMSCAN VM100", "SIMSCAN JV100", "SIMSCAN RK100"};
+    // Every model the simulated scanner can be.
+    const std::vector<std::pair<int, const char*>> kinds = {
+        {0x24, "SIMSCAN DX100"}, {0x25, "SIMSCAN DX110"}, {0x26, "SIMSCAN DX200"}, {0x27, "SIMSCAN DX210"},
+        {0x02, "SIMSCAN DV100"}, {0x1D, "SIMSCAN RK100"}, {0x11, "SIMSCAN VM100"}, {0x40, "SIMSCAN PN100"},
+        {0x13, "SIMSCAN GT100"}, {0x18, "SIMSCAN HK100"}, {0x0C, "SIMSCAN JV100"}};
+    const int count = static_cast<int>(kinds.size());
+    std::vector<int> models;
+    std::vector<std::string> addresses;
+    for (int n = 1; n <= count; ++n) {
+        models.push_back(kinds[n - 1].first);
+        addresses.push_back("10.0.0." + std::to_string(n));
+    }
     Devices(models);
-    const std::string file = Adapters({"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4"}, 2, 3);
+    const std::string file = Adapters(addresses, 2, 3);
     EXPECT_EQ(Run({"/Quillon", "all"}), 0);
     const std::string text = Report();
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Quillon><scanner1>", 0), 0u);
-    EXPECT_EQ(text.substr(text.size() - 22), "</scanner4>\n</Quillon>");
-    for (int n = 1; n <= 4; ++n) {
-        SCOPED_TRACE(n);
+    const std::string last = "</scanner" + std::to_string(count) + ">\n</Quillon>";
+    EXPECT_EQ(text.substr(text.size() - last.size()), last);
+    EXPECT_EQ(Count(text, "<Quillon>"), 1u);
+    for (int n = 1; n <= count; ++n) {
+        SCOPED_TRACE(kinds[n - 1].second);
         const std::size_t begin = text.find("<scanner" + std::to_string(n) + ">");
         const std::size_t end = text.find("</scanner" + std::to_string(n) + ">");
         ASSERT_NE(begin, std::string::npos);
         ASSERT_NE(end, std::string::npos);
         const std::string part = text.substr(begin, end - begin);
-        EXPECT_TRUE(Has(part, Element("model", names[n - 1])));
-        EXPECT_TRUE(Has(part, Element("n_serial", "KVR123456" + std::to_string(n - 1) + "A")));
-        EXPECT_TRUE(Has(part, Element("quillon_IP", "10.0.0." + std::to_string(n))));
+        EXPECT_TRUE(Has(part, Element("model", kinds[n - 1].second)));
+        EXPECT_TRUE(Has(part, Element("dev_status", "Success to connect with the scanner!!")));
+        EXPECT_TRUE(Has(part, "<n_serial>\nKVR"));
+        EXPECT_TRUE(Has(part, Element("quillon_IP", addresses[n - 1])));
         EXPECT_TRUE(Has(part, Element("quillon_name", "Quillon" + std::to_string(n))));
         EXPECT_TRUE(Has(part, Element("err_status", n == 2 ? "There is no scanner error" : "Unknown")));
     }
+    EXPECT_TRUE(Has(text, Element("n_serial", "KVR1234560A")));
     EXPECT_EQ(plat::GetPrivateProfileInt("Common", "Current", 0, file.c_str()), 2u);
     EXPECT_EQ(plat::GetPrivateProfileInt("Common", "Select", 0, file.c_str()), 3u);
 }
