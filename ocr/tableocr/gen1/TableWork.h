@@ -6,6 +6,7 @@
 
 #include "ocr/tableocr/SrcCmn/LineRecords.h"
 #include "ocr/tableocr/SrcCmn/SelSettings.h"
+#include "ocr/tableocr/gen1/HyouRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,12 +33,6 @@ struct CellWork {
     int32_t diagonal;                                         // 0 none, 1 falling, 2 rising
 };
 static_assert(sizeof(CellWork) == 108);
-
-// A shape rectangle of an output cell.
-struct HYOURect {
-    int16_t left, top, right, bottom;
-};
-static_assert(sizeof(HYOURect) == 8);
 
 inline constexpr int kCellRectCapacity = 20;
 

@@ -1,0 +1,51 @@
+// The table library loaded from the build's bin folder and bound by name as
+// the OCR engine binds it, for the tests that drive its exports.
+#pragma once
+
+#include "ocr/tableocr/gen1/HyouRecords.h"
+#include "ocr/tableocr/tests/TablePages.h"
+
+#include <string>
+#include <vector>
+
+namespace tabletest {
+
+using TableMain1Fn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, TableMainResult*,
+                                 int32_t, const void*, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                 int32_t);
+using TableMainFn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, TableMainResult*,
+                                int32_t, const void*, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t);
+using FreeHYOUALLFn = void (*)(TableMainResult);
+
+struct TableLibrary {
+    TableMain1Fn main1 = nullptr;
+    TableMainFn main = nullptr;
+    FreeHYOUALLFn freeAll = nullptr;
+    void* (*lookup)(const char*) = nullptr;
+    // The library once per process; null members when it cannot be loaded.
+    static const TableLibrary& Get();
+    void* Entry(const char* name) const;
+};
+
+// One page through TableMain1: a copy of the page is the working page.
+struct Extraction {
+    int rc = -1;
+    TableMainResult result{};
+    Bitmap working;
+};
+Extraction Extract(const Bitmap& page, int dpi, int keepEmpty = 0, int method = 0, int mode = 0);
+void Release(Extraction& e);
+
+// A drawn cell: its interior between the lines' inner edges (full page).
+struct TruthCell {
+    int row, col;
+    double x0, y0, x1, y1;
+};
+// The cells of a drawn regular grid (merged cells joined): the axis-parallel
+// box inside each turned cell, in full-page pixels (edges between pixels).
+std::vector<TruthCell> TruthCells(const TableSpec& spec);
+// The box TableMain1 reports for a cell with that interior at stretch f: the
+// labelling pixels free of line pixels, inset by one labelling pixel.
+HYOURect ExpectedBox(const TruthCell& cell, int f);
+
+}  // namespace tabletest

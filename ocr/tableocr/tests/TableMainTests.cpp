@@ -1,0 +1,161 @@
+// TableMain1 and TableMain through the library's exports, the library loaded
+// from the build's bin folder: drawn ruled forms whose cells and lines are
+// known, against the tables, cells and segments the library returns.
+#include "ocr/tableocr/tests/TableLibrary.h"
+#include "ocr/tableocr/tests/TablePages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace tabletest;
+
+struct FormCase {
+    const char* name;
+    std::function<void(TableSpec&)> setup;
+    int tolerance;      // pixels of the full page for every side of every box
+    int lineTolerance;  // pixels across a segment from its drawn line
+};
+
+TableSpec BaseForm() {
+    TableSpec s;
+    s.dpi = 300;
+    s.rows = Grid(240, 150, 6);
+    s.cols = Grid(160, 300, 5);
+    s.text = true;
+    return s;
+}
+
+// The page just around the table, to keep the cases short.
+void FitPage(TableSpec& s) {
+    s.width = s.cols.back() + s.dpi / 2;
+    s.height = s.rows.back() + s.dpi / 2;
+}
+
+int Distance(const HYOURect& a, const HYOURect& b) {
+    return std::max({std::abs(a.left - b.left), std::abs(a.top - b.top), std::abs(a.right - b.right),
+                     std::abs(a.bottom - b.bottom)});
+}
+
+// The drawn column whose line lies nearest to x.
+int NearestColumn(const TableSpec& s, int x) {
+    int best = 0;
+    for (int c = 1; c < static_cast<int>(s.cols.size()); ++c)
+        if (std::abs(s.cols[c] - x) < std::abs(s.cols[best] - x)) best = c;
+    return best;
+}
+
+void CheckForm(const FormCase& fc) {
+    TableSpec s = BaseForm();
+    fc.setup(s);
+    FitPage(s);
+    const DrawnTable d = DrawTable(s);
+    Extraction e = Extract(d.page, s.dpi, 1);
+    ASSERT_EQ(e.rc, 0);
+    ASSERT_EQ(e.result.count, 1);
+    const HYOU& t = e.result.tables[0];
+    // The truth: the cells of the lines that are drawn (without the frame,
+    // the cells between the inner lines).
+    TableSpec truthSpec = s;
+    if (s.noFrame) {
+        truthSpec.rows = std::vector<int>(s.rows.begin() + 1, s.rows.end() - 1);
+        truthSpec.cols = std::vector<int>(s.cols.begin() + 1, s.cols.end() - 1);
+    }
+    const std::vector<TruthCell> truth = TruthCells(truthSpec);
+    EXPECT_EQ(t.cell_count, static_cast<int>(truth.size()));
+    EXPECT_EQ(e.result.total_cells, t.cell_count);
+    const int f = s.dpi <= 100 ? 1 : 2;
+    int worst = 0;
+    for (const TruthCell& c : truth) {
+        const HYOURect want = ExpectedBox(c, f);
+        int best = -1, bestD = 1 << 30;
+        for (int i = 0; i < t.cell_count; ++i) {
+            const int dd = Distance(t.cells[i].box, want);
+            if (dd < bestD) best = i, bestD = dd;
+        }
+        ASSERT_GE(best, 0);
+        worst = std::max(worst, bestD);
+        EXPECT_LE(bestD, fc.tolerance) << "cell " << c.row << "," << c.col << " want " << want.left << " " << want.top
+                                       << " " << want.right << " " << want.bottom << " got " << t.cells[best].box.left
+                                       << " " << t.cells[best].box.top << " " << t.cells[best].box.right << " "
+                                       << t.cells[best].box.bottom;
+        const HYOUCell& got = t.cells[best];
+        EXPECT_EQ(got.row, c.row + 1) << "cell " << c.row << "," << c.col;
+        ASSERT_GE(got.lines[0], 0);
+        ASSERT_LT(got.lines[0], t.vseg_count);
+        EXPECT_EQ(NearestColumn(truthSpec, t.vsegs[got.lines[0]].x0), c.col) << "cell " << c.row << "," << c.col;
+        EXPECT_EQ(got.column, 1);
+    }
+    // Every drawn line is a segment of the table at its place.
+    const auto covered = [&](const DrawnLine& l, const HYOUSegment* segs, int n) {
+        const bool h = l.horizontal;
+        const double along0 = h ? l.x0 : l.y0, along1 = h ? l.x1 : l.y1;
+        double cover = 0;
+        for (int i = 0; i < n; ++i) {
+            const HYOUSegment& g = segs[i];
+            const double across = h ? (g.y0 + g.y1) / 2.0 : (g.x0 + g.x1) / 2.0;
+            const double want = h ? (l.y0 + l.y1) / 2.0 : (l.x0 + l.x1) / 2.0;
+            if (std::abs(across - want) > fc.lineTolerance) continue;
+            const double a = std::max(along0, static_cast<double>(h ? g.x0 : g.y0));
+            const double b = std::min(along1, static_cast<double>(h ? g.x1 : g.y1));
+            cover += std::max(0.0, b - a);
+        }
+        return cover / std::max(1.0, along1 - along0);
+    };
+    for (const DrawnLine& l : d.hlines) EXPECT_GE(covered(l, t.hsegs, t.hseg_count), 0.8) << "row at y " << l.y0;
+    for (const DrawnLine& l : d.vlines) EXPECT_GE(covered(l, t.vsegs, t.vseg_count), 0.8) << "column at x " << l.x0;
+    EXPECT_EQ(e.result.total_hsegs, t.hseg_count);
+    EXPECT_EQ(e.result.total_vsegs, t.vseg_count);
+    if (std::getenv("TABLE_TEST_VERBOSE")) {
+        std::printf("%s: worst box error %d\n", fc.name, worst);
+        for (int i = 0; i < t.hseg_count; ++i)
+            std::printf("  h %d %d %d %d kind %d\n", t.hsegs[i].x0, t.hsegs[i].y0, t.hsegs[i].x1, t.hsegs[i].y1, t.hsegs[i].kind);
+        for (int i = 0; i < t.vseg_count; ++i)
+            std::printf("  v %d %d %d %d kind %d\n", t.vsegs[i].x0, t.vsegs[i].y0, t.vsegs[i].x1, t.vsegs[i].y1, t.vsegs[i].kind);
+        for (const DrawnLine& l : d.hlines) std::printf("  drawn h %.0f %.0f %.0f %.0f\n", l.x0, l.y0, l.x1, l.y1);
+    }
+    Release(e);
+}
+
+class DrawnForms : public testing::TestWithParam<FormCase> {};
+
+TEST_P(DrawnForms, CellsAndLinesMatchTheDrawing) { CheckForm(GetParam()); }
+
+// Tolerances: 2 pixels at 300 dpi. A hollow (double) rule's edge lies one
+// labelling row beyond its runs, which the run windows widen by a row; the
+// frame lines of a rounded frame end on the arcs, their end rows with them;
+// a turned page's boxes are the upright boxes inside turned cells, and a
+// dotted line's edge lies beyond the rows of its pieces, which on a turned
+// page span the drift of a piece.
+const FormCase kForms[] = {
+    {"Solid300", [](TableSpec&) {}, 2, 4},
+    {"Solid200", [](TableSpec& s) { s.dpi = 200, s.rows = Grid(160, 100, 6), s.cols = Grid(110, 200, 5); }, 2, 4},
+    {"ThickFrame", [](TableSpec& s) { s.thickRows = {0, 5}; }, 2, 4},
+    {"DoubleRules", [](TableSpec& s) { s.doubleRows = {1}; }, 4, 4},
+    {"DottedRules", [](TableSpec& s) { s.dottedRows = {2}, s.dottedCols = {2}; }, 2, 4},
+    {"DashedRules", [](TableSpec& s) { s.cols = Grid(160, 520, 4), s.dashedRows = {2}, s.dashedCols = {2}; }, 2, 4},
+    {"MergedCells", [](TableSpec& s) { s.merged = {{1, 2}, {3, 1}}; }, 2, 4},
+    {"RoundedCorners", [](TableSpec& s) { s.cornerRadius = 30; }, 2, 10},
+    {"ShadedHeader", [](TableSpec& s) { s.shadedRows = {0}; }, 2, 4},
+    {"DiagonalRule", [](TableSpec& s) { s.diagonals = {{2, 1}}; }, 2, 4},
+    {"TextTouchingLines", [](TableSpec& s) { s.touching = true; }, 2, 4},
+    {"NoOuterFrame", [](TableSpec& s) { s.noFrame = true; }, 2, 4},
+    {"Noise", [](TableSpec& s) { s.specks = 3000; }, 2, 4},
+    {"SkewOneDegree", [](TableSpec& s) { s.skewDegrees = 1.0; }, 3, 6},
+    {"SkewBack", [](TableSpec& s) { s.skewDegrees = -0.7; }, 3, 6},
+    {"Everything", [](TableSpec& s) {
+         s.specks = 1500, s.cornerRadius = 30, s.merged = {{1, 2}}, s.diagonals = {{3, 1}}, s.dottedRows = {2};
+         s.skewDegrees = 0.4;
+     }, 6, 12},
+};
+
+INSTANTIATE_TEST_SUITE_P(TableMain1, DrawnForms, testing::ValuesIn(kForms),
+                         [](const testing::TestParamInfo<FormCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
