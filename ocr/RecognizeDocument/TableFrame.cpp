@@ -311,6 +311,7 @@ uint32_t get_table_frame(const void* dib, const uint8_t* bits, int width, int he
 void clip_table_results(HYOU* tables, int count, int margin_x, int margin_y, int width, int height) {
     using table_frame_impl::clip_box;
     using table_frame_impl::clip_coord;
+    using table_frame_impl::clip_segment;
     for (int t = 0; tables && t < count; ++t) {
         HYOU& h = tables[t];
         for (int c = 0; h.cells && c < h.cell_count; ++c) {

@@ -3,12 +3,16 @@
 // known, against the tables, cells and segments the library returns.
 #include "ocr/tableocr/tests/TableLibrary.h"
 #include "ocr/tableocr/tests/TablePages.h"
+#include "platform/module/Module.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -112,14 +116,7 @@ void CheckForm(const FormCase& fc) {
     for (const DrawnLine& l : d.vlines) EXPECT_GE(covered(l, t.vsegs, t.vseg_count), 0.8) << "column at x " << l.x0;
     EXPECT_EQ(e.result.total_hsegs, t.hseg_count);
     EXPECT_EQ(e.result.total_vsegs, t.vseg_count);
-    if (std::getenv("TABLE_TEST_VERBOSE")) {
-        std::printf("%s: worst box error %d\n", fc.name, worst);
-        for (int i = 0; i < t.hseg_count; ++i)
-            std::printf("  h %d %d %d %d kind %d\n", t.hsegs[i].x0, t.hsegs[i].y0, t.hsegs[i].x1, t.hsegs[i].y1, t.hsegs[i].kind);
-        for (int i = 0; i < t.vseg_count; ++i)
-            std::printf("  v %d %d %d %d kind %d\n", t.vsegs[i].x0, t.vsegs[i].y0, t.vsegs[i].x1, t.vsegs[i].y1, t.vsegs[i].kind);
-        for (const DrawnLine& l : d.hlines) std::printf("  drawn h %.0f %.0f %.0f %.0f\n", l.x0, l.y0, l.x1, l.y1);
-    }
+    if (std::getenv("TABLE_TEST_VERBOSE")) std::printf("%s: worst box error %d\n", fc.name, worst);
     Release(e);
 }
 
@@ -157,5 +154,155 @@ const FormCase kForms[] = {
 
 INSTANTIATE_TEST_SUITE_P(TableMain1, DrawnForms, testing::ValuesIn(kForms),
                          [](const testing::TestParamInfo<FormCase>& i) { return std::string(i.param.name); });
+
+TableSpec SmallForm() {
+    TableSpec s = BaseForm();
+    s.rows = Grid(240, 150, 4);
+    s.cols = Grid(160, 300, 4);
+    s.text = false;
+    FitPage(s);
+    return s;
+}
+
+TEST(TableMain1, DropsTheEmptyCellsUnlessTheyAreKept) {
+    // Text in the cells of the last column only.
+    TableSpec s = SmallForm();
+    DrawnTable d = DrawTable(s);
+    for (int r = 0; r + 1 < 4; ++r) d.page.Fill(s.cols[2] + 60, s.rows[r] + 50, s.cols[2] + 100, s.rows[r] + 90);
+    Extraction kept = Extract(d.page, 300, 1);
+    Extraction dropped = Extract(d.page, 300, 0);
+    ASSERT_EQ(kept.rc, 0);
+    ASSERT_EQ(dropped.rc, 0);
+    ASSERT_EQ(kept.result.count, 1);
+    ASSERT_EQ(dropped.result.count, 1);
+    EXPECT_EQ(kept.result.tables[0].cell_count, 9);
+    const HYOU& t = dropped.result.tables[0];
+    ASSERT_EQ(t.cell_count, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(t.cells[i].kind, 0);
+        EXPECT_NEAR(t.cells[i].box.left, s.cols[2] + 4, 3);
+        // The next source cell (the first of the next row, dropped) starts the new row.
+        EXPECT_EQ(t.cells[i].row, i + 1);
+    }
+    EXPECT_EQ(dropped.result.total_cells, 3);
+    Release(kept);
+    Release(dropped);
+}
+
+TEST(TableMain1, APageWithoutTablesGivesZerosAndNothingToFree) {
+    TableSpec s = SmallForm();
+    s.rows = {};
+    Bitmap page(s.width, s.height);
+    page.Fill(300, 300, 340, 330);  // a blob too small for a table
+    Extraction e = Extract(page, 300);
+    EXPECT_EQ(e.rc, 0);
+    const TableMainResult zero{};
+    EXPECT_EQ(0, std::memcmp(&e.result, &zero, sizeof(zero)));
+    Release(e);  // frees nothing
+    Extraction blank = Extract(Bitmap(s.width, s.height), 300);
+    EXPECT_EQ(blank.rc, 0);
+    EXPECT_EQ(blank.result.count, 0);
+}
+
+TEST(TableMain1, A600DpiPageComesBackAtItsOwnScale) {
+    TableSpec s = SmallForm();
+    s.dpi = 600;
+    s.rows = Grid(480, 300, 4);
+    s.cols = Grid(320, 600, 4);
+    s.thickness = 5;
+    FitPage(s);
+    const DrawnTable d = DrawTable(s);
+    Extraction e = Extract(d.page, 600, 1);
+    ASSERT_EQ(e.rc, 0);
+    ASSERT_EQ(e.result.count, 1);
+    const HYOU& t = e.result.tables[0];
+    ASSERT_EQ(t.cell_count, 9);
+    // The labelling page is reduced by 2 (to 200 dpi) and the boxes are scaled back.
+    for (const TruthCell& c : TruthCells(s)) {
+        const HYOURect want = ExpectedBox(c, 2);
+        bool found = false;
+        for (int i = 0; i < t.cell_count && !found; ++i)
+            found = Distance(t.cells[i].box, want) <= 2;
+        EXPECT_TRUE(found) << c.row << "," << c.col;
+    }
+    Release(e);
+}
+
+TEST(TableMain1, RuledLinesOnlyKeepsEveryLineWithoutCells) {
+    TableSpec s = SmallForm();
+    Bitmap page(s.width, s.height);
+    page.Fill(200, 400, 1100, 402);  // a lone ruled line
+    Extraction e = Extract(page, 300, 0, 0, 1);
+    ASSERT_EQ(e.rc, 0);
+    ASSERT_EQ(e.result.count, 1);
+    const HYOU& t = e.result.tables[0];
+    EXPECT_EQ(t.cell_count, 0);
+    EXPECT_EQ(t.cells, nullptr);
+    ASSERT_EQ(t.hseg_count, 1);
+    EXPECT_NEAR(t.hsegs[0].x0, 200, 4);
+    EXPECT_NEAR(t.hsegs[0].x1, 1100, 4);
+    EXPECT_NEAR(t.hsegs[0].y0, 401, 3);
+    EXPECT_NEAR(t.hsegs[0].thickness, 3.0f, 1.0f);
+    Release(e);
+    Extraction tables = Extract(page, 300, 0, 0, 0);  // a line alone is no table
+    EXPECT_EQ(tables.rc, 0);
+    EXPECT_EQ(tables.result.count, 0);
+}
+
+TEST(TableMain1, TheLabelMapLabellerFindsTheSameGrid) {
+    const TableSpec s = SmallForm();
+    const DrawnTable d = DrawTable(s);
+    Extraction e = Extract(d.page, 300, 1, 2);
+    ASSERT_EQ(e.rc, 0);
+    ASSERT_EQ(e.result.count, 1);
+    EXPECT_EQ(e.result.tables[0].cell_count, 9);
+    for (int i = 0; i < e.result.tables[0].cell_count; ++i) EXPECT_EQ(e.result.tables[0].cells[i].kind, 1);
+    Release(e);
+}
+
+TEST(TableMain, ForwardsToTheFirstGeneration) {
+    const TableLibrary& lib = TableLibrary::Get();
+    ASSERT_NE(lib.main, nullptr);
+    const TableSpec s = SmallForm();
+    const DrawnTable d = DrawTable(s);
+    Bitmap working = d.page;
+    TableMainResult viaMain{};
+    ASSERT_EQ(lib.main(d.page.px.data(), working.px.data(), d.page.w, d.page.h, d.page.w, 300, &viaMain, 1, nullptr,
+                       nullptr, 0, 0, 0, 0, 0),
+              0);
+    Extraction direct = Extract(d.page, 300, 1);
+    ASSERT_EQ(viaMain.count, direct.result.count);
+    EXPECT_EQ(viaMain.total_cells, direct.result.total_cells);
+    EXPECT_EQ(viaMain.total_hsegs, direct.result.total_hsegs);
+    EXPECT_EQ(viaMain.page_counter, direct.result.page_counter);
+    EXPECT_EQ(0, std::memcmp(viaMain.tables[0].cells[0].lines, direct.result.tables[0].cells[0].lines, 16));
+    lib.freeAll(viaMain);
+    Release(direct);
+    // The three debug hooks are there and do nothing.
+    for (const char* name : {"Tableocr_debug_init", "Tableocr_debug_end", "Tableocr_debug_set"})
+        EXPECT_NE(lib.Entry(name), nullptr) << name;
+}
+
+TEST(TableMain1, AGreyPageWithoutTheBinarisationLibraryFails) {
+    // A copy of the library in a folder without binarizer beside it.
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "tableocr_alone";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path copy = dir / "tableocr_alone.so";
+    std::filesystem::copy_file(TABLEOCR_TEST_LIBRARY, copy, std::filesystem::copy_options::overwrite_existing);
+    plat::HMODULE lib = plat::LoadLibraryA(copy.c_str());
+    ASSERT_NE(lib, nullptr);
+    const auto main1 = reinterpret_cast<TableMain1Fn>(plat::GetProcAddress(lib, "TableMain1"));
+    ASSERT_NE(main1, nullptr);
+    const int w = 400, h = 300;
+    std::vector<uint8_t> header(40, 0), grey(static_cast<size_t>(w) * h, 255);
+    std::memcpy(header.data() + 4, &w, 4);
+    std::memcpy(header.data() + 8, &h, 4);
+    Bitmap page(w, h), working(w, h);
+    TableMainResult r{};
+    EXPECT_EQ(main1(page.px.data(), working.px.data(), w, h, w, 300, &r, 0, header.data(), grey.data(), 0, 0, 0, 0, 0,
+                    0),
+              1);
+    plat::FreeLibrary(lib);
+}
 
 }  // namespace
