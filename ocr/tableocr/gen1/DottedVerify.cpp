@@ -19,7 +19,8 @@ void Shape(const DotBox* boxes, const int32_t* ranges, int lineCount, int* flags
         for (int k = a; k < e; ++k) {
             const DotBox &p = boxes[k], &q = boxes[k + 1];
             const int size = kVertical ? p.y2 - p.y1 + 1 : p.x2 - p.x1 + 1;
-            const int gap = kVertical ? q.y1 - p.y2 + 1 : q.x1 - p.x2 + 1;
+            // The white pixels between the two dots.
+            const int gap = kVertical ? q.y1 - p.y2 - 1 : q.x1 - p.x2 - 1;
             if (size * 3 < gap) ++small;
         }
         if (static_cast<float>(small) / static_cast<float>(d) >= 0.6f) flags[i] = 1;
