@@ -36,14 +36,6 @@ struct Extraction {
 Extraction Extract(const Bitmap& page, int dpi, int keepEmpty = 0, int method = 0, int mode = 0);
 void Release(Extraction& e);
 
-// A drawn cell: its interior between the lines' inner edges (full page).
-struct TruthCell {
-    int row, col;
-    double x0, y0, x1, y1;
-};
-// The cells of a drawn regular grid (merged cells joined): the axis-parallel
-// box inside each turned cell, in full-page pixels (edges between pixels).
-std::vector<TruthCell> TruthCells(const TableSpec& spec);
 // The box TableMain1 reports for a cell with that interior at stretch f: the
 // labelling pixels free of line pixels, inset by one labelling pixel.
 HYOURect ExpectedBox(const TruthCell& cell, int f);

@@ -79,9 +79,10 @@ DrawnTable DrawTable(const TableSpec& spec) {
         rot(x0, y0, a0, b0);
         rot(x1, y1, a1, b1);
         if (rule == Rule::Dotted || rule == Rule::Dashed) {
-            // Dots of (t + 1) pixels every 4t, or dashes of 4t every 7t.
+            // Dots of (t + 1) pixels every 4t (or the given pitch), or dashes of 4t every 7t.
             const double len = std::hypot(a1 - a0, b1 - b0);
-            const double on = rule == Rule::Dotted ? t + 1 : 4.0 * t, pitch = rule == Rule::Dotted ? 4.0 * t : 7.0 * t;
+            const double on = rule == Rule::Dotted ? t + 1 : 4.0 * t;
+            const double pitch = rule == Rule::Dotted ? (spec.dotPitch ? spec.dotPitch : 4.0 * t) : 7.0 * t;
             const double ux = (a1 - a0) / len, uy = (b1 - b0) / len;
             // Dashes start a little over half a gap in, clear of the line they meet.
             for (double p = rule == Rule::Dashed ? (pitch - on) / 2 + 1 : 0; p + on <= len + 0.5; p += pitch) {
@@ -241,6 +242,57 @@ Bitmap Reduce(const Bitmap& page, int f) {
         for (int x = 0; x < page.w; ++x)
             if (page.Get(x, y)) out.Set(x / f, y / f);
     return out;
+}
+
+namespace {
+
+bool Has(const std::vector<int>& v, int i) { return std::find(v.begin(), v.end(), i) != v.end(); }
+
+// The distance from a drawn line's centre to its inner edge on the given
+// side, as DrawTable draws it (half steps rounded to pixels).
+double EdgeOffset(const TableSpec& spec, bool rows, int line) {
+    const bool dbl = Has(rows ? spec.doubleRows : spec.doubleCols, line);
+    const bool thick = rows && Has(spec.thickRows, line);
+    const int t = dbl ? std::max(3 * spec.thickness, 7) : thick ? 2 * spec.thickness : spec.thickness;
+    if (dbl) {
+        const int stroke = std::max(1, t / 3);
+        const double off = (t - stroke) / 2.0;
+        return off + (stroke - 1) / 2.0 + 0.5;
+    }
+    return (t - 1) / 2.0 + 0.5;
+}
+
+}  // namespace
+
+std::vector<TruthCell> TruthCells(const TableSpec& spec) {
+    const int W = spec.width ? spec.width : spec.dpi * 6, H = spec.height ? spec.height : spec.dpi * 8;
+    const double a = spec.skewDegrees * M_PI / 180.0, ca = std::cos(a), sa = std::sin(a);
+    const double cx = W / 2.0, cy = H / 2.0;
+    const auto rot = [&](double x, double y, double& rx, double& ry) {
+        rx = cx + (x - cx) * ca - (y - cy) * sa;
+        ry = cy + (x - cx) * sa + (y - cy) * ca;
+    };
+    std::vector<TruthCell> cells;
+    const int nr = static_cast<int>(spec.rows.size()), nc = static_cast<int>(spec.cols.size());
+    for (int r = 0; r + 1 < nr; ++r) {
+        for (int c = 0; c + 1 < nc;) {
+            int e = c + 1;  // a merged cell spans the columns whose line is left out
+            while (e + 1 < nc && std::find(spec.merged.begin(), spec.merged.end(), std::pair{r, e}) != spec.merged.end())
+                ++e;
+            const double l = spec.cols[c] + EdgeOffset(spec, false, c), rt = spec.cols[e] - EdgeOffset(spec, false, e);
+            const double t = spec.rows[r] + EdgeOffset(spec, true, r), b = spec.rows[r + 1] - EdgeOffset(spec, true, r + 1);
+            // The axis-parallel box inside the turned cell.
+            double x[4], y[4];
+            rot(l, t, x[0], y[0]);
+            rot(rt, t, x[1], y[1]);
+            rot(l, b, x[2], y[2]);
+            rot(rt, b, x[3], y[3]);
+            cells.push_back(TruthCell{r, c, std::max(x[0], x[2]), std::max(y[0], y[1]), std::min(x[1], x[3]),
+                                      std::min(y[2], y[3])});
+            c = e;
+        }
+    }
+    return cells;
 }
 
 }  // namespace tabletest

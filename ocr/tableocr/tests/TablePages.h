@@ -48,6 +48,7 @@ struct TableSpec {
     std::vector<int> doubleCols;
     std::vector<int> dottedRows, dottedCols;  // drawn as rows of square dots
     std::vector<int> dashedRows, dashedCols;  // drawn as dashes
+    int dotPitch = 0;                         // pitch of the dots; 0: four line widths
     std::vector<int> shadedRows;              // row bands filled with a halftone screen
     bool noFrame = false;                     // the outer lines are left out
     bool touching = false;                    // a character-like blob touching a line in every cell
@@ -80,5 +81,14 @@ int SetPageGlobals(int fullWidth, int fullHeight, int dpi);
 
 // The OR-reduction of a page by f (f x f blocks).
 Bitmap Reduce(const Bitmap& page, int f);
+
+// A drawn cell: its interior between the lines' inner edges (full page).
+struct TruthCell {
+    int row, col;
+    double x0, y0, x1, y1;
+};
+// The cells of a drawn regular grid (merged cells joined): the axis-parallel
+// box inside each turned cell, in full-page pixels (edges between pixels).
+std::vector<TruthCell> TruthCells(const TableSpec& spec);
 
 }  // namespace tabletest
