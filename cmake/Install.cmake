@@ -1,16 +1,23 @@
 # Installation: the driver's tree (build/bin, which every module finds its
 # files in relative to its own folder) goes to lib/twain/korvane below the
-# prefix: the folder where the Linux TWAIN manager looks for the sources of a
-# vendor, as files ending in .ds. The source is found there through the link
-# twsource.ds at the top of the tree.
+# prefix.
 #   cmake --install build                      into /usr/local/lib/twain/korvane
 #   cmake --install build --prefix /some/where into /some/where/lib/twain/korvane
 #   (cd build && cpack)                        a Debian package, into /usr/lib/twain/korvane
 # Only the deliverables and the data files named below are installed, never
-# whatever else lies in build/bin. What the Windows set-up would leave in the
-# machine's state (registry keys) the source writes into the state root when
-# it opens (setup/InstallState), so the installed tree needs no step of its
-# own for that.
+# whatever else lies in build/bin.
+#
+# The public TWAIN manager finds data sources only as regular files below
+# /usr/local/lib/twain. The set-up's install step (setup/kvrsetup install)
+# registers one data source per attached scanner: copies of the template in
+# the driver folder, published to that folder when the tree lies elsewhere
+# (setup/common/DsmPublication.h). `cmake --install` runs the step at its end
+# (not when DESTDIR is set, as for the package, and not with the environment
+# variable KORVANE_NO_INSTALL_STEP set); the package runs it from its
+# maintainer scripts, with the registration daemon as a systemd unit, and
+# removes what it made before its files go. The runner's state root is the
+# installing user's (the package's is /var/lib/korvane); the environment
+# variable KORVANE_TWAIN_DSM_FOLDER names another manager folder.
 set(KORVANE_INSTALL_DIR lib/twain/korvane)
 
 # _korvane_deliverables(<out>): every target of the tree whose output lies in
@@ -61,7 +68,10 @@ set(KORVANE_DATA_FILES
   twain_32/Kvrscan32/Filters/SinCos.bin
   panel/usbenv.ini
   panel/KvrScanner.id
-  fwlogtool/fwlogtool.ini)
+  fwlogtool/fwlogtool.ini
+  setup/verprobetw.ini
+  twain_32/Kvrscan32/FXL/RZTERGUID.ini
+  twain_32/Kvrscan32/FXL/RztErIni.ini)
 foreach(f IN LISTS KORVANE_DATA_FILES)
   get_filename_component(rel ${f} DIRECTORY)
   install(FILES ${KORVANE_BIN}/${f} DESTINATION ${KORVANE_INSTALL_DIR}/${rel})
@@ -83,18 +93,53 @@ add_dependencies(korvane_product twsource_default_documents ocr_dictionaries)
 # The orientation plug-in's models (ocr/dictbuild), beside the dictionaries.
 add_dependencies(korvane_product orientation_models)
 
+# The systemd unit of the registration daemon, written with the tree's
+# installed path, and the install step, last of all.
+set(KORVANE_PACKAGE_STATE_ROOT /var/lib/korvane)
+install(CODE "
+  set(tree \"\${CMAKE_INSTALL_PREFIX}/${KORVANE_INSTALL_DIR}\")
+  set(KORVANE_TREE \"\${tree}\")
+  set(KORVANE_STATE_ROOT ${KORVANE_PACKAGE_STATE_ROOT})
+  configure_file(${PROJECT_SOURCE_DIR}/setup/kvrsetup/korvane-registration.service.in
+                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/system/korvane-registration.service\" @ONLY)
+  if(\"\$ENV{DESTDIR}\" STREQUAL \"\" AND \"\$ENV{KORVANE_NO_INSTALL_STEP}\" STREQUAL \"\")
+    message(STATUS \"Install step: \${tree}/setup/kvrsetup install\")
+    execute_process(COMMAND \"\${tree}/setup/kvrsetup\" install RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(WARNING \"The install step reported failures (\${rc}): the data sources may not be registered.\")
+    endif()
+  endif()
+")
+
+# The package's maintainer scripts: the install step, the removal of what it
+# made, the purge of the state it created.
+foreach(script postinst prerm postrm)
+  set(KORVANE_TREE /usr/${KORVANE_INSTALL_DIR})
+  set(KORVANE_STATE_ROOT ${KORVANE_PACKAGE_STATE_ROOT})
+  configure_file(${PROJECT_SOURCE_DIR}/setup/kvrsetup/debian/${script}.in ${CMAKE_BINARY_DIR}/debian/${script} @ONLY)
+  file(CHMOD ${CMAKE_BINARY_DIR}/debian/${script} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+       GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane-scanner-driver)
 set(CPACK_PACKAGE_VENDOR Korvane)
-set(CPACK_PACKAGE_VERSION 1.7.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "TWAIN driver of the Korvane sheet-fed document scanners")
 set(CPACK_PACKAGE_DESCRIPTION
     "The TWAIN data source of the Korvane scanners with its device-control source, image pipeline and companions, \
-installed where the Linux TWAIN data source manager finds it (/usr/lib/twain/korvane).")
+installed in /usr/lib/twain/korvane; its set-up registers one data source per attached scanner where the Linux TWAIN \
+data source manager looks (/usr/local/lib/twain), with a daemon that keeps the registration in step with the scanners.")
 # A package's files live under /usr; /usr/local is the prefix of `cmake --install`.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvane driver team")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+# The install rules run with DESTDIR and the package's own prefix (so that
+# the unit names the installed tree; the install step is left to postinst).
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/postinst ${CMAKE_BINARY_DIR}/debian/prerm
+    ${CMAKE_BINARY_DIR}/debian/postrm)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The package depends on the system libraries its modules link; the modules
 # of the tree itself are found through their $ORIGIN-relative run paths.

@@ -11,7 +11,15 @@ if(KORVANE_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
 
+# Warnings are errors in the project's own code (third-party headers are
+# system headers and stay quiet), so that a new one is seen the day it
+# appears. KORVANE_WERROR=OFF keeps them warnings, e.g. with another compiler
+# whose warnings differ.
+option(KORVANE_WERROR "Treat compiler warnings as errors" ON)
 add_compile_options(-Wall -Wextra)
+if(KORVANE_WERROR)
+  add_compile_options(-Werror)
+endif()
 if(KORVANE_SANITIZE STREQUAL "thread")
   # ThreadSanitizer, on every target, test code too: a race is only seen when
   # both sides of it are instrumented. -O1 keeps the instrumented tests at a
@@ -251,24 +259,39 @@ function(korvane_use_test_pch name)
   endif()
 endfunction()
 
-# _korvane_uses_qt(<target> <property> <out>): whether the libraries in the
-# target's <property>, or those they pass on to their users, include Qt.
-function(_korvane_uses_qt target property out)
-  set(found OFF)
+# _korvane_pch_traits(<target> <property> <qt> <pthread>): whether the
+# libraries in the target's <property>, or those they pass on to their users,
+# include Qt (whose units are position-independent code, programs too), and
+# whether one of them compiles its users with -pthread (which defines
+# _REENTRANT: none of the shared precompiled headers serves such units).
+# KORVANE_PCH_SEEN holds the libraries looked at for the one target. An
+# imported target is seen here only when it is global (pkg_check_modules(...
+# IMPORTED_TARGET GLOBAL ...)).
+function(_korvane_pch_traits target property qt_out pthread_out)
+  set(qt OFF)
+  set(pthread OFF)
   get_target_property(libs ${target} ${property})
   foreach(lib IN LISTS libs)
     if(lib MATCHES "^Qt6::")
-      set(found ON)
-    elseif(TARGET ${lib} AND NOT lib IN_LIST KORVANE_QT_SEEN)
-      list(APPEND KORVANE_QT_SEEN ${lib})
-      _korvane_uses_qt(${lib} INTERFACE_LINK_LIBRARIES found)
-    endif()
-    if(found)
-      break()
+      set(qt ON)
+    elseif(TARGET ${lib} AND NOT lib IN_LIST KORVANE_PCH_SEEN)
+      list(APPEND KORVANE_PCH_SEEN ${lib})
+      get_target_property(lib_opts ${lib} INTERFACE_COMPILE_OPTIONS)
+      if(lib_opts MATCHES "(^|;)-pthread(;|$)")
+        set(pthread ON)
+      endif()
+      _korvane_pch_traits(${lib} INTERFACE_LINK_LIBRARIES lib_qt lib_pthread)
+      if(lib_qt)
+        set(qt ON)
+      endif()
+      if(lib_pthread)
+        set(pthread ON)
+      endif()
     endif()
   endforeach()
-  set(KORVANE_QT_SEEN ${KORVANE_QT_SEEN} PARENT_SCOPE)
-  set(${out} ${found} PARENT_SCOPE)
+  set(KORVANE_PCH_SEEN ${KORVANE_PCH_SEEN} PARENT_SCOPE)
+  set(${qt_out} ${qt} PARENT_SCOPE)
+  set(${pthread_out} ${pthread} PARENT_SCOPE)
 endfunction()
 
 # korvane_tree_targets(<out> [<folder>]): every target defined in the folder
@@ -318,9 +341,13 @@ function(korvane_precompile_headers)
     get_target_property(pch ${t} PRECOMPILE_HEADERS)
     get_target_property(reuse ${t} PRECOMPILE_HEADERS_REUSE_FROM)
     if(NOT pch AND NOT reuse)
-      # Qt makes every unit that uses it position-independent code, programs too.
-      _korvane_uses_qt(${t} LINK_LIBRARIES qt)
-      if(type STREQUAL "EXECUTABLE" AND NOT qt)
+      # Qt makes every unit that uses it position-independent code, programs
+      # too; a unit compiled with -pthread (_REENTRANT) compiles without one.
+      set(KORVANE_PCH_SEEN)
+      _korvane_pch_traits(${t} LINK_LIBRARIES qt pthread)
+      if(pthread)
+        continue()
+      elseif(type STREQUAL "EXECUTABLE" AND NOT qt)
         set(host korvane_exe_pch)
       else()
         set(host korvane_lib_pch)
@@ -387,21 +414,25 @@ function(korvane_load_time_kernels)
   endif()
 endfunction()
 
-# korvane_test(<name> [UNITY] [SHARDS <n>] SOURCES... DEPS...)
+# korvane_test(<name> [UNITY] [SHARDS <n>] [PER_TEST] SOURCES... DEPS...)
 # A GoogleTest program registered with CTest; test programs stay out of bin/.
 # UNITY compiles its files in unity batches (above): for programs of many files.
-# Each test is a CTest test of its own, run in a process of its own, unless
-# SHARDS is given: the program's tests are then run as <n> CTest tests
-# (<name>_shard_<i>_of_<n>, or <name> alone for one), each a process that
-# runs its share of them, for
-# programs of many short tests whose time would otherwise be mostly the
-# start and end of their processes. Each test still has a state root of its
-# own; run one with `tests/<name> --gtest_filter=...`.
+# The program's tests run as <n> CTest tests (SHARDS, default 1:
+# <name>_shard_<i>_of_<n>, or <name> alone for one), each a process that runs
+# its share of them: starting a process per test would be most of the time
+# of a program of short tests. A long program takes more shards, so that its
+# shares run side by side. PER_TEST makes each test a CTest test of its own,
+# in a process of its own, for a program whose tests need that. Each test
+# still has a state root of its own; run one with
+# `tests/<name> --gtest_filter=...`.
 function(korvane_test name)
   if(NOT KORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(K "UNITY" "SHARDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(K "UNITY;PER_TEST" "SHARDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT K_SHARDS)
+    set(K_SHARDS 1)
+  endif()
   add_executable(${name} ${K_SOURCES})
   target_link_libraries(${name} PRIVATE ${K_DEPS} korvane_testsupport)
   korvane_use_test_pch(${name})
@@ -409,18 +440,18 @@ function(korvane_test name)
     korvane_unity(${name})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  if(K_SHARDS EQUAL 1)
+  if(K_PER_TEST)
+    korvane_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  elseif(K_SHARDS EQUAL 1)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
-  elseif(K_SHARDS)
+  else()
     math(EXPR last "${K_SHARDS} - 1")
     foreach(i RANGE 0 ${last})
       add_test(NAME ${name}_shard_${i}_of_${K_SHARDS} COMMAND ${name})
       set_tests_properties(${name}_shard_${i}_of_${K_SHARDS} PROPERTIES TIMEOUT 600
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${K_SHARDS};GTEST_SHARD_INDEX=${i}")
     endforeach()
-  else()
-    korvane_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
   endif()
 endfunction()
 

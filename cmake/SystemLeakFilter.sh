@@ -8,15 +8,30 @@
 # fail the run.
 #   SystemLeakFilter.sh <program> [arguments...]
 set -u
-log=$(mktemp "${TMPDIR:-/tmp}/leakfilter.XXXXXX") || exit 125
-out=$(mktemp "${TMPDIR:-/tmp}/leakfilter.XXXXXX") || exit 125
-trap 'rm -f "$log" "$out"' EXIT
+dir=$(mktemp -d "${TMPDIR:-/tmp}/leakfilter.XXXXXX") || exit 125
+trap 'rm -rf "$dir"' EXIT
+log=$dir/stderr
+out=$dir/stdout
 # The leak report ends the process with exit code 23 rather than an abort,
 # so that the report is whole when the program ends.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=23"
-"$@" > >(tee "$out") 2> >(tee "$log" >&2)
+# The program's output passes through as it comes and is kept; the copies are
+# complete once both tee processes have ended.
+mkfifo "$dir/o" "$dir/e" || exit 125
+tee "$out" <"$dir/o" &
+tee_out=$!
+tee "$log" <"$dir/e" >&2 &
+tee_err=$!
+"$@" >"$dir/o" 2>"$dir/e"
 rc=$?
-wait
+# A process the program left running may hold the pipes open: the copies
+# are given five seconds to end after the program.
+for _ in $(seq 50); do
+  kill -0 "$tee_out" 2>/dev/null || kill -0 "$tee_err" 2>/dev/null || break
+  sleep 0.1
+done
+kill "$tee_out" "$tee_err" 2>/dev/null
+wait "$tee_out" "$tee_err" 2>/dev/null
 [ "$rc" -eq 0 ] && exit 0
 [ "$rc" -eq 23 ] || [ "$rc" -eq 134 ] || exit "$rc"
 grep -q "ERROR: LeakSanitizer: detected memory leaks" "$log" || exit "$rc"

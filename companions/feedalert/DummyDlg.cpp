@@ -3,6 +3,8 @@
 #include "companions/feedalert/MultifeedCheckDlg.h"
 #include "source/engine/MultifeedControlBlock.h"
 
+#include <cstdint>
+
 #include "platform/kernel/FileMapping.h"
 #include "platform/kernel/Handle.h"
 #include "platform/window/Window.h"
@@ -163,8 +165,12 @@ int CDummyDlg::Run() {
         if (hidden) plat::SetWindowRect(hidden, own);
         check.SetParentRect(own);
     }
-    const int result = check.RunCheck(pages, static_cast<int>(block->timeoutMs), static_cast<int>(block->mode),
-                                      backOnly ? 3 : 1);
+    // The time-out is milliseconds, 0 for none. scanctl passes its message
+    // time setting, whose unset value is 0xFFFFFFFF: that, or any time
+    // beyond what a timer holds, is no time-out (it was read as -1 ms).
+    const uint32_t timeoutMs = block->timeoutMs;
+    const int result = check.RunCheck(pages, timeoutMs > static_cast<uint32_t>(INT32_MAX) ? 0 : static_cast<int>(timeoutMs),
+                                      static_cast<int>(block->mode), backOnly ? 3 : 1);
     if (hidden) plat::DestroyWindow(hidden);
     block->counterValue = check.CounterValue();
     return result;

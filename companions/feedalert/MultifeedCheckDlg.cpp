@@ -193,7 +193,7 @@ void CMultifeedCheckDlg::Open() {
         plat::SetWindowRect(static_cast<plat::HWND>(commandWindow_), {left, top, left + r.width(), top + r.height()});
     raise();
     activateWindow();
-    if (timeoutMs_ != 0) {
+    if (timeoutMs_ > 0) {
         timeout_ = new QTimer(this);
         connect(timeout_, &QTimer::timeout, this, [this] { OnOk(); });
         timeout_->start(timeoutMs_);

@@ -8,6 +8,7 @@
 #include "platform/base/Locale.h"
 #include "platform/base/Paths.h"
 #include "platform/module/Module.h"
+#include "platform/ui/Widgets.h"
 
 #include <QApplication>
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     plat::HMODULE language = LoadLanguageLibrary(folder.empty() ? "." : folder);
     int result;
     {
+        plat::PrepareWidgetProcess();
         QApplication app(argc, argv);
         result = CDummyDlg(std::move(args)).Run();
     }

@@ -12,6 +12,7 @@
 #include "ocr/base/tools/Label.h"
 #include "platform/base/Bitmap.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -48,17 +49,21 @@ struct GreyClean {
 
 uint32_t yobl_ocr_ExtractTextPara(uint32_t resolution, uint32_t width, uint32_t height, TextImgPara* para,
                                   uint32_t* text_width, uint32_t* text_height, uint32_t* buffer_size) {
-    const int scale = resolution <= 125 ? 3 : (resolution <= 275 ? 2 : 1);
-    para->scale = scale;
+    if (!para || !text_width || !text_height || !buffer_size) return kTextImageConversion | 2;
+    const uint32_t scale = resolution <= 125 ? 3 : (resolution <= 275 ? 2 : 1);
+    // An empty image has an empty text image (no wrap-around of width - 1).
+    const uint64_t tw = width && height ? (uint64_t{width} - 1) * scale + 1 : 0;
+    const uint64_t th = width && height ? (uint64_t{height} - 1) * scale + 1 : 0;
+    const uint64_t size = th * ((tw + 31) / 32 * 4);
+    // The conversions take the sizes as signed 32-bit values.
+    if (tw > INT32_MAX - 31 || th > INT32_MAX || size > UINT32_MAX) return kTextImageConversion | 9;
+    para->scale = static_cast<int32_t>(scale);
     para->spare = 0;
     para->window_factor = 1.0;
     para->niblack_k = -0.1;
-    // An empty image has an empty text image (no wrap-around of width - 1).
-    const uint32_t tw = width && height ? (width - 1) * scale + 1 : 0;
-    const uint32_t th = width && height ? (height - 1) * scale + 1 : 0;
-    *text_width = tw;
-    *text_height = th;
-    *buffer_size = th * static_cast<uint32_t>(text_image_row_bytes(static_cast<int>(tw)));
+    *text_width = static_cast<uint32_t>(tw);
+    *text_height = static_cast<uint32_t>(th);
+    *buffer_size = static_cast<uint32_t>(size);
     return 0;
 }
 

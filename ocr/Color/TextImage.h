@@ -17,7 +17,10 @@ struct LabelRect;
 inline int text_image_row_bytes(int text_width) { return ((text_width + 31) / 32) * 4; }
 
 // Chooses the parameters for a resolution and tells the text image's size
-// (0 for an empty image). Returns 0.
+// (0 for an empty image). Returns 0; 0x60002 when an output pointer is null
+// and 0x60009 when the text image's width or buffer size does not fit in 32
+// bits (so a caller never allocates less than the conversion writes); a
+// refused call writes nothing.
 OCR_EXPORT uint32_t yobl_ocr_ExtractTextPara(uint32_t resolution, uint32_t width, uint32_t height, TextImgPara* para,
                                              uint32_t* text_width, uint32_t* text_height, uint32_t* buffer_size);
 // An 8-bit grey page (rows padded to 4 bytes, 0 black) into the text image

@@ -7,6 +7,7 @@
 #include "ocr/base/ResultHandover.h"
 #include "ocr/base/OcrExport.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "platform/base/MemoryProbe.h"
 
 #include <cmath>
 #include <cstdio>
@@ -140,6 +141,10 @@ OCR_EXPORT uint32_t yobl_ocr_init_bigram(const char* forward_path, const char* b
     BigramTable** slots[2] = {&bigram_forward_table, &bigram_backward_table};
     for (int i = 0; i < 2; ++i) {
         if (!paths[i]) continue;
+        if (plat::IsBadStringPtrA(paths[i], ~plat::UINT_PTR{0})) {
+            EmptySlots();
+            return kNotAllowed;
+        }
         if (*slots[i]) EmptySlots();
         uint32_t error = 0;
         BigramTable* table = bigram_load_table(paths[i], &error);

@@ -2,6 +2,7 @@
 
 #include "ocr/Lineexe/Checkchar.h"
 #include "ocr/Lineexe/Checkchar2.h"
+#include "ocr/Lineexe/CheckcharGbk.h"
 #include "ocr/base/LineRecords.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
@@ -31,14 +32,21 @@ void SetContext(RecognitionWork* work, uint16_t code, int16_t dist) {
 }
 
 // The counterpart filter and the reject code of an empty list (n entries).
-void FilterAndReject(CandidatePair* list, int n, int kind, RecognitionWork* work) {
+// Under GBK the half widths are ASCII and the full widths rows 0xA1-0xA3.
+void FilterAndReject(CandidatePair* list, int n, int kind, RecognitionWork* work, bool gbk = false) {
     GlobalData* g = work->global;
     if (g && g->twin_categories != 0) {
         g->category_word &= ~g->twin_categories;
         int i = 0, removals = 0;
         while (i < n) {
             uint16_t c = list[i].code;
-            if (c < 0x1000 || (c > 0xB000 && c < 0xD000)) {
+            if (gbk) {
+                if (c < 0x100) {
+                    if (const uint16_t r = checkchar_widen_code_gbk(c, work)) c = r;
+                } else if (kind == 1 && In(c, 0xA1A1, 0xA3FE)) {
+                    if (const uint16_t r = checkchar_filter_code_gbk(c, work)) c = r;
+                }
+            } else if (c < 0x1000 || (c > 0xB000 && c < 0xD000)) {
                 if (const uint16_t r = checkchar_widen_code(c, work)) c = r;
             } else if (kind == 1 && In(c, 0x8141, 0x879B)) {
                 if (const uint16_t r = checkchar_filter_code(c, work)) c = r;
@@ -58,13 +66,14 @@ void FilterAndReject(CandidatePair* list, int n, int kind, RecognitionWork* work
     list[0].code = none ? CODE_NONE : CODE_REJECT;
 }
 
-// Steps after the decision, common to the ink-box and the path forms.
-void Finish(uint16_t e, CandidatePair* list, int n, int fixed, int kind, RecognitionWork* work) {
+// Steps after the decision, common to the ink-box and the path forms and to
+// their GBK forms.
+void Finish(uint16_t e, CandidatePair* list, int n, int fixed, int kind, RecognitionWork* work, bool gbk = false) {
     const int16_t first_dist = static_cast<int16_t>(list[0].dist);
     if (!(e == CODE_REJECT || (e == CODE_NONE && work->prev_code == CODE_NONE))) SetContext(work, e, first_dist);
     checkchar2_put_code_in_front(list, n, e);
     if (e == CODE_NONE) RemoveAt(list, fixed, 0);
-    FilterAndReject(list, fixed, kind, work);
+    FilterAndReject(list, fixed, kind, work, gbk);
 }
 
 }  // namespace
@@ -105,6 +114,21 @@ void checkchar2_fix_path_candidates(const CharBoxNode& node, CandidatePair* list
     n = std::clamp(n, 1, kLineCandidates);
     const uint16_t e = checkchar2_decide_path_code(node, list, kind, n, size, image, image_width, work);
     Finish(e, list, n, kLineCandidates, kind, work);
+}
+
+void checkchar2_fix_candidates_gbk(const int16_t* ink_box, const int16_t* frame_box, CandidatePair* list, int kind,
+                                   int n, int size, const uint8_t* image, int image_width, RecognitionWork* work) {
+    if (n <= 0 || !work) return;
+    const uint16_t e = checkchar2_decide_code_gbk(ink_box, frame_box, list, kind, n, size, image, image_width, work);
+    Finish(e, list, n, n, kind, work, true);
+}
+
+void checkchar2_fix_path_candidates_gbk(const CharBoxNode& node, CandidatePair* list, int kind, int n, int size,
+                                        const uint8_t* image, int image_width, RecognitionWork* work) {
+    if (!work) return;
+    n = std::clamp(n, 1, kLineCandidates);
+    const uint16_t e = checkchar2_decide_path_code_gbk(node, list, kind, n, size, image, image_width, work);
+    Finish(e, list, n, kLineCandidates, kind, work, true);
 }
 
 void checkchar2_context_after_word_gap(const CharBoxNode& node, int gap_threshold, RecognitionWork* work) {

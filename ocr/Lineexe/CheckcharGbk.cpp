@@ -56,16 +56,33 @@ uint16_t checkchar_widen_code_gbk(uint16_t code, const RecognitionWork* work) {
     return (!(m & w.half) && (m & w.full)) ? full : 0;
 }
 
+namespace {
+
+// A full-width symbol of the symbol rows that has no half-width form.
+bool SymbolWithoutHalfTwin(uint16_t code) {
+    return ((code >= 0xA1A2 && code <= 0xA1FE) || (code >= 0xA3A1 && code <= 0xA3FE)) && !checkchar_full_to_half_gbk(code);
+}
+
+}  // namespace
+
 uint16_t checkchar_filter_code_gbk(uint16_t code, const RecognitionWork* work) {
     const uint32_t m = CheckcharGbkMask(work);
     const uint16_t half = checkchar_full_to_half_gbk(code);
-    if (!half) {
-        // Full-width symbols of the symbol rows that have no half-width form.
-        const bool symbol = (code >= 0xA1A2 && code <= 0xA1FE) || (code >= 0xA3A1 && code <= 0xA3FE);
-        return (symbol && !(m & CAT_FULL_SYMBOL) && (m & CAT_HALF_SYMBOL)) ? 0xFFFF : 0;
-    }
+    if (!half) return (SymbolWithoutHalfTwin(code) && !(m & CAT_FULL_SYMBOL) && (m & CAT_HALF_SYMBOL)) ? 0xFFFF : 0;
     const Widths w = CategoryOf(half);
     return (!(m & w.full) && (m & w.half)) ? half : 0;
+}
+
+uint16_t checkchar_to_half_width_gbk(uint16_t code, const RecognitionWork* work) {
+    const uint32_t m = CheckcharGbkMask(work);
+    const uint16_t half = checkchar_full_to_half_gbk(code);
+    if (!half) return (SymbolWithoutHalfTwin(code) && !(m & CAT_FULL_SYMBOL) && (m & CAT_HALF_SYMBOL)) ? 0xFFFF : 0;
+    return (m & CategoryOf(half).half) ? half : 0;
+}
+
+uint16_t checkchar_to_full_width_gbk(uint16_t code, const RecognitionWork* work) {
+    const uint16_t full = checkchar_half_to_full_gbk(code);
+    return full && (CheckcharGbkMask(work) & CategoryOf(code).full) ? full : 0;
 }
 int16_t line_max_char_height_gbk(const TextLineNode* line) {
     int16_t best = 0;

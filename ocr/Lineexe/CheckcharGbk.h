@@ -22,6 +22,14 @@ uint16_t checkchar_widen_code_gbk(uint16_t code, const RecognitionWork* work);
 // 0xA3) while only half-width symbols are allowed; the half-width twin of a
 // full-width code where only the half width is allowed; else 0.
 uint16_t checkchar_filter_code_gbk(uint16_t code, const RecognitionWork* work);
+// The width decisions of the GBK context rules: for a narrow character,
+// 0xFFFF for a full-width symbol without a half-width form while only
+// half-width symbols are allowed, else the half-width twin when the half
+// width of its category is allowed (whatever the full width); for a wide
+// one, the full-width twin when the full width of its category is allowed.
+// 0 when nothing applies.
+uint16_t checkchar_to_half_width_gbk(uint16_t code, const RecognitionWork* work);
+uint16_t checkchar_to_full_width_gbk(uint16_t code, const RecognitionWork* work);
 // The single lookups behind them: 0 when the code has no twin.
 uint16_t checkchar_half_to_full_gbk(uint16_t code);
 uint16_t checkchar_full_to_half_gbk(uint16_t code);

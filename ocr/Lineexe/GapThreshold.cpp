@@ -106,6 +106,20 @@ void lang_seg_release() {
     lang_seg_record = {nullptr, nullptr};
 }
 
+int lang_seg_count() {
+    int n = 0;
+    for (const CutHypothesis* h = lang_seg_record.hyps; h; h = h->next) ++n;
+    return n;
+}
+
+void lang_seg_offset(int dx, int dy) {
+    const auto move = [](int16_t& v, int by) { v = static_cast<int16_t>(v + by); };
+    for (CutHypothesis* h = lang_seg_record.hyps; h; h = h->next) {
+        move(h->x1, dx), move(h->x2, dx), move(h->fx1, dx), move(h->fx2, dx);
+        move(h->y1, dy), move(h->y2, dy), move(h->fy1, dy), move(h->fy2, dy);
+    }
+}
+
 void lang_seg_collect(const CutHypothesis* hyps, int count, int* total, int32_t* status) {
     if (count <= 0) return;
     const size_t records = static_cast<size_t>(*total) + static_cast<size_t>(count);

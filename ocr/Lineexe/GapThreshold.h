@@ -44,3 +44,8 @@ extern LangSegRecord lang_seg_record;
 void lang_seg_collect(const CutHypothesis* hyps, int count, int* total, int32_t* status);
 // Frees the record and leaves it empty.
 void lang_seg_release();
+// The number of records collected (0 while empty).
+int lang_seg_count();
+// Moves the box and the frame of every collected record by (dx, dy): the
+// text driver's lattice mode gives the record in page coordinates.
+void lang_seg_offset(int dx, int dy);

@@ -45,8 +45,7 @@ inline void set_char_frame(CharBoxNode& c, const OcrBox& f) {
 inline constexpr int kLeastFormCode = 14;
 
 // The context and shape rules of one character (checkchar2_decide_code) and
-// their GBK forms. The GBK forms are least forms: the first code as the
-// classifier gave it (no correction), as no GBK rule is applied.
+// their GBK forms.
 #include "ocr/Lineexe/Checkchar2.h"  // IWYU pragma: export
 // Sets the thread's checkchar category mask for the direction: the
 // counterpart mask of the requested categories (checkchar_set_counterpart_mask,
@@ -107,10 +106,7 @@ struct LineRecogniserArgs {
 // The line evaluator of the evaluation export (its own module).
 #include "ocr/Lineexe/EvalTextRecognize.h"  // IWYU pragma: export
 
-// The candidate post-check of one character (a full form), and its GBK
-// forms. The GBK forms are least forms: the GBK rules are not in this
-// build, so the list and the thread's context stay as the classifier left
-// them.
+// The candidate post-check of one character and its GBK forms.
 #include "ocr/Lineexe/CandidatePostCheck.h"  // IWYU pragma: export
 // The line baselines and the checks that stand on them.
 #include "ocr/Lineexe/LineBaselines.h"  // IWYU pragma: export

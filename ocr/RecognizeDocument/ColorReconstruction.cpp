@@ -142,7 +142,13 @@ int ink_coverage_map(const void* dib, uint32_t corner1, uint32_t corner2, uint8_
     if (mode == 1) {
         TextImgPara para{};
         uint32_t tw = 0, th = 0, size = 0;
-        yobl_ocr_ExtractTextPara(125, static_cast<uint32_t>(w), static_cast<uint32_t>(ht), &para, &tw, &th, &size);
+        // A box whose text image has no 32-bit size cannot be converted.
+        rc = static_cast<int>(
+            yobl_ocr_ExtractTextPara(125, static_cast<uint32_t>(w), static_cast<uint32_t>(ht), &para, &tw, &th, &size));
+        if (rc) {
+            OCR_FREE(coverage);
+            return rc;
+        }
         auto* text = static_cast<uint8_t*>(OCR_CALLOC(size ? size : 1, 1));
         if (!text) {
             OCR_FREE(coverage);

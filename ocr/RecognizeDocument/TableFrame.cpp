@@ -78,21 +78,15 @@ bool copy_result(TableFrameRecord& r, const ColorTableResult& t) {
 }
 
 // Keeps a coordinate inside [margin, size - margin - 1].
-inline void clip_coord(int16_t& v, int margin, int size) {
-    if (static_cast<uint16_t>(v) < margin) v = static_cast<int16_t>(margin);
-    else if (static_cast<uint16_t>(v) >= size - margin) v = static_cast<int16_t>(size - margin - 1);
+inline void clip_coord(uint16_t& v, int margin, int size) {
+    if (v < margin) v = static_cast<uint16_t>(margin);
+    else if (v >= size - margin) v = static_cast<uint16_t>(size - margin - 1);
 }
-inline void clip_box(HYOURect& b, int mx, int my, int w, int h) {
-    clip_coord(b.left, mx, w);
-    clip_coord(b.right, mx, w);
-    clip_coord(b.top, my, h);
-    clip_coord(b.bottom, my, h);
-}
-inline void clip_segment(HYOUSegment& s, int mx, int my, int w, int h) {
-    clip_coord(s.x0, mx, w);
-    clip_coord(s.x1, mx, w);
-    clip_coord(s.y0, my, h);
-    clip_coord(s.y1, my, h);
+inline void clip_box(HyouBox& b, int mx, int my, int w, int h) {
+    clip_coord(b.x1, mx, w);
+    clip_coord(b.x2, mx, w);
+    clip_coord(b.y1, my, h);
+    clip_coord(b.y2, my, h);
 }
 
 }  // namespace table_frame_impl
@@ -311,7 +305,6 @@ uint32_t get_table_frame(const void* dib, const uint8_t* bits, int width, int he
 void clip_table_results(HYOU* tables, int count, int margin_x, int margin_y, int width, int height) {
     using table_frame_impl::clip_box;
     using table_frame_impl::clip_coord;
-    using table_frame_impl::clip_segment;
     for (int t = 0; tables && t < count; ++t) {
         HYOU& h = tables[t];
         for (int c = 0; h.cells && c < h.cell_count; ++c) {
@@ -319,13 +312,13 @@ void clip_table_results(HYOU* tables, int count, int margin_x, int margin_y, int
             for (int r = 0; h.cells[c].rects && r < h.cells[c].rect_count; ++r)
                 clip_box(h.cells[c].rects[r], margin_x, margin_y, width, height);
         }
-        for (int i = 0; h.hsegs && i < h.hseg_count; ++i) clip_segment(h.hsegs[i], margin_x, margin_y, width, height);
-        for (int i = 0; h.vsegs && i < h.vseg_count; ++i) clip_segment(h.vsegs[i], margin_x, margin_y, width, height);
-        for (int i = 0; h.corners && i < h.corner_count; ++i) {
-            clip_box(h.corners[i].box, margin_x, margin_y, width, height);
+        for (int i = 0; h.side1 && i < h.side1_count; ++i) clip_box(h.side1[i].box, margin_x, margin_y, width, height);
+        for (int i = 0; h.side2 && i < h.side2_count; ++i) clip_box(h.side2[i].box, margin_x, margin_y, width, height);
+        for (int i = 0; h.side3 && i < h.side3_count; ++i) {
+            clip_box(h.side3[i].box, margin_x, margin_y, width, height);
             for (int k = 0; k < 8; ++k) {
-                clip_coord(h.corners[i].sides[2 * k], margin_x, width);
-                clip_coord(h.corners[i].sides[2 * k + 1], margin_y, height);
+                clip_coord(h.side3[i].corners[2 * k], margin_x, width);
+                clip_coord(h.side3[i].corners[2 * k + 1], margin_y, height);
             }
         }
     }

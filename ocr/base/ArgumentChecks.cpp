@@ -47,7 +47,9 @@ uint32_t CheckImage(const OcrBitImage& image, const void* result, bool text) {
     }
     const int16_t box_count = static_cast<int16_t>(image.exclusion_count & 0xFFFF);
     if (box_count < 0) return kOcrOutOfRange;
-    for (int i = 0; i < box_count && image.exclusions; ++i) {
+    // Boxes counted but not given would be read from nowhere.
+    if (box_count > 0 && !image.exclusions) return kOcrNullArgument;
+    for (int i = 0; i < box_count; ++i) {
         const OcrBox& b = image.exclusions[i];
         if (b.x1 < r.x1 || b.y1 < r.y1 || b.x2 > r.x2 || b.y2 > r.y2 || b.x1 > b.x2 || b.y1 > b.y2)
             return kOcrOutOfRange;
@@ -73,6 +75,9 @@ uint32_t check_text_args(const OcrBitImage& image, uint8_t text_mode, uint32_t c
                          const void* /*callback*/, const OcrTextCounts* counts, const uint16_t* list,
                          uint32_t list_count) {
     if (const uint32_t code = CheckImage(image, counts, true)) return code;
+    // A character list counted but not given is refused like the other
+    // missing pointers, not taken for no list.
+    if (list_count && !list) return kOcrNullArgument;
     if (text_mode > 2) return kOcrBadMode;
     if (!(category & kDictionaryBits)) return kOcrNoDictionarySelected;
     const uint32_t low = category & 0xFFFF;

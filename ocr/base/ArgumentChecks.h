@@ -10,12 +10,13 @@
 struct OcrLayoutResult;
 struct RecognitionWork;
 
-// The image checks: 0, 2 (null result or pixels) or 9 (region, sizes or an
-// exclusion box out of range).
+// The image checks: 0, 2 (null result or pixels, or exclusion boxes counted
+// without their list) or 9 (region, sizes or an exclusion box out of range).
 uint32_t check_image_args(const OcrBitImage& image, const void* result);
 // The image checks, then the layout mode (low byte 0, 1, 2, 4 or 5): 0, 2, 9 or 10.
 uint32_t check_layout_args(const OcrBitImage& image, uint32_t mode, const void* result);
-// The text exports' check: 0, 2, 3 (region narrower than two pixels), 9,
+// The text exports' check: 0, 2 (also a character list counted without its
+// codes), 3 (region narrower than two pixels), 9,
 // 10 (text mode above 2), 11 (no sub-dictionary chosen) or 12 (no category).
 uint32_t check_text_args(const OcrBitImage& image, uint8_t text_mode, uint32_t category, uint32_t language,
                          const void* callback, const OcrTextCounts* counts, const uint16_t* list, uint32_t list_count);

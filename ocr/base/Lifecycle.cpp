@@ -13,6 +13,7 @@
 #include "ocr/base/OptionalEngines.h"
 #include "ocr/base/Profiler.h"
 #include "ocr/base/ThreadBinding.h"
+#include "platform/base/MemoryProbe.h"
 
 #include <cstring>
 #include <string>
@@ -110,16 +111,33 @@ void engine_detach() {
     dyn_pthread_unload();
 }
 
+namespace {
+
+// A caller's string: readable up to its terminating zero.
+bool Readable(const char* text) { return !plat::IsBadStringPtrA(text, ~plat::UINT_PTR{0}); }
+
+}  // namespace
+
 uint32_t check_init_args(const char* const paths[10], const char* code_page, const InitOptions* options) {
-    for (int i = 2; i <= 7; ++i)
+    for (int i = 0; i <= 1; ++i)
+        if (paths[i] && !Readable(paths[i])) return kStatusBadArg;
+    for (int i = 2; i <= 7; ++i) {
         if (!paths[i]) return kStatusNullArg;
+        if (!Readable(paths[i])) return kStatusBadArg;
+    }
     if (!code_page) return kStatusNullArg;
+    if (!Readable(code_page)) return kStatusBadArg;
     if (std::strcmp(code_page, "SHIFT_JIS") == 0) {
-        if (options && options->size < 8) return kStatusBadArg;
+        // The record's size word first, then the whole record it declares.
+        if (options && (plat::IsBadReadPtr(options, 4) || options->size < 8 || plat::IsBadReadPtr(options, 8)))
+            return kStatusBadArg;
         const uint32_t value = options ? options->value : 1;
         switch (value & 0xF) {
             case 0: return 0;
-            case 1: return paths[8] ? 0 : kStatusNullArg;
+            case 1:
+                if (!paths[8]) return kStatusNullArg;
+                if (!Readable(paths[8]) || (paths[9] && !Readable(paths[9]))) return kStatusBadArg;
+                return 0;
             default: return kStatusBadOption;
         }
     }
@@ -160,8 +178,10 @@ OCR_EXPORT uint32_t yobl_ocr_init_globalization(const char* p0, const char* p1, 
             r = lang_model_bind(folder.c_str(), p8, p9);
             if (r != 0) {
                 lang_model_enabled = 0;
+                // A missing library or entry is folded; the refusal (0x2000D)
+                // and out of memory (1) come back as the binding gave them.
                 if (r == kOcrLangModelMissing) return kOcrCatArgs | kOcrLangModelMissing;
-                return merge_error_code(&r, 0);
+                return r;
             }
         }
         lang_model_enabled = option & 1;
@@ -221,6 +241,7 @@ OCR_EXPORT uint32_t yobl_ocr_end() {
 OCR_EXPORT uint32_t yobl_ocr_init_mqdf(const char* path) {
     if (code_page_bits == kCodePageShiftJis || code_page_bits == kCodePageEucKr) {
         if (!path) return kStatusNullArg;
+        if (!Readable(path)) return kStatusBadArg;
         return mqdf_load_params(path, &engine_dictionary_set().mqdf);
     }
     if (code_page_bits == kCodePageGbk || code_page_bits == kCodePageBig5) return path ? kStatusBadArg : 0;

@@ -14,7 +14,10 @@ OCR_EXPORT uint32_t yobl_ocr_result_search(OcrResultSet* set, OcrSearchRequest* 
     if (const uint32_t r = take_pending_result(set)) return r;
     if (!request || !request->buffer || !request->length || !g->search_text || !g->search_text_length) return 0;
     const uint16_t capacity = request->length;
-    const uint16_t length = g->search_text_length;
+    // The text's own length when it is shorter: a text the language model
+    // did not write (its buffer still zero) hands over nothing, not zero
+    // bytes of the buffer's capacity.
+    const auto length = static_cast<uint16_t>(strnlen(g->search_text, g->search_text_length));
     size_t copied = 0;
     if (length < capacity) {
         copied = length;

@@ -5,6 +5,7 @@
 
 #include "ocr/GrayText/GrayTextStages.h"
 #include "ocr/Lineexe/BigramTable.h"
+#include "ocr/Lineexe/GapThreshold.h"
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/base/ArgumentChecks.h"
 #include "ocr/Lineexe/BigramUtils.h"
@@ -622,6 +623,9 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     }
     if (status) return TextRecognizeFold(static_cast<uint32_t>(status), kOcrCatRecognition);
 
+    // 24. Lattice mode: the hypotheses the recogniser collected, in page coordinates.
+    if (category & kOptLattice) lang_seg_offset(origin_x, y1);
+
     // 25. Spaces; on an equal-pitch grid they are measured on the ink boxes.
     const int half = (code_page_bits & kCodePageShiftJis) && !(category & kTextRecognizeOptNoCheckcharMask) ? 0 : 1;
     int16_t* saved_frames = nullptr;
@@ -689,21 +693,29 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     if (code_page_bits & kCodePageEucKr) {
         bigram_rescore_line(&g->pending_results);
     } else if ((a.extended || (code_page_bits & kCodePageShiftJis)) && language_mode && lang_model_bound()) {
-        LangLattice lattice{g->pending_results.chars, static_cast<uint16_t>(g->pending_results.char_count)};
         const LangLine line{g->text_mode, static_cast<uint16_t>(category & 0xFFFF), language_mode};
-        const uint32_t r = lang_path_process(line, &lattice, nullptr, nullptr, nullptr,
-                                             static_cast<uint8_t>(g->pending_counts.line_ends_direction >> 16));
+        const auto direction_byte = static_cast<uint8_t>(g->pending_counts.line_ends_direction >> 16);
+        uint32_t r = 0;
+        if (category & kOptLattice) {
+            r = text_lattice_language_step(g, line, direction_byte);
+        } else {
+            LangLattice lattice{g->pending_results.chars, static_cast<uint16_t>(g->pending_results.char_count)};
+            r = lang_path_process(line, &lattice, nullptr, nullptr, nullptr, direction_byte);
+            // On success the library's characters replace the driver's (the
+            // call has released the old array); on failure the array stays.
+            if (!r) {
+                g->pending_results.chars = lattice.chars;
+                g->pending_results.char_count = lattice.count;
+            }
+        }
         if (r) {
             global_unlock_lang();
             free_result_buffers(&g->pending_results, &g->pending_counts);
             ClearCounts(a.counts);
             return r == 1 ? kOcrStatusNoMemory : r;
         }
-        // The library's characters replace the driver's; the call has
-        // released the old array already.
-        g->pending_results.chars = lattice.chars;
-        g->pending_results.char_count = lattice.count;
-        g->pending_counts.chars_lines = (g->pending_counts.chars_lines & 0xFFFF0000u) | lattice.count;
+        g->pending_counts.chars_lines =
+            (g->pending_counts.chars_lines & 0xFFFF0000u) | (g->pending_results.char_count & 0xFFFF);
         if (a.counts) a.counts->chars_lines = g->pending_counts.chars_lines;
     }
 
@@ -861,6 +873,56 @@ uint32_t TextExport(const TextDriverArgs& args, bool orientation) {
 
 }  // namespace
 
+uint32_t text_lattice_language_step(GlobalData* g, const LangLine& line, uint8_t direction) {
+    OcrResultSet& pending = g->pending_results;
+    const auto count = static_cast<uint16_t>(pending.char_count);
+    // The correction runs on a scratch copy of the characters.
+    LangLattice scratch{nullptr, count};
+    if (count) {
+        scratch.chars = static_cast<OcrCharResult*>(OCR_MALLOC(sizeof(OcrCharResult) * count));
+        if (!scratch.chars) return 1;
+        std::memcpy(scratch.chars, pending.chars, sizeof(OcrCharResult) * count);
+    }
+    // A confident reading lets the library build the search text from the
+    // lattice and the pending characters: the selection record holds the
+    // lattice's record count and the text's capacity, and gets the length
+    // of the text the library wrote into the buffer.
+    uint64_t confidence = 0;
+    uint64_t counted = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint16_t code = pending.chars[i].candidates[0].code;
+        if ((code >= 0x000A && code <= 0x000C) || code >= 0xFFFD) continue;
+        confidence += static_cast<uint64_t>(std::max(pending.chars[i].confidence, int32_t{0}));
+        ++counted;
+    }
+    if (confidence > 543 * counted && g->search_text) {
+        const auto records = static_cast<uint32_t>(lang_seg_count());
+        uint16_t selection[4] = {static_cast<uint16_t>(records & 0xFFFF), static_cast<uint16_t>(records >> 16),
+                                 g->search_text_length, 0};
+        LangLattice text{pending.chars, count};
+        const uint32_t r = lang_path_run(line, &text, selection, g->search_text, lang_seg_record.hyps,
+                                         lang_seg_record.cands, nullptr, direction);
+        // A successful call gives the library's characters in a new array.
+        pending.chars = text.chars;
+        if (!r) pending.char_count = text.count;
+        if (r) {
+            OCR_FREE(scratch.chars);
+            return r;
+        }
+        g->search_text_length = selection[2];
+    }
+    lang_seg_release();
+    const uint32_t r = lang_path_process(line, &scratch, nullptr, nullptr, nullptr, direction);
+    if (r) {
+        OCR_FREE(scratch.chars);
+        return r;
+    }
+    OCR_FREE(pending.chars);
+    pending.chars = scratch.chars;
+    pending.char_count = scratch.count;
+    return 0;
+}
+
 uint32_t ocr_text_recognize(const TextDriverArgs& args) { return Recognise(args, false); }
 uint32_t ocr_text_recognize_ex(const TextDriverArgs& args) {
     TextDriverArgs a = args;
@@ -899,8 +961,12 @@ OCR_EXPORT uint32_t yobl_ocr_text(OcrBitImage image, uint32_t mode, uint32_t cat
 
 OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t /*ignored*/,
                                        OcrProgressFn callback, OcrTextEvaluation* evaluation) {
+    // The image and region are checked as the text exports check theirs: a
+    // region past the page's rows or row bytes would be read beyond the
+    // caller's pixels. No category or dictionary check is made.
+    if (const uint32_t code = check_image_args(image, evaluation)) return code | kOcrCatArgs;
     TextRecognizeCall call;
-    // 1. Work record and the recognition words; no argument check.
+    // 1. Work record and the recognition words.
     call.work = global_data_create_work();
     if (!call.work) return kOcrStatusNoMemory;
     GlobalData* g = call.work->global;
@@ -1020,7 +1086,6 @@ OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_
     if (r) return TextRecognizeFold(static_cast<uint32_t>(r), kOcrCatRecognition);
 
     // 8-9. The line evaluator into the caller's record.
-    if (!evaluation) return kOcrCatArgs | kOcrNullArgument;
     call.work_buffer = static_cast<uint16_t*>(
         OCR_CALLOC(2 * static_cast<size_t>(std::max(image_width, window.rows)), sizeof(uint16_t)));
     if (!call.work_buffer) return kOcrStatusNoMemory;

@@ -52,6 +52,18 @@ uint32_t ocr_text_request(const TextDriverArgs& args);
 uint32_t text_result_from_records(const SpaceRecordSet& records, int origin_x, int origin_y, int direction,
                                   const OcrBox* ruled, int ruled_count, GlobalData* global, OcrTextCounts* counts);
 
+// The language-model step of the lattice mode, under the language lock:
+// the pending characters are copied; when their confidence (line and page
+// ends and codes 0xFFFD-0xFFFF left out) averages above 543, the library
+// first builds the search text into the thread's buffer from the
+// recognisers' lattice (lang_seg_record) and the pending characters; the
+// lattice is released and the corrected copy replaces the pending
+// characters. 0, or the language-model call's code (1 out of memory or no
+// characters, 13 or the library's own); on failure the pending characters
+// stay for the caller to release.
+struct LangLine;
+uint32_t text_lattice_language_step(GlobalData* g, const LangLine& line, uint8_t direction);
+
 // The text exports (status as the driver's).
 OCR_EXPORT uint32_t yobl_ocr_text3(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t language,
                                    OcrProgressFn callback, OcrTextCounts* counts, const uint16_t* list,

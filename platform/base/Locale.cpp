@@ -1,6 +1,8 @@
 #include "platform/base/Locale.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <string_view>
 
 namespace plat {
@@ -33,10 +35,7 @@ std::string_view UserLocale() {
     return {};
 }
 
-}  // namespace
-
-LANGID GetUserDefaultLangID() {
-    std::string_view locale = UserLocale();
+LANGID LanguageOfLocale(std::string_view locale) {
     locale = locale.substr(0, locale.find_first_of(".@"));
     const size_t underscore = locale.find('_');
     const std::string_view language = locale.substr(0, underscore);
@@ -44,6 +43,22 @@ LANGID GetUserDefaultLangID() {
     for (const auto& l : kLanguages)
         if (l.language == language && (l.region.empty() || l.region == region)) return l.id;
     return 0x0409;  // English (US)
+}
+
+}  // namespace
+
+LANGID GetUserDefaultLangID() { return LanguageOfLocale(UserLocale()); }
+
+LANGID GetSystemDefaultLangID() {
+    std::ifstream in("/etc/default/locale");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("LANG=", 0) != 0) continue;
+        std::string value = line.substr(5);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (!value.empty()) return LanguageOfLocale(value);
+    }
+    return GetUserDefaultLangID();
 }
 
 }  // namespace plat

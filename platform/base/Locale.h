@@ -20,4 +20,9 @@ inline constexpr WORD LANG_JAPANESE = 0x11;
 // language is not known.
 PLAT_API LANGID GetUserDefaultLangID();
 
+// The system's default language: the language of LANG in the system's
+// locale settings (/etc/default/locale), else that of the process's locale
+// environment as GetUserDefaultLangID reads it.
+PLAT_API LANGID GetSystemDefaultLangID();
+
 }  // namespace plat

@@ -1,9 +1,12 @@
 #include "platform/base/Paths.h"
 
+#include "platform/base/Errors.h"
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -45,6 +49,13 @@ std::string GetSpecialFolder(SpecialFolder which) {
         case SpecialFolder::Temp: return StateFolder("Temp");
         case SpecialFolder::Documents: return StateFolder("Documents");
         case SpecialFolder::Desktop: return StateFolder("Desktop");
+        case SpecialFolder::Programs: return StateFolder("AppData/Roaming/Microsoft/Windows/Start Menu/Programs");
+        case SpecialFolder::Startup:
+            return StateFolder("AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Startup");
+        case SpecialFolder::CommonPrograms: return StateFolder("ProgramData/Microsoft/Windows/Start Menu/Programs");
+        case SpecialFolder::CommonStartup:
+            return StateFolder("ProgramData/Microsoft/Windows/Start Menu/Programs/Startup");
+        case SpecialFolder::ProgramFiles: return StateFolder("Program Files");
     }
     return {};
 }
@@ -129,6 +140,34 @@ std::string SystemWindowsFolder() {
     // This library lies in bin/platform.
     const std::string folder = ThisModuleFolder();
     return folder.empty() ? std::string() : DirName(folder);
+}
+
+std::string SystemFolder() {
+    const std::string windows = SystemWindowsFolder();
+    return windows.empty() ? std::string() : JoinPath(windows, "system32");
+}
+
+BOOL GetUserNameA(char* buffer, DWORD* size) {
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string name;
+    passwd entry{};
+    passwd* found = nullptr;
+    char text[4096];
+    if (::getpwuid_r(::getuid(), &entry, text, sizeof text, &found) == 0 && found && found->pw_name)
+        name = found->pw_name;
+    else
+        name = std::to_string(::getuid());
+    if (!buffer || *size < name.size() + 1) {
+        *size = static_cast<DWORD>(name.size() + 1);
+        SetLastError(buffer ? ERROR_INSUFFICIENT_BUFFER : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    *size = static_cast<DWORD>(name.size() + 1);
+    return TRUE;
 }
 
 std::string JoinPath(std::string_view a, std::string_view b) {

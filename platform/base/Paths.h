@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/base/Api.h"
+#include "platform/base/Types.h"
 
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ enum class SpecialFolder {
     Temp,           // Temp
     Documents,      // Documents: the user's documents folder
     Desktop,        // Desktop: the user's desktop folder
+    Programs,       // AppData/Roaming/Microsoft/Windows/Start Menu/Programs: the user's programs menu
+    Startup,        // the user's programs menu's "Startup" folder
+    CommonPrograms, // ProgramData/Microsoft/Windows/Start Menu/Programs: every user's programs menu
+    CommonStartup,  // the common programs menu's "Startup" folder
+    ProgramFiles,   // Program Files: the folder of installed programs of this machine
 };
 
 // The path of a special folder below the state root, created when missing.
@@ -66,6 +72,17 @@ PLAT_API std::string ProgramFolder();
 // that holds the platform layer's folder (bin/, where the data source
 // manager lies beside its twain_32 folder). "" when it cannot be found.
 PLAT_API std::string SystemWindowsFolder();
+
+// The system folder: "system32" in the system Windows folder ("" when that
+// cannot be found). Not created.
+PLAT_API std::string SystemFolder();
+
+// The name of the user the process runs as (the login name of its real user
+// id); FALSE with ERROR_INSUFFICIENT_BUFFER and the needed size (with the
+// NUL) in *size when the buffer is too small, ERROR_INVALID_PARAMETER for
+// null arguments. A user without a name in the user database gets its
+// numeric id as the name.
+PLAT_API BOOL GetUserNameA(char* buffer, DWORD* size);
 
 // Joins two path pieces with one '/'.
 PLAT_API std::string JoinPath(std::string_view a, std::string_view b);

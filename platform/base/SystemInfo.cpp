@@ -1,5 +1,9 @@
 #include "platform/base/SystemInfo.h"
 
+#include "platform/base/Errors.h"
+
+#include <cstring>
+
 #include <sched.h>
 #include <unistd.h>
 
@@ -30,6 +34,32 @@ ULONGLONG GetProcessAffinityMask() {
     for (int i = 0; i < 64; ++i)
         if (CPU_ISSET(i, &set)) mask |= ULONGLONG{1} << i;
     return mask;
+}
+
+BOOL IsWow64Process(void*, BOOL* wow64) {
+    if (!wow64) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *wow64 = FALSE;
+    return TRUE;
+}
+
+BOOL GetColorDirectoryA(const char*, char* buffer, DWORD* size) {
+    static constexpr char kFolder[] = "/usr/share/color/icc";
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const DWORD needed = sizeof kFolder;
+    if (!buffer || *size < needed) {
+        *size = needed;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memcpy(buffer, kFolder, needed);
+    *size = needed;
+    return TRUE;
 }
 
 }  // namespace plat

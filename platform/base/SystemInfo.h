@@ -30,4 +30,17 @@ PLAT_API DWORD GetProcessProcessorCount();
 // 64), as GetProcessAffinityMask gives the process mask.
 PLAT_API ULONGLONG GetProcessAffinityMask();
 
+// Whether a process runs as a 32-bit process on a 64-bit system (the
+// kernel's IsWow64Process): every program here is built for the system's own
+// word size, so the answer is always FALSE in *wow64. FALSE (with
+// ERROR_INVALID_PARAMETER) only for a null out pointer.
+PLAT_API BOOL IsWow64Process(void* process, BOOL* wow64);
+
+// The system's colour-profile folder (GetColorDirectory): the shared ICC
+// profile folder of the desktop conventions, "/usr/share/color/icc".
+// *size is the buffer's size in bytes and receives the bytes needed (with
+// the NUL); FALSE with ERROR_INSUFFICIENT_BUFFER when it does not fit,
+// ERROR_INVALID_PARAMETER for a null size.
+PLAT_API BOOL GetColorDirectoryA(const char* machine, char* buffer, DWORD* size);
+
 }  // namespace plat

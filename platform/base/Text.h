@@ -36,4 +36,9 @@ PLAT_API std::string ToLowerAscii(std::string_view s);
 // terminating (cap > 0). Returns the characters copied, without the NUL.
 PLAT_API size_t CopyTruncated(char* dst, size_t cap, std::string_view src);
 
+// Fills a fixed field of cap bytes from src as strncpy does: the characters
+// of src up to its NUL or the field's end, the rest of the field NULs (no
+// terminator when src fills it). Reads no more than cap bytes of src.
+PLAT_API void CopyPadded(char* dst, size_t cap, const char* src);
+
 }  // namespace plat

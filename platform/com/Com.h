@@ -26,6 +26,25 @@ inline constexpr IID IID_IClassFactory = {0x4B564301, 0x434F, 0x4D00, {0x80, 0, 
 inline constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
 inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111u);
 
+// COM initialisation of a thread. This model has no apartments: objects
+// are plain in-process objects, so initialising only counts, per thread
+// (and per module, as the count lives in each module that includes this):
+// S_OK for the first call of a thread, S_FALSE when it was initialised
+// already (in either model); CoUninitialize undoes one call.
+inline constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
+inline constexpr DWORD COINIT_MULTITHREADED = 0x0;
+inline constexpr HRESULT RPC_E_CHANGED_MODE = static_cast<HRESULT>(0x80010106u);
+namespace com_detail {
+inline int& InitCount() {
+    thread_local int count = 0;
+    return count;
+}
+}  // namespace com_detail
+inline HRESULT CoInitializeEx(void*, DWORD) { return com_detail::InitCount()++ == 0 ? S_OK : S_FALSE; }
+inline void CoUninitialize() {
+    if (com_detail::InitCount() > 0) --com_detail::InitCount();
+}
+
 class IUnknown {
 public:
     // S_OK with one reference added, or E_NOINTERFACE with *out null.

@@ -260,6 +260,14 @@ LONG RegOpenKey(HKEY key, const char* subKey, HKEY* result) {
     return RegOpenKeyEx(key, subKey, 0, MAXIMUM_ALLOWED, result);
 }
 
+LONG RegSetKeySecurity(HKEY key, DWORD, const void* descriptor) {
+    KeyRef ref;
+    const LONG e = Resolve(key, ref);
+    if (e != ERROR_SUCCESS) return e;
+    if (!descriptor) return ERROR_INVALID_PARAMETER;
+    return ref.predefined || (ref.access & WRITE_DAC) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
 LONG RegCloseKey(HKEY key) {
     if (IsPredefined(key)) return ERROR_SUCCESS;
     if (!LookupHandleAs<RegKeyObject>(reinterpret_cast<HANDLE>(key))) return ERROR_INVALID_HANDLE;

@@ -69,6 +69,9 @@ inline constexpr REGSAM KEY_EXECUTE = 0x20019;
 inline constexpr REGSAM KEY_WRITE = 0x20006;
 inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 inline constexpr REGSAM MAXIMUM_ALLOWED = 0x02000000;
+inline constexpr REGSAM READ_CONTROL = 0x00020000;
+inline constexpr REGSAM WRITE_DAC = 0x00040000;
+inline constexpr REGSAM WRITE_OWNER = 0x00080000;
 
 // Options and dispositions of RegCreateKeyEx.
 inline constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
@@ -148,6 +151,15 @@ inline LONG RegSetValueExA(HKEY k, const char* n, DWORD r, DWORD t, const BYTE* 
 }
 inline LONG RegDeleteValueA(HKEY k, const char* n) { return RegDeleteValue(k, n); }
 inline LONG RegDeleteKeyA(HKEY k, const char* s) { return RegDeleteKey(k, s); }
+
+// Replaces a key's access list. The store keeps no access list per key:
+// every key is open to whoever may write the store (the file rights of the
+// state root's registry folder), which is what an access list granting full
+// control to the administrators and the system gives. So this only checks
+// its arguments: ERROR_SUCCESS for a key opened with WRITE_DAC (or a
+// predefined key), ERROR_ACCESS_DENIED for a key opened without it,
+// ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER for a null descriptor.
+PLAT_API LONG RegSetKeySecurity(HKEY key, DWORD securityInformation, const void* descriptor);
 
 // ---- Helpers for the common cases ----
 

@@ -10,6 +10,7 @@
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Waitable.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -139,7 +140,7 @@ private:
 // its pidfd (readable once it has ended).
 class ForeignProcess final : public detail::Waitable {
 public:
-    explicit ForeignProcess(int pidfd) : pidfd_(pidfd) {}
+    ForeignProcess(int pidfd, pid_t pid, DWORD access) : pidfd_(pidfd), pid_(pid), access_(access) {}
     ~ForeignProcess() override { ::close(pidfd_); }
     detail::LockKey Key() const override { return {1, reinterpret_cast<uintptr_t>(this), 0}; }
     void Lock() override { lock_.lock(); }
@@ -154,10 +155,39 @@ public:
     uint32_t PollMs() override { return 0; }
     int PollFd() override { return pidfd_; }
 
+    pid_t Pid() const { return pid_; }
+    DWORD Access() const { return access_; }
+    // Ends the process through its pidfd (never a later process of the same id).
+    BOOL Terminate() {
+        if (!(access_ & PROCESS_TERMINATE) || syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0) != 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        return TRUE;
+    }
+
 private:
     std::mutex lock_;
     const int pidfd_;
+    const pid_t pid_;
+    const DWORD access_;
 };
+
+// The process id behind a handle of either kind and whether it may be
+// inspected; 0 with the last error set otherwise.
+pid_t InspectablePid(HANDLE process) {
+    auto object = LookupHandle(process);
+    if (!object) return 0;
+    if (auto own = std::dynamic_pointer_cast<ProcessObject>(object)) return own->Pid();
+    if (auto foreign = std::dynamic_pointer_cast<ForeignProcess>(object)) {
+        if (foreign->Access() & (PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_QUERY_LIMITED_INFORMATION))
+            return foreign->Pid();
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+}
 
 bool EndsWithExe(const std::string& s) {
     if (s.size() < 4) return false;
@@ -305,17 +335,85 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
 }
 
 BOOL TerminateProcess(HANDLE process, UINT exitCode) {
-    auto p = LookupHandleAs<ProcessObject>(process);
-    return p ? p->Terminate(exitCode) : FALSE;
+    auto object = LookupHandle(process);
+    if (!object) return FALSE;
+    if (auto own = std::dynamic_pointer_cast<ProcessObject>(object)) return own->Terminate(exitCode);
+    if (auto foreign = std::dynamic_pointer_cast<ForeignProcess>(object)) return foreign->Terminate();
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
 }
 
-HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
-    const int pidfd = processId == 0 ? -1 : static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(processId), 0));
+HANDLE OpenProcess(DWORD access, BOOL, DWORD processId) {
+    const pid_t pid = static_cast<pid_t>(processId);
+    const int pidfd = processId == 0 ? -1 : static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     if (pidfd < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return InsertHandle(std::make_shared<ForeignProcess>(pidfd));
+    constexpr DWORD kInspectOrEnd =
+        PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_QUERY_LIMITED_INFORMATION;
+    if ((access & kInspectOrEnd) && syscall(SYS_pidfd_send_signal, pidfd, 0, nullptr, 0) != 0) {
+        ::close(pidfd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return InsertHandle(std::make_shared<ForeignProcess>(pidfd, pid, access));
+}
+
+BOOL EnumProcesses(DWORD* ids, DWORD bytes, DWORD* bytesReturned) {
+    if (!ids || !bytesReturned) return ProcessFail(ERROR_INVALID_PARAMETER);
+    const DWORD room = bytes / sizeof(DWORD);
+    DWORD n = 0;
+    if (DIR* d = ::opendir("/proc")) {
+        while (dirent* e = ::readdir(d)) {
+            if (n >= room) break;
+            char* end = nullptr;
+            const unsigned long pid = std::strtoul(e->d_name, &end, 10);
+            if (end == e->d_name || *end != '\0' || pid == 0) continue;
+            ids[n++] = static_cast<DWORD>(pid);
+        }
+        ::closedir(d);
+    }
+    *bytesReturned = n * static_cast<DWORD>(sizeof(DWORD));
+    return TRUE;
+}
+
+DWORD GetProcessImageBaseName(HANDLE process, char* name, DWORD size) {
+    const pid_t pid = InspectablePid(process);
+    if (pid == 0) return 0;
+    if (!name || size == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    char target[4096];
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    std::string path(target, static_cast<size_t>(n));
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (path.size() > kDeleted.size() && path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+        path.resize(path.size() - kDeleted.size());
+    const std::string base = BaseName(path);
+    const size_t copied = std::min<size_t>(base.size(), size - 1);
+    std::memcpy(name, base.data(), copied);
+    name[copied] = '\0';
+    return static_cast<DWORD>(copied);
+}
+
+BOOL GetProcessCommandLine(HANDLE process, std::string* commandLine) {
+    const pid_t pid = InspectablePid(process);
+    if (pid == 0) return FALSE;
+    if (!commandLine) return ProcessFail(ERROR_INVALID_PARAMETER);
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    if (!in) return ProcessFail(ERROR_ACCESS_DENIED);
+    std::vector<std::string> args;
+    std::string arg;
+    while (std::getline(in, arg, '\0')) args.push_back(arg);
+    *commandLine = BuildCommandLine(args);
+    return TRUE;
 }
 
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(detail::CurrentProcessId()); }

@@ -79,14 +79,41 @@ PLAT_API BOOL CreateProcess(const char* applicationName, const char* commandLine
 PLAT_API BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 
 // Ends the process at once with exitCode. FALSE with ERROR_ACCESS_DENIED
-// when it has already ended, ERROR_INVALID_HANDLE for a bad handle.
+// when it has already ended (or, for a process this one did not start, when
+// it was not opened with PROCESS_TERMINATE), ERROR_INVALID_HANDLE for a bad
+// handle.
 PLAT_API BOOL TerminateProcess(HANDLE process, UINT exitCode);
 
-// Opens a running process (not necessarily a child) for waiting (access
-// SYNCHRONIZE, the only right it serves: the handle is signalled when the
-// process ends). Null with
+// Access rights of OpenProcess.
+inline constexpr DWORD PROCESS_TERMINATE = 0x0001u;
+inline constexpr DWORD PROCESS_VM_READ = 0x0010u;
+inline constexpr DWORD PROCESS_QUERY_INFORMATION = 0x0400u;
+inline constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x1000u;
+
+// Opens a running process (not necessarily a child). Every handle can be
+// waited on (SYNCHRONIZE: it is signalled when the process ends). With
+// PROCESS_TERMINATE, PROCESS_QUERY_INFORMATION or PROCESS_VM_READ the
+// caller must be allowed to signal the process (same user, or root), else
+// null with ERROR_ACCESS_DENIED; TerminateProcess then ends it and the two
+// query functions below read its program name and command line. Null with
 // ERROR_INVALID_PARAMETER when no such process runs (or pid is 0).
 PLAT_API HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
+
+// The ids of the running processes (EnumProcesses): as many as fit into
+// bytes / 4 entries of ids, *bytesReturned the bytes written. FALSE with
+// ERROR_INVALID_PARAMETER for null pointers.
+PLAT_API BOOL EnumProcesses(DWORD* ids, DWORD bytes, DWORD* bytesReturned);
+
+// The file name of a process's program (the base name of its first module,
+// GetModuleBaseName with no module), NUL-terminated and cut to size - 1;
+// returns the characters copied, 0 with ERROR_ACCESS_DENIED when the process
+// cannot be inspected or ERROR_INVALID_HANDLE.
+PLAT_API DWORD GetProcessImageBaseName(HANDLE process, char* name, DWORD size);
+
+// The command line of a process as its program was started (its arguments
+// joined as BuildCommandLine joins them); FALSE with ERROR_ACCESS_DENIED or
+// ERROR_INVALID_HANDLE.
+PLAT_API BOOL GetProcessCommandLine(HANDLE process, std::string* commandLine);
 
 // Id of the calling process; cannot fail.
 PLAT_API DWORD GetCurrentProcessId();

@@ -133,9 +133,41 @@ public:
     // The device and event that launched this program; S_FALSE when none did.
     virtual HRESULT GetSTILaunchInformation(WCHAR* deviceName, DWORD* eventCode, WCHAR* eventName) = 0;
 
+    // A value of a device's driver data (its class entry's "DeviceData" key,
+    // "TwainDS" among them): type, data and size as RegQueryValueEx gives
+    // them (*size the room on entry). A device is installed into the
+    // still-image class of the registry store the first time its values are
+    // asked for, as Plug and Play installs an arriving device: a class entry
+    // "Class\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\NNNN" with its friendly
+    // name (the local name), vendor and description, and the driver data of
+    // this package's still-image driver: "TwainDS", the name of the TWAIN
+    // data source that serves the device, at first the local name.
+    // STIERR_INVALID_DEVICE_NAME for an unknown device, E_INVALIDARG for null
+    // names or size, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) for a value the
+    // device lacks, HRESULT_FROM_WIN32(ERROR_MORE_DATA) when it does not fit.
+    virtual HRESULT GetDeviceValue(const WCHAR* internalName, const WCHAR* valueName, DWORD* type, BYTE* data,
+                                   DWORD* size) = 0;
+    virtual HRESULT SetDeviceValue(const WCHAR* internalName, const WCHAR* valueName, DWORD type, const BYTE* data,
+                                   DWORD size) = 0;
+
+    // Registers a program to be launched by device events (and removes it):
+    // kept in the registry store under
+    // "SOFTWARE\Microsoft\Windows\CurrentVersion\StillImage\Registered Applications"
+    // (value: the name, data: the command line). No device event launches a
+    // program here (GetSTILaunchInformation answers S_FALSE), so the record
+    // is all there is. E_INVALIDARG for null or empty texts; the
+    // registry's error (removing a name never registered:
+    // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)).
+    virtual HRESULT RegisterLaunchApplication(const WCHAR* appName, const WCHAR* commandLine) = 0;
+    virtual HRESULT UnregisterLaunchApplication(const WCHAR* appName) = 0;
+
 protected:
     virtual ~IStillImage() = default;
 };
+
+// The still-image class key of the registry store (below HKEY_LOCAL_MACHINE).
+inline constexpr char kStillImageClassKey[] =
+    "System\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
 
 // Frees a block that the service returned (where Windows callers use
 // LocalFree); null is accepted. Returns null.

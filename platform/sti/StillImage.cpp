@@ -7,6 +7,7 @@
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
 #include "platform/base/Time.h"
+#include "platform/config/Registry.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Wait.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,6 +170,55 @@ private:
     std::condition_variable cv_;
     bool release_ = false;
 };
+
+constexpr char kLaunchApplicationsKey[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\StillImage\\Registered Applications";
+
+// The class entry of a device (its key path below HKEY_LOCAL_MACHINE),
+// installing the device into the still-image class when it has none yet;
+// "" when the registry cannot be written.
+std::string InstalledEntry(const SimDevice& d) {
+    // One installer at a time, across processes.
+    HANDLE lock = CreateMutex(nullptr, FALSE, "Global\\KorvaneStiClassInstall");
+    const DWORD w = lock ? WaitForSingleObject(lock, 10000) : WAIT_FAILED;
+    const bool held = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
+    std::string found;
+    std::set<std::string> taken;
+    RegKey classKey;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kStillImageClassKey, 0, KEY_READ, classKey.put()) == ERROR_SUCCESS) {
+        for (DWORD i = 0; found.empty(); ++i) {
+            char sub[256];
+            DWORD n = sizeof sub;
+            if (RegEnumKeyEx(classKey.get(), i, sub, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            taken.insert(ToUpperAscii(sub));
+            const std::string path = std::string(kStillImageClassKey) + "\\" + sub;
+            if (RegReadString(HKEY_LOCAL_MACHINE, path, "SimInternalName", "") == d.info.internalName) found = path;
+        }
+    }
+    if (found.empty()) {
+        char sub[8] = {};
+        for (unsigned n = 0; n < 10000; ++n) {
+            std::snprintf(sub, sizeof sub, "%04u", n);
+            if (!taken.count(sub)) break;
+        }
+        const std::string path = std::string(kStillImageClassKey) + "\\" + sub;
+        const struct {
+            const char* name;
+            const char* value;
+        } values[] = {{"FriendlyName", d.info.deviceName}, {"Vendor", d.info.vendor},
+                      {"DriverDesc", d.info.deviceName}, {"PortName", d.info.portName},
+                      {"SimInternalName", d.info.internalName}};
+        LONG rc = ERROR_SUCCESS;
+        for (const auto& v : values)
+            if (rc == ERROR_SUCCESS) rc = RegWriteString(HKEY_LOCAL_MACHINE, path, v.name, v.value);
+        if (rc == ERROR_SUCCESS)
+            rc = RegWriteString(HKEY_LOCAL_MACHINE, path + "\\DeviceData", "TwainDS", d.info.deviceName);
+        if (rc == ERROR_SUCCESS) found = path;
+    }
+    if (held) ReleaseMutex(lock);
+    if (lock) CloseHandle(lock);
+    return found;
+}
 
 std::string LockNameOf(const char* internalName) {
     std::string n = "Global\\KorvaneStiDevice_";
@@ -371,6 +422,49 @@ public:
         if (eventCode) *eventCode = 0;
         if (eventName) eventName[0] = 0;
         return S_FALSE;
+    }
+
+    HRESULT GetDeviceValue(const WCHAR* internalName, const WCHAR* valueName, DWORD* type, BYTE* data,
+                           DWORD* size) override {
+        if (!internalName || !valueName || !size) return E_INVALIDARG;
+        SimDevice d;
+        if (!FindDevice(internalName, d)) return STIERR_INVALID_DEVICE_NAME;
+        const std::string entry = InstalledEntry(d);
+        if (entry.empty()) return E_FAIL;
+        RegKey key;
+        LONG rc = RegOpenKeyEx(HKEY_LOCAL_MACHINE, (entry + "\\DeviceData").c_str(), 0, KEY_QUERY_VALUE, key.put());
+        if (rc == ERROR_SUCCESS)
+            rc = RegQueryValueEx(key.get(), Utf16ToUtf8(valueName).c_str(), nullptr, type, data, size);
+        return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<DWORD>(rc));
+    }
+
+    HRESULT SetDeviceValue(const WCHAR* internalName, const WCHAR* valueName, DWORD type, const BYTE* data,
+                           DWORD size) override {
+        if (!internalName || !valueName || (!data && size)) return E_INVALIDARG;
+        SimDevice d;
+        if (!FindDevice(internalName, d)) return STIERR_INVALID_DEVICE_NAME;
+        const std::string entry = InstalledEntry(d);
+        if (entry.empty()) return E_FAIL;
+        RegKey key;
+        LONG rc = RegCreateKeyEx(HKEY_LOCAL_MACHINE, (entry + "\\DeviceData").c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                                 nullptr, key.put(), nullptr);
+        if (rc == ERROR_SUCCESS) rc = RegSetValueEx(key.get(), Utf16ToUtf8(valueName).c_str(), 0, type, data, size);
+        return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<DWORD>(rc));
+    }
+
+    HRESULT RegisterLaunchApplication(const WCHAR* appName, const WCHAR* commandLine) override {
+        if (!appName || !*appName || !commandLine || !*commandLine) return E_INVALIDARG;
+        const LONG rc = RegWriteString(HKEY_LOCAL_MACHINE, kLaunchApplicationsKey, Utf16ToUtf8(appName),
+                                       Utf16ToUtf8(commandLine));
+        return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<DWORD>(rc));
+    }
+
+    HRESULT UnregisterLaunchApplication(const WCHAR* appName) override {
+        if (!appName || !*appName) return E_INVALIDARG;
+        RegKey key;
+        LONG rc = RegOpenKeyEx(HKEY_LOCAL_MACHINE, kLaunchApplicationsKey, 0, KEY_SET_VALUE, key.put());
+        if (rc == ERROR_SUCCESS) rc = RegDeleteValue(key.get(), Utf16ToUtf8(appName).c_str());
+        return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<DWORD>(rc));
     }
 
 private:

@@ -1,5 +1,6 @@
 // Message boxes on Qt Widgets, with the headless rules of MessageBox.h.
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/DisplayCheck.h"
 #include "platform/ui/UiRules.h"
 #include "platform/ui/Widgets.h"
 
@@ -91,15 +92,19 @@ bool IsInvisiblePlatform(const std::string& platform) {
     return platform.rfind("offscreen", 0) == 0 || platform.rfind("minimal", 0) == 0;
 }
 
-// A local X display whose socket is missing would make Qt abort the process.
+// An X display that Qt's xcb platform cannot connect to makes Qt abort the
+// process: a local display whose socket is missing, or a server that refuses
+// the connection (no server behind the socket, no authorisation).
 bool X11DisplayReachable() {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) return false;
-    if (display[0] != ':') return true;  // remote: cannot check cheaply
-    int number = std::atoi(display + 1);
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    struct stat st{};
-    return ::stat(socket.c_str(), &st) == 0;
+    if (display[0] == ':') {
+        const int number = std::atoi(display + 1);
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        struct stat st{};
+        if (::stat(socket.c_str(), &st) != 0) return false;
+    }
+    return X11DisplayAccepts(display);
 }
 
 bool WaylandDisplayReachable() {
@@ -536,6 +541,19 @@ void SetHeadlessMessageBoxWait(DWORD ms) { g_headlessWaitMs = ms; }
 bool IsMessageBoxHeadless() { return HeadlessNow(); }
 
 bool DisplayReachable() { return X11DisplayReachable() || WaylandDisplayReachable(); }
+
+std::string DisplayProblem() {
+    if (DisplayReachable()) return "";
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool hasX = x && *x, hasWayland = wayland && *wayland;
+    if (!hasX && !hasWayland) return "no display is set (DISPLAY or WAYLAND_DISPLAY)";
+    std::string why;
+    if (hasX) why = std::string("the X display ") + x + " (DISPLAY) refuses the connection";
+    if (hasWayland) why += std::string(why.empty() ? "" : ", and ") + "the Wayland display " + wayland +
+                           " (WAYLAND_DISPLAY) is not there";
+    return why;
+}
 
 bool WindowPlatformAvailable() {
     const char* qpa = std::getenv("QT_QPA_PLATFORM");

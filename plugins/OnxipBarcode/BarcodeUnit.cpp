@@ -1,5 +1,6 @@
 // The barcode units "Barcode-1" and "Barcode-2": a private grey copy of the
-// page turned upright, toned and sharpened, binarised in up to three passes
+// page turned upright, toned and freed of its grain (the median of each
+// pixel and its four neighbours), binarised in up to three passes
 // with falling thresholds, its codes handed to the data source.
 #include "plugins/OnxipBarcode/Barcode.h"
 #include "plugins/OnxipBarcode/UnitParams.h"
@@ -154,17 +155,17 @@ int32_t Process_Barcode(uint32_t pipeline, uint32_t page, const OnxipIpunitEntry
         for (uint32_t i = 0; i < s.work.dataSize; ++i) px[i] = curve[px[i]];
         Dump(kImageDumpLevel, s.work, "Barcode_2_%dx%d", s.work.width, s.work.height);
         // 12.
-        OnxipImageInfo sharp = s.work;
-        sharp.data = nullptr;
-        sharp.dataSize = 0;
-        if (s.work.width > 2 && s.work.height > 2 && OnxipCommonAllocImage(&sharp) == ONXIP_OK) {
-            std::memset(sharp.data, 0, sharp.dataSize);
+        OnxipImageInfo clean = s.work;
+        clean.data = nullptr;
+        clean.dataSize = 0;
+        if (s.work.width > 2 && s.work.height > 2 && OnxipCommonAllocImage(&clean) == ONXIP_OK) {
+            std::memset(clean.data, 0, clean.dataSize);
             const auto step = static_cast<int32_t>(s.work.bytesPerLine);
-            OnxipShareSharpen8(px + step + 1, step, static_cast<uint8_t*>(sharp.data),
-                               static_cast<int32_t>(sharp.bytesPerLine), static_cast<int32_t>(s.work.width) - 2,
-                               static_cast<int32_t>(s.work.height) - 2);
+            OnxipShareCrossMedian8(px + step + 1, step, static_cast<uint8_t*>(clean.data),
+                                   static_cast<int32_t>(clean.bytesPerLine), static_cast<int32_t>(s.work.width) - 2,
+                                   static_cast<int32_t>(s.work.height) - 2);
             OnxipCommonFreeMem(s.work.data);
-            s.work = sharp;
+            s.work = clean;
         }
         s.RemoveGrey();
         Dump(kImageDumpLevel, s.work, "Barcode_3_%dx%d", s.work.width, s.work.height);

@@ -5,6 +5,7 @@
 #include "platform/base/Paths.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/NamedPipe.h"
+#include "platform/kernel/Sync.h"
 
 #include <cstring>
 
@@ -13,17 +14,11 @@ namespace {
 
 constexpr DWORD kMaxInstances = 10;
 constexpr DWORD kDefaultTimeoutMs = 100;
-constexpr DWORD kConnectPollMs = 100;  // how often a waiting server looks at the stop flag
+constexpr DWORD kConnectSliceMs = 100;  // how often a waiting server looks at stop B
 constexpr DWORD kReadSize = 512;
 constexpr char kAnswer[] = " ";
 
-// Restarts the still-image service. The device layers of this system run in
-// the calling process; there is no service to restart, which succeeds.
-bool RestartStillImageService() { return true; }
-
-// Ends the still-image service host through the stopper program, then
-// restarts the service. No such host exists here: nothing to end.
-void KillStillImageServiceHost() { RestartStillImageService(); }
+bool Connected(BOOL result) { return result || plat::GetLastError() == plat::ERROR_PIPE_CONNECTED; }
 
 }  // namespace
 
@@ -31,47 +26,68 @@ std::string ServicePipeNameFor(std::string_view programFolder) {
     return "\\\\.\\pipe\\KvrtwMkic_" + plat::BaseName(programFolder) + "_32";
 }
 
-RegistrationPipe::RegistrationPipe(std::string pipeName) : name_(std::move(pipeName)) {}
+RegistrationPipe::RegistrationPipe(std::string pipeName, PipeCommands commands, unsigned connectPauseMs,
+                                   unsigned commandReadTimeoutMs)
+    : name_(std::move(pipeName)), commands_(std::move(commands)), pauseMs_(connectPauseMs),
+      readTimeoutMs_(commandReadTimeoutMs) {}
 
 RegistrationPipe::~RegistrationPipe() { Stop(); }
 
 bool RegistrationPipe::Start() {
     if (thread_.joinable()) return true;
-    plat::HANDLE pipe = plat::CreateNamedPipe(name_.c_str(), plat::PIPE_ACCESS_DUPLEX,
+    plat::HANDLE pipe = plat::CreateNamedPipe(name_.c_str(), plat::PIPE_ACCESS_DUPLEX | plat::FILE_FLAG_OVERLAPPED,
                                               plat::PIPE_TYPE_MESSAGE | plat::PIPE_READMODE_BYTE | plat::PIPE_WAIT,
                                               kMaxInstances, 0, 0, kDefaultTimeoutMs);
     if (pipe == plat::INVALID_HANDLE_VALUE) return false;
     pipe_ = pipe;
-    stop_ = false;
+    stop_ = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
     thread_ = std::thread([this] { Serve(); });
     return true;
 }
 
 void RegistrationPipe::Stop() {
-    stop_ = true;
+    if (stop_) plat::SetEvent(stop_);
     if (thread_.joinable()) thread_.join();
     if (pipe_) plat::CloseHandle(pipe_);
+    if (stop_) plat::CloseHandle(stop_);
     pipe_ = nullptr;
+    stop_ = nullptr;
+}
+
+void RegistrationPipe::AskStop() {
+    if (stop_) plat::SetEvent(stop_);
 }
 
 bool RegistrationPipe::RunCommand(const char* text) {
-    if (std::strcmp(text, "Restart") == 0) {
-        RestartStillImageService();
-        return true;
+    const std::function<void()>* action = nullptr;
+    if (std::strcmp(text, "Restart") == 0)
+        action = &commands_.restart;
+    else if (std::strcmp(text, "Kill") == 0)
+        action = &commands_.kill;
+    else if (std::strcmp(text, "ChangeUninstallString") == 0)
+        action = &commands_.changeUninstallString;
+    if (!action) return false;
+    if (*action) (*action)();
+    return true;
+}
+
+// A connected client, or false once stop B is set or the wait fails.
+bool RegistrationPipe::AwaitClient() {
+    if (plat::WaitForSingleObject(stop_, 0) == plat::WAIT_OBJECT_0) return false;
+    if (Connected(plat::ConnectNamedPipe(pipe_, 0))) return true;
+    // No client was waiting: pause, then wait for one or for stop B.
+    if (plat::WaitForSingleObject(stop_, pauseMs_) == plat::WAIT_OBJECT_0) return false;
+    for (;;) {
+        if (Connected(plat::ConnectNamedPipe(pipe_, kConnectSliceMs))) return true;
+        if (plat::GetLastError() != plat::ERROR_TIMEOUT) return false;
+        if (plat::WaitForSingleObject(stop_, 0) == plat::WAIT_OBJECT_0) return false;
     }
-    if (std::strcmp(text, "Kill") == 0) {
-        KillStillImageServiceHost();
-        return true;
-    }
-    return false;
 }
 
 void RegistrationPipe::Serve() {
-    while (!stop_) {
-        if (!plat::ConnectNamedPipe(pipe_, kConnectPollMs) && plat::GetLastError() != plat::ERROR_PIPE_CONNECTED)
-            continue;  // time-out: look at the stop flag again
+    while (AwaitClient()) {
         // A client that connects and says nothing does not hold the service.
-        plat::SetPipeReadTimeout(pipe_, kCommandReadTimeoutMs);
+        plat::SetPipeReadTimeout(pipe_, readTimeoutMs_);
         char text[kReadSize + 1] = {};
         DWORD read = 0;
         const BOOL ok = plat::ReadFile(pipe_, text, kReadSize, &read);

@@ -7,9 +7,12 @@
 #include "platform/kernel/NamedPipe.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/Wait.h"
+#include "platform/base/Time.h"
+#include "platform/service/Service.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -68,6 +71,12 @@ bool WaitForPipe(const std::string& name) {
     return false;
 }
 
+// Commands that only count what was carried out.
+std::atomic<int> g_restarts{0}, g_kills{0}, g_uninstall{0};
+kvrtwsvic::PipeCommands Counting() {
+    return {[] { ++g_restarts; }, [] { ++g_kills; }, [] { ++g_uninstall; }};
+}
+
 }  // namespace
 
 TEST(RegistrationPipe, NameFollowsTheServiceFolder) {
@@ -75,7 +84,7 @@ TEST(RegistrationPipe, NameFollowsTheServiceFolder) {
 }
 
 TEST(RegistrationPipe, KnownCommandsAreAnsweredWithOneBlankOthersNotAtAll) {
-    kvrtwsvic::RegistrationPipe server(kPipe);
+    kvrtwsvic::RegistrationPipe server(kPipe, Counting(), 10, 300);
     ASSERT_TRUE(server.Start());
     struct Case {
         std::string request;
@@ -84,6 +93,7 @@ TEST(RegistrationPipe, KnownCommandsAreAnsweredWithOneBlankOthersNotAtAll) {
     const Case cases[] = {
         {"Restart", true},
         {"Kill", true},
+        {"ChangeUninstallString", true},
         {std::string("Restart\0trailing", 16), true},  // compared up to the NUL
         {"restart", false},                            // case matters
         {"Restart ", false},
@@ -107,13 +117,13 @@ TEST(RegistrationPipe, KnownCommandsAreAnsweredWithOneBlankOthersNotAtAll) {
 }
 
 TEST(RegistrationPipe, ClientsInQuickSuccessionAreAllServed) {
-    kvrtwsvic::RegistrationPipe server(kPipe);
+    kvrtwsvic::RegistrationPipe server(kPipe, Counting(), 10, 300);
     ASSERT_TRUE(server.Start());
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Send(kPipe, "Restart").answer, " ");
 }
 
 TEST(RegistrationPipe, SilentClientDoesNotBlockTheNext) {
-    kvrtwsvic::RegistrationPipe server(kPipe);
+    kvrtwsvic::RegistrationPipe server(kPipe, Counting(), 10, 300);
     ASSERT_TRUE(server.Start());
     HANDLE silent = CreateFileForPipe(kPipe, GENERIC_READ | GENERIC_WRITE);
     ASSERT_NE(silent, INVALID_HANDLE_VALUE);
@@ -129,18 +139,42 @@ TEST(RegistrationPipe, SilentClientDoesNotBlockTheNext) {
     EXPECT_EQ(server.CommandsServed(), 2);
 }
 
-TEST(RegistrationPipe, ProgramServesItsPipe) {
+TEST(RegistrationPipe, ProgramServesItsPipeAsAService) {
     const std::string program = KVRTWSVIC_PROGRAM;
-    const std::string name = kvrtwsvic::ServicePipeNameFor(DirName(program));
+    // Started from a command line, the program ends at once with the
+    // system's error (ERROR_FAILED_SERVICE_CONTROLLER_CONNECT, as far as an
+    // exit code carries it here).
     PROCESS_INFORMATION pi{};
     STARTUPINFO si{};
     si.cb = sizeof si;
     ASSERT_TRUE(CreateProcess(program.c_str(), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, &si, &pi));
-    ASSERT_TRUE(WaitForPipe(name));
-    EXPECT_EQ(Send(name, "Restart").answer, " ");
-    EXPECT_EQ(Send(name, "Kill").answer, " ");
-    TerminateProcess(pi.hProcess, 0);
-    WaitForSingleObject(pi.hProcess, 10000);
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(code, ERROR_FAILED_SERVICE_CONTROLLER_CONNECT & 0xFF);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
+
+    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    SC_HANDLE service = CreateServiceA(manager, "KVRTWSVIC", "KVRTWSVIC", SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                                       SERVICE_AUTO_START, SERVICE_ERROR_IGNORE, QuoteArgument(program).c_str(),
+                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(StartServiceA(service, 0, nullptr)) << GetLastError();
+    const std::string name = kvrtwsvic::ServicePipeNameFor(DirName(program));
+    ASSERT_TRUE(WaitForPipe(name));
+    EXPECT_EQ(Send(name, "Restart").answer, " ");
+    EXPECT_EQ(Send(name, "ChangeUninstallString").answer, " ");
+    EXPECT_FALSE(Send(name, "Other").answered);
+    SERVICE_STATUS status{};
+    for (int i = 0; i < 500 && QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_RUNNING; ++i)
+        Sleep(10);
+    ASSERT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status)) << GetLastError();
+    for (int i = 0; i < 500 && QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_STOPPED; ++i)
+        Sleep(10);
+    EXPECT_EQ(status.dwCurrentState, SERVICE_STOPPED);
+    EXPECT_EQ(status.dwWin32ExitCode, 0u);
+    DeleteService(service);
+    CloseServiceHandle(service);
+    CloseServiceHandle(manager);
 }

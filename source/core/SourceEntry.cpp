@@ -2,6 +2,7 @@
 // of data-source objects (one per application identity), the pre-open
 // scanner-info DATs and the outside log server.
 #include "source/core/CTWAINDS_Vondra.h"
+#include "KorvaneVersion.h"
 #include "source/core/ConditionCode.h"
 #include "source/core/CyclicLog.h"
 #include "source/core/DsmMemory.h"
@@ -48,8 +49,8 @@ void CopyStr32(TW_STR32& dst, const std::string& src) {
 
 void InitIdentity(TW_IDENTITY& id, const char* family) {
     std::memset(&id, 0, sizeof id);
-    id.Version.MajorNum = 1;
-    id.Version.MinorNum = 7;
+    id.Version.MajorNum = KORVANE_VERSION_MAJOR;
+    id.Version.MinorNum = KORVANE_VERSION_MINOR;
     id.Version.Language = TWLG_ENGLISH;
     id.Version.Country = TWCY_USA;
     CopyStr32(id.Version.Info, " 32bit");

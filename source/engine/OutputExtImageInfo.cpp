@@ -144,15 +144,51 @@ bool CopyCameraEntry(EntryWriter& w, uint32_t kind, bool back, uint32_t location
     return true;
 }
 
-bool CopyFrameEntry(EntryWriter& w, uint32_t location) {
+// The device's frame is the area scanned; the page delivered may be smaller
+// (cut to its document by the pipeline) or turned. The frame keeps its left
+// and top edges and takes the delivered image's width and length, in the
+// current unit (the Y resolution's share of the image's resolution for the
+// length). A unit it cannot convert, or an image without a size, leaves the
+// device's frame.
+void FitFrameToImage(CTWAINDS_Vondra* owner, const OnxipImageInfo& image, TW_FRAME& frame) {
+    const int32_t units = engine_caps::ReadNumberOr(owner, ICAP_UNITS, -1);
+    if (units < TWUN_INCHES || units > TWUN_PIXELS || image.width == 0 || image.height == 0 || image.dpi == 0) return;
+    const float xDpi = image.dpi;
+    float x = 0, y = 0, yDpi = xDpi;
+    if (engine_caps::ReadFix32(owner, ICAP_XRESOLUTION, x) && engine_caps::ReadFix32(owner, ICAP_YRESOLUTION, y) &&
+        x > 0 && y > 0)
+        yDpi = xDpi * y / x;
+    const float width = ConvertUnits(static_cast<float>(image.width), TWUN_PIXELS, units, xDpi);
+    const float length = ConvertUnits(static_cast<float>(image.height), TWUN_PIXELS, units, yDpi);
+    frame.Right = FloatToFIX32(FIX32ToFloat(frame.Left) + width);
+    frame.Bottom = FloatToFIX32(FIX32ToFloat(frame.Top) + length);
+}
+
+bool CopyFrameEntry(EntryWriter& w, CTWAINDS_Vondra* owner, const OnxipImageInfo& image, uint32_t location) {
     if (const TW_INFO* device = w.Device(TWEI_FRAME)) {
         TW_INFO* e = w.CopyDevice(TWEI_FRAME);
-        const void* from = device->Item ? reinterpret_cast<const void*>(device->Item) : nullptr;
-        plat::HGLOBAL block = NewBlock(16, from, from ? 16 : 0);
+        TW_FRAME frame{};
+        if (device->Item) {
+            std::memcpy(&frame, reinterpret_cast<const void*>(device->Item), sizeof frame);
+            FitFrameToImage(owner, image, frame);
+        }
+        plat::HGLOBAL block = NewBlock(16, &frame, sizeof frame);
         if (!block) return w.NoMemory(location);
         e->Item = reinterpret_cast<TW_UINTPTR>(block);
     }
     return true;
+}
+
+// TWEI_DESKEWSTATUS: the device's entry, or, when the device did not report
+// one (the pipeline straightens the page, as with ICAP_AUTOMATICDESKEW or
+// barcode detection), the pipeline's own result once it cropped the page
+// straight (byte 64 is 2) or found no document to do it by (3).
+void DeskewStatusEntry(EntryWriter& w, const OnxipPageInfo& info) {
+    if (TW_INFO* e = w.CopyDevice(TWEI_DESKEWSTATUS)) {
+        DeskewStatusOfCrop(*e, info);
+    } else if (info.bytes64[0] == 2 || info.bytes64[0] == 3) {
+        w.Own(TWEI_DESKEWSTATUS, TWTY_UINT32, 1, info.bytes64[0] == 2 ? TWDSK_SUCCESS : TWDSK_FAIL);
+    }
 }
 
 }  // namespace
@@ -229,7 +265,7 @@ int CScanEngine::BuildPageExtImageInfo(const RawPageRecord& raw, const DeviceXfe
     const bool blankCandidate = blankResult == 2 || blankResult == 3;
 
     // 1-3.
-    if (TW_INFO* e = w.CopyDevice(TWEI_DESKEWSTATUS)) DeskewStatusOfCrop(*e, info);
+    DeskewStatusEntry(w, info);
     w.CopyDevice(TWEI_SKEWORIGINALANGLE);
     if (TW_INFO* e = w.CopyDevice(TWEI_DOCUMENTNUMBER)) e->Item = owner->m_DocumentNumber;
     // 4.
@@ -252,7 +288,7 @@ int CScanEngine::BuildPageExtImageInfo(const RawPageRecord& raw, const DeviceXfe
     w.CopyDevice(TWEI_PIXELFLAVOR);
     if (!CopyCameraEntry(w, kind, back, 399720)) return failed();
     // 9.
-    if (!CopyFrameEntry(w, 399763)) return failed();
+    if (!CopyFrameEntry(w, owner, image, 399763)) return failed();
     // 10.
     if (TW_INFO* e = w.CopyDevice(TWEI_PAGESIDE))
         if (info.twoTransfers == 1 || !snapshot.feederEnabled) e->Item = 1;
@@ -354,7 +390,7 @@ int CScanEngine::BuildPageExtImageInfo(const RawPageRecord& raw, const DeviceXfe
 }
 
 int CScanEngine::BuildAssistExtImageInfo(const AssistRawPageRecord& raw, const DeviceXferRecord&, uint32_t page,
-                                         const OnxipPageInfo& info, const OnxipImageInfo&, uint32_t index,
+                                         const OnxipPageInfo& info, const OnxipImageInfo& image, uint32_t index,
                                          TW_EXTIMAGEINFO** out, EngineError* err) {
     *out = nullptr;
     const OnxipEntryTable& api = OnxipEntries();
@@ -371,14 +407,14 @@ int CScanEngine::BuildAssistExtImageInfo(const AssistRawPageRecord& raw, const D
     };
     const bool back = info.side == 1;
     const uint32_t kind = index < 3 ? info.streams[index].outputKindMask : 0;
-    if (TW_INFO* e = w.CopyDevice(TWEI_DESKEWSTATUS)) DeskewStatusOfCrop(*e, info);
+    DeskewStatusEntry(w, info);
     w.CopyDevice(TWEI_SKEWORIGINALANGLE);
     if (TW_INFO* e = w.CopyDevice(TWEI_DOCUMENTNUMBER)) e->Item = owner->m_DocumentNumber;
     w.CopyDevice(TWEI_PAGENUMBER);
     if (TW_INFO* e = w.CopyDevice(TWEI_FRAMENUMBER)) e->Item = 1;
     w.CopyDevice(TWEI_PIXELFLAVOR);
     if (!CopyCameraEntry(w, kind, back, 401348)) return failed();
-    if (!CopyFrameEntry(w, 401391)) return failed();
+    if (!CopyFrameEntry(w, owner, image, 401391)) return failed();
     if (TW_INFO* e = w.CopyDevice(TWEI_PAGESIDE))
         if (info.twoTransfers == 1 || !snapshot.feederEnabled) e->Item = 1;
     int32_t blankResult = 0, sizeResult = 0;

@@ -1,6 +1,7 @@
 // The scan engine: construction, thread parameters, waits and signals,
 // cancel and reset, and the small services other parts use.
 #include "source/engine/ScanEngine.h"
+#include "KorvaneVersion.h"
 
 #include "source/caps/CapabilityContainer.h"
 #include "source/caps/CapabilityContainerHelpers.h"
@@ -535,7 +536,7 @@ uint32_t CScanEngine::GetLastLoadError() { return GetPipelineLoadError(); }
 // The file version of the module, which is also its version resource (the
 // version the profile tools read from the file).
 namespace {
-constexpr char kFileVersion[] = "1.0.0.1";
+constexpr char kFileVersion[] = KORVANE_FILE_VERSION;
 KORVANE_MODULE_VERSION(kFileVersion);
 }  // namespace
 

@@ -3,6 +3,11 @@
 // the pipeline core and the simulated scanner of the scanctl test tree.
 #include "source/tests/stack/ProductPipeline.h"
 
+#include "KorvaneVersion.h"
+
+#include "recognition/barreader/tests/CodeDrawing.h"
+
+#include "platform/base/Paths.h"
 #include "platform/twain/app/TwainApp.h"
 #include "platform/ui/MessageBox.h"
 #include "simscanner/SimScanner.h"
@@ -16,10 +21,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -122,6 +129,40 @@ TEST_F(AppScan, TheBarcodesOfAPageAreOnItsLineAndInTheTable) {
     EXPECT_EQ(column("TWEI_PAGESIDE"), "TWCS_TOP");
 }
 
+// Worn codes (drawn at 200 dpi, blurred, grainy and through JPEG at 40) fed
+// from the picture folder are read at the resolutions users scan at, in
+// grey, colour and black and white: the 1-bit image the barcode unit makes
+// for the engine keeps their bars whole.
+TEST_F(AppScan, WornBarcodesAreReadAtTheResolutionsUsersScanAt) {
+    ASSERT_TRUE(e2e::UseProductPipeline());
+    // Code 128 upright, Code 39 turned 90, EAN-13 turned 180, ITF turned 270.
+    const int kSheets[] = {0, 1, 2, 3};
+    const std::string sheets = plat::test::MakeTempDir("worn");
+    for (int k : kSheets) {
+        ASSERT_TRUE(bartest::WritePgm(sheets + "/worn_" + std::to_string(k) + ".pgm", bartest::WornCodeSheet(k, 200, 1)));
+    }
+    const struct {
+        const char* pixel;
+        const char* dpi;
+        int count;
+    } cases[] = {{"gray", "300", 4}, {"rgb", "240", 1}, {"bw", "400", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pixel << " at " << c.dpi << " dpi");
+        ASSERT_EQ(SimScannerControl(0, ("pages folder " + sheets).c_str()), 0);
+        const std::string out = plat::test::MakeTempDir("wornpages");
+        const AppRun r = Twainapp({"scan", "Korvane", "--out", out, "--quiet", "--count", std::to_string(c.count),
+                                   "--pixel", c.pixel, "--dpi", c.dpi, "--paper", "a4", "--set",
+                                   "ICAP_BARCODEDETECTIONENABLED=TRUE"});
+        ASSERT_EQ(r.code, 0) << r.err << e2e::ShownBoxes();
+        for (int i = 0; i < c.count; ++i) {
+            const bartest::WornSheet& sheet = bartest::kWornSheets[kSheets[i]];
+            EXPECT_NE(r.out.find("page_000" + std::to_string(i + 1) + ".bmp  barcode: " + sheet.text + " ("),
+                      std::string::npos)
+                << sheet.text << "\n" << r.out;
+        }
+    }
+}
+
 // With --ui the source's window opens and the command waits in it: Scan in
 // the window writes the pages, Close ends the command.
 TEST_F(AppScan, TheWindowsScanWritesThePagesAndCloseEnds) {
@@ -183,10 +224,16 @@ TEST_F(AppScan, AJamInTheWindowsScanIsShownOverTheWindow) {
     };
     QTimer::singleShot(0, drive);
     const AppRun r = Twainapp(Scan({"--ui", "--count", "3"}));
-    // The source may close its window after the fault or keep it for the
-    // next scan (then Close ends the command); either way the run failed.
-    EXPECT_GE(step, 2) << r.err;
+    // After the device error the source asks to be closed (MSG_CLOSEDSREQ):
+    // the window goes without Close, and the run fails with the advice a
+    // scan without the window gives.
+    EXPECT_EQ(step, 2) << r.err;
     EXPECT_EQ(r.code, twainapp::kExitFailed);
+    EXPECT_NE(r.err.find("1 page(s) written into " + out_ + "; the scan stopped at sheet 2: put sheet 2 and the sheets "
+                         "after it back in the feeder and scan them again"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("scanned "), std::string::npos) << r.out;
     EXPECT_NE(boxText.find("jam"), std::string::npos) << boxText;
     EXPECT_EQ(boxButtons, "Cancel");
     bool shown = false;
@@ -321,6 +368,130 @@ TEST_F(AppScan, FileFormatsFromFormatOrSet) {
             TIFFClose(tif);
             EXPECT_NE(r.out.find("page 2: " + out_ + "/scan_0001.tif (page 2 of it)\n"), std::string::npos) << r.out;
         }
+    }
+}
+
+// A simulated feeder that a control command loaded stays as it was left:
+// once it is empty, every scan fails on no paper, and the scan says how to
+// fill it again; the reset it names fills it.
+TEST_F(AppScan, AnEmptySimulatedFeederSaysHowToFillItAgain) {
+    plat::SetMessageBoxHeadless(false);  // not shown here: told on the terminal
+    ASSERT_EQ(SimScannerControl(0, "empty"), 0);
+    const AppRun empty = Twainapp(Scan({}));
+    EXPECT_EQ(empty.code, twainapp::kExitFailed);
+    EXPECT_NE(empty.err.find("TWCC_NOMEDIA"), std::string::npos) << empty.err;
+    const std::string control = plat::StateRoot() + "/simscanner/control.ini";
+    EXPECT_NE(empty.err.find("the simulated scanner's feeder is empty; it stays so until it is filled again: write "
+                             "\"[Device0]\" and \"Commands=reset\""),
+              std::string::npos)
+        << empty.err;
+    EXPECT_NE(empty.err.find(control), std::string::npos) << empty.err;
+    // As the advice says.
+    std::ofstream(control) << "[Device0]\nCommands=reset\n";
+    const AppRun refilled = Twainapp(Scan({"--count", "1"}));
+    EXPECT_EQ(refilled.code, 0) << refilled.err;
+    EXPECT_EQ(Pages(out_), 1);
+}
+
+// --quiet leaves out the echo of each setting made and the progress line;
+// the pages' lines and the summary stay.
+TEST_F(AppScan, QuietLeavesOutTheSettingsEcho) {
+    const AppRun loud = Twainapp({"scan", "Korvane", "--out", out_, "--count", "1", "--pixel", "gray", "--dpi", "100"});
+    ASSERT_EQ(loud.code, 0) << loud.err;
+    EXPECT_NE(loud.out.find("ICAP_PIXELTYPE = TWPT_GRAY\n"), std::string::npos) << loud.out;
+    const AppRun quiet = Twainapp(Scan({"--count", "1"}));
+    ASSERT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_EQ(quiet.out.find(" = "), std::string::npos) << quiet.out;
+    EXPECT_NE(quiet.out.find("page 2: " + out_ + "/page_0002.bmp\n"), std::string::npos) << quiet.out;
+    EXPECT_NE(quiet.out.find("scanned 1 page(s) into " + out_ + "\n"), std::string::npos) << quiet.out;
+}
+
+// One version everywhere: the identity an application sees has the
+// package's major and minor number and the module's file version (the one
+// the About page shows) in its text.
+TEST_F(AppScan, TheIdentityCarriesThePackagesVersion) {
+    const AppRun r = Twainapp({"identity", "Korvane"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string expected = "Version: " + std::to_string(KORVANE_VERSION_MAJOR) + "." +
+                                 std::to_string(KORVANE_VERSION_MINOR) + " " + KORVANE_FILE_VERSION + " ";
+    EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+}
+
+// The rows of <folder>/pages.tsv, each a map from column name to cell.
+std::vector<std::map<std::string, std::string>> TableRows(const std::string& folder) {
+    std::vector<std::map<std::string, std::string>> rows;
+    std::ifstream in(folder + "/pages.tsv");
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells;
+        std::istringstream c(line);
+        for (std::string cell; std::getline(c, cell, '\t');) cells.push_back(cell);
+        if (line.rfind("page\t", 0) == 0) {
+            names = cells;
+            continue;
+        }
+        std::map<std::string, std::string> row;
+        for (size_t i = 0; i < names.size(); ++i) row[names[i]] = i < cells.size() ? cells[i] : "";
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// pages.tsv says of each page what TWAIN defines, checked against the page:
+// two multi-page scans into one folder number their pages on (1 to 4 on
+// the terminal and in the table); sheets fed at -3 degrees and straightened
+// by the pipeline (automatic deskew, then barcode detection, each of which
+// leaves the device without a deskew result of its own) have the signed
+// skew (-30, tenths of a degree) and TWDSK_SUCCESS; the frame is that of the
+// page delivered, as large as the TIFF page.
+TEST_F(AppScan, ThePagesTableHoldsWhatEachPageIs) {
+    ASSERT_TRUE(e2e::UseProductPipeline());
+    ASSERT_EQ(SimScannerControl(0, "pages generated 10"), 0);
+    ASSERT_EQ(SimScannerControl(0, "sheets skew -3 text size 8 10.5"), 0);
+    const char* const kStraighten[] = {"ICAP_AUTOMATICDESKEW=TRUE", "ICAP_BARCODEDETECTIONENABLED=TRUE"};
+    for (int scan = 0; scan < 2; ++scan) {
+        const AppRun r = Twainapp({"scan", "Korvane", "--out", out_, "--quiet", "--count", "2", "--dpi", "200",
+                                   "--xfer", "file", "--format", "tiff-multi", "--set", kStraighten[scan]});
+        ASSERT_EQ(r.code, 0) << r.err << e2e::ShownBoxes();
+        const std::string file = out_ + "/scan_000" + std::to_string(scan + 1) + ".tif";
+        for (int k = 1; k <= 2; ++k)
+            EXPECT_NE(r.out.find("page " + std::to_string(2 * scan + k) + ": " + file + " (page " + std::to_string(k) +
+                                 " of it)\n"),
+                      std::string::npos)
+                << r.out;
+    }
+    const auto rows = TableRows(out_);
+    ASSERT_EQ(rows.size(), 4u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const auto& row = rows[i];
+        EXPECT_EQ(row.at("page"), std::to_string(i + 1));
+        EXPECT_EQ(row.at("file"), "scan_000" + std::to_string(i / 2 + 1) + ".tif");
+        EXPECT_EQ(row.at("TWEI_DESKEWSTATUS"), "TWDSK_SUCCESS");
+        EXPECT_EQ(row.at("TWEI_SKEWORIGINALANGLE"), "-30");
+        EXPECT_EQ(row.at("TWEI_PAGESIDE"), "TWCS_TOP");
+        EXPECT_EQ(row.at("TWEI_CAMERA"), "/Camera_Bitonal_Front");
+        EXPECT_EQ(row.at("TWEI_FRAMENUMBER"), "1");
+        // The frame of the page in the file: its size at its resolution.
+        TIFF* tif = TIFFOpen((out_ + "/" + row.at("file")).c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        ASSERT_TRUE(TIFFSetDirectory(tif, static_cast<tdir_t>(i % 2)));
+        uint32_t width = 0, length = 0;
+        float xres = 0, yres = 0;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length);
+        TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres);
+        TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres);
+        TIFFClose(tif);
+        ASSERT_GT(xres, 0);
+        ASSERT_GT(yres, 0);
+        double left = -1, top = -1, right = -1, bottom = -1;
+        ASSERT_EQ(std::sscanf(row.at("TWEI_FRAME").c_str(), "%lf,%lf,%lf,%lf", &left, &top, &right, &bottom), 4)
+            << row.at("TWEI_FRAME");
+        EXPECT_NEAR(right - left, width / xres, 0.01) << row.at("TWEI_FRAME");
+        EXPECT_NEAR(bottom - top, length / yres, 0.01) << row.at("TWEI_FRAME");
+        EXPECT_NEAR(right - left, 8.0, 0.05);  // the document, cut out
+        EXPECT_NEAR(bottom - top, 10.5, 0.05);
     }
 }
 

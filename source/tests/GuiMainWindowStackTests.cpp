@@ -5,6 +5,7 @@
 // reported and the control shows the source's value again, a change
 // selects the working settings, and Scan pressed in the window carries the
 // pages to the application.
+#include "KorvaneVersion.h"
 #include "source/caps/tests/TwainBytes.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
@@ -884,15 +885,20 @@ TEST_F(MainWindowStack, EachSideGivesItsAutomaticColourStreamsInTurn) {
 }
 
 // The about page as the window sets it up: the driver's version from the
-// installation for a TWAIN application.
+// installation for a TWAIN application, the package's version (the one the
+// identity and the Debian package carry).
 TEST_F(MainWindowStack, TheAboutPageShowsTheDriversVersion) {
     AddHookMode* window = EnableWithTheWindow();
     ASSERT_NE(window, nullptr);
     QWidget* page = window->GetForm()->VersionWidget;
     auto* version = page->findChild<QLabel*>("label_Version");
     ASSERT_NE(version, nullptr);
-    EXPECT_TRUE(QRegularExpression(R"(^\d+\.\d+\.\d+ \(Build \d+\)$)").match(version->text()).hasMatch())
-        << version->text().toStdString();
+    EXPECT_EQ(version->text().toStdString(),
+              std::string(KORVANE_VERSION) + " (Build " + std::to_string(KORVANE_BUILD_NUMBER) + ")");
+    EXPECT_EQ(std::string(KORVANE_VERSION).rfind(std::to_string(KORVANE_VERSION_MAJOR) + "." +
+                                                     std::to_string(KORVANE_VERSION_MINOR) + ".",
+                                                 0),
+              0u);
     EXPECT_FALSE(page->findChild<QFrame*>("AboutTwainVersionFrame")->isHidden());
     EXPECT_TRUE(page->findChild<QFrame*>("AboutIsisVersionFrame")->isHidden());
 }

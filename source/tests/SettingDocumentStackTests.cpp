@@ -6,6 +6,7 @@
 // by one source are
 // listed, loaded, made current and deleted by the next, and an application
 // lists, describes and selects them through the data source manager.
+#include "KorvaneVersion.h"
 #include "source/caps/tests/TwainBytes.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
@@ -156,7 +157,7 @@ TEST_F(SettingDocumentStack, AnotherVersionFallsBackToTheDefaultDocument) {
     ASSERT_NO_FATAL_FAILURE(WriteChangedDocument(763, 30));
     std::string old = plat::test::ReadFile(Path("a.xml"));
     const std::string written = old;
-    old.replace(old.find("1.0.0.1"), 7, "0.9.0.0");
+    old.replace(old.find(KORVANE_FILE_VERSION), std::strlen(KORVANE_FILE_VERSION), "0.9.0.0");
     ASSERT_TRUE(plat::test::WriteFile(Path("old.xml"), old));
 
     StackSource b;

@@ -2,6 +2,7 @@
 // double: the document the source writes, read back and applied to a second
 // source; version mismatches falling back to the default document; and
 // malformed or hostile documents, which are refused without a change.
+#include "KorvaneVersion.h"
 #include "source/caps/tests/TwainBytes.h"
 #include "source/tests/SettingTestSource.h"
 #include "source/core/CTWAINDS_Vondra.h"
@@ -159,7 +160,7 @@ TEST_F(SettingDocuments, EverySettingKindIsWrittenAsTheSourceHoldsIt) {
     int warning = -1;
     ASSERT_EQ(GetCustomDSDataFromFile(a.ds.get(), Path("a.xml").c_str(), &warning), 0u);
     const Doc d = ReadDoc(Path("a.xml"));
-    EXPECT_EQ(d.version, "1.0.0.1");
+    EXPECT_EQ(d.version, KORVANE_FILE_VERSION);
     EXPECT_EQ(d.scanner, a.ds->getIdentity()->ProductName);
 
     // Every capability of the common block reads back as the source answers it.
@@ -205,7 +206,7 @@ TEST_F(SettingDocuments, ADocumentReplacesItsFileOnlyWhenWrittenWhole) {
     // An existing file is replaced whole, with no file left beside it.
     ASSERT_TRUE(plat::test::WriteFile(Path("a.xml"), "<old/>"));
     ASSERT_EQ(GetCustomDSDataFromFile(a.ds.get(), Path("a.xml").c_str(), &warning), 0u);
-    EXPECT_EQ(ReadDoc(Path("a.xml")).version, "1.0.0.1");
+    EXPECT_EQ(ReadDoc(Path("a.xml")).version, KORVANE_FILE_VERSION);
     for (const char* leftover : {"a.xml.new", "a.xml.bak"}) EXPECT_FALSE(plat::FileExists(Path(leftover)));
     EXPECT_EQ(GetCustomDSDataFromFile(a.ds.get(), "", &warning), plat::ERROR_INVALID_PARAMETER);
     EXPECT_EQ(GetCustomDSDataFromFile(a.ds.get(), std::string(300, 'x').c_str(), &warning),
@@ -241,7 +242,7 @@ TEST_F(SettingDocuments, AnotherVersionFallsBackToTheDefaultDocument) {
     OpenSource b;
     ASSERT_NO_FATAL_FAILURE(b.Open(705));
     std::string user = plat::test::ReadFile(Path("a.xml"));
-    user.replace(user.find("1.0.0.1"), 7, "0.9.0.0");
+    user.replace(user.find(KORVANE_FILE_VERSION), std::strlen(KORVANE_FILE_VERSION), "0.9.0.0");
     ASSERT_TRUE(plat::test::WriteFile(Path("old.xml"), user));
     ASSERT_EQ(GetCustomDSDataFromFile(b.ds.get(), Path("b-before.xml").c_str(), &warning), 0u);
     const std::string before = plat::test::ReadFile(Path("b-before.xml"));
@@ -262,7 +263,7 @@ TEST_F(SettingDocuments, AnotherVersionFallsBackToTheDefaultDocument) {
     // With a default document of any version, the default and then the
     // user's document are applied.
     std::string fallback = plat::test::ReadFile(Path("b-before.xml"));
-    fallback.replace(fallback.find("1.0.0.1"), 7, "0.1.0.0");
+    fallback.replace(fallback.find(KORVANE_FILE_VERSION), std::strlen(KORVANE_FILE_VERSION), "0.1.0.0");
     ASSERT_TRUE(plat::test::WriteFile(defaultDoc, fallback));
     ASSERT_EQ(SetCustomDSDataFromFile(b.ds.get(), Path("old.xml").c_str(), &warning), 0u);
     ASSERT_EQ(GetCustomDSDataFromFile(b.ds.get(), Path("b-after.xml").c_str(), &warning), 0u);
@@ -276,7 +277,7 @@ TEST_F(SettingDocuments, MalformedDocumentsAreRefusedWithoutAChange) {
     int warning = 0;
     ASSERT_EQ(GetCustomDSDataFromFile(b.ds.get(), Path("before.xml").c_str(), &warning), 0u);
     const std::string before = plat::test::ReadFile(Path("before.xml"));
-    const std::string head = "<Capabilities><version>1.0.0.1</version>";
+    const std::string head = "<Capabilities><version>" KORVANE_FILE_VERSION "</version>";
     const std::string brightness =
         "<capability><name>4353</name><containerType>5</containerType><valueType>7</valueType>"
         "<whole>90</whole><frac>0</frac></capability>";

@@ -29,7 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -329,6 +331,41 @@ TEST_F(Program, ReadsBothSidesAndLeavesTheCounterInTheBlock) {
     user.Press(feedalerttest::kPressCancel);
     image.present[0] = 0;  // the back alone
     EXPECT_EQ(RunProgram(Args()), 1003);
+}
+
+// scanctl's unset message time (0xFFFFFFFF) as the block's time-out is no
+// time-out: the window waits for its answer, and no timer of a negative
+// interval is asked for (Qt's warning on the window's error stream).
+TEST_F(Program, AnUnsetTimeOutIsNone) {
+    std::vector<uint8_t> front(10 * 10, 0x40);
+    Mapping f("mfui_F_t_1", front.data(), uint32_t(front.size()));
+    image.present[0] = 1;
+    image.imageSize[0] = uint32_t(front.size());
+    image.width[0] = 10, image.height[0] = 10, image.bitsPerPixel[0] = 8;
+    image.timeoutMs = 0xFFFFFFFFu;
+    // The program started through a shell that sends its error stream to a
+    // file.
+    const std::string folder = plat::test::MakeTempDir("feedalert"), log = folder + "/stderr.txt";
+    std::ofstream(folder + "/run.sh") << "exec \"$@\" 2>\"" << log << "\"\n";
+    feedalerttest::FeedAlertAnswerer user(feedalerttest::kPressOk);
+    std::string args = plat::QuoteArgument(folder + "/run.sh") + " " + plat::QuoteArgument(FEEDALERT_PROGRAM);
+    for (const std::string& a : {std::to_string(dialog), std::string("DX110"), std::string("mfui_F_t_1"),
+                                 std::string("none")})
+        args += " " + a;
+    plat::STARTUPINFO si{};
+    si.cb = sizeof si;
+    plat::PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(plat::CreateProcess(nullptr, ("/bin/sh " + args).c_str(), nullptr, nullptr, 0, 0, nullptr, nullptr,
+                                    &si, &pi));
+    plat::WaitForSingleObject(pi.hProcess, 60000);
+    plat::DWORD code = 999;
+    plat::GetExitCodeProcess(pi.hProcess, &code);
+    plat::CloseHandle(pi.hThread);
+    plat::CloseHandle(pi.hProcess);
+    EXPECT_EQ(feedalert::AnswerFromExitCode(code), 1001);
+    std::ifstream in(log);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written.find("negative"), std::string::npos) << written;
 }
 
 TEST_F(Program, BadBlocksAndMissingMappingsFail) {

@@ -2,6 +2,7 @@
 // commands, as the installer runs them: exit codes, the boxes they show
 // (written to the ui log, as no display is there), the single instance per
 // data-source type and the permission rule.
+#include "KorvaneVersion.h"
 #include "companions/profiletools/ProfileArchive.h"
 #include "companions/profiletools/tests/ToolProcess.h"
 
@@ -95,7 +96,7 @@ TEST_F(ToolCommands, ExportAndImportWithTheirBoxes) {
     r = Tool("profimport", {"-m", "-i", "-f", archive});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.boxes, std::vector<std::string>{"Scanning Profile Importer|Archive Information\nDriver Version :\n"
-                                                "     1.0.0\nDescription :\n     Front desk"});
+                                                "     " KORVANE_VERSION "\nDescription :\n     Front desk"});
     WriteFile(profiles + "/RZTS_EX000002.xml", "later");
     r = Tool("profimport", {"-f", archive});
     EXPECT_EQ(r.code, 0);

@@ -75,6 +75,45 @@ TEST(ConversionExports, AreBoundByNameAndWork) {
     EXPECT_EQ(free_doc(nullptr, nullptr), 0);
 }
 
+// The parameter export refuses what it cannot answer: a null output, and a
+// page whose text image has no 32-bit size (a caller allocating a wrapped
+// size would be overrun by the conversion). A refused call writes nothing.
+TEST(ConversionExports, TextParametersRefuseNullOutputsAndSizesBeyond32Bits) {
+    ocrtest::Orientocr engine;
+    ExtractFn extract = nullptr;
+    engine.Bind(extract, "yobl_ocr_ExtractTextPara");
+    ASSERT_NE(extract, nullptr);
+    TextImgPara p{};
+    uint32_t tw = 0, th = 0, size = 0;
+    EXPECT_EQ(extract(100, 64, 64, nullptr, &tw, &th, &size), 0x60002u);
+    EXPECT_EQ(extract(100, 64, 64, &p, nullptr, &th, &size), 0x60002u);
+    EXPECT_EQ(extract(100, 64, 64, &p, &tw, nullptr, &size), 0x60002u);
+    EXPECT_EQ(extract(100, 64, 64, &p, &tw, &th, nullptr), 0x60002u);
+    const struct {
+        uint32_t dpi, width, height, status, tw, th, size;
+    } cases[] = {
+        // 209 998 rows of 26 252 bytes: 5 512 867 496 bytes, beyond 32 bits.
+        {100, 70000, 70000, 0x60009, 0, 0, 0},
+        {300, 0xFFFFFFFF, 2, 0x60009, 0, 0, 0},  // a width beyond the conversions' signed sizes
+        {300, 65536, 65535, 0, 65536, 65535, 65535u * 8192u},  // the largest 1:1 page fits
+        {100, 1, 1, 0, 1, 1, 4},
+    };
+    for (const auto& c : cases) {
+        tw = th = size = 7;
+        p = TextImgPara{};
+        EXPECT_EQ(extract(c.dpi, c.width, c.height, &p, &tw, &th, &size), c.status) << c.width;
+        if (c.status) {
+            EXPECT_EQ(tw, 7u);
+            EXPECT_EQ(size, 7u);
+            EXPECT_EQ(p.scale, 0);
+        } else {
+            EXPECT_EQ(tw, c.tw);
+            EXPECT_EQ(th, c.th);
+            EXPECT_EQ(size, c.size);
+        }
+    }
+}
+
 // The 4:3 area pair bound by name: a dark 480 x 360 slide on a light page
 // whose right side leans by 0.01 pixel a row is found with that lean, and
 // the arrays go back through the end export.

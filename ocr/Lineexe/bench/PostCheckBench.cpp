@@ -1,7 +1,8 @@
 // Lines per second through the post-checks of a recognised horizontal
 // Shift_JIS line of 60 characters: the candidate post-check of every
 // character, then the baselines (fit, frames, case by x-height, small kana
-// by position). Codes and boxes from a fixed random sequence.
+// by position); and the GBK candidate post-check over a GBK line. Codes and
+// boxes from a fixed random sequence.
 #include "ocr/Lineexe/CandidatePostCheck.h"
 #include "ocr/Lineexe/LangPathPostChecks.h"
 #include "ocr/Lineexe/Checkchar.h"
@@ -19,17 +20,20 @@ namespace {
 
 constexpr int kChars = 60;
 
+constexpr uint16_t kSjisCodes[] = {'c', 'o', 's', 'a', 'b', 'x', 0x82A0, 0x82E5, 0x82C2, 0x889F, '.', 0x8145};
+// Letters, full-width letters, hanzi and dots at their GBK codes.
+constexpr uint16_t kGbkCodes[] = {'c', 'o', 's', 'a', 'b', 'x', 0xA3C3, 0xA3EF, 0xB0A1, 0xD2BB, '.', 0xA1A4};
+
 struct Fixture {
     std::vector<CharBoxNode> boxes;
     std::vector<CandidateNode> cands;
     TextLineNode line{};
     GlobalData g{};
     RecognitionWork work{};
-    Fixture() {
+    explicit Fixture(const uint16_t (&codes)[12] = kSjisCodes) {
         std::mt19937 random(11);
         boxes.resize(kChars);
         cands.resize(kChars);
-        const uint16_t codes[] = {'c', 'o', 's', 'a', 'b', 'x', 0x82A0, 0x82E5, 0x82C2, 0x889F, '.', 0x8145};
         for (int i = 0; i < kChars; ++i) {
             CharBoxNode& b = boxes[i];
             b.x = static_cast<int16_t>(22 * i), b.width = 20;
@@ -88,6 +92,27 @@ void BM_LangPathPostCheckLine(benchmark::State& state) {
     PostCheckLine(state, lang_path_fix_path_candidates, lang_path_case_by_xheight, lang_path_small_kana_by_baseline);
 }
 BENCHMARK(BM_LangPathPostCheckLine);
+
+// The GBK form of the candidate post-check over a line of GBK codes.
+void BM_PostCheckLineGbk(benchmark::State& state) {
+    const uint32_t saved = code_page_bits;
+    code_page_bits = kCodePageGbk;
+    const Fixture source(kGbkCodes);
+    for (auto _ : state) {
+        Fixture f = source;
+        f.work.global = &f.g;
+        for (int i = 0; i < kChars; ++i) f.boxes[i].next = i + 1 < kChars ? &f.boxes[i + 1] : nullptr;
+        for (CharBoxNode& b : f.boxes)
+            b.fx1 = b.x, b.fy1 = b.y, b.fx2 = static_cast<int16_t>(b.x + 19), b.fy2 = static_cast<int16_t>(b.y + b.height - 1);
+        f.work.prev_code = CODE_NONE;
+        for (int i = 0; i < kChars; ++i)
+            checkchar2_fix_path_candidates(f.boxes[i], f.cands[i].pairs, 1, kLineCandidates, 44, nullptr, 0, &f.work);
+        benchmark::DoNotOptimize(f.cands.data());
+    }
+    code_page_bits = saved;
+    state.SetItemsProcessed(state.iterations() * kChars);
+}
+BENCHMARK(BM_PostCheckLineGbk);
 
 }  // namespace
 

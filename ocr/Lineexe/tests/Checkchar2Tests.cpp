@@ -155,7 +155,7 @@ TEST_F(ShapeRules, ThePathFormReadsTheNextCharacter) {
     EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 1, 10, kWide, nullptr, 0, &work_), 0x838D);
     list[kLineCandidates] = {0x889F, 100};
     EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 1, 10, kWide, nullptr, 0, &work_), 0x8CFB);
-    // Under GBK the GBK form answers (the first code as classified).
+    // Under GBK the GBK form answers: a code of none of its rows stays.
     code_page_bits = kCodePageGbk;
     list[0] = {0x8199, 100};
     EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 1, 10, kNarrow, nullptr, 0, &work_), 0x8199);

@@ -232,27 +232,23 @@ TEST(TableFrame, CutsOutBinarySelectionsAndClampsTables) {
     EXPECT_EQ(at(65, 64), 0);
     OCR_FREE(out);
 
-    HYOURect rects[] = {{0, 0, 500, 500}};
+    HyouBox rects[] = {{0, 0, 500, 500}};
     HYOUCell cell{{10, 70, 300, 90}, 0, 0, rects, 1, 0, {-1, -1, -1, -1}};
-    HYOUSegment line{5, 80, 400, 80, 0, 1.0f};
-    HYOUCorner corner{};
-    corner.box = HYOURect{70, 70, 80, 80};
-    corner.sides[0] = 5, corner.sides[1] = 400;
-    corner.sides[14] = 299, corner.sides[15] = 3;  // the left side's second point
-    HYOU table{&cell, 1, &line, 1, nullptr, 0, &corner, 1};
+    HyouCornerRecord corner{};
+    corner.box = HyouBox{70, 70, 80, 80};
+    corner.corners[0] = 5, corner.corners[1] = 400;
+    corner.corners[14] = 299, corner.corners[15] = 3;  // the left side's second point
+    HYOU table{&cell, 1, nullptr, 0, nullptr, 0, &corner, 1};
     clip_table_results(&table, 1, 64, 64, 300, 200);
-    EXPECT_EQ(cell.box.left, 64);
-    EXPECT_EQ(cell.box.right, 235);
-    EXPECT_EQ(cell.box.top, 70);
-    EXPECT_EQ(rects[0].bottom, 135);
-    EXPECT_EQ(line.x0, 64);
-    EXPECT_EQ(line.x1, 235);
-    EXPECT_EQ(line.y0, 80);
-    EXPECT_EQ(corner.sides[0], 64);
-    EXPECT_EQ(corner.sides[1], 135);
-    EXPECT_EQ(corner.sides[14], 235);
-    EXPECT_EQ(corner.sides[15], 64);
-    EXPECT_EQ(corner.box.left, 70);
+    EXPECT_EQ(cell.box.x1, 64);
+    EXPECT_EQ(cell.box.x2, 235);
+    EXPECT_EQ(cell.box.y1, 70);
+    EXPECT_EQ(rects[0].y2, 135);
+    EXPECT_EQ(corner.corners[0], 64);
+    EXPECT_EQ(corner.corners[1], 135);
+    EXPECT_EQ(corner.corners[14], 235);
+    EXPECT_EQ(corner.corners[15], 64);
+    EXPECT_EQ(corner.box.x1, 70);
 }
 
 }  // namespace

@@ -89,6 +89,35 @@ TEST(EngineLifecycle, ArgumentChecksGiveTheirCodesAndLeaveTheEngineStopped) {
         }
         EXPECT_EQ(e.end(), 0u) << c.name;
     }
+    // Pointers that cannot be read are refused before anything is opened
+    // (an unmapped address: any read of it would fault).
+    const char* const unreadable = reinterpret_cast<const char*>(16);
+    const auto* const unreadableRecord = reinterpret_cast<const OcrInitOptions*>(16);
+    const struct {
+        const char* name;
+        int at;  // the path given as the unreadable pointer, -1 none
+        const char* codePage;
+        const OcrInitOptions* options;
+    } unreadables[] = {
+        {"optional reduction path", 0, "SHIFT_JIS", &none},
+        {"basic dictionary path", 2, "SHIFT_JIS", &none},
+        {"second user management path", 7, "GBK", nullptr},
+        {"language-model path", 8, "SHIFT_JIS", &langModel},
+        {"second language-model path", 9, "SHIFT_JIS", &langModel},
+        {"code page name", -1, unreadable, nullptr},
+        {"option record", -1, "SHIFT_JIS", unreadableRecord},
+    };
+    for (const auto& c : unreadables) {
+        const char* a[10];
+        for (int i = 0; i < 8; ++i) a[i] = p[i].c_str();
+        a[8] = c.at >= 8 ? "lm" : nullptr;
+        a[9] = nullptr;
+        if (c.at >= 0) a[c.at] = unreadable;
+        EXPECT_EQ(e.initGlobalization(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], c.codePage, c.options),
+                  0x2000Eu)
+            << c.name;
+        EXPECT_EQ(e.end(), 0u) << c.name;
+    }
     // The other code pages start without an option record.
     for (const char* codePage : {"GBK", "BIG5", "EUC_KR", "ASCII"}) {
         EXPECT_EQ(e.initGlobalization(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(),
@@ -169,6 +198,12 @@ TEST(EngineLifecycle, MqdfParametersFollowTheCodePage) {
     EXPECT_EQ(e.end(), 0u);
     ASSERT_EQ(Init(e, dic), 0u);
     EXPECT_EQ(e.initMqdf(nullptr), 0x20002u);
+    EXPECT_EQ(e.initMqdf(reinterpret_cast<const char*>(16)), 0x2000Eu);  // not a readable string
+    // The bigram tables' paths alike: an unreadable one empties the slots.
+    using BigramFn = uint32_t (*)(const char*, const char*, uint32_t);
+    const auto initBigram = e.Entry<BigramFn>("yobl_ocr_init_bigram");
+    ASSERT_NE(initBigram, nullptr);
+    EXPECT_EQ(initBigram(reinterpret_cast<const char*>(16), nullptr, 0), 0x2000Eu);
     EXPECT_EQ(e.initMqdf((dic.dir + "/none.mqdf").c_str()), 0x20004u);
     // An MQDF file with no categories.
     std::string empty;
@@ -328,7 +363,7 @@ std::string EngineFolderWith(const char* name, std::initializer_list<const char*
     for (const char* f : {"orientocr.so", "pthread.so", "binarizer.so", "tableocr.so"})
         std::filesystem::copy_file(plat::test::TreeFile(KORVANE_OCR_DIR) + "/" + f, folder + "/" + f);
     for (const char* f : doubles)
-        std::filesystem::copy_file(std::string(KORVANE_OCR_DOUBLES_DIR) + "/" + f, folder + "/" + f);
+        std::filesystem::copy_file(std::string(KORVANE_OCR_DOUBLES_DIR "/").append(f), folder + "/" + f);
     return folder;
 }
 

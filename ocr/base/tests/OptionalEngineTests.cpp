@@ -1,11 +1,15 @@
 #include "ocr/base/EngineParams.h"
 #include "ocr/base/EngineState.h"
+#include "ocr/base/GlobalData.h"
 #include "ocr/base/OptionalEngines.h"
+#include "ocr/base/TextRecognize.h"
+#include "ocr/Lineexe/GapThreshold.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "platform/module/Module.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,7 +62,7 @@ TEST(OptionalEngines, EveryBindingIsOffWithoutItsLibrary) {
 // normal search would be: binding by name then takes it.
 struct Double {
     plat::HMODULE module;
-    explicit Double(const char* file) : module(plat::LoadLibraryA((std::string(KORVANE_OCR_DOUBLES_DIR) + "/" + file).c_str())) {}
+    explicit Double(const char* file) : module(plat::LoadLibraryA(std::string(KORVANE_OCR_DOUBLES_DIR "/").append(file).c_str())) {}
     ~Double() {
         if (module) plat::FreeLibrary(module);
     }
@@ -201,6 +205,67 @@ TEST(OptionalEngines, TheLanguageModelRewritesALinesLatticeOrLeavesItsCharacters
     EXPECT_EQ(lang_model_unbind(), 0u);
     EXPECT_EQ(destroys(), bound + 1);
     EXPECT_FALSE(lang_model_bound());
+}
+
+// The lattice mode's step: a reading whose confidence averages above 543
+// (line ends and the codes from 0xFFFD up left out) has the library build
+// the search text from the recognisers' lattice; any reading is then
+// corrected on a copy (the double reverses it) and the lattice released.
+TEST(OptionalEngines, TheLatticeStepBuildsTheSearchTextOnlyForAConfidentReading) {
+    Double lib("Onxipq9alocrl.so");
+    ASSERT_NE(lib.module, nullptr);
+    ASSERT_EQ(lang_model_bind(KORVANE_OCR_DOUBLES_DIR, "data", nullptr), 0u);
+    const struct {
+        const char* name;
+        int32_t confidence;    // of the three characters
+        int32_t structural;    // of the line end and the end record
+        bool built;
+    } cases[] = {
+        {"above 543", 544, 0, true},
+        {"at 543", 543, 999, false},
+        {"line ends left out", 600, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Two hypotheses of the chosen path and one off it, in page coordinates.
+        std::vector<CandidatePair> store(3 * HYP_CANDIDATES, CandidatePair{0x8250, 400});
+        CutHypothesis hyps[3] = {};
+        const int16_t boxes[3][4] = {{100, 20, 130, 52}, {131, 20, 160, 52}, {100, 20, 160, 52}};
+        for (int i = 0; i < 3; ++i) {
+            hyps[i].cands = &store[static_cast<size_t>(i) * HYP_CANDIDATES];
+            hyps[i].x1 = boxes[i][0], hyps[i].y1 = boxes[i][1], hyps[i].x2 = boxes[i][2], hyps[i].y2 = boxes[i][3];
+            hyps[i].state = i < 2 ? 5 : 4;
+        }
+        int total = 0;
+        int32_t status = 0;
+        lang_seg_collect(hyps, 3, &total, &status);
+        ASSERT_EQ(status, 0);
+
+        GlobalData g{};
+        LangLattice chars = Lattice({0x8250, 0x8251, 0x8252, 0x000A, 0xFFFE});
+        for (int i = 0; i < chars.count; ++i) chars.chars[i].confidence = i < 3 ? c.confidence : c.structural;
+        g.pending_results.chars = chars.chars;
+        g.pending_results.char_count = chars.count;
+        constexpr uint16_t kCapacity = 500;
+        g.search_text = static_cast<char*>(OCR_CALLOC(kCapacity + 1, 1));
+        g.search_text_length = kCapacity;
+
+        ASSERT_EQ(text_lattice_language_step(&g, LangLine{0, 0xFFFF, 1}, 0), 0u);
+        const std::string text = g.search_text;
+        if (c.built) {
+            EXPECT_EQ(text, "100,20,130,52\n131,20,160,52\n");
+            EXPECT_EQ(g.search_text_length, text.size());
+        } else {
+            EXPECT_EQ(text, "");
+            EXPECT_EQ(g.search_text_length, kCapacity);
+        }
+        EXPECT_EQ(lang_seg_record.hyps, nullptr);
+        const LangLattice corrected{g.pending_results.chars, static_cast<uint16_t>(g.pending_results.char_count)};
+        EXPECT_EQ(Codes(corrected), (std::vector<uint16_t>{0xFFFE, 0x000A, 0x8252, 0x8251, 0x8250}));
+        OCR_FREE(g.pending_results.chars);
+        OCR_FREE(g.search_text);
+    }
+    EXPECT_EQ(lang_model_unbind(), 0u);
 }
 
 TEST(OptionalEngines, TheAlphanumericEngineServesTheAsciiCodePageOnly) {

@@ -120,6 +120,17 @@ TEST(OcrTextExports, ArgumentsAreCheckedWithTheirCodes) {
     }
     counts = {1, 2, 3};
     EXPECT_EQ(x.text(page.Image(0, 0, 255, 64), 0, kCategory, 0, nullptr, &counts), 0x20009u);
+    // Counts without their lists are refused as the other missing pointers
+    // are: five exclusion boxes that are not there, a list of 100 codes that
+    // is not there.
+    OcrBitImage counted = page.Whole();
+    counted.exclusions = nullptr;
+    counted.exclusion_count = 5;
+    for (Text3Fn f : {x.text3, x.text3Auto}) {
+        EXPECT_EQ(f(counted, 0, kCategory, 0, nullptr, &counts, nullptr, 0), 0x20002u);
+        EXPECT_EQ(f(page.Whole(), 0, kCategory, 0, nullptr, &counts, nullptr, 100), 0x20002u);
+    }
+    EXPECT_EQ(x.text(counted, 0, kCategory, 0, nullptr, &counts), 0x20002u);
 }
 
 // The extended text export reads a page as yobl_ocr_text3 does; a grey
@@ -262,6 +273,15 @@ TEST(OcrTextExports, EvaluationBigramAndSearchExports) {
         void* lines;
     } evaluation{};
     EXPECT_EQ(x.eval(blank.Whole(), 0, kCategory, 0, nullptr, &evaluation), 0x30008u);
+    // The region is checked against the page before anything is read.
+    EXPECT_EQ(x.eval(blank.Image(0, 0, 199, 60), 0, kCategory, 0, nullptr, &evaluation), 0x20009u);
+    EXPECT_EQ(x.eval(blank.Image(0, 0, 199, 4000), 0, kCategory, 0, nullptr, &evaluation), 0x20009u);
+    EXPECT_EQ(x.eval(blank.Image(0, 0, 224, 59), 0, kCategory, 0, nullptr, &evaluation), 0x20009u);
+    OcrBitImage counted = blank.Whole();
+    counted.exclusions = nullptr;
+    counted.exclusion_count = 5;
+    EXPECT_EQ(x.eval(counted, 0, kCategory, 0, nullptr, &evaluation), 0x20002u);
+    EXPECT_EQ(evaluation.lines, nullptr);
     Page page(200, 60);
     page.Text(20, 20, 4, 20);
     // The record takes one rated line per text line, each with its hypotheses

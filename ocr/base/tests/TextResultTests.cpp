@@ -112,6 +112,24 @@ TEST(OcrTextResult, SearchTextIsCutAtWholeLines) {
         OCR_FREE(state.g->search_text);
         state.g->search_text = nullptr;
     }
+    // A text shorter than its recorded length (the language model wrote a
+    // shorter one, or none) hands over the text only, never the zero bytes
+    // of the rest of its buffer.
+    for (const char* text : {"ab\n", ""}) {
+        state.g->search_text = static_cast<char*>(OCR_CALLOC(11, 1));
+        std::memcpy(state.g->search_text, text, std::strlen(text));
+        state.g->search_text_length = 10;
+        state.g->pending_kind = kOcrPendingText;
+        char buffer[128];
+        std::memset(buffer, 'x', sizeof buffer);
+        OcrSearchRequest request{buffer, 100};
+        OcrResultSet out{};
+        EXPECT_EQ(yobl_ocr_result_search(&out, &request), 0u);
+        EXPECT_EQ(std::string(buffer), text);
+        EXPECT_EQ(request.length, std::strlen(text));
+        OCR_FREE(state.g->search_text);
+        state.g->search_text = nullptr;
+    }
     state.g->search_text_length = 0;
     EXPECT_EQ(yobl_ocr_get_searchword_size(), 0u);
     EXPECT_EQ(yobl_ocr_result_search(nullptr, nullptr), 0x20002u);

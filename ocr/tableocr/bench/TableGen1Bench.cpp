@@ -111,23 +111,23 @@ BENCHMARK(BM_RuledLineSteps)->Unit(benchmark::kMillisecond);
 void BM_TableMain1(benchmark::State& state) {
     const tabletest::Bitmap& page = Form().page;
     std::vector<uint8_t> working(page.px.size());
-    int tables = 0, cells = 0, hsegs = 0, vsegs = 0;
+    int tables = 0, cells = 0, hLines = 0, vLines = 0;
     for (auto _ : state) {
         std::memcpy(working.data(), page.px.data(), working.size());
-        TableMainResult result{};
+        HyouResultSet result{};
         const int rc = table_main1(TableMainArgs{page.px.data(), working.data(), page.w, page.h, page.w, 300, &result,
                                                  0, nullptr, nullptr, 0, 0, 0, 0, 0, 0});
         if (rc != 0) {
             state.SkipWithError("TableMain1 failed");
             break;
         }
-        tables = result.count, cells = result.total_cells, hsegs = result.total_hsegs, vsegs = result.total_vsegs;
+        tables = result.tableCount, cells = result.cellTotal, hLines = result.hLineTotal, vLines = result.vLineTotal;
         free_hyou_all(result);
     }
     state.counters["tables"] = tables;
     state.counters["cells"] = cells;
-    state.counters["hsegs"] = hsegs;
-    state.counters["vsegs"] = vsegs;
+    state.counters["hlines"] = hLines;
+    state.counters["vlines"] = vLines;
 }
 BENCHMARK(BM_TableMain1)->Unit(benchmark::kMillisecond);
 

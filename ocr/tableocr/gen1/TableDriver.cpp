@@ -20,10 +20,13 @@ namespace {
 
 constexpr size_t kRunBufferBytes = 256 * 1024;
 
-int16_t Mul16(int v, int f) { return static_cast<int16_t>(static_cast<int16_t>(v) * static_cast<int16_t>(f)); }
+// A 16-bit product, as the result's coordinates hold it.
+uint16_t Mul16(int v, int f) {
+    return static_cast<uint16_t>(static_cast<int16_t>(static_cast<int16_t>(v) * static_cast<int16_t>(f)));
+}
 
-void ScaleRect(HYOURect& r, int w) {
-    r.left = Mul16(r.left, w), r.top = Mul16(r.top, w), r.right = Mul16(r.right, w), r.bottom = Mul16(r.bottom, w);
+void ScaleBox(HyouBox& r, int w) {
+    r.x1 = Mul16(r.x1, w), r.y1 = Mul16(r.y1, w), r.x2 = Mul16(r.x2, w), r.y2 = Mul16(r.y2, w);
 }
 
 // The binarisation library's entries used here.
@@ -33,33 +36,32 @@ using FreeBinFn = int (*)(uint8_t*);
 
 // Converts the work tables into the caller's records; false without memory
 // (what was built stays in the result for its release).
-bool Convert(const HyouWork* work, int count, int f, bool keepEmpty, TableMainResult* out) {
+bool Convert(const HyouWork* work, int count, int f, bool keepEmpty, HyouResultSet* out) {
     out->tables = static_cast<HYOU*>(OCR_CALLOC(static_cast<size_t>(count), sizeof(HYOU)));
     if (!out->tables) return false;
-    out->count = count;
-    out->page_counter = work[0].pageCounter;
+    out->tableCount = count;
+    out->areaTotal = work[0].pageCounter;
     for (int t = 0; t < count; ++t) {
         const HyouWork& src = work[t];
         HYOU& dst = out->tables[t];
         if (src.cornerCount > 0) {
-            dst.corners = static_cast<HYOUCorner*>(OCR_CALLOC(static_cast<size_t>(src.cornerCount), sizeof(HYOUCorner)));
-            if (!dst.corners) return false;
-            dst.corner_count = src.cornerCount;
+            dst.side3 = static_cast<CellArea*>(OCR_CALLOC(static_cast<size_t>(src.cornerCount), sizeof(CellArea)));
+            if (!dst.side3) return false;
+            dst.side3_count = src.cornerCount;
             for (int i = 0; i < src.cornerCount; ++i) {
                 const CornerInf& c = src.corners[i];
-                HYOUCorner& o = dst.corners[i];
-                o.box = HYOURect{c.box[0], c.box[1], c.box[2], c.box[3]};
+                CellArea& o = dst.side3[i];
+                const auto u = [](int16_t v) { return static_cast<uint16_t>(v); };
+                o.box = HyouBox{u(c.box[0]), u(c.box[1]), u(c.box[2]), u(c.box[3])};
                 for (int k = 0; k < 4; ++k) {
-                    o.sides[k] = c.lineA[k];
-                    o.sides[4 + k] = c.lineD[k];
-                    o.sides[8 + k] = c.lineB[k];
-                    o.sides[12 + k] = c.lineC[k];
+                    o.corners[k] = u(c.lineA[k]);
+                    o.corners[4 + k] = u(c.lineD[k]);
+                    o.corners[8 + k] = u(c.lineB[k]);
+                    o.corners[12 + k] = u(c.lineC[k]);
                     o.lines[k] = c.index[k];
                 }
-                o.rounded = c.rounded;
-                o.corner_size = c.cornerSize;
-                o.skip = c.skip;
-                o.thickness = c.thickness;
+                set_crossing_words(o, c.rounded, c.cornerSize, c.skip);
+                o.meanThickness = c.thickness;
             }
         }
         int kept = 0;
@@ -81,15 +83,16 @@ bool Convert(const HyouWork* work, int count, int f, bool keepEmpty, TableMainRe
             int16_t bottom = static_cast<int16_t>(c.bottom * f);
             if (static_cast<uint16_t>(top) > static_cast<uint16_t>(bottom)) std::swap(top, bottom);
             if (static_cast<uint16_t>(left) > static_cast<uint16_t>(right)) std::swap(left, right);
-            o.box = HYOURect{left, top, right, bottom};
+            o.box = HyouBox{static_cast<uint16_t>(left), static_cast<uint16_t>(top), static_cast<uint16_t>(right),
+                            static_cast<uint16_t>(bottom)};
             o.row = row;
             o.column = 1;
             if (c.rectCount > 0 && c.rects) {
-                o.rects = static_cast<HYOURect*>(OCR_MALLOC(sizeof(HYOURect) * static_cast<size_t>(c.rectCount)));
+                o.rects = static_cast<HyouBox*>(OCR_MALLOC(sizeof(HyouBox) * static_cast<size_t>(c.rectCount)));
                 if (!o.rects) return false;
-                std::memcpy(o.rects, c.rects, sizeof(HYOURect) * static_cast<size_t>(c.rectCount));
-                o.rect_count = c.rectCount;
-                out->total_rects += c.rectCount;
+                std::memcpy(o.rects, c.rects, sizeof(HyouBox) * static_cast<size_t>(c.rectCount));
+                o.rect_count = static_cast<uint16_t>(c.rectCount);
+                out->partTotal += c.rectCount;
             }
             o.kind = static_cast<int16_t>(c.kind);
             o.lines[0] = c.leftLine, o.lines[1] = c.topLine, o.lines[2] = c.rightLine, o.lines[3] = c.bottomLine;
@@ -101,21 +104,22 @@ bool Convert(const HyouWork* work, int count, int f, bool keepEmpty, TableMainRe
                     ++row;
             }
         }
-        out->total_cells += dst.cell_count;
-        const auto segments = [f](const SegmtInf* segs, int count, HYOUSegment** to, int32_t* n) {
+        out->cellTotal += dst.cell_count;
+        const auto segments = [f](const SegmtInf* segs, int count, HyouLine** to, int32_t* n) {
             if (count <= 0) return true;
-            *to = static_cast<HYOUSegment*>(OCR_CALLOC(static_cast<size_t>(count), sizeof(HYOUSegment)));
+            *to = static_cast<HyouLine*>(OCR_CALLOC(static_cast<size_t>(count), sizeof(HyouLine)));
             if (!*to) return false;
             *n = count;
             for (int i = 0; i < count; ++i)
-                (*to)[i] = HYOUSegment{Mul16(segs[i].xs, f), Mul16(segs[i].ys, f), Mul16(segs[i].xe, f),
-                                       Mul16(segs[i].ye, f), segs[i].kind, segs[i].thickness};
+                (*to)[i] = HyouLine{HyouBox{Mul16(segs[i].xs, f), Mul16(segs[i].ys, f), Mul16(segs[i].xe, f),
+                                            Mul16(segs[i].ye, f)},
+                                    static_cast<uint32_t>(segs[i].kind), segs[i].thickness};
             return true;
         };
-        if (!segments(src.hSegs, src.hSegCount, &dst.hsegs, &dst.hseg_count)) return false;
-        if (!segments(src.vSegs, src.vSegCount, &dst.vsegs, &dst.vseg_count)) return false;
-        out->total_hsegs += dst.hseg_count;
-        out->total_vsegs += dst.vseg_count;
+        if (!segments(src.hSegs, src.hSegCount, &dst.side1, &dst.side1_count)) return false;
+        if (!segments(src.vSegs, src.vSegCount, &dst.side2, &dst.side2_count)) return false;
+        out->hLineTotal += dst.side1_count;
+        out->vLineTotal += dst.side2_count;
     }
     return true;
 }
@@ -186,42 +190,40 @@ uint8_t* tbl_binarize_grey(const uint8_t* grey, int width, int height) {
     return page;
 }
 
-void tbl_scale_results(TableMainResult* result, int w) {
-    for (int t = 0; result->tables && t < result->count; ++t) {
+void tbl_scale_results(HyouResultSet* result, int w) {
+    for (int t = 0; result->tables && t < result->tableCount; ++t) {
         HYOU& h = result->tables[t];
         for (int i = 0; h.cells && i < h.cell_count; ++i) {
-            ScaleRect(h.cells[i].box, w);
-            for (int k = 0; h.cells[i].rects && k < h.cells[i].rect_count; ++k) ScaleRect(h.cells[i].rects[k], w);
+            ScaleBox(h.cells[i].box, w);
+            for (int k = 0; h.cells[i].rects && k < h.cells[i].rect_count; ++k) ScaleBox(h.cells[i].rects[k], w);
         }
-        for (HYOUSegment* s : {h.hsegs, h.vsegs})
-            for (int i = 0; s && i < (s == h.hsegs ? h.hseg_count : h.vseg_count); ++i)
-                s[i].x0 = Mul16(s[i].x0, w), s[i].y0 = Mul16(s[i].y0, w), s[i].x1 = Mul16(s[i].x1, w),
-                s[i].y1 = Mul16(s[i].y1, w);
-        for (int i = 0; h.corners && i < h.corner_count; ++i) {
-            ScaleRect(h.corners[i].box, w);
-            for (int16_t& v : h.corners[i].sides) v = Mul16(v, w);
+        for (int i = 0; h.side1 && i < h.side1_count; ++i) ScaleBox(h.side1[i].box, w);
+        for (int i = 0; h.side2 && i < h.side2_count; ++i) ScaleBox(h.side2[i].box, w);
+        for (int i = 0; h.side3 && i < h.side3_count; ++i) {
+            ScaleBox(h.side3[i].box, w);
+            for (uint16_t& v : h.side3[i].corners) v = Mul16(v, w);
         }
     }
 }
 
-void free_hyou_all(const TableMainResult& result) {
+void free_hyou_all(const HyouResultSet& result) {
     if (!result.tables) return;
-    for (int t = 0; t < result.count; ++t) {
+    for (int t = 0; t < result.tableCount; ++t) {
         const HYOU& h = result.tables[t];
         for (int i = 0; h.cells && i < h.cell_count; ++i)
-            if (h.cells[i].rect_count && h.cells[i].rects) OCR_FREE(h.cells[i].rects);
+            if (h.cells[i].rects) OCR_FREE(h.cells[i].rects);
         OCR_FREE(h.cells);
-        OCR_FREE(h.hsegs);
-        OCR_FREE(h.vsegs);
-        OCR_FREE(h.corners);
+        OCR_FREE(h.side1);
+        OCR_FREE(h.side2);
+        OCR_FREE(h.side3);
     }
     OCR_FREE(result.tables);
 }
 
 int table_main1(const TableMainArgs& a) {
-    TableMainResult* result = a.result;
+    HyouResultSet* result = a.result;
     if (!result || !a.reference || !a.working || a.width <= 0 || a.height <= 0) return 8;
-    *result = TableMainResult{};
+    *result = HyouResultSet{};
     const uint8_t* reference = a.reference;
     uint8_t* working = a.working;
     int width = a.width, height = a.height, resolution = static_cast<int16_t>(a.resolution & 0xFFFF);
@@ -315,7 +317,7 @@ int table_main1(const TableMainArgs& a) {
     if (tableCount == 0) return done(0);
     if (!Convert(tables, tableCount, f, a.keepEmpty != 0, result)) {
         free_hyou_all(*result);
-        *result = TableMainResult{};
+        *result = HyouResultSet{};
         return done(1);
     }
     S_FreeHYOU(tables, tableCount);

@@ -14,7 +14,7 @@
 int table_main1(const TableMainArgs& args);
 
 // Releases every array of a result (its first two words are read).
-void free_hyou_all(const TableMainResult& result);
+void free_hyou_all(const HyouResultSet& result);
 
 // Writes the grey page (header with the width at byte 4 and the height at
 // byte 8, one byte per pixel) reduced by w (1, 2 or 3: the mean of each
@@ -28,4 +28,4 @@ int tbl_shrink_grey(const void* header, const uint8_t* pixels, uint8_t* out, int
 uint8_t* tbl_binarize_grey(const uint8_t* grey, int width, int height);
 
 // Multiplies every coordinate of a result by w (16-bit).
-void tbl_scale_results(TableMainResult* result, int w);
+void tbl_scale_results(HyouResultSet* result, int w);

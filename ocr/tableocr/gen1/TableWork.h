@@ -36,6 +36,13 @@ static_assert(sizeof(CellWork) == 108);
 
 inline constexpr int kCellRectCapacity = 20;
 
+// A shape rectangle of a cell (signed 16-bit, the layout of the result's
+// part boxes).
+struct CellRect {
+    int16_t left, top, right, bottom;
+};
+static_assert(sizeof(CellRect) == sizeof(HyouBox));
+
 // One output cell group: its inner box at labelling scale and its shape
 // rectangles multiplied by the rectangle scale.
 struct CellInf {
@@ -43,7 +50,7 @@ struct CellInf {
     int32_t rightLine, topLine, leftLine, bottomLine;
     int32_t kind;  // 0 content, 1 empty, 2 crossed by a diagonal line
     int32_t x0, x1, y0, y1;
-    HYOURect* rects;
+    CellRect* rects;
     int16_t rectCount;
 };
 

@@ -43,17 +43,17 @@ Extraction Extract(const Bitmap& page, int dpi, int keepEmpty, int method, int m
 void Release(Extraction& e) {
     const TableLibrary& lib = TableLibrary::Get();
     if (lib.freeAll) lib.freeAll(e.result);
-    e.result = TableMainResult{};
+    e.result = HyouResultSet{};
 }
 
-HYOURect ExpectedBox(const TruthCell& c, int f) {
+HyouBox ExpectedBox(const TruthCell& c, int f) {
     // The first and last interior pixel, then the labelling pixels that
     // hold no line pixel, then the library's one-pixel inset.
     const int a = static_cast<int>(std::ceil(c.x0)), b = static_cast<int>(std::floor(c.x1));
     const int t = static_cast<int>(std::ceil(c.y0)), d = static_cast<int>(std::floor(c.y1));
     const int x0 = (a + f - 1) / f, x1 = (b + 1) / f - 1, y0 = (t + f - 1) / f, y1 = (d + 1) / f - 1;
-    return HYOURect{static_cast<int16_t>((x0 + 1) * f), static_cast<int16_t>((y0 + 1) * f - 1),
-                    static_cast<int16_t>((x1 - 1) * f), static_cast<int16_t>(y1 * f)};
+    return HyouBox{static_cast<uint16_t>((x0 + 1) * f), static_cast<uint16_t>((y0 + 1) * f - 1),
+                   static_cast<uint16_t>((x1 - 1) * f), static_cast<uint16_t>(y1 * f)};
 }
 
 }  // namespace tabletest

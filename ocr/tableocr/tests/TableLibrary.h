@@ -10,12 +10,12 @@
 
 namespace tabletest {
 
-using TableMain1Fn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, TableMainResult*,
-                                 int32_t, const void*, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t,
+using TableMain1Fn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, HyouResultSet*,
+                                 int32_t, const void*, const void*, const void*, int32_t, int32_t, int32_t, int32_t,
                                  int32_t);
-using TableMainFn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, TableMainResult*,
-                                int32_t, const void*, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t);
-using FreeHYOUALLFn = void (*)(TableMainResult);
+using TableMainFn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, HyouResultSet*,
+                                int32_t, const void*, const void*, const void*, int32_t, int32_t, int32_t, int32_t);
+using FreeHYOUALLFn = void (*)(HyouResultSet);
 
 struct TableLibrary {
     TableMain1Fn main1 = nullptr;
@@ -30,7 +30,7 @@ struct TableLibrary {
 // One page through TableMain1: a copy of the page is the working page.
 struct Extraction {
     int rc = -1;
-    TableMainResult result{};
+    HyouResultSet result{};
     Bitmap working;
 };
 Extraction Extract(const Bitmap& page, int dpi, int keepEmpty = 0, int method = 0, int mode = 0);
@@ -38,6 +38,6 @@ void Release(Extraction& e);
 
 // The box TableMain1 reports for a cell with that interior at stretch f: the
 // labelling pixels free of line pixels, inset by one labelling pixel.
-HYOURect ExpectedBox(const TruthCell& cell, int f);
+HyouBox ExpectedBox(const TruthCell& cell, int f);
 
 }  // namespace tabletest

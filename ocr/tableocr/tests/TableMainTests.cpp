@@ -42,9 +42,9 @@ void FitPage(TableSpec& s) {
     s.height = s.rows.back() + s.dpi / 2;
 }
 
-int Distance(const HYOURect& a, const HYOURect& b) {
-    return std::max({std::abs(a.left - b.left), std::abs(a.top - b.top), std::abs(a.right - b.right),
-                     std::abs(a.bottom - b.bottom)});
+int Distance(const HyouBox& a, const HyouBox& b) {
+    return std::max({std::abs(a.x1 - b.x1), std::abs(a.y1 - b.y1), std::abs(a.x2 - b.x2),
+                     std::abs(a.y2 - b.y2)});
 }
 
 // The drawn column whose line lies nearest to x.
@@ -62,7 +62,7 @@ void CheckForm(const FormCase& fc) {
     const DrawnTable d = DrawTable(s);
     Extraction e = Extract(d.page, s.dpi, 1);
     ASSERT_EQ(e.rc, 0);
-    ASSERT_EQ(e.result.count, 1);
+    ASSERT_EQ(e.result.tableCount, 1);
     const HYOU& t = e.result.tables[0];
     // The truth: the cells of the lines that are drawn (without the frame,
     // the cells between the inner lines).
@@ -73,11 +73,11 @@ void CheckForm(const FormCase& fc) {
     }
     const std::vector<TruthCell> truth = TruthCells(truthSpec);
     EXPECT_EQ(t.cell_count, static_cast<int>(truth.size()));
-    EXPECT_EQ(e.result.total_cells, t.cell_count);
+    EXPECT_EQ(e.result.cellTotal, t.cell_count);
     const int f = s.dpi <= 100 ? 1 : 2;
     int worst = 0;
     for (const TruthCell& c : truth) {
-        const HYOURect want = ExpectedBox(c, f);
+        const HyouBox want = ExpectedBox(c, f);
         int best = -1, bestD = 1 << 30;
         for (int i = 0; i < t.cell_count; ++i) {
             const int dd = Distance(t.cells[i].box, want);
@@ -85,37 +85,37 @@ void CheckForm(const FormCase& fc) {
         }
         ASSERT_GE(best, 0);
         worst = std::max(worst, bestD);
-        EXPECT_LE(bestD, fc.tolerance) << "cell " << c.row << "," << c.col << " want " << want.left << " " << want.top
-                                       << " " << want.right << " " << want.bottom << " got " << t.cells[best].box.left
-                                       << " " << t.cells[best].box.top << " " << t.cells[best].box.right << " "
-                                       << t.cells[best].box.bottom;
+        EXPECT_LE(bestD, fc.tolerance) << "cell " << c.row << "," << c.col << " want " << want.x1 << " " << want.y1
+                                       << " " << want.x2 << " " << want.y2 << " got " << t.cells[best].box.x1
+                                       << " " << t.cells[best].box.y1 << " " << t.cells[best].box.x2 << " "
+                                       << t.cells[best].box.y2;
         const HYOUCell& got = t.cells[best];
         EXPECT_EQ(got.row, c.row + 1) << "cell " << c.row << "," << c.col;
         ASSERT_GE(got.lines[0], 0);
-        ASSERT_LT(got.lines[0], t.vseg_count);
-        EXPECT_EQ(NearestColumn(truthSpec, t.vsegs[got.lines[0]].x0), c.col) << "cell " << c.row << "," << c.col;
+        ASSERT_LT(got.lines[0], t.side2_count);
+        EXPECT_EQ(NearestColumn(truthSpec, t.side2[got.lines[0]].box.x1), c.col) << "cell " << c.row << "," << c.col;
         EXPECT_EQ(got.column, 1);
     }
     // Every drawn line is a segment of the table at its place.
-    const auto covered = [&](const DrawnLine& l, const HYOUSegment* segs, int n) {
+    const auto covered = [&](const DrawnLine& l, const HyouLine* segs, int n) {
         const bool h = l.horizontal;
         const double along0 = h ? l.x0 : l.y0, along1 = h ? l.x1 : l.y1;
         double cover = 0;
         for (int i = 0; i < n; ++i) {
-            const HYOUSegment& g = segs[i];
-            const double across = h ? (g.y0 + g.y1) / 2.0 : (g.x0 + g.x1) / 2.0;
+            const HyouLine& g = segs[i];
+            const double across = h ? (g.box.y1 + g.box.y2) / 2.0 : (g.box.x1 + g.box.x2) / 2.0;
             const double want = h ? (l.y0 + l.y1) / 2.0 : (l.x0 + l.x1) / 2.0;
             if (std::abs(across - want) > fc.lineTolerance) continue;
-            const double a = std::max(along0, static_cast<double>(h ? g.x0 : g.y0));
-            const double b = std::min(along1, static_cast<double>(h ? g.x1 : g.y1));
+            const double a = std::max(along0, static_cast<double>(h ? g.box.x1 : g.box.y1));
+            const double b = std::min(along1, static_cast<double>(h ? g.box.x2 : g.box.y2));
             cover += std::max(0.0, b - a);
         }
         return cover / std::max(1.0, along1 - along0);
     };
-    for (const DrawnLine& l : d.hlines) EXPECT_GE(covered(l, t.hsegs, t.hseg_count), 0.8) << "row at y " << l.y0;
-    for (const DrawnLine& l : d.vlines) EXPECT_GE(covered(l, t.vsegs, t.vseg_count), 0.8) << "column at x " << l.x0;
-    EXPECT_EQ(e.result.total_hsegs, t.hseg_count);
-    EXPECT_EQ(e.result.total_vsegs, t.vseg_count);
+    for (const DrawnLine& l : d.hlines) EXPECT_GE(covered(l, t.side1, t.side1_count), 0.8) << "row at y " << l.y0;
+    for (const DrawnLine& l : d.vlines) EXPECT_GE(covered(l, t.side2, t.side2_count), 0.8) << "column at x " << l.x0;
+    EXPECT_EQ(e.result.hLineTotal, t.side1_count);
+    EXPECT_EQ(e.result.vLineTotal, t.side2_count);
     if (std::getenv("TABLE_TEST_VERBOSE")) std::printf("%s: worst box error %d\n", fc.name, worst);
     Release(e);
 }
@@ -173,18 +173,18 @@ TEST(TableMain1, DropsTheEmptyCellsUnlessTheyAreKept) {
     Extraction dropped = Extract(d.page, 300, 0);
     ASSERT_EQ(kept.rc, 0);
     ASSERT_EQ(dropped.rc, 0);
-    ASSERT_EQ(kept.result.count, 1);
-    ASSERT_EQ(dropped.result.count, 1);
+    ASSERT_EQ(kept.result.tableCount, 1);
+    ASSERT_EQ(dropped.result.tableCount, 1);
     EXPECT_EQ(kept.result.tables[0].cell_count, 9);
     const HYOU& t = dropped.result.tables[0];
     ASSERT_EQ(t.cell_count, 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(t.cells[i].kind, 0);
-        EXPECT_NEAR(t.cells[i].box.left, s.cols[2] + 4, 3);
+        EXPECT_NEAR(t.cells[i].box.x1, s.cols[2] + 4, 3);
         // The next source cell (the first of the next row, dropped) starts the new row.
         EXPECT_EQ(t.cells[i].row, i + 1);
     }
-    EXPECT_EQ(dropped.result.total_cells, 3);
+    EXPECT_EQ(dropped.result.cellTotal, 3);
     Release(kept);
     Release(dropped);
 }
@@ -196,12 +196,12 @@ TEST(TableMain1, APageWithoutTablesGivesZerosAndNothingToFree) {
     page.Fill(300, 300, 340, 330);  // a blob too small for a table
     Extraction e = Extract(page, 300);
     EXPECT_EQ(e.rc, 0);
-    const TableMainResult zero{};
+    const HyouResultSet zero{};
     EXPECT_EQ(0, std::memcmp(&e.result, &zero, sizeof(zero)));
     Release(e);  // frees nothing
     Extraction blank = Extract(Bitmap(s.width, s.height), 300);
     EXPECT_EQ(blank.rc, 0);
-    EXPECT_EQ(blank.result.count, 0);
+    EXPECT_EQ(blank.result.tableCount, 0);
 }
 
 TEST(TableMain1, A600DpiPageComesBackAtItsOwnScale) {
@@ -214,12 +214,12 @@ TEST(TableMain1, A600DpiPageComesBackAtItsOwnScale) {
     const DrawnTable d = DrawTable(s);
     Extraction e = Extract(d.page, 600, 1);
     ASSERT_EQ(e.rc, 0);
-    ASSERT_EQ(e.result.count, 1);
+    ASSERT_EQ(e.result.tableCount, 1);
     const HYOU& t = e.result.tables[0];
     ASSERT_EQ(t.cell_count, 9);
     // The labelling page is reduced by 2 (to 200 dpi) and the boxes are scaled back.
     for (const TruthCell& c : TruthCells(s)) {
-        const HYOURect want = ExpectedBox(c, 2);
+        const HyouBox want = ExpectedBox(c, 2);
         bool found = false;
         for (int i = 0; i < t.cell_count && !found; ++i)
             found = Distance(t.cells[i].box, want) <= 2;
@@ -234,19 +234,19 @@ TEST(TableMain1, RuledLinesOnlyKeepsEveryLineWithoutCells) {
     page.Fill(200, 400, 1100, 402);  // a lone ruled line
     Extraction e = Extract(page, 300, 0, 0, 1);
     ASSERT_EQ(e.rc, 0);
-    ASSERT_EQ(e.result.count, 1);
+    ASSERT_EQ(e.result.tableCount, 1);
     const HYOU& t = e.result.tables[0];
     EXPECT_EQ(t.cell_count, 0);
     EXPECT_EQ(t.cells, nullptr);
-    ASSERT_EQ(t.hseg_count, 1);
-    EXPECT_NEAR(t.hsegs[0].x0, 200, 4);
-    EXPECT_NEAR(t.hsegs[0].x1, 1100, 4);
-    EXPECT_NEAR(t.hsegs[0].y0, 401, 3);
-    EXPECT_NEAR(t.hsegs[0].thickness, 3.0f, 1.0f);
+    ASSERT_EQ(t.side1_count, 1);
+    EXPECT_NEAR(t.side1[0].box.x1, 200, 4);
+    EXPECT_NEAR(t.side1[0].box.x2, 1100, 4);
+    EXPECT_NEAR(t.side1[0].box.y1, 401, 3);
+    EXPECT_NEAR(t.side1[0].thickness, 3.0f, 1.0f);
     Release(e);
     Extraction tables = Extract(page, 300, 0, 0, 0);  // a line alone is no table
     EXPECT_EQ(tables.rc, 0);
-    EXPECT_EQ(tables.result.count, 0);
+    EXPECT_EQ(tables.result.tableCount, 0);
 }
 
 TEST(TableMain1, TheLabelMapLabellerFindsTheSameGrid) {
@@ -254,7 +254,7 @@ TEST(TableMain1, TheLabelMapLabellerFindsTheSameGrid) {
     const DrawnTable d = DrawTable(s);
     Extraction e = Extract(d.page, 300, 1, 2);
     ASSERT_EQ(e.rc, 0);
-    ASSERT_EQ(e.result.count, 1);
+    ASSERT_EQ(e.result.tableCount, 1);
     EXPECT_EQ(e.result.tables[0].cell_count, 9);
     for (int i = 0; i < e.result.tables[0].cell_count; ++i) EXPECT_EQ(e.result.tables[0].cells[i].kind, 1);
     Release(e);
@@ -266,15 +266,15 @@ TEST(TableMain, ForwardsToTheFirstGeneration) {
     const TableSpec s = SmallForm();
     const DrawnTable d = DrawTable(s);
     Bitmap working = d.page;
-    TableMainResult viaMain{};
+    HyouResultSet viaMain{};
     ASSERT_EQ(lib.main(d.page.px.data(), working.px.data(), d.page.w, d.page.h, d.page.w, 300, &viaMain, 1, nullptr,
                        nullptr, 0, 0, 0, 0, 0),
               0);
     Extraction direct = Extract(d.page, 300, 1);
-    ASSERT_EQ(viaMain.count, direct.result.count);
-    EXPECT_EQ(viaMain.total_cells, direct.result.total_cells);
-    EXPECT_EQ(viaMain.total_hsegs, direct.result.total_hsegs);
-    EXPECT_EQ(viaMain.page_counter, direct.result.page_counter);
+    ASSERT_EQ(viaMain.tableCount, direct.result.tableCount);
+    EXPECT_EQ(viaMain.cellTotal, direct.result.cellTotal);
+    EXPECT_EQ(viaMain.hLineTotal, direct.result.hLineTotal);
+    EXPECT_EQ(viaMain.areaTotal, direct.result.areaTotal);
     EXPECT_EQ(0, std::memcmp(viaMain.tables[0].cells[0].lines, direct.result.tables[0].cells[0].lines, 16));
     lib.freeAll(viaMain);
     Release(direct);
@@ -298,7 +298,7 @@ TEST(TableMain1, AGreyPageWithoutTheBinarisationLibraryFails) {
     std::memcpy(header.data() + 4, &w, 4);
     std::memcpy(header.data() + 8, &h, 4);
     Bitmap page(w, h), working(w, h);
-    TableMainResult r{};
+    HyouResultSet r{};
     EXPECT_EQ(main1(page.px.data(), working.px.data(), w, h, w, 300, &r, 0, header.data(), grey.data(), 0, 0, 0, 0, 0,
                     0),
               1);

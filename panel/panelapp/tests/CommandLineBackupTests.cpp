@@ -14,10 +14,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -262,9 +267,11 @@ TEST_F(CommandLineBackupTest, TheProgramRunsAJobWithoutADisplay) {
 TEST_F(CommandLineBackupTest, TheProgramRunsTheSettingsJob) {
     Devices({model::DulvaZ});
     const auto program = [](const std::string& args) {
-        const int status = std::system((std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") +
-                                        KORVANE_PANELAPP_PROGRAM + "' " + args + " >/dev/null 2>&1")
-                                           .c_str());
+        const std::string command =
+            std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" KORVANE_PANELAPP_PROGRAM "' ")
+                .append(args)
+                .append(" >/dev/null 2>&1");
+        const int status = std::system(command.c_str());
         return WIFEXITED(status) ? static_cast<int>(static_cast<int8_t>(WEXITSTATUS(status))) : 1000;
     };
     const std::string path = programFolder + "/program.xqp";
@@ -278,6 +285,62 @@ TEST_F(CommandLineBackupTest, TheProgramRunsTheSettingsJob) {
     EXPECT_EQ(program("/SETXqpSETDATA /PATH '" + programFolder + "/missing.xqp'"), -4);
     Devices({});
     EXPECT_EQ(program("/GETXqpSETDATA /PATH '" + path + "'"), -7);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's exit status and what it wrote on both streams.
+std::pair<int, std::string> RunProgram(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return {-1, ""};
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    return {pclose(pipe), output};
+}
+
+// Without a display, or on one that refuses the connection, the window
+// program says what is wrong and ends with 1 (Qt would abort it). The
+// display refusing: a socket that takes no client.
+TEST(PanelAppProgram, WithoutAUsableDisplayItSaysWhatIsWrong) {
+    std::string name;
+    std::string socketPath;
+    int fd = -1;
+    for (int n = 600 + static_cast<int>(getpid() % 300) + 7; n < 1000 && fd < 0; ++n) {
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+        std::error_code ec;
+        std::filesystem::create_directories("/tmp/.X11-unix", ec);
+        if (std::filesystem::exists(path, ec)) continue;
+        fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            name = ":" + std::to_string(n);
+            socketPath = path;
+        } else if (fd >= 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    const std::string program = std::string("'") + KORVANE_PANELAPP_PROGRAM + "' /BOGUS";
+    const auto none = RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + program);
+    ASSERT_TRUE(WIFEXITED(none.first)) << none.second;
+    EXPECT_EQ(WEXITSTATUS(none.first), 1);
+    EXPECT_NE(none.second.find("panelapp: the operation panel needs a display (DISPLAY or WAYLAND_DISPLAY): no display "
+                               "is set"),
+              std::string::npos)
+        << none.second;
+    if (fd < 0) GTEST_SKIP() << "/tmp/.X11-unix cannot be written";
+    const auto refused = RunProgram("env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=" + name + " " + program);
+    close(fd);
+    std::remove(socketPath.c_str());
+    ASSERT_TRUE(WIFEXITED(refused.first)) << refused.second;
+    EXPECT_EQ(WEXITSTATUS(refused.first), 1);
+    EXPECT_NE(refused.second.find("the X display " + name + " (DISPLAY) refuses the connection"), std::string::npos)
+        << refused.second;
 }
 
 }  // namespace

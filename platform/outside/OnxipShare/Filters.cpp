@@ -261,18 +261,26 @@ int32_t OnxipShareSmooth24(const uint8_t* src, int32_t srcStep, uint8_t* dst, in
     return kOnxipShareOk;
 }
 
-int32_t OnxipShareSharpen8(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, int32_t width,
-                           int32_t height) {
+namespace {
+
+// The median of five values from min and max alone (branch-free, so the
+// loop below vectorises).
+inline uint8_t Median5(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e) {
+    const uint8_t lo = std::max(std::min(a, b), std::min(c, d));
+    const uint8_t hi = std::min(std::max(a, b), std::max(c, d));
+    return std::max(std::min(lo, hi), std::min(std::max(lo, hi), e));
+}
+
+}  // namespace
+
+int32_t OnxipShareCrossMedian8(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, int32_t width,
+                               int32_t height) {
     if (!src || !dst) return kOnxipShareNullPointer;
     if (BadRegion(width, height) || dstStep < width) return kOnxipShareBadSize;
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t *a = Row(src, srcStep, y - 1), *b = Row(src, srcStep, y), *c = Row(src, srcStep, y + 1);
         uint8_t* d = Row(dst, dstStep, y);
-        for (int32_t x = 0; x < width; ++x) {
-            const int32_t around = a[x - 1] + a[x] + a[x + 1] + b[x - 1] + b[x + 1] + c[x - 1] + c[x] + c[x + 1];
-            const int32_t v = b[x] + ((8 * b[x] - around) >> 3);
-            d[x] = static_cast<uint8_t>(std::clamp(v, 0, 255));
-        }
+        for (int32_t x = 0; x < width; ++x) d[x] = Median5(a[x], b[x - 1], b[x + 1], c[x], b[x]);
     }
     return kOnxipShareOk;
 }

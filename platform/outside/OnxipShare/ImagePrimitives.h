@@ -190,10 +190,12 @@ ONXIPSHARE_PRIM int32_t OnxipShareMedian8(const uint8_t* src, int32_t srcStep, u
 ONXIPSHARE_PRIM int32_t OnxipShareSmooth24(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
                                            int32_t width, int32_t height, int32_t maskCode);
 
-// Sharpening of an 8-bit image about each pixel (113): dst = c + (8 c - sum
-// of the eight neighbours) / 8, limited to 0..255.
-ONXIPSHARE_PRIM int32_t OnxipShareSharpen8(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
-                                           int32_t width, int32_t height);
+// The median of each pixel of an 8-bit image and its four nearest
+// neighbours (113): specks of one or two pixels and the grain of a worn
+// page go, edges stay where they are and lines one pixel wide are kept in
+// both directions.
+ONXIPSHARE_PRIM int32_t OnxipShareCrossMedian8(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
+                                               int32_t width, int32_t height);
 
 // ---- Morphology.
 
@@ -235,6 +237,6 @@ inline constexpr uint16_t kOnxipShareOrdinalMakeElement = 76;
 inline constexpr uint16_t kOnxipShareOrdinalErode8 = 50;
 inline constexpr uint16_t kOnxipShareOrdinalMedian8 = 103;
 inline constexpr uint16_t kOnxipShareOrdinalSmooth24 = 112;
-inline constexpr uint16_t kOnxipShareOrdinalSharpen8 = 113;
+inline constexpr uint16_t kOnxipShareOrdinalCrossMedian8 = 113;
 inline constexpr uint16_t kOnxipShareOrdinalSetTurnTile = 114;
 inline constexpr uint16_t kOnxipShareOrdinalTurnPageImage = 116;

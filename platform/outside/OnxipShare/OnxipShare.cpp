@@ -30,7 +30,7 @@ KORVANE_MODULE_ORDINALS({kOnxipShareOrdinalIjlInit, "ijlInit"}, {kOnxipShareOrdi
                         {kOnxipShareOrdinalErode8, "OnxipShareErode8"},
                         {kOnxipShareOrdinalMedian8, "OnxipShareMedian8"},
                         {kOnxipShareOrdinalSmooth24, "OnxipShareSmooth24"},
-                        {kOnxipShareOrdinalSharpen8, "OnxipShareSharpen8"},
+                        {kOnxipShareOrdinalCrossMedian8, "OnxipShareCrossMedian8"},
                         {kOnxipShareOrdinalSetTurnTile, "OnxipShareSetTurnTile"},
                         {kOnxipShareOrdinalTurnPageImage, "OnxipShareTurnPageImage"});
 

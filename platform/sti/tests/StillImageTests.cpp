@@ -3,6 +3,7 @@
 // cross-process device lock.
 #include "platform/base/Errors.h"
 #include "platform/base/Text.h"
+#include "platform/config/Registry.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/Sync.h"
@@ -145,3 +146,49 @@ TEST_F(StillImage, TheDeviceLockIsHeldAgainstAnotherProcess) {
 }
 
 }  // namespace
+
+TEST_F(StillImage, DeviceValuesComeFromTheDevicesClassEntry) {
+    Sim()->deviceCount = 2;
+    const std::u16string device1 = u"{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0001";
+    char text[64] = {};
+    DWORD type = 0, size = sizeof text;
+    // Asking installs the device: its class entry holds its names and the driver data.
+    ASSERT_EQ(sti->GetDeviceValue(device1.c_str(), u"TwainDS", &type, reinterpret_cast<BYTE*>(text), &size), S_OK);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_STREQ(text, "Korvane SimScan 1");
+    const std::string entry = std::string(kStillImageClassKey) + "\\0000";
+    EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, entry, "FriendlyName", ""), "Korvane SimScan 1");
+    // The entry is the one the device keeps: a change there is the device's value.
+    ASSERT_EQ(RegWriteString(HKEY_LOCAL_MACHINE, entry + "\\DeviceData", "TwainDS", "Korvane Retargeted"), ERROR_SUCCESS);
+    size = sizeof text;
+    ASSERT_EQ(sti->GetDeviceValue(device1.c_str(), u"TwainDS", &type, reinterpret_cast<BYTE*>(text), &size), S_OK);
+    EXPECT_STREQ(text, "Korvane Retargeted");
+    // The other device gets an entry of its own.
+    size = sizeof text;
+    ASSERT_EQ(sti->GetDeviceValue(kDevice0.c_str(), u"TwainDS", &type, reinterpret_cast<BYTE*>(text), &size), S_OK);
+    EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, std::string(kStillImageClassKey) + "\\0001", "FriendlyName", ""),
+              "Korvane SimScan 0");
+    const DWORD seven = 7;
+    ASSERT_EQ(sti->SetDeviceValue(kDevice0.c_str(), u"Speed", REG_DWORD, reinterpret_cast<const BYTE*>(&seven), 4), S_OK);
+    DWORD read = 0;
+    size = sizeof read;
+    ASSERT_EQ(sti->GetDeviceValue(kDevice0.c_str(), u"Speed", &type, reinterpret_cast<BYTE*>(&read), &size), S_OK);
+    EXPECT_EQ(read, 7u);
+    size = 2;
+    EXPECT_EQ(sti->GetDeviceValue(kDevice0.c_str(), u"TwainDS", &type, reinterpret_cast<BYTE*>(text), &size),
+              HRESULT_FROM_WIN32(ERROR_MORE_DATA));
+    size = sizeof text;
+    EXPECT_EQ(sti->GetDeviceValue(kDevice0.c_str(), u"Nothing", &type, reinterpret_cast<BYTE*>(text), &size),
+              HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(sti->GetDeviceValue(u"nothing", u"TwainDS", &type, reinterpret_cast<BYTE*>(text), &size),
+              STIERR_INVALID_DEVICE_NAME);
+}
+
+TEST_F(StillImage, LaunchApplicationsAreRecorded) {
+    const char* key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\StillImage\\Registered Applications";
+    ASSERT_EQ(sti->RegisterLaunchApplication(u"Korvane Panel", u"/opt/panelapp /StiDevice:%1"), S_OK);
+    EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, key, "Korvane Panel", ""), "/opt/panelapp /StiDevice:%1");
+    EXPECT_EQ(sti->UnregisterLaunchApplication(u"Korvane Panel"), S_OK);
+    EXPECT_EQ(sti->UnregisterLaunchApplication(u"Korvane Panel"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(sti->RegisterLaunchApplication(u"", u"x"), E_INVALIDARG);
+}

@@ -16,6 +16,10 @@
 namespace twainapp {
 namespace {
 
+// The skew angles are signed (negative counter-clockwise, in tenths of a
+// degree from this source), whatever item type a source gives them.
+bool SignedItem(TW_UINT16 id) { return id == TWEI_SKEWORIGINALANGLE || id == TWEI_SKEWFINALANGLE; }
+
 // An entry's value as one piece of text: items by name where they have
 // one, several items joined by ",", text as it is.
 std::string ItemText(TW_UINT16 id, TW_UINT16 type, const unsigned char* p) {
@@ -31,7 +35,7 @@ std::string ItemText(TW_UINT16 id, TW_UINT16 type, const unsigned char* p) {
     default: std::memcpy(&v, p, 4); break;
   }
   if (const char* name = plat::twain::ExtImageInfoValueName(id, v)) return name;
-  return type == TWTY_UINT32 ? std::to_string(static_cast<TW_UINT32>(v)) : std::to_string(v);
+  return type == TWTY_UINT32 && !SignedItem(id) ? std::to_string(static_cast<TW_UINT32>(v)) : std::to_string(v);
 }
 
 // Tabs and line breaks would break the table's rows.
@@ -152,7 +156,10 @@ bool ReadPageInfo(TwainSession& session, const std::vector<TW_UINT16>& ids, Page
   for (auto& [id, value] : info.values) {
     if (id != TWEI_BARCODETEXT || texts.empty()) continue;
     value.clear();
-    for (size_t k = 0; k < texts.size(); ++k) value += (k ? "," : "") + Cell(texts[k]);
+    for (size_t k = 0; k < texts.size(); ++k) {
+      if (k) value += ',';
+      value += Cell(texts[k]);
+    }
   }
   return true;
 }
@@ -176,7 +183,7 @@ bool AppendPagesTable(const std::string& folder, const std::vector<TW_UINT16>& i
   if (pages.empty()) return true;
   const std::filesystem::path path = std::filesystem::path(folder) / "pages.tsv";
   std::string header = "page\tfile";
-  for (TW_UINT16 id : ids) header += "\t" + ExtImageInfoIdName(id);
+  for (TW_UINT16 id : ids) header.append("\t").append(ExtImageInfoIdName(id));
   // The last header in the file names the columns of the rows after it.
   std::string last;
   {

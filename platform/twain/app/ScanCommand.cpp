@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <iostream>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/base/Paths.h"
 #include "platform/twain/Twain.h"
 #include "platform/twain/app/BmpWriter.h"
 #include "platform/twain/app/CapNames.h"
@@ -47,6 +49,7 @@ struct ScanOptions {
   bool ui = false;                  // the source's window: the user starts each batch
   int compression = -1;             // --compression, -1 when not given
   bool progress = false;            // a progress line on the error stream
+  bool quiet = false;               // --quiet: no echo of the settings made, no progress line
   // Capabilities set before the scan, in the order given.
   std::vector<std::pair<TW_UINT16, std::string>> sets;
 };
@@ -470,9 +473,23 @@ std::string StoppedAt(int pages, const PageFormat& format, const LastSheet& last
   return text;
 }
 
+// What to do when the feeder ran out of paper. The simulated scanner (its
+// models are named SIMSCAN ...) keeps a feeder that a control command
+// loaded as that command left it, over later scans, until it is reset.
+std::string FeederEmptyAdvice(const TW_IDENTITY& source) {
+  const std::string product(source.ProductName, strnlen(source.ProductName, sizeof source.ProductName));
+  if (product.find("SIMSCAN") == std::string::npos)
+    return "the feeder is empty: put the sheets in the feeder and scan again";
+  const std::string control = plat::JoinPath(plat::StateFolder("simscanner"), "control.ini");
+  return "the simulated scanner's feeder is empty; it stays so until it is filled again: write "
+         "\"[Device0]\" and \"Commands=reset\" (or \"Commands=pages generated N\") as two lines into " +
+         control + " (see the README's simulated scanner)";
+}
+
 // The pages already in the output folder: the number after the highest
-// "page_NNNN.*" and after the highest "scan_NNNN.tif", so that a scan never
-// writes over an earlier batch. A "page_NNNN.*.part" left by a run that
+// "page_NNNN.*" (and after the highest page of pages.tsv) and after the
+// highest "scan_NNNN.tif", so that a scan never writes over an earlier batch
+// nor numbers its pages as one did. A "page_NNNN.*.part" left by a run that
 // died while writing is removed.
 struct FolderNumbers {
   int nextPage = 1;
@@ -504,6 +521,14 @@ FolderNumbers ReadFolder(const std::string& folder, Context& ctx) {
     n.nextPage = std::max(n.nextPage, NumberOf(file, "page_") + 1);
     n.nextScan = std::max(n.nextScan, NumberOf(file, "scan_") + 1);
   }
+  // The pages of a multi-page file have no file of their own: the table
+  // beside the pages holds their numbers.
+  std::ifstream table(std::filesystem::path(folder) / "pages.tsv");
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+    const long page = std::strtol(line.c_str(), nullptr, 10);
+    if (page > 0 && page < 1000000000) n.nextPage = std::max(n.nextPage, static_cast<int>(page) + 1);
+  }
   return n;
 }
 
@@ -515,6 +540,15 @@ struct Batch {
   TW_UINT16 condition = TWCC_SUCCESS;
   LastSheet lastSheet;    // of the last page the source delivered and this program kept
 };
+
+// True when the source drops blank pages (ICAP_AUTODISCARDBLANKPAGES other
+// than TWBP_DISABLE).
+bool BlankPagesDropped(TwainSession& session) {
+  std::string text;
+  TW_UINT16 type = 0;
+  return GetCap(session, MSG_GETCURRENT, ICAP_AUTODISCARDBLANKPAGES, text, type) == TWRC_SUCCESS &&
+         text != "TWBP_DISABLE" && text != "-2";
+}
 
 // Boxes of the source that nobody could see are held back and written to
 // the terminal where the scan tells why it stopped, after the lines of the
@@ -557,8 +591,13 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
     const char* qpa = std::getenv("QT_QPA_PLATFORM");
     const std::string platform = qpa != nullptr ? qpa : "";
     const bool invisible = platform.rfind("offscreen", 0) == 0 || platform.rfind("minimal", 0) == 0;
-    if (invisible || !plat::DisplayReachable())
-      return ctx.Fail("--ui needs a display (DISPLAY or WAYLAND_DISPLAY) to show the source's window", kExitUsage);
+    if (invisible)
+      return ctx.Fail("--ui needs a display (DISPLAY or WAYLAND_DISPLAY) to show the source's window, not "
+                      "QT_QPA_PLATFORM=" + platform, kExitUsage);
+    const std::string problem = plat::DisplayProblem();
+    if (!problem.empty())
+      return ctx.Fail("--ui needs a display (DISPLAY or WAYLAND_DISPLAY) to show the source's window: " + problem,
+                      kExitUsage);
   }
   if (opt.ui && !plat::PrepareWidgetThread())
     return ctx.Fail("--ui needs a display (DISPLAY or WAYLAND_DISPLAY) to show the source's window", kExitUsage);
@@ -585,7 +624,7 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
     std::string shown;
     code = SetFromText(session, id, value, shown, error);
     if (code != kExitOk) return ctx.Fail(error, code);
-    ctx.out << CapName(id) << " = " << shown << "\n";
+    if (!opt.quiet) ctx.out << CapName(id) << " = " << shown << "\n";
   }
   // A file transfer writes what DAT_SETUPFILEXFER names: --format, else the
   // format the source holds (a --set of ICAP_IMAGEFILEFORMAT); where the two
@@ -621,6 +660,9 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
         ParseValueName(ICAP_AUTODISCARDBLANKPAGES, text, discard))
       format.discardsBlank = discard != TWBP_DISABLE;
   }
+  // The source passes over the blank pages it drops, and the batch then
+  // ends without them.
+  const bool dropsBlank = BlankPagesDropped(session);
   const std::vector<TW_UINT16> infoIds = SupportedExtImageInfo(session);
   PipelineLog pipelineLog;
   pipelineLog.Mark();
@@ -639,6 +681,8 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
   int pages = 0;          // pages written
   bool anyFailed = false; // a batch failed (with the window, later batches may follow)
   Batch last;             // the last batch
+  int batchStart = 0;     // pages written before the last batch
+  bool stopTold = false;  // why the last batch stopped was told already (with the window)
   MemoryBlocks blocks;
 
   // One batch: every page the source has ready, from MSG_XFERREADY to its
@@ -824,14 +868,19 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
       }
       break;
     }
+    batchStart = pages;
     last = runBatch();
+    stopTold = false;
     anyFailed = anyFailed || last.failed;
     if (!opt.ui) break;
     if (!last.stopped.empty()) {
       WriteHeldBoxes(ctx);
       ctx.Warn(last.stopped);
+      stopTold = true;
       if (last.local) break;
-      last = Batch{};
+      // The window stays for the next batch, or the source asks to be
+      // closed after the fault: the run then ends with this batch's advice,
+      // as a scan without the window does.
     }
   }
   session.SetDispatchWindowEvents(false);
@@ -839,18 +888,24 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
   if (rc == TWRC_SUCCESS) session.SetEnabled(false);
   WriteHeldBoxes(ctx);
   if (last.stopped.empty()) {
-    ctx.out << "scanned " << pages << " page(s) into " << opt.out << "\n";
+    ctx.out << "scanned " << pages << " page(s) into " << opt.out;
+    // With the discard on, a batch that delivered nothing and reported
+    // nothing had only blank pages.
+    if (pages == 0 && dropsBlank)
+      ctx.out << ": every page the source read was blank and dropped (ICAP_AUTODISCARDBLANKPAGES)";
+    ctx.out << "\n";
     return anyFailed ? kExitFailed : kExitOk;
   }
   ctx.out << std::flush;
-  ctx.Warn(last.stopped);
+  if (!stopTold) ctx.Warn(last.stopped);
   // The driver's bare error number: the pipeline's log says what it could not do.
   if (last.condition == TWCC_BUMMER) {
     const std::vector<std::string> causes = pipelineLog.NewCauses(3);
     for (const std::string& cause : causes) ctx.Warn("the image pipeline could not do what the settings ask: " + cause);
     if (!causes.empty()) ctx.Warn("(the image pipeline's log: " + pipelineLog.Path() + ")");
   }
-  if (last.failed) return ctx.Fail(StoppedAt(pages, format, last.lastSheet, opt.out));
+  if (last.condition == TWCC_NOMEDIA) ctx.Warn(FeederEmptyAdvice(session.Source()));
+  if (last.failed) return ctx.Fail(StoppedAt(pages - batchStart, format, last.lastSheet, opt.out));
   return ctx.Fail(std::to_string(pages) + " page(s) written into " + opt.out);
 }
 
@@ -951,6 +1006,7 @@ int Scan(Context& ctx, const std::vector<std::string>& args) {
     opt.sets.erase(opt.sets.begin() + compressionSet);
     opt.compression = -1;
   }
+  opt.quiet = quiet;
   opt.progress = !quiet && &ctx.err == &std::cerr && isatty(STDERR_FILENO) != 0;
   return CmdScan(ctx, args[1], opt);
 }

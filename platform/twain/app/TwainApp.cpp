@@ -59,7 +59,7 @@ constexpr char kHelp[] =
     "                                repeatable, applied in the order given\n"
     "  --timeout SECONDS             how long to wait for the first page (default 60;\n"
     "                                with --ui the user starts the scan)\n"
-    "  --quiet                       no progress line on the terminal\n"
+    "  --quiet                       no progress line, and no echo of the settings made\n"
     "  --help                        this text\n"
     "Each page is named by what it holds (.bmp, .tif, .jpg), and the terminal is told\n"
     "of a setting the source did not follow. A scan that stops early says how many\n"
@@ -300,9 +300,12 @@ int SetFromText(TwainSession& session, TW_UINT16 id, const std::string& value, s
     error = session.SourceFailure(CapName(id), rc);
     return kExitFailed;
   }
-  if (GetCap(session, MSG_GETCURRENT, id, text, type) != TWRC_SUCCESS) text = "?";
+  // assign(1, '?'): GCC 12 at -O3 takes text = "?" here for a copy of an
+  // unbounded length (-Wstringop-overflow).
+  if (GetCap(session, MSG_GETCURRENT, id, text, type) != TWRC_SUCCESS) text.assign(1, '?');
   if (held != nullptr) *held = text;
-  shown = text + (rc == TWRC_CHECKSTATUS ? " (the source chose a nearby value)" : "");
+  shown = text;
+  if (rc == TWRC_CHECKSTATUS) shown += " (the source chose a nearby value)";
   return kExitOk;
 }
 

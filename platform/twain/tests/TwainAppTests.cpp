@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -502,7 +506,9 @@ TEST(TwainAppValues, RowsWrittenAsTheyComeGiveTheBitmapsBytes) {
             std::fill(expected.begin() + y * bytesPerRow, expected.begin() + (y + count) * bytesPerRow, 0);
             continue;
           }
-          if (y == 2 * c.strip) ASSERT_TRUE(put(y, count, std::vector<unsigned char>(count * bytesPerRow, 0x5A), bytesPerRow));
+          if (y == 2 * c.strip) {
+              ASSERT_TRUE(put(y, count, std::vector<unsigned char>(count * bytesPerRow, 0x5A), bytesPerRow));
+          }
           std::vector<unsigned char> strip(rows.begin() + y * bytesPerRow, rows.begin() + (y + count) * bytesPerRow);
           strip.resize(c.strip * bytesPerRow, 0xEE);
           ASSERT_TRUE(put(y, c.strip, strip, bytesPerRow));
@@ -607,3 +613,71 @@ TEST(TwainAppValues, APageFileMadeAheadIsTakenOrRemoved) {
   EXPECT_FALSE(file.Start(lost, 40, 30, 24, 0, 300, 300, error, made));
   EXPECT_EQ(error, "cannot write " + lost + ": " + std::strerror(ENOENT));
 }
+
+namespace {
+
+// An X display whose socket is there but takes no client (bound, never
+// listening): a display that refuses the connection. Its number, or -1
+// when the socket folder cannot be written.
+class RefusingDisplay {
+ public:
+  RefusingDisplay() {
+    for (int n = 600 + static_cast<int>(getpid() % 300); n < 1000 && number_ < 0; ++n) {
+      const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+      std::error_code ec;
+      std::filesystem::create_directories("/tmp/.X11-unix", ec);
+      if (std::filesystem::exists(path, ec)) continue;
+      fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+      if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        number_ = n;
+        path_ = path;
+      } else if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+      }
+    }
+  }
+  ~RefusingDisplay() {
+    if (fd_ >= 0) close(fd_);
+    if (!path_.empty()) std::remove(path_.c_str());
+  }
+  RefusingDisplay(const RefusingDisplay&) = delete;
+  RefusingDisplay& operator=(const RefusingDisplay&) = delete;
+  std::string Name() const { return ":" + std::to_string(number_); }
+  bool Made() const { return number_ >= 0; }
+
+ private:
+  int number_ = -1, fd_ = -1;
+  std::string path_;
+};
+
+// --ui on a display that refuses the connection, or without one: the scan
+// says what is wrong with the display and ends with the usage code (Qt
+// would abort the process), before any source is opened.
+TEST(TwainAppDisplay, UiOnADisplayThatRefusesTheConnectionSaysSo) {
+  RefusingDisplay display;
+  if (!display.Made()) GTEST_SKIP() << "/tmp/.X11-unix cannot be written";
+  const char* const keep[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* k : keep)
+    if (const char* v = std::getenv(k)) saved.emplace_back(k, v);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("QT_QPA_PLATFORM");
+  setenv("DISPLAY", display.Name().c_str(), 1);
+  const Result refused = RunApp({"scan", "Nobody", "--ui"});
+  unsetenv("DISPLAY");
+  const Result none = RunApp({"scan", "Nobody", "--ui"});
+  for (const auto& [k, v] : saved) setenv(k.c_str(), v.c_str(), 1);
+  EXPECT_EQ(refused.code, twainapp::kExitUsage);
+  EXPECT_NE(refused.err.find("--ui needs a display (DISPLAY or WAYLAND_DISPLAY) to show the source's window: the X "
+                             "display " + display.Name() + " (DISPLAY) refuses the connection"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(none.code, twainapp::kExitUsage);
+  EXPECT_NE(none.err.find("no display is set (DISPLAY or WAYLAND_DISPLAY)"), std::string::npos) << none.err;
+}
+
+}  // namespace

@@ -59,15 +59,15 @@ void BM_BarcodeUnitsA4(benchmark::State& state) {
         return;
     }
     const int32_t w = page.width, h = page.height, monoStep = (w + 31) / 32 * 4;
-    std::vector<uint8_t> work(page.pixels.size()), sharp(page.pixels.size()), mono(static_cast<size_t>(monoStep) * h);
+    std::vector<uint8_t> work(page.pixels.size()), clean(page.pixels.size()), mono(static_cast<size_t>(monoStep) * h);
     std::vector<unsigned char> out(4 + sizeof(BAR_RECOG_RESULT_EX) * 20);
     uint8_t curve[256];
     OnxipCommonCreateLUT(curve, 0, 255, 0, 50, 50, 50, 230, 1000);
     int32_t found = 0;
     for (auto _ : state) {
         for (size_t i = 0; i < work.size(); ++i) work[i] = curve[page.pixels[i]];
-        OnxipShareSharpen8(work.data() + w + 1, w, sharp.data(), w, w - 2, h - 2);
-        Barcode::BinarizeRows(sharp.data(), w, mono.data(), monoStep, w, h, 60);
+        OnxipShareCrossMedian8(work.data() + w + 1, w, clean.data(), w, w - 2, h - 2);
+        Barcode::BinarizeRows(clean.data(), w, mono.data(), monoStep, w, h, 60);
         BAR_RECOG_PARAM p{};
         p.image = mono.data();
         p.width = w, p.height = h, p.bytesPerLine = monoStep, p.resX = p.resY = 300, p.bitsPerPixel = 1;

@@ -232,7 +232,14 @@ bool first_pass_stands(int32_t direction, int32_t trials, float q) {
 PassChoice choose_pass(const PassVerdict& p1, const PassVerdict& p2, bool secondRan, int32_t trials) {
     if (p1.m == 0 && p2.m == 0) return PassChoice::kLayout;
     if (p1.m == 0) return PassChoice::kSecond;
-    if (!secondRan || p2.m == 0) return PassChoice::kFirst;
+    if (!secondRan) return PassChoice::kFirst;
+    // The first pass did not stand and the inverted page gave nothing: its
+    // trials stand in for a decision only when its lines were voted text.
+    // A skewed page of word-shaped blocks leaves one line (the ragged end
+    // of the block lines, or one slanted row) that the line model classes
+    // as not text, and one trial over it is a near tie that turned the page
+    // a quarter or a half.
+    if (p2.m == 0) return p1.line_class == 0 ? PassChoice::kNone : PassChoice::kFirst;
     if (p1.line_class >= 3) {
         if (p2.diff_rate >= 0.1f) return PassChoice::kSecond;
         return trials > 2 ? PassChoice::kSecond : PassChoice::kFirstVote;
@@ -348,6 +355,11 @@ int32_t Decide(const OcrEngineBinding* engine, const TextCascadeModel* cascade, 
         case PassChoice::kSecond: TakePass(second.verdict, result); break;
         case PassChoice::kFirstVote: result->direction = first.vote_direction; break;
         case PassChoice::kSecondVote: result->direction = second.vote_direction; break;
+        case PassChoice::kNone:
+            result->direction = -1;
+            result->confidence = 10000;
+            result->diff_rate = first.verdict.diff_rate;
+            break;
     }
     return 0;
 }

@@ -42,7 +42,8 @@ struct PassVerdict {
     float diff_rate = -2.0f;
 };
 
-enum class PassChoice { kFirst, kSecond, kFirstVote, kSecondVote, kLayout };
+// kNone: no direction (the unit keeps the page as it is).
+enum class PassChoice { kFirst, kSecond, kFirstVote, kSecondVote, kLayout, kNone };
 
 // The decision rule between the passes (trials: the count of the second
 // pass's trials when it ran).

@@ -42,3 +42,32 @@ void FillBox(GreyPage* page, const Box& box, uint8_t tone);
 std::vector<uint8_t> ToMono(const GreyPage& page, int32_t threshold, int32_t* bytesPerLine);
 
 }  // namespace bartest
+
+namespace bartest {
+
+// One sheet of the worn-code set: what its code says and how it lies.
+struct WornSheet {
+    Symbology symbology;
+    const char* text;
+    int quarterTurns;  // clockwise
+};
+
+// The worn-code set: eight A4 sheets, one code each (every linear
+// symbology, Code 128 twice), turned 0, 90, 180 and 270 degrees.
+inline constexpr WornSheet kWornSheets[] = {
+    {Symbology::CODE128, "KV-2026-0001", 0}, {Symbology::CODE39, "WORN-39", 1},
+    {Symbology::EAN13, "4006381333931", 2},  {Symbology::ITF, "12345678901231", 3},
+    {Symbology::NW7, "A40156B", 0},          {Symbology::UPCA, "036000291452", 1},
+    {Symbology::EAN8, "96385074", 2},        {Symbology::CODE128, "SHEET-8-OF-8", 3},
+};
+
+// Sheet `index` of the worn-code set as an A4 grey page at `dpi`: the code
+// (modules of 0.34 mm, bars 15 mm long) in faded ink near the page's
+// centre, then worn as an old, often copied sheet is: blurred, grainy
+// (Gaussian noise and specks from `seed`) and through JPEG at quality 40.
+GreyPage WornCodeSheet(int index, int32_t dpi, uint32_t seed);
+
+// Writes the page as a binary PGM file; false when it cannot be written.
+bool WritePgm(const std::string& path, const GreyPage& page);
+
+}  // namespace bartest

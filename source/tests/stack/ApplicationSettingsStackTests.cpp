@@ -10,7 +10,10 @@
 #include "source/core/CustomVocabulary.h"
 #include "companions/feedalert/tests/FeedAlertAnswer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -91,6 +94,8 @@ protected:
         return v;
     }
 
+    // The turn the orientation unit gave a page: quarter turns clockwise.
+    static constexpr TW_UINT16 kExtQuarterTurns = 0x8802;
     // An entry of the page just transferred (0xFFFFFFFF when not given).
     uint32_t ExtItem(TW_UINT16 id) {
         std::vector<uint8_t> record(sizeof(TW_EXTIMAGEINFO));
@@ -123,6 +128,7 @@ protected:
             pages.push_back(FromDib(bytes.data(), bytes.size()));
             deskewStatus_.push_back(ExtItem(TWEI_DESKEWSTATUS));
             skewAngle_.push_back(static_cast<int32_t>(ExtItem(TWEI_SKEWORIGINALANGLE)));
+            turns_.push_back(ExtItem(kExtQuarterTurns));
             TW_PENDINGXFERS p{};
             if (Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p) != TWRC_SUCCESS) return Fail("MSG_ENDXFER");
             pending = static_cast<TW_INT16>(p.Count);
@@ -136,7 +142,62 @@ protected:
 
     std::vector<uint32_t> deskewStatus_;  // TWEI_DESKEWSTATUS of each page ScanAll received
     std::vector<int32_t> skewAngle_;      // its TWEI_SKEWORIGINALANGLE (tenths of a degree)
+    std::vector<uint32_t> turns_;         // the orientation unit's turn of each page ScanAll received
 };
+
+// Automatic rotation (on by default) on sheets fed at a skew from -5 to 5
+// degrees in steps of half a degree, with border detection off (the page
+// reaches the orientation unit at its skew) and on (straightened first):
+// a sheet of word-shaped blocks has nothing to read and keeps its
+// orientation. A page once came out sideways (or upside down) at 4.5 and
+// 5 degrees: its trials over the one line it kept, which the line model
+// classes as not text, were a near tie.
+TEST_F(ApplicationSettings, SkewedSheetsKeepTheirOrientationWithBorderDetectionOnAndOff) {
+    constexpr int kDpi = 300;
+    ASSERT_EQ(SetResolution(kDpi), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SimScannerControl(0, "pages generated 60"), 0);
+    // First ten sheets at -4.5 degrees, numbered 1 to 10 as the hopper was
+    // loaded: the fourth and fifth of them came out sideways.
+    {
+        SCOPED_TRACE("ten sheets at -4.5 degrees, border detection off");
+        ASSERT_EQ(SetOne(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL, 0), TWRC_SUCCESS) << Status();
+        Sheets(std::vector<std::string>(10, "skew -4.5 text"));
+        std::vector<ReceivedImage> pages;
+        turns_.clear();
+        ASSERT_TRUE(ScanAll(TWPT_BW, 10, pages));
+        ASSERT_EQ(pages.size(), 10u);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            EXPECT_EQ(turns_[i], 0u);
+            EXPECT_LT(pages[i].width, pages[i].height);
+        }
+    }
+    for (const bool border : {false, true}) {
+        SCOPED_TRACE(border ? "border detection on" : "border detection off");
+        ASSERT_EQ(SetOne(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL, border), TWRC_SUCCESS) << Status();
+        // At most 16 sheets are described ahead: two batches.
+        for (int from = -10; from <= 10; from += 11) {
+            std::vector<double> skews;
+            for (int k = from; k <= std::min(10, from + 10); ++k) skews.push_back(k / 2.0);
+            std::vector<std::string> layouts;
+            char text[64];
+            for (double skew : skews) {
+                std::snprintf(text, sizeof text, "skew %.1f text", skew);
+                layouts.push_back(text);
+            }
+            Sheets(layouts);
+            std::vector<ReceivedImage> pages;
+            turns_.clear();
+            ASSERT_TRUE(ScanAll(TWPT_BW, static_cast<int>(skews.size()), pages));
+            ASSERT_EQ(pages.size(), skews.size());
+            for (size_t i = 0; i < skews.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << "skew " << skews[i]);
+                EXPECT_EQ(turns_[i], 0u);
+                EXPECT_LT(pages[i].width, pages[i].height);
+            }
+        }
+    }
+}
 
 // Every combination of border detection, deskew, the deskew mode and the
 // crop priority, set by the application in that order, and with both on the
@@ -160,9 +221,9 @@ TEST_F(ApplicationSettings, DeskewAndBorderDetectionStraightenAndCropInEveryComb
         const int priority = reversed ? (bits >> 1) & 1 : (bits >> 3) & 1;
         SCOPED_TRACE(testing::Message() << "border " << border << ", deskew " << deskew << ", deskew mode " << mode
                                         << ", crop priority " << priority << (reversed ? ", deskew set first" : ""));
-        if (reversed) ASSERT_EQ(SetOne(ICAP_AUTOMATICDESKEW, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+        if (reversed) { ASSERT_EQ(SetOne(ICAP_AUTOMATICDESKEW, TWTY_BOOL, 1), TWRC_SUCCESS) << Status(); }
         ASSERT_EQ(SetOne(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL, border), TWRC_SUCCESS) << Status();
-        if (!reversed) ASSERT_EQ(SetOne(ICAP_AUTOMATICDESKEW, TWTY_BOOL, deskew), TWRC_SUCCESS) << Status();
+        if (!reversed) { ASSERT_EQ(SetOne(ICAP_AUTOMATICDESKEW, TWTY_BOOL, deskew), TWRC_SUCCESS) << Status(); }
         ASSERT_EQ(SetOne(kDeskewMode, TWTY_UINT16, static_cast<uint32_t>(mode)), TWRC_SUCCESS) << Status();
         ASSERT_EQ(SetOne(kCropPriority, TWTY_UINT16, static_cast<uint32_t>(priority)), TWRC_SUCCESS) << Status();
         // The rules: the later of the two set on turns the other off.
@@ -260,7 +321,7 @@ TEST_F(ApplicationSettings, APaperLengthBeyondTheModelIsCorrectedToItsMaximum) {
         SCOPED_TRACE(c.dpi);
         ASSERT_EQ(SetResolution(c.dpi), TWRC_SUCCESS) << Status();
         ASSERT_EQ(setLength(c.asked), c.answer);
-        if (c.answer == TWRC_CHECKSTATUS) EXPECT_EQ(Status(), TWCC_BADVALUE);
+        if (c.answer == TWRC_CHECKSTATUS) { EXPECT_EQ(Status(), TWCC_BADVALUE); }
         EXPECT_NEAR(lengthNow(), c.longest, 0.01);
         std::vector<ReceivedImage> pages;
         ASSERT_TRUE(ScanAll(TWPT_GRAY, 1, pages));

@@ -315,7 +315,10 @@ TEST_F(ScanOutcome, ABatchOfBlankSheetsEndsWithoutAPage) {
     const int code = twainapp::RunTwainApp(
         {"scan", "Korvane", "--out", folder, "--pixel", "gray", "--set", "ICAP_AUTODISCARDBLANKPAGES=TWBP_AUTO"}, out, err);
     EXPECT_EQ(code, 0) << err.str();
-    EXPECT_NE(out.str().find("scanned 0 page(s)"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("scanned 0 page(s) into " + folder +
+                             ": every page the source read was blank and dropped (ICAP_AUTODISCARDBLANKPAGES)\n"),
+              std::string::npos)
+        << out.str();
     EXPECT_EQ(err.str(), "");
     ASSERT_EQ(app_.OpenDsm(), TWRC_SUCCESS);
     ASSERT_TRUE(Open());

@@ -5,6 +5,7 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
@@ -269,7 +270,7 @@ bool CheckReadDepthOrSizeKind(const ImageSlotParamEx& x, const ImageSlotParam& s
     if (SendReadDepthEscape(s, nullptr, x)) return true;
     const WORD k = GetAutoSizeSkewKind(s);
     if (k == 6 || k == 7) return true;
-    // The model's automatic size value is a device query not built here: 0.
+    if (k == 4 && GetAutoSizeValue(x, s)) return true;
     return CapabilityValues().PixelFlavor == 1;
 }
 

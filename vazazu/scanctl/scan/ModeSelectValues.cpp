@@ -8,6 +8,7 @@
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/OutputMode.h"
+#include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
@@ -87,8 +88,8 @@ bool Triple(WORD code, bool back, BYTE* out) {
 
 }  // namespace
 
-bool IsSlotWord90Reached(int) { return false; }
-bool IsSlotGrayColorOption() { return false; }
+bool IsSlotWord90Reached(int flags) { return NeedsGrayReadForCropping(flags, WorkingParam, WorkingParamEx); }
+bool IsSlotGrayColorOption() { return IsSlotGrayOrColor(WorkingParam, WorkingParamEx); }
 
 WORD ComputeReadPixelType() {
     const WORD ic = ModeSelectValuesW().ImageComposition;

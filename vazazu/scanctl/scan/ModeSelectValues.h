@@ -68,7 +68,10 @@ WORD SendDropoutModeSelect();
 WORD SendDrvFuncConfirmModeSelect();
 WORD SendBufferReadModeSelect(WORD hardwareCache);
 
-// Two slot predicates of the scan parameters not kept yet. Least forms: false.
-// (The overscan code of the slot settings is GetOverscanCode of ScanWindow.h.)
+// The two slot predicates of the scan start, over the working pair: whether
+// the crop detection at this accuracy level (-1: the slot's own) needs a
+// grey read (NeedsGrayReadForCropping), and whether the working slot is read
+// in grey or colour (IsSlotGrayOrColor). (The overscan code of the slot
+// settings is GetOverscanCode of ScanWindow.h.)
 bool IsSlotWord90Reached(int flags);
 bool IsSlotGrayColorOption();

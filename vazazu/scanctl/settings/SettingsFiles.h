@@ -1,7 +1,6 @@
 // Settings files and page reading of scanctl: the settings load that binds
 // the support library and opens the device, the settings save, and the few
-// read-path steps that opening and closing the source call. The save is a
-// least form (stated at the function).
+// read-path steps that opening and closing the source call.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -28,8 +27,12 @@ void ClearDeviceIniSwitch();
 // 267 when no model is selected or the library could not be bound.
 uint16_t LoadSettingsFromIni(const char* settingsPath, int flag);
 
-// Writes the current settings into the settings file; the least form writes
-// "OutErrorMsg" of section "Common". Returns 1 when written.
+// Writes the current settings into the settings file: section "Common" and
+// the front and back sections of the current scanner (ComposeSettingsSections,
+// SettingsLoad.h; the working pair stands for the side it is edited for),
+// key by key; then copies the side stores, the imprinter and endorser records
+// and the multi-image slots for the settings dialog's change detection. Returns 1 when written, 0 without a settings file or when it
+// cannot be written.
 int SaveSettingsToIni(int kind);
 
 // Resets the per-sheet image counts: a sheet still in progress on the device

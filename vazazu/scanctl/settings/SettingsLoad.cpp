@@ -1228,9 +1228,10 @@ uint16_t LoadSettingsFromIni(const char* settingsPath, int /*flag*/) {
 
 namespace {
 
-// One "key=value" line of a row's field; texts are cut at a line break so
-// that no value can add keys or sections.
-void AppendRow(std::string& out, const SettingsKeyRow& row, const void* field) {
+// The value of a row's field as the settings file holds it; texts are cut at
+// a line break so that no value can add keys or sections. False for a type
+// no file holds.
+bool RowValue(const SettingsKeyRow& row, const void* field, std::string* out) {
     char value[320] = {};
     switch (row.type) {
     case kSettingInt16: {
@@ -1258,12 +1259,10 @@ void AppendRow(std::string& out, const SettingsKeyRow& row, const void* field) {
         value[std::strcspn(value, "\r\n")] = '\0';
         break;
     }
-    default: return;
+    default: return false;
     }
-    out += row.key;
-    out += '=';
-    out += value;
-    out += "\r\n";
+    *out = value;
+    return true;
 }
 
 // The first row of its key name (several rows may share a key).
@@ -1273,33 +1272,47 @@ bool FirstOfKey(const SettingsKeyRow* row) {
     return true;
 }
 
-// The rows of one section (without its header).
-void AppendRows(std::string& out, bool common, uint16_t scope, ImageSlotPair& pair) {
+// The entries of one section.
+void AppendRows(SettingsFileSection& out, bool common, uint16_t scope, ImageSlotPair& pair) {
     for (const SettingsKeyRow* row = SettingsKeyTable; row->id != kSettingsTableEnd; ++row) {
         if (((row->scope & kScopeCommon) != 0) != common || (row->scope & scope) == 0 || !FirstOfKey(row)) continue;
         if (common && std::strcmp(row->key, "ImageScanner") == 0) continue;
-        if (const void* field = SettingsKeyStorageIn(*row, pair.param, pair.ex)) AppendRow(out, *row, field);
+        std::string value;
+        if (const void* field = SettingsKeyStorageIn(*row, pair.param, pair.ex); field && RowValue(*row, field, &value))
+            out.entries.emplace_back(row->key, value);
     }
 }
 
 }  // namespace
 
-std::string ComposeCustomSettingsBlock() {
+std::vector<SettingsFileSection> ComposeSettingsSections() { return ComposeSettingsSections(FrontSideStore, BackSideStore); }
+
+std::vector<SettingsFileSection> ComposeSettingsSections(ImageSlotPair front, ImageSlotPair back) {
     std::string name = CurrentScannerName;
     name.resize(std::strcspn(name.c_str(), "\r\n[]"));
-    std::string body = "[Common]\r\nImageScanner=" + name + "\r\n";
-    ImageSlotPair front = FrontSideStore;
-    ImageSlotPair back = BackSideStore;
-    AppendRows(body, true, kScopeFront, front);
-    body += "[" + name + "]\r\n";
-    AppendRows(body, false, kScopeFront, front);
-    body += "[" + name + "_b]\r\n";
-    AppendRows(body, false, kScopeBack, back);
+    std::vector<SettingsFileSection> sections(3);
+    sections[0].name = "Common";
+    sections[0].entries.emplace_back("ImageScanner", name);
+    AppendRows(sections[0], true, kScopeFront, front);
+    sections[1].name = name;
+    AppendRows(sections[1], false, kScopeFront, front);
+    sections[2].name = name + "_b";
+    AppendRows(sections[2], false, kScopeBack, back);
+    return sections;
+}
+
+std::string ComposeCustomSettingsBlock() {
+    const std::vector<SettingsFileSection> sections = ComposeSettingsSections();
+    std::string body;
+    for (const SettingsFileSection& section : sections) {
+        body += "[" + section.name + "]\r\n";
+        for (const auto& [key, value] : section.entries) body += key + "=" + value + "\r\n";
+    }
     char head[256];
     std::snprintf(head, sizeof head,
                   "[CustomHead]\r\nDriver=KVRTW32.DS\r\nVersion=1.0\r\nScanner=%s\r\nDataLength=%zu\r\n"
                   "StructureRevision=%u.%u\r\n",
-                  name.c_str(), body.size(), 5u, 6u);
+                  sections[1].name.c_str(), body.size(), 5u, 6u);
     return head + body + "[CustomFoot]\r\n";
 }
 

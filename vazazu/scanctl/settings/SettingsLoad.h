@@ -66,10 +66,25 @@ void CheckCommonSettingsValues(const char* file, IniErrorList* errors, bool stor
 // limits on the long-page rows 19, 20, 22 and 27 where those undercut it).
 void ClampScanRegion(DWORD& left, DWORD& top, DWORD& width, DWORD& length);
 
-// The custom-data settings block of the current settings: the CustomHead
-// section, section Common and the front and back sections of the current
-// scanner name, ended by a CustomFoot section.
+// The current settings as the sections of a settings file: section Common
+// (the scanner name first, then the rows kept there), the front side's
+// section named after the current scanner and the back side's with "_b",
+// each a list of key and value in the order of the settings key table.
 #include <string>
+#include <utility>
+#include <vector>
+struct SettingsFileSection {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> entries;
+};
+std::vector<SettingsFileSection> ComposeSettingsSections();
+// The same with the given pairs in place of the side stores.
+struct ImageSlotPair;
+std::vector<SettingsFileSection> ComposeSettingsSections(ImageSlotPair front, ImageSlotPair back);
+
+// The custom-data settings block of the current settings: the CustomHead
+// section, then the sections of ComposeSettingsSections, ended by a
+// CustomFoot section.
 std::string ComposeCustomSettingsBlock();
 
 // The imprinter block into the two copies of the source's imprinter

@@ -7,6 +7,7 @@
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/params/SystemChecks.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
@@ -133,6 +134,9 @@ TEST_F(Predicates, AutoSizeValueByReadDepth) {
         SourceOptions().RealCropSize = c.crop;
         ASSERT_EQ(GetAutoSizeSkewKind(slot), 4);
         EXPECT_EQ(GetAutoSizeValue(ext, slot), c.answer);
+        // With size detection 4 the device's automatic size decides whether
+        // the read depth or size kind rules out the device's JPEG.
+        EXPECT_EQ(CheckReadDepthOrSizeKind(ext, slot), c.answer);
     }
     SourceOptions().RealCropSize = saved;
 }

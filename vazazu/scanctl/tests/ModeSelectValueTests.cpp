@@ -7,6 +7,7 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/scan/ModeSelectValues.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
@@ -64,6 +65,44 @@ TEST_F(ModeSelectValues, ReadPixelType) {
         CurrentModelRecord.ReadFlags = c.readFlags;
         EXPECT_EQ(ComputeReadPixelType(), c.type);
     }
+}
+
+// Black and white with the crop detection of kind 6 (a flatbed that sees
+// its overscan) reads grey when the detection needs a grey read; the
+// interlaced read that family 15 asks for follows a grey or colour slot.
+TEST_F(ModeSelectValues, GreyReadForCroppingAndTheInterlacedRead) {
+    CurrentModelRecord.SourceFlags = 0x1;  // a flatbed only
+    CurrentModelRecord.AutoDetectMask = 0xB;  // the overscan on every side
+    CurrentModelRecord.FamilyCode = 12;
+    WorkingParam.PaperSupply = 1;
+    WorkingParam.BorderDetection = 3;
+    ASSERT_EQ(GetAutoSizeSkewKind(WorkingParam), 6);
+    EXPECT_EQ(ComputeReadPixelType(), 0);
+    WorkingParam.GrayCropping = 1;
+    EXPECT_EQ(ComputeReadPixelType(), 1);
+    WorkingParam.GrayCropping = 0;
+    WorkingParam.BorderDetectionAcc = 3;  // the slot's own accuracy reaches the grey read
+    EXPECT_EQ(ComputeReadPixelType(), 1);
+    WorkingParam.BorderDetectionAcc = 0;
+
+    ScanState().InterlaceRequest = 1;
+    CurrentModelRecord.FamilyCode = 15;
+    int first = -1, second = -1;
+    const InterlaceChoice choice{};
+    WorkingParam.BorderDetection = 0;
+    ASSERT_TRUE(ComputeInterlacedRead(choice, &first, &second));
+    EXPECT_EQ(first, 0);  // black and white
+    for (WORD composition : {2, 5, 8}) {
+        WorkingParam.ImageComposition = composition;
+        ASSERT_TRUE(ComputeInterlacedRead(choice, &first, &second));
+        EXPECT_EQ(first, 1) << composition;
+    }
+    WorkingParam.ImageComposition = 0;
+    WorkingParam.DropOutColor = 6;  // software dropout reads colour
+    ASSERT_TRUE(ComputeInterlacedRead(choice, &first, &second));
+    EXPECT_EQ(first, 1);
+    CurrentModelRecord.FamilyCode = 14;
+    EXPECT_FALSE(ComputeInterlacedRead(choice, &first, &second));
 }
 
 TEST_F(ModeSelectValues, DoubleFeedBytes) {

@@ -13,6 +13,7 @@
 #include "vazazu/scanctl/settings/SettingsLocations.h"
 
 #include "platform/base/Paths.h"
+#include "platform/config/Ini.h"
 #include "platform/testsupport/TestSupport.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
@@ -160,6 +161,59 @@ TEST(ClampRegion, MinimumsAndPaperMaxima) {
 // Loaded for one device, the source names its scanner after its product
 // name: the part after "Korvane ", cut before a "+"; the multi-image
 // sections' form cut before " #".
+// The save writes section Common and the two per-side sections of the open
+// scanner key by key, keeps what else the file holds, and takes the copies
+// the settings dialog compares with; the load reads section Common back.
+TEST_F(SettingsReset, TheSaveWritesCommonAndBothSidesAndTakesTheCopies) {
+    IniErrorList errors[kResetErrorLists];
+    ASSERT_EQ(ResetDeviceSettings(errors, nullptr), 0);
+    const std::string savedPath = g_SettingsPath;
+    g_SettingsPath = plat::JoinPath(plat::test::MakeTempDir("save"), "KVRTW0101.INI");
+    const char* file = g_SettingsPath.c_str();
+    ASSERT_TRUE(plat::WritePrivateProfileStringA("Common", "PageCode", "0411", file));
+    ASSERT_TRUE(plat::WritePrivateProfileStringA("OTHER SCANNER", "Brightness", "5", file));
+    const std::string front = CurrentScannerName, back = CurrentScannerName + "_b";
+    ASSERT_FALSE(front.empty());
+    // The front side is being edited: its working record is the current
+    // front setting, the store keeps the one before.
+    ModuleSettings().EditedSlotIndex = 0;
+    WorkingParam.Brightness = 77;
+    FrontSideStore.param.Brightness = 11;
+    BackSideStore.param.Brightness = 99;
+    // A value of section Common other than the model's default.
+    const WORD jam = WorkingParam.CheckPaperJam ? 0 : 1;
+    WorkingParam.CheckPaperJam = BackSideStore.param.CheckPaperJam = jam;
+    MultiImageParam.Slot[2].Brightness = 33;
+    EndorserSettings()[0].EnableEndorse = 1;
+    ASSERT_EQ(SaveSettingsToIni(5), 1);
+
+    auto get = [&](const std::string& section, const char* key) {
+        char value[128] = {};
+        plat::GetPrivateProfileStringA(section.c_str(), key, "", value, sizeof value, file);
+        return std::string(value);
+    };
+    EXPECT_EQ(get("Common", "ImageScanner"), front);
+    EXPECT_EQ(get("Common", "CheckPaperJam"), std::to_string(jam));
+    EXPECT_EQ(get("Common", "PageCode"), "0411");  // not a row of the table: kept
+    EXPECT_EQ(get(front, "Brightness"), "77");
+    EXPECT_EQ(get(back, "Brightness"), "99");
+    EXPECT_EQ(get("OTHER SCANNER", "Brightness"), "5");
+    EXPECT_EQ(get(front, "PaperSupply"), std::to_string(FrontSideStore.param.PaperSupply));
+    EXPECT_EQ(get(back, "PaperSupply"), "");  // a row of the front side only
+    EXPECT_EQ(get(front, "CheckPaperJam"), "");  // kept in section Common
+    // The copies for the change detection.
+    EXPECT_EQ(std::memcmp(&SavedFrontSide, &FrontSideStore, sizeof SavedFrontSide), 0);
+    EXPECT_EQ(std::memcmp(&SavedBackSide, &BackSideStore, sizeof SavedBackSide), 0);
+    EXPECT_EQ(SavedSlot[2].Brightness, 33);
+    EXPECT_EQ(SavedEndorserSettings.EnableEndorse, 1);
+
+    // The load resets every setting and reads section Common back.
+    ASSERT_EQ(LoadSettingsFromIni(file, 0), 0);
+    EXPECT_EQ(FrontSideStore.param.CheckPaperJam, jam);
+    EXPECT_EQ(BackSideStore.param.CheckPaperJam, jam);
+    g_SettingsPath = savedPath;
+}
+
 TEST_F(SettingsReset, ScannerNameFromTheProductName) {
     const bool savedLibrary = ScanctlModule().loadedAsLibrary;
     const TW_IDENTITY savedIdentity = SourceIdentity;

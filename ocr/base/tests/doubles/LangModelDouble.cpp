@@ -6,7 +6,15 @@
 // LangDoubleAnswerFlagOne(mode) makes flag 1 answer as flag 0 does; the
 // evaluation then scores 0 (mode 1) or the request's character count
 // (mode 2), so that the shortest reading wins.
+// The selection entry builds a search text when it is given the driver's
+// lattice (the request's first pointer) and a text buffer: one line
+// "x1,y1,x2,y2" per hypothesis on the chosen path, as far as the capacity
+// (the selection's third word) allows, its length left in the last word.
+// Without a lattice it adds 0x55 to that word.
+#include "ocr/base/LineRecords.h"
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #define DOUBLE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -65,8 +73,28 @@ DOUBLE_EXPORT int yobl_ocr_lang_init(Context* context, Result*) {
 DOUBLE_EXPORT int yobl_ocr_lang_process(Context context, Request request, Result* result) {
     return Answer(context, request, result, 1);
 }
-DOUBLE_EXPORT int yobl_ocr_lang_process2(Context context, Request request, void*, uint16_t* selection, Result* result) {
-    selection[3] = static_cast<uint16_t>(selection[3] + 0x55);  // 0x55 when the engine cleared it
+DOUBLE_EXPORT int yobl_ocr_lang_process2(Context context, Request request, void* extra, uint16_t* selection,
+                                         Result* result) {
+    const auto* lattice = static_cast<const CutHypothesis*>(request.p1);
+    if (!lattice || !extra) {
+        selection[3] = static_cast<uint16_t>(selection[3] + 0x55);  // 0x55 when the engine cleared it
+        return Answer(context, request, result, 7);
+    }
+    char* text = static_cast<char*>(extra);
+    const uint32_t records = selection[0] | static_cast<uint32_t>(selection[1]) << 16;
+    const size_t capacity = selection[2];
+    size_t length = 0;
+    uint32_t seen = 0;
+    for (const CutHypothesis* h = lattice; h && seen < records; h = h->next, ++seen) {
+        if (h->state != 5) continue;
+        char line[64];
+        const int n = std::snprintf(line, sizeof line, "%d,%d,%d,%d\n", h->x1, h->y1, h->x2, h->y2);
+        if (n <= 0 || length + static_cast<size_t>(n) > capacity) break;
+        std::memcpy(text + length, line, static_cast<size_t>(n));
+        length += static_cast<size_t>(n);
+    }
+    text[length] = '\0';
+    selection[3] = static_cast<uint16_t>(length);
     return Answer(context, request, result, 7);
 }
 DOUBLE_EXPORT int yobl_ocr_lang_destroy(Context, Result*) { return ++g_destroys, 0; }

@@ -173,16 +173,16 @@ void BM_Smooth24(benchmark::State& state) {
 }
 BENCHMARK(BM_Smooth24)->Unit(benchmark::kMillisecond);
 
-void BM_Sharpen8(benchmark::State& state) {
+void BM_CrossMedian8(benchmark::State& state) {
     const Page src(kW, kH, 8);
     Page dst(kW, kH, 8);
     for (auto _ : state) {
-        OnxipShareSharpen8(src.px.data() + src.step + 1, src.step, dst.px.data(), dst.step, kW - 2, kH - 2);
+        OnxipShareCrossMedian8(src.px.data() + src.step + 1, src.step, dst.px.data(), dst.step, kW - 2, kH - 2);
         benchmark::DoNotOptimize(dst.px.data());
     }
     Rate(state, src);
 }
-BENCHMARK(BM_Sharpen8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrossMedian8)->Unit(benchmark::kMillisecond);
 
 // The show-through check's 13 x 13 spread of a 0/1 mask.
 void BM_Erode(benchmark::State& state) {

@@ -687,14 +687,23 @@ TEST(OnxipShareFilter, SmoothingAndSharpeningWeights) {
         EXPECT_EQ(dst.Row(2)[3 * 2], 0);
         EXPECT_EQ(dst.Row(0)[1], code == kOnxipShareMask5x5 ? (255 + 128) >> 8 : 0);
     }
-    Img flat(6, 6, 8);
-    flat.Fill(90);
-    flat.Row(2)[2] = 100;
-    Img sharp(4, 4, 8, 0);
-    ASSERT_EQ(OnxipShareSharpen8(flat.Row(1) + 1, flat.step, sharp.px.data(), sharp.step, 4, 4), kOnxipShareOk);
-    EXPECT_EQ(sharp.Get(1, 1), 110);  // 100 + (800 - 720) / 8
-    EXPECT_EQ(sharp.Get(3, 3), 90);
-    EXPECT_EQ(sharp.Get(2, 1), 88);   // 90 + (720 - 730) / 8, rounded down
+    // The cross median: a speck of two pixels goes, a line one pixel wide
+    // stays in either direction, and every pixel is the median of its five.
+    Img page(8, 8, 8);
+    page.Fill(200);
+    page.Row(2)[2] = page.Row(2)[3] = 10;       // a speck of two pixels
+    for (int y = 0; y < 8; ++y) page.Row(y)[6] = 20;  // a vertical line
+    for (int x = 0; x < 8; ++x) page.Row(5)[x] = 20;  // a horizontal line
+    Img out(6, 6, 8, 0);
+    ASSERT_EQ(OnxipShareCrossMedian8(page.Row(1) + 1, page.step, out.px.data(), out.step, 6, 6), kOnxipShareOk);
+    // Destination (x, y) is source (x + 1, y + 1).
+    EXPECT_EQ(out.Get(1, 1), 200);
+    EXPECT_EQ(out.Get(2, 1), 200);
+    for (int y = 0; y < 6; ++y) EXPECT_EQ(out.Get(5, y), 20) << y;
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(out.Get(x, 4), 20) << x;
+    EXPECT_EQ(out.Get(4, 3), 200);  // beside both lines
+    EXPECT_EQ(out.Get(0, 0), 200);
+    EXPECT_EQ(OnxipShareCrossMedian8(page.px.data(), page.step, out.px.data(), 3, 6, 6), kOnxipShareBadSize);
 }
 
 // ---- Morphology.
@@ -740,7 +749,7 @@ TEST(OnxipShareExports, EveryOrdinalNamesItsPrimitive) {
         {108, "OnxipShareResize24"},     {98, "OnxipShareRotate8"},         {97, "OnxipShareRotate24"},
         {17, "OnxipShareWiden8To16"},    {51, "OnxipShareFilter16"},        {81, "OnxipShareReplaceBelow8"},
         {76, "OnxipShareMakeElement"},   {50, "OnxipShareErode8"},          {103, "OnxipShareMedian8"},
-        {112, "OnxipShareSmooth24"},     {113, "OnxipShareSharpen8"},       {114, "OnxipShareSetTurnTile"},
+        {112, "OnxipShareSmooth24"},     {113, "OnxipShareCrossMedian8"},       {114, "OnxipShareSetTurnTile"},
         {116, "OnxipShareTurnPageImage"}};
     for (const auto& [ordinal, name] : table) {
         SCOPED_TRACE(name);

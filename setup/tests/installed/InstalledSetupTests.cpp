@@ -1,0 +1,242 @@
+// The set-up as a user meets it, on a tree installed with `cmake --install`
+// into a temporary prefix: the install step registers one data source per
+// attached scanner where the TWAIN manager looks, the registration daemon
+// (the station with its service) follows the scanners as they come and go
+// and answers on its pipe, the manager finds the sources and scans through
+// them, and removal leaves nothing behind. Every program runs from the
+// installed tree, on the test's own state root and manager folder.
+#include "setup/tests/installed/InstalledTree.h"
+
+#include "platform/base/Errors.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Time.h"
+#include "platform/config/Registry.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/NamedPipe.h"
+#include "platform/kernel/Sync.h"
+#include "platform/service/Service.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace installed_setup_tests {
+
+using namespace plat;
+using namespace setup_test;
+
+namespace fs = std::filesystem;
+
+constexpr char kClassKey[] = "System\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
+
+bool ServiceRegistered() {
+    SC_HANDLE m = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    SC_HANDLE s = m ? OpenServiceA(m, "KVRTWSVIC", SERVICE_QUERY_STATUS) : nullptr;
+    if (s) CloseServiceHandle(s);
+    if (m) CloseServiceHandle(m);
+    return s != nullptr;
+}
+
+// The TwainDS value of the class entry of the device with a friendly name.
+std::string TwainDsOf(const std::string& friendly) {
+    RegKey key;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kClassKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS) return {};
+    for (DWORD i = 0;; ++i) {
+        char sub[64];
+        DWORD n = sizeof sub;
+        if (RegEnumKeyEx(key.get(), i, sub, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return {};
+        const std::string path = std::string(kClassKey) + "\\" + sub;
+        if (RegReadString(HKEY_LOCAL_MACHINE, path, "FriendlyName", "") == friendly)
+            return RegReadString(HKEY_LOCAL_MACHINE, path + "\\DeviceData", "TwainDS", "");
+    }
+}
+
+TEST(CmakeInstall, RanTheInstallStepAndItsRemovalLeavesNothing) {
+    // The install rules ran the step on the fixture's own state root and
+    // manager folder (InstallForTests.cmake).
+    const std::string root = KORVANE_SETUP_FIXTURE_ROOT, dsm = KORVANE_SETUP_FIXTURE_DSM;
+    EXPECT_EQ(PublicDsmFinds(dsm), std::vector<std::string>{dsm + "/korvane-scanner-driver/Kvrvd0000.ds"});
+    EXPECT_EQ(test::ReadFile(dsm + "/korvane-scanner-driver/Kvrvd0000.target"), fs::canonical(DriverFolder()).string() + "\n");
+    const std::string saved = test::CurrentStateRoot();
+    ::setenv("KORVANE_ROOT", root.c_str(), 1);
+    EXPECT_TRUE(ServiceRegistered());
+    ::setenv("KORVANE_TWAIN_DSM_FOLDER", dsm.c_str(), 1);
+    const Ran r = RunProgram(SetupProgram("kvrsetup"), {"remove"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(ServiceRegistered());
+    ::setenv("KORVANE_ROOT", saved.c_str(), 1);
+    ::unsetenv("KORVANE_TWAIN_DSM_FOLDER");
+    EXPECT_TRUE(PublicDsmFinds(dsm).empty());
+    EXPECT_FALSE(fs::exists(dsm + "/korvane-scanner-driver"));
+}
+
+TEST_F(InstalledTree, InstallRegistersEachScannerAndRemovalLeavesNothing) {
+    WriteDevices({{36, "SimScanner-0000"}, {38, "SimScanner-0001"}});
+    Ran r = RunProgram(SetupProgram("kvrsetup"), {"install"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(RegisteredFiles(), (std::vector<std::string>{"Kvrvd0000.ds", "Kvrvd0200.ds"}));
+    EXPECT_EQ(PublicDsmFinds(Dsm()),
+              (std::vector<std::string>{Publication("Kvrvd0000.ds"), Publication("Kvrvd0200.ds")}));
+    EXPECT_TRUE(ServiceRegistered());
+    // The devices point at their data sources' product names.
+    EXPECT_EQ(TwainDsOf("SIMSCAN DX100"), "Drevin IP SIMSCAN DX100");
+    EXPECT_EQ(TwainDsOf("SIMSCAN DX200"), "Drevin IP SIMSCAN DX200");
+    EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Vondra\\Product", "InstallVersion", ""),
+              KORVANE_PACKAGE_VERSION);
+
+    // A second install, with the service running, changes nothing.
+    r = RunProgram(SetupProgram("kvrsetup"), {"install"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(RegisteredFiles(), (std::vector<std::string>{"Kvrvd0000.ds", "Kvrvd0200.ds"}));
+
+    r = RunProgram(SetupProgram("kvrsetup"), {"remove"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(RegisteredFiles().empty());
+    EXPECT_TRUE(PublicDsmFinds(Dsm()).empty());
+    EXPECT_TRUE(fs::is_empty(Dsm()));
+    EXPECT_FALSE(ServiceRegistered());
+    EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Vondra\\Product", "InstallVersion", "gone"), "gone");
+    EXPECT_FALSE(ServiceProcessRuns());
+    // And a removal with nothing installed reports nothing wrong.
+    r = RunProgram(SetupProgram("kvrsetup"), {"remove"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// The package's maintainer scripts, with its paths (the tree in /usr/lib,
+// the state root /var/lib/korvane) turned into the test's, and without the
+// system's service manager.
+std::string Script(const std::string& name, const std::string& stateRoot) {
+    std::string text = test::ReadFile(std::string(KORVANE_DEBIAN_SCRIPTS) + "/" + name);
+    text = test::ReplacePattern(text, "/usr/lib/twain/korvane", Tree());
+    text = test::ReplacePattern(text, "/var/lib/korvane", stateRoot);
+    text = test::ReplacePattern(text, "/run/systemd/system", "/nonexistent/systemd");
+    const std::string path = JoinPath(test::MakeTempDir("scripts"), name);
+    EXPECT_TRUE(test::WriteFile(path, text));
+    return path;
+}
+
+TEST_F(InstalledTree, ThePackagesMaintainerScriptsInstallRemoveAndPurge) {
+    const std::string stateRoot = JoinPath(test::CurrentStateRoot(), "package-state");
+    const std::string postinst = Script("postinst", stateRoot), prerm = Script("prerm", stateRoot),
+                      postrm = Script("postrm", stateRoot);
+    EXPECT_EQ(RunProgram("/bin/sh", {postinst, "configure"}).exitCode, 0);
+    const Ran again = RunProgram("/bin/sh", {postinst, "configure"});
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(RegisteredFiles(), std::vector<std::string>{"Kvrvd0000.ds"});  // the default device of its state root
+    EXPECT_EQ(PublicDsmFinds(Dsm()), std::vector<std::string>{Publication("Kvrvd0000.ds")});
+    EXPECT_TRUE(fs::is_directory(stateRoot));
+    EXPECT_EQ(RunProgram("/bin/sh", {prerm, "remove"}).exitCode, 0);
+    EXPECT_TRUE(RegisteredFiles().empty());
+    EXPECT_TRUE(PublicDsmFinds(Dsm()).empty());
+    EXPECT_EQ(RunProgram("/bin/sh", {postrm, "remove"}).exitCode, 0);
+    EXPECT_TRUE(fs::is_directory(stateRoot));  // a removal keeps the state
+    EXPECT_EQ(RunProgram("/bin/sh", {postrm, "purge"}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(stateRoot));
+}
+
+TEST_F(InstalledTree, ATreeBelowTheManagersFolderIsFoundWhereItIs) {
+    // As `cmake --install` to /usr/local puts it: the tree lies below the
+    // manager's folder, so the copies in the driver folder are what it finds.
+    ::setenv("KORVANE_TWAIN_DSM_FOLDER", (std::string(KORVANE_SETUP_PREFIX) + "/lib/twain").c_str(), 1);
+    WriteDevices({{36, "SimScanner-0000"}});
+    Ran r = RunProgram(SetupProgram("kvrsetup"), {"install"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string copy = fs::canonical(DriverFolder()).string() + "/Kvrvd0000.ds";
+    const std::vector<std::string> found = PublicDsmFinds(std::string(KORVANE_SETUP_PREFIX) + "/lib/twain");
+    EXPECT_NE(std::find(found.begin(), found.end(), copy), found.end());
+    // The tree's own link to the source is no regular file: the manager skips it.
+    EXPECT_EQ(std::count_if(found.begin(), found.end(), [](const std::string& f) { return f.find("twsource") != std::string::npos; }), 0);
+    EXPECT_FALSE(fs::exists(std::string(KORVANE_SETUP_PREFIX) + "/lib/twain/korvane-scanner-driver"));
+    r = RunProgram(SetupProgram("kvrsetup"), {"remove"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(RegisteredFiles().empty());
+}
+
+TEST_F(InstalledTree, TheManagerListsThePublishedSourceByTheScannersNameAndScans) {
+    WriteDevices({{36, "SimScanner-0000"}});
+    ASSERT_EQ(RunProgram(SetupProgram("kvrsetup"), {"install"}).exitCode, 0);
+    ::setenv("KORVANE_TWAIN_SOURCES", PublicationFolder().c_str(), 1);
+    const Ran list = RunProgram(TreeProgram("twainapp"), {"list"});
+    ::unsetenv("KORVANE_TWAIN_SOURCES");
+    ASSERT_EQ(list.exitCode, 0) << list.output;
+    EXPECT_NE(list.output.find("SIMSCAN DX100"), std::string::npos) << list.output;
+    // The name the source goes by: the second field of its line.
+    const size_t tab = list.output.find('\t');
+    ASSERT_NE(tab, std::string::npos);
+    const std::string name = list.output.substr(tab + 1, list.output.find('\t', tab + 1) - tab - 1);
+    const std::string out = test::MakeTempDir("pages");
+    ::setenv("KORVANE_TWAIN_SOURCES", PublicationFolder().c_str(), 1);
+    const Ran scan = RunProgram(TreeProgram("twainapp"), {"scan", name, "--count", "1", "--out", out});
+    ::unsetenv("KORVANE_TWAIN_SOURCES");
+    EXPECT_EQ(scan.exitCode, 0) << scan.output;
+    EXPECT_TRUE(fs::exists(out + "/page_0001.bmp")) << scan.output;
+}
+
+TEST_F(InstalledTree, TheDaemonFollowsScannersAndAnswersOnItsPipe) {
+    WriteDevices({{36, "SimScanner-0000"}});
+    ASSERT_EQ(RunProgram(SetupProgram("kvrsetup"), {"install"}).exitCode, 0);
+    Daemon daemon;
+    ASSERT_TRUE(daemon.Start());
+    // A scanner arrives: its data source is registered within seconds.
+    WriteDevices({{36, "SimScanner-0000"}, {38, "SimScanner-0001"}});
+    EXPECT_TRUE(Eventually([] { return RegisteredFiles() == std::vector<std::string>{"Kvrvd0000.ds", "Kvrvd0200.ds"}; }));
+    EXPECT_TRUE(Eventually([&] { return PublicDsmFinds(Dsm()).size() == 2; }));
+    // One goes: its data source and its publication go.
+    WriteDevices({{38, "SimScanner-0001"}});
+    EXPECT_TRUE(Eventually([] { return RegisteredFiles() == std::vector<std::string>{"Kvrvd0200.ds"}; }));
+    EXPECT_TRUE(Eventually([&] { return PublicDsmFinds(Dsm()) == std::vector<std::string>{Publication("Kvrvd0200.ds")}; }));
+
+    // The device-control source's requests are answered on the service's pipe.
+    for (const char* request : {"Restart", "Kill"}) {
+        SCOPED_TRACE(request);
+        EXPECT_EQ(AskServicePipe("\\\\.\\pipe\\KvrtwMkic_Kvrvondra_32", request), " ");
+    }
+    // An install step while the daemon runs asks it for a construction and
+    // keeps what is registered.
+    const Ran again = RunProgram(SetupProgram("kvrsetup"), {"install"});
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_NE(again.output.find("asked for a construction"), std::string::npos) << again.output;
+    EXPECT_EQ(RegisteredFiles(), std::vector<std::string>{"Kvrvd0200.ds"});
+    // A second station ends at once, saying why.
+    const Ran second = RunProgram(StationProgram(), {"Station", "Message"});
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_NE(test::ReadFile(JoinPath(test::CurrentStateRoot(), "eventlog/ui.log")).find("KvrtwSetup.exe is already running."),
+              std::string::npos);
+    EXPECT_TRUE(daemon.Stop());
+    EXPECT_EQ(RunProgram(SetupProgram("kvrsetup"), {"remove"}).exitCode, 0);
+    EXPECT_TRUE(RegisteredFiles().empty());
+    EXPECT_TRUE(PublicDsmFinds(Dsm()).empty());
+    EXPECT_FALSE(ServiceProcessRuns());
+}
+
+TEST_F(InstalledTree, ConstructionRules) {
+    ASSERT_EQ(RunProgram(SetupProgram("kvrsetup"), {"install"}).exitCode, 0);
+    // Another vendor's scanner is left out and its file goes as stale; a
+    // "Kvrtw" file of instance 99 without a counterpart stays, a "Kvrvd"
+    // one does not.
+    WriteDevices({{36, "SimScanner-0000", "Other"}});
+    for (const char* name : {"Kvrvd0000.ds", "Kvrtw0599.ds", "Kvrvd0599.ds"})
+        ASSERT_TRUE(test::WriteFile(JoinPath(DriverFolder(), name), "x"));
+    Ran r = RunProgram(StationProgram(), {"Reconstruct", "Message"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(RegisteredFiles(), std::vector<std::string>{"Kvrtw0599.ds"});
+    EXPECT_NE(test::ReadFile(JoinPath(test::CurrentStateRoot(), "eventlog/ui.log")).find("There is no connected device."),
+              std::string::npos);
+    // While a data source holds its mutex nothing changes.
+    WriteDevices({{36, "SimScanner-0000"}});
+    HANDLE running = CreateMutex(nullptr, FALSE, "KvrtwainMutexObeject");
+    r = RunProgram(StationProgram(), {"Reconstruct", "Message"});
+    CloseHandle(running);
+    EXPECT_EQ(RegisteredFiles(), std::vector<std::string>{"Kvrtw0599.ds"});
+    EXPECT_NE(test::ReadFile(JoinPath(test::CurrentStateRoot(), "eventlog/ui.log")).find("Korvane TWAIN32 is already running."),
+              std::string::npos);
+    r = RunProgram(StationProgram(), {"Reconstruct"});
+    EXPECT_EQ(RegisteredFiles(), (std::vector<std::string>{"Kvrtw0599.ds", "Kvrvd0000.ds"}));
+}
+
+}  // namespace installed_setup_tests
