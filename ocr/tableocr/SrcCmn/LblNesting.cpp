@@ -120,13 +120,20 @@ int EdgeCode(const Box& j, const Box& b) {
     return (j.x1 == b.x1) + 2 * (j.x2 == b.x2) + 4 * (j.y1 == b.y1) + 8 * (j.y2 == b.y2);
 }
 
-OutlineBox TraceBox(const Ctx& c, int x, int y, int dir, int sense) {
-    OutlineBox o;
-    trace_outline(c.copy, c.width, c.height, x, y, dir, sense, &o);
+// The bounding box of the outline traced from (x, y): x1, y1, x2, y2.
+struct Traced {
+    uint16_t box[4];
+};
+
+Traced TraceBox(const Ctx& c, int x, int y, int dir, int sense) {
+    Traced o;
+    trace_outline(c.copy, c.width, c.height, x, y, dir, sense, o.box);
     return o;
 }
 
-bool Same(const OutlineBox& o, const Box& b) { return o.x1 == b.x1 && o.y1 == b.y1 && o.x2 == b.x2 && o.y2 == b.y2; }
+bool Same(const Traced& o, const Box& b) {
+    return o.box[0] == b.x1 && o.box[1] == b.y1 && o.box[2] == b.x2 && o.box[3] == b.y2;
+}
 
 bool Black(const Ctx& c, int x, int y) {
     return tbl_bit(c.copy + static_cast<size_t>(c.width / 8) * y, x);
@@ -232,7 +239,7 @@ int TraceDescend(Ctx& c, const Box& x, const Box& g, int b, int off) {
         const Box r = BoxOf(boxes[k]);
         const int code = EdgeCode(r, x);
         if (code < 1 || code > 14) continue;
-        const int sx = find_outline_start(c.copy, c.width, c.height, r.x1, r.y1, r.x2, r.y2);
+        const int sx = find_outline_start(c.copy, c.width, r.x1, r.y1, r.x2, r.y2);
         if (sx < r.x1 || !Black(c, sx, r.y1)) continue;
         if (!Same(TraceBox(c, sx, r.y1, 6, 1), g)) continue;
         if (AddRegion(c, r, 1, 0, b + 1) < 0) return kFail;
@@ -243,7 +250,7 @@ int TraceDescend(Ctx& c, const Box& x, const Box& g, int b, int off) {
         for (int q = 1; q <= m; ++q) {
             const Box tb = BoxOf(sub[q]);
             if (tb == r) continue;
-            const int tx = find_outline_start(c.copy, c.width, c.height, tb.x1, tb.y1, tb.x2, tb.y2);
+            const int tx = find_outline_start(c.copy, c.width, tb.x1, tb.y1, tb.x2, tb.y2);
             if (tx < tb.x1 || !Black(c, tx, tb.y1)) continue;
             if (Same(TraceBox(c, tx, tb.y1, 6, 1), g)) continue;
             if (TraceDescend(c, tb, g, b + 2, m + n + off + 2) < 0) return kFail;
