@@ -14,13 +14,14 @@ static_assert(sizeof(HyouBox) == 8);
 static_assert(offsetof(HYOUCell, row) == 8);
 
 // The two words of a crossing after its lines: the rounded-corner flags
-// (byte 0), the corner size (bytes 2-3) and the skip code (bytes 4-5).
+// (byte 0: 0x80 upper left, 0x40 upper right, 0x20 lower right, 0x10 lower
+// left), the corner size (bytes 2-3) and the skip code (bytes 4-5).
 inline void set_crossing_words(CellArea& a, int rounded, int cornerSize, int skip) {
     a.words[0] = static_cast<uint32_t>(static_cast<uint8_t>(rounded)) |
                  static_cast<uint32_t>(static_cast<uint16_t>(cornerSize)) << 16;
     a.words[1] = static_cast<uint16_t>(skip);
 }
-inline int crossing_rounded(const CellArea& a) { return static_cast<int8_t>(a.words[0] & 0xFF); }
+inline int crossing_rounded(const CellArea& a) { return static_cast<int>(a.words[0] & 0xFF); }
 inline int crossing_corner_size(const CellArea& a) { return static_cast<int16_t>(a.words[0] >> 16); }
 inline int crossing_skip(const CellArea& a) { return static_cast<int16_t>(a.words[1] & 0xFFFF); }
 

@@ -306,3 +306,53 @@ TEST(TableMain1, AGreyPageWithoutTheBinarisationLibraryFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// The crossing record of a table: its four lines by number, their ends as
+// point pairs, and the rounded-corner flags and corner size of the frame.
+TEST(TableMain1, CrossingRecordNamesTheFrameLines) {
+    for (int radius : {0, 30}) {
+        TableSpec s = BaseForm();
+        s.cornerRadius = radius;
+        s.merged = {{1, 2}};
+        FitPage(s);
+        Extraction e = Extract(DrawTable(s).page, 300);
+        SCOPED_TRACE(radius);
+        ASSERT_EQ(e.rc, 0);
+        ASSERT_EQ(e.result.tableCount, 1);
+        const HYOU& t = e.result.tables[0];
+        ASSERT_EQ(t.side3_count, 1);
+        EXPECT_EQ(e.result.areaTotal, 1);
+        const CellArea& a = t.side3[0];
+        const int top = a.lines[0], bottom = a.lines[1], left = a.lines[2], right = a.lines[3];
+        ASSERT_TRUE(top >= 0 && top < t.side1_count && bottom >= 0 && bottom < t.side1_count);
+        ASSERT_TRUE(left >= 0 && left < t.side2_count && right >= 0 && right < t.side2_count);
+        // The frame lines of a rounded frame end on the arcs.
+        const double tol = radius ? 10 : 3;
+        EXPECT_NEAR((t.side1[top].box.y1 + t.side1[top].box.y2) / 2.0, s.rows.front(), tol);
+        EXPECT_NEAR((t.side1[bottom].box.y1 + t.side1[bottom].box.y2) / 2.0, s.rows.back(), tol);
+        EXPECT_NEAR((t.side2[left].box.x1 + t.side2[left].box.x2) / 2.0, s.cols.front(), tol);
+        EXPECT_NEAR((t.side2[right].box.x1 + t.side2[right].box.x2) / 2.0, s.cols.back(), tol);
+        // Top (A), right (D), bottom (B), left (C): x0, y0, x1, y1 each.
+        EXPECT_EQ(a.corners[0], t.side1[top].box.x1);
+        EXPECT_EQ(a.corners[2], t.side1[top].box.x2);
+        EXPECT_NEAR(a.corners[5], t.side2[right].box.y1, 1);
+        EXPECT_NEAR(a.corners[7], t.side2[right].box.y2, 1);
+        EXPECT_EQ(a.corners[8], t.side1[bottom].box.x1);
+        EXPECT_NEAR(a.corners[12], s.cols.front(), tol);
+        EXPECT_LE(a.box.x1, s.cols.front() - 1);
+        EXPECT_GE(a.box.y2, s.rows.back() + 1);
+        EXPECT_NEAR(a.meanThickness, 3.0f, 1.0f);
+        EXPECT_EQ(crossing_rounded(a), radius ? 0xF0 : 0);
+        EXPECT_GT(crossing_corner_size(a), 0);
+        // A rounded frame's lines stop where the arcs begin.
+        if (radius) {
+            EXPECT_GE(a.corners[0], s.cols.front() + radius / 2);
+            EXPECT_LE(a.corners[2], s.cols.back() - radius / 2);
+        }
+        Release(e);
+    }
+}
+
+}  // namespace
