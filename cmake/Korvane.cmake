@@ -19,6 +19,11 @@ option(KORVANE_WERROR "Treat compiler warnings as errors" ON)
 add_compile_options(-Wall -Wextra)
 if(KORVANE_WERROR)
   add_compile_options(-Werror)
+  # In optimised builds GCC 12's flow analysis raises these on sound code as
+  # inlining changes (a moved std::string temporary taken for an overrun):
+  # there they stay warnings, so that a user's normal build never fails on
+  # one. The sanitizer build CI runs keeps them errors.
+  add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-Wno-error=array-bounds;-Wno-error=stringop-overflow;-Wno-error=stringop-overread;-Wno-error=restrict;-Wno-error=free-nonheap-object;-Wno-error=maybe-uninitialized>")
 endif()
 if(KORVANE_SANITIZE STREQUAL "thread")
   # ThreadSanitizer, on every target, test code too: a race is only seen when

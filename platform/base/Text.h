@@ -4,6 +4,7 @@
 
 #include "platform/base/Api.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -40,5 +41,18 @@ PLAT_API size_t CopyTruncated(char* dst, size_t cap, std::string_view src);
 // of src up to its NUL or the field's end, the rest of the field NULs (no
 // terminator when src fills it). Reads no more than cap bytes of src.
 PLAT_API void CopyPadded(char* dst, size_t cap, const char* src);
+
+// The pieces joined into one string (a registry key and its subkey, a
+// folder and a name). Appending into one string, unlike a chain of
+// `std::string(a) + b`, gives GCC 12's optimiser no moved temporary to take
+// for an overrun.
+inline std::string Cat(std::initializer_list<std::string_view> pieces) {
+    size_t size = 0;
+    for (std::string_view p : pieces) size += p.size();
+    std::string out;
+    out.reserve(size);
+    for (std::string_view p : pieces) out.append(p);
+    return out;
+}
 
 }  // namespace plat

@@ -46,7 +46,7 @@ struct Walk {
 int Length(const ColorYokoLine& l) { return l.endRight - l.endLeft; }
 
 // The band from the current rank: its top and the bottom that can close it.
-void NextBandLines(Walk& w, int* top, int* bottom) {
+void next_band_lines(Walk& w, int* top, int* bottom) {
     int t = w.YokoOfRank(w.rank);
     while (t >= 0 && w.Y(t).state == -1) t = w.YokoOfRank(++w.rank);
     *top = *bottom = t;
@@ -62,7 +62,7 @@ void NextBandLines(Walk& w, int* top, int* bottom) {
     }
 }
 
-int FirstOpenRank(Walk& w, int from, int to) {
+int first_open_rank(Walk& w, int from, int to) {
     for (int r = from; r <= to; ++r) {
         const int i = w.YokoOfRank(r);
         if (i < 0 || w.Y(i).state == -1) continue;
@@ -72,7 +72,7 @@ int FirstOpenRank(Walk& w, int from, int to) {
     return -1;
 }
 
-void PickInnerBottom(Walk& w, int top, int* bottom) {
+void pick_inner_bottom(Walk& w, int top, int* bottom) {
     const ColorYokoLine& T = w.Y(top);
     int left = INT_MAX, right = INT_MIN;
     for (int i = 0; i < w.t.vCount; ++i) {
@@ -92,7 +92,7 @@ void PickInnerBottom(Walk& w, int top, int* bottom) {
 }
 
 // 0 a band, 1 not a pair, 4 no usable overlap, 5 both already partly used.
-int PairBand(Walk& w, int top, int bottom, int mode, int* rightLimit, int* leftLimit) {
+int pair_band(Walk& w, int top, int bottom, int mode, int* rightLimit, int* leftLimit) {
     ColorYokoLine &T = w.Y(top), &B = w.Y(bottom);
     if (B.kind == 0 || T.y1 >= B.y0 || B.state == -1) return 1;
     if (T.kind > 1 && B.kind > 1) return 5;
@@ -154,21 +154,21 @@ int PairBand(Walk& w, int top, int bottom, int mode, int* rightLimit, int* leftL
 }
 
 // 0 with a band; 2 when there is none.
-int WalkBands(Walk& w, int* top, int* bottom, int* rightLimit, int* leftLimit) {
+int walk_bands(Walk& w, int* top, int* bottom, int* rightLimit, int* leftLimit) {
     int mode = 2;
     for (int attempt = 0; attempt < w.t.hCount; ++attempt) {
-        NextBandLines(w, top, bottom);
+        next_band_lines(w, top, bottom);
         if (*top < 0 || *top == *bottom) {
             if (w.restart) return 2;
             w.restart = 1;
-            w.rank = FirstOpenRank(w, 0, *top >= 0 ? w.Y(*top).order : w.t.hCount - 1);
+            w.rank = first_open_rank(w, 0, *top >= 0 ? w.Y(*top).order : w.t.hCount - 1);
             if (w.rank < 0) return 2;
             continue;
         }
         bool nextAttempt = false;
         while (!nextAttempt) {
-            if (mode == 1) PickInnerBottom(w, *top, bottom);
-            const int rc = PairBand(w, *top, *bottom, mode, rightLimit, leftLimit);
+            if (mode == 1) pick_inner_bottom(w, *top, bottom);
+            const int rc = pair_band(w, *top, *bottom, mode, rightLimit, leftLimit);
             if (rc == 0) return 0;
             if (rc == 5) {
                 w.rank = w.Y(*bottom).order;
@@ -182,7 +182,7 @@ int WalkBands(Walk& w, int* top, int* bottom, int* rightLimit, int* leftLimit) {
                 continue;
             }
             if (mode == 1) {
-                const int r = FirstOpenRank(w, 0, w.Y(*bottom).order);
+                const int r = first_open_rank(w, 0, w.Y(*bottom).order);
                 if (r < 0 || r == w.Y(*top).order) return 2;
                 w.rank = r;
                 nextAttempt = true;
@@ -197,7 +197,7 @@ int WalkBands(Walk& w, int* top, int* bottom, int* rightLimit, int* leftLimit) {
     return 2;
 }
 
-void CellSideExtents(Walk& w, CellWork& c, int n, int v) {
+void cell_side_extents(Walk& w, CellWork& c, int n, int v) {
     int left = INT_MAX, right = INT_MIN;
     for (int k = 0; k < w.t.vPieceCount; ++k) {
         const TateRun& r = w.t.vPieces[k];
@@ -209,7 +209,7 @@ void CellSideExtents(Walk& w, CellWork& c, int n, int v) {
     if (right != INT_MIN) c.x1 = right;
 }
 
-void RefreshTateStates(Walk& w, int top, int bottom) {
+void refresh_tate_states(Walk& w, int top, int bottom) {
     for (int i = 0; i < w.t.vCount; ++i) {
         ColorTateLine& v = w.V(i);
         if (v.state == -1 || v.visited) continue;
@@ -226,10 +226,10 @@ void RefreshTateStates(Walk& w, int top, int bottom) {
     }
 }
 
-void BuildBandCells(Walk& w, int top, int bottom, int rightLimit, int leftLimit, int depth);
+void build_band_cells(Walk& w, int top, int bottom, int rightLimit, int leftLimit, int depth);
 
 // The cell's band cut at the lines that span it. Returns the cells made.
-int SplitBandRows(Walk& w, int top, int bottom, const CellWork& cell, int depth) {
+int split_band_rows(Walk& w, int top, int bottom, const CellWork& cell, int depth) {
     const int before = w.cellCount;
     int previous = top;
     bool divided = false;
@@ -242,15 +242,15 @@ int SplitBandRows(Walk& w, int top, int bottom, const CellWork& cell, int depth)
         divided = true;
         Y.state = 2;
         if (y != bottom) Y.kind = 0;
-        RefreshTateStates(w, previous, y);
-        BuildBandCells(w, previous, y, cell.x1, cell.x0, depth);
+        refresh_tate_states(w, previous, y);
+        build_band_cells(w, previous, y, cell.x1, cell.x0, depth);
         previous = y;
     }
     w.ClearVisited();
     return w.cellCount - before;
 }
 
-void SplitCellPartial(Walk& w, int top, int bottom, const CellWork& cell, int depth) {
+void split_cell_partial(Walk& w, int top, int bottom, const CellWork& cell, int depth) {
     int previous = top, x0 = cell.x0, x1 = cell.x1;
     bool made = false;
     for (int r = w.Y(top).order + 1; r <= w.Y(bottom).order; ++r) {
@@ -269,14 +269,14 @@ void SplitCellPartial(Walk& w, int top, int bottom, const CellWork& cell, int de
         }
         made = true;
         Y.state = 2;
-        RefreshTateStates(w, previous, y);
-        BuildBandCells(w, previous, y, x1, x0, depth - 1);
+        refresh_tate_states(w, previous, y);
+        build_band_cells(w, previous, y, x1, x0, depth - 1);
         previous = y;
     }
     w.ClearVisited();
 }
 
-void BuildBandCells(Walk& w, int top, int bottom, int rightLimit, int leftLimit, int depth) {
+void build_band_cells(Walk& w, int top, int bottom, int rightLimit, int leftLimit, int depth) {
     if (top == bottom || top < 0 || bottom < 0) return;
     w.ClearVisited();
     ColorYokoLine &T = w.Y(top), &B = w.Y(bottom);
@@ -309,7 +309,7 @@ void BuildBandCells(Walk& w, int top, int bottom, int rightLimit, int leftLimit,
         c.y1 = bottomMoved ? outerBottom : B.y1;
         c.x0 = N.x0;
         c.x1 = V.x1;
-        CellSideExtents(w, c, previous, v);
+        cell_side_extents(w, c, previous, v);
         c.x0 = std::clamp(c.x0, 0, w.W), c.x1 = std::clamp(c.x1, 0, w.W);
         c.y0 = std::clamp(c.y0, 0, w.H), c.y1 = std::clamp(c.y1, 0, w.H);
         c.topLine = top, c.bottomLine = bottom, c.leftLine = previous, c.rightLine = v;
@@ -318,17 +318,17 @@ void BuildBandCells(Walk& w, int top, int bottom, int rightLimit, int leftLimit,
         T.used = B.used = N.used = V.used = 1;
         previous = v;
         if (depth > 0 && B.order - T.order > 1) {
-            if (SplitBandRows(w, top, bottom, c, depth - 1) > 0) continue;
+            if (split_band_rows(w, top, bottom, c, depth - 1) > 0) continue;
             if (w.cellCount >= kColorCellCapacity) break;
             w.cells[w.cellCount++] = c;
-            SplitCellPartial(w, top, bottom, c, depth - 1);
+            split_cell_partial(w, top, bottom, c, depth - 1);
             continue;
         }
         w.cells[w.cellCount++] = c;
     }
 }
 
-void CloseCellCorners(Walk& w) {
+void close_cell_corners(Walk& w) {
     for (int i = 0; i < w.cellCount; ++i) {
         const CellWork& c = w.cells[i];
         ColorYokoLine &T = w.Y(c.topLine), &B = w.Y(c.bottomLine);
@@ -441,9 +441,9 @@ int SEL_ColorHyouGetCell(ColorTableSet* set, const ColorTateLine* vDotted, const
         if (t.hCount > 1 && t.vCount > 1) {
             for (int guard = 0; guard <= t.hCount * 4 + 4; ++guard) {
                 int top = 0, bottom = 0, right = 0, left = 0;
-                if (WalkBands(w, &top, &bottom, &right, &left) == 2) break;
+                if (walk_bands(w, &top, &bottom, &right, &left) == 2) break;
                 w.restart = 0;
-                BuildBandCells(w, top, bottom, right + 5, left - 5, 2);
+                build_band_cells(w, top, bottom, right + 5, left - 5, 2);
                 const ColorYokoLine &T = w.Y(top), &B = w.Y(bottom);
                 for (int i = 0; i < t.hCount; ++i) {
                     ColorYokoLine& l = w.Y(i);
@@ -456,12 +456,12 @@ int SEL_ColorHyouGetCell(ColorTableSet* set, const ColorTateLine* vDotted, const
                     w.rank = B.order;
                 } else {
                     w.restart = 1;
-                    w.rank = FirstOpenRank(w, 0, B.order);
+                    w.rank = first_open_rank(w, 0, B.order);
                     if (w.rank < 0) break;
                 }
             }
         }
-        CloseCellCorners(w);
+        close_cell_corners(w);
         if (w.cellCount == 0) {
             for (int i = 0; i < t.hCount; ++i) t.hLines[i].state = -1;
             for (int i = 0; i < t.vCount; ++i) t.vLines[i].state = -1;

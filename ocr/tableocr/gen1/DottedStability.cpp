@@ -32,7 +32,7 @@ int PitchValue(const DotBox* boxes, int a, int e) {
 
 // The neighbour test of the lines whose value is `only` (or of all lines for
 // -1): value 2 for a line with a foreign shape between two of its dots.
-int NeighbourTest(const LblRect* labels, int labelCount, const DotBox* boxes, int boxCount, const int32_t* ranges,
+int verify_neighbor_tate_stability(const LblRect* labels, int labelCount, const DotBox* boxes, int boxCount, const int32_t* ranges,
                   int lineCount, int* values, int only) {
     int pairs = 0;
     for (int i = 0; i < lineCount; ++i)
@@ -92,10 +92,10 @@ int tensen_tate_stability(int limit, const DotBox* boxes, int boxCount, LblRect*
     };
     if (!values || !fresh || !order || !newRanges || !groups) return done(10);
     for (int i = 0; i < n; ++i) values[i] = PitchValue(boxes, ranges[2 * i], ranges[2 * i + 1]);
-    if (int rc = NeighbourTest(labels, *labelCount, boxes, boxCount, ranges, n, values, kStable)) return done(rc);
+    if (int rc = verify_neighbor_tate_stability(labels, *labelCount, boxes, boxCount, ranges, n, values, kStable)) return done(rc);
     // Many parallel lines of the same length that start and end together are
     // stable however uneven their single dots.
-    if (int rc = NeighbourTest(labels, *labelCount, boxes, boxCount, ranges, n, fresh, -1)) return done(rc);
+    if (int rc = verify_neighbor_tate_stability(labels, *labelCount, boxes, boxCount, ranges, n, fresh, -1)) return done(rc);
     int passing = 0;
     for (int i = 0; i < n; ++i)
         if (fresh[i] == kStable) order[passing++] = i;

@@ -3,7 +3,7 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/tableocr/SrcCmn/BlockLabel.h"
 #include "ocr/tableocr/SrcCmn/LabelTools.h"
-#include "ocr/tableocr/SrcCmn/LblNesting.h"
+#include "ocr/tableocr/SrcCmn/NestLabels.h"
 #include "ocr/tableocr/SrcCmn/LineUpkeep.h"
 #include "ocr/tableocr/SrcColorWb/FrameExtractWbCl.h"
 #include "ocr/tableocr/gen1/DottedChain.h"
@@ -133,11 +133,11 @@ int SEL_kk_getdata(const uint8_t* reference, uint8_t* working, uint8_t* image, i
         LblOverlap* overlap = b.Calloc<LblOverlap>(m);
         LblSolo* solo = b.Calloc<LblSolo>(m);
         nest = b.Calloc<LblNest>(m);
-        int32_t* mapBuf = b.Calloc<int32_t>(kLblMapWords);
-        int32_t* rowBuf = b.Calloc<int32_t>(kLblRowWords);
+        int32_t* mapBuf = b.Calloc<int32_t>(kLblMapEntries);
+        int32_t* rowBuf = b.Calloc<int32_t>(kLblRowEntries);
         void* labelWork = b.Calloc<uint8_t>(kLabelWorkBytes);
         LblRect* workBoxes = b.Calloc<LblRect>(kLblWorkBoxes);
-        LblRegion* regions = b.Calloc<LblRegion>(kLblRegionCapacity);
+        LblRegion* regions = b.Calloc<LblRegion>(kLblRegionEntries);
         int32_t* cross = b.Calloc<int32_t>(m);
         int32_t* inside = b.Calloc<int32_t>(m);
         int32_t* sortIndex = b.Calloc<int32_t>(m);
@@ -146,11 +146,11 @@ int SEL_kk_getdata(const uint8_t* reference, uint8_t* working, uint8_t* image, i
             !cross || !inside || !sortIndex || !sortArea)
             return 10;
         g_lblSortIndex = sortIndex;
-        g_lblSortArea = sortArea;
+        g_lblArea = sortArea;
         int soloCount = 0;
-        const int rc = lbl_label(image, nullptr, mapBuf, rowBuf, labelWork, width, height, *labelCount, *labels,
-                                 workBoxes, info, overlap, solo, nest, regions, cross, inside, &soloCount, &nestCount);
-        g_lblSortIndex = g_lblSortArea = nullptr;
+        const int rc = lbl_label(image, nullptr, mapBuf, rowBuf, labelWork, width, height, *labelCount, labels,
+                                 &workBoxes, info, overlap, solo, nest, regions, cross, inside, &soloCount, &nestCount);
+        g_lblSortIndex = g_lblArea = nullptr;
         for (size_t i = 0; i < m; ++i) OCR_FREE(overlap[i].list);
         b.Release(overlap);
         for (void* used : {static_cast<void*>(mapBuf), static_cast<void*>(rowBuf), labelWork,

@@ -9,7 +9,7 @@
 #include "ocr/tableocr/SrcCmn/FrameWalk.h"
 #include "ocr/tableocr/SrcCmn/LabelImage.h"
 #include "ocr/tableocr/SrcCmn/LabelTools.h"
-#include "ocr/tableocr/SrcCmn/LblNesting.h"
+#include "ocr/tableocr/SrcCmn/NestLabels.h"
 #include "ocr/tableocr/SrcCmn/LineUpkeep.h"
 #include "ocr/tableocr/SrcCmn/SelSettings.h"
 #include "ocr/tableocr/colour/TuningSets.h"
@@ -297,15 +297,16 @@ struct Nesting {
         lbefs_xy2(page.px.data(), nullptr, work.data(), page.w, 0, 0, page.w - 1, page.h - 1, &count, &a);
         const size_t n = static_cast<size_t>(count) + 1;
         info.resize(n), overlap.resize(n), solo.resize(n), nest.resize(n);
-        std::vector<int32_t> map(kLblMapWords), rows(kLblRowWords), cross(n), inside(n), index(n), area(n);
+        std::vector<int32_t> map(kLblMapEntries), rows(kLblRowEntries), cross(n), inside(n), index(n), area(n);
         std::vector<LblRect> boxes(kLblWorkBoxes);
-        std::vector<LblRegion> regions(kLblRegionCapacity);
+        std::vector<LblRegion> regions(kLblRegionEntries);
         g_lblSortIndex = index.data();
-        g_lblSortArea = area.data();
-        rc = lbl_label(page.px.data(), nullptr, map.data(), rows.data(), work.data(), page.w, page.h, count,
-                       labels.data(), boxes.data(), info.data(), overlap.data(), solo.data(), nest.data(),
+        g_lblArea = area.data();
+        LblRect* boxArray = boxes.data();
+        rc = lbl_label(page.px.data(), nullptr, map.data(), rows.data(), work.data(), page.w, page.h, count, &a,
+                       &boxArray, info.data(), overlap.data(), solo.data(), nest.data(),
                        regions.data(), cross.data(), inside.data(), &solos, &nests);
-        g_lblSortIndex = g_lblSortArea = nullptr;
+        g_lblSortIndex = g_lblArea = nullptr;
     }
     ~Nesting() {
         for (LblOverlap& o : overlap) tracked_free(o.list, "test", __LINE__);
