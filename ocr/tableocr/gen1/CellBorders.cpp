@@ -299,7 +299,8 @@ void tbl_cell_corner_flags(const uint8_t* noiseFree, int rowBytes, int height, C
     if (cmn->rounded == 0 && cmn->cornerSamples) cmn->cornerSize = cmn->cornerSampleSum / cmn->cornerSamples;
 }
 
-int SEL_cell_inner_lbl(const uint8_t* reference, uint8_t* working, const CellWork& c, void* labelWork, int32_t*) {
+int SEL_cell_inner_lbl(const uint8_t* reference, uint8_t* working, const CellWork& c, void* labelWork,
+                       int32_t* runBuffer) {
     if (c.x0 >= c.x1 || c.y0 >= c.y1 || c.innerLeft >= c.innerRight || c.innerTop >= c.innerBottom) return 2;
     const int f = g_tablePage.stretch;
     const int x0 = (c.innerLeft + 1) * f, x1 = (c.innerRight - 1) * f;
@@ -312,7 +313,7 @@ int SEL_cell_inner_lbl(const uint8_t* reference, uint8_t* working, const CellWor
     if (!labels) return 10;
     int count = 0;
     LblRect* out = labels;
-    if (lbefs_xy2(reference, nullptr, labelWork, (W + 7) / 8 * 8, x0, y0, x1, y1, &count, &out) < 0) {
+    if (lbefs_xy2(reference, runBuffer, labelWork, (W + 7) / 8 * 8, x0, y0, x1, y1, &count, &out) < 0) {
         OCR_FREE(labels);
         return -1;
     }
