@@ -152,18 +152,22 @@ void BM_ColourTablePath(benchmark::State& state) {
             const bool ink = page.Get(x, y);
             p[0] = ink ? 140 : 250, p[1] = ink ? 50 : 250, p[2] = ink ? 30 : 250;
         }
-    int tables = 0, cells = 0;
+    int tables = 0, cells = 0, degenerate = 0;
     for (auto _ : state) {
         ColorHyouResult result{};
         if (COLOR_SEL_kkcall(dib.data(), bits, &result) != 0) {
             state.SkipWithError("the colour path failed");
             break;
         }
-        tables = result.count, cells = result.totalCells;
+        tables = result.count, cells = result.totalCells, degenerate = 0;
+        for (int t = 0; t < result.count; ++t)
+            for (int c = 0; c < result.tables[t].cellCount; ++c) degenerate += result.tables[t].cells[c].kind == 8;
         FreeColorHyouArray(&result);
     }
     state.counters["tables"] = tables;
     state.counters["cells"] = cells;
+    // Cells between the two sides of a skewed rule (kind 8).
+    state.counters["degenerate"] = degenerate;
 }
 BENCHMARK(BM_ColourTablePath)->Unit(benchmark::kMillisecond);
 

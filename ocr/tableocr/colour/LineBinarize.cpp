@@ -25,13 +25,25 @@ Gathered Gather(const uint8_t* grey, int width, int height, const GreyWindow& w)
     Gathered g;
     const int x0 = std::max(w.x0, 0), x1 = std::min(w.x1, width - 1);
     const int y0 = std::max(w.y0, 0), y1 = std::min(w.y1, height - 1);
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1 && g.n < 25; ++x) {
-            const uint8_t u = grey[static_cast<size_t>(width) * y + x];
-            g.v[g.n++] = u;
-            g.sum += u;
-            g.squares += kSquares[u];
+    if (x1 < x0) return g;
+    // Row by row, the first 25 values; sums in registers.
+    const int cols = std::min(x1 - x0 + 1, 25);
+    int n = 0;
+    int32_t sum = 0, squares = 0;
+    for (int y = y0; y <= y1 && n < 25; ++y) {
+        const uint8_t* row = grey + static_cast<size_t>(width) * y + x0;
+        const int take = std::min(cols, 25 - n);
+        for (int i = 0; i < take; ++i) {
+            const int u = row[i];
+            g.v[n + i] = static_cast<uint8_t>(u);
+            sum += u;
+            squares += u * u;
         }
+        n += take;
+    }
+    g.n = n;
+    g.sum = sum;
+    g.squares = squares;
     return g;
 }
 
