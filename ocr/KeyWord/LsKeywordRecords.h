@@ -6,9 +6,10 @@
 // wildcard trimming). Every buffer is the tracked allocator's.
 #pragma once
 
-#include <cstdint>
+#include "ocr/base/DocumentRecords.h"
+#include "ocr/base/KeywordRecords.h"
 
-struct DocChar;
+#include <cstdint>
 
 // One keyword hit.
 struct LsExtract {
@@ -73,4 +74,59 @@ struct DocPageImage {
     uint16_t page[4];    // x1, y1, x2, y2
     const uint8_t* pixels;
     uint16_t line_width;  // bytes per row
+};
+
+// ---- Second generation ----
+
+// One character of a second-generation hit: a copy of the document's
+// character and the character it was taken from.
+struct LsHitChar {
+    int32_t empty;  // non-zero: no character in this slot
+    DocChar copy;
+    int32_t word_no;
+    int32_t no_link;  // non-zero: the copy takes no link
+    DocChar* source;
+};
+
+struct LsHit2 {
+    uint32_t area[2];  // packed corners x | y << 16
+    uint32_t e_area[2];
+    LsHitChar* chars;
+    int32_t num;
+    int32_t w_num;
+    int32_t* marks;
+    int32_t mark_count;
+    int32_t* char_kinds;
+    int32_t char_kind_count;
+    float rate;
+    int32_t lineage;
+    int32_t cell_no;
+    int32_t tate;
+};
+
+struct LsItemWord2 {
+    char* text;
+    uint32_t flags[2];
+    int32_t node_id;
+    int32_t limits[4];
+    LsHit2* hits;
+    int32_t hit_count;
+};
+
+struct LsDataWord2 {
+    DataCharInfo* patterns;
+    int32_t pattern_count;
+    uint32_t flag;
+    LsHit2* hits;
+    int32_t hit_count;
+    int32_t percent;    // 100 when the definition gives less than 1
+    int32_t data_kind;  // 1 or 2
+    int32_t node_id;
+};
+
+struct LsKeywordSet2 {
+    LsItemWord2* items;
+    int32_t item_count;
+    LsDataWord2* data;
+    int32_t data_count;
 };
