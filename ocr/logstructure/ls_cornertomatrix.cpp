@@ -288,17 +288,16 @@ uint32_t BuildGrid(int32_t row_gap, int32_t col_gap, DocTable* const* in, uint16
                 s->col_end = std::max<uint16_t>(s->col_end, static_cast<uint16_t>(c + 1));
                 s->row_end = std::max<uint16_t>(s->row_end, static_cast<uint16_t>(r + 1));
             }
-    // Inner spans: slots inside a cell's span that another cell owns.
-    for (int32_t r = 0; r < R; ++r)
-        for (int32_t c = 0; c < C; ++c) {
-            const LsSubCell* own = owner(r, c);
-            if (!own) continue;
-            for (uint16_t g = 0; g < T; ++g)
-                for (uint16_t k = 0; t->groups[g] && k < t->group_sizes[g]; ++k) {
-                    LsSubCell& s = t->groups[g][k];
-                    if (!s.used || &s == own || c < s.col_first || c >= s.col_end || r < s.row_first ||
-                        r >= s.row_end)
-                        continue;
+    // Inner spans: slots inside a cell's span that another cell owns (each
+    // cell looks over its own span only).
+    for (uint16_t g = 0; g < T; ++g)
+        for (uint16_t k = 0; t->groups[g] && k < t->group_sizes[g]; ++k) {
+            LsSubCell& s = t->groups[g][k];
+            if (!s.used) continue;
+            for (int32_t r = s.row_first; r < s.row_end; ++r)
+                for (int32_t c = s.col_first; c < s.col_end; ++c) {
+                    const LsSubCell* own = owner(r, c);
+                    if (!own || own == &s) continue;
                     s.inner_col_first = std::min<uint16_t>(s.inner_col_first, static_cast<uint16_t>(c));
                     s.inner_row_first = std::min<uint16_t>(s.inner_row_first, static_cast<uint16_t>(r));
                     s.inner_col_end = std::max<uint16_t>(s.inner_col_end, static_cast<uint16_t>(c + 1));
