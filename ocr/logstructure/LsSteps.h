@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+struct LsParams2;
+
 // ---- Node information (ls_nodeinfo) ----
 uint32_t ls_read_nodeinfo(const LsNodeDefSet* defs, uint16_t** parent_index, uint16_t** child_index,
                           LsNodeInfo** infos, LsStringInfo** string_infos, uint16_t** conv_no,
@@ -63,8 +65,8 @@ uint32_t ls_make_tree_copy(DocChar*** out, DocChar* const* source, int32_t count
 // ---- Corner matrix (ls_cornertomatrix) ----
 uint32_t ls_cornertomatrix_first(const LsParams* params, const LsPageStats* stats, DocTable* const* tables,
                                  uint16_t table_count, LsTable* table, uint16_t node_count, uint16_t* rejected);
-// The second generation's form: row and column gaps of its own.
-uint32_t ls_cornertomatrix(int32_t row_gap, int32_t col_gap, const LsPageStats* stats, DocTable* const* tables,
+// The second generation's form: the row and column gaps of its area block.
+uint32_t ls_cornertomatrix(const LsParams2* params, const LsPageStats* stats, DocTable* const* tables,
                            uint16_t table_count, LsTable* table, uint16_t node_count, uint16_t* rejected);
 uint32_t ls_trim_subcells(DocTable* const* tables, uint16_t* count);
 uint32_t ls_collect_tables(DocTable* const* tables, uint16_t count, DocTable*** out, uint16_t* total);
@@ -75,7 +77,7 @@ uint32_t ls_classify_lines(DocTable* const* tables, uint16_t count, uint16_t** c
 // ---- Sub-cell records (ls_make_subcell) ----
 uint32_t ls_make_subcell(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
                          LsTable** tables, uint16_t* count, uint16_t node_count);
-uint32_t ls_make_subcell2(const DocStructure* doc, int32_t row_gap, int32_t col_gap, const LsPageStats* stats,
+uint32_t ls_make_subcell2(const DocStructure* doc, const LsParams2* params, const LsPageStats* stats,
                           LsTable** tables, uint16_t* count, uint16_t node_count);
 
 // ---- Keyword step (ls_main_keyword) ----

@@ -4,6 +4,7 @@
 // there; edges closer than the merge gap are merged, and every cell gets its
 // span in grid units.
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/logstructure/LsSecondGen.h"
 #include "ocr/logstructure/LsSteps.h"
 
 #include <algorithm>
@@ -379,7 +380,9 @@ uint32_t ls_cornertomatrix_first(const LsParams* params, const LsPageStats*, Doc
                      rejected);
 }
 
-uint32_t ls_cornertomatrix(int32_t row_gap, int32_t col_gap, const LsPageStats*, DocTable* const* tables,
+uint32_t ls_cornertomatrix(const LsParams2* params, const LsPageStats*, DocTable* const* tables,
                            uint16_t table_count, LsTable* table, uint16_t node_count, uint16_t* rejected) {
-    return BuildGrid(row_gap, col_gap, tables, table_count, table, node_count, rejected);
+    // The parameter maker leaves the row gap at 0: the second generation merges no rows.
+    const LsParams2Area& area = ls_params2_area(params);
+    return BuildGrid(area.row_merge_gap, area.col_merge_gap, tables, table_count, table, node_count, rejected);
 }

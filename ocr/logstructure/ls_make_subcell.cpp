@@ -109,8 +109,8 @@ uint32_t MakeSubcells(const DocStructure* doc, const void* ctx, GridFn grid, LsT
     return 0;
 }
 
-struct Gaps {
-    int32_t row, col;
+struct Params2 {
+    const LsParams2* params;
     const LsPageStats* stats;
 };
 
@@ -132,14 +132,14 @@ uint32_t ls_make_subcell(const DocStructure* doc, const LsParams* params, const 
         tables, count, node_count);
 }
 
-uint32_t ls_make_subcell2(const DocStructure* doc, int32_t row_gap, int32_t col_gap, const LsPageStats* stats,
+uint32_t ls_make_subcell2(const DocStructure* doc, const LsParams2* params, const LsPageStats* stats,
                           LsTable** tables, uint16_t* count, uint16_t node_count) {
-    const Gaps ctx{row_gap, col_gap, stats};
+    const Params2 ctx{params, stats};
     return MakeSubcells(
         doc, &ctx,
         [](const void* c, DocTable* const* t, uint16_t n, LsTable* table, uint16_t k, uint16_t* rej) {
-            const auto* g = static_cast<const Gaps*>(c);
-            return ls_cornertomatrix(g->row, g->col, g->stats, t, n, table, k, rej);
+            const auto* g = static_cast<const Params2*>(c);
+            return ls_cornertomatrix(g->params, g->stats, t, n, table, k, rej);
         },
         tables, count, node_count);
 }

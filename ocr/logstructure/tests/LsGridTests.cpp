@@ -1,6 +1,7 @@
 // The corner matrix and the table records of a page, on ruled tables drawn
 // by code.
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/logstructure/LsSecondGen.h"
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
@@ -211,8 +212,24 @@ TEST(LsMakeSubcell, PageWithoutTablesOrWithoutGridGivesNoRecord) {
     EXPECT_EQ(tables, nullptr);
     lstest::Doc blank;
     count = 9;
-    ASSERT_EQ(ls_make_subcell2(blank.get(), 0, 15, nullptr, &tables, &count, 1), 0u);
+    ASSERT_EQ(ls_make_subcell2(blank.get(), nullptr, nullptr, &tables, &count, 1), 0u);
     EXPECT_EQ(count, 0);
 }
 
 }  // namespace
+
+namespace lsgrid2 {
+
+TEST(LsCornerMatrix, SecondGenerationMergesColumnsOnlyByDefault) {
+    lstest::Doc doc;
+    DocBlock* t = doc.Table({0, 100, 110, 200}, {0, 100, 110, 200});
+    DocTable* list[1] = {t};
+    LsTable table{};
+    uint16_t rejected = 0;
+    ASSERT_EQ(ls_cornertomatrix(nullptr, nullptr, list, 1, &table, 1, &rejected), 0u);
+    EXPECT_EQ(table.row_end, 3);
+    EXPECT_EQ(table.col_end, 2);
+    ls_free(&table);
+}
+
+}  // namespace lsgrid2
