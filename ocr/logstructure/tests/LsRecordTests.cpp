@@ -438,4 +438,49 @@ TEST(LsServices, FreeingAPartlyBuiltTableReleasesWhatItHolds) {
     ls_free(nullptr);
 }
 
+TEST(LsServices, CharacterCandidatesSpellCellTexts) {
+    LsParams params{};
+    ls_make_params(&params);
+    struct Case {
+        uint16_t codes[5];
+        uint16_t dist;
+        const char* text;
+        int16_t found;
+    } cases[] = {
+        {{'x', '|'}, 100, "|", 1},
+        {{0x8250}, 100, "\x82\x50", 1},
+        {{0x8250}, 100, "1", 0},              // a two-byte code against a one-byte text
+        {{'|'}, 1700, "|", 0},                // at the distance bound
+        {{'a', 'b', 'c', 'd', '|'}, 100, "|", 0},  // beyond the candidates tried
+    };
+    for (const Case& c : cases) {
+        DocChar ch{};
+        for (int k = 0; k < 5; ++k) {
+            ch.result[2 * k] = c.codes[k];
+            ch.result[2 * k + 1] = c.dist;
+        }
+        int16_t found = 0;
+        EXPECT_EQ(ls_char_in_cell_text(&params, nullptr, &ch, c.text, &found), 0u);
+        EXPECT_EQ(found, c.found) << c.text;
+        found = 1;
+        ls_char_in_cell_text(&params, nullptr, &ch, "?", &found);
+        EXPECT_EQ(found, 1);  // never cleared
+    }
+    int16_t found = 0;
+    EXPECT_EQ(ls_char_in_cell_text(&params, nullptr, nullptr, "|", &found), 0u);
+    EXPECT_EQ(found, 0);
+}
+
+TEST(LsServices, SingleBytesHaveTheirFullWidthForms) {
+    EXPECT_EQ(ls_mbbtombc('A'), 0x8260);
+    EXPECT_EQ(ls_mbbtombc('z'), 0x829A);
+    EXPECT_EQ(ls_mbbtombc('0'), 0x824F);
+    EXPECT_EQ(ls_mbbtombc(' '), 0x8140);
+    EXPECT_EQ(ls_mbbtombc(':'), 0x8146);
+    EXPECT_EQ(ls_mbbtombc('~'), 0x8160);
+    EXPECT_EQ(ls_mbbtombc(0xB1), 0x8341);  // half-width katakana a
+    EXPECT_EQ(ls_mbbtombc(0xDD), 0x8393);
+    EXPECT_EQ(ls_mbbtombc(0x81), 0x81);    // a lead byte has none
+}
+
 }  // namespace
