@@ -1,0 +1,109 @@
+#include "ocr/tableocr/SrcSELkkcall/RoundEnds.h"
+
+#include "ocr/tableocr/SrcCmn/CmnWork.h"
+#include "ocr/tableocr/SrcCmn/LineTrace.h"
+#include "ocr/tableocr/SrcCmn/SelSettings.h"
+
+#include <cstdlib>
+
+namespace {
+
+struct ArcSums {
+    int accepted = 0, length = 0, thickness = 0;
+};
+
+// The mean thickness of the accepted arcs' lines, 10 in all when it reaches
+// the thickness limit of the mode.
+int MeanThickness(const ArcSums& s) {
+    int sum = s.thickness;
+    if (sum / s.accepted >= g_tableMode.completionLimit) sum = 10;
+    return sum / s.accepted;
+}
+
+}  // namespace
+
+int SEL_round_end_tate(CmnWork* cmn, const LblRect& candidate, int* yokoRunCount, YokoRun* yokoRuns, int,
+                       TateRun*, int* yokoCount, YokoLine* yoko, int tateCount, TateLine* tate, const uint8_t* bits,
+                       int rowBytes) {
+    const TraceImage img{bits, rowBytes, 0};
+    const TableBox box{candidate.x1, candidate.y1, candidate.x2, candidate.y2};
+    const int off = cmn->completionOffset, minAdd = cmn->minArc;
+    ArcSums sums;
+    static constexpr int kCases[4][2] = {{1, -1}, {-1, -1}, {1, 1}, {-1, 1}};  // (x, y) directions
+    for (int i = 0; i < tateCount; ++i) {
+        TateLine& line = tate[i];
+        if (line.deleted == -1) continue;
+        for (const auto& c : kCases) {
+            const int dx = c[0], dy = c[1];
+            const bool top = dy < 0;
+            int s = 0;
+            round_end_window_tate(box, tate, i, &s, dx, dy);
+            const int end = top ? line.topReach : line.bottomReach;
+            const int start = top ? end + off : end - off;
+            const int limit = top ? end - s : end + s;
+            const int column = top ? line.xTop : line.xBottom;
+            int xo = column, yo = start;
+            trace_round_tate(img, start, limit, column, column - s, column + s, dx, dy, &xo, &yo, 1);
+            const int side = (xo - column) * dx;
+            const int rise = top ? start - yo : yo + off - end;
+            if (side < minAdd || rise < minAdd) continue;
+            sums.length += std::abs(xo - column);
+            sums.thickness += line.meanWidth;
+            ++sums.accepted;
+            line.roundEnd = 1;
+            if (const int rc = record_tate_round_end(cmn, &line, top ? line.left : line.right, xo, yo, dx, dy)) return rc;
+        }
+    }
+    if (const int rc = bridge_round_pieces_yoko(yokoRuns, yokoRunCount, yoko, yokoCount, 2, img, cmn, 0)) return rc;
+    if (sums.accepted == 0) {
+        cmn->rounded = 0;
+        return 0;
+    }
+    const int L = sums.length / sums.accepted;
+    cmn->cornerSize = (3 * MeanThickness(sums) + cmn->cornerSize + L) / 2;
+    cmn->rounded = 1;
+    return 0;
+}
+
+int SEL_round_end_yoko(CmnWork* cmn, const LblRect& candidate, int* tateRunCount, TateRun* tateRuns, int, YokoRun*,
+                       int* tateCount, TateLine* tate, int yokoCount, YokoLine* yoko, const uint8_t* bits,
+                       int rowBytes) {
+    const TraceImage img{bits, rowBytes, 0};
+    const TableBox box{candidate.x1, candidate.y1, candidate.x2, candidate.y2};
+    const int off = cmn->completionOffset, minAdd = cmn->minArc;
+    ArcSums sums;
+    static constexpr int kCases[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};  // (x, y) directions
+    for (int i = 0; i < yokoCount; ++i) {
+        YokoLine& line = yoko[i];
+        if (line.deleted == -1) continue;
+        for (const auto& c : kCases) {
+            const int dx = c[0], dy = c[1];
+            const bool left = dx < 0;
+            int s = 0;
+            round_end_window_yoko(box, yoko, i, &s, dx, dy);
+            const int end = left ? line.leftReach : line.rightReach;
+            const int start = left ? end + off : end - off;
+            const int limit = left ? end - s : end + s;
+            const int row = left ? line.yStart : line.yEnd;
+            int xo = start, yo = row;
+            trace_round_yoko(img, start, limit, row, row - s, row + s, dy, dx, &yo, &xo, 1);
+            const int side = std::abs(yo - row);
+            const int along = left ? start - xo : xo + off - end;
+            if (side < minAdd || along < minAdd) continue;
+            sums.length += side;
+            sums.thickness += line.meanThickness;
+            ++sums.accepted;
+            line.roundEnd = 1;
+            if (const int rc = record_yoko_round_end(cmn, &line, left ? line.top : line.bottom, xo, yo, dx, dy))
+                return rc;
+        }
+    }
+    if (const int rc = bridge_round_pieces_tate(tateRuns, tateRunCount, tate, tateCount, 2, img, cmn, 0)) return rc;
+    if (sums.accepted == 0) {
+        cmn->rounded = 0;
+        return 0;
+    }
+    cmn->cornerSize = sums.length / sums.accepted + 3 * MeanThickness(sums);
+    cmn->rounded = 1;
+    return 0;
+}
