@@ -6,6 +6,7 @@
 #include "ocr/tableocr/SrcCmn/BlockLabel.h"
 #include "ocr/tableocr/SrcCmn/CmnWork.h"
 #include "ocr/tableocr/SrcCmn/LineCrossing.h"
+#include "ocr/tableocr/SrcCmn/LineSnap.h"
 #include "ocr/tableocr/SrcCmn/RunExtract.h"
 #include "ocr/tableocr/SrcCmn/SelSettings.h"
 #include "ocr/tableocr/SrcCmn/TensenLines.h"
@@ -291,6 +292,44 @@ TEST(LineCrossing, TheDottedOneOfACrossingPairGoes) {
     yoko[0].xs = 310, yoko[0].xe = 600;
     drop_crossing_yoko(2, yoko.data());
     EXPECT_EQ(yoko[0].deleted, 0);
+}
+
+TEST(LineSnap, LongLinesSnapToTheLinesThatCloseThem) {
+    g_tablePage.gapTol2 = 3;
+    const LblRect box = Box(0, 0, 1000, 400);
+    std::vector<YokoLine> yoko(3);
+    const int rows[3] = {0, 300, 398};
+    for (int i = 0; i < 3; ++i) {
+        yoko[i].xs = yoko[i].leftReach = 0, yoko[i].xe = yoko[i].rightReach = 1000;
+        yoko[i].top = rows[i], yoko[i].bottom = rows[i] + 2, yoko[i].number = i;
+    }
+    std::vector<TateLine> tate(1);
+    tate[0].left = 100, tate[0].right = 102, tate[0].top = tate[0].topReach = 0;
+    tate[0].bottom = tate[0].bottomReach = 380;
+    snap_tate_to_next_yoko(box, 1, tate.data(), 3, yoko.data());
+    EXPECT_EQ(tate[0].bottom, 400);
+    EXPECT_EQ(yoko_by_order_offset(yoko.data(), 3, 2, -1), 1);
+    EXPECT_EQ(yoko_by_order_offset(yoko.data(), 3, 2, 1), 2);
+    // Short of the line ranked above: nothing moves.
+    tate[0].bottom = tate[0].bottomReach = 304;
+    yoko[2].top = 305;
+    snap_tate_to_next_yoko(box, 1, tate.data(), 3, yoko.data());
+    EXPECT_EQ(tate[0].bottom, 304);
+    // A horizontal line stopping short of the left border moves to the next
+    // vertical line inward.
+    std::vector<TateLine> cols(3);
+    const int xs[3] = {10, 200, 990};
+    for (int i = 0; i < 3; ++i) {
+        cols[i].left = xs[i], cols[i].right = xs[i] + 2, cols[i].top = 0, cols[i].bottom = 400, cols[i].number = i;
+    }
+    YokoLine y{};
+    y.xs = y.leftReach = 50, y.xe = y.rightReach = 960, y.top = 100, y.bottom = 102, y.yStart = y.yEnd = 101;
+    TateRun run{};
+    run.left = 10, run.right = 12, run.top = 90, run.bottom = 110, run.line = 0;
+    snap_yoko_ends_to_tate(box, 1, &y, 3, cols.data(), 1, &run);
+    EXPECT_EQ(y.xs, 200);
+    EXPECT_EQ(y.xe, 960);  // no run of the right border meets its end row
+    EXPECT_EQ(tate_by_order_offset(cols.data(), 3, 0, 1), 1);
 }
 
 YokoRun YRun(int x1, int x2, int y1, int y2) {
