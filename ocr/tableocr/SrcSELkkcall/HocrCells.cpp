@@ -252,7 +252,7 @@ int SEL_cell_inner_lbl_hocr(const CellLabelArgs& a) {
     const int y0 = (c.innerTop + 1) * s, y1 = s * (c.innerBottom - 1);
     const int width = (g_tablePage.fullWidth + 7) / 8 * 8;
     if (x1 < x0 || y1 < y0 || x1 >= width || y1 >= g_tablePage.fullHeight) return 2;
-    auto* boxes = static_cast<LblRect*>(OCR_CALLOC(kPageLabelCapacity, sizeof(LblRect)));
+    auto* boxes = static_cast<LblRect*>(OCR_MALLOC(sizeof(LblRect) * kPageLabelCapacity));
     if (!boxes) return 10;
     int count = 0;
     LblRect* list = boxes;
