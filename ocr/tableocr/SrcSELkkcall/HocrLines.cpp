@@ -363,19 +363,72 @@ void reject_stroke_tate(const LblRect&, int, int runCount, const TateRun* runs, 
 
 namespace {
 
-// The bottom row of line li at column x: the y2 of the last run it owns that
-// covers x, else its own.
-int BottomAt(const YokoLine* lines, int li, int runCount, const YokoRun* runs, int x) {
-    int y = lines[li].bottom;
-    for (int i = 0; i < runCount; ++i)
-        if (runs[i].line == li && runs[i].xs <= x && x <= runs[i].xe) y = runs[i].bottom;
-    return y;
+// The runs each line owns, as chains through the run list (head per line,
+// next per run), so that the pair tests of the joining do not scan every run.
+struct OwnedRuns {
+    int32_t* head = nullptr;  // lineCount entries, -1 for none
+    int32_t* next = nullptr;  // runCount entries
+    OwnedRuns(int lineCount, int runCount, const YokoRun* runs) {
+        auto* block = static_cast<int32_t*>(
+            OCR_MALLOC(sizeof(int32_t) * (static_cast<size_t>(lineCount) + static_cast<size_t>(runCount) + 1)));
+        if (!block) return;
+        head = block;
+        next = block + lineCount;
+        std::fill(head, head + lineCount, -1);
+        for (int i = runCount - 1; i >= 0; --i) {
+            const int l = runs[i].line;
+            next[i] = -1;
+            if (l < 0 || l >= lineCount) continue;
+            next[i] = head[l];
+            head[l] = i;
+        }
+    }
+    ~OwnedRuns() {
+        if (head) OCR_FREE(head);
+    }
+    OwnedRuns(const OwnedRuns&) = delete;
+    OwnedRuns& operator=(const OwnedRuns&) = delete;
+};
+
+// The bottom row of line li at column x: the y2 of the last run (in list
+// order) it owns that covers x, else its own.
+int BottomAt(const YokoLine* lines, int li, int runCount, const YokoRun* runs, const OwnedRuns& owned, int x) {
+    int best = -1;
+    if (owned.head) {
+        for (int i = owned.head[li]; i >= 0; i = owned.next[i])
+            if (i > best && runs[i].xs <= x && x <= runs[i].xe) best = i;
+    } else {
+        for (int i = 0; i < runCount; ++i)
+            if (runs[i].line == li && runs[i].xs <= x && x <= runs[i].xe) best = i;
+    }
+    return best >= 0 ? runs[best].bottom : lines[li].bottom;
+}
+
+// Gives line j's runs to line i.
+void MoveRuns(int i, int j, int runCount, YokoRun* runs, OwnedRuns& owned) {
+    if (!owned.head) {
+        for (int k = 0; k < runCount; ++k)
+            if (runs[k].line == j) runs[k].line = i;
+        return;
+    }
+    int last = -1;
+    for (int k = owned.head[j]; k >= 0; k = owned.next[k]) {
+        runs[k].line = i;
+        last = k;
+    }
+    if (last < 0) return;
+    owned.next[last] = owned.head[i];
+    owned.head[i] = owned.head[j];
+    owned.head[j] = -1;
 }
 
 }  // namespace
 
 void join_parallel_yoko(int lineCount, YokoLine* lines, int runCount, YokoRun* runs) {
     const int T = g_tablePage.gapTol;
+    // Without memory for the chains the runs are scanned directly.
+    OwnedRuns owned(lineCount, runCount, runs);
+    auto bottom = [&](int li, int x) { return BottomAt(lines, li, runCount, runs, owned, x); };
     for (int i = 0; i < lineCount; ++i) {
         for (int j = 0; j < lineCount; ++j) {
             YokoLine& a = lines[i];
@@ -384,8 +437,7 @@ void join_parallel_yoko(int lineCount, YokoLine* lines, int runCount, YokoRun* r
             if (j == i || b.deleted == -1) continue;
             if (b.xe < a.xs || a.xe < b.xs) continue;
             const int x0 = std::max(a.xs, b.xs), x1 = std::min(a.xe, b.xe);
-            if (std::abs(BottomAt(lines, i, runCount, runs, x0) - BottomAt(lines, j, runCount, runs, x0)) > T) continue;
-            if (std::abs(BottomAt(lines, i, runCount, runs, x1) - BottomAt(lines, j, runCount, runs, x1)) > T) continue;
+            if (std::abs(bottom(i, x0) - bottom(j, x0)) > T || std::abs(bottom(i, x1) - bottom(j, x1)) > T) continue;
             if (b.xs < a.xs) continue;
             a.xe = std::max(a.xe, b.xe);
             a.xs = std::min(a.xs, b.xs);
@@ -395,9 +447,8 @@ void join_parallel_yoko(int lineCount, YokoLine* lines, int runCount, YokoRun* r
             a.bottom = std::max(a.bottom, b.bottom);
             b.deleted = -1;
             a.kind = (a.kind == 0 || b.kind == 0) ? 0 : (a.kind == 1 || b.kind == 1) ? 1 : a.kind;
-            a.link = (a.link == 1 && b.link == 1) ? 1 : (a.link == 1 ? 0 : a.link);
-            for (int k = 0; k < runCount; ++k)
-                if (runs[k].line == j) runs[k].line = i;
+            if (a.link == 1 && b.link != 1) a.link = 0;
+            MoveRuns(i, j, runCount, runs, owned);
         }
     }
 }
