@@ -63,8 +63,15 @@ std::string HocrSteps::Lines(const Bitmap& page) {
     refine_yoko_runs(t30, yokoRunCount, cand, yokoRuns.data(), working.px.data(), working.stride, t30 / 5);
     finish_yoko_runs(yokoWin, yokoRunCount, yokoRuns.data(), Image());
     if (SEL_YOKO_TOUGOU_hocr(yokoRunCount, yokoRuns.data(), &yokoCount, yoko.data())) return "yoko lines";
+    // The page slant from the lines' ends, as the line-end tracing gives it.
+    long along = 0, rise = 0;
+    for (int i = 0; i < yokoCount; ++i) {
+        along += yoko[i].rightReach - yoko[i].leftReach;
+        rise += yoko[i].yStart - yoko[i].yEnd;
+    }
+    slope = along >= 1 ? static_cast<float>(rise) / static_cast<float>(along) : 0.0f;
     reject_stroke_yoko(cand, yokoWin, yokoRunCount, yokoRuns.data(), working.px.data(), working.stride,
-                       yoko.data(), yokoCount, 0.0f);
+                       yoko.data(), yokoCount, slope);
     join_parallel_yoko(yokoCount, yoko.data(), yokoRunCount, yokoRuns.data());
     measure_yoko_thickness(t30, yokoRunCount, cand, page.px.data(), yoko.data(), yokoCount, yokoRuns.data(), r);
     if (extract_tate_runs(box, t20, tateWin, tateRuns.data(), &tateRunCount, vmask.data(), working.stride,
@@ -74,7 +81,7 @@ std::string HocrSteps::Lines(const Bitmap& page) {
     finish_tate_runs(box, tateRunCount, tateRuns.data(), Image());
     if (build_tate_lines(tateRunCount, &tateCount, 0, tateRuns.data(), tate.data(), 1)) return "tate lines";
     reject_stroke_tate(cand, tateWin, tateRunCount, tateRuns.data(), working.px.data(), working.stride,
-                       tate.data(), tateCount, 0.0f);
+                       tate.data(), tateCount, slope);
     measure_tate_thickness(t20, tateRunCount, cand, page.px.data(), tate.data(), tateCount, tateRuns.data(), r);
     order_tate_lines(tateCount, tate.data());
     return "";

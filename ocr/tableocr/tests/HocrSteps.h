@@ -31,6 +31,7 @@ struct HocrSteps {
     std::vector<YokoLine> yoko = std::vector<YokoLine>(kMaxTableLines + 8);
     std::vector<TateLine> tate = std::vector<TateLine>(kMaxTableLines + 8);
     int yokoRunCount = 0, tateRunCount = 0, yokoCount = 0, tateCount = 0;
+    float slope = 0;  // rise to the left per column
 
     TraceImage Image() const { return TraceImage{working.px.data(), working.stride, working.h}; }
 

@@ -166,6 +166,54 @@ TEST(TensenLines, DottedLinesOfADrawnPageThroughTheLabeller) {
     EXPECT_GE(tl.tate[0].bottomReach, 370);
 }
 
+TEST(TensenLines, DottedRowsOfADrawnFormBecomeCandidateLines) {
+    ASSERT_EQ(select_tuning_set(300), 0);
+    const tabletest::FormLayout form = tabletest::RegularGrid(4, 4, 100, 100, 250, 120);
+    tabletest::PageStyle style;
+    style.dpi = 300;
+    style.style = tabletest::LineStyle::Dotted;
+    style.styledRows = {1, 2, 3};
+    const Bitmap page = tabletest::PageBits(tabletest::RenderForm(form, style));
+    std::vector<int32_t> work(kLabelWorkWords);
+    std::vector<LblRect> labels(kPageLabelCapacity + 1);
+    LblRect* array = labels.data();
+    int count = 0;
+    const int n = lbefs_xy2_label(page.px.data(), nullptr, work.data(), page.w, 0, 0, page.w - 1, page.h - 1, &count,
+                                  &array);
+    ASSERT_GT(n, 30);
+    labels.resize(static_cast<size_t>(n) + 1);
+    DotLists lists(n + 1);
+    const int found = lists.Yoko(labels);
+    ASSERT_GE(found, 3);
+    std::vector<bool> seen(3, false);
+    for (int i = 0; i < found; ++i) {
+        const YokoTensen& t = lists.yoko[static_cast<size_t>(i)];
+        const double centre = (t.top + t.bottom) / 2.0;
+        int row = -1;
+        for (int k = 1; k <= 3; ++k)
+            if (std::abs(centre - form.ys[static_cast<size_t>(k)]) <= 2.0) row = k;
+        EXPECT_GE(row, 1) << "dotted line at row " << centre;
+        if (row >= 1) seen[static_cast<size_t>(row - 1)] = true;
+        EXPECT_GE(t.leftReach, form.xs.front() - 2);
+        EXPECT_LE(t.rightReach, form.xs.back() + 2);
+    }
+    EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+    // The table's box takes them all as lines of kind 1, cut into runs.
+    std::vector<YokoLine> lines(kMaxTableLines + 1);
+    std::vector<YokoRun> runs(kMaxTableRuns + 1);
+    int runCount = 0;
+    const LblRect box = Box(form.xs.front() - 2, form.ys.front() - 2, form.xs.back() + 2, form.ys.back() + 2);
+    const int added = yoko_lines_from_tensen(box, lists.yoko.data(), found, lines.data(), 0, runs.data(), &runCount,
+                                             lists.sides.data(), 3 * 90, lists.boxes.data(), lists.ranges.data(), 0);
+    EXPECT_EQ(added, found);
+    EXPECT_GE(runCount, added);
+    for (int i = 0; i < runCount; ++i) {
+        const YokoLine& l = lines[static_cast<size_t>(runs[static_cast<size_t>(i)].line)];
+        EXPECT_GE(runs[static_cast<size_t>(i)].top, l.top);
+        EXPECT_LE(runs[static_cast<size_t>(i)].bottom, l.bottom);
+    }
+}
+
 // A dotted line of the candidate lists with its dots at the given columns.
 struct CutCase {
     std::vector<int16_t> boxes;
@@ -386,9 +434,17 @@ tabletest::TableSpec GridSpec(bool text) {
 }
 
 TEST(HocrLines, LinesOfADrawnTableWithTheirThickness) {
-    for (const bool text : {false, true}) {
+    struct Case {
+        bool text;
+        double skew;
+    };
+    for (const Case& cs : {Case{false, 0}, Case{true, 0}, Case{true, 0.6}}) {
+        const bool text = cs.text;
         HocrSteps s;
-        const tabletest::TableSpec spec = GridSpec(text);
+        tabletest::TableSpec spec = GridSpec(text);
+        spec.skewDegrees = cs.skew;
+        // The drift of a line's centre across the table after the skew.
+        const double drift = std::abs(std::sin(cs.skew * M_PI / 180.0)) * (spec.cols.back() - spec.cols.front()) / 2;
         ASSERT_EQ(s.RunDrawn(spec), "") << text;
         // The drawn rows and columns, at working scale within 2 pixels; the
         // full-resolution thickness within a pixel.
@@ -397,17 +453,21 @@ TEST(HocrLines, LinesOfADrawnTableWithTheirThickness) {
         for (size_t k = 0; k < ys.size(); ++k) {
             const YokoLine& l = s.yoko[ys[k]];
             const double centre = (l.top + l.bottom) / 2.0 * s.f;
-            EXPECT_NEAR(centre, spec.rows[k], 2.0 * s.f) << text << " row " << k;
+            EXPECT_NEAR(centre, spec.rows[k], 2.0 * s.f + drift) << text << " row " << k;
             EXPECT_NEAR(l.xs * s.f, spec.cols.front(), 3.0 * s.f) << text << " row " << k;
             EXPECT_NEAR(l.xe * s.f, spec.cols.back(), 3.0 * s.f) << text << " row " << k;
-            EXPECT_NEAR(l.thickness, spec.thickness, 1.01f) << text << " row " << k;
+            if (cs.skew == 0) {
+                EXPECT_NEAR(l.thickness, spec.thickness, 1.01f) << text << " row " << k;
+            }
         }
         const std::vector<int> xs = s.LongTate(500 / s.f);
         ASSERT_EQ(xs.size(), spec.cols.size()) << text;
         for (size_t k = 0; k < xs.size(); ++k) {
             const TateLine& l = s.tate[xs[k]];
-            EXPECT_NEAR((l.left + l.right) / 2.0 * s.f, spec.cols[k], 2.0 * s.f) << text << " col " << k;
-            EXPECT_NEAR(l.thickness, spec.thickness, 1.01f) << text << " col " << k;
+            EXPECT_NEAR((l.left + l.right) / 2.0 * s.f, spec.cols[k], 2.0 * s.f + drift) << text << " col " << k;
+            if (cs.skew == 0) {
+                EXPECT_NEAR(l.thickness, spec.thickness, 1.01f) << text << " col " << k;
+            }
             EXPECT_EQ(s.tate[xs[k]].number, static_cast<int>(k)) << "ranked left to right";
         }
     }
