@@ -69,6 +69,7 @@ set(KORVANE_DATA_FILES
   panel/usbenv.ini
   panel/KvrScanner.id
   fwlogtool/fwlogtool.ini
+  wiaprobe/wiaprobe.ini
   setup/verprobetw.ini
   twain_32/Kvrscan32/FXL/RZTERGUID.ini
   twain_32/Kvrscan32/FXL/RztErIni.ini)

@@ -159,6 +159,15 @@ bool FirstReadDate(Device& dev, const uint8_t* p, uint32_t n) {
     return true;
 }
 
+// Answer (8 bytes): the first read date as written (byte 0 zero, year
+// within the century, month, day, hour, minute, second), all zero before the
+// first scan.
+bool GetFirstDate(Device& dev, const uint8_t*, uint32_t n) {
+    if (n != 0) return false;
+    SetAnswer(dev, dev.state.firstReadDate, sizeof dev.state.firstReadDate);
+    return true;
+}
+
 // The operation panel's settings phase and imprinter set-up: accepted with
 // their parameter lengths (none; the 4 bytes after the imprinter name).
 bool SetupPhase(Device&, const uint8_t*, uint32_t n) { return n == 0; }
@@ -210,7 +219,7 @@ const DiagRow kDiagnostics[] = {
     {"CLEAR INK-LIFE 1", ClearInkLife<1>},  {"CLEAR INK-LIFE 2", ClearInkLife<2>},
     {"GET IMP-LIFE    ", GetImpLife<0>},    {"GET IMP-LIFE 1  ", GetImpLife<1>},
     {"GET IMP-LIFE 2  ", GetImpLife<2>},    {"GET FIRMVERSION ", GetFirmVersion},
-    {"FIRST READ DATE ", FirstReadDate},
+    {"FIRST READ DATE ", FirstReadDate},    {"GET FIRST DATE  ", GetFirstDate},
     {"SETUP START     ", SetupPhase},       {"SETUP END       ", SetupPhase},
     {"SETUP IMPRINTER ", SetupImprinter},
     {"GET DEVICE ID   ", GetDeviceId},      {"DEBUG,RAM,RED   ", ReadRam},

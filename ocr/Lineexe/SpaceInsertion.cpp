@@ -32,17 +32,27 @@ bool Horizontal(int direction) { return direction == 1; }
 
 int Lead(const OcrBox& b, int direction) { return Horizontal(direction) ? b.x1 : b.y1; }
 
+// Characters spaced as Latin text: the Latin letters, and the half-width
+// digits, symbols and katakana, whose word gaps are a fraction of the unit
+// as well (a digit or a comma between Latin words would otherwise hide the
+// word space beside it).
+bool SpacedAsLetter(uint16_t code) { return is_latin_letter(code) || (code > 0x20 && code < 0x100); }
+
 // Step 4, column method, on one line: the line with its spaces into out.
 void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int origin, bool half_flag) {
     out.clear();
     if (line.empty()) return;
     out.reserve(line.size() + line.size() / 2);
-    bool letter = is_latin_letter(line[0].r.candidates[0].code);
+    bool letter = SpacedAsLetter(line[0].r.candidates[0].code);
     int prev_end = origin;
     for (size_t i = 0; i < line.size(); ++i) {
         const SpaceRecord& c = line[i];
         const int unit = letter ? std::max(1, static_cast<int>(unit_size * 0.5)) : unit_size;
-        const int gap = Lead(c.r.second_box, direction) - prev_end - 2;
+        // After a letter the gap is measured box to box: the end is the
+        // letter's own box, and the recognisers' second box of the next
+        // letter reaches back over the gap, which would hide every word space.
+        const OcrBox& lead_box = letter && i > 0 ? c.r.box : c.r.second_box;
+        const int gap = Lead(lead_box, direction) - prev_end - 2;
         if (gap > 0) {
             const uint16_t code = letter || half_flag ? kOcrCodeSpaceHalf : kOcrCodeSpaceFull;
             for (int k = 0; k < gap / unit; ++k) out.push_back(Special(code));
@@ -50,8 +60,8 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         }
         out.push_back(c);
         if (Horizontal(direction)) {
-            const bool next_letter = i + 1 == line.size() || is_latin_letter(line[i + 1].r.candidates[0].code);
-            if (is_latin_letter(c.r.candidates[0].code) && next_letter) {
+            const bool next_letter = i + 1 == line.size() || SpacedAsLetter(line[i + 1].r.candidates[0].code);
+            if (SpacedAsLetter(c.r.candidates[0].code) && next_letter) {
                 letter = true;
                 prev_end = c.r.box.x2;
             } else {

@@ -65,8 +65,10 @@ void global_data_release() {
 
 bool global_data_key_present() { return g_key != 0; }
 
+bool (*global_data_attach_hook)() = nullptr;
+
 GlobalData* global_data_get() {
-    if (g_key == 0) return nullptr;
+    if (g_key == 0 && (!global_data_attach_hook || !global_data_attach_hook())) return nullptr;
     if (auto* g = static_cast<GlobalData*>(dyn_pthread_getspecific(g_key))) return g;
     return global_data_create();
 }

@@ -1,6 +1,7 @@
 #include "platform/base/Paths.h"
 
 #include "platform/base/Errors.h"
+#include "platform/base/Text.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -11,12 +12,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace plat {
 
@@ -236,6 +239,53 @@ bool FileExists(const std::string& path) {
 bool DirectoryExists(const std::string& path) {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+// The existing paths below `found` that the components from `at` on name,
+// without regard to case: the exact name first, then the others by name.
+void CaseVariants(const std::string& path, std::size_t at, const std::string& found, std::vector<std::string>& out) {
+    while (at < path.size() && path[at] == '/') ++at;
+    if (at >= path.size()) {
+        out.push_back(found.empty() ? "." : found);
+        return;
+    }
+    std::size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    const std::string name = path.substr(at, end - at);
+    auto join = [&](const std::string& part) { return found.empty() ? part : (found == "/" ? "/" + part : found + "/" + part); };
+    std::error_code ec;
+    if (name == "." || name == "..") {
+        CaseVariants(path, end, join(name), out);
+        return;
+    }
+    std::vector<std::string> names;
+    if (fs::exists(join(name), ec)) names.push_back(name);
+    std::vector<std::string> others;
+    for (fs::directory_iterator it(found.empty() ? "." : found, ec), stop; !ec && it != stop; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (entry != name && EqualsNoCase(entry, name)) others.push_back(entry);
+    }
+    std::sort(others.begin(), others.end());
+    names.insert(names.end(), others.begin(), others.end());
+    for (const std::string& n : names) CaseVariants(path, end, join(n), out);
+}
+
+}  // namespace
+
+std::vector<std::string> FindPathsNoCase(const std::string& path) {
+    std::vector<std::string> found;
+    if (path.empty()) return found;
+    CaseVariants(path, 0, path.front() == '/' ? "/" : "", found);
+    return found;
+}
+
+std::string FindPathNoCase(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || fs::exists(path, ec)) return path;
+    const std::vector<std::string> found = FindPathsNoCase(path);
+    return found.empty() ? path : found.front();
 }
 
 }  // namespace plat

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -100,5 +101,14 @@ PLAT_API bool IsContainedRelativePath(std::string_view relative);
 PLAT_API bool CreateDirectories(const std::string& path);
 PLAT_API bool FileExists(const std::string& path);
 PLAT_API bool DirectoryExists(const std::string& path);
+
+// Every existing path that `path` names without regard to ASCII case, as
+// Windows sees one where this file system holds several ("twain_32/Kvrscan32"
+// and "twain_32/kvrscan32"): per component the exact name first, then the
+// others by name. Empty when none exists.
+PLAT_API std::vector<std::string> FindPathsNoCase(const std::string& path);
+
+// The first of them; `path` unchanged when none exists.
+PLAT_API std::string FindPathNoCase(const std::string& path);
 
 }  // namespace plat

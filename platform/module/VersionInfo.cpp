@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,10 +130,78 @@ void Append(std::string& block, const void* data, std::size_t n) {
     block.append(Pad4(n) - n, '\0');
 }
 
-// The caller's block built from the version text.
+// "2.1.3.7" (or "2, 1, 3, 7") as the two words of a fixed version; false
+// for any other text.
+bool FixedVersion(std::string_view text, DWORD& ms, DWORD& ls) {
+    std::uint32_t parts[4] = {};
+    std::size_t count = 0, at = 0;
+    while (true) {
+        if (count == 4 || at >= text.size() || text[at] < '0' || text[at] > '9') return false;
+        std::uint32_t v = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            v = v * 10 + static_cast<std::uint32_t>(text[at++] - '0');
+            if (v > 0xFFFF) return false;
+        }
+        parts[count++] = v;
+        if (at == text.size()) break;
+        if (text[at] == '.') ++at;
+        else if (text.compare(at, 2, ", ") == 0) at += 2;
+        else return false;
+    }
+    ms = parts[0] << 16 | parts[1];
+    ls = parts[2] << 16 | parts[3];
+    return true;
+}
+
+// The value of the line "<key>=" of a version text, compared without case.
+std::optional<std::string_view> TextValue(const std::string& text, std::string_view key) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line(text.data() + at, end - at);
+        at = end + 1;
+        const std::size_t eq = line.find('=');
+        if (eq != std::string_view::npos && EqualsNoCase(line.substr(0, eq), key)) return line.substr(eq + 1);
+    }
+    return std::nullopt;
+}
+
+// The fixed part from the texts of the first translation; false when its
+// FileVersion is missing or no version number.
+bool BuildFixedPart(const std::string& text, VS_FIXEDFILEINFO& fixed) {
+    const auto translations = TextValue(text, "\\VarFileInfo\\Translation");
+    if (!translations || translations->size() < 8) return false;
+    const std::string prefix = "\\StringFileInfo\\" + std::string(translations->substr(0, 8)) + "\\";
+    const auto file = TextValue(text, prefix + "FileVersion");
+    fixed = VS_FIXEDFILEINFO{};
+    fixed.dwSignature = VS_FFI_SIGNATURE;
+    fixed.dwStrucVersion = 0x00010000;
+    fixed.dwFileFlagsMask = 0x3F;
+    fixed.dwFileOS = 0x00040004;  // VOS_NT_WINDOWS32
+    fixed.dwFileType = 2;         // VFT_DLL
+    if (!file || !FixedVersion(*file, fixed.dwFileVersionMS, fixed.dwFileVersionLS)) return false;
+    const auto product = TextValue(text, prefix + "ProductVersion");
+    if (!product || !FixedVersion(*product, fixed.dwProductVersionMS, fixed.dwProductVersionLS)) {
+        fixed.dwProductVersionMS = fixed.dwFileVersionMS;
+        fixed.dwProductVersionLS = fixed.dwFileVersionLS;
+    }
+    return true;
+}
+
+// The caller's block built from the version text: the fixed part first (as
+// Windows places it), then the sub-blocks in the order of the text.
 std::string BuildBlock(const std::string& text) {
     std::string entries;
     std::uint32_t count = 0;
+    if (VS_FIXEDFILEINFO fixed; BuildFixedPart(text, fixed)) {
+        const char16_t root[] = u"\\";
+        const EntryHeader h{2, 0, static_cast<std::uint32_t>(sizeof fixed)};
+        entries.append(reinterpret_cast<const char*>(&h), sizeof h);
+        Append(entries, root, sizeof root);
+        Append(entries, &fixed, sizeof fixed);
+        ++count;
+    }
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);

@@ -16,6 +16,9 @@
 // GetFileVersionInfoW copies the resource into the caller's buffer as a
 // block of this layer (its layout is private to it); VerQueryValueW finds
 // a sub-block in that block, names compared without case as Windows does.
+// The root sub-block "\" is the fixed part (VS_FIXEDFILEINFO), made from
+// the FileVersion and ProductVersion texts of the first translation when
+// they are one to four numbers of 0-65535 separated by "." (or ", ").
 #pragma once
 
 #include "platform/base/Api.h"
@@ -53,6 +56,25 @@ PLAT_API BOOL GetFileVersionInfoW(const WCHAR* fileName, DWORD handle, DWORD siz
 // as 16-bit values) and in characters with the NUL for a text. FALSE when the block is not one of this layer or holds
 // no such sub-block (*length 0).
 PLAT_API BOOL VerQueryValueW(const void* block, const WCHAR* subBlock, void** buffer, UINT* length);
+
+// The fixed part of a version block, as VerQueryValueW gives it for "\".
+struct VS_FIXEDFILEINFO {
+    DWORD dwSignature;      // VS_FFI_SIGNATURE
+    DWORD dwStrucVersion;   // 0x00010000
+    DWORD dwFileVersionMS;  // the first two numbers of the file version
+    DWORD dwFileVersionLS;  // the last two
+    DWORD dwProductVersionMS;
+    DWORD dwProductVersionLS;
+    DWORD dwFileFlagsMask;
+    DWORD dwFileFlags;
+    DWORD dwFileOS;
+    DWORD dwFileType;
+    DWORD dwFileSubtype;
+    DWORD dwFileDateMS;
+    DWORD dwFileDateLS;
+};
+static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
+inline constexpr DWORD VS_FFI_SIGNATURE = 0xFEEF04BD;
 
 namespace version_detail {
 

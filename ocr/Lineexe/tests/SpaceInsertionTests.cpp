@@ -13,6 +13,7 @@ namespace {
 struct Glyph {
     uint16_t code;
     int x, y, w, h;
+    int frame_x1 = -1;  // where the recognisers' second box starts, when not at the box
 };
 
 // SpaceLines built in place: each glyph's frame equals its box, its candidates
@@ -35,7 +36,7 @@ struct SpaceLines {
             n.y = static_cast<int16_t>(g.y);
             n.width = static_cast<int16_t>(g.w);
             n.height = static_cast<int16_t>(g.h);
-            set_char_frame(n, {static_cast<uint16_t>(g.x), static_cast<uint16_t>(g.y),
+            set_char_frame(n, {static_cast<uint16_t>(g.frame_x1 < 0 ? g.x : g.frame_x1), static_cast<uint16_t>(g.y),
                                static_cast<uint16_t>(g.x + g.w - 1), static_cast<uint16_t>(g.y + g.h - 1)});
             b.push_back(n);
             CandidateNode k{};
@@ -114,6 +115,14 @@ TEST(OcrSpaceInsertion, ColumnMethodDividesGapsByTheLineUnit) {
         {"letters", {{0x41, 0, 0, 10, 20}, {0x42, 10, 0, 10, 20}, {0x43, 19 + 2 + 20, 0, 10, 20}}, 0,
          {0x41, 0x42, HS, HS, 0x43, LE, END}},
         {"touching", {{K1, 0, 0, 20, 20}, {K2, 20, 0, 20, 20}}, 0, {K1, K2, LE, END}},
+        // A word space between letters whose second boxes fill the gap (the
+        // next letter's frame starts one pixel after the last letter): measured
+        // box to box, a gap of 12 with the letter unit 10 gives one space.
+        {"word space", {{0x41, 0, 0, 10, 20}, {0x42, 10, 0, 10, 20}, {0x43, 19 + 2 + 12, 0, 10, 20, 20}}, 0,
+         {0x41, 0x42, HS, 0x43, LE, END}},
+        // A digit after a letter is spaced as Latin text: box to box, half units.
+        {"digit after a word", {{0x41, 0, 0, 10, 20}, {0x31, 9 + 2 + 12, 0, 10, 20, 10}, {0x32, 33, 0, 10, 20, 33}}, 0,
+         {0x41, HS, 0x31, 0x32, LE, END}},
     };
     for (const auto& c : cases) {
         SpaceLines lines(kCodePageShiftJis);

@@ -256,8 +256,10 @@ protected:
         return yobl_ocr_recognize_data_area(&input_, &options_, &doc_, sets, reinterpret_cast<void*>(intptr_t{1}),
                                             const_cast<DataMetaStructure*>(&meta.meta));
     }
-    // Characters of the text that match the truth in place.
-    static size_t Right(const std::string& read, const char* truth) {
+    // Characters of the text that match the truth in place, word spaces
+    // left out (a misread cut may leave a gap that reads as one).
+    static size_t Right(std::string read, const char* truth) {
+        std::erase(read, ' ');
         size_t n = 0;
         for (size_t i = 0; truth[i]; ++i) n += i < read.size() && read[i] == truth[i];
         return n;

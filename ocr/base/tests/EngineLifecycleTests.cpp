@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -424,6 +426,27 @@ TEST(EngineLifecycle, AnAlphanumericEngineThatRefusesToStartLeavesTheAsciiStartU
     }
     plat::FreeLibrary(lexicon);
     plat::FreeLibrary(engine);
+}
+
+TEST(EngineLifecycle, AHostThatLoadsTheEngineWithPlainDlopenGetsAnAttachedEngine) {
+    // No entry call: the engine attaches itself on its first call.
+    const std::string folder = EngineFolderWith("plain", {});
+    void* engine = dlopen((folder + "/orientocr.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(engine, nullptr) << dlerror();
+    auto init = reinterpret_cast<ocrtest::InitFn>(dlsym(engine, "yobl_ocr_init"));
+    auto end = reinterpret_cast<ocrtest::EndFn>(dlsym(engine, "yobl_ocr_end"));
+    auto result = reinterpret_cast<uint32_t (*)(CallerSet*)>(dlsym(engine, "yobl_ocr_result"));
+    ASSERT_TRUE(init && end && result);
+    DictionaryFolder dic;
+    const auto& p = dic.paths;
+    ASSERT_EQ(init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(), p[6].c_str(),
+                   p[7].c_str(), nullptr, nullptr, 0),
+              0u);
+    std::vector<uint8_t> room(60 * 4);
+    CallerSet set{nullptr, 0, room.data(), 4, nullptr, 0, nullptr, 0};
+    EXPECT_EQ(result(&set), 0x20003u);  // no pending result, where 0x10001 said no thread state
+    EXPECT_EQ(end(), 0u);
+    dlclose(engine);
 }
 
 }  // namespace

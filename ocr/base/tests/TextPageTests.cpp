@@ -227,6 +227,56 @@ TEST(OcrTextPages, OverhangingLettersAreReadApart) {
     }
 }
 
+// Word spaces of Latin prose: each gap between two drawn words becomes one
+// space in the text handed out, and no space falls inside a word.
+TEST(OcrTextPages, LatinWordsAreSeparatedBySpaces) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const PageDrawer drawer(kSerif);
+    ASSERT_TRUE(drawer.ok());
+    // Numbers between words: the gap beside a digit is a word space too.
+    const std::vector<std::string> text = {"Quiet rivers flow under old bridges", "near the 1987 mill on 14 May"};
+    std::vector<std::u32string> lines;
+    for (const std::string& l : text) lines.push_back(Utf32(l));
+    for (double points : {10.0, 12.0}) {
+        SCOPED_TRACE(points);
+        const DrawnPage page = drawer.Draw(lines, points, 300, false);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 0, kLatin, 0, nullptr, &counts, nullptr, 0), 0u);
+        std::vector<OcrCharResult> chars(4096);
+        OcrResultSet set{nullptr, 0, chars.data(), static_cast<uint32_t>(chars.size()), nullptr, 0, nullptr, 0};
+        ASSERT_EQ(x.result(&set), 0u);
+        // The text lines as read, a space run kept as one '_'.
+        std::vector<std::string> read(1);
+        for (uint32_t i = 0; i < set.char_count; ++i) {
+            const uint16_t code = chars[i].candidates[0].code;
+            if (code == kOcrCodeEnd) break;
+            if (code == kOcrCodeLineEnd) {
+                if (!read.back().empty()) read.emplace_back();
+            } else if (code == kOcrCodeSpaceHalf || code == kOcrCodeSpaceFull) {
+                if (!read.back().empty() && read.back().back() != '_') read.back() += '_';
+            } else {
+                read.back() += code < 0x80 ? static_cast<char>(code) : '#';
+            }
+        }
+        if (read.back().empty()) read.pop_back();
+        ASSERT_EQ(read.size(), text.size());
+        // Letters of each word; a space or a space run ends a word.
+        auto word_lengths = [](const std::string& t) {
+            std::vector<size_t> out(1, 0);
+            for (char c : t) {
+                if (c == ' ' || c == '_') out.push_back(0);
+                else ++out.back();
+            }
+            return out;
+        };
+        for (size_t l = 0; l < text.size(); ++l) {
+            const std::vector<size_t> words = word_lengths(text[l]), got = word_lengths(read[l]);
+            EXPECT_EQ(got, words) << read[l];
+        }
+    }
+}
+
 // A number after a word: the context checks judge a word's first character
 // from the one before it, and a word gap ends that context, so digits after
 // letters stay digits (and a 0 or 1 within a number stays one).

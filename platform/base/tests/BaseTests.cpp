@@ -248,6 +248,27 @@ TEST(Paths, ContainedRelativePaths) {
     EXPECT_EQ(BaseName("/x/y.ini"), "y.ini");
 }
 
+// Windows paths of the Parts name folders in any case; the tree has one.
+TEST(Paths, FoundWithoutRegardToCase) {
+    const std::string root = test::MakeTempDir("nocase");
+    ASSERT_TRUE(CreateDirectories(root + "/twain_32/Kvrscan32"));
+    ASSERT_TRUE(test::WriteFile(root + "/twain_32/Kvrscan32/RzterGuid.ini", "x"));
+    EXPECT_EQ(FindPathNoCase(root + "/TWAIN_32/KVRSCAN32/rzterguid.ini"), root + "/twain_32/Kvrscan32/RzterGuid.ini");
+    EXPECT_EQ(FindPathNoCase(root + "/twain_32/Kvrscan32"), root + "/twain_32/Kvrscan32");
+    // A folder of the same name in another case is no match for a missing
+    // file: the path comes back as written.
+    EXPECT_EQ(FindPathNoCase(root + "/TWAIN_32/missing.ini"), root + "/TWAIN_32/missing.ini");
+    EXPECT_EQ(FindPathNoCase(""), "");
+    // Two folders that differ in case are one folder to Windows: the path is
+    // found below either, and both are listed.
+    ASSERT_TRUE(CreateDirectories(root + "/twain_32/kvrscan32/DUMP"));
+    ASSERT_TRUE(test::WriteFile(root + "/twain_32/Kvrscan32/FXL/x.ini", "x"));
+    EXPECT_EQ(FindPathNoCase(root + "/TWAIN_32/KVRSCAN32/fxl/X.INI"), root + "/twain_32/Kvrscan32/FXL/x.ini");
+    EXPECT_EQ(FindPathsNoCase(root + "/TWAIN_32/KVRSCAN32"),
+              (std::vector<std::string>{root + "/twain_32/Kvrscan32", root + "/twain_32/kvrscan32"}));
+    EXPECT_TRUE(FindPathsNoCase(root + "/twain_32/missing").empty());
+}
+
 // Debugger output reaches standard error only while the switch is set.
 TEST(DebugOutput, GoesToStandardErrorWhenSwitchedOn) {
     unsetenv("KORVANE_DEBUG_OUTPUT");

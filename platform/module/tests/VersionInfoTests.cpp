@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,30 @@ TEST(VersionInfo, BlockOfItsOwnKeepsTheOrderOfItsTranslations) {
     EXPECT_EQ(Text(block, u"\\StringFileInfo\\041103a4\\FileVersion"), "3.0.1.9");
     EXPECT_EQ(Text(block, u"\\StringFileInfo\\040904B0\\FileVersion"), "3.0.0.0");
     EXPECT_EQ(Text(block, u"\\StringFileInfo\\040904B0\\Comments"), "\xe6\x97\xa5\xe6\x9c\xac");
+}
+
+// The fixed part ("\\") holds the first translation's file version as
+// numbers; the product version follows the file version when it has none.
+TEST(VersionInfo, FixedPartOfTheFirstTranslation) {
+    const struct {
+        std::string file;
+        DWORD ms, ls;
+    } cases[] = {{"Versioned.so", 0x00020001, 0x00030007}, {"VersionedBlock.so", 0x00030000, 0x00010009}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::vector<uint8_t> block = Block(kDir + "/" + c.file);
+        void* value = nullptr;
+        UINT length = 0;
+        ASSERT_TRUE(VerQueryValueW(block.data(), u"\\", &value, &length));
+        ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+        VS_FIXEDFILEINFO fixed;
+        std::memcpy(&fixed, value, sizeof fixed);
+        EXPECT_EQ(fixed.dwSignature, VS_FFI_SIGNATURE);
+        EXPECT_EQ(fixed.dwFileVersionMS, c.ms);
+        EXPECT_EQ(fixed.dwFileVersionLS, c.ls);
+        EXPECT_EQ(fixed.dwProductVersionMS, c.ms);
+        EXPECT_EQ(fixed.dwProductVersionLS, c.ls);
+    }
 }
 
 TEST(VersionInfo, FilesWithoutAVersion) {
