@@ -1,8 +1,11 @@
 #include "ocr/tableocr/SrcSELkkcall/RoundEnds.h"
 
 #include "ocr/tableocr/SrcCmn/CmnWork.h"
+#include "ocr/tableocr/SrcCmn/FrameWalk.h"
 #include "ocr/tableocr/SrcCmn/LineTrace.h"
 #include "ocr/tableocr/SrcCmn/SelSettings.h"
+#include "ocr/tableocr/SrcSELkkcall/RoundCornerTest.h"
+#include "ocr/tableocr/gen1/TableWork.h"
 
 #include <cstdlib>
 
@@ -106,4 +109,50 @@ int SEL_round_end_yoko(CmnWork* cmn, const LblRect& candidate, int* tateRunCount
     cmn->cornerSize = sums.length / sums.accepted + 3 * MeanThickness(sums);
     cmn->rounded = 1;
     return 0;
+}
+
+void SEL_round_corner_hocr(const uint8_t* bits, int rowBytes, CmnWork* cmn, int, const YokoLine* yoko, int,
+                           const TateLine* tate, CellWork* cells, int cellCount) {
+    const int height = g_tablePage.labelHeight;
+    int left = -1, right = -1, top = -1, bottom = -1;
+    const int closes = frame_corners_meet(cmn, cellCount, &left, &right, &top, &bottom, tate, yoko, cells);
+    // The corners in the order upper left, upper right, lower left, lower
+    // right: their flag, directions and remembered cell (numbered from 1).
+    struct Corner {
+        uint8_t flag;
+        int sx, sy;
+        int cell;
+    };
+    Corner corners[4] = {{0x80, -1, 1, 0}, {0x40, 1, 1, 0}, {0x10, -1, -1, 0}, {0x20, 1, -1, 0}};
+    for (int i = 0; i < cellCount; ++i) {
+        CellWork& c = cells[i];
+        c.corners = c.corners2 = 0;
+        if (c.y1 - c.y0 + 1 < cmn->minCellSize || c.x1 - c.x0 + 1 < cmn->minCellSize) continue;
+        if (c.innerBottom <= c.innerTop || c.innerRight <= c.innerLeft) continue;
+        const bool onTop = c.topLine == top, onBottom = c.bottomLine == bottom;
+        const bool onLeft = c.leftLine == left, onRight = c.rightLine == right;
+        if (onTop && onLeft) corners[0].cell = i + 1;
+        if (onTop && onRight) corners[1].cell = i + 1;
+        if (onBottom && onLeft) corners[2].cell = i + 1;
+        if (onBottom && onRight) corners[3].cell = i + 1;
+        const bool tested[4] = {onTop || onLeft, onTop || onRight, onBottom || onLeft, onBottom || onRight};
+        for (int k = 0; k < 4; ++k) {
+            if (!tested[k] || !test_round_corner(cmn, c, corners[k].sx, corners[k].sy, bits, rowBytes, height)) continue;
+            c.corners |= corners[k].flag;
+            c.corners2 |= corners[k].flag;
+            corners[k].cell = 0;
+        }
+    }
+    if (closes) {
+        int found = 0;
+        for (const Corner& k : corners) found += k.cell == 0;
+        if (found >= 2)
+            for (const Corner& k : corners)
+                if (k.cell > 0) {
+                    cells[k.cell - 1].corners |= k.flag;
+                    cells[k.cell - 1].corners2 |= k.flag;
+                }
+    }
+    if (cmn->rounded == 0 && cellCount > 0 && cmn->cornerSamples > 0)
+        cmn->cornerSize = cmn->cornerSampleSum / cmn->cornerSamples;
 }

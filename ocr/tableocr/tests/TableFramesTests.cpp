@@ -7,9 +7,11 @@
 #include "ocr/tableocr/SrcCmn/CmnWork.h"
 #include "ocr/tableocr/SrcCmn/LineCrossing.h"
 #include "ocr/tableocr/SrcCmn/LineSnap.h"
+#include "ocr/tableocr/SrcCmn/LineUpkeep.h"
 #include "ocr/tableocr/SrcCmn/RunExtract.h"
 #include "ocr/tableocr/SrcCmn/SelSettings.h"
 #include "ocr/tableocr/SrcCmn/TensenLines.h"
+#include "ocr/tableocr/SrcSELkkcall/HocrBands.h"
 #include "ocr/tableocr/SrcSELkkcall/HocrCells.h"
 #include "ocr/tableocr/SrcSELkkcall/HocrLines.h"
 #include "ocr/tableocr/SrcSELkkcall/KkHyouRecords.h"
@@ -701,6 +703,172 @@ TEST(HocrCells, OrderingAndFittingLinesToCells) {
     EXPECT_EQ(yoko[1].xs, 99);
     EXPECT_EQ(yoko[1].xe, 401);
     EXPECT_EQ(yoko[1].leftReach, 99);
+}
+
+// The cells of a drawn table made band by band from its ruled lines, the
+// short pieces of the line lists dropped and the lines ranked.
+struct BandCells {
+    HocrSteps s;
+    std::vector<int> ys, xs;
+    std::vector<CellWork> cells = std::vector<CellWork>(kMaxTableCells);
+    int cellCount = 0;
+    CmnWork cmn{};
+    HocrCellContext ctx;
+    std::string Make(const tabletest::TableSpec& spec, int bandRows) {
+        const std::string e = s.RunDrawn(spec);
+        if (!e.empty()) return e;
+        if (SetCmn(&cmn, s.r, 0)) return "SetCmn";
+        // The rounded line ends first, as the second line pass does.
+        if (SEL_round_end_yoko(&cmn, s.cand, &s.tateRunCount, s.tateRuns.data(), s.yokoRunCount, s.yokoRuns.data(),
+                               &s.tateCount, s.tate.data(), s.yokoCount, s.yoko.data(), s.working.px.data(),
+                               s.working.stride) ||
+            SEL_round_end_tate(&cmn, s.cand, &s.yokoRunCount, s.yokoRuns.data(), s.tateRunCount, s.tateRuns.data(),
+                               &s.yokoCount, s.yoko.data(), s.tateCount, s.tate.data(), s.working.px.data(),
+                               s.working.stride))
+            return "round ends";
+        ys = s.LongYoko(400 / s.f);
+        xs = s.LongTate(100 / s.f);
+        for (int i = 0; i < s.yokoCount; ++i)
+            if (std::find(ys.begin(), ys.end(), i) == ys.end()) s.yoko[i].deleted = -1;
+        for (int i = 0; i < s.tateCount; ++i)
+            if (std::find(xs.begin(), xs.end(), i) == xs.end()) s.tate[i].deleted = -1;
+        rank_yoko_lines(s.yokoCount, s.yoko.data());
+        order_tate_lines(s.tateCount, s.tate.data());
+        ctx.yoko = s.yoko.data(), ctx.yokoCount = s.yokoCount, ctx.tate = s.tate.data(), ctx.tateCount = s.tateCount;
+        ctx.yokoRuns = s.yokoRuns.data(), ctx.yokoRunCount = s.yokoRunCount;
+        ctx.tateRuns = s.tateRuns.data(), ctx.tateRunCount = s.tateRunCount;
+        ctx.cells = cells.data(), ctx.cellCount = &cellCount, ctx.cmn = &cmn, ctx.slope = s.slope;
+        const int T = g_tablePage.gapTol;
+        for (size_t k = 0; k + bandRows < ys.size(); k += static_cast<size_t>(bandRows))
+            SEL_make_cells_row(ctx, ys[k], ys[k + static_cast<size_t>(bandRows)], s.cand.x2 + T, s.cand.x1 - T, 2, 0);
+        return "";
+    }
+    ~BandCells() { free_cmn(&cmn); }
+};
+
+TEST(HocrBands, CellsOfADrawnTableMatchTheGrid) {
+    // A plain grid band by band; the same with a merged cell; bands of two
+    // rows cut at their inner line.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> merged;
+        int bandRows;
+        int cells;
+    };
+    const Case cases[] = {{"grid", {}, 1, 16}, {"merged", {{1, 2}}, 1, 15}, {"two-row bands", {}, 2, 16}};
+    for (const Case& cs : cases) {
+        BandCells b;
+        tabletest::TableSpec spec = GridSpec(false);
+        spec.merged = cs.merged;
+        ASSERT_EQ(b.Make(spec, cs.bandRows), "") << cs.what;
+        ASSERT_EQ(b.ys.size(), 5u) << cs.what;
+        ASSERT_EQ(b.cellCount, cs.cells) << cs.what;
+        const int f = b.s.f, half = spec.thickness / 2;
+        // The drawn column of a tate line.
+        auto column = [&](int line) {
+            const double x = (b.s.tate[line].left + b.s.tate[line].right) / 2.0 * f;
+            long best = 0;
+            for (size_t k = 1; k < spec.cols.size(); ++k)
+                if (std::abs(spec.cols[k] - x) < std::abs(spec.cols[static_cast<size_t>(best)] - x)) best = static_cast<long>(k);
+            return best;
+        };
+        for (int i = 0; i < b.cellCount; ++i) {
+            const CellWork& c = b.cells[static_cast<size_t>(i)];
+            const auto row = std::find(b.ys.begin(), b.ys.end(), c.topLine) - b.ys.begin();
+            const long col = column(c.leftLine), col2 = column(c.rightLine);
+            ASSERT_LT(row, 4) << cs.what;
+            EXPECT_EQ(c.bottomLine, b.ys[static_cast<size_t>(row + 1)]) << cs.what;
+            const bool merged = cs.what == std::string("merged") && row == 1 && col == 1;
+            EXPECT_EQ(col2, col + (merged ? 2 : 1)) << cs.what << " cell " << i;
+            // The outer box covers the drawn lines: within 2 pixels at 300 dpi
+            // (one working pixel) beyond the reduction's rounding.
+            EXPECT_NEAR(c.x0 * f, spec.cols[static_cast<size_t>(col)] - half, 2 + f) << cs.what << " cell " << i;
+            EXPECT_NEAR(c.x1 * f, spec.cols[static_cast<size_t>(col2)] + half, 2 + f) << cs.what << " cell " << i;
+            EXPECT_NEAR(c.y0 * f, spec.rows[static_cast<size_t>(row)] - half, 2 + f) << cs.what << " cell " << i;
+            EXPECT_NEAR(c.y1 * f, spec.rows[static_cast<size_t>(row + 1)] + half, 2 + f) << cs.what << " cell " << i;
+            EXPECT_EQ(c.subCells, 0) << cs.what;
+            if (cs.bandRows == 2) {
+                EXPECT_EQ(c.work[1], 1 + row % 2) << cs.what << " sub-band";
+            }
+        }
+        // The stacked bands share their side lines: one frame spans them all.
+        ASSERT_EQ(b.cmn.frameCount, 1) << cs.what;
+        EXPECT_EQ(b.cmn.frames[0].top, b.ys.front()) << cs.what;
+        EXPECT_EQ(b.cmn.frames[0].bottom, b.ys.back()) << cs.what;
+        EXPECT_EQ(column(b.cmn.frames[0].left), 0) << cs.what;
+        EXPECT_EQ(column(b.cmn.frames[0].right), 4) << cs.what;
+    }
+}
+
+TEST(HocrBands, PartialInnerLinesMakeMergedCellsAndShortSidesNone) {
+    g_tablePage = TablePageGlobals{};
+    g_tablePage.gapTol = 7;
+    g_tablePage.labelWidth = 400, g_tablePage.labelHeight = 300;
+    std::vector<YokoLine> yoko(3);
+    const int rows[3] = {0, 100, 200};
+    for (int i = 0; i < 3; ++i) {
+        yoko[i].xs = 0, yoko[i].xe = i == 1 ? 150 : 300, yoko[i].top = rows[i], yoko[i].bottom = rows[i] + 2;
+        yoko[i].number = i, yoko[i].usable = 1;
+    }
+    std::vector<TateLine> tate(3);
+    const int cols[3] = {0, 148, 298};
+    for (int i = 0; i < 3; ++i) {
+        tate[i].left = cols[i], tate[i].right = cols[i] + 2, tate[i].top = 0, tate[i].bottom = i == 1 ? 102 : 202;
+        tate[i].number = i;
+    }
+    std::vector<CellWork> cells(kMaxTableCells);
+    int count = 0;
+    CmnWork cmn;
+    ASSERT_EQ(SetCmn(&cmn, 150, 0), 0);
+    HocrCellContext c;
+    c.yoko = yoko.data(), c.yokoCount = 3, c.tate = tate.data(), c.tateCount = 3;
+    c.cells = cells.data(), c.cellCount = &count, c.cmn = &cmn;
+    EXPECT_EQ(SEL_make_cells_row(c, 0, 2, 307, -7, 2, 0), 2);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(cells[0].subCells, 1);  // the whole band, head of a merged cell
+    EXPECT_EQ(cells[0].rightLine, 2);
+    EXPECT_EQ(cells[1].subCellFlag, 1);  // the left part above the short line
+    EXPECT_EQ(cells[1].rightLine, 1);
+    EXPECT_EQ(cells[1].bottomLine, 1);
+    EXPECT_EQ(cells[1].x1, 150);
+    EXPECT_EQ(cmn.frameCount, 1);
+    // The same top and bottom make nothing; a right line missing the top by
+    // more than the gap tolerance closes no cell.
+    count = 0;
+    EXPECT_EQ(SEL_make_cells_row(c, 1, 1, 307, -7, 2, 0), -1);
+    tate[2].top = 20;
+    EXPECT_EQ(SEL_make_cells_row(c, 0, 2, 307, -7, 2, 0), -1);
+    EXPECT_EQ(count, 0);
+    free_cmn(&cmn);
+}
+
+TEST(RoundEnds, RoundOuterCornersOfTheCornerCellsAreMarked) {
+    for (const int radius : {0, 40}) {
+        BandCells b;
+        tabletest::TableSpec spec = GridSpec(false);
+        spec.cornerRadius = radius;
+        ASSERT_EQ(b.Make(spec, 1), "") << radius;
+        ASSERT_EQ(b.cellCount, 16) << radius;
+        for (int i = 0; i < b.cellCount; ++i) {
+            const CellInnerArgs a{b.s.drawn.page.px.data(), b.cells.data(), i, b.s.yokoRunCount, b.s.yokoRuns.data(),
+                                  b.s.yoko.data(), b.s.tateRunCount, b.s.tateRuns.data(), b.s.tate.data(), b.s.slope,
+                                  b.s.working.px.data(), b.s.working.stride};
+            SEL_cell_inner_box(a);
+        }
+        b.cmn.rounded = 0;  // nothing learned from the line ends: the corners teach the size
+        SEL_round_corner_hocr(b.s.working.px.data(), b.s.working.stride, &b.cmn, b.s.yokoCount, b.s.yoko.data(),
+                              b.s.tateCount, b.s.tate.data(), b.cells.data(), b.cellCount);
+        const uint8_t want[16] = {0x80, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0, 0, 0x20};
+        for (int i = 0; i < 16; ++i) {
+            const CellWork& c = b.cells[static_cast<size_t>(i)];
+            EXPECT_EQ(c.corners, radius ? want[i] : 0) << radius << " cell " << i;
+            EXPECT_EQ(c.corners2, c.corners) << radius << " cell " << i;
+        }
+        if (radius) {
+            EXPECT_GT(b.cmn.cornerSamples, 0);
+            EXPECT_EQ(b.cmn.cornerSize, b.cmn.cornerSampleSum / b.cmn.cornerSamples);
+        }
+    }
 }
 
 TEST(KkRecords, LinesKeptForTheRecordWithTheirPieces) {
