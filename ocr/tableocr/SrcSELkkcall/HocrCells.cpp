@@ -4,7 +4,6 @@
 #include "ocr/tableocr/SrcCmn/BlockLabel.h"
 #include "ocr/tableocr/SrcCmn/LabelImage.h"
 #include "ocr/tableocr/SrcCmn/SelSettings.h"
-#include "ocr/tableocr/SrcSELkkcall/KkHyouRecords.h"
 #include "ocr/tableocr/colour/TuningSets.h"
 
 #include <algorithm>
@@ -272,73 +271,70 @@ int SEL_cell_inner_lbl_hocr(const CellLabelArgs& a) {
 
 namespace {
 
-// The output lines of one direction: the prepared entries (one per line not
-// dropped when they were made) go to the lines that are kept, in order.
-// keepAll: line-only mode; out has room for count entries.
-template <class Line, class Fill>
-void KeepLines(Line* lines, int count, KkHyouLine* out, KkHyouLine** entries, int32_t* entryCount, bool keepAll,
-               Fill&& fill) {
-    KkHyouLine* prepared = *entries;
-    const int preparedCount = prepared ? *entryCount : 0;
+void ClearSegment(SegmtInf& seg) {
+    if (seg.pieces) OCR_FREE(seg.pieces);
+    seg = SegmtInf{};
+}
+
+// The segment records of one direction: the prepared entries (one for each
+// line kept, and for each line not kept whose bound flag is 0, in line
+// order, as the segment output writes them) go to the kept lines in order;
+// the others are released. out has room for count entries.
+template <class Line>
+void KeepSegments(Line* lines, int count, SegmtInf* out, SegmtInf** segs, int32_t* segCount, bool keepAll) {
+    SegmtInf* prepared = *segs;
+    const int preparedCount = prepared ? *segCount : 0;
     int cursor = 0, kept = 0;
     for (int i = 0; i < count; ++i) {
         Line& l = lines[i];
-        // Only a line that was not dropped has an entry of its own.
-        const bool hasEntry = l.deleted != -1 && cursor < preparedCount;
         if (keepAll) l.state = 1, l.deleted = 0;
         const bool keep = l.state == 1 && l.deleted != -1;
-        if (hasEntry) {
-            KkHyouLine& e = prepared[cursor++];
-            if (keep) {
-                out[kept] = e;
-                e = KkHyouLine{};
-            } else {
-                kk_clear_line(&e);
-                continue;
-            }
-        } else if (!keep || !fill(&out[kept], i)) {
+        if (!keep && l.link != 0) continue;  // no entry was written for it
+        if (cursor >= preparedCount) break;
+        SegmtInf& e = prepared[cursor++];
+        if (!keep) {
+            ClearSegment(e);
             continue;
         }
-        KkHyouLine& o = out[kept++];
+        SegmtInf& o = out[kept++];
+        o = e;
+        e = SegmtInf{};
+        if constexpr (std::is_same_v<Line, YokoLine>) {
+            o.xs = l.xs, o.ys = l.top, o.xe = l.xe, o.ye = l.bottom;
+        } else {
+            o.xs = l.left, o.ys = l.top, o.xe = l.right, o.ye = l.bottom;
+        }
         o.kind = l.kind;
         o.valid = 1;
         o.index = i;
-        if constexpr (std::is_same_v<Line, YokoLine>) {
-            o.x1 = l.xs, o.y1 = l.top, o.x2 = l.xe, o.y2 = l.bottom;
-        } else {
-            o.x1 = l.left, o.y1 = l.top, o.x2 = l.right, o.y2 = l.bottom;
-        }
     }
-    for (int k = cursor; k < preparedCount; ++k) kk_clear_line(&prepared[k]);
+    for (int k = cursor; k < preparedCount; ++k) ClearSegment(prepared[k]);
     if (prepared) OCR_FREE(prepared);
     if (kept == 0) {
         OCR_FREE(out);
         out = nullptr;
-    } else if (auto* shrunk = static_cast<KkHyouLine*>(OCR_REALLOC(out, sizeof(KkHyouLine) * kept))) {
+    } else if (auto* shrunk = static_cast<SegmtInf*>(OCR_REALLOC(out, sizeof(SegmtInf) * kept))) {
         out = shrunk;
     }
-    *entries = out;
-    *entryCount = kept;
+    *segs = out;
+    *segCount = kept;
 }
 
 }  // namespace
 
-int D_SEL_kk_getdata(YokoLine* yoko, int yokoCount, TateLine* tate, int tateCount, const YokoRun* yokoRuns,
-                     int yokoRunCount, const TateRun* tateRuns, int tateRunCount, KkHyou* record, int lineOnly) {
+int D_SEL_kk_getdata(YokoLine* yoko, int yokoCount, TateLine* tate, int tateCount, const YokoRun*, int,
+                     const TateRun*, int, HyouWork* record, int lineOnly) {
     // Both arrays are allocated before anything changes, so that a failure
     // leaves the record as it was.
-    auto* newY = static_cast<KkHyouLine*>(OCR_CALLOC(static_cast<size_t>(yokoCount ? yokoCount : 1), sizeof(KkHyouLine)));
-    auto* newT = static_cast<KkHyouLine*>(OCR_CALLOC(static_cast<size_t>(tateCount ? tateCount : 1), sizeof(KkHyouLine)));
+    auto* newY = static_cast<SegmtInf*>(OCR_CALLOC(static_cast<size_t>(yokoCount ? yokoCount : 1), sizeof(SegmtInf)));
+    auto* newT = static_cast<SegmtInf*>(OCR_CALLOC(static_cast<size_t>(tateCount ? tateCount : 1), sizeof(SegmtInf)));
     if (!newY || !newT) {
         if (newY) OCR_FREE(newY);
         if (newT) OCR_FREE(newT);
         return 10;
     }
-    const bool all = lineOnly != 0;
-    KeepLines(yoko, yokoCount, newY, &record->yoko, &record->yokoCount, all,
-              [&](KkHyouLine* o, int i) { return kk_fill_yoko_line(o, yoko, i, yokoRunCount, yokoRuns); });
-    KeepLines(tate, tateCount, newT, &record->tate, &record->tateCount, all,
-              [&](KkHyouLine* o, int i) { return kk_fill_tate_line(o, tate, i, tateRunCount, tateRuns); });
+    KeepSegments(yoko, yokoCount, newY, &record->hSegs, &record->hSegCount, lineOnly != 0);
+    KeepSegments(tate, tateCount, newT, &record->vSegs, &record->vSegCount, lineOnly != 0);
     return 0;
 }
 

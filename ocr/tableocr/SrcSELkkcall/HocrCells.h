@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-struct KkHyou;
-
 // Ranks the vertical lines by their middle column, left to right (number
 // field; ties keep their earlier rank). Dropped lines take part.
 void order_tate_lines(int count, TateLine* lines);
@@ -62,11 +60,12 @@ struct CellLabelArgs {
 // 1 speckled, 2 ordinary, 3 empty; 10 no memory, -1 when the labelling fails.
 int SEL_cell_inner_lbl_hocr(const CellLabelArgs& a);
 
-// Keeps in the record the output lines of the lines that bound a cell (all
-// lines in line-only mode) and frees the others. 0, or 10 with the record
+// Keeps in the table record the segments of the lines that bound a cell
+// (every line in line-only mode) and releases the others; the kept entries
+// take the lines' boxes, kinds and indexes. 0, or 10 with the record
 // unchanged.
 int D_SEL_kk_getdata(YokoLine* yoko, int yokoCount, TateLine* tate, int tateCount, const YokoRun* yokoRuns,
-                     int yokoRunCount, const TateRun* tateRuns, int tateRunCount, KkHyou* record, int lineOnly);
+                     int yokoRunCount, const TateRun* tateRuns, int tateRunCount, HyouWork* record, int lineOnly);
 
 // Divide the coordinates across the lines and their end coordinates, or the
 // boxes' four coordinates, by factor.

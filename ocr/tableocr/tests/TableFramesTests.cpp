@@ -14,7 +14,8 @@
 #include "ocr/tableocr/SrcSELkkcall/HocrBands.h"
 #include "ocr/tableocr/SrcSELkkcall/HocrCells.h"
 #include "ocr/tableocr/SrcSELkkcall/HocrLines.h"
-#include "ocr/tableocr/SrcSELkkcall/KkHyouRecords.h"
+#include "ocr/tableocr/SrcSELkkcall/FreeHyou.h"
+#include "ocr/tableocr/gen1/TableOutput.h"
 #include "ocr/tableocr/SrcSELkkcall/RoundEnds.h"
 #include "ocr/tableocr/colour/TuningSets.h"
 #include "ocr/tableocr/tests/FormPages.h"
@@ -871,70 +872,62 @@ TEST(RoundEnds, RoundOuterCornersOfTheCornerCellsAreMarked) {
     }
 }
 
-TEST(KkRecords, LinesKeptForTheRecordWithTheirPieces) {
-    // Three yoko lines: 0 bounds a cell and owns two runs; 1 does not bound a
-    // cell; 2 was dropped; 3 bounds a cell and owns no run.
+TEST(HocrRecords, SegmentsKeptForTheTableRecord) {
+    // Four yoko lines: 0 bounds a cell and owns two runs; 1 does not bound a
+    // cell; 2 was dropped and has no segment; 3 bounds a cell and owns no run.
     std::vector<YokoLine> yoko(4);
     for (int i = 0; i < 4; ++i) {
         yoko[i].xs = 10, yoko[i].xe = 500, yoko[i].top = 100 * i, yoko[i].bottom = 100 * i + 2;
         yoko[i].leftReach = 12, yoko[i].rightReach = 498, yoko[i].kind = i == 3 ? 1 : 0;
     }
-    yoko[0].state = 1, yoko[3].state = 1, yoko[2].deleted = -1;
     std::vector<YokoRun> runs = {YRun(10, 200, 0, 2), YRun(201, 500, 0, 2)};
     runs[0].line = runs[1].line = 0;
     runs[1].flag = static_cast<int32_t>(0x80000001u);
     std::vector<TateLine> tate(1);
-    tate[0].left = 10, tate[0].right = 12, tate[0].top = 0, tate[0].bottom = 302, tate[0].topReach = 0;
-    tate[0].bottomReach = 302;
-    // The prepared entries: one per line not dropped.
-    auto prepare = [&](KkHyou& rec) {
-        rec = KkHyou{};
-        rec.yoko = static_cast<KkHyouLine*>(OCR_CALLOC(3, sizeof(KkHyouLine)));
-        rec.yokoCount = 3;
-        int k = 0;
-        for (int i = 0; i < 4; ++i)
-            if (yoko[i].deleted != -1) {
-                ASSERT_TRUE(kk_fill_yoko_line(&rec.yoko[k++], yoko.data(), i, 2, runs.data()));
-            }
-        rec.tate = static_cast<KkHyouLine*>(OCR_CALLOC(1, sizeof(KkHyouLine)));
-        rec.tateCount = 1;
-        ASSERT_TRUE(kk_fill_tate_line(&rec.tate[0], tate.data(), 0, 0, nullptr));
+    tate[0].left = 10, tate[0].right = 12, tate[0].top = tate[0].topReach = 0;
+    tate[0].bottom = tate[0].bottomReach = 302;
+    // The table record as the segment output prepares it.
+    auto prepare = [&](int mode) {
+        yoko[0].state = yoko[3].state = 1, yoko[1].state = yoko[2].state = 0;
+        yoko[2].deleted = -1, yoko[2].link = 1, tate[0].state = 0;
+        auto* rec = static_cast<HyouWork*>(OCR_CALLOC(1, sizeof(HyouWork)));
+        rec->hSegs = static_cast<SegmtInf*>(OCR_CALLOC(4, sizeof(SegmtInf)));
+        rec->vSegs = static_cast<SegmtInf*>(OCR_CALLOC(1, sizeof(SegmtInf)));
+        EXPECT_EQ(OutSegmt(1, rec, 4, yoko.data(), 2, runs.data(), mode), 0);
+        EXPECT_EQ(OutSegmt(1, rec, 1, tate.data(), 0, static_cast<const TateRun*>(nullptr), mode), 0);
+        return rec;
     };
-    auto release = [](KkHyou& rec) {
-        for (int i = 0; i < rec.yokoCount; ++i) kk_clear_line(&rec.yoko[i]);
-        for (int i = 0; i < rec.tateCount; ++i) kk_clear_line(&rec.tate[i]);
-        if (rec.yoko) OCR_FREE(rec.yoko);
-        if (rec.tate) OCR_FREE(rec.tate);
-    };
-    KkHyou rec;
-    prepare(rec);
-    ASSERT_EQ(D_SEL_kk_getdata(yoko.data(), 4, tate.data(), 1, runs.data(), 2, nullptr, 0, &rec, 0), 0);
-    ASSERT_EQ(rec.yokoCount, 2);
-    EXPECT_EQ(rec.yoko[0].index, 0);
-    ASSERT_EQ(rec.yoko[0].pieceCount, 2);
-    EXPECT_EQ(rec.yoko[0].pieces[1].left, 201);
-    EXPECT_EQ(rec.yoko[0].pieces[1].mark, 1);  // the top bit cleared
-    EXPECT_EQ(rec.yoko[1].index, 3);
-    EXPECT_EQ(rec.yoko[1].kind, 1);
-    ASSERT_EQ(rec.yoko[1].pieceCount, 1);  // its own box, mark 0
-    EXPECT_EQ(rec.yoko[1].pieces[0].left, 12);
-    EXPECT_EQ(rec.yoko[1].pieces[0].right, 498);
-    EXPECT_EQ(rec.yoko[1].pieces[0].mark, 0);
-    EXPECT_EQ(rec.tateCount, 0);  // the tate line bounds no cell
-    EXPECT_EQ(rec.tate, nullptr);
-    release(rec);
+    HyouWork* rec = prepare(0);
+    ASSERT_EQ(rec->hSegCount, 3);
+    ASSERT_EQ(D_SEL_kk_getdata(yoko.data(), 4, tate.data(), 1, runs.data(), 2, nullptr, 0, rec, 0), 0);
+    ASSERT_EQ(rec->hSegCount, 2);
+    EXPECT_EQ(rec->hSegs[0].index, 0);
+    EXPECT_EQ(rec->hSegs[0].valid, 1);
+    EXPECT_EQ(rec->hSegs[0].xe, 500);
+    ASSERT_EQ(rec->hSegs[0].pieceCount, 2);
+    EXPECT_EQ(rec->hSegs[0].pieces[1].x0, 201);
+    EXPECT_EQ(rec->hSegs[0].pieces[1].kind, 1);  // the top bit cleared
+    EXPECT_EQ(rec->hSegs[1].index, 3);
+    EXPECT_EQ(rec->hSegs[1].kind, 1);
+    ASSERT_EQ(rec->hSegs[1].pieceCount, 1);  // its own box, mark 0
+    EXPECT_EQ(rec->hSegs[1].pieces[0].x0, 12);
+    EXPECT_EQ(rec->hSegs[1].pieces[0].x1, 498);
+    EXPECT_EQ(rec->hSegs[1].pieces[0].kind, 0);
+    EXPECT_EQ(rec->vSegCount, 0);  // the tate line bounds no cell
+    EXPECT_EQ(rec->vSegs, nullptr);
+    S_FreeHYOU(rec, 1);
     // Line-only mode keeps every line (a record without cells still carries them).
-    prepare(rec);
-    ASSERT_EQ(D_SEL_kk_getdata(yoko.data(), 4, tate.data(), 1, runs.data(), 2, nullptr, 0, &rec, 1), 0);
-    EXPECT_EQ(rec.yokoCount, 4);
-    EXPECT_EQ(rec.tateCount, 1);
-    EXPECT_EQ(rec.cellCount, 0);
-    for (int i = 0; i < rec.yokoCount; ++i) EXPECT_EQ(rec.yoko[i].index, i);
-    EXPECT_EQ(rec.tate[0].pieces[0].bottom, 302);
-    release(rec);
+    rec = prepare(1);
+    ASSERT_EQ(D_SEL_kk_getdata(yoko.data(), 4, tate.data(), 1, runs.data(), 2, nullptr, 0, rec, 1), 0);
+    EXPECT_EQ(rec->hSegCount, 4);
+    EXPECT_EQ(rec->vSegCount, 1);
+    EXPECT_EQ(rec->cellCount, 0);
+    for (int i = 0; i < rec->hSegCount; ++i) EXPECT_EQ(rec->hSegs[i].index, i);
+    EXPECT_EQ(rec->vSegs[0].pieces[0].y1, 302);
+    S_FreeHYOU(rec, 1);
 }
 
-TEST(KkRecords, ScalingDownLinesAndBoxes) {
+TEST(HocrRecords, ScalingDownLinesAndBoxes) {
     std::vector<TateLine> tate(1);
     tate[0].left = 21, tate[0].right = 25, tate[0].topReach = 9, tate[0].bottomReach = 400, tate[0].top = 9;
     scale_down_tate_in(1, tate.data(), 2);
