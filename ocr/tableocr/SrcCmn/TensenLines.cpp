@@ -9,36 +9,36 @@
 namespace {
 
 // The dot thresholds of one direction, from the resolution set.
-struct DotRule {
+struct TensenRule {
     int minW, maxW, minH, maxH, minGap, maxGap, maxOffset, minCount;
     bool vertical;
 };
 
-DotRule YokoRule() {
+TensenRule YokoRule() {
     const TableTuningParams& t = g_tableTuning;
     return {t.hDotWidthMin, t.hDotWidthMax, t.hDotHeightMin, t.hDotHeightMax, t.hGapMin,
             t.hGapMax,      t.hOffsetMax,   t.hDotCountMin,  false};
 }
-DotRule TateRule() {
+TensenRule TateRule() {
     const TableTuningParams& t = g_tableTuning;
     return {t.vDotWidthMin, t.vDotWidthMax, t.vDotHeightMin, t.vDotHeightMax, t.vGapMin,
             t.vGapMax,      t.vOffsetMax,   t.vDotCountMin,  true};
 }
 
-bool DotSized(const LblRect& l, const DotRule& r) {
+bool DotSized(const LblRect& l, const TensenRule& r) {
     const int w = l.x2 - l.x1 + 1, h = l.y2 - l.y1 + 1;
     return w >= r.minW && w <= r.maxW && h >= r.minH && h <= r.maxH;
 }
 // Gap along the line from dot a to the following dot b, and their offset across it.
-int Gap(const LblRect& a, const LblRect& b, const DotRule& r) { return r.vertical ? b.y1 - a.y2 : b.x1 - a.x2; }
-int Offset(const LblRect& a, const LblRect& b, const DotRule& r) {
+int Gap(const LblRect& a, const LblRect& b, const TensenRule& r) { return r.vertical ? b.y1 - a.y2 : b.x1 - a.x2; }
+int Offset(const LblRect& a, const LblRect& b, const TensenRule& r) {
     return r.vertical ? std::abs(a.x1 - b.x1) : std::abs(a.y1 - b.y1);
 }
 
 // Chains the dots of list (in its order): a chain takes every later dot
 // within the gap and offset of its last dot; chains of fewer than the
 // minimum count are dropped. The kept entries replace the list.
-int ChainDots(const LblRect* labels, int32_t* list, int count, int32_t* scratch, uint8_t* used, const DotRule& r) {
+int ChainDots(const LblRect* labels, int32_t* list, int count, int32_t* scratch, uint8_t* used, const TensenRule& r) {
     std::memset(used, 0, static_cast<size_t>(count));
     int out = 0;
     for (int i = 0; i < count; ++i) {
@@ -63,7 +63,7 @@ int ChainDots(const LblRect* labels, int32_t* list, int count, int32_t* scratch,
 
 // Cuts a chained list where consecutive dots are closer than the minimum gap
 // or further than the maximum; pieces with too few dots are dropped.
-int CutAtGaps(const LblRect* labels, int32_t* list, int count, const DotRule& r) {
+int CutAtGaps(const LblRect* labels, int32_t* list, int count, const TensenRule& r) {
     int out = 0, start = 0;
     for (int k = 1; k <= count; ++k) {
         if (k < count) {
@@ -81,7 +81,7 @@ int CutAtGaps(const LblRect* labels, int32_t* list, int count, const DotRule& r)
 
 int SplitChainsYoko(const LblRect* labels, int32_t* list, int count, int32_t* scratch, uint8_t* used) {
     if (count <= 0) return 0;
-    const DotRule r = YokoRule();
+    const TensenRule r = YokoRule();
     sort_indices_by_x(0, count - 1, list, labels);
     const int n = ChainDots(labels, list, count, scratch, used, r);
     return CutAtGaps(labels, list, n, r);
@@ -90,7 +90,7 @@ int SplitChainsYoko(const LblRect* labels, int32_t* list, int count, int32_t* sc
 // The band scan shared by the page form and the single-band form.
 int ScanYokoBands(const LblRect* labels, int n, int start, int32_t* out, int32_t* band, int32_t* scratch,
                   uint8_t* used, bool firstOnly, int* next) {
-    const DotRule r = YokoRule();
+    const TensenRule r = YokoRule();
     int total = 0, bandCount = 0, ref = 0;
     // Splits the band held; the dotted lines found stay in out. The label after
     // the highest one used, or 0 when none was found.
@@ -144,7 +144,7 @@ void SetBox(int16_t* box, const LblRect& d) {
 // x1, y1, x2, y2 of the union, last dot) stores one line.
 template <class Write>
 int WalkDots(const LblRect* labels, const int32_t* indices, int count, int firstBox, int16_t* dotBoxes,
-             const DotRule& r, Write&& write) {
+             const TensenRule& r, Write&& write) {
     int lines = 0, lineStart = firstBox;
     int ux1 = 0, uy1 = 0, ux2 = 0, uy2 = 0;
     const LblRect* prev = nullptr;
@@ -265,13 +265,13 @@ int find_yoko_dot_band(const LblRect* labels, int n, int start, int32_t* out, in
 
 int split_chains_tate_unsorted(const LblRect* labels, int32_t* list, int count, int32_t* scratch, uint8_t* used) {
     if (count <= 0) return 0;
-    const DotRule r = TateRule();
+    const TensenRule r = TateRule();
     const int k = ChainDots(labels, list, count, scratch, used, r);
     return CutAtGaps(labels, list, k, r);
 }
 
 int find_tate_chains(const LblRect* labels, int n, int32_t* out, int32_t* scratch, uint8_t* used) {
-    const DotRule r = TateRule();
+    const TensenRule r = TateRule();
     int count = 0;
     for (int l = 1; l <= n; ++l)
         if (DotSized(labels[l], r)) out[count++] = l;

@@ -11,13 +11,13 @@
 
 namespace {
 
-struct ArcSums {
+struct RoundArcSums {
     int accepted = 0, length = 0, thickness = 0;
 };
 
 // The mean thickness of the accepted arcs' lines, 10 in all when it reaches
 // the thickness limit of the mode.
-int MeanThickness(const ArcSums& s) {
+int RoundMeanThickness(const RoundArcSums& s) {
     int sum = s.thickness;
     if (sum / s.accepted >= g_tableMode.completionLimit) sum = 10;
     return sum / s.accepted;
@@ -31,7 +31,7 @@ int SEL_round_end_tate(CmnWork* cmn, const LblRect& candidate, int* yokoRunCount
     const TraceImage img{bits, rowBytes, 0};
     const TableBox box{candidate.x1, candidate.y1, candidate.x2, candidate.y2};
     const int off = cmn->completionOffset, minAdd = cmn->minArc;
-    ArcSums sums;
+    RoundArcSums sums;
     static constexpr int kCases[4][2] = {{1, -1}, {-1, -1}, {1, 1}, {-1, 1}};  // (x, y) directions
     for (int i = 0; i < tateCount; ++i) {
         TateLine& line = tate[i];
@@ -63,7 +63,7 @@ int SEL_round_end_tate(CmnWork* cmn, const LblRect& candidate, int* yokoRunCount
         return 0;
     }
     const int L = sums.length / sums.accepted;
-    cmn->cornerSize = (3 * MeanThickness(sums) + cmn->cornerSize + L) / 2;
+    cmn->cornerSize = (3 * RoundMeanThickness(sums) + cmn->cornerSize + L) / 2;
     cmn->rounded = 1;
     return 0;
 }
@@ -74,7 +74,7 @@ int SEL_round_end_yoko(CmnWork* cmn, const LblRect& candidate, int* tateRunCount
     const TraceImage img{bits, rowBytes, 0};
     const TableBox box{candidate.x1, candidate.y1, candidate.x2, candidate.y2};
     const int off = cmn->completionOffset, minAdd = cmn->minArc;
-    ArcSums sums;
+    RoundArcSums sums;
     static constexpr int kCases[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};  // (x, y) directions
     for (int i = 0; i < yokoCount; ++i) {
         YokoLine& line = yoko[i];
@@ -106,7 +106,7 @@ int SEL_round_end_yoko(CmnWork* cmn, const LblRect& candidate, int* tateRunCount
         cmn->rounded = 0;
         return 0;
     }
-    cmn->cornerSize = sums.length / sums.accepted + 3 * MeanThickness(sums);
+    cmn->cornerSize = sums.length / sums.accepted + 3 * RoundMeanThickness(sums);
     cmn->rounded = 1;
     return 0;
 }
