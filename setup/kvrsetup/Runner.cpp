@@ -3,8 +3,8 @@
 //
 //   kvrsetup install   the installation's steps: the version check, the
 //                      first-run state, the product's record, the removal
-//                      of older driver
-//                      generations, the registration service, one
+//                      of older driver generations and of earlier
+//                      scanners' entries, the registration service, one
 //                      construction of the data sources of the attached
 //                      scanners (published where the TWAIN manager looks)
 //   kvrsetup remove    stops the registration station and service, removes
