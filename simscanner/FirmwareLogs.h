@@ -75,21 +75,22 @@ inline void DeviceIdRecord(uint32_t deviceNumber, uint8_t* record) {
 // "ERROR LOG       " with 1: the error-log count, with 80h: the entries
 // (16 bytes each); with 2: the last-error count, with 82h: its entries.
 // An entry: year (two digits), month, day, hour, minute, second, entry
-// type, code, alarm code, three unused bytes, the all-scan count
-// (big-endian). The log holds a jam, a roller alarm, a power-off and a
-// driver start, with codes of the system-on-chip models' table; the last
-// error is a multi-feed.
+// type, code, alarm code, the two characters the operator panel shows for
+// it (bytes 9-10), an unused byte, the all-scan count (big-endian). The log
+// holds a jam, a roller alarm, a power-off and a driver start, with codes
+// of the system-on-chip models' table; the last error is a multi-feed.
 struct ErrorLogEntry {
     uint8_t year, month, day, hour, minute, second, type, code, alarm;
+    char shown[3];
     uint32_t scans;
 };
 inline constexpr ErrorLogEntry kErrorLog[] = {
-    {26, 3, 14, 9, 26, 53, 1, 0x31, 0x00, 1200},    // sensor jam
-    {26, 4, 2, 17, 5, 11, 4, 0x00, 0x01, 15000},    // pick-roller alarm
-    {26, 5, 20, 8, 0, 0, 3, 0x00, 0x00, 15020},     // power button
-    {26, 6, 1, 12, 30, 45, 2, 0x00, 0x00, 15020},   // driver started
+    {26, 3, 14, 9, 26, 53, 1, 0x31, 0x00, "SJ", 1200},   // sensor jam
+    {26, 4, 2, 17, 5, 11, 4, 0x00, 0x01, "", 15000},     // pick-roller alarm
+    {26, 5, 20, 8, 0, 0, 3, 0x00, 0x00, "", 15020},      // power button
+    {26, 6, 1, 12, 30, 45, 2, 0x00, 0x00, "", 15020},    // driver started
 };
-inline constexpr ErrorLogEntry kLastError = {26, 6, 1, 12, 31, 2, 1, 0x55, 0x00, 15021};  // multi feed
+inline constexpr ErrorLogEntry kLastError = {26, 6, 1, 12, 31, 2, 1, 0x55, 0x00, "MF", 15021};  // multi feed
 inline constexpr uint32_t kErrorLogEntries = sizeof kErrorLog / sizeof kErrorLog[0];
 inline constexpr uint32_t kLastErrorEntries = 1;
 inline uint8_t ErrorLogEntryByte(const ErrorLogEntry& e, uint32_t k) {
@@ -103,6 +104,8 @@ inline uint8_t ErrorLogEntryByte(const ErrorLogEntry& e, uint32_t k) {
         case 6: return e.type;
         case 7: return e.code;
         case 8: return e.alarm;
+        case 9: return static_cast<uint8_t>(e.shown[0]);
+        case 10: return static_cast<uint8_t>(e.shown[1]);
         case 12: case 13: case 14: case 15: return static_cast<uint8_t>(e.scans >> (8 * (15 - k)));
         default: return 0;
     }
