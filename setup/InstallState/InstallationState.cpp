@@ -13,9 +13,6 @@ namespace {
 constexpr const char* kKeys[] = {
     // The barcode plug-in binds its engine only when this key exists.
     "SOFTWARE\\Korvane\\Vondra\\IpCore\\dirlookup",
-    // The system's environment key, which every Windows has: the ISIS
-    // family's version check reads its central-administration value there.
-    "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
 };
 
 constexpr const char* kDataFolders[] = {

@@ -46,6 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kProductKey[] = "SOFTWARE\\Korvane\\Vondra\\Product";
+constexpr char kEnvironmentKey[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 constexpr plat::DWORD kStationBoundMs = 120000;
 constexpr plat::UINT WM_CLOSE = 0x0010;
 constexpr plat::UINT kConstructMessage = 0x8001;  // the station's own message: construct
@@ -156,6 +157,12 @@ int Install() {
             Complain("the product's record could not be written");
             ok = false;
         }
+    // The system's environment key, which every Windows has: the ISIS
+    // family's version check reads its central-administration value there.
+    plat::HKEY environment = nullptr;
+    if (plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, kEnvironmentKey, 0, nullptr, 0, plat::KEY_ALL_ACCESS, nullptr,
+                             &environment, nullptr) == plat::ERROR_SUCCESS)
+        plat::RegCloseKey(environment);
     plat::HKEY mini = nullptr;
     if (plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, (std::string(kProductKey) + "\\MiniDriver").c_str(), 0, nullptr, 0,
                              plat::KEY_ALL_ACCESS, nullptr, &mini, nullptr) == plat::ERROR_SUCCESS)
