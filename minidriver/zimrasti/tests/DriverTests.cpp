@@ -414,6 +414,12 @@ TEST_F(DriverObject, CommandChecksOfTheEmulation) {
     std::vector<uint8_t> good = GreyWindow();
     r = Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &good);
     EXPECT_EQ(r.requestStatus, 1);
+    // The tone levels and the no-pattern marker the family's support library
+    // sends are taken: the tone comes from the tone table.
+    good[8 + 22] = 0x80;
+    good[8 + 24] = 0x80;
+    good[8 + 28] = 0x7F;
+    EXPECT_EQ(Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &good).requestStatus, 1);
     // Tone table: the length must be the input entries + 10.
     std::vector<uint8_t> tone(266, 0);
     tone[4] = 1;   // 256 input entries
