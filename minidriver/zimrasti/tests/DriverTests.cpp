@@ -272,7 +272,7 @@ TEST_F(DriverObject, ScsiCommandsRunOnTheHost) {
     EXPECT_EQ(got, 96u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(r.sense), 18), std::string(18, '\0'));
     EXPECT_EQ(inquiry[0], 0x06);
-    EXPECT_EQ(std::string(inquiry.begin() + 8, inquiry.begin() + 36), "KORVANE ZIMRA-SM        0100");
+    EXPECT_EQ(std::string(inquiry.begin() + 8, inquiry.begin() + 36), "Korvane ZIMRA-SM        0100");
 
     std::vector<uint8_t> page(100);
     Scsi({0x12, 1, 0xF0, 0, 100, 0}, 1, &page, &got);
