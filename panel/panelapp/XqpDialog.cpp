@@ -137,10 +137,19 @@ void PropertyPageHolder::InsertPage(int index, CPanelPage* page) {
 }
 
 bool PropertyPageHolder::DestroyWindow() {
+    // The shown page leaves the stack last: the stack shows another page in
+    // place of a removed current one, and a page's first showing writes its
+    // settings, which would mark them changed while the dialog closes.
+    CPanelPage* shown = nullptr;
     for (CPanelPage* p : m_pages) {
         p->DestroyPage();
-        if (m_area) m_area->removeWidget(p);
+        if (!m_area) continue;
+        if (m_area->currentWidget() == p)
+            shown = p;
+        else
+            m_area->removeWidget(p);
     }
+    if (shown) m_area->removeWidget(shown);
     m_pages.clear();
     return true;
 }

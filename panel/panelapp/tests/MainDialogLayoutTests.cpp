@@ -130,6 +130,10 @@ TEST_F(MainDialogLayout, LongTreeLabelsAreScrolledToNotCut) {
     EXPECT_GE(tree->columnWidth(0), widest);
     EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
     dialog->hide();
+    // Closing the dialog shows no other page on the way: the settings stay
+    // unchanged.
+    dialog.reset();
+    EXPECT_EQ(TheDevSetCtrl().IsModified(), 0);
 }
 
 // With nothing selected, focusing the tree selects nothing; a page switch
