@@ -446,6 +446,10 @@ int ApplyControl(Device& dev, const std::string& command) {
         long long n = -1;
         if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
         st.eepromWriteFails = static_cast<uint32_t>(n);
+    } else if (word == "diagreceivefail") {
+        long long n = -1;
+        if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
+        st.diagReceiveFails = static_cast<uint32_t>(n);
     } else if (word == "storerefuse") {
         long long n = -1;
         if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;

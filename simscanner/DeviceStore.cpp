@@ -70,6 +70,7 @@ const char* CheckState(const DeviceState& st) {
     if (st.releaseFails > kMaxCount) return "release failures";
     if (st.inquiryFails > kMaxCount) return "inquiry failures";
     if (st.eepromWriteFails > kMaxCount) return "setting-memory write failures";
+    if (st.diagReceiveFails > kMaxCount) return "diagnostic receive failures";
     if (st.diagLength > kDiagAnswerMax) return "diagnostic answer length";
     if (st.powerControl != 0 && st.powerControl != 0x80) return "power control";
     if (st.panelDisable != 0 && st.panelDisable != 0x1FF && st.panelDisable != 0x180) return "panel setting";

@@ -181,11 +181,8 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
            static_cast<double>(q));
     release();
     if (decision == orient::kDecisionNoMemory) return ONXIP_ERR_NO_MEMORY;
-    // Any other failure (a fixed limit of the line stages, a stage that gave
-    // up) ended the decision before it read a direction: what it wrote so
-    // far is no decision, so nothing is recorded and a code that another
-    // unit recorded stays.
-    if (decision != 0) return kNothingDone;
+    // Any other result is only logged: the direction, confidence and
+    // difference rate are taken as they came back.
     WriteRotation(page, s, RotationCodeOf(AcceptedDirection(d, c, q, maxConfidence, minDiffRate)), flags);
     return ONXIP_OK;
 }

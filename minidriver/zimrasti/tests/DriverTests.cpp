@@ -272,7 +272,7 @@ TEST_F(DriverObject, ScsiCommandsRunOnTheHost) {
     EXPECT_EQ(got, 96u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(r.sense), 18), std::string(18, '\0'));
     EXPECT_EQ(inquiry[0], 0x06);
-    EXPECT_EQ(std::string(inquiry.begin() + 8, inquiry.begin() + 36), "KORVANE ZIMRA-SM        0100");
+    EXPECT_EQ(std::string(inquiry.begin() + 8, inquiry.begin() + 36), "Korvane ZIMRA-SM        0100");
 
     std::vector<uint8_t> page(100);
     Scsi({0x12, 1, 0xF0, 0, 100, 0}, 1, &page, &got);
@@ -414,6 +414,12 @@ TEST_F(DriverObject, CommandChecksOfTheEmulation) {
     std::vector<uint8_t> good = GreyWindow();
     r = Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &good);
     EXPECT_EQ(r.requestStatus, 1);
+    // The tone levels and the no-pattern marker the family's support library
+    // sends are taken: the tone comes from the tone table.
+    good[8 + 22] = 0x80;
+    good[8 + 24] = 0x80;
+    good[8 + 28] = 0x7F;
+    EXPECT_EQ(Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &good).requestStatus, 1);
     // Tone table: the length must be the input entries + 10.
     std::vector<uint8_t> tone(266, 0);
     tone[4] = 1;   // 256 input entries

@@ -282,9 +282,9 @@ TEST_F(DetectOrientationTest, HelperLibraryMissingOrIncomplete) {
 }
 
 // A decision that ends unfinished (here a crossing set of more lines than
-// the line extraction takes) has read no direction: the unit records none,
-// and a code another unit recorded stays.
-TEST_F(DetectOrientationTest, AnUnfinishedDecisionRecordsNoDirection) {
+// the line extraction takes) is only logged: the unit records the rotation
+// code of the direction, confidence and rate it gave back, and succeeds.
+TEST_F(DetectOrientationTest, AnUnfinishedDecisionIsLoggedAndItsDirectionRecorded) {
     Open();
     // 1002 rows of three dots: each row a horizontal line, each column of
     // dots a vertical line crossing all of them.
@@ -292,18 +292,32 @@ TEST_F(DetectOrientationTest, AnUnfinishedDecisionRecordsNoDirection) {
     for (int32_t r = 0; r < 1002; ++r)
         for (int32_t c = 0; c < 3; ++c) grid.Box(10 + 5 * c, 10 + 5 * r, 3, 3, 20);
     const uint32_t page = NewPage(grid);
+    // The code the decision's answer gives, from its log line.
+    auto decided = [&](size_t mark) {
+        const std::string log = LogSince(mark);
+        const size_t at = log.find("auto_page_direction_detection rc=65532");
+        EXPECT_NE(at, std::string::npos) << log;
+        int rc = 0, d = 0, c = 0;
+        float q = 0;
+        if (at == std::string::npos ||
+            std::sscanf(log.c_str() + at, "auto_page_direction_detection rc=%d dir=%d confidence=%d diff_rate=%f", &rc,
+                        &d, &c, &q) != 4)
+            return -1;
+        return d >= 1 && d <= 3 ? d + 1 : 1;
+    };
     size_t mark = LogMark();
-    EXPECT_EQ(Call(page), kNothingDone);
-    EXPECT_NE(LogSince(mark).find("auto_page_direction_detection rc=65532"), std::string::npos) << LogSince(mark);
-    for (uint32_t s = 0; s < 3; ++s) EXPECT_EQ(Code(page, s), 0) << s;
-    EXPECT_EQ(Record(page).bytes64[3], 0);
-    // Settled early by the other unit (bit 4): its code is kept.
+    EXPECT_EQ(Call(page), 0);
+    const int code = decided(mark);
+    ASSERT_GE(code, 1);
+    for (uint32_t s = 0; s < 3; ++s) EXPECT_EQ(Code(page, s), code) << s;
+    EXPECT_EQ(Record(page).bytes64[3], code);
+    // Settled early by the other unit (bit 4): the decision runs again and
+    // its code replaces the one recorded.
     ASSERT_EQ(api.SetPageParamInt32(page, kPageFlags, 0x10), ONXIP_OK);
-    ASSERT_EQ(api.SetPageParamInt32Ex(page, 0, kRotation, 3), ONXIP_OK);
+    ASSERT_EQ(api.SetPageParamInt32Ex(page, 0, kRotation, code == 3 ? 4 : 3), ONXIP_OK);
     mark = LogMark();
-    EXPECT_EQ(Call(page), kNothingDone);
-    EXPECT_NE(LogSince(mark).find("rc=65532"), std::string::npos);
-    EXPECT_EQ(Code(page, 0), 3);
+    EXPECT_EQ(Call(page), 0);
+    EXPECT_EQ(Code(page, 0), decided(mark));
     EXPECT_EQ(api.DeletePage(page), ONXIP_OK);
 }
 
