@@ -23,6 +23,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -126,6 +127,65 @@ TEST_F(CommandLineBackupTest, ResultCodesOfTheSettingsJob) {
     WriteAll(path, huge);
     EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), -3);
     EXPECT_EQ(Stored(kSettings), before);
+}
+
+// A restore that does not fit the scanner is refused before anything is
+// written: a 4-byte file, a length field of 0, a block of another length
+// (another model's), bytes after the block, a changed record. The scanner's
+// block stays as it was.
+TEST_F(CommandLineBackupTest, RestoresThatDoNotFitTheScannerWriteNothing) {
+    Devices({model::DulvaZ});
+    const std::string path = programFolder + "/fit.xqp";
+    ASSERT_EQ(Run({"/GETXqpSETDATA", "/PATH", path}), 0);
+    const std::vector<uint8_t> good = ReadAll(path);
+    const std::vector<uint8_t> before = Stored(kSettings);
+    ASSERT_EQ(good, before);
+    std::vector<uint8_t> zero = {0, 0, 0, 0};
+    std::vector<uint8_t> other(4 + 400, 0x5A);
+    other[0] = 400 >> 8, other[1] = 400 & 0xFF, other[2] = other[3] = 0;
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0);
+    std::vector<uint8_t> record = good;
+    record[3] ^= 0x01;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        int result;
+    } cases[] = {
+        {"4 bytes of the scanner's record", std::vector<uint8_t>(good.begin(), good.begin() + 4), -4},
+        {"length field 0", zero, -3},
+        {"another model's block", other, -3},
+        {"a byte after the block", longer, -3},
+        {"a changed record", record, -3},
+    };
+    for (const auto& c : cases) {
+        WriteAll(path, c.file);
+        EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), c.result) << c.what;
+        EXPECT_EQ(Stored(kSettings), before) << c.what;
+    }
+    WriteAll(path, good);
+    EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), 0);
+
+    // With patterns: a pattern block of another length, or a tag away from
+    // its place, leaves both blocks as they were.
+    Devices({model::DulvaZ}, "VendorPage=115=8\n");
+    WithPatterns(model::DulvaZ);
+    ASSERT_EQ(Run({"/GETXqpSETDATA", "/PATH", path}), 0);
+    const std::vector<uint8_t> both = ReadAll(path);
+    const std::vector<uint8_t> settings = Stored(kSettings), pattern = Stored(kPatterns);
+    std::vector<uint8_t> otherPattern = both;
+    otherPattern[settings.size() + 4 + 1] ^= 0x02;  // the pattern length
+    otherPattern.resize(settings.size() + 4 + 4 + ((otherPattern[settings.size() + 4] << 8) | otherPattern[settings.size() + 5]));
+    std::vector<uint8_t> movedTag(both.begin(), both.begin() + static_cast<long>(settings.size()));
+    movedTag.push_back(0);
+    movedTag.insert(movedTag.end(), both.begin() + static_cast<long>(settings.size()), both.end());
+    for (const auto& [what, file, result] : {std::tuple{"pattern of another length", otherPattern, -3},
+                                             std::tuple{"tag one byte late", movedTag, -4}}) {
+        WriteAll(path, file);
+        EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), result) << what;
+        EXPECT_EQ(Stored(kSettings), settings) << what;
+        EXPECT_EQ(Stored(kPatterns), pattern) << what;
+    }
 }
 
 TEST_F(CommandLineBackupTest, ModelAndFirmwareGate) {
