@@ -42,11 +42,16 @@ PLAT_API CabStatus WriteCabinet(const std::string& cabPath, const std::vector<Ca
 using CabTargetFn = std::function<std::string(const std::string& nameInCabinet)>;
 
 // Extracts the cabinet's entries to the paths target chooses ('\' in them
-// is a folder separator), creating
-// missing folders and replacing files of the same path; an entry that fails
-// leaves the file at its path as it was (entries before it stay). An entry whose name is absolute or climbs out with ".." gives Corrupt and is
-// not written.
-PLAT_API CabStatus ExtractCabinet(const std::string& cabPath, const CabTargetFn& target);
+// is a folder separator), creating missing folders and replacing files of
+// the same path; an entry that fails leaves the file at its path as it was
+// (entries before it stay). A cabinet with an entry whose name is absolute,
+// climbs out with "..", is empty or holds a control character, or whose
+// file entries do not match its count, gives Corrupt before anything is
+// written. With a root, every target must lie below it, and the folders
+// from the root down are made or found as folders of their own: a link in
+// the way gives TargetFile and nothing is written through it.
+PLAT_API CabStatus ExtractCabinet(const std::string& cabPath, const CabTargetFn& target,
+                                  const std::string& root = std::string());
 
 // True when the file at path is a whole, undamaged cabinet of a known
 // version (headers, stated size and block checksums).

@@ -198,7 +198,9 @@ std::int32_t ExtractTarArchive(const std::string& archivePath, const std::string
             std::string relative = nameInCabinet;
             std::replace(relative.begin(), relative.end(), '\\', '/');
             return targetText + relative;
-        });
+        },
+        // Below the target folder no link is followed.
+        packing_impl::PackTrimTrailingSlashes(targetFolder));
     if (status != plat::CabStatus::Ok) return packing_impl::PackResultOf(status);
     DeleteMarkerFiles(targetFolder);
     if (!nameFilter.empty() && !FileExistsInFolder(targetFolder, nameFilter)) return kPackNotFound;
