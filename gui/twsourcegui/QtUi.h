@@ -210,6 +210,12 @@ public:
     // becomes 0); then in every mode the request to close the source.
     void CancelSettings();
 
+    // True when the windows run on the GUI's own window thread (the host
+    // has no application object, platform/ui Widgets.h) and the caller is
+    // another thread: the operations the source calls are carried over to
+    // that thread, and the caller waits for them.
+    static bool Elsewhere();
+
 private:
     DriverTitleName& Titles();
 

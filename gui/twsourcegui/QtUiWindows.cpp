@@ -8,6 +8,7 @@
 #include "gui/twsourcegui/GuiLanguage.h"
 #include "gui/twsourcegui/ScannerFamily.h"
 #include "gui/twsourcegui/SourceAccess.h"
+#include "gui/twsourcegui/WindowThread.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 #include "gui/twsourcegui/mainwindow/EasyMode.h"
@@ -62,7 +63,16 @@ constexpr char kNoticeButtonStyle[] =
 
 // ---- start-up ----
 
+bool QT_UI::Elsewhere() { return plat::OwnWidgetThreadRuns() && !plat::OnOwnWidgetThread(); }
+
 int16_t QT_UI::DisplayTWAINGUI(TW_USERINTERFACE request, bool setupOnly, bool indicators, int32_t environment) {
+    // A host without an application object dispatches no window events (a
+    // TWAIN application on Linux waits for the source's callback): the
+    // windows get a thread of their own, where every later operation runs.
+    if ((request.ShowUI != 0 || setupOnly) && !QCoreApplication::instance()) plat::StartOwnWidgetThread();
+    if (Elsewhere())
+        return twsourcegui::OnWindowThread(
+            [&] { return DisplayTWAINGUI(request, setupOnly, indicators, environment); });
     if (const int16_t base = CTWAIN_UI::DisplayTWAINGUI(request, setupOnly, indicators, environment)) return base;
     // Setting up only always shows the window.
     if (setupOnly) m_ShowUI = 1;
@@ -84,7 +94,7 @@ int16_t QT_UI::DisplayTWAINGUI(TW_USERINTERFACE request, bool setupOnly, bool in
         (showWindow ? plat::PrepareWidgetThread()
                     : QCoreApplication::instance() && QCoreApplication::instance()->thread() == QThread::currentThread()) &&
         qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!toolkit && showWindow) return 1;
+    if (!toolkit && showWindow) return plat::WindowPlatformAvailable() ? 1 : DISPLAY_TWAINGUI_NO_DISPLAY;
     if (toolkit && m_ScreenDpi == 0 && QGuiApplication::primaryScreen())
         m_ScreenDpi = static_cast<int32_t>(QGuiApplication::primaryScreen()->logicalDotsPerInch());
 
@@ -264,6 +274,7 @@ void QT_UI::SwitchWindow(int32_t kind) {
 // ---- scans ----
 
 void QT_UI::Scan() {
+    if (Elsewhere()) return twsourcegui::OnWindowThread([this] { Scan(); });
     const SourceFunctions& s = twsourcegui::Source();
     if (m_Busy || (s.isPreviewing && s.isPreviewing(m_Source))) return;
     m_Busy = true;
@@ -315,12 +326,14 @@ uint32_t QT_UI::GetAssistProfileBaseCustomDS() { return m_Bridge ? m_Bridge->Pre
 uint32_t QT_UI::DeleteAssistProfileBaseCustomDS() { return m_Bridge ? m_Bridge->DeleteProfileBaseFile() : 120; }
 
 void QT_UI::OpenAssistedScan() {
+    if (Elsewhere()) return twsourcegui::OnWindowThread([this] { OpenAssistedScan(); });
     if (!m_SimpleWindow || !m_NormalWindow) return;
     m_AssistScanning = true;
     (m_DialogKind == 1 ? m_SimpleWindow : m_NormalWindow)->setEnabled(false);
 }
 
 void QT_UI::CloseAssistedScan() {
+    if (Elsewhere()) return twsourcegui::OnWindowThread([this] { CloseAssistedScan(); });
     ReloadCurrentProfile();
     DeleteAssistProfileBaseCustomDS();
     if (!m_NormalWindow) return;
@@ -356,7 +369,12 @@ void QT_UI::ShowCloseAssistMessage() {
 // ---- progress dialogs ----
 
 void* QT_UI::ShowCancelDialog() {
+    if (Elsewhere()) return twsourcegui::OnWindowThread([this] { return ShowCancelDialog(); });
     m_ProgressShown = true;
+    // On the GUI's own window thread the panel's poll would read the source
+    // while the application's thread transfers the pages: it waits for the
+    // end of the scan.
+    if (m_PanelTimer && plat::OwnWidgetThreadRuns()) m_PanelTimer->stop();
     if (m_ProgressOwner) m_ProgressOwner->ShowCancelDialog(0, true);
     SetEnabledWhileScanning(false);
     return m_ProgressOwner ? m_ProgressOwner->GetDialogWindowId() : nullptr;
@@ -369,22 +387,27 @@ void QT_UI::ShowPreviewingDialog() {
 }
 
 void QT_UI::HideCancelDialog() {
+    if (Elsewhere()) return twsourcegui::OnWindowThread([this] { HideCancelDialog(); });
     SetEnabledWhileScanning(true);
     if (m_ProgressOwner) m_ProgressOwner->HideCancelDialog();
+    if (m_ProgressShown && m_PanelTimer && plat::OwnWidgetThreadRuns()) m_PanelTimer->Restart();
     m_ProgressShown = false;
 }
 
 void QT_UI::CancelScan() {
+    if (Elsewhere()) return twsourcegui::OnWindowThread([this] { CancelScan(); });
     HideCancelDialog();
     if (m_DialogKind == 2)
         if (AddHookMode* normal = GetAddHookModeInstance()) normal->OnScanCancelled();
 }
 
 void QT_UI::ActivateCancelDialog() {
+    if (Elsewhere()) return twsourcegui::OnWindowThread([this] { ActivateCancelDialog(); });
     if (m_ProgressOwner && !m_AssistScanning) emit m_ProgressOwner->activateSignal();
 }
 
 void QT_UI::SetPageNo(int32_t page) {
+    if (Elsewhere()) return twsourcegui::OnWindowThread([this, page] { SetPageNo(page); });
     if (m_ProgressOwner) m_ProgressOwner->SetPageNo(page);
 }
 
@@ -438,6 +461,7 @@ bool DialogToolkit() { return plat::PrepareWidgetThread() && qobject_cast<QAppli
 }  // namespace
 
 SELECT_SCAN_MODE QT_UI::ExecScanModeDialog() {
+    if (Elsewhere()) return twsourcegui::OnWindowThread([this] { return ExecScanModeDialog(); });
     if (!DialogToolkit()) return SELECT_SCAN_CANCEL;
     SelectingScanMode dialog(GetMessageTitle(), nullptr);
     QWidget* parent = GetCurrentParent();
@@ -455,6 +479,7 @@ SELECT_SCAN_MODE QT_UI::ExecScanModeDialog() {
 }
 
 bool QT_UI::ExecCustomMessageBox() {
+    if (Elsewhere()) return twsourcegui::OnWindowThread([this] { return ExecCustomMessageBox(); });
     if (!DialogToolkit()) return false;
     const uint32_t mask = TriggerMask();
     if (m_PanelTimer) m_PanelTimer->stop();
@@ -487,13 +512,17 @@ bool QT_UI::Connect(AssistScanThread* thread) {
 }
 
 bool QT_UI::processEvent(TW_EVENT*) {
-    if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents();
+    // The GUI's own window thread dispatches its events itself.
+    if (QCoreApplication::instance() && !Elsewhere()) QCoreApplication::sendPostedEvents();
     return false;
 }
 
 // ---- shut-down ----
 
-void QT_UI::DestroyTWAINGUI() { Release(true); }
+void QT_UI::DestroyTWAINGUI() {
+    if (Elsewhere()) return twsourcegui::OnWindowThread([this] { DestroyTWAINGUI(); });
+    Release(true);
+}
 
 void QT_UI::Release(bool storeProfileChoice) {
     CTWAIN_UI::DestroyTWAINGUI();

@@ -3,6 +3,7 @@
 #include "gui/twsourcegui/CommonLibrary.h"
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/SourceAccess.h"
+#include "gui/twsourcegui/WindowThread.h"
 
 #include "platform/base/Paths.h"
 #include "platform/kernel/FileMapping.h"
@@ -271,6 +272,15 @@ extern "C" TWSOURCEGUI_API void unloadQtCommonDll() {
     if (module) plat::FreeLibrary(module);
 }
 
-extern "C" TWSOURCEGUI_API CTWAIN_UI* CreateUI(CTWAINDS_Vondra* source) { return new (std::nothrow) QT_UI(source); }
+// The GUI object is made and destroyed on the GUI's own window thread when
+// its windows run there (QT_UI::Elsewhere).
+extern "C" TWSOURCEGUI_API CTWAIN_UI* CreateUI(CTWAINDS_Vondra* source) {
+    if (QT_UI::Elsewhere())
+        return twsourcegui::OnWindowThread([source]() -> CTWAIN_UI* { return new (std::nothrow) QT_UI(source); });
+    return new (std::nothrow) QT_UI(source);
+}
 
-extern "C" TWSOURCEGUI_API void DestroyUI(CTWAIN_UI* ui) { delete static_cast<QT_UI*>(ui); }
+extern "C" TWSOURCEGUI_API void DestroyUI(CTWAIN_UI* ui) {
+    if (ui && QT_UI::Elsewhere()) return twsourcegui::OnWindowThread([ui] { delete static_cast<QT_UI*>(ui); });
+    delete static_cast<QT_UI*>(ui);
+}

@@ -24,6 +24,10 @@ enum SELECT_SCAN_MODE : int32_t {
     SELECT_SCAN_CANCEL = 2,
 };
 
+// The result of DisplayTWAINGUI when a window was asked for and no display
+// can show one (any non-zero result fails the enable).
+constexpr int16_t DISPLAY_TWAINGUI_NO_DISPLAY = 2;
+
 // What the source was enabled for.
 enum enum_DsOperationMode : int32_t {
     DS_OPERATION_NORMAL = 0,

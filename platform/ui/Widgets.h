@@ -5,6 +5,7 @@
 
 #include "platform/base/Api.h"
 
+#include <functional>
 #include <string>
 
 namespace plat {
@@ -57,5 +58,29 @@ PLAT_API void WaitForWidgetEvents(unsigned ms);
 // Ends a WaitForWidgetEvents of the application's thread, from any thread
 // (a notice that something else the waiter looks at has arrived).
 PLAT_API void WakeWidgetThread();
+
+// The window thread of the library's own, for a host that processes no
+// window events: a program with no application object (a TWAIN application
+// on Linux that waits for the source's callback) cannot serve a library's
+// windows, so they run on a thread that makes the application object and
+// dispatches its events until the process ends (at exit its loop ends and
+// the thread is joined; the object stays, as one of the main thread does).
+// Starts it once, on any thread, when the
+// process has no application object and a window platform is available
+// (WindowPlatformAvailable); true when it runs now, false when the process
+// has an application object of its own or none can be made. Never waits
+// longer than the thread takes to make the object.
+PLAT_API bool StartOwnWidgetThread();
+
+// True when the process's application object belongs to that thread.
+PLAT_API bool OwnWidgetThreadRuns();
+
+// True when the calling thread is that thread.
+PLAT_API bool OnOwnWidgetThread();
+
+// Runs work on that thread and waits until it has run there (work may run
+// modal dialogs, which dispatch the thread's events). On that thread itself,
+// or when it does not run, work runs at once on the calling thread.
+PLAT_API void CallOnOwnWidgetThread(const std::function<void()>& work);
 
 }  // namespace plat

@@ -205,6 +205,10 @@ public:
     short disableDS(TW_USERINTERFACE* ui);
     short enableDS(TW_USERINTERFACE* ui);
     short enableDSOnly(TW_USERINTERFACE* ui);
+    // A settings window the GUI did not show (its DisplayTWAINGUI result):
+    // the application's units back, the box at the location, and the
+    // failure with its condition code.
+    short WindowRefused(int shown, int location);
     short getXferGroup(TW_UINT32* group);
     short GetCustomDSData(TW_CUSTOMDSDATA* data);
     short SetCustomDSData(TW_CUSTOMDSDATA* data);

@@ -16,6 +16,7 @@
 
 #include "platform/base/Errors.h"
 #include "platform/base/GlobalMemory.h"
+#include "platform/base/Text.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Wait.h"
 #include "platform/window/Window.h"
@@ -87,7 +88,7 @@ CTWAINContainerBool* IndicatorsContainer(CTWAINDS_Vondra* ds) {
 }
 
 void CopyName(char (&to)[256], const char* from) {
-    std::strncpy(to, from, sizeof to - 1);
+    plat::CopyPadded(to, sizeof to - 1, from);
     to[sizeof to - 1] = '\0';
 }
 
@@ -163,6 +164,26 @@ void CTWAINDS_Vondra::resetImagelayout() {
 
 // ---- DAT_USERINTERFACE ----
 
+namespace {
+// The box of a settings window that no display can show.
+constexpr uint32_t kMsgNoDisplay = 0xC00007D8;
+}  // namespace
+
+short CTWAINDS_Vondra::WindowRefused(int shown, int location) {
+    // The application's own unit choices come back, as at MSG_DISABLEDS: it
+    // may enable again without the window.
+    backupUnitValue(CALLMODE_GUI, false);
+    restoreUnitValue(CALLMODE_APPLICATION);
+    if (shown == DISPLAY_TWAINGUI_NO_DISPLAY) {
+        // Nobody can see the window: the application is told so (it can scan
+        // without it) rather than that the driver failed.
+        displayErrMsg(9, static_cast<int>(kMsgNoDisplay), location, kMsgNoDisplay);
+        return refuse(TWCC_OPERATIONERROR);
+    }
+    displayErrMsg(9, static_cast<int>(0xC00007D0), location, 0xC00007D0);
+    return refuse(TWCC_BUMMER);
+}
+
 short CTWAINDS_Vondra::enableDS(TW_USERINTERFACE* ui) {
     twsource::outputStCyclicLog(kEnable.start);
     if (const short rc = Check(this, kEnable.end, S4, ui, {0xC00003EB, 0x81379})) return rc;
@@ -198,10 +219,7 @@ short CTWAINDS_Vondra::enableDS(TW_USERINTERFACE* ui) {
         m_UiOpening = true;
         const int shown = m_UI ? m_UI->DisplayTWAINGUI(*ui, false, true, 1) : 1;
         m_UiOpening = false;
-        if (shown != 0) {
-            displayErrMsg(9, static_cast<int>(0xC00007D0), 0x8145E, 0xC00007D0);
-            return Ended(kEnable.end, refuse(TWCC_BUMMER));
-        }
+        if (shown != 0) return Ended(kEnable.end, WindowRefused(shown, 0x8145E));
         m_State = DS_STATE_ENABLED;
         return Ended(kEnable.end, TWRC_SUCCESS);
     }
@@ -283,10 +301,7 @@ short CTWAINDS_Vondra::enableDSOnly(TW_USERINTERFACE* ui) {
     m_UiOpening = true;
     const int shown = m_UI ? m_UI->DisplayTWAINGUI(*ui, true, false, 1) : 1;
     m_UiOpening = false;
-    if (shown != 0) {
-        displayErrMsg(9, static_cast<int>(0xC00007D0), 0x814CD, 0xC00007D0);
-        return Ended(kEnableOnly.end, refuse(TWCC_BUMMER));
-    }
+    if (shown != 0) return Ended(kEnableOnly.end, WindowRefused(shown, 0x814CD));
     m_State = DS_STATE_ENABLED;
     return Ended(kEnableOnly.end, TWRC_SUCCESS);
 }

@@ -31,6 +31,12 @@ using e2e::g_notices;
 class SimpleWindowStack : public e2e::EndToEnd {
 protected:
     void SetUp() override {
+        // An application with a window toolkit of its own: the source's
+        // windows live on its thread, where the test drives them.
+        static int argc = 1;
+        static char name[] = "twsource_gui_window_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QApplication(argc, argv);
         e2e::EndToEnd::SetUp();
         g_notices.clear();
     }
@@ -98,8 +104,9 @@ TEST_F(SimpleWindowStack, ScanTypeAndScanReachTheApplication) {
     for (int row = 1; row < types->count(); ++row)
         EXPECT_LT(types->itemData(row - 1).toInt(), types->itemData(row).toInt());
     // Without an automatic medium no automatic entry is offered.
-    if (Current(CAP_AUTOMATICSENSEMEDIUM) == 0xDEAD)
+    if (Current(CAP_AUTOMATICSENSEMEDIUM) == 0xDEAD) {
         for (int entry = 5; entry < 8; ++entry) EXPECT_EQ(RowOf(types, entry), -1) << entry;
+    }
     const int duplex = RowOf(types, 3);
     ASSERT_GE(duplex, 0) << "the model has no duplex feeder";
     emit types->activated(duplex);

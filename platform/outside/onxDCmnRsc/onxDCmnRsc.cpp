@@ -47,6 +47,8 @@ constexpr MessageText kMessages[] = {
     {0xC00007D5, "The assisted-scan window sent a request the scanner driver could not carry out.\r\n"},
     {0xC00007D6, "The assisted-scan window stopped responding.\r\n"},
     {0xC00007D7, "The assisted-scan window ended the scan because of an error.\r\n"},
+    {0xC00007D8, "No display is available to show the scanner driver's window.\r\nStart the application where a "
+                 "display can be reached, or scan without the driver's window.\r\n"},
     {0xC0000BB8, "There is not enough memory to continue.\r\n"},
     {0xC0000BB9, "A component of the scanner driver is missing.\r\nInstall the driver again.\r\n"},
     {0xC0000BBA, "The image file could not be written.\r\n"},
