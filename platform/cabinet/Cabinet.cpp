@@ -356,7 +356,8 @@ CabStatus CabLoad(const std::string& cabPath, GCabCabinet* cab) {
 
 }  // namespace cabinet_impl
 
-CabStatus WriteCabinet(const std::string& cabPath, const std::vector<CabEntry>& entries, std::uint64_t limitBytes) {
+CabStatus WriteCabinet(const std::string& cabPath, const std::vector<CabEntry>& entries, std::uint64_t limitBytes,
+                       bool replace) {
     using namespace cabinet_impl;
     for (const CabEntry& e : entries) {
         std::ifstream probe(e.sourcePath, std::ios::binary);
@@ -435,6 +436,11 @@ CabStatus WriteCabinet(const std::string& cabPath, const std::vector<CabEntry>& 
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::chmod(work.c_str(), 0666 & ~mask);
+    if (!replace) {
+        // A link made here fails when anything has taken the path meanwhile.
+        if (::link(work.c_str(), cabPath.c_str()) != 0) return CabStatus::CabFile;
+        return CabStatus::Ok;  // the work file's name goes with workFile
+    }
     if (std::rename(work.c_str(), cabPath.c_str()) != 0) return CabStatus::CabFile;
     workFile.keep = true;
     return CabStatus::Ok;

@@ -33,9 +33,10 @@ struct CabEntry {
 
 // Writes the entries, in order, into one MS-ZIP cabinet at cabPath. The
 // write stops with TooLarge once the cabinet passes limitBytes; a failed
-// write leaves no cabinet behind.
+// write leaves no cabinet behind. With replace false, a file already at
+// cabPath is kept and the write fails with CabFile.
 PLAT_API CabStatus WriteCabinet(const std::string& cabPath, const std::vector<CabEntry>& entries,
-                                std::uint64_t limitBytes = 0x7FFFFFFFu);
+                                std::uint64_t limitBytes = 0x7FFFFFFFu, bool replace = true);
 
 // Chooses where an entry goes: given its name in the cabinet, returns the
 // target path, or an empty text to skip the entry.

@@ -9,6 +9,7 @@
 #include "tools/fwlogtool/MultiPartReaders.h"
 #include "tools/fwlogtool/Packing.h"
 #include "tools/fwlogtool/Readers.h"
+#include "tools/fwlogtool/RunOutputs.h"
 #include "tools/fwlogtool/RunSettings.h"
 
 #include "simscanner/FirmwareLogs.h"
@@ -135,11 +136,12 @@ TEST_F(Packing, NamesInTheCabinetAndEmptyFoldersSurviveTheRoundTrip) {
     ASSERT_EQ(plat::ListCabinet(dir_ + "/out/run.CAB", &names), plat::CabStatus::Ok);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"empty\\tmp.tmp", "obj.bin", "run.log", "sub\\deeper\\x.bin"}));
-    // The staging copy stays until the next packing, which clears it first.
-    EXPECT_TRUE(fs::exists(StagingFolder() + "/empty/tmp.tmp"));
+    // The staging copy is removed after packing; one left over (a stopped
+    // run) is cleared first.
+    EXPECT_FALSE(fs::exists(StagingFolder()));
     plat::test::WriteFile(StagingFolder() + "/stale.txt", "old");
     ASSERT_EQ(CreateCabinet(log, dir_ + "/out/run2.CAB"), 0);
-    EXPECT_FALSE(fs::exists(StagingFolder() + "/stale.txt"));
+    EXPECT_FALSE(fs::exists(StagingFolder()));
 
     const std::string back = dir_ + "/back";
     ASSERT_EQ(ExtractTarArchive(dir_ + "/out/run.CAB", back, ""), 0);
@@ -157,11 +159,14 @@ TEST_F(Packing, WithTheNoPackingFlagTheFolderIsCopiedBesideTheCabinetName) {
     auto expected = FilesBelow(log);
     expected["empty/tmp.tmp"] = "";  // the copy marks its empty folder
     EXPECT_EQ(FilesBelow(dir_ + "/out/run"), expected);
-    // The after-run sequence removes the log folder once the copy is made.
+    // The after-run sequence removes the log folder once the copy is made
+    // (here the run wrote every file of it), beside the first copy.
+    BeginRunOutputs();
+    for (const auto& [name, bytes] : FilesBelow(log)) NoteRunOutput(log + "/" + name, true);
     PackLogFolder();
     DeleteLogFolder();
     EXPECT_FALSE(fs::exists(log));
-    EXPECT_EQ(plat::test::ReadFile(dir_ + "/out/run/sub/deeper/x.bin"), "deep bytes");
+    EXPECT_EQ(plat::test::ReadFile(dir_ + "/out/run_1/sub/deeper/x.bin"), "deep bytes");
 }
 
 TEST_F(Packing, BadCabinetPathsAreRefusedAndCreateNothing) {
