@@ -33,6 +33,8 @@
 namespace {
 
 constexpr char kJobPatternTag[4] = {'Q', 'M', 'F', 'S'};
+// The result of a restore refused because the panel is in View Only mode.
+constexpr int kJobViewOnly = -10;
 
 uint32_t JobBE16(const uint8_t* p) { return (uint32_t(p[0]) << 8) | p[1]; }
 
@@ -244,6 +246,12 @@ void KvrToolDelegator::RunSettingsBackup() {
         m_app.m_resultCode = -4;
         return;
     }
+    // View Only (an administrator password is set) changes nothing on the
+    // scanner, from the command line either.
+    if (frame->IsViewOnly()) {
+        m_app.m_resultCode = kJobViewOnly;
+        return;
+    }
     request.kind = XqpJobRequest::kRestoreSettings;
     JobSetPath(request, cmd.m_settingsPath);
     m_app.m_resultCode = withPattern ? frame->RestoreSettingsWithPattern(request) : frame->RestoreSettingsBlock(request);
@@ -395,6 +403,10 @@ int CMainFrame::RestorePasswordFile(const XqpJobRequest& request) {
     char info[64] = {};
     plat::GetPrivateProfileString("panelapp", "Info", "", info, sizeof info, request.path);
     if (std::strcmp(info, "password") != 0) return -9;
+    // A password in force is changed or removed only with the old one, in
+    // the panel's own dialog: the command line, which cannot give it, is
+    // held to View Only.
+    if (IsViewOnly()) return kJobViewOnly;
     // The copy is made beside the password file and takes its place only
     // with the password in its stored form: a backup written in clear text
     // by an earlier version is not restored as such.

@@ -244,6 +244,35 @@ TEST_F(CommandLineBackupTest, PatternTravelsWithTheSettingsWhereTheModelKeepsIt)
     EXPECT_EQ(Stored(kSettings)[4 + 1], 0x33);
 }
 
+// With an administrator password the panel is in View Only mode, and the
+// command line changes nothing either: neither the scanner's settings nor
+// the password (which only the panel's dialog changes, with the old one).
+TEST_F(CommandLineBackupTest, ViewOnlyHoldsForTheCommandLineRestores) {
+    Devices({model::DulvaZ});
+    const std::string path = programFolder + "/settings.xqp";
+    ASSERT_EQ(Run({"/GETXqpSETDATA", "/PATH", path}), 0);
+    std::vector<uint8_t> changed = ReadAll(path);
+    changed[4 + 10] ^= 0x5A;
+    WriteAll(path, changed);
+    const std::string digest = MakePanelPasswordHash("Admin1");
+    ASSERT_TRUE(plat::WritePrivateProfileString("panelapp", "AdminString", digest.c_str(), PasswordFile().c_str()));
+    const std::vector<uint8_t> before = Stored(kSettings);
+    EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), -10);
+    EXPECT_EQ(Stored(kSettings), before);
+    // A backup without a password does not remove the one in force.
+    const std::string empty = programFolder + "/nopwd.ini";
+    for (const char* kv : {"Info=password", "Level=1", "AdminString=", "ViewMode=0"}) {
+        const std::string pair(kv);
+        const auto eq = pair.find('=');
+        ASSERT_TRUE(plat::WritePrivateProfileString("panelapp", pair.substr(0, eq).c_str(), pair.substr(eq + 1).c_str(),
+                                                    empty.c_str()));
+    }
+    EXPECT_EQ(Run({"/SETPASSWORD", "/PWDPATH", empty}), -10);
+    EXPECT_EQ(Key(PasswordFile(), "AdminString"), digest);
+    // Saving is still allowed.
+    EXPECT_EQ(Run({"/GETXqpSETDATA", "/PATH", programFolder + "/again.xqp"}), 0);
+}
+
 TEST_F(CommandLineBackupTest, PasswordFileSavedAndRestored) {
     Devices({});
     std::remove(PasswordFile().c_str());
@@ -289,7 +318,7 @@ TEST_F(CommandLineBackupTest, ClearTextPasswordTravelsAsADigest) {
     EXPECT_EQ(Run({"/SETPASSWORD", "/PWDPATH", legacy}), 0);
     const std::string restored = Key(PasswordFile(), "AdminString");
     EXPECT_TRUE(IsPanelPasswordHash(restored)) << restored;
-    EXPECT_TRUE(PanelPasswordMatches(restored, "Secret42"));
+    EXPECT_TRUE(PanelPasswordMatches(restored, "Secret42", false));
     EXPECT_EQ(Key(PasswordFile(), "Info"), "password");
     EXPECT_EQ(Key(PasswordFile(), "Level"), "1");
     EXPECT_EQ(Key(legacy, "AdminString"), "Secret42");  // the user's file is left alone
@@ -301,7 +330,7 @@ TEST_F(CommandLineBackupTest, ClearTextPasswordTravelsAsADigest) {
     EXPECT_EQ(Run({"/GETPASSWORD", "/PWDPATH", backup}), 0);
     const std::string saved = Key(backup, "AdminString");
     EXPECT_TRUE(IsPanelPasswordHash(saved)) << saved;
-    EXPECT_TRUE(PanelPasswordMatches(saved, "Secret42"));
+    EXPECT_TRUE(PanelPasswordMatches(saved, "Secret42", false));
     EXPECT_EQ(Key(backup, "Info"), "password");
     EXPECT_EQ(Key(backup, "Level"), "1");
     EXPECT_EQ(Key(backup, "ViewMode"), Key(PasswordFile(), "ViewMode"));
