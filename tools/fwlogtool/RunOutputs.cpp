@@ -112,17 +112,14 @@ bool CloseRunOutput(std::FILE* f, bool writesOk) {
 
 bool CopyRunOutput(const std::string& from, const std::string& to, bool exclusive) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(from, ec))) {
-        NoteRunWriteFailure();
-        return false;
-    }
+    // A source that is not there (or no regular file) is nothing to copy;
+    // only a failed write counts as the run's failure.
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(from, ec))) return false;
     if (exclusive && std::filesystem::exists(std::filesystem::symlink_status(to, ec))) return false;
     std::ifstream in(from, std::ios::binary);
-    std::FILE* out = in ? OpenRunOutput(to, false) : nullptr;
-    if (!out) {
-        if (!in) NoteRunWriteFailure();
-        return false;
-    }
+    if (!in) return false;
+    std::FILE* out = OpenRunOutput(to, false);
+    if (!out) return false;
     bool ok = true;
     char buffer[1 << 16];
     while (ok && in) {

@@ -34,7 +34,8 @@ bool CloseRunOutput(std::FILE* f, bool writesOk);
 
 // Copies a regular file (not through a link) to a regular file or a new
 // path of the run (`exclusive`: only a new path); noted as the run's. False
-// (noted) when it cannot be copied whole.
+// when there is nothing to copy, or (noted as a failed write) when it
+// cannot be written whole.
 bool CopyRunOutput(const std::string& from, const std::string& to, bool exclusive);
 
 }  // namespace fwlogtool

@@ -23,10 +23,14 @@ namespace {
 std::string g_programPath;
 
 // True when the file can be appended to: a regular file, or a new path
-// (made here); never through a link or into a pipe.
+// (made here, and noted as the run's); never through a link or into a pipe.
+// A probe that fails is no failed write: another place may be tried.
 bool CanAppend(const std::string& path) {
-    std::FILE* f = OpenRunOutput(path, true);
-    return f && CloseRunOutput(f, true);
+    bool created = false;
+    std::FILE* f = plat::OpenRegularFileForWriting(path, true, &created, 0644);
+    if (!f) return false;
+    NoteRunOutput(path, created);
+    return std::fclose(f) == 0;
 }
 
 // A folder of its own at folder, made (with its parents) when nothing lies
