@@ -391,7 +391,9 @@ int WithDevice(int index, int (*fn)(Device& dev, void* ctx), void* ctx, bool loo
         store->Remap();
     }
     StoredDevice* record = store->Acquire(config, kDeviceLockTimeoutMs);
-    if (!record) return -1;
+    // A state that cannot be a file is not a busy device that a retry could
+    // reach: the device answers as disconnected.
+    if (!record) return store->Unusable() ? 2 : -1;
     StoreLock locked{*store};
     Device dev(config, store->folder(), record->state, record->committedEeprom, record->committedH3t,
                g_cache.sessions[config.folder]);
