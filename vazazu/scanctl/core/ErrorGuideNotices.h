@@ -11,7 +11,14 @@ struct ErrorGuideJobCounters {
     DWORD pagesReported = 0;  // the count last sent with kind 2
     DWORD pagesRead = 0;      // the running count of pages read
 };
-ErrorGuideJobCounters& ErrorGuideJob();
+// The transfers count the pages read on the application's thread while the
+// read-ahead's after-page checks and job-state notices read and reset the
+// counters on the reading thread: the record has a lock of its own, and
+// every access goes through these, which take it.
+ErrorGuideJobCounters ErrorGuideJob();
+void SetErrorGuideJob(const ErrorGuideJobCounters& counters);
+// Adds `delta` (1 a page read, -1 a page read again) to the pages read.
+void CountErrorGuidePages(int delta);
 
 // The values of the device's settings memory read at open.
 struct DeviceInfoValues {

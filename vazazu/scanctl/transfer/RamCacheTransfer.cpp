@@ -399,7 +399,7 @@ static WORD RamCacheNativePage(void** handle, bool* readAgain) {
         NativeXferDib.DibHandle = nullptr;
         PageComplete = 1;
         if (RemainingTransferCount > 0) --RemainingTransferCount;
-        if (IsAdfSource()) ++ErrorGuideJob().pagesRead;
+        if (IsAdfSource()) CountErrorGuidePages(1);
         DsStatus.ConditionCode = TWCC_SUCCESS;
         return TWRC_XFERDONE;
     }
