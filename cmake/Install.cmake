@@ -69,7 +69,9 @@ set(KORVANE_DATA_FILES
   panel/usbenv.ini
   panel/KvrScanner.id
   fwlogtool/fwlogtool.ini
-  setup/verprobetw.ini)
+  setup/verprobetw.ini
+  twain_32/Kvrscan32/FXL/RZTERGUID.ini
+  twain_32/Kvrscan32/FXL/RztErIni.ini)
 foreach(f IN LISTS KORVANE_DATA_FILES)
   get_filename_component(rel ${f} DIRECTORY)
   install(FILES ${KORVANE_BIN}/${f} DESTINATION ${KORVANE_INSTALL_DIR}/${rel})

@@ -11,7 +11,20 @@ if(KORVANE_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
 
+# Warnings are errors in the project's own code (third-party headers are
+# system headers and stay quiet), so that a new one is seen the day it
+# appears. KORVANE_WERROR=OFF keeps them warnings, e.g. with another compiler
+# whose warnings differ.
+option(KORVANE_WERROR "Treat compiler warnings as errors" ON)
 add_compile_options(-Wall -Wextra)
+if(KORVANE_WERROR)
+  add_compile_options(-Werror)
+  # In optimised builds GCC 12's flow analysis raises these on sound code as
+  # inlining changes (a moved std::string temporary taken for an overrun):
+  # there they stay warnings, so that a user's normal build never fails on
+  # one. The sanitizer build CI runs keeps them errors.
+  add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-Wno-error=array-bounds;-Wno-error=stringop-overflow;-Wno-error=stringop-overread;-Wno-error=restrict;-Wno-error=free-nonheap-object;-Wno-error=maybe-uninitialized>")
+endif()
 if(KORVANE_SANITIZE STREQUAL "thread")
   # ThreadSanitizer, on every target, test code too: a race is only seen when
   # both sides of it are instrumented. -O1 keeps the instrumented tests at a
@@ -251,24 +264,39 @@ function(korvane_use_test_pch name)
   endif()
 endfunction()
 
-# _korvane_uses_qt(<target> <property> <out>): whether the libraries in the
-# target's <property>, or those they pass on to their users, include Qt.
-function(_korvane_uses_qt target property out)
-  set(found OFF)
+# _korvane_pch_traits(<target> <property> <qt> <pthread>): whether the
+# libraries in the target's <property>, or those they pass on to their users,
+# include Qt (whose units are position-independent code, programs too), and
+# whether one of them compiles its users with -pthread (which defines
+# _REENTRANT: none of the shared precompiled headers serves such units).
+# KORVANE_PCH_SEEN holds the libraries looked at for the one target. An
+# imported target is seen here only when it is global (pkg_check_modules(...
+# IMPORTED_TARGET GLOBAL ...)).
+function(_korvane_pch_traits target property qt_out pthread_out)
+  set(qt OFF)
+  set(pthread OFF)
   get_target_property(libs ${target} ${property})
   foreach(lib IN LISTS libs)
     if(lib MATCHES "^Qt6::")
-      set(found ON)
-    elseif(TARGET ${lib} AND NOT lib IN_LIST KORVANE_QT_SEEN)
-      list(APPEND KORVANE_QT_SEEN ${lib})
-      _korvane_uses_qt(${lib} INTERFACE_LINK_LIBRARIES found)
-    endif()
-    if(found)
-      break()
+      set(qt ON)
+    elseif(TARGET ${lib} AND NOT lib IN_LIST KORVANE_PCH_SEEN)
+      list(APPEND KORVANE_PCH_SEEN ${lib})
+      get_target_property(lib_opts ${lib} INTERFACE_COMPILE_OPTIONS)
+      if(lib_opts MATCHES "(^|;)-pthread(;|$)")
+        set(pthread ON)
+      endif()
+      _korvane_pch_traits(${lib} INTERFACE_LINK_LIBRARIES lib_qt lib_pthread)
+      if(lib_qt)
+        set(qt ON)
+      endif()
+      if(lib_pthread)
+        set(pthread ON)
+      endif()
     endif()
   endforeach()
-  set(KORVANE_QT_SEEN ${KORVANE_QT_SEEN} PARENT_SCOPE)
-  set(${out} ${found} PARENT_SCOPE)
+  set(KORVANE_PCH_SEEN ${KORVANE_PCH_SEEN} PARENT_SCOPE)
+  set(${qt_out} ${qt} PARENT_SCOPE)
+  set(${pthread_out} ${pthread} PARENT_SCOPE)
 endfunction()
 
 # korvane_tree_targets(<out> [<folder>]): every target defined in the folder
@@ -318,9 +346,13 @@ function(korvane_precompile_headers)
     get_target_property(pch ${t} PRECOMPILE_HEADERS)
     get_target_property(reuse ${t} PRECOMPILE_HEADERS_REUSE_FROM)
     if(NOT pch AND NOT reuse)
-      # Qt makes every unit that uses it position-independent code, programs too.
-      _korvane_uses_qt(${t} LINK_LIBRARIES qt)
-      if(type STREQUAL "EXECUTABLE" AND NOT qt)
+      # Qt makes every unit that uses it position-independent code, programs
+      # too; a unit compiled with -pthread (_REENTRANT) compiles without one.
+      set(KORVANE_PCH_SEEN)
+      _korvane_pch_traits(${t} LINK_LIBRARIES qt pthread)
+      if(pthread)
+        continue()
+      elseif(type STREQUAL "EXECUTABLE" AND NOT qt)
         set(host korvane_exe_pch)
       else()
         set(host korvane_lib_pch)

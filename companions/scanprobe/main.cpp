@@ -45,7 +45,10 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("Zorq LIMITED");
 
     std::string commandLine;
-    for (int i = 0; i < argc; ++i) commandLine += (i ? " " : "") + std::string(argv[i]);
+    for (int i = 0; i < argc; ++i) {
+        if (i) commandLine += ' ';
+        commandLine += argv[i];
+    }
     const CommandLineOptions options = ParseCommandLine(commandLine);
     if (options.log) {
         const std::uint32_t before = LogMask();

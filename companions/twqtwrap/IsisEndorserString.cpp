@@ -78,8 +78,13 @@ int CounterType(int digits) { return digits >= 3 && digits <= 8 ? digits - 2 : 6
 RegularExpressionList::RegularExpressionList() {
     for (const IsisRow& r : kIsisRows) {
         std::string pattern;
-        for (int i = 0; i < LengthOf(r); ++i)
-            pattern += std::strlen(r.classes[i]) == 1 ? std::string(r.classes[i]) : "[" + std::string(r.classes[i]) + "]";
+        for (int i = 0; i < LengthOf(r); ++i) {
+            if (std::strlen(r.classes[i]) == 1) {
+                pattern += r.classes[i];
+            } else {
+                pattern.append("[").append(r.classes[i]).append("]");
+            }
+        }
         entries.push_back({r.type, pattern, 8, r.isCounter, LengthOf(r), false});
     }
 }

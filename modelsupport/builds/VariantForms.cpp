@@ -108,6 +108,7 @@ void BuildAutoSizePage(const int b[12], const ScannerTableEntry& model, BYTE p[6
 
 namespace {
 
+#if KORVANE_WINDOW_FAMILY == WINDOWS_FERRUL3 || KORVANE_WINDOW_FAMILY == WINDOWS_ORBIX
 bool InList(int code, std::initializer_list<std::pair<int, int>> ranges) {
     for (auto [lo, hi] : ranges) {
         if (code >= lo && code <= hi) {
@@ -116,6 +117,7 @@ bool InList(int code, std::initializer_list<std::pair<int, int>> ranges) {
     }
     return false;
 }
+#endif
 
 #if KORVANE_WINDOW_FAMILY == WINDOWS_FERRUL3 || KORVANE_WINDOW_FAMILY == WINDOWS_FERRUL
 using MonoSet = CSWParam_Ferrul;
@@ -203,8 +205,10 @@ bool HasScanInterface() {
     return KORVANE_WINDOW_FAMILY == WINDOWS_FERRUL3 || KORVANE_WINDOW_FAMILY == WINDOWS_ORBIX;
 }
 
-std::unique_ptr<CSWParam_KVR_Generic> CreateSWParam(WORD modeCode, const BYTE* front1, const BYTE* front2,
-                                                    const BYTE* back1, const BYTE* back2) {
+// The second images of each side are read by the multi-image families only.
+std::unique_ptr<CSWParam_KVR_Generic> CreateSWParam(WORD modeCode, const BYTE* front1,
+                                                    [[maybe_unused]] const BYTE* front2, const BYTE* back1,
+                                                    [[maybe_unused]] const BYTE* back2) {
     const int code = modeCode & 0x3FFF;
     const WORD pixelType = Settings().readPixelType;
     const bool colour = pixelType == 2 || pixelType == 3 ||

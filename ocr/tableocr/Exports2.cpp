@@ -258,7 +258,9 @@ TABLEOCR_EXPORT int32_t KeisenMain(uint8_t* page, int32_t width, int32_t height,
     if (const int rc = ExtractKeisen(&w.info, &w.hCount, &w.hLines, &w.vCount, &w.vLines)) return rc;
     if (w.hCount < 2 || w.vCount < 2) return 0;
     int hc = 0, vc = 0;
-    if (keisenToHyouLines(hOut, vOut, w.hCount, w.hLines, w.vCount, w.vLines, &hc, &vc, OtherModeFactor(r))) return 1;
+    // The work image is the page at full size, so the lines are handed out in
+    // its coordinates (factor 1).
+    if (keisenToHyouLines(hOut, vOut, w.hCount, w.hLines, w.vCount, w.vLines, &hc, &vc, 1)) return 1;
     *hCount = hc;
     *vCount = vc;
     return 0;

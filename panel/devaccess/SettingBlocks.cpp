@@ -27,7 +27,8 @@ enum class Route { kPlain, kKqv };
 std::vector<uint8_t> List(Route route, uint8_t routeCode, const char* name, const void* tail, uint32_t tailLength) {
     std::vector<uint8_t> list;
     if (route == Route::kKqv) {
-        list.insert(list.end(), "TPS THROUGH     ", "TPS THROUGH     " + kName);
+        static constexpr char kThrough[] = "TPS THROUGH     ";
+        list.assign(kThrough, kThrough + kName);
         list.push_back(0x00);
         list.push_back(routeCode);
     }

@@ -42,8 +42,6 @@ bool SendDiagnostic16(uint16_t handle, const char* text16) {
 
 }  // namespace
 
-// The agent's window title, shared with the event relay.
-extern const char AgentWindowTitle[] = "Korvane Scanner Manager Agent";
 inline constexpr uint32_t kAgentNoticeTag = 0x58515043;
 
 int SetEepromLockByte(uint16_t handle) {

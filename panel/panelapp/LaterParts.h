@@ -3,6 +3,8 @@
 // nothing is sent, nothing is written.
 #pragma once
 
+#include "panel/panelapp/AgentWindowTitle.h"
+
 #include <cstdint>
 
 class QWidget;
@@ -31,5 +33,3 @@ int SendClearInkLife(uint16_t handle, int imprinter);
 int SetEepromLockByte(uint16_t handle);
 // Notice to the scanner-manager agent after a settings write (none without its window).
 void NotifyAgentOfSettingChange(QWidget* mainWindow);
-// The title by which the scanner-manager agent's window is found.
-extern const char AgentWindowTitle[];

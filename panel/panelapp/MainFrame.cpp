@@ -143,7 +143,7 @@ int CMainFrame::FindScanners() {
         int n = 2;
         for (int j = i + 1; j < m_count; ++j) {
             if (std::strcmp(m_records[i].productName, m_records[j].productName) != 0) continue;
-            char suffix[8];
+            char suffix[16];
             std::snprintf(suffix, sizeof suffix, " #%d", n++);
             const size_t keep = std::min(std::strlen(m_records[j].productName), 16 - std::strlen(suffix));
             m_records[j].productName[keep] = '\0';

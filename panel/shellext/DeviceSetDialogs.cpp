@@ -9,6 +9,7 @@
 #include "panel/shellext/SettingDialogs.h"
 #include "panel/shellext/StiDeviceContext.h"
 #include "panel/shellext/builds/BuildPages.h"
+#include "platform/base/Text.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCheckBox>
@@ -99,7 +100,7 @@ int StoreLogSettings(QDialog& d) {
             return 0;
         }
         char data[kLogPathRoom] = {};  // written padded to its room
-        std::strncpy(data, path, kLogPathRoom - 1);
+        plat::CopyPadded(data, kLogPathRoom - 1, path);
         LogRegistry().SetStringValue(2502, "FILE", data, kLogPathRoom, 1);
     }
     LogRegistry().SetDwordValue(2502, "Level", static_cast<DWORD>(level < 0 ? 0 : level), 1);

@@ -197,4 +197,10 @@ size_t CopyTruncated(char* dst, size_t cap, std::string_view src) {
     return n;
 }
 
+void CopyPadded(char* dst, size_t cap, const char* src) {
+    const size_t n = strnlen(src, cap);
+    std::memcpy(dst, src, n);
+    std::memset(dst + n, 0, cap - n);
+}
+
 }  // namespace plat

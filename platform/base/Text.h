@@ -4,6 +4,7 @@
 
 #include "platform/base/Api.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,23 @@ PLAT_API std::string ToLowerAscii(std::string_view s);
 // Copies src into a fixed char buffer of size cap, truncating and always
 // terminating (cap > 0). Returns the characters copied, without the NUL.
 PLAT_API size_t CopyTruncated(char* dst, size_t cap, std::string_view src);
+
+// Fills a fixed field of cap bytes from src as strncpy does: the characters
+// of src up to its NUL or the field's end, the rest of the field NULs (no
+// terminator when src fills it). Reads no more than cap bytes of src.
+PLAT_API void CopyPadded(char* dst, size_t cap, const char* src);
+
+// The pieces joined into one string (a registry key and its subkey, a
+// folder and a name). Appending into one string, unlike a chain of
+// `std::string(a) + b`, gives GCC 12's optimiser no moved temporary to take
+// for an overrun.
+inline std::string Cat(std::initializer_list<std::string_view> pieces) {
+    size_t size = 0;
+    for (std::string_view p : pieces) size += p.size();
+    std::string out;
+    out.reserve(size);
+    for (std::string_view p : pieces) out.append(p);
+    return out;
+}
 
 }  // namespace plat

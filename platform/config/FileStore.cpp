@@ -44,6 +44,31 @@ bool WriteAll(int fd, const char* p, size_t n) {
 }
 }  // namespace
 
+std::FILE* OpenFileDenyWrite(const std::string& path, DWORD* error) {
+    auto fail = [error](DWORD e) -> std::FILE* {
+        if (error) *error = e;
+        return nullptr;
+    };
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return fail(ERROR_PATH_NOT_FOUND);
+        return fail(errno == ELOOP ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));
+    }
+    Fd owned(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(ErrorFromErrno(errno));
+    if (!S_ISREG(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return fail(errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ErrorFromErrno(errno));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(ErrorFromErrno(errno));
+    std::FILE* file = ::fdopen(fd, "r+b");
+    if (!file) return fail(ErrorFromErrno(errno));
+    owned.fd = -1;  // the stream holds it now
+    if (error) *error = ERROR_SUCCESS;
+    return file;
+}
+
 DWORD ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes) {
     bytes.clear();
     // Not blocking: opening a FIFO must not wait for a writer.

@@ -5,6 +5,7 @@
 #include "platform/base/Api.h"
 #include "platform/base/Types.h"
 
+#include <cstdio>
 #include <string>
 
 namespace plat::config {
@@ -45,6 +46,16 @@ PLAT_API bool PathEntryExists(const std::string& path);
 // folder is missing, ERROR_HANDLE_DISK_FULL when the space cannot be had,
 // else the Win32 code of the failure.
 PLAT_API DWORD RewriteFileInPlace(const std::string& path, const std::string& bytes, unsigned rights);
+
+// Opens a regular file for reading and writing in binary mode, creating it
+// (rights 0644 less the umask) when missing and never truncating it, with
+// other writers shut out as a share-deny-write open does: while one such open
+// is held, in this process or another, a second fails with
+// ERROR_SHARING_VIOLATION. Null with *error set (when error is not null):
+// ERROR_PATH_NOT_FOUND when the folder is missing, ERROR_SHARING_VIOLATION,
+// ERROR_ACCESS_DENIED for a symbolic link or anything but a regular file,
+// else the Win32 code of the failure. Closed with std::fclose.
+PLAT_API std::FILE* OpenFileDenyWrite(const std::string& path, DWORD* error);
 
 // An exclusive flock held on a lock file for the object's lifetime. It
 // serialises writers across processes (and threads: each lock opens its own

@@ -15,7 +15,9 @@ namespace plat {
 using config::NamesEqual;
 using config::TrimBlanks;
 
-namespace {
+// The lines of a file as IniFile::Doc holds them: the type of a field of a
+// class with linkage, so outside the anonymous namespace.
+namespace ini_lines {
 
 enum class Kind { Other, Comment, Section, Key };
 
@@ -25,6 +27,13 @@ struct Line {
     std::string name;   // section or key name, trimmed
     std::string value;  // key value, trimmed, quotes kept
 };
+
+}  // namespace ini_lines
+
+namespace {
+
+using ini_lines::Kind;
+using ini_lines::Line;
 
 Line Classify(std::string text) {
     Line l;

@@ -201,9 +201,10 @@ ULONG EventWrite(REGHANDLE regHandle, const EVENT_DESCRIPTOR* d, ULONG userDataC
                   d->Channel, d->Level, d->Opcode, d->Task, static_cast<unsigned long long>(d->Keyword),
                   userDataCount);
     std::string line = std::string(kRecordTag) + "\t" + NowUtcText() + head;
-    for (ULONG i = 0; i < userDataCount; ++i)
-        line += "\t" + HexEncode(reinterpret_cast<const void*>(static_cast<uintptr_t>(userData[i].Ptr)),
-                                 userData[i].Size);
+    for (ULONG i = 0; i < userDataCount; ++i) {
+        line += '\t';
+        line += HexEncode(reinterpret_cast<const void*>(static_cast<uintptr_t>(userData[i].Ptr)), userData[i].Size);
+    }
     line += "\n";
     return AppendLine(TraceFilePath(guid), line);
 }

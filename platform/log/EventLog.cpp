@@ -76,8 +76,8 @@ BOOL Report(HANDLE h, WORD type, WORD category, DWORD eventId, const std::vector
     std::string line = std::string(kRecordTag) + "\t" + NowUtcText() + head + EscapeField(source);
     std::snprintf(head, sizeof head, "\t%u\t%u\t0x%08X\t%zu", type, category, eventId, strings.size());
     line += head;
-    for (const auto& s : strings) line += "\t" + EscapeField(s);
-    line += "\t" + HexEncode(rawData, rawData ? dataSize : 0) + "\n";
+    for (const auto& s : strings) line.append("\t").append(EscapeField(s));
+    line.append("\t").append(HexEncode(rawData, rawData ? dataSize : 0)).append("\n");
 
     const DWORD err = AppendLine(EventLogPath(), line);
     if (err != ERROR_SUCCESS) {

@@ -37,7 +37,7 @@ bool IsServiceName(const char* name) {
 }
 
 std::string ServiceKey(const std::string& name) {
-    return IsServiceName(name.c_str()) ? std::string(kServicesKey) + "\\" + name : std::string();
+    return IsServiceName(name.c_str()) ? plat::Cat({kServicesKey, "\\", name}) : std::string();
 }
 
 namespace {
@@ -185,7 +185,7 @@ pid_t SpawnDetached(const std::string& program, const std::vector<std::string>& 
         return 0;
     }
     std::vector<std::string> envText;
-    const std::string variable = std::string(kServiceNameVariable) + "=";
+    const std::string variable = plat::Cat({kServiceNameVariable, "="});
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, variable.c_str(), variable.size()) != 0) envText.emplace_back(*e);
     envText.push_back(variable + name);

@@ -191,7 +191,7 @@ std::string InstalledEntry(const SimDevice& d) {
             DWORD n = sizeof sub;
             if (RegEnumKeyEx(classKey.get(), i, sub, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
             taken.insert(ToUpperAscii(sub));
-            const std::string path = std::string(kStillImageClassKey) + "\\" + sub;
+            const std::string path = plat::Cat({kStillImageClassKey, "\\", sub});
             if (RegReadString(HKEY_LOCAL_MACHINE, path, "SimInternalName", "") == d.info.internalName) found = path;
         }
     }
@@ -201,7 +201,7 @@ std::string InstalledEntry(const SimDevice& d) {
             std::snprintf(sub, sizeof sub, "%04u", n);
             if (!taken.count(sub)) break;
         }
-        const std::string path = std::string(kStillImageClassKey) + "\\" + sub;
+        const std::string path = plat::Cat({kStillImageClassKey, "\\", sub});
         const struct {
             const char* name;
             const char* value;

@@ -1,7 +1,9 @@
 #include "platform/ui/SystemMetrics.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 
 namespace plat {
 
@@ -13,6 +15,11 @@ int GetSystemMetrics(int index) {
     switch (index) {
     case SM_CXFULLSCREEN: return area.width();
     case SM_CYFULLSCREEN: return area.height();
+    case SM_CXSMSIZE:
+    case SM_CYSMSIZE:
+        return qobject_cast<QApplication*>(QCoreApplication::instance())
+                   ? QApplication::style()->pixelMetric(QStyle::PM_TitleBarButtonSize)
+                   : 0;
     default: return 0;
     }
 }

@@ -518,6 +518,12 @@ HWND CreateMessageWindow(const char* className, const char* windowName, HWND own
     return CreateWindowEntry(className, windowName, nullptr, nullptr, std::move(handler), owner);
 }
 
+HWND CreateCopyDataMessageWindow(const char* className, const char* windowName, CopyDataHandler handler,
+                                 MessageHandler message) {
+    if (!handler || !message) return FailWindow(ERROR_INVALID_PARAMETER);
+    return CreateWindowEntry(className, windowName, std::move(handler), nullptr, std::move(message));
+}
+
 BOOL SendMessageTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result) {
     const Deadline deadline(timeoutMs);
     Fd fd;

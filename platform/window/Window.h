@@ -27,9 +27,13 @@ namespace plat {
 // A window handle: a 32-bit value, the same in every process.
 using HWND = struct HWND__*;
 
+inline constexpr UINT WM_NULL = 0x0000;
 inline constexpr UINT WM_ACTIVATE = 0x0006;
+inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_COPYDATA = 0x004A;
 inline constexpr UINT WM_COMMAND = 0x0111;
+inline constexpr UINT WM_SYSCOMMAND = 0x0112;
+inline constexpr UINT WM_USER = 0x0400;
 
 // The largest record one WM_COPYDATA carries here.
 inline constexpr DWORD kMaxCopyDataBytes = 64 * 1024;
@@ -110,6 +114,13 @@ using MessageHandler = std::function<LRESULT(UINT message, WPARAM wParam, LPARAM
 // window that owns it (GetWindowOwner). Null on failure as
 // CreateCopyDataWindow.
 PLAT_API HWND CreateMessageWindow(const char* className, const char* windowName, HWND owner, MessageHandler handler);
+
+// A window that takes both: WM_COPYDATA records (handler) and any other
+// message sent or posted to it (message), one at a time on the window's
+// answering thread. Null on failure as CreateCopyDataWindow (either handler
+// missing: ERROR_INVALID_PARAMETER).
+PLAT_API HWND CreateCopyDataMessageWindow(const char* className, const char* windowName, CopyDataHandler handler,
+                                          MessageHandler message);
 
 // Sends a message to a message window and waits up to timeoutMs for its
 // handler's answer (stored in *result when not null). FALSE as

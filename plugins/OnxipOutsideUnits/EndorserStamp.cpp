@@ -118,7 +118,7 @@ bool RenderText(const std::string& text, uint32_t pixelHeight, TextMask* mask) {
 
 std::string ExpandCounter(const std::string& text, int64_t counter) {
     for (int digits = 3; digits <= 8; ++digits) {
-        char spec[8];
+        char spec[16];  // "%0Nud"; room for any int, as the compiler counts
         std::snprintf(spec, sizeof spec, "%%0%dud", digits);
         const size_t at = text.find(spec);
         if (at == std::string::npos) continue;
@@ -126,7 +126,7 @@ std::string ExpandCounter(const std::string& text, int64_t counter) {
         for (int i = 0; i < digits; ++i) modulus *= 10;
         int64_t value = counter % modulus;
         if (value < 0) value += modulus;
-        char number[16];
+        char number[24];  // room for any long long, as the compiler counts
         std::snprintf(number, sizeof number, "%0*lld", digits, static_cast<long long>(value));
         return text.substr(0, at) + number + text.substr(at + std::char_traits<char>::length(spec));
     }

@@ -47,7 +47,7 @@ TEST(ProductPlugins, EntryAndTables) {
         ASSERT_EQ(init(&info), ONXIP_OK);
         EXPECT_EQ(info.unitCount, row.units);
         EXPECT_EQ(info.paramCount, row.params);
-        if (row.terminated) EXPECT_EQ(info.params[info.paramCount].id, 0u);
+        if (row.terminated) { EXPECT_EQ(info.params[info.paramCount].id, 0u); }
         EXPECT_EQ(info.version, row.version);
         EXPECT_EQ(info.build, row.build);
         EXPECT_EQ(info.interfaceVersion, 1u);

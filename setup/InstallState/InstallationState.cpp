@@ -1,6 +1,7 @@
 #include "setup/InstallState/InstallationState.h"
 
 #include "platform/base/Errors.h"
+#include "platform/base/Paths.h"
 #include "platform/config/Registry.h"
 
 #include <iterator>
@@ -12,6 +13,11 @@ namespace {
 constexpr const char* kKeys[] = {
     // The barcode plug-in binds its engine only when this key exists.
     "SOFTWARE\\Korvane\\Vondra\\IpCore\\dirlookup",
+};
+
+constexpr const char* kDataFolders[] = {
+    // The event relay logs hardware errors here; it never makes the folder.
+    "Korvane/Kvrtwain/Dump",
 };
 
 constexpr const char* kDefaultFiles = "SOFTWARE\\Korvane\\Vondra\\ScanSetting\\DefaultFiles";
@@ -37,6 +43,11 @@ constexpr InstalledValue kValues[] = {
 const InstalledValue* InstalledValues(size_t* count) {
     if (count) *count = std::size(kValues);
     return kValues;
+}
+
+const char* const* InstalledDataFolders(size_t* count) {
+    if (count) *count = std::size(kDataFolders);
+    return kDataFolders;
 }
 
 const char* const* InstalledKeys(size_t* count) {
@@ -68,6 +79,11 @@ uint32_t ApplyInstallationState() {
         }
         if (rc != plat::ERROR_SUCCESS) rc = plat::RegWriteString(plat::HKEY_LOCAL_MACHINE, v.key, v.name, v.data);
         if (rc != plat::ERROR_SUCCESS && first == plat::ERROR_SUCCESS) first = static_cast<uint32_t>(rc);
+    }
+    const std::string data = plat::GetSpecialFolder(plat::SpecialFolder::CommonAppData);
+    for (const char* folder : kDataFolders) {
+        if (!data.empty() && plat::CreateDirectories(plat::JoinPath(data, folder))) continue;
+        if (first == plat::ERROR_SUCCESS) first = plat::ERROR_PATH_NOT_FOUND;
     }
     return first;
 }

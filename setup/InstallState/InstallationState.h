@@ -27,10 +27,16 @@ struct InstalledValue {
 // under the model key the source derives from its product name).
 const InstalledValue* InstalledValues(size_t* count);
 
+// The folders of the common application-data folder the set-up creates
+// (paths below it, '/'-separated): the driver's dump folder, where the event
+// relay keeps its hardware-error log.
+const char* const* InstalledDataFolders(size_t* count);
+
 // Creates every key of InstalledKeys() and writes every value of
-// InstalledValues() that the current state root lacks. Returns 0
-// (ERROR_SUCCESS), or the registry error of the first that could not be
-// written (the ones after it are still tried).
+// InstalledValues() that the current state root lacks, and creates the
+// folders of InstalledDataFolders(). Returns 0 (ERROR_SUCCESS), or the error
+// of the first key, value or folder that could not be made (the ones after
+// it are still tried).
 uint32_t ApplyInstallationState();
 
 }  // namespace kvrsetup

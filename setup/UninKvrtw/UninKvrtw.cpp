@@ -130,7 +130,7 @@ void DeleteClassEntries(const Generation& g) {
             continue;
         for (const char* const* id = g.classIds; *id; ++id)
             if (plat::EqualsNoCase(usd, *id)) {
-                noted.push_back(std::string(classKey) + "\\" + name);
+                noted.push_back(plat::Cat({classKey, "\\", name}));
                 break;
             }
     }

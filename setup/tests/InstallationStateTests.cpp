@@ -32,6 +32,11 @@ TEST(InstallationState, AFreshStateRootGetsEveryKeyAndWhatExistsStays) {
     for (size_t i = 0; i < count; ++i) EXPECT_TRUE(KeyExists(keys[i])) << keys[i];
     EXPECT_TRUE(KeyExists("SOFTWARE\\Korvane\\Vondra\\IpCore\\dirlookup"));  // the barcode engine's
     EXPECT_EQ(plat::RegReadDword(plat::HKEY_LOCAL_MACHINE, keys[0], "Kept", 0), 7u);
+    // The dump folder, where the event relay logs hardware errors.
+    const char* const* folders = kvrsetup::InstalledDataFolders(&count);
+    ASSERT_EQ(count, 1u);
+    EXPECT_TRUE(plat::DirectoryExists(
+        plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::CommonAppData), folders[0])));
     // Again: nothing to do.
     EXPECT_EQ(kvrsetup::ApplyInstallationState(), plat::ERROR_SUCCESS);
 }

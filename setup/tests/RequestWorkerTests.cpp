@@ -2,6 +2,7 @@
 // service's named events and sections, the rules on names, the
 // publications to the TWAIN manager's folder, and device retargeting.
 #include "setup/KVRTWSVIC/RequestWorker.h"
+#include "platform/base/Text.h"
 #include "setup/common/DsmPublication.h"
 #include "setup/common/RegistrationRecords.h"
 
@@ -131,7 +132,7 @@ TEST(Publication, NothingIsPublishedForAFolderTheManagerSees) {
 }
 
 
-std::string Device(const char* sub) { return std::string(kvrsetup::kStillImageClassKey) + "\\" + sub; }
+std::string Device(const char* sub) { return plat::Cat({kvrsetup::kStillImageClassKey, "\\", sub}); }
 
 void AddDevice(const char* sub, const char* friendly, const char* twainDs, DWORD capabilities) {
     ASSERT_EQ(RegWriteString(HKEY_LOCAL_MACHINE, Device(sub), "FriendlyName", friendly), ERROR_SUCCESS);

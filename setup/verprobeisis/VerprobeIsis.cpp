@@ -167,7 +167,7 @@ int32_t ProductQuery(char* installed, char* central, const std::vector<std::stri
     std::vector<std::string> entries;
     for (const std::string& code : codes) {
         plat::RegKey key;
-        LONG rc = plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, (std::string(kUninstallKey) + "\\" + code).c_str(), 0,
+        LONG rc = plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, plat::Cat({kUninstallKey, "\\", code}).c_str(), 0,
                                      plat::KEY_READ, key.put());
         if (rc == plat::ERROR_FILE_NOT_FOUND) continue;
         if (rc != plat::ERROR_SUCCESS) return kFailure | Trace(10, static_cast<DWORD>(rc));

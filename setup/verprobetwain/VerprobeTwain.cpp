@@ -60,7 +60,7 @@ int32_t PanelVersion(std::string& version) {
         char name[260];
         DWORD n = sizeof name;
         if (plat::RegEnumKeyEx(list.get(), i, name, &n, nullptr, nullptr, nullptr, nullptr) != plat::ERROR_SUCCESS) break;
-        const std::string key = std::string(kUninstallKey) + "\\" + name;
+        const std::string key = plat::Cat({kUninstallKey, "\\", name});
         if (plat::RegReadString(plat::HKEY_LOCAL_MACHINE, key, "DisplayName", "") != "Dialvane") continue;
         const std::string v = plat::RegReadString(plat::HKEY_LOCAL_MACHINE, key, "DisplayVersion", "");
         if (v.empty()) continue;
@@ -118,7 +118,7 @@ KVR_SETUP_EXPORT int32_t getInstallVersion(char* installed, char* display) {
     for (const std::string& v : levels.versions) shown += (shown.empty() ? "" : ",") + DisplayForm(v);
     std::string text = LevelList(levels.versions);
     std::string panel;
-    if (PanelVersion(panel) == 0) text += "," + panel;
+    if (PanelVersion(panel) == 0) text.append(",").append(panel);
     WriteOut(installed, text);
     WriteOut(display, shown);
     return 2;

@@ -445,7 +445,7 @@ TEST_F(SimScannerScan, SeparatorSheetIsReportedAtItsLoad) {
         EXPECT_EQ(ReadSide(0x00, 65536).size(), kBytes);
         ExpectCheck(load(), 0x3, 0x80, 0x04);
         EXPECT_EQ(load().status, 0);  // told once
-        if (ejected) EXPECT_EQ(unload().status, 0);
+        if (ejected) { EXPECT_EQ(unload().status, 0); }
         // The sheets left: one after an unload, two when the separator is read.
         for (int left = ejected ? 1 : 2; left > 0; --left) {
             ASSERT_EQ(load().status, 0);

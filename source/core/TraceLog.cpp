@@ -154,9 +154,9 @@ std::string ItemText(TW_UINT16 type, const unsigned char* p) {
             return Format(" %f", Fix32At(p, 0)) + Format(" %f", Fix32At(p, 4)) + Format(" %f", Fix32At(p, 8)) +
                    Format(" %f", Fix32At(p, 12));
         case TWTY_STR32: return Text(reinterpret_cast<const char*>(p), sizeof(TW_STR32));
-        case TWTY_STR64: return " " + Text(reinterpret_cast<const char*>(p), sizeof(TW_STR64));
-        case TWTY_STR128: return " " + Text(reinterpret_cast<const char*>(p), sizeof(TW_STR128));
-        case TWTY_STR255: return " " + Text(reinterpret_cast<const char*>(p), sizeof(TW_STR255));
+        case TWTY_STR64: return std::string(" ").append(Text(reinterpret_cast<const char*>(p), sizeof(TW_STR64)));
+        case TWTY_STR128: return std::string(" ").append(Text(reinterpret_cast<const char*>(p), sizeof(TW_STR128)));
+        case TWTY_STR255: return std::string(" ").append(Text(reinterpret_cast<const char*>(p), sizeof(TW_STR255)));
         default: return {};
     }
 }

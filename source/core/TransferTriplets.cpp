@@ -16,6 +16,7 @@
 
 #include "platform/base/Errors.h"
 #include "platform/base/GlobalMemory.h"
+#include "platform/base/Text.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Wait.h"
 #include "platform/window/Window.h"
@@ -87,7 +88,7 @@ CTWAINContainerBool* IndicatorsContainer(CTWAINDS_Vondra* ds) {
 }
 
 void CopyName(char (&to)[256], const char* from) {
-    std::strncpy(to, from, sizeof to - 1);
+    plat::CopyPadded(to, sizeof to - 1, from);
     to[sizeof to - 1] = '\0';
 }
 

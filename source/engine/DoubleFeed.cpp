@@ -15,6 +15,7 @@
 #include "companions/feedalert/FeedAlertLaunch.h"
 #include "tools/errorguide/ErrorGuide.h"
 
+#include "platform/base/Text.h"
 #include "platform/base/Time.h"
 #include "platform/kernel/FileMapping.h"
 #include "platform/kernel/Handle.h"
@@ -65,10 +66,10 @@ void CScanEngine::SendErrorGuideRecord(const void* record) {
     errorguide::ErrorGuideRecord r{};
     if (record) std::memcpy(&r, record, sizeof r);
     std::memset(r.productName, 0, sizeof r.productName);
-    std::strncpy(r.productName, CTWAINDS_Vondra::m_ProductID, sizeof r.productName - 1);
-    r.senseKind |= 0x80;
-    r.networkFlag = 0;
-    r.jobValue = static_cast<uint32_t>(errorGuideId);
+    plat::CopyPadded(r.productName, sizeof r.productName - 1, CTWAINDS_Vondra::m_ProductID);
+    r.errorClass |= 0x80;
+    r.identify = 0;
+    r.serialNumber = errorGuideId;
     errorguide::SendErrorGuideRecord(r);
 }
 
@@ -183,10 +184,10 @@ int32_t CScanEngine::OnDoubleFeed(uint32_t pl, uint32_t page) {
     int answer = 1;
     if (!(action == 2 || (check & 2))) {
         errorguide::ErrorGuideRecord notice{};
-        notice.senseKind = 0x03;
+        notice.errorClass = 0x03;
         notice.asc = 0x80;
         notice.ascq = 7;
-        notice.detail = (flags & 2) ? 0x55 : (flags & 4) ? 0x56 : 0;
+        notice.hardwareCode = (flags & 2) ? 0x55 : (flags & 4) ? 0x56 : 0;
         engine->SendErrorGuideRecord(&notice);
         if (action == 1) {
             findRaw();

@@ -14,6 +14,7 @@
 #include "source/engine/PipelineBinding.h"
 
 #include "companions/twqtwrap/EndorserString.h"
+#include "platform/base/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -242,8 +243,8 @@ int CScanEngine::PrepareEndorser(uint32_t page, const TW_EXTIMAGEINFO* ext, Engi
             wrapper.Parse(templ.c_str());
             wrapper.GetDigitalEndorserString(0, text, sizeof text);
         }
-        std::strncpy(block.text, text, sizeof block.text - 1);
-        std::strncpy(endorserNextText, text, sizeof endorserNextText - 1);
+        plat::CopyPadded(block.text, sizeof block.text - 1, text);
+        plat::CopyPadded(endorserNextText, sizeof endorserNextText - 1, text);
     }
     std::memcpy(endorserInfo, &block, sizeof block);
     return 0;

@@ -13,6 +13,7 @@
 #include "source/engine/XMLUtil.h"
 
 #include "platform/base/Errors.h"
+#include "platform/base/Text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -382,7 +383,7 @@ uint32_t Writer::Run(const char* path) {
     char version[32] = {};
     if (!GetModuleFileVersion(version, sizeof version)) return plat::GetLastError();
     char scanner[34] = {};
-    std::strncpy(scanner, ds_->getIdentity()->ProductName, sizeof scanner - 1);
+    plat::CopyPadded(scanner, sizeof scanner - 1, ds_->getIdentity()->ProductName);
     if (!xml_.AddElement("\\\\", "version", version) || !xml_.AddElement("\\\\", "scanner", scanner))
         return plat::GetLastError() ? plat::GetLastError() : XmlError();
 

@@ -18,7 +18,7 @@ struct Fields {
     uint8_t descr = 0, ctstep = 1;
     double upperLeftY = 0.0;
     uint8_t font = 0, dirs = 1;
-    std::string text;
+    std::string text{};
 };
 
 // Offsets of those fields in the 16-bit (DAT_EXT_ENDORSER) and 32-bit records.

@@ -643,7 +643,7 @@ TEST_F(GuiCapabilities, NormalWindowCreatesItsItemHandlersAndListsAndTearsThemDo
         PushButtonList* list = window->GetButtonList(listIndex++);
         ASSERT_NE(list, nullptr) << row;
         EXPECT_EQ(list->Count(), static_cast<unsigned>(spec.buttonCount)) << row;
-        if (handler) EXPECT_EQ(handler->GetButtonList(), list) << row;
+        if (handler) { EXPECT_EQ(handler->GetButtonList(), list) << row; }
     }
     EXPECT_EQ(listIndex, AddHookMode::kButtonLists);
     // This build has every handler class: a TWAIN source gets the plain contrast.

@@ -135,7 +135,7 @@ void RunChoices(GuiHandlers& t, const std::vector<ChoiceCase>& cases) {
         }
         for (const Write& w : c.writes) EXPECT_DOUBLE_EQ(t.Read(w), w.value) << "cap 0x" << std::hex << w.cap;
         ASSERT_NO_THROW(handler->Refresh(nullptr));
-        if (c.checked >= 0) EXPECT_EQ(buttons.Checked(), c.checked);
+        if (c.checked >= 0) { EXPECT_EQ(buttons.Checked(), c.checked); }
     }
 }
 

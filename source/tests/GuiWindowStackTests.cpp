@@ -104,8 +104,9 @@ TEST_F(SimpleWindowStack, ScanTypeAndScanReachTheApplication) {
     for (int row = 1; row < types->count(); ++row)
         EXPECT_LT(types->itemData(row - 1).toInt(), types->itemData(row).toInt());
     // Without an automatic medium no automatic entry is offered.
-    if (Current(CAP_AUTOMATICSENSEMEDIUM) == 0xDEAD)
+    if (Current(CAP_AUTOMATICSENSEMEDIUM) == 0xDEAD) {
         for (int entry = 5; entry < 8; ++entry) EXPECT_EQ(RowOf(types, entry), -1) << entry;
+    }
     const int duplex = RowOf(types, 3);
     ASSERT_GE(duplex, 0) << "the model has no duplex feeder";
     emit types->activated(duplex);

@@ -36,7 +36,7 @@ constexpr int kDpi = 100;
 
 // A command to the simulated scanner ("pages generated N", "reset"); -1 when it cannot be reached.
 int SimControl(const std::string& command) {
-    plat::HMODULE sim = plat::LoadLibraryA((std::string(TWSOURCE_TEST_DIR) + "/../../platform/simscanner.so").c_str());
+    plat::HMODULE sim = plat::LoadLibraryA(TWSOURCE_TEST_DIR "/../../platform/simscanner.so");
     if (!sim) return -1;
     auto control = reinterpret_cast<int (*)(int, const char*)>(plat::GetProcAddress(sim, "SimScannerControl"));
     const int rc = control ? control(0, command.c_str()) : -1;
@@ -51,7 +51,7 @@ struct Output {
     bool pixels;
     TW_UINTPTR side = 0, paperCount = 0, stream = 0;
     int frameAt = -1;
-    std::string camera;
+    std::string camera{};
 };
 
 class EngineStack : public realstack::RealStackSource {
@@ -253,7 +253,7 @@ TEST_F(EngineStack, PagesWaitingInThePipelineAreBoundedByTheirBytes) {
         }
         ASSERT_TRUE(RunToEnd());
         EXPECT_EQ(Pages().size(), 14u);
-        if (c.bytesBound) EXPECT_LE(engine.peakQueuedPages.load(), kMostHeld);
+        if (c.bytesBound) { EXPECT_LE(engine.peakQueuedPages.load(), kMostHeld); }
         EXPECT_EQ(outputs.back().kind, kRecordEnd);
         ExpectRunClosed();
     }

@@ -45,7 +45,7 @@ struct Output {
     TW_IMAGEINFO info;
     std::vector<uint8_t> firstBytes;
     TW_UINTPTR side = 0, paperCount = 0;
-    std::string camera;
+    std::string camera{};
 };
 
 class ScanRun : public ::testing::Test {

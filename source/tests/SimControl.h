@@ -10,7 +10,7 @@
 namespace stacktest {
 
 inline int SimControl(const char* command) {
-    plat::HMODULE sim = plat::LoadLibraryA((std::string(TWSOURCE_TEST_DIR) + "/../../platform/simscanner.so").c_str());
+    plat::HMODULE sim = plat::LoadLibraryA(TWSOURCE_TEST_DIR "/../../platform/simscanner.so");
     if (!sim) return -1;
     auto control = reinterpret_cast<int (*)(int, const char*)>(plat::GetProcAddress(sim, "SimScannerControl"));
     const int rc = control ? control(0, command) : -1;
@@ -21,7 +21,7 @@ inline int SimControl(const char* command) {
 // The image READs this process has begun on the simulated scanner (0 when
 // it cannot be reached); counted as each begins, before a slow device's delay.
 inline uint32_t SimImageReadsBegun() {
-    plat::HMODULE sim = plat::LoadLibraryA((std::string(TWSOURCE_TEST_DIR) + "/../../platform/simscanner.so").c_str());
+    plat::HMODULE sim = plat::LoadLibraryA(TWSOURCE_TEST_DIR "/../../platform/simscanner.so");
     if (!sim) return 0;
     auto reads = reinterpret_cast<uint32_t (*)()>(plat::GetProcAddress(sim, "SimScannerImageReadsBegun"));
     const uint32_t n = reads ? reads() : 0;

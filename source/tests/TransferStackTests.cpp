@@ -43,6 +43,17 @@ extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, 
 
 namespace {
 
+// The application object of this program is made on the test thread before
+// any test: the tests drive the source's windows as an application with its
+// own event loop does, so the source never starts a window thread of its own
+// for a test that happens to come first.
+class WidgetApplicationFirst : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(plat::PrepareWidgetThread()); }
+};
+const ::testing::Environment* const kWidgetApplicationFirst =
+    ::testing::AddGlobalTestEnvironment(new WidgetApplicationFirst);
+
 const std::string kCoreDir = std::string(TWSOURCE_TEST_DIR) + "/OnxipCore";
 std::vector<TW_UINT16> g_notices;  // MSG_XFERREADY, MSG_CLOSEDSREQ ... as the application received them
 

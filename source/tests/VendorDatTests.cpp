@@ -300,7 +300,7 @@ TEST_P(ModelDefaultsSession, InstalledDefaultDocumentsServeANewStateRoot) {
     for (const std::string suffix : {"_0409.xml", ".xml"})
         ASSERT_TRUE(std::filesystem::is_regular_file(kModuleDir + "/" + GetParam().document + suffix))
             << GetParam().document << suffix << " is not installed";
-    if (GetParam().sameScanners != 1) ASSERT_NE(std::strstr(src_.ProductName, " #2"), nullptr) << src_.ProductName;
+    if (GetParam().sameScanners != 1) { ASSERT_NE(std::strstr(src_.ProductName, " #2"), nullptr) << src_.ProductName; }
     const auto document = [&] {
         TW_CUSTOMDSDATA data{};
         EXPECT_EQ(Call(DAT_CUSTOMDSDATA, MSG_GET, &data), TWRC_SUCCESS) << Status();

@@ -7,32 +7,18 @@
 #pragma once
 
 #include "platform/base/Types.h"
+#include "tools/errorguide/ErrorGuideRecord.h"
 
 #include <cstdint>
 
 namespace errorguide {
 
-inline constexpr char kRelayWindowClass[] = "RztErrorGuidance";
-inline constexpr DWORD kNoticeTag = 0x44444444;
+inline constexpr DWORD kNoticeTag = kErrorFormTag;
 inline constexpr uint32_t kErrorGuideTag = kNoticeTag;
-inline constexpr DWORD kRecordSize = 288;
+inline constexpr DWORD kRecordSize = kErrorFormSize;
 // The longest a sender waits for the relay to take a record.
 inline constexpr DWORD kSendTimeoutMs = 5000;
 inline constexpr uint32_t kDefaultSendTimeoutMs = kSendTimeoutMs;
-
-#pragma pack(push, 1)
-struct ErrorGuideRecord {
-    char productName[16];  // zero-terminated
-    uint32_t networkFlag;  // 1: reached over the network with user authentication
-    uint8_t senseKind;     // with bit 7 set by every sender
-    uint8_t asc;
-    uint8_t ascq;
-    uint8_t detail;        // notice kind or hardware status code
-    uint32_t jobValue;
-    uint8_t reserved[260];
-};
-#pragma pack(pop)
-static_assert(sizeof(ErrorGuideRecord) == kRecordSize);
 
 // What a device-status notice carries.
 struct DeviceNotice {
@@ -57,8 +43,8 @@ bool IsRelayRunning();
 // the same relay window. Bytes 0-15 the product name, u32 at 16 the tag, at
 // 20 the kind (1 job start, 2 pages read, 4 job end, 8 value), at 24 the
 // value, at 28 the paper supply.
-inline constexpr DWORD kJobStateTag = 0x46584C31;
-inline constexpr DWORD kJobStateSize = 80;
+inline constexpr DWORD kJobStateTag = kStatusTag;
+inline constexpr DWORD kJobStateSize = kStatusFormSize;
 
 // Sends a job-state form to the relay: 1 when the relay took it, 0 when no
 // relay runs or it did not answer within kSendTimeoutMs.

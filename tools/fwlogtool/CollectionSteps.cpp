@@ -641,8 +641,8 @@ int GetMDump(const char* p, std::int32_t* rr, std::string& text, const std::stri
         const std::uint32_t size = static_cast<std::uint32_t>(std::strtoul(value, nullptr, 16));
 
         std::string entry = Settings().toolMode ? "\r\nDEBUG,RAM,RED=\r\n" : "\r\n";
-        entry += std::string(kDash) + "Data Name : " + p + " " + label + "\r\n" + kDash +
-                 "         00    02    04    06    08    0A    0C    0E\r\n";
+        entry.append(kDash).append("Data Name : ").append(p).append(" ").append(label).append("\r\n").append(kDash);
+        entry += "         00    02    04    06    08    0A    0C    0E\r\n";
         char name[128];
         std::snprintf(name, sizeof name, "%s_MemDump%02d.bin", p, nn);
         std::string binFile, txtFile;

@@ -175,10 +175,14 @@ Examined ExamineStillImageDevice(const plat::STI_DEVICE_INFORMATIONW& info, cons
 
 bool DeveloperGoesOn() { return Settings().developer && Settings().interactive; }
 
-// The INQUIRY product identification, space-trimmed.
+// The INQUIRY product identification (its 16 bytes, up to a NUL),
+// space-trimmed; the name's first 17 bytes are written.
 void ProductNameOf(const std::uint8_t* inquiry, char (&name)[32]) {
-    std::snprintf(name, sizeof name, "%-16.16s", reinterpret_cast<const char*>(inquiry + 16));
-    for (int i = static_cast<int>(std::strlen(name)) - 1; i >= 0 && name[i] == ' '; --i) name[i] = '\0';
+    const char* id = reinterpret_cast<const char*>(inquiry + 16);
+    size_t n = strnlen(id, 16);
+    while (n > 0 && id[n - 1] == ' ') --n;
+    std::memset(name, 0, 17);
+    std::memcpy(name, id, n);
 }
 
 // The ASPI path, when the still-image service cannot list its devices.

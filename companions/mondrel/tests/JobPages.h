@@ -72,7 +72,7 @@ protected:
         folder_ = plat::test::MakeTempDir("mondrel");
         const std::string copy = plat::JoinPath(folder_, "mondrel.so");
         std::filesystem::copy_file(KORVANE_MONDREL_PATH, copy);
-        if (!gmatbl.empty()) ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(folder_, "gmatbl.txt"), gmatbl));
+        if (!gmatbl.empty()) { ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(folder_, "gmatbl.txt"), gmatbl)); }
         module_ = plat::LoadLibraryA(copy.c_str());
         ASSERT_NE(module_, nullptr);
         entry_ = reinterpret_cast<MondrelEntry>(plat::GetProcAddress(module_, "Mondrel"));

@@ -23,8 +23,6 @@ protected:
     void TearDown() override { SetToolIniPathForTests(""); }
 };
 
-}  // namespace
-
 TEST_F(DriverVersionTest, TheHighestListedLibraryWithoutItsLastPart) {
     const std::string a = VersionFolder("2.1.0.100"), b = VersionFolder("2.1.3.7");
     EXPECT_EQ(Version(a + ";" + b), "2.1.3");
@@ -122,3 +120,5 @@ TEST_F(DriverVersionTest, ArchiveStatesByTheFirstTwoParts) {
     EXPECT_EQ(state, kArchiveOlder);
     EXPECT_EQ(ReadArchiveVersionState(U(archive + "x"), state), PTR_FILE_NOT_FOUND);
 }
+
+}  // namespace

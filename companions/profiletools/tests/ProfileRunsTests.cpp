@@ -51,8 +51,6 @@ protected:
     const std::string profiles = ProfileFolder();
 };
 
-}  // namespace
-
 TEST_F(ProfileRunsTest, ImportReplacesEveryProfileAndLeavesNoBackup) {
     const std::string archive = Archive({{"RZTS_EX000002.xml", "theirs two"}, {"Id.bin", "their ids"}});
     ASSERT_EQ(ImportProfiles(U(archive), 1), PTR_SUCCESS);
@@ -237,3 +235,5 @@ TEST_F(ProfileRunsTest, AMissingProfileFolderIsAnInvalidPath) {
     EXPECT_EQ(ImportProfiles(U(Archive({{"a.xml", "a"}})), 1), PTR_INVALID_PATH);
     EXPECT_FALSE(fs::exists(profiles));
 }
+
+}  // namespace

@@ -17,7 +17,7 @@ namespace profiletools::test {
 // CreateProcess (null: this process's).
 inline bool StartToolProcess(const char* tool, const std::vector<std::string>& args, const char* environment,
                              plat::PROCESS_INFORMATION& pi) {
-    std::vector<std::string> words{std::string(PROFILETOOLS_BIN) + "/" + tool};
+    std::vector<std::string> words{std::string(PROFILETOOLS_BIN "/").append(tool)};
     words.insert(words.end(), args.begin(), args.end());
     const std::string line = plat::BuildCommandLine(words);
     plat::STARTUPINFO si{};

@@ -25,8 +25,6 @@ protected:
 
 std::string Str(const std::u16string& s) { return plat::Utf16ToUtf8(s); }
 
-}  // namespace
-
 TEST_F(ToolSettingsTest, TypeAndFoldersFollowTheSettingsFile) {
     bool isis = true;
     std::u16string path;
@@ -107,3 +105,5 @@ TEST_F(ToolSettingsTest, OneToolOfATypeAtATime) {
     EXPECT_FALSE(AcquireToolMutex(false));
     EXPECT_TRUE(AcquireToolMutex(true));
 }
+
+}  // namespace

@@ -30,7 +30,7 @@ std::vector<uint8_t> Combined(const Image& src, const Image& marker, const Image
 
 TEST(CombinedBinarisation, WithoutEdgePixelsEveryPixelMeetsTheGlobalThreshold) {
     // Also pages that lie wholly in the four-pixel frame.
-    for (const auto [w, h] : {std::pair{40, 30}, std::pair{8, 30}, std::pair{30, 3}, std::pair{1, 1}}) {
+    for (const auto& [w, h] : {std::pair{40, 30}, std::pair{8, 30}, std::pair{30, 3}, std::pair{1, 1}}) {
         Image src = Make(w, h, 0);
         for (size_t i = 0; i < src.px.size(); ++i) src.px[i] = static_cast<uint8_t>((i * 37) % 256);
         const auto out = Combined(src, Make(w, h, 0), Make(w, h, 0), 128);
@@ -88,7 +88,7 @@ TEST(CombinedBinarisation, TextOnShadedPaperAfterTheEdgeThresholds) {
                                              0, 40, 32, 4, dark.data(), edge.data(), kBudget),
               1);
     const auto out = Combined(page, marker, threshold, 120);
-    for (const auto [y, x] : strokes)
+    for (const auto& [y, x] : strokes)
         for (int32_t r = y; r < y + 12; ++r)
             for (int32_t c = x; c < x + 4; ++c) EXPECT_EQ(out[static_cast<size_t>(r) * w + c], 0) << r << "," << c;
     // Paper away from the strokes by more than two pixels stays white

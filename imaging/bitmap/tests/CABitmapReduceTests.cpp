@@ -70,7 +70,7 @@ TEST(CABitmapReduce, BlocksMatchThePixels) {
                     EXPECT_EQ(Ink(r, x, y), want) << x << "," << y;
                     blacks += want;
                 }
-            if (mode == 2 && factor < 8) EXPECT_GT(blacks, 0);
+            if (mode == 2 && factor < 8) { EXPECT_GT(blacks, 0); }
         }
     }
 }

@@ -502,7 +502,7 @@ TEST_F(DriverObject, PowerOffNoticeReachesTheEventRelay) {
         reader.thread.join();
         ASSERT_TRUE(reader.got);
         EXPECT_EQ(hw[6], 0);
-        EXPECT_EQ(std::string(reader.seen.deviceName, 16), std::string("ZIMRA-SM") + std::string(8, '\0'));
+        EXPECT_EQ(std::string(reader.seen.deviceName, 16), std::string("ZIMRA-SM").append(8, '\0'));
         EXPECT_EQ(reader.seen.value, 2u);
     }
 }

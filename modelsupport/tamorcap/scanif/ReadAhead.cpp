@@ -350,6 +350,15 @@ struct WidePixelOrder {
     }
 };
 
+// The 64-byte permute of v by order. GCC 12's _mm512_permutexvar_epi8 hands
+// its builtin a pass-through operand made by _mm512_undefined_epi32 (a
+// self-initialised variable), which -Wuninitialized reports though the
+// all-ones mask never reads it; the zero-masking form with an all-ones mask
+// is the same instruction with a defined pass-through.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i PermuteBytes(__m512i order, __m512i v) {
+    return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, v);
+}
+
 // Twenty-one pixels at a time with one byte permute over 64 bytes, as the
 // five-pixel shuffle above does it, and the last pixels (fewer than 22)
 // under a byte mask: all of [p, end), which holds whole pixels only.
@@ -361,15 +370,15 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2"))) void PermuteWidePixe
         __m512i v = _mm512_loadu_si512(p);
         for (; end - p >= 127; p += 63) {
             const __m512i next = _mm512_loadu_si512(p + 63);
-            _mm512_storeu_si512(p, _mm512_permutexvar_epi8(order, v));
+            _mm512_storeu_si512(p, PermuteBytes(order, v));
             v = next;
         }
-        _mm512_storeu_si512(p, _mm512_permutexvar_epi8(order, v));
+        _mm512_storeu_si512(p, PermuteBytes(order, v));
         p += 63;
     }
     const __mmask64 rest = _bzhi_u64(~0ULL, static_cast<unsigned>(end - p));
     const __m512i v = _mm512_maskz_loadu_epi8(rest, p);
-    _mm512_mask_storeu_epi8(p, rest, _mm512_permutexvar_epi8(order, v));
+    _mm512_mask_storeu_epi8(p, rest, PermuteBytes(order, v));
 }
 #endif
 

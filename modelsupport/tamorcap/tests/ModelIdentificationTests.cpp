@@ -303,7 +303,7 @@ TEST_F(ModelIdentification, FamilyTwelveRevisionAndFeatureBits) {
         const void* t1 = entry.Tables444[1];
         const void* t2 = entry.Table426;
         EXPECT_EQ(t0 == nullptr && t1 == nullptr && t2 == nullptr, c.tablesCleared);
-        if (!c.tablesCleared) EXPECT_TRUE(t0 == kTable && t1 == kTable && t2 == kTable);
+        if (!c.tablesCleared) { EXPECT_TRUE(t0 == kTable && t1 == kTable && t2 == kTable); }
         EXPECT_EQ(entry.ExtraFeatureFlags & 0x30000u, c.features);
         EXPECT_EQ(+entry.EndorserFlags, c.imprinters);
         Close(h);

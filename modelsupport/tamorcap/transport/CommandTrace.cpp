@@ -183,8 +183,9 @@ void FileTraceCommand(FileTraceRecord* record, const void* request) {
     FileWriteLine(record, CommandLine(srb));
     if (IsReset(srb)) FileWriteLine(record, ResetAddressLine(srb));
     if (record->level >= 2) {
-        std::string rows = HexRows(srb, plat::aspi::kExecRequestHeadBytes, std::string(12, ' ') + "SRB  :", kFileRowPrefix);
-        rows += HexRows(srb->CDBByte, 16, std::string(12, ' ') + "CDB  :", kFileRowPrefix);
+        std::string rows =
+            HexRows(srb, plat::aspi::kExecRequestHeadBytes, std::string(12, ' ').append("SRB  :"), kFileRowPrefix);
+        rows += HexRows(srb->CDBByte, 16, std::string(12, ' ').append("CDB  :"), kFileRowPrefix);
         FileTraceWrite(record, rows.c_str());
     }
 }
@@ -211,7 +212,7 @@ void FileTraceStatus(const void* request, FileTraceRecord* record, BYTE status) 
     if (record->level >= 2 && status != plat::aspi::SS_COMP && !IsReset(srb)) {
         size_t n = srb->SRB_SenseLen;
         if (n > sizeof srb->SenseArea) n = sizeof srb->SenseArea;
-        text += HexRows(srb->SenseArea, n, std::string(12, ' ') + "Sense:", kFileRowPrefix);
+        text += HexRows(srb->SenseArea, n, std::string(12, ' ').append("Sense:"), kFileRowPrefix);
     }
     if (record->level >= 4) {
         text += Format("            TickTime1 : %lums\n", static_cast<unsigned long>(record->commandTick));

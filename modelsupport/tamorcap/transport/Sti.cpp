@@ -437,7 +437,7 @@ BOOL CSti::WriteErrorLog(DWORD severity, const char* text) {
             const size_t lineBreak = rest.rfind('\n', kPiece - 1);
             cut = lineBreak != std::string::npos ? lineBreak + 1 : kPiece;
         }
-        const std::u16string entry = plat::Utf8ToUtf16("\n" + rest.substr(0, cut));
+        const std::u16string entry = plat::Utf8ToUtf16(std::string("\n").append(rest, 0, cut));
         if (FAILED(sti_->WriteToErrorLog(severity, entry.c_str()))) return 0;
         rest.erase(0, cut);
     } while (!rest.empty());

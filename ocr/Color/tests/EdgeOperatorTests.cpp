@@ -53,7 +53,7 @@ TEST(EdgeOperators, BorderIsZeroAndSmallImagesGiveNothing) {
     for (EdgeOperator op : {sobel_dark_side_sum, sobel_abs_sum, sobel_dark_side_norm, sobel_norm}) {
         const auto e = EdgeOf(op, tiny, 3, 3);
         for (int i = 0; i < 9; ++i)
-            if (i != 4) EXPECT_EQ(e[i], 0) << i;
+            if (i != 4) { EXPECT_EQ(e[i], 0) << i; }
         const auto narrow = EdgeOf(op, std::vector<uint8_t>{0, 255, 0, 255, 0, 255}, 2, 3);
         for (uint8_t v : narrow) EXPECT_EQ(v, 0);
     }

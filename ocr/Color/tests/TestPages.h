@@ -38,7 +38,7 @@ inline bool DrawText(Grey& page, const std::string& text, double points, int dpi
     FT_Library lib;
     if (FT_Init_FreeType(&lib)) return false;
     FT_Face face;
-    const std::string path = std::string(KORVANE_TEST_FONT_DIR) + "/" + face_file;
+    const std::string path = std::string(KORVANE_TEST_FONT_DIR "/").append(face_file);
     if (FT_New_Face(lib, path.c_str(), 0, &face)) {
         FT_Done_FreeType(lib);
         return false;

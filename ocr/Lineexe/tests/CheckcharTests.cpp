@@ -140,7 +140,7 @@ TEST(Checkchar, HandsOverToTheGbkFormsUnderGbk) {
     for (uint16_t c = 0x21; c <= 0x7E; ++c) {
         const uint16_t full = checkchar_half_to_full_gbk(c);
         EXPECT_EQ(checkchar_full_to_half_gbk(full), c) << c;
-        if (c != '$' && c != '~') EXPECT_EQ(full, 0xA3A1 + c - 0x21) << c;
+        if (c != '$' && c != '~') { EXPECT_EQ(full, 0xA3A1 + c - 0x21) << c; }
     }
     EXPECT_EQ(checkchar_half_to_full_gbk('$'), 0xA1E7);
     EXPECT_EQ(checkchar_half_to_full_gbk('~'), 0xA1AB);

@@ -751,8 +751,6 @@ TEST(ClassifierPieces, SelectNearestMovesTheKSmallestToTheFront) {
     }
 }
 
-}  // namespace
-
 // A drawn line "A", "B" broken into two pieces by a white column, "3": the
 // path through its classified hypotheses reads the two pieces as one B.
 TEST_F(Classifier, ThePathJoinsTheBrokenPiecesOfACharacter) {
@@ -814,3 +812,5 @@ TEST_F(Classifier, ThePathJoinsTheBrokenPiecesOfACharacter) {
         path.push_back({p->first, p->last, p->cands[0].code});
     EXPECT_EQ(path, (std::vector<std::array<int, 3>>{{0, 0, 'A'}, {1, 2, 'B'}, {3, 3, '3'}}));
 }
+
+}  // namespace

@@ -98,7 +98,7 @@ TEST(EqualPitch, TheGapRangeComesFromTheWidestOrdinaryGap) {
         }
         EXPECT_GE(c[i].pitch, 10.0f);
         EXPECT_LE(c[i].pitch, 26.0f);
-        if (i) EXPECT_LE(c[i - 1].score, c[i].score);
+        if (i) { EXPECT_LE(c[i - 1].score, c[i].score); }
     }
     OCR_FREE(c);
 }

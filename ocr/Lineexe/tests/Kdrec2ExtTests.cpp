@@ -172,13 +172,15 @@ TEST_F(FinishingRecognisers, TheEvaluationRecordHoldsThePathFirstThenEveryOtherH
         EXPECT_EQ(h[k].candidates[0], line.cands[k].pairs[0].code);
         EXPECT_EQ(h[k].x1, line.chars[k].x);
         EXPECT_GT(h[k].confidence, 0);
-        if (k) EXPECT_EQ(h[k].first, h[k - 1].last + 1);
+        if (k) { EXPECT_EQ(h[k].first, h[k - 1].last + 1); }
     }
     EXPECT_EQ(h[0].first, 0);
     EXPECT_EQ(h[0].last, 1);  // the two halves read as one H
     for (int k = path; k < all; ++k) {
         EXPECT_EQ(h[k].on_path, 0) << k;
-        if (k > path) EXPECT_TRUE(h[k - 1].first < h[k].first || (h[k - 1].first == h[k].first && h[k - 1].last < h[k].last));
+        if (k > path) {
+            EXPECT_TRUE(h[k - 1].first < h[k].first || (h[k - 1].first == h[k].first && h[k - 1].last < h[k].last));
+        }
     }
     OCR_FREE(line.chars);
     OCR_FREE(line.cands);

@@ -98,7 +98,7 @@ const CandidatePair* Cands(const TextLineNode& line, int k) { return line.cands[
 struct Double {
     plat::HMODULE module;
     explicit Double(const char* file)
-        : module(plat::LoadLibraryA((std::string(KORVANE_OCR_LINE_DOUBLES_DIR) + "/" + file).c_str())) {}
+        : module(plat::LoadLibraryA(std::string(KORVANE_OCR_LINE_DOUBLES_DIR "/").append(file).c_str())) {}
     ~Double() {
         if (module) plat::FreeLibrary(module);
     }

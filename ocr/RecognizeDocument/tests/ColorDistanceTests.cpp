@@ -25,7 +25,7 @@ TEST(ColorDistance, ColourSpaceCorners) {
         const ColorHcl h = color_hcl_from_rgb(c.r, c.g, c.b);
         EXPECT_NEAR(h.chroma, c.chroma, 2e-4) << int(c.r) << "," << int(c.g) << "," << int(c.b);
         EXPECT_NEAR(h.luma, c.luma, 2e-4);
-        if (c.hue >= 0) EXPECT_EQ(h.hue, c.hue);
+        if (c.hue >= 0) { EXPECT_EQ(h.hue, c.hue); }
         EXPECT_GE(h.hue, 0.0f);
         EXPECT_LE(h.hue, 360.0f);
     }

@@ -263,7 +263,7 @@ TEST(ColorFrameOom, TextBlocksOfAColourPageAnswerTheMemoryCode) {
                                          return rc == 0;
                                      },
                                      [](SegmentPage& p, bool ok) {
-                                         if (ok) EXPECT_GE(p.node.block_count, 1u);
+                                         if (ok) { EXPECT_GE(p.node.block_count, 1u); }
                                      });
     EXPECT_GT(points, 3);
 }

@@ -87,7 +87,7 @@ TEST(ColorLineSplit, CutsWhereTheTextColourChanges) {
         ASSERT_EQ(split_block_lines_by_color(&b.block, &b.palette), 1);
         ASSERT_EQ(b.block.line_count, c.lines.size());
         for (uint32_t l = 0; l < b.block.line_count; ++l) EXPECT_EQ(b.Line(l), c.lines[l]);
-        if (c.lines.size() == 1) EXPECT_EQ(b.block.lines[0], original);
+        if (c.lines.size() == 1) { EXPECT_EQ(b.block.lines[0], original); }
         // The block's characters are its lines' characters in order.
         uint32_t k = 0;
         for (uint32_t l = 0; l < b.block.line_count; ++l)

@@ -109,7 +109,7 @@ std::vector<ProgressEvent> g_events;
 int g_answer = 1;
 int32_t Record(ProgressEvent* e) {
     g_events.push_back(*e);
-    if (e->kind == 0 && e->count) EXPECT_EQ(static_cast<DocChar*>(e->data)[0].result[0], 'a');
+    if (e->kind == 0 && e->count) { EXPECT_EQ(static_cast<DocChar*>(e->data)[0].result[0], 'a'); }
     return g_answer;
 }
 

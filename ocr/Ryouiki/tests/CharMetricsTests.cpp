@@ -97,8 +97,7 @@ TEST(CharMetrics, StatisticsFileIsReadOrRefusedWhole) {
     };
     std::vector<uint8_t> tag = f;
     tag[0] = 'X';
-    std::vector<uint8_t> cut = f;
-    cut.pop_back();
+    const std::vector<uint8_t> cut(f.begin(), f.end() - 1);  // all but the last byte
     std::vector<uint8_t> header_tail = f;
     header_tail[25] = 1;
     CharMetricRow reserved = rows[0];
@@ -195,7 +194,7 @@ TEST_F(CharMetricsEngine, TheBuildsStatisticsAreTheEnginesTable) {
     ASSERT_GT(count, 3000u);
     size_t usable = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (i > 0) EXPECT_LT(rows[i - 1].code & 0xFFFF, rows[i].code & 0xFFFF);
+        if (i > 0) { EXPECT_LT(rows[i - 1].code & 0xFFFF, rows[i].code & 0xFFFF); }
         const CharMetricRow& r = rows[i];
         if (r.accept == kNoAcceptBound || r.mean < 0.01 || r.deviation < 0.01) continue;
         ++usable;

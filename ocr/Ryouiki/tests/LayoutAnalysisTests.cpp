@@ -136,7 +136,7 @@ protected:
         ASSERT_TRUE(drawer_.ok());
     }
     void TearDown() override { engine_param_set("UseThread", nullptr); }
-    const ocrtest::PageDrawer drawer_{std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf"};
+    const ocrtest::PageDrawer drawer_{std::string(KORVANE_TEST_FONT_DIR "/DejaVuSans.ttf")};
 
     // A heading, two columns of text, a photograph and a ruled table with
     // a word in each cell, at 300 dpi.

@@ -31,7 +31,7 @@ Ordered Order(const std::vector<std::vector<R>>& text, int direction = 1) {
     for (int i = 0; i < count && o.rc == 0; ++i) {
         o.boxes.push_back(ryotest::BoxOf(lines[i]));
         o.first_char_x.push_back(lines[i].count ? lines[i].chars[0].x : -1);
-        if (i + 1 < count) EXPECT_EQ(lines[i].next, &lines[i + 1]);
+        if (i + 1 < count) { EXPECT_EQ(lines[i].next, &lines[i + 1]); }
     }
     for (int g = 0; g < groups; ++g) o.sizes.push_back(sizes[g]);
     ryotest::FreeLines(lines, count);

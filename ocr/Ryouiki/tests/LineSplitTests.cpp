@@ -89,7 +89,7 @@ TEST(LineSplit, NarrowLineIsNeverCutAtGaps) {
     ASSERT_EQ(s.rc, 0);
     ASSERT_EQ(s.boxes.size(), 6u);
     for (size_t i = 0; i < s.boxes.size(); ++i)
-        if (s.boxes[i].y1 == 400) EXPECT_EQ(s.counts[i], 3);
+        if (s.boxes[i].y1 == 400) { EXPECT_EQ(s.counts[i], 3); }
 }
 
 TEST(LineSplit, VerticalSeparatorCutsEvenASmallGap) {

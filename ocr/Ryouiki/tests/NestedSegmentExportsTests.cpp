@@ -102,7 +102,7 @@ TEST_F(NestedSegment, RuledLinesAndExclusionsStayOutOfTheText) {
     for (int i = 0; i < out_.block_count; ++i) {
         const LayoutBlock& b = out_.blocks[i];
         line |= b.kind == kTableFigureHorizontal && b.box.y1 == y && b.box.x1 == 30;
-        if (b.kind == 0) EXPECT_LT(b.box.y2, y);
+        if (b.kind == 0) { EXPECT_LT(b.box.y2, y); }
     }
     EXPECT_TRUE(line);
 

@@ -21,7 +21,7 @@ struct NestedSegmentOutOfMemory : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(ocr::TrackedAllocatorBound()) << "the allocator stand-in is not beside the program";
         ASSERT_EQ(global_data_init(), 1);
-        const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+        const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR "/DejaVuSans.ttf"));
         ASSERT_TRUE(drawer.ok());
         page_ = ryotest::Embed(drawer.Draw({U"Nested text", U"in two lines"}, 10, 300, false), 120);
         page_.Fill(60, page_.height - 80, page_.width - 60, page_.height - 78);

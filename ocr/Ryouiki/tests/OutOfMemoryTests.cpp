@@ -68,7 +68,7 @@ TEST_F(RyouikiOutOfMemory, SplittingAndOrderingLines) {
 }
 
 TEST_F(RyouikiOutOfMemory, FrameCheck) {
-    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR "/DejaVuSans.ttf"));
     ASSERT_TRUE(drawer.ok());
     ocrtest::DrawnPage page = ryotest::Embed(drawer.Draw({U"Some lines of", U"text in a frame"}, 12, 300, false), 60);
     ryotest::Frame(page, 30, 30, page.width - 31, page.height - 31);
@@ -89,7 +89,7 @@ TEST_F(RyouikiOutOfMemory, FrameCheck) {
             return rc == 0;
         });
         EXPECT_TRUE(rc == 0 || rc == 1) << rc;
-        if (rc == 0) EXPECT_EQ(set->lists[3].count, 1);
+        if (rc == 0) { EXPECT_EQ(set->lists[3].count, 1); }
         area_set_free(set);
         return r;
     });
@@ -169,7 +169,7 @@ TEST_F(RyouikiOutOfMemory, TreeBlocksKeepEveryCellWhenACutOrTheLineAssignmentFai
             const std::multiset<const LineGroup*> held = HeldElements(blocks);
             EXPECT_EQ(held.size(), 3u);
             for (int i = 0; i < elements.count; ++i) EXPECT_EQ(held.count(group_at(elements, i)), 1u) << i;
-            if (r.ok) EXPECT_EQ(blocks.count, 2);
+            if (r.ok) { EXPECT_EQ(blocks.count, 2); }
             seg_free_tree_list(&blocks, kTreeElement);
             free_line_groups(&elements);
             free_line_groups(&obstacles);

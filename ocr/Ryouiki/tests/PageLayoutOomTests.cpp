@@ -90,7 +90,7 @@ protected:
         ASSERT_EQ(global_data_init(), 1);
         ASSERT_TRUE(drawer_.ok());
     }
-    const ocrtest::PageDrawer drawer_{std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf"};
+    const ocrtest::PageDrawer drawer_{std::string(KORVANE_TEST_FONT_DIR "/DejaVuSans.ttf")};
 
     // Two columns of text of different sizes side by side, on one page.
     DrawnPage TwoColumns(TextAreaRecord* area) const {
@@ -201,7 +201,7 @@ TEST_F(PageLayoutOutOfMemory, LayoutAnalysisAnswersItsCodeAndLeavesNoStructure) 
                       EXPECT_TRUE(rc == 0 || doc == nullptr);
                       return rc == 0;
                   });
-                  if (!r.ok) EXPECT_EQ(rc, 0x10001u) << "operator new " << n;
+                  if (!r.ok) { EXPECT_EQ(rc, 0x10001u) << "operator new " << n; }
                   return r;
               }),
               3);
@@ -261,7 +261,7 @@ TEST_F(PageLayoutOutOfMemory, RegionLineExtractionUsesNoFreedRecord) {
             rc = tree_lines_extract_h_strict(&c, &w, &l, &b, &s);
             return rc == 0;
         });
-        if (r.ok) EXPECT_GE(b.count, 1);
+        if (r.ok) { EXPECT_GE(b.count, 1); }
         for (PtrList* list : {&b, &l, &w, &s, &c}) free_line_groups(list);
         LeakCheckOn();
         return r;

@@ -24,7 +24,7 @@ struct TableFigureOutOfMemory : ::testing::Test {
 };
 
 TEST_F(TableFigureOutOfMemory, RegionWithRuledLines) {
-    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR "/DejaVuSans.ttf"));
     ASSERT_TRUE(drawer.ok());
     ocrtest::DrawnPage p = ryotest::Embed(drawer.Draw({U"Ruled lines", U"and text"}, 10, 300, false), 120);
     p.Fill(60, p.height - 80, p.width - 60, p.height - 78);
@@ -40,8 +40,8 @@ TEST_F(TableFigureOutOfMemory, RegionWithRuledLines) {
         const int rc = doc_tablefigure_run(rows.data(), p.width, p.height, comps.data(), static_cast<int>(comps.size()),
                                            300, 0, 0, &out, nullptr, nullptr, 600, &stop);
         EXPECT_TRUE(rc == 0 || rc == 1) << rc;
-        if (rc == 0) EXPECT_EQ(out.block_count, 2);
-        if (rc == 1) EXPECT_EQ(out.blocks, nullptr);
+        if (rc == 0) { EXPECT_EQ(out.block_count, 2); }
+        if (rc == 1) { EXPECT_EQ(out.blocks, nullptr); }
         free_segment_result(&out);
         return rc == 0;
     });
@@ -60,8 +60,8 @@ TEST_F(TableFigureOutOfMemory, BaseDivision) {
         PtrList* lists = nullptr;
         const int rc = divide_base_set(&nodes, nullptr, areas, 2, 1.0, &count, &lists);
         EXPECT_TRUE(rc == 0 || rc == 0x10001) << rc;
-        if (rc) EXPECT_EQ(lists, nullptr);
-        if (rc == 0) EXPECT_EQ(lists[0].count + lists[1].count, 6);
+        if (rc) { EXPECT_EQ(lists, nullptr); }
+        if (rc == 0) { EXPECT_EQ(lists[0].count + lists[1].count, 6); }
         divide_base_free(lists, count);
         return rc == 0;
     });

@@ -34,7 +34,7 @@ protected:
                                    p.dpi, dx, dy, &out_, nullptr, cancel, 600, &stop_);
     }
     static ocrtest::DrawnPage Text() {
-        const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+        const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR "/DejaVuSans.ttf"));
         EXPECT_TRUE(drawer.ok());
         return ryotest::Embed(drawer.Draw({U"Ruled lines and text", U"of a small region"}, 10, 300, false), 120);
     }

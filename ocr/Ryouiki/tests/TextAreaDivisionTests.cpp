@@ -77,7 +77,7 @@ protected:
         ASSERT_EQ(global_data_init(), 1);
         ASSERT_TRUE(drawer_.ok());
     }
-    const ocrtest::PageDrawer drawer_{std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf"};
+    const ocrtest::PageDrawer drawer_{std::string(KORVANE_TEST_FONT_DIR "/DejaVuSans.ttf")};
 };
 
 TEST_F(TextAreas, OneLineFarFromOthersIsOneBlock) {

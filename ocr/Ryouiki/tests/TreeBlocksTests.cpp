@@ -294,10 +294,6 @@ TEST_F(TreeBlocksEngine, NoBlockReachesAnObstacle) {
     EXPECT_EQ(placed, elements_.count);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(TreeBlockLines, ProjectionRuns) {
     struct Case {
         std::vector<int32_t> counts;
@@ -386,7 +382,7 @@ TEST_F(TreeBlocksEngine, BlocksGetTheirDirectionAndLines) {
                         drawn.insert(LineOf(group_at(cell->members, e)));
                     }
                 }
-                if (c.direction == 1 && !c.vertical) EXPECT_EQ(drawn.size(), 1u);
+                if (c.direction == 1 && !c.vertical) { EXPECT_EQ(drawn.size(), 1u); }
             }
             if (cells >= 3) {
                 ++with_lines;
@@ -399,10 +395,6 @@ TEST_F(TreeBlocksEngine, BlocksGetTheirDirectionAndLines) {
         free_line_groups(&elements_);
     }
 }
-
-}  // namespace
-
-namespace {
 
 // A horizontal block of one line of n cells w x h from (x, y) at the pitch.
 LineGroup* LineBlock(PtrList* elements, int x, int y, int n, int w, int h, int pitch) {
@@ -467,7 +459,7 @@ TEST_F(TreeBlocks, GroupingKeepsDirectionsAndSizesApart) {
         ptrlist_push(&blocks, second);
         ASSERT_EQ(tb_group_blocks(&blocks, &obstacles, TreeExtractParams{}), 0);
         EXPECT_EQ(blocks.count, c.blocks_after);
-        if (blocks.count == 1) EXPECT_EQ(group_at(blocks, 0)->members.count, 2);
+        if (blocks.count == 1) { EXPECT_EQ(group_at(blocks, 0)->members.count, 2); }
         seg_free_tree_list(&blocks, kTreeElement);
     }
 }
@@ -522,17 +514,11 @@ TEST_F(TreeBlocksEngine, WholeExtractionGivesOneBlockPerDrawnLine) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Caps the stage loops' passes for one scope.
 struct PassCap {
     explicit PassCap(long passes) { tb_cap_stage_passes(passes); }
     ~PassCap() { tb_cap_stage_passes(0); }
 };
-
-}  // namespace
 
 TEST_F(TreeBlocks, StagesOutOfPassesReportTheirWorkUnfinished) {
     // One pass is not enough for any of these; each stage must say so and
@@ -639,3 +625,5 @@ TEST_F(TreeBlocks, ReExtractedBlockThatLosesEveryCellIsFreedOnce) {
     seg_free_tree_list(&blocks, kTreeElement);
     free_line_groups(&obstacles);
 }
+
+}  // namespace

@@ -363,7 +363,7 @@ std::string EngineFolderWith(const char* name, std::initializer_list<const char*
     for (const char* f : {"orientocr.so", "pthread.so", "binarizer.so", "tableocr.so"})
         std::filesystem::copy_file(plat::test::TreeFile(KORVANE_OCR_DIR) + "/" + f, folder + "/" + f);
     for (const char* f : doubles)
-        std::filesystem::copy_file(std::string(KORVANE_OCR_DOUBLES_DIR) + "/" + f, folder + "/" + f);
+        std::filesystem::copy_file(std::string(KORVANE_OCR_DOUBLES_DIR "/").append(f), folder + "/" + f);
     return folder;
 }
 

@@ -62,7 +62,7 @@ TEST(OptionalEngines, EveryBindingIsOffWithoutItsLibrary) {
 // normal search would be: binding by name then takes it.
 struct Double {
     plat::HMODULE module;
-    explicit Double(const char* file) : module(plat::LoadLibraryA((std::string(KORVANE_OCR_DOUBLES_DIR) + "/" + file).c_str())) {}
+    explicit Double(const char* file) : module(plat::LoadLibraryA(std::string(KORVANE_OCR_DOUBLES_DIR "/").append(file).c_str())) {}
     ~Double() {
         if (module) plat::FreeLibrary(module);
     }

@@ -28,7 +28,7 @@ TEST(TableCellsOutOfMemory, EveryFailingAllocationLeavesNoResult) {
     ASSERT_TRUE(ocr::TrackedAllocatorBound()) << "the allocator stand-in is not beside the program";
     plat::HMODULE engine = nullptr;
     ASSERT_EQ(ocrtest::StartEngineWithTreeDictionaries(&engine), 0u);
-    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR "/DejaVuSans.ttf"));
     ASSERT_TRUE(drawer.ok());
     ocrtest::DrawnPage page = drawer.Draw({U"42"}, 12, 300, false);
     const ocrtest::InkBox& ink = page.lines[0];

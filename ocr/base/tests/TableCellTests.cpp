@@ -30,7 +30,7 @@ protected:
     // Two lines of text, a rule drawn above the first and one to its left.
     void SetUp() override {
         ASSERT_EQ(started_, 0u);
-        const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+        const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR "/DejaVuSans.ttf"));
         ASSERT_TRUE(drawer.ok());
         page_ = drawer.Draw({U"NAME 42", U"CODE 7"}, 12, 300, false);
         const ocrtest::InkBox& first = page_.lines[0];

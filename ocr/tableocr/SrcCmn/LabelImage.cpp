@@ -1,6 +1,9 @@
 #include "ocr/tableocr/SrcCmn/LabelImage.h"
 
+#include "ocr/tableocr/SrcCmn/SelSettings.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -181,4 +184,99 @@ void label_map_to_bits(const int32_t* map, int mapRowLength, const LblRect& box,
         for (int x = box.x1; x <= box.x2; ++x)
             if (m[x] == box.no) row[(x - box.x1) >> 3] |= static_cast<uint8_t>(0x80 >> ((x - box.x1) & 7));
     }
+}
+
+void border_save_clear(uint8_t* image, int width, int left, int top, int right, int bottom, uint8_t* save) {
+    const size_t stride = static_cast<size_t>(width / 8);
+    const int lb = left / 8, rb = right / 8;
+    const size_t n = static_cast<size_t>(rb - lb + 1);
+    std::memcpy(save, image + stride * top + lb, n);
+    save += n;
+    std::memcpy(save, image + stride * bottom + lb, n);
+    save += n;
+    for (int y = top + 1; y < bottom; ++y) {
+        const uint8_t* row = image + stride * y;
+        *save++ = row[lb];
+        if (rb != lb) *save++ = row[rb];
+    }
+    border_clear(image, width, left, top, right, bottom);
+}
+
+void border_restore(uint8_t* image, int width, int left, int top, int right, int bottom, const uint8_t* save) {
+    const size_t stride = static_cast<size_t>(width / 8);
+    const int lb = left / 8, rb = right / 8;
+    const size_t n = static_cast<size_t>(rb - lb + 1);
+    std::memcpy(image + stride * top + lb, save, n);
+    save += n;
+    std::memcpy(image + stride * bottom + lb, save, n);
+    save += n;
+    for (int y = top + 1; y < bottom; ++y) {
+        uint8_t* row = image + stride * y;
+        row[lb] = *save++;
+        if (rb != lb) row[rb] = *save++;
+    }
+}
+
+void border_clear_image(uint8_t* image, int width, int rows) {
+    const size_t stride = static_cast<size_t>(width / 8);
+    if (rows <= 0 || stride == 0) return;
+    std::memset(image, 0, stride);
+    std::memset(image + stride * static_cast<size_t>(rows - 1), 0, stride);
+    for (int y = 0; y < rows; ++y) image[stride * static_cast<size_t>(y) + stride - 1] &= 0xFE;
+}
+
+int count_enclosing_sides(int x, int y, int, uint32_t ul, uint32_t lr, int, const uint8_t* drawing) {
+    const int x1 = static_cast<int>(ul & 0xFFFF), y1 = static_cast<int>(ul >> 16);
+    const int x2 = static_cast<int>(lr & 0xFFFF), y2 = static_cast<int>(lr >> 16);
+    const int px = x - x1, py = y - y1, w = x2 - x1 + 1, h = y2 - y1 + 1;
+    if (px < 0 || py < 0 || px >= w || py >= h) return 0;
+    const size_t stride = static_cast<size_t>((x2 - x1) / 8 + 1);
+    const auto black = [&](int cx, int cy) { return tbl_bit(drawing + stride * static_cast<size_t>(cy), cx); };
+    const uint8_t* row = drawing + stride * static_cast<size_t>(py);
+    int sides = 0;
+    sides += tbl_bits_count(row, px, w - 1) > 0;
+    sides += tbl_bits_count(row, 0, px) > 0;
+    bool down = false, up = false;
+    for (int cy = py; cy < h && !down; ++cy) down = black(px, cy);
+    for (int cy = py; cy >= 0 && !up; --cy) up = black(px, cy);
+    return sides + down + up;
+}
+
+void erase_labels(const LblRect* labels, int, const int32_t* indexes, int indexCount, uint8_t* page, int rowBytes) {
+    for (int i = 0; i < indexCount; ++i) {
+        const LblRect& b = labels[indexes[i]];
+        if (b.x2 < b.x1 || b.y2 < b.y1) continue;
+        for (int y = b.y1; y <= b.y2; ++y) tbl_bits_clear(page + static_cast<size_t>(rowBytes) * y, b.x1, b.x2);
+    }
+}
+
+int lbl_remove_labels(LblRect* labels, int n, const int32_t* indexes, int indexCount) {
+    for (int i = 0; i < indexCount; ++i)
+        if (indexes[i] >= 1 && indexes[i] <= n) labels[indexes[i]].no = 0;
+    int first = 1;
+    while (first <= n && labels[first].no != 0) ++first;
+    int kept = first - 1;
+    for (int i = first; i <= n; ++i)
+        if (labels[i].no != 0) labels[++kept] = labels[i];
+    return kept;
+}
+
+int list_speck_labels(const LblRect* labels, int n, int32_t* out) {
+    int k = 0;
+    for (int i = 1; i <= n; ++i)
+        if (labels[i].x2 - labels[i].x1 < g_tableMode.speckX && labels[i].y2 - labels[i].y1 < g_tableMode.speckY) out[k++] = i;
+    return k;
+}
+
+void lbl_check_dump(const int32_t* map, int mapRowLength, const uint8_t* drawing, int label, const LblRect& box) {
+    const size_t stride = static_cast<size_t>((box.x2 - box.x1 + 8) / 8);
+    for (int y = box.y1; y <= box.y2; ++y)
+        for (int x = box.x1; x <= box.x2; ++x) {
+            const int32_t lbl = map[static_cast<size_t>(mapRowLength) * y + x];
+            const int drawn = tbl_bit(drawing + stride * static_cast<size_t>(y - box.y1), x - box.x1);
+            if (drawn == (lbl == label)) continue;
+            std::printf("error: label number = %d\n", label);
+            std::printf("xmin = %d, ymin = %d, xmax = %d ymax = %d\n", box.x1, box.y1, box.x2, box.y2);
+            std::printf("i = %d, j = %d, *jm_buf = %d, lbl = %d\n", x, y, drawn, lbl);
+        }
 }

@@ -14,6 +14,32 @@
 // from right on in its byte. width: the row width in pixels (a multiple of 8).
 void border_clear(uint8_t* image, int width, int left, int top, int right, int bottom);
 
+// The same, first saving the cleared bytes in order into save (top row
+// bytes, bottom row bytes, then each row between: its left and right byte).
+void border_save_clear(uint8_t* image, int width, int left, int top, int right, int bottom, uint8_t* save);
+// Writes the bytes saved by border_save_clear back in the same order.
+void border_restore(uint8_t* image, int width, int left, int top, int right, int bottom, const uint8_t* save);
+// Clears the first and the last row of an image and the last bit of every row.
+void border_clear_image(uint8_t* image, int width, int rows);
+
+// The number of directions (right, left, down, up from the point, the point
+// itself counting) in which a black pixel of the drawing of a box is met:
+// 0-4. ul and lr are the box corners packed x | y << 16; the drawing has rows
+// of (x2 - x1) / 8 + 1 bytes.
+int count_enclosing_sides(int x, int y, int unused1, uint32_t ul, uint32_t lr, int unused2, const uint8_t* drawing);
+// Clears every pixel of the boxes of the listed labels in the page.
+void erase_labels(const LblRect* labels, int unused, const int32_t* indexes, int indexCount, uint8_t* page,
+                  int rowBytes);
+// Removes the listed labels from entries 1..n (kept entries move down in
+// order); the new count.
+int lbl_remove_labels(LblRect* labels, int n, const int32_t* indexes, int indexCount);
+// Lists, in order, the indexes 1..n of labels smaller than the speck size of
+// the mode flags in both directions; the number listed.
+int list_speck_labels(const LblRect* labels, int n, int32_t* out);
+// Compares a drawing with a label map inside the label's box and prints
+// every pixel where they disagree (a debugging aid).
+void lbl_check_dump(const int32_t* map, int mapRowLength, const uint8_t* drawing, int label, const LblRect& box);
+
 // Draws label `label` of the page: its box window without the pixels of the
 // other components inside the box, as the nesting tables describe them.
 // scratch has room for the box window. A label in neither table draws

@@ -15,6 +15,17 @@ struct LblInfo {
 };
 static_assert(sizeof(LblInfo) == 16);
 
+// Which other labels' boxes meet a label's box: first the inner_count labels
+// whose box lies inside (equality counts), then those that only intersect,
+// then 0. list is null for a label without overlaps; the caller frees it.
+struct LblOverlap {
+    uint32_t no;
+    uint8_t has_overlap;
+    uint8_t spare;
+    uint16_t inner_count;
+    int32_t* list;
+};
+
 // An isolated label: its box meets no other label's box.
 struct LblSolo {
     uint32_t no;

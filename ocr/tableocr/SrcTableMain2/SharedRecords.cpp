@@ -1,5 +1,9 @@
 #include "ocr/tableocr/SrcTableMain2/SharedRecords.h"
 
+#include "ocr/tableocr/SrcTableMain2/HrImageInfo.h"
+#include "ocr/tableocr/SrcTableMain2/Keisen/EkLabeling.h"
+#include "ocr/tableocr/SrcTableMain2/Keisen/KeisenParam.h"
+
 #include <cstdlib>
 #include <utility>
 
@@ -53,4 +57,11 @@ uint32_t roundDownToMultiple(uint32_t a, uint32_t b) { return a - a % b; }
 
 int testBit(const uint8_t* bits, int x, int y, int stride) {
     return (bits[static_cast<size_t>(y) * stride + x / 8] & (0x80 >> (x % 8))) ? 1 : 0;
+}
+
+int isEdgeOnlyKind(const EkLabelRec* entry) { return entry && (entry->value & 8) && !(entry->value & 4) ? 1 : 0; }
+
+int isLargeArea(const HrImageInfo* info, const KeisenParam* param) {
+    const int w = info->right - info->left + 1, h = info->bottom - info->top + 1;
+    return w < param->minRunLen && h < param->minRunLen ? 0 : 1;
 }

@@ -70,6 +70,17 @@ int convertLineKind(int code, int toKeisen);
 // truncated, at least 1; reaches, second kind and confidence 0.
 KeisenLine hyouLineToKeisenLine(const HyouLine& line, int roundThickness, int32_t number);
 
+struct EkLabelRec;
+struct HrImageInfo;
+struct KeisenParam;
+
+// 1 for a ruled-line candidate that is an edge candidate and not an ink
+// candidate (kind bit 8 set, bit 4 clear); 0 for null.
+int isEdgeOnlyKind(const EkLabelRec* entry);
+// 0 when the analysis rectangle is both narrower and lower than the shortest
+// run of the ruled-line parameters, else 1.
+int isLargeArea(const HrImageInfo* info, const KeisenParam* param);
+
 uint32_t roundUpToMultiple(uint32_t a, uint32_t b);
 uint32_t roundDownToMultiple(uint32_t a, uint32_t b);
 // Bit x of row y of a 1-bit image (most significant bit first): 0 or 1.

@@ -8,6 +8,7 @@
 #include "platform/twain/TwainConstants.h"
 #include "platform/twain/TwainTypes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -46,8 +47,15 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY
     if (rc == TWRC_SUCCESS && dg == DG_CONTROL && dat == DAT_IDENTITY && msg == MSG_GET && data) {
         if (const unsigned instance = CopyInstance()) {
             auto* identity = static_cast<TW_IDENTITY*>(data);
-            char name[sizeof identity->ProductName];
-            std::snprintf(name, sizeof name, "%.*s #%u", int(sizeof name) - 5, identity->ProductName, instance);
+            // The name keeps at most 29 characters (room for " #" and two
+            // digits), fewer where a longer number would not fit whole.
+            char suffix[16];
+            const size_t suffixLength = static_cast<size_t>(std::snprintf(suffix, sizeof suffix, " #%u", instance));
+            char name[sizeof identity->ProductName] = {};
+            const size_t keep = std::min({strnlen(identity->ProductName, sizeof name), sizeof name - 5,
+                                          sizeof name - 1 - suffixLength});
+            std::memcpy(name, identity->ProductName, keep);
+            std::memcpy(name + keep, suffix, suffixLength + 1);
             std::memcpy(identity->ProductName, name, sizeof name);
         }
     }

@@ -30,7 +30,9 @@ TEST_F(AlarmPagesTest, LifeCounterLinesAndRowsFollowTheFamily) {
     EXPECT_EQ(lines[heading + 1], "- Pick Rollers=100000 Sheets");
     EXPECT_EQ(lines[heading + 2], " - Pad=50000 Sheets");
     // The builder goes on after the page's last line.
-    if (lines.size() > static_cast<size_t>(heading + 3)) EXPECT_EQ(lines[heading + 3].find(" - "), std::string::npos);
+    if (lines.size() > static_cast<size_t>(heading + 3)) {
+        EXPECT_EQ(lines[heading + 3].find(" - "), std::string::npos);
+    }
     CDevSetPage* page = Page(kItemAddrSet);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Ctl<QLabel>(page, 1084)->text().toStdString(), "Pad");

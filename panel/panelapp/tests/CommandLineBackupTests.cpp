@@ -267,9 +267,11 @@ TEST_F(CommandLineBackupTest, TheProgramRunsAJobWithoutADisplay) {
 TEST_F(CommandLineBackupTest, TheProgramRunsTheSettingsJob) {
     Devices({model::DulvaZ});
     const auto program = [](const std::string& args) {
-        const int status = std::system((std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") +
-                                        KORVANE_PANELAPP_PROGRAM + "' " + args + " >/dev/null 2>&1")
-                                           .c_str());
+        const std::string command =
+            std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" KORVANE_PANELAPP_PROGRAM "' ")
+                .append(args)
+                .append(" >/dev/null 2>&1");
+        const int status = std::system(command.c_str());
         return WIFEXITED(status) ? static_cast<int>(static_cast<int8_t>(WEXITSTATUS(status))) : 1000;
     };
     const std::string path = programFolder + "/program.xqp";

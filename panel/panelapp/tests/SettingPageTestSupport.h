@@ -53,7 +53,7 @@ protected:
     // A page's window made as the tree's selection makes it.
     CDevSetPage* Shown(int item) const {
         CDevSetPage* p = dialog->SettingPage(item);
-        if (p) EXPECT_TRUE(p->CreatePage());
+        if (p) { EXPECT_TRUE(p->CreatePage()); }
         return p;
     }
     template <class T>

@@ -83,7 +83,6 @@ bool QuarnCounterRow() {
 // Type 16 counts as types 13 and 14 in these builds.
 bool SixteenAsThirteen() { return QuarnFamily() || Family() == LaterFamily::kResma; }
 bool HasType15() { return Family() != LaterFamily::kUlmar; }
-bool HasType16() { return QuarnFamily() || Family() == LaterFamily::kResma || Family() == LaterFamily::kRasko; }
 
 template <class T>
 T* Control(const DeviceSetContext* c, int id) {

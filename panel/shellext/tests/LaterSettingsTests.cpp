@@ -442,7 +442,7 @@ TEST_F(LaterSettings, ThePowerSavingControlsFollowTheDevicesValue) {
         later::InitLampTimerControls(&c(), "any");
         EXPECT_EQ(c().powerSaveMinutes, k.minutes) << k.build << " " << k.written;
         EXPECT_EQ(Shown(3025), QString::number(k.minutes));
-        if (k.minutes) EXPECT_EQ(slider->value(), k.minutes / 5);
+        if (k.minutes) { EXPECT_EQ(slider->value(), k.minutes / 5); }
         EXPECT_EQ(slider->isEnabled(), k.enabled) << k.build << " " << k.written;
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/base/Errors.h"
+#include "platform/base/FindFile.h"
 #include "platform/base/Locale.h"
 #include "platform/base/MemoryProbe.h"
 #include "platform/base/Paths.h"
@@ -66,6 +67,16 @@ TEST(Text, CaseAndTruncation) {
     char buf[4];
     EXPECT_EQ(CopyTruncated(buf, sizeof buf, "abcdef"), 3u);
     EXPECT_STREQ(buf, "abc");
+    // A fixed field: padded with NULs, unterminated when filled, and a
+    // source without a NUL is read no further than the field.
+    char field[6];
+    std::memset(field, 'x', sizeof field);
+    CopyPadded(field, 5, "ab");
+    EXPECT_EQ(std::string(field, sizeof field), std::string("ab\0\0\0x", 6));
+    const char unterminated[3] = {'a', 'b', 'c'};
+    std::memset(field, 'x', sizeof field);
+    CopyPadded(field, 3, unterminated);
+    EXPECT_EQ(std::string(field, sizeof field), "abcxxx");
 }
 
 TEST(Errors, LastErrorIsPerThread) {
@@ -305,4 +316,32 @@ TEST(MemoryProbe, ReportsUnreadableBytesAndUnterminatedStrings) {
     EXPECT_TRUE(IsBadStringPtrA(nullptr, 1));
     EXPECT_FALSE(IsBadStringPtrA("text", ~UINT_PTR{0}));
     ::munmap(map, 2 * page);
+}
+
+// Files by a pattern: wildcards and letters as Windows matches them, the
+// names in case-blind order, folders left out, and the times they were made.
+TEST(FindFiles, PatternsOrderAndCreationTimes) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"RZTER0411.ini", "RZTER*11.ini", true}, {"rzter0411.INI", "RZTER*11.ini", true},
+        {"RZTERGUID.ini", "RZTER*11.ini", false}, {"VLJPGUID.CHM", "*GUID.CHM", true},
+        {"GUID.CHM", "*GUID.CHM", true},          {"A0404.CHM", "*0404.CHM", true},
+        {"ab", "a?", true},                        {"a", "a?", false},
+        {"abcabd", "*abd", true},                  {"x.ini", "*", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MatchesFilePattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
+
+    const std::string dir = plat::test::MakeTempDir("find");
+    for (const char* name : {"b11.ini", "A11.ini", "c.txt"}) ASSERT_TRUE(plat::test::WriteFile(dir + "/" + name, "x"));
+    ASSERT_EQ(::mkdir((dir + "/d11.ini").c_str(), 0755), 0);
+    const std::vector<FoundFile> found = FindFiles(dir, "*11.INI");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].name, "A11.ini");
+    EXPECT_EQ(found[1].name, "b11.ini");
+    EXPECT_GT(found[0].creationTimeNs, 0);
+    EXPECT_TRUE(FindFiles(dir + "/missing", "*").empty());
 }

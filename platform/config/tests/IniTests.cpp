@@ -3,10 +3,12 @@
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
+#include "platform/config/FileStore.h"
 #include "platform/config/Ini.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <optional>
@@ -37,8 +39,6 @@ std::vector<std::string> SplitList(const char* buf, DWORD n) {
     }
     return out;
 }
-
-}  // namespace
 
 TEST_F(Ini, GetStringCases) {
     struct Case {
@@ -409,3 +409,36 @@ TEST_F(Ini, ConcurrentWritersFromTwoProcessesLoseNothing) {
         EXPECT_EQ(doc.GetInt("S", "b" + std::to_string(i), -1), static_cast<UINT>(i));
     }
 }
+
+// A share-deny-write open: the file is made when missing and never cut, a
+// second writer is refused while the first holds it, and links and missing
+// folders are refused.
+TEST(FileDenyWrite, OneWriterAtATime) {
+    const std::string dir = test::MakeTempDir("deny");
+    const std::string path = JoinPath(dir, "log.txt");
+    ASSERT_TRUE(test::WriteFile(path, "kept"));
+    DWORD error = 0;
+    std::FILE* first = config::OpenFileDenyWrite(path, &error);
+    ASSERT_NE(first, nullptr) << error;
+    EXPECT_EQ(config::OpenFileDenyWrite(path, &error), nullptr);
+    EXPECT_EQ(error, ERROR_SHARING_VIOLATION);
+    char head[5] = {};
+    ASSERT_EQ(std::fread(head, 1, 4, first), 4u);
+    EXPECT_STREQ(head, "kept");
+    std::fclose(first);
+    std::FILE* again = config::OpenFileDenyWrite(path, &error);
+    ASSERT_NE(again, nullptr);
+    std::fclose(again);
+    EXPECT_EQ(test::ReadFile(path), "kept");
+    std::FILE* made = config::OpenFileDenyWrite(JoinPath(dir, "new.txt"), &error);
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    EXPECT_TRUE(FileExists(JoinPath(dir, "new.txt")));
+    EXPECT_EQ(config::OpenFileDenyWrite(JoinPath(dir, "none/log.txt"), &error), nullptr);
+    EXPECT_EQ(error, ERROR_PATH_NOT_FOUND);
+    ASSERT_EQ(::symlink(path.c_str(), JoinPath(dir, "link").c_str()), 0);
+    EXPECT_EQ(config::OpenFileDenyWrite(JoinPath(dir, "link"), &error), nullptr);
+    EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+}
+
+}  // namespace

@@ -63,8 +63,6 @@ protected:
     size_t handles_ = 0;
 };
 
-}  // namespace
-
 TEST_F(Registry, CreateOpenAndClose) {
     DWORD disp = 0;
     RegKey k(Create(HKEY_USERS, kPad, KEY_ALL_ACCESS, &disp));
@@ -435,9 +433,7 @@ TEST_F(Registry, Helpers) {
 
 // ---- Across processes ----
 
-namespace {
 const char kShared[] = "Software\\Korvane\\Shared";
-}
 
 // Writes the values a parent checks after a restart.
 KORVANE_CHILD_ROLE(reg_write_fixed) {
@@ -459,7 +455,7 @@ KORVANE_CHILD_ROLE(reg_writer) {
     const std::string& prefix = args.at(0);
     int count = std::stoi(args.at(1));
     for (int i = 0; i < count; ++i) {
-        std::string key = std::string(kShared) + "\\" + prefix + std::to_string(i % 5);
+        std::string key = std::string(kShared).append("\\").append(prefix).append(std::to_string(i % 5));
         if (RegWriteDword(HKEY_LOCAL_MACHINE, key, prefix + std::to_string(i), static_cast<DWORD>(i)) != ERROR_SUCCESS)
             return 1;
     }
@@ -492,7 +488,7 @@ TEST_F(Registry, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(subKeys, 10u);
     for (const char* prefix : {"a", "b"}) {
         for (int i = 0; i < count; ++i) {
-            std::string key = std::string(kShared) + "\\" + prefix + std::to_string(i % 5);
+            std::string key = std::string(kShared).append("\\").append(prefix).append(std::to_string(i % 5));
             EXPECT_EQ(RegReadDword(HKEY_LOCAL_MACHINE, key, prefix + std::to_string(i), 0xFFFFFFFF),
                       static_cast<DWORD>(i))
                 << prefix << i;
@@ -500,14 +496,12 @@ TEST_F(Registry, ConcurrentWritersLoseNothing) {
     }
 }
 
-namespace {
 // Bytes this process has read from files so far (/proc/self/io rchar).
 uint64_t BytesReadSoFar() {
     const std::string io = test::ReadFile("/proc/self/io");
     const size_t at = io.find("rchar: ");
     return at == std::string::npos ? 0 : std::stoull(io.substr(at + 7));
 }
-}  // namespace
 
 // A hive is read again only when its file changed: reads of a hive that
 // holds one large value do not read its file each time, and a change made
@@ -531,3 +525,5 @@ TEST_F(Registry, AnUnchangedHiveIsNotReadAgain) {
     ASSERT_EQ(std::rename(other.c_str(), HiveFile("HKLM").c_str()), 0);
     EXPECT_EQ(RegReadDword(HKEY_LOCAL_MACHINE, "Small", "v", 0), 2u);
 }
+
+}  // namespace

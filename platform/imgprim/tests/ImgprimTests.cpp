@@ -86,7 +86,7 @@ TEST(CorrectionPrims, RemapRowsThatOnlyMoveVerticallyMatchTheGeneralPath) {
         ASSERT_EQ(ippiRemap_8u_C1R(src.data(), size, W, roi, xm.data(), W * 4, ym.data(), W * 4, a.data(), W, size, interp), 0);
         ASSERT_EQ(ippiRemap_8u_C1R(src.data(), size, W, roi, xj.data(), W * 4, ym.data(), W * 4, b.data(), W, size, interp), 0);
         for (int i = 0; i < W * H; ++i)
-            if (i % W < W - 2) EXPECT_NEAR(a[i], b[i], 1) << interp << " " << i;
+            if (i % W < W - 2) { EXPECT_NEAR(a[i], b[i], 1) << interp << " " << i; }
     }
     // A map point outside the source leaves the destination pixel alone.
     std::vector<float> far(W * H, 100.f);

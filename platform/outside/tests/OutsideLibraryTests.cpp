@@ -85,7 +85,7 @@ TEST(OnxDLog, TextValuesAreCutAt256Bytes) {
     onxDCmnOutputLog(0x3EE, 0, 0, 256, longText.c_str(), 0);
     EndLogServer();
     std::string log = plat::test::ReadFile(LogPath());
-    EXPECT_NE(log.find('"' + std::string(256, 'x') + '"'), std::string::npos);
+    EXPECT_NE(log.find(std::string(1, '"').append(256, 'x').append(1, '"')), std::string::npos);
     EXPECT_EQ(log.find(std::string(257, 'x')), std::string::npos);
 }
 

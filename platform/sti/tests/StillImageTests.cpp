@@ -156,7 +156,7 @@ TEST_F(StillImage, DeviceValuesComeFromTheDevicesClassEntry) {
     ASSERT_EQ(sti->GetDeviceValue(device1.c_str(), u"TwainDS", &type, reinterpret_cast<BYTE*>(text), &size), S_OK);
     EXPECT_EQ(type, REG_SZ);
     EXPECT_STREQ(text, "Korvane SimScan 1");
-    const std::string entry = std::string(kStillImageClassKey) + "\\0000";
+    const std::string entry = plat::Cat({kStillImageClassKey, "\\0000"});
     EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, entry, "FriendlyName", ""), "Korvane SimScan 1");
     // The entry is the one the device keeps: a change there is the device's value.
     ASSERT_EQ(RegWriteString(HKEY_LOCAL_MACHINE, entry + "\\DeviceData", "TwainDS", "Korvane Retargeted"), ERROR_SUCCESS);
@@ -166,7 +166,7 @@ TEST_F(StillImage, DeviceValuesComeFromTheDevicesClassEntry) {
     // The other device gets an entry of its own.
     size = sizeof text;
     ASSERT_EQ(sti->GetDeviceValue(kDevice0.c_str(), u"TwainDS", &type, reinterpret_cast<BYTE*>(text), &size), S_OK);
-    EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, std::string(kStillImageClassKey) + "\\0001", "FriendlyName", ""),
+    EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, plat::Cat({kStillImageClassKey, "\\0001"}), "FriendlyName", ""),
               "Korvane SimScan 0");
     const DWORD seven = 7;
     ASSERT_EQ(sti->SetDeviceValue(kDevice0.c_str(), u"Speed", REG_DWORD, reinterpret_cast<const BYTE*>(&seven), 4), S_OK);

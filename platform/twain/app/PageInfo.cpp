@@ -156,7 +156,10 @@ bool ReadPageInfo(TwainSession& session, const std::vector<TW_UINT16>& ids, Page
   for (auto& [id, value] : info.values) {
     if (id != TWEI_BARCODETEXT || texts.empty()) continue;
     value.clear();
-    for (size_t k = 0; k < texts.size(); ++k) value += (k ? "," : "") + Cell(texts[k]);
+    for (size_t k = 0; k < texts.size(); ++k) {
+      if (k) value += ',';
+      value += Cell(texts[k]);
+    }
   }
   return true;
 }
@@ -180,7 +183,7 @@ bool AppendPagesTable(const std::string& folder, const std::vector<TW_UINT16>& i
   if (pages.empty()) return true;
   const std::filesystem::path path = std::filesystem::path(folder) / "pages.tsv";
   std::string header = "page\tfile";
-  for (TW_UINT16 id : ids) header += "\t" + ExtImageInfoIdName(id);
+  for (TW_UINT16 id : ids) header.append("\t").append(ExtImageInfoIdName(id));
   // The last header in the file names the columns of the rows after it.
   std::string last;
   {

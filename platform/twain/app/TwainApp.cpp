@@ -300,9 +300,12 @@ int SetFromText(TwainSession& session, TW_UINT16 id, const std::string& value, s
     error = session.SourceFailure(CapName(id), rc);
     return kExitFailed;
   }
-  if (GetCap(session, MSG_GETCURRENT, id, text, type) != TWRC_SUCCESS) text = "?";
+  // assign(1, '?'): GCC 12 at -O3 takes text = "?" here for a copy of an
+  // unbounded length (-Wstringop-overflow).
+  if (GetCap(session, MSG_GETCURRENT, id, text, type) != TWRC_SUCCESS) text.assign(1, '?');
   if (held != nullptr) *held = text;
-  shown = text + (rc == TWRC_CHECKSTATUS ? " (the source chose a nearby value)" : "");
+  shown = text;
+  if (rc == TWRC_CHECKSTATUS) shown += " (the source chose a nearby value)";
   return kExitOk;
 }
 

@@ -506,7 +506,9 @@ TEST(TwainAppValues, RowsWrittenAsTheyComeGiveTheBitmapsBytes) {
             std::fill(expected.begin() + y * bytesPerRow, expected.begin() + (y + count) * bytesPerRow, 0);
             continue;
           }
-          if (y == 2 * c.strip) ASSERT_TRUE(put(y, count, std::vector<unsigned char>(count * bytesPerRow, 0x5A), bytesPerRow));
+          if (y == 2 * c.strip) {
+              ASSERT_TRUE(put(y, count, std::vector<unsigned char>(count * bytesPerRow, 0x5A), bytesPerRow));
+          }
           std::vector<unsigned char> strip(rows.begin() + y * bytesPerRow, rows.begin() + (y + count) * bytesPerRow);
           strip.resize(c.strip * bytesPerRow, 0xEE);
           ASSERT_TRUE(put(y, c.strip, strip, bytesPerRow));

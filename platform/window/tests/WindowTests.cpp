@@ -286,6 +286,32 @@ TEST(Window, MessageWindowsAnswerSentMessagesAndTakePostedOnes) {
     EXPECT_TRUE(DestroyWindow(owner));
 }
 
+// A window of both kinds takes records and messages, in turn on one thread.
+TEST(Window, ACopyDataMessageWindowTakesRecordsAndMessages) {
+    std::vector<std::string> seen;  // written by the window's one answering thread
+    HWND w = CreateCopyDataMessageWindow(
+        "Both", "Both",
+        [&](HWND, const COPYDATASTRUCT& d) -> LRESULT {
+            seen.push_back("data " + std::string(static_cast<const char*>(d.lpData), d.cbData));
+            return 7;
+        },
+        [&](UINT m, WPARAM, LPARAM) -> LRESULT {
+            seen.push_back("message " + std::to_string(m));
+            return 9;
+        });
+    ASSERT_NE(w, nullptr);
+    LRESULT result = 0;
+    const COPYDATASTRUCT data{1, 3, "abc"};
+    ASSERT_TRUE(SendCopyDataTimeout(w, nullptr, data, 5000, &result));
+    EXPECT_EQ(result, 7);
+    ASSERT_TRUE(SendMessageTimeout(w, WM_CLOSE, 0, 0, 5000, &result));
+    EXPECT_EQ(result, 9);
+    EXPECT_EQ(seen, (std::vector<std::string>{"data abc", "message 16"}));
+    EXPECT_TRUE(DestroyWindow(w));
+    EXPECT_EQ(CreateCopyDataMessageWindow("Both", "Both", nullptr, [](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }),
+              nullptr);
+}
+
 // A window is placed by its own process and read back by any; the owner and
 // title stay readable after a placement, a second placement replaces the
 // first, and an owner set later is read back and cleared.

@@ -186,7 +186,7 @@ TEST(EdgeRefinement, SideCases) {
     for (const EdgePoint& p : notch) {
         closing += p.x == 20 && p.y == 40;
         deepest = std::max(deepest, p.x);
-        if (p.x == 20 && p.y == 40) EXPECT_EQ(p.state, 0);
+        if (p.x == 20 && p.y == 40) { EXPECT_EQ(p.state, 0); }
     }
     EXPECT_EQ(closing, 1);
     EXPECT_EQ(deepest, 35);

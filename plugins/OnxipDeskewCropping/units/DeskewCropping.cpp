@@ -2,6 +2,7 @@
 
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "platform/base/Text.h"
 #include "plugins/OnxipDeskewCropping/PageFields.h"
 #include "plugins/OnxipDeskewCropping/PluginState.h"
 #include "plugins/OnxipDeskewCropping/UnitParams.h"
@@ -55,7 +56,7 @@ void FillCropHead(gorbcrop::GorbCropHead* h, int32_t size, int32_t cropMode, con
     h->searchWidth = 0xFFFF;
     h->ignoreLength = 0xFFFF;
     h->word24 = 64;
-    std::strncpy(h->model, EngineModelText(model), sizeof h->model);
+    plat::CopyPadded(h->model, sizeof h->model, EngineModelText(model));
     h->notify = &NotifyOutImgInfo;
     h->lutKind = 3;
 }

@@ -6,6 +6,7 @@
 
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "platform/base/Text.h"
 #include "plugins/OnxipDeskewCropping/PageFields.h"
 #include "plugins/OnxipDeskewCropping/PluginState.h"
 #include "plugins/OnxipDeskewCropping/UnitParams.h"
@@ -46,7 +47,7 @@ int32_t RunRQMXCheck(const OnxipIpunitExtInfo* ext, OnxipPageInfo* record, uint3
     param.searchWidth = 0xFFFF;
     param.ignoreLength = 0xFFFF;
     param.word16 = 64;
-    std::strncpy(param.model, EngineModelText(model), sizeof param.model);
+    plat::CopyPadded(param.model, sizeof param.model, EngineModelText(model));
     param.lutKind = 3;
     param.lutSet = DefaultLutSet;
     const int32_t rc = gorbcrop::GorbCrp_RQMX(&input, &param);

@@ -83,8 +83,8 @@ protected:
         fs::copy_file(ONXHELPER_LIBRARY, folder + "/OnxHelper.so", fs::copy_options::overwrite_existing);
         const std::string dic = folder + "/dic";
         fs::create_directories(dic);
-        ASSERT_TRUE(fs::exists(std::string(OCR_DIC_DIR) + "/lang_model.dat"));
-        ASSERT_TRUE(fs::exists(std::string(OCR_DIC_DIR) + "/model.dat"));
+        ASSERT_TRUE(fs::exists(OCR_DIC_DIR "/lang_model.dat"));
+        ASSERT_TRUE(fs::exists(OCR_DIC_DIR "/model.dat"));
         for (const auto& e : fs::directory_iterator(OCR_DIC_DIR)) {
             const std::string name = e.path().filename().string();
             if (name.ends_with(".so")) fs::copy_file(e.path(), dic + "/" + name, fs::copy_options::overwrite_existing);

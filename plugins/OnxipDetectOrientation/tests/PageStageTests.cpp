@@ -397,7 +397,7 @@ TEST(CandidateSelection, NegativeContrastIsChosenOnlyWhenNothingScoresZero) {
         int32_t byContrast = 0;
         for (const TextLineBox& t : h) byContrast += t.field[14];
         EXPECT_EQ(byContrast, withGap ? 0 : 3);
-        if (!withGap) EXPECT_EQ(hc, (std::vector<int32_t>{0, 1, 2}));
+        if (!withGap) { EXPECT_EQ(hc, (std::vector<int32_t>{0, 1, 2})); }
     }
 }
 

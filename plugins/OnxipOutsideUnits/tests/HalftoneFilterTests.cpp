@@ -84,7 +84,7 @@ TEST(Halftones, ErrorDiffusionIsFloydSteinbergBitForBit) {
                 const int bit = (bits[y * stride + static_cast<uint32_t>(x) / 8] >> (7 - x % 8)) & 1;
                 ASSERT_EQ(bit, white ? 1 : 0) << x << "," << y;
             }
-            if (w % 8) ASSERT_EQ(bits[y * stride + w / 8] & (0xFF >> (w % 8)), 0) << y;
+            if (w % 8) { ASSERT_EQ(bits[y * stride + w / 8] & (0xFF >> (w % 8)), 0) << y; }
         }
     }
 }

@@ -238,7 +238,7 @@ TEST(BmpFiles, SuffixesChooseTheFormat) {
         const CImpException e = Raised([&] { im.Read(c.name, 0, nullptr); });
         EXPECT_EQ(e.errcd, c.status) << c.name;
         EXPECT_EQ(e.line, 118);
-        if (c.text) EXPECT_STREQ(e.text, c.text);
+        if (c.text) { EXPECT_STREQ(e.text, c.text); }
         EXPECT_EQ(im.data, before);
     }
     const std::string dir = plat::test::MakeTempDir();

@@ -58,7 +58,7 @@ TEST(ImpLog, LongMessageIsCutWithLineFeed) {
     std::string big(5000, 'x');
     EXPECT_EQ(log.print_log("%s", big.c_str()), 4095);
     log.close_log();
-    EXPECT_EQ(Body(ReadAll(path)), std::string(4094, 'x') + "\n");
+    EXPECT_EQ(Body(ReadAll(path)), std::string(4094, 'x').append("\n"));
 }
 
 TEST(ImpLog, Win32WriterEndsLinesWithCarriageReturn) {

@@ -146,7 +146,7 @@ TEST(Reduce, FactorsWithoutRuleAreRefusedAndKeepTheImage) {
             EXPECT_EQ(a.data, before);
             EXPECT_EQ(a.xsize, 64);
         }
-        if (bits != 1) EXPECT_EQ(StatusOf([&] { a.Reduce(4, 0, 0); }), IMP_E_PARAM);
+        if (bits != 1) { EXPECT_EQ(StatusOf([&] { a.Reduce(4, 0, 0); }), IMP_E_PARAM); }
     }
     CImpImage empty;
     EXPECT_EQ(StatusOf([&] { empty.Reduce(2, 0, 0); }), IMP_E_PARAM);

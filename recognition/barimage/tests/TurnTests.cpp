@@ -67,8 +67,9 @@ TEST(QuarterTurns, EveryDepthAndTurnMovesPixelsWhereTheyBelong) {
                             ASSERT_EQ(0, std::memcmp(turned.lp(y) + x * px, src.lp(sy) + sx * px, px));
                         }
                     }
-                    if (bits == 1)  // spare bits stay white
+                    if (bits == 1) {  // spare bits stay white
                         for (int x = turned.xsize; x < turned.xbyte * 8; ++x) ASSERT_EQ(Bit(turned, x, y), 0);
+                    }
                 }
             }
         }

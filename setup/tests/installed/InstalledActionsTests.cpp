@@ -3,6 +3,7 @@
 // test's own state root, with the files they look at laid out in the tree
 // and removed again.
 #include "setup/tests/installed/InstalledTree.h"
+#include "platform/base/Text.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
@@ -91,7 +92,7 @@ protected:
         ASSERT_TRUE(test::WriteFile(path, bytes));
     }
     void PutCopy(const std::string& below, const std::string& from) { Put(below, test::ReadFile(from)); }
-    std::string At(const std::string& below) const { return Tree() + "/" + below; }
+    std::string At(const std::string& below) const { return plat::Cat({Tree(), "/", below}); }
 
     std::vector<std::string> made_;
     std::map<std::string, std::string> saved_;

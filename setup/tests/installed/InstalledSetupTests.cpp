@@ -6,6 +6,7 @@
 // them, and removal leaves nothing behind. Every program runs from the
 // installed tree, on the test's own state root and manager folder.
 #include "setup/tests/installed/InstalledTree.h"
+#include "platform/base/Text.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
@@ -50,7 +51,7 @@ std::string TwainDsOf(const std::string& friendly) {
         char sub[64];
         DWORD n = sizeof sub;
         if (RegEnumKeyEx(key.get(), i, sub, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return {};
-        const std::string path = std::string(kClassKey) + "\\" + sub;
+        const std::string path = plat::Cat({kClassKey, "\\", sub});
         if (RegReadString(HKEY_LOCAL_MACHINE, path, "FriendlyName", "") == friendly)
             return RegReadString(HKEY_LOCAL_MACHINE, path + "\\DeviceData", "TwainDS", "");
     }

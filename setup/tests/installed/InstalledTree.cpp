@@ -1,4 +1,5 @@
 #include "setup/tests/installed/InstalledTree.h"
+#include "platform/base/Text.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
@@ -32,11 +33,11 @@ namespace setup_test {
 
 namespace fs = std::filesystem;
 
-std::string Tree() { return std::string(KORVANE_SETUP_PREFIX) + "/lib/twain/korvane"; }
-std::string DriverFolder() { return Tree() + "/twain_32/Kvrvondra"; }
-std::string SetupProgram(const std::string& name) { return Tree() + "/setup/" + name; }
-std::string TreeProgram(const std::string& name) { return Tree() + "/" + name; }
-std::string StationProgram() { return DriverFolder() + "/KVRTWMKIC"; }
+std::string Tree() { return KORVANE_SETUP_PREFIX "/lib/twain/korvane"; }
+std::string DriverFolder() { return plat::Cat({Tree(), "/twain_32/Kvrvondra"}); }
+std::string SetupProgram(const std::string& name) { return plat::Cat({Tree(), "/setup/", name}); }
+std::string TreeProgram(const std::string& name) { return plat::Cat({Tree(), "/", name}); }
+std::string StationProgram() { return plat::Cat({DriverFolder(), "/KVRTWMKIC"}); }
 
 namespace {
 

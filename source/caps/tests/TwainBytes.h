@@ -26,7 +26,9 @@ struct Bytes {
     Bytes& fix(int16_t whole, uint16_t frac) { return u16(static_cast<uint16_t>(whole)).u16(frac); }
     // text zero-padded to n bytes.
     Bytes& str(const std::string& text, size_t n) {
-        for (size_t i = 0; i < n; ++i) u8(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+        const size_t copied = text.size() < n ? text.size() : n;
+        v.insert(v.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(copied));
+        v.resize(v.size() + (n - copied), 0);
         return *this;
     }
     operator std::vector<uint8_t>() const { return v; }

@@ -232,10 +232,11 @@ protected:
             ASSERT_EQ(manager_.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
             EXPECT_EQ(info.BitsPerPixel, 8);
             EXPECT_GT(info.ImageWidth, 700);
-            if (mech == TWSX_NATIVE) ASSERT_NO_FATAL_FAILURE(NativePage(info));
-            if (mech == TWSX_MEMORY) ASSERT_NO_FATAL_FAILURE(MemoryPage(info, done % 2 == 1));
-            if (mech == TWSX_FILE)
+            if (mech == TWSX_NATIVE) { ASSERT_NO_FATAL_FAILURE(NativePage(info)); }
+            if (mech == TWSX_MEMORY) { ASSERT_NO_FATAL_FAILURE(MemoryPage(info, done % 2 == 1)); }
+            if (mech == TWSX_FILE) {
                 ASSERT_NO_FATAL_FAILURE(FilePage(info, folder + "/page" + std::to_string(done) + ".bmp"));
+            }
             ASSERT_NO_FATAL_FAILURE(ReadExtImageInfo());  // state 7: after the transfer
             ++done;
             TW_PENDINGXFERS pending{};

@@ -221,9 +221,9 @@ TEST_F(ApplicationSettings, DeskewAndBorderDetectionStraightenAndCropInEveryComb
         const int priority = reversed ? (bits >> 1) & 1 : (bits >> 3) & 1;
         SCOPED_TRACE(testing::Message() << "border " << border << ", deskew " << deskew << ", deskew mode " << mode
                                         << ", crop priority " << priority << (reversed ? ", deskew set first" : ""));
-        if (reversed) ASSERT_EQ(SetOne(ICAP_AUTOMATICDESKEW, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+        if (reversed) { ASSERT_EQ(SetOne(ICAP_AUTOMATICDESKEW, TWTY_BOOL, 1), TWRC_SUCCESS) << Status(); }
         ASSERT_EQ(SetOne(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL, border), TWRC_SUCCESS) << Status();
-        if (!reversed) ASSERT_EQ(SetOne(ICAP_AUTOMATICDESKEW, TWTY_BOOL, deskew), TWRC_SUCCESS) << Status();
+        if (!reversed) { ASSERT_EQ(SetOne(ICAP_AUTOMATICDESKEW, TWTY_BOOL, deskew), TWRC_SUCCESS) << Status(); }
         ASSERT_EQ(SetOne(kDeskewMode, TWTY_UINT16, static_cast<uint32_t>(mode)), TWRC_SUCCESS) << Status();
         ASSERT_EQ(SetOne(kCropPriority, TWTY_UINT16, static_cast<uint32_t>(priority)), TWRC_SUCCESS) << Status();
         // The rules: the later of the two set on turns the other off.
@@ -321,7 +321,7 @@ TEST_F(ApplicationSettings, APaperLengthBeyondTheModelIsCorrectedToItsMaximum) {
         SCOPED_TRACE(c.dpi);
         ASSERT_EQ(SetResolution(c.dpi), TWRC_SUCCESS) << Status();
         ASSERT_EQ(setLength(c.asked), c.answer);
-        if (c.answer == TWRC_CHECKSTATUS) EXPECT_EQ(Status(), TWCC_BADVALUE);
+        if (c.answer == TWRC_CHECKSTATUS) { EXPECT_EQ(Status(), TWCC_BADVALUE); }
         EXPECT_NEAR(lengthNow(), c.longest, 0.01);
         std::vector<ReceivedImage> pages;
         ASSERT_TRUE(ScanAll(TWPT_GRAY, 1, pages));

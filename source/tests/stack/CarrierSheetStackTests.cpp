@@ -156,7 +156,7 @@ TEST_F(CarrierSheetScan, OneSideIsCutOutOfTheSheet) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.clipping);
         SCOPED_TRACE(c.defaultDevice ? "default device" : "length detection");
-        if (c.defaultDevice) ASSERT_TRUE(UseDevice(""));
+        if (c.defaultDevice) { ASSERT_TRUE(UseDevice("")); }
         std::vector<ReceivedImage> pages;
         ASSERT_TRUE(ScanSheet("text", c.clipping, pages));
         ASSERT_EQ(pages.size(), 1u);

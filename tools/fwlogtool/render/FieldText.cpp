@@ -1,4 +1,5 @@
 #include "tools/fwlogtool/render/FieldText.h"
+#include "platform/base/Text.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -280,8 +281,8 @@ void FieldText::MfFull(std::size_t a, const char* prefix) {
     out_ += prefix;
     switch (b & 0x18) {
         case 0x08: out_ += "Check Overlapping(Ultrasonic)\r\n"; break;
-        case 0x10: out_ += std::string("Check Length") + LengthWord(b); break;
-        case 0x18: out_ += std::string("Check Overlapping and Length") + LengthWord(b); break;
+        case 0x10: out_ += plat::Cat({"Check Length", LengthWord(b)}); break;
+        case 0x18: out_ += plat::Cat({"Check Overlapping and Length", LengthWord(b)}); break;
         default: out_ += b == 0 ? "None(Default)\r\n" : "None\r\n";
     }
 }
@@ -291,7 +292,7 @@ void FieldText::MfLength(std::size_t a, const char* prefix) {
     if (!Has({a})) return;
     const std::uint8_t b = B(a);
     out_ += prefix;
-    out_ += (b & 0x18) == 0x10 ? std::string("Check Length") + LengthWord(b) : std::string("None\r\n");
+    out_ += (b & 0x18) == 0x10 ? plat::Cat({"Check Length", LengthWord(b)}) : std::string("None\r\n");
 }
 
 void FieldText::ManualTimeout4(std::size_t a, const char* prefix, const char* defaultLine) {

@@ -189,7 +189,7 @@ void ApplyCustomHalftone(const char* name) {
                 break;
             }
         std::memset(names[index], 0, 256);
-        std::strncpy(names[index], name, 255);
+        plat::CopyPadded(names[index], 255, name);
     }
     ForThreeExtensions([&](ImageSlotParamEx& x) { x.DitherIndex = static_cast<WORD>(index); });
     const WORD two = 2;

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 tagTW_EXT_STATUS2 DeviceStatus2Record = {};
 
@@ -154,8 +155,8 @@ TW_UINT16 ScannerInfoSet(const TripletRecord& t) {
     std::memcpy(&ScannerInfo, t.data, sizeof ScannerInfo);
     char name[160] = {};
     FormatDeviceName(ScannerInfo.ScannerID, name, ScannerInfo.NumSameScanners);
-    char product[sizeof(TW_STR32)];
-    std::snprintf(product, sizeof product, "Korvane %s", name);
+    std::string product = "Korvane ";
+    product += name;
     plat::CopyTruncated(SourceIdentity.ProductName, sizeof SourceIdentity.ProductName, product);
     NetworkFlag = ScannerInfo.NumSameScanners == kNetworkInstances ? 1 : 0;
     if (ScannerInfo.NumSameScanners != 1 && ScannerInfo.NumSameScanners != kNetworkInstances) ClearDeviceIniSwitch();

@@ -7,9 +7,11 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/params/DeviceEscapes.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/scan/PaperWait.h"
 #include "vazazu/scanctl/scan/ScanState.h"
@@ -20,6 +22,7 @@
 
 #include "platform/base/Time.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -79,8 +82,8 @@ void PutU32(BYTE* at, DWORD v) { std::memcpy(at, &v, sizeof v); }
 // The product name in bytes 0-15, NUL-terminated.
 void PutProductName(BYTE* record) {
     std::memset(record, 0, 16);
-    const char* name = reinterpret_cast<const char*>(SourceIdentity.ProductName);
-    std::memcpy(record, name, strnlen(name, 15));
+    const std::string name = ErrorGuideProductName();
+    std::memcpy(record, name.data(), std::min<size_t>(name.size(), 15));
 }
 
 bool ErrorGuideNoticesDeviceOpen() { return DeviceHandle != nullptr && IsSupportDllBound(); }
@@ -92,6 +95,17 @@ void ShowCheckError(WORD code) {
 }
 
 }  // namespace
+
+std::string ErrorGuideProductName() {
+    // The source's identity holds the data source's name for this source
+    // ("Dummy") and the vendor word before the model, which would leave every
+    // model the same 15 characters.
+    char name[80] = {};
+    FormatDeviceName(ScannerInfo.ScannerID, name, 1);
+    if (name[0]) return name;
+    const char* own = reinterpret_cast<const char*>(SourceIdentity.ProductName);
+    return std::string(own, strnlen(own, sizeof SourceIdentity.ProductName));
+}
 
 int ReadDeviceInfoBlock() {
     if (!ErrorGuideNoticesDeviceOpen()) return 267;
@@ -186,6 +200,12 @@ void NotifyPanelNotice(WORD kind) {
     r[23] = notice;
     PutU32(r + 24, DeviceInfo().deviceValue);
     NotifyErrorGuide(r);
+}
+
+void CountGuidePage() {
+    if (!IsAdfSource()) return;
+    CountErrorGuidePages(1);
+    if (IsModelCapabilityBit(0x80000002)) NotifyErrorGuideJobState(2);
 }
 
 WORD CheckPaperStatusForGuide() {

@@ -5,6 +5,8 @@
 
 #include "platform/base/Types.h"
 
+#include <string>
+
 // The job-state counters of the guide: all 0 between jobs.
 struct ErrorGuideJobCounters {
     DWORD jobActive = 0;
@@ -34,6 +36,11 @@ DeviceInfoValues& DeviceInfo();
 // command mutex.
 int ReadDeviceInfoBlock();
 
+// The product name the guide's records carry: the open device's model name
+// (its model-table row), which the guide knows the device by; the source's
+// product name when the row is not known. At most 15 characters are sent.
+std::string ErrorGuideProductName();
+
 // Sends a 288-byte error-guide record (null: a zeroed one) to the relay
 // window "RztErrorGuidance" with the product name, the network flag, bit 7
 // of byte 20 and the device value filled in. Nothing without a relay.
@@ -51,6 +58,11 @@ void NotifyErrorGuideJobState(WORD kind);
 // 2 gives 0x56, any other kind follows the effective double-feed setting.
 // Only with a device open.
 void NotifyPanelNotice(WORD kind);
+
+// A page handed to the application: from the feeder it counts for the
+// guide's page counter, and the running count goes to the guide at once
+// (job state kind 2) on models with the guide's status feature.
+void CountGuidePage();
 
 // After each page: the paper status for the guide. 0 when nothing was done,
 // else the device code.

@@ -88,7 +88,7 @@ int EnumerateImagingDevices(ImagingDeviceEntry** list, int* count) {
         const LONG rc = plat::RegEnumKeyEx(classKey.get(), index, name, &nameLength, nullptr, nullptr, nullptr, nullptr);
         if (rc == plat::ERROR_NO_MORE_ITEMS) break;
         if (rc != plat::ERROR_SUCCESS) return 1;
-        const std::string path = std::string(kImagingClassKey) + "\\" + name;
+        const std::string path = std::string(kImagingClassKey).append("\\").append(name);
         plat::RegKey sub;
         if (plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, path.c_str(), 0, plat::KEY_READ, sub.put()) !=
             plat::ERROR_SUCCESS)
@@ -113,7 +113,7 @@ int EnumerateImagingDevices(ImagingDeviceEntry** list, int* count) {
             return 1;
         }
         // The key path field is fixed: a longer subkey name is cut to fit.
-        const std::string keyPath = std::string(kImagingClassGuid) + "\\" + name;
+        const std::string keyPath = std::string(kImagingClassGuid).append("\\").append(name);
         const size_t n = std::min(keyPath.size(), std::size(e.keyPath) - 1);
         for (size_t i = 0; i < n; ++i) e.keyPath[i] = static_cast<unsigned char>(keyPath[i]);
         ++*count;

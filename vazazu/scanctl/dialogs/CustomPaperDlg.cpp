@@ -62,7 +62,7 @@ protected:
         option.activeSubControls = QStyle::SC_None;
         option.palette.setCurrentColorGroup(QPalette::Disabled);
         QPainter painter(this);
-        for (const auto [on, part] : {std::pair{left_, QStyle::SC_ScrollBarSubLine}, std::pair{right_, QStyle::SC_ScrollBarAddLine}}) {
+        for (const auto& [on, part] : {std::pair{left_, QStyle::SC_ScrollBarSubLine}, std::pair{right_, QStyle::SC_ScrollBarAddLine}}) {
             if (on) continue;
             option.subControls = part;
             painter.save();

@@ -104,8 +104,8 @@ int IsMessageCodeShown(const char* list, const char* text) {
     if (list[0] == '\0' || text == nullptr) return 1;
     const char* at = std::strstr(text, "Code: DS");
     if (at == nullptr) return 1;
-    const std::string key = ";" + std::string(at + 8, strnlen(at + 8, 5)) + ";";
-    const std::string haystack = ";" + std::string(list, strnlen(list, kTextLimit));
+    const std::string key = std::string(";").append(at + 8, strnlen(at + 8, 5)).append(";");
+    const std::string haystack = std::string(";").append(list, strnlen(list, kTextLimit));
     return haystack.find(key) == std::string::npos ? 1 : 0;
 }
 

@@ -227,7 +227,7 @@ std::string CImageDlg::Title() const {
     std::string title = "Advance (" + LoadDsString(side);
     const bool carrier = (IsCarrierSheetMode1(w) && dlgmodel::Option(0x100000)) || GetCarrierSheetMode3State() != 0;
     if (editedSlot_ != 1 && carrier && (CarrierSheetView == 7 || CarrierSheetView == 8))
-        title += ":" + LoadDsString(CarrierSheetView == 7 ? 821 : 822);
+        title.append(":").append(LoadDsString(CarrierSheetView == 7 ? 821 : 822));
     return title + ")";
 }
 

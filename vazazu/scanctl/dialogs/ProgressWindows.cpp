@@ -119,7 +119,7 @@ const char* TransferKindText(WORD kind) {
 
 struct CScanDialog::Widgets {
     QDialog dialog;
-    NumProgressWidget* bar = nullptr;
+    QWidget* bar = nullptr;  // a NumProgressWidget
     QLabel* info = nullptr;
     QLabel* page = nullptr;
     QLabel* mode = nullptr;
@@ -317,7 +317,7 @@ void BeginModalUiDisable(ModalUiRecord& record, int useMainDialog) {
     if (CapabilityValues().Indicators && g_ScanDialog && g_ScanDialog->IsEnabled()) {
         record.owner = g_ScanDialog;
         record.scanDialog = g_ScanDialog;
-        ++g_ScanDialog->ModalCount;
+        g_ScanDialog->ModalCount = g_ScanDialog->ModalCount + 1;
         return;
     }
     // The platform's boxes take no owner window; the candidate is kept for

@@ -7,6 +7,7 @@
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/ErrorGuideNotices.h"
 #include "vazazu/scanctl/core/VendorDats.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/ErrorWithCounterDlg.h"
@@ -270,8 +271,9 @@ void NotifyGuide(WORD code, WORD endOfBatch, bool statusRead, BYTE statusCode, S
         word = sense.word;
         if (key == 0) return;
     }
+    const std::string product = ErrorGuideProductName();
     errorguide::DeviceNotice n;
-    n.productName = reinterpret_cast<const char*>(SourceIdentity.ProductName);
+    n.productName = product.c_str();
     n.networkFlag = g_NetworkConnection ? 1 : 0;
     n.senseKind = static_cast<BYTE>(key);
     n.asc = static_cast<BYTE>(word & 0xFF);

@@ -351,7 +351,7 @@ TEST_F(Bound, PageDibHeadersAndPalettes) {
         if (c.readBits == 8) {
             EXPECT_EQ(dib[40 + 4 * 200], 200);
         }
-        EXPECT_EQ(GetDibPaletteSize(dib.data()), c.clrUsed * 4 ? c.clrUsed * 4 : (c.readBits == 24 ? 0 : c.palette));
+        EXPECT_EQ(GetDibPaletteSize(dib.data()), c.clrUsed != 0 ? c.clrUsed * 4 : (c.readBits == 24 ? 0 : c.palette));
         plat::GlobalFree(page.DibHandle);
         plat::GlobalFree(page.FileHeaderHandle);
     }

@@ -737,7 +737,7 @@ TEST_F(BatchTest, SeparatorSheetUnderJobControl) {
             } else {
                 EXPECT_EQ(count, i + 1 < c.pages ? -1 : 0);
                 // A sheet after the separator comes with none.
-                if (count != 0) EXPECT_EQ(p.EOJ, 0u);
+                if (count != 0) { EXPECT_EQ(p.EOJ, 0u); }
             }
         }
         EXPECT_EQ(DsState, 5);
@@ -816,11 +816,11 @@ TEST_F(BatchTest, SheetStoppedAtItsLoad) {
             }
         }
         // (A sheet read after all leaves the empty feeder behind it as the last code.)
-        if (!c.read) EXPECT_EQ(ErrorReportMemory().lastError, c.shown);
+        if (!c.read) { EXPECT_EQ(ErrorReportMemory().lastError, c.shown); }
         // The memory transfer's multifeed always asks; the first box tells the code's text.
         const auto boxes = plat::ShownMessageBoxes();
-        if (c.mechanism == TWSX_MEMORY) EXPECT_FALSE(boxes.empty());
-        if (!boxes.empty()) EXPECT_EQ(boxes.front().text, GetStatusText(c.shown));
+        if (c.mechanism == TWSX_MEMORY) { EXPECT_FALSE(boxes.empty()); }
+        if (!boxes.empty()) { EXPECT_EQ(boxes.front().text, GetStatusText(c.shown)); }
         EXPECT_EQ(DsState, 5);
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
@@ -1451,7 +1451,7 @@ TEST_F(BatchTest, PauseAtThePanelKeepsTheBatchOpen) {
                 TW_UINT32 paused = 0;
                 supportlib::CAP_GetSettingData(CAP_EXT_PAUSESTATE, &paused);
                 EXPECT_EQ(paused, 1u);
-                if (!ramCache) EXPECT_EQ(numbers.size(), 2u);
+                if (!ramCache) { EXPECT_EQ(numbers.size(), 2u); }
             } else {
                 EXPECT_EQ(count, numbers.size() < 4 ? -1 : 0) << "image " << numbers.size() - 1;
                 EXPECT_EQ(DsState, numbers.size() < 4 ? 6 : 5);
@@ -1680,7 +1680,7 @@ TEST_F(BatchTest, RamCacheFirstPageFailureFollowsEachTransfersRule) {
         const bool fails = mech == Mech::Memory && option == 1;
         EXPECT_EQ(page.rc, fails ? TWRC_FAILURE : TWRC_CANCEL);
         EXPECT_EQ(Condition(), fails ? TWCC_OPERATIONERROR : TWCC_SUCCESS);
-        if (fails) EXPECT_EQ(InternalErrorCode, 271);
+        if (fails) { EXPECT_EQ(InternalErrorCode, 271); }
         EXPECT_EQ(closeRequests, 1);
         EXPECT_FALSE(PageListExists());
         EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
@@ -1811,7 +1811,7 @@ TEST_F(BatchTest, PaperInTheFeederPathAfterARamCacheBatchIsReported) {
         StartBatch(3, 1);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(UsesRamCache());
-        if (c.paperHeld) ASSERT_EQ(SimControl("doublefeedat 1"), 0);
+        if (c.paperHeld) { ASSERT_EQ(SimControl("doublefeedat 1"), 0); }
         plat::ClearShownMessageBoxes();
         ASSERT_EQ(Transfer(Mech::Native).rc, TWRC_XFERDONE) << Condition();
         EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);

@@ -232,7 +232,7 @@ TEST_F(CapabilityEffects, SkewCheckAndMultifeedLengthFollowTheModel) {
         CurrentModelRecord.SkewCheckSupport = offered ? 1 : 0;
         WorkingParam.CheckOverSkew = 0;
         const TW_UINT16 rc = Set(CAP_EXT_ABNORMALSKEWCHECK_ENABLED, TWTY_UINT16, 1);
-        if (rc == TWRC_SUCCESS) EXPECT_EQ(+WorkingParam.CheckOverSkew, offered ? 1 : 0);
+        if (rc == TWRC_SUCCESS) { EXPECT_EQ(+WorkingParam.CheckOverSkew, offered ? 1 : 0); }
     }
     // The length needs the extended function 0x80000033.
     static const DWORD kWithout[] = {1, 0x80000002};

@@ -79,7 +79,7 @@ TEST_F(CustomSize, TypedValuesInEveryUnit) {
         dialog.PrepareLimits();
         DWORD size = 0;
         EXPECT_EQ(dialog.ValidateEdit(c.text, c.isLength, &size), c.message);
-        if (c.message == 0) EXPECT_EQ(size, c.size);
+        if (c.message == 0) { EXPECT_EQ(size, c.size); }
     }
 }
 
@@ -352,8 +352,8 @@ TEST_F(CustomSize, LongPageAboveTheThresholdResolution) {
             Press(&d, kCtlSizeOk);
         });
         EXPECT_EQ(result, c.result);
-        if (c.message) EXPECT_TRUE(Shown(c.message));
-        if (c.result == plat::IDOK) EXPECT_EQ(dialog.length, c.stored);
+        if (c.message) { EXPECT_TRUE(Shown(c.message)); }
+        if (c.result == plat::IDOK) { EXPECT_EQ(dialog.length, c.stored); }
     }
 }
 

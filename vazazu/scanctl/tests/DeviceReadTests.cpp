@@ -256,7 +256,7 @@ TEST_F(DeviceReadTest, SkewOriginalAngleIsTheDevicesReport) {
     };
     for (int page = 1; page <= 2; ++page) {
         SCOPED_TRACE(page);
-        if (page > 1) ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &window), TWRC_SUCCESS);
+        if (page > 1) { ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &window), TWRC_SUCCESS); }
         void* handle = nullptr;
         ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_XFERDONE);
         plat::GlobalFree(handle);
@@ -264,7 +264,7 @@ TEST_F(DeviceReadTest, SkewOriginalAngleIsTheDevicesReport) {
         angle(info);
         ASSERT_EQ(info.ReturnCode, TWRC_SUCCESS);
         // The first sheet may have been fed before the device knew of the skew.
-        if (page == 2) EXPECT_EQ(static_cast<int32_t>(info.Item), -25);
+        if (page == 2) { EXPECT_EQ(static_cast<int32_t>(info.Item), -25); }
         TW_PENDINGXFERS p{};
         ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
     }

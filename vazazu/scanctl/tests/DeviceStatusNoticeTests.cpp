@@ -82,8 +82,11 @@ TEST_F(NoticeTest, ErrorGuideRecordsReachTheRelay) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].tag, errorguide::kNoticeTag);
     ASSERT_EQ(got[0].bytes.size(), errorguide::kRecordSize);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got[0].bytes.data())),
-              std::string(reinterpret_cast<const char*>(SourceIdentity.ProductName)).substr(0, 15));
+    // The device's model name, by which the guide knows it (not the
+    // source's product name, "Dummy" under the data source).
+    const std::string model = ErrorGuideProductName();
+    EXPECT_EQ(model.rfind("SIMSCAN ", 0), 0u) << model;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got[0].bytes.data())), model.substr(0, 15));
     EXPECT_EQ(got[0].bytes[20], 0x80);
 
     // The device value comes from bytes 112-114 of the settings memory.
@@ -163,6 +166,23 @@ TEST_F(NoticeTest, PaperStatusAndDisableReportThePages) {
     // The transfer-ready notice starts the job.
     const std::vector<std::pair<DWORD, DWORD>> expected = {{1, 0}, {2, 2}, {2, 3}, {4, 0}};
     EXPECT_EQ(forms, expected);
+}
+
+// A page handed over from the feeder counts and goes to the guide at once
+// on the models that keep the count.
+TEST_F(NoticeTest, AHandedPageCountsForTheGuide) {
+    static const DWORD extras[] = {1, 0x80000002};
+    CurrentModelRecord.ExtendedFunctions = extras;
+    Relay relay;
+    WorkingParam.PaperSupply = 0;
+    NotifyErrorGuideJobState(1, 0);
+    CountGuidePage();
+    CountGuidePage();
+    EXPECT_EQ(ErrorGuideJob().pagesRead, 2u);
+    EXPECT_EQ(ErrorGuideJob().pagesReported, 2u);
+    std::vector<std::pair<DWORD, DWORD>> forms;
+    for (const Relay::Received& r : relay.Take()) forms.emplace_back(r.U32(20), r.U32(24));
+    EXPECT_EQ(forms, (std::vector<std::pair<DWORD, DWORD>>{{1, 0}, {2, 1}, {2, 2}}));
 }
 
 // The operation panel's double-feed letter after a double feed settles the

@@ -50,8 +50,6 @@ protected:
 
 std::string Vendor(const FoundScannerEntry& e) { return std::string(reinterpret_cast<const char*>(e.inquiry + 8), 8); }
 
-}  // namespace
-
 TEST_F(Devices, EnumeratesOneAndTwoSimulatedScannersOfTheModelTable) {
     for (int n : {1, 2}) {
         SCOPED_TRACE(n);
@@ -90,8 +88,6 @@ TEST_F(Devices, AsLibraryTheSelectedInstanceBecomesEntryZero) {
     }
 }
 
-namespace {
-
 // Remembers {model id, host adapter, target} as the previously used port.
 void WritePrevUsedPort(WORD model, WORD adapter, WORD target) {
     HKEY key = nullptr;
@@ -101,8 +97,6 @@ void WritePrevUsedPort(WORD model, WORD adapter, WORD target) {
               ERROR_SUCCESS);
     RegCloseKey(key);
 }
-
-}  // namespace
 
 TEST_F(Devices, PreviouslyUsedScannerAnswersFirstWhileTheSourceIsClosed) {
     WriteDevices({{"SIMSCAN DX100", "SIMSCAN DX100"}, {"SIMSCAN DX100", "SIMSCAN DX100 #2"}});
@@ -204,8 +198,6 @@ TEST(DeviceNames, MakerSeriesPrefixes) {
     for (const Case& c : cases) EXPECT_EQ(IsMakerScannerName(c.text), c.expected) << (c.text ? c.text : "(null)");
 }
 
-namespace {
-
 // Adds one imaging-device class subkey with the values given (null: none).
 void AddImagingDevice(const std::string& sub, const char* friendly, const char* createFile, const char* vendor) {
     const std::string key = std::string(kImagingClassKey) + "\\" + sub;
@@ -227,8 +219,6 @@ std::string Narrow(const WCHAR* w) {
     for (; w && *w; ++w) s += static_cast<char>(*w);
     return s;
 }
-
-}  // namespace
 
 TEST(ImagingDevices, OnlyCompleteEntriesOfTheSeriesAreListed) {
     ImagingDeviceEntry* list = reinterpret_cast<ImagingDeviceEntry*>(1);
@@ -349,3 +339,5 @@ TEST(StiSettingsFile, FolderOfTheSecondNameDoesNotCount) {
     ASSERT_TRUE(CreateDirectories(JoinPath(windows, "kvrtwsti2.ini")));
     EXPECT_EQ(StiIniSettingsPath(), JoinPath(windows, "kvrtwsti.ini"));
 }
+
+}  // namespace

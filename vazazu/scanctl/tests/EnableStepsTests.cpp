@@ -514,10 +514,10 @@ TEST_F(EnableSteps, JobSeparationClearsTheDeviceFlagBitForTheJob) {
         ASSERT_EQ(Enable(false), TWRC_SUCCESS) << Condition();
         const uint8_t during = c.clearedForTheJob ? static_cast<uint8_t>(before & ~c.bit) : before;
         EXPECT_EQ(MemoryByte(c.memory, c.at), during);
-        if (c.memory == 0) EXPECT_EQ(MemoryByte(1, c.at), committed);
+        if (c.memory == 0) { EXPECT_EQ(MemoryByte(1, c.at), committed); }
         ASSERT_EQ(Disable(), TWRC_SUCCESS);
         EXPECT_EQ(MemoryByte(c.memory, c.at), before);
-        if (c.memory == 0) EXPECT_EQ(MemoryByte(1, c.at), committed);
+        if (c.memory == 0) { EXPECT_EQ(MemoryByte(1, c.at), committed); }
     }
 }
 

@@ -62,8 +62,6 @@ protected:
     TW_USERINTERFACE ui{};
 };
 
-}  // namespace
-
 // "SimpleUI" picks which dialog is shown and is the main window; the other
 // exists hidden. The simplified dialog's Scan starts the transfer as the
 // full dialog's does, and the disable takes both down.
@@ -189,3 +187,5 @@ TEST_F(MainDialogs, EnableChecksBothOfTheUsersSettingsFiles) {
         EXPECT_EQ(Disable(), TWRC_SUCCESS);
     }
 }
+
+}  // namespace

@@ -129,9 +129,9 @@ TEST_F(PatternFile, TextFormsAreReadOrRefusedWithTheirCodes) {
             EXPECT_EQ(width, 4096);
             EXPECT_EQ(height, 256);
         }
-        if (c.form == Dither && c.bytes == 4) EXPECT_EQ(bytes, (std::vector<BYTE>{5, 6, 7, 8}));
-        if (c.form == Lut && c.text.size() < 20) EXPECT_EQ(bytes, std::vector<BYTE>(4096, 0));
-        if (c.bytes == 12) EXPECT_EQ(bytes[11], 11);
+        if (c.form == Dither && c.bytes == 4) { EXPECT_EQ(bytes, (std::vector<BYTE>{5, 6, 7, 8})); }
+        if (c.form == Lut && c.text.size() < 20) { EXPECT_EQ(bytes, std::vector<BYTE>(4096, 0)); }
+        if (c.bytes == 12) { EXPECT_EQ(bytes[11], 11); }
         FreeCurrentPatternBlock();
     }
     // A file that cannot be opened.
@@ -155,8 +155,9 @@ TEST_F(PatternFile, BuiltInGammaTable) {
         EXPECT_EQ(bytes[128], entry128) << gamma;
         EXPECT_EQ(bytes[0], 0);
         EXPECT_EQ(bytes[255], 255);
-        if (gamma == 1.0)
+        if (gamma == 1.0) {
             for (int i = 0; i < 256; ++i) EXPECT_EQ(bytes[i], i);
+        }
         EXPECT_EQ(bytes[256], 0);  // the rest of the block stays zero
         FreeCurrentPatternBlock();
     }

@@ -545,10 +545,6 @@ TEST_F(ReadAheadTest, ImageCheckModeMarksWithoutWindow) {
     CapNegotiation().ImageQualityCheck = 0;
 }
 
-}  // namespace
-
-namespace {
-
 // The images of one read-ahead batch of `sheets` sheets: their bytes, in order.
 std::vector<std::vector<BYTE>> ReadAheadImages(ReadAheadTest& t, int sheets, std::vector<LONG>* lengths,
                                                std::vector<int>* backSides = nullptr,
@@ -576,8 +572,6 @@ std::vector<std::vector<BYTE>> ReadAheadImages(ReadAheadTest& t, int sheets, std
     t.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     return images;
 }
-
-}  // namespace
 
 // A split page reaches the list as two records: the top half, then the
 // rest of the same image, each at the halved image length; together they
@@ -755,8 +749,6 @@ TEST_F(ReadAheadTest, FlaggedMultiImageSlotsFollowTheirPages) {
     BackSideFlag = 0;
 }
 
-namespace {
-
 // Whether the caller holds the page of the batch's `index`th hand-over
 // instead of giving it back at once.
 using KeepHandedPage = std::function<bool(int index, const ScanctlHandedPage& page)>;
@@ -819,8 +811,6 @@ std::vector<std::vector<BYTE>> MemoryImages(ReadAheadTest& t, int askFrom, int* 
     return images;
 }
 
-}  // namespace
-
 // Whole pages (held in the readers' page mappings) and the halves of split
 // pages (copied into page buffers) are handed over whole when asked for, and
 // are the bytes their strips give without the hand-off; the next page and
@@ -875,8 +865,6 @@ TEST_F(ReadAheadTest, PagesNotHandedOverKeepTheirStrips) {
     WorkingParam.RegionWidth = 2 * 12000;
 }
 
-namespace {
-
 // The page mappings of the process that live now (their shared-memory
 // objects).
 size_t PageMappingFiles() {
@@ -884,8 +872,6 @@ size_t PageMappingFiles() {
     for (const auto& name : plat::ipc::MappingObjectNames()) n += name.rfind("fm.mfui_", 0) == 0;
     return n;
 }
-
-}  // namespace
 
 // The source holds the pages handed over for a while (its pipeline reads
 // ahead of the application): the read-ahead makes spare mappings for them
@@ -1023,3 +1009,5 @@ TEST_F(ReadAheadTest, ReadCancelEndsTheBatchAndTheDevicesBufferedRead) {
         ScanState().ReadCancelRequest = 0;
     }
 }
+
+}  // namespace

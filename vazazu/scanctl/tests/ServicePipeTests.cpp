@@ -35,7 +35,7 @@ void SetProductName(const char* name) {
 }
 
 void AddFriendlyName(const char* sub, const char* friendly) {
-    const std::string key = std::string(kImagingClassKey) + "\\" + sub;
+    const std::string key = std::string(kImagingClassKey).append("\\").append(sub);
     ASSERT_EQ(RegWriteString(HKEY_LOCAL_MACHINE, key, "FriendlyName", friendly), ERROR_SUCCESS);
     ASSERT_EQ(RegWriteString(HKEY_LOCAL_MACHINE, key, "CreateFileName", "\\\\.\\Usbscan0"), ERROR_SUCCESS);
     ASSERT_EQ(RegWriteString(HKEY_LOCAL_MACHINE, key, "Vendor", "Korvane"), ERROR_SUCCESS);
@@ -60,8 +60,6 @@ protected:
     TW_IDENTITY savedIdentity_{};
     DWORD savedTry_ = 0;
 };
-
-}  // namespace
 
 TEST_F(DeviceMutexes, NamesOfEachKind) {
     ScannerInfo = {3, 0, 0, 1};
@@ -197,8 +195,6 @@ TEST_F(DeviceMutexes, SecondProcessMeetsTheDeviceAndCommandMutexes) {
     for (HANDLE h : {ready, release, pi.hProcess, pi.hThread}) CloseHandle(h);
 }
 
-namespace {
-
 // The registration service as the tests need it: serves the default pipe
 // name, records every request and answers with one blank.
 class FakeService {
@@ -241,8 +237,6 @@ private:
     std::vector<std::string> requests_;
     std::thread thread_;
 };
-
-}  // namespace
 
 TEST(ServicePipe, PipeNameFromTheOutsideLibraryOrNone) {
     char name[kServicePipeNameSize];
@@ -287,3 +281,5 @@ TEST(ServicePipe, WatchdogSendsKillOnlyWhenTheOpenHangs) {
     CloseHandle(hanging);
     devices::g_ServiceWatchdogTimeoutMs = saved;
 }
+
+}  // namespace

@@ -145,7 +145,7 @@ TEST_F(ValueEdits, ScanAreaEditsInEveryUnit) {
         WorkingParam.Unit = c.unit;
         DWORD value = 0;
         EXPECT_EQ(ReadScanAreaText(&value, c.edit, c.text, c.offset), c.message);
-        if (c.message == 0) EXPECT_EQ(value, c.value);
+        if (c.message == 0) { EXPECT_EQ(value, c.value); }
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(ValueEdits, GrayscaleWidthRuleHasItsOwnMessages) {
         WorkingParam.Unit = c.unit;
         DWORD value = 0;
         EXPECT_EQ(ReadScanAreaText(&value, c.edit, c.text, c.offset), c.message);
-        if (c.message == 0) EXPECT_EQ(value, c.value);
+        if (c.message == 0) { EXPECT_EQ(value, c.value); }
     }
     WorkingParam.ImageComposition = 0;  // the rule is grayscale's only
     DWORD value = 0;

@@ -422,6 +422,7 @@ WORD MemXfer(TripletRecord& t) {
         return MemXfer(t);
     }
     if (RemainingTransferCount > 0) --RemainingTransferCount;
+    CountGuidePage();
     DsStatus.ConditionCode = TWCC_SUCCESS;
     return TWRC_XFERDONE;
 }

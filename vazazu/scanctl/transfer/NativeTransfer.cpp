@@ -234,7 +234,7 @@ WORD NativeXfer(TripletRecord& t) {
             *handle = NativeXferDib.DibHandle;
             NativeXferDib.DibHandle = nullptr;
             if (RemainingTransferCount > 0) --RemainingTransferCount;
-            if (IsAdfSource()) CountErrorGuidePages(1);
+            CountGuidePage();
             PageComplete = 1;
             DsStatus.ConditionCode = TWCC_SUCCESS;
             return TWRC_XFERDONE;

@@ -339,6 +339,7 @@ WORD RamCacheMemXfer(TW_IMAGEMEMXFER& x) {
     PageComplete = 1;
     RamCacheTransferRowsSent = 0;
     if (RemainingTransferCount > 0) --RemainingTransferCount;
+    CountGuidePage();
     return TWRC_XFERDONE;
 }
 
@@ -399,7 +400,7 @@ static WORD RamCacheNativePage(void** handle, bool* readAgain) {
         NativeXferDib.DibHandle = nullptr;
         PageComplete = 1;
         if (RemainingTransferCount > 0) --RemainingTransferCount;
-        if (IsAdfSource()) CountErrorGuidePages(1);
+        CountGuidePage();
         DsStatus.ConditionCode = TWCC_SUCCESS;
         return TWRC_XFERDONE;
     }

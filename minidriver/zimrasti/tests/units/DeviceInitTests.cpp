@@ -163,7 +163,9 @@ TEST_F(DeviceInit, EepromImageThroughTheAddressTable) {
     auto log = InitLog();
     ASSERT_EQ(InitCountOf(log, 0x94, true), 1);
     for (const auto& e : log)
-        if (e.command == 0x94 && e.dataLength) EXPECT_EQ(std::vector<uint8_t>(e.data, e.data + 4), (std::vector<uint8_t>{0x7A, 0, 1, 0x42}));
+        if (e.command == 0x94 && e.dataLength) {
+            EXPECT_EQ(std::vector<uint8_t>(e.data, e.data + 4), (std::vector<uint8_t>{0x7A, 0, 1, 0x42}));
+        }
 
     // Without a pair: written as it is only with EEPROM256AllCopy, and never
     // to an address that another image byte maps to.
@@ -178,7 +180,7 @@ TEST_F(DeviceInit, EepromImageThroughTheAddressTable) {
     log = InitLog();
     ASSERT_EQ(InitCountOf(log, 0x94, true), 1);
     for (const auto& e : log)
-        if (e.command == 0x94 && e.dataLength) EXPECT_EQ(e.data[0], 2);
+        if (e.command == 0x94 && e.dataLength) { EXPECT_EQ(e.data[0], 2); }
 
     uint8_t out[8];
     EXPECT_EQ(ReadEepromImageBytes(conv, 100, 8, out, 4), -1);

@@ -179,7 +179,7 @@ TEST(ImageCorrector, ColourShiftKeepsEdgeLinesAndFlatAreas) {
         EXPECT_EQ(img[(H - 1) * W * 3], 2);
         // Columns away from the marked pixel 0 stay flat.
         for (uint32_t i = W * 3; i < (H - 1) * W * 3; ++i)
-            if (i % (W * 3) >= 3) EXPECT_NEAR(img[i], before[i], 2) << H << " " << i;
+            if (i % (W * 3) >= 3) { EXPECT_NEAR(img[i], before[i], 2) << H << " " << i; }
     }
 }
 

@@ -96,10 +96,10 @@ TEST_F(CommandTrace, HigherLevelsAddRequestRowsSenseDataAndTicks) {
     auto sense = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("            Sense:", 0) == 0; });
     ASSERT_NE(sense, lines.end());
     EXPECT_EQ(sense->substr(18, 9), "00 00 05 ");
-    EXPECT_EQ((sense + 1)->substr(0, 18), std::string(17, ' ') + ":");
+    EXPECT_EQ((sense + 1)->substr(0, 18), std::string(17, ' ').append(":"));
     auto data = std::find(lines.begin(), lines.end(), "            Data [Receive]");
     ASSERT_NE(data, lines.end());
-    EXPECT_EQ(*(data + 1), std::string(17, ' ') + ":00 01 02 03 ");
+    EXPECT_EQ(*(data + 1), std::string(17, ' ').append(":00 01 02 03 "));
     EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("TickTime2 : ") != std::string::npos; }), lines.end());
 }
 

@@ -200,7 +200,7 @@ TEST(Label, DrawnShapesGiveTheirComponentsBandsAndOrder) {
          {0, 2},
          5},
         {"runs across and up to the 64-pixel words",
-         {std::string(64, '#') + "." + std::string(63, '#') + std::string(12, '.'), std::string(140, '.'),
+         {std::string(64, '#').append(".").append(63, '#').append(12, '.'), std::string(140, '.'),
           std::string(140, '#')},
          {{0, 0, 63, 0}, {65, 0, 127, 0}, {0, 2, 139, 2}},
          {0, 2, 3},

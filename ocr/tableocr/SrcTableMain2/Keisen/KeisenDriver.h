@@ -3,16 +3,31 @@
 #pragma once
 
 #include "ocr/tableocr/SrcTableMain2/HrImageInfo.h"
+#include "ocr/tableocr/SrcTableMain2/Keisen/KeisenArea.h"
+#include "ocr/tableocr/SrcTableMain2/Keisen/KeisenParam.h"
 #include "ocr/tableocr/SrcTableMain2/SharedRecords.h"
 
 // The ruled lines of the analysed page, appended to the four out-values (0
-// and null on entry): 0, 1 out of memory, or a stage's code. The ruled-line
-// stages are not in this build: 14 (not supported), nothing appended.
+// and null on entry; the lists stay with the caller, also on failure): the
+// dotted lines first, then the lines of the candidate and cell-line stages,
+// merged, and the pseudo lines of open table edges. 0 (also without
+// candidates), 1 out of memory, or a stage's code.
 int ExtractKeisen(const HrImageInfo* info, int* hCount, KeisenLine** hLines, int* vCount, KeisenLine** vLines);
-// The first generation's lines of a region (TableMain1 in lines-only mode)
-// as ruled lines: 0, 1 out of memory, or the code of TableMain1. Not in this
-// build: 14, nothing appended.
+// The first generation's lines of a region (TableMain1 with the
+// second-generation caller flag) as ruled lines: the lines of every table
+// that has lines of both directions. 0, 1 out of memory, or the code of TableMain1.
 int ExtractOldKeisen(const uint8_t* firstGenPage, uint8_t* page, int width, int height, int firstGenWidth,
                      int resolution, int firstGenFlag, const void* colourHeader, const void* colourPixels,
                      const void* second, int secondA, int secondB, int secondC, int mode, int* hCount,
                      KeisenLine** hLines, int* vCount, KeisenLine** vLines);
+
+// The table area from a rectangle: the box widened by one pixel (inside the
+// page) and the four parts of the page outside it. 0, or 1 out of memory.
+int makeAreaFromBox(const HrRect* rectangle, KeisenArea* area, int width, int height);
+// The table area from the page borders (the black and the grey border of
+// each side and the white stretches along them). 0, or 1 out of memory.
+int makeAreaFromBorders(const HrImageInfo* info, KeisenArea* area, const KeisenParam* param);
+int scanRowBand(const HrImageInfo* info, KeisenArea* area, int row, int limit);
+int scanColumnBand(const HrImageInfo* info, KeisenArea* area, int column, int limit);
+int appendAreaRect(KeisenArea* area, int x0, int y0, int x1, int y1);
+void freeKeisenArea(KeisenArea* area);

@@ -8,6 +8,6 @@
 
 // The loaded library, or null where it cannot be loaded.
 inline plat::HMODULE LoadShareLibrary() {
-    const std::string path = std::string(KORVANE_ONXIPCORE_BIN_DIR) + "/OnxipShare.dll";
+    const std::string path = std::string(KORVANE_ONXIPCORE_BIN_DIR "/OnxipShare.dll");
     return plat::LoadLibraryExA(path.c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
 }

@@ -1,0 +1,408 @@
+// The second generation's image and ruled-line stages on their own, where a
+// case needs their inside: parameters, the label map, work images, the
+// analysed page, local thresholds, run filtering, candidate rules, line
+// merging, end reaches, pseudo lines, the table area and the adjustment.
+#include "ocr/tableocr/LibrarySettings.h"
+#include "ocr/tableocr/SrcTableMain2/HrImageInfo.h"
+#include "ocr/tableocr/SrcTableMain2/ImageAnalysis.h"
+#include "ocr/tableocr/SrcTableMain2/Keisen/Candidates.h"
+#include "ocr/tableocr/SrcTableMain2/Keisen/EkLabeling.h"
+#include "ocr/tableocr/SrcTableMain2/Keisen/KeisenDriver.h"
+#include "ocr/tableocr/SrcTableMain2/Keisen/KeisenLines.h"
+#include "ocr/tableocr/SrcTableMain2/Keisen/KeisenParam.h"
+#include "ocr/tableocr/SrcTableMain2/Keisen/PseudoLines.h"
+#include "ocr/tableocr/SrcTableMain2/WorkImages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace stagetest {
+
+// A 1-bit image with rows of (w + 7) / 8 bytes.
+struct Bits {
+    int w, h, stride;
+    std::vector<uint8_t> px;
+    Bits(int width, int height) : w(width), h(height), stride((width + 7) / 8), px(static_cast<size_t>(stride) * height) {}
+    void Set(int x, int y) { px[static_cast<size_t>(stride) * y + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); }
+    bool Get(int x, int y) const { return px[static_cast<size_t>(stride) * y + x / 8] & (0x80 >> (x % 8)); }
+};
+
+KeisenParam ParamAt(int r) {
+    HrImageInfo info{};
+    info.resolution = r;
+    info.niblackWeight = -0.1;
+    info.window = std::max(((r + 24) / 48) / 2 * 2 + 1, 5);
+    info.contrastLimit = 10;
+    KeisenParam p;
+    initKeisenParam(&info, &p);
+    return p;
+}
+
+TEST(KeisenParam, ScalesWithTheResolutionAndTheExtractParameters) {
+    const KeisenParam p = ParamAt(200);
+    const struct {
+        int32_t value, expected;
+    } at200[] = {{p.edgeTrim, 7},       {p.minLineLen, 20},   {p.minRunLen, 80},     {p.eraseRunLen, 50},
+                 {p.charMaxLong, 300},  {p.charMaxShort, 100}, {p.charMaxPixels, 1000}, {p.denseMinPixels, 300},
+                 {p.charMinPixels, 3},  {p.maxLineThick, 30},  {p.longLineLen, 100},  {p.edgeBand, 12},
+                 {p.minGapLen, 20},     {p.maxGapDepth, 50},   {p.nearDist, 2},       {p.alignTol, 5},
+                 {p.joinLen, 100},      {p.bigBlackArea, 12},  {p.thickTol, 3},       {p.mergeGap, 6},
+                 {p.crossTol, 4},       {p.endAlignTol, 8},    {p.endZone, 10},       {p.gapTol, 25},
+                 {p.pieceLen, 40},      {p.pseudoAlignTol, 30}, {p.pseudoSpreadTol, 50}, {p.dotMinThick, 1},
+                 {p.dotMaxThick, 6},    {p.dotMinLen, 2},      {p.dotMaxLen, 16},     {p.dotGap, 12},
+                 {p.dotNeighbourCap, 25}, {p.dotNeighbourLen, 15}, {p.window, 5},      {p.contrastLimit, 10}};
+    for (size_t i = 0; i < sizeof(at200) / sizeof(at200[0]); ++i) EXPECT_EQ(at200[i].value, at200[i].expected) << i;
+    const KeisenParam q = ParamAt(100);
+    EXPECT_EQ(q.minLineLen, 10);
+    EXPECT_EQ(q.maxLineThick, 15);
+    EXPECT_EQ(q.longLineLen, 50);
+    EXPECT_EQ(q.edgeBand, 6);
+    EXPECT_EQ(q.crossTol, 2);
+    EXPECT_EQ(q.gapTol, 13);
+    EXPECT_EQ(q.dotMinLen, 1);
+    EXPECT_EQ(q.charMinPixels, 0);
+    SetTableExtractParam(5, -1, 10, 12, 21, 100, 8, 10, 10);
+    EXPECT_EQ(ParamAt(200).maxLineThick, 31);
+    SetTableExtractParam(5, -1, 10, 12, 20, 100, 8, 10, 10);
+}
+
+TEST(EkLabel, JoinsAUShapeAndLabelsBothColours) {
+    // A U of black in a white field, a white hole inside a black ring, an isolated black pixel.
+    Bits b(40, 30);
+    for (int y = 3; y <= 20; ++y) b.Set(3, y), b.Set(12, y);
+    for (int x = 3; x <= 12; ++x) b.Set(x, 20);
+    for (int x = 20; x <= 28; ++x) b.Set(x, 5), b.Set(x, 13);
+    for (int y = 5; y <= 13; ++y) b.Set(20, y), b.Set(28, y);
+    b.Set(35, 25);
+    for (int dropIsolated : {0, 1}) {
+        EkLabelMap m{};
+        ASSERT_EQ(EkLabelImage(&m, b.w, b.h, b.px.data(), b.stride, nullptr, nullptr, 0, 0, 1, dropIsolated), 0);
+        const int32_t u = *EkCell(&m, 3, 3), ring = *EkCell(&m, 20, 5), hole = *EkCell(&m, 24, 9);
+        EXPECT_EQ(u, *EkCell(&m, 12, 3));
+        const EkLabelRec& e = *EkEntry(&m, u);
+        EXPECT_EQ(e.value, 1);
+        EXPECT_EQ(e.x0, 3);
+        EXPECT_EQ(e.x1, 12);
+        EXPECT_EQ(e.y0, 3);
+        EXPECT_EQ(e.y1, 20);
+        EXPECT_EQ(e.pixels, 18 + 18 + 8);
+        EXPECT_NE(hole, ring);
+        EXPECT_EQ(EkEntry(&m, hole)->value, 0);
+        EXPECT_EQ(EkEntry(&m, hole)->pixels, 7 * 7);
+        EXPECT_NE(hole, *EkCell(&m, 1, 1));  // the hole is not the background
+        EXPECT_EQ(*EkCell(&m, 35, 25), dropIsolated ? -1 : *EkCell(&m, 35, 25));
+        if (!dropIsolated) {
+            EXPECT_EQ(EkEntry(&m, *EkCell(&m, 35, 25))->pixels, 1);
+        }
+        for (int32_t i = 0; i < m.count; ++i) EXPECT_EQ(m.table[i].link, i + 1);
+        EkLabelFree(&m);
+    }
+    // A rectangle of one row after clamping labels nothing.
+    EkLabelMap m{};
+    const EkRect row{0, 5, 39, 5};
+    EXPECT_EQ(EkLabelImage(&m, b.w, b.h, b.px.data(), b.stride, &row, nullptr, 0, 0, 1, 0), 0);
+    EXPECT_EQ(m.map, nullptr);
+}
+
+TEST(EkLabel, StopsAtTheLabelLimit) {
+    // 600 separate black specks on white: more labels than a limit of 700 allows after the first 500.
+    Bits b(8 * 61, 40);
+    for (int i = 0; i < 600; ++i) b.Set(2 + (i % 60) * 8, 2 + (i / 60) * 3);
+    for (const auto& c : std::vector<std::pair<int, int>>{{700, 8}, {0, 0}}) {
+        SetTableMaxLabel(c.first);
+        EkLabelMap m{};
+        EXPECT_EQ(EkLabelImage(&m, b.w, b.h, b.px.data(), b.stride, nullptr, nullptr, 0, 0, 1, 0), c.second);
+        if (c.second) {
+            EXPECT_EQ(m.map, nullptr);
+        } else {
+            EXPECT_EQ(m.count, 601);
+        }
+        EkLabelFree(&m);
+    }
+}
+
+TEST(WorkImages, ReduceCopyAndGreyAsSpecified) {
+    // Reduction by 2 of a 3-pixel-wide image: the last column has one source column.
+    Bits b(3, 2);
+    b.Set(2, 0);
+    std::vector<uint8_t> out(1, 0xFF);
+    reduceBits(b.px.data(), 3, 2, out.data(), 2, 1, 2);
+    EXPECT_EQ(out[0], 0x40);
+    // Colour reduction: white, black and half-black blocks.
+    Bits c(6, 2);
+    c.Set(2, 0), c.Set(3, 0), c.Set(2, 1), c.Set(3, 1), c.Set(4, 0), c.Set(4, 1);
+    WorkImageHeader h{};
+    std::vector<uint8_t> colour(12, 0);
+    reduceBitsToColour(c.px.data(), 6, 2, &h, colour.data(), 3, 1, 2, 1);
+    EXPECT_EQ(colour[0], 255);
+    EXPECT_EQ(colour[3], 0);
+    EXPECT_EQ(colour[6], 127);
+    EXPECT_EQ(h.bitCount, 24);
+    // A 24-bit DIB read with step 3: rows y0, y0 + 3 go to consecutive rows.
+    std::vector<uint8_t> dib(40 + 12 * 7, 0);
+    const int32_t w = 4, hh = -7;
+    const uint16_t bpp = 24;
+    std::memcpy(dib.data() + 4, &w, 4);
+    std::memcpy(dib.data() + 8, &hh, 4);
+    std::memcpy(dib.data() + 14, &bpp, 2);
+    for (int y = 0; y < 7; ++y) dib[40 + 12 * y] = static_cast<uint8_t>(10 * y);
+    const int32_t box[4] = {0, 0, 3, 6};
+    std::vector<uint8_t> dst(8 * 3, 0);  // two pixels a row: rows of 8 bytes
+    copyRegionToColour(dib.data(), box, 0, 0, &h, dst.data(), 2, 3, 3);
+    EXPECT_EQ(dst[0], 0);
+    EXPECT_EQ(dst[8], 30);
+    EXPECT_EQ(dst[16], 60);
+    // Grey needs 24 bits.
+    WorkImageHeader g{}, bad = h;
+    bad.bitCount = 8;
+    std::vector<uint8_t> grey(4 * 3, 0);
+    EXPECT_EQ(makeGreyImage(&bad, dst.data(), &g, grey.data(), 1), 0);
+    EXPECT_EQ(makeGreyImage(&h, dst.data(), &g, grey.data(), 1), 1);
+    EXPECT_EQ(g.bitCount, 8);
+}
+
+// An analysed page of a grey image (and its colour form) with a dark line.
+struct Page {
+    int w, h;
+    std::vector<uint8_t> grey, colour, bits;
+    HrImageInfo info{};
+    Page(int width, int height, uint8_t paper) : w(width), h(height) {
+        grey.assign(static_cast<size_t>((w + 3) / 4 * 4) * h, paper);
+        colour.assign(static_cast<size_t>((3 * w + 3) / 4 * 4) * h, paper);
+        bits.assign(static_cast<size_t>((w + 7) / 8) * h, 0);
+    }
+    void Dark(int x0, int y0, int x1, int y1, uint8_t v) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                grey[static_cast<size_t>((w + 3) / 4 * 4) * y + x] = v;
+                std::memset(&colour[static_cast<size_t>((3 * w + 3) / 4 * 4) * y + 3 * x], v, 3);
+                bits[static_cast<size_t>((w + 7) / 8) * y + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            }
+    }
+    int Build(const HrRect* rect = nullptr) {
+        HrImageParam p{200, -0.1, 5, 10};
+        return makeHrImageInfo(&info, w, h, rect, colour.data(), grey.data(), bits.data(), &p);
+    }
+    ~Page() { freeHrImageInfo(&info); }
+};
+
+TEST(HrImageInfo, BuildsTheAnalysedPageAndRefusesBadArguments) {
+    Page white(31, 21, 255);
+    ASSERT_EQ(white.Build(), 0);
+    EXPECT_EQ(white.info.right, 30);
+    EXPECT_EQ(white.info.bottom, 20);
+    EXPECT_EQ(white.info.grayOtsu, 127u);  // only 0 and 255 (here only 255)
+    // A white page halves to white, except the last column of an odd width (252).
+    const int hs = (white.info.halfWidth + 3) / 4 * 4;
+    EXPECT_EQ(white.info.halfGray[0], 255);
+    EXPECT_EQ(white.info.halfGray[white.info.halfWidth - 1], 252);
+    EXPECT_EQ(white.info.halfGray[static_cast<size_t>(hs) * (white.info.halfHeight - 1)], 255);
+    // Refused arguments leave the record as it was.
+    HrImageInfo info{};
+    info.width = 7;
+    HrImageParam p{200, -0.1, 5, 10};
+    EXPECT_EQ(makeHrImageInfo(&info, 0, 10, nullptr, white.colour.data(), white.grey.data(), white.bits.data(), &p), 2);
+    EXPECT_EQ(makeHrImageInfo(&info, 10, 10, nullptr, white.colour.data(), nullptr, white.bits.data(), &p), 2);
+    EXPECT_EQ(info.width, 7);
+    // A rectangle holding no pixel gives the Otsu threshold 128.
+    Page grey(40, 40, 200);
+    grey.Dark(5, 20, 34, 22, 40);
+    const HrRect rect{30, 30, 29, 29};
+    ASSERT_EQ(grey.Build(&rect), 0);
+    EXPECT_EQ(grey.info.grayOtsu, 128u);
+    freeHrImageInfo(&grey.info);
+    EXPECT_EQ(grey.info.workBase, nullptr);
+    // With the whole page: the line is black in the binarised page, the paper white.
+    ASSERT_EQ(grey.Build(), 0);
+    const auto black = [&](int x, int y) { return (grey.info.binaryImage[5 * y + x / 8] >> (7 - x % 8)) & 1; };
+    EXPECT_EQ(black(20, 21), 1);
+    EXPECT_EQ(black(20, 10), 0);
+}
+
+TEST(ImageAnalysis, EdgeMapAndThresholdRules) {
+    // A dark horizontal line: in direction 1 a band of 240 above a band of 15.
+    Page page(80, 60, 230);
+    page.Dark(10, 29, 69, 32, 30);
+    ASSERT_EQ(page.Build(), 0);
+    const HrImageInfo& info = page.info;
+    std::vector<uint8_t> mask(static_cast<size_t>(info.grayStride) * info.height, 7), out(mask.size(), 0);
+    std::vector<int16_t> smooth(static_cast<size_t>(info.halfWidth) * info.halfHeight);
+    std::vector<int32_t> sums(std::max(info.halfWidth, info.halfHeight) + 1);
+    std::vector<uint8_t> peaks(static_cast<size_t>((info.halfWidth + 3) / 4 * 4) * info.halfHeight);
+    const int32_t rect[4] = {4, 4, 75, 55};
+    makeEdgeDirectionMap(&info, rect, 7, mask.data(), smooth.data(), sums.data(), peaks.data(), 1, out.data());
+    int firstFalling = -1, firstRising = -1;
+    for (int y = 0; y < info.height; ++y) {
+        const uint8_t v = out[static_cast<size_t>(info.grayStride) * y + 40];
+        if (v == 240 && firstFalling < 0) firstFalling = y;
+        if (v == 15 && firstRising < 0) firstRising = y;
+    }
+    ASSERT_GE(firstFalling, 0);
+    ASSERT_GE(firstRising, 0);
+    EXPECT_LT(firstFalling, firstRising);
+    // Square roots, Niblack thresholds and a refused direction.
+    EXPECT_EQ(isqrtTable(1023), 31);
+    EXPECT_EQ(isqrtTable(1024), 32);
+    EXPECT_EQ(isqrtTable(70000), 255);
+    uint8_t block[4] = {2, 2, 2, 2};
+    int t, mean, dev;
+    calcBlockNiblack(2, block, 2, 2, 4, 0, &t, &mean, &dev);
+    EXPECT_EQ(t, mean);
+    EXPECT_EQ(dev, 0);
+    uint8_t* map = nullptr;
+    EXPECT_EQ(binarizeNiblackForRuledLine(&page.info, rect, 5, 5, 5, mask.data(), 3, &map), 2);
+    EXPECT_EQ(map, nullptr);
+}
+
+// filterRuns on one row: a run of n pixels at x (and a second one after a gap).
+int Survivors(int n, int x, int second = 0, int gapAt = 0) {
+    const int w = 60, gs = 60;
+    std::vector<uint8_t> map(static_cast<size_t>(gs) * 3, 0);
+    for (int i = 0; i < n; ++i) map[gs + x + i] = 4;
+    for (int i = 0; i < second; ++i) map[gs + gapAt + 1 + i] = 9;
+    const EkRect r{0, 1, w - 1, 1};
+    filterRuns(w, &r, map.data(), 20, 1, 0, 1);
+    int alive = 0;
+    for (int i = 0; i < w; ++i) alive += map[gs + i] != 0;
+    if (second && map[gs + gapAt] != 9) return -1;  // the gap takes the second run's value
+    return alive;
+}
+
+TEST(Candidates, RunFilterAndLengthRules) {
+    EXPECT_EQ(Survivors(18, 10), 0);
+    EXPECT_EQ(Survivors(19, 10), 19);
+    EXPECT_EQ(Survivors(20, 40), 0);   // ends at the end of the row
+    EXPECT_EQ(Survivors(21, 39), 21);
+    EXPECT_EQ(Survivors(15, 10, 10, 25), 26);
+    const KeisenParam p = ParamAt(200);
+    EkLabelRec longThin{1, 5, 0, 0, 99, 0, 100}, thick{1, 5, 0, 0, 98, 19, 100}, ok{1, 5, 0, 0, 99, 19, 100};
+    EXPECT_TRUE(isLongCandidate(&longThin, &p, 1));
+    EXPECT_FALSE(isLongCandidate(&thick, &p, 1));
+    EXPECT_TRUE(isLongCandidate(&ok, &p, 1));
+}
+
+KeisenLine Line(int x0, int y0, int x1, int y1, int thickness, int kind = 0) {
+    KeisenLine l{};
+    l.x0 = static_cast<uint16_t>(x0), l.y0 = static_cast<uint16_t>(y0);
+    l.x1 = static_cast<uint16_t>(x1), l.y1 = static_cast<uint16_t>(y1);
+    l.thickness = thickness;
+    l.kind = l.secondKind = kind;
+    l.confidence = 100;
+    return l;
+}
+
+TEST(KeisenLines, MergeTouchingLinesAndTrimDottedOnes) {
+    const KeisenParam p = ParamAt(200);
+    std::vector<KeisenLine> lines = {Line(0, 50, 99, 50, 2), Line(96, 50, 200, 50, 4)};
+    int n = 2;
+    ASSERT_EQ(mergeKeisenLines(lines.data(), &n, &p, 1), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(lines[0].x0, 0);
+    EXPECT_EQ(lines[0].x1, 200);
+    EXPECT_EQ(lines[0].thickness, 3);
+    EXPECT_EQ(lines[0].number, 0);
+    // A dotted line over a solid line's middle merges into it; one over its end is cut back.
+    std::vector<KeisenLine> a = {Line(0, 80, 300, 80, 2), Line(100, 81, 200, 81, 1, kKeisenDotted)};
+    n = 2;
+    ASSERT_EQ(mergeKeisenLines(a.data(), &n, &p, 1), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(a[0].x1, 300);
+    EXPECT_EQ(a[0].secondKind, kKeisenDotted);
+    std::vector<KeisenLine> b = {Line(0, 80, 300, 80, 2), Line(250, 80, 400, 80, 1, kKeisenDotted)};
+    n = 2;
+    ASSERT_EQ(mergeKeisenLines(b.data(), &n, &p, 1), 0);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(b[0].x1, 300);
+    EXPECT_EQ(b[1].x0, 301);
+    // An edge line meeting a solid one end to end merges, and the edge kind is cleared.
+    EXPECT_EQ(kindsCompatible(kKeisenEdge, kKeisenSolid), 1);
+    EXPECT_EQ(kindsCompatible(kKeisenBanded, kKeisenSolid), 0);
+}
+
+TEST(KeisenLines, EndReachesOfCornerLines) {
+    CellLine c{};
+    c.direction = 1;
+    c.startX = 50;
+    c.startSideA = 1;
+    c.startCross = 43;
+    c.endSideB = 1;
+    c.endCross = -1;
+    int16_t r[4];
+    lineEndReaches(&c, 25, r);
+    EXPECT_EQ(r[0], 7);
+    EXPECT_EQ(r[1], 0);
+    EXPECT_EQ(r[2], 0);
+    EXPECT_EQ(r[3], 12);
+}
+
+TEST(PseudoLines, OpenEdgesGetALineWhereThreeLongLinesBegin) {
+    const KeisenParam p = ParamAt(200);
+    std::vector<KeisenLine> h;
+    const int starts[5] = {100, 102, 98, 101, 99};
+    for (int i = 0; i < 5; ++i) h.push_back(Line(starts[i], 100 + 50 * i, 600, 100 + 50 * i, 2));
+    KeisenArea area{90, 90, 610, 310, 0, nullptr, 0, 0, 0, 0};
+    // A drawn line at the right edge: only the left edge is open.
+    KeisenLine* v = static_cast<KeisenLine*>(std::calloc(1, sizeof(KeisenLine)));
+    v[0] = Line(600, 100, 600, 300, 2);
+    int vc = 1;
+    ASSERT_EQ(addPseudoLines(5, h.data(), &vc, &v, &area, &p), 0);
+    ASSERT_EQ(vc, 2);
+    EXPECT_EQ(v[1].x0, 100);
+    EXPECT_EQ(v[1].y0, 100);
+    EXPECT_EQ(v[1].y1, 300);
+    EXPECT_EQ(v[1].kind, kPseudoLineKind);
+    EXPECT_EQ(v[1].thickness, 2);
+    // Two lines are not enough.
+    int two = 1;
+    ASSERT_EQ(addPseudoLines(2, h.data(), &two, &v, &area, &p), 0);
+    EXPECT_EQ(two, 1);
+    std::free(v);
+}
+
+TEST(KeisenArea, BoxAtThePageCornerAndBorders) {
+    KeisenArea a{};
+    const HrRect r{0, 0, 50, 40};
+    ASSERT_EQ(makeAreaFromBox(&r, &a, 200, 100), 0);
+    EXPECT_EQ(a.x0, 0);
+    EXPECT_EQ(a.y0, 0);
+    EXPECT_EQ(a.x1, 51);
+    ASSERT_EQ(a.rectCount, 4);
+    EXPECT_EQ(a.rects[3], 0);   // above: rows 0..0
+    EXPECT_EQ(a.rects[2 * 4 + 2], 0);  // left: columns 0..0
+    freeKeisenArea(&a);
+    EXPECT_EQ(a.rects, nullptr);
+}
+
+TEST(AdjustKeisen, LineEndsFollowTheirCellsWithinTheTolerance) {
+    // One horizontal line from 90 to 260 whose only cell uses it from 100 to 200.
+    std::vector<KeisenLine> h = {Line(90, 50, 260, 50, 2), Line(90, 150, 260, 150, 2)};
+    std::vector<KeisenLine> v = {Line(100, 50, 100, 150, 2), Line(200, 50, 200, 150, 2)};
+    for (size_t i = 0; i < 2; ++i) h[i].number = v[i].number = static_cast<int32_t>(i);
+    CornerLine lines[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    CornerPoint corners[4] = {{0, 0, 100, 50}, {1, 0, 200, 50}, {1, 1, 200, 150}, {0, 1, 100, 150}};
+    TableCell cell{};
+    cell.cornerCount = 4;
+    cell.cornerLines = lines;
+    cell.corners = corners;
+    CellArea area{};
+    area.box = HyouBox{100, 50, 200, 150};
+    int32_t columns[2] = {100, 200}, rows[2] = {50, 150};
+    GridLine gh[2] = {{0, 0, 0, 0, 1, 0, 1}, {0, 0, 0, 1, 1, 1, 1}};
+    GridLine gv[2] = {{0, 0, 0, 0, 0, 1, 1}, {0, 0, 1, 0, 1, 1, 1}};
+    GridInfo grid{};
+    grid.rowCount = grid.columnCount = 2;
+    grid.rowY = rows;
+    grid.columnX = columns;
+    grid.hLineCount = grid.vLineCount = 2;
+    grid.hLines = gh;
+    grid.vLines = gv;
+    ASSERT_EQ(adjustKeisen(2, h.data(), 2, v.data(), 1, &cell, 1, &area, &grid, 50), 0);
+    EXPECT_EQ(h[0].x0, 100);  // 10 < 50
+    EXPECT_EQ(h[0].x1, 260);  // 60 >= 50 and the column boundary is 60 away
+    EXPECT_EQ(v[0].y0, 50);
+    EXPECT_EQ(overlapsArea(&area, 1, 40, 0, 0, 99), 0);
+}
+
+}  // namespace stagetest

@@ -1,0 +1,3 @@
+#include "tools/eventrelay/EventRelay.h"
+
+int main(int argc, char** argv) { return eventrelay::RunEventRelay(argc, argv); }
