@@ -246,13 +246,16 @@ TEST_F(BarcodeUnits, ThePageIsSearchedInItsReadingOrientation) {
     api.DeletePage(page);
 }
 
-// NW7 check characters asked for: the engine cannot verify them, so no NW7
-// code is carried as checked, while every other listed code on the page is
-// still read and the page succeeds; without the check NW7 is read too.
-TEST_F(BarcodeUnits, AnNw7CheckTheEngineCannotMakeLosesNoOtherCode) {
-    bartest::GreyPage g = bartest::BlankPage(1200, 800, 300);
+// NW7 check characters asked for (0x1D009 = 1): the NW7 code whose
+// modulus-16 check holds is read without its check character, the one whose
+// check character is wrong is not read, every other listed code on the page
+// is still read and the page succeeds; without the check both NW7 codes are
+// read as they stand.
+TEST_F(BarcodeUnits, AnNw7CheckReadsOnlyTheNw7CodesWithARightCheckCharacter) {
+    bartest::GreyPage g = bartest::BlankPage(1200, 1100, 300);
     bartest::DrawCode(&g, Symbology::CODE128, "not NW7", 100, 100, 3, 150, 0);
-    bartest::DrawCode(&g, Symbology::NW7, "A0123B", 100, 450, 3, 150, 0);
+    bartest::DrawCode(&g, Symbology::NW7, "A01239B", 100, 400, 3, 150, 0);  // A 0 1 2 3 B and 9: 48
+    bartest::DrawCode(&g, Symbology::NW7, "A01235B", 100, 700, 3, 150, 0);  // 44: a wrong check character
     OpenBarcode();
     SetNum(0x1D00D, 0);
     SetNum(0x1D008, 5);
@@ -262,10 +265,10 @@ TEST_F(BarcodeUnits, AnNw7CheckTheEngineCannotMakeLosesNoOtherCode) {
         std::initializer_list<uint8_t> list;
         std::vector<std::string> texts;
     };
-    const Case cases[] = {{1, {4}, {}},
-                          {1, {7, 4}, {"not NW7"}},
-                          {1, {4, 7}, {"not NW7"}},
-                          {0, {4, 7}, {"not NW7", "0123"}}};
+    const Case cases[] = {{1, {4}, {"0123"}},
+                          {1, {7, 4}, {"not NW7", "0123"}},
+                          {1, {4, 7}, {"not NW7", "0123"}},
+                          {0, {4, 7}, {"not NW7", "01239", "01235"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.check << " " << c.list.size() << " " << int(*c.list.begin()));
         SetNum(0x1D009, c.check);
