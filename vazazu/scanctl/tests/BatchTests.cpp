@@ -760,6 +760,78 @@ TEST_F(BatchTest, SeparatorSheetUnderJobControl) {
     SeparatorDetected = 0;
 }
 
+// Under a continuous manual feed the images still due from a sheet (a
+// duplex back, the second half of a split sheet) are counted as without it,
+// also on a separator sheet under TWJC_JSIS, whose split halves both come:
+// the feed mode changes only how the next sheet is asked for, so the
+// application sees the same counts and the same pages in both modes.
+TEST_F(BatchTest, ContinuousFeedCountsTheImagesOfASheetAsTheFeederDoes) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    struct Case {
+        const char* name;
+        bool duplex, split;
+        TW_UINT16 jobControl;
+    } const cases[] = {{"duplex", true, false, 0},
+                       {"split", false, true, 0},
+                       {"duplex split", true, true, 0},
+                       {"duplex, separator", true, false, TWJC_JSIS},
+                       {"split, separator", false, true, TWJC_JSIS}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TW_INT16> counts[2];
+        std::vector<TW_UINT16> sides[2];
+        for (const BYTE continuous : {BYTE(0), BYTE(1)}) {
+            SetWindow(2, c.duplex);
+            if (c.split) {
+                CurrentModelRecord.CapabilityWord3 |= 0x1000;
+                WorkingParam.DivideMode = 1;
+            }
+            WorkingParam.ReadAhead = 0;
+            WorkingParam.JobSeparation = c.jobControl;
+            WorkingParam.ContinuousManualFeed = continuous;
+            closeRequests = 0;
+            ASSERT_EQ(SimControl("pages generated 3"), 0);
+            if (c.jobControl != 0) {
+                ASSERT_EQ(SimControl("separatorat 2"), 0);
+            }
+            StartBatch(0);
+            ASSERT_FALSE(HasFatalFailure());
+            if (c.split) {
+                for (BYTE* record : {ScanStart().FrontWindow, ScanStart().BackWindow}) {
+                    DWORD length = 0;
+                    std::memcpy(&length, record + 8 + 18, 4);
+                    length *= 2;
+                    std::memcpy(record + 8 + 18, &length, 4);
+                }
+            }
+            for (int i = 0; i < 16; ++i) {
+                SCOPED_TRACE("image " + std::to_string(i) + (continuous ? " continuous" : " feeder"));
+                const Page page = Transfer(Mech::Memory);
+                ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+                sides[continuous].push_back(page.side);
+                counts[continuous].push_back(TW_INT16(Pending(MSG_ENDXFER).Count));
+                if (counts[continuous].back() == 0) break;
+            }
+            EXPECT_EQ(DsState, 5);
+            EXPECT_EQ(closeRequests, 0);
+            TW_USERINTERFACE off{};
+            Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+            WorkingParam.DivideMode = 0;
+            WorkingParam.JobSeparation = 0;
+            WorkingParam.ContinuousManualFeed = 0;
+            SeparatorDetected = 0;
+            CurrentModelRecord = savedModel;
+            ASSERT_EQ(SimControl("pages generated 0"), 0);
+        }
+        EXPECT_EQ(counts[1], counts[0]);
+        EXPECT_EQ(sides[1], sides[0]);
+        // Without a separator every image of the three sheets comes.
+        if (c.jobControl == 0) {
+            EXPECT_EQ(counts[0].size(), size_t(3 * (c.duplex ? 2 : 1) * (c.split ? 2 : 1)));
+        }
+    }
+}
+
 // A sheet that the device stops at its load, after the first page: the
 // stop is reported as a multifeed (10), by memory transfer from the feeder
 // as the memory transfer's multifeed (15), and, with the abnormal-skew check
