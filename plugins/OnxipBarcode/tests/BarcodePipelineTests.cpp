@@ -5,6 +5,7 @@
 #include "plugins/OnxipBarcode/Barcode.h"
 #include "plugins/tests/support/PluginPipeline.h"
 #include "setup/InstallState/InstallationState.h"
+#include "recognition/barreader/BarReader.h"
 #include "recognition/barreader/tests/CodeDrawing.h"
 
 #include "pipeline/include/OnxipCommon.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -498,6 +500,37 @@ TEST_F(BarcodeUnits, ThePatchCodeUnitLeavesPagesAloneWhenOffAndMarksRefusedResol
     // Searched once: later calls leave it.
     EXPECT_EQ(CallUnit("OnxipBarcode", "PatchCode", page, 0, ONXIP_KIND_MASK_GRAY), ONXIP_OK);
     api.DeletePage(page);
+}
+
+// A patch-code request asks the engine for one code, over the whole packet
+// image, in the packet's direction (2-4 turned, anything else upright).
+TEST(BarcodeRequests, APatchCodeRequestAsksForOneCodeInItsDirection) {
+    uint8_t pixels[4] = {};
+    OnxipPatchCodeCall call{};
+    call.packet.image.width = 200;
+    call.packet.image.height = 100;
+    call.packet.image.bytesPerLine = 25;
+    call.packet.image.dpi = 200;
+    call.packet.image.bitsPerPixel = 1;
+    call.imageData = pixels;
+    const std::pair<int32_t, uint32_t> directions[] = {
+        {1, BAR_DIR_UPRIGHT}, {2, BAR_DIR_90}, {3, BAR_DIR_180}, {4, BAR_DIR_270}, {0, BAR_DIR_UPRIGHT}};
+    for (const auto& [direction, option] : directions) {
+        SCOPED_TRACE(direction);
+        call.packet.direction = direction;
+        BAR_RECOG_PARAM p;
+        std::memset(&p, 0xAB, sizeof p);
+        Barcode::PatchCodeEngineRequest(call, &p);
+        EXPECT_EQ(p.maxDetect, 1);
+        EXPECT_EQ(p.type, BAR_TYPE_PATCHCODE);
+        EXPECT_EQ(p.options, option);
+        EXPECT_EQ(p.image, pixels);
+        EXPECT_EQ(p.width, 200);
+        EXPECT_EQ(p.height, 100);
+        EXPECT_EQ(p.area[2].x, 199);
+        EXPECT_EQ(p.area[2].y, 99);
+        EXPECT_EQ(p.flags, 0u);
+    }
 }
 
 TEST(BarcodeAreas, AreaValuesBecomePixelsFromEitherEdge) {
