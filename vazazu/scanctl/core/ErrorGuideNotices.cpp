@@ -205,7 +205,11 @@ void NotifyPanelNotice(WORD kind) {
 void CountGuidePage() {
     if (!IsAdfSource()) return;
     CountErrorGuidePages(1);
-    if (IsModelCapabilityBit(0x80000002)) NotifyErrorGuideJobState(2);
+    ReportGuidePage();
+}
+
+void ReportGuidePage() {
+    if (IsAdfSource() && IsModelCapabilityBit(0x80000002)) NotifyErrorGuideJobState(2);
 }
 
 WORD CheckPaperStatusForGuide() {

@@ -63,6 +63,10 @@ void NotifyPanelNotice(WORD kind);
 // guide's page counter, and the running count goes to the guide at once
 // (job state kind 2) on models with the guide's status feature.
 void CountGuidePage();
+// As CountGuidePage for a page already counted (the memory transfer counts
+// its page before the paper check after the sheet): only the running count
+// goes to the guide.
+void ReportGuidePage();
 
 // After each page: the paper status for the guide. 0 when nothing was done,
 // else the device code.

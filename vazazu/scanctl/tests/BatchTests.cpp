@@ -2,6 +2,7 @@
 // with the real support library and the simulated scanner: every sheet of
 // the hopper, simplex and duplex, by memory strips and by native DIBs, and
 // the batch ends of a jam, a double feed, an empty hopper and a cancel.
+#include "vazazu/scanctl/core/ErrorGuideNotices.h"
 #include "vazazu/scanctl/tests/BatchSession.h"
 
 #include "vazazu/scanctl/transfer/PageList.h"
@@ -1775,6 +1776,7 @@ TEST_F(BatchTest, ContinuousManualFeedTakesEverySheetAndEndsAtAnEmptyFeeder) {
         WorkingParam.ContinuousManualFeed = 1;
         StartBatch(3);
         ASSERT_FALSE(HasFatalFailure());
+        const DWORD guidePages = ErrorGuideJob().pagesRead;
         std::set<std::vector<BYTE>> seen;
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE("image " + std::to_string(i));
@@ -1782,6 +1784,9 @@ TEST_F(BatchTest, ContinuousManualFeedTakesEverySheetAndEndsAtAnEmptyFeeder) {
             ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
             ExpectPageOfWindow(page);
             EXPECT_TRUE(seen.insert(page.rows).second) << "a page handed over twice";
+            // Each page from the feeder counts once for the error guide, by
+            // either transfer.
+            EXPECT_EQ(ErrorGuideJob().pagesRead - guidePages, DWORD(i + 1));
             EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), i < 2 ? -1 : 0);
         }
         EXPECT_EQ(DsState, 5);

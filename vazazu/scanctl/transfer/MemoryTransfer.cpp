@@ -422,7 +422,7 @@ WORD MemXfer(TripletRecord& t) {
         return MemXfer(t);
     }
     if (RemainingTransferCount > 0) --RemainingTransferCount;
-    CountGuidePage();
+    ReportGuidePage();  // counted above, before the paper check
     DsStatus.ConditionCode = TWCC_SUCCESS;
     return TWRC_XFERDONE;
 }
