@@ -15,6 +15,10 @@
 #include "ocr/tableocr/SrcSELkkcall/HocrCells.h"
 #include "ocr/tableocr/SrcSELkkcall/HocrLines.h"
 #include "ocr/tableocr/SrcSELkkcall/FreeHyou.h"
+#include "ocr/tableocr/SrcSELkkcall/KkcallPage.h"
+#include "ocr/tableocr/SrcCmn/LabelData.h"
+#include "ocr/base/tools/Label.h"
+#include "ocr/tableocr/gen1/PageReduce.h"
 #include "ocr/tableocr/gen1/TableOutput.h"
 #include "ocr/tableocr/SrcSELkkcall/RoundEnds.h"
 #include "ocr/tableocr/colour/TuningSets.h"
@@ -950,3 +954,191 @@ TEST(HocrRecords, ScalingDownLinesAndBoxes) {
 }
 
 }  // namespace
+
+// ---- The SEL_kkcall page drivers and the label rectangles of a region ----
+
+namespace {
+
+struct KkPage {
+    Bitmap bits;
+    int32_t resolutionWord = 0, factor = 0;
+    KkPageRequest request{};
+    KkPageResult result{};
+    int32_t charSize[2] = {-1, -1};
+    KkPage(const Bitmap& page, int dpi, int classWord = 0) : bits(page), resolutionWord(classWord) {
+        request = KkPageRequest{bits.px.data(), static_cast<uint16_t>(bits.w), static_cast<uint16_t>(bits.h),
+                                static_cast<uint16_t>(bits.stride), static_cast<int16_t>(dpi), &resolutionWord,
+                                &factor};
+    }
+    ~KkPage() { SEL_kkcall_free(&result); }
+    KkPage(const KkPage&) = delete;
+    KkPage& operator=(const KkPage&) = delete;
+};
+
+// The kept lines of a table near a position (y of a yoko line, x of a tate line).
+bool HasLineNear(const SegmtInf* segs, int count, bool yoko, double at, double tolerance) {
+    for (int i = 0; i < count; ++i) {
+        if (!segs[i].valid) continue;
+        const double mid = yoko ? (segs[i].ys + segs[i].ye) / 2.0 : (segs[i].xs + segs[i].xe) / 2.0;
+        if (std::abs(mid - at) <= tolerance) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(KkcallPage, DrawnTableGivesItsLinesAndCells) {
+    tabletest::TableSpec spec;
+    spec.rows = tabletest::Grid(300, 180, 5);
+    spec.cols = tabletest::Grid(250, 360, 4);
+    spec.text = true;
+    const tabletest::DrawnTable drawn = tabletest::DrawTable(spec);
+    KkPage p(drawn.page, 300);
+    ASSERT_EQ(SEL_kkcall_page(&p.request, &p.result, p.charSize), 0);
+    ASSERT_EQ(p.result.tableCount, 1);
+    EXPECT_EQ(p.factor, 1);
+    EXPECT_EQ(p.resolutionWord, 300);
+    const HyouWork& t = p.result.tables[0];
+    EXPECT_EQ(p.result.cellTotal, t.cellCount);
+    for (const auto& h : drawn.hlines) EXPECT_TRUE(HasLineNear(t.hSegs, t.hSegCount, true, h.y0, 3)) << h.y0;
+    for (const auto& v : drawn.vlines) EXPECT_TRUE(HasLineNear(t.vSegs, t.vSegCount, false, v.x0, 3)) << v.x0;
+    // Lines sit at the positions of their numbers.
+    for (int i = 0; i < t.hSegCount; ++i) {
+        if (t.hSegs[i].valid) {
+            EXPECT_EQ(t.hSegs[i].index, i);
+        }
+    }
+    // Every drawn cell is an output cell whose inner box is the truth's.
+    const auto truth = tabletest::TruthCells(spec);
+    ASSERT_EQ(t.cellCount, static_cast<int>(truth.size()));
+    for (const auto& c : truth) {
+        bool found = false;
+        for (int i = 0; i < t.cellCount && !found; ++i) {
+            const CellInf& o = t.cells[i];
+            found = std::abs(o.left - c.x0) <= 2 && std::abs(o.right - c.x1) <= 2 && std::abs(o.top - c.y0) <= 2 &&
+                    std::abs(o.bottom - c.y1) <= 2;
+        }
+        EXPECT_TRUE(found) << c.row << "," << c.col;
+    }
+    EXPECT_GT(p.charSize[0], 0);
+    EXPECT_GT(p.charSize[1], 0);
+}
+
+TEST(KkcallPage, SmallComponentsMarginsAndTheNoLineDriver) {
+    // Components of at most 50 x 50 pixels: no table, no array.
+    Bitmap specks(800, 600);
+    for (int k = 0; k < 6; ++k) specks.Fill(100 + 100 * k, 200, 140 + 100 * k, 240);
+    {
+        KkPage p(specks, 300);
+        ASSERT_EQ(SEL_kkcall_page(&p.request, &p.result, p.charSize), 0);
+        EXPECT_EQ(p.result.tableCount, 0);
+        EXPECT_EQ(p.result.tables, nullptr);
+    }
+    // A frame touching the page edge is never a candidate.
+    Bitmap edge(800, 600);
+    edge.Fill(0, 0, 400, 3), edge.Fill(0, 200, 400, 203), edge.Fill(0, 0, 3, 203), edge.Fill(397, 0, 400, 203);
+    {
+        KkPage p(edge, 300);
+        ASSERT_EQ(SEL_kkcall_page(&p.request, &p.result, p.charSize), 0);
+        EXPECT_EQ(p.result.tableCount, 0);
+    }
+    // The no-line driver works on the page reduced toward 100 dpi and keeps
+    // the ruled lines without cells.
+    tabletest::TableSpec spec;
+    spec.rows = tabletest::Grid(300, 180, 4);
+    spec.cols = tabletest::Grid(250, 360, 3);
+    const tabletest::DrawnTable drawn = tabletest::DrawTable(spec);
+    KkPage p(drawn.page, 300);
+    ASSERT_EQ(SEL_kkcall_noline_page(&p.request, &p.result, p.charSize), 0);
+    EXPECT_EQ(p.charSize[0], 0);
+    EXPECT_EQ(p.charSize[1], 0);
+    EXPECT_EQ(p.factor, 2);
+    EXPECT_EQ(p.resolutionWord, 150);
+    ASSERT_EQ(p.result.tableCount, 1);
+    const HyouWork& t = p.result.tables[0];
+    EXPECT_EQ(t.cellCount, 0);
+    const int z = g_tableMode.scaleRects ? 1 : p.factor;  // to page pixels
+    for (const auto& h : drawn.hlines) EXPECT_TRUE(HasLineNear(t.hSegs, t.hSegCount, true, h.y0 / z, 3)) << h.y0;
+    for (const auto& v : drawn.vlines) EXPECT_TRUE(HasLineNear(t.vSegs, t.vSegCount, false, v.x0 / z, 3)) << v.x0;
+    free_kkhyou_lines(&p.result);
+    EXPECT_EQ(t.hSegs, nullptr);
+    EXPECT_EQ(t.vSegs, nullptr);
+}
+
+TEST(KkcallPage, ReductionFactorsAndComponentSizes) {
+    struct Case {
+        int from, to, factor, resolution;
+    } const cases[] = {{600, 200, 2, 300}, {400, 200, 2, 200}, {300, 200, 1, 300}, {300, 100, 2, 150},
+                       {800, 100, 8, 100}, {200, 300, 1, 200}};
+    Bitmap page(64, 32);
+    page.Fill(9, 5, 9, 5);
+    for (const Case& c : cases) {
+        TablePageDesc d{};
+        d.width = 64, d.height = 32, d.rowBytes = static_cast<int16_t>(page.stride);
+        d.resolution = static_cast<int16_t>(c.from);
+        d.pixels = page.px.data();
+        int w = 0, h = 0, r = 0, f = 0;
+        uint8_t* out = nullptr;
+        ASSERT_EQ(S_StretchImg_hocr(&d, &w, &h, &out, &r, &f, c.to), 0);
+        EXPECT_EQ(f, c.factor) << c.from << "->" << c.to;
+        EXPECT_EQ(r, c.resolution) << c.from << "->" << c.to;
+        EXPECT_EQ(h, (32 + f - 1) / f);
+        // The black pixel's block is black.
+        EXPECT_TRUE((out[(5 / f) * (w / 8) + (9 / f) / 8] >> (7 - (9 / f) % 8)) & 1);
+        OCR_FREE(out);
+    }
+    // Heights all 5: no size above 7, so all count.
+    std::vector<LblRect> small(1);
+    for (int k = 0; k < 4; ++k) small.push_back(Box(10 * k, 0, 10 * k + 2, 4));
+    uint16_t* hist = nullptr;
+    int maxSize = 0, maxCount = 0, start = 0, end = 0, status = 0;
+    ASSERT_EQ(most_freq_histogram(small.data(), 4, &hist, &maxSize, &maxCount, 1), 0);
+    EXPECT_EQ(maxSize, 5);
+    EXPECT_EQ(maxCount, 4);
+    EXPECT_EQ(hist[5], 4);
+    OCR_FREE(hist);
+    // Heights 30 (x5), 31 (x2), 12 and 6: the peak is 30, the 6 does not count.
+    std::vector<LblRect> text(1);
+    for (const int hgt : {30, 30, 30, 31, 30, 31, 12, 6, 30}) text.push_back(Box(0, 0, 5, hgt - 1));
+    ASSERT_EQ(most_freq_histogram(text.data(), static_cast<int>(text.size()) - 1, &hist, &maxSize, &maxCount, 1), 0);
+    EXPECT_EQ(hist[6], 0);
+    EXPECT_EQ(most_freq_size(hist, maxSize, maxCount, &start, &end, &status), 30);
+    EXPECT_LE(start, 30);
+    EXPECT_GE(end, 30);
+    OCR_FREE(hist);
+    // A mode outside 0 and 1 is refused and changes nothing.
+    set_mode_flags(1);
+    EXPECT_EQ(sel_mode_setup(2), 1);
+    EXPECT_EQ(g_tableMode.tateCompletion, 1);
+    EXPECT_EQ(g_tableMode.scaleRects, 0);
+}
+
+TEST(LabelData, RectanglesOfAPageAndOfABox) {
+    Bitmap page(200, 100);
+    page.Fill(10, 10, 30, 20), page.Fill(100, 40, 120, 60), page.Fill(150, 80, 190, 90);
+    LabelRect* rects = nullptr;
+    uint16_t count = 0;
+    int32_t groups = -1;
+    int32_t* index = nullptr;
+    ASSERT_EQ(GetLabelData_kk(&rects, &count, page.px.data(), page.w, page.h, page.stride, &groups, &index, nullptr), 0);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(rects[1].x1, 100);
+    EXPECT_EQ(rects[1].y2, 60);
+    EXPECT_EQ(OCR_MSIZE(rects), 3 * sizeof(LabelRect));
+    EXPECT_NE(index, nullptr);
+    OCR_FREE(rects);
+    OCR_FREE(index);
+    // Without a group index output the labeller's one is freed.
+    ASSERT_EQ(GetLabelData_kk(&rects, &count, page.px.data(), page.w, page.h, page.stride, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(count, 3);
+    OCR_FREE(rects);
+    // A white image: 8 and no array.
+    Bitmap white(200, 100);
+    rects = reinterpret_cast<LabelRect*>(&white);
+    EXPECT_EQ(GetLabelData_kk(&rects, &count, white.px.data(), white.w, white.h, white.stride, &groups, &index,
+                              nullptr),
+              8);
+    EXPECT_EQ(rects, nullptr);
+    EXPECT_EQ(index, nullptr);
+    EXPECT_EQ(groups, 0);
+}
