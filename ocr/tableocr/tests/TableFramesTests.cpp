@@ -17,6 +17,7 @@
 #include "ocr/tableocr/SrcSELkkcall/FreeHyou.h"
 #include "ocr/tableocr/SrcSELkkcall/KkcallPage.h"
 #include "ocr/tableocr/SrcCmn/LabelData.h"
+#include "ocr/tableocr/SrcSELkkcall/NoLineForm.h"
 #include "ocr/base/tools/Label.h"
 #include "ocr/tableocr/gen1/PageReduce.h"
 #include "ocr/tableocr/gen1/TableOutput.h"
@@ -1141,4 +1142,98 @@ TEST(LabelData, RectanglesOfAPageAndOfABox) {
     EXPECT_EQ(rects, nullptr);
     EXPECT_EQ(index, nullptr);
     EXPECT_EQ(groups, 0);
+}
+
+TEST(NoLineForm, ColumnsRowLinesAndCellsOfAFormWithoutLines) {
+    tabletest::NoLineFormSpec spec;
+    spec.rows = {200, 330, 460, 590};
+    spec.cols = {200, 700, 1300};
+    spec.headerBox = true;
+    tabletest::NoLineFormPage drawn = tabletest::DrawNoLineForm(spec);
+    set_mode_flags(1);
+    KkPage p(drawn.page, spec.dpi);
+    NoLineForm form{};
+    const NoLineLayout layout{0, 0};
+    int32_t extra[2] = {};
+    ASSERT_EQ(RecogNoLineForm(&p.request, &form, &layout, extra), 0);
+    EXPECT_EQ(form.columnCount, 3);
+    EXPECT_EQ(form.rowLineCount, 4);
+    EXPECT_EQ(form.textRowCount, 12);
+    ASSERT_EQ(form.cellCount, 12);
+    for (const auto& w : drawn.words) {
+        const NoLineCell& c = form.cells[w.row * 3 + w.col];
+        EXPECT_EQ(c.rowLine, w.row);
+        EXPECT_EQ(c.column, w.col);
+        EXPECT_EQ(c.hasText, 1);
+        EXPECT_NEAR(c.x0, w.x0, 1) << w.row << "," << w.col;
+        EXPECT_NEAR(c.x1, w.x1, 1) << w.row << "," << w.col;
+        EXPECT_NEAR(c.y0, w.y0, 1) << w.row << "," << w.col;
+        EXPECT_NEAR(c.y1, w.y1, 1) << w.row << "," << w.col;
+        EXPECT_EQ(c.exclusionCount, 0);
+    }
+    // The header box's lines bound the first row line and the outer columns;
+    // their cell sides carry the line kind, the others 7.
+    EXPECT_NEAR(form.rowLines[0].y0, drawn.boxY0, 3);
+    // (the boundary is the line's top edge at the driver's 150 dpi)
+    EXPECT_NEAR(form.rowLines[0].y1, drawn.boxY1, 6);
+    EXPECT_EQ(form.rowLines[1].y0, form.rowLines[0].y1);
+    EXPECT_NEAR(form.columns[0].x0, drawn.boxX0, 3);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(form.cells[c].topKind, 0) << c;
+        EXPECT_EQ(form.cells[c].bottomKind, 0) << c;
+        EXPECT_EQ(form.cells[3 + c].topKind, 0) << c;
+        EXPECT_EQ(form.cells[9 + c].bottomKind, 7) << c;
+    }
+    EXPECT_EQ(form.cells[0].leftKind, 0);
+    EXPECT_EQ(form.cells[3].leftKind, 7);
+    EXPECT_EQ(form.cells[1].leftKind, 7);
+    // The drawn lines were erased from the page.
+    EXPECT_FALSE(p.bits.Get(drawn.boxX0 + 1, (drawn.boxY0 + drawn.boxY1) / 2));
+    FreeNoLineForm(&form);
+    EXPECT_EQ(form.cells, nullptr);
+}
+
+TEST(NoLineForm, APageOfRuledTablesOnlyLeavesAnEmptyForm) {
+    tabletest::TableSpec spec;
+    spec.rows = tabletest::Grid(300, 180, 3);
+    spec.cols = tabletest::Grid(250, 360, 3);
+    const tabletest::DrawnTable drawn = tabletest::DrawTable(spec);
+    set_mode_flags(1);
+    KkPage p(drawn.page, 300);
+    NoLineForm form{};
+    const NoLineLayout layout{0, 0};
+    ASSERT_EQ(RecogNoLineForm(&p.request, &form, &layout, nullptr), 0);
+    EXPECT_EQ(form.textRowCount, 0);
+    EXPECT_EQ(form.columnCount, 0);
+    EXPECT_EQ(form.cellCount, 0);
+    FreeNoLineForm(&form);
+}
+
+TEST(NoLineForm, RowsSplitAtWideGapsAndStackedPartsJoin) {
+    // Labels: one row of two words far apart, and a dotted letter (two parts).
+    std::vector<LblRect> labels(1);
+    for (int k = 0; k < 4; ++k) labels.push_back(Box(100 + 25 * k, 100, 119 + 25 * k, 129));
+    for (int k = 0; k < 4; ++k) labels.push_back(Box(600 + 25 * k, 100, 619 + 25 * k, 129));
+    labels.push_back(Box(100, 300, 119, 329));
+    labels.push_back(Box(125, 305, 134, 329));
+    labels.push_back(Box(125, 295, 134, 300));  // the dot above it
+    for (size_t k = 1; k < labels.size(); ++k) labels[k].no = static_cast<int32_t>(k);
+    std::vector<TextRow> rows(kNoLineTextRows);
+    std::vector<std::vector<int32_t>> lists(kNoLineTextRows, std::vector<int32_t>(kNoLineRowComponents));
+    for (int i = 0; i < kNoLineTextRows; ++i) rows[static_cast<size_t>(i)].components = lists[static_cast<size_t>(i)].data();
+    int count = 0, charHeight = 0;
+    ASSERT_EQ(MakeNoLineRows(labels.data(), static_cast<int>(labels.size()) - 1, rows.data(), &count, 24, &charHeight), 0);
+    EXPECT_EQ(charHeight, 29);  // the mean of the ten heights within the band: nine 30s and a 25
+    ASSERT_EQ(count, 3);
+    // Sorted by x0: the two rows at x 100, then the far word.
+    EXPECT_EQ(rows[2].x0, 600);
+    EXPECT_EQ(rows[2].count, 4);
+    const TextRow& lower = rows[0].y0 == 100 ? rows[1] : rows[0];
+    EXPECT_EQ(lower.count, 2);
+    EXPECT_EQ(lower.y0, 295);
+    // The sort by left edge.
+    const int32_t boxes[] = {50, 0, 0, 0, 10, 0, 0, 0, 30, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0};
+    int32_t order[] = {0, 1, 2, 3, 4};
+    sortBoxesByLeft(boxes, order, 0, 4);
+    for (int k = 0; k + 1 < 5; ++k) EXPECT_LE(boxes[4 * order[k]], boxes[4 * order[k + 1]]);
 }
