@@ -383,7 +383,8 @@ uint16_t RunPage(const KkPageRequest* request, KkPageResult* result, int32_t* ch
     const int rc = SEL_fr_hyou_hocr(request->bits, page, &count, labels, (iw + 7) / 8 * 8, runTables, dotted, ir, iw,
                                     ih, &result->tables, &result->tableCount, noLine ? 1 : 0, 0);
     freeNests();
-    if (rc) return static_cast<uint16_t>(rc);
+    // A failed page labelling inside the extraction is a labelling failure.
+    if (rc) return static_cast<uint16_t>(rc < 0 ? 30 : rc);
     if (PlaceLines(result)) {
         SEL_kkcall_free(result);
         result->cellTotal = 0;
