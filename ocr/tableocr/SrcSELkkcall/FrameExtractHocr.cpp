@@ -248,6 +248,11 @@ int SEL_fr_hyou_hocr(const uint8_t* reference, uint8_t* working, int* labelCount
     };
     int frameTotal = 0;
     bool lastHadCells = false;
+    // How far the candidate lists and the mask rows were used.
+    struct Used {
+        int yokoRuns, tateRuns, yoko, tate, cells;
+    } used{0, 0, 0, 0, 0};
+    LblRect maskRows{0, 1, 0, 0, 0, 0};
 
     for (int i = 1; i <= *labelCount; ++i) {
         const LblRect box = labels[i];
@@ -287,12 +292,17 @@ int SEL_fr_hyou_hocr(const uint8_t* reference, uint8_t* working, int* labelCount
             members[memberCount++] = j;
         }
         if (enclosed || memberCount == 0) continue;
-        // Line mask: the union of the horizontal and the vertical mask.
-        std::memset(mask, 0, pageBytes);
-        std::memset(yokoRuns, 0, sizeof(YokoRun) * (kMaxTableRuns + 1));
-        std::memset(tateRuns, 0, sizeof(TateRun) * (kMaxTableRuns + 1));
-        std::memset(yoko, 0, sizeof(YokoLine) * (kMaxTableLines + 1));
-        std::memset(tate, 0, sizeof(TateLine) * (kMaxTableLines + 1));
+        // Line mask: the union of the horizontal and the vertical mask. The
+        // lists and the mask are cleared as far as the last candidate used them.
+        if (maskRows.y2 >= maskRows.y1)
+            std::memset(mask + static_cast<size_t>(rowBits / 8) * maskRows.y1, 0,
+                        static_cast<size_t>(rowBits / 8) * (maskRows.y2 - maskRows.y1 + 1));
+        maskRows = LblRect{0, 0, static_cast<uint16_t>(std::max(0, box.y1 - 2)), 0,
+                           static_cast<uint16_t>(std::min(H - 1, box.y2 + 2)), 0};
+        std::memset(yokoRuns, 0, sizeof(YokoRun) * static_cast<size_t>(used.yokoRuns));
+        std::memset(tateRuns, 0, sizeof(TateRun) * static_cast<size_t>(used.tateRuns));
+        std::memset(yoko, 0, sizeof(YokoLine) * static_cast<size_t>(used.yoko));
+        std::memset(tate, 0, sizeof(TateLine) * static_cast<size_t>(used.tate));
         if (int rc = SEL_mask_new_hocr_yoko(members, memberCount, labels, stripMin, image, mask, rowBits,
                                             runTables.info, runTables.nest, runTables.solo, runTables.soloCount,
                                             runTables.nestCount, drawing, scratch, H))
@@ -368,6 +378,7 @@ int SEL_fr_hyou_hocr(const uint8_t* reference, uint8_t* working, int* labelCount
         if (int rc = SEL_TATE_TOUGOU_HM(box, tateCount, tate, tateRunCount, tateRuns)) return fail(rc);
         rank_yoko_lines(yokoCount, yoko);
         order_tate_lines(tateCount, tate);
+        used = Used{yokoRunCount + 1, tateRunCount + 1, yokoCount + 1, tateCount + 1, used.cells};
 
         if (lineOnly) {
             if (tateCount <= 1 && yokoCount <= 1) {
@@ -376,7 +387,7 @@ int SEL_fr_hyou_hocr(const uint8_t* reference, uint8_t* working, int* labelCount
             }
         } else {
             // Cells, band by band.
-            std::memset(cells, 0, sizeof(CellWork) * (kMaxTableCells + 1));
+            std::memset(cells, 0, sizeof(CellWork) * static_cast<size_t>(used.cells));
             HocrCellContext ctx;
             ctx.yoko = yoko, ctx.yokoCount = yokoCount;
             ctx.tate = tate, ctx.tateCount = tateCount;
@@ -415,6 +426,7 @@ int SEL_fr_hyou_hocr(const uint8_t* reference, uint8_t* working, int* labelCount
                     retry = 1;
                 }
             }
+            used.cells = std::min(cellCount + 1, kMaxTableCells + 1);
             measure_yoko_thickness(T30, yokoRunCount, box, reference, yoko, yokoCount, yokoRuns, r);
             measure_tate_thickness(lineMin, tateRunCount, box, reference, tate, tateCount, tateRuns, r);
             fit_lines_to_cells(tateCount, tate, yokoCount, yoko, cellCount, cells);

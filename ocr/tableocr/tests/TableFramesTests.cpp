@@ -1066,6 +1066,30 @@ TEST(KkcallPage, SmallComponentsMarginsAndTheNoLineDriver) {
     EXPECT_EQ(t.vSegs, nullptr);
 }
 
+// Frames are counted over the call: 104 small tables of one frame each.
+TEST(KkcallPage, MoreThanAHundredFramesFailTheCall) {
+    const auto draw = [](int count) {
+        Bitmap page(2480, 3508);
+        for (int k = 0; k < count; ++k) {
+            const int x = 150 + 280 * (k % 8), y = 150 + 250 * (k / 8);
+            page.Fill(x, y, x + 199, y + 2), page.Fill(x, y + 117, x + 199, y + 119);
+            page.Fill(x, y, x + 2, y + 119), page.Fill(x + 197, y, x + 199, y + 119);
+        }
+        return page;
+    };
+    {
+        KkPage p(draw(100), 300);
+        ASSERT_EQ(SEL_kkcall_page(&p.request, &p.result, p.charSize), 0);
+        EXPECT_EQ(p.result.tableCount, 100);
+        EXPECT_EQ(p.result.cellTotal, 100);
+        EXPECT_EQ(p.result.tables[0].pageCounter, 100);
+    }
+    KkPage p(draw(104), 300);
+    EXPECT_EQ(SEL_kkcall_page(&p.request, &p.result, p.charSize), 20);
+    EXPECT_EQ(p.result.tables, nullptr);
+    EXPECT_EQ(p.result.tableCount, 0);
+}
+
 TEST(KkcallPage, ReductionFactorsAndComponentSizes) {
     struct Case {
         int from, to, factor, resolution;
