@@ -1,9 +1,12 @@
 // The table-frame steps on an A4 form at 300 dpi: the SEL_kkcall path's line
 // steps for the form's table (line masks, runs and their refinement, lines,
 // stroke tests, thickness at full resolution), and the dotted-line search
-// over the labels of the page drawn with dotted rules.
+// over the labels of the page drawn with dotted rules; the SEL_kkcall page
+// driver from the page to its table records.
 #include "ocr/tableocr/SrcCmn/BlockLabel.h"
 #include "ocr/tableocr/SrcCmn/TensenLines.h"
+#include "ocr/tableocr/SrcSELkkcall/KkcallPage.h"
+#include "ocr/tableocr/gen1/TableWork.h"
 #include "ocr/tableocr/colour/TuningSets.h"
 #include "ocr/tableocr/tests/FormPages.h"
 #include "ocr/tableocr/tests/GridDrawing.h"
@@ -43,6 +46,28 @@ void BM_HocrLineStepsA4Form(benchmark::State& state) {
     state.counters["tate"] = steps.tateCount;
 }
 BENCHMARK(BM_HocrLineStepsA4Form)->Unit(benchmark::kMillisecond);
+
+// The SEL_kkcall page driver from the A4 page to its table records.
+void BM_KkcallPageA4Form(benchmark::State& state) {
+    const tabletest::Bitmap page = A4Bits(tabletest::LineStyle::Solid);
+    int32_t resolutionWord = 0, factor = 0, charSize[2] = {};
+    const KkPageRequest request{page.px.data(), static_cast<uint16_t>(page.w), static_cast<uint16_t>(page.h),
+                                static_cast<uint16_t>(page.stride), 300, &resolutionWord, &factor};
+    int tables = 0, cells = 0;
+    for (auto _ : state) {
+        KkPageResult result{};
+        resolutionWord = 0;
+        if (SEL_kkcall_page(&request, &result, charSize)) {
+            state.SkipWithError("page driver failed");
+            return;
+        }
+        tables = result.tableCount, cells = result.cellTotal;
+        SEL_kkcall_free(&result);
+    }
+    state.counters["tables"] = tables;
+    state.counters["cells"] = cells;
+}
+BENCHMARK(BM_KkcallPageA4Form)->Unit(benchmark::kMillisecond);
 
 void BM_DottedLinesA4Form(benchmark::State& state) {
     const tabletest::Bitmap page = A4Bits(tabletest::LineStyle::Dotted);

@@ -209,4 +209,32 @@ CutOut CutRegion(const Bitmap& page, int left, int top, int right, int bottom) {
     return c;
 }
 
+NoLineFormPage DrawNoLineForm(const NoLineFormSpec& spec) {
+    NoLineFormPage out;
+    out.page = Bitmap(spec.width, spec.height);
+    const int h = spec.charHeight, w = h * 7 / 10, gap = h / 4, stroke = std::max(2, h / 8);
+    for (size_t r = 0; r < spec.rows.size(); ++r)
+        for (size_t c = 0; c < spec.cols.size(); ++c) {
+            const int x0 = spec.cols[c], y0 = spec.rows[r];
+            int x = x0;
+            for (int k = 0; k < spec.charsPerWord; ++k, x += w + gap) {
+                // A box-shaped character: its outline.
+                out.page.Fill(x, y0, x + w - 1, y0 + stroke - 1);
+                out.page.Fill(x, y0 + h - stroke, x + w - 1, y0 + h - 1);
+                out.page.Fill(x, y0, x + stroke - 1, y0 + h - 1);
+                out.page.Fill(x + w - stroke, y0, x + w - 1, y0 + h - 1);
+            }
+            out.words.push_back({static_cast<int>(r), static_cast<int>(c), x0, y0, x - gap - 1, y0 + h - 1});
+        }
+    if (spec.headerBox && spec.rows.size() > 1 && !spec.cols.empty()) {
+        const int t = std::max(2, spec.dpi / 100);
+        const int x0 = spec.cols.front() - h, x1 = out.words.back().x1 + h;
+        const int y0 = spec.rows[0] - h / 2 - t, y1 = (spec.rows[0] + h + spec.rows[1]) / 2 + t - 1;
+        out.boxX0 = x0, out.boxY0 = y0, out.boxX1 = x1, out.boxY1 = y1;
+        out.page.Fill(x0, y0, x1, y0 + t - 1), out.page.Fill(x0, y1 - t + 1, x1, y1);
+        out.page.Fill(x0, y0, x0 + t - 1, y1), out.page.Fill(x1 - t + 1, y0, x1, y1);
+    }
+    return out;
+}
+
 }  // namespace tabletest

@@ -64,4 +64,26 @@ struct CutOut {
 // region: the table box in page pixels (inclusive).
 CutOut CutRegion(const Bitmap& page, int left, int top, int right, int bottom);
 
+// A form whose table has no ruled lines: a word of character blobs stands
+// at each row and column (left edges cols, tops rows), with an optional
+// ruled box around the first row (a header drawn as a one-row table). The
+// truth: each word's box, by row and column, and the header box.
+struct NoLineFormSpec {
+    int dpi = 300;
+    int width = 2000, height = 1400;
+    std::vector<int> rows, cols;  // tops of the rows, left edges of the columns
+    int charHeight = 30;          // pixels
+    int charsPerWord = 4;
+    bool headerBox = false;
+};
+struct NoLineFormPage {
+    Bitmap page;
+    struct Word {
+        int row, col, x0, y0, x1, y1;
+    };
+    std::vector<Word> words;
+    int boxX0 = -1, boxY0 = -1, boxX1 = -1, boxY1 = -1;  // the header box's outer edges, when drawn
+};
+NoLineFormPage DrawNoLineForm(const NoLineFormSpec& spec);
+
 }  // namespace tabletest

@@ -15,6 +15,11 @@
 #include "ocr/tableocr/SrcSELkkcall/HocrCells.h"
 #include "ocr/tableocr/SrcSELkkcall/HocrLines.h"
 #include "ocr/tableocr/SrcSELkkcall/FreeHyou.h"
+#include "ocr/tableocr/SrcSELkkcall/KkcallPage.h"
+#include "ocr/tableocr/SrcCmn/LabelData.h"
+#include "ocr/tableocr/SrcSELkkcall/NoLineForm.h"
+#include "ocr/base/tools/Label.h"
+#include "ocr/tableocr/gen1/PageReduce.h"
 #include "ocr/tableocr/gen1/TableOutput.h"
 #include "ocr/tableocr/SrcSELkkcall/RoundEnds.h"
 #include "ocr/tableocr/colour/TuningSets.h"
@@ -950,3 +955,311 @@ TEST(HocrRecords, ScalingDownLinesAndBoxes) {
 }
 
 }  // namespace
+
+// ---- The SEL_kkcall page drivers and the label rectangles of a region ----
+
+namespace {
+
+struct KkPage {
+    Bitmap bits;
+    int32_t resolutionWord = 0, factor = 0;
+    KkPageRequest request{};
+    KkPageResult result{};
+    int32_t charSize[2] = {-1, -1};
+    KkPage(const Bitmap& page, int dpi, int classWord = 0) : bits(page), resolutionWord(classWord) {
+        request = KkPageRequest{bits.px.data(), static_cast<uint16_t>(bits.w), static_cast<uint16_t>(bits.h),
+                                static_cast<uint16_t>(bits.stride), static_cast<int16_t>(dpi), &resolutionWord,
+                                &factor};
+    }
+    ~KkPage() { SEL_kkcall_free(&result); }
+    KkPage(const KkPage&) = delete;
+    KkPage& operator=(const KkPage&) = delete;
+};
+
+// The kept lines of a table near a position (y of a yoko line, x of a tate line).
+bool HasLineNear(const SegmtInf* segs, int count, bool yoko, double at, double tolerance) {
+    for (int i = 0; i < count; ++i) {
+        if (!segs[i].valid) continue;
+        const double mid = yoko ? (segs[i].ys + segs[i].ye) / 2.0 : (segs[i].xs + segs[i].xe) / 2.0;
+        if (std::abs(mid - at) <= tolerance) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(KkcallPage, DrawnTableGivesItsLinesAndCells) {
+    tabletest::TableSpec spec;
+    spec.rows = tabletest::Grid(300, 180, 5);
+    spec.cols = tabletest::Grid(250, 360, 4);
+    spec.text = true;
+    const tabletest::DrawnTable drawn = tabletest::DrawTable(spec);
+    KkPage p(drawn.page, 300);
+    ASSERT_EQ(SEL_kkcall_page(&p.request, &p.result, p.charSize), 0);
+    ASSERT_EQ(p.result.tableCount, 1);
+    EXPECT_EQ(p.factor, 1);
+    EXPECT_EQ(p.resolutionWord, 300);
+    const HyouWork& t = p.result.tables[0];
+    EXPECT_EQ(p.result.cellTotal, t.cellCount);
+    for (const auto& h : drawn.hlines) EXPECT_TRUE(HasLineNear(t.hSegs, t.hSegCount, true, h.y0, 3)) << h.y0;
+    for (const auto& v : drawn.vlines) EXPECT_TRUE(HasLineNear(t.vSegs, t.vSegCount, false, v.x0, 3)) << v.x0;
+    // Lines sit at the positions of their numbers.
+    for (int i = 0; i < t.hSegCount; ++i) {
+        if (t.hSegs[i].valid) {
+            EXPECT_EQ(t.hSegs[i].index, i);
+        }
+    }
+    // Every drawn cell is an output cell whose inner box is the truth's.
+    const auto truth = tabletest::TruthCells(spec);
+    ASSERT_EQ(t.cellCount, static_cast<int>(truth.size()));
+    for (const auto& c : truth) {
+        bool found = false;
+        for (int i = 0; i < t.cellCount && !found; ++i) {
+            const CellInf& o = t.cells[i];
+            found = std::abs(o.left - c.x0) <= 2 && std::abs(o.right - c.x1) <= 2 && std::abs(o.top - c.y0) <= 2 &&
+                    std::abs(o.bottom - c.y1) <= 2;
+        }
+        EXPECT_TRUE(found) << c.row << "," << c.col;
+    }
+    EXPECT_GT(p.charSize[0], 0);
+    EXPECT_GT(p.charSize[1], 0);
+}
+
+TEST(KkcallPage, SmallComponentsMarginsAndTheNoLineDriver) {
+    // Components of at most 50 x 50 pixels: no table, no array.
+    Bitmap specks(800, 600);
+    for (int k = 0; k < 6; ++k) specks.Fill(100 + 100 * k, 200, 140 + 100 * k, 240);
+    {
+        KkPage p(specks, 300);
+        ASSERT_EQ(SEL_kkcall_page(&p.request, &p.result, p.charSize), 0);
+        EXPECT_EQ(p.result.tableCount, 0);
+        EXPECT_EQ(p.result.tables, nullptr);
+    }
+    // A frame touching the page edge is never a candidate.
+    Bitmap edge(800, 600);
+    edge.Fill(0, 0, 400, 3), edge.Fill(0, 200, 400, 203), edge.Fill(0, 0, 3, 203), edge.Fill(397, 0, 400, 203);
+    {
+        KkPage p(edge, 300);
+        ASSERT_EQ(SEL_kkcall_page(&p.request, &p.result, p.charSize), 0);
+        EXPECT_EQ(p.result.tableCount, 0);
+    }
+    // The no-line driver works on the page reduced toward 100 dpi and keeps
+    // the ruled lines without cells.
+    tabletest::TableSpec spec;
+    spec.rows = tabletest::Grid(300, 180, 4);
+    spec.cols = tabletest::Grid(250, 360, 3);
+    const tabletest::DrawnTable drawn = tabletest::DrawTable(spec);
+    KkPage p(drawn.page, 300);
+    ASSERT_EQ(SEL_kkcall_noline_page(&p.request, &p.result, p.charSize), 0);
+    EXPECT_EQ(p.charSize[0], 0);
+    EXPECT_EQ(p.charSize[1], 0);
+    EXPECT_EQ(p.factor, 2);
+    EXPECT_EQ(p.resolutionWord, 150);
+    ASSERT_EQ(p.result.tableCount, 1);
+    const HyouWork& t = p.result.tables[0];
+    EXPECT_EQ(t.cellCount, 0);
+    const int z = g_tableMode.scaleRects ? 1 : p.factor;  // to page pixels
+    for (const auto& h : drawn.hlines) EXPECT_TRUE(HasLineNear(t.hSegs, t.hSegCount, true, h.y0 / z, 3)) << h.y0;
+    for (const auto& v : drawn.vlines) EXPECT_TRUE(HasLineNear(t.vSegs, t.vSegCount, false, v.x0 / z, 3)) << v.x0;
+    free_kkhyou_lines(&p.result);
+    EXPECT_EQ(t.hSegs, nullptr);
+    EXPECT_EQ(t.vSegs, nullptr);
+}
+
+// Frames are counted over the call: 104 small tables of one frame each.
+TEST(KkcallPage, MoreThanAHundredFramesFailTheCall) {
+    const auto draw = [](int count) {
+        Bitmap page(2480, 3508);
+        for (int k = 0; k < count; ++k) {
+            const int x = 150 + 280 * (k % 8), y = 150 + 250 * (k / 8);
+            page.Fill(x, y, x + 199, y + 2), page.Fill(x, y + 117, x + 199, y + 119);
+            page.Fill(x, y, x + 2, y + 119), page.Fill(x + 197, y, x + 199, y + 119);
+        }
+        return page;
+    };
+    {
+        KkPage p(draw(100), 300);
+        ASSERT_EQ(SEL_kkcall_page(&p.request, &p.result, p.charSize), 0);
+        EXPECT_EQ(p.result.tableCount, 100);
+        EXPECT_EQ(p.result.cellTotal, 100);
+        EXPECT_EQ(p.result.tables[0].pageCounter, 100);
+    }
+    KkPage p(draw(104), 300);
+    EXPECT_EQ(SEL_kkcall_page(&p.request, &p.result, p.charSize), 20);
+    EXPECT_EQ(p.result.tables, nullptr);
+    EXPECT_EQ(p.result.tableCount, 0);
+}
+
+TEST(KkcallPage, ReductionFactorsAndComponentSizes) {
+    struct Case {
+        int from, to, factor, resolution;
+    } const cases[] = {{600, 200, 2, 300}, {400, 200, 2, 200}, {300, 200, 1, 300}, {300, 100, 2, 150},
+                       {800, 100, 8, 100}, {200, 300, 1, 200}};
+    Bitmap page(64, 32);
+    page.Fill(9, 5, 9, 5);
+    for (const Case& c : cases) {
+        TablePageDesc d{};
+        d.width = 64, d.height = 32, d.rowBytes = static_cast<int16_t>(page.stride);
+        d.resolution = static_cast<int16_t>(c.from);
+        d.pixels = page.px.data();
+        int w = 0, h = 0, r = 0, f = 0;
+        uint8_t* out = nullptr;
+        ASSERT_EQ(S_StretchImg_hocr(&d, &w, &h, &out, &r, &f, c.to), 0);
+        EXPECT_EQ(f, c.factor) << c.from << "->" << c.to;
+        EXPECT_EQ(r, c.resolution) << c.from << "->" << c.to;
+        EXPECT_EQ(h, (32 + f - 1) / f);
+        // The black pixel's block is black.
+        EXPECT_TRUE((out[(5 / f) * (w / 8) + (9 / f) / 8] >> (7 - (9 / f) % 8)) & 1);
+        OCR_FREE(out);
+    }
+    // Heights all 5: no size above 7, so all count.
+    std::vector<LblRect> small(1);
+    for (int k = 0; k < 4; ++k) small.push_back(Box(10 * k, 0, 10 * k + 2, 4));
+    uint16_t* hist = nullptr;
+    int maxSize = 0, maxCount = 0, start = 0, end = 0, status = 0;
+    ASSERT_EQ(most_freq_histogram(small.data(), 4, &hist, &maxSize, &maxCount, 1), 0);
+    EXPECT_EQ(maxSize, 5);
+    EXPECT_EQ(maxCount, 4);
+    EXPECT_EQ(hist[5], 4);
+    OCR_FREE(hist);
+    // Heights 30 (x5), 31 (x2), 12 and 6: the peak is 30, the 6 does not count.
+    std::vector<LblRect> text(1);
+    for (const int hgt : {30, 30, 30, 31, 30, 31, 12, 6, 30}) text.push_back(Box(0, 0, 5, hgt - 1));
+    ASSERT_EQ(most_freq_histogram(text.data(), static_cast<int>(text.size()) - 1, &hist, &maxSize, &maxCount, 1), 0);
+    EXPECT_EQ(hist[6], 0);
+    EXPECT_EQ(most_freq_size(hist, maxSize, maxCount, &start, &end, &status), 30);
+    EXPECT_LE(start, 30);
+    EXPECT_GE(end, 30);
+    OCR_FREE(hist);
+    // A mode outside 0 and 1 is refused and changes nothing.
+    set_mode_flags(1);
+    EXPECT_EQ(sel_mode_setup(2), 1);
+    EXPECT_EQ(g_tableMode.tateCompletion, 1);
+    EXPECT_EQ(g_tableMode.scaleRects, 0);
+}
+
+TEST(LabelData, RectanglesOfAPageAndOfABox) {
+    Bitmap page(200, 100);
+    page.Fill(10, 10, 30, 20), page.Fill(100, 40, 120, 60), page.Fill(150, 80, 190, 90);
+    LabelRect* rects = nullptr;
+    uint16_t count = 0;
+    int32_t groups = -1;
+    int32_t* index = nullptr;
+    ASSERT_EQ(GetLabelData_kk(&rects, &count, page.px.data(), page.w, page.h, page.stride, &groups, &index, nullptr), 0);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(rects[1].x1, 100);
+    EXPECT_EQ(rects[1].y2, 60);
+    // Shrunk from the 2,400 records of its capacity.
+    EXPECT_GE(OCR_MSIZE(rects), 3 * sizeof(LabelRect));
+    EXPECT_LT(OCR_MSIZE(rects), 16 * sizeof(LabelRect));
+    EXPECT_NE(index, nullptr);
+    OCR_FREE(rects);
+    OCR_FREE(index);
+    // Without a group index output the labeller's one is freed.
+    ASSERT_EQ(GetLabelData_kk(&rects, &count, page.px.data(), page.w, page.h, page.stride, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(count, 3);
+    OCR_FREE(rects);
+    // A white image: 8 and no array.
+    Bitmap white(200, 100);
+    rects = reinterpret_cast<LabelRect*>(&white);
+    EXPECT_EQ(GetLabelData_kk(&rects, &count, white.px.data(), white.w, white.h, white.stride, &groups, &index,
+                              nullptr),
+              8);
+    EXPECT_EQ(rects, nullptr);
+    EXPECT_EQ(index, nullptr);
+    EXPECT_EQ(groups, 0);
+}
+
+TEST(NoLineForm, ColumnsRowLinesAndCellsOfAFormWithoutLines) {
+    tabletest::NoLineFormSpec spec;
+    spec.rows = {200, 330, 460, 590};
+    spec.cols = {200, 700, 1300};
+    spec.headerBox = true;
+    tabletest::NoLineFormPage drawn = tabletest::DrawNoLineForm(spec);
+    set_mode_flags(1);
+    KkPage p(drawn.page, spec.dpi);
+    NoLineForm form{};
+    const NoLineLayout layout{0, 0};
+    int32_t extra[2] = {};
+    ASSERT_EQ(RecogNoLineForm(&p.request, &form, &layout, extra), 0);
+    EXPECT_EQ(form.columnCount, 3);
+    EXPECT_EQ(form.rowLineCount, 4);
+    EXPECT_EQ(form.textRowCount, 12);
+    ASSERT_EQ(form.cellCount, 12);
+    for (const auto& w : drawn.words) {
+        const NoLineCell& c = form.cells[w.row * 3 + w.col];
+        EXPECT_EQ(c.rowLine, w.row);
+        EXPECT_EQ(c.column, w.col);
+        EXPECT_EQ(c.hasText, 1);
+        EXPECT_NEAR(c.x0, w.x0, 1) << w.row << "," << w.col;
+        EXPECT_NEAR(c.x1, w.x1, 1) << w.row << "," << w.col;
+        EXPECT_NEAR(c.y0, w.y0, 1) << w.row << "," << w.col;
+        EXPECT_NEAR(c.y1, w.y1, 1) << w.row << "," << w.col;
+        EXPECT_EQ(c.exclusionCount, 0);
+    }
+    // The header box's lines bound the first row line and the outer columns;
+    // their cell sides carry the line kind, the others 7.
+    EXPECT_NEAR(form.rowLines[0].y0, drawn.boxY0, 3);
+    // (the boundary is the line's top edge at the driver's 150 dpi)
+    EXPECT_NEAR(form.rowLines[0].y1, drawn.boxY1, 6);
+    EXPECT_EQ(form.rowLines[1].y0, form.rowLines[0].y1);
+    EXPECT_NEAR(form.columns[0].x0, drawn.boxX0, 3);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(form.cells[c].topKind, 0) << c;
+        EXPECT_EQ(form.cells[c].bottomKind, 0) << c;
+        EXPECT_EQ(form.cells[3 + c].topKind, 0) << c;
+        EXPECT_EQ(form.cells[9 + c].bottomKind, 7) << c;
+    }
+    EXPECT_EQ(form.cells[0].leftKind, 0);
+    EXPECT_EQ(form.cells[3].leftKind, 7);
+    EXPECT_EQ(form.cells[1].leftKind, 7);
+    // The drawn lines were erased from the page.
+    EXPECT_FALSE(p.bits.Get(drawn.boxX0 + 1, (drawn.boxY0 + drawn.boxY1) / 2));
+    FreeNoLineForm(&form);
+    EXPECT_EQ(form.cells, nullptr);
+}
+
+TEST(NoLineForm, APageOfRuledTablesOnlyLeavesAnEmptyForm) {
+    tabletest::TableSpec spec;
+    spec.rows = tabletest::Grid(300, 180, 3);
+    spec.cols = tabletest::Grid(250, 360, 3);
+    const tabletest::DrawnTable drawn = tabletest::DrawTable(spec);
+    set_mode_flags(1);
+    KkPage p(drawn.page, 300);
+    NoLineForm form{};
+    const NoLineLayout layout{0, 0};
+    ASSERT_EQ(RecogNoLineForm(&p.request, &form, &layout, nullptr), 0);
+    EXPECT_EQ(form.textRowCount, 0);
+    EXPECT_EQ(form.columnCount, 0);
+    EXPECT_EQ(form.cellCount, 0);
+    FreeNoLineForm(&form);
+}
+
+TEST(NoLineForm, RowsSplitAtWideGapsAndStackedPartsJoin) {
+    // Labels: one row of two words far apart, and a dotted letter (two parts).
+    std::vector<LblRect> labels(1);
+    for (int k = 0; k < 4; ++k) labels.push_back(Box(100 + 25 * k, 100, 119 + 25 * k, 129));
+    for (int k = 0; k < 4; ++k) labels.push_back(Box(600 + 25 * k, 100, 619 + 25 * k, 129));
+    labels.push_back(Box(100, 300, 119, 329));
+    labels.push_back(Box(125, 305, 134, 329));
+    labels.push_back(Box(125, 295, 134, 300));  // the dot above it
+    for (size_t k = 1; k < labels.size(); ++k) labels[k].no = static_cast<int32_t>(k);
+    std::vector<TextRow> rows(kNoLineTextRows);
+    std::vector<std::vector<int32_t>> lists(kNoLineTextRows, std::vector<int32_t>(kNoLineRowComponents));
+    for (int i = 0; i < kNoLineTextRows; ++i) rows[static_cast<size_t>(i)].components = lists[static_cast<size_t>(i)].data();
+    int count = 0, charHeight = 0;
+    ASSERT_EQ(MakeNoLineRows(labels.data(), static_cast<int>(labels.size()) - 1, rows.data(), &count, 24, &charHeight), 0);
+    EXPECT_EQ(charHeight, 29);  // the mean of the ten heights within the band: nine 30s and a 25
+    ASSERT_EQ(count, 3);
+    // Sorted by x0: the two rows at x 100, then the far word.
+    EXPECT_EQ(rows[2].x0, 600);
+    EXPECT_EQ(rows[2].count, 4);
+    const TextRow& lower = rows[0].y0 == 100 ? rows[1] : rows[0];
+    EXPECT_EQ(lower.count, 2);
+    EXPECT_EQ(lower.y0, 295);
+    // The sort by left edge.
+    const int32_t boxes[] = {50, 0, 0, 0, 10, 0, 0, 0, 30, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0};
+    int32_t order[] = {0, 1, 2, 3, 4};
+    sortBoxesByLeft(boxes, order, 0, 4);
+    for (int k = 0; k + 1 < 5; ++k) EXPECT_LE(boxes[4 * order[k]], boxes[4 * order[k + 1]]);
+}
