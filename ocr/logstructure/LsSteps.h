@@ -104,3 +104,41 @@ uint32_t ls_check_data_strings(const LsParams* params, const LsPageStats* stats,
                                LsCandidate* cand, int32_t count, char* const* strings);
 uint32_t ls_bar_line_test(DocChar* const* chars, int32_t count, const LsParams* params, const LsPageStats* stats,
                           uint16_t* result);
+
+// ---- Flag copy, flag push and table grouping (ls_copy_flag, ls_push_flag, ls_group_table) ----
+// Node n of one tree is nodes[n] of every table of the array.
+uint32_t ls_copy_flag(LsTable* tables, int32_t table_count, LsNodeWork* source, LsNodeWork* model);
+uint32_t ls_copy_flag_mark(LsTable* tables, int32_t table_count, LsNodeWork* node);
+uint32_t ls_push_flag(const LsTable* table, LsNodeSnapshot** out);
+uint32_t ls_push_flag_restore(LsTable* table, const int32_t* nodes, int32_t count, const LsNodeSnapshot* snapshots);
+void ls_push_flag_free(LsNodeSnapshot** snapshots, int32_t count);
+uint32_t ls_group_table_single(LsTableGroup** groups, int32_t* count);
+uint32_t ls_group_table(int32_t table_count, const int32_t* order, LsTableGroup** groups, int32_t* count);
+uint32_t ls_group_table_clear(LsTable* tables, const LsTableGroup* group);
+
+// ---- Item-string similarity (ls_alltbl) and spot nodes (ls_spot_node) ----
+uint32_t ls_string_codes(const char* bytes, uint16_t* codes, int32_t length, int32_t* count);
+uint32_t ls_edit_counts(const char* p, const char* q, int32_t p_length, int32_t q_length, LsEditCounts* p_to_q,
+                        LsEditCounts* q_to_p);
+inline constexpr int32_t kLsEditTextMax = 1000;
+uint32_t ls_alltbl(const LsNodeInfo* infos, const LsStringInfo* string_infos, const LsKeywordSet* sets,
+                   const LsKeywordSet* second_sets, const uint16_t* conv_no, uint16_t node_count,
+                   LsNodeStrings* node_strings, uint16_t string_total);
+uint32_t ls_spot_node(const LsTable* tables, uint16_t table_count, int32_t* order);
+// Spot lists hold node indices, at most kLsSpotMax of them.
+inline constexpr int32_t kLsSpotMax = 100;
+void ls_spot_count_table(const LsTable* table, uint16_t* hits, uint16_t* counted);
+void ls_spot_count_up(const LsNodeWork* node, uint16_t* hits, uint16_t* counted, uint16_t increment);
+uint32_t ls_spot_share(const LsTable* table, const uint16_t* hits, const uint16_t* counted, int32_t* share);
+uint32_t ls_spot_select(const LsParams* params, const LsPageStats* stats, const LsTable* table, const uint16_t* hits,
+                        const uint16_t* counted, int32_t* list, int32_t* count, int32_t kind);
+uint32_t ls_spot_nodes(const LsParams* params, const LsPageStats* stats, const LsTable* tables,
+                       const LsTableGroup* group, int32_t* list, int32_t* count, int32_t kind);
+uint32_t ls_spot_filter(const LsParams* params, const LsPageStats* stats, const LsTable* tables,
+                        const LsTableGroup* group, const int32_t* spots, int32_t spot_count, int32_t* drops,
+                        int32_t* drop_count);
+uint32_t ls_spot_overlap_check(const LsParams* params, const LsPageStats* stats, const LsTable* tables,
+                               const LsTableGroup* group, int32_t node, int32_t* flag);
+uint32_t ls_remove_listed(int32_t* list, int32_t* count, const int32_t* list2, int32_t count2);
+uint32_t ls_spot_flag_nodes(const LsParams* params, const LsPageStats* stats, const LsTable* table, uint16_t* flags);
+void ls_spot_set_subtree(const LsNodeWork* node, uint16_t* flags);
