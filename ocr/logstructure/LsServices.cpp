@@ -329,3 +329,39 @@ OCR_EXPORT void yobl_ocr_free_logical_tree(LsTree** trees, int32_t count) {
     }
     OCR_FREE(trees);
 }
+
+uint32_t ls_count_area_boxes(const DocStructure* doc, const LsParams*, const LsPageStats*, const LsExtract* e,
+                             int32_t* count) {
+    if (!count) return kLsMissing;
+    *count = 0;
+    if (!e) return kLsMissing;
+    const uint16_t* area = e->area;
+    auto nonzero = [](const OcrBox& b) { return b.x1 && b.y1 && b.x2 && b.y2; };
+    int32_t n = 0;
+    for (int32_t i = 0; e->chars && i < e->num; ++i)
+        if (e->chars[i] && nonzero(e->chars[i]->box)) ++n;
+    for (uint32_t i = 0; doc && doc->chars && i < doc->char_count; ++i) {
+        const DocChar* c = doc->chars[i];
+        if (!c || !c->block) continue;
+        const uint16_t box[4] = {c->box.x1, c->box.y1, c->box.x2, c->box.y2};
+        int16_t inside = 0;
+        ls_box_overlap(box, area, &inside, nullptr);
+        if (inside <= 700) continue;
+        bool touches_own = false;
+        for (int32_t k = 0; e->chars && k < e->num && !touches_own; ++k) {
+            const DocChar* own = e->chars[k];
+            if (!own) continue;
+            const uint16_t ob[4] = {own->box.x1, own->box.y1, own->box.x2, own->box.y2};
+            int16_t sa = 0, sb = 0;
+            ls_box_overlap(box, ob, &sa, &sb);
+            touches_own = sa > 0 && sb > 0;
+        }
+        if (touches_own) continue;
+        if (++n > kLsCollectMax) {
+            *count = n;
+            return kLsOverLimit;
+        }
+    }
+    *count = n;
+    return n > kLsCollectMax ? kLsOverLimit : 0;
+}

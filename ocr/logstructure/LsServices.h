@@ -45,3 +45,10 @@ inline constexpr int32_t kLsCollectMax = 2000;
 // Releases logical trees made by a run: every node, cell and tree record,
 // and the array.
 OCR_EXPORT void yobl_ocr_free_logical_tree(LsTree** trees, int32_t count);
+
+// The page characters in a hit's area: the live ones with more than 700 per
+// mille of their box inside it that overlap none of the hit's own
+// characters, plus the hit's own characters with four non-zero coordinates.
+// 0, or 1 as soon as more than 2000 qualify.
+uint32_t ls_count_area_boxes(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+                             const LsExtract* extract, int32_t* count);

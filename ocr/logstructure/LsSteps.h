@@ -142,3 +142,46 @@ uint32_t ls_spot_overlap_check(const LsParams* params, const LsPageStats* stats,
 uint32_t ls_remove_listed(int32_t* list, int32_t* count, const int32_t* list2, int32_t count2);
 uint32_t ls_spot_flag_nodes(const LsParams* params, const LsPageStats* stats, const LsTable* table, uint16_t* flags);
 void ls_spot_set_subtree(const LsNodeWork* node, uint16_t* flags);
+
+// ---- Set building and candidate conflict resolution (ls_make_set) ----
+uint32_t ls_make_set(const DocStructure* doc, const LsParams* params, LsPageStats* stats);
+uint32_t ls_accept_extract(const LsParams* params, const LsPageStats* stats, const LsStringInfo* string_infos,
+                           const uint16_t* node_list, int32_t string_total, const LsExtract* extract, int32_t node_no,
+                           int32_t string_no, int32_t* flag);
+// Fills a fresh candidate of node position i from hit l of word k of the
+// node's keyword set.
+uint32_t ls_init_item_cand(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+                           const LsTable* table, LsKeywordSet* sets, const LsStringInfo* string_infos,
+                           const uint16_t* node_list, const LsNodeStrings* node_strings, int32_t string_total,
+                           LsCandidate* cand, int32_t i, int32_t k, int32_t l);
+uint32_t ls_init_data_cand(const LsTable* table, LsKeywordSet* sets, const LsStringInfo* string_infos,
+                           const uint16_t* node_list, const LsNodeStrings* node_strings, int32_t string_total,
+                           LsCandidate* cand, int32_t i, int32_t k, int32_t l);
+uint32_t ls_init_extra_cand(LsKeywordSet* set, LsCandidate* cand, int32_t extra_no, int32_t k, int32_t l);
+uint32_t ls_cell_share(const LsTable* table, const LsSubCell* subcell, uint32_t box1, uint32_t box2,
+                       uint16_t* share);
+uint32_t ls_make_item_set_cells(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+                                LsTable* table, LsKeywordSet* sets, const LsStringInfo* string_infos,
+                                const uint16_t* node_list, uint16_t node_count, LsNodeStrings* node_strings);
+uint32_t ls_make_data_set_cells(const LsParams* params, const LsPageStats* stats, LsTable* table, LsKeywordSet* sets,
+                                const LsStringInfo* string_infos, const uint16_t* node_list, uint16_t node_count,
+                                LsNodeStrings* node_strings);
+uint32_t ls_make_item_set(const DocStructure* doc, const LsParams* params, const LsPageStats* stats, LsTable* table,
+                          LsKeywordSet* sets, const LsStringInfo* string_infos, const uint16_t* node_list,
+                          uint16_t node_count, LsNodeStrings* node_strings);
+uint32_t ls_make_data_set(const LsParams* params, const LsPageStats* stats, LsTable* table, LsKeywordSet* sets,
+                          const LsStringInfo* string_infos, const uint16_t* node_list, uint16_t node_count,
+                          LsNodeStrings* node_strings);
+uint32_t ls_make_extra_sets(const LsNodeDefSet* defs, const LsParams* params, const LsPageStats* stats,
+                            LsTable* table, LsKeywordSet* sets);
+uint32_t ls_resolve_item_cands(const LsParams* params, const LsPageStats* stats, LsTable* table,
+                               const LsNodeStrings* node_strings);
+uint32_t ls_resolve_data_cands(const LsParams* params, const LsPageStats* stats, LsTable* table,
+                               const LsNodeStrings* node_strings);
+uint32_t ls_rescue_items(const LsParams* params, const LsPageStats* stats, LsTable* table,
+                         const LsStringInfo* string_infos, LsKeywordSet* sets, const uint16_t* node_list,
+                         const LsNodeStrings* node_strings);
+// Candidate flags of set building and conflict resolution.
+inline constexpr int16_t kLsCandConflict = 0x80, kLsCandNoSubCell = 0x100;
+// 0x1000 (kLsCandRejected) suppresses an extra-set candidate lying in another.
+inline constexpr int16_t kLsCandForeignExtra = static_cast<int16_t>(0x8000);
