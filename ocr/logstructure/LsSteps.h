@@ -185,3 +185,9 @@ uint32_t ls_rescue_items(const LsParams* params, const LsPageStats* stats, LsTab
 inline constexpr int16_t kLsCandConflict = 0x80, kLsCandNoSubCell = 0x100;
 // 0x1000 (kLsCandRejected) suppresses an extra-set candidate lying in another.
 inline constexpr int16_t kLsCandForeignExtra = static_cast<int16_t>(0x8000);
+
+// ---- Candidate area adjustment (ls_set_adjust) ----
+uint32_t ls_absorb_separators(LsTable* table, const DocStructure* doc, const LsParams* params,
+                              const LsPageStats* stats);
+uint32_t ls_trim_wildcard_data(LsTable* table, const DocStructure* doc, const LsParams* params,
+                               const LsPageStats* stats);
