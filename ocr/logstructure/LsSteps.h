@@ -191,3 +191,20 @@ uint32_t ls_absorb_separators(LsTable* table, const DocStructure* doc, const LsP
                               const LsPageStats* stats);
 uint32_t ls_trim_wildcard_data(LsTable* table, const DocStructure* doc, const LsParams* params,
                                const LsPageStats* stats);
+
+// ---- Booking counts (ls_counting_booking) ----
+uint32_t ls_booking_lists(LsTable* table);
+uint32_t ls_booking_lists_outside(LsTable* table);
+uint32_t ls_booking_overlap_outer(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+                                  LsTable* table);
+uint32_t ls_booking_overlap_inner(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+                                  LsTable* table);
+uint32_t ls_booking_overlap_items(LsTable* table);
+uint32_t ls_booking_neighbours(const LsParams* params, const LsPageStats* stats, LsTable* table);
+uint32_t ls_booking_neighbours_best(const LsParams* params, const LsPageStats* stats, LsTable* table,
+                                    uint16_t* changed);
+uint32_t ls_booking_eliminations(LsTable* table);
+// The candidate of a set with the highest belief above its none belief.
+LsCandidate* ls_best_item(const LsNodeWork* set);
+LsCandidate* ls_best_data(const LsNodeWork* set);
+inline constexpr int16_t kLsCandLost = 0x40, kLsCandCovered = 0x20;

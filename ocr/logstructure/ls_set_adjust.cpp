@@ -16,12 +16,6 @@ void Widen(uint16_t* box, const OcrBox& c) {
     box[3] = std::max(box[3], c.y2);
 }
 
-bool IsSeparator(const LsParams* params, const LsPageStats* stats, const DocChar* c) {
-    int16_t found = 0;
-    for (const auto& sep : params->limits.separators) ls_char_in_cell_text(params, stats, c, sep, &found);
-    return found != 0;
-}
-
 // Absorbs the separator after one item candidate.
 uint32_t Absorb(LsCandidate* cand, const DocStructure* doc, const LsParams* params, const LsPageStats* stats) {
     LsExtract* e = cand->extract;
@@ -51,7 +45,7 @@ uint32_t Absorb(LsCandidate* cand, const DocStructure* doc, const LsParams* para
     for (int k = 0; k < kept && marked < 0; ++k) {
         const int32_t left = k == 0 ? E[2] : first[k - 1]->box.x2;
         if (static_cast<float>(static_cast<int32_t>(first[k]->box.x1) - left) >= limit) break;
-        if (IsSeparator(params, stats, first[k])) marked = k;
+        if (ls_char_is_separator(params, stats, first[k])) marked = k;
     }
     int32_t edge = E[2];
     for (int k = 0; k <= marked; ++k) {

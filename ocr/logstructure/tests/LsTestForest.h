@@ -32,6 +32,11 @@ public:
     }
     ~Forest() {
         for (LsTable& t : tables_) ls_nodeinfo_free(&params_, nullptr, &t);
+        for (LsCandidate& c : cands_) {
+            OCR_FREE(c.item_bookings);
+            OCR_FREE(c.data_bookings);
+            OCR_FREE(c.subcells);
+        }
     }
     Forest(const Forest&) = delete;
     Forest& operator=(const Forest&) = delete;
@@ -60,6 +65,7 @@ public:
                 LsExtract* e = &extracts_.emplace_back();
                 for (int k = 0; k < 4; ++k) e->area[k] = areas[i][static_cast<size_t>(k)];
                 c->extract = e;
+                c->link_weight = 1.0f;
             }
             auto** grown = static_cast<LsCandidate**>(OCR_REALLOC(*list, (*count + 1u) * sizeof(LsCandidate*)));
             if (!grown) break;
