@@ -208,3 +208,26 @@ uint32_t ls_booking_eliminations(LsTable* table);
 LsCandidate* ls_best_item(const LsNodeWork* set);
 LsCandidate* ls_best_data(const LsNodeWork* set);
 inline constexpr int16_t kLsCandLost = 0x40, kLsCandCovered = 0x20;
+
+// ---- Cell distances and table-cell tests (ls_cell_distance) ----
+inline constexpr int16_t kLsFarCell = 0x7FFF;
+uint32_t ls_cell_distance_down(const LsTable* table, const LsSubCell* from, const LsSubCell* to, int16_t* distance);
+uint32_t ls_cell_distance_right(const LsTable* table, const LsSubCell* from, const LsSubCell* to, int16_t* distance);
+uint32_t ls_cell_distance_right_wide(const LsTable* table, const LsSubCell* from, const LsSubCell* to,
+                                     int32_t min_width, int16_t* distance);
+uint32_t ls_data_near_item(const LsParams* params, const LsCandidate* item, const LsCandidate* data, uint16_t gap,
+                           uint16_t* flag);
+uint32_t ls_boxes_adjacent(const uint16_t* a, const uint16_t* b, uint16_t gap, uint16_t* flag);
+uint32_t ls_item_size_test(const uint16_t* e_area, const uint16_t* cell_box, uint16_t* flag);
+
+// ---- Score weighting (ls_counting_booking) ----
+uint32_t ls_weight_by_distance(const LsParams* params, const LsPageStats* stats, LsTable* table);
+uint32_t ls_weight_by_alignment(LsTable* table);
+uint32_t ls_weight_siblings(const LsParams* params, const LsPageStats* stats, LsTable* table);
+uint32_t ls_weight_shared_cell(const LsParams* params, const LsPageStats* stats, LsTable* table);
+uint32_t ls_weight_cell_fill(const LsParams* params, const LsPageStats* stats, LsTable* table);
+uint32_t ls_weight_page_position(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+                                 LsTable* table);
+// The page extent is x1, y1, x2, y2 (65535, 65535, 0, 0 when empty).
+uint32_t ls_weight_position(const uint16_t* extent, const LsNodeInfo* info, LsCandidate* item, uint32_t flags,
+                            float factor);

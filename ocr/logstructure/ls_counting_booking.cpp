@@ -399,3 +399,264 @@ LsCandidate* ls_best_data(const LsNodeWork* set) {
     }
     return best;
 }
+
+// ---- Score weighting ----
+
+namespace {
+
+// The gap between two ranges: 0 when they overlap.
+int32_t Gap(int32_t a1, int32_t a2, int32_t b1, int32_t b2) {
+    if (a2 < b1) return b1 - a2;
+    if (b2 < a1) return a1 - b2;
+    return 0;
+}
+
+template <class Fn>
+void ForRelated(LsTable* table, Fn fn) {
+    for (uint16_t i = 0; i < table->node_count; ++i) {
+        LsNodeWork* si = table->nodes[i];
+        if (!si || !si->info || !si->info->extras) continue;
+        for (uint16_t a = 0; a < si->item_cand_count; ++a)
+            for (uint16_t e = 0; e < si->info->extra_count; ++e)
+                for (uint16_t k = 0; k < table->node_count; ++k) {
+                    LsNodeWork* sk = table->nodes[k];
+                    if (sk && sk->info == si->info->extras[e]) fn(si->item_cands[a], sk);
+                }
+    }
+}
+
+bool SameSpan(const LsSubCell* a, const LsSubCell* b) {
+    return a->col_first == b->col_first && a->row_first == b->row_first && a->col_end == b->col_end &&
+           a->row_end == b->row_end;
+}
+
+bool Alone(const LsCandidate* c) { return c->subcell_count == 1 && c->subcells && c->subcells[0]->used; }
+
+// Characters of a cell's text regions.
+template <class Fn>
+void ForCellChars(const DocCell* cell, Fn fn) {
+    for (uint32_t n = 0; cell && cell->nodes && n < cell->node_count; ++n) {
+        const DocNode* node = cell->nodes[n];
+        for (uint32_t b = 0; node && node->blocks && b < node->block_count; ++b) {
+            const DocBlock* block = node->blocks[b];
+            if (block && block->kind == kDocBlockText) fn(block);
+        }
+    }
+}
+
+bool InRange(int32_t v, int32_t lo, int32_t hi) { return lo <= v && v <= hi; }
+
+}  // namespace
+
+uint32_t ls_weight_by_distance(const LsParams* params, const LsPageStats*, LsTable* table) {
+    if (!params || !table || (table->node_count && !table->nodes)) return kLsMissing;
+    const float scale = params->limits.distance_scale;
+    ForRelated(table, [&](LsCandidate* a, const LsNodeWork* k) {
+        if (!a->extract || k->item_cand_count == 0) return;
+        const uint16_t* pa = a->extract->area;
+        float best = 100000000.0f;
+        for (uint16_t j = 0; j < k->item_cand_count; ++j) {
+            const LsCandidate* b = k->item_cands[j];
+            if (b && !b->flags && k->state == 0 && b->extract) {
+                const uint16_t* pb = b->extract->area;
+                const int32_t dx = Gap(pa[0], pa[2], pb[0], pb[2]), dy = Gap(pa[1], pa[3], pb[1], pb[3]);
+                if (dx || dy) {
+                    const float d = static_cast<float>(dy) * static_cast<float>(dy) * scale +
+                                    static_cast<float>(dx) * static_cast<float>(dx);
+                    if (d < best && d != 0.0f) best = d;
+                }
+            }
+            const float f = best < 1210.0f ? 10.0f : best < 12100.0f ? 12100.0f / best : std::max(12100.0f / best, 0.5f);
+            a->link_weight *= f;
+        }
+    });
+    return 0;
+}
+
+uint32_t ls_weight_by_alignment(LsTable* table) {
+    if (!table || (table->node_count && !table->nodes)) return kLsMissing;
+    if (!table->groups || table->group_count == 0) return 0;
+    ForRelated(table, [](LsCandidate* a, const LsNodeWork* k) {
+        if (!a->subcell_count || !a->subcells) return;
+        const LsSubCell* A = a->subcells[0];
+        for (uint16_t j = 0; j < k->item_cand_count; ++j) {
+            LsCandidate* b = k->item_cands[j];
+            if (!b || !b->subcell_count || !b->subcells) continue;
+            const LsSubCell* B = b->subcells[0];
+            const bool corner = (A->col_first == B->col_first && A->row_first == B->row_first) ||
+                                (A->col_first == B->col_first && A->row_end == B->row_end) ||
+                                (A->col_end == B->col_end && A->row_first == B->row_first) ||
+                                (A->col_end == B->col_end && A->row_end == B->row_end);
+            const bool next = (A->col_end == B->col_first && A->row_first == B->row_first && A->row_end == B->row_end) ||
+                              (A->row_end == B->row_first && A->col_first == B->col_first && A->col_end == B->col_end);
+            const float f = SameSpan(A, B) || corner ? 10.0f : next ? 3.0f : 1.0f;
+            a->link_weight *= f;
+            b->link_weight *= f;
+        }
+    });
+    return 0;
+}
+
+uint32_t ls_weight_siblings(const LsParams*, const LsPageStats*, LsTable* table) {
+    if (!table || (table->node_count && !table->nodes)) return kLsMissing;
+    static const float kFactor[5] = {1.7f, 1.5f, 1.2f, 1.1f, 1.1f};
+    for (uint16_t p = 0; p < table->node_count; ++p) {
+        const LsNodeWork* parent = table->nodes[p];
+        if (!parent) continue;
+        for (uint16_t ia = 0; ia < parent->child_count; ++ia)
+            for (uint16_t ib = static_cast<uint16_t>(ia + 1); ib < parent->child_count; ++ib) {
+                const LsNodeWork* ca = parent->children[ia];
+                const LsNodeWork* cb = parent->children[ib];
+                for (uint16_t x = 0; ca && x < ca->item_cand_count; ++x)
+                    for (uint16_t y = 0; cb && y < cb->item_cand_count; ++y) {
+                        LsCandidate* cx = ca->item_cands[x];
+                        LsCandidate* cy = cb->item_cands[y];
+                        if (cx->flags || cy->flags || !cx->subcell_count || !cy->subcell_count) continue;
+                        const LsSubCell* S = cx->subcells[0];
+                        const LsSubCell* T = cy->subcells[0];
+                        int32_t d = 10000000;
+                        if (S == T) {
+                            d = 0;
+                        } else {
+                            int16_t d1 = 0, d2 = 0;
+                            if (S->col_first == T->col_first && S->col_end == T->col_end) {
+                                ls_cell_distance_down(table, S, T, &d1);
+                                ls_cell_distance_down(table, T, S, &d2);
+                                d = std::min(d1, d2);
+                            }
+                            if (S->row_first == T->row_first && S->row_end == T->row_end) {
+                                ls_cell_distance_right(table, S, T, &d1);
+                                ls_cell_distance_right(table, T, S, &d2);
+                                d = std::min(d1, d2);
+                            }
+                        }
+                        if (d < parent->child_count && d < 5) {
+                            cx->link_weight *= kFactor[d];
+                            cy->link_weight *= kFactor[d];
+                        }
+                    }
+            }
+    }
+    return 0;
+}
+
+uint32_t ls_weight_shared_cell(const LsParams* params, const LsPageStats*, LsTable* table) {
+    if (!params || !table || (table->node_count && !table->nodes)) return kLsMissing;
+    const LsParamsTree& tp = params->tree;
+    for (uint16_t s = 0; s < table->node_count; ++s) {
+        const LsNodeWork* set = table->nodes[s];
+        if (!set) continue;
+        // Two items of one node that fill one cell between them.
+        for (uint16_t i = 0; i < set->item_cand_count; ++i)
+            for (uint16_t j = static_cast<uint16_t>(i + 1); j < set->item_cand_count; ++j) {
+                LsCandidate* a = set->item_cands[i];
+                LsCandidate* b = set->item_cands[j];
+                if (!Alone(a) || !Alone(b) || a->subcells[0] != b->subcells[0] || !a->extract || !b->extract) continue;
+                int64_t total = 0;
+                ForCellChars(a->subcells[0]->doc_cell, [&](const DocBlock* block) { total += block->char_count; });
+                if (total - a->extract->num - b->extract->num < params->limits.cell_rest_max) {
+                    a->link_weight *= 1.5f;
+                    b->link_weight *= 1.5f;
+                }
+            }
+        // An item and its child's item side by side in one cell.
+        for (uint16_t i = 0; i < set->item_cand_count; ++i) {
+            LsCandidate* a = set->item_cands[i];
+            if (!Alone(a) || !a->extract) continue;
+            for (uint16_t k = 0; k < set->child_count; ++k) {
+                const LsNodeWork* child = set->children[k];
+                for (uint16_t j = 0; child && j < child->item_cand_count; ++j) {
+                    LsCandidate* b = child->item_cands[j];
+                    if (!Alone(b) || b->subcells[0] != a->subcells[0] || !b->extract) continue;
+                    const uint16_t* pa = a->extract->area;
+                    const uint16_t* pb = b->extract->area;
+                    int16_t sa = 0, sb = 0;
+                    ls_box_overlap(pa, pb, &sa, &sb);
+                    if (pb[0] > pa[0] - tp.near_margin && pb[1] > pa[1] - tp.near_margin && sa < tp.overlap_limit &&
+                        sb < tp.overlap_limit) {
+                        a->link_weight *= 1.5f;
+                        b->link_weight *= 1.5f;
+                    }
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+uint32_t ls_weight_cell_fill(const LsParams* params, const LsPageStats*, LsTable* table) {
+    if (!params || !table || (table->node_count && !table->nodes)) return kLsMissing;
+    const int32_t own_min = 1000 - params->area.cover_min;
+    ForCands(table, true, [&](LsNodeWork*, LsCandidate* a) {
+        if (!Alone(a) || !a->extract) return;
+        int32_t rest = 0;
+        ForCellChars(a->subcells[0]->doc_cell, [&](const DocBlock* block) {
+            for (uint32_t k = 0; block->chars && k < block->char_count; ++k) {
+                const DocChar* c = block->chars[k];
+                if (!c || !c->box.x2 || !c->box.y2) continue;
+                uint16_t box[4];
+                CharBox(c, box);
+                int16_t share = 0;
+                ls_box_overlap(box, a->extract->e_area, &share, nullptr);
+                if (share < own_min) ++rest;
+            }
+        });
+        if (rest <= params->limits.cell_rest_max) a->link_weight *= 5.0f;
+    });
+    return 0;
+}
+
+uint32_t ls_weight_page_position(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+                                 LsTable* table) {
+    if (!params || !table || (table->node_count && !table->nodes)) return kLsMissing;
+    uint16_t extent[4] = {0xFFFF, 0xFFFF, 0, 0};
+    const float min_height = params->limits.min_height_ratio * static_cast<float>(stats ? stats->char_height : 0);
+    for (uint32_t i = 0; doc && doc->chars && i < doc->char_count; ++i) {
+        const DocChar* c = doc->chars[i];
+        if (!c || !c->box.x2 || !c->box.y2) continue;
+        if (!(static_cast<float>(static_cast<int32_t>(c->box.y2) - c->box.y1) > min_height)) continue;
+        extent[0] = std::min(extent[0], c->box.x1);
+        extent[1] = std::min(extent[1], c->box.y1);
+        extent[2] = std::max(extent[2], c->box.x2);
+        extent[3] = std::max(extent[3], c->box.y2);
+    }
+    for (uint16_t s = 0; s < table->node_count; ++s) {
+        const LsNodeWork* set = table->nodes[s];
+        if (!set || !set->info || !set->info->position_flag) continue;
+        for (uint16_t i = 0; i < set->item_cand_count; ++i)
+            ls_weight_position(extent, set->info, set->item_cands[i], set->info->position_flag, 20.0f);
+    }
+    return 0;
+}
+
+uint32_t ls_weight_position(const uint16_t* extent, const LsNodeInfo*, LsCandidate* item, uint32_t flags,
+                            float factor) {
+    if (!extent || !item || !item->extract) return 0;
+    const int32_t x0 = extent[0], y0 = extent[1], x1 = extent[2], y1 = extent[3];
+    const int32_t w = x1 - x0, h = y1 - y0;
+    const int32_t px = item->extract->area[0], py = item->extract->area[1];
+    const int32_t xt[4] = {x0, x0 + w / 3, x0 + (2 * w) / 3, x1};
+    const int32_t yt[4] = {y0, y0 + h / 3, y0 + (2 * h) / 3, y1};
+    const int32_t xh = x0 + w / 2, yh = y0 + h / 2;
+    const int32_t xq1 = x0 + w / 4, xq3 = x0 + (3 * w) / 4, yq1 = y0 + h / 4, yq3 = y0 + (3 * h) / 4;
+    const int32_t loose_y[3][2] = {{y0, yh}, {yq1, yq3}, {yh, y1}};
+    bool counted = false;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col) {
+            if (!(flags & (1u << (4 * row + col)))) continue;
+            bool strict = InRange(py, yt[row], yt[row + 1]);
+            if (col > 0) strict = strict && InRange(px, xt[col - 1], xt[col]);
+            if (strict) {
+                item->link_weight *= factor;
+                counted = true;
+                continue;
+            }
+            if (col == 0) continue;
+            int32_t lx0 = x0, lx1 = xh;                   // left
+            if (col == 2) lx0 = xq1, lx1 = xq3;           // centre
+            if (col == 3) lx0 = row == 0 ? x0 : xh, lx1 = x1;  // right; the top row takes the full width
+            if (InRange(py, loose_y[row][0], loose_y[row][1]) && InRange(px, lx0, lx1)) counted = true;
+        }
+    if (!counted && factor != 0.0f) item->link_weight /= factor;
+    return 0;
+}
