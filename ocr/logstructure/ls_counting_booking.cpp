@@ -382,24 +382,6 @@ uint32_t ls_booking_eliminations(LsTable* table) {
     return 0;
 }
 
-LsCandidate* ls_best_item(const LsNodeWork* set) {
-    LsCandidate* best = nullptr;
-    for (uint16_t i = 0; set && i < set->item_cand_count; ++i) {
-        LsCandidate* c = set->item_cands[i];
-        if (c && c->belief > set->none_belief && (!best || c->belief > best->belief)) best = c;
-    }
-    return best;
-}
-
-LsCandidate* ls_best_data(const LsNodeWork* set) {
-    LsCandidate* best = nullptr;
-    for (uint16_t i = 0; set && i < set->data_cand_count; ++i) {
-        LsCandidate* c = set->data_cands[i];
-        if (c && c->belief > set->none_belief && (!best || c->belief > best->belief)) best = c;
-    }
-    return best;
-}
-
 // ---- Score weighting ----
 
 namespace {

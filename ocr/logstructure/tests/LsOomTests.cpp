@@ -356,4 +356,30 @@ TEST_F(LsOom, BookingListsKeepTheEntriesAlreadyAdded) {
     EXPECT_GT(points, 4);
 }
 
+struct CheckRun {
+    lstest::Forest forest{{-1, 0, 1}, 1};
+    CheckRun() {
+        forest.info(1).node_type = 1;
+        const std::vector<std::vector<uint16_t>> labels = {{100, 100, 200, 120}, {100, 150, 200, 170}, {100, 200, 200, 220}};
+        for (LsCandidate* c : forest.Cands(0, 1, {0.9f, 0.5f, 0.5f}, false, labels))
+            std::copy(c->extract->area, c->extract->area + 4, c->extract->e_area);
+        auto data = forest.Cands(0, 2, {0.5f, 0.5f, 0.5f}, true,
+                                 {{250, 100, 300, 120}, {250, 150, 300, 170}, {250, 200, 300, 220}});
+        data[0]->down = 0.8f;
+        forest.w(0, 1)->state = kLsNodeFixed;
+    }
+};
+
+TEST_F(LsOom, ItemChecksReleaseTheirWorkArrays) {
+    const long points = EveryFailure([] { return std::make_unique<CheckRun>(); },
+                 [](CheckRun& f) {
+                     const int32_t listed[] = {1};
+                     uint16_t changed = 0;
+                     return ls_check_items(nullptr, f.forest.params(), nullptr, &f.forest.table(0), listed, 1, 1,
+                                           &changed);
+                 },
+                 [](CheckRun&) {});
+    EXPECT_GT(points, 6);
+}
+
 }  // namespace
