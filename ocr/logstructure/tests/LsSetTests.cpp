@@ -265,6 +265,25 @@ TEST(LsResolveItemCands, AWordInsideALongerWordOfAnotherNodeLosesUnlessRelated) 
     }
 }
 
+TEST(LsResolveItemCands, ANestedStringApartGoesOnlyWhenTheLongerTouchesNothing) {
+    for (const bool touched : {false, true}) {
+        lstest::SetRun r;
+        ASSERT_TRUE(r.ok);
+        r.total_words[0].text = const_cast<char*>("Tax");
+        r.total_words[1].text = const_cast<char*>("Taxes");
+        ASSERT_EQ(ls_alltbl(r.infos, r.string_infos, r.sets, nullptr, r.conv, 4, r.ns, 3), 0u);
+        std::deque<LsExtract> store;
+        LsTable& t = r.table();
+        // Expected lengths 2 and 5 around the 3 shared characters.
+        LsCandidate* shorter = Cand(t, 1, 0, {100, 100, 160, 120}, 1.0f, 2, store);
+        LsCandidate* longer = Cand(t, 1, 1, {300, 100, 400, 120}, 1.0f, 5, store);
+        if (touched) Cand(t, 3, 0, {390, 100, 450, 120}, 1.0f, 4, store);  // neither contains the other
+        ASSERT_EQ(ls_resolve_item_cands(&r.params, &r.stats, &t, r.ns), 0u);
+        EXPECT_EQ(shorter->flags, touched ? 0 : kLsCandConflict) << touched;
+        EXPECT_EQ(longer->flags, 0) << touched;
+    }
+}
+
 TEST(LsResolveDataCands, ExtraContactAndWeightsDecide) {
     lstest::SetRun r;
     ASSERT_TRUE(r.ok);
