@@ -209,6 +209,28 @@ struct LsCandidate {
     int32_t percent;  // data candidates, 100 by default
 };
 
+// The decision state of one node and its candidates, saved before an
+// attempt of the belief step and restored for chosen subtrees.
+struct LsNodeSnapshot {
+    int16_t state;
+    float pick_belief, pick_down;
+    int16_t mode;
+    uint16_t item_count;
+    int16_t* item_flags;
+    float* item_link_weights;
+    float* item_aux_weights;
+    uint16_t data_count;
+    int16_t* data_flags;
+    float* data_link_weights;
+    float* data_aux_weights;
+};
+
+// Tables decided together: indices into the table array.
+struct LsTableGroup {
+    int32_t* members;
+    int32_t count;
+};
+
 // The map of one inner table's cells with the tree cells in them.
 struct LsMapCell {
     uint16_t x1, y1, x2, y2;

@@ -110,6 +110,12 @@ uint16_t ls_mbbtombc(uint8_t b) {
     return b;
 }
 
+bool ls_char_is_separator(const LsParams* params, const LsPageStats* stats, const DocChar* c) {
+    int16_t found = 0;
+    for (const auto& sep : params->limits.separators) ls_char_in_cell_text(params, stats, c, sep, &found);
+    return found != 0;
+}
+
 uint32_t ls_work_init(LsTable* table) {
     if (!table) return kLsMissing;
     std::memset(table, 0, sizeof *table);
@@ -328,4 +334,94 @@ OCR_EXPORT void yobl_ocr_free_logical_tree(LsTree** trees, int32_t count) {
         OCR_FREE(tree);
     }
     OCR_FREE(trees);
+}
+
+uint32_t ls_count_area_boxes(const DocStructure* doc, const LsParams*, const LsPageStats*, const LsExtract* e,
+                             int32_t* count) {
+    if (!count) return kLsMissing;
+    *count = 0;
+    if (!e) return kLsMissing;
+    const uint16_t* area = e->area;
+    auto nonzero = [](const OcrBox& b) { return b.x1 && b.y1 && b.x2 && b.y2; };
+    int32_t n = 0;
+    for (int32_t i = 0; e->chars && i < e->num; ++i)
+        if (e->chars[i] && nonzero(e->chars[i]->box)) ++n;
+    for (uint32_t i = 0; doc && doc->chars && i < doc->char_count; ++i) {
+        const DocChar* c = doc->chars[i];
+        if (!c || !c->block) continue;
+        const uint16_t box[4] = {c->box.x1, c->box.y1, c->box.x2, c->box.y2};
+        int16_t inside = 0;
+        ls_box_overlap(box, area, &inside, nullptr);
+        if (inside <= 700) continue;
+        bool touches_own = false;
+        for (int32_t k = 0; e->chars && k < e->num && !touches_own; ++k) {
+            const DocChar* own = e->chars[k];
+            if (!own) continue;
+            const uint16_t ob[4] = {own->box.x1, own->box.y1, own->box.x2, own->box.y2};
+            int16_t sa = 0, sb = 0;
+            ls_box_overlap(box, ob, &sa, &sb);
+            touches_own = sa > 0 && sb > 0;
+        }
+        if (touches_own) continue;
+        if (++n > kLsCollectMax) {
+            *count = n;
+            return kLsOverLimit;
+        }
+    }
+    *count = n;
+    return n > kLsCollectMax ? kLsOverLimit : 0;
+}
+
+uint32_t ls_collect_area_cells(const DocStructure* doc, const LsParams*, const LsPageStats*, const LsCandidate* item,
+                               const LsCandidate* data, DocChar** list, uint16_t* bits, int32_t* count) {
+    if (!count) return kLsMissing;
+    *count = 0;
+    if (!doc || !item || !data || !item->extract || !data->extract || !list || !bits) return kLsMissing;
+    int32_t n = 0, stored = 0;
+    for (uint32_t i = 0; doc->chars && i < doc->char_count; ++i) {
+        DocChar* c = doc->chars[i];
+        if (!c || !c->block) continue;
+        const uint16_t box[4] = {c->box.x1, c->box.y1, c->box.x2, c->box.y2};
+        int16_t in_item = 0, in_data = 0;
+        ls_box_overlap(box, item->extract->area, &in_item, nullptr);
+        ls_box_overlap(box, data->extract->area, &in_data, nullptr);
+        const uint16_t b = static_cast<uint16_t>((in_item > 850 ? 1 : 0) | (in_data > 850 ? 2 : 0));
+        if (!b) continue;
+        ++n;
+        if (stored == kLsCollectMax) continue;
+        // Insertion by x1; equal x1 keeps page order.
+        int32_t at = stored;
+        while (at > 0 && list[at - 1]->box.x1 > c->box.x1) --at;
+        for (int32_t k = stored; k > at; --k) {
+            list[k] = list[k - 1];
+            bits[k] = bits[k - 1];
+        }
+        list[at] = c;
+        bits[at] = b;
+        ++stored;
+    }
+    if (n > kLsCollectMax) {
+        *count = n;
+        return 0;
+    }
+    // Neighbours lying more than 850 per mille on each other are one character.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < stored; ++i) {
+        if (kept > 0) {
+            const DocChar* a = list[kept - 1];
+            const uint16_t ab[4] = {a->box.x1, a->box.y1, a->box.x2, a->box.y2};
+            const uint16_t cb[4] = {list[i]->box.x1, list[i]->box.y1, list[i]->box.x2, list[i]->box.y2};
+            int16_t sa = 0, sc = 0;
+            ls_box_overlap(ab, cb, &sa, &sc);
+            if (sa > 850 || sc > 850) {
+                bits[kept - 1] = static_cast<uint16_t>(bits[kept - 1] | bits[i]);
+                continue;
+            }
+        }
+        list[kept] = list[i];
+        bits[kept] = bits[i];
+        ++kept;
+    }
+    *count = kept;
+    return 0;
 }

@@ -23,6 +23,10 @@ inline void ls_box_overlap(const uint16_t* a, const uint16_t* b, int16_t* share_
 uint32_t ls_char_in_cell_text(const LsParams* params, const LsPageStats* stats, const DocChar* c, const char* text,
                               int16_t* found);
 
+// True when one of the character's candidates spells one of the separator
+// strings of the parameters.
+bool ls_char_is_separator(const LsParams* params, const LsPageStats* stats, const DocChar* c);
+
 // The double-byte (full-width) Shift_JIS form of a single byte, the byte
 // itself when it has none.
 uint16_t ls_mbbtombc(uint8_t byte);
@@ -45,3 +49,17 @@ inline constexpr int32_t kLsCollectMax = 2000;
 // Releases logical trees made by a run: every node, cell and tree record,
 // and the array.
 OCR_EXPORT void yobl_ocr_free_logical_tree(LsTree** trees, int32_t count);
+
+// The page characters in a hit's area: the live ones with more than 700 per
+// mille of their box inside it that overlap none of the hit's own
+// characters, plus the hit's own characters with four non-zero coordinates.
+// 0, or 1 as soon as more than 2000 qualify.
+uint32_t ls_count_area_boxes(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+                             const LsExtract* extract, int32_t* count);
+
+// The page characters inside an item candidate's area (bit 1) or a data
+// candidate's area (bit 2), by x1, neighbours that overlap heavily merged
+// into one; up to 2000 entries are stored, *count may say more. 0.
+uint32_t ls_collect_area_cells(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+                               const LsCandidate* item, const LsCandidate* data, DocChar** list, uint16_t* bits,
+                               int32_t* count);

@@ -6,6 +6,10 @@
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
+#include "ocr/logstructure/tests/LsTestSet.h"
+
+#include <memory>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -117,6 +121,54 @@ void BM_LeaveOutLines(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d->char_count));
 }
 BENCHMARK(BM_LeaveOutLines);
+
+// Set building, booking and weighting of many hits over the drawn table:
+// every node's words found n times along the rows.
+void BM_SetsAndBooking(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::vector<uint16_t>> items, data;
+    for (int i = 0; i < n; ++i) {
+        const auto x = static_cast<uint16_t>(100 + (i * 37) % 380), y = static_cast<uint16_t>(100 + (i * 53) % 180);
+        items.push_back({x, y, static_cast<uint16_t>(x + 40), static_cast<uint16_t>(y + 20)});
+        data.push_back({static_cast<uint16_t>(x + 20), y, static_cast<uint16_t>(x + 80), static_cast<uint16_t>(y + 20)});
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto run = std::make_unique<lstest::SetRun>();
+        lstest::SetRun& r = *run;
+        r.Hits(r.total_words[0], items);
+        r.Hits(r.tax_words[0], items);
+        r.Hits(r.amount_words[0], data);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(r.Items(true));
+        benchmark::DoNotOptimize(r.Data(true));
+        benchmark::DoNotOptimize(ls_booking_lists(&r.table()));
+        benchmark::DoNotOptimize(ls_booking_overlap_inner(r.doc.get(), &r.params, &r.stats, &r.table()));
+        benchmark::DoNotOptimize(ls_weight_siblings(&r.params, &r.stats, &r.table()));
+        benchmark::DoNotOptimize(ls_weight_shared_cell(&r.params, &r.stats, &r.table()));
+        state.PauseTiming();
+        run.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 3 * n);
+}
+BENCHMARK(BM_SetsAndBooking)->Arg(50)->Arg(200);
+
+// The edit counts of two item texts of the given length.
+void BM_EditCounts(benchmark::State& state) {
+    const auto n = static_cast<int32_t>(state.range(0));
+    std::string p, q;
+    for (int32_t i = 0; i < n; ++i) {
+        p.push_back(static_cast<char>('a' + i % 26));
+        q.push_back(static_cast<char>('a' + (i * 7) % 26));
+    }
+    for (auto _ : state) {
+        LsEditCounts pq{}, qp{};
+        benchmark::DoNotOptimize(ls_edit_counts(p.c_str(), q.c_str(), n, n, &pq, &qp));
+    }
+    state.SetItemsProcessed(state.iterations() * n * n);
+}
+BENCHMARK(BM_EditCounts)->Arg(20)->Arg(1000);
 
 }  // namespace
 

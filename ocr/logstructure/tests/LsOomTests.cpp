@@ -8,6 +8,8 @@
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
+#include "ocr/logstructure/tests/LsTestForest.h"
+#include "ocr/logstructure/tests/LsTestSet.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +206,180 @@ TEST_F(LsOom, APartlyBuiltTreeIsReleasedByTheCallersFree) {
                  },
                  [](TreeRun& f) { yobl_ocr_free_logical_tree(f.trees, f.count); });
     EXPECT_GT(points, 3);
+}
+
+struct FlagRun {
+    lstest::Forest forest{{-1, 0, 1, 0}, 1};
+    LsNodeSnapshot* snaps = nullptr;
+    LsTableGroup* groups = nullptr;
+    int32_t group_count = 0;
+    FlagRun() {
+        forest.Cands(0, 1, {0.5f, 0.6f});
+        forest.Cands(0, 2, {0.5f}, true);
+    }
+};
+
+TEST_F(LsOom, SnapshotsAndGroupsAreAllOrNothing) {
+    const long snapshots = EveryFailure([] { return std::make_unique<FlagRun>(); },
+                 [](FlagRun& f) { return ls_push_flag(&f.forest.table(0), &f.snaps); },
+                 [](FlagRun& f) {
+                     ls_push_flag_free(&f.snaps, f.forest.table(0).node_count);
+                 });
+    EXPECT_GT(snapshots, 6);
+    const long groups = EveryFailure([] { return std::make_unique<FlagRun>(); },
+                 [](FlagRun& f) {
+                     const int32_t order[] = {2, 0, 1};
+                     const uint32_t r = ls_group_table(3, order, &f.groups, &f.group_count);
+                     if (r) {
+                         EXPECT_EQ(f.groups, nullptr);
+                         EXPECT_EQ(f.group_count, 0);
+                     }
+                     return r;
+                 },
+                 [](FlagRun& f) {
+                     for (int32_t g = 0; g < f.group_count; ++g) tracked_free(f.groups[g].members, __FILE__, __LINE__);
+                     tracked_free(f.groups, __FILE__, __LINE__);
+                 });
+    EXPECT_GT(groups, 2);
+}
+
+struct SpotRun {
+    // root 0 -> 1 -> 2..6 (each over a leaf 7..11); node 1 repeating.
+    lstest::Forest forest{{-1, 0, 1, 1, 1, 1, 1, 2, 3, 4, 5, 6}, 1};
+    int32_t list[kLsSpotMax] = {}, count = 0;
+    SpotRun() {
+        forest.info(1).node_type = 1;
+        for (int n = 2; n <= 6; ++n) {
+            forest.Cands(0, n, {0.6f}, false, {{100, static_cast<uint16_t>(50 * n), 200, static_cast<uint16_t>(50 * n + 20)}});
+            forest.w(0, n)->state = kLsNodeFixed;
+        }
+        forest.Cands(0, 1, {0.6f});
+    }
+};
+
+TEST_F(LsOom, SpotNodeStepsReportTheirScratchArrays) {
+    int32_t members[] = {0};
+    LsTableGroup group{members, 1};
+    const long points = EveryFailure([] { return std::make_unique<SpotRun>(); },
+                 [&](SpotRun& f) {
+                     uint32_t r = ls_spot_nodes(f.forest.params(), nullptr, f.forest.tables(), &group, f.list, &f.count, 1);
+                     if (!r) {
+                         EXPECT_EQ(f.count, 1);
+                     }
+                     const int32_t spots[] = {1};
+                     int32_t drops[kLsSpotMax] = {}, drop_count = 0;
+                     f.forest.w(0, 1)->state = kLsNodeResolved;  // unconfirmed: the crowding check runs
+                     if (!r) r = ls_spot_filter(f.forest.params(), nullptr, f.forest.tables(), &group, spots, 1, drops, &drop_count);
+                     uint16_t flags[12] = {};
+                     if (!r) r = ls_spot_flag_nodes(f.forest.params(), nullptr, &f.forest.table(0), flags);
+                     int32_t order[1] = {};
+                     if (!r) r = ls_spot_node(f.forest.tables(), 1, order);
+                     return r;
+                 },
+                 [](SpotRun&) {});
+    EXPECT_GT(points, 8);
+}
+
+struct SimilarityRun {
+    lstest::SetRun set;
+};
+
+TEST_F(LsOom, ItemStringSimilarityLeavesWhatItMadeForTheRelease) {
+    const long points = EveryFailure([] { return std::make_unique<SimilarityRun>(); },
+                 [](SimilarityRun& f) {
+                     EXPECT_TRUE(f.set.ok);
+                     return ls_alltbl(f.set.infos, f.set.string_infos, f.set.sets, nullptr, f.set.conv, 4, f.set.ns, 3);
+                 },
+                 [](SimilarityRun&) {});
+    EXPECT_GT(points, 10);
+}
+
+struct SetsRun {
+    lstest::SetRun r;
+    SetsRun() {
+        r.Hits(r.total_words[0], {{120, 120, 220, 150}, {280, 120, 305, 150}});
+        r.Hits(r.tax_words[0], {{120, 220, 180, 250}});
+        r.Hits(r.amount_words[0], {{250, 120, 350, 150}});
+        r.Hits(r.extra_words[0], {{10, 10, 50, 30}});
+        r.Hits(r.extra_words[1], {{10, 10, 50, 30}, {90, 5, 130, 35}});
+        r.table().extra_count = 2;
+    }
+};
+
+TEST_F(LsOom, SetBuildingKeepsWhatItMadeOnTheTable) {
+    const long points = EveryFailure([] { return std::make_unique<SetsRun>(); },
+                 [](SetsRun& f) {
+                     EXPECT_TRUE(f.r.ok);
+                     uint32_t r = f.r.Items(true);
+                     if (!r) r = ls_make_extra_sets(&f.r.defs, &f.r.params, &f.r.stats, &f.r.table(), f.r.sets);
+                     if (!r) r = f.r.Data(true);
+                     if (!r) r = ls_rescue_items(&f.r.params, &f.r.stats, &f.r.table(), f.r.string_infos, f.r.sets,
+                                                 f.r.conv, f.r.ns);
+                     if (!r) r = ls_booking_lists(&f.r.table());
+                     if (!r) r = ls_booking_neighbours(&f.r.params, &f.r.stats, &f.r.table());
+                     return r;
+                 },
+                 [](SetsRun&) {});
+    EXPECT_GT(points, 20);
+}
+
+struct BookingRun {
+    lstest::Forest forest{{-1, 0, 0}, 1};
+    DocBlock block{};
+    DocChar chars[3]{};
+    DocChar* lists[3][1] = {{&chars[0]}, {&chars[1]}, {&chars[2]}};
+    BookingRun() {
+        const std::vector<std::vector<uint16_t>> boxes = {{100, 100, 200, 120}, {150, 100, 250, 120}, {180, 100, 230, 120}};
+        for (int i = 0; i < 3; ++i) {
+            LsCandidate* c = forest.Cands(0, i == 0 ? 1 : 2, {0.5f}, i == 2, {boxes[static_cast<size_t>(i)]})[0];
+            chars[i].block = &block;
+            chars[i].box = {boxes[static_cast<size_t>(i)][0], 100, boxes[static_cast<size_t>(i)][2], 120};
+            c->extract->chars = lists[i];
+            c->extract->num = 1;
+        }
+    }
+};
+
+TEST_F(LsOom, BookingListsKeepTheEntriesAlreadyAdded) {
+    const long points = EveryFailure([] { return std::make_unique<BookingRun>(); },
+                 [](BookingRun& f) {
+                     LsNodeInfo* backs[1] = {&f.forest.info(2)};
+                     f.forest.info(1).backs = backs;
+                     f.forest.info(1).back_count = 1;
+                     uint32_t r = ls_booking_lists(&f.forest.table(0));
+                     if (!r) r = ls_booking_neighbours(f.forest.params(), nullptr, &f.forest.table(0));
+                     f.forest.info(1).backs = nullptr;
+                     f.forest.info(1).back_count = 0;
+                     return r;
+                 },
+                 [](BookingRun&) {});
+    EXPECT_GT(points, 4);
+}
+
+struct CheckRun {
+    lstest::Forest forest{{-1, 0, 1}, 1};
+    CheckRun() {
+        forest.info(1).node_type = 1;
+        const std::vector<std::vector<uint16_t>> labels = {{100, 100, 200, 120}, {100, 150, 200, 170}, {100, 200, 200, 220}};
+        for (LsCandidate* c : forest.Cands(0, 1, {0.9f, 0.5f, 0.5f}, false, labels))
+            std::copy(c->extract->area, c->extract->area + 4, c->extract->e_area);
+        auto data = forest.Cands(0, 2, {0.5f, 0.5f, 0.5f}, true,
+                                 {{250, 100, 300, 120}, {250, 150, 300, 170}, {250, 200, 300, 220}});
+        data[0]->down = 0.8f;
+        forest.w(0, 1)->state = kLsNodeFixed;
+    }
+};
+
+TEST_F(LsOom, ItemChecksReleaseTheirWorkArrays) {
+    const long points = EveryFailure([] { return std::make_unique<CheckRun>(); },
+                 [](CheckRun& f) {
+                     const int32_t listed[] = {1};
+                     uint16_t changed = 0;
+                     return ls_check_items(nullptr, f.forest.params(), nullptr, &f.forest.table(0), listed, 1, 1,
+                                           &changed);
+                 },
+                 [](CheckRun&) {});
+    EXPECT_GT(points, 6);
 }
 
 }  // namespace
