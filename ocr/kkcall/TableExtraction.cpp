@@ -524,12 +524,16 @@ int kkcall_table_cells(const KkTableSet& set, TableCellRecord* out) {
             TableCellBoxes& o = out->cells[out->cell_count++];
             o.row = static_cast<uint16_t>(cell.row);
             o.column = static_cast<uint16_t>(cell.column);
-            if (cell.boxes && cell.box_count > 0) {
-                o.text_boxes = static_cast<OcrBox*>(OCR_MALLOC(sizeof(OcrBox) * static_cast<size_t>(cell.box_count)));
-                if (!o.text_boxes) return fail();
-                std::memcpy(o.text_boxes, cell.boxes, sizeof(OcrBox) * static_cast<size_t>(cell.box_count));
-                o.text_count = static_cast<uint32_t>(cell.box_count);
-            }
+            // A cell without marks' boxes is read as a whole.
+            const bool marks = cell.boxes && cell.box_count > 0;
+            const auto n_text = static_cast<uint32_t>(marks ? cell.box_count : 1);
+            o.text_boxes = static_cast<OcrBox*>(OCR_MALLOC(sizeof(OcrBox) * n_text));
+            if (!o.text_boxes) return fail();
+            if (marks)
+                std::memcpy(o.text_boxes, cell.boxes, sizeof(OcrBox) * n_text);
+            else
+                o.text_boxes[0] = cell.box;
+            o.text_count = n_text;
             for (const bool horizontal : {true, false}) {
                 const KkLine* lines = horizontal ? k.hlines : k.vlines;
                 const int32_t count = horizontal ? k.hline_count : k.vline_count;

@@ -64,7 +64,8 @@ struct TableCellRecord {
     uint32_t totals[3];
 };
 
-// The cell record of a table set: per cell its marks' boxes as text boxes,
+// The cell record of a table set: per cell its marks' boxes as text boxes
+// (the cell's own box when the library gave none),
 // the horizontal and the vertical ruled lines of its table that run along
 // its sides, and its row and column. 0, or 1 out of memory (empty record).
 int kkcall_table_cells(const KkTableSet& set, TableCellRecord* cells);

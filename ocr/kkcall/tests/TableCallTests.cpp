@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -370,6 +373,64 @@ TEST(BitWindow, CutsARectangleAtAnyBit) {
     EXPECT_EQ(bitimage_cut_window(page.data(), 4, 3, 5, 2, 6, 1, &out, &bytes, &rows), 9);
     EXPECT_EQ(bitimage_cut_window(nullptr, 4, 3, 0, 0, 1, 1, &out, &bytes, &rows), 2);
     EXPECT_EQ(out, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+extern "C" uint32_t yobl_ocr_table(OcrBitImage, uint32_t, uint32_t, const uint16_t*, OcrProgressFn, OcrTextCounts*);
+extern "C" uint32_t yobl_ocr_result(OcrResultSet*);
+
+char Ascii(uint16_t c) {
+    if (c >= 0x8260 && c <= 0x8279) return static_cast<char>('A' + (c - 0x8260));
+    if (c >= 0x824F && c <= 0x8258) return static_cast<char>('0' + (c - 0x824F));
+    return c < 0x80 ? static_cast<char>(c) : '#';
+}
+
+// yobl_ocr_table on a drawn table of two rows and two columns of words: one
+// result whose lines carry each cell's row and column and whose characters
+// are the cell's text.
+TEST_F(TableCall, TheTableExportReadsTheTextOfEachCell) {
+    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR "/DejaVuSans.ttf"));
+    ASSERT_TRUE(drawer.ok());
+    ocrtest::DrawnPage page = drawer.Draw({U"NAME      42", U"CODE      7"}, 12, kDpi, false);
+    const auto& l0 = page.lines[0];
+    const auto& l1 = page.lines[1];
+    const int left = std::min(l0.x1, l1.x1) - 30, right = std::max(l0.x2, l1.x2) + 30;
+    const int mid_x = (page.chars[0][3].x2 + page.chars[0][4].x1) / 2;
+    const int top = l0.y1 - 30, mid_y = (l0.y2 + l1.y1) / 2, bottom = l1.y2 + 30;
+    for (int y : {top, mid_y, bottom}) page.Fill(left, y - 1, right, y + 1);
+    for (int x : {left, mid_x, right}) page.Fill(x - 1, top, x + 1, bottom);
+    OcrBitImage image = page.Image();
+    OcrTextCounts counts{};
+    ASSERT_EQ(yobl_ocr_table(image, 0, 0x00010380, nullptr, nullptr, &counts), 0u);
+    std::vector<OcrCharResult> chars(1024);
+    std::vector<OcrLineResult> lines(64);
+    std::vector<OcrTextMark> marks(256);
+    OcrResultSet set{nullptr, 0, chars.data(), 1024, lines.data(), 64, marks.data(), 256};
+    ASSERT_EQ(yobl_ocr_result(&set), 0u);
+    // The text of each cell by its row and column.
+    std::map<std::pair<int, int>, std::string> text;
+    for (uint32_t l = 0; l < set.line_count; ++l) {
+        const OcrLineResult& line = lines[l];
+        if (line.cell_word_a == 0xFFFF || !line.char_link) continue;
+        const auto* c = reinterpret_cast<const OcrCharResult*>(line.char_link);
+        std::string& s = text[{line.cell_word_a, line.cell_word_b}];
+        for (; c < chars.data() + set.char_count && c->candidates[0].code != 11 && c->candidates[0].code != 0xFFFE; ++c)
+            if (c->candidates[0].code > 0x20 && c->candidates[0].code != 0x8140) s += Ascii(c->candidates[0].code);
+    }
+    const std::map<std::pair<int, int>, std::string> truth{
+        {{1, 1}, "NAME"}, {{1, 2}, "42"}, {{2, 1}, "CODE"}, {{2, 2}, "7"}};
+    ASSERT_EQ(text.size(), truth.size());
+    for (const auto& [cell, want] : truth) {
+        SCOPED_TRACE(::testing::Message() << cell.first << "," << cell.second);
+        const std::string& got = text[cell];
+        int same = 0;
+        for (size_t i = 0; i < got.size() && i < want.size(); ++i) same += got[i] == want[i];
+        // A face the dictionaries were made from: at most one slip a cell.
+        EXPECT_GE(same + 1, static_cast<int>(want.size())) << got;
+    }
 }
 
 }  // namespace
