@@ -64,9 +64,9 @@ void RecountSet(KkTableSet* set) {
     }
 }
 
-// Moves the tables lying inside another table into the first one that
-// holds them; false when memory runs out.
-bool MergeNested(KkTableSet* set) {
+}  // namespace
+
+bool kkcall_merge_nested_tables(KkTableSet* set) {
     int32_t k = 0;
     while (k < set->table_count) {
         int32_t into = -1;
@@ -99,8 +99,7 @@ bool MergeNested(KkTableSet* set) {
     return ShrinkTo(&set->tables, set->table_count);
 }
 
-// Removes every cell whose box holds the box of another cell of its table.
-bool RemoveContainingCells(KkTable* t) {
+bool kkcall_remove_containing_cells(KkTable* t) {
     auto* cells = static_cast<KkCell*>(t->cells);
     const int32_t before = t->cell_count;
     int32_t i = 0;
@@ -120,6 +119,8 @@ bool RemoveContainingCells(KkTable* t) {
     t->cells = cells;
     return true;
 }
+
+namespace {
 
 template <typename Record>
 void FreeRecord(Record& r) {
@@ -420,9 +421,9 @@ int kkcall_extract_table(const uint8_t* region, int page_width, int rows, int wi
         kkcall_free_table_set(set);
         return code;
     };
-    if (!MergeNested(set)) return fail(1);
+    if (!kkcall_merge_nested_tables(set)) return fail(1);
     for (int32_t t = 0; t < set->table_count; ++t)
-        if (!RemoveContainingCells(&set->tables[t]) || !kkcall_number_cells(&set->tables[t])) return fail(1);
+        if (!kkcall_remove_containing_cells(&set->tables[t]) || !kkcall_number_cells(&set->tables[t])) return fail(1);
     RecountSet(set);
     return set->total_cells == 0 ? fail(8) : 0;
 }

@@ -18,6 +18,13 @@ struct TableResultList;
 // column. 0, 1 out of memory, 8 no cell left, or a code of the library call.
 int kkcall_extract_table(const uint8_t* region, int page_width, int rows, int width, int resolution, KkTableSet* set);
 
+// The cleaning steps of kkcall_extract_table: each table lying inside
+// another table's box moves its cells, lines and frames behind those of the
+// first table holding it and leaves the set; a cell whose box holds another
+// cell's box (equal boxes included) is removed. False when memory runs out.
+bool kkcall_merge_nested_tables(KkTableSet* set);
+bool kkcall_remove_containing_cells(KkTable* table);
+
 // The tables of the box (corners packed x | y << 16, the far corner cut to
 // the page) of a page of row_bytes x height as table-region records in page
 // coordinates, the page lying at (x_offset, y_offset) pixels of the full

@@ -434,3 +434,93 @@ TEST_F(TableCall, TheTableExportReadsTheTextOfEachCell) {
 }
 
 }  // namespace
+
+namespace {
+
+KkCell* Cells(std::initializer_list<OcrBox> boxes) {
+    auto* cells = static_cast<KkCell*>(OCR_CALLOC(boxes.size(), sizeof(KkCell)));
+    size_t i = 0;
+    for (const OcrBox& b : boxes) {
+        cells[i].box = b;
+        cells[i].boxes = static_cast<OcrBox*>(OCR_CALLOC(1, sizeof(OcrBox)));
+        cells[i++].box_count = 1;
+    }
+    return cells;
+}
+template <typename T>
+T* One(const T& v) {
+    auto* p = static_cast<T*>(OCR_CALLOC(1, sizeof(T)));
+    *p = v;
+    return p;
+}
+
+// A table inside another's box is merged into it behind the outer table's
+// own records; a cell holding another cell is removed, of two equal cells
+// one stays.
+TEST(TableCleaning, NestedTablesMergeAndContainingCellsGo) {
+    KkTableSet set{};
+    set.tables = static_cast<KkTable*>(OCR_CALLOC(3, sizeof(KkTable)));
+    set.table_count = 3;
+    const KkLine inner_line{10 | 30u << 16, 50 | 30u << 16, 1, 0, 2.0f};
+    const KkLine outer_line{0 | 60u << 16, 100 | 60u << 16, 1, 0, 2.0f};
+    set.tables[0] = {{10, 10, 50, 50}, 0, Cells({{10, 10, 50, 29}, {10, 31, 50, 50}}), 2, One(inner_line), 1,
+                     nullptr, 0, One(KkFrame{{10, 10, 50, 50}, {}, 0, 0, 0, 0}), 1};
+    set.tables[1] = {{0, 0, 100, 100}, 1, Cells({{0, 0, 100, 59}, {0, 61, 100, 100}}), 2, One(outer_line), 1,
+                     nullptr, 0, One(KkFrame{{0, 0, 100, 100}, {}, 0, 0, 0, 0}), 1};
+    set.tables[2] = {{200, 0, 300, 100}, 2, Cells({{200, 0, 300, 100}, {200, 0, 300, 100}}), 2, nullptr, 0,
+                     nullptr, 0, nullptr, 0};
+    ASSERT_TRUE(kkcall_merge_nested_tables(&set));
+    ASSERT_EQ(set.table_count, 2);
+    const KkTable& outer = set.tables[0];
+    EXPECT_EQ(outer.source_index, 1);
+    ASSERT_EQ(outer.cell_count, 4);
+    EXPECT_EQ(static_cast<KkCell*>(outer.cells)[2].box.y2, 29);  // the inner table's cells behind
+    ASSERT_EQ(outer.hline_count, 2);
+    EXPECT_EQ(outer.hlines[1].start, inner_line.start);
+    EXPECT_EQ(outer.frame_count, 2);
+    // The outer table's upper cell holds both inner cells: it goes.
+    ASSERT_TRUE(kkcall_remove_containing_cells(&set.tables[0]));
+    EXPECT_EQ(set.tables[0].cell_count, 3);
+    EXPECT_EQ(static_cast<KkCell*>(set.tables[0].cells)[0].box.y1, 61);
+    ASSERT_TRUE(kkcall_remove_containing_cells(&set.tables[1]));
+    EXPECT_EQ(set.tables[1].cell_count, 1);
+    kkcall_free_table_set(&set);
+}
+
+}  // namespace
+
+namespace {
+
+// A blank cell under a filled header spanning two columns gets it through
+// the spanning search, the header having cells below it on both its sides.
+TEST(CellTagging, AHeaderOverTwoColumnsHeadsBoth) {
+    ocrtest::DrawnPage page;
+    page.width = 256;
+    page.height = 128;
+    page.row_bytes = 32;
+    page.bits.assign(32 * 128, 0);
+    page.Fill(80, 15, 120, 35);  // the header's text
+    LinkedCell cells[3] = {};
+    const OcrBox boxes[3] = {{0, 0, 200, 50}, {0, 50, 100, 100}, {100, 50, 200, 100}};
+    const uintptr_t links[3][4] = {{1, 4, 3, 5}, {1, 5, 2, 6}, {2, 5, 3, 6}};
+    for (int i = 0; i < 3; ++i) {
+        cells[i].box = boxes[i];
+        for (int k = 0; k < 4; ++k) cells[i].links[k] = links[i][k];
+        cells[i].type = 0;  // the library's kind: not empty
+    }
+    TableRegion4 r{1, 0, {0, 0, 200, 100}, 0, cells, 3, nullptr, 0, nullptr, 0};
+    ASSERT_EQ(cell_tagging(page.bits.data(), 256, 128, 1, &r), 0);
+    EXPECT_EQ(cells[0].type, 3);
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cells[i].type, 0);
+        EXPECT_EQ(cells[i].column_heads[0], 1);  // running number of the header
+        EXPECT_EQ(cells[i].column_heads[1], 0);
+        EXPECT_EQ(cells[i].row_heads[0], 0);
+    }
+    // The provisional numbers: the low halves of the top and left lines.
+    EXPECT_EQ(cells[1].row, 5);
+    EXPECT_EQ(cells[1].column, 1);
+}
+
+}  // namespace
