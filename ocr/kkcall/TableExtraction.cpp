@@ -344,7 +344,7 @@ void ToPage(Record* records, uint32_t count, int dx, int dy) {
 
 // Replaces the line links of the cells by running line numbers over the
 // records' line lists, one end slot after each record.
-void NumberLinks(TableRegion4* records, uint32_t count, const KkTableSet& set) {
+void NumberLinks(TableRegion4* records, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i)
         for (uint32_t c = 0; c < records[i].cell_count; ++c)
             for (uintptr_t& link : records[i].cells[c].links) {
@@ -362,7 +362,6 @@ void NumberLinks(TableRegion4* records, uint32_t count, const KkTableSet& set) {
                 }
                 link = number;
             }
-    (void)set;
 }
 
 struct RegionWindow {
@@ -398,7 +397,7 @@ int RegionRecords(KkTableSet* set, KkImagePatch* patch, const RegionWindow& w, u
     uint32_t n = 0;
     const bool made = ToRecords(*set, &out, &n);
     if (made && std::is_same_v<Record, TableRegion4>)
-        NumberLinks(reinterpret_cast<TableRegion4*>(out), n, *set);
+        NumberLinks(reinterpret_cast<TableRegion4*>(out), n);
     free_set(set);
     if (!made) return 1;
     if (post_filter) {
