@@ -69,6 +69,7 @@ constexpr DsStringRow kStringTableStrings[] = {
     {7722, "SIMSCAN GT100"},
     {7723, "SIMSCAN HK100"},
     {7727, "SIMSCAN JV100"},
+    {7765, "ZIMRA-SM"},
 };
 
 // The model-name table: {model index, two words not used here, string id of
@@ -83,7 +84,8 @@ static_assert(sizeof(ModelNameRow) == 8);
 constexpr ModelNameRow kModelNameTable[] = {
     {0, {0, 0}, 7700},  {1, {0, 0}, 7701},  {2, {0, 0}, 7702},  {3, {0, 0}, 7703},
     {4, {0, 0}, 7704},  {16, {0, 0}, 7716}, {19, {0, 0}, 7719}, {20, {0, 0}, 7720},
-    {22, {0, 0}, 7722}, {23, {0, 0}, 7723}, {27, {0, 0}, 7727}, {0xFFFF, {0, 0}, 0},
+    {22, {0, 0}, 7722}, {23, {0, 0}, 7723}, {27, {0, 0}, 7727},
+    {65, {0, 0}, 7765}, {0xFFFF, {0, 0}, 0},
 };
 
 // The string cache: the short texts of ids 118 to 7421 of the table, loaded
