@@ -1,11 +1,120 @@
 #include "ocr/Lineexe/BayesRerank.h"
 
+#include "ocr/Lineexe/Checkchar.h"
 #include "ocr/Lineexe/ClassifierCascade.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/GlobalData.h"
+#include "ocr/base/LineRecords.h"
+#include "ocr/base/TrackedAlloc.h"
 
-int bayes_rerank_candidates(const uint8_t*, DetailEntry* list, int count, uint32_t*, RecognitionWork* work) {
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kDims = 288;
+constexpr int kMaxEntries = 70;
+
+struct Scored {
+    float score;
+    uint16_t order;
+    uint16_t code;
+};
+
+}  // namespace
+
+float bayes_discriminant(const int8_t* x, const int8_t* mean, const uint16_t* eigenvalues, const int8_t* eigenvectors,
+                         uint32_t ca, uint32_t cb, float s0, int k) {
+    int8_t d[kDims];
+    int32_t D = 0;
+    for (int j = 0; j < kDims; ++j) {
+        d[j] = static_cast<int8_t>(static_cast<uint8_t>(x[j] - mean[j]));
+        D += d[j] * d[j];
+    }
+    // A model without counts or variance has no spread: its terms fall back
+    // to one rather than divide by zero.
+    const float s = cb * s0 > 0 ? static_cast<float>(cb) * s0 : 1.0f;
+    const float h = s / static_cast<float>(ca ? ca : 1);
+    float L = 0, P = 0;
+    for (int i = 0; i < k; ++i) {
+        const float lambda = eigenvalues[i];
+        L += std::log(lambda + h);
+        const int8_t* phi = eigenvectors + static_cast<size_t>(i) * kDims;
+        int32_t dot = 0;
+        for (int g = 0; g < kDims; g += 8) {
+            int16_t group = 0;
+            for (int j = g; j < g + 8; ++j) group = static_cast<int16_t>(group + d[j] * phi[j]);
+            dot += group;
+        }
+        const float p = static_cast<float>(dot) * 0.0078125f;
+        P += p * p * lambda / (lambda + h);
+    }
+    return static_cast<float>(ca + cb + 287) * std::log(1.0f + (static_cast<float>(D) - P) / s) + L;
+}
+
+int compare_bayes_scores(const void* a, const void* b) {
+    const auto& x = *static_cast<const Scored*>(a);
+    const auto& y = *static_cast<const Scored*>(b);
+    if (x.score != y.score) return x.score < y.score ? -1 : 1;
+    return x.order < y.order ? -1 : x.order > y.order ? 1 : 0;
+}
+
+int bayes_rerank(const int8_t* features, DetailEntry* candidates, int count, const BayesRerankModel& model,
+                 bool* no_memory) {
+    if (no_memory) *no_memory = false;
+    const int n = std::clamp(count, 0, kMaxEntries);
+    // 1. Each entry's class number + 1 (0: its category has none).
+    for (int i = 0; i < n; ++i) {
+        const uint16_t category = candidates[i].index;
+        const uint16_t cls = model.category_class && category < model.category_count ? model.category_class[category]
+                                                                                      : 0xFFFF;
+        candidates[i].index = cls < model.class_count ? static_cast<uint16_t>(cls + 1) : 0;
+    }
+    // 2. The distinct classes, and how many of them are scored.
+    static_assert(sizeof(DetailEntry) == sizeof(CandidatePair));
+    const int m = checkchar_mark_unique_codes_line(reinterpret_cast<CandidatePair*>(candidates), n);
+    const int r = std::min(m, std::max(model.max_rerank, 0));
+    const auto code_of = [&model](uint16_t number) { return model.codes[number ? number - 1 : 0]; };
+    if (r > 0) {
+        auto* scored = static_cast<Scored*>(OCR_MALLOC(sizeof(Scored) * static_cast<size_t>(r)));
+        if (!scored) {
+            if (no_memory) *no_memory = true;
+            return 0;
+        }
+        const int k = std::clamp(model.k, 0, std::max(model.c, 0));
+        // 3. Each scored class against its own model.
+        for (int i = 0; i < r; ++i) {
+            const size_t b = candidates[i].index ? candidates[i].index - 1u : 0u;
+            scored[i].score = bayes_discriminant(features, model.means + b * kDims,
+                                                 model.eigenvalues + b * static_cast<size_t>(model.c),
+                                                 model.eigenvectors + b * static_cast<size_t>(model.c) * kDims,
+                                                 model.ca[b], model.cb[b], model.s0, k);
+            scored[i].order = candidates[i].dist;
+            scored[i].code = model.codes[b];
+        }
+        // 4. By score, ties by order word.
+        std::qsort(scored, static_cast<size_t>(r), sizeof(Scored), compare_bayes_scores);
+        for (int i = 0; i < r; ++i) {
+            candidates[i].index = scored[i].code;
+            candidates[i].dist = scored[i].order;
+        }
+        OCR_FREE(scored);
+    }
+    // 5. The rest take their codes in their order.
+    for (int i = r; i < m; ++i) candidates[i].index = code_of(candidates[i].index);
+    return m;
+}
+
+int bayes_rerank_candidates(const uint8_t* features, DetailEntry* list, int count, uint32_t* error,
+                            RecognitionWork* work) {
     const DictionarySet* set = work->dictionaries;
+    if (set->bayes_model && set->bayes_model->class_count > 0) {
+        bool no_memory = false;
+        const int m = bayes_rerank(reinterpret_cast<const int8_t*>(features), list, count, *set->bayes_model, &no_memory);
+        if (no_memory && error) *error = 1;
+        return m;
+    }
     int n = 0;
     for (int i = 0; i < count; ++i)
         if (list[i].index < set->code_count) list[n++] = DetailEntry{set->code_list[list[i].index], list[i].dist};

@@ -3,13 +3,32 @@
 
 #include <cstdint>
 
+struct BayesRerankModel;
 struct DetailEntry;
 struct RecognitionWork;
 
 // Writes into the first word of each of the count entries (sorted by
 // distance) a character code, best first, and returns the number of
-// entries. This build has no Bayes dictionary: every entry takes the code
-// of its own category and the ranks stay by distance. Never sets the error
-// word.
+// entries. With a Bayes model of at least one class in the dictionary set
+// the leading candidates are re-ranked by it (bayes_rerank); without one
+// every entry takes the code of its own category and the ranks stay by
+// distance. Sets *error to 1 when the re-ranking runs out of memory.
 int bayes_rerank_candidates(const uint8_t* features, DetailEntry* list, int count, uint32_t* error,
                             RecognitionWork* work);
+
+// The score of one class for the feature vector x (smaller is better).
+float bayes_discriminant(const int8_t* x, const int8_t* mean, const uint16_t* eigenvalues, const int8_t* eigenvectors,
+                         uint32_t ca, uint32_t cb, float s0, int k);
+
+// Re-ranks the first entries of a candidate list (first word the
+// recognition category, second its order word; at most 70 entries) by the
+// model: the distinct classes of the list, the first max_rerank of them
+// ordered by their scores (ties by order word), the rest after them; the
+// first words become the classes' codes. Returns the number of distinct
+// entries; 0 with *no_memory set when the work buffer cannot be had (the
+// entries then hold class numbers).
+int bayes_rerank(const int8_t* features, DetailEntry* candidates, int count, const BayesRerankModel& model,
+                 bool* no_memory);
+
+// qsort order of scored candidates: score, then order word, ascending.
+int compare_bayes_scores(const void* a, const void* b);

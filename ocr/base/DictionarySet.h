@@ -27,6 +27,27 @@ inline constexpr int kDictionaryHeaderBytes = 16;
 // (platform/base/FileSums.h): a listed file that does not match is refused.
 inline constexpr const char* kDictionarySumsList = "dic.crc32";
 
+// The Bayes model a dictionary set may carry for the re-ranking of the
+// classifier's leading candidates: per class its code, mean (288 values),
+// c eigenvalues and c eigenvectors (288 values each) and two counts; the
+// variance s0; k of the c vectors used; the most candidates re-ranked; and
+// per recognition category its class (0xFFFF none).
+struct BayesRerankModel {
+    int32_t class_count;
+    const uint16_t* codes;
+    const int8_t* means;
+    const uint16_t* eigenvalues;
+    const int8_t* eigenvectors;
+    const uint32_t* ca;
+    const uint32_t* cb;
+    float s0;
+    int32_t c;
+    int32_t k;
+    int32_t max_rerank;
+    const uint16_t* category_class;
+    uint32_t category_count;
+};
+
 struct DictionarySet {
     BasicIndexEntry** basic_index;  // one pointer per basic record
     uint32_t index_words;           // W: 32-bit words per category bit vector
@@ -48,6 +69,7 @@ struct DictionarySet {
     MqdfParams mqdf;  // loaded by its own export, not by load_dictionary_set
     uint32_t code_count;  // N
     int32_t bayes_switch;  // 1 or more: the cascade hands its candidates to the Bayes re-ranker
+    const BayesRerankModel* bayes_model;  // null: the candidates only take their codes
 };
 
 // The engine's one set.

@@ -48,6 +48,40 @@ OcrImageWindow bitimage_window(const OcrBitImage& image) {
     return w;
 }
 
+int bitimage_cut_window(const uint8_t* pixels, int row_bytes, int rows, int x0, int y0, int x1, int y1,
+                        uint8_t** out, int* out_row_bytes, int* out_rows) {
+    if (out) *out = nullptr;
+    if (out_row_bytes) *out_row_bytes = 0;
+    if (out_rows) *out_rows = 0;
+    if (!pixels || !out || !out_row_bytes || !out_rows || row_bytes <= 0 || rows <= 0) return 2;
+    if (x0 < 0 || y0 < 0 || x0 > x1 || y0 > y1 || x1 >= row_bytes * 8 || y1 >= rows) return 9;
+    const int width = x1 - x0 + 1, height = y1 - y0 + 1;
+    const int bytes = (width + 7) / 8;
+    auto* buffer = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(bytes) * static_cast<size_t>(height), 1));
+    if (!buffer) return 1;
+    // Each output byte from two source bytes shifted by the start bit.
+    const int shift = x0 % 8, first = x0 / 8, last = x1 / 8;
+    const uint8_t tail = width % 8 ? static_cast<uint8_t>(0xFF << (8 - width % 8)) : 0xFF;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = pixels + static_cast<size_t>(y0 + y) * static_cast<size_t>(row_bytes);
+        uint8_t* dst = buffer + static_cast<size_t>(y) * static_cast<size_t>(bytes);
+        if (shift == 0) {
+            std::memcpy(dst, src + first, static_cast<size_t>(bytes));
+        } else {
+            for (int b = 0; b < bytes; ++b) {
+                const int s = first + b;
+                const unsigned hi = src[s], lo = s + 1 <= last ? src[s + 1] : 0u;
+                dst[b] = static_cast<uint8_t>((hi << shift | lo >> (8 - shift)) & 0xFF);
+            }
+        }
+        dst[bytes - 1] &= tail;
+    }
+    *out = buffer;
+    *out_row_bytes = bytes;
+    *out_rows = height;
+    return 0;
+}
+
 namespace {
 
 // Clears columns [x1, x2] of one window row: whole bytes in one fill, the

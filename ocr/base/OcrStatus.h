@@ -61,6 +61,15 @@ struct OcrImageWindow {
 };
 OcrImageWindow bitimage_window(const OcrBitImage& image);
 
+// Copies the inclusive rectangle x0..x1, y0..y1 of a 1-bit image (row bytes,
+// rows) into a new tracked buffer of ((x1 - x0 + 1) + 7) / 8 bytes a row,
+// the rectangle's first column at bit 7 of each row's first byte and the
+// bits past its width clear; the caller frees it. 0, 2 for a null or empty
+// image or output, 9 for a rectangle inverted or outside the image, 1 when
+// memory runs out (outputs null and 0).
+int bitimage_cut_window(const uint8_t* pixels, int row_bytes, int rows, int x0, int y0, int x1, int y1,
+                        uint8_t** out, int* out_row_bytes, int* out_rows);
+
 // Clears to white every pixel of each exclusion box lying wholly inside the
 // region (words 3-4); boxes partly or wholly outside it are skipped. The
 // window is the region's (bitimage_window), with the page's row bytes.

@@ -290,15 +290,18 @@ uint32_t table_text_recognize(OcrBitImage image, uint32_t mode, uint32_t categor
     const int y2 = std::min<int>(image.region_end >> 16, rows - 1);
     clamped.region_end = static_cast<uint32_t>(x2) | static_cast<uint32_t>(y2) << 16;
     const OcrImageWindow window = bitimage_window(clamped);
-    // 5. The cells, under the table lock.
-    TableCellRecord cells{};
+    // 5. The cells, under the table lock; the table set copied into the
+    // cell record and released.
+    KkTableSet set{};
     global_lock_table();
-    const int extracted = kkcall_extract_table(window.first, window.width, window.rows, window.row_bytes, &cells);
+    const int extracted = kkcall_extract_table(window.first, rowBytes * 8, window.rows, window.width,
+                                               static_cast<int>(image.resolution_rowbytes & 0xFFFF), &set);
     global_unlock_table();
-    if (extracted != 0) {
-        free_table_cells(&cells);
-        return Fold(static_cast<uint32_t>(extracted), kOcrCatTable);
-    }
+    if (extracted != 0) return Fold(static_cast<uint32_t>(extracted), kOcrCatTable);
+    TableCellRecord cells{};
+    const int converted = kkcall_table_cells(set, &cells);
+    kkcall_free_table_set_copy(set);
+    if (converted != 0) return kOcrStatusNoMemory;
     const uint32_t r = table_recognize_cells(page, window.origin_x, window.origin_y, cells, mode, category, list,
                                              callback, counts, g);
     free_table_cells(&cells);

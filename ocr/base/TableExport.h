@@ -17,8 +17,10 @@ struct TableCellRecord;
 // not loaded; a failed table extraction folded with 0x50000. Exclusion boxes
 // are erased in a copy of the page, never in the caller's. Past the checks
 // the table is extracted on the region's window and its cells are read with
-// table_recognize_cells. The table library is not in this build, so the
-// extraction ends a call that passes the checks with 0x5000E and no result.
+// table_recognize_cells: the table library's tables of the window (one per
+// frame, nested ones merged, cells numbered by row and column), each cell's
+// marks read as its text lines. A failed extraction (8: no table) is folded
+// with 0x50000 and leaves no result.
 // The thread's previous result is released in every case.
 OCR_EXPORT uint32_t yobl_ocr_table(OcrBitImage image, uint32_t mode, uint32_t category, const uint16_t* list,
                                    OcrProgressFn callback, OcrTextCounts* counts);

@@ -126,8 +126,9 @@ TEST(Discriminate, WithoutFrameTestEveryCandidateIsOther) {
 }
 
 TEST(Discriminate, FrameTestNeedsTheTableLibrary) {
-    // The plain frame test runs the table extraction, which this build does
-    // not carry: its code comes back and the lists are released.
+    // The plain frame test runs the table extraction, which fails without
+    // the table library loaded: its code comes back and the lists are
+    // released.
     Region r;
     AreaSet* set = area_set_new();
     SeparatorSet seps{};
@@ -135,7 +136,7 @@ TEST(Discriminate, FrameTestNeedsTheTableLibrary) {
     EXPECT_EQ(ryoiki_discriminate(r.chars.data(), static_cast<uint16_t>(r.chars.size()), r.blocks.data(),
                                   static_cast<uint16_t>(r.blocks.size()), r.page.bits.data(), r.page.row_bytes, &seps,
                                   set, r.page.height, 400, &dominant),
-              14);
+              0x20010);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(set->lists[k].entries, nullptr);
     EXPECT_EQ(seps.entries, nullptr);
     area_set_free(set);

@@ -199,13 +199,13 @@ TEST_F(LayoutAnalysis, FindsTheDrawnRegions) {
 }
 
 // A ruled table is a candidate area whose frame the table extraction
-// decides. That extraction is not in this build (it answers 14, "not
-// supported"), so the analysis of such a page fails with that code in the
-// segmentation category rather than report the table as something else.
+// decides. Without the table library loaded (these tests do not start the
+// engine) the extraction fails with 0x20010, and so does the analysis of
+// such a page rather than report the table as something else.
 TEST_F(LayoutAnalysis, ATableAreaNeedsTheTableExtraction) {
     const TestPage p = Page(false, true);
     const Found f = Analyse(p.Dib(300), 300, p.width, p.height);
-    EXPECT_EQ(f.rc, 0x2000Eu);
+    EXPECT_EQ(f.rc, 0x20010u);
     EXPECT_TRUE(f.blocks.empty());
 }
 
@@ -253,7 +253,7 @@ TEST_F(LayoutThreads, AWorkerGivesTheSameLayoutAndOnlyWhenNoneRuns) {
     // A failing Step1 in the worker (the table page) is the analysis' code,
     // and the worker is let go all the same.
     const TestPage t = Page(false, true);
-    EXPECT_EQ(Analyse(t.Dib(300), 300, t.width, t.height).rc, 0x2000Eu);
+    EXPECT_EQ(Analyse(t.Dib(300), 300, t.width, t.height).rc, 0x20010u);
     EXPECT_EQ(worker_thread_count, 0u);
 }
 

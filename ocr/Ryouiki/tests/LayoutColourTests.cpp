@@ -82,18 +82,18 @@ TEST_F(LayoutColour, TextOfAColourPageAndAPhotographBesideIt) {
     }
     free_document_structure(doc, nullptr);
     // A grey photograph beside the text: its binarised area is a candidate
-    // area of the binary pass, whose frame the table extraction decides.
-    // That extraction is not in this build (14, "not supported"): the
-    // analysis fails with that code in the segmentation category and leaves
-    // no structure.
+    // area of the binary pass, whose frame the table extraction decides; it
+    // holds no table, and the page is analysed all the same.
     for (int y = 150; y < 650; ++y)
         for (int x = 900; x < 1350; ++x) {
             const int v = 40 + (x - 900) * 150 / 450 + static_cast<int>(((x * 73856093u) ^ (y * 19349663u)) % 40);
             put(x, y, static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v));
         }
-    doc = reinterpret_cast<DocumentStructure*>(1);
-    EXPECT_EQ(ocr_layout_analysis(&page, &options, &doc), 0x2000Eu);
-    EXPECT_EQ(doc, nullptr);
+    doc = nullptr;
+    ASSERT_EQ(ocr_layout_analysis(&page, &options, &doc), 0u);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_GT(doc->block_count, 0u);
+    free_document_structure(doc, nullptr);
 }
 
 }  // namespace

@@ -147,18 +147,26 @@ TEST_F(NestedSegment, DepthCancelAndBlank) {
     EXPECT_EQ(out_.block_count, 0);
 }
 
-// Bad arguments are refused with the layout check's codes; a framed area
-// waits for the table extraction (not in this build), whose status comes
-// back unchanged with nothing left.
+// Bad arguments are refused with the layout check's codes, leaving nothing.
 TEST_F(NestedSegment, RefusalsLeaveNothing) {
     EXPECT_EQ(yobl_ocr_segment3(Whole(), 3, 0, 1, nullptr, 50, &out_), 0x2000Au);
     EXPECT_EQ(yobl_ocr_segment3(Whole(), 4, 0, 1, nullptr, 50, nullptr), 0x20002u);
     EXPECT_EQ(yobl_ocr_segment3(Region(0, 0, page_.width - 1, page_.height), 4, 0, 1, nullptr, 50, &out_), 0x20009u);
-    ocrtest::DrawnPage framed = page_;
-    ryotest::Frame(framed, 15, 15, framed.width - 15, framed.height - 15, 3);
-    EXPECT_EQ(yobl_ocr_segment3(framed.Image(), 4, 0, 1, nullptr, 50, &out_), 0x4000Eu);
     EXPECT_EQ(out_.blocks, nullptr);
     EXPECT_EQ(out_.block_count, 0);
+}
+
+// A framed area goes through the table extraction: it comes back as a table
+// block, with the table image (the page with the table's patch) beside it.
+TEST_F(NestedSegment, AFramedAreaComesBackAsATableWithItsTableImage) {
+    ocrtest::DrawnPage framed = page_;
+    ryotest::Frame(framed, 15, 15, framed.width - 15, framed.height - 15, 3);
+    ASSERT_EQ(yobl_ocr_segment3(framed.Image(), 4, 0, 1, nullptr, 50, &out_), 0u);
+    bool table = false;
+    for (int i = 0; i < out_.block_count; ++i) table |= out_.blocks[i].kind == kTableFigureTable;
+    EXPECT_TRUE(table);
+    EXPECT_NE(out_.table, nullptr);
+    free_segment_result(&out_);
 }
 
 // The characters drawn on the page as recognised records (code 'a', their

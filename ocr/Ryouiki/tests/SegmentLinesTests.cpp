@@ -116,14 +116,14 @@ TEST_F(SegmentLines, SpecksOnlyAreNothingToDo) {
 
 TEST_F(SegmentLines, AFailedTableTestReleasesTheResult) {
     // A ruled grid is a large candidate area; its frame test runs the table
-    // extraction, which this build does not carry: its code comes back and
-    // the result list is released.
+    // extraction, which fails without the table library loaded (0x20010):
+    // its code comes back and the result list is released.
     const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
     ocrtest::DrawnPage page = ryotest::Embed(drawer.Draw({U"Above the grid", U"", U"", U"", U""}, 12, 300, false), 40);
     const int top = page.lines[0].y2 + 60, left = 60, w = 150, h = 70;
     for (int r = 0; r <= 2; ++r) page.Fill(left, top + r * h, left + 3 * w, top + r * h + 2);
     for (int k = 0; k <= 3; ++k) page.Fill(left + k * w, top, left + k * w + 2, top + 2 * h + 2);
-    EXPECT_EQ(Run(page, 0), 14);
+    EXPECT_EQ(Run(page, 0), 0x20010);
     EXPECT_EQ(out_.records, nullptr);
     EXPECT_EQ(out_.count, 0);
 }

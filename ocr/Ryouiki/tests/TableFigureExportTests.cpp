@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -48,11 +49,19 @@ TEST_F(TableFigureExport, RuledLineComesBackInPageCoordinates) {
     EXPECT_TRUE(found);
 }
 
-TEST_F(TableFigureExport, FramedAreaWaitsForTheTableExtraction) {
+TEST_F(TableFigureExport, FramedAreaGoesThroughTheTableExtraction) {
+    // The frame is a candidate area; the table library finds it a table of
+    // one cell, which comes back as a table block on the frame.
     ryotest::Frame(page_, 20, 20, page_.width - 20, page_.height - 20, 3);
-    EXPECT_EQ(yobl_ocr_tablefigure(Image(0, 0, page_.width - 1, page_.height - 1), &out_), 0x4000Eu);
-    EXPECT_EQ(out_.blocks, nullptr);
-    EXPECT_EQ(out_.block_count, 0);
+    ASSERT_EQ(yobl_ocr_tablefigure(Image(0, 0, page_.width - 1, page_.height - 1), &out_), 0u);
+    bool table = false;
+    for (int i = 0; i < out_.block_count; ++i) {
+        const LayoutBlock& b = out_.blocks[i];
+        table |= b.kind == kTableFigureTable && std::abs(b.box.x1 - 20) <= 4 && std::abs(b.box.y1 - 20) <= 4 &&
+                 std::abs(b.box.x2 - (page_.width - 20)) <= 4 && std::abs(b.box.y2 - (page_.height - 20)) <= 4;
+    }
+    EXPECT_TRUE(table);
+    free_segment_result(&out_);
     // Under an exclusion box over the whole region nothing is left to label.
     OcrBitImage im = Image(0, 0, page_.width - 1, page_.height - 1);
     const OcrBox all{0, 0, static_cast<uint16_t>(page_.width - 1), static_cast<uint16_t>(page_.height - 1)};

@@ -99,11 +99,12 @@ TEST_F(TableFigure, RuledLinesBecomeLineRegionsInPageCoordinates) {
 }
 
 TEST_F(TableFigure, CandidateAreaReachesTheTableExtraction) {
-    // A large framed area is a candidate: the table extraction of this build
-    // answers 14, which ends the run with nothing left allocated.
+    // A large framed area is a candidate: without the table library loaded
+    // the table extraction answers 0x20010, which ends the run with nothing
+    // left allocated.
     ocrtest::DrawnPage p = Text();
     ryotest::Frame(p, 20, 20, p.width - 20, p.height - 20, 3);
-    EXPECT_EQ(Run(p, 0, 0), 14);
+    EXPECT_EQ(Run(p, 0, 0), 0x20010);
     EXPECT_EQ(out_.blocks, nullptr);
     EXPECT_EQ(out_.block_count, 0);
 }

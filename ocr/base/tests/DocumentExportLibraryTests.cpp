@@ -92,7 +92,8 @@ TEST(DocumentExportLibrary, TheColourSegmentationChecksItsPage) {
 }
 
 // The table export's checks on a started engine; past them the table
-// library this build lacks.
+// library finds no table on the white (and the black) page: 8 in the table
+// category.
 TEST(DocumentExportLibrary, TheTableExportChecksItsArguments) {
     using TableFn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, const uint16_t*, void*, OcrTextCounts*);
     using ResultFn = uint32_t (*)(OcrResultSet*);
@@ -114,13 +115,13 @@ TEST(DocumentExportLibrary, TheTableExportChecksItsArguments) {
         EXPECT_EQ(table(page, 0, kCategory, nullptr, nullptr, nullptr), 0x20002u);
         EXPECT_EQ(table(page, 3, kCategory, nullptr, nullptr, &counts), 0x2000Au);
         // Without the reduction data neither classifier part can run.
-        EXPECT_EQ(table(page, 0, kCategory, nullptr, nullptr, &counts), reduction ? 0x5000Eu : 0x20006u);
-        EXPECT_EQ(table(page, 0, kCategory | 0x30000000, nullptr, nullptr, &counts), 0x5000Eu);
+        EXPECT_EQ(table(page, 0, kCategory, nullptr, nullptr, &counts), reduction ? 0x50008u : 0x20006u);
+        EXPECT_EQ(table(page, 0, kCategory | 0x30000000, nullptr, nullptr, &counts), 0x50008u);
         // Exclusion boxes: erased in the export's own copy, the caller's page untouched.
         std::fill(pixels.begin(), pixels.end(), 0xFF);
         const OcrBox boxes[] = {{8, 4, 40, 20}};
         const OcrBitImage excluded{200u | 16u << 16, 64, pixels.data(), 0, 127u | 63u << 16, boxes, 1};
-        EXPECT_EQ(table(excluded, 0, kCategory | 0x30000000, nullptr, nullptr, &counts), 0x5000Eu);
+        EXPECT_EQ(table(excluded, 0, kCategory | 0x30000000, nullptr, nullptr, &counts), 0x50008u);
         EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint8_t b) { return b == 0xFF; }));
         OcrCharResult chars[2];
         OcrResultSet set{nullptr, 0, chars, 2, nullptr, 0, nullptr, 0};

@@ -1,0 +1,54 @@
+// The Bayes re-ranking of one character's candidates: a model of 3525
+// classes with 20 vectors each, 10 of them used, the first 20 of 70
+// candidates scored (a page of text holds some thousands of such calls).
+#include "ocr/Lineexe/BayesRerank.h"
+#include "ocr/Lineexe/ClassifierCascade.h"
+#include "ocr/base/DictionarySet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kClasses = 3525, kDims = 288, kC = 20;
+
+struct Model {
+    std::vector<uint16_t> codes, categories, eigenvalues;
+    std::vector<int8_t> means, vectors;
+    std::vector<uint32_t> ca, cb;
+    BayesRerankModel m{};
+    Model() {
+        std::mt19937 rng(3);
+        for (int b = 0; b < kClasses; ++b) codes.push_back(static_cast<uint16_t>(0x889F + b));
+        categories = codes;
+        for (int b = 0; b < kClasses; ++b) categories[b] = static_cast<uint16_t>(b);
+        means.resize(static_cast<size_t>(kClasses) * kDims);
+        vectors.resize(static_cast<size_t>(kClasses) * kC * kDims);
+        for (auto& v : means) v = static_cast<int8_t>(rng() % 128);
+        for (auto& v : vectors) v = static_cast<int8_t>(static_cast<int>(rng() % 64) - 32);
+        eigenvalues.assign(static_cast<size_t>(kClasses) * kC, 300);
+        ca.assign(kClasses, 200);
+        cb.assign(kClasses, 100);
+        m = {kClasses, codes.data(), means.data(), eigenvalues.data(), vectors.data(), ca.data(), cb.data(), 6.0f,
+             kC, 10, 20, categories.data(), kClasses};
+    }
+};
+
+void BM_BayesRerank70(benchmark::State& state) {
+    static const Model model;
+    std::vector<int8_t> x(kDims, 40);
+    std::vector<DetailEntry> source(70);
+    for (int i = 0; i < 70; ++i) source[i] = {static_cast<uint16_t>(i * 37 % kClasses), static_cast<uint16_t>(i)};
+    for (auto _ : state) {
+        std::vector<DetailEntry> list = source;
+        benchmark::DoNotOptimize(bayes_rerank(x.data(), list.data(), 70, model.m, nullptr));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BayesRerank70);
+
+}  // namespace
+
+BENCHMARK_MAIN();

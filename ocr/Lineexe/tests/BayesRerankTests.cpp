@@ -1,0 +1,114 @@
+// The Bayes re-ranking of the classifier's leading candidates on a model
+// built here with its truth known: three classes whose means lie apart, a
+// feature vector near one of them.
+#include "ocr/Lineexe/BayesRerank.h"
+#include "ocr/Lineexe/ClassifierCascade.h"
+#include "ocr/base/DictionarySet.h"
+#include "ocr/base/GlobalData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kDims = 288, kC = 2;
+
+struct Model {
+    std::vector<uint16_t> codes{0x8260, 0x8261, 0x8262};  // A, B, C in full width
+    std::vector<int8_t> means;
+    std::vector<uint16_t> eigenvalues;
+    std::vector<int8_t> eigenvectors;
+    std::vector<uint32_t> ca{100, 100, 100}, cb{100, 100, 100};
+    // Recognition categories 0..4: classes 0, 1, 2, none, 1.
+    std::vector<uint16_t> categories{0, 1, 2, 0xFFFF, 1};
+    BayesRerankModel m{};
+    explicit Model(std::vector<int8_t> levels) {
+        for (int8_t v : levels) means.insert(means.end(), kDims, v);
+        eigenvalues.assign(levels.size() * kC, 0);
+        eigenvectors.assign(levels.size() * kC * kDims, 0);
+        for (size_t b = 0; b < levels.size(); ++b) {
+            eigenvalues[b * kC] = 400;
+            eigenvalues[b * kC + 1] = 100;
+            // The first axis along the first 8 dimensions.
+            for (int j = 0; j < 8; ++j) eigenvectors[(b * kC) * kDims + j] = 45;
+        }
+        m = {static_cast<int32_t>(levels.size()), codes.data(), means.data(), eigenvalues.data(), eigenvectors.data(),
+             ca.data(), cb.data(), 4.0f, kC, kC, 3, categories.data(), static_cast<uint32_t>(categories.size())};
+    }
+};
+
+// The discriminant against the same terms in double precision.
+TEST(BayesRerank, DiscriminantFollowsItsTerms) {
+    const Model model({10, 50, -40});
+    std::vector<int8_t> x(kDims, 20);
+    for (int j = 0; j < 8; ++j) x[j] = 30;
+    const float got = bayes_discriminant(x.data(), model.means.data(), model.eigenvalues.data(),
+                                         model.eigenvectors.data(), 100, 100, 4.0f, kC);
+    double D = 0;
+    for (int j = 0; j < kDims; ++j) D += (x[j] - 10.0) * (x[j] - 10.0);
+    const double s = 400.0, h = 4.0;
+    const double p = 8 * 20.0 * 45 * 0.0078125;
+    const double P = p * p * 400 / (400 + h);
+    const double want = (100 + 100 + 287) * std::log(1 + (D - P) / s) + std::log(400 + h) + std::log(100 + h);
+    EXPECT_NEAR(got, want, std::fabs(want) * 1e-4);
+}
+
+TEST(BayesRerank, TheNearestClassComesFirst) {
+    const Model model({10, 50, -40});
+    const std::vector<int8_t> x(kDims, 47);
+    // Categories by distance: 0 first, then 2, 4 (class 1 again), 1, 3 (no class).
+    std::vector<DetailEntry> list{{0, 100}, {2, 200}, {4, 250}, {1, 300}, {3, 400}};
+    bool no_memory = true;
+    const int m = bayes_rerank(x.data(), list.data(), static_cast<int>(list.size()), model.m, &no_memory);
+    EXPECT_FALSE(no_memory);
+    // Distinct classes 0, 2, 1 (the list ends at the category without one).
+    ASSERT_EQ(m, 3);
+    EXPECT_EQ(list[0].index, 0x8261);  // class 1 nearest
+    EXPECT_EQ(list[1].index, 0x8260);
+    EXPECT_EQ(list[2].index, 0x8262);
+    EXPECT_EQ(list[0].dist, 250);  // its order word goes with it
+}
+
+TEST(BayesRerank, WithoutScoringOrOnTiesTheOrderStays) {
+    Model model({10, 50, -40});
+    model.m.max_rerank = 0;
+    const std::vector<int8_t> x(kDims, 47);
+    std::vector<DetailEntry> list{{2, 100}, {0, 200}, {1, 300}};
+    ASSERT_EQ(bayes_rerank(x.data(), list.data(), 3, model.m, nullptr), 3);
+    EXPECT_EQ(list[0].index, 0x8262);
+    EXPECT_EQ(list[1].index, 0x8260);
+    EXPECT_EQ(list[2].index, 0x8261);
+    // Two classes with the same model: equal scores, kept in order-word order.
+    Model twins({30, 30, 30});
+    std::vector<DetailEntry> tied{{2, 500}, {0, 100}};
+    ASSERT_EQ(bayes_rerank(x.data(), tied.data(), 2, twins.m, nullptr), 2);
+    EXPECT_EQ(tied[0].index, 0x8260);
+    EXPECT_EQ(tied[1].index, 0x8262);
+}
+
+// The classifier's entry: with the model in the dictionary set it re-ranks;
+// without one each entry takes the code of its category.
+TEST(BayesRerank, TheCascadeEntryUsesTheSetsModel) {
+    const Model model({10, 50, -40});
+    std::vector<uint16_t> code_list{0x82A0, 0x82A2, 0x82A4, 0x82A6, 0x82A8};
+    DictionarySet set{};
+    set.code_list = code_list.data();
+    set.code_count = static_cast<uint32_t>(code_list.size());
+    RecognitionWork work{};
+    work.dictionaries = &set;
+    std::vector<uint8_t> x(kDims, 47);
+    std::vector<DetailEntry> plain{{0, 100}, {2, 200}, {1, 300}};
+    uint32_t error = 0;
+    ASSERT_EQ(bayes_rerank_candidates(x.data(), plain.data(), 3, &error, &work), 3);
+    EXPECT_EQ(plain[0].index, 0x82A0);
+    EXPECT_EQ(plain[1].index, 0x82A4);
+    set.bayes_model = &model.m;
+    std::vector<DetailEntry> ranked{{0, 100}, {2, 200}, {1, 300}};
+    ASSERT_EQ(bayes_rerank_candidates(x.data(), ranked.data(), 3, &error, &work), 3);
+    EXPECT_EQ(ranked[0].index, 0x8261);
+    EXPECT_EQ(error, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// The table side's calls on an A4 form at 300 dpi: a ruled grid of 12 rows
+// and 6 columns with blobs in its cells, through the table library bound as
+// the engine binds it.
+#include "ocr/base/CompanionModules.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/kkcall/TableExtraction.h"
+#include "ocr/kkcall/TableRegion4.h"
+#include "platform/module/Module.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int kW = 2480, kH = 3508, kRowBytes = (kW + 31) / 32 * 4;
+
+struct Form {
+    std::vector<uint8_t> bits = std::vector<uint8_t>(static_cast<size_t>(kRowBytes) * kH, 0);
+    void Fill(int x1, int y1, int x2, int y2) {
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) bits[static_cast<size_t>(y) * kRowBytes + x / 8] |= 0x80 >> (x % 8);
+    }
+    Form() {
+        const int x0 = 200, y0 = 400, cw = 340, rh = 200;
+        for (int r = 0; r <= 12; ++r) Fill(x0, y0 + r * rh - 1, x0 + 6 * cw, y0 + r * rh + 1);
+        for (int c = 0; c <= 6; ++c) Fill(x0 + c * cw - 1, y0, x0 + c * cw + 1, y0 + 12 * rh);
+        for (int r = 0; r < 12; ++r)
+            for (int c = 0; c < 6; c += 1 + r % 2)
+                for (int k = 0; k < 4; ++k) {
+                    const int x = x0 + c * cw + 40 + k * 60, y = y0 + r * rh + 70;
+                    Fill(x, y, x + 40, y + 60);
+                }
+    }
+};
+
+const Form& TheForm() {
+    static const Form form;
+    return form;
+}
+
+bool Bound() {
+    if (!tableocr_module) tableocr_module = plat::LoadLibraryA(KORVANE_TABLEOCR_LIBRARY);
+    return tableocr_module != nullptr;
+}
+
+void BM_TableRegionA4(benchmark::State& state) {
+    if (!Bound()) return state.SkipWithError("no table library");
+    const Form& f = TheForm();
+    for (auto _ : state) {
+        uint32_t n = 0;
+        TableRegion* records = nullptr;
+        const int rc = kkcall_table_region(f.bits.data(), kRowBytes, kH, 300, 0, (kW - 1) | (kH - 1) << 16, &n,
+                                           &records, 1, 0, 0, nullptr, 1u | 1u << 16);
+        if (rc != 0 || n != 1 || records[0].cell_count != 72) state.SkipWithError("unexpected tables");
+        free_table_regions(n, records);
+    }
+}
+BENCHMARK(BM_TableRegionA4)->Unit(benchmark::kMillisecond);
+
+// The fourth generation with its cell tagging and numbering.
+void BM_TableRegion4A4(benchmark::State& state) {
+    if (!Bound()) return state.SkipWithError("no table library");
+    const Form& f = TheForm();
+    for (auto _ : state) {
+        uint32_t n = 0;
+        TableRegion4* records = nullptr;
+        const int rc = kkcall_table_region4(f.bits.data(), kRowBytes, kH, 300, 0, (kW - 1) | (kH - 1) << 16, &n,
+                                            &records, 1, 0, 0, nullptr);
+        if (rc != 0 || n != 1 || records[0].cell_count != 72) state.SkipWithError("unexpected tables");
+        free_table_regions4(n, records);
+    }
+}
+BENCHMARK(BM_TableRegion4A4)->Unit(benchmark::kMillisecond);
+
+// yobl_ocr_table's extraction: one table per frame, cleaned and numbered.
+void BM_ExtractTableA4(benchmark::State& state) {
+    if (!Bound()) return state.SkipWithError("no table library");
+    const Form& f = TheForm();
+    for (auto _ : state) {
+        KkTableSet set{};
+        if (kkcall_extract_table(f.bits.data(), kRowBytes * 8, kH, kW, 300, &set) != 0 || set.total_cells != 72)
+            state.SkipWithError("unexpected tables");
+        kkcall_free_table_set(&set);
+    }
+}
+BENCHMARK(BM_ExtractTableA4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
