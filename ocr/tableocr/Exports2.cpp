@@ -35,9 +35,6 @@ int ModeThreeFactor(int r) {
     return 8;
 }
 
-// The factor of the other modes (the first generation's lines).
-int OtherModeFactor(int r) { return r <= 100 ? 1 : (r <= 600 ? 2 : 8); }
-
 void fillHrImageParam(HrImageParam* param, int resolution, double weight, int /*parameter1*/, int contrastLimit) {
     param->resolution = resolution;
     param->niblackWeight = weight;
@@ -153,7 +150,12 @@ TABLEOCR_EXPORT int32_t TableMain2(const uint8_t* firstGenPage, uint8_t* page, i
     };
     int f;
     if (mode != 3) {
-        f = OtherModeFactor(r);
+        // The first generation hands its lines out at the page's scale: the
+        // cells are made and handed out at that scale too (scaled by the
+        // reduction factor of the other modes, every box and line came out
+        // at twice the page's coordinates and the cell tolerances at half
+        // its resolution).
+        f = 1;
         const int rc = ExtractOldKeisen(firstGenPage, page, width, height, firstGenWidth, resolution, firstGenFlag,
                                         colourHeader, colourPixels, second, secondA, secondB, secondC, mode, &w.hCount,
                                         &w.hLines, &w.vCount, &w.vLines);

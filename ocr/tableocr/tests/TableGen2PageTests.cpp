@@ -454,6 +454,23 @@ TEST(TableMain2Page, OtherModesTakeTheFirstGenerationsLines) {
     ASSERT_EQ(second.set.tableCount, 1);
     EXPECT_EQ(second.set.tables[0].cell_count, static_cast<int>(page.form.cells.size()));
     EXPECT_EQ(first.cellTotal, static_cast<int>(page.form.cells.size()));
+    // The cells are where the drawn ones are, at the page's scale: each drawn
+    // cell's centre lies in exactly one cell box of the cut-out.
+    const HYOU& table = second.set.tables[0];
+    for (const auto& cell : page.form.cells) {
+        double cx0, cy0, cx1, cy1;
+        page.Map(page.form.xs[cell.c0], page.form.ys[cell.r0], &cx0, &cy0);
+        page.Map(page.form.xs[cell.c1], page.form.ys[cell.r1], &cx1, &cy1);
+        const double mx = (cx0 + cx1) / 2 - second.cut.dx, my = (cy0 + cy1) / 2 - second.cut.dy;
+        int hits = 0;
+        for (int i = 0; i < table.cell_count; ++i) {
+            const HyouBox& b = table.cells[i].box;
+            hits += b.x1 <= mx && mx <= b.x2 && b.y1 <= my && my <= b.y2;
+            EXPECT_LT(b.x2, second.cut.bits.w);
+            EXPECT_LT(b.y2, second.cut.bits.h);
+        }
+        EXPECT_EQ(hits, 1) << mx << "," << my;
+    }
     PageLib().Get<FreeHyouAllFn>("FreeHYOUALL")(first);
 }
 

@@ -181,10 +181,12 @@ TEST(GuideProgram, ScanErrorsReachTheProgramThroughTheRelay) {
         // A fresh guide for each fault, down in the tray corner.
         Program guide("twain_32/Kvrscan32/FXL/fixguide", {});
         ASSERT_TRUE(guide.started);
-        const plat::HWND window = WaitForWindow(errorguide::kGuideWindowClass, "Fixalon");
-        ASSERT_NE(window, nullptr);
+        // Found anew at each use: under load the program may still be making
+        // its window when it is first seen.
+        const auto window = [] { return plat::FindWindow(errorguide::kGuideWindowClass, "Fixalon"); };
+        ASSERT_NE(WaitForWindow(errorguide::kGuideWindowClass, "Fixalon"), nullptr);
         plat::RECT r{};
-        ASSERT_TRUE(plat::GetWindowRect(window, &r));
+        ASSERT_TRUE(WaitUntil([&] { return plat::GetWindowRect(window(), &r) != plat::FALSE; }, 20000));
         EXPECT_LT(r.bottom - r.top, kDialogHeight);
         Control(c.commands);
         std::vector<std::string> args = {"scan", "Korvane", "--out", plat::test::MakeTempDir("pages"), "--count", "5"};
@@ -192,11 +194,11 @@ TEST(GuideProgram, ScanErrorsReachTheProgramThroughTheRelay) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         int risen = 0;
         const int code = ScanWhileTheGuideRuns(args, [&] {
-            if (plat::GetWindowRect(window, &r)) risen = std::max(risen, static_cast<int>(r.bottom - r.top));
+            if (plat::GetWindowRect(window(), &r)) risen = std::max(risen, static_cast<int>(r.bottom - r.top));
         });
         EXPECT_EQ(code, 1);
         EXPECT_TRUE(WaitUntil([&] {
-            if (plat::GetWindowRect(window, &r)) risen = std::max(risen, static_cast<int>(r.bottom - r.top));
+            if (plat::GetWindowRect(window(), &r)) risen = std::max(risen, static_cast<int>(r.bottom - r.top));
             return risen >= kDialogHeight;
         }, 20000)) << risen;
         // The relay logged the device's errors.
@@ -206,11 +208,11 @@ TEST(GuideProgram, ScanErrorsReachTheProgramThroughTheRelay) {
         logged = lines.size();
         // More Info on the device's page: the tree carries no help files.
         const size_t before = plat::test::ReadFile(uiLog).size();
-        ASSERT_TRUE(plat::SendMessageTimeout(window, plat::WM_COMMAND, kCmdMoreInfo, 0, 5000, nullptr));
+        ASSERT_TRUE(plat::SendMessageTimeout(window(), plat::WM_COMMAND, kCmdMoreInfo, 0, 5000, nullptr));
         EXPECT_TRUE(WaitUntil([&] {
             return plat::test::ReadFile(uiLog).find("Help file not installed.", before) != std::string::npos;
         }, 10000));
-        ASSERT_TRUE(plat::SendMessageTimeout(window, kForceCloseMessage, 0, 0, 5000, nullptr));
+        ASSERT_TRUE(plat::SendMessageTimeout(window(), kForceCloseMessage, 0, 0, 5000, nullptr));
         EXPECT_EQ(guide.Wait(20000), 0);
     }
     ASSERT_TRUE(plat::SendMessageTimeout(plat::FindWindow(nullptr, "LaunchXqp"), plat::WM_CLOSE, 0, 0, 5000, nullptr));
