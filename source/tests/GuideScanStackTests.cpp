@@ -32,6 +32,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +141,15 @@ protected:
         static char name[] = "twsource_guide_tests";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) new QApplication(argc, argv);
+        // On a display the Qt programs started here (the relay, the guide, the
+        // multifeed check) keep what the system's accessibility bus client
+        // allocates, which the sanitizer build would report at their end and
+        // take for their failure: their leaks are checked in the run without
+        // a display.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+        }
         // The source's boxes show over its window and the test answers them.
         plat::SetMessageBoxHeadless(false);
         plat::SetMessageBoxShowOffscreen(true);
