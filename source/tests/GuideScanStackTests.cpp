@@ -170,16 +170,17 @@ struct RunSeen {
     std::vector<std::string> sourceBoxes;  // the source's boxes, as the user read them
     bool guideRose = false;                // the guide's popup rose during the run
     size_t helpBoxes = 0;                  // the guide's More Info answers logged meanwhile
+    size_t loggedAtBox = 0;                // the relay's logged errors when the source's first box showed
 };
 
 // Runs twainapp's scan with the window: Scan is pressed once the window is
 // up (and `commands` are given to the scanner then, as it is open). When the
-// guide rises (`guided`), it is photographed as `shot`, its More Info is
+// guide has risen (`guided`; with the source's box up when `boxed`), it is photographed as `shot`, its More Info is
 // pressed and answered, and its caption's close button sinks it; each box
 // of the source waits for that, then takes Retry where it offers it, else
 // its first button; the multifeed check is answered with OK. Close ends the
 // run once the pages are in and the guide has been seen to.
-int ScanFromTheWindow(const std::vector<std::string>& args, const char* commands, bool guided, int pages,
+int ScanFromTheWindow(const std::vector<std::string>& args, const char* commands, bool guided, bool boxed, int pages,
                       const std::string& out, const std::string& shot, RunSeen& seen) {
     struct Drive {
         RunSeen seen;
@@ -194,7 +195,7 @@ int ScanFromTheWindow(const std::vector<std::string>& args, const char* commands
     if (!guided) d->guide = 2;
     auto drive = std::make_shared<std::function<void()>>();
     std::weak_ptr<std::function<void()>> self = drive;
-    *drive = [d, self, commands, pages, out, shot] {
+    *drive = [d, self, commands, boxed, pages, out, shot] {
         const auto again = self.lock();
         if (d->ended || !again) return;
         const uint64_t now = plat::GetTickCount64();
@@ -208,8 +209,14 @@ int ScanFromTheWindow(const std::vector<std::string>& args, const char* commands
             }
             return QTimer::singleShot(2, *again);
         }
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
         plat::RECT r{};
-        if (d->guide == 0 && guide && GuideRisen(guide, &r)) {
+        // The device's error reaches the guide before the source's box shows
+        // it; where the source asks nothing (the multifeed check asks in a
+        // program of its own) the guide's rise is enough.
+        if (d->guide == 0 && (box || !boxed) && guide && GuideRisen(guide, &r)) {
             d->seen.guideRose = true;
             plat::test::TakeScreenShot(r.left, r.top, r.right - r.left, r.bottom - r.top, shot + "_error");
             // More Info, as the popup's button posts it.
@@ -232,10 +239,8 @@ int ScanFromTheWindow(const std::vector<std::string>& args, const char* commands
                 d->guide = 2;
             }
         }
-        QMessageBox* box = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
         if (box && box != d->lastBox) {
+            if (d->seen.sourceBoxes.empty()) d->seen.loggedAtBox = LoggedErrors().size();
             d->seen.sourceBoxes.push_back(box->text().toStdString());
             d->lastBox = box;
             d->boxSince = now;
@@ -334,10 +339,12 @@ TEST_F(GuideScan, FaultsInTheWindowsScanRaiseTheGuideAndTheBatchGoesOn) {
         args.insert(args.end(), neutral.begin(), neutral.end());
         args.insert(args.end(), c.options.begin(), c.options.end());
         RunSeen seen;
-        const int code = ScanFromTheWindow(args, c.commands, true, kBatch, out, std::string("guide_scan_") + c.name, seen);
+        const int code = ScanFromTheWindow(args, c.commands, true, c.boxWord != nullptr, kBatch, out, std::string("guide_scan_") + c.name, seen);
         if (c.boxWord) {
             ASSERT_EQ(seen.sourceBoxes.size(), 1u) << code;
             EXPECT_NE(seen.sourceBoxes.front().find(c.boxWord), std::string::npos) << seen.sourceBoxes.front();
+            // The relay had the device's error, and passed it to the guide, before the box showed.
+            EXPECT_GT(seen.loggedAtBox, logged);
         } else {
             EXPECT_EQ(seen.sourceBoxes.size(), 0u) << testing::PrintToString(seen.sourceBoxes);
         }
@@ -353,7 +360,7 @@ TEST_F(GuideScan, FaultsInTheWindowsScanRaiseTheGuideAndTheBatchGoesOn) {
                                               std::to_string(kBatch - scanned)};
             again.insert(again.end(), neutral.begin(), neutral.end());
             RunSeen after;
-            EXPECT_EQ(ScanFromTheWindow(again, nullptr, false, kBatch - scanned, rest, "", after), 0);
+            EXPECT_EQ(ScanFromTheWindow(again, nullptr, false, false, kBatch - scanned, rest, "", after), 0);
             EXPECT_TRUE(after.sourceBoxes.empty());
             scanned += Pages(rest);
         } else {
