@@ -71,6 +71,13 @@ set(KORVANE_DATA_FILES
   fwlogtool/fwlogtool.ini
   wiaprobe/wiaprobe.ini
   setup/verprobetw.ini
+  setup/verprobeisis.ini
+  setup/verprobebar.ini
+  setup/KVROEMINF.ini
+  setup/copylangres.ini
+  twain_32/Kvrvondra/ISInstallScannerEx.id
+  twain_32/Kvrvondra/ISInstallScanner_V01L07.ini
+  twain_32/Kvrscan32/KvrMiniSti.ini
   twain_32/Kvrscan32/FXL/RZTERGUID.ini
   twain_32/Kvrscan32/FXL/RztErIni.ini)
 foreach(f IN LISTS KORVANE_DATA_FILES)

@@ -195,6 +195,11 @@ void Scan(Device& dev, const Command& cmd, uint32_t length, uint32_t, Reply& r) 
 }
 
 void ReceiveDiagnostic(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Reply& r) {
+    if (dev.state.diagReceiveFails > 0) {
+        --dev.state.diagReceiveFails;
+        dev.dirty = true;
+        return Fail(dev, r, Sense::Make(kKeyHardwareError, 0x44, 0));  // internal target failure
+    }
     // The length is checked when the device is locked; the bound stays here
     // too, as the state is memory that other processes share.
     Answer(cmd, dev.state.diagAnswer, std::min(dev.state.diagLength, kDiagAnswerMax), cap, r);

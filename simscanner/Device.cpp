@@ -391,7 +391,9 @@ int WithDevice(int index, int (*fn)(Device& dev, void* ctx), void* ctx, bool loo
         store->Remap();
     }
     StoredDevice* record = store->Acquire(config, kDeviceLockTimeoutMs);
-    if (!record) return -1;
+    // A state that cannot be a file is not a busy device that a retry could
+    // reach: the device answers as disconnected.
+    if (!record) return store->Unusable() ? 2 : -1;
     StoreLock locked{*store};
     Device dev(config, store->folder(), record->state, record->committedEeprom, record->committedH3t,
                g_cache.sessions[config.folder]);
@@ -446,6 +448,10 @@ int ApplyControl(Device& dev, const std::string& command) {
         long long n = -1;
         if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
         st.eepromWriteFails = static_cast<uint32_t>(n);
+    } else if (word == "diagreceivefail") {
+        long long n = -1;
+        if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
+        st.diagReceiveFails = static_cast<uint32_t>(n);
     } else if (word == "storerefuse") {
         long long n = -1;
         if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;

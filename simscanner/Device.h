@@ -235,11 +235,14 @@ struct DeviceState {
     uint8_t lut[kLutSize];
     uint32_t lutLoaded;
     uint32_t storeRefusals;
+    // RECEIVE DIAGNOSTIC RESULTS commands still to fail with a hardware
+    // error, the answer kept ("diagreceivefail N"); 0 = none.
+    uint32_t diagReceiveFails;
 };
 static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 1 + 2 + 1 + 1 + 1 + 1 + 3 + 4 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
                                         kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download) + 8 + 4 + 4 + 4 + 4 + 4 +
                                         8 + 4 + 4 + (kMaxQueuedSheets + 1) * sizeof(SheetLayout) +
-                                        kDeviceBlockSize + 2 * kPanelBlockMax + kLutSize + 4 + 4,
+                                        kDeviceBlockSize + 2 * kPanelBlockMax + kLutSize + 4 + 4 + 4,
               "DeviceState is a file record");
 
 // What "at N WORD" raises when sheet N from now is to be fed.
@@ -263,7 +266,7 @@ inline constexpr uint8_t kHwErrorJam = 33;  // hardware status byte 7 after a ja
 void NoteStoppedSheet(DeviceState& st, uint32_t condition);
 
 inline constexpr uint32_t kStateMagic = 0x534D4953;  // "SIMS"
-inline constexpr uint32_t kStateVersion = 16;
+inline constexpr uint32_t kStateVersion = 17;
 
 // What one side of the current sheet delivers.
 struct SideImage {

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace simscanner {
@@ -23,6 +24,13 @@ constexpr char kEventSource[] = "SimScanner";
 void LogReplaced(const std::string& folder, const char* reason) {
     LogSimulatorWarning(kEventStateReplaced, "The simulated scanner's device state in " + folder + " was damaged (" +
                                                  reason + "); it was replaced by a fresh device state.");
+}
+
+void LogUnusable(const std::string& folder, int error) {
+    LogSimulatorWarning(kEventStateReplaced, "The simulated scanner's device state " + folder +
+                                                 "/state.bin is no regular file (" +
+                                                 (error ? std::string(std::strerror(error)) : std::string("not a file")) +
+                                                 "): the device answers as disconnected.");
 }
 
 // Eight bytes at a time: the state check runs at every command.
@@ -70,6 +78,7 @@ const char* CheckState(const DeviceState& st) {
     if (st.releaseFails > kMaxCount) return "release failures";
     if (st.inquiryFails > kMaxCount) return "inquiry failures";
     if (st.eepromWriteFails > kMaxCount) return "setting-memory write failures";
+    if (st.diagReceiveFails > kMaxCount) return "diagnostic receive failures";
     if (st.diagLength > kDiagAnswerMax) return "diagnostic answer length";
     if (st.powerControl != 0 && st.powerControl != 0x80) return "power control";
     if (st.panelDisable != 0 && st.panelDisable != 0x1FF && st.panelDisable != 0x180) return "panel setting";
@@ -115,8 +124,10 @@ StoredDevice* DeviceStore::Acquire(const DeviceConfig& config, uint32_t timeoutM
     if (!lock_) return nullptr;
     plat::DWORD w = plat::WaitForSingleObject(lock_, timeoutMs);
     if (w != plat::WAIT_OBJECT_0 && w != plat::WAIT_ABANDONED) return nullptr;
+    unusable_ = false;
     if (!record_ || remap_) {
         if (!Map(config)) {
+            unusable_ = true;
             plat::ReleaseMutex(lock_);
             return nullptr;
         }
@@ -134,10 +145,24 @@ bool DeviceStore::Map(const DeviceConfig& config) {
     Unmap();
     if (!plat::CreateDirectories(folder_)) return false;
     const std::string path = plat::JoinPath(folder_, "state.bin");
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
+    // Only a regular file (or none yet) is a device state: a folder, a link
+    // or a pipe at its place is refused, without waiting on it (a pipe is
+    // opened without blocking and refused by its kind).
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        if (!unusableTold_) LogUnusable(folder_, errno);
+        unusableTold_ = true;
+        return false;
+    }
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok) {
+        ::close(fd);
+        if (!unusableTold_) LogUnusable(folder_, 0);
+        unusableTold_ = true;
+        return false;
+    }
+    unusableTold_ = false;
     const bool newFile = ok && st.st_size == 0;
     const bool sizeWrong = ok && st.st_size != static_cast<off_t>(sizeof(StoredDevice));
     // The file gets the record's size before it is mapped, so that no access

@@ -63,8 +63,11 @@ public:
 
     // Locks the device across processes (waiting at most timeoutMs) and
     // gives its record, checked and made sound. Null, with nothing held,
-    // when the lock cannot be had in time or the file cannot be mapped.
+    // when the lock cannot be had in time or the file cannot be mapped;
+    // Unusable() then tells the second (a state that is no regular file,
+    // such as a folder, a link or a pipe, or one that cannot be made).
     StoredDevice* Acquire(const DeviceConfig& config, uint32_t timeoutMs);
+    bool Unusable() const { return unusable_; }
     // Unlocks after Acquire.
     void Release();
 
@@ -82,6 +85,8 @@ private:
     void* lock_ = nullptr;  // plat::HANDLE of the named mutex
     StoredDevice* record_ = nullptr;
     bool remap_ = false;
+    bool unusable_ = false;
+    bool unusableTold_ = false;  // the log has the state's refusal already
 };
 
 }  // namespace simscanner

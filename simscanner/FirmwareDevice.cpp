@@ -509,7 +509,7 @@ std::shared_ptr<FirmDevice> Find(const char* port) {
         if (!dev) {
             dev = std::make_shared<FirmDevice>();
             dev->port = p;
-            dev->vendor = IniText(file, s, "Vendor", "KORVANE");
+            dev->vendor = IniText(file, s, "Vendor", "Korvane");
             dev->product = IniText(file, s, "Product", "ZIMRA-SM");
             dev->version = dev->configuredVersion = IniText(file, s, "Version", "0100");
             dev->eepromFile = plat::JoinPath(plat::StateFolder("simscanner"), "firmware" + std::to_string(i) + "/eeprom.bin");
@@ -558,7 +558,7 @@ int SimScannerFirmGetDeviceInfo(int index, SimScannerDeviceInfo* info) {
     auto put = [](char* dst, size_t room, const std::string& v) { std::snprintf(dst, room, "%s", v.c_str()); };
     const std::string product = IniText(file, s, "Product", "ZIMRA-SM");
     put(info->deviceName, sizeof info->deviceName, product);
-    put(info->vendor, sizeof info->vendor, IniText(file, s, "Vendor", "KORVANE"));
+    put(info->vendor, sizeof info->vendor, IniText(file, s, "Vendor", "Korvane"));
     put(info->product, sizeof info->product, product);
     put(info->revision, sizeof info->revision, IniText(file, s, "Version", "0100"));
     put(info->internalName, sizeof info->internalName, s);

@@ -74,10 +74,46 @@ inline void DeviceIdRecord(uint32_t deviceNumber, uint8_t* record) {
 // The logs and EEPROM areas of the maintenance reads:
 // "ERROR LOG       " with 1: the error-log count, with 80h: the entries
 // (16 bytes each); with 2: the last-error count, with 82h: its entries.
-inline constexpr uint32_t kErrorLogEntries = 3;
-inline uint8_t ErrorLogByte(uint32_t i) { return static_cast<uint8_t>(i * 13 + 0x21); }
+// An entry: year (two digits), month, day, hour, minute, second, entry
+// type, code, alarm code, the two characters the operator panel shows for
+// it (bytes 9-10), an unused byte, the all-scan count (big-endian). The log
+// holds a jam, a roller alarm, a power-off and a driver start, with codes
+// of the system-on-chip models' table; the last error is a multi-feed.
+struct ErrorLogEntry {
+    uint8_t year, month, day, hour, minute, second, type, code, alarm;
+    char shown[3];
+    uint32_t scans;
+};
+inline constexpr ErrorLogEntry kErrorLog[] = {
+    {26, 3, 14, 9, 26, 53, 1, 0x31, 0x00, "SJ", 1200},   // sensor jam
+    {26, 4, 2, 17, 5, 11, 4, 0x00, 0x01, "", 15000},     // pick-roller alarm
+    {26, 5, 20, 8, 0, 0, 3, 0x00, 0x00, "", 15020},      // power button
+    {26, 6, 1, 12, 30, 45, 2, 0x00, 0x00, "", 15020},    // driver started
+};
+inline constexpr ErrorLogEntry kLastError = {26, 6, 1, 12, 31, 2, 1, 0x55, 0x00, "MF", 15021};  // multi feed
+inline constexpr uint32_t kErrorLogEntries = sizeof kErrorLog / sizeof kErrorLog[0];
 inline constexpr uint32_t kLastErrorEntries = 1;
-inline uint8_t LastErrorByte(uint32_t i) { return static_cast<uint8_t>(i * 5 + 0x40); }
+inline uint8_t ErrorLogEntryByte(const ErrorLogEntry& e, uint32_t k) {
+    switch (k) {
+        case 0: return e.year;
+        case 1: return e.month;
+        case 2: return e.day;
+        case 3: return e.hour;
+        case 4: return e.minute;
+        case 5: return e.second;
+        case 6: return e.type;
+        case 7: return e.code;
+        case 8: return e.alarm;
+        case 9: return static_cast<uint8_t>(e.shown[0]);
+        case 10: return static_cast<uint8_t>(e.shown[1]);
+        case 12: case 13: case 14: case 15: return static_cast<uint8_t>(e.scans >> (8 * (15 - k)));
+        default: return 0;
+    }
+}
+inline uint8_t ErrorLogByte(uint32_t i) {
+    return i / 16 < kErrorLogEntries ? ErrorLogEntryByte(kErrorLog[i / 16], i % 16) : 0;
+}
+inline uint8_t LastErrorByte(uint32_t i) { return i < 16 ? ErrorLogEntryByte(kLastError, i) : 0; }
 // "LIFE TIME LOG   " with 1: the length; with 80h and the length: the log.
 inline constexpr uint32_t kLifetimeLength = 256;
 inline uint8_t LifetimeByte(uint32_t i) { return static_cast<uint8_t>(i * 3 + 0x07); }

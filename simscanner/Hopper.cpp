@@ -110,11 +110,11 @@ bool FeedSheet(Device& dev, const uint8_t* windowIds, uint32_t count, Sense& err
         return false;
     }
     st.hardwareError[0] = st.hardwareError[1] = 0;
-    std::shared_ptr<const RgbPicture> picture;
+    std::shared_ptr<const SheetPicture> picture;
     if (st.source == kSourceFolder) {
         std::string folder(st.folder, strnlen(st.folder, sizeof st.folder));
         auto files = ListPictureFiles(folder);
-        auto pic = std::make_shared<RgbPicture>();
+        auto pic = std::make_shared<SheetPicture>();
         if (st.sheetsFed >= files.size() || !LoadPicture(files[st.sheetsFed], *pic)) {
             error = Sense::Make(kKeyMediumError, 0x80, 0x00);  // the sheet's file is gone or unreadable
             return false;

@@ -269,10 +269,10 @@ namespace {
 
 class PicturePage final : public ImageSource {
 public:
-    PicturePage(const Window& w, std::shared_ptr<const RgbPicture> pic) : ImageSource(w), pic_(std::move(pic)) {
+    PicturePage(const Window& w, std::shared_ptr<const SheetPicture> pic) : ImageSource(w), pic_(std::move(pic)) {
         const uint32_t px = w.PixelsPerLine();
         cols_.resize(px);
-        for (uint32_t x = 0; x < px; ++x) cols_[x] = static_cast<uint32_t>(uint64_t(x) * pic_->width / px) * 3;
+        for (uint32_t x = 0; x < px; ++x) cols_[x] = static_cast<uint32_t>(uint64_t(x) * pic_->width / px);
     }
 
 private:
@@ -280,18 +280,54 @@ private:
     uint64_t LineKey(uint32_t y) const override { return uint64_t(y) * pic_->height / window_.Lines(); }
 
     void RenderRgbLine(uint32_t y, uint8_t* rgb, bool bgr) override {
-        uint32_t sy = static_cast<uint32_t>(uint64_t(y) * pic_->height / window_.Lines());
-        const uint8_t* row = pic_->rgb.data() + size_t(sy) * pic_->width * 3;
+        const SheetPicture& p = *pic_;
+        const uint8_t* row = p.Row(static_cast<uint32_t>(uint64_t(y) * p.height / window_.Lines()));
         const int r = bgr ? 2 : 0, b = bgr ? 0 : 2;
-        for (uint32_t col : cols_) {
-            const uint8_t* s = row + col;
-            rgb[r] = s[0];
-            rgb[1] = s[1];
-            rgb[b] = s[2];
-            rgb += 3;
+        // One loop per form: the form is fixed for the picture.
+        switch (p.form) {
+        case SheetPicture::Form::Bits:
+            for (uint32_t col : cols_) {
+                const uint8_t v = (row[col >> 3] & (0x80 >> (col & 7))) ? 0 : 255;  // 1 = black
+                rgb[0] = rgb[1] = rgb[2] = v;
+                rgb += 3;
+            }
+            break;
+        case SheetPicture::Form::Grey:
+            for (uint32_t col : cols_) {
+                rgb[0] = rgb[1] = rgb[2] = p.scale[row[col]];
+                rgb += 3;
+            }
+            break;
+        case SheetPicture::Form::Rgb:
+            for (uint32_t col : cols_) {
+                const uint8_t* s = row + size_t(col) * 3;
+                rgb[r] = p.scale[s[0]];
+                rgb[1] = p.scale[s[1]];
+                rgb[b] = p.scale[s[2]];
+                rgb += 3;
+            }
+            break;
+        case SheetPicture::Form::Bgr:
+            for (uint32_t col : cols_) {
+                const uint8_t* s = row + size_t(col) * p.pixelBytes;
+                rgb[r] = s[2];
+                rgb[1] = s[1];
+                rgb[b] = s[0];
+                rgb += 3;
+            }
+            break;
+        case SheetPicture::Form::Palette:
+            for (uint32_t col : cols_) {
+                const uint8_t* s = p.palette[row[col]];
+                rgb[r] = s[0];
+                rgb[1] = s[1];
+                rgb[b] = s[2];
+                rgb += 3;
+            }
+            break;
         }
     }
-    std::shared_ptr<const RgbPicture> pic_;
+    std::shared_ptr<const SheetPicture> pic_;
     std::vector<uint32_t> cols_;
 };
 
@@ -315,7 +351,9 @@ bool ReadPnmNumber(const std::string& s, size_t& pos, uint32_t& value) {
     return true;
 }
 
-bool DecodePnm(const std::string& s, RgbPicture& out) {
+// The header of a PNM in out.bytes.
+bool DecodePnm(SheetPicture& out) {
+    const std::string& s = out.bytes;
     if (s.size() < 3 || s[0] != 'P' || (s[1] != '4' && s[1] != '5' && s[1] != '6')) return false;
     size_t pos = 2;
     uint32_t w = 0, h = 0, maxval = 1;
@@ -323,32 +361,25 @@ bool DecodePnm(const std::string& s, RgbPicture& out) {
     if (s[1] != '4' && (!ReadPnmNumber(s, pos, maxval) || maxval == 0 || maxval > 255)) return false;
     if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide || pos >= s.size()) return false;
     ++pos;  // the single whitespace after the header
-    uint64_t rowBytes = s[1] == '4' ? (w + 7) / 8 : s[1] == '5' ? w : uint64_t(w) * 3;
+    const uint64_t rowBytes = s[1] == '4' ? (w + 7) / 8 : s[1] == '5' ? w : uint64_t(w) * 3;
     if (s.size() - pos < rowBytes * h) return false;
     out.width = w;
     out.height = h;
-    out.rgb.resize(size_t(w) * h * 3);
-    const uint8_t* src = reinterpret_cast<const uint8_t*>(s.data()) + pos;
-    uint8_t* d = out.rgb.data();
-    for (uint32_t y = 0; y < h; ++y, src += rowBytes) {
-        for (uint32_t x = 0; x < w; ++x, d += 3) {
-            if (s[1] == '4') {
-                uint8_t v = (src[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;  // 1 = black
-                d[0] = d[1] = d[2] = v;
-            } else if (s[1] == '5') {
-                d[0] = d[1] = d[2] = static_cast<uint8_t>(src[x] * 255u / maxval);
-            } else {
-                for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(src[x * 3 + c] * 255u / maxval);
-            }
-        }
-    }
+    out.form = s[1] == '4' ? SheetPicture::Form::Bits : s[1] == '5' ? SheetPicture::Form::Grey : SheetPicture::Form::Rgb;
+    out.pixelBytes = s[1] == '6' ? 3 : 1;
+    out.top = pos;
+    out.stride = static_cast<int64_t>(rowBytes);
+    // Samples above maxval (a damaged file) read as white.
+    for (uint32_t v = 0; v < 256; ++v) out.scale[v] = static_cast<uint8_t>(std::min<uint32_t>(v, maxval) * 255u / maxval);
     return true;
 }
 
 uint32_t ImageSourceLe32(const uint8_t* p) { return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-bool DecodeBmp(const std::string& s, RgbPicture& out) {
+// The header of a BMP in out.bytes.
+bool DecodeBmp(SheetPicture& out) {
+    const std::string& s = out.bytes;
     const uint8_t* b = reinterpret_cast<const uint8_t*>(s.data());
     if (s.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
     uint32_t dataOffset = ImageSourceLe32(b + 10), headerSize = ImageSourceLe32(b + 14);
@@ -362,31 +393,22 @@ bool DecodeBmp(const std::string& s, RgbPicture& out) {
     uint32_t width = static_cast<uint32_t>(w);
     uint64_t rowBytes = ((uint64_t(width) * bpp + 31) / 32) * 4;
     if (dataOffset > s.size() || s.size() - dataOffset < rowBytes * height) return false;
-    const uint8_t* palette = b + 14 + headerSize;
     if (bpp == 8) {
         if (colours == 0) colours = 256;
         if (colours > 256 || 14 + uint64_t(headerSize) + colours * 4 > dataOffset) return false;
+        const uint8_t* palette = b + 14 + headerSize;
+        // An index past the palette reads as its first colour.
+        for (uint32_t i = 0; i < 256; ++i) {
+            const uint8_t* c = palette + (i < colours ? i : 0) * 4;
+            out.palette[i][0] = c[2], out.palette[i][1] = c[1], out.palette[i][2] = c[0];
+        }
     }
     out.width = width;
     out.height = height;
-    out.rgb.resize(size_t(width) * height * 3);
-    for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* row = b + dataOffset + rowBytes * (topDown ? y : height - 1 - y);
-        uint8_t* d = out.rgb.data() + size_t(y) * width * 3;
-        for (uint32_t x = 0; x < width; ++x, d += 3) {
-            const uint8_t* p;
-            if (bpp == 8) {
-                uint32_t i = row[x];
-                if (i >= colours) i = 0;
-                p = palette + i * 4;
-            } else {
-                p = row + x * (bpp / 8);
-            }
-            d[0] = p[2];
-            d[1] = p[1];
-            d[2] = p[0];
-        }
-    }
+    out.form = bpp == 8 ? SheetPicture::Form::Palette : SheetPicture::Form::Bgr;
+    out.pixelBytes = bpp / 8;
+    out.top = dataOffset + (topDown ? 0 : rowBytes * (height - 1));
+    out.stride = topDown ? static_cast<int64_t>(rowBytes) : -static_cast<int64_t>(rowBytes);
     return true;
 }
 
@@ -396,7 +418,7 @@ std::shared_ptr<ImageSource> MakeTestPage(const Window& w, uint32_t sheetNumber,
     return std::make_shared<TestPage>(w, sheetNumber, back, whiteBacking);
 }
 
-std::shared_ptr<ImageSource> MakePicturePage(const Window& w, std::shared_ptr<const RgbPicture> picture) {
+std::shared_ptr<ImageSource> MakePicturePage(const Window& w, std::shared_ptr<const SheetPicture> picture) {
     return std::make_shared<PicturePage>(w, std::move(picture));
 }
 
@@ -408,12 +430,17 @@ bool IsPictureFileName(const std::string& name) {
     return ext == "pnm" || ext == "pbm" || ext == "pgm" || ext == "ppm" || ext == "bmp";
 }
 
-bool LoadPicture(const std::string& path, RgbPicture& out) {
-    std::ifstream f(path, std::ios::binary);
+bool LoadPicture(const std::string& path, SheetPicture& out) {
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
     if (!f) return false;
-    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return DecodeBmp(bytes, out);
-    return DecodePnm(bytes, out);
+    const std::streamoff size = f.tellg();
+    if (size < 0 || static_cast<uint64_t>(size) > kMaxPictureFileBytes) return false;
+    f.seekg(0);
+    out.bytes.resize(static_cast<size_t>(size));
+    if (size > 0 && !f.read(out.bytes.data(), size)) return false;
+    const std::string& bytes = out.bytes;
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return DecodeBmp(out);
+    return DecodePnm(out);
 }
 
 }  // namespace simscanner

@@ -89,21 +89,39 @@ struct PageLabel {
 SIMSCANNER_PAGE_API PageLabel ReadPageLabel(uint32_t width, uint32_t height, double xDpi, double yDpi,
                         const std::function<bool(uint32_t x, uint32_t y)>& dark);
 
-// An RGB picture decoded from a file.
-struct RgbPicture {
+// A sheet's picture as its file holds it: the pixel rows are read in their
+// own form (1-bit, grey, RGB, BGR or palette) when a line is drawn, never
+// expanded, so that a page costs the file's bytes and no more.
+struct SheetPicture {
+    enum class Form : uint8_t { Bits, Grey, Rgb, Bgr, Palette };
     uint32_t width = 0;
     uint32_t height = 0;
-    std::vector<uint8_t> rgb;
+    Form form = Form::Grey;
+    uint32_t pixelBytes = 1;  // Rgb 3; Bgr 3 or 4
+    std::string bytes;        // the whole file
+    size_t top = 0;           // offset of the top row
+    int64_t stride = 0;       // from a row to the one below it (negative: stored bottom up)
+    uint8_t scale[256] = {};  // a stored sample to 0-255 (the PNM's maxval)
+    uint8_t palette[256][3] = {};  // RGB of each index (Palette)
+
+    const uint8_t* Row(uint32_t y) const {
+        return reinterpret_cast<const uint8_t*>(bytes.data()) + static_cast<int64_t>(top) + stride * y;
+    }
 };
 
-// Decodes a PNM (P4, P5, P6 with maxval up to 255) or an uncompressed BMP
-// (8-bit palette, 24 or 32 bits); false for any other or a damaged file.
-bool LoadPicture(const std::string& path, RgbPicture& out);
+// The largest picture file a sheet is read from: a larger one is refused as
+// an unreadable sheet.
+inline constexpr uint64_t kMaxPictureFileBytes = uint64_t{1} << 30;
+
+// Reads a PNM (P4, P5, P6 with maxval up to 255) or an uncompressed BMP
+// (8-bit palette, 24 or 32 bits); false for any other, a damaged file, a side
+// over 30000 pixels or a file over kMaxPictureFileBytes.
+bool LoadPicture(const std::string& path, SheetPicture& out);
 
 // True for the file names LoadPicture reads (.pnm .pbm .pgm .ppm .bmp).
 bool IsPictureFileName(const std::string& name);
 
 // A page from a picture, stretched over the window area.
-std::shared_ptr<ImageSource> MakePicturePage(const Window& w, std::shared_ptr<const RgbPicture> picture);
+std::shared_ptr<ImageSource> MakePicturePage(const Window& w, std::shared_ptr<const SheetPicture> picture);
 
 }  // namespace simscanner

@@ -49,11 +49,12 @@ bool TakeRefusal(Device& dev) {
     return true;
 }
 
-// PUT: the block (its record, then as many data bytes as it says).
+// PUT: the block (its record, then as many data bytes as it says). An
+// empty block (a record of length 0) is refused, as is one without its data.
 bool BlockStore(Device& dev, uint8_t* block, const uint8_t* p, uint32_t n) {
     if (n < 4) return false;
     const uint32_t own = Be16(p);
-    const bool refused = TakeRefusal(dev) || own > kBlockDataMax || n < 4 + own;
+    const bool refused = TakeRefusal(dev) || own == 0 || own > kBlockDataMax || n < 4 + own;
     if (!refused) {
         std::memset(block, 0, kPanelBlockMax);
         std::memcpy(block, p, 4 + own);

@@ -136,7 +136,7 @@ void PasswordDialog::on_OKButton_clicked() {
         return;
     }
     // Compared as typed, spaces and case included, against the stored digest.
-    if (twsourcegui::StoredPasswordMatches(QString::fromStdU16String(stored), entered)) {
+    if (twsourcegui::StoredPasswordMatches(QString::fromStdU16String(stored), entered, SettingFileClearTextTrusted())) {
         accept();
         return;
     }

@@ -324,12 +324,20 @@ int WriteFolder(std::FILE* out, const std::u16string& folder) {
 
 // Creates a file for extraction in the target folder and fills it with the
 // content record's `length` bytes, streamed from the archive.
+// The code a name from an archive is refused with in the target folder, or
+// PTR_SUCCESS: only a plain file name whose path fits.
+int CheckEntryName(const std::u16string& folder, const std::u16string& name) {
+    if (Units(Join(folder, name)) > KDA_MAX_PATH) return PTR_PATH_TOO_LONG;
+    if (!IsPlainFileName(name)) return PTR_BAD_NAME_CHARACTERS;
+    const std::string native = Native(name);
+    if (native.find('/') != std::string::npos || native == "." || native == "..") return PTR_BAD_NAME_CHARACTERS;
+    return PTR_SUCCESS;
+}
+
 int ExtractOneFile(int dirFd, const std::u16string& folder, const ArchiveFileEntry& e, std::FILE* archive,
                    std::uint32_t length, std::vector<std::string>& created) {
-    if (Units(Join(folder, e.name)) > KDA_MAX_PATH) return PTR_PATH_TOO_LONG;
-    if (!IsPlainFileName(e.name)) return PTR_BAD_NAME_CHARACTERS;
+    if (const int bad = CheckEntryName(folder, e.name)) return bad;
     const std::string name = Native(e.name);
-    if (name.find('/') != std::string::npos || name == "." || name == "..") return PTR_BAD_NAME_CHARACTERS;
     std::uint64_t left = 0;
     if (!Remaining(archive, left)) return MapWin32Error(plat::ERROR_READ_FAULT);
     if (length > left) return PTR_NOT_AN_ARCHIVE;  // cut short
@@ -365,6 +373,100 @@ int ExtractOneFile(int dirFd, const std::u16string& folder, const ArchiveFileEnt
     }
     if (::close(fd) != 0 && rc == PTR_SUCCESS) rc = MappedErrno();
     return rc;
+}
+
+// A text item that ends in its NUL and holds at least `least` units before it.
+bool WholeText(const ProfileArchiveRecord& h, const std::vector<std::uint8_t>& data, std::size_t least) {
+    return h.itemType == KDA_TYPE_UTF16 && h.count >= least + 1 && data.size() >= 2 &&
+           data[data.size() - 1] == 0 && data[data.size() - 2] == 0 && TextOf(data).size() + 1 == h.count;
+}
+
+// Reads the archive after its signature record to its end and checks that
+// it is whole and consistent, before anything is made from it: the header
+// items of the format (the format version "0.0.0", whole texts, a source
+// type of ISIS or TWAIN) and only before the files; every file's six
+// properties, each once, with their types, then its content of the size
+// they give; no record of another kind or form; the end record last, with
+// nothing after it; no name twice; at most maxFiles files. A byte damaged
+// in any of these is found here. PTR_SUCCESS or the refusal's code.
+int CheckArchiveBody(std::FILE* f, const std::u16string& folder, std::size_t maxFiles) {
+    ProfileArchiveRecord h{};
+    std::vector<std::uint8_t> data;
+    bool inHeader = true;
+    unsigned headerItems = 0;  // the header items read, one bit each
+    unsigned seen = 0;         // the properties of the current file, one bit each
+    std::uint64_t size = 0;
+    std::u16string name;
+    std::vector<std::u16string> names;
+    for (;;) {
+        int rc = ReadHeader(f, h);
+        if (rc != PTR_SUCCESS) return rc;  // also an archive that ends before its end record
+        // The header ends with the first other record: it holds the format
+        // version, as every archive written has it.
+        if (inHeader && h.kind != KDA_KIND_HEADER && !(headerItems & (1u << KDA_HDR_FORMAT_VERSION)))
+            return PTR_NOT_AN_ARCHIVE;
+        if (h.kind == KDA_KIND_END) {
+            std::uint64_t left = 1;
+            if (h.id || h.itemType || h.count || seen || !Remaining(f, left) || left != 0) return PTR_NOT_AN_ARCHIVE;
+            return PTR_SUCCESS;
+        }
+        if (h.kind == KDA_KIND_CONTENT) {
+            if (h.id || h.itemType || h.count || seen != 0x3F || size > KDA_MAX_FILE_BYTES || names.size() >= maxFiles)
+                return PTR_NOT_AN_ARCHIVE;
+            // The names as the extraction would refuse them, so that a bad
+            // one refuses the archive before any file is made.
+            if (const int bad = CheckEntryName(folder, name)) return bad;
+            for (const std::u16string& n : names)
+                if (n == name) return PTR_FILE_EXISTS;
+            names.push_back(name);
+            std::uint64_t left = 0;
+            if (!Remaining(f, left)) return MapWin32Error(plat::ERROR_READ_FAULT);
+            if (size > left || std::fseek(f, static_cast<long>(size), SEEK_CUR) != 0) return PTR_NOT_AN_ARCHIVE;
+            seen = 0;
+            inHeader = false;
+            continue;
+        }
+        if (h.kind != KDA_KIND_HEADER && h.kind != KDA_KIND_PROPERTY) return PTR_NOT_AN_ARCHIVE;
+        if (ItemSize(h.itemType) == 0 || h.count == 0) return PTR_NOT_AN_ARCHIVE;
+        rc = ReadData(f, DataLength(h), data);
+        if (rc != PTR_SUCCESS) return rc;
+        if (h.kind == KDA_KIND_HEADER) {
+            // Each item once, before the files.
+            if (!inHeader || h.id >= 32 || (headerItems & (1u << h.id))) return PTR_NOT_AN_ARCHIVE;
+            headerItems |= 1u << h.id;
+            switch (h.id) {
+                case KDA_HDR_FORMAT_VERSION:
+                    if (!WholeText(h, data, 0) || TextOf(data) != kFormatVersion) return PTR_NOT_AN_ARCHIVE;
+                    break;
+                case KDA_HDR_DESCRIPTION:
+                case KDA_HDR_DRIVER_VERSION:
+                    if (!WholeText(h, data, 0)) return PTR_NOT_AN_ARCHIVE;
+                    break;
+                case KDA_HDR_DS_TYPE:
+                    // ISIS, TWAIN, or 0 where the writer was given none.
+                    if (h.itemType != KDA_TYPE_U32 || h.count != 1 || data[0] > KDA_DS_TWAIN || data[1] || data[2] ||
+                        data[3])
+                        return PTR_NOT_AN_ARCHIVE;
+                    break;
+                default: return PTR_NOT_AN_ARCHIVE;
+            }
+            continue;
+        }
+        inHeader = false;
+        if (h.id < KDA_FILE_NAME || h.id > KDA_FILE_ATTRIBUTES) return PTR_NOT_AN_ARCHIVE;
+        const unsigned bit = 1u << (h.id - KDA_FILE_NAME);
+        if (seen & bit) return PTR_NOT_AN_ARCHIVE;
+        seen |= bit;
+        if (h.id == KDA_FILE_NAME) {
+            if (!WholeText(h, data, 0)) return PTR_NOT_AN_ARCHIVE;
+            name = TextOf(data);
+        } else if (h.id == KDA_FILE_ATTRIBUTES) {
+            if (h.itemType != KDA_TYPE_U32 || h.count != 1) return PTR_NOT_AN_ARCHIVE;
+        } else {
+            if (h.itemType != KDA_TYPE_U64 || h.count != 1) return PTR_NOT_AN_ARCHIVE;
+            if (h.id == KDA_FILE_SIZE) size = U64Of(data);
+        }
+    }
 }
 
 }  // namespace
@@ -490,6 +592,14 @@ int ExtractProfileArchive(const std::u16string& archivePath, const std::u16strin
     std::FILE* f = nullptr;
     int rc = OpenArchive(archivePath, f);
     if (rc != PTR_SUCCESS) return rc;
+    // The whole archive is checked first: a damaged one writes nothing.
+    const long body = std::ftell(f);
+    rc = body < 0 ? MapWin32Error(plat::ERROR_READ_FAULT) : CheckArchiveBody(f, targetFolder, maxFiles);
+    if (rc == PTR_SUCCESS && std::fseek(f, body, SEEK_SET) != 0) rc = MapWin32Error(plat::ERROR_READ_FAULT);
+    if (rc != PTR_SUCCESS) {
+        std::fclose(f);
+        return rc;
+    }
     const int dirFd = ::open(Native(targetFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) {
         std::fclose(f);

@@ -127,10 +127,14 @@ inline constexpr std::uint64_t KDA_MAX_FILE_BYTES = std::uint64_t{16} << 20;
 inline constexpr std::size_t KDA_MAX_FILES = 1024;
 
 // Recreates the archived files in targetFolder, each streamed from the
-// archive to its file. An archive with more than maxFiles files, or a file
-// above KDA_MAX_FILE_BYTES, is refused with PTR_NOT_AN_ARCHIVE. On any
-// failure every file this run created is removed again, so a refused archive
-// leaves nothing. *filesCreated (when given) gets the number of files made.
+// archive to its file. The whole archive is checked before any file is made:
+// one that is not whole and consistent (a header item of another form or
+// after the files, a file whose six properties are not there each once with
+// their types, a record of another kind, bytes after the end record, a name
+// twice), with more than maxFiles files, or with a file above
+// KDA_MAX_FILE_BYTES, is refused with PTR_NOT_AN_ARCHIVE and writes nothing.
+// On a later failure every file this run created is removed again.
+// *filesCreated (when given) gets the number of files made.
 int ExtractProfileArchive(const std::u16string& archivePath, const std::u16string& targetFolder,
                           std::size_t maxFiles = KDA_MAX_FILES, std::size_t* filesCreated = nullptr);
 

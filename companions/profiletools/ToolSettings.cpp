@@ -110,6 +110,12 @@ std::uint32_t ReadSettingFileString(std::u16string& text) {
     return plat::ERROR_SUCCESS;
 }
 
+bool SettingFileClearTextTrusted() {
+    std::u16string path;
+    return GetGuiIniPath(path) == plat::ERROR_SUCCESS &&
+           twsourcegui::ClearTextTrustedIn(QString::fromStdU16String(path).toLocal8Bit().toStdString());
+}
+
 bool IsBlankPassword(const std::u16string& password) {
     return QString::fromStdU16String(password).trimmed().isEmpty();
 }
@@ -128,7 +134,8 @@ int CheckProfilePermission(const std::optional<std::u16string>& password, bool& 
             std::u16string stored;
             if (const std::uint32_t e = ReadSettingFileString(stored)) return MapWin32Error(e);
             allowed = twsourcegui::StoredPasswordMatches(QString::fromStdU16String(stored),
-                                                         QString::fromStdU16String(*password));
+                                                         QString::fromStdU16String(*password),
+                                                         SettingFileClearTextTrusted());
             break;
         }
         case 2: allowed = true; break;

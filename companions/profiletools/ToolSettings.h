@@ -41,6 +41,9 @@ std::uint32_t ReadSettingFileSetting(int& value);
 // "Config/SettingFileString" of twsourceGui.ini (default empty), as stored
 // (a salted digest, or the text an older installation wrote).
 std::uint32_t ReadSettingFileString(std::u16string& text);
+// Whether a clear-text value of the GUI's settings file counts: only when
+// an administrator alone can have written the file.
+bool SettingFileClearTextTrusted();
 
 // True for a password that is empty or white space only: never the
 // password of the password setting, also when none was stored.

@@ -69,12 +69,12 @@ void QT_UI::UpdateProfileList() {
 void QT_UI::UpdateProfileAndControls() {
     SettingsWindowBase* simple = Window(m_SimpleWindow);
     AddHookMode* normal = GetAddHookModeInstance();
-    if (simple) simple->SetUpdating(true);
+    if (simple) simple->SetLoadingProfile(true);
     if (normal) normal->loadingProfile = true;
     UpdateProfileList();
     if (normal) normal->RefreshAfterProfileChange();
     if (simple) simple->ReloadControls();
-    if (simple) simple->SetUpdating(false);
+    if (simple) simple->SetLoadingProfile(false);
     if (normal) normal->loadingProfile = false;
 }
 

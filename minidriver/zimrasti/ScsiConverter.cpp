@@ -354,9 +354,11 @@ HRESULT CScsiConverter::SetWindow(const Cmd& c) {
     win.width = w * xRes / 1200;
     win.length = l * yRes / 1200;
     if (xRes * 14992 / 1200 < win.width + win.x || yRes * 17008 / 1200 < win.length + win.y) return bad();
-    if (d[22] || d[24] || (d[25] != 2 && d[25] != 5) || d[26] != 8 || d[27] || d[28] || (d[29] & 0x7F) ||
-        !Zero(d, 30, 39))
-        return bad();
+    // Brightness, contrast (bytes 22, 24) and the halftone pattern (27-28)
+    // are not checked: the family's support library sends its tone levels
+    // and its no-pattern marker there, while the device takes its tone from
+    // the tone table and halftones nothing in grey or colour.
+    if ((d[25] != 2 && d[25] != 5) || d[26] != 8 || (d[29] & 0x7F) || !Zero(d, 30, 39)) return bad();
     win.composition = d[25];
     if (descLength < 64) return bad();
     const uint8_t* v = d + 40;

@@ -129,7 +129,12 @@ HRESULT CScsiConverter::SendDiagnostic(const Cmd& c) {
         r = firm.CommandWithData(0xE1, &v, 1);
         break;
     }
-    case 253: r = WriteEepromImage(*this, P(0), P(1), np > 2 ? p + 2 : nullptr); break;
+    case 253:
+        // Start, count and the count's bytes: a list that does not hold them
+        // all (a 4-byte block asking for 200 bytes) is refused, not read past.
+        if (np < 2 || np - 2 < P(1)) return bad();
+        r = WriteEepromImage(*this, P(0), P(1), p + 2);
+        break;
     case 254: r = firm.CommitEeprom(); break;
     default: break;
     }

@@ -138,6 +138,8 @@ HRESULT CWIAScannerDevice::OpenPort(const char* narrow) {
     HRESULT hr = CreateScanAPI(narrow, device, &lastError, &api);
     if (hr != plat::S_OK) return hr;
     api->SetModelId(modelId);
+    // The transfer size in force; Initialize gives the device the one its
+    // parameters key sets once it has read it.
     api->converter.firm.transferSize = g_maxTransferSize;
     return api->InitializeDevice();
 }
@@ -177,6 +179,7 @@ HRESULT CWIAScannerDevice::Initialize(plat::IStiDeviceControl* c, DWORD, plat::H
         g_maxTransferSize = kb * 1024;
     }
     plat::RegCloseKey(data);
+    if (api) api->converter.firm.transferSize = g_maxTransferSize;
     return hr;
 }
 

@@ -4,6 +4,7 @@
 #include "ocr/base/CompanionModules.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
+#include "ocr/tableocr/SrcCmn/LabelBox.h"
 #include "platform/module/Module.h"
 
 #include <algorithm>
@@ -16,9 +17,9 @@ constexpr size_t kLabellerSlots = 0x80000;
 constexpr size_t kLabellerWork = 0xC00000;
 
 // The table library's labeller: image, 32-bit label map, work area, image
-// width, window, count out, component array (entries 1..count, image
-// coordinates).
-using Labeller = int (*)(const uint8_t*, uint32_t*, uint32_t*, int, int, int, int, int, int*, LabelRect*);
+// width, window, count out, and the address of the component array (entries
+// 1..count in image coordinates, the library's label records).
+using Labeller = int (*)(const uint8_t*, uint32_t*, uint32_t*, int, int, int, int, int, int*, LblRect**);
 
 bool Keeps(const LabelRect& r, int e, int f, int vertical) {
     const int w = r.x2 - r.x1 + 1, h = r.y2 - r.y1 + 1;
@@ -43,13 +44,14 @@ int Filter(LabelRect** components, uint16_t* count, Pred keep) {
 }  // namespace texture_components_detail
 
 int texture_label_window(const uint8_t* image, int width, uint32_t* map, uint32_t* work, uint16_t x1, uint16_t y1,
-                         uint16_t x2, uint16_t y2, int* count, LabelRect* components) {
+                         uint16_t x2, uint16_t y2, int* count, LblRect* components) {
     using texture_components_detail::Labeller;
     *count = 0;
     const auto labeller =
         tableocr_module ? reinterpret_cast<Labeller>(plat::GetProcAddress(tableocr_module, "newlb_xy2_api")) : nullptr;
     if (!labeller) return kTextureNoLabeller;
-    labeller(image, map, work, width, x1, y1, x2, y2, count, components);
+    LblRect* array = components;
+    if (labeller(image, map, work, width, x1, y1, x2, y2, count, &array) < 0) *count = 0;
     return *count <= 0 ? 8 : 0;
 }
 
@@ -66,7 +68,7 @@ int LabelTextureWindow(const uint8_t* image, int width, size_t map_cells, const 
     if (window->x2 < window->x1 || window->y2 < window->y1) return 8;
     const size_t ww = static_cast<size_t>(window->x2 - window->x1 + 1), wh = static_cast<size_t>(window->y2 - window->y1 + 1);
     map_cells = std::max(map_cells, ww * wh);
-    auto* slots = static_cast<LabelRect*>(OCR_CALLOC(kLabellerSlots, sizeof(LabelRect)));
+    auto* slots = static_cast<LblRect*>(OCR_CALLOC(kLabellerSlots, sizeof(LblRect)));
     auto* map32 = static_cast<uint32_t*>(OCR_CALLOC(map_cells, sizeof(uint32_t)));
     auto* work = static_cast<uint32_t*>(OCR_CALLOC(kLabellerWork, sizeof(uint32_t)));
     const auto done = [&](int rc) {
@@ -89,7 +91,11 @@ int LabelTextureWindow(const uint8_t* image, int width, size_t map_cells, const 
         return done(kTextureLabelNoMemory);
     }
     for (size_t i = 0; i < ww * wh; ++i) map16[i] = static_cast<uint16_t>(map32[i]);
-    std::memcpy(list + 1, slots + 1, static_cast<size_t>(n) * sizeof(LabelRect));
+    // The engine's component records from the labeller's.
+    for (int i = 1; i <= n; ++i) {
+        const LblRect& from = slots[i];
+        list[i] = LabelRect{static_cast<uint16_t>(from.no), from.x1, from.y1, from.x2, from.y2, 0, 0};
+    }
     done(0);
     texture_count_label_pixels(map16, window, list, n);
     *map = map16;

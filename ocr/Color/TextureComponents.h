@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct LabelRect;
+struct LblRect;
 
 // The window record of the labelling tools: a leading word, then the box.
 struct TextureWindow {
@@ -50,10 +51,11 @@ struct RingSet {
 // Calls the table library's labeller on the window x1..y2 of a 1-bit image
 // of the given width: a 32-bit label per window pixel (rows of the window's
 // width) into map, components 1..*count into the array in image
-// coordinates. 0; 8 when it finds no component; kTextureNoLabeller when the
-// table library offers no labeller.
+// coordinates, in the labeller's own record (number, box from byte 4). 0; 8
+// when it finds no component; kTextureNoLabeller when the table library
+// offers no labeller.
 int texture_label_window(const uint8_t* image, int width, uint32_t* map, uint32_t* work, uint16_t x1, uint16_t y1,
-                         uint16_t x2, uint16_t y2, int* count, LabelRect* components);
+                         uint16_t x2, uint16_t y2, int* count, LblRect* components);
 // Labels the window of a small cut image (rows of width_bits / 8 bytes):
 // a 16-bit label map of the window (tracked block of the texture list) and a
 // component list of 0xFFFE records, entry 0 zero, boxes in image

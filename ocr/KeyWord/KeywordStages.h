@@ -24,3 +24,40 @@ uint32_t extract_data_run(void* w0, void* w1, void* w2, void* w3, void* w4, void
 uint32_t recog_extract_data_run(void* w0, void* w1, void* w2);
 uint32_t extract_item_run(void* w0, void* w1, void* w2, void* w3, void* w4, void* w5, void* w6);
 uint32_t recog_extract_item_run(void* w0, void* w1, void* w2);
+
+// The keyword operations of the logical-structure recognition. Their full
+// forms come with the keyword extraction; until then ext_make_result and
+// extract_word_run answer "not supported" (14) and find nothing.
+struct DocPageImage;
+struct LsKeywordSet;
+// Builds the keyword result of the document; may replace *doc.
+uint32_t ext_make_result(const DocPageImage* page, void* context, DocumentStructure** doc, void* reserved,
+                         int32_t zero, int32_t one);
+// Finds the words of the sets on the page and attaches their hits; the
+// characters it recognises are appended to doc->chars after char_count.
+uint32_t extract_word_run(int32_t resolution, uint32_t corner1, uint32_t corner2, const uint8_t* pixels,
+                          uint16_t line_width, DocumentStructure* doc, LsKeywordSet* sets, int32_t count,
+                          uint32_t char_count);
+// Of the characters behind char_count, keeps those that a hit of the sets
+// uses (in their order, behind the older ones), releases the others and sets
+// the new count.
+void ext_cut_chars(DocumentStructure* doc, LsKeywordSet* sets, int32_t count, uint32_t char_count);
+
+// The second generation's keyword operations. ext_set_keywords2 makes one
+// keyword set per node, then one per extra definition, from the
+// definition's keyword groups; the two searches come with the keyword
+// extraction and until then answer "not supported" (14) and find nothing.
+struct LsKeywordSet2;
+struct LsItemWord2;
+struct LsDataWord2;
+struct MetaLogicalStructure;
+// 0 or 0x10001; the sets are released with ls_free_keyword_sets2.
+uint32_t ext_set_keywords2(const MetaLogicalStructure* defs, LsKeywordSet2** sets, int32_t* node_count,
+                           int32_t* extra_count, int32_t mode);
+// block: the extractor's two settings (500, 1000), then the search
+// rectangle as two packed corners.
+uint32_t extract_items_all(const DocPageImage* page, void* context, DocumentStructure* doc, const int32_t* block,
+                           LsItemWord2** words, int32_t count, int32_t mode);
+uint32_t extract_data_for_item(const DocPageImage* page, void* context, DocumentStructure* doc, const int32_t* block,
+                               const LsItemWord2* anchor, const uint32_t* rect, int32_t one, const uint32_t* leave_out,
+                               int32_t leave_count, LsDataWord2** words, int32_t count, int32_t mode);

@@ -447,10 +447,14 @@ int category_ranges_build(CategoryRanges* ranges, const RecognitionWork* work) {
         {0x4000, {RESERVE2, -1}, {RESERVE2, -1}},
         {0x8000, {RESERVE3, -1}, {RESERVE3, -1}},
     };
+    // A range is cut to its dictionary's own categories: the scans index the
+    // templates and code list by it directly (the loader refuses a file
+    // whose ranges pass the count; this keeps a set made otherwise safe).
     auto add = [&](int dictionary, int base, int range) {
         const uint16_t* block = set.category_blocks[dictionary];
-        return category_range_add(ranges, block[2 + 2 * range] + base, block[3 + 2 * range] + base,
-                                  dictionary == 0 ? 0 : 1);
+        const int count = block[1];
+        return category_range_add(ranges, std::min<int>(block[2 + 2 * range], count) + base,
+                                  std::min<int>(block[3 + 2 * range], count) + base, dictionary == 0 ? 0 : 1);
     };
     int base[3] = {0, 0, 0};
     base[1] = set.category_blocks[0][1];

@@ -32,11 +32,23 @@ bool Horizontal(int direction) { return direction == 1; }
 
 int Lead(const OcrBox& b, int direction) { return Horizontal(direction) ? b.x1 : b.y1; }
 
+// Characters spaced as Latin text: the Latin letters, and the half-width
+// digits, symbols and katakana, whose word gaps are a fraction of the unit
+// as well (a digit or a comma between Latin words would otherwise hide the
+// word space beside it).
+bool SpacedAsLetter(uint16_t code) { return is_latin_letter(code) || (code > 0x20 && code < 0x100); }
+
+// Digits of one number are measured cell to cell, as the recognisers leave
+// their second boxes: a narrow 1 has wide margins in its cell, and box to box
+// its gap would read as a space inside the number.
+bool IsDigit(uint16_t code) { return code >= 0x30 && code <= 0x39; }
+
 // Step 4, column method, on one line: the line with its spaces into out.
 void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int origin, bool half_flag) {
     out.clear();
     if (line.empty()) return;
     out.reserve(line.size() + line.size() / 2);
+    // The line's indentation is measured in half units only before a letter.
     bool letter = is_latin_letter(line[0].r.candidates[0].code);
     int prev_end = origin;
     for (size_t i = 0; i < line.size(); ++i) {
@@ -45,7 +57,8 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // After a letter the gap is measured box to box: the end is the
         // letter's own box, and the recognisers' second box of the next
         // letter reaches back over the gap, which would hide every word space.
-        const OcrBox& lead_box = letter && i > 0 ? c.r.box : c.r.second_box;
+        const bool in_number = i > 0 && IsDigit(line[i - 1].r.candidates[0].code) && IsDigit(c.r.candidates[0].code);
+        const OcrBox& lead_box = letter && i > 0 && !in_number ? c.r.box : c.r.second_box;
         const int gap = Lead(lead_box, direction) - prev_end - 2;
         if (gap > 0) {
             const uint16_t code = letter || half_flag ? kOcrCodeSpaceHalf : kOcrCodeSpaceFull;
@@ -54,10 +67,12 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         }
         out.push_back(c);
         if (Horizontal(direction)) {
-            const bool next_letter = i + 1 == line.size() || is_latin_letter(line[i + 1].r.candidates[0].code);
-            if (is_latin_letter(c.r.candidates[0].code) && next_letter) {
+            const bool next_letter = i + 1 == line.size() || SpacedAsLetter(line[i + 1].r.candidates[0].code);
+            if (SpacedAsLetter(c.r.candidates[0].code) && next_letter) {
                 letter = true;
-                prev_end = c.r.box.x2;
+                const bool digit_next = i + 1 < line.size() && IsDigit(c.r.candidates[0].code) &&
+                                        IsDigit(line[i + 1].r.candidates[0].code);
+                prev_end = digit_next ? c.r.second_box.x2 : c.r.box.x2;
             } else {
                 letter = false;
                 prev_end = c.r.second_box.x2;

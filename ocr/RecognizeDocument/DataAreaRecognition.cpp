@@ -221,10 +221,15 @@ bool MakeCharsAndLines(const OcrCharResult* results, int count, DocChar** chars,
         if (!IsBreak(results[i].candidates[0].code)) continue;
         DocLine& line = (*lines)[n++];
         line.chars = slots;
+        bool boxed = false;
         for (int k = start; k < i; ++k) {
             const OcrBox& e = (*chars)[k].extent_box;
-            if (line.char_count == 0) {
+            // An inserted space has no box: it would pull the line to the origin.
+            if (e.x1 == 0 && e.y1 == 0 && e.x2 == 0 && e.y2 == 0) {
+                // no box to take
+            } else if (!boxed) {
                 line.box = e;
+                boxed = true;
             } else {
                 line.box.x1 = std::min(line.box.x1, e.x1), line.box.y1 = std::min(line.box.y1, e.y1);
                 line.box.x2 = std::max(line.box.x2, e.x2), line.box.y2 = std::max(line.box.y2, e.y2);

@@ -3,6 +3,7 @@
 #include "ocr/base/FastDetailMatch.h"
 #include "ocr/base/ReductionTable.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "platform/base/FileSums.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,8 @@
 namespace {
 
 constexpr uint32_t kOk = 0, kNoMemory = 1, kCannotOpen = 4, kReadError = 5, kFormat = 6;
+// The classifier numbers categories in 16 bits.
+constexpr uint32_t kMaxCategories = 65536;
 
 // The keys of a management file in block order: MOJI_NUM takes one value,
 // the category keys a (start, end) pair each.
@@ -211,6 +214,12 @@ uint32_t load_dictionary_set(const char* const paths[8], uint32_t mask, Dictiona
     set->detail_features = nullptr;
     std::memset(set->category_blocks, 0, sizeof(set->category_blocks));
 
+    // A file the dictionary's checksum list names must match it: a damaged
+    // copy reads as other templates, ranges or projections and would
+    // recognise wrongly without any other sign.
+    for (int p = 0; p < 8; ++p)
+        if (paths[p] && plat::CheckFileSum(paths[p], kDictionarySumsList) == plat::FileSumCheck::Mismatch) return kFormat;
+
     DictionarySetFile management[3] = {DictionarySetFile(paths[kPathBasicManagement]), DictionarySetFile(paths[kPathUser1Management]),
                           DictionarySetFile(paths[kPathUser2Management])};
     for (const DictionarySetFile& m : management)
@@ -219,6 +228,16 @@ uint32_t load_dictionary_set(const char* const paths[8], uint32_t mask, Dictiona
     for (int d = 0; d < 3 && r == kOk; ++d) r = read_management_file(management[d].f, d == 0, set->category_blocks[d]);
     for (DictionarySetFile& m : management) m.Close();
     if (r != kOk) return r;
+    // Every range lies within its dictionary's own categories (the
+    // classifier walks the templates of a range directly), and the three
+    // counts fit the classifier's 16-bit category numbers.
+    for (int d = 0; d < 3; ++d) {
+        const uint16_t* block = set->category_blocks[d];
+        for (int k = 1; k < kCategoryBlockWords / 2; ++k)
+            if (block[2 * k] > block[2 * k + 1] || block[2 * k + 1] > block[1]) return kFormat;
+    }
+    if (uint32_t{set->category_blocks[0][1]} + set->category_blocks[1][1] + set->category_blocks[2][1] > kMaxCategories)
+        return kFormat;
 
     auto fail = [&](uint32_t code) {
         ReleaseLoaded(set);
@@ -265,6 +284,8 @@ uint32_t load_dictionary_set(const char* const paths[8], uint32_t mask, Dictiona
         if (!index.f) return fail(kCannotOpen);
         r = read_category_index(index.f, set);
         if (r != kOk) return fail(r);
+        // A bit set holds every category of the three dictionaries.
+        if (uint64_t{set->index_words} * 32 < n) return fail(kFormat);
         index.Close();
         OCR_FREE(set->record_buffer);
         set->record_buffer = nullptr;

@@ -23,6 +23,9 @@ inline constexpr int kDictionaryRecordBytes = 306;
 inline constexpr int kCoarseBytes = 16;
 inline constexpr int kDetailBytes = 288;
 inline constexpr int kDictionaryHeaderBytes = 16;
+// The checksum list the dictionary builder writes beside the files it made
+// (platform/base/FileSums.h): a listed file that does not match is refused.
+inline constexpr const char* kDictionarySumsList = "dic.crc32";
 
 struct DictionarySet {
     BasicIndexEntry** basic_index;  // one pointer per basic record
@@ -64,7 +67,10 @@ enum DictionaryPath {
 
 // Loads the set from the eight paths (0 and 1 may be null); bits 0-2 of the
 // mask choose which dictionary files are read. 0 ok, 1 out of memory, 4 a
-// file cannot be opened, 5 a read error, 6 a format error, or the reduction
+// file cannot be opened, 5 a read error, 6 a format error (also: a file that
+// differs from the checksum list beside it, a category range that is
+// reversed or passes its dictionary's count, more than 65536 categories, an
+// index whose bit sets do not hold every category), or the reduction
 // loader's code. After a failure nothing of the set stays allocated.
 uint32_t load_dictionary_set(const char* const paths[8], uint32_t mask, DictionarySet* set);
 

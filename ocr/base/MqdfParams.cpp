@@ -1,7 +1,10 @@
 #include "ocr/base/MqdfParams.h"
 
+#include "ocr/base/DictionarySet.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "platform/base/FileSums.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,18 +107,31 @@ uint32_t mqdf_load_params(const char* path, MqdfParams* set) {
     std::memset(set, 0, sizeof(*set));
     MqdfParamsFile file{path ? std::fopen(path, "rb") : nullptr};
     if (!file.f) return kMqdfParamsCannotOpen;
+    // A file the dictionary's checksum list names must match it.
+    if (plat::CheckFileSum(path, kDictionarySumsList) == plat::FileSumCheck::Mismatch) return kShort;
     uint32_t words[4];
     uint32_t r = 0;
     for (uint32_t& w : words)
         if (!r) r = ReadU32(file.f, &w);
     if (r) return r;
-    std::memcpy(&set->base_variance, &words[0], 4);
+    float variance = 0;
+    std::memcpy(&variance, &words[0], 4);
     const int32_t count = static_cast<int32_t>(words[1]);
-    set->eigenvalue_scale = static_cast<int32_t>(words[2]);
-    set->eigenvector_scale = static_cast<int32_t>(words[3]);
+    const auto valueScale = static_cast<int32_t>(words[2]), vectorScale = static_cast<int32_t>(words[3]);
+    // The distance divides by both scales and takes the logarithm of terms
+    // made from the base variance: a header that is not a finite positive
+    // variance and two positive scales is damaged, and is refused like a
+    // short file (the set stays empty).
+    if (!std::isfinite(variance) || !(variance > 0.0f) || valueScale <= 0 || vectorScale <= 0) return kShort;
+    set->base_variance = variance;
+    set->eigenvalue_scale = valueScale;
+    set->eigenvector_scale = vectorScale;
     constexpr long kMinCategoryBytes = 4 + kMqdfDimension + 2;
     const long end = FileEnd(file.f);
-    if (count < 0 || count > Remaining(file.f, end) / kMinCategoryBytes) return kShort;
+    if (count < 0 || count > Remaining(file.f, end) / kMinCategoryBytes) {
+        std::memset(set, 0, sizeof(*set));
+        return kShort;
+    }
     // A set of no categories is still a loaded set (its array is not null).
     set->categories = static_cast<MqdfCategory*>(OCR_CALLOC(count > 0 ? static_cast<size_t>(count) : 1, sizeof(MqdfCategory)));
     if (!set->categories) return kMqdfParamsNoMemory;
@@ -125,6 +141,11 @@ uint32_t mqdf_load_params(const char* path, MqdfParams* set) {
             mqdf_free_params(set);
             return r;
         }
+    }
+    // Bytes after the last category: the counts do not describe the file.
+    if (Remaining(file.f, end) != 0) {
+        mqdf_free_params(set);
+        return kShort;
     }
     if (count > 1) {
         const int32_t sorted = set->categories[count - 1].code == 0 ? count - 1 : count;

@@ -25,8 +25,9 @@ inline constexpr int kMqdfDimension = 288;
 // Clears the set, reads the parameter file into it and sorts its categories
 // by code (a last category of code 0 stays last, as the fallback). 0, or
 // 0x20001 out of memory, 0x20004 cannot open, 0x20005 read error, 0x20006 the
-// file ends early or a category's dimension is not 288; the set is left
-// cleared on failure.
+// file ends early, holds bytes after its last category, has a base variance
+// that is not finite and positive or a scale that is not positive, or a
+// category's dimension is not 288; the set is left cleared on failure.
 uint32_t mqdf_load_params(const char* path, MqdfParams* set);
 // Releases every category's arrays and the category array; clears the set.
 // Safe on a cleared set.

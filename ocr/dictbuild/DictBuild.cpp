@@ -16,6 +16,8 @@
 // The same inputs give the same files; the work is split over two threads
 // by character, each character with a seed of its own.
 #include "ocr/Lineexe/CharFeatures.h"
+#include "ocr/base/DictionarySet.h"
+#include "platform/base/FileSums.h"
 #include "ocr/dictbuild/CharacterSet.h"
 #include "ocr/dictbuild/Eigen.h"
 #include "ocr/dictbuild/MqdfStore.h"
@@ -611,7 +613,11 @@ int main(int argc, char** argv) {
                     WriteFile(out + "/USER1.dic", user) && WriteFile(out + "/USER1.mag", umag) &&
                     WriteFile(out + "/USER2.dic", user) && WriteFile(out + "/USER2.mag", umag) &&
                     WriteFile(out + "/3all_reduceM.evc", evc) && WriteFile(out + "/3all_reduceM.cix", cix) &&
-                    WriteFile(out + "/3all_reduceM.mqdf", mq);
+                    WriteFile(out + "/3all_reduceM.mqdf", mq) &&
+                    // The checksum list the engine checks these files against before it reads them.
+                    plat::WriteFileSums(out, kDictionarySumsList,
+                                        {"3all_reduceM.dic", "3all_reduceM.mag", "USER1.dic", "USER1.mag", "USER2.dic",
+                                         "USER2.mag", "3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.mqdf"});
     if (!ok) return 1;
     std::printf("kvr_dictbuild: %zu characters, %d templates, base variance %.2f, %d of %d MQDF variances above "
                 "the stored range (divided down, with filler axes)\n",

@@ -12,6 +12,7 @@
 //                   windows against rules, photo-like shading and specks
 // Usage: kvr_orientmodelbuild OUTDIR FACE...  (faces: path[:ja], the suffix
 // marks a Japanese face). The same inputs give the same files.
+#include "platform/base/FileSums.h"
 #include "plugins/OnxipDetectOrientation/lines/LineScoring.h"
 #include "plugins/OnxipDetectOrientation/lines/LineStages.h"
 #include "plugins/OnxipDetectOrientation/model/ModelFiles.h"
@@ -604,6 +605,11 @@ int main(int argc, char** argv) {
         }
         delete lm;
         delete cm;
+    }
+    // The checksum list the plug-in checks the models against before it reads them.
+    if (rc == 0 && !plat::WriteFileSums(out, orient::kModelSumsList, {"lang_model.dat", "model.dat"})) {
+        std::fprintf(stderr, "kvr_orientmodelbuild: cannot write %s/%s\n", out.c_str(), orient::kModelSumsList);
+        rc = 1;
     }
     for (Face* f : faces) delete f;
     FT_Done_FreeType(lib);

@@ -1,6 +1,5 @@
 // The first generation's entry and result release, as the second generation
-// and the exports call them. The first generation's own definitions take
-// the place of the library's stand-ins (TableMain1 answers 14 until then).
+// and the exports call them (defined in gen1/FirstGenEntry.cpp).
 #pragma once
 
 #include "ocr/tableocr/TableRecords.h"

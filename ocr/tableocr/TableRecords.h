@@ -76,6 +76,12 @@ struct HyouResultSet {
     int32_t partTotal;
 };
 
+// The first generation's names of the same records.
+using TableMainResult = HyouResultSet;
+using HYOUSegment = HyouLine;
+using HYOUCorner = CellArea;
+using HYOURect = HyouBox;
+
 // A line of the grid: the nesting level and sub-table region of the cells it
 // bounds, its ends as grid indices (-1 not found), and whether it bounds a
 // cell at all.

@@ -19,7 +19,9 @@ namespace aspibridge {
 namespace {
 
 // Model tables, compared with the device description over the length of
-// each entry, with regard to case.
+// each entry, with regard to case. The mini driver's family is reached
+// through the still-image service, which hosts its driver; the family of
+// the outside mini-driver library through that library.
 struct TransportRow {
     const char* model;
     int transport;
@@ -28,9 +30,9 @@ struct TransportRow {
 constexpr TransportRow kTransportTable[] = {
     {"ORBIX-80", kBareCdbFile, false},
     {"SIMSCAN ", kStiEscape, true},
-    {"TOVREN", kStiEscape, true},
+    {"ZIMRA-", kStiEscape, true},
     {"FERRUL-3", kStiEscape, true},
-    {"ZIMRA-", kMiniDriver, false},
+    {"QUASOR", kMiniDriver, false},
 };
 constexpr const char* kHeaderTable[] = {"PIRNO-100"};
 

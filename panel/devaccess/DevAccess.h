@@ -101,7 +101,9 @@ RZTWC_API int32_t rztwc_SetSpotMode(int32_t flag);
 // INQUIRY; 48 bytes of vendor page 0xE0; vendor page 0xF0 or the caller's
 // page through rztwc_SendASPI32Command, 1 when that request completed).
 RZTWC_API int32_t rztwc_Inquiry(uint16_t handle, void* buffer);
-RZTWC_API int32_t rztwc_InquiryEX(uint16_t handle, void* buffer);
+// Exported only under its decorated name "_rztwc_InquiryEX@8" (callers
+// resolve it by that name); the plain name stays inside the library.
+extern "C" int32_t rztwc_InquiryEX(uint16_t handle, void* buffer);
 RZTWC_API int32_t rztwc_InquiryVPD(uint16_t handle, void* buffer, uint32_t length);
 RZTWC_API int32_t rztwc_InquiryVPD2(uint16_t handle, uint32_t page, void* buffer, uint32_t length);
 RZTWC_API int32_t rztwc_GetFirmVersion(uint16_t handle, void* buffer, uint32_t length);

@@ -5,6 +5,7 @@
 #include "panel/devaccess/DevAccess.h"
 
 #include "panel/devaccess/DeviceCommand.h"
+#include "platform/module/Module.h"
 
 #include "platform/aspi/Aspi.h"
 
@@ -107,12 +108,14 @@ RZTWC_API int32_t rztwc_Inquiry(uint16_t handle, void* buffer) {
     return !App().command.LastScopeRefused() && CheckLastCommand();
 }
 
-RZTWC_API int32_t rztwc_InquiryEX(uint16_t handle, void* buffer) {
+int32_t rztwc_InquiryEX(uint16_t handle, void* buffer) {
     if (!StartDeviceCommand(handle)) return 0;
     if (!buffer) return Fail(kRztwcBadArgument);
     App().command.InquiryVpd(buffer, 48);
     return CheckLastCommand();
 }
+
+KORVANE_MODULE_DECORATED_EXPORTS({"_rztwc_InquiryEX@8", reinterpret_cast<void (*)()>(&rztwc_InquiryEX)});
 
 RZTWC_API int32_t rztwc_InquiryVPD(uint16_t handle, void* buffer, uint32_t length) {
     return devaccess::devicereads::VendorPage(handle, 0xF0, buffer, length);

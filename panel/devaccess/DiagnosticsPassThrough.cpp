@@ -131,21 +131,24 @@ RZTWC_API int32_t rztwc_SendLutData(uint16_t handle, const void* table, uint32_t
     using namespace devaccess::passthrough;
     const devaccess::OperationScope operation;
     if (!StartDeviceCommand(handle)) return -1;
-    if (!table) {
+    // The caller's table is `length` bytes (0: the whole 4096-byte table, as
+    // the panel's colour page passes it); no more of it is read, and a length
+    // past the table's size is refused. A shorter table leaves the rest of
+    // the block zero.
+    if (!table || length > kLutBytes) {
         Fail(kRztwcBadArgument);
         return -1;
     }
     if (!TurSent()) return -1;
-    std::vector<uint8_t> list(kLutHeader + kLutBytes);
+    std::vector<uint8_t> list(kLutHeader + kLutBytes, 0);
     std::memcpy(list.data(), "TPS THROUGH     ", 16);
     std::memcpy(list.data() + 16, kLutParameters, sizeof kLutParameters);
-    std::memcpy(list.data() + kLutHeader, table, kLutBytes);
+    std::memcpy(list.data() + kLutHeader, table, length == 0 ? kLutBytes : length);
     if (!devaccess::SendJudged(list.data(), static_cast<uint32_t>(list.size()), 0)) return -1;
     char reply[8] = {};
     App().command.ReceiveDiagnostic(reply, sizeof reply, 0);
     if (App().command.LastScopeRefused()) return -1;
     if (strnlen(reply, sizeof reply) != 4 || std::memcmp(reply, "GOOD", 4) != 0) return -2;
-    // The table is 4096 bytes: no more of it is copied, whatever the length says.
-    devaccess::DebugMemoryCommuter(table, length < kLutBytes ? length : kLutBytes);
+    devaccess::DebugMemoryCommuter(table, length);
     return 0;
 }

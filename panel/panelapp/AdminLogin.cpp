@@ -104,7 +104,7 @@ bool MatchesRecoveryPassword(const std::string& entered) {
         const std::string key = "RECOVERY_PASSWORD" + std::to_string(i);
         plat::GetPrivateProfileString("ENV", key.c_str(), "", value, sizeof value, ini.c_str());
         // Only digests count: a recovery password is never kept in clear text.
-        if (IsPanelPasswordHash(value) && PanelPasswordMatches(value, entered)) return true;
+        if (IsPanelPasswordHash(value) && PanelPasswordMatches(value, entered, false)) return true;
     }
     return false;
 }
@@ -130,8 +130,10 @@ void CAdminLogin::OnOK() {
     };
     if (m_strPassword.empty()) return retry("Enter the password again.");
     if (m_strPassword.size() > kAdminMaxLength) return retry("Maximum length of password is 32 characters.");
-    if (!plat::FileExists(AdminPasswordFile())) return accept();
+    // A password file that went missing while a password was in force
+    // (the login is only asked for then) lets no entry pass.
     const std::string stored = AdminStoredPassword();
+    const bool trusted = PanelClearTextTrustedIn(AdminPasswordFile());
     if (stored.empty()) {
         AdminError("Failed to obtain the password.");
         return;
@@ -139,14 +141,14 @@ void CAdminLogin::OnOK() {
     CMainFrame* frame = ThePanelFrame();
     if (frame && frame->ViewModeExitFlag()) {
         frame->ViewModeExitFlag() = 0;
-        if (PanelPasswordMatches(stored, m_strPassword)) {
+        if (PanelPasswordMatches(stored, m_strPassword, trusted)) {
             frame->ViewOnlyFlag() = frame->ViewOnlyFlag() ? 0 : 1;
             return accept();
         }
         AdminError("The password is incorrect.");
         return reject();
     }
-    if (PanelPasswordMatches(stored, m_strPassword) || MatchesRecoveryPassword(m_strPassword)) {
+    if (PanelPasswordMatches(stored, m_strPassword, trusted) || MatchesRecoveryPassword(m_strPassword)) {
         CAdminLogin2().DoModal();
         return accept();
     }

@@ -12,6 +12,7 @@
 #include "panel/panelapp/ModelNames.h"
 #include "panel/panelapp/PanelApp.h"
 #include "panel/panelapp/PanelPasswordHash.h"
+#include "panel/panelapp/XqpSettingsFile.h"
 
 #include "panel/devaccess/DevAccess.h"
 
@@ -32,6 +33,8 @@
 namespace {
 
 constexpr char kJobPatternTag[4] = {'Q', 'M', 'F', 'S'};
+// The result of a restore refused because the panel is in View Only mode.
+constexpr int kJobViewOnly = -10;
 
 uint32_t JobBE16(const uint8_t* p) { return (uint32_t(p[0]) << 8) | p[1]; }
 
@@ -138,6 +141,10 @@ std::vector<uint8_t> JobReadSettings(uint16_t h, bool kqv) {
     return block;
 }
 
+// A restore's fit as a result code: 0 fits, -4 a damaged file, -3 a block
+// of another scanner (as the scanner's own refusal).
+int JobFit(XqpFit fit) { return fit == XqpFit::Fits ? 0 : fit == XqpFit::Damaged ? -4 : -3; }
+
 // A store's answer as a result code: -1 in transfer gives -2, -2 (refused) -3.
 int JobStoreResult(int32_t result) { return result == -1 ? -2 : result == -2 ? -3 : result == 0 ? 0 : -2; }
 
@@ -239,6 +246,12 @@ void KvrToolDelegator::RunSettingsBackup() {
         m_app.m_resultCode = -4;
         return;
     }
+    // View Only (an administrator password is set) changes nothing on the
+    // scanner, from the command line either.
+    if (frame->IsViewOnly()) {
+        m_app.m_resultCode = kJobViewOnly;
+        return;
+    }
     request.kind = XqpJobRequest::kRestoreSettings;
     JobSetPath(request, cmd.m_settingsPath);
     m_app.m_resultCode = withPattern ? frame->RestoreSettingsWithPattern(request) : frame->RestoreSettingsBlock(request);
@@ -306,13 +319,20 @@ int CMainFrame::RestoreSettingsBlock(const XqpJobRequest& request) {
     if (!SelectFirstOpenable()) return -7;
     std::vector<uint8_t> file;
     if (!JobReadFile(request.path, file)) return -4;
+    XqpFileLayout layout;
+    if (!ParseXqpFile(file.data(), file.size(), false, layout)) return -4;
     const uint16_t h = m_currentInfo.GetScannerHandle();
     JobExclusive exclusive(h);
     if (!exclusive.Held()) return -2;
     if (file.size() > kJobBlockMax) return -3;
+    // The file must fit this scanner before anything is written.
+    const bool kqv = JobBehindKqv(this);
+    uint8_t record[4] = {};
+    if (!(kqv ? rztwc_GetXqpSettingsLengthKQV(h, record) : rztwc_GetXqpSettingsLength(h, record))) return -1;
+    if (const int fit = JobFit(CheckXqpRestore(file.data(), file.size(), layout, record, nullptr))) return fit;
     const uint32_t size = static_cast<uint32_t>(file.size());
-    const int stored = JobStoreResult(JobBehindKqv(this) ? rztwc_SetXqpSettingsDataKQV(h, file.data(), size)
-                                                         : rztwc_SetXqpSettingsData(h, file.data(), size));
+    const int stored = JobStoreResult(kqv ? rztwc_SetXqpSettingsDataKQV(h, file.data(), size)
+                                          : rztwc_SetXqpSettingsData(h, file.data(), size));
     if (stored != 0) return stored;
     return JobReadBackImage(h);
 }
@@ -341,6 +361,17 @@ int CMainFrame::RestoreSettingsWithPattern(const XqpJobRequest& request) {
     JobExclusive exclusive(h);
     if (!exclusive.Held()) return -2;
     if (settingsSize > kJobBlockMax) return -3;
+    // The file must fit this scanner (both blocks) before anything is written.
+    uint8_t settingsRecord[4] = {}, patternRecord[4] = {};
+    if (!rztwc_GetXqpSettingsLength(h, settingsRecord) ||
+        (patternSize != 0 && !rztwc_GetQMFSPatternLength(h, patternRecord)))
+        return -1;
+    XqpFileLayout layout;
+    layout.settingsLength = settingsSize;
+    layout.patternLength = tag == settingsSize ? patternSize : 0;
+    if (tag != file.size() && tag != settingsSize) return -4;  // the tag belongs right after the settings
+    if (const int fit = JobFit(CheckXqpRestore(file.data(), file.size(), layout, settingsRecord, patternRecord)))
+        return fit;
     int stored = JobStoreResult(rztwc_SetXqpSettingsData(h, file.data(), static_cast<uint32_t>(settingsSize)));
     if (stored != 0) return stored;
     if (patternSize > kJobBlockMax) return -3;
@@ -372,6 +403,10 @@ int CMainFrame::RestorePasswordFile(const XqpJobRequest& request) {
     char info[64] = {};
     plat::GetPrivateProfileString("panelapp", "Info", "", info, sizeof info, request.path);
     if (std::strcmp(info, "password") != 0) return -9;
+    // A password in force is changed or removed only with the old one, in
+    // the panel's own dialog: the command line, which cannot give it, is
+    // held to View Only.
+    if (IsViewOnly()) return kJobViewOnly;
     // The copy is made beside the password file and takes its place only
     // with the password in its stored form: a backup written in clear text
     // by an earlier version is not restored as such.

@@ -73,6 +73,10 @@ public:
     bool IsCreated() const { return m_created; }
     void DestroyPage();
     virtual bool OnInitDialog() { return true; }
+    // The page becomes the shown page / stops being it (the property-page
+    // notifications); the dialog ignores the results.
+    virtual bool OnSetActive() { return true; }
+    virtual bool OnKillActive() { return true; }
     // May throw panelappException.
     virtual void OnOK() {}
     virtual void OnCancel() {}

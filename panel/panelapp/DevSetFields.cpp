@@ -200,7 +200,8 @@ int CDevSetCtrl::SetMFIgnoreMode(int v) {
     } else if (l == Layout::kC) {
         DevSetImage::SetMFIgnoreAt299(v);
     } else {
-        if (v < 0 || v > 2) return -1;
+        // Only the three modes have a code: another value changes nothing.
+        if (v < 0 || v > 2) return 0;
         Put(203, 0x06, 1, v == 0 ? 0 : v + 1);
         MarkMasks(kV, 203, 0x06);
     }
@@ -225,7 +226,7 @@ int CDevSetCtrl::SetMFPatternClear(int v, int keepUnmarked) {
     } else if (l == Layout::kC) {
         DevSetImage::SetMFIgnoreAt299B(v);
     } else {
-        if (v != 0 && v != 1) return -1;
+        if (v != 0 && v != 1) return 0;  // no coding: nothing changes
         SetBit(203, 0x40, v == 1);
         MarkMasks(kV, 203, 0x40);
     }
@@ -246,7 +247,7 @@ int CDevSetCtrl::SetScanButtonVRS(int v) {
     } else if (l == Layout::kC || (l == Layout::kA && IsDulvaDjDevice())) {
         return 0;
     } else {
-        if (v != 0 && v != 1) return -1;
+        if (v != 0 && v != 1) return 0;  // no coding: nothing changes
         SetBit(203, 0x10, v == 0);
         MarkMasks(kV, 203, 0x10);
     }
@@ -409,10 +410,11 @@ int CDevSetCtrl::GetDenseBackgroundLevel() {
 void CDevSetCtrl::SetDenseBackgroundLevel(int v) {
     static constexpr int kBase[] = {0, 2, 3, 4, 5, 6};
     static constexpr int kVemor[] = {0, 3, 4, 5, 6, 7};
-    if (v < 0 || v > 5) return;  // outside the levels a page offers
+    if (v > 5) return;  // beyond the levels a page offers
     const bool b = LayoutOf() == Layout::kB;
     const bool vemor = !b && IsVemorDevice();
-    Put(b ? 178 : 162, 0x07, 0, (vemor ? kVemor : kBase)[v]);
+    // A level below 1 stores code 0.
+    Put(b ? 178 : 162, 0x07, 0, v < 1 ? 0 : (vemor ? kVemor : kBase)[v]);
     if (b)
         DevSetImage::MarkField(DevSetPath::kLayoutB, 178, 0x07);
     else
@@ -529,10 +531,11 @@ int SetStrictBit(CDevSetCtrl& c, int b, uint8_t bit, int v, unsigned masks = kNo
     c.MarkModified();
     return 0;
 }
-// On/off 1/2: 1 = bit set.
+// On/off 1/2: 1 = bit set. The strict form refuses the other values with
+// -1; the plain one changes nothing for them.
 int GetOnOff(int b, uint8_t bit) { return BitOf(b, bit) ? 1 : 2; }
-int SetOnOff(CDevSetCtrl& c, int b, uint8_t bit, int v) {
-    if (v != 1 && v != 2) return -1;
+int SetOnOff(CDevSetCtrl& c, int b, uint8_t bit, int v, bool strict = false) {
+    if (v != 1 && v != 2) return strict ? -1 : 0;
     SetBit(b, bit, v == 1);
     c.MarkModified();
     return 0;
@@ -549,7 +552,7 @@ int CDevSetCtrl::SetEndorserOnOff(int v) { return SetStrictBit(*this, 33, 0x20, 
 int CDevSetCtrl::GetEndorserDigitMode() { return BitOf(35, 0x40); }
 int CDevSetCtrl::SetEndorserDigitMode(int v) { return SetStrictBit(*this, 35, 0x40, v); }
 int CDevSetCtrl::GetEndorserEmptyReset() { return GetOnOff(34, 0x20); }
-int CDevSetCtrl::SetEndorserEmptyReset(int v) { return SetOnOff(*this, 34, 0x20, v); }
+int CDevSetCtrl::SetEndorserEmptyReset(int v) { return SetOnOff(*this, 34, 0x20, v, true); }
 
 int CDevSetCtrl::GetEndorserInitialCounter() {
     const int32_t v = Be32(198);
@@ -599,6 +602,7 @@ int CDevSetCtrl::GetJpegCompression() {
     return BitOf(b < 0 ? 202 : b, 0x08);
 }
 int CDevSetCtrl::SetJpegCompression(int v) {
+    if (v != 0 && v != 1) return 0;  // no coding: nothing changes
     const int32_t b = GetModelTableValue(8);
     return SetStrictBit(*this, b < 0 ? 202 : b, 0x08, v);
 }

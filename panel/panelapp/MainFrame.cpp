@@ -62,12 +62,15 @@ CMainFrame::CMainFrame(bool toolRole, bool addTray) : m_toolRole(toolRole) {
     g_frame = this;
     m_busy[kBusySearch] = 1;
     InitPasswordFilePath();
-    // View Only starts set when an administrator password exists.
+    // View Only starts set when an administrator password exists, also
+    // where the user cannot write the password file to note it.
     char admin[260] = {};
     if (plat::FileExists(m_passwordPath) &&
         plat::GetPrivateProfileString("panelapp", "AdminString", "", admin, sizeof admin, m_passwordPath.c_str()) > 0 &&
-        admin[0] && plat::WritePrivateProfileString("panelapp", "ViewMode", "1", m_passwordPath.c_str()))
+        admin[0]) {
         m_viewOnly = 1;
+        plat::WritePrivateProfileString("panelapp", "ViewMode", "1", m_passwordPath.c_str());
+    }
 
     for (QTimer** t : {&m_pollTimer, &m_blinkTimer, &m_noticeTimer}) {
         *t = new QTimer(this);

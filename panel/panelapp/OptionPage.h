@@ -49,7 +49,7 @@ public:
     bool OnInitDialog() override;
     void OnOK() override;
     // False when the current event's entry is not valid (after its message).
-    bool OnKillActive();
+    bool OnKillActive() override;
 
     // Handlers.
     void OnBrowsePath();

@@ -14,6 +14,9 @@ bool IsPanelPasswordHash(const std::string& stored) {
     return twsourcegui::IsStoredPasswordDigest(QString::fromStdString(stored));
 }
 
-bool PanelPasswordMatches(const std::string& stored, const std::string& entered) {
-    return twsourcegui::StoredPasswordMatches(QString::fromStdString(stored), QString::fromStdString(entered));
+bool PanelPasswordMatches(const std::string& stored, const std::string& entered, bool clearTextTrusted) {
+    return twsourcegui::StoredPasswordMatches(QString::fromStdString(stored), QString::fromStdString(entered),
+                                              clearTextTrusted);
 }
+
+bool PanelClearTextTrustedIn(const std::string& path) { return twsourcegui::ClearTextTrustedIn(path); }

@@ -12,5 +12,9 @@ bool IsPanelPasswordHash(const std::string& stored);
 // Whether the entered text is the password of a stored value: a digest is
 // checked by hashing the text with its salt and count; any other non-empty
 // value is a password an earlier version kept in clear text and is compared
-// directly. An empty stored value matches nothing, nor does a damaged digest.
-bool PanelPasswordMatches(const std::string& stored, const std::string& entered);
+// directly, but only when clearTextTrusted (it comes from a file only an
+// administrator can have written). An empty stored value matches nothing,
+// nor does a damaged digest.
+bool PanelPasswordMatches(const std::string& stored, const std::string& entered, bool clearTextTrusted);
+// Whether the file at path is one only an administrator can have written.
+bool PanelClearTextTrustedIn(const std::string& path);

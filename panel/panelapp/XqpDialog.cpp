@@ -18,13 +18,16 @@
 
 #include "platform/ui/MessageBox.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <algorithm>
+
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -53,7 +56,73 @@ void UpdateFrameTray() {
 
 bool IsJorvaGroupName() { return RztDeviceGroup().IsJorvaGroup() != 0; }
 
+// The template of dialog 159 in dialog units (x: a quarter of the font's
+// average character width, y: an eighth of its height): the page tree, the
+// page area, the three button frames and the client size.
+struct TemplateRect {
+    int x, y, w, h;
+};
+constexpr TemplateRect kTreeDu = {7, 7, 130, 230};
+constexpr TemplateRect kPageAreaDu = {143, 7, 260, 230};
+constexpr TemplateRect kOkDu = {245, 243, 50, 14};
+constexpr TemplateRect kCancelDu = {299, 243, 50, 14};
+constexpr TemplateRect kApplyDu = {353, 243, 50, 14};
+constexpr int kClientWidthDu = 410, kClientHeightDu = 264;
+// The page lies inside the page area's frame.
+constexpr int kPageInset = 2;
+
+// The page tree. Taking the focus does not make an item current (Qt's item
+// views pick the first one): with nothing selected, nothing is shown.
+class PageTree final : public QTreeWidget {
+public:
+    explicit PageTree(QWidget* parent) : QTreeWidget(parent) {}
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        if (currentItem()) {
+            QTreeWidget::focusInEvent(e);
+            return;
+        }
+        QAbstractScrollArea::focusInEvent(e);
+        viewport()->update();
+    }
+};
+
 }  // namespace
+
+CXqpDialogShadow::CXqpDialogShadow(const QFontMetrics& font) {
+    const int ux = std::max(1, font.averageCharWidth()), uy = std::max(1, font.height());
+    auto px = [ux, uy](const TemplateRect& r) {
+        return QRect(r.x * ux / 4, r.y * uy / 8, r.w * ux / 4, r.h * uy / 8);
+    };
+    m_treeRect = px(kTreeDu);
+    m_pageAreaRect = px(kPageAreaDu);
+    m_okRect = px(kOkDu);
+    m_cancelRect = px(kCancelDu);
+    m_applyRect = px(kApplyDu);
+    m_cx0 = kClientWidthDu * ux / 4;
+    m_cy0 = kClientHeightDu * uy / 8;
+}
+
+bool CXqpDialogShadow::FitPage(QSize page) {
+    const int dw = std::max(0, page.width() + 2 * kPageInset - m_pageAreaRect.width());
+    const int dh = std::max(0, page.height() + 2 * kPageInset - m_pageAreaRect.height());
+    if (dw == 0 && dh == 0) return false;
+    m_pageAreaRect.adjust(0, 0, dw, dh);
+    m_treeRect.adjust(0, 0, 0, dh);
+    for (QRect* r : {&m_okRect, &m_cancelRect, &m_applyRect}) r->translate(dw, dh);
+    m_cx0 += dw;
+    m_cy0 += dh;
+    return true;
+}
+
+QRect CXqpDialogShadow::TreeRect(QSize client) const {
+    return m_treeRect.adjusted(0, 0, client.width() - m_cx0, client.height() - m_cy0);
+}
+
+QRect CXqpDialogShadow::PageAreaRect(QSize client) const {
+    return m_pageAreaRect.translated(client.width() - m_cx0, 0).adjusted(0, 0, 0, client.height() - m_cy0);
+}
 
 int& DeviceErrorFlag() { return ThePanelApp() ? ThePanelApp()->m_deviceError : g_deviceError; }
 
@@ -68,10 +137,19 @@ void PropertyPageHolder::InsertPage(int index, CPanelPage* page) {
 }
 
 bool PropertyPageHolder::DestroyWindow() {
+    // The shown page leaves the stack last: the stack shows another page in
+    // place of a removed current one, and a page's first showing writes its
+    // settings, which would mark them changed while the dialog closes.
+    CPanelPage* shown = nullptr;
     for (CPanelPage* p : m_pages) {
         p->DestroyPage();
-        if (m_area) m_area->removeWidget(p);
+        if (!m_area) continue;
+        if (m_area->currentWidget() == p)
+            shown = p;
+        else
+            m_area->removeWidget(p);
     }
+    if (shown) m_area->removeWidget(shown);
     m_pages.clear();
     return true;
 }
@@ -98,20 +176,16 @@ CXqpDialog::CXqpDialog(QWidget* parent, bool toolRole) : QDialog(parent), m_tool
     setWindowTitle(kAppTitle);
     SetAppName(kAppTitle);
     setObjectName("159");
-    m_tree = new QTreeWidget(this);
+    m_tree = new PageTree(this);
     m_tree->setObjectName("1210");
     m_tree->setHeaderHidden(true);
+    // A label longer than the tree is scrolled to, not cut.
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_area = new QStackedWidget(this);
     m_area->setObjectName("1211");
+    m_area->setFrameStyle(QFrame::Box | QFrame::Sunken);
     m_holder.m_area = m_area;
-    auto* top = new QHBoxLayout;
-    top->addWidget(m_tree, 1);
-    top->addWidget(m_area, 2);
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(top, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    outer->addLayout(buttons);
     m_ok = new QPushButton("OK", this);
     m_ok->setObjectName("1");
     m_ok->setDefault(true);
@@ -120,7 +194,6 @@ CXqpDialog::CXqpDialog(QWidget* parent, bool toolRole) : QDialog(parent), m_tool
     m_apply = new QPushButton("Apply (&A)", this);
     m_apply->setObjectName("1212");
     m_apply->setEnabled(false);
-    for (QPushButton* b : {m_ok, m_cancel, m_apply}) buttons->addWidget(b);
     connect(m_ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     connect(m_apply, &QPushButton::clicked, this, [this] { OnApply(); });
@@ -128,7 +201,10 @@ CXqpDialog::CXqpDialog(QWidget* parent, bool toolRole) : QDialog(parent), m_tool
     m_monitor = std::make_unique<DevSetMonitor>(this);
     CreatePageSet();
     // The window never becomes smaller than its template layout.
-    setMinimumSize(sizeHint().expandedTo(QSize(560, 380)));
+    m_shadow = std::make_unique<CXqpDialogShadow>(fontMetrics());
+    setMinimumSize(m_shadow->ReadLayout());
+    resize(m_shadow->ReadLayout());
+    LayOut();
 }
 
 CXqpDialog::~CXqpDialog() {
@@ -181,6 +257,12 @@ void CXqpDialog::Teardown() {
 
 HTREEITEM CXqpDialog::AddTreeItem(CPanelPage* page, HTREEITEM parent) {
     m_holder.InsertPage(m_nPageCount++, page);
+    // The template's page area holds every page.
+    if (m_shadow->FitPage(page->minimumSizeHint())) {
+        setMinimumSize(m_shadow->ReadLayout());
+        resize(size().expandedTo(m_shadow->ReadLayout()));
+        LayOut();
+    }
     auto* item = new QTreeWidgetItem;
     item->setText(0, page->windowTitle().left(255));
     item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(page)));
@@ -326,9 +408,20 @@ void CXqpDialog::BuildDeviceTree() {
 
 void CXqpDialog::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
-    if (!m_ok || !isVisible()) return;
+    if (!m_ok || !m_shadow) return;
+    LayOut();
+    if (!isVisible()) return;
     RememberedWidth() = width();
     RememberedHeight() = height();
+}
+
+void CXqpDialog::LayOut() {
+    const QSize client = size();
+    m_tree->setGeometry(m_shadow->TreeRect(client));
+    m_area->setGeometry(m_shadow->PageAreaRect(client));
+    m_ok->setGeometry(m_shadow->OkRect(client));
+    m_cancel->setGeometry(m_shadow->CancelRect(client));
+    m_apply->setGeometry(m_shadow->ApplyRect(client));
 }
 
 void CXqpDialog::RestoreSize() {
@@ -362,11 +455,12 @@ void CXqpDialog::OnSelectionChanged() {
     if (m_current) {
         m_current->hide();
         // The page being left checks its entry; the switch is never refused.
-        if (auto* option = dynamic_cast<COptionPage*>(m_current)) option->OnKillActive();
+        m_current->OnKillActive();
     }
     if (page) {
         m_area->setCurrentWidget(page);
         page->show();
+        page->OnSetActive();
     }
     m_current = page;
 }

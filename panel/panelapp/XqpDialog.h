@@ -6,17 +6,47 @@
 #include "panel/panelapp/DevSetCtrl.h"
 
 #include <QDialog>
+#include <QRect>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+class QFontMetrics;
 class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
 class CDevSetPage;
 class CDspSaveRestore;
 class CXqpDialog;
+
+// The layout of the dialog's template, measured once: the client size and
+// the rectangles of the page tree, the page area and the three button
+// frames in the dialog's font. The page area holds the largest page that
+// was inserted. For a new client size the buttons move with the bottom
+// right corner, the page area moves right and grows downwards (keeping its
+// width), and the tree takes the rest.
+class CXqpDialogShadow {
+public:
+    explicit CXqpDialogShadow(const QFontMetrics& font);
+    // The template's client size (the dialog's least size).
+    QSize ReadLayout() const { return QSize(m_cx0, m_cy0); }
+    // Widens and lengthens the page area (and the template) to hold a page
+    // of that least size; true when the template grew.
+    bool FitPage(QSize page);
+    QRect TreeRect(QSize client) const;
+    QRect PageAreaRect(QSize client) const;
+    QRect OkRect(QSize client) const { return Moved(m_okRect, client); }
+    QRect CancelRect(QSize client) const { return Moved(m_cancelRect, client); }
+    QRect ApplyRect(QSize client) const { return Moved(m_applyRect, client); }
+
+private:
+    QRect Moved(const QRect& r, QSize client) const {
+        return r.translated(client.width() - m_cx0, client.height() - m_cy0);
+    }
+    int m_cx0 = 0, m_cy0 = 0;
+    QRect m_treeRect, m_pageAreaRect, m_okRect, m_cancelRect, m_applyRect;
+};
 
 // Hosts the inserted pages: each page's window is made on insertion.
 class PropertyPageHolder {
@@ -67,6 +97,8 @@ public:
     bool IsViewOnly() const;
     QTreeWidget* Tree() const { return m_tree; }
     QPushButton* ApplyButton() const { return m_apply; }
+    QStackedWidget* PageArea() const { return m_area; }
+    const CXqpDialogShadow& Shadow() const { return *m_shadow; }
     CDevSet2Base* Host() const { return m_host.get(); }
     CPanelPage* DeviceSettingPage() const { return m_devSetting.get(); }
     CPanelPage* OptionPage() const { return m_option.get(); }
@@ -90,6 +122,7 @@ private:
     void ChangeScanner();
     void ReduceToDiagnosis();
     void OnSelectionChanged();
+    void LayOut();
 
     QTreeWidget* m_tree = nullptr;
     QStackedWidget* m_area = nullptr;
@@ -98,6 +131,7 @@ private:
     QPushButton* m_apply = nullptr;
     PropertyPageHolder m_holder;
     std::unique_ptr<DevSetMonitor> m_monitor;
+    std::unique_ptr<CXqpDialogShadow> m_shadow;
     bool m_toolRole;
     CPanelPage* m_current = nullptr;
     HTREEITEM m_item100 = nullptr, m_item200 = nullptr, m_item300 = nullptr, m_item400 = nullptr;

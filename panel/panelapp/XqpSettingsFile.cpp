@@ -119,6 +119,15 @@ bool XqpfStored(QWidget* owner, int32_t result) {
     return result == 0;
 }
 
+// A restore's fit: true when the file fits the scanner, else false after
+// its message (a damaged file a read error, one of another scanner the
+// refusal).
+bool XqpfFits(QWidget* owner, XqpFit fit) {
+    if (fit == XqpFit::Damaged) XqpfError(owner, kXqpfReadError);
+    if (fit == XqpFit::OtherScanner) XqpfError(owner, kXqpfRefused);
+    return fit == XqpFit::Fits;
+}
+
 // The image again from the scanner after a restore (the length and the
 // modified flag stay).
 bool XqpfReread(QWidget* owner, uint16_t handle, int length) {
@@ -175,6 +184,13 @@ int XqpfRestoreSettings(QWidget* owner, bool kqv) {
         XqpfError(owner, kXqpfNotConnected);
         return 0;
     }
+    // The file must fit this scanner before anything is written.
+    uint8_t record[4] = {};
+    if (!(kqv ? rztwc_GetXqpSettingsLengthKQV(h, record) : rztwc_GetXqpSettingsLength(h, record))) {
+        XqpfError(owner, kXqpfNotConnected);
+        return 0;
+    }
+    if (!XqpfFits(owner, CheckXqpRestore(file.data(), file.size(), layout, record, nullptr))) return 0;
     const uint32_t size = static_cast<uint32_t>(file.size());
     if (!XqpfStored(owner, kqv ? rztwc_SetXqpSettingsDataKQV(h, file.data(), size)
                                : rztwc_SetXqpSettingsData(h, file.data(), size)))
@@ -207,6 +223,20 @@ bool ParseXqpFile(const uint8_t* data, size_t size, bool withPatterns, XqpFileLa
     out.patternLength = p;
     out.patternCount = h + 56 <= h + 4 + p ? static_cast<int>(XqpfBE16(data + h + 54)) : 0;
     return true;
+}
+
+XqpFit CheckXqpRestore(const uint8_t* data, size_t size, const XqpFileLayout& layout, const uint8_t settingsRecord[4],
+                       const uint8_t* patternRecord) {
+    if (!data || size < 4) return XqpFit::Damaged;
+    const size_t h = XqpfBE16(data) + 4;  // the settings block as its record says
+    if (h > size) return XqpFit::Damaged;
+    if (h == 4 || std::memcmp(data, settingsRecord, 4) != 0) return XqpFit::OtherScanner;
+    if (!patternRecord || layout.patternLength == 0) return size == h ? XqpFit::Fits : XqpFit::OtherScanner;
+    // The tag right after the settings, then the pattern block to the end.
+    if (h + 4 + layout.patternLength > size || std::memcmp(data + h, kXqpfTag, 4) != 0) return XqpFit::Damaged;
+    if (size != h + 4 + layout.patternLength) return XqpFit::OtherScanner;
+    if (XqpfBE16(data + h + 4) == 0 || std::memcmp(data + h + 4, patternRecord, 4) != 0) return XqpFit::OtherScanner;
+    return XqpFit::Fits;
 }
 
 std::string ChooseXqpFile(QWidget* owner, bool save) {
@@ -286,6 +316,14 @@ int CDevSetCtrl::RestoreXqpFileWithPatterns(QWidget* owner) {
         XqpfError(owner, kXqpfNotConnected);
         return 0;
     }
+    // The file must fit this scanner (both blocks) before anything is written.
+    uint8_t settingsRecord[4] = {}, patternRecord[4] = {};
+    if (!rztwc_GetXqpSettingsLength(h, settingsRecord) ||
+        (layout.patternLength != 0 && !rztwc_GetQMFSPatternLength(h, patternRecord))) {
+        XqpfError(owner, kXqpfNotConnected);
+        return 0;
+    }
+    if (!XqpfFits(owner, CheckXqpRestore(file.data(), file.size(), layout, settingsRecord, patternRecord))) return 0;
     if (!XqpfStored(owner, rztwc_SetXqpSettingsData(h, file.data(), static_cast<uint32_t>(layout.settingsLength))))
         return 0;
     if (layout.patternLength != 0) {

@@ -22,6 +22,16 @@ struct XqpFileLayout {
 // malformed file (shorter than its record, or lengths past its end).
 bool ParseXqpFile(const uint8_t* data, size_t size, bool withPatterns, XqpFileLayout& out);
 
+// Whether a parsed file fits the scanner it is to be restored to, checked
+// before anything is written: the file's length record (bytes 0-3) is the
+// scanner's own (a block of another model, or of length 0, is not), the file
+// is exactly its parts (no byte after the block, the tag right after it),
+// and a pattern block's record is the scanner's. patternRecord is null for a
+// restore without patterns.
+enum class XqpFit { Fits, Damaged, OtherScanner };
+XqpFit CheckXqpRestore(const uint8_t* data, size_t size, const XqpFileLayout& layout, const uint8_t settingsRecord[4],
+                       const uint8_t* patternRecord);
+
 // The file dialog of the settings files: the chosen path or "" (cancelled).
 // The dialog is a QFileDialog named "xqpFileDialog".
 std::string ChooseXqpFile(QWidget* owner, bool save);

@@ -105,10 +105,9 @@ int ReadDeviceSettings(PageRecord* r) {
     int result = 1;
     auto read = [&](int kind, WORD length) {
         result = RunDiagnosticCommand(r, kind, nullptr, 0);
-        if (result == 1) {
-            result = ReceiveDiagnosticResult(r, img, length);
-            d.imageLength = length;
-        }
+        // The image holds valid bytes only once the receive has brought them.
+        if (result == 1) result = ReceiveDiagnosticResult(r, img, length);
+        if (result == 1) d.imageLength = length;
     };
     ForgetVendorBlockOffsets();
     if (SettingsType() == 10 || KemloBlockType()) {

@@ -29,6 +29,9 @@ struct PageRecord;
 
 namespace dialogparts {
 
+// Whether a control text has a mnemonic: an "&" that is not doubled.
+bool HasMnemonic(const QString& text);
+
 template <class T>
 T* Ctl(QWidget* w, int id) {
     return w ? w->findChild<T*>(QString::number(id)) : nullptr;
@@ -53,6 +56,9 @@ private:
     void Place(QWidget* w, int id, int row, int column, int span);
     QWidget* owner_;
     QGridLayout* grid_;
+    // A label with a mnemonic waits for the next control that takes the
+    // focus: that control is its buddy, as for a static text of a template.
+    QLabel* mnemonicLabel_ = nullptr;
 };
 
 // A new dialog of the template: its caption, its id as object name and a

@@ -63,14 +63,28 @@ int NibbleHigh(BYTE b) { return DecodeSignMagnitude(b >> 4, 0x08, 0x07); }
 
 namespace dialogparts {
 
+bool HasMnemonic(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&') continue;
+        if (text[i + 1] != u'&') return true;
+        ++i;  // "&&" is a shown "&"
+    }
+    return false;
+}
+
 void Builder::Place(QWidget* w, int id, int row, int column, int span) {
     if (id) w->setObjectName(QString::number(id));
     grid_->addWidget(w, row, column, 1, span);
+    if (mnemonicLabel_ && w->focusPolicy() != Qt::NoFocus) {
+        mnemonicLabel_->setBuddy(w);
+        mnemonicLabel_ = nullptr;
+    }
 }
 
 QLabel* Builder::Label(int id, const char* text, int row, int column, int span) {
     auto* l = new QLabel(QString::fromUtf8(text), owner_);
     Place(l, id, row, column, span);
+    if (HasMnemonic(l->text())) mnemonicLabel_ = l;
     return l;
 }
 

@@ -25,6 +25,8 @@ namespace plat {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kMachineStateRoot = "/var/lib/korvane";
+
 std::string StateRoot() {
     std::string root;
     if (const char* r = std::getenv("KORVANE_ROOT"); r && *r) {
@@ -39,9 +41,39 @@ std::string StateRoot() {
     return root;
 }
 
+std::string MachineStateRoot() {
+    if (const char* r = std::getenv("KORVANE_ROOT"); r && *r) return r;
+    // A tree run without the package's installation has no machine folder:
+    // its machine state stays in the user's root, as before.
+    return DirectoryExists(kMachineStateRoot) ? std::string(kMachineStateRoot) : StateRoot();
+}
+
+namespace {
+
+// The machine's part of the state: the common application data and the
+// machine registry store (which also holds the classes).
+bool IsMachineState(std::string_view relative) {
+    while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
+    for (std::string_view top : {std::string_view("ProgramData"), std::string_view("registry/HKLM")})
+        if (relative.substr(0, top.size()) == top && (relative.size() == top.size() || relative[top.size()] == '/'))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 std::string StateFolder(std::string_view relative) {
-    std::string p = JoinPath(StateRoot(), relative);
+    std::string p = JoinPath(IsMachineState(relative) ? MachineStateRoot() : StateRoot(), relative);
     return CreateDirectories(p) ? p : std::string();
+}
+
+bool IsAdministratorFile(const std::string& path) {
+    struct stat file {}, folder {};
+    if (::lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+    if (::stat(DirName(path).c_str(), &folder) != 0) return false;
+    const auto othersWrite = [](const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; };
+    return file.st_uid == 0 && !othersWrite(file) && folder.st_uid == 0 &&
+           (!othersWrite(folder) || (folder.st_mode & S_ISVTX) != 0);
 }
 
 std::string GetSpecialFolder(SpecialFolder which) {
@@ -286,6 +318,39 @@ std::string FindPathNoCase(const std::string& path) {
     if (path.empty() || fs::exists(path, ec)) return path;
     const std::vector<std::string> found = FindPathsNoCase(path);
     return found.empty() ? path : found.front();
+}
+
+std::FILE* OpenRegularFileForWriting(const std::string& path, bool append, bool* created, unsigned mode) {
+    if (created) *created = false;
+    struct stat before {};
+    const bool existed = ::lstat(path.c_str(), &before) == 0;
+    if (existed && !S_ISREG(before.st_mode)) {
+        errno = S_ISLNK(before.st_mode) ? ELOOP : S_ISDIR(before.st_mode) ? EISDIR : ENXIO;
+        return nullptr;
+    }
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC),
+                          static_cast<mode_t>(mode));
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = ENXIO;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, append ? "ab" : "wb");
+    if (!f) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (created) *created = !existed;
+    return f;
+}
+
+bool IsRealDirectory(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace plat

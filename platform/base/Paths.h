@@ -6,6 +6,7 @@
 #include "platform/base/Api.h"
 #include "platform/base/Types.h"
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +17,23 @@ namespace plat {
 // ~/.local/state/korvane. Read anew at each call, created when missing.
 PLAT_API std::string StateRoot();
 
+// The machine's state of an installation (the common application-data
+// folder, the machine registry store): /var/lib/korvane, a folder the
+// package makes that only an administrator can write, so that no user
+// changes what restricts the users. With $KORVANE_ROOT set (tests, one
+// root for everything), or without that folder (a tree run without the
+// package's installation), it is the state root. Not created here.
+PLAT_API std::string MachineStateRoot();
+
 // A folder below the state root (created when missing): "ProgramData",
 // "registry/HKLM", "run", ... Returns "" if it cannot be created.
+// "ProgramData..." and "registry/HKLM..." lie below the machine's root.
 PLAT_API std::string StateFolder(std::string_view relative);
+
+// True when only an administrator can have written the file: a regular
+// file owned by the administrator that no group or other user may write,
+// in a folder of the administrator's that others cannot write either.
+PLAT_API bool IsAdministratorFile(const std::string& path);
 
 enum class SpecialFolder {
     CommonAppData,  // ProgramData
@@ -96,6 +111,17 @@ PLAT_API std::string BaseName(std::string_view path);
 // True when relative, coming from outside input, stays inside the folder it
 // is joined to: not absolute, no ".." step that leaves it, no NUL.
 PLAT_API bool IsContainedRelativePath(std::string_view relative);
+
+// Opens a regular file for writing without following a link at its path
+// and without waiting on a pipe there: appended to (append) or emptied, and
+// made with mode `mode` (less the umask) when missing. Null when something
+// other than a regular file lies at the path, or the file cannot be opened
+// (errno tells why; ELOOP for a link, EISDIR or ENXIO for other kinds).
+// *created (when given) tells whether this call made the file.
+PLAT_API std::FILE* OpenRegularFileForWriting(const std::string& path, bool append, bool* created = nullptr,
+                                              unsigned mode = 0666);
+// True when path is a folder itself, not a link to one.
+PLAT_API bool IsRealDirectory(const std::string& path);
 
 // Creates a folder and its parents; true when it exists afterwards.
 PLAT_API bool CreateDirectories(const std::string& path);

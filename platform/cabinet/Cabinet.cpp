@@ -4,7 +4,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+
+#include <cerrno>
 #include <ctime>
 
 #include <algorithm>
@@ -76,6 +80,7 @@ bool CabNameIsSafe(const std::string& name) {
 // never replaces a file that was there before.
 struct ExtractWatch {
     const CabTargetFn* target = nullptr;
+    std::string root;  // the folder every target lies in, without a trailing '/' ("" when not given)
     bool unsafe = false;
     bool targetFailed = false;
     std::string pendingWork, pendingFinal;
@@ -116,6 +121,27 @@ void CabDropPending(ExtractWatch* w) {
     w->pendingWork.clear();
 }
 
+// Makes the folders from root down to folder, one at a time; false when a
+// part of the way is a link or no folder (or cannot be made).
+bool CabMakeFoldersBelow(const std::string& root, const std::string& folder) {
+    if (folder == root) return true;
+    std::string at = root;
+    std::size_t from = root.size() + 1;
+    while (from <= folder.size()) {
+        std::size_t cut = folder.find('/', from);
+        if (cut == std::string::npos) cut = folder.size();
+        at = folder.substr(0, cut);
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) {
+            if (errno != ENOENT || (::mkdir(at.c_str(), 0777) != 0 && errno != EEXIST)) return false;
+            if (::lstat(at.c_str(), &st) != 0) return false;
+        }
+        if (!S_ISDIR(st.st_mode)) return false;  // a link, or a file, in the way
+        from = cut + 1;
+    }
+    return true;
+}
+
 gboolean CabExtractChoose(GCabFile* file, gpointer data) {
     auto* w = static_cast<ExtractWatch*>(data);
     CabCommitPending(w);
@@ -130,18 +156,35 @@ gboolean CabExtractChoose(GCabFile* file, gpointer data) {
     // The library reads '\\' in extract names as a folder separator.
     std::replace(path.begin(), path.end(), '\\', '/');
     std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    const std::filesystem::path full = std::filesystem::absolute(path, ec).lexically_normal();
     if (ec) {
         w->targetFailed = true;
         return FALSE;
     }
-    std::filesystem::create_directories(full.parent_path(), ec);
-    if (std::filesystem::is_directory(full, ec)) {
+    if (!w->root.empty()) {
+        // Below the root, every folder is made or found as a folder of its
+        // own: a link in the way (made before, by anyone) is never followed.
+        const std::string text = full.string();
+        if (text.size() <= w->root.size() + 1 || text.compare(0, w->root.size() + 1, w->root + "/") != 0 ||
+            !CabMakeFoldersBelow(w->root, full.parent_path().string())) {
+            w->targetFailed = true;
+            return FALSE;
+        }
+    } else {
+        std::filesystem::create_directories(full.parent_path(), ec);
+    }
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(full, ec))) {
         w->targetFailed = true;
         return FALSE;
     }
     w->pendingFinal = full.string();
     w->pendingWork = w->pendingFinal + kCabWorkSuffix;
+    // The work name is written anew, never through what lies there.
+    if (::unlink(w->pendingWork.c_str()) != 0 && errno != ENOENT) {
+        w->targetFailed = true;
+        w->pendingWork.clear();
+        return FALSE;
+    }
     w->pendingTime = -1;
     w->pendingReadOnly = (gcab_file_get_attributes(file) & kCabAttrReadOnly) != 0;
     // The stored time is local time.
@@ -187,17 +230,37 @@ std::uint32_t CabChecksum(const unsigned char* p, std::size_t n, std::uint32_t s
     return sum ^ tail;
 }
 
-// Checks what the library does not: the cabinet's stated size against the
-// file's (a truncated copy), every data block inside the file, and every
-// block's checksum where one is stored. False when any of them fails.
-bool CabVerifyBlocks(const std::string& cabPath) {
+// A name in the cabinet a file may be extracted under: 1 to 255 bytes, no
+// control character, relative and without a ".." part.
+bool CabEntryNameIsSound(const std::string& name) {
+    if (name.empty() || name.size() > 255) return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F) return false;
+    return CabNameIsSafe(name);
+}
+
+// Checks what the library does not, over the whole file: the header's
+// reserved fields, version and stated size (a truncated copy); the folders
+// and their data blocks inside the file, each block's checksum where one is
+// stored, and the blocks running to the file's end; the file entries: as
+// many as the header counts, lying between the folders and the first data
+// block and filling that space exactly, each in an existing folder and
+// within its uncompressed data, each under a sound name (the checksums
+// cover only the data: a damaged name or count shows only here). False when
+// any of them fails.
+bool CabVerifyStructure(const std::string& cabPath) {
     std::ifstream in(cabPath, std::ios::binary);
     unsigned char h[40] = {};
     if (!in.read(reinterpret_cast<char*>(h), 36)) return false;
     std::error_code ec;
     const std::uint64_t fileSize = std::filesystem::file_size(cabPath, ec);
     if (ec || CabLe(h + 8, 4) != fileSize) return false;
-    const unsigned folders = CabLe(h + 26, 2), flags = CabLe(h + 30, 2);
+    if (CabLe(h + 4, 4) != 0 || CabLe(h + 12, 4) != 0 || CabLe(h + 20, 4) != 0) return false;  // reserved
+    if (h[25] != 1 || h[24] != 3) return false;  // version 1.3
+    const std::uint64_t filesAt = CabLe(h + 16, 4);
+    const unsigned folders = CabLe(h + 26, 2), files = CabLe(h + 28, 2), flags = CabLe(h + 30, 2);
+    if (flags & ~7u) return false;
+    if (flags & 3) return true;  // a cabinet set: the library checks it (this layer writes none)
     unsigned folderReserve = 0, dataReserve = 0;
     std::uint64_t pos = 36;
     if (flags & 4) {
@@ -207,8 +270,13 @@ bool CabVerifyBlocks(const std::string& cabPath) {
         dataReserve = r[3];
         pos = 40 + CabLe(r, 2);
     }
-    if (flags & 3) return true;  // a cabinet set: the library checks it
-    // Skip the optional previous/next cabinet names (not present then).
+    if (folders == 0 && files != 0) return false;
+    const std::uint64_t foldersEnd = pos + std::uint64_t(folders) * (8 + folderReserve);
+    if (foldersEnd > filesAt || filesAt > fileSize) return false;
+    // The folders: their data blocks, back to back from the first one to
+    // the file's end.
+    std::vector<std::uint64_t> folderBytes(folders, 0);  // uncompressed bytes of each folder
+    std::uint64_t firstData = fileSize, dataEnd = 0;
     std::vector<unsigned char> block(0x10000 + 256);
     for (unsigned f = 0; f < folders; ++f) {
         unsigned char fh[8];
@@ -216,11 +284,14 @@ bool CabVerifyBlocks(const std::string& cabPath) {
         if (!in.read(reinterpret_cast<char*>(fh), 8)) return false;
         std::uint64_t at = CabLe(fh, 4);
         const unsigned blocks = CabLe(fh + 4, 2);
+        if (f == 0) firstData = at;
+        if (f > 0 && at != dataEnd) return false;
         for (unsigned b = 0; b < blocks; ++b) {
             unsigned char dh[8];
             in.seekg(static_cast<std::streamoff>(at));
             if (!in.read(reinterpret_cast<char*>(dh), 8)) return false;
             const unsigned cbData = CabLe(dh + 4, 2);
+            folderBytes[f] += CabLe(dh + 6, 2);
             const std::size_t rest = dataReserve + cbData;
             if (at + 8 + rest > fileSize) return false;
             // The checksummed fields after csum: sizes, reserve, then data.
@@ -233,8 +304,28 @@ bool CabVerifyBlocks(const std::string& cabPath) {
             }
             at += 8 + rest;
         }
+        dataEnd = at;
     }
-    return true;
+    if (folders > 0 && dataEnd != fileSize) return false;
+    // The file entries.
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(filesAt));
+    std::uint64_t at = filesAt;
+    for (unsigned i = 0; i < files; ++i) {
+        unsigned char fe[16];
+        if (!in.read(reinterpret_cast<char*>(fe), 16)) return false;
+        const std::uint64_t size = CabLe(fe, 4), offset = CabLe(fe + 4, 4);
+        const unsigned folder = CabLe(fe + 8, 2);
+        if (folder >= folders || offset + size > folderBytes[folder]) return false;
+        std::string name;
+        for (char c; in.get(c) && c != '\0';) {
+            if (name.size() > 255) return false;
+            name.push_back(c);
+        }
+        if (!in || !CabEntryNameIsSound(name)) return false;
+        at += 16 + name.size() + 1;
+    }
+    return at == (folders > 0 ? firstData : fileSize) && at <= firstData;
 }
 
 // Opens and parses the cabinet's headers into cab.
@@ -259,13 +350,14 @@ CabStatus CabLoad(const std::string& cabPath, GCabCabinet* cab) {
         if (err.e && g_error_matches(err.e, GCAB_ERROR, GCAB_ERROR_NOT_SUPPORTED)) return CabStatus::NotCabinet;
         return CabStatus::Corrupt;
     }
-    if (!CabVerifyBlocks(cabPath)) return CabStatus::Corrupt;
+    if (!CabVerifyStructure(cabPath)) return CabStatus::Corrupt;
     return CabStatus::Ok;
 }
 
 }  // namespace cabinet_impl
 
-CabStatus WriteCabinet(const std::string& cabPath, const std::vector<CabEntry>& entries, std::uint64_t limitBytes) {
+CabStatus WriteCabinet(const std::string& cabPath, const std::vector<CabEntry>& entries, std::uint64_t limitBytes,
+                       bool replace) {
     using namespace cabinet_impl;
     for (const CabEntry& e : entries) {
         std::ifstream probe(e.sourcePath, std::ios::binary);
@@ -303,7 +395,24 @@ CabStatus WriteCabinet(const std::string& cabPath, const std::vector<CabEntry>& 
         if (!permError && (perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
             gcab_file_set_attributes(f.get(), gcab_file_get_attributes(f.get()) | kCabAttrReadOnly);
     }
-    GRef<GFile> out(g_file_new_for_path(cabPath.c_str()));
+    // Only a regular file or a new path is written: a link, pipe or folder
+    // at the cabinet's path is left as it is. The cabinet is written to a
+    // file of its own beside it, made exclusively, and renamed over the path
+    // when whole, so that nothing is written through what lies there.
+    struct stat existing {};
+    if (::lstat(cabPath.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return CabStatus::CabFile;
+    std::string work = cabPath + ".XXXXXX";
+    const int fd = ::mkostemp(work.data(), O_CLOEXEC);
+    if (fd < 0) return CabStatus::CabFile;
+    ::close(fd);
+    struct WorkFile {
+        std::string path;
+        bool keep = false;
+        ~WorkFile() {
+            if (!keep) std::remove(path.c_str());
+        }
+    } workFile{work};
+    GRef<GFile> out(g_file_new_for_path(work.c_str()));
     GErr err;
     GRef<GFileOutputStream> os(g_file_replace(out.get(), nullptr, FALSE, G_FILE_CREATE_NONE, nullptr, &err.e));
     if (!os.get()) return CabStatus::CabFile;
@@ -313,28 +422,47 @@ CabStatus WriteCabinet(const std::string& cabPath, const std::vector<CabEntry>& 
                                                   cancel.get(), &err.e);
     const bool closed = g_output_stream_close(G_OUTPUT_STREAM(os.get()), nullptr, nullptr);
     std::error_code sizeError;
-    const std::uint64_t written = std::filesystem::file_size(cabPath, sizeError);
+    const std::uint64_t written = std::filesystem::file_size(work, sizeError);
     CabStatus status = CabStatus::Ok;
     if (watch.tooLarge || (ok && written > limitBytes))
         status = CabStatus::TooLarge;
     else if (!ok)
         status = err.e && err.e->domain == G_IO_ERROR && err.e->code == G_IO_ERROR_NOT_FOUND ? CabStatus::SourceOpen
                                                                                             : CabStatus::CabFile;
-    else if (!closed)
+    else if (!closed || sizeError)
         status = CabStatus::CabFile;
-    if (status != CabStatus::Ok) std::remove(cabPath.c_str());
-    return status;
+    if (status != CabStatus::Ok) return status;
+    // The permissions a new file gets here (the work file was made 0600).
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(work.c_str(), 0666 & ~mask);
+    if (!replace) {
+        // A link made here fails when anything has taken the path meanwhile.
+        if (::link(work.c_str(), cabPath.c_str()) != 0) return CabStatus::CabFile;
+        return CabStatus::Ok;  // the work file's name goes with workFile
+    }
+    if (std::rename(work.c_str(), cabPath.c_str()) != 0) return CabStatus::CabFile;
+    workFile.keep = true;
+    return CabStatus::Ok;
 }
 
-CabStatus ExtractCabinet(const std::string& cabPath, const CabTargetFn& target) {
+CabStatus ExtractCabinet(const std::string& cabPath, const CabTargetFn& target, const std::string& root) {
     using namespace cabinet_impl;
     GRef<GCabCabinet> cab(gcab_cabinet_new());
     const CabStatus loaded = CabLoad(cabPath, cab.get());
     if (loaded != CabStatus::Ok) return loaded;
-    ExtractWatch watch{&target, false, false, {}, {}};
-    GRef<GFile> root(g_file_new_for_path("/"));
+    ExtractWatch watch{};
+    watch.target = &target;
+    if (!root.empty()) {
+        std::error_code ec;
+        watch.root = std::filesystem::absolute(root, ec).lexically_normal().string();
+        while (watch.root.size() > 1 && watch.root.back() == '/') watch.root.pop_back();
+        if (!ec) std::filesystem::create_directories(watch.root, ec);
+        if (!std::filesystem::is_directory(watch.root, ec)) return CabStatus::TargetFile;
+    }
+    GRef<GFile> top(g_file_new_for_path("/"));
     GErr err;
-    const gboolean ok = gcab_cabinet_extract_simple(cab.get(), root.get(), CabExtractChoose, &watch, nullptr, &err.e);
+    const gboolean ok = gcab_cabinet_extract_simple(cab.get(), top.get(), CabExtractChoose, &watch, nullptr, &err.e);
     if (ok && !watch.unsafe && !watch.targetFailed)
         CabCommitPending(&watch);
     else

@@ -437,6 +437,13 @@ LONG RegQueryInfoKey(HKEY key, char* className, DWORD* classLength, DWORD*, DWOR
     return ERROR_SUCCESS;
 }
 
+std::string RegStoreFile(HKEY root) {
+    if (!IsPredefined(root)) return {};
+    KeyRef ref;
+    if (Resolve(root, ref) != ERROR_SUCCESS || ref.folder.empty()) return {};
+    return JoinPath(ref.folder, "hive.reg");
+}
+
 DWORD RegReadDword(HKEY root, std::string_view subKey, std::string_view valueName, DWORD def) {
     RegKey k;
     if (RegOpenKeyEx(root, std::string(subKey).c_str(), 0, KEY_READ, k.put()) != ERROR_SUCCESS) return def;

@@ -163,6 +163,10 @@ PLAT_API LONG RegSetKeySecurity(HKEY key, DWORD securityInformation, const void*
 
 // ---- Helpers for the common cases ----
 
+// The file that holds a predefined root's values (to tell who can have
+// written them); "" for another key or when its folder cannot be made.
+PLAT_API std::string RegStoreFile(HKEY root);
+
 // A REG_DWORD value of root\subKey, or def when the key or value is missing
 // or the value is of another type.
 PLAT_API DWORD RegReadDword(HKEY root, std::string_view subKey, std::string_view valueName, DWORD def);

@@ -60,6 +60,19 @@ struct ModuleOrdinal {
 // The symbol under which a module exports its ordinal table.
 inline constexpr const char kModuleOrdinalTableSymbol[] = "KorvaneModuleOrdinals";
 
+// One row of a module's table of decorated exports: an export name that an
+// ELF symbol cannot carry (an x86 stdcall name such as "_Name@8": '@' names
+// a symbol version here) and the entry exported under it. An entry that a
+// module exports only under its decorated name stays hidden and is listed
+// here.
+struct ModuleDecoratedExport {
+    const char* name;
+    void (*entry)();
+};
+
+// The symbol under which a module exports its table of decorated exports.
+inline constexpr const char kModuleDecoratedExportsSymbol[] = "KorvaneModuleDecoratedExports";
+
 }  // namespace plat
 
 // Declares the ordinal table of the module being built, once per module:
@@ -68,6 +81,14 @@ inline constexpr const char kModuleOrdinalTableSymbol[] = "KorvaneModuleOrdinals
 #define KORVANE_MODULE_ORDINALS(...)                                                      \
     extern "C" __attribute__((visibility("default"), used))                               \
     const ::plat::ModuleOrdinal KorvaneModuleOrdinals[] = {__VA_ARGS__, {0, nullptr}}
+
+// Declares the table of decorated exports of the module being built, once
+// per module:
+//   KORVANE_MODULE_DECORATED_EXPORTS({"_Name@8", reinterpret_cast<void (*)()>(&Name)});
+// The table ends with a {nullptr, nullptr} row that the macro adds.
+#define KORVANE_MODULE_DECORATED_EXPORTS(...)                                             \
+    extern "C" __attribute__((visibility("default"), used))                               \
+    const ::plat::ModuleDecoratedExport KorvaneModuleDecoratedExports[] = {__VA_ARGS__, {nullptr, nullptr}}
 
 namespace plat {
 
@@ -122,8 +143,9 @@ PLAT_API BOOL FreeLibrary(HMODULE module);
 // through the module's ordinal table. Only the module's own exports count,
 // not those of its dependencies. A null module means the program. Null on
 // failure: ERROR_INVALID_HANDLE for an unknown handle, ERROR_PROC_NOT_FOUND
-// for a missing entry or ordinal. A decorated stdcall name ("_Init@0") finds
-// the plain export ("Init") when the module has no export of that name.
+// for a missing entry or ordinal. A decorated stdcall name ("_Init@0") is
+// looked up in the module's table of decorated exports, and finds the plain
+// export ("Init") when the module has no export of that name.
 PLAT_API FARPROC GetProcAddress(HMODULE module, const char* name);
 
 // The handle of a module already in the process, by Windows name or path,

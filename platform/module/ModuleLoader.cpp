@@ -475,6 +475,12 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
         }
     }
     void* sym = OwnSymbol(*r, name);
+    if (!sym && name && *name) {
+        auto table = static_cast<const ModuleDecoratedExport*>(OwnSymbol(*r, kModuleDecoratedExportsSymbol));
+        for (; table && table->name; ++table) {
+            if (std::strcmp(table->name, name) == 0) return table->entry;
+        }
+    }
     if (!sym) sym = OwnSymbol(*r, UndecoratedStdcallName(name).c_str());
     if (!sym) {
         SetLastError(ERROR_PROC_NOT_FOUND);

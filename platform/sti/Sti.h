@@ -121,8 +121,13 @@ class IStillImage {
 public:
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
-    // Opens a device by internal name. E_INVALIDARG for a null name or out
-    // pointer, STIERR_INVALID_DEVICE_NAME for an unknown device.
+    // Opens a device by internal name. A device with a user-mode driver of
+    // its own (the mini driver's family) is installed as GetDeviceValue
+    // installs it and opened through the driver its class entry names
+    // ("USDClass"), hosted in this process: escapes, locks, status and the
+    // last error are the driver's (see DriverHost.h for its errors).
+    // E_INVALIDARG for a null name or out pointer, STIERR_INVALID_DEVICE_NAME
+    // for an unknown device.
     virtual HRESULT CreateDevice(const WCHAR* internalName, DWORD mode, IStiDevice** device, void* outer) = 0;
     // The device list: one block of entries (and their strings) that the
     // caller frees with StiFreeBuffer (LocalFree).
@@ -141,7 +146,10 @@ public:
     // "Class\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\NNNN" with its friendly
     // name (the local name), vendor and description, and the driver data of
     // this package's still-image driver: "TwainDS", the name of the TWAIN
-    // data source that serves the device, at first the local name.
+    // data source that serves the device, at first the local name. A device
+    // of the mini driver's family also gets the driver's "USDClass",
+    // "SubClass" and "CreateFileName" (its port), and the driver's classes
+    // are registered with its module in the installation folder.
     // STIERR_INVALID_DEVICE_NAME for an unknown device, E_INVALIDARG for null
     // names or size, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) for a value the
     // device lacks, HRESULT_FROM_WIN32(ERROR_MORE_DATA) when it does not fit.

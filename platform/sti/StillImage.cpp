@@ -11,6 +11,8 @@
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Wait.h"
+#include "platform/sti/DeviceLock.h"
+#include "platform/sti/DriverHost.h"
 #include "platform/sti/SimScannerLink.h"
 #include "platform/sti/StiEscape.h"
 
@@ -119,58 +121,6 @@ void* BuildDeviceBlock(const std::vector<SimDevice>& devices) {
     return block;
 }
 
-// The device's cross-process lock: a named mutex held by a thread of its
-// own, so that the lock can be given up from any thread of the process.
-class DeviceLock {
-public:
-    explicit DeviceLock(std::string name) : name_(std::move(name)) {}
-    ~DeviceLock() { Unlock(); }
-
-    bool Held() const { return holder_.joinable(); }
-
-    // True when the lock is held (now or already); false after the time-out.
-    bool Lock(DWORD timeoutMs) {
-        if (Held()) return true;
-        std::promise<bool> acquired;
-        std::future<bool> result = acquired.get_future();
-        release_ = false;
-        holder_ = std::thread([this, timeoutMs, p = std::move(acquired)]() mutable {
-            HANDLE mutex = CreateMutex(nullptr, FALSE, name_.c_str());
-            const DWORD w = mutex ? WaitForSingleObject(mutex, timeoutMs) : WAIT_FAILED;
-            const bool ok = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
-            p.set_value(ok);
-            if (ok) {
-                std::unique_lock<std::mutex> lk(m_);
-                cv_.wait(lk, [this] { return release_; });
-                ReleaseMutex(mutex);
-            }
-            if (mutex) CloseHandle(mutex);
-        });
-        if (result.get()) return true;
-        holder_.join();
-        return false;
-    }
-
-    // True when the lock was held and is now given up.
-    bool Unlock() {
-        if (!Held()) return false;
-        {
-            std::lock_guard<std::mutex> lk(m_);
-            release_ = true;
-        }
-        cv_.notify_all();
-        holder_.join();
-        return true;
-    }
-
-private:
-    std::string name_;
-    std::thread holder_;
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool release_ = false;
-};
-
 constexpr char kLaunchApplicationsKey[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\StillImage\\Registered Applications";
 
@@ -215,20 +165,19 @@ std::string InstalledEntry(const SimDevice& d) {
             rc = RegWriteString(HKEY_LOCAL_MACHINE, path + "\\DeviceData", "TwainDS", d.info.deviceName);
         if (rc == ERROR_SUCCESS) found = path;
     }
+    // A device with a driver of its own gets that driver's data, also when
+    // it was installed before the driver was.
+    if (!found.empty() && d.firmware &&
+        sti_detail::InstallDeviceDriver(found, d.info.deviceName, d.info.portName) != ERROR_SUCCESS)
+        found.clear();
     if (held) ReleaseMutex(lock);
     if (lock) CloseHandle(lock);
     return found;
 }
 
-std::string LockNameOf(const char* internalName) {
-    std::string n = "Global\\KorvaneStiDevice_";
-    for (const char* p = internalName; *p; ++p) n += (*p == '\\' || *p == '/') ? '-' : *p;
-    return n;
-}
-
 class StiDevice final : public IStiDevice {
 public:
-    explicit StiDevice(const SimDevice& d) : device_(d), lock_(LockNameOf(d.info.internalName)) {}
+    explicit StiDevice(const SimDevice& d) : device_(d), lock_(sti_detail::DeviceLockName(d.info.internalName)) {}
 
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override {
@@ -354,7 +303,7 @@ private:
 
     std::atomic<ULONG> refs_{1};
     SimDevice device_;
-    DeviceLock lock_;
+    sti_detail::DeviceLock lock_;
     HRESULT lastHr_ = S_OK;
     DWORD vendorError_ = 0;
     bool subscribed_ = false;
@@ -375,9 +324,13 @@ public:
         if (outer) return E_NOINTERFACE;
         SimDevice d;
         if (!FindDevice(internalName, d)) return STIERR_INVALID_DEVICE_NAME;
-        // A firmware-protocol device is driven by its own user-mode driver
-        // (the mini driver's exports), which this service does not host.
-        if (d.firmware) return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+        // A firmware-protocol device is driven by its own user-mode driver,
+        // which its class entry names.
+        if (d.firmware) {
+            const std::string entry = InstalledEntry(d);
+            if (entry.empty()) return E_FAIL;
+            return sti_detail::CreateDriverDevice(entry, d.info.internalName, d.info.portName, device);
+        }
         *device = new (std::nothrow) StiDevice(d);
         if (!*device) return E_OUTOFMEMORY;
         // The device learns that a host opened it (its hopper is loaded again).

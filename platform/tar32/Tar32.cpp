@@ -3,6 +3,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -42,6 +44,54 @@ struct DiskWriter {
 
 constexpr int kTarBlock = 1 << 16;
 
+// A symbolic link of the archive, made after its other entries.
+struct DeferredLink {
+    std::string path;  // where it goes
+    std::string text;  // what it points to
+};
+
+// True when path, resolved as the file system now has it, lies in root.
+bool TarResolvesInside(const std::filesystem::path& root, const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+    if (ec) return false;
+    const std::string r = root.string(), p = resolved.string();
+    return p == r || (p.size() > r.size() && p.compare(0, r.size(), r) == 0 && p[r.size()] == '/');
+}
+
+// Makes the links, then checks every one as it resolves with all of them in
+// place; when one leaves the target (or cannot be made), every link made
+// here is removed again and false is returned.
+bool MakeLinks(const std::filesystem::path& target, const std::vector<DeferredLink>& links) {
+    std::error_code ec;
+    const std::filesystem::path root = std::filesystem::weakly_canonical(target, ec);
+    if (ec) return links.empty();
+    std::vector<std::string> made;
+    bool ok = true;
+    for (const DeferredLink& l : links) {
+        const std::filesystem::path at(l.path);
+        // Its folder is a folder of the target, reached through no link.
+        if (!TarResolvesInside(root, at.parent_path()) ||
+            std::filesystem::weakly_canonical(at.parent_path(), ec) != root / at.parent_path().lexically_relative(target)) {
+            ok = false;
+            break;
+        }
+        std::filesystem::create_directories(at.parent_path(), ec);
+        if (::symlink(l.text.c_str(), l.path.c_str()) != 0) {
+            ok = false;
+            break;
+        }
+        made.push_back(l.path);
+    }
+    for (size_t i = 0; ok && i < made.size(); ++i) {
+        const std::filesystem::path at(made[i]);
+        ok = TarResolvesInside(root, at.parent_path() / links[i].text);
+    }
+    if (!ok)
+        for (const std::string& m : made) ::unlink(m.c_str());
+    return ok;
+}
+
 }  // namespace tar32_impl
 
 int Tar(void*, const char* commandLine, char* output, DWORD outputSize) {
@@ -65,6 +115,7 @@ int Tar(void*, const char* commandLine, char* output, DWORD outputSize) {
     archive_write_disk_set_options(out.a, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                               ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     std::string listing;
+    std::vector<tar32_impl::DeferredLink> links;
     archive_entry* entry = nullptr;
     for (;;) {
         const int r = archive_read_next_header(in.a, &entry);
@@ -83,7 +134,10 @@ int Tar(void*, const char* commandLine, char* output, DWORD outputSize) {
         archive_entry_set_pathname(entry, full.c_str());
         // A symbolic link may point only below the target folder: its text
         // is taken from the link's own folder and must not climb above the
-        // target.
+        // target. Links are made last, after every other entry (none is
+        // written through one), and checked once more as they then resolve,
+        // so that a chain of them (l3 -> l2/.., l2 -> l1/..) cannot leave
+        // the target either.
         if (const char* symlink = archive_entry_symlink(entry)) {
             const std::filesystem::path linkText(symlink);
             if (linkText.is_absolute()) return 3;
@@ -96,6 +150,12 @@ int Tar(void*, const char* commandLine, char* output, DWORD outputSize) {
                 } else if (part != "." && !part.empty()) {
                     ++depth;
                 }
+            }
+            if (archive_entry_filetype(entry) == AE_IFLNK) {
+                links.push_back({full, symlink});
+                listing += rel;
+                listing += '\n';
+                continue;
             }
         }
         if (const char* link = archive_entry_hardlink(entry)) {
@@ -119,6 +179,7 @@ int Tar(void*, const char* commandLine, char* output, DWORD outputSize) {
         listing += rel;
         listing += '\n';
     }
+    if (!tar32_impl::MakeLinks(target, links)) return 3;
     if (output && outputSize) {
         const std::size_t n = std::min<std::size_t>(listing.size(), outputSize - 1);
         std::memcpy(output, listing.data(), n);

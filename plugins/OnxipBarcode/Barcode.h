@@ -38,6 +38,10 @@ int32_t LoadEnginePatchCode();
 int32_t LoadEngineBarcode();
 void UnloadEngine();
 void UnloadEnginePT();
+// The engine's 96-byte request (BAR_RECOG_PARAM) for one patch-code
+// recognition, written to `param`: the packet's image, the patch-code type,
+// the packet's direction and one code at most.
+void PatchCodeEngineRequest(const OnxipPatchCodeCall& request, void* param);
 // The engine calls, made under the engine lock. The engine's return code.
 uint32_t CallRecog(const void* param, void* result);
 uint32_t CallRecogEx(const void* param, void* result);

@@ -22,6 +22,12 @@ namespace {
 
 constexpr const char* kSetupKey = "SOFTWARE\\Korvane\\Vondra\\IpCore\\dirlookup";
 
+// The engine lock and the result-log lock (MonoImages.cpp) are made at
+// their first use and live as long as the loaded plug-in, where the locks
+// of the process attach are made at the first attach and deleted at the
+// last detach: a worker thread still inside a call when another thread ends
+// the last attach would otherwise take a deleted lock, and the runtime's
+// guard of the first use leaves no thread a lock not made yet.
 std::recursive_mutex& EngineLock() {
     static std::recursive_mutex lock;
     return lock;

@@ -23,6 +23,8 @@ namespace {
 
 std::atomic<int32_t> g_mappingCounter{0};
 
+// Made at its first use and kept while the plug-in is loaded, as the
+// engine lock is (EngineBinding.cpp says why).
 std::mutex& ResultLogLock() {
     static std::mutex lock;
     return lock;

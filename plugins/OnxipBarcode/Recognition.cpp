@@ -210,6 +210,18 @@ int32_t ExchangeBarcode(BarcodeResultList** list, uint32_t pipeline, const Onxip
 
 }  // namespace Barcode
 
+namespace Barcode {
+
+void PatchCodeEngineRequest(const OnxipPatchCodeCall& request, void* param) {
+    BAR_RECOG_PARAM p = EngineRequest(request.packet.image, request.imageData);
+    p.type = BAR_TYPE_PATCHCODE;
+    p.options = DirectionOption(request.packet.direction);
+    p.maxDetect = 1;  // one patch code per request
+    std::memcpy(param, &p, sizeof p);
+}
+
+}  // namespace Barcode
+
 using namespace Barcode;
 
 ONXIP_BARCODE_EXPORT int32_t PatchCodeNotUseIpProc(uint32_t, const OnxipPatchCodeCall* request, int32_t* code) {
@@ -220,10 +232,8 @@ ONXIP_BARCODE_EXPORT int32_t PatchCodeNotUseIpProc(uint32_t, const OnxipPatchCod
     int32_t rc = LoadEnginePatchCode();
     if (rc != ONXIP_OK) return rc;
     // 2.
-    BAR_RECOG_PARAM p = EngineRequest(request->packet.image, request->imageData);
-    p.type = BAR_TYPE_PATCHCODE;
-    p.options = DirectionOption(request->packet.direction);
-    p.maxDetect = 1;  // one patch code per request
+    BAR_RECOG_PARAM p{};
+    PatchCodeEngineRequest(*request, &p);
     BAR_RECOG_RESULT result{};
     // 3.
     const uint32_t engineRc = CallRecog(&p, &result);

@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint32_t kPageFlags = 0x0F83, kRefStream = 0x10083, kRotation = 0x30083;
 constexpr int32_t kFlagZones = 1, kFlagZoneMode2 = 2, kFlagSettledEarly = 0x10;
-constexpr int32_t kContextFailed = 53;
 constexpr uint32_t kDumpLevel = 0x8000000;
 constexpr size_t kRotationByte = 3;  // byte 67 of the page record
 constexpr int32_t kNothingDone = onxip_plugin::kNothingDone;
@@ -150,19 +149,21 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
     // 10.
     rc = orient::init_ocr_context();
     if (rc == ONXIP_OK) rc = Binarization::LoadOnxHelper();
-    if (rc == ONXIP_OK) {
-        // Without its engine or either model the decision cannot be made: the
-        // page stays undecided and the unit fails as for a missing context.
-        const orient::OrientationContext* context = orient::ocr_context();
-        if (!context || !context->engine || !context->cascade || !context->lang) {
-            OnxLog(ONXLOG_ERROR, "%s no-ocr-context engine=%d model=%d lang_model=%d", kFn,
-                   context && context->engine, context && context->cascade, context && context->lang);
-            rc = kContextFailed;
-        }
-    }
     if (rc != ONXIP_OK) {
         release();
         return rc;
+    }
+    {
+        // Without its engine or either model (missing, or refused as damaged)
+        // no page can be decided, and none is turned on a guess: the page goes
+        // on as scanned. The context's creation told why, once.
+        const orient::OrientationContext* context = orient::ocr_context();
+        if (!context || !context->engine || !context->cascade || !context->lang) {
+            OnxLog(ONXLOG_TRACE, "%s no-ocr-context engine=%d model=%d lang_model=%d", kFn,
+                   context && context->engine, context && context->cascade, context && context->lang);
+            release();
+            return kNothingDone;
+        }
     }
     // 11.
     int32_t d = -1, c = -1;
@@ -181,11 +182,8 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
            static_cast<double>(q));
     release();
     if (decision == orient::kDecisionNoMemory) return ONXIP_ERR_NO_MEMORY;
-    // Any other failure (a fixed limit of the line stages, a stage that gave
-    // up) ended the decision before it read a direction: what it wrote so
-    // far is no decision, so nothing is recorded and a code that another
-    // unit recorded stays.
-    if (decision != 0) return kNothingDone;
+    // Any other result is only logged: the direction, confidence and
+    // difference rate are taken as they came back.
     WriteRotation(page, s, RotationCodeOf(AcceptedDirection(d, c, q, maxConfidence, minDiffRate)), flags);
     return ONXIP_OK;
 }

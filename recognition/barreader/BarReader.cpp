@@ -44,15 +44,12 @@ PatchDirection PatchDirectionOf(uint32_t options) {
     return PatchDirection::Upright;
 }
 
-// NW7 check characters are not verified by this engine: when they are asked
-// for, NW7 is left out of the search (no unchecked NW7 code is passed as
-// checked) while the other symbologies of the request are still read.
+// NW7 check characters asked for: NW7 codes are read and their modulus-16
+// check verified (the check value beside it names no other method here).
 LinearSearch LinearSearchOf(const BAR_RECOG_PARAM& in, int32_t maxCodes) {
     uint32_t directions = in.options & BAR_DIR_ALL;
     if (!directions) directions = BAR_DIR_UPRIGHT;
-    uint32_t symbologies = in.type & 0x7F;
-    if (in.type & BAR_NW7_CHECK_ON) symbologies &= ~BAR_SYM_NW7;
-    return {symbologies, in.flags, directions, maxCodes};
+    return {in.type & 0x7F, in.flags, directions, maxCodes, (in.type & BAR_NW7_CHECK_ON) != 0};
 }
 
 std::vector<LinearCode> ReadLinear(const MonoView& view, const LinearSearch& search) {

@@ -101,9 +101,9 @@ inline constexpr uint32_t BAR_STATUS_NONE = 1;
 extern "C" {
 // Reads at most one code. 0 when the search ran (the status tells whether a
 // code was read), BAR_RC_BAD_ARG for null arguments or a resolution below
-// 50, another code for other failures. NW7 check characters are not
-// verified: when they are asked for, no NW7 code is read, the other
-// symbologies of the request are.
+// 50, another code for other failures. With NW7 check characters asked
+// for, an NW7 code is read only when its modulus-16 check holds, and its
+// text is given without the check character (as the CODE39 check gives its).
 typedef uint32_t (*BarRecogProc)(const BAR_RECOG_PARAM* in, BAR_RECOG_RESULT* out);
 // Reads up to maxDetect codes into out: i32 count, then the codes. Return
 // codes as BAR_recog.

@@ -32,7 +32,39 @@ constexpr FormatRow kFormats[] = {
 
 constexpr uint32_t kDirectionBits[4] = {BAR_DIR_UPRIGHT, BAR_DIR_90, BAR_DIR_180, BAR_DIR_270};
 
+// The value of an NW7 character in the modulus-16 check; -1 for none.
+int Nw7Value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    switch (c) {
+    case '-': return 10;
+    case '$': return 11;
+    case ':': return 12;
+    case '/': return 13;
+    case '.': return 14;
+    case '+': return 15;
+    case 'A': case 'a': return 16;
+    case 'B': case 'b': return 17;
+    case 'C': case 'c': return 18;
+    case 'D': case 'd': return 19;
+    default: return -1;
+    }
+}
+
 }  // namespace
+
+bool CheckNw7Modulus16(const std::string& withStartStop, std::string* data) {
+    // Start, at least one data character, the check character and stop.
+    if (withStartStop.size() < 4) return false;
+    int sum = 0;
+    for (const char c : withStartStop) {
+        const int v = Nw7Value(c);
+        if (v < 0) return false;
+        sum += v;
+    }
+    if (sum % 16 != 0) return false;
+    if (data) *data = withStartStop.substr(1, withStartStop.size() - 3);
+    return true;
+}
 
 bool AlreadyFound(const std::vector<LinearCode>& codes, const LinearCode& c) {
     auto box = [](const LinearCode& k, int32_t* l, int32_t* t, int32_t* r, int32_t* b) {
@@ -86,15 +118,22 @@ std::vector<LinearCode> ReadLinearCodes(const MonoView& v, const LinearSearch& s
 
     const CImpImage grey = GreyImage(v);
 
+    // NW7 codes whose check character is wrong are left out below: the
+    // decoder then looks for every code, so that a wrong one it meets first
+    // does not use up the count asked for.
+    const int32_t decoderCodes = search.nw7Check && (search.symbologies & BAR_SYM_NW7) ? 255 : search.maxCodes;
     ZXing::DecodeHints hints;
     hints.setFormats(formats)
         .setTryHarder(true)
         .setTryRotate(false)
         .setTryDownscale(false)
         .setBinarizer(ZXing::Binarizer::FixedThreshold)
-        .setMaxNumberOfSymbols(static_cast<uint8_t>(std::min(search.maxCodes, 255)))
+        .setMaxNumberOfSymbols(static_cast<uint8_t>(std::min(decoderCodes, 255)))
         .setValidateITFCheckSum((search.flags & BAR_FLAG_ITF_CHECK) != 0)
-        .setValidateCode39CheckSum((search.flags & BAR_FLAG_CODE39_CHECK) != 0);
+        .setValidateCode39CheckSum((search.flags & BAR_FLAG_CODE39_CHECK) != 0)
+        // The decoder checks no NW7 check character: the engine does, on the
+        // code with its start and stop characters.
+        .setReturnCodabarStartEnd(search.nw7Check);
     const ZXing::ImageView upright(grey.data, width, height, ZXing::ImageFormat::Lum, grey.xbyte);
     // Rows read codes upright and upside down; the view turned a quarter
     // reads the codes turned 90 and 270 degrees.
@@ -126,6 +165,10 @@ std::vector<LinearCode> ReadLinearCodes(const MonoView& v, const LinearSearch& s
             for (const FormatRow& row : kFormats)
                 if (row.format == r.format()) code.symbology = row.kind;
             code.text = r.text();
+            // A code whose check character is wrong is not read, as the
+            // decoder's own ITF and CODE39 checks leave such a code out; a
+            // right one is handed out without it, as a checked CODE39 is.
+            if (search.nw7Check && code.symbology == BAR_KIND_NW7 && !CheckNw7Modulus16(r.text(), &code.text)) continue;
             if (AlreadyFound(codes, code)) continue;
             codes.push_back(std::move(code));
             if (static_cast<int32_t>(codes.size()) >= search.maxCodes) return codes;

@@ -21,13 +21,23 @@ struct LinearCode {
 };
 
 // What to look for: symbology bits (BAR_SYM_*), check-character flags
-// (BAR_FLAG_*), direction bits (BAR_DIR_*), and the most codes to return.
+// (BAR_FLAG_*), direction bits (BAR_DIR_*), the most codes to return, and
+// whether NW7 codes must carry a right check character.
 struct LinearSearch {
     uint32_t symbologies;
     uint32_t flags;
     uint32_t directions;
     int32_t maxCodes;
+    bool nw7Check = false;
 };
+
+// The modulus-16 check of an NW7 code given with its start and stop
+// characters: the values of all its characters (digits 0-9, then - $ : / .
+// + as 10 to 15, the start and stop characters A to D as 16 to 19) add up
+// to a multiple of 16, the check character standing just before the stop
+// character. True when they do; the text without start, stop and check
+// character goes to `data`.
+bool CheckNw7Modulus16(const std::string& withStartStop, std::string* data);
 
 // The codes found in the view's rectangle, in the directions asked, at most
 // maxCodes. Throws std::bad_alloc when memory runs out.

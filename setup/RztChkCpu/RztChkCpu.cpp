@@ -1,6 +1,7 @@
 // RztChkCpu: what the processor offers (MMX, SIMD, 3DNow!, its model and
 // stepping) and its class by the type, family and model bits.
 #include "setup/RztChkCpu/CpuClass.h"
+#include "setup/common/CpuFlags.h"
 #include "setup/common/Exports.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -15,23 +16,7 @@ namespace {
 // standard leaf.
 bool Cpuid(unsigned& highest) {
 #if defined(__x86_64__) || defined(__i386__)
-    uintptr_t before = 0, after = 0;
-    const uintptr_t bit = uintptr_t{1} << 21;
-    asm volatile(
-        "pushf\n\t"
-        "pop %0\n\t"
-        "mov %0, %1\n\t"
-        "xor %2, %1\n\t"
-        "push %1\n\t"
-        "popf\n\t"
-        "pushf\n\t"
-        "pop %1\n\t"
-        "push %0\n\t"
-        "popf\n\t"
-        : "=&r"(before), "=&r"(after)
-        : "r"(bit)
-        : "cc", "memory");
-    if (((before ^ after) & bit) == 0) return false;
+    if (!eflags_bit_toggles(uintptr_t{1} << 21)) return false;
     highest = __get_cpuid_max(0, nullptr);
     return true;
 #else

@@ -1,9 +1,10 @@
 // kvrsetup: the runner of the set-up's custom actions on Linux, for the
 // Debian package's maintainer scripts and `cmake --install`.
 //
-//   kvrsetup install   the installation's steps: the first-run state, the
-//                      product's record, the removal of older driver
-//                      generations, the registration service, one
+//   kvrsetup install   the installation's steps: the version check, the
+//                      first-run state, the product's record, the removal
+//                      of older driver generations and of earlier
+//                      scanners' entries, the registration service, one
 //                      construction of the data sources of the attached
 //                      scanners (published where the TWAIN manager looks)
 //   kvrsetup remove    stops the registration station and service, removes
@@ -45,6 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kProductKey[] = "SOFTWARE\\Korvane\\Vondra\\Product";
+constexpr char kEnvironmentKey[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 constexpr plat::DWORD kStationBoundMs = 120000;
 constexpr plat::UINT WM_CLOSE = 0x0010;
 constexpr plat::UINT kConstructMessage = 0x8001;  // the station's own message: construct
@@ -114,8 +116,37 @@ bool ServiceRuns(plat::HMODULE control) {
     return runs;
 }
 
+// The current family's version checks, as the setup script asks them
+// before it installs: what of the family is installed already, and whether
+// this version is newer. The package manager has decided the installation
+// already, so the answer is reported, not obeyed.
+void ReportInstalledVersion() {
+    plat::HMODULE checks = LoadSetupLibrary("verprobetw");
+    auto installed = Bind<int32_t (*)(char*, char*)>(checks, "getInstallVersion");
+    auto compare = Bind<int32_t (*)(char*, char*, int32_t)>(checks, "Versioncheck");
+    if (!installed || !compare) {
+        Complain("verprobetw is missing: the installed version was not checked");
+    } else {
+        char found[512] = {}, shown[512] = {};
+        const int32_t rc = installed(found, shown);
+        if (rc == 1) {
+            Say("installed before: nothing of this family");
+        } else if (rc != 2) {
+            Complain("the installed version could not be read (error " + std::to_string(rc) + ")");
+        } else {
+            char specified[512] = {};
+            std::snprintf(specified, sizeof specified, "PD01:%s", KORVANE_PACKAGE_VERSION);
+            const int32_t verdict = compare(specified, found, 0);
+            Say(std::string("installed before: ") + found +
+                (verdict == 1 ? " (older: this is an upgrade)" : verdict == -1 ? " (the same or newer)" : " (not comparable)"));
+        }
+    }
+    if (checks) plat::FreeLibrary(checks);
+}
+
 int Install() {
     bool ok = true;
+    ReportInstalledVersion();
     if (const uint32_t rc = kvrsetup::ApplyInstallationState()) {
         Complain("the first-run state could not be written (error " + std::to_string(rc) + ")");
         ok = false;
@@ -126,6 +157,12 @@ int Install() {
             Complain("the product's record could not be written");
             ok = false;
         }
+    // The system's environment key, which every Windows has: the ISIS
+    // family's version check reads its central-administration value there.
+    plat::HKEY environment = nullptr;
+    if (plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, kEnvironmentKey, 0, nullptr, 0, plat::KEY_ALL_ACCESS, nullptr,
+                             &environment, nullptr) == plat::ERROR_SUCCESS)
+        plat::RegCloseKey(environment);
     plat::HKEY mini = nullptr;
     if (plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, (std::string(kProductKey) + "\\MiniDriver").c_str(), 0, nullptr, 0,
                              plat::KEY_ALL_ACCESS, nullptr, &mini, nullptr) == plat::ERROR_SUCCESS)
@@ -143,10 +180,20 @@ int Install() {
     }
     if (removal) plat::FreeLibrary(removal);
     plat::HMODULE cleanup = LoadSetupLibrary("KVRTWDEL");
-    if (auto clean = Bind<int (*)(int)>(cleanup, "CleanScannerReg"))
+    // On this system the full clean-up leaves the devices' enumeration keys
+    // and still-image class entries to the two direct calls.
+    auto clean = Bind<int (*)(int)>(cleanup, "CleanScannerReg");
+    auto enumKeys = Bind<int32_t (*)(int)>(cleanup, "DelEnumXXXXKey");
+    auto imageKeys = Bind<int32_t (*)(int)>(cleanup, "DelImageXXXXKey");
+    if (clean && enumKeys && imageKeys) {
         clean(0);
-    else
+        if (const int32_t rc = enumKeys(0); rc < 0)
+            Complain("earlier scanners' enumeration keys could not be removed (error " + std::to_string(rc) + ")");
+        if (const int32_t rc = imageKeys(0); rc < 0)
+            Complain("earlier scanners' still-image entries could not be removed (error " + std::to_string(rc) + ")");
+    } else {
         Complain("KVRTWDEL is missing: earlier scanner entries were not cleaned");
+    }
     if (cleanup) plat::FreeLibrary(cleanup);
     // The registration service.
     plat::HMODULE control = LoadSetupLibrary("KVRSTMKIC");

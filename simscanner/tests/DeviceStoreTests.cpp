@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -192,6 +193,46 @@ int RunChild(const std::string& role, const std::vector<std::string>& args) {
     plat::CloseHandle(pi.hProcess);
     plat::CloseHandle(pi.hThread);
     return static_cast<int>(code);
+}
+
+// Child: one TEST UNIT READY; exits with the call's result (0 done, 2 the
+// device answers as disconnected), 10 + its status when it reached it.
+KORVANE_CHILD_ROLE(oneready) {
+    if (!args.empty()) return 9;
+    const Reply r = Exec({0, 0, 0, 0, 0, 0});
+    return r.rc != 0 ? r.rc : r.status == 0 ? 0 : 10 + r.status;
+}
+
+// A device state that is no regular file (a folder, a pipe, a link) is
+// refused at once, and the device answers as disconnected: no command waits
+// on it as on a busy device, and the refusal is logged once.
+TEST(SimScannerState, AStateThatIsNoFileIsRefused) {
+    ASSERT_EQ(Exec({0, 0, 0, 0, 0, 0}).status, 0);
+    const std::string path = StatePath();
+    const std::string elsewhere = plat::test::MakeTempDir("state") + "/target.bin";
+    ASSERT_TRUE(plat::test::WriteFile(elsewhere, plat::test::ReadFile(path)));
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+    } rows[] = {
+        {"folder", [&] { return ::mkdir(path.c_str(), 0700) == 0; }},
+        {"pipe", [&] { return ::mkfifo(path.c_str(), 0600) == 0; }},
+        {"link", [&] { return ::symlink(elsewhere.c_str(), path.c_str()) == 0; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ::unlink(path.c_str());  // the file, or what the row before left
+        ASSERT_TRUE(row.make());
+        const size_t logged = ReplacedEvents();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunChild("oneready", {}), 2);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+        EXPECT_EQ(ReplacedEvents(), logged + 1);
+        if (::rmdir(path.c_str()) != 0) ::unlink(path.c_str());
+        EXPECT_EQ(plat::test::ReadFile(elsewhere).size(), sizeof(StoredDevice));  // the link's target untouched
+    }
+    // A file again: the device answers.
+    EXPECT_EQ(RunChild("oneready", {}), 0);
 }
 
 TEST(SimScannerState, CommittedMemoryAndCountersOutliveTheProcesses) {

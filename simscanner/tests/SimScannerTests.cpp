@@ -1,6 +1,7 @@
 // Tests of the simulated scanner through its C API: replies byte by byte,
 // raised conditions (also from another process), busy, disconnection and
 // bad arguments.
+#include "simscanner/ImageSource.h"
 #include "simscanner/SimScanner.h"
 
 #include "platform/base/Paths.h"
@@ -12,6 +13,9 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <fstream>
+#include <filesystem>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <string>
@@ -555,6 +559,106 @@ TEST_F(SimScannerScan, PagesFromAFolder) {
     EXPECT_EQ(img[199], 255);  // right half white
     ExpectCheck(Scan({0x00}), 3, 0x80, 0x03);  // one file: one sheet
     EXPECT_NE(SimScannerControl(0, "pages folder /no/such/folder"), 0);
+}
+
+// A BMP of 2 x 2 pixels: the top-left one black, the others white, in the
+// given depth (8: palette of white and black), stored bottom up or top down.
+std::string TwoByTwoBmp(int bpp, bool topDown) {
+    const uint32_t rowBytes = ((2 * bpp + 31) / 32) * 4, colours = bpp == 8 ? 2 : 0;
+    const uint32_t offset = 54 + colours * 4;
+    std::string b(offset + rowBytes * 2, '\0');
+    auto put32 = [&b](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    put32(2, static_cast<uint32_t>(b.size()));
+    put32(10, offset);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, topDown ? static_cast<uint32_t>(-2) : 2u);
+    b[26] = 1, b[28] = static_cast<char>(bpp);
+    put32(46, colours);
+    if (bpp == 8) put32(54, 0x00FFFFFF), put32(58, 0);  // 0 white, 1 black
+    for (int y = 0; y < 2; ++y) {
+        const int stored = topDown ? y : 1 - y;
+        for (int x = 0; x < 2; ++x) {
+            const bool black = x == 0 && y == 0;
+            char* px = &b[offset + stored * rowBytes + x * (bpp / 8)];
+            if (bpp == 8) px[0] = black ? 1 : 0;
+            else std::memset(px, black ? 0 : 0xFF, 3);
+        }
+    }
+    return b;
+}
+
+// Pictures of every form the folder takes are read in their own form: the
+// top-left quarter black, the rest white, whatever the depth and the row
+// order of the file.
+TEST_F(SimScannerScan, PicturesOfEveryFormReadTheSame) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } forms[] = {
+        {"a.pbm", std::string("P4\n10 2\n") + std::string("\xF8\x00\x00\x00", 4)},  // 5 of 10 black: bits
+        {"b.pgm", std::string("P5\n2 2\n15\n") + std::string("\x00\x0F\x0F\x0F", 4)},
+        {"c.ppm", std::string("P6\n2 2\n255\n") + std::string(3, '\0') + std::string(9, '\xFF')},
+        {"d.bmp", TwoByTwoBmp(24, false)},
+        {"e.bmp", TwoByTwoBmp(32, true)},
+        {"f.bmp", TwoByTwoBmp(8, false)},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.name);
+        const std::string folder = plat::test::MakeTempDir("forms");
+        ASSERT_TRUE(plat::test::WriteFile(folder + "/" + f.name, f.bytes));
+        ASSERT_EQ(SimScannerControl(0, ("pages folder " + folder).c_str()), 0);
+        ASSERT_EQ(Scan({0x00}).status, 0);
+        const std::vector<uint8_t> img = ReadSide(0x00, 1 << 16);
+        ASSERT_EQ(img.size(), kBytes);
+        EXPECT_EQ(img[0], 0);
+        EXPECT_EQ(img[99], 0);
+        EXPECT_EQ(img[100], 255);
+        EXPECT_EQ(img[199], 255);
+        EXPECT_EQ(img[149 * 200], 0);
+        EXPECT_EQ(img[150 * 200], 255);
+        EXPECT_EQ(img[299 * 200 + 199], 255);
+    }
+}
+
+// A picture is never expanded to a page of its own: a 30000 x 30000 1-bit
+// picture (112 MB) is read as a sheet within little more than its file's
+// bytes, where a colour copy of it took 2.7 GB. A picture file past the
+// limit is refused as an unreadable sheet, without being read.
+TEST_F(SimScannerScan, AHugePictureCostsItsFileAndNoMore) {
+    const std::string folder = plat::test::MakeTempDir("huge");
+    {
+        std::ofstream out(folder + "/a.pbm", std::ios::binary);
+        out << "P4\n30000 30000\n";
+        const std::string row(3750, '\0');
+        std::string black = row;
+        std::memset(black.data(), 0xFF, 1875);  // the left half black
+        for (int y = 0; y < 30000; ++y) out << (y < 15000 ? black : row);
+    }
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    ASSERT_EQ(SimScannerControl(0, ("pages folder " + folder).c_str()), 0);
+    ASSERT_EQ(Scan({0x00}).status, 0);
+    const std::vector<uint8_t> img = ReadSide(0x00, 1 << 16);
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    ASSERT_EQ(img.size(), kBytes);
+    EXPECT_EQ(img[0], 0);
+    EXPECT_EQ(img[199], 255);
+    EXPECT_EQ(img[299 * 200], 255);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 700L * 1024);  // kilobytes
+    std::filesystem::remove(folder + "/a.pbm");
+    // A file over the limit (sparse: it takes no disk).
+    const std::string big = folder + "/b.pgm";
+    {
+        std::ofstream(big) << "P5\n1 1\n255\n";
+    }
+    std::filesystem::resize_file(big, simscanner::kMaxPictureFileBytes + 1);
+    ASSERT_EQ(SimScannerControl(0, ("pages folder " + folder).c_str()), 0);
+    ExpectCheck(Scan({0x00}), 3, 0x80, 0x00);
 }
 
 TEST(SimScannerDiagnostics, EepromCountersLogAndNames) {

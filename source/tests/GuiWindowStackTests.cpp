@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
 
 #include <string>
 #include <vector>
@@ -84,6 +86,36 @@ protected:
         return nullptr;
     }
 };
+
+// The simple window is a main window whose status bar is the form's (hidden,
+// without a size grip) around the form's central widget, and it is the GUI
+// base of its own capability access: the source it reads, its profile load
+// done.
+TEST_F(SimpleWindowStack, TheWindowIsAMainWindowAndTheGuiBase) {
+    SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
+    SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
+    EasyMode* window = EnableWithWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_EasyModeClass* f = window->GetForm();
+    QMainWindow* main = window;
+    EXPECT_EQ(main->centralWidget(), f->centralwidget);
+    EXPECT_EQ(main->statusBar(), f->statusbar);
+    EXPECT_FALSE(f->statusbar->isVisible());
+    EXPECT_FALSE(f->statusbar->isSizeGripEnabled());
+    GuiBase* base = dynamic_cast<GuiBase*>(static_cast<QObject*>(window));
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base, window->GetGuiBase());
+    EXPECT_NE(base->GetDS(), nullptr);
+    EXPECT_EQ(base->GetOwner(), window->Ui());
+    EXPECT_FALSE(base->loadingProfile);
+    // The base's capability access is the window's: the scan type it
+    // writes is what the application reads.
+    ASSERT_GE(f->ScanTypeComboBox->findData(3), 0) << "the model has no duplex feeder";
+    EXPECT_EQ(Current(CAP_DUPLEXENABLED), 0u);
+    base->SetScanType(3);
+    EXPECT_EQ(Current(CAP_FEEDERENABLED), 1u);
+    EXPECT_EQ(Current(CAP_DUPLEXENABLED), 1u);
+}
 
 // A scan type chosen in the window is what the application then reads; the
 // working settings become the profile shown. Scan starts the batch with the

@@ -241,9 +241,11 @@ TEST_F(EngineStack, PagesWaitingInThePipelineAreBoundedByTheirBytes) {
             plat::SetEvent(engine.continueScan);
             plat::WaitForSingleObject(engine.scanThread, 2);
         }
-        // Three pages fit, the read side reads a fourth; one more may be on
-        // its way between the pipeline's input and its output when it looks.
-        constexpr uint32_t kMostHeld = 5;
+        // Three pages fit, and with room left the read side reads a whole
+        // sheet (the back follows its front whatever the room): five; one
+        // more may be on its way between the pipeline's input and its output
+        // when it looks.
+        constexpr uint32_t kMostHeld = 6;
         if (c.bytesBound) {
             ASSERT_GT(engine.pipelineMemoryWaits.load(), 0u);
             EXPECT_GE(engine.peakQueuedPages.load(), 2u);

@@ -144,4 +144,9 @@ public:
 // Runs the program: CEventApp's start-up.
 int RunEventRelay(int argc, char** argv);
 
+// The program's host of the relay window: the quit request, the about box
+// (dialog 100, modal on the main thread, where windows can be shown) and
+// the message boxes.
+std::unique_ptr<CEventDlg::Host> MakeRelayHost();
+
 }  // namespace eventrelay

@@ -73,6 +73,8 @@ public:
 
 }  // namespace
 
+std::unique_ptr<CEventDlg::Host> MakeRelayHost() { return std::make_unique<RelayHost>(); }
+
 int RunEventRelay(int argc, char** argv) {
     CEventApp app;
     return app.InitInstance(argc, argv);
@@ -94,9 +96,9 @@ int CEventApp::InitInstance(int argc, char** argv) {
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
     {
-        RelayHost host;
+        const std::unique_ptr<CEventDlg::Host> host = MakeRelayHost();
         CEventDlg dialog(commandLine.notificationMask, plat::ProgramFolder());
-        dialog.SetHost(&host);
+        dialog.SetHost(host.get());
         if (dialog.Create()) {
             QTimer timer;
             QObject::connect(&timer, &QTimer::timeout, [&dialog] { dialog.OnTimer(); });

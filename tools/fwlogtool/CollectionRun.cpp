@@ -8,6 +8,7 @@
 #include "tools/fwlogtool/MessageTables.h"
 #include "tools/fwlogtool/Packing.h"
 #include "tools/fwlogtool/Readers.h"
+#include "tools/fwlogtool/RunOutputs.h"
 #include "tools/fwlogtool/RunSettings.h"
 #include "tools/fwlogtool/TraceLog.h"
 #include "tools/fwlogtool/Utilities.h"
@@ -17,6 +18,7 @@
 #include "platform/base/Time.h"
 #include "platform/config/Ini.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -38,9 +40,10 @@ constexpr const char* kWorkIniName = "fwlogtoolIniFileWork.ini";
 
 std::string LogFolder() { return plat::DirName(Settings().outputLogPath); }
 
+// Only into a folder the run prepared, and only onto a regular file or a
+// new path there.
 void CopyIntoLogFolder(const std::string& file) {
-    std::error_code ec;
-    fs::copy_file(file, fs::path(LogFolder()) / plat::BaseName(file), fs::copy_options::overwrite_existing, ec);
+    CopyRunOutput(file, (fs::path(LogFolder()) / plat::BaseName(file)).string(), false);
 }
 
 // Row 24: the work INI of the dialog's memory ranges, used once.
@@ -146,30 +149,35 @@ void WriteEnd(const char* product, std::int32_t runResult) {
 }
 
 // Copies file into the log folder under name, or a numbered name when that
-// is taken; true when copied.
+// is taken, always onto a new path; true when copied.
 bool MoveIntoLogFolder(const fs::path& file, const std::string& name, int digits) {
     const fs::path folder = LogFolder();
     fs::path target = folder / name;
     std::error_code ec;
-    for (int i = 0; fs::exists(target, ec) && i < 32768; ++i) {
+    for (int i = 0; fs::exists(fs::symlink_status(target, ec)) && i < 32768; ++i) {
         char numbered[32];
         std::snprintf(numbered, sizeof numbered, "ErrorLog%0*d_", digits, i);
         target = folder / (numbered + name);
     }
-    if (fs::exists(target, ec)) return false;
-    return fs::copy_file(file, target, ec) && !ec;
+    if (fs::exists(fs::symlink_status(target, ec))) return false;
+    return CopyRunOutput(file.string(), target.string(), true);
 }
 
+// Gathers the files of folder matching prefix*.log that this run wrote; the
+// user's own files there are neither gathered nor deleted, and a source is
+// deleted only when the run made it.
 void GatherMatching(const std::string& folder, const std::string& prefix, bool deleteSource) {
     std::error_code ec;
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(ec) && name.rfind(prefix, 0) == 0 && entry.path().extension() == ".log")
+        if (entry.is_regular_file(ec) && !entry.is_symlink(ec) && name.rfind(prefix, 0) == 0 &&
+            entry.path().extension() == ".log" && RunWrote(entry.path().string()))
             files.push_back(entry.path());
     }
     for (const fs::path& file : files)
-        if (MoveIntoLogFolder(file, file.filename().string(), 5) && deleteSource) fs::remove(file, ec);
+        if (MoveIntoLogFolder(file, file.filename().string(), 5) && deleteSource && RunCreated(file.string()))
+            fs::remove(file, ec);
 }
 
 std::string Folder(std::string path) {
@@ -235,6 +243,7 @@ void RunCollection(const char* productName, std::int32_t* runResult) {
     // earlier check's values.
     g_run.imprinterReady = imprinterReady;
     std::memcpy(g_run.presence, presence, sizeof presence);
+    BeginRunOutputs();
     if (!s.toolMode) {
         if (!OpenTraceFiles()) {
             *runResult = -1000;
@@ -315,6 +324,9 @@ void RunCollection(const char* productName, std::int32_t* runResult) {
     // (its outcome does not change the run's result).
     COM_DeviceCheck(s.currentScanner);
     s.lastErrorText = DetailText();
+    // A write that failed (a full disk, a path that is not a regular file)
+    // ends the run with the log file's error, never with a normal end.
+    if (*runResult == 1 && RunWriteFailed()) *runResult = -1000;
     WriteEnd(product, *runResult);
 }
 
@@ -328,7 +340,8 @@ void GatherLogFiles() {
     std::error_code ec;
     if (s.commandLineFlags & kFlagLogName) {
         const fs::path source = fs::path(c) / b;
-        if (fs::exists(source, ec) && MoveIntoLogFolder(source, b, 3)) fs::remove(source, ec);
+        if (fs::exists(source, ec) && RunCreated(source.string()) && MoveIntoLogFolder(source, b, 3))
+            fs::remove(source, ec);
     }
     GatherMatching(c, "ScannerLog", c == d);
     GatherMatching(d, "Result", true);
@@ -339,16 +352,40 @@ void PackLogFolder() {
     const std::string& logPath = Settings().outputLogPath;
     std::string source = LogFolder();
     while (source.size() > 1 && source.back() == '/') source.pop_back();
-    const std::string cabinetPath = plat::JoinPath(plat::DirName(source), fs::path(logPath).stem().string() + ".CAB");
+    // Only what this run wrote into the log folder goes into the cabinet.
+    const std::vector<std::string> files = RunOutputsBelow(source, false);
+    // An existing cabinet (an earlier run in the same second) is never
+    // replaced: the cabinet takes the first free numbered name.
+    const std::string stem = plat::JoinPath(plat::DirName(source), fs::path(logPath).stem().string());
+    std::string cabinetPath = stem + ".CAB";
+    std::error_code ec;
+    for (int i = 1; i < 1000 && (fs::exists(fs::symlink_status(cabinetPath, ec)) ||
+                                 (Settings().noPacking && fs::exists(fs::symlink_status(fs::path(cabinetPath).replace_extension(), ec))));
+         ++i)
+        cabinetPath = stem + "_" + std::to_string(i) + ".CAB";
     // A log folder whose packing failed is kept, so that no collected file
-    // is lost.
-    g_packed = CreateCabinet(source, cabinetPath) == kPackDone;
+    // is lost; the failure fails the run.
+    g_packed = !files.empty() && CreateCabinet(source, cabinetPath, &files) == kPackDone;
+    if (!g_packed) NoteRunWriteFailure();
 }
 
 void DeleteLogFolder() {
     if (!g_packed) return;
     g_packed = false;
-    DeleteFolderTree(LogFolder() + "/");
+    // The files this run made, then the folders left empty (the log folder
+    // last): a file of the user's keeps its folder.
+    std::string folder = LogFolder();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::error_code ec;
+    for (const std::string& file : RunOutputsBelow(folder, true)) fs::remove(file, ec);
+    std::vector<fs::path> folders;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path());
+    std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) { return a.string().size() > b.string().size(); });
+    for (const fs::path& f : folders) fs::remove(f, ec);
+    fs::remove(folder, ec);
 }
+
 
 }  // namespace fwlogtool

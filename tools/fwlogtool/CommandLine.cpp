@@ -65,6 +65,9 @@ unsigned ParseOutputFolder(const std::string& value) {
         s.outputFolder = path;
         result |= kFlagOutputFolder;
     }
+    // A named folder that is not there (or is a file) is a command-line
+    // error: the run writes only where it was told, never elsewhere.
+    if (!path.empty() && !result) return kFlagError;
     return result;
 }
 

@@ -125,13 +125,9 @@ int WriteErrorReport(int code) {
 
     const std::string folder = plat::DirName(s.resultFilePath);
     if (!folder.empty() && !plat::DirectoryExists(folder) && !plat::CreateDirectories(folder)) return 0;
-    {
-        std::ofstream probe(s.resultFilePath, std::ios::binary | std::ios::app);
-        if (probe) {
-            probe.close();
-            return AppendTextToFile(s.resultFilePath, report);
-        }
-    }
+    if (AppendTextToFile(s.resultFilePath, report)) return 1;
+    // A folder the user named is the only place written to.
+    if (s.commandLineFlags & kFlagOutputFolder) return 0;
     const std::string desktop =
         plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::Desktop), plat::BaseName(s.resultFilePath));
     return AppendTextToFile(desktop, report);

@@ -1,5 +1,6 @@
 #include "tools/fwlogtool/OutputFiles.h"
 
+#include "tools/fwlogtool/RunOutputs.h"
 #include "tools/fwlogtool/RunSettings.h"
 
 #include "platform/base/Paths.h"
@@ -13,22 +14,30 @@ namespace fwlogtool {
 namespace {
 
 // The folder of path without a trailing separator; made (one level) when
-// nothing of its name exists. Empty when it cannot be made.
+// nothing of its name exists. False when it cannot be made, or when
+// something other than a folder of its own (a link, a file, a pipe) lies at
+// its place: nothing is written through it.
 bool PrepareFolder(const std::string& path, std::string& folder) {
     folder = plat::DirName(path);
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (folder.empty()) folder = ".";
     std::error_code ec;
-    if (!std::filesystem::exists(folder, ec)) {
-        if (!std::filesystem::create_directory(folder, ec) || ec) return false;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(folder, ec))) {
+        if (!std::filesystem::create_directory(folder, ec) || ec) {
+            NoteRunWriteFailure();
+            return false;
+        }
+    }
+    if (!plat::IsRealDirectory(folder)) {
+        NoteRunWriteFailure();
+        return false;
     }
     return true;
 }
 
 int CreateEmpty(const std::string& fullName) {
-    std::FILE* f = std::fopen(fullName.c_str(), "wb");
-    if (!f) return 0;
-    return std::fclose(f) == 0 ? 1 : 0;
+    std::FILE* f = OpenRunOutput(fullName, false);
+    return f && CloseRunOutput(f, true) ? 1 : 0;
 }
 
 }  // namespace
@@ -50,11 +59,10 @@ int CreateSuffixedOutputFile(const std::string& path, const std::string& suffix,
 }
 
 int AppendToFile(const std::string& fileName, const void* bytes, std::size_t count) {
-    std::FILE* f = std::fopen(fileName.c_str(), "ab");
+    std::FILE* f = OpenRunOutput(fileName, true);
     if (!f) return 0;
     const bool written = count == 0 || std::fwrite(bytes, 1, count, f) == count;
-    const bool closed = std::fclose(f) == 0;
-    return written && closed ? 1 : 0;
+    return CloseRunOutput(f, written) ? 1 : 0;
 }
 
 int AppendStringToFile(const std::string& fileName, const std::string& text) {

@@ -148,15 +148,49 @@ bool FileExistsInFolder(const std::string& folder, const std::string& name) {
     return packing_impl::fs::exists(folder + "/" + name, ec);
 }
 
-std::int32_t CreateCabinet(const std::string& sourceFolder, const std::string& cabinetPath) {
+namespace packing_impl {
+
+// Copies the listed files below source into destination, each keeping its
+// path relative to source and its last-write time; destination must be
+// new. Fills files and folders as CopyFolderTree does; false when a file
+// could not be copied whole.
+bool PackCopyListed(const std::string& source, const std::string& destination, const std::vector<std::string>& only,
+                    std::vector<std::string>& files, std::vector<std::string>& folders) {
+    std::error_code ec;
+    if (!fs::create_directory(destination, ec) || ec) return false;
+    const fs::path base = fs::absolute(source, ec).lexically_normal();
+    bool whole = true;
+    for (const std::string& file : only) {
+        const fs::path relative = fs::path(file).lexically_relative(base);
+        if (relative.empty() || !plat::IsContainedRelativePath(relative.string())) continue;
+        const fs::path target = fs::path(destination) / relative;
+        std::error_code copied;
+        fs::create_directories(target.parent_path(), copied);
+        if (!fs::is_regular_file(fs::symlink_status(file, copied)) ||
+            !fs::copy_file(file, target, fs::copy_options::none, copied) || copied) {
+            whole = false;
+            continue;
+        }
+        fs::last_write_time(target, fs::last_write_time(file, copied), copied);
+        files.push_back(target.string());
+        folders.push_back(target.parent_path().string() + "/");
+    }
+    return whole && !files.empty();
+}
+
+}  // namespace packing_impl
+
+std::int32_t CreateCabinet(const std::string& sourceFolder, const std::string& cabinetPath,
+                           const std::vector<std::string>* only) {
     namespace fs = packing_impl::fs;
     if (cabinetPath.size() > packing_impl::kPackMaxPath) return kPackTooLong;
     const std::string cabinetFolder = plat::DirName(cabinetPath) + "/";
     const std::string cabinetName = plat::BaseName(cabinetPath);
     if (Settings().noPacking) {
         std::vector<std::string> files, folders;
-        CopyFolderTree(sourceFolder, (fs::path(cabinetPath).parent_path() / fs::path(cabinetName).stem()).string(),
-                       files, folders);
+        const std::string copy = (fs::path(cabinetPath).parent_path() / fs::path(cabinetName).stem()).string();
+        if (only) return packing_impl::PackCopyListed(sourceFolder, copy, *only, files, folders) ? kPackDone : kPackWriteFailed;
+        CopyFolderTree(sourceFolder, copy, files, folders);
         return kPackDone;
     }
     if (HasWildcard(sourceFolder) || HasWildcard(cabinetFolder)) return kPackWildcard;
@@ -165,9 +199,18 @@ std::int32_t CreateCabinet(const std::string& sourceFolder, const std::string& c
     if (!fs::is_directory(plat::GetTempPath(), ec)) return kPackNoTempFolder;
     const std::string staging = StagingFolder();
     DeleteFolderTree(staging);
-    if (fs::exists(staging, ec)) return kPackFailed;
+    if (fs::exists(fs::symlink_status(staging, ec))) return kPackFailed;
+    // The staging copy goes whatever the outcome.
+    struct StagingCopy {
+        const std::string& path;
+        ~StagingCopy() { DeleteFolderTree(path); }
+    } stagingCopy{staging};
     std::vector<std::string> files, folders;
-    CopyFolderTree(sourceFolder, staging, files, folders);
+    if (only) {
+        if (!packing_impl::PackCopyListed(sourceFolder, staging, *only, files, folders)) return kPackWriteFailed;
+    } else {
+        CopyFolderTree(sourceFolder, staging, files, folders);
+    }
     // Names in the cabinet: the folder relative to the staging folder, with
     // the cabinet's '\' separators, and the file's name.
     std::vector<plat::CabEntry> entries;
@@ -177,7 +220,7 @@ std::int32_t CreateCabinet(const std::string& sourceFolder, const std::string& c
         std::replace(relative.begin(), relative.end(), '/', '\\');
         entries.push_back({files[i], relative + plat::BaseName(files[i])});
     }
-    return packing_impl::PackResultOf(plat::WriteCabinet(cabinetPath, entries));
+    return packing_impl::PackResultOf(plat::WriteCabinet(cabinetPath, entries, 0x7FFFFFFFu, only == nullptr));
 }
 
 std::int32_t ExtractTarArchive(const std::string& archivePath, const std::string& targetFolder,
@@ -198,7 +241,9 @@ std::int32_t ExtractTarArchive(const std::string& archivePath, const std::string
             std::string relative = nameInCabinet;
             std::replace(relative.begin(), relative.end(), '\\', '/');
             return targetText + relative;
-        });
+        },
+        // Below the target folder no link is followed.
+        packing_impl::PackTrimTrailingSlashes(targetFolder));
     if (status != plat::CabStatus::Ok) return packing_impl::PackResultOf(status);
     DeleteMarkerFiles(targetFolder);
     if (!nameFilter.empty() && !FileExistsInFolder(targetFolder, nameFilter)) return kPackNotFound;

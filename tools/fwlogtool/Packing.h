@@ -32,8 +32,11 @@ inline constexpr const char* kMarkerFileName = "tmp.tmp";
 // Packs sourceFolder into the cabinet file cabinetPath (MS-ZIP, one
 // cabinet), from a fresh copy in the staging folder; with the no-packing
 // flag on, copies the folder to cabinetPath without its extension instead.
-// Returns a PackResult.
-std::int32_t CreateCabinet(const std::string& sourceFolder, const std::string& cabinetPath);
+// Returns a PackResult. With only given, just those files below
+// sourceFolder are packed (or copied), and an existing cabinet or copy is
+// never replaced. The staging copy is removed afterwards.
+std::int32_t CreateCabinet(const std::string& sourceFolder, const std::string& cabinetPath,
+                           const std::vector<std::string>* only = nullptr);
 
 // Extracts a cabinet (whole, or only the entry named nameFilter, straight
 // into targetFolder) or a .tar.gz / .tgz archive into targetFolder. Returns

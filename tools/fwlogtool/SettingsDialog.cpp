@@ -9,6 +9,7 @@
 #include "tools/fwlogtool/ModelLists.h"
 #include "tools/fwlogtool/OutputFiles.h"
 #include "tools/fwlogtool/Packing.h"
+#include "tools/fwlogtool/RunOutputs.h"
 #include "tools/fwlogtool/RunSettings.h"
 #include "tools/fwlogtool/UserLevelRun.h"
 #include "tools/fwlogtool/analysis/AnalyzeCab.h"
@@ -766,6 +767,11 @@ void SettingsDialog::RunCollectionJob() {
     GatherLogFiles();
     PackLogFolder();
     DeleteLogFolder();
+    // A cabinet or gathered file that could not be written fails the run.
+    if (s.runResult > 0 && RunWriteFailed()) {
+        s.runResult = -1000;
+        s.exitCode = WriteErrorReport(-1000) ? -1000 : -2000;
+    }
     bar_->setValue(10000);
     bar_->setStyleSheet(QString());
     bar_->setValue(0);

@@ -1,6 +1,8 @@
 #include "tools/fwlogtool/TraceLog.h"
 
 #include "tools/fwlogtool/DeviceAccess.h"
+#include "tools/fwlogtool/CommandLine.h"
+#include "tools/fwlogtool/RunOutputs.h"
 #include "tools/fwlogtool/RunSettings.h"
 
 #include "platform/base/Paths.h"
@@ -10,6 +12,7 @@
 #include "platform/sti/Sti.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -19,17 +22,30 @@ namespace {
 
 std::string g_programPath;
 
+// True when the file can be appended to: a regular file, or a new path
+// (made here, and noted as the run's); never through a link or into a pipe.
+// A probe that fails is no failed write: another place may be tried.
 bool CanAppend(const std::string& path) {
-    std::ofstream file(path, std::ios::binary | std::ios::app);
-    return file.good();
+    bool created = false;
+    std::FILE* f = plat::OpenRegularFileForWriting(path, true, &created, 0644);
+    if (!f) return false;
+    NoteRunOutput(path, created);
+    return std::fclose(f) == 0;
 }
 
+// A folder of its own at folder, made (with its parents) when nothing lies
+// there; false when a link, a file or a pipe is in its place.
 bool EnsureFolder(const std::string& folder) {
-    return plat::DirectoryExists(folder) || (!plat::FileExists(folder) && plat::CreateDirectories(folder));
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(folder, ec))) plat::CreateDirectories(folder);
+    return plat::IsRealDirectory(folder);
 }
 
-// The "log" folder on the desktop, made when missing; "" when it cannot be.
+// The "log" folder on the desktop, made when missing; "" when it cannot be,
+// and when the user named the output folder (the run writes only where it
+// was told).
 std::string DesktopLogFolder() {
+    if (Settings().commandLineFlags & kFlagOutputFolder) return {};
     const std::string folder = plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::Desktop), "log");
     return EnsureFolder(folder) ? folder : std::string();
 }
@@ -43,11 +59,10 @@ void TrimTrailingCommas(std::string& text) {
 void SetProgramPath(const std::string& path) { g_programPath = path; }
 
 int AppendTextToFile(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::app);
-    if (!file) return 0;
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    return file.good() ? 1 : 0;
+    std::FILE* f = OpenRunOutput(path, true);
+    if (!f) return 0;
+    const bool written = text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return CloseRunOutput(f, written) ? 1 : 0;
 }
 
 std::string TracePath() {

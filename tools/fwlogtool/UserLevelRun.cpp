@@ -5,6 +5,7 @@
 #include "tools/fwlogtool/DeviceAccess.h"
 #include "tools/fwlogtool/ErrorReporter.h"
 #include "tools/fwlogtool/MessageTables.h"
+#include "tools/fwlogtool/RunOutputs.h"
 #include "tools/fwlogtool/RunSettings.h"
 
 #include "platform/base/Paths.h"
@@ -222,14 +223,20 @@ int CollectionWorker() {
             } else if (!WriteErrorReport(s.runResult)) {
                 s.exitCode -= 1000;
             }
-        } else {
-            oneSucceeded = true;
         }
         if (!s.toolMode) {
             GatherLogFiles();
             PackLogFolder();
             DeleteLogFolder();
+            // A cabinet or gathered file that could not be written fails
+            // the scanner's run; its log folder is kept.
+            if (s.runResult > 0 && RunWriteFailed()) {
+                s.runResult = -1000;
+                WriteErrorReport(-1000);
+                s.exitCode = -1000;
+            }
         }
+        if (s.runResult >= 0) oneSucceeded = true;
     }
     if (!s.toolMode && plat::BaseName(plat::DirName(s.outputLogPath)) == "log")
         s.outputLogPath = plat::JoinPath(plat::DirName(plat::DirName(s.outputLogPath)), plat::BaseName(s.outputLogPath));

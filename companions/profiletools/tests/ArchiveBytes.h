@@ -10,6 +10,8 @@ namespace profiletools::test {
 
 // Builds archive bytes record by record, for archives no export would write.
 struct ArchiveBytes {
+    // 2020-01-01 as FILETIME ticks.
+    static constexpr uint64_t kSomeTime = 132223104000000000ull;
     std::string bytes;
     ArchiveBytes& Raw(const std::string& b) {
         bytes += b;
@@ -39,8 +41,11 @@ struct ArchiveBytes {
         Start().Text(1, 4, driverVersion).Header(1, 5, 10, 1);
         return Raw(std::string("\x02\0\0\0", 4));
     }
+    // A file with its six properties, as the exporter writes them.
     ArchiveBytes& File(const std::string& name, const std::string& content) {
         Text(2, KDA_FILE_NAME, name).U64(KDA_FILE_SIZE, content.size());
+        U64(KDA_FILE_CREATION, kSomeTime).U64(KDA_FILE_LAST_WRITE, kSomeTime).U64(KDA_FILE_LAST_ACCESS, kSomeTime);
+        Header(2, KDA_FILE_ATTRIBUTES, 10, 1).Raw(std::string("\x20\0\0\0", 4));
         Header(3, 0, 0, 0);
         bytes += content;
         return *this;

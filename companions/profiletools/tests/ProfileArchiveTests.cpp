@@ -170,6 +170,76 @@ TEST_F(ProfileArchiveTest, WriteFailuresLeaveNoPartialArchive) {
     EXPECT_EQ(WriteProfileArchive(U(profiles), u"C:x.kda", {}, false), PTR_BAD_NAME_CHARACTERS);
 }
 
+// An archive whose structure a damaged byte breaks is refused whole before
+// any file is made: a flipped bit in any record header, in a file's size, in
+// the format version or the source type, an unknown header item, a header
+// item after the files, a property missing or twice, bytes after the end.
+TEST_F(ProfileArchiveTest, DamagedArchivesWriteNothing) {
+    WriteFile(profiles + "/a.dat", "first profile");
+    WriteFile(profiles + "/b.dat", std::string(40, 'b'));
+    ArchiveInfo info;
+    info.description = u"set";
+    info.driverVersion = u"1.2.3";
+    info.dsType = KDA_DS_TWAIN;
+    ASSERT_EQ(WriteProfileArchive(U(profiles), U(archive), info, false), PTR_SUCCESS);
+    const std::string good = ReadFile(archive);
+    // Where the record headers lie, and the data bytes that carry structure.
+    std::vector<size_t> structural;
+    std::uint64_t size = 0;
+    for (size_t at = 0; at + 8 <= good.size();) {
+        const auto u16 = [&](size_t i) { return static_cast<uint16_t>(uint8_t(good[i]) | uint8_t(good[i + 1]) << 8); };
+        const uint16_t kind = u16(at), id = u16(at + 2), type = u16(at + 4), count = u16(at + 6);
+        for (size_t i = 0; i < 8; ++i) structural.push_back(at + i);
+        size_t length = kind == KDA_KIND_CONTENT ? size : count * ItemSize(type);
+        if (kind == KDA_KIND_PROPERTY && id == KDA_FILE_SIZE) {
+            size = 0;
+            for (int i = 0; i < 8; ++i) size |= std::uint64_t(uint8_t(good[at + 8 + i])) << (8 * i);
+            for (size_t i = 0; i < 8; ++i) structural.push_back(at + 8 + i);
+        }
+        if (kind == KDA_KIND_HEADER && (id == KDA_HDR_FORMAT_VERSION || id == KDA_HDR_DS_TYPE))
+            for (size_t i = 0; i < length; ++i) structural.push_back(at + 8 + i);
+        at += 8 + length;
+        if (kind == KDA_KIND_END) break;
+    }
+    int refused = 0;
+    for (size_t at : structural) {
+        if (at < 18) continue;  // the signature record: refused by its own check
+        for (int bit : {0, 4}) {
+            std::string damaged = good;
+            damaged[at] = static_cast<char>(damaged[at] ^ (1 << bit));
+            const int rc = Extract(damaged);
+            if (rc == PTR_SUCCESS) {
+                // A size that still frames the records (none here) would be read as such.
+                ADD_FAILURE() << "byte " << at << " bit " << bit << " was taken";
+                fs::remove_all(target);
+                fs::create_directory(target);
+                continue;
+            }
+            ++refused;
+            ASSERT_TRUE(Names(target).empty()) << "byte " << at << " bit " << bit;
+        }
+    }
+    EXPECT_GT(refused, 100);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"unknown header item", ArchiveBytes().Start().Text(1, 9, "x").File("a.dat", "a").End().bytes},
+        {"header item after a file", ArchiveBytes().Start().File("a.dat", "a").Text(1, 4, "1.2.3").End().bytes},
+        {"a property missing", ArchiveBytes().Start().Text(2, KDA_FILE_NAME, "a").U64(KDA_FILE_SIZE, 1).Header(3, 0, 0, 0).Raw("a").End().bytes},
+        {"a property twice", ArchiveBytes().Start().U64(KDA_FILE_SIZE, 9).File("a.dat", "a").End().bytes},
+        {"a byte after the end", ArchiveBytes().Start().File("a.dat", "a").End().Raw("x").bytes},
+        {"another kind", ArchiveBytes().Start().File("a.dat", "a").Header(7, 0, 0, 0).End().bytes},
+        {"another format version", ArchiveBytes().Text(1, 1, "KDAR").Text(1, 2, "0.0.1").File("a.dat", "a").End().bytes},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Extract(c.bytes), PTR_NOT_AN_ARCHIVE) << c.what;
+        EXPECT_TRUE(Names(target).empty()) << c.what;
+    }
+    ASSERT_EQ(Extract(good), PTR_SUCCESS);
+    EXPECT_EQ(Names(target), (std::vector<std::string>{"a.dat", "b.dat"}));
+}
+
 TEST_F(ProfileArchiveTest, MalformedArchivesAreRefusedAndLeaveNothing) {
     const std::string name240(240, 'n');
     struct Case {

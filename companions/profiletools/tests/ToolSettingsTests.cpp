@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace profiletools;
@@ -83,6 +84,19 @@ TEST_F(ToolSettingsTest, PermissionBySetting) {
         bool allowed = !c.allowed;
         EXPECT_EQ(CheckProfilePermission(c.given, allowed), PTR_SUCCESS);
         EXPECT_EQ(allowed, c.allowed);
+    }
+    // A clear-text password counts only from the administrator's own file:
+    // one any user may rewrite lets nobody in with it.
+    if (administrator) {
+        WriteGuiIni("1", "mine");
+        const std::string file = DataFolder() + "/twsourceGui.ini";
+        ::chmod(file.c_str(), 0666);
+        bool allowed = true;
+        EXPECT_EQ(CheckProfilePermission(u"mine", allowed), PTR_SUCCESS);
+        EXPECT_FALSE(allowed);
+        ::chmod(file.c_str(), 0644);
+        EXPECT_EQ(CheckProfilePermission(u"mine", allowed), PTR_SUCCESS);
+        EXPECT_TRUE(allowed);
     }
     // Without the settings GUI's file everybody may.
     std::filesystem::remove(DataFolder() + "/twsourceGui.ini");

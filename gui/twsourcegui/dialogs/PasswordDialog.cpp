@@ -191,8 +191,13 @@ void PasswordDialog::on_OKButton_clicked() {
         const QString& stored = m_Kind == kSwitchPassword ? m_SwitchPassword : m_ProfilePassword;
         // An empty stored password is no password: nothing entered matches
         // it. The installation's master password opens either restriction.
-        const bool matches = twsourcegui::StoredPasswordMatches(stored, confirmation) ||
-                             twsourcegui::StoredPasswordMatches(MasterPassword(), confirmation);
+        // Clear text counts only from where an administrator alone writes.
+        const bool settingsTrusted =
+            twsourcegui::ClearTextTrustedIn(CurrentGuiSettingsPaths().common.toLocal8Bit().toStdString());
+        const bool matches = twsourcegui::StoredPasswordMatches(stored, confirmation, settingsTrusted) ||
+                             twsourcegui::StoredPasswordMatches(MasterPassword(), confirmation,
+                                                                twsourcegui::ClearTextTrustedIn(plat::RegStoreFile(
+                                                                    plat::HKEY_LOCAL_MACHINE)));
         if (confirmation.trimmed().isEmpty() || !matches) return Warn(incorrect, m_ConfirmEdit);
         accept();
         return;

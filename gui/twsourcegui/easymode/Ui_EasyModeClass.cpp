@@ -45,7 +45,7 @@ BottomButton* Bottom(QWidget* parent, const char* name) {
 
 }  // namespace
 
-void Ui_EasyModeClass::setupUi(QWidget* EasyModeClass) {
+void Ui_EasyModeClass::setupUi(QMainWindow* EasyModeClass) {
     if (EasyModeClass->objectName().isEmpty()) EasyModeClass->setObjectName("EasyModeClass");
     EasyModeClass->resize(685, 205);
     EasyModeClass->setFont(FormFont());
@@ -135,17 +135,8 @@ void Ui_EasyModeClass::setupUi(QWidget* EasyModeClass) {
     statusbar = new QStatusBar(EasyModeClass);
     statusbar->setObjectName("statusbar");
     statusbar->setSizeGripEnabled(false);
-    if (auto* main = qobject_cast<QMainWindow*>(EasyModeClass)) {
-        main->setCentralWidget(centralwidget);
-        main->setStatusBar(statusbar);
-    } else {
-        auto* window = new QVBoxLayout(EasyModeClass);
-        window->setObjectName("windowLayout");
-        window->setSpacing(0);
-        window->setContentsMargins(0, 0, 0, 0);
-        window->addWidget(centralwidget);
-        window->addWidget(statusbar);
-    }
+    EasyModeClass->setCentralWidget(centralwidget);
+    EasyModeClass->setStatusBar(statusbar);
 
     SetTabChain({ScanButton, AssistedScanButton, CloseButton, ResetButton, CancelButton, ProfileCombo, BasicModeButton,
                  HelpButton, ScanTypeComboBox});

@@ -15,6 +15,7 @@ class QPushButton;
 class QSpacerItem;
 class QStatusBar;
 class QVBoxLayout;
+class QMainWindow;
 class QWidget;
 
 class TWSOURCEGUI_API Ui_EasyModeClass {
@@ -50,6 +51,6 @@ public:
 
     // Builds the widgets on the window, sets their texts and connects the
     // window's slots by object name.
-    void setupUi(QWidget* EasyModeClass);
+    void setupUi(QMainWindow* EasyModeClass);
     void retranslateUi(QWidget* EasyModeClass);
 };

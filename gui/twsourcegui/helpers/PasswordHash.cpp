@@ -1,5 +1,7 @@
 #include "gui/twsourcegui/helpers/PasswordHash.h"
 
+#include "platform/base/Paths.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -13,7 +15,9 @@ namespace {
 constexpr char kScheme[] = "pbkdf2-sha256";
 constexpr int kIterations = 20000;
 constexpr int kSaltBytes = 16;
-constexpr int kMaxIterations = 10000000;  // a larger count in a file is refused, not run
+// A larger count in a file is refused, not run: one check stays well under
+// a second.
+constexpr int kMaxIterations = 200000;
 
 // PBKDF2 with HMAC-SHA256, one block (32 bytes).
 QByteArray Derive(const QByteArray& password, const QByteArray& salt, int iterations) {
@@ -59,9 +63,11 @@ QString ToStoredPassword(const QString& value) {
     return value.isEmpty() || IsStoredPasswordDigest(value) ? value : MakeStoredPassword(value);
 }
 
-bool StoredPasswordMatches(const QString& stored, const QString& entered) {
+bool ClearTextTrustedIn(const std::string& path) { return !path.empty() && plat::IsAdministratorFile(path); }
+
+bool StoredPasswordMatches(const QString& stored, const QString& entered, bool clearTextTrusted) {
     if (stored.isEmpty() || entered.isEmpty()) return false;
-    if (!IsStoredPasswordDigest(stored)) return stored == entered;
+    if (!IsStoredPasswordDigest(stored)) return clearTextTrusted && stored == entered;
     const QStringList parts = stored.split('$');
     if (parts.size() != 4) return false;
     bool ok = false;

@@ -2,12 +2,15 @@
 // Config/SettingFileString of the all-users settings file): a salted
 // PBKDF2-HMAC-SHA256 digest, never the password itself. A value written
 // by an older installation in clear text is still recognised, so that an
-// existing restriction keeps working until the configuration saves it again.
+// existing restriction keeps working until the configuration saves it again,
+// but only from a file that no user but an administrator can have written.
 #pragma once
 
 #include "gui/twsourcegui/TwsourceGui.h"
 
 #include <QString>
+
+#include <string>
 
 namespace twsourcegui {
 
@@ -20,8 +23,13 @@ TWSOURCEGUI_API bool IsStoredPasswordDigest(const QString& stored);
 // file) is digested; empty stays empty.
 TWSOURCEGUI_API QString ToStoredPassword(const QString& value);
 // True when the entered text is the password of the stored value (a digest,
-// or clear text compared case-sensitively); an empty stored value (no
-// password) matches nothing, nor does a damaged digest.
-TWSOURCEGUI_API bool StoredPasswordMatches(const QString& stored, const QString& entered);
+// or clear text compared case-sensitively when clearTextTrusted: the value
+// comes from where only an administrator writes); an empty stored value (no
+// password) matches nothing, nor does a damaged digest or one whose round
+// count is out of bounds.
+TWSOURCEGUI_API bool StoredPasswordMatches(const QString& stored, const QString& entered, bool clearTextTrusted);
+// Whether a value read from the file at path may be clear text: only an
+// administrator can have written the file.
+TWSOURCEGUI_API bool ClearTextTrustedIn(const std::string& path);
 
 }  // namespace twsourcegui

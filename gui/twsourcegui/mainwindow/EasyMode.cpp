@@ -79,26 +79,17 @@ QString TipEasyMode(const char* text) { return QCoreApplication::translate("Tool
 }  // namespace
 
 EasyMode::EasyMode(QT_UI* ui, QWidget* host)
-    : SettingsWindowBase(ui, host), maxProfileId(0), m_Form(new Ui_EasyModeClass), m_Base(nullptr) {
+    : SettingsWindowBase(ui, host), GuiBase(ui, GuiBase::WindowPart{}), maxProfileId(0), m_Form(new Ui_EasyModeClass) {
     m_Form->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
                    Qt::WindowCloseButtonHint);
-    // The capability access of the window; without a source it has no
-    // settings to show.
-    if (ui && ui->GetDS()) {
-        try {
-            m_Base = new GuiBase(ui);
-        } catch (const CapException&) {
-            m_Base = nullptr;
-        }
-    }
     if (ui) setWindowIcon(ui->GetWindowIcon());
     setMinimumWidth(543);
     SetupBottomButtons();
     if (ui) setWindowTitle(ui->GetWindowTitle());
     clearFocus();
     setFocusPolicy(Qt::NoFocus);
-    m_Updating = false;
+    loadingProfile = false;
     m_Form->ProfileCombo->setMaxVisibleItems(8);
     m_Form->EasyModeFrame->setStyleSheet(StyleSheet(StyleSheetId::SimpleWindowStyleSheet));
     m_Form->BasicModeButton->setStyleSheet(StyleSheet(StyleSheetId::FlatButtonStyleSheet));
@@ -109,10 +100,7 @@ EasyMode::EasyMode(QT_UI* ui, QWidget* host)
             QIcon(QStringLiteral(":/AddHookMode/Resources/Vondra Icons/Header_Icon_Bright/help_Arabic.png")));
 }
 
-EasyMode::~EasyMode() {
-    delete m_Form;
-    delete m_Base;
-}
+EasyMode::~EasyMode() { delete m_Form; }
 
 int32_t EasyMode::OperationMode() const { return m_Ui ? static_cast<int32_t>(m_Ui->GetDsOperationMode()) : -1; }
 
@@ -229,7 +217,7 @@ void EasyMode::UpdateProfileCombo() {
         const int row = combo->count() - 1;
         combo->setItemData(row, text, Qt::ToolTipRole);
         const int32_t id = static_cast<int32_t>(e.id);
-        if (!m_Updating) {
+        if (!loadingProfile) {
             if (id == m_Ui->GetCurrentProfileIndex()) current = row;
         } else if (e.flags & 1u) {
             if (id != 0) m_Ui->LoadProfile(static_cast<uint32_t>(id));
@@ -265,10 +253,10 @@ void EasyMode::on_ProfileCombo_activated(int index) {
 }
 
 void EasyMode::RefreshScanTypeCombo() {
-    if (!m_Base) return;
+    if (!GetDS()) return;  // without a source the window has no settings to show
     QComboBox* combo = m_Form->ScanTypeComboBox;
     try {
-        GuiEasyScanType types(m_Base->GetDS());
+        GuiEasyScanType types(GetDS());
         types.BuildValidList();
         combo->clear();
         const ScanTypeTexts& texts = Texts();
@@ -278,32 +266,32 @@ void EasyMode::RefreshScanTypeCombo() {
             combo->setItemData(combo->count() - 1, texts.tip[entry], Qt::ToolTipRole);
             if (entry == types.GetCurrentIndex()) combo->setCurrentIndex(combo->count() - 1);
         }
-        GuiScanType scanType(m_Base->GetDS());
+        GuiScanType scanType(GetDS());
         scanType.BuildValidList();
-        GuiCarrierSheetType carrier(m_Base->GetDS());
+        GuiCarrierSheetType carrier(GetDS());
         carrier.BuildValidList();
         const bool noCarrier = carrier.GetCurrentIndex() == 0;
         SetWidgetToolTip(combo, noCarrier ? TipEasyMode("Specify the scanning side(s).")
                                           : TipEasyMode("This setting is invalid when Carrier sheet scanning is enabled."));
         combo->setEnabled(noCarrier);
     } catch (const CapException& e) {
-        m_Base->ShowCapErrorMessage(e);
+        ShowCapErrorMessage(e);
     }
 }
 
 void EasyMode::on_ScanTypeComboBox_activated(int index) {
-    if (!m_Base) return;
+    if (!GetDS()) return;
     const int32_t entry = m_Form->ScanTypeComboBox->itemData(index).toInt();
     if (entry < 0 || entry > 7) return;
     try {
         if (entry <= 4) {
-            m_Base->SetScanType(entry);
+            SetScanType(entry);
         } else {
-            m_Base->SetScanType(5);
-            m_Base->SetFeederSide(entry - 5);
+            SetScanType(5);
+            SetFeederSide(entry - 5);
         }
     } catch (const CapException& e) {
-        m_Base->ShowCapErrorMessage(e);
+        ShowCapErrorMessage(e);
         return;
     }
     if (m_Ui) m_Ui->SetCurrentProfileIndex(0);
@@ -320,10 +308,10 @@ void EasyMode::UpdateAssistedScanButton() {
 }
 
 bool EasyMode::IsAssistedScanRestricted() {
-    if (!m_Base) return true;
-    CTWAINDS_Vondra* ds = m_Base->GetDS();
+    CTWAINDS_Vondra* ds = GetDS();
+    if (!ds) return true;
     bool restricted = false;
-    GuiMultiImageState state(m_Base);
+    GuiMultiImageState state(this);
     uint32_t side = 0;
     bool sidesSelected = false;
     try {
@@ -349,12 +337,12 @@ bool EasyMode::IsAssistedScanRestricted() {
         restricted = true;
     }
     try {
-        if (m_Base->carrierSheetSupported && IsCapSupported(ds, ICAP_EXT_CARRIERSHEETTYPE) &&
+        if (carrierSheetSupported && IsCapSupported(ds, ICAP_EXT_CARRIERSHEETTYPE) &&
             ReadCapItems(ds, ICAP_EXT_CARRIERSHEETTYPE).current != 0)
             restricted = true;
         if (IsCapSupported(ds, ICAP_EXT_SPLITIMAGE) && ReadCapItems(ds, ICAP_EXT_SPLITIMAGE).current != 0)
             restricted = true;
-        if (m_Base->supportedA059) {
+        if (supportedA059) {
             GuiCropping cropping(ds);
             cropping.BuildValidList();
             const int32_t crop = cropping.GetCurrentIndex();
@@ -372,7 +360,7 @@ void EasyMode::on_ScanButton_clicked() {
     if (!m_Ui) return;
     int32_t setting = 0;
     try {
-        setting = m_Base ? m_Base->GetScanModeSetting() : 0;
+        setting = GetDS() ? GetScanModeSetting() : 0;
     } catch (const CapException&) {
         setting = 0;  // taken as not asking
     }

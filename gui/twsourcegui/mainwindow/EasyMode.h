@@ -3,20 +3,21 @@
 // button switches to the detailed window. It changes settings only by
 // loading a profile, by setting the scan type and by saving the working
 // settings as profile 0; scans and close requests go through the GUI
-// object.
+// object. A main window (its status bar hidden) and the GUI base of its
+// capability access.
 #pragma once
 
+#include "gui/twsourcegui/GuiBase.h"
 #include "gui/twsourcegui/mainwindow/SettingsWindowBase.h"
 
 #include <cstdint>
 
-class GuiBase;
 class QCloseEvent;
 class QHideEvent;
 class QKeyEvent;
 class Ui_EasyModeClass;
 
-class TWSOURCEGUI_API EasyMode : public SettingsWindowBase {
+class TWSOURCEGUI_API EasyMode : public SettingsWindowBase, public GuiBase {
     Q_OBJECT
 public:
     EasyMode(QT_UI* ui, QWidget* host);
@@ -41,7 +42,7 @@ public:
     bool IsAssistedScanRestricted();
 
     Ui_EasyModeClass* GetForm() const { return m_Form; }
-    GuiBase* GetGuiBase() const { return m_Base; }
+    GuiBase* GetGuiBase() { return this; }
 
     // What the GUI object asks of a settings window.
     void ShowForMode(int32_t mode) override;
@@ -49,6 +50,7 @@ public:
     void RefillProfileList(uint32_t maxId) override;
     void OnProfileChanged() override { ProfileChanged(); }
     void SetWorkEnabled(bool enabled) override { SetCentralEnabled(enabled); }
+    void SetLoadingProfile(bool loading) override { loadingProfile = loading; }
 
     // The highest profile id in use, as the GUI object last read it.
     int32_t maxProfileId;
@@ -79,5 +81,4 @@ private:
     int32_t OperationMode() const;
 
     Ui_EasyModeClass* m_Form;
-    GuiBase* m_Base;
 };

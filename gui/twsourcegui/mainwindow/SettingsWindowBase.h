@@ -1,28 +1,27 @@
-// What the GUI object asks of both settings windows (the simple and the
-// detailed one): showing, reloading their controls from the source,
-// refilling their profile lists from the GUI object's list, the profile
-// change, the scan buttons of the source's personality, and the "updating"
-// flag under which their change handlers ignore the program's own changes.
-// The windows' forms fill these in; a window without a form has no
-// controls and no profile list to refill.
+// What the GUI object asks of the simple settings window through its main
+// window: showing, reloading its controls from the source, refilling its
+// profile list from the GUI object's list, the profile change, the scan
+// buttons of the source's personality, and the profile-loading flag under
+// which its profile list takes the profile the store marks. A window without
+// a form has no controls and no profile list to refill.
 #pragma once
 
 #include "gui/twsourcegui/TwsourceGui.h"
 
-#include <QWidget>
+#include <QMainWindow>
 
 #include <cstdint>
 
 class QT_UI;
 
-class TWSOURCEGUI_API SettingsWindowBase : public QWidget {
+class TWSOURCEGUI_API SettingsWindowBase : public QMainWindow {
     Q_OBJECT
 public:
-    SettingsWindowBase(QT_UI* ui, QWidget* host) : QWidget(host), m_Ui(ui) {}
+    SettingsWindowBase(QT_UI* ui, QWidget* host) : QMainWindow(host), m_Ui(ui) {}
 
     QT_UI* Ui() const { return m_Ui; }
-    void SetUpdating(bool updating) { m_Updating = updating; }
-    bool IsUpdating() const { return m_Updating; }
+    // The start-up profile load is under way (the GUI base's loadingProfile).
+    virtual void SetLoadingProfile(bool loading) { (void)loading; }
 
     // Shows the window for the operation mode (0 normal, 1 setup only) and
     // activates it.
@@ -39,5 +38,4 @@ public:
 
 protected:
     QT_UI* m_Ui;
-    bool m_Updating = false;
 };

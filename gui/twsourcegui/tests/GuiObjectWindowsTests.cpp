@@ -624,7 +624,7 @@ TEST_F(GuiObjectWindows, NewPasswordsMustAgreeAndUseLettersAndDigits) {
     dialog.GetSettingFilePassword(&stored);
     EXPECT_TRUE(twsourcegui::IsStoredPasswordDigest(stored)) << stored.toStdString();
     EXPECT_FALSE(stored.contains("Key9"));
-    EXPECT_TRUE(twsourcegui::StoredPasswordMatches(stored, "Key9"));
+    EXPECT_TRUE(twsourcegui::StoredPasswordMatches(stored, "Key9", false));
     EXPECT_FALSE(dialog.HasDialogSwitchPassword());
     // The new password verifies; the other kind has none, so nothing does.
     guitest::RunSteps({guitest::EnterPassword("Key9")});
@@ -776,8 +776,8 @@ TEST_F(GuiObjectWindows, ConfigurationPermissionsAndTheirPasswords) {
     const QString stored = s.value("Config/SettingFileString").toString();
     EXPECT_TRUE(twsourcegui::IsStoredPasswordDigest(stored)) << stored.toStdString();
     EXPECT_FALSE(stored.contains("Lock7"));
-    EXPECT_TRUE(twsourcegui::StoredPasswordMatches(stored, "Lock7"));
-    EXPECT_FALSE(twsourcegui::StoredPasswordMatches(stored, "Key9"));
+    EXPECT_TRUE(twsourcegui::StoredPasswordMatches(stored, "Lock7", false));
+    EXPECT_FALSE(twsourcegui::StoredPasswordMatches(stored, "Key9", false));
     EXPECT_EQ(s.value("Config/AlwaysISIS").toInt(), 7);
     // The new password opens the profile restriction.
     PasswordDialog password(ui, nullptr);
@@ -790,7 +790,7 @@ TEST_F(GuiObjectWindows, ConfigurationPermissionsAndTheirPasswords) {
 // password switches.
 TEST_F(GuiObjectWindows, SimpleWindowSwitchesToTheDetailedWindow) {
     SetConfig("Config/DialogSwitchSetting", 1);
-    SetConfig("Config/DialogSwitchString", "Swap42");
+    SetConfig("Config/DialogSwitchString", twsourcegui::MakeStoredPassword("Swap42"));
     ASSERT_EQ(Enable(1), 0);
     guitest::RunSteps({{"PasswordDialog", [](QWidget* d) { d->findChild<QPushButton*>("CancelButton")->click(); }}});
     SimpleForm(ui)->BasicModeButton->click();

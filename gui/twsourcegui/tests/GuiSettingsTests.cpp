@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -249,12 +251,21 @@ TEST(PasswordDigest, MatchesThePasswordAloneAndKeepsNoText) {
         {"pbkdf2-sha256$x", "Key9", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(twsourcegui::StoredPasswordMatches(c.stored, c.entered), c.matches)
+        EXPECT_EQ(twsourcegui::StoredPasswordMatches(c.stored, c.entered, true), c.matches)
             << c.stored.toStdString() << " / " << c.entered;
+    // Clear text counts only from a file an administrator alone can have
+    // written; a digest counts from anywhere.
+    EXPECT_FALSE(twsourcegui::StoredPasswordMatches("Key9", "Key9", false));
+    EXPECT_TRUE(twsourcegui::StoredPasswordMatches(a, "Key9", false));
+    // A round count beyond the bound is refused without being run.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(twsourcegui::StoredPasswordMatches(
+        "pbkdf2-sha256$9999999$AAAAAAAAAAAAAAAAAAAAAA==$AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=", "Key9", true));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(twsourcegui::ToStoredPassword(a), a);
     const QString upgraded = twsourcegui::ToStoredPassword("Swap42");
     EXPECT_TRUE(twsourcegui::IsStoredPasswordDigest(upgraded));
-    EXPECT_TRUE(twsourcegui::StoredPasswordMatches(upgraded, "Swap42"));
+    EXPECT_TRUE(twsourcegui::StoredPasswordMatches(upgraded, "Swap42", false));
     EXPECT_TRUE(twsourcegui::ToStoredPassword("").isEmpty());
 }
 

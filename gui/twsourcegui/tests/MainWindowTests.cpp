@@ -5,6 +5,7 @@
 // window never does itself. The window on the real source through the
 // data source manager is tested with the source.
 #include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/helpers/PasswordHash.h"
 #include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
 #include "gui/twsourcegui/dialogs/Ui_SettingFileDlgEx.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
@@ -550,7 +551,7 @@ TEST_F(MainWindow, SaveAsksForThePasswordTheRightsWant) {
     {
         GuiSystemSettings s;
         s.setValue("Config/SettingFileSetting", 1);
-        s.setValue("Config/SettingFileString", "Scan2024");
+        s.setValue("Config/SettingFileString", twsourcegui::MakeStoredPassword("Scan2024"));
     }
     AddHookMode& w = Open();
     w.Show();

@@ -272,7 +272,7 @@ TEST_F(DriverObject, ScsiCommandsRunOnTheHost) {
     EXPECT_EQ(got, 96u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(r.sense), 18), std::string(18, '\0'));
     EXPECT_EQ(inquiry[0], 0x06);
-    EXPECT_EQ(std::string(inquiry.begin() + 8, inquiry.begin() + 36), "KORVANE ZIMRA-SM        0100");
+    EXPECT_EQ(std::string(inquiry.begin() + 8, inquiry.begin() + 36), "Korvane ZIMRA-SM        0100");
 
     std::vector<uint8_t> page(100);
     Scsi({0x12, 1, 0xF0, 0, 100, 0}, 1, &page, &got);
@@ -360,6 +360,20 @@ TEST_F(DriverObject, DiagnosticsByName) {
 
     std::vector<uint8_t> unknown = Diagnostic("NO SUCH THING   ");
     EXPECT_EQ(Scsi({0x1D, 0, 0, 0, 16, 0}, 2, &unknown).sense[12], 0x26);
+
+    // An EEPROM-image write holds the bytes its count names: a 4-byte block
+    // asking for 200 is refused (nothing read past it, nothing written), two
+    // bytes for a count of two are taken.
+    std::vector<uint8_t> shortWrite = Diagnostic("DEBUG,E2T,WRT   ", {0x10, 200, 0x55, 0x66});
+    EXPECT_EQ(Scsi({0x1D, 0, 0, 0, 20, 0}, 2, &shortWrite).sense[12], 0x26);
+    std::vector<uint8_t> noCount = Diagnostic("DEBUG,E2T,WRT   ", {0x10});
+    EXPECT_EQ(Scsi({0x1D, 0, 0, 0, 17, 0}, 2, &noCount).sense[12], 0x26);
+    read = Diagnostic("DEBUG,E2T,RED  X", {0x00, 0x10, 0x00, 0x04});
+    EXPECT_EQ(Scsi({0x1D, 0, 0, 0, 20, 0}, 2, &read).requestStatus, 1);
+    EXPECT_EQ(Scsi({0x1C, 0, 0, 0, 4, 0}, 1, &area, &got).requestStatus, 1);
+    EXPECT_EQ(area, (std::vector<uint8_t>{0x71, 0x78, 0x7F, 0x86}));  // the device's bytes unchanged
+    std::vector<uint8_t> wholeWrite = Diagnostic("DEBUG,E2T,WRT   ", {0x10, 2, 0x55, 0x66});
+    EXPECT_EQ(Scsi({0x1D, 0, 0, 0, 20, 0}, 2, &wholeWrite).requestStatus, 1);
 }
 
 // A SET WINDOW parameter list: the 8-byte header and one grey descriptor of
@@ -414,6 +428,12 @@ TEST_F(DriverObject, CommandChecksOfTheEmulation) {
     std::vector<uint8_t> good = GreyWindow();
     r = Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &good);
     EXPECT_EQ(r.requestStatus, 1);
+    // The tone levels and the no-pattern marker the family's support library
+    // sends are taken: the tone comes from the tone table.
+    good[8 + 22] = 0x80;
+    good[8 + 24] = 0x80;
+    good[8 + 28] = 0x7F;
+    EXPECT_EQ(Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &good).requestStatus, 1);
     // Tone table: the length must be the input entries + 10.
     std::vector<uint8_t> tone(266, 0);
     tone[4] = 1;   // 256 input entries

@@ -1,14 +1,17 @@
 // The library-wide settings that the small SC_* setters store and the scan
-// and window code reads. Process-wide; single aligned words, written
-// without a lock.
+// and window code reads. Process-wide; single words, written without a
+// lock (the one the source's two threads share is atomic).
 #pragma once
 
+#include "platform/base/SharedWord.h"
 #include "platform/base/Types.h"
 
 namespace tamorcap {
 
 struct LibrarySettings {
-    int32_t colorXferOrder = 1;
+    // Set by the source's transfers on the application's thread and read
+    // by the device reads of its read-ahead thread: an atomic word.
+    SharedWord<int32_t> colorXferOrder = 1;
     WORD readPixelType = 0;
     WORD wasteReadMode = 0;
     BYTE jpegType = 0;

@@ -44,6 +44,7 @@ CSCImageReader::~CSCImageReader() {
 }
 
 void CSCImageReader::RecordError(ScError code) {
+    std::lock_guard<std::mutex> hold(errorLock);
     if (scanner != nullptr) {
         BYTE senseByte = 0;
         WORD ascWord = 0;
@@ -60,10 +61,13 @@ void CSCImageReader::RecordError(ScError code) {
 int32_t CSCImageReader::ReadFromImage(BYTE* destination, uint32_t length, int* pageEnded, ScError* status) {
     *pageEnded = 0;
     *status = sc::kOk;
-    for (uint32_t i = 0; i < queued; ++i) {
-        if (queue[i].code != sc::kOk && queue[i].code != sc::kEndOfMedium) {
-            *status = queue[i].code;
-            return -1;
+    {
+        std::lock_guard<std::mutex> hold(errorLock);
+        for (uint32_t i = 0; i < queued; ++i) {
+            if (queue[i].code != sc::kOk && queue[i].code != sc::kEndOfMedium) {
+                *status = queue[i].code;
+                return -1;
+            }
         }
     }
     if (image == nullptr) {

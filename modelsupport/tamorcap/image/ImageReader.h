@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <vector>
 
@@ -81,6 +82,9 @@ public:
     DWORD threadId = 0;
     std::atomic<int32_t> running{0};
     std::atomic<int32_t> stopRequested{0};
+    // Written by the reader's thread (RecordError) and read by the caller's
+    // reads (ReadFromImage): under errorLock.
+    std::mutex errorLock;
     DWORD lastSense[5] = {};
     QueuedError queue[kMaxQueued] = {};
     uint32_t queued = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "modelsupport/tamorcap/command/ScError.h"
+#include "platform/base/SharedWord.h"
 #include "platform/base/Types.h"
 
 class CScanFunc;
@@ -15,12 +16,14 @@ class CScanFunc;
 namespace tamorcap {
 
 // Per-bit-depth read chunks (escape 2) and their 64 KB override (escape 13).
+// Set by escapes and asked for by the reads, which the source makes on its
+// application's thread and on its read-ahead's reading thread: atomic words.
 struct ReadChunkSettings {
-    DWORD chunk1 = 0x80000;
-    DWORD chunk8 = 0x80000;
-    DWORD chunk24 = 0x80000;
-    int32_t override64k = 0;
-    WORD lastDepth = 1;
+    SharedWord<DWORD> chunk1 = 0x80000;
+    SharedWord<DWORD> chunk8 = 0x80000;
+    SharedWord<DWORD> chunk24 = 0x80000;
+    SharedWord<int32_t> override64k = 0;
+    SharedWord<WORD> lastDepth = 1;
 };
 ReadChunkSettings& ReadChunks();
 // The chunk for a depth; depth 0 is the last depth asked, other depths

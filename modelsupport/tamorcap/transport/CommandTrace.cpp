@@ -105,7 +105,8 @@ std::string HexRows(const void* data, size_t length, const std::string& firstPre
     return out;
 }
 
-const std::string kFileRowPrefix = std::string(17, ' ') + ":";
+// Seventeen blanks and a colon.
+const std::string kFileRowPrefix = "                 :";
 const std::string kEvtRowPrefix = "  : ";
 
 // ---- File trace

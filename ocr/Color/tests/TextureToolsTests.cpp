@@ -179,6 +179,65 @@ TEST_F(TextureTools, LabellingGivesUpOnNoneOrTooManyComponents) {
     EXPECT_EQ(global_data_get()->texture_pages_head, nullptr);
 }
 
+// The same labelling through the table library itself, from the engine's
+// folder: its labeller export hands back its own label records, which the
+// engine turns into its component lists.
+class TextureToolsWithTableLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(global_data_init(), 1);
+        saved_ = tableocr_module;
+        tableocr_module = plat::LoadLibraryA(KORVANE_OCR_BIN_DIR "/tableocr.so");
+        ASSERT_NE(tableocr_module, nullptr);
+        figure_texture_reset();
+    }
+    void TearDown() override {
+        figure_texture_free();
+        plat::FreeLibrary(tableocr_module);
+        tableocr_module = saved_;
+    }
+    plat::HMODULE saved_ = nullptr;
+};
+
+TEST_F(TextureToolsWithTableLibrary, RegionAndCutComponentsComeFromTheLibrarysLabeller) {
+    const Bits page = ThreeShapes();
+    const TextureWindow window{0, 16, 4, 150, 40};
+    uint16_t* map = nullptr;
+    LabelRect* list = nullptr;
+    uint16_t count = 0;
+    ASSERT_EQ(texture_label_region(page.data.data(), 200, 60, page.row, &window, &map, &list, &count), 0);
+    ASSERT_EQ(count, 3);
+    // Numbered in the order of their first pixel, boxes in image coordinates.
+    const struct {
+        int x1, y1, x2, y2;
+        uint32_t pixels;
+    } want[] = {{20, 10, 29, 17, 80}, {60, 10, 71, 21, 44}, {100, 20, 110, 30, 11}};
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(list[i].id, i);
+        EXPECT_EQ(list[i].x1, want[i - 1].x1);
+        EXPECT_EQ(list[i].y1, want[i - 1].y1);
+        EXPECT_EQ(list[i].x2, want[i - 1].x2);
+        EXPECT_EQ(list[i].y2, want[i - 1].y2);
+        EXPECT_EQ(list[i].spare32, want[i - 1].pixels);
+    }
+    EXPECT_EQ(map[(12 - 4) * (150 - 16 + 1) + (25 - 16)], 1);
+    texture_free(map);
+    texture_free(list);
+    uint8_t* cut = nullptr;
+    ASSERT_EQ(texture_cut_window(page.data.data(), &cut, 56, 6, 79, 25, 200, 0), 0);
+    const TextureWindow inner{0, 1, 1, 22, 18};
+    ASSERT_EQ(texture_label_cut(cut, 24, 20, &inner, &map, &list, &count), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(list[1].x1, 4);
+    EXPECT_EQ(list[1].y2, 15);
+    EXPECT_EQ(list[1].spare32, 44u);
+    EXPECT_EQ(map[(10 - 1) * 22 + (4 - 1)], 1);
+    // A white window has no component.
+    const Bits white(64, 8);
+    const TextureWindow w{0, 0, 0, 63, 7};
+    EXPECT_EQ(texture_label_region(white.data.data(), 64, 8, white.row, &w, &map, &list, &count), 8);
+}
+
 // The erosion pixel by pixel: a set pixel stays when its four neighbours
 // are set, off the image counting as set.
 std::vector<uint8_t> ErodeReference(const std::vector<uint8_t>& src, int bytes, int rows) {

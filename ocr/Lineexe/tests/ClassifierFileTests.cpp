@@ -5,6 +5,7 @@
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DictionaryFiles.h"
+#include "platform/base/FileSums.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,12 @@ std::string MqdfBytes(const std::vector<uint16_t>& codes, int k, int dimension =
         for (int j = 0; j < k * dimension; ++j) PutU16(s, static_cast<uint16_t>(-j));
     }
     return s;
+}
+
+// The bytes with header word i replaced.
+std::string WithWord(std::string bytes, int i, uint32_t v) {
+    for (int k = 0; k < 4; ++k) bytes[static_cast<size_t>(4 * i + k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+    return bytes;
 }
 
 std::string Write(const std::string& bytes) {
@@ -86,6 +93,14 @@ TEST(MqdfParams, RefusesFilesThatEndEarlyOrLie) {
         {"count beyond the file", hugeCount, 0x20006},
         {"axis count beyond the file", hugeAxes, 0x20006},
         {"dimension other than 288", MqdfBytes({1}, 1, 16), 0x20006},
+        {"a byte after the last category", good + std::string(1, '\0'), 0x20006},
+        {"base variance NaN", WithWord(good, 0, 0x7FC00000), 0x20006},
+        {"base variance infinite", WithWord(good, 0, 0x7F800000), 0x20006},
+        {"base variance 0", WithWord(good, 0, 0), 0x20006},
+        {"base variance negative", WithWord(good, 0, 0xC0200000), 0x20006},
+        {"eigenvalue scale 0", WithWord(good, 2, 0), 0x20006},
+        {"eigenvector scale 0", WithWord(good, 3, 0), 0x20006},
+        {"eigenvector scale negative", WithWord(good, 3, 0xFFFFFFFF), 0x20006},
     };
     for (const auto& c : cases) {
         MqdfParams set;
@@ -95,6 +110,17 @@ TEST(MqdfParams, RefusesFilesThatEndEarlyOrLie) {
     }
     MqdfParams set;
     EXPECT_EQ(mqdf_load_params("/nonexistent/file.mqdf", &set), 0x20004u);
+    // A file the checksum list beside it names must match the list.
+    const std::string path = Write(good);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    ASSERT_TRUE(plat::WriteFileSums(folder, kDictionarySumsList, {"file.bin"}));
+    EXPECT_EQ(mqdf_load_params(path.c_str(), &set), 0u);
+    mqdf_free_params(&set);
+    std::string flipped = good;
+    flipped[100] = static_cast<char>(flipped[100] ^ 1);
+    plat::test::WriteFile(path, flipped);
+    EXPECT_EQ(mqdf_load_params(path.c_str(), &set), 0x20006u);
+    EXPECT_EQ(set.categories, nullptr);
 }
 
 TEST(ReductionTable, ReadsBigEndianValuesAndRefusesAShortFile) {

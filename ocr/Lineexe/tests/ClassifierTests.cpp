@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -731,6 +733,29 @@ TEST(ClassifierPieces, RangesMergeWhereTheyTouchAndRefuseTheTwentySecond) {
     for (int i = 0; i < kMaxRanges; ++i) EXPECT_EQ(category_range_add(&full, 10 * i, 10 * i + 5, 1), 1);
     EXPECT_EQ(category_range_add(&full, 1000, 1005, 1), 0);
     EXPECT_EQ(category_range_add(&full, 3, 4, 1), 1);  // inside an existing range
+}
+
+// A range of a category block that passes its dictionary's count is cut to
+// it: the scans index the templates by the range directly.
+TEST(ClassifierPieces, RangesAreCutToTheirDictionarysCount) {
+    static DictionarySet set{};
+    set.category_blocks[0][1] = 10;
+    set.category_blocks[0][2] = 4, set.category_blocks[0][3] = 500;  // YOKO_ALL
+    set.category_blocks[1][1] = 3;
+    set.category_blocks[1][2] = 60000, set.category_blocks[1][3] = 65535;
+    auto g = std::make_unique<GlobalData>();
+    g->text_mode = 0;
+    g->category_word = 0xFFFF;
+    g->dictionary_flags = 3;
+    RecognitionWork work{};
+    work.global = g.get();
+    work.dictionaries = &set;
+    CategoryRanges r{};
+    ASSERT_EQ(category_ranges_build(&r, &work), 1);
+    ASSERT_EQ(r.lists[0].count, 1);
+    EXPECT_EQ(r.lists[0].low[0], 4);
+    EXPECT_EQ(r.lists[0].high[0], 10);
+    EXPECT_EQ(r.lists[1].count, 0);  // [13, 13): nothing
 }
 
 TEST(ClassifierPieces, SelectNearestMovesTheKSmallestToTheFront) {

@@ -120,6 +120,11 @@ TEST(OcrSpaceInsertion, ColumnMethodDividesGapsByTheLineUnit) {
         // box to box, a gap of 12 with the letter unit 10 gives one space.
         {"word space", {{0x41, 0, 0, 10, 20}, {0x42, 10, 0, 10, 20}, {0x43, 19 + 2 + 12, 0, 10, 20, 20}}, 0,
          {0x41, 0x42, HS, 0x43, LE, END}},
+        // A digit after a letter is spaced as Latin text: box to box, half units.
+        {"digit after a word", {{0x41, 0, 0, 10, 20}, {0x31, 9 + 2 + 12, 0, 10, 20, 10}, {0x32, 33, 0, 10, 20, 33}}, 0,
+         {0x41, HS, 0x31, 0x32, LE, END}},
+        // Digits of one number measure cell to cell: a narrow 1 far from the 2 is no space.
+        {"narrow one", {{0x31, 0, 0, 4, 20}, {0x32, 24, 0, 10, 20, 4}}, 0, {0x31, 0x32, LE, END}},
     };
     for (const auto& c : cases) {
         SpaceLines lines(kCodePageShiftJis);

@@ -347,6 +347,18 @@ TEST_F(DataAreas, LettersReadOnlyWithoutALimit) {
     EXPECT_GE(Right(free_text.Text(), kLines[1]), 3u) << free_text.Text();
 }
 
+TEST_F(DataAreas, AWordSpaceKeepsTheLineBoxOnItsLine) {
+    // The inserted space has no box of its own: the line's box is that of
+    // its characters, not pulled to the page origin.
+    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSerif.ttf");
+    page_ = drawer.Draw({U"OLD MILL"}, 12, 300, false);
+    image_ = page_.Image();
+    Area words(LineBox(0), 1);
+    ASSERT_EQ(Recognise({&words.area}, Meta({1, 8})), 0u);
+    EXPECT_NE(words.Text().find(' '), std::string::npos) << words.Text();
+    CheckCharsAndLines(words.area);
+}
+
 TEST_F(DataAreas, GroupedAreasThroughTheExtendedExport) {
     const Meta digits({1, 4});
     Area value(LineBox(0), 1);

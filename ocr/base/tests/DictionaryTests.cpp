@@ -1,5 +1,6 @@
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/tests/DictionaryFiles.h"
+#include "platform/base/FileSums.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,14 @@ TEST(DictionaryLoading, MalformedFilesGiveTheirCodesAndLeaveNothing) {
         {"index word counts differ", 1, ocrtest::CategoryIndexBytes(2, 2, 1) + ocrtest::CategoryIndexBytes(3, 2, 15),
          6},
         {"reduction one byte short", 0, ocrtest::ReductionBytes().substr(0, 9215), 6},
+        // Ranges past their dictionary's count (the classifier once read
+        // past the templates) or reversed.
+        {"range past MOJI_NUM", 3, ocrtest::ManagementText("BASICKANRIFILE", 3, "KANJI 0 4\n"), 6},
+        {"range far past MOJI_NUM", 3, ocrtest::ManagementText("BASICKANRIFILE", 3, "NUM_F 60000 65535\n"), 6},
+        {"range reversed", 3, ocrtest::ManagementText("BASICKANRIFILE", 3, "KANJI 2 1\n"), 6},
+        {"user range past MOJI_NUM", 5, ocrtest::ManagementText("USERKANRIFILE", 1, "YOKO_ALL 0 2\n"), 6},
+        {"range up to MOJI_NUM", 3, ocrtest::ManagementText("BASICKANRIFILE", 3, "KANJI 1 3\n"), 0},
+        {"index bit sets too short", 1, ocrtest::CategoryIndexBytes(0, 2), 6},
     };
     for (const auto& c : cases) {
         DictionaryFolder dic({1, 1, 2});
@@ -158,6 +167,26 @@ TEST(DictionaryLoading, MalformedFilesGiveTheirCodesAndLeaveNothing) {
         LoadedSet l;
         EXPECT_EQ(load_dictionary_set(dic.Pointers().data(), 7, &l.set), 4u) << file;
         ExpectEmpty(l.set);
+    }
+    // A file named by the checksum list beside it must match the list; a
+    // file it does not name, or a folder without a list, is not checked.
+    {
+        DictionaryFolder dic({1, 1, 2});
+        ASSERT_TRUE(plat::WriteFileSums(dic.dir, kDictionarySumsList, {"3all_reduceM.evc", "3all_reduceM.dic"}));
+        LoadedSet good;
+        good.set.has_sse2 = 1;
+        EXPECT_EQ(load_dictionary_set(dic.Pointers().data(), 7, &good.set), 0u);
+        release_dictionary_set(&good.set);
+        std::string evc = ocrtest::ReductionBytes();
+        evc[2930] = static_cast<char>(evc[2930] ^ 0x10);
+        dic.Write(0, evc);
+        LoadedSet l;
+        l.set.has_sse2 = 1;
+        EXPECT_EQ(load_dictionary_set(dic.Pointers().data(), 7, &l.set), 6u);
+        ExpectEmpty(l.set);
+        dic.Write(4, ocrtest::DictionaryBytes("USERDICFILE30", {0x42}));  // not listed: read as it is
+        dic.Write(0, ocrtest::ReductionBytes());
+        EXPECT_EQ(load_dictionary_set(dic.Pointers().data(), 7, &l.set), 0u);
     }
     // A dictionary the mask leaves out need not exist.
     DictionaryFolder dic;

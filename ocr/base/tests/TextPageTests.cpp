@@ -234,7 +234,8 @@ TEST(OcrTextPages, LatinWordsAreSeparatedBySpaces) {
     ASSERT_EQ(x.start, 0u);
     const PageDrawer drawer(kSerif);
     ASSERT_TRUE(drawer.ok());
-    const std::vector<std::string> text = {"Quiet rivers flow under old bridges", "near the mill on a cold day"};
+    // Numbers between words: the gap beside a digit is a word space too.
+    const std::vector<std::string> text = {"Quiet rivers flow under old bridges", "near the 1987 mill on 14 May"};
     std::vector<std::u32string> lines;
     for (const std::string& l : text) lines.push_back(Utf32(l));
     for (double points : {10.0, 12.0}) {

@@ -5,6 +5,10 @@
 // yobl_ocr_text3, which finds the lines and cuts the characters itself.
 // Prints the seconds of the reading alone.
 //   kvr_ocrcompare DICDIR FACE latin|japanese POINTS SEED OUTBASE
+//   kvr_ocrcompare DICDIR FACE prose-latin|prose-japanese|prose-vertical POINTS TEXTFILE OUTBASE
+// The first form draws random words, the second the paragraphs of a text
+// file (UTF-8, one paragraph a line) wrapped to the page: by words in Latin,
+// by characters in Japanese, in columns from the right for a vertical page.
 // Writes OUTBASE.pbm, OUTBASE.truth.txt and OUTBASE.engine.txt (UTF-8).
 #include "ocr/base/OcrRecords.h"
 #include "ocr/dictbuild/CharacterSet.h"
@@ -27,12 +31,6 @@ constexpr int kDpi = 300;
 constexpr int kPageWidth = 2480, kPageHeight = 3508;  // A4
 constexpr int kMargin = 150;
 
-struct Drawn {
-    uint16_t code;    // Shift_JIS; 0x20 a space, 0x0A a line end
-    char32_t unicode;
-    int16_t box[4];
-};
-
 std::string Utf8(char32_t c) {
     std::string s;
     if (c < 0x80) {
@@ -48,26 +46,138 @@ std::string Utf8(char32_t c) {
     return s;
 }
 
+std::u32string Utf32(const std::string& utf8) {
+    std::u32string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t v = n == 1 ? c : c & (0xFF >> (n + 1));
+        for (size_t k = 1; k < n && i + k < utf8.size(); ++k) v = v << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        out += v;
+        i += n;
+    }
+    return out;
+}
+
+// A 1-bit A4 page that glyphs are drawn into.
+struct Page {
+    int stride = (kPageWidth + 7) / 8;
+    std::vector<uint8_t> bits = std::vector<uint8_t>(static_cast<size_t>(stride) * kPageHeight, 0);
+    // Draws the glyph loaded in the face's slot with its origin at (x, y).
+    void Glyph(const FT_GlyphSlot g, int x, int y) {
+        const FT_Bitmap& bm = g->bitmap;
+        const int left = x + g->bitmap_left, top = y - g->bitmap_top;
+        for (unsigned yy = 0; yy < bm.rows; ++yy) {
+            const uint8_t* row = bm.buffer + static_cast<ptrdiff_t>(yy) * bm.pitch;
+            const int Y = top + static_cast<int>(yy);
+            if (Y < 0 || Y >= kPageHeight) continue;
+            for (unsigned xx = 0; xx < bm.width; ++xx) {
+                if (!(row[xx >> 3] >> (7 - (xx & 7)) & 1)) continue;
+                const int X = left + static_cast<int>(xx);
+                if (X >= 0 && X < kPageWidth) bits[static_cast<size_t>(Y) * stride + (X >> 3)] |= static_cast<uint8_t>(0x80 >> (X & 7));
+            }
+        }
+    }
+};
+
+// Draws the paragraphs of a text, wrapped; the truth gets each drawn line
+// with its word spaces and a line end.
+void DrawProse(FT_Face face, const std::vector<std::u32string>& paragraphs, double points, bool latin, bool vertical,
+               Page& page, std::u32string& truth) {
+    const int em = static_cast<int>(points * kDpi / 72);
+    const int pitch = static_cast<int>(em * 1.6);
+    auto advance = [&](char32_t c) {
+        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT)) return em;
+        return static_cast<int>(face->glyph->advance.x >> 6);
+    };
+    auto render = [&](char32_t c) { return FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0; };
+    if (vertical) {
+        // Columns from the right; each character centred in an em cell.
+        int x = kPageWidth - kMargin - em;
+        for (const std::u32string& para : paragraphs) {
+            int y = kMargin;
+            std::u32string column;
+            for (char32_t c : para) {
+                if (y + em > kPageHeight - kMargin) {
+                    truth += column + U"\n";
+                    column.clear();
+                    x -= pitch;
+                    y = kMargin;
+                }
+                if (x < kMargin) return;
+                if (render(c)) {
+                    const int w = static_cast<int>(face->glyph->advance.x >> 6);
+                    page.Glyph(face->glyph, x + (em - w) / 2, y + em * 7 / 8);
+                }
+                column += c;
+                y += em;
+            }
+            truth += column + U"\n";
+            x -= pitch;
+            if (x < kMargin) return;
+        }
+        return;
+    }
+    int baseline = kMargin + em;
+    for (const std::u32string& para : paragraphs) {
+        // Units that wrap whole: words with their space in Latin, characters in Japanese.
+        std::vector<std::u32string> units;
+        if (latin) {
+            std::u32string word;
+            for (char32_t c : para) {
+                if (c == U' ') {
+                    if (!word.empty()) units.push_back(word);
+                    word.clear();
+                } else {
+                    word += c;
+                }
+            }
+            if (!word.empty()) units.push_back(word);
+        } else {
+            for (char32_t c : para) units.push_back(std::u32string(1, c));
+        }
+        const int space = advance(U' ');
+        int x = kMargin;
+        std::u32string line;
+        for (const std::u32string& u : units) {
+            int w = 0;
+            for (char32_t c : u) w += advance(c);
+            if (x > kMargin && x + w > kPageWidth - kMargin) {
+                truth += line + U"\n";
+                line.clear();
+                x = kMargin;
+                baseline += pitch;
+            }
+            if (baseline + em > kPageHeight - kMargin) return;
+            if (latin && x > kMargin) {
+                line += U' ';
+                x += space;
+            }
+            for (char32_t c : u) {
+                if (render(c)) page.Glyph(face->glyph, x, baseline);
+                x += static_cast<int>(face->glyph->advance.x >> 6);
+                line += c;
+            }
+        }
+        truth += line + U"\n";
+        baseline += pitch;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 7) {
-        std::fprintf(stderr, "usage: kvr_ocrcompare DICDIR FACE latin|japanese POINTS SEED OUTBASE\n");
+        std::fprintf(stderr, "usage: kvr_ocrcompare DICDIR FACE latin|japanese POINTS SEED OUTBASE\n"
+                             "       kvr_ocrcompare DICDIR FACE prose-latin|prose-japanese|prose-vertical POINTS TEXTFILE OUTBASE\n");
         return 2;
     }
     const std::string dic = argv[1], kind = argv[3], out = argv[6];
     const double points = std::atof(argv[4]);
-    const bool latin = kind == "latin";
-    std::mt19937 rng(static_cast<uint32_t>(std::atoi(argv[5])));
+    const bool prose = kind.rfind("prose-", 0) == 0;
+    const bool vertical = kind == "prose-vertical";
+    const bool latin = kind == "latin" || kind == "prose-latin";
 
-    // The characters a page draws from.
-    std::vector<CharEntry> pool, digits;
-    for (const CharEntry& c : engine_character_set()) {
-        if (latin && (c.category == kCatUpperH || c.category == kCatLowerH)) pool.push_back(c);
-        if (latin && c.category == kCatNumH) digits.push_back(c);
-        if (!latin && (c.category == kCatHiraganaF || c.category == kCatKatakanaF || c.category == kCatKanji))
-            pool.push_back(c);
-    }
     FT_Library library;
     FT_Face face;
     if (FT_Init_FreeType(&library) || FT_New_Face(library, argv[2], 0, &face)) {
@@ -75,53 +185,63 @@ int main(int argc, char** argv) {
         return 1;
     }
     FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(points * 64), kDpi, kDpi);
-    const int line_height = static_cast<int>(points * kDpi / 72 * 1.5);
-    const int stride = (kPageWidth + 7) / 8;
-    std::vector<uint8_t> page(static_cast<size_t>(stride) * kPageHeight, 0);
-    std::vector<Drawn> drawn;
-
-    // Lines of words with a space between: Latin words of 2-9 random letters
-    // of either case, and one word in four a number of 1-6 digits, as text
-    // keeps digits and letters apart (the engine's context checks read a
-    // zero after a letter as O); Japanese runs of 4-12 characters.
-    for (int baseline = kMargin + line_height; baseline + line_height < kPageHeight - kMargin; baseline += line_height) {
-        int x = kMargin;
-        for (;;) {
-            const bool number = latin && rng() % 4 == 0;
-            const int len = number ? 1 + static_cast<int>(rng() % 6)
-                            : latin ? 2 + static_cast<int>(rng() % 8)
-                                    : 4 + static_cast<int>(rng() % 9);
-            const std::vector<CharEntry>& from = number ? digits : pool;
-            std::vector<CharEntry> word;
-            for (int i = 0; i < len; ++i) word.push_back(from[rng() % from.size()]);
-            int width = 0;
-            for (const CharEntry& c : word) {
-                FT_Load_Char(face, c.unicode, FT_LOAD_DEFAULT);
-                width += static_cast<int>(face->glyph->advance.x >> 6);
-            }
-            if (x + width > kPageWidth - kMargin) break;
-            for (const CharEntry& c : word) {
-                if (FT_Load_Char(face, c.unicode, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
-                const FT_Bitmap& bm = face->glyph->bitmap;
-                const int left = x + face->glyph->bitmap_left, top = baseline - face->glyph->bitmap_top;
-                int x1 = kPageWidth, y1 = kPageHeight, x2 = -1, y2 = -1;
-                for (unsigned yy = 0; yy < bm.rows; ++yy)
-                    for (unsigned xx = 0; xx < bm.width; ++xx) {
-                        if (!(bm.buffer[static_cast<ptrdiff_t>(yy) * bm.pitch + (xx >> 3)] >> (7 - (xx & 7)) & 1)) continue;
-                        const int X = left + static_cast<int>(xx), Y = top + static_cast<int>(yy);
-                        if (X < 0 || Y < 0 || X >= kPageWidth || Y >= kPageHeight) continue;
-                        page[static_cast<size_t>(Y) * stride + (X >> 3)] |= static_cast<uint8_t>(0x80 >> (X & 7));
-                        x1 = std::min(x1, X), y1 = std::min(y1, Y), x2 = std::max(x2, X), y2 = std::max(y2, Y);
-                    }
-                x += static_cast<int>(face->glyph->advance.x >> 6);
-                if (x2 < 0) continue;
-                drawn.push_back(Drawn{c.sjis, c.unicode, {static_cast<int16_t>(x1), static_cast<int16_t>(y1),
-                                                          static_cast<int16_t>(x2), static_cast<int16_t>(y2)}});
-            }
-            drawn.push_back(Drawn{0x20, U' ', {}});
-            x += static_cast<int>(points * kDpi / 72 * 0.5);
+    Page sheet;
+    const int stride = sheet.stride;
+    std::vector<uint8_t>& page = sheet.bits;
+    std::u32string truth_text;
+    if (prose) {
+        std::ifstream in(argv[5], std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "kvr_ocrcompare: cannot read %s\n", argv[5]);
+            return 1;
         }
-        drawn.push_back(Drawn{0x0A, U'\n', {}});
+        std::vector<std::u32string> paragraphs;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) paragraphs.push_back(Utf32(line));
+        DrawProse(face, paragraphs, points, latin, vertical, sheet, truth_text);
+    } else {
+        std::mt19937 rng(static_cast<uint32_t>(std::atoi(argv[5])));
+        // The characters a page draws from.
+        std::vector<CharEntry> pool, digits;
+        for (const CharEntry& c : engine_character_set()) {
+            if (latin && (c.category == kCatUpperH || c.category == kCatLowerH)) pool.push_back(c);
+            if (latin && c.category == kCatNumH) digits.push_back(c);
+            if (!latin && (c.category == kCatHiraganaF || c.category == kCatKatakanaF || c.category == kCatKanji))
+                pool.push_back(c);
+        }
+        const int line_height = static_cast<int>(points * kDpi / 72 * 1.5);
+        // Lines of words with a space between: Latin words of 2-9 random letters
+        // of either case, and one word in four a number of 1-6 digits, as text
+        // keeps digits and letters apart (the engine's context checks read a
+        // zero after a letter as O); Japanese runs of 4-12 characters.
+        for (int baseline = kMargin + line_height; baseline + line_height < kPageHeight - kMargin;
+             baseline += line_height) {
+            int x = kMargin;
+            for (;;) {
+                const bool number = latin && rng() % 4 == 0;
+                const int len = number ? 1 + static_cast<int>(rng() % 6)
+                                : latin ? 2 + static_cast<int>(rng() % 8)
+                                        : 4 + static_cast<int>(rng() % 9);
+                const std::vector<CharEntry>& from = number ? digits : pool;
+                std::vector<CharEntry> word;
+                for (int i = 0; i < len; ++i) word.push_back(from[rng() % from.size()]);
+                int width = 0;
+                for (const CharEntry& c : word) {
+                    FT_Load_Char(face, c.unicode, FT_LOAD_DEFAULT);
+                    width += static_cast<int>(face->glyph->advance.x >> 6);
+                }
+                if (x + width > kPageWidth - kMargin) break;
+                for (const CharEntry& c : word) {
+                    if (FT_Load_Char(face, c.unicode, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
+                    sheet.Glyph(face->glyph, x, baseline);
+                    x += static_cast<int>(face->glyph->advance.x >> 6);
+                    truth_text += c.unicode;
+                }
+                truth_text += U' ';
+                x += static_cast<int>(points * kDpi / 72 * 0.5);
+            }
+            truth_text += U'\n';
+        }
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
@@ -131,7 +251,7 @@ int main(int argc, char** argv) {
         pbm << "P4\n" << kPageWidth << " " << kPageHeight << "\n";
         pbm.write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
         std::ofstream truth(out + ".truth.txt", std::ios::binary);
-        for (const Drawn& d : drawn) truth << Utf8(d.unicode);
+        for (char32_t c : truth_text) truth << Utf8(c);
     }
 
     // The engine library and the dictionaries of the tree, as the plug-in
@@ -176,7 +296,8 @@ int main(int argc, char** argv) {
     for (const CharEntry& c : engine_character_set()) unicode[c.sjis] = c.unicode;
     // Latin: half-width digits and letters, underlines removed; Japanese:
     // the orientation plug-in's category word.
-    const uint32_t category = latin ? 0x00010380u : 0x0201FFFFu;
+    // Prose: letters, digits and half-width symbols for Latin.
+    const uint32_t category = !latin ? 0x0201FFFFu : prose ? 0x00011380u : 0x00010380u;
     const OcrBitImage image{static_cast<uint32_t>(kDpi) | static_cast<uint32_t>(stride) << 16,
                             static_cast<uint32_t>(kPageHeight),
                             page.data(),
@@ -188,7 +309,7 @@ int main(int argc, char** argv) {
     std::string text;
     const auto start = std::chrono::steady_clock::now();
     OcrTextCounts counts{};
-    uint32_t status = text3(image, 0, category, 0, nullptr, &counts, nullptr, 0);
+    uint32_t status = text3(image, vertical ? 1 : 0, category, 0, nullptr, &counts, nullptr, 0);
     OcrResultSet set{nullptr, 0, chars.data(), static_cast<uint32_t>(chars.size()), nullptr, 0, nullptr, 0};
     if (status == 0) status = result(&set);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -2,15 +2,22 @@
 // form at 300 dpi (2480 x 3508, 1-bit): a ruled table of 24 rows and 6
 // columns with text in its cells, a rounded frame, a double rule and specks.
 // The labelling of the full and of the reduced page, the run labeller over
-// the table, the noise removal with its reduction, and the ruled-line steps
-// (masks, runs, chaining, merging, refinement and thickness) of the table.
+// the table, the noise removal with its reduction, the ruled-line steps
+// (masks, runs, chaining, merging, refinement and thickness) of the table,
+// the whole extraction (TableMain1) and the colour table path on the form
+// as a 24-bit bitmap.
 #include "ocr/tableocr/Label4.h"
 #include "ocr/tableocr/SrcCmn/BlockLabel.h"
+#include "ocr/tableocr/colour/ColorEntry.h"
+#include "ocr/tableocr/gen1/TableDriver.h"
+#include "ocr/tableocr/gen1/TableWork.h"
+#include "platform/base/Bitmap.h"
 #include "ocr/tableocr/tests/Pipeline.h"
 #include "ocr/tableocr/tests/TablePages.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -98,6 +105,71 @@ void BM_RuledLineSteps(benchmark::State& state) {
     state.counters["vlines"] = steps.tateCount;
 }
 BENCHMARK(BM_RuledLineSteps)->Unit(benchmark::kMillisecond);
+
+// The whole first-generation extraction of the form: labelling, table
+// candidates, ruled lines, dotted lines, cells, corners and the HYOU output.
+void BM_TableMain1(benchmark::State& state) {
+    const tabletest::Bitmap& page = Form().page;
+    std::vector<uint8_t> working(page.px.size());
+    int tables = 0, cells = 0, hLines = 0, vLines = 0;
+    for (auto _ : state) {
+        std::memcpy(working.data(), page.px.data(), working.size());
+        HyouResultSet result{};
+        const int rc = table_main1(TableMainArgs{page.px.data(), working.data(), page.w, page.h, page.w, 300, &result,
+                                                 0, nullptr, nullptr, 0, 0, 0, 0, 0, 0});
+        if (rc != 0) {
+            state.SkipWithError("TableMain1 failed");
+            break;
+        }
+        tables = result.tableCount, cells = result.cellTotal, hLines = result.hLineTotal, vLines = result.vLineTotal;
+        free_hyou_all(result);
+    }
+    state.counters["tables"] = tables;
+    state.counters["cells"] = cells;
+    state.counters["hlines"] = hLines;
+    state.counters["vlines"] = vLines;
+}
+BENCHMARK(BM_TableMain1)->Unit(benchmark::kMillisecond);
+
+// The colour table path on the form as a 24-bit bitmap (dark blue ink on
+// white): grey conversion, grey-page dotted lines, the line-following
+// binarisation, segments, chains, groups and the cells.
+void BM_ColourTablePath(benchmark::State& state) {
+    const tabletest::Bitmap& page = Form().page;
+    const int stride = (3 * page.w + 3) / 4 * 4;
+    std::vector<uint8_t> dib(sizeof(plat::BITMAPINFOHEADER) + static_cast<size_t>(stride) * page.h);
+    plat::BITMAPINFOHEADER header{};
+    header.biSize = sizeof(header);
+    header.biWidth = page.w;
+    header.biHeight = page.h;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    std::memcpy(dib.data(), &header, sizeof(header));
+    uint8_t* bits = dib.data() + sizeof(header);
+    for (int y = 0; y < page.h; ++y)
+        for (int x = 0; x < page.w; ++x) {
+            uint8_t* p = bits + static_cast<size_t>(stride) * y + 3 * x;
+            const bool ink = page.Get(x, y);
+            p[0] = ink ? 140 : 250, p[1] = ink ? 50 : 250, p[2] = ink ? 30 : 250;
+        }
+    int tables = 0, cells = 0, degenerate = 0;
+    for (auto _ : state) {
+        ColorHyouResult result{};
+        if (COLOR_SEL_kkcall(dib.data(), bits, &result) != 0) {
+            state.SkipWithError("the colour path failed");
+            break;
+        }
+        tables = result.count, cells = result.totalCells, degenerate = 0;
+        for (int t = 0; t < result.count; ++t)
+            for (int c = 0; c < result.tables[t].cellCount; ++c) degenerate += result.tables[t].cells[c].kind == 8;
+        FreeColorHyouArray(&result);
+    }
+    state.counters["tables"] = tables;
+    state.counters["cells"] = cells;
+    // Cells between the two sides of a skewed rule (kind 8).
+    state.counters["degenerate"] = degenerate;
+}
+BENCHMARK(BM_ColourTablePath)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -297,7 +297,10 @@ void tbl_check_yoko_slant(YokoLine* lines, int count, const YokoRun* runs, int r
             total += e1 - e2;
             const float drift = std::fabs(slope) * static_cast<float>(r.xe - r.xs);
             if (static_cast<float>(r.bottom - r.top) >= drift) {
-                int p = fwd.up + bwd.down, q = fwd.down + bwd.up;
+                // The ratio is the rise from the right end to the left end:
+                // negative where the page makes lines run down to the right,
+                // which the forward trace sees as down steps.
+                int p = fwd.down + bwd.up, q = fwd.up + bwd.down;
                 if (slope >= 0) q = std::max(0, q - static_cast<int>(drift));
                 else p = std::max(0, p - static_cast<int>(drift));
                 sumP += p;

@@ -79,8 +79,9 @@ void DrawMember(const MemberPixels& src, const LblRect* labels, int k, const uin
         label_map_to_bits(src.labelMap, src.mapRowLength, r, out);
         return;
     }
+    // The nesting tables name a label by its place in the label array.
     if (!sel_copy_label_image(page, (pageWidth + 7) / 8 * 8, src.info, src.nest, src.solo, 0, src.soloCount,
-                              src.nestCount, out, scratch, r.no)) {
+                              src.nestCount, out, scratch, k)) {
         // A label the tables do not know: its box window stands for it.
         const size_t stride = static_cast<size_t>((r.x2 - r.x1) / 8 + 1), ps = static_cast<size_t>((pageWidth + 7) / 8);
         std::memset(out, 0, stride * static_cast<size_t>(r.y2 - r.y1 + 1));

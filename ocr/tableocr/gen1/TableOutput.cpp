@@ -13,12 +13,12 @@ constexpr const char* kOutUnit = "OutCellInf";
 
 int16_t S16(int v) { return static_cast<int16_t>(v); }
 
-bool Empty(const HYOURect& r) {
+bool Empty(const CellRect& r) {
     return static_cast<uint16_t>(r.left) >= static_cast<uint16_t>(r.right) ||
            static_cast<uint16_t>(r.top) >= static_cast<uint16_t>(r.bottom);
 }
 
-bool SameRect(const HYOURect& a, const HYOURect& b) {
+bool SameRect(const CellRect& a, const CellRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
@@ -26,9 +26,9 @@ bool SameRect(const HYOURect& a, const HYOURect& b) {
 // lines of a merged cell, corner cuts of rounded corners, all clamped into
 // the shrunk inner box.
 int ContentRects(const CellWork& c, const CellWork* subs, int subCount, const TateLine* tate, const YokoLine* yoko,
-                 const CmnWork* cmn, int s, HYOURect* rects) {
+                 const CmnWork* cmn, int s, CellRect* rects) {
     int n = 0;
-    auto add = [&](HYOURect r) {
+    auto add = [&](CellRect r) {
         for (int k = 0; k < n; ++k)
             if (SameRect(rects[k], r)) return;  // a line between two sub-cells gives one strip
         rects[n++] = r;
@@ -39,14 +39,14 @@ int ContentRects(const CellWork& c, const CellWork* subs, int subCount, const Ta
             if (n >= 16) break;
             if (mine == whole || mine < 0) continue;
             const TateLine& v = tate[mine];
-            add(HYOURect{S16(s * v.left), S16(s * std::max(sub.y0, c.innerTop)), S16(s * v.right),
+            add(CellRect{S16(s * v.left), S16(s * std::max(sub.y0, c.innerTop)), S16(s * v.right),
                          S16(s * std::min(sub.y1, c.innerBottom))});
         }
         for (const auto& [mine, whole] : {std::pair{sub.topLine, c.topLine}, std::pair{sub.bottomLine, c.bottomLine}}) {
             if (n >= 16) break;
             if (mine == whole || mine < 0) continue;
             const YokoLine& h = yoko[mine];
-            add(HYOURect{S16(s * std::max(sub.x0, c.innerLeft)), S16(s * h.top), S16(s * std::min(sub.x1, c.innerRight)),
+            add(CellRect{S16(s * std::max(sub.x0, c.innerLeft)), S16(s * h.top), S16(s * std::min(sub.x1, c.innerRight)),
                          S16(s * h.bottom)});
         }
         if (n >= 16) break;
@@ -55,7 +55,7 @@ int ContentRects(const CellWork& c, const CellWork* subs, int subCount, const Ta
     const int G = std::min({cmn ? cmn->cornerSize : 0, right - left + 1, bottom - top + 1});
     const int x0 = c.x0, x1 = c.x1, y0 = c.y0, y1 = c.y1;
     const int rightEdge = right < 2 ? 0 : s * (right - 1);
-    auto cut = [&](HYOURect r) {
+    auto cut = [&](CellRect r) {
         if (n >= kCellRectCapacity) return;
         rects[n] = r;
         if (!Empty(r)) ++n;
@@ -72,7 +72,7 @@ int ContentRects(const CellWork& c, const CellWork* subs, int subCount, const Ta
              S16(s * (bottom + 1) - 1)});
     const int loTop = s * (top + 1) - 1, loLeft = s * (left + 1), hiBottom = s * bottom;
     for (int k = 0; k < n; ++k) {
-        HYOURect& r = rects[k];
+        CellRect& r = rects[k];
         if (r.top < loTop) r.top = S16(loTop);
         if (r.left < loLeft) r.left = S16(loLeft);
         r.right = right < 2 ? 0 : S16(std::min<int>(r.right, rightEdge));
@@ -102,11 +102,11 @@ int OutCellInf(int tableCount, HyouWork* tables, int cellCount, const CellWork* 
         o.rectCount = 0;
         const int subs = std::max(c.subCells, 0);
         if (subs < 17)
-            o.rects = static_cast<HYOURect*>(tracked_calloc(kCellRectCapacity, sizeof(HYOURect), kOutUnit, __LINE__));
+            o.rects = static_cast<CellRect*>(tracked_calloc(kCellRectCapacity, sizeof(CellRect), kOutUnit, __LINE__));
         if (o.rects) {
             if (o.kind == 1 || o.kind == 2) {
-                HYOURect& r = o.rects[0];
-                r = HYOURect{S16(s * (c.innerLeft + 1)), S16(s * (c.innerTop + 1) - 1),
+                CellRect& r = o.rects[0];
+                r = CellRect{S16(s * (c.innerLeft + 1)), S16(s * (c.innerTop + 1) - 1),
                              S16(c.innerRight < 2 ? 0 : s * (c.innerRight - 1)), S16(s * c.innerBottom)};
                 o.rectCount = (r.left >= r.right || r.top >= r.bottom) ? 0 : 1;
             } else {

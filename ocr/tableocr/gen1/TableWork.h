@@ -6,6 +6,7 @@
 
 #include "ocr/tableocr/SrcCmn/LineRecords.h"
 #include "ocr/tableocr/SrcCmn/SelSettings.h"
+#include "ocr/tableocr/gen1/HyouRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,13 +34,14 @@ struct CellWork {
 };
 static_assert(sizeof(CellWork) == 108);
 
-// A shape rectangle of an output cell.
-struct HYOURect {
+inline constexpr int kCellRectCapacity = 20;
+
+// A shape rectangle of a cell (signed 16-bit, the layout of the result's
+// part boxes).
+struct CellRect {
     int16_t left, top, right, bottom;
 };
-static_assert(sizeof(HYOURect) == 8);
-
-inline constexpr int kCellRectCapacity = 20;
+static_assert(sizeof(CellRect) == sizeof(HyouBox));
 
 // One output cell group: its inner box at labelling scale and its shape
 // rectangles multiplied by the rectangle scale.
@@ -48,7 +50,7 @@ struct CellInf {
     int32_t rightLine, topLine, leftLine, bottomLine;
     int32_t kind;  // 0 content, 1 empty, 2 crossed by a diagonal line
     int32_t x0, x1, y0, y1;
-    HYOURect* rects;
+    CellRect* rects;
     int16_t rectCount;
 };
 

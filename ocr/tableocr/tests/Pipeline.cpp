@@ -92,7 +92,7 @@ bool LineSteps::Run(const Bitmap& page, int dpi, std::string* error) {
     long along = 0, rise = 0;
     for (int i = 0; i < yokoCount; ++i) {
         along += yoko[static_cast<size_t>(i)].rightReach - yoko[static_cast<size_t>(i)].leftReach;
-        rise += yoko[static_cast<size_t>(i)].yEnd - yoko[static_cast<size_t>(i)].yStart;
+        rise += yoko[static_cast<size_t>(i)].yStart - yoko[static_cast<size_t>(i)].yEnd;
     }
     slope = along > 0 ? static_cast<float>(rise) / static_cast<float>(along) : 0.0f;
     tbl_merge_yoko_lines(yoko.data(), yokoCount, yokoRuns.data(), yokoRunCount);
@@ -112,7 +112,7 @@ bool LineSteps::Run(const Bitmap& page, int dpi, std::string* error) {
     tbl_join_tate_line_runs(tateRunCount, tateRuns.data());
     tbl_mark_hollow_tate_runs(tate.data(), tateCount, tateRuns.data(), tateRunCount, reference.px.data(), reference.w);
     tbl_split_hollow_tate_lines(tateRunCount, tateRuns.data(), &tateCount, tate.data());
-    tbl_check_tate_slant(tate.data(), tateCount, tateRuns.data(), tateRunCount, -slope, noiseFree.data(), rowBytes);
+    tbl_check_tate_slant(tate.data(), tateCount, tateRuns.data(), tateRunCount, slope, noiseFree.data(), rowBytes);
     rank_tate_lines(tateCount, tate.data());
     tbl_yoko_thickness(t30, yoko.data(), yokoCount, yokoRuns.data(), yokoRunCount, reference.px.data());
     tbl_tate_thickness(t20, tate.data(), tateCount, tateRuns.data(), tateRunCount, reference.px.data());

@@ -446,14 +446,14 @@ TEST(TableMain2Page, OtherModesTakeTheFirstGenerationsLines) {
     HyouResultSet first{};
     const int rc = tableMain(bits.data(), bits.data(), second.cut.bits.w, second.cut.bits.h, second.cut.bits.w, 200,
                              &first, 1, nullptr, nullptr, nullptr, 0, 0, 0, 1);
+    EXPECT_EQ(rc, 0);
     EXPECT_EQ(second.rc, rc);
-    if (rc == 0 && first.tableCount > 0 && first.hLineTotal >= 2 && first.vLineTotal >= 2) {
-        ASSERT_EQ(second.set.tableCount, 1);
-        EXPECT_GT(second.set.tables[0].cell_count, 0);
-    } else {
-        EXPECT_EQ(second.set.tableCount, 0);
-        EXPECT_EQ(second.grid.cellCount, 0);
-    }
+    ASSERT_EQ(first.tableCount, 1);
+    EXPECT_GE(first.hLineTotal, 2);
+    EXPECT_GE(first.vLineTotal, 2);
+    ASSERT_EQ(second.set.tableCount, 1);
+    EXPECT_EQ(second.set.tables[0].cell_count, static_cast<int>(page.form.cells.size()));
+    EXPECT_EQ(first.cellTotal, static_cast<int>(page.form.cells.size()));
     PageLib().Get<FreeHyouAllFn>("FreeHYOUALL")(first);
 }
 

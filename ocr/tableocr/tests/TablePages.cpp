@@ -78,7 +78,23 @@ DrawnTable DrawTable(const TableSpec& spec) {
         double a0, b0, a1, b1;
         rot(x0, y0, a0, b0);
         rot(x1, y1, a1, b1);
-        if (rule == Rule::Double) {
+        if (rule == Rule::Dotted || rule == Rule::Dashed) {
+            // Dots of (t + 1) pixels every 4t (or the given pitch), or dashes of 4t every 7t.
+            const double len = std::hypot(a1 - a0, b1 - b0);
+            const double on = rule == Rule::Dotted ? t + 1 : 4.0 * t;
+            const double pitch = rule == Rule::Dotted ? (spec.dotPitch ? spec.dotPitch : 4.0 * t) : 7.0 * t;
+            const double ux = (a1 - a0) / len, uy = (b1 - b0) / len;
+            // Dashes start a little over half a gap in, clear of the line they meet.
+            for (double p = rule == Rule::Dashed ? (pitch - on) / 2 + 1 : 0; p + on <= len + 0.5; p += pitch) {
+                const double sx = a0 + ux * p, sy = b0 + uy * p;
+                if (rule == Rule::Dotted) {
+                    const int x = static_cast<int>(std::lround(sx)), y = static_cast<int>(std::lround(sy));
+                    page.Fill(x - t / 2, y - t / 2, x - t / 2 + t, y - t / 2 + t);
+                } else {
+                    DrawSegment(page, sx, sy, sx + ux * on, sy + uy * on, t);
+                }
+            }
+        } else if (rule == Rule::Double) {
             const int stroke = std::max(1, t / 3);
             const double off = (t - stroke) / 2.0;
             const double nx = horizontal ? -sa : ca, ny = horizontal ? ca : sa;
@@ -91,14 +107,22 @@ DrawnTable DrawTable(const TableSpec& spec) {
     };
     for (int r = 0; r < nr; ++r) {
         const bool frame = r == 0 || r == nr - 1;
+        if (frame && spec.noFrame) continue;
         const int t = Contains(spec.thickRows, r) ? 2 * spec.thickness : spec.thickness;
-        const Rule rule = Contains(spec.doubleRows, r) ? Rule::Double : Rule::Solid;
+        const Rule rule = Contains(spec.doubleRows, r)   ? Rule::Double
+                          : Contains(spec.dottedRows, r) ? Rule::Dotted
+                          : Contains(spec.dashedRows, r) ? Rule::Dashed
+                                                         : Rule::Solid;
         const int tt = rule == Rule::Double ? std::max(3 * spec.thickness, 7) : t;
         drawLine(true, left + (frame ? rho : 0), spec.rows[r], right - (frame ? rho : 0), spec.rows[r], tt, rule);
     }
     for (int c = 0; c < nc; ++c) {
         const bool frame = c == 0 || c == nc - 1;
-        const Rule rule = Contains(spec.doubleCols, c) ? Rule::Double : Rule::Solid;
+        if (frame && spec.noFrame) continue;
+        const Rule rule = Contains(spec.doubleCols, c)   ? Rule::Double
+                          : Contains(spec.dottedCols, c) ? Rule::Dotted
+                          : Contains(spec.dashedCols, c) ? Rule::Dashed
+                                                         : Rule::Solid;
         const int tt = rule == Rule::Double ? std::max(3 * spec.thickness, 7) : spec.thickness;
         // A vertical line is drawn band by band, leaving out the merged bands.
         int from = 0;
@@ -136,12 +160,36 @@ DrawnTable DrawTable(const TableSpec& spec) {
         rot(spec.cols[c + 1] - m, spec.rows[r + 1] - m, bx, by);
         DrawSegment(page, ax, ay, bx, by, 2);
     }
+    for (int r : spec.shadedRows) {
+        // A screen of 2 x 2 dots every 4 pixels (at 300 dpi) inside the band.
+        const int step = std::max(3, spec.dpi / 75), m = spec.thickness + 2;
+        for (int y = spec.rows[r] + m; y < spec.rows[r + 1] - m; y += step)
+            for (int x = left + m; x < right - m; x += step) {
+                double px, py;
+                rot(x, y, px, py);
+                const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+                page.Fill(ix, iy, ix + step / 3, iy + step / 3);
+            }
+    }
+    if (spec.touching) {
+        // A bar from each cell's top line down into the cell, like a stroke
+        // of a character written over the line.
+        const int ch = spec.dpi / 10, s = std::max(2, spec.dpi / 100);
+        for (int r = 0; r + 1 < nr; ++r)
+            for (int c = 0; c + 1 < nc; ++c) {
+                double px, py;
+                rot((spec.cols[c] + spec.cols[c + 1]) / 2.0, spec.rows[r], px, py);
+                page.Fill(static_cast<int>(px), static_cast<int>(py), static_cast<int>(px) + s - 1,
+                          static_cast<int>(py) + ch);
+            }
+    }
     std::mt19937 rng(spec.seed);
     if (spec.text) {
         // Blobs the size of characters (a tenth of an inch), away from the lines.
         const int ch = spec.dpi / 10, cw = spec.dpi / 14, margin = spec.thickness * 3 + spec.dpi / 30;
         for (int r = 0; r + 1 < nr; ++r)
             for (int c = 0; c + 1 < nc; ++c) {
+                if (Contains(spec.shadedRows, r)) continue;
                 const int x0 = spec.cols[c] + margin, x1 = spec.cols[c + 1] - margin;
                 const int ymid = (spec.rows[r] + spec.rows[r + 1]) / 2;
                 if (x1 - x0 < 3 * cw || spec.rows[r + 1] - spec.rows[r] < ch + 2 * margin) continue;
@@ -194,6 +242,57 @@ Bitmap Reduce(const Bitmap& page, int f) {
         for (int x = 0; x < page.w; ++x)
             if (page.Get(x, y)) out.Set(x / f, y / f);
     return out;
+}
+
+namespace {
+
+bool Has(const std::vector<int>& v, int i) { return std::find(v.begin(), v.end(), i) != v.end(); }
+
+// The distance from a drawn line's centre to its inner edge on the given
+// side, as DrawTable draws it (half steps rounded to pixels).
+double EdgeOffset(const TableSpec& spec, bool rows, int line) {
+    const bool dbl = Has(rows ? spec.doubleRows : spec.doubleCols, line);
+    const bool thick = rows && Has(spec.thickRows, line);
+    const int t = dbl ? std::max(3 * spec.thickness, 7) : thick ? 2 * spec.thickness : spec.thickness;
+    if (dbl) {
+        const int stroke = std::max(1, t / 3);
+        const double off = (t - stroke) / 2.0;
+        return off + (stroke - 1) / 2.0 + 0.5;
+    }
+    return (t - 1) / 2.0 + 0.5;
+}
+
+}  // namespace
+
+std::vector<TruthCell> TruthCells(const TableSpec& spec) {
+    const int W = spec.width ? spec.width : spec.dpi * 6, H = spec.height ? spec.height : spec.dpi * 8;
+    const double a = spec.skewDegrees * M_PI / 180.0, ca = std::cos(a), sa = std::sin(a);
+    const double cx = W / 2.0, cy = H / 2.0;
+    const auto rot = [&](double x, double y, double& rx, double& ry) {
+        rx = cx + (x - cx) * ca - (y - cy) * sa;
+        ry = cy + (x - cx) * sa + (y - cy) * ca;
+    };
+    std::vector<TruthCell> cells;
+    const int nr = static_cast<int>(spec.rows.size()), nc = static_cast<int>(spec.cols.size());
+    for (int r = 0; r + 1 < nr; ++r) {
+        for (int c = 0; c + 1 < nc;) {
+            int e = c + 1;  // a merged cell spans the columns whose line is left out
+            while (e + 1 < nc && std::find(spec.merged.begin(), spec.merged.end(), std::pair{r, e}) != spec.merged.end())
+                ++e;
+            const double l = spec.cols[c] + EdgeOffset(spec, false, c), rt = spec.cols[e] - EdgeOffset(spec, false, e);
+            const double t = spec.rows[r] + EdgeOffset(spec, true, r), b = spec.rows[r + 1] - EdgeOffset(spec, true, r + 1);
+            // The axis-parallel box inside the turned cell.
+            double x[4], y[4];
+            rot(l, t, x[0], y[0]);
+            rot(rt, t, x[1], y[1]);
+            rot(l, b, x[2], y[2]);
+            rot(rt, b, x[3], y[3]);
+            cells.push_back(TruthCell{r, c, std::max(x[0], x[2]), std::max(y[0], y[1]), std::min(x[1], x[3]),
+                                      std::min(y[2], y[3])});
+            c = e;
+        }
+    }
+    return cells;
 }
 
 }  // namespace tabletest

@@ -26,7 +26,7 @@ struct Bitmap {
     int Black() const;
 };
 
-enum class Rule { Solid, Double };
+enum class Rule { Solid, Double, Dotted, Dashed };
 
 // One drawn ruled line at full resolution: the centre line runs from
 // (x0, y0) to (x1, y1) after the skew; thickness in pixels across it (for a
@@ -46,6 +46,12 @@ struct TableSpec {
     std::vector<int> thickRows;      // rows drawn twice as thick
     std::vector<int> doubleRows;     // rows drawn as double rules
     std::vector<int> doubleCols;
+    std::vector<int> dottedRows, dottedCols;  // drawn as rows of square dots
+    std::vector<int> dashedRows, dashedCols;  // drawn as dashes
+    int dotPitch = 0;                         // pitch of the dots; 0: four line widths
+    std::vector<int> shadedRows;              // row bands filled with a halftone screen
+    bool noFrame = false;                     // the outer lines are left out
+    bool touching = false;                    // a character-like blob touching a line in every cell
     std::vector<std::pair<int, int>> merged;  // (row, col): vertical line col is left out in row band row
     int cornerRadius = 0;            // rounded frame corners
     std::vector<std::pair<int, int>> diagonals;  // (row, col) cells with a falling diagonal rule
@@ -75,5 +81,14 @@ int SetPageGlobals(int fullWidth, int fullHeight, int dpi);
 
 // The OR-reduction of a page by f (f x f blocks).
 Bitmap Reduce(const Bitmap& page, int f);
+
+// A drawn cell: its interior between the lines' inner edges (full page).
+struct TruthCell {
+    int row, col;
+    double x0, y0, x1, y1;
+};
+// The cells of a drawn regular grid (merged cells joined): the axis-parallel
+// box inside each turned cell, in full-page pixels (edges between pixels).
+std::vector<TruthCell> TruthCells(const TableSpec& spec);
 
 }  // namespace tabletest

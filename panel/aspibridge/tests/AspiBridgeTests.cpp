@@ -155,7 +155,7 @@ TEST(AspiBridge, MiniDriverLibraryCarriesRequestsToItsDevice) {
     BYTE inquiry[96] = {};
     SRB_ExecSCSICmd srb = Exec({0x12, 0, 0, 0, 96, 0}, SRB_DIR_IN, inquiry, sizeof inquiry);
     EXPECT_EQ(b.send(&srb), SS_COMP);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(inquiry + 8), 16), "KORVANE ZIMRA-SM");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(inquiry + 8), 16), "Korvane ZIMRA-SM");
     // The vendor page's interface byte of a USB port.
     BYTE page[100] = {};
     srb = Exec({0x12, 1, 0xF0, 0, 100, 0}, SRB_DIR_IN, page, sizeof page);
@@ -177,7 +177,22 @@ TEST(AspiBridge, MiniDriverLibraryCarriesRequestsToItsDevice) {
     EXPECT_EQ(b.send(&g), SS_COMP);
 }
 
-TEST(AspiBridge, DiscoveryOfAListedFirmwareDeviceLandsOnTheMiniDriver) {
+// The device type probe and an INQUIRY through a bridge: the product field
+// of the answer ("" when the bridge finds no device).
+std::string ProbedProduct(Bridge& b) {
+    b.support();
+    SRB_GDEVBlock g{};
+    g.SRB_Cmd = SC_GET_DEV_TYPE;
+    g.SRB_Target = 5;
+    if (b.send(&g) != SS_COMP || g.SRB_DeviceType != DTYPE_SCANNER) return "";
+    BYTE inquiry[96] = {};
+    SRB_ExecSCSICmd srb = Exec({0x12, 0, 0, 0, 96, 0}, SRB_DIR_IN, inquiry, sizeof inquiry);
+    if (b.send(&srb) != SS_COMP) return "";
+    EXPECT_EQ(b.send(&g), SS_COMP);  // closes the device again
+    return std::string(reinterpret_cast<char*>(inquiry + 8), 16);
+}
+
+TEST(AspiBridge, DiscoveryOfAListedFirmwareDeviceReachesItsDriver) {
     ASSERT_EQ(SimScannerFirmControl("\\\\.\\Usbscan0", "reset"), 0);
     // The still-image service lists the mini driver's device alone.
     test::WriteFile(test::CurrentStateRoot() + "/simscanner/devices.ini",
@@ -191,38 +206,32 @@ TEST(AspiBridge, DiscoveryOfAListedFirmwareDeviceLandsOnTheMiniDriver) {
     const auto* e = static_cast<const STI_DEVICE_INFORMATIONW*>(list);
     EXPECT_EQ(std::u16string(e->pszDeviceDescription), u"ZIMRA-SM");
     EXPECT_EQ(std::u16string(e->pszPortName), u"\\\\.\\Usbscan0");
-    // Its own driver drives it; the service here offers no device interface for it.
-    IStiDevice* device = nullptr;
-    EXPECT_EQ(sti->CreateDevice(e->szDeviceInternalName, STI_DEVICE_CREATE_BOTH, &device, nullptr),
-              HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED));
-    EXPECT_EQ(device, nullptr);
     StiFreeBuffer(list);
     sti->Release();
-    // The settings file of the tree names the family among the supported scanners.
+    // The settings file of the tree names the family among the supported
+    // scanners; the service's device interface carries the requests to the
+    // mini driver it hosts, with no mini-driver library beside the bridge.
     const std::string settings =
         test::ReadFile((std::filesystem::path(KORVANE_ASPIBRIDGE_PATH).parent_path() / "usbenv.ini").string());
     {
-        // Without the mini-driver library the open fails.
-        Bridge none = CopiedBridge(settings);
-        none.support();
-        SRB_GDEVBlock g{};
-        g.SRB_Cmd = SC_GET_DEV_TYPE;
-        g.SRB_Target = 5;
-        EXPECT_EQ(none.send(&g), SS_NO_DEVICE);
+        Bridge b = CopiedBridge(settings);
+        ASSERT_TRUE(b.ok());
+        EXPECT_EQ(ProbedProduct(b), "Korvane ZIMRA-SM");
     }
-    Bridge b = CopiedBridge(settings, true);
+    // A device of the outside mini-driver library's family (the second
+    // firmware device) is served only by that library.
+    test::WriteFile(test::CurrentStateRoot() + "/simscanner/devices.ini",
+                    "[Devices]\r\nCount=0\r\n[FirmwareDevices]\r\nListed=1\r\nCount=2\r\n[Firmware1]\r\n"
+                    "Product=QUASOR-2\r\n");
+    const std::string outside = "[Sti]\r\nNum=1\r\nDeviceDesc001=QUASOR\r\n";
+    {
+        Bridge none = CopiedBridge(outside);
+        ASSERT_TRUE(none.ok());
+        EXPECT_EQ(ProbedProduct(none), "");
+    }
+    Bridge b = CopiedBridge(outside, true);
     ASSERT_TRUE(b.ok());
-    b.support();
-    SRB_GDEVBlock g{};
-    g.SRB_Cmd = SC_GET_DEV_TYPE;
-    g.SRB_Target = 5;
-    EXPECT_EQ(b.send(&g), SS_COMP);
-    EXPECT_EQ(g.SRB_DeviceType, DTYPE_SCANNER);
-    BYTE inquiry[96] = {};
-    SRB_ExecSCSICmd srb = Exec({0x12, 0, 0, 0, 96, 0}, SRB_DIR_IN, inquiry, sizeof inquiry);
-    EXPECT_EQ(b.send(&srb), SS_COMP);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(inquiry + 8), 16), "KORVANE ZIMRA-SM");
-    EXPECT_EQ(b.send(&g), SS_COMP);  // closes the library again
+    EXPECT_EQ(ProbedProduct(b), "Korvane QUASOR-2");
 }
 
 // A simulated SCSI scanner with the description and port given, as the

@@ -6,6 +6,7 @@
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Wait.h"
+#include "platform/module/Module.h"
 #include "simscanner/FirmwareLogs.h"
 #include "simscanner/PanelMemories.h"
 
@@ -162,8 +163,15 @@ TEST_F(DeviceExports, CountersFlashAndIdentification) {
     uint8_t counts[10];
     EXPECT_EQ(rztwc_GetReadCount(h, counts, 10), 0);
     EXPECT_EQ(rztwc_GetErrorInfo(), kRztwcCommandFailed);
+    // The export is reached only by its decorated name.
+    const plat::HMODULE library = plat::GetModuleHandleA("devaccess.dll");
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(plat::GetProcAddress(library, "rztwc_InquiryEX"), nullptr);
+    auto inquiryEx =
+        reinterpret_cast<int32_t (*)(uint16_t, void*)>(plat::GetProcAddress(library, "_rztwc_InquiryEX@8"));
+    ASSERT_NE(inquiryEx, nullptr);
     uint8_t page[48] = {};
-    ASSERT_EQ(rztwc_InquiryEX(h, page), 1);
+    ASSERT_EQ(inquiryEx(h, page), 1);
     EXPECT_EQ(page[1], 0xE0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(page + 8), 13), "SIMSCAN DX100");
     uint8_t vpd[112];

@@ -112,6 +112,30 @@ TEST_F(DeviceExports, LutDownloadIsAnsweredGoodAndKeptByTheScanner) {
     ASSERT_EQ(rztwc_SendLutData(h, lut.data(), 4096), 0);
     EXPECT_EQ(DiagLengths(Log(), 0x1D), (std::vector<uint32_t>{16, 4124, 16}));
     EXPECT_EQ(Memory(kLut, 0, 1)[0], 1);
+    rztwc_SetSpotMode(0);
+}
+
+// The table is read for as many bytes as the length says (a shorter table
+// is sent with zeros after it; 0 stands for the whole table, as the panel's
+// colour page passes it); a length past the 4096 bytes is refused before
+// anything is sent.
+TEST_F(DeviceExports, LutDownloadReadsOnlyWhatTheLengthSays) {
+    const uint16_t h = OpenDevice("SIMSCAN DX100");
+    // Exactly the bytes given, in a heap block of that size: a read past it
+    // is caught by the sanitizer.
+    const auto shortTable = std::make_unique<uint8_t[]>(100);
+    std::fill_n(shortTable.get(), 100, uint8_t{7});
+    ASSERT_EQ(rztwc_SendLutData(h, shortTable.get(), 100), 0);
+    std::vector<uint8_t> want(4096, 0);
+    std::fill_n(want.begin(), 100, uint8_t{7});
+    EXPECT_EQ(Memory(kLut, 0, 4096), want);
+    std::vector<uint8_t> whole(4097, 9);
+    ASSERT_EQ(rztwc_SendLutData(h, whole.data(), 0), 0);
+    EXPECT_EQ(Memory(kLut, 0, 4096), std::vector<uint8_t>(4096, 9));
+    ClearLog();
+    EXPECT_EQ(rztwc_SendLutData(h, whole.data(), 4097), -1);
+    EXPECT_EQ(rztwc_GetErrorInfo(), kRztwcBadArgument);
+    EXPECT_TRUE(DiagLengths(Log(), 0x1D).empty());
 }
 
 }  // namespace

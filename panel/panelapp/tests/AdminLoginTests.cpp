@@ -6,6 +6,7 @@
 #include "panel/panelapp/PanelPasswordHash.h"
 #include "panel/panelapp/tests/PanelTestSupport.h"
 
+#include "platform/base/Paths.h"
 #include "platform/config/Ini.h"
 #include "platform/testsupport/WindowShot.h"
 
@@ -16,6 +17,9 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,18 +92,20 @@ TEST(PanelPasswordHash, StoredFormAndChecks) {
     EXPECT_EQ(a.find("Secret42"), std::string::npos);
     EXPECT_NE(a, b);  // a fresh salt each time
     EXPECT_TRUE(IsPanelPasswordHash(a));
-    EXPECT_TRUE(PanelPasswordMatches(a, "Secret42"));
-    EXPECT_TRUE(PanelPasswordMatches(b, "Secret42"));
-    EXPECT_FALSE(PanelPasswordMatches(a, "secret42"));
-    EXPECT_FALSE(PanelPasswordMatches(a, ""));
-    // Clear text of an earlier version, compared whole and case-sensitively.
-    EXPECT_TRUE(PanelPasswordMatches("Old1", "Old1"));
-    EXPECT_FALSE(PanelPasswordMatches("Old1", "old1"));
-    EXPECT_FALSE(PanelPasswordMatches("", ""));
+    EXPECT_TRUE(PanelPasswordMatches(a, "Secret42", false));
+    EXPECT_TRUE(PanelPasswordMatches(b, "Secret42", false));
+    EXPECT_FALSE(PanelPasswordMatches(a, "secret42", false));
+    EXPECT_FALSE(PanelPasswordMatches(a, "", true));
+    // Clear text of an earlier version, compared whole and case-sensitively,
+    // and only where an administrator alone can have written it.
+    EXPECT_TRUE(PanelPasswordMatches("Old1", "Old1", true));
+    EXPECT_FALSE(PanelPasswordMatches("Old1", "old1", true));
+    EXPECT_FALSE(PanelPasswordMatches("Old1", "Old1", false));
+    EXPECT_FALSE(PanelPasswordMatches("", "", true));
     // Damaged digests match nothing.
     for (const char* bad : {"pbkdf2-sha256$0$AAAA$AAAA", "pbkdf2-sha256$20000$!!$AAAA", "pbkdf2-sha256$x$y",
                             "pbkdf2-sha256$99999999$AAAA$AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="})
-        EXPECT_FALSE(PanelPasswordMatches(bad, "pbkdf2-sha256")) << bad;
+        EXPECT_FALSE(PanelPasswordMatches(bad, "pbkdf2-sha256", true)) << bad;
 }
 
 TEST_F(AdminLoginTest, NewPasswordChecksItsEntries) {
@@ -167,8 +173,10 @@ TEST_F(AdminLoginTest, PasswordSetViewOnlyLeftAndRemoved) {
 TEST_F(AdminLoginTest, LoginMessagesAndMissingFile) {
     EXPECT_EQ(Login(""), 0);
     EXPECT_EQ(LastBox(), "Enter the password again.");
-    // No password file: any entry passes.
-    EXPECT_EQ(Login("anything"), QDialog::Accepted);
+    // No password file (gone while a password was in force): no entry
+    // passes.
+    EXPECT_EQ(Login("anything"), 0);
+    EXPECT_EQ(LastBox(), "Failed to obtain the password.");
     ASSERT_TRUE(plat::WritePrivateProfileString("panelapp", "Info", "password", frame->PasswordFilePath().c_str()));
     EXPECT_EQ(Login("anything"), 0);
     EXPECT_EQ(LastBox(), "Failed to obtain the password.");
@@ -188,7 +196,7 @@ TEST_F(AdminLoginTest, ClearTextOfAnEarlierVersionIsReplacedByADigest) {
     EXPECT_EQ(Login("Old1", setNew, &opened), QDialog::Accepted);
     EXPECT_TRUE(opened);
     EXPECT_TRUE(IsPanelPasswordHash(Key("AdminString")));
-    EXPECT_TRUE(PanelPasswordMatches(Key("AdminString"), "New2"));
+    EXPECT_TRUE(PanelPasswordMatches(Key("AdminString"), "New2", false));
 }
 
 // A recovery password of the installation opens the password change but
@@ -256,9 +264,9 @@ TEST_F(AdminLoginTest, ViewOnlyCommandLeavesViewOnlyWithThePassword) {
     EXPECT_EQ(Key("ViewMode"), "0");
 }
 
-// The password file deleted while a password was in force: any entry
-// leaves View Only mode, and the panel then is in Full control mode.
-TEST_F(AdminLoginTest, ViewOnlyLeftWhenThePasswordFileWentMissing) {
+// The password file deleted while a password was in force: no entry leaves
+// View Only mode.
+TEST_F(AdminLoginTest, ViewOnlyStaysWhenThePasswordFileWentMissing) {
     ASSERT_TRUE(plat::WritePrivateProfileString("panelapp", "AdminString", MakePanelPasswordHash("Admin1").c_str(),
                                                 frame->PasswordFilePath().c_str()));
     Restart();
@@ -269,12 +277,26 @@ TEST_F(AdminLoginTest, ViewOnlyLeftWhenThePasswordFileWentMissing) {
         ASSERT_NE(d, nullptr);
         d->Edit()->setText("anything");
         d->OnOK();
+        if (QApplication::activeModalWidget() == d) d->reject();
     });
     ToggleViewOnlyMode(frame.get());
-    EXPECT_FALSE(frame->IsViewOnly());
+    EXPECT_TRUE(frame->IsViewOnly());
+    EXPECT_EQ(LastBox(), "Failed to obtain the password.");
     EXPECT_EQ(frame->ViewModeExitFlag(), 0);
-    EXPECT_EQ(Key("ViewMode"), "0");
-    EXPECT_EQ(Key("AdminString"), "<none>");
+}
+
+// Clear text in a password file any user may rewrite opens nothing; from
+// the administrator's own file it still does.
+TEST_F(AdminLoginTest, ClearTextCountsOnlyFromTheAdministratorsFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a file of the administrator's";
+    const std::string file = frame->PasswordFilePath();
+    ASSERT_TRUE(plat::WritePrivateProfileString("panelapp", "AdminString", "Mine1", file.c_str()));
+    ::chmod(file.c_str(), 0666);
+    EXPECT_EQ(Login("Mine1"), QDialog::Rejected);
+    EXPECT_EQ(LastBox(), "The password is incorrect.");
+    ::chmod(file.c_str(), 0644);
+    ::chmod(plat::DirName(file).c_str(), 0755);
+    EXPECT_EQ(Login("Mine1", [](CAdminLogin2* d) { d->reject(); }), QDialog::Accepted);
 }
 
 TEST_F(AdminLoginTest, ScreenshotPasswordDialogs) {

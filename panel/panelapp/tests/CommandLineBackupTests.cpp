@@ -23,6 +23,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -128,6 +129,65 @@ TEST_F(CommandLineBackupTest, ResultCodesOfTheSettingsJob) {
     EXPECT_EQ(Stored(kSettings), before);
 }
 
+// A restore that does not fit the scanner is refused before anything is
+// written: a 4-byte file, a length field of 0, a block of another length
+// (another model's), bytes after the block, a changed record. The scanner's
+// block stays as it was.
+TEST_F(CommandLineBackupTest, RestoresThatDoNotFitTheScannerWriteNothing) {
+    Devices({model::DulvaZ});
+    const std::string path = programFolder + "/fit.xqp";
+    ASSERT_EQ(Run({"/GETXqpSETDATA", "/PATH", path}), 0);
+    const std::vector<uint8_t> good = ReadAll(path);
+    const std::vector<uint8_t> before = Stored(kSettings);
+    ASSERT_EQ(good, before);
+    std::vector<uint8_t> zero = {0, 0, 0, 0};
+    std::vector<uint8_t> other(4 + 400, 0x5A);
+    other[0] = 400 >> 8, other[1] = 400 & 0xFF, other[2] = other[3] = 0;
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0);
+    std::vector<uint8_t> record = good;
+    record[3] ^= 0x01;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        int result;
+    } cases[] = {
+        {"4 bytes of the scanner's record", std::vector<uint8_t>(good.begin(), good.begin() + 4), -4},
+        {"length field 0", zero, -3},
+        {"another model's block", other, -3},
+        {"a byte after the block", longer, -3},
+        {"a changed record", record, -3},
+    };
+    for (const auto& c : cases) {
+        WriteAll(path, c.file);
+        EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), c.result) << c.what;
+        EXPECT_EQ(Stored(kSettings), before) << c.what;
+    }
+    WriteAll(path, good);
+    EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), 0);
+
+    // With patterns: a pattern block of another length, or a tag away from
+    // its place, leaves both blocks as they were.
+    Devices({model::DulvaZ}, "VendorPage=115=8\n");
+    WithPatterns(model::DulvaZ);
+    ASSERT_EQ(Run({"/GETXqpSETDATA", "/PATH", path}), 0);
+    const std::vector<uint8_t> both = ReadAll(path);
+    const std::vector<uint8_t> settings = Stored(kSettings), pattern = Stored(kPatterns);
+    std::vector<uint8_t> otherPattern = both;
+    otherPattern[settings.size() + 4 + 1] ^= 0x02;  // the pattern length
+    otherPattern.resize(settings.size() + 4 + 4 + ((otherPattern[settings.size() + 4] << 8) | otherPattern[settings.size() + 5]));
+    std::vector<uint8_t> movedTag(both.begin(), both.begin() + static_cast<long>(settings.size()));
+    movedTag.push_back(0);
+    movedTag.insert(movedTag.end(), both.begin() + static_cast<long>(settings.size()), both.end());
+    for (const auto& [what, file, result] : {std::tuple{"pattern of another length", otherPattern, -3},
+                                             std::tuple{"tag one byte late", movedTag, -4}}) {
+        WriteAll(path, file);
+        EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), result) << what;
+        EXPECT_EQ(Stored(kSettings), settings) << what;
+        EXPECT_EQ(Stored(kPatterns), pattern) << what;
+    }
+}
+
 TEST_F(CommandLineBackupTest, ModelAndFirmwareGate) {
     struct Case {
         const char* product;
@@ -184,6 +244,35 @@ TEST_F(CommandLineBackupTest, PatternTravelsWithTheSettingsWhereTheModelKeepsIt)
     EXPECT_EQ(Stored(kSettings)[4 + 1], 0x33);
 }
 
+// With an administrator password the panel is in View Only mode, and the
+// command line changes nothing either: neither the scanner's settings nor
+// the password (which only the panel's dialog changes, with the old one).
+TEST_F(CommandLineBackupTest, ViewOnlyHoldsForTheCommandLineRestores) {
+    Devices({model::DulvaZ});
+    const std::string path = programFolder + "/settings.xqp";
+    ASSERT_EQ(Run({"/GETXqpSETDATA", "/PATH", path}), 0);
+    std::vector<uint8_t> changed = ReadAll(path);
+    changed[4 + 10] ^= 0x5A;
+    WriteAll(path, changed);
+    const std::string digest = MakePanelPasswordHash("Admin1");
+    ASSERT_TRUE(plat::WritePrivateProfileString("panelapp", "AdminString", digest.c_str(), PasswordFile().c_str()));
+    const std::vector<uint8_t> before = Stored(kSettings);
+    EXPECT_EQ(Run({"/SETXqpSETDATA", "/PATH", path}), -10);
+    EXPECT_EQ(Stored(kSettings), before);
+    // A backup without a password does not remove the one in force.
+    const std::string empty = programFolder + "/nopwd.ini";
+    for (const char* kv : {"Info=password", "Level=1", "AdminString=", "ViewMode=0"}) {
+        const std::string pair(kv);
+        const auto eq = pair.find('=');
+        ASSERT_TRUE(plat::WritePrivateProfileString("panelapp", pair.substr(0, eq).c_str(), pair.substr(eq + 1).c_str(),
+                                                    empty.c_str()));
+    }
+    EXPECT_EQ(Run({"/SETPASSWORD", "/PWDPATH", empty}), -10);
+    EXPECT_EQ(Key(PasswordFile(), "AdminString"), digest);
+    // Saving is still allowed.
+    EXPECT_EQ(Run({"/GETXqpSETDATA", "/PATH", programFolder + "/again.xqp"}), 0);
+}
+
 TEST_F(CommandLineBackupTest, PasswordFileSavedAndRestored) {
     Devices({});
     std::remove(PasswordFile().c_str());
@@ -229,7 +318,7 @@ TEST_F(CommandLineBackupTest, ClearTextPasswordTravelsAsADigest) {
     EXPECT_EQ(Run({"/SETPASSWORD", "/PWDPATH", legacy}), 0);
     const std::string restored = Key(PasswordFile(), "AdminString");
     EXPECT_TRUE(IsPanelPasswordHash(restored)) << restored;
-    EXPECT_TRUE(PanelPasswordMatches(restored, "Secret42"));
+    EXPECT_TRUE(PanelPasswordMatches(restored, "Secret42", false));
     EXPECT_EQ(Key(PasswordFile(), "Info"), "password");
     EXPECT_EQ(Key(PasswordFile(), "Level"), "1");
     EXPECT_EQ(Key(legacy, "AdminString"), "Secret42");  // the user's file is left alone
@@ -241,7 +330,7 @@ TEST_F(CommandLineBackupTest, ClearTextPasswordTravelsAsADigest) {
     EXPECT_EQ(Run({"/GETPASSWORD", "/PWDPATH", backup}), 0);
     const std::string saved = Key(backup, "AdminString");
     EXPECT_TRUE(IsPanelPasswordHash(saved)) << saved;
-    EXPECT_TRUE(PanelPasswordMatches(saved, "Secret42"));
+    EXPECT_TRUE(PanelPasswordMatches(saved, "Secret42", false));
     EXPECT_EQ(Key(backup, "Info"), "password");
     EXPECT_EQ(Key(backup, "Level"), "1");
     EXPECT_EQ(Key(backup, "ViewMode"), Key(PasswordFile(), "ViewMode"));

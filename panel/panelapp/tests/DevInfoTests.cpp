@@ -88,7 +88,7 @@ TEST_F(DevInfoTest, ErrorCodeOfTheTamorGroupAndAPersonalScannerWithoutVpdGroups)
     Current(model::Tamor, "VendorPage=120=8\n");
     CDevInfoDlg tamor;
     ASSERT_TRUE(tamor.CreatePage());
-    EXPECT_TRUE(Has(tamor.RowText(), "Error Code=mr")) << tamor.RowText();
+    EXPECT_TRUE(Has(tamor.RowText(), "Error Code=MF")) << tamor.RowText();
     Current(model::Tamor);
     CDevInfoDlg noList;
     ASSERT_TRUE(noList.CreatePage());
@@ -271,7 +271,7 @@ TEST_F(DevInfoTest, APaintReadsTheErrorCodeAgain) {
     page.resize(420, 480);
     page.show();
     QApplication::processEvents();  // the first paint of the shown page
-    EXPECT_TRUE(Has(page.RowText(), "Error Code=mr")) << page.RowText();
+    EXPECT_TRUE(Has(page.RowText(), "Error Code=MF")) << page.RowText();
     page.repaint();  // the same code again: one row
     const std::string rows = page.RowText();
     EXPECT_EQ(rows.find("Error Code"), rows.rfind("Error Code"));

@@ -436,6 +436,11 @@ TEST_F(DevSetTest, FieldCodingsOfTheMap) {
     c.SetDenseBackgroundLevel(0);
     EXPECT_EQ(img[162] & 7, 0);
     EXPECT_EQ(c.GetDenseBackgroundLevel(), 3);
+    // Any level below 1 stores code 0.
+    c.SetDenseBackgroundLevel(4);
+    EXPECT_EQ(img[162] & 7, 5);
+    c.SetDenseBackgroundLevel(-2);
+    EXPECT_EQ(img[162] & 7, 0);
     c.SetOverUnderCropLength(0);
     EXPECT_EQ(c.GetOverUnderCropLength(), 4);
     for (int len = 1; len <= 7; ++len) {
@@ -518,6 +523,33 @@ TEST_F(DevSetTest, SensorsCyclesBoundariesAndStreaks) {
     c.SetTatesujiLevel(100);
     EXPECT_EQ(img[340], 200);
     EXPECT_EQ(c.IsModified(), 1);
+
+    // Base-layout setters whose rows give no -1 answer 0 for a value
+    // outside their coding, and change nothing; the rows with -1 refuse it.
+    {
+        Current(model::Trivo);
+        const uint8_t before[] = {img[203], img[209], img[210], img[212], img[192], img[34]};
+        struct Setter {
+            const char* name;
+            int (*set)(CDevSetCtrl&, int);
+            int result;
+        } setters[] = {
+            {"MFIgnoreMode", [](CDevSetCtrl& d, int v) { return d.SetMFIgnoreMode(v); }, 0},
+            {"MFPatternClear", [](CDevSetCtrl& d, int v) { return d.SetMFPatternClear(v, 0); }, 0},
+            {"ScanButtonVRS", [](CDevSetCtrl& d, int v) { return d.SetScanButtonVRS(v); }, 0},
+            {"FBFine", [](CDevSetCtrl& d, int v) { return d.SetFBFine(v); }, 0},
+            {"ThinPaper", [](CDevSetCtrl& d, int v) { return d.SetThinPaper(v); }, 0},
+            {"AutoCrop", [](CDevSetCtrl& d, int v) { return d.SetAutoCrop(v); }, 0},
+            {"Tatesujijokyo", [](CDevSetCtrl& d, int v) { return d.SetTatesujijokyo(v); }, 0},
+            {"SmallPaperMode", [](CDevSetCtrl& d, int v) { return d.SetSmallPaperMode(v); }, 0},
+            {"JpegCompression", [](CDevSetCtrl& d, int v) { return d.SetJpegCompression(v); }, 0},
+            {"EndorserEmptyReset", [](CDevSetCtrl& d, int v) { return d.SetEndorserEmptyReset(v); }, -1},
+            {"DoubleFeed", [](CDevSetCtrl& d, int v) { return d.SetDoubleFeed(v); }, -1},
+        };
+        for (const Setter& s : setters) EXPECT_EQ(s.set(c, 7), s.result) << s.name;
+        const uint8_t after[] = {img[203], img[209], img[210], img[212], img[192], img[34]};
+        EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+    }
 
     Current(model::Trivo);  // base: three sensors
     img[186] = 10, img[189] = 5;

@@ -165,7 +165,15 @@ TEST_F(XqpFileTest, RefusedOrMalformedFilesChangeNothing) {
     std::vector<uint8_t> tooLong = good;
     tooLong.resize(517, 0);
     std::vector<uint8_t> cut(good.begin(), good.begin() + 200);
+    std::vector<uint8_t> other(4 + 400, 0x5A);
+    other[0] = 400 >> 8, other[1] = 400 & 0xFF, other[2] = other[3] = 0;
     const Case cases[] = {
+        // Checked against the scanner's own record before anything is written.
+        {"4 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 4), nullptr, "File read error."},
+        {"length field 0", {0, 0, 0, 0}, nullptr,
+         "Restoration failed. (The restoration data is for a different scanner.)"},
+        {"another model's block", other, nullptr,
+         "Restoration failed. (The restoration data is for a different scanner.)"},
         {"refused by the scanner", good, "storerefuse 1",
          "Restoration failed. (The restoration data is for a different scanner.)"},
         {"517 bytes", tooLong, nullptr, "Restoration failed. (The restoration data is for a different scanner.)"},

@@ -75,7 +75,7 @@ TEST_F(AboutPageTest, TheExtensionInASheetShowsItsOwnVersion) {
     ASSERT_TRUE(sheet.SelectPage(3));
     QWidget* page = plat::WidgetOfWindow(sheet.PageWindow(3));
     ASSERT_NE(page, nullptr);
-    if (sheet.Window()) plat::test::SaveWindowScreenshot(*sheet.Window(), "shellext-about-page");
+    if (sheet.Window()) plat::test::SaveCheckedScreenshot(*sheet.Window(), "shellext-about-page");
     EXPECT_EQ(Text(page, 1036), "2.8.002.1");
     EXPECT_EQ(Text(page, 1033), "not found");  // no such file in this tree
     EXPECT_EQ(Text(page, 1014), "https://www.korvane.example/support/");

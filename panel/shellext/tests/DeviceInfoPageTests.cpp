@@ -95,7 +95,7 @@ TEST_F(DeviceInfoPageTest, ListsTheScannersIdentityAndFunctions) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->headerItem()->text(0), "Function");
     EXPECT_EQ(DeviceInfoData().list->RowCount(), 10);  // ten closed groups
-    plat::test::SaveWindowScreenshot(*page, "shellext-device-info");
+    plat::test::SaveCheckedScreenshot(*page, "shellext-device-info");
     EXPECT_EQ(Value(list, "Vendor Identification"), "Korvane ");
     EXPECT_EQ(Value(list, "Product Identification"), "SIMSCAN DX100   ");
     EXPECT_EQ(Value(list, "Interface"), "SCSI/USB");

@@ -57,7 +57,7 @@ TEST_F(DeviceSetPageTest, ClearsThePickRollerAndWritesItOnApply) {
         EXPECT_EQ(Text(page, 3018), "1500");
         EXPECT_EQ(Text(page, 1029), "4500");
         EXPECT_FALSE(page.Changed());
-        plat::test::SaveWindowScreenshot(*page.Widget(), "shellext-device-set");
+        plat::test::SaveCheckedScreenshot(*page.Widget(), "shellext-device-set");
         Click(page, 3010);
         EXPECT_TRUE(page.Changed());
         EXPECT_EQ(Text(page, 3018), "0");

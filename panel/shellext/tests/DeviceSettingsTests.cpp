@@ -63,6 +63,14 @@ TEST_F(DeviceSettingsTest, ReadsAndDecodesTheCountersOfTheDeviceType) {
     EXPECT_EQ(DeviceSetData().pickRoller, 1500u);
     EXPECT_EQ(DeviceSetData().secondPad, 257u * 500);
 
+    // A receive that fails after the read command leaves no valid bytes.
+    DeviceSetData().imageLength = 0;
+    ASSERT_EQ(SimScannerControl(0, "diagreceivefail 1"), 0);
+    EXPECT_NE(ReadDeviceSettings(&page), 1);
+    EXPECT_EQ(DeviceSetData().imageLength, 0u);
+    DecodeCounters();
+    EXPECT_EQ(DeviceSetData().feederTotal, 0u);
+
     ThePageSet().deviceType = 5;  // a device the page does not read
     EXPECT_EQ(ReadDeviceSettings(&page), 1);
     DecodeCounters();

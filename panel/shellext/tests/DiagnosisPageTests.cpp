@@ -89,7 +89,7 @@ TEST_F(DiagnosisPageTest, RunsTheSelfTestAndKeepsTheDate) {
         ASSERT_TRUE(Diagnose(*page)->isEnabled());
         Diagnose(*page)->click();
         EXPECT_EQ(page->Report(), "Hardware error not detected.");
-        plat::test::SaveWindowScreenshot(*page->Widget(), "shellext-diagnosis-page");
+        plat::test::SaveCheckedScreenshot(*page->Widget(), "shellext-diagnosis-page");
         RegKeyHelper reg;
         reg.Init(nullptr);
         char stored[33] = {};

@@ -62,7 +62,7 @@ TEST_F(FeederSettingPage, DuplexIsWrittenToTheRootItemAndReadBack) {
         auto sheet = Open();
         QCheckBox* box = Box(*sheet);
         ASSERT_NE(box, nullptr);
-        if (sheet->Window()) plat::test::SaveWindowScreenshot(*sheet->Window(), "shellext-feeder-setting-page");
+        if (sheet->Window()) plat::test::SaveCheckedScreenshot(*sheet->Window(), "shellext-feeder-setting-page");
         EXPECT_TRUE(box->isEnabled());
         EXPECT_FALSE(box->isChecked());
         box->click();

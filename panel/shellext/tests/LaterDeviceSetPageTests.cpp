@@ -133,7 +133,7 @@ TEST_F(LaterDeviceSet, AQuarnDeviceShowsPadAndPickRollerInEveryBuild) {
         EXPECT_TRUE(Enabled(1029)) << c.build;
         EXPECT_FALSE(Ctl(3026)->isVisible() && !Ctl(3026)->isHidden()) << c.build;
     }
-    plat::test::SaveWindowScreenshot(*W(), "shellext-later-device-set");
+    plat::test::SaveCheckedScreenshot(*W(), "shellext-later-device-set");
 }
 
 TEST_F(LaterDeviceSet, ANonAdministratorMayClearOnlyTheAblationCounter) {
@@ -316,7 +316,7 @@ TEST_F(LaterDialogs, SotekFlatbedOffsetsGoIntoTheirNibblePair) {
     later::HasFlatbed = 1;  // a flatbed model of the type
     bool shown = false;
     Offset([&](QDialog& d) {
-        plat::test::SaveWindowScreenshot(d, "shellext-later-offset");
+        plat::test::SaveCheckedScreenshot(d, "shellext-later-offset");
         auto* units = In<QComboBox>(d, 3002);
         ASSERT_EQ(units->count(), 3);
         EXPECT_EQ(units->itemText(0), "Flat bed");
@@ -474,7 +474,7 @@ TEST_F(LaterDialogs, UlmarDetailWritesTheAdfMagnificationAndEnds) {
     EXPECT_TRUE(Enabled(3008));
     bool closed = false;
     Detail([&](QDialog& d) {
-        plat::test::SaveWindowScreenshot(d, "shellext-later-detail");
+        plat::test::SaveCheckedScreenshot(d, "shellext-later-detail");
         EXPECT_EQ(In<QSlider>(d, 1063)->minimum(), -31);
         EXPECT_EQ(In<QSlider>(d, 1063)->tickInterval(), 2);  // ticks at 0, +-2, ... +-30
         EXPECT_EQ(In<QSlider>(d, 1067)->tickInterval(), 2);
@@ -605,7 +605,7 @@ TEST_F(LaterDeviceSet, TheUlmarModulesSheetWritesTheClearedPickRoller) {
         sheet.Show();
         QWidget* page = deviceSetPage(sheet);
         ASSERT_NE(page, nullptr);
-        if (sheet.Window()) plat::test::SaveWindowScreenshot(*sheet.Window(), "shellext-ulmar-device-set");
+        if (sheet.Window()) plat::test::SaveCheckedScreenshot(*sheet.Window(), "shellext-ulmar-device-set");
         ASSERT_NE(page->findChild<QComboBox*>("3002"), nullptr);  // layout C: the offsets on the page
         EXPECT_EQ(page->findChild<QLineEdit*>("3018")->text(), "1500");
         page->findChild<QPushButton*>("3010")->click();

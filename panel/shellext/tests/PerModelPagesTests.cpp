@@ -223,7 +223,7 @@ TEST_F(PerModelPages, KemloKeepsCountersAndPowerSavingInTheVendorBlock) {
     EXPECT_EQ(Ctl<QPushButton>(w, 3019)->text(), "&Power Control");
     EXPECT_TRUE(Ctl<QPushButton>(w, 4016)->isHidden());
     EXPECT_TRUE(Ctl<QPushButton>(w, 3010)->isEnabled());
-    plat::test::SaveWindowScreenshot(w, "shellext-kemlo-device-set");
+    plat::test::SaveCheckedScreenshot(w, "shellext-kemlo-device-set");
     Click(w, 3010);
     plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
     Log();
@@ -259,7 +259,7 @@ TEST_F(PerModelPages, KemloOffsetDialogWritesPositionsFromTheBases) {
     auto page = StartPage();
     ASSERT_TRUE(Run(*page, 4017, [](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Offset");
-        plat::test::SaveWindowScreenshot(d, "shellext-kemlo-offset-dialog");
+        plat::test::SaveCheckedScreenshot(d, "shellext-kemlo-offset-dialog");
         auto* units = Ctl<QComboBox>(d, 3002);
         ASSERT_EQ(units->count(), 2);
         EXPECT_EQ(units->itemText(0), "Flat bed");
@@ -445,7 +445,7 @@ TEST_F(PerModelDeviceInfo, KemloTypeTwentyShowsItsFixedProfile) {
     Open("Model=19");
     QTreeWidget* list = Start();
     ASSERT_NE(list, nullptr);
-    plat::test::SaveWindowScreenshot(*page_, "shellext-kemlo-device-info");
+    plat::test::SaveCheckedScreenshot(*page_, "shellext-kemlo-device-info");
     EXPECT_EQ(DeviceInfoData().list->RowCount(), 9);  // no endorser group
     EXPECT_EQ(Value(list, "Initial Use"), "2009/02/30");
     EXPECT_EQ(Value(list, "Serial Number"), "KM0012345");

@@ -83,7 +83,7 @@ TEST_F(ReducedBuilds, VadricSwitchesDuplexOnTheFeederChild) {
         auto sheet = Open("vadricpanel", plat::WiaItemTypeImage, 1);
         QCheckBox* box = Box(*sheet);
         ASSERT_NE(box, nullptr);
-        if (sheet->Window()) plat::test::SaveWindowScreenshot(*sheet->Window(), "shellext-vadric-feeder-setting");
+        if (sheet->Window()) plat::test::SaveCheckedScreenshot(*sheet->Window(), "shellext-vadric-feeder-setting");
         EXPECT_TRUE(box->isEnabled());
         EXPECT_FALSE(box->isChecked());
         box->click();

@@ -135,7 +135,7 @@ TEST_F(SettingDialogs, MagnificationDialogWritesReadStartMagnificationsAndFlags)
     EXPECT_TRUE(Ctl<QPushButton>(*page->Widget(), 4017)->isEnabled());
     ASSERT_TRUE(Run(*page, 4017, [](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Detail");
-        plat::test::SaveWindowScreenshot(d, "shellext-magnification-dialog");
+        plat::test::SaveCheckedScreenshot(d, "shellext-magnification-dialog");
         EXPECT_EQ(Text(d, 1064), "1.2");
         EXPECT_EQ(Text(d, 3024), "0.8%");
         EXPECT_EQ(Text(d, 1066), "5");
@@ -212,7 +212,7 @@ TEST_F(SettingDialogs, OffsetDialogKeepsEachUnitsValuesAndWritesThem) {
     ASSERT_EQ(ThePageSet().deviceType, 13);
     ASSERT_TRUE(Run(*page, 4017, [](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Offset");
-        plat::test::SaveWindowScreenshot(d, "shellext-offset-dialog");
+        plat::test::SaveCheckedScreenshot(d, "shellext-offset-dialog");
         auto* units = Ctl<QComboBox>(d, 3002);
         ASSERT_EQ(units->count(), 2);
         EXPECT_EQ(units->itemText(0), "ADF(front)");
@@ -294,7 +294,7 @@ TEST_F(SettingDialogs, MultifeedAreaDialogWritesStartLengthAndMode) {
     EXPECT_EQ(button->text(), "&Multi feed");
     ASSERT_TRUE(Run(*page, 4016, [](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Multi feed");
-        plat::test::SaveWindowScreenshot(d, "shellext-multifeed-area-dialog");
+        plat::test::SaveCheckedScreenshot(d, "shellext-multifeed-area-dialog");
         EXPECT_TRUE(Ctl<QCheckBox>(d, 1040)->isChecked());
         EXPECT_TRUE(Ctl<QRadioButton>(d, 1041)->isChecked());
         EXPECT_EQ(Text(d, 1043), "20");
@@ -336,7 +336,7 @@ TEST_F(SettingDialogs, PowerSwitchDialogWritesItsBitOfByte220) {
     EXPECT_EQ(Ctl<QPushButton>(*page->Widget(), 3019)->text(), "&Power Control");
     ASSERT_TRUE(Run(*page, 3019, [](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Power Control");
-        plat::test::SaveWindowScreenshot(d, "shellext-power-switch-dialog");
+        plat::test::SaveCheckedScreenshot(d, "shellext-power-switch-dialog");
         EXPECT_TRUE(Ctl<QRadioButton>(d, 1039)->isChecked());
         Click(d, 1040);
         EXPECT_FALSE(Ctl<QRadioButton>(d, 1039)->isChecked());
@@ -360,7 +360,7 @@ TEST_F(SettingDialogs, PowerModeDialogSendsTheModeCommand) {
     ASSERT_EQ(SimScannerGetLastControl(0, before), 0);
     ASSERT_TRUE(Run(*page, 3019, [](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Scanner Device Power saving mode");
-        plat::test::SaveWindowScreenshot(d, "shellext-power-mode-dialog");
+        plat::test::SaveCheckedScreenshot(d, "shellext-power-mode-dialog");
         EXPECT_TRUE(Ctl<QRadioButton>(d, 1022)->isChecked());
         Click(d, 1);
         EXPECT_FALSE(d.isVisible());
@@ -392,7 +392,7 @@ TEST_F(SettingDialogs, LogDialogStoresLevelAndCheckedPath) {
     };
     run([&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Log");
-        plat::test::SaveWindowScreenshot(d, "shellext-log-dialog");
+        plat::test::SaveCheckedScreenshot(d, "shellext-log-dialog");
         EXPECT_EQ(Ctl<QComboBox>(d, 3046)->currentIndex(), 0);
         EXPECT_FALSE(Ctl<QLineEdit>(d, 3047)->isEnabled());
         Ctl<QComboBox>(d, 3046)->setCurrentIndex(2);

@@ -125,7 +125,7 @@ TEST_F(SheetHost, LoadsTheRegisteredExtensionAndAppliesTheDeviceSetPageToTheScan
         // The sheet opened on the empty first page grows to fit this one.
         EXPECT_GE(page->height(), page->minimumSizeHint().height());
         EXPECT_GE(page->width(), page->minimumSizeHint().width());
-        if (sheet->Window()) plat::test::SaveWindowScreenshot(*sheet->Window(), "shellext-property-sheet");
+        if (sheet->Window()) plat::test::SaveCheckedScreenshot(*sheet->Window(), "shellext-property-sheet");
         // Type 13 with an imprinter, without a flatbed: brake-roller
         // wording, lamp time shown but not editable, no slider, the ink
         // line and its Clear button offered.

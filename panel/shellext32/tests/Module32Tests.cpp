@@ -235,7 +235,7 @@ TEST_F(Dialogs32, OffsetDialogWritesTheFlatbedByteOfAType13Model) {
     ASSERT_NO_FATAL_FAILURE(Open("Sundel 40Cd"));  // type 13 with a flatbed
     bool stayedOpen = false;
     shellext::SetSettingDialogDriver([&](QDialog& d) {
-        plat::test::SaveWindowScreenshot(d, "shellext32-offset-dialog");
+        plat::test::SaveCheckedScreenshot(d, "shellext32-offset-dialog");
         auto* units = d.findChild<QComboBox*>("3002");
         ASSERT_EQ(units->count(), 3);
         units->setCurrentIndex(0);  // "Flat bed"
@@ -270,7 +270,7 @@ TEST_F(Dialogs32, OffsetOutsideTheTypesRangeIsRefusedAndCleared) {
 TEST_F(Dialogs32, DetailDialogWritesTheAdfMagnificationOfType8) {
     ASSERT_NO_FATAL_FAILURE(Open("Yorbel 6050"));  // type 8 with a flatbed
     shellext::SetSettingDialogDriver([&](QDialog& d) {
-        plat::test::SaveWindowScreenshot(d, "shellext32-detail-dialog");
+        plat::test::SaveCheckedScreenshot(d, "shellext32-detail-dialog");
         d.findChild<QSlider*>("1063")->setValue(-5);
         plat::PushHeadlessMessageBoxAnswer(plat::IDOK);
         Press(d, 3);
@@ -315,7 +315,7 @@ TEST_F(Dialogs32, PowerModeDialogSendsTheLowPowerCommand) {
     ASSERT_NO_FATAL_FAILURE(Open("Yorbel 6050"));
     DeviceSetData().image[21] = 0;
     shellext::SetSettingDialogDriver([&](QDialog& d) {
-        plat::test::SaveWindowScreenshot(d, "shellext32-power-mode-dialog");
+        plat::test::SaveCheckedScreenshot(d, "shellext32-power-mode-dialog");
         EXPECT_TRUE(d.findChild<QRadioButton*>("1022")->isChecked());
         d.findChild<QRadioButton*>("3023")->setChecked(true);
         Press(d, 1);
@@ -384,7 +384,7 @@ TEST_F(Shellext32, XantuSheetClearsThePickRollerAndAScannerReadsItBack) {
         EXPECT_EQ(sheet->PageTemplate(3), 103u);
         QWidget* page = PageOf32(*sheet, 1027);
         ASSERT_NE(page, nullptr);
-        if (sheet->Window()) plat::test::SaveWindowScreenshot(*sheet->Window(), "shellext32-device-set");
+        if (sheet->Window()) plat::test::SaveCheckedScreenshot(*sheet->Window(), "shellext32-device-set");
         EXPECT_EQ(Ctl<QLabel>(page, 1042)->text(), "Pad :");
         EXPECT_EQ(Ctl<QLabel>(page, 3021)->text(), "Pick Roller :");
         EXPECT_EQ(Ctl<QLineEdit>(page, 3018)->text(), "1500");
@@ -454,7 +454,7 @@ TEST_F(Shellext32, XantuSheetShowsDeviceInfoDiagnosisAndAbout) {
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->topLevelItemCount(), 10);  // ten closed groups for type 13
     EXPECT_EQ(list->topLevelItem(0)->text(0), "Standard Information");
-    if (sheet->Window()) plat::test::SaveWindowScreenshot(*sheet->Window(), "shellext32-device-info");
+    if (sheet->Window()) plat::test::SaveCheckedScreenshot(*sheet->Window(), "shellext32-device-info");
     // The dump: the 511 setting bytes at 256, the INQUIRY data at 1280.
     const std::string dump = plat::JoinPath(plat::SystemWindowsFolder(), "twain_32/kvrscan32/DUMP/EEPS.bin");  // cut after the last lower-case letter
     const std::string bytes = plat::test::ReadFile(dump);
@@ -467,7 +467,7 @@ TEST_F(Shellext32, XantuSheetShowsDeviceInfoDiagnosisAndAbout) {
     ASSERT_NE(diagnosis, nullptr);
     auto* report = Ctl<QPlainTextEdit>(diagnosis, 1026);
     EXPECT_EQ(report->toPlainText(), "not diagnosis yet.");
-    if (sheet->Window()) plat::test::SaveWindowScreenshot(*sheet->Window(), "shellext32-diagnosis");
+    if (sheet->Window()) plat::test::SaveCheckedScreenshot(*sheet->Window(), "shellext32-diagnosis");
     auto* diagnose = Ctl<QPushButton>(diagnosis, 4003);
     if (diagnose->isEnabled()) {  // an administrator's sheet
         diagnose->click();
@@ -484,7 +484,7 @@ TEST_F(Shellext32, XantuSheetShowsDeviceInfoDiagnosisAndAbout) {
     ASSERT_NE(bitmap, nullptr);
     EXPECT_FALSE(bitmap->pixmap().isNull());
     EXPECT_EQ(bitmap->pixmap().size(), bitmap->size());
-    if (sheet->Window()) plat::test::SaveWindowScreenshot(*sheet->Window(), "shellext32-about");
+    if (sheet->Window()) plat::test::SaveCheckedScreenshot(*sheet->Window(), "shellext32-about");
     EXPECT_EQ(Ctl<QLabel>(about, 1035)->text(), "not found");
     EXPECT_EQ(Ctl<QLabel>(about, 1014)->text(), "https://www.korvane.example/support/");  // no shortcut file here
     sheet->PressButton(plat::PSBTN_CANCEL);
@@ -597,7 +597,7 @@ TEST_F(Shellext32, YorbelRegistersItselfAndVemorOffersNoDevicePage) {
     ASSERT_EQ(image->PageCount(), 1);
     EXPECT_EQ(image->PageTemplate(0), 1028u);
     image->Show();
-    if (image->Window()) plat::test::SaveWindowScreenshot(*image->Window(), "shellext32-feeder-setting");
+    if (image->Window()) plat::test::SaveCheckedScreenshot(*image->Window(), "shellext32-feeder-setting");
 }
 
 // The earlier build's Device Set page edits the offsets itself.
@@ -655,7 +655,7 @@ TEST_F(Shellext32, YorbelSheetEditsTheFlatbedOffsetOnItsPage) {
         auto* units = Ctl<QComboBox>(page, 3002);
         ASSERT_EQ(units->count(), 3);
         EXPECT_EQ(units->itemText(0), "Flat bed");
-        if (sheet->Window()) plat::test::SaveWindowScreenshot(*sheet->Window(), "shellext32-yorbel-device-set");
+        if (sheet->Window()) plat::test::SaveCheckedScreenshot(*sheet->Window(), "shellext32-yorbel-device-set");
         EXPECT_EQ(Ctl<QLabel>(page, 3007)->text(), "x0.5mm");
         EXPECT_EQ(Ctl<QLabel>(page, 1042)->text(), "Pad Counts:");
         EXPECT_EQ(Ctl<QPushButton>(page, 4017), nullptr);  // no Offset dialog in this build

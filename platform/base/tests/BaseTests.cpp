@@ -186,8 +186,41 @@ TEST(Paths, StateRootAndSpecialFolders) {
     unsetenv("KORVANE_ROOT");
     setenv("XDG_STATE_HOME", xdg.c_str(), 1);
     EXPECT_EQ(StateRoot(), xdg + "/korvane");
+    // The machine's state (common data, the machine registry store) lies in
+    // the package's folder when it is installed, never in the user's root;
+    // a tree run without it keeps everything in the user's root.
+    EXPECT_EQ(MachineStateRoot(), DirectoryExists("/var/lib/korvane") ? "/var/lib/korvane" : xdg + "/korvane");
+    if (!DirectoryExists("/var/lib/korvane")) {
+        EXPECT_EQ(GetSpecialFolder(SpecialFolder::CommonAppData), xdg + "/korvane/ProgramData");
+    } else {
+        EXPECT_EQ(JoinPath(MachineStateRoot(), "ProgramData").rfind(xdg, 0), std::string::npos);
+    }
+    EXPECT_EQ(GetSpecialFolder(SpecialFolder::LocalAppData), xdg + "/korvane/AppData/Local");
     unsetenv("XDG_STATE_HOME");
     setenv("KORVANE_ROOT", root.c_str(), 1);
+    EXPECT_EQ(MachineStateRoot(), root);
+}
+
+TEST(Paths, OnlyFilesNoUserCanHaveWrittenAreTheAdministrators) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs to make files of the administrator and of a user";
+    const std::string folder = test::MakeTempDir("admin");
+    ::chmod(folder.c_str(), 0755);
+    const std::string file = JoinPath(folder, "a.ini");
+    ASSERT_TRUE(test::WriteFile(file, "[a]\nb=c\n"));
+    ::chmod(file.c_str(), 0644);
+    EXPECT_TRUE(IsAdministratorFile(file));
+    ::chmod(file.c_str(), 0666);  // any user may rewrite it
+    EXPECT_FALSE(IsAdministratorFile(file));
+    ::chmod(file.c_str(), 0644);
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);  // a user's file
+    EXPECT_FALSE(IsAdministratorFile(file));
+    ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+    ::chmod(folder.c_str(), 0777);  // a folder where anyone replaces it
+    EXPECT_FALSE(IsAdministratorFile(file));
+    ::chmod(folder.c_str(), 01777);  // unless the folder keeps each user's own
+    EXPECT_TRUE(IsAdministratorFile(file));
+    EXPECT_FALSE(IsAdministratorFile(JoinPath(folder, "none.ini")));
+    EXPECT_FALSE(IsAdministratorFile(folder));
 }
 
 TEST(Paths, TempFileNamesAreNewEmptyFiles) {

@@ -104,7 +104,97 @@ TEST(Cabinet, NamesThatLeaveTheTargetFolderAreRefused) {
             << name;
         EXPECT_FALSE(fs::exists(dir + "/deep/escape.txt")) << name;
         EXPECT_FALSE(fs::exists(dir + "/escape.txt")) << name;
+        EXPECT_FALSE(fs::exists(out + "/ok.txt")) << name;  // refused before any entry
     }
+}
+
+// The checksums cover only the data: a damaged name or file count shows in
+// the entries' own structure, and such a cabinet is refused before anything
+// is written.
+TEST(Cabinet, DamagedNamesAndCountsAreRefused) {
+    const std::string dir = test::MakeTempDir("cab");
+    ASSERT_TRUE(test::WriteFile(dir + "/f", "x"));
+    const std::string cab = dir + "/good.CAB";
+    ASSERT_EQ(WriteCabinet(cab, {{dir + "/f", "first.txt"}, {dir + "/f", "sub\\second.txt"}}), CabStatus::Ok);
+    const std::string bytes = test::ReadFile(cab);
+    const size_t name = bytes.find("sub\\second.txt");
+    ASSERT_NE(name, std::string::npos);
+    auto with = [&](size_t at, char c) {
+        std::string b = bytes;
+        b[at] = c;
+        return b;
+    };
+    auto count = [&](int delta) {
+        std::string b = bytes;
+        b[28] = static_cast<char>(static_cast<unsigned char>(b[28]) + delta);
+        return b;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"control character in a name", with(name + 2, '\x01')},
+        {"name cut by a NUL", with(name, '\0')},
+        {"one entry more than written", count(1)},
+        {"one entry less", count(-1)},
+        {"folder index past the folders", with(name - 8, '\x05')},
+        {"reserved field", with(4, '\x01')},
+    };
+    const std::string out = dir + "/out";
+    for (const auto& c : cases) {
+        ASSERT_TRUE(test::WriteFile(dir + "/bad.CAB", c.bytes));
+        EXPECT_EQ(ExtractCabinet(dir + "/bad.CAB", [&](const std::string& n) { return out + "/" + n; }),
+                  CabStatus::Corrupt)
+            << c.what;
+        EXPECT_FALSE(fs::exists(out)) << c.what;
+    }
+}
+
+// A link below the target folder, made before the extraction, is never
+// written through: the entry gives TargetFile, the link's target stays.
+TEST(Cabinet, ALinkInTheTargetFolderIsNotWrittenThrough) {
+    const std::string dir = test::MakeTempDir("cab");
+    ASSERT_TRUE(test::WriteFile(dir + "/f", "new"));
+    const std::string cab = dir + "/c.CAB";
+    ASSERT_EQ(WriteCabinet(cab, {{dir + "/f", "sub\\x.bin"}}), CabStatus::Ok);
+    const std::string out = dir + "/out", elsewhere = dir + "/elsewhere";
+    fs::create_directories(out);
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, out + "/sub");
+    const auto into = [&](const std::string& n) {
+        std::string r = n;
+        for (char& ch : r)
+            if (ch == '\\') ch = '/';
+        return out + "/" + r;
+    };
+    EXPECT_EQ(ExtractCabinet(cab, into, out), CabStatus::TargetFile);
+    EXPECT_FALSE(fs::exists(elsewhere + "/x.bin"));
+    // A target outside the root is refused too; without links it extracts.
+    fs::remove(out + "/sub");
+    EXPECT_EQ(ExtractCabinet(cab, [&](const std::string&) { return dir + "/x.bin"; }, out), CabStatus::TargetFile);
+    EXPECT_FALSE(fs::exists(dir + "/x.bin"));
+    ASSERT_EQ(ExtractCabinet(cab, into, out), CabStatus::Ok);
+    EXPECT_EQ(test::ReadFile(out + "/sub/x.bin"), "new");
+}
+
+// The cabinet is written only onto a regular file or a new path: a link at
+// its path keeps its target, a pipe there is not waited on.
+TEST(Cabinet, TheCabinetIsNotWrittenThroughALinkOrIntoAPipe) {
+    const std::string dir = test::MakeTempDir("cab");
+    ASSERT_TRUE(test::WriteFile(dir + "/f", "x"));
+    ASSERT_TRUE(test::WriteFile(dir + "/victim", "keep me"));
+    fs::create_symlink(dir + "/victim", dir + "/link.CAB");
+    EXPECT_EQ(WriteCabinet(dir + "/link.CAB", {{dir + "/f", "f"}}), CabStatus::CabFile);
+    EXPECT_EQ(test::ReadFile(dir + "/victim"), "keep me");
+    ASSERT_EQ(::mkfifo((dir + "/pipe.CAB").c_str(), 0600), 0);
+    EXPECT_EQ(WriteCabinet(dir + "/pipe.CAB", {{dir + "/f", "f"}}), CabStatus::CabFile);
+    // A regular file is replaced whole, and no work file stays.
+    ASSERT_TRUE(test::WriteFile(dir + "/old.CAB", "old"));
+    ASSERT_EQ(WriteCabinet(dir + "/old.CAB", {{dir + "/f", "f"}}), CabStatus::Ok);
+    EXPECT_TRUE(IsCabinet(dir + "/old.CAB"));
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(dir)) entries += e.path().filename().string().rfind("old.CAB.", 0) == 0;
+    EXPECT_EQ(entries, 0);
 }
 
 TEST(Cabinet, FileTimesAreStoredAsLocalTimeAndComeBack) {

@@ -125,6 +125,10 @@ TEST_F(TestModuleFixture, EntriesByNameAndOrdinal) {
     EXPECT_EQ(GetProcAddress(module_, MAKEINTRESOURCEA(6)), GetProcAddress(module_, "TestModuleFolder"));
     // A decorated stdcall name finds the plain export.
     EXPECT_EQ(Entry<int (*)(int, int)>(module_, "_TestAdd@8"), add);
+    // An entry exported only under its decorated name.
+    auto twice = Entry<int (*)(int)>(module_, "_TestTwice@4");
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(twice(21), 42);
 
     const struct {
         const char* name;
@@ -138,6 +142,8 @@ TEST_F(TestModuleFixture, EntriesByNameAndOrdinal) {
         {"", "empty name"},
         {"_TestAdd@x8", "not a stdcall decoration"},
         {"_@8", "decoration of no name"},
+        {"TestTwice", "exported only under its decorated name"},
+        {"_TestTwice@8", "another decoration"},
     };
     for (const auto& m : missing) {
         SetLastError(0);

@@ -1,5 +1,6 @@
 #include "platform/twain/app/PipelineLog.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 #include <filesystem>
@@ -17,7 +18,7 @@ void PipelineLog::Mark() {
   mark_ = ec ? 0 : size;
 }
 
-std::vector<std::string> PipelineLog::NewCauses(size_t max) const {
+std::vector<std::string> PipelineLog::NewLines(const std::string& marker, size_t max) const {
   std::vector<std::string> causes;
   std::ifstream in(path_, std::ios::binary);
   if (!in) return causes;
@@ -27,14 +28,14 @@ std::vector<std::string> PipelineLog::NewCauses(size_t max) const {
   in.seekg(static_cast<std::streamoff>(end >= mark_ ? mark_ : 0));
   std::string line;
   while (causes.size() < max && std::getline(in, line)) {
-    if (line.find("no processing for this value") == std::string::npos) continue;
+    if (line.find(marker) == std::string::npos) continue;
     // "date time, thread, level, message": the message is after the third comma.
     size_t at = 0;
     for (int i = 0; i < 3 && at != std::string::npos; ++i) at = line.find(',', at == 0 ? 0 : at + 1);
     std::string message = at == std::string::npos ? line : line.substr(at + 1);
     message.erase(0, message.find_first_not_of(' '));
     if (!message.empty() && message.back() == '\r') message.pop_back();
-    causes.push_back(message);
+    if (std::find(causes.begin(), causes.end(), message) == causes.end()) causes.push_back(message);
   }
   return causes;
 }

@@ -19,7 +19,13 @@ class PipelineLog {
   void Mark();
   // The lines written since Mark that name image processing the pipeline
   // could not do ("no processing for this value"), the message part only, at most `max`.
-  std::vector<std::string> NewCauses(size_t max) const;
+  std::vector<std::string> NewCauses(size_t max) const { return NewLines("no processing for this value", max); }
+  // The lines written since Mark in which a unit says it left the scan's
+  // pages as they came ("the pages are left as scanned": a model or
+  // dictionary it refused), each text once, at most `max`.
+  std::vector<std::string> NewNotes(size_t max) const { return NewLines("the pages are left as scanned", max); }
+  // The message part of the lines since Mark that hold `marker`, each text once.
+  std::vector<std::string> NewLines(const std::string& marker, size_t max) const;
   const std::string& Path() const { return path_; }
 
  private:

@@ -887,6 +887,13 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
   rc = session.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
   if (rc == TWRC_SUCCESS) session.SetEnabled(false);
   WriteHeldBoxes(ctx);
+  // What the pipeline could not do and left the pages without (a model or
+  // dictionary it refused), once each, whether the scan ended well or not.
+  {
+    const std::vector<std::string> notes = pipelineLog.NewNotes(3);
+    for (const std::string& note : notes) ctx.Warn("the image pipeline: " + note);
+    if (!notes.empty()) ctx.Warn("(the image pipeline's log: " + pipelineLog.Path() + ")");
+  }
   if (last.stopped.empty()) {
     ctx.out << "scanned " << pages << " page(s) into " << opt.out;
     // With the discard on, a batch that delivered nothing and reported

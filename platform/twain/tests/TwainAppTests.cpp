@@ -23,6 +23,7 @@
 #include "platform/twain/app/BmpWriter.h"
 #include "platform/twain/app/CapNames.h"
 #include "platform/twain/app/Containers.h"
+#include "platform/twain/app/PipelineLog.h"
 #include "platform/twain/app/TwainApp.h"
 #include "platform/twain/tests/FakeSource.h"
 #include "platform/twain/tests/TwainTestSupport.h"
@@ -678,6 +679,29 @@ TEST(TwainAppDisplay, UiOnADisplayThatRefusesTheConnectionSaysSo) {
       << refused.err;
   EXPECT_EQ(none.code, twainapp::kExitUsage);
   EXPECT_NE(none.err.find("no display is set (DISPLAY or WAYLAND_DISPLAY)"), std::string::npos) << none.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The pipeline log's notes of pages left as scanned: only the lines written
+// since the mark, the message part, each text once.
+TEST(PipelineLogNotes, NewNotesAreTakenOnceEach) {
+  const std::string dir = plat::test::MakeTempDir("pipelinelog");
+  const std::string path = dir + "/OnxipCore.log";
+  const std::string note =
+      "init_ocr_context folder=\"/x/dic\" orientation detection off: model.dat refused; the pages are left as scanned";
+  ASSERT_TRUE(plat::test::WriteFile(path, "2024/01/01 10:00:00, 1, 1, " + note + "\r\n"));
+  twainapp::PipelineLog log(path);
+  log.Mark();
+  std::ofstream(path, std::ios::app) << "2024/01/01 10:00:01, 2, 1, " << note << "\r\n"
+                                     << "2024/01/01 10:00:01, 2, 4, auto_page_direction_detection rc=0\r\n"
+                                     << "2024/01/01 10:00:02, 3, 1, " << note << "\r\n";
+  const std::vector<std::string> notes = log.NewNotes(3);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0], note);
+  EXPECT_TRUE(log.NewCauses(3).empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "plugins/OnxipBarcode/Barcode.h"
 #include "plugins/tests/support/PluginPipeline.h"
 #include "setup/InstallState/InstallationState.h"
+#include "recognition/barreader/BarReader.h"
 #include "recognition/barreader/tests/CodeDrawing.h"
 
 #include "pipeline/include/OnxipCommon.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -246,13 +248,16 @@ TEST_F(BarcodeUnits, ThePageIsSearchedInItsReadingOrientation) {
     api.DeletePage(page);
 }
 
-// NW7 check characters asked for: the engine cannot verify them, so no NW7
-// code is carried as checked, while every other listed code on the page is
-// still read and the page succeeds; without the check NW7 is read too.
-TEST_F(BarcodeUnits, AnNw7CheckTheEngineCannotMakeLosesNoOtherCode) {
-    bartest::GreyPage g = bartest::BlankPage(1200, 800, 300);
+// NW7 check characters asked for (0x1D009 = 1): the NW7 code whose
+// modulus-16 check holds is read without its check character, the one whose
+// check character is wrong is not read, every other listed code on the page
+// is still read and the page succeeds; without the check both NW7 codes are
+// read as they stand.
+TEST_F(BarcodeUnits, AnNw7CheckReadsOnlyTheNw7CodesWithARightCheckCharacter) {
+    bartest::GreyPage g = bartest::BlankPage(1200, 1100, 300);
     bartest::DrawCode(&g, Symbology::CODE128, "not NW7", 100, 100, 3, 150, 0);
-    bartest::DrawCode(&g, Symbology::NW7, "A0123B", 100, 450, 3, 150, 0);
+    bartest::DrawCode(&g, Symbology::NW7, "A01239B", 100, 400, 3, 150, 0);  // A 0 1 2 3 B and 9: 48
+    bartest::DrawCode(&g, Symbology::NW7, "A01235B", 100, 700, 3, 150, 0);  // 44: a wrong check character
     OpenBarcode();
     SetNum(0x1D00D, 0);
     SetNum(0x1D008, 5);
@@ -262,10 +267,10 @@ TEST_F(BarcodeUnits, AnNw7CheckTheEngineCannotMakeLosesNoOtherCode) {
         std::initializer_list<uint8_t> list;
         std::vector<std::string> texts;
     };
-    const Case cases[] = {{1, {4}, {}},
-                          {1, {7, 4}, {"not NW7"}},
-                          {1, {4, 7}, {"not NW7"}},
-                          {0, {4, 7}, {"not NW7", "0123"}}};
+    const Case cases[] = {{1, {4}, {"0123"}},
+                          {1, {7, 4}, {"not NW7", "0123"}},
+                          {1, {4, 7}, {"not NW7", "0123"}},
+                          {0, {4, 7}, {"not NW7", "01239", "01235"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.check << " " << c.list.size() << " " << int(*c.list.begin()));
         SetNum(0x1D009, c.check);
@@ -495,6 +500,37 @@ TEST_F(BarcodeUnits, ThePatchCodeUnitLeavesPagesAloneWhenOffAndMarksRefusedResol
     // Searched once: later calls leave it.
     EXPECT_EQ(CallUnit("OnxipBarcode", "PatchCode", page, 0, ONXIP_KIND_MASK_GRAY), ONXIP_OK);
     api.DeletePage(page);
+}
+
+// A patch-code request asks the engine for one code, over the whole packet
+// image, in the packet's direction (2-4 turned, anything else upright).
+TEST(BarcodeRequests, APatchCodeRequestAsksForOneCodeInItsDirection) {
+    uint8_t pixels[4] = {};
+    OnxipPatchCodeCall call{};
+    call.packet.image.width = 200;
+    call.packet.image.height = 100;
+    call.packet.image.bytesPerLine = 25;
+    call.packet.image.dpi = 200;
+    call.packet.image.bitsPerPixel = 1;
+    call.imageData = pixels;
+    const std::pair<int32_t, uint32_t> directions[] = {
+        {1, BAR_DIR_UPRIGHT}, {2, BAR_DIR_90}, {3, BAR_DIR_180}, {4, BAR_DIR_270}, {0, BAR_DIR_UPRIGHT}};
+    for (const auto& [direction, option] : directions) {
+        SCOPED_TRACE(direction);
+        call.packet.direction = direction;
+        BAR_RECOG_PARAM p;
+        std::memset(&p, 0xAB, sizeof p);
+        Barcode::PatchCodeEngineRequest(call, &p);
+        EXPECT_EQ(p.maxDetect, 1);
+        EXPECT_EQ(p.type, BAR_TYPE_PATCHCODE);
+        EXPECT_EQ(p.options, option);
+        EXPECT_EQ(p.image, pixels);
+        EXPECT_EQ(p.width, 200);
+        EXPECT_EQ(p.height, 100);
+        EXPECT_EQ(p.area[2].x, 199);
+        EXPECT_EQ(p.area[2].y, 99);
+        EXPECT_EQ(p.flags, 0u);
+    }
 }
 
 TEST(BarcodeAreas, AreaValuesBecomePixelsFromEitherEdge) {

@@ -276,6 +276,10 @@ int32_t GetAnalyticalImage(OnxipImageInfo* analysis, const OnxipImageInfo& input
                            bool* made) {
     *made = false;
     *scale = 1.0;
+    // The step times go to the debug channel (stderr, when
+    // KORVANE_DEBUG_OUTPUT is set), not to the standard output: the plug-in
+    // runs in the scanning application's process, whose standard output may
+    // carry the application's own data (a page written to a pipe).
     // 1-2. The resolution brought into 150-299 dpi.
     uint32_t t0 = plat::GetTickCount();
     Made resized;

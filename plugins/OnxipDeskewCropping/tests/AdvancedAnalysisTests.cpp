@@ -202,16 +202,20 @@ TEST(AnalysisImage, BackgroundCancel) {
 }
 
 // Each step of the analysis image reports its time on the debugger output,
-// the steps inside the background cancel and the colour reduction too.
+// the steps inside the background cancel and the colour reduction too; the
+// application's standard output never gets them, and without the debug
+// switch nothing is written at all.
 TEST(AnalysisImage, StepsReportTheirTimes) {
-    const auto progress = [](const Image& page, uint32_t flags) {
-        setenv("KORVANE_DEBUG_OUTPUT", "1", 1);
+    const auto progress = [](const Image& page, uint32_t flags, bool debug = true) {
+        if (debug) setenv("KORVANE_DEBUG_OUTPUT", "1", 1);
+        testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         OnxipImageInfo made{};
         double scale = 0;
         bool isMade = false;
         EXPECT_EQ(GetAnalyticalImage(&made, page.info, flags, &scale, &isMade), kAdvancedOk);
         std::string text = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         unsetenv("KORVANE_DEBUG_OUTPUT");
         const Image owned(made);
         return plat::test::ReplacePattern(text, "took [0-9]+ms", "took #ms");
@@ -225,6 +229,7 @@ TEST(AnalysisImage, StepsReportTheirTimes) {
               "\tGetMaxImage took #ms,\n");
     const Image grey(40, 40, 8, 200);
     EXPECT_EQ(progress(grey, 0), "\tResizeImage took #ms,\n\tOverScanImage took #ms,\n");
+    EXPECT_EQ(progress(colour, kPageBackgroundCancel, false), "");
 }
 
 }  // namespace

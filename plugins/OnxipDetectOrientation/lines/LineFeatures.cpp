@@ -449,7 +449,17 @@ void feature_vertical_runs(const uint8_t* J, int32_t n, int32_t K, int32_t L, fl
 
 namespace {
 
-// Floats a feature type writes; -1 for a type without features.
+// The largest bin and order counts a configuration may ask for: far above
+// what a line of 24 rows can fill, small enough that no product of them
+// passes 64 bits.
+constexpr int32_t kMaxFeatureBins = 4096;
+constexpr int32_t kFeatureRows = 24;
+
+bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
+bool RunUnit(float u) { return std::isfinite(u) && u > 0.0f; }
+
+// Floats a feature type writes (its counts in range); -1 for a type without
+// features.
 int64_t Written(const FeatureConfig& c) {
     const int64_t codes = int64_t{c.code_values} * c.code_bands * c.code_levels;
     const int64_t pairs = codes * c.pair_directions;
@@ -471,16 +481,34 @@ int64_t Written(const FeatureConfig& c) {
 
 }  // namespace
 
+bool feature_config_fits(const FeatureConfig& c) {
+    const int32_t t = c.feature_type;
+    if (t < 0 || t > 9) return true;
+    const bool crossings = t == 0 || t == 4 || t == 5 || t == 6 || t == 9;
+    const bool profile = t == 1 || t == 6 || t == 7 || t == 8 || t == 9;
+    const bool directions = t == 2 || t == 4, pairs = t == 3 || t == 5;
+    const bool hruns = t == 7 || t == 9, vruns = t == 8 || t == 9;
+    if (crossings && !InRange(c.crossing_bins, 1, kMaxFeatureBins)) return false;
+    if (profile && !InRange(c.profile_bands, 1, kFeatureRows)) return false;
+    if (directions || pairs) {
+        if (!InRange(c.code_values, 1, 16) || !InRange(c.code_bands, 1, kFeatureRows)) return false;
+        if (directions && !InRange(c.code_levels, 1, 3)) return false;
+        if (pairs && (!InRange(c.code_levels, 1, kFeatureRows - 1) || !InRange(c.pair_directions, 1, 4))) return false;
+    }
+    if (t == 6 && !InRange(c.moment_orders, 1, kMaxFeatureBins)) return false;
+    if (hruns && (!InRange(c.hrun_bins, 1, kMaxFeatureBins) || !RunUnit(c.hrun_unit))) return false;
+    if (vruns && (!InRange(c.vrun_bins, 1, kMaxFeatureBins) || !RunUnit(c.vrun_unit))) return false;
+    return c.feature_length >= 0 && Written(c) <= c.feature_length;
+}
+
 float* extract_line_features(const uint8_t* grey, int32_t width, int32_t height, const FeatureConfig& c) {
     const int32_t length = std::max(c.feature_length, 0);
     float* v = static_cast<float*>(std::calloc(static_cast<size_t>(length ? length : 1), sizeof(float)));
     if (!v || width <= 0 || height <= 0) return v;
-    // A configuration asking for more floats than the vector holds, or for
-    // more code scales or pair directions than exist, has no features.
-    const int64_t need = Written(c);
-    if (need < 0 || need > length || (c.feature_type == 2 || c.feature_type == 4 ? c.code_levels > 3 : false) ||
-        ((c.feature_type == 3 || c.feature_type == 5) && (c.pair_directions > 4 || c.pair_directions < 1)))
-        return v;
+    // A configuration whose counts leave their ranges, or that asks for more
+    // floats than the vector holds, has no features (the model reader
+    // refuses such a file; this keeps the routine safe on its own).
+    if (c.feature_type < 0 || c.feature_type > 9 || !feature_config_fits(c)) return v;
     try {
         std::vector<uint8_t> bin(static_cast<size_t>(width) * height);
         binarize_fisher_middle_rows(grey, width, height, bin.data());

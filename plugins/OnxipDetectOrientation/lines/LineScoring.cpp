@@ -29,9 +29,11 @@ bool cascade_fits(const TextCascadeModel& m) {
     if (Ww < 2 || Hw < 1 || Hw + 1 > kRows - 1) return false;
     for (const CascadeStage& s : m.stages) {
         if (s.features.size() > 4) return false;
+        // In 64 bits: the fields come from the file and may be near the
+        // 32-bit limit.
         for (const CascadeFeature& f : s.features)
-            if (f.x < 0 || f.y < 0 || f.width <= 0 || f.height <= 0 || f.x + f.width > Ww || f.y + f.height > Hw ||
-                f.image_index < 0 || f.image_index > 3)
+            if (f.x < 0 || f.y < 0 || f.width <= 0 || f.height <= 0 || int64_t{f.x} + f.width > Ww ||
+                int64_t{f.y} + f.height > Hw || f.image_index < 0 || f.image_index > 3)
                 return false;
         const auto nodes = static_cast<int32_t>(s.nodes.size()), leaves = static_cast<int32_t>(s.leaf_values.size());
         if (nodes == 0 && leaves == 0) return false;

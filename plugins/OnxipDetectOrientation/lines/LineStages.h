@@ -141,6 +141,12 @@ struct FeatureConfig {
     float hrun_unit = 1, vrun_unit = 1;
 };
 FeatureConfig feature_config(const int32_t words[18]);
+// True when every count the feature type reads lies in its range (bins and
+// orders at least 1, bands at most the 24 rows, at most 3 code scales or 23
+// pair distances, 1 to 4 pair directions, finite positive run units) and the
+// floats the type writes fit feature_length; a type outside 0-9 writes
+// nothing and fits.
+bool feature_config_fits(const FeatureConfig& config);
 // The feature vector (feature_length floats; std::malloc'd, the caller
 // frees it), or null without memory.
 float* extract_line_features(const uint8_t* grey, int32_t width, int32_t height, const FeatureConfig& config);

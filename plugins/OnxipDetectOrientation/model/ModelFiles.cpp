@@ -1,5 +1,7 @@
 #include "plugins/OnxipDetectOrientation/model/ModelFiles.h"
 
+#include "plugins/OnxipDetectOrientation/lines/LineStages.h"
+
 #include "pipeline/include/OnxLog.h"
 
 #include <cstdio>
@@ -73,6 +75,8 @@ private:
     bool failed_ = false;
 };
 
+constexpr int32_t kMaxClasses = 65536;
+
 // Product of two counts in floats, or -1 when it would pass the limit.
 int64_t Product(int64_t a, int64_t b) {
     if (a < 0 || b < 0) return -1;
@@ -87,9 +91,14 @@ bool ReadLangModel(Reader& r, LineDirectionModel& m) {
         !r.Int(&m.class_count) || !r.Int(&m.projection_flag))
         return false;
     // The feature vector the line features write is feature_length floats,
-    // and the projection reads D of them.
-    if (m.input_dims <= 0 || m.class_count <= 0 || m.class_input_dims < 0 || m.input_dims != m.feature_length())
-        return false;
+    // and the projection reads D of them; every count the configuration
+    // gives the features lies in its range and fits that vector.
+    if (m.input_dims <= 0 || m.class_count <= 0 || m.class_input_dims < 0 || m.input_dims != m.feature_length() ||
+        !lines::feature_config_fits(lines::feature_config(m.config)))
+        return r.Fail();
+    // The class vote keeps four counters per class: a count that no
+    // classifier block backs stays small.
+    if (m.class_count > kMaxClasses) return r.Fail();
     if (m.projection_flag >= 0) {
         if (!r.Int(&m.projection_dims) || m.projection_dims <= 0) return false;
         if (!r.Array(&m.projection_mean, m.input_dims)) return false;
@@ -125,7 +134,8 @@ bool ReadLangModel(Reader& r, LineDirectionModel& m) {
             break;
         case 0:
             if (m.class_input_dims != seen) return false;
-            if (!r.Count(&m.prototypes_per_class, 0)) return false;
+            // A nearest-prototype classifier without prototypes has nothing to compare.
+            if (!r.Count(&m.prototypes_per_class, 0) || m.prototypes_per_class == 0) return r.Fail();
             if (!r.Array(&m.prototypes,
                          Product(Product(m.class_count, m.prototypes_per_class), m.class_input_dims)))
                 return false;
@@ -146,7 +156,8 @@ bool ReadStage(Reader& r, CascadeStage& s) {
         if (!r.Skip(2) || !r.Int(&f.x) || !r.Int(&f.y) || !r.Int(&f.width) || !r.Int(&f.height) || !r.Skip(1) ||
             !r.Count(&c, 0) || !r.Skip(2) || !r.Int(&f.image_index) || !r.Skip(2))
             return false;
-        if (f.image_index < 0 || f.image_index > 3 || f.width < 0 || f.height < 0) return r.Fail();
+        if (f.image_index < 0 || f.image_index > 3 || f.x < 0 || f.y < 0 || f.width <= 0 || f.height <= 0)
+            return r.Fail();
         if (!r.Array(&f.array1, c) || !r.Array(&f.array2, c)) return false;
     }
     if (!r.Count(&count, 4)) return false;
@@ -207,6 +218,16 @@ TextCascadeModel* load_model(const std::string& folder) {
         m.stages.resize(static_cast<size_t>(stages));
         for (CascadeStage& s : m.stages)
             if (!ReadStage(r, s)) return false;
+        // Every feature rectangle lies inside the window (in 64 bits: the
+        // fields may be near the 32-bit limit), and a stage has at most the
+        // four features a window evaluation holds. Whether the window fits
+        // the line image is the scoring's check (cascade_fits).
+        for (const CascadeStage& s : m.stages) {
+            if (s.features.size() > 4) return r.Fail();
+            for (const CascadeFeature& f : s.features)
+                if (int64_t{f.x} + f.width > m.window_width || int64_t{f.y} + f.height > m.window_height)
+                    return r.Fail();
+        }
         return true;
     });
 }

@@ -11,6 +11,11 @@
 
 namespace orient {
 
+// The checksum list the model builder writes beside the two models
+// (platform/base/FileSums.h); the plug-in refuses a listed model that does
+// not match it.
+inline constexpr const char* kModelSumsList = "models.crc32";
+
 struct LineDirectionModel {
     int32_t config[18] = {};  // feature extraction settings (words 16, 17 are floats)
     int32_t input_dims = 0;        // D
@@ -74,9 +79,12 @@ struct TextCascadeModel {
 // missing, ends early, holds counts that do not fit it (negative, beyond the
 // file's length, a feature count other than the configured feature length,
 // a classifier input or layer chain that does not match the feature and
-// class counts) or bytes beyond its end. The reason goes to the log at level 1.
+// class counts, a feature configuration whose counts leave their ranges or
+// do not fit the feature length, a prototype classifier without prototypes)
+// or bytes beyond its end. The reason goes to the log at level 1.
 LineDirectionModel* load_lang_model(const std::string& folder);
-// Reads "<folder>/model.dat" in the same way.
+// Reads "<folder>/model.dat" in the same way; a feature rectangle outside
+// the window, or a stage of more than four features, is refused too.
 TextCascadeModel* load_model(const std::string& folder);
 
 // The leaf a stage's node walk reaches for the feature values (one per

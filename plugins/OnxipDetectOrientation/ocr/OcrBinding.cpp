@@ -4,6 +4,7 @@
 #include "plugins/OnxipDetectOrientation/services/HelperBinding.h"
 
 #include "pipeline/include/OnxLog.h"
+#include "platform/base/FileSums.h"
 #include "platform/module/Module.h"
 
 #include <condition_variable>
@@ -23,12 +24,16 @@ namespace {
 constexpr int32_t kOcrBindingContextFailed = 53;
 constexpr uint32_t kCategory = 0x0201FFFF;
 constexpr uint32_t kResolution = 150;
+// The start status of an engine without its start entry point.
+constexpr uint32_t kNoStart = 0x20010;
 
 const char* const kDictionaryFiles[8] = {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic",
                                          "3all_reduceM.mag", "USER1.dic",        "USER1.mag",
                                          "USER2.dic",        "USER2.mag"};
 
 OrientationContext* g_context = nullptr;
+// The status of the engine's last start (0: started, or not started at all).
+uint32_t g_engineStatus = 0;
 // The engine lock: one recognition (text call, result allocation, hand-over)
 // at a time.
 std::mutex g_engineLock;
@@ -123,10 +128,36 @@ int32_t init_ocr_context() {
     const std::string folder = SysDep::GetModuleDir() + "/dic";
     auto* context = new (std::nothrow) OrientationContext;
     if (!context) return kOcrBindingContextFailed;
-    context->cascade = load_model(folder);
+    // A model that differs from the checksum list its builder wrote beside it
+    // is damaged: it is not read.
+    auto listed = [&folder](const char* name) {
+        const std::string path = folder + "/" + name;
+        if (plat::CheckFileSum(path, kModelSumsList) != plat::FileSumCheck::Mismatch) return true;
+        OnxLog(ONXLOG_ERROR, "%s file=\"%s\" does not match %s", "init_ocr_context", path.c_str(), kModelSumsList);
+        return false;
+    };
+    context->cascade = listed("model.dat") ? load_model(folder) : nullptr;
     context->engine = ocr_engine_open(folder.c_str());
-    context->lang = load_lang_model(folder);
+    context->lang = listed("lang_model.dat") ? load_lang_model(folder) : nullptr;
     g_context = context;
+    // Without all three no page can be decided: said once, here, where the
+    // context is made (the page steps then leave every page as scanned).
+    if (!context->engine || !context->cascade || !context->lang) {
+        std::string reason;
+        auto add = [&reason](const std::string& part) { reason += (reason.empty() ? "" : ", ") + part; };
+        if (!context->cascade) add("model.dat refused");
+        if (!context->lang) add("lang_model.dat refused");
+        if (!context->engine) {
+            char text[96];
+            if (g_engineStatus != 0)
+                std::snprintf(text, sizeof text, "the OCR engine refused its dictionaries (0x%08X)", g_engineStatus);
+            else
+                std::snprintf(text, sizeof text, "the OCR engine cannot be loaded");
+            add(text);
+        }
+        OnxLog(ONXLOG_ERROR, "%s folder=\"%s\" orientation detection off: %s; %s", "init_ocr_context", folder.c_str(),
+               reason.c_str(), kPagesAsScanned);
+    }
     return 0;
 }
 
@@ -186,12 +217,21 @@ OcrEngineBinding* load_ocr_engine(OcrDictionaryPaths paths) {
     } catch (const std::exception&) {
         b->thread = nullptr;  // no thread to be had: the calls run on their callers
     }
+    // An engine that did not start (a dictionary, index or reduction file
+    // that does not read whole and consistent, a missing entry point) cannot
+    // recognise: it is released and no binding is returned, so that no page
+    // is decided on what it would answer.
+    uint32_t rc = kNoStart;
     if (b->init) {
-        uint32_t rc = 0;
         OnEngineThread(b, [&] {
             rc = b->init(file[0], file[1], file[2], file[3], file[4], file[5], file[6], file[7], nullptr, nullptr, 0);
         });
-        OnxLog(rc ? ONXLOG_ERROR : ONXLOG_TRACE, "%s yobl_ocr_init rc=0x%08X", kFn, rc);
+    }
+    g_engineStatus = rc;
+    OnxLog(rc ? ONXLOG_ERROR : ONXLOG_TRACE, "%s yobl_ocr_init rc=0x%08X", kFn, rc);
+    if (rc != 0 || !b->text3_auto_orientation || !b->result) {
+        ocr_engine_close(b);
+        return nullptr;
     }
     return b;
 }

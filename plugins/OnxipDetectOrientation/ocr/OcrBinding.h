@@ -53,8 +53,13 @@ struct OrientationContext {
 // OnxHelper binding.
 std::mutex& unit_lock();
 
+// The end of the log line that tells a scan its pages are left unturned
+// (twainapp quotes such lines to the user).
+inline constexpr const char* kPagesAsScanned = "the pages are left as scanned";
+
 // Creates the context once (the models and the engine from the plug-in's
-// "dic" folder); 0, or 53 when the context cannot be allocated.
+// "dic" folder); 0, or 53 when the context cannot be allocated. A context
+// without its engine or a model is logged once, with the reason.
 int32_t init_ocr_context();
 // Releases the context and everything it holds (the caller holds the unit
 // lock, as the shutdown callback does).
@@ -63,7 +68,8 @@ void free_ocr_context();
 OrientationContext* ocr_context();
 
 // Loads orientocr from the dictionary folder and starts it with the
-// dictionary set: the binding, or null when the library cannot be loaded.
+// dictionary set: the binding, or null when the library cannot be loaded or
+// the engine does not start (its status is logged).
 OcrEngineBinding* ocr_engine_open(const char* dictionaryFolder);
 OcrEngineBinding* load_ocr_engine(OcrDictionaryPaths paths);
 void ocr_engine_close(OcrEngineBinding* binding);

@@ -60,7 +60,8 @@ protected:
         fs::create_directories(dic);
         for (const auto& e : fs::directory_iterator(OCR_DIC_DIR)) {
             const std::string name = e.path().filename().string();
-            if (name == "lang_model.dat" || name == "model.dat") continue;  // the tests' own models or none
+            // The tests' own models or none (and no checksum list of the trained ones).
+            if (name == "lang_model.dat" || name == "model.dat" || name == "models.crc32") continue;
             if (name.ends_with(".so")) fs::copy_file(e.path(), dic + "/" + name, over);
             else if (!fs::exists(dic + "/" + name)) fs::create_symlink(e.path(), dic + "/" + name);
         }
@@ -156,25 +157,82 @@ TEST_F(DetectOrientationTest, DescriptorAndTables) {
     plat::FreeLibrary(module);
 }
 
+// The number of times the text occurs in the log.
+size_t Count(const std::string& log, const std::string& text) {
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+}
+
 // Without models in its dic folder (the fixture leaves the trained ones out)
-// no decision can be made: the unit fails with the OCR context's code and
-// the page stays undecided.
+// no decision can be made: the context's creation says so once, with the
+// reason, and every page goes on as scanned (nothing done, no code).
 TEST_F(DetectOrientationTest, WithoutModelsThePageStaysUndecided) {
     Open(false);
     const size_t mark = LogMark();
     const uint32_t page = NewPage(TextPage());
-    EXPECT_EQ(Call(page), 53);
+    EXPECT_EQ(Call(page), kNothingDone);
     EXPECT_EQ(Code(page, 0), 0);
     EXPECT_EQ(Record(page).bytes64[3], 0);
-    const std::string log = LogSince(mark);
-    EXPECT_NE(log.find("DetectOrientation::Process no-ocr-context engine=1 model=0 lang_model=0"), std::string::npos)
-        << log;
-    // A page run through the pipeline fails with that code too.
+    // A page run through the pipeline goes on too, untouched.
     const int32_t rc = Run(
-        1, [&](uint32_t p, int) { AttachGrey(p, TextPage(2)); },
+        2, [&](uint32_t p, int) { AttachGrey(p, TextPage(2)); },
         [&](uint32_t p, int) { EXPECT_EQ(Code(p, 0), 0); });
-    EXPECT_NE(rc & 0xFFF, 0);
+    EXPECT_EQ(rc & 0xFFF, 0x011);
+    const std::string log = LogSince(mark);
+    EXPECT_EQ(Count(log, "orientation detection off: model.dat refused, lang_model.dat refused; the pages are left as "
+                         "scanned"),
+              1u)
+        << log;
     EXPECT_EQ(api.DeletePage(page), ONXIP_OK);
+}
+
+// Damaged files: a line-direction model whose stroke-crossing count is -1
+// (once a write before the feature vector), a cascade whose rectangle lies
+// near the 32-bit limit, and a reduction table with one flipped byte (read
+// as data, it turned pages wrongly; its checksum list refuses it, and the
+// engine's start fails with 0x20006). Each is refused once, with its reason,
+// and the pages go on as scanned, never turned.
+class DamagedFilesTest : public DetectOrientationTest {
+protected:
+    void Check(const std::string& what, const std::string& reason) {
+        Open();
+        if (what == "lang_model") {
+            // Type 4 (crossings, then codes) with -1 crossing bins.
+            std::string bytes = orient_test::LangModel(104, 5, 2, -1);
+            for (const auto& [word, v] : {std::pair{1, 4}, {8, 16}, {9, 3}, {10, 2}, {11, -1}})
+                std::memcpy(bytes.data() + word * 4, &v, 4);
+            ASSERT_TRUE(plat::test::WriteFile(dic + "/lang_model.dat", bytes));
+        } else if (what == "model") {
+            std::string bytes = orient_test::CascadeModel(24, 24, {{{0, 0.5f, -1, -2}}});
+            const int32_t x = 0x7FFFFFFF;
+            std::memcpy(bytes.data() + 8 * 4, &x, 4);
+            ASSERT_TRUE(plat::test::WriteFile(dic + "/model.dat", bytes));
+        } else {
+            std::string bytes = plat::test::ReadFile(dic + "/3all_reduceM.evc");
+            ASSERT_EQ(bytes.size(), 9216u);
+            bytes[2930] = static_cast<char>(bytes[2930] ^ 0x10);
+            fs::remove(dic + "/3all_reduceM.evc");
+            ASSERT_TRUE(plat::test::WriteFile(dic + "/3all_reduceM.evc", bytes));
+        }
+        const size_t mark = LogMark();
+        for (int i = 0; i < 2; ++i) {
+            const uint32_t page = NewPage(TextPage(static_cast<uint32_t>(i + 3)));
+            EXPECT_EQ(Call(page), kNothingDone);
+            EXPECT_EQ(Code(page, 0), 0);
+            EXPECT_EQ(Record(page).bytes64[3], 0);
+            EXPECT_EQ(api.DeletePage(page), ONXIP_OK);
+        }
+        const std::string log = LogSince(mark);
+        EXPECT_EQ(Count(log, "orientation detection off: "), 1u) << log;
+        EXPECT_EQ(Count(log, reason + "; the pages are left as scanned"), 1u) << log;
+    }
+};
+
+TEST_F(DamagedFilesTest, LineDirectionModel) { Check("lang_model", "lang_model.dat refused"); }
+TEST_F(DamagedFilesTest, Cascade) { Check("model", "model.dat refused"); }
+TEST_F(DamagedFilesTest, ReductionTable) {
+    Check("evc", "the OCR engine refused its dictionaries (0x00020006)");
 }
 
 // With the models present the context is complete and the decision runs;
@@ -247,13 +305,15 @@ TEST_F(DetectOrientationTest, SecondUnitSettlesZonePagesWithBarcodes) {
     SetStruct(0x1D001, &list);
     const uint32_t page = NewPage(TextPage());
     ASSERT_EQ(api.SetPageParamInt32(page, kPageFlags, 1), ONXIP_OK);
-    EXPECT_EQ(Call(page, "Detect-Orientation-2"), 53);  // no dic folder here: no context to decide with
+    // No dic folder here: no context to decide with, the page goes on as scanned.
+    EXPECT_EQ(Call(page, "Detect-Orientation-2"), kNothingDone);
     int32_t flags = 0;
     ASSERT_EQ(api.GetPageParamInt32(page, kPageFlags, &flags), ONXIP_OK);
     EXPECT_EQ(flags, 0x11);
     ASSERT_EQ(api.SetPageParamInt32Ex(page, 0, kRotation, 2), ONXIP_OK);
-    // Bit 4 skips the check for an earlier decision: the first unit decides.
-    EXPECT_EQ(Call(page), 53);
+    // Bit 4 skips the check for an earlier decision: the first unit decides
+    // (here: finds no context, and leaves the page).
+    EXPECT_EQ(Call(page), kNothingDone);
     EXPECT_EQ(api.DeletePage(page), ONXIP_OK);
 }
 
@@ -282,9 +342,9 @@ TEST_F(DetectOrientationTest, HelperLibraryMissingOrIncomplete) {
 }
 
 // A decision that ends unfinished (here a crossing set of more lines than
-// the line extraction takes) has read no direction: the unit records none,
-// and a code another unit recorded stays.
-TEST_F(DetectOrientationTest, AnUnfinishedDecisionRecordsNoDirection) {
+// the line extraction takes) is only logged: the unit records the rotation
+// code of the direction, confidence and rate it gave back, and succeeds.
+TEST_F(DetectOrientationTest, AnUnfinishedDecisionIsLoggedAndItsDirectionRecorded) {
     Open();
     // 1002 rows of three dots: each row a horizontal line, each column of
     // dots a vertical line crossing all of them.
@@ -292,18 +352,32 @@ TEST_F(DetectOrientationTest, AnUnfinishedDecisionRecordsNoDirection) {
     for (int32_t r = 0; r < 1002; ++r)
         for (int32_t c = 0; c < 3; ++c) grid.Box(10 + 5 * c, 10 + 5 * r, 3, 3, 20);
     const uint32_t page = NewPage(grid);
+    // The code the decision's answer gives, from its log line.
+    auto decided = [&](size_t mark) {
+        const std::string log = LogSince(mark);
+        const size_t at = log.find("auto_page_direction_detection rc=65532");
+        EXPECT_NE(at, std::string::npos) << log;
+        int rc = 0, d = 0, c = 0;
+        float q = 0;
+        if (at == std::string::npos ||
+            std::sscanf(log.c_str() + at, "auto_page_direction_detection rc=%d dir=%d confidence=%d diff_rate=%f", &rc,
+                        &d, &c, &q) != 4)
+            return -1;
+        return d >= 1 && d <= 3 ? d + 1 : 1;
+    };
     size_t mark = LogMark();
-    EXPECT_EQ(Call(page), kNothingDone);
-    EXPECT_NE(LogSince(mark).find("auto_page_direction_detection rc=65532"), std::string::npos) << LogSince(mark);
-    for (uint32_t s = 0; s < 3; ++s) EXPECT_EQ(Code(page, s), 0) << s;
-    EXPECT_EQ(Record(page).bytes64[3], 0);
-    // Settled early by the other unit (bit 4): its code is kept.
+    EXPECT_EQ(Call(page), 0);
+    const int code = decided(mark);
+    ASSERT_GE(code, 1);
+    for (uint32_t s = 0; s < 3; ++s) EXPECT_EQ(Code(page, s), code) << s;
+    EXPECT_EQ(Record(page).bytes64[3], code);
+    // Settled early by the other unit (bit 4): the decision runs again and
+    // its code replaces the one recorded.
     ASSERT_EQ(api.SetPageParamInt32(page, kPageFlags, 0x10), ONXIP_OK);
-    ASSERT_EQ(api.SetPageParamInt32Ex(page, 0, kRotation, 3), ONXIP_OK);
+    ASSERT_EQ(api.SetPageParamInt32Ex(page, 0, kRotation, code == 3 ? 4 : 3), ONXIP_OK);
     mark = LogMark();
-    EXPECT_EQ(Call(page), kNothingDone);
-    EXPECT_NE(LogSince(mark).find("rc=65532"), std::string::npos);
-    EXPECT_EQ(Code(page, 0), 3);
+    EXPECT_EQ(Call(page), 0);
+    EXPECT_EQ(Code(page, 0), decided(mark));
     EXPECT_EQ(api.DeletePage(page), ONXIP_OK);
 }
 

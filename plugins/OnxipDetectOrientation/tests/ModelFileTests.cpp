@@ -2,6 +2,8 @@
 // allow is read into its record, and every malformed form (short, with
 // impossible counts, with bytes to spare, with random damage) is refused
 // without a crash.
+#include "plugins/OnxipDetectOrientation/lines/LineScoring.h"
+#include "plugins/OnxipDetectOrientation/lines/LineStages.h"
 #include "plugins/OnxipDetectOrientation/model/ModelFiles.h"
 #include "plugins/OnxipDetectOrientation/tests/ModelWriter.h"
 
@@ -9,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -140,6 +146,109 @@ TEST_F(ModelFiles, MissingShortAndImpossibleFilesAreRefused) {
     const int32_t big = 0x40000000;
     std::memcpy(huge.data() + 18 * 4, &big, 4);  // D
     EXPECT_EQ(Lang(huge), nullptr);
+}
+
+// The feature configuration of a line-direction model is part of what is
+// checked: counts outside their ranges, or floats that do not fit the
+// feature length, refuse the file (a stroke-crossing count of -1 once made
+// the direction codes be written before the vector). The features of such a
+// configuration stay zero when the routine is called on its own.
+TEST_F(ModelFiles, FeatureConfigurationsOutsideTheirRangesAreRefused) {
+    // Type 4 as the trained model has it: 8 crossing bins, then 16 codes in
+    // 3 bands at 2 scales: 104 floats.
+    auto model = [](std::initializer_list<std::pair<int, int32_t>> words, int32_t D = 104) {
+        std::string bytes = LangModel(D, 5, 2, -1);
+        auto set = [&bytes](int word, int32_t v) { std::memcpy(bytes.data() + word * 4, &v, 4); };
+        set(1, 4), set(8, 16), set(9, 3), set(10, 2), set(11, 8);
+        for (const auto& [word, v] : words) set(word, v);
+        return bytes;
+    };
+    EXPECT_NE(Lang(model({})), nullptr);
+    auto bits = [](float f) {
+        int32_t v = 0;
+        std::memcpy(&v, &f, 4);
+        return v;
+    };
+    const struct {
+        const char* what;
+        std::initializer_list<std::pair<int, int32_t>> words;
+        int32_t D;
+    } refused[] = {
+        {"crossing bins -1", {{11, -1}}, 104},
+        {"crossing bins 0", {{11, 0}}, 104},
+        {"crossing bins INT32_MAX", {{11, 0x7FFFFFFF}}, 104},
+        {"four code scales", {{10, 4}}, 104},
+        {"25 code bands", {{9, 25}}, 104},
+        {"17 code values", {{8, 17}}, 104},
+        {"code values -1", {{8, -1}}, 104},
+        {"more floats than the vector", {{11, 9}}, 104},
+        {"pair directions 0", {{1, 5}, {7, 0}, {8, 4}}, 104},
+        {"pair directions 5", {{1, 5}, {7, 5}, {8, 4}}, 200},
+        {"run unit 0", {{1, 7}, {12, 4}, {14, 4}, {16, 0}}, 16},
+        {"run unit NaN", {{1, 7}, {12, 4}, {14, 4}, {16, bits(std::numeric_limits<float>::quiet_NaN())}}, 16},
+        {"run unit infinite", {{1, 8}, {12, 4}, {15, 4}, {17, bits(std::numeric_limits<float>::infinity())}}, 16},
+        {"profile bands 25", {{1, 1}, {12, 25}}, 104},
+        {"moment orders -1", {{1, 6}, {12, 4}, {13, -1}}, 104},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = model(c.words, c.D);
+        EXPECT_EQ(Lang(bytes), nullptr);
+        // The routine alone: a vector of zeros, nothing written outside it.
+        int32_t words[18];
+        std::memcpy(words, bytes.data(), sizeof words);
+        const lines::FeatureConfig config = lines::feature_config(words);
+        EXPECT_FALSE(lines::feature_config_fits(config));
+        std::vector<uint8_t> line(60 * 200, 255);
+        for (int y = 20; y < 40; ++y)
+            for (int x = 10; x < 190; x += 12) line[static_cast<size_t>(y) * 200 + x] = line[static_cast<size_t>(y) * 200 + x + 1] = 0;
+        float* v = lines::extract_line_features(line.data(), 200, 60, config);
+        ASSERT_NE(v, nullptr);
+        for (int32_t i = 0; i < c.D; ++i) EXPECT_EQ(v[i], 0.0f) << i;
+        std::free(v);
+    }
+    // A type without features (other than 0-9) fits and reads.
+    EXPECT_NE(Lang(model({{1, 12}})), nullptr);
+}
+
+// Feature rectangles are checked in 64 bits: a field near the 32-bit limit
+// does not wrap round into the window.
+TEST_F(ModelFiles, CascadeRectanglesOutsideTheWindowAreRefused) {
+    const std::string cascade = CascadeModel(24, 12, {{{0, 0.5f, -1, -2}}});
+    ASSERT_NE(Cascade(cascade), nullptr);
+    // The first feature's x, y, width and height (words 8 to 11 of the file).
+    for (int word = 8; word <= 11; ++word)
+        for (int32_t v : {0x7FFFFFFF, -1, 25}) {
+            SCOPED_TRACE(std::to_string(word) + " " + std::to_string(v));
+            std::string c = cascade;
+            std::memcpy(c.data() + word * 4, &v, 4);
+            EXPECT_EQ(Cascade(c), nullptr);
+        }
+    // A stage of five features.
+    std::string five = cascade;
+    const int32_t count = 5;
+    std::memcpy(five.data() + 5 * 4, &count, 4);
+    EXPECT_EQ(Cascade(five), nullptr);
+    // The scoring's own check, in 64 bits too.
+    std::unique_ptr<TextCascadeModel> m = Cascade(cascade);
+    ASSERT_NE(m, nullptr);
+    m->stages[0].features[0].x = 0x7FFFFFFF;
+    EXPECT_FALSE(lines::cascade_fits(*m));
+}
+
+// The fuzz target's seeds are whole models, so that its mutations start
+// from files the readers accept.
+TEST_F(ModelFiles, FuzzSeedsAreReadWhole) {
+    int seeds = 0;
+    for (const auto& e : std::filesystem::directory_iterator(ORIENT_FUZZ_CORPUS)) {
+        SCOPED_TRACE(e.path().string());
+        const std::string bytes = plat::test::ReadFile(e.path().string());
+        ASSERT_FALSE(bytes.empty());
+        if (bytes[0] & 1) EXPECT_NE(Cascade(bytes.substr(1)), nullptr);
+        else EXPECT_NE(Lang(bytes.substr(1)), nullptr);
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 4);
 }
 
 // Random damage to valid files: each damaged file is refused or read into a

@@ -26,11 +26,13 @@ struct Words {
 };
 
 // A line-direction model: D features, C classes, the classifier type, the
-// projection flag (P outputs when >= 0) and for type 2 its layer sizes.
+// projection flag (P outputs when >= 0) and for type 2 its layer sizes. Its
+// configuration asks for the row profile (type 1) of at most 12 bands, as
+// many as fit D; the other words hold their own numbers.
 inline std::string LangModel(int32_t D, int32_t C, int32_t type, int32_t projectionFlag, int32_t P = 0,
                              std::vector<int32_t> layers = {}) {
     Words w;
-    for (int32_t i = 0; i < 18; ++i) w.I(i == 2 ? D : i);
+    for (int32_t i = 0; i < 18; ++i) w.I(i == 2 ? D : i == 12 ? (D < 12 ? D : 12) : i);
     const int32_t seen = projectionFlag > 0 ? P : D;
     w.I(D).I(seen).I(type).I(C).I(projectionFlag);
     if (projectionFlag >= 0) w.I(P).Fs(static_cast<size_t>(D), 0.5f).Fs(static_cast<size_t>(P * D), 1.0f);

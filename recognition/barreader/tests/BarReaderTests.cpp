@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -213,36 +215,67 @@ TEST_F(BarReaderTest, AnEmptyPageReadsNothingAndBadRequestsAreRefused) {
     EXPECT_EQ(recog_(&p, &r), BAR_RC_BAD_TYPE);
 }
 
-// NW7 check characters are not verified by this engine: a request that asks
-// for them reads no NW7 code (none passes as checked) but still reads the
-// other symbologies it lists; without the check NW7 codes are read.
-TEST_F(BarReaderTest, AnNw7CheckLeavesOutOnlyNw7) {
-    bartest::GreyPage page = bartest::BlankPage(900, 700, kDpi);
-    bartest::DrawCode(&page, Symbology::NW7, "A40156B", 100, 100, 3, 150, 0);
-    bartest::DrawCode(&page, Symbology::CODE128, "other", 100, 400, 3, 150, 0);
+// NW7 check characters asked for (whatever the check value): a code whose
+// modulus-16 check holds is read without its check character, one whose
+// check character is wrong is not read, and the other symbologies of the
+// request are read as before; without the check both NW7 codes are read
+// whole.
+TEST_F(BarReaderTest, AnNw7CheckReadsTheCodesWhoseCheckCharacterIsRight) {
+    bartest::GreyPage page = bartest::BlankPage(900, 1000, kDpi);
+    // A 4 0 1 5 6 B add up to 49: "+" (15) makes 64.
+    bartest::DrawCode(&page, Symbology::NW7, "A40156+B", 100, 100, 3, 150, 0);
+    bartest::DrawCode(&page, Symbology::NW7, "A720193D", 100, 400, 3, 150, 0);  // 3 where "-" is right
+    bartest::DrawCode(&page, Symbology::CODE128, "other", 100, 700, 3, 150, 0);
+    auto texts = [](const std::vector<BAR_RECOG_RESULT_EX>& read) {
+        std::vector<std::string> t;
+        for (const BAR_RECOG_RESULT_EX& r : read) t.emplace_back(r.text);
+        std::sort(t.begin(), t.end());
+        return t;
+    };
     for (uint32_t value : {0u, 6u, 13u}) {
         SCOPED_TRACE(value);
         const uint32_t check = BAR_NW7_CHECK_ON | value << BAR_NW7_CHECK_SHIFT;
         uint32_t rc = 1;
         BAR_RECOG_PARAM p = Request(page, BAR_TYPE_1D | BAR_SYM_NW7 | check, BAR_DIR_UPRIGHT, 3);
-        EXPECT_TRUE(ReadEx(p, &rc).empty());
-        EXPECT_EQ(rc, BAR_RC_OK);
-        BAR_RECOG_RESULT r{};
-        EXPECT_EQ(recog_(&p, &r), BAR_RC_OK);
-        EXPECT_NE(r.status & 0xFF, 0u);
-        p = Request(page, BAR_TYPE_1D | BAR_SYM_NW7 | BAR_SYM_CODE128 | check, BAR_DIR_UPRIGHT, 3);
-        const std::vector<BAR_RECOG_RESULT_EX> read = ReadEx(p, &rc);
+        std::vector<BAR_RECOG_RESULT_EX> read = ReadEx(p, &rc);
         EXPECT_EQ(rc, BAR_RC_OK);
         ASSERT_EQ(read.size(), 1u);
-        EXPECT_STREQ(read[0].text, "other");
-        EXPECT_EQ(read[0].kind >> 16 & 0xFF, BAR_KIND_CODE128);
+        EXPECT_STREQ(read[0].text, "40156");
+        EXPECT_EQ(read[0].kind >> 16 & 0xFF, BAR_KIND_NW7);
+        BAR_RECOG_RESULT r{};
+        EXPECT_EQ(recog_(&p, &r), BAR_RC_OK);
+        EXPECT_EQ(r.status & 0xFF, BAR_STATUS_READ);
+        EXPECT_STREQ(r.text, "40156");
+        p = Request(page, BAR_TYPE_1D | BAR_SYM_NW7 | BAR_SYM_CODE128 | check, BAR_DIR_UPRIGHT, 3);
+        read = ReadEx(p, &rc);
+        EXPECT_EQ(rc, BAR_RC_OK);
+        EXPECT_EQ(texts(read), (std::vector<std::string>{"40156", "other"}));
     }
     uint32_t rc = 0;
     BAR_RECOG_PARAM p = Request(page, BAR_TYPE_1D | BAR_SYM_NW7 | 6u << BAR_NW7_CHECK_SHIFT, BAR_DIR_UPRIGHT, 3);
-    const std::vector<BAR_RECOG_RESULT_EX> read = ReadEx(p, &rc);
+    EXPECT_EQ(texts(ReadEx(p, &rc)), (std::vector<std::string>{"40156+", "720193"}));
     EXPECT_EQ(rc, BAR_RC_OK);
-    ASSERT_EQ(read.size(), 1u);
-    EXPECT_STREQ(read[0].text, "40156");
+}
+
+// The modulus-16 check on texts with their start and stop characters.
+TEST(Nw7Check, Modulus16OfEveryCharacter) {
+    struct Case {
+        const char* code;
+        bool right;
+        const char* data;
+    };
+    const Case cases[] = {
+        {"A40156+B", true, "40156"}, {"A401563B", false, ""},  {"a40156+b", true, "40156"},
+        {"C-$:/.+0D", true, "-$:/.+"}, {"A72019-D", true, "72019"}, {"A720193D", false, ""},
+        {"A0123B", false, ""},       {"A01239B", true, "0123"}, {"AB", false, ""},
+        {"A1X5B", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::string data = "unchanged";
+        EXPECT_EQ(barreader::CheckNw7Modulus16(c.code, &data), c.right);
+        EXPECT_EQ(data, c.right ? c.data : "unchanged");
+    }
 }
 
 // Rows of 4 bytes (wrapped by the image library) and of 5 (copied into its

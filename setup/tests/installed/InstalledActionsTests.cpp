@@ -281,7 +281,8 @@ TEST_F(TreeFiles, MiniDriverInstall) {
         EXPECT_EQ(a.result, c.result) << c.id;
         EXPECT_EQ(a.values["out4"], c.name) << c.id;
     }
-    EXPECT_EQ(Call("KvrMiniInst", "GetInstKvrStiInfo", {"1", "0"}).result, 1);  // no settings: installed is 0
+    Put("twain_32/Kvrscan32/KvrMiniSti.ini", "; none\r\n");
+    EXPECT_EQ(Call("KvrMiniInst", "GetInstKvrStiInfo", {"1", "0"}).result, 1);  // no version: installed is 0
     Put("twain_32/Kvrscan32/KvrMiniSti.ini", "[Common]\r\nVersion=2\r\n");
     EXPECT_EQ(Call("KvrMiniInst", "GetInstKvrStiInfo", {"3", "0"}).result, 1);
     EXPECT_EQ(Call("KvrMiniInst", "GetInstKvrStiInfo", {"2", "0"}).result, 0);
@@ -312,6 +313,21 @@ TEST_F(TreeFiles, MiniDriverInstall) {
     EXPECT_FALSE(fs::exists(mini + "/b.dll"));  // ModelB is not of this level
     EXPECT_FALSE(fs::exists(mini + "/temp"));   // the staging folder is consumed
     EXPECT_NE(test::ReadFile(At("twain_32/Kvrscan32/KvrMiniSti.ini")).find("Version=5"), std::string::npos);
+    // The installer's form reads the same four values from properties named
+    // with the package's suffix; names without it are not this package's.
+    const std::string suffix = ".5C1E7A20_3B94_4F6D_8A21_9E0B6C4D2F17";
+    ASSERT_TRUE(test::WriteFile(mini + "/temp/ModelA/kvrmini/a2.dll", "a2"));
+    a = Call("KvrCustom", "KvrMiniInstallCustom_WI", {},
+             {"TWAINVER_STR=10", "TWAINLEVEL_STR=21", "KVRSTIVER_STR=3", "SUPPORTDIR_STR=" + support});
+    EXPECT_EQ(a.result, 0) << a.output;
+    EXPECT_FALSE(fs::exists(mini + "/a2.dll"));
+    ASSERT_TRUE(test::WriteFile(mini + "/temp/ModelA/kvrmini/a2.dll", "a2"));
+    a = Call("KvrCustom", "KvrMiniInstallCustom_WI", {},
+             {"TWAINVER_STR" + suffix + "=10", "TWAINLEVEL_STR" + suffix + "=21", "KVRSTIVER_STR" + suffix + "=3",
+              "SUPPORTDIR_STR" + suffix + "=" + support});
+    EXPECT_EQ(a.result, 0) << a.output;
+    EXPECT_EQ(test::ReadFile(mini + "/a2.dll"), "a2");
+    EXPECT_FALSE(fs::exists(mini + "/temp"));
     // Without its path provider it copies nothing.
     fs::remove(support + "kvrsrcpah.so");
     EXPECT_EQ(Call("KvrCustom", "KvrMiniInstallCustom", {"10", "21", "3", support}).result, 0);
@@ -466,6 +482,109 @@ TEST_F(TreeFiles, OlderGenerationsRemoval) {
     EXPECT_EQ(Call("UninKvrtw", "rztus_UninstKvr").result, 1);
     EXPECT_EQ(Call("UninKvrtw", "UninstCheckExecute", {"0"}).result, 1);
     EXPECT_EQ(Call("UninKvrtw", "UninstInitialize_WI", {}, {"UNINSTINITIAL_STR=1"}).result, 0);
+}
+
+TEST_F(TreeFiles, OlderGenerationUsersSettings) {
+    // The profiles as the application-data folder shows them: the current
+    // user's below <profiles>/<user>/, the others beside it.
+    char user[256] = {};
+    DWORD size = sizeof user;
+    ASSERT_TRUE(GetUserNameA(user, &size));
+    const std::string profiles = test::MakeTempDir("profiles") + "/Users/";
+    ASSERT_EQ(profiles.find(user), std::string::npos) << "the user name must first occur as the profile's name";
+    const std::string rest = "/state/AppData/Roaming/Korvane/kvrtwain/";
+    const std::string mine = profiles + user + rest, other = profiles + "alice" + rest, hidden = profiles + ".skel" + rest;
+    for (const std::string& f : {mine + "kvrtw.ini", mine + "kvrtwScan.ini", other + "kvrtw.ini", other + "notes.txt",
+                                 hidden + "kvrtw.ini"})
+        ASSERT_TRUE(test::WriteFile(f, "x"));
+    fs::create_directories(profiles + "bob/state");  // no settings folder: skipped
+    const std::string saved = test::CurrentStateRoot();
+    ::setenv("KORVANE_ROOT", (profiles + user + "/state").c_str(), 1);
+    // Mode 1 cleans the data-source folder only.
+    Answer a = Call("UninKvrtw", "UninstInitialize", {"0", "0", "1"});
+    EXPECT_EQ(a.result, 0) << a.output;
+    EXPECT_TRUE(fs::exists(mine + "kvrtw.ini"));
+    a = Call("UninKvrtw", "UninstInitialize", {"0", "0", "0"});
+    ::setenv("KORVANE_ROOT", saved.c_str(), 1);
+    EXPECT_EQ(a.result, 0) << a.output;
+    EXPECT_FALSE(fs::exists(mine));  // emptied, then removed
+    EXPECT_FALSE(fs::exists(other + "kvrtw.ini"));
+    EXPECT_TRUE(fs::exists(other + "notes.txt"));  // other files keep the folder
+    EXPECT_TRUE(fs::exists(hidden + "kvrtw.ini"));  // names beginning with '.' are no profiles
+    EXPECT_TRUE(fs::is_directory(profiles + "bob/state"));
+}
+
+TEST_F(TreeFiles, TheInstalledTreeCarriesTheActionsData) {
+    // The installed INI file names the driver's product code; with the
+    // driver found, the environment key is read, which the install step makes.
+    const std::string code = "{0F2B4C7A-0000-4000-8000-000000000101}";
+    Value(kUninstall + "\\" + code, "DisplayVersion", "1.7.0");
+    RegDeleteTree(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment");
+    EXPECT_LT(Call("verprobeisis", "getInstallVersion").result, 0);
+    ASSERT_EQ(RunProgram(SetupProgram("kvrsetup"), {"install"}).exitCode, 0);
+    Answer a = Call("verprobeisis", "getInstallVersion");
+    EXPECT_EQ(a.result, 2) << a.output;
+    EXPECT_EQ(a.values["out1"], "1.7.0:" + code);
+    EXPECT_EQ(a.values["out2"], "???");
+    // The operation panel, by its name.
+    Value(kUninstall + "\\{0F2B4C7A-0000-4000-8000-000000000003}", "DisplayName", "Dialvane");
+    Value(kUninstall + "\\{0F2B4C7A-0000-4000-8000-000000000003}", "DisplayVersion", "2.0.0.0");
+    a = Call("verprobeisis", "getInstallVersion");
+    EXPECT_EQ(a.values["out1"], "1.7.0:" + code + ";2.0.0.0:Dialvane");
+    EXPECT_EQ(Call("verprobeisis", "Versioncheck", {"1.8.0:" + code, a.values["out1"], "0"}).result, 1);
+    EXPECT_EQ(Call("verprobeisis", "GetQCMSupportLevel").result, 0);  // no support-level file
+    // The barcode option, by its record.
+    EXPECT_EQ(Call("verprobebar", "getInstallVersion").result, 1);
+    Value("SOFTWARE\\Korvane\\Vondra\\Barcode", "Version", "1.2.0");
+    Value("SOFTWARE\\Korvane\\Vondra\\Barcode", "DisplayVersion", "1.2");
+    a = Call("verprobebar", "getInstallVersion");
+    EXPECT_EQ(a.result, 2) << a.output;
+    EXPECT_EQ(a.values["out1"], "1.2.0");
+    // The mini driver's scanners of this level, from 0 without gaps.
+    struct Case {
+        int id;
+        int result;
+        const char* name;
+    };
+    for (const Case& c : {Case{0, 1, "SIMSCAN DX100"}, Case{10, 1, "SIMSCAN JV100"}, Case{11, 0, ""}}) {
+        a = Call("KvrMiniInst", "GetInstScannerInfo", {"1", "7", std::to_string(c.id), "0"});
+        EXPECT_EQ(a.result, c.result) << c.id << a.output;
+        EXPECT_EQ(a.values["out4"], c.name) << c.id;
+    }
+    EXPECT_EQ(Call("KvrMiniInst", "GetInstScannerInfo", {"1", "8", "0", "0"}).result, 0);  // no such level
+    EXPECT_EQ(Call("KvrMiniInst", "GetInstKvrStiInfo", {"1", "0"}).result, 0);  // installed: 1
+    EXPECT_EQ(Call("KvrMiniInst", "GetInstKvrStiInfo", {"2", "0"}).result, 1);
+    // No setup-information file to register; the language lists are there.
+    EXPECT_EQ(Call("KVROEMINF", "GetOemInfNum").result, 0);
+    EXPECT_EQ(Call("KVROEMINF", "SetupOemInfAll").result, 1);
+    char from[16] = {};
+    GetPrivateProfileString("LANG04", "LANGDEF", "", from, sizeof from, At("setup/copylangres.ini").c_str());
+    EXPECT_STREQ(from, "0804");
+    EXPECT_EQ(Call("copylangres", "CopyLangRes", {"0x0411"}).result, 1);
+}
+
+TEST_F(TreeFiles, TheInstallStepRemovesEarlierScannersAndChecksTheVersion) {
+    const std::string enumKey = "SYSTEM\\CurrentControlSet\\Enum\\";
+    const std::string classKey = "System\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
+    Value(enumKey + "USB\\VID_1F3C&PID_0200\\5&1", "x", "1");
+    Value(enumKey + "SCSI\\Scanner&Ven_KORVANE&Prod_KV-2000&Rev_0100\\4&1", "x", "1");
+    Value(classKey + "\\0040", "MatchingDeviceId", "usb\\vid_1f3c&pid_0201");
+    Value(classKey + "\\0041", "MatchingDeviceId", "USB\\VID_0000&PID_0001");
+    Ran r = RunProgram(SetupProgram("kvrsetup"), {"install"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, enumKey + "USB\\VID_1F3C&PID_0200\\5&1", "x", "gone"), "gone");
+    EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, enumKey + "SCSI\\Scanner&Ven_KORVANE&Prod_KV-2000&Rev_0100\\4&1", "x", "gone"),
+              "gone");
+    EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, classKey + "\\0040", "MatchingDeviceId", "gone"), "gone");
+    EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, classKey + "\\0041", "MatchingDeviceId", ""), "USB\\VID_0000&PID_0001");
+    EXPECT_NE(r.output.find("installed before: nothing of this family"), std::string::npos) << r.output;
+    r = RunProgram(SetupProgram("kvrsetup"), {"install"});
+    EXPECT_NE(r.output.find(std::string("installed before: PD01:") + KORVANE_PACKAGE_VERSION), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("(the same or newer)"), std::string::npos) << r.output;
+    Value("SOFTWARE\\Korvane\\Vondra\\Product", "InstallVersion", "0.1.0");
+    r = RunProgram(SetupProgram("kvrsetup"), {"install"});
+    EXPECT_NE(r.output.find("installed before: PD01:0.1.0"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("(older: this is an upgrade)"), std::string::npos) << r.output;
 }
 
 TEST_F(TreeFiles, SmallSetupPrograms) {

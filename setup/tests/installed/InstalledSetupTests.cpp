@@ -131,6 +131,17 @@ TEST_F(InstalledTree, ThePackagesMaintainerScriptsInstallRemoveAndPurge) {
     EXPECT_EQ(RegisteredFiles(), std::vector<std::string>{"Kvrvd0000.ds"});  // the default device of its state root
     EXPECT_EQ(PublicDsmFinds(Dsm()), std::vector<std::string>{Publication("Kvrvd0000.ds")});
     EXPECT_TRUE(fs::is_directory(stateRoot));
+    // The machine's state: the registry store and the password folder only
+    // an administrator writes; the common data folders take users' own
+    // files (sticky).
+    const auto mode = [&](const char* relative) {
+        return static_cast<unsigned>(fs::status(JoinPath(stateRoot, relative)).permissions() & fs::perms::mask);
+    };
+    for (const char* folder : {"registry/HKLM", "ProgramData/Korvane/Kvrtwain/Xqp"})
+        EXPECT_EQ(mode(folder), 0755u) << folder;
+    for (const char* folder : {"ProgramData", "ProgramData/Korvane", "ProgramData/Korvane/Kvrtwain",
+                               "ProgramData/Korvane/Vondra", "ProgramData/Korvane/VondraISIS"})
+        EXPECT_EQ(mode(folder), 01777u) << folder;
     EXPECT_EQ(RunProgram("/bin/sh", {prerm, "remove"}).exitCode, 0);
     EXPECT_TRUE(RegisteredFiles().empty());
     EXPECT_TRUE(PublicDsmFinds(Dsm()).empty());

@@ -9,6 +9,7 @@
 #include "simscanner/ImageSource.h"
 #include "simscanner/SimScanner.h"
 
+#include "platform/config/Registry.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/twain/tests/TwainTestSupport.h"
 #include "platform/ui/MessageBox.h"
@@ -16,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,6 +95,15 @@ protected:
         TW_IDENTITY loader = twtest::App("Loader").id;
         const std::string idFile = plat::test::MakeTempDir() + "/models.id";
         ASSERT_TRUE(plat::test::WriteFile(idFile, "0,Model Under Test\n"));
+        // KORVANE_TEST_TRACE_DIR=<folder> switches scanctl's trace log on,
+        // one file per test process in that folder (scanctl reads the switch
+        // once per process), for runs that look for a rare fault.
+        if (const char* folder = std::getenv("KORVANE_TEST_TRACE_DIR")) {
+            const std::string file = std::string(folder) + "/e2e-" + std::to_string(getpid()) + ".log";
+            const char* key = ".DEFAULT\\SOFTWARE\\Korvane\\onxvazazu\\Log";
+            plat::RegWriteDword(plat::HKEY_USERS, key, "Level", 2);
+            plat::RegWriteString(plat::HKEY_USERS, key, "File", file);
+        }
         std::vector<char> rec(sizeof(tagTW_EXT_SCANNERINFO) + idFile.size() + 1, 0);
         const tagTW_EXT_SCANNERINFO info{0, 0, 0, 1};
         std::memcpy(rec.data(), &info, sizeof info);

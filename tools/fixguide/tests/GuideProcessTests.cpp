@@ -1,8 +1,9 @@
 // The guide across the real processes: the fixguide program on its own, and
 // scans from twainapp (the data source, scanctl and the simulated scanner)
 // whose jam, open cover and double feed reach the guide through the event
-// relay program, are logged by it, and open the guide's error page, while
-// the page counter follows the job's pages.
+// relay program, are logged by it, and raise the fixguide program's popup;
+// with the guide's window in the test, they open its error page with the
+// device's texts while the page counter follows the job's pages.
 #include "GuideTestSupport.h"
 
 #include "tools/fixguide/ErrorPage.h"
@@ -148,6 +149,72 @@ std::vector<std::string> LoggedErrors() {
     for (size_t at = 9; at + 120 <= log.size(); at += 120)
         if (log.compare(at, 15, "00000000000000=") != 0) lines.push_back(log.substr(at + 15, 29));
     return lines;
+}
+
+// The same faults with every part a process of its own: twainapp, the
+// relay and the fixguide program, whose popup rises for each (its window's
+// place on the screen) and whose More Info answers for the device's page
+// (its message-box log).
+TEST(GuideProgram, ScanErrorsReachTheProgramThroughTheRelay) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    Program relay("twain_32/Kvrscan32/FXL/eventrelay", {"/NINFO=15"});
+    ASSERT_TRUE(relay.started);
+    ASSERT_NE(WaitForWindow(errorguide::kRelayWindowClass, "LaunchXqp"), nullptr);
+    const std::vector<std::string> neutral = {"--quiet", "--pixel", "gray", "--dpi", "100", "--paper", "a4",
+                                              "--set", "ICAP_AUTOMATICBORDERDETECTION=0", "--set", "ICAP_AUTOMATICROTATE=0"};
+    struct Case {
+        const char* name;
+        const char* commands;
+        std::vector<std::string> options;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {"jam", "reset;at 3 jam", {}, {"SIMSCAN DX100       ,83800100"}},
+        {"open cover", "reset;at 3 cover", {}, {"SIMSCAN DX100       ,83800200"}},
+        {"double feed", "reset;doublefeedat 3", {"--set", "CAP_EXT_DOUBLEFEEDCONTROL=2"},
+         {"SIMSCAN DX100       ,83800755", "SIMSCAN DX100       ,83800700"}},
+    };
+    const std::string uiLog = plat::JoinPath(plat::StateFolder("eventlog"), "ui.log");
+    size_t logged = LoggedErrors().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh guide for each fault, down in the tray corner.
+        Program guide("twain_32/Kvrscan32/FXL/fixguide", {});
+        ASSERT_TRUE(guide.started);
+        const plat::HWND window = WaitForWindow(errorguide::kGuideWindowClass, "Fixalon");
+        ASSERT_NE(window, nullptr);
+        plat::RECT r{};
+        ASSERT_TRUE(plat::GetWindowRect(window, &r));
+        EXPECT_LT(r.bottom - r.top, kDialogHeight);
+        Control(c.commands);
+        std::vector<std::string> args = {"scan", "Korvane", "--out", plat::test::MakeTempDir("pages"), "--count", "5"};
+        args.insert(args.end(), neutral.begin(), neutral.end());
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        int risen = 0;
+        const int code = ScanWhileTheGuideRuns(args, [&] {
+            if (plat::GetWindowRect(window, &r)) risen = std::max(risen, static_cast<int>(r.bottom - r.top));
+        });
+        EXPECT_EQ(code, 1);
+        EXPECT_TRUE(WaitUntil([&] {
+            if (plat::GetWindowRect(window, &r)) risen = std::max(risen, static_cast<int>(r.bottom - r.top));
+            return risen >= kDialogHeight;
+        }, 20000)) << risen;
+        // The relay logged the device's errors.
+        ASSERT_TRUE(WaitUntil([&] { return LoggedErrors().size() >= logged + c.logged.size(); }, 10000));
+        const std::vector<std::string> lines = LoggedErrors();
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(logged), lines.end()), c.logged);
+        logged = lines.size();
+        // More Info on the device's page: the tree carries no help files.
+        const size_t before = plat::test::ReadFile(uiLog).size();
+        ASSERT_TRUE(plat::SendMessageTimeout(window, plat::WM_COMMAND, kCmdMoreInfo, 0, 5000, nullptr));
+        EXPECT_TRUE(WaitUntil([&] {
+            return plat::test::ReadFile(uiLog).find("Help file not installed.", before) != std::string::npos;
+        }, 10000));
+        ASSERT_TRUE(plat::SendMessageTimeout(window, kForceCloseMessage, 0, 0, 5000, nullptr));
+        EXPECT_EQ(guide.Wait(20000), 0);
+    }
+    ASSERT_TRUE(plat::SendMessageTimeout(plat::FindWindow(nullptr, "LaunchXqp"), plat::WM_CLOSE, 0, 0, 5000, nullptr));
+    EXPECT_EQ(relay.Wait(20000), 0);
 }
 
 class ScanErrors : public GuideWindow {};

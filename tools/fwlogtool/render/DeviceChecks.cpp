@@ -19,8 +19,9 @@ const ModelNameList kV2{{"Tamor", "Quarn", "Ulmar", "Fendi", "Nemba-N1", "Nemba-
 const ModelNameList kV3{{"rasko", "Rasko", "jorva", "Jorva", "trivo", "Trivo"}};
 // A PUC.
 const ModelNameList kV4{{"rasko", "Rasko", "xantu", "Xantu"}};
-// Controller-board revisions (capitalised forms only).
-const ModelNameList kV5{{"Vemor", "Jorva", "Sotek", "Trivo"}};
+// Controller-board revisions: the six series of list V1, in their
+// capitalised forms only.
+const ModelNameList kV5{{"Rasko", "Xantu", "Jorva", "Sotek", "Trivo", "Vemor"}};
 
 std::string Message(int id) {
     LoadMessageText2(id);
@@ -110,8 +111,9 @@ int FormatBootInformation(const char* model, std::int32_t* result) {
 
 std::size_t FirmwareVersionSize(const char* model) {
     using namespace device_checks_detail;
-    if (NameMatches(model, kV4)) return 24;
+    // A model of lists V4 and V5 needs the longer answer, which holds both.
     if (NameMatches(model, kV5)) return 72;
+    if (NameMatches(model, kV4)) return 24;
     if (NameMatches(model, kV2)) return 64;
     return 16;
 }

@@ -9,7 +9,9 @@
 #include "tools/fwlogtool/ModelLists.h"
 #include "tools/fwlogtool/MultiPartReaders.h"
 #include "tools/fwlogtool/Packing.h"
+#include "tools/fwlogtool/OutputFiles.h"
 #include "tools/fwlogtool/Readers.h"
+#include "tools/fwlogtool/RunOutputs.h"
 #include "tools/fwlogtool/RunSettings.h"
 #include "tools/fwlogtool/TraceLog.h"
 #include "tools/fwlogtool/UserLevelRun.h"
@@ -24,10 +26,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace fwlogtool {
 namespace {
@@ -452,28 +459,103 @@ TEST_F(Collection, ToolModeLeavesOnlyTheResultSection) {
     EXPECT_TRUE(fs::exists(folder_ + "/SIMSCAN DX100_FirmVL.bin"));  // the output folder is the log folder
 }
 
-TEST_F(Collection, GatheringNumbersTheLogsThatAreThereAlready) {
+TEST_F(Collection, TheAfterRunSequenceGathersPacksAndRemovesOnlyWhatTheRunWrote) {
     const std::string out = plat::test::MakeTempDir("out");
     fs::create_directories(out + "/log");
     Settings().outputLogPath = out + "/log/run.log";
-    for (const char* name : {"/ScannerLog.log", "/ScannerLog.LOG", "/Result.log.old", "/log/ScannerLog.log",
-                             "/log/ErrorLog00000_ScannerLog.log"})
+    // The user's files: logs of earlier runs, a result file, an earlier
+    // cabinet of the same name (a run in the same second).
+    for (const char* name : {"/ScannerLog.LOG", "/Result.log.old", "/Result_mine.log", "/log/ScannerLog.log",
+                             "/log/ErrorLog00000_ScannerLog.log", "/run.CAB"})
         plat::test::WriteFile(out + name, name);
-    plat::test::WriteFile(folder_ + "/Result.log", "result");
+    // What the run writes.
+    BeginRunOutputs();
+    ASSERT_EQ(AppendTextToFile(out + "/log/run.log", "the log"), 1);
+    ASSERT_EQ(AppendTextToFile(out + "/ScannerLog.log", "/ScannerLog.log"), 1);
+    ASSERT_EQ(AppendTextToFile(folder_ + "/Result.log", "result"), 1);
     GatherLogFiles();
     EXPECT_EQ(ReadAll(out + "/log/ErrorLog00001_ScannerLog.log"), "/ScannerLog.log");
     EXPECT_TRUE(fs::exists(out + "/ScannerLog.log"));  // the output folder is not the program folder
-    EXPECT_FALSE(fs::exists(out + "/log/ScannerLog.LOG"));
-    EXPECT_FALSE(fs::exists(out + "/log/Result.log.old"));
     EXPECT_EQ(ReadAll(out + "/log/Result.log"), "result");
     EXPECT_FALSE(fs::exists(folder_ + "/Result.log"));
-    // The gathered files are packed into run.CAB and the log folder goes.
+    EXPECT_EQ(ReadAll(out + "/Result_mine.log"), "/Result_mine.log");
+    EXPECT_FALSE(fs::exists(out + "/log/Result_mine.log"));
     PackLogFolder();
     DeleteLogFolder();
-    EXPECT_FALSE(fs::exists(out + "/log"));
-    ASSERT_EQ(ExtractTarArchive(out + "/run.CAB", out + "/back", ""), 0);
-    EXPECT_EQ(ReadAll(out + "/back/ErrorLog00001_ScannerLog.log"), "/ScannerLog.log");
-    EXPECT_EQ(ReadAll(out + "/back/Result.log"), "result");
+    EXPECT_FALSE(RunWriteFailed());
+    // The earlier cabinet stays as it was; this run's takes a new name.
+    EXPECT_EQ(ReadAll(out + "/run.CAB"), "/run.CAB");
+    ASSERT_EQ(ExtractTarArchive(out + "/run_1.CAB", out + "/back", ""), 0);
+    std::vector<std::string> packed;
+    for (const auto& e : fs::directory_iterator(out + "/back")) packed.push_back(e.path().filename().string());
+    std::sort(packed.begin(), packed.end());
+    EXPECT_EQ(packed, (std::vector<std::string>{"ErrorLog00001_ScannerLog.log", "Result.log", "run.log"}));
+    // The run's files leave the log folder; the user's stay, and so does the
+    // folder that holds them.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(out + "/log")) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"ErrorLog00000_ScannerLog.log", "ScannerLog.log"}));
+    EXPECT_EQ(ReadAll(out + "/log/ScannerLog.log"), "/log/ScannerLog.log");
+    EXPECT_FALSE(fs::exists(StagingFolder()));
+}
+
+TEST_F(Collection, OutputPathsThatAreNoFileOfTheRunsOwnAreNotWrittenThrough) {
+    const std::string out = plat::test::MakeTempDir("out");
+    const std::string elsewhere = plat::test::MakeTempDir("elsewhere");
+    plat::test::WriteFile(elsewhere + "/target.txt", "keep");
+    fs::create_directories(out + "/log");
+    fs::create_symlink(elsewhere + "/target.txt", out + "/log/linked.log");
+    ASSERT_EQ(::mkfifo((out + "/log/pipe.log").c_str(), 0600), 0);
+    fs::create_symlink(elsewhere, out + "/linkedlog");
+    BeginRunOutputs();
+    EXPECT_EQ(AppendTextToFile(out + "/log/linked.log", "x"), 0);
+    EXPECT_EQ(AppendTextToFile(out + "/log/pipe.log", "x"), 0);  // no wait on the pipe
+    std::string fullName;
+    EXPECT_EQ(CreateOutputFile(out + "/linkedlog/x", "obj.bin", fullName), 0);
+    EXPECT_TRUE(RunWriteFailed());
+    EXPECT_EQ(ReadAll(elsewhere + "/target.txt"), "keep");
+    EXPECT_FALSE(fs::exists(elsewhere + "/obj.bin"));
+    // A log folder that is a link: the named output folder has no fallback.
+    Settings().commandLineFlags |= kFlagOutputFolder;
+    Settings().outputLogPath = out + "/linkedlog/run.log";
+    EXPECT_EQ(OpenTraceFiles(), 0);
+    EXPECT_FALSE(fs::exists(elsewhere + "/run.log"));
+}
+
+TEST_F(Collection, AFullDiskFailsTheRunInsteadOfEndingNormally) {
+    Devices({"Nemba-N1"});
+    Detect();
+    SelectScanner(0);
+    SelectScannerData(0);
+    Settings().executionScannerName = "Nemba-N1";
+    ClearSelection();
+    for (int o : {0, 1, 8}) Selection().flags[o] = 1;
+    // The disk fills after the first 600 bytes of every file: writes past
+    // that fail as on a full disk.
+    struct FileLimit {
+        rlimit before{};
+        void (*handler)(int) = nullptr;
+        FileLimit() {
+            ::getrlimit(RLIMIT_FSIZE, &before);
+            handler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = before;
+            small.rlim_cur = 600;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        ~FileLimit() {
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, handler);
+        }
+    };
+    std::int32_t result = 0;
+    {
+        const FileLimit limit;
+        RunCollection("Nemba-N1", &result);
+    }
+    EXPECT_EQ(result, -1000);
+    EXPECT_NE(Settings().exitCode, 0);
+    EXPECT_EQ(ReadAll(Log("ScannerLog.log")).find("Normal End"), std::string::npos);
 }
 
 }  // namespace

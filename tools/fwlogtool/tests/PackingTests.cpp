@@ -9,6 +9,7 @@
 #include "tools/fwlogtool/MultiPartReaders.h"
 #include "tools/fwlogtool/Packing.h"
 #include "tools/fwlogtool/Readers.h"
+#include "tools/fwlogtool/RunOutputs.h"
 #include "tools/fwlogtool/RunSettings.h"
 
 #include "simscanner/FirmwareLogs.h"
@@ -135,11 +136,12 @@ TEST_F(Packing, NamesInTheCabinetAndEmptyFoldersSurviveTheRoundTrip) {
     ASSERT_EQ(plat::ListCabinet(dir_ + "/out/run.CAB", &names), plat::CabStatus::Ok);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"empty\\tmp.tmp", "obj.bin", "run.log", "sub\\deeper\\x.bin"}));
-    // The staging copy stays until the next packing, which clears it first.
-    EXPECT_TRUE(fs::exists(StagingFolder() + "/empty/tmp.tmp"));
+    // The staging copy is removed after packing; one left over (a stopped
+    // run) is cleared first.
+    EXPECT_FALSE(fs::exists(StagingFolder()));
     plat::test::WriteFile(StagingFolder() + "/stale.txt", "old");
     ASSERT_EQ(CreateCabinet(log, dir_ + "/out/run2.CAB"), 0);
-    EXPECT_FALSE(fs::exists(StagingFolder() + "/stale.txt"));
+    EXPECT_FALSE(fs::exists(StagingFolder()));
 
     const std::string back = dir_ + "/back";
     ASSERT_EQ(ExtractTarArchive(dir_ + "/out/run.CAB", back, ""), 0);
@@ -157,11 +159,14 @@ TEST_F(Packing, WithTheNoPackingFlagTheFolderIsCopiedBesideTheCabinetName) {
     auto expected = FilesBelow(log);
     expected["empty/tmp.tmp"] = "";  // the copy marks its empty folder
     EXPECT_EQ(FilesBelow(dir_ + "/out/run"), expected);
-    // The after-run sequence removes the log folder once the copy is made.
+    // The after-run sequence removes the log folder once the copy is made
+    // (here the run wrote every file of it), beside the first copy.
+    BeginRunOutputs();
+    for (const auto& [name, bytes] : FilesBelow(log)) NoteRunOutput(log + "/" + name, true);
     PackLogFolder();
     DeleteLogFolder();
     EXPECT_FALSE(fs::exists(log));
-    EXPECT_EQ(plat::test::ReadFile(dir_ + "/out/run/sub/deeper/x.bin"), "deep bytes");
+    EXPECT_EQ(plat::test::ReadFile(dir_ + "/out/run_1/sub/deeper/x.bin"), "deep bytes");
 }
 
 TEST_F(Packing, BadCabinetPathsAreRefusedAndCreateNothing) {
@@ -359,6 +364,52 @@ TEST_F(Packing, TarLinksThatLeaveTheTargetFolderAreRefused) {
     writeLink(linkTgz, "d/x.bin", "../top.bin");
     ASSERT_EQ(ExtractTarArchive(linkTgz, dir_ + "/lt2", ""), 0);
     EXPECT_EQ(fs::read_symlink(dir_ + "/lt2/d/x.bin"), fs::path("../top.bin"));
+}
+
+// Links that each stay inside on their own but leave the target as a chain
+// (a/l2 -> l1/.. through a/l1 -> ..), and links of an archive refused for a
+// later entry: none is left behind.
+TEST_F(Packing, TarLinkChainsAndLinksOfARefusedArchiveAreNotLeft) {
+    struct Entry {
+        const char* name;
+        const char* link;  // null: a file
+    };
+    const auto write = [](const std::string& path, std::initializer_list<Entry> entries) {
+        archive* a = archive_write_new();
+        archive_write_add_filter_gzip(a);
+        archive_write_set_format_pax_restricted(a);
+        ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
+        for (const Entry& en : entries) {
+            archive_entry* e = archive_entry_new();
+            archive_entry_set_pathname(e, en.name);
+            archive_entry_set_filetype(e, en.link ? AE_IFLNK : AE_IFREG);
+            if (en.link) archive_entry_set_symlink(e, en.link);
+            archive_entry_set_perm(e, en.link ? 0777 : 0644);
+            archive_entry_set_size(e, en.link ? 0 : 1);
+            archive_write_header(a, e);
+            if (!en.link) archive_write_data(a, "x", 1);
+            archive_entry_free(e);
+        }
+        archive_write_close(a);
+        archive_write_free(a);
+    };
+    const std::string tgz = dir_ + "/chain.tgz";
+    const struct {
+        const char* what;
+        std::initializer_list<Entry> entries;
+    } cases[] = {
+        {"chain", {{"a/f.txt", nullptr}, {"a/l1", ".."}, {"a/l2", "l1/.."}}},
+        {"chain made in the other order", {{"a/f.txt", nullptr}, {"a/l2", "l1/.."}, {"a/l1", ".."}}},
+        {"refused after its links", {{"l1", "."}, {"a/f.txt", nullptr}, {"../escape.txt", nullptr}}},
+    };
+    for (const auto& c : cases) {
+        write(tgz, c.entries);
+        const std::string target = dir_ + "/chain_" + std::to_string(&c - cases);
+        EXPECT_EQ(ExtractTarArchive(tgz, target, ""), -1) << c.what;
+        std::error_code ec;
+        for (const char* link : {"/a/l1", "/a/l2", "/l1"}) EXPECT_FALSE(fs::is_symlink(target + link, ec)) << c.what << link;
+        EXPECT_FALSE(fs::exists(dir_ + "/escape.txt")) << c.what;
+    }
 }
 
 }  // namespace

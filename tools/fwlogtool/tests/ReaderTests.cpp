@@ -249,8 +249,8 @@ TEST_F(Readers, LogsAreReadAsTheDeviceAnnouncesThem) {
     EXPECT_EQ(count[0] << 8 | count[1], int(simscanner::kErrorLogEntries));
     ExpectBytes(buffer.data(), simscanner::kErrorLogEntries * 16, simscanner::ErrorLogByte, "error log");
     EXPECT_EQ(buffer[simscanner::kErrorLogEntries * 16], 0xEE);
-    EXPECT_NE(Trace().find(",,COM_GetErrorLog,SendDiagnostic,(ERROR LOG       ),ErrNo=0x0, ErrCnt=0x3\r\n"
-                           ",,COM_GetErrorLog,ReceiveDiagnostic,(ERROR LOG       ),Size=0x30\r\n"),
+    EXPECT_NE(Trace().find(",,COM_GetErrorLog,SendDiagnostic,(ERROR LOG       ),ErrNo=0x0, ErrCnt=0x4\r\n"
+                           ",,COM_GetErrorLog,ReceiveDiagnostic,(ERROR LOG       ),Size=0x40\r\n"),
               std::string::npos);
 
     ASSERT_EQ(COM_GetLError("Brevik DX100", "", buffer.data(), &phase, 0), 1);

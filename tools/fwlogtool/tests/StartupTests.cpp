@@ -60,6 +60,7 @@ TEST_F(Startup, CommandLineOptions) {
     fs::create_directories(cwd + "/out");
     fs::create_directories(cwd + "/DESKTOP");
     fs::create_directories(folder_ + "/logs");
+    plat::test::WriteFile(cwd + "/plain.txt", "a file");
     struct Case {
         std::vector<std::string> args;
         unsigned flags;
@@ -81,7 +82,8 @@ TEST_F(Startup, CommandLineOptions) {
         {{"-l "}, 0x02, ""},
         {{"-t", "-t"}, 0x12, nullptr},
         {{"-tx"}, 0x82, nullptr},
-        {{"-p nowhere"}, 0x02, nullptr},
+        {{"-p nowhere"}, 0x82, nullptr},  // no such folder: an error, not the program folder
+        {{"-p plain.txt"}, 0x82, nullptr},
         {{"-pout"}, 0x82, nullptr},
         {{"-d;5"}, 0x02, nullptr},
     };

@@ -75,7 +75,7 @@ const SupportModelRow SupportModelTable[kSupportModelRowCount] = {
     {52, kMaster, 0xFFFF}, {53, kMaster, 0xFFFF}, {54, kMaster, 0xFFFF}, {55, kMaster, 0xFFFF},
     {56, kMaster, 0xFFFF}, {57, kMaster, 0xFFFF}, {58, kMaster, 0xFFFF}, {59, kMaster, 0xFFFF},
     {60, kMaster, 0xFFFF}, {61, kMaster, 0xFFFF}, {62, kMaster, 0xFFFF}, {63, kMaster, 0xFFFF},
-    {64, kMaster, 0xFFFF}, {65, kMaster, 0xFFFF}, {66, kMaster, 0xFFFF}, {67, kMaster, 0xFFFF},
+    {64, kMaster, 0xFFFF}, {65, kPirno, 0x41}, {66, kMaster, 0xFFFF}, {67, kMaster, 0xFFFF},
     {68, kMaster, 0xFFFF}, {69, kMaster, 0xFFFF}, {70, kMaster, 0xFFFF}, {71, kMaster, 0xFFFF},
 };
 

@@ -817,6 +817,10 @@ DWORD ApplyCapabilityValue(WORD msg, WORD cap) {
         SetResolutionAllSlots(static_cast<DWORD>(MadeWhole(real)) | (static_cast<DWORD>(WorkingParam.YResolution) << 16));
         break;
     case ICAP_THRESHOLD: SetThreshold(MadeWhole(real)); break;
+    // Brightness and contrast run from -127 to 127: a negative value is made
+    // whole away from zero as a positive one is, since adding 0.555 and
+    // truncating towards zero would give -20 as -19 (one step brighter or
+    // softer than the application set).
     case ICAP_BRIGHTNESS: SetBrightness(static_cast<WORD>(static_cast<LONG>(real + (real < 0 ? -0.555 : 0.555)))); break;
     case ICAP_CONTRAST: SetContrast(static_cast<WORD>(static_cast<LONG>(real + (real < 0 ? -0.555 : 0.555)))); break;
     case ICAP_HIGHLIGHT: SetHighlight(MadeWhole(real)); break;

@@ -5,7 +5,7 @@
 // application at a time.
 #pragma once
 
-#include "vazazu/scanctl/core/SharedWord.h"
+#include "platform/base/SharedWord.h"
 
 #include "platform/twain/TwainTypes.h"
 

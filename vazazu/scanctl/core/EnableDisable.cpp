@@ -386,9 +386,23 @@ TW_UINT16 EnableWithoutDialog() {
     TransferStopRequested = 0;
     NotifyXferReady();
     // The colour-detection and second multi-image output modes start their
-    // read-ahead at once.
-    if (OutputModeStartsReadAhead(GetImageOutputMode())) RestartReadForOutputMode();
+    // read-ahead at once: at the end of the enable (StartReadAheadOfEnable).
     return TWRC_SUCCESS;
+}
+
+// The read-ahead that the colour-detection and second multi-image output
+// modes start at once. It starts when the enable has done everything else:
+// the per-sheet state is reset and the settings step (the dialog's
+// computations, the carrier-sheet presets, the multi-image preparation) has
+// run, here rather than at the first image triplet. The reading thread reads
+// the working settings, the side stores and the per-sheet words from its
+// first sheet on, and those steps write them: run after the start, they
+// would change them under it (and its first sheet would be read with the
+// settings not yet prepared).
+void StartReadAheadOfEnable() {
+    if (CurrentModelRecord.ModelId == 0xFFFF || !OutputModeStartsReadAhead(GetImageOutputMode())) return;
+    RunDeferredSettingsStep();
+    RestartReadForOutputMode();
 }
 
 TW_UINT16 EnableDataSource(TW_USERINTERFACE& ui) {
@@ -419,7 +433,10 @@ TW_UINT16 EnableDataSource(TW_USERINTERFACE& ui) {
     const TW_UINT16 rc = g_ui.showUi ? EnableWithDialog() : EnableWithoutDialog();
     if (rc == TWRC_SUCCESS && condition != TWCC_SUCCESS) DsStatus.ConditionCode = condition;
     ResetPerSheetState();
-    if (rc == TWRC_SUCCESS && !g_ui.shown) SetPendingFlags();
+    if (rc == TWRC_SUCCESS && !g_ui.shown) {
+        SetPendingFlags();
+        StartReadAheadOfEnable();
+    }
     return rc;
 }
 
@@ -454,6 +471,12 @@ WORD DisableDataSource() {
     if (DsState < 4 || DsState > 7) {
         rc = EnableDisableFail(TWCC_SEQERROR, 20);
     } else {
+        // The read-ahead stops first: its reading thread reports through the
+        // progress window and drives the device, both of which the steps
+        // below take down (a reading thread left running meanwhile would
+        // read a window being destroyed and a sheet whose session ends).
+        FreeCurrentPage();
+        SignalReadEvents();
         DestroyScanDialog();
         plat::ProcessWidgetEvents();
         if (DeviceHandle) {
@@ -503,7 +526,7 @@ WORD DisableDataSource() {
     }
     // The guide hears the last page count and the end of the job.
     if (bound && IsModelCapabilityBit(0x80000002)) {
-        const ErrorGuideJobCounters& job = ErrorGuideJob();
+        const ErrorGuideJobCounters job = ErrorGuideJob();
         if (job.pagesRead != job.pagesReported) NotifyErrorGuideJobState(2, job.pagesRead);
         NotifyErrorGuideJobState(4, 0);
     }

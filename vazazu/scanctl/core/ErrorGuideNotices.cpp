@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 int16_t PanelDoubleFeedState = -1;
 int16_t RamCachePanelDoubleFeedState = -1;
@@ -32,9 +33,35 @@ int16_t& CurrentPanelDoubleFeedState() {
     return GetCacheMode() == 2 ? RamCachePanelDoubleFeedState : PanelDoubleFeedState;
 }
 
-ErrorGuideJobCounters& ErrorGuideJob() {
-    static ErrorGuideJobCounters counters;
-    return counters;
+namespace {
+
+struct GuardedJobCounters {
+    std::mutex lock;
+    ErrorGuideJobCounters counters;
+};
+GuardedJobCounters& JobCounters() {
+    static GuardedJobCounters guarded;
+    return guarded;
+}
+
+}  // namespace
+
+ErrorGuideJobCounters ErrorGuideJob() {
+    GuardedJobCounters& g = JobCounters();
+    std::lock_guard<std::mutex> hold(g.lock);
+    return g.counters;
+}
+
+void SetErrorGuideJob(const ErrorGuideJobCounters& counters) {
+    GuardedJobCounters& g = JobCounters();
+    std::lock_guard<std::mutex> hold(g.lock);
+    g.counters = counters;
+}
+
+void CountErrorGuidePages(int delta) {
+    GuardedJobCounters& g = JobCounters();
+    std::lock_guard<std::mutex> hold(g.lock);
+    g.counters.pagesRead = static_cast<DWORD>(static_cast<int64_t>(g.counters.pagesRead) + delta);
 }
 
 DeviceInfoValues& DeviceInfo() {
@@ -111,44 +138,45 @@ void NotifyErrorGuide(const void* record) {
 }
 
 void NotifyErrorGuideJobState(WORD kind, DWORD value) {
-    ErrorGuideJobCounters& job = ErrorGuideJob();
     BYTE form[errorguide::kJobStateSize] = {};
     PutProductName(form);
     PutU32(form + 16, errorguide::kJobStateTag);
     PutU32(form + 20, kind);
-    switch (kind) {
-    case 1:
-        job = ErrorGuideJobCounters{};
-        job.jobActive = 1;
-        break;
-    case 2:
-        if (!job.jobActive) return;
-        job.pagesReported = value;
-        PutU32(form + 24, value);
-        break;
-    case 4:
-        if (!job.jobActive) return;
-        job = ErrorGuideJobCounters{};
-        break;
-    case 8:
-        if (!job.jobActive) return;
-        PutU32(form + 24, value);
-        break;
-    case 3: case 5: case 6: case 7:
-        PutU32(form + 24, value);
-        break;
-    default:
-        return;
+    {
+        // The counters change under their lock; the form is sent after it.
+        GuardedJobCounters& g = JobCounters();
+        std::lock_guard<std::mutex> hold(g.lock);
+        ErrorGuideJobCounters& job = g.counters;
+        switch (kind) {
+        case 1:
+            job = ErrorGuideJobCounters{};
+            job.jobActive = 1;
+            break;
+        case 2:
+            if (!job.jobActive) return;
+            job.pagesReported = value;
+            PutU32(form + 24, value);
+            break;
+        case 4:
+            if (!job.jobActive) return;
+            job = ErrorGuideJobCounters{};
+            break;
+        case 8:
+            if (!job.jobActive) return;
+            PutU32(form + 24, value);
+            break;
+        case 3: case 5: case 6: case 7:
+            PutU32(form + 24, value);
+            break;
+        default:
+            return;
+        }
     }
     PutU32(form + 28, WorkingParam.PaperSupply);
     errorguide::SendJobStateForm(form);
 }
 
-void NotifyErrorGuideJobState(WORD kind) {
-    ErrorGuideJobCounters& job = ErrorGuideJob();
-    if (kind == 2) job.pagesReported = job.pagesRead;
-    NotifyErrorGuideJobState(kind, job.pagesRead);
-}
+void NotifyErrorGuideJobState(WORD kind) { NotifyErrorGuideJobState(kind, ErrorGuideJob().pagesRead); }
 
 void NotifyPanelNotice(WORD kind) {
     if (!ErrorGuideNoticesDeviceOpen()) return;
@@ -176,25 +204,34 @@ void NotifyPanelNotice(WORD kind) {
 
 void CountGuidePage() {
     if (!IsAdfSource()) return;
-    ++ErrorGuideJob().pagesRead;
-    if (IsModelCapabilityBit(0x80000002)) NotifyErrorGuideJobState(2);
+    CountErrorGuidePages(1);
+    ReportGuidePage();
+}
+
+void ReportGuidePage() {
+    if (IsAdfSource() && IsModelCapabilityBit(0x80000002)) NotifyErrorGuideJobState(2);
 }
 
 WORD CheckPaperStatusForGuide() {
-    ErrorGuideJobCounters& job = ErrorGuideJob();
-    if (job.pagesRead == job.pagesReported || TransferStopRequested) return 0;
+    const ErrorGuideJobCounters before = ErrorGuideJob();
+    if (before.pagesRead == before.pagesReported || TransferStopRequested) return 0;
     WORD code = 0;
     WORD value = 0;
     if ((CurrentModelRecord.CapabilityWord1 & 0x20000000) != 0) {
         code = WaitPaperStatus(&value);
         if (code == 0 && value != 0 && ModuleSettings().InformMFOccurred == 0) code = 10;
         if (code == kPaperJamCount) {
-            job.pagesRead = job.pagesReported;
+            // The pages of the jam are not counted: the count goes back to
+            // the one last reported.
+            GuardedJobCounters& g = JobCounters();
+            std::lock_guard<std::mutex> hold(g.lock);
+            g.counters.pagesRead = g.counters.pagesReported;
         } else if (code != 0 && code != kNoPaper) {
             ShowCheckError(code);
         }
     }
     if (IsModelCapabilityBit(0x80000002)) {
+        const ErrorGuideJobCounters job = ErrorGuideJob();
         if (code == 0 || code == 8 || code == kNoPaper) NotifyErrorGuideJobState(2, job.pagesRead);
         if (value != 0 && job.jobActive) NotifyErrorGuideJobState(8, job.pagesRead);
     }

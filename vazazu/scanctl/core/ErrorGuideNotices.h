@@ -13,7 +13,14 @@ struct ErrorGuideJobCounters {
     DWORD pagesReported = 0;  // the count last sent with kind 2
     DWORD pagesRead = 0;      // the running count of pages read
 };
-ErrorGuideJobCounters& ErrorGuideJob();
+// The transfers count the pages read on the application's thread while the
+// read-ahead's after-page checks and job-state notices read and reset the
+// counters on the reading thread: the record has a lock of its own, and
+// every access goes through these, which take it.
+ErrorGuideJobCounters ErrorGuideJob();
+void SetErrorGuideJob(const ErrorGuideJobCounters& counters);
+// Adds `delta` (1 a page read, -1 a page read again) to the pages read.
+void CountErrorGuidePages(int delta);
 
 // The values of the device's settings memory read at open.
 struct DeviceInfoValues {
@@ -56,6 +63,10 @@ void NotifyPanelNotice(WORD kind);
 // guide's page counter, and the running count goes to the guide at once
 // (job state kind 2) on models with the guide's status feature.
 void CountGuidePage();
+// As CountGuidePage for a page already counted (the memory transfer counts
+// its page before the paper check after the sheet): only the running count
+// goes to the guide.
+void ReportGuidePage();
 
 // After each page: the paper status for the guide. 0 when nothing was done,
 // else the device code.

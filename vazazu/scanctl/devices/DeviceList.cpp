@@ -19,9 +19,11 @@ namespace {
 // The module's own model table. A row's position is its model id, which
 // names the support-library build in SupportModelTable: the simulated
 // scanner (the default device), the master build's other simulated models and
-// one simulated model of each other build. Rows of models with no simulated
+// one simulated model of each other build, and the simulated model of the
+// mini driver's family (its firmware-protocol device, driven by the mini
+// driver through the still-image service). Rows of models with no simulated
 // product carry bit 0xF000 and are never matched.
-#define KORVANE_MODEL_ROW(id, product) {id, 7, "KORVANE", 13, product, {}}
+#define KORVANE_MODEL_ROW(id, product) {id, 7, "KORVANE", sizeof(product) - 1, product, {}}
 #define KORVANE_UNUSED_ROW(id) {0xF000 | (id), 0, "", 0, "", {}}
 const ScannerModelRow kDefaultModelTable[] = {
     KORVANE_MODEL_ROW(0, "SIMSCAN DX100"),  KORVANE_MODEL_ROW(1, "SIMSCAN DX110"),
@@ -38,6 +40,25 @@ const ScannerModelRow kDefaultModelTable[] = {
     KORVANE_MODEL_ROW(22, "SIMSCAN GT100"), KORVANE_MODEL_ROW(23, "SIMSCAN HK100"),
     KORVANE_UNUSED_ROW(24),                 KORVANE_UNUSED_ROW(25),
     KORVANE_UNUSED_ROW(26),                 KORVANE_MODEL_ROW(27, "SIMSCAN JV100"),
+    KORVANE_UNUSED_ROW(28),                 KORVANE_UNUSED_ROW(29),
+    KORVANE_UNUSED_ROW(30),                 KORVANE_UNUSED_ROW(31),
+    KORVANE_UNUSED_ROW(32),                 KORVANE_UNUSED_ROW(33),
+    KORVANE_UNUSED_ROW(34),                 KORVANE_UNUSED_ROW(35),
+    KORVANE_UNUSED_ROW(36),                 KORVANE_UNUSED_ROW(37),
+    KORVANE_UNUSED_ROW(38),                 KORVANE_UNUSED_ROW(39),
+    KORVANE_UNUSED_ROW(40),                 KORVANE_UNUSED_ROW(41),
+    KORVANE_UNUSED_ROW(42),                 KORVANE_UNUSED_ROW(43),
+    KORVANE_UNUSED_ROW(44),                 KORVANE_UNUSED_ROW(45),
+    KORVANE_UNUSED_ROW(46),                 KORVANE_UNUSED_ROW(47),
+    KORVANE_UNUSED_ROW(48),                 KORVANE_UNUSED_ROW(49),
+    KORVANE_UNUSED_ROW(50),                 KORVANE_UNUSED_ROW(51),
+    KORVANE_UNUSED_ROW(52),                 KORVANE_UNUSED_ROW(53),
+    KORVANE_UNUSED_ROW(54),                 KORVANE_UNUSED_ROW(55),
+    KORVANE_UNUSED_ROW(56),                 KORVANE_UNUSED_ROW(57),
+    KORVANE_UNUSED_ROW(58),                 KORVANE_UNUSED_ROW(59),
+    KORVANE_UNUSED_ROW(60),                 KORVANE_UNUSED_ROW(61),
+    KORVANE_UNUSED_ROW(62),                 KORVANE_UNUSED_ROW(63),
+    KORVANE_UNUSED_ROW(64),                 KORVANE_MODEL_ROW(65, "ZIMRA-SM"),
     {0xFFFF, 0, nullptr, 0, nullptr, {}},
 };
 #undef KORVANE_MODEL_ROW

@@ -25,7 +25,7 @@
 #include <atomic>
 #include <cstdio>
 
-CScanDialog* g_ScanDialog = nullptr;
+SharedWord<CScanDialog*> g_ScanDialog = nullptr;
 void* g_ParentWindow = nullptr;
 void* g_MainDialogWindow = nullptr;
 DWORD g_NetworkConnection = 0;
@@ -272,8 +272,9 @@ void CloseScanDialog() {
 
 void DestroyScanDialog() {
     g_cancelPressed = 0;
-    delete g_ScanDialog;
+    CScanDialog* const dialog = g_ScanDialog;
     g_ScanDialog = nullptr;
+    delete dialog;
 }
 
 bool ScanDialogCancelPressed() { return g_cancelPressed != 0; }
@@ -325,8 +326,8 @@ void BeginModalUiDisable(ModalUiRecord& record, int useMainDialog) {
 }
 
 void EndModalUiDisable(ModalUiRecord& record) {
-    if (record.scanDialog && record.scanDialog->ModalCount > 0)
-        record.scanDialog->ModalCount = record.scanDialog->ModalCount - 1;
+    // Only the thread that counted a box takes it back.
+    if (record.scanDialog && record.scanDialog->ModalCount > 0) --record.scanDialog->ModalCount;
     record = {};
 }
 

@@ -7,8 +7,11 @@
 // window.
 #pragma once
 
+#include "platform/base/SharedWord.h"
+
 #include "platform/base/Types.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -61,21 +64,28 @@ public:
     DWORD CurrentPage = 0;
     DWORD TotalPages = 100;
     double SkewAngle = 360.0;
-    DWORD Cancelled = 0;
-    DWORD CancelAllowed = 1;
-    volatile LONG ModalCount = 0;
+    // Read on the read-ahead's reading thread (its paper waits, its device
+    // reports), written on the window's: atomic words.
+    SharedWord<DWORD> Cancelled = 0;
+    SharedWord<DWORD> CancelAllowed = 1;
+    // Message boxes the window owns: counted by the thread that shows one
+    // (the reading thread's load-paper wait, too).
+    std::atomic<LONG> ModalCount{0};
 
 private:
     void Refresh();
     struct Widgets;
     std::unique_ptr<Widgets> w_;
     bool shown_ = false;
-    bool enabled_ = true;
+    std::atomic<bool> enabled_{true};  // read by the thread that owns a box to it
     int x_ = 0, y_ = 0, width_ = 300, height_ = 150;
 };
 
-// The process's scan-progress window, or null.
-extern CScanDialog* g_ScanDialog;
+// The process's scan-progress window, or null. The application's thread
+// makes and destroys it (a transfer, the disable, which stops the read-ahead
+// first); the read-ahead's reading thread reads the pointer while a batch
+// runs, so it is an atomic word.
+extern SharedWord<CScanDialog*> g_ScanDialog;
 // Creates it (when none exists) with the parent window; returns it.
 CScanDialog* CreateScanDialog(void* parent);
 // Disables, hides and resets the window when one exists (it stays created).

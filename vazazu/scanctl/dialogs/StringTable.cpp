@@ -1,8 +1,13 @@
 // scanctl's string table (its own resources): the caption, the protocol
-// fault texts, the condition texts and the messages its services show; and
-// the cache of short interface texts that the dialogs use again and again.
+// fault texts, the condition texts and the messages its services show; the
+// texts of the language resource library in their place when one is loaded;
+// and the cache of short interface texts that the dialogs use again and
+// again.
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/DialogStringTables.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
+
+#include "platform/module/Module.h"
 
 #include <map>
 #include <string>
@@ -69,6 +74,7 @@ constexpr DsStringRow kStringTableStrings[] = {
     {7722, "SIMSCAN GT100"},
     {7723, "SIMSCAN HK100"},
     {7727, "SIMSCAN JV100"},
+    {7765, "ZIMRA-SM"},
 };
 
 // The model-name table: {model index, two words not used here, string id of
@@ -83,7 +89,8 @@ static_assert(sizeof(ModelNameRow) == 8);
 constexpr ModelNameRow kModelNameTable[] = {
     {0, {0, 0}, 7700},  {1, {0, 0}, 7701},  {2, {0, 0}, 7702},  {3, {0, 0}, 7703},
     {4, {0, 0}, 7704},  {16, {0, 0}, 7716}, {19, {0, 0}, 7719}, {20, {0, 0}, 7720},
-    {22, {0, 0}, 7722}, {23, {0, 0}, 7723}, {27, {0, 0}, 7727}, {0xFFFF, {0, 0}, 0},
+    {22, {0, 0}, 7722}, {23, {0, 0}, 7723}, {27, {0, 0}, 7727},
+    {65, {0, 0}, 7765}, {0xFFFF, {0, 0}, 0},
 };
 
 // The string cache: the short texts of ids 118 to 7421 of the table, loaded
@@ -95,13 +102,34 @@ std::map<uint32_t, std::string>& Cache() {
     return cache;
 }
 
+// A text of the language resource library: the library exports
+// "KvrtwLoadString" (string id, buffer, size -> the text's length), which
+// writes the text in UTF-8; a length of 0 says the library has no such text.
+using LanguageLoadString = int (*)(unsigned id, char* buffer, int size);
+
+bool LanguageText(uint32_t id, std::string* text) {
+    if (LanguageLibrary == nullptr) return false;
+    const auto load = reinterpret_cast<LanguageLoadString>(plat::GetProcAddress(LanguageLibrary, "KvrtwLoadString"));
+    if (load == nullptr) return false;
+    char buffer[4096];
+    const int n = load(id, buffer, sizeof buffer);
+    if (n <= 0 || n >= static_cast<int>(sizeof buffer)) return false;
+    text->assign(buffer, static_cast<size_t>(n));
+    return true;
+}
+
 }  // namespace
 
 std::string LoadDsString(uint32_t id) {
+    // The language resource library's text when one is loaded; the module's
+    // own tables otherwise, and for a text that library lacks (a library
+    // that translates only some texts leaves no message empty).
+    std::string text;
+    if (LanguageText(id, &text)) return text;
     // The module's own table first, then the dialogs' tables.
     const DsStringTable tables[] = {MakeDsStringTable(kStringTableStrings), kImageDialogStringTable, kFunctionDialogStringTable};
     for (const DsStringTable& table : tables)
-        if (const char* text = table.Find(id)) return text;
+        if (const char* own = table.Find(id)) return own;
     return {};
 }
 

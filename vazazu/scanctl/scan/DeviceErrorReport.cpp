@@ -281,7 +281,7 @@ void NotifyGuide(WORD code, WORD endOfBatch, bool statusRead, BYTE statusCode, S
     n.hardwareStatus = statusRead ? statusCode : 0;
     BYTE record[errorguide::kRecordSize];
     errorguide::BuildNoticeRecord(n, record);
-    if (errorguide::SendNoticeRecord(record)) ++ErrorReportMemory().notices;
+    if (errorguide::SendNoticeRecord(record)) ErrorReportMemory().notices = ErrorReportMemory().notices + 1;
 }
 
 WORD Report(WORD code, WORD kind, WORD endOfBatch, WORD show);

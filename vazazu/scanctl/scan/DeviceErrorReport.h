@@ -4,22 +4,28 @@
 // hardware-error log.
 #pragma once
 
+#include "platform/base/SharedWord.h"
+
 #include "platform/base/Types.h"
 
 #include <string>
 
-// The report memory (process-wide).
+// The report memory (process-wide). Reports are made on the application's
+// thread and on the read-ahead's reading thread, one at a time (the report
+// mutex), and the callers of both read the answer and the code the last
+// report left: each word is atomic, so that a caller reads what a report
+// wrote as a whole while the record stays a plain value.
 struct ReportMemory {
-    int16_t lastShownCode = -1;
-    int16_t memoryErrorShown = -1;
-    int16_t commErrorShown = -1;
-    int16_t savedCancelCode = -1;
-    int32_t lastAnswer = 2;  // IDCANCEL 2, IDRETRY 4
-    WORD lastError = 0;
-    WORD counterCorrectionPending = 0;
-    int32_t counterCorrection = 0;
-    WORD hardwareStatusCode = 0;
-    int notices = 0;  // error-guide notices sent
+    SharedWord<int16_t> lastShownCode = -1;
+    SharedWord<int16_t> memoryErrorShown = -1;
+    SharedWord<int16_t> commErrorShown = -1;
+    SharedWord<int16_t> savedCancelCode = -1;
+    SharedWord<int32_t> lastAnswer = 2;  // IDCANCEL 2, IDRETRY 4
+    SharedWord<WORD> lastError = 0;
+    SharedWord<WORD> counterCorrectionPending = 0;
+    SharedWord<int32_t> counterCorrection = 0;
+    SharedWord<WORD> hardwareStatusCode = 0;
+    SharedWord<int> notices = 0;  // error-guide notices sent
 };
 ReportMemory& ErrorReportMemory();
 

@@ -3,7 +3,7 @@
 // the waits that would otherwise wait without end.
 #pragma once
 
-#include "vazazu/scanctl/core/SharedWord.h"
+#include "platform/base/SharedWord.h"
 
 #include "platform/base/Types.h"
 

@@ -195,6 +195,27 @@ TEST_F(Bound, AppliedValuesReachTheRecordsOnlyWhenTheApplicationSetThem) {
     EXPECT_FALSE(ApplyAutoDiscardBlankPages(1024));
 }
 
+// Brightness and contrast the application set are made whole away from zero
+// on both sides of it (-20 stays -20, -20.5 becomes -21), so a negative value
+// is not one step off towards zero.
+TEST_F(Bound, NegativeBrightnessAndContrastAreMadeWholeAwayFromZero) {
+    struct Case {
+        double value;
+        int whole;
+    };
+    const Case cases[] = {{-20.0, -20}, {-20.5, -21}, {-0.3, 0}, {20.0, 20}, {20.5, 21}, {-127.0, -127}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        for (const WORD cap : {ICAP_BRIGHTNESS, ICAP_CONTRAST}) {
+            supportlib::CAP_SetUpdatingData(cap, &c.value);
+            SetCapValue(cap, 1);
+            ApplyCapabilityValue(MSG_SET, cap);
+            const WORD stored = cap == ICAP_BRIGHTNESS ? WorkingParam.Brightness : WorkingParam.Contrast;
+            EXPECT_EQ(int(stored), c.whole + 128) << cap;
+        }
+    }
+}
+
 TEST_F(Bound, FilterToDropoutFollowsTheModel) {
     // TWFT_NONE on a model without "none" and without a white lamp gives 2.
     CurrentModelRecord.DropoutFlags = 0x1;

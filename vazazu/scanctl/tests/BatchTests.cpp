@@ -2,6 +2,7 @@
 // with the real support library and the simulated scanner: every sheet of
 // the hopper, simplex and duplex, by memory strips and by native DIBs, and
 // the batch ends of a jam, a double feed, an empty hopper and a cancel.
+#include "vazazu/scanctl/core/ErrorGuideNotices.h"
 #include "vazazu/scanctl/tests/BatchSession.h"
 
 #include "vazazu/scanctl/transfer/PageList.h"
@@ -758,6 +759,78 @@ TEST_F(BatchTest, SeparatorSheetUnderJobControl) {
     WorkingParam.ContinuousManualFeed = 0;
     WorkingParam.JobSeparation = 0;
     SeparatorDetected = 0;
+}
+
+// Under a continuous manual feed the images still due from a sheet (a
+// duplex back, the second half of a split sheet) are counted as without it,
+// also on a separator sheet under TWJC_JSIS, whose split halves both come:
+// the feed mode changes only how the next sheet is asked for, so the
+// application sees the same counts and the same pages in both modes.
+TEST_F(BatchTest, ContinuousFeedCountsTheImagesOfASheetAsTheFeederDoes) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    struct Case {
+        const char* name;
+        bool duplex, split;
+        TW_UINT16 jobControl;
+    } const cases[] = {{"duplex", true, false, 0},
+                       {"split", false, true, 0},
+                       {"duplex split", true, true, 0},
+                       {"duplex, separator", true, false, TWJC_JSIS},
+                       {"split, separator", false, true, TWJC_JSIS}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TW_INT16> counts[2];
+        std::vector<TW_UINT16> sides[2];
+        for (const BYTE continuous : {BYTE(0), BYTE(1)}) {
+            SetWindow(2, c.duplex);
+            if (c.split) {
+                CurrentModelRecord.CapabilityWord3 |= 0x1000;
+                WorkingParam.DivideMode = 1;
+            }
+            WorkingParam.ReadAhead = 0;
+            WorkingParam.JobSeparation = c.jobControl;
+            WorkingParam.ContinuousManualFeed = continuous;
+            closeRequests = 0;
+            ASSERT_EQ(SimControl("pages generated 3"), 0);
+            if (c.jobControl != 0) {
+                ASSERT_EQ(SimControl("separatorat 2"), 0);
+            }
+            StartBatch(0);
+            ASSERT_FALSE(HasFatalFailure());
+            if (c.split) {
+                for (BYTE* record : {ScanStart().FrontWindow, ScanStart().BackWindow}) {
+                    DWORD length = 0;
+                    std::memcpy(&length, record + 8 + 18, 4);
+                    length *= 2;
+                    std::memcpy(record + 8 + 18, &length, 4);
+                }
+            }
+            for (int i = 0; i < 16; ++i) {
+                SCOPED_TRACE("image " + std::to_string(i) + (continuous ? " continuous" : " feeder"));
+                const Page page = Transfer(Mech::Memory);
+                ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+                sides[continuous].push_back(page.side);
+                counts[continuous].push_back(TW_INT16(Pending(MSG_ENDXFER).Count));
+                if (counts[continuous].back() == 0) break;
+            }
+            EXPECT_EQ(DsState, 5);
+            EXPECT_EQ(closeRequests, 0);
+            TW_USERINTERFACE off{};
+            Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+            WorkingParam.DivideMode = 0;
+            WorkingParam.JobSeparation = 0;
+            WorkingParam.ContinuousManualFeed = 0;
+            SeparatorDetected = 0;
+            CurrentModelRecord = savedModel;
+            ASSERT_EQ(SimControl("pages generated 0"), 0);
+        }
+        EXPECT_EQ(counts[1], counts[0]);
+        EXPECT_EQ(sides[1], sides[0]);
+        // Without a separator every image of the three sheets comes.
+        if (c.jobControl == 0) {
+            EXPECT_EQ(counts[0].size(), size_t(3 * (c.duplex ? 2 : 1) * (c.split ? 2 : 1)));
+        }
+    }
 }
 
 // A sheet that the device stops at its load, after the first page: the
@@ -1703,6 +1776,7 @@ TEST_F(BatchTest, ContinuousManualFeedTakesEverySheetAndEndsAtAnEmptyFeeder) {
         WorkingParam.ContinuousManualFeed = 1;
         StartBatch(3);
         ASSERT_FALSE(HasFatalFailure());
+        const DWORD guidePages = ErrorGuideJob().pagesRead;
         std::set<std::vector<BYTE>> seen;
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE("image " + std::to_string(i));
@@ -1710,6 +1784,9 @@ TEST_F(BatchTest, ContinuousManualFeedTakesEverySheetAndEndsAtAnEmptyFeeder) {
             ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
             ExpectPageOfWindow(page);
             EXPECT_TRUE(seen.insert(page.rows).second) << "a page handed over twice";
+            // Each page from the feeder counts once for the error guide, by
+            // either transfer.
+            EXPECT_EQ(ErrorGuideJob().pagesRead - guidePages, DWORD(i + 1));
             EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), i < 2 ? -1 : 0);
         }
         EXPECT_EQ(DsState, 5);

@@ -55,9 +55,14 @@ private:
 
 class NoticeTest : public VendorDatTest {
 protected:
+    static void SetPagesRead(DWORD pages) {
+        ErrorGuideJobCounters job = ErrorGuideJob();
+        job.pagesRead = pages;
+        SetErrorGuideJob(job);
+    }
     void TearDown() override {
         NetworkFlag = 0;
-        ErrorGuideJob() = ErrorGuideJobCounters{};
+        SetErrorGuideJob(ErrorGuideJobCounters{});
         // A feature list a test set stays until the close clears the model
         // record with the support library (a test may have opened the source
         // again, so the list of the first open may be gone).
@@ -117,7 +122,7 @@ TEST_F(NoticeTest, JobStateFormsFollowTheJob) {
     NotifyErrorGuideJobState(1, 0);
     NotifyErrorGuideJobState(2, 3);
     NotifyErrorGuideJobState(8, 9);
-    ErrorGuideJob().pagesRead = 5;
+    SetPagesRead(5);
     NotifyErrorGuideJobState(2);  // the double-feed check's form: the pages read
     EXPECT_EQ(ErrorGuideJob().pagesReported, 5u);
     NotifyErrorGuideJobState(4, 0);
@@ -147,10 +152,10 @@ TEST_F(NoticeTest, PaperStatusAndDisableReportThePages) {
     CurrentModelRecord.CapabilityWord1 &= ~0x20000000u;
     Relay relay;
     ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
-    ErrorGuideJob().pagesRead = 2;
+    SetPagesRead(2);
     EXPECT_EQ(CheckPaperStatusForGuide(), 0);
     EXPECT_EQ(CheckPaperStatusForGuide(), 0);  // nothing new: nothing sent
-    ErrorGuideJob().pagesRead = 3;
+    SetPagesRead(3);
     TW_USERINTERFACE off{};
     ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
 

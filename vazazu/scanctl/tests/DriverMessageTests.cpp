@@ -13,6 +13,7 @@
 #include "vazazu/scanctl/scan/ImprinterRoutines.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
 #include "vazazu/scanctl/tests/ScanctlSession.h"
 
 #include "platform/base/Paths.h"
@@ -155,6 +156,50 @@ TEST_F(DriverMessagesThroughEntry, ProtocolFaultsShowTheirConditionAndCode) {
     EXPECT_TRUE(plat::ShownMessageBoxes().empty());
     CloseSession();
     unsetenv("DvnipOutErrorMsg");
+}
+
+// The language resource library of the user's language beside scanctl
+// gives the texts it has, the module's own texts the rest: a protocol
+// fault's box shows the library's fault and condition texts under the
+// module's caption (the library has no caption), and the string cache that
+// the opening fills holds the library's condition text. Without the library
+// the module's own texts come back.
+TEST_F(DriverMessagesThroughEntry, TheLanguageLibraryGivesTheTextsItHas) {
+    unsetenv("DvnipOutErrorMsg");
+    const std::string folder = plat::test::MakeTempDir("langmodule");
+    for (const auto& e : std::filesystem::directory_iterator(SCANCTL_BIN_DIR))
+        std::filesystem::create_symlink(e.path(), folder + "/" + e.path().filename().string());
+    std::filesystem::copy_file(SCANCTL_TEST_LANGUAGE_LIB, folder + "/KVRTW0411.so");
+    setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    struct Case {
+        const char* folder;
+        const char* fault;
+        const char* condition;
+    };
+    const Case cases[] = {
+        {folder.c_str(), "Allgemeiner Fehler der Antwort auf DAT_IMAGENATIVEXFER. (Intern)",
+         "Eine unzul\xC3\xA4ssige Folge von DG DAT MSG wurde angegeben."},
+        // The module's own table has no text for the native transfer's fault.
+        {SCANCTL_BIN_DIR, "", "An invalid procedure of DG DAT MSG is specified."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        ASSERT_TRUE(OpenSession(7, nullptr, 0, c.folder));
+        EXPECT_EQ(LanguageLibrary != nullptr, c.folder == folder);
+        plat::ClearShownMessageBoxes();
+        void* handle = nullptr;
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_FAILURE);  // state 4
+        const auto boxes = plat::ShownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Drevin IP");
+        EXPECT_EQ(boxes[0].text, std::string(c.fault) + "\n" + c.condition + " (Code: DS50032)");
+        EXPECT_EQ(GetCachedString(128), c.condition);
+        EXPECT_EQ(GetCachedString(127), "An invalid value is specified.");
+        CloseSession();
+    }
+    FreeLanguageResourceDll();
+    unsetenv("LC_ALL");
+    std::filesystem::remove_all(folder);
 }
 
 // The opening clears the side-selected imprinter option and the long-page

@@ -370,7 +370,9 @@ TEST_F(EnableSteps, ColourDetectionStartsTheReadAheadAtTheEnable) {
 
 // The disable stops the read-ahead also when the records no longer give the
 // RAM-cache read (here the flatbed chosen meanwhile): the next enable's
-// read-ahead then starts afresh.
+// read-ahead then starts afresh. The records change once the reading thread
+// was told to stop and has ended (it reads them while it runs): the
+// read-ahead object is still there for the disable to delete.
 TEST_F(EnableSteps, DisableStopsTheReadAheadWhateverTheReadPathIsNow) {
     static DWORD detection[] = {1, 0x80000001};
     CurrentModelRecord.ExtendedFunctions = detection;
@@ -386,6 +388,9 @@ TEST_F(EnableSteps, DisableStopsTheReadAheadWhateverTheReadPathIsNow) {
         SCOPED_TRACE(batch);
         feeder(0);
         ASSERT_EQ(Enable(false), TWRC_SUCCESS) << Condition();
+        ASSERT_NE(ReadCache, nullptr);
+        SetReadEvents();
+        ASSERT_EQ(plat::WaitForSingleObject(ReadCache->Thread, 20000), plat::WAIT_OBJECT_0);
         ASSERT_NE(ReadCache, nullptr);
         feeder(1);
         ASSERT_EQ(Disable(), TWRC_SUCCESS);

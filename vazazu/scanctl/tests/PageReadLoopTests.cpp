@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -100,6 +101,28 @@ protected:
     int fake_ = 0;
     PageDib page_;
 };
+
+// The page is read to its end before its rows are handed over (its size
+// known first) when the model's option-5 processing is in use: the model's
+// option bits 0x78 and the front side's compression at transfer 6, both.
+TEST_F(PageReadLoopTest, Option5ProcessingReadsThePageFirst) {
+    struct Case {
+        WORD optionBits;
+        BYTE compressAtXfer;
+        bool first;
+    } const cases[] = {{0, 0, false}, {0x08, 0, false}, {0, 6, false}, {0x08, 6, true},
+                       {0x40, 6, true}, {0x08, 5, false}, {0x01, 6, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.optionBits) + " " + std::to_string(c.compressAtXfer));
+        Page(2, 50, 40);
+        CurrentModelRecord.CompressionCaps = c.optionBits;
+        FrontSideStore.ex.CompressAtXfer = c.compressAtXfer;
+        EXPECT_EQ(IsOption5ProcessingUsed(), c.first);
+        EXPECT_EQ(PageSizeNeededFirst(), c.first);
+    }
+    CurrentModelRecord.CompressionCaps = 0;
+    FrontSideStore.ex.CompressAtXfer = 0;
+}
 
 TEST_F(PageReadLoopTest, RowsArriveBottomUpForEachDepth) {
     struct Case {

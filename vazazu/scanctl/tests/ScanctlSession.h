@@ -105,13 +105,14 @@ inline void FillWindowRecords(const TW_IMAGEINFO& info, BYTE* front, BYTE* back,
 class ScanctlSession : public ::testing::Test {
 protected:
     // Opens the source as identity `dsId` for the first device of the model
-    // table's row `modelRow`; its notifications go to `notice`.
+    // table's row `modelRow`; its notifications go to `notice`. The module's
+    // folder is the build's, or `moduleFolder`.
     ::testing::AssertionResult OpenSession(TW_UINT32 dsId, decltype(TW_ENTRYPOINT::DSM_Entry) notice,
-                                           TW_UINT16 modelRow = 0) {
+                                           TW_UINT16 modelRow = 0, const std::string& moduleFolder = SCANCTL_BIN_DIR) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         plat::SetMessageBoxHeadless(true);
         saved_ = ScanctlModule();
-        ScanctlModule().moduleFolder = SCANCTL_BIN_DIR;
+        ScanctlModule().moduleFolder = moduleFolder;
         ScanctlModule().modulePath = SCANCTL_MODULE;
         ScanctlModule().helpPath = plat::JoinPath(SCANCTL_BIN_DIR, "kvrtw32.chm");
         app.Id = 1;

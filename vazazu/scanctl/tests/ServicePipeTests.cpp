@@ -118,7 +118,7 @@ TEST_F(DeviceMutexes, HeldDeviceIsFoundForInstanceIndexesUpTo27) {
         int held;
     } cases[] = {{"Global\\KvrtwStiMutex0000", 1}, {"Global\\KvrtwStiMutex0027", 1},
                  {"Global\\KvrtwStiMutex0028", 0}, {"Global\\KvrtwStiMutex0100", 1},
-                 {"Global\\KvrtwStiMutex2800", 0},  // past the model table
+                 {"Global\\KvrtwStiMutex9900", 0},  // past the model table
                  {"KvrtwainMutex0000", 1}};  // the same namespace here
     EXPECT_EQ(IsDeviceMutexHeld(), 0);
     for (const Case& c : cases) {

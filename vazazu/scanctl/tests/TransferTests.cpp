@@ -432,10 +432,10 @@ TEST(TransferPageList, RecordsAndTheList) {
     CurrentImageInfo().ImageWidth = 5;
     CurrentImageInfo().ImageLength = 3;
     CurrentImageInfo().BitsPerPixel = 24;
-    PageRecord* unsized = NewPageRecord(0, 0);
+    PageRecord* unsized = NewPageRecord(0, 0, PageImageBytes());
     EXPECT_EQ(unsized->bufferSize, 0u);
     EXPECT_EQ(unsized->status, 0xFFFF);
-    PageRecord* sized = NewPageRecord(64, 1);  // 3 rows of 24 bytes: 72, rounded to 128, two sides
+    PageRecord* sized = NewPageRecord(64, 1, PageImageBytes());  // 3 rows of 24 bytes: 72, rounded to 128, two sides
     EXPECT_EQ(sized->bufferSize, 256u);
     EXPECT_EQ(AllocPageBuffer(0, sized, 0), 0);
     ASSERT_NE(sized->imageBuffer, nullptr);

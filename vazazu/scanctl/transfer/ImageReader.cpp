@@ -27,6 +27,7 @@
 #include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/transfer/ProcessingMode.h"
 #include "vazazu/scanctl/transfer/RamCacheTransfer.h"
+#include "vazazu/scanctl/transfer/ReadAhead.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 #include "source/core/CustomVocabulary.h"
 
@@ -271,7 +272,7 @@ WORD CImageReader::ReadPageToBuffer() {
     // models deliver until the device ends the page.
     uint64_t pageLimit = 0;
     if (model::ModelKind() == 11) {
-        const TW_IMAGEINFO& ii = CurrentImageInfo();
+        const TW_IMAGEINFO& ii = ThreadImageInfo();
         pageLimit = uint64_t(std::max<int32_t>(ii.ImageWidth, 0)) * std::max<int32_t>(ii.ImageLength, 0);
     }
     // The cache mode stays as it is while a page is read.
@@ -554,7 +555,7 @@ WORD CImageReader::ReadDirect(BYTE* out, DWORD length, DWORD rowBytes, DWORD* wr
         directLines_ = lines;
         if (model::ModelKind() == 11 && directLine_ != 0) {
             // This family's page is the image information's width x length.
-            const TW_IMAGEINFO& ii = CurrentImageInfo();
+            const TW_IMAGEINFO& ii = ThreadImageInfo();
             const uint64_t bytes = uint64_t(std::max<int32_t>(ii.ImageWidth, 0)) * std::max<int32_t>(ii.ImageLength, 0);
             directLines_ = static_cast<DWORD>(std::min<uint64_t>(bytes / directLine_, lines));
         }

@@ -412,17 +412,17 @@ WORD MemXfer(TripletRecord& t) {
         NotifyCloseDSRequest();
         return TWRC_CANCEL;
     }
-    if (IsAdfSource()) ++ErrorGuideJob().pagesRead;
+    if (IsAdfSource()) CountErrorGuidePages(1);
     // The paper status after the sheet: a double feed that the scanner
     // notes only there (the sheet itself was read whole) ends the batch
     // here, as the read-ahead's check of the sheet does in RAM cache mode.
     if (const TW_UINT16 checked = CheckPaperAfterSheet(); checked != TWRC_XFERDONE) {
         if (checked != kReadPageAgain) return checked;
-        if (IsAdfSource()) --ErrorGuideJob().pagesRead;  // counted again as it is read again
+        if (IsAdfSource()) CountErrorGuidePages(-1);  // counted again as it is read again
         return MemXfer(t);
     }
     if (RemainingTransferCount > 0) --RemainingTransferCount;
-    CountGuidePage();
+    ReportGuidePage();  // counted above, before the paper check
     DsStatus.ConditionCode = TWCC_SUCCESS;
     return TWRC_XFERDONE;
 }

@@ -134,7 +134,11 @@ WORD NativeXfer(TripletRecord& t) {
         RemainingTransferCount = 0;
         return TWRC_FAILURE;
     }
-    CapabilityValues().XferMech = TWSX_NATIVE;
+    // The module's transfer mechanism is native from the batch's first
+    // call on; it is written only when it changes, before the read-ahead
+    // that reads it starts, so that later calls leave the reading thread's
+    // word alone.
+    if (CapabilityValues().XferMech != TWSX_NATIVE) CapabilityValues().XferMech = TWSX_NATIVE;
     ForgetDetectedPageSize();
     SendCompressionStateEscape();
     // The read information of the page; a failure cancels the transfer.

@@ -52,11 +52,12 @@ ListState& PageChain() {
 
 }  // namespace
 
-DWORD PageImageBytes() {
-    const TW_IMAGEINFO& info = CurrentImageInfo();
+DWORD PageImageBytes(const TW_IMAGEINFO& info) {
     if (info.ImageLength <= 0 || info.ImageWidth <= 0) return 0;
     return static_cast<DWORD>(info.ImageLength) * PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
 }
+
+DWORD PageImageBytes() { return PageImageBytes(CurrentImageInfo()); }
 
 DWORD PageImageBytes(const ImageSlotParam& slot, const ImageSlotParamEx& slotEx) {
     const LONG width = static_cast<LONG>(static_cast<uint64_t>(slot.RegionWidth) * slot.XResolution / 12000);
@@ -74,10 +75,10 @@ PageRecord* NewSlotPageRecord(const ImageSlotParam& slot, const ImageSlotParamEx
     return record;
 }
 
-PageRecord* NewPageRecord(DWORD unit, int twoSides) {
+PageRecord* NewPageRecord(DWORD unit, int twoSides, DWORD imageBytes) {
     auto* record = new PageRecord{};
     if (unit > 0) {
-        const DWORD bytes = PageImageBytes();
+        const DWORD bytes = imageBytes;
         DWORD size = (bytes + unit - 1) / unit * unit;
         if (twoSides) size *= 2;
         record->bufferSize = size;

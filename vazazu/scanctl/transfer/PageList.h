@@ -8,6 +8,7 @@
 
 struct ImageSlotParam;
 struct HeldPageImage;
+struct TW_IMAGEINFO;
 
 // One page on its way to the caller. The record owns its buffers.
 struct PageRecord {
@@ -46,11 +47,16 @@ struct PageRecord {
 // A page that is not there: an entry of -1 in the list.
 inline PageRecord* const kNoPageEntry = reinterpret_cast<PageRecord*>(~static_cast<std::uintptr_t>(0));
 
-// A new record, status -1. For a unit above 0 the size is the current page's
-// image bytes rounded up to a multiple of the unit, doubled for two sides;
-// a unit of 0 leaves the size 0.
-PageRecord* NewPageRecord(DWORD unit, int twoSides);
-// The image bytes of the current page's image information.
+// A new record, status -1. For a unit above 0 the size is the page's image
+// bytes rounded up to a multiple of the unit, doubled for two sides; a unit
+// of 0 leaves the size 0. The reading thread passes the bytes of the image
+// information it took at its start: the transfers rewrite the current image
+// information while it reads.
+PageRecord* NewPageRecord(DWORD unit, int twoSides, DWORD imageBytes);
+// The image bytes of an image information.
+DWORD PageImageBytes(const TW_IMAGEINFO& info);
+// The image bytes of the current page's image information (the
+// application's thread).
 DWORD PageImageBytes();
 // The image bytes of a slot's page: its region at its resolutions and its
 // read bit depth, rows padded as a page's.

@@ -261,8 +261,9 @@ TW_UINT16 NextImageUnderWay(TW_PENDINGXFERS& p, bool lastOfJob, bool stopsJobAtE
 }
 
 // The separator rule of a continuous manual feed, after its next sheet was
-// started: under TWJC_JSIS one more image (the separator's, or for duplex
-// its other side) and no more; TWJC_JSXS ends the batch; TWJC_JSXC goes on
+// started: under TWJC_JSIS the separator sheet's images and no more (one, or
+// the two halves of a split sheet; a duplex sheet's back is counted by the
+// rules of the sheet's images); TWJC_JSXS ends the batch; TWJC_JSXC goes on
 // and forgets the separator. True when the batch ended.
 bool ContinuousFeedJobControl(TW_PENDINGXFERS& p) {
     p.Count = 0xFFFF;
@@ -270,8 +271,13 @@ bool ContinuousFeedJobControl(TW_PENDINGXFERS& p) {
     const WORD jobControl = WorkingParam.JobSeparation;
     if (jobControl == TWJC_JSIS) {
         if (!IsDuplexSelected() || PendingSideImage == 0) {
-            p.Count = 1;
-            RemainingTransferCount = 1;
+            // A split sheet gives two images: both halves of the
+            // separator's sheet belong to the job (a count of 1 would leave
+            // its second half undelivered in the device, where the feeder's
+            // rule delivers it).
+            const TW_UINT16 images = IsSplitImageAvailable(0) ? 2 : 1;
+            p.Count = images;
+            RemainingTransferCount = images;
         }
     } else if (jobControl == TWJC_JSXS) {
         RemainingTransferCount = 0;
@@ -389,7 +395,15 @@ TW_UINT16 DirectEndXfer(TW_PENDINGXFERS& p, bool stopsJobAtEntry) {
     if (firstForm || (secondForm && imageOfSheet)) {
         // An image of the sheet remains (its back side, a multi-image
         // side's secondary image, or the second half of a split page): no
-        // new sheet.
+        // new sheet. Under a continuous manual feed too, and with the same
+        // counts as from the feeder (the separator rules of the sheet's
+        // images): the sheet is read already, and the feed mode changes
+        // only how the next sheet is asked for. The continuous feed's own
+        // separator rule (one more image under TWJC_JSIS, the end under
+        // TWJC_JSXS) is written for the sheet boundary; applied to the back
+        // of a duplex sheet, a split sheet's second half or a secondary
+        // image, it would end the batch with an image of the sheet still in
+        // the device or count one image where two are due.
         if (imageOfSheet) return NextImageUnderWay(p, false, stopsJobAtEntry);
         // Under TWJC_JSIS the separator sheet is the last of its job: the
         // sheet after it is not fed (the next batch feeds it).
@@ -414,6 +428,13 @@ TW_UINT16 DirectEndXfer(TW_PENDINGXFERS& p, bool stopsJobAtEntry) {
             if (supportlib::SC_GetHardwareStatus(DeviceHandle, sizeof status, status) == 0 && (status[3] & 0x80) != 0)
                 r = 273;
         }
+        // The next sheet is started here, as the first form starts it: the
+        // result the batch goes on with (0, or 8) is the start's, and the
+        // status check's 273 only answers early for the models that have
+        // it. Left to the next transfer's page start, an empty feeder would
+        // be found only by that transfer, which fails, where the batch is
+        // to end quietly with Count 0 at this MSG_ENDXFER
+        // (BatchTest.ContinuousManualFeedTakesEverySheetAndEndsAtAnEmptyFeeder).
         if (r == 0) r = StartDeviceScan(0, ErrorDisplayMode, 1, 1, RemainingTransferCount);
         ErrorDisplayMode = 0;
         p.EOJ = SeparatorDetected;

@@ -69,6 +69,10 @@ constexpr WORD kSeparatorStop = 4;
 constexpr TW_UINT16 kReadAheadCapMultifeedErrorMode = 0x8111;
 constexpr DWORD kPanelStateModel = 0x4000000;  // model flag at byte 330: the panel's double-feed state
 
+// The image information of the read-ahead whose thread this is (null on
+// other threads).
+thread_local const TW_IMAGEINFO* t_startImageInfo = nullptr;
+
 // One reader of the ring between the reading thread and the worker.
 struct ReadRingEntry {
     plat::HANDLE FilledEvent = nullptr;  // set by the reading thread: a new page (or the end)
@@ -375,6 +379,7 @@ WORD CopyReaderImage(const CAsyncReadCache& c, CImageReader& reader, DWORD total
 DWORD ReadAheadWorker(void* parameter) {
     const WorkerStart& start = *static_cast<const WorkerStart*>(parameter);
     CAsyncReadCache& c = *start.cache;
+    t_startImageInfo = &c.StartImageInfo;
     ReadRingEntry* entry = start.first;
     WORD last = 0;
     bool lastDiscarded11 = false;
@@ -403,7 +408,7 @@ DWORD ReadAheadWorker(void* parameter) {
             }
             if (entry->Next == nullptr) {
                 if (IsRamCacheFrontOption() && lastDiscarded11 && c.PagesRead == 0) {
-                    auto* end = NewPageRecord(0, 0);
+                    auto* end = NewPageRecord(0, 0, 0);
                     end->status = kEndOfDocuments;
                     EnqueueOrFree(c, end, true);
                 }
@@ -507,7 +512,7 @@ DWORD ReadAheadWorker(void* parameter) {
         // in hand: the ring ends there, as at an entry marked while waited for.
         if (next == nullptr) {
             if (IsRamCacheFrontOption() && lastDiscarded11 && c.PagesRead == 0) {
-                auto* end = NewPageRecord(0, 0);
+                auto* end = NewPageRecord(0, 0, 0);
                 end->status = kEndOfDocuments;
                 EnqueueOrFree(c, end, true);
             }
@@ -558,7 +563,7 @@ WORD CheckSheetDoubleFeed(void* context, CImageReader& reader, ImageBuffer* fron
         b.bytes = static_cast<DWORD>(std::max(image->Header.imageSize, 0));
         b.width = image->Header.width;
         b.length = image->Header.height;
-        b.bitsPerPixel = static_cast<WORD>(CurrentImageInfo().BitsPerPixel);
+        b.bitsPerPixel = static_cast<WORD>(ThreadImageInfo().BitsPerPixel);
     };
     SheetImageBuffer f, b;
     if (front) describe(front, f);
@@ -689,7 +694,8 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         }
         PageRecord* page = nullptr;
         try {
-            page = NewPageRecord(c.PageBufferUnit, (c.CompressionDiffers || c.XferCompression) ? 1 : 0);
+            page = NewPageRecord(c.PageBufferUnit, (c.CompressionDiffers || c.XferCompression) ? 1 : 0,
+                                 PageImageBytes(c.StartImageInfo));
         } catch (const std::bad_alloc&) {
             page = nullptr;
         }
@@ -924,7 +930,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     if (worker && multifeedMode == 1 && panelPageCap != -1 && (model::ModelFlags252() & 3) != 0) {
         if (const WORD hw = supportlib::SC_HardwareCheck(c.DeviceHandle, 0); hw != 0) {
             end = hw;
-            if (record == nullptr) record = NewPageRecord(0, 0);
+            if (record == nullptr) record = NewPageRecord(0, 0, 0);
         }
     }
     // With the panel's double-feed state the device's buffered read is set
@@ -1017,6 +1023,7 @@ std::mutex& ReadEventsLock() {
 
 DWORD ReadAheadThread(void* parameter) {
     CAsyncReadCache& c = *static_cast<CAsyncReadCache*>(parameter);
+    t_startImageInfo = &c.StartImageInfo;
     c.PageState = 0;
     RamCachePanelDoubleFeedState = -1;
     c.ExitCode = ReadAheadMain(c);
@@ -1066,6 +1073,7 @@ int StartPageReadThread(void* device, DWORD pageBufferUnit, DWORD compressionDif
     if (!GetCurrentPageImageInfo(&info)) FillFrontImageInfo(&info);
     c->PixelsPerLine = static_cast<DWORD>(std::max<LONG>(info.ImageWidth, 0));
     c->Lines = static_cast<DWORD>(std::max<LONG>(info.ImageLength, 0));
+    c->StartImageInfo = info;
     // The escape's record: the read bit depth in, the read block size out.
     WORD colour = 0;
     struct {
@@ -1139,6 +1147,8 @@ void SignalReadEvents() {
 }
 
 void SetReadEvents() { SetReadEvents(GetCacheMode()); }
+
+const TW_IMAGEINFO& ThreadImageInfo() { return t_startImageInfo != nullptr ? *t_startImageInfo : CurrentImageInfo(); }
 
 void SetReadEvents(WORD cacheMode) {
     std::lock_guard<std::mutex> g(ReadEventsLock());

@@ -5,6 +5,7 @@
 // stopped, one last record that carries only the end status follows.
 #pragma once
 
+#include "platform/twain/TwainTypes.h"
 #include "platform/base/Types.h"
 
 #include <atomic>
@@ -27,6 +28,10 @@ public:
     WORD XferCompression = 0, XferCompressionArg = 0;
     void* StopEvent = nullptr;  // manual-reset; published as ReadStopEvent
     DWORD PixelsPerLine = 0, Lines = 0;
+    // The whole image information those two come from: the reading thread
+    // and the worker read this copy, not the current one, which the
+    // application's thread refills at every page.
+    TW_IMAGEINFO StartImageInfo{};
     DWORD ReadBlockSize = 0;
     DWORD ImagesPerSheet = 1;
     bool SlotImages = false;  // a flagged multi-image output: each image is one slot's
@@ -96,6 +101,11 @@ void SetReadEvents(WORD cacheMode);
 bool IsReadStopRequested();
 // True while a ReadCache exists whose reading thread has not ended.
 bool IsReadAheadRunning();
+// The image information the calling thread may read: on the read-ahead's
+// reading thread and its worker the copy their read-ahead took at its start
+// (the application's thread refills the current one at every page while
+// they read), on any other thread the current one.
+const TW_IMAGEINFO& ThreadImageInfo();
 
 // A page record's image in a page mapping that a reader of the ring handed
 // over to it in place of a copy (PageRecord::heldImage).

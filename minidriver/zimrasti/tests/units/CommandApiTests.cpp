@@ -160,6 +160,9 @@ TEST(DriverSettings, MaxTransferSizeFromTheDeviceDataKey) {
         ASSERT_TRUE(dev->CreateStopEvent());
         EXPECT_EQ(dev->Initialize(control, plat::STI_VERSION, params), plat::S_OK);
         EXPECT_EQ(g_maxTransferSize.load(), c.bytes) << c.kb;
+        // The device that read the value scans with it.
+        ASSERT_NE(dev->api, nullptr);
+        EXPECT_EQ(dev->api->converter.firm.transferSize, c.bytes) << c.kb;
         EXPECT_STREQ(g_calibrationAreaName, "Global\\Usbscan0_QUASOR_CLB_MAP");
         dev->NonDelegatingRelease();
     }

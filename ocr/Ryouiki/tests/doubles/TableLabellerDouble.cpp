@@ -8,17 +8,19 @@
 
 namespace table_labeller_double {
 
-// The component record the OCR engine reads: label, box, a word, a value.
+// The library's label record: a 32-bit number, the box from byte 4, a word.
+// The label record the library's labeller writes: number, box, a word.
 struct Rect {
-    uint16_t id, x1, y1, x2, y2, spare;
-    uint32_t value;
+    int32_t no;
+    uint16_t x1, y1, x2, y2;
+    int32_t attr;
 };
 
 }  // namespace table_labeller_double
 
 extern "C" __attribute__((visibility("default"))) int newlb_xy2_api(const uint8_t* image, uint32_t* map, uint32_t*,
                                                                    int width, int x1, int y1, int x2, int y2,
-                                                                   int* count, void* rects) {
+                                                                   int* count, void** rects) {
     using table_labeller_double::Rect;
     const int row = (width + 7) / 8, ww = x2 - x1 + 1;
     int bx1 = x2 + 1, by1 = y2 + 1, bx2 = -1, by2 = -1;
@@ -31,7 +33,7 @@ extern "C" __attribute__((visibility("default"))) int newlb_xy2_api(const uint8_
             bx2 = x > bx2 ? x : bx2, by2 = y > by2 ? y : by2;
         }
     *count = bx2 < 0 ? 0 : 1;
-    if (*count) static_cast<Rect*>(rects)[1] = {1, static_cast<uint16_t>(bx1), static_cast<uint16_t>(by1),
-                                               static_cast<uint16_t>(bx2), static_cast<uint16_t>(by2), 0, 0};
+    if (*count) static_cast<Rect*>(*rects)[1] = {1, static_cast<uint16_t>(bx1), static_cast<uint16_t>(by1),
+                                               static_cast<uint16_t>(bx2), static_cast<uint16_t>(by2), 0};
     return *count;
 }

@@ -50,3 +50,9 @@ TEST_EXPORT plat::HMODULE TestThisModuleHandle() { return plat::ThisModuleHandle
 TEST_EXPORT plat::HMODULE TestLoadFromModule(const char* name) { return plat::LoadLibrary(name); }
 
 KORVANE_MODULE_ORDINALS({1, "TestAdd"}, {6, "TestModuleFolder"}, {9, "NoSuchExport"});
+
+// An entry exported only under its decorated name.
+namespace {
+int TestTwice(int a) { return 2 * a; }
+}  // namespace
+KORVANE_MODULE_DECORATED_EXPORTS({"_TestTwice@4", reinterpret_cast<void (*)()>(&TestTwice)});

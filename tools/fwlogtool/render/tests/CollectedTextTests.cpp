@@ -203,11 +203,11 @@ TEST_F(CollectedText, TheFlatbedImageInFull) {
     EXPECT_EQ(simscanner::EepromImageFields(simscanner::EepromImageLayout::kE).size(), 16u);
 }
 
-// The flash tables, the lifetime log and the error log of a system-on-chip
+// The flash tables, the lifetime log, the error log and the last error of a system-on-chip
 // model, collected and rendered; the lines are written here from the
 // renderers' tables and the device's known bytes.
 TEST_F(CollectedText, TheLogsAndTablesOfTheSimulatedScanner) {
-    Device("Tamor 1", "", "logs");
+    Device("Tamor 1", "VendorPage=120=8\n", "logs");  // with the last-error command
     Detect();
     const std::string log = Collect("Tamor 1", {5, 6, 14}, true);
     std::vector<std::string> lines = {" Data Name : Tamor 1 Flash Information(SOC)", "All Block Count =    3", ""};
@@ -230,16 +230,20 @@ TEST_F(CollectedText, TheLogsAndTablesOfTheSimulatedScanner) {
     std::snprintf(lamp, sizeof lamp, "%10.1f\t; Lamp(LED) lighting time (h)", entry(13) / 60.0);
     EXPECT_TRUE(InOrder(log, {" Data Name : Tamor 1 Lifetime Log", "     Count\t; Content", "=========================", cover,
                               lamp}));
-    // The error log: three entries of an unknown type, each its own line.
-    std::vector<std::string> errors = {" Data Name : Tamor 1 Error Log ", "All Log Count =     3"};
-    for (std::uint32_t n = 0; n < simscanner::kErrorLogEntries; ++n) {
-        auto b = [&](std::uint32_t k) { return simscanner::ErrorLogByte(16 * n + k); };
-        char line[128];
-        std::snprintf(line, sizeof line, "%5u ; 20%02d/%02d/%02d %02d:%02d:%02d  %10d     ", n + 1, b(0), b(1), b(2), b(3), b(4),
-                      b(5), static_cast<int>(std::uint32_t(b(12)) << 24 | b(13) << 16 | b(14) << 8 | b(15)));
-        errors.push_back(line);
-    }
-    EXPECT_TRUE(InOrder(log, errors));
+    // The error log: a jam, a roller alarm, a power-off and a driver start,
+    // with the texts of the model's table.
+    EXPECT_TRUE(InOrder(log, {" Data Name : Tamor 1 Error Log ", "All Log Count =     4", "",
+                              "LogNo.  YYYY/MM/DD TT:MM:SS    All Scan    ERROR\tContent",
+                              "                                  Count     CODE",
+                              "=============================================================",
+                              "    1 ; 2026/03/14 09:26:53        1200     0x31\tSensor JAM",
+                              "    2 ; 2026/04/02 17:05:11       15000     ----\tExpendable supplies Alarm(Pick Roller)",
+                              "    3 ; 2026/05/20 08:00:00       15020     0x0300\tPower Off(Power button pushed for two seconds)",
+                              "    4 ; 2026/06/01 12:30:45       15020     ----\tDriver started", ""}));
+    // The last error, by the scanner's own command: a multi-feed.
+    EXPECT_TRUE(InOrder(log, {" Data Name : Tamor 1 Last Error ", "YYYY/MM/DD  ERROR\tContent", "             CODE",
+                              "=============================================================",
+                              "2026/06/01 12:31:02  0x55\tMulti feed", ""}));
     EXPECT_EQ(log.find("damaged"), std::string::npos);
 }
 

@@ -216,6 +216,19 @@ TEST_F(Renderers, FirmwareVersionLinesByList) {
     FormatFirmwareVersion("Jorva", v, 72, text);
     EXPECT_TRUE(InOrder(text, {"SDC = 0D07", "MDC = ****", "IMP = 1A00", "KQV Firmware Rev. = ************",
                                "KQV FPGA IP Rev. = FPGA-IP-0001", "KQV FPGA Host Rev. = ************", "KQV CPLD Rev. = ************", ""}));
+    // The six capitalised series carry the revisions; the lower-case forms do not.
+    for (const char* model : {"Rasko", "Xantu", "Jorva", "Sotek", "Trivo", "Vemor"}) {
+        EXPECT_EQ(FirmwareVersionSize(model), 72u) << model;
+        FormatFirmwareVersion(model, v, 72, text);
+        EXPECT_TRUE(HasLineStarting(text, "KQV FPGA IP Rev. = FPGA-IP-0001")) << model;
+    }
+    for (const char* model : {"rasko", "xantu", "jorva", "sotek", "trivo", "vemor"}) {
+        FormatFirmwareVersion(model, v, FirmwareVersionSize(model), text);
+        EXPECT_FALSE(HasLineStarting(text, "KQV")) << model;
+    }
+    EXPECT_EQ(FirmwareVersionSize("rasko"), 24u);
+    FormatFirmwareVersion("Xantu", v, 72, text);
+    EXPECT_TRUE(HasLineStarting(text, "PUC = P100"));  // list V4 too
     FormatFirmwareVersion("Jorva", v, 30, text);
     EXPECT_FALSE(HasLineStarting(text, "KQV"));
     EXPECT_NE(text.find("*** The data is damaged: 30 of 72 bytes were received. ***"), std::string::npos);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <type_traits>
 
 // Atomic, and copied by value, so that the record holding it stays a plain
 // value that can be reset with `= {}` and saved and restored whole. Only
@@ -23,6 +24,12 @@ public:
         return *this;
     }
     operator T() const noexcept { return value_.load(); }
+    // A shared pointer word reads the pointer once and calls through it.
+    T operator->() const noexcept
+        requires std::is_pointer_v<T>
+    {
+        return value_.load();
+    }
 
 private:
     std::atomic<T> value_;

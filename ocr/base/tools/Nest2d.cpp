@@ -1,4 +1,4 @@
-#include "ocr/Lineexe/Nest2d.h"
+#include "ocr/base/tools/Nest2d.h"
 
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"

@@ -1,0 +1,132 @@
+// The keyword records of the logical-structure recognition: one keyword set
+// per node of a definition (then one per extra definition), its item words
+// (labels) and data words (value patterns), and the hits that keyword
+// extraction attaches to them. The extraction fills them; the recognizer's
+// steps read them and change only the hits' characters (keyword connection,
+// wildcard trimming). Every buffer is the tracked allocator's.
+#pragma once
+
+#include "ocr/base/DocumentRecords.h"
+#include "ocr/base/KeywordRecords.h"
+
+#include <cstdint>
+
+// One keyword hit.
+struct LsExtract {
+    uint16_t area[4];    // x1, y1, x2, y2
+    uint16_t e_area[4];  // the extended area
+    DocChar** chars;     // the hit's characters (not owned; null entries allowed)
+    uint32_t* char_words;  // per character: its link word, 0 when joined by keyword connection
+    int32_t num;
+    int32_t w_num;
+    uint32_t* marks;  // per keyword character: 0 where the hit did not match it
+    int32_t mark_count;
+    uint32_t* char_kinds;  // per character; 2 for a character added by keyword connection
+    int32_t char_kind_count;
+    float rate;  // share of the keyword that matched
+    uint32_t lineage;
+    uint32_t cell_no;
+    uint32_t tate;
+};
+
+inline constexpr uint32_t kLsCharKindConnected = 2;
+inline constexpr uint8_t kLsPatternWildcard = 8;
+
+struct LsItemWord {
+    char* text;
+    uint32_t flags[2];
+    float weights[2];
+    LsExtract* extracts;
+    int32_t extract_count;
+    uint32_t attr;
+};
+
+// One alternative of a data word: text, a kind per character (8 a wildcard
+// character) and the length.
+struct LsDataPattern {
+    char* text;
+    uint8_t* kinds;
+    int32_t length;
+};
+
+struct LsDataWord {
+    LsDataPattern* patterns;
+    int32_t pattern_count;
+    uint32_t connect;  // 1: hits may be joined with neighbouring characters
+    LsExtract* extracts;
+    int32_t extract_count;
+    int32_t percent;
+    float weight;
+    uint32_t attr;
+};
+
+struct LsKeywordSet {
+    LsItemWord* items;
+    int32_t item_count;
+    LsDataWord* data;
+    int32_t data_count;
+};
+
+// The page image of a logical-structure run, as its caller hands it over and
+// the keyword extraction receives it.
+struct DocPageImage {
+    int32_t resolution;  // dots per inch
+    uint16_t page[4];    // x1, y1, x2, y2
+    const uint8_t* pixels;
+    uint16_t line_width;  // bytes per row
+};
+
+// ---- Second generation ----
+
+// One character of a second-generation hit: a copy of the document's
+// character and the character it was taken from.
+struct LsHitChar {
+    int32_t empty;  // non-zero: no character in this slot
+    DocChar copy;
+    int32_t word_no;
+    int32_t no_link;  // non-zero: the copy takes no link
+    DocChar* source;
+};
+
+struct LsHit2 {
+    uint32_t area[2];  // packed corners x | y << 16
+    uint32_t e_area[2];
+    LsHitChar* chars;
+    int32_t num;
+    int32_t w_num;
+    int32_t* marks;
+    int32_t mark_count;
+    int32_t* char_kinds;
+    int32_t char_kind_count;
+    float rate;
+    int32_t lineage;
+    int32_t cell_no;
+    int32_t tate;
+};
+
+struct LsItemWord2 {
+    char* text;
+    uint32_t flags[2];
+    int32_t node_id;
+    int32_t limits[4];
+    LsHit2* hits;
+    int32_t hit_count;
+};
+
+struct LsDataWord2 {
+    DataCharInfo* patterns;
+    int32_t pattern_count;
+    uint32_t flag;
+    LsHit2* hits;
+    int32_t hit_count;
+    int32_t percent;    // 100 when the definition gives less than 1
+    int32_t data_kind;  // 1 or 2
+    int32_t node_id;
+};
+
+struct LsKeywordSet2 {
+    LsItemWord2* items;
+    int32_t item_count;
+    LsDataWord2* data;
+    int32_t data_count;
+};

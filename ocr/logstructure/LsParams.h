@@ -1,0 +1,155 @@
+// The inputs of a first-generation logical-structure run besides the page:
+// its parameters, the page statistics and the caller's node definitions.
+#pragma once
+
+#include <cstdint>
+
+// Parameters of a run, seven sub-records; ls_make_params gives the defaults.
+struct LsParamsChars {
+    char bar_strings[14][4];  // bar-like characters, zero-terminated
+    float bar_ratio;          // share of bar-like characters that makes a bar line
+    int32_t bar_min;          // a bar line needs more bar-like characters than this
+    int32_t bar_line_min;     // lines of this many characters or fewer are not tested
+};
+struct LsParamsMode {
+    int32_t reserved;
+};
+struct LsParamsLimits {
+    int32_t char_cands;       // candidates tried per character by the single-character tests
+    int32_t own_check_cands;  // candidates tried by the own-text tests
+    int32_t char_dist_max;    // candidates at this distance or above are not tried
+    int32_t cand_dist_max;    // distance bound of ls_char_in_cell_text
+    float min_height_ratio;
+    float wide_char_ratio;
+    float distance_scale;
+    int32_t edge_slack;
+    int32_t cell_rest_max;
+    char separators[5][4];
+    int32_t sep_scan_count;
+    float sep_gap_factor;
+    int32_t rescue_margin;
+    int32_t rescue_above_min, rescue_above_max;
+    int32_t rescue_left_min, rescue_left_max;
+    float gap_factor;        // largest gap of keyword connection, in character heights
+    float alignment_factor;  // line alignment tolerance of keyword connection
+};
+struct LsParamsArea {
+    int32_t cover_min;
+    int32_t fix_item_share;
+    int32_t line_gap;
+    int32_t line_step;
+    int32_t underline_distance;
+    int32_t merge_gap;  // grid edges closer than this are merged
+};
+struct LsParamsTree {
+    int32_t ancestor_depth;  // ancestor levels that get matching matrices
+    int32_t near_margin, data_reach, above_slack, near_gap, mid_gap, far_gap;
+    int32_t overlap_limit, own_cover_limit, adjacency_limit, trim_overlap_min;
+    int32_t extend_gap, fix_room_factor, settle_rate_ratio, settle_size_ratio;
+};
+struct LsParamsMatch {
+    int32_t band_step, rule_slack, rule_min;
+    float rule_share;
+};
+struct LsParamsScore {
+    float pick_max;
+    int32_t region_char_max;
+};
+struct LsParams {
+    LsParamsChars chars;
+    LsParamsMode mode;
+    LsParamsLimits limits;
+    LsParamsArea area;
+    LsParamsTree tree;
+    LsParamsMatch match;
+    LsParamsScore score;
+};
+
+// Fills every parameter with its default; 0, or 0x10000 for null.
+uint32_t ls_make_params(LsParams* params);
+
+// Page statistics of a run.
+struct LsPageStats {
+    uint32_t char_height;  // the most frequent character height of the page
+    uint32_t bar_count;
+    uint32_t* bar_boxes;  // per bar line two packed corners x | y << 16
+};
+
+// The caller's node definitions.
+struct LsNodeDef;
+
+// A string group of a check list.
+struct LsStringGroup {
+    char** strings;
+    int32_t string_count;
+};
+struct LsCheckList {
+    LsStringGroup* context_groups;  // looked for around a candidate
+    int32_t context_group_count;
+    LsStringGroup* own_groups;  // required in a candidate's own text
+    int32_t own_group_count;
+};
+
+// A piece of a data pattern; a piece begins with its text.
+struct LsPatternPiece {
+    char* text;
+};
+struct LsPatternDef {
+    LsPatternPiece* pieces;
+    int32_t piece_count;
+};
+
+inline constexpr uint32_t kLsStringInOneCell = 0x1, kLsStringOneLine = 0x10, kLsStringExtend = 0x20;
+
+struct LsStringDef {
+    uint32_t flags;
+    LsPatternDef* patterns;
+    int32_t pattern_count;
+    char** texts;  // the item texts (variants)
+    int32_t text_count;
+    uint16_t max_char_no, min_char_no, fixed_char_no;
+    uint32_t data_merge_param;  // the percentage, 100 by default
+    uint32_t prior;             // the string's weight in per mille
+};
+
+// An extra definition: its identifier and name.
+struct LsExtraDef {
+    int32_t id;
+    char* name;
+};
+
+struct LsNodeDef {
+    uint32_t node_type;
+    uint32_t kind;  // 0 item node, 1 data node
+    uint32_t id;    // the node identifier word
+    char* name;
+    LsExtraDef* extra;
+    LsNodeDef* parent;
+    LsNodeDef** child_defs;
+    int32_t child_count;
+    LsStringDef* strings;
+    int32_t string_count;
+    LsCheckList* check_lists;
+    int32_t check_list_count;
+    uint16_t max_str_no;
+    int32_t forward_no;
+    LsNodeDef** forwards;
+    int32_t backward_no;
+    LsNodeDef** backwards;
+    int32_t eliminate_no;
+    LsNodeDef** eliminates;
+    int32_t extra_no;
+    LsNodeDef** extra_links;
+    LsNodeDef* link;
+    uint32_t clique_flag, matrix_flag, upper_item;  // 16-bit values
+    uint32_t position_flag;
+    uint32_t independent_flag;
+};
+
+struct LsNodeDefSet {
+    uint32_t string_total;
+    LsNodeDef** nodes;
+    int32_t node_count;
+    LsExtraDef** extras;
+    int32_t extra_count;
+};

@@ -1,0 +1,125 @@
+// The second generation's definitions, extracts and node sets as the steps
+// shared with the first generation read them, and those steps.
+//
+// The definitions are the meta logical structure: the definition set, its
+// nodes, their keyword groups (meta strings) and the string definitions
+// (data records). Each parameter record is seven blocks in the order
+// characters, mode, limits, area, tree, match, score; a missing block reads
+// as the defaults below.
+#pragma once
+
+#include "ocr/base/MetaLogicalStructure.h"
+#include "ocr/logstructure/LsDocument.h"
+#include "ocr/logstructure/LsRecords.h"
+
+#include <cstdint>
+
+using LsNodeDefSet2 = MetaLogicalStructure;
+using LsNodeDef2 = MetaNode;
+using LsStringGroup2 = MetaString;
+using LsStringDef2 = MetaLogicalData;
+
+struct LsParams2Chars {
+    int32_t base_resolution;  // 400
+    char bar_strings[14][4];
+    float bar_share;     // 0.7
+    int32_t bar_min;     // 10
+    int32_t line_floor;  // 0: the leave-out searches are off
+};
+struct LsParams2Limits {
+    int32_t cands;     // 4
+    int32_t dist_max;  // 1700
+    float item_share;  // 0.33
+    float min_height;  // 0.5
+    float height_limit;      // 5.0, in character heights
+    float gap_factor;        // 1.5
+    float alignment_factor;  // 1.3
+};
+struct LsParams2Area {
+    int32_t grouping, gap_limit, edge_tolerance;
+    int32_t col_merge_gap;  // 15
+    int32_t row_merge_gap;  // 0
+};
+struct LsParams2Tree {
+    int32_t rule_kind;   // 0
+    int32_t levels;      // 2
+    int32_t trim_share;  // 250 per mille
+    int32_t dx_min, dy_min, dx_max, dy_max;  // -500, -100, 1000, 400
+};
+const LsParams2Chars& ls_params2_chars(const LsParams2* p);
+const LsParams2Limits& ls_params2_limits(const LsParams2* p);
+const LsParams2Area& ls_params2_area(const LsParams2* p);
+const LsParams2Tree& ls_params2_tree(const LsParams2* p);
+
+struct LsStringHits2;
+
+// One located item or data area of the second generation.
+struct LsExtract2 {
+    LsStringHits2* data_group;
+    LsStringHits2* item_group;
+    uint16_t area[4];
+    uint16_t e_area[4];
+    DocChar** chars;  // owned copies; a slot may be null
+    int32_t* char_words;
+    int32_t num;
+    int32_t w_num;
+    int32_t* marks;
+    int32_t mark_count;
+    int32_t* char_kinds;
+    int32_t char_kind_count;
+    float rate;
+    int32_t lineage;
+    int32_t cell_no;
+    int32_t tate;
+    int32_t flags;
+    void** cell_tables;
+    int32_t* cell_groups;
+    DocCell** cells;
+    int32_t* cell_extra;
+    int32_t cell_count;
+    int32_t no_cell;
+    int32_t origin;  // 0 keyword hit, 2 given area
+};
+inline constexpr int32_t kLsExtractEmptied = 0x400000;
+
+struct LsStringHits2 {
+    LsStringDef2* string;
+    LsExtract2** extracts;
+    int32_t count;
+};
+
+// One per node, then one per extra definition.
+struct LsNodeSet2 {
+    LsStringHits2** data_groups;
+    int32_t data_group_count;
+    LsStringHits2** item_groups;
+    int32_t item_group_count;
+    LsExtract2** extracts;
+    int32_t extract_count;
+};
+
+// A record of the tree conversion: its second word is the extract.
+struct LsExtractHolder {
+    void* first;
+    LsExtract2* extract;
+};
+
+// ---- Leave-out lines and wildcard trimming (ls_make_set2) ----
+uint32_t ls_line_is_bar_text(DocChar* const* chars, int32_t count, const LsParams2* params, const LsPageStats* stats,
+                             uint16_t* verdict);
+uint32_t ls_find_dotted_run(DocChar* const* chars, int32_t count, const LsParams2* params, const LsPageStats* stats,
+                            uint16_t* verdict, uint16_t* box);
+uint32_t ls_collect_bar_lines(const DocStructure* doc, const LsParams2* params, LsPageStats* stats);
+uint32_t ls_collect_dotted_runs(const DocStructure* doc, const LsParams2* params, LsPageStats* stats);
+uint32_t ls_trim_wildcard_data2(const DocStructure* doc, const LsNodeDefSet2* defs, const LsPageStats* stats,
+                                LsNodeSet2** sets);
+uint32_t ls_trim_wildcard_data_pair(LsExtractHolder* item, LsExtractHolder* data);
+
+// ---- Keyword connection, second generation (ls_connecting_kwd) ----
+uint32_t ls_connecting_kwd2(const DocStructure* doc, const LsNodeDefSet2* defs, const LsPageStats* stats,
+                            LsNodeSet2** sets);
+uint32_t ls_drop_tall_chars2(const DocStructure* doc, const LsNodeDefSet2* defs, const LsPageStats* stats,
+                             LsNodeSet2** sets);
+uint32_t ls_kwd2_prepend_region(LsExtract2* extract, const DocChar* c);
+uint32_t ls_kwd2_append_region(LsExtract2* extract, const DocChar* c);
+uint32_t ls_kwd2_remove_region(LsExtract2* extract, int32_t slot);

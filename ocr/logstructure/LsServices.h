@@ -1,0 +1,47 @@
+// Shared services of the logical-structure steps: box overlap, character
+// tests, the clearing and release of table records and of logical trees.
+#pragma once
+
+#include "ocr/base/OcrExport.h"
+#include "ocr/logstructure/LsDocument.h"
+#include "ocr/logstructure/LsRecords.h"
+
+#include <cstdint>
+
+// Overlap of two boxes given as packed corners, in per mille of each box's
+// area (no +1 on the sides; touching boxes and empty areas give 0). 0.
+uint32_t ls_rect_overlap_permille(uint32_t a1, uint32_t a2, uint32_t b1, uint32_t b2, int16_t* share_a,
+                                  int16_t* share_b);
+// The same for two boxes.
+inline void ls_box_overlap(const uint16_t* a, const uint16_t* b, int16_t* share_a, int16_t* share_b) {
+    ls_rect_overlap_permille(ls_pack(a[0], a[1]), ls_pack(a[2], a[3]), ls_pack(b[0], b[1]), ls_pack(b[2], b[3]),
+                             share_a, share_b);
+}
+
+// Sets *found to 1 when one of the character's first char_cands candidates
+// below the candidate distance bound spells the one- or two-byte text. 0.
+uint32_t ls_char_in_cell_text(const LsParams* params, const LsPageStats* stats, const DocChar* c, const char* text,
+                              int16_t* found);
+
+// The double-byte (full-width) Shift_JIS form of a single byte, the byte
+// itself when it has none.
+uint16_t ls_mbbtombc(uint8_t byte);
+
+// Clears every count, list and flag of a table record. 0, 0x10000 for null.
+uint32_t ls_work_init(LsTable* table);
+// Releases everything hung on a table record and leaves it empty; the
+// record and its node work array stay. Null accepted.
+void ls_free(LsTable* table);
+
+// The characters of an item or data candidate's hit (flag 1) and their
+// neighbours on the page (flag 0), in reading order; up to 2000 entries are
+// stored, *count may say more.
+uint32_t ls_collect_item_chars(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+                               const LsCandidate* item, DocChar** list, uint16_t* flags, int32_t* count);
+uint32_t ls_collect_data_chars(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+                               const LsCandidate* data, DocChar** list, uint16_t* flags, int32_t* count);
+inline constexpr int32_t kLsCollectMax = 2000;
+
+// Releases logical trees made by a run: every node, cell and tree record,
+// and the array.
+OCR_EXPORT void yobl_ocr_free_logical_tree(LsTree** trees, int32_t count);

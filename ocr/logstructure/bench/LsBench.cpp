@@ -1,0 +1,123 @@
+// The logical-structure steps that walk the page: the corner matrix of a
+// large ruled table, keyword connection over a full page of characters and
+// the leave-out searches over its lines.
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/logstructure/LsSecondGen.h"
+#include "ocr/logstructure/LsServices.h"
+#include "ocr/logstructure/LsSteps.h"
+#include "ocr/logstructure/tests/LsTestDoc.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+void BM_CornerMatrix(benchmark::State& state) {
+    const int cols = static_cast<int>(state.range(0)), rows = cols * 2 / 3;
+    std::vector<uint16_t> xs, ys;
+    for (int i = 0; i <= cols; ++i) xs.push_back(static_cast<uint16_t>(100 + 60 * i));
+    for (int i = 0; i <= rows; ++i) ys.push_back(static_cast<uint16_t>(100 + 40 * i));
+    lstest::Doc doc;
+    DocBlock* table = doc.Table(xs, ys);
+    LsParams params{};
+    ls_make_params(&params);
+    for (auto _ : state) {
+        LsTable t{};
+        uint16_t rejected = 0;
+        benchmark::DoNotOptimize(ls_cornertomatrix_first(&params, nullptr, &table, 1, &t, 20, &rejected));
+        ls_free(&t);
+    }
+    state.SetItemsProcessed(state.iterations() * cols * rows);
+}
+BENCHMARK(BM_CornerMatrix)->Arg(10)->Arg(30);
+
+// A page of 100 lines of 20 digits, each line ending in a yen sign that a
+// wildcard data string found.
+struct Page {
+    lstest::Doc doc;
+    std::vector<DocLine*> lines;
+    std::vector<DocChar*> yens;
+    Page() {
+        for (int l = 0; l < 100; ++l) {
+            const uint16_t y = static_cast<uint16_t>(100 + 40 * l);
+            DocBlock* block = doc.TextBlock(doc.root());
+            DocLine* line = doc.LineOf({0, y, 2000, static_cast<uint16_t>(y + 20)});
+            lines.push_back(line);
+            DocChar* c = nullptr;
+            for (int i = 0; i <= 20; ++i)
+                c = doc.Char(block, line,
+                             {static_cast<uint16_t>(20 * i), y, static_cast<uint16_t>(20 * i + 16),
+                              static_cast<uint16_t>(y + 20)},
+                             {static_cast<uint16_t>(i == 20 ? 0x897E : '0' + i % 10)});
+            yens.push_back(c);
+        }
+    }
+};
+
+void BM_ConnectingKwd(benchmark::State& state) {
+    Page page;
+    DocStructure* d = page.doc.get();
+    LsParams params{};
+    ls_make_params(&params);
+    LsPageStats stats{};
+    stats.char_height = 20;
+    std::string text = "*\x89\x7E";
+    uint8_t kinds[2] = {8, 7};
+    LsDataPattern pattern{text.data(), kinds, 2};
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<LsExtract> hits(page.yens.size());
+        for (size_t i = 0; i < hits.size(); ++i) {
+            LsExtract& e = hits[i];
+            e.num = e.char_kind_count = 1;
+            e.chars = static_cast<DocChar**>(tracked_calloc(1, sizeof(DocChar*), __FILE__, __LINE__));
+            e.char_words = static_cast<uint32_t*>(tracked_calloc(1, sizeof(uint32_t), __FILE__, __LINE__));
+            e.char_kinds = static_cast<uint32_t*>(tracked_calloc(1, sizeof(uint32_t), __FILE__, __LINE__));
+            e.chars[0] = page.yens[i];
+            const OcrBox& b = page.yens[i]->box;
+            e.area[0] = e.e_area[0] = b.x1;
+            e.area[1] = e.e_area[1] = b.y1;
+            e.area[2] = e.e_area[2] = b.x2;
+            e.area[3] = e.e_area[3] = b.y2;
+        }
+        LsDataWord word{&pattern, 1, 1, hits.data(), static_cast<int32_t>(hits.size()), 100, 1.0f, 0};
+        LsKeywordSet set{nullptr, 0, &word, 1};
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ls_connecting_kwd(d, &params, &stats, &set, 1));
+        state.PauseTiming();
+        for (LsExtract& e : hits) ls_ext_free_extract(&e);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d->char_count));
+}
+BENCHMARK(BM_ConnectingKwd);
+
+void BM_LeaveOutLines(benchmark::State& state) {
+    Page page;
+    DocStructure* d = page.doc.get();
+    std::vector<std::vector<DocChar*>> per_line(page.lines.size());
+    for (uint32_t i = 0; i < d->char_count; ++i) per_line[i / 21].push_back(d->chars[i]);
+    for (size_t l = 0; l < page.lines.size(); ++l) {
+        page.lines[l]->chars = per_line[l].data();
+        page.lines[l]->char_count = static_cast<uint32_t>(per_line[l].size());
+    }
+    d->lines = page.lines.data();
+    d->line_count = static_cast<uint32_t>(page.lines.size());
+    LsParams2Chars chars = ls_params2_chars(nullptr);
+    chars.line_floor = 5;
+    LsParams2 params{};
+    params.chars = &chars;
+    for (auto _ : state) {
+        LsPageStats stats{};
+        benchmark::DoNotOptimize(ls_collect_bar_lines(d, &params, &stats));
+        benchmark::DoNotOptimize(ls_collect_dotted_runs(d, &params, &stats));
+        tracked_free(stats.bar_boxes, __FILE__, __LINE__);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d->char_count));
+}
+BENCHMARK(BM_LeaveOutLines);
+
+}  // namespace
+
+BENCHMARK_MAIN();

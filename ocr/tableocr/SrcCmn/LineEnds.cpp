@@ -1,0 +1,138 @@
+#include "ocr/tableocr/SrcCmn/LineEnds.h"
+
+#include "ocr/tableocr/SrcCmn/SelSettings.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+void extend_yoko_line_ends(int count, YokoLine* lines, const TableBox& box, int* lengthSum, int* riseSum,
+                           const TraceImage& img) {
+    const int gap = g_tablePage.gapTol2;
+    int length = 0, rise = 0;
+    for (int i = 0; i < count; ++i) {
+        YokoLine& l = lines[i];
+        if (l.deleted == -1) continue;
+        int x = l.rightReach, row = l.yEnd;
+        trace_yoko(l.rightReach, box.x2, l.yEnd, l.top, l.bottom, &x, &row, 1, gap, img);
+        l.xe = l.rightReach = x;
+        l.yEnd = row;
+        x = l.leftReach, row = l.yStart;
+        trace_yoko(l.leftReach, box.x1, l.yStart, l.top, l.bottom, &x, &row, -1, gap, img);
+        l.xs = l.leftReach = x;
+        l.yStart = row;
+        length += l.rightReach - l.leftReach;
+        rise += l.yStart - l.yEnd;
+    }
+    *lengthSum = length;
+    *riseSum = rise;
+}
+
+void extend_tate_line_ends(int a, const TableBox& box, int count, TateLine* lines, const TraceImage& img) {
+    const int gap = g_tablePage.gapTol2;
+    for (int i = 0; i < count; ++i) {
+        TateLine& l = lines[i];
+        if (l.deleted == -1) continue;
+        int col = l.xBottom, row = l.bottomReach;
+        trace_tate(l.left, l.right, l.xBottom, l.bottomReach, std::min(box.y2, l.bottomReach + 4 * a), 1, &col, &row,
+                   gap, img);
+        l.bottom = l.bottomReach = row;
+        l.xBottom = col;
+        col = l.xTop, row = l.topReach;
+        trace_tate(l.left, l.right, l.xTop, l.topReach, std::max(box.y1, l.topReach - 4 * a), -1, &col, &row, gap,
+                   img);
+        l.top = l.topReach = row;
+        l.xTop = col;
+    }
+}
+
+void fix_dotted_yoko_ends(int count, YokoLine* lines, int* lengthSum, int* riseSum, const TraceImage& img) {
+    const int gap = g_tablePage.gapTol2;
+    int length = 0, rise = 0;
+    for (int i = 0; i < count; ++i) {
+        YokoLine& l = lines[i];
+        if (l.kind != 1 || l.deleted == -1) continue;
+        int column = 0, centre = 0, top = 0, bottom = 0;
+        thinnest_row_band(1, l.rightReach, l.rightReach + gap, l.top, l.bottom, &column, &centre, &top, &bottom, img);
+        l.yEnd = centre;
+        l.xe = l.rightReach;
+        thinnest_row_band(1, l.leftReach - gap, l.leftReach, l.top, l.bottom, &column, &centre, &top, &bottom, img);
+        l.yStart = centre;
+        l.xs = l.leftReach;
+        length += l.rightReach - l.leftReach;
+        rise += l.yStart - l.yEnd;
+    }
+    *lengthSum = length;
+    *riseSum = rise;
+}
+
+void fix_dotted_tate_ends(int count, TateLine* lines, const TraceImage& img) {
+    const int gap = g_tablePage.gapTol2;
+    for (int i = 0; i < count; ++i) {
+        TateLine& l = lines[i];
+        if (l.kind != 1 || l.deleted == -1) continue;
+        int centre = 0, row = 0, left = 0, right = 0;
+        thinnest_column_band(l.left, l.right, l.bottomReach, l.bottomReach + gap, &centre, &row, &left, &right, img);
+        l.xBottom = centre;
+        l.bottom = l.bottomReach;
+        thinnest_column_band(l.left, l.right, l.topReach - gap, l.topReach, &centre, &row, &left, &right, img);
+        l.xTop = centre;
+        l.top = l.topReach;
+    }
+}
+
+void cut_tate_line_into_runs(const TateLine& line, TateRun* runs, int* runCount, int runHeight) {
+    if (line.bottom == 0 || runHeight <= 0) return;
+    for (int y = line.top; y <= line.bottom && *runCount < kMaxTableRuns; y += runHeight) {
+        TateRun r{};
+        r.left = line.left;
+        r.right = line.right;
+        r.top = y;
+        r.bottom = std::min(line.bottom, y + runHeight - 1);
+        r.line = -1;
+        runs[(*runCount)++] = r;
+    }
+}
+
+void add_border_tate_lines(const TableBox& box, const YokoLine* yoko, int yokoCount, TateLine* tate, TateRun* runs,
+                           int* tateCount, int* runCount, int runHeight) {
+    const int W = static_cast<int>(0.9 * (box.x2 - box.x1)), T = g_tablePage.gapTol;
+    int n = 0, sumL = 0, sumR = 0, first = -1, last = -1;
+    // The long lines in the order of their rank.
+    for (int rank = 0; rank < yokoCount; ++rank)
+        for (int i = 0; i < yokoCount; ++i) {
+            const YokoLine& l = yoko[i];
+            if (l.number != rank || l.xe - l.xs < W) continue;
+            if (first < 0) first = i;
+            last = i;
+            sumL += l.xs;
+            sumR += l.xe;
+            ++n;
+        }
+    if (n < 3) return;
+    const int L = sumL / n, R = sumR / n;
+    if (L > box.x1 + T || R < box.x2 - T) return;
+    const auto covered = [&](int x) {
+        for (int i = 0; i < *tateCount; ++i)
+            if (std::abs(tate[i].left - x) <= T || std::abs(tate[i].right - x) <= T) return true;
+        return false;
+    };
+    const auto add = [&](int x1, int mid) {
+        if (*tateCount >= kMaxTableLines) return;
+        TateLine& t = tate[*tateCount];
+        std::memset(&t, 0, sizeof(t));
+        t.left = x1;
+        t.right = x1 + 2;
+        t.top = yoko[first].top;
+        t.bottom = yoko[last].bottom;
+        t.number = *tateCount;
+        t.topReach = t.top;
+        t.bottomReach = t.bottom;
+        t.xTop = t.xBottom = mid;
+        ++*tateCount;
+        cut_tate_line_into_runs(t, runs, runCount, runHeight);
+    };
+    const bool leftMissing = !covered(L), rightMissing = !covered(R);
+    if (leftMissing) add(L, L + 1);
+    if (rightMissing) add(R - 2, R - 1);
+}

@@ -1,0 +1,211 @@
+#include "ocr/tableocr/SrcCmn/LineUpkeep.h"
+
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/tableocr/SrcCmn/SelSettings.h"
+#include "ocr/tableocr/colour/TuningSets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+bool Compatible(int a, int b) { return a == b || (a != 1 && b != 1); }
+
+int RoundGap(int gap) { return static_cast<int>(0.07 * gap + 0.5); }
+
+// One line seen along its length (a, b) and across it (c, d), with the
+// words of its two ends, for the merge shared by both directions.
+struct AxisLine {
+    int32_t *a, *b, *c, *d;      // along: start, end; across: low, high
+    int32_t *endA, *crossA;      // the start end's position and its cross row (column)
+    int32_t *endB, *crossB;      // the end end's
+    int32_t* state;
+    int32_t kind;
+};
+
+AxisLine Axis(YokoLine& l) {
+    return {&l.xs, &l.xe, &l.top, &l.bottom, &l.leftReach, &l.yStart, &l.rightReach, &l.yEnd, &l.deleted, l.kind};
+}
+AxisLine Axis(TateLine& l) {
+    return {&l.top, &l.bottom, &l.left, &l.right, &l.topReach, &l.xTop, &l.bottomReach, &l.xBottom, &l.deleted, l.kind};
+}
+
+// The merge of Part "tougou": extent is the candidate's length along the
+// lines; keep(xs, xe) tells whether a group stands.
+template <class Line, class Run, class Keep>
+int Tougou(int count, Line* lines, int runCount, Run* runs, bool doubleDotted, bool writeSingles, Keep keep) {
+    if (count <= 0) return 0;
+    auto* members = static_cast<int32_t*>(OCR_MALLOC(sizeof(int32_t) * static_cast<size_t>(count)));
+    if (!members) return 10;
+    const int base = g_tableTuning.mergeStep * g_tablePage.gapTol2;
+    for (int i = 0; i < count; ++i) {
+        AxisLine li = Axis(lines[i]);
+        if (*li.state == -1) continue;
+        int n = 0;
+        members[n++] = i;
+        int s = *li.a, e = *li.b;
+        int lo1 = *li.c, hi1 = *li.d;  // across range at the start end
+        int lo2 = *li.c, hi2 = *li.d;  // at the far end
+        int top = *li.c, bottom = *li.d;
+        int endA = *li.endA, crossA = *li.crossA, endB = *li.endB, crossB = *li.crossB;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (int j = 0; j < count; ++j) {
+                if (j == i) continue;
+                AxisLine lj = Axis(lines[j]);
+                if (*lj.state == -1 || !Compatible(li.kind, lj.kind)) continue;
+                const int T = doubleDotted && li.kind == 1 && lj.kind == 1 ? 2 * base : base;
+                const int F = *lj.a > e ? RoundGap(*lj.a - e) : s > *lj.b ? RoundGap(s - *lj.b) : 1;
+                if (*lj.a - e > T || s - *lj.b > T) continue;
+                const bool after = *lj.a > e && *lj.c <= hi2 + F && lo2 - F <= *lj.d;
+                const bool before = *lj.b < s && *lj.c <= hi1 + F && lo1 - F <= *lj.d;
+                if (!after && !before) continue;
+                *lj.state = -1;
+                members[n++] = j;
+                grew = true;
+                if (*lj.b > e) {
+                    e = *lj.b;
+                    lo2 = *lj.c, hi2 = *lj.d;
+                    endB = *lj.endB, crossB = *lj.crossB;
+                }
+                if (*lj.a < s) {
+                    s = *lj.a;
+                    lo1 = *lj.c, hi1 = *lj.d;
+                    endA = *lj.endA, crossA = *lj.crossA;
+                }
+                top = std::min(top, *lj.c);
+                bottom = std::max(bottom, *lj.d);
+            }
+        }
+        if (!keep(s, e)) {
+            for (int k = 0; k < n; ++k) *Axis(lines[members[k]]).state = 0;
+            continue;
+        }
+        if (n == 1 && !writeSingles) continue;
+        *li.a = s, *li.b = e, *li.c = top, *li.d = bottom;
+        *li.endA = endA, *li.crossA = crossA, *li.endB = endB, *li.crossB = crossB;
+        *li.state = 0;
+        if (n > 1)
+            for (int r = 0; r < runCount; ++r)
+                for (int k = 1; k < n; ++k)
+                    if (runs[r].line == members[k]) {
+                        runs[r].line = i;
+                        break;
+                    }
+    }
+    OCR_FREE(members);
+    return 0;
+}
+
+}  // namespace
+
+int S_yoko_tougou_hm(LblRect box, int count, YokoLine* lines, int runCount, YokoRun* runs) {
+    const int W = box.x2 - box.x1;
+    return Tougou(count, lines, runCount, runs, false, true,
+                  [W](int s, int e) { return !(e - s < static_cast<int>(0.5 * W)); });
+}
+
+int SEL_YOKO_TOUGOU_HM(LblRect box, int count, YokoLine* lines, int runCount, YokoRun* runs) {
+    const int W = box.x2 - box.x1;
+    return Tougou(count, lines, runCount, runs, false, true, [W](int s, int e) { return !(0.5 * W > e - s); });
+}
+
+int SEL_TATE_TOUGOU_HM(LblRect box, int count, TateLine* lines, int runCount, TateRun* runs) {
+    const int H = box.y2 - box.y1;
+    return Tougou(count, lines, runCount, runs, true, false, [H](int s, int e) { return !(0.5 * H > e - s); });
+}
+
+void absorb_duplicate_tate(int count, TateLine* lines, int runCount, TateRun* runs) {
+    const int D = g_tablePage.gapTol;
+    for (int i = 0; i < count; ++i) {
+        TateLine& a = lines[i];
+        if (a.deleted == -1) continue;
+        for (int j = 0; j < count; ++j) {
+            TateLine& b = lines[j];
+            if (j == i || b.deleted == -1 || a.deleted == -1) continue;
+            if (!(a.top <= b.bottom && b.top <= a.bottom)) continue;
+            if (b.bottom - b.top > a.bottom - a.top || !Compatible(a.kind, b.kind)) continue;
+            const bool overlapX = a.left <= b.right && b.left <= a.right;
+            const bool same = overlapX ? std::abs(a.left - b.left) <= 2 * D && std::abs(a.right - b.right) <= 2 * D
+                                       : std::abs((a.left + a.right) / 2 - (b.left + b.right) / 2) <= D / 2;
+            if (!same) continue;
+            if (b.bottomReach > a.bottomReach) a.bottomReach = b.bottomReach, a.xBottom = b.xBottom;
+            if (b.topReach < a.topReach) a.topReach = b.topReach, a.xTop = b.xTop;
+            a.bottom = std::max(a.bottom, b.bottom);
+            a.top = std::min(a.top, b.top);
+            a.left = std::min(a.left, b.left);
+            a.right = std::max(a.right, b.right);
+            b.deleted = -1;
+            a.kind = a.kind == 0 || b.kind == 0 ? 0 : (a.kind == 1 || b.kind == 1 ? 1 : a.kind);
+            if (a.link == 1 && b.link != 1) a.link = 0;
+            for (int r = 0; r < runCount; ++r)
+                if (runs[r].line == j) runs[r].line = i;
+        }
+    }
+}
+
+namespace {
+
+template <class Line>
+void Compact(int* count, Line* lines, uint8_t* sides, int32_t* ranges) {
+    int w = 0;
+    for (int i = 0; i < *count; ++i) {
+        if (lines[i].deleted == -1) continue;
+        lines[w] = lines[i];
+        if (sides) sides[w] = sides[i];
+        if (ranges) ranges[2 * w] = ranges[2 * i], ranges[2 * w + 1] = ranges[2 * i + 1];
+        ++w;
+    }
+    *count = w;
+}
+
+int Tolerance(int resolution) { return (resolution < 1 ? 400 : resolution) * 20 / 400; }
+
+}  // namespace
+
+void drop_overlapping_vlines(int* count, TateLine* lines, uint8_t* sides, int32_t* ranges, int resolution) {
+    const int E = Tolerance(resolution);
+    for (int i = 0; i < *count; ++i)
+        for (int j = i + 1; j < *count; ++j) {
+            TateLine &a = lines[i], &b = lines[j];
+            if (!(a.topReach <= b.bottomReach && b.topReach <= a.bottomReach)) continue;
+            if (!(a.left <= b.right + E && b.left <= a.right + E)) continue;
+            const double li = a.bottomReach - a.topReach, lj = b.bottomReach - b.topReach;
+            if (li < lj) {
+                a.deleted = -1;
+                if (lj > 0 && li / lj > 0.15) b.deleted = -1;
+            } else {
+                b.deleted = -1;
+                if (li > 0 && lj / li > 0.15) a.deleted = -1;
+            }
+        }
+    Compact(count, lines, sides, ranges);
+}
+
+void drop_overlapping_hlines(int* count, YokoLine* lines, uint8_t* sides, int32_t* ranges, int resolution) {
+    const int E = Tolerance(resolution);
+    for (int i = 0; i < *count; ++i)
+        for (int j = i + 1; j < *count; ++j) {
+            YokoLine &a = lines[i], &b = lines[j];
+            if (!(a.leftReach <= b.rightReach && b.leftReach <= a.rightReach)) continue;
+            if (!(a.top <= b.bottom + E && b.top <= a.bottom + E)) continue;
+            a.deleted = b.deleted = -1;
+        }
+    Compact(count, lines, sides, ranges);
+}
+
+void rank_yoko_lines(int count, YokoLine* lines) {
+    for (int i = 0; i < count; ++i) lines[i].merge[0] = 0;
+    for (int r = 0; r < count; ++r) {
+        int best = -1, bestMid = 0;
+        for (int i = 0; i < count; ++i) {
+            if (lines[i].merge[0]) continue;
+            const int mid = (lines[i].top + lines[i].bottom) / 2;
+            if (best < 0 || mid < bestMid) best = i, bestMid = mid;
+        }
+        lines[best].merge[0] = 1;
+        lines[best].number = r;
+    }
+    for (int i = 0; i < count; ++i) lines[i].merge[0] = 0;
+}

@@ -1,0 +1,173 @@
+#include "ocr/tableocr/gen1/DottedChain.h"
+
+#include "ocr/tableocr/colour/TuningSets.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+DotThresholds BaseDotThresholds() {
+    const TableTuningParams& p = g_tableTuning;
+    return DotThresholds{{p.hDotWidthMax, p.hDotWidthMin, p.hDotHeightMax, p.hDotHeightMin, p.hGapMax, p.hGapMin,
+                          p.hOffsetMax, p.hDotCountMin, p.hEndMargin},
+                         {p.vDotWidthMax, p.vDotWidthMin, p.vDotHeightMax, p.vDotHeightMin, p.vGapMax, p.vGapMin,
+                          p.vOffsetMax, p.vDotCountMin, p.vEndMargin}};
+}
+
+void lbl_sort_by_x1(int first, int last, int* list, const LblRect* labels) {
+    while (first < last) {
+        const int pivot = labels[list[(first + last) / 2]].x1;
+        int i = first, j = last;
+        while (i <= j) {
+            while (labels[list[i]].x1 < pivot) ++i;
+            while (labels[list[j]].x1 > pivot) --j;
+            if (i <= j) std::swap(list[i++], list[j--]);
+        }
+        if (j - first < last - i) {
+            lbl_sort_by_x1(first, j, list, labels);
+            first = i;
+        } else {
+            lbl_sort_by_x1(i, last, list, labels);
+            last = j;
+        }
+    }
+}
+
+namespace {
+
+// The axis of a direction: along the line (a) and across it (c).
+struct Vertical {
+    static int A1(const LblRect& r) { return r.y1; }
+    static int A2(const LblRect& r) { return r.y2; }
+    static int C1(const LblRect& r) { return r.x1; }
+};
+struct Horizontal {
+    static int A1(const LblRect& r) { return r.x1; }
+    static int A2(const LblRect& r) { return r.x2; }
+    static int C1(const LblRect& r) { return r.y1; }
+};
+
+// Candidate selection, chaining and the split into runs; the kept dots in
+// order at the front of index. Returns their number.
+template <class Axis>
+int FindDots(const DotRule& t, bool sortByX, const LblRect* labels, int count, int* index, int* work, uint8_t* mark) {
+    int n = 0;
+    for (int i = 1; i <= count; ++i) {
+        const LblRect& r = labels[i];
+        const int w = r.x2 - r.x1 + 1, h = r.y2 - r.y1 + 1;
+        if (w >= t.widthMin && w <= t.widthMax && h >= t.heightMin && h <= t.heightMax) index[n++] = i;
+    }
+    if (sortByX && n > 1) lbl_sort_by_x1(0, n - 1, index, labels);
+    std::memset(mark, 0, static_cast<size_t>(n) + 1);
+    int kept = 0;
+    for (int c = 0; c < n; ++c) {
+        if (mark[c]) continue;
+        mark[c] = 1;
+        const int start = kept;
+        work[kept++] = index[c];
+        int last = index[c];
+        for (int q = c + 1; q < n; ++q) {
+            const LblRect& Q = labels[index[q]];
+            if (Axis::A1(Q) - Axis::A2(labels[last]) > t.gapMax) break;
+            if (mark[q]) continue;
+            if (std::abs(Axis::C1(labels[last]) - Axis::C1(Q)) > t.offsetMax) continue;
+            mark[q] = 1;
+            work[kept++] = index[q];
+            last = index[q];
+        }
+        if (kept - start < t.countMin) kept = start;
+    }
+    // Runs of consecutive dots whose gaps lie in the allowed range.
+    int out = 0;
+    for (int s = 0; s < kept;) {
+        int e = s + 1;
+        while (e < kept) {
+            const int gap = Axis::A1(labels[work[e]]) - Axis::A2(labels[work[e - 1]]);
+            if (gap < t.gapMin || gap > t.gapMax) break;
+            ++e;
+        }
+        if (e - s >= t.countMin)
+            for (int k = s; k < e; ++k) index[out++] = work[k];
+        s = e;
+    }
+    return out;
+}
+
+struct Box {
+    int x1, y1, x2, y2;
+    void Add(const LblRect& r) {
+        x1 = std::min<int>(x1, r.x1), y1 = std::min<int>(y1, r.y1);
+        x2 = std::max<int>(x2, r.x2), y2 = std::max<int>(y2, r.y2);
+    }
+};
+
+// The line building shared by both directions; write(line, box, lastDot)
+// writes one record and its side flag.
+template <class Axis, class Write>
+int BuildLines(const DotRule& t, const LblRect* labels, const int* dots, int n, int firstBox, DotBox* boxes,
+               int32_t* ranges, Write write) {
+    if (n <= 0) return 0;
+    int lines = 0, begin = 0;
+    Box box{labels[dots[0]].x1, labels[dots[0]].y1, labels[dots[0]].x2, labels[dots[0]].y2};
+    const auto close = [&](int endPos) {
+        ranges[2 * lines] = firstBox + begin;
+        ranges[2 * lines + 1] = firstBox + endPos;
+        write(lines, box, labels[dots[endPos]]);
+        ++lines;
+    };
+    for (int k = 0; k < n; ++k) {
+        const LblRect& r = labels[dots[k]];
+        boxes[firstBox + k] = DotBox{r.x1, r.y1, r.x2, r.y2};
+        if (k == 0) continue;
+        const LblRect& p = labels[dots[k - 1]];
+        if (Axis::A1(r) - Axis::A2(p) > t.gapMax || std::abs(Axis::C1(p) - Axis::C1(r)) > t.offsetMax) {
+            close(k - 1);
+            begin = k;
+            box = Box{r.x1, r.y1, r.x2, r.y2};
+        } else {
+            box.Add(r);
+        }
+    }
+    close(n - 1);
+    return lines;
+}
+
+}  // namespace
+
+int chain_tate_dots(const DotThresholds& t, const LblRect* labels, int count, int* index, int* work, uint8_t* mark,
+                    TateLine* lines, int firstBox, uint8_t* sides, int* used, DotBox* boxes, int32_t* ranges) {
+    const int n = FindDots<Vertical>(t.v, false, labels, count, index, work, mark);
+    *used = n;
+    return BuildLines<Vertical>(t.v, labels, index, n, firstBox, boxes, ranges,
+                                [&](int i, const Box& b, const LblRect& last) {
+                                    TateLine& l = lines[i];
+                                    std::memset(&l, 0, sizeof(l));
+                                    l.left = b.x1;
+                                    l.right = b.x2;
+                                    l.number = i;
+                                    l.topReach = std::max(b.y1 - t.v.endMargin, 0);
+                                    l.bottomReach = b.y2 + t.v.endMargin;
+                                    l.kind = 1;
+                                    sides[i] = (b.x2 - last.x2) < (last.x1 - b.x1) ? 1 : 255;
+                                });
+}
+
+int chain_yoko_dots(const DotThresholds& t, const LblRect* labels, int count, int* index, int* work, uint8_t* mark,
+                    YokoLine* lines, int firstBox, uint8_t* sides, int* used, DotBox* boxes, int32_t* ranges) {
+    const int n = FindDots<Horizontal>(t.h, true, labels, count, index, work, mark);
+    *used = n;
+    return BuildLines<Horizontal>(t.h, labels, index, n, firstBox, boxes, ranges,
+                                  [&](int i, const Box& b, const LblRect& last) {
+                                      YokoLine& l = lines[i];
+                                      std::memset(&l, 0, sizeof(l));
+                                      l.top = b.y1;
+                                      l.bottom = b.y2;
+                                      l.number = i;
+                                      l.rightReach = b.x2 + t.h.endMargin;
+                                      l.leftReach = std::max(b.x1 - t.h.endMargin, 0);
+                                      l.usable = 1;
+                                      l.kind = 1;
+                                      sides[i] = (b.y2 - last.y2) < (last.y1 - b.y1) ? 1 : 255;
+                                  });
+}

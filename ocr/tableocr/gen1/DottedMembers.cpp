@@ -1,0 +1,136 @@
+#include "ocr/tableocr/gen1/DottedMembers.h"
+
+#include "ocr/tableocr/colour/TuningSets.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The rows (columns) of a piece a..b along the line from the dots of the
+// line's range that overlap it: the first overlapping dot and the dots
+// right after it that still overlap. False when none does.
+template <bool kHorizontal>
+bool DotRows(const DotBox* boxes, int first, int last, int a, int b, int* lo, int* hi) {
+    const auto along1 = [](const DotBox& d) { return kHorizontal ? d.x1 : d.y1; };
+    const auto along2 = [](const DotBox& d) { return kHorizontal ? d.x2 : d.y2; };
+    const auto across1 = [](const DotBox& d) { return kHorizontal ? d.y1 : d.x1; };
+    const auto across2 = [](const DotBox& d) { return kHorizontal ? d.y2 : d.x2; };
+    int k = first;
+    while (k <= last && !(along1(boxes[k]) <= b && along2(boxes[k]) >= a)) ++k;
+    if (k > last) return false;
+    *lo = across1(boxes[k]), *hi = across2(boxes[k]);
+    for (++k; k <= last && along1(boxes[k]) <= b && along2(boxes[k]) >= a; ++k) {
+        *lo = std::min<int>(*lo, across1(boxes[k]));
+        *hi = std::max<int>(*hi, across2(boxes[k]));
+    }
+    return true;
+}
+
+// Cuts a clipped dotted line (along a0..a1, across c0..c1) into pieces of
+// P; emit(along from, along to, across lo, across hi). False when the run
+// list would overflow.
+template <bool kHorizontal, class Emit>
+bool Cut(int a0, int a1, int c0, int c1, int bandWidth, int side, int P, const DotBox* boxes, int first, int last,
+         int runCount, Emit emit) {
+    const int L = a1 - a0 + 1, k = L / P, pieces = k + (L % P ? 1 : 0);
+    if (runCount + pieces > kMaxTableRuns) return false;
+    const int c = std::min(bandWidth, c1 - c0 + 1);
+    const int base = side > 0 ? c0 : c1 - c + 1;
+    const int num = c1 - c0 + 1 - c, den = std::max(1, (L + P - 1) / P);
+    for (int j = 0; j < k; ++j) {
+        const int a = a0 + j * P, b = a + P - 1;
+        int lo, hi;
+        if (!DotRows<kHorizontal>(boxes, first, last, a, b, &lo, &hi)) {
+            lo = base + side * (num * j / den);
+            hi = lo + c - 1;
+        }
+        emit(a, b, lo, hi);
+    }
+    if (L % P) {
+        const int b = a1, a = k > 0 ? a1 - (P - 1) : a0;
+        int lo, hi;
+        if (!DotRows<kHorizontal>(boxes, first, last, a, b, &lo, &hi)) lo = c1 - c + 1, hi = c1;
+        emit(a, b, lo, hi);
+    }
+    return true;
+}
+
+}  // namespace
+
+int sel_add_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedCount, YokoLine* lines, int* lineCount,
+                        YokoRun* runs, int* runCount, const uint8_t* sides, int reach, const DotBox* boxes,
+                        const int32_t* ranges) {
+    int added = 0;
+    const int P = std::max(1, reach);
+    for (int i = 0; i < dottedCount; ++i) {
+        const YokoLine& d = dotted[i];
+        if (d.deleted == -1) continue;
+        if (!(d.leftReach <= box.x2 && d.rightReach >= box.x1 && d.top <= box.y2 && d.bottom >= box.y1)) continue;
+        if (*lineCount >= kMaxTableLines) return -1;
+        const int y1 = std::max(d.top, box.y1), y2 = std::min(d.bottom, box.y2);
+        const int re = std::min(d.rightReach, box.x2), le = std::max(d.leftReach, box.x1);
+        if (!((re != box.x2 && le != box.x1) || re - le >= g_tableTuning.hClipLengthMin)) continue;
+        const int index = *lineCount;
+        YokoLine& l = lines[index];
+        std::memset(&l, 0, sizeof(l));
+        l.top = y1, l.bottom = y2;
+        l.rightReach = re, l.leftReach = le;
+        l.number = index;
+        l.usable = 1;
+        l.kind = 1;
+        const int side = sides[i] == 1 ? 1 : -1;
+        const bool ok = Cut<true>(le, re, y1, y2, g_tableTuning.hDotHeightMax, side, P, boxes, ranges[2 * i],
+                                  ranges[2 * i + 1], *runCount, [&](int a, int b, int lo, int hi) {
+                                      YokoRun& r = runs[(*runCount)++];
+                                      std::memset(&r, 0, sizeof(r));
+                                      r.xs = a, r.xe = b, r.top = lo, r.bottom = hi;
+                                      r.line = index;
+                                      r.rightReach = b, r.leftReach = a;
+                                      r.flag = 1;
+                                  });
+        if (!ok) return -1;
+        ++*lineCount;
+        ++added;
+    }
+    return added;
+}
+
+int sel_add_dotted_tate(const TableBox& box, const TateLine* dotted, int dottedCount, TateLine* lines, int* lineCount,
+                        TateRun* runs, int* runCount, const uint8_t* sides, int reach, const DotBox* boxes,
+                        const int32_t* ranges) {
+    int added = 0;
+    const int P = std::max(1, reach);
+    for (int i = 0; i < dottedCount; ++i) {
+        const TateLine& d = dotted[i];
+        if (d.deleted == -1) continue;
+        if (!(d.topReach <= box.y2 && d.bottomReach >= box.y1 && d.left <= box.x2 && d.right >= box.x1)) continue;
+        if (*lineCount >= kMaxTableLines) return -1;
+        const int x1 = std::max(d.left, box.x1), x2 = std::min(d.right, box.x2);
+        const int be = std::min(d.bottomReach, box.y2), te = std::max(d.topReach, box.y1);
+        if (!((be != box.y2 && te != box.y1) || be - te >= g_tableTuning.vClipLength2 / 2)) continue;
+        const int index = *lineCount;
+        TateLine& l = lines[index];
+        std::memset(&l, 0, sizeof(l));
+        l.left = x1, l.right = x2;
+        l.topReach = te, l.bottomReach = be;
+        l.xTop = l.xBottom = (x1 + x2) / 2;
+        l.number = index;
+        l.kind = 1;
+        const int side = sides[i] == 1 ? 1 : -1;
+        const bool ok = Cut<false>(te, be, x1, x2, g_tableTuning.vDotWidthMax, side, P, boxes, ranges[2 * i],
+                                   ranges[2 * i + 1], *runCount, [&](int a, int b, int lo, int hi) {
+                                       TateRun& r = runs[(*runCount)++];
+                                       std::memset(&r, 0, sizeof(r));
+                                       r.left = lo, r.right = hi, r.top = a, r.bottom = b;
+                                       r.line = index;
+                                       r.topReach = a, r.bottomReach = b;
+                                       r.xTop = r.xBottom = (lo + hi) / 2;
+                                       r.kind = 1;
+                                   });
+        if (!ok) return -1;
+        ++*lineCount;
+        ++added;
+    }
+    return added;
+}

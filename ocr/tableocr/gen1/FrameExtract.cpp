@@ -1,0 +1,502 @@
+#include "ocr/tableocr/gen1/FrameExtract.h"
+
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/tableocr/SrcCmn/BlockLabel.h"
+#include "ocr/tableocr/SrcCmn/CmnWork.h"
+#include "ocr/tableocr/SrcCmn/FrameInfo.h"
+#include "ocr/tableocr/SrcCmn/FrameWalk.h"
+#include "ocr/tableocr/SrcCmn/LabelImage.h"
+#include "ocr/tableocr/SrcCmn/LabelTools.h"
+#include "ocr/tableocr/SrcCmn/LineEnds.h"
+#include "ocr/tableocr/SrcCmn/LineUpkeep.h"
+#include "ocr/tableocr/SrcCmn/RunExtract.h"
+#include "ocr/tableocr/SrcCmn/SelSettings.h"
+#include "ocr/tableocr/SrcSELkkcall/FreeHyou.h"
+#include "ocr/tableocr/gen1/CellBorders.h"
+#include "ocr/tableocr/gen1/CellDiagonals.h"
+#include "ocr/tableocr/gen1/DottedMembers.h"
+#include "ocr/tableocr/gen1/LineMeasure.h"
+#include "ocr/tableocr/gen1/LineMerge.h"
+#include "ocr/tableocr/gen1/LineRefine.h"
+#include "ocr/tableocr/gen1/NoiseRemoval.h"
+#include "ocr/tableocr/gen1/RuledMasks.h"
+#include "ocr/tableocr/gen1/TableOutput.h"
+#include "ocr/tableocr/gen1/TableWork.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kMaxMembers = 100;
+constexpr size_t kCellLabelWords = 3145728;
+
+// Blocks of the tracked allocator released at scope end.
+struct Block {
+    void* p = nullptr;
+    Block() = default;
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    ~Block() { OCR_FREE(p); }
+    template <class T>
+    T* Alloc(size_t count) {
+        p = OCR_CALLOC(count ? count : 1, sizeof(T));
+        return static_cast<T*>(p);
+    }
+};
+
+// The per-call work arrays of the extraction.
+struct Work {
+    Block cellLabelBlock, rowBlock, noiseFreeBlock, yokoRunBlock, tateRunBlock, yokoBlock, tateBlock, cellBlock,
+        memberBlock, hmaskBlock, vmaskBlock, candBlock, s1Block, s2Block, profileBlock;
+    int32_t* cellLabel = nullptr;
+    int32_t* rowBuffer = nullptr;
+    uint8_t* noiseFree = nullptr;
+    YokoRun* yokoRuns = nullptr;
+    TateRun* tateRuns = nullptr;
+    YokoLine* yoko = nullptr;
+    TateLine* tate = nullptr;
+    CellWork* cells = nullptr;
+    int* members = nullptr;
+    uint8_t *hmask = nullptr, *vmask = nullptr, *cand = nullptr, *s1 = nullptr, *s2 = nullptr;
+    int32_t* profile = nullptr;
+    size_t pageBytes = 0, profileWords = 0;
+};
+
+uint32_t Pack(int x, int y) { return static_cast<uint32_t>(x & 0xFFFF) | static_cast<uint32_t>(y & 0xFFFF) << 16; }
+
+// Appends a cleared work table; false without memory.
+bool AppendTable(HyouWork** tables, int* count) {
+    auto* grown = static_cast<HyouWork*>(OCR_CALLOC(static_cast<size_t>(*count) + 1, sizeof(HyouWork)));
+    if (!grown) return false;
+    if (*tables) std::memcpy(grown, *tables, sizeof(HyouWork) * static_cast<size_t>(*count));
+    OCR_FREE(*tables);
+    *tables = grown;
+    ++*count;
+    return true;
+}
+
+// The slope ratio from the line-end sums: the rise from the right end to
+// the left end per column.
+float Slope(int length, int rise) { return length > 0 ? static_cast<float>(rise) / static_cast<float>(length) : 0.0f; }
+
+}  // namespace
+
+int tbl_filter_segments(YokoLine* yoko, int yokoCount, TateLine* tate, int tateCount, HyouWork* table, int mode) {
+    auto* hOut = static_cast<SegmtInf*>(OCR_CALLOC(static_cast<size_t>(yokoCount) + 1, sizeof(SegmtInf)));
+    auto* vOut = static_cast<SegmtInf*>(OCR_CALLOC(static_cast<size_t>(tateCount) + 1, sizeof(SegmtInf)));
+    if (!hOut || !vOut) {
+        OCR_FREE(hOut);
+        OCR_FREE(vOut);
+        return 10;
+    }
+    // One direction: keep(l) after the marks, write(rec, l, index) the line's words.
+    const auto filter = [mode](auto* lines, int count, SegmtInf* segs, int segCount, SegmtInf* out, bool diagonal,
+                               auto write) {
+        int read = 0, kept = 0;
+        for (int i = 0; i < count; ++i) {
+            auto& l = lines[i];
+            if (mode == 1) l.state = 1, l.deleted = 0;
+            if (diagonal && l.kind == 3 && g_tableMode.keepDiagonal) l.state = 1, l.deleted = 0;
+            if (l.state == 1 && l.deleted != -1) {
+                if (read < segCount) {
+                    out[kept] = segs[read];
+                    segs[read].pieces = nullptr;
+                }
+                write(out[kept], l, i);
+                ++kept;
+                ++read;
+            } else if (l.link == 0) {
+                if (read < segCount) {
+                    OCR_FREE(segs[read].pieces);
+                    segs[read] = SegmtInf{};
+                }
+                ++read;
+            }
+        }
+        return kept;
+    };
+    const int hKept = filter(yoko, yokoCount, table->hSegs, table->hSegCount, hOut, true,
+                             [](SegmtInf& s, const YokoLine& l, int i) {
+                                 s.xs = l.xs, s.ys = l.yStart, s.xe = l.xe, s.ye = l.yEnd;
+                                 s.kind = l.kind;
+                                 s.valid = 1;
+                                 s.index = i;
+                                 s.thickness = l.thickness;
+                             });
+    const int vKept = filter(tate, tateCount, table->vSegs, table->vSegCount, vOut, false,
+                             [](SegmtInf& s, const TateLine& l, int i) {
+                                 s.xs = l.xTop, s.ys = l.top, s.xe = l.xBottom, s.ye = l.bottom;
+                                 s.kind = l.kind;
+                                 s.valid = 1;
+                                 s.index = i;
+                                 s.thickness = l.thickness;
+                             });
+    // Release what the walk did not take, then the old lists.
+    for (int i = 0; table->hSegs && i < table->hSegCount; ++i) OCR_FREE(table->hSegs[i].pieces);
+    for (int i = 0; table->vSegs && i < table->vSegCount; ++i) OCR_FREE(table->vSegs[i].pieces);
+    OCR_FREE(table->hSegs);
+    OCR_FREE(table->vSegs);
+    table->hSegs = table->vSegs = nullptr;
+    table->hSegCount = table->vSegCount = 0;
+    const auto exact = [](SegmtInf* from, int n, SegmtInf** to, int* count) {
+        *to = nullptr;
+        *count = 0;
+        if (n <= 0) return true;
+        *to = static_cast<SegmtInf*>(OCR_MALLOC(sizeof(SegmtInf) * static_cast<size_t>(n)));
+        if (!*to) return false;
+        std::memcpy(*to, from, sizeof(SegmtInf) * static_cast<size_t>(n));
+        *count = n;
+        return true;
+    };
+    bool ok = exact(hOut, hKept, &table->hSegs, &table->hSegCount);
+    ok = exact(vOut, vKept, &table->vSegs, &table->vSegCount) && ok;
+    if (!ok) {
+        for (int i = 0; i < hKept; ++i) OCR_FREE(hOut[i].pieces);
+        for (int i = 0; i < vKept; ++i) OCR_FREE(vOut[i].pieces);
+        OCR_FREE(table->hSegs);
+        OCR_FREE(table->vSegs);
+        table->hSegs = table->vSegs = nullptr;
+        table->hSegCount = table->vSegCount = 0;
+    }
+    OCR_FREE(hOut);
+    OCR_FREE(vOut);
+    return ok ? 0 : 10;
+}
+
+namespace {
+
+int PositionOf(const SegmtInf* segs, int count, int index) {
+    for (int i = 0; i < count; ++i)
+        if (segs[i].index == index) return i;
+    return index;
+}
+
+}  // namespace
+
+void sel_table_fixup_cells(HyouWork* t) {
+    for (int i = 0; t->cells && i < t->cellCount; ++i) {
+        CellInf& c = t->cells[i];
+        c.leftLine = PositionOf(t->vSegs, t->vSegCount, c.leftLine);
+        c.rightLine = PositionOf(t->vSegs, t->vSegCount, c.rightLine);
+        c.topLine = PositionOf(t->hSegs, t->hSegCount, c.topLine);
+        c.bottomLine = PositionOf(t->hSegs, t->hSegCount, c.bottomLine);
+    }
+}
+
+void sel_table_fixup_corners(HyouWork* t) {
+    for (int i = 0; t->corners && i < t->cornerCount; ++i) {
+        CornerInf& c = t->corners[i];
+        c.index[0] = PositionOf(t->hSegs, t->hSegCount, c.index[0]);
+        c.index[1] = PositionOf(t->hSegs, t->hSegCount, c.index[1]);
+        c.index[2] = PositionOf(t->vSegs, t->vSegCount, c.index[2]);
+        c.index[3] = PositionOf(t->vSegs, t->vSegCount, c.index[3]);
+    }
+}
+
+int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, LblRect* labels, int,
+                const LabelRunTables& runTables, const DottedLists& dotted, int r, int width, int height,
+                HyouWork** tables, int* tableCount, int mode, int, const int32_t* labelMap,
+                const uint8_t* readyNoiseFree, int labelMapFlag) {
+    Work w;
+    CmnWork cmn{};
+    const auto fail = [&](int rc) {
+        free_cmn(&cmn);
+        S_FreeHYOU(*tables, *tableCount);
+        *tables = nullptr;
+        *tableCount = 0;
+        return rc;
+    };
+    const int f = g_tablePage.stretch;
+    // Set-up: the cell labelling buffers, the page values, the noise-free page.
+    w.cellLabel = w.cellLabelBlock.Alloc<int32_t>(kCellLabelWords);
+    w.rowBuffer = w.rowBlock.Alloc<int32_t>(static_cast<size_t>((g_tablePage.fullWidth + 7) / 8) * 16 + 16);
+    if (!w.cellLabel || !w.rowBuffer) return fail(10);
+    g_tablePage.labelWidth = width;
+    g_tablePage.labelHeight = height;
+    g_tablePage.rectScale = g_tableMode.scaleRects ? f : 1;
+    const int s = g_tablePage.rectScale;
+    const size_t rowBytes = static_cast<size_t>(width / 8);
+    w.pageBytes = rowBytes * static_cast<size_t>(height);
+    if (readyNoiseFree) {
+        w.noiseFree = w.noiseFreeBlock.Alloc<uint8_t>(w.pageBytes);
+        if (!w.noiseFree) return fail(10);
+        std::memcpy(w.noiseFree, readyNoiseFree, w.pageBytes);
+    } else {
+        uint8_t* clean = nullptr;
+        if (int rc = DelNoise(working, dotted.tateCount, dotted.yokoCount, dotted.tate, dotted.yoko, &clean, r,
+                              w.cellLabel, w.rowBuffer))
+            return fail(rc);
+        w.noiseFreeBlock.p = clean;
+        w.noiseFree = clean;
+        g_tablePage.labelWidth = width;
+        g_tablePage.labelHeight = height;
+    }
+    const int T30 = r * 30 / 100, T20 = r * 20 / 100;
+    const int dash = std::max(1, static_cast<int>(T30 * 0.07 * 0.25));
+    const int dashV = std::max(1, static_cast<int>(T20 * 0.07 * 0.25));
+    const int margin = std::max(static_cast<int>(T20 * 0.07), static_cast<int>(T30 * 0.07));
+    const int r50 = r / 50, r5 = r * 5 / 100;
+    w.yokoRuns = w.yokoRunBlock.Alloc<YokoRun>(kMaxTableRuns + 1);
+    w.tateRuns = w.tateRunBlock.Alloc<TateRun>(kMaxTableRuns + 1);
+    w.yoko = w.yokoBlock.Alloc<YokoLine>(kMaxTableLines + 1);
+    w.tate = w.tateBlock.Alloc<TateLine>(kMaxTableLines + 1);
+    w.cells = w.cellBlock.Alloc<CellWork>(kMaxTableCells + 1);
+    w.members = w.memberBlock.Alloc<int>(kMaxMembers);
+    w.hmask = w.hmaskBlock.Alloc<uint8_t>(w.pageBytes + 8);
+    w.vmask = w.vmaskBlock.Alloc<uint8_t>(w.pageBytes + 8);
+    w.cand = w.candBlock.Alloc<uint8_t>(w.pageBytes + 8);
+    w.s1 = w.s1Block.Alloc<uint8_t>(w.pageBytes + 8);
+    w.s2 = w.s2Block.Alloc<uint8_t>(w.pageBytes + 8);
+    w.profileWords = static_cast<size_t>(std::max(width, height)) + 8;
+    w.profile = w.profileBlock.Alloc<int32_t>(w.profileWords);
+    if (!w.yokoRuns || !w.tateRuns || !w.yoko || !w.tate || !w.cells || !w.members || !w.hmask || !w.vmask ||
+        !w.cand || !w.s1 || !w.s2 || !w.profile)
+        return fail(10);
+    for (int k = 1; k <= *labelCount; ++k) labels[k].attr = 0;
+
+    const TraceImage img{w.noiseFree, static_cast<int>(rowBytes), height};
+    const int fullWidth = g_tablePage.fullWidth;
+    bool pageFlag = false;
+    int pageCounter = 0;
+    MemberPixels source;
+    source.info = runTables.info;
+    source.nest = runTables.nest;
+    source.solo = runTables.solo;
+    source.soloCount = runTables.soloCount;
+    source.nestCount = runTables.nestCount;
+    if (labelMapFlag && labelMap) {
+        source.labelMap = labelMap;
+        source.mapRowLength = width;
+    }
+    const auto keepsMargin = [&](const LblRect& l) {
+        return l.x1 >= margin && l.y1 >= margin && l.x2 <= width - margin && l.y2 <= height - margin;
+    };
+
+    for (int k = 1; k <= *labelCount; ++k) {
+        const LblRect cand = labels[k];
+        const int cw = cand.x2 - cand.x1 + 1, ch = cand.y2 - cand.y1 + 1;
+        if (!keepsMargin(cand)) continue;
+        if (mode == 0 ? !(cw > 50 && ch > 25) : !(cw > 50 || ch > 25)) continue;
+        g_tablePage.gapTol2 = r50;
+        g_tablePage.gapTol = r5;
+        // The candidate's own pixels, for the centre test of its members.
+        if (source.labelMap) sel_copy_label_map_image(labelMap, width, cand, w.cand);
+        else if (!sel_copy_label_image(w.noiseFree, width, runTables.info, runTables.nest, runTables.solo, 0,
+                                       runTables.soloCount, runTables.nestCount, w.cand, w.s1, k))
+            continue;
+        const uint32_t c1 = Pack(cand.x1, cand.y1), c2 = Pack(cand.x2, cand.y2);
+        int memberCount = 0;
+        bool enclosed = false;
+        for (int j = 1; j <= *labelCount && memberCount < kMaxMembers; ++j) {
+            const LblRect& l = labels[j];
+            if (!keepsMargin(l) || l.attr == -1) continue;
+            if (l.x1 < cand.x1 && l.y1 < cand.y1 && l.x2 > cand.x2 && l.y2 > cand.y2) {
+                enclosed = true;
+                break;
+            }
+            if (l.x1 < cand.x1 || l.y1 < cand.y1 || l.x2 > cand.x2 || l.y2 > cand.y2) continue;
+            if (!(l.x2 - l.x1 + 1 > T20 || l.y2 - l.y1 + 1 > T20)) continue;
+            if (j != k && count_enclosing_sides((l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2, 0, c1, c2, 0, w.cand) <= 2)
+                continue;
+            w.members[memberCount++] = j;
+        }
+        if (enclosed || memberCount == 0) continue;
+        // Fresh work arrays and masks for the candidate.
+        std::memset(w.yokoRuns, 0, sizeof(YokoRun) * (kMaxTableRuns + 1));
+        std::memset(w.tateRuns, 0, sizeof(TateRun) * (kMaxTableRuns + 1));
+        std::memset(w.yoko, 0, sizeof(YokoLine) * (kMaxTableLines + 1));
+        std::memset(w.tate, 0, sizeof(TateLine) * (kMaxTableLines + 1));
+        std::memset(w.cells, 0, sizeof(CellWork) * (kMaxTableCells + 1));
+        std::memset(w.hmask, 0, w.pageBytes);
+        std::memset(w.vmask, 0, w.pageBytes);
+        int yokoRunCount = 0, tateRunCount = 0, yokoCount = 0, tateCount = 0, cellCount = 0;
+        const TableBox box{cand.x1, cand.y1, cand.x2, cand.y2};
+        if (SEL_mask_new(w.members, memberCount, labels, T20, w.noiseFree, w.hmask, width, source, w.s1, w.s2,
+                         height))
+            return fail(10);
+        if (SEL_mask_new_tate(w.members, memberCount, labels, T20, w.noiseFree, w.vmask, width, source, w.s1, w.s2,
+                              height))
+            return fail(10);
+        const size_t profileBytes = w.profileWords * sizeof(int32_t);
+        // Horizontal runs and lines.
+        if (int rc = extract_yoko_runs(T30, dash, &yokoRunCount, box, w.yokoRuns, w.hmask, static_cast<int>(rowBytes),
+                                       w.profile, profileBytes))
+            return fail(rc);
+        tbl_refine_yoko_runs(T30, w.yokoRuns, yokoRunCount, box, w.noiseFree, static_cast<int>(rowBytes),
+                             g_tableMode.fullThreshold ? T30 : T30 / 5);
+        finish_yoko_runs(dash, yokoRunCount, w.yokoRuns, img);
+        tbl_merge_stacked_runs(yokoRunCount, w.yokoRuns);
+        if (int rc = SEL_YOKO_TOUGOU(yokoRunCount, w.yokoRuns, &yokoCount, w.yoko, 0)) return fail(rc);
+        int length = 0, rise = 0;
+        extend_yoko_line_ends(yokoCount, w.yoko, box, &length, &rise, img);
+        float slope = 0;
+        if (yokoCount >= 2 || mode != 0) {
+            slope = Slope(length, rise);
+            tbl_merge_yoko_lines(w.yoko, yokoCount, w.yokoRuns, yokoRunCount);
+            tbl_merge_stacked_line_runs(yokoRunCount, w.yokoRuns);
+            tbl_mark_hollow_runs(yokoRunCount, w.yokoRuns, yokoCount, w.yoko, reference, fullWidth);
+            tbl_find_hollow_lines(yokoRunCount, w.yokoRuns, &yokoCount, w.yoko, reference);
+            if (sel_add_dotted_yoko(box, dotted.yoko, dotted.yokoCount, w.yoko, &yokoCount, w.yokoRuns, &yokoRunCount,
+                                    dotted.yokoSides, 3 * T30, dotted.boxes, dotted.yokoRanges) < 0)
+                return fail(30);
+            extend_yoko_line_ends(yokoCount, w.yoko, box, &length, &rise, img);
+            fix_dotted_yoko_ends(yokoCount, w.yoko, &length, &rise, img);
+            if (int rc = S_yoko_tougou_hm(cand, yokoCount, w.yoko, yokoRunCount, w.yokoRuns)) return fail(rc);
+            tbl_check_yoko_slant(w.yoko, yokoCount, w.yokoRuns, yokoRunCount, slope, w.noiseFree,
+                                 static_cast<int>(rowBytes));
+            tbl_merge_yoko_lines(w.yoko, yokoCount, w.yokoRuns, yokoRunCount);
+            if (int rc = SEL_YOKO_TOUGOU_HM(cand, yokoCount, w.yoko, yokoRunCount, w.yokoRuns)) return fail(rc);
+            sel_clean_yoko_lines(yokoCount, w.yoko);
+            // Vertical runs and lines.
+            if (int rc = extract_tate_runs(box, T20, dashV, w.tateRuns, &tateRunCount, w.vmask,
+                                           static_cast<int>(rowBytes), w.profile, profileBytes))
+                return fail(rc);
+            tbl_refine_tate_runs(T20, w.tateRuns, tateRunCount, box, w.noiseFree, static_cast<int>(rowBytes));
+            finish_tate_runs(box, tateRunCount, w.tateRuns, img);
+            tbl_join_tate_runs(tateRunCount, w.tateRuns);
+            if (int rc = sel_chain_tate_runs(tateRunCount, &tateCount, w.tateRuns, w.tate)) return fail(rc);
+            extend_tate_line_ends(dashV, box, tateCount, w.tate, img);
+            if (int rc = SEL_TATE_TOUGOU_HM(cand, tateCount, w.tate, tateRunCount, w.tateRuns)) return fail(rc);
+            sel_clean_tate_lines(tateCount, w.tate, tateRunCount, w.tateRuns);
+            tbl_join_tate_line_runs(tateRunCount, w.tateRuns);
+            tbl_mark_hollow_tate_runs(w.tate, tateCount, w.tateRuns, tateRunCount, reference, fullWidth);
+            tbl_split_hollow_tate_lines(tateRunCount, w.tateRuns, &tateCount, w.tate);
+            if (sel_add_dotted_tate(box, dotted.tate, dotted.tateCount, w.tate, &tateCount, w.tateRuns, &tateRunCount,
+                                    dotted.tateSides, 3 * T20, dotted.boxes, dotted.tateRanges) < 0)
+                return fail(30);
+            fix_dotted_tate_ends(tateCount, w.tate, img);
+            if (g_tableMode.tateCompletion)
+                sel_tate_complete(box, w.yoko, yokoCount, w.tate, w.tateRuns, &tateCount, &tateRunCount, T20);
+            if (int rc = SEL_TATE_TOUGOU_HM(cand, tateCount, w.tate, tateRunCount, w.tateRuns)) return fail(rc);
+            tbl_check_tate_slant(w.tate, tateCount, w.tateRuns, tateRunCount, slope, w.noiseFree,
+                                 static_cast<int>(rowBytes));
+            rank_tate_lines(tateCount, w.tate);
+        }
+        // The common record and the second line pass.
+        if (SetCmn(&cmn, r, cellCount)) return fail(10);
+        tbl_complete_rounded_h(&cmn, box, &yokoRunCount, w.yokoRuns, &tateRunCount, w.tateRuns, &yokoCount, w.yoko,
+                               &tateCount, w.tate, img);
+        tbl_merge_yoko_lines(w.yoko, yokoCount, w.yokoRuns, yokoRunCount);
+        if (int rc = SEL_YOKO_TOUGOU_HM(cand, yokoCount, w.yoko, yokoRunCount, w.yokoRuns)) return fail(rc);
+        tbl_complete_rounded_v(&cmn, box, &yokoRunCount, w.yokoRuns, &tateRunCount, w.tateRuns, &yokoCount, w.yoko,
+                               &tateCount, w.tate, img);
+        sel_clean_tate_lines(tateCount, w.tate, tateRunCount, w.tateRuns);
+        if (int rc = SEL_TATE_TOUGOU_HM(cand, tateCount, w.tate, tateRunCount, w.tateRuns)) return fail(rc);
+        sel_clean_yoko_lines(yokoCount, w.yoko);
+        rank_tate_lines(tateCount, w.tate);
+
+        if (mode == 0) {
+            // Cells, band by band from the topmost line.
+            BandContext ctx;
+            ctx.yoko = w.yoko, ctx.yokoCount = yokoCount;
+            ctx.tate = w.tate, ctx.tateCount = tateCount;
+            ctx.yokoRuns = w.yokoRuns, ctx.yokoRunCount = yokoRunCount;
+            ctx.tateRuns = w.tateRuns, ctx.tateRunCount = tateRunCount;
+            ctx.cells = w.cells, ctx.cellCount = &cellCount, ctx.cellCapacity = kMaxTableCells;
+            ctx.cmn = &cmn;
+            ctx.slope = slope;
+            ctx.labels = labels, ctx.labelCount = *labelCount;
+            ctx.tableNumber = *tableCount;
+            int start = 0, retry = 1;
+            for (int round = 0; round <= yokoCount && yokoCount >= 2; ++round) {
+                int top = 0, bottom = 0, right = 0, left = 0;
+                if (walk_frames(w.yoko, w.tate, tateCount, yokoCount, &start, &top, &bottom, &right, &left, 2,
+                                &retry) == 2)
+                    break;
+                retry = 0;
+                build_band_cells(ctx, top, bottom, right + r5, left - r5, 5, 0);
+                const YokoLine &A = w.yoko[top], &B = w.yoko[bottom];
+                for (int i = 0; i < yokoCount; ++i) {
+                    YokoLine& l = w.yoko[i];
+                    if (l.number <= A.number || l.number >= B.number || l.deleted != 0) continue;
+                    if (l.rightReach - A.leftReach > r5 && l.rightReach - B.leftReach > r5 &&
+                        A.rightReach - l.leftReach > r5 && B.rightReach - l.leftReach > r5)
+                        l.deleted = -1;
+                }
+                if (yoko_of_rank(w.yoko, yokoCount, B.number + 1) >= 0) {
+                    start = B.number;
+                } else {
+                    int next = -1;
+                    find_open_yoko(w.yoko, 0, B.number, yokoCount, &next);
+                    if (next < 0) break;
+                    start = next;
+                    retry = 1;
+                }
+            }
+            // Thickness, snapping, borders, corners and diagonals.
+            tbl_yoko_thickness(T30, w.yoko, yokoCount, w.yokoRuns, yokoRunCount, reference);
+            tbl_tate_thickness(T20, w.tate, tateCount, w.tateRuns, tateRunCount, reference);
+            fit_lines_to_cells_first(w.tate, tateCount, w.yoko, yokoCount, w.cells, cellCount);
+            if (cellCount == 0) {
+                for (int i = 0; i < yokoCount; ++i) w.yoko[i].deleted = -1;
+                for (int i = 0; i < tateCount; ++i) w.tate[i].deleted = -1;
+            } else {
+                pageFlag = true;
+            }
+            for (int i = 0; i < cellCount; ++i)
+                tbl_cell_borders(working, w.cells, i, w.yokoRuns, yokoRunCount, w.yoko, w.tateRuns, tateRunCount,
+                                 w.tate, slope, w.noiseFree, static_cast<int>(rowBytes));
+            tbl_snap_hollow_h(yokoCount, w.yoko, cellCount, w.cells, T30, reference, fullWidth);
+            tbl_snap_hollow_v(tateCount, w.tate, cellCount, w.cells, T20, reference, fullWidth);
+            tbl_find_cell_diagonals(working, w.cells, cellCount, 0, 0, 0, 0, &cmn);
+            tbl_add_diagonal_lines(w.cells, cellCount, &yokoCount, w.yoko);
+            tbl_cell_corner_flags(w.noiseFree, static_cast<int>(rowBytes), height, &cmn, w.tate, w.yoko, w.cells,
+                                  cellCount);
+            if (cellCount == 0) {
+                free_cmn(&cmn);
+                continue;
+            }
+        } else {
+            tbl_yoko_thickness(T30, w.yoko, yokoCount, w.yokoRuns, yokoRunCount, reference);
+            tbl_tate_thickness(T20, w.tate, tateCount, w.tateRuns, tateRunCount, reference);
+        }
+
+        // Output.
+        if (!AppendTable(tables, tableCount)) return fail(10);
+        HyouWork& t = (*tables)[*tableCount - 1];
+        t.label = cand.no;
+        t.box0 = c1;
+        t.box1 = c2;
+        t.attr = cand.attr;
+        t.hSegs = static_cast<SegmtInf*>(OCR_CALLOC(static_cast<size_t>(yokoCount) + 1, sizeof(SegmtInf)));
+        t.vSegs = static_cast<SegmtInf*>(OCR_CALLOC(static_cast<size_t>(tateCount) + 1, sizeof(SegmtInf)));
+        t.cells = cellCount ? static_cast<CellInf*>(OCR_CALLOC(static_cast<size_t>(cellCount), sizeof(CellInf)))
+                            : nullptr;
+        if (!t.hSegs || !t.vSegs || (cellCount && !t.cells)) return fail(10);
+        for (int i = 0; i < cellCount; ++i) {
+            CellWork& c = w.cells[i];
+            if (source.labelMap) {
+                c.kind = 1;
+                continue;
+            }
+            int content = 2;
+            if (!c.diagonal) {
+                content = SEL_cell_inner_lbl(reference, working, c, w.cellLabel, w.rowBuffer);
+                if (content == -1) return fail(20);
+            }
+            if (c.borderless) {
+                c.innerLeft = c.x0, c.innerRight = c.x1, c.innerTop = c.y0, c.innerBottom = c.y1;
+            }
+            c.kind = c.diagonal || content == 3 ? 1 : 0;
+            c.rebinarised = content == 1 ? 1 : 0;
+        }
+        sel_link_cells(w.tate, w.yoko, cellCount, w.cells, &cmn);
+        if (SEL_makeAMITENinf(w.cells, cellCount, &cmn) == -1) return fail(10);
+        OutCellInf(*tableCount, *tables, cellCount, w.cells, w.tate, w.yoko, &cmn, s);
+        tbl_prepare_corners(&cmn, w.tate, w.yoko);
+        if (int rc = OutCornerInf(*tableCount, *tables, &cmn, w.tate, w.yoko, s, &pageCounter)) return fail(rc);
+        if (OutSegmt(*tableCount, *tables, yokoCount, w.yoko, yokoRunCount, w.yokoRuns, mode) == 10) return fail(10);
+        if (OutSegmt(*tableCount, *tables, tateCount, w.tate, tateRunCount, w.tateRuns, mode) == 10) return fail(10);
+        HyouWork& done = (*tables)[*tableCount - 1];
+        if (tbl_filter_segments(w.yoko, yokoCount, w.tate, tateCount, &done, mode)) return fail(10);
+        sel_table_fixup_cells(&done);
+        sel_table_fixup_corners(&done);
+        free_cmn(&cmn);
+        // The members of a stored table are not candidates or members again.
+        for (int m = 0; m < memberCount; ++m) labels[w.members[m]].attr = -1;
+    }
+    if (pageFlag && *tableCount > 0) (*tables)[0].pageCounter = pageCounter;
+    return 0;
+}

@@ -1,0 +1,414 @@
+// The steps of the table-frame extraction around its lines: the cell
+// content check, the frame walk and the cell building, the halftone frames,
+// the line merges, the nesting analysis of a labelled page, the character
+// size of a region, and the label limit of the table step.
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/tableocr/SrcCmn/BlockLabel.h"
+#include "ocr/tableocr/SrcCmn/CmnWork.h"
+#include "ocr/tableocr/SrcCmn/FrameInfo.h"
+#include "ocr/tableocr/SrcCmn/FrameWalk.h"
+#include "ocr/tableocr/SrcCmn/LabelImage.h"
+#include "ocr/tableocr/SrcCmn/LabelTools.h"
+#include "ocr/tableocr/SrcCmn/NestLabels.h"
+#include "ocr/tableocr/SrcCmn/LineUpkeep.h"
+#include "ocr/tableocr/SrcCmn/SelSettings.h"
+#include "ocr/tableocr/colour/TuningSets.h"
+#include "ocr/tableocr/gen1/CellBorders.h"
+#include "ocr/tableocr/gen1/CharSize.h"
+#include "ocr/tableocr/gen1/TableStep.h"
+#include "ocr/tableocr/gen1/TableWork.h"
+#include "ocr/tableocr/tests/TablePages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using tabletest::Bitmap;
+
+// A cell whose interior at full resolution is x0..x1, y0..y1 at 100 dpi
+// (stretch 1: the check insets the inner box by one pixel).
+CellWork ContentCell(int x0, int y0, int x1, int y1) {
+    CellWork c{};
+    c.innerLeft = x0 - 1, c.innerRight = x1 + 1, c.innerTop = y0 - 1, c.innerBottom = y1 + 1;
+    c.x0 = x0 - 4, c.x1 = x1 + 4, c.y0 = y0 - 4, c.y1 = y1 + 4;
+    return c;
+}
+
+TEST(CellContent, EmptyOrdinaryAndFineContent) {
+    tabletest::SetPageGlobals(400, 400, 100);
+    std::vector<uint8_t> work(kLabelWorkBytes);
+    struct Case {
+        const char* name;
+        int dots;      // single pixels spread over the 100 x 100 interior
+        bool letter;   // one larger component
+        int want;
+    };
+    // 10 tiny components in 100 x 100 pixels are a ratio of 0.001, not above it.
+    const Case cases[] = {{"empty", 0, false, 3}, {"ten dots", 10, false, 2}, {"eleven dots", 11, false, 1},
+                          {"a letter", 0, true, 2}};
+    for (const Case& c : cases) {
+        Bitmap reference(400, 400);
+        for (int i = 0; i < c.dots; ++i) reference.Set(110 + 8 * i, 150);
+        if (c.letter) reference.Fill(140, 140, 160, 170);
+        Bitmap working = reference;
+        const CellWork cell = ContentCell(100, 100, 199, 199);
+        EXPECT_EQ(SEL_cell_inner_lbl(reference.px.data(), working.px.data(), cell, work.data(), nullptr), c.want)
+            << c.name;
+        if (c.want == 1) {
+            EXPECT_EQ(working.Black(), 0) << "the fine specks are cleaned on the working page";
+        }
+    }
+    // A cell two pixels wide has nothing inside its inset box.
+    Bitmap page(400, 400);
+    EXPECT_EQ(SEL_cell_inner_lbl(page.px.data(), page.px.data(), ContentCell(100, 100, 100, 199), work.data(), nullptr),
+              2);
+}
+
+// The lines of a regular grid at labelling scale, ranked, with one run each.
+struct Grid {
+    std::vector<YokoLine> yoko;
+    std::vector<TateLine> tate;
+    std::vector<YokoRun> yokoRuns;
+    std::vector<TateRun> tateRuns;
+    std::vector<CellWork> cells = std::vector<CellWork>(kMaxTableCells + 1);
+    CmnWork cmn{};
+    int cellCount = 0;
+
+    void AddRow(int y, int x0, int x1) {
+        YokoLine l{};
+        l.xs = l.leftReach = x0, l.xe = l.rightReach = x1, l.top = y - 1, l.bottom = y + 1;
+        l.yStart = l.yEnd = y, l.usable = 1;
+        l.number = static_cast<int>(yoko.size());
+        YokoRun r{};
+        r.xs = r.leftReach = x0, r.xe = r.rightReach = x1, r.top = y - 1, r.bottom = y + 1, r.line = l.number;
+        yoko.push_back(l);
+        yokoRuns.push_back(r);
+    }
+    void AddColumn(int x, int y0, int y1) {
+        TateLine l{};
+        l.left = x - 1, l.right = x + 1, l.top = l.topReach = y0, l.bottom = l.bottomReach = y1;
+        l.xTop = l.xBottom = x;
+        l.number = static_cast<int>(tate.size());
+        TateRun r{};
+        r.left = x - 1, r.right = x + 1, r.top = y0, r.bottom = y1, r.line = l.number, r.valid = 1;
+        tate.push_back(l);
+        tateRuns.push_back(r);
+    }
+    // The walk and the cell building as the frame extraction runs them.
+    void Build() {
+        ASSERT_EQ(SetCmn(&cmn, 150, 0), 0);
+        rank_yoko_lines(static_cast<int>(yoko.size()), yoko.data());
+        BandContext ctx;
+        ctx.yoko = yoko.data(), ctx.yokoCount = static_cast<int>(yoko.size());
+        ctx.tate = tate.data(), ctx.tateCount = static_cast<int>(tate.size());
+        ctx.yokoRuns = yokoRuns.data(), ctx.yokoRunCount = static_cast<int>(yokoRuns.size());
+        ctx.tateRuns = tateRuns.data(), ctx.tateRunCount = static_cast<int>(tateRuns.size());
+        ctx.cells = cells.data(), ctx.cellCount = &cellCount;
+        ctx.cmn = &cmn;
+        int start = 0, retry = 1;
+        const int n = static_cast<int>(yoko.size());
+        for (int round = 0; round <= n; ++round) {
+            int top = 0, bottom = 0, right = 0, left = 0;
+            if (walk_frames(yoko.data(), tate.data(), ctx.tateCount, n, &start, &top, &bottom, &right, &left, 2,
+                            &retry) == 2)
+                break;
+            retry = 0;
+            build_band_cells(ctx, top, bottom, right + g_tablePage.gapTol, left - g_tablePage.gapTol, 5, 0);
+            if (yoko_of_rank(yoko.data(), n, yoko[bottom].number + 1) >= 0) {
+                start = yoko[bottom].number;
+            } else {
+                int next = -1;
+                find_open_yoko(yoko.data(), 0, yoko[bottom].number, n, &next);
+                if (next < 0) break;
+                start = next, retry = 1;
+            }
+        }
+    }
+    ~Grid() { free_cmn(&cmn); }
+};
+
+TEST(FrameWalk, AThreeByTwoGridGivesSixCellsAndOneFrame) {
+    tabletest::SetPageGlobals(2000, 2000, 300);
+    Grid g;
+    for (int y : {100, 160, 220, 280}) g.AddRow(y, 100, 400);
+    for (int x : {100, 250, 400}) g.AddColumn(x, 100, 280);
+    g.Build();
+    ASSERT_EQ(g.cellCount, 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(g.cells[i].topLine, i / 2);
+        EXPECT_EQ(g.cells[i].bottomLine, i / 2 + 1);
+        EXPECT_EQ(g.cells[i].leftLine, i % 2);
+        EXPECT_EQ(g.cells[i].rightLine, i % 2 + 1);
+    }
+    EXPECT_EQ(g.cells[0].x0, 99);
+    EXPECT_EQ(g.cells[0].x1, 251);
+    EXPECT_EQ(g.cells[0].y0, 99);
+    EXPECT_EQ(g.cells[0].y1, 161);
+    // Stacked bands with the same sides make one frame.
+    ASSERT_EQ(g.cmn.frameCount, 1);
+    EXPECT_EQ(g.cmn.frames[0].top, 0);
+    EXPECT_EQ(g.cmn.frames[0].bottom, 3);
+    int left = -1, right = -1, top = -1, bottom = -1;
+    EXPECT_EQ(sel_frame_corners(&g.cmn, g.cellCount, &left, &right, &top, &bottom, g.tate.data(), g.yoko.data(),
+                                g.cells.data()),
+              1);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(right, 2);
+    EXPECT_EQ(bottom, 3);
+}
+
+TEST(FrameWalk, AShortLowerLineWithoutSidesIsNoBand) {
+    tabletest::SetPageGlobals(2000, 2000, 300);
+    Grid g;
+    g.AddRow(100, 100, 400);
+    g.AddRow(200, 300, 400);  // much shorter, and only one vertical line joins the two
+    g.AddColumn(400, 100, 200);
+    g.Build();
+    EXPECT_EQ(g.cellCount, 0);
+}
+
+TEST(FrameWalk, ALineFromTheLeftSideAddsSubCellsBehindTheCell) {
+    tabletest::SetPageGlobals(2000, 2000, 300);
+    Grid g;
+    g.AddRow(100, 100, 400);
+    g.AddRow(160, 100, 250);  // from the left side to the middle
+    g.AddRow(220, 100, 400);
+    g.AddColumn(100, 100, 220);
+    g.AddColumn(250, 100, 220);
+    g.AddColumn(400, 100, 220);
+    g.Build();
+    // The right column is one cell from the top line to the bottom line; the
+    // left column is cut by the short line.
+    bool tall = false;
+    int parts = 0;
+    for (int i = 0; i < g.cellCount; ++i) {
+        const CellWork& c = g.cells[i];
+        if (c.leftLine == 1 && c.topLine == 0 && c.bottomLine == 2) tall = true;
+        if (c.leftLine == 0 && c.rightLine == 1) ++parts;
+    }
+    EXPECT_TRUE(tall);
+    EXPECT_EQ(parts, 2);
+}
+
+TEST(HalftoneFrames, NeighbouringHalftoneCellsJoinIntoOneFrame) {
+    struct Case {
+        const char* name;
+        std::vector<int> halftone;  // halftone flags of a 2 x 2 block of cells
+        int frames;
+        int x1, y1;  // of the first frame
+    };
+    const Case cases[] = {{"side by side", {1, 1, 0, 0}, 1, 200, 50},
+                          {"two by two", {1, 1, 1, 1}, 1, 200, 100},
+                          {"beside an ordinary cell", {1, 0, 0, 0}, 1, 100, 50}};
+    for (const Case& c : cases) {
+        std::vector<CellWork> cells(4);
+        for (int i = 0; i < 4; ++i) {
+            CellWork& w = cells[static_cast<size_t>(i)];
+            const int r = i / 2, col = i % 2;
+            w.x0 = 100 * col, w.x1 = 100 * (col + 1), w.y0 = 50 * r, w.y1 = 50 * (r + 1);
+            w.topLine = r, w.bottomLine = r + 1, w.leftLine = col, w.rightLine = col + 1;
+            w.halftone = c.halftone[static_cast<size_t>(i)];
+        }
+        CmnWork cmn{};
+        ASSERT_EQ(SetCmn(&cmn, 150, 0), 0);
+        EXPECT_EQ(SEL_makeAMITENinf(cells.data(), 4, &cmn), 1);
+        ASSERT_EQ(cmn.frameCount, c.frames) << c.name;
+        EXPECT_EQ(cmn.frames[0].kind, 1);
+        EXPECT_EQ(cmn.frames[0].x1, c.x1) << c.name;
+        EXPECT_EQ(cmn.frames[0].y1, c.y1) << c.name;
+        free_cmn(&cmn);
+    }
+}
+
+TEST(LineUpkeep, CollinearHorizontalLinesMergeWithinTheGap) {
+    tabletest::SetPageGlobals(2000, 2000, 300);  // r = 150: r / 50 = 3
+    ASSERT_EQ(select_tuning_set(0), 0);          // merge step 5: a gap of 15
+    const int T = g_tableTuning.mergeStep * g_tablePage.gapTol2;
+    struct Case {
+        const char* name;
+        int gap, kindB;
+        bool merged;
+    };
+    const Case cases[] = {{"exactly the gap", T, 0, true}, {"twice the gap", 2 * T, 0, false},
+                          {"a dotted piece", 2, 1, false}, {"a frame piece", 2, 8, true}};
+    for (const Case& c : cases) {
+        YokoLine lines[2] = {};
+        lines[0].xs = 100, lines[0].xe = 300, lines[0].top = 50, lines[0].bottom = 52;
+        lines[1].xs = 300 + c.gap, lines[1].xe = 500, lines[1].top = 50, lines[1].bottom = 52, lines[1].kind = c.kindB;
+        LblRect box{1, 100, 40, 600, 60, 0};
+        ASSERT_EQ(S_yoko_tougou_hm(box, 2, lines, 0, nullptr), 0);
+        EXPECT_EQ(lines[1].deleted == -1, c.merged) << c.name;
+        if (c.merged) {
+            EXPECT_EQ(lines[0].xe, 500) << c.name;
+        }
+    }
+    // A table width of 101: two pieces that make 50 stand in one form and not in the other.
+    for (const bool exact : {false, true}) {
+        YokoLine pieces[2] = {};
+        pieces[0].xs = 0, pieces[0].xe = 20, pieces[0].top = 5, pieces[0].bottom = 6;
+        pieces[1].xs = 30, pieces[1].xe = 50, pieces[1].top = 5, pieces[1].bottom = 6;
+        LblRect box{1, 0, 0, 101, 10, 0};
+        ASSERT_EQ(exact ? SEL_YOKO_TOUGOU_HM(box, 2, pieces, 0, nullptr) : S_yoko_tougou_hm(box, 2, pieces, 0, nullptr), 0);
+        EXPECT_EQ(pieces[1].deleted, exact ? 0 : -1) << (exact ? "exact half" : "truncated half");
+    }
+}
+
+TEST(LineUpkeep, OverlappingDottedLinesAreDropped) {
+    // Two overlapping horizontal dotted lines both go; a short vertical
+    // fragment on a long dotted line goes alone.
+    YokoLine h[2] = {};
+    h[0].leftReach = 10, h[0].rightReach = 200, h[0].top = 50, h[0].bottom = 52;
+    h[1].leftReach = 150, h[1].rightReach = 300, h[1].top = 51, h[1].bottom = 53;
+    uint8_t sides[2] = {1, 255};
+    int32_t ranges[4] = {0, 1, 2, 3};
+    int count = 2;
+    drop_overlapping_hlines(&count, h, sides, ranges, 150);
+    EXPECT_EQ(count, 0);
+    TateLine v[2] = {};
+    v[0].left = 10, v[0].right = 12, v[0].topReach = 0, v[0].bottomReach = 100;
+    v[1].left = 10, v[1].right = 12, v[1].topReach = 40, v[1].bottomReach = 50;
+    uint8_t vs[2] = {1, 1};
+    int32_t vr[4] = {0, 5, 6, 7};
+    count = 2;
+    drop_overlapping_vlines(&count, v, vs, vr, 150);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(v[0].bottomReach, 100);
+    EXPECT_EQ(vr[1], 5);
+}
+
+// The nesting analysis over a labelled page; label k of the page is entry k.
+struct Nesting {
+    Bitmap page;
+    std::vector<LblRect> labels = std::vector<LblRect>(kPageLabelCapacity + 4);
+    int count = 0;
+    std::vector<LblInfo> info;
+    std::vector<LblOverlap> overlap;
+    std::vector<LblSolo> solo;
+    std::vector<LblNest> nest;
+    int solos = 0, nests = 0;
+    int rc = -1;
+
+    explicit Nesting(const Bitmap& p) : page(p) {
+        std::vector<uint8_t> work(kLabelWorkBytes);
+        LblRect* a = labels.data();
+        lbefs_xy2(page.px.data(), nullptr, work.data(), page.w, 0, 0, page.w - 1, page.h - 1, &count, &a);
+        const size_t n = static_cast<size_t>(count) + 1;
+        info.resize(n), overlap.resize(n), solo.resize(n), nest.resize(n);
+        std::vector<int32_t> map(kLblMapEntries), rows(kLblRowEntries), cross(n), inside(n), index(n), area(n);
+        std::vector<LblRect> boxes(kLblWorkBoxes);
+        std::vector<LblRegion> regions(kLblRegionEntries);
+        g_lblSortIndex = index.data();
+        g_lblArea = area.data();
+        LblRect* boxArray = boxes.data();
+        rc = lbl_label(page.px.data(), nullptr, map.data(), rows.data(), work.data(), page.w, page.h, count, &a,
+                       &boxArray, info.data(), overlap.data(), solo.data(), nest.data(),
+                       regions.data(), cross.data(), inside.data(), &solos, &nests);
+        g_lblSortIndex = g_lblArea = nullptr;
+    }
+    ~Nesting() {
+        for (LblOverlap& o : overlap) tracked_free(o.list, "test", __LINE__);
+        for (int i = 0; i < nests; ++i) tracked_free(nest[static_cast<size_t>(i)].regions, "test", __LINE__);
+    }
+    // The drawing of a label through the tables.
+    Bitmap Draw(int k) const {
+        const LblRect& r = labels[static_cast<size_t>(k)];
+        const int w = r.x2 - r.x1 + 1, h = r.y2 - r.y1 + 1, stride = (r.x2 - r.x1) / 8 + 1;
+        std::vector<uint8_t> out(static_cast<size_t>(stride) * h), scratch(out.size());
+        EXPECT_TRUE(sel_copy_label_image(page.px.data(), page.w, info.data(), nest.data(), solo.data(), 0, solos, nests,
+                                         out.data(), scratch.data(), k));
+        Bitmap b(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((out[static_cast<size_t>(stride) * y + x / 8] >> (7 - x % 8)) & 1) b.Set(x, y);
+        return b;
+    }
+};
+
+TEST(Nesting, IsolatedLabelsAreSoloInOrderOfArea) {
+    Bitmap page(256, 64);
+    page.Fill(10, 10, 29, 29);  // 400
+    page.Fill(50, 10, 54, 14);  // 25
+    page.Fill(80, 10, 89, 19);  // 100
+    Nesting n(page);
+    ASSERT_EQ(n.rc, 0);
+    ASSERT_EQ(n.solos, 3);
+    EXPECT_EQ(n.nests, 0);
+    EXPECT_EQ(n.solo[0].x1, 50);
+    EXPECT_EQ(n.solo[1].x1, 80);
+    EXPECT_EQ(n.solo[2].x1, 10);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(n.info[static_cast<size_t>(k)].done, 1);
+}
+
+TEST(Nesting, AFrameIsDrawnWithoutTheComponentsInsideIt) {
+    Bitmap page(256, 128);
+    for (int x = 20; x <= 200; ++x) page.Set(x, 20), page.Set(x, 100);
+    for (int y = 20; y <= 100; ++y) page.Set(20, y), page.Set(200, y);
+    page.Fill(60, 50, 70, 60);  // a letter inside the frame
+    Nesting n(page);
+    ASSERT_EQ(n.rc, 0);
+    int frame = 0;
+    for (int k = 1; k <= n.count; ++k)
+        if (n.labels[static_cast<size_t>(k)].x1 == 20) frame = k;
+    ASSERT_GT(frame, 0);
+    EXPECT_EQ(n.info[static_cast<size_t>(frame)].y1, 20);  // page rows, not the padded copy's
+    const Bitmap drawn = n.Draw(frame);
+    EXPECT_TRUE(drawn.Get(0, 0));
+    EXPECT_FALSE(drawn.Get(60 - 20, 55 - 20));
+    EXPECT_EQ(drawn.Black(), 2 * 181 + 2 * 79);
+}
+
+TEST(CharSize, TheCharactersWinOverAFewFramePieces) {
+    std::vector<LblRect> labels(1);
+    for (int i = 0; i < 30; ++i)
+        labels.push_back(LblRect{static_cast<int32_t>(labels.size()), static_cast<uint16_t>(20 + 20 * i), 100,
+                                 static_cast<uint16_t>(33 + 20 * i), 123, 0});
+    for (int i = 0; i < 3; ++i)
+        labels.push_back(LblRect{static_cast<int32_t>(labels.size()), static_cast<uint16_t>(10 + 300 * i), 10,
+                                 static_cast<uint16_t>(12 + 300 * i), 309, 0});
+    int height = 0, width = 0;
+    ASSERT_EQ(most_freq_area_forHYOU(labels.data(), static_cast<int>(labels.size()) - 1, 0, 0, 2000, 400, &height,
+                                     &width),
+              0);
+    EXPECT_EQ(height, 24);
+    EXPECT_EQ(width, 14);
+    // A label crossing the region's right edge is ignored; one ending on it counts.
+    std::vector<LblRect> two(1);
+    two.push_back(LblRect{1, 10, 10, 29, 29, 0});
+    two.push_back(LblRect{2, 90, 10, 101, 21, 0});
+    ASSERT_EQ(most_freq_area_forHYOU(two.data(), 2, 0, 0, 100, 100, &height, &width), 0);
+    EXPECT_EQ(height, 20);
+    ASSERT_EQ(most_freq_area_forHYOU(two.data(), 2, 0, 0, 101, 100, &height, &width), 0);
+    EXPECT_EQ(width, 20);  // two sizes of one label each: the largest
+    // Only small labels: every size counts.
+    std::vector<LblRect> small(1);
+    small.push_back(LblRect{1, 10, 10, 14, 13, 0});
+    ASSERT_EQ(most_freq_area_forHYOU(small.data(), 1, 0, 0, 100, 100, &height, &width), 0);
+    EXPECT_EQ(height, 4);
+    EXPECT_EQ(width, 5);
+}
+
+TEST(TableStep, RefusesAPageWithTooManyLabels) {
+    // 150,001 labels that are neither dots nor specks.
+    const int n = 150001;
+    auto* labels = static_cast<LblRect*>(tracked_calloc(static_cast<size_t>(n) + 1, sizeof(LblRect), "test", __LINE__));
+    ASSERT_NE(labels, nullptr);
+    for (int i = 1; i <= n; ++i)
+        labels[i] = LblRect{i, static_cast<uint16_t>(i % 300 * 30), static_cast<uint16_t>(i / 300 * 30),
+                            static_cast<uint16_t>(i % 300 * 30 + 25), static_cast<uint16_t>(i / 300 * 30 + 25), 0};
+    tabletest::SetPageGlobals(9000, 15100, 200);
+    ASSERT_EQ(select_tuning_set(0), 0);
+    ASSERT_EQ(set_mode_flags(0), 0);
+    std::vector<uint8_t> image(8);
+    int count = n;
+    HyouWork* tables = nullptr;
+    int tableCount = 0;
+    EXPECT_EQ(SEL_kk_getdata(nullptr, nullptr, image.data(), 8, 1, 100, &labels, &count, &tables, &tableCount, 0,
+                             nullptr, 0, 0, nullptr, 0, 0),
+              20);
+    tracked_free(labels, "test", __LINE__);
+}
+
+}  // namespace
