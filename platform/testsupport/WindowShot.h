@@ -14,4 +14,9 @@ namespace plat::test {
 // Writes <KORVANE_SCREENSHOT_DIR>/<name>.png of the widget; true when written.
 bool TakeWindowShot(QWidget* window, const std::string& name);
 
+// Writes <KORVANE_SCREENSHOT_DIR>/<name>.png of an area of the screen, for
+// windows of another process (width or height 0: the whole screen); true
+// when written. The same conditions as above.
+bool TakeScreenShot(int x, int y, int width, int height, const std::string& name);
+
 }  // namespace plat::test
