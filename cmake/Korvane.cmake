@@ -535,7 +535,12 @@ function(korvane_screenshot_test name)
            COMMAND ${KORVANE_XVFB_RUN} -a ${KORVANE_LEAK_FILTER} $<TARGET_FILE:${name}> --gtest_filter=${K_FILTER})
   set_tests_properties(${test_name} PROPERTIES TIMEOUT 120 ENVIRONMENT
     "QT_QPA_PLATFORM=xcb;KORVANE_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
+  # One display server at a time: xvfb-run -a takes the first free display
+  # number without a lock, so two starting at once pick the same one and the
+  # second fails before its program runs.
+  set(locks korvane_xvfb)
   if(K_LOCK)
-    set_tests_properties(${test_name} PROPERTIES RESOURCE_LOCK ${K_LOCK})
+    list(APPEND locks ${K_LOCK})
   endif()
+  set_tests_properties(${test_name} PROPERTIES RESOURCE_LOCK "${locks}")
 endfunction()
