@@ -12,10 +12,17 @@
 #include "ocr/tableocr/SrcTableMain2/Keisen/KeisenParam.h"
 #include "ocr/tableocr/SrcTableMain2/Keisen/PseudoLines.h"
 #include "ocr/tableocr/SrcTableMain2/WorkImages.h"
+#include "ocr/tableocr/SrcTableMain2/WorkerBands.h"
+#include "ocr/tableocr/SrcTableMain2/GridInfo.h"
+#include "ocr/tableocr/SrcTableMain2/Keisen/CellLines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace stagetest {
@@ -403,6 +410,247 @@ TEST(AdjustKeisen, LineEndsFollowTheirCellsWithinTheTolerance) {
     EXPECT_EQ(h[0].x1, 260);  // 60 >= 50 and the column boundary is 60 away
     EXPECT_EQ(v[0].y0, 50);
     EXPECT_EQ(overlapsArea(&area, 1, 40, 0, 0, 99), 0);
+}
+
+// A candidate list over a page: each box becomes one entry of the given kind.
+struct CandList {
+    EkLabelMap m{};
+    CandList(int w, int h) {
+        const EkRect all{0, 0, w - 1, h - 1};
+        EXPECT_EQ(EkLabelInit(&all, &m, w, h), 0);
+    }
+    void Box(int x0, int y0, int x1, int y1, int32_t kind) {
+        const int32_t label = m.count + 1;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) ASSERT_EQ(EkLabelSetPixel(EkCell(&m, x, y), label, &m, x, y, kind, 0), 0);
+    }
+    // Whether a live entry still has exactly this box.
+    bool Has(int x0, int y0, int x1, int y1) const {
+        for (int32_t i = 0; i < m.count; ++i) {
+            const EkLabelRec& e = m.table[i];
+            if (e.link > 0 && e.x0 == x0 && e.y0 == y0 && e.x1 == x1 && e.y1 == y1) return true;
+        }
+        return false;
+    }
+    ~CandList() { EkLabelFree(&m); }
+};
+
+// The page record the candidate rules read: size and a binarised page.
+struct BinPage {
+    std::vector<uint8_t> bits;
+    HrImageInfo info{};
+    BinPage(int w, int h) : bits(static_cast<size_t>((w + 7) / 8) * h, 0) {
+        info.resolution = 200;
+        info.width = w, info.height = h;
+        info.bitStride = (w + 7) / 8;
+        info.right = static_cast<uint16_t>(w - 1), info.bottom = static_cast<uint16_t>(h - 1);
+        info.binaryImage = bits.data();
+    }
+    void Black(int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) bits[static_cast<size_t>(info.bitStride) * y + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+};
+
+TEST(GapCheck, ShortVerticalCandidatesInAGapAreRejected) {
+    const KeisenParam p = ParamAt(200);  // longLineLen 100, margin 4, overlap limit 50, gapTol 25
+    BinPage page(300, 300);
+    const struct {
+        int x0, y0, x1, y1;
+        bool kept;
+    } cases[] = {
+        {100, 100, 101, 139, false},  // inside the page-edge gap, overlap 39 below 50
+        {100, 100, 101, 179, false},  // long enough, but starts 4 or more below the top
+        {150, 2, 151, 81, true},      // starts within the margin of the top edge
+        {200, 50, 201, 150, true},    // 101 long: longer than longLineLen
+        {4, 50, 5, 89, true},         // on the gap's left column (4): not strictly inside
+        {294, 50, 295, 89, true},     // ends on the right column (width - 5)
+        {2, 10, 3, 49, true},         // at the upper-left corner of the gap
+    };
+    CandList v(300, 300), h(300, 300);
+    for (const auto& c : cases) v.Box(c.x0, c.y0, c.x1, c.y1, kCandEdge | 2);
+    ASSERT_EQ(dropVerticalInGaps(&v.m, &page.info, &h.m, nullptr, 0, &p), 0);
+    for (const auto& c : cases) EXPECT_EQ(v.Has(c.x0, c.y0, c.x1, c.y1), c.kept) << c.x0 << "," << c.y0;
+}
+
+TEST(GapCheck, PageEdgesMakeGapsAboveAndBelowTheOnlyLine) {
+    const KeisenParam p = ParamAt(200);
+    BinPage page(300, 300);
+    CandList v(300, 300), h(300, 300);
+    h.Box(10, 150, 290, 151, kCandEdge | 1);
+    v.Box(100, 60, 101, 89, kCandEdge | 2);    // above the line
+    v.Box(120, 200, 121, 229, kCandEdge | 2);  // below it
+    v.Box(140, 120, 141, 180, kCandEdge | 2);  // crosses it: in neither gap
+    ASSERT_EQ(dropVerticalInGaps(&v.m, &page.info, &h.m, nullptr, 0, &p), 0);
+    EXPECT_FALSE(v.Has(100, 60, 101, 89));
+    EXPECT_FALSE(v.Has(120, 200, 121, 229));
+    EXPECT_TRUE(v.Has(140, 120, 141, 180));
+    EXPECT_TRUE(h.Has(10, 150, 290, 151));  // the horizontal list is not touched
+}
+
+// A horizontal candidate 5 rows thick whose row scores are given (2 a pixel
+// of its own), x 10 .. 10 + length - 1 a row; ink: its pixels black in the page.
+struct NeckCase {
+    int lengths[5];
+    int rows;
+    bool ink;
+    int parts;
+};
+
+TEST(CandidateSplit, AValleySplitsUnlessInkAndSimilarPartsHoldItTogether) {
+    const NeckCase cases[] = {
+        {{5, 5, 1, 5, 5}, 5, false, 2},   // scores 10, 10, 2, 10, 10, ink ratio 0: split
+        {{5, 5, 1, 5, 5}, 5, true, 1},    // inked, parts of one length, valley shorter than 5: whole
+        {{5, 5, 1, 10, 10}, 5, true, 2},  // inked, but the parts' lengths differ by more than 10/7
+        {{5, 5, 1, 5, 0}, 4, false, 1},   // four positions thick: never split
+    };
+    for (const NeckCase& c : cases) {
+        BinPage page(40, 20);
+        CandList list(40, 20);
+        const int32_t label = 1;
+        for (int r = 0; r < c.rows; ++r)
+            for (int x = 10; x < 10 + c.lengths[r]; ++x) {
+                ASSERT_EQ(EkLabelSetPixel(EkCell(&list.m, x, 5 + r), label, &list.m, x, 5 + r, kCandInk | 1, 0), 0);
+                if (c.ink) page.Black(x, 5 + r, x, 5 + r);
+            }
+        ASSERT_EQ(splitCandidates(&page.info, &list.m, 1), 0);
+        int live = 0;
+        for (int32_t i = 0; i < list.m.count; ++i) live += list.m.table[i].link > 0;
+        EXPECT_EQ(live, c.parts) << c.lengths[4] << " ink " << c.ink << " rows " << c.rows;
+        if (c.parts == 2) {
+            EXPECT_EQ(list.m.table[0].y1, 6);  // the first part ends before the valley
+            EXPECT_EQ(list.m.table[1].y0, 7);  // the second starts on it
+        }
+    }
+}
+
+TEST(CandidateSplit, ThickEdgeRuleOnlyForCandidatesUpToTwiceLongLineLen) {
+    const KeisenParam p = ParamAt(200);  // longLineLen 100, edgeBand 12
+    BinPage page(400, 200);
+    CandList list(400, 200);
+    list.Box(10, 10, 159, 25, kCandEdge | 1);   // 150 long, 16 thick: (2 * 150) / 100 + 12 = 15 < 16
+    list.Box(10, 60, 219, 99, kCandEdge | 1);   // 210 long: not tested
+    list.Box(10, 120, 159, 135, kCandInk | 1);  // an ink candidate: not an edge one
+    dropThickEdges(&list.m, &page.info, &p, 1);
+    EXPECT_FALSE(list.Has(10, 10, 159, 25));
+    EXPECT_TRUE(list.Has(10, 60, 219, 99));
+    EXPECT_TRUE(list.Has(10, 120, 159, 135));
+}
+
+// A horizontal candidate x 10..389 on rows 100..101 cut by vertical candidates.
+struct CutRun {
+    CandList h{400, 300}, v{400, 300};
+    CellLineList out{};
+    CutRun() {
+        h.Box(10, 100, 389, 101, kCandInk | 1);
+        out.candidates = &h.m;
+    }
+    int Cut() {
+        const KeisenParam p = ParamAt(200);  // maxLineThick 30, gapTol 25, crossTol 4
+        return cutCandidateAtCrossings(&h.m.table[0], &v.m, v.m.count, &out, &p, 1);
+    }
+    ~CutRun() { freeCellLineList(&out); }
+};
+
+TEST(CellLines, ACutAtKCrossingsGivesKPlusOneLinkedPieces) {
+    const struct {
+        std::vector<int> crossings;  // columns of 110-long vertical candidates over rows 50..160
+        std::vector<int> cuts;
+    } cases[] = {
+        {{}, {}},
+        {{200}, {200}},
+        {{100, 200, 300}, {100, 200, 300}},
+        {{30, 200}, {200}},   // 20 from the start: no cut, but it counts as a long crossing
+        {{200, 370}, {200}},  // 19 from the end
+    };
+    for (const auto& c : cases) {
+        CutRun run;
+        for (int x : c.crossings) run.v.Box(x, 50, x + 1, 160, kCandInk | 2);
+        ASSERT_EQ(run.Cut(), 0);
+        ASSERT_EQ(run.out.count, static_cast<int>(c.cuts.size()) + 1) << c.crossings.size();
+        for (int i = 0; i < run.out.count; ++i) {
+            const CellLine& l = run.out.items[i];
+            EXPECT_EQ(l.candidate, 1);
+            EXPECT_EQ(l.x0, i == 0 ? 10 : c.cuts[i - 1]);
+            EXPECT_EQ(l.x1, i == run.out.count - 1 ? 389 : c.cuts[i]);
+            if (i > 0) {
+                EXPECT_EQ(l.startCross, c.cuts[i - 1]);
+            }
+            if (i < run.out.count - 1) {
+                EXPECT_EQ(l.endCross, c.cuts[i]);
+            }
+            EXPECT_EQ(l.wholeCandidate, c.cuts.empty() ? 1 : 0);
+            // Only a piece before which at most one long crossing was seen has few crossings.
+            if (c.crossings.size() == 2 && c.crossings[0] == 30) {
+                EXPECT_EQ(l.fewCrossings, 0);
+            }
+        }
+    }
+}
+
+TEST(CellLines, AShortCandidateNeedsACornerNeighbour) {
+    for (bool corner : {false, true}) {
+        CandList h(200, 200), v(200, 200);
+        h.Box(10, 100, 29, 101, kCandInk | 1);  // 20 long: below maxLineThick
+        if (corner) v.Box(5, 40, 6, 95, kCandInk | 2);  // stops 5 above its start
+        CellLineList out{};
+        out.candidates = &h.m;
+        const KeisenParam p = ParamAt(200);
+        ASSERT_EQ(cutCandidateAtCrossings(&h.m.table[0], &v.m, v.m.count, &out, &p, 1), 0);
+        ASSERT_EQ(out.count, corner ? 1 : 0);
+        if (corner) {
+            EXPECT_EQ(out.items[0].startSideA, 1);
+            EXPECT_EQ(out.items[0].startLinked, 1);
+        }
+        freeCellLineList(&out);
+    }
+}
+
+TEST(CellLines, TidyingJoinsCompatiblePiecesAndRoundsThickness) {
+    const KeisenParam p = ParamAt(200);
+    const auto piece = [](int candidate, int x0, int x1, int y, int type, double thickness) {
+        CellLine l{};
+        l.candidate = candidate;
+        l.x0 = l.startX = x0, l.x1 = l.endX = x1;
+        l.y0 = y - 1, l.y1 = y + 1, l.startY = l.endY = y;
+        l.type = l.secondType = type;
+        l.thickness = thickness;
+        l.direction = 1;
+        l.startCross = l.endCross = -1;
+        return l;
+    };
+    const struct {
+        int typeA, typeB, candidateB;
+        int count;
+    } cases[] = {{1, 1, 1, 1}, {1, 3, 1, 2}, {1, 1, 2, 2}};
+    for (const auto& c : cases) {
+        CellLineList list{};
+        CellLine a = piece(1, 10, 200, 100, c.typeA, 2.5), b = piece(c.candidateB, 200, 389, 100, c.typeB, 2.5);
+        a.endCross = a.endLinked = 200;
+        b.startCross = b.startLinked = 200;
+        a.endLinked = b.startLinked = 1;
+        CellLine dropped = piece(-1, 10, 389, 250, 1, 2.0);
+        ASSERT_EQ(appendCellLine(&list, &a), 0);
+        ASSERT_EQ(appendCellLine(&list, &dropped), 0);
+        ASSERT_EQ(appendCellLine(&list, &b), 0);
+        tidyCellLines(&p, &list, 1);
+        EXPECT_EQ(list.count, c.count) << c.typeA << c.typeB << c.candidateB;
+        for (int i = 0; i < list.count; ++i) EXPECT_EQ(list.items[i].thickness, 3.0);
+        if (c.count == 1) {
+            EXPECT_EQ(list.items[0].x1, 389);
+        }
+        freeCellLineList(&list);
+    }
+    // 2.4 becomes 2; a record below 0.5 still keeps a thickness of 1.
+    CellLineList list{};
+    CellLine thin = piece(1, 10, 200, 100, 1, 2.4), hair = piece(2, 10, 200, 200, 1, 0.3);
+    ASSERT_EQ(appendCellLine(&list, &thin), 0);
+    ASSERT_EQ(appendCellLine(&list, &hair), 0);
+    tidyCellLines(&p, &list, 1);
+    ASSERT_EQ(list.count, 2);
+    EXPECT_EQ(list.items[0].thickness, 2.0);
+    EXPECT_EQ(list.items[1].thickness, 1.0);
+    freeCellLineList(&list);
 }
 
 }  // namespace stagetest
