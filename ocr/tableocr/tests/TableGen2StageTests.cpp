@@ -2,7 +2,10 @@
 // case needs their inside: parameters, the label map, work images, the
 // analysed page, local thresholds, run filtering, candidate rules, line
 // merging, end reaches, pseudo lines, the table area and the adjustment.
+#include "ocr/base/ThreadBinding.h"
+#include "ocr/base/TrackedAlloc.h"
 #include "ocr/tableocr/LibrarySettings.h"
+#include "ocr/tableocr/SrcTableMain2/CellExtract.h"
 #include "ocr/tableocr/SrcTableMain2/HrImageInfo.h"
 #include "ocr/tableocr/SrcTableMain2/ImageAnalysis.h"
 #include "ocr/tableocr/SrcTableMain2/Keisen/Candidates.h"
@@ -651,6 +654,152 @@ TEST(CellLines, TidyingJoinsCompatiblePiecesAndRoundsThickness) {
     EXPECT_EQ(list.items[0].thickness, 2.0);
     EXPECT_EQ(list.items[1].thickness, 1.0);
     freeCellLineList(&list);
+}
+
+// A grid of 4 x 3 slots (columns at x 0, 100, .., 400, rows at y 0, .., 300)
+// whose cells are given by their slot rectangles; the records are allocated
+// as the cell extraction does, so that the grid release frees them.
+struct SlotGrid {
+    GridInfo g{};
+    std::vector<TableCell> cells;
+    struct Rect {
+        int c0, r0, c1, r1;  // inclusive slots
+    };
+    explicit SlotGrid(const std::vector<Rect>& rects) : cells(rects.size()) {
+        const auto alloc = [](size_t n, size_t size) { return tracked_calloc(n, size, "stagetest", __LINE__); };
+        g.columnCount = 5, g.rowCount = 4;
+        g.columnX = static_cast<int32_t*>(alloc(5, sizeof(int32_t)));
+        g.rowY = static_cast<int32_t*>(alloc(4, sizeof(int32_t)));
+        for (int i = 0; i < 5; ++i) g.columnX[i] = 100 * i;
+        for (int i = 0; i < 4; ++i) g.rowY[i] = 100 * i;
+        g.vLineCount = 5, g.hLineCount = 4;
+        g.vLines = static_cast<GridLine*>(alloc(5, sizeof(GridLine)));
+        g.hLines = static_cast<GridLine*>(alloc(4, sizeof(GridLine)));
+        g.cellCount = static_cast<int32_t>(rects.size());
+        g.cells = static_cast<GridCell*>(alloc(rects.size(), sizeof(GridCell)));
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const Rect& r = rects[i];
+            GridCell& c = g.cells[i];
+            c.column = r.c0, c.row = r.r0, c.columnSpan = r.c1 - r.c0 + 1, c.rowSpan = r.r1 - r.r0 + 1;
+            c.leftLine = r.c0, c.rightLine = r.c1 + 1, c.topLine = r.r0, c.bottomLine = r.r1 + 1;
+            c.cornerCount = 4;
+            c.corners = static_cast<GridPoint*>(alloc(4, sizeof(GridPoint)));
+            c.corners[0] = {r.c0, r.r0}, c.corners[1] = {r.c1 + 1, r.r0};
+            c.corners[2] = {r.c1 + 1, r.r1 + 1}, c.corners[3] = {r.c0, r.r1 + 1};
+            c.slotCount = c.columnSpan * c.rowSpan;
+            c.slots = static_cast<GridPoint*>(alloc(static_cast<size_t>(c.slotCount), sizeof(GridPoint)));
+            int k = 0;
+            for (int col = r.c0; col <= r.c1; ++col)
+                for (int row = r.r0; row <= r.r1; ++row) c.slots[k++] = {col, row};
+            TableCell& t = cells[i];
+            t.x0 = static_cast<uint16_t>(100 * r.c0), t.x1 = static_cast<uint16_t>(100 * (r.c1 + 1));
+            t.y0 = static_cast<uint16_t>(100 * r.r0), t.y1 = static_cast<uint16_t>(100 * (r.r1 + 1));
+        }
+    }
+    ~SlotGrid() {
+        for (TableCell& t : cells) tracked_free(t.parts, "stagetest", __LINE__);
+        releaseGridInfo(&g);
+    }
+};
+
+TEST(GridLevels, ACellOverTwoCellsOfTheLevelBelowEndsOneLevelLower) {
+    // Cells A and B over all rows own slots alone: level 0. The inner cell of the middle row
+    // shares no bounding line with them; the first pass gives it level 1.
+    const struct {
+        SlotGrid::Rect a, b, inner;
+        int level, parent;
+    } cases[] = {
+        {{0, 0, 1, 2}, {2, 0, 3, 2}, {1, 1, 2, 1}, 0, -1},  // over A and B: one level lower, no parent
+        {{0, 0, 2, 2}, {3, 0, 3, 2}, {1, 1, 1, 1}, 1, 0},   // inside A only: level 1 with A as its parent
+        {{0, 0, 0, 2}, {1, 0, 3, 2}, {2, 1, 2, 1}, 1, 1},   // inside B only
+    };
+    for (const auto& c : cases) {
+        SlotGrid grid({c.a, c.b, c.inner});
+        ASSERT_EQ(buildGridInfo(&grid.g, 3, grid.cells.data()), 0);
+        EXPECT_EQ(grid.g.cells[0].level, 0);
+        EXPECT_EQ(grid.g.cells[1].level, 0);
+        EXPECT_EQ(grid.g.cells[2].firstLevel, 1) << c.inner.c0 << c.inner.c1;
+        EXPECT_EQ(grid.g.cells[2].level, c.level) << c.inner.c0 << c.inner.c1;
+        EXPECT_EQ(grid.g.cells[2].parent, c.parent) << c.inner.c0 << c.inner.c1;
+    }
+}
+
+// The folder of the table library, which holds the threads library beside it.
+std::string OcrBinFolder() {
+    const std::string lib = TABLEOCR_TEST_LIBRARY;
+    return lib.substr(0, lib.rfind('/'));
+}
+
+struct BandProbe {
+    BandHead head;
+    std::thread::id* ids;
+    int* seen;
+};
+
+void* ProbeBand(void* p) {
+    auto* a = static_cast<BandProbe*>(p);
+    if (const int rc = passBandGate(&a->head)) return bandResult(rc);
+    a->ids[a->head.band] = std::this_thread::get_id();
+    a->seen[a->head.band] = a->head.workers;
+    return bandResult(0);
+}
+
+TEST(WorkerBands, ThreadsStartWithTheLibraryAndTheCallerWorksAloneWithout) {
+    ASSERT_FALSE(dyn_pthread_available());
+    SetTableEnableThread(4);
+    std::thread::id ids[4];
+    int seen[4] = {};
+    BandProbe proto{{0, 0, nullptr}, ids, seen};
+    // Without the library: one band, run by the calling thread.
+    ASSERT_EQ(bandWorkerCount(), 1);
+    ASSERT_EQ(runWorkerBands(&proto, sizeof(proto), ProbeBand, bandWorkerCount()), 0);
+    EXPECT_EQ(ids[0], std::this_thread::get_id());
+    EXPECT_EQ(seen[0], 1);
+    // With it: four bands on four threads, the last one the caller's, each told the count.
+    ASSERT_EQ(dyn_pthread_load(OcrBinFolder().c_str()), 1);
+    ASSERT_EQ(bandWorkerCount(), 4);
+    ASSERT_EQ(runWorkerBands(&proto, sizeof(proto), ProbeBand, bandWorkerCount()), 0);
+    EXPECT_EQ(std::set<std::thread::id>(ids, ids + 4).size(), 4u);
+    EXPECT_EQ(ids[3], std::this_thread::get_id());
+    for (int s : seen) EXPECT_EQ(s, 4);
+    dyn_pthread_unload();
+    SetTableEnableThread(0);
+    EXPECT_FALSE(dyn_pthread_available());
+}
+
+TEST(FlatCheck, FourWorkersCheckEveryCandidateOfTheRangeOnce) {
+    // Twelve horizontal ink candidates; every second one is a drawn dark line, the others lie
+    // on plain paper. Entries 1..10 are checked: 10 / 4 + 1 = 3 a worker, the last worker 1.
+    Page page(200, 200, 230);
+    for (int i = 0; i < 12; i += 2) page.Dark(20, 10 + 15 * i, 170, 12 + 15 * i, 30);
+    ASSERT_EQ(page.Build(), 0);
+    const KeisenParam p = ParamAt(200);
+    std::vector<std::vector<EkLabelRec>> results;
+    ASSERT_EQ(dyn_pthread_load(OcrBinFolder().c_str()), 1);
+    for (int workers : {0, 4}) {
+        SetTableEnableThread(workers);
+        CandList list(200, 200);
+        for (int i = 0; i < 12; ++i) list.Box(20, 10 + 15 * i, 170, 12 + 15 * i, kCandInk | 1);
+        ASSERT_EQ(checkFlatCandidates(1, &page.info, &list.m, 10, &p, 1, kCandInk), 0);
+        results.emplace_back(list.m.table, list.m.table + list.m.count);
+    }
+    dyn_pthread_unload();
+    SetTableEnableThread(0);
+    ASSERT_EQ(results[0].size(), 12u);
+    int rejected = 0;
+    for (size_t i = 0; i < 12; ++i) {
+        const EkLabelRec &one = results[0][i], &four = results[1][i];
+        EXPECT_EQ(four.link, one.link) << i;
+        EXPECT_EQ(four.x0, one.x0) << i;
+        EXPECT_EQ(four.x1, one.x1) << i;
+        EXPECT_EQ(four.y0, one.y0) << i;
+        EXPECT_EQ(four.y1, one.y1) << i;
+        rejected += one.link == -2;
+    }
+    EXPECT_EQ(results[0][0].link, 1);    // before the range
+    EXPECT_EQ(results[0][11].link, 12);  // after it
+    EXPECT_EQ(rejected, 5);  // the five on plain paper, entry 9 (the last worker's) among them
+    EXPECT_EQ(results[1][9].link, -2);
 }
 
 }  // namespace stagetest
