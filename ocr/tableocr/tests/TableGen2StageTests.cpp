@@ -10,6 +10,8 @@
 #include "ocr/tableocr/SrcTableMain2/ImageAnalysis.h"
 #include "ocr/tableocr/SrcTableMain2/Keisen/Candidates.h"
 #include "ocr/tableocr/SrcTableMain2/Keisen/EkLabeling.h"
+#include "ocr/tableocr/SrcTableMain2/Keisen/EraseChar.h"
+#include "ocr/tableocr/SrcTableMain2/Keisen/Tensen.h"
 #include "ocr/tableocr/SrcTableMain2/Keisen/KeisenDriver.h"
 #include "ocr/tableocr/SrcTableMain2/Keisen/KeisenLines.h"
 #include "ocr/tableocr/SrcTableMain2/Keisen/KeisenParam.h"
@@ -800,6 +802,75 @@ TEST(FlatCheck, FourWorkersCheckEveryCandidateOfTheRangeOnce) {
     EXPECT_EQ(results[0][11].link, 12);  // after it
     EXPECT_EQ(rejected, 5);  // the five on plain paper, entry 9 (the last worker's) among them
     EXPECT_EQ(results[1][9].link, -2);
+}
+
+// The line flags and source-page labels of a page, as the character eraser makes them.
+struct FlagRun {
+    std::vector<uint8_t> flags;
+    EkLabelMap labels{};
+    int Make(Page& page) {
+        flags.assign(static_cast<size_t>(page.info.grayStride) * page.h, 0);
+        const KeisenParam p = ParamAt(200);
+        const EkRect r{1, 1, page.w - 2, page.h - 2};
+        return makeLineFlagMap(page.bits.data(), page.w, page.h, &r, flags.data(), &labels, &p);
+    }
+    uint8_t At(const Page& page, int x, int y) const { return flags[static_cast<size_t>(page.info.grayStride) * y + x]; }
+    ~FlagRun() { EkLabelFree(&labels); }
+};
+
+TEST(EraseChar, LongRunsAreFlaggedAndShortOnesAreNot) {
+    const struct {
+        int length;
+        bool marked;
+    } cases[] = {{60, true}, {20, false}};  // eraseRunLen 50 at 200 dpi
+    for (const auto& c : cases) {
+        Page page(120, 40, 230);
+        page.Dark(20, 20, 20 + c.length - 1, 20, 20);
+        ASSERT_EQ(page.Build(), 0);
+        FlagRun run;
+        ASSERT_EQ(run.Make(page), 0);
+        // The rows above, on and below a long rule form runs (its neighbouring white rows
+        // included through the one-pixel gaps), all flagged inside; two rows off nothing is.
+        for (int y : {19, 20, 21}) EXPECT_EQ((run.At(page, 40, y) & kFlagHInside) != 0, c.marked) << c.length << " " << y;
+        EXPECT_EQ(run.At(page, 40, 17) & (kFlagHInside | kFlagHEdge), 0);
+        EXPECT_EQ(run.At(page, 40, 20) & kFlagVInside, 0);
+    }
+}
+
+TEST(Tensen, ChainsOfRegularDotsBecomeDottedLines) {
+    // Black dots 2 x 2 on row 30 of a light page at 200 dpi (dotGap 12, dotMinCount 3).
+    const struct {
+        int count, pitch;
+        int lines;
+    } cases[] = {
+        {2, 12, 0},   // two dots are no chain
+        {3, 12, 1},
+        {10, 12, 1},  // P - D = 10, not above 5 D
+        {10, 14, 0},  // P - D = 12 > 10
+    };
+    for (const auto& c : cases) {
+        Page page(240, 60, 230);
+        for (int i = 0; i < c.count; ++i) page.Dark(40 + c.pitch * i, 30, 41 + c.pitch * i, 31, 20);
+        ASSERT_EQ(page.Build(), 0);
+        FlagRun run;
+        ASSERT_EQ(run.Make(page), 0);
+        const KeisenParam p = ParamAt(200);
+        const KeisenArea area{};
+        int hCount = 0, vCount = 0;
+        KeisenLine *h = nullptr, *v = nullptr;
+        ASSERT_EQ(extractTensen(&page.info, &run.labels, &hCount, &h, &vCount, &v, &area, run.flags.data(), &p), 0);
+        EXPECT_EQ(hCount, c.lines) << c.count << " dots at " << c.pitch;
+        EXPECT_EQ(vCount, 0);
+        if (hCount == 1) {
+            EXPECT_EQ(h[0].x0, 40);
+            EXPECT_EQ(h[0].x1, 41 + c.pitch * (c.count - 1));
+            EXPECT_EQ(h[0].kind, kKeisenDotted);
+            EXPECT_EQ(h[0].confidence, 100);  // every pitch and length agrees
+            EXPECT_EQ(h[0].thickness, 1);
+        }
+        tracked_free(h, "stagetest", __LINE__);
+        tracked_free(v, "stagetest", __LINE__);
+    }
 }
 
 }  // namespace stagetest
