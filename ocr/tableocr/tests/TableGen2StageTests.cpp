@@ -873,4 +873,31 @@ TEST(Tensen, ChainsOfRegularDotsBecomeDottedLines) {
     }
 }
 
+TEST(CandidateMerge, CollinearPiecesJoinAndAnEdgeJustUnderALongLineIsRejected) {
+    const KeisenParam p = ParamAt(200);  // nearDist 2, maxLineThick 30
+    // Pieces x 0..99 and 101..300 on the same rows join (they touch within two pixels).
+    {
+        CandList list(400, 100);
+        list.Box(0, 50, 99, 51, kCandInk | 1);
+        list.Box(101, 50, 300, 51, kCandInk | 1);
+        mergeCollinear(&list.m, &p, kCandInk, 1);
+        EXPECT_TRUE(list.Has(0, 50, 300, 51));
+    }
+    // A 30-long edge piece under a 300-long ink candidate: one row under it is rejected
+    // (2 * 29 < 299); two rows under (nearDist away) it is merged instead.
+    const struct {
+        int row;
+        int pixels;
+    } cases[] = {{52, 600}, {53, 630}};
+    for (const auto& c : cases) {
+        CandList list(400, 100);
+        list.Box(0, 50, 299, 51, kCandInk | 1);
+        list.Box(100, c.row, 129, c.row, kCandEdge | 1);
+        mergeCollinear(&list.m, &p, 0, 1);
+        ASSERT_EQ(list.m.count, 1) << c.row;
+        EXPECT_TRUE(list.Has(0, 50, 299, 51)) << c.row;
+        EXPECT_EQ(list.m.table[0].pixels, c.pixels) << c.row;
+    }
+}
+
 }  // namespace stagetest
