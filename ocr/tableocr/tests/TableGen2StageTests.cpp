@@ -900,4 +900,31 @@ TEST(CandidateMerge, CollinearPiecesJoinAndAnEdgeJustUnderALongLineIsRejected) {
     }
 }
 
+TEST(EraseChar, TinyComponentsAreNoCharactersAndNarrowOnesEndThin) {
+    // On a white page at 200 dpi (charMinPixels 3, thinMax 5): a 3-pixel speck and glyph-like
+    // blots 20 tall: a solid core with teeth on all four sides, so that the border lines
+    // change colour often. 6 wide is thin (at most thinMax + 1), 7 wide a character.
+    Bits b(80, 40);
+    b.Set(5, 5), b.Set(6, 5), b.Set(6, 6);
+    const auto glyph = [&](int x0, int w) {
+        const int h = 20, y0 = 10;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool coreX = x >= 2 && x <= w - 3, coreY = y >= 2 && y <= h - 3;
+                const bool tooth = (coreX && !coreY && (x - 2) % 4 < 2) || (coreY && !coreX && (y - 2) % 4 < 2);
+                if ((coreX && coreY) || tooth) b.Set(x0 + x, y0 + y);
+            }
+    };
+    glyph(20, 6);
+    glyph(40, 7);
+    EkLabelMap m{};
+    ASSERT_EQ(EkLabelImage(&m, b.w, b.h, b.px.data(), b.stride, nullptr, nullptr, 0, 0, 1, 0), 0);
+    const KeisenParam p = ParamAt(200);
+    classifyCharComponents(&m, b.px.data(), b.stride, &p);
+    EXPECT_EQ(EkEntry(&m, *EkCell(&m, 5, 5))->value, kClassOther | 1);
+    EXPECT_EQ(EkEntry(&m, *EkCell(&m, 22, 12))->value, kClassThin | 1);
+    EXPECT_EQ(EkEntry(&m, *EkCell(&m, 42, 12))->value, kClassChar | 1);
+    EkLabelFree(&m);
+}
+
 }  // namespace stagetest
