@@ -927,4 +927,45 @@ TEST(EraseChar, TinyComponentsAreNoCharactersAndNarrowOnesEndThin) {
     EkLabelFree(&m);
 }
 
+TEST(CellLineMeasure, TypeCentreAndThicknessFromThePage) {
+    // Horizontal cell lines on a light page at 200 dpi (pieceLen 40); drawn: rows 48..50 dark.
+    const struct {
+        int x1;
+        bool drawn, whole;
+        int type;
+    } cases[] = {
+        {179, true, true, kCellSolid},
+        {49, true, false, kCellSolid},     // shorter than a piece: one piece
+        {179, false, true, kCellNoLine},   // nothing there, over the whole candidate
+        {179, false, false, kCellUndecided},  // nothing there on a part of one: no fall-back to the earlier type
+    };
+    for (const auto& c : cases) {
+        Page page(200, 100, 230);
+        if (c.drawn) page.Dark(20, 48, c.x1, 50, 30);
+        ASSERT_EQ(page.Build(), 0);
+        CellLine l{};
+        l.candidate = 1;
+        l.x0 = l.startX = 20, l.x1 = l.endX = c.x1;
+        l.y0 = 47, l.y1 = 51, l.startY = l.endY = 49;
+        l.type = l.secondType = kCellSolid;
+        l.direction = 1;
+        l.wholeCandidate = c.whole;
+        l.startCross = l.endCross = -1;
+        CellLineList list{nullptr, 0, nullptr, 0};
+        ASSERT_EQ(appendCellLine(&list, &l), 0);
+        std::vector<uint8_t> band(static_cast<size_t>(page.info.bitStride) * page.h, 0);
+        const KeisenArea area{};
+        const KeisenParam p = ParamAt(200);
+        measureCellLines(band.data(), &area, &list, &page.info, &p, 1);
+        const CellLine& m = list.items[0];
+        EXPECT_EQ(m.type, c.type) << c.x1 << c.drawn << c.whole;
+        if (c.drawn) {
+            EXPECT_EQ(m.startY, 49);
+            EXPECT_NEAR(m.thickness, 3.0, 1.0);
+            EXPECT_EQ(m.x0, 20);  // the box is not changed
+        }
+        freeCellLineList(&list);
+    }
+}
+
 }  // namespace stagetest
