@@ -841,16 +841,24 @@ TEST(Tensen, ChainsOfRegularDotsBecomeDottedLines) {
     // Black dots 2 x 2 on row 30 of a light page at 200 dpi (dotGap 12, dotMinCount 3).
     const struct {
         int count, pitch;
-        int lines;
+        bool someLong;  // every third dot 6 long instead of 2
+        int lines, confidence;
     } cases[] = {
-        {2, 12, 0},   // two dots are no chain
-        {3, 12, 1},
-        {10, 12, 1},  // P - D = 10, not above 5 D
-        {10, 14, 0},  // P - D = 12 > 10
+        {2, 12, false, 0, 0},    // two dots are no chain
+        {3, 12, false, 1, 100},  // every pitch and length agrees
+        {10, 12, false, 1, 100},  // P - D = 10, not above 5 D
+        {10, 14, false, 0, 0},   // P - D = 12 > 10
+        // Mean length 3: the four long dots are outliers, irregularity 2 * 4 * 100 / (11 + 24) = 22.
+        {12, 12, true, 1, 97},
     };
     for (const auto& c : cases) {
         Page page(240, 60, 230);
-        for (int i = 0; i < c.count; ++i) page.Dark(40 + c.pitch * i, 30, 41 + c.pitch * i, 31, 20);
+        int last = 0;
+        for (int i = 0; i < c.count; ++i) {
+            const int x = 40 + c.pitch * i, len = c.someLong && i % 3 == 2 ? 6 : 2;
+            page.Dark(x, 30, x + len - 1, 31, 20);
+            last = x + len - 1;
+        }
         ASSERT_EQ(page.Build(), 0);
         FlagRun run;
         ASSERT_EQ(run.Make(page), 0);
@@ -863,9 +871,9 @@ TEST(Tensen, ChainsOfRegularDotsBecomeDottedLines) {
         EXPECT_EQ(vCount, 0);
         if (hCount == 1) {
             EXPECT_EQ(h[0].x0, 40);
-            EXPECT_EQ(h[0].x1, 41 + c.pitch * (c.count - 1));
+            EXPECT_EQ(h[0].x1, last);
             EXPECT_EQ(h[0].kind, kKeisenDotted);
-            EXPECT_EQ(h[0].confidence, 100);  // every pitch and length agrees
+            EXPECT_EQ(h[0].confidence, c.confidence) << c.count;
             EXPECT_EQ(h[0].thickness, 1);
         }
         tracked_free(h, "stagetest", __LINE__);
