@@ -976,4 +976,33 @@ TEST(CellLineMeasure, TypeCentreAndThicknessFromThePage) {
     }
 }
 
+TEST(CellLineMeasure, APieceOfTheSameCandidateMovesAtMostThickTolFromThePrevious) {
+    // Two pieces of a horizontal line: x 20..99 drawn on rows 48..50, x 100..179 on rows 58..60.
+    for (int secondCandidate : {1, 2}) {
+        Page page(200, 100, 230);
+        page.Dark(20, 48, 99, 50, 30);
+        page.Dark(100, 58, 179, 60, 30);
+        ASSERT_EQ(page.Build(), 0);
+        CellLineList list{nullptr, 0, nullptr, 0};
+        for (int i = 0; i < 2; ++i) {
+            CellLine l{};
+            l.candidate = i == 0 ? 1 : secondCandidate;
+            l.x0 = l.startX = i == 0 ? 20 : 100, l.x1 = l.endX = i == 0 ? 99 : 179;
+            l.y0 = i == 0 ? 47 : 55, l.y1 = i == 0 ? 51 : 63;
+            l.startY = l.endY = (l.y0 + l.y1) / 2;
+            l.type = l.secondType = kCellSolid;
+            l.direction = 1;
+            l.startCross = l.endCross = -1;
+            ASSERT_EQ(appendCellLine(&list, &l), 0);
+        }
+        std::vector<uint8_t> band(static_cast<size_t>(page.info.bitStride) * page.h, 0);
+        const KeisenArea area{};
+        const KeisenParam p = ParamAt(200);  // thickTol 3
+        measureCellLines(band.data(), &area, &list, &page.info, &p, 1);
+        EXPECT_EQ(list.items[0].startY, 49);
+        EXPECT_EQ(list.items[1].startY, secondCandidate == 1 ? 52 : 59);
+        freeCellLineList(&list);
+    }
+}
+
 }  // namespace stagetest
