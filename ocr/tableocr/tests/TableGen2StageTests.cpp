@@ -1005,4 +1005,28 @@ TEST(CellLineMeasure, APieceOfTheSameCandidateMovesAtMostThickTolFromThePrevious
     }
 }
 
+TEST(CellLineMeasure, ACornerStartWhoseTraceFailsLosesItsSideFlags) {
+    // A line on rows 48..50 whose start is marked as a corner with a vertical line at x 30..31
+    // above it; the pixels reach that line only when the line is drawn from x 30.
+    for (int drawnFrom : {30, 40}) {
+        Page page(200, 100, 230);
+        page.Dark(30, 0, 31, 50, 30);
+        page.Dark(drawnFrom, 48, 179, 50, 30);
+        ASSERT_EQ(page.Build(), 0);
+        CellLine l{};
+        l.candidate = 1;
+        l.x0 = l.startX = 40, l.x1 = l.endX = 179;
+        l.y0 = 48, l.y1 = 50, l.startY = l.endY = 49;
+        l.direction = 1;
+        l.startSideA = l.startLinked = 1;
+        l.startCross = 31;
+        l.endCross = -1;
+        checkEndLinks(&l, &page.info, 25, 1);
+        const int kept = drawnFrom == 30;
+        EXPECT_EQ(l.startSideA, kept);
+        EXPECT_EQ(l.startSideB, 0);
+        EXPECT_EQ(l.startLinked, kept);
+    }
+}
+
 }  // namespace stagetest
