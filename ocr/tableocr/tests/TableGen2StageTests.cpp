@@ -1029,4 +1029,26 @@ TEST(CellLineMeasure, ACornerStartWhoseTraceFailsLosesItsSideFlags) {
     }
 }
 
+TEST(FlatCheck, AJaggedProfileKeepsAnEdgeCandidateButNotAnInkOne) {
+    // A dark band whose rows jump by 6 every 3 columns: no side has a long flat stretch.
+    Page page(200, 60, 230);
+    for (int x = 20; x < 180; x += 3) {
+        const int y = (x / 3) % 2 ? 24 : 30;
+        page.Dark(x, y, x + 2, y + 3, 30);
+    }
+    ASSERT_EQ(page.Build(), 0);
+    const KeisenParam p = ParamAt(200);
+    SetTableEnableThread(0);
+    for (int32_t kind : {kCandEdge | 1, kCandInk | 1}) {
+        CandList list(200, 60);
+        list.Box(20, 24, 179, 33, kind);
+        ASSERT_EQ(checkFlatCandidates(0, &page.info, &list.m, 1, &p, 1, kind & kCandClass), 0);
+        if (kind & kCandEdge) {
+            EXPECT_TRUE(list.Has(20, 24, 179, 33));  // left as it was
+        } else {
+            EXPECT_EQ(list.m.table[0].link, -2);  // not flat
+        }
+    }
+}
+
 }  // namespace stagetest
