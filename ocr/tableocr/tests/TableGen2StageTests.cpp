@@ -180,6 +180,7 @@ struct Page {
     int w, h;
     std::vector<uint8_t> grey, colour, bits;
     HrImageInfo info{};
+    int dpi = 200;
     Page(int width, int height, uint8_t paper) : w(width), h(height) {
         grey.assign(static_cast<size_t>((w + 3) / 4 * 4) * h, paper);
         colour.assign(static_cast<size_t>((3 * w + 3) / 4 * 4) * h, paper);
@@ -194,7 +195,7 @@ struct Page {
             }
     }
     int Build(const HrRect* rect = nullptr) {
-        HrImageParam p{200, -0.1, 5, 10};
+        HrImageParam p{dpi, -0.1, 5, 10};
         return makeHrImageInfo(&info, w, h, rect, colour.data(), grey.data(), bits.data(), &p);
     }
     ~Page() { freeHrImageInfo(&info); }
@@ -810,7 +811,7 @@ struct FlagRun {
     EkLabelMap labels{};
     int Make(Page& page) {
         flags.assign(static_cast<size_t>(page.info.grayStride) * page.h, 0);
-        const KeisenParam p = ParamAt(200);
+        const KeisenParam p = ParamAt(page.dpi);
         const EkRect r{1, 1, page.w - 2, page.h - 2};
         return makeLineFlagMap(page.bits.data(), page.w, page.h, &r, flags.data(), &labels, &p);
     }
@@ -1048,6 +1049,27 @@ TEST(FlatCheck, AJaggedProfileKeepsAnEdgeCandidateButNotAnInkOne) {
         } else {
             EXPECT_EQ(list.m.table[0].link, -2);  // not flat
         }
+    }
+}
+
+TEST(Tensen, ABlackSinglePixelIsNeverADot) {
+    // At 100 dpi dotMinLen is 1: a row of black dots 2 long makes a line, one of single pixels none.
+    for (int len : {2, 1}) {
+        Page page(160, 40, 230);
+        page.dpi = 100;
+        for (int i = 0; i < 10; ++i) page.Dark(20 + 5 * i, 20, 19 + len + 5 * i, 20, 20);
+        ASSERT_EQ(page.Build(), 0);
+        FlagRun run;
+        ASSERT_EQ(run.Make(page), 0);
+        const KeisenParam p = ParamAt(100);
+        const KeisenArea area{};
+        int hCount = 0, vCount = 0;
+        KeisenLine *h = nullptr, *v = nullptr;
+        ASSERT_EQ(extractTensen(&page.info, &run.labels, &hCount, &h, &vCount, &v, &area, run.flags.data(), &p), 0);
+        EXPECT_EQ(hCount, len == 2 ? 1 : 0) << len;
+        EXPECT_EQ(vCount, 0);
+        tracked_free(h, "stagetest", __LINE__);
+        tracked_free(v, "stagetest", __LINE__);
     }
 }
 
