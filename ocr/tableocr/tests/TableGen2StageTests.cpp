@@ -535,10 +535,12 @@ TEST(CandidateSplit, ThickEdgeRuleOnlyForCandidatesUpToTwiceLongLineLen) {
     BinPage page(400, 200);
     CandList list(400, 200);
     list.Box(10, 10, 159, 25, kCandEdge | 1);   // 150 long, 16 thick: (2 * 150) / 100 + 12 = 15 < 16
+    list.Box(10, 40, 159, 43, kCandEdge | 1);   // 150 long, 4 thick: passes
     list.Box(10, 60, 219, 99, kCandEdge | 1);   // 210 long: not tested
     list.Box(10, 120, 159, 135, kCandInk | 1);  // an ink candidate: not an edge one
     dropThickEdges(&list.m, &page.info, &p, 1);
     EXPECT_FALSE(list.Has(10, 10, 159, 25));
+    EXPECT_TRUE(list.Has(10, 40, 159, 43));
     EXPECT_TRUE(list.Has(10, 60, 219, 99));
     EXPECT_TRUE(list.Has(10, 120, 159, 135));
 }
