@@ -1,7 +1,10 @@
 // The second generation's image and ruled-line stages on their own, where a
 // case needs their inside: parameters, the label map, work images, the
 // analysed page, local thresholds, run filtering, candidate rules, line
-// merging, end reaches, pseudo lines, the table area and the adjustment.
+// merging, end reaches, pseudo lines, the table area and the adjustment;
+// the gap check, splitting and merging of candidates, the flatness check and
+// its workers, character classification, dotted lines, cell lines and their
+// measurement, cell levels of the grid and the worker bands.
 #include "ocr/base/ThreadBinding.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/tableocr/LibrarySettings.h"
