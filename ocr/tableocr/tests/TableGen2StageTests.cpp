@@ -1,21 +1,36 @@
 // The second generation's image and ruled-line stages on their own, where a
 // case needs their inside: parameters, the label map, work images, the
 // analysed page, local thresholds, run filtering, candidate rules, line
-// merging, end reaches, pseudo lines, the table area and the adjustment.
+// merging, end reaches, pseudo lines, the table area and the adjustment;
+// the gap check, splitting and merging of candidates, the flatness check and
+// its workers, character classification, dotted lines, cell lines and their
+// measurement, cell levels of the grid and the worker bands.
+#include "ocr/base/ThreadBinding.h"
+#include "ocr/base/TrackedAlloc.h"
 #include "ocr/tableocr/LibrarySettings.h"
+#include "ocr/tableocr/SrcTableMain2/CellExtract.h"
 #include "ocr/tableocr/SrcTableMain2/HrImageInfo.h"
 #include "ocr/tableocr/SrcTableMain2/ImageAnalysis.h"
 #include "ocr/tableocr/SrcTableMain2/Keisen/Candidates.h"
 #include "ocr/tableocr/SrcTableMain2/Keisen/EkLabeling.h"
+#include "ocr/tableocr/SrcTableMain2/Keisen/EraseChar.h"
+#include "ocr/tableocr/SrcTableMain2/Keisen/Tensen.h"
 #include "ocr/tableocr/SrcTableMain2/Keisen/KeisenDriver.h"
 #include "ocr/tableocr/SrcTableMain2/Keisen/KeisenLines.h"
 #include "ocr/tableocr/SrcTableMain2/Keisen/KeisenParam.h"
 #include "ocr/tableocr/SrcTableMain2/Keisen/PseudoLines.h"
 #include "ocr/tableocr/SrcTableMain2/WorkImages.h"
+#include "ocr/tableocr/SrcTableMain2/WorkerBands.h"
+#include "ocr/tableocr/SrcTableMain2/GridInfo.h"
+#include "ocr/tableocr/SrcTableMain2/Keisen/CellLines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace stagetest {
@@ -168,6 +183,7 @@ struct Page {
     int w, h;
     std::vector<uint8_t> grey, colour, bits;
     HrImageInfo info{};
+    int dpi = 200;
     Page(int width, int height, uint8_t paper) : w(width), h(height) {
         grey.assign(static_cast<size_t>((w + 3) / 4 * 4) * h, paper);
         colour.assign(static_cast<size_t>((3 * w + 3) / 4 * 4) * h, paper);
@@ -182,7 +198,7 @@ struct Page {
             }
     }
     int Build(const HrRect* rect = nullptr) {
-        HrImageParam p{200, -0.1, 5, 10};
+        HrImageParam p{dpi, -0.1, 5, 10};
         return makeHrImageInfo(&info, w, h, rect, colour.data(), grey.data(), bits.data(), &p);
     }
     ~Page() { freeHrImageInfo(&info); }
@@ -403,6 +419,663 @@ TEST(AdjustKeisen, LineEndsFollowTheirCellsWithinTheTolerance) {
     EXPECT_EQ(h[0].x1, 260);  // 60 >= 50 and the column boundary is 60 away
     EXPECT_EQ(v[0].y0, 50);
     EXPECT_EQ(overlapsArea(&area, 1, 40, 0, 0, 99), 0);
+}
+
+// A candidate list over a page: each box becomes one entry of the given kind.
+struct CandList {
+    EkLabelMap m{};
+    CandList(int w, int h) {
+        const EkRect all{0, 0, w - 1, h - 1};
+        EXPECT_EQ(EkLabelInit(&all, &m, w, h), 0);
+    }
+    void Box(int x0, int y0, int x1, int y1, int32_t kind) {
+        const int32_t label = m.count + 1;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) ASSERT_EQ(EkLabelSetPixel(EkCell(&m, x, y), label, &m, x, y, kind, 0), 0);
+    }
+    // Whether a live entry still has exactly this box.
+    bool Has(int x0, int y0, int x1, int y1) const {
+        for (int32_t i = 0; i < m.count; ++i) {
+            const EkLabelRec& e = m.table[i];
+            if (e.link > 0 && e.x0 == x0 && e.y0 == y0 && e.x1 == x1 && e.y1 == y1) return true;
+        }
+        return false;
+    }
+    ~CandList() { EkLabelFree(&m); }
+};
+
+// The page record the candidate rules read: size and a binarised page.
+struct BinPage {
+    std::vector<uint8_t> bits;
+    HrImageInfo info{};
+    BinPage(int w, int h) : bits(static_cast<size_t>((w + 7) / 8) * h, 0) {
+        info.resolution = 200;
+        info.width = w, info.height = h;
+        info.bitStride = (w + 7) / 8;
+        info.right = static_cast<uint16_t>(w - 1), info.bottom = static_cast<uint16_t>(h - 1);
+        info.binaryImage = bits.data();
+    }
+    void Black(int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) bits[static_cast<size_t>(info.bitStride) * y + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+};
+
+TEST(GapCheck, ShortVerticalCandidatesInAGapAreRejected) {
+    const KeisenParam p = ParamAt(200);  // longLineLen 100, margin 4, overlap limit 50, gapTol 25
+    BinPage page(300, 300);
+    const struct {
+        int x0, y0, x1, y1;
+        bool kept;
+    } cases[] = {
+        {100, 100, 101, 139, false},  // inside the page-edge gap, overlap 39 below 50
+        {100, 100, 101, 179, false},  // long enough, but starts 4 or more below the top
+        {150, 2, 151, 81, true},      // starts within the margin of the top edge
+        {200, 50, 201, 150, true},    // 101 long: longer than longLineLen
+        {4, 50, 5, 89, true},         // on the gap's left column (4): not strictly inside
+        {294, 50, 295, 89, true},     // ends on the right column (width - 5)
+        {2, 10, 3, 49, true},         // at the upper-left corner of the gap
+    };
+    CandList v(300, 300), h(300, 300);
+    for (const auto& c : cases) v.Box(c.x0, c.y0, c.x1, c.y1, kCandEdge | 2);
+    ASSERT_EQ(dropVerticalInGaps(&v.m, &page.info, &h.m, nullptr, 0, &p), 0);
+    for (const auto& c : cases) EXPECT_EQ(v.Has(c.x0, c.y0, c.x1, c.y1), c.kept) << c.x0 << "," << c.y0;
+}
+
+TEST(GapCheck, PageEdgesMakeGapsAboveAndBelowTheOnlyLine) {
+    const KeisenParam p = ParamAt(200);
+    BinPage page(300, 300);
+    CandList v(300, 300), h(300, 300);
+    h.Box(10, 150, 290, 151, kCandEdge | 1);
+    v.Box(100, 60, 101, 89, kCandEdge | 2);    // above the line
+    v.Box(120, 200, 121, 229, kCandEdge | 2);  // below it
+    v.Box(140, 120, 141, 180, kCandEdge | 2);  // crosses it: in neither gap
+    ASSERT_EQ(dropVerticalInGaps(&v.m, &page.info, &h.m, nullptr, 0, &p), 0);
+    EXPECT_FALSE(v.Has(100, 60, 101, 89));
+    EXPECT_FALSE(v.Has(120, 200, 121, 229));
+    EXPECT_TRUE(v.Has(140, 120, 141, 180));
+    EXPECT_TRUE(h.Has(10, 150, 290, 151));  // the horizontal list is not touched
+}
+
+// A horizontal candidate 5 rows thick whose row scores are given (2 a pixel
+// of its own), x 10 .. 10 + length - 1 a row; ink: its pixels black in the page.
+struct NeckCase {
+    int lengths[5];
+    int rows;
+    bool ink;
+    int parts;
+};
+
+TEST(CandidateSplit, AValleySplitsUnlessInkAndSimilarPartsHoldItTogether) {
+    const NeckCase cases[] = {
+        {{5, 5, 1, 5, 5}, 5, false, 2},   // scores 10, 10, 2, 10, 10, ink ratio 0: split
+        {{5, 5, 1, 5, 5}, 5, true, 1},    // inked, parts of one length, valley shorter than 5: whole
+        {{5, 5, 1, 10, 10}, 5, true, 2},  // inked, but the parts' lengths differ by more than 10/7
+        {{5, 5, 1, 5, 0}, 4, false, 1},   // four positions thick: never split
+    };
+    for (const NeckCase& c : cases) {
+        BinPage page(40, 20);
+        CandList list(40, 20);
+        const int32_t label = 1;
+        for (int r = 0; r < c.rows; ++r)
+            for (int x = 10; x < 10 + c.lengths[r]; ++x) {
+                ASSERT_EQ(EkLabelSetPixel(EkCell(&list.m, x, 5 + r), label, &list.m, x, 5 + r, kCandInk | 1, 0), 0);
+                if (c.ink) page.Black(x, 5 + r, x, 5 + r);
+            }
+        ASSERT_EQ(splitCandidates(&page.info, &list.m, 1), 0);
+        int live = 0;
+        for (int32_t i = 0; i < list.m.count; ++i) live += list.m.table[i].link > 0;
+        EXPECT_EQ(live, c.parts) << c.lengths[4] << " ink " << c.ink << " rows " << c.rows;
+        if (c.parts == 2) {
+            EXPECT_EQ(list.m.table[0].y1, 6);  // the first part ends before the valley
+            EXPECT_EQ(list.m.table[1].y0, 7);  // the second starts on it
+        }
+    }
+}
+
+TEST(CandidateSplit, ThickEdgeRuleOnlyForCandidatesUpToTwiceLongLineLen) {
+    const KeisenParam p = ParamAt(200);  // longLineLen 100, edgeBand 12
+    BinPage page(400, 200);
+    CandList list(400, 200);
+    list.Box(10, 10, 159, 25, kCandEdge | 1);   // 150 long, 16 thick: (2 * 150) / 100 + 12 = 15 < 16
+    list.Box(10, 40, 159, 43, kCandEdge | 1);   // 150 long, 4 thick: passes
+    list.Box(10, 60, 219, 99, kCandEdge | 1);   // 210 long: not tested
+    list.Box(10, 120, 159, 135, kCandInk | 1);  // an ink candidate: not an edge one
+    dropThickEdges(&list.m, &page.info, &p, 1);
+    EXPECT_FALSE(list.Has(10, 10, 159, 25));
+    EXPECT_TRUE(list.Has(10, 40, 159, 43));
+    EXPECT_TRUE(list.Has(10, 60, 219, 99));
+    EXPECT_TRUE(list.Has(10, 120, 159, 135));
+}
+
+// A horizontal candidate x 10..389 on rows 100..101 cut by vertical candidates.
+struct CutRun {
+    CandList h{400, 300}, v{400, 300};
+    CellLineList out{};
+    CutRun() {
+        h.Box(10, 100, 389, 101, kCandInk | 1);
+        out.candidates = &h.m;
+    }
+    int Cut() {
+        const KeisenParam p = ParamAt(200);  // maxLineThick 30, gapTol 25, crossTol 4
+        return cutCandidateAtCrossings(&h.m.table[0], &v.m, v.m.count, &out, &p, 1);
+    }
+    ~CutRun() { freeCellLineList(&out); }
+};
+
+TEST(CellLines, ACutAtKCrossingsGivesKPlusOneLinkedPieces) {
+    const struct {
+        std::vector<int> crossings;  // columns of 110-long vertical candidates over rows 50..160
+        std::vector<int> cuts;
+    } cases[] = {
+        {{}, {}},
+        {{200}, {200}},
+        {{100, 200, 300}, {100, 200, 300}},
+        {{30, 200}, {200}},   // 20 from the start: no cut, but it counts as a long crossing
+        {{200, 370}, {200}},  // 19 from the end
+    };
+    for (const auto& c : cases) {
+        CutRun run;
+        for (int x : c.crossings) run.v.Box(x, 50, x + 1, 160, kCandInk | 2);
+        ASSERT_EQ(run.Cut(), 0);
+        ASSERT_EQ(run.out.count, static_cast<int>(c.cuts.size()) + 1) << c.crossings.size();
+        for (int i = 0; i < run.out.count; ++i) {
+            const CellLine& l = run.out.items[i];
+            EXPECT_EQ(l.candidate, 1);
+            EXPECT_EQ(l.x0, i == 0 ? 10 : c.cuts[i - 1]);
+            EXPECT_EQ(l.x1, i == run.out.count - 1 ? 389 : c.cuts[i]);
+            if (i > 0) {
+                EXPECT_EQ(l.startCross, c.cuts[i - 1]);
+            }
+            if (i < run.out.count - 1) {
+                EXPECT_EQ(l.endCross, c.cuts[i]);
+            }
+            EXPECT_EQ(l.wholeCandidate, c.cuts.empty() ? 1 : 0);
+            // Only a piece before which at most one long crossing was seen has few crossings.
+            if (c.crossings.size() == 2 && c.crossings[0] == 30) {
+                EXPECT_EQ(l.fewCrossings, 0);
+            }
+        }
+    }
+}
+
+TEST(CellLines, AShortCandidateNeedsACornerNeighbour) {
+    for (bool corner : {false, true}) {
+        CandList h(200, 200), v(200, 200);
+        h.Box(10, 100, 29, 101, kCandInk | 1);  // 20 long: below maxLineThick
+        if (corner) v.Box(5, 40, 6, 95, kCandInk | 2);  // stops 5 above its start
+        CellLineList out{};
+        out.candidates = &h.m;
+        const KeisenParam p = ParamAt(200);
+        ASSERT_EQ(cutCandidateAtCrossings(&h.m.table[0], &v.m, v.m.count, &out, &p, 1), 0);
+        ASSERT_EQ(out.count, corner ? 1 : 0);
+        if (corner) {
+            EXPECT_EQ(out.items[0].startSideA, 1);
+            EXPECT_EQ(out.items[0].startLinked, 1);
+        }
+        freeCellLineList(&out);
+    }
+}
+
+TEST(CellLines, TidyingJoinsCompatiblePiecesAndRoundsThickness) {
+    const KeisenParam p = ParamAt(200);
+    const auto piece = [](int candidate, int x0, int x1, int y, int type, double thickness) {
+        CellLine l{};
+        l.candidate = candidate;
+        l.x0 = l.startX = x0, l.x1 = l.endX = x1;
+        l.y0 = y - 1, l.y1 = y + 1, l.startY = l.endY = y;
+        l.type = l.secondType = type;
+        l.thickness = thickness;
+        l.direction = 1;
+        l.startCross = l.endCross = -1;
+        return l;
+    };
+    const struct {
+        int typeA, typeB, candidateB;
+        int count;
+    } cases[] = {{1, 1, 1, 1}, {1, 3, 1, 2}, {1, 1, 2, 2}};
+    for (const auto& c : cases) {
+        CellLineList list{};
+        CellLine a = piece(1, 10, 200, 100, c.typeA, 2.5), b = piece(c.candidateB, 200, 389, 100, c.typeB, 2.5);
+        a.endCross = a.endLinked = 200;
+        b.startCross = b.startLinked = 200;
+        a.endLinked = b.startLinked = 1;
+        CellLine dropped = piece(-1, 10, 389, 250, 1, 2.0);
+        ASSERT_EQ(appendCellLine(&list, &a), 0);
+        ASSERT_EQ(appendCellLine(&list, &dropped), 0);
+        ASSERT_EQ(appendCellLine(&list, &b), 0);
+        tidyCellLines(&p, &list, 1);
+        EXPECT_EQ(list.count, c.count) << c.typeA << c.typeB << c.candidateB;
+        for (int i = 0; i < list.count; ++i) EXPECT_EQ(list.items[i].thickness, 3.0);
+        if (c.count == 1) {
+            EXPECT_EQ(list.items[0].x1, 389);
+        }
+        freeCellLineList(&list);
+    }
+    // 2.4 becomes 2; a record below 0.5 still keeps a thickness of 1.
+    CellLineList list{};
+    CellLine thin = piece(1, 10, 200, 100, 1, 2.4), hair = piece(2, 10, 200, 200, 1, 0.3);
+    ASSERT_EQ(appendCellLine(&list, &thin), 0);
+    ASSERT_EQ(appendCellLine(&list, &hair), 0);
+    tidyCellLines(&p, &list, 1);
+    ASSERT_EQ(list.count, 2);
+    EXPECT_EQ(list.items[0].thickness, 2.0);
+    EXPECT_EQ(list.items[1].thickness, 1.0);
+    freeCellLineList(&list);
+}
+
+// A grid of 4 x 3 slots (columns at x 0, 100, .., 400, rows at y 0, .., 300)
+// whose cells are given by their slot rectangles; the records are allocated
+// as the cell extraction does, so that the grid release frees them.
+struct SlotGrid {
+    GridInfo g{};
+    std::vector<TableCell> cells;
+    struct Rect {
+        int c0, r0, c1, r1;  // inclusive slots
+    };
+    explicit SlotGrid(const std::vector<Rect>& rects) : cells(rects.size()) {
+        const auto alloc = [](size_t n, size_t size) { return tracked_calloc(n, size, "stagetest", __LINE__); };
+        g.columnCount = 5, g.rowCount = 4;
+        g.columnX = static_cast<int32_t*>(alloc(5, sizeof(int32_t)));
+        g.rowY = static_cast<int32_t*>(alloc(4, sizeof(int32_t)));
+        for (int i = 0; i < 5; ++i) g.columnX[i] = 100 * i;
+        for (int i = 0; i < 4; ++i) g.rowY[i] = 100 * i;
+        g.vLineCount = 5, g.hLineCount = 4;
+        g.vLines = static_cast<GridLine*>(alloc(5, sizeof(GridLine)));
+        g.hLines = static_cast<GridLine*>(alloc(4, sizeof(GridLine)));
+        g.cellCount = static_cast<int32_t>(rects.size());
+        g.cells = static_cast<GridCell*>(alloc(rects.size(), sizeof(GridCell)));
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const Rect& r = rects[i];
+            GridCell& c = g.cells[i];
+            c.column = r.c0, c.row = r.r0, c.columnSpan = r.c1 - r.c0 + 1, c.rowSpan = r.r1 - r.r0 + 1;
+            c.leftLine = r.c0, c.rightLine = r.c1 + 1, c.topLine = r.r0, c.bottomLine = r.r1 + 1;
+            c.cornerCount = 4;
+            c.corners = static_cast<GridPoint*>(alloc(4, sizeof(GridPoint)));
+            c.corners[0] = {r.c0, r.r0}, c.corners[1] = {r.c1 + 1, r.r0};
+            c.corners[2] = {r.c1 + 1, r.r1 + 1}, c.corners[3] = {r.c0, r.r1 + 1};
+            c.slotCount = c.columnSpan * c.rowSpan;
+            c.slots = static_cast<GridPoint*>(alloc(static_cast<size_t>(c.slotCount), sizeof(GridPoint)));
+            int k = 0;
+            for (int col = r.c0; col <= r.c1; ++col)
+                for (int row = r.r0; row <= r.r1; ++row) c.slots[k++] = {col, row};
+            TableCell& t = cells[i];
+            t.x0 = static_cast<uint16_t>(100 * r.c0), t.x1 = static_cast<uint16_t>(100 * (r.c1 + 1));
+            t.y0 = static_cast<uint16_t>(100 * r.r0), t.y1 = static_cast<uint16_t>(100 * (r.r1 + 1));
+        }
+    }
+    ~SlotGrid() {
+        for (TableCell& t : cells) tracked_free(t.parts, "stagetest", __LINE__);
+        releaseGridInfo(&g);
+    }
+};
+
+TEST(GridLevels, ACellOverTwoCellsOfTheLevelBelowEndsOneLevelLower) {
+    // Cells A and B over all rows own slots alone: level 0. The inner cell of the middle row
+    // shares no bounding line with them; the first pass gives it level 1.
+    const struct {
+        SlotGrid::Rect a, b, inner;
+        int level, parent;
+    } cases[] = {
+        {{0, 0, 1, 2}, {2, 0, 3, 2}, {1, 1, 2, 1}, 0, -1},  // over A and B: one level lower, no parent
+        {{0, 0, 2, 2}, {3, 0, 3, 2}, {1, 1, 1, 1}, 1, 0},   // inside A only: level 1 with A as its parent
+        {{0, 0, 0, 2}, {1, 0, 3, 2}, {2, 1, 2, 1}, 1, 1},   // inside B only
+    };
+    for (const auto& c : cases) {
+        SlotGrid grid({c.a, c.b, c.inner});
+        ASSERT_EQ(buildGridInfo(&grid.g, 3, grid.cells.data()), 0);
+        EXPECT_EQ(grid.g.cells[0].level, 0);
+        EXPECT_EQ(grid.g.cells[1].level, 0);
+        EXPECT_EQ(grid.g.cells[2].firstLevel, 1) << c.inner.c0 << c.inner.c1;
+        EXPECT_EQ(grid.g.cells[2].level, c.level) << c.inner.c0 << c.inner.c1;
+        EXPECT_EQ(grid.g.cells[2].parent, c.parent) << c.inner.c0 << c.inner.c1;
+    }
+}
+
+// The folder of the table library, which holds the threads library beside it.
+std::string OcrBinFolder() {
+    const std::string lib = TABLEOCR_TEST_LIBRARY;
+    return lib.substr(0, lib.rfind('/'));
+}
+
+struct BandProbe {
+    BandHead head;
+    std::thread::id* ids;
+    int* seen;
+};
+
+void* ProbeBand(void* p) {
+    auto* a = static_cast<BandProbe*>(p);
+    if (const int rc = passBandGate(&a->head)) return bandResult(rc);
+    a->ids[a->head.band] = std::this_thread::get_id();
+    a->seen[a->head.band] = a->head.workers;
+    return bandResult(0);
+}
+
+TEST(WorkerBands, ThreadsStartWithTheLibraryAndTheCallerWorksAloneWithout) {
+    ASSERT_FALSE(dyn_pthread_available());
+    SetTableEnableThread(4);
+    std::thread::id ids[4];
+    int seen[4] = {};
+    BandProbe proto{{0, 0, nullptr}, ids, seen};
+    // Without the library: one band, run by the calling thread.
+    ASSERT_EQ(bandWorkerCount(), 1);
+    ASSERT_EQ(runWorkerBands(&proto, sizeof(proto), ProbeBand, bandWorkerCount()), 0);
+    EXPECT_EQ(ids[0], std::this_thread::get_id());
+    EXPECT_EQ(seen[0], 1);
+    // With it: four bands on four threads, the last one the caller's, each told the count.
+    ASSERT_EQ(dyn_pthread_load(OcrBinFolder().c_str()), 1);
+    ASSERT_EQ(bandWorkerCount(), 4);
+    ASSERT_EQ(runWorkerBands(&proto, sizeof(proto), ProbeBand, bandWorkerCount()), 0);
+    EXPECT_EQ(std::set<std::thread::id>(ids, ids + 4).size(), 4u);
+    EXPECT_EQ(ids[3], std::this_thread::get_id());
+    for (int s : seen) EXPECT_EQ(s, 4);
+    dyn_pthread_unload();
+    SetTableEnableThread(0);
+    EXPECT_FALSE(dyn_pthread_available());
+}
+
+TEST(FlatCheck, FourWorkersCheckEveryCandidateOfTheRangeOnce) {
+    // Twelve horizontal ink candidates; every second one is a drawn dark line, the others lie
+    // on plain paper. Entries 1..10 are checked: 10 / 4 + 1 = 3 a worker, the last worker 1.
+    Page page(200, 200, 230);
+    for (int i = 0; i < 12; i += 2) page.Dark(20, 10 + 15 * i, 170, 12 + 15 * i, 30);
+    ASSERT_EQ(page.Build(), 0);
+    const KeisenParam p = ParamAt(200);
+    std::vector<std::vector<EkLabelRec>> results;
+    ASSERT_EQ(dyn_pthread_load(OcrBinFolder().c_str()), 1);
+    for (int workers : {0, 4}) {
+        SetTableEnableThread(workers);
+        CandList list(200, 200);
+        for (int i = 0; i < 12; ++i) list.Box(20, 10 + 15 * i, 170, 12 + 15 * i, kCandInk | 1);
+        ASSERT_EQ(checkFlatCandidates(1, &page.info, &list.m, 10, &p, 1, kCandInk), 0);
+        results.emplace_back(list.m.table, list.m.table + list.m.count);
+    }
+    dyn_pthread_unload();
+    SetTableEnableThread(0);
+    ASSERT_EQ(results[0].size(), 12u);
+    int rejected = 0;
+    for (size_t i = 0; i < 12; ++i) {
+        const EkLabelRec &one = results[0][i], &four = results[1][i];
+        EXPECT_EQ(four.link, one.link) << i;
+        EXPECT_EQ(four.x0, one.x0) << i;
+        EXPECT_EQ(four.x1, one.x1) << i;
+        EXPECT_EQ(four.y0, one.y0) << i;
+        EXPECT_EQ(four.y1, one.y1) << i;
+        rejected += one.link == -2;
+    }
+    EXPECT_EQ(results[0][0].link, 1);    // before the range
+    EXPECT_EQ(results[0][11].link, 12);  // after it
+    EXPECT_EQ(rejected, 5);  // the five on plain paper, entry 9 (the last worker's) among them
+    EXPECT_EQ(results[1][9].link, -2);
+}
+
+// The line flags and source-page labels of a page, as the character eraser makes them.
+struct FlagRun {
+    std::vector<uint8_t> flags;
+    EkLabelMap labels{};
+    int Make(Page& page) {
+        flags.assign(static_cast<size_t>(page.info.grayStride) * page.h, 0);
+        const KeisenParam p = ParamAt(page.dpi);
+        const EkRect r{1, 1, page.w - 2, page.h - 2};
+        return makeLineFlagMap(page.bits.data(), page.w, page.h, &r, flags.data(), &labels, &p);
+    }
+    uint8_t At(const Page& page, int x, int y) const { return flags[static_cast<size_t>(page.info.grayStride) * y + x]; }
+    ~FlagRun() { EkLabelFree(&labels); }
+};
+
+TEST(EraseChar, LongRunsAreFlaggedAndShortOnesAreNot) {
+    const struct {
+        int length;
+        bool marked;
+    } cases[] = {{60, true}, {20, false}};  // eraseRunLen 50 at 200 dpi
+    for (const auto& c : cases) {
+        Page page(120, 40, 230);
+        page.Dark(20, 20, 20 + c.length - 1, 20, 20);
+        ASSERT_EQ(page.Build(), 0);
+        FlagRun run;
+        ASSERT_EQ(run.Make(page), 0);
+        // The rows above, on and below a long rule form runs (its neighbouring white rows
+        // included through the one-pixel gaps), all flagged inside; two rows off nothing is.
+        for (int y : {19, 20, 21}) EXPECT_EQ((run.At(page, 40, y) & kFlagHInside) != 0, c.marked) << c.length << " " << y;
+        EXPECT_EQ(run.At(page, 40, 17) & (kFlagHInside | kFlagHEdge), 0);
+        EXPECT_EQ(run.At(page, 40, 20) & kFlagVInside, 0);
+    }
+}
+
+TEST(Tensen, ChainsOfRegularDotsBecomeDottedLines) {
+    // Black dots 2 x 2 on row 30 of a light page at 200 dpi (dotGap 12, dotMinCount 3).
+    const struct {
+        int count, pitch;
+        bool someLong;  // every third dot 6 long instead of 2
+        int lines, confidence;
+    } cases[] = {
+        {2, 12, false, 0, 0},    // two dots are no chain
+        {3, 12, false, 1, 100},  // every pitch and length agrees
+        {10, 12, false, 1, 100},  // P - D = 10, not above 5 D
+        {10, 14, false, 0, 0},   // P - D = 12 > 10
+        // Mean length 3: the four long dots are outliers, irregularity 2 * 4 * 100 / (11 + 24) = 22.
+        {12, 12, true, 1, 97},
+    };
+    for (const auto& c : cases) {
+        Page page(240, 60, 230);
+        int last = 0;
+        for (int i = 0; i < c.count; ++i) {
+            const int x = 40 + c.pitch * i, len = c.someLong && i % 3 == 2 ? 6 : 2;
+            page.Dark(x, 30, x + len - 1, 31, 20);
+            last = x + len - 1;
+        }
+        ASSERT_EQ(page.Build(), 0);
+        FlagRun run;
+        ASSERT_EQ(run.Make(page), 0);
+        const KeisenParam p = ParamAt(200);
+        const KeisenArea area{};
+        int hCount = 0, vCount = 0;
+        KeisenLine *h = nullptr, *v = nullptr;
+        ASSERT_EQ(extractTensen(&page.info, &run.labels, &hCount, &h, &vCount, &v, &area, run.flags.data(), &p), 0);
+        EXPECT_EQ(hCount, c.lines) << c.count << " dots at " << c.pitch;
+        EXPECT_EQ(vCount, 0);
+        if (hCount == 1) {
+            EXPECT_EQ(h[0].x0, 40);
+            EXPECT_EQ(h[0].x1, last);
+            EXPECT_EQ(h[0].kind, kKeisenDotted);
+            EXPECT_EQ(h[0].confidence, c.confidence) << c.count;
+            EXPECT_EQ(h[0].thickness, 1);
+        }
+        tracked_free(h, "stagetest", __LINE__);
+        tracked_free(v, "stagetest", __LINE__);
+    }
+}
+
+TEST(CandidateMerge, CollinearPiecesJoinAndAnEdgeJustUnderALongLineIsRejected) {
+    const KeisenParam p = ParamAt(200);  // nearDist 2, maxLineThick 30
+    // Pieces x 0..99 and 101..300 on the same rows join (they touch within two pixels).
+    {
+        CandList list(400, 100);
+        list.Box(0, 50, 99, 51, kCandInk | 1);
+        list.Box(101, 50, 300, 51, kCandInk | 1);
+        mergeCollinear(&list.m, &p, kCandInk, 1);
+        EXPECT_TRUE(list.Has(0, 50, 300, 51));
+    }
+    // A 30-long edge piece under a 300-long ink candidate: one row under it is rejected
+    // (2 * 29 < 299); two rows under (nearDist away) it is merged instead.
+    const struct {
+        int row;
+        int pixels;
+    } cases[] = {{52, 600}, {53, 630}};
+    for (const auto& c : cases) {
+        CandList list(400, 100);
+        list.Box(0, 50, 299, 51, kCandInk | 1);
+        list.Box(100, c.row, 129, c.row, kCandEdge | 1);
+        mergeCollinear(&list.m, &p, 0, 1);
+        ASSERT_EQ(list.m.count, 1) << c.row;
+        EXPECT_TRUE(list.Has(0, 50, 299, 51)) << c.row;
+        EXPECT_EQ(list.m.table[0].pixels, c.pixels) << c.row;
+    }
+}
+
+TEST(EraseChar, TinyComponentsAreNoCharactersAndNarrowOnesEndThin) {
+    // On a white page at 200 dpi (charMinPixels 3, thinMax 5): a 3-pixel speck and glyph-like
+    // blots 20 tall: a solid core with teeth on all four sides, so that the border lines
+    // change colour often. 6 wide is thin (at most thinMax + 1), 7 wide a character.
+    Bits b(80, 40);
+    b.Set(5, 5), b.Set(6, 5), b.Set(6, 6);
+    const auto glyph = [&](int x0, int w) {
+        const int h = 20, y0 = 10;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool coreX = x >= 2 && x <= w - 3, coreY = y >= 2 && y <= h - 3;
+                const bool tooth = (coreX && !coreY && (x - 2) % 4 < 2) || (coreY && !coreX && (y - 2) % 4 < 2);
+                if ((coreX && coreY) || tooth) b.Set(x0 + x, y0 + y);
+            }
+    };
+    glyph(20, 6);
+    glyph(40, 7);
+    EkLabelMap m{};
+    ASSERT_EQ(EkLabelImage(&m, b.w, b.h, b.px.data(), b.stride, nullptr, nullptr, 0, 0, 1, 0), 0);
+    const KeisenParam p = ParamAt(200);
+    classifyCharComponents(&m, b.px.data(), b.stride, &p);
+    EXPECT_EQ(EkEntry(&m, *EkCell(&m, 5, 5))->value, kClassOther | 1);
+    EXPECT_EQ(EkEntry(&m, *EkCell(&m, 22, 12))->value, kClassThin | 1);
+    EXPECT_EQ(EkEntry(&m, *EkCell(&m, 42, 12))->value, kClassChar | 1);
+    EkLabelFree(&m);
+}
+
+TEST(CellLineMeasure, TypeCentreAndThicknessFromThePage) {
+    // Horizontal cell lines on a light page at 200 dpi (pieceLen 40); drawn: rows 48..50 dark.
+    const struct {
+        int x1;
+        bool drawn, whole;
+        int type;
+    } cases[] = {
+        {179, true, true, kCellSolid},
+        {49, true, false, kCellSolid},     // shorter than a piece: one piece
+        {179, false, true, kCellNoLine},   // nothing there, over the whole candidate
+        {179, false, false, kCellUndecided},  // nothing there on a part of one: no fall-back to the earlier type
+    };
+    for (const auto& c : cases) {
+        Page page(200, 100, 230);
+        if (c.drawn) page.Dark(20, 48, c.x1, 50, 30);
+        ASSERT_EQ(page.Build(), 0);
+        CellLine l{};
+        l.candidate = 1;
+        l.x0 = l.startX = 20, l.x1 = l.endX = c.x1;
+        l.y0 = 47, l.y1 = 51, l.startY = l.endY = 49;
+        l.type = l.secondType = kCellSolid;
+        l.direction = 1;
+        l.wholeCandidate = c.whole;
+        l.startCross = l.endCross = -1;
+        CellLineList list{nullptr, 0, nullptr, 0};
+        ASSERT_EQ(appendCellLine(&list, &l), 0);
+        std::vector<uint8_t> band(static_cast<size_t>(page.info.bitStride) * page.h, 0);
+        const KeisenArea area{};
+        const KeisenParam p = ParamAt(200);
+        measureCellLines(band.data(), &area, &list, &page.info, &p, 1);
+        const CellLine& m = list.items[0];
+        EXPECT_EQ(m.type, c.type) << c.x1 << c.drawn << c.whole;
+        if (c.drawn) {
+            EXPECT_EQ(m.startY, 49);
+            EXPECT_NEAR(m.thickness, 3.0, 1.0);
+            EXPECT_EQ(m.x0, 20);  // the box is not changed
+        }
+        freeCellLineList(&list);
+    }
+}
+
+TEST(CellLineMeasure, APieceOfTheSameCandidateMovesAtMostThickTolFromThePrevious) {
+    // Two pieces of a horizontal line: x 20..99 drawn on rows 48..50, x 100..179 on rows 58..60.
+    for (int secondCandidate : {1, 2}) {
+        Page page(200, 100, 230);
+        page.Dark(20, 48, 99, 50, 30);
+        page.Dark(100, 58, 179, 60, 30);
+        ASSERT_EQ(page.Build(), 0);
+        CellLineList list{nullptr, 0, nullptr, 0};
+        for (int i = 0; i < 2; ++i) {
+            CellLine l{};
+            l.candidate = i == 0 ? 1 : secondCandidate;
+            l.x0 = l.startX = i == 0 ? 20 : 100, l.x1 = l.endX = i == 0 ? 99 : 179;
+            l.y0 = i == 0 ? 47 : 55, l.y1 = i == 0 ? 51 : 63;
+            l.startY = l.endY = (l.y0 + l.y1) / 2;
+            l.type = l.secondType = kCellSolid;
+            l.direction = 1;
+            l.startCross = l.endCross = -1;
+            ASSERT_EQ(appendCellLine(&list, &l), 0);
+        }
+        std::vector<uint8_t> band(static_cast<size_t>(page.info.bitStride) * page.h, 0);
+        const KeisenArea area{};
+        const KeisenParam p = ParamAt(200);  // thickTol 3
+        measureCellLines(band.data(), &area, &list, &page.info, &p, 1);
+        EXPECT_EQ(list.items[0].startY, 49);
+        EXPECT_EQ(list.items[1].startY, secondCandidate == 1 ? 52 : 59);
+        freeCellLineList(&list);
+    }
+}
+
+TEST(CellLineMeasure, ACornerStartWhoseTraceFailsLosesItsSideFlags) {
+    // A line on rows 48..50 whose start is marked as a corner with a vertical line at x 30..31
+    // above it; the pixels reach that line only when the line is drawn from x 30.
+    for (int drawnFrom : {30, 40}) {
+        Page page(200, 100, 230);
+        page.Dark(30, 0, 31, 50, 30);
+        page.Dark(drawnFrom, 48, 179, 50, 30);
+        ASSERT_EQ(page.Build(), 0);
+        CellLine l{};
+        l.candidate = 1;
+        l.x0 = l.startX = 40, l.x1 = l.endX = 179;
+        l.y0 = 48, l.y1 = 50, l.startY = l.endY = 49;
+        l.direction = 1;
+        l.startSideA = l.startLinked = 1;
+        l.startCross = 31;
+        l.endCross = -1;
+        checkEndLinks(&l, &page.info, 25, 1);
+        const int kept = drawnFrom == 30;
+        EXPECT_EQ(l.startSideA, kept);
+        EXPECT_EQ(l.startSideB, 0);
+        EXPECT_EQ(l.startLinked, kept);
+    }
+}
+
+TEST(FlatCheck, AJaggedProfileKeepsAnEdgeCandidateButNotAnInkOne) {
+    // A dark band whose rows jump by 6 every 3 columns: no side has a long flat stretch.
+    Page page(200, 60, 230);
+    for (int x = 20; x < 180; x += 3) {
+        const int y = (x / 3) % 2 ? 24 : 30;
+        page.Dark(x, y, x + 2, y + 3, 30);
+    }
+    ASSERT_EQ(page.Build(), 0);
+    const KeisenParam p = ParamAt(200);
+    SetTableEnableThread(0);
+    for (int32_t kind : {kCandEdge | 1, kCandInk | 1}) {
+        CandList list(200, 60);
+        list.Box(20, 24, 179, 33, kind);
+        ASSERT_EQ(checkFlatCandidates(0, &page.info, &list.m, 1, &p, 1, kind & kCandClass), 0);
+        if (kind & kCandEdge) {
+            EXPECT_TRUE(list.Has(20, 24, 179, 33));  // left as it was
+        } else {
+            EXPECT_EQ(list.m.table[0].link, -2);  // not flat
+        }
+    }
+}
+
+TEST(Tensen, ABlackSinglePixelIsNeverADot) {
+    // At 100 dpi dotMinLen is 1: a row of black dots 2 long makes a line, one of single pixels none.
+    for (int len : {2, 1}) {
+        Page page(160, 40, 230);
+        page.dpi = 100;
+        for (int i = 0; i < 10; ++i) page.Dark(20 + 5 * i, 20, 19 + len + 5 * i, 20, 20);
+        ASSERT_EQ(page.Build(), 0);
+        FlagRun run;
+        ASSERT_EQ(run.Make(page), 0);
+        const KeisenParam p = ParamAt(100);
+        const KeisenArea area{};
+        int hCount = 0, vCount = 0;
+        KeisenLine *h = nullptr, *v = nullptr;
+        ASSERT_EQ(extractTensen(&page.info, &run.labels, &hCount, &h, &vCount, &v, &area, run.flags.data(), &p), 0);
+        EXPECT_EQ(hCount, len == 2 ? 1 : 0) << len;
+        EXPECT_EQ(vCount, 0);
+        tracked_free(h, "stagetest", __LINE__);
+        tracked_free(v, "stagetest", __LINE__);
+    }
 }
 
 }  // namespace stagetest
