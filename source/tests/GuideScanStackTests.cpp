@@ -28,6 +28,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -134,6 +136,19 @@ std::vector<std::string> LoggedErrors() {
     return lines;
 }
 
+// The strongly red pixels of a picture: the error page's icon is the only
+// red the guide's popup shows; its counter page has none.
+int RedPixels(const std::string& png) {
+    const QImage image(QString::fromStdString(png));
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.red() > 160 && c.green() < 90 && c.blue() < 90;
+        }
+    return n;
+}
+
 class GuideScan : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -171,6 +186,7 @@ struct RunSeen {
     bool guideRose = false;                // the guide's popup rose during the run
     size_t helpBoxes = 0;                  // the guide's More Info answers logged meanwhile
     size_t loggedAtBox = 0;                // the relay's logged errors when the source's first box showed
+    int errorIconPixels = -1;              // red pixels of the popup's shot (-1: no shot taken)
 };
 
 // Runs twainapp's scan with the window: Scan is pressed once the window is
@@ -218,7 +234,9 @@ int ScanFromTheWindow(const std::vector<std::string>& args, const char* commands
         // program of its own) the guide's rise is enough.
         if (d->guide == 0 && (box || !boxed) && guide && GuideRisen(guide, &r)) {
             d->seen.guideRose = true;
-            plat::test::TakeScreenShot(r.left, r.top, r.right - r.left, r.bottom - r.top, shot + "_error");
+            if (plat::test::TakeScreenShot(r.left, r.top, r.right - r.left, r.bottom - r.top, shot + "_error"))
+                d->seen.errorIconPixels =
+                    RedPixels(std::string(std::getenv("KORVANE_SCREENSHOT_DIR")) + "/" + shot + "_error.png");
             // More Info, as the popup's button posts it.
             d->helpBefore = Count(UiLog(), kHelpBoxLine);
             plat::PostMessage(guide, plat::WM_COMMAND, fixguide::kCmdMoreInfo, 0);
@@ -349,6 +367,11 @@ TEST_F(GuideScan, FaultsInTheWindowsScanRaiseTheGuideAndTheBatchGoesOn) {
             EXPECT_EQ(seen.sourceBoxes.size(), 0u) << testing::PrintToString(seen.sourceBoxes);
         }
         EXPECT_TRUE(seen.guideRose);
+        // On a display: the popup showed the error page, which no page count
+        // of the job had covered.
+        if (seen.errorIconPixels >= 0) {
+            EXPECT_GT(seen.errorIconPixels, 40);
+        }
         EXPECT_EQ(seen.helpBoxes, 1u);
         int scanned = Pages(out);
         // The user has cleared the fault: the rest of the batch from the window.

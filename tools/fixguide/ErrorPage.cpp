@@ -99,6 +99,7 @@ int CfixguideDlg::HandleErrorForm(uint32_t dwData, const QByteArray& bytes) {
     const QString init = Text("InitStatus", "No Information on the scanner hardware status.");
     if (dwData != errorguide::kErrorFormTag) {
         errorType = 0;
+        SetErrorInFront(false);
         errorPage_->SetData(QString(), QString(), scannerName, init, 0, 0);
         return 1;
     }
@@ -113,6 +114,7 @@ int CfixguideDlg::HandleErrorForm(uint32_t dwData, const QByteArray& bytes) {
     std::snprintf(codeText, sizeof codeText, "[%02x%02x%02x , %x]", copy[20] & 0x7F, copy[21], copy[22], copy[23]);
     if ((copy[20] & 0x7F) == 0) {
         errorType = 0;
+        SetErrorInFront(false);
         errorPage_->SetData(QString(), QString(), scannerName, init, 128, 0);
         return 1;
     }
@@ -122,6 +124,7 @@ int CfixguideDlg::HandleErrorForm(uint32_t dwData, const QByteArray& bytes) {
     if (noticeError_) {
         SelectTab(1);
         ShowPage(1);
+        SetErrorInFront(true);
     }
     if (!CurrentStatus()->IsShown()) {
         if (noticeError_)

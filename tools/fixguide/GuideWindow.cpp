@@ -175,7 +175,10 @@ bool CfixguideDlg::OnInitDialog() {
     connect(button_, &QPushButton::clicked, this, [this] { OnCommand(kCmdButton); });
     tab_->addTab(Text("PageData", "Page count"));
     tab_->addTab(Text("ErrorData", "Error"));
-    connect(tab_, &QTabBar::currentChanged, this, [this](int index) { ShowPage(index == 1 ? 1 : 0); });
+    connect(tab_, &QTabBar::currentChanged, this, [this](int index) {
+        SetErrorInFront(false);  // the user chose the page
+        ShowPage(index == 1 ? 1 : 0);
+    });
 
     frame_ = new QGroupBox(this);
     frame_->setObjectName("1028");

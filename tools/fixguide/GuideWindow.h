@@ -157,6 +157,13 @@ public:
     void SetTickCountFromDisplayTime() { tickCount_.store(RztHoldingTimes(displayTime_.load()).Ticks()); }
     bool CounterPending() const { return counterPending_.load(); }
     void SetCounterPending(bool pending) { counterPending_.store(pending); }
+    // An error brought to the front stays there until it has been seen to:
+    // the popup has gone back down, the user chose a tab, or a record said
+    // the scanner is fine again. Until then job starts and page counts only
+    // update the counter page behind it (a driver may count the page before
+    // a jam after it reported the jam).
+    bool ErrorInFront() const { return errorInFront_.load(); }
+    void SetErrorInFront(bool inFront) { errorInFront_.store(inFront); }
     int CurrentStep() const { return currentStep_.load(); }
     void SetCurrentStep(int step) { currentStep_.store(step); }
     int StepCount() const { return stepCount_.load(); }
@@ -240,6 +247,7 @@ private:
     QString lastBalloonTitle_, lastBalloonText_;
 
     std::atomic<bool> counterPending_{false};
+    std::atomic<bool> errorInFront_{false};
     std::unique_ptr<RztCountingState> counting_;
 
     QRect windowRect_;

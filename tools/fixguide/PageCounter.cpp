@@ -94,6 +94,7 @@ void CfixguideDlg::StartJob() {
     jobOffset = 0;
     jobPages = 0;
     counterPage_->ShowCounts(runningTotal, 0, scannerName);
+    if (ErrorInFront()) return;  // the count waits behind an error not yet seen to
     if (noticePage_) {
         SelectTab(0);
         ShowPage(0);
@@ -107,6 +108,7 @@ void CfixguideDlg::UpdateCount(int value) {
     jobPages = value - jobOffset;
     runningTotal = value + totalAtJobStart - jobOffset;
     counterPage_->ShowCounts(runningTotal, jobPages, scannerName);
+    if (ErrorInFront()) return;  // the count waits behind an error not yet seen to
     if (noticePage_) {
         SelectTab(0);
         ShowPage(0);

@@ -119,6 +119,7 @@ void RztSetDownStatus::Run() {
     while (Running()) {
         int step = main_->CurrentStep();
         if (step <= 0) {
+            main_->SetErrorInFront(false);  // what the popup showed has been seen
             main_->SetTickCountFromDisplayTime();
             SwitchOnward(kStandBy);
             return;

@@ -168,6 +168,55 @@ TEST_F(GuideWindow, StatusFormsDriveThePageCounter) {
     EXPECT_EQ(page->JobPages().toStdString(), "00000006");
 }
 
+// A jam's record can reach the guide before the count of the page before
+// it (the driver counts a page at its transfer and reports the jam as it
+// reads the next one): the error stays in front and the count goes to the
+// counter page behind it. Once the error has been seen to (the popup went
+// down, the user chose a tab, or the scanner said it is fine again) counts
+// bring the counter page forward again.
+TEST_F(GuideWindow, ALaterCountLeavesAnErrorNotYetSeenInFront) {
+    CfixguideDlg& g = Open();
+    ASSERT_TRUE(g.NoticeError());
+    ASSERT_TRUE(g.NoticePage());
+    g.OnCommand(kCmdAlways);  // up until its close button, whatever the paces
+    const std::vector<uint8_t> jam = ErrorForm("SIMSCAN DX100", 0x83, 0x80, 0x01, 0x00);
+    const std::vector<uint8_t> cover = ErrorForm("SIMSCAN DX100", 0x83, 0x80, 0x02, 0x00);
+    DeliverStatus(1);
+    DeliverStatus(2, 1);
+    ASSERT_EQ(g.CurrentPage(), 0);
+    DeliverError(jam);
+    ASSERT_EQ(g.CurrentPage(), 1);
+    DeliverStatus(2, 2);  // the page before the jam
+    EXPECT_EQ(g.CurrentPage(), 1);
+    EXPECT_EQ(g.Tab()->currentIndex(), 1);
+    EXPECT_EQ(g.Button()->text().toStdString(), "More Info...");
+    EXPECT_EQ(g.CounterPage()->JobPages().toStdString(), "00000002");
+    EXPECT_FALSE(g.CounterPending());
+    DeliverStatus(4);
+    DeliverStatus(1);  // the user starts again while the popup still shows the jam
+    EXPECT_EQ(g.CurrentPage(), 1);
+    // The user closes the popup: the next count shows the counter page.
+    g.OnCommand(kCmdClose);
+    ASSERT_TRUE(WaitUntil([&] { return State() == kStandBy; }));
+    DeliverStatus(2, 1);
+    EXPECT_EQ(g.CurrentPage(), 0);
+    EXPECT_TRUE(g.CounterPending());
+    // The cover: once the user has chosen a tab, counts come forward again.
+    DeliverError(cover);
+    ASSERT_EQ(g.CurrentPage(), 1);
+    g.Tab()->setCurrentIndex(0);
+    EXPECT_EQ(g.CurrentPage(), 0);
+    g.Tab()->setCurrentIndex(1);
+    DeliverStatus(2, 2);
+    EXPECT_EQ(g.CurrentPage(), 0);
+    // A record that says the scanner is fine again lets the counter forward.
+    DeliverError(cover);
+    DeliverError(ErrorForm("SIMSCAN DX100", 0x80, 0x00, 0x00, 0x00));
+    EXPECT_EQ(g.CurrentPage(), 1);
+    DeliverStatus(2, 3);
+    EXPECT_EQ(g.CurrentPage(), 0);
+}
+
 TEST_F(GuideWindow, MoreInfoOpensTheErrorsHelpTopicOrSaysThereIsNone) {
     // The tree has no help files: the box says so.
     CfixguideDlg& g = Open();
