@@ -1797,6 +1797,46 @@ TEST_F(BatchTest, ContinuousManualFeedTakesEverySheetAndEndsAtAnEmptyFeeder) {
     }
 }
 
+// On a model that reads the first block of the next sheet ahead (extended
+// function 0x80000009 without 0x8000000A or 0x80000038, a family other than
+// 13 to 15, a drain length; read-ahead option 1), MSG_ENDXFER reads it once
+// the sheet is started, from the feeder and under a continuous manual feed:
+// a sheet that jams at its first read ends the batch there (Count 0, state
+// 5), not at the next transfer. The list of functions outlives the test: the
+// fixture's disable may still read it.
+TEST_F(BatchTest, PreReadOfTheNextSheetEndsTheBatchAtItsJam) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    static std::vector<DWORD> functions;
+    functions.assign(1, 0);
+    if (const DWORD* list = savedModel.ExtendedFunctions)
+        for (DWORD i = 1; i <= list[0]; ++i)
+            if (list[i] != 0x8000000A && list[i] != 0x80000038) functions.push_back(list[i]);
+    functions.push_back(0x80000009);
+    functions[0] = static_cast<DWORD>(functions.size() - 1);
+    for (const WORD continuous : {WORD{0}, WORD{1}}) {
+        SCOPED_TRACE(continuous ? "continuous manual feed" : "feeder");
+        SetWindow(2, false);
+        CurrentModelRecord.ExtendedFunctions = functions.data();
+        CurrentModelRecord.FamilyCode = 3;
+        CurrentModelRecord.DrainLength = 4096;
+        WorkingParam.ReadAhead = 1;
+        WorkingParam.ContinuousManualFeed = continuous;
+        ASSERT_EQ(SimControl("pages generated 3"), 0);
+        ASSERT_EQ(SimControl("jamread 2"), 0);  // the second sheet jams at its first read
+        StartBatch(0);
+        ASSERT_FALSE(HasFatalFailure());
+        const Page page = Transfer(Mech::Native);
+        EXPECT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+        EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), 0);
+        EXPECT_EQ(DsState, 5);
+        WorkingParam.ContinuousManualFeed = 0;
+        WorkingParam.ReadAhead = 0;
+        CurrentModelRecord = savedModel;
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
 // Notice 4057, the paper left in the feeder, was shown since the boxes
 // were last cleared.
 bool PaperLeftNoticeShown() {

@@ -4,11 +4,13 @@
 #include "companions/feedalert/tests/FeedAlertAnswer.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/caps/DatCapability.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/PageHandOff.h"
 #include "vazazu/scanctl/core/PendingParts.h"
+#include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SystemChecks.h"
@@ -1008,6 +1010,28 @@ TEST_F(ReadAheadTest, ReadCancelEndsTheBatchAndTheDevicesBufferedRead) {
         EXPECT_EQ(cancel, c.cancel);
         ScanState().ReadCancelRequest = 0;
     }
+}
+
+// The progress window's Cancel in the middle of a read-ahead batch ends it
+// with a record of status 9, and the sheets not yet read stay in the feeder.
+TEST_F(ReadAheadTest, ProgressWindowCancelEndsTheBatch) {
+    EnableBatch(8, -1, 1);
+    CScanDialog* dialog = CreateScanDialog(nullptr);
+    ASSERT_NE(dialog, nullptr);
+    const auto indicators = CapabilityValues().Indicators;
+    CapabilityValues().Indicators = 1;
+    ASSERT_EQ(StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0), 1);
+    ASSERT_TRUE(Eventually([] { return ReadCache->PagesQueued == 3; }));
+    dialog->OnCancel();
+    EXPECT_TRUE(ScanDialogCancelPressed());
+    const std::vector<WORD> statuses = TakeAll();
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), 9);
+    EXPECT_LT(statuses.size(), 9u);
+    ASSERT_TRUE(Eventually([] { return !IsReadAheadRunning(); }));
+    CapabilityValues().Indicators = indicators;
+    ScanState().ReadCancelRequest = 0;
+    DestroyScanDialog();
 }
 
 }  // namespace
