@@ -2,6 +2,7 @@
 // manager, the source and its settings window, scanctl, the support library,
 // the pipeline core and the simulated scanner of the scanctl test tree.
 #include "source/tests/stack/ProductPipeline.h"
+#include "source/tests/stack/ReceivedImage.h"
 
 #include "KorvaneVersion.h"
 
@@ -492,6 +493,57 @@ TEST_F(AppScan, ThePagesTableHoldsWhatEachPageIs) {
         EXPECT_NEAR(bottom - top, length / yres, 0.01) << row.at("TWEI_FRAME");
         EXPECT_NEAR(right - left, 8.0, 0.05);  // the document, cut out
         EXPECT_NEAR(bottom - top, 10.5, 0.05);
+    }
+}
+
+// A damaged orientation model (one byte of the tree's model.dat flipped, so
+// that it no longer matches the checksum list its builder wrote): with
+// automatic rotation on, as by default, the scan says once on the terminal
+// that orientation detection is off and why, and every page is delivered as
+// fed, none turned (text fed upside down and a quarter turned stays so).
+TEST_F(AppScan, ADamagedOrientationModelIsSaidOnceAndThePagesGoOnUnturned) {
+    ASSERT_TRUE(e2e::UseProductPipeline());
+    // This program's own copy of the tree: a copied file, not a link to the
+    // build's, put back as it was whatever the test's end.
+    const fs::path model = fs::path(e2e::kCoreDir) / "dic" / "model.dat";
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(model))) << model;
+    ASSERT_EQ(fs::hard_link_count(model), 1u) << model;
+    const std::string intact = plat::test::ReadFile(model.string());
+    ASSERT_GT(intact.size(), 64u);
+    struct Restore {
+        fs::path path;
+        std::string bytes;
+        ~Restore() { plat::test::WriteFile(path.string(), bytes); }
+    } restore{model, intact};
+    std::string damaged = intact;
+    damaged[damaged.size() / 2] ^= 0x01;
+    ASSERT_TRUE(plat::test::WriteFile(model.string(), damaged));
+
+    // Text fed upright, upside down and a quarter turned.
+    for (const char* turn : {"0", "180", "90"})
+        ASSERT_EQ(SimScannerControl(0, (std::string("sheet text turn ") + turn + " size 7 9.5 at 0.75 0.7").c_str()), 0);
+    const AppRun r =
+        Twainapp(Scan({"--count", "3", "--pixel", "bw", "--dpi", "300", "--set", "ICAP_AUTOMATICROTATE=TRUE"}));
+    ASSERT_EQ(r.code, 0) << r.err << e2e::ShownBoxes();
+    const std::string note = "twainapp: scan: the image pipeline: init_ocr_context folder=\"" + e2e::kCoreDir +
+                             "/dic\" orientation detection off: model.dat refused; the pages are left as scanned\n";
+    const size_t at = r.err.find(note);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("orientation detection off", at + note.size()), std::string::npos) << r.err;  // once
+    EXPECT_NE(r.err.find("twainapp: scan: (the image pipeline's log: "), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("scanned 3 page(s)"), std::string::npos) << r.out;
+    ASSERT_EQ(Pages(out_), 3);
+    // Each page as fed: all upright in outline (a quarter turn back would
+    // make the third lie across); the first reads, the second, still upside
+    // down, does not.
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        const e2e::ReceivedImage page = e2e::FromBmpFile(out_ + "/page_000" + std::to_string(i) + ".bmp");
+        ASSERT_TRUE(page.Valid());
+        EXPECT_LT(page.width, page.height);
+        const simscanner::PageLabel label = page.Label(300);
+        EXPECT_EQ(label.found, i == 1);
+        EXPECT_EQ(label.sheet, i == 1 ? 1u : 0u);
     }
 }
 
