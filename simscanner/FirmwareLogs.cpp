@@ -188,6 +188,8 @@ bool MaintenanceLogs(Device& dev, const uint8_t* block, uint32_t length, bool& h
         const uint32_t first = BE16(p + 1), count = BE16(p + 3);
         const uint32_t entries = p[0] == 0x80 ? kErrorLogEntries : kLastErrorEntries;
         if (first + count > entries) return false;
+        if (p[0] == 0x80 && HasShortErrorLogEntries(dev.config.product))
+            return AnswerBytes(dev, first * kShortErrorLogEntrySize, count * kShortErrorLogEntrySize, ShortErrorLogByte);
         if (p[0] == 0x80) return AnswerBytes(dev, first * 16, count * 16, ErrorLogByte);
         return AnswerBytes(dev, first * 16, count * 16, LastErrorByte);
     }

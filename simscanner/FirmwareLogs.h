@@ -8,6 +8,7 @@
 #include "simscanner/FirmwareImages.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace simscanner {
@@ -73,7 +74,7 @@ inline void DeviceIdRecord(uint32_t deviceNumber, uint8_t* record) {
 
 // The logs and EEPROM areas of the maintenance reads:
 // "ERROR LOG       " with 1: the error-log count, with 80h: the entries
-// (16 bytes each); with 2: the last-error count, with 82h: its entries.
+// (16 bytes each, 8 for the Rasko pair below); with 2: the last-error count, with 82h: its entries.
 // An entry: year (two digits), month, day, hour, minute, second, entry
 // type, code, alarm code, the two characters the operator panel shows for
 // it (bytes 9-10), an unused byte, the all-scan count (big-endian). The log
@@ -114,6 +115,18 @@ inline uint8_t ErrorLogByte(uint32_t i) {
     return i / 16 < kErrorLogEntries ? ErrorLogEntryByte(kErrorLog[i / 16], i % 16) : 0;
 }
 inline uint8_t LastErrorByte(uint32_t i) { return i < 16 ? ErrorLogEntryByte(kLastError, i) : 0; }
+// The Rasko pair (its lower-case product names) keeps the old 8-byte entries
+// in its error log: the first eight bytes of an entry (date, time, type and
+// code). Its last error keeps the 16-byte form.
+inline constexpr uint32_t kShortErrorLogEntrySize = 8;
+inline bool HasShortErrorLogEntries(const std::string& product) {
+    return product.find("rasko") != std::string::npos || product.find("xantu") != std::string::npos;
+}
+inline uint8_t ShortErrorLogByte(uint32_t i) {
+    return i / kShortErrorLogEntrySize < kErrorLogEntries
+               ? ErrorLogEntryByte(kErrorLog[i / kShortErrorLogEntrySize], i % kShortErrorLogEntrySize)
+               : 0;
+}
 // "LIFE TIME LOG   " with 1: the length; with 80h and the length: the log.
 inline constexpr uint32_t kLifetimeLength = 256;
 inline uint8_t LifetimeByte(uint32_t i) { return static_cast<uint8_t>(i * 3 + 0x07); }

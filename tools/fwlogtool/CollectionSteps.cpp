@@ -141,8 +141,11 @@ int GetE2P(const char* p, std::int32_t* rr, std::string& text) {
     else if (Has(p, kOstivHesko)) serial(0xEC, 0xEB);
     else if (Has(p, kCompactIVariant)) serial(0x9E, 0x99);
     else if (Has(p, kZimra)) serial(0xA5, 0x71);
-    std::memcpy(run.shipment, e + 0x4B, 3);
-    std::memcpy(run.useStart, e + 0x58, 3);
+    // The dates where every EEPROM layout keeps them (bytes 53h-55h and
+    // 60h-62h, as its field text shows them); 4Bh and 58h, eight bytes
+    // earlier, put a wrong date in the result log's header.
+    std::memcpy(run.shipment, e + 0x53, 3);
+    std::memcpy(run.useStart, e + 0x60, 3);
     if (InBothForms(p, Models::RaskoPair) || InBothForms(p, Models::JorvaTrio)) {
         // An index that points past the bytes read gives no last error.
         const std::size_t at = 0x167u + e[0x167];

@@ -220,7 +220,16 @@ void FindNamedFolders(const std::string& folder, const std::string& name, std::v
 void ExtractAndConvertPack(PackAnalysis& a) {
     using namespace pack_analysis_detail;
     a.extractionFolder = ExtractionFolderOf(a.packPath);
-    if (ExtractTarArchive(a.packPath, a.extractionFolder, "") != 0) return;
+    if (ExtractTarArchive(a.packPath, a.extractionFolder, "") != 0) {
+        // A pack cut short or damaged keeps the objects it held whole before
+        // the fault (the one cut is not written): they are shown, nothing
+        // past them. A pack that gave none leaves every text empty.
+        ListObjects(a);
+        if (a.objects.empty()) return;
+        for (const std::string& object : a.objects) ConvertObject(a, object);
+        ReadScannerLogSections(a);
+        return;
+    }
     ListObjects(a);
     if (a.objects.empty()) {
         a.firmwareFolders.clear();

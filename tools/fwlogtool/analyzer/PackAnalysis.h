@@ -40,7 +40,8 @@ struct PackAnalysis {
 
 // Extracts analysis.packPath into its extraction folder (the pack's path
 // without its extension) and fills the analysis texts from its objects, then
-// from its text log. A pack that cannot be extracted leaves every text empty.
+// from its text log. A damaged pack gives the texts of the objects it held
+// whole; one that gives no object leaves every text empty.
 void ExtractAndConvertPack(PackAnalysis& analysis);
 
 // Appends to list the folders named name (case-sensitive) anywhere below

@@ -12,12 +12,16 @@
 #include "tools/fwlogtool/render/Renderers.h"
 #include "tools/fwlogtool/render/tests/RenderTestSupport.h"
 
+#include "simscanner/FirmwareImages.h"
+#include "simscanner/FirmwareLogs.h"
+
 #include "platform/base/Paths.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/ui/MessageBox.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -279,6 +283,202 @@ TEST_F(Analysis, ATarPackOfTheSimulatedScanner) {
     EXPECT_TRUE(InOrder(a.hardwareStatus, {" Data Name : KH Ostiv Get Harsware Status Data"}));
     EXPECT_TRUE(InOrder(a.summary, {"Execution scanner name = KH Ostiv"}));
     EXPECT_NE(a.inquiry.find("Inquiry Data(Standard)"), std::string::npos);
+}
+
+// Every simulated device collected into its pack and each pack opened the
+// way the analyzer window opens it: each object's shown fields against the
+// values the simulated scanner holds, worked out here from its data (the
+// EEPROM images of layouts A to E, the extended EEPROM, the error log, the
+// last error and the lifetime log). Then one pack cut short.
+TEST_F(Analysis, ThePacksOfTheSimulatedDevicesShowWhatTheDevicesHold) {
+    using simscanner::EepromImageLayout;
+    struct Device {
+        const char* product;
+        EepromImageLayout layout;
+        const char* image;
+    };
+    const Device devices[] = {{"Arvo-6770", EepromImageLayout::kA, "A"}, {"rasko 7", EepromImageLayout::kB, "B"},
+                              {"Resma 2", EepromImageLayout::kC, "C"},   {"Dulva 5", EepromImageLayout::kD, "D"},
+                              {"KH Ostiv", EepromImageLayout::kE, "E"},  {"Tamor 1", EepromImageLayout::kNone, ""}};
+    constexpr int kDevices = static_cast<int>(std::size(devices));
+    std::string ini = "[Devices]\nCount=" + std::to_string(kDevices) + "\n";
+    std::string names = "[SCANNER]\n";
+    for (int i = 0; i < kDevices; ++i) {
+        const std::string n = std::to_string(i);
+        ini += "[Device" + n + "]\nVendor=Korvane\nDeviceName=" + devices[i].product + "\nProduct=" + devices[i].product +
+               "\nFirmware=0D07\nRevision=0200\nInternalName=Sim-" + n + "\nFolder=packs" + n + "\nEepromImage=" +
+               devices[i].image + "\nVendorPage=120=8\n";  // with the last-error command
+        names += "NAME_00" + n + "=" + devices[i].product + "\n";
+    }
+    ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"), ini));
+    Settings().programFolder = root_;
+    Settings().iniPath = root_ + "/fwlogtool.ini";
+    std::ofstream(Settings().iniPath) << names;
+    Settings().outputLogPath = root_ + "/ScannerLog.log";
+    Settings().startTime.wYear = 2026, Settings().startTime.wMonth = 12, Settings().startTime.wDay = 31;
+    ReadModelList();
+    ASSERT_EQ(AllocBuffer(), 1);
+    ASSERT_EQ(CheckTwainNotRunning(), 0);
+    ASSERT_EQ(DetectScanners(), 1);
+    ASSERT_EQ(GetScannerCount(), kDevices);
+    EXPECT_EQ(CollectionWorker(), 1);
+    CloseStillImage();
+    FreeBuffer();
+    ReleaseCommandMutexes();
+    auto packOf = [&](const char* product) { return root_ + "/" + product + "_20261231_000000.CAB"; };
+
+    // What the device holds.
+    auto image = [](EepromImageLayout layout) {
+        std::vector<std::uint8_t> e(1024, 0);
+        simscanner::FillEepromImage(layout, e.data(), static_cast<std::uint32_t>(e.size()));
+        return e;
+    };
+    auto format = [](const char* f, auto... v) {
+        char line[160];
+        std::snprintf(line, sizeof line, f, v...);
+        return std::string(line);
+    };
+    // The value the first line with label shows after " = "; empty when no
+    // line carries the label.
+    auto settingOf = [](const std::string& text, const std::string& label) {
+        for (const std::string& line : Lines(text))
+            if (const auto at = line.find(label + " = "); at != std::string::npos) return line.substr(at + label.size() + 3);
+        return std::string();
+    };
+
+    enum class Kind { kEeprom, kCounters, kErrorLog, kLastError, kLifetime };
+    struct Case {
+        int device;
+        Kind kind;
+        bool codeInTable = true;  // the family's code table names the code
+    };
+    const Case cases[] = {
+        {0, Kind::kEeprom}, {1, Kind::kEeprom}, {2, Kind::kEeprom}, {3, Kind::kEeprom}, {4, Kind::kEeprom},
+        {0, Kind::kCounters}, {1, Kind::kCounters}, {2, Kind::kCounters}, {3, Kind::kCounters}, {4, Kind::kCounters},
+        {5, Kind::kCounters}, {1, Kind::kErrorLog}, {5, Kind::kErrorLog}, {0, Kind::kLastError, false}, {1, Kind::kLastError},
+        {4, Kind::kLastError, false}, {5, Kind::kLastError}, {1, Kind::kLifetime}, {5, Kind::kLifetime},
+    };
+    PackAnalysis a;
+    int opened = -1;
+    for (const Case& c : cases) {
+        const Device& d = devices[c.device];
+        SCOPED_TRACE(std::string(d.product) + " case " + std::to_string(&c - cases));
+        if (opened != c.device) {
+            Analyse(packOf(d.product), a);
+            opened = c.device;
+            ASSERT_FALSE(a.objects.empty());
+            EXPECT_EQ(a.summary.find("damaged"), std::string::npos);
+        }
+        const std::vector<std::uint8_t> e = image(d.layout);
+        switch (c.kind) {
+            case Kind::kEeprom: {
+                // The identity settings every layout keeps at the same place,
+                // on the EEPROM page and in the summary.
+                const std::string shipment = format("20%02u/%02u/%02u", e[0x53], e[0x54], e[0x55]);
+                const std::string useStart = format("20%02u/%02u/%02u", e[0x60], e[0x61], e[0x62]);
+                const std::string serial = format("%u", unsigned(e[0x64]) << 16 | e[0x65] << 8 | e[0x66]);
+                EXPECT_EQ(settingOf(a.eeprom, "Date of shipment"), shipment) << a.eeprom;
+                EXPECT_EQ(settingOf(a.eeprom, "Scanner use start date"), useStart) << a.eeprom;
+                EXPECT_EQ(settingOf(a.eeprom, "Serial number"), serial) << a.eeprom;
+                EXPECT_EQ(settingOf(a.summary, "Date of shipment"), shipment) << a.summary;
+                EXPECT_EQ(settingOf(a.summary, "Scanner use start date"), useStart) << a.summary;
+                EXPECT_EQ(a.eeprom.find("damaged"), std::string::npos);
+                break;
+            }
+            case Kind::kCounters: {
+                // The error counters the error-log page shows: each one-byte
+                // counter "n: (#addr)" of the EEPROM or "(Ex#addr)" of the
+                // extended EEPROM, against the byte the device holds there.
+                int compared = 0;
+                for (const std::string& line : Lines(a.counter)) {
+                    unsigned shown = 0, at = 0;
+                    char ex[3] = {};
+                    int used = 0;
+                    if (std::sscanf(line.c_str(), " %u: (#%x)%n", &shown, &at, &used) == 2 && used > 0) {
+                        ASSERT_LT(at, e.size()) << line;
+                        EXPECT_EQ(shown, e[at]) << line;
+                    } else if (std::sscanf(line.c_str(), " %u: (%2[Ex]#%x)%n", &shown, ex, &at, &used) == 3 && used > 0) {
+                        EXPECT_EQ(shown, simscanner::ExEepromByte(at)) << line;
+                    } else {
+                        continue;
+                    }
+                    ++compared;
+                }
+                EXPECT_GE(compared, 1) << a.counter;
+                break;
+            }
+            case Kind::kErrorLog: {
+                // Date, time, scan count and code of every entry; the old
+                // eight-byte entries of the Rasko pair carry the date and code.
+                const bool shortEntries = simscanner::HasShortErrorLogEntries(d.product);
+                std::vector<std::string> lines = {format("All Log Count = %5u", simscanner::kErrorLogEntries)};
+                for (std::uint32_t n = 0; n < simscanner::kErrorLogEntries; ++n) {
+                    const simscanner::ErrorLogEntry& x = simscanner::kErrorLog[n];
+                    std::string line = format("%5u ; 20%02u/%02u/%02u ", n + 1, x.year, x.month, x.day);
+                    if (!shortEntries) line += format("%02u:%02u:%02u  %10u     ", x.hour, x.minute, x.second, x.scans);
+                    else line += " ";
+                    if (x.type == 1) line += format("0x%02X\t", x.code);
+                    lines.push_back(line);
+                }
+                const std::vector<std::string> shown = Lines(a.errorLog);
+                std::size_t at = 0;
+                for (const std::string& want : lines) {
+                    while (at < shown.size() && shown[at].rfind(want, 0) != 0) ++at;
+                    EXPECT_LT(at, shown.size()) << "no line \"" << want << "\"\n" << a.errorLog;
+                }
+                EXPECT_EQ(a.errorLog.find("Undefined"), std::string::npos) << a.errorLog;
+                break;
+            }
+            case Kind::kLastError: {
+                const simscanner::ErrorLogEntry& x = simscanner::kLastError;
+                const std::string when = format("20%02u/%02u/%02u %02u:%02u:%02u  ", x.year, x.month, x.day, x.hour, x.minute, x.second);
+                EXPECT_TRUE(HasLineStarting(a.lastError, when + (c.codeInTable ? format("0x%02X\t", x.code) : "----\tUndefined")))
+                    << a.lastError;
+                break;
+            }
+            case Kind::kLifetime: {
+                // The first fourteen slots: thirteen counts, then the lamp's
+                // lighting time in minutes shown in hours.
+                auto slot = [](std::uint32_t s) {
+                    std::uint32_t v = 0;
+                    for (std::uint32_t k = 0; k < 4; ++k) v = v << 8 | simscanner::LifetimeByte(4 + 4 * s + k);
+                    return v;
+                };
+                std::vector<std::string> shown;
+                for (const std::string& line : Lines(a.lifetime))
+                    if (line.find("\t; ") != std::string::npos && line.find("Count\t; Content") == std::string::npos)
+                        shown.push_back(line.substr(0, line.find('\t')));
+                ASSERT_GE(shown.size(), 14u) << a.lifetime;
+                for (std::uint32_t s = 0; s < 13; ++s) EXPECT_EQ(shown[s], format("%10d", static_cast<std::int32_t>(slot(s)))) << s;
+                EXPECT_EQ(shown[13], format("%10.1f", slot(13) / 60.0));
+                break;
+            }
+        }
+    }
+
+    // A pack cut short, in the tar form the analyzer also opens: its tar
+    // stream stops in the middle of an object. The objects before the cut
+    // are shown as the whole pack shows them, the one cut is said damaged.
+    PackAnalysis whole, part;
+    Analyse(packOf("Tamor 1"), whole);
+    const std::string tar = root_ + "/whole.tar", cut = root_ + "/cut.tar.gz";
+    ASSERT_EQ(std::system(("cd '" + whole.extractionFolder + "' && tar cf '" + tar + "' *.bin *.log").c_str()), 0);
+    const std::string half = std::to_string(fs::file_size(tar) / 2 + 100);  // not on a block's edge
+    ASSERT_EQ(std::system(("head -c " + half + " '" + tar + "' | gzip > '" + cut + "'").c_str()), 0);
+    Analyse(cut, part);
+    EXPECT_FALSE(part.objects.empty());
+    EXPECT_LT(part.objects.size(), whole.objects.size());
+    int same = 0, damaged = 0;
+    for (std::string PackAnalysis::*text : {&PackAnalysis::inquiry, &PackAnalysis::hardwareStatus, &PackAnalysis::firmware,
+                                            &PackAnalysis::eeprom, &PackAnalysis::exEeprom, &PackAnalysis::lifetime,
+                                            &PackAnalysis::errorLog, &PackAnalysis::lastError}) {
+        if ((part.*text).empty()) continue;
+        if (part.*text == whole.*text) ++same;
+        else if ((part.*text).find("damaged") != std::string::npos) ++damaged;
+        else ADD_FAILURE() << part.*text;
+    }
+    EXPECT_GT(same, 0);
+    EXPECT_LE(damaged, 1);
 }
 
 }  // namespace
