@@ -8,6 +8,7 @@
 #include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/params/FeaturePredicates.h"
+#include "vazazu/scanctl/params/OutputMode.h"
 
 #include <chrono>
 #include <thread>
@@ -762,30 +763,53 @@ TEST_F(BatchTest, SeparatorSheetUnderJobControl) {
 }
 
 // Under a continuous manual feed the images still due from a sheet (a
-// duplex back, the second half of a split sheet) are counted as without it,
-// also on a separator sheet under TWJC_JSIS, whose split halves both come:
-// the feed mode changes only how the next sheet is asked for, so the
-// application sees the same counts and the same pages in both modes.
+// duplex back, the second half of a split sheet, the secondary image of a
+// multi-image side) are counted as without it, also on a separator sheet
+// under TWJC_JSIS, whose split halves both come: the feed mode changes only
+// how the next sheet is asked for, so the application sees the same counts
+// and the same pages in both modes.
 TEST_F(BatchTest, ContinuousFeedCountsTheImagesOfASheetAsTheFeederDoes) {
     const ScannerTableEntry savedModel = CurrentModelRecord;
     struct Case {
         const char* name;
-        bool duplex, split;
+        bool duplex, split, multi;
         TW_UINT16 jobControl;
-    } const cases[] = {{"duplex", true, false, 0},
-                       {"split", false, true, 0},
-                       {"duplex split", true, true, 0},
-                       {"duplex, separator", true, false, TWJC_JSIS},
-                       {"split, separator", false, true, TWJC_JSIS}};
+    } const cases[] = {{"duplex", true, false, false, 0},
+                       {"split", false, true, false, 0},
+                       {"duplex split", true, true, false, 0},
+                       {"multi-image", false, false, true, 0},
+                       {"multi-image duplex", true, false, true, 0},
+                       {"duplex, separator", true, false, false, TWJC_JSIS},
+                       {"split, separator", false, true, false, TWJC_JSIS}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<TW_INT16> counts[2];
         std::vector<TW_UINT16> sides[2];
+        std::vector<TW_INT16> bits[2];
         for (const BYTE continuous : {BYTE(0), BYTE(1)}) {
-            SetWindow(2, c.duplex);
+            SetWindow(c.multi ? 5 : 2, c.duplex);
             if (c.split) {
                 CurrentModelRecord.CapabilityWord3 |= 0x1000;
                 WorkingParam.DivideMode = 1;
+            }
+            if (c.multi) {
+                // Each side read once in colour and handed out as a colour
+                // primary and a black-and-white secondary image, on a model
+                // whose continuous feed reads the paper sensor before it asks
+                // for the next sheet (the last sheet's secondary image comes
+                // with the hopper already empty).
+                CurrentModelRecord.ControlFlags |= 0x1;
+                CurrentModelRecord.CapabilityWord1 |= 0x2000000;
+                CurrentModelRecord.MultiImageFlags &= ~DWORD(1);
+                CurrentModelRecord.DuplexCapable = 1;
+                WorkingParam.Multistream = 1;
+                for (int slot = 0; slot < 4; ++slot) {
+                    MultiImageParam.Slot[slot] = WorkingParam;
+                    MultiImageParam.SlotEx[slot] = WorkingParamEx;
+                    MultiImageParam.Slot[slot].ImageComposition = slot % 2 == 0 ? 5 : 0;
+                }
+                MultiImageParam.CurrentSlot = 0;
+                ASSERT_EQ(GetImageOutputMode(), c.duplex ? 13 : 5);
             }
             WorkingParam.ReadAhead = 0;
             WorkingParam.JobSeparation = c.jobControl;
@@ -810,6 +834,7 @@ TEST_F(BatchTest, ContinuousFeedCountsTheImagesOfASheetAsTheFeederDoes) {
                 const Page page = Transfer(Mech::Memory);
                 ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
                 sides[continuous].push_back(page.side);
+                bits[continuous].push_back(page.info.BitsPerPixel);
                 counts[continuous].push_back(TW_INT16(Pending(MSG_ENDXFER).Count));
                 if (counts[continuous].back() == 0) break;
             }
@@ -820,15 +845,22 @@ TEST_F(BatchTest, ContinuousFeedCountsTheImagesOfASheetAsTheFeederDoes) {
             WorkingParam.DivideMode = 0;
             WorkingParam.JobSeparation = 0;
             WorkingParam.ContinuousManualFeed = 0;
+            WorkingParam.Multistream = 0;
+            MultiImageParam.CurrentSlot = 0;
             SeparatorDetected = 0;
             CurrentModelRecord = savedModel;
             ASSERT_EQ(SimControl("pages generated 0"), 0);
         }
         EXPECT_EQ(counts[1], counts[0]);
         EXPECT_EQ(sides[1], sides[0]);
+        EXPECT_EQ(bits[1], bits[0]);
         // Without a separator every image of the three sheets comes.
         if (c.jobControl == 0) {
-            EXPECT_EQ(counts[0].size(), size_t(3 * (c.duplex ? 2 : 1) * (c.split ? 2 : 1)));
+            EXPECT_EQ(counts[0].size(), size_t(3 * (c.duplex ? 2 : 1) * (c.split || c.multi ? 2 : 1)));
+        }
+        if (c.multi) {
+            // Every side's primary and then its secondary image.
+            for (size_t i = 0; i < bits[1].size(); ++i) EXPECT_EQ(bits[1][i], i % 2 == 0 ? 24 : 1) << i;
         }
     }
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -292,6 +294,92 @@ TEST(ImageCorrector, PagePathFinalSizes) {
         EXPECT_EQ(done.xres, 150);
         EXPECT_EQ(ic.dncFallback, 1);
         EXPECT_EQ(ic.lastPiece, c.width * n * c.lines) << c.targetWidth;
+        ic.ReleasePage();
+    }
+}
+
+// The whole-page path with the installed filter on a document page: a grey
+// 300-dpi page of 3.5 x 3 inches holding a 2.5 x 2 inch document turned by
+// a few degrees on a dark backing, with the sensor's zebra rows (paper
+// darker on every fourth line from line 2) and a dark bar across the
+// document's middle, laid into the raw sensor lines as the segments read
+// them out. The page handed out is the document alone: its size within the
+// filter's few pixels inside the document's, no backing on its border from three pixels
+// in (the filter's own tolerance for a turned document), and the bar level
+// from end to end in the middle of the page (2 degrees across it would put
+// one end 20 rows below the other).
+TEST(ImageCorrector, PagePathStraightensAndCropsADocumentPage) {
+    constexpr uint32_t kA = 144, kRawWidth = 2400, kWidth = 1050, kLines = 900;
+    constexpr double kDocWidth = 750, kDocHeight = 600;
+    for (const double angle : {2.0, -1.5}) {
+        SCOPED_TRACE(angle);
+        CImageCorrector ic;
+        ASSERT_TRUE(ic.LoadDnCFilter());
+        ic.modelId = 0x6500;
+        ic.totalRawLines = kLines;
+        ic.totalOutputLines = kLines;
+        ImageCorrectionParams p;
+        p.deskewCrop = 1;
+
+        // The page as the filter sees it (after the valid area), placed on
+        // the rearranged line from the valid area's first pixel and read
+        // back into the order the sensor's segments deliver.
+        const uint32_t validStart = kRawWidth - 9 * kA + 10;
+        const double a = angle * 3.14159265358979 / 180, ca = std::cos(a), sa = std::sin(a);
+        const double cx = kWidth / 2.0, cy = kLines / 2.0;
+        std::vector<uint8_t> raw(size_t(kRawWidth) * kLines), line(kRawWidth);
+        for (uint32_t y = 0; y < kLines; ++y) {
+            const bool zebraRow = y >= 2 && (y - 2) % 4 == 0;
+            std::fill(line.begin(), line.end(), uint8_t(30));
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                const double dx = x - cx, dy = y - cy;
+                const double u = dx * ca - dy * sa, v = dx * sa + dy * ca;
+                const bool paper = std::fabs(u) <= kDocWidth / 2 && std::fabs(v) <= kDocHeight / 2;
+                const bool bar = paper && std::fabs(v) < 6 && std::fabs(u) < kDocWidth / 2 - 60;
+                // The bar reads as the paper's zebra rows on those rows, so
+                // that the filter sees no edge inside the document.
+                line[validStart + x] = !paper ? 30 : bar ? (zebraRow ? 100 : 60) : zebraRow ? 120 : 225;
+            }
+            uint8_t* r = raw.data() + size_t(y) * kRawWidth;
+            for (uint32_t j = 0; j < 3 * kA; ++j)
+                for (uint32_t s = 0; s < 3; ++s) r[3 * j + s] = line[kRawWidth - 1 - s * 3 * kA - j];
+        }
+        ScanImageDesc rawDesc = Desc(2, 300, 300, kRawWidth, kLines);
+        ScanImageDesc target = Desc(2, 300, 300, kWidth, 100);
+        std::vector<uint8_t> out(size_t(target.bytesPerLine) * target.lines), got;
+        int r = 0, calls = 0;
+        while ((r = ic.CorrectLines(raw.data(), &rawDesc, &p, out.data(), 0, &target)) >= 0 && calls++ < 20) {
+            got.insert(got.end(), out.begin(), out.begin() + (r == 1 ? ic.lastPiece : out.size()));
+            if (r == 1) break;
+        }
+        ASSERT_EQ(r, 1);
+        EXPECT_EQ(ic.dncFallback, 0);  // the document was found
+        const ScanImageDesc& page = ic.CorrectedPage();
+        // The filter puts each edge up to 7 pixels inside the paper, and the
+        // width is trimmed to whole groups of 4 pixels.
+        EXPECT_LE(page.width, kDocWidth + 2);
+        EXPECT_GE(page.width, kDocWidth - 17);
+        EXPECT_LE(page.lines, kDocHeight + 2);
+        EXPECT_GE(page.lines, kDocHeight - 14);
+        ASSERT_EQ(got.size(), size_t(page.bytesPerLine) * page.lines);
+        const auto at = [&](uint32_t x, uint32_t y) { return got[size_t(y) * page.bytesPerLine + x]; };
+        const uint32_t m = 3;
+        uint8_t darkest = 255;
+        for (uint32_t x = m; x + m < page.width; ++x) darkest = std::min({darkest, at(x, m), at(x, page.lines - 1 - m)});
+        for (uint32_t y = m; y + m < page.lines; ++y) darkest = std::min({darkest, at(m, y), at(page.width - 1 - m, y)});
+        EXPECT_GT(darkest, 80);
+        // The bar's middle row near either end of it.
+        const auto barRow = [&](uint32_t x) {
+            double sum = 0, n = 0;
+            for (uint32_t y = m; y + m < page.lines; ++y)
+                if (at(x, y) < 90) sum += y, ++n;
+            return n > 0 ? sum / n : -1.0;
+        };
+        const double left = barRow(80), right = barRow(page.width - 81);
+        ASSERT_GT(left, 0);
+        ASSERT_GT(right, 0);
+        EXPECT_NEAR(left, right, 2.0);
+        EXPECT_NEAR(left, page.lines / 2.0, 8);
         ic.ReleasePage();
     }
 }
