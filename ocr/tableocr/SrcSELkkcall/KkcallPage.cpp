@@ -1,6 +1,7 @@
 #include "ocr/tableocr/SrcSELkkcall/KkcallPage.h"
 
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/tableocr/SrcCmn/TrackedBlocks.h"
 #include "ocr/tableocr/SrcCmn/BlockLabel.h"
 #include "ocr/tableocr/SrcCmn/LabelImage.h"
 #include "ocr/tableocr/SrcCmn/LineUpkeep.h"
@@ -140,42 +141,7 @@ void free_kkhyou_lines(KkPageResult* result) {
 namespace {
 
 // The driver's blocks, released together.
-struct Blocks {
-    static constexpr int kCount = 40;
-    void* p[kCount] = {};
-    int n = 0;
-    Blocks() = default;
-    Blocks(const Blocks&) = delete;
-    Blocks& operator=(const Blocks&) = delete;
-    ~Blocks() {
-        for (int i = 0; i < n; ++i) OCR_FREE(p[i]);
-    }
-    template <class T>
-    T* Calloc(size_t count) {
-        void* b = OCR_CALLOC(count ? count : 1, sizeof(T));
-        if (b) p[n++] = b;
-        return static_cast<T*>(b);
-    }
-    void Adopt(void* b) { p[n++] = b; }
-    void Release(void* b) {
-        for (int i = 0; i < n; ++i)
-            if (p[i] == b) {
-                OCR_FREE(p[i]);
-                p[i] = p[--n];
-                return;
-            }
-    }
-    // A copy of the first count records in an exact block (the old is freed).
-    template <class T>
-    T* Shrink(T* block, size_t count) {
-        void* fresh = OCR_CALLOC(count ? count : 1, sizeof(T));
-        if (!fresh) return nullptr;
-        std::memcpy(fresh, block, std::min(OCR_MSIZE(block), count * sizeof(T)));
-        Release(block);
-        p[n++] = fresh;
-        return static_cast<T*>(fresh);
-    }
-};
+using Blocks = tableocr::TrackedBlocks<40>;
 
 int ResolutionClass(int r) {
     if (r <= 100) return 100;

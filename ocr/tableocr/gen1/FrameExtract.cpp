@@ -1,6 +1,7 @@
 #include "ocr/tableocr/gen1/FrameExtract.h"
 
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/tableocr/SrcCmn/TrackedBlocks.h"
 #include "ocr/tableocr/SrcCmn/BlockLabel.h"
 #include "ocr/tableocr/SrcCmn/CmnWork.h"
 #include "ocr/tableocr/SrcCmn/FrameInfo.h"
@@ -32,19 +33,7 @@ namespace {
 constexpr int kMaxMembers = 100;
 constexpr size_t kCellLabelWords = 3145728;
 
-// Blocks of the tracked allocator released at scope end.
-struct Block {
-    void* p = nullptr;
-    Block() = default;
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-    ~Block() { OCR_FREE(p); }
-    template <class T>
-    T* Alloc(size_t count) {
-        p = OCR_CALLOC(count ? count : 1, sizeof(T));
-        return static_cast<T*>(p);
-    }
-};
+using Block = tableocr::TrackedBlock;
 
 // The per-call work arrays of the extraction.
 struct Work {

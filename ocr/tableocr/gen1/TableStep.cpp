@@ -1,6 +1,7 @@
 #include "ocr/tableocr/gen1/TableStep.h"
 
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/tableocr/SrcCmn/TrackedBlocks.h"
 #include "ocr/tableocr/SrcCmn/BlockLabel.h"
 #include "ocr/tableocr/SrcCmn/LabelTools.h"
 #include "ocr/tableocr/SrcCmn/NestLabels.h"
@@ -18,43 +19,7 @@ namespace {
 constexpr int kMaxPageLabels = 150000;
 
 // The step's blocks, released together.
-struct Blocks {
-    static constexpr int kCount = 32;
-    void* p[kCount] = {};
-    int n = 0;
-    Blocks() = default;
-    Blocks(const Blocks&) = delete;
-    Blocks& operator=(const Blocks&) = delete;
-    ~Blocks() {
-        for (int i = 0; i < n; ++i) OCR_FREE(p[i]);
-    }
-    template <class T>
-    T* Calloc(size_t count) {
-        void* b = OCR_CALLOC(count ? count : 1, sizeof(T));
-        if (b) p[n++] = b;
-        return static_cast<T*>(b);
-    }
-    void Release(void* b) {
-        for (int i = 0; i < n; ++i)
-            if (p[i] == b) {
-                OCR_FREE(p[i]);
-                p[i] = p[--n];
-                return;
-            }
-    }
-    // Replaces a block by a copy of its first `keep` bytes (the smaller of
-    // the old and the new size); null without memory (the old one stays).
-    template <class T>
-    T* Shrink(T* block, size_t count) {
-        void* fresh = OCR_MALLOC((count ? count : 1) * sizeof(T));
-        if (!fresh) return nullptr;
-        const size_t old = OCR_MSIZE(block);
-        std::memcpy(fresh, block, std::min(old, count * sizeof(T)));
-        Release(block);
-        p[n++] = fresh;
-        return static_cast<T*>(fresh);
-    }
-};
+using Blocks = tableocr::TrackedBlocks<32>;
 
 }  // namespace
 
