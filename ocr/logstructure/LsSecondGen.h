@@ -123,3 +123,10 @@ uint32_t ls_drop_tall_chars2(const DocStructure* doc, const LsNodeDefSet2* defs,
 uint32_t ls_kwd2_prepend_region(LsExtract2* extract, const DocChar* c);
 uint32_t ls_kwd2_append_region(LsExtract2* extract, const DocChar* c);
 uint32_t ls_kwd2_remove_region(LsExtract2* extract, int32_t slot);
+
+// ---- Table grouping, second generation (ls_cell_fill) ----
+// Tables side by side with aligned top and bottom edges share a group; the
+// groups go into the per-cell lists of the extracts. A resolution of 0 or
+// less reads as the base resolution.
+uint32_t ls_group_table2(const LsNodeDefSet2* defs, const LsParams2* params, const LsPageStats* stats,
+                         LsNodeSet2** sets, LsTable* tables, int32_t table_count, int32_t resolution);

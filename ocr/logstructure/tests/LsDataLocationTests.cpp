@@ -1,0 +1,466 @@
+// The steps after tree building on ruled tables drawn by code: cell fill,
+// table grouping of the second generation, the sub-cell maps, map-cell
+// classification with data location, and the area extension of wildcard
+// data.
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/logstructure/LsSecondGen.h"
+#include "ocr/logstructure/LsServices.h"
+#include "ocr/logstructure/LsSteps.h"
+#include "ocr/logstructure/tests/LsTestDoc.h"
+#include "ocr/logstructure/tests/LsTestTree.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+// A ruled table of the page with its table record, made by the real
+// sub-cell and corner-matrix steps; every drawn cell holds text.
+struct Page {
+    lstest::Doc doc;
+    LsParams params{};
+    LsPageStats stats{20, 0, nullptr};
+    LsTable* tables = nullptr;
+    uint16_t count = 0;
+    DocBlock* block = nullptr;
+    std::deque<LsExtract> extracts;
+    uint32_t made = 0;
+
+    Page(const std::vector<uint16_t>& xs, const std::vector<uint16_t>& ys, int skip = -1) {
+        ls_make_params(&params);
+        block = doc.Table(xs, ys, nullptr, skip);
+        for (uint32_t c = 0; c < block->cell_count; ++c) doc.Text(doc.Inside(block->cells[c]), 1);
+        made = ls_make_subcell(doc.get(), &params, &stats, &tables, &count, 4);
+        if (made == 0 && count == 1) tables[0].node_count = 4;
+    }
+    ~Page() {
+        for (uint16_t t = 0; t < count; ++t) ls_free(&tables[t]);
+        OCR_FREE(tables);
+    }
+    LsTable& t() { return tables[0]; }
+    DocCell* cell(int i) { return block->cells[i]; }
+    // A data candidate of the table for node n with its area and flags.
+    void Data(int16_t node, int16_t flags, std::vector<uint16_t> area) {
+        auto* c = static_cast<LsCandidate*>(OCR_CALLOC(1, sizeof(LsCandidate)));
+        LsExtract* e = &extracts.emplace_back();
+        for (int k = 0; k < 4; ++k) e->area[k] = area[static_cast<size_t>(k)];
+        c->extract = e;
+        c->node_no = node;
+        c->flags = flags;
+        t().data = static_cast<LsCandidate**>(OCR_REALLOC(t().data, (t().data_count + 1u) * sizeof(LsCandidate*)));
+        t().data[t().data_count++] = c;
+    }
+};
+
+struct Map {
+    LsSubCellMap map{};
+    ~Map() { ls_SetSubCellMap_free(&map); }
+};
+
+TEST(LsCellFill, EmptySlotsGetCellsAndLoseTheBordersBetweenThem) {
+    Page full({0, 100, 200, 300}, {0, 100});
+    ASSERT_EQ(full.made, 0u);
+    ASSERT_EQ(full.count, 1);
+    LsTable& t = full.t();
+    uint16_t before[2][4];
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c) before[r][c] = t.edge_rows[r][c].sides;
+    ASSERT_EQ(ls_cell_fill(&t), 0u);
+    EXPECT_EQ(t.added_cell_count, 0);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(t.edge_rows[r][c].sides, before[r][c]);
+
+    // Two slots that no document cell covers, beside a drawn cell.
+    t.grid[0][1]->owner = nullptr;
+    t.grid[0][2]->owner = nullptr;
+    const int16_t normal = t.normal_cell_count;
+    ASSERT_EQ(ls_cell_fill(&t), 0u);
+    ASSERT_EQ(t.added_cell_count, 2);
+    for (int k = 0; k < 2; ++k) {
+        const LsSubCell* s = t.added_cells[k];
+        EXPECT_EQ(t.grid[0][1 + k]->owner, s);
+        EXPECT_EQ(s->group, -1);
+        EXPECT_EQ(s->cell_index, -1);
+        EXPECT_EQ(s->used, 0);
+        EXPECT_EQ(s->cell_no, normal + k);
+        EXPECT_EQ(s->col_first, 1 + k);
+        EXPECT_EQ(s->col_end, 2 + k);
+        EXPECT_EQ(s->doc_cell, nullptr);
+    }
+    EXPECT_EQ(t.normal_cell_count, normal + 2);
+    EXPECT_EQ(t.edge_rows[0][2].sides & kLsSideDown, 0);
+    EXPECT_EQ(t.edge_rows[1][2].sides & kLsSideUp, 0);
+    // The border to the drawn cell stays, and so does the outer frame.
+    EXPECT_EQ(t.edge_rows[0][1].sides, before[0][1]);
+    EXPECT_EQ(t.edge_rows[1][1].sides, before[1][1]);
+    EXPECT_EQ(t.edge_rows[0][3].sides, before[0][3]);
+}
+
+TEST(LsGroupTable2, SideBySideTablesWithAlignedEdgesShareAGroup) {
+    struct Case {
+        const char* name;
+        int32_t grouping;
+        std::vector<std::vector<uint16_t>> boxes;  // x1, y1, x2, y2
+        std::vector<int32_t> groups;
+    } cases[] = {
+        {"switch off", 0, {{0, 0, 100, 100}, {200, 0, 300, 100}}, {0, 1}},
+        {"gap exactly G, then G + 1", 1, {{0, 0, 100, 100}, {200, 0, 300, 100}, {401, 0, 500, 100}}, {0, 0, 1}},
+        {"three in a row", 1, {{0, 0, 100, 100}, {150, 10, 250, 90}, {300, 0, 400, 100}}, {0, 0, 0}},
+        {"overlapping never", 1, {{0, 0, 100, 100}, {50, 0, 150, 100}}, {0, 1}},
+        {"tops too far apart", 1, {{0, 0, 100, 100}, {150, 51, 250, 100}}, {0, 1}},
+        {"right to left", 1, {{500, 0, 600, 100}, {300, 0, 400, 100}, {0, 0, 50, 100}}, {0, 0, 1}},
+    };
+    for (const Case& k : cases) {
+        const int n = static_cast<int>(k.boxes.size());
+        std::vector<LsTable> tables(static_cast<size_t>(n));
+        std::vector<std::vector<uint16_t>> xs, ys;
+        for (int i = 0; i < n; ++i) {
+            xs.push_back({k.boxes[i][0], k.boxes[i][2]});
+            ys.push_back({k.boxes[i][1], k.boxes[i][3]});
+        }
+        for (int i = 0; i < n; ++i) {
+            tables[i].x_edges = xs[i].data();
+            tables[i].y_edges = ys[i].data();
+            tables[i].col_end = 1;
+            tables[i].row_end = 1;
+        }
+        LsParams2Area area{k.grouping, 100, 50, 15, 0};
+        MetaLogicalStructure defs{};
+        defs.defaults.geometry = &area;
+        defs.node_count = 1;
+        // One extract with a cell in every table, last table first.
+        std::vector<void*> cell_tables;
+        for (int i = n - 1; i >= 0; --i) cell_tables.push_back(&tables[i]);
+        std::vector<int32_t> cell_groups(static_cast<size_t>(n), -1);
+        LsExtract2 e{};
+        e.cell_tables = cell_tables.data();
+        e.cell_groups = cell_groups.data();
+        e.cell_count = n;
+        LsExtract2* list[1] = {&e};
+        LsNodeSet2 set{};
+        set.extracts = list;
+        set.extract_count = 1;
+        LsNodeSet2* sets[1] = {&set};
+        // 200 dpi halves the limits given at 400.
+        ASSERT_EQ(ls_group_table2(&defs, &defs.defaults, nullptr, sets, tables.data(), n, 0), 0u) << k.name;
+        for (int i = 0; i < n; ++i) EXPECT_EQ(cell_groups[static_cast<size_t>(n - 1 - i)], k.groups[i]) << k.name << i;
+    }
+}
+
+TEST(LsGroupTable2, ResolutionScalesTheLimits) {
+    std::vector<uint16_t> x0{0, 100}, x1{151, 250}, y{0, 100};
+    LsTable tables[2]{};
+    tables[0].x_edges = x0.data();
+    tables[1].x_edges = x1.data();
+    for (LsTable& t : tables) {
+        t.y_edges = y.data();
+        t.col_end = t.row_end = 1;
+    }
+    LsParams2Area area{1, 100, 50, 15, 0};
+    MetaLogicalStructure defs{};
+    defs.defaults.geometry = &area;
+    defs.node_count = 1;
+    void* cell_tables[1] = {&tables[1]};
+    int32_t cell_groups[1] = {-1};
+    LsExtract2 e{};
+    e.cell_tables = cell_tables;
+    e.cell_groups = cell_groups;
+    e.cell_count = 1;
+    LsExtract2* list[1] = {&e};
+    LsNodeSet2 set{};
+    set.extracts = list;
+    set.extract_count = 1;
+    LsNodeSet2* sets[1] = {&set};
+    ASSERT_EQ(ls_group_table2(&defs, &defs.defaults, nullptr, sets, tables, 2, 200), 0u);
+    EXPECT_EQ(cell_groups[0], 1);  // gap 51 > 50 at 200 dpi
+    ASSERT_EQ(ls_group_table2(&defs, &defs.defaults, nullptr, sets, tables, 2, 400), 0u);
+    EXPECT_EQ(cell_groups[0], 0);
+}
+
+// The drawn two-by-two table of the data-location tests: cells 0 1 above
+// 2 3, columns 100-300-500, rows 100-200-300.
+struct Form {
+    Page page{{100, 300, 500}, {100, 200, 300}};
+    lstest::Tree tree;
+    LsTreeNode* root = nullptr;
+    LsTreeNode* item = nullptr;
+    LsTreeNode* data = nullptr;
+    std::deque<LsNodeDef> defs_list;
+    std::vector<LsNodeDef*> defs_ptr;
+    LsNodeDefSet defs{};
+    Form() {
+        root = tree.Node(nullptr, 0, 1);
+        item = tree.Node(root, 0, 2);
+        data = tree.Node(item, 1, 3);
+        for (uint32_t id = 1; id <= 3; ++id) {
+            LsNodeDef* d = &defs_list.emplace_back();
+            d->id = id;
+            d->kind = id == 3 ? 1 : 0;
+            defs_ptr.push_back(d);
+        }
+        defs.nodes = defs_ptr.data();
+        defs.node_count = 3;
+    }
+    uint32_t Build(Map* m) {
+        if (const uint32_t r = ls_cell_fill(&page.t())) return r;
+        return ls_SetSubCellMap(&page.t(), &m->map, tree.get(), page.doc.root(), page.doc.get());
+    }
+};
+
+TEST(LsSubCellMap, CellsHoldTheirTreeCellsCandidateHitsAndText) {
+    Form f;
+    ASSERT_EQ(f.page.made, 0u);
+    LsTreeCell* item_cell = f.tree.Cell(f.item, 110, 110, 200, 130, f.page.cell(0));
+    LsTreeCell* data_cell = f.tree.Cell(f.data, 110, 210, 200, 230, f.page.cell(2));
+    f.page.Data(3, 0, {310, 110, 400, 130});      // in cell 1: counted
+    f.page.Data(3, 0x80, {310, 150, 400, 170});   // rejected
+    f.page.Data(3, 2, {310, 210, 400, 230});      // flags exactly 2: counted
+    f.page.Data(2, 0, {120, 212, 190, 228});      // on the tree's data cell
+    f.page.Data(2, 0, {205, 210, 295, 290});      // beside it in cell 2
+    DocBlock* text = f.page.doc.TextBlock(f.page.doc.root());
+    f.page.doc.Char(text, nullptr, {320, 120, 330, 140}, {'A'});
+    Map m;
+    ASSERT_EQ(f.Build(&m), 0u);
+    ASSERT_EQ(m.map.rows, 2);
+    ASSERT_EQ(m.map.cols, 2);
+    EXPECT_EQ(m.map.x1, 100);
+    EXPECT_EQ(m.map.y2, 300);
+    ASSERT_EQ(m.map.cell_count, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(m.map.cell_of[i], i);
+        EXPECT_EQ(m.map.cells[i].doc_cell, f.page.cell(i));
+    }
+    const LsMapCell& c0 = m.map.cells[0];
+    EXPECT_EQ(c0.mx1, 100);
+    EXPECT_EQ(c0.my1, 100);
+    EXPECT_EQ(c0.mx2, 300);
+    EXPECT_EQ(c0.my2, 200);
+    ASSERT_EQ(c0.tree_cell_count, 1);
+    EXPECT_EQ(c0.tree_cells[0], item_cell);
+    ASSERT_EQ(m.map.cells[2].tree_cell_count, 1);
+    EXPECT_EQ(m.map.cells[2].tree_cells[0], data_cell);
+    EXPECT_EQ(m.map.cells[1].hits[3], 1);
+    EXPECT_EQ(m.map.cells[3].hits[3], 1);
+    EXPECT_EQ(m.map.cells[2].hits[2], 1);
+    EXPECT_EQ(m.map.cells[1].has_text, 1);
+    EXPECT_EQ(m.map.cells[0].has_text, 0);
+    EXPECT_EQ(m.map.subcells[3].x1, 300);
+    EXPECT_EQ(m.map.subcells[3].y1, 200);
+}
+
+TEST(LsSubCellMap, OneByOneTableIsKeyedByItsSubCell) {
+    Page p({0, 100}, {0, 50});
+    lstest::Tree tree;
+    tree.Node(nullptr, 0, 1);
+    Map m;
+    ASSERT_EQ(ls_cell_fill(&p.t()), 0u);
+    ASSERT_EQ(ls_SetSubCellMap(&p.t(), &m.map, tree.get(), p.doc.root(), p.doc.get()), 0u);
+    ASSERT_EQ(m.map.cell_count, 1);
+    EXPECT_EQ(m.map.cells[0].doc_cell, p.cell(0));
+}
+
+TEST(LsDataLocation, LoneItemGrowsDownOverItsData) {
+    Form f;
+    f.tree.Cell(f.item, 110, 110, 200, 130, f.page.cell(0));
+    LsTreeCell* data_cell = f.tree.Cell(f.data, 110, 210, 200, 230, f.page.cell(2));
+    Map m;
+    ASSERT_EQ(f.Build(&m), 0u);
+    ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), 0u);
+    const LsMapCell& a = m.map.cells[0];
+    EXPECT_EQ(a.kind, 16);
+    EXPECT_EQ(a.row_last, 1);
+    EXPECT_EQ(a.col_last, 0);
+    EXPECT_EQ(m.map.cells[2].kind, 4);
+    EXPECT_EQ(data_cell->x1, 100);
+    EXPECT_EQ(data_cell->y1, 200);
+    EXPECT_EQ(data_cell->x2, 300);
+    EXPECT_EQ(data_cell->y2, 300);
+    EXPECT_EQ(data_cell->flag, 1);
+}
+
+TEST(LsDataLocation, DataNodeWithoutCellsReceivesTheJoinedArea) {
+    Form f;
+    f.tree.Cell(f.item, 105, 105, 295, 195, f.page.cell(0));
+    f.page.Data(2, 0, {120, 220, 200, 240});  // a hit of the data node below the item
+    Map m;
+    ASSERT_EQ(f.Build(&m), 0u);
+    ASSERT_EQ(m.map.cells[2].hits[2], 1);
+    ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), 0u);
+    ASSERT_EQ(f.data->cell_count, 1);
+    const LsTreeCell* c = f.data->cells[0];
+    EXPECT_EQ(c->x1, 100);
+    EXPECT_EQ(c->y1, 200);
+    EXPECT_EQ(c->x2, 300);
+    EXPECT_EQ(c->y2, 300);
+    EXPECT_EQ(c->flag, 1);
+    ASSERT_EQ(c->owner_count, 1);
+    EXPECT_EQ(c->owners[0], f.data);
+}
+
+TEST(LsDataLocation, ClassesOfTheMapCells) {
+    // Cell 3 is not drawn: the cell fill gives it a cell without a document cell.
+    Form f;
+    Page p({100, 300, 500}, {100, 200, 300}, 3);
+    f.tree.Cell(f.item, 110, 110, 200, 130, p.cell(0));
+    f.tree.Cell(f.data, 210, 110, 290, 130, p.cell(0));
+    Map m;
+    ASSERT_EQ(ls_cell_fill(&p.t()), 0u);
+    ASSERT_EQ(ls_SetSubCellMap(&p.t(), &m.map, f.tree.get(), p.doc.root(), p.doc.get()), 0u);
+    ASSERT_EQ(m.map.cell_count, 4);
+    ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &p.params, &p.stats, f.tree.get(), &f.defs), 0u);
+    EXPECT_EQ(m.map.cells[0].kind, 8);
+    EXPECT_EQ(m.map.cells[0].mark, 1);
+    EXPECT_EQ(m.map.cells[1].kind, 1);
+    EXPECT_EQ(m.map.cells[3].kind, 256);
+    EXPECT_EQ(m.map.cells[3].doc_cell, nullptr);
+    // Nothing grew: the data cell keeps its box.
+    EXPECT_EQ(f.data->cells[0]->x1, 210);
+    EXPECT_EQ(f.data->cells[0]->flag, 0);
+}
+
+TEST(LsDataLocation, TreeCellOwnedByANodeOfNoKindIsRefused) {
+    Form f;
+    f.item->kind = 7;
+    f.tree.Cell(f.item, 110, 110, 200, 130, f.page.cell(0));
+    Map m;
+    ASSERT_EQ(f.Build(&m), 0u);
+    EXPECT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), kLsMissing);
+}
+
+// A map made by hand: row 0 holds cells 0 1 3, row 1 cells 2 1 4 (cell 1
+// spans both rows of column 1).
+struct HandMap {
+    LsMapCell cells[5]{};
+    int32_t cell_of[6] = {0, 1, 3, 2, 1, 4};
+    LsSubCellMap map{};
+    HandMap(std::vector<int32_t> kinds) {
+        map.rows = 2;
+        map.cols = 3;
+        map.cell_of = cell_of;
+        map.cells = cells;
+        map.cell_count = 5;
+        fu_cell_spans(&map);
+        for (int i = 0; i < 5; ++i) cells[i].kind = kinds[static_cast<size_t>(i)];
+    }
+};
+
+TEST(LsDataLocation, GrowthSearches) {
+    HandMap h({2, 1, 2, 4, 1});
+    EXPECT_EQ(h.cells[1].row_first, 0);
+    EXPECT_EQ(h.cells[1].row_last, 1);
+    struct Case {
+        const char* name;
+        int32_t cell;
+        bool down;
+        int32_t found;
+        std::vector<int32_t> span;
+    } cases[] = {
+        {"a cell reaching above the item's row is refused", 2, false, 0, {}},
+        {"a cell reaching below is refused", 0, false, 0, {}},
+        {"an item below is not grown over", 0, true, 0, {}},
+        {"at the right edge only down", 3, false, 0, {}},
+        {"down at the right edge", 3, true, 1, {0, 2, 1, 2}},
+        {"a tall cell takes the column beside it", 1, false, 1, {0, 1, 1, 2}},
+        {"nothing below the last row", 4, true, 0, {}},
+    };
+    for (const Case& k : cases) {
+        int32_t found = -1, span[4] = {};
+        const uint32_t r = k.down ? fu_grow_down(k.cell, &found, span, h.cell_of, &h.map, 93)
+                                  : fu_grow_right(k.cell, &found, span, h.cell_of, &h.map, 93);
+        ASSERT_EQ(r, 0u) << k.name;
+        EXPECT_EQ(found, k.found) << k.name;
+        if (k.found) {
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(span[i], k.span[static_cast<size_t>(i)]) << k.name << i;
+        }
+    }
+    int32_t rest[4] = {-9, -9, -9, -9};
+    const int32_t grown[4] = {0, 1, 1, 2}, own[4] = {0, 1, 1, 1};
+    fu_span_rest(rest, grown, own);
+    EXPECT_EQ(rest[1], 2);
+    EXPECT_EQ(rest[3], 2);
+    const int32_t tall[4] = {0, 0, 2, 0}, top[4] = {0, 0, 0, 0};
+    fu_span_rest(rest, tall, top);
+    EXPECT_EQ(rest[0], 1);
+    EXPECT_EQ(rest[2], 2);
+}
+
+// Area extension on one text line: the item "No" at 50-100, the data "12"
+// at 200-240 (pitch 21, gap limit 31) with characters beside it.
+struct Line {
+    lstest::Doc doc;
+    LsParams params{};
+    lstest::Tree tree;
+    LsTreeNode* item;
+    LsTreeNode* data;
+    LsTreeCell* cell;
+    char star[2] = "*";
+    char lead[4] = "*12";
+    LsPatternPiece piece{star};
+    LsPatternDef pattern{&piece, 1};
+    LsStringDef string{};
+    LsNodeDef defs[2]{};
+    LsNodeDef* list[2] = {&defs[0], &defs[1]};
+    LsNodeDefSet set{0, list, 2, nullptr, 0};
+    Line() {
+        ls_make_params(&params);
+        item = tree.Node(nullptr, 0, 1);
+        data = tree.Node(item, 1, 2);
+        tree.Cell(item, 50, 100, 100, 120);
+        cell = tree.Cell(data, 200, 100, 240, 120, nullptr, "12");
+        string.flags = kLsStringExtend;
+        string.patterns = &pattern;
+        string.pattern_count = 1;
+        defs[0].id = 1;
+        defs[1].id = 2;
+        defs[1].kind = 1;
+        defs[1].strings = &string;
+        defs[1].string_count = 1;
+        DocBlock* b = doc.TextBlock(doc.root());
+        doc.Char(b, nullptr, {60, 100, 80, 120}, {'N'});    // in the item's columns
+        doc.Char(b, nullptr, {110, 100, 118, 120}, {'W'});  // gap 32 to the next
+        doc.Char(b, nullptr, {150, 100, 169, 120}, {'X'});  // gap 31 to the cell
+        doc.Char(b, nullptr, {271, 100, 291, 120}, {'A'});  // gap 31
+        doc.Char(b, nullptr, {323, 100, 340, 120}, {0x8250});  // gap 32
+    }
+    uint32_t Run() { return LS_Extend_AreaData(tree.array(), 1, &set, doc.get(), &params, nullptr); }
+};
+
+TEST(LsExtendArea, WildcardDataGrowsOverItsNeighboursUpToTheGapLimit) {
+    Line l;
+    ASSERT_EQ(l.Run(), 0u);
+    EXPECT_STREQ(l.cell->text, "X12A");
+    EXPECT_EQ(l.cell->char_count, 4);
+    EXPECT_EQ(l.cell->x1, 150);
+    EXPECT_EQ(l.cell->x2, 291);
+
+    Line gap;
+    gap.params.tree.extend_gap = 32;
+    ASSERT_EQ(gap.Run(), 0u);
+    EXPECT_STREQ(gap.cell->text, "WX12A\x82\x50");
+    EXPECT_EQ(gap.cell->char_count, 6);
+}
+
+TEST(LsExtendArea, CellsThatDoNotQualifyStayAsTheyAre) {
+    Line lead;
+    lead.piece.text = lead.lead;  // a leading wildcard only
+    ASSERT_EQ(lead.Run(), 0u);
+    EXPECT_STREQ(lead.cell->text, "12");
+
+    Line off;
+    off.string.flags = 0;
+    ASSERT_EQ(off.Run(), 0u);
+    EXPECT_EQ(off.cell->x2, 240);
+
+    Line item;
+    item.cell->owners[0] = item.item;  // a cell whose first owner is an item
+    ASSERT_EQ(item.Run(), 0u);
+    EXPECT_EQ(item.cell->x1, 200);
+
+    Line unknown;
+    unknown.defs[1].id = 9;
+    EXPECT_EQ(unknown.Run(), kLsMissing);
+}
+
+}  // namespace
