@@ -370,3 +370,38 @@ uint32_t ls_position_penalty(const uint16_t* box, const LsTable* outer, const Ls
 uint32_t ls_mean_char_size(const LsExtract* hit, int32_t* width, int32_t* height, int32_t* area);
 uint32_t ls_anchor_point(uint32_t corner1, uint32_t corner2, int32_t* x, int32_t* y, float* spread_x,
                          float* spread_y, uint32_t flags);
+
+// ---- List data location (fu_list_data_location) ----
+// The data rows and columns of a list table, grid edge indices; all 0 when
+// no list was found.
+struct LsListRange {
+    uint16_t col_first, row_first, col_end, row_end;
+};
+// The rule profiles of a range: per row edge or column edge, the corners
+// with a rule passing, crossing or branching.
+struct LsRuleProfiles {
+    uint16_t* through_rows;
+    uint16_t* through_cols;
+    uint16_t* cross_rows;
+    uint16_t* cross_cols;
+    uint16_t* tees_down;
+    uint16_t* tees_up;
+    uint16_t* tees_right;
+    uint16_t* tees_left;
+};
+inline constexpr int32_t kLsListItemMax = 100;
+uint32_t fu_list_data_location(const LsTable* table, const DocStructure* doc, LsTree* tree, const LsNodeDefSet* defs,
+                               const LsParams* params, const LsPageStats* stats);
+uint32_t fu_list_data_range(const LsTable* table, const DocStructure* doc, LsTree* tree, const LsParams* params,
+                            const LsPageStats* stats, LsListRange* range);
+uint32_t fu_list_data_below(const LsTable* table, const DocStructure* doc, LsTree* tree, const LsParams* params,
+                            const LsPageStats* stats, const LsListRange* range, int32_t kind);
+void fu_rule_profiles(const LsTable* table, const LsListRange* range, LsRuleProfiles* profiles);
+uint32_t fu_chars_in_box(const uint16_t* box, const DocStructure* doc, DocChar*** list, int32_t* count);
+uint32_t fu_list_gap_end(const LsTable* table, const DocStructure* doc, const LsParams* params,
+                         const LsPageStats* stats, LsListRange* range);
+uint32_t fu_list_gap_cut(const LsTable* table, const DocStructure* doc, const LsParams* params,
+                         const LsPageStats* stats, const LsListRange* range, LsTreeCell* const* cells,
+                         int32_t cell_count);
+void fu_list_cell_span(const LsTable* table, const LsCandidate* item, uint32_t start, uint32_t end, int32_t limit,
+                       LsTreeCell* cell);

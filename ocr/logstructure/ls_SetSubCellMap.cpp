@@ -259,7 +259,8 @@ uint32_t ls_SetSubCellMap(const LsTable* t, LsSubCellMap* map, const LsTree* tre
             }
             ++l;
         }
-    map->cell_count = l;
+    // A failed fill leaves its cell counted for the release.
+    if (!res) map->cell_count = l;
     OCR_FREE(keys);
     return res;
 }

@@ -7,6 +7,7 @@
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
+#include "ocr/logstructure/tests/LsTestForms.h"
 #include "ocr/logstructure/tests/LsTestTree.h"
 
 #include <gtest/gtest.h>
@@ -16,43 +17,9 @@
 
 namespace {
 
-// A ruled table of the page with its table record, made by the real
-// sub-cell and corner-matrix steps; every drawn cell holds text.
-struct Page {
-    lstest::Doc doc;
-    LsParams params{};
-    LsPageStats stats{20, 0, nullptr};
-    LsTable* tables = nullptr;
-    uint16_t count = 0;
-    DocBlock* block = nullptr;
-    std::deque<LsExtract> extracts;
-    uint32_t made = 0;
-
-    Page(const std::vector<uint16_t>& xs, const std::vector<uint16_t>& ys, int skip = -1) {
-        ls_make_params(&params);
-        block = doc.Table(xs, ys, nullptr, skip);
-        for (uint32_t c = 0; c < block->cell_count; ++c) doc.Text(doc.Inside(block->cells[c]), 1);
-        made = ls_make_subcell(doc.get(), &params, &stats, &tables, &count, 4);
-        if (made == 0 && count == 1) tables[0].node_count = 4;
-    }
-    ~Page() {
-        for (uint16_t t = 0; t < count; ++t) ls_free(&tables[t]);
-        OCR_FREE(tables);
-    }
-    LsTable& t() { return tables[0]; }
-    DocCell* cell(int i) { return block->cells[i]; }
-    // A data candidate of the table for node n with its area and flags.
-    void Data(int16_t node, int16_t flags, std::vector<uint16_t> area) {
-        auto* c = static_cast<LsCandidate*>(OCR_CALLOC(1, sizeof(LsCandidate)));
-        LsExtract* e = &extracts.emplace_back();
-        for (int k = 0; k < 4; ++k) e->area[k] = area[static_cast<size_t>(k)];
-        c->extract = e;
-        c->node_no = node;
-        c->flags = flags;
-        t().data = static_cast<LsCandidate**>(OCR_REALLOC(t().data, (t().data_count + 1u) * sizeof(LsCandidate*)));
-        t().data[t().data_count++] = c;
-    }
-};
+using lstest::Form;
+using lstest::Line;
+using lstest::Page;
 
 struct Map {
     LsSubCellMap map{};
@@ -179,36 +146,6 @@ TEST(LsGroupTable2, ResolutionScalesTheLimits) {
     EXPECT_EQ(cell_groups[0], 0);
 }
 
-// The drawn two-by-two table of the data-location tests: cells 0 1 above
-// 2 3, columns 100-300-500, rows 100-200-300.
-struct Form {
-    Page page{{100, 300, 500}, {100, 200, 300}};
-    lstest::Tree tree;
-    LsTreeNode* root = nullptr;
-    LsTreeNode* item = nullptr;
-    LsTreeNode* data = nullptr;
-    std::deque<LsNodeDef> defs_list;
-    std::vector<LsNodeDef*> defs_ptr;
-    LsNodeDefSet defs{};
-    Form() {
-        root = tree.Node(nullptr, 0, 1);
-        item = tree.Node(root, 0, 2);
-        data = tree.Node(item, 1, 3);
-        for (uint32_t id = 1; id <= 3; ++id) {
-            LsNodeDef* d = &defs_list.emplace_back();
-            d->id = id;
-            d->kind = id == 3 ? 1 : 0;
-            defs_ptr.push_back(d);
-        }
-        defs.nodes = defs_ptr.data();
-        defs.node_count = 3;
-    }
-    uint32_t Build(Map* m) {
-        if (const uint32_t r = ls_cell_fill(&page.t())) return r;
-        return ls_SetSubCellMap(&page.t(), &m->map, tree.get(), page.doc.root(), page.doc.get());
-    }
-};
-
 TEST(LsSubCellMap, CellsHoldTheirTreeCellsCandidateHitsAndText) {
     Form f;
     ASSERT_EQ(f.page.made, 0u);
@@ -222,7 +159,7 @@ TEST(LsSubCellMap, CellsHoldTheirTreeCellsCandidateHitsAndText) {
     DocBlock* text = f.page.doc.TextBlock(f.page.doc.root());
     f.page.doc.Char(text, nullptr, {320, 120, 330, 140}, {'A'});
     Map m;
-    ASSERT_EQ(f.Build(&m), 0u);
+    ASSERT_EQ(f.Build(&m.map), 0u);
     ASSERT_EQ(m.map.rows, 2);
     ASSERT_EQ(m.map.cols, 2);
     EXPECT_EQ(m.map.x1, 100);
@@ -266,7 +203,7 @@ TEST(LsDataLocation, LoneItemGrowsDownOverItsData) {
     f.tree.Cell(f.item, 110, 110, 200, 130, f.page.cell(0));
     LsTreeCell* data_cell = f.tree.Cell(f.data, 110, 210, 200, 230, f.page.cell(2));
     Map m;
-    ASSERT_EQ(f.Build(&m), 0u);
+    ASSERT_EQ(f.Build(&m.map), 0u);
     ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), 0u);
     const LsMapCell& a = m.map.cells[0];
     EXPECT_EQ(a.kind, 16);
@@ -285,7 +222,7 @@ TEST(LsDataLocation, DataNodeWithoutCellsReceivesTheJoinedArea) {
     f.tree.Cell(f.item, 105, 105, 295, 195, f.page.cell(0));
     f.page.Data(2, 0, {120, 220, 200, 240});  // a hit of the data node below the item
     Map m;
-    ASSERT_EQ(f.Build(&m), 0u);
+    ASSERT_EQ(f.Build(&m.map), 0u);
     ASSERT_EQ(m.map.cells[2].hits[2], 1);
     ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), 0u);
     ASSERT_EQ(f.data->cell_count, 1);
@@ -325,7 +262,7 @@ TEST(LsDataLocation, TreeCellOwnedByANodeOfNoKindIsRefused) {
     f.item->kind = 7;
     f.tree.Cell(f.item, 110, 110, 200, 130, f.page.cell(0));
     Map m;
-    ASSERT_EQ(f.Build(&m), 0u);
+    ASSERT_EQ(f.Build(&m.map), 0u);
     EXPECT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), kLsMissing);
 }
 
@@ -385,47 +322,6 @@ TEST(LsDataLocation, GrowthSearches) {
     EXPECT_EQ(rest[0], 1);
     EXPECT_EQ(rest[2], 2);
 }
-
-// Area extension on one text line: the item "No" at 50-100, the data "12"
-// at 200-240 (pitch 21, gap limit 31) with characters beside it.
-struct Line {
-    lstest::Doc doc;
-    LsParams params{};
-    lstest::Tree tree;
-    LsTreeNode* item;
-    LsTreeNode* data;
-    LsTreeCell* cell;
-    char star[2] = "*";
-    char lead[4] = "*12";
-    LsPatternPiece piece{star};
-    LsPatternDef pattern{&piece, 1};
-    LsStringDef string{};
-    LsNodeDef defs[2]{};
-    LsNodeDef* list[2] = {&defs[0], &defs[1]};
-    LsNodeDefSet set{0, list, 2, nullptr, 0};
-    Line() {
-        ls_make_params(&params);
-        item = tree.Node(nullptr, 0, 1);
-        data = tree.Node(item, 1, 2);
-        tree.Cell(item, 50, 100, 100, 120);
-        cell = tree.Cell(data, 200, 100, 240, 120, nullptr, "12");
-        string.flags = kLsStringExtend;
-        string.patterns = &pattern;
-        string.pattern_count = 1;
-        defs[0].id = 1;
-        defs[1].id = 2;
-        defs[1].kind = 1;
-        defs[1].strings = &string;
-        defs[1].string_count = 1;
-        DocBlock* b = doc.TextBlock(doc.root());
-        doc.Char(b, nullptr, {60, 100, 80, 120}, {'N'});    // in the item's columns
-        doc.Char(b, nullptr, {110, 100, 118, 120}, {'W'});  // gap 32 to the next
-        doc.Char(b, nullptr, {150, 100, 169, 120}, {'X'});  // gap 31 to the cell
-        doc.Char(b, nullptr, {271, 100, 291, 120}, {'A'});  // gap 31
-        doc.Char(b, nullptr, {323, 100, 340, 120}, {0x8250});  // gap 32
-    }
-    uint32_t Run() { return LS_Extend_AreaData(tree.array(), 1, &set, doc.get(), &params, nullptr); }
-};
 
 TEST(LsExtendArea, WildcardDataGrowsOverItsNeighboursUpToTheGapLimit) {
     Line l;

@@ -9,6 +9,7 @@
 #include "ocr/logstructure/LsSteps.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
 #include "ocr/logstructure/tests/LsTestForest.h"
+#include "ocr/logstructure/tests/LsTestForms.h"
 #include "ocr/logstructure/tests/LsTestSet.h"
 
 #include <gtest/gtest.h>
@@ -380,6 +381,75 @@ TEST_F(LsOom, ItemChecksReleaseTheirWorkArrays) {
                  },
                  [](CheckRun&) {});
     EXPECT_GT(points, 6);
+}
+
+// The steps after tree building: their failing runs say so and leave
+// nothing behind. The data location reports a missing merge list or merge
+// grid as a missing record, and a failed growth scratch list as a limit.
+template <class Make, class Step>
+void EveryFailureOf(Make make, Step step, std::vector<uint32_t> codes) {
+    for (long n = 0; n <= 5000; ++n) {
+        auto fixture = make();
+        memctl_fail_at(n);
+        const uint32_t r = step(*fixture);
+        const long made = memctl_allocations();
+        memctl_fail_at(-1);
+        if (made <= n) {
+            EXPECT_EQ(r, 0u) << "without a failure";
+            return;
+        }
+        bool known = false;
+        for (uint32_t c : codes) known = known || r == c;
+        EXPECT_TRUE(known) << "allocation " << n << " failing gave " << r;
+    }
+    ADD_FAILURE() << "no end";
+}
+
+struct MapRun {
+    lstest::Form form;
+    LsSubCellMap map{};
+    MapRun() {
+        form.tree.Cell(form.item, 110, 110, 200, 130, form.page.cell(0));
+        form.page.Data(2, 0, {120, 220, 200, 240});
+        form.page.Data(3, 0, {310, 110, 400, 130});
+    }
+    ~MapRun() { ls_SetSubCellMap_free(&map); }
+};
+
+TEST_F(LsOom, StepsAfterTreeBuilding) {
+    EveryFailureOf(
+        [] {
+            auto p = std::make_unique<lstest::Page>(std::vector<uint16_t>{0, 100, 200, 300}, std::vector<uint16_t>{0, 100});
+            p->t().grid[0][1]->owner = nullptr;
+            p->t().grid[0][2]->owner = nullptr;
+            return p;
+        },
+        [](lstest::Page& p) { return ls_cell_fill(&p.t()); }, {kLsNoMemory});
+    EveryFailureOf([] { return std::make_unique<MapRun>(); },
+                   [](MapRun& m) { return m.form.Build(&m.map); }, {kLsNoMemory});
+    EveryFailureOf(
+        [] {
+            auto m = std::make_unique<MapRun>();
+            m->form.Build(&m->map);
+            return m;
+        },
+        [](MapRun& m) {
+            return FU_FixDataLocation(&m.map, 1, &m.form.page.params, &m.form.page.stats, m.form.tree.get(),
+                                      &m.form.defs);
+        },
+        {kLsNoMemory, kLsMissing, kLsOverLimit});
+    EveryFailureOf([] { return std::make_unique<lstest::Line>(); }, [](lstest::Line& l) { return l.Run(); },
+                   {kLsNoMemory});
+    EveryFailureOf(
+        [] {
+            auto f = std::make_unique<lstest::ListForm>(std::vector<uint16_t>{100, 140, 400});
+            f->Headers();
+            DocBlock* b = f->doc.TextBlock(f->doc.root());
+            f->doc.Char(b, nullptr, {120, 150, 135, 170}, {'1'});
+            f->doc.Char(b, nullptr, {120, 300, 135, 320}, {'2'});
+            return f;
+        },
+        [](lstest::ListForm& f) { return f.Run(); }, {kLsNoMemory});
 }
 
 }  // namespace

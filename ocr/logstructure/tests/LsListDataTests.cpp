@@ -1,0 +1,89 @@
+// List data location on drawn list tables: a header row of item labels
+// above rows of data, with the item picks of the table steps on the grid
+// made by the real sub-cell and corner-matrix steps.
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/logstructure/LsServices.h"
+#include "ocr/logstructure/LsSteps.h"
+#include "ocr/logstructure/tests/LsTestDoc.h"
+#include "ocr/logstructure/tests/LsTestForms.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+using lstest::ListForm;
+
+void ExpectBox(const LsTreeCell* c, int x1, int y1, int x2, int y2, const char* what) {
+    ASSERT_NE(c, nullptr) << what;
+    EXPECT_EQ(c->x1, x1) << what;
+    EXPECT_EQ(c->y1, y1) << what;
+    EXPECT_EQ(c->x2, x2) << what;
+    EXPECT_EQ(c->y2, y2) << what;
+}
+
+TEST(LsListData, HeaderItemsGetTheColumnsUnderThemDownToTheEndOfTheList) {
+    ListForm f({100, 140, 180, 220, 260});
+    ASSERT_TRUE(f.ok);
+    f.Headers();
+    ASSERT_EQ(f.Run(), 0u);
+    ExpectBox(f.Cell(3), 100, 140, 250, 260, "Item");
+    ExpectBox(f.Cell(5), 250, 140, 400, 260, "Qty");
+    ExpectBox(f.Cell(7), 400, 140, 550, 260, "Price");
+    EXPECT_EQ(f.Cell(5)->flag, 1);
+    ASSERT_EQ(f.Cell(5)->owner_count, 1);
+    EXPECT_EQ(f.Cell(5)->owners[0], f.nodes[5]);
+}
+
+TEST(LsListData, NoListWithoutARepeatingNodeOrAStrongEnoughBand) {
+    ListForm plain({100, 140, 180, 220, 260});
+    ASSERT_TRUE(plain.ok);
+    plain.Headers();
+    plain.nodes[1]->node_type = 0;
+    ASSERT_EQ(plain.Run(), 0u);
+    EXPECT_EQ(plain.Cell(5), nullptr);
+
+    ListForm two({100, 140, 180, 220, 260});
+    ASSERT_TRUE(two.ok);
+    two.Header(2, 0);
+    two.Header(4, 1);  // a fall of 2, below the band step of 3
+    LsListRange range{9, 9, 9, 9};
+    ASSERT_EQ(fu_list_data_range(&two.t0(), two.doc.get(), two.tree.get(), &two.params, &two.stats, &range), 0u);
+    EXPECT_EQ(range.row_end, 0);
+    EXPECT_EQ(range.col_end, 0);
+    EXPECT_EQ(two.Cell(3), nullptr);
+}
+
+TEST(LsListData, ATallDataRowIsCutAboveTheTextAfterAWhiteGap) {
+    ListForm f({100, 140, 400});
+    ASSERT_TRUE(f.ok);
+    f.Headers();
+    DocBlock* b = f.doc.TextBlock(f.doc.root());
+    f.doc.Char(b, nullptr, {120, 150, 135, 170}, {'1'});
+    f.doc.Char(b, nullptr, {120, 300, 135, 320}, {'2'});  // after a gap of 130 > 5 x 20
+    ASSERT_EQ(f.Run(), 0u);
+    ExpectBox(f.Cell(5), 250, 140, 400, 290, "Qty");
+}
+
+TEST(LsListData, AnItemBelowTheListEndsItAndTakesTheDataBesideIt) {
+    ListForm f({100, 140, 180, 220, 260});
+    ASSERT_TRUE(f.ok);
+    f.Headers();
+    // "Total" in row 3, column 1; a hit of its data overlaps its cell, one beside it.
+    f.Cand(8, false, 3, 1, {260, 225, 320, 255});
+    ls_nodeinfo_add_cell(f.w(8), 0);
+    f.tree.Cell(f.nodes[8], 260, 225, 320, 255);
+    f.Cand(9, true, 3, 1, {300, 225, 390, 255});
+    f.Cand(9, true, 3, 2, {410, 225, 500, 255});
+    ASSERT_EQ(f.Run(), 0u);
+    ExpectBox(f.Cell(5), 250, 140, 400, 220, "Qty ends above Total");
+    ExpectBox(f.Cell(9), 400, 220, 550, 260, "Total's data spans its cell");
+    EXPECT_EQ(f.Cell(9)->flag, 1);
+    // The hit on Total's own cell was dropped: the data came from the one beside it.
+    ASSERT_EQ(f.Cell(9)->doc_cell_count, 1);
+    EXPECT_EQ(f.Cell(9)->doc_cells[0], f.t0().grid[3][2]->owner->doc_cell);
+}
+
+}  // namespace
