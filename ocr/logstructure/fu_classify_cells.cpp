@@ -118,6 +118,10 @@ void fu_fill_span(int32_t* grid, int32_t cols, const int32_t* span, int32_t valu
 bool fu_cell_in_grid(const int32_t* grid, const LsSubCellMap* map, int32_t cell) {
     const LsMapCell& m = map->cells[cell];
     if (m.row_first < 0) return false;
+    // A cell mostly stands in its own span; other places are looked at last.
+    for (int32_t r = m.row_first; r <= m.row_last; ++r)
+        for (int32_t c = m.col_first; c <= m.col_last; ++c)
+            if (grid[r * map->cols + c] == cell) return true;
     for (int32_t r = 0; r < map->rows; ++r)
         for (int32_t c = 0; c < map->cols; ++c)
             if (grid[r * map->cols + c] == cell) return true;
@@ -317,6 +321,7 @@ uint32_t fu_classify_cells(LsSubCellMap* map, const LsParams* params, const LsPa
         for (int32_t b = 0; b < map->cell_count; ++b) {
             const LsMapCell& B = map->cells[b];
             if (b == a || B.kind == 256) continue;
+            if (B.mx2 <= A.mx1 || A.mx2 <= B.mx1 || B.my2 <= A.my1 || A.my2 <= B.my1) continue;
             const uint16_t bb[4] = {B.mx1, B.my1, B.mx2, B.my2};
             int16_t in_b = 0, in_a = 0;
             ls_box_overlap(ab, bb, &in_b, &in_a);

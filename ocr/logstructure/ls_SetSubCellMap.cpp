@@ -206,6 +206,28 @@ uint32_t ls_SetSubCellMap(const LsTable* t, LsSubCellMap* map, const LsTree* tre
     if (!map->cells) return kLsNoMemory;
     auto* keys = static_cast<Key*>(OCR_CALLOC(n, sizeof(Key)));
     if (!keys) return kLsNoMemory;
+    // Merged cells by (group, cell_index): one slot per sub-cell of the
+    // groups and one for the cells of the cell fill (-1, -1).
+    int32_t slots = 1;
+    for (uint16_t g = 0; t->group_sizes && g < t->group_count; ++g) slots += t->group_sizes[g];
+    auto* by_key = static_cast<int32_t*>(OCR_MALLOC(static_cast<size_t>(slots) * sizeof(int32_t)));
+    auto* group_base = static_cast<int32_t*>(OCR_CALLOC(t->group_count + 1u, sizeof(int32_t)));
+    if (!by_key || !group_base) {
+        OCR_FREE(by_key);
+        OCR_FREE(group_base);
+        OCR_FREE(keys);
+        return kLsNoMemory;
+    }
+    for (int32_t i = 0; i < slots; ++i) by_key[i] = -1;
+    for (int32_t g = 0, base = 1; t->group_sizes && g < t->group_count; base += t->group_sizes[g], ++g)
+        group_base[g] = base;
+    auto key_slot = [&](const Key& k) -> int32_t {
+        if (k.group == -1 && k.cell_index == -1) return 0;
+        if (k.group < 0 || k.group >= t->group_count || !t->group_sizes || k.cell_index < 0 ||
+            k.cell_index >= t->group_sizes[k.group])
+            return -1;
+        return group_base[k.group] + k.cell_index;
+    };
     uint32_t res = 0;
     int32_t l = 0;
     for (int32_t r = t->row_first; r < rows && !res; ++r)
@@ -221,10 +243,15 @@ uint32_t ls_SetSubCellMap(const LsTable* t, LsSubCellMap* map, const LsTree* tre
                 key.doc = best;
             }
             int32_t found = -1;
-            for (int32_t k = 0; k < l && found < 0; ++k)
-                if (one_cell ? keys[k].doc == key.doc
-                             : keys[k].group == key.group && keys[k].cell_index == key.cell_index)
-                    found = k;
+            const int32_t slot = one_cell ? -1 : key_slot(key);
+            if (slot >= 0) {
+                found = by_key[slot];
+            } else {
+                for (int32_t k = 0; k < l && found < 0; ++k)
+                    if (one_cell ? keys[k].doc == key.doc
+                                 : keys[k].group == key.group && keys[k].cell_index == key.cell_index)
+                        found = k;
+            }
             if (found >= 0) {
                 map->cell_of[pos] = found;
                 Widen(&map->cells[found], p);
@@ -245,6 +272,7 @@ uint32_t ls_SetSubCellMap(const LsTable* t, LsSubCellMap* map, const LsTree* tre
             map->cell_of[pos] = l;
             map->cell_count = l + 1;
             keys[l] = key;
+            if (slot >= 0) by_key[slot] = l;
             res = ls_map_cell_fill(t, t->grid[r][c], m, tree);
             if (res) break;
             m->mx1 = p->x1;
@@ -262,6 +290,8 @@ uint32_t ls_SetSubCellMap(const LsTable* t, LsSubCellMap* map, const LsTree* tre
     // A failed fill leaves its cell counted for the release.
     if (!res) map->cell_count = l;
     OCR_FREE(keys);
+    OCR_FREE(by_key);
+    OCR_FREE(group_base);
     return res;
 }
 
