@@ -120,19 +120,21 @@ void Measure(const LsSubCellMap* map, int32_t i, Growth* g) {
 
 }  // namespace fu_fix
 
-using namespace fu_fix;
 
 uint32_t fu_grow_right(int32_t cell, int32_t* found, int32_t* span, const int32_t* grid, const LsSubCellMap* map,
                        int32_t mask) {
+    using namespace fu_fix;
     return Grow(cell, found, span, grid, map, mask, false);
 }
 
 uint32_t fu_grow_down(int32_t cell, int32_t* found, int32_t* span, const int32_t* grid, const LsSubCellMap* map,
                       int32_t mask) {
+    using namespace fu_fix;
     return Grow(cell, found, span, grid, map, mask, true);
 }
 
 uint32_t fu_merge_pass(LsSubCellMap* map, LsMergeList* list, int32_t* changes, int32_t grow_mask, int32_t over_mask) {
+    using namespace fu_fix;
     if (!map || !list || !list->grid || !changes) return kLsMissing;
     *changes = 0;
     int32_t* grid = list->grid;
@@ -202,6 +204,7 @@ uint32_t fu_merge_pass(LsSubCellMap* map, LsMergeList* list, int32_t* changes, i
 }
 
 uint32_t fu_write_data_cells(const LsSubCellMap* map, LsTree* tree, const LsMergeList* list) {
+    using namespace fu_fix;
     if (!map || !list) return kLsMissing;
     for (int32_t e = 0; list->entries && e < list->count; ++e) {
         const LsMergeEntry& entry = list->entries[e];
@@ -257,6 +260,7 @@ uint32_t fu_write_data_cells(const LsSubCellMap* map, LsTree* tree, const LsMerg
 
 uint32_t fu_fix_map(LsSubCellMap* map, const LsParams* params, const LsPageStats* stats, LsTree* tree,
                     const LsNodeDefSet* defs) {
+    using namespace fu_fix;
     if (!map) return kLsMissing;
     const int32_t n = map->rows * map->cols;
     if (n <= 0 || !map->cell_of || !map->cells) return 0;
@@ -284,6 +288,7 @@ uint32_t fu_fix_map(LsSubCellMap* map, const LsParams* params, const LsPageStats
 
 uint32_t FU_FixDataLocation(LsSubCellMap* maps, int32_t count, const LsParams* params, const LsPageStats* stats,
                             LsTree* tree, const LsNodeDefSet* defs) {
+    using namespace fu_fix;
     if (count > 0 && !maps) return kLsMissing;
     for (int32_t i = 0; i < count; ++i)
         if (const uint32_t r = fu_fix_map(&maps[i], params, stats, tree, defs)) return r;

@@ -59,9 +59,9 @@ int32_t At(const int32_t* grid, int32_t cols, int32_t r, int32_t c) { return gri
 
 }  // namespace fu_classify
 
-using namespace fu_classify;
 
 void fu_cell_spans(LsSubCellMap* map) {
+    using namespace fu_classify;
     if (!map || !map->cells) return;
     for (int32_t i = 0; i < map->cell_count; ++i) {
         LsMapCell& c = map->cells[i];
@@ -85,12 +85,14 @@ void fu_cell_spans(LsSubCellMap* map) {
 }
 
 void fu_span_union(int32_t* out, const int32_t* a, const int32_t* b) {
+    using namespace fu_classify;
     const int32_t s[4] = {a[0] < b[0] ? a[0] : b[0], a[1] < b[1] ? a[1] : b[1], a[2] > b[2] ? a[2] : b[2],
                           a[3] > b[3] ? a[3] : b[3]};
     std::memcpy(out, s, sizeof s);
 }
 
 void fu_span_rest(int32_t* out, const int32_t* a, const int32_t* b) {
+    using namespace fu_classify;
     if (a[0] == b[0] && a[1] == b[1]) {
         if (a[2] == b[2]) {
             const int32_t s[4] = {a[0], b[3] + 1, a[2], a[3]};
@@ -111,11 +113,13 @@ void fu_span_rest(int32_t* out, const int32_t* a, const int32_t* b) {
 }
 
 void fu_fill_span(int32_t* grid, int32_t cols, const int32_t* span, int32_t value) {
+    using namespace fu_classify;
     for (int32_t r = span[0]; r <= span[2]; ++r)
         for (int32_t c = span[1]; c <= span[3]; ++c) grid[r * cols + c] = value;
 }
 
 bool fu_cell_in_grid(const int32_t* grid, const LsSubCellMap* map, int32_t cell) {
+    using namespace fu_classify;
     const LsMapCell& m = map->cells[cell];
     if (m.row_first < 0) return false;
     // A cell mostly stands in its own span; other places are looked at last.
@@ -157,6 +161,7 @@ void Neighbour(const LsSubCellMap* map, int32_t* ok, int32_t* index, const int32
 
 void fu_neighbour_right(const LsSubCellMap* map, int32_t* ok, int32_t* index, const int32_t* grid, int32_t cell,
                         int32_t mask) {
+    using namespace fu_classify;
     const LsMapCell& m = map->cells[cell];
     *ok = 0;
     *index = -1;
@@ -164,6 +169,7 @@ void fu_neighbour_right(const LsSubCellMap* map, int32_t* ok, int32_t* index, co
 }
 void fu_neighbour_left(const LsSubCellMap* map, int32_t* ok, int32_t* index, const int32_t* grid, int32_t cell,
                        int32_t mask) {
+    using namespace fu_classify;
     const LsMapCell& m = map->cells[cell];
     *ok = 0;
     *index = -1;
@@ -171,6 +177,7 @@ void fu_neighbour_left(const LsSubCellMap* map, int32_t* ok, int32_t* index, con
 }
 void fu_neighbour_below(const LsSubCellMap* map, int32_t* ok, int32_t* index, const int32_t* grid, int32_t cell,
                         int32_t mask) {
+    using namespace fu_classify;
     const LsMapCell& m = map->cells[cell];
     *ok = 0;
     *index = -1;
@@ -178,6 +185,7 @@ void fu_neighbour_below(const LsSubCellMap* map, int32_t* ok, int32_t* index, co
 }
 void fu_neighbour_above(const LsSubCellMap* map, int32_t* ok, int32_t* index, const int32_t* grid, int32_t cell,
                         int32_t mask) {
+    using namespace fu_classify;
     const LsMapCell& m = map->cells[cell];
     *ok = 0;
     *index = -1;
@@ -185,6 +193,7 @@ void fu_neighbour_above(const LsSubCellMap* map, int32_t* ok, int32_t* index, co
 }
 
 void fu_child_data_in_span(int32_t* flag, int32_t first, int32_t last, int32_t cell, const LsSubCellMap* map) {
+    using namespace fu_classify;
     *flag = 0;
     const LsMapCell& a = map->subcells[first];
     const LsMapCell& b = map->subcells[last];
@@ -210,6 +219,7 @@ void fu_child_data_in_span(int32_t* flag, int32_t first, int32_t last, int32_t c
 }
 
 void fu_item_in_span(int32_t* flag, const int32_t* span, const LsSubCellMap* map) {
+    using namespace fu_classify;
     *flag = 0;
     for (int32_t r = span[0]; r <= span[2]; ++r)
         for (int32_t c = span[1]; c <= span[3]; ++c) {
@@ -228,6 +238,7 @@ void fu_item_in_span(int32_t* flag, const int32_t* span, const LsSubCellMap* map
 
 uint32_t fu_classify_cells(LsSubCellMap* map, const LsParams* params, const LsPageStats* stats,
                            const LsNodeDefSet* defs, int32_t* grid) {
+    using namespace fu_classify;
     if (!map || !params || !grid) return kLsMissing;
     const int32_t share = params->area.fix_item_share;
     const float room = static_cast<float>(params->tree.fix_room_factor) *
@@ -332,6 +343,7 @@ uint32_t fu_classify_cells(LsSubCellMap* map, const LsParams* params, const LsPa
 }
 
 void fu_neighbour_hits(const int32_t* grid, const LsSubCellMap* map, int32_t cell, LsNeighbourHits* out) {
+    using namespace fu_classify;
     *out = LsNeighbourHits{};
     const LsMapCell& c = map->cells[cell];
     const int32_t right = c.col_last + 1 < map->cols ? At(grid, map->cols, c.row_first, c.col_last + 1) : -1;
@@ -376,6 +388,7 @@ bool Useful(const LsSubCellMap* map, int32_t a, int32_t ok, int32_t n) {
 }  // namespace fu_classify
 
 uint32_t fu_merge_item_cells(LsSubCellMap* map, LsMergeList* list) {
+    using namespace fu_classify;
     if (!map || !list || !list->grid) return kLsMissing;
     int32_t* grid = list->grid;
     for (int32_t a = 0; a < map->cell_count; ++a) {
@@ -424,6 +437,7 @@ uint32_t fu_merge_item_cells(LsSubCellMap* map, LsMergeList* list) {
 }
 
 void fu_merge_pending(int32_t* grid, LsSubCellMap* map) {
+    using namespace fu_classify;
     if (!grid || !map) return;
     using Finder = void (*)(const LsSubCellMap*, int32_t*, int32_t*, const int32_t*, int32_t, int32_t);
     const Finder finders[4] = {fu_neighbour_right, fu_neighbour_below, fu_neighbour_left, fu_neighbour_above};
@@ -449,6 +463,7 @@ void fu_merge_pending(int32_t* grid, LsSubCellMap* map) {
 }
 
 uint32_t fu_merge_append(LsMergeList* list, const int32_t* cell_span, const int32_t* joined_span, int32_t cell) {
+    using namespace fu_classify;
     if (list->count == list->capacity) {
         const int32_t grown = list->capacity ? list->capacity * 2 : 8;
         auto* e = static_cast<LsMergeEntry*>(OCR_REALLOC(list->entries, static_cast<size_t>(grown) * sizeof(LsMergeEntry)));

@@ -192,9 +192,9 @@ void ColumnBoundaries(const LsTable* t, const LsParams* params, const LsRuleProf
 
 }  // namespace fu_list
 
-using namespace fu_list;
 
 void fu_rule_profiles(const LsTable* t, const LsListRange* r, LsRuleProfiles* p) {
+    using namespace fu_list;
     std::memset(p->through_rows, 0, (t->row_end + 1u) * sizeof(uint16_t));
     std::memset(p->cross_rows, 0, (t->row_end + 1u) * sizeof(uint16_t));
     std::memset(p->tees_down, 0, (t->row_end + 1u) * sizeof(uint16_t));
@@ -224,6 +224,7 @@ void fu_rule_profiles(const LsTable* t, const LsListRange* r, LsRuleProfiles* p)
 }
 
 uint32_t fu_chars_in_box(const uint16_t* b, const DocStructure* doc, DocChar*** list, int32_t* count) {
+    using namespace fu_list;
     *list = nullptr;
     *count = 0;
     int32_t n = 0;
@@ -251,6 +252,7 @@ uint32_t fu_chars_in_box(const uint16_t* b, const DocStructure* doc, DocChar*** 
 
 uint32_t fu_list_gap_end(const LsTable* t, const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
                          LsListRange* r) {
+    using namespace fu_list;
     const uint16_t box[4] = {t->x_edges[r->col_first], t->y_edges[r->row_first], t->x_edges[r->col_end],
                              t->y_edges[r->row_end]};
     DocChar** list = nullptr;
@@ -295,6 +297,7 @@ uint32_t fu_list_gap_end(const LsTable* t, const DocStructure* doc, const LsPara
 
 uint32_t fu_list_gap_cut(const LsTable* t, const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
                          const LsListRange* r, LsTreeCell* const* cells, int32_t cell_count) {
+    using namespace fu_list;
     const uint16_t box[4] = {t->x_edges[r->col_first], t->y_edges[r->row_first], t->x_edges[r->col_end],
                              t->y_edges[r->row_end]};
     const int32_t height = box[3] - box[1];
@@ -342,6 +345,7 @@ uint32_t fu_list_gap_cut(const LsTable* t, const DocStructure* doc, const LsPara
 
 void fu_list_cell_span(const LsTable* t, const LsCandidate* item, uint32_t start, uint32_t end, int32_t limit,
                        LsTreeCell* cell) {
+    using namespace fu_list;
     const LsSubCell* s = FirstSubCell(item);
     if (!s || !cell || !t->grid || !t->edge_rows) return;
     if ((start >> 16) != s->row_first || (end >> 16) != s->row_end) return;
@@ -370,6 +374,7 @@ void fu_list_cell_span(const LsTable* t, const LsCandidate* item, uint32_t start
 
 uint32_t fu_list_data_range(const LsTable* t, const DocStructure* doc, LsTree* tree, const LsParams* params,
                             const LsPageStats* stats, LsListRange* range) {
+    using namespace fu_list;
     *range = LsListRange{};
     if (!t->grid || !t->x_edges || !t->y_edges || t->row_end <= t->row_first) return 0;
     Profiles prof;
@@ -497,6 +502,7 @@ uint32_t fu_list_data_range(const LsTable* t, const DocStructure* doc, LsTree* t
 
 uint32_t fu_list_data_below(const LsTable* t, const DocStructure*, LsTree* tree, const LsParams*,
                             const LsPageStats*, const LsListRange* range, int32_t kind) {
+    using namespace fu_list;
     for (int32_t i = 0; tree->nodes && i < tree->node_count && i < t->node_count; ++i) {
         LsTreeNode* node = tree->nodes[i];
         LsTreeCell* c = node && node->cells && node->cell_count > 0 ? node->cells[0] : nullptr;
@@ -566,6 +572,7 @@ uint32_t fu_list_data_below(const LsTable* t, const DocStructure*, LsTree* tree,
 
 uint32_t fu_list_data_location(const LsTable* t, const DocStructure* doc, LsTree* tree, const LsNodeDefSet*,
                                const LsParams* params, const LsPageStats* stats) {
+    using namespace fu_list;
     if (!t || !doc || !tree || !params) return kLsMissing;
     LsListRange range{};
     if (const uint32_t r = fu_list_data_range(t, doc, tree, params, stats, &range)) return r;

@@ -99,9 +99,9 @@ void CellsOfNode(DocCell** best, const uint16_t* e, const DocNode* node) {
 
 }  // namespace ls_subcell_map
 
-using namespace ls_subcell_map;
 
 void ls_find_cell_region(DocCell** best, const uint16_t* e, DocCell* x) {
+    using namespace ls_subcell_map;
     if (!best || !e || !x) return;
     const int32_t x1 = x->box.x1, y1 = x->box.y1, x2 = x->box.x2, y2 = x->box.y2;
     const int32_t cx = (e[0] + e[2]) / 2, cy = (e[1] + e[3]) / 2;
@@ -120,12 +120,14 @@ void ls_find_cell_region(DocCell** best, const uint16_t* e, DocCell* x) {
 }
 
 void ls_find_cell_region_start(DocCell** best, const uint16_t* e, const DocNode* page) {
+    using namespace ls_subcell_map;
     if (!best) return;
     *best = nullptr;
     CellsOfNode(best, e, page);
 }
 
 uint32_t ls_map_cell_fill(const LsTable* t, const LsGridSlot* slot, LsMapCell* m, const LsTree* tree) {
+    using namespace ls_subcell_map;
     if (!t || !m) return kLsMissing;
     const LsSubCell* s = slot ? slot->owner : nullptr;
     if (s && s->used) {
@@ -167,6 +169,7 @@ uint32_t ls_map_cell_fill(const LsTable* t, const LsGridSlot* slot, LsMapCell* m
 
 uint32_t ls_SetSubCellMap(const LsTable* t, LsSubCellMap* map, const LsTree* tree, const DocNode* page,
                           const DocStructure* doc) {
+    using namespace ls_subcell_map;
     if (!t || !map || !t->grid || !t->x_edges || !t->y_edges) return kLsMissing;
     map->x1 = static_cast<int16_t>(t->x_edges[t->col_first]);
     map->y1 = static_cast<int16_t>(t->y_edges[t->row_first]);
@@ -296,6 +299,7 @@ uint32_t ls_SetSubCellMap(const LsTable* t, LsSubCellMap* map, const LsTree* tre
 }
 
 void ls_SetSubCellMap_free(LsSubCellMap* map) {
+    using namespace ls_subcell_map;
     if (!map) return;
     for (int pass = 0; pass < 2; ++pass) {
         LsMapCell* list = pass == 0 ? map->subcells : map->cells;

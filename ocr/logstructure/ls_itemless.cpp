@@ -68,7 +68,7 @@ uint32_t Prepare(const LsItemlessArgs& a, LsTable** out, bool items) {
 
 // The anchor of a node on the page and its spreads.
 struct Anchor {
-    int32_t x = 0, y = 0;
+    uint16_t x = 0, y = 0;
     float sx = 0.0f, sy = 0.0f;
 };
 
@@ -89,7 +89,7 @@ uint32_t Score(const LsItemlessArgs& a, const LsTable* page, const LsCandidate* 
     const float sx = an.sx * scale, sy = an.sy * scale;
     if (!(sx > 0.0f) || !(sy > 0.0f)) return 0;
     const int32_t cx = e->area[0] + (e->area[2] - e->area[0]) / 2, cy = e->area[1] + (e->area[3] - e->area[1]) / 2;
-    const float dy = static_cast<float>(an.y - cy), dx = static_cast<float>(an.x - cx);
+    const float dy = static_cast<float>(an.y) - static_cast<float>(cy), dx = static_cast<float>(an.x) - static_cast<float>(cx);
     float d = dy * dy / sy + dx * dx / sx;
     int32_t w = 0, hh = 0, area = 0;
     if (const uint32_t r = ls_mean_char_size(e, &w, &hh, &area)) return r;
@@ -107,7 +107,9 @@ uint32_t Score(const LsItemlessArgs& a, const LsTable* page, const LsCandidate* 
         }
     }
     float p = 1.0f;
-    if (const uint32_t r = ls_position_penalty(e->area, a.outer, a.inner, a.inner_count, page, &p)) return r;
+    if (const uint32_t r = ls_position_penalty(ls_pack(e->area[0], e->area[1]), ls_pack(e->area[2], e->area[3]),
+                                               a.outer, a.inner, a.inner_count, page, &p))
+        return r;
     if (x->weight > 0.01 && e->rate > 0.01) {
         const float pd = p * d;
         *score = (1.0f / e->rate / x->weight) * pd;
@@ -169,9 +171,9 @@ void GrowArea(const LsItemlessArgs& a, LsCandidate* x, LsNodeWork* n, bool items
 
 }  // namespace ls_itemless_detail
 
-using namespace ls_itemless_detail;
 
 uint32_t ls_itemless(const LsItemlessArgs& a, LsTable** page) {
+    using namespace ls_itemless_detail;
     uint32_t r = Prepare(a, page, false);
     if (r) return r;
     LsTable* t = *page;
@@ -206,6 +208,7 @@ uint32_t ls_itemless(const LsItemlessArgs& a, LsTable** page) {
 }
 
 uint32_t ls_itemless_alt(const LsItemlessArgs& a, LsTable** page) {
+    using namespace ls_itemless_detail;
     uint32_t r = Prepare(a, page, true);
     if (r) return r;
     LsTable* t = *page;

@@ -4,8 +4,8 @@
 #include "ocr/logstructure/LsSteps.h"
 
 uint32_t ls_mark_tree_overlaps(LsTable*, const LsTree*) { return kLsMissing; }
-uint32_t ls_position_penalty(const uint16_t*, const LsTable*, const LsTable*, int32_t, const LsTable*, float*) {
+uint32_t ls_position_penalty(uint32_t, uint32_t, const LsTable*, const LsTable*, int32_t, const LsTable*, float*) {
     return kLsMissing;
 }
 uint32_t ls_mean_char_size(const LsExtract*, int32_t*, int32_t*, int32_t*) { return kLsMissing; }
-uint32_t ls_anchor_point(uint32_t, uint32_t, int32_t*, int32_t*, float*, float*, uint32_t) { return kLsMissing; }
+uint32_t ls_anchor_point(uint32_t, uint32_t, uint16_t*, uint16_t*, float*, float*, uint32_t) { return kLsMissing; }

@@ -7,7 +7,6 @@
 #include "ocr/logstructure/LsSteps.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
 #include "ocr/logstructure/tests/LsTestSet.h"
-#include "ocr/logstructure/tests/LsTestTree.h"
 
 #include <memory>
 #include <string>
@@ -170,107 +169,6 @@ void BM_EditCounts(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n * n);
 }
 BENCHMARK(BM_EditCounts)->Arg(20)->Arg(1000);
-
-// A ruled table of cols x rows cells with one character in each and, per
-// row, an item in the first column over its data node: the sub-cell map
-// and the data location of the table.
-struct MapForm {
-    lstest::Doc doc;
-    lstest::Tree tree;
-    LsParams params{};
-    LsPageStats stats{20, 0, nullptr};
-    LsTable* tables = nullptr;
-    uint16_t count = 0;
-    LsNodeDefSet defs{};
-    MapForm(int cols, int rows) {
-        ls_make_params(&params);
-        std::vector<uint16_t> xs, ys;
-        for (int i = 0; i <= cols; ++i) xs.push_back(static_cast<uint16_t>(100 + 60 * i));
-        for (int i = 0; i <= rows; ++i) ys.push_back(static_cast<uint16_t>(100 + 40 * i));
-        DocBlock* t = doc.Table(xs, ys);
-        for (uint32_t c = 0; c < t->cell_count; ++c) {
-            DocBlock* b = doc.Text(doc.Inside(t->cells[c]), 1);
-            const OcrBox& box = t->cells[c]->box;
-            doc.Char(b, nullptr,
-                     {static_cast<uint16_t>(box.x1 + 5), static_cast<uint16_t>(box.y1 + 5),
-                      static_cast<uint16_t>(box.x1 + 25), static_cast<uint16_t>(box.y1 + 25)},
-                     {'7'});
-        }
-        ls_make_subcell(doc.get(), &params, &stats, &tables, &count, static_cast<uint16_t>(2 * rows + 1));
-        ls_cell_fill(&tables[0]);
-        tables[0].node_count = static_cast<uint16_t>(2 * rows + 1);
-        LsTreeNode* root = tree.Node(nullptr, 0, 0);
-        for (int r = 0; r < rows; ++r) {
-            LsTreeNode* item = tree.Node(root, 0, 1);
-            tree.Node(item, 1, 2);
-            const OcrBox& box = t->cells[static_cast<size_t>(r * cols)]->box;
-            tree.Cell(item, static_cast<int16_t>(box.x1 + 5), static_cast<int16_t>(box.y1 + 5),
-                      static_cast<int16_t>(box.x2 - 5), static_cast<int16_t>(box.y2 - 5),
-                      t->cells[static_cast<size_t>(r * cols)]);
-        }
-    }
-    ~MapForm() {
-        for (uint16_t i = 0; i < count; ++i) ls_free(&tables[i]);
-        OCR_FREE(tables);
-    }
-};
-
-void BM_SubCellMapAndDataLocation(benchmark::State& state) {
-    const int cols = static_cast<int>(state.range(0)), rows = cols * 2 / 3;
-    MapForm f(cols, rows);
-    for (auto _ : state) {
-        LsSubCellMap map{};
-        benchmark::DoNotOptimize(ls_SetSubCellMap(&f.tables[0], &map, f.tree.get(), f.doc.root(), f.doc.get()));
-        benchmark::DoNotOptimize(FU_FixDataLocation(&map, 1, &f.params, &f.stats, f.tree.get(), &f.defs));
-        ls_SetSubCellMap_free(&map);
-    }
-    state.SetItemsProcessed(state.iterations() * cols * rows);
-}
-BENCHMARK(BM_SubCellMapAndDataLocation)->Arg(10)->Arg(30);
-
-// 100 lines of 20 characters, each line with a wildcard data cell over two
-// characters in its middle that grows over the rest of the line.
-void BM_ExtendArea(benchmark::State& state) {
-    lstest::Doc doc;
-    DocBlock* block = doc.TextBlock(doc.root());
-    for (int l = 0; l < 100; ++l)
-        for (int i = 0; i < 20; ++i) {
-            const uint16_t y = static_cast<uint16_t>(100 + 40 * l), x = static_cast<uint16_t>(20 * i);
-            doc.Char(block, nullptr, {x, y, static_cast<uint16_t>(x + 16), static_cast<uint16_t>(y + 20)}, {'5'});
-        }
-    LsParams params{};
-    ls_make_params(&params);
-    char star[2] = "*";
-    LsPatternPiece piece{star};
-    LsPatternDef pattern{&piece, 1};
-    LsStringDef string{};
-    string.flags = kLsStringExtend;
-    string.patterns = &pattern;
-    string.pattern_count = 1;
-    LsNodeDef defs[2]{};
-    defs[0].id = 1;
-    defs[1].id = 2;
-    defs[1].kind = 1;
-    defs[1].strings = &string;
-    defs[1].string_count = 1;
-    LsNodeDef* list[2] = {&defs[0], &defs[1]};
-    LsNodeDefSet set{0, list, 2, nullptr, 0};
-    DocStructure* page = doc.get();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto tree = std::make_unique<lstest::Tree>();
-        LsTreeNode* root = tree->Node(nullptr, 0, 1);
-        for (int l = 0; l < 100; ++l) {
-            const int16_t y = static_cast<int16_t>(100 + 40 * l);
-            LsTreeNode* data = tree->Node(root, 1, 2);
-            tree->Cell(data, 200, y, 236, static_cast<int16_t>(y + 20), nullptr, "55");
-        }
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(LS_Extend_AreaData(tree->array(), 1, &set, page, &params, nullptr));
-    }
-    state.SetItemsProcessed(state.iterations() * 100);
-}
-BENCHMARK(BM_ExtendArea);
 
 }  // namespace
 

@@ -17,17 +17,13 @@
 
 namespace {
 
-using lstest::Form;
-using lstest::Line;
-using lstest::Page;
-
-struct Map {
+struct LocMap {
     LsSubCellMap map{};
-    ~Map() { ls_SetSubCellMap_free(&map); }
+    ~LocMap() { ls_SetSubCellMap_free(&map); }
 };
 
 TEST(LsCellFill, EmptySlotsGetCellsAndLoseTheBordersBetweenThem) {
-    Page full({0, 100, 200, 300}, {0, 100});
+    lstest::Page full({0, 100, 200, 300}, {0, 100});
     ASSERT_EQ(full.made, 0u);
     ASSERT_EQ(full.count, 1);
     LsTable& t = full.t();
@@ -147,7 +143,7 @@ TEST(LsGroupTable2, ResolutionScalesTheLimits) {
 }
 
 TEST(LsSubCellMap, CellsHoldTheirTreeCellsCandidateHitsAndText) {
-    Form f;
+    lstest::Form f;
     ASSERT_EQ(f.page.made, 0u);
     LsTreeCell* item_cell = f.tree.Cell(f.item, 110, 110, 200, 130, f.page.cell(0));
     LsTreeCell* data_cell = f.tree.Cell(f.data, 110, 210, 200, 230, f.page.cell(2));
@@ -158,7 +154,7 @@ TEST(LsSubCellMap, CellsHoldTheirTreeCellsCandidateHitsAndText) {
     f.page.Data(2, 0, {205, 210, 295, 290});      // beside it in cell 2
     DocBlock* text = f.page.doc.TextBlock(f.page.doc.root());
     f.page.doc.Char(text, nullptr, {320, 120, 330, 140}, {'A'});
-    Map m;
+    LocMap m;
     ASSERT_EQ(f.Build(&m.map), 0u);
     ASSERT_EQ(m.map.rows, 2);
     ASSERT_EQ(m.map.cols, 2);
@@ -188,10 +184,10 @@ TEST(LsSubCellMap, CellsHoldTheirTreeCellsCandidateHitsAndText) {
 }
 
 TEST(LsSubCellMap, OneByOneTableIsKeyedByItsSubCell) {
-    Page p({0, 100}, {0, 50});
+    lstest::Page p({0, 100}, {0, 50});
     lstest::Tree tree;
     tree.Node(nullptr, 0, 1);
-    Map m;
+    LocMap m;
     ASSERT_EQ(ls_cell_fill(&p.t()), 0u);
     ASSERT_EQ(ls_SetSubCellMap(&p.t(), &m.map, tree.get(), p.doc.root(), p.doc.get()), 0u);
     ASSERT_EQ(m.map.cell_count, 1);
@@ -199,10 +195,10 @@ TEST(LsSubCellMap, OneByOneTableIsKeyedByItsSubCell) {
 }
 
 TEST(LsDataLocation, LoneItemGrowsDownOverItsData) {
-    Form f;
+    lstest::Form f;
     f.tree.Cell(f.item, 110, 110, 200, 130, f.page.cell(0));
     LsTreeCell* data_cell = f.tree.Cell(f.data, 110, 210, 200, 230, f.page.cell(2));
-    Map m;
+    LocMap m;
     ASSERT_EQ(f.Build(&m.map), 0u);
     ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), 0u);
     const LsMapCell& a = m.map.cells[0];
@@ -218,10 +214,10 @@ TEST(LsDataLocation, LoneItemGrowsDownOverItsData) {
 }
 
 TEST(LsDataLocation, DataNodeWithoutCellsReceivesTheJoinedArea) {
-    Form f;
+    lstest::Form f;
     f.tree.Cell(f.item, 105, 105, 295, 195, f.page.cell(0));
     f.page.Data(2, 0, {120, 220, 200, 240});  // a hit of the data node below the item
-    Map m;
+    LocMap m;
     ASSERT_EQ(f.Build(&m.map), 0u);
     ASSERT_EQ(m.map.cells[2].hits[2], 1);
     ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), 0u);
@@ -238,11 +234,11 @@ TEST(LsDataLocation, DataNodeWithoutCellsReceivesTheJoinedArea) {
 
 TEST(LsDataLocation, ClassesOfTheMapCells) {
     // Cell 3 is not drawn: the cell fill gives it a cell without a document cell.
-    Form f;
-    Page p({100, 300, 500}, {100, 200, 300}, 3);
+    lstest::Form f;
+    lstest::Page p({100, 300, 500}, {100, 200, 300}, 3);
     f.tree.Cell(f.item, 110, 110, 200, 130, p.cell(0));
     f.tree.Cell(f.data, 210, 110, 290, 130, p.cell(0));
-    Map m;
+    LocMap m;
     ASSERT_EQ(ls_cell_fill(&p.t()), 0u);
     ASSERT_EQ(ls_SetSubCellMap(&p.t(), &m.map, f.tree.get(), p.doc.root(), p.doc.get()), 0u);
     ASSERT_EQ(m.map.cell_count, 4);
@@ -258,21 +254,21 @@ TEST(LsDataLocation, ClassesOfTheMapCells) {
 }
 
 TEST(LsDataLocation, TreeCellOwnedByANodeOfNoKindIsRefused) {
-    Form f;
+    lstest::Form f;
     f.item->kind = 7;
     f.tree.Cell(f.item, 110, 110, 200, 130, f.page.cell(0));
-    Map m;
+    LocMap m;
     ASSERT_EQ(f.Build(&m.map), 0u);
     EXPECT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), kLsMissing);
 }
 
 // A map made by hand: row 0 holds cells 0 1 3, row 1 cells 2 1 4 (cell 1
 // spans both rows of column 1).
-struct HandMap {
+struct HandMadeMap {
     LsMapCell cells[5]{};
     int32_t cell_of[6] = {0, 1, 3, 2, 1, 4};
     LsSubCellMap map{};
-    HandMap(std::vector<int32_t> kinds) {
+    HandMadeMap(std::vector<int32_t> kinds) {
         map.rows = 2;
         map.cols = 3;
         map.cell_of = cell_of;
@@ -284,7 +280,7 @@ struct HandMap {
 };
 
 TEST(LsDataLocation, GrowthSearches) {
-    HandMap h({2, 1, 2, 4, 1});
+    HandMadeMap h({2, 1, 2, 4, 1});
     EXPECT_EQ(h.cells[1].row_first, 0);
     EXPECT_EQ(h.cells[1].row_last, 1);
     struct Case {
@@ -324,14 +320,14 @@ TEST(LsDataLocation, GrowthSearches) {
 }
 
 TEST(LsExtendArea, WildcardDataGrowsOverItsNeighboursUpToTheGapLimit) {
-    Line l;
+    lstest::Line l;
     ASSERT_EQ(l.Run(), 0u);
     EXPECT_STREQ(l.cell->text, "X12A");
     EXPECT_EQ(l.cell->char_count, 4);
     EXPECT_EQ(l.cell->x1, 150);
     EXPECT_EQ(l.cell->x2, 291);
 
-    Line gap;
+    lstest::Line gap;
     gap.params.tree.extend_gap = 32;
     ASSERT_EQ(gap.Run(), 0u);
     EXPECT_STREQ(gap.cell->text, "WX12A\x82\x50");
@@ -339,22 +335,22 @@ TEST(LsExtendArea, WildcardDataGrowsOverItsNeighboursUpToTheGapLimit) {
 }
 
 TEST(LsExtendArea, CellsThatDoNotQualifyStayAsTheyAre) {
-    Line lead;
+    lstest::Line lead;
     lead.piece.text = lead.lead;  // a leading wildcard only
     ASSERT_EQ(lead.Run(), 0u);
     EXPECT_STREQ(lead.cell->text, "12");
 
-    Line off;
+    lstest::Line off;
     off.string.flags = 0;
     ASSERT_EQ(off.Run(), 0u);
     EXPECT_EQ(off.cell->x2, 240);
 
-    Line item;
+    lstest::Line item;
     item.cell->owners[0] = item.item;  // a cell whose first owner is an item
     ASSERT_EQ(item.Run(), 0u);
     EXPECT_EQ(item.cell->x1, 200);
 
-    Line unknown;
+    lstest::Line unknown;
     unknown.defs[1].id = 9;
     EXPECT_EQ(unknown.Run(), kLsMissing);
 }

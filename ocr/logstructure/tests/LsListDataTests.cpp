@@ -14,9 +14,7 @@
 
 namespace {
 
-using lstest::ListForm;
-
-void ExpectBox(const LsTreeCell* c, int x1, int y1, int x2, int y2, const char* what) {
+void ExpectCellBox(const LsTreeCell* c, int x1, int y1, int x2, int y2, const char* what) {
     ASSERT_NE(c, nullptr) << what;
     EXPECT_EQ(c->x1, x1) << what;
     EXPECT_EQ(c->y1, y1) << what;
@@ -25,27 +23,27 @@ void ExpectBox(const LsTreeCell* c, int x1, int y1, int x2, int y2, const char* 
 }
 
 TEST(LsListData, HeaderItemsGetTheColumnsUnderThemDownToTheEndOfTheList) {
-    ListForm f({100, 140, 180, 220, 260});
+    lstest::ListForm f({100, 140, 180, 220, 260});
     ASSERT_TRUE(f.ok);
     f.Headers();
     ASSERT_EQ(f.Run(), 0u);
-    ExpectBox(f.Cell(3), 100, 140, 250, 260, "Item");
-    ExpectBox(f.Cell(5), 250, 140, 400, 260, "Qty");
-    ExpectBox(f.Cell(7), 400, 140, 550, 260, "Price");
+    ExpectCellBox(f.Cell(3), 100, 140, 250, 260, "Item");
+    ExpectCellBox(f.Cell(5), 250, 140, 400, 260, "Qty");
+    ExpectCellBox(f.Cell(7), 400, 140, 550, 260, "Price");
     EXPECT_EQ(f.Cell(5)->flag, 1);
     ASSERT_EQ(f.Cell(5)->owner_count, 1);
     EXPECT_EQ(f.Cell(5)->owners[0], f.nodes[5]);
 }
 
 TEST(LsListData, NoListWithoutARepeatingNodeOrAStrongEnoughBand) {
-    ListForm plain({100, 140, 180, 220, 260});
+    lstest::ListForm plain({100, 140, 180, 220, 260});
     ASSERT_TRUE(plain.ok);
     plain.Headers();
     plain.nodes[1]->node_type = 0;
     ASSERT_EQ(plain.Run(), 0u);
     EXPECT_EQ(plain.Cell(5), nullptr);
 
-    ListForm two({100, 140, 180, 220, 260});
+    lstest::ListForm two({100, 140, 180, 220, 260});
     ASSERT_TRUE(two.ok);
     two.Header(2, 0);
     two.Header(4, 1);  // a fall of 2, below the band step of 3
@@ -57,18 +55,18 @@ TEST(LsListData, NoListWithoutARepeatingNodeOrAStrongEnoughBand) {
 }
 
 TEST(LsListData, ATallDataRowIsCutAboveTheTextAfterAWhiteGap) {
-    ListForm f({100, 140, 400});
+    lstest::ListForm f({100, 140, 400});
     ASSERT_TRUE(f.ok);
     f.Headers();
     DocBlock* b = f.doc.TextBlock(f.doc.root());
     f.doc.Char(b, nullptr, {120, 150, 135, 170}, {'1'});
     f.doc.Char(b, nullptr, {120, 300, 135, 320}, {'2'});  // after a gap of 130 > 5 x 20
     ASSERT_EQ(f.Run(), 0u);
-    ExpectBox(f.Cell(5), 250, 140, 400, 290, "Qty");
+    ExpectCellBox(f.Cell(5), 250, 140, 400, 290, "Qty");
 }
 
 TEST(LsListData, AnItemBelowTheListEndsItAndTakesTheDataBesideIt) {
-    ListForm f({100, 140, 180, 220, 260});
+    lstest::ListForm f({100, 140, 180, 220, 260});
     ASSERT_TRUE(f.ok);
     f.Headers();
     // "Total" in row 3, column 1; a hit of its data overlaps its cell, one beside it.
@@ -78,8 +76,8 @@ TEST(LsListData, AnItemBelowTheListEndsItAndTakesTheDataBesideIt) {
     f.Cand(9, true, 3, 1, {300, 225, 390, 255});
     f.Cand(9, true, 3, 2, {410, 225, 500, 255});
     ASSERT_EQ(f.Run(), 0u);
-    ExpectBox(f.Cell(5), 250, 140, 400, 220, "Qty ends above Total");
-    ExpectBox(f.Cell(9), 400, 220, 550, 260, "Total's data spans its cell");
+    ExpectCellBox(f.Cell(5), 250, 140, 400, 220, "Qty ends above Total");
+    ExpectCellBox(f.Cell(9), 400, 220, 550, 260, "Total's data spans its cell");
     EXPECT_EQ(f.Cell(9)->flag, 1);
     // The hit on Total's own cell was dropped: the data came from the one beside it.
     ASSERT_EQ(f.Cell(9)->doc_cell_count, 1);
