@@ -232,24 +232,6 @@ uint32_t ls_weight_page_position(const DocStructure* doc, const LsParams* params
 uint32_t ls_weight_position(const uint16_t* extent, const LsNodeInfo* info, LsCandidate* item, uint32_t flags,
                             float factor);
 
-// ---- Item and list checks (ls_check_items) ----
-inline constexpr int32_t kLsCheckSetMax = 1000, kLsListMax = 200;
-inline constexpr int16_t kLsCandListPair = 2, kLsCandInBand = 0x2000;
-uint32_t ls_check_items(const DocStructure* doc, const LsParams* params, const LsPageStats* stats, LsTable* table,
-                        const int32_t* sets, int32_t set_count, uint16_t mode, uint16_t* changed);
-uint32_t ls_collect_subtree(LsNodeWork* set, LsNodeWork** list, int32_t* count);
-// The check's work lists: sets, their best item and best data (or null).
-struct LsCheckLists {
-    LsNodeWork** sets;
-    LsCandidate** best_items;
-    LsCandidate** best_data;
-    int32_t count;
-};
-uint32_t ls_pair_list_items(const DocStructure* doc, LsTable* table, const LsCheckLists* lists, uint16_t* changed);
-uint32_t ls_mark_list_band(const DocStructure* doc, LsTable* table, const LsCheckLists* lists, uint16_t* changed);
-uint32_t ls_boost_items_in_data(LsTable* table, const LsCheckLists* lists, uint16_t* changed);
-uint32_t ls_check_tall_items(LsTable* table, const LsCheckLists* lists, uint16_t* changed);
-
 // ==== Steps after tree building: sub-cell maps, data location, list data
 // location, area extension, the table-less steps and cell fill ====
 
@@ -405,3 +387,22 @@ uint32_t fu_list_gap_cut(const LsTable* table, const DocStructure* doc, const Ls
                          int32_t cell_count);
 void fu_list_cell_span(const LsTable* table, const LsCandidate* item, uint32_t start, uint32_t end, int32_t limit,
                        LsTreeCell* cell);
+
+// ---- Item and list checks (ls_check_items) ----
+inline constexpr int32_t kLsCheckSetMax = 1000, kLsListMax = 200;
+inline constexpr int16_t kLsCandListPair = 2, kLsCandInBand = 0x2000;
+uint32_t ls_check_items(const DocStructure* doc, const LsParams* params, const LsPageStats* stats, LsTable* table,
+                        const int32_t* sets, int32_t set_count, uint16_t mode, uint16_t* changed);
+uint32_t ls_collect_subtree(LsNodeWork* set, LsNodeWork** list, int32_t* count);
+// The check's work lists: sets, their best item and best data (or null).
+struct LsCheckLists {
+    LsNodeWork** sets;
+    LsCandidate** best_items;
+    LsCandidate** best_data;
+    int32_t count;
+};
+uint32_t ls_pair_list_items(const DocStructure* doc, LsTable* table, const LsCheckLists* lists, uint16_t* changed);
+uint32_t ls_mark_list_band(const DocStructure* doc, LsTable* table, const LsCheckLists* lists, uint16_t* changed);
+uint32_t ls_boost_items_in_data(LsTable* table, const LsCheckLists* lists, uint16_t* changed);
+uint32_t ls_check_tall_items(LsTable* table, const LsCheckLists* lists, uint16_t* changed);
+
