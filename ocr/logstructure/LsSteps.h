@@ -405,4 +405,3 @@ uint32_t ls_pair_list_items(const DocStructure* doc, LsTable* table, const LsChe
 uint32_t ls_mark_list_band(const DocStructure* doc, LsTable* table, const LsCheckLists* lists, uint16_t* changed);
 uint32_t ls_boost_items_in_data(LsTable* table, const LsCheckLists* lists, uint16_t* changed);
 uint32_t ls_check_tall_items(LsTable* table, const LsCheckLists* lists, uint16_t* changed);
-
