@@ -62,6 +62,162 @@ uint32_t ls_make_tree_cell_word(LsTreeCell* cell, const LsWordRecord* word);
 uint32_t ls_make_tree_text(char** out, DocChar* const* chars, int32_t count);
 uint32_t ls_make_tree_copy(DocChar*** out, DocChar* const* source, int32_t count);
 
+// ==== Steps after tree building: sub-cell maps, data location, list data
+// location, area extension, the table-less steps and cell fill ====
+
+// ---- Cell fill (ls_cell_fill) ----
+uint32_t ls_cell_fill(LsTable* table);
+// first and end are packed as column | row << 16 (end exclusive).
+uint32_t ls_cell_fill_new_cell(LsTable* table, uint32_t first, uint32_t end);
+
+// ---- Sub-cell maps (ls_SetSubCellMap) ----
+uint32_t ls_SetSubCellMap(const LsTable* table, LsSubCellMap* map, const LsTree* tree, const DocNode* page,
+                          const DocStructure* doc);
+void ls_SetSubCellMap_free(LsSubCellMap* map);
+uint32_t ls_map_cell_fill(const LsTable* table, const LsGridSlot* slot, LsMapCell* cell, const LsTree* tree);
+void ls_find_cell_region(DocCell** best, const uint16_t* box, DocCell* cell);
+void ls_find_cell_region_start(DocCell** best, const uint16_t* box, const DocNode* page);
+
+// ---- Map-cell classification and merging (fu_classify_cells) ----
+// A grid span of a map cell: row_first, col_first, row_last, col_last,
+// inclusive.
+struct LsSpan {
+    int32_t v[4];
+};
+inline LsSpan ls_map_span(const LsMapCell& c) { return {{c.row_first, c.col_first, c.row_last, c.col_last}}; }
+inline void ls_set_map_span(LsMapCell& c, const LsSpan& s) {
+    c.row_first = s.v[0];
+    c.col_first = s.v[1];
+    c.row_last = s.v[2];
+    c.col_last = s.v[3];
+}
+struct LsMergeEntry {
+    int32_t cell_span[4];
+    int32_t joined_span[4];
+    int32_t cell;
+};
+// The merges of one map and the merge grid, a work copy of its cell_of.
+struct LsMergeList {
+    LsMergeEntry* entries;
+    int32_t count;
+    int32_t capacity;
+    int32_t* grid;
+};
+struct LsNeighbourHits {
+    int32_t items;
+    int32_t right_hits, right_other;
+    int32_t below_hits, below_other;
+};
+void fu_cell_spans(LsSubCellMap* map);
+uint32_t fu_classify_cells(LsSubCellMap* map, const LsParams* params, const LsPageStats* stats,
+                           const LsNodeDefSet* defs, int32_t* grid);
+void fu_neighbour_right(const LsSubCellMap* map, int32_t* ok, int32_t* index, const int32_t* grid, int32_t cell,
+                        int32_t mask);
+void fu_neighbour_left(const LsSubCellMap* map, int32_t* ok, int32_t* index, const int32_t* grid, int32_t cell,
+                       int32_t mask);
+void fu_neighbour_below(const LsSubCellMap* map, int32_t* ok, int32_t* index, const int32_t* grid, int32_t cell,
+                        int32_t mask);
+void fu_neighbour_above(const LsSubCellMap* map, int32_t* ok, int32_t* index, const int32_t* grid, int32_t cell,
+                        int32_t mask);
+void fu_span_union(int32_t* out, const int32_t* a, const int32_t* b);
+void fu_span_rest(int32_t* out, const int32_t* a, const int32_t* b);
+void fu_fill_span(int32_t* grid, int32_t cols, const int32_t* span, int32_t value);
+bool fu_cell_in_grid(const int32_t* grid, const LsSubCellMap* map, int32_t cell);
+void fu_child_data_in_span(int32_t* flag, int32_t first, int32_t last, int32_t cell, const LsSubCellMap* map);
+void fu_item_in_span(int32_t* flag, const int32_t* span, const LsSubCellMap* map);
+void fu_neighbour_hits(const int32_t* grid, const LsSubCellMap* map, int32_t cell, LsNeighbourHits* out);
+uint32_t fu_merge_item_cells(LsSubCellMap* map, LsMergeList* list);
+void fu_merge_pending(int32_t* grid, LsSubCellMap* map);
+uint32_t fu_merge_append(LsMergeList* list, const int32_t* cell_span, const int32_t* joined_span, int32_t cell);
+
+// ---- Data location (FU_FixDataLocation) ----
+uint32_t FU_FixDataLocation(LsSubCellMap* maps, int32_t count, const LsParams* params, const LsPageStats* stats,
+                            LsTree* tree, const LsNodeDefSet* defs);
+uint32_t fu_fix_map(LsSubCellMap* map, const LsParams* params, const LsPageStats* stats, LsTree* tree,
+                    const LsNodeDefSet* defs);
+uint32_t fu_grow_right(int32_t cell, int32_t* found, int32_t* span, const int32_t* grid, const LsSubCellMap* map,
+                       int32_t mask);
+uint32_t fu_grow_down(int32_t cell, int32_t* found, int32_t* span, const int32_t* grid, const LsSubCellMap* map,
+                      int32_t mask);
+uint32_t fu_merge_pass(LsSubCellMap* map, LsMergeList* list, int32_t* changes, int32_t grow_mask, int32_t over_mask);
+uint32_t fu_write_data_cells(const LsSubCellMap* map, LsTree* tree, const LsMergeList* list);
+
+// ---- Area extension (LS_Extend_AreaData) ----
+uint32_t LS_Extend_AreaData(LsTree** trees, int32_t tree_count, const LsNodeDefSet* defs, const DocStructure* doc,
+                            const LsParams* params, const LsPageStats* stats);
+
+// ---- Tables without item cells (ls_itemless) ----
+// What the two table-less steps read of the run.
+struct LsItemlessArgs {
+    const DocPageImage* page;
+    const DocStructure* doc;
+    const LsNodeDefSet* defs;
+    const LsTree* tree;  // the last tree
+    const LsParams* params;
+    const LsPageStats* stats;
+    const LsTable* outer;
+    const LsTable* inner;
+    int32_t inner_count;
+    LsNodeInfo* infos;
+    uint16_t node_count;
+    LsNodeStrings* node_strings;
+    uint16_t string_total;
+    LsKeywordSet* sets;
+    const LsStringInfo* string_infos;
+    const uint16_t* node_list;
+    const uint16_t* parent_index;
+    const uint16_t* child_index;
+    uint16_t link_count;
+    int32_t extra_count;
+};
+// *page is allocated when null; the caller frees it with its contents.
+uint32_t ls_itemless(const LsItemlessArgs& args, LsTable** page);
+uint32_t ls_itemless_alt(const LsItemlessArgs& args, LsTable** page);
+
+// ==== Position and overlap tests of the outer-table work (ls_position),
+// declared here for the table-less steps until that work is merged ====
+uint32_t ls_mark_tree_overlaps(LsTable* table, const LsTree* tree);
+uint32_t ls_position_penalty(uint32_t box1, uint32_t box2, const LsTable* a, const LsTable* inner,
+                             int32_t inner_count, const LsTable* c, float* factor);
+uint32_t ls_mean_char_size(const LsExtract* hit, int32_t* width, int32_t* height, int32_t* area);
+uint32_t ls_anchor_point(uint32_t corner1, uint32_t corner2, uint16_t* x, uint16_t* y, float* spread_x,
+                         float* spread_y, uint32_t flags);
+
+// ---- List data location (fu_list_data_location) ----
+// The data rows and columns of a list table, grid edge indices; all 0 when
+// no list was found.
+struct LsListRange {
+    uint16_t col_first, row_first, col_end, row_end;
+};
+// The rule profiles of a range: per row edge or column edge, the corners
+// with a rule passing, crossing or branching.
+struct LsRuleProfiles {
+    uint16_t* through_rows;
+    uint16_t* through_cols;
+    uint16_t* cross_rows;
+    uint16_t* cross_cols;
+    uint16_t* tees_down;
+    uint16_t* tees_up;
+    uint16_t* tees_right;
+    uint16_t* tees_left;
+};
+inline constexpr int32_t kLsListItemMax = 100;
+uint32_t fu_list_data_location(const LsTable* table, const DocStructure* doc, LsTree* tree, const LsNodeDefSet* defs,
+                               const LsParams* params, const LsPageStats* stats);
+uint32_t fu_list_data_range(const LsTable* table, const DocStructure* doc, LsTree* tree, const LsParams* params,
+                            const LsPageStats* stats, LsListRange* range);
+uint32_t fu_list_data_below(const LsTable* table, const DocStructure* doc, LsTree* tree, const LsParams* params,
+                            const LsPageStats* stats, const LsListRange* range, int32_t kind);
+void fu_rule_profiles(const LsTable* table, const LsListRange* range, LsRuleProfiles* profiles);
+uint32_t fu_chars_in_box(const uint16_t* box, const DocStructure* doc, DocChar*** list, int32_t* count);
+uint32_t fu_list_gap_end(const LsTable* table, const DocStructure* doc, const LsParams* params,
+                         const LsPageStats* stats, LsListRange* range);
+uint32_t fu_list_gap_cut(const LsTable* table, const DocStructure* doc, const LsParams* params,
+                         const LsPageStats* stats, const LsListRange* range, LsTreeCell* const* cells,
+                         int32_t cell_count);
+void fu_list_cell_span(const LsTable* table, const LsCandidate* item, uint32_t start, uint32_t end, int32_t limit,
+                       LsTreeCell* cell);
+
 // ---- Corner matrix (ls_cornertomatrix) ----
 uint32_t ls_cornertomatrix_first(const LsParams* params, const LsPageStats* stats, DocTable* const* tables,
                                  uint16_t table_count, LsTable* table, uint16_t node_count, uint16_t* rejected);
@@ -231,162 +387,6 @@ uint32_t ls_weight_page_position(const DocStructure* doc, const LsParams* params
 // The page extent is x1, y1, x2, y2 (65535, 65535, 0, 0 when empty).
 uint32_t ls_weight_position(const uint16_t* extent, const LsNodeInfo* info, LsCandidate* item, uint32_t flags,
                             float factor);
-
-// ==== Steps after tree building: sub-cell maps, data location, list data
-// location, area extension, the table-less steps and cell fill ====
-
-// ---- Cell fill (ls_cell_fill) ----
-uint32_t ls_cell_fill(LsTable* table);
-// first and end are packed as column | row << 16 (end exclusive).
-uint32_t ls_cell_fill_new_cell(LsTable* table, uint32_t first, uint32_t end);
-
-// ---- Sub-cell maps (ls_SetSubCellMap) ----
-uint32_t ls_SetSubCellMap(const LsTable* table, LsSubCellMap* map, const LsTree* tree, const DocNode* page,
-                          const DocStructure* doc);
-void ls_SetSubCellMap_free(LsSubCellMap* map);
-uint32_t ls_map_cell_fill(const LsTable* table, const LsGridSlot* slot, LsMapCell* cell, const LsTree* tree);
-void ls_find_cell_region(DocCell** best, const uint16_t* box, DocCell* cell);
-void ls_find_cell_region_start(DocCell** best, const uint16_t* box, const DocNode* page);
-
-// ---- Map-cell classification and merging (fu_classify_cells) ----
-// A grid span of a map cell: row_first, col_first, row_last, col_last,
-// inclusive.
-struct LsSpan {
-    int32_t v[4];
-};
-inline LsSpan ls_map_span(const LsMapCell& c) { return {{c.row_first, c.col_first, c.row_last, c.col_last}}; }
-inline void ls_set_map_span(LsMapCell& c, const LsSpan& s) {
-    c.row_first = s.v[0];
-    c.col_first = s.v[1];
-    c.row_last = s.v[2];
-    c.col_last = s.v[3];
-}
-struct LsMergeEntry {
-    int32_t cell_span[4];
-    int32_t joined_span[4];
-    int32_t cell;
-};
-// The merges of one map and the merge grid, a work copy of its cell_of.
-struct LsMergeList {
-    LsMergeEntry* entries;
-    int32_t count;
-    int32_t capacity;
-    int32_t* grid;
-};
-struct LsNeighbourHits {
-    int32_t items;
-    int32_t right_hits, right_other;
-    int32_t below_hits, below_other;
-};
-void fu_cell_spans(LsSubCellMap* map);
-uint32_t fu_classify_cells(LsSubCellMap* map, const LsParams* params, const LsPageStats* stats,
-                           const LsNodeDefSet* defs, int32_t* grid);
-void fu_neighbour_right(const LsSubCellMap* map, int32_t* ok, int32_t* index, const int32_t* grid, int32_t cell,
-                        int32_t mask);
-void fu_neighbour_left(const LsSubCellMap* map, int32_t* ok, int32_t* index, const int32_t* grid, int32_t cell,
-                       int32_t mask);
-void fu_neighbour_below(const LsSubCellMap* map, int32_t* ok, int32_t* index, const int32_t* grid, int32_t cell,
-                        int32_t mask);
-void fu_neighbour_above(const LsSubCellMap* map, int32_t* ok, int32_t* index, const int32_t* grid, int32_t cell,
-                        int32_t mask);
-void fu_span_union(int32_t* out, const int32_t* a, const int32_t* b);
-void fu_span_rest(int32_t* out, const int32_t* a, const int32_t* b);
-void fu_fill_span(int32_t* grid, int32_t cols, const int32_t* span, int32_t value);
-bool fu_cell_in_grid(const int32_t* grid, const LsSubCellMap* map, int32_t cell);
-void fu_child_data_in_span(int32_t* flag, int32_t first, int32_t last, int32_t cell, const LsSubCellMap* map);
-void fu_item_in_span(int32_t* flag, const int32_t* span, const LsSubCellMap* map);
-void fu_neighbour_hits(const int32_t* grid, const LsSubCellMap* map, int32_t cell, LsNeighbourHits* out);
-uint32_t fu_merge_item_cells(LsSubCellMap* map, LsMergeList* list);
-void fu_merge_pending(int32_t* grid, LsSubCellMap* map);
-uint32_t fu_merge_append(LsMergeList* list, const int32_t* cell_span, const int32_t* joined_span, int32_t cell);
-
-// ---- Data location (FU_FixDataLocation) ----
-uint32_t FU_FixDataLocation(LsSubCellMap* maps, int32_t count, const LsParams* params, const LsPageStats* stats,
-                            LsTree* tree, const LsNodeDefSet* defs);
-uint32_t fu_fix_map(LsSubCellMap* map, const LsParams* params, const LsPageStats* stats, LsTree* tree,
-                    const LsNodeDefSet* defs);
-uint32_t fu_grow_right(int32_t cell, int32_t* found, int32_t* span, const int32_t* grid, const LsSubCellMap* map,
-                       int32_t mask);
-uint32_t fu_grow_down(int32_t cell, int32_t* found, int32_t* span, const int32_t* grid, const LsSubCellMap* map,
-                      int32_t mask);
-uint32_t fu_merge_pass(LsSubCellMap* map, LsMergeList* list, int32_t* changes, int32_t grow_mask, int32_t over_mask);
-uint32_t fu_write_data_cells(const LsSubCellMap* map, LsTree* tree, const LsMergeList* list);
-
-// ---- Area extension (LS_Extend_AreaData) ----
-uint32_t LS_Extend_AreaData(LsTree** trees, int32_t tree_count, const LsNodeDefSet* defs, const DocStructure* doc,
-                            const LsParams* params, const LsPageStats* stats);
-
-// ---- Tables without item cells (ls_itemless) ----
-// What the two table-less steps read of the run.
-struct LsItemlessArgs {
-    const DocPageImage* page;
-    const DocStructure* doc;
-    const LsNodeDefSet* defs;
-    const LsTree* tree;  // the last tree
-    const LsParams* params;
-    const LsPageStats* stats;
-    const LsTable* outer;
-    const LsTable* inner;
-    int32_t inner_count;
-    LsNodeInfo* infos;
-    uint16_t node_count;
-    LsNodeStrings* node_strings;
-    uint16_t string_total;
-    LsKeywordSet* sets;
-    const LsStringInfo* string_infos;
-    const uint16_t* node_list;
-    const uint16_t* parent_index;
-    const uint16_t* child_index;
-    uint16_t link_count;
-    int32_t extra_count;
-};
-// *page is allocated when null; the caller frees it with its contents.
-uint32_t ls_itemless(const LsItemlessArgs& args, LsTable** page);
-uint32_t ls_itemless_alt(const LsItemlessArgs& args, LsTable** page);
-
-// ==== Position and overlap tests of the outer-table work (ls_position),
-// declared here for the table-less steps until that work is merged ====
-uint32_t ls_mark_tree_overlaps(LsTable* table, const LsTree* tree);
-uint32_t ls_position_penalty(uint32_t box1, uint32_t box2, const LsTable* a, const LsTable* inner,
-                             int32_t inner_count, const LsTable* c, float* factor);
-uint32_t ls_mean_char_size(const LsExtract* hit, int32_t* width, int32_t* height, int32_t* area);
-uint32_t ls_anchor_point(uint32_t corner1, uint32_t corner2, uint16_t* x, uint16_t* y, float* spread_x,
-                         float* spread_y, uint32_t flags);
-
-// ---- List data location (fu_list_data_location) ----
-// The data rows and columns of a list table, grid edge indices; all 0 when
-// no list was found.
-struct LsListRange {
-    uint16_t col_first, row_first, col_end, row_end;
-};
-// The rule profiles of a range: per row edge or column edge, the corners
-// with a rule passing, crossing or branching.
-struct LsRuleProfiles {
-    uint16_t* through_rows;
-    uint16_t* through_cols;
-    uint16_t* cross_rows;
-    uint16_t* cross_cols;
-    uint16_t* tees_down;
-    uint16_t* tees_up;
-    uint16_t* tees_right;
-    uint16_t* tees_left;
-};
-inline constexpr int32_t kLsListItemMax = 100;
-uint32_t fu_list_data_location(const LsTable* table, const DocStructure* doc, LsTree* tree, const LsNodeDefSet* defs,
-                               const LsParams* params, const LsPageStats* stats);
-uint32_t fu_list_data_range(const LsTable* table, const DocStructure* doc, LsTree* tree, const LsParams* params,
-                            const LsPageStats* stats, LsListRange* range);
-uint32_t fu_list_data_below(const LsTable* table, const DocStructure* doc, LsTree* tree, const LsParams* params,
-                            const LsPageStats* stats, const LsListRange* range, int32_t kind);
-void fu_rule_profiles(const LsTable* table, const LsListRange* range, LsRuleProfiles* profiles);
-uint32_t fu_chars_in_box(const uint16_t* box, const DocStructure* doc, DocChar*** list, int32_t* count);
-uint32_t fu_list_gap_end(const LsTable* table, const DocStructure* doc, const LsParams* params,
-                         const LsPageStats* stats, LsListRange* range);
-uint32_t fu_list_gap_cut(const LsTable* table, const DocStructure* doc, const LsParams* params,
-                         const LsPageStats* stats, const LsListRange* range, LsTreeCell* const* cells,
-                         int32_t cell_count);
-void fu_list_cell_span(const LsTable* table, const LsCandidate* item, uint32_t start, uint32_t end, int32_t limit,
-                       LsTreeCell* cell);
 
 // ---- Item and list checks (ls_check_items) ----
 inline constexpr int32_t kLsCheckSetMax = 1000, kLsListMax = 200;

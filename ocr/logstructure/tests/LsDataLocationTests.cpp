@@ -194,6 +194,35 @@ TEST(LsSubCellMap, OneByOneTableIsKeyedByItsSubCell) {
     EXPECT_EQ(m.map.cells[0].doc_cell, p.cell(0));
 }
 
+TEST(LsSubCellMap, AGridOfOneSubCellIsKeyedByTheNearestDocumentCells) {
+    // All four positions belong to the first cell's sub-cell; the page's
+    // cells nearest to each position tell the merged cells apart.
+    lstest::Page p({100, 300, 500}, {100, 200, 300});
+    p.doc.Attach(p.doc.root(), p.block);  // the page holds the table region
+    lstest::Tree tree;
+    tree.Node(nullptr, 0, 1);
+    LsTable& t = p.t();
+    LsSubCell* one = t.grid[0][0]->owner;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) t.grid[r][c]->owner = one;
+    LocMap m;
+    ASSERT_EQ(ls_SetSubCellMap(&t, &m.map, tree.get(), p.doc.root(), p.doc.get()), 0u);
+    ASSERT_EQ(m.map.cell_count, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(m.map.cell_of[i], i);
+        EXPECT_EQ(m.map.cells[i].doc_cell, one->doc_cell);
+    }
+    // A position off every cell of the page matches none: it shares the
+    // merged cell of the other unmatched ones.
+    DocCell* best = p.cell(3);
+    const uint16_t far[4] = {2000, 2000, 2100, 2100};
+    ls_find_cell_region_start(&best, far, p.doc.root());
+    EXPECT_EQ(best, nullptr);
+    const uint16_t near[4] = {290, 190, 500, 300};  // centre inside cell 3 widened by 11
+    ls_find_cell_region_start(&best, near, p.doc.root());
+    EXPECT_EQ(best, p.cell(3));
+}
+
 TEST(LsDataLocation, LoneItemGrowsDownOverItsData) {
     lstest::Form f;
     f.tree.Cell(f.item, 110, 110, 200, 130, f.page.cell(0));
