@@ -17,6 +17,15 @@ namespace {
 
 using Box = std::vector<uint16_t>;
 
+const LsParams& DefaultParams() {
+    static LsParams p = [] {
+        LsParams q{};
+        ls_make_params(&q);
+        return q;
+    }();
+    return p;
+}
+
 // A node tree of one table whose candidates are added before the matching
 // matrices are made, as the set builders do.
 struct Tree {
@@ -532,6 +541,169 @@ TEST(LsPolateBox, MissingCharactersWidenTheAreaUnlessTheyOverlap) {
     doc.Char(block, nullptr, {105, 100, 125, 130}, {'B'});  // overlaps the first
     ASSERT_EQ(ls_polate_box(doc.get(), &item, box, 0), 0u);
     EXPECT_EQ(box[2], 185);
+}
+
+TEST(LsScoreItemInCell, ANestedChildItemLinksStronglyAGrandchildDoesNot) {
+    Tree t({-1, 0, 1, 2});
+    LsCandidate* m = t.Add(1, false, {100, 100, 200, 130});
+    m->extract->e_area[2] = 300, m->extract->e_area[3] = 200;
+    LsCandidate* child = t.Add(2, false, {100, 140, 180, 170});
+    LsCandidate* grandchild = t.Add(3, false, {100, 140, 180, 170});
+    for (LsCandidate* c : {child, grandchild}) {
+        c->extract->e_area[2] = 280;
+        c->extract->e_area[3] = 320;
+    }
+    ASSERT_TRUE(t.Link());
+    ASSERT_EQ(ls_score_item_in_cell(&t.params, m, child, t.w(1), t.w(2), 0), 0u);
+    EXPECT_FLOAT_EQ(t.M(2, 0, 0, 0), 0.07575758f);
+    ASSERT_EQ(ls_score_item_in_cell(&t.params, m, grandchild, t.w(1), t.w(3), 1), 0u);
+    EXPECT_FLOAT_EQ(t.M(3, 1, 0, 0), kLsNoLink);
+}
+
+TEST(LsScoreOuterData, SeparateUnderlinesAtOneHeightAndAContinuation) {
+    for (uint16_t data_line_x1 : {300, 240}) {
+        Tree t({-1, 0, 1});
+        LsCandidate* item = t.Add(1, false, {100, 100, 200, 130});
+        LsCandidate* data = t.Add(2, true, {300, 100, 400, 130});
+        ASSERT_TRUE(t.Link());
+        DocBlock lines[2]{};
+        lines[0].kind = lines[1].kind = kLsRegionRuledLine;
+        lines[0].box = {90, 140, 210, 142};
+        lines[1].box = {data_line_x1, 141, 420, 143};
+        DocBlock* blocks[2] = {&lines[0], &lines[1]};
+        DocStructure doc{};
+        doc.blocks = blocks;
+        doc.block_count = 2;
+        ASSERT_EQ(ls_score_outer_data(&doc, &t.params, &t.stats, item, data, t.w(1), t.w(2), 0), 0u);
+        EXPECT_FLOAT_EQ(t.M(2, 0, 0, 0), data_line_x1 == 300 ? 0.001f : 100.0f * 100.0f / 48.0f / 10000.0f);
+    }
+}
+
+TEST(LsFindUnderline, ACharacterBetweenHidesTheLineAndTheNearestWins) {
+    lstest::Doc page;
+    DocBlock* text = page.TextBlock(page.root());
+    DocStructure* doc = page.get();
+    DocBlock lines[2]{};
+    lines[0].kind = lines[1].kind = kLsRegionRuledLine;
+    lines[0].box = {90, 160, 300, 162};
+    lines[1].box = {90, 140, 300, 142};
+    DocBlock* blocks[2] = {&lines[0], &lines[1]};
+    doc->blocks = blocks;
+    doc->block_count = 2;
+    const uint16_t box[4] = {100, 100, 200, 130};
+    const DocRegion* line = nullptr;
+    ASSERT_EQ(ls_find_underline(box, doc, &line, &DefaultParams()), 0u);
+    EXPECT_EQ(line, &lines[1]);
+    page.Char(text, nullptr, {120, 131, 130, 139}, {'x'});
+    doc = page.get();
+    doc->blocks = blocks;
+    doc->block_count = 2;
+    ASSERT_EQ(ls_find_underline(box, doc, &line, &DefaultParams()), 0u);
+    EXPECT_EQ(line, nullptr);  // the character stands between the box and both lines
+}
+
+TEST(LsPositionPenalty, FixedPicksHereMultiplyTheFactor) {
+    Tree a({-1, 0, 0});
+    Tree c({-1, 0, 0});
+    a.Add(1, false, {100, 100, 200, 130});
+    c.Add(2, true, {150, 100, 250, 130});
+    ASSERT_TRUE(a.Link() && c.Link());
+    ls_nodeinfo_add_cell(a.w(1), 0);
+    ls_nodeinfo_add_item(c.w(2), 0);
+    a.w(1)->state = 1;
+    c.w(2)->state = 1;
+    float factor = 0;
+    ASSERT_EQ(ls_position_penalty(ls_pack(180, 110), ls_pack(220, 120), &a.table, nullptr, 0, &c.table, &factor), 0u);
+    EXPECT_FLOAT_EQ(factor, 1e7f * 1e4f);
+    ASSERT_EQ(ls_position_penalty(ls_pack(600, 110), ls_pack(700, 120), &a.table, nullptr, 0, &c.table, &factor), 0u);
+    EXPECT_FLOAT_EQ(factor, 1.0f);
+}
+
+// ---- Grid tests and interpolation on the drawn two-by-two table ----
+
+TEST(LsAreaListed, OwnedByTheListedCellsAndNoneOutside) {
+    lstest::SetRun r;
+    ASSERT_TRUE(r.ok);
+    const LsTable& t = r.table();
+    LsSubCell* row0[2] = {t.grid[0][0]->owner, t.grid[0][1]->owner};
+    const uint32_t first = 0, end = 2 | 1u << 16;
+    int32_t flag = -1;
+    ls_area_all_listed(&t, first, end, row0, 2, &flag);
+    EXPECT_EQ(flag, 1);
+    ls_area_all_listed(&t, first, end, row0, 1, &flag);
+    EXPECT_EQ(flag, 0);
+    ls_area_all_listed(&t, first, end, row0, 0, &flag);
+    EXPECT_EQ(flag, 0);
+    ls_area_none_outside(&t, first, end, row0, 2, &flag);
+    EXPECT_EQ(flag, 1);
+    ls_area_none_outside(&t, first, 1 | 1u << 16, row0, 2, &flag);
+    EXPECT_EQ(flag, 0);
+}
+
+TEST(LsInInnerTables, ABoxInATextCellLiesInTheTable) {
+    lstest::SetRun r;
+    ASSERT_TRUE(r.ok);
+    int32_t found = -1;
+    ASSERT_EQ(ls_in_inner_tables(r.tables, 1, ls_pack(120, 120), ls_pack(200, 180), &found), 0u);
+    EXPECT_EQ(found, 1);
+    ASSERT_EQ(ls_in_inner_tables(r.tables, 1, ls_pack(600, 600), ls_pack(700, 700), &found), 0u);
+    EXPECT_EQ(found, 0);
+    ASSERT_EQ(ls_in_inner_tables(nullptr, 0, ls_pack(120, 120), ls_pack(200, 180), &found), 0u);
+    EXPECT_EQ(found, 0);
+}
+
+// An item "Total" in the first cell with three of its characters drawn and
+// the last keyword characters unmatched.
+struct PolateRun : lstest::SetRun {
+    uint32_t marks[8] = {1, 1, 1, 0, 0, 0, 0, 0};
+    LsCandidate* item = nullptr;
+    explicit PolateRun(int32_t num) {
+        DocBlock* text = doc.TextBlock(doc.root());
+        for (uint16_t k = 0; k < 3; ++k)
+            doc.Char(text, nullptr,
+                     {static_cast<uint16_t>(150 + 30 * k), 130, static_cast<uint16_t>(170 + 30 * k), 160}, {'T'});
+        Hits(total_words[0], {{145, 125, 235, 165}}, 3.0f / static_cast<float>(num), num);
+        total_words[0].extracts[0].marks = marks;
+        total_words[0].extracts[0].mark_count = num;
+        ls_nodeinfo_free(&params, &stats, &table());
+        ok = ok && ls_make_nodeinfo(&params, &stats, &table(), infos, 4) == 0 && Items(true) == 0 &&
+             table().nodes[1]->item_cand_count == 1;
+        if (!ok) return;
+        item = table().nodes[1]->item_cands[0];
+        std::copy(item->extract->area, item->extract->area + 4, item->extract->e_area);
+        ls_nodeinfo_add_cell(table().nodes[1], 0);
+        table().nodes[1]->state = 1;
+        table().nodes[1]->mode = 1;
+    }
+    ~PolateRun() { total_words[0].extracts[0].marks = nullptr; }
+};
+
+TEST(LsPolateItems, AnAreaInsideItsCellIsReplacedOneReachingFurtherTakesTheNextCell) {
+    {
+        PolateRun r(5);  // two characters missing: 235 + 2 * 30 stays in the cell
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(ls_polate_items(r.doc.get(), r.tables, 1, r.ns), 0u);
+        EXPECT_EQ(r.item->extract->area[2], 295);
+        EXPECT_EQ(r.item->subcell_count, 1);
+    }
+    {
+        PolateRun r(8);  // five missing: 235 + 150 reaches into the second column
+        ASSERT_TRUE(r.ok);
+        LsSubCell* own = r.item->subcells[0];
+        ASSERT_EQ(ls_polate_items(r.doc.get(), r.tables, 1, r.ns), 0u);
+        EXPECT_EQ(r.item->extract->area[2], 385);
+        ASSERT_EQ(r.item->subcell_count, 2);
+        EXPECT_EQ(r.item->subcells[1], r.table().grid[0][1]->owner);
+        EXPECT_EQ(r.item->subcells[1]->merged_into, own);
+        EXPECT_EQ(own->merged_into, nullptr);
+    }
+    {
+        PolateRun r(8);
+        ASSERT_TRUE(r.ok);
+        r.table().nodes[1]->mode = 4;  // picked by the outer table: left alone
+        ASSERT_EQ(ls_polate_items(r.doc.get(), r.tables, 1, r.ns), 0u);
+        EXPECT_EQ(r.item->extract->area[2], 235);
+    }
 }
 
 // ---- The table drivers on a drawn form ----
