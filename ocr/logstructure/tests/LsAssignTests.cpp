@@ -708,12 +708,23 @@ TEST(LsPolateItems, AnAreaInsideItsCellIsReplacedOneReachingFurtherTakesTheNextC
 
 // ---- The table drivers on a drawn form ----
 
+// The keyword step hands over hits with their extended area; these are
+// the bare hits.
+template <class Word>
+void ExtendedAsFound(Word& w) {
+    for (int32_t i = 0; i < w.extract_count; ++i) std::copy(w.extracts[i].area, w.extracts[i].area + 4, w.extracts[i].e_area);
+}
+
 TEST(LsTableDrivers, InnerAndOuterTablesAssignTheTotalAndItsAmount) {
     lstest::SetRun r;
     ASSERT_TRUE(r.ok);
     r.Hits(r.total_words[0], {{120, 130, 200, 170}});
     r.Hits(r.amount_words[0], {{320, 130, 400, 170}});
     r.Hits(r.tax_words[0], {{120, 230, 170, 270}});
+    ExtendedAsFound(r.total_words[0]);
+    ExtendedAsFound(r.amount_words[0]);
+    ExtendedAsFound(r.tax_words[0]);
+    r.infos[2].clique_flag = 1;
     ls_nodeinfo_free(&r.params, &r.stats, &r.table());
     const int32_t order[1] = {0};
     ASSERT_EQ(ls_innertable(nullptr, r.doc.get(), &r.defs, &r.params, &r.stats, r.tables, 1, order, r.infos, 4,
@@ -725,17 +736,49 @@ TEST(LsTableDrivers, InnerAndOuterTablesAssignTheTotalAndItsAmount) {
     EXPECT_EQ(t.nodes[1]->state & 1, 1);
     ASSERT_EQ(t.nodes[1]->item_pick_count, 1);
     EXPECT_EQ(t.nodes[1]->item_picks[0]->extract->area[0], 120);
+    ASSERT_EQ(t.nodes[2]->data_pick_count, 1);
+    EXPECT_EQ(t.nodes[2]->data_picks[0]->extract->area[0], 320);
     LsTable outer{};
     ls_work_init(&outer);
     outer.node_count = 4;
     outer.string_total = 3;
+    r.infos[1].node_type = 1;  // the total repeats: its amount belongs to the table that took it
     EXPECT_EQ(ls_outertable(nullptr, r.doc.get(), &r.defs, &r.params, &r.stats, r.tables, 1, &outer, r.infos,
                             r.string_infos, 4, 3, r.sets, nullptr, r.conv, r.ns, r.parent, r.child, r.links),
               0u);
     // Node 1 was fixed inside the table: taken over, not assigned again.
     EXPECT_EQ(outer.nodes[1]->state & 2, 2);
+    ASSERT_GE(outer.nodes[2]->data_cand_count, 1);
+    for (uint16_t k = 0; k < outer.nodes[2]->data_cand_count; ++k)
+        EXPECT_TRUE(outer.nodes[2]->data_cands[k]->flags & kLsCandInTable);
     EXPECT_EQ(ls_pick_outer(&outer), 0u);
     EXPECT_EQ(ls_polate_items(r.doc.get(), r.tables, 1, r.ns), 0u);
+    ls_free(&outer);
+    ls_nodeinfo_free(&r.params, &r.stats, &outer);
+}
+
+TEST(LsTableDrivers, WithoutInnerTablesTheOuterTableAssignsThePage) {
+    lstest::SetRun r;
+    ASSERT_TRUE(r.ok);
+    r.Hits(r.total_words[0], {{120, 430, 200, 470}});
+    r.Hits(r.amount_words[0], {{320, 430, 400, 470}});
+    ExtendedAsFound(r.total_words[0]);
+    ExtendedAsFound(r.amount_words[0]);
+    r.infos[2].clique_flag = 1;  // the amount hangs on its item alone
+    LsTable outer{};
+    ls_work_init(&outer);
+    outer.node_count = 4;
+    outer.string_total = 3;
+    ASSERT_EQ(ls_outertable(nullptr, r.doc.get(), &r.defs, &r.params, &r.stats, nullptr, 0, &outer, r.infos,
+                            r.string_infos, 4, 3, r.sets, nullptr, r.conv, r.ns, r.parent, r.child, r.links),
+              0u);
+    ASSERT_EQ(outer.nodes[1]->item_cand_count, 1);
+    EXPECT_EQ(outer.nodes[1]->item_cands[0]->flags & (kLsCandInInner | kLsCandInTable), 0);
+    EXPECT_EQ(ls_pick_outer(&outer), 0u);
+    ASSERT_EQ(outer.nodes[1]->item_pick_count, 1);
+    ASSERT_EQ(outer.nodes[2]->data_pick_count, 1);
+    EXPECT_EQ(outer.nodes[2]->data_picks[0]->extract->area[0], 320);
+    EXPECT_EQ(outer.nodes[2]->mode, 4);
     ls_free(&outer);
     ls_nodeinfo_free(&r.params, &r.stats, &outer);
 }
