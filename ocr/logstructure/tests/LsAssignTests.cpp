@@ -140,6 +140,50 @@ TEST(LsScoreTableLinks, AnItemNodeWithAHundredChildrenStopsTheStep) {
     EXPECT_EQ(ls_score_table_links(&r.params, &r.table(), 0, to, 0, to, index.data(), 100), kLsMissing);
 }
 
+// One grid row of n sub-cells, laid by hand.
+struct Strip {
+    std::vector<LsSubCell> cells;
+    std::vector<LsGridSlot> slots;
+    std::vector<LsGridSlot*> row;
+    LsGridSlot** rows[1] = {nullptr};
+    LsTable table{};
+    explicit Strip(int n) : cells(static_cast<size_t>(n)), slots(static_cast<size_t>(n)), row(static_cast<size_t>(n)) {
+        for (int c = 0; c < n; ++c) {
+            LsSubCell& s = cells[static_cast<size_t>(c)];
+            s.col_first = static_cast<uint16_t>(c);
+            s.col_end = static_cast<uint16_t>(c + 1);
+            s.row_first = 0;
+            s.row_end = 1;
+            s.used = 1;
+            slots[static_cast<size_t>(c)].owner = &s;
+            row[static_cast<size_t>(c)] = &slots[static_cast<size_t>(c)];
+        }
+        rows[0] = row.data();
+        table.grid = rows;
+        table.col_end = static_cast<uint16_t>(n);
+        table.row_end = 1;
+    }
+    uint32_t Score(const LsParams* p) {
+        const uint32_t end = table.col_end | 1u << 16;
+        return ls_score_table_links(p, &table, 0, end, 0, end, nullptr, 0);
+    }
+};
+
+TEST(LsScoreTableLinks, AtMostTwoThousandCellsAndFiveHundredInALookRight) {
+    LsParams p{};
+    ls_make_params(&p);
+    EXPECT_EQ(Strip(2000).Score(&p), 0u);
+    EXPECT_EQ(Strip(2001).Score(&p), kLsMissing);
+    for (int n : {501, 502}) {
+        Strip s(n);
+        LsCandidate item{};
+        LsCandidate* items[1] = {&item};
+        s.cells[0].items = items;
+        s.cells[0].item_count = 1;
+        EXPECT_EQ(s.Score(&p), n == 501 ? 0u : kLsOverLimit) << n;
+    }
+}
+
 // ---- Outer scoring ----
 
 TEST(LsScoreOuterData, BelowAboveAndOnTheSameUnderline) {
