@@ -46,24 +46,6 @@ uint32_t ls_collect_data_chars(const DocStructure* doc, const LsParams* params, 
                                const LsCandidate* data, DocChar** list, uint16_t* flags, int32_t* count);
 inline constexpr int32_t kLsCollectMax = 2000;
 
-// Releases logical trees made by a run: every node, cell and tree record,
-// and the array.
-OCR_EXPORT void yobl_ocr_free_logical_tree(LsTree** trees, int32_t count);
-
-// The page characters in a hit's area: the live ones with more than 700 per
-// mille of their box inside it that overlap none of the hit's own
-// characters, plus the hit's own characters with four non-zero coordinates.
-// 0, or 1 as soon as more than 2000 qualify.
-uint32_t ls_count_area_boxes(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
-                             const LsExtract* extract, int32_t* count);
-
-// The page characters inside an item candidate's area (bit 1) or a data
-// candidate's area (bit 2), by x1, neighbours that overlap heavily merged
-// into one; up to 2000 entries are stored, *count may say more. 0.
-uint32_t ls_collect_area_cells(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
-                               const LsCandidate* item, const LsCandidate* data, DocChar** list, uint16_t* bits,
-                               int32_t* count);
-
 // ---- Underlines, inner-table areas and the leftover pairing ----
 // The ruled line under a hit box: the nearest ruled-line region starting at
 // or below the box's bottom within the underline distance, with no page
@@ -83,3 +65,21 @@ uint32_t ls_in_inner_tables(const LsTable* tables, int32_t count, uint32_t corne
 uint32_t ls_pair_leftovers(const DocStructure* doc, const LsParams* params, const LsPageStats* stats, const void*,
                            const void*, LsTable* table, LsKeywordSet* sets, const LsStringInfo* string_infos,
                            const uint16_t* conv_no, LsNodeStrings* node_strings, int32_t flag);
+
+// Releases logical trees made by a run: every node, cell and tree record,
+// and the array.
+OCR_EXPORT void yobl_ocr_free_logical_tree(LsTree** trees, int32_t count);
+
+// The page characters in a hit's area: the live ones with more than 700 per
+// mille of their box inside it that overlap none of the hit's own
+// characters, plus the hit's own characters with four non-zero coordinates.
+// 0, or 1 as soon as more than 2000 qualify.
+uint32_t ls_count_area_boxes(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+                             const LsExtract* extract, int32_t* count);
+
+// The page characters inside an item candidate's area (bit 1) or a data
+// candidate's area (bit 2), by x1, neighbours that overlap heavily merged
+// into one; up to 2000 entries are stored, *count may say more. 0.
+uint32_t ls_collect_area_cells(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+                               const LsCandidate* item, const LsCandidate* data, DocChar** list, uint16_t* bits,
+                               int32_t* count);

@@ -232,24 +232,6 @@ uint32_t ls_weight_page_position(const DocStructure* doc, const LsParams* params
 uint32_t ls_weight_position(const uint16_t* extent, const LsNodeInfo* info, LsCandidate* item, uint32_t flags,
                             float factor);
 
-// ---- Item and list checks (ls_check_items) ----
-inline constexpr int32_t kLsCheckSetMax = 1000, kLsListMax = 200;
-inline constexpr int16_t kLsCandListPair = 2, kLsCandInBand = 0x2000;
-uint32_t ls_check_items(const DocStructure* doc, const LsParams* params, const LsPageStats* stats, LsTable* table,
-                        const int32_t* sets, int32_t set_count, uint16_t mode, uint16_t* changed);
-uint32_t ls_collect_subtree(LsNodeWork* set, LsNodeWork** list, int32_t* count);
-// The check's work lists: sets, their best item and best data (or null).
-struct LsCheckLists {
-    LsNodeWork** sets;
-    LsCandidate** best_items;
-    LsCandidate** best_data;
-    int32_t count;
-};
-uint32_t ls_pair_list_items(const DocStructure* doc, LsTable* table, const LsCheckLists* lists, uint16_t* changed);
-uint32_t ls_mark_list_band(const DocStructure* doc, LsTable* table, const LsCheckLists* lists, uint16_t* changed);
-uint32_t ls_boost_items_in_data(LsTable* table, const LsCheckLists* lists, uint16_t* changed);
-uint32_t ls_check_tall_items(LsTable* table, const LsCheckLists* lists, uint16_t* changed);
-
 // ---- Link scoring in inner tables and in the outer table, link settling (ls_score_link) ----
 // Grid corners are packed as column | row << 16.
 uint32_t ls_score_table_links(const LsParams* params, LsTable* table, uint32_t range_start, uint32_t range_end,
@@ -356,3 +338,21 @@ uint32_t ls_polate_box(const DocStructure* doc, const LsCandidate* item, uint16_
 uint32_t ls_polate_grow(const LsTable* table, uint16_t* box, const LsCandidate* item, LsSubCell*** cells,
                         int32_t* count, int32_t direction);
 inline constexpr int32_t kLsPolateMax = 1000;
+
+// ---- Item and list checks (ls_check_items) ----
+inline constexpr int32_t kLsCheckSetMax = 1000, kLsListMax = 200;
+inline constexpr int16_t kLsCandListPair = 2, kLsCandInBand = 0x2000;
+uint32_t ls_check_items(const DocStructure* doc, const LsParams* params, const LsPageStats* stats, LsTable* table,
+                        const int32_t* sets, int32_t set_count, uint16_t mode, uint16_t* changed);
+uint32_t ls_collect_subtree(LsNodeWork* set, LsNodeWork** list, int32_t* count);
+// The check's work lists: sets, their best item and best data (or null).
+struct LsCheckLists {
+    LsNodeWork** sets;
+    LsCandidate** best_items;
+    LsCandidate** best_data;
+    int32_t count;
+};
+uint32_t ls_pair_list_items(const DocStructure* doc, LsTable* table, const LsCheckLists* lists, uint16_t* changed);
+uint32_t ls_mark_list_band(const DocStructure* doc, LsTable* table, const LsCheckLists* lists, uint16_t* changed);
+uint32_t ls_boost_items_in_data(LsTable* table, const LsCheckLists* lists, uint16_t* changed);
+uint32_t ls_check_tall_items(LsTable* table, const LsCheckLists* lists, uint16_t* changed);
