@@ -46,6 +46,26 @@ uint32_t ls_collect_data_chars(const DocStructure* doc, const LsParams* params, 
                                const LsCandidate* data, DocChar** list, uint16_t* flags, int32_t* count);
 inline constexpr int32_t kLsCollectMax = 2000;
 
+// ---- Underlines, inner-table areas and the leftover pairing ----
+// The ruled line under a hit box: the nearest ruled-line region starting at
+// or below the box's bottom within the underline distance, with no page
+// character between. *line is null when there is none. 0.
+uint32_t ls_find_underline(const uint16_t* box, const DocStructure* doc, const DocRegion** line,
+                           const LsParams* params);
+uint32_t ls_underline_of_item(const LsCandidate* item, const DocStructure* doc, const DocRegion** line,
+                              const LsParams* params);
+uint32_t ls_underline_of_data(const LsCandidate* data, const DocStructure* doc, const DocRegion** line,
+                              const LsParams* params);
+// *found = 1 when the box lies in the inner tables' used cells with content
+// (more than 500 per mille, less the shares in those cells' text regions).
+// 0, or 0x10000 when a table has 2000 or more cells to test.
+uint32_t ls_in_inner_tables(const LsTable* tables, int32_t count, uint32_t corner1, uint32_t corner2,
+                            int32_t* found);
+// The last assignment step of an inner table; not built yet (0x10000).
+uint32_t ls_pair_leftovers(const DocStructure* doc, const LsParams* params, const LsPageStats* stats, const void*,
+                           const void*, LsTable* table, LsKeywordSet* sets, const LsStringInfo* string_infos,
+                           const uint16_t* conv_no, LsNodeStrings* node_strings, int32_t flag);
+
 // Releases logical trees made by a run: every node, cell and tree record,
 // and the array.
 OCR_EXPORT void yobl_ocr_free_logical_tree(LsTree** trees, int32_t count);

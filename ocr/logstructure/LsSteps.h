@@ -388,6 +388,113 @@ uint32_t ls_weight_page_position(const DocStructure* doc, const LsParams* params
 uint32_t ls_weight_position(const uint16_t* extent, const LsNodeInfo* info, LsCandidate* item, uint32_t flags,
                             float factor);
 
+// ---- Link scoring in inner tables and in the outer table, link settling (ls_score_link) ----
+// Grid corners are packed as column | row << 16.
+uint32_t ls_score_table_links(const LsParams* params, LsTable* table, uint32_t range_start, uint32_t range_end,
+                              uint32_t walk_start, uint32_t walk_end, const uint16_t* parent_index,
+                              uint16_t link_count);
+uint32_t ls_score_cell_links(const LsParams* params, LsTable* table, uint32_t range_start, uint32_t range_end,
+                             const LsSubCell* subcell, const uint16_t* parent_index, uint16_t link_count);
+uint32_t ls_score_data_in_cell(const LsParams* params, LsCandidate* item, LsCandidate* other, LsNodeWork* f,
+                               LsNodeWork* g, int32_t level);
+uint32_t ls_score_item_in_cell(const LsParams* params, LsCandidate* item, LsCandidate* other, LsNodeWork* f,
+                               LsNodeWork* g, int32_t level);
+uint32_t ls_score_data_below(const LsParams* params, const LsTable* table, const LsSubCell* c, const LsSubCell* s,
+                             LsCandidate* item, LsCandidate* other, LsNodeWork* f, LsNodeWork* g, int32_t level);
+uint32_t ls_score_item_below(const LsParams* params, const LsTable* table, const LsSubCell* c, const LsSubCell* s,
+                             LsCandidate* item, LsCandidate* other, LsNodeWork* f, LsNodeWork* g, int32_t level);
+uint32_t ls_score_data_right(const LsParams* params, const LsTable* table, const LsSubCell* c, const LsSubCell* s,
+                             LsCandidate* item, LsCandidate* other, LsNodeWork* f, LsNodeWork* g, int32_t level);
+uint32_t ls_score_item_right(const LsParams* params, const LsTable* table, const LsSubCell* c, const LsSubCell* s,
+                             LsCandidate* item, LsCandidate* other, LsNodeWork* f, LsNodeWork* g, int32_t level);
+uint32_t ls_score_item_above(const LsParams* params, const LsTable* table, const LsSubCell* c, const LsSubCell* s,
+                             LsCandidate* item, LsCandidate* other, LsNodeWork* f, LsNodeWork* g, int32_t level,
+                             int32_t kind);
+uint32_t ls_score_outer_links(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+                              LsTable* table, const uint16_t* parent_index, uint16_t link_count);
+uint32_t ls_score_outer_data(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+                             LsCandidate* item, LsCandidate* data, LsNodeWork* f, LsNodeWork* g, int32_t level);
+uint32_t ls_score_outer_item(const LsParams* params, const LsPageStats* stats, LsCandidate* item, LsCandidate* other,
+                             LsNodeWork* f, LsNodeWork* g, int32_t level);
+uint32_t ls_booked_cover(const LsCandidate* item, const LsCandidate* data, uint16_t* flag);
+uint32_t ls_settle_links_outer(const LsParams* params, LsTable* table);
+uint32_t ls_settle_links_inner(const LsParams* params, LsTable* table);
+
+// ---- Candidate beliefs, fixing and reconciliation (ls_bp) ----
+uint32_t ls_bp_update_node(const LsParams* params, const LsPageStats* stats, LsTable* table, int32_t node);
+uint32_t ls_bp_update_nodes(const LsParams* params, const LsPageStats* stats, LsTable* table, const int32_t* nodes,
+                            int32_t count);
+uint32_t ls_bp_clear(const LsParams* params, const LsPageStats* stats, LsTable* table, int32_t node);
+uint32_t ls_bp_node_pass(const LsParams* params, const LsPageStats* stats, LsNodeWork* node, int32_t flag,
+                         int32_t* leaf);
+uint32_t ls_bp_up_message(const LsParams* params, const LsPageStats* stats, LsCandidate* c, int32_t k,
+                          LsNodeWork* descendant, int32_t depth, float factor);
+uint32_t ls_bp_belief_message(const LsParams* params, const LsPageStats* stats, LsCandidate* c, int32_t k,
+                              LsNodeWork* descendant, int32_t depth, float factor);
+uint32_t ls_bp_fix_inner(const LsParams* params, const LsPageStats* stats, LsTable* table, const int32_t* spots,
+                         int32_t spot_count, float threshold, int32_t mode);
+uint32_t ls_bp_fix_outer(const LsParams* params, const LsPageStats* stats, LsTable* table, const int32_t* spots,
+                         int32_t spot_count, float threshold, int32_t mode);
+uint32_t ls_bp_spot_index(const int32_t* spots, int32_t count, const LsNodeWork* node, int32_t* index,
+                          int32_t* found);
+uint32_t ls_bp_exclude_data_rivals(const int32_t* spots, int32_t count, LsCandidate* c, int32_t exclude);
+uint32_t ls_bp_exclude_item_rivals(const int32_t* spots, int32_t count, LsCandidate* c);
+uint32_t ls_bp_fix_subtree(LsNodeWork* node);
+uint32_t ls_bp_settle_single(const LsParams* params, const LsPageStats* stats, LsNodeWork* node);
+uint32_t ls_bp_reconcile_inner(const DocPageImage* page, LsTable* tables, int32_t table_count, int32_t current);
+uint32_t ls_bp_reconcile_outer(const DocPageImage* page, LsTable* inner, int32_t inner_count, LsTable* outer);
+
+// ---- Node picks after the table steps (ls_pick) ----
+uint32_t ls_pick_inner(LsTable* tables, int32_t count, const int32_t* order);
+uint32_t ls_pick_outer(LsTable* outer);
+uint32_t ls_drop_unfed_items(LsTable* table);
+uint32_t ls_outer_check(const DocStructure* doc, const LsParams* params, const LsPageStats* stats, LsTable* outer,
+                        const int32_t* sets, int32_t set_count, uint16_t* changed);
+
+// ---- Position and overlap tests (ls_position) ----
+uint32_t ls_mark_tree_overlaps(LsTable* table, const LsTree* tree);
+uint32_t ls_mark_tree_overlap(LsCandidate* cand, const LsTree* tree);
+uint32_t ls_mark_tree_overlap_item(LsCandidate* cand, const LsTree* tree);
+uint32_t ls_position_penalty(uint32_t box1, uint32_t box2, const LsTable* a, const LsTable* inner,
+                             int32_t inner_count, const LsTable* c, float* factor);
+uint32_t ls_mean_char_size(const LsExtract* hit, int32_t* width, int32_t* height, int32_t* area);
+uint32_t ls_anchor_point(uint32_t corner1, uint32_t corner2, uint16_t* x, uint16_t* y, float* spread_x,
+                         float* spread_y, uint32_t flags);
+uint32_t ls_area_all_listed(const LsTable* table, uint32_t first, uint32_t end, LsSubCell* const* cells,
+                            int32_t count, int32_t* flag);
+uint32_t ls_area_none_outside(const LsTable* table, uint32_t first, uint32_t end, LsSubCell* const* cells,
+                              int32_t count, int32_t* flag);
+
+// ---- Inner tables (ls_innertable) and the outer table (ls_outertable) ----
+uint32_t ls_innertable(const DocPageImage* page, const DocStructure* doc, const LsNodeDefSet* defs,
+                       const LsParams* params, const LsPageStats* stats, LsTable* tables, int32_t table_count,
+                       const int32_t* order, LsNodeInfo* infos, uint16_t node_count, LsKeywordSet* sets,
+                       LsKeywordSet* second_sets, const LsStringInfo* string_infos, const uint16_t* conv_no,
+                       LsNodeStrings* node_strings, const uint16_t* parent_index, const uint16_t* child_index,
+                       uint16_t link_count);
+uint32_t ls_outertable(const DocPageImage* page, const DocStructure* doc, const LsNodeDefSet* defs,
+                       const LsParams* params, const LsPageStats* stats, LsTable* inner, int32_t inner_count,
+                       LsTable* outer, LsNodeInfo* infos, const LsStringInfo* string_infos, uint16_t node_count,
+                       uint16_t string_total, LsKeywordSet* sets, LsKeywordSet* second_sets,
+                       const uint16_t* conv_no, LsNodeStrings* node_strings, const uint16_t* parent_index,
+                       const uint16_t* child_index, uint16_t link_count);
+// Candidate flags of the outer table: the node is settled inside a table,
+// and the candidate lies in an inner table.
+inline constexpr int16_t kLsCandInTable = 0x4000, kLsCandInInner = 0x200;
+// The assignment passes: a pass repeats while the item checks report a change,
+// up to this many passes in one assignment.
+inline constexpr int32_t kLsPassMax = 20;
+// Bound of the spot-node stabilisation loop.
+inline constexpr int32_t kLsStabiliseMax = 50;
+
+// ---- Item interpolation (ls_polate) ----
+uint32_t ls_polate_items(const DocStructure* doc, LsTable* tables, int32_t table_count,
+                         const LsNodeStrings* node_strings);
+uint32_t ls_polate_box(const DocStructure* doc, const LsCandidate* item, uint16_t* box, int32_t direction);
+uint32_t ls_polate_grow(const LsTable* table, uint16_t* box, const LsCandidate* item, LsSubCell*** cells,
+                        int32_t* count, int32_t direction);
+inline constexpr int32_t kLsPolateMax = 1000;
+
 // ---- Item and list checks (ls_check_items) ----
 inline constexpr int32_t kLsCheckSetMax = 1000, kLsListMax = 200;
 inline constexpr int16_t kLsCandListPair = 2, kLsCandInBand = 0x2000;

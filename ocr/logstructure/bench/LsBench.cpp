@@ -170,6 +170,38 @@ void BM_EditCounts(benchmark::State& state) {
 }
 BENCHMARK(BM_EditCounts)->Arg(20)->Arg(1000);
 
+// The inner-table step over the drawn table with every node's words found
+// n times: candidate sets, link costs, checks, beliefs and fixing passes.
+void BM_InnerTable(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::vector<uint16_t>> items, data;
+    for (int i = 0; i < n; ++i) {
+        const auto x = static_cast<uint16_t>(100 + (i * 37) % 380), y = static_cast<uint16_t>(100 + (i * 53) % 180);
+        items.push_back({x, y, static_cast<uint16_t>(x + 40), static_cast<uint16_t>(y + 20)});
+        data.push_back({static_cast<uint16_t>(x + 60), y, static_cast<uint16_t>(x + 100), static_cast<uint16_t>(y + 20)});
+    }
+    const int32_t order[1] = {0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto run = std::make_unique<lstest::SetRun>();
+        lstest::SetRun& r = *run;
+        r.Hits(r.total_words[0], items);
+        r.Hits(r.tax_words[0], items);
+        r.Hits(r.amount_words[0], data);
+        ls_nodeinfo_free(&r.params, &r.stats, &r.table());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ls_innertable(nullptr, r.doc.get(), &r.defs, &r.params, &r.stats, r.tables, 1, order,
+                                               r.infos, 4, r.sets, nullptr, r.string_infos, r.conv, r.ns, r.parent,
+                                               r.child, r.links));
+        benchmark::DoNotOptimize(ls_pick_inner(r.tables, 1, order));
+        state.PauseTiming();
+        run.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 3 * n);
+}
+BENCHMARK(BM_InnerTable)->Arg(20)->Arg(100);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -322,6 +323,63 @@ TEST_F(LsOom, SetBuildingKeepsWhatItMadeOnTheTable) {
                  },
                  [](SetsRun&) {});
     EXPECT_GT(points, 20);
+}
+
+// The table drivers ignore the results of their assignment passes, so a
+// failing allocation there lets them run on; every path must still release
+// what it made (the leak checker) and nothing else may be reported.
+struct DriversRun {
+    lstest::SetRun r;
+    LsTable outer{};
+    DriversRun() {
+        r.Hits(r.total_words[0], {{120, 130, 200, 170}, {120, 430, 200, 470}});
+        r.Hits(r.amount_words[0], {{320, 130, 400, 170}, {320, 430, 400, 470}});
+        for (LsItemWord* w : {&r.total_words[0]})
+            for (int32_t i = 0; i < w->extract_count; ++i)
+                std::copy(w->extracts[i].area, w->extracts[i].area + 4, w->extracts[i].e_area);
+        ls_nodeinfo_free(&r.params, &r.stats, &r.table());
+        ls_work_init(&outer);
+        outer.node_count = 4;
+        outer.string_total = 3;
+    }
+    ~DriversRun() {
+        ls_free(&outer);
+        ls_nodeinfo_free(&r.params, &r.stats, &outer);
+    }
+    uint32_t Run() {
+        const int32_t order[1] = {0};
+        uint32_t e = ls_innertable(nullptr, r.doc.get(), &r.defs, &r.params, &r.stats, r.tables, 1, order, r.infos, 4,
+                                   r.sets, nullptr, r.string_infos, r.conv, r.ns, r.parent, r.child, r.links);
+        if (!e) e = ls_pick_inner(r.tables, 1, order);
+        if (!e)
+            e = ls_outertable(nullptr, r.doc.get(), &r.defs, &r.params, &r.stats, r.tables, 1, &outer, r.infos,
+                              r.string_infos, 4, 3, r.sets, nullptr, r.conv, r.ns, r.parent, r.child, r.links);
+        if (!e) e = ls_pick_outer(&outer);
+        if (!e) e = ls_polate_items(r.doc.get(), r.tables, 1, r.ns);
+        return e;
+    }
+};
+
+TEST_F(LsOom, TableDriversReleaseTheirWorkOnEveryPath) {
+    long n = 0;
+    for (;; ++n) {
+        auto f = std::make_unique<DriversRun>();
+        ASSERT_TRUE(f->r.ok);
+        memctl_fail_at(n);
+        const uint32_t r = f->Run();
+        const long made = memctl_allocations();
+        memctl_fail_at(-1);
+        if (made <= n) {
+            EXPECT_EQ(r, 0u) << "without a failure";
+            break;
+        }
+        EXPECT_TRUE(r == 0 || r == kLsNoMemory) << "allocation " << n << " failing: " << r;
+        if (n > 5000) {
+            ADD_FAILURE() << "no end";
+            break;
+        }
+    }
+    EXPECT_GT(n, 30);
 }
 
 struct BookingRun {

@@ -1,0 +1,830 @@
+// The assignment of candidates to nodes: link costs in a drawn ruled table
+// and over the page, link settling, beliefs, fixing, reconciliation of
+// tables, node picks, position tests, item interpolation, and the inner-
+// and outer-table drivers on a drawn form.
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/logstructure/LsServices.h"
+#include "ocr/logstructure/LsSteps.h"
+#include "ocr/logstructure/tests/LsTestSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <vector>
+
+namespace {
+
+using Box = std::vector<uint16_t>;
+
+const LsParams& DefaultParams() {
+    static LsParams p = [] {
+        LsParams q{};
+        ls_make_params(&q);
+        return q;
+    }();
+    return p;
+}
+
+// A node tree of one table whose candidates are added before the matching
+// matrices are made, as the set builders do.
+struct Tree {
+    LsParams params{};
+    LsPageStats stats{20, 0, nullptr};
+    std::vector<LsNodeInfo> infos;
+    std::vector<uint16_t> parents, children;
+    LsTable table{};
+    std::deque<LsCandidate> cands;
+    std::deque<LsExtract> extracts;
+
+    explicit Tree(const std::vector<int>& parent_of) : infos(parent_of.size()) {
+        ls_make_params(&params);
+        for (size_t i = 0; i < infos.size(); ++i) infos[i].node_no = static_cast<uint16_t>(i);
+        for (size_t i = 1; i < parent_of.size(); ++i) {
+            parents.push_back(static_cast<uint16_t>(parent_of[i]));
+            children.push_back(static_cast<uint16_t>(i));
+        }
+        ls_make_nodeinfo(&params, &stats, &table, infos.data(), static_cast<uint16_t>(infos.size()));
+    }
+    ~Tree() {
+        for (LsCandidate& c : cands) {
+            OCR_FREE(c.item_bookings);
+            OCR_FREE(c.data_bookings);
+        }
+        ls_nodeinfo_free(&params, &stats, &table);
+    }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+
+    LsNodeWork* w(int n) { return table.nodes[n]; }
+    LsCandidate* Add(int n, bool data, const Box& area, float rate = 1.0f) {
+        LsNodeWork* node = w(n);
+        LsCandidate*** list = data ? &node->data_cands : &node->item_cands;
+        uint16_t* count = data ? &node->data_cand_count : &node->item_cand_count;
+        LsCandidate* c = &cands.emplace_back();
+        LsExtract* e = &extracts.emplace_back();
+        for (int k = 0; k < 4; ++k) e->area[k] = e->e_area[k] = area[static_cast<size_t>(k)];
+        e->rate = rate;
+        c->extract = e;
+        c->node = node;
+        c->node_no = static_cast<int16_t>(n);
+        c->link_weight = 1.0f;
+        *list = static_cast<LsCandidate**>(OCR_REALLOC(*list, (*count + 1u) * sizeof(LsCandidate*)));
+        (*list)[(*count)++] = c;
+        return c;
+    }
+    bool Link() {
+        return ls_nodeinfo_link(&params, &stats, &table, static_cast<uint16_t>(infos.size()),
+                                static_cast<uint16_t>(parents.size()), parents.data(), children.data()) == 0;
+    }
+    float& M(int n, int level, int r, int c) { return w(n)->matrices[level][r][c]; }
+    static void Book(LsCandidate* c, LsCandidate* rival, bool data) {
+        LsCandidate*** list = data ? &c->data_bookings : &c->item_bookings;
+        uint16_t* count = data ? &c->data_booking_count : &c->item_booking_count;
+        *list = static_cast<LsCandidate**>(OCR_REALLOC(*list, (*count + 1u) * sizeof(LsCandidate*)));
+        (*list)[(*count)++] = rival;
+    }
+};
+
+// ---- Link scoring in a drawn table ----
+
+struct LinkRun : lstest::SetRun {
+    LinkRun(const Box& total, const Box& amount) {
+        Hits(total_words[0], {total});
+        Hits(amount_words[0], {amount});
+        // Fresh node work records: the matrices are made for the candidates.
+        ls_nodeinfo_free(&params, &stats, &table());
+        ok = ok && ls_make_nodeinfo(&params, &stats, &table(), infos, 4) == 0 && Items(true) == 0 && Data(true) == 0 &&
+             ls_nodeinfo_link(&params, &stats, &table(), 4, links, parent, child) == 0;
+    }
+    uint32_t Score(uint16_t links_to_use) {
+        const uint32_t from = 0, to = table().col_end | static_cast<uint32_t>(table().row_end) << 16;
+        return ls_score_table_links(&params, &table(), from, to, from, to, parent, links_to_use);
+    }
+};
+
+TEST(LsScoreTableLinks, DataRightOfAndBelowTheItemCellLinkAndFartherIsWeaker) {
+    float costs[2];
+    bool level[2] = {false, false};
+    const Box amounts[2] = {{320, 130, 400, 170}, {120, 230, 200, 270}};
+    for (int k = 0; k < 2; ++k) {
+        LinkRun r({120, 130, 200, 170}, amounts[k]);
+        ASSERT_TRUE(r.ok);
+        LsTable& t = r.table();
+        ASSERT_EQ(t.nodes[1]->item_cand_count, 1);
+        ASSERT_EQ(t.nodes[2]->data_cand_count, 1);
+        ASSERT_EQ(r.Score(r.links), 0u);
+        costs[k] = t.nodes[2]->matrices[0][0][0];
+        const uint16_t* E = t.nodes[1]->item_cands[0]->extract->e_area;
+        const uint16_t* D = t.nodes[2]->data_cands[0]->extract->area;
+        level[k] = E[1] < D[3] && E[3] > D[1];
+        EXPECT_LT(costs[k], kLsNoLink);
+        EXPECT_GT(costs[k], 0.0f);
+        // The tax node is no child of the total node: its row keeps no link.
+        EXPECT_EQ(t.nodes[3]->item_cand_count, 0);
+    }
+    // Same row, distance one, rows matching and inside them; the two factors
+    // of 1.1 come with a vertical overlap of the item's extended area.
+    const float lift = level[0] ? 1.1f * 1.1f : 1.0f;
+    EXPECT_NEAR(costs[0], 1.0f / ((1.0f - 1.0f / 9.0f) * 0.9f + 0.1f + 0.0098f) / 1.4f / 1.2f / lift, 1e-5);
+    // Below: columns matching and inside them.
+    EXPECT_NEAR(costs[1], 1.0f / ((1.0f - 1.0f / 9.0f) * 0.9f + 0.1f + 0.0099f) / 1.4f / 1.2f, 1e-5);
+}
+
+TEST(LsScoreTableLinks, AnItemNodeWithAHundredChildrenStopsTheStep) {
+    LinkRun r({120, 130, 200, 170}, {320, 130, 400, 170});
+    ASSERT_TRUE(r.ok);
+    std::vector<uint16_t> index(100, 1);
+    const uint32_t to = r.table().col_end | static_cast<uint32_t>(r.table().row_end) << 16;
+    EXPECT_EQ(ls_score_table_links(&r.params, &r.table(), 0, to, 0, to, index.data(), 99), 0u);
+    EXPECT_EQ(ls_score_table_links(&r.params, &r.table(), 0, to, 0, to, index.data(), 100), kLsMissing);
+}
+
+// One grid row of n sub-cells, laid by hand.
+struct Strip {
+    std::vector<LsSubCell> cells;
+    std::vector<LsGridSlot> slots;
+    std::vector<LsGridSlot*> row;
+    LsGridSlot** rows[1] = {nullptr};
+    LsTable table{};
+    explicit Strip(int n) : cells(static_cast<size_t>(n)), slots(static_cast<size_t>(n)), row(static_cast<size_t>(n)) {
+        for (int c = 0; c < n; ++c) {
+            LsSubCell& s = cells[static_cast<size_t>(c)];
+            s.col_first = static_cast<uint16_t>(c);
+            s.col_end = static_cast<uint16_t>(c + 1);
+            s.row_first = 0;
+            s.row_end = 1;
+            s.used = 1;
+            slots[static_cast<size_t>(c)].owner = &s;
+            row[static_cast<size_t>(c)] = &slots[static_cast<size_t>(c)];
+        }
+        rows[0] = row.data();
+        table.grid = rows;
+        table.col_end = static_cast<uint16_t>(n);
+        table.row_end = 1;
+    }
+    uint32_t Score(const LsParams* p) {
+        const uint32_t end = table.col_end | 1u << 16;
+        return ls_score_table_links(p, &table, 0, end, 0, end, nullptr, 0);
+    }
+};
+
+TEST(LsScoreTableLinks, AtMostTwoThousandCellsAndFiveHundredInALookRight) {
+    LsParams p{};
+    ls_make_params(&p);
+    EXPECT_EQ(Strip(2000).Score(&p), 0u);
+    EXPECT_EQ(Strip(2001).Score(&p), kLsMissing);
+    for (int n : {501, 502}) {
+        Strip s(n);
+        LsCandidate item{};
+        LsCandidate* items[1] = {&item};
+        s.cells[0].items = items;
+        s.cells[0].item_count = 1;
+        EXPECT_EQ(s.Score(&p), n == 501 ? 0u : kLsOverLimit) << n;
+    }
+}
+
+// ---- Outer scoring ----
+
+TEST(LsScoreOuterData, BelowAboveAndOnTheSameUnderline) {
+    Tree t({-1, 0, 1});
+    LsCandidate* item = t.Add(1, false, {100, 100, 200, 130});
+    LsCandidate* below = t.Add(2, true, {120, 150, 220, 180});
+    LsCandidate* above = t.Add(2, true, {120, 40, 220, 70});
+    LsCandidate* right = t.Add(2, true, {300, 100, 400, 130});
+    ASSERT_TRUE(t.Link());
+    DocBlock line{};
+    line.kind = kLsRegionRuledLine;
+    line.box = {90, 140, 420, 142};
+    DocBlock* blocks[1] = {&line};
+    DocStructure doc{};
+    doc.blocks = blocks;
+    doc.block_count = 1;
+    for (LsCandidate* d : {below, above, right})
+        ASSERT_EQ(ls_score_outer_data(&doc, &t.params, &t.stats, item, d, t.w(1), t.w(2), 0), 0u);
+    EXPECT_FLOAT_EQ(t.M(2, 0, 0, 0), 20.0f * 20.0f / 10000.0f);
+    EXPECT_FLOAT_EQ(t.M(2, 0, 0, 1), 1e8f);
+    EXPECT_FLOAT_EQ(t.M(2, 0, 0, 2), 0.001f);  // both stand on the one line
+}
+
+TEST(LsBookedCover, ARivalCoveringTheDataCountsUnlessTheDataIsFarRight) {
+    Tree t({-1, 0, 1});
+    LsCandidate* item = t.Add(1, false, {100, 100, 200, 130});
+    LsCandidate* near = t.Add(2, true, {250, 100, 350, 130});
+    LsCandidate* far = t.Add(2, true, {401, 100, 500, 130});
+    LsCandidate* rival = t.Add(1, false, {240, 95, 520, 135});
+    Tree::Book(item, rival, false);
+    uint16_t flag = 9;
+    ASSERT_EQ(ls_booked_cover(item, near, &flag), 0u);
+    EXPECT_EQ(flag, 1);
+    ASSERT_EQ(ls_booked_cover(item, far, &flag), 0u);
+    EXPECT_EQ(flag, 0);
+}
+
+// ---- Settling ----
+
+TEST(LsSettleLinks, ClearEntriesKeepTheirOneLinkAndTheTopmostGainsMost) {
+    Tree t({-1, 0, 1});
+    t.Add(1, false, {0, 0, 10, 10});
+    LsCandidate* d[4];
+    const uint16_t tops[4] = {300, 100, 200, 50};
+    for (int k = 0; k < 4; ++k) d[k] = t.Add(2, true, {0, tops[k], 10, static_cast<uint16_t>(tops[k] + 10)});
+    ASSERT_TRUE(t.Link());
+    d[3]->flags = 1;  // ignored
+    for (int k = 0; k < 4; ++k) t.M(2, 0, 0, k) = 0.1f;
+    ASSERT_EQ(ls_settle_links_inner(&t.params, &t.table), 0u);
+    EXPECT_FLOAT_EQ(t.M(2, 0, 0, 0), 0.1f);
+    EXPECT_FLOAT_EQ(d[1]->link_weight, 2.5f * 2.5f * 2.5f);  // top 100
+    EXPECT_FLOAT_EQ(d[2]->link_weight, 2.5f * 2.5f);
+    EXPECT_FLOAT_EQ(d[0]->link_weight, 2.5f);
+    EXPECT_FLOAT_EQ(d[3]->link_weight, 1.0f);
+    // The root has no parent and node 1's column stays as it was.
+    EXPECT_EQ(t.w(1)->item_cands[0]->link_weight, 1.0f);
+}
+
+TEST(LsSettleLinks, ASingleClearEntryGainsTenfoldInsideOnly) {
+    for (bool inner : {true, false}) {
+        Tree t({-1, 0, 1});
+        t.Add(1, false, {0, 0, 10, 10});
+        t.Add(1, false, {0, 20, 10, 30});
+        LsCandidate* d = t.Add(2, true, {0, 40, 10, 50});
+        ASSERT_TRUE(t.Link());
+        t.M(2, 0, 0, 0) = 0.0005f;
+        t.M(2, 0, 1, 0) = 5.0f;
+        ASSERT_EQ(inner ? ls_settle_links_inner(&t.params, &t.table) : ls_settle_links_outer(&t.params, &t.table),
+                  0u);
+        EXPECT_FLOAT_EQ(t.M(2, 0, 0, 0), inner ? 0.1f : 0.0001f);
+        EXPECT_FLOAT_EQ(t.M(2, 0, 1, 0), kLsNoLink);
+        EXPECT_FLOAT_EQ(d->link_weight, inner ? 10.0f : 1.0f);
+    }
+}
+
+// ---- Beliefs ----
+
+TEST(LsBeliefs, TheBetterLinkedItemWinsAndTheDataFollowsIt) {
+    Tree t({-1, 0, 1});
+    t.infos[2].clique_flag = 1;
+    LsCandidate* good = t.Add(1, false, {100, 100, 200, 130});
+    LsCandidate* poor = t.Add(1, false, {100, 500, 200, 530});
+    LsCandidate* data = t.Add(2, true, {250, 100, 350, 130});
+    ASSERT_TRUE(t.Link());
+    t.M(2, 0, 0, 0) = 0.1f;
+    t.M(2, 0, 1, 0) = 50.0f;
+    // The root holds no candidate of its own: update from node 1.
+    ASSERT_EQ(ls_bp_update_node(&t.params, &t.stats, &t.table, 1), 0u);
+    EXPECT_GT(good->belief, poor->belief);
+    float sum = t.w(1)->none_belief + good->belief + poor->belief;
+    EXPECT_NEAR(sum, 1.0f, 1e-5);
+    EXPECT_GT(data->belief, 0.0f);
+    EXPECT_NEAR(data->prior, 0.8f, 1e-6);
+    EXPECT_FLOAT_EQ(t.w(2)->none_up, 0.2f);
+}
+
+TEST(LsBeliefs, ALeafReachedWithoutActiveParentsIsEmpty) {
+    Tree t({-1, 0, 1});
+    LsCandidate* item = t.Add(1, false, {0, 0, 10, 10});
+    LsCandidate* data = t.Add(2, true, {20, 0, 30, 10});
+    ASSERT_TRUE(t.Link());
+    item->flags = 1;
+    t.w(1)->none_allowed = 1;
+    ASSERT_EQ(ls_bp_update_node(&t.params, &t.stats, &t.table, 1), 0u);
+    EXPECT_EQ(item->down, 0.0f);
+    EXPECT_FLOAT_EQ(t.w(1)->none_down, 0.2f);
+    EXPECT_FLOAT_EQ(t.w(2)->none_belief, 1.0f);
+    EXPECT_EQ(data->belief, 0.0f);
+    EXPECT_EQ(ls_bp_clear(&t.params, &t.stats, &t.table, 9), kLsMissing);
+}
+
+// ---- Fixing ----
+
+TEST(LsBpFix, StrictlyAboveTheBarAndTheEarlierOfEqualBeliefs) {
+    Tree t({-1, 0, 0});
+    LsCandidate* a = t.Add(1, false, {0, 0, 10, 10});
+    LsCandidate* b = t.Add(1, false, {0, 20, 10, 30});
+    LsCandidate* c = t.Add(2, false, {0, 40, 10, 50});
+    ASSERT_TRUE(t.Link());
+    a->belief = b->belief = 0.9f;
+    c->belief = 0.8f;
+    const int32_t spots[1] = {0};
+    ASSERT_EQ(ls_bp_fix_inner(&t.params, &t.stats, &t.table, spots, 1, 0.8f, 0), 0u);
+    EXPECT_EQ(t.w(1)->state & 1, 1);
+    EXPECT_FLOAT_EQ(t.w(1)->pick_belief, 0.9f);
+    EXPECT_EQ(a->flags, 0);
+    EXPECT_EQ(b->flags, kLsCandOther);
+    EXPECT_EQ(t.w(2)->state, 0);  // 0.8 is not above 0.8
+}
+
+TEST(LsBpFix, RivalsOfTheParentDoNotBlockOthersDo) {
+    Tree t({-1, 0, 1, 0});
+    LsCandidate* parent_item = t.Add(1, false, {0, 0, 10, 10});
+    LsCandidate* child = t.Add(2, false, {0, 20, 10, 30});
+    LsCandidate* other = t.Add(3, false, {0, 20, 10, 30});
+    ASSERT_TRUE(t.Link());
+    child->belief = 0.95f;
+    child->down = 0.1f;
+    parent_item->down = 0.5f;
+    other->down = 0.2f;
+    Tree::Book(child, parent_item, false);
+    const int32_t spots[1] = {2};
+    ASSERT_EQ(ls_bp_fix_inner(&t.params, &t.stats, &t.table, spots, 1, 0.8f, 0), 0u);
+    EXPECT_EQ(t.w(2)->state & 1, 1);
+    t.w(2)->state = 0;
+    Tree::Book(child, other, false);
+    ASSERT_EQ(ls_bp_fix_inner(&t.params, &t.stats, &t.table, spots, 1, 0.8f, 0), 0u);
+    EXPECT_EQ(t.w(2)->state, 0);
+}
+
+TEST(LsBpFix, ItemsAlignedWithAFixedForeNodeAreBoosted) {
+    const struct {
+        uint16_t dx, dy;
+        bool boosted;
+    } cases[] = {{29, 499, true}, {30, 499, false}, {29, 500, false}};
+    for (const auto& k : cases) {
+        Tree t({-1, 0, 0});
+        LsNodeInfo* fore = &t.infos[1];
+        t.infos[2].fores = &fore;
+        t.infos[2].fore_count = 1;
+        LsCandidate* b = t.Add(1, false, {100, 100, 150, 120});
+        LsCandidate* k2 = t.Add(2, false, {static_cast<uint16_t>(100 + k.dx), static_cast<uint16_t>(100 + k.dy),
+                                           400, 700});
+        ASSERT_TRUE(t.Link());
+        b->belief = 0.5f;
+        k2->belief = 0.1f;
+        t.w(1)->state = 1;
+        t.w(2)->none_belief = 0.3f;
+        const int32_t spots[1] = {0};
+        ASSERT_EQ(ls_bp_fix_inner(&t.params, &t.stats, &t.table, spots, 1, 0.8f, 1), 0u);
+        EXPECT_EQ(k2->belief == 1.2f, k.boosted) << k.dx << "," << k.dy;
+    }
+}
+
+TEST(LsBpFix, ModeZeroSettlesNoSpotAndSpreadsNothing) {
+    Tree t({-1, 0, 1});
+    LsCandidate* item = t.Add(1, false, {0, 0, 10, 10});
+    ASSERT_TRUE(t.Link());
+    item->link_weight = 1.0f;
+    t.w(1)->state = 1;
+    const int32_t spots[1] = {1};
+    ASSERT_EQ(ls_bp_fix_inner(&t.params, &t.stats, &t.table, spots, 1, 0.8f, 0), 0u);
+    EXPECT_EQ(t.w(2)->state, 0);
+    EXPECT_EQ(item->belief, 0.0f);
+    t.w(2)->none_belief = 1.0f;
+    ASSERT_EQ(ls_bp_fix_inner(&t.params, &t.stats, &t.table, spots, 1, 0.8f, 1), 0u);
+    EXPECT_EQ(item->belief, 1.0f);  // the single uncontested item of its node is settled
+    EXPECT_EQ(t.w(2)->state, 1);    // and the fixed state spreads down
+}
+
+// ---- Reconciliation ----
+
+struct Tables {
+    std::deque<Tree> trees;
+    std::vector<LsTable> list;
+    Tables(int count, const std::vector<int>& parents) {
+        for (int i = 0; i < count; ++i) trees.emplace_back(parents);
+    }
+    LsTable* Array() {
+        // The array of tables shares the node work records of the trees.
+        list.clear();
+        for (Tree& t : trees) list.push_back(t.table);
+        return list.data();
+    }
+};
+
+TEST(LsReconcile, AFixedNodeIsTakenInTheOtherTablesAndAMarkedOneNeedsAFixedPeer) {
+    Tables ts(2, {-1, 0});
+    ts.trees[0].w(1)->state = 1;
+    ts.trees[0].w(1)->pick_belief = 0.7f;
+    ts.trees[0].w(1)->pick_down = 0.4f;
+    LsTable* a = ts.Array();
+    ASSERT_EQ(ls_bp_reconcile_inner(nullptr, a, 2, 0), 0u);
+    EXPECT_EQ(ts.trees[0].w(1)->state, 1);
+    EXPECT_EQ(ts.trees[1].w(1)->state, 2);
+    EXPECT_FLOAT_EQ(ts.trees[1].w(1)->pick_down, 0.4f);
+    Tree single({-1, 0});
+    single.w(1)->state = 3;
+    EXPECT_EQ(ls_bp_reconcile_inner(nullptr, &single.table, 1, 0), kLsMissing);
+}
+
+TEST(LsReconcile, TouchingPicksOfTwoFixedNodesAreLeftAlone) {
+    Tree t({-1, 0, 0, 2});
+    LsCandidate* a = t.Add(1, false, {0, 0, 10, 10});
+    LsCandidate* b = t.Add(2, false, {10, 0, 20, 10});
+    ASSERT_TRUE(t.Link());
+    a->belief = b->belief = 0.9f;
+    t.w(1)->state = t.w(2)->state = 1;
+    t.w(1)->pick_down = 0.1f;
+    t.w(2)->pick_down = 0.5f;
+    ASSERT_EQ(ls_bp_reconcile_inner(nullptr, &t.table, 1, 0), 0u);
+    EXPECT_EQ(t.w(1)->state, 1);
+    b->extract->area[0] = 5;  // now they share area: the weaker is cleared
+    ASSERT_EQ(ls_bp_reconcile_inner(nullptr, &t.table, 1, 0), 0u);
+    EXPECT_EQ(t.w(1)->state, 0);
+    EXPECT_EQ(t.w(2)->state, 1);
+}
+
+// ---- Picks ----
+
+TEST(LsPickInner, BestAboveTheBarEarlierOnTiesAndDataOnlyUnderAPickedParent) {
+    for (bool parent_picked : {true, false}) {
+        Tree t({-1, 0, 1, 0});
+        t.infos[2].independent_flag = 1;
+        LsCandidate* a = t.Add(1, false, {0, 0, 10, 10});
+        LsCandidate* b = t.Add(1, false, {0, 20, 10, 30});
+        LsCandidate* d = t.Add(2, true, {20, 0, 30, 10});
+        LsCandidate* e = t.Add(3, false, {0, 40, 10, 50});
+        ASSERT_TRUE(t.Link());
+        a->belief = b->belief = parent_picked ? 0.6f : 0.1f;
+        t.w(1)->none_belief = 0.2f;
+        e->belief = 0.5f;
+        t.w(3)->none_belief = 0.5f;
+        d->belief = 0.9f;
+        t.w(1)->state = t.w(2)->state = t.w(3)->state = 1;
+        const int32_t order[1] = {0};
+        ASSERT_EQ(ls_pick_inner(&t.table, 1, order), 0u);
+        EXPECT_EQ(t.w(3)->item_pick_count, 0);  // equal to its bar
+        if (parent_picked) {
+            ASSERT_EQ(t.w(1)->item_pick_count, 1);
+            EXPECT_EQ(t.w(1)->item_picks[0], a);
+            EXPECT_EQ(t.w(1)->mode, 1);
+            ASSERT_EQ(t.w(2)->data_pick_count, 1);
+            EXPECT_EQ(t.w(2)->data_picks[0], d);
+        } else {
+            EXPECT_EQ(t.w(1)->item_pick_count, 0);
+            EXPECT_EQ(t.w(2)->data_pick_count, 0);
+            EXPECT_EQ(t.w(2)->state, 0);
+            EXPECT_EQ(d->belief, 0.0f);
+            EXPECT_EQ(t.w(2)->none_belief, 1.0f);
+        }
+    }
+}
+
+TEST(LsPickOuter, OnlyFixedNodesTakePartAndGetModeFour) {
+    Tree t({-1, 0, 0});
+    LsCandidate* a = t.Add(1, false, {0, 0, 10, 10});
+    LsCandidate* b = t.Add(2, false, {0, 20, 10, 30});
+    ASSERT_TRUE(t.Link());
+    a->belief = b->belief = 0.9f;
+    t.w(1)->state = 1;
+    t.w(2)->state = 8;
+    ASSERT_EQ(ls_pick_outer(&t.table), 0u);
+    EXPECT_EQ(t.w(1)->item_pick_count, 1);
+    EXPECT_EQ(t.w(1)->mode, 4);
+    EXPECT_EQ(t.w(1)->state, 1);
+    EXPECT_EQ(t.w(2)->item_pick_count, 0);
+    EXPECT_EQ(t.w(2)->mode, 0);
+}
+
+TEST(LsDropUnfedItems, AnItemWhoseOnlyChildHasNoLinkedDataLosesItsAssignment) {
+    for (float cost : {50.0f, 150.0f}) {
+        Tree t({-1, 0, 1});
+        LsCandidate* item = t.Add(1, false, {0, 0, 10, 10});
+        t.Add(2, true, {20, 0, 30, 10});
+        ASSERT_TRUE(t.Link());
+        item->belief = 0.9f;
+        t.w(1)->state = 1;
+        t.w(1)->none_allowed = 0;
+        t.M(2, 0, 0, 0) = cost;
+        ASSERT_EQ(ls_drop_unfed_items(&t.table), 0u);
+        EXPECT_EQ(t.w(1)->state, cost < 100.0f ? 1 : 0);
+        EXPECT_EQ(item->belief, cost < 100.0f ? 0.9f : 0.0f);
+    }
+}
+
+// ---- Position tests ----
+
+// The shares of all tree cells add up: two halves cover the candidate too.
+TEST(LsMarkTreeOverlap, CoveredByTheTreeCellsButNotByOneHalf) {
+    LsTreeCell cells[2]{};
+    LsTreeCell* whole[1] = {&cells[0]};
+    LsTreeCell* halves[2] = {&cells[0], &cells[1]};
+    LsTreeNode node{};
+    LsTreeNode* nodes[1] = {&node};
+    LsTree tree{};
+    tree.nodes = nodes;
+    tree.node_count = 1;
+    LsExtract e{};
+    e.area[0] = 100, e.area[1] = 100, e.area[2] = 200, e.area[3] = 200;
+    LsCandidate c{};
+    c.extract = &e;
+    cells[0] = {};
+    cells[0].x1 = 100, cells[0].y1 = 100, cells[0].x2 = 200, cells[0].y2 = 200;
+    node.cells = whole;
+    node.cell_count = 1;
+    ls_mark_tree_overlap(&c, &tree);
+    EXPECT_EQ(c.flags, kLsCandRejected);
+    c.flags = 0;
+    cells[0].x2 = 150;
+    cells[1].x1 = 150, cells[1].y1 = 100, cells[1].x2 = 200, cells[1].y2 = 200;
+    ls_mark_tree_overlap_item(&c, &tree);
+    EXPECT_EQ(c.flags, 0);
+    node.cells = halves;
+    node.cell_count = 2;
+    ls_mark_tree_overlap_item(&c, &tree);
+    EXPECT_EQ(c.flags, kLsCandRejected);
+}
+
+TEST(LsAnchorPoint, GridBandAndMixedFlags) {
+    // Page 0..1000 x 0..2000: shrunk 30..970 x 30..1970, centre 500, 1000.
+    const uint32_t c1 = ls_pack(0, 0), c2 = ls_pack(1000, 2000);
+    const float full_x = 940.0f * 940.0f;
+    const struct {
+        uint32_t flags;
+        uint16_t x, y;
+        float spread;
+    } cases[] = {
+        {0, 500, 1000, full_x},          {0x002 | 0x800, 500, 1000, full_x / 4},
+        {0x010, 500, 1000, full_x},      {0x010 | 0x040, 500, 1000, full_x / 4},
+        {0x1000, 0, 0, full_x / 4},      {0x001, 500, 30 + 1940 / 4, full_x},
+        {0x002, 30, 30, full_x / 4},
+    };
+    for (const auto& k : cases) {
+        uint16_t x = 1, y = 1;
+        float sx = 0, sy = 0;
+        ASSERT_EQ(ls_anchor_point(c1, c2, &x, &y, &sx, &sy, k.flags), 0u);
+        EXPECT_EQ(x, k.x) << std::hex << k.flags;
+        EXPECT_EQ(y, k.y) << std::hex << k.flags;
+        EXPECT_FLOAT_EQ(sx, k.spread) << std::hex << k.flags;
+    }
+}
+
+TEST(LsMeanCharSize, EmptyBoxesAreLeftOut) {
+    DocChar chars[3]{};
+    chars[0].box = {0, 0, 10, 20};
+    chars[1].box = {20, 0, 40, 40};
+    chars[2].box = {50, 0, 50, 30};
+    DocChar* list[3] = {&chars[0], &chars[1], &chars[2]};
+    LsExtract e{};
+    e.chars = list;
+    e.num = 3;
+    int32_t w = 0, h = 0, a = 0;
+    ls_mean_char_size(&e, &w, &h, &a);
+    EXPECT_EQ(w, 15);
+    EXPECT_EQ(h, 30);
+    EXPECT_EQ(a, (200 + 800) / 2);
+}
+
+// ---- Item interpolation ----
+
+TEST(LsPolateBox, MissingCharactersWidenTheAreaUnlessTheyOverlap) {
+    lstest::Doc doc;
+    DocBlock* block = doc.TextBlock(doc.root());
+    for (uint16_t k = 0; k < 3; ++k)
+        doc.Char(block, nullptr, {static_cast<uint16_t>(100 + 30 * k), 100, static_cast<uint16_t>(120 + 30 * k), 130},
+                 {'A'});
+    LsExtract e{};
+    e.area[0] = 95, e.area[1] = 95, e.area[2] = 185, e.area[3] = 135;
+    e.num = 5;
+    e.rate = 0.6f;  // three of five matched
+    LsCandidate item{};
+    item.extract = &e;
+    uint16_t box[4];
+    ASSERT_EQ(ls_polate_box(doc.get(), &item, box, 0), 0u);
+    EXPECT_EQ(box[2], 185 + (20 + 10) * 2);
+    ASSERT_EQ(ls_polate_box(doc.get(), &item, box, 1), 0u);
+    EXPECT_EQ(box[0], 95 - 60);
+    doc.Char(block, nullptr, {105, 100, 125, 130}, {'B'});  // overlaps the first
+    ASSERT_EQ(ls_polate_box(doc.get(), &item, box, 0), 0u);
+    EXPECT_EQ(box[2], 185);
+}
+
+TEST(LsScoreItemInCell, ANestedChildItemLinksStronglyAGrandchildDoesNot) {
+    Tree t({-1, 0, 1, 2});
+    LsCandidate* m = t.Add(1, false, {100, 100, 200, 130});
+    m->extract->e_area[2] = 300, m->extract->e_area[3] = 200;
+    LsCandidate* child = t.Add(2, false, {100, 140, 180, 170});
+    LsCandidate* grandchild = t.Add(3, false, {100, 140, 180, 170});
+    for (LsCandidate* c : {child, grandchild}) {
+        c->extract->e_area[2] = 280;
+        c->extract->e_area[3] = 320;
+    }
+    ASSERT_TRUE(t.Link());
+    ASSERT_EQ(ls_score_item_in_cell(&t.params, m, child, t.w(1), t.w(2), 0), 0u);
+    EXPECT_FLOAT_EQ(t.M(2, 0, 0, 0), 0.07575758f);
+    ASSERT_EQ(ls_score_item_in_cell(&t.params, m, grandchild, t.w(1), t.w(3), 1), 0u);
+    EXPECT_FLOAT_EQ(t.M(3, 1, 0, 0), kLsNoLink);
+}
+
+TEST(LsScoreOuterData, SeparateUnderlinesAtOneHeightAndAContinuation) {
+    for (uint16_t data_line_x1 : {300, 240}) {
+        Tree t({-1, 0, 1});
+        LsCandidate* item = t.Add(1, false, {100, 100, 200, 130});
+        LsCandidate* data = t.Add(2, true, {300, 100, 400, 130});
+        ASSERT_TRUE(t.Link());
+        DocBlock lines[2]{};
+        lines[0].kind = lines[1].kind = kLsRegionRuledLine;
+        lines[0].box = {90, 140, 210, 142};
+        lines[1].box = {data_line_x1, 141, 420, 143};
+        DocBlock* blocks[2] = {&lines[0], &lines[1]};
+        DocStructure doc{};
+        doc.blocks = blocks;
+        doc.block_count = 2;
+        ASSERT_EQ(ls_score_outer_data(&doc, &t.params, &t.stats, item, data, t.w(1), t.w(2), 0), 0u);
+        EXPECT_FLOAT_EQ(t.M(2, 0, 0, 0), data_line_x1 == 300 ? 0.001f : 100.0f * 100.0f / 48.0f / 10000.0f);
+    }
+}
+
+TEST(LsFindUnderline, ACharacterBetweenHidesTheLineAndTheNearestWins) {
+    lstest::Doc page;
+    DocBlock* text = page.TextBlock(page.root());
+    DocStructure* doc = page.get();
+    DocBlock lines[2]{};
+    lines[0].kind = lines[1].kind = kLsRegionRuledLine;
+    lines[0].box = {90, 160, 300, 162};
+    lines[1].box = {90, 140, 300, 142};
+    DocBlock* blocks[2] = {&lines[0], &lines[1]};
+    doc->blocks = blocks;
+    doc->block_count = 2;
+    const uint16_t box[4] = {100, 100, 200, 130};
+    const DocRegion* line = nullptr;
+    ASSERT_EQ(ls_find_underline(box, doc, &line, &DefaultParams()), 0u);
+    EXPECT_EQ(line, &lines[1]);
+    page.Char(text, nullptr, {120, 131, 130, 139}, {'x'});
+    doc = page.get();
+    doc->blocks = blocks;
+    doc->block_count = 2;
+    ASSERT_EQ(ls_find_underline(box, doc, &line, &DefaultParams()), 0u);
+    EXPECT_EQ(line, nullptr);  // the character stands between the box and both lines
+}
+
+TEST(LsPositionPenalty, FixedPicksHereMultiplyTheFactor) {
+    Tree a({-1, 0, 0});
+    Tree c({-1, 0, 0});
+    a.Add(1, false, {100, 100, 200, 130});
+    c.Add(2, true, {150, 100, 250, 130});
+    ASSERT_TRUE(a.Link() && c.Link());
+    ls_nodeinfo_add_cell(a.w(1), 0);
+    ls_nodeinfo_add_item(c.w(2), 0);
+    a.w(1)->state = 1;
+    c.w(2)->state = 1;
+    float factor = 0;
+    ASSERT_EQ(ls_position_penalty(ls_pack(180, 110), ls_pack(220, 120), &a.table, nullptr, 0, &c.table, &factor), 0u);
+    EXPECT_FLOAT_EQ(factor, 1e7f * 1e4f);
+    ASSERT_EQ(ls_position_penalty(ls_pack(600, 110), ls_pack(700, 120), &a.table, nullptr, 0, &c.table, &factor), 0u);
+    EXPECT_FLOAT_EQ(factor, 1.0f);
+}
+
+// ---- Grid tests and interpolation on the drawn two-by-two table ----
+
+TEST(LsAreaListed, OwnedByTheListedCellsAndNoneOutside) {
+    lstest::SetRun r;
+    ASSERT_TRUE(r.ok);
+    const LsTable& t = r.table();
+    LsSubCell* row0[2] = {t.grid[0][0]->owner, t.grid[0][1]->owner};
+    const uint32_t first = 0, end = 2 | 1u << 16;
+    int32_t flag = -1;
+    ls_area_all_listed(&t, first, end, row0, 2, &flag);
+    EXPECT_EQ(flag, 1);
+    ls_area_all_listed(&t, first, end, row0, 1, &flag);
+    EXPECT_EQ(flag, 0);
+    ls_area_all_listed(&t, first, end, row0, 0, &flag);
+    EXPECT_EQ(flag, 0);
+    ls_area_none_outside(&t, first, end, row0, 2, &flag);
+    EXPECT_EQ(flag, 1);
+    ls_area_none_outside(&t, first, 1 | 1u << 16, row0, 2, &flag);
+    EXPECT_EQ(flag, 0);
+}
+
+TEST(LsInInnerTables, ABoxInATextCellLiesInTheTable) {
+    lstest::SetRun r;
+    ASSERT_TRUE(r.ok);
+    int32_t found = -1;
+    ASSERT_EQ(ls_in_inner_tables(r.tables, 1, ls_pack(120, 120), ls_pack(200, 180), &found), 0u);
+    EXPECT_EQ(found, 1);
+    ASSERT_EQ(ls_in_inner_tables(r.tables, 1, ls_pack(600, 600), ls_pack(700, 700), &found), 0u);
+    EXPECT_EQ(found, 0);
+    ASSERT_EQ(ls_in_inner_tables(nullptr, 0, ls_pack(120, 120), ls_pack(200, 180), &found), 0u);
+    EXPECT_EQ(found, 0);
+}
+
+// An item "Total" in the first cell with three of its characters drawn and
+// the last keyword characters unmatched.
+struct PolateRun : lstest::SetRun {
+    uint32_t marks[8] = {1, 1, 1, 0, 0, 0, 0, 0};
+    LsCandidate* item = nullptr;
+    explicit PolateRun(int32_t num) {
+        DocBlock* text = doc.TextBlock(doc.root());
+        for (uint16_t k = 0; k < 3; ++k)
+            doc.Char(text, nullptr,
+                     {static_cast<uint16_t>(150 + 30 * k), 130, static_cast<uint16_t>(170 + 30 * k), 160}, {'T'});
+        Hits(total_words[0], {{145, 125, 235, 165}}, 3.0f / static_cast<float>(num), num);
+        total_words[0].extracts[0].marks = marks;
+        total_words[0].extracts[0].mark_count = num;
+        ls_nodeinfo_free(&params, &stats, &table());
+        ok = ok && ls_make_nodeinfo(&params, &stats, &table(), infos, 4) == 0 && Items(true) == 0 &&
+             table().nodes[1]->item_cand_count == 1;
+        if (!ok) return;
+        item = table().nodes[1]->item_cands[0];
+        std::copy(item->extract->area, item->extract->area + 4, item->extract->e_area);
+        ls_nodeinfo_add_cell(table().nodes[1], 0);
+        table().nodes[1]->state = 1;
+        table().nodes[1]->mode = 1;
+    }
+    ~PolateRun() { total_words[0].extracts[0].marks = nullptr; }
+};
+
+TEST(LsPolateItems, AnAreaInsideItsCellIsReplacedOneReachingFurtherTakesTheNextCell) {
+    {
+        PolateRun r(5);  // two characters missing: 235 + 2 * 30 stays in the cell
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(ls_polate_items(r.doc.get(), r.tables, 1, r.ns), 0u);
+        EXPECT_EQ(r.item->extract->area[2], 295);
+        EXPECT_EQ(r.item->subcell_count, 1);
+    }
+    {
+        PolateRun r(8);  // five missing: 235 + 150 reaches into the second column
+        ASSERT_TRUE(r.ok);
+        LsSubCell* own = r.item->subcells[0];
+        ASSERT_EQ(ls_polate_items(r.doc.get(), r.tables, 1, r.ns), 0u);
+        EXPECT_EQ(r.item->extract->area[2], 385);
+        ASSERT_EQ(r.item->subcell_count, 2);
+        EXPECT_EQ(r.item->subcells[1], r.table().grid[0][1]->owner);
+        EXPECT_EQ(r.item->subcells[1]->merged_into, own);
+        EXPECT_EQ(own->merged_into, nullptr);
+    }
+    {
+        PolateRun r(8);
+        ASSERT_TRUE(r.ok);
+        r.table().nodes[1]->mode = 4;  // picked by the outer table: left alone
+        ASSERT_EQ(ls_polate_items(r.doc.get(), r.tables, 1, r.ns), 0u);
+        EXPECT_EQ(r.item->extract->area[2], 235);
+    }
+}
+
+// ---- The table drivers on a drawn form ----
+
+// The keyword step hands over hits with their extended area; these are
+// the bare hits.
+template <class Word>
+void ExtendedAsFound(Word& w) {
+    for (int32_t i = 0; i < w.extract_count; ++i) std::copy(w.extracts[i].area, w.extracts[i].area + 4, w.extracts[i].e_area);
+}
+
+TEST(LsTableDrivers, InnerAndOuterTablesAssignTheTotalAndItsAmount) {
+    lstest::SetRun r;
+    ASSERT_TRUE(r.ok);
+    r.Hits(r.total_words[0], {{120, 130, 200, 170}});
+    r.Hits(r.amount_words[0], {{320, 130, 400, 170}});
+    r.Hits(r.tax_words[0], {{120, 230, 170, 270}});
+    ExtendedAsFound(r.total_words[0]);
+    ExtendedAsFound(r.amount_words[0]);
+    ExtendedAsFound(r.tax_words[0]);
+    r.infos[2].clique_flag = 1;
+    ls_nodeinfo_free(&r.params, &r.stats, &r.table());
+    const int32_t order[1] = {0};
+    ASSERT_EQ(ls_innertable(nullptr, r.doc.get(), &r.defs, &r.params, &r.stats, r.tables, 1, order, r.infos, 4,
+                            r.sets, nullptr, r.string_infos, r.conv, r.ns, r.parent, r.child, r.links),
+              0u);
+    ASSERT_EQ(ls_pick_inner(r.tables, 1, order), 0u);
+    const LsTable& t = r.table();
+    ASSERT_EQ(t.nodes[1]->item_cand_count, 1);
+    EXPECT_EQ(t.nodes[1]->state & 1, 1);
+    ASSERT_EQ(t.nodes[1]->item_pick_count, 1);
+    EXPECT_EQ(t.nodes[1]->item_picks[0]->extract->area[0], 120);
+    ASSERT_EQ(t.nodes[2]->data_pick_count, 1);
+    EXPECT_EQ(t.nodes[2]->data_picks[0]->extract->area[0], 320);
+    LsTable outer{};
+    ls_work_init(&outer);
+    outer.node_count = 4;
+    outer.string_total = 3;
+    r.infos[1].node_type = 1;  // the total repeats: its amount belongs to the table that took it
+    EXPECT_EQ(ls_outertable(nullptr, r.doc.get(), &r.defs, &r.params, &r.stats, r.tables, 1, &outer, r.infos,
+                            r.string_infos, 4, 3, r.sets, nullptr, r.conv, r.ns, r.parent, r.child, r.links),
+              0u);
+    // Node 1 was fixed inside the table: taken over, not assigned again.
+    EXPECT_EQ(outer.nodes[1]->state & 2, 2);
+    ASSERT_GE(outer.nodes[2]->data_cand_count, 1);
+    for (uint16_t k = 0; k < outer.nodes[2]->data_cand_count; ++k)
+        EXPECT_TRUE(outer.nodes[2]->data_cands[k]->flags & kLsCandInTable);
+    EXPECT_EQ(ls_pick_outer(&outer), 0u);
+    EXPECT_EQ(ls_polate_items(r.doc.get(), r.tables, 1, r.ns), 0u);
+    ls_free(&outer);
+    ls_nodeinfo_free(&r.params, &r.stats, &outer);
+}
+
+TEST(LsTableDrivers, WithoutInnerTablesTheOuterTableAssignsThePage) {
+    lstest::SetRun r;
+    ASSERT_TRUE(r.ok);
+    r.Hits(r.total_words[0], {{120, 430, 200, 470}});
+    r.Hits(r.amount_words[0], {{320, 430, 400, 470}});
+    ExtendedAsFound(r.total_words[0]);
+    ExtendedAsFound(r.amount_words[0]);
+    r.infos[2].clique_flag = 1;  // the amount hangs on its item alone
+    LsTable outer{};
+    ls_work_init(&outer);
+    outer.node_count = 4;
+    outer.string_total = 3;
+    ASSERT_EQ(ls_outertable(nullptr, r.doc.get(), &r.defs, &r.params, &r.stats, nullptr, 0, &outer, r.infos,
+                            r.string_infos, 4, 3, r.sets, nullptr, r.conv, r.ns, r.parent, r.child, r.links),
+              0u);
+    ASSERT_EQ(outer.nodes[1]->item_cand_count, 1);
+    EXPECT_EQ(outer.nodes[1]->item_cands[0]->flags & (kLsCandInInner | kLsCandInTable), 0);
+    EXPECT_EQ(ls_pick_outer(&outer), 0u);
+    ASSERT_EQ(outer.nodes[1]->item_pick_count, 1);
+    ASSERT_EQ(outer.nodes[2]->data_pick_count, 1);
+    EXPECT_EQ(outer.nodes[2]->data_picks[0]->extract->area[0], 320);
+    EXPECT_EQ(outer.nodes[2]->mode, 4);
+    ls_free(&outer);
+    ls_nodeinfo_free(&r.params, &r.stats, &outer);
+}
+
+}  // namespace
