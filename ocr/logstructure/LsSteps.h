@@ -174,15 +174,6 @@ struct LsItemlessArgs {
 uint32_t ls_itemless(const LsItemlessArgs& args, LsTable** page);
 uint32_t ls_itemless_alt(const LsItemlessArgs& args, LsTable** page);
 
-// ==== Position and overlap tests of the outer-table work (ls_position),
-// declared here for the table-less steps until that work is merged ====
-uint32_t ls_mark_tree_overlaps(LsTable* table, const LsTree* tree);
-uint32_t ls_position_penalty(uint32_t box1, uint32_t box2, const LsTable* a, const LsTable* inner,
-                             int32_t inner_count, const LsTable* c, float* factor);
-uint32_t ls_mean_char_size(const LsExtract* hit, int32_t* width, int32_t* height, int32_t* area);
-uint32_t ls_anchor_point(uint32_t corner1, uint32_t corner2, uint16_t* x, uint16_t* y, float* spread_x,
-                         float* spread_y, uint32_t flags);
-
 // ---- List data location (fu_list_data_location) ----
 // The data rows and columns of a list table, grid edge indices; all 0 when
 // no list was found.

@@ -1,6 +1,7 @@
 // The table-less steps on a drawn page: a data node whose item lies in no
 // table takes the hit nearest to its place on the page, and a picked hit
-// that lies in a region takes the region over.
+// that lies in a region takes the region over; an item without children
+// takes its item hit the same way.
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
@@ -55,16 +56,7 @@ struct ItemlessRun {
     }
 };
 
-// The position tests come with the outer-table work; until then the steps
-// end with the missing record and there is nothing to look at.
-bool PositionTestsBuilt() {
-    LsExtract e{};
-    int32_t w = 0, h = 0, a = 0;
-    return ls_mean_char_size(&e, &w, &h, &a) != kLsMissing;
-}
-
 TEST(LsItemless, ADataNodeAloneTakesTheHitNearestItsPlaceOnce) {
-    if (!PositionTestsBuilt()) GTEST_SKIP() << "the position tests are not built yet";
     ItemlessRun r;
     ASSERT_TRUE(r.run.ok);
     r.run.Hits(r.run.amount_words[0], {{10, 10, 50, 30}, {480, 490, 520, 510}});
@@ -78,7 +70,6 @@ TEST(LsItemless, ADataNodeAloneTakesTheHitNearestItsPlaceOnce) {
 }
 
 TEST(LsItemless, APickInARegionTakesItOverAndSettlesTheNode) {
-    if (!PositionTestsBuilt()) GTEST_SKIP() << "the position tests are not built yet";
     ItemlessRun r;
     ASSERT_TRUE(r.run.ok);
     r.run.doc.Table({470, 530}, {480, 520});  // a region of the page around the hit
@@ -95,7 +86,6 @@ TEST(LsItemless, APickInARegionTakesItOverAndSettlesTheNode) {
 }
 
 TEST(LsItemless, AParentWithADecisionKeepsTheNodeOut) {
-    if (!PositionTestsBuilt()) GTEST_SKIP() << "the position tests are not built yet";
     ItemlessRun r;
     ASSERT_TRUE(r.run.ok);
     r.run.table().nodes[1]->state = 1;  // the outer table fixed "total"
@@ -103,6 +93,26 @@ TEST(LsItemless, AParentWithADecisionKeepsTheNodeOut) {
     ASSERT_EQ(ls_itemless(r.Args(), &r.result), 0u);
     EXPECT_EQ(r.result->nodes[1]->state, 2);
     EXPECT_EQ(r.result->nodes[2]->data_pick_count, 0);
+}
+
+TEST(LsItemless, ARecognitionRateAtTheFloorIsNeverPicked) {
+    ItemlessRun r;
+    ASSERT_TRUE(r.run.ok);
+    r.run.Hits(r.run.amount_words[0], {{480, 490, 520, 510}}, 0.01f);
+    ASSERT_EQ(ls_itemless(r.Args(), &r.result), 0u);
+    EXPECT_EQ(r.result->nodes[2]->data_pick_count, 0);
+}
+
+TEST(LsItemlessAlt, AnItemWithoutChildrenTakesTheItemHitNearestItsPlace) {
+    ItemlessRun r;
+    ASSERT_TRUE(r.run.ok);
+    r.run.Hits(r.run.tax_words[0], {{900, 900, 960, 930}, {470, 490, 530, 510}});
+    ASSERT_EQ(ls_itemless_alt(r.Args(), &r.result), 0u);
+    const LsNodeWork* tax = r.result->nodes[3];
+    ASSERT_EQ(tax->item_pick_count, 1);
+    EXPECT_EQ(tax->item_picks[0]->extract->area[0], 470);
+    // "total" has a child and is left to the tables.
+    EXPECT_EQ(r.result->nodes[1]->item_pick_count, 0);
 }
 
 }  // namespace
