@@ -7,6 +7,7 @@
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -263,31 +264,41 @@ uint32_t fu_list_gap_end(const LsTable* t, const DocStructure* doc, const LsPara
     int32_t m = 0;
     for (int32_t i = 0; i < n; ++i)
         if (static_cast<float>(list[i]->box.y2 - list[i]->box.y1) > min_h) list[m++] = list[i];
-    int32_t best_gap = -1;
-    const DocChar* closing = nullptr;
+    // The tops of the counting characters in ascending order: the nearest
+    // top below a line's bottom is a binary search away.
+    auto* tops = static_cast<uint16_t*>(OCR_MALLOC(static_cast<size_t>(m ? m : 1) * sizeof(uint16_t)));
+    if (!tops) {
+        OCR_FREE(list);
+        return kLsNoMemory;
+    }
+    for (int32_t i = 0; i < m; ++i) tops[i] = list[i]->box.y1;
+    std::sort(tops, tops + m);
+    int32_t best_gap = -1, closing_top = -1;
     for (int32_t i = 0; i < m; ++i) {
         int32_t b = list[i]->box.y2;
+        // The list runs by bottom, largest first: only characters whose
+        // bottom is still below b can reach over it.
         for (bool moved = true; moved;) {
             moved = false;
-            for (int32_t j = i + 1; j < m; ++j)
-                if (list[j]->box.y1 < b && list[j]->box.y2 > b) {
+            for (int32_t j = i + 1; j < m && list[j]->box.y2 > b; ++j)
+                if (list[j]->box.y1 < b) {
                     b = list[j]->box.y2;
                     moved = true;
                 }
         }
-        const DocChar* next = nullptr;
-        for (int32_t j = 0; j < m; ++j)
-            if (list[j]->box.y1 > b && (!next || list[j]->box.y1 < next->box.y1)) next = list[j];
-        const int32_t gap = (next ? next->box.y1 : box[3]) - b;
+        const uint16_t* next = std::upper_bound(tops, tops + m, static_cast<uint16_t>(b > 0xFFFF ? 0xFFFF : b));
+        const bool found = next != tops + m;
+        const int32_t gap = (found ? *next : box[3]) - b;
         if (gap > best_gap) {
             best_gap = gap;
-            closing = next;
+            closing_top = found ? *next : -1;
         }
     }
+    OCR_FREE(tops);
     OCR_FREE(list);
-    if (closing && static_cast<float>(best_gap) > ch * params->limits.sep_gap_factor) {
+    if (closing_top >= 0 && static_cast<float>(best_gap) > ch * params->limits.sep_gap_factor) {
         for (int32_t e = r->row_end - 1; e >= r->row_first + 1; --e)
-            if (t->y_edges[e] < closing->box.y1) {
+            if (t->y_edges[e] < closing_top) {
                 r->row_end = static_cast<uint16_t>(e);
                 break;
             }

@@ -1,10 +1,12 @@
 // The logical-structure steps after tree building on large drawn forms: the
-// sub-cell map with the data location of a big ruled table, and the area
-// extension over a full page of characters.
+// sub-cell map with the data location of a big ruled table, the list data
+// location of a long list, and the area extension over a full page of
+// characters.
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
+#include "ocr/logstructure/tests/LsTestForms.h"
 #include "ocr/logstructure/tests/LsTestTree.h"
 
 #include <benchmark/benchmark.h>
@@ -114,5 +116,24 @@ void BM_ExtendArea(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_ExtendArea);
+
+// A list of 60 data rows under three header items, four characters in
+// each data cell.
+void BM_ListDataLocation(benchmark::State& state) {
+    std::vector<uint16_t> ys;
+    for (int i = 0; i <= 61; ++i) ys.push_back(static_cast<uint16_t>(100 + 40 * i));
+    lstest::ListForm f(ys);
+    f.Headers();
+    DocBlock* b = f.doc.TextBlock(f.doc.root());
+    for (int r = 1; r <= 60; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 4; ++k) {
+                const uint16_t x = static_cast<uint16_t>(110 + 150 * c + 25 * k), y = static_cast<uint16_t>(100 + 40 * r + 8);
+                f.doc.Char(b, nullptr, {x, y, static_cast<uint16_t>(x + 20), static_cast<uint16_t>(y + 24)}, {'3'});
+            }
+    for (auto _ : state) benchmark::DoNotOptimize(f.Run());
+    state.SetItemsProcessed(state.iterations() * 60);
+}
+BENCHMARK(BM_ListDataLocation);
 
 }  // namespace
