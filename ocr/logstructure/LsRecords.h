@@ -256,6 +256,7 @@ struct LsSubCellMap {
     int32_t* cell_of;
     int32_t cell_count;
     LsMapCell* cells;
+    int32_t hit_count;  // entries of every cell's hits: the table's node count
 };
 
 // The logical tree handed to the caller. It owns its nodes and cells.

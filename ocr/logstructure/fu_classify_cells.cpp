@@ -360,7 +360,8 @@ void fu_neighbour_hits(const int32_t* grid, const LsSubCellMap* map, int32_t cel
             for (int32_t q = 0; o->children && q < o->child_count; ++q) {
                 const LsTreeNode* child = o->children[q];
                 if (!child) continue;
-                const bool hit = nb.hits && child->node_no >= 0 && nb.hits[child->node_no] != 0;
+                const bool hit = nb.hits && child->node_no >= 0 && child->node_no < map->hit_count &&
+                                 nb.hits[child->node_no] != 0;
                 int32_t& hits = side == 0 ? out->right_hits : out->below_hits;
                 int32_t& other = side == 0 ? out->right_other : out->below_other;
                 if (hit) ++hits;

@@ -178,6 +178,7 @@ uint32_t ls_SetSubCellMap(const LsTable* t, LsSubCellMap* map, const LsTree* tre
     const int32_t rows = t->row_end, cols = t->col_end, n = rows * cols;
     map->rows = rows;
     map->cols = cols;
+    map->hit_count = t->node_count;
     if (n <= 0) return 0;
     map->subcells = static_cast<LsMapCell*>(OCR_CALLOC(n, sizeof(LsMapCell)));
     if (!map->subcells) return kLsNoMemory;

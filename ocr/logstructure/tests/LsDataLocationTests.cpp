@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <random>
 #include <vector>
 
 namespace {
@@ -382,6 +383,66 @@ TEST(LsExtendArea, CellsThatDoNotQualifyStayAsTheyAre) {
     lstest::Line unknown;
     unknown.defs[1].id = 9;
     EXPECT_EQ(unknown.Run(), kLsMissing);
+}
+
+// Drawn tables of random sizes with empty slots, items and data in random
+// cells and hits around them: the map, the data location and the area
+// extension keep to the grid and the page, whatever the layout.
+TEST(LsDataLocation, RandomLayoutsStayOnTheGrid) {
+    std::mt19937 rng(180);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 150; ++round) {
+        int cols = 1 + pick(5), rows = 1 + pick(5);
+        std::vector<uint16_t> xs, ys;
+        for (int i = 0; i <= cols; ++i) xs.push_back(static_cast<uint16_t>(100 + 80 * i));
+        for (int i = 0; i <= rows; ++i) ys.push_back(static_cast<uint16_t>(100 + 40 * i));
+        lstest::Page p(xs, ys, cols * rows > 1 ? pick(cols * rows) : -1);
+        ASSERT_EQ(p.made, 0u);
+        ASSERT_EQ(p.count, 1);
+        LsTable& t = p.t();
+        rows = t.row_end;  // the grid that the rules make
+        cols = t.col_end;
+        for (int k = pick(3); k > 0; --k) t.grid[pick(rows)][pick(cols)]->owner = nullptr;
+        ASSERT_EQ(ls_cell_fill(&t), 0u);
+        lstest::Tree tree;
+        LsTreeNode* root = tree.Node(nullptr, 0, 1);
+        std::vector<LsTreeCell*> data_cells;
+        for (int k = 0; k < 1 + pick(4); ++k) {
+            LsTreeNode* item = tree.Node(root, 0, 2);
+            LsTreeNode* data = tree.Node(item, 1, 3);
+            const uint32_t at = static_cast<uint32_t>(pick(static_cast<int>(p.block->cell_count)));
+            const OcrBox& b = p.block->cells[at]->box;
+            tree.Cell(item, static_cast<int16_t>(b.x1 + 4), static_cast<int16_t>(b.y1 + 4),
+                      static_cast<int16_t>(b.x1 + 40), static_cast<int16_t>(b.y1 + 20), p.block->cells[at]);
+            if (pick(2)) {
+                const uint32_t d = static_cast<uint32_t>(pick(static_cast<int>(p.block->cell_count)));
+                const OcrBox& db = p.block->cells[d]->box;
+                data_cells.push_back(tree.Cell(data, static_cast<int16_t>(db.x1 + 6), static_cast<int16_t>(db.y1 + 6),
+                                               static_cast<int16_t>(db.x1 + 50), static_cast<int16_t>(db.y1 + 30),
+                                               p.block->cells[d], "12"));
+            }
+            const uint16_t hx = static_cast<uint16_t>(100 + pick(80 * cols)), hy = static_cast<uint16_t>(100 + pick(40 * rows));
+            p.Data(static_cast<int16_t>(tree.get()->node_count - 1), static_cast<int16_t>(pick(3)),
+                   {hx, hy, static_cast<uint16_t>(hx + 30), static_cast<uint16_t>(hy + 15)});
+        }
+        lstest::Form defs_source;
+        LocMap m;
+        ASSERT_EQ(ls_SetSubCellMap(&t, &m.map, tree.get(), p.doc.root(), p.doc.get()), 0u);
+        for (int i = 0; i < rows * cols; ++i) {
+            ASSERT_GE(m.map.cell_of[i], 0);
+            ASSERT_LT(m.map.cell_of[i], m.map.cell_count);
+        }
+        ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &p.params, &p.stats, tree.get(), &defs_source.defs), 0u) << round;
+        for (int32_t i = 0; i < m.map.cell_count; ++i) {
+            const LsMapCell& c = m.map.cells[i];
+            EXPECT_TRUE(c.row_first >= 0 && c.row_last < rows && c.col_first >= 0 && c.col_last < cols) << round;
+        }
+        for (int32_t i = 0; i < tree.get()->cell_count; ++i) {
+            const LsTreeCell* c = tree.get()->cells[i];
+            EXPECT_TRUE(c->x1 >= 100 && c->x2 <= xs.back() && c->y1 >= 100 && c->y2 <= ys.back()) << round;
+        }
+        ASSERT_EQ(LS_Extend_AreaData(tree.array(), 1, &defs_source.defs, p.doc.get(), &p.params, &p.stats), 0u);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <random>
 #include <vector>
 
 namespace {
@@ -82,6 +83,50 @@ TEST(LsListData, AnItemBelowTheListEndsItAndTakesTheDataBesideIt) {
     // The hit on Total's own cell was dropped: the data came from the one beside it.
     ASSERT_EQ(f.Cell(9)->doc_cell_count, 1);
     EXPECT_EQ(f.Cell(9)->doc_cells[0], f.t0().grid[3][2]->owner->doc_cell);
+}
+
+// Lists of random heights with header items in random columns (two may
+// share one), items below them and characters in the data rows: the cells
+// written stay inside the table.
+TEST(LsListData, RandomListsStayInTheTable) {
+    std::mt19937 rng(129);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 100; ++round) {
+        std::vector<uint16_t> ys{100};
+        const int rows = 2 + pick(6);
+        for (int i = 0; i < rows; ++i) ys.push_back(static_cast<uint16_t>(ys.back() + 20 + pick(200)));
+        lstest::ListForm f(ys);
+        ASSERT_TRUE(f.ok);
+        const int headers[3] = {2, 4, 6};
+        for (int h : headers) {
+            const int c = pick(3);
+            f.Cand(h, false, 0, c, {static_cast<uint16_t>(110 + 150 * c + pick(40)), 105, static_cast<uint16_t>(200 + 150 * c), 130});
+            ls_nodeinfo_add_cell(f.w(h), f.w(h)->item_cand_count - 1);
+            f.w(h)->state = static_cast<int16_t>(pick(4) ? 0x11 : pick(0x20));
+        }
+        if (pick(2)) {
+            const int r = 1 + pick(rows - 1), c = pick(3);
+            const uint16_t y = static_cast<uint16_t>(ys[static_cast<size_t>(r)] + 2);
+            f.Cand(8, false, r, c, {static_cast<uint16_t>(110 + 150 * c), y, static_cast<uint16_t>(160 + 150 * c), static_cast<uint16_t>(y + 15)});
+            ls_nodeinfo_add_cell(f.w(8), 0);
+            f.tree.Cell(f.nodes[8], static_cast<int16_t>(110 + 150 * c), static_cast<int16_t>(y),
+                        static_cast<int16_t>(160 + 150 * c), static_cast<int16_t>(y + 15));
+            const int dc = pick(3);
+            f.Cand(9, true, r, dc, {static_cast<uint16_t>(120 + 150 * dc), y, static_cast<uint16_t>(200 + 150 * dc), static_cast<uint16_t>(y + 15)});
+        }
+        DocBlock* b = f.doc.TextBlock(f.doc.root());
+        for (int k = pick(30); k > 0; --k) {
+            const uint16_t x = static_cast<uint16_t>(100 + pick(450)), y = static_cast<uint16_t>(100 + pick(ys.back() - 110));
+            f.doc.Char(b, nullptr, {x, y, static_cast<uint16_t>(x + 5 + pick(20)), static_cast<uint16_t>(y + 5 + pick(30))}, {'9'});
+        }
+        const uint32_t r = f.Run();
+        EXPECT_TRUE(r == 0u || r == kLsMissing) << round;
+        for (int32_t i = 0; i < f.tree.get()->cell_count; ++i) {
+            const LsTreeCell* c = f.tree.get()->cells[i];
+            if (c->x1 == -1 && c->x2 == -1) continue;  // a data cell below the list without a hit
+            EXPECT_TRUE(c->x1 >= 100 && c->x2 <= 550 && c->y1 >= 100 && c->y2 <= ys.back()) << round;
+        }
+    }
 }
 
 }  // namespace
