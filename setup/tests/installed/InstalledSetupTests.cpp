@@ -112,13 +112,15 @@ TEST_F(InstalledTree, InstallRegistersEachScannerAndRemovalLeavesNothing) {
 }
 
 // The package's maintainer scripts, with its paths (the tree in /usr/lib,
-// the state root /var/lib/korvane) turned into the test's, without the
+// the state root /var/lib/korvane, the manager's folder) turned into the
+// test's, without the
 // system's service manager and with the given local start policy (none when
 // empty).
 std::string Script(const std::string& name, const std::string& stateRoot, const std::string& policy = {}) {
     std::string text = test::ReadFile(std::string(KORVANE_DEBIAN_SCRIPTS) + "/" + name);
     text = test::ReplacePattern(text, "/usr/lib/twain/korvane", Tree());
     text = test::ReplacePattern(text, "/var/lib/korvane", stateRoot);
+    text = test::ReplacePattern(text, "/usr/local/lib/twain", Dsm());
     text = test::ReplacePattern(text, "/run/systemd/system", "/nonexistent/systemd");
     text = test::ReplacePattern(text, "/usr/sbin/policy-rc.d", policy.empty() ? "/nonexistent/policy-rc.d" : policy);
     const std::string path = JoinPath(test::MakeTempDir("scripts"), name);
@@ -191,6 +193,7 @@ TEST_F(InstalledTree, ThePackagesMaintainerScriptsInstallRemoveAndPurge) {
     r = RunProgram("/bin/sh", {prerm, "remove"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(RunProgram("/bin/sh", {postrm, "remove"}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(Dsm()));  // the manager's folder, empty, goes
     EXPECT_TRUE(fs::is_directory(stateRoot));  // a removal keeps the state
     EXPECT_EQ(RunProgram("/bin/sh", {postrm, "purge"}).exitCode, 0);
     EXPECT_FALSE(fs::exists(stateRoot));
