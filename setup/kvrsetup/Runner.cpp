@@ -10,6 +10,8 @@
 //   kvrsetup remove    stops the registration station and service, removes
 //                      the service, the data sources the registration made
 //                      and their publications, and the product's record
+//                      (kept with --upgrade, before a newer version's
+//                      install step)
 //   kvrsetup daemon    starts the registration daemon as a process of its
 //                      own unless one runs (where no service manager does)
 //   kvrsetup call <library> <export> [argument...] [--property NAME=VALUE]...
@@ -281,7 +283,7 @@ void StopStation() {
     }
 }
 
-int Remove() {
+int Remove(bool forUpgrade) {
     bool ok = true;
     StopStation();
     plat::HMODULE control = LoadSetupLibrary("KVRSTMKIC");
@@ -299,7 +301,9 @@ int Remove() {
         Complain("cannot remove " + kvrsetup::PublicationFolder());
         ok = false;
     }
-    plat::RegDeleteTree(plat::HKEY_LOCAL_MACHINE, kProductKey);
+    // Before an upgrade the record stays: the new version's install step
+    // reports what it replaces.
+    if (!forUpgrade) plat::RegDeleteTree(plat::HKEY_LOCAL_MACHINE, kProductKey);
     return ok ? 0 : 1;
 }
 
@@ -478,12 +482,13 @@ int Call(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        std::fprintf(stderr, "usage: kvrsetup install | remove | daemon | call <library> <export> [argument...] "
+        std::fprintf(stderr, "usage: kvrsetup install | remove [--upgrade] | daemon | call <library> <export> [argument...] "
                              "[--property NAME=VALUE]...\n");
         return 2;
     }
     if (args[0] == "install" && args.size() == 1) return Install();
-    if (args[0] == "remove" && args.size() == 1) return Remove();
+    if (args[0] == "remove" && args.size() == 1) return Remove(false);
+    if (args[0] == "remove" && args.size() == 2 && args[1] == "--upgrade") return Remove(true);
     if (args[0] == "daemon" && args.size() == 1) return StartDaemon();
     if (args[0] == "call") return Call(std::vector<std::string>(args.begin() + 1, args.end()));
     std::fprintf(stderr, "kvrsetup: unknown command %s\n", args[0].c_str());

@@ -171,6 +171,18 @@ TEST_F(InstalledTree, ThePackagesMaintainerScriptsInstallRemoveAndPurge) {
     EXPECT_TRUE(StationRunsOn(stateRoot));
     EXPECT_EQ(RegisteredFiles(), std::vector<std::string>{"Kvrvd0000.ds"});
     EXPECT_EQ(PublicDsmFinds(Dsm()), std::vector<std::string>{Publication("Kvrvd0000.ds")});
+    // An upgrade: the old version's prerm takes the registration and the
+    // daemon away and keeps the product's record, which the new version's
+    // install step reports.
+    r = RunProgram("/bin/sh", {prerm, "upgrade", "1.7.1"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(StationRunsOn(stateRoot));
+    EXPECT_TRUE(RegisteredFiles().empty());
+    r = RunProgram("/bin/sh", {postinst, "configure", KORVANE_PACKAGE_VERSION});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find(std::string("installed before: PD01:") + KORVANE_PACKAGE_VERSION), std::string::npos) << r.output;
+    EXPECT_TRUE(Eventually([&] { return StationRunsOn(stateRoot); }));
+    EXPECT_EQ(PublicDsmFinds(Dsm()), std::vector<std::string>{Publication("Kvrvd0000.ds")});
     EXPECT_TRUE(fs::is_directory(stateRoot));
     // The machine's state: the registry store and the password folder only
     // an administrator writes; the common data folders take users' own
