@@ -32,6 +32,10 @@ struct LsParamsLimits {
     int32_t rescue_left_min, rescue_left_max;
     float gap_factor;        // largest gap of keyword connection, in character heights
     float alignment_factor;  // line alignment tolerance of keyword connection
+    int32_t base_dpi;            // resolution at which the pixel parameters hold (400)
+    int32_t booking_min_height;  // smallest character height of the booking count, at base_dpi (10)
+    int32_t booking_bins;        // height bins of the booking count (150)
+    int32_t booking_confidence;  // a character counts when its confidence exceeds this (700)
 };
 struct LsParamsArea {
     int32_t cover_min;

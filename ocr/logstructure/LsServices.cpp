@@ -35,6 +35,10 @@ uint32_t ls_make_params(LsParams* p) {
     l.rescue_left_max = 400;
     l.gap_factor = 1.5f;
     l.alignment_factor = 1.3f;
+    l.base_dpi = 400;
+    l.booking_min_height = 10;
+    l.booking_bins = 150;
+    l.booking_confidence = 700;
     p->area = {800, 900, 50, 10, 200, 15};
     p->tree = {2, 20, 600, 100, 50, 150, 250, 500, 600, 500, 250, 0, 0, 900, 500};
     p->match = {3, 2, 15, 0.7f};
