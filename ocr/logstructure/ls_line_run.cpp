@@ -97,6 +97,7 @@ uint32_t ls_collect_run(const DocStructure* doc, const LsExtract2* o, LsRun* run
         for (int32_t k = 0; k < run->count && !covered; ++k) {
             int16_t sa = 0, sb = 0;
             const OcrBox& b = run->chars[k]->box;
+            if (b.x2 <= c->box.x1 || c->box.x2 <= b.x1 || b.y2 <= c->box.y1 || c->box.y2 <= b.y1) continue;
             if (const uint32_t r = ls_rect_overlap_permille(Packed1(c->box), Packed2(c->box), Packed1(b), Packed2(b), &sa, &sb))
                 return r;
             covered = sa > 850 || sb > 850;
