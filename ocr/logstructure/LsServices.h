@@ -20,46 +20,46 @@ inline void ls_box_overlap(const uint16_t* a, const uint16_t* b, int16_t* share_
 
 // Sets *found to 1 when one of the character's first char_cands candidates
 // below the candidate distance bound spells the one- or two-byte text. 0.
-uint32_t ls_char_in_cell_text(const LsParams* params, const LsPageStats* stats, const DocChar* c, const char* text,
+uint32_t ls_char_in_cell_text(const LsParams* params, const LsBooking* stats, const DocChar* c, const char* text,
                               int16_t* found);
 
 // True when one of the character's candidates spells one of the separator
 // strings of the parameters.
-bool ls_char_is_separator(const LsParams* params, const LsPageStats* stats, const DocChar* c);
+bool ls_char_is_separator(const LsParams* params, const LsBooking* stats, const DocChar* c);
 
 // The double-byte (full-width) Shift_JIS form of a single byte, the byte
 // itself when it has none.
 uint16_t ls_mbbtombc(uint8_t byte);
 
 // Clears every count, list and flag of a table record. 0, 0x10000 for null.
-uint32_t ls_work_init(LsTable* table);
+uint32_t ls_work_init(LsWork* table);
 // Releases everything hung on a table record and leaves it empty; the
 // record and its node work array stay. Null accepted.
-void ls_free(LsTable* table);
+void ls_free(LsWork* table);
 
 // The characters of an item or data candidate's hit (flag 1) and their
 // neighbours on the page (flag 0), in reading order; up to 2000 entries are
 // stored, *count may say more.
-uint32_t ls_collect_item_chars(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+uint32_t ls_collect_item_chars(const DocStructure* doc, const LsParams* params, const LsBooking* stats,
                                const LsCandidate* item, DocChar** list, uint16_t* flags, int32_t* count);
-uint32_t ls_collect_data_chars(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+uint32_t ls_collect_data_chars(const DocStructure* doc, const LsParams* params, const LsBooking* stats,
                                const LsCandidate* data, DocChar** list, uint16_t* flags, int32_t* count);
 inline constexpr int32_t kLsCollectMax = 2000;
 
 // Releases logical trees made by a run: every node, cell and tree record,
 // and the array.
-OCR_EXPORT void yobl_ocr_free_logical_tree(LsTree** trees, int32_t count);
+OCR_EXPORT void yobl_ocr_free_logical_tree(LogicalTree** trees, int32_t count);
 
 // The page characters in a hit's area: the live ones with more than 700 per
 // mille of their box inside it that overlap none of the hit's own
 // characters, plus the hit's own characters with four non-zero coordinates.
 // 0, or 1 as soon as more than 2000 qualify.
-uint32_t ls_count_area_boxes(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+uint32_t ls_count_area_boxes(const DocStructure* doc, const LsParams* params, const LsBooking* stats,
                              const LsExtract* extract, int32_t* count);
 
 // The page characters inside an item candidate's area (bit 1) or a data
 // candidate's area (bit 2), by x1, neighbours that overlap heavily merged
 // into one; up to 2000 entries are stored, *count may say more. 0.
-uint32_t ls_collect_area_cells(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+uint32_t ls_collect_area_cells(const DocStructure* doc, const LsParams* params, const LsBooking* stats,
                                const LsCandidate* item, const LsCandidate* data, DocChar** list, uint16_t* bits,
                                int32_t* count);

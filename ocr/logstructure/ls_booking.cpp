@@ -2,7 +2,8 @@
 // from the resolution's smallest height on.
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/logstructure/LsBookingArea.h"
-#include "ocr/logstructure/LsParamWords.h"
+#include "ocr/logstructure/LsParams2.h"
+#include "ocr/logstructure/LsSecondGen.h"
 #include "ocr/logstructure/LsRecords.h"
 
 namespace {
@@ -13,7 +14,7 @@ struct BookingRule {
     int32_t confidence;  // else those whose confidence exceeds this
 };
 
-uint32_t Measure(const DocPageImage* page, const DocStructure* doc, const BookingRule& rule, LsPageStats* booking) {
+uint32_t Measure(const DocPageImage* page, const DocStructure* doc, const BookingRule& rule, LsBooking* booking) {
     if (!page || !doc || !booking || rule.bins <= 0 || rule.base_dpi <= 0) return kLsMissing;
     auto* bins = static_cast<uint32_t*>(OCR_CALLOC(static_cast<size_t>(rule.bins), sizeof(uint32_t)));
     if (!bins) return kLsNoMemory;
@@ -44,17 +45,18 @@ uint32_t Measure(const DocPageImage* page, const DocStructure* doc, const Bookin
 }  // namespace
 
 uint32_t ls_calculate_bookingarea(const DocPageImage* page, const DocStructure* doc, const LsParams* params,
-                                  LsPageStats* booking) {
+                                  LsBooking* booking) {
     if (!params) return kLsMissing;
     const LsParamsLimits& l = params->limits;
-    return Measure(page, doc, {l.booking_bins, l.booking_min_height, l.base_dpi, false, l.booking_confidence}, booking);
+    return Measure(page, doc, {l.booking_bins, l.booking_min_height, params->chars.base_dpi, false, l.booking_confidence}, booking);
 }
 
 uint32_t ls_calculate_bookingarea2(const DocPageImage* page, const DocStructure* doc, const LsParams2* params,
-                                   LsPageStats* booking, int32_t mode) {
+                                   LsBooking* booking, int32_t mode) {
     if (!params) return kLsMissing;
     if (mode < 0 || mode > 3) return kLsMissing;  // a mode that counts nothing
-    const BookingRule rule = {ls_word(params->text, 14, 150), ls_word(params->text, 13, 10),
-                              ls_word(params->chars, 1, 400), mode >= 2, ls_word(params->text, 18, 700)};
+    const LsParams2Text& t = ls_params2_text(params);
+    const BookingRule rule = {t.booking_bins, t.booking_min_height, ls_params2_chars(params).base_dpi, mode >= 2,
+                              t.booking_confidence};
     return Measure(page, doc, rule, booking);
 }

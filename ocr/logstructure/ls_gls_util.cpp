@@ -2,9 +2,8 @@
 // item-data pair's position ranges.
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/logstructure/LsMetaStructure.h"
-#include "ocr/logstructure/LsParamWords.h"
 #include "ocr/logstructure/LsServices.h"
-#include "ocr/logstructure/pending_w171.h"
+#include "ocr/logstructure/LsParams2.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -569,20 +568,20 @@ uint32_t Pack(int32_t x, int32_t y) { return static_cast<uint32_t>(x & 0xFFFF) |
 
 // Widens the position ranges of one parameter record's match block.
 void Widen(LsParams2& p, const LsCellRelation& rel, const uint16_t* ib, const uint16_t* db) {
-    void* m = p.match;
+    LsParams2Match* m = p.match;
     if (!m) return;
-    auto lower = [&](int word, int32_t v) { *ls_word_at(m, word) = std::min(*ls_word_at(m, word), v); };
-    auto upper = [&](int word, int32_t v) { *ls_word_at(m, word) = std::max(*ls_word_at(m, word), v); };
+    auto lower = [](int32_t& word, int32_t v) { word = std::min(word, v); };
+    auto upper = [](int32_t& word, int32_t v) { word = std::max(word, v); };
     if (rel.kind == 4 || rel.kind == 8) {
-        lower(28, rel.cols);
-        upper(30, rel.cols);
-        lower(29, rel.rows);
-        upper(31, rel.rows);
+        lower(m->word28, rel.cols);
+        upper(m->word30, rel.cols);
+        lower(m->word29, rel.rows);
+        upper(m->word31, rel.rows);
     }
-    lower(24, db[0] - ib[0]);
-    upper(26, db[2] - ib[0]);
-    lower(25, db[1] - ib[1]);
-    upper(27, db[3] - ib[1]);
+    lower(m->dx_min, db[0] - ib[0]);
+    upper(m->dx_max, db[2] - ib[0]);
+    lower(m->dy_min, db[1] - ib[1]);
+    upper(m->dy_max, db[3] - ib[1]);
 }
 
 }  // namespace

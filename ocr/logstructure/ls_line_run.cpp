@@ -1,7 +1,6 @@
 // Line runs of set building and the small text routines of the set stage.
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/logstructure/LsLineRun.h"
-#include "ocr/logstructure/LsParamWords.h"
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
 
@@ -21,12 +20,10 @@ const LsParams2* ItemParams(const LsExtract2* o) {
 int32_t RunTolerance(const LsExtract2* o) {
     const bool item = o->item_group != nullptr, data = o->data_group != nullptr;
     if (item == data) return 0;
-    const LsParams2* p = item ? ItemParams(o) : DataParams(o);
-    return ls_word(p ? p->geometry : nullptr, 4, 10);
+    return ls_params2_geometry(item ? ItemParams(o) : DataParams(o)).row_tolerance;
 }
 int32_t RunGap(const LsExtract2* o) {
-    const LsParams2* p = DataParams(o);
-    return ls_word(p ? p->text : nullptr, 4, 100);
+    return ls_params2_text(DataParams(o)).data_merge_param;
 }
 
 bool HasBox(const DocChar* c) { return c && c->box.x2 != 0 && c->box.y2 != 0; }
@@ -221,8 +218,9 @@ uint32_t ls_common_region(const DocStructure* doc, DocRegion** region, int32_t* 
 
 uint32_t ls_char_in_cell_text2(const LsParams2* params, const DocChar* c, const char* text, int16_t* found) {
     if (!c || !text || !found) return 0;
-    const int32_t n = std::min<int32_t>(ls_word(params ? params->text : nullptr, 17, 4), kLsCharCands);
-    const int32_t limit = ls_word(params ? params->text : nullptr, 20, 1700);
+    const LsParams2Text& words = ls_params2_text(params);
+    const int32_t n = std::min<int32_t>(words.cands, kLsCharCands);
+    const int32_t limit = words.dist_max;
     const size_t len = std::strlen(text);
     const auto* t = reinterpret_cast<const uint8_t*>(text);
     for (int32_t k = 0; k < n; ++k) {

@@ -27,7 +27,7 @@ void BM_CornerMatrix(benchmark::State& state) {
     LsParams params{};
     ls_make_params(&params);
     for (auto _ : state) {
-        LsTable t{};
+        LsWork t{};
         uint16_t rejected = 0;
         benchmark::DoNotOptimize(ls_cornertomatrix_first(&params, nullptr, &table, 1, &t, 20, &rejected));
         ls_free(&t);
@@ -64,7 +64,7 @@ void BM_ConnectingKwd(benchmark::State& state) {
     DocStructure* d = page.doc.get();
     LsParams params{};
     ls_make_params(&params);
-    LsPageStats stats{};
+    LsBooking stats{};
     stats.char_height = 20;
     std::string text = "*\x89\x7E";
     uint8_t kinds[2] = {8, 7};
@@ -109,11 +109,11 @@ void BM_LeaveOutLines(benchmark::State& state) {
     d->lines = page.lines.data();
     d->line_count = static_cast<uint32_t>(page.lines.size());
     LsParams2Chars chars = ls_params2_chars(nullptr);
-    chars.line_floor = 5;
+    chars.stroke_floor = 5;
     LsParams2 params{};
     params.chars = &chars;
     for (auto _ : state) {
-        LsPageStats stats{};
+        LsBooking stats{};
         benchmark::DoNotOptimize(ls_collect_bar_lines(d, &params, &stats));
         benchmark::DoNotOptimize(ls_collect_dotted_runs(d, &params, &stats));
         tracked_free(stats.bar_boxes, __FILE__, __LINE__);

@@ -41,7 +41,7 @@ void BM_BookingHeight(benchmark::State& state) {
     DocPageImage image{};
     image.resolution = 400;
     for (auto _ : state) {
-        LsPageStats stats{};
+        LsBooking stats{};
         benchmark::DoNotOptimize(ls_calculate_bookingarea(&image, page.doc.get(), &params, &stats));
     }
     state.SetItemsProcessed(state.iterations() * 120 * 60);

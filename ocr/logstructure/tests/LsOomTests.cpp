@@ -83,7 +83,7 @@ struct NodeRun {
     LsNodeStrings* node_strings = nullptr;
     uint16_t links = 0;
     LsParams params{};
-    LsTable table{};
+    LsWork table{};
     NodeRun() { ls_make_params(&params); }
 };
 
@@ -128,7 +128,7 @@ TEST_F(LsOom, NodeWorkAndLinksLeaveWhatTheyMadeForTheirRelease) {
 struct GridRun {
     lstest::Doc doc;
     LsParams params{};
-    LsTable* tables = nullptr;
+    LsWork* tables = nullptr;
     uint16_t count = 0;
     GridRun() {
         ls_make_params(&params);
@@ -151,20 +151,20 @@ TEST_F(LsOom, TableRecordsAndTheirGridsAreReleasedOnEveryPath) {
 
 struct TreeRun {
     NodeRun nodes;
-    LsTable second{};
+    LsWork second{};
     DocChar chars[2]{};
     DocChar* list[2] = {&chars[0], &chars[1]};
     LsExtract extract{};
     LsItemWord word{};
     LsCandidate cand{};
     LsCandidate* picks[1] = {&cand};
-    LsTree** trees = nullptr;
+    LogicalTree** trees = nullptr;
     int32_t count = 0;
     TreeRun() {
         EXPECT_EQ(ls_read_nodeinfo(&nodes.defs.set, &nodes.parent, &nodes.child, &nodes.infos, &nodes.strings,
                                    &nodes.conv, &nodes.node_strings, &nodes.links),
                   0u);
-        for (LsTable* t : {&nodes.table, &second}) {
+        for (LsWork* t : {&nodes.table, &second}) {
             EXPECT_EQ(ls_make_nodeinfo(&nodes.params, nullptr, t, nodes.infos, 3), 0u);
             EXPECT_EQ(ls_nodeinfo_link(&nodes.params, nullptr, t, 3, nodes.links, nodes.parent, nodes.child), 0u);
         }
@@ -200,7 +200,7 @@ TEST_F(LsOom, APartlyBuiltTreeIsReleasedByTheCallersFree) {
                      if (!r) r = ls_make_tree_root(&f.trees[0], &f.nodes.table);
                      if (!r) r = ls_make_tree_add_table(f.trees[0], &f.second);
                      if (!r) {
-                         EXPECT_EQ(f.trees[0]->cell_count, 2);
+                         EXPECT_EQ(f.trees[0]->string_count, 2);
                      }
                      return r;
                  },

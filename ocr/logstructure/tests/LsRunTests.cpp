@@ -2,7 +2,6 @@
 // by code.
 #include "ocr/logstructure/LsBookingArea.h"
 #include "ocr/logstructure/LsLineRun.h"
-#include "ocr/logstructure/LsParamWords.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +44,7 @@ TEST(LsBookingHeightTest, MostFrequentHeightFromTheResolutionsSmallestOn) {
         ls_make_params(&params);
         DocPageImage page{};
         page.resolution = k.dpi;
-        LsPageStats stats{};
+        LsBooking stats{};
         stats.char_height = 77;
         EXPECT_EQ(ls_calculate_bookingarea(&page, doc.get(), &params, &stats), k.want_code) << k.dpi;
         EXPECT_EQ(stats.char_height, k.want_height) << k.dpi;
@@ -63,7 +62,7 @@ TEST(LsBookingHeightTest, SecondGenerationModesChooseWhatCounts) {
     LsParams2 params{};
     for (auto [mode, code, height] : {std::tuple{0, 0u, 24u}, {1, 0u, 24u}, {2, 0u, 40u}, {3, 0u, 40u},
                                       {4, 0x10000u, 5u}, {-1, 0x10000u, 5u}}) {
-        LsPageStats stats{};
+        LsBooking stats{};
         stats.char_height = 5;
         EXPECT_EQ(ls_calculate_bookingarea2(&page, doc.get(), &params, &stats, mode), code) << mode;
         EXPECT_EQ(stats.char_height, height) << mode;
