@@ -49,7 +49,7 @@ struct LsExtract2 {
     void** cell_tables;
     int32_t* cell_groups;
     DocCell** cells;
-    int32_t* cell_extra;
+    LsCell** cell_extra;  // the work cell of each entry of cells (null until the cells are linked)
     int32_t cell_count;
     int32_t no_cell;
     int32_t origin;  // 0 keyword hit, 2 given area

@@ -23,6 +23,15 @@ bool Append(T**& list, int32_t& count, T* entry) {
     return true;
 }
 
+// Makes room for more entries of a pointer list; the count stays.
+template <class T>
+bool Reserve(T**& list, int32_t count, int32_t more) {
+    auto* grown = static_cast<T**>(OCR_REALLOC(list, sizeof(T*) * static_cast<size_t>(count + more)));
+    if (!grown) return false;
+    list = grown;
+    return true;
+}
+
 // Removes the entry at i; later entries move down, the list shrinks and is
 // freed when it becomes empty.
 template <class T>
@@ -432,24 +441,28 @@ OCR_EXPORT uint32_t yobl_ocr_meta_logical_structure_partial_adding_tuple(const L
     MetaNode* dn = nullptr;
     uint32_t r = MakeNode(meta, 0, id, is->keyword, "", is->keyword, &in);
     if (!r) r = MakeNode(meta, 1, id + 1, is->keyword, "(Data)", nullptr, &dn);
-    // Until the pair hangs under its parent nothing of it is in the structure:
-    // a failure takes the half-made pair away.
+    // Room in every list first, so that the pair joins the structure whole
+    // or not at all.
     if (!r && !Append(in->children, in->child_count, dn)) r = kNoMemory;
-    if (!r) {
-        dn->parent = in;
-        in->parent = parent;
-        if (!Append(parent->children, parent->child_count, in)) r = kNoMemory;
-    }
+    if (!r && !(Reserve(parent->children, parent->child_count, 1) && Reserve(meta->nodes, meta->node_count, 2) &&
+                Reserve(meta->strings, meta->string_count, 2)))
+        r = kNoMemory;
     if (r) {
         if (in) in->child_count = 0;
         DropNode(dn);
         DropNode(in);
+        // An empty list keeps no array.
+        if (parent->child_count == 0) FreeBlock(parent->children);
+        if (meta->string_count == 0) FreeBlock(meta->strings);
         return r;
     }
-    if (!Append(meta->nodes, meta->node_count, in) || !Append(meta->nodes, meta->node_count, dn) ||
-        !Append(meta->strings, meta->string_count, in->strings[0]) ||
-        !Append(meta->strings, meta->string_count, dn->strings[0]))
-        return kNoMemory;
+    dn->parent = in;
+    in->parent = parent;
+    parent->children[parent->child_count++] = in;
+    meta->nodes[meta->node_count++] = in;
+    meta->nodes[meta->node_count++] = dn;
+    meta->strings[meta->string_count++] = in->strings[0];
+    meta->strings[meta->string_count++] = dn->strings[0];
     return ls_learn_pair_position(layout, dn, item, data);
 }
 

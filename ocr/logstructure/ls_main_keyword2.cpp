@@ -221,7 +221,8 @@ uint32_t ls_extract2_copy(const LsExtract2* src, LsExtract2** out) {
     if (!e) return kLsNoMemory;
     *e = *src;
     e->chars = nullptr;
-    e->char_words = e->marks = e->char_kinds = e->cell_groups = e->cell_extra = nullptr;
+    e->char_words = e->marks = e->char_kinds = e->cell_groups = nullptr;
+    e->cell_extra = nullptr;
     e->cell_tables = nullptr;
     e->cells = nullptr;
     const int32_t num = e->num;
@@ -480,7 +481,7 @@ uint32_t ls_add_given_areas(const DocStructure* doc, const LsNodeDefSet2* defs, 
                 e->cells = cells;
                 e->cell_tables = static_cast<void**>(OCR_CALLOC(count, sizeof(void*)));
                 e->cell_groups = static_cast<int32_t*>(OCR_CALLOC(count, sizeof(int32_t)));
-                e->cell_extra = static_cast<int32_t*>(OCR_CALLOC(count, sizeof(int32_t)));
+                e->cell_extra = static_cast<LsCell**>(OCR_CALLOC(count, sizeof(LsCell*)));
             }
             if (count > 0 && (!e->cell_tables || !e->cell_groups || !e->cell_extra)) {
                 ls_free_extract2(e);

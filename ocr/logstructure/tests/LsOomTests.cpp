@@ -5,6 +5,9 @@
 // what it built must leave no leak (the leak checker of the sanitizer
 // build).
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/logstructure/LsConvert.h"
+#include "ocr/logstructure/LsMetaStructure.h"
+#include "ocr/logstructure/LsParams2.h"
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
@@ -380,6 +383,86 @@ TEST_F(LsOom, ItemChecksReleaseTheirWorkArrays) {
                  },
                  [](CheckRun&) {});
     EXPECT_GT(points, 6);
+}
+
+// A definition with its root, and a recognised item and data pair to add.
+struct MetaRun {
+    MetaLogicalStructure* m = nullptr;
+    LsParams2 defaults{};
+    LogicalString s{};
+    LogicalString* strings[1] = {&s};
+    LogicalCandidate group{strings, 1};
+    LogicalCandidate* groups[1] = {&group};
+    LogicalNode node{};
+    MetaRun() {
+        EXPECT_EQ(ls_make_params2(&defaults), 0u);
+        EXPECT_EQ(yobl_ocr_meta_logical_structure_make_root_node(&m, &defaults), 0u);
+        s.keyword = const_cast<char*>("Total");
+        s.box = {10, 10, 50, 30};
+        node.candidates = groups;
+        node.candidate_count = 1;
+    }
+    void Release() {
+        while (m->root->child_count > 0)
+            EXPECT_EQ(yobl_ocr_meta_logical_structure_partial_delete_node(m, m->root->children[0]->id), 0u);
+        ls_params_clear(&m->root->params);
+        OCR_FREE(m->root->name);
+        OCR_FREE(m->root);
+        OCR_FREE(m->nodes);
+        OCR_FREE(m->strings);
+        ls_params_clear(&m->defaults);
+        OCR_FREE(m);
+        ls_params_clear(&defaults);
+    }
+};
+
+TEST_F(LsOom, APairJoinsTheDefinitionWholeOrNotAtAll) {
+    const long points = EveryFailure([] { return std::make_unique<MetaRun>(); },
+                                     [](MetaRun& f) {
+                                         return yobl_ocr_meta_logical_structure_partial_adding_tuple(
+                                             nullptr, f.m, &f.node, &f.node, 0);
+                                     },
+                                     [](MetaRun& f) {
+                                         EXPECT_TRUE(f.m->node_count == 1 || f.m->node_count == 3);
+                                         f.Release();
+                                     });
+    EXPECT_GT(points, 10);
+}
+
+// A definition with a pair and hits for each of its nodes.
+struct ConvertRun : MetaRun {
+    LsHitSet** hits = nullptr;
+    LsConvert conv{};
+    ConvertRun() {
+        EXPECT_EQ(yobl_ocr_meta_logical_structure_partial_adding_tuple(nullptr, m, &node, &node, 0), 0u);
+        hits = static_cast<LsHitSet**>(OCR_CALLOC(3, sizeof(LsHitSet*)));
+        for (int n = 1; n < 3; ++n) {
+            hits[n] = static_cast<LsHitSet*>(OCR_CALLOC(1, sizeof(LsHitSet)));
+            hits[n]->extracts = static_cast<LsExtract2**>(OCR_CALLOC(2, sizeof(LsExtract2*)));
+            hits[n]->extract_count = 2;
+            for (int h = 0; h < 2; ++h) {
+                auto* e = static_cast<LsExtract2*>(OCR_CALLOC(1, sizeof(LsExtract2)));
+                e->chars = static_cast<DocChar**>(OCR_CALLOC(1, sizeof(DocChar*)));
+                e->chars[0] = static_cast<DocChar*>(OCR_CALLOC(1, sizeof(DocChar)));
+                e->num = 1;
+                hits[n]->extracts[h] = e;
+            }
+        }
+    }
+};
+
+TEST_F(LsOom, APartConversionRecordIsReleasedWhole) {
+    const long points = EveryFailure([] { return std::make_unique<ConvertRun>(); },
+                                     [](ConvertRun& f) {
+                                         LogicalTreeRequest request{2, 0, nullptr, f.m};
+                                         return ls_make_convert(&request, nullptr, &f.conv, nullptr, f.hits);
+                                     },
+                                     [](ConvertRun& f) {
+                                         ls_free_convert(&f.conv);
+                                         ls_free_hitsets(f.hits, 3);
+                                         f.Release();
+                                     });
+    EXPECT_GT(points, 10);
 }
 
 }  // namespace
