@@ -122,7 +122,13 @@ struct LsClassGroup {
     LsCandidate** cands;
 };
 
-// One per table of the page, and one for the whole page (no grid).
+// The work record: one per group of tables, one for the whole page outside
+// the tables (no grid), and those the itemless steps make. Besides the grid
+// it collects what the stages find: `groups` holds the cells of each merged
+// table (group_count tables, cell_counts[i] cells each), `slots` one entry
+// per grid box, `extras` the data-word matches per class, `nodes` the
+// per-node information (released by the node-information stage, never by
+// ls_free), `string_total` the definition's string count.
 struct LsWork {
     uint16_t col_first, row_first, col_end, row_end;
     uint16_t x_count, y_count;

@@ -151,7 +151,13 @@ bool ls_char_is_separator(const LsParams* params, const LsBooking* stats, const 
 
 uint32_t ls_work_init(LsWork* table) {
     if (!table) return kLsMissing;
+    // The class list and the node count are the caller's.
+    const uint16_t class_count = table->extra_count, node_count = table->node_count;
+    LsClassGroup** class_groups = table->extras;
     std::memset(table, 0, sizeof *table);
+    table->extra_count = class_count;
+    table->extras = class_groups;
+    table->node_count = node_count;
     return 0;
 }
 
@@ -182,17 +188,39 @@ void FreeSubCellLists(LsCell* s) {
 
 }  // namespace
 
-void ls_free(LsWork* t) {
-    if (!t) return;
+uint32_t ls_free_item_list1(uint16_t* count, void** list) {
+    if (list) {
+        OCR_FREE(*list);
+        *list = nullptr;
+    }
+    if (count) *count = 0;
+    return 0;
+}
+uint32_t ls_free_item_list2(uint16_t* count, void** list) { return ls_free_item_list1(count, list); }
+
+uint32_t ls_free_sets(LsWork* t) {
+    if (!t) return 0;
     FreeCandidates(t->items, t->item_count);
+    t->items = nullptr;
+    t->item_count = 0;
     FreeCandidates(t->data, t->data_count);
-    // An extra set owns its candidates: they stand in no other list of the table.
+    t->data = nullptr;
+    t->data_count = 0;
+    // A class group owns its matches: they stand in no other list of the table.
     for (uint16_t i = 0; t->extras && i < t->extra_count; ++i) {
         if (!t->extras[i]) continue;
         FreeCandidates(t->extras[i]->cands, t->extras[i]->count);
         OCR_FREE(t->extras[i]);
     }
     OCR_FREE(t->extras);
+    t->extras = nullptr;
+    t->extra_count = 0;
+    return 0;
+}
+
+uint32_t ls_free(LsWork* t) {
+    if (!t) return 0;
+    ls_free_sets(t);
     OCR_FREE(t->x_lines);
     OCR_FREE(t->y_lines);
     if (t->points) OCR_FREE(t->points[0]);
@@ -223,6 +251,7 @@ void ls_free(LsWork* t) {
     t->nodes = nodes;
     t->node_count = node_count;
     t->string_total = string_total;
+    return 0;
 }
 
 namespace {
@@ -336,8 +365,8 @@ OCR_EXPORT void yobl_ocr_free_logical_tree(LogicalTree** trees, int32_t count) {
     OCR_FREE(trees);
 }
 
-uint32_t ls_count_area_boxes(const DocStructure* doc, const LsParams*, const LsBooking*, const LsExtract* e,
-                             int32_t* count) {
+uint32_t ls_count_chars_in_box(const DocStructure* doc, const LsParams* params, const LsBooking*, const LsExtract* e,
+                               int32_t* count) {
     if (!count) return kLsMissing;
     *count = 0;
     if (!e) return kLsMissing;
@@ -352,7 +381,7 @@ uint32_t ls_count_area_boxes(const DocStructure* doc, const LsParams*, const LsB
         const uint16_t box[4] = {c->box.x1, c->box.y1, c->box.x2, c->box.y2};
         int16_t inside = 0;
         ls_box_overlap(box, area, &inside, nullptr);
-        if (inside <= 700) continue;
+        if (inside <= (params ? params->tree.char_area_share : 700)) continue;
         bool touches_own = false;
         for (int32_t k = 0; e->chars && k < e->num && !touches_own; ++k) {
             const DocChar* own = e->chars[k];
@@ -370,58 +399,4 @@ uint32_t ls_count_area_boxes(const DocStructure* doc, const LsParams*, const LsB
     }
     *count = n;
     return n > kLsCollectMax ? kLsOverLimit : 0;
-}
-
-uint32_t ls_collect_area_cells(const DocStructure* doc, const LsParams*, const LsBooking*, const LsCandidate* item,
-                               const LsCandidate* data, DocChar** list, uint16_t* bits, int32_t* count) {
-    if (!count) return kLsMissing;
-    *count = 0;
-    if (!doc || !item || !data || !item->extract || !data->extract || !list || !bits) return kLsMissing;
-    int32_t n = 0, stored = 0;
-    for (uint32_t i = 0; doc->chars && i < doc->char_count; ++i) {
-        DocChar* c = doc->chars[i];
-        if (!c || !c->block) continue;
-        const uint16_t box[4] = {c->box.x1, c->box.y1, c->box.x2, c->box.y2};
-        int16_t in_item = 0, in_data = 0;
-        ls_box_overlap(box, item->extract->area, &in_item, nullptr);
-        ls_box_overlap(box, data->extract->area, &in_data, nullptr);
-        const uint16_t b = static_cast<uint16_t>((in_item > 850 ? 1 : 0) | (in_data > 850 ? 2 : 0));
-        if (!b) continue;
-        ++n;
-        if (stored == kLsCollectMax) continue;
-        // Insertion by x1; equal x1 keeps page order.
-        int32_t at = stored;
-        while (at > 0 && list[at - 1]->box.x1 > c->box.x1) --at;
-        for (int32_t k = stored; k > at; --k) {
-            list[k] = list[k - 1];
-            bits[k] = bits[k - 1];
-        }
-        list[at] = c;
-        bits[at] = b;
-        ++stored;
-    }
-    if (n > kLsCollectMax) {
-        *count = n;
-        return 0;
-    }
-    // Neighbours lying more than 850 per mille on each other are one character.
-    int32_t kept = 0;
-    for (int32_t i = 0; i < stored; ++i) {
-        if (kept > 0) {
-            const DocChar* a = list[kept - 1];
-            const uint16_t ab[4] = {a->box.x1, a->box.y1, a->box.x2, a->box.y2};
-            const uint16_t cb[4] = {list[i]->box.x1, list[i]->box.y1, list[i]->box.x2, list[i]->box.y2};
-            int16_t sa = 0, sc = 0;
-            ls_box_overlap(ab, cb, &sa, &sc);
-            if (sa > 850 || sc > 850) {
-                bits[kept - 1] = static_cast<uint16_t>(bits[kept - 1] | bits[i]);
-                continue;
-            }
-        }
-        list[kept] = list[i];
-        bits[kept] = bits[i];
-        ++kept;
-    }
-    *count = kept;
-    return 0;
 }

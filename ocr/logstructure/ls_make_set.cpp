@@ -277,7 +277,7 @@ uint32_t ls_init_item_cand(const DocStructure* doc, const LsParams* params, cons
     c->node = table->nodes[i];
     StringOf(c, ns[i].item_strings, ns[i].item_string_count, string_infos, total, k);
     int32_t inner = 0;
-    const uint32_t r = ls_count_area_boxes(doc, params, stats, c->extract, &inner);
+    const uint32_t r = ls_count_chars_in_box(doc, params, stats, c->extract, &inner);
     c->inner_char_count = static_cast<int16_t>(inner);
     return r;
 }

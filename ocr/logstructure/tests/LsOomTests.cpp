@@ -385,6 +385,99 @@ TEST_F(LsOom, ItemChecksReleaseTheirWorkArrays) {
     EXPECT_GT(points, 6);
 }
 
+// A small tree: a root and a data node holding one string of two characters
+// in one word.
+struct TreeCopy {
+    LogicalTree* source = nullptr;
+    LogicalTree* copy = nullptr;
+    template <typename T>
+    static T* New(size_t n = 1) {
+        return static_cast<T*>(tracked_calloc(n, sizeof(T), __FILE__, __LINE__));
+    }
+    TreeCopy() {
+        source = New<LogicalTree>();
+        source->node_count = 2;
+        source->nodes = New<LogicalNode*>(2);
+        for (int i = 0; i < 2; ++i) source->nodes[i] = New<LogicalNode>();
+        source->root = source->nodes[0];
+        LogicalNode* data = source->nodes[1];
+        data->parent = source->root;
+        source->root->children = New<LogicalNode*>(1);
+        source->root->children[0] = data;
+        source->root->child_count = 1;
+        data->meta_node_name = New<char>(4);
+        data->link_name = New<char>(4);
+        source->string_count = 1;
+        source->strings = New<LogicalString*>(1);
+        LogicalString* s = source->strings[0] = New<LogicalString>();
+        s->text = New<char>(3);
+        s->keyword = New<char>(3);
+        s->owners = New<LogicalNode*>(1);
+        s->owners[0] = data;
+        s->owner_count = 1;
+        s->char_count = 2;
+        s->chars = New<DocChar*>(2);
+        s->word_count = 1;
+        s->words = New<DocLine*>(1);
+        s->words[0] = New<DocLine>();
+        s->words[0]->chars = New<DocChar*>(2);
+        s->words[0]->char_count = 2;
+        for (int i = 0; i < 2; ++i) {
+            s->chars[i] = New<DocChar>();
+            s->chars[i]->line = s->words[0];
+            s->words[0]->chars[i] = s->chars[i];
+        }
+        auto* g = New<LogicalCandidate>();
+        g->strings = New<LogicalString*>(1);
+        g->strings[0] = s;
+        g->count = 1;
+        data->candidates = New<LogicalCandidate*>(1);
+        data->candidates[0] = g;
+        data->candidate_count = 1;
+        data->connected = g->strings;
+        data->connected_count = 1;
+    }
+    ~TreeCopy() {
+        for (LogicalTree* t : {source, copy}) {
+            logical_tree_release(t);
+            tracked_free(t, __FILE__, __LINE__);
+        }
+    }
+};
+
+TEST_F(LsOom, ATreeCopyFailsWholeAndLeavesNothing) {
+    const long points = EveryFailure([] { return std::make_unique<TreeCopy>(); },
+                                     [](TreeCopy& f) {
+                                         f.copy = logical_tree_copy(f.source);
+                                         return f.copy ? 0u : kLsNoMemory;
+                                     },
+                                     [](TreeCopy&) {});
+    EXPECT_GT(points, 15);
+}
+
+struct ParamsRun {
+    LsParams2 made{};
+    LsParams2 copy{};
+    ~ParamsRun() {
+        ls_params_clear(&made);
+        ls_params_clear(&copy);
+    }
+};
+
+TEST_F(LsOom, ParameterRecordsReleaseWhatWasMadeBeforeAFailure) {
+    const long made = EveryFailure([] { return std::make_unique<ParamsRun>(); },
+                                   [](ParamsRun& f) { return ls_make_params2(&f.made); }, [](ParamsRun&) {});
+    EXPECT_GT(made, 30);  // seven blocks and 31 strings
+    const long copied = EveryFailure(
+        [] {
+            auto f = std::make_unique<ParamsRun>();
+            EXPECT_EQ(ls_make_params2(&f->made), 0u);
+            return f;
+        },
+        [](ParamsRun& f) { return ls_params_copy(&f.made, &f.copy); }, [](ParamsRun&) {});
+    EXPECT_GT(copied, 30);
+}
+
 // A definition with its root, and a recognised item and data pair to add.
 struct MetaRun {
     MetaLogicalStructure* m = nullptr;
