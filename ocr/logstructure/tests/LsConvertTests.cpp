@@ -2,80 +2,9 @@
 // pairs built from a definition and keyword objects, the links of the
 // objects to the work cells, and its release (the leak checker of the
 // sanitizer build watches every test).
-#include "ocr/base/TrackedAlloc.h"
-#include "ocr/logstructure/LsConvert.h"
-#include "ocr/logstructure/LsMetaStructure.h"
-#include "ocr/logstructure/LsParams2.h"
-
-#include <gtest/gtest.h>
-
-#include <vector>
+#include "ocr/logstructure/tests/LsConvertFixture.h"
 
 namespace lsconv {
-
-// A definition root -> item (10) -> data (11), made through the exports.
-struct Definition {
-    MetaLogicalStructure* m = nullptr;
-    LsParams2 defaults{};
-    Definition() {
-        EXPECT_EQ(ls_make_params2(&defaults), 0u);
-        EXPECT_EQ(yobl_ocr_meta_logical_structure_make_root_node(&m, &defaults), 0u);
-        LogicalString s{};
-        s.keyword = const_cast<char*>("Total");
-        LogicalString* strings[] = {&s};
-        LogicalCandidate g{strings, 1};
-        LogicalCandidate* groups[] = {&g};
-        LogicalNode n{};
-        n.candidates = groups;
-        n.candidate_count = 1;
-        EXPECT_EQ(yobl_ocr_meta_logical_structure_partial_adding_tuple(nullptr, m, &n, &n, 0), 0u);
-    }
-    ~Definition() {
-        EXPECT_EQ(yobl_ocr_meta_logical_structure_partial_delete_node(m, 10), 0u);
-        ls_params_clear(&m->root->params);
-        OCR_FREE(m->root->name);
-        OCR_FREE(m->root);
-        OCR_FREE(m->nodes);
-        OCR_FREE(m->strings);
-        ls_params_clear(&m->defaults);
-        OCR_FREE(m);
-        ls_params_clear(&defaults);
-    }
-};
-
-// Keyword objects of one character each, x apart, in the given cells.
-LsObject* Hit(uint16_t x, std::vector<DocCell*> cells = {}) {
-    auto* o = static_cast<LsObject*>(OCR_CALLOC(1, sizeof(LsObject)));
-    o->area[0] = x;
-    o->area[1] = 10;
-    o->area[2] = static_cast<uint16_t>(x + 20);
-    o->area[3] = 30;
-    o->num = 1;
-    o->chars = static_cast<DocChar**>(OCR_CALLOC(1, sizeof(DocChar*)));
-    o->chars[0] = static_cast<DocChar*>(OCR_CALLOC(1, sizeof(DocChar)));
-    o->chars[0]->box = {x, 10, static_cast<uint16_t>(x + 20), 30};
-    if (!cells.empty()) {
-        o->cell_count = static_cast<int32_t>(cells.size());
-        o->cells = static_cast<DocCell**>(OCR_CALLOC(cells.size(), sizeof(DocCell*)));
-        for (size_t k = 0; k < cells.size(); ++k) o->cells[k] = cells[k];
-        o->cell_tables = static_cast<void**>(OCR_CALLOC(cells.size(), sizeof(void*)));
-        o->cell_groups = static_cast<int32_t*>(OCR_CALLOC(cells.size(), sizeof(int32_t)));
-        o->cell_extra = static_cast<LsCell**>(OCR_CALLOC(cells.size(), sizeof(LsCell*)));
-    }
-    return o;
-}
-LsHitSet* Set(std::vector<LsObject*> hits) {
-    auto* s = static_cast<LsHitSet*>(OCR_CALLOC(1, sizeof(LsHitSet)));
-    s->extract_count = static_cast<int32_t>(hits.size());
-    s->extracts = static_cast<LsObject**>(OCR_CALLOC(hits.size() + 1, sizeof(LsObject*)));
-    for (size_t i = 0; i < hits.size(); ++i) s->extracts[i] = hits[i];
-    return s;
-}
-LsHitSet** Sets(std::vector<LsHitSet*> sets) {
-    auto** a = static_cast<LsHitSet**>(OCR_CALLOC(sets.size(), sizeof(LsHitSet*)));
-    for (size_t i = 0; i < sets.size(); ++i) a[i] = sets[i];
-    return a;
-}
 
 TEST(LsConvertRecord, LevelsCandidatesAndAncestorPairs) {
     Definition def;
