@@ -109,6 +109,15 @@ struct LsConvert {
     LsBooking* booking;
 };
 
+// A candidate the stages may use: its flag word and its object's are 0.
+inline bool ls_candidate_usable(const LsCandidate2* c) {
+    return c && c->state.flags == 0 && c->object && c->object->flags == 0;
+}
+// The node a candidate belongs to, through its level.
+inline const LsConvertNode* ls_candidate_node(const LsCandidate2* c) {
+    return c && c->owner ? c->owner->owner : nullptr;
+}
+
 // ---- Building (42.119) ----
 // One node per meta node and one class entry per class of the request's
 // definition; hits: node count sets, then class count sets. 0, 0x10001,
@@ -140,6 +149,15 @@ uint32_t ls_copy_flag_block(const LsStateBlock* from, LsStateBlock* to);
 // The work and work cell that carry a document cell: the last in the order
 // of the works, their tables and cells. Both null when none does.
 void ls_find_table_cell(const DocCell* cell, LsWork* works, int32_t work_count, LsWork** work, LsCell** found);
+
+// The definition record that found an object of a node: the data record it
+// names, or for an item object the item record of its item group (the
+// groups follow the node's item records in order). Null when none.
+const MetaLogicalItem* ls_object_item(const LsConvertNode* node, const LsObject* o);
+const MetaLogicalData* ls_object_data(const LsObject* o);
+// Its parameters: an item node's objects through the item record, a data
+// node's through the data record; null (the defaults) when it has none.
+const LsParams2* ls_object_params(const LsConvertNode* node, const LsObject* o);
 
 // ---- Release (42.118) ----
 // Every set of the keyword step (its hits, groups and the set), then the

@@ -121,6 +121,35 @@ uint32_t CellLists(LsObject* o) {
 
 }  // namespace
 
+const MetaLogicalItem* ls_object_item(const LsConvertNode* node, const LsObject* o) {
+    if (!node || !o || !o->item_group || !node->hits || !node->meta) return nullptr;
+    const LsHitSet* set = node->hits;
+    int32_t index = -1;
+    for (int32_t g = 0; set->item_groups && g < set->item_group_count; ++g)
+        if (set->item_groups[g] == o->item_group) index = g;
+    for (int32_t s = 0; index >= 0 && node->meta->strings && s < node->meta->string_count; ++s) {
+        const MetaString* str = node->meta->strings[s];
+        if (!str) continue;
+        if (index < str->item_count) return &str->items[index];
+        index -= str->item_count;
+    }
+    return nullptr;
+}
+
+const MetaLogicalData* ls_object_data(const LsObject* o) {
+    return o && o->data_group ? o->data_group->string : nullptr;
+}
+
+const LsParams2* ls_object_params(const LsConvertNode* node, const LsObject* o) {
+    if (!node || !node->meta || !o) return nullptr;
+    if (node->meta->kind == 0) {
+        const MetaLogicalItem* it = ls_object_item(node, o);
+        return it ? &it->params : nullptr;
+    }
+    const MetaLogicalData* d = ls_object_data(o);
+    return d ? &d->params : nullptr;
+}
+
 void ls_find_table_cell(const DocCell* cell, LsWork* works, int32_t work_count, LsWork** work, LsCell** found) {
     *work = nullptr;
     *found = nullptr;

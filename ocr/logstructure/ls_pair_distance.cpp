@@ -37,13 +37,7 @@ struct Scale {
     int32_t operator()(int32_t t) const { return base > 0 ? t * dpi / base : t; }
 };
 
-// The parameters of the definition that found an object: its data record
-// for data nodes; item objects name no record and read the defaults.
-const LsParams2* DefinitionOf(const LsObject* o, bool data) {
-    if (data && o->data_group && o->data_group->string) return &o->data_group->string->params;
-    if (!data && o->item_group && o->item_group->string) return &o->item_group->string->params;
-    return nullptr;
-}
+
 
 float Free(const Box& I, const Box& O, const LsParams2Match& m, const Scale& S, bool item_text_case) {
     if (O.t < I.t) {
@@ -93,9 +87,10 @@ float TextToCell(const Box& A, const LsObject* d, const LsParams2Text& t, const 
 
 bool Found(int16_t d) { return d != kLsFarCell; }
 
-float ItemRule(const LsObject* A, const LsObject* O, const Scale& S) {
-    const LsParams2* p = DefinitionOf(O, false);
-    const LsParams2Match& m = ls_params2_match(p);
+float ItemRule(const LsCandidate2* a, const LsCandidate2* o, const Scale& S) {
+    const LsObject* A = a->object;
+    const LsObject* O = o->object;
+    const LsParams2Match& m = ls_params2_match(ls_object_params(ls_candidate_node(o), O));
     const bool a_cell = InTable(A), o_cell = InTable(O);
     if (!a_cell && !o_cell) return Free(BoxOf(A), BoxOf(O), m, S, true);
     if (a_cell && o_cell) {
@@ -112,7 +107,7 @@ float ItemRule(const LsObject* A, const LsObject* O, const Scale& S) {
         if (Found(u) && (m.upper_item & 3)) return u <= -m.word29 ? kGood : kNoRelation;
         return kNoRelation;
     }
-    if (!a_cell) return TextToCell(BoxOf(A), O, ls_params2_text(DefinitionOf(A, false)), S);
+    if (!a_cell) return TextToCell(BoxOf(A), O, ls_params2_text(ls_object_params(ls_candidate_node(a), A)), S);
     return kNoRelation;
 }
 
@@ -146,11 +141,13 @@ bool Corner(const LsWork* w, const LsObject* A, const LsObject* D) {
     return false;
 }
 
-float DataRule(const LsObject* A, const LsObject* D, const LsObject* C, const Scale& S, int32_t right_limit) {
-    const LsParams2Match& m = ls_params2_match(DefinitionOf(C, true));
+float DataRule(const LsCandidate2* a, const LsObject* D, const LsCandidate2* c, const Scale& S, int32_t right_limit) {
+    const LsObject* A = a->object;
+    const LsObject* C = c->object;
+    const LsParams2Match& m = ls_params2_match(ls_object_params(ls_candidate_node(c), C));
     const bool a_cell = InTable(A), d_cell = InTable(D);
     if (!a_cell && !d_cell) return Free(BoxOf(A), BoxOf(C), m, S, false);
-    if (!a_cell) return TextToCell(BoxOf(A), D, ls_params2_text(DefinitionOf(A, false)), S);
+    if (!a_cell) return TextToCell(BoxOf(A), D, ls_params2_text(ls_object_params(ls_candidate_node(a), A)), S);
     if (!d_cell) return kNoRelation;
     if (ShareCell(A, D)) return Free(BoxOf(A), BoxOf(C), m, S, false);
     const void* table = FirstTable(A);
@@ -180,9 +177,6 @@ float DataRule(const LsObject* A, const LsObject* D, const LsObject* C, const Sc
     return Corner(work, A, D) ? kGood : kNoRelation;
 }
 
-bool Usable(const LsCandidate2* c) { return c && c->state.flags == 0 && c->object && c->object->flags == 0; }
-
-const LsConvertNode* NodeOf(const LsCandidate2* c) { return c && c->owner ? c->owner->owner : nullptr; }
 
 // A data string cut after its item becomes a candidate of its own, with its
 // pairs on every level; the pair takes the candidate's object back.
@@ -312,22 +306,22 @@ uint32_t ls_pair_distance2(const DocStructure*, int32_t resolution, int32_t base
             for (int32_t g = 0; level && g < level->group_count; ++g) {
                 LsPairGroup* group = level->groups[g];
                 const LsCandidate2* A = group->ancestor;
-                const LsConvertNode* an = NodeOf(A);
-                if (!Usable(A) || !an || !an->meta || an->meta->kind != 0) continue;
+                const LsConvertNode* an = ls_candidate_node(A);
+                if (!ls_candidate_usable(A) || !an || !an->meta || an->meta->kind != 0) continue;
                 for (int32_t k = 0; k < group->pair_count; ++k) {
                     LsPair* p = group->pairs[k];
                     LsCandidate2* C = p->own;
-                    if (!Usable(C) || !p->object || p->object->flags != 0) continue;
+                    if (!ls_candidate_usable(C) || !p->object || p->object->flags != 0) continue;
                     if (!data_node) {
-                        p->distance = std::min(p->distance, ItemRule(A->object, C->object, S));
+                        p->distance = std::min(p->distance, ItemRule(A, C, S));
                         continue;
                     }
                     if (const uint32_t r = ls_cut_data_after_item(A, p)) return r;
                     if (p->object->origin == 0 && p->object->num != C->object->num)
                         if (const uint32_t r = SplitCut(node, p, C)) return r;
                     const int32_t limit =
-                        ls_params2_geometry(DefinitionOf(C->object, true)).word9 * (booking ? booking->char_height : 0);
-                    p->distance = std::min(p->distance, DataRule(A->object, p->object, C->object, S, limit));
+                        ls_params2_geometry(ls_object_params(node, C->object)).word9 * (booking ? booking->char_height : 0);
+                    p->distance = std::min(p->distance, DataRule(A, p->object, C, S, limit));
                 }
             }
         }
