@@ -154,6 +154,7 @@ void ls_find_table_cell(const DocCell* cell, LsWork* works, int32_t work_count, 
 // names, or for an item object the item record of its item group (the
 // groups follow the node's item records in order). Null when none.
 const MetaLogicalItem* ls_object_item(const LsConvertNode* node, const LsObject* o);
+const MetaLogicalItem* ls_hit_item(const MetaNode* node, const LsHitSet* set, const LsObject* o);
 const MetaLogicalData* ls_object_data(const LsObject* o);
 // Its parameters: an item node's objects through the item record, a data
 // node's through the data record; null (the defaults) when it has none.

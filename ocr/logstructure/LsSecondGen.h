@@ -53,6 +53,7 @@ struct LsExtract2 {
     int32_t cell_count;
     int32_t no_cell;
     int32_t origin;  // 0 keyword hit, 2 given area
+    int32_t container_mode;  // how the set stage finds its containers: 0 by characters, 1 by box
 };
 inline constexpr int32_t kLsExtractEmptied = 0x400000;
 

@@ -121,19 +121,22 @@ uint32_t CellLists(LsObject* o) {
 
 }  // namespace
 
-const MetaLogicalItem* ls_object_item(const LsConvertNode* node, const LsObject* o) {
-    if (!node || !o || !o->item_group || !node->hits || !node->meta) return nullptr;
-    const LsHitSet* set = node->hits;
+const MetaLogicalItem* ls_hit_item(const MetaNode* node, const LsHitSet* set, const LsObject* o) {
+    if (!node || !set || !o || !o->item_group) return nullptr;
     int32_t index = -1;
     for (int32_t g = 0; set->item_groups && g < set->item_group_count; ++g)
         if (set->item_groups[g] == o->item_group) index = g;
-    for (int32_t s = 0; index >= 0 && node->meta->strings && s < node->meta->string_count; ++s) {
-        const MetaString* str = node->meta->strings[s];
+    for (int32_t s = 0; index >= 0 && node->strings && s < node->string_count; ++s) {
+        const MetaString* str = node->strings[s];
         if (!str) continue;
         if (index < str->item_count) return &str->items[index];
         index -= str->item_count;
     }
     return nullptr;
+}
+
+const MetaLogicalItem* ls_object_item(const LsConvertNode* node, const LsObject* o) {
+    return node ? ls_hit_item(node->meta, node->hits, o) : nullptr;
 }
 
 const MetaLogicalData* ls_object_data(const LsObject* o) {
