@@ -173,3 +173,10 @@ void ls_free_class_entry(LsClassEntry* entry);
 void ls_free_class_member(LsClassMember* member);
 void ls_free_candidate(LsCandidate2* cand);
 void ls_free_state_block(LsStateBlock* block);
+// What an object owns (its character copies and their lists, its per-cell
+// lists); the object record stays. ls_free_extract2 releases both.
+void ls_object_free(LsObject* object);
+void ls_free_object_lists(LsObject* object);
+// The object array of one item or data group of a hit set; the group stays.
+void ls_free_hit_list_a(LsStringHits2* group);
+void ls_free_hit_list_b(LsStringHits2* group);

@@ -19,6 +19,37 @@ void FreeObject(LsObject*& o) {
 
 }  // namespace
 
+void ls_free_object_lists(LsObject* o) {
+    if (!o) return;
+    Free(o->cell_tables);
+    Free(o->cell_groups);
+    Free(o->cells);
+    Free(o->cell_extra);
+    o->cell_count = 0;
+}
+
+void ls_object_free(LsObject* o) {
+    if (!o) return;
+    Free(o->char_words);
+    Free(o->marks);
+    o->mark_count = 0;
+    Free(o->char_kinds);
+    o->char_kind_count = 0;
+    ls_free_object_lists(o);
+    for (int32_t i = 0; o->chars && i < o->num; ++i) OCR_FREE(o->chars[i]);
+    Free(o->chars);
+    o->num = 0;
+}
+
+void ls_free_hit_list_a(LsStringHits2* g) {
+    if (!g) return;
+    Free(g->extracts);
+    g->count = 0;
+    g->string = nullptr;
+}
+
+void ls_free_hit_list_b(LsStringHits2* g) { ls_free_hit_list_a(g); }
+
 void ls_free_state_block(LsStateBlock* b) {
     if (!b) return;
     Free(b->item_conflicts);

@@ -87,6 +87,15 @@ TEST(LsConvertRecord, LevelsCandidatesAndAncestorPairs) {
     EXPECT_EQ(conv.root, nullptr);
     ls_free_hitsets(hits, 3);
     ls_free_convert(&conv);  // twice is harmless
+
+    // An object's own release leaves the record empty for reuse.
+    LsObject* o = Hit(5, {nullptr});
+    ls_object_free(o);
+    EXPECT_EQ(o->chars, nullptr);
+    EXPECT_EQ(o->num, 0);
+    EXPECT_EQ(o->cells, nullptr);
+    EXPECT_EQ(o->cell_count, 0);
+    ls_free_extract2(o);
 }
 
 TEST(LsConvertRecord, ClassesAndABrokenDefinition) {
