@@ -1,6 +1,8 @@
 // Steps of the data-word search particular to word extraction.
 #include "ocr/KeyWord/DataWordSteps.h"
 
+#include "ocr/KeyWord/WordExtract.h"
+
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/TrackedAlloc.h"
 
@@ -11,7 +13,6 @@
 
 namespace {
 
-constexpr int kNoMemory = 0x10001;
 
 int32_t Scaled(int32_t resolution, int32_t length) { return resolution * length / 400; }
 
@@ -83,7 +84,7 @@ int ext_ReduceLabelExtractWord(const ExtractWordEntry* entries, int32_t resoluti
         if (total == 0) continue;
         p.candidates = NewArray<uint16_t>(total);
         p.ranks = NewArray<int32_t>(total);
-        if (!p.candidates || !p.ranks) return kNoMemory;
+        if (!p.candidates || !p.ranks) return kWordNoMemory;
         int32_t k = 0;
         for (int32_t c = 0; c < p.char_count; ++c)
             for (uint16_t i = 0; i < p.chars[c].candidate_count; ++i, ++k) {
@@ -108,7 +109,7 @@ int ext_MakeTrueLink(int32_t resolution, const DocumentStructure* doc, const uin
     int32_t* number_of = NewArray<int32_t>(total);  // document index -> number-character index
     if (!next || !prev || !group || !heads || !number_of) {
         for (int32_t* p : {next, prev, group, heads, number_of}) OCR_FREE(p);
-        return kNoMemory;
+        return kWordNoMemory;
     }
     for (int32_t i = 0; i < count; ++i) next[i] = prev[i] = group[i] = heads[i] = -1;
     for (uint32_t m = 0; m < total; ++m) number_of[m] = -1;
@@ -235,7 +236,7 @@ int ext_HierToOne(KeywordDataSpec* work, const KeywordDataSpec* alts, int32_t al
     if (!t.chars || !t.ranks || !t.next || !t.prev || !t.group || !t.heads || !t.group_boxes || !t.group_box_counts ||
         !t.group_patterns) {
         free_number_tbl(&t);
-        return kNoMemory;
+        return kWordNoMemory;
     }
     int32_t c0 = 0, g0 = 0;
     auto shift = [](int32_t v, int32_t by) { return v >= 0 ? v + by : v; };
@@ -258,7 +259,7 @@ int ext_HierToOne(KeywordDataSpec* work, const KeywordDataSpec* alts, int32_t al
                     t.count = c0 + s.count;
                     t.group_count = g0 + g;
                     free_number_tbl(&t);
-                    return kNoMemory;
+                    return kWordNoMemory;
                 }
                 std::memcpy(t.group_boxes[g0 + g], s.group_boxes[g], static_cast<size_t>(n) * sizeof(uint16_t[4]));
                 t.group_box_counts[g0 + g] = n;
@@ -284,7 +285,7 @@ int ext_ExtractWordStartEnd(int32_t** starts, int32_t** ends, const KeywordDataS
         OCR_FREE(*starts);
         OCR_FREE(*ends);
         *starts = *ends = nullptr;
-        return kNoMemory;
+        return kWordNoMemory;
     }
     int32_t first = work ? work->entry_count : 0, k = 0;
     for (int32_t a = 0; alts && a < alt_count; ++a) {
@@ -409,13 +410,13 @@ int ext_AddKeyWordOnlyNumber(KeywordPattern* patterns, int32_t pattern_count, co
         if (n == 0) continue;
         OCR_FREE(p.scores);
         p.scores = static_cast<int32_t*>(OCR_CALLOC(static_cast<size_t>(n), sizeof(int32_t)));
-        if (!p.scores) return kNoMemory;
+        if (!p.scores) return kWordNoMemory;
         for (int32_t c = 0; c < p.char_count; ++c) {
             OCR_FREE(p.chars[c].matched_index);
             OCR_FREE(p.chars[c].matched_rank);
             p.chars[c].matched_index = NewArray<int32_t>(n);
             p.chars[c].matched_rank = NewArray<int32_t>(n);
-            if (!p.chars[c].matched_index || !p.chars[c].matched_rank) return kNoMemory;
+            if (!p.chars[c].matched_index || !p.chars[c].matched_rank) return kWordNoMemory;
             for (int32_t o = 0; o < n; ++o) p.chars[c].matched_index[o] = p.chars[c].matched_rank[o] = -1;
         }
         p.occurrence_count = n;

@@ -20,10 +20,6 @@ OCR_EXPORT uint32_t yobl_ocr_extract_word_evaluate(void*, void*, void*, void*, v
     return kKeywordStageNotSupported;
 }
 uint32_t extract_word_evaluate2(void*, void*, void*, void*, void*, void*) { return kKeywordStageNotSupported; }
-uint32_t extract_data_run(void*, void*, void*, void*, void*, void*, void*) { return kKeywordStageNotSupported; }
-uint32_t recog_extract_data_run(void*, void*, void*) { return kKeywordStageNotSupported; }
-uint32_t extract_item_run(void*, void*, void*, void*, void*, void*, void*) { return kKeywordStageNotSupported; }
-uint32_t recog_extract_item_run(void*, void*, void*) { return kKeywordStageNotSupported; }
 
 uint32_t ext_make_result(const DocPageImage*, void*, DocumentStructure**, void*, int32_t, int32_t) {
     return kKeywordStageNotSupported;
