@@ -12,6 +12,7 @@
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/TrackedAlloc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -189,6 +190,7 @@ int ext_AddOcrCharacter(const DocumentStructure* doc, DocumentStructure* tempora
 
 int ext_DeleteDuplicateCharacter(const DocumentStructure* doc, DocumentStructure* temporary, int32_t overlap_only) {
     if (!doc || !temporary || !temporary->chars) return 0;
+    std::vector<const DocChar*> gone;
     uint32_t kept = 0;
     for (uint32_t n = 0; n < temporary->char_count; ++n) {
         DocChar* c = temporary->chars[n];
@@ -199,13 +201,25 @@ int ext_DeleteDuplicateCharacter(const DocumentStructure* doc, DocumentStructure
             duplicate = (!overlap_only && SameBox(c->box, o->box)) || (Overlap(c->box, o->box) && SameCode(*c, *o));
         }
         if (duplicate || !c) {
-            OCR_FREE(c);
+            if (c) gone.push_back(c);
             continue;
         }
         temporary->chars[kept++] = c;
     }
     for (uint32_t i = kept; i < temporary->char_count; ++i) temporary->chars[i] = nullptr;
     temporary->char_count = kept;
+    // The temporary document's lines must not keep the freed characters.
+    std::sort(gone.begin(), gone.end());
+    for (uint32_t l = 0; !gone.empty() && temporary->lines && l < temporary->line_count; ++l) {
+        DocLine* line = temporary->lines[l];
+        if (!line || !line->chars) continue;
+        uint32_t k = 0;
+        for (uint32_t i = 0; i < line->char_count; ++i)
+            if (!std::binary_search(gone.begin(), gone.end(), line->chars[i])) line->chars[k++] = line->chars[i];
+        for (uint32_t i = k; i < line->char_count; ++i) line->chars[i] = nullptr;
+        line->char_count = k;
+    }
+    for (const DocChar* c : gone) OCR_FREE(const_cast<DocChar*>(c));
     return 0;
 }
 
