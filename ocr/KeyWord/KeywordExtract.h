@@ -19,3 +19,6 @@ uint32_t check_keyword_inputs(const DocumentImage* image, DocumentImage* image_c
                               DocumentOptions* options_copy);
 // One text-block number per character (0 outside every block).
 void number_text_blocks(const DocumentStructure* doc, const DocNode* node, int32_t* numbers, int32_t* counter);
+// Appends the characters of the regions from index first on that belong to
+// no region yet. 0 or 0x10001.
+int add_new_chars_domain(DocumentStructure* doc, uint32_t first);

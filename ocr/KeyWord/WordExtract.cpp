@@ -45,14 +45,15 @@ int ExtractOne(int32_t resolution, uint32_t c1, uint32_t c2, const OcrBox* rects
 
 uint32_t Corner(const uint16_t* r, int k) { return r[2 * k] | static_cast<uint32_t>(r[2 * k + 1]) << 16; }
 
-int RecogExtract(const DocumentImage* page, const DocumentOptions* options, DataExtractInfo* data,
+int RecogExtract(const DocumentInput* page, const DocumentOptions* options, DataExtractInfo* data,
                  ItemExtractInfo* item) {
     DocumentStructure* doc = nullptr;
     int r = ext_make_result(page, options, &doc, 0);
-    if (r == 0 && page) {
-        const uint32_t c1 = Corner(page->region, 0), c2 = Corner(page->region, 1);
-        r = data ? extract_data(page->resolution, c1, c2, page->exclusions, page->exclusion_count, doc, data)
-                 : extract_item(page->resolution, c1, c2, page->exclusions, page->exclusion_count, doc, item);
+    if (r == 0 && page && page->image) {
+        const DocumentImage& im = *page->image;
+        const uint32_t c1 = Corner(im.region, 0), c2 = Corner(im.region, 1);
+        r = data ? extract_data(im.resolution, c1, c2, im.exclusions, im.exclusion_count, doc, data)
+                 : extract_item(im.resolution, c1, c2, im.exclusions, im.exclusion_count, doc, item);
     }
     if (doc) ext_FreeResult(doc);
     return r;
@@ -119,10 +120,10 @@ int extract_item(int32_t resolution, uint32_t c1, uint32_t c2, const OcrBox* rec
                  DocumentStructure* doc, ItemExtractInfo* item) {
     return ExtractOne(resolution, c1, c2, rects, rect_count, doc, nullptr, item);
 }
-int recog_extract_data(const DocumentImage* page, const DocumentOptions* options, DataExtractInfo* data) {
+int recog_extract_data(const DocumentInput* page, const DocumentOptions* options, DataExtractInfo* data) {
     return RecogExtract(page, options, data, nullptr);
 }
-int recog_extract_item(const DocumentImage* page, const DocumentOptions* options, ItemExtractInfo* item) {
+int recog_extract_item(const DocumentInput* page, const DocumentOptions* options, ItemExtractInfo* item) {
     return RecogExtract(page, options, nullptr, item);
 }
 
@@ -144,12 +145,12 @@ uint32_t extract_item_run(void* w0, void* w1, void* w2, void* w3, void* w4, void
                                               static_cast<DocumentStructure*>(w5), static_cast<ItemExtractInfo*>(w6)));
 }
 uint32_t recog_extract_data_run(void* w0, void* w1, void* w2) {
-    return static_cast<uint32_t>(recog_extract_data(static_cast<const DocumentImage*>(w0),
+    return static_cast<uint32_t>(recog_extract_data(static_cast<const DocumentInput*>(w0),
                                                     static_cast<const DocumentOptions*>(w1),
                                                     static_cast<DataExtractInfo*>(w2)));
 }
 uint32_t recog_extract_item_run(void* w0, void* w1, void* w2) {
-    return static_cast<uint32_t>(recog_extract_item(static_cast<const DocumentImage*>(w0),
+    return static_cast<uint32_t>(recog_extract_item(static_cast<const DocumentInput*>(w0),
                                                     static_cast<const DocumentOptions*>(w1),
                                                     static_cast<ItemExtractInfo*>(w2)));
 }

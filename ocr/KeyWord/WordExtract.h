@@ -11,6 +11,7 @@
 
 struct DocChar;
 struct DocumentImage;
+struct DocumentInput;
 struct DocumentOptions;
 struct DocumentStructure;
 
@@ -39,8 +40,8 @@ int extract_data(int32_t resolution, uint32_t corner1, uint32_t corner2, const O
 int extract_item(int32_t resolution, uint32_t corner1, uint32_t corner2, const OcrBox* rects, int32_t rect_count,
                  DocumentStructure* doc, ItemExtractInfo* item);
 // The same after recognising the page into a document of its own.
-int recog_extract_data(const DocumentImage* page, const DocumentOptions* options, DataExtractInfo* data);
-int recog_extract_item(const DocumentImage* page, const DocumentOptions* options, ItemExtractInfo* item);
+int recog_extract_data(const DocumentInput* page, const DocumentOptions* options, DataExtractInfo* data);
+int recog_extract_item(const DocumentInput* page, const DocumentOptions* options, ItemExtractInfo* item);
 
 // --- Data words -----------------------------------------------------------
 
@@ -75,9 +76,10 @@ int extend_horizontal_occurrence_ends(KeywordPattern* patterns, int32_t count, c
 
 // --- Page recognition and character lists --------------------------------
 
-// Recognises the page (mode 1 candidate mode, 0 line mode) and merges the
-// characters into *doc, made when null. 0 or an error code.
-int ext_make_result(const DocumentImage* page, const DocumentOptions* options, DocumentStructure** doc, int32_t mode);
+// Recognises the page of the page input (mode 1 candidate mode, 0 line
+// mode) and merges the characters into *doc, made when null. 0 or an error
+// code.
+int ext_make_result(const DocumentInput* page, const DocumentOptions* options, DocumentStructure** doc, int32_t mode);
 int ext_AddOcrCharacter(const DocumentStructure* doc, DocumentStructure* temporary, DocChar*** merged,
                         uint32_t* merged_count);
 int ext_DeleteDuplicateCharacter(const DocumentStructure* doc, DocumentStructure* temporary, int32_t overlap_only);

@@ -61,7 +61,8 @@ struct TextImage {
         if (reduced) bmi_free(reduced);
         if (converted) bmi_free(converted);
     }
-    int Make(const DocumentImage* page, const DocumentOptions* options, DocumentOptions* opt_out) {
+    int Make(const DocumentInput* input, const DocumentOptions* options, DocumentOptions* opt_out) {
+        const DocumentImage* page = input ? input->image : nullptr;
         DocumentImage in{};
         DocumentImage source{};
         const DocumentImage* checked = page;
@@ -124,7 +125,7 @@ bool EnsurePage(DocumentStructure* doc) {
 
 }  // namespace
 
-int ext_make_result(const DocumentImage* page, const DocumentOptions* options, DocumentStructure** slot, int32_t mode) {
+int ext_make_result(const DocumentInput* page, const DocumentOptions* options, DocumentStructure** slot, int32_t mode) {
     if (!slot) return static_cast<int>(2 | kInputCategory);
     if (!*slot) {
         *slot = static_cast<DocumentStructure*>(OCR_CALLOC(1, sizeof(DocumentStructure)));

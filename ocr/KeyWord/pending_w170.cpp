@@ -98,3 +98,18 @@ int ext_FreeResult(DocumentStructure* doc) {
     OCR_FREE(doc);
     return 0;
 }
+int get_tuples(const DocumentStructure*, YOBLOCR_KEYWORD*, int32_t, WordTuple*) { return kPending; }
+int ext_SetItemResult(const ItemExtractInfo*, int32_t, int32_t, DocumentStructure*, int32_t* added) {
+    if (added) *added = 0;
+    return kPending;
+}
+int ext_SetDataResult(const DataExtractInfo*, int32_t, int32_t, DocumentStructure*, int32_t* added) {
+    if (added) *added = 0;
+    return kPending;
+}
+int ext_SetCharResult(int32_t, DocumentStructure*, int32_t* added) {
+    if (added) *added = 0;
+    return kPending;
+}
+int set_result_root(int32_t, DocumentStructure*) { return kPending; }
+int add_new_chars_domain(DocumentStructure*, uint32_t) { return kPending; }

@@ -5,12 +5,18 @@
 #include "ocr/KeyWord/WordExtract.h"
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/ExtendedInterface.h"
+#include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/base/DocumentExports.h"
+#include "ocr/base/Profiler.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -316,6 +322,30 @@ TEST(ItemFilters, LineNeighboursAndVerticalIntrusions) {
     o.index = {{0}, {2}};
     ASSERT_EQ(reject_intruded_vertical_matches(&v.doc, &o.p, 1, 0), 0);
     EXPECT_EQ(o.scores[0], 0);
+}
+
+TEST(ExtendedKeyword, AMissingDefinitionFileStillLeavesAPageAndTheTimings) {
+    const std::string dir = plat::test::MakeTempDir("kw");
+    const std::filesystem::path before = std::filesystem::current_path();
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    DocumentImage image{};
+    image.size = sizeof image;
+    image.resolution = 400;
+    const DocumentInput input{&image, nullptr, 0};
+    DocumentOptions options{};
+    options.size = sizeof options;
+    for (const int on : {0, 1}) {
+        profile_set_enabled(on);
+        std::filesystem::remove("KeyWordTime.csv");
+        DocumentStructure* doc = nullptr;
+        EXPECT_EQ(yobl_ext_ocr_extract_keyword(&input, &options, &doc), 0x10000u);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_NE(doc->root, nullptr);
+        EXPECT_EQ(std::filesystem::exists("KeyWordTime.csv"), on == 1);
+        yobl_ocr_free_document_structure(doc, nullptr);
+    }
+    profile_set_enabled(0);
+    std::filesystem::current_path(before);
 }
 
 }  // namespace
