@@ -80,6 +80,12 @@ int extend_horizontal_occurrence_ends(KeywordPattern* patterns, int32_t count, c
 // mode) and merges the characters into *doc, made when null. 0 or an error
 // code.
 int ext_make_result(const DocumentInput* page, const DocumentOptions* options, DocumentStructure** doc, int32_t mode);
+// The page's text pattern (at the page's full resolution) into a new pattern
+// record and new text-image parameters, the caller's to free (OCR_FREE, the
+// pattern's pixels and rectangles first); *scale the working reduction. No
+// recognition. 0 or an error code.
+int ext_MakeBinImage(const DocumentInput* page, const DocumentOptions* options, OcrBitImage** pattern,
+                     TextImgPara** params, int32_t* scale);
 int ext_AddOcrCharacter(const DocumentStructure* doc, DocumentStructure* temporary, DocChar*** merged,
                         uint32_t* merged_count);
 int ext_DeleteDuplicateCharacter(const DocumentStructure* doc, DocumentStructure* temporary, int32_t overlap_only);

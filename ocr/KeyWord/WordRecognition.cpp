@@ -173,6 +173,35 @@ int ext_make_result(const DocumentInput* page, const DocumentOptions* options, D
     return ext_DeleteEquivalentCharacter(doc);
 }
 
+int ext_MakeBinImage(const DocumentInput* page, const DocumentOptions* options, OcrBitImage** pattern,
+                     TextImgPara** params, int32_t* scale) {
+    if (!pattern || !params) return static_cast<int>(2 | kInputCategory);
+    *pattern = nullptr;
+    *params = nullptr;
+    TextImage image;
+    DocumentOptions opt{};
+    if (const int rc = image.Make(page, options, &opt)) return rc;
+    if (scale) *scale = image.scale;
+    auto* out = static_cast<OcrBitImage*>(OCR_CALLOC(1, sizeof(OcrBitImage)));
+    auto* para = static_cast<TextImgPara*>(OCR_CALLOC(1, sizeof(TextImgPara)));
+    if (!out || !para) {
+        OCR_FREE(out);
+        OCR_FREE(para);
+        return kWordNoMemory;
+    }
+    *para = image.para;
+    // The reduced page with the page's own resolution, as the keyword page does.
+    if (const int rc = extract_text_pattern_image(image.reduced, page->image->resolution, image.text, image.para, out)) {
+        free_image_records(out, nullptr);
+        OCR_FREE(out);
+        OCR_FREE(para);
+        return static_cast<int>(static_cast<uint32_t>(rc) | kImageCategory);
+    }
+    *pattern = out;
+    *params = para;
+    return 0;
+}
+
 int ext_AddOcrCharacter(const DocumentStructure* doc, DocumentStructure* temporary, DocChar*** merged,
                         uint32_t* merged_count) {
     *merged = nullptr;

@@ -348,4 +348,89 @@ TEST(ExtendedKeyword, AMissingDefinitionFileStillLeavesAPageAndTheTimings) {
     std::filesystem::current_path(before);
 }
 
+TEST(DataWordRecords, AlternativesBecomeTheWorkPatternAndConditions) {
+    char first[] = "12*", second[] = "AB";
+    uint8_t kinds1[] = {1}, kinds2[] = {2, 8};
+    uint16_t codes1[] = {'-'};
+    DataCharInfo alts[2] = {{first, kinds1, 1, codes1, 1, 1, 0}, {second, kinds2, 2, nullptr, 0, 1, 0}};
+    DataExtractInfo data{};
+    data.alternatives = alts;
+    data.alternative_count = 2;
+    KeywordWork work{};
+    work.spec_count = 2;
+    work.specs = static_cast<KeywordSpec*>(tracked_calloc(2, sizeof(KeywordSpec), __FILE__, __LINE__));
+    work.data_specs = static_cast<KeywordDataSpec*>(tracked_calloc(2, sizeof(KeywordDataSpec), __FILE__, __LINE__));
+    ASSERT_EQ(ext_SetDateItem(&data, &work.specs[0], &work.data_specs[0]), 0);
+    const KeywordPattern& p = work.data_specs[0].patterns[0];
+    ASSERT_EQ(p.char_count, 5);
+    EXPECT_EQ(p.chars[0].code, 0x8250);  // full-width 1
+    EXPECT_EQ(p.chars[2].code, 0);       // the wildcard
+    EXPECT_EQ(p.chars[4].code, 0x8261);  // full-width B
+    EXPECT_EQ(work.specs[0].classes[kClassNum][0], 1);
+    EXPECT_EQ(work.specs[0].classes[kClassNum][1], 1);
+    EXPECT_EQ(work.specs[0].classes[kClassAlp][0], 0);  // only the first alternative's kinds
+    ASSERT_EQ(work.specs[0].extra_count, 1);
+    EXPECT_EQ(work.specs[0].extra_chars[0], '-');
+    ASSERT_EQ(ext_SetDateItemHier(&data, &work.specs[1], &work.data_specs[1], 1), 0);
+    EXPECT_EQ(work.data_specs[1].patterns[0].char_count, 2);
+    EXPECT_EQ(work.specs[1].classes[kClassAlp][0], 1);
+    EXPECT_EQ(work.specs[1].classes[kClassAny][1], 1);
+    EXPECT_EQ(work.specs[1].classes[kClassDat][0], 0);
+    EXPECT_EQ(ext_SetDateItemHier(&data, &work.specs[1], &work.data_specs[1], 2), 0x10000);
+    free_keyword_work(&work);
+}
+
+TEST(DataWordRecords, OccurrencesBecomeWordsWithTheirChains) {
+    Page page;
+    page.Add('N', {100, 100, 130, 140});
+    page.Add('1', {140, 100, 170, 140});
+    page.Add('2', {175, 100, 205, 140});
+    Occurrences o(3, 2);
+    o.chars[1].code = 0;  // a wildcard
+    o.scores = {1, 0};
+    o.index = {{0, 0}, {1, 1}, {-1, -1}};
+    o.rank[0] = {1, 0};
+    o.Box(0, {100, 100, 205, 140});
+    ExtractWordEntry entries[2] = {{'N', 0, 0, 1, {100, 100, 130, 140}}, {0, 1, 0, 0, {140, 100, 205, 140}}};
+    uint16_t number_chars[2] = {1, 2}, ranks[2] = {0, 0};
+    int32_t next[2] = {1, -1}, prev[2] = {-1, 0}, group[2] = {0, 0}, heads[1] = {0};
+    KeywordDataSpec work{};
+    work.patterns = &o.p;
+    work.pattern_count = 1;
+    work.entries = entries;
+    work.entry_count = 2;
+    work.numbers.chars = number_chars;
+    work.numbers.ranks = ranks;
+    work.numbers.count = 2;
+    work.numbers.next = next;
+    work.numbers.prev = prev;
+    work.numbers.group = group;
+    work.numbers.heads = heads;
+    work.numbers.group_count = 1;
+    const int32_t blocks[3] = {1, 1, 2};
+    DataExtractInfo data{};
+    ASSERT_EQ(ext_SetDataExtractInfo(page.doc.chars, 3, blocks, &work, &data), 0);
+    ASSERT_EQ(data.word_count, 1);  // the second occurrence scored 0
+    const ExtractedWord& w = data.words[0];
+    ASSERT_EQ(w.char_count, 3);
+    EXPECT_EQ(w.chars[0], page.chars[0]);
+    EXPECT_EQ(w.chars[2], page.chars[2]);
+    EXPECT_EQ(w.scores[0], 1);
+    EXPECT_EQ(w.chained_count, 2);
+    EXPECT_EQ(w.position_count, 3);
+    EXPECT_EQ(w.position_sources[0], 1);
+    EXPECT_EQ(w.position_sources[1], 2);
+    EXPECT_EQ(w.position_sources[2], 0);
+    EXPECT_EQ(w.char_sources[1], 2);
+    EXPECT_FLOAT_EQ(w.match_ratio, 0.5f);  // one of two coded positions
+    EXPECT_FLOAT_EQ(w.span_ratio, 1.0f);
+    EXPECT_EQ(w.distinct, 2);
+    EXPECT_EQ(w.multi_value, 1);
+    EXPECT_EQ(w.box[2], 205);
+    ext_FreeCharInfo(nullptr, 0, &data, 1);
+    auto* heap = static_cast<DataExtractInfo*>(tracked_calloc(1, sizeof(DataExtractInfo), __FILE__, __LINE__));
+    *heap = data;
+    ext_FreeData(heap, 1);
+}
+
 }  // namespace
