@@ -58,9 +58,9 @@ struct LsWordRecord {
     DocCell** cells;
     int32_t cell_count;
 };
-uint32_t ls_make_tree_cell_word(LogicalString* cell, const LsWordRecord* word);
+uint32_t ls_make_tree_fill_string(LogicalString* cell, const LsWordRecord* word);
 uint32_t ls_make_tree_text(char** out, DocChar* const* chars, int32_t count);
-uint32_t ls_make_tree_copy(DocChar*** out, DocChar* const* source, int32_t count);
+uint32_t ls_make_tree_chars(DocChar*** out, DocChar* const* source, int32_t count);
 
 // ---- Corner matrix (ls_cornertomatrix) ----
 uint32_t ls_cornertomatrix_first(const LsParams* params, const LsBooking* stats, DocTable* const* tables,

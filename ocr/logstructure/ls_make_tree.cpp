@@ -187,7 +187,7 @@ uint32_t ls_make_tree_cell_item(LogicalString* cell, const LsCandidate* c) {
     return 0;
 }
 
-uint32_t ls_make_tree_cell_word(LogicalString* cell, const LsWordRecord* w) {
+uint32_t ls_make_tree_fill_string(LogicalString* cell, const LsWordRecord* w) {
     if (!cell || !w) return kLsMissing;
     SetBox(cell, w->box);
     cell->char_count = static_cast<int32_t>(std::trunc(w->rate * static_cast<float>(static_cast<uint32_t>(w->count)) + 0.01f));
@@ -201,7 +201,7 @@ uint32_t ls_make_tree_cell_word(LogicalString* cell, const LsWordRecord* w) {
     return 0;
 }
 
-uint32_t ls_make_tree_copy(DocChar*** out, DocChar* const* source, int32_t count) {
+uint32_t ls_make_tree_chars(DocChar*** out, DocChar* const* source, int32_t count) {
     if (!out) return kLsMissing;
     *out = nullptr;
     if (count <= 0) return 0;

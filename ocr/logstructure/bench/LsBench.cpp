@@ -170,6 +170,34 @@ void BM_EditCounts(benchmark::State& state) {
 }
 BENCHMARK(BM_EditCounts)->Arg(20)->Arg(1000);
 
+// The row characters of one line and the area characters of an item and a
+// data area, each against the whole page of 2100 characters.
+void BM_RowAndAreaChars(benchmark::State& state) {
+    Page page;
+    DocStructure* d = page.doc.get();
+    LsParams params{};
+    ls_make_params(&params);
+    DocLine row{};
+    row.box = {0, 2100, 2000, 2120};
+    LsExtract ie{}, de{};
+    const uint16_t item_area[4] = {0, 2100, 200, 2120}, data_area[4] = {200, 2100, 420, 2120};
+    std::copy(item_area, item_area + 4, ie.area);
+    std::copy(data_area, data_area + 4, de.area);
+    LsCandidate item{}, data{};
+    item.extract = &ie;
+    data.extract = &de;
+    std::vector<DocChar*> list(kLsCollectMax);
+    std::vector<uint16_t> flags(kLsCollectMax);
+    for (auto _ : state) {
+        int32_t n = 0;
+        benchmark::DoNotOptimize(ls_collect_row_chars(d, &params, nullptr, &row, list.data(), flags.data(), &n));
+        benchmark::DoNotOptimize(
+            ls_collect_area_cells(d, &params, nullptr, &item, &data, list.data(), flags.data(), &n));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d->char_count));
+}
+BENCHMARK(BM_RowAndAreaChars);
+
 }  // namespace
 
 BENCHMARK_MAIN();

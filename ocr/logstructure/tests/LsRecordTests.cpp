@@ -392,13 +392,13 @@ TEST(LsMakeTree, CopiesOfCharactersKeepGapsAsNull) {
     a.result[0] = 'a';
     DocChar* src[3] = {&a, nullptr, &a};
     DocChar** out = nullptr;
-    ASSERT_EQ(ls_make_tree_copy(&out, src, 3), 0u);
+    ASSERT_EQ(ls_make_tree_chars(&out, src, 3), 0u);
     EXPECT_EQ(out[1], nullptr);
     EXPECT_EQ(out[2]->result[0], 'a');
     EXPECT_NE(out[2], &a);
     for (DocChar* c : {out[0], out[2]}) tracked_free(c, __FILE__, __LINE__);
     tracked_free(out, __FILE__, __LINE__);
-    EXPECT_EQ(ls_make_tree_copy(&out, src, 0), 0u);
+    EXPECT_EQ(ls_make_tree_chars(&out, src, 0), 0u);
     EXPECT_EQ(out, nullptr);
 }
 
