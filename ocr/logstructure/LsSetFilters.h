@@ -16,6 +16,10 @@ inline constexpr int32_t kLsRejectProhibited = 0x4, kLsRejectNoEssential = 0x8, 
                          kLsRejectForeignClass = 0x8000, kLsRejectContained = 0x10000, kLsRejectCount = 0x20000,
                          kLsRejectNoise = 0x40000, kLsRejectLow = 0x80000, kLsRejectDense = 0x200000;
 
+// The containers the keyword stage finds for an object box, for the
+// container modes other than 0 and 1. 0.
+uint32_t ls_find_containers(const DocStructure* doc, const uint16_t* box, DocCell*** list, int32_t* count);
+
 // The object lists are the keyword step's sets: one per meta node, then one
 // per class. 0, 1 (more than 2000 characters around one object or in one
 // box) or the first error.

@@ -232,11 +232,15 @@ const DocCell* ParentCell(const DocStructure* doc, const DocCell* c) {
 }
 
 uint32_t Containers(const DocStructure* doc, LsObject* o) {
-    if (o->container_mode > 1) return 0;  // the keyword stage's own containers stay
     DocCell** list = nullptr;
     int32_t count = 0;
     uint32_t r = 0;
-    if (o->container_mode == 0) {
+    if (o->container_mode > 1) {
+        if ((r = ls_find_containers(doc, o->area, &list, &count))) {
+            OCR_FREE(list);
+            return r;
+        }
+    } else if (o->container_mode == 0) {
         for (int32_t k = 0; !r && k < o->num; ++k) {
             const DocChar* ch = o->chars[k];
             if (!ch || !(ch->box.x2 || ch->box.y2)) continue;

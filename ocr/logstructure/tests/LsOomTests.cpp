@@ -9,6 +9,8 @@
 #include "ocr/logstructure/LsMetaStructure.h"
 #include "ocr/logstructure/LsParams2.h"
 #include "ocr/logstructure/LsServices.h"
+#include "ocr/logstructure/LsSubCellMap2.h"
+#include "ocr/logstructure/tests/LsConvertFixture.h"
 #include "ocr/logstructure/LsSteps.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
 #include "ocr/logstructure/tests/LsTestForest.h"
@@ -555,6 +557,57 @@ TEST_F(LsOom, APartConversionRecordIsReleasedWhole) {
                                          ls_free_hitsets(f.hits, 3);
                                          f.Release();
                                      });
+    EXPECT_GT(points, 10);
+}
+
+// A three-by-two grid whose cells carry chosen definitions, under a tree
+// string, with a match in one cell.
+struct MapRun {
+    lsconv::Grid grid{{0, 100, 200, 300}, {0, 50, 100}};
+    void* chosen[1] = {&grid};
+    LsExtract area{};
+    LsCandidate match{};
+    LsCandidate* matches[1] = {&match};
+    LogicalString s{};
+    DocCell* covered[1];
+    LogicalString* connected[1] = {&s};
+    LogicalNode node{};
+    LogicalNode* nodes[1] = {&node};
+    LogicalTree tree{};
+    LsSubCellMap2 map{};
+    MapRun() {
+        for (LsCell& c : grid.cells) {
+            c.used = 1;
+            c.item_links = chosen;
+            c.item_count = 1;
+        }
+        grid.work.node_count = 2;
+        area.area[2] = 40;
+        area.area[3] = 40;
+        match.extract = &area;
+        grid.work.items = matches;
+        grid.work.item_count = 1;
+        covered[0] = grid.At(1, 1);
+        s.cells = covered;
+        s.cell_count = 1;
+        node.connected = connected;
+        node.connected_count = 1;
+        tree.nodes = nodes;
+        tree.node_count = 1;
+    }
+    ~MapRun() {
+        for (LsCell& c : grid.cells) c.item_links = nullptr;
+        grid.work.items = nullptr;
+    }
+};
+
+TEST_F(LsOom, APartSubCellMapIsReleasedWhole) {
+    const long points = EveryFailure([] { return std::make_unique<MapRun>(); },
+                                     [](MapRun& f) {
+                                         LsSubCellMapInput in{&f.grid.work, &f.map, &f.tree, nullptr, nullptr};
+                                         return ls_SetSubCellMap2(&in);
+                                     },
+                                     [](MapRun& f) { ls_SetSubCellMap2_free(&f.map); });
     EXPECT_GT(points, 10);
 }
 
