@@ -301,30 +301,46 @@ uint32_t ls_pair_distance2(const DocStructure*, int32_t resolution, int32_t base
         LsConvertNode* node = conv->nodes[i];
         if (!node || !node->meta) continue;
         const bool data_node = node->meta->kind == 1;
-        for (int32_t l = 0; l < node->level_count; ++l) {
-            LsLevel* level = node->levels[l];
-            for (int32_t g = 0; level && g < level->group_count; ++g) {
-                LsPairGroup* group = level->groups[g];
-                const LsCandidate2* A = group->ancestor;
-                const LsConvertNode* an = ls_candidate_node(A);
-                if (!ls_candidate_usable(A) || !an || !an->meta || an->meta->kind != 0) continue;
-                for (int32_t k = 0; k < group->pair_count; ++k) {
-                    LsPair* p = group->pairs[k];
-                    LsCandidate2* C = p->own;
-                    if (!ls_candidate_usable(C) || !p->object || p->object->flags != 0) continue;
-                    if (!data_node) {
-                        p->distance = std::min(p->distance, ItemRule(A, C, S));
-                        continue;
+        // Pairs appended by a cut are visited in the same pass, also in the
+        // groups already walked: each group remembers how far it was walked.
+        int32_t groups = 0;
+        for (int32_t l = 0; l < node->level_count; ++l) groups += node->levels[l] ? node->levels[l]->group_count : 0;
+        auto* walked = static_cast<int32_t*>(OCR_CALLOC(static_cast<size_t>(groups) + 1, sizeof(int32_t)));
+        if (!walked) return kLsNoMemory;
+        uint32_t r = 0;
+        for (bool more = true; more && !r;) {
+            more = false;
+            int32_t at = 0;
+            for (int32_t l = 0; !r && l < node->level_count; ++l) {
+                LsLevel* level = node->levels[l];
+                for (int32_t g = 0; !r && level && g < level->group_count; ++g, ++at) {
+                    LsPairGroup* group = level->groups[g];
+                    const LsCandidate2* A = group->ancestor;
+                    const LsConvertNode* an = ls_candidate_node(A);
+                    const bool item_ancestor = ls_candidate_usable(A) && an && an->meta && an->meta->kind == 0;
+                    for (int32_t k = walked[at]; !r && k < group->pair_count; ++k) {
+                        walked[at] = k + 1;
+                        LsPair* p = group->pairs[k];
+                        LsCandidate2* C = p->own;
+                        if (!item_ancestor || !ls_candidate_usable(C) || !p->object || p->object->flags != 0) continue;
+                        if (!data_node) {
+                            p->distance = std::min(p->distance, ItemRule(A, C, S));
+                            continue;
+                        }
+                        if ((r = ls_cut_data_after_item(A, p))) break;
+                        if (p->object->origin == 0 && p->object->num != C->object->num) {
+                            if ((r = SplitCut(node, p, C))) break;
+                            more = true;
+                        }
+                        const int32_t limit = ls_params2_geometry(ls_object_params(node, C->object)).word9 *
+                                              static_cast<int32_t>(booking ? booking->char_height : 0);
+                        p->distance = std::min(p->distance, DataRule(A, p->object, C, S, limit));
                     }
-                    if (const uint32_t r = ls_cut_data_after_item(A, p)) return r;
-                    if (p->object->origin == 0 && p->object->num != C->object->num)
-                        if (const uint32_t r = SplitCut(node, p, C)) return r;
-                    const int32_t limit =
-                        ls_params2_geometry(ls_object_params(node, C->object)).word9 * (booking ? booking->char_height : 0);
-                    p->distance = std::min(p->distance, DataRule(A, p->object, C, S, limit));
                 }
             }
         }
+        OCR_FREE(walked);
+        if (r) return r;
     }
     for (int32_t i = 0; i < conv->node_count; ++i) {
         LsConvertNode* node = conv->nodes[i];
