@@ -116,34 +116,56 @@ int ext_MakeTrueLink(int32_t resolution, const DocumentStructure* doc, const uin
     for (int32_t i = 0; i < count; ++i)
         if (chars[i] < total) number_of[chars[i]] = i;
     const int32_t reach = Scaled(resolution, merge_gap), start_best = resolution * merge_gap / 200;
-    auto box = [&](uint32_t m) -> const OcrBox* { return doc->chars[m] ? &doc->chars[m]->box : nullptr; };
+    // The characters by x1 and the widest one bound the ranges looked at.
+    std::vector<uint32_t> by_x;
+    by_x.reserve(total);
+    int32_t widest = 0;
+    for (uint32_t m = 0; m < total; ++m)
+        if (doc->chars[m]) {
+            by_x.push_back(m);
+            widest = std::max<int32_t>(widest, doc->chars[m]->box.x2 - doc->chars[m]->box.x1);
+        }
+    std::sort(by_x.begin(), by_x.end(),
+              [doc](uint32_t a, uint32_t b) { return doc->chars[a]->box.x1 < doc->chars[b]->box.x1; });
+    auto first_at = [&](int32_t x) {
+        return std::lower_bound(by_x.begin(), by_x.end(), x,
+                                [doc](uint32_t m, int32_t v) { return doc->chars[m]->box.x1 < v; });
+    };
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t ci = chars[i];
-        const OcrBox* b = ci < total ? box(ci) : nullptr;
-        if (!b) continue;
+        if (ci >= total || !doc->chars[ci]) continue;
+        const OcrBox* b = &doc->chars[ci]->box;
+        // The nearest neighbour on each side wins; of equal ones the first in
+        // page order, as a scan in page order with strict improvement finds.
         int32_t best_right = start_best, best_left = start_best;
-        for (uint32_t m = 0; m < total; ++m) {
-            if (m == ci) continue;
-            const OcrBox* o = box(m);
-            if (!o) continue;
-            if (cell_flag && block_numbers && block_numbers[m] != block_numbers[ci]) continue;
-            if (!(o->y1 <= b->y2 && b->y1 <= o->y2)) continue;
+        int64_t right_at = -1, left_at = -1;
+        auto consider = [&](uint32_t m) {
+            if (m == ci) return;
+            const OcrBox* o = &doc->chars[m]->box;
+            if (cell_flag && block_numbers && block_numbers[m] != block_numbers[ci]) return;
+            if (!(o->y1 <= b->y2 && b->y1 <= o->y2)) return;
             const bool number = number_of[m] >= 0;
             if (o->x1 >= b->x2 && o->x1 <= b->x2 + reach) {
                 const int32_t d = number ? o->x1 - b->x2 : o->x2 - b->x2;
-                if (d < best_right) {
+                if (d < best_right || (d == best_right && right_at >= 0 && m < right_at)) {
                     next[i] = number ? number_of[m] : -1;
                     best_right = d;
+                    right_at = m;
                 }
             }
             if (o->x2 <= b->x1 && b->x1 <= o->x2 + reach) {
                 const int32_t d = number ? b->x1 - o->x2 : b->x1 - o->x1;
-                if (d < best_left) {
+                if (d < best_left || (d == best_left && left_at >= 0 && m < left_at)) {
                     prev[i] = number ? number_of[m] : -1;
                     best_left = d;
+                    left_at = m;
                 }
             }
-        }
+        };
+        for (auto it = first_at(b->x2); it != by_x.end() && doc->chars[*it]->box.x1 <= b->x2 + reach; ++it)
+            consider(*it);
+        for (auto it = first_at(b->x1 - reach - widest); it != by_x.end() && doc->chars[*it]->box.x1 <= b->x1; ++it)
+            if (doc->chars[*it]->box.x1 < b->x2) consider(*it);  // the right side's range was seen above
     }
     OCR_FREE(number_of);
     // Only links that both sides agree on stay.

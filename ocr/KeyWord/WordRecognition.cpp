@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -220,15 +221,30 @@ int ext_AddOcrCharacter(const DocumentStructure* doc, DocumentStructure* tempora
 
 int ext_DeleteDuplicateCharacter(const DocumentStructure* doc, DocumentStructure* temporary, int32_t overlap_only) {
     if (!doc || !temporary || !temporary->chars) return 0;
+    // The document's characters by x1, and the widest of them: an overlapping
+    // character starts within that width left of a box's x1.
+    std::vector<const DocChar*> by_x;
+    by_x.reserve(doc->char_count);
+    int32_t widest = 0;
+    for (uint32_t d = 0; doc->chars && d < doc->char_count; ++d)
+        if (const DocChar* o = doc->chars[d]) {
+            by_x.push_back(o);
+            widest = std::max<int32_t>(widest, o->box.x2 - o->box.x1);
+        }
+    std::sort(by_x.begin(), by_x.end(), [](const DocChar* a, const DocChar* b) { return a->box.x1 < b->box.x1; });
     std::vector<const DocChar*> gone;
     uint32_t kept = 0;
     for (uint32_t n = 0; n < temporary->char_count; ++n) {
         DocChar* c = temporary->chars[n];
         bool duplicate = false;
-        for (uint32_t d = 0; c && doc->chars && d < doc->char_count && !duplicate; ++d) {
-            const DocChar* o = doc->chars[d];
-            if (!o) continue;
-            duplicate = (!overlap_only && SameBox(c->box, o->box)) || (Overlap(c->box, o->box) && SameCode(*c, *o));
+        if (c) {
+            const int32_t from = c->box.x1 - widest;
+            auto it = std::lower_bound(by_x.begin(), by_x.end(), from,
+                                       [](const DocChar* o, int32_t x) { return o->box.x1 < x; });
+            for (; it != by_x.end() && (*it)->box.x1 <= c->box.x2 && !duplicate; ++it) {
+                const DocChar* o = *it;
+                duplicate = (!overlap_only && SameBox(c->box, o->box)) || (Overlap(c->box, o->box) && SameCode(*c, *o));
+            }
         }
         if (duplicate || !c) {
             if (c) gone.push_back(c);
@@ -256,13 +272,29 @@ int ext_DeleteDuplicateCharacter(const DocumentStructure* doc, DocumentStructure
 int ext_DeleteEquivalentCharacter(DocumentStructure* doc) {
     if (!doc || !doc->chars) return 0;
     const uint32_t n = doc->char_count;
-    for (uint32_t a = 0; a < n; ++a) {
-        DocChar* A = doc->chars[a];
-        if (!A || A->result[0] == 0) continue;
-        for (uint32_t b = a + 1; b < n; ++b) {
-            DocChar* B = doc->chars[b];
-            if (B && B->result[0] != 0 && SameBox(A->box, B->box) && SameCode(*A, *B)) std::memset(B, 0, sizeof *B);
+    // Characters with identical boxes stand together once sorted by box, in
+    // list order within a box; each clears the later ones of its code.
+    std::vector<uint32_t> order;
+    order.reserve(n);
+    for (uint32_t i = 0; i < n; ++i)
+        if (doc->chars[i]) order.push_back(i);
+    auto key = [&](uint32_t i) {
+        const OcrBox& b = doc->chars[i]->box;
+        return std::make_tuple(b.x1, b.y1, b.x2, b.y2, i);
+    };
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    for (size_t g = 0; g < order.size();) {
+        size_t e = g + 1;
+        while (e < order.size() && SameBox(doc->chars[order[e]]->box, doc->chars[order[g]]->box)) ++e;
+        for (size_t a = g; a + 1 < e; ++a) {
+            DocChar* A = doc->chars[order[a]];
+            if (A->result[0] == 0) continue;
+            for (size_t b = a + 1; b < e; ++b) {
+                DocChar* B = doc->chars[order[b]];
+                if (B->result[0] != 0 && SameCode(*A, *B)) std::memset(B, 0, sizeof *B);
+            }
         }
+        g = e;
     }
     auto live = [](const DocChar* c) { return c && c->result[0] != 0; };
     for (uint32_t l = 0; doc->lines && l < doc->line_count; ++l) {
