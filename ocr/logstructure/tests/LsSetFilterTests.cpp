@@ -6,6 +6,7 @@
 #include "ocr/logstructure/tests/LsConvertFixture.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
 
+#include <cstring>
 #include <string>
 
 namespace lsconv {
@@ -175,6 +176,50 @@ TEST(LsSetFilters, ACandidateInsideAnotherNodesCandidateIsMarked) {
     EXPECT_EQ(conv.nodes[2]->levels[0]->cands[1]->object->flags, 0);
     ls_free_convert(&conv);
     ls_free_hitsets(hits, 3);
+}
+
+// One owned string group of a parameter block.
+LsStringGroup* Group(std::vector<const char*> texts) {
+    auto* g = static_cast<LsStringGroup*>(OCR_CALLOC(1, sizeof(LsStringGroup)));
+    g->strings = static_cast<char**>(OCR_CALLOC(texts.size(), sizeof(char*)));
+    for (size_t k = 0; k < texts.size(); ++k) {
+        g->strings[k] = static_cast<char*>(OCR_MALLOC(std::strlen(texts[k]) + 1));
+        std::strcpy(g->strings[k], texts[k]);
+    }
+    g->string_count = static_cast<int32_t>(texts.size());
+    return g;
+}
+
+TEST(LsSetFilters, EssentialAndProhibitedTexts) {
+    struct Case {
+        std::vector<const char*> essential, prohibited;
+        int32_t want;
+    } cases[] = {
+        {{"No", "Yes"}, {}, 0},
+        {{"Yes"}, {}, kLsRejectNoEssential},
+        {{}, {"X"}, kLsRejectProhibited},  // the X beside the label on its line
+        {{}, {"Q"}, 0},
+    };
+    for (const Case& k : cases) {
+        Definition def;
+        LsParams2Text& t = *def.m->nodes[1]->strings[0]->items[0].params.text;
+        if (!k.essential.empty()) t.groups2 = Group(k.essential), t.group2_count = 1;
+        if (!k.prohibited.empty()) t.groups = Group(k.prohibited), t.group_count = 1;
+        lstest::Doc doc;
+        DocBlock* b = doc.TextBlock(doc.root());
+        DocChar* n = doc.Char(b, nullptr, {100, 100, 118, 120}, {'N'});
+        DocChar* o = doc.Char(b, nullptr, {120, 100, 138, 120}, {'o'});
+        doc.Char(b, nullptr, {160, 100, 178, 120}, {'X'});
+        LsObject* obj = Word(100, 2);
+        obj->chars[0]->block = b;
+        obj->chars[1]->block = b;
+        std::memcpy(obj->chars[0]->result, n->result, sizeof n->result);
+        std::memcpy(obj->chars[1]->result, o->result, sizeof o->result);
+        LsHitSet** sets = Sets({Set({}), ItemSet({obj}), Set({})});
+        ASSERT_EQ(ls_set_filter_items(doc.get(), def.m, nullptr, sets), 0u);
+        EXPECT_EQ(obj->flags, k.want) << (k.essential.empty() ? "" : k.essential[0]) << (k.prohibited.empty() ? "" : k.prohibited[0]);
+        ls_free_hitsets(sets, 3);
+    }
 }
 
 }  // namespace lsconv
