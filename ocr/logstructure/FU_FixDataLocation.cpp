@@ -203,7 +203,7 @@ uint32_t fu_merge_pass(LsSubCellMap* map, LsMergeList* list, int32_t* changes, i
     return 0;
 }
 
-uint32_t fu_write_data_cells(const LsSubCellMap* map, LsTree* tree, const LsMergeList* list) {
+uint32_t fu_write_data_cells(const LsSubCellMap* map, LogicalTree* tree, const LsMergeList* list) {
     using namespace fu_fix;
     if (!map || !list) return kLsMissing;
     for (int32_t e = 0; list->entries && e < list->count; ++e) {
@@ -219,37 +219,37 @@ uint32_t fu_write_data_cells(const LsSubCellMap* map, LsTree* tree, const LsMerg
                                  static_cast<int16_t>(d2->box.x2), static_cast<int16_t>(d2->box.y2)};
         const LsMapCell& m = map->cells[entry.cell];
         for (int32_t t = 0; m.tree_cells && t < m.tree_cell_count; ++t) {
-            const LsTreeCell* tc = m.tree_cells[t];
+            const LogicalString* tc = m.tree_cells[t];
             if (!tc || !tc->owners) continue;
-            const bool inside = tc->x1 >= m.mx1 && tc->y1 >= m.my1 && tc->x2 <= m.mx2 && tc->y2 <= m.my2;
+            const bool inside = tc->box.x1 >= m.mx1 && tc->box.y1 >= m.my1 && tc->box.x2 <= m.mx2 && tc->box.y2 <= m.my2;
             for (int32_t o = 0; o < tc->owner_count; ++o) {
-                LsTreeNode* owner = tc->owners[o];
-                for (int32_t k = 0; owner && owner->children && k < owner->child_count; ++k) {
-                    LsTreeNode* child = owner->children[k];
+                LogicalNode* owner = tc->owners[o];
+                for (uint32_t k = 0; owner && owner->children && k < owner->child_count; ++k) {
+                    LogicalNode* child = owner->children[k];
                     if (!child || child->kind != 1) continue;
-                    if (child->cell_count == 0) {
-                        LsTreeCell** cells = nullptr;
+                    if (child->connected_count == 0) {
+                        LogicalString** cells = nullptr;
                         int32_t count = 0;
-                        if (const uint32_t r = ls_make_tree_append(tree, &child->groups, &child->group_count, &cells,
+                        if (const uint32_t r = ls_make_tree_append(tree, &child->candidates, &child->candidate_count, &cells,
                                                                    &count, 1))
                             return r;
-                        child->cells = cells;
-                        child->cell_count = count;
-                        cells[0]->owners = static_cast<LsTreeNode**>(OCR_CALLOC(1, sizeof(LsTreeNode*)));
+                        child->connected = cells;
+                        child->connected_count = count;
+                        cells[0]->owners = static_cast<LogicalNode**>(OCR_CALLOC(1, sizeof(LogicalNode*)));
                         if (!cells[0]->owners) return kLsNoMemory;
                         cells[0]->owners[0] = child;
                         cells[0]->owner_count = 1;
                     } else if (!inside) {
                         continue;
                     }
-                    for (int32_t x = 0; child->cells && x < child->cell_count; ++x) {
-                        LsTreeCell* dc = child->cells[x];
+                    for (int32_t x = 0; child->connected && x < child->connected_count; ++x) {
+                        LogicalString* dc = child->connected[x];
                         if (!dc) continue;
-                        dc->x1 = area[0];
-                        dc->y1 = area[1];
-                        dc->x2 = area[2];
-                        dc->y2 = area[3];
-                        dc->flag = 1;
+                        dc->box.x1 = area[0];
+                        dc->box.y1 = area[1];
+                        dc->box.x2 = area[2];
+                        dc->box.y2 = area[3];
+                        dc->area_kind = kLogicalAreaCell;
                     }
                 }
             }
@@ -258,7 +258,7 @@ uint32_t fu_write_data_cells(const LsSubCellMap* map, LsTree* tree, const LsMerg
     return 0;
 }
 
-uint32_t fu_fix_map(LsSubCellMap* map, const LsParams* params, const LsPageStats* stats, LsTree* tree,
+uint32_t fu_fix_map(LsSubCellMap* map, const LsParams* params, const LsBooking* stats, LogicalTree* tree,
                     const LsNodeDefSet* defs) {
     using namespace fu_fix;
     if (!map) return kLsMissing;
@@ -286,8 +286,8 @@ uint32_t fu_fix_map(LsSubCellMap* map, const LsParams* params, const LsPageStats
     return r;
 }
 
-uint32_t FU_FixDataLocation(LsSubCellMap* maps, int32_t count, const LsParams* params, const LsPageStats* stats,
-                            LsTree* tree, const LsNodeDefSet* defs) {
+uint32_t FU_FixDataLocation(LsSubCellMap* maps, int32_t count, const LsParams* params, const LsBooking* stats,
+                            LogicalTree* tree, const LsNodeDefSet* defs) {
     using namespace fu_fix;
     if (count > 0 && !maps) return kLsMissing;
     for (int32_t i = 0; i < count; ++i)

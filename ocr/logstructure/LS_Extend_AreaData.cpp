@@ -17,10 +17,10 @@ bool Overlaps(const DocChar* c, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t 
 
 // The character lies in the cell's document area: in one of its document
 // cells, or, with none, in no region of the page but the first.
-bool InArea(const DocChar* c, const LsTreeCell* cell, const DocStructure* doc) {
-    if (cell->doc_cells && cell->doc_cell_count > 0) {
-        for (int32_t k = 0; k < cell->doc_cell_count; ++k) {
-            const DocCell* d = cell->doc_cells[k];
+bool InArea(const DocChar* c, const LogicalString* cell, const DocStructure* doc) {
+    if (cell->cells && cell->cell_count > 0) {
+        for (uint32_t k = 0; k < cell->cell_count; ++k) {
+            const DocCell* d = cell->cells[k];
             if (d && Overlaps(c, d->box.x1, d->box.y1, d->box.x2, d->box.y2)) return true;
         }
         return false;
@@ -75,30 +75,30 @@ const LsNodeDef* LastDef(const LsNodeDefSet* defs, uint32_t attr) {
     return found;
 }
 
-uint32_t Extend(LsTreeCell* cell, const LsTreeNode* owner, const LsNodeDef* def, const LsTree* first,
+uint32_t Extend(LogicalString* cell, const LogicalNode* owner, const LsNodeDef* def, const LogicalTree* first,
                 const DocStructure* doc, const LsParams* params, DocChar** work) {
     bool allowed = false;
     for (int32_t k = 0; def->strings && k < def->string_count; ++k)
         if (def->strings[k].flags & kLsStringExtend) allowed = true;
-    const LsTreeNode* parent = owner->parent;
+    const LogicalNode* parent = owner->parent;
     if (!allowed || !parent) return 0;
-    if (cell->string_no < 0 || cell->string_no >= def->string_count || !def->strings) return 0;
-    const LsStringDef& s = def->strings[cell->string_no];
+    if (cell->meta_string_no < 0 || cell->meta_string_no >= def->string_count || !def->strings) return 0;
+    const LsStringDef& s = def->strings[cell->meta_string_no];
     if (!Trailing(s)) return 0;
     const int32_t n = cell->char_count;
     const int32_t h = params->tree.extend_gap != 0
                           ? params->tree.extend_gap
-                          : static_cast<int32_t>(1.5 * static_cast<double>((cell->x2 - cell->x1 + n) / n));
-    const int32_t cx1 = cell->x1, cy1 = cell->y1, cx2 = cell->x2, cy2 = cell->y2;
+                          : static_cast<int32_t>(1.5 * static_cast<double>((cell->box.x2 - cell->box.x1 + n) / n));
+    const int32_t cx1 = cell->box.x1, cy1 = cell->box.y1, cx2 = cell->box.x2, cy2 = cell->box.y2;
     int32_t left = 0;
     if (Leading(s) && parent->kind == 0) {
         for (uint32_t i = 0; doc->chars && i < doc->char_count; ++i) {
             DocChar* c = doc->chars[i];
             if (!Live(c) || !(c->box.x1 < cx1 && c->box.y1 <= cy2 && c->box.y2 >= cy1)) continue;
             bool clear = true;
-            for (int32_t q = 0; parent->cells && q < parent->cell_count && clear; ++q) {
-                const LsTreeCell* Q = parent->cells[q];
-                if (Q && c->box.y1 <= Q->y2 && c->box.y2 >= Q->y1 && c->box.x1 <= Q->x2) clear = false;
+            for (int32_t q = 0; parent->connected && q < parent->connected_count && clear; ++q) {
+                const LogicalString* Q = parent->connected[q];
+                if (Q && c->box.y1 <= Q->box.y2 && c->box.y2 >= Q->box.y1 && c->box.x1 <= Q->box.x2) clear = false;
             }
             if (clear && InArea(c, cell, doc)) work[left++] = c;
         }
@@ -114,11 +114,11 @@ uint32_t Extend(LsTreeCell* cell, const LsTreeNode* owner, const LsNodeDef* def,
         if (!Live(c) || !(c->box.x1 >= cx2 - 3 && c->box.y1 <= cy2 && c->box.y2 >= cy1)) continue;
         bool clear = true;
         for (int32_t j = 0; first && first->nodes && j < first->node_count && clear; ++j) {
-            const LsTreeNode* J = first->nodes[j];
+            const LogicalNode* J = first->nodes[j];
             if (!J || J->kind != 0 || J == parent) continue;
-            for (int32_t k = 0; J->cells && k < J->cell_count && clear; ++k) {
-                const LsTreeCell* K = J->cells[k];
-                if (K && cx1 < K->x1 && c->box.y1 <= K->y2 && c->box.y2 >= K->y1 && c->box.x1 >= K->x1) clear = false;
+            for (int32_t k = 0; J->connected && k < J->connected_count && clear; ++k) {
+                const LogicalString* K = J->connected[k];
+                if (K && cx1 < K->box.x1 && c->box.y1 <= K->box.y2 && c->box.y2 >= K->box.y1 && c->box.x1 >= K->box.x1) clear = false;
             }
         }
         if (clear && InArea(c, cell, doc)) right_list[right++] = c;
@@ -143,10 +143,10 @@ uint32_t Extend(LsTreeCell* cell, const LsTreeNode* owner, const LsNodeDef* def,
     for (int32_t i = 0; i < right; ++i) k += PutCode(text + k, ls_cand_code(right_list[i], 0));
     text[k] = '\0';
     auto widen = [cell](const DocChar* c) {
-        if (c->box.x1 < cell->x1) cell->x1 = static_cast<int16_t>(c->box.x1);
-        if (c->box.y1 < cell->y1) cell->y1 = static_cast<int16_t>(c->box.y1);
-        if (c->box.x2 > cell->x2) cell->x2 = static_cast<int16_t>(c->box.x2);
-        if (c->box.y2 > cell->y2) cell->y2 = static_cast<int16_t>(c->box.y2);
+        if (c->box.x1 < cell->box.x1) cell->box.x1 = c->box.x1;
+        if (c->box.y1 < cell->box.y1) cell->box.y1 = c->box.y1;
+        if (c->box.x2 > cell->box.x2) cell->box.x2 = c->box.x2;
+        if (c->box.y2 > cell->box.y2) cell->box.y2 = c->box.y2;
     };
     for (int32_t i = 0; i < left; ++i) widen(work[i]);
     for (int32_t i = 0; i < right; ++i) widen(right_list[i]);
@@ -158,8 +158,8 @@ uint32_t Extend(LsTreeCell* cell, const LsTreeNode* owner, const LsNodeDef* def,
 
 }  // namespace ls_extend
 
-uint32_t LS_Extend_AreaData(LsTree** trees, int32_t tree_count, const LsNodeDefSet* defs, const DocStructure* doc,
-                            const LsParams* params, const LsPageStats*) {
+uint32_t LS_Extend_AreaData(LogicalTree** trees, int32_t tree_count, const LsNodeDefSet* defs, const DocStructure* doc,
+                            const LsParams* params, const LsBooking*) {
     using namespace ls_extend;
     if (!defs || !doc || !params) return kLsMissing;
     if (tree_count <= 0 || !trees) return 0;
@@ -168,15 +168,15 @@ uint32_t LS_Extend_AreaData(LsTree** trees, int32_t tree_count, const LsNodeDefS
     if (!work) return kLsNoMemory;
     uint32_t r = 0;
     for (int32_t t = 0; t < tree_count && !r; ++t) {
-        LsTree* tree = trees[t];
-        for (int32_t i = 0; tree && tree->cells && i < tree->cell_count && !r; ++i) {
-            LsTreeCell* cell = tree->cells[i];
+        LogicalTree* tree = trees[t];
+        for (int32_t i = 0; tree && tree->strings && i < tree->string_count && !r; ++i) {
+            LogicalString* cell = tree->strings[i];
             if (!cell || !cell->owners || cell->owner_count < 1 || !cell->owners[0]) continue;
             if (cell->owners[0]->kind != 1 || cell->char_count == 0) continue;
             for (int32_t o = 0; o < cell->owner_count && !r; ++o) {
-                const LsTreeNode* owner = cell->owners[o];
+                const LogicalNode* owner = cell->owners[o];
                 if (!owner) continue;
-                const LsNodeDef* def = defs->nodes && defs->node_count > 0 ? LastDef(defs, owner->attr) : nullptr;
+                const LsNodeDef* def = defs->nodes && defs->node_count > 0 ? LastDef(defs, owner->meta_node_id) : nullptr;
                 if (!def) {
                     r = kLsMissing;
                     break;

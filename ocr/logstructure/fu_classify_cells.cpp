@@ -12,24 +12,24 @@
 
 namespace fu_classify {
 
-const LsTreeNode* FirstOwner(const LsTreeCell* t) {
+const LogicalNode* FirstOwner(const LogicalString* t) {
     return t && t->owners && t->owner_count > 0 ? t->owners[0] : nullptr;
 }
 
-void Box(const LsTreeCell* t, uint16_t* b) {
-    b[0] = static_cast<uint16_t>(t->x1);
-    b[1] = static_cast<uint16_t>(t->y1);
-    b[2] = static_cast<uint16_t>(t->x2);
-    b[3] = static_cast<uint16_t>(t->y2);
+void Box(const LogicalString* t, uint16_t* b) {
+    b[0] = static_cast<uint16_t>(t->box.x1);
+    b[1] = static_cast<uint16_t>(t->box.y1);
+    b[2] = static_cast<uint16_t>(t->box.x2);
+    b[3] = static_cast<uint16_t>(t->box.y2);
 }
 
-bool Within(const LsTreeCell* t, const LsMapCell* m) {
-    return t->x1 >= m->mx1 && t->y1 >= m->my1 && t->x2 <= m->mx2 && t->y2 <= m->my2;
+bool Within(const LogicalString* t, const LsMapCell* m) {
+    return t->box.x1 >= m->mx1 && t->box.y1 >= m->my1 && t->box.x2 <= m->mx2 && t->box.y2 <= m->my2;
 }
 
-bool ChildHasCells(const LsTreeNode* o) {
-    for (int32_t k = 0; o->children && k < o->child_count; ++k)
-        if (o->children[k] && o->children[k]->cell_count > 0) return true;
+bool ChildHasCells(const LogicalNode* o) {
+    for (uint32_t k = 0; o->children && k < o->child_count; ++k)
+        if (o->children[k] && o->children[k]->connected_count > 0) return true;
     return false;
 }
 
@@ -199,15 +199,15 @@ void fu_child_data_in_span(int32_t* flag, int32_t first, int32_t last, int32_t c
     const LsMapCell& b = map->subcells[last];
     const LsMapCell& m = map->cells[cell];
     for (int32_t i = 0; m.tree_cells && i < m.tree_cell_count; ++i) {
-        const LsTreeCell* t = m.tree_cells[i];
+        const LogicalString* t = m.tree_cells[i];
         for (int32_t o = 0; t && t->owners && o < t->owner_count; ++o) {
-            const LsTreeNode* owner = t->owners[o];
-            for (int32_t k = 0; owner && owner->children && k < owner->child_count; ++k) {
-                const LsTreeNode* child = owner->children[k];
-                for (int32_t j = 0; child && child->cells && j < child->cell_count; ++j) {
-                    const LsTreeCell* d = child->cells[j];
+            const LogicalNode* owner = t->owners[o];
+            for (uint32_t k = 0; owner && owner->children && k < owner->child_count; ++k) {
+                const LogicalNode* child = owner->children[k];
+                for (int32_t j = 0; child && child->connected && j < child->connected_count; ++j) {
+                    const LogicalString* d = child->connected[j];
                     if (!d) continue;
-                    const int32_t cx = (d->x1 + d->x2) / 2, cy = (d->y1 + d->y2) / 2;
+                    const int32_t cx = (d->box.x1 + d->box.x2) / 2, cy = (d->box.y1 + d->box.y2) / 2;
                     if (cx > a.x1 && cx < b.x2 && cy > a.y1 && cy < b.y2) {
                         *flag = 1;
                         return;
@@ -227,7 +227,7 @@ void fu_item_in_span(int32_t* flag, const int32_t* span, const LsSubCellMap* map
             if (k < 0 || k >= map->cell_count) continue;
             const LsMapCell& m = map->cells[k];
             for (int32_t i = 0; m.tree_cells && i < m.tree_cell_count; ++i) {
-                const LsTreeNode* o = FirstOwner(m.tree_cells[i]);
+                const LogicalNode* o = FirstOwner(m.tree_cells[i]);
                 if (o && o->kind == 0) {
                     *flag = 1;
                     return;
@@ -236,7 +236,7 @@ void fu_item_in_span(int32_t* flag, const int32_t* span, const LsSubCellMap* map
         }
 }
 
-uint32_t fu_classify_cells(LsSubCellMap* map, const LsParams* params, const LsPageStats* stats,
+uint32_t fu_classify_cells(LsSubCellMap* map, const LsParams* params, const LsBooking* stats,
                            const LsNodeDefSet* defs, int32_t* grid) {
     using namespace fu_classify;
     if (!map || !params || !grid) return kLsMissing;
@@ -252,8 +252,8 @@ uint32_t fu_classify_cells(LsSubCellMap* map, const LsParams* params, const LsPa
         const uint16_t m[4] = {c.mx1, c.my1, c.mx2, c.my2};
         int32_t i = 0, j = 0, mm = 0, g = 0, h = 0;
         for (int32_t k = 0; c.tree_cells && k < c.tree_cell_count; ++k) {
-            const LsTreeCell* t = c.tree_cells[k];
-            const LsTreeNode* o = FirstOwner(t);
+            const LogicalString* t = c.tree_cells[k];
+            const LogicalNode* o = FirstOwner(t);
             if (!o) continue;
             uint16_t b[4];
             Box(t, b);
@@ -264,12 +264,12 @@ uint32_t fu_classify_cells(LsSubCellMap* map, const LsParams* params, const LsPa
             } else if (o->kind == 0) {
                 if (p <= share) continue;
                 ++j;
-                for (int32_t q = 0; o->children && q < o->child_count; ++q) {
-                    const LsTreeNode* child = o->children[q];
-                    for (int32_t x = 0; child && child->cells && x < child->cell_count; ++x) {
-                        const LsTreeCell* cc = child->cells[x];
-                        for (int32_t y = 0; cc && cc->doc_cells && y < cc->doc_cell_count; ++y) {
-                            const DocCell* l = cc->doc_cells[y];
+                for (uint32_t q = 0; o->children && q < o->child_count; ++q) {
+                    const LogicalNode* child = o->children[q];
+                    for (int32_t x = 0; child && child->connected && x < child->connected_count; ++x) {
+                        const LogicalString* cc = child->connected[x];
+                        for (uint32_t y = 0; cc && cc->cells && y < cc->cell_count; ++y) {
+                            const DocCell* l = cc->cells[y];
                             if (!l) continue;
                             const bool hor = l->box.x1 < m[2] && l->box.x2 > m[0];
                             const bool ver = l->box.y1 < m[3] && l->box.y2 > m[1];
@@ -291,8 +291,8 @@ uint32_t fu_classify_cells(LsSubCellMap* map, const LsParams* params, const LsPa
         bool item_check = true, room_check = false;
         if (j == 1 && mm == 0) {
             c.kind = 2;
-            const LsTreeNode* o = c.tree_cell_count > 0 ? FirstOwner(c.tree_cells[0]) : nullptr;
-            if (o && ListRule(defs, o->attr)) c.mark = 2;
+            const LogicalNode* o = c.tree_cell_count > 0 ? FirstOwner(c.tree_cells[0]) : nullptr;
+            if (o && ListRule(defs, o->meta_node_id)) c.mark = 2;
         } else if (j == 1) {
             c.kind = i == 1 ? 8 : i == 0 ? 32 : 512;
             c.mark = 1;
@@ -307,21 +307,21 @@ uint32_t fu_classify_cells(LsSubCellMap* map, const LsParams* params, const LsPa
         }
         if (item_check) {
             for (int32_t k = 0; c.tree_cells && k < c.tree_cell_count; ++k) {
-                const LsTreeCell* t = c.tree_cells[k];
-                const LsTreeNode* o = FirstOwner(t);
+                const LogicalString* t = c.tree_cells[k];
+                const LogicalNode* o = FirstOwner(t);
                 if (!o || o->kind != 0 || !Within(t, &c)) continue;
-                const float th = static_cast<float>(t->y2 - t->y1), mw = static_cast<float>(c.mx2 - c.mx1);
-                const bool below = th > 0 && static_cast<float>(c.my2 - t->y2) / th > 2.0f;
-                const bool right = mw > 0 && static_cast<float>(c.mx2 - t->x2) / mw > 0.5f;
+                const float th = static_cast<float>(t->box.y2 - t->box.y1), mw = static_cast<float>(c.mx2 - c.mx1);
+                const bool below = th > 0 && static_cast<float>(c.my2 - t->box.y2) / th > 2.0f;
+                const bool right = mw > 0 && static_cast<float>(c.mx2 - t->box.x2) / mw > 0.5f;
                 if ((below || right) && !ChildHasCells(o)) c.mark |= 4;
             }
             if (j >= 3) c.mark |= 4;
         }
         if (room_check)
             for (int32_t k = 0; c.tree_cells && k < c.tree_cell_count; ++k) {
-                const LsTreeCell* t = c.tree_cells[k];
-                const LsTreeNode* o = FirstOwner(t);
-                if (o && o->kind == 1 && Within(t, &c) && static_cast<float>(c.mx2 - t->x2) > room) c.flags |= 0x20;
+                const LogicalString* t = c.tree_cells[k];
+                const LogicalNode* o = FirstOwner(t);
+                if (o && o->kind == 1 && Within(t, &c) && static_cast<float>(c.mx2 - t->box.x2) > room) c.flags |= 0x20;
             }
     }
     // A no-item cell that lies mostly inside another cell reads as part of it.
@@ -349,26 +349,26 @@ void fu_neighbour_hits(const int32_t* grid, const LsSubCellMap* map, int32_t cel
     const int32_t right = c.col_last + 1 < map->cols ? At(grid, map->cols, c.row_first, c.col_last + 1) : -1;
     const int32_t below = c.row_last + 1 < map->rows ? At(grid, map->cols, c.row_last + 1, c.col_first) : -1;
     for (int32_t k = 0; c.tree_cells && k < c.tree_cell_count; ++k) {
-        const LsTreeCell* t = c.tree_cells[k];
-        const LsTreeNode* o = FirstOwner(t);
+        const LogicalString* t = c.tree_cells[k];
+        const LogicalNode* o = FirstOwner(t);
         if (!o || o->kind != 0) continue;
         ++out->items;
         for (int side = 0; side < 2; ++side) {
             const int32_t n = side == 0 ? right : below;
             if (n < 0 || n >= map->cell_count) continue;
             const LsMapCell& nb = map->cells[n];
-            for (int32_t q = 0; o->children && q < o->child_count; ++q) {
-                const LsTreeNode* child = o->children[q];
+            for (uint32_t q = 0; o->children && q < o->child_count; ++q) {
+                const LogicalNode* child = o->children[q];
                 if (!child) continue;
-                const bool hit = nb.hits && child->node_no >= 0 && child->node_no < map->hit_count &&
-                                 nb.hits[child->node_no] != 0;
+                const bool hit = nb.hits && child->node_id >= 0 && child->node_id < map->hit_count &&
+                                 nb.hits[child->node_id] != 0;
                 int32_t& hits = side == 0 ? out->right_hits : out->below_hits;
                 int32_t& other = side == 0 ? out->right_other : out->below_other;
                 if (hit) ++hits;
                 else if (nb.has_text) other = 1;
             }
         }
-        if (t->y2 - t->y1 > 2 * (t->x2 - t->x1) && c.flags == 0) {
+        if (t->box.y2 - t->box.y1 > 2 * (t->box.x2 - t->box.x1) && c.flags == 0) {
             out->below_other = 1;
             out->right_other = 0;
         }

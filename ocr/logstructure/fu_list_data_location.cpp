@@ -19,7 +19,7 @@ constexpr uint16_t kU = kLsSideUp, kD = kLsSideDown, kL = kLsSideLeft, kR = kLsS
 struct Profiles {
     LsRuleProfiles p{};
     uint16_t* block = nullptr;
-    uint32_t Make(const LsTable* t) {
+    uint32_t Make(const LsWork* t) {
         const size_t rows = t->row_end + 1u, cols = t->col_end + 1u;
         block = static_cast<uint16_t*>(OCR_CALLOC(4 * rows + 4 * cols, sizeof(uint16_t)));
         if (!block) return kLsNoMemory;
@@ -42,7 +42,7 @@ struct Profiles {
     ~Profiles() { OCR_FREE(block); }
 };
 
-const LsSubCell* FirstSubCell(const LsCandidate* c) {
+const LsCell* FirstSubCell(const LsCandidate* c) {
     return c && c->subcells && c->subcell_count > 0 ? c->subcells[0] : nullptr;
 }
 
@@ -50,34 +50,34 @@ const LsCandidate* FirstItemPick(const LsNodeWork* w) {
     return w && w->item_picks && w->item_pick_count > 0 ? w->item_picks[0] : nullptr;
 }
 
-int32_t IndexOf(const LsTable* t, const LsNodeWork* w) {
+int32_t IndexOf(const LsWork* t, const LsNodeWork* w) {
     for (uint16_t i = 0; t->nodes && i < t->node_count; ++i)
         if (t->nodes[i] == w) return i;
     return -1;
 }
 
-LsTreeNode* TreeNodeOf(const LsTable* t, LsTree* tree, const LsNodeWork* w) {
+LogicalNode* TreeNodeOf(const LsWork* t, LogicalTree* tree, const LsNodeWork* w) {
     const int32_t i = IndexOf(t, w);
     return i >= 0 && tree->nodes && i < tree->node_count ? tree->nodes[i] : nullptr;
 }
 
-const LsTreeCell* FirstCell(const LsTreeNode* n) { return n && n->cells && n->cell_count > 0 ? n->cells[0] : nullptr; }
+const LogicalString* FirstCell(const LogicalNode* n) { return n && n->connected && n->connected_count > 0 ? n->connected[0] : nullptr; }
 
 bool Live(const DocChar* c) { return c && c->block; }
 
 // The node's cell, made when it has none; the node becomes its one owner.
-uint32_t OwnCell(LsTree* tree, LsTreeNode* n, bool single_owner) {
-    if (n->cell_count == 0) {
-        LsTreeCell** cells = nullptr;
+uint32_t OwnCell(LogicalTree* tree, LogicalNode* n, bool single_owner) {
+    if (n->connected_count == 0) {
+        LogicalString** cells = nullptr;
         int32_t count = 0;
-        if (const uint32_t r = ls_make_tree_append(tree, &n->groups, &n->group_count, &cells, &count, 1)) return r;
-        n->cells = cells;
-        n->cell_count = count;
+        if (const uint32_t r = ls_make_tree_append(tree, &n->candidates, &n->candidate_count, &cells, &count, 1)) return r;
+        n->connected = cells;
+        n->connected_count = count;
         single_owner = true;
     }
     if (!single_owner) return 0;
-    LsTreeCell* c = n->cells[0];
-    auto* owners = static_cast<LsTreeNode**>(OCR_CALLOC(1, sizeof(LsTreeNode*)));
+    LogicalString* c = n->connected[0];
+    auto* owners = static_cast<LogicalNode**>(OCR_CALLOC(1, sizeof(LogicalNode*)));
     if (!owners) return kLsNoMemory;
     owners[0] = n;
     OCR_FREE(c->owners);
@@ -86,17 +86,17 @@ uint32_t OwnCell(LsTree* tree, LsTreeNode* n, bool single_owner) {
     return 0;
 }
 
-void SetBox(LsTreeCell* c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    c->x1 = static_cast<int16_t>(x1);
-    c->y1 = static_cast<int16_t>(y1);
-    c->x2 = static_cast<int16_t>(x2);
-    c->y2 = static_cast<int16_t>(y2);
+void SetBox(LogicalString* c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    c->box.x1 = static_cast<uint16_t>(x1);
+    c->box.y1 = static_cast<uint16_t>(y1);
+    c->box.x2 = static_cast<uint16_t>(x2);
+    c->box.y2 = static_cast<uint16_t>(y2);
 }
 
 // The header items of the data range and their column boundaries.
 struct Header {
     const LsNodeWork* works[kLsListItemMax];
-    const LsSubCell* cells[kLsListItemMax];
+    const LsCell* cells[kLsListItemMax];
     int32_t left[kLsListItemMax];
     int32_t right[kLsListItemMax];
     int32_t count = 0;
@@ -104,16 +104,16 @@ struct Header {
 
 // The data child of a header item: its tree node when the item has exactly
 // one child and that child is a data node.
-LsTreeNode* DataChild(const LsTable* t, LsTree* tree, const LsNodeWork* w) {
+LogicalNode* DataChild(const LsWork* t, LogicalTree* tree, const LsNodeWork* w) {
     if (!w || w->child_count != 1 || !w->children || !w->children[0]) return nullptr;
     const LsNodeWork* c = w->children[0];
     if (!c->info || c->info->kind != 1) return nullptr;
-    LsTreeNode* n = TreeNodeOf(t, tree, c);
+    LogicalNode* n = TreeNodeOf(t, tree, c);
     return n && n->kind == 1 ? n : nullptr;
 }
 
-bool UsedAt(const LsTable* t, int32_t r, int32_t c, int* state) {
-    const LsGridSlot* s = t->grid[r] ? t->grid[r][c] : nullptr;
+bool UsedAt(const LsWork* t, int32_t r, int32_t c, int* state) {
+    const LsSubCell* s = t->grid[r] ? t->grid[r][c] : nullptr;
     if (!s || !s->owner) {
         *state = -1;
         return false;
@@ -122,12 +122,12 @@ bool UsedAt(const LsTable* t, int32_t r, int32_t c, int* state) {
     return true;
 }
 
-void ColumnBoundaries(const LsTable* t, const LsParams* params, const LsRuleProfiles& p, int32_t full, int32_t thr,
+void ColumnBoundaries(const LsWork* t, const LsParams* params, const LsRuleProfiles& p, int32_t full, int32_t thr,
                       Header* h, bool* bad) {
     const int32_t n = h->count;
     for (int32_t k = 0; k + 1 < n; ++k) {
-        const LsSubCell* a = h->cells[k];
-        const LsSubCell* b = h->cells[k + 1];
+        const LsCell* a = h->cells[k];
+        const LsCell* b = h->cells[k + 1];
         int32_t edge = -1;
         if (a->col_end == b->col_first) {
             edge = a->col_end;
@@ -135,7 +135,7 @@ void ColumnBoundaries(const LsTable* t, const LsParams* params, const LsRuleProf
             const int32_t x1 = h->works[k]->item_picks[0]->extract->area[2];
             const int32_t x2 = h->works[k + 1]->item_picks[0]->extract->area[0];
             for (int32_t e = t->col_first; e <= t->col_end; ++e)
-                if (t->x_edges[e] > x1 && t->x_edges[e] < x2 && p.cross_cols[e] >= thr) edge = e;
+                if (t->x_lines[e] > x1 && t->x_lines[e] < x2 && p.cross_cols[e] >= thr) edge = e;
         } else {
             int32_t best = 0;
             for (int32_t e = a->col_end; e <= b->col_first && e <= t->col_end; ++e)
@@ -155,11 +155,11 @@ void ColumnBoundaries(const LsTable* t, const LsParams* params, const LsRuleProf
         *bad = true;
         return;
     }
-    const LsSubCell* s0 = h->cells[0];
+    const LsCell* s0 = h->cells[0];
     int32_t l0 = n == 1 ? s0->col_first : (s0->col_first < h->right[0] - 1 ? s0->col_first : h->right[0] - 1);
     while (l0 > 0 && p.cross_cols[l0] < thr && p.tees_right[l0] < thr) --l0;
     h->left[0] = l0;
-    const LsSubCell* sl = h->cells[n - 1];
+    const LsCell* sl = h->cells[n - 1];
     int32_t rl = sl->col_end > h->left[n - 1] + 1 ? sl->col_end : h->left[n - 1] + 1;
     while (rl < t->col_end && p.cross_cols[rl] < thr && p.tees_left[rl] < thr) ++rl;
     h->right[n - 1] = rl;
@@ -194,7 +194,7 @@ void ColumnBoundaries(const LsTable* t, const LsParams* params, const LsRuleProf
 }  // namespace fu_list
 
 
-void fu_rule_profiles(const LsTable* t, const LsListRange* r, LsRuleProfiles* p) {
+void fu_rule_profiles(const LsWork* t, const LsListRange* r, LsRuleProfiles* p) {
     using namespace fu_list;
     std::memset(p->through_rows, 0, (t->row_end + 1u) * sizeof(uint16_t));
     std::memset(p->cross_rows, 0, (t->row_end + 1u) * sizeof(uint16_t));
@@ -204,10 +204,10 @@ void fu_rule_profiles(const LsTable* t, const LsListRange* r, LsRuleProfiles* p)
     std::memset(p->cross_cols, 0, (t->col_end + 1u) * sizeof(uint16_t));
     std::memset(p->tees_right, 0, (t->col_end + 1u) * sizeof(uint16_t));
     std::memset(p->tees_left, 0, (t->col_end + 1u) * sizeof(uint16_t));
-    if (!t->edge_rows) return;
+    if (!t->points) return;
     for (int32_t y = r->row_first; y <= r->row_end; ++y)
         for (int32_t x = r->col_first; x <= r->col_end; ++x) {
-            const uint16_t s = t->edge_rows[y][x].sides & 15;
+            const uint16_t s = t->points[y][x].sides & 15;
             const bool first_col = x == t->col_first, last_col = x == t->col_end;
             const bool first_row = y == t->row_first, last_row = y == t->row_end;
             if ((s & kL) && (s & kR)) ++p->through_rows[y];
@@ -251,11 +251,11 @@ uint32_t fu_chars_in_box(const uint16_t* b, const DocStructure* doc, DocChar*** 
     return 0;
 }
 
-uint32_t fu_list_gap_end(const LsTable* t, const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+uint32_t fu_list_gap_end(const LsWork* t, const DocStructure* doc, const LsParams* params, const LsBooking* stats,
                          LsListRange* r) {
     using namespace fu_list;
-    const uint16_t box[4] = {t->x_edges[r->col_first], t->y_edges[r->row_first], t->x_edges[r->col_end],
-                             t->y_edges[r->row_end]};
+    const uint16_t box[4] = {t->x_lines[r->col_first], t->y_lines[r->row_first], t->x_lines[r->col_end],
+                             t->y_lines[r->row_end]};
     DocChar** list = nullptr;
     int32_t n = 0;
     if (const uint32_t res = fu_chars_in_box(box, doc, &list, &n)) return res;
@@ -298,7 +298,7 @@ uint32_t fu_list_gap_end(const LsTable* t, const DocStructure* doc, const LsPara
     OCR_FREE(list);
     if (closing_top >= 0 && static_cast<float>(best_gap) > ch * params->limits.sep_gap_factor) {
         for (int32_t e = r->row_end - 1; e >= r->row_first + 1; --e)
-            if (t->y_edges[e] < closing_top) {
+            if (t->y_lines[e] < closing_top) {
                 r->row_end = static_cast<uint16_t>(e);
                 break;
             }
@@ -306,11 +306,11 @@ uint32_t fu_list_gap_end(const LsTable* t, const DocStructure* doc, const LsPara
     return 0;
 }
 
-uint32_t fu_list_gap_cut(const LsTable* t, const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
-                         const LsListRange* r, LsTreeCell* const* cells, int32_t cell_count) {
+uint32_t fu_list_gap_cut(const LsWork* t, const DocStructure* doc, const LsParams* params, const LsBooking* stats,
+                         const LsListRange* r, LogicalString* const* cells, int32_t cell_count) {
     using namespace fu_list;
-    const uint16_t box[4] = {t->x_edges[r->col_first], t->y_edges[r->row_first], t->x_edges[r->col_end],
-                             t->y_edges[r->row_end]};
+    const uint16_t box[4] = {t->x_lines[r->col_first], t->y_lines[r->row_first], t->x_lines[r->col_end],
+                             t->y_lines[r->row_end]};
     const int32_t height = box[3] - box[1];
     if (height <= 0) return 0;
     // Characters per pixel row, as a running sum of their tops and bottoms.
@@ -350,15 +350,15 @@ uint32_t fu_list_gap_cut(const LsTable* t, const DocStructure* doc, const LsPara
     const uint32_t ch = stats ? stats->char_height : 0u;
     if (after >= 0 && static_cast<float>(best) > static_cast<float>(ch) * params->limits.sep_gap_factor)
         for (int32_t k = 0; k < cell_count; ++k)
-            if (cells[k]) cells[k]->y2 = static_cast<int16_t>(after - static_cast<int32_t>(ch / 2));
+            if (cells[k]) cells[k]->box.y2 = static_cast<uint16_t>(after - static_cast<int32_t>(ch / 2));
     return 0;
 }
 
-void fu_list_cell_span(const LsTable* t, const LsCandidate* item, uint32_t start, uint32_t end, int32_t limit,
-                       LsTreeCell* cell) {
+void fu_list_cell_span(const LsWork* t, const LsCandidate* item, uint32_t start, uint32_t end, int32_t limit,
+                       LogicalString* cell) {
     using namespace fu_list;
-    const LsSubCell* s = FirstSubCell(item);
-    if (!s || !cell || !t->grid || !t->edge_rows) return;
+    const LsCell* s = FirstSubCell(item);
+    if (!s || !cell || !t->grid || !t->points) return;
     if ((start >> 16) != s->row_first || (end >> 16) != s->row_end) return;
     int32_t e = limit > t->col_end ? t->col_end : limit;
     auto walk = [&](int32_t row, int32_t corner_row) {
@@ -370,7 +370,7 @@ void fu_list_cell_span(const LsTable* t, const LsCandidate* item, uint32_t start
                 e = c;
                 break;
             }
-            if (t->edge_rows[corner_row][c].sides & kLsSideRight) ++count;
+            if (t->points[corner_row][c].sides & kLsSideRight) ++count;
         }
         return count;
     };
@@ -379,28 +379,28 @@ void fu_list_cell_span(const LsTable* t, const LsCandidate* item, uint32_t start
     if (e - s->col_end > count + 1) return;
     count = walk(s->row_end - 1, s->row_end);
     if (e - s->col_end > count + 1) return;
-    SetBox(cell, t->x_edges[s->col_end], t->y_edges[s->row_first], t->x_edges[e], t->y_edges[s->row_end]);
-    cell->flag = 1;
+    SetBox(cell, t->x_lines[s->col_end], t->y_lines[s->row_first], t->x_lines[e], t->y_lines[s->row_end]);
+    cell->area_kind = kLogicalAreaCell;
 }
 
-uint32_t fu_list_data_range(const LsTable* t, const DocStructure* doc, LsTree* tree, const LsParams* params,
-                            const LsPageStats* stats, LsListRange* range) {
+uint32_t fu_list_data_range(const LsWork* t, const DocStructure* doc, LogicalTree* tree, const LsParams* params,
+                            const LsBooking* stats, LsListRange* range) {
     using namespace fu_list;
     *range = LsListRange{};
-    if (!t->grid || !t->x_edges || !t->y_edges || t->row_end <= t->row_first) return 0;
+    if (!t->grid || !t->x_lines || !t->y_lines || t->row_end <= t->row_first) return 0;
     Profiles prof;
     if (prof.Make(t)) return kLsNoMemory;
     const LsRuleProfiles& p = prof.p;
     auto* hist = static_cast<int32_t*>(OCR_CALLOC(t->row_end + 1u, sizeof(int32_t)));
     if (!hist) return kLsNoMemory;
     for (int32_t i = 0; tree->nodes && i < tree->node_count && i < t->node_count; ++i) {
-        if (!tree->nodes[i] || tree->nodes[i]->node_type != 1) continue;
+        if (!tree->nodes[i] || tree->nodes[i]->attribute != 1) continue;
         const LsNodeWork* w = t->nodes[i];
         for (uint16_t k = 0; w && w->children && k < w->child_count; ++k) {
             const LsNodeWork* x = w->children[k];
             if (!x || !(x->state & 0x10) || (x->state & 8) || x->item_cand_count == 0) continue;
             for (uint16_t q = 0; x->item_picks && q < x->item_pick_count; ++q) {
-                const LsSubCell* s = FirstSubCell(x->item_picks[q]);
+                const LsCell* s = FirstSubCell(x->item_picks[q]);
                 for (int32_t r = s ? s->row_first : 0; s && r < s->row_end && r < t->row_end; ++r) ++hist[r];
             }
         }
@@ -451,7 +451,7 @@ uint32_t fu_list_data_range(const LsTable* t, const DocStructure* doc, LsTree* t
         const LsNodeWork* w = t->nodes[i];
         if (!w || !(w->state & 1) || (w->state & 8) || w->item_cand_count == 0) continue;
         const LsCandidate* pick = FirstItemPick(w);
-        const LsSubCell* sc = FirstSubCell(pick);
+        const LsCell* sc = FirstSubCell(pick);
         if (!sc || !pick->extract || sc->row_first < s || sc->row_end > e) continue;
         h.works[h.count] = w;
         h.cells[h.count++] = sc;
@@ -479,51 +479,51 @@ uint32_t fu_list_data_range(const LsTable* t, const DocStructure* doc, LsTree* t
     // The data ends above an item whose own data lies elsewhere.
     for (int32_t r = g.row_end; r >= g.row_first + 1; --r)
         for (int32_t i = 0; tree->nodes && i < tree->node_count && i < t->node_count; ++i) {
-            const LsTreeCell* c = FirstCell(tree->nodes[i]);
-            if (!c || c->y1 < t->y_edges[r] || c->x1 <= t->x_edges[g.col_first] || c->x2 >= t->x_edges[g.col_end] ||
-                c->y2 > t->y_edges[g.row_end])
+            const LogicalString* c = FirstCell(tree->nodes[i]);
+            if (!c || c->box.y1 < t->y_lines[r] || c->box.x1 <= t->x_lines[g.col_first] || c->box.x2 >= t->x_lines[g.col_end] ||
+                c->box.y2 > t->y_lines[g.row_end])
                 continue;
             const LsNodeWork* w = t->nodes[i];
             const LsCandidate* pick = FirstItemPick(w);
-            const LsSubCell* sc = FirstSubCell(pick);
+            const LsCell* sc = FirstSubCell(pick);
             if (!sc || !w->children || w->child_count == 0 || !w->children[0]) continue;
             const LsNodeWork* child = w->children[0];
             const LsCandidate* data = child->data_picks && child->data_pick_count ? child->data_picks[0] : nullptr;
             if (!data || FirstSubCell(data) != sc) g.row_end = static_cast<uint16_t>(r);
         }
 
-    LsTreeCell* data_cells[kLsListItemMax];
+    LogicalString* data_cells[kLsListItemMax];
     int32_t data_cell_count = 0;
     for (int32_t k = 0; k < h.count; ++k) {
-        LsTreeNode* child = DataChild(t, tree, h.works[k]);
+        LogicalNode* child = DataChild(t, tree, h.works[k]);
         if (!child) continue;
         if (const uint32_t r = OwnCell(tree, child, true)) return r;
-        if (child->cell_count != 1) return kLsMissing;
-        LsTreeCell* c = child->cells[0];
-        SetBox(c, t->x_edges[h.left[k]], t->y_edges[g.row_first], t->x_edges[h.right[k]], t->y_edges[g.row_end]);
-        c->flag = 1;
+        if (child->connected_count != 1) return kLsMissing;
+        LogicalString* c = child->connected[0];
+        SetBox(c, t->x_lines[h.left[k]], t->y_lines[g.row_first], t->x_lines[h.right[k]], t->y_lines[g.row_end]);
+        c->area_kind = kLogicalAreaCell;
         data_cells[data_cell_count++] = c;
     }
     const int32_t ch = static_cast<int32_t>(stats ? stats->char_height : 0u);
-    if (g.row_end - g.row_first == 1 && t->y_edges[g.row_end] - t->y_edges[g.row_first] > 8 * ch)
+    if (g.row_end - g.row_first == 1 && t->y_lines[g.row_end] - t->y_lines[g.row_first] > 8 * ch)
         if (const uint32_t r = fu_list_gap_cut(t, doc, params, stats, &g, data_cells, data_cell_count)) return r;
     *range = g;
     return 0;
 }
 
-uint32_t fu_list_data_below(const LsTable* t, const DocStructure*, LsTree* tree, const LsParams*,
-                            const LsPageStats*, const LsListRange* range, int32_t kind) {
+uint32_t fu_list_data_below(const LsWork* t, const DocStructure*, LogicalTree* tree, const LsParams*,
+                            const LsBooking*, const LsListRange* range, int32_t kind) {
     using namespace fu_list;
     for (int32_t i = 0; tree->nodes && i < tree->node_count && i < t->node_count; ++i) {
-        LsTreeNode* node = tree->nodes[i];
-        LsTreeCell* c = node && node->cells && node->cell_count > 0 ? node->cells[0] : nullptr;
-        if (!c || !node->parent || node->parent->node_type != 2) continue;
-        if (c->y1 < t->y_edges[range->row_end] || c->y2 > t->y_edges[t->row_end] ||
-            c->x1 <= t->x_edges[range->col_first] || c->x2 >= t->x_edges[range->col_end])
+        LogicalNode* node = tree->nodes[i];
+        LogicalString* c = node && node->connected && node->connected_count > 0 ? node->connected[0] : nullptr;
+        if (!c || !node->parent || node->parent->attribute != 2) continue;
+        if (c->box.y1 < t->y_lines[range->row_end] || c->box.y2 > t->y_lines[t->row_end] ||
+            c->box.x1 <= t->x_lines[range->col_first] || c->box.x2 >= t->x_lines[range->col_end])
             continue;
         const LsNodeWork* w = t->nodes[i];
         const LsCandidate* pick = FirstItemPick(w);
-        const LsSubCell* ps = FirstSubCell(pick);
+        const LsCell* ps = FirstSubCell(pick);
         if (!ps || w->mode == 16 || w->mode == 2 || w->child_count != 1 || !w->children || !w->children[0]) continue;
         const LsNodeWork* d = w->children[0];
         if (d->data_pick_count > 0 && c->text) continue;
@@ -534,16 +534,16 @@ uint32_t fu_list_data_below(const LsTable* t, const DocStructure*, LsTree* tree,
             const uint16_t* a = x->extract->area;
             bool takes = false;
             if (kind == 1) {
-                takes = a[1] < c->y2 && a[3] > c->y1 && a[0] >= c->x2;
+                takes = a[1] < c->box.y2 && a[3] > c->box.y1 && a[0] >= c->box.x2;
             } else if (kind == 2) {
-                const LsSubCell* xs = FirstSubCell(x);
-                takes = xs && xs->row_first == ps->row_first && xs->row_end == ps->row_end && a[0] >= c->x2;
+                const LsCell* xs = FirstSubCell(x);
+                takes = xs && xs->row_first == ps->row_first && xs->row_end == ps->row_end && a[0] >= c->box.x2;
             }
             for (int32_t j = 0; takes && j < tree->node_count; ++j) {
-                const LsTreeCell* other = FirstCell(tree->nodes[j]);
+                const LogicalString* other = FirstCell(tree->nodes[j]);
                 if (!other) continue;
-                const uint16_t ob[4] = {static_cast<uint16_t>(other->x1), static_cast<uint16_t>(other->y1),
-                                        static_cast<uint16_t>(other->x2), static_cast<uint16_t>(other->y2)};
+                const uint16_t ob[4] = {static_cast<uint16_t>(other->box.x1), static_cast<uint16_t>(other->box.y1),
+                                        static_cast<uint16_t>(other->box.x2), static_cast<uint16_t>(other->box.y2)};
                 int16_t sa = 0, sb = 0;
                 ls_box_overlap(a, ob, &sa, &sb);
                 if (sa > 0 && sb > 0) takes = false;
@@ -551,16 +551,16 @@ uint32_t fu_list_data_below(const LsTable* t, const DocStructure*, LsTree* tree,
             if (takes && (!win || a[0] < win->extract->area[0])) win = x;
         }
         if (!win && kind != 4) continue;
-        LsTreeNode* dn = TreeNodeOf(t, tree, d);
+        LogicalNode* dn = TreeNodeOf(t, tree, d);
         if (!dn) continue;
         if (const uint32_t r = OwnCell(tree, dn, false)) return r;
-        LsTreeCell* dc = dn->cells[0];
+        LogicalString* dc = dn->connected[0];
         if (win) {
             SetBox(dc, win->extract->area[0], win->extract->area[1], win->extract->area[2], win->extract->area[3]);
         } else {
-            SetBox(dc, -1, -1, -1, -1);
+            SetBox(dc, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF);  // no hit: the all-ones box
         }
-        dc->flag = 0;
+        dc->area_kind = kLogicalAreaChars;
         if (kind == 4) {
             fu_list_cell_span(t, pick, ps->col_end | static_cast<uint32_t>(ps->row_first) << 16,
                               range->col_end | static_cast<uint32_t>(ps->row_end) << 16, range->col_end, dc);
@@ -568,12 +568,12 @@ uint32_t fu_list_data_below(const LsTable* t, const DocStructure*, LsTree* tree,
         }
         // The cell takes the winner's text and document cells afresh.
         OCR_FREE(dc->text);
-        OCR_FREE(dc->doc_cells);
+        OCR_FREE(dc->cells);
         dc->text = nullptr;
-        dc->doc_cells = nullptr;
-        dc->doc_cell_count = 0;
+        dc->cells = nullptr;
+        dc->cell_count = 0;
         if (const uint32_t r = ls_make_tree_cell_data(dc, win)) return r;
-        const LsSubCell* ws = FirstSubCell(win);
+        const LsCell* ws = FirstSubCell(win);
         if (ws)
             fu_list_cell_span(t, pick, ws->col_first | static_cast<uint32_t>(ws->row_first) << 16,
                               ws->col_end | static_cast<uint32_t>(ws->row_end) << 16, range->col_end, dc);
@@ -581,8 +581,8 @@ uint32_t fu_list_data_below(const LsTable* t, const DocStructure*, LsTree* tree,
     return 0;
 }
 
-uint32_t fu_list_data_location(const LsTable* t, const DocStructure* doc, LsTree* tree, const LsNodeDefSet*,
-                               const LsParams* params, const LsPageStats* stats) {
+uint32_t fu_list_data_location(const LsWork* t, const DocStructure* doc, LogicalTree* tree, const LsNodeDefSet*,
+                               const LsParams* params, const LsBooking* stats) {
     using namespace fu_list;
     if (!t || !doc || !tree || !params) return kLsMissing;
     LsListRange range{};

@@ -18,11 +18,11 @@ struct Key {
     const DocCell* doc;
 };
 
-void PositionBox(const LsTable* t, int32_t r, int32_t c, uint16_t* b) {
-    b[0] = t->x_edges[c];
-    b[1] = t->y_edges[r];
-    b[2] = t->x_edges[c + 1];
-    b[3] = t->y_edges[r + 1];
+void PositionBox(const LsWork* t, int32_t r, int32_t c, uint16_t* b) {
+    b[0] = t->x_lines[c];
+    b[1] = t->y_lines[r];
+    b[2] = t->x_lines[c + 1];
+    b[3] = t->y_lines[r + 1];
 }
 
 void Widen(LsMapCell* m, const LsMapCell* pos) {
@@ -39,20 +39,20 @@ void CellBox(const DocCell* d, uint16_t* b) {
     b[3] = d->box.y2;
 }
 
-void TreeCellBox(const LsTreeCell* c, uint16_t* b) {
-    b[0] = static_cast<uint16_t>(c->x1);
-    b[1] = static_cast<uint16_t>(c->y1);
-    b[2] = static_cast<uint16_t>(c->x2);
-    b[3] = static_cast<uint16_t>(c->y2);
+void TreeCellBox(const LogicalString* c, uint16_t* b) {
+    b[0] = static_cast<uint16_t>(c->box.x1);
+    b[1] = static_cast<uint16_t>(c->box.y1);
+    b[2] = static_cast<uint16_t>(c->box.x2);
+    b[3] = static_cast<uint16_t>(c->box.y2);
 }
 
-bool TouchesTree(const LsTree* tree, const uint16_t* area) {
+bool TouchesTree(const LogicalTree* tree, const uint16_t* area) {
     for (int32_t n = 0; tree && tree->nodes && n < tree->node_count; ++n) {
-        const LsTreeNode* node = tree->nodes[n];
-        for (int32_t k = 0; node && node->cells && k < node->cell_count; ++k) {
-            if (!node->cells[k]) continue;
+        const LogicalNode* node = tree->nodes[n];
+        for (int32_t k = 0; node && node->connected && k < node->connected_count; ++k) {
+            if (!node->connected[k]) continue;
             uint16_t b[4];
-            TreeCellBox(node->cells[k], b);
+            TreeCellBox(node->connected[k], b);
             int16_t sa = 0, sb = 0;
             ls_box_overlap(area, b, &sa, &sb);
             if (sa > 100 || sb > 100) return true;
@@ -61,7 +61,7 @@ bool TouchesTree(const LsTree* tree, const uint16_t* area) {
     return false;
 }
 
-void CountCands(const LsTable* t, LsMapCell* m, const LsTree* tree) {
+void CountCands(const LsWork* t, LsMapCell* m, const LogicalTree* tree) {
     uint16_t cell[4];
     CellBox(m->doc_cell, cell);
     for (int pass = 0; pass < 2; ++pass) {
@@ -126,10 +126,10 @@ void ls_find_cell_region_start(DocCell** best, const uint16_t* e, const DocNode*
     CellsOfNode(best, e, page);
 }
 
-uint32_t ls_map_cell_fill(const LsTable* t, const LsGridSlot* slot, LsMapCell* m, const LsTree* tree) {
+uint32_t ls_map_cell_fill(const LsWork* t, const LsSubCell* slot, LsMapCell* m, const LogicalTree* tree) {
     using namespace ls_subcell_map;
     if (!t || !m) return kLsMissing;
-    const LsSubCell* s = slot ? slot->owner : nullptr;
+    const LsCell* s = slot ? slot->owner : nullptr;
     if (s && s->used) {
         m->item_flag_count = s->item_count;
         m->data_flag_count = s->data_count;
@@ -144,19 +144,19 @@ uint32_t ls_map_cell_fill(const LsTable* t, const LsGridSlot* slot, LsMapCell* m
             for (uint16_t i = 0; i < s->data_count; ++i) m->data_flags[i] = s->data[i] ? s->data[i]->flags : 0;
         }
     }
-    if (s && s->doc_cell && tree && tree->cells) {
+    if (s && s->doc_cell && tree && tree->strings) {
         constexpr int32_t kMax = 1000;
-        LsTreeCell* found[kMax];
+        LogicalString* found[kMax];
         int32_t n = 0;
-        for (int32_t i = 0; i < tree->cell_count && n < kMax; ++i) {
-            LsTreeCell* c = tree->cells[i];
-            for (int32_t k = 0; c && c->doc_cells && k < c->doc_cell_count && n < kMax; ++k)
-                if (c->doc_cells[k] == s->doc_cell) found[n++] = c;
+        for (int32_t i = 0; i < tree->string_count && n < kMax; ++i) {
+            LogicalString* c = tree->strings[i];
+            for (uint32_t k = 0; c && c->cells && k < c->cell_count && n < kMax; ++k)
+                if (c->cells[k] == s->doc_cell) found[n++] = c;
         }
         if (n) {
-            m->tree_cells = static_cast<LsTreeCell**>(OCR_CALLOC(n, sizeof(LsTreeCell*)));
+            m->tree_cells = static_cast<LogicalString**>(OCR_CALLOC(n, sizeof(LogicalString*)));
             if (!m->tree_cells) return kLsNoMemory;
-            std::memcpy(m->tree_cells, found, static_cast<size_t>(n) * sizeof(LsTreeCell*));
+            std::memcpy(m->tree_cells, found, static_cast<size_t>(n) * sizeof(LogicalString*));
             m->tree_cell_count = n;
         }
     }
@@ -167,14 +167,14 @@ uint32_t ls_map_cell_fill(const LsTable* t, const LsGridSlot* slot, LsMapCell* m
     return 0;
 }
 
-uint32_t ls_SetSubCellMap(const LsTable* t, LsSubCellMap* map, const LsTree* tree, const DocNode* page,
+uint32_t ls_SetSubCellMap(const LsWork* t, LsSubCellMap* map, const LogicalTree* tree, const DocNode* page,
                           const DocStructure* doc) {
     using namespace ls_subcell_map;
-    if (!t || !map || !t->grid || !t->x_edges || !t->y_edges) return kLsMissing;
-    map->x1 = static_cast<int16_t>(t->x_edges[t->col_first]);
-    map->y1 = static_cast<int16_t>(t->y_edges[t->row_first]);
-    map->x2 = static_cast<int16_t>(t->x_edges[t->col_end]);
-    map->y2 = static_cast<int16_t>(t->y_edges[t->row_end]);
+    if (!t || !map || !t->grid || !t->x_lines || !t->y_lines) return kLsMissing;
+    map->x1 = static_cast<int16_t>(t->x_lines[t->col_first]);
+    map->y1 = static_cast<int16_t>(t->y_lines[t->row_first]);
+    map->x2 = static_cast<int16_t>(t->x_lines[t->col_end]);
+    map->y2 = static_cast<int16_t>(t->y_lines[t->row_end]);
     const int32_t rows = t->row_end, cols = t->col_end, n = rows * cols;
     map->rows = rows;
     map->cols = cols;
@@ -193,14 +193,14 @@ uint32_t ls_SetSubCellMap(const LsTable* t, LsSubCellMap* map, const LsTree* tre
             e->y2 = b[3];
             if (const uint32_t res = ls_map_cell_fill(t, t->grid[r][c], e, tree)) return res;
         }
-    auto owner = [t](int32_t r, int32_t c) -> const LsSubCell* {
+    auto owner = [t](int32_t r, int32_t c) -> const LsCell* {
         return t->grid[r] && t->grid[r][c] ? t->grid[r][c]->owner : nullptr;
     };
-    const LsSubCell* first = owner(t->row_first, t->col_first);
+    const LsCell* first = owner(t->row_first, t->col_first);
     bool one_cell = n > 1 && first;
     for (int32_t r = t->row_first; one_cell && r < rows; ++r)
         for (int32_t c = t->col_first; one_cell && c < cols; ++c) {
-            const LsSubCell* s = owner(r, c);
+            const LsCell* s = owner(r, c);
             one_cell = s && s->group == first->group && s->cell_index == first->cell_index;
         }
     map->cell_of = static_cast<int32_t*>(OCR_MALLOC(static_cast<size_t>(n) * sizeof(int32_t)));
@@ -213,7 +213,7 @@ uint32_t ls_SetSubCellMap(const LsTable* t, LsSubCellMap* map, const LsTree* tre
     // Merged cells by (group, cell_index): one slot per sub-cell of the
     // groups and one for the cells of the cell fill (-1, -1).
     int32_t slots = 1;
-    for (uint16_t g = 0; t->group_sizes && g < t->group_count; ++g) slots += t->group_sizes[g];
+    for (uint16_t g = 0; t->cell_counts && g < t->group_count; ++g) slots += t->cell_counts[g];
     auto* by_key = static_cast<int32_t*>(OCR_MALLOC(static_cast<size_t>(slots) * sizeof(int32_t)));
     auto* group_base = static_cast<int32_t*>(OCR_CALLOC(t->group_count + 1u, sizeof(int32_t)));
     if (!by_key || !group_base) {
@@ -223,12 +223,12 @@ uint32_t ls_SetSubCellMap(const LsTable* t, LsSubCellMap* map, const LsTree* tre
         return kLsNoMemory;
     }
     for (int32_t i = 0; i < slots; ++i) by_key[i] = -1;
-    for (int32_t g = 0, base = 1; t->group_sizes && g < t->group_count; base += t->group_sizes[g], ++g)
+    for (int32_t g = 0, base = 1; t->cell_counts && g < t->group_count; base += t->cell_counts[g], ++g)
         group_base[g] = base;
     auto key_slot = [&](const Key& k) -> int32_t {
         if (k.group == -1 && k.cell_index == -1) return 0;
-        if (k.group < 0 || k.group >= t->group_count || !t->group_sizes || k.cell_index < 0 ||
-            k.cell_index >= t->group_sizes[k.group])
+        if (k.group < 0 || k.group >= t->group_count || !t->cell_counts || k.cell_index < 0 ||
+            k.cell_index >= t->cell_counts[k.group])
             return -1;
         return group_base[k.group] + k.cell_index;
     };
@@ -236,7 +236,7 @@ uint32_t ls_SetSubCellMap(const LsTable* t, LsSubCellMap* map, const LsTree* tre
     int32_t l = 0;
     for (int32_t r = t->row_first; r < rows && !res; ++r)
         for (int32_t c = t->col_first; c < cols && !res; ++c) {
-            const LsSubCell* s = owner(r, c);
+            const LsCell* s = owner(r, c);
             const int32_t pos = r * cols + c;
             const LsMapCell* p = &map->subcells[pos];
             Key key{s ? s->group : int16_t(-1), s ? s->cell_index : int16_t(-1), nullptr};
@@ -264,7 +264,7 @@ uint32_t ls_SetSubCellMap(const LsTable* t, LsSubCellMap* map, const LsTree* tre
             // A sub-cell merged into another joins that one's merged cell
             // once its first position has one.
             if (s && s->merged_into) {
-                const LsSubCell* into = s->merged_into;
+                const LsCell* into = s->merged_into;
                 const int32_t at = into->row_first * cols + into->col_first;
                 if (into->row_first < rows && into->col_first < cols && map->cell_of[at] >= 0) {
                     map->cell_of[pos] = map->cell_of[at];

@@ -9,24 +9,24 @@
 
 #include <cstdlib>
 
-uint32_t ls_cell_fill_new_cell(LsTable* table, uint32_t first, uint32_t end) {
+uint32_t ls_cell_fill_new_cell(LsWork* table, uint32_t first, uint32_t end) {
     if (!table || !table->grid) return kLsMissing;
     const uint16_t c0 = first & 0xFFFF, r0 = first >> 16, c1 = end & 0xFFFF, r1 = end >> 16;
-    auto** grown = static_cast<LsSubCell**>(
-        table->added_cell_count == 0 ? OCR_CALLOC(1, sizeof(LsSubCell*))
-                                     : OCR_REALLOC(table->added_cells, (table->added_cell_count + 1u) * sizeof(LsSubCell*)));
+    auto** grown = static_cast<LsCell**>(
+        table->filler_count == 0 ? OCR_CALLOC(1, sizeof(LsCell*))
+                                     : OCR_REALLOC(table->fillers, (table->filler_count + 1u) * sizeof(LsCell*)));
     if (!grown) return kLsNoMemory;
-    table->added_cells = grown;
-    auto* cell = static_cast<LsSubCell*>(OCR_CALLOC(1, sizeof(LsSubCell)));
+    table->fillers = grown;
+    auto* cell = static_cast<LsCell*>(OCR_CALLOC(1, sizeof(LsCell)));
     if (!cell) return kLsNoMemory;
     for (uint16_t r = r0; r < r1; ++r)
         for (uint16_t c = c0; c < c1; ++c)
             if (table->grid[r] && table->grid[r][c]) table->grid[r][c]->owner = cell;
-    table->added_cells[table->added_cell_count++] = cell;
+    table->fillers[table->filler_count++] = cell;
     cell->group = -1;
     cell->cell_index = -1;
     cell->used = 0;
-    cell->cell_no = table->normal_cell_count++;
+    cell->cell_no = table->cell_total++;
     cell->col_first = c0;
     cell->row_first = r0;
     cell->col_end = c1;
@@ -34,37 +34,37 @@ uint32_t ls_cell_fill_new_cell(LsTable* table, uint32_t first, uint32_t end) {
     return 0;
 }
 
-uint32_t ls_cell_fill(LsTable* t) {
+uint32_t ls_cell_fill(LsWork* t) {
     if (!t) return kLsMissing;
     if (!t->grid || t->col_end <= t->col_first || t->row_end <= t->row_first) return 0;
     for (uint32_t r = t->row_first; r < t->row_end; ++r)
         for (uint32_t c = t->col_first; c < t->col_end; ++c) {
-            const LsGridSlot* s = t->grid[r] ? t->grid[r][c] : nullptr;
+            const LsSubCell* s = t->grid[r] ? t->grid[r][c] : nullptr;
             if (s && !s->owner)
                 if (const uint32_t res = ls_cell_fill_new_cell(t, c | r << 16, (c + 1) | (r + 1) << 16)) return res;
         }
-    if (!t->edge_rows) return 0;
+    if (!t->points) return 0;
     auto filled = [t](uint32_t r, uint32_t c) {
-        const LsGridSlot* s = t->grid[r] ? t->grid[r][c] : nullptr;
+        const LsSubCell* s = t->grid[r] ? t->grid[r][c] : nullptr;
         return s && s->owner && s->owner->used == 0;
     };
     for (uint32_t r = t->row_first; r < t->row_end; ++r)
         for (uint32_t c = t->col_first; c + 1 < t->col_end; ++c)
             if (filled(r, c) && filled(r, c + 1)) {
-                t->edge_rows[r][c + 1].sides &= static_cast<uint16_t>(~kLsSideDown);
-                t->edge_rows[r + 1][c + 1].sides &= static_cast<uint16_t>(~kLsSideUp);
+                t->points[r][c + 1].sides &= static_cast<uint16_t>(~kLsSideDown);
+                t->points[r + 1][c + 1].sides &= static_cast<uint16_t>(~kLsSideUp);
             }
     for (uint32_t r = t->row_first; r + 1 < t->row_end; ++r)
         for (uint32_t c = t->col_first; c < t->col_end; ++c)
             if (filled(r, c) && filled(r + 1, c)) {
-                t->edge_rows[r + 1][c].sides &= static_cast<uint16_t>(~kLsSideRight);
-                t->edge_rows[r + 1][c + 1].sides &= static_cast<uint16_t>(~kLsSideLeft);
+                t->points[r + 1][c].sides &= static_cast<uint16_t>(~kLsSideRight);
+                t->points[r + 1][c + 1].sides &= static_cast<uint16_t>(~kLsSideLeft);
             }
     return 0;
 }
 
-uint32_t ls_group_table2(const LsNodeDefSet2* defs, const LsParams2* params, const LsPageStats*, LsNodeSet2** sets,
-                         LsTable* tables, int32_t table_count, int32_t resolution) {
+uint32_t ls_group_table2(const LsNodeDefSet2* defs, const LsParams2* params, const LsBooking*, LsNodeSet2** sets,
+                         LsWork* tables, int32_t table_count, int32_t resolution) {
     const int32_t n = table_count > 0 ? table_count : 0;
     int32_t* label = nullptr;
     if (n > 0) {
@@ -72,17 +72,17 @@ uint32_t ls_group_table2(const LsNodeDefSet2* defs, const LsParams2* params, con
         if (!label) return kLsNoMemory;
         for (int32_t t = 0; t < n; ++t) label[t] = t;
         const LsParams2* p = params ? params : (defs ? &defs->defaults : nullptr);
-        const LsParams2Area& area = ls_params2_area(p);
-        const uint32_t base = static_cast<uint32_t>(ls_params2_chars(p).base_resolution);
+        const LsParams2Geometry& area = ls_params2_geometry(p);
+        const uint32_t base = static_cast<uint32_t>(ls_params2_chars(p).base_dpi);
         const uint32_t dpi = resolution > 0 ? static_cast<uint32_t>(resolution) : base;
         if (area.grouping == 1 && tables && base != 0) {
             const uint32_t tol = static_cast<uint32_t>(area.edge_tolerance) * dpi / base;
             const uint32_t gap = static_cast<uint32_t>(area.gap_limit) * dpi / base;
-            auto top = [&](int32_t i) { return static_cast<int32_t>(tables[i].y_edges[tables[i].row_first]); };
-            auto bottom = [&](int32_t i) { return static_cast<int32_t>(tables[i].y_edges[tables[i].row_end]); };
-            auto left = [&](int32_t i) { return static_cast<uint32_t>(tables[i].x_edges[tables[i].col_first]); };
-            auto right = [&](int32_t i) { return static_cast<uint32_t>(tables[i].x_edges[tables[i].col_end]); };
-            auto has_edges = [&](int32_t i) { return tables[i].x_edges && tables[i].y_edges; };
+            auto top = [&](int32_t i) { return static_cast<int32_t>(tables[i].y_lines[tables[i].row_first]); };
+            auto bottom = [&](int32_t i) { return static_cast<int32_t>(tables[i].y_lines[tables[i].row_end]); };
+            auto left = [&](int32_t i) { return static_cast<uint32_t>(tables[i].x_lines[tables[i].col_first]); };
+            auto right = [&](int32_t i) { return static_cast<uint32_t>(tables[i].x_lines[tables[i].col_end]); };
+            auto has_edges = [&](int32_t i) { return tables[i].x_lines && tables[i].y_lines; };
             for (int32_t i = 0; i < n; ++i)
                 for (int32_t j = i + 1; j < n; ++j) {
                     if (!has_edges(i) || !has_edges(j)) continue;

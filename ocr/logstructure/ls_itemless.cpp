@@ -19,13 +19,13 @@ bool BoxesOverlap(const uint16_t* a, const OcrBox& b) {
     return sa > 0 || sb > 0;
 }
 
-uint32_t Prepare(const LsItemlessArgs& a, LsTable** out, bool items) {
+uint32_t Prepare(const LsItemlessArgs& a, LsWork** out, bool items) {
     if (!a.doc || !a.params || !out || !a.infos || !a.outer) return kLsMissing;
     if (!*out) {
-        *out = static_cast<LsTable*>(OCR_CALLOC(1, sizeof(LsTable)));
+        *out = static_cast<LsWork*>(OCR_CALLOC(1, sizeof(LsWork)));
         if (!*out) return kLsNoMemory;
     }
-    LsTable* t = *out;
+    LsWork* t = *out;
     uint32_t r = ls_work_init(t);
     if (!r) r = ls_make_nodeinfo(a.params, a.stats, t, a.infos, a.node_count);
     if (r) return r;
@@ -81,7 +81,7 @@ uint32_t AnchorOf(const LsItemlessArgs& a, const LsNodeWork* n, Anchor* out) {
 // The position score of a candidate: its squared distance to the anchor
 // over the spreads, weighed by its character size, the picks it overlaps
 // and its recognition; below pick_max it may be picked.
-uint32_t Score(const LsItemlessArgs& a, const LsTable* page, const LsCandidate* x, const Anchor& an, float scale,
+uint32_t Score(const LsItemlessArgs& a, const LsWork* page, const LsCandidate* x, const Anchor& an, float scale,
                bool items, float* score) {
     *score = 100.0f;
     const LsExtract* e = x->extract;
@@ -134,11 +134,11 @@ void GrowArea(const LsItemlessArgs& a, LsCandidate* x, LsNodeWork* n, bool items
         s += static_cast<uint32_t>(in_r > 0 ? in_r : 0);
         if (of_r <= 0) continue;
         bool taken = false;
-        for (int32_t k = 0; a.tree && a.tree->cells && k < a.tree->cell_count && !taken; ++k) {
-            const LsTreeCell* c = a.tree->cells[k];
+        for (int32_t k = 0; a.tree && a.tree->strings && k < a.tree->string_count && !taken; ++k) {
+            const LogicalString* c = a.tree->strings[k];
             if (!c) continue;
-            const uint16_t cb[4] = {static_cast<uint16_t>(c->x1), static_cast<uint16_t>(c->y1),
-                                    static_cast<uint16_t>(c->x2), static_cast<uint16_t>(c->y2)};
+            const uint16_t cb[4] = {static_cast<uint16_t>(c->box.x1), static_cast<uint16_t>(c->box.y1),
+                                    static_cast<uint16_t>(c->box.x2), static_cast<uint16_t>(c->box.y2)};
             int16_t p = 0, q = 0;
             ls_box_overlap(cb, rb, &p, &q);
             taken = p > 0 || q > 0;
@@ -172,11 +172,11 @@ void GrowArea(const LsItemlessArgs& a, LsCandidate* x, LsNodeWork* n, bool items
 }  // namespace ls_itemless_detail
 
 
-uint32_t ls_itemless(const LsItemlessArgs& a, LsTable** page) {
+uint32_t ls_itemless(const LsItemlessArgs& a, LsWork** page) {
     using namespace ls_itemless_detail;
     uint32_t r = Prepare(a, page, false);
     if (r) return r;
-    LsTable* t = *page;
+    LsWork* t = *page;
     auto* done = static_cast<uint8_t*>(OCR_CALLOC(t->node_count ? t->node_count : 1, 1));
     if (!done) return kLsNoMemory;
     for (int32_t g = 1; g <= 19 && !r; g += 2)
@@ -207,11 +207,11 @@ uint32_t ls_itemless(const LsItemlessArgs& a, LsTable** page) {
     return r;
 }
 
-uint32_t ls_itemless_alt(const LsItemlessArgs& a, LsTable** page) {
+uint32_t ls_itemless_alt(const LsItemlessArgs& a, LsWork** page) {
     using namespace ls_itemless_detail;
     uint32_t r = Prepare(a, page, true);
     if (r) return r;
-    LsTable* t = *page;
+    LsWork* t = *page;
     for (uint16_t i = 0; i < t->node_count; ++i) {
         LsNodeWork* n = t->nodes[i];
         if (!n || !n->info || !n->info->def || n->info->def->kind != 0 || n->child_count != 0 || n->state != 0)

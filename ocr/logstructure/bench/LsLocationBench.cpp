@@ -23,8 +23,8 @@ struct MapForm {
     lstest::Doc doc;
     lstest::Tree tree;
     LsParams params{};
-    LsPageStats stats{20, 0, nullptr};
-    LsTable* tables = nullptr;
+    LsBooking stats{20, 0, nullptr};
+    LsWork* tables = nullptr;
     uint16_t count = 0;
     LsNodeDefSet defs{};
     MapForm(int cols, int rows) {
@@ -44,9 +44,9 @@ struct MapForm {
         ls_make_subcell(doc.get(), &params, &stats, &tables, &count, static_cast<uint16_t>(2 * rows + 1));
         ls_cell_fill(&tables[0]);
         tables[0].node_count = static_cast<uint16_t>(2 * rows + 1);
-        LsTreeNode* root = tree.Node(nullptr, 0, 0);
+        LogicalNode* root = tree.Node(nullptr, 0, 0);
         for (int r = 0; r < rows; ++r) {
-            LsTreeNode* item = tree.Node(root, 0, 1);
+            LogicalNode* item = tree.Node(root, 0, 1);
             tree.Node(item, 1, 2);
             const OcrBox& box = t->cells[static_cast<size_t>(r * cols)]->box;
             tree.Cell(item, static_cast<int16_t>(box.x1 + 5), static_cast<int16_t>(box.y1 + 5),
@@ -104,10 +104,10 @@ void BM_ExtendArea(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto tree = std::make_unique<lstest::Tree>();
-        LsTreeNode* root = tree->Node(nullptr, 0, 1);
+        LogicalNode* root = tree->Node(nullptr, 0, 1);
         for (int l = 0; l < 100; ++l) {
             const int16_t y = static_cast<int16_t>(100 + 40 * l);
-            LsTreeNode* data = tree->Node(root, 1, 2);
+            LogicalNode* data = tree->Node(root, 1, 2);
             tree->Cell(data, 200, y, 236, static_cast<int16_t>(y + 20), nullptr, "55");
         }
         state.ResumeTiming();

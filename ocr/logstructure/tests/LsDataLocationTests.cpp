@@ -27,23 +27,23 @@ TEST(LsCellFill, EmptySlotsGetCellsAndLoseTheBordersBetweenThem) {
     lstest::Page full({0, 100, 200, 300}, {0, 100});
     ASSERT_EQ(full.made, 0u);
     ASSERT_EQ(full.count, 1);
-    LsTable& t = full.t();
+    LsWork& t = full.t();
     uint16_t before[2][4];
     for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 4; ++c) before[r][c] = t.edge_rows[r][c].sides;
+        for (int c = 0; c < 4; ++c) before[r][c] = t.points[r][c].sides;
     ASSERT_EQ(ls_cell_fill(&t), 0u);
-    EXPECT_EQ(t.added_cell_count, 0);
+    EXPECT_EQ(t.filler_count, 0);
     for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(t.edge_rows[r][c].sides, before[r][c]);
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(t.points[r][c].sides, before[r][c]);
 
     // Two slots that no document cell covers, beside a drawn cell.
     t.grid[0][1]->owner = nullptr;
     t.grid[0][2]->owner = nullptr;
-    const int16_t normal = t.normal_cell_count;
+    const int16_t normal = t.cell_total;
     ASSERT_EQ(ls_cell_fill(&t), 0u);
-    ASSERT_EQ(t.added_cell_count, 2);
+    ASSERT_EQ(t.filler_count, 2);
     for (int k = 0; k < 2; ++k) {
-        const LsSubCell* s = t.added_cells[k];
+        const LsCell* s = t.fillers[k];
         EXPECT_EQ(t.grid[0][1 + k]->owner, s);
         EXPECT_EQ(s->group, -1);
         EXPECT_EQ(s->cell_index, -1);
@@ -53,13 +53,13 @@ TEST(LsCellFill, EmptySlotsGetCellsAndLoseTheBordersBetweenThem) {
         EXPECT_EQ(s->col_end, 2 + k);
         EXPECT_EQ(s->doc_cell, nullptr);
     }
-    EXPECT_EQ(t.normal_cell_count, normal + 2);
-    EXPECT_EQ(t.edge_rows[0][2].sides & kLsSideDown, 0);
-    EXPECT_EQ(t.edge_rows[1][2].sides & kLsSideUp, 0);
+    EXPECT_EQ(t.cell_total, normal + 2);
+    EXPECT_EQ(t.points[0][2].sides & kLsSideDown, 0);
+    EXPECT_EQ(t.points[1][2].sides & kLsSideUp, 0);
     // The border to the drawn cell stays, and so does the outer frame.
-    EXPECT_EQ(t.edge_rows[0][1].sides, before[0][1]);
-    EXPECT_EQ(t.edge_rows[1][1].sides, before[1][1]);
-    EXPECT_EQ(t.edge_rows[0][3].sides, before[0][3]);
+    EXPECT_EQ(t.points[0][1].sides, before[0][1]);
+    EXPECT_EQ(t.points[1][1].sides, before[1][1]);
+    EXPECT_EQ(t.points[0][3].sides, before[0][3]);
 }
 
 TEST(LsGroupTable2, SideBySideTablesWithAlignedEdgesShareAGroup) {
@@ -78,19 +78,22 @@ TEST(LsGroupTable2, SideBySideTablesWithAlignedEdgesShareAGroup) {
     };
     for (const Case& k : cases) {
         const int n = static_cast<int>(k.boxes.size());
-        std::vector<LsTable> tables(static_cast<size_t>(n));
+        std::vector<LsWork> tables(static_cast<size_t>(n));
         std::vector<std::vector<uint16_t>> xs, ys;
         for (int i = 0; i < n; ++i) {
             xs.push_back({k.boxes[i][0], k.boxes[i][2]});
             ys.push_back({k.boxes[i][1], k.boxes[i][3]});
         }
         for (int i = 0; i < n; ++i) {
-            tables[i].x_edges = xs[i].data();
-            tables[i].y_edges = ys[i].data();
+            tables[i].x_lines = xs[i].data();
+            tables[i].y_lines = ys[i].data();
             tables[i].col_end = 1;
             tables[i].row_end = 1;
         }
-        LsParams2Area area{k.grouping, 100, 50, 15, 0};
+        LsParams2Geometry area = ls_params2_geometry(nullptr);
+        area.grouping = k.grouping;
+        area.gap_limit = 100;
+        area.edge_tolerance = 50;
         MetaLogicalStructure defs{};
         defs.defaults.geometry = &area;
         defs.node_count = 1;
@@ -115,14 +118,17 @@ TEST(LsGroupTable2, SideBySideTablesWithAlignedEdgesShareAGroup) {
 
 TEST(LsGroupTable2, ResolutionScalesTheLimits) {
     std::vector<uint16_t> x0{0, 100}, x1{151, 250}, y{0, 100};
-    LsTable tables[2]{};
-    tables[0].x_edges = x0.data();
-    tables[1].x_edges = x1.data();
-    for (LsTable& t : tables) {
-        t.y_edges = y.data();
+    LsWork tables[2]{};
+    tables[0].x_lines = x0.data();
+    tables[1].x_lines = x1.data();
+    for (LsWork& t : tables) {
+        t.y_lines = y.data();
         t.col_end = t.row_end = 1;
     }
-    LsParams2Area area{1, 100, 50, 15, 0};
+    LsParams2Geometry area = ls_params2_geometry(nullptr);
+    area.grouping = 1;
+    area.gap_limit = 100;
+    area.edge_tolerance = 50;
     MetaLogicalStructure defs{};
     defs.defaults.geometry = &area;
     defs.node_count = 1;
@@ -146,8 +152,8 @@ TEST(LsGroupTable2, ResolutionScalesTheLimits) {
 TEST(LsSubCellMap, CellsHoldTheirTreeCellsCandidateHitsAndText) {
     lstest::Form f;
     ASSERT_EQ(f.page.made, 0u);
-    LsTreeCell* item_cell = f.tree.Cell(f.item, 110, 110, 200, 130, f.page.cell(0));
-    LsTreeCell* data_cell = f.tree.Cell(f.data, 110, 210, 200, 230, f.page.cell(2));
+    LogicalString* item_cell = f.tree.Cell(f.item, 110, 110, 200, 130, f.page.cell(0));
+    LogicalString* data_cell = f.tree.Cell(f.data, 110, 210, 200, 230, f.page.cell(2));
     f.page.Data(3, 0, {310, 110, 400, 130});      // in cell 1: counted
     f.page.Data(3, 0x80, {310, 150, 400, 170});   // rejected
     f.page.Data(3, 2, {310, 210, 400, 230});      // flags exactly 2: counted
@@ -202,8 +208,8 @@ TEST(LsSubCellMap, AGridOfOneSubCellIsKeyedByTheNearestDocumentCells) {
     p.doc.Attach(p.doc.root(), p.block);  // the page holds the table region
     lstest::Tree tree;
     tree.Node(nullptr, 0, 1);
-    LsTable& t = p.t();
-    LsSubCell* one = t.grid[0][0]->owner;
+    LsWork& t = p.t();
+    LsCell* one = t.grid[0][0]->owner;
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 2; ++c) t.grid[r][c]->owner = one;
     LocMap m;
@@ -227,7 +233,7 @@ TEST(LsSubCellMap, AGridOfOneSubCellIsKeyedByTheNearestDocumentCells) {
 TEST(LsDataLocation, LoneItemGrowsDownOverItsData) {
     lstest::Form f;
     f.tree.Cell(f.item, 110, 110, 200, 130, f.page.cell(0));
-    LsTreeCell* data_cell = f.tree.Cell(f.data, 110, 210, 200, 230, f.page.cell(2));
+    LogicalString* data_cell = f.tree.Cell(f.data, 110, 210, 200, 230, f.page.cell(2));
     LocMap m;
     ASSERT_EQ(f.Build(&m.map), 0u);
     ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), 0u);
@@ -236,11 +242,11 @@ TEST(LsDataLocation, LoneItemGrowsDownOverItsData) {
     EXPECT_EQ(a.row_last, 1);
     EXPECT_EQ(a.col_last, 0);
     EXPECT_EQ(m.map.cells[2].kind, 4);
-    EXPECT_EQ(data_cell->x1, 100);
-    EXPECT_EQ(data_cell->y1, 200);
-    EXPECT_EQ(data_cell->x2, 300);
-    EXPECT_EQ(data_cell->y2, 300);
-    EXPECT_EQ(data_cell->flag, 1);
+    EXPECT_EQ(data_cell->box.x1, 100);
+    EXPECT_EQ(data_cell->box.y1, 200);
+    EXPECT_EQ(data_cell->box.x2, 300);
+    EXPECT_EQ(data_cell->box.y2, 300);
+    EXPECT_EQ(data_cell->area_kind, 1);
 }
 
 TEST(LsDataLocation, DataNodeWithoutCellsReceivesTheJoinedArea) {
@@ -251,13 +257,13 @@ TEST(LsDataLocation, DataNodeWithoutCellsReceivesTheJoinedArea) {
     ASSERT_EQ(f.Build(&m.map), 0u);
     ASSERT_EQ(m.map.cells[2].hits[2], 1);
     ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), 0u);
-    ASSERT_EQ(f.data->cell_count, 1);
-    const LsTreeCell* c = f.data->cells[0];
-    EXPECT_EQ(c->x1, 100);
-    EXPECT_EQ(c->y1, 200);
-    EXPECT_EQ(c->x2, 300);
-    EXPECT_EQ(c->y2, 300);
-    EXPECT_EQ(c->flag, 1);
+    ASSERT_EQ(f.data->connected_count, 1);
+    const LogicalString* c = f.data->connected[0];
+    EXPECT_EQ(c->box.x1, 100);
+    EXPECT_EQ(c->box.y1, 200);
+    EXPECT_EQ(c->box.x2, 300);
+    EXPECT_EQ(c->box.y2, 300);
+    EXPECT_EQ(c->area_kind, 1);
     ASSERT_EQ(c->owner_count, 1);
     EXPECT_EQ(c->owners[0], f.data);
 }
@@ -279,8 +285,8 @@ TEST(LsDataLocation, ClassesOfTheMapCells) {
     EXPECT_EQ(m.map.cells[3].kind, 256);
     EXPECT_EQ(m.map.cells[3].doc_cell, nullptr);
     // Nothing grew: the data cell keeps its box.
-    EXPECT_EQ(f.data->cells[0]->x1, 210);
-    EXPECT_EQ(f.data->cells[0]->flag, 0);
+    EXPECT_EQ(f.data->connected[0]->box.x1, 210);
+    EXPECT_EQ(f.data->connected[0]->area_kind, 0);
 }
 
 TEST(LsDataLocation, TreeCellOwnedByANodeOfNoKindIsRefused) {
@@ -354,8 +360,8 @@ TEST(LsExtendArea, WildcardDataGrowsOverItsNeighboursUpToTheGapLimit) {
     ASSERT_EQ(l.Run(), 0u);
     EXPECT_STREQ(l.cell->text, "X12A");
     EXPECT_EQ(l.cell->char_count, 4);
-    EXPECT_EQ(l.cell->x1, 150);
-    EXPECT_EQ(l.cell->x2, 291);
+    EXPECT_EQ(l.cell->box.x1, 150);
+    EXPECT_EQ(l.cell->box.x2, 291);
 
     lstest::Line gap;
     gap.params.tree.extend_gap = 32;
@@ -373,12 +379,12 @@ TEST(LsExtendArea, CellsThatDoNotQualifyStayAsTheyAre) {
     lstest::Line off;
     off.string.flags = 0;
     ASSERT_EQ(off.Run(), 0u);
-    EXPECT_EQ(off.cell->x2, 240);
+    EXPECT_EQ(off.cell->box.x2, 240);
 
     lstest::Line item;
     item.cell->owners[0] = item.item;  // a cell whose first owner is an item
     ASSERT_EQ(item.Run(), 0u);
-    EXPECT_EQ(item.cell->x1, 200);
+    EXPECT_EQ(item.cell->box.x1, 200);
 
     lstest::Line unknown;
     unknown.defs[1].id = 9;
@@ -399,17 +405,17 @@ TEST(LsDataLocation, RandomLayoutsStayOnTheGrid) {
         lstest::Page p(xs, ys, cols * rows > 1 ? pick(cols * rows) : -1);
         ASSERT_EQ(p.made, 0u);
         ASSERT_EQ(p.count, 1);
-        LsTable& t = p.t();
+        LsWork& t = p.t();
         rows = t.row_end;  // the grid that the rules make
         cols = t.col_end;
         for (int k = pick(3); k > 0; --k) t.grid[pick(rows)][pick(cols)]->owner = nullptr;
         ASSERT_EQ(ls_cell_fill(&t), 0u);
         lstest::Tree tree;
-        LsTreeNode* root = tree.Node(nullptr, 0, 1);
-        std::vector<LsTreeCell*> data_cells;
+        LogicalNode* root = tree.Node(nullptr, 0, 1);
+        std::vector<LogicalString*> data_cells;
         for (int k = 0; k < 1 + pick(4); ++k) {
-            LsTreeNode* item = tree.Node(root, 0, 2);
-            LsTreeNode* data = tree.Node(item, 1, 3);
+            LogicalNode* item = tree.Node(root, 0, 2);
+            LogicalNode* data = tree.Node(item, 1, 3);
             const uint32_t at = static_cast<uint32_t>(pick(static_cast<int>(p.block->cell_count)));
             const OcrBox& b = p.block->cells[at]->box;
             tree.Cell(item, static_cast<int16_t>(b.x1 + 4), static_cast<int16_t>(b.y1 + 4),
@@ -437,9 +443,9 @@ TEST(LsDataLocation, RandomLayoutsStayOnTheGrid) {
             const LsMapCell& c = m.map.cells[i];
             EXPECT_TRUE(c.row_first >= 0 && c.row_last < rows && c.col_first >= 0 && c.col_last < cols) << round;
         }
-        for (int32_t i = 0; i < tree.get()->cell_count; ++i) {
-            const LsTreeCell* c = tree.get()->cells[i];
-            EXPECT_TRUE(c->x1 >= 100 && c->x2 <= xs.back() && c->y1 >= 100 && c->y2 <= ys.back()) << round;
+        for (int32_t i = 0; i < tree.get()->string_count; ++i) {
+            const LogicalString* c = tree.get()->strings[i];
+            EXPECT_TRUE(c->box.x1 >= 100 && c->box.x2 <= xs.back() && c->box.y1 >= 100 && c->box.y2 <= ys.back()) << round;
         }
         ASSERT_EQ(LS_Extend_AreaData(tree.array(), 1, &defs_source.defs, p.doc.get(), &p.params, &p.stats), 0u);
     }

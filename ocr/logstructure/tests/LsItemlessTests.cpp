@@ -18,7 +18,7 @@ struct ItemlessRun {
     lstest::SetRun run;
     lstest::Tree tree;
     DocPageImage page{400, {0, 0, 1000, 1000}, nullptr, 0};
-    LsTable* result = nullptr;
+    LsWork* result = nullptr;
     ItemlessRun() {
         tree.Node(nullptr, 0, 0);
         run.infos[2].independent_flag = 1;

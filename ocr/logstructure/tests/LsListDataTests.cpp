@@ -15,12 +15,12 @@
 
 namespace {
 
-void ExpectCellBox(const LsTreeCell* c, int x1, int y1, int x2, int y2, const char* what) {
+void ExpectCellBox(const LogicalString* c, int x1, int y1, int x2, int y2, const char* what) {
     ASSERT_NE(c, nullptr) << what;
-    EXPECT_EQ(c->x1, x1) << what;
-    EXPECT_EQ(c->y1, y1) << what;
-    EXPECT_EQ(c->x2, x2) << what;
-    EXPECT_EQ(c->y2, y2) << what;
+    EXPECT_EQ(c->box.x1, x1) << what;
+    EXPECT_EQ(c->box.y1, y1) << what;
+    EXPECT_EQ(c->box.x2, x2) << what;
+    EXPECT_EQ(c->box.y2, y2) << what;
 }
 
 TEST(LsListData, HeaderItemsGetTheColumnsUnderThemDownToTheEndOfTheList) {
@@ -31,7 +31,7 @@ TEST(LsListData, HeaderItemsGetTheColumnsUnderThemDownToTheEndOfTheList) {
     ExpectCellBox(f.Cell(3), 100, 140, 250, 260, "Item");
     ExpectCellBox(f.Cell(5), 250, 140, 400, 260, "Qty");
     ExpectCellBox(f.Cell(7), 400, 140, 550, 260, "Price");
-    EXPECT_EQ(f.Cell(5)->flag, 1);
+    EXPECT_EQ(f.Cell(5)->area_kind, 1);
     ASSERT_EQ(f.Cell(5)->owner_count, 1);
     EXPECT_EQ(f.Cell(5)->owners[0], f.nodes[5]);
 }
@@ -40,7 +40,7 @@ TEST(LsListData, NoListWithoutARepeatingNodeOrAStrongEnoughBand) {
     lstest::ListForm plain({100, 140, 180, 220, 260});
     ASSERT_TRUE(plain.ok);
     plain.Headers();
-    plain.nodes[1]->node_type = 0;
+    plain.nodes[1]->attribute = 0;
     ASSERT_EQ(plain.Run(), 0u);
     EXPECT_EQ(plain.Cell(5), nullptr);
 
@@ -79,10 +79,10 @@ TEST(LsListData, AnItemBelowTheListEndsItAndTakesTheDataBesideIt) {
     ASSERT_EQ(f.Run(), 0u);
     ExpectCellBox(f.Cell(5), 250, 140, 400, 220, "Qty ends above Total");
     ExpectCellBox(f.Cell(9), 400, 220, 550, 260, "Total's data spans its cell");
-    EXPECT_EQ(f.Cell(9)->flag, 1);
+    EXPECT_EQ(f.Cell(9)->area_kind, 1);
     // The hit on Total's own cell was dropped: the data came from the one beside it.
-    ASSERT_EQ(f.Cell(9)->doc_cell_count, 1);
-    EXPECT_EQ(f.Cell(9)->doc_cells[0], f.t0().grid[3][2]->owner->doc_cell);
+    ASSERT_EQ(f.Cell(9)->cell_count, 1);
+    EXPECT_EQ(f.Cell(9)->cells[0], f.t0().grid[3][2]->owner->doc_cell);
 }
 
 // Lists of random heights with header items in random columns (two may
@@ -121,10 +121,10 @@ TEST(LsListData, RandomListsStayInTheTable) {
         }
         const uint32_t r = f.Run();
         EXPECT_TRUE(r == 0u || r == kLsMissing) << round;
-        for (int32_t i = 0; i < f.tree.get()->cell_count; ++i) {
-            const LsTreeCell* c = f.tree.get()->cells[i];
-            if (c->x1 == -1 && c->x2 == -1) continue;  // a data cell below the list without a hit
-            EXPECT_TRUE(c->x1 >= 100 && c->x2 <= 550 && c->y1 >= 100 && c->y2 <= ys.back()) << round;
+        for (int32_t i = 0; i < f.tree.get()->string_count; ++i) {
+            const LogicalString* c = f.tree.get()->strings[i];
+            if (c->box.x1 == 0xFFFF && c->box.x2 == 0xFFFF) continue;  // a data cell below the list without a hit
+            EXPECT_TRUE(c->box.x1 >= 100 && c->box.x2 <= 550 && c->box.y1 >= 100 && c->box.y2 <= ys.back()) << round;
         }
     }
 }

@@ -20,8 +20,8 @@ namespace lstest {
 struct Page {
     lstest::Doc doc;
     LsParams params{};
-    LsPageStats stats{20, 0, nullptr};
-    LsTable* tables = nullptr;
+    LsBooking stats{20, 0, nullptr};
+    LsWork* tables = nullptr;
     uint16_t count = 0;
     DocBlock* block = nullptr;
     std::deque<LsExtract> extracts;
@@ -38,7 +38,7 @@ struct Page {
         for (uint16_t t = 0; t < count; ++t) ls_free(&tables[t]);
         OCR_FREE(tables);
     }
-    LsTable& t() { return tables[0]; }
+    LsWork& t() { return tables[0]; }
     DocCell* cell(int i) { return block->cells[i]; }
     // A data candidate of the table for node n with its area and flags.
     void Data(int16_t node, int16_t flags, std::vector<uint16_t> area) {
@@ -58,9 +58,9 @@ struct Page {
 struct Form {
     Page page{{100, 300, 500}, {100, 200, 300}};
     lstest::Tree tree;
-    LsTreeNode* root = nullptr;
-    LsTreeNode* item = nullptr;
-    LsTreeNode* data = nullptr;
+    LogicalNode* root = nullptr;
+    LogicalNode* item = nullptr;
+    LogicalNode* data = nullptr;
     std::deque<LsNodeDef> defs_list;
     std::vector<LsNodeDef*> defs_ptr;
     LsNodeDefSet defs{};
@@ -89,9 +89,9 @@ struct Line {
     lstest::Doc doc;
     LsParams params{};
     lstest::Tree tree;
-    LsTreeNode* item;
-    LsTreeNode* data;
-    LsTreeCell* cell;
+    LogicalNode* item;
+    LogicalNode* data;
+    LogicalString* cell;
     char star[2] = "*";
     char lead[4] = "*12";
     LsPatternPiece piece{star};
@@ -130,13 +130,13 @@ struct Line {
 struct ListForm {
     lstest::Doc doc;
     LsParams params{};
-    LsPageStats stats{20, 0, nullptr};
-    LsTable* tables = nullptr;
+    LsBooking stats{20, 0, nullptr};
+    LsWork* tables = nullptr;
     uint16_t table_count = 0;
     LsNodeInfo infos[10]{};
     std::vector<uint16_t> parent{0, 1, 2, 1, 4, 1, 6, 0, 8}, child{1, 2, 3, 4, 5, 6, 7, 8, 9};
     lstest::Tree tree;
-    std::vector<LsTreeNode*> nodes;
+    std::vector<LogicalNode*> nodes;
     std::deque<LsExtract> extracts;
     bool ok = false;
 
@@ -152,8 +152,8 @@ struct ListForm {
             nodes.push_back(tree.Node(parents[i] < 0 ? nullptr : nodes[static_cast<size_t>(parents[i])],
                                       infos[i].kind, i));
         }
-        nodes[0]->node_type = 2;
-        nodes[1]->node_type = 1;
+        nodes[0]->attribute = 2;
+        nodes[1]->attribute = 1;
         ok = ls_make_nodeinfo(&params, nullptr, &t0(), infos, 10) == 0 &&
              ls_nodeinfo_link(&params, nullptr, &t0(), 10, 9, parent.data(), child.data()) == 0;
     }
@@ -162,7 +162,7 @@ struct ListForm {
         for (uint16_t i = 0; i < table_count; ++i) ls_free(&tables[i]);
         OCR_FREE(tables);
     }
-    LsTable& t0() { return tables[0]; }
+    LsWork& t0() { return tables[0]; }
     LsNodeWork* w(int n) { return t0().nodes[n]; }
 
     // A candidate of node n over the grid slot (r, c) with its hit box;
@@ -174,7 +174,7 @@ struct ListForm {
         x->extract = e;
         x->node_no = static_cast<int16_t>(n);
         x->node = w(n);
-        x->subcells = static_cast<LsSubCell**>(OCR_CALLOC(1, sizeof(LsSubCell*)));
+        x->subcells = static_cast<LsCell**>(OCR_CALLOC(1, sizeof(LsCell*)));
         x->subcells[0] = t0().grid[r][c]->owner;
         x->subcell_count = 1;
         LsCandidate*** table_list = data ? &t0().data : &t0().items;
@@ -199,7 +199,7 @@ struct ListForm {
         Header(6, 2);
     }
     uint32_t Run() { return fu_list_data_location(&t0(), doc.get(), tree.get(), nullptr, &params, &stats); }
-    const LsTreeCell* Cell(int n) { return nodes[static_cast<size_t>(n)]->cell_count ? nodes[static_cast<size_t>(n)]->cells[0] : nullptr; }
+    const LogicalString* Cell(int n) { return nodes[static_cast<size_t>(n)]->connected_count ? nodes[static_cast<size_t>(n)]->connected[0] : nullptr; }
 };
 
 }  // namespace lstest

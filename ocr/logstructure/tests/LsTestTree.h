@@ -14,27 +14,27 @@ namespace lstest {
 class Tree {
 public:
     Tree() {
-        trees_ = static_cast<LsTree**>(OCR_CALLOC(1, sizeof(LsTree*)));
-        trees_[0] = static_cast<LsTree*>(OCR_CALLOC(1, sizeof(LsTree)));
+        trees_ = static_cast<LogicalTree**>(OCR_CALLOC(1, sizeof(LogicalTree*)));
+        trees_[0] = static_cast<LogicalTree*>(OCR_CALLOC(1, sizeof(LogicalTree)));
     }
     ~Tree() { yobl_ocr_free_logical_tree(trees_, 1); }
     Tree(const Tree&) = delete;
     Tree& operator=(const Tree&) = delete;
 
-    LsTree* get() { return trees_[0]; }
-    LsTree** array() { return trees_; }
+    LogicalTree* get() { return trees_[0]; }
+    LogicalTree** array() { return trees_; }
 
     // A node of the kind (0 item, 1 data) with the identifier attr.
-    LsTreeNode* Node(LsTreeNode* parent, uint32_t kind, uint32_t attr) {
-        LsTreeNode* n = nullptr;
+    LogicalNode* Node(LogicalNode* parent, uint32_t kind, uint32_t attr) {
+        LogicalNode* n = nullptr;
         if (ls_make_tree_node(get(), &n)) return nullptr;
         n->kind = kind;
-        n->attr = attr;
-        n->node_type = 0;
+        n->meta_node_id = attr;
+        n->attribute = 0;
         n->parent = parent;
         if (parent) {
-            parent->children = static_cast<LsTreeNode**>(
-                OCR_REALLOC(parent->children, (parent->child_count + 1u) * sizeof(LsTreeNode*)));
+            parent->children = static_cast<LogicalNode**>(
+                OCR_REALLOC(parent->children, (parent->child_count + 1u) * sizeof(LogicalNode*)));
             parent->children[parent->child_count++] = n;
         } else {
             get()->root = n;
@@ -42,38 +42,38 @@ public:
         return n;
     }
     // A cell of the node with its box, optional text and document cell.
-    LsTreeCell* Cell(LsTreeNode* n, int16_t x1, int16_t y1, int16_t x2, int16_t y2, DocCell* doc = nullptr,
+    LogicalString* Cell(LogicalNode* n, int16_t x1, int16_t y1, int16_t x2, int16_t y2, DocCell* doc = nullptr,
                      const char* text = nullptr) {
-        LsTreeCell** cells = nullptr;
+        LogicalString** cells = nullptr;
         int32_t count = 0;
-        if (ls_make_tree_append(get(), &n->groups, &n->group_count, &cells, &count, 1)) return nullptr;
-        n->cells = cells;
-        n->cell_count = count;
-        LsTreeCell* c = cells[0];
-        c->x1 = x1;
-        c->y1 = y1;
-        c->x2 = x2;
-        c->y2 = y2;
-        c->owners = static_cast<LsTreeNode**>(OCR_CALLOC(1, sizeof(LsTreeNode*)));
+        if (ls_make_tree_append(get(), &n->candidates, &n->candidate_count, &cells, &count, 1)) return nullptr;
+        n->connected = cells;
+        n->connected_count = count;
+        LogicalString* c = cells[0];
+        c->box.x1 = x1;
+        c->box.y1 = y1;
+        c->box.x2 = x2;
+        c->box.y2 = y2;
+        c->owners = static_cast<LogicalNode**>(OCR_CALLOC(1, sizeof(LogicalNode*)));
         c->owners[0] = n;
         c->owner_count = 1;
         if (doc) {
-            c->doc_cells = static_cast<DocCell**>(OCR_CALLOC(1, sizeof(DocCell*)));
-            c->doc_cells[0] = doc;
-            c->doc_cell_count = 1;
+            c->cells = static_cast<DocCell**>(OCR_CALLOC(1, sizeof(DocCell*)));
+            c->cells[0] = doc;
+            c->cell_count = 1;
         }
         if (text) {
             const size_t len = std::strlen(text);
             c->text = static_cast<char*>(OCR_MALLOC(len + 1));
             std::memcpy(c->text, text, len + 1);
             c->char_count = static_cast<int32_t>(len);
-            c->string_no = 0;
+            c->meta_string_no = 0;
         }
         return c;
     }
 
 private:
-    LsTree** trees_;
+    LogicalTree** trees_;
 };
 
 }  // namespace lstest
