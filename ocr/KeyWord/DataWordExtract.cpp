@@ -159,7 +159,8 @@ int ext_SetAllData(DocChar* const* chars, int32_t count, DataExtractInfo* data) 
     std::vector<int32_t> members;
     for (int32_t i = 0; chars && i < count; ++i)
         if (IsContent(chars[i])) members.push_back(i);
-    if (count <= 0) return 0;
+    // Without a content character there is no word (its box would be empty).
+    if (members.empty()) return 0;
     return AppendWholeWord(chars, members, data);
 }
 

@@ -20,6 +20,8 @@ OCR_EXPORT uint32_t yobl_ocr_verify_data_area(void* w0, void* w1, void* w2, void
 uint32_t verify_data_area2(void* w0, void* w1, void* w2, void* params, void* w4, void* w5, void* w6);
 OCR_EXPORT uint32_t yobl_ocr_extract_word_evaluate(void* w0, void* w1, void* w2, void* params, void* w4, void* w5);
 uint32_t extract_word_evaluate2(void* w0, void* w1, void* w2, void* params, void* w4, void* w5);
+// The word-extraction exports' bodies (WordExtract.cpp) and the extended
+// keyword extraction (ExtKeywordDriver.cpp) are built.
 uint32_t extract_data_run(void* w0, void* w1, void* w2, void* w3, void* w4, void* w5, void* w6);
 uint32_t recog_extract_data_run(void* w0, void* w1, void* w2);
 uint32_t extract_item_run(void* w0, void* w1, void* w2, void* w3, void* w4, void* w5, void* w6);

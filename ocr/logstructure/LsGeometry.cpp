@@ -3,6 +3,8 @@
 // of an area, and the test of a box over empty cells. None allocates.
 #include "ocr/logstructure/LsServices.h"
 
+#include "ocr/base/TrackedAlloc.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -356,6 +358,28 @@ uint32_t ls_collect_covering_chars(const DocStructure* doc, const LsParams* para
         if (flag) InsertByX(l, c, flag, join);
     }
     *count = l.Count();
+    return 0;
+}
+
+uint32_t ls_find_containers(const DocStructure* doc, const uint16_t* box, DocCell*** list, int32_t* count) {
+    if (list) *list = nullptr;
+    if (count) *count = 0;
+    if (!doc || !box || !list || !count) return 0;
+    auto holds = [box](const DocCell* cell) {
+        const OcrBox& c = cell->box;
+        return c.x1 <= box[0] && c.y1 <= box[1] && c.x2 >= box[2] && c.y2 >= box[3];
+    };
+    int32_t n = 0;
+    for (uint32_t i = 0; doc->cells && i < doc->cell_count; ++i)
+        if (doc->cells[i] && holds(doc->cells[i])) ++n;
+    if (n == 0) return 0;
+    auto** out = static_cast<DocCell**>(OCR_MALLOC(static_cast<size_t>(n) * sizeof(DocCell*)));
+    if (!out) return kLsNoMemory;
+    int32_t k = 0;
+    for (uint32_t i = 0; i < doc->cell_count && k < n; ++i)
+        if (doc->cells[i] && holds(doc->cells[i])) out[k++] = doc->cells[i];
+    *list = out;
+    *count = k;
     return 0;
 }
 

@@ -221,6 +221,13 @@ void ls_count_tables(const DocTable* table, uint16_t* count);
 void ls_list_tables(DocTable** list, uint16_t* fill, DocTable* table);
 uint32_t ls_classify_lines(DocTable* const* tables, uint16_t count, uint16_t** codes);
 
+// ---- Filler cells (ls_fill_empty_boxes) ----
+// Gives every grid box without a table cell a filler cell of its own
+// (appended to fillers, numbered after the table cells) and clears the
+// border flags of the grid points between neighbouring filler boxes. 0,
+// 0x10000 for null, 1 beyond the record's counts, 0x10001.
+uint32_t ls_fill_empty_boxes(LsWork* work);
+
 // ---- Sub-cell records (ls_make_subcell) ----
 uint32_t ls_make_subcell(const DocStructure* doc, const LsParams* params, const LsBooking* stats,
                          LsWork** tables, uint16_t* count, uint16_t node_count);

@@ -122,6 +122,10 @@ TEST(DataWordExport, TheWholeAreaIsOneWordOfPrivateCopies) {
                                     &none),
               0u);
     EXPECT_EQ(none.word_count, 0);
+    // Only marks: no word either.
+    DocChar* marks[1] = {p.chars[1]};
+    ASSERT_EQ(ext_SetAllData(marks, 1, &none), 0);
+    EXPECT_EQ(none.word_count, 0);
 }
 
 TEST(WordRun, DataWordsSeeOnlyCharactersOfARegionAndTheCountIsRestored) {

@@ -232,4 +232,32 @@ TEST(LsCornerMatrix, SecondGenerationMergesColumnsOnlyByDefault) {
     ls_free(&table);
 }
 
+TEST(LsFillEmptyBoxes, BoxesWithoutACellGetFillersAndLoseTheBorderBetweenThem) {
+    lstest::Doc doc;
+    DocBlock* t = doc.Table({10, 110, 210, 310}, {20, 80, 140}, nullptr, 1);  // no cell at row 0, column 1
+    Grid g;
+    ASSERT_EQ(g.Build(t), 0u);
+    ASSERT_EQ(g.table.grid[0][1]->owner, nullptr);
+    g.table.grid[0][2]->owner = nullptr;  // a second empty box beside it
+    const int16_t cells = g.table.cell_total;
+    const uint16_t right_of_first = g.Sides(0, 2), below = g.Sides(1, 2);
+    ASSERT_EQ(ls_fill_empty_boxes(&g.table), 0u);
+    ASSERT_EQ(g.table.filler_count, 2);
+    const LsCell* f = g.table.fillers[0];
+    EXPECT_EQ(g.table.grid[0][1]->owner, f);
+    EXPECT_EQ(f->col_first, 1);
+    EXPECT_EQ(f->col_end, 2);
+    EXPECT_EQ(f->row_end, 1);
+    EXPECT_EQ(f->cell_no, cells);
+    EXPECT_EQ(g.table.cell_total, cells + 2);
+    EXPECT_EQ(f->doc_cell, nullptr);
+    // The vertical border between the two fillers is gone at both its ends.
+    EXPECT_EQ(g.Sides(0, 2), right_of_first & ~kLsSideDown);
+    EXPECT_EQ(g.Sides(1, 2), below & ~kLsSideUp);
+    // A second run finds no empty box.
+    ASSERT_EQ(ls_fill_empty_boxes(&g.table), 0u);
+    EXPECT_EQ(g.table.filler_count, 2);
+    EXPECT_EQ(ls_fill_empty_boxes(nullptr), kLsMissing);
+}
+
 }  // namespace lsgrid2

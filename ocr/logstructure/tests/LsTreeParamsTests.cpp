@@ -606,4 +606,26 @@ TEST(LsGeometry, CellsUnderARectangleAndBoxesOverEmptyCells) {
     EXPECT_EQ(flag, 0);
 }
 
+TEST(LsGeometry, ContainersHoldTheWholeBox) {
+    lstest::Doc doc;
+    DocBlock* outer = doc.Table({0, 400, 800}, {0, 300});
+    DocBlock* inner = doc.Table({20, 200, 380}, {20, 280}, doc.Inside(outer->cells[0]));
+    DocStructure* d = doc.get();
+    std::vector<DocCell*> cells = {outer->cells[0], outer->cells[1], inner->cells[0], inner->cells[1]};
+    d->cells = cells.data();
+    d->cell_count = 4;
+    DocCell** list = nullptr;
+    int32_t n = 0;
+    const uint16_t box[4] = {50, 50, 150, 100};
+    ASSERT_EQ(ls_find_containers(d, box, &list, &n), 0u);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(list[0], outer->cells[0]);
+    EXPECT_EQ(list[1], inner->cells[0]);
+    tracked_free(list, __FILE__, __LINE__);
+    const uint16_t across[4] = {350, 50, 450, 100};  // over two cells: none holds it
+    ASSERT_EQ(ls_find_containers(d, across, &list, &n), 0u);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(list, nullptr);
+}
+
 }  // namespace
