@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-uint32_t extract_keyword_run(void*, void*, void*) { return kKeywordStageNotSupported; }
 uint32_t ext_extract_keyword_run(const void*, const void*, DocumentStructure** doc) {
     if (doc) *doc = nullptr;
     return kKeywordStageNotSupported;

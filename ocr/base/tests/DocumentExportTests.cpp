@@ -140,7 +140,7 @@ TEST(DocumentExports, FlowsThatAreNotBuiltReportSoAndLeaveNoDocument) {
     EXPECT_EQ(yobl_ext_ocr_extract_keyword(nullptr, nullptr, &doc), 14u);
     EXPECT_EQ(doc, nullptr);
     EXPECT_EQ(yobl_ocr_tag(nullptr, nullptr, nullptr, nullptr, nullptr), 0x20002u);
-    EXPECT_EQ(yobl_ocr_extract_keyword(nullptr, nullptr, nullptr), 14u);
+    EXPECT_EQ(yobl_ocr_extract_keyword(nullptr, nullptr, nullptr), 0x20002u);
     EXPECT_EQ(yobl_ocr_recognize_logical_structure(nullptr, nullptr, nullptr, nullptr, nullptr), 0x20002u);
     EXPECT_EQ(yobl_ocr_add_color(nullptr, nullptr, 0, nullptr), 0x20002u);
 
