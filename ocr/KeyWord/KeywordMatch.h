@@ -37,3 +37,10 @@ void extend_vertical_occurrence_ends(KeywordPattern* patterns, int32_t count, co
 bool alloc_occurrences(KeywordPattern* pattern, int32_t n);
 // Releases a pattern's candidate lists and occurrences.
 void clear_pattern_results(KeywordPattern* pattern);
+
+// The two-level search of words printed over several lines (columns):
+// pieces within a line as cliques of candidates, then pieces that continue
+// each other as cliques of pieces. Occurrences as estimate_consistency
+// makes them, with the number of pieces in occurrence_flags. 0 or 0x10001.
+int estimate_consistency_multiline(const DocumentStructure* doc, int32_t resolution, KeywordPattern* patterns,
+                                   int32_t count, const int32_t* block_numbers, int32_t vertical, int32_t threshold);

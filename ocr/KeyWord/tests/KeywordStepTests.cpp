@@ -338,6 +338,42 @@ TEST(WordPatterns, FindConsistentOccurrencesAndRejectImplausibleOnes) {
     }
 }
 
+TEST(MultiLinePatterns, JoinPiecesThatContinueOnTheNextLine) {
+    constexpr uint16_t kChu = 0x928D, kBun = 0x95B6, kBan = 0x94D4, kGou = 0x8D86;
+    auto run = [](Doc& doc, Word& w) {
+        EXPECT_EQ(label_pattern_chars(doc.d, &w.p, 1, 2), 0);
+        EXPECT_EQ(estimate_consistency_multiline(doc.d, 400, &w.p, 1, nullptr, 0, 1000), 0);
+    };
+    {  // 注文 at the end of one line, 番号 at the start of the next.
+        Doc doc;
+        doc.Run({D(1), D(2), kChu, kBun}, 200, 100);
+        doc.Run({kBan, kGou, D(3)}, 300, 160);
+        Word w({kChu, kBun, kBan, kGou});
+        run(doc, w);
+        ASSERT_EQ(w.p.longest, 4);
+        ASSERT_GE(w.p.occurrence_count, 1);
+        EXPECT_EQ(w.p.scores[0], 4);
+        EXPECT_EQ(w.p.occurrence_flags[0], 2);
+        EXPECT_EQ(w.p.chars[2].matched_index[0], 4);
+    }
+    {  // All on one line: one piece.
+        Doc doc;
+        doc.Run({kChu, kBun, kBan, kGou}, 100, 100);
+        Word w({kChu, kBun, kBan, kGou});
+        run(doc, w);
+        ASSERT_EQ(w.p.longest, 4);
+        EXPECT_EQ(w.p.occurrence_flags[0], 1);
+    }
+    {  // A piece more than twice as wide as the other is not joined.
+        Doc doc;
+        doc.Run({kChu, kBun, kBan}, 100, 100);
+        doc.Run({kGou}, 100, 160);
+        Word w({kChu, kBun, kBan, kGou});
+        run(doc, w);
+        EXPECT_EQ(w.p.longest, 3);
+    }
+}
+
 TEST(NumberGroups, ChainDigitsAndSplitThemWhereTheyShould) {
     KeywordSpec k{};
     k.classes[kClassNum][0] = k.classes[kClassNum][1] = 1;
