@@ -13,12 +13,14 @@
 #include "ocr/KeyWord/NumberSegment.h"
 #include "ocr/KeyWord/ResultRegions.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/RecognizeDocument/PageConversion.h"
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/TrackedAlloc.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <set>
 #include <vector>
@@ -601,6 +603,75 @@ TEST(KeywordPage, LabelsAreFilteredAndMerged) {
     EXPECT_EQ(target[0], 0xFC);  // columns 4, 5 set, 6, 7 cleared
     EXPECT_EQ(target[4], 0xFC);
     OCR_FREE(const_cast<uint8_t*>(big.pixels));
+}
+
+TEST(KeywordPage, ABilevelPageIsItsOwnTextImageAndThePatternImageCopiesIt) {
+    // A 1-bit DIB, rows from the top, white first: a black bar.
+    const int w = 64, h = 16;
+    std::vector<uint8_t> dib(40 + 8 + 8 * h, 0);
+    const uint32_t header = 40;
+    const uint16_t planes = 1, bits = 1;
+    std::memcpy(&dib[0], &header, 4);
+    std::memcpy(&dib[4], &w, 4);
+    std::memcpy(&dib[8], &h, 4);
+    std::memcpy(&dib[12], &planes, 2);
+    std::memcpy(&dib[14], &bits, 2);
+    const uint32_t two = 2;
+    std::memcpy(&dib[32], &two, 4);
+    std::memset(&dib[40], 0xFF, 3);  // entry 0 white, entry 1 black
+    for (int y = 4; y < 8; ++y) dib[48 + 8 * y] = 0xF0;
+    DocumentImage input{sizeof(DocumentImage), dib.data(), 150, {0, 0, 63, 15}, nullptr, 0, 0};
+    OcrBitImage text{}, pattern{};
+    TextImgPara para{};
+    ASSERT_EQ(convert_to_text_image(input, dib.data(), &text, &para), 0);
+    EXPECT_EQ(para.scale, 1);
+    EXPECT_EQ(text.rows, 16u);
+    EXPECT_EQ(text.pixels[8 * 5], 0xF0);
+    EXPECT_EQ(text.pixels[8 * 2], 0x00);
+    ASSERT_EQ(extract_text_pattern_image(dib.data(), 150, text, para, &pattern), 0);
+    EXPECT_EQ(pattern.resolution_rowbytes, text.resolution_rowbytes);
+    EXPECT_EQ(std::memcmp(pattern.pixels, text.pixels, 8 * 16), 0);
+    free_image_records(&text, &pattern);
+}
+
+TEST(KeywordPage, NearLabelsGiveMergedCandidatesBesideTheirParts) {
+    auto* boxes = static_cast<LabelRect*>(OCR_CALLOC(3, sizeof(LabelRect)));
+    boxes[0] = {1, 10, 10, 40, 18, 0, 0};    // the upper stroke of a character
+    boxes[1] = {2, 10, 30, 40, 38, 0, 0};    // its lower stroke
+    boxes[2] = {3, 300, 10, 330, 38, 0, 0};  // a character far away
+    uint16_t n = 3;
+    ASSERT_EQ(merge_near_labels(&boxes, &n, 50), 0);
+    ASSERT_EQ(n, 4);
+    EXPECT_EQ(boxes[3].y1, 10);
+    EXPECT_EQ(boxes[3].y2, 38);
+    EXPECT_EQ(boxes[3].x1, 10);
+    EXPECT_EQ(boxes[0].y2, 18);  // the parts stay
+    OCR_FREE(boxes);
+}
+
+TEST(ResultRegions, TheRecognitionDocumentIsReleasedWhole) {
+    auto* doc = static_cast<DocumentStructure*>(OCR_CALLOC(1, sizeof(DocumentStructure)));
+    doc->nodes = static_cast<DocNode**>(OCR_CALLOC(1, sizeof(DocNode*)));
+    doc->nodes[0] = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
+    doc->node_count = 1;
+    doc->root = doc->nodes[0];
+    doc->chars = static_cast<DocChar**>(OCR_CALLOC(2, sizeof(DocChar*)));
+    for (int i = 0; i < 2; ++i) doc->chars[i] = static_cast<DocChar*>(OCR_CALLOC(1, sizeof(DocChar)));
+    doc->char_count = 2;
+    int32_t added = 0;
+    ASSERT_EQ(ext_SetCharResult(1, doc, &added), 0);
+    ASSERT_EQ(set_result_root(added, doc), 0);
+    doc->text_image = static_cast<OcrBitImage*>(OCR_CALLOC(1, sizeof(OcrBitImage)));
+    doc->text_image->pixels = static_cast<uint8_t*>(OCR_CALLOC(16, 1));
+    doc->text_para = static_cast<TextImgPara*>(OCR_CALLOC(1, sizeof(TextImgPara)));
+    // The regions' character records are the document's in this document:
+    // only the pointer arrays of the regions go with them.
+    for (uint32_t r = 0; r < doc->block_count; ++r) {
+        OCR_FREE(doc->blocks[r]->chars[0]);
+        doc->blocks[r]->chars[0] = doc->chars[r];
+    }
+    EXPECT_EQ(ext_FreeResult(doc), 0);
+    EXPECT_EQ(ext_FreeResult(nullptr), 0);
 }
 
 }  // namespace
