@@ -553,7 +553,8 @@ int ocr_character(const OcrBitImage& pattern, const DocumentOptions& options, in
     }
     kwtext::Held hold(boxes);
     const int r = Resolution(pattern);
-    const uint32_t mode = options.mode <= 1 ? options.mode : 2;
+    // The mode byte of the options (its second byte of the third word).
+    const uint32_t mode = options.direction <= 1 ? options.direction : 2;
     kwtext::TrackedList<DocChar*> made;
     kwtext::TrackedList<uint32_t> line_ends;  // per box, the characters made up to its end
     Recogniser rec{pattern, mode, options.categories, words, word_count, (words ? 15 : 30) * r / 400, made};
