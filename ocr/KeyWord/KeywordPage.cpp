@@ -135,16 +135,16 @@ int read_pattern_properties(const char* path, PatternProperties* out) {
                             {"dx2", &out->dx2},
                             {"dy1", &out->dy1},
                             {"dy2", &out->dy2},
-                            {"niblack_area", &out->niblack_area},
+                            {"niblack_area", &out->options.niblack_area},
                             {"niblack_k", nullptr},
-                            {"ext_char_likelyhood_th", &out->ext_char_likelyhood_th},
-                            {"rm_line_likelyhood_th", &out->rm_line_likelyhood_th},
-                            {"edge_th_for_line_extract", &out->edge_th_for_line_extract},
-                            {"smoothing_filter", &out->smoothing_filter}};
+                            {"ext_char_likelyhood_th", &out->options.ext_char_likelyhood_th},
+                            {"rm_line_likelyhood_th", &out->options.rm_line_likelyhood_th},
+                            {"edge_th_for_line_extract", &out->options.edge_th_for_line_extract},
+                            {"smoothing_filter", &out->options.smoothing_filter}};
         for (const Key& k : keys) {
             if (std::strncmp(line, k.name, std::strlen(k.name)) != 0) continue;
             if (k.field) *k.field = kwtext::Decimal(value);
-            else out->niblack_k = std::strtof(value, nullptr);
+            else out->options.niblack_k = std::strtof(value, nullptr);
             break;
         }
     }
@@ -305,7 +305,7 @@ int extract_text_pattern_image(const void* dib, int resolution, const OcrBitImag
         PatternEntry entry{&box_record, nullptr, 0};
         EstimatedOutput output{1, &entry};
         const int called = call_ExtractTextPattern(reinterpret_cast<uintptr_t>(&request), 0,
-                                                   reinterpret_cast<uintptr_t>(&props),
+                                                   reinterpret_cast<uintptr_t>(&props.options),
                                                    reinterpret_cast<uintptr_t>(&output));
         OCR_FREE(request.dib);
         rc = 0;

@@ -23,12 +23,17 @@ int convert_to_text_image(const DocumentImage& input, const void* dib, OcrBitIma
 int extract_text_pattern_image(const void* dib, int resolution, const OcrBitImage& text, const TextImgPara& para,
                                OcrBitImage* pattern);
 
-// The settings of the pattern extraction ("form_demo.properties2").
-struct PatternProperties {
-    int32_t x1, x2, y1, y2, dx1, dx2, dy1, dy2;
+// The settings of the pattern extraction ("form_demo.properties2"): the
+// window and size limits of the boxes redrawn, and the extractor's options
+// as the form-recognition library takes them.
+struct PatternOptions {
     int32_t niblack_area;
     float niblack_k;
     int32_t ext_char_likelyhood_th, rm_line_likelyhood_th, edge_th_for_line_extract, smoothing_filter;
+};
+struct PatternProperties {
+    int32_t x1, x2, y1, y2, dx1, dx2, dy1, dy2;
+    PatternOptions options;
 };
 // 1 when the file was read, 0 when it cannot be opened (all zero then).
 int read_pattern_properties(const char* path, PatternProperties* out);

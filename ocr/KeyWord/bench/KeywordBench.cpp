@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -77,7 +78,7 @@ struct Bench {
         const ocrtest::DrawnPage page = drawer.Draw(lines, 11, 300, false);
         const size_t stride = (static_cast<size_t>(page.width) * 3 + 3) / 4 * 4;
         dib.assign(40 + stride * page.height, 0xFF);
-        std::memset(dib.data(), 0, 40);
+        std::fill_n(dib.begin(), 40, 0);
         const uint32_t header = 40;
         const uint16_t planes = 1, bits = 24;
         std::memcpy(&dib[0], &header, 4);

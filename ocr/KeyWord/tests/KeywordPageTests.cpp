@@ -6,12 +6,14 @@
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
+#include "platform/base/Text.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -74,8 +76,9 @@ std::string KeywordFile() {
 // The drawn page as a bottom-up 24-bit DIB (black text on white).
 std::vector<uint8_t> Dib24(const DrawnPage& p) {
     const size_t stride = (static_cast<size_t>(p.width) * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> dib(40 + stride * p.height, 0xFF);
-    std::memset(dib.data(), 0, 40);
+    std::vector<uint8_t> dib;
+    dib.assign(40 + stride * p.height, 0xFF);
+    std::fill_n(dib.begin(), 40, 0);
     const uint32_t header = 40;
     const uint16_t planes = 1, bits = 24;
     std::memcpy(&dib[0], &header, 4);
@@ -261,7 +264,7 @@ TEST_F(KeywordPage, AnInvoiceGivesEachKeywordItsLabelAndValue) {
 }
 
 TEST_F(KeywordPage, AnEnglishFormWithoutSomeKeywordsGetsEmptyRegions) {
-    const PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+    const PageDrawer drawer(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     ASSERT_TRUE(drawer.ok());
     const DrawnPage page = drawer.Draw({U"TOTAL: 678", U"Thank you"}, 14, 200, false);
     const std::vector<uint8_t> dib = Dib24(page);

@@ -16,6 +16,7 @@
 #include "ocr/RecognizeDocument/PageConversion.h"
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -672,6 +673,25 @@ TEST(ResultRegions, TheRecognitionDocumentIsReleasedWhole) {
     }
     EXPECT_EQ(ext_FreeResult(doc), 0);
     EXPECT_EQ(ext_FreeResult(nullptr), 0);
+}
+
+TEST(KeywordPage, ThePatternSettingsAreReadByKeyPrefix) {
+    const std::string dir = plat::test::MakeTempDir("kwprops");
+    const std::string path = dir + "/form_demo.properties2";
+    ASSERT_TRUE(plat::test::WriteFile(path, "# settings\n\nx1=10\nx2=900\ndx1 = 3\ndy2=40\nniblack_k=-0.25\n"
+                                            "smoothing_filter=2\nunknown=7\nniblack_area=15\n"));
+    PatternProperties props{};
+    ASSERT_EQ(read_pattern_properties(path.c_str(), &props), 1);
+    EXPECT_EQ(props.x1, 10);
+    EXPECT_EQ(props.x2, 900);
+    EXPECT_EQ(props.dx1, 3);
+    EXPECT_EQ(props.dx2, 0);
+    EXPECT_EQ(props.dy2, 40);
+    EXPECT_FLOAT_EQ(props.options.niblack_k, -0.25f);
+    EXPECT_EQ(props.options.niblack_area, 15);
+    EXPECT_EQ(props.options.smoothing_filter, 2);
+    EXPECT_EQ(read_pattern_properties((dir + "/none").c_str(), &props), 0);
+    EXPECT_EQ(props.x2, 0);
 }
 
 }  // namespace
