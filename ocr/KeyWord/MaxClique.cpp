@@ -23,6 +23,7 @@ struct CliqueSearch {
     bool Adjacent(int32_t a, int32_t b) const { return adj[static_cast<int64_t>(a) * n + b] != 0; }
 
     bool Store(int32_t size) {
+        if (row_count >= capacity) return true;  // the search ends at the capacity
         if (row_count == row_room) {
             int64_t room = row_room ? static_cast<int64_t>(row_room) * 2 : 64;
             if (room > capacity) room = capacity;

@@ -694,4 +694,20 @@ TEST(KeywordPage, ThePatternSettingsAreReadByKeyPrefix) {
     EXPECT_EQ(props.x2, 0);
 }
 
+TEST(WordPatterns, AVerticalOccurrenceGrowsOverItsMissingFirstCharacter) {
+    Doc doc;
+    // A column of four: the first misread, the other three found.
+    const uint16_t codes[4] = {'?', 0x8260, 0x8261, 0x8262};
+    for (int i = 0; i < 4; ++i) doc.Add(codes[i], 100, 100 + 50 * i, 139, 139 + 50 * i);
+    Word w({0x825F, 0x8260, 0x8261, 0x8262});
+    ASSERT_EQ(label_pattern_chars(doc.d, &w.p, 1, 2), 0);
+    ASSERT_EQ(estimate_consistency(doc.d, 400, &w.p, 1, nullptr, 1, 500), 0);
+    ASSERT_EQ(set_keyword_area(&w.p, 1, doc.d), 0);
+    ASSERT_EQ(w.Valid(), 1);
+    EXPECT_EQ(w.p.boxes[0][1], 150);
+    extend_vertical_occurrence_ends(&w.p, 1, doc.d, nullptr);
+    EXPECT_EQ(w.p.boxes2[0][1], 100);  // the character above, one pitch up, joins
+    EXPECT_EQ(w.p.boxes[0][1], 150);
+}
+
 }  // namespace
