@@ -106,6 +106,7 @@ int ExtractCompanyKeyword(const DocumentStructure* doc, KeywordSpec& k, KeywordD
 void RunKeyword(DocumentStructure* doc, KeywordSpec& k, KeywordDataSpec& d, int32_t resolution, const int32_t* blocks,
                 int& b) {
     int32_t L = 0, A = 0, D = 0, C = 0;
+    const uint32_t regions_before = doc->block_count;
     if (!b) b = MatchWords(doc, k.items, k.item_count, resolution, blocks, true);
     if (!b) b = number_segmentation(resolution, doc, &k, &d, &k.numbers, blocks);
     if (!b) {
@@ -157,7 +158,16 @@ void RunKeyword(DocumentStructure* doc, KeywordSpec& k, KeywordDataSpec& d, int3
         }
         if (!b) b = set_dummy_result(doc, kRegionKeywordLabel, C);
     }
-    if (!b) b = set_result_root(A + 2 * (C + D) + L, doc);
+    if (!b) {
+        b = set_result_root(A + 2 * (C + D) + L, doc);
+        if (b) drop_result_regions(doc, regions_before);
+    } else if (doc->block_count > regions_before) {
+        // The regions made before the failure stay, owned by the page so
+        // that the document's release reaches them; those the page cannot
+        // take are released.
+        if (set_result_root(static_cast<int32_t>(doc->block_count - regions_before), doc))
+            drop_result_regions(doc, regions_before);
+    }
 }
 
 void FreeTemporary(DocumentStructure* t) {

@@ -224,6 +224,34 @@ int grow_result_regions(DocumentStructure* doc, int32_t n, uint32_t kind, bool w
     return 0;
 }
 
+void drop_result_regions(DocumentStructure* doc, uint32_t first) {
+    for (uint32_t r = first; doc->blocks && r < doc->block_count; ++r) {
+        DocBlock* region = doc->blocks[r];
+        if (!region) continue;
+        for (uint32_t i = 0; region->lines && i < region->line_count; ++i) {
+            DocLine* line = region->lines[i];
+            uint32_t kept = 0;
+            for (uint32_t k = 0; k < doc->line_count; ++k)
+                if (doc->lines[k] != line) doc->lines[kept++] = doc->lines[k];
+            doc->line_count = kept;
+            if (line) OCR_FREE(line->chars);
+            OCR_FREE(line);
+        }
+        OCR_FREE(region->lines);
+        for (uint32_t i = 0; region->chars && i < region->char_count; ++i) {
+            uint32_t kept = 0;
+            for (uint32_t k = 0; k < doc->char_count; ++k)
+                if (doc->chars[k] != region->chars[i]) doc->chars[kept++] = doc->chars[k];
+            doc->char_count = kept;
+            OCR_FREE(region->chars[i]);
+        }
+        OCR_FREE(region->chars);
+        OCR_FREE(region);
+        doc->blocks[r] = nullptr;
+    }
+    if (doc->block_count > first) doc->block_count = first;
+}
+
 bool fill_region_chars(DocBlock* region, DocChar* const* sources, int32_t n) {
     if (n <= 0) return true;
     region->chars = New<DocChar*>(n);

@@ -46,6 +46,10 @@ int ext_FreeResult(DocumentStructure* doc);
 // failed region the list is as before; 0 or 0x10001. new_regions points at
 // the first new entry of doc->blocks.
 int grow_result_regions(DocumentStructure* doc, int32_t n, uint32_t kind, bool with_lines, DocBlock*** new_regions);
+// Releases the regions from index first on (with their characters and
+// lines, which leave the line list too) when they could not be given to
+// the page, and shortens the region list to first.
+void drop_result_regions(DocumentStructure* doc, uint32_t first);
 // Gives a region n character records: copies of sources[i] where set,
 // zero-filled otherwise. false without memory.
 bool fill_region_chars(DocBlock* region, DocChar* const* sources, int32_t n);
