@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ocr/base/OcrRecords.h"
+#include "ocr/base/tools/Label.h"
 
 #include <cstdint>
 
@@ -21,6 +22,35 @@ int convert_to_text_image(const DocumentImage& input, const void* dib, OcrBitIma
 // "form_demo.properties2" asks for it. 0 or a code.
 int extract_text_pattern_image(const void* dib, int resolution, const OcrBitImage& text, const TextImgPara& para,
                                OcrBitImage* pattern);
+
+// The settings of the pattern extraction ("form_demo.properties2"): the
+// window and size limits of the boxes redrawn, and the extractor's options
+// as the form-recognition library takes them.
+struct PatternOptions {
+    int32_t niblack_area;
+    float niblack_k;
+    int32_t ext_char_likelyhood_th, rm_line_likelyhood_th, edge_th_for_line_extract, smoothing_filter;
+};
+struct PatternProperties {
+    int32_t x1, x2, y1, y2, dx1, dx2, dy1, dy2;
+    PatternOptions options;
+};
+// 1 when the file was read, 0 when it cannot be opened (all zero then).
+int read_pattern_properties(const char* path, PatternProperties* out);
+// The n-fold enlargement of a 1-bit image with its box and rectangles.
+int sub_pixel_binary_image(const OcrBitImage& image, int n, OcrBitImage* out);
+// The pattern's bits into the target at the box (clipped to both).
+void paste_pattern_bits(const OcrBitImage& pattern, const OcrBox& box, OcrBitImage* target);
+
+// Keeps the boxes whose width and height are below maximum and whose width
+// or height is above minimum; renumbers them; the new count.
+uint16_t filter_label_sizes(LabelRect* boxes, uint16_t count, int minimum, int maximum);
+// Unites boxes within the tolerances until none are; the new count.
+uint16_t merge_close_labels(LabelRect* boxes, uint16_t count, int dx, int dy);
+// Appends the merged candidate boxes of size d to the list (*boxes may be
+// reallocated). 0 or 0x10001.
+int merge_near_labels(LabelRect** boxes, uint16_t* count, int d);
+
 // The characters of the pattern image into the document (which has none),
 // in page coordinates: divided by the text scale, multiplied by the page
 // scale. Line mode also appends one line per text box. 0 or a code.

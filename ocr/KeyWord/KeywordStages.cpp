@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-uint32_t extract_keyword_run(void*, void*, void*) { return kKeywordStageNotSupported; }
 OCR_EXPORT uint32_t yobl_ocr_verify_data_area(void*, void*, void*, void*, void*, void*, void*) {
     return kKeywordStageNotSupported;
 }

@@ -12,7 +12,7 @@ struct DocumentStructure;
 
 inline constexpr uint32_t kKeywordStageNotSupported = 14;
 
-uint32_t extract_keyword_run(void* w0, void* w1, void* w2);
+// The keyword extraction of a page (yobl_ocr_extract_keyword): KeywordExtract.h.
 uint32_t ext_extract_keyword_run(const void* page, const void* options, DocumentStructure** doc);
 // Verification and word evaluation: the first generation as exports of
 // their own, the second generation with the second-generation parameters.

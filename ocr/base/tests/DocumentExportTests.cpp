@@ -139,7 +139,7 @@ TEST(DocumentExports, FlowsThatAreNotBuiltReportSoAndLeaveNoDocument) {
     EXPECT_EQ(yobl_ocr_recognize_layout_structure2(nullptr, nullptr, &doc), 0x20002u);
     EXPECT_EQ(doc, sentinel);
     EXPECT_EQ(yobl_ocr_tag(nullptr, nullptr, nullptr, nullptr, nullptr), 0x20002u);
-    EXPECT_EQ(yobl_ocr_extract_keyword(nullptr, nullptr, nullptr), 14u);
+    EXPECT_EQ(yobl_ocr_extract_keyword(nullptr, nullptr, nullptr), 0x20002u);
     EXPECT_EQ(yobl_ocr_recognize_logical_structure(nullptr, nullptr, nullptr, nullptr, nullptr), 0x20002u);
     EXPECT_EQ(yobl_ocr_add_color(nullptr, nullptr, 0, nullptr), 0x20002u);
 
