@@ -92,9 +92,3 @@ uint32_t ls_in_inner_tables(const LsTable* tables, int32_t count, uint32_t corne
     }
     return 0;
 }
-
-uint32_t ls_pair_leftovers(const DocStructure*, const LsParams*, const LsPageStats*, const void*, const void*,
-                           LsTable*, LsKeywordSet*, const LsStringInfo*, const uint16_t*, LsNodeStrings*,
-                           int32_t) {
-    return kLsMissing;
-}

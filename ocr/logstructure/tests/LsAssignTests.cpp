@@ -827,4 +827,104 @@ TEST(LsTableDrivers, WithoutInnerTablesTheOuterTableAssignsThePage) {
     ls_nodeinfo_free(&r.params, &r.stats, &outer);
 }
 
+// ---- Leftover pairing ----
+
+// The total printed just above the table is dropped by the set builders
+// (it lies in no cell); the driver's last step re-admits it and pairs it
+// with the amount of its open child.
+struct LeftoverRun : lstest::SetRun {
+    int32_t order[1] = {0};
+    explicit LeftoverRun(const std::vector<Box>& totals, const std::vector<Box>& amounts) {
+        Hits(total_words[0], totals);
+        Hits(amount_words[0], amounts);
+        ExtendedAsFound(total_words[0]);
+        ExtendedAsFound(amount_words[0]);
+        infos[2].clique_flag = 1;
+        ls_nodeinfo_free(&params, &stats, &table());
+    }
+    uint32_t Inner() {
+        return ls_innertable(nullptr, doc.get(), &defs, &params, &stats, tables, 1, order, infos, 4, sets, nullptr,
+                             string_infos, conv, ns, parent, child, links);
+    }
+};
+
+TEST(LsPairLeftovers, ATotalAboveTheTableIsPairedWithItsAmountFortyPixelsUpItIsNot) {
+    for (const uint16_t gap : {10, 40}) {
+        LeftoverRun r({{120, static_cast<uint16_t>(70 - gap), 200, static_cast<uint16_t>(100 - gap)}},
+                      {{320, 130, 400, 170}});
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.Inner(), 0u);
+        const LsTable& t = r.table();
+        if (gap == 40) {
+            EXPECT_EQ(t.nodes[1]->item_cand_count, 0);
+            EXPECT_EQ(t.nodes[1]->item_pick_count, 0);
+            continue;
+        }
+        ASSERT_EQ(t.nodes[1]->item_pick_count, 1);
+        ASSERT_EQ(t.nodes[2]->data_pick_count, 1);
+        EXPECT_EQ(t.nodes[1]->item_picks[0]->extract->area[1], 60);
+        EXPECT_EQ(t.nodes[2]->data_picks[0]->extract->area[0], 320);
+        // A lone pair in a table that no spot node fixed: both nodes are kept
+        // out of the later picks.
+        for (int k : {1, 2}) {
+            EXPECT_EQ(t.nodes[k]->state, kLsNodeFixed) << k;
+            EXPECT_EQ(t.nodes[k]->mode, 2) << k;
+        }
+        EXPECT_FLOAT_EQ(t.nodes[1]->item_picks[0]->belief, 1.0f);
+        EXPECT_FLOAT_EQ(t.nodes[2]->data_picks[0]->belief, 1.0f);
+        ASSERT_EQ(ls_pick_inner(r.tables, 1, r.order), 0u);
+        EXPECT_EQ(t.nodes[1]->item_pick_count, 1);
+        EXPECT_EQ(t.nodes[2]->data_pick_count, 1);
+    }
+}
+
+// The step alone on built sets: the data with the best belief wins, the
+// nearest of equal beliefs; a lone pair is withdrawn when the flag says the
+// table was fixed already.
+TEST(LsPairLeftovers, BestBeliefThenNearestAndALonePairWithdrawnUnderTheFlag) {
+    const struct {
+        float beliefs[3];
+        int32_t flag;
+        int chosen;  // -1: none
+    } cases[] = {
+        {{0.3f, 0.3f, 0.3f}, 0, 1},
+        {{0.3f, 0.3f, 0.5f}, 0, 2},
+        {{0.3f, 0.3f, 0.3f}, 1, -1},
+    };
+    for (const auto& c : cases) {
+        LeftoverRun r({{120, 60, 200, 90}}, {{320, 130, 400, 170}, {120, 230, 200, 270}, {320, 230, 400, 270}});
+        ASSERT_TRUE(r.ok);
+        LsTable& t = r.table();
+        ASSERT_EQ(ls_make_nodeinfo(&r.params, &r.stats, &t, r.infos, 4), 0u);
+        ASSERT_EQ(r.Items(true), 0u);
+        ASSERT_EQ(r.Data(true), 0u);
+        ASSERT_EQ(ls_nodeinfo_link(&r.params, &r.stats, &t, 4, r.links, r.parent, r.child), 0u);
+        ASSERT_EQ(t.nodes[1]->item_cand_count, 0);
+        ASSERT_EQ(t.nodes[2]->data_cand_count, 3);
+        for (int k = 0; k < 3; ++k) t.nodes[2]->data_cands[k]->belief = c.beliefs[k];
+        ASSERT_EQ(ls_pair_leftovers(r.doc.get(), &r.params, &r.stats, nullptr, nullptr, &t, r.sets, r.string_infos,
+                                    r.conv, r.ns, c.flag),
+                  0u);
+        ASSERT_EQ(t.nodes[1]->item_cand_count, 1);
+        if (c.chosen < 0) {
+            EXPECT_EQ(t.nodes[1]->item_pick_count, 0);
+            EXPECT_EQ(t.nodes[2]->data_pick_count, 0);
+            EXPECT_EQ(t.nodes[1]->state, 0);
+            EXPECT_EQ(t.nodes[2]->mode, 0);
+            continue;
+        }
+        ASSERT_EQ(t.nodes[2]->data_pick_count, 1);
+        EXPECT_EQ(t.nodes[2]->data_picks[0], t.nodes[2]->data_cands[c.chosen]);
+        EXPECT_EQ(t.nodes[1]->mode, 2);
+    }
+}
+
+TEST(LsPairLeftovers, NoNodeRecordsIsAMissingRecord) {
+    LsParams p{};
+    ls_make_params(&p);
+    LsTable t{};
+    EXPECT_EQ(ls_pair_leftovers(nullptr, &p, nullptr, nullptr, nullptr, &t, nullptr, nullptr, nullptr, nullptr, 0),
+              kLsMissing);
+}
+
 }  // namespace
