@@ -503,3 +503,9 @@ uint32_t ls_pair_list_items(const DocStructure* doc, LsTable* table, const LsChe
 uint32_t ls_mark_list_band(const DocStructure* doc, LsTable* table, const LsCheckLists* lists, uint16_t* changed);
 uint32_t ls_boost_items_in_data(LsTable* table, const LsCheckLists* lists, uint16_t* changed);
 uint32_t ls_check_tall_items(LsTable* table, const LsCheckLists* lists, uint16_t* changed);
+
+// ---- Booking height (ls_calculate_bookingarea) ----
+// The most frequent character height of the page into stats->char_height.
+// 0, 0x10000 when no character was counted, 0x10001 out of memory.
+uint32_t ls_calculate_bookingarea(const DocPageImage* page, const DocStructure* doc, const LsParams* params,
+                                  LsPageStats* stats);

@@ -3,6 +3,8 @@
 // tables, node picks, position tests, item interpolation, and the inner-
 // and outer-table drivers on a drawn form.
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/logstructure/LogicalTree.h"
+#include "ocr/logstructure/LsMain.h"
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
 #include "ocr/logstructure/tests/LsTestSet.h"
@@ -925,6 +927,91 @@ TEST(LsPairLeftovers, NoNodeRecordsIsAMissingRecord) {
     LsTable t{};
     EXPECT_EQ(ls_pair_leftovers(nullptr, &p, nullptr, nullptr, nullptr, &t, nullptr, nullptr, nullptr, nullptr, 0),
               kLsMissing);
+}
+
+// ---- The first-generation run ----
+
+// The run after the keyword step on the drawn table, with the keyword sets
+// as the keyword step leaves them: the total and its amount side by side.
+struct MainRun : lstest::SetRun {
+    DocPageImage page{400, {0, 0, 1000, 1000}, nullptr, 0};
+    LsTree** trees = nullptr;
+    int32_t tree_count = 0;
+    MainRun() {
+        Hits(total_words[0], {{120, 130, 200, 170}});
+        Hits(amount_words[0], {{320, 130, 400, 170}});
+        ExtendedAsFound(total_words[0]);
+        ExtendedAsFound(amount_words[0]);
+        infos[2].clique_flag = 1;
+        for (int i = 0; i < 4; ++i) nodes[static_cast<size_t>(i)].id = infos[i].attr = static_cast<uint16_t>(10 + i);
+    }
+    ~MainRun() { yobl_ocr_free_logical_tree(trees, tree_count); }
+    LsMainInput Input() {
+        LsMainInput in{};
+        in.page = &page;
+        in.doc = doc.get();
+        in.defs = &defs;
+        in.params = &params;
+        in.stats = &stats;
+        in.sets = sets;
+        in.class_count = 2;
+        in.node_count = 4;
+        in.string_total = 3;
+        in.parent_index = parent;
+        in.child_index = child;
+        in.link_count = links;
+        in.infos = infos;
+        in.string_infos = string_infos;
+        in.conv_no = conv;
+        in.node_strings = ns;
+        return in;
+    }
+    const LsTreeNode* Node(int node_no) const {
+        for (int32_t i = 0; i < trees[0]->node_count; ++i)
+            if (trees[0]->nodes[i]->node_no == node_no) return trees[0]->nodes[i];
+        return nullptr;
+    }
+};
+
+// The steps up to the tree run; the data-area refinement that follows the
+// tree is not built yet and stops the run with its 0x10000, leaving the
+// tree with the caller.
+TEST(LsMain, TheRunBuildsTheTreeWithTheTotalAndItsAmount) {
+    MainRun r;
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(ls_main_steps(r.Input(), &r.trees, &r.tree_count), kLsMissing);
+    ASSERT_EQ(r.tree_count, 1);
+    ASSERT_NE(r.trees[0], nullptr);
+    const LsTreeNode* total = r.Node(1);
+    const LsTreeNode* amount = r.Node(2);
+    ASSERT_NE(total, nullptr);
+    ASSERT_NE(amount, nullptr);
+    ASSERT_EQ(total->cell_count, 1);
+    EXPECT_EQ(total->cells[0]->x1, 120);
+    EXPECT_EQ(total->cells[0]->y1, 130);
+    ASSERT_EQ(amount->cell_count, 1);
+    EXPECT_EQ(amount->cells[0]->x1, 320);
+    EXPECT_EQ(amount->cells[0]->y2, 170);
+    EXPECT_EQ(amount->parent, total);
+    const LsTreeNode* tax = r.Node(3);
+    EXPECT_TRUE(!tax || tax->cell_count == 0);
+}
+
+// Through the export as a caller binds it: the keyword sets of the
+// definition are not made in this build, so the run answers "not supported"
+// and leaves no tree; bad arguments are refused first.
+TEST(LsMain, TheExportRunsTheFirstGeneration) {
+    MainRun r;
+    ASSERT_TRUE(r.ok);
+    void* trees = &r;
+    int32_t count = 7;
+    EXPECT_EQ(yobl_ocr_recognize_logical_tree(&r.page, nullptr, r.doc.get(), &trees, &count, &r.defs),
+              kLogicalTreeNotSupported);
+    EXPECT_EQ(trees, nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(yobl_ocr_recognize_logical_tree(&r.page, nullptr, nullptr, &trees, &count, &r.defs), kLsMissing);
+    EXPECT_EQ(yobl_ocr_recognize_logical_tree(&r.page, nullptr, r.doc.get(), &trees, &count, nullptr), kLsMissing);
+    EXPECT_EQ(yobl_ocr_recognize_logical_tree(&r.page, nullptr, r.doc.get(), nullptr, &count, &r.defs), kLsMissing);
 }
 
 }  // namespace
