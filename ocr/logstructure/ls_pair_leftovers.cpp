@@ -1,77 +1,183 @@
 // The last assignment step of an inner table: item candidates dropped by the
 // set builders although they stand just above, left of or inside the table
-// are re-admitted, checked again, and each is paired with a data candidate
-// of a child node that nothing has claimed yet.
+// are re-admitted and checked again; each that lies in no cell of the table
+// is paired with a data candidate of a still unplaced child node to its
+// right or below it, within the rescue distances, unless the pair collides
+// with what the table has placed.
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 constexpr int16_t kPlPairMode = 16, kPlSingleMode = 2;
+constexpr int32_t kPlFreeMax = 100;
 
-bool PlOpen(const LsNodeWork* w) {
-    if (!w || w->state != 0) return false;
-    for (uint16_t i = 0; i < w->data_cand_count; ++i)
-        if (w->data_cands[i] && w->data_cands[i]->extract && !w->data_cands[i]->flags) return true;
+const uint16_t* PlBox(const LsCandidate* c) { return c->extract->area; }
+
+bool PlOverlap(const uint16_t* a, const uint16_t* b) {
+    int16_t sa = 0, sb = 0;
+    ls_box_overlap(a, b, &sa, &sb);
+    return sa > 0 && sb > 0;
+}
+
+// The candidate with the highest belief above the node's none belief, the
+// first of equal ones; null when none.
+const LsCandidate* PlBest(LsCandidate* const* list, uint16_t count, float floor) {
+    const LsCandidate* best = nullptr;
+    float top = floor;
+    for (uint16_t i = 0; list && i < count; ++i)
+        if (list[i] && list[i]->extract && list[i]->belief > top) {
+            best = list[i];
+            top = list[i]->belief;
+        }
+    return best;
+}
+const LsCandidate* PlBestItem(const LsNodeWork* w) { return PlBest(w->item_cands, w->item_cand_count, w->none_belief); }
+const LsCandidate* PlBestData(const LsNodeWork* w) { return PlBest(w->data_cands, w->data_cand_count, w->none_belief); }
+
+bool PlOpen(const LsNodeWork* w) { return w && w->state == 0 && w->data_cand_count > 0; }
+
+// The last open grandchild, else the last open child.
+LsNodeWork* PlTarget(const LsNodeWork* w) {
+    LsNodeWork* child = nullptr;
+    LsNodeWork* grandchild = nullptr;
+    for (uint16_t k = 0; w->children && k < w->child_count; ++k) {
+        LsNodeWork* c = w->children[k];
+        if (!c) continue;
+        if (PlOpen(c)) child = c;
+        for (uint16_t g = 0; c->children && g < c->child_count; ++g)
+            if (PlOpen(c->children[g])) grandchild = c->children[g];
+    }
+    return grandchild ? grandchild : child;
+}
+
+// The grid span of a candidate's cells in pixels; false when it has none.
+bool PlCellSpan(const LsTable* t, const LsCandidate* c, int32_t* span) {
+    bool any = false;
+    for (uint16_t i = 0; c->subcells && i < c->subcell_count; ++i) {
+        const LsSubCell* s = c->subcells[i];
+        if (!s || s->col_end >= t->x_edge_count || s->row_end >= t->y_edge_count) continue;
+        const int32_t v[4] = {t->x_edges[s->col_first], t->y_edges[s->row_first], t->x_edges[s->col_end],
+                              t->y_edges[s->row_end]};
+        for (int k = 0; k < 4; ++k) span[k] = !any ? v[k] : k < 2 ? std::min(span[k], v[k]) : std::max(span[k], v[k]);
+        any = true;
+    }
+    return any;
+}
+
+bool PlSharesFirstCell(const LsCandidate* c, const LsCandidate* w) {
+    if (!c || !w->subcells || !w->subcell_count || !w->subcells[0]) return false;
+    for (uint16_t i = 0; c->subcells && i < c->subcell_count; ++i)
+        if (c->subcells[i] == w->subcells[0]) return true;
     return false;
 }
 
-// The first child, else the first grandchild, that is still open.
-LsNodeWork* PlOpenChild(const LsNodeWork* w) {
-    for (uint16_t k = 0; w->children && k < w->child_count; ++k)
-        if (PlOpen(w->children[k])) return w->children[k];
-    for (uint16_t k = 0; w->children && k < w->child_count; ++k) {
-        const LsNodeWork* c = w->children[k];
-        for (uint16_t g = 0; c && c->children && g < c->child_count; ++g)
-            if (PlOpen(c->children[g])) return c->children[g];
+struct PlFree {
+    LsCandidate* item;
+    int32_t index;  // in its node's item candidates
+    LsNodeWork* node;
+};
+
+// The winning data candidate of the target for a free item, or null.
+LsCandidate* PlWinner(const LsParams* params, const LsTable* t, const LsNodeWork* target, uint16_t noted,
+                      const uint16_t* bc, int32_t* index) {
+    const int32_t below_limit = params->limits.rescue_above_max, right_limit = params->limits.rescue_left_max;
+    int32_t best = 1 + std::max(below_limit, right_limit);
+    LsCandidate* winner = nullptr;
+    uint16_t grid[4] = {0, 0, 0, 0};
+    if (t->x_edges && t->y_edges && t->col_end < t->x_edge_count && t->row_end < t->y_edge_count) {
+        grid[0] = t->x_edges[t->col_first];
+        grid[1] = t->y_edges[t->row_first];
+        grid[2] = t->x_edges[t->col_end];
+        grid[3] = t->y_edges[t->row_end];
     }
-    return nullptr;
-}
-
-int64_t PlDistance(const uint16_t* a, const uint16_t* b) {
-    const int64_t dx = (int64_t{a[0]} + a[2]) - (int64_t{b[0]} + b[2]);
-    const int64_t dy = (int64_t{a[1]} + a[3]) - (int64_t{b[1]} + b[3]);
-    return dx * dx + dy * dy;
-}
-
-// The active data candidate with the highest belief, the nearest to the
-// item among equal beliefs, the earlier among equal distances; -1 if none.
-int32_t PlBestData(const LsNodeWork* w, const LsCandidate* item) {
-    int32_t best = -1;
-    float top = 0.0f;
-    int64_t near = 0;
-    for (uint16_t i = 0; i < w->data_cand_count; ++i) {
-        const LsCandidate* d = w->data_cands[i];
-        if (!d || !d->extract || d->flags) continue;
-        const int64_t dist = PlDistance(d->extract->area, item->extract->area);
-        if (best < 0 || d->belief > top || (d->belief == top && dist < near)) {
-            best = i;
-            top = d->belief;
-            near = dist;
+    for (uint16_t i = 0; i < std::min(noted, target->data_cand_count); ++i) {
+        LsCandidate* m = target->data_cands[i];
+        if (!m || !m->extract) continue;
+        const uint16_t* bm = PlBox(m);
+        int16_t inside = 0, other = 0;
+        ls_box_overlap(bm, grid, &inside, &other);
+        if (inside == 0) continue;
+        int32_t span[4] = {0, 0, -1, -1};
+        PlCellSpan(t, m, span);
+        int32_t distance = 0, limit = 0;
+        if (bc[2] < bm[0] && bc[1] < bm[3] && bm[1] < bc[3]) {
+            distance = std::min(std::abs(bc[0] - bm[2]), std::abs(bm[0] - bc[2]));
+            limit = right_limit;
+        } else if (bc[2] > span[0] && bc[0] < span[2] && bc[3] < span[1]) {
+            distance = std::min(std::abs(bc[1] - bm[3]), std::abs(bm[1] - bc[3]));
+            limit = below_limit;
+        } else {
+            continue;
+        }
+        distance = std::max(distance, 0);
+        if (limit != 0 ? distance < limit : distance < best) {
+            winner = m;
+            *index = i;
+            best = distance;
         }
     }
-    return best;
+    return winner;
 }
 
-// What a pair changed, to take it back.
-struct PlPair {
-    LsNodeWork* item_node;
-    LsNodeWork* data_node;
-    LsCandidate* item;
-    LsCandidate* data;
-    int16_t item_state, item_mode, data_state, data_mode;
-    float item_belief, data_belief;
-};
+// Whether the pair of a free item and its winner collides with what the
+// table has placed, or with another free item standing after the item.
+bool PlCollides(const LsTable* t, const PlFree* frees, int32_t free_count, int32_t self, const LsCandidate* w) {
+    const uint16_t* bc = PlBox(frees[self].item);
+    const uint16_t* bw = PlBox(w);
+    for (uint16_t q = 0; q < t->node_count; ++q) {
+        const LsNodeWork* n = t->nodes[q];
+        if (!n || n->state != 1) continue;
+        for (const LsCandidate* b : {PlBestData(n), PlBestItem(n)})
+            if (b && (PlOverlap(PlBox(b), bw) || PlSharesFirstCell(b, w))) return true;
+    }
+    const bool in_x = bw[0] < bc[2] && bc[0] < bw[2];
+    const bool in_y = bw[1] < bc[3] && bc[1] < bw[3];
+    for (int32_t k = 0; k < free_count && (in_x || in_y); ++k) {
+        if (k == self) continue;
+        const uint16_t* bo = PlBox(frees[k].item);
+        if (in_x ? (bo[0] < bc[2] && bc[0] < bo[2] && bo[1] > bc[3]) : (bo[1] < bc[3] && bc[1] < bo[3] && bo[0] > bc[2]))
+            return true;
+    }
+    const uint16_t u[4] = {std::min(bw[0], bc[0]), std::min(bw[1], bc[1]), std::max(bw[2], bc[2]),
+                           std::max(bw[3], bc[3])};
+    for (uint16_t s = 0; s < t->node_count; ++s) {
+        const LsNodeWork* n = t->nodes[s];
+        if (!n || n->state != 1 || n->child_count != 1 || !n->children || !n->children[0]) continue;
+        const LsNodeWork* l = n->children[0];
+        if (l->state != 1 || !n->item_cand_count || !l->data_cand_count) continue;
+        const LsCandidate* bi = PlBestItem(n);
+        const LsCandidate* bd = PlBestData(l);
+        if (bi && bd && (PlOverlap(PlBox(bi), u) || PlOverlap(PlBox(bd), u))) return true;
+    }
+    return false;
+}
+
+// Takes the last pick off a list; an emptied list is released and its
+// node is unplaced.
+void PlTakeBack(LsNodeWork* w, LsCandidate*** picks, uint16_t* count) {
+    if (*count) --*count;
+    if (*count) return;
+    OCR_FREE(*picks);
+    *picks = nullptr;
+    w->mode = 0;
+    w->state = 0;
+}
 
 struct PlCounts {
     uint16_t* items = nullptr;
     uint16_t* data = nullptr;
     int32_t* sets = nullptr;
+    PlFree* frees = nullptr;
     ~PlCounts() {
         OCR_FREE(items);
         OCR_FREE(data);
         OCR_FREE(sets);
+        OCR_FREE(frees);
     }
 };
 
@@ -104,44 +210,46 @@ uint32_t ls_pair_leftovers(const DocStructure* doc, const LsParams* params, cons
     if (const uint32_t r = ls_check_items(doc, params, stats, table, noted.sets, set_count, 1, &changed)) return r;
     if (const uint32_t r = ls_booking_lists(table)) return r;
 
-    int32_t pairs = 0;
-    PlPair first{};
-    for (int32_t s = 0; s < set_count; ++s) {
-        LsNodeWork* w = table->nodes[noted.sets[s]];
-        for (uint16_t i = noted.items[noted.sets[s]]; i < w->item_cand_count; ++i) {
-            LsCandidate* item = w->item_cands[i];
-            if (!item || !item->extract || item->flags) continue;
-            LsNodeWork* child = PlOpenChild(w);
-            if (!child) break;
-            const int32_t d = PlBestData(child, item);
-            if (d < 0) continue;
-            LsCandidate* data = child->data_cands[d];
-            const PlPair pair{w,           child,       item,         data,       w->state, w->mode, child->state,
-                              child->mode, item->belief, data->belief};
-            if (const uint32_t r = ls_nodeinfo_add_cell(w, i)) return r;
-            if (const uint32_t r = ls_nodeinfo_add_item(child, d)) {
-                --w->item_pick_count;
-                return r;
-            }
-            w->state = child->state = kLsNodeFixed;
-            w->mode = child->mode = kPlPairMode;
-            item->belief = data->belief = 1.0f;
-            if (pairs++ == 0) first = pair;
+    noted.frees = static_cast<PlFree*>(OCR_CALLOC(kPlFreeMax, sizeof(PlFree)));
+    if (!noted.frees) return kLsNoMemory;
+    int32_t free_count = 0;
+    for (uint16_t i = 0; i < n && free_count < kPlFreeMax; ++i) {
+        LsNodeWork* w = table->nodes[i];
+        for (uint16_t k = w ? noted.items[i] : 0; w && k < w->item_cand_count && free_count < kPlFreeMax; ++k) {
+            LsCandidate* c = w->item_cands[k];
+            if (c && c->extract && c->flags == 0 && (!c->subcells || !c->subcell_count)) noted.frees[free_count++] = {c, k, w};
         }
+    }
+    int32_t pairs = 0;
+    LsNodeWork *item_node = nullptr, *data_node = nullptr;
+    for (int32_t f = 0; f < free_count; ++f) {
+        const PlFree& c = noted.frees[f];
+        LsNodeWork* target = PlTarget(c.node);
+        if (!target || !target->info || target->info->node_no >= n) continue;
+        int32_t d = -1;
+        LsCandidate* winner = PlWinner(params, table, target, noted.data[target->info->node_no], PlBox(c.item), &d);
+        if (!winner || PlCollides(table, noted.frees, free_count, f, winner)) continue;
+        if (const uint32_t r = ls_nodeinfo_add_cell(c.node, c.index)) return r;
+        c.node->state = kLsNodeFixed;
+        c.node->mode = kPlPairMode;
+        c.item->flags = 0;
+        c.item->belief = 1.0f;
+        if (const uint32_t r = ls_nodeinfo_add_item(target, d)) return r;
+        target->state = kLsNodeFixed;
+        target->mode = kPlPairMode;
+        winner->flags = 0;
+        winner->belief = 1.0f;
+        item_node = c.node;
+        data_node = target;
+        ++pairs;
     }
     if (pairs != 1) return 0;
     if (flag) {
         // A table already anchored by its spot nodes keeps no lone pair.
-        --first.item_node->item_pick_count;
-        --first.data_node->data_pick_count;
-        first.item_node->state = first.item_state;
-        first.item_node->mode = first.item_mode;
-        first.data_node->state = first.data_state;
-        first.data_node->mode = first.data_mode;
-        first.item->belief = first.item_belief;
-        first.data->belief = first.data_belief;
+        PlTakeBack(item_node, &item_node->item_picks, &item_node->item_pick_count);
+        PlTakeBack(data_node, &data_node->data_picks, &data_node->data_pick_count);
     } else {
-        first.item_node->mode = first.data_node->mode = kPlSingleMode;
+        item_node->mode = data_node->mode = kPlSingleMode;
     }
     return 0;
 }

@@ -850,22 +850,24 @@ struct LeftoverRun : lstest::SetRun {
     }
 };
 
-TEST(LsPairLeftovers, ATotalAboveTheTableIsPairedWithItsAmountFortyPixelsUpItIsNot) {
-    for (const uint16_t gap : {10, 40}) {
-        LeftoverRun r({{120, static_cast<uint16_t>(70 - gap), 200, static_cast<uint16_t>(100 - gap)}},
-                      {{320, 130, 400, 170}});
+// Through the driver: a total printed just above its amount's cell is
+// paired when the amount stands less than 40 pixels below it.
+TEST(LsPairLeftovers, ATotalAboveItsAmountIsPairedWithinFortyPixels) {
+    for (const uint16_t top : {130, 135}) {
+        LeftoverRun r({{320, 70, 400, 95}}, {{320, top, 400, 170}});
         ASSERT_TRUE(r.ok);
         ASSERT_EQ(r.Inner(), 0u);
         const LsTable& t = r.table();
-        if (gap == 40) {
-            EXPECT_EQ(t.nodes[1]->item_cand_count, 0);
+        ASSERT_EQ(t.nodes[1]->item_cand_count, 1) << top;
+        if (top == 135) {
             EXPECT_EQ(t.nodes[1]->item_pick_count, 0);
+            EXPECT_EQ(t.nodes[2]->data_pick_count, 0);
             continue;
         }
         ASSERT_EQ(t.nodes[1]->item_pick_count, 1);
         ASSERT_EQ(t.nodes[2]->data_pick_count, 1);
-        EXPECT_EQ(t.nodes[1]->item_picks[0]->extract->area[1], 60);
-        EXPECT_EQ(t.nodes[2]->data_picks[0]->extract->area[0], 320);
+        EXPECT_EQ(t.nodes[1]->item_picks[0]->extract->area[1], 70);
+        EXPECT_EQ(t.nodes[2]->data_picks[0]->extract->area[1], 130);
         // A lone pair in a table that no spot node fixed: both nodes are kept
         // out of the later picks.
         for (int k : {1, 2}) {
@@ -880,45 +882,61 @@ TEST(LsPairLeftovers, ATotalAboveTheTableIsPairedWithItsAmountFortyPixelsUpItIsN
     }
 }
 
-// The step alone on built sets: the data with the best belief wins, the
-// nearest of equal beliefs; a lone pair is withdrawn when the flag says the
-// table was fixed already.
-TEST(LsPairLeftovers, BestBeliefThenNearestAndALonePairWithdrawnUnderTheFlag) {
-    const struct {
-        float beliefs[3];
-        int32_t flag;
-        int chosen;  // -1: none
-    } cases[] = {
-        {{0.3f, 0.3f, 0.3f}, 0, 1},
-        {{0.3f, 0.3f, 0.5f}, 0, 2},
-        {{0.3f, 0.3f, 0.3f}, 1, -1},
-    };
-    for (const auto& c : cases) {
-        LeftoverRun r({{120, 60, 200, 90}}, {{320, 130, 400, 170}, {120, 230, 200, 270}, {320, 230, 400, 270}});
-        ASSERT_TRUE(r.ok);
-        LsTable& t = r.table();
-        ASSERT_EQ(ls_make_nodeinfo(&r.params, &r.stats, &t, r.infos, 4), 0u);
-        ASSERT_EQ(r.Items(true), 0u);
-        ASSERT_EQ(r.Data(true), 0u);
-        ASSERT_EQ(ls_nodeinfo_link(&r.params, &r.stats, &t, 4, r.links, r.parent, r.child), 0u);
-        ASSERT_EQ(t.nodes[1]->item_cand_count, 0);
-        ASSERT_EQ(t.nodes[2]->data_cand_count, 3);
-        for (int k = 0; k < 3; ++k) t.nodes[2]->data_cands[k]->belief = c.beliefs[k];
-        ASSERT_EQ(ls_pair_leftovers(r.doc.get(), &r.params, &r.stats, nullptr, nullptr, &t, r.sets, r.string_infos,
-                                    r.conv, r.ns, c.flag),
-                  0u);
-        ASSERT_EQ(t.nodes[1]->item_cand_count, 1);
-        if (c.chosen < 0) {
-            EXPECT_EQ(t.nodes[1]->item_pick_count, 0);
-            EXPECT_EQ(t.nodes[2]->data_pick_count, 0);
-            EXPECT_EQ(t.nodes[1]->state, 0);
-            EXPECT_EQ(t.nodes[2]->mode, 0);
-            continue;
-        }
-        ASSERT_EQ(t.nodes[2]->data_pick_count, 1);
-        EXPECT_EQ(t.nodes[2]->data_picks[0], t.nodes[2]->data_cands[c.chosen]);
-        EXPECT_EQ(t.nodes[1]->mode, 2);
+// The step alone on built sets.
+struct LeftoverSets : LeftoverRun {
+    using LeftoverRun::LeftoverRun;
+    bool Build() {
+        LsTable& t = table();
+        return ls_make_nodeinfo(&params, &stats, &t, infos, 4) == 0 && Items(true) == 0 && Data(true) == 0 &&
+               ls_nodeinfo_link(&params, &stats, &t, 4, links, parent, child) == 0;
     }
+    uint32_t Pair(int32_t flag) {
+        return ls_pair_leftovers(doc.get(), &params, &stats, nullptr, nullptr, &table(), sets, string_infos, conv, ns,
+                                 flag);
+    }
+};
+
+// A total left of the table pairs with data to its right less than 400
+// pixels away; under the flag a lone pair is taken back and both nodes are
+// unplaced again.
+TEST(LsPairLeftovers, DataToTheRightWithinFourHundredPixelsAndTheFlagTakesALonePairBack) {
+    const struct {
+        uint16_t gap;
+        int32_t flag;
+        bool paired;
+    } cases[] = {{399, 0, true}, {400, 0, false}, {399, 1, false}};
+    for (const auto& c : cases) {
+        const uint16_t x1 = static_cast<uint16_t>(90 + c.gap);
+        LeftoverSets r({{40, 130, 90, 170}}, {{x1, 130, static_cast<uint16_t>(x1 + 8), 170}});
+        ASSERT_TRUE(r.ok);
+        ASSERT_TRUE(r.Build());
+        LsTable& t = r.table();
+        ASSERT_EQ(t.nodes[1]->item_cand_count, 0);
+        ASSERT_EQ(t.nodes[2]->data_cand_count, 1);
+        ASSERT_EQ(r.Pair(c.flag), 0u);
+        ASSERT_EQ(t.nodes[1]->item_cand_count, 1) << c.gap;
+        EXPECT_EQ(t.nodes[1]->item_pick_count, c.paired ? 1 : 0) << c.gap << " " << c.flag;
+        EXPECT_EQ(t.nodes[2]->data_pick_count, c.paired ? 1 : 0) << c.gap << " " << c.flag;
+        for (int k : {1, 2}) {
+            EXPECT_EQ(t.nodes[k]->mode, c.paired ? 2 : 0) << k;
+            EXPECT_EQ(t.nodes[k]->state, c.paired ? kLsNodeFixed : 0) << k;
+        }
+    }
+}
+
+// Two totals above the amount: the upper one is refused because the other
+// starts below it in the same columns; the lower one takes the amount.
+TEST(LsPairLeftovers, AnotherFreeItemBelowInTheSameColumnsRefusesThePair) {
+    LeftoverSets r({{320, 80, 400, 92}, {330, 93, 390, 99}}, {{320, 130, 400, 170}});
+    ASSERT_TRUE(r.ok);
+    r.stats.char_height = 8;  // small print: both hits are tall enough
+    ASSERT_TRUE(r.Build());
+    ASSERT_EQ(r.Pair(0), 0u);
+    const LsTable& t = r.table();
+    ASSERT_EQ(t.nodes[1]->item_cand_count, 2);
+    ASSERT_EQ(t.nodes[1]->item_pick_count, 1);
+    EXPECT_EQ(t.nodes[1]->item_picks[0]->extract->area[1], 93);
+    ASSERT_EQ(t.nodes[2]->data_pick_count, 1);
 }
 
 TEST(LsPairLeftovers, NoNodeRecordsIsAMissingRecord) {
