@@ -40,8 +40,36 @@ uint32_t ls_main_steps(const LsMainInput& in, LsTree*** trees, int32_t* tree_cou
 // cells of its data. 0 or 0x10001.
 uint32_t ls_main_set_areas(LsTable* tables, int32_t table_count, uint16_t node_count, LsTree* tree);
 
-// The data-area refinement of one table record for one placement mode:
-// item and data boxes split inside a shared cell, open data areas grown.
-// Not built yet: 0x10000.
+// The data-area refinement of one table record for one placement mode (4
+// the outer table, 1 the inner tables): item and data boxes split inside a
+// shared cell, open data areas grown. 0, 1 when a row holds more than 2000
+// characters, or a failing step's result.
 uint32_t ls_refine_data_areas(const LsParams* params, const LsPageStats* stats, LsTable* table, uint16_t node_count,
                               LsTree* tree, const LsNodeDefSet* defs, const DocStructure* doc, int32_t mode);
+// The boundary search over a row of characters (flags: bit 1 item, bit 2
+// data) in x order: the item box becomes the characters up to the boundary,
+// the data box those from the first data character after it. Boxes that do
+// not overlap at all stay. 0, or 1 for more than 2000 characters.
+uint32_t ls_split_item_data(const LsParams* params, const LsPageStats* stats, DocChar* const* list, int32_t count,
+                            const uint16_t* flags, uint16_t* item_box, uint16_t* data_box);
+// The same with the position and separator scores only; the item box alone.
+uint32_t ls_split_item(const LsParams* params, const LsPageStats* stats, DocChar* const* list, int32_t count,
+                       const uint16_t* flags, uint16_t* item_box);
+// Marks as item the characters that follow the item's own ones for the
+// positions of its pattern after the last matched one. 0, 0x10000 when no
+// position matched.
+uint32_t ls_mark_item_tail(DocChar* const* list, int32_t count, uint16_t* flags, const LsCandidate* item,
+                           int32_t* all_item);
+// The page characters inside the item's area (flag 1), the data's (2) or
+// their union (0), in x order. 0, 1 beyond 2000.
+uint32_t ls_collect_pair_chars(const DocStructure* doc, const LsParams* params, const LsCandidate* item,
+                               const LsCandidate* data, DocChar** list, uint16_t* flags, int32_t* count);
+// Growth of a data box over a ruled region below it (the whole width, or
+// only right of the box) and over the characters that continue it to the
+// right; characters of another item of the tree are left out.
+uint32_t ls_extend_over_region(uint16_t* box, const DocStructure* doc, const DocRegion* region, const LsTree* tree,
+                               const LsTreeNode* node, const LsTreeCell* record);
+uint32_t ls_extend_right_over_region(uint16_t* box, const DocStructure* doc, const DocRegion* region,
+                                     const LsTree* tree, const LsTreeNode* node, const LsTreeCell* record);
+uint32_t ls_chain_right(uint16_t* box, const DocStructure* doc, const void* unused, const LsTree* tree,
+                        const LsTreeNode* node, const LsTreeCell* record);

@@ -991,13 +991,12 @@ struct MainRun : lstest::SetRun {
     }
 };
 
-// The steps up to the tree run; the data-area refinement that follows the
-// tree is not built yet and stops the run with its 0x10000, leaving the
-// tree with the caller.
+// Every step after the keyword step, from set building to the table-less
+// steps: one tree with the total's label and its amount.
 TEST(LsMain, TheRunBuildsTheTreeWithTheTotalAndItsAmount) {
     MainRun r;
     ASSERT_TRUE(r.ok);
-    ASSERT_EQ(ls_main_steps(r.Input(), &r.trees, &r.tree_count), kLsMissing);
+    ASSERT_EQ(ls_main_steps(r.Input(), &r.trees, &r.tree_count), 0u);
     ASSERT_EQ(r.tree_count, 1);
     ASSERT_NE(r.trees[0], nullptr);
     const LsTreeNode* total = r.Node(1);
@@ -1007,9 +1006,13 @@ TEST(LsMain, TheRunBuildsTheTreeWithTheTotalAndItsAmount) {
     ASSERT_EQ(total->cell_count, 1);
     EXPECT_EQ(total->cells[0]->x1, 120);
     EXPECT_EQ(total->cells[0]->y1, 130);
+    // Data location gives the amount the whole cell it stands in.
     ASSERT_EQ(amount->cell_count, 1);
-    EXPECT_EQ(amount->cells[0]->x1, 320);
-    EXPECT_EQ(amount->cells[0]->y2, 170);
+    const LsTreeCell* a = amount->cells[0];
+    EXPECT_EQ(a->x1, 300);
+    EXPECT_EQ(a->y1, 100);
+    EXPECT_EQ(a->x2, 500);
+    EXPECT_EQ(a->y2, 200);
     EXPECT_EQ(amount->parent, total);
     const LsTreeNode* tax = r.Node(3);
     EXPECT_TRUE(!tax || tax->cell_count == 0);
@@ -1030,6 +1033,81 @@ TEST(LsMain, TheExportRunsTheFirstGeneration) {
     EXPECT_EQ(yobl_ocr_recognize_logical_tree(&r.page, nullptr, nullptr, &trees, &count, &r.defs), kLsMissing);
     EXPECT_EQ(yobl_ocr_recognize_logical_tree(&r.page, nullptr, r.doc.get(), &trees, &count, nullptr), kLsMissing);
     EXPECT_EQ(yobl_ocr_recognize_logical_tree(&r.page, nullptr, r.doc.get(), nullptr, &count, &r.defs), kLsMissing);
+}
+
+// ---- Data-area refinement ----
+
+// A row of characters 10 pixels wide: item characters first, then data.
+struct Row {
+    std::vector<DocChar> chars;
+    std::vector<DocChar*> list;
+    std::vector<uint16_t> flags;
+    Row(int items, const std::vector<int>& gaps) : chars(gaps.size() + 1) {
+        int x = 100;
+        for (size_t k = 0; k < chars.size(); ++k) {
+            chars[k].box = {static_cast<uint16_t>(x), 100, static_cast<uint16_t>(x + 10), 130};
+            x += 10 + (k < gaps.size() ? gaps[k] : 0);
+            list.push_back(&chars[k]);
+            flags.push_back(static_cast<int>(k) < items ? 1 : 2);
+        }
+    }
+    // The boundary: the last character of the item box.
+    int Split(uint16_t* data_box = nullptr) {
+        uint16_t ib[4] = {0, 0, 1000, 1000}, db[4] = {0, 0, 1000, 1000};
+        if (ls_split_item_data(&DefaultParams(), nullptr, list.data(), static_cast<int32_t>(list.size()),
+                               flags.data(), ib, db))
+            return -2;
+        if (data_box) std::copy(db, db + 4, data_box);
+        for (size_t k = 0; k < chars.size(); ++k)
+            if (chars[k].box.x2 == ib[2]) return static_cast<int>(k);
+        return -1;
+    }
+};
+
+TEST(LsSplitItemData, TheItemsLastCharacterWinsUnlessAWideGapStandsInTheWindow) {
+    const std::vector<int> even(6, 4);
+    uint16_t db[4];
+    EXPECT_EQ(Row(3, even).Split(db), 2);
+    EXPECT_EQ(db[0], 100 + 3 * 14);
+    EXPECT_EQ(db[2], 100 + 6 * 14 + 10);
+    // Gaps below 20 pixels do not move the boundary; a gap of 40 after the
+    // fifth character does.
+    EXPECT_EQ(Row(3, {2, 9, 3, 18, 1, 7}).Split(), 2);
+    EXPECT_EQ(Row(3, {4, 4, 5, 4, 40, 4}).Split(), 4);
+    // Uniform measured colour splits as no colour at all; a colour change
+    // after the first data character is followed.
+    Row coloured(3, even);
+    for (DocChar& c : coloured.chars) c.text_color.valid = 1;
+    EXPECT_EQ(coloured.Split(), 2);
+    for (size_t k = 4; k < coloured.chars.size(); ++k) coloured.chars[k].text_color.measured.red = 255;
+    EXPECT_EQ(coloured.Split(), 3);
+}
+
+TEST(LsSplitItemData, SeparateBoxesStayAndMoreThanTwoThousandCharactersStopTheSearch) {
+    Row r(3, std::vector<int>(6, 4));
+    uint16_t ib[4] = {0, 0, 10, 10}, db[4] = {20, 20, 30, 30};
+    ASSERT_EQ(ls_split_item_data(&DefaultParams(), nullptr, r.list.data(), 7, r.flags.data(), ib, db), 0u);
+    EXPECT_EQ(ib[2], 10);
+    EXPECT_EQ(db[0], 20);
+    EXPECT_EQ(ls_split_item_data(&DefaultParams(), nullptr, r.list.data(), 2001, r.flags.data(), ib, db), 1u);
+}
+
+TEST(LsMarkItemTail, ThePositionsAfterTheLastMatchedOneBecomeItem) {
+    Row r(2, std::vector<int>(5, 4));
+    for (uint16_t& f : r.flags) f = 0;
+    r.flags[0] = r.flags[1] = 1;
+    uint32_t marks[4] = {1, 1, 0, 0};
+    LsExtract e{};
+    e.marks = marks;
+    e.mark_count = 4;
+    LsCandidate item{};
+    item.extract = &e;
+    int32_t all = -1;
+    ASSERT_EQ(ls_mark_item_tail(r.list.data(), 6, r.flags.data(), &item, &all), 0u);
+    EXPECT_EQ(r.flags, (std::vector<uint16_t>{1, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(all, 0);
+    for (uint32_t& m : marks) m = 0;
+    EXPECT_EQ(ls_mark_item_tail(r.list.data(), 6, r.flags.data(), &item, &all), kLsMissing);
 }
 
 }  // namespace
