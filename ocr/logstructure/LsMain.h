@@ -46,6 +46,11 @@ uint32_t ls_main_set_areas(LsTable* tables, int32_t table_count, uint16_t node_c
 // characters, or a failing step's result.
 uint32_t ls_refine_data_areas(const LsParams* params, const LsPageStats* stats, LsTable* table, uint16_t node_count,
                               LsTree* tree, const LsNodeDefSet* defs, const DocStructure* doc, int32_t mode);
+// Open data areas of neighbouring nodes (the fore list) that overlap are
+// cut back: a leading wild card's area starts at the neighbour's right edge
+// less 1, a trailing one's ends before the neighbour's left edge. 0.
+uint32_t ls_trim_wildcard_areas(LsTable* table, uint16_t node_count, LsTree* tree, const DocStructure* doc,
+                                int32_t mode);
 // The boundary search over a row of characters (flags: bit 1 item, bit 2
 // data) in x order: the item box becomes the characters up to the boundary,
 // the data box those from the first data character after it. Boxes that do

@@ -309,6 +309,44 @@ uint32_t ls_chain_right(uint16_t* box, const DocStructure* doc, const void*, con
     return 0;
 }
 
+uint32_t ls_trim_wildcard_areas(LsTable* table, uint16_t node_count, LsTree* tree, const DocStructure*,
+                                int32_t mode) {
+    if (!table || !tree) return kLsMissing;
+    const uint16_t n = std::min(node_count, table->node_count);
+    auto placed = [&](const LsNodeWork* w) { return w && w->info && w->data_pick_count && w->mode == mode; };
+    for (uint16_t i = 0; table->nodes && i < n; ++i) {
+        const LsNodeWork* wi = table->nodes[i];
+        if (!placed(wi)) continue;
+        LsTreeNode* di = RfTreeNode(tree, wi);
+        for (uint16_t f = 0; di && wi->info->fores && f < wi->info->fore_count; ++f)
+            for (uint16_t k = 0; k < n; ++k) {
+                const LsNodeWork* wk = table->nodes[k];
+                if (!placed(wk) || wk->info != wi->info->fores[f]) continue;
+                const LsTreeNode* dk = RfTreeNode(tree, wk);
+                for (uint16_t j = 0; dk && j < wi->data_pick_count; ++j) {
+                    const LsCandidate* a = wi->data_picks[j];
+                    LsTreeCell* ra = RfCell(di, j);
+                    if (!a || !a->extract || !ra) continue;
+                    const int32_t wild = RfWildcards(a);
+                    if (wild == 0 || wild == 3) continue;
+                    for (uint16_t m = 0; m < wk->data_pick_count; ++m) {
+                        const LsCandidate* b = wk->data_picks[m];
+                        const LsTreeCell* rb = RfCell(dk, m);
+                        if (!b || !b->extract || !rb) continue;
+                        int16_t pa = 0, pb = 0;
+                        ls_box_overlap(a->extract->area, b->extract->area, &pa, &pb);
+                        if (pa == 0 || pb == 0 || pb < pa) continue;
+                        if (wild == 1)
+                            ra->x1 = static_cast<int16_t>(rb->x2 - 1);
+                        else
+                            ra->x2 = static_cast<int16_t>(rb->x1 - 1);
+                    }
+                }
+            }
+    }
+    return 0;
+}
+
 uint32_t ls_refine_data_areas(const LsParams* params, const LsPageStats* stats, LsTable* table, uint16_t node_count,
                               LsTree* tree, const LsNodeDefSet*, const DocStructure* doc, int32_t mode) {
     if (!params || !table || !tree || !doc) return kLsMissing;
@@ -368,5 +406,5 @@ uint32_t ls_refine_data_areas(const LsParams* params, const LsPageStats* stats, 
             }
         }
     }
-    return 0;
+    return ls_trim_wildcard_areas(table, node_count, tree, doc, mode);
 }

@@ -8,6 +8,7 @@
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
 #include "ocr/logstructure/tests/LsTestSet.h"
+#include "ocr/logstructure/tests/LsTestTree.h"
 
 #include <gtest/gtest.h>
 
@@ -1108,6 +1109,53 @@ TEST(LsMarkItemTail, ThePositionsAfterTheLastMatchedOneBecomeItem) {
     EXPECT_EQ(all, 0);
     for (uint32_t& m : marks) m = 0;
     EXPECT_EQ(ls_mark_item_tail(r.list.data(), 6, r.flags.data(), &item, &all), kLsMissing);
+}
+
+// Two data nodes side by side, the first listing the second as its fore
+// node: an open area of the first that runs into the second is cut back.
+TEST(LsTrimWildcardAreas, ALeadingOrTrailingWildCardIsCutAtTheNeighbourBothEndsAreKept) {
+    const struct {
+        const char* text;
+        int16_t x1, x2;
+    } cases[] = {{"*yen", 399, 300}, {"yen*", 100, 249}, {"*yen*", 100, 300}};
+    for (const auto& c : cases) {
+        Tree t({-1, 0, 0});
+        LsPatternPiece piece{const_cast<char*>(c.text)};
+        LsPatternDef pattern{&piece, 1};
+        LsStringDef string{};
+        string.patterns = &pattern;
+        string.pattern_count = 1;
+        LsNodeDef def{};
+        def.strings = &string;
+        def.string_count = 1;
+        LsStringInfo si{};
+        LsNodeInfo* fore = &t.infos[2];
+        t.infos[1].def = &def;
+        t.infos[1].fores = &fore;
+        t.infos[1].fore_count = 1;
+        t.infos[1].attr = 11;
+        t.infos[2].attr = 12;
+        LsCandidate* a = t.Add(1, true, {100, 100, 300, 130});
+        a->string_info = &si;
+        t.Add(2, true, {250, 100, 400, 130});
+        for (int k : {1, 2}) {
+            ASSERT_EQ(ls_nodeinfo_add_item(t.w(k), 0), 0u);
+            t.w(k)->mode = 1;
+        }
+        lstest::Tree tree;
+        LsTreeNode* root = tree.Node(nullptr, 0, 0);
+        LsTreeCell* first = tree.Cell(tree.Node(root, 1, 11), 100, 100, 300, 130);
+        tree.Cell(tree.Node(root, 1, 12), 250, 100, 400, 130);
+        ASSERT_EQ(ls_trim_wildcard_areas(&t.table, 3, tree.get(), nullptr, 1), 0u);
+        EXPECT_EQ(first->x1, c.x1) << c.text;
+        EXPECT_EQ(first->x2, c.x2) << c.text;
+        // Another placement mode leaves the areas alone.
+        first->x1 = 100;
+        first->x2 = 300;
+        ASSERT_EQ(ls_trim_wildcard_areas(&t.table, 3, tree.get(), nullptr, 4), 0u);
+        EXPECT_EQ(first->x1, 100);
+        EXPECT_EQ(first->x2, 300);
+    }
 }
 
 }  // namespace
