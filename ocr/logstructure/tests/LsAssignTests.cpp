@@ -1019,6 +1019,26 @@ TEST(LsMain, TheRunBuildsTheTreeWithTheTotalAndItsAmount) {
     EXPECT_TRUE(!tax || tax->cell_count == 0);
 }
 
+// A page without tables: the outer table makes the root, the table-less
+// steps still run, and the total and its amount are found on the page.
+TEST(LsMain, APageWithoutTablesIsRecognisedFromTheOuterTable) {
+    MainRun r;
+    ASSERT_TRUE(r.ok);
+    lstest::Doc page;
+    LsMainInput in = r.Input();
+    in.doc = page.get();
+    ASSERT_EQ(ls_main_steps(in, &r.trees, &r.tree_count), 0u);
+    ASSERT_EQ(r.tree_count, 1);
+    const LsTreeNode* total = r.Node(1);
+    const LsTreeNode* amount = r.Node(2);
+    ASSERT_NE(total, nullptr);
+    ASSERT_NE(amount, nullptr);
+    ASSERT_EQ(total->cell_count, 1);
+    EXPECT_EQ(total->cells[0]->x1, 120);
+    ASSERT_EQ(amount->cell_count, 1);
+    EXPECT_EQ(amount->cells[0]->x1, 320);
+}
+
 // Through the export as a caller binds it: the keyword sets of the
 // definition are not made in this build, so the run answers "not supported"
 // and leaves no tree; bad arguments are refused first.
