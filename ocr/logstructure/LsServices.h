@@ -61,6 +61,12 @@ uint32_t ls_underline_of_data(const LsCandidate* data, const DocStructure* doc, 
 // 0, or 0x10000 when a table has 2000 or more cells to test.
 uint32_t ls_in_inner_tables(const LsTable* tables, int32_t count, uint32_t corner1, uint32_t corner2,
                             int32_t* found);
+// Data candidates dropped by the set builders (flags non-zero) that overlap
+// the item candidate join their own node's data candidates again, each
+// once; their flags stay. 0 or 0x10001. The second form runs it for every
+// item candidate of every node.
+uint32_t ls_attach_data_matches(LsTable* table, const LsCandidate* item);
+uint32_t ls_attach_all_data_matches(LsTable* table);
 // The last assignment step of an inner table: re-admits dropped item
 // candidates near the table and checks them again; each that lies in no
 // cell pairs with a data candidate of a still unplaced child (or grandchild)

@@ -183,6 +183,36 @@ struct PlCounts {
 
 }  // namespace
 
+uint32_t ls_attach_data_matches(LsTable* table, const LsCandidate* item) {
+    if (!table || !item || !item->extract) return kLsMissing;
+    for (uint16_t i = 0; table->data && i < table->data_count; ++i) {
+        LsCandidate* d = table->data[i];
+        if (!d || !d->flags || !d->extract || d->node_no < 0 || d->node_no >= table->node_count) continue;
+        if (!PlOverlap(PlBox(d), PlBox(item))) continue;
+        LsNodeWork* w = table->nodes ? table->nodes[d->node_no] : nullptr;
+        if (!w) continue;
+        // A candidate is listed once, however many items it overlaps.
+        bool listed = false;
+        for (uint16_t k = 0; k < w->data_cand_count && !listed; ++k) listed = w->data_cands[k] == d;
+        if (listed) continue;
+        auto* grown = static_cast<LsCandidate**>(
+            OCR_REALLOC(w->data_cands, (static_cast<size_t>(w->data_cand_count) + 1) * sizeof(LsCandidate*)));
+        if (!grown) return kLsNoMemory;
+        w->data_cands = grown;
+        w->data_cands[w->data_cand_count++] = d;
+        d->node = w;
+    }
+    return 0;
+}
+
+uint32_t ls_attach_all_data_matches(LsTable* table) {
+    if (!table || !table->nodes) return kLsMissing;
+    for (uint16_t n = 0; n < table->node_count; ++n)
+        for (uint16_t k = 0; table->nodes[n] && k < table->nodes[n]->item_cand_count; ++k)
+            if (const uint32_t r = ls_attach_data_matches(table, table->nodes[n]->item_cands[k])) return r;
+    return 0;
+}
+
 uint32_t ls_pair_leftovers(const DocStructure* doc, const LsParams* params, const LsPageStats* stats, const void*,
                            const void*, LsTable* table, LsKeywordSet* sets, const LsStringInfo* string_infos,
                            const uint16_t* conv_no, LsNodeStrings* node_strings, int32_t flag) {

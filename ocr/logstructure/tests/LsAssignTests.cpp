@@ -940,6 +940,34 @@ TEST(LsPairLeftovers, AnotherFreeItemBelowInTheSameColumnsRefusesThePair) {
     ASSERT_EQ(t.nodes[2]->data_pick_count, 1);
 }
 
+// Dropped data candidates that overlap an item rejoin their own node once,
+// still flagged; a dropped one elsewhere and an active one stay as they are.
+TEST(LsAttachDataMatches, DroppedDataOverlappingAnItemRejoinsItsNodeOnce) {
+    Tree t({-1, 0, 1});
+    LsCandidate* item = t.Add(1, false, {100, 100, 300, 140});
+    t.Add(1, false, {120, 110, 320, 150});
+    LsExtract e[3]{};
+    LsCandidate d[3]{};
+    const Box areas[3] = {{250, 100, 350, 140}, {500, 100, 600, 140}, {260, 100, 340, 140}};
+    for (int k = 0; k < 3; ++k) {
+        std::copy(areas[k].begin(), areas[k].end(), e[k].area);
+        d[k].extract = &e[k];
+        d[k].node_no = 2;
+        d[k].flags = k == 2 ? 0 : kLsCandConflict;
+    }
+    LsCandidate* data[3] = {&d[0], &d[1], &d[2]};
+    t.table.data = data;
+    t.table.data_count = 3;
+    ASSERT_EQ(ls_attach_data_matches(&t.table, item), 0u);
+    ASSERT_EQ(ls_attach_all_data_matches(&t.table), 0u);
+    ASSERT_EQ(t.w(2)->data_cand_count, 1);
+    EXPECT_EQ(t.w(2)->data_cands[0], &d[0]);
+    EXPECT_EQ(d[0].node, t.w(2));
+    EXPECT_EQ(d[0].flags, kLsCandConflict);
+    t.table.data = nullptr;
+    t.table.data_count = 0;
+}
+
 TEST(LsPairLeftovers, NoNodeRecordsIsAMissingRecord) {
     LsParams p{};
     ls_make_params(&p);
