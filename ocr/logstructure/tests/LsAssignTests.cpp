@@ -1067,6 +1067,46 @@ TEST(LsMain, APageWithoutTablesIsRecognisedFromTheOuterTable) {
     EXPECT_EQ(amount->cells[0]->x1, 320);
 }
 
+// The data areas set from the tables: a lone pair's data in a one-cell
+// table takes that cell; data placed as a pair (mode 16) takes the cells it
+// spans; data picked in the ordinary way keeps its area.
+TEST(LsMainSetAreas, LonePairsAndPairedDataTakeTheirCells) {
+    const struct {
+        int16_t mode;
+        int16_t cells;
+        int16_t x1, x2, flag;
+    } cases[] = {{2, 1, 100, 200, 1}, {16, 2, 100, 400, 1}, {1, 2, 120, 180, 0}};
+    for (const auto& c : cases) {
+        Tree t({-1, 0, 1});
+        t.infos[2].attr = 12;
+        DocCell doc_cells[2]{};
+        doc_cells[0].box = {100, 50, 200, 90};
+        doc_cells[1].box = {300, 50, 400, 90};
+        LsSubCell subs[2]{};
+        LsSubCell* spans[2] = {&subs[0], &subs[1]};
+        for (int k = 0; k < 2; ++k) subs[k].doc_cell = &doc_cells[k];
+        LsCandidate* d = t.Add(2, true, {120, 60, 180, 80});
+        d->subcells = spans;
+        d->subcell_count = static_cast<uint16_t>(c.cells);
+        ASSERT_EQ(ls_nodeinfo_add_item(t.w(2), 0), 0u);
+        t.w(2)->mode = c.mode;
+        t.table.normal_cell_count = c.cells;
+        lstest::Tree tree;
+        LsTreeNode* root = tree.Node(nullptr, 0, 0);
+        LsTreeCell* cell = tree.Cell(tree.Node(root, 1, 12), 120, 60, 180, 80);
+        ASSERT_EQ(ls_main_set_areas(&t.table, 1, 3, tree.get()), 0u);
+        EXPECT_EQ(cell->x1, c.x1) << c.mode;
+        EXPECT_EQ(cell->x2, c.x2) << c.mode;
+        EXPECT_EQ(cell->flag, c.flag) << c.mode;
+        if (c.flag) {
+            ASSERT_EQ(cell->doc_cell_count, c.mode == 2 ? 1 : 2);
+            EXPECT_EQ(cell->doc_cells[0], &doc_cells[0]);
+        }
+        d->subcells = nullptr;
+        d->subcell_count = 0;
+    }
+}
+
 // Through the export as a caller binds it: the keyword sets of the
 // definition are not made in this build, so the run answers "not supported"
 // and leaves no tree; bad arguments are refused first.
