@@ -385,9 +385,9 @@ uint32_t ls_refine_data_areas(const LsParams* params, const LsPageStats* stats, 
                     flags[kept++] = flags[k];
                 }
                 if (const uint32_t r = ls_split_item_data(params, stats, list, kept, flags, ib, db)) return r;
-                if (ir) RfSetCellBox(ir, ib);
+                if (ir && !std::equal(ib, ib + 4, ic->extract->area)) RfSetCellBox(ir, ib);
                 if (const uint32_t r = RfGrowBelow(doc, params, tree, data_node, dr, db, true)) return r;
-                RfSetCellBox(dr, db);
+                if (!std::equal(db, db + 4, dc->extract->area)) RfSetCellBox(dr, db);
                 continue;
             }
             const int32_t wild = RfWildcards(dc);
@@ -397,12 +397,12 @@ uint32_t ls_refine_data_areas(const LsParams* params, const LsPageStats* stats, 
                 uint32_t r = (wild & 1) ? ls_split_item_data(params, stats, list, n, flags, ib, db)
                                         : ls_split_item(params, stats, list, n, flags, ib);
                 if (r) return r;
-                if (ir) RfSetCellBox(ir, ib);
+                if (ir && !std::equal(ib, ib + 4, ic->extract->area)) RfSetCellBox(ir, ib);
                 if ((wild & 2) && (r = RfGrowBelow(doc, params, tree, data_node, dr, db, true))) return r;
-                RfSetCellBox(dr, db);
+                if (!std::equal(db, db + 4, dc->extract->area)) RfSetCellBox(dr, db);
             } else {
                 if (const uint32_t r = RfGrowBelow(doc, params, tree, data_node, dr, db, false)) return r;
-                RfSetCellBox(dr, db);
+                if (!std::equal(db, db + 4, dc->extract->area)) RfSetCellBox(dr, db);
             }
         }
     }

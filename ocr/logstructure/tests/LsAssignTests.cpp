@@ -1172,6 +1172,46 @@ TEST(LsSplitItemData, TheItemsLastCharacterWinsUnlessAWideGapStandsInTheWindow) 
     EXPECT_EQ(coloured.Split(), 3);
 }
 
+// An item and its data found over each other in one row: the refinement
+// splits the row after the item's last character; another placement mode
+// leaves both boxes.
+TEST(LsRefineDataAreas, AnItemAndItsDataInOneRowAreSplitAtTheItemsEnd) {
+    for (const int32_t mode : {1, 4}) {
+        Tree t({-1, 0, 1});
+        t.infos[1].attr = 11;
+        t.infos[2].attr = 12;
+        DocBlock block{};
+        DocChar chars[7]{};
+        DocChar* list[7];
+        for (int k = 0; k < 7; ++k) {
+            chars[k].block = &block;
+            chars[k].box = {static_cast<uint16_t>(100 + 14 * k), 100, static_cast<uint16_t>(110 + 14 * k), 130};
+            list[k] = &chars[k];
+        }
+        DocStructure doc{};
+        doc.chars = list;
+        doc.char_count = 7;
+        uint32_t marks[3] = {1, 1, 1};
+        LsCandidate* item = t.Add(1, false, {100, 100, 152, 130});
+        item->extract->marks = marks;
+        item->extract->mark_count = 3;
+        t.Add(2, true, {142, 100, 200, 130});
+        ASSERT_TRUE(t.Link());
+        ASSERT_EQ(ls_nodeinfo_add_cell(t.w(1), 0), 0u);
+        ASSERT_EQ(ls_nodeinfo_add_item(t.w(2), 0), 0u);
+        t.w(1)->mode = t.w(2)->mode = 1;
+        lstest::Tree tree;
+        LsTreeNode* root = tree.Node(nullptr, 0, 0);
+        LsTreeNode* total = tree.Node(root, 0, 11);
+        LsTreeCell* item_cell = tree.Cell(total, 100, 100, 152, 130);
+        LsTreeCell* data_cell = tree.Cell(tree.Node(total, 1, 12), 142, 100, 200, 130);
+        ASSERT_EQ(ls_refine_data_areas(&t.params, &t.stats, &t.table, 3, tree.get(), nullptr, &doc, mode), 0u);
+        EXPECT_EQ(item_cell->x2, 152) << mode;
+        EXPECT_EQ(data_cell->x1, mode == 1 ? 156 : 142) << mode;
+        EXPECT_EQ(data_cell->x2, mode == 1 ? 194 : 200) << mode;
+    }
+}
+
 TEST(LsSplitItemData, SeparateBoxesStayAndMoreThanTwoThousandCharactersStopTheSearch) {
     Row r(3, std::vector<int>(6, 4));
     uint16_t ib[4] = {0, 0, 10, 10}, db[4] = {20, 20, 30, 30};
