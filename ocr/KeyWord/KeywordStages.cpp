@@ -160,3 +160,12 @@ uint32_t ext_set_keywords2(const MetaLogicalStructure* defs, LsKeywordSet2** out
     *extra_count = extras;
     return 0;
 }
+
+// The keyword sets of a first-generation definition are not built yet: the
+// run stops before any matching, with nothing made.
+uint32_t ext_set_YOBLOCR_KEYWORD(const LsNodeDefSet*, LsKeywordSet** sets, int32_t* node_count, int32_t* class_count) {
+    if (sets) *sets = nullptr;
+    if (node_count) *node_count = 0;
+    if (class_count) *class_count = 0;
+    return kKeywordStageNotSupported;
+}

@@ -63,3 +63,11 @@ uint32_t extract_items_all(const DocPageImage* page, void* context, DocumentStru
 uint32_t extract_data_for_item(const DocPageImage* page, void* context, DocumentStructure* doc, const int32_t* block,
                                const LsItemWord2* anchor, const uint32_t* rect, int32_t one, const uint32_t* leave_out,
                                int32_t leave_count, LsDataWord2** words, int32_t count, int32_t mode);
+
+// ---- Keyword sets from a first-generation definition ----
+struct LsNodeDefSet;
+// One keyword set per node of the definition, then one per extra
+// definition; *node_count and *class_count give the two numbers. The sets
+// are released with ls_ext_free_list and the array freed. 0 or 0x10001.
+uint32_t ext_set_YOBLOCR_KEYWORD(const LsNodeDefSet* defs, LsKeywordSet** sets, int32_t* node_count,
+                                 int32_t* class_count);

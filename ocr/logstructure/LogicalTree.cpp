@@ -1,4 +1,5 @@
 #include "ocr/logstructure/LogicalTree.h"
+#include "ocr/logstructure/LsMain.h"
 
 namespace {
 
@@ -10,8 +11,17 @@ uint32_t NoTree(void** trees, int32_t* count) {
 
 }  // namespace
 
-OCR_EXPORT uint32_t yobl_ocr_recognize_logical_tree(void*, void*, void*, void** trees, int32_t* count, void*) {
-    return NoTree(trees, count);
+OCR_EXPORT uint32_t yobl_ocr_recognize_logical_tree(void* page, void* options, void* document, void** trees,
+                                                     int32_t* count, void* definition) {
+    if (trees) *trees = nullptr;
+    if (count) *count = 0;
+    if (!trees || !count) return kLsMissing;
+    auto* doc = static_cast<DocStructure*>(document);
+    LogicalTree** made = nullptr;
+    const uint32_t r = ls_main(static_cast<const DocPageImage*>(page), options, &doc,
+                               static_cast<const LsNodeDefSet*>(definition), &made, count);
+    *trees = made;
+    return r;
 }
 uint32_t recognize_logical_tree2(void*, void*, void*, const void*, void** trees, int32_t* count, uint32_t, uint32_t,
                                  uint32_t) {

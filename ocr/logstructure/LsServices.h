@@ -69,7 +69,20 @@ uint32_t ls_underline_of_data(const LsCandidate* data, const DocStructure* doc, 
 // 0, or 0x10000 when a table has 2000 or more cells to test.
 uint32_t ls_in_inner_tables(const LsWork* tables, int32_t count, uint32_t corner1, uint32_t corner2,
                             int32_t* found);
-// The last assignment step of an inner table; not built yet (0x10000).
+// Data candidates dropped by the set builders (flags non-zero) that overlap
+// the item candidate join their own node's data candidates again, each
+// once; their flags stay. 0 or 0x10001. The second form runs it for every
+// item candidate of every node.
+uint32_t ls_attach_data_matches(LsWork* table, const LsCandidate* item);
+uint32_t ls_attach_all_data_matches(LsWork* table);
+// The last assignment step of an inner table: re-admits dropped item
+// candidates near the table and checks them again; each that lies in no
+// cell pairs with a data candidate of a still unplaced child (or grandchild)
+// node to its right (under the left rescue distance) or below it (under the
+// above rescue distance) unless the pair collides with placed nodes or other
+// free items; both nodes get state 1, mode 16, both candidates belief 1.0.
+// A lone pair is taken back when flag is non-zero, else both nodes get
+// mode 2. 0 or the first failing result (0x10001 out of memory).
 uint32_t ls_pair_leftovers(const DocStructure* doc, const LsParams* params, const LsBooking* stats, const void*,
                            const void*, LsWork* table, LsKeywordSet* sets, const LsStringInfo* string_infos,
                            const uint16_t* conv_no, LsNodeStrings* node_strings, int32_t flag);

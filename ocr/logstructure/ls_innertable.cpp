@@ -174,6 +174,7 @@ uint32_t ls_innertable(const DocPageImage* page, const DocStructure* doc, const 
         if (!r) r = ls_make_item_set_cells(doc, params, stats, t, sets, string_infos, conv_no, node_count, node_strings);
         if (!r) r = ls_absorb_separators(t, doc, params, stats);
         if (!r) r = ls_make_data_set_cells(params, stats, t, sets, string_infos, conv_no, node_count, node_strings);
+        if (!r) r = ls_attach_all_data_matches(t);
         if (!r) r = ls_nodeinfo_link(params, stats, t, node_count, link_count, parent_index, child_index);
         if (!r) r = ls_trim_wildcard_data(t, doc, params, stats);
         if (r) return r;

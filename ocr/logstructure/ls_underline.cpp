@@ -92,9 +92,3 @@ uint32_t ls_in_inner_tables(const LsWork* tables, int32_t count, uint32_t corner
     }
     return 0;
 }
-
-uint32_t ls_pair_leftovers(const DocStructure*, const LsParams*, const LsBooking*, const void*, const void*,
-                           LsWork*, LsKeywordSet*, const LsStringInfo*, const uint16_t*, LsNodeStrings*,
-                           int32_t) {
-    return kLsMissing;
-}

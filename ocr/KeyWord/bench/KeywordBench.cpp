@@ -214,4 +214,3 @@ BENCHMARK(BM_ExtractKeyword)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/tests/DictionaryFiles.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
+#include "ocr/logstructure/LsParams.h"
 #include "platform/base/Bitmap.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,40 @@ TEST(DocumentExportLibrary, TheColourSegmentationChecksItsPage) {
 // The table export's checks on a started engine; past them the table
 // library finds no table on the white (and the black) page: 8 in the table
 // category.
+// The first-generation logical tree bound by name: the run refuses a call
+// without a document; with one it stops where the keyword sets of the
+// definition are not made in this build yet ("not supported"), leaving no
+// tree; freeing no array does nothing.
+TEST(DocumentExportLibrary, TheLogicalTreeExportRunsTheFirstGeneration) {
+    using RecognizeFn = uint32_t (*)(void*, void*, void*, void**, int32_t*, void*);
+    using FreeFn = void (*)(void*, int32_t);
+    Orientocr e;
+    ASSERT_NE(e.module, nullptr);
+    auto recognize = e.Entry<RecognizeFn>("yobl_ocr_recognize_logical_tree");
+    auto release = e.Entry<FreeFn>("yobl_ocr_free_logical_tree");
+    ASSERT_NE(recognize, nullptr);
+    ASSERT_NE(release, nullptr);
+    LsNodeDef root{};
+    LsNodeDef* nodes[1] = {&root};
+    LsNodeDefSet defs{};
+    defs.nodes = nodes;
+    defs.node_count = 1;
+    DocumentStructure doc{};
+    uint8_t page[64] = {};
+    int32_t marker = 0;
+    void* trees = &marker;
+    int32_t count = 3;
+    EXPECT_EQ(recognize(page, nullptr, nullptr, &trees, &count, &defs), 0x10000u);
+    EXPECT_EQ(trees, nullptr);
+    EXPECT_EQ(count, 0);
+    trees = &marker;
+    EXPECT_EQ(recognize(page, nullptr, &doc, &trees, &count, &defs), 14u);
+    EXPECT_EQ(trees, nullptr);
+    EXPECT_EQ(count, 0);
+    release(trees, count);
+    release(nullptr, 5);
+}
+
 TEST(DocumentExportLibrary, TheTableExportChecksItsArguments) {
     using TableFn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, const uint16_t*, void*, OcrTextCounts*);
     using ResultFn = uint32_t (*)(OcrResultSet*);

@@ -97,11 +97,13 @@ TEST(ExtendedInterface, ForwardersByVersion) {
     EXPECT_EQ(trees, &first);
     EXPECT_EQ(count, 5);
     EXPECT_EQ(yobl_ocr_extended_partial_recognize_logical_tree(nullptr, nullptr, nullptr, nullptr, &v1), 0x10000u);
-    // The targets are not in this build: their "not supported" reaches the
-    // caller unchanged, and no tree is left.
+    // The first generation refuses a call without a document; the second is
+    // not in this build: each answer reaches the caller unchanged, and no
+    // tree is left.
     for (const OcrExtendedParams* p : {&v1, &v2}) {
         trees = &first;
-        EXPECT_EQ(yobl_ocr_extended_recognize_logical_tree(nullptr, nullptr, nullptr, &trees, &count, p), 14u);
+        EXPECT_EQ(yobl_ocr_extended_recognize_logical_tree(nullptr, nullptr, nullptr, &trees, &count, p),
+                  p == &v1 ? 0x10000u : 14u);
         EXPECT_EQ(trees, nullptr);
         EXPECT_EQ(count, 0);
         // The data-area recognition has no structure to work on: 0.

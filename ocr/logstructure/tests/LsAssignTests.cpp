@@ -3,9 +3,12 @@
 // tables, node picks, position tests, item interpolation, and the inner-
 // and outer-table drivers on a drawn form.
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/logstructure/LogicalTree.h"
+#include "ocr/logstructure/LsMain.h"
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
 #include "ocr/logstructure/tests/LsTestSet.h"
+#include "ocr/logstructure/tests/LsTestTree.h"
 
 #include <gtest/gtest.h>
 
@@ -825,6 +828,462 @@ TEST(LsTableDrivers, WithoutInnerTablesTheOuterTableAssignsThePage) {
     EXPECT_EQ(outer.nodes[2]->mode, 4);
     ls_free(&outer);
     ls_nodeinfo_free(&r.params, &r.stats, &outer);
+}
+
+// ---- Leftover pairing ----
+
+// The total printed just above the table is dropped by the set builders
+// (it lies in no cell); the driver's last step re-admits it and pairs it
+// with the amount of its open child.
+struct LeftoverRun : lstest::SetRun {
+    int32_t order[1] = {0};
+    explicit LeftoverRun(const std::vector<Box>& totals, const std::vector<Box>& amounts) {
+        Hits(total_words[0], totals);
+        Hits(amount_words[0], amounts);
+        ExtendedAsFound(total_words[0]);
+        ExtendedAsFound(amount_words[0]);
+        infos[2].clique_flag = 1;
+        ls_nodeinfo_free(&params, &stats, &table());
+    }
+    uint32_t Inner() {
+        return ls_innertable(nullptr, doc.get(), &defs, &params, &stats, tables, 1, order, infos, 4, sets, nullptr,
+                             string_infos, conv, ns, parent, child, links);
+    }
+};
+
+// Through the driver: a total printed just above its amount's cell is
+// paired when the amount stands less than 40 pixels below it.
+TEST(LsPairLeftovers, ATotalAboveItsAmountIsPairedWithinFortyPixels) {
+    for (const uint16_t top : {130, 135}) {
+        LeftoverRun r({{320, 70, 400, 95}}, {{320, top, 400, 170}});
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.Inner(), 0u);
+        const LsWork& t = r.table();
+        ASSERT_EQ(t.nodes[1]->item_cand_count, 1) << top;
+        if (top == 135) {
+            EXPECT_EQ(t.nodes[1]->item_pick_count, 0);
+            EXPECT_EQ(t.nodes[2]->data_pick_count, 0);
+            continue;
+        }
+        ASSERT_EQ(t.nodes[1]->item_pick_count, 1);
+        ASSERT_EQ(t.nodes[2]->data_pick_count, 1);
+        EXPECT_EQ(t.nodes[1]->item_picks[0]->extract->area[1], 70);
+        EXPECT_EQ(t.nodes[2]->data_picks[0]->extract->area[1], 130);
+        // A lone pair in a table that no spot node fixed: both nodes are kept
+        // out of the later picks.
+        for (int k : {1, 2}) {
+            EXPECT_EQ(t.nodes[k]->state, kLsNodeFixed) << k;
+            EXPECT_EQ(t.nodes[k]->mode, 2) << k;
+        }
+        EXPECT_FLOAT_EQ(t.nodes[1]->item_picks[0]->belief, 1.0f);
+        EXPECT_FLOAT_EQ(t.nodes[2]->data_picks[0]->belief, 1.0f);
+        ASSERT_EQ(ls_pick_inner(r.tables, 1, r.order), 0u);
+        EXPECT_EQ(t.nodes[1]->item_pick_count, 1);
+        EXPECT_EQ(t.nodes[2]->data_pick_count, 1);
+    }
+}
+
+// The step alone on built sets.
+struct LeftoverSets : LeftoverRun {
+    using LeftoverRun::LeftoverRun;
+    bool Build() {
+        LsWork& t = table();
+        return ls_make_nodeinfo(&params, &stats, &t, infos, 4) == 0 && Items(true) == 0 && Data(true) == 0 &&
+               ls_nodeinfo_link(&params, &stats, &t, 4, links, parent, child) == 0;
+    }
+    uint32_t Pair(int32_t flag) {
+        return ls_pair_leftovers(doc.get(), &params, &stats, nullptr, nullptr, &table(), sets, string_infos, conv, ns,
+                                 flag);
+    }
+};
+
+// A total left of the table pairs with data to its right less than 400
+// pixels away; under the flag a lone pair is taken back and both nodes are
+// unplaced again.
+TEST(LsPairLeftovers, DataToTheRightWithinFourHundredPixelsAndTheFlagTakesALonePairBack) {
+    const struct {
+        uint16_t gap;
+        int32_t flag;
+        bool paired;
+    } cases[] = {{399, 0, true}, {400, 0, false}, {399, 1, false}};
+    for (const auto& c : cases) {
+        const uint16_t x1 = static_cast<uint16_t>(90 + c.gap);
+        LeftoverSets r({{40, 130, 90, 170}}, {{x1, 130, static_cast<uint16_t>(x1 + 8), 170}});
+        ASSERT_TRUE(r.ok);
+        ASSERT_TRUE(r.Build());
+        LsWork& t = r.table();
+        ASSERT_EQ(t.nodes[1]->item_cand_count, 0);
+        ASSERT_EQ(t.nodes[2]->data_cand_count, 1);
+        ASSERT_EQ(r.Pair(c.flag), 0u);
+        ASSERT_EQ(t.nodes[1]->item_cand_count, 1) << c.gap;
+        EXPECT_EQ(t.nodes[1]->item_pick_count, c.paired ? 1 : 0) << c.gap << " " << c.flag;
+        EXPECT_EQ(t.nodes[2]->data_pick_count, c.paired ? 1 : 0) << c.gap << " " << c.flag;
+        for (int k : {1, 2}) {
+            EXPECT_EQ(t.nodes[k]->mode, c.paired ? 2 : 0) << k;
+            EXPECT_EQ(t.nodes[k]->state, c.paired ? kLsNodeFixed : 0) << k;
+        }
+    }
+}
+
+// Two totals above the amount: the upper one is refused because the other
+// starts below it in the same columns; the lower one takes the amount.
+TEST(LsPairLeftovers, AnotherFreeItemBelowInTheSameColumnsRefusesThePair) {
+    LeftoverSets r({{320, 80, 400, 92}, {330, 93, 390, 99}}, {{320, 130, 400, 170}});
+    ASSERT_TRUE(r.ok);
+    r.stats.char_height = 8;  // small print: both hits are tall enough
+    ASSERT_TRUE(r.Build());
+    ASSERT_EQ(r.Pair(0), 0u);
+    const LsWork& t = r.table();
+    ASSERT_EQ(t.nodes[1]->item_cand_count, 2);
+    ASSERT_EQ(t.nodes[1]->item_pick_count, 1);
+    EXPECT_EQ(t.nodes[1]->item_picks[0]->extract->area[1], 93);
+    ASSERT_EQ(t.nodes[2]->data_pick_count, 1);
+}
+
+// Dropped data candidates that overlap an item rejoin their own node once,
+// still flagged; a dropped one elsewhere and an active one stay as they are.
+TEST(LsAttachDataMatches, DroppedDataOverlappingAnItemRejoinsItsNodeOnce) {
+    Tree t({-1, 0, 1});
+    LsCandidate* item = t.Add(1, false, {100, 100, 300, 140});
+    t.Add(1, false, {120, 110, 320, 150});
+    LsExtract e[3]{};
+    LsCandidate d[3]{};
+    const Box areas[3] = {{250, 100, 350, 140}, {500, 100, 600, 140}, {260, 100, 340, 140}};
+    for (int k = 0; k < 3; ++k) {
+        std::copy(areas[k].begin(), areas[k].end(), e[k].area);
+        d[k].extract = &e[k];
+        d[k].node_no = 2;
+        d[k].flags = k == 2 ? 0 : kLsCandConflict;
+    }
+    LsCandidate* data[3] = {&d[0], &d[1], &d[2]};
+    t.table.data = data;
+    t.table.data_count = 3;
+    ASSERT_EQ(ls_attach_data_matches(&t.table, item), 0u);
+    ASSERT_EQ(ls_attach_all_data_matches(&t.table), 0u);
+    ASSERT_EQ(t.w(2)->data_cand_count, 1);
+    EXPECT_EQ(t.w(2)->data_cands[0], &d[0]);
+    EXPECT_EQ(d[0].node, t.w(2));
+    EXPECT_EQ(d[0].flags, kLsCandConflict);
+    t.table.data = nullptr;
+    t.table.data_count = 0;
+}
+
+TEST(LsPairLeftovers, NoNodeRecordsIsAMissingRecord) {
+    LsParams p{};
+    ls_make_params(&p);
+    LsWork t{};
+    EXPECT_EQ(ls_pair_leftovers(nullptr, &p, nullptr, nullptr, nullptr, &t, nullptr, nullptr, nullptr, nullptr, 0),
+              kLsMissing);
+}
+
+// ---- The first-generation run ----
+
+// The run after the keyword step on the drawn table, with the keyword sets
+// as the keyword step leaves them: the total and its amount side by side.
+struct MainRun : lstest::SetRun {
+    DocPageImage page{400, {0, 0, 1000, 1000}, nullptr, 0};
+    LogicalTree** trees = nullptr;
+    int32_t tree_count = 0;
+    MainRun() {
+        Hits(total_words[0], {{120, 130, 200, 170}});
+        Hits(amount_words[0], {{320, 130, 400, 170}});
+        ExtendedAsFound(total_words[0]);
+        ExtendedAsFound(amount_words[0]);
+        infos[2].clique_flag = 1;
+        for (int i = 0; i < 4; ++i) nodes[static_cast<size_t>(i)].id = infos[i].attr = static_cast<uint16_t>(10 + i);
+    }
+    ~MainRun() { yobl_ocr_free_logical_tree(trees, tree_count); }
+    LsMainInput Input() {
+        LsMainInput in{};
+        in.page = &page;
+        in.doc = doc.get();
+        in.defs = &defs;
+        in.params = &params;
+        in.stats = &stats;
+        in.sets = sets;
+        in.class_count = 2;
+        in.node_count = 4;
+        in.string_total = 3;
+        in.parent_index = parent;
+        in.child_index = child;
+        in.link_count = links;
+        in.infos = infos;
+        in.string_infos = string_infos;
+        in.conv_no = conv;
+        in.node_strings = ns;
+        return in;
+    }
+    const LogicalNode* Node(int node_no) const {
+        for (int32_t i = 0; i < trees[0]->node_count; ++i)
+            if (trees[0]->nodes[i]->node_id == node_no) return trees[0]->nodes[i];
+        return nullptr;
+    }
+};
+
+// Every step after the keyword step, from set building to the table-less
+// steps: one tree with the total's label and its amount.
+TEST(LsMain, TheRunBuildsTheTreeWithTheTotalAndItsAmount) {
+    MainRun r;
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(ls_main_steps(r.Input(), &r.trees, &r.tree_count), 0u);
+    ASSERT_EQ(r.tree_count, 1);
+    ASSERT_NE(r.trees[0], nullptr);
+    const LogicalNode* total = r.Node(1);
+    const LogicalNode* amount = r.Node(2);
+    ASSERT_NE(total, nullptr);
+    ASSERT_NE(amount, nullptr);
+    ASSERT_EQ(total->connected_count, 1);
+    EXPECT_EQ(total->connected[0]->box.x1, 120);
+    EXPECT_EQ(total->connected[0]->box.y1, 130);
+    // Data location gives the amount the whole cell it stands in.
+    ASSERT_EQ(amount->connected_count, 1);
+    const LogicalString* a = amount->connected[0];
+    EXPECT_EQ(a->box.x1, 300);
+    EXPECT_EQ(a->box.y1, 100);
+    EXPECT_EQ(a->box.x2, 500);
+    EXPECT_EQ(a->box.y2, 200);
+    EXPECT_EQ(amount->parent, total);
+    const LogicalNode* tax = r.Node(3);
+    EXPECT_TRUE(!tax || tax->connected_count == 0);
+}
+
+// A page without tables: the outer table makes the root, the table-less
+// steps still run, and the total and its amount are found on the page.
+TEST(LsMain, APageWithoutTablesIsRecognisedFromTheOuterTable) {
+    MainRun r;
+    ASSERT_TRUE(r.ok);
+    lstest::Doc page;
+    LsMainInput in = r.Input();
+    in.doc = page.get();
+    ASSERT_EQ(ls_main_steps(in, &r.trees, &r.tree_count), 0u);
+    ASSERT_EQ(r.tree_count, 1);
+    const LogicalNode* total = r.Node(1);
+    const LogicalNode* amount = r.Node(2);
+    ASSERT_NE(total, nullptr);
+    ASSERT_NE(amount, nullptr);
+    ASSERT_EQ(total->connected_count, 1);
+    EXPECT_EQ(total->connected[0]->box.x1, 120);
+    ASSERT_EQ(amount->connected_count, 1);
+    EXPECT_EQ(amount->connected[0]->box.x1, 320);
+}
+
+// The data areas set from the tables: a lone pair's data in a one-cell
+// table takes that cell; data placed as a pair (mode 16) takes the cells it
+// spans; data picked in the ordinary way keeps its area.
+TEST(LsMainSetAreas, LonePairsAndPairedDataTakeTheirCells) {
+    const struct {
+        int16_t mode;
+        int16_t cells;
+        int16_t x1, x2, flag;
+    } cases[] = {{2, 1, 100, 200, 1}, {16, 2, 100, 400, 1}, {1, 2, 120, 180, 0}};
+    for (const auto& c : cases) {
+        Tree t({-1, 0, 1});
+        t.infos[2].attr = 12;
+        DocCell doc_cells[2]{};
+        doc_cells[0].box = {100, 50, 200, 90};
+        doc_cells[1].box = {300, 50, 400, 90};
+        LsCell subs[2]{};
+        LsCell* spans[2] = {&subs[0], &subs[1]};
+        for (int k = 0; k < 2; ++k) subs[k].doc_cell = &doc_cells[k];
+        LsCandidate* d = t.Add(2, true, {120, 60, 180, 80});
+        d->subcells = spans;
+        d->subcell_count = static_cast<uint16_t>(c.cells);
+        ASSERT_EQ(ls_nodeinfo_add_item(t.w(2), 0), 0u);
+        t.w(2)->mode = c.mode;
+        t.table.cell_total = c.cells;
+        lstest::Tree tree;
+        LogicalNode* root = tree.Node(nullptr, 0, 0);
+        LogicalString* cell = tree.Cell(tree.Node(root, 1, 12), 120, 60, 180, 80);
+        ASSERT_EQ(ls_main_set_areas(&t.table, 1, 3, tree.get()), 0u);
+        EXPECT_EQ(cell->box.x1, c.x1) << c.mode;
+        EXPECT_EQ(cell->box.x2, c.x2) << c.mode;
+        EXPECT_EQ(cell->area_kind, c.flag) << c.mode;
+        if (c.flag) {
+            ASSERT_EQ(cell->cell_count, c.mode == 2 ? 1 : 2);
+            EXPECT_EQ(cell->cells[0], &doc_cells[0]);
+        }
+        d->subcells = nullptr;
+        d->subcell_count = 0;
+    }
+}
+
+// Through the export as a caller binds it: the keyword sets of the
+// definition are not made in this build, so the run answers "not supported"
+// and leaves no tree; bad arguments are refused first.
+TEST(LsMain, TheExportRunsTheFirstGeneration) {
+    MainRun r;
+    ASSERT_TRUE(r.ok);
+    void* trees = &r;
+    int32_t count = 7;
+    EXPECT_EQ(yobl_ocr_recognize_logical_tree(&r.page, nullptr, r.doc.get(), &trees, &count, &r.defs),
+              kLogicalTreeNotSupported);
+    EXPECT_EQ(trees, nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(yobl_ocr_recognize_logical_tree(&r.page, nullptr, nullptr, &trees, &count, &r.defs), kLsMissing);
+    EXPECT_EQ(yobl_ocr_recognize_logical_tree(&r.page, nullptr, r.doc.get(), &trees, &count, nullptr), kLsMissing);
+    EXPECT_EQ(yobl_ocr_recognize_logical_tree(&r.page, nullptr, r.doc.get(), nullptr, &count, &r.defs), kLsMissing);
+}
+
+// ---- Data-area refinement ----
+
+// A row of characters 10 pixels wide: item characters first, then data.
+struct Row {
+    std::vector<DocChar> chars;
+    std::vector<DocChar*> list;
+    std::vector<uint16_t> flags;
+    Row(int items, const std::vector<int>& gaps) : chars(gaps.size() + 1) {
+        int x = 100;
+        for (size_t k = 0; k < chars.size(); ++k) {
+            chars[k].box = {static_cast<uint16_t>(x), 100, static_cast<uint16_t>(x + 10), 130};
+            x += 10 + (k < gaps.size() ? gaps[k] : 0);
+            list.push_back(&chars[k]);
+            flags.push_back(static_cast<int>(k) < items ? 1 : 2);
+        }
+    }
+    // The boundary: the last character of the item box.
+    int Split(uint16_t* data_box = nullptr) {
+        uint16_t ib[4] = {0, 0, 1000, 1000}, db[4] = {0, 0, 1000, 1000};
+        if (ls_split_item_data(&DefaultParams(), nullptr, list.data(), static_cast<int32_t>(list.size()),
+                               flags.data(), ib, db))
+            return -2;
+        if (data_box) std::copy(db, db + 4, data_box);
+        for (size_t k = 0; k < chars.size(); ++k)
+            if (chars[k].box.x2 == ib[2]) return static_cast<int>(k);
+        return -1;
+    }
+};
+
+TEST(LsSplitItemData, TheItemsLastCharacterWinsUnlessAWideGapStandsInTheWindow) {
+    const std::vector<int> even(6, 4);
+    uint16_t db[4];
+    EXPECT_EQ(Row(3, even).Split(db), 2);
+    EXPECT_EQ(db[0], 100 + 3 * 14);
+    EXPECT_EQ(db[2], 100 + 6 * 14 + 10);
+    // Gaps below 20 pixels do not move the boundary; a gap of 40 after the
+    // fifth character does.
+    EXPECT_EQ(Row(3, {2, 9, 3, 18, 1, 7}).Split(), 2);
+    EXPECT_EQ(Row(3, {4, 4, 5, 4, 40, 4}).Split(), 4);
+    // Uniform measured colour splits as no colour at all; a colour change
+    // after the first data character is followed.
+    Row coloured(3, even);
+    for (DocChar& c : coloured.chars) c.text_color.valid = 1;
+    EXPECT_EQ(coloured.Split(), 2);
+    for (size_t k = 4; k < coloured.chars.size(); ++k) coloured.chars[k].text_color.measured.red = 255;
+    EXPECT_EQ(coloured.Split(), 3);
+}
+
+// An item and its data found over each other in one row: the refinement
+// splits the row after the item's last character; another placement mode
+// leaves both boxes.
+TEST(LsRefineDataAreas, AnItemAndItsDataInOneRowAreSplitAtTheItemsEnd) {
+    for (const int32_t mode : {1, 4}) {
+        Tree t({-1, 0, 1});
+        t.infos[1].attr = 11;
+        t.infos[2].attr = 12;
+        DocBlock block{};
+        DocChar chars[7]{};
+        DocChar* list[7];
+        for (int k = 0; k < 7; ++k) {
+            chars[k].block = &block;
+            chars[k].box = {static_cast<uint16_t>(100 + 14 * k), 100, static_cast<uint16_t>(110 + 14 * k), 130};
+            list[k] = &chars[k];
+        }
+        DocStructure doc{};
+        doc.chars = list;
+        doc.char_count = 7;
+        uint32_t marks[3] = {1, 1, 1};
+        LsCandidate* item = t.Add(1, false, {100, 100, 152, 130});
+        item->extract->marks = marks;
+        item->extract->mark_count = 3;
+        t.Add(2, true, {142, 100, 200, 130});
+        ASSERT_TRUE(t.Link());
+        ASSERT_EQ(ls_nodeinfo_add_cell(t.w(1), 0), 0u);
+        ASSERT_EQ(ls_nodeinfo_add_item(t.w(2), 0), 0u);
+        t.w(1)->mode = t.w(2)->mode = 1;
+        lstest::Tree tree;
+        LogicalNode* root = tree.Node(nullptr, 0, 0);
+        LogicalNode* total = tree.Node(root, 0, 11);
+        LogicalString* item_cell = tree.Cell(total, 100, 100, 152, 130);
+        LogicalString* data_cell = tree.Cell(tree.Node(total, 1, 12), 142, 100, 200, 130);
+        ASSERT_EQ(ls_refine_data_areas(&t.params, &t.stats, &t.table, 3, tree.get(), nullptr, &doc, mode), 0u);
+        EXPECT_EQ(item_cell->box.x2, 152) << mode;
+        EXPECT_EQ(data_cell->box.x1, mode == 1 ? 156 : 142) << mode;
+        EXPECT_EQ(data_cell->box.x2, mode == 1 ? 194 : 200) << mode;
+    }
+}
+
+TEST(LsSplitItemData, SeparateBoxesStayAndMoreThanTwoThousandCharactersStopTheSearch) {
+    Row r(3, std::vector<int>(6, 4));
+    uint16_t ib[4] = {0, 0, 10, 10}, db[4] = {20, 20, 30, 30};
+    ASSERT_EQ(ls_split_item_data(&DefaultParams(), nullptr, r.list.data(), 7, r.flags.data(), ib, db), 0u);
+    EXPECT_EQ(ib[2], 10);
+    EXPECT_EQ(db[0], 20);
+    EXPECT_EQ(ls_split_item_data(&DefaultParams(), nullptr, r.list.data(), 2001, r.flags.data(), ib, db), 1u);
+}
+
+TEST(LsMarkItemTail, ThePositionsAfterTheLastMatchedOneBecomeItem) {
+    Row r(2, std::vector<int>(5, 4));
+    for (uint16_t& f : r.flags) f = 0;
+    r.flags[0] = r.flags[1] = 1;
+    uint32_t marks[4] = {1, 1, 0, 0};
+    LsExtract e{};
+    e.marks = marks;
+    e.mark_count = 4;
+    LsCandidate item{};
+    item.extract = &e;
+    int32_t all = -1;
+    ASSERT_EQ(ls_mark_item_tail(r.list.data(), 6, r.flags.data(), &item, &all), 0u);
+    EXPECT_EQ(r.flags, (std::vector<uint16_t>{1, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(all, 0);
+    for (uint32_t& m : marks) m = 0;
+    EXPECT_EQ(ls_mark_item_tail(r.list.data(), 6, r.flags.data(), &item, &all), kLsMissing);
+}
+
+// Two data nodes side by side, the first listing the second as its fore
+// node: an open area of the first that runs into the second is cut back.
+TEST(LsTrimWildcardAreas, ALeadingOrTrailingWildCardIsCutAtTheNeighbourBothEndsAreKept) {
+    const struct {
+        const char* text;
+        int16_t x1, x2;
+    } cases[] = {{"*yen", 399, 300}, {"yen*", 100, 249}, {"*yen*", 100, 300}};
+    for (const auto& c : cases) {
+        Tree t({-1, 0, 0});
+        LsPatternPiece piece{const_cast<char*>(c.text)};
+        LsPatternDef pattern{&piece, 1};
+        LsStringDef string{};
+        string.patterns = &pattern;
+        string.pattern_count = 1;
+        LsNodeDef def{};
+        def.strings = &string;
+        def.string_count = 1;
+        LsStringInfo si{};
+        LsNodeInfo* fore = &t.infos[2];
+        t.infos[1].def = &def;
+        t.infos[1].fores = &fore;
+        t.infos[1].fore_count = 1;
+        t.infos[1].attr = 11;
+        t.infos[2].attr = 12;
+        LsCandidate* a = t.Add(1, true, {100, 100, 300, 130});
+        a->string_info = &si;
+        t.Add(2, true, {250, 100, 400, 130});
+        for (int k : {1, 2}) {
+            ASSERT_EQ(ls_nodeinfo_add_item(t.w(k), 0), 0u);
+            t.w(k)->mode = 1;
+        }
+        lstest::Tree tree;
+        LogicalNode* root = tree.Node(nullptr, 0, 0);
+        LogicalString* first = tree.Cell(tree.Node(root, 1, 11), 100, 100, 300, 130);
+        tree.Cell(tree.Node(root, 1, 12), 250, 100, 400, 130);
+        ASSERT_EQ(ls_trim_wildcard_areas(&t.table, 3, tree.get(), nullptr, 1), 0u);
+        EXPECT_EQ(first->box.x1, c.x1) << c.text;
+        EXPECT_EQ(first->box.x2, c.x2) << c.text;
+        // Another placement mode leaves the areas alone.
+        first->box.x1 = 100;
+        first->box.x2 = 300;
+        ASSERT_EQ(ls_trim_wildcard_areas(&t.table, 3, tree.get(), nullptr, 4), 0u);
+        EXPECT_EQ(first->box.x1, 100);
+        EXPECT_EQ(first->box.x2, 300);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ocr/logstructure/LsConvert.h"
 #include "ocr/logstructure/LsMetaStructure.h"
 #include "ocr/logstructure/LsParams2.h"
+#include "ocr/logstructure/LsMain.h"
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSubCellMap2.h"
 #include "ocr/logstructure/tests/LsConvertFixture.h"
@@ -380,6 +381,51 @@ TEST_F(LsOom, TableDriversReleaseTheirWorkOnEveryPath) {
         }
         EXPECT_TRUE(r == 0 || r == kLsNoMemory) << "allocation " << n << " failing: " << r;
         if (n > 5000) {
+            ADD_FAILURE() << "no end";
+            break;
+        }
+    }
+    EXPECT_GT(n, 30);
+}
+
+// The whole run after the keyword step on the drawn table; the tree it
+// leaves goes back through the caller's free.
+struct MainStepsRun {
+    lstest::SetRun r;
+    DocPageImage page{400, {0, 0, 1000, 1000}, nullptr, 0};
+    LogicalTree** trees = nullptr;
+    int32_t tree_count = 0;
+    MainStepsRun() {
+        r.Hits(r.total_words[0], {{120, 130, 200, 170}});
+        r.Hits(r.amount_words[0], {{320, 130, 400, 170}});
+        for (int k = 0; k < 4; ++k) r.total_words[0].extracts[0].e_area[k] = r.total_words[0].extracts[0].area[k];
+        r.infos[2].clique_flag = 1;
+    }
+    ~MainStepsRun() { yobl_ocr_free_logical_tree(trees, tree_count); }
+    uint32_t Run() {
+        LsMainInput in{&page, r.doc.get(), &r.defs, &r.params, &r.stats, r.sets, 2, 4, 3, r.parent, r.child, r.links,
+                       r.infos, r.string_infos, r.conv, r.ns};
+        return ls_main_steps(in, &trees, &tree_count);
+    }
+};
+
+// Steps whose results the run ignores may swallow a failure; every path
+// ends with 0 or 0x10001 and releases what it made.
+TEST_F(LsOom, TheRunReleasesItsWorkOnEveryPath) {
+    long n = 0;
+    for (;; n += 1 + n / 64) {
+        auto f = std::make_unique<MainStepsRun>();
+        ASSERT_TRUE(f->r.ok);
+        memctl_fail_at(n);
+        const uint32_t r = f->Run();
+        const long made = memctl_allocations();
+        memctl_fail_at(-1);
+        if (made <= n) {
+            EXPECT_EQ(r, 0u) << "without a failure";
+            break;
+        }
+        EXPECT_TRUE(r == 0 || r == kLsNoMemory) << "allocation " << n << " failing: " << r;
+        if (n > 20000) {
             ADD_FAILURE() << "no end";
             break;
         }
