@@ -4,14 +4,17 @@
 // The labelling of the full and of the reduced page, the run labeller over
 // the table, the noise removal with its reduction, the ruled-line steps
 // (masks, runs, chaining, merging, refinement and thickness) of the table,
-// the whole extraction (TableMain1) and the colour table path on the form
-// as a 24-bit bitmap.
+// the whole extraction (TableMain1), the colour table path on the form
+// as a 24-bit bitmap, and TableMain1's grey path on that bitmap (the
+// white-background frame extraction), through the library's exports.
 #include "ocr/tableocr/Label4.h"
+#include "ocr/tableocr/SrcColorWb/FrameExtractWbCl.h"
 #include "ocr/tableocr/SrcCmn/BlockLabel.h"
 #include "ocr/tableocr/colour/ColorEntry.h"
 #include "ocr/tableocr/gen1/TableDriver.h"
 #include "ocr/tableocr/gen1/TableWork.h"
 #include "platform/base/Bitmap.h"
+#include "platform/module/Module.h"
 #include "ocr/tableocr/tests/Pipeline.h"
 #include "ocr/tableocr/tests/TablePages.h"
 
@@ -134,24 +137,34 @@ BENCHMARK(BM_TableMain1)->Unit(benchmark::kMillisecond);
 // The colour table path on the form as a 24-bit bitmap (dark blue ink on
 // white): grey conversion, grey-page dotted lines, the line-following
 // binarisation, segments, chains, groups and the cells.
+// The form as a 24-bit bitmap (header, then the rows): dark blue ink on white.
+const std::vector<uint8_t>& ColourForm() {
+    static const std::vector<uint8_t> dib = [] {
+        const tabletest::Bitmap& page = Form().page;
+        const int stride = (3 * page.w + 3) / 4 * 4;
+        std::vector<uint8_t> d(sizeof(plat::BITMAPINFOHEADER) + static_cast<size_t>(stride) * page.h);
+        plat::BITMAPINFOHEADER header{};
+        header.biSize = sizeof(header);
+        header.biWidth = page.w;
+        header.biHeight = page.h;
+        header.biPlanes = 1;
+        header.biBitCount = 24;
+        std::memcpy(d.data(), &header, sizeof(header));
+        uint8_t* bits = d.data() + sizeof(header);
+        for (int y = 0; y < page.h; ++y)
+            for (int x = 0; x < page.w; ++x) {
+                uint8_t* p = bits + static_cast<size_t>(stride) * y + 3 * x;
+                const bool ink = page.Get(x, y);
+                p[0] = ink ? 140 : 250, p[1] = ink ? 50 : 250, p[2] = ink ? 30 : 250;
+            }
+        return d;
+    }();
+    return dib;
+}
+
 void BM_ColourTablePath(benchmark::State& state) {
-    const tabletest::Bitmap& page = Form().page;
-    const int stride = (3 * page.w + 3) / 4 * 4;
-    std::vector<uint8_t> dib(sizeof(plat::BITMAPINFOHEADER) + static_cast<size_t>(stride) * page.h);
-    plat::BITMAPINFOHEADER header{};
-    header.biSize = sizeof(header);
-    header.biWidth = page.w;
-    header.biHeight = page.h;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    std::memcpy(dib.data(), &header, sizeof(header));
-    uint8_t* bits = dib.data() + sizeof(header);
-    for (int y = 0; y < page.h; ++y)
-        for (int x = 0; x < page.w; ++x) {
-            uint8_t* p = bits + static_cast<size_t>(stride) * y + 3 * x;
-            const bool ink = page.Get(x, y);
-            p[0] = ink ? 140 : 250, p[1] = ink ? 50 : 250, p[2] = ink ? 30 : 250;
-        }
+    std::vector<uint8_t> dib = ColourForm();
+    uint8_t* bits = dib.data() + sizeof(plat::BITMAPINFOHEADER);
     int tables = 0, cells = 0, degenerate = 0;
     for (auto _ : state) {
         ColorHyouResult result{};
@@ -170,6 +183,44 @@ void BM_ColourTablePath(benchmark::State& state) {
     state.counters["degenerate"] = degenerate;
 }
 BENCHMARK(BM_ColourTablePath)->Unit(benchmark::kMillisecond);
+
+// TableMain1 on the colour form's grey plane: the grey reduction and its
+// binarisation, labelling, and the white-background frame extraction with
+// its per-table segment detection. The library and its binarisation
+// library are loaded from the build's folder, as the engine loads them.
+void BM_TableMain1WhiteBackground(benchmark::State& state) {
+    using Main1 = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, HyouResultSet*, int32_t,
+                              const void*, const void*, const void*, int32_t, int32_t, int32_t, int32_t, int32_t);
+    using FreeAll = void (*)(HyouResultSet);
+    plat::HMODULE lib = plat::LoadLibraryA(TABLEOCR_BENCH_LIBRARY);
+    const auto main1 = lib ? reinterpret_cast<Main1>(plat::GetProcAddress(lib, "TableMain1")) : nullptr;
+    const auto freeAll = lib ? reinterpret_cast<FreeAll>(plat::GetProcAddress(lib, "FreeHYOUALL")) : nullptr;
+    if (!main1 || !freeAll) {
+        state.SkipWithError("the table library cannot be loaded");
+        return;
+    }
+    const tabletest::Bitmap& page = Form().page;
+    const std::vector<uint8_t>& dib = ColourForm();
+    std::vector<uint8_t> plane(static_cast<size_t>(page.w) * page.h);
+    prepare_gray_plane(dib.data(), dib.data() + sizeof(plat::BITMAPINFOHEADER), plane.data(), page.w);
+    std::vector<uint8_t> blank(page.px.size()), working(page.px.size());
+    int tables = 0, cells = 0;
+    for (auto _ : state) {
+        HyouResultSet result{};
+        const int rc = main1(blank.data(), working.data(), page.w, page.h, page.w, 300, &result, 0, dib.data(),
+                             plane.data(), nullptr, 0, 0, 0, 0, 0);
+        if (rc != 0) {
+            state.SkipWithError("TableMain1 failed on the grey page");
+            break;
+        }
+        tables = result.tableCount, cells = result.cellTotal;
+        freeAll(result);
+    }
+    state.counters["tables"] = tables;
+    state.counters["cells"] = cells;
+    plat::FreeLibrary(lib);
+}
+BENCHMARK(BM_TableMain1WhiteBackground)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

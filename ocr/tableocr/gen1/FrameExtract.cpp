@@ -72,7 +72,8 @@ float Slope(int length, int rise) { return length > 0 ? static_cast<float>(rise)
 
 }  // namespace
 
-int tbl_filter_segments(YokoLine* yoko, int yokoCount, TateLine* tate, int tateCount, HyouWork* table, int mode) {
+int tbl_filter_segments(YokoLine* yoko, int yokoCount, TateLine* tate, int tateCount, HyouWork* table, int mode,
+                        bool boxRows) {
     auto* hOut = static_cast<SegmtInf*>(OCR_CALLOC(static_cast<size_t>(yokoCount) + 1, sizeof(SegmtInf)));
     auto* vOut = static_cast<SegmtInf*>(OCR_CALLOC(static_cast<size_t>(tateCount) + 1, sizeof(SegmtInf)));
     if (!hOut || !vOut) {
@@ -107,8 +108,10 @@ int tbl_filter_segments(YokoLine* yoko, int yokoCount, TateLine* tate, int tateC
         return kept;
     };
     const int hKept = filter(yoko, yokoCount, table->hSegs, table->hSegCount, hOut, true,
-                             [](SegmtInf& s, const YokoLine& l, int i) {
-                                 s.xs = l.xs, s.ys = l.yStart, s.xe = l.xe, s.ye = l.yEnd;
+                             [boxRows](SegmtInf& s, const YokoLine& l, int i) {
+                                 const bool ends = !boxRows || l.kind == 3;
+                                 s.xs = l.xs, s.ys = ends ? l.yStart : l.top;
+                                 s.xe = l.xe, s.ye = ends ? l.yEnd : l.bottom;
                                  s.kind = l.kind;
                                  s.valid = 1;
                                  s.index = i;

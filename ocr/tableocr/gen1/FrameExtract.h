@@ -56,8 +56,11 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
 
 // Keeps the table's segments of the kept lines (mode 1: every line) with the
 // lines' end points, kinds, indexes and thicknesses, and releases the
-// others. 0, or 10 when the scratch lists cannot be allocated.
-int tbl_filter_segments(YokoLine* yoko, int yokoCount, TateLine* tate, int tateCount, HyouWork* table, int mode);
+// others. 0, or 10 when the scratch lists cannot be allocated. With boxRows
+// a horizontal segment's rows are the line's top and bottom (a diagonal
+// keeps its end rows), else the rows at its two ends.
+int tbl_filter_segments(YokoLine* yoko, int yokoCount, TateLine* tate, int tateCount, HyouWork* table, int mode,
+                        bool boxRows = false);
 
 // The final fix-ups of a finished table: the cells' and the crossings' line
 // numbers become positions in the table's kept segment lists (a number

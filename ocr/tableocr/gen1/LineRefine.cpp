@@ -179,7 +179,8 @@ struct ArcSums {
 }  // namespace
 
 int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount, YokoRun* yokoRuns, int*, TateRun*,
-                           int* yokoCount, YokoLine* yoko, int* tateCount, TateLine* tate, const TraceImage& page) {
+                           int* yokoCount, YokoLine* yoko, int* tateCount, TateLine* tate, const TraceImage& page,
+                           int largeList) {
     const int l = cmn->completionOffset, m = cmn->minArc;
     ArcSums sums;
     for (int i = 0; i < *tateCount; ++i) {
@@ -204,7 +205,8 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
                 record_tate_round_end(cmn, &line, top ? line.left : line.right, xo, yo, dx, ydir);
             }
     }
-    bridge_round_pieces_yoko(yokoRuns, yokoRunCount, yoko, yokoCount, 2, page, cmn, 0);
+    if (const int rc = bridge_round_pieces_yoko(yokoRuns, yokoRunCount, yoko, yokoCount, 2, page, cmn, largeList))
+        return rc;
     if (!sums.accepted) {
         cmn->rounded = 0;
         return 0;
@@ -219,7 +221,8 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
 }
 
 int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, int* tateRunCount, TateRun* tateRuns,
-                           int* yokoCount, YokoLine* yoko, int* tateCount, TateLine* tate, const TraceImage& page) {
+                           int* yokoCount, YokoLine* yoko, int* tateCount, TateLine* tate, const TraceImage& page,
+                           int largeList) {
     const int l = cmn->completionOffset, m = cmn->minArc;
     ArcSums sums;
     for (int i = 0; i < *yokoCount; ++i) {
@@ -244,7 +247,8 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
                 record_yoko_round_end(cmn, &line, left ? line.top : line.bottom, xo, yo, xdir, dy);
             }
     }
-    bridge_round_pieces_tate(tateRuns, tateRunCount, tate, tateCount, 2, page, cmn, 0);
+    if (const int rc = bridge_round_pieces_tate(tateRuns, tateRunCount, tate, tateCount, 2, page, cmn, largeList))
+        return rc;
     if (!sums.accepted) {
         cmn->rounded = 0;
         return 0;

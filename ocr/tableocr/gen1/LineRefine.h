@@ -34,13 +34,15 @@ int tbl_find_hollow_lines(int runCount, const YokoRun* runs, int* lineCount, Yok
 
 // Rounded-corner completion: follows the arcs at the ends of the horizontal
 // (vertical) lines of the labelling page, moves the line ends to where the
-// arcs lead, records corner pieces and learns the corner size. 0.
+// arcs lead, records corner pieces and learns the corner size. 0, or the
+// code of joining the facing pieces (10 when a list is full; the run lists
+// hold 30000 runs with largeList, else 6000).
 int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int* yokoRunCount, YokoRun* yokoRuns, int* tateRunCount,
                            TateRun* tateRuns, int* yokoCount, YokoLine* yoko, int* tateCount, TateLine* tate,
-                           const TraceImage& page);
+                           const TraceImage& page, int largeList = 0);
 int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount, YokoRun* yokoRuns, int* tateRunCount,
                            TateRun* tateRuns, int* yokoCount, YokoLine* yoko, int* tateCount, TateLine* tate,
-                           const TraceImage& page);
+                           const TraceImage& page, int largeList = 0);
 
 // Snaps the ends of hollow lines to the cells' outer boxes where the cell's
 // border band is hollow too; lines shorter than a lose the hollow kind.

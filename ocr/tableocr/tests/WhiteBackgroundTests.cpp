@@ -1,0 +1,358 @@
+// Colour pages with a white background through TableMain1's grey path: a
+// ruled form drawn in a colour ink on white, turned into its grey plane by
+// the variant's own conversion, and the cells the library returns against
+// the drawn truth; and the variant's own steps (the grey window, segments
+// as runs, the line-list reduction).
+#include "ocr/tableocr/SrcColorWb/FrameExtractWbCl.h"
+#include "ocr/tableocr/gen1/TableWork.h"
+#include "ocr/tableocr/tests/TableLibrary.h"
+#include "ocr/tableocr/tests/TablePages.h"
+#include "platform/base/Bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace wbtest {
+namespace {
+
+using namespace tabletest;
+
+// A 24-bit bitmap of the drawn page (rows in stored order, as the library
+// reads them): ink for black pixels, white paper.
+struct ColourPage {
+    std::vector<uint8_t> head;
+    std::vector<uint8_t> bits;
+};
+
+// The paper inside the tint box (x0, y0, x1, y1) is filled with a light
+// colour (a header band); an empty box tints nothing.
+struct Tint {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+};
+
+ColourPage Colour(const Bitmap& page, std::array<uint8_t, 3> bgr, Tint tint = {}) {
+    ColourPage c;
+    plat::BITMAPINFOHEADER h{};
+    h.biSize = sizeof(h);
+    h.biWidth = page.w;
+    h.biHeight = page.h;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    c.head.resize(sizeof(h));
+    std::memcpy(c.head.data(), &h, sizeof(h));
+    const size_t stride = (static_cast<size_t>(page.w) * 3 + 3) / 4 * 4;
+    c.bits.assign(stride * static_cast<size_t>(page.h), 255);
+    for (int y = 0; y < page.h; ++y) {
+        uint8_t* row = c.bits.data() + stride * static_cast<size_t>(y);
+        const bool tinted = y >= tint.y0 && y <= tint.y1;
+        for (int x = 0; x < page.w; ++x) {
+            uint8_t* p = row + 3 * static_cast<size_t>(x);
+            if (page.Get(x, y)) std::memcpy(p, bgr.data(), 3);
+            else if (tinted && x >= tint.x0 && x <= tint.x1) p[0] = 235, p[1] = 215, p[2] = 200;
+        }
+    }
+    return c;
+}
+
+struct GreyExtraction {
+    int rc = -1;
+    HyouResultSet result{};
+};
+
+// The page's grey plane through TableMain1 (the 1-bit page of the same size
+// is blank: the grey path replaces it).
+GreyExtraction ExtractGrey(const Bitmap& page, std::array<uint8_t, 3> ink, int dpi, int mode = 0, Tint tint = {}) {
+    const TableLibrary& lib = TableLibrary::Get();
+    GreyExtraction e;
+    if (!lib.main1) return e;
+    const ColourPage c = Colour(page, ink, tint);
+    std::vector<uint8_t> plane(static_cast<size_t>(page.w) * page.h, 0);
+    EXPECT_EQ(prepare_gray_plane(c.head.data(), c.bits.data(), plane.data(), page.w), 0);
+    Bitmap blank(page.w, page.h), working(page.w, page.h);
+    e.rc = lib.main1(blank.px.data(), working.px.data(), page.w, page.h, page.w, dpi, &e.result, 1, c.head.data(),
+                     plane.data(), nullptr, 0, 0, 0, 0, mode);
+    return e;
+}
+
+void Free(GreyExtraction& e) {
+    if (TableLibrary::Get().freeAll) TableLibrary::Get().freeAll(e.result);
+    e.result = HyouResultSet{};
+}
+
+int Distance(const HyouBox& a, const HyouBox& b) {
+    return std::max({std::abs(a.x1 - b.x1), std::abs(a.y1 - b.y1), std::abs(a.x2 - b.x2), std::abs(a.y2 - b.y2)});
+}
+
+struct GreyCase {
+    const char* name;
+    std::function<void(TableSpec&)> setup;
+    std::array<uint8_t, 3> ink;  // blue, green, red
+    int tolerance;               // pixels of the full page, every side of every cell
+    bool tintHeader = false;     // the first row band filled with a light colour
+};
+
+TableSpec Form() {
+    TableSpec s;
+    s.dpi = 300;
+    s.rows = Grid(240, 150, 5);
+    s.cols = Grid(160, 300, 4);
+    s.text = true;
+    return s;
+}
+
+void CheckGreyForm(const GreyCase& gc) {
+    TableSpec s = Form();
+    gc.setup(s);
+    s.width = s.cols.back() + s.dpi / 2;
+    s.height = s.rows.back() + s.dpi / 2;
+    const DrawnTable d = DrawTable(s);
+    const Tint tint = gc.tintHeader ? Tint{s.cols.front(), s.rows[0], s.cols.back(), s.rows[1]} : Tint{};
+    GreyExtraction e = ExtractGrey(d.page, gc.ink, s.dpi, 0, tint);
+    ASSERT_EQ(e.rc, 0);
+    ASSERT_EQ(e.result.tableCount, 1);
+    const HYOU& t = e.result.tables[0];
+    const std::vector<TruthCell> truth = TruthCells(s);
+    EXPECT_EQ(t.cell_count, static_cast<int>(truth.size()));
+    // The grey path works on the page reduced by 2 above 250 dpi, labels that
+    // at half its size above 100 dpi, and scales back at the end: a
+    // labelling pixel is f page pixels.
+    const int w = s.dpi > 250 ? 2 : 1;
+    const int f = w * (s.dpi / w <= 100 ? 1 : 2);
+    for (const TruthCell& c : truth) {
+        const HyouBox want = ExpectedBox(c, f);
+        int best = -1, bestD = 1 << 30;
+        for (int i = 0; i < t.cell_count; ++i) {
+            const int dd = Distance(t.cells[i].box, want);
+            if (dd < bestD) best = i, bestD = dd;
+        }
+        ASSERT_GE(best, 0);
+        const HYOUCell& got = t.cells[best];
+        EXPECT_LE(bestD, gc.tolerance) << "cell " << c.row << "," << c.col << " want " << want.x1 << " " << want.y1
+                                       << " " << want.x2 << " " << want.y2 << " got " << got.box.x1 << " "
+                                       << got.box.y1 << " " << got.box.x2 << " " << got.box.y2;
+        EXPECT_EQ(got.row, c.row + 1) << "cell " << c.row << "," << c.col;
+        // The line numbers are positions in the table's reduced lists.
+        ASSERT_GE(got.lines[0], 0);
+        ASSERT_LT(got.lines[0], t.side2_count);
+        ASSERT_GE(got.lines[1], 0);
+        ASSERT_LT(got.lines[1], t.side1_count);
+        const double x = (t.side2[got.lines[0]].box.x1 + t.side2[got.lines[0]].box.x2) / 2.0;
+        EXPECT_NEAR(x, s.cols[static_cast<size_t>(c.col)], 4) << "cell " << c.row << "," << c.col;
+        const double y = (t.side1[got.lines[1]].box.y1 + t.side1[got.lines[1]].box.y2) / 2.0;
+        EXPECT_NEAR(y, s.rows[static_cast<size_t>(c.row)], 4) << "cell " << c.row << "," << c.col;
+    }
+    // Only lines that bound cells are kept: one per drawn line.
+    EXPECT_EQ(t.side1_count, static_cast<int>(d.hlines.size()));
+    EXPECT_EQ(t.side2_count, static_cast<int>(d.vlines.size()));
+    Free(e);
+}
+
+class GreyForms : public testing::TestWithParam<GreyCase> {};
+
+TEST_P(GreyForms, CellsMatchTheDrawing) { CheckGreyForm(GetParam()); }
+
+const GreyCase kGreyCases[] = {
+    {"DarkBlue300", [](TableSpec&) {}, {150, 60, 30}, 2},
+    {"Grey300", [](TableSpec&) {}, {90, 90, 90}, 2},
+    {"Red200",
+     [](TableSpec& s) { s.dpi = 200, s.rows = Grid(160, 100, 5), s.cols = Grid(110, 200, 4); },
+     {40, 40, 200},
+     2},
+    {"MergedCells", [](TableSpec& s) { s.merged = {{1, 2}, {3, 1}}; }, {150, 60, 30}, 2},
+    {"ThickFrame", [](TableSpec& s) { s.thickRows = {0, 4}; }, {150, 60, 30}, 2},
+    {"SkewHalfDegree", [](TableSpec& s) { s.skewDegrees = 0.5; }, {150, 60, 30}, 6},
+    {"RoundedCorners", [](TableSpec& s) { s.cornerRadius = 30; }, {150, 60, 30}, 2},
+    {"DottedRules200",
+     [](TableSpec& s) {
+         s.dpi = 200, s.rows = Grid(160, 100, 5), s.cols = Grid(110, 200, 4), s.dottedRows = {2}, s.dottedCols = {2};
+         s.dotPitch = 8;
+     },
+     {150, 60, 30},
+     2},
+    {"TintedHeader", [](TableSpec&) {}, {150, 60, 30}, 2, true},
+    {"TextTouchingLines", [](TableSpec& s) { s.touching = true; }, {150, 60, 30}, 2},
+    {"Noise", [](TableSpec& s) { s.specks = 3000; }, {150, 60, 30}, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(WhiteBackground, GreyForms, testing::ValuesIn(kGreyCases),
+                         [](const testing::TestParamInfo<GreyCase>& i) { return std::string(i.param.name); });
+
+// A frame of w x h page pixels (3-pixel lines) at (100, 100) on a 200 dpi
+// page; optionally with a vertical line through its middle.
+Bitmap Frame(int w, int h, bool middle) {
+    Bitmap page(w + 200, h + 200);
+    page.Fill(100, 100, 100 + w - 1, 102);
+    page.Fill(100, 100 + h - 3, 100 + w - 1, 100 + h - 1);
+    page.Fill(100, 100, 102, 100 + h - 1);
+    page.Fill(100 + w - 3, 100, 100 + w - 1, 100 + h - 1);
+    if (middle) page.Fill(100 + w / 2 - 1, 100, 100 + w / 2 + 1, 100 + h - 1);
+    return page;
+}
+
+TEST(WhiteBackground, ALowFrameIsACandidateOnlyForRuledLines) {
+    // At 200 dpi a labelling pixel is two page pixels: 120 x 40 gives a
+    // label of 60 x 20, 120 x 60 one of 60 x 30.
+    const std::array<uint8_t, 3> ink{150, 60, 30};
+    {
+        GreyExtraction cells = ExtractGrey(Frame(120, 40, false), ink, 200, 0);
+        EXPECT_EQ(cells.rc, 0);
+        EXPECT_EQ(cells.result.tableCount, 0);
+        Free(cells);
+        GreyExtraction lines = ExtractGrey(Frame(120, 40, false), ink, 200, 1);
+        EXPECT_EQ(lines.rc, 0);
+        ASSERT_EQ(lines.result.tableCount, 1);
+        EXPECT_EQ(lines.result.tables[0].cell_count, 0);
+        EXPECT_EQ(lines.result.tables[0].side1_count, 2);
+        EXPECT_EQ(lines.result.tables[0].side2_count, 2);
+        Free(lines);
+    }
+    GreyExtraction taller = ExtractGrey(Frame(120, 60, false), ink, 200, 0);
+    EXPECT_EQ(taller.rc, 0);
+    ASSERT_EQ(taller.result.tableCount, 1);
+    EXPECT_EQ(taller.result.tables[0].cell_count, 1);
+    Free(taller);
+}
+
+TEST(WhiteBackground, OneHorizontalLineMakesNoTable) {
+    // A cross: one horizontal and one vertical line, 200 x 100 pixels.
+    Bitmap page(400, 300);
+    page.Fill(100, 149, 299, 151);
+    page.Fill(199, 100, 201, 199);
+    GreyExtraction e = ExtractGrey(page, {150, 60, 30}, 200, 0);
+    EXPECT_EQ(e.rc, 0);
+    EXPECT_EQ(e.result.tableCount, 0);
+    Free(e);
+}
+
+TEST(WhiteBackground, ATableInsideAPageFrameIsTheFramesTable) {
+    // A small grid inside a large frame: the grid's label lies inside the
+    // frame's box and is no candidate of its own, the frame's candidate
+    // holds both.
+    TableSpec s;
+    s.dpi = 200;
+    s.rows = Grid(200, 100, 3);
+    s.cols = Grid(200, 150, 3);
+    s.width = 900, s.height = 700;
+    DrawnTable d = DrawTable(s);
+    d.page.Fill(60, 60, 839, 62);
+    d.page.Fill(60, 637, 839, 639);
+    d.page.Fill(60, 60, 62, 639);
+    d.page.Fill(837, 60, 839, 639);
+    GreyExtraction e = ExtractGrey(d.page, {150, 60, 30}, 200, 0);
+    EXPECT_EQ(e.rc, 0);
+    ASSERT_EQ(e.result.tableCount, 1);
+    const HYOU& t = e.result.tables[0];
+    // The frame's lines are among the table's.
+    int lowest = 1 << 30, highest = 0;
+    for (int i = 0; i < t.side1_count; ++i) {
+        lowest = std::min<int>(lowest, t.side1[i].box.y1);
+        highest = std::max<int>(highest, t.side1[i].box.y2);
+    }
+    EXPECT_NEAR(lowest, 61, 3);
+    EXPECT_NEAR(highest, 638, 3);
+    Free(e);
+}
+
+TEST(WhiteBackground, ALineThatBoundsNoCellIsNotStored) {
+    // A stub from the left side into the second row's first cell bounds no
+    // cell: the table keeps its five drawn rows, and the cells' line
+    // numbers still name them.
+    TableSpec s = Form();
+    s.text = false;
+    s.width = s.cols.back() + s.dpi / 2;
+    s.height = s.rows.back() + s.dpi / 2;
+    DrawnTable d = DrawTable(s);
+    d.page.Fill(s.cols[0], s.rows[1] + 70, s.cols[0] + 100, s.rows[1] + 73);
+    GreyExtraction e = ExtractGrey(d.page, {150, 60, 30}, s.dpi, 0);
+    EXPECT_EQ(e.rc, 0);
+    ASSERT_EQ(e.result.tableCount, 1);
+    const HYOU& t = e.result.tables[0];
+    EXPECT_EQ(t.cell_count, 12);
+    EXPECT_EQ(t.side1_count, 5);
+    for (int i = 0; i < t.cell_count; ++i) {
+        const HYOUCell& c = t.cells[i];
+        ASSERT_GE(c.lines[1], 0);
+        ASSERT_LT(c.lines[1], t.side1_count);
+        ASSERT_GE(c.lines[3], 0);
+        ASSERT_LT(c.lines[3], t.side1_count);
+        const double top = (t.side1[c.lines[1]].box.y1 + t.side1[c.lines[1]].box.y2) / 2.0;
+        EXPECT_NEAR(top, s.rows[static_cast<size_t>(c.row - 1)], 4) << i;
+    }
+    Free(e);
+}
+
+TEST(WhiteBackgroundSteps, SegmentsBecomeRunsAtLabellingScale) {
+    ColorYokoLine h{};
+    h.x0 = 10, h.y0 = 20, h.x1 = 90, h.y1 = 23;
+    ColorTateLine v{};
+    v.x0 = 40, v.x1 = 43, v.y0 = 5, v.y1 = 75;
+    ColorTableLines group{};
+    group.hLines = &h, group.hCount = 1;
+    group.vLines = &v, group.vCount = 1;
+    const ColorTableSet set{1, &group};
+    std::vector<YokoRun> yr(kMaxWbClRuns + 1);
+    std::vector<TateRun> tr(kMaxWbClRuns + 1);
+    int yc = 0, tc = 0;
+    ASSERT_EQ(hyou_segments_to_runs(set, yr.data(), tr.data(), &yc, &tc, 100, 200, 2), 0);
+    ASSERT_EQ(yc, 1);
+    ASSERT_EQ(tc, 1);
+    const YokoRun& y = yr[0];
+    EXPECT_EQ(y.xs, 55);
+    EXPECT_EQ(y.xe, 95);
+    EXPECT_EQ(y.top, 110);
+    EXPECT_EQ(y.bottom, 111);
+    EXPECT_EQ(y.leftReach, 55);
+    EXPECT_EQ(y.rightReach, 95);
+    EXPECT_EQ(y.yLeft, 110);
+    EXPECT_EQ(y.yRight, 110);
+    EXPECT_EQ(y.used, 0);
+    EXPECT_EQ(y.valid, 1);
+    EXPECT_EQ(y.line, -1);
+    const TateRun& t = tr[0];
+    EXPECT_EQ(t.left, 70);
+    EXPECT_EQ(t.right, 71);
+    EXPECT_EQ(t.top, 102);
+    EXPECT_EQ(t.bottom, 137);
+    EXPECT_EQ(t.topReach, 102);
+    EXPECT_EQ(t.bottomReach, 137);
+    EXPECT_EQ(t.xTop, 70);
+    EXPECT_EQ(t.xBottom, 70);
+    EXPECT_EQ(t.line, -1);
+    // Runs that would not fit the lists are refused.
+    yc = kMaxWbClRuns;
+    EXPECT_EQ(hyou_segments_to_runs(set, yr.data(), tr.data(), &yc, &tc, 0, 0, 1), 30);
+}
+
+TEST(WhiteBackgroundSteps, GreyWindowAndPlaneKeepTheirRows) {
+    // A 24-bit page of 5 x 3 pixels: pixel (x, y) is grey 10 x y + x.
+    plat::BITMAPINFOHEADER h{};
+    h.biSize = sizeof(h);
+    h.biWidth = 5;
+    h.biHeight = 3;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    std::vector<uint8_t> head(sizeof(h)), bits(16 * 3, 0);
+    std::memcpy(head.data(), &h, sizeof(h));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            for (int c = 0; c < 3; ++c) bits[16 * y + 3 * x + c] = static_cast<uint8_t>(10 * y + x);
+    std::vector<uint8_t> plane(8 * 3, 0xEE);
+    ASSERT_EQ(prepare_gray_plane(head.data(), bits.data(), plane.data(), 8), 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(plane[8 * y + x], 10 * y + x) << x << "," << y;
+    EXPECT_EQ(prepare_gray_plane(head.data(), bits.data(), plane.data(), 4), 2);
+    std::vector<uint8_t> window(6, 0);
+    ASSERT_EQ(copy_gray_window(plane.data(), 8, 0, 2, 1, 4, 2, window.data()), 0);
+    EXPECT_EQ(window, (std::vector<uint8_t>{12, 13, 14, 22, 23, 24}));
+}
+
+}  // namespace
+}  // namespace wbtest
