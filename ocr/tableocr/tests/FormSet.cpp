@@ -14,11 +14,15 @@ constexpr const char* kNames[kFormKindCount] = {"solid",  "thick",     "double",
                                                 "nested", "frameless", "rounded", "shaded", "diagonal", "touching"};
 
 // The centre of a line at `along` (x for a vertical line at y): the library
-// gives it in labelling pixels of f page pixels each, scaled by f.
+// gives it in labelling pixels of f page pixels each, scaled by f, the
+// middle of the line's labelling pixels rounded down (a line of an even
+// count of them loses half a labelling pixel). The page centre of labelling
+// pixel v is v f + (f - 1) / 2; a quarter of a labelling pixel more undoes
+// the rounding on average.
 double Across(const HyouLine& l, bool horizontal, double along, int f) {
     const double a0 = horizontal ? l.box.x1 : l.box.y1, a1 = horizontal ? l.box.x2 : l.box.y2;
     const double c0 = horizontal ? l.box.y1 : l.box.x1, c1 = horizontal ? l.box.y2 : l.box.x2;
-    const double half = (f - 1) / 2.0;
+    const double half = (f - 1) / 2.0 + f / 4.0;
     if (std::fabs(a1 - a0) < 1e-9) return (c0 + c1) / 2 + half;
     return c0 + (c1 - c0) * (along - a0) / (a1 - a0) + half;
 }
