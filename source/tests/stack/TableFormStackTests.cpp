@@ -12,6 +12,7 @@
 #include "ocr/tableocr/tests/FormSet.h"
 #include "platform/module/Module.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -61,11 +62,12 @@ struct TableLibrary {
 // The cells the library finds on a delivered page, in the region of the
 // drawn table with a margin, called as the OCR engine's table step calls it.
 std::vector<tabletest::FormCell> FoundCells(const TableLibrary& lib, const Page& page, const FormSetPage& form) {
+    // The page's pixels around the table (the cut-out takes 64 more).
+    const int m = 300 / 30, reach = m + 80;
     Bitmap bits(page.width, page.height);
-    for (int y = 0; y < page.height; ++y)
-        for (int x = 0; x < page.width; ++x)
+    for (int y = std::max(0, static_cast<int>(form.y0) - reach); y < std::min(page.height, static_cast<int>(form.y1) + reach); ++y)
+        for (int x = std::max(0, static_cast<int>(form.x0) - reach); x < std::min(page.width, static_cast<int>(form.x1) + reach); ++x)
             if (page.dark(static_cast<uint32_t>(x), static_cast<uint32_t>(y))) bits.Set(x, y);
-    const int m = 300 / 30;
     const tabletest::CutOut cut = tabletest::CutRegion(bits, static_cast<int>(form.x0) - m, static_cast<int>(form.y0) - m,
                                                        static_cast<int>(form.x1) + m, static_cast<int>(form.y1) + m);
     std::vector<uint8_t> working = cut.bits.px;
@@ -91,7 +93,7 @@ std::vector<tabletest::FormCell> FoundCells(const TableLibrary& lib, const Page&
 // tables asks, 97% over the black-and-white one, and 90% on each page. (On
 // thick rules in black and white a few sides come out 2 to 2.5 pixels off:
 // the library's labelling pixels are two page pixels at 300 dpi.)
-TEST_F(TableForms, RuledFormsComeBackWithEveryCell) {
+TEST_F(TableForms, RuledFormsComeBackWithTheirCells) {
     const TableLibrary lib;
     ASSERT_NE(lib.main, nullptr);
     ASSERT_NE(lib.freeAll, nullptr);
