@@ -50,7 +50,7 @@ bool RuledKind(FormKind k) {
     return k != FormKind::Dotted && k != FormKind::Dashed && k != FormKind::Rounded && k != FormKind::Frameless;
 }
 
-FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth) {
+FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth, bool blockText) {
     std::mt19937 rng(seed * 7919u + static_cast<unsigned>(kind) * 104729u);
     const auto uni = [&](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1)); };
     FormSetPage out;
@@ -86,7 +86,7 @@ FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth) {
     style.dpi = dpi;
     style.width = k(2480);
     style.height = k(3508);
-    style.text = true;
+    style.text = blockText;
     style.seed = seed;
     style.skewDegrees = (static_cast<int>(rng() % 2001) - 1000) / 1000.0;
     style.noise = static_cast<int>(rng() % 3000);
@@ -145,6 +145,9 @@ FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth) {
             page.Map(mx, tp, &dummy, &cell.y0);
             page.Map(mx, b, &dummy, &cell.y1);
             out.truth.push_back(cell);
+            const int inset = (outer ? style.thickness : t) + 1;
+            out.interiors.push_back({static_cast<int>(l) + inset, static_cast<int>(tp) + inset, static_cast<int>(r) - inset,
+                                     static_cast<int>(b) - inset});
         }
     };
     add(f, true);
@@ -159,6 +162,26 @@ FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth) {
         }
     out.x0 = bx0, out.y0 = by0, out.x1 = bx1, out.y1 = by1;
     return out;
+}
+
+bool PutCellWord(FormSetPage& p, size_t cell, const std::string& text, const uint8_t* bits, int w, int h, int rowBytes) {
+    if (cell >= p.interiors.size()) return false;
+    const std::array<int, 4>& in = p.interiors[cell];
+    // A margin of a twentieth of an inch inside the lines.
+    const int m = p.page.style.dpi / 20;
+    if (w > in[2] - in[0] - 2 * m || h > in[3] - in[1] - 2 * m) return false;
+    const int x0 = (in[0] + in[2] - w) / 2, y0 = (in[1] + in[3] - h) / 2;
+    FormPage& page = p.page;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!((bits[static_cast<size_t>(y) * rowBytes + x / 8] >> (7 - x % 8)) & 1)) continue;
+            double rx, ry;
+            page.Map(x0 + x, y0 + y, &rx, &ry);
+            const int ix = static_cast<int>(std::lround(rx)), iy = static_cast<int>(std::lround(ry));
+            if (ix >= 0 && iy >= 0 && ix < page.w && iy < page.h) page.ink[static_cast<size_t>(iy) * page.w + ix] = 1;
+        }
+    p.truth[cell].text = text;
+    return true;
 }
 
 std::vector<uint8_t> PageNetpbm(const FormSetPage& p) {

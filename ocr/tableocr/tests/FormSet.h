@@ -11,6 +11,7 @@
 #include "ocr/tableocr/TableRecords.h"
 #include "ocr/tableocr/tests/FormPages.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ bool RuledKind(FormKind k);
 struct FormCell {
     int row = 0, col = 0, rowSpan = 1, colSpan = 1;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::string text;  // the word put in the cell (PutCellWord), empty for none
 };
 
 struct FormSetPage {
@@ -36,12 +38,19 @@ struct FormSetPage {
     FormPage page;
     std::vector<FormLayout> inner;  // the nested table
     std::vector<FormCell> truth;
+    // Each truth cell's interior between its lines before the skew (x0, y0, x1, y1).
+    std::vector<std::array<int, 4>> interiors;
     // The table's box on the page (line centres, after the skew).
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
 // dpi 0: the seed picks 200 or 300; depth 0: the seed picks 1, 8 or 24.
-FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi = 0, int depth = 0);
+// blockText false leaves the cells empty for PutCellWord.
+FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi = 0, int depth = 0, bool blockText = true);
+// Puts a word image (1-bit rows of rowBytes, most significant bit first,
+// 1 = black) in the middle of truth cell `cell`, turned with the page, and
+// records its text; false (nothing drawn) when it does not fit the cell.
+bool PutCellWord(FormSetPage& p, size_t cell, const std::string& text, const uint8_t* bits, int w, int h, int rowBytes);
 
 // The page as a netpbm file: P4 (1 bit), P5 (grey) or P6 (colour).
 std::vector<uint8_t> PageNetpbm(const FormSetPage& p);
