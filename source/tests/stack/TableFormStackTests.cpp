@@ -8,6 +8,7 @@
 #include "source/tests/stack/EndToEndSession.h"
 #include "source/tests/stack/ProductPipeline.h"
 
+#include "ocr/base/LayoutResult.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/tableocr/TableRecords.h"
@@ -160,9 +161,13 @@ struct Engine {
     using EndFn = uint32_t (*)();
     using TableFn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, const uint16_t*, void*, OcrTextCounts*);
     using ResultFn = uint32_t (*)(OcrResultSet*);
+    using LayoutFn = uint32_t (*)(OcrBitImage, OcrLayoutResult*);
+    using FreeLayoutFn = uint32_t (*)(OcrLayoutResult*);
     plat::HMODULE module = plat::LoadLibraryA((kCoreDir + "/dic/orientocr.dll").c_str());
     TableFn table = nullptr;
     ResultFn result = nullptr;
+    LayoutFn tableFigure = nullptr;
+    FreeLayoutFn freeLayout = nullptr;
     uint32_t started = 1;
     Engine() {
         if (!module) return;
@@ -170,7 +175,9 @@ struct Engine {
         const auto mqdf = reinterpret_cast<PathFn>(plat::GetProcAddress(module, "yobl_ocr_init_mqdf"));
         table = reinterpret_cast<TableFn>(plat::GetProcAddress(module, "yobl_ocr_table"));
         result = reinterpret_cast<ResultFn>(plat::GetProcAddress(module, "yobl_ocr_result"));
-        if (!init || !mqdf || !table || !result) return;
+        tableFigure = reinterpret_cast<LayoutFn>(plat::GetProcAddress(module, "yobl_ocr_tablefigure"));
+        freeLayout = reinterpret_cast<FreeLayoutFn>(plat::GetProcAddress(module, "yobl_ocr_free_segment_result"));
+        if (!init || !mqdf || !table || !result || !tableFigure || !freeLayout) return;
         const std::string dir = kCoreDir + "/dic/";
         std::vector<std::string> p;
         for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
@@ -214,11 +221,11 @@ uint16_t SjisOf(char32_t u) {
 
 // Forms whose cells hold words in faces the dictionaries were not made from
 // (Nimbus Sans and Ume Gothic, held out of the OCR comparison), Latin and
-// Japanese in turn, scanned in grey at 300 dpi:
-// the engine's table export on the table's region of the delivered page
-// reads each cell's word, at most one character of a word amiss (rejected
+// Japanese in turn, scanned in grey at 300 dpi: the engine's table and
+// figure layout finds the table on the delivered page, and its table export
+// on that region reads each cell's word, at most one character of a word amiss (rejected
 // marks, such as specks beside a word, are not characters).
-TEST_F(TableForms, TheEnginesTableExportReadsEachCellsWord) {
+TEST_F(TableForms, TheEnginesLayoutAndTableExportReadEachCellsWord) {
     const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
     const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
     if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "the held-out faces are not installed";
@@ -273,19 +280,30 @@ TEST_F(TableForms, TheEnginesTableExportReadsEachCellsWord) {
         const FormSetPage& form = forms[n];
         const Page& page = pages[n];
         SCOPED_TRACE(tabletest::FormKindName(form.kind));
-        // The 1-bit page the engine reads (rows of whole 32-bit words), set
-        // around the table.
-        const int rowBytes = (page.width + 31) / 32 * 4, reach = 60;
+        // The 1-bit page the engine reads (rows of whole 32-bit words).
+        const int rowBytes = (page.width + 31) / 32 * 4;
         std::vector<uint8_t> bits(static_cast<size_t>(rowBytes) * page.height, 0);
-        const int x0 = std::max(0, static_cast<int>(form.x0) - reach), x1 = std::min(page.width - 1, static_cast<int>(form.x1) + reach);
-        const int y0 = std::max(0, static_cast<int>(form.y0) - reach), y1 = std::min(page.height - 1, static_cast<int>(form.y1) + reach);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width; ++x)
                 if (page.dark(static_cast<uint32_t>(x), static_cast<uint32_t>(y)))
                     bits[static_cast<size_t>(y) * rowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-        const OcrBitImage image{300u | static_cast<uint32_t>(rowBytes) << 16, static_cast<uint32_t>(page.height), bits.data(),
-                                static_cast<uint32_t>(x0) | static_cast<uint32_t>(y0) << 16,
-                                static_cast<uint32_t>(x1) | static_cast<uint32_t>(y1) << 16, nullptr, 0};
+        OcrBitImage image{300u | static_cast<uint32_t>(rowBytes) << 16, static_cast<uint32_t>(page.height), bits.data(), 0,
+                          static_cast<uint32_t>(page.width - 1) | static_cast<uint32_t>(page.height - 1) << 16, nullptr, 0};
+        // The engine's table and figure layout of the page gives the table's
+        // region: one table block, on the drawn frame.
+        OcrLayoutResult layout{};
+        ASSERT_EQ(engine.tableFigure(image, &layout), 0u);
+        int tables = 0;
+        for (int b = 0; b < layout.block_count; ++b)
+            if (layout.blocks[b].kind == 1) {
+                ++tables;
+                image.region_start = static_cast<uint32_t>(layout.blocks[b].box.x1) | static_cast<uint32_t>(layout.blocks[b].box.y1) << 16;
+                image.region_end = static_cast<uint32_t>(layout.blocks[b].box.x2) | static_cast<uint32_t>(layout.blocks[b].box.y2) << 16;
+                EXPECT_NEAR(layout.blocks[b].box.x1, std::min(form.x0, form.x1), 12);
+                EXPECT_NEAR(layout.blocks[b].box.y1, form.y0, 12);
+            }
+        engine.freeLayout(&layout);
+        ASSERT_EQ(tables, 1);
         OcrTextCounts counts{};
         ASSERT_EQ(engine.table(image, 0, kCategories, nullptr, nullptr, &counts), 0u);
         std::vector<OcrCharResult> chars(OcrCountChars(counts) + 1);
