@@ -10,8 +10,8 @@
 # The public TWAIN manager finds data sources only as regular files below
 # /usr/local/lib/twain. The set-up's install step (setup/kvrsetup install)
 # registers one data source per attached scanner: copies of the template in
-# the driver folder, published to that folder when the tree lies elsewhere
-# (setup/common/DsmPublication.h). `cmake --install` runs the step at its end
+# the driver folder, published to that folder (as hard links) when the tree
+# lies elsewhere (setup/common/DsmPublication.h). `cmake --install` runs the step at its end
 # (not when DESTDIR is set, as for the package, and not with the environment
 # variable KORVANE_NO_INSTALL_STEP set); the package runs it from its
 # maintainer scripts, with the registration daemon as a systemd unit, and

@@ -12,7 +12,7 @@ struct DocumentStructure;
 
 inline constexpr uint32_t kKeywordStageNotSupported = 14;
 
-uint32_t extract_keyword_run(void* w0, void* w1, void* w2);
+// The keyword extraction of a page (yobl_ocr_extract_keyword): KeywordExtract.h.
 uint32_t ext_extract_keyword_run(const void* page, const void* options, DocumentStructure** doc);
 // Verification and word evaluation: the first generation as exports of
 // their own, the second generation with the second-generation parameters.
@@ -20,6 +20,8 @@ OCR_EXPORT uint32_t yobl_ocr_verify_data_area(void* w0, void* w1, void* w2, void
 uint32_t verify_data_area2(void* w0, void* w1, void* w2, void* params, void* w4, void* w5, void* w6);
 OCR_EXPORT uint32_t yobl_ocr_extract_word_evaluate(void* w0, void* w1, void* w2, void* params, void* w4, void* w5);
 uint32_t extract_word_evaluate2(void* w0, void* w1, void* w2, void* params, void* w4, void* w5);
+// The word-extraction exports' bodies (WordExtract.cpp) and the extended
+// keyword extraction (ExtKeywordDriver.cpp) are built.
 uint32_t extract_data_run(void* w0, void* w1, void* w2, void* w3, void* w4, void* w5, void* w6);
 uint32_t recog_extract_data_run(void* w0, void* w1, void* w2);
 uint32_t extract_item_run(void* w0, void* w1, void* w2, void* w3, void* w4, void* w5, void* w6);

@@ -12,7 +12,8 @@ struct DocLine;
 struct DocNode;
 struct OcrBitImage;
 struct OcrCharResult;
-struct TextBlockEntry;
+struct Segment4Block;
+using TextBlockEntry = Segment4Block;
 
 // One result per caller character: code, the character's index after it,
 // its result word and box. 0, 1 out of memory.

@@ -32,11 +32,7 @@ void shift_nonzero(OcrBox* b, int dx, int dy) {
     if (!zero(*b)) shift(b, dx, dy);
 }
 
-// A region found in the line-group lists, before it becomes a block.
-struct RegionDesc {
-    uint16_t kind;
-    uint16_t x1, y1, x2, y2;
-};
+using RegionDesc = TableFigureBlock;
 
 // Everything the run holds, released on every way out.
 struct Work {
@@ -46,9 +42,6 @@ struct Work {
     AreaCandidate* candidates = nullptr;
     SeparatorSet separators{};
     AreaSet slots{};
-    TableRegion** tables = nullptr;  // per candidate
-    uint32_t* table_counts = nullptr;
-    int candidate_count = 0;
     RegionDesc* regions = nullptr;
     PtrList lists[6]{};  // the five line-group lists and the list of all
     ~Work() {
@@ -58,13 +51,40 @@ struct Work {
         OCR_FREE(candidates);
         separator_set_release(&separators);
         for (AreaList& l : slots.lists) OCR_FREE(l.entries);
-        for (int i = 0; tables && i < candidate_count; ++i) free_table_regions(table_counts[i], tables[i]);
-        OCR_FREE(tables);
-        OCR_FREE(table_counts);
         OCR_FREE(regions);
         free_line_group_lists(lists, 6);
     }
 };
+
+// The first generation's tables of each candidate, for doc_tablefigure_run.
+struct RegionTables {
+    const uint8_t* image;
+    int row_bytes, height, resolution, x_offset, y_offset;
+    void* options;
+    TableRegion** tables = nullptr;  // per candidate
+    uint32_t* counts = nullptr;
+    int candidate_count = 0;
+    ~RegionTables() {
+        for (int i = 0; tables && i < candidate_count; ++i) free_table_regions(counts[i], tables[i]);
+        OCR_FREE(tables);
+        OCR_FREE(counts);
+    }
+};
+
+int RegionTableCall(void* context, int index, int count, uint32_t top_left, uint32_t bottom_right,
+                    uint32_t* found) {
+    auto& t = *static_cast<RegionTables*>(context);
+    if (!t.tables) {
+        t.tables = static_cast<TableRegion**>(OCR_CALLOC(count, sizeof(TableRegion*)));
+        t.counts = static_cast<uint32_t*>(OCR_CALLOC(count, sizeof(uint32_t)));
+        if (!t.tables || !t.counts) return 1;
+        t.candidate_count = count;
+    }
+    const int rc = run_table_region(t.image, t.row_bytes, t.height, t.resolution, top_left, bottom_right,
+                                    &t.counts[index], &t.tables[index], 0, t.x_offset, t.y_offset, t.options, 0);
+    *found = t.counts[index];
+    return rc;
+}
 
 int table_figure_dominant(uint16_t* hist, uint16_t largest, uint16_t peak, int* size) {
     uint16_t lo = 0, hi = 0;
@@ -218,17 +238,16 @@ int tablefigure_copy_tables(const TableRegion* tables, uint32_t table_count, int
     return 0;
 }
 
-int doc_tablefigure_run(const uint8_t* image, int width, int height, const LabelRect* components, int count,
-                        int resolution, int x_offset, int y_offset, OcrLayoutResult* result, void* options,
-                        OcrCancelFn cancel, int percent, int* stop) {
-    if (stop) *stop = 0;
-    if (!result) return 8;
-    *result = OcrLayoutResult{};
-    if (!image || width <= 0 || height <= 0) return 8;
+int tablefigure_classify(int width, int height, const LabelRect* components, int count, int resolution,
+                         OcrCancelFn cancel, int percent, int* stop, TableFigureCall call, void* context,
+                         TableFigureBlock** blocks, int* block_count) {
+    *stop = 0;
+    *blocks = nullptr;
+    *block_count = 0;
     Work w;
     auto stopped = [&] {
         if (!is_cancelled(cancel)) return false;
-        if (stop) *stop = 1;
+        *stop = 1;
         return true;
     };
     // 1. Large components.
@@ -255,7 +274,6 @@ int doc_tablefigure_run(const uint8_t* image, int width, int height, const Label
     }
     if (stopped()) return 0;
     // 5. Candidates.
-    const int row_bytes = (width + 7) / 8;
     int candidates = 0;
     int u = 40;
     uint16_t length = 0;
@@ -270,29 +288,25 @@ int doc_tablefigure_run(const uint8_t* image, int width, int height, const Label
         if (candidates < 0) return 1;
     }
     if (candidates > 0) {
-        // 6. The candidate lists and the table list.
+        // 6. The candidate lists.
         for (int k : {0, 2}) {
             w.slots.lists[k].entries = static_cast<AreaEntry*>(OCR_CALLOC(candidates, sizeof(AreaEntry)));
             if (!w.slots.lists[k].entries) return 1;
         }
         w.slots.lists[0].kind = 0;
         w.slots.lists[2].kind = 2;
-        w.tables = static_cast<TableRegion**>(OCR_CALLOC(candidates, sizeof(TableRegion*)));
-        w.table_counts = static_cast<uint32_t*>(OCR_CALLOC(candidates, sizeof(uint32_t)));
-        if (!w.tables || !w.table_counts) return 1;
-        w.candidate_count = candidates;
         const int g = (length == u || u < 15) ? 40 : u;
-        // 7. Tables through the table extraction; large others are figures.
+        // 7. Tables through the caller's table extraction; large others are figures.
         for (int i = 0; i < candidates; ++i) {
             if (stopped()) return 0;
             const AreaCandidate& c = w.candidates[i];
             const uint32_t tl = static_cast<uint32_t>(c.x1) | static_cast<uint32_t>(c.y1) << 16;
             const uint32_t br = static_cast<uint32_t>(c.x2) | static_cast<uint32_t>(c.y2) << 16;
-            const int rc = run_table_region(image, row_bytes, height, resolution, tl, br, &w.table_counts[i],
-                                               &w.tables[i], 0, x_offset, y_offset, options, 0);
+            uint32_t found = 0;
+            const int rc = call(context, i, candidates, tl, br, &found);
             if (rc != 0 && rc != 3 && rc != 8) return rc;
             const AreaEntry e{c.x1, c.y1, c.x2, c.y2, c.index, 0};
-            if (w.table_counts[i] > 0) {
+            if (found > 0) {
                 w.slots.lists[0].entries[w.slots.lists[0].count++] = e;
             } else if (c.x2 - c.x1 + 1 >= 6 * g && c.y2 - c.y1 + 1 >= 6 * g) {
                 w.slots.lists[2].entries[w.slots.lists[2].count++] = e;
@@ -305,13 +319,39 @@ int doc_tablefigure_run(const uint8_t* image, int width, int height, const Label
     // 9. Region descriptors.
     int region_count = 0;
     if (collect_regions(w, &region_count)) return 1;
-    free_line_group_lists(w.lists, 6);
-    for (PtrList& l : w.lists) l = PtrList{};
+    *blocks = w.regions;
+    *block_count = region_count;
+    w.regions = nullptr;
+    return 0;
+}
+
+int doc_tablefigure_run(const uint8_t* image, int width, int height, const LabelRect* components, int count,
+                        int resolution, int x_offset, int y_offset, OcrLayoutResult* result, void* options,
+                        OcrCancelFn cancel, int percent, int* stop) {
+    if (stop) *stop = 0;
+    if (!result) return 8;
+    *result = OcrLayoutResult{};
+    if (!image || width <= 0 || height <= 0) return 8;
+    RegionTables t{image, (width + 7) / 8, height, resolution, x_offset, y_offset, options};
+    RegionDesc* regions = nullptr;
+    int region_count = 0, stopped = 0;
+    if (int rc = tablefigure_classify(width, height, components, count, resolution, cancel, percent, &stopped,
+                                      RegionTableCall, &t, &regions, &region_count))
+        return rc;
+    if (stopped) {
+        if (stop) *stop = 1;
+        OCR_FREE(regions);
+        return 0;
+    }
+    struct Regions {
+        RegionDesc* p;
+        ~Regions() { OCR_FREE(p); }
+    } own{regions};
     // 10. The result arrays.
     uint32_t table_total = 0, cells = 0, lines = 0, corners = 0;
-    for (int i = 0; i < w.candidate_count; ++i)
-        for (uint32_t t = 0; t < w.table_counts[i]; ++t) {
-            const TableRegion& tr = w.tables[i][t];
+    for (int i = 0; i < t.candidate_count; ++i)
+        for (uint32_t k = 0; k < t.counts[i]; ++k) {
+            const TableRegion& tr = t.tables[i][k];
             ++table_total;
             cells += tr.cell_count + 1;
             lines += tr.line_count + 1;
@@ -333,15 +373,15 @@ int doc_tablefigure_run(const uint8_t* image, int width, int height, const Label
             return 1;
         }
         // 11. Tables first.
-        for (int i = 0; i < w.candidate_count; ++i)
-            if (tablefigure_copy_tables(w.tables[i], w.table_counts[i], x_offset, y_offset, result, &next)) {
+        for (int i = 0; i < t.candidate_count; ++i)
+            if (tablefigure_copy_tables(t.tables[i], t.counts[i], x_offset, y_offset, result, &next)) {
                 free_segment_result(result);
                 return 1;
             }
     }
     // 12. Regions next.
     for (int i = 0; i < region_count; ++i) {
-        const RegionDesc& d = w.regions[i];
+        const RegionDesc& d = regions[i];
         OcrBox box{d.x1, d.y1, d.x2, d.y2};
         shift(&box, x_offset, y_offset);
         LayoutBlock& b = result->blocks[next++];
@@ -351,6 +391,6 @@ int doc_tablefigure_run(const uint8_t* image, int width, int height, const Label
         b.kind_byte = 3;
     }
     result->block_count = next;
-    // 13. The work is released by Work.
+    // 13. The work is released by its owners.
     return 0;
 }

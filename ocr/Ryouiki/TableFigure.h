@@ -44,6 +44,33 @@ int doc_tablefigure_run(const uint8_t* image, int width, int height, const Label
                         int resolution, int x_offset, int y_offset, OcrLayoutResult* result, void* options,
                         OcrCancelFn cancel, int percent, int* stop);
 
+// A block of the line groups of a region: a figure (kind 2), a horizontal
+// (4) or vertical (5) ruled-line block, in the window's coordinates.
+struct TableFigureBlock {
+    uint16_t kind;
+    uint16_t x1, y1, x2, y2;
+};
+
+// The table extraction of one candidate area (index of count candidates;
+// corners packed x | y << 16, window coordinates) into the caller's own
+// records; *tables the number of tables it found. 0, 3 and 8 let the run go
+// on; any other code ends it.
+using TableFigureCall = int (*)(void* context, int index, int count, uint32_t top_left, uint32_t bottom_right,
+                                uint32_t* tables);
+
+// The classification both generations' table and figure runs share: the
+// large components, the dominant character height, the ruled-line
+// components, nesting, the unit size and the candidate areas of the region
+// segmentation (percent: its minimum candidate extent); each candidate goes
+// through call, and one with tables becomes a table area, a blank one of at
+// least 6 units each way a figure area; then the line groups of the areas
+// and their blocks (*blocks, released with OCR_FREE by the caller). 0; 1 out
+// of memory; 8 no component to work on; a code of call or of a step. A stop
+// asked by the callback sets *stop and returns 0 with no blocks.
+int tablefigure_classify(int width, int height, const LabelRect* components, int count, int resolution,
+                         OcrCancelFn cancel, int percent, int* stop, TableFigureCall call, void* context,
+                         TableFigureBlock** blocks, int* block_count);
+
 // The components kept as large: those above a size limit (at least 3) that
 // leaves fewer than 65536 of them. *kept (the caller's) and their count, or
 // 8 when none or too many are kept, 1 out of memory.

@@ -14,20 +14,49 @@ struct PtrList;
 struct SpaceRecordSet;
 struct TextLineNode;
 
-// One text block of a segment4-style result.
-struct TextBlockEntry {
-    uint16_t word;  // 0
-    uint16_t x1, y1, x2, y2;
-    uint8_t dir;    // 1 horizontal, 2 vertical (the export turns them into 0 and 1)
-    uint8_t spare;
-    OcrCharResult* chars;  // n + 1 records, the last of code 0x0C and confidence 1
-};
+struct KkFrame;
+struct KkLine;
+struct LayoutTableRecord;
+struct LinkedCell;
 
-// The text-block part of a segment4-style result; the other parts of that
-// record belong to the cell analysis and are left zero here.
+// One block of a segment4 result: a text block (kind 0), a table (1) or
+// another block of the table and figure classification (2, 4, 5).
+struct Segment4Block {
+    uint16_t word;  // the kind
+    uint16_t x1, y1, x2, y2;
+    // The mode byte: for the text blocks made from characters, 1 horizontal
+    // and 2 vertical (the export turns them into 0 and 1); 2 for a text block
+    // that stands for a whole area; 3 for the classification's blocks; the
+    // block record's first byte for the text blocks found on the page.
+    uint8_t dir;
+    uint8_t spare;  // 0, or the block record's second byte
+    // The block's own characters (metafile-style results only): n + 1
+    // records, the last of code 0x0C and confidence 1.
+    OcrCharResult* chars;
+    // Table blocks: the table's first cell, line and frame in the result's
+    // arrays; null for every other block.
+    LinkedCell* cell;
+    KkLine* line;
+    KkFrame* frame;
+};
+using TextBlockEntry = Segment4Block;
+
+// The result of the nested (segment4) segmentation and of the text blocks
+// of characters. The cells, lines and frames of each table follow one
+// another and end with an end marker (a cell of row and column -1, a line
+// of kind 12, a frame of kind -1); a cell's nonzero line links are 1 + the
+// index of the line in the result's array, its nonzero head numbers 1 + the
+// index of the head cell. The text-block builders fill only the blocks.
 struct Segment4Result {
-    TextBlockEntry* blocks;
+    Segment4Block* blocks;
     int16_t block_count;
+    LinkedCell* cells;
+    int16_t cell_count;
+    KkLine* lines;
+    int16_t line_count;
+    KkFrame* frames;
+    int16_t frame_count;
+    LayoutTableRecord* table_image;  // the page with the tables' patches, or null
 };
 
 // Frees each entry's character array, then the array (null accepted).

@@ -12,6 +12,7 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
 #include "ocr/base/tools/SizeHistogram.h"
+#include "ocr/kkcall/TableFigure4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,15 +82,7 @@ int64_t RecognitionCost(const uint8_t* bits, int row_bytes, int rows) {
     if (yobl_ocr_text(im, 2, 0x1FFFF, 0, nullptr, &counts) != 0) return -1;
     Set s;
     if (FetchBlocks(counts, &s) != 0) return -1;
-    int64_t cost = 0;
-    for (uint32_t i = 0; i < s.set.char_count; ++i) {
-        const uint16_t code = s.set.chars[i].candidates[0].code;
-        if (code == 0 || code == kOcrCodeSpaceHalf || code == kOcrCodeSpaceFull || code == kOcrCodeLineEnd ||
-            code == kOcrCodeEnd || code == kOcrCodeRejectAll)
-            continue;
-        cost += s.set.chars[i].candidates[0].distance;
-    }
-    return cost;
+    return doc_direction_score(s.set);
 }
 
 }  // namespace doc_direction_detail

@@ -6,6 +6,7 @@
 #include "ocr/base/Profiler.h"
 #include "ocr/base/ResultSearch.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/KeyWord/KeywordExtract.h"
 #include "ocr/KeyWord/KeywordStages.h"
 
 namespace {

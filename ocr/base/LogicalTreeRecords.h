@@ -4,8 +4,13 @@
 // tracked allocator owned by the tree.
 #pragma once
 
+#include "ocr/base/OcrRecords.h"
+
 #include <cstdint>
 
+struct DocCell;
+struct DocChar;
+struct DocLine;
 struct LogicalCandidate;
 struct LogicalString;
 
@@ -25,7 +30,7 @@ struct LogicalNode {
     char* meta_node_name;
     int32_t link_id;
     char* link_name;
-    uint32_t flags;
+    uint32_t flags;  // 1: rebuilt by the next update run on this tree
 };
 
 inline constexpr uint32_t kLogicalNodeItem = 0, kLogicalNodeData = 1;
@@ -34,6 +39,31 @@ inline constexpr uint32_t kLogicalNodeItem = 0, kLogicalNodeData = 1;
 struct LogicalCandidate {
     LogicalString** strings;
     uint32_t count;
+};
+
+inline constexpr uint32_t kLogicalAreaChars = 0, kLogicalAreaCell = 1, kLogicalAreaUndefined = 2;
+
+// One recognised string area. Its characters are owned copies whose line
+// link points at the word of `words` that holds them; the words' character
+// arrays point into `chars`.
+struct LogicalString {
+    uint32_t area_kind;  // kLogicalArea*
+    OcrBox box;
+    char* text;  // Shift_JIS, null when none
+    DocChar** chars;
+    uint32_t char_count;
+    DocLine** words;
+    int32_t word_count;
+    char* keyword;  // the definition's keyword this string matched
+    uint32_t keyword_length;  // in characters
+    DocCell** cells;  // the table cells the area covers (not owned by the array)
+    uint32_t cell_count;
+    LogicalNode** owners;
+    int32_t owner_count;
+    uint16_t mark;
+    int32_t meta_string_no;  // position of the defining meta string in its node
+    int32_t meta_id_no;      // position of the defining item or data record in that string
+    uint32_t source_value;
 };
 
 // One tree: its nodes (root first) and strings.
@@ -45,3 +75,11 @@ struct LogicalTree {
     LogicalString** strings;
     int32_t string_count;
 };
+
+// A deep copy of a tree (its strings without their cells), or null when out
+// of memory or when the source is inconsistent (no root among its nodes, a
+// link that points outside the tree). Nothing is left behind on failure.
+LogicalTree* logical_tree_copy(const LogicalTree* source);
+// Releases everything a tree owns; the tree record itself stays. Null
+// entries and arrays are skipped, released pointers are set to null.
+void logical_tree_release(LogicalTree* tree);

@@ -6,21 +6,23 @@
 #pragma once
 
 #include "ocr/base/KeywordRecords.h"
+#include "ocr/base/LsParamBlocks.h"
 
 #include <cstdint>
 
 struct MetaNode;
 struct MetaString;
 
-// A parameter record: seven owned blocks.
+// A parameter record: seven owned blocks (LsParamBlocks.h); a missing block
+// reads as the defaults.
 struct LsParams2 {
-    void* chars;
-    void* mode;
-    void* text;
-    void* geometry;
-    void* match;
-    void* fix;
-    void* spare;
+    LsParams2Chars* chars;
+    LsParams2Mode* mode;
+    LsParams2Text* text;
+    LsParams2Geometry* geometry;
+    LsParams2Match* match;
+    LsParams2Fix* fix;
+    LsParams2Spare* spare;
 };
 
 struct MetaLogicalItem {

@@ -9,6 +9,9 @@
 #include "ocr/base/TableFigureExport.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/kkcall/Segment4Result.h"
+#include "ocr/kkcall/TableFigure4.h"
+#include "ocr/kkcall/TableSet.h"
+#include "ocr/Ryouiki/RegroupChars.h"
 #include "ocr/base/TableResult.h"
 
 #include <algorithm>
@@ -181,7 +184,193 @@ uint32_t NestRun(const OcrBitImage& image, uint32_t mode, int32_t depth, int32_t
 
 bool EmfStructural(uint16_t code) { return code <= 12 || code >= 0xFFFD; }
 
-bool EmfInside(double x, double y, const OcrBox& b) { return x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2; }
+// ---- The nested segmentation of the cell analysis (segment4).
+
+constexpr uint32_t kS4Layout = 0x40000;
+
+OcrBox BoxOf(const Segment4Block& b) { return {b.x1, b.y1, b.x2, b.y2}; }
+
+// The per-area results of a run: text blocks and classification, one pair
+// per area; what the merge has not taken is released with the run.
+struct S4Pairs {
+    std::vector<Segment4Result> texts, classes;
+    TableResultList patches{};
+    bool merged = false;
+    ~S4Pairs() {
+        for (Segment4Result& r : texts) {
+            if (merged) segment4_free_result_arrays(&r);
+            else free_segment4_result(&r);
+        }
+        for (Segment4Result& r : classes) segment4_free_result_arrays(&r);
+        table_result_free(&patches);
+    }
+};
+
+// The characters of the metafile-style run and their placed flags.
+struct S4Chars {
+    const OcrCharResult* chars = nullptr;
+    uint32_t count = 0;
+    uint32_t mode = 0;
+    uint32_t* flags = nullptr;
+};
+
+// Classifies one area: its window (exclusions erased in a copy), labelled,
+// through the fourth generation's table and figure classification.
+uint32_t segment4_classify_item(const OcrBitImage& image, const NestArea& area, TableResultList* patches,
+                                Segment4Result* out) {
+    *out = Segment4Result{};
+    const OcrBitImage im = NestAreaImage(image, area.box, area.exclusions);
+    if (const uint32_t rc = check_image_args(im, out)) return NestFold(rc, kOcrCatArgs);
+    OcrAreaLabels labels;
+    const int lc = label_area(im, &labels);
+    if (lc == -1) return kOcrStatusNoMemory;
+    if (lc) return NestFold(static_cast<uint32_t>(lc), kOcrCatArgs);
+    const OcrImageWindow& win = labels.window;
+    int cancelled = 0;
+    const int rc = tablefigure4_run(labels.pixels, win.row_bytes * 8, win.rows, labels.labels, labels.count,
+                                    image.resolution_rowbytes, win.origin_x, win.origin_y, out, patches, nullptr, 50,
+                                    &cancelled);
+    if (rc) {
+        free_segment4_result(out);
+        return NestFold(static_cast<uint32_t>(rc), kS4Layout);
+    }
+    return 0;
+}
+
+// The text blocks of one area as segment4 blocks: the area itself (text
+// flag clear), the blocks of the block-level driver, or (metafile style)
+// the blocks of the caller's characters, outside the areas to avoid.
+uint32_t segment4_text_blocks(const OcrBitImage& image, const NestArea& area, const Segment4Result& cls, uint32_t mode,
+                              int text_flag, S4Chars* emf, Segment4Result* out) {
+    *out = Segment4Result{};
+    if (!text_flag) {
+        out->blocks = static_cast<Segment4Block*>(OCR_CALLOC(1, sizeof(Segment4Block)));
+        if (!out->blocks) return kNestNoMemory;
+        Segment4Block& b = out->blocks[0];
+        b.x1 = area.box.x1, b.y1 = area.box.y1, b.x2 = area.box.x2, b.y2 = area.box.y2;
+        b.dir = kNestAreaTextByte;
+        out->block_count = 1;
+        return 0;
+    }
+    std::vector<OcrBox> boxes;
+    if (!emf)
+        for (int i = 0; cls.frames && i < cls.frame_count; ++i)
+            if (cls.frames[i].kind == 0) NestClipInto(&cls.frames[i].box, 1, area.box, &boxes);
+    for (int i = 0; cls.blocks && i < cls.block_count; ++i)
+        if (emf || cls.blocks[i].word != 1) {
+            const OcrBox b = BoxOf(cls.blocks[i]);
+            NestClipInto(&b, 1, area.box, &boxes);
+        }
+    NestClipInto(area.exclusions.data(), static_cast<int>(area.exclusions.size()), area.box, &boxes);
+    if (boxes.size() > 0x7FFF) return kOcrCatArgs | kOcrOutOfRange;
+    const OcrBitImage im = NestAreaImage(image, area.box, boxes);
+    if (emf) {
+        const uint32_t rc = yobl_ocr_textblock_emf(im, emf->chars, emf->count, emf->mode, emf->flags, out);
+        if ((rc & 0xFFFF) == kOcrNothingFound) return 0;
+        return rc;
+    }
+    OcrTextCounts counts{};
+    const uint32_t rc = ocr_segment_blocks(im, mode, &counts, 1);
+    if ((rc & 0xFFFF) == kOcrNothingFound) return 0;
+    if (rc) return rc;
+    GlobalData* g = global_data_get();
+    OcrResultSet& p = g->pending_results;
+    uint32_t status = 0;
+    if (p.blocks && p.block_count) {
+        out->blocks = static_cast<Segment4Block*>(OCR_CALLOC(p.block_count, sizeof(Segment4Block)));
+        if (!out->blocks) {
+            status = kNestNoMemory;
+        } else {
+            for (uint32_t i = 0; i < p.block_count; ++i) {
+                Segment4Block& b = out->blocks[i];
+                b.word = p.blocks[i].kind;
+                b.x1 = p.blocks[i].box.x1, b.y1 = p.blocks[i].box.y1;
+                b.x2 = p.blocks[i].box.x2, b.y2 = p.blocks[i].box.y2;
+                b.dir = p.blocks[i].attribute[0];
+                b.spare = p.blocks[i].attribute[1];
+            }
+            out->block_count = static_cast<int16_t>(p.block_count);
+        }
+    }
+    // The blocks were only borrowed: no block result is left for the thread.
+    free_result_buffers(&g->pending_results, &g->pending_counts);
+    g->pending_kind = kOcrPendingNone;
+    return status;
+}
+
+uint32_t Segment4Passes(const OcrBitImage& image, uint32_t mode, int32_t limit, int32_t text_flag, int margin,
+                        S4Chars* emf, Segment4Result* result) {
+    const OcrBox region{static_cast<uint16_t>(image.region_start), static_cast<uint16_t>(image.region_start >> 16),
+                        static_cast<uint16_t>(image.region_end), static_cast<uint16_t>(image.region_end >> 16)};
+    NestArea first{region, {}};
+    const int m = margin;
+    if (2 * m + 1 < region.x2 - region.x1 + 1 && 2 * m + 1 < region.y2 - region.y1 + 1)
+        first.box = {static_cast<uint16_t>(region.x1 + m), static_cast<uint16_t>(region.y1 + m),
+                     static_cast<uint16_t>(region.x2 - m), static_cast<uint16_t>(region.y2 - m)};
+    NestClipInto(image.exclusions, static_cast<int16_t>(image.exclusion_count & 0xFFFF), first.box, &first.exclusions);
+    std::vector<NestArea> current;
+    current.push_back(std::move(first));
+    S4Pairs pairs;
+    for (int32_t pass = 0; limit < 1 || pass < limit;) {
+        std::vector<NestArea> next;
+        for (NestArea& a : current) {
+            clip_rects_to_window(static_cast<uint32_t>(a.box.x1) | static_cast<uint32_t>(a.box.y1) << 16,
+                                 static_cast<uint32_t>(a.box.x2) | static_cast<uint32_t>(a.box.y2) << 16,
+                                 a.exclusions.data(), static_cast<int>(a.exclusions.size()));
+            if (a.exclusions.size() > 0x7FFF) return kOcrCatArgs | kOcrOutOfRange;
+            pairs.texts.reserve(pairs.texts.size() + 1);
+            pairs.classes.reserve(pairs.classes.size() + 1);
+            Segment4Result cls{};
+            uint32_t rc = segment4_classify_item(image, a, &pairs.patches, &cls);
+            if ((rc & 0xFFFF) != 0 && (rc & 0xFFFF) != kOcrNothingFound) return rc;
+            pairs.classes.push_back(cls);
+            Segment4Result tb{};
+            rc = segment4_text_blocks(image, a, cls, mode, text_flag, emf, &tb);
+            pairs.texts.push_back(tb);
+            if (rc && (rc & 0xFFFF) != kOcrNothingFound) return rc;
+            // The cells of the tables are the next pass's areas, their
+            // content boxes the areas to leave out.
+            for (int i = 0; cls.cells && i < cls.cell_count; ++i) {
+                const LinkedCell& c = cls.cells[i];
+                if (c.row == -1) continue;
+                // Only a cell smaller than its area is examined again: one that
+                // is the area (or reaches out of it) would never let the
+                // passes end without a limit.
+                const OcrBox& b = c.box;
+                const bool inside = b.x1 >= a.box.x1 && b.y1 >= a.box.y1 && b.x2 <= a.box.x2 && b.y2 <= a.box.y2;
+                if (!inside || (b.x1 == a.box.x1 && b.y1 == a.box.y1 && b.x2 == a.box.x2 && b.y2 == a.box.y2)) continue;
+                NestArea n{c.box, {}};
+                if (c.boxes && c.box_count > 0) n.exclusions.assign(c.boxes, c.boxes + c.box_count);
+                next.push_back(std::move(n));
+            }
+        }
+        if (next.empty()) break;
+        current.swap(next);
+        if (limit >= 1) ++pass;
+    }
+    if (emf) {
+        // The characters no pass placed, regrouped into text blocks of their own.
+        pairs.texts.reserve(pairs.texts.size() + 1);
+        pairs.classes.reserve(pairs.classes.size() + 1);
+        Segment4Result rest{};
+        const int rc = segline_regroup_chars_to_lines(emf->chars, static_cast<int>(emf->count), emf->flags, &rest);
+        if (rc) return NestFold(static_cast<uint32_t>(rc), kOcrCatArgs);
+        if (rest.block_count > 0) {
+            pairs.texts.push_back(rest);
+            pairs.classes.push_back(Segment4Result{});
+        } else {
+            free_segment4_result(&rest);
+        }
+    }
+    if (segment4_merge_pairs(pairs.texts.data(), pairs.classes.data(), static_cast<int>(pairs.texts.size()), result))
+        return kNestNoMemory;
+    pairs.merged = true;
+    if (pairs.patches.count > 0) {
+        result->table_image = kkcall_make_region_record(&pairs.patches, image);
+        if (!result->table_image) return kNestNoMemory;
+    }
+    return 0;
+}
 
 }  // namespace nested_segment_exports_detail
 
@@ -205,14 +394,55 @@ OCR_EXPORT uint32_t yobl_ocr_segment2(OcrBitImage image, uint32_t mode, int32_t 
     return yobl_ocr_segment3(image, mode & 0xFF, depth, text_block, nullptr, 50, result);
 }
 
+uint32_t segment4_run(OcrBitImage image, uint32_t mode, int32_t limit, int32_t text_flag, Segment4Result* result,
+                      int32_t margin) {
+    namespace d = nested_segment_exports_detail;
+    if (const uint32_t rc = check_image_args(image, result)) return d::NestFold(rc, kOcrCatArgs);
+    *result = Segment4Result{};
+    uint32_t status = 0;
+    try {
+        status = d::Segment4Passes(image, mode, limit, text_flag, margin, nullptr, result);
+    } catch (const std::bad_alloc&) {
+        status = d::kNestNoMemory;
+    }
+    // A table image that cannot be made leaves the merged result with the caller.
+    if (status && !(status == d::kNestNoMemory && result->block_count && !result->table_image))
+        free_segment4_result(result);
+    return status;
+}
+
+uint32_t segment4_emf_run(OcrBitImage image, const OcrCharResult* chars, uint32_t count, uint32_t mode, int32_t limit,
+                          int32_t text_flag, Segment4Result* result) {
+    namespace d = nested_segment_exports_detail;
+    if (const uint32_t rc = check_image_args(image, result)) return d::NestFold(rc, kOcrCatArgs);
+    *result = Segment4Result{};
+    if (count > 0 && !chars) return kOcrCatArgs | kOcrNullArgument;
+    d::S4Chars emf{chars, count, mode, nullptr};
+    if (count > 0) {
+        emf.flags = static_cast<uint32_t*>(OCR_CALLOC(count, sizeof(uint32_t)));
+        if (!emf.flags) return d::kNestNoMemory;
+    }
+    uint32_t status = 0;
+    try {
+        status = d::Segment4Passes(image, mode, limit, text_flag, d::kNestMargin, &emf, result);
+    } catch (const std::bad_alloc&) {
+        status = d::kNestNoMemory;
+    }
+    OCR_FREE(emf.flags);
+    if (status && !(status == d::kNestNoMemory && result->block_count && !result->table_image))
+        free_segment4_result(result);
+    return status;
+}
+
 OCR_EXPORT uint32_t yobl_ocr_segment4(OcrBitImage image, uint32_t mode, int32_t depth, int32_t text_block,
                                       Segment4Result* result) {
     return segment4_run(image, mode, depth, text_block, result, 10);
 }
 
 OCR_EXPORT uint32_t yobl_ocr_segment4_emf(OcrBitImage image, uintptr_t w0, uintptr_t w1, uintptr_t w2, uintptr_t w3,
-                                          uintptr_t w4, uintptr_t w5, Segment4Result* result) {
-    return segment4_emf_run(image, w0, w1, w2, w3, w4, w5, result);
+                                          uintptr_t w4, uintptr_t, Segment4Result* result) {
+    return segment4_emf_run(image, reinterpret_cast<const OcrCharResult*>(w0), static_cast<uint32_t>(w1),
+                            static_cast<uint32_t>(w2), static_cast<int32_t>(w3), static_cast<int32_t>(w4), result);
 }
 
 OCR_EXPORT uint32_t yobl_ocr_free_segment4_emf_result(Segment4Result* result) {
@@ -238,13 +468,14 @@ OCR_EXPORT uint32_t yobl_ocr_textblock_emf(OcrBitImage image, const OcrCharResul
     for (uint32_t i = 0; i < count; ++i) {
         const OcrCharResult& c = chars[i];
         const OcrBox& b = c.box;
+        // A character placed already (by an earlier area) is not placed again.
+        if (flags && flags[i] == 1) continue;
         if (d::EmfStructural(c.candidates[0].code) || b.x2 < b.x1 || b.y2 < b.y1) {
             if (flags) flags[i] = 1;
             continue;
         }
-        const double cx = (b.x1 + b.x2) / 2.0, cy = (b.y1 + b.y2) / 2.0;
-        bool take = d::EmfInside(cx, cy, region);
-        for (int e = 0; take && e < exclusions; ++e) take = !d::EmfInside(cx, cy, image.exclusions[e]);
+        bool take = center_within_span(region, b);
+        for (int e = 0; take && e < exclusions; ++e) take = center_outside_span(image.exclusions[e], b);
         if (!take) continue;
         selected[n++] = c;
         if (flags) flags[i] = 1;

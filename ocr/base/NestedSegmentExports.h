@@ -25,12 +25,35 @@ OCR_EXPORT uint32_t yobl_ocr_segment3(OcrBitImage image, uint32_t mode, int32_t 
 OCR_EXPORT uint32_t yobl_ocr_segment2(OcrBitImage image, uint32_t mode, int32_t depth, int32_t text_block,
                                       OcrLayoutResult* result);
 
-// The same nested segmentation by the cell-analysis code, with an edge
-// margin of 10; released with yobl_ocr_free_segment4_result. Its status.
+// The nested segmentation of the cell analysis: the region (shrunk by the
+// margin on every side when 2 x margin + 1 is smaller than its width and its
+// height), less its exclusion boxes, is classified into tables, figures and
+// other blocks and cut into text blocks (text_flag clear: the area itself is
+// one text block); then every cell of every table found is done the same
+// way, pass after pass (limit < 1: until no cell is left; else at most
+// limit passes). The result (zeroed first; released with
+// free_segment4_result) holds every area's text blocks and classification
+// blocks with the tables' cells, lines and frames, and the table image when
+// tables were found. 0; 0x2xxxx bad image words or labelling failures;
+// 0x4xxxx classification failures; 0x20001 memory (the merged result stays
+// when only the table image could not be made); a text-block code.
+uint32_t segment4_run(OcrBitImage image, uint32_t mode, int32_t limit, int32_t text_flag, Segment4Result* result,
+                      int32_t margin);
+// The same over characters recognised by the caller: the text blocks of
+// each area are made of the characters whose centre lies in it and in no
+// block of its classification (a character placed once is not placed
+// again), margin 10; the characters no area took become text blocks of
+// their own at the end. The blocks own their characters.
+uint32_t segment4_emf_run(OcrBitImage image, const OcrCharResult* chars, uint32_t count, uint32_t mode, int32_t limit,
+                          int32_t text_flag, Segment4Result* result);
+
+// segment4_run with an edge margin of 10; released with
+// yobl_ocr_free_segment4_result. Its status.
 OCR_EXPORT uint32_t yobl_ocr_segment4(OcrBitImage image, uint32_t mode, int32_t depth, int32_t text_block,
                                       Segment4Result* result);
-// The metafile-oriented form; all words go to the cell-analysis code. Its
-// status.
+// The metafile-oriented form: w0 the characters, w1 their count, w2 the
+// text-block mode, w3 the pass limit, w4 the text flag (w5 is not read);
+// released with yobl_ocr_free_segment4_emf_result. Its status.
 OCR_EXPORT uint32_t yobl_ocr_segment4_emf(OcrBitImage image, uintptr_t w0, uintptr_t w1, uintptr_t w2, uintptr_t w3,
                                           uintptr_t w4, uintptr_t w5, Segment4Result* result);
 // Releases a result of yobl_ocr_segment4_emf or yobl_ocr_textblock_emf and

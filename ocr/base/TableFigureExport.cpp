@@ -18,18 +18,41 @@ uint32_t FoldTf(int rc, uint32_t category) {
     return merge_error_code(&status, category);
 }
 
-struct TfWork {
-    uint8_t* copy = nullptr;
-    LabelRect* labels = nullptr;
-    int32_t* bands = nullptr;
-    ~TfWork() {
-        OCR_FREE(bands);
-        OCR_FREE(labels);
-        OCR_FREE(copy);
-    }
-};
-
 }  // namespace table_figure_export_detail
+
+OcrAreaLabels::~OcrAreaLabels() {
+    OCR_FREE(bands);
+    OCR_FREE(labels);
+    OCR_FREE(copy);
+}
+
+int label_area(const OcrBitImage& image, OcrAreaLabels* out) {
+    out->window = bitimage_window(image);
+    const OcrImageWindow& win = out->window;
+    const int page_rows = static_cast<int16_t>(image.rows & 0xFFFF);
+    const int exclusions = static_cast<int16_t>(image.exclusion_count & 0xFFFF);
+    const uint16_t x1 = static_cast<uint16_t>(image.region_start), x2 = static_cast<uint16_t>(image.region_end);
+    out->pixels = win.first;
+    if (exclusions > 0 && image.exclusions) {
+        // The window's rows at the page's row length, the last one cut at
+        // the image's end, with the exclusion boxes erased.
+        const size_t end = static_cast<size_t>(win.row_bytes) * page_rows;
+        const size_t from = static_cast<size_t>(win.first - image.pixels);
+        const size_t want = static_cast<size_t>(win.row_bytes) * win.rows;
+        const size_t bytes = from + want > end ? end - from : want;
+        out->copy = static_cast<uint8_t*>(OCR_CALLOC(want, 1));
+        if (!out->copy) return -1;
+        std::memcpy(out->copy, win.first, bytes);
+        erase_rects_in_bitimage(image.region_start, image.region_end, image.exclusions, exclusions, out->copy,
+                                win.row_bytes);
+        out->pixels = out->copy;
+    }
+    const LabelWindow lw{static_cast<uint16_t>(x1 & 7), 0, static_cast<uint16_t>(win.width - 8 + (x2 & 7)),
+                         static_cast<uint16_t>(win.rows - 1)};
+    int32_t band_count = 0;
+    return clabel_label_all(&out->labels, &out->count, out->pixels, win.width, win.rows, win.row_bytes, &band_count,
+                            &out->bands, &lw);
+}
 
 uint32_t ocr_tablefigure_regions(OcrBitImage image, OcrCancelFn cancel, int limit, int* cancelled,
                                  OcrLayoutResult* result, void* table_list) {
@@ -42,35 +65,16 @@ uint32_t ocr_tablefigure_regions(OcrBitImage image, OcrCancelFn cancel, int limi
         if (cancelled) *cancelled = 1;
         return 0;
     }
-    const OcrImageWindow win = bitimage_window(image);
     const int resolution = static_cast<int16_t>(image.resolution_rowbytes & 0xFFFF);
-    const int page_rows = static_cast<int16_t>(image.rows & 0xFFFF);
-    const int exclusions = static_cast<int16_t>(image.exclusion_count & 0xFFFF);
-    const uint16_t x1 = static_cast<uint16_t>(image.region_start), x2 = static_cast<uint16_t>(image.region_end);
-    d::TfWork w;
-    const uint8_t* pixels = win.first;
-    if (exclusions > 0 && image.exclusions) {
-        // The window's rows at the page's row length, the last one cut at
-        // the image's end, with the exclusion boxes erased.
-        const size_t end = static_cast<size_t>(win.row_bytes) * page_rows;
-        const size_t from = static_cast<size_t>(win.first - image.pixels);
-        const size_t want = static_cast<size_t>(win.row_bytes) * win.rows;
-        const size_t bytes = from + want > end ? end - from : want;
-        w.copy = static_cast<uint8_t*>(OCR_CALLOC(want, 1));
-        if (!w.copy) return kOcrStatusNoMemory;
-        std::memcpy(w.copy, win.first, bytes);
-        erase_rects_in_bitimage(image.region_start, image.region_end, image.exclusions, exclusions, w.copy,
-                                win.row_bytes);
-        pixels = w.copy;
-    }
-    const LabelWindow lw{static_cast<uint16_t>(x1 & 7), 0, static_cast<uint16_t>(win.width - 8 + (x2 & 7)),
-                         static_cast<uint16_t>(win.rows - 1)};
-    int32_t count = 0, band_count = 0;
-    const int lc = clabel_label_all(&w.labels, &count, pixels, win.width, win.rows, win.row_bytes, &band_count,
-                                    &w.bands, &lw);
+    OcrAreaLabels w;
+    const int lc = label_area(image, &w);
+    if (lc == -1) return kOcrStatusNoMemory;
     // No component (nothing drawn) is the labelling's code 8 like its other
     // failures: 0x20008.
     if (lc) return d::FoldTf(lc, kOcrCatArgs);
+    const OcrImageWindow& win = w.window;
+    const uint8_t* pixels = w.pixels;
+    const int32_t count = w.count;
     if (is_cancelled(cancel)) {
         if (cancelled) *cancelled = 1;
         return 0;

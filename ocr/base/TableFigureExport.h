@@ -8,6 +8,29 @@
 
 #include <cstdint>
 
+struct LabelRect;
+
+// The labelled window of an area: the area's bytes of the page (a copy with
+// the exclusion boxes erased when it has any), its components, and the
+// labeller's bands; released with the record.
+struct OcrAreaLabels {
+    OcrImageWindow window{};
+    const uint8_t* pixels = nullptr;
+    uint8_t* copy = nullptr;
+    LabelRect* labels = nullptr;
+    int32_t* bands = nullptr;
+    int32_t count = 0;
+    OcrAreaLabels() = default;
+    OcrAreaLabels(const OcrAreaLabels&) = delete;
+    OcrAreaLabels& operator=(const OcrAreaLabels&) = delete;
+    ~OcrAreaLabels();
+};
+
+// Labels the area of the image words (its exclusion boxes erased in a copy)
+// into *out. 0; -1 when the copy cannot be made; or the labeller's codes
+// (1 no memory, 8 no component).
+int label_area(const OcrBitImage& image, OcrAreaLabels* out);
+
 // Finds the tables and figures of the region into the caller's result
 // (cleared first; boxes in page coordinates, clamped into the region). A
 // cancel seen by the callback sets *cancelled and returns 0 with an empty

@@ -11,6 +11,18 @@
 
 inline constexpr uint32_t kLogicalTreeNotSupported = 14;
 
+struct LsNodeDefSet;
+struct MetaLogicalStructure;
+
+// What a caller of the extended entries asks for: the generation (1 or 2)
+// and its definition.
+struct LogicalTreeRequest {
+    int32_t generation;
+    uint32_t reserved;
+    LsNodeDefSet* definition;    // first generation
+    MetaLogicalStructure* meta;  // second generation
+};
+
 OCR_EXPORT uint32_t yobl_ocr_recognize_logical_tree(void* doc, void* page, void* layout, void** trees,
                                                      int32_t* count, void* params);
 uint32_t recognize_logical_tree2(void* doc, void* page, void* layout, const void* record, void** trees,

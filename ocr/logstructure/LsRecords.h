@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ocr/KeyWord/LsKeywordRecords.h"
+#include "ocr/base/LogicalTreeRecords.h"
 #include "ocr/logstructure/LsParams.h"
 
 #include <cstdint>
@@ -14,8 +15,7 @@ struct DocCell;
 struct DocRuledLine;
 struct LsCandidate;
 struct LsNodeWork;
-struct LsSubCell;
-struct LsTreeCell;
+struct LsCell;
 
 // Result codes of the steps.
 inline constexpr uint32_t kLsMissing = 0x10000, kLsNoMemory = 0x10001, kLsOverLimit = 1;
@@ -79,7 +79,7 @@ struct LsNodeStrings {
 };
 
 // One per grid corner.
-struct LsEdge {
+struct LsGridPoint {
     uint16_t sides;  // 1 a border runs up, 2 down, 4 left, 8 right
     DocRuledLine* v_line;
     DocRuledLine* h_line;
@@ -88,15 +88,15 @@ struct LsEdge {
 };
 inline constexpr uint16_t kLsSideUp = 1, kLsSideDown = 2, kLsSideLeft = 4, kLsSideRight = 8;
 
-struct LsGridSlot {
-    LsSubCell* owner;
+struct LsSubCell {
+    LsCell* owner;
     int16_t slot_no;
     uint16_t* node_counts_a;
     uint16_t* node_counts_b;
     int16_t node_count;
 };
 
-struct LsSubCell {
+struct LsCell {
     int16_t group;
     int16_t cell_index;
     int16_t used;
@@ -104,7 +104,7 @@ struct LsSubCell {
     uint16_t col_first, row_first, col_end, row_end;
     uint16_t inner_col_first, inner_row_first, inner_col_end, inner_row_end;
     DocCell* doc_cell;
-    LsSubCell* merged_into;
+    LsCell* merged_into;
     uint16_t item_count;
     LsCandidate** items;
     void** item_links;
@@ -116,34 +116,40 @@ struct LsSubCell {
     int16_t node_count;
 };
 
-struct LsExtraSet {
+struct LsClassGroup {
     LsExtraDef* def;
     uint16_t count;
     LsCandidate** cands;
 };
 
-// One per table of the page, and one for the whole page (no grid).
-struct LsTable {
+// The work record: one per group of tables, one for the whole page outside
+// the tables (no grid), and those the itemless steps make. Besides the grid
+// it collects what the stages find: `groups` holds the cells of each merged
+// table (group_count tables, cell_counts[i] cells each), `slots` one entry
+// per grid box, `extras` the data-word matches per class, `nodes` the
+// per-node information (released by the node-information stage, never by
+// ls_free), `string_total` the definition's string count.
+struct LsWork {
     uint16_t col_first, row_first, col_end, row_end;
-    uint16_t x_edge_count, y_edge_count;
-    uint16_t* x_edges;
-    uint16_t* y_edges;
-    LsEdge** edge_rows;  // [row boundary][column boundary]
+    uint16_t x_count, y_count;
+    uint16_t* x_lines;
+    uint16_t* y_lines;
+    LsGridPoint** points;  // [row boundary][column boundary]
     uint16_t group_count;
-    uint16_t* group_sizes;
-    int16_t normal_cell_count;
-    LsSubCell** groups;
-    uint16_t added_cell_count;
-    LsSubCell** added_cells;
-    uint16_t slot_count;
-    LsGridSlot* slots;
-    LsGridSlot*** grid;  // grid[row][col]
+    uint16_t* cell_counts;
+    int16_t cell_total;
+    LsCell** groups;
+    uint16_t filler_count;
+    LsCell** fillers;
+    uint16_t subcell_count;
+    LsSubCell* slots;
+    LsSubCell*** grid;  // grid[row][col]
     uint16_t item_count;
     LsCandidate** items;
     uint16_t data_count;
     LsCandidate** data;
     uint16_t extra_count;
-    LsExtraSet** extras;
+    LsClassGroup** extras;
     uint16_t node_count;
     LsNodeWork** nodes;
     uint16_t string_total;
@@ -191,7 +197,7 @@ struct LsCandidate {
     int16_t repeat_no;
     LsNodeWork* node;
     uint16_t subcell_count;
-    LsSubCell** subcells;
+    LsCell** subcells;
     int16_t inner_char_count;  // item candidates
     int32_t region_grown;
     float down;
@@ -239,7 +245,7 @@ struct LsMapCell {
     int32_t data_flag_count;
     int32_t* data_flags;
     int32_t tree_cell_count;
-    LsTreeCell** tree_cells;
+    LogicalString** tree_cells;
     int32_t kind;
     int32_t row_first, col_first, row_last, col_last;
     int32_t mark;
@@ -256,56 +262,9 @@ struct LsSubCellMap {
     int32_t* cell_of;
     int32_t cell_count;
     LsMapCell* cells;
+    int32_t hit_count;  // entries of every cell's hits: the table's node count
 };
 
-// The logical tree handed to the caller. It owns its nodes and cells.
-struct LsTreeNode;
-struct LsCellGroup {
-    LsTreeCell** cells;
-    int32_t count;
-};
-struct LsTreeCell {
-    int32_t flag;
-    int16_t x1, y1, x2, y2;
-    char* text;
-    void** char_list;  // not filled by the first generation
-    int32_t char_count;
-    void** second_list;  // not filled by the first generation
-    int32_t second_count;
-    char* keyword;  // item cells only
-    int32_t keyword_len;
-    DocCell** doc_cells;  // the document cells covered
-    int32_t doc_cell_count;
-    LsTreeNode** owners;
-    int32_t owner_count;
-    int16_t reserved;
-    int32_t string_no;  // -1 when none
-    int32_t repeat_no;  // -1 when none
-    int32_t reserved2;
-};
+// The logical tree handed to the caller is the engine's LogicalTree; a node
+// made but not yet filled has attribute and kind kLsTreeUnfilled.
 inline constexpr uint32_t kLsTreeUnfilled = 0xFFFF;
-struct LsTreeNode {
-    uint32_t node_type;
-    uint32_t kind;
-    LsTreeNode* parent;
-    LsTreeNode** children;
-    int32_t child_count;
-    LsCellGroup** groups;  // newest first
-    int32_t group_count;
-    LsTreeCell** cells;  // the newest group's cells
-    int32_t cell_count;
-    int32_t node_no;
-    uint32_t attr;
-    char* name;
-    int32_t extra_id;
-    char* extra_name;
-    int32_t rerecognise;
-};
-struct LsTree {
-    LsTreeNode* root;
-    int32_t reserved;
-    LsTreeNode** nodes;
-    int32_t node_count;
-    LsTreeCell** cells;
-    int32_t cell_count;
-};

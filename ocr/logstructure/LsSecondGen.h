@@ -3,13 +3,13 @@
 //
 // The definitions are the meta logical structure: the definition set, its
 // nodes, their keyword groups (meta strings) and the string definitions
-// (data records). Each parameter record is seven blocks in the order
-// characters, mode, limits, area, tree, match, score; a missing block reads
-// as the defaults below.
+// (data records). Each parameter record is seven blocks (LsParams2.h); a
+// missing block reads as the defaults.
 #pragma once
 
 #include "ocr/base/MetaLogicalStructure.h"
 #include "ocr/logstructure/LsDocument.h"
+#include "ocr/logstructure/LsParams2.h"
 #include "ocr/logstructure/LsRecords.h"
 
 #include <cstdint>
@@ -19,37 +19,11 @@ using LsNodeDef2 = MetaNode;
 using LsStringGroup2 = MetaString;
 using LsStringDef2 = MetaLogicalData;
 
-struct LsParams2Chars {
-    int32_t base_resolution;  // 400
-    char bar_strings[14][4];
-    float bar_share;     // 0.7
-    int32_t bar_min;     // 10
-    int32_t line_floor;  // 0: the leave-out searches are off
-};
-struct LsParams2Limits {
-    int32_t cands;     // 4
-    int32_t dist_max;  // 1700
-    float item_share;  // 0.33
-    float min_height;  // 0.5
-    float height_limit;      // 5.0, in character heights
-    float gap_factor;        // 1.5
-    float alignment_factor;  // 1.3
-};
-struct LsParams2Area {
-    int32_t grouping, gap_limit, edge_tolerance;
-    int32_t col_merge_gap;  // 15
-    int32_t row_merge_gap;  // 0
-};
-struct LsParams2Tree {
-    int32_t rule_kind;   // 0
-    int32_t levels;      // 2
-    int32_t trim_share;  // 250 per mille
-    int32_t dx_min, dy_min, dx_max, dy_max;  // -500, -100, 1000, 400
-};
+// The blocks of a parameter record, the defaults for a missing block.
 const LsParams2Chars& ls_params2_chars(const LsParams2* p);
-const LsParams2Limits& ls_params2_limits(const LsParams2* p);
-const LsParams2Area& ls_params2_area(const LsParams2* p);
-const LsParams2Tree& ls_params2_tree(const LsParams2* p);
+const LsParams2Text& ls_params2_text(const LsParams2* p);
+const LsParams2Geometry& ls_params2_geometry(const LsParams2* p);
+const LsParams2Match& ls_params2_match(const LsParams2* p);
 
 struct LsStringHits2;
 
@@ -75,10 +49,11 @@ struct LsExtract2 {
     void** cell_tables;
     int32_t* cell_groups;
     DocCell** cells;
-    int32_t* cell_extra;
+    LsCell** cell_extra;  // the work cell of each entry of cells (null until the cells are linked)
     int32_t cell_count;
     int32_t no_cell;
     int32_t origin;  // 0 keyword hit, 2 given area
+    int32_t container_mode;  // how the set stage finds its containers: 0 by characters, 1 by box
 };
 inline constexpr int32_t kLsExtractEmptied = 0x400000;
 
@@ -105,21 +80,28 @@ struct LsExtractHolder {
 };
 
 // ---- Leave-out lines and wildcard trimming (ls_make_set2) ----
-uint32_t ls_line_is_bar_text(DocChar* const* chars, int32_t count, const LsParams2* params, const LsPageStats* stats,
+uint32_t ls_line_is_bar_text(DocChar* const* chars, int32_t count, const LsParams2* params, const LsBooking* stats,
                              uint16_t* verdict);
-uint32_t ls_find_dotted_run(DocChar* const* chars, int32_t count, const LsParams2* params, const LsPageStats* stats,
+uint32_t ls_find_dotted_run(DocChar* const* chars, int32_t count, const LsParams2* params, const LsBooking* stats,
                             uint16_t* verdict, uint16_t* box);
-uint32_t ls_collect_bar_lines(const DocStructure* doc, const LsParams2* params, LsPageStats* stats);
-uint32_t ls_collect_dotted_runs(const DocStructure* doc, const LsParams2* params, LsPageStats* stats);
-uint32_t ls_trim_wildcard_data2(const DocStructure* doc, const LsNodeDefSet2* defs, const LsPageStats* stats,
+uint32_t ls_collect_bar_lines(const DocStructure* doc, const LsParams2* params, LsBooking* stats);
+uint32_t ls_collect_dotted_runs(const DocStructure* doc, const LsParams2* params, LsBooking* stats);
+uint32_t ls_trim_wildcard_data2(const DocStructure* doc, const LsNodeDefSet2* defs, const LsBooking* stats,
                                 LsNodeSet2** sets);
 uint32_t ls_trim_wildcard_data_pair(LsExtractHolder* item, LsExtractHolder* data);
 
 // ---- Keyword connection, second generation (ls_connecting_kwd) ----
-uint32_t ls_connecting_kwd2(const DocStructure* doc, const LsNodeDefSet2* defs, const LsPageStats* stats,
+uint32_t ls_connecting_kwd2(const DocStructure* doc, const LsNodeDefSet2* defs, const LsBooking* stats,
                             LsNodeSet2** sets);
-uint32_t ls_drop_tall_chars2(const DocStructure* doc, const LsNodeDefSet2* defs, const LsPageStats* stats,
+uint32_t ls_drop_tall_chars2(const DocStructure* doc, const LsNodeDefSet2* defs, const LsBooking* stats,
                              LsNodeSet2** sets);
 uint32_t ls_kwd2_prepend_region(LsExtract2* extract, const DocChar* c);
 uint32_t ls_kwd2_append_region(LsExtract2* extract, const DocChar* c);
 uint32_t ls_kwd2_remove_region(LsExtract2* extract, int32_t slot);
+
+// ---- Table grouping, second generation (ls_cell_fill) ----
+// Tables side by side with aligned top and bottom edges share a group; the
+// groups go into the per-cell lists of the extracts. A resolution of 0 or
+// less reads as the base resolution.
+uint32_t ls_group_table2(const LsNodeDefSet2* defs, const LsParams2* params, const LsBooking* stats,
+                         LsNodeSet2** sets, LsWork* tables, int32_t table_count, int32_t resolution);

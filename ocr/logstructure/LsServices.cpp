@@ -8,6 +8,7 @@
 uint32_t ls_make_params(LsParams* p) {
     if (!p) return kLsMissing;
     std::memset(p, 0, sizeof *p);
+    p->chars.base_dpi = 400;
     static const char* const kBars[14] = {"|", "I", "1", "l", "!", "i", "M", "N",
                                           "\x87\x56", "\x87\x55", "\x87\x54", "\x82\x50", "\x82\x8C", "\x82\x68"};
     for (int i = 0; i < 14; ++i) std::strcpy(p->chars.bar_strings[i], kBars[i]);
@@ -24,7 +25,7 @@ uint32_t ls_make_params(LsParams* p) {
     l.distance_scale = 48.0f;
     l.edge_slack = 2;
     l.cell_rest_max = 10;
-    static const char* const kSeps[5] = {"\x81\x42", ".", "\x81\x46", ":", "\x81\x45"};
+    static const char* const kSeps[5] = {"\x81\x44", ".", "\x81\x46", ":", "\x81\x45"};
     for (int i = 0; i < 5; ++i) std::strcpy(l.separators[i], kSeps[i]);
     l.sep_scan_count = 3;
     l.sep_gap_factor = 5.0f;
@@ -35,11 +36,43 @@ uint32_t ls_make_params(LsParams* p) {
     l.rescue_left_max = 400;
     l.gap_factor = 1.5f;
     l.alignment_factor = 1.3f;
-    p->area = {800, 900, 50, 10, 200, 15};
-    p->tree = {2, 20, 600, 100, 50, 150, 250, 500, 600, 500, 250, 0, 0, 900, 500};
+    p->mode = {{1, 0, 3, 0}};
+    // The mode rule: the last test that holds wins.
+    if (p->mode.words[3] == 1) l.mode_rate = 1000;
+    if (p->mode.words[1] == 1) l.mode_rate = 750;
+    if (p->mode.words[0] == 1) l.mode_rate = 1000;
+    l.word6 = 500;
+    l.word12 = 0.33f;
+    l.booking_min_height = 10;
+    l.booking_bins = 150;
+    l.boundary_color_scale = 30;
+    l.booking_confidence = 700;
+    l.boundary_before = l.boundary_after = 3;
+    l.word29 = 5;
+    static const char* const kCounters[12] = {"\x89\x7E", "\x91\x4B", "\x90\xE7", "\x96\x9C", "\x89\xAD", "\x95\x94",
+                                              "\x8D\xFB", "\x91\x67", "\x94\x4E", "\x8C\x8E", "\x93\xFA", "\x81\xA7"};
+    for (int i = 0; i < 12; ++i) std::strcpy(l.counter_chars[i], kCounters[i]);
+    l.word41 = 4;
+    l.word42 = 8;
+    l.word43 = 10;
+    p->area = {800, 900, 50, 10, 200, 15, 100, 30, 3};
+    p->tree = {2, 20, 600, 100, 50, 150, 250, 500, 600, 500, 250, 0, 0, 900, 500,
+               700, 8, 5, 50, 50, -100, -100, 1000, 400, 5, 5, 3};
     p->match = {3, 2, 15, 0.7f};
     p->score = {0.085f, 10};
     return 0;
+}
+
+uint32_t ls_make_booking(LsBooking** out) {
+    if (!out) return kLsMissing;
+    *out = static_cast<LsBooking*>(OCR_CALLOC(1, sizeof(LsBooking)));
+    return *out ? 0 : kLsNoMemory;
+}
+
+void ls_free_booking(LsBooking* b) {
+    if (!b) return;
+    OCR_FREE(b->bar_boxes);
+    OCR_FREE(b);
 }
 
 uint32_t ls_rect_overlap_permille(uint32_t a1, uint32_t a2, uint32_t b1, uint32_t b2, int16_t* share_a,
@@ -61,7 +94,7 @@ uint32_t ls_rect_overlap_permille(uint32_t a1, uint32_t a2, uint32_t b1, uint32_
     return 0;
 }
 
-uint32_t ls_char_in_cell_text(const LsParams* params, const LsPageStats*, const DocChar* c, const char* text,
+uint32_t ls_char_in_cell_text(const LsParams* params, const LsBooking*, const DocChar* c, const char* text,
                               int16_t* found) {
     if (!c || !params || !text || !found) return 0;
     const size_t len = std::strlen(text);
@@ -110,15 +143,21 @@ uint16_t ls_mbbtombc(uint8_t b) {
     return b;
 }
 
-bool ls_char_is_separator(const LsParams* params, const LsPageStats* stats, const DocChar* c) {
+bool ls_char_is_separator(const LsParams* params, const LsBooking* stats, const DocChar* c) {
     int16_t found = 0;
     for (const auto& sep : params->limits.separators) ls_char_in_cell_text(params, stats, c, sep, &found);
     return found != 0;
 }
 
-uint32_t ls_work_init(LsTable* table) {
+uint32_t ls_work_init(LsWork* table) {
     if (!table) return kLsMissing;
+    // The class list and the node count are the caller's.
+    const uint16_t class_count = table->extra_count, node_count = table->node_count;
+    LsClassGroup** class_groups = table->extras;
     std::memset(table, 0, sizeof *table);
+    table->extra_count = class_count;
+    table->extras = class_groups;
+    table->node_count = node_count;
     return 0;
 }
 
@@ -138,7 +177,7 @@ void FreeCandidates(LsCandidate** list, uint16_t count) {
 }
 
 // The lists of a sub-cell (not the record).
-void FreeSubCellLists(LsSubCell* s) {
+void FreeSubCellLists(LsCell* s) {
     OCR_FREE(s->items);
     OCR_FREE(s->item_links);
     OCR_FREE(s->data);
@@ -149,47 +188,70 @@ void FreeSubCellLists(LsSubCell* s) {
 
 }  // namespace
 
-void ls_free(LsTable* t) {
-    if (!t) return;
+uint32_t ls_free_item_list1(uint16_t* count, void** list) {
+    if (list) {
+        OCR_FREE(*list);
+        *list = nullptr;
+    }
+    if (count) *count = 0;
+    return 0;
+}
+uint32_t ls_free_item_list2(uint16_t* count, void** list) { return ls_free_item_list1(count, list); }
+
+uint32_t ls_free_sets(LsWork* t) {
+    if (!t) return 0;
     FreeCandidates(t->items, t->item_count);
+    t->items = nullptr;
+    t->item_count = 0;
     FreeCandidates(t->data, t->data_count);
-    // An extra set owns its candidates: they stand in no other list of the table.
+    t->data = nullptr;
+    t->data_count = 0;
+    // A class group owns its matches: they stand in no other list of the table.
     for (uint16_t i = 0; t->extras && i < t->extra_count; ++i) {
         if (!t->extras[i]) continue;
         FreeCandidates(t->extras[i]->cands, t->extras[i]->count);
         OCR_FREE(t->extras[i]);
     }
     OCR_FREE(t->extras);
-    OCR_FREE(t->x_edges);
-    OCR_FREE(t->y_edges);
-    if (t->edge_rows) OCR_FREE(t->edge_rows[0]);
-    OCR_FREE(t->edge_rows);
+    t->extras = nullptr;
+    t->extra_count = 0;
+    return 0;
+}
+
+uint32_t ls_free(LsWork* t) {
+    if (!t) return 0;
+    ls_free_sets(t);
+    OCR_FREE(t->x_lines);
+    OCR_FREE(t->y_lines);
+    if (t->points) OCR_FREE(t->points[0]);
+    OCR_FREE(t->points);
     for (uint16_t g = 0; t->groups && g < t->group_count; ++g) {
         if (!t->groups[g]) continue;
-        for (uint16_t h = 0; t->group_sizes && h < t->group_sizes[g]; ++h) FreeSubCellLists(&t->groups[g][h]);
+        for (uint16_t h = 0; t->cell_counts && h < t->cell_counts[g]; ++h) FreeSubCellLists(&t->groups[g][h]);
         OCR_FREE(t->groups[g]);
     }
     OCR_FREE(t->groups);
-    OCR_FREE(t->group_sizes);
-    for (uint16_t i = 0; t->slots && i < t->slot_count; ++i) {
+    OCR_FREE(t->cell_counts);
+    for (uint16_t i = 0; t->slots && i < t->subcell_count; ++i) {
         OCR_FREE(t->slots[i].node_counts_a);
         OCR_FREE(t->slots[i].node_counts_b);
     }
     OCR_FREE(t->slots);
     if (t->grid) OCR_FREE(t->grid[0]);
     OCR_FREE(t->grid);
-    for (uint16_t i = 0; t->added_cells && i < t->added_cell_count; ++i) {
-        if (!t->added_cells[i]) continue;
-        FreeSubCellLists(t->added_cells[i]);
-        OCR_FREE(t->added_cells[i]);
+    for (uint16_t i = 0; t->fillers && i < t->filler_count; ++i) {
+        if (!t->fillers[i]) continue;
+        FreeSubCellLists(t->fillers[i]);
+        OCR_FREE(t->fillers[i]);
     }
-    OCR_FREE(t->added_cells);
+    OCR_FREE(t->fillers);
     LsNodeWork** nodes = t->nodes;
     const uint16_t node_count = t->node_count, string_total = t->string_total;
     std::memset(t, 0, sizeof *t);
     t->nodes = nodes;
     t->node_count = node_count;
     t->string_total = string_total;
+    return 0;
 }
 
 namespace {
@@ -284,60 +346,27 @@ uint32_t CollectAround(const DocStructure* doc, const LsCandidate* cand, int32_t
 
 }  // namespace
 
-uint32_t ls_collect_item_chars(const DocStructure* doc, const LsParams*, const LsPageStats*, const LsCandidate* item,
+uint32_t ls_collect_item_chars(const DocStructure* doc, const LsParams*, const LsBooking*, const LsCandidate* item,
                                DocChar** list, uint16_t* flags, int32_t* count) {
     return CollectAround(doc, item, 100, true, list, flags, count);
 }
 
-uint32_t ls_collect_data_chars(const DocStructure* doc, const LsParams*, const LsPageStats*, const LsCandidate* data,
+uint32_t ls_collect_data_chars(const DocStructure* doc, const LsParams*, const LsBooking*, const LsCandidate* data,
                                DocChar** list, uint16_t* flags, int32_t* count) {
     return CollectAround(doc, data, data ? data->percent : 0, false, list, flags, count);
 }
 
-namespace {
-
-void FreeTreeCell(LsTreeCell* c) {
-    if (!c) return;
-    OCR_FREE(c->text);
-    OCR_FREE(c->char_list);
-    OCR_FREE(c->second_list);
-    OCR_FREE(c->keyword);
-    OCR_FREE(c->doc_cells);
-    OCR_FREE(c->owners);
-    OCR_FREE(c);
-}
-
-void FreeTreeNode(LsTreeNode* n) {
-    if (!n) return;
-    OCR_FREE(n->children);
-    for (int32_t g = 0; n->groups && g < n->group_count; ++g) {
-        if (n->groups[g]) OCR_FREE(n->groups[g]->cells);
-        OCR_FREE(n->groups[g]);
-    }
-    OCR_FREE(n->groups);
-    OCR_FREE(n->name);
-    OCR_FREE(n->extra_name);
-    OCR_FREE(n);
-}
-
-}  // namespace
-
-OCR_EXPORT void yobl_ocr_free_logical_tree(LsTree** trees, int32_t count) {
+OCR_EXPORT void yobl_ocr_free_logical_tree(LogicalTree** trees, int32_t count) {
     if (!trees) return;
     for (int32_t t = 0; t < count; ++t) {
-        LsTree* tree = trees[t];
-        if (!tree) continue;
-        for (int32_t i = 0; tree->nodes && i < tree->node_count; ++i) FreeTreeNode(tree->nodes[i]);
-        OCR_FREE(tree->nodes);
-        for (int32_t i = 0; tree->cells && i < tree->cell_count; ++i) FreeTreeCell(tree->cells[i]);
-        OCR_FREE(tree->cells);
-        OCR_FREE(tree);
+        logical_tree_release(trees[t]);
+        OCR_FREE(trees[t]);
     }
     OCR_FREE(trees);
 }
 
-uint32_t ls_count_area_boxes(const DocStructure* doc, const LsParams*, const LsPageStats*, const LsExtract* e,
-                             int32_t* count) {
+uint32_t ls_count_chars_in_box(const DocStructure* doc, const LsParams* params, const LsBooking*, const LsExtract* e,
+                               int32_t* count) {
     if (!count) return kLsMissing;
     *count = 0;
     if (!e) return kLsMissing;
@@ -352,7 +381,7 @@ uint32_t ls_count_area_boxes(const DocStructure* doc, const LsParams*, const LsP
         const uint16_t box[4] = {c->box.x1, c->box.y1, c->box.x2, c->box.y2};
         int16_t inside = 0;
         ls_box_overlap(box, area, &inside, nullptr);
-        if (inside <= 700) continue;
+        if (inside <= (params ? params->tree.char_area_share : 700)) continue;
         bool touches_own = false;
         for (int32_t k = 0; e->chars && k < e->num && !touches_own; ++k) {
             const DocChar* own = e->chars[k];
@@ -370,58 +399,4 @@ uint32_t ls_count_area_boxes(const DocStructure* doc, const LsParams*, const LsP
     }
     *count = n;
     return n > kLsCollectMax ? kLsOverLimit : 0;
-}
-
-uint32_t ls_collect_area_cells(const DocStructure* doc, const LsParams*, const LsPageStats*, const LsCandidate* item,
-                               const LsCandidate* data, DocChar** list, uint16_t* bits, int32_t* count) {
-    if (!count) return kLsMissing;
-    *count = 0;
-    if (!doc || !item || !data || !item->extract || !data->extract || !list || !bits) return kLsMissing;
-    int32_t n = 0, stored = 0;
-    for (uint32_t i = 0; doc->chars && i < doc->char_count; ++i) {
-        DocChar* c = doc->chars[i];
-        if (!c || !c->block) continue;
-        const uint16_t box[4] = {c->box.x1, c->box.y1, c->box.x2, c->box.y2};
-        int16_t in_item = 0, in_data = 0;
-        ls_box_overlap(box, item->extract->area, &in_item, nullptr);
-        ls_box_overlap(box, data->extract->area, &in_data, nullptr);
-        const uint16_t b = static_cast<uint16_t>((in_item > 850 ? 1 : 0) | (in_data > 850 ? 2 : 0));
-        if (!b) continue;
-        ++n;
-        if (stored == kLsCollectMax) continue;
-        // Insertion by x1; equal x1 keeps page order.
-        int32_t at = stored;
-        while (at > 0 && list[at - 1]->box.x1 > c->box.x1) --at;
-        for (int32_t k = stored; k > at; --k) {
-            list[k] = list[k - 1];
-            bits[k] = bits[k - 1];
-        }
-        list[at] = c;
-        bits[at] = b;
-        ++stored;
-    }
-    if (n > kLsCollectMax) {
-        *count = n;
-        return 0;
-    }
-    // Neighbours lying more than 850 per mille on each other are one character.
-    int32_t kept = 0;
-    for (int32_t i = 0; i < stored; ++i) {
-        if (kept > 0) {
-            const DocChar* a = list[kept - 1];
-            const uint16_t ab[4] = {a->box.x1, a->box.y1, a->box.x2, a->box.y2};
-            const uint16_t cb[4] = {list[i]->box.x1, list[i]->box.y1, list[i]->box.x2, list[i]->box.y2};
-            int16_t sa = 0, sc = 0;
-            ls_box_overlap(ab, cb, &sa, &sc);
-            if (sa > 850 || sc > 850) {
-                bits[kept - 1] = static_cast<uint16_t>(bits[kept - 1] | bits[i]);
-                continue;
-            }
-        }
-        list[kept] = list[i];
-        bits[kept] = bits[i];
-        ++kept;
-    }
-    *count = kept;
-    return 0;
 }

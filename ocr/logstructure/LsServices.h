@@ -20,29 +20,37 @@ inline void ls_box_overlap(const uint16_t* a, const uint16_t* b, int16_t* share_
 
 // Sets *found to 1 when one of the character's first char_cands candidates
 // below the candidate distance bound spells the one- or two-byte text. 0.
-uint32_t ls_char_in_cell_text(const LsParams* params, const LsPageStats* stats, const DocChar* c, const char* text,
+uint32_t ls_char_in_cell_text(const LsParams* params, const LsBooking* stats, const DocChar* c, const char* text,
                               int16_t* found);
 
 // True when one of the character's candidates spells one of the separator
 // strings of the parameters.
-bool ls_char_is_separator(const LsParams* params, const LsPageStats* stats, const DocChar* c);
+bool ls_char_is_separator(const LsParams* params, const LsBooking* stats, const DocChar* c);
 
 // The double-byte (full-width) Shift_JIS form of a single byte, the byte
 // itself when it has none.
 uint16_t ls_mbbtombc(uint8_t byte);
 
-// Clears every count, list and flag of a table record. 0, 0x10000 for null.
-uint32_t ls_work_init(LsTable* table);
-// Releases everything hung on a table record and leaves it empty; the
-// record and its node work array stay. Null accepted.
-void ls_free(LsTable* table);
+// Clears every count, list and flag of a work record but its class list and
+// node count, which the caller sets. 0, 0x10000 for null.
+uint32_t ls_work_init(LsWork* table);
+// Releases everything hung on a work record and leaves it empty; the record,
+// its node count and its node work array stay (the node-information stage
+// releases those). Null accepted; 0.
+uint32_t ls_free(LsWork* table);
+// Releases the item matches, data matches and class groups of a record. 0.
+uint32_t ls_free_sets(LsWork* table);
+// Releases one list of a match record: frees *list, sets it to null and the
+// count to 0. The two names are one routine. 0.
+uint32_t ls_free_item_list1(uint16_t* count, void** list);
+uint32_t ls_free_item_list2(uint16_t* count, void** list);
 
 // The characters of an item or data candidate's hit (flag 1) and their
 // neighbours on the page (flag 0), in reading order; up to 2000 entries are
 // stored, *count may say more.
-uint32_t ls_collect_item_chars(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+uint32_t ls_collect_item_chars(const DocStructure* doc, const LsParams* params, const LsBooking* stats,
                                const LsCandidate* item, DocChar** list, uint16_t* flags, int32_t* count);
-uint32_t ls_collect_data_chars(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+uint32_t ls_collect_data_chars(const DocStructure* doc, const LsParams* params, const LsBooking* stats,
                                const LsCandidate* data, DocChar** list, uint16_t* flags, int32_t* count);
 inline constexpr int32_t kLsCollectMax = 2000;
 
@@ -59,27 +67,71 @@ uint32_t ls_underline_of_data(const LsCandidate* data, const DocStructure* doc, 
 // *found = 1 when the box lies in the inner tables' used cells with content
 // (more than 500 per mille, less the shares in those cells' text regions).
 // 0, or 0x10000 when a table has 2000 or more cells to test.
-uint32_t ls_in_inner_tables(const LsTable* tables, int32_t count, uint32_t corner1, uint32_t corner2,
+uint32_t ls_in_inner_tables(const LsWork* tables, int32_t count, uint32_t corner1, uint32_t corner2,
                             int32_t* found);
 // The last assignment step of an inner table; not built yet (0x10000).
-uint32_t ls_pair_leftovers(const DocStructure* doc, const LsParams* params, const LsPageStats* stats, const void*,
-                           const void*, LsTable* table, LsKeywordSet* sets, const LsStringInfo* string_infos,
+uint32_t ls_pair_leftovers(const DocStructure* doc, const LsParams* params, const LsBooking* stats, const void*,
+                           const void*, LsWork* table, LsKeywordSet* sets, const LsStringInfo* string_infos,
                            const uint16_t* conv_no, LsNodeStrings* node_strings, int32_t flag);
 
 // Releases logical trees made by a run: every node, cell and tree record,
 // and the array.
-OCR_EXPORT void yobl_ocr_free_logical_tree(LsTree** trees, int32_t count);
+OCR_EXPORT void yobl_ocr_free_logical_tree(LogicalTree** trees, int32_t count);
 
+// Per mille overlaps, cells and regions, and the characters of rows and
+// areas. Lists hold up to kLsCollectMax entries in ascending x1 with a flag
+// per entry; *count may say more (the callers stop then).
+
+// Over the tables not left out: their cells with a box, and of those the
+// ones that overlap the rectangle (two packed corners) in both directions. 0.
+uint32_t ls_count_cells_over(DocTable* const* tables, uint32_t table_count, int32_t* cell_count, uint32_t corner1,
+                             uint32_t corner2, int32_t* overlap_count);
+// The nearest region below an area (x1, y1, x2, y2) that overlaps it in x,
+// starts less than the parameters' reach below it and has no character
+// between them; null when none. 0.
+uint32_t ls_region_below(const uint16_t* area, const DocStructure* doc, DocRegion** out, const LsParams* params,
+                         const LsBooking* booking);
+// The same for a match's area and for a keyword hit's area.
+uint32_t ls_region_below_of(const LsCandidate* match, const DocStructure* doc, DocRegion** out,
+                            const LsParams* params, const LsBooking* booking);
+uint32_t ls_region_below_of_node(const LsExtract* hit, const DocStructure* doc, DocRegion** out,
+                                 const LsParams* params, const LsBooking* booking);
+// A row's own characters (flag 1) and the page characters that fit between
+// them on the row (flag 0). 0, 0x10000 for a missing argument.
+uint32_t ls_collect_row_chars(const DocStructure* doc, const LsParams* params, const LsBooking* booking,
+                              const DocLine* row, DocChar** list, uint16_t* flags, int32_t* count);
+// The row list of a match's characters cut at the first gap wider than the
+// match's gap limit on either side.
+uint32_t ls_collect_row_chars_gap(const DocStructure* doc, const LsParams* params, const LsBooking* booking,
+                                  const LsCandidate* match, DocChar** list, uint16_t* flags, int32_t* count);
+// The same with a gap of 100, then cut at the first character on either side
+// that belongs to none of the own characters' regions; 1 when those span
+// more than 100 regions.
+uint32_t ls_collect_row_chars_region(const DocStructure* doc, const LsParams* params, const LsBooking* booking,
+                                     const LsCandidate* match, DocChar** list, uint16_t* flags, int32_t* count);
+// The page characters inside the item's area (bit 1) or the data's area
+// (bit 2); a region-less character lying on a neighbour with a region is
+// dropped. 0.
+uint32_t ls_collect_area_cells(const DocStructure* doc, const LsParams* params, const LsBooking* booking,
+                               const LsCandidate* item, const LsCandidate* data, DocChar** list, uint16_t* bits,
+                               int32_t* count);
+// The same with the characters that cover more than 700 per mille of the
+// item's area (bit 1) or the data's area (bit 2).
+uint32_t ls_collect_covering_chars(const DocStructure* doc, const LsParams* params, const LsBooking* booking,
+                                   const LsCandidate* item, const LsCandidate* data, DocChar** list, uint16_t* bits,
+                                   int32_t* count);
 // The page characters in a hit's area: the live ones with more than 700 per
 // mille of their box inside it that overlap none of the hit's own
 // characters, plus the hit's own characters with four non-zero coordinates.
 // 0, or 1 as soon as more than 2000 qualify.
-uint32_t ls_count_area_boxes(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
-                             const LsExtract* extract, int32_t* count);
-
-// The page characters inside an item candidate's area (bit 1) or a data
-// candidate's area (bit 2), by x1, neighbours that overlap heavily merged
-// into one; up to 2000 entries are stored, *count may say more. 0.
-uint32_t ls_collect_area_cells(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
-                               const LsCandidate* item, const LsCandidate* data, DocChar** list, uint16_t* bits,
-                               int32_t* count);
+uint32_t ls_count_chars_in_box(const DocStructure* doc, const LsParams* params, const LsBooking* booking,
+                               const LsExtract* extract, int32_t* count);
+// The containers (table cells of the document) that wholly hold the box,
+// in document order: a new array the caller frees (null for none). 0 or
+// 0x10001.
+uint32_t ls_find_containers(const DocStructure* doc, const uint16_t* box, DocCell*** list, int32_t* count);
+// Flag 1 when, in some table record, the grid boxes of the cells under the
+// rectangle cover it by more than 500 per mille beyond what the cells'
+// contents cover. 0, or 0x10000 when a table has 2000 or more cells there.
+uint32_t ls_box_over_empty_cells(const LsWork* works, uint32_t work_count, uint32_t corner1, uint32_t corner2,
+                                 uint16_t* flag);

@@ -136,7 +136,7 @@ float BpChildNoneTerm(const LsNodeWork* c, float factor) {
     return m0 ? BpDiv(c->none_up * factor, m0.Last()) : 0.0f;
 }
 
-void BpMessages(const LsParams* p, const LsPageStats* s, LsNodeWork* n, LsNodeWork* child, bool belief) {
+void BpMessages(const LsParams* p, const LsBooking* s, LsNodeWork* n, LsNodeWork* child, bool belief) {
     for (uint16_t k = 0; k < n->item_cand_count; ++k) {
         LsCandidate* c = n->item_cands[k];
         if (!c) continue;
@@ -157,7 +157,7 @@ void BpClearNode(LsNodeWork* n) {
     n->none_down = n->none_up = n->none_belief = 0.0f;
 }
 
-LsNodeWork* BpNodeAt(const LsTable* t, int32_t index) {
+LsNodeWork* BpNodeAt(const LsWork* t, int32_t index) {
     return t && t->nodes && index >= 0 && index < t->node_count ? t->nodes[index] : nullptr;
 }
 
@@ -172,14 +172,14 @@ void BpMessageRecursion(const LsParams* p, LsNodeWork* d, int32_t depth, float x
 
 // ---- Beliefs ----
 
-uint32_t ls_bp_clear(const LsParams*, const LsPageStats*, LsTable* table, int32_t node) {
+uint32_t ls_bp_clear(const LsParams*, const LsBooking*, LsWork* table, int32_t node) {
     LsNodeWork* n = BpNodeAt(table, node);
     if (!n) return kLsMissing;
     BpClearNode(n);
     return 0;
 }
 
-uint32_t ls_bp_up_message(const LsParams* p, const LsPageStats* s, LsCandidate* c, int32_t k, LsNodeWork* d,
+uint32_t ls_bp_up_message(const LsParams* p, const LsBooking* s, LsCandidate* c, int32_t k, LsNodeWork* d,
                           int32_t depth, float x) {
     if (!p || !c || !d || !c->node) return 0;
     LsNodeWork* n = c->node;
@@ -205,7 +205,7 @@ uint32_t ls_bp_up_message(const LsParams* p, const LsPageStats* s, LsCandidate* 
     return 0;
 }
 
-uint32_t ls_bp_belief_message(const LsParams* p, const LsPageStats* s, LsCandidate* c, int32_t k, LsNodeWork* d,
+uint32_t ls_bp_belief_message(const LsParams* p, const LsBooking* s, LsCandidate* c, int32_t k, LsNodeWork* d,
                               int32_t depth, float x) {
     if (!p || !c || !d || !c->node) return 0;
     LsNodeWork* n = c->node;
@@ -230,7 +230,7 @@ uint32_t ls_bp_belief_message(const LsParams* p, const LsPageStats* s, LsCandida
     return 0;
 }
 
-uint32_t ls_bp_node_pass(const LsParams* p, const LsPageStats* s, LsNodeWork* n, int32_t flag, int32_t* leaf) {
+uint32_t ls_bp_node_pass(const LsParams* p, const LsBooking* s, LsNodeWork* n, int32_t flag, int32_t* leaf) {
     if (!p || !n) return kLsMissing;
     const LsNodeInfo* info = n->info;
     const uint16_t max_str = info ? info->max_str_no : 0;
@@ -318,7 +318,7 @@ uint32_t ls_bp_node_pass(const LsParams* p, const LsPageStats* s, LsNodeWork* n,
     return 0;
 }
 
-uint32_t ls_bp_update_node(const LsParams* p, const LsPageStats* s, LsTable* table, int32_t node) {
+uint32_t ls_bp_update_node(const LsParams* p, const LsBooking* s, LsWork* table, int32_t node) {
     LsNodeWork* n = BpNodeAt(table, node);
     if (!p || !n) return kLsMissing;
     BpClearNode(n);
@@ -346,7 +346,7 @@ uint32_t ls_bp_update_node(const LsParams* p, const LsPageStats* s, LsTable* tab
     return 0;
 }
 
-uint32_t ls_bp_update_nodes(const LsParams* p, const LsPageStats* s, LsTable* table, const int32_t* nodes,
+uint32_t ls_bp_update_nodes(const LsParams* p, const LsBooking* s, LsWork* table, const int32_t* nodes,
                             int32_t count) {
     for (int32_t i = 0; nodes && i < count; ++i)
         if (const uint32_t r = ls_bp_update_node(p, s, table, nodes[i])) return r;
@@ -400,7 +400,7 @@ void BpFixTo(LsNodeWork* n, LsCandidate* c, LsCandidate** list, uint16_t count) 
         if (list[i] && list[i] != c) list[i]->flags = static_cast<int16_t>(list[i]->flags | kLsCandOther);
 }
 
-uint32_t BpFixPass(const LsParams* p, const LsPageStats* s, LsTable* t, const int32_t* spots, int32_t spot_count,
+uint32_t BpFixPass(const LsParams* p, const LsBooking* s, LsWork* t, const int32_t* spots, int32_t spot_count,
                  float threshold, int32_t mode, bool inner) {
     if (!t || !t->nodes) return kLsMissing;
     for (uint16_t ni = 1; ni < t->node_count; ++ni) {
@@ -531,7 +531,7 @@ uint32_t ls_bp_fix_subtree(LsNodeWork* node) {
     return 0;
 }
 
-uint32_t ls_bp_settle_single(const LsParams* p, const LsPageStats* s, LsNodeWork* n) {
+uint32_t ls_bp_settle_single(const LsParams* p, const LsBooking* s, LsNodeWork* n) {
     if (!p || !n) return kLsMissing;
     if (n->state != 0 && n->state != 1) return 0;
     LsCandidate* item = nullptr;
@@ -578,12 +578,12 @@ uint32_t ls_bp_settle_single(const LsParams* p, const LsPageStats* s, LsNodeWork
     return 0;
 }
 
-uint32_t ls_bp_fix_inner(const LsParams* p, const LsPageStats* s, LsTable* t, const int32_t* spots,
+uint32_t ls_bp_fix_inner(const LsParams* p, const LsBooking* s, LsWork* t, const int32_t* spots,
                          int32_t spot_count, float threshold, int32_t mode) {
     return BpFixPass(p, s, t, spots, spot_count, threshold, mode, true);
 }
 
-uint32_t ls_bp_fix_outer(const LsParams* p, const LsPageStats* s, LsTable* t, const int32_t* spots,
+uint32_t ls_bp_fix_outer(const LsParams* p, const LsBooking* s, LsWork* t, const int32_t* spots,
                          int32_t spot_count, float threshold, int32_t mode) {
     return BpFixPass(p, s, t, spots, spot_count, threshold, mode, false);
 }
@@ -603,7 +603,7 @@ const LsCandidate* BpBestOf(const LsNodeWork* n) {
     return best;
 }
 
-uint32_t BpReconcile(LsTable* tables, int32_t table_count, int32_t current, LsTable* t, bool outer) {
+uint32_t BpReconcile(LsWork* tables, int32_t table_count, int32_t current, LsWork* t, bool outer) {
     if (!t || !t->nodes) return kLsMissing;
     for (uint16_t i = 0; i < t->node_count; ++i) {
         LsNodeWork* a = t->nodes[i];
@@ -664,11 +664,11 @@ uint32_t BpReconcile(LsTable* tables, int32_t table_count, int32_t current, LsTa
 
 }  // namespace
 
-uint32_t ls_bp_reconcile_inner(const DocPageImage*, LsTable* tables, int32_t table_count, int32_t current) {
+uint32_t ls_bp_reconcile_inner(const DocPageImage*, LsWork* tables, int32_t table_count, int32_t current) {
     if (!tables || current < 0 || current >= table_count) return kLsMissing;
     return BpReconcile(tables, table_count, current, &tables[current], false);
 }
 
-uint32_t ls_bp_reconcile_outer(const DocPageImage*, LsTable* inner, int32_t inner_count, LsTable* outer) {
+uint32_t ls_bp_reconcile_outer(const DocPageImage*, LsWork* inner, int32_t inner_count, LsWork* outer) {
     return BpReconcile(inner, inner_count, -1, outer, true);
 }

@@ -8,15 +8,15 @@
 
 namespace {
 
-const LsSubCell* OwnerAt(const LsTable* t, int32_t r, int32_t c) {
-    const LsGridSlot* s = t->grid && t->grid[r] ? t->grid[r][c] : nullptr;
+const LsCell* OwnerAt(const LsWork* t, int32_t r, int32_t c) {
+    const LsSubCell* s = t->grid && t->grid[r] ? t->grid[r][c] : nullptr;
     return s ? s->owner : nullptr;
 }
 
 // Walks away from `from` along rows (down) or columns (right); a change of
 // owner counts when count_left accepts the cell being left.
 template <class Counts>
-int16_t Walk(const LsTable* t, const LsSubCell* from, const LsSubCell* to, bool down, Counts count_left) {
+int16_t Walk(const LsWork* t, const LsCell* from, const LsCell* to, bool down, Counts count_left) {
     if (from == to) return 0;
     int16_t best = kLsFarCell;
     if (!t || !t->grid || !from || !to) return best;
@@ -27,12 +27,12 @@ int16_t Walk(const LsTable* t, const LsSubCell* from, const LsSubCell* to, bool 
     for (int32_t a = across_first; a < across_end; ++a) {
         int32_t steps = 1;
         for (int32_t k = start; k < stop; ++k) {
-            const LsSubCell* here = down ? OwnerAt(t, k, a) : OwnerAt(t, a, k);
+            const LsCell* here = down ? OwnerAt(t, k, a) : OwnerAt(t, a, k);
             if (here == to) {
                 best = static_cast<int16_t>(std::min<int32_t>(best, steps));
                 break;
             }
-            const LsSubCell* before = down ? OwnerAt(t, k - 1, a) : OwnerAt(t, a, k - 1);
+            const LsCell* before = down ? OwnerAt(t, k - 1, a) : OwnerAt(t, a, k - 1);
             if (here != before && count_left(before)) ++steps;
         }
     }
@@ -44,20 +44,20 @@ bool OverlapY(const uint16_t* a, const uint16_t* b) { return a[1] < b[3] && a[3]
 
 }  // namespace
 
-uint32_t ls_cell_distance_down(const LsTable* table, const LsSubCell* from, const LsSubCell* to, int16_t* distance) {
-    if (distance) *distance = Walk(table, from, to, true, [](const LsSubCell*) { return true; });
+uint32_t ls_cell_distance_down(const LsWork* table, const LsCell* from, const LsCell* to, int16_t* distance) {
+    if (distance) *distance = Walk(table, from, to, true, [](const LsCell*) { return true; });
     return 0;
 }
 
-uint32_t ls_cell_distance_right(const LsTable* table, const LsSubCell* from, const LsSubCell* to, int16_t* distance) {
-    if (distance) *distance = Walk(table, from, to, false, [](const LsSubCell*) { return true; });
+uint32_t ls_cell_distance_right(const LsWork* table, const LsCell* from, const LsCell* to, int16_t* distance) {
+    if (distance) *distance = Walk(table, from, to, false, [](const LsCell*) { return true; });
     return 0;
 }
 
-uint32_t ls_cell_distance_right_wide(const LsTable* table, const LsSubCell* from, const LsSubCell* to,
+uint32_t ls_cell_distance_right_wide(const LsWork* table, const LsCell* from, const LsCell* to,
                                      int32_t min_width, int16_t* distance) {
     if (distance)
-        *distance = Walk(table, from, to, false, [min_width](const LsSubCell* left) {
+        *distance = Walk(table, from, to, false, [min_width](const LsCell* left) {
             return left && left->doc_cell &&
                    static_cast<int32_t>(left->doc_cell->box.x2) - left->doc_cell->box.x1 > min_width;
         });

@@ -26,7 +26,7 @@ bool IsOwnJoined(const LsExtract* e, const DocChar* c) {
     return false;
 }
 
-uint32_t InText(const DocStructure* doc, const LsParams* params, const LsPageStats* stats, LsCandidate* cand,
+uint32_t InText(const DocStructure* doc, const LsParams* params, const LsBooking* stats, LsCandidate* cand,
                 const char* text, bool item) {
     if (!params || !cand || !text) return kLsMissing;
     DocChar** list = static_cast<DocChar**>(OCR_CALLOC(kLsCollectMax, sizeof(DocChar*)));
@@ -110,22 +110,22 @@ uint32_t OwnText(const LsParams* params, LsCandidate* c, int32_t n, char* const*
 
 }  // namespace
 
-uint32_t ls_keyword_in_item_text(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+uint32_t ls_keyword_in_item_text(const DocStructure* doc, const LsParams* params, const LsBooking* stats,
                                  const LsNodeInfo*, LsCandidate* item, const char* text) {
     return InText(doc, params, stats, item, text, true);
 }
 
-uint32_t ls_keyword_in_data_text(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+uint32_t ls_keyword_in_data_text(const DocStructure* doc, const LsParams* params, const LsBooking* stats,
                                  const LsNodeInfo*, LsCandidate* data, const char* text) {
     return InText(doc, params, stats, data, text, false);
 }
 
-uint32_t ls_check_item_strings(const LsParams* params, const LsPageStats*, const LsNodeInfo*, LsCandidate* cand,
+uint32_t ls_check_item_strings(const LsParams* params, const LsBooking*, const LsNodeInfo*, LsCandidate* cand,
                                int32_t count, char* const* strings) {
     return OwnText(params, cand, count, strings, true);
 }
 
-uint32_t ls_check_data_strings(const LsParams* params, const LsPageStats*, const LsNodeInfo*, LsCandidate* cand,
+uint32_t ls_check_data_strings(const LsParams* params, const LsBooking*, const LsNodeInfo*, LsCandidate* cand,
                                int32_t count, char* const* strings) {
     return OwnText(params, cand, count, strings, false);
 }
@@ -146,8 +146,8 @@ uint32_t ForGroups(const LsNodeDef* def, bool own, Fn fn) {
 
 }  // namespace
 
-uint32_t ls_check_keywords(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
-                           LsTable* table) {
+uint32_t ls_check_keywords(const DocStructure* doc, const LsParams* params, const LsBooking* stats,
+                           LsWork* table) {
     if (!params || !table) return kLsMissing;
     for (uint16_t n = 0; table->nodes && n < table->node_count; ++n) {
         LsNodeWork* w = table->nodes[n];
@@ -188,7 +188,7 @@ uint32_t ls_check_keywords(const DocStructure* doc, const LsParams* params, cons
     return 0;
 }
 
-uint32_t ls_bar_line_test(DocChar* const* chars, int32_t count, const LsParams* params, const LsPageStats*,
+uint32_t ls_bar_line_test(DocChar* const* chars, int32_t count, const LsParams* params, const LsBooking*,
                           uint16_t* result) {
     if (!result) return kLsMissing;
     *result = 1;
@@ -262,7 +262,7 @@ bool BothShares(const uint16_t* a, const uint16_t* b) {
     ls_box_overlap(a, b, &sa, &sb);
     return sa > 0 && sb > 0;
 }
-const LsSubCell* FirstCell(const LsCandidate* c) { return c->subcells && c->subcell_count ? c->subcells[0] : nullptr; }
+const LsCell* FirstCell(const LsCandidate* c) { return c->subcells && c->subcell_count ? c->subcells[0] : nullptr; }
 bool HasCellList(const LsCandidate* c) { return c->subcells && c->subcell_count; }
 
 void Demote(LsCandidate* d) {
@@ -305,7 +305,7 @@ bool Repeating(const LsNodeWork* s) { return s && s->info && s->info->node_type 
 
 }  // namespace
 
-uint32_t ls_pair_list_items(const DocStructure*, LsTable*, const LsCheckLists* l, uint16_t*) {
+uint32_t ls_pair_list_items(const DocStructure*, LsWork*, const LsCheckLists* l, uint16_t*) {
     if (!l) return kLsMissing;
     for (int32_t e = 0; e < l->count; ++e) {
         LsNodeWork* set = l->sets[e];
@@ -423,7 +423,7 @@ uint32_t ls_pair_list_items(const DocStructure*, LsTable*, const LsCheckLists* l
     return 0;
 }
 
-uint32_t ls_mark_list_band(const DocStructure*, LsTable* table, const LsCheckLists* l, uint16_t*) {
+uint32_t ls_mark_list_band(const DocStructure*, LsWork* table, const LsCheckLists* l, uint16_t*) {
     if (!table || !l) return kLsMissing;
     auto member = [&](int32_t e) {
         const LsNodeWork* s = l->sets[e];
@@ -499,7 +499,7 @@ uint32_t ls_mark_list_band(const DocStructure*, LsTable* table, const LsCheckLis
     if (bands == 1) {
         const LsNodeWork* bp = parents[band_parent];
         auto within = [&](const LsCandidate* c) {
-            const LsSubCell* s = FirstCell(c);
+            const LsCell* s = FirstCell(c);
             return s && s->row_first >= top && s->row_end <= bottom;
         };
         for (uint16_t i = 0; i < table->data_count; ++i)
@@ -525,7 +525,7 @@ uint32_t ls_mark_list_band(const DocStructure*, LsTable* table, const LsCheckLis
     return 0;
 }
 
-uint32_t ls_boost_items_in_data(LsTable* table, const LsCheckLists* l, uint16_t* changed) {
+uint32_t ls_boost_items_in_data(LsWork* table, const LsCheckLists* l, uint16_t* changed) {
     if (!table || !l) return kLsMissing;
     for (int32_t e = 0; e < l->count; ++e) {
         const LsNodeWork* s = l->sets[e];
@@ -558,7 +558,7 @@ uint32_t ls_boost_items_in_data(LsTable* table, const LsCheckLists* l, uint16_t*
     return 0;
 }
 
-uint32_t ls_check_tall_items(LsTable*, const LsCheckLists* l, uint16_t* changed) {
+uint32_t ls_check_tall_items(LsWork*, const LsCheckLists* l, uint16_t* changed) {
     if (!l) return kLsMissing;
     for (int32_t e = 0; e < l->count; ++e) {
         const LsNodeWork* s = l->sets[e];
@@ -613,7 +613,7 @@ void Classify(const LsCandidate* item, const LsCandidate* data, uint16_t* below,
 
 }  // namespace
 
-uint32_t ls_check_items(const DocStructure* doc, const LsParams* params, const LsPageStats* stats, LsTable* table,
+uint32_t ls_check_items(const DocStructure* doc, const LsParams* params, const LsBooking* stats, LsWork* table,
                         const int32_t* listed, int32_t listed_count, uint16_t mode, uint16_t* changed) {
     if (!table || !table->nodes || (listed_count > 0 && !listed)) return kLsMissing;
     const int32_t cap = kLsCheckSetMax + std::max(listed_count, 0) + 1;
@@ -685,8 +685,8 @@ uint32_t ls_check_items(const DocStructure* doc, const LsParams* params, const L
             Votes& vi = votes[i];
             Votes& vj = votes[j];
             if (XOver(ib, jb)) {
-                const LsSubCell* si = FirstCell(I);
-                const LsSubCell* sj = FirstCell(J);
+                const LsCell* si = FirstCell(I);
+                const LsCell* sj = FirstCell(J);
                 const bool same_cols = si && sj && si->col_first == sj->col_first && si->col_end == sj->col_end;
                 if (!same_cols && (HasCellList(I) || HasCellList(J))) continue;
                 ++vi.col_pairs;

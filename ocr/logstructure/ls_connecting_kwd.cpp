@@ -118,7 +118,7 @@ uint32_t AddRegion(LsExtract* e, DocChar* c, bool front) {
 uint32_t ls_kwd_prepend_region(LsExtract* e, DocChar* c) { return AddRegion(e, c, true); }
 uint32_t ls_kwd_append_region(LsExtract* e, DocChar* c) { return AddRegion(e, c, false); }
 
-uint32_t ls_connecting_kwd(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+uint32_t ls_connecting_kwd(const DocStructure* doc, const LsParams* params, const LsBooking* stats,
                            LsKeywordSet* sets, int32_t count) {
     if (!doc || !params || !stats || (count > 0 && !sets)) return kLsMissing;
     const float h = static_cast<float>(stats->char_height);
@@ -327,7 +327,7 @@ uint32_t ls_kwd2_remove_region(LsExtract2* e, int32_t slot) {
     return 0;
 }
 
-uint32_t ls_connecting_kwd2(const DocStructure* doc, const LsNodeDefSet2* defs, const LsPageStats* stats,
+uint32_t ls_connecting_kwd2(const DocStructure* doc, const LsNodeDefSet2* defs, const LsBooking* stats,
                             LsNodeSet2** sets) {
     if (!doc || !defs || !stats || !sets) return kLsMissing;
     const float h = static_cast<float>(stats->char_height);
@@ -340,7 +340,7 @@ uint32_t ls_connecting_kwd2(const DocStructure* doc, const LsNodeDefSet2* defs, 
         if (!pats || np <= 0) return 0;
         const bool left = StartsWild2(pats[0]), right = EndsWild2(pats[np - 1]);
         if (!left && !right) return 0;
-        const LsParams2Limits& l = ls_params2_limits(&string->params);
+        const LsParams2Text& l = ls_params2_text(&string->params);
         const Limits2 lim{l.gap_factor * h, l.alignment_factor * h, l.height_limit * h};
         for (int32_t x = 0; group.extracts && x < group.count; ++x) {
             LsExtract2* e = group.extracts[x];
@@ -360,7 +360,7 @@ uint32_t ls_connecting_kwd2(const DocStructure* doc, const LsNodeDefSet2* defs, 
     });
 }
 
-uint32_t ls_drop_tall_chars2(const DocStructure* doc, const LsNodeDefSet2* defs, const LsPageStats* stats,
+uint32_t ls_drop_tall_chars2(const DocStructure* doc, const LsNodeDefSet2* defs, const LsBooking* stats,
                              LsNodeSet2** sets) {
     if (!doc || !defs || !stats || !sets) return kLsMissing;
     const float h = static_cast<float>(stats->char_height);
@@ -368,7 +368,7 @@ uint32_t ls_drop_tall_chars2(const DocStructure* doc, const LsNodeDefSet2* defs,
         int32_t np = 0;
         const DataCharInfo* pats = Patterns(group.string, &np);
         if (!pats || np <= 0 || !HoldsWildcard(pats[0])) return 0;
-        const float limit = ls_params2_limits(&group.string->params).height_limit * h;
+        const float limit = ls_params2_text(&group.string->params).height_limit * h;
         for (int32_t x = 0; group.extracts && x < group.count; ++x) {
             LsExtract2* e = group.extracts[x];
             if (!e || e->origin != 0) continue;

@@ -5,8 +5,8 @@
 
 namespace {
 
-LsNodeWork* NodeOf(LsTable* tables, int32_t t, uint16_t n) {
-    const LsTable& table = tables[t];
+LsNodeWork* NodeOf(LsWork* tables, int32_t t, uint16_t n) {
+    const LsWork& table = tables[t];
     return table.nodes && n < table.node_count ? table.nodes[n] : nullptr;
 }
 
@@ -19,7 +19,7 @@ void ReleasePicks(LsNodeWork* w) {
 
 }  // namespace
 
-uint32_t ls_copy_flag(LsTable* tables, int32_t table_count, LsNodeWork* x, LsNodeWork* y) {
+uint32_t ls_copy_flag(LsWork* tables, int32_t table_count, LsNodeWork* x, LsNodeWork* y) {
     if (!tables || !x || !y || !x->info) return 0;
     const uint16_t n = x->info->node_no;
     y->state = static_cast<int16_t>(y->state & ~kLsNodeTakenOver);
@@ -46,7 +46,7 @@ uint32_t ls_copy_flag(LsTable* tables, int32_t table_count, LsNodeWork* x, LsNod
     return 0;
 }
 
-uint32_t ls_copy_flag_mark(LsTable* tables, int32_t table_count, LsNodeWork* node) {
+uint32_t ls_copy_flag_mark(LsWork* tables, int32_t table_count, LsNodeWork* node) {
     if (!tables || !node || !node->info) return 0;
     const uint16_t n = node->info->node_no;
     if ((node->state & kLsNodeFixed) && (node->state & kLsNodeTakenOver)) {

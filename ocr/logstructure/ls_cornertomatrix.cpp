@@ -48,7 +48,7 @@ struct Temporaries {
     }
 };
 
-uint32_t BuildGrid(int32_t row_gap, int32_t col_gap, DocTable* const* in, uint16_t in_count, LsTable* t,
+uint32_t BuildGrid(int32_t row_gap, int32_t col_gap, DocTable* const* in, uint16_t in_count, LsWork* t,
                    uint16_t node_count, uint16_t* rejected) {
     if (!t || !rejected || (in_count && !in)) return kLsMissing;
     *rejected = 0;
@@ -94,27 +94,27 @@ uint32_t BuildGrid(int32_t row_gap, int32_t col_gap, DocTable* const* in, uint16
     auto line_of = [&](const Edge& e) { return tmp.tables[e.table]->ruled_lines[e.line]; };
 
     // Edge positions.
-    t->x_edges = static_cast<uint16_t*>(OCR_CALLOC(nv, sizeof(uint16_t)));
-    t->y_edges = static_cast<uint16_t*>(OCR_CALLOC(nh, sizeof(uint16_t)));
-    if (!t->x_edges || !t->y_edges) return kLsNoMemory;
-    for (int32_t i = 0; i < nv; ++i) t->x_edges[i] = tmp.v[i].pos;
-    for (int32_t i = 0; i < nh; ++i) t->y_edges[i] = tmp.h[i].pos;
+    t->x_lines = static_cast<uint16_t*>(OCR_CALLOC(nv, sizeof(uint16_t)));
+    t->y_lines = static_cast<uint16_t*>(OCR_CALLOC(nh, sizeof(uint16_t)));
+    if (!t->x_lines || !t->y_lines) return kLsNoMemory;
+    for (int32_t i = 0; i < nv; ++i) t->x_lines[i] = tmp.v[i].pos;
+    for (int32_t i = 0; i < nh; ++i) t->y_lines[i] = tmp.h[i].pos;
 
     // Sub-cells of every table structure.
-    t->group_sizes = static_cast<uint16_t*>(OCR_CALLOC(T ? T : 1, sizeof(uint16_t)));
-    t->groups = static_cast<LsSubCell**>(OCR_CALLOC(T ? T : 1, sizeof(LsSubCell*)));
-    if (!t->group_sizes || !t->groups) return kLsNoMemory;
+    t->cell_counts = static_cast<uint16_t*>(OCR_CALLOC(T ? T : 1, sizeof(uint16_t)));
+    t->groups = static_cast<LsCell**>(OCR_CALLOC(T ? T : 1, sizeof(LsCell*)));
+    if (!t->cell_counts || !t->groups) return kLsNoMemory;
     t->group_count = T;
     int32_t cell_no = 0;
     for (uint16_t g = 0; g < T; ++g) {
         const DocTable* tb = tmp.tables[g];
         if (tb->cell_count > 0xFFFF || cell_no + static_cast<int64_t>(tb->cell_count) > 0x7FFF) return kLsOverLimit;
-        t->group_sizes[g] = static_cast<uint16_t>(tb->cell_count);
+        t->cell_counts[g] = static_cast<uint16_t>(tb->cell_count);
         if (tb->cell_count == 0) continue;
-        t->groups[g] = static_cast<LsSubCell*>(OCR_CALLOC(tb->cell_count, sizeof(LsSubCell)));
+        t->groups[g] = static_cast<LsCell*>(OCR_CALLOC(tb->cell_count, sizeof(LsCell)));
         if (!t->groups[g]) return kLsNoMemory;
         for (uint32_t h = 0; h < tb->cell_count; ++h) {
-            LsSubCell& s = t->groups[g][h];
+            LsCell& s = t->groups[g][h];
             s.group = static_cast<int16_t>(g);
             s.cell_index = static_cast<int16_t>(h);
             s.cell_no = static_cast<int16_t>(cell_no++);
@@ -125,24 +125,24 @@ uint32_t BuildGrid(int32_t row_gap, int32_t col_gap, DocTable* const* in, uint16
             s.node_count = static_cast<int16_t>(node_count);
         }
     }
-    t->normal_cell_count = static_cast<int16_t>(cell_no);
+    t->cell_total = static_cast<int16_t>(cell_no);
 
     // Slots and the grid of slot pointers.
     const int32_t slots = R0 * C0;
-    t->slots = static_cast<LsGridSlot*>(OCR_CALLOC(slots, sizeof(LsGridSlot)));
+    t->slots = static_cast<LsSubCell*>(OCR_CALLOC(slots, sizeof(LsSubCell)));
     if (!t->slots) return kLsNoMemory;
-    t->slot_count = static_cast<uint16_t>(slots);
+    t->subcell_count = static_cast<uint16_t>(slots);
     for (int32_t i = 0; i < slots; ++i) {
-        LsGridSlot& s = t->slots[i];
+        LsSubCell& s = t->slots[i];
         s.slot_no = static_cast<int16_t>(i);
         s.node_counts_a = static_cast<uint16_t*>(OCR_CALLOC(node_count ? node_count : 1, sizeof(uint16_t)));
         s.node_counts_b = static_cast<uint16_t*>(OCR_CALLOC(node_count ? node_count : 1, sizeof(uint16_t)));
         if (!s.node_counts_a || !s.node_counts_b) return kLsNoMemory;
         s.node_count = static_cast<int16_t>(node_count);
     }
-    t->grid = static_cast<LsGridSlot***>(OCR_CALLOC(R0, sizeof(LsGridSlot**)));
+    t->grid = static_cast<LsSubCell***>(OCR_CALLOC(R0, sizeof(LsSubCell**)));
     if (!t->grid) return kLsNoMemory;
-    auto** grid_block = static_cast<LsGridSlot**>(OCR_CALLOC(slots, sizeof(LsGridSlot*)));
+    auto** grid_block = static_cast<LsSubCell**>(OCR_CALLOC(slots, sizeof(LsSubCell*)));
     if (!grid_block) return kLsNoMemory;
     for (int32_t r = 0; r < R0; ++r) t->grid[r] = grid_block + static_cast<size_t>(r) * C0;
     for (int32_t i = 0; i < slots; ++i) grid_block[i] = &t->slots[i];
@@ -170,12 +170,12 @@ uint32_t BuildGrid(int32_t row_gap, int32_t col_gap, DocTable* const* in, uint16
 
     // Corners.
     const int32_t EC = C0 + 1;
-    t->edge_rows = static_cast<LsEdge**>(OCR_CALLOC(R0 + 1, sizeof(LsEdge*)));
-    if (!t->edge_rows) return kLsNoMemory;
-    auto* edge_block = static_cast<LsEdge*>(OCR_CALLOC(static_cast<size_t>(R0 + 1) * EC, sizeof(LsEdge)));
+    t->points = static_cast<LsGridPoint**>(OCR_CALLOC(R0 + 1, sizeof(LsGridPoint*)));
+    if (!t->points) return kLsNoMemory;
+    auto* edge_block = static_cast<LsGridPoint*>(OCR_CALLOC(static_cast<size_t>(R0 + 1) * EC, sizeof(LsGridPoint)));
     if (!edge_block) return kLsNoMemory;
-    for (int32_t r = 0; r <= R0; ++r) t->edge_rows[r] = edge_block + static_cast<size_t>(r) * EC;
-    LsEdge** E = t->edge_rows;
+    for (int32_t r = 0; r <= R0; ++r) t->points[r] = edge_block + static_cast<size_t>(r) * EC;
+    LsGridPoint** E = t->points;
     auto owner = [&](int32_t r, int32_t c) { return t->grid[r][c]->owner; };
     for (int32_t c = 0; c < C0; ++c) {
         if (owner(0, c)) {
@@ -211,7 +211,7 @@ uint32_t BuildGrid(int32_t row_gap, int32_t col_gap, DocTable* const* in, uint16
             }
     for (int32_t r = 0; r <= R0; ++r)
         for (int32_t c = 0; c <= C0; ++c) {
-            LsEdge& e = E[r][c];
+            LsGridPoint& e = E[r][c];
             e.v_line = line_of(tmp.v[c]);
             e.h_line = line_of(tmp.h[r]);
             e.v_max_y = std::max(e.v_line->box.y1, e.v_line->box.y2);
@@ -225,7 +225,7 @@ uint32_t BuildGrid(int32_t row_gap, int32_t col_gap, DocTable* const* in, uint16
         if (a + b == 0) return static_cast<uint16_t>((pa + pb) / 2);
         return static_cast<uint16_t>((a * pa + b * pb) / (a + b));
     };
-    auto merge_into = [](LsEdge& into, const LsEdge& from, uint16_t from_mask, uint16_t own_mask) {
+    auto merge_into = [](LsGridPoint& into, const LsGridPoint& from, uint16_t from_mask, uint16_t own_mask) {
         into.sides = static_cast<uint16_t>((from.sides & from_mask) | (into.sides & own_mask));
         into.v_max_y = std::max(into.v_max_y, from.v_max_y);
         into.h_max_x = std::max(into.h_max_x, from.h_max_x);
@@ -236,53 +236,53 @@ uint32_t BuildGrid(int32_t row_gap, int32_t col_gap, DocTable* const* in, uint16
     // Close rows.
     int32_t R = R0;
     for (int32_t r = 0; r < R;) {
-        if (static_cast<int32_t>(t->y_edges[r + 1]) - t->y_edges[r] >= row_gap) {
+        if (static_cast<int32_t>(t->y_lines[r + 1]) - t->y_lines[r] >= row_gap) {
             ++r;
             continue;
         }
         const int64_t a = E[r][0].h_max_x - E[r][0].h_min_x, b = E[r + 1][0].h_max_x - E[r + 1][0].h_min_x;
-        t->y_edges[r] = mean(a, t->y_edges[r], b, t->y_edges[r + 1]);
+        t->y_lines[r] = mean(a, t->y_lines[r], b, t->y_lines[r + 1]);
         for (int32_t c = 0; c <= C0; ++c) {
             merge_into(E[r + 1][c], E[r][c], kLsSideUp | kLsSideLeft | kLsSideRight,
                        kLsSideDown | kLsSideLeft | kLsSideRight);
             E[r][c] = E[r + 1][c];
         }
-        for (int32_t k = r + 1; k < R; ++k) std::memcpy(E[k], E[k + 1], sizeof(LsEdge) * EC);
-        for (int32_t k = r; k + 1 < R; ++k) std::memcpy(t->grid[k], t->grid[k + 1], sizeof(LsGridSlot*) * C0);
-        for (int32_t k = r + 1; k < R; ++k) t->y_edges[k] = t->y_edges[k + 1];
+        for (int32_t k = r + 1; k < R; ++k) std::memcpy(E[k], E[k + 1], sizeof(LsGridPoint) * EC);
+        for (int32_t k = r; k + 1 < R; ++k) std::memcpy(t->grid[k], t->grid[k + 1], sizeof(LsSubCell*) * C0);
+        for (int32_t k = r + 1; k < R; ++k) t->y_lines[k] = t->y_lines[k + 1];
         --R;
     }
     // Close columns.
     int32_t C = C0;
     for (int32_t c = 0; c < C;) {
-        if (static_cast<int32_t>(t->x_edges[c + 1]) - t->x_edges[c] >= col_gap) {
+        if (static_cast<int32_t>(t->x_lines[c + 1]) - t->x_lines[c] >= col_gap) {
             ++c;
             continue;
         }
         const int64_t a = E[0][c].v_max_y - E[0][c].v_min_y, b = E[0][c + 1].v_max_y - E[0][c + 1].v_min_y;
-        t->x_edges[c] = mean(a, t->x_edges[c], b, t->x_edges[c + 1]);
+        t->x_lines[c] = mean(a, t->x_lines[c], b, t->x_lines[c + 1]);
         for (int32_t r = 0; r <= R; ++r) {
             merge_into(E[r][c + 1], E[r][c], kLsSideUp | kLsSideDown | kLsSideLeft,
                        kLsSideUp | kLsSideDown | kLsSideRight);
             E[r][c] = E[r][c + 1];
-            std::memmove(&E[r][c + 1], &E[r][c + 2], sizeof(LsEdge) * (C - c - 1));
+            std::memmove(&E[r][c + 1], &E[r][c + 2], sizeof(LsGridPoint) * (C - c - 1));
         }
         for (int32_t r = 0; r < R; ++r)
-            std::memmove(&t->grid[r][c], &t->grid[r][c + 1], sizeof(LsGridSlot*) * (C - c - 1));
-        for (int32_t k = c + 1; k < C; ++k) t->x_edges[k] = t->x_edges[k + 1];
+            std::memmove(&t->grid[r][c], &t->grid[r][c + 1], sizeof(LsSubCell*) * (C - c - 1));
+        for (int32_t k = c + 1; k < C; ++k) t->x_lines[k] = t->x_lines[k + 1];
         --C;
     }
 
     // Spans of the owned slots.
     for (int32_t r = 0; r < R; ++r)
         for (int32_t c = 0; c < C; ++c)
-            if (LsSubCell* s = owner(r, c)) {
+            if (LsCell* s = owner(r, c)) {
                 s->col_first = s->row_first = s->inner_col_first = s->inner_row_first = 0xFFFF;
                 s->col_end = s->row_end = s->inner_col_end = s->inner_row_end = 0;
             }
     for (int32_t r = 0; r < R; ++r)
         for (int32_t c = 0; c < C; ++c)
-            if (LsSubCell* s = owner(r, c)) {
+            if (LsCell* s = owner(r, c)) {
                 s->used = 1;
                 s->col_first = std::min<uint16_t>(s->col_first, static_cast<uint16_t>(c));
                 s->row_first = std::min<uint16_t>(s->row_first, static_cast<uint16_t>(r));
@@ -292,12 +292,12 @@ uint32_t BuildGrid(int32_t row_gap, int32_t col_gap, DocTable* const* in, uint16
     // Inner spans: slots inside a cell's span that another cell owns (each
     // cell looks over its own span only).
     for (uint16_t g = 0; g < T; ++g)
-        for (uint16_t k = 0; t->groups[g] && k < t->group_sizes[g]; ++k) {
-            LsSubCell& s = t->groups[g][k];
+        for (uint16_t k = 0; t->groups[g] && k < t->cell_counts[g]; ++k) {
+            LsCell& s = t->groups[g][k];
             if (!s.used) continue;
             for (int32_t r = s.row_first; r < s.row_end; ++r)
                 for (int32_t c = s.col_first; c < s.col_end; ++c) {
-                    const LsSubCell* own = owner(r, c);
+                    const LsCell* own = owner(r, c);
                     if (!own || own == &s) continue;
                     s.inner_col_first = std::min<uint16_t>(s.inner_col_first, static_cast<uint16_t>(c));
                     s.inner_row_first = std::min<uint16_t>(s.inner_row_first, static_cast<uint16_t>(r));
@@ -309,8 +309,8 @@ uint32_t BuildGrid(int32_t row_gap, int32_t col_gap, DocTable* const* in, uint16
     t->row_first = 0;
     t->col_end = static_cast<uint16_t>(C);
     t->row_end = static_cast<uint16_t>(R);
-    t->x_edge_count = static_cast<uint16_t>(C + 1);
-    t->y_edge_count = static_cast<uint16_t>(R + 1);
+    t->x_count = static_cast<uint16_t>(C + 1);
+    t->y_count = static_cast<uint16_t>(R + 1);
     return 0;
 }
 
@@ -373,16 +373,16 @@ uint32_t ls_classify_lines(DocTable* const* tables, uint16_t count, uint16_t** c
     return 0;
 }
 
-uint32_t ls_cornertomatrix_first(const LsParams* params, const LsPageStats*, DocTable* const* tables,
-                                 uint16_t table_count, LsTable* table, uint16_t node_count, uint16_t* rejected) {
+uint32_t ls_cornertomatrix_first(const LsParams* params, const LsBooking*, DocTable* const* tables,
+                                 uint16_t table_count, LsWork* table, uint16_t node_count, uint16_t* rejected) {
     if (!params) return kLsMissing;
     return BuildGrid(params->area.merge_gap, params->area.merge_gap, tables, table_count, table, node_count,
                      rejected);
 }
 
-uint32_t ls_cornertomatrix(const LsParams2* params, const LsPageStats*, DocTable* const* tables,
-                           uint16_t table_count, LsTable* table, uint16_t node_count, uint16_t* rejected) {
+uint32_t ls_cornertomatrix(const LsParams2* params, const LsBooking*, DocTable* const* tables,
+                           uint16_t table_count, LsWork* table, uint16_t node_count, uint16_t* rejected) {
     // The parameter maker leaves the row gap at 0: the second generation merges no rows.
-    const LsParams2Area& area = ls_params2_area(params);
+    const LsParams2Geometry& area = ls_params2_geometry(params);
     return BuildGrid(area.row_merge_gap, area.col_merge_gap, tables, table_count, table, node_count, rejected);
 }

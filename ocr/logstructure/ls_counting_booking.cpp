@@ -60,7 +60,7 @@ uint32_t Link(LsCandidate* r, LsCandidate* p, bool r_item, bool p_item) {
     return e;
 }
 
-uint32_t Lists(LsTable* table, bool outside) {
+uint32_t Lists(LsWork* table, bool outside) {
     if (!table || (table->node_count && !table->nodes)) return kLsMissing;
     const uint16_t n = table->node_count;
     for (uint16_t a = 0; a < n; ++a) {
@@ -125,7 +125,7 @@ struct Collect {
 };
 
 // A data candidate that is only a separator behind its item.
-uint32_t SeparatorTest(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
+uint32_t SeparatorTest(const DocStructure* doc, const LsParams* params, const LsBooking* stats,
                        const LsCandidate* c, LsCandidate* d, Collect& s) {
     ls_collect_area_cells(doc, params, stats, c, d, s.list, s.bits, &s.count);
     if (s.count > kLsCollectMax) return kLsOverLimit;
@@ -146,7 +146,7 @@ uint32_t SeparatorTest(const DocStructure* doc, const LsParams* params, const Ls
 }
 
 template <class Fn>
-void ForCands(LsTable* table, bool items, Fn fn) {
+void ForCands(LsWork* table, bool items, Fn fn) {
     for (uint16_t a = 0; a < table->node_count; ++a) {
         LsNodeWork* w = table->nodes[a];
         if (!w) continue;
@@ -157,7 +157,7 @@ void ForCands(LsTable* table, bool items, Fn fn) {
     }
 }
 
-uint32_t DataRuleA(const DocStructure* doc, const LsParams* params, const LsPageStats* stats, LsCandidate* d,
+uint32_t DataRuleA(const DocStructure* doc, const LsParams* params, const LsBooking* stats, LsCandidate* d,
                    Collect& s) {
     for (uint16_t k = 0; k < d->item_booking_count; ++k) {
         const LsCandidate* c = d->item_bookings[k];
@@ -171,7 +171,7 @@ uint32_t DataRuleA(const DocStructure* doc, const LsParams* params, const LsPage
     return 0;
 }
 
-uint32_t DataRuleB(const DocStructure* doc, const LsParams* params, const LsPageStats* stats, LsCandidate* d,
+uint32_t DataRuleB(const DocStructure* doc, const LsParams* params, const LsBooking* stats, LsCandidate* d,
                    Collect& s) {
     for (uint16_t k = 0; k < d->item_booking_count; ++k) {
         const LsCandidate* c = d->item_bookings[k];
@@ -212,7 +212,7 @@ uint32_t DataRuleB(const DocStructure* doc, const LsParams* params, const LsPage
     return 0;
 }
 
-int32_t SetOf(const LsTable* table, const LsNodeInfo* info) {
+int32_t SetOf(const LsWork* table, const LsNodeInfo* info) {
     for (uint16_t j = 0; j < table->node_count; ++j)
         if (table->nodes[j] && table->nodes[j]->info == info) return j;
     return -1;
@@ -259,12 +259,12 @@ uint32_t RaisePairs(LsNodeWork* a, LsNodeWork* b, Test test) {
 
 }  // namespace
 
-uint32_t ls_booking_lists(LsTable* table) { return Lists(table, false); }
+uint32_t ls_booking_lists(LsWork* table) { return Lists(table, false); }
 
-uint32_t ls_booking_lists_outside(LsTable* table) { return Lists(table, true); }
+uint32_t ls_booking_lists_outside(LsWork* table) { return Lists(table, true); }
 
-uint32_t ls_booking_overlap_outer(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
-                                  LsTable* table) {
+uint32_t ls_booking_overlap_outer(const DocStructure* doc, const LsParams* params, const LsBooking* stats,
+                                  LsWork* table) {
     if (!table || !params || (table->node_count && !table->nodes)) return kLsMissing;
     ForCands(table, true, [](LsNodeWork*, LsCandidate* c) { ItemRule(c); });
     Collect s;
@@ -275,8 +275,8 @@ uint32_t ls_booking_overlap_outer(const DocStructure* doc, const LsParams* param
     return r;
 }
 
-uint32_t ls_booking_overlap_inner(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
-                                  LsTable* table) {
+uint32_t ls_booking_overlap_inner(const DocStructure* doc, const LsParams* params, const LsBooking* stats,
+                                  LsWork* table) {
     if (!table || !params || (table->node_count && !table->nodes)) return kLsMissing;
     ForCands(table, true, [](LsNodeWork*, LsCandidate* c) {
         if (c->flags || c->subcell_count == 0) c->link_weight = 0.0f;
@@ -292,7 +292,7 @@ uint32_t ls_booking_overlap_inner(const DocStructure* doc, const LsParams* param
     return r;
 }
 
-uint32_t ls_booking_overlap_items(LsTable* table) {
+uint32_t ls_booking_overlap_items(LsWork* table) {
     if (!table || (table->node_count && !table->nodes)) return kLsMissing;
     ForCands(table, true, [](LsNodeWork*, LsCandidate* c) {
         if (c->flags) {
@@ -315,7 +315,7 @@ uint32_t ls_booking_overlap_items(LsTable* table) {
     return 0;
 }
 
-uint32_t ls_booking_neighbours(const LsParams* params, const LsPageStats*, LsTable* table) {
+uint32_t ls_booking_neighbours(const LsParams* params, const LsBooking*, LsWork* table) {
     if (!table || !params || (table->node_count && !table->nodes)) return kLsMissing;
     for (uint16_t i = 0; i < table->node_count; ++i) {
         LsNodeWork* a = table->nodes[i];
@@ -332,7 +332,7 @@ uint32_t ls_booking_neighbours(const LsParams* params, const LsPageStats*, LsTab
     return 0;
 }
 
-uint32_t ls_booking_neighbours_best(const LsParams* params, const LsPageStats*, LsTable* table, uint16_t* changed) {
+uint32_t ls_booking_neighbours_best(const LsParams* params, const LsBooking*, LsWork* table, uint16_t* changed) {
     if (!table || !params || (table->node_count && !table->nodes)) return kLsMissing;
     for (uint16_t i = 0; i < table->node_count; ++i) {
         const LsNodeWork* a = table->nodes[i];
@@ -362,7 +362,7 @@ uint32_t ls_booking_neighbours_best(const LsParams* params, const LsPageStats*, 
     return 0;
 }
 
-uint32_t ls_booking_eliminations(LsTable* table) {
+uint32_t ls_booking_eliminations(LsWork* table) {
     if (!table || (table->node_count && !table->nodes)) return kLsMissing;
     for (uint16_t i = 0; i < table->node_count; ++i) {
         LsNodeWork* a = table->nodes[i];
@@ -394,7 +394,7 @@ int32_t Gap(int32_t a1, int32_t a2, int32_t b1, int32_t b2) {
 }
 
 template <class Fn>
-void ForRelated(LsTable* table, Fn fn) {
+void ForRelated(LsWork* table, Fn fn) {
     for (uint16_t i = 0; i < table->node_count; ++i) {
         LsNodeWork* si = table->nodes[i];
         if (!si || !si->info || !si->info->extras) continue;
@@ -407,7 +407,7 @@ void ForRelated(LsTable* table, Fn fn) {
     }
 }
 
-bool SameSpan(const LsSubCell* a, const LsSubCell* b) {
+bool SameSpan(const LsCell* a, const LsCell* b) {
     return a->col_first == b->col_first && a->row_first == b->row_first && a->col_end == b->col_end &&
            a->row_end == b->row_end;
 }
@@ -430,7 +430,7 @@ bool InRange(int32_t v, int32_t lo, int32_t hi) { return lo <= v && v <= hi; }
 
 }  // namespace
 
-uint32_t ls_weight_by_distance(const LsParams* params, const LsPageStats*, LsTable* table) {
+uint32_t ls_weight_by_distance(const LsParams* params, const LsBooking*, LsWork* table) {
     if (!params || !table || (table->node_count && !table->nodes)) return kLsMissing;
     const float scale = params->limits.distance_scale;
     ForRelated(table, [&](LsCandidate* a, const LsNodeWork* k) {
@@ -455,16 +455,16 @@ uint32_t ls_weight_by_distance(const LsParams* params, const LsPageStats*, LsTab
     return 0;
 }
 
-uint32_t ls_weight_by_alignment(LsTable* table) {
+uint32_t ls_weight_by_alignment(LsWork* table) {
     if (!table || (table->node_count && !table->nodes)) return kLsMissing;
     if (!table->groups || table->group_count == 0) return 0;
     ForRelated(table, [](LsCandidate* a, const LsNodeWork* k) {
         if (!a->subcell_count || !a->subcells) return;
-        const LsSubCell* A = a->subcells[0];
+        const LsCell* A = a->subcells[0];
         for (uint16_t j = 0; j < k->item_cand_count; ++j) {
             LsCandidate* b = k->item_cands[j];
             if (!b || !b->subcell_count || !b->subcells) continue;
-            const LsSubCell* B = b->subcells[0];
+            const LsCell* B = b->subcells[0];
             const bool corner = (A->col_first == B->col_first && A->row_first == B->row_first) ||
                                 (A->col_first == B->col_first && A->row_end == B->row_end) ||
                                 (A->col_end == B->col_end && A->row_first == B->row_first) ||
@@ -479,7 +479,7 @@ uint32_t ls_weight_by_alignment(LsTable* table) {
     return 0;
 }
 
-uint32_t ls_weight_siblings(const LsParams*, const LsPageStats*, LsTable* table) {
+uint32_t ls_weight_siblings(const LsParams*, const LsBooking*, LsWork* table) {
     if (!table || (table->node_count && !table->nodes)) return kLsMissing;
     static const float kFactor[5] = {1.7f, 1.5f, 1.2f, 1.1f, 1.1f};
     for (uint16_t p = 0; p < table->node_count; ++p) {
@@ -494,8 +494,8 @@ uint32_t ls_weight_siblings(const LsParams*, const LsPageStats*, LsTable* table)
                         LsCandidate* cx = ca->item_cands[x];
                         LsCandidate* cy = cb->item_cands[y];
                         if (cx->flags || cy->flags || !cx->subcell_count || !cy->subcell_count) continue;
-                        const LsSubCell* S = cx->subcells[0];
-                        const LsSubCell* T = cy->subcells[0];
+                        const LsCell* S = cx->subcells[0];
+                        const LsCell* T = cy->subcells[0];
                         int32_t d = 10000000;
                         if (S == T) {
                             d = 0;
@@ -522,7 +522,7 @@ uint32_t ls_weight_siblings(const LsParams*, const LsPageStats*, LsTable* table)
     return 0;
 }
 
-uint32_t ls_weight_shared_cell(const LsParams* params, const LsPageStats*, LsTable* table) {
+uint32_t ls_weight_shared_cell(const LsParams* params, const LsBooking*, LsWork* table) {
     if (!params || !table || (table->node_count && !table->nodes)) return kLsMissing;
     const LsParamsTree& tp = params->tree;
     for (uint16_t s = 0; s < table->node_count; ++s) {
@@ -566,7 +566,7 @@ uint32_t ls_weight_shared_cell(const LsParams* params, const LsPageStats*, LsTab
     return 0;
 }
 
-uint32_t ls_weight_cell_fill(const LsParams* params, const LsPageStats*, LsTable* table) {
+uint32_t ls_weight_cell_fill(const LsParams* params, const LsBooking*, LsWork* table) {
     if (!params || !table || (table->node_count && !table->nodes)) return kLsMissing;
     const int32_t own_min = 1000 - params->area.cover_min;
     ForCands(table, true, [&](LsNodeWork*, LsCandidate* a) {
@@ -588,8 +588,8 @@ uint32_t ls_weight_cell_fill(const LsParams* params, const LsPageStats*, LsTable
     return 0;
 }
 
-uint32_t ls_weight_page_position(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
-                                 LsTable* table) {
+uint32_t ls_weight_page_position(const DocStructure* doc, const LsParams* params, const LsBooking* stats,
+                                 LsWork* table) {
     if (!params || !table || (table->node_count && !table->nodes)) return kLsMissing;
     uint16_t extent[4] = {0xFFFF, 0xFFFF, 0, 0};
     const float min_height = params->limits.min_height_ratio * static_cast<float>(stats ? stats->char_height : 0);

@@ -32,13 +32,13 @@ uint32_t ls_group_table(int32_t table_count, const int32_t* order, LsTableGroup*
     return 0;
 }
 
-uint32_t ls_group_table_clear(LsTable* tables, const LsTableGroup* group) {
+uint32_t ls_group_table_clear(LsWork* tables, const LsTableGroup* group) {
     if (!tables || !group || !group->members || group->count < 2) return 0;
-    const LsTable* first = &tables[group->members[0]];
+    const LsWork* first = &tables[group->members[0]];
     for (int32_t a = 0; a < group->count; ++a)
         for (int32_t b = a + 1; b < group->count; ++b) {
-            const LsTable* ta = &tables[group->members[a]];
-            LsTable* tb = &tables[group->members[b]];
+            const LsWork* ta = &tables[group->members[a]];
+            LsWork* tb = &tables[group->members[b]];
             if (!ta->nodes || !tb->nodes) continue;
             for (uint16_t k = 0; k < first->node_count && k < ta->node_count && k < tb->node_count; ++k) {
                 const LsNodeWork* wa = ta->nodes[k];

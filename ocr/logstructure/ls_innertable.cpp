@@ -23,7 +23,7 @@ struct InWork {
     int32_t* spot_counts = nullptr;
     LsTableGroup* groups = nullptr;
     int32_t group_count = 0;
-    const LsTable* tables = nullptr;
+    const LsWork* tables = nullptr;
     int32_t table_count = 0;
 
     ~InWork() {
@@ -43,8 +43,8 @@ struct InWork {
 struct InRun {
     const DocStructure* doc;
     const LsParams* params;
-    const LsPageStats* stats;
-    LsTable* tables;
+    const LsBooking* stats;
+    LsWork* tables;
 };
 
 // One assignment of a group: passes 0 to 5, a pass repeated while the item
@@ -55,7 +55,7 @@ void InAssign(const InRun& run, const LsTableGroup& g, const int32_t* spots, int
     for (int32_t p = 0; p < 6; ++p) {
         for (;;) {
             for (int32_t m = 0; m < g.count; ++m) {
-                LsTable* t = &run.tables[g.members[m]];
+                LsWork* t = &run.tables[g.members[m]];
                 update(t);
                 ls_bp_fix_inner(run.params, run.stats, t, spots, spot_count, kInWeights[p], kInModes[p]);
             }
@@ -77,7 +77,7 @@ void InRestore(const InRun& run, const LsTableGroup& g, InWork& w, const int32_t
     }
 }
 
-LsNodeWork* InNodeOf(LsTable* t, int32_t n) { return t->nodes && n >= 0 && n < t->node_count ? t->nodes[n] : nullptr; }
+LsNodeWork* InNodeOf(LsWork* t, int32_t n) { return t->nodes && n >= 0 && n < t->node_count ? t->nodes[n] : nullptr; }
 
 void InAssignGroup(const InRun& run, const LsTableGroup& g, InWork& w, const DocPageImage* page) {
     const int32_t first = g.members[0];
@@ -89,7 +89,7 @@ void InAssignGroup(const InRun& run, const LsTableGroup& g, InWork& w, const Doc
     for (int32_t m = 0; m < g.count; ++m) w.fixed_by_spot[g.members[m]] = 0;
     if (spot_count > 0) {
         const int32_t first_spot = spots[0];
-        InAssign(run, g, spots, 1, [&](LsTable* t) { ls_bp_update_node(run.params, run.stats, t, first_spot); });
+        InAssign(run, g, spots, 1, [&](LsWork* t) { ls_bp_update_node(run.params, run.stats, t, first_spot); });
         int32_t previous = -1, phase = 0;
         bool recompute = true;
         for (int32_t round = 0;; ++round) {
@@ -97,7 +97,7 @@ void InAssignGroup(const InRun& run, const LsTableGroup& g, InWork& w, const Doc
             recompute = true;
             if ((probe_count == 0 || probe_count == previous || phase != 0 || round >= kLsStabiliseMax) &&
                 phase != 1) {
-                LsTable* ft = &run.tables[first];
+                LsWork* ft = &run.tables[first];
                 for (int32_t i = 0; i < spot_count; ++i)
                     if (LsNodeWork* n = InNodeOf(ft, spots[i])) n->state = kLsNodeFixed;
                 for (int32_t m = 0; m < g.count; ++m) w.fixed_by_spot[g.members[m]] = 1;
@@ -107,7 +107,7 @@ void InAssignGroup(const InRun& run, const LsTableGroup& g, InWork& w, const Doc
             ls_spot_nodes(run.params, run.stats, run.tables, &g, spots, &spot_count, 1);
             if (phase == 1) ls_remove_listed(spots, &spot_count, drops, drop_count);
             InAssign(run, g, spots, spot_count,
-                   [&](LsTable* t) { ls_bp_update_nodes(run.params, run.stats, t, spots, spot_count); });
+                   [&](LsWork* t) { ls_bp_update_nodes(run.params, run.stats, t, spots, spot_count); });
             if (phase != 0) {
                 phase = 2;
                 recompute = false;
@@ -126,12 +126,12 @@ void InAssignGroup(const InRun& run, const LsTableGroup& g, InWork& w, const Doc
     for (int32_t i = 0; i < more_count && spot_count < kLsSpotMax; ++i) spots[spot_count++] = more[i];
     InRestore(run, g, w, spots, spot_count);
     InAssign(run, g, spots, spot_count,
-           [&](LsTable* t) { ls_bp_update_nodes(run.params, run.stats, t, spots, spot_count); });
+           [&](LsWork* t) { ls_bp_update_nodes(run.params, run.stats, t, spots, spot_count); });
     for (int32_t i = 0; i < n; ++i)
         for (int32_t m = 0; m < g.count; ++m)
             if (LsNodeWork* node = InNodeOf(&run.tables[g.members[m]], spots[i])) node->state = kLsNodeFixed;
     for (int32_t m = 0; m < g.count; ++m) {
-        LsTable* t = &run.tables[g.members[m]];
+        LsWork* t = &run.tables[g.members[m]];
         bool any = false;
         for (uint16_t j = 1; t->nodes && j < t->node_count; ++j) {
             LsNodeWork* node = t->nodes[j];
@@ -152,7 +152,7 @@ void InAssignGroup(const InRun& run, const LsTableGroup& g, InWork& w, const Doc
 }  // namespace
 
 uint32_t ls_innertable(const DocPageImage* page, const DocStructure* doc, const LsNodeDefSet* defs,
-                       const LsParams* params, const LsPageStats* stats, LsTable* tables, int32_t table_count,
+                       const LsParams* params, const LsBooking* stats, LsWork* tables, int32_t table_count,
                        const int32_t* order, LsNodeInfo* infos, uint16_t node_count, LsKeywordSet* sets,
                        LsKeywordSet*, const LsStringInfo* string_infos, const uint16_t* conv_no,
                        LsNodeStrings* node_strings, const uint16_t* parent_index, const uint16_t* child_index,
@@ -168,7 +168,7 @@ uint32_t ls_innertable(const DocPageImage* page, const DocStructure* doc, const 
         if (!w.saved || !w.fixed_by_spot || !w.fixed_below) return kLsNoMemory;
     }
     for (int32_t k = 0; k < table_count; ++k) {
-        LsTable* t = &tables[order[k]];
+        LsWork* t = &tables[order[k]];
         uint32_t r = ls_make_nodeinfo(params, stats, t, infos, node_count);
         if (!r) r = ls_make_extra_sets(defs, params, stats, t, sets);
         if (!r) r = ls_make_item_set_cells(doc, params, stats, t, sets, string_infos, conv_no, node_count, node_strings);
@@ -179,7 +179,7 @@ uint32_t ls_innertable(const DocPageImage* page, const DocStructure* doc, const 
         if (r) return r;
     }
     for (int32_t k = 0; k < table_count; ++k) {
-        LsTable* t = &tables[order[k]];
+        LsWork* t = &tables[order[k]];
         const uint32_t from = t->col_first | static_cast<uint32_t>(t->row_first) << 16;
         const uint32_t to = t->col_end | static_cast<uint32_t>(t->row_end) << 16;
         uint32_t r = ls_score_table_links(params, t, from, to, from, to, parent_index, link_count);

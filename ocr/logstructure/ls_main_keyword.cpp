@@ -5,7 +5,7 @@
 #include "ocr/logstructure/LsSteps.h"
 
 uint32_t ls_main_keyword(const DocPageImage* page, void* context, DocStructure** doc, const LsParams* params,
-                         const LsPageStats* stats, LsKeywordSet** results, const int32_t* counts, uint16_t set_no,
+                         const LsBooking* stats, LsKeywordSet** results, const int32_t* counts, uint16_t set_no,
                          int32_t extra_count) {
     if (!page || !doc || !*doc || !params || !stats || !results || !counts || set_no == 0) return kLsMissing;
     LsKeywordSet* sets = results[set_no - 1];

@@ -39,9 +39,9 @@ void Unpack(const uint32_t* corners, uint16_t* box) {
 bool TakesPart(const MetaNode* n, uint32_t kind) { return n && n->link == nullptr && n->kind == kind; }
 
 // A node is searched when no tree is given or its tree node asks for it.
-bool Recognised(const LsTree* tree, int32_t n) {
+bool Recognised(const LogicalTree* tree, int32_t n) {
     if (!tree || !tree->nodes || n >= tree->node_count || !tree->nodes[n]) return true;
-    return tree->nodes[n]->rerecognise != 0;
+    return tree->nodes[n]->flags != 0;
 }
 
 void FreeHit(LsHit2* h) {
@@ -221,7 +221,8 @@ uint32_t ls_extract2_copy(const LsExtract2* src, LsExtract2** out) {
     if (!e) return kLsNoMemory;
     *e = *src;
     e->chars = nullptr;
-    e->char_words = e->marks = e->char_kinds = e->cell_groups = e->cell_extra = nullptr;
+    e->char_words = e->marks = e->char_kinds = e->cell_groups = nullptr;
+    e->cell_extra = nullptr;
     e->cell_tables = nullptr;
     e->cells = nullptr;
     const int32_t num = e->num;
@@ -294,14 +295,14 @@ uint32_t ls_collect_cells_in_area(const DocStructure* doc, uint16_t* area, DocCe
     return 0;
 }
 
-uint32_t ls_make_given_hit(LsHit2* hit, const LsTreeCell* cell) {
+uint32_t ls_make_given_hit(LsHit2* hit, const LogicalString* cell) {
     if (!hit || !cell) return kLsMissing;
     std::memset(hit, 0, sizeof *hit);
-    hit->area[0] = ls_pack(static_cast<uint16_t>(cell->x1), static_cast<uint16_t>(cell->y1));
-    hit->area[1] = ls_pack(static_cast<uint16_t>(cell->x2), static_cast<uint16_t>(cell->y2));
+    hit->area[0] = ls_pack(static_cast<uint16_t>(cell->box.x1), static_cast<uint16_t>(cell->box.y1));
+    hit->area[1] = ls_pack(static_cast<uint16_t>(cell->box.x2), static_cast<uint16_t>(cell->box.y2));
     uint16_t e[4] = {0xFFFF, 0xFFFF, 0, 0};
     const int32_t n = cell->char_count;
-    auto* const* chars = reinterpret_cast<DocChar* const*>(cell->char_list);
+    auto* const* chars = reinterpret_cast<DocChar* const*>(cell->chars);
     for (int32_t i = 0; chars && i < n; ++i) {
         const DocChar* c = chars[i];
         if (!c || c->box.x2 == 0 || c->box.y2 == 0) continue;
@@ -315,7 +316,7 @@ uint32_t ls_make_given_hit(LsHit2* hit, const LsTreeCell* cell) {
     hit->num = n;
     hit->rate = 1.0f;
     hit->lineage = 1;
-    hit->cell_no = cell->doc_cell_count;
+    hit->cell_no = cell->cell_count;
     if (n <= 0) return 0;
     hit->chars = static_cast<LsHitChar*>(OCR_CALLOC(n, sizeof(LsHitChar)));
     hit->marks = static_cast<int32_t*>(OCR_CALLOC(n, sizeof(int32_t)));
@@ -338,23 +339,23 @@ uint32_t ls_make_given_hit(LsHit2* hit, const LsTreeCell* cell) {
     return 0;
 }
 
-uint32_t ls_fix_given_items(const LsNodeDefSet2* defs, const LsTree* tree, LsKeywordSet2* sets) {
+uint32_t ls_fix_given_items(const LsNodeDefSet2* defs, const LogicalTree* tree, LsKeywordSet2* sets) {
     if (!defs || !tree || !sets) return kLsMissing;
     for (int32_t n = 0; n < defs->node_count && tree->nodes && n < tree->node_count; ++n) {
-        const LsTreeNode* tn = tree->nodes[n];
+        const LogicalNode* tn = tree->nodes[n];
         const MetaNode* node = defs->nodes[n];
-        if (!tn || !node || tn->rerecognise) continue;
-        if (tn->cell_count > 1) return kLsMissing;
-        if (tn->cell_count != 1 || !tn->cells) continue;
-        const LsTreeCell* cell = tn->cells[0];
+        if (!tn || !node || tn->flags) continue;
+        if (tn->connected_count > 1) return kLsMissing;
+        if (tn->connected_count != 1 || !tn->connected) continue;
+        const LogicalString* cell = tn->connected[0];
         if (!cell) return kLsMissing;
         // The word the cell names: the strings of the groups before it, then
         // the index within its group.
         int32_t index = 0;
         const bool data = node->kind == 1;
-        for (int32_t g = 0; node->strings && g < node->string_count && g < cell->string_no - 1; ++g)
+        for (int32_t g = 0; node->strings && g < node->string_count && g < cell->meta_string_no - 1; ++g)
             if (node->strings[g]) index += data ? node->strings[g]->data_count : node->strings[g]->item_count;
-        index += std::max(0, cell->repeat_no);
+        index += std::max(0, cell->meta_id_no);
         LsHit2** hits = nullptr;
         int32_t* hit_count = nullptr;
         if (data && index < sets[n].data_count) {
@@ -448,7 +449,7 @@ uint32_t ls_add_extra_hits2(const DocStructure* doc, const MetaClass* extra, con
     return r;
 }
 
-uint32_t ls_add_given_areas(const DocStructure* doc, const LsNodeDefSet2* defs, const LsPageStats*,
+uint32_t ls_add_given_areas(const DocStructure* doc, const LsNodeDefSet2* defs, const LsBooking*,
                             LsNodeSet2** sets, const uint16_t* areas, int32_t area_count, int32_t mode) {
     if (mode != 3) return 0;
     if (!doc || !defs || !sets || (area_count > 0 && !areas)) return kLsMissing;
@@ -480,7 +481,7 @@ uint32_t ls_add_given_areas(const DocStructure* doc, const LsNodeDefSet2* defs, 
                 e->cells = cells;
                 e->cell_tables = static_cast<void**>(OCR_CALLOC(count, sizeof(void*)));
                 e->cell_groups = static_cast<int32_t*>(OCR_CALLOC(count, sizeof(int32_t)));
-                e->cell_extra = static_cast<int32_t*>(OCR_CALLOC(count, sizeof(int32_t)));
+                e->cell_extra = static_cast<LsCell**>(OCR_CALLOC(count, sizeof(LsCell*)));
             }
             if (count > 0 && (!e->cell_tables || !e->cell_groups || !e->cell_extra)) {
                 ls_free_extract2(e);
@@ -502,21 +503,21 @@ uint32_t ls_add_given_areas(const DocStructure* doc, const LsNodeDefSet2* defs, 
     return 0;
 }
 
-uint32_t ls_mark_given_data(const LsTree* tree, LsNodeSet2** sets) {
+uint32_t ls_mark_given_data(const LogicalTree* tree, LsNodeSet2** sets) {
     if (!tree || !sets) return kLsMissing;
     for (int32_t n = 0; tree->nodes && n < tree->node_count; ++n) {
-        const LsTreeNode* tn = tree->nodes[n];
-        if (!tn || tn->rerecognise != 1 || !sets[n]) continue;
+        const LogicalNode* tn = tree->nodes[n];
+        if (!tn || tn->flags != 1 || !sets[n]) continue;
         LsNodeSet2* set = sets[n];
         for (int32_t k = 0; set->extracts && k < set->extract_count; ++k) {
             LsExtract2* e = set->extracts[k];
             if (!e) continue;
             int16_t sum = 0;
-            for (int32_t c = 0; tn->cells && c < tn->cell_count; ++c) {
-                const LsTreeCell* cell = tn->cells[c];
+            for (int32_t c = 0; tn->connected && c < tn->connected_count; ++c) {
+                const LogicalString* cell = tn->connected[c];
                 if (!cell) continue;
-                const uint16_t b[4] = {static_cast<uint16_t>(cell->x1), static_cast<uint16_t>(cell->y1),
-                                       static_cast<uint16_t>(cell->x2), static_cast<uint16_t>(cell->y2)};
+                const uint16_t b[4] = {static_cast<uint16_t>(cell->box.x1), static_cast<uint16_t>(cell->box.y1),
+                                       static_cast<uint16_t>(cell->box.x2), static_cast<uint16_t>(cell->box.y2)};
                 int16_t share = 0, other = 0;
                 ls_box_overlap(e->area, b, &share, &other);
                 sum = static_cast<int16_t>(sum + share);
@@ -528,7 +529,7 @@ uint32_t ls_mark_given_data(const LsTree* tree, LsNodeSet2** sets) {
 }
 
 uint32_t ls_main_keyword2(const DocPageImage* page, void* context, DocStructure* doc, const LsNodeDefSet2* defs,
-                          const LsTree* tree, const LsPageStats* stats, LsNodeSet2*** out_sets, const uint16_t* areas,
+                          const LogicalTree* tree, const LsBooking* stats, LsNodeSet2*** out_sets, const uint16_t* areas,
                           int32_t area_count, int32_t mode) {
     if (!page || !doc || !defs || !stats || !out_sets) return kLsMissing;
     *out_sets = nullptr;
@@ -585,7 +586,7 @@ uint32_t ls_main_keyword2(const DocPageImage* page, void* context, DocStructure*
         for (int32_t d = 0; !r && d < defs->node_count && d < node_count; ++d) {
             const MetaNode* data = defs->nodes[d];
             if (!TakesPart(data, 1)) continue;
-            const LsParams2Tree& rule = ls_params2_tree(&data->params);
+            const LsParams2Match& rule = ls_params2_match(&data->params);
             auto run = [&](const LsItemWord2* anchor, const uint32_t* rect) {
                 uint32_t res = search(anchor, rect, ks[d].data, ks[d].data_count);
                 if (!res) res = ls_add_data_hits2(doc, data, &ks[d], sets[d]);
@@ -610,7 +611,7 @@ uint32_t ls_main_keyword2(const DocPageImage* page, void* context, DocStructure*
             for (int32_t g = 0; data->strings && g < data->string_count; ++g) {
                 const MetaString* group = data->strings[g];
                 for (int32_t s = 0; group && group->data && s < group->data_count; ++s) {
-                    const LsParams2Tree& sr = ls_params2_tree(&group->data[s].params);
+                    const LsParams2Match& sr = ls_params2_match(&group->data[s].params);
                     dx_min = std::min(dx_min, sr.dx_min);
                     dy_min = std::min(dy_min, sr.dy_min);
                     dx_max = std::max(dx_max, sr.dx_max);
@@ -667,14 +668,14 @@ uint32_t ls_main_keyword2(const DocPageImage* page, void* context, DocStructure*
 // The set-building services that the second generation's checks, cell
 // collection and item extension need come with set building; until then
 // they answer "not supported" (14) and change nothing.
-uint32_t ls_check_item_sets2(const DocStructure*, const LsNodeDefSet2*, const LsPageStats*, LsNodeSet2**) {
+uint32_t ls_check_item_sets2(const DocStructure*, const LsNodeDefSet2*, const LsBooking*, LsNodeSet2**) {
     return kLsNotSupported;
 }
-uint32_t ls_check_data_sets2(const DocStructure*, const LsNodeDefSet2*, const LsPageStats*, LsNodeSet2**) {
+uint32_t ls_check_data_sets2(const DocStructure*, const LsNodeDefSet2*, const LsBooking*, LsNodeSet2**) {
     return kLsNotSupported;
 }
 uint32_t ls_collect_item_cells2(const DocStructure*, const LsNodeDefSet2*, LsNodeSet2**) { return kLsNotSupported; }
 uint32_t ls_collect_data_cells2(const DocStructure*, const LsNodeDefSet2*, LsNodeSet2**) { return kLsNotSupported; }
-uint32_t ls_extend_item_extracts2(const DocStructure*, const LsNodeDefSet2*, const LsPageStats*, LsNodeSet2**) {
+uint32_t ls_extend_item_extracts2(const DocStructure*, const LsNodeDefSet2*, const LsBooking*, LsNodeSet2**) {
     return kLsNotSupported;
 }

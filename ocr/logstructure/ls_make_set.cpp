@@ -118,7 +118,7 @@ float DataPrior(const LsNodeStrings* ns, const LsCandidate* c) {
 enum class Kind { Item, Data };
 
 // Step 1 of the builders: every accepted hit becomes a candidate of the table.
-uint32_t MakeCands(const DocStructure* doc, const LsParams* params, const LsPageStats* stats, LsTable* table,
+uint32_t MakeCands(const DocStructure* doc, const LsParams* params, const LsBooking* stats, LsWork* table,
                    LsKeywordSet* sets, const LsStringInfo* string_infos, const uint16_t* node_list,
                    uint16_t node_count, const LsNodeStrings* ns, Kind kind) {
     if (!params || !table || !sets || !node_list || !ns || node_count > table->node_count || !table->nodes)
@@ -158,7 +158,7 @@ uint32_t MakeCands(const DocStructure* doc, const LsParams* params, const LsPage
 }
 
 // Step 3 of the builders with sub-cells.
-uint32_t AttachToCells(LsTable* table, Kind kind) {
+uint32_t AttachToCells(LsWork* table, Kind kind) {
     LsCandidate** list = kind == Kind::Item ? table->items : table->data;
     const uint16_t count = kind == Kind::Item ? table->item_count : table->data_count;
     for (uint16_t i = 0; i < count; ++i) {
@@ -169,8 +169,8 @@ uint32_t AttachToCells(LsTable* table, Kind kind) {
         const bool in_one = kind == Kind::Item || (c->string_info && (c->string_info->flags & kLsStringInOneCell));
         bool attached = false;
         for (uint16_t g = 0; table->groups && g < table->group_count; ++g)
-            for (uint16_t h = 0; table->groups[g] && table->group_sizes && h < table->group_sizes[g]; ++h) {
-                LsSubCell* sc = &table->groups[g][h];
+            for (uint16_t h = 0; table->groups[g] && table->cell_counts && h < table->cell_counts[g]; ++h) {
+                LsCell* sc = &table->groups[g][h];
                 if (!sc->used) continue;
                 uint16_t share = 0;
                 ls_cell_share(table, sc, b1, b2, &share);
@@ -191,7 +191,7 @@ uint32_t AttachToCells(LsTable* table, Kind kind) {
 }
 
 // Step 3 of the builders without sub-cells.
-uint32_t AttachToNodes(LsTable* table, Kind kind) {
+uint32_t AttachToNodes(LsWork* table, Kind kind) {
     LsCandidate** list = kind == Kind::Item ? table->items : table->data;
     const uint16_t count = kind == Kind::Item ? table->item_count : table->data_count;
     for (uint16_t i = 0; i < count; ++i) {
@@ -204,7 +204,7 @@ uint32_t AttachToNodes(LsTable* table, Kind kind) {
     return 0;
 }
 
-uint32_t Build(const DocStructure* doc, const LsParams* params, const LsPageStats* stats, LsTable* table,
+uint32_t Build(const DocStructure* doc, const LsParams* params, const LsBooking* stats, LsWork* table,
                LsKeywordSet* sets, const LsStringInfo* string_infos, const uint16_t* node_list, uint16_t node_count,
                LsNodeStrings* ns, Kind kind, bool cells) {
     uint32_t r = MakeCands(doc, params, stats, table, sets, string_infos, node_list, node_count, ns, kind);
@@ -216,7 +216,7 @@ uint32_t Build(const DocStructure* doc, const LsParams* params, const LsPageStat
 
 }  // namespace
 
-uint32_t ls_make_set(const DocStructure* doc, const LsParams* params, LsPageStats* stats) {
+uint32_t ls_make_set(const DocStructure* doc, const LsParams* params, LsBooking* stats) {
     if (!doc || !params || !stats) return kLsMissing;
     for (uint32_t i = 0; doc->lines && i < doc->line_count; ++i) {
         const DocLine* line = doc->lines[i];
@@ -235,7 +235,7 @@ uint32_t ls_make_set(const DocStructure* doc, const LsParams* params, LsPageStat
     return 0;
 }
 
-uint32_t ls_accept_extract(const LsParams* params, const LsPageStats* stats, const LsStringInfo* string_infos,
+uint32_t ls_accept_extract(const LsParams* params, const LsBooking* stats, const LsStringInfo* string_infos,
                            const uint16_t* node_list, int32_t string_total, const LsExtract* e, int32_t node_no,
                            int32_t string_no, int32_t* flag) {
     if (!flag || !e || !params || !node_list || !string_infos || string_total <= 0) return kLsMissing;
@@ -260,8 +260,8 @@ uint32_t ls_accept_extract(const LsParams* params, const LsPageStats* stats, con
     return 0;
 }
 
-uint32_t ls_init_item_cand(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
-                           const LsTable* table, LsKeywordSet* sets, const LsStringInfo* string_infos,
+uint32_t ls_init_item_cand(const DocStructure* doc, const LsParams* params, const LsBooking* stats,
+                           const LsWork* table, LsKeywordSet* sets, const LsStringInfo* string_infos,
                            const uint16_t* node_list, const LsNodeStrings* ns, int32_t total, LsCandidate* c,
                            int32_t i, int32_t k, int32_t l) {
     if (!c) return kLsMissing;
@@ -277,12 +277,12 @@ uint32_t ls_init_item_cand(const DocStructure* doc, const LsParams* params, cons
     c->node = table->nodes[i];
     StringOf(c, ns[i].item_strings, ns[i].item_string_count, string_infos, total, k);
     int32_t inner = 0;
-    const uint32_t r = ls_count_area_boxes(doc, params, stats, c->extract, &inner);
+    const uint32_t r = ls_count_chars_in_box(doc, params, stats, c->extract, &inner);
     c->inner_char_count = static_cast<int16_t>(inner);
     return r;
 }
 
-uint32_t ls_init_data_cand(const LsTable* table, LsKeywordSet* sets, const LsStringInfo* string_infos,
+uint32_t ls_init_data_cand(const LsWork* table, LsKeywordSet* sets, const LsStringInfo* string_infos,
                            const uint16_t* node_list, const LsNodeStrings* ns, int32_t total, LsCandidate* c,
                            int32_t i, int32_t k, int32_t l) {
     if (!c || !table || !sets || !node_list || !ns || !table->nodes || i < 0 || i >= table->node_count)
@@ -314,7 +314,7 @@ uint32_t ls_init_extra_cand(LsKeywordSet* set, LsCandidate* c, int32_t e, int32_
     return 0;
 }
 
-uint32_t ls_cell_share(const LsTable*, const LsSubCell* sc, uint32_t b1, uint32_t b2, uint16_t* share) {
+uint32_t ls_cell_share(const LsWork*, const LsCell* sc, uint32_t b1, uint32_t b2, uint16_t* share) {
     if (!share) return kLsMissing;
     *share = 0;
     if (!sc || !sc->doc_cell) return kLsMissing;
@@ -338,36 +338,36 @@ uint32_t ls_cell_share(const LsTable*, const LsSubCell* sc, uint32_t b1, uint32_
     return 0;
 }
 
-uint32_t ls_make_item_set_cells(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
-                                LsTable* table, LsKeywordSet* sets, const LsStringInfo* string_infos,
+uint32_t ls_make_item_set_cells(const DocStructure* doc, const LsParams* params, const LsBooking* stats,
+                                LsWork* table, LsKeywordSet* sets, const LsStringInfo* string_infos,
                                 const uint16_t* node_list, uint16_t node_count, LsNodeStrings* ns) {
     return Build(doc, params, stats, table, sets, string_infos, node_list, node_count, ns, Kind::Item, true);
 }
 
-uint32_t ls_make_data_set_cells(const LsParams* params, const LsPageStats* stats, LsTable* table, LsKeywordSet* sets,
+uint32_t ls_make_data_set_cells(const LsParams* params, const LsBooking* stats, LsWork* table, LsKeywordSet* sets,
                                 const LsStringInfo* string_infos, const uint16_t* node_list, uint16_t node_count,
                                 LsNodeStrings* ns) {
     return Build(nullptr, params, stats, table, sets, string_infos, node_list, node_count, ns, Kind::Data, true);
 }
 
-uint32_t ls_make_item_set(const DocStructure* doc, const LsParams* params, const LsPageStats* stats, LsTable* table,
+uint32_t ls_make_item_set(const DocStructure* doc, const LsParams* params, const LsBooking* stats, LsWork* table,
                           LsKeywordSet* sets, const LsStringInfo* string_infos, const uint16_t* node_list,
                           uint16_t node_count, LsNodeStrings* ns) {
     return Build(doc, params, stats, table, sets, string_infos, node_list, node_count, ns, Kind::Item, false);
 }
 
-uint32_t ls_make_data_set(const LsParams* params, const LsPageStats* stats, LsTable* table, LsKeywordSet* sets,
+uint32_t ls_make_data_set(const LsParams* params, const LsBooking* stats, LsWork* table, LsKeywordSet* sets,
                           const LsStringInfo* string_infos, const uint16_t* node_list, uint16_t node_count,
                           LsNodeStrings* ns) {
     return Build(nullptr, params, stats, table, sets, string_infos, node_list, node_count, ns, Kind::Data, false);
 }
 
-uint32_t ls_make_extra_sets(const LsNodeDefSet* defs, const LsParams*, const LsPageStats*, LsTable* table,
+uint32_t ls_make_extra_sets(const LsNodeDefSet* defs, const LsParams*, const LsBooking*, LsWork* table,
                             LsKeywordSet* sets) {
     if (!table) return kLsMissing;
     if (table->extra_count == 0) return 0;
     if (!defs || !sets || !defs->extras || defs->extra_count < table->extra_count) return kLsMissing;
-    table->extras = static_cast<LsExtraSet**>(OCR_CALLOC(table->extra_count, sizeof(LsExtraSet*)));
+    table->extras = static_cast<LsClassGroup**>(OCR_CALLOC(table->extra_count, sizeof(LsClassGroup*)));
     if (!table->extras) return kLsNoMemory;
     for (uint16_t e = 0; e < table->extra_count; ++e) {
         LsKeywordSet* set = &sets[table->node_count + e];
@@ -375,7 +375,7 @@ uint32_t ls_make_extra_sets(const LsNodeDefSet* defs, const LsParams*, const LsP
         for (int32_t k = 0; set->data && k < set->data_count; ++k)
             if (set->data[k].extract_count > 0) sum += set->data[k].extract_count;
         if (sum > 0xFFFF) return kLsOverLimit;
-        auto* group = static_cast<LsExtraSet*>(OCR_CALLOC(1, sizeof(LsExtraSet)));
+        auto* group = static_cast<LsClassGroup*>(OCR_CALLOC(1, sizeof(LsClassGroup)));
         if (!group) return kLsNoMemory;
         table->extras[e] = group;
         group->def = defs->extras[e];
@@ -394,8 +394,8 @@ uint32_t ls_make_extra_sets(const LsNodeDefSet* defs, const LsParams*, const LsP
     // with the same area, the later group's.
     for (uint16_t a = 0; a < table->extra_count; ++a)
         for (uint16_t b = static_cast<uint16_t>(a + 1); b < table->extra_count; ++b) {
-            const LsExtraSet* ga = table->extras[a];
-            const LsExtraSet* gb = table->extras[b];
+            const LsClassGroup* ga = table->extras[a];
+            const LsClassGroup* gb = table->extras[b];
             for (uint16_t i = 0; i < ga->count; ++i)
                 for (uint16_t j = 0; j < gb->count; ++j) {
                     LsCandidate* x = ga->cands[i];
@@ -409,7 +409,7 @@ uint32_t ls_make_extra_sets(const LsNodeDefSet* defs, const LsParams*, const LsP
     return 0;
 }
 
-uint32_t ls_resolve_item_cands(const LsParams* params, const LsPageStats* stats, LsTable* table,
+uint32_t ls_resolve_item_cands(const LsParams* params, const LsBooking* stats, LsWork* table,
                                const LsNodeStrings* ns) {
     if (!table) return kLsMissing;
     const uint16_t n = table->item_count;
@@ -470,7 +470,7 @@ uint32_t ls_resolve_item_cands(const LsParams* params, const LsPageStats* stats,
     return 0;
 }
 
-uint32_t ls_resolve_data_cands(const LsParams* params, const LsPageStats* stats, LsTable* table,
+uint32_t ls_resolve_data_cands(const LsParams* params, const LsBooking* stats, LsWork* table,
                                const LsNodeStrings* ns) {
     if (!table) return kLsMissing;
     const uint16_t n = table->data_count;
@@ -487,7 +487,7 @@ uint32_t ls_resolve_data_cands(const LsParams* params, const LsPageStats* stats,
         if (c[i]->flags || !info || !info->extra_def) continue;
         bool own = false, foreign = false;
         for (uint16_t s = 0; s < table->extra_count; ++s) {
-            const LsExtraSet* set = table->extras[s];
+            const LsClassGroup* set = table->extras[s];
             for (uint16_t k = 0; set && k < set->count; ++k) {
                 int16_t pa = 0, pb = 0;
                 if (set->cands[k]->flags || !Overlap(c[i], set->cands[k], &pa, &pb)) continue;
@@ -515,10 +515,10 @@ uint32_t ls_resolve_data_cands(const LsParams* params, const LsPageStats* stats,
 namespace {
 
 // Some character of the table's used cells lies wholly in the box.
-bool HoldsCellChar(const LsTable* table, const uint16_t* a) {
+bool HoldsCellChar(const LsWork* table, const uint16_t* a) {
     for (uint16_t g = 0; table->groups && g < table->group_count; ++g)
-        for (uint16_t h = 0; table->groups[g] && table->group_sizes && h < table->group_sizes[g]; ++h) {
-            const LsSubCell& sc = table->groups[g][h];
+        for (uint16_t h = 0; table->groups[g] && table->cell_counts && h < table->cell_counts[g]; ++h) {
+            const LsCell& sc = table->groups[g][h];
             if (!sc.used || !sc.doc_cell) continue;
             const DocCell* cell = sc.doc_cell;
             for (uint32_t n = 0; cell->nodes && n < cell->node_count; ++n) {
@@ -556,11 +556,11 @@ bool OpenChildren(const LsNodeWork* w) {
     return false;
 }
 
-bool NearTable(const LsParams* params, const LsTable* t, const uint16_t* a) {
-    if (!t->x_edges || !t->y_edges || t->col_end >= t->x_edge_count || t->row_end >= t->y_edge_count) return false;
+bool NearTable(const LsParams* params, const LsWork* t, const uint16_t* a) {
+    if (!t->x_lines || !t->y_lines || t->col_end >= t->x_count || t->row_end >= t->y_count) return false;
     const LsParamsLimits& l = params->limits;
-    const int32_t x0 = t->x_edges[t->col_first], y0 = t->y_edges[t->row_first];
-    const int32_t x1 = t->x_edges[t->col_end], y1 = t->y_edges[t->row_end];
+    const int32_t x0 = t->x_lines[t->col_first], y0 = t->y_lines[t->row_first];
+    const int32_t x1 = t->x_lines[t->col_end], y1 = t->y_lines[t->row_end];
     const int32_t m = l.rescue_margin;
     const bool above = x0 - m < a[0] && a[2] < x1 + m && l.rescue_above_min < y0 - a[3] && y0 - a[3] < l.rescue_above_max;
     const bool left = y0 - m < a[1] && a[3] < y1 + m && l.rescue_left_min < x0 - a[2] && x0 - a[2] < l.rescue_left_max;
@@ -570,7 +570,7 @@ bool NearTable(const LsParams* params, const LsTable* t, const uint16_t* a) {
 
 }  // namespace
 
-uint32_t ls_rescue_items(const LsParams* params, const LsPageStats* stats, LsTable* table, const LsStringInfo*,
+uint32_t ls_rescue_items(const LsParams* params, const LsBooking* stats, LsWork* table, const LsStringInfo*,
                          LsKeywordSet*, const uint16_t*, const LsNodeStrings* ns) {
     if (!params || !table || !table->nodes) return kLsMissing;
     auto* marks = static_cast<uint16_t*>(OCR_CALLOC(table->node_count ? table->node_count : 1, sizeof(uint16_t)));

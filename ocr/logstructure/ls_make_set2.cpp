@@ -10,37 +10,10 @@
 
 namespace {
 
-const LsParams2Chars kChars = {400,
-                               {"|", "I", "1", "l", "!", "i", "M", "N", "\x87\x56", "\x87\x55", "\x87\x54",
-                                "\x82\x50", "\x82\x8C", "\x82\x68"},
-                               0.7f,
-                               10,
-                               0};
-const LsParams2Limits kLimits = {4, 1700, 0.33f, 0.5f, 5.0f, 1.5f, 1.3f};
-const LsParams2Area kArea = {0, 100, 50, 15, 0};
-const LsParams2Tree kTree = {0, 2, 250, -500, -100, 1000, 400};
-
-}  // namespace
-
-const LsParams2Chars& ls_params2_chars(const LsParams2* p) {
-    return p && p->chars ? *static_cast<const LsParams2Chars*>(p->chars) : kChars;
-}
-const LsParams2Limits& ls_params2_limits(const LsParams2* p) {
-    return p && p->text ? *static_cast<const LsParams2Limits*>(p->text) : kLimits;
-}
-const LsParams2Area& ls_params2_area(const LsParams2* p) {
-    return p && p->geometry ? *static_cast<const LsParams2Area*>(p->geometry) : kArea;
-}
-const LsParams2Tree& ls_params2_tree(const LsParams2* p) {
-    return p && p->match ? *static_cast<const LsParams2Tree*>(p->match) : kTree;
-}
-
-namespace {
-
-bool Empty(const DocChar* c) { return !c || (c->box.x1 == 0 && c->box.y1 == 0 && c->box.x2 == 0 && c->box.y2 == 0); }
+bool NoBox(const DocChar* c) { return !c || (c->box.x1 == 0 && c->box.y1 == 0 && c->box.x2 == 0 && c->box.y2 == 0); }
 
 // One of the first candidates below the distance limit spells one of the strings.
-bool Matches(const DocChar* c, const LsParams2Limits& lim, const char* const* strings, int n) {
+bool Matches(const DocChar* c, const LsParams2Text& lim, const char* const* strings, int n) {
     const int cands = std::min(lim.cands, kLsCharCands);
     for (int k = 0; k < cands; ++k) {
         if (ls_cand_dist(c, k) >= lim.dist_max) continue;
@@ -56,7 +29,7 @@ bool Matches(const DocChar* c, const LsParams2Limits& lim, const char* const* st
     return false;
 }
 
-uint32_t AppendBox(LsPageStats* stats, const uint16_t* box) {
+uint32_t AppendBox(LsBooking* stats, const uint16_t* box) {
     auto* grown = static_cast<uint32_t*>(
         OCR_REALLOC(stats->bar_boxes, (static_cast<size_t>(stats->bar_count) + 1) * 2 * sizeof(uint32_t)));
     if (!grown) return kLsNoMemory;
@@ -69,35 +42,34 @@ uint32_t AppendBox(LsPageStats* stats, const uint16_t* box) {
 
 }  // namespace
 
-uint32_t ls_line_is_bar_text(DocChar* const* chars, int32_t count, const LsParams2* params, const LsPageStats*,
+uint32_t ls_line_is_bar_text(DocChar* const* chars, int32_t count, const LsParams2* params, const LsBooking*,
                              uint16_t* verdict) {
     if (!verdict) return kLsMissing;
     *verdict = 1;
     const LsParams2Chars& ch = ls_params2_chars(params);
-    const LsParams2Limits& lim = ls_params2_limits(params);
-    if (ch.line_floor == 0 || count <= ch.line_floor || !chars) return 0;
-    const char* bars[14];
-    for (int i = 0; i < 14; ++i) bars[i] = ch.bar_strings[i];
+    const LsParams2Text& lim = ls_params2_text(params);
+    if (ch.stroke_floor == 0 || count <= ch.stroke_floor || !chars) return 0;
+    const int bar_count = ch.stroke_chars ? ch.stroke_count : 0;
     int32_t b = 0, s = 0;
     for (int32_t i = 0; i < count; ++i) {
-        if (Empty(chars[i])) continue;
+        if (NoBox(chars[i])) continue;
         ++b;
-        if (Matches(chars[i], lim, bars, 14)) ++s;
+        if (Matches(chars[i], lim, ch.stroke_chars, bar_count)) ++s;
     }
-    if ((ch.bar_share != 0.0f || ch.bar_min != 0) && static_cast<float>(s) > ch.bar_share * static_cast<float>(b) &&
-        s > ch.bar_min)
+    if ((ch.stroke_ratio != 0.0f || ch.stroke_min != 0) &&
+        static_cast<float>(s) > ch.stroke_ratio * static_cast<float>(b) && s > ch.stroke_min)
         *verdict = 0;
     return 0;
 }
 
-uint32_t ls_find_dotted_run(DocChar* const* chars, int32_t count, const LsParams2* params, const LsPageStats*,
+uint32_t ls_find_dotted_run(DocChar* const* chars, int32_t count, const LsParams2* params, const LsBooking*,
                             uint16_t* verdict, uint16_t* box) {
     if (!verdict || !box) return kLsMissing;
     *verdict = 1;
     box[0] = box[1] = box[2] = box[3] = 0;
     const LsParams2Chars& ch = ls_params2_chars(params);
-    const LsParams2Limits& lim = ls_params2_limits(params);
-    if (ch.line_floor == 0 || count <= ch.line_floor || !chars) return 0;
+    const LsParams2Text& lim = ls_params2_text(params);
+    if (ch.stroke_floor == 0 || count <= ch.stroke_floor || !chars) return 0;
     static const char* const kDots[2] = {".", ","};
     bool prev1 = false, prev2 = false, open = false;
     int32_t start = 0, last = -1, best_start = 0, best_end = 0;
@@ -109,7 +81,7 @@ uint32_t ls_find_dotted_run(DocChar* const* chars, int32_t count, const LsParams
     };
     for (int32_t i = 0; i < count; ++i) {
         const DocChar* c = chars[i];
-        if (Empty(c)) continue;
+        if (NoBox(c)) continue;
         const bool dot = Matches(c, lim, kDots, 2);
         if (!open) {
             if (dot && !prev1 && !prev2) {
@@ -127,11 +99,11 @@ uint32_t ls_find_dotted_run(DocChar* const* chars, int32_t count, const LsParams
         last = i;
     }
     if (open) offer(count - 1);
-    if (best_end - best_start <= ch.bar_min) return 0;
+    if (best_end - best_start <= ch.stroke_min) return 0;
     uint16_t b[4] = {0xFFFF, 0xFFFF, 0, 0};
     for (int32_t i = best_start; i < best_end; ++i) {
         const DocChar* c = chars[i];
-        if (Empty(c)) continue;
+        if (NoBox(c)) continue;
         b[0] = std::min(b[0], c->box.x1);
         b[1] = std::min(b[1], c->box.y1);
         b[2] = std::max(b[2], c->box.x2);
@@ -142,7 +114,7 @@ uint32_t ls_find_dotted_run(DocChar* const* chars, int32_t count, const LsParams
     return 0;
 }
 
-uint32_t ls_collect_bar_lines(const DocStructure* doc, const LsParams2* params, LsPageStats* stats) {
+uint32_t ls_collect_bar_lines(const DocStructure* doc, const LsParams2* params, LsBooking* stats) {
     if (!doc || !stats) return kLsMissing;
     for (uint32_t i = 0; doc->lines && i < doc->line_count; ++i) {
         const DocLine* line = doc->lines[i];
@@ -157,7 +129,7 @@ uint32_t ls_collect_bar_lines(const DocStructure* doc, const LsParams2* params, 
     return 0;
 }
 
-uint32_t ls_collect_dotted_runs(const DocStructure* doc, const LsParams2* params, LsPageStats* stats) {
+uint32_t ls_collect_dotted_runs(const DocStructure* doc, const LsParams2* params, LsBooking* stats) {
     if (!doc || !stats) return kLsMissing;
     for (uint32_t i = 0; doc->lines && i < doc->line_count; ++i) {
         const DocLine* line = doc->lines[i];
@@ -226,7 +198,7 @@ uint32_t Cut(LsExtract2* d, const LsExtract2* item, int32_t trim_share) {
     bool any = false;
     for (int32_t i = 0; d->chars && i < d->num; ++i) {
         const DocChar* c = d->chars[i];
-        if (Empty(c)) continue;
+        if (NoBox(c)) continue;
         any = true;
         a[0] = std::min(a[0], c->box.x1);
         a[1] = std::min(a[1], c->box.y1);
@@ -250,7 +222,7 @@ int32_t NodeIndex(const LsNodeDefSet2* defs, const MetaNode* node) {
 
 }  // namespace
 
-uint32_t ls_trim_wildcard_data2(const DocStructure*, const LsNodeDefSet2* defs, const LsPageStats*,
+uint32_t ls_trim_wildcard_data2(const DocStructure*, const LsNodeDefSet2* defs, const LsBooking*,
                                 LsNodeSet2** sets) {
     if (!defs || !sets) return kLsMissing;
     LsExtract2* listed[100];
@@ -266,7 +238,7 @@ uint32_t ls_trim_wildcard_data2(const DocStructure*, const LsNodeDefSet2* defs, 
                 const int32_t p = node ? NodeIndex(defs, node->parent) : -1;
                 if (p < 0 || !sets[p]) continue;
                 const LsNodeSet2* s = sets[p];
-                const LsParams2Tree& rule = ls_params2_tree(&string->params);
+                const LsParams2Match& rule = ls_params2_match(&string->params);
                 int32_t count = 0;
                 bool in_place = false;
                 for (int32_t k = 0; s->extracts && k < s->extract_count; ++k) {
@@ -315,5 +287,5 @@ uint32_t ls_trim_wildcard_data_pair(LsExtractHolder* item, LsExtractHolder* data
     int16_t sd = 0, si = 0;
     ls_box_overlap(d->area, i->area, &sd, &si);
     if (sd <= 0 || si <= 0) return 0;
-    return Cut(d, i, ls_params2_tree(&string->params).trim_share);
+    return Cut(d, i, ls_params2_match(&string->params).trim_share);
 }

@@ -33,10 +33,10 @@ bool Holds(const DocRegion* outer, const DocRegion* inner) {
     return false;
 }
 
-using GridFn = uint32_t (*)(const void* ctx, DocTable* const* tables, uint16_t count, LsTable* table,
+using GridFn = uint32_t (*)(const void* ctx, DocTable* const* tables, uint16_t count, LsWork* table,
                             uint16_t node_count, uint16_t* rejected);
 
-uint32_t MakeSubcells(const DocStructure* doc, const void* ctx, GridFn grid, LsTable** out, uint16_t* out_count,
+uint32_t MakeSubcells(const DocStructure* doc, const void* ctx, GridFn grid, LsWork** out, uint16_t* out_count,
                       uint16_t node_count) {
     if (!doc || !out || !out_count) return kLsMissing;
     *out = nullptr;
@@ -59,9 +59,9 @@ uint32_t MakeSubcells(const DocStructure* doc, const void* ctx, GridFn grid, LsT
         OCR_FREE(list);
         return kLsOverLimit;
     }
-    LsTable* tables = nullptr;
+    LsWork* tables = nullptr;
     if (m > 0) {
-        tables = static_cast<LsTable*>(OCR_CALLOC(m, sizeof(LsTable)));
+        tables = static_cast<LsWork*>(OCR_CALLOC(m, sizeof(LsWork)));
         if (!tables) {
             OCR_FREE(list);
             return kLsNoMemory;
@@ -96,7 +96,7 @@ uint32_t MakeSubcells(const DocStructure* doc, const void* ctx, GridFn grid, LsT
         return 0;
     }
     if (used < m) {
-        auto* shrunk = static_cast<LsTable*>(OCR_REALLOC(tables, used * sizeof(LsTable)));
+        auto* shrunk = static_cast<LsWork*>(OCR_REALLOC(tables, used * sizeof(LsWork)));
         if (!shrunk) {
             for (uint32_t k = 0; k < used; ++k) ls_free(&tables[k]);
             OCR_FREE(tables);
@@ -111,33 +111,33 @@ uint32_t MakeSubcells(const DocStructure* doc, const void* ctx, GridFn grid, LsT
 
 struct Params2 {
     const LsParams2* params;
-    const LsPageStats* stats;
+    const LsBooking* stats;
 };
 
 }  // namespace
 
-uint32_t ls_make_subcell(const DocStructure* doc, const LsParams* params, const LsPageStats* stats,
-                         LsTable** tables, uint16_t* count, uint16_t node_count) {
+uint32_t ls_make_subcell(const DocStructure* doc, const LsParams* params, const LsBooking* stats,
+                         LsWork** tables, uint16_t* count, uint16_t node_count) {
     if (!params) return kLsMissing;
     struct Ctx {
         const LsParams* params;
-        const LsPageStats* stats;
+        const LsBooking* stats;
     } ctx{params, stats};
     return MakeSubcells(
         doc, &ctx,
-        [](const void* c, DocTable* const* t, uint16_t n, LsTable* table, uint16_t k, uint16_t* rej) {
+        [](const void* c, DocTable* const* t, uint16_t n, LsWork* table, uint16_t k, uint16_t* rej) {
             const auto* x = static_cast<const Ctx*>(c);
             return ls_cornertomatrix_first(x->params, x->stats, t, n, table, k, rej);
         },
         tables, count, node_count);
 }
 
-uint32_t ls_make_subcell2(const DocStructure* doc, const LsParams2* params, const LsPageStats* stats,
-                          LsTable** tables, uint16_t* count, uint16_t node_count) {
+uint32_t ls_make_subcell2(const DocStructure* doc, const LsParams2* params, const LsBooking* stats,
+                          LsWork** tables, uint16_t* count, uint16_t node_count) {
     const Params2 ctx{params, stats};
     return MakeSubcells(
         doc, &ctx,
-        [](const void* c, DocTable* const* t, uint16_t n, LsTable* table, uint16_t k, uint16_t* rej) {
+        [](const void* c, DocTable* const* t, uint16_t n, LsWork* table, uint16_t k, uint16_t* rej) {
             const auto* g = static_cast<const Params2*>(c);
             return ls_cornertomatrix(g->params, g->stats, t, n, table, k, rej);
         },

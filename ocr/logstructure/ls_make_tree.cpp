@@ -23,35 +23,30 @@ int32_t CharCount(const LsExtract* e) {
     return static_cast<int32_t>(std::trunc(v));
 }
 
-uint32_t DocCellsOf(LsTreeCell* cell, const LsCandidate* c) {
+uint32_t DocCellsOf(LogicalString* cell, const LsCandidate* c) {
     if (c->subcell_count == 0 || !c->subcells) return 0;
-    cell->doc_cells = static_cast<DocCell**>(OCR_CALLOC(c->subcell_count, sizeof(DocCell*)));
-    if (!cell->doc_cells) return kLsNoMemory;
-    for (uint16_t i = 0; i < c->subcell_count; ++i) cell->doc_cells[i] = c->subcells[i] ? c->subcells[i]->doc_cell : nullptr;
-    cell->doc_cell_count = c->subcell_count;
+    cell->cells = static_cast<DocCell**>(OCR_CALLOC(c->subcell_count, sizeof(DocCell*)));
+    if (!cell->cells) return kLsNoMemory;
+    for (uint16_t i = 0; i < c->subcell_count; ++i) cell->cells[i] = c->subcells[i] ? c->subcells[i]->doc_cell : nullptr;
+    cell->cell_count = c->subcell_count;
     return 0;
 }
 
-void SetBox(LsTreeCell* cell, const uint16_t* b) {
-    cell->x1 = static_cast<int16_t>(b[0]);
-    cell->y1 = static_cast<int16_t>(b[1]);
-    cell->x2 = static_cast<int16_t>(b[2]);
-    cell->y2 = static_cast<int16_t>(b[3]);
-}
+void SetBox(LogicalString* cell, const uint16_t* b) { cell->box = {b[0], b[1], b[2], b[3]}; }
 
 // Cells for a node from its work record's picks: items first, then data.
 // With flag_grown, a cell made from a widened candidate gets flag 1.
-uint32_t AddCells(LsTree* tree, LsTreeNode* node, const LsNodeWork* w, bool flag_grown) {
+uint32_t AddCells(LogicalTree* tree, LogicalNode* node, const LsNodeWork* w, bool flag_grown) {
     const int32_t n = w->item_pick_count + w->data_pick_count;
-    LsTreeCell** cells = nullptr;
+    LogicalString** cells = nullptr;
     int32_t count = 0;
-    uint32_t r = ls_make_tree_append(tree, &node->groups, &node->group_count, &cells, &count, n);
+    uint32_t r = ls_make_tree_append(tree, &node->candidates, &node->candidate_count, &cells, &count, n);
     if (r) return r;
-    node->cells = cells;
-    node->cell_count = count;
+    node->connected = cells;
+    node->connected_count = count;
     for (int32_t i = 0; i < count; ++i) {
-        LsTreeCell* cell = cells[i];
-        cell->owners = static_cast<LsTreeNode**>(OCR_CALLOC(1, sizeof(LsTreeNode*)));
+        LogicalString* cell = cells[i];
+        cell->owners = static_cast<LogicalNode**>(OCR_CALLOC(1, sizeof(LogicalNode*)));
         if (!cell->owners) return kLsNoMemory;
         cell->owners[0] = node;
         cell->owner_count = 1;
@@ -59,7 +54,7 @@ uint32_t AddCells(LsTree* tree, LsTreeNode* node, const LsNodeWork* w, bool flag
         if (!c) continue;
         r = i < w->item_pick_count ? ls_make_tree_cell_item(cell, c) : ls_make_tree_cell_data(cell, c);
         if (r) return r;
-        if (flag_grown && c->region_grown == 1) cell->flag = 1;
+        if (flag_grown && c->region_grown == 1) cell->area_kind = kLogicalAreaCell;
     }
     return 0;
 }
@@ -70,10 +65,10 @@ bool HasPicks(const LsNodeWork* w) {
 
 }  // namespace
 
-uint32_t ls_make_tree_grow(LsTree*** trees, int32_t* count) {
+uint32_t ls_make_tree_grow(LogicalTree*** trees, int32_t* count) {
     if (!trees || !count) return kLsMissing;
-    LsTree** grown = *count == 0 ? static_cast<LsTree**>(OCR_CALLOC(1, sizeof(LsTree*)))
-                                 : static_cast<LsTree**>(OCR_REALLOC(*trees, (*count + 1) * sizeof(LsTree*)));
+    LogicalTree** grown = *count == 0 ? static_cast<LogicalTree**>(OCR_CALLOC(1, sizeof(LogicalTree*)))
+                                 : static_cast<LogicalTree**>(OCR_REALLOC(*trees, (*count + 1) * sizeof(LogicalTree*)));
     if (!grown) return kLsNoMemory;
     grown[*count] = nullptr;
     *trees = grown;
@@ -81,56 +76,56 @@ uint32_t ls_make_tree_grow(LsTree*** trees, int32_t* count) {
     return 0;
 }
 
-uint32_t ls_make_tree_node(LsTree* tree, LsTreeNode** out) {
+uint32_t ls_make_tree_node(LogicalTree* tree, LogicalNode** out) {
     if (!tree || !out) return kLsMissing;
     auto** grown =
-        static_cast<LsTreeNode**>(OCR_REALLOC(tree->nodes, (static_cast<size_t>(tree->node_count) + 1) * sizeof(LsTreeNode*)));
+        static_cast<LogicalNode**>(OCR_REALLOC(tree->nodes, (static_cast<size_t>(tree->node_count) + 1) * sizeof(LogicalNode*)));
     if (!grown) return kLsNoMemory;
     tree->nodes = grown;
-    auto* n = static_cast<LsTreeNode*>(OCR_CALLOC(1, sizeof(LsTreeNode)));
+    auto* n = static_cast<LogicalNode*>(OCR_CALLOC(1, sizeof(LogicalNode)));
     if (!n) return kLsNoMemory;
-    n->node_type = kLsTreeUnfilled;
+    n->attribute = kLsTreeUnfilled;
     n->kind = kLsTreeUnfilled;
-    n->extra_id = -1;
-    n->node_no = tree->node_count;
+    n->link_id = -1;
+    n->node_id = tree->node_count;
     tree->nodes[tree->node_count++] = n;
     *out = n;
     return 0;
 }
 
-uint32_t ls_make_tree_append(LsTree* tree, LsCellGroup*** groups, int32_t* group_count, LsTreeCell*** cells,
+uint32_t ls_make_tree_append(LogicalTree* tree, LogicalCandidate*** groups, uint32_t* group_count, LogicalString*** cells,
                              int32_t* cell_count, int32_t n) {
     if (n == 0) return 0;
     if (!tree || !groups || !group_count || n < 0) return kLsMissing;
-    auto** grown = static_cast<LsTreeCell**>(
-        OCR_REALLOC(tree->cells, (static_cast<size_t>(tree->cell_count) + n) * sizeof(LsTreeCell*)));
+    auto** grown = static_cast<LogicalString**>(
+        OCR_REALLOC(tree->strings, (static_cast<size_t>(tree->string_count) + n) * sizeof(LogicalString*)));
     if (!grown) return kLsNoMemory;
-    tree->cells = grown;
-    const int32_t first = tree->cell_count;
+    tree->strings = grown;
+    const int32_t first = tree->string_count;
     for (int32_t i = 0; i < n; ++i) {
-        auto* c = static_cast<LsTreeCell*>(OCR_CALLOC(1, sizeof(LsTreeCell)));
+        auto* c = static_cast<LogicalString*>(OCR_CALLOC(1, sizeof(LogicalString)));
         if (!c) return kLsNoMemory;
-        c->string_no = -1;
-        c->repeat_no = -1;
-        tree->cells[tree->cell_count++] = c;
+        c->meta_string_no = -1;
+        c->meta_id_no = -1;
+        tree->strings[tree->string_count++] = c;
     }
-    auto** list = static_cast<LsCellGroup**>(
-        OCR_REALLOC(*groups, (static_cast<size_t>(*group_count) + 1) * sizeof(LsCellGroup*)));
+    auto** list = static_cast<LogicalCandidate**>(
+        OCR_REALLOC(*groups, (static_cast<size_t>(*group_count) + 1) * sizeof(LogicalCandidate*)));
     if (!list) return kLsNoMemory;
     *groups = list;
-    auto* g = static_cast<LsCellGroup*>(OCR_CALLOC(1, sizeof(LsCellGroup)));
+    auto* g = static_cast<LogicalCandidate*>(OCR_CALLOC(1, sizeof(LogicalCandidate)));
     if (!g) return kLsNoMemory;
-    g->cells = static_cast<LsTreeCell**>(OCR_CALLOC(n, sizeof(LsTreeCell*)));
-    if (!g->cells) {
+    g->strings = static_cast<LogicalString**>(OCR_CALLOC(n, sizeof(LogicalString*)));
+    if (!g->strings) {
         OCR_FREE(g);
         return kLsNoMemory;
     }
-    for (int32_t i = 0; i < n; ++i) g->cells[i] = tree->cells[first + i];
+    for (int32_t i = 0; i < n; ++i) g->strings[i] = tree->strings[first + i];
     g->count = n;
-    std::memmove(list + 1, list, static_cast<size_t>(*group_count) * sizeof(LsCellGroup*));
+    std::memmove(list + 1, list, static_cast<size_t>(*group_count) * sizeof(LogicalCandidate*));
     list[0] = g;
     ++*group_count;
-    if (cells) *cells = g->cells;
+    if (cells) *cells = g->strings;
     if (cell_count) *cell_count = n;
     return 0;
 }
@@ -155,7 +150,7 @@ uint32_t ls_make_tree_text(char** out, DocChar* const* chars, int32_t count) {
     return 0;
 }
 
-uint32_t ls_make_tree_cell_data(LsTreeCell* cell, const LsCandidate* d) {
+uint32_t ls_make_tree_cell_data(LogicalString* cell, const LsCandidate* d) {
     if (!cell || !d || !d->extract) return kLsMissing;
     const LsExtract* e = d->extract;
     SetBox(cell, e->area);
@@ -163,13 +158,13 @@ uint32_t ls_make_tree_cell_data(LsTreeCell* cell, const LsCandidate* d) {
     if (const uint32_t r = DocCellsOf(cell, d)) return r;
     if (cell->char_count != 0) {
         if (const uint32_t r = ls_make_tree_text(&cell->text, e->chars, e->num)) return r;
-        cell->string_no = d->string_info ? d->string_info->string_no : -1;
-        cell->repeat_no = d->repeat_no;
+        cell->meta_string_no = d->string_info ? d->string_info->string_no : -1;
+        cell->meta_id_no = d->repeat_no;
     }
     return 0;
 }
 
-uint32_t ls_make_tree_cell_item(LsTreeCell* cell, const LsCandidate* c) {
+uint32_t ls_make_tree_cell_item(LogicalString* cell, const LsCandidate* c) {
     if (!cell || !c || !c->extract) return kLsMissing;
     const LsExtract* e = c->extract;
     SetBox(cell, e->e_area);
@@ -182,31 +177,31 @@ uint32_t ls_make_tree_cell_item(LsTreeCell* cell, const LsCandidate* c) {
         int32_t len = 0;
         for (const auto* p = reinterpret_cast<const uint8_t*>(word->text); *p; ++p, ++len)
             if ((*p & 0x80) && (*p <= 0xA0 || *p >= 0xE0) && p[1]) ++p;
-        cell->keyword_len = len;
+        cell->keyword_length = len;
     }
     if (cell->char_count != 0) {
         if (const uint32_t r = ls_make_tree_text(&cell->text, e->chars, e->num)) return r;
-        cell->string_no = c->string_info ? c->string_info->string_no : -1;
-        cell->repeat_no = c->repeat_no;
+        cell->meta_string_no = c->string_info ? c->string_info->string_no : -1;
+        cell->meta_id_no = c->repeat_no;
     }
     return 0;
 }
 
-uint32_t ls_make_tree_cell_word(LsTreeCell* cell, const LsWordRecord* w) {
+uint32_t ls_make_tree_fill_string(LogicalString* cell, const LsWordRecord* w) {
     if (!cell || !w) return kLsMissing;
     SetBox(cell, w->box);
     cell->char_count = static_cast<int32_t>(std::trunc(w->rate * static_cast<float>(static_cast<uint32_t>(w->count)) + 0.01f));
     if (w->cell_count > 0 && w->cells) {
-        cell->doc_cells = static_cast<DocCell**>(OCR_CALLOC(w->cell_count, sizeof(DocCell*)));
-        if (!cell->doc_cells) return kLsNoMemory;
-        std::memcpy(cell->doc_cells, w->cells, static_cast<size_t>(w->cell_count) * sizeof(DocCell*));
-        cell->doc_cell_count = w->cell_count;
+        cell->cells = static_cast<DocCell**>(OCR_CALLOC(w->cell_count, sizeof(DocCell*)));
+        if (!cell->cells) return kLsNoMemory;
+        std::memcpy(cell->cells, w->cells, static_cast<size_t>(w->cell_count) * sizeof(DocCell*));
+        cell->cell_count = w->cell_count;
     }
     if (cell->char_count != 0) return ls_make_tree_text(&cell->text, w->chars, w->count);
     return 0;
 }
 
-uint32_t ls_make_tree_copy(DocChar*** out, DocChar* const* source, int32_t count) {
+uint32_t ls_make_tree_chars(DocChar*** out, DocChar* const* source, int32_t count) {
     if (!out) return kLsMissing;
     *out = nullptr;
     if (count <= 0) return 0;
@@ -222,32 +217,32 @@ uint32_t ls_make_tree_copy(DocChar*** out, DocChar* const* source, int32_t count
     return 0;
 }
 
-uint32_t ls_make_tree_build(LsTree* tree, LsTreeNode* parent, LsTreeNode** slot, LsNodeWork* w) {
+uint32_t ls_make_tree_build(LogicalTree* tree, LogicalNode* parent, LogicalNode** slot, LsNodeWork* w) {
     if (!tree || !slot || !w || !w->info) return kLsMissing;
-    LsTreeNode* n = nullptr;
+    LogicalNode* n = nullptr;
     if (const uint32_t r = ls_make_tree_node(tree, &n)) return r;
     *slot = n;
     n->parent = w->parent ? parent : nullptr;
     const LsNodeInfo* info = w->info;
-    n->node_type = info->node_type;
-    n->attr = info->attr;
+    n->attribute = info->node_type;
+    n->meta_node_id = info->attr;
     n->kind = info->kind;
     if (info->name[0]) {
-        n->name = CopyText(info->name);
-        if (!n->name) return kLsNoMemory;
+        n->meta_node_name = CopyText(info->name);
+        if (!n->meta_node_name) return kLsNoMemory;
     }
     if (info->extra_def) {
-        n->extra_id = info->extra_def->id;
+        n->link_id = info->extra_def->id;
         if (info->extra_def->name && info->extra_def->name[0]) {
-            n->extra_name = CopyText(info->extra_def->name);
-            if (!n->extra_name) return kLsNoMemory;
+            n->link_name = CopyText(info->extra_def->name);
+            if (!n->link_name) return kLsNoMemory;
         }
     }
-    n->node_no = info->node_no;
+    n->node_id = info->node_no;
     if (HasPicks(w))
         if (const uint32_t r = AddCells(tree, n, w, false)) return r;
     if (w->child_count > 0) {
-        n->children = static_cast<LsTreeNode**>(OCR_CALLOC(w->child_count, sizeof(LsTreeNode*)));
+        n->children = static_cast<LogicalNode**>(OCR_CALLOC(w->child_count, sizeof(LogicalNode*)));
         if (!n->children) return kLsNoMemory;
         n->child_count = w->child_count;
         for (uint16_t i = 0; i < w->child_count; ++i)
@@ -256,23 +251,23 @@ uint32_t ls_make_tree_build(LsTree* tree, LsTreeNode* parent, LsTreeNode** slot,
     return 0;
 }
 
-uint32_t ls_make_tree_add(LsTree* tree, LsTreeNode* n, LsNodeWork* w) {
+uint32_t ls_make_tree_add(LogicalTree* tree, LogicalNode* n, LsNodeWork* w) {
     if (!tree || !n || !w) return kLsMissing;
-    if (HasPicks(w) && n->cell_count == 0)
+    if (HasPicks(w) && n->connected_count == 0)
         if (const uint32_t r = AddCells(tree, n, w, w->mode == 8)) return r;
-    for (int32_t i = 0; i < n->child_count && i < w->child_count; ++i)
+    for (uint32_t i = 0; i < n->child_count && i < w->child_count; ++i)
         if (const uint32_t r = ls_make_tree_add(tree, n->children[i], w->children[i])) return r;
     return 0;
 }
 
-uint32_t ls_make_tree_root(LsTree** slot, LsTable* table) {
+uint32_t ls_make_tree_root(LogicalTree** slot, LsWork* table) {
     if (!slot || !table || !table->nodes || table->node_count == 0) return kLsMissing;
-    *slot = static_cast<LsTree*>(OCR_CALLOC(1, sizeof(LsTree)));
+    *slot = static_cast<LogicalTree*>(OCR_CALLOC(1, sizeof(LogicalTree)));
     if (!*slot) return kLsNoMemory;
     return ls_make_tree_build(*slot, nullptr, &(*slot)->root, table->nodes[0]);
 }
 
-uint32_t ls_make_tree_add_table(LsTree* tree, LsTable* table) {
+uint32_t ls_make_tree_add_table(LogicalTree* tree, LsWork* table) {
     if (!tree || !tree->nodes || tree->node_count == 0) return kLsMissing;
     if (!table || !table->nodes || table->node_count == 0) return kLsMissing;
     return ls_make_tree_add(tree, tree->nodes[0], table->nodes[0]);

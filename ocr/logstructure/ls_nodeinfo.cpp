@@ -194,7 +194,7 @@ void ls_read_nodeinfo_free(const LsNodeDefSet* defs, uint16_t** parent_index, ui
     }
 }
 
-uint32_t ls_make_nodeinfo(const LsParams* params, const LsPageStats*, LsTable* table, LsNodeInfo* infos,
+uint32_t ls_make_nodeinfo(const LsParams* params, const LsBooking*, LsWork* table, LsNodeInfo* infos,
                           uint16_t node_count) {
     if (!params || !table || !infos) return kLsMissing;
     table->nodes = static_cast<LsNodeWork**>(OCR_CALLOC(node_count ? node_count : 1, sizeof(LsNodeWork*)));
@@ -248,7 +248,7 @@ uint32_t ls_nodeinfo_make_matrix(int32_t k, LsNodeWork* node, LsNodeWork* anc, i
     return 0;
 }
 
-uint32_t ls_nodeinfo_link(const LsParams* params, const LsPageStats*, LsTable* table, uint16_t node_count,
+uint32_t ls_nodeinfo_link(const LsParams* params, const LsBooking*, LsWork* table, uint16_t node_count,
                           uint16_t link_count, const uint16_t* parent_index, const uint16_t* child_index) {
     if (!params || !table || !table->nodes || (link_count && (!parent_index || !child_index))) return kLsMissing;
     for (uint16_t i = 0; i < link_count; ++i) {
@@ -300,7 +300,7 @@ uint32_t ls_nodeinfo_add_item(LsNodeWork* node, int32_t index) {
     return AddPick(node->data_cands, node->data_cand_count, &node->data_picks, &node->data_pick_count, index);
 }
 
-void ls_nodeinfo_free(const LsParams* params, const LsPageStats*, LsTable* table) {
+void ls_nodeinfo_free(const LsParams* params, const LsBooking*, LsWork* table) {
     if (!table || !table->nodes) return;
     const int32_t depth = params && params->tree.ancestor_depth > 0 ? params->tree.ancestor_depth : 1;
     for (uint16_t i = 0; i < table->node_count; ++i) {

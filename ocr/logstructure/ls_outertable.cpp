@@ -34,7 +34,7 @@ void OtMarkAll(LsNodeWork* n, int16_t bit) {
         if (n->data_cands[k]) n->data_cands[k]->flags = static_cast<int16_t>(n->data_cands[k]->flags | bit);
 }
 
-uint32_t OtMarkCandidates(LsTable* inner, int32_t inner_count, LsTable* outer) {
+uint32_t OtMarkCandidates(LsWork* inner, int32_t inner_count, LsWork* outer) {
     for (uint16_t i = 0; i < outer->node_count; ++i) {
         LsNodeWork* n = outer->nodes[i];
         if (!n) continue;
@@ -71,8 +71,8 @@ uint32_t OtMarkCandidates(LsTable* inner, int32_t inner_count, LsTable* outer) {
 }  // namespace
 
 uint32_t ls_outertable(const DocPageImage* page, const DocStructure* doc, const LsNodeDefSet* defs,
-                       const LsParams* params, const LsPageStats* stats, LsTable* inner, int32_t inner_count,
-                       LsTable* outer, LsNodeInfo* infos, const LsStringInfo* string_infos, uint16_t node_count,
+                       const LsParams* params, const LsBooking* stats, LsWork* inner, int32_t inner_count,
+                       LsWork* outer, LsNodeInfo* infos, const LsStringInfo* string_infos, uint16_t node_count,
                        uint16_t, LsKeywordSet* sets, LsKeywordSet*, const uint16_t* conv_no,
                        LsNodeStrings* node_strings, const uint16_t* parent_index, const uint16_t* child_index,
                        uint16_t link_count) {

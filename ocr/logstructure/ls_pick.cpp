@@ -49,7 +49,7 @@ bool PkEligible(const LsNodeWork* n) {
     return true;
 }
 
-uint32_t PkPickTable(LsTable* t, bool outer) {
+uint32_t PkPickTable(LsWork* t, bool outer) {
     if (!t || !t->nodes) return 0;
     for (uint16_t i = 0; i < t->node_count; ++i) {
         LsNodeWork* n = t->nodes[i];
@@ -101,16 +101,16 @@ uint32_t PkPickTable(LsTable* t, bool outer) {
 
 }  // namespace
 
-uint32_t ls_pick_inner(LsTable* tables, int32_t count, const int32_t* order) {
+uint32_t ls_pick_inner(LsWork* tables, int32_t count, const int32_t* order) {
     if (!tables || (count > 0 && !order)) return kLsMissing;
     for (int32_t k = 0; k < count; ++k)
         if (const uint32_t r = PkPickTable(&tables[order[k]], false)) return r;
     return 0;
 }
 
-uint32_t ls_pick_outer(LsTable* outer) { return PkPickTable(outer, true); }
+uint32_t ls_pick_outer(LsWork* outer) { return PkPickTable(outer, true); }
 
-uint32_t ls_drop_unfed_items(LsTable* t) {
+uint32_t ls_drop_unfed_items(LsWork* t) {
     if (!t || !t->nodes) return 0;
     for (uint16_t i = 1; i < t->node_count; ++i) {
         LsNodeWork* n = t->nodes[i];
@@ -144,7 +144,7 @@ uint32_t ls_drop_unfed_items(LsTable* t) {
     return 0;
 }
 
-uint32_t ls_outer_check(const DocStructure* doc, const LsParams* params, const LsPageStats* stats, LsTable* outer,
+uint32_t ls_outer_check(const DocStructure* doc, const LsParams* params, const LsBooking* stats, LsWork* outer,
                         const int32_t* sets, int32_t set_count, uint16_t* changed) {
     ls_drop_unfed_items(outer);
     return ls_check_items(doc, params, stats, outer, sets, set_count, 4, changed);

@@ -17,7 +17,7 @@ struct PlGridRange {
 PlGridRange PlRangeOf(const LsCandidate* item) {
     PlGridRange g{0xFFFF, 0xFFFF, 0, 0};
     for (uint16_t k = 0; k < item->subcell_count; ++k) {
-        const LsSubCell* s = item->subcells[k];
+        const LsCell* s = item->subcells[k];
         if (!s) continue;
         g.c1 = std::min<int32_t>(g.c1, s->col_first);
         g.r1 = std::min<int32_t>(g.r1, s->row_first);
@@ -27,7 +27,7 @@ PlGridRange PlRangeOf(const LsCandidate* item) {
     return g;
 }
 
-bool PlHolds(LsSubCell* const* list, int32_t count, const LsSubCell* s) {
+bool PlHolds(LsCell* const* list, int32_t count, const LsCell* s) {
     for (int32_t i = 0; i < count; ++i)
         if (list[i] == s) return true;
     return false;
@@ -39,37 +39,37 @@ int16_t PlShareInside(const uint16_t* box, uint32_t c1, uint32_t c2) {
     return share;
 }
 
-const LsSubCell* PlPolateOwner(const LsTable* t, int32_t r, int32_t c) {
+const LsCell* PlPolateOwner(const LsWork* t, int32_t r, int32_t c) {
     if (!t->grid || !t->grid[r]) return nullptr;
-    const LsGridSlot* s = t->grid[r][c];
+    const LsSubCell* s = t->grid[r][c];
     return s ? s->owner : nullptr;
 }
 
-bool PlPixelBox(const LsTable* t, const PlGridRange& g, uint32_t* p1, uint32_t* p2) {
-    if (!t->x_edges || !t->y_edges || g.c1 < 0 || g.r1 < 0 || g.c2 >= t->x_edge_count || g.r2 >= t->y_edge_count)
+bool PlPixelBox(const LsWork* t, const PlGridRange& g, uint32_t* p1, uint32_t* p2) {
+    if (!t->x_lines || !t->y_lines || g.c1 < 0 || g.r1 < 0 || g.c2 >= t->x_count || g.r2 >= t->y_count)
         return false;
-    *p1 = ls_pack(t->x_edges[g.c1], t->y_edges[g.r1]);
-    *p2 = ls_pack(t->x_edges[g.c2], t->y_edges[g.r2]);
+    *p1 = ls_pack(t->x_lines[g.c1], t->y_lines[g.r1]);
+    *p2 = ls_pack(t->x_lines[g.c2], t->y_lines[g.r2]);
     return true;
 }
 
 // Re-homes the item's sub-cells on the one at its top-left grid corner.
 void PlRehome(LsCandidate* item) {
     const PlGridRange g = PlRangeOf(item);
-    LsSubCell* home = nullptr;
+    LsCell* home = nullptr;
     for (uint16_t k = 0; k < item->subcell_count; ++k) {
-        LsSubCell* s = item->subcells[k];
+        LsCell* s = item->subcells[k];
         if (s && s->col_first == g.c1 && s->row_first == g.r1) home = s;
     }
     for (uint16_t k = 0; k < item->subcell_count; ++k)
-        if (LsSubCell* s = item->subcells[k]) s->merged_into = s == home ? nullptr : home;
+        if (LsCell* s = item->subcells[k]) s->merged_into = s == home ? nullptr : home;
 }
 
 // Extends one side of the item: 0 or 0x10001.
-uint32_t PlPolateSide(const DocStructure* doc, const LsTable* t, LsCandidate* item, int32_t direction) {
+uint32_t PlPolateSide(const DocStructure* doc, const LsWork* t, LsCandidate* item, int32_t direction) {
     LsExtract* x = item->extract;
     const int side = direction == 0 ? 2 : 0;
-    const LsSubCell* first = item->subcell_count ? item->subcells[0] : nullptr;
+    const LsCell* first = item->subcell_count ? item->subcells[0] : nullptr;
     if (x->area[side] != x->e_area[side] && first && first->doc_cell &&
         x->e_area[side] != (side == 2 ? first->doc_cell->box.x2 : first->doc_cell->box.x1)) {
         std::copy(x->e_area, x->e_area + 4, x->area);
@@ -80,7 +80,7 @@ uint32_t PlPolateSide(const DocStructure* doc, const LsTable* t, LsCandidate* it
     if (const uint32_t r = ls_polate_box(doc, item, b, direction)) return r;
     uint16_t c[4] = {0xFFFF, 0xFFFF, 0, 0};
     for (uint16_t k = 0; k < item->subcell_count; ++k) {
-        const LsSubCell* s = item->subcells[k];
+        const LsCell* s = item->subcells[k];
         if (!s || !s->doc_cell) continue;
         c[0] = std::min(c[0], s->doc_cell->box.x1);
         c[1] = std::min(c[1], s->doc_cell->box.y1);
@@ -88,19 +88,19 @@ uint32_t PlPolateSide(const DocStructure* doc, const LsTable* t, LsCandidate* it
         c[3] = std::max(c[3], s->doc_cell->box.y2);
     }
     if (PlShareInside(b, ls_pack(c[0], c[1]), ls_pack(c[2], c[3])) < 1000) {
-        LsSubCell** added = nullptr;
+        LsCell** added = nullptr;
         int32_t added_count = 0;
         const uint32_t grown = ls_polate_grow(t, b, item, &added, &added_count, direction);
         std::copy(b, b + 4, x->area);
         if (!grown && added_count > 0) {
-            auto** list = static_cast<LsSubCell**>(OCR_REALLOC(
-                item->subcells, (static_cast<size_t>(item->subcell_count) + added_count) * sizeof(LsSubCell*)));
+            auto** list = static_cast<LsCell**>(OCR_REALLOC(
+                item->subcells, (static_cast<size_t>(item->subcell_count) + added_count) * sizeof(LsCell*)));
             if (!list) {
                 OCR_FREE(added);
                 return kLsNoMemory;
             }
             item->subcells = list;
-            LsSubCell* home = item->subcells[0];
+            LsCell* home = item->subcells[0];
             for (int32_t k = 0; k < added_count; ++k) {
                 added[k]->merged_into = home;
                 item->subcells[item->subcell_count++] = added[k];
@@ -163,13 +163,13 @@ uint32_t ls_polate_box(const DocStructure* doc, const LsCandidate* item, uint16_
     return 0;
 }
 
-uint32_t ls_polate_grow(const LsTable* t, uint16_t* box, const LsCandidate* item, LsSubCell*** cells, int32_t* count,
+uint32_t ls_polate_grow(const LsWork* t, uint16_t* box, const LsCandidate* item, LsCell*** cells, int32_t* count,
                         int32_t direction) {
     if (!cells || !count) return kLsMissing;
     *cells = nullptr;
     *count = 0;
     if (!t || !box || !item || !item->subcell_count) return kLsMissing;
-    auto** list = static_cast<LsSubCell**>(OCR_MALLOC(kLsPolateMax * sizeof(LsSubCell*)));
+    auto** list = static_cast<LsCell**>(OCR_MALLOC(kLsPolateMax * sizeof(LsCell*)));
     if (!list) return kLsNoMemory;
     const bool right = direction == 0;
     PlGridRange g = PlRangeOf(item);
@@ -184,7 +184,7 @@ uint32_t ls_polate_grow(const LsTable* t, uint16_t* box, const LsCandidate* item
         bool full = true;
         for (int32_t r = g.r1; r < g.r2; ++r)
             for (int32_t c = g.c1; c < g.c2; ++c) {
-                const LsSubCell* s = PlPolateOwner(t, r, c);
+                const LsCell* s = PlPolateOwner(t, r, c);
                 if (!s || !s->doc_cell) {
                     full = false;
                     if (right)
@@ -193,7 +193,7 @@ uint32_t ls_polate_grow(const LsTable* t, uint16_t* box, const LsCandidate* item
                         ++g.c1;
                     continue;
                 }
-                if (!PlHolds(list, listed, s) && listed < kLsPolateMax) list[listed++] = const_cast<LsSubCell*>(s);
+                if (!PlHolds(list, listed, s) && listed < kLsPolateMax) list[listed++] = const_cast<LsCell*>(s);
             }
         int32_t a = 0, b = 0;
         const uint32_t first = static_cast<uint32_t>(g.c1) | static_cast<uint32_t>(g.r1) << 16;
@@ -226,10 +226,10 @@ uint32_t ls_polate_grow(const LsTable* t, uint16_t* box, const LsCandidate* item
         (right ? box[2] : box[0]) = static_cast<uint16_t>(good_edge);
         for (int32_t r = good.r1; r < good.r2; ++r)
             for (int32_t c = good.c1; c < good.c2; ++c) {
-                const LsSubCell* s = PlPolateOwner(t, r, c);
+                const LsCell* s = PlPolateOwner(t, r, c);
                 if (!s || !s->doc_cell || PlHolds(item->subcells, item->subcell_count, s) || PlHolds(list, out, s))
                     continue;
-                if (out < kLsPolateMax) list[out++] = const_cast<LsSubCell*>(s);
+                if (out < kLsPolateMax) list[out++] = const_cast<LsCell*>(s);
             }
     }
     if (out == 0) {
@@ -241,10 +241,10 @@ uint32_t ls_polate_grow(const LsTable* t, uint16_t* box, const LsCandidate* item
     return 0;
 }
 
-uint32_t ls_polate_items(const DocStructure* doc, LsTable* tables, int32_t table_count,
+uint32_t ls_polate_items(const DocStructure* doc, LsWork* tables, int32_t table_count,
                          const LsNodeStrings* node_strings) {
     for (int32_t ti = 0; tables && ti < table_count; ++ti) {
-        LsTable* t = &tables[ti];
+        LsWork* t = &tables[ti];
         for (uint16_t i = 0; t->nodes && i < t->node_count; ++i) {
             const LsNodeWork* n = t->nodes[i];
             if (!n || n->state != kLsNodeFixed || n->mode != 1 || !n->item_pick_count || n->data_pick_count) continue;

@@ -11,20 +11,20 @@ namespace {
 constexpr int32_t kPoPageMargin = 30;
 constexpr float kPoFixedHere = 1e7f, kPoDataHere = 1e4f;
 
-uint32_t PoMarkCovered(LsCandidate* c, const LsTree* tree) {
+uint32_t PoMarkCovered(LsCandidate* c, const LogicalTree* tree) {
     if (!c || !c->extract || !tree || !tree->nodes || tree->node_count <= 0) return 0;
     const uint16_t* a = c->extract->area;
     uint16_t sum = 0;
     for (int32_t n = 0; n < tree->node_count; ++n) {
-        const LsTreeNode* node = tree->nodes[n];
-        for (int32_t k = 0; node && node->cells && k < node->cell_count; ++k) {
-            const LsTreeCell* cell = node->cells[k];
+        const LogicalNode* node = tree->nodes[n];
+        for (int32_t k = 0; node && node->connected && k < node->connected_count; ++k) {
+            const LogicalString* cell = node->connected[k];
             if (!cell) continue;
             int16_t share = 0, other = 0;
             const uint32_t r = ls_rect_overlap_permille(
                 ls_pack(a[0], a[1]), ls_pack(a[2], a[3]),
-                ls_pack(static_cast<uint16_t>(cell->x1), static_cast<uint16_t>(cell->y1)),
-                ls_pack(static_cast<uint16_t>(cell->x2), static_cast<uint16_t>(cell->y2)), &share, &other);
+                ls_pack(static_cast<uint16_t>(cell->box.x1), static_cast<uint16_t>(cell->box.y1)),
+                ls_pack(static_cast<uint16_t>(cell->box.x2), static_cast<uint16_t>(cell->box.y2)), &share, &other);
             if (r) return r;
             sum = static_cast<uint16_t>(sum + share);
         }
@@ -57,13 +57,13 @@ uint32_t PoPenaltyOfPicks(const LsNodeWork* n, uint32_t b1, uint32_t b2, float* 
     return 0;
 }
 
-const LsSubCell* PoOwnerAt(const LsTable* t, int32_t r, int32_t c) {
+const LsCell* PoOwnerAt(const LsWork* t, int32_t r, int32_t c) {
     if (!t->grid || !t->grid[r]) return nullptr;
-    const LsGridSlot* s = t->grid[r][c];
+    const LsSubCell* s = t->grid[r][c];
     return s ? s->owner : nullptr;
 }
 
-bool PoListedCell(const LsSubCell* s, LsSubCell* const* cells, int32_t count) {
+bool PoListedCell(const LsCell* s, LsCell* const* cells, int32_t count) {
     for (int32_t i = 0; cells && i < count; ++i)
         if (cells[i] == s) return true;
     return false;
@@ -71,10 +71,10 @@ bool PoListedCell(const LsSubCell* s, LsSubCell* const* cells, int32_t count) {
 
 }  // namespace
 
-uint32_t ls_mark_tree_overlap(LsCandidate* cand, const LsTree* tree) { return PoMarkCovered(cand, tree); }
-uint32_t ls_mark_tree_overlap_item(LsCandidate* cand, const LsTree* tree) { return PoMarkCovered(cand, tree); }
+uint32_t ls_mark_tree_overlap(LsCandidate* cand, const LogicalTree* tree) { return PoMarkCovered(cand, tree); }
+uint32_t ls_mark_tree_overlap_item(LsCandidate* cand, const LogicalTree* tree) { return PoMarkCovered(cand, tree); }
 
-uint32_t ls_mark_tree_overlaps(LsTable* table, const LsTree* tree) {
+uint32_t ls_mark_tree_overlaps(LsWork* table, const LogicalTree* tree) {
     for (uint16_t i = 0; table && table->nodes && i < table->node_count; ++i) {
         const LsNodeWork* n = table->nodes[i];
         if (!n) continue;
@@ -84,8 +84,8 @@ uint32_t ls_mark_tree_overlaps(LsTable* table, const LsTree* tree) {
     return 0;
 }
 
-uint32_t ls_position_penalty(uint32_t box1, uint32_t box2, const LsTable* a, const LsTable* inner, int32_t inner_count,
-                             const LsTable* c, float* factor) {
+uint32_t ls_position_penalty(uint32_t box1, uint32_t box2, const LsWork* a, const LsWork* inner, int32_t inner_count,
+                             const LsWork* c, float* factor) {
     if (!factor) return kLsMissing;
     *factor = 1.0f;
     if (!a || !a->nodes) return 0;
@@ -190,7 +190,7 @@ uint32_t ls_anchor_point(uint32_t c1, uint32_t c2, uint16_t* x, uint16_t* y, flo
     return 0;
 }
 
-uint32_t ls_area_all_listed(const LsTable* t, uint32_t first, uint32_t end, LsSubCell* const* cells, int32_t count,
+uint32_t ls_area_all_listed(const LsWork* t, uint32_t first, uint32_t end, LsCell* const* cells, int32_t count,
                             int32_t* flag) {
     if (!flag) return kLsMissing;
     *flag = 0;
@@ -202,14 +202,14 @@ uint32_t ls_area_all_listed(const LsTable* t, uint32_t first, uint32_t end, LsSu
     }
     for (int32_t r = r0; r < r1; ++r)
         for (int32_t c = c0; c < c1; ++c) {
-            const LsSubCell* s = PoOwnerAt(t, r, c);
+            const LsCell* s = PoOwnerAt(t, r, c);
             if (!s || !s->doc_cell || !PoListedCell(s, cells, count)) return 0;
         }
     *flag = 1;
     return 0;
 }
 
-uint32_t ls_area_none_outside(const LsTable* t, uint32_t first, uint32_t end, LsSubCell* const* cells, int32_t count,
+uint32_t ls_area_none_outside(const LsWork* t, uint32_t first, uint32_t end, LsCell* const* cells, int32_t count,
                               int32_t* flag) {
     if (!flag) return kLsMissing;
     *flag = 1;
@@ -218,7 +218,7 @@ uint32_t ls_area_none_outside(const LsTable* t, uint32_t first, uint32_t end, Ls
     for (int32_t r = t->row_first; r < t->row_end; ++r)
         for (int32_t c = t->col_first; c < t->col_end; ++c) {
             if (r >= r0 && r < r1 && c >= c0 && c < c1) continue;
-            const LsSubCell* s = PoOwnerAt(t, r, c);
+            const LsCell* s = PoOwnerAt(t, r, c);
             if (s && PoListedCell(s, cells, count)) {
                 *flag = 0;
                 return 0;

@@ -10,7 +10,7 @@ T* Block(uint16_t count) {
     return static_cast<T*>(OCR_CALLOC(count ? count : 1, sizeof(T)));
 }
 
-void Restore(LsTable* table, LsNodeWork* w, const LsNodeSnapshot& s, const LsNodeSnapshot* all) {
+void Restore(LsWork* table, LsNodeWork* w, const LsNodeSnapshot& s, const LsNodeSnapshot* all) {
     if (w->state & kLsNodeResolved) {
         OCR_FREE(w->item_picks);
         OCR_FREE(w->data_picks);
@@ -47,7 +47,7 @@ void Restore(LsTable* table, LsNodeWork* w, const LsNodeSnapshot& s, const LsNod
 
 }  // namespace
 
-uint32_t ls_push_flag(const LsTable* table, LsNodeSnapshot** out) {
+uint32_t ls_push_flag(const LsWork* table, LsNodeSnapshot** out) {
     if (!out) return kLsMissing;
     *out = nullptr;
     if (!table || !table->nodes) return kLsMissing;
@@ -91,7 +91,7 @@ uint32_t ls_push_flag(const LsTable* table, LsNodeSnapshot** out) {
     return 0;
 }
 
-uint32_t ls_push_flag_restore(LsTable* table, const int32_t* nodes, int32_t count, const LsNodeSnapshot* snapshots) {
+uint32_t ls_push_flag_restore(LsWork* table, const int32_t* nodes, int32_t count, const LsNodeSnapshot* snapshots) {
     if (!table || !table->nodes || !snapshots || (count > 0 && !nodes)) return 0;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t v = nodes[i];

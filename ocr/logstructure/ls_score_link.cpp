@@ -13,9 +13,9 @@ namespace {
 
 constexpr int32_t kSlVisitedMax = 2000, kSlCollectMax = 500, kSlChildMax = 100, kSlSettleMax = 2000;
 
-const LsSubCell* SlOwnerAt(const LsTable* t, int32_t r, int32_t c) {
+const LsCell* SlOwnerAt(const LsWork* t, int32_t r, int32_t c) {
     if (!t->grid || !t->grid[r]) return nullptr;
-    const LsGridSlot* s = t->grid[r][c];
+    const LsSubCell* s = t->grid[r][c];
     return s ? s->owner : nullptr;
 }
 
@@ -100,15 +100,15 @@ const uint16_t* SlCellBox(const LsCandidate* m, uint16_t* out) {
 
 // A fixed-size list of distinct sub-cells.
 struct SlCellList {
-    const LsSubCell* cells[kSlCollectMax];
+    const LsCell* cells[kSlCollectMax];
     int32_t count = 0;
-    bool Has(const LsSubCell* s) const {
+    bool Has(const LsCell* s) const {
         for (int32_t i = 0; i < count; ++i)
             if (cells[i] == s) return true;
         return false;
     }
     // false when the list is full.
-    bool Add(const LsSubCell* s) {
+    bool Add(const LsCell* s) {
         if (Has(s)) return true;
         if (count >= kSlCollectMax) return false;
         cells[count++] = s;
@@ -116,10 +116,10 @@ struct SlCellList {
     }
 };
 
-uint32_t SlScoreDataList(const LsParams* p, const LsTable* t, const LsSubCell* c, const SlCellList& list,
+uint32_t SlScoreDataList(const LsParams* p, const LsWork* t, const LsCell* c, const SlCellList& list,
                        LsCandidate* m, LsNodeWork* f, bool below) {
     for (int32_t i = 0; i < list.count; ++i) {
-        const LsSubCell* s = list.cells[i];
+        const LsCell* s = list.cells[i];
         for (uint16_t k = 0; s->data && k < s->data_count; ++k) {
             LsCandidate* x = s->data[k];
             if (!x) continue;
@@ -241,7 +241,7 @@ uint32_t ls_score_item_in_cell(const LsParams* p, LsCandidate* m, LsCandidate* x
     return 0;
 }
 
-uint32_t ls_score_data_below(const LsParams* p, const LsTable* t, const LsSubCell* c, const LsSubCell* s,
+uint32_t ls_score_data_below(const LsParams* p, const LsWork* t, const LsCell* c, const LsCell* s,
                              LsCandidate* m, LsCandidate* x, LsNodeWork* f, LsNodeWork* g, int32_t level) {
     if (!p || !m || !x || !m->extract || !x->extract) return 0;
     float* slot = SlCostSlot(p, m, x, f, g, level, true);
@@ -275,7 +275,7 @@ uint32_t ls_score_data_below(const LsParams* p, const LsTable* t, const LsSubCel
     return 0;
 }
 
-uint32_t ls_score_item_below(const LsParams* p, const LsTable* t, const LsSubCell* c, const LsSubCell* s,
+uint32_t ls_score_item_below(const LsParams* p, const LsWork* t, const LsCell* c, const LsCell* s,
                              LsCandidate* m, LsCandidate* x, LsNodeWork* f, LsNodeWork* g, int32_t level) {
     if (!p || !m || !x) return 0;
     float* slot = SlCostSlot(p, m, x, f, g, level, false);
@@ -295,7 +295,7 @@ uint32_t ls_score_item_below(const LsParams* p, const LsTable* t, const LsSubCel
     return 0;
 }
 
-uint32_t ls_score_data_right(const LsParams* p, const LsTable* t, const LsSubCell* c, const LsSubCell* s,
+uint32_t ls_score_data_right(const LsParams* p, const LsWork* t, const LsCell* c, const LsCell* s,
                              LsCandidate* m, LsCandidate* x, LsNodeWork* f, LsNodeWork* g, int32_t level) {
     if (!p || !m || !x || !m->extract || !x->extract) return 0;
     float* slot = SlCostSlot(p, m, x, f, g, level, true);
@@ -331,7 +331,7 @@ uint32_t ls_score_data_right(const LsParams* p, const LsTable* t, const LsSubCel
     return 0;
 }
 
-uint32_t ls_score_item_right(const LsParams* p, const LsTable* t, const LsSubCell* c, const LsSubCell* s,
+uint32_t ls_score_item_right(const LsParams* p, const LsWork* t, const LsCell* c, const LsCell* s,
                              LsCandidate* m, LsCandidate* x, LsNodeWork* f, LsNodeWork* g, int32_t level) {
     if (!p || !m || !x) return 0;
     float* slot = SlCostSlot(p, m, x, f, g, level, false);
@@ -351,7 +351,7 @@ uint32_t ls_score_item_right(const LsParams* p, const LsTable* t, const LsSubCel
     return 0;
 }
 
-uint32_t ls_score_item_above(const LsParams* p, const LsTable*, const LsSubCell* c, const LsSubCell* s,
+uint32_t ls_score_item_above(const LsParams* p, const LsWork*, const LsCell* c, const LsCell* s,
                              LsCandidate* m, LsCandidate* x, LsNodeWork* f, LsNodeWork* g, int32_t level,
                              int32_t) {
     if (!p || !m || !x) return 0;
@@ -372,8 +372,8 @@ uint32_t ls_score_item_above(const LsParams* p, const LsTable*, const LsSubCell*
     return 0;
 }
 
-uint32_t ls_score_cell_links(const LsParams* p, LsTable* t, uint32_t range_start, uint32_t range_end,
-                             const LsSubCell* c, const uint16_t* parent_index, uint16_t link_count) {
+uint32_t ls_score_cell_links(const LsParams* p, LsWork* t, uint32_t range_start, uint32_t range_end,
+                             const LsCell* c, const uint16_t* parent_index, uint16_t link_count) {
     if (!p || !t || !c) return kLsMissing;
     if (!c->items || !c->item_count) return 0;
     const int32_t col0 = range_start & 0xFFFF, row0 = range_start >> 16;
@@ -403,7 +403,7 @@ uint32_t ls_score_cell_links(const LsParams* p, LsTable* t, uint32_t range_start
         below.count = 0;
         for (int32_t r = c->row_end; r < row1; ++r)
             for (int32_t col = c->col_first; col < c->col_end; ++col) {
-                const LsSubCell* s = SlOwnerAt(t, r, col);
+                const LsCell* s = SlOwnerAt(t, r, col);
                 if (s && s->used && s != c && !below.Add(s)) return kLsOverLimit;
             }
         if (const uint32_t r = SlScoreDataList(p, t, c, below, m, f, true)) return r;
@@ -411,7 +411,7 @@ uint32_t ls_score_cell_links(const LsParams* p, LsTable* t, uint32_t range_start
         right.count = 0;
         for (int32_t r = c->row_first; r < c->row_end; ++r)
             for (int32_t col = c->col_end; col < col1; ++col) {
-                const LsSubCell* s = SlOwnerAt(t, r, col);
+                const LsCell* s = SlOwnerAt(t, r, col);
                 if (s && s->used && s != c && !right.Add(s)) return kLsOverLimit;
             }
         if (const uint32_t r = SlScoreDataList(p, t, c, right, m, f, false)) return r;
@@ -419,9 +419,9 @@ uint32_t ls_score_cell_links(const LsParams* p, LsTable* t, uint32_t range_start
         above1.count = above2.count = 0;
         for (int32_t col = c->col_first; col < c->col_end; ++col) {
             int32_t changes = 0;
-            const LsSubCell* under = c;
+            const LsCell* under = c;
             for (int32_t r = static_cast<int32_t>(c->row_first) - 1; r >= row0; --r) {
-                const LsSubCell* s = SlOwnerAt(t, r, col);
+                const LsCell* s = SlOwnerAt(t, r, col);
                 if (s != under || changes == 0) ++changes;
                 under = s;
                 if (changes >= 3) break;
@@ -433,7 +433,7 @@ uint32_t ls_score_cell_links(const LsParams* p, LsTable* t, uint32_t range_start
         for (int32_t kind = 1; kind <= 2; ++kind) {
             const SlCellList& list = kind == 1 ? above1 : above2;
             for (int32_t i = 0; i < list.count; ++i) {
-                const LsSubCell* s = list.cells[i];
+                const LsCell* s = list.cells[i];
                 for (uint16_t k = 0; s->items && k < s->item_count; ++k) {
                     LsCandidate* x = s->items[k];
                     if (!x || !(SlUpperItem(x->node) & (kind == 1 ? 1 : 2))) continue;
@@ -460,16 +460,16 @@ uint32_t ls_score_cell_links(const LsParams* p, LsTable* t, uint32_t range_start
     return 0;
 }
 
-uint32_t ls_score_table_links(const LsParams* p, LsTable* t, uint32_t range_start, uint32_t range_end,
+uint32_t ls_score_table_links(const LsParams* p, LsWork* t, uint32_t range_start, uint32_t range_end,
                               uint32_t walk_start, uint32_t walk_end, const uint16_t* parent_index,
                               uint16_t link_count) {
     if (!p || !t) return kLsMissing;
     if (!t->grid) return 0;
-    const LsSubCell* visited[kSlVisitedMax];
+    const LsCell* visited[kSlVisitedMax];
     int32_t seen = 0;
     for (int32_t r = walk_start >> 16; r < static_cast<int32_t>(walk_end >> 16); ++r)
         for (int32_t col = walk_start & 0xFFFF; col < static_cast<int32_t>(walk_end & 0xFFFF); ++col) {
-            const LsSubCell* s = SlOwnerAt(t, r, col);
+            const LsCell* s = SlOwnerAt(t, r, col);
             if (!s || !s->used) continue;
             bool met = false;
             for (int32_t i = 0; i < seen && !met; ++i) met = visited[i] == s;
@@ -520,7 +520,7 @@ uint32_t ls_booked_cover(const LsCandidate* item, const LsCandidate* data, uint1
     return 0;
 }
 
-uint32_t ls_score_outer_data(const DocStructure* doc, const LsParams* p, const LsPageStats*, LsCandidate* m,
+uint32_t ls_score_outer_data(const DocStructure* doc, const LsParams* p, const LsBooking*, LsCandidate* m,
                              LsCandidate* x, LsNodeWork* f, LsNodeWork* g, int32_t level) {
     if (!p || !m || !x || !m->extract || !x->extract) return 0;
     float* slot = SlCostSlot(p, m, x, f, g, level, true);
@@ -574,7 +574,7 @@ uint32_t ls_score_outer_data(const DocStructure* doc, const LsParams* p, const L
     return 0;
 }
 
-uint32_t ls_score_outer_item(const LsParams* p, const LsPageStats* stats, LsCandidate* m, LsCandidate* x,
+uint32_t ls_score_outer_item(const LsParams* p, const LsBooking* stats, LsCandidate* m, LsCandidate* x,
                              LsNodeWork* f, LsNodeWork* g, int32_t level) {
     if (!p || !m || !x || !m->extract || !x->extract || !g) return 0;
     const uint16_t* A = m->extract->area;
@@ -609,7 +609,7 @@ uint32_t ls_score_outer_item(const LsParams* p, const LsPageStats* stats, LsCand
     return 0;
 }
 
-uint32_t ls_score_outer_links(const DocStructure* doc, const LsParams* p, const LsPageStats* stats, LsTable* t,
+uint32_t ls_score_outer_links(const DocStructure* doc, const LsParams* p, const LsBooking* stats, LsWork* t,
                               const uint16_t* parent_index, uint16_t link_count) {
     if (!p || !t) return kLsMissing;
     if (!t->nodes) return 0;
@@ -651,7 +651,7 @@ struct SlClear {
     int32_t column;
 };
 
-uint32_t SlSettle(const LsParams* p, LsTable* t, float strong, float fixed, bool inner) {
+uint32_t SlSettle(const LsParams* p, LsWork* t, float strong, float fixed, bool inner) {
     if (!p || !t) return kLsMissing;
     const int32_t depth = p->tree.ancestor_depth;
     SlClear clears[kSlSettleMax];
@@ -705,5 +705,5 @@ uint32_t SlSettle(const LsParams* p, LsTable* t, float strong, float fixed, bool
 
 }  // namespace
 
-uint32_t ls_settle_links_outer(const LsParams* p, LsTable* t) { return SlSettle(p, t, 0.001f, 0.0001f, false); }
-uint32_t ls_settle_links_inner(const LsParams* p, LsTable* t) { return SlSettle(p, t, 0.15f, 0.1f, true); }
+uint32_t ls_settle_links_outer(const LsParams* p, LsWork* t) { return SlSettle(p, t, 0.001f, 0.0001f, false); }
+uint32_t ls_settle_links_inner(const LsParams* p, LsWork* t) { return SlSettle(p, t, 0.15f, 0.1f, true); }

@@ -17,7 +17,7 @@ void Widen(uint16_t* box, const OcrBox& c) {
 }
 
 // Absorbs the separator after one item candidate.
-uint32_t Absorb(LsCandidate* cand, const DocStructure* doc, const LsParams* params, const LsPageStats* stats) {
+uint32_t Absorb(LsCandidate* cand, const DocStructure* doc, const LsParams* params, const LsBooking* stats) {
     LsExtract* e = cand->extract;
     if (!e) return 0;
     const uint16_t* E = e->e_area;
@@ -128,8 +128,8 @@ uint32_t Trim(LsCandidate* d, const int32_t cut) {
 
 }  // namespace
 
-uint32_t ls_absorb_separators(LsTable* table, const DocStructure* doc, const LsParams* params,
-                              const LsPageStats* stats) {
+uint32_t ls_absorb_separators(LsWork* table, const DocStructure* doc, const LsParams* params,
+                              const LsBooking* stats) {
     if (!table || !doc || !params) return kLsMissing;
     for (uint16_t n = 0; table->nodes && n < table->node_count; ++n) {
         const LsNodeWork* w = table->nodes[n];
@@ -140,7 +140,7 @@ uint32_t ls_absorb_separators(LsTable* table, const DocStructure* doc, const LsP
     return 0;
 }
 
-uint32_t ls_trim_wildcard_data(LsTable* table, const DocStructure*, const LsParams* params, const LsPageStats*) {
+uint32_t ls_trim_wildcard_data(LsWork* table, const DocStructure*, const LsParams* params, const LsBooking*) {
     if (!table || !params) return kLsMissing;
     for (uint16_t i = 0; i < table->data_count; ++i) {
         LsCandidate* d = table->data[i];

@@ -30,15 +30,15 @@ bool IsAncestor(const LsNodeWork* node, uint16_t ancestor_no) {
     return false;
 }
 
-const LsTable* FirstOf(const LsTable* tables, const LsTableGroup* group) {
+const LsWork* FirstOf(const LsWork* tables, const LsTableGroup* group) {
     if (!tables || !group || !group->members || group->count < 1) return nullptr;
-    const LsTable* t = &tables[group->members[0]];
+    const LsWork* t = &tables[group->members[0]];
     return t->nodes ? t : nullptr;
 }
 
 }  // namespace
 
-uint32_t ls_spot_node(const LsTable* tables, uint16_t table_count, int32_t* order) {
+uint32_t ls_spot_node(const LsWork* tables, uint16_t table_count, int32_t* order) {
     if (!tables || !order) return kLsMissing;
     auto* picked = Zeroed<uint8_t>(table_count);
     if (!picked) return kLsNoMemory;
@@ -46,8 +46,8 @@ uint32_t ls_spot_node(const LsTable* tables, uint16_t table_count, int32_t* orde
         int32_t best = -1;
         for (uint16_t t = 0; t < table_count; ++t) {
             if (picked[t]) continue;
-            if (best < 0 || static_cast<uint16_t>(tables[t].normal_cell_count) >
-                                static_cast<uint16_t>(tables[best].normal_cell_count))
+            if (best < 0 || static_cast<uint16_t>(tables[t].cell_total) >
+                                static_cast<uint16_t>(tables[best].cell_total))
                 best = t;
         }
         picked[best] = 1;
@@ -64,7 +64,7 @@ void ls_spot_count_up(const LsNodeWork* node, uint16_t* hits, uint16_t* counted,
     }
 }
 
-void ls_spot_count_table(const LsTable* table, uint16_t* hits, uint16_t* counted) {
+void ls_spot_count_table(const LsWork* table, uint16_t* hits, uint16_t* counted) {
     if (!table || !table->nodes || !hits || !counted) return;
     for (uint16_t i = 1; i < table->node_count; ++i) {
         const LsNodeWork* w = table->nodes[i];
@@ -76,7 +76,7 @@ void ls_spot_count_table(const LsTable* table, uint16_t* hits, uint16_t* counted
     }
 }
 
-uint32_t ls_spot_share(const LsTable* table, const uint16_t* hits, const uint16_t* counted, int32_t* share) {
+uint32_t ls_spot_share(const LsWork* table, const uint16_t* hits, const uint16_t* counted, int32_t* share) {
     if (!table || !table->nodes || !hits || !counted || !share) return kLsMissing;
     for (uint16_t n = 0; n < table->node_count; ++n) {
         const LsNodeWork* w = table->nodes[n];
@@ -86,7 +86,7 @@ uint32_t ls_spot_share(const LsTable* table, const uint16_t* hits, const uint16_
     return 0;
 }
 
-uint32_t ls_spot_select(const LsParams*, const LsPageStats*, const LsTable* table, const uint16_t* hits,
+uint32_t ls_spot_select(const LsParams*, const LsBooking*, const LsWork* table, const uint16_t* hits,
                         const uint16_t* counted, int32_t* list, int32_t* count, int32_t kind) {
     if (!table || !table->nodes || !hits || !counted || !list || !count) return kLsMissing;
     const uint16_t n = table->node_count;
@@ -131,11 +131,11 @@ uint32_t ls_spot_select(const LsParams*, const LsPageStats*, const LsTable* tabl
     return 0;
 }
 
-uint32_t ls_spot_nodes(const LsParams* params, const LsPageStats* stats, const LsTable* tables,
+uint32_t ls_spot_nodes(const LsParams* params, const LsBooking* stats, const LsWork* tables,
                        const LsTableGroup* group, int32_t* list, int32_t* count, int32_t kind) {
     if (!list || !count) return kLsMissing;
     *count = 0;
-    const LsTable* first = FirstOf(tables, group);
+    const LsWork* first = FirstOf(tables, group);
     if (!first) return kLsMissing;
     const uint16_t n = first->node_count;
     auto* hits = Zeroed<uint16_t>(n);
@@ -143,7 +143,7 @@ uint32_t ls_spot_nodes(const LsParams* params, const LsPageStats* stats, const L
     uint32_t r = kLsNoMemory;
     if (hits && counted) {
         for (int32_t m = 0; m < group->count; ++m) {
-            const LsTable& t = tables[group->members[m]];
+            const LsWork& t = tables[group->members[m]];
             if (t.node_count < n) continue;
             std::memset(counted, 0, n * sizeof(uint16_t));
             ls_spot_count_table(&t, hits, counted);
@@ -156,11 +156,11 @@ uint32_t ls_spot_nodes(const LsParams* params, const LsPageStats* stats, const L
     return r;
 }
 
-uint32_t ls_spot_overlap_check(const LsParams*, const LsPageStats*, const LsTable* tables, const LsTableGroup* group,
+uint32_t ls_spot_overlap_check(const LsParams*, const LsBooking*, const LsWork* tables, const LsTableGroup* group,
                                int32_t node, int32_t* flag) {
     if (!flag) return kLsMissing;
     *flag = 0;
-    const LsTable* first = FirstOf(tables, group);
+    const LsWork* first = FirstOf(tables, group);
     if (!first || node < 0 || node >= first->node_count) return kLsMissing;
     const uint16_t n = first->node_count;
     auto* kept = Zeroed<const LsCandidate*>(n);
@@ -173,7 +173,7 @@ uint32_t ls_spot_overlap_check(const LsParams*, const LsPageStats*, const LsTabl
         return kLsNoMemory;
     }
     for (int32_t m = 0; m < group->count; ++m) {
-        const LsTable& t = tables[group->members[m]];
+        const LsWork& t = tables[group->members[m]];
         if (!t.nodes || node >= t.node_count || !t.nodes[node]) continue;
         const LsNodeWork* w = t.nodes[node];
         for (uint16_t k = 0; k < w->child_count; ++k) {
@@ -205,12 +205,12 @@ uint32_t ls_spot_overlap_check(const LsParams*, const LsPageStats*, const LsTabl
     return 0;
 }
 
-uint32_t ls_spot_filter(const LsParams* params, const LsPageStats* stats, const LsTable* tables,
+uint32_t ls_spot_filter(const LsParams* params, const LsBooking* stats, const LsWork* tables,
                         const LsTableGroup* group, const int32_t* spots, int32_t spot_count, int32_t* drops,
                         int32_t* drop_count) {
     if (!drop_count || !drops || (spot_count > 0 && !spots)) return kLsMissing;
     *drop_count = 0;
-    const LsTable* first = FirstOf(tables, group);
+    const LsWork* first = FirstOf(tables, group);
     if (!first) return kLsMissing;
     const uint16_t n = first->node_count;
     auto* hits = Zeroed<uint16_t>(n);
@@ -222,7 +222,7 @@ uint32_t ls_spot_filter(const LsParams* params, const LsPageStats* stats, const 
     }
     constexpr int16_t kDecided = kLsNodeFixed | kLsNodeResolved | kLsNodeInBand;
     for (int32_t m = 0; m < group->count; ++m) {
-        const LsTable& t = tables[group->members[m]];
+        const LsWork& t = tables[group->members[m]];
         if (!t.nodes || t.node_count < n) continue;
         std::memset(counted, 0, n * sizeof(uint16_t));
         for (uint16_t j = 1; j < n; ++j) {
@@ -276,7 +276,7 @@ void ls_spot_set_subtree(const LsNodeWork* node, uint16_t* flags) {
     }
 }
 
-uint32_t ls_spot_flag_nodes(const LsParams*, const LsPageStats*, const LsTable* table, uint16_t* flags) {
+uint32_t ls_spot_flag_nodes(const LsParams*, const LsBooking*, const LsWork* table, uint16_t* flags) {
     if (!table || !table->nodes || !flags) return kLsMissing;
     const uint16_t n = table->node_count;
     auto* counted = Zeroed<uint16_t>(n);

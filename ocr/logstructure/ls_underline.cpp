@@ -54,16 +54,16 @@ uint32_t ls_underline_of_data(const LsCandidate* data, const DocStructure* doc, 
     return ls_underline_of_item(data, doc, line, params);
 }
 
-uint32_t ls_in_inner_tables(const LsTable* tables, int32_t count, uint32_t corner1, uint32_t corner2,
+uint32_t ls_in_inner_tables(const LsWork* tables, int32_t count, uint32_t corner1, uint32_t corner2,
                             int32_t* found) {
     if (!found) return kLsMissing;
     *found = 0;
     for (int32_t t = 0; tables && t < count; ++t) {
-        const LsTable& table = tables[t];
+        const LsWork& table = tables[t];
         int32_t tested = 0, sum = 0;
         for (uint16_t g = 0; table.groups && g < table.group_count; ++g)
-            for (uint16_t h = 0; table.groups[g] && table.group_sizes && h < table.group_sizes[g]; ++h) {
-                const LsSubCell& s = table.groups[g][h];
+            for (uint16_t h = 0; table.groups[g] && table.cell_counts && h < table.cell_counts[g]; ++h) {
+                const LsCell& s = table.groups[g][h];
                 const DocCell* cell = s.doc_cell;
                 if (!s.used || !cell || !cell->nodes || !cell->node_count) continue;
                 if (++tested >= kUlInnerCellMax) return kLsMissing;
@@ -93,8 +93,8 @@ uint32_t ls_in_inner_tables(const LsTable* tables, int32_t count, uint32_t corne
     return 0;
 }
 
-uint32_t ls_pair_leftovers(const DocStructure*, const LsParams*, const LsPageStats*, const void*, const void*,
-                           LsTable*, LsKeywordSet*, const LsStringInfo*, const uint16_t*, LsNodeStrings*,
+uint32_t ls_pair_leftovers(const DocStructure*, const LsParams*, const LsBooking*, const void*, const void*,
+                           LsWork*, LsKeywordSet*, const LsStringInfo*, const uint16_t*, LsNodeStrings*,
                            int32_t) {
     return kLsMissing;
 }

@@ -72,6 +72,23 @@ bool WriteRegular(const std::string& folder, const std::string& name, const std:
     return true;
 }
 
+// The publication as a hard link to the file in the driver folder (which the
+// manager takes for the regular file it is), made under a name without
+// ".ds" and renamed into place. False when no link can be made there.
+bool Linked(const std::string& folder, const std::string& name, const std::string& source, const struct stat& from) {
+    const std::string path = plat::JoinPath(folder, name);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == from.st_dev && st.st_ino == from.st_ino)
+        return true;
+    const std::string temp = plat::JoinPath(folder, Stem(name) + ".partial");
+    ::unlink(temp.c_str());
+    // The file itself, never a symbolic link in its place.
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+    const bool placed = std::rename(temp.c_str(), path.c_str()) == 0;
+    ::unlink(temp.c_str());  // left when the name held that file already
+    return placed;
+}
+
 }  // namespace
 
 std::string DsmFolder() {
@@ -90,15 +107,19 @@ bool VisibleToDsm(const std::string& folder) {
 bool Publish(const std::string& driverFolder, const std::string& fileName) {
     if (!EndsWithDs(fileName) || fileName.find('/') != std::string::npos) return false;
     if (VisibleToDsm(driverFolder)) return true;
-    std::string bytes;
     const std::string source = plat::JoinPath(driverFolder, fileName);
-    if (plat::config::ReadWholeFile(source, bytes) != 0) return Unpublish(fileName);
+    struct stat from {};
+    if (::stat(source.c_str(), &from) != 0 || !S_ISREG(from.st_mode)) return Unpublish(fileName);
     const std::string folder = PublicationFolder();
     if (!plat::CreateDirectories(folder)) return false;
     ::chmod(folder.c_str(), 0755);
     const std::string target = Canonical(driverFolder) + "\n";
-    return WriteRegular(folder, Stem(fileName) + ".target", target, 0644) &&
-           WriteRegular(folder, fileName, bytes, 0755);
+    if (!WriteRegular(folder, Stem(fileName) + ".target", target, 0644)) return false;
+    if (Linked(folder, fileName, source, from)) return true;
+    // Another file system: a copy of the file.
+    std::string bytes;
+    if (plat::config::ReadWholeFile(source, bytes) != 0) return Unpublish(fileName);
+    return WriteRegular(folder, fileName, bytes, 0755);
 }
 
 bool Unpublish(const std::string& fileName) {

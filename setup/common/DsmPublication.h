@@ -4,9 +4,10 @@
 // folder (/usr/local/lib/twain on Linux) and skips symbolic links. A driver
 // folder below that folder (a tree installed there) is found as it is.
 // Otherwise every data-source file the registration makes in the driver
-// folder is published: a regular copy of it in the publication folder, with
-// a small file beside it ("<name>.target") that names the driver folder, so
-// that the copy loads the data source that lies there. Publications are made
+// folder is published in the publication folder: a hard link to it (a copy
+// where the two folders lie on different file systems), with a small file
+// beside it ("<name>.target") that names the driver folder, so that the
+// publication loads the data source that lies there. Publications are made
 // and removed with the files they stand for; the package ships none.
 #pragma once
 
@@ -28,8 +29,8 @@ bool VisibleToDsm(const std::string& folder);
 
 // Makes the data-source file fileName of driverFolder visible to the
 // manager: nothing to do when the folder is visible already; otherwise the
-// publication is written (only when it differs: first the target file, then
-// the copy under a name without ".ds" renamed into place). A file that does
+// publication is made (only when it differs: first the target file, then
+// the link or copy under a name without ".ds" renamed into place). A file that does
 // not exist in the driver folder has its publication removed. True when the
 // publication is as it should be afterwards.
 bool Publish(const std::string& driverFolder, const std::string& fileName);

@@ -10,6 +10,10 @@
 //   kvrsetup remove    stops the registration station and service, removes
 //                      the service, the data sources the registration made
 //                      and their publications, and the product's record
+//                      (kept with --upgrade, before a newer version's
+//                      install step)
+//   kvrsetup daemon    starts the registration daemon as a process of its
+//                      own unless one runs (where no service manager does)
 //   kvrsetup call <library> <export> [argument...] [--property NAME=VALUE]...
 //                      calls one custom action with its own argument list
 //                      and prints its result (and its outputs)
@@ -31,6 +35,11 @@
 #include "setup/InstallState/InstallationState.h"
 #include "setup/common/DsmPublication.h"
 #include "setup/common/SetupPaths.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -221,6 +230,45 @@ int Install() {
     return ok ? 0 : 1;
 }
 
+// Starts the registration daemon (the station in station mode) as a process
+// of its own, in a session of its own and away from the caller's streams,
+// unless one runs already; waits until it is up (its window). For machines
+// without a service manager, where the package's unit cannot start it.
+int StartDaemon() {
+    if (plat::FindWindow("KvrtwMkic", nullptr)) {
+        Say("the registration daemon runs already");
+        return 0;
+    }
+    const std::string program = kvrsetup::ResolveBelow(kvrsetup::DriverFolder(), plat::MapModuleName("KVRTWMKIC.exe"));
+    std::string station = "Station";
+    char* argv[] = {const_cast<char*>(program.c_str()), station.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd ? O_WRONLY : O_RDONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        Complain("the registration daemon could not be started: " + std::string(std::strerror(rc)));
+        return 1;
+    }
+    for (int waited = 0; waited < 20000; waited += 50) {
+        if (plat::FindWindow("KvrtwMkic", nullptr)) {
+            Say("the registration daemon runs (process " + std::to_string(pid) + ")");
+            return 0;
+        }
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) break;  // it ended, as a daemon must not
+        plat::Sleep(50);
+    }
+    Complain("the registration daemon did not come up");
+    return 1;
+}
+
 // Asks a running station to end (its window), and ends it when it does not
 // within the bound.
 void StopStation() {
@@ -235,7 +283,7 @@ void StopStation() {
     }
 }
 
-int Remove() {
+int Remove(bool forUpgrade) {
     bool ok = true;
     StopStation();
     plat::HMODULE control = LoadSetupLibrary("KVRSTMKIC");
@@ -253,7 +301,9 @@ int Remove() {
         Complain("cannot remove " + kvrsetup::PublicationFolder());
         ok = false;
     }
-    plat::RegDeleteTree(plat::HKEY_LOCAL_MACHINE, kProductKey);
+    // Before an upgrade the record stays: the new version's install step
+    // reports what it replaces.
+    if (!forUpgrade) plat::RegDeleteTree(plat::HKEY_LOCAL_MACHINE, kProductKey);
     return ok ? 0 : 1;
 }
 
@@ -432,12 +482,14 @@ int Call(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        std::fprintf(stderr, "usage: kvrsetup install | remove | call <library> <export> [argument...] "
+        std::fprintf(stderr, "usage: kvrsetup install | remove [--upgrade] | daemon | call <library> <export> [argument...] "
                              "[--property NAME=VALUE]...\n");
         return 2;
     }
     if (args[0] == "install" && args.size() == 1) return Install();
-    if (args[0] == "remove" && args.size() == 1) return Remove();
+    if (args[0] == "remove" && args.size() == 1) return Remove(false);
+    if (args[0] == "remove" && args.size() == 2 && args[1] == "--upgrade") return Remove(true);
+    if (args[0] == "daemon" && args.size() == 1) return StartDaemon();
     if (args[0] == "call") return Call(std::vector<std::string>(args.begin() + 1, args.end()));
     std::fprintf(stderr, "kvrsetup: unknown command %s\n", args[0].c_str());
     return 2;

@@ -17,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -108,13 +110,55 @@ TEST_F(Worker, DataSourcesArePublishedAsRegularFilesAndWithdrawn) {
     std::string target = test::ReadFile(JoinPath(kvrsetup::PublicationFolder(), "Kvrvd0200.target"));
     EXPECT_EQ(target, std::filesystem::canonical(folder_).string() + "\n");
     EXPECT_EQ(kvrsetup::Published(), std::vector<std::string>{"Kvrvd0200.ds"});
+    // It is a link to the file in the driver folder, not a copy.
+    EXPECT_TRUE(std::filesystem::equivalent(published, File("Kvrvd0200.ds")));
     // A publication that went missing comes back with the next copy request.
     std::remove(published.c_str());
     ASSERT_TRUE(Request(true, "Kvrvdwrap.wrp", "Kvrvd0200.ds"));
     EXPECT_TRUE(FileExists(published));
+    // A file made afresh in the driver folder is linked afresh.
+    std::remove(File("Kvrvd0200.ds").c_str());
+    ASSERT_TRUE(test::WriteFile(File("Kvrvd0200.ds"), "remade"));
+    EXPECT_TRUE(kvrsetup::Publish(folder_, "Kvrvd0200.ds"));
+    EXPECT_EQ(test::ReadFile(published), "remade");
+    EXPECT_TRUE(std::filesystem::equivalent(published, File("Kvrvd0200.ds")));
     ASSERT_TRUE(Request(false, "Kvrvd0200.ds", "Kvrvd0200.ds"));
     EXPECT_TRUE(kvrsetup::Published().empty());
     EXPECT_FALSE(DirectoryExists(kvrsetup::PublicationFolder()));
+}
+
+TEST(Publication, AcrossFileSystemsOrThroughASymbolicLinkTheFileIsPublishedAsARegularFile) {
+    const std::string dsm = test::MakeTempDir("dsm");
+    ::setenv("KORVANE_TWAIN_DSM_FOLDER", dsm.c_str(), 1);
+    const std::string published = JoinPath(kvrsetup::PublicationFolder(), "Kvrvd0000.ds");
+    const auto regular = [&] {
+        struct stat st {};
+        return ::lstat(published.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    // A symbolic link in the driver folder: the file it names.
+    const std::string driver = test::MakeTempDir("driver");
+    ASSERT_TRUE(test::WriteFile(JoinPath(driver, "Kvrvdwrap.wrp"), "template"));
+    std::filesystem::create_symlink(JoinPath(driver, "Kvrvdwrap.wrp"), JoinPath(driver, "Kvrvd0000.ds"));
+    EXPECT_TRUE(kvrsetup::Publish(driver, "Kvrvd0000.ds"));
+    EXPECT_TRUE(regular());
+    EXPECT_EQ(test::ReadFile(published), "template");
+    // A driver folder on another file system (memory-backed), where no link
+    // can be made: a copy.
+    struct stat shm {}, here {};
+    if (::stat("/dev/shm", &shm) == 0 && ::stat(dsm.c_str(), &here) == 0 && shm.st_dev != here.st_dev &&
+        ::access("/dev/shm", W_OK) == 0) {
+        char pattern[] = "/dev/shm/kvrsetup-publication-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        const std::string other = pattern;
+        ASSERT_TRUE(test::WriteFile(JoinPath(other, "Kvrvd0000.ds"), "elsewhere"));
+        EXPECT_TRUE(kvrsetup::Publish(other, "Kvrvd0000.ds"));
+        EXPECT_TRUE(regular());
+        EXPECT_EQ(test::ReadFile(published), "elsewhere");
+        EXPECT_FALSE(std::filesystem::equivalent(published, JoinPath(other, "Kvrvd0000.ds")));
+        std::filesystem::remove_all(other);
+    }
+    EXPECT_TRUE(kvrsetup::UnpublishAll());
+    ::unsetenv("KORVANE_TWAIN_DSM_FOLDER");
 }
 
 TEST(Publication, NothingIsPublishedForAFolderTheManagerSees) {

@@ -106,7 +106,8 @@ TEST_F(TextBlocksFromChars, SegmentsOfMarks) {
     marks[0].box = OcrBox{5, 5, 9, 9};
     marks[1].candidates[0].code = 10;
     marks[2].candidates[0].code = 12;
-    const TextBlockEntry segs[] = {{0, 1, 2, 3, 4, 1, 0, end}, {0, 10, 20, 30, 40, 0, 0, marks}};
+    const TextBlockEntry segs[] = {{0, 1, 2, 3, 4, 1, 0, end, nullptr, nullptr, nullptr},
+                                   {0, 10, 20, 30, 40, 0, 0, marks, nullptr, nullptr, nullptr}};
     DocNode* root = NewNode({0, 0, 99, 99});
     ASSERT_EQ(add_text_blocks_from_segments(segs, 2, nullptr, root), 0);
     ASSERT_EQ(root->block_count, 2u);

@@ -113,8 +113,9 @@ TEST(ExtendedInterface, ForwardersByVersion) {
     // The grey classifier's libraries are not installed.
     EXPECT_EQ(yobl_ocr_init_ex(nullptr, nullptr, nullptr, nullptr, nullptr), 0x10016u);
     EXPECT_EQ(yobl_ocr_end_ex(), 0u);
-    EXPECT_EQ(yobl_ocr_extract_data(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 14u);
-    EXPECT_EQ(yobl_ocr_recog_extract_item(nullptr, nullptr, nullptr), 14u);
+    // Word extraction: no document is a bad argument; no page fails the input checks.
+    EXPECT_EQ(yobl_ocr_extract_data(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0x10000u);
+    EXPECT_EQ(yobl_ocr_recog_extract_item(nullptr, nullptr, nullptr) & 0xFFFF0000u, 0x20000u);
 }
 
 // Without a work record of the thread: 0x10001; a null argument: 0x20002.
@@ -137,10 +138,8 @@ TEST(DocumentExports, FlowsThatAreNotBuiltReportSoAndLeaveNoDocument) {
     EXPECT_EQ(doc, sentinel);
     EXPECT_EQ(yobl_ocr_recognize_layout_structure2(nullptr, nullptr, &doc), 0x20002u);
     EXPECT_EQ(doc, sentinel);
-    EXPECT_EQ(yobl_ext_ocr_extract_keyword(nullptr, nullptr, &doc), 14u);
-    EXPECT_EQ(doc, nullptr);
     EXPECT_EQ(yobl_ocr_tag(nullptr, nullptr, nullptr, nullptr, nullptr), 0x20002u);
-    EXPECT_EQ(yobl_ocr_extract_keyword(nullptr, nullptr, nullptr), 14u);
+    EXPECT_EQ(yobl_ocr_extract_keyword(nullptr, nullptr, nullptr), 0x20002u);
     EXPECT_EQ(yobl_ocr_recognize_logical_structure(nullptr, nullptr, nullptr, nullptr, nullptr), 0x20002u);
     EXPECT_EQ(yobl_ocr_add_color(nullptr, nullptr, 0, nullptr), 0x20002u);
 

@@ -2,13 +2,17 @@
 // and 6 columns with blobs in its cells, through the table library bound as
 // the engine binds it.
 #include "ocr/base/CompanionModules.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/NestedSegmentExports.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/kkcall/TableExtraction.h"
+#include "ocr/kkcall/Segment4Result.h"
 #include "ocr/kkcall/TableRegion4.h"
 #include "platform/module/Module.h"
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,6 +76,31 @@ void BM_TableRegion4A4(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TableRegion4A4)->Unit(benchmark::kMillisecond);
+
+// The nested segmentation of the whole page (text flag clear): the page's
+// classification with the fourth generation's tables, then the same for
+// each of the 72 cells.
+void BM_Segment4A4(benchmark::State& state) {
+    if (!Bound()) return state.SkipWithError("no table library");
+    // The layout steps work in the thread's global data.
+    global_data_init();
+    const Form& f = TheForm();
+    const OcrBitImage image{300u | static_cast<uint32_t>(kRowBytes) << 16, static_cast<uint32_t>(kH), f.bits.data(), 0,
+                            static_cast<uint32_t>(kW - 1) | static_cast<uint32_t>(kH - 1) << 16, nullptr, 0};
+    int blocks = 0, cells = 0;
+    for (auto _ : state) {
+        Segment4Result r{};
+        if (const uint32_t rc = segment4_run(image, 4, 0, 0, &r, 10)) {
+            state.SkipWithError(("segment4 failed: " + std::to_string(rc)).c_str());
+            break;
+        }
+        blocks = r.block_count, cells = r.cell_count;
+        free_segment4_result(&r);
+    }
+    state.counters["blocks"] = blocks;
+    state.counters["cells"] = cells;
+}
+BENCHMARK(BM_Segment4A4)->Unit(benchmark::kMillisecond);
 
 // yobl_ocr_table's extraction: one table per frame, cleaned and numbered.
 void BM_ExtractTableA4(benchmark::State& state) {

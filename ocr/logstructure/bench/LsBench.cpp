@@ -27,7 +27,7 @@ void BM_CornerMatrix(benchmark::State& state) {
     LsParams params{};
     ls_make_params(&params);
     for (auto _ : state) {
-        LsTable t{};
+        LsWork t{};
         uint16_t rejected = 0;
         benchmark::DoNotOptimize(ls_cornertomatrix_first(&params, nullptr, &table, 1, &t, 20, &rejected));
         ls_free(&t);
@@ -64,7 +64,7 @@ void BM_ConnectingKwd(benchmark::State& state) {
     DocStructure* d = page.doc.get();
     LsParams params{};
     ls_make_params(&params);
-    LsPageStats stats{};
+    LsBooking stats{};
     stats.char_height = 20;
     std::string text = "*\x89\x7E";
     uint8_t kinds[2] = {8, 7};
@@ -109,11 +109,11 @@ void BM_LeaveOutLines(benchmark::State& state) {
     d->lines = page.lines.data();
     d->line_count = static_cast<uint32_t>(page.lines.size());
     LsParams2Chars chars = ls_params2_chars(nullptr);
-    chars.line_floor = 5;
+    chars.stroke_floor = 5;
     LsParams2 params{};
     params.chars = &chars;
     for (auto _ : state) {
-        LsPageStats stats{};
+        LsBooking stats{};
         benchmark::DoNotOptimize(ls_collect_bar_lines(d, &params, &stats));
         benchmark::DoNotOptimize(ls_collect_dotted_runs(d, &params, &stats));
         tracked_free(stats.bar_boxes, __FILE__, __LINE__);
@@ -201,6 +201,34 @@ void BM_InnerTable(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 3 * n);
 }
 BENCHMARK(BM_InnerTable)->Arg(20)->Arg(100);
+
+// The row characters of one line and the area characters of an item and a
+// data area, each against the whole page of 2100 characters.
+void BM_RowAndAreaChars(benchmark::State& state) {
+    Page page;
+    DocStructure* d = page.doc.get();
+    LsParams params{};
+    ls_make_params(&params);
+    DocLine row{};
+    row.box = {0, 2100, 2000, 2120};
+    LsExtract ie{}, de{};
+    const uint16_t item_area[4] = {0, 2100, 200, 2120}, data_area[4] = {200, 2100, 420, 2120};
+    std::copy(item_area, item_area + 4, ie.area);
+    std::copy(data_area, data_area + 4, de.area);
+    LsCandidate item{}, data{};
+    item.extract = &ie;
+    data.extract = &de;
+    std::vector<DocChar*> list(kLsCollectMax);
+    std::vector<uint16_t> flags(kLsCollectMax);
+    for (auto _ : state) {
+        int32_t n = 0;
+        benchmark::DoNotOptimize(ls_collect_row_chars(d, &params, nullptr, &row, list.data(), flags.data(), &n));
+        benchmark::DoNotOptimize(
+            ls_collect_area_cells(d, &params, nullptr, &item, &data, list.data(), flags.data(), &n));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d->char_count));
+}
+BENCHMARK(BM_RowAndAreaChars);
 
 }  // namespace
 

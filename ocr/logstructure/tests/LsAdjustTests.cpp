@@ -39,7 +39,7 @@ TEST(LsAbsorbSeparators, ASeparatorCloseBehindTheLabelIsTakenIn) {
         doc.Char(block, line, {300, 200, 320, 220}, {':'});  // another line
         LsParams params{};
         ls_make_params(&params);
-        LsPageStats stats{20, 0, nullptr};
+        LsBooking stats{20, 0, nullptr};
         lstest::Forest f({-1, 0}, 1);
         ASSERT_TRUE(f.ok());
         LsCandidate* item = f.Cands(0, 1, {0.5f}, false, {{100, 100, 180, 120}})[0];
@@ -59,7 +59,7 @@ TEST(LsAbsorbSeparators, TooManyCharactersRightOfAnItemIsOverTheLimit) {
         doc.Char(block, line, {static_cast<uint16_t>(200 + 20 * i), 102, static_cast<uint16_t>(215 + 20 * i), 118}, {'a'});
     LsParams params{};
     ls_make_params(&params);
-    LsPageStats stats{20, 0, nullptr};
+    LsBooking stats{20, 0, nullptr};
     lstest::Forest f({-1, 0}, 1);
     ASSERT_TRUE(f.ok());
     LsCandidate* item = f.Cands(0, 1, {0.5f}, false, {{100, 100, 180, 120}})[0];
@@ -109,14 +109,14 @@ struct Wild {
         std::copy(item->extract->area, item->extract->area + 4, item->extract->e_area);
         items[0] = item;
         datas[0] = &data;
-        LsTable& t = forest.table(0);
+        LsWork& t = forest.table(0);
         t.items = items;
         t.item_count = 1;
         t.data = datas;
         t.data_count = 1;
     }
     ~Wild() {
-        LsTable& t = forest.table(0);
+        LsWork& t = forest.table(0);
         t.items = t.data = nullptr;
         t.item_count = t.data_count = 0;
         ls_ext_free_extract(&hit);

@@ -30,10 +30,10 @@ const LsParams& DefaultParams() {
 // matrices are made, as the set builders do.
 struct Tree {
     LsParams params{};
-    LsPageStats stats{20, 0, nullptr};
+    LsBooking stats{20, 0, nullptr};
     std::vector<LsNodeInfo> infos;
     std::vector<uint16_t> parents, children;
-    LsTable table{};
+    LsWork table{};
     std::deque<LsCandidate> cands;
     std::deque<LsExtract> extracts;
 
@@ -110,7 +110,7 @@ TEST(LsScoreTableLinks, DataRightOfAndBelowTheItemCellLinkAndFartherIsWeaker) {
     for (int k = 0; k < 2; ++k) {
         LinkRun r({120, 130, 200, 170}, amounts[k]);
         ASSERT_TRUE(r.ok);
-        LsTable& t = r.table();
+        LsWork& t = r.table();
         ASSERT_EQ(t.nodes[1]->item_cand_count, 1);
         ASSERT_EQ(t.nodes[2]->data_cand_count, 1);
         ASSERT_EQ(r.Score(r.links), 0u);
@@ -142,14 +142,14 @@ TEST(LsScoreTableLinks, AnItemNodeWithAHundredChildrenStopsTheStep) {
 
 // One grid row of n sub-cells, laid by hand.
 struct Strip {
-    std::vector<LsSubCell> cells;
-    std::vector<LsGridSlot> slots;
-    std::vector<LsGridSlot*> row;
-    LsGridSlot** rows[1] = {nullptr};
-    LsTable table{};
+    std::vector<LsCell> cells;
+    std::vector<LsSubCell> slots;
+    std::vector<LsSubCell*> row;
+    LsSubCell** rows[1] = {nullptr};
+    LsWork table{};
     explicit Strip(int n) : cells(static_cast<size_t>(n)), slots(static_cast<size_t>(n)), row(static_cast<size_t>(n)) {
         for (int c = 0; c < n; ++c) {
-            LsSubCell& s = cells[static_cast<size_t>(c)];
+            LsCell& s = cells[static_cast<size_t>(c)];
             s.col_first = static_cast<uint16_t>(c);
             s.col_end = static_cast<uint16_t>(c + 1);
             s.row_first = 0;
@@ -378,11 +378,11 @@ TEST(LsBpFix, ModeZeroSettlesNoSpotAndSpreadsNothing) {
 
 struct Tables {
     std::deque<Tree> trees;
-    std::vector<LsTable> list;
+    std::vector<LsWork> list;
     Tables(int count, const std::vector<int>& parents) {
         for (int i = 0; i < count; ++i) trees.emplace_back(parents);
     }
-    LsTable* Array() {
+    LsWork* Array() {
         // The array of tables shares the node work records of the trees.
         list.clear();
         for (Tree& t : trees) list.push_back(t.table);
@@ -395,7 +395,7 @@ TEST(LsReconcile, AFixedNodeIsTakenInTheOtherTablesAndAMarkedOneNeedsAFixedPeer)
     ts.trees[0].w(1)->state = 1;
     ts.trees[0].w(1)->pick_belief = 0.7f;
     ts.trees[0].w(1)->pick_down = 0.4f;
-    LsTable* a = ts.Array();
+    LsWork* a = ts.Array();
     ASSERT_EQ(ls_bp_reconcile_inner(nullptr, a, 2, 0), 0u);
     EXPECT_EQ(ts.trees[0].w(1)->state, 1);
     EXPECT_EQ(ts.trees[1].w(1)->state, 2);
@@ -494,12 +494,12 @@ TEST(LsDropUnfedItems, AnItemWhoseOnlyChildHasNoLinkedDataLosesItsAssignment) {
 
 // The shares of all tree cells add up: two halves cover the candidate too.
 TEST(LsMarkTreeOverlap, CoveredByTheTreeCellsButNotByOneHalf) {
-    LsTreeCell cells[2]{};
-    LsTreeCell* whole[1] = {&cells[0]};
-    LsTreeCell* halves[2] = {&cells[0], &cells[1]};
-    LsTreeNode node{};
-    LsTreeNode* nodes[1] = {&node};
-    LsTree tree{};
+    LogicalString cells[2]{};
+    LogicalString* whole[1] = {&cells[0]};
+    LogicalString* halves[2] = {&cells[0], &cells[1]};
+    LogicalNode node{};
+    LogicalNode* nodes[1] = {&node};
+    LogicalTree tree{};
     tree.nodes = nodes;
     tree.node_count = 1;
     LsExtract e{};
@@ -507,18 +507,18 @@ TEST(LsMarkTreeOverlap, CoveredByTheTreeCellsButNotByOneHalf) {
     LsCandidate c{};
     c.extract = &e;
     cells[0] = {};
-    cells[0].x1 = 100, cells[0].y1 = 100, cells[0].x2 = 200, cells[0].y2 = 200;
-    node.cells = whole;
-    node.cell_count = 1;
+    cells[0].box.x1 = 100, cells[0].box.y1 = 100, cells[0].box.x2 = 200, cells[0].box.y2 = 200;
+    node.connected = whole;
+    node.connected_count = 1;
     ls_mark_tree_overlap(&c, &tree);
     EXPECT_EQ(c.flags, kLsCandRejected);
     c.flags = 0;
-    cells[0].x2 = 150;
-    cells[1].x1 = 150, cells[1].y1 = 100, cells[1].x2 = 200, cells[1].y2 = 200;
+    cells[0].box.x2 = 150;
+    cells[1].box.x1 = 150, cells[1].box.y1 = 100, cells[1].box.x2 = 200, cells[1].box.y2 = 200;
     ls_mark_tree_overlap_item(&c, &tree);
     EXPECT_EQ(c.flags, 0);
-    node.cells = halves;
-    node.cell_count = 2;
+    node.connected = halves;
+    node.connected_count = 2;
     ls_mark_tree_overlap_item(&c, &tree);
     EXPECT_EQ(c.flags, kLsCandRejected);
 }
@@ -668,8 +668,8 @@ TEST(LsPositionPenalty, FixedPicksHereMultiplyTheFactor) {
 TEST(LsAreaListed, OwnedByTheListedCellsAndNoneOutside) {
     lstest::SetRun r;
     ASSERT_TRUE(r.ok);
-    const LsTable& t = r.table();
-    LsSubCell* row0[2] = {t.grid[0][0]->owner, t.grid[0][1]->owner};
+    const LsWork& t = r.table();
+    LsCell* row0[2] = {t.grid[0][0]->owner, t.grid[0][1]->owner};
     const uint32_t first = 0, end = 2 | 1u << 16;
     int32_t flag = -1;
     ls_area_all_listed(&t, first, end, row0, 2, &flag);
@@ -733,7 +733,7 @@ TEST(LsPolateItems, AnAreaInsideItsCellIsReplacedOneReachingFurtherTakesTheNextC
     {
         PolateRun r(8);  // five missing: 235 + 150 reaches into the second column
         ASSERT_TRUE(r.ok);
-        LsSubCell* own = r.item->subcells[0];
+        LsCell* own = r.item->subcells[0];
         ASSERT_EQ(ls_polate_items(r.doc.get(), r.tables, 1, r.ns), 0u);
         EXPECT_EQ(r.item->extract->area[2], 385);
         ASSERT_EQ(r.item->subcell_count, 2);
@@ -775,14 +775,14 @@ TEST(LsTableDrivers, InnerAndOuterTablesAssignTheTotalAndItsAmount) {
                             r.sets, nullptr, r.string_infos, r.conv, r.ns, r.parent, r.child, r.links),
               0u);
     ASSERT_EQ(ls_pick_inner(r.tables, 1, order), 0u);
-    const LsTable& t = r.table();
+    const LsWork& t = r.table();
     ASSERT_EQ(t.nodes[1]->item_cand_count, 1);
     EXPECT_EQ(t.nodes[1]->state & 1, 1);
     ASSERT_EQ(t.nodes[1]->item_pick_count, 1);
     EXPECT_EQ(t.nodes[1]->item_picks[0]->extract->area[0], 120);
     ASSERT_EQ(t.nodes[2]->data_pick_count, 1);
     EXPECT_EQ(t.nodes[2]->data_picks[0]->extract->area[0], 320);
-    LsTable outer{};
+    LsWork outer{};
     ls_work_init(&outer);
     outer.node_count = 4;
     outer.string_total = 3;
@@ -809,7 +809,7 @@ TEST(LsTableDrivers, WithoutInnerTablesTheOuterTableAssignsThePage) {
     ExtendedAsFound(r.total_words[0]);
     ExtendedAsFound(r.amount_words[0]);
     r.infos[2].clique_flag = 1;  // the amount hangs on its item alone
-    LsTable outer{};
+    LsWork outer{};
     ls_work_init(&outer);
     outer.node_count = 4;
     outer.string_total = 3;

@@ -35,7 +35,7 @@ struct Booking {
         c->extract->num = static_cast<int32_t>(list.size());
         return c;
     }
-    LsTable* table() { return &forest.table(0); }
+    LsWork* table() { return &forest.table(0); }
 };
 
 TEST(LsBookingLists, CandidatesOfDifferentSetsClaimingTheSameTextBookEachOther) {
@@ -65,8 +65,8 @@ TEST(LsBookingLists, OutsideTheCellsOnlyItemsWithoutSubCellsMeet) {
     ASSERT_TRUE(b.forest.ok());
     LsCandidate* a = b.Cand(1, {100, 100, 200, 120});
     LsCandidate* c = b.Cand(2, {150, 100, 250, 120});
-    LsSubCell cell{};
-    LsSubCell* cells[1] = {&cell};
+    LsCell cell{};
+    LsCell* cells[1] = {&cell};
     c->subcells = cells;
     c->subcell_count = 1;
     ASSERT_EQ(ls_booking_lists_outside(b.table()), 0u);
@@ -138,8 +138,8 @@ TEST(LsBookingOverlap, DataThatIsOnlyASeparatorBehindItsItem) {
 TEST(LsBookingOverlap, InnerDataCoveredByItsOwnItemsCellLoses) {
     Booking b({-1, 0, 1, 0});
     ASSERT_TRUE(b.forest.ok());
-    LsSubCell cell{};
-    LsSubCell* cells[1] = {&cell};
+    LsCell cell{};
+    LsCell* cells[1] = {&cell};
     LsCandidate* item = b.Cand(1, {100, 100, 180, 120});
     item->extract->e_area[0] = 100;
     item->extract->e_area[1] = 100;

@@ -145,10 +145,10 @@ TEST(LsMarkListBand, RowsOfRepeatedItemsFormOneBand) {
         // Repeating parents 1 and 5, each over three item sets.
         lstest::Forest f({-1, 0, 1, 1, 1, 0, 5, 5, 5}, 1);
         ASSERT_TRUE(f.ok());
-        LsTable& t = f.table(0);
+        LsWork& t = f.table(0);
         t.row_first = 0;
         t.row_end = 6;
-        LsSubCell band{}, outside{};
+        LsCell band{}, outside{};
         band.row_first = 1;
         band.row_end = 4;
         outside.row_first = 4;
@@ -156,8 +156,8 @@ TEST(LsMarkListBand, RowsOfRepeatedItemsFormOneBand) {
         std::vector<LsCandidate*> items;
         std::vector<LsNodeWork*> sets;
         std::vector<LsCandidate*> best;
-        auto in = [&](LsCandidate* c, LsSubCell* s) {
-            c->subcells = static_cast<LsSubCell**>(OCR_CALLOC(1, sizeof(LsSubCell*)));
+        auto in = [&](LsCandidate* c, LsCell* s) {
+            c->subcells = static_cast<LsCell**>(OCR_CALLOC(1, sizeof(LsCell*)));
             c->subcells[0] = s;
             c->subcell_count = 1;
         };

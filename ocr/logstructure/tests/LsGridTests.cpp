@@ -12,8 +12,8 @@ namespace {
 
 struct Grid {
     LsParams params{};
-    LsPageStats stats{};
-    LsTable table{};
+    LsBooking stats{};
+    LsWork table{};
     uint16_t rejected = 0;
     Grid() { ls_make_params(&params); }
     ~Grid() { ls_free(&table); }
@@ -21,8 +21,8 @@ struct Grid {
         DocTable* list[1] = {t};
         return ls_cornertomatrix_first(&params, &stats, list, 1, &table, 3, &rejected);
     }
-    const LsSubCell& Cell(int g, int h) const { return table.groups[g][h]; }
-    uint16_t Sides(int r, int c) const { return table.edge_rows[r][c].sides; }
+    const LsCell& Cell(int g, int h) const { return table.groups[g][h]; }
+    uint16_t Sides(int r, int c) const { return table.points[r][c].sides; }
 };
 
 TEST(LsCornerMatrix, PlainGridGivesEveryCellItsSlotAndCornerBorders) {
@@ -33,16 +33,16 @@ TEST(LsCornerMatrix, PlainGridGivesEveryCellItsSlotAndCornerBorders) {
     EXPECT_EQ(g.rejected, 0);
     EXPECT_EQ(g.table.col_end, 3);
     EXPECT_EQ(g.table.row_end, 2);
-    EXPECT_EQ(g.table.x_edge_count, 4);
-    EXPECT_EQ(g.table.y_edge_count, 3);
-    EXPECT_EQ(g.table.x_edges[2], 210);
-    EXPECT_EQ(g.table.y_edges[1], 80);
+    EXPECT_EQ(g.table.x_count, 4);
+    EXPECT_EQ(g.table.y_count, 3);
+    EXPECT_EQ(g.table.x_lines[2], 210);
+    EXPECT_EQ(g.table.y_lines[1], 80);
     EXPECT_EQ(g.table.group_count, 1);
-    EXPECT_EQ(g.table.normal_cell_count, 6);
-    EXPECT_EQ(g.table.slot_count, 6);
+    EXPECT_EQ(g.table.cell_total, 6);
+    EXPECT_EQ(g.table.subcell_count, 6);
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c) {
-            const LsSubCell& s = g.Cell(0, r * 3 + c);
+            const LsCell& s = g.Cell(0, r * 3 + c);
             EXPECT_EQ(g.table.grid[r][c]->owner, &s);
             EXPECT_EQ(s.used, 1);
             EXPECT_EQ(s.col_first, c);
@@ -56,7 +56,7 @@ TEST(LsCornerMatrix, PlainGridGivesEveryCellItsSlotAndCornerBorders) {
     EXPECT_EQ(g.Sides(0, 1), kLsSideLeft | kLsSideRight | kLsSideDown);
     EXPECT_EQ(g.Sides(1, 1), kLsSideUp | kLsSideDown | kLsSideLeft | kLsSideRight);
     EXPECT_EQ(g.Sides(2, 3), kLsSideUp | kLsSideLeft);
-    const LsEdge& e = g.table.edge_rows[1][2];
+    const LsGridPoint& e = g.table.points[1][2];
     EXPECT_EQ(e.v_line->box.x1, 210);
     EXPECT_EQ(e.h_line->box.y1, 80);
     EXPECT_EQ(e.v_min_y, 20);
@@ -78,8 +78,8 @@ TEST(LsCornerMatrix, RowsCloserThanTheMergeGapMerge) {
         EXPECT_EQ(g.table.row_end, k.rows) << k.second;
         if (k.rows == 2) {
             // Lines of equal length: the plain mean.
-            EXPECT_EQ(g.table.y_edges[1], 107);
-            EXPECT_EQ(g.table.y_edges[2], 200);
+            EXPECT_EQ(g.table.y_lines[1], 107);
+            EXPECT_EQ(g.table.y_lines[2], 200);
             // The thin row went; the cell below it owns the second row.
             EXPECT_EQ(g.table.grid[1][0]->owner, &g.Cell(0, 2));
             EXPECT_EQ(g.Cell(0, 1).used, 0);
@@ -98,17 +98,17 @@ TEST(LsCornerMatrix, NestedTableTakesTheSlotsInsideItsCell) {
     Grid g;
     ASSERT_EQ(g.Build(outer), 0u);
     EXPECT_EQ(g.table.group_count, 2);
-    EXPECT_EQ(g.table.group_sizes[1], 4);
+    EXPECT_EQ(g.table.cell_counts[1], 4);
     EXPECT_EQ(g.table.col_end, 4);
     EXPECT_EQ(g.table.row_end, 4);
-    const LsSubCell& big = g.Cell(0, 0);
+    const LsCell& big = g.Cell(0, 0);
     EXPECT_EQ(big.col_first, 0);
     EXPECT_EQ(big.col_end, 4);
     EXPECT_EQ(big.inner_col_first, 1);
     EXPECT_EQ(big.inner_row_first, 1);
     EXPECT_EQ(big.inner_col_end, 3);
     EXPECT_EQ(big.inner_row_end, 3);
-    const LsSubCell& last = g.Cell(1, 3);
+    const LsCell& last = g.Cell(1, 3);
     EXPECT_EQ(last.cell_no, 4);
     EXPECT_EQ(g.table.grid[2][2]->owner, &last);
     EXPECT_EQ(last.col_first, 2);
@@ -153,7 +153,7 @@ TEST(LsCornerMatrix, TableWithoutLinesOfOneDirectionIsRejected) {
     Grid g;
     EXPECT_EQ(g.Build(t), kLsMissing);
     EXPECT_EQ(g.rejected, 1);
-    EXPECT_EQ(g.table.x_edges, nullptr);
+    EXPECT_EQ(g.table.x_lines, nullptr);
 }
 
 TEST(LsCornerMatrix, EdgesAtOneMidPositionKeepTheirOrder) {
@@ -167,9 +167,9 @@ TEST(LsCornerMatrix, EdgesAtOneMidPositionKeepTheirOrder) {
     ASSERT_EQ(g.Build(outer), 0u);
     // Columns at 0 (outer), 0 (inner), 50, 100 (outer), 100 (inner).
     EXPECT_EQ(g.table.col_end, 4);
-    EXPECT_EQ(g.table.edge_rows[0][0].v_line, outer->ruled_lines[0]);
-    EXPECT_EQ(g.table.edge_rows[0][1].v_line, inner->ruled_lines[0]);
-    EXPECT_EQ(g.table.edge_rows[0][3].v_line, outer->ruled_lines[1]);
+    EXPECT_EQ(g.table.points[0][0].v_line, outer->ruled_lines[0]);
+    EXPECT_EQ(g.table.points[0][1].v_line, inner->ruled_lines[0]);
+    EXPECT_EQ(g.table.points[0][3].v_line, outer->ruled_lines[1]);
 }
 
 TEST(LsMakeSubcell, OneRecordPerOutermostTableRegionWithText) {
@@ -186,8 +186,8 @@ TEST(LsMakeSubcell, OneRecordPerOutermostTableRegionWithText) {
     doc.Text(doc.Inside(second->cells[0]), 1);
     LsParams params{};
     ls_make_params(&params);
-    LsPageStats stats{};
-    LsTable* tables = nullptr;
+    LsBooking stats{};
+    LsWork* tables = nullptr;
     uint16_t count = 0;
     ASSERT_EQ(ls_make_subcell(doc.get(), &params, &stats, &tables, &count, 2), 0u);
     ASSERT_EQ(count, 2);
@@ -205,7 +205,7 @@ TEST(LsMakeSubcell, PageWithoutTablesOrWithoutGridGivesNoRecord) {
     lines_only->ruled_line_count = 2;
     LsParams params{};
     ls_make_params(&params);
-    LsTable* tables = nullptr;
+    LsWork* tables = nullptr;
     uint16_t count = 9;
     ASSERT_EQ(ls_make_subcell(doc.get(), &params, nullptr, &tables, &count, 1), 0u);
     EXPECT_EQ(count, 0);
@@ -224,12 +224,40 @@ TEST(LsCornerMatrix, SecondGenerationMergesColumnsOnlyByDefault) {
     lstest::Doc doc;
     DocBlock* t = doc.Table({0, 100, 110, 200}, {0, 100, 110, 200});
     DocTable* list[1] = {t};
-    LsTable table{};
+    LsWork table{};
     uint16_t rejected = 0;
     ASSERT_EQ(ls_cornertomatrix(nullptr, nullptr, list, 1, &table, 1, &rejected), 0u);
     EXPECT_EQ(table.row_end, 3);
     EXPECT_EQ(table.col_end, 2);
     ls_free(&table);
+}
+
+TEST(LsFillEmptyBoxes, BoxesWithoutACellGetFillersAndLoseTheBorderBetweenThem) {
+    lstest::Doc doc;
+    DocBlock* t = doc.Table({10, 110, 210, 310}, {20, 80, 140}, nullptr, 1);  // no cell at row 0, column 1
+    Grid g;
+    ASSERT_EQ(g.Build(t), 0u);
+    ASSERT_EQ(g.table.grid[0][1]->owner, nullptr);
+    g.table.grid[0][2]->owner = nullptr;  // a second empty box beside it
+    const int16_t cells = g.table.cell_total;
+    const uint16_t right_of_first = g.Sides(0, 2), below = g.Sides(1, 2);
+    ASSERT_EQ(ls_fill_empty_boxes(&g.table), 0u);
+    ASSERT_EQ(g.table.filler_count, 2);
+    const LsCell* f = g.table.fillers[0];
+    EXPECT_EQ(g.table.grid[0][1]->owner, f);
+    EXPECT_EQ(f->col_first, 1);
+    EXPECT_EQ(f->col_end, 2);
+    EXPECT_EQ(f->row_end, 1);
+    EXPECT_EQ(f->cell_no, cells);
+    EXPECT_EQ(g.table.cell_total, cells + 2);
+    EXPECT_EQ(f->doc_cell, nullptr);
+    // The vertical border between the two fillers is gone at both its ends.
+    EXPECT_EQ(g.Sides(0, 2), right_of_first & ~kLsSideDown);
+    EXPECT_EQ(g.Sides(1, 2), below & ~kLsSideUp);
+    // A second run finds no empty box.
+    ASSERT_EQ(ls_fill_empty_boxes(&g.table), 0u);
+    EXPECT_EQ(g.table.filler_count, 2);
+    EXPECT_EQ(ls_fill_empty_boxes(nullptr), kLsMissing);
 }
 
 }  // namespace lsgrid2

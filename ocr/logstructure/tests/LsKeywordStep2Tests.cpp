@@ -159,23 +159,20 @@ TEST(LsGivenHits, TreeCellsOfUnchangedNodesBecomeTheirWordsOnlyHit) {
     DocChar a{}, b{};
     a.box = {100, 10, 116, 30};
     b.box = {120, 12, 136, 34};
-    void* list[3] = {&a, nullptr, &b};
-    LsTreeCell cell{};
-    cell.x1 = 90;
-    cell.y1 = 5;
-    cell.x2 = 140;
-    cell.y2 = 40;
-    cell.char_list = list;
+    DocChar* list[3] = {&a, nullptr, &b};
+    LogicalString cell{};
+    cell.box = {90, 5, 140, 40};
+    cell.chars = list;
     cell.char_count = 3;
-    cell.string_no = 1;
-    cell.repeat_no = 1;  // "Number"
-    LsTreeCell* cells[1] = {&cell};
-    LsTreeNode item{}, value{};
-    item.cells = cells;
-    item.cell_count = 1;
-    value.rerecognise = 1;
-    LsTreeNode* tree_nodes[2] = {&item, &value};
-    LsTree tree{};
+    cell.meta_string_no = 1;
+    cell.meta_id_no = 1;  // "Number"
+    LogicalString* cells[1] = {&cell};
+    LogicalNode item{}, value{};
+    item.connected = cells;
+    item.connected_count = 1;
+    value.flags = 1;
+    LogicalNode* tree_nodes[2] = {&item, &value};
+    LogicalTree tree{};
     tree.nodes = tree_nodes;
     tree.node_count = 2;
     ASSERT_EQ(ls_fix_given_items(&f.defs, &tree, sets), 0u);
@@ -200,9 +197,9 @@ TEST(LsGivenHits, TreeCellsOfUnchangedNodesBecomeTheirWordsOnlyHit) {
     EXPECT_EQ(node_sets[0]->item_groups[1]->count, 1);
     EXPECT_EQ(node_sets[1]->extract_count, 0);
     // Two cells for an unchanged node are refused.
-    item.cell_count = 2;
-    LsTreeCell* two[2] = {&cell, &cell};
-    item.cells = two;
+    item.connected_count = 2;
+    LogicalString* two[2] = {&cell, &cell};
+    item.connected = two;
     EXPECT_EQ(ls_fix_given_items(&f.defs, &tree, sets), kLsMissing);
     auto** heap_sets = static_cast<LsNodeSet2**>(tracked_calloc(3, sizeof(LsNodeSet2*), __FILE__, __LINE__));
     std::memcpy(heap_sets, node_sets, sizeof node_sets);
@@ -298,16 +295,15 @@ TEST(LsGivenAreas, ModeThreeAddsAreasAsExtractsAndFlagsThoseInside) {
     EXPECT_EQ(given->area[0], 600);   // the corner box of the cell inside
     EXPECT_EQ(node_sets[1]->extracts[2]->no_cell, 1);
     // A re-recognised tree node whose cell covers an extract marks it.
-    LsTreeCell cell{};
-    cell.x1 = cell.y1 = 600;
-    cell.x2 = cell.y2 = 700;
-    LsTreeCell* cells[1] = {&cell};
-    LsTreeNode item{}, value{};
-    value.rerecognise = 1;
-    value.cells = cells;
-    value.cell_count = 1;
-    LsTreeNode* tree_nodes[2] = {&item, &value};
-    LsTree tree{};
+    LogicalString cell{};
+    cell.box = {600, 600, 700, 700};
+    LogicalString* cells[1] = {&cell};
+    LogicalNode item{}, value{};
+    value.flags = 1;
+    value.connected = cells;
+    value.connected_count = 1;
+    LogicalNode* tree_nodes[2] = {&item, &value};
+    LogicalTree tree{};
     tree.nodes = tree_nodes;
     tree.node_count = 2;
     ASSERT_EQ(ls_mark_given_data(&tree, node_sets), 0u);

@@ -84,7 +84,7 @@ struct Word {
 
 struct RunSetup {
     LsParams params{};
-    LsPageStats stats{};
+    LsBooking stats{};
     RunSetup() {
         ls_make_params(&params);
         stats.char_height = 20;  // gaps below 30 pixels join, line tolerance 26
@@ -296,7 +296,7 @@ TEST(LsCheckKeywords, CheckListsOfTheNodeRunOverItsCandidates) {
     work.data_cands = datas;
     work.data_cand_count = 1;
     LsNodeWork* nodes[1] = {&work};
-    LsTable table{};
+    LsWork table{};
     table.nodes = nodes;
     table.node_count = 1;
     RunSetup run;

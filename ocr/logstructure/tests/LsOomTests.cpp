@@ -5,10 +5,16 @@
 // what it built must leave no leak (the leak checker of the sanitizer
 // build).
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/logstructure/LsConvert.h"
+#include "ocr/logstructure/LsMetaStructure.h"
+#include "ocr/logstructure/LsParams2.h"
 #include "ocr/logstructure/LsServices.h"
+#include "ocr/logstructure/LsSubCellMap2.h"
+#include "ocr/logstructure/tests/LsConvertFixture.h"
 #include "ocr/logstructure/LsSteps.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
 #include "ocr/logstructure/tests/LsTestForest.h"
+#include "ocr/logstructure/tests/LsTestForms.h"
 #include "ocr/logstructure/tests/LsTestSet.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +90,7 @@ struct NodeRun {
     LsNodeStrings* node_strings = nullptr;
     uint16_t links = 0;
     LsParams params{};
-    LsTable table{};
+    LsWork table{};
     NodeRun() { ls_make_params(&params); }
 };
 
@@ -129,7 +135,7 @@ TEST_F(LsOom, NodeWorkAndLinksLeaveWhatTheyMadeForTheirRelease) {
 struct GridRun {
     lstest::Doc doc;
     LsParams params{};
-    LsTable* tables = nullptr;
+    LsWork* tables = nullptr;
     uint16_t count = 0;
     GridRun() {
         ls_make_params(&params);
@@ -152,20 +158,20 @@ TEST_F(LsOom, TableRecordsAndTheirGridsAreReleasedOnEveryPath) {
 
 struct TreeRun {
     NodeRun nodes;
-    LsTable second{};
+    LsWork second{};
     DocChar chars[2]{};
     DocChar* list[2] = {&chars[0], &chars[1]};
     LsExtract extract{};
     LsItemWord word{};
     LsCandidate cand{};
     LsCandidate* picks[1] = {&cand};
-    LsTree** trees = nullptr;
+    LogicalTree** trees = nullptr;
     int32_t count = 0;
     TreeRun() {
         EXPECT_EQ(ls_read_nodeinfo(&nodes.defs.set, &nodes.parent, &nodes.child, &nodes.infos, &nodes.strings,
                                    &nodes.conv, &nodes.node_strings, &nodes.links),
                   0u);
-        for (LsTable* t : {&nodes.table, &second}) {
+        for (LsWork* t : {&nodes.table, &second}) {
             EXPECT_EQ(ls_make_nodeinfo(&nodes.params, nullptr, t, nodes.infos, 3), 0u);
             EXPECT_EQ(ls_nodeinfo_link(&nodes.params, nullptr, t, 3, nodes.links, nodes.parent, nodes.child), 0u);
         }
@@ -201,7 +207,7 @@ TEST_F(LsOom, APartlyBuiltTreeIsReleasedByTheCallersFree) {
                      if (!r) r = ls_make_tree_root(&f.trees[0], &f.nodes.table);
                      if (!r) r = ls_make_tree_add_table(f.trees[0], &f.second);
                      if (!r) {
-                         EXPECT_EQ(f.trees[0]->cell_count, 2);
+                         EXPECT_EQ(f.trees[0]->string_count, 2);
                      }
                      return r;
                  },
@@ -329,7 +335,7 @@ TEST_F(LsOom, SetBuildingKeepsWhatItMadeOnTheTable) {
 // what it made (the leak checker) and nothing else may be reported.
 struct DriversRun {
     lstest::SetRun r;
-    LsTable outer{};
+    LsWork outer{};
     DriversRun() {
         r.Hits(r.total_words[0], {{120, 130, 200, 170}, {120, 430, 200, 470}});
         r.Hits(r.amount_words[0], {{320, 130, 400, 170}, {320, 430, 400, 470}});
@@ -438,6 +444,299 @@ TEST_F(LsOom, ItemChecksReleaseTheirWorkArrays) {
                  },
                  [](CheckRun&) {});
     EXPECT_GT(points, 6);
+}
+
+// The steps after tree building: their failing runs say so and leave
+// nothing behind. The data location reports a missing merge list or merge
+// grid as a missing record, and a failed growth scratch list as a limit.
+template <class Make, class Step>
+void EveryFailureOf(Make make, Step step, std::vector<uint32_t> codes) {
+    for (long n = 0; n <= 5000; ++n) {
+        auto fixture = make();
+        memctl_fail_at(n);
+        const uint32_t r = step(*fixture);
+        const long made = memctl_allocations();
+        memctl_fail_at(-1);
+        if (made <= n) {
+            EXPECT_EQ(r, 0u) << "without a failure";
+            return;
+        }
+        bool known = false;
+        for (uint32_t c : codes) known = known || r == c;
+        EXPECT_TRUE(known) << "allocation " << n << " failing gave " << r;
+    }
+    ADD_FAILURE() << "no end";
+}
+
+struct LocationMapRun {
+    lstest::Form form;
+    LsSubCellMap map{};
+    LocationMapRun() {
+        form.tree.Cell(form.item, 110, 110, 200, 130, form.page.cell(0));
+        form.page.Data(2, 0, {120, 220, 200, 240});
+        form.page.Data(3, 0, {310, 110, 400, 130});
+    }
+    ~LocationMapRun() { ls_SetSubCellMap_free(&map); }
+};
+
+TEST_F(LsOom, StepsAfterTreeBuilding) {
+    EveryFailureOf(
+        [] {
+            auto p = std::make_unique<lstest::Page>(std::vector<uint16_t>{0, 100, 200, 300}, std::vector<uint16_t>{0, 100});
+            p->t().grid[0][1]->owner = nullptr;
+            p->t().grid[0][2]->owner = nullptr;
+            return p;
+        },
+        [](lstest::Page& p) { return ls_cell_fill(&p.t()); }, {kLsNoMemory});
+    EveryFailureOf([] { return std::make_unique<LocationMapRun>(); },
+                   [](LocationMapRun& m) { return m.form.Build(&m.map); }, {kLsNoMemory});
+    EveryFailureOf(
+        [] {
+            auto m = std::make_unique<LocationMapRun>();
+            m->form.Build(&m->map);
+            return m;
+        },
+        [](LocationMapRun& m) {
+            return FU_FixDataLocation(&m.map, 1, &m.form.page.params, &m.form.page.stats, m.form.tree.get(),
+                                      &m.form.defs);
+        },
+        {kLsNoMemory, kLsMissing, kLsOverLimit});
+    EveryFailureOf([] { return std::make_unique<lstest::Line>(); }, [](lstest::Line& l) { return l.Run(); },
+                   {kLsNoMemory});
+    EveryFailureOf(
+        [] {
+            auto f = std::make_unique<lstest::ListForm>(std::vector<uint16_t>{100, 140, 400});
+            f->Headers();
+            DocBlock* b = f->doc.TextBlock(f->doc.root());
+            f->doc.Char(b, nullptr, {120, 150, 135, 170}, {'1'});
+            f->doc.Char(b, nullptr, {120, 300, 135, 320}, {'2'});
+            return f;
+        },
+        [](lstest::ListForm& f) { return f.Run(); }, {kLsNoMemory});
+}
+
+// A small tree: a root and a data node holding one string of two characters
+// in one word.
+struct TreeCopy {
+    LogicalTree* source = nullptr;
+    LogicalTree* copy = nullptr;
+    template <typename T>
+    static T* New(size_t n = 1) {
+        return static_cast<T*>(tracked_calloc(n, sizeof(T), __FILE__, __LINE__));
+    }
+    TreeCopy() {
+        source = New<LogicalTree>();
+        source->node_count = 2;
+        source->nodes = New<LogicalNode*>(2);
+        for (int i = 0; i < 2; ++i) source->nodes[i] = New<LogicalNode>();
+        source->root = source->nodes[0];
+        LogicalNode* data = source->nodes[1];
+        data->parent = source->root;
+        source->root->children = New<LogicalNode*>(1);
+        source->root->children[0] = data;
+        source->root->child_count = 1;
+        data->meta_node_name = New<char>(4);
+        data->link_name = New<char>(4);
+        source->string_count = 1;
+        source->strings = New<LogicalString*>(1);
+        LogicalString* s = source->strings[0] = New<LogicalString>();
+        s->text = New<char>(3);
+        s->keyword = New<char>(3);
+        s->owners = New<LogicalNode*>(1);
+        s->owners[0] = data;
+        s->owner_count = 1;
+        s->char_count = 2;
+        s->chars = New<DocChar*>(2);
+        s->word_count = 1;
+        s->words = New<DocLine*>(1);
+        s->words[0] = New<DocLine>();
+        s->words[0]->chars = New<DocChar*>(2);
+        s->words[0]->char_count = 2;
+        for (int i = 0; i < 2; ++i) {
+            s->chars[i] = New<DocChar>();
+            s->chars[i]->line = s->words[0];
+            s->words[0]->chars[i] = s->chars[i];
+        }
+        auto* g = New<LogicalCandidate>();
+        g->strings = New<LogicalString*>(1);
+        g->strings[0] = s;
+        g->count = 1;
+        data->candidates = New<LogicalCandidate*>(1);
+        data->candidates[0] = g;
+        data->candidate_count = 1;
+        data->connected = g->strings;
+        data->connected_count = 1;
+    }
+    ~TreeCopy() {
+        for (LogicalTree* t : {source, copy}) {
+            logical_tree_release(t);
+            tracked_free(t, __FILE__, __LINE__);
+        }
+    }
+};
+
+TEST_F(LsOom, ATreeCopyFailsWholeAndLeavesNothing) {
+    const long points = EveryFailure([] { return std::make_unique<TreeCopy>(); },
+                                     [](TreeCopy& f) {
+                                         f.copy = logical_tree_copy(f.source);
+                                         return f.copy ? 0u : kLsNoMemory;
+                                     },
+                                     [](TreeCopy&) {});
+    EXPECT_GT(points, 15);
+}
+
+struct ParamsRun {
+    LsParams2 made{};
+    LsParams2 copy{};
+    ~ParamsRun() {
+        ls_params_clear(&made);
+        ls_params_clear(&copy);
+    }
+};
+
+TEST_F(LsOom, ParameterRecordsReleaseWhatWasMadeBeforeAFailure) {
+    const long made = EveryFailure([] { return std::make_unique<ParamsRun>(); },
+                                   [](ParamsRun& f) { return ls_make_params2(&f.made); }, [](ParamsRun&) {});
+    EXPECT_GT(made, 30);  // seven blocks and 31 strings
+    const long copied = EveryFailure(
+        [] {
+            auto f = std::make_unique<ParamsRun>();
+            EXPECT_EQ(ls_make_params2(&f->made), 0u);
+            return f;
+        },
+        [](ParamsRun& f) { return ls_params_copy(&f.made, &f.copy); }, [](ParamsRun&) {});
+    EXPECT_GT(copied, 30);
+}
+
+// A definition with its root, and a recognised item and data pair to add.
+struct MetaRun {
+    MetaLogicalStructure* m = nullptr;
+    LsParams2 defaults{};
+    LogicalString s{};
+    LogicalString* strings[1] = {&s};
+    LogicalCandidate group{strings, 1};
+    LogicalCandidate* groups[1] = {&group};
+    LogicalNode node{};
+    MetaRun() {
+        EXPECT_EQ(ls_make_params2(&defaults), 0u);
+        EXPECT_EQ(yobl_ocr_meta_logical_structure_make_root_node(&m, &defaults), 0u);
+        s.keyword = const_cast<char*>("Total");
+        s.box = {10, 10, 50, 30};
+        node.candidates = groups;
+        node.candidate_count = 1;
+    }
+    void Release() {
+        while (m->root->child_count > 0)
+            EXPECT_EQ(yobl_ocr_meta_logical_structure_partial_delete_node(m, m->root->children[0]->id), 0u);
+        ls_params_clear(&m->root->params);
+        OCR_FREE(m->root->name);
+        OCR_FREE(m->root);
+        OCR_FREE(m->nodes);
+        OCR_FREE(m->strings);
+        ls_params_clear(&m->defaults);
+        OCR_FREE(m);
+        ls_params_clear(&defaults);
+    }
+};
+
+TEST_F(LsOom, APairJoinsTheDefinitionWholeOrNotAtAll) {
+    const long points = EveryFailure([] { return std::make_unique<MetaRun>(); },
+                                     [](MetaRun& f) {
+                                         return yobl_ocr_meta_logical_structure_partial_adding_tuple(
+                                             nullptr, f.m, &f.node, &f.node, 0);
+                                     },
+                                     [](MetaRun& f) {
+                                         EXPECT_TRUE(f.m->node_count == 1 || f.m->node_count == 3);
+                                         f.Release();
+                                     });
+    EXPECT_GT(points, 10);
+}
+
+// A definition with a pair and hits for each of its nodes.
+struct ConvertRun : MetaRun {
+    LsHitSet** hits = nullptr;
+    LsConvert conv{};
+    ConvertRun() {
+        EXPECT_EQ(yobl_ocr_meta_logical_structure_partial_adding_tuple(nullptr, m, &node, &node, 0), 0u);
+        hits = static_cast<LsHitSet**>(OCR_CALLOC(3, sizeof(LsHitSet*)));
+        for (int n = 1; n < 3; ++n) {
+            hits[n] = static_cast<LsHitSet*>(OCR_CALLOC(1, sizeof(LsHitSet)));
+            hits[n]->extracts = static_cast<LsExtract2**>(OCR_CALLOC(2, sizeof(LsExtract2*)));
+            hits[n]->extract_count = 2;
+            for (int h = 0; h < 2; ++h) {
+                auto* e = static_cast<LsExtract2*>(OCR_CALLOC(1, sizeof(LsExtract2)));
+                e->chars = static_cast<DocChar**>(OCR_CALLOC(1, sizeof(DocChar*)));
+                e->chars[0] = static_cast<DocChar*>(OCR_CALLOC(1, sizeof(DocChar)));
+                e->num = 1;
+                hits[n]->extracts[h] = e;
+            }
+        }
+    }
+};
+
+TEST_F(LsOom, APartConversionRecordIsReleasedWhole) {
+    const long points = EveryFailure([] { return std::make_unique<ConvertRun>(); },
+                                     [](ConvertRun& f) {
+                                         LogicalTreeRequest request{2, 0, nullptr, f.m};
+                                         return ls_make_convert(&request, nullptr, &f.conv, nullptr, f.hits);
+                                     },
+                                     [](ConvertRun& f) {
+                                         ls_free_convert(&f.conv);
+                                         ls_free_hitsets(f.hits, 3);
+                                         f.Release();
+                                     });
+    EXPECT_GT(points, 10);
+}
+
+// A three-by-two grid whose cells carry chosen definitions, under a tree
+// string, with a match in one cell.
+struct MapRun {
+    lsconv::Grid grid{{0, 100, 200, 300}, {0, 50, 100}};
+    void* chosen[1] = {&grid};
+    LsExtract area{};
+    LsCandidate match{};
+    LsCandidate* matches[1] = {&match};
+    LogicalString s{};
+    DocCell* covered[1];
+    LogicalString* connected[1] = {&s};
+    LogicalNode node{};
+    LogicalNode* nodes[1] = {&node};
+    LogicalTree tree{};
+    LsSubCellMap2 map{};
+    MapRun() {
+        for (LsCell& c : grid.cells) {
+            c.used = 1;
+            c.item_links = chosen;
+            c.item_count = 1;
+        }
+        grid.work.node_count = 2;
+        area.area[2] = 40;
+        area.area[3] = 40;
+        match.extract = &area;
+        grid.work.items = matches;
+        grid.work.item_count = 1;
+        covered[0] = grid.At(1, 1);
+        s.cells = covered;
+        s.cell_count = 1;
+        node.connected = connected;
+        node.connected_count = 1;
+        tree.nodes = nodes;
+        tree.node_count = 1;
+    }
+    ~MapRun() {
+        for (LsCell& c : grid.cells) c.item_links = nullptr;
+        grid.work.items = nullptr;
+    }
+};
+
+TEST_F(LsOom, APartSubCellMapIsReleasedWhole) {
+    const long points = EveryFailure([] { return std::make_unique<MapRun>(); },
+                                     [](MapRun& f) {
+                                         LsSubCellMapInput in{&f.grid.work, &f.map, &f.tree, nullptr, nullptr};
+                                         return ls_SetSubCellMap2(&in);
+                                     },
+                                     [](MapRun& f) { ls_SetSubCellMap2_free(&f.map); });
+    EXPECT_GT(points, 10);
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST(LsNodeInfo, LongNamesAreCutToTheRecord) {
 // Node work records of one table, with candidate counts per node.
 struct Work {
     LsParams params{};
-    LsTable table{};
+    LsWork table{};
     std::vector<LsCandidate> cands;
     Work() {
         ls_make_params(&params);
@@ -234,8 +234,8 @@ struct Hit {
     std::vector<DocChar*> list;
     LsExtract extract{};
     LsItemWord word{};
-    LsSubCell sub[1]{};
-    LsSubCell* subs[1] = {&sub[0]};
+    LsCell sub[1]{};
+    LsCell* subs[1] = {&sub[0]};
     DocCell cell{};
     LsStringInfo info{};
     LsCandidate cand{};
@@ -264,18 +264,18 @@ struct Hit {
     }
 };
 
-LsTree* Root(LsTable* table) {
-    LsTree** trees = nullptr;
+LogicalTree* Root(LsWork* table) {
+    LogicalTree** trees = nullptr;
     int32_t count = 0;
     EXPECT_EQ(ls_make_tree_grow(&trees, &count), 0u);
     EXPECT_EQ(ls_make_tree_root(&trees[0], table), 0u);
-    LsTree* t = trees[0];
+    LogicalTree* t = trees[0];
     tracked_free(trees, __FILE__, __LINE__);
     return t;
 }
 
-void FreeTree(LsTree* t) {
-    LsTree** trees = static_cast<LsTree**>(tracked_calloc(1, sizeof(LsTree*), __FILE__, __LINE__));
+void FreeTree(LogicalTree* t) {
+    LogicalTree** trees = static_cast<LogicalTree**>(tracked_calloc(1, sizeof(LogicalTree*), __FILE__, __LINE__));
     trees[0] = t;
     yobl_ocr_free_logical_tree(trees, 1);
 }
@@ -307,41 +307,41 @@ TEST(LsMakeTree, FirstTableBuildsTheNodesAndLaterTablesFillEmptyOnes) {
     outer.table.nodes[3]->mode = 8;
     late.cand.region_grown = 1;
 
-    LsTree* tree = Root(&first.table);
+    LogicalTree* tree = Root(&first.table);
     ASSERT_NE(tree, nullptr);
     ASSERT_EQ(tree->node_count, 4);
     EXPECT_EQ(tree->root, tree->nodes[0]);
     // Depth-first pre-order: root, number, value, other.
-    EXPECT_STREQ(tree->nodes[2]->name, "value");
+    EXPECT_STREQ(tree->nodes[2]->meta_node_name, "value");
     EXPECT_EQ(tree->nodes[2]->parent, tree->nodes[1]);
-    EXPECT_EQ(tree->nodes[2]->extra_id, 7);
-    EXPECT_STREQ(tree->nodes[2]->extra_name, "amount");
-    EXPECT_EQ(tree->nodes[3]->extra_id, -1);
+    EXPECT_EQ(tree->nodes[2]->link_id, 7);
+    EXPECT_STREQ(tree->nodes[2]->link_name, "amount");
+    EXPECT_EQ(tree->nodes[3]->link_id, -1);
     EXPECT_EQ(tree->nodes[0]->parent, nullptr);
-    EXPECT_EQ(tree->nodes[0]->cell_count, 0);
-    ASSERT_EQ(tree->nodes[1]->cell_count, 1);
-    const LsTreeCell* ic = tree->nodes[1]->cells[0];
-    EXPECT_EQ(ic->x1, 5);
-    EXPECT_EQ(ic->x2, 70);
+    EXPECT_EQ(tree->nodes[0]->connected_count, 0);
+    ASSERT_EQ(tree->nodes[1]->connected_count, 1);
+    const LogicalString* ic = tree->nodes[1]->connected[0];
+    EXPECT_EQ(ic->box.x1, 5);
+    EXPECT_EQ(ic->box.x2, 70);
     EXPECT_STREQ(ic->keyword, "N\x82\x8D");
-    EXPECT_EQ(ic->keyword_len, 2);
+    EXPECT_EQ(ic->keyword_length, 2);
     EXPECT_STREQ(ic->text, "No\x82\x50");
     EXPECT_EQ(ic->char_count, 3);
-    EXPECT_EQ(ic->string_no, 3);
-    EXPECT_EQ(ic->doc_cells[0], &item.cell);
+    EXPECT_EQ(ic->meta_string_no, 3);
+    EXPECT_EQ(ic->cells[0], &item.cell);
     EXPECT_EQ(ic->owners[0], tree->nodes[1]);
-    const LsTreeCell* dc = tree->nodes[2]->cells[0];
-    EXPECT_EQ(dc->x1, 10);
+    const LogicalString* dc = tree->nodes[2]->connected[0];
+    EXPECT_EQ(dc->box.x1, 10);
     EXPECT_EQ(dc->keyword, nullptr);
     EXPECT_EQ(dc->char_count, 2);  // 0.998 x 2 + 0.01 = 2.006
 
     ASSERT_EQ(ls_make_tree_add_table(tree, &second.table), 0u);
-    EXPECT_EQ(tree->nodes[1]->group_count, 1);
-    EXPECT_EQ(tree->nodes[3]->cell_count, 0);
+    EXPECT_EQ(tree->nodes[1]->candidate_count, 1u);
+    EXPECT_EQ(tree->nodes[3]->connected_count, 0);
     ASSERT_EQ(ls_make_tree_add_table(tree, &outer.table), 0u);
-    ASSERT_EQ(tree->nodes[3]->cell_count, 1);
-    EXPECT_EQ(tree->nodes[3]->cells[0]->flag, 1);
-    EXPECT_EQ(tree->cell_count, 3);
+    ASSERT_EQ(tree->nodes[3]->connected_count, 1);
+    EXPECT_EQ(tree->nodes[3]->connected[0]->area_kind, kLogicalAreaCell);
+    EXPECT_EQ(tree->string_count, 3);
     EXPECT_EQ(ls_make_tree_add_table(nullptr, &outer.table), kLsMissing);
     FreeTree(tree);
 }
@@ -353,36 +353,36 @@ TEST(LsMakeTree, CharacterCountsRoundAsTheSinglePrecisionProduct) {
         int32_t count;
     } cases[] = {{2.996f / 4, 4, 3}, {2.98f / 4, 4, 2}, {0.0f, 5, 0}};
     for (const Case& c : cases) {
-        LsTreeCell cell{};
-        cell.string_no = cell.repeat_no = -1;
+        LogicalString cell{};
+        cell.meta_string_no = cell.meta_id_no = -1;
         Hit h(std::vector<uint16_t>(static_cast<size_t>(c.num), 'a'), c.rate, "");
         ASSERT_EQ(ls_make_tree_cell_data(&cell, &h.cand), 0u);
         EXPECT_EQ(cell.char_count, c.count) << c.rate;
         // No characters counted: no text and no string.
         EXPECT_EQ(cell.text == nullptr, c.count == 0);
-        EXPECT_EQ(cell.string_no, c.count ? 3 : -1);
+        EXPECT_EQ(cell.meta_string_no, c.count ? 3 : -1);
         tracked_free(cell.text, __FILE__, __LINE__);
-        tracked_free(cell.doc_cells, __FILE__, __LINE__);
+        tracked_free(cell.cells, __FILE__, __LINE__);
     }
 }
 
 TEST(LsMakeTree, AppendPutsTheNewestGroupFirst) {
-    LsTree tree{};
-    LsTreeNode* node = nullptr;
+    LogicalTree tree{};
+    LogicalNode* node = nullptr;
     ASSERT_EQ(ls_make_tree_node(&tree, &node), 0u);
-    EXPECT_EQ(node->node_type, kLsTreeUnfilled);
-    LsTreeCell** cells = nullptr;
+    EXPECT_EQ(node->attribute, kLsTreeUnfilled);
+    LogicalString** cells = nullptr;
     int32_t count = 0;
-    ASSERT_EQ(ls_make_tree_append(&tree, &node->groups, &node->group_count, &cells, &count, 0), 0u);
-    EXPECT_EQ(node->group_count, 0);
-    ASSERT_EQ(ls_make_tree_append(&tree, &node->groups, &node->group_count, &cells, &count, 2), 0u);
-    ASSERT_EQ(ls_make_tree_append(&tree, &node->groups, &node->group_count, &cells, &count, 1), 0u);
-    ASSERT_EQ(node->group_count, 2);
-    EXPECT_EQ(node->groups[0]->count, 1);
-    EXPECT_EQ(node->groups[0]->cells[0], tree.cells[2]);
-    EXPECT_EQ(node->groups[1]->cells[1], tree.cells[1]);
-    EXPECT_EQ(tree.cells[2]->string_no, -1);
-    LsTree* copy = static_cast<LsTree*>(tracked_malloc(sizeof(LsTree), __FILE__, __LINE__));
+    ASSERT_EQ(ls_make_tree_append(&tree, &node->candidates, &node->candidate_count, &cells, &count, 0), 0u);
+    EXPECT_EQ(node->candidate_count, 0u);
+    ASSERT_EQ(ls_make_tree_append(&tree, &node->candidates, &node->candidate_count, &cells, &count, 2), 0u);
+    ASSERT_EQ(ls_make_tree_append(&tree, &node->candidates, &node->candidate_count, &cells, &count, 1), 0u);
+    ASSERT_EQ(node->candidate_count, 2u);
+    EXPECT_EQ(node->candidates[0]->count, 1u);
+    EXPECT_EQ(node->candidates[0]->strings[0], tree.strings[2]);
+    EXPECT_EQ(node->candidates[1]->strings[1], tree.strings[1]);
+    EXPECT_EQ(tree.strings[2]->meta_string_no, -1);
+    LogicalTree* copy = static_cast<LogicalTree*>(tracked_malloc(sizeof(LogicalTree), __FILE__, __LINE__));
     *copy = tree;
     FreeTree(copy);
 }
@@ -392,13 +392,13 @@ TEST(LsMakeTree, CopiesOfCharactersKeepGapsAsNull) {
     a.result[0] = 'a';
     DocChar* src[3] = {&a, nullptr, &a};
     DocChar** out = nullptr;
-    ASSERT_EQ(ls_make_tree_copy(&out, src, 3), 0u);
+    ASSERT_EQ(ls_make_tree_chars(&out, src, 3), 0u);
     EXPECT_EQ(out[1], nullptr);
     EXPECT_EQ(out[2]->result[0], 'a');
     EXPECT_NE(out[2], &a);
     for (DocChar* c : {out[0], out[2]}) tracked_free(c, __FILE__, __LINE__);
     tracked_free(out, __FILE__, __LINE__);
-    EXPECT_EQ(ls_make_tree_copy(&out, src, 0), 0u);
+    EXPECT_EQ(ls_make_tree_chars(&out, src, 0), 0u);
     EXPECT_EQ(out, nullptr);
 }
 
@@ -422,14 +422,14 @@ TEST(LsServices, OverlapIsInPerMilleOfEachBox) {
 }
 
 TEST(LsServices, FreeingAPartlyBuiltTableReleasesWhatItHolds) {
-    LsTable t{};
+    LsWork t{};
     ASSERT_EQ(ls_work_init(&t), 0u);
     EXPECT_EQ(ls_work_init(nullptr), kLsMissing);
     t.items = static_cast<LsCandidate**>(tracked_calloc(2, sizeof(LsCandidate*), __FILE__, __LINE__));
     t.items[0] = static_cast<LsCandidate*>(tracked_calloc(1, sizeof(LsCandidate), __FILE__, __LINE__));
-    t.items[0]->subcells = static_cast<LsSubCell**>(tracked_calloc(1, sizeof(LsSubCell*), __FILE__, __LINE__));
+    t.items[0]->subcells = static_cast<LsCell**>(tracked_calloc(1, sizeof(LsCell*), __FILE__, __LINE__));
     t.item_count = 2;  // the second slot was never filled
-    t.x_edges = static_cast<uint16_t*>(tracked_calloc(3, sizeof(uint16_t), __FILE__, __LINE__));
+    t.x_lines = static_cast<uint16_t*>(tracked_calloc(3, sizeof(uint16_t), __FILE__, __LINE__));
     t.node_count = 4;
     ls_free(&t);
     EXPECT_EQ(t.items, nullptr);

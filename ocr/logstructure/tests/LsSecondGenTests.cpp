@@ -134,7 +134,7 @@ struct Params {
     LsParams2Chars chars;
     LsParams2 params{};
     explicit Params(int32_t floor) : chars(ls_params2_chars(nullptr)) {
-        chars.line_floor = floor;
+        chars.stroke_floor = floor;
         params.chars = &chars;
     }
 };
@@ -154,7 +154,7 @@ TEST(LsLeaveOut, BarLinesNeedMoreThanTheMinimumOfBarCharacters) {
         d->lines = lines;
         d->line_count = 1;
         Params p(c.floor);
-        LsPageStats stats{};
+        LsBooking stats{};
         ASSERT_EQ(ls_collect_bar_lines(d, &p.params, &stats), 0u);
         EXPECT_EQ(stats.bar_count, c.found) << c.floor << " " << c.bars;
         if (c.found) {
@@ -180,7 +180,7 @@ TEST(LsLeaveOut, DottedRunsLongerThanTheMinimumAreLeftOut) {
         d->lines = lines;
         d->line_count = 1;
         Params p(c.floor);
-        LsPageStats stats{};
+        LsBooking stats{};
         ASSERT_EQ(ls_collect_dotted_runs(d, &p.params, &stats), 0u);
         EXPECT_EQ(stats.bar_count, c.found) << c.dots;
         if (c.found) {
@@ -202,7 +202,7 @@ TEST(LsTrimWildcard, DataThatBeginsInsideItsItemLosesThoseCharacters) {
     // The item lies left of the data, outside the position window.
     form.item_extracts[0]->e_area[0] = 20;
     MetaLogicalData& s = form.string;
-    LsParams2Tree rule = ls_params2_tree(nullptr);
+    LsParams2Match rule = ls_params2_match(nullptr);
     rule.dx_min = 1000;  // no item stands in place
     rule.dy_min = 1000;
     s.params.match = &rule;
@@ -225,7 +225,7 @@ TEST(LsTrimWildcard, ItemInPlaceOrAllOverlapDecideTheTrim) {
         Form form("*", {8});
         form.Item({line.chars[0], line.chars[1], line.chars[2], line.chars[3]});
         LsExtract2* d = form.Data({line.chars[2], line.chars[3]});
-        LsParams2Tree rule = ls_params2_tree(nullptr);
+        LsParams2Match rule = ls_params2_match(nullptr);
         if (!in_place) rule.dx_min = rule.dy_min = 1000;
         form.string.params.match = &rule;
         // A second item hit beside the data, in the window of the default rule.
@@ -268,7 +268,7 @@ TEST(LsConnectingKwd2, WildcardDataJoinsCloseCharactersOfRootTextButNotTallOnes)
     Form form("*\x89\x7E", {8, 7});
     LsExtract2* d = form.Data({yen});
     d->chars[0]->block = nullptr;  // a copy without a container takes root text
-    LsPageStats stats{};
+    LsBooking stats{};
     stats.char_height = 20;
     ASSERT_EQ(ls_connecting_kwd2(doc.get(), &form.defs, &stats, form.sets), 0u);
     ASSERT_EQ(d->num, 2);
@@ -291,7 +291,7 @@ TEST(LsConnectingKwd2, TallCharactersOfWildcardHitsAreDropped) {
     line.Add(80, '4', 150);
     Form form("x", {8});  // a wildcard kind is enough
     LsExtract2* d = form.Data(line.chars);
-    LsPageStats stats{};
+    LsBooking stats{};
     stats.char_height = 20;
     ASSERT_EQ(ls_drop_tall_chars2(doc.get(), &form.defs, &stats, form.sets), 0u);
     EXPECT_EQ(Codes(d), "3");

@@ -19,7 +19,7 @@ TEST(LsAcceptExtract, CharacterCountsBarsAndHeight) {
     LsParams params{};
     ls_make_params(&params);
     uint32_t bars[2] = {ls_pack(0, 900), ls_pack(1000, 910)};
-    LsPageStats stats{20, 1, bars};
+    LsBooking stats{20, 1, bars};
     const uint16_t list[] = {0, 1};
     const struct {
         const char* name;
@@ -81,7 +81,7 @@ TEST(LsMakeSet, LinesOfBarLikeCharactersAreRecorded) {
     DocStructure* d = doc.get();
     LsParams params{};
     ls_make_params(&params);
-    LsPageStats stats{20, 0, nullptr};
+    LsBooking stats{20, 0, nullptr};
     ASSERT_EQ(ls_make_set(d, &params, &stats), 0u);  // no line list yet
     EXPECT_EQ(stats.bar_count, 0u);
     d->lines = lines.data();
@@ -101,7 +101,7 @@ TEST(LsMakeItemSet, AcceptedHitsBecomeCandidatesOfTheirNodeAndSubCell) {
     r.Hits(r.total_words[1], {{320, 220, 420, 250}});
     r.Hits(r.tax_words[0], {{120, 220, 180, 250}, {250, 150, 350, 250}});  // the second straddles four cells
     ASSERT_EQ(r.Items(true), 0u);
-    LsTable& t = r.table();
+    LsWork& t = r.table();
     ASSERT_EQ(t.item_count, 5);
     const LsCandidate* first = t.items[0];
     EXPECT_EQ(first->node_no, 1);
@@ -155,7 +155,7 @@ TEST(LsMakeDataSet, OneCellStringsMustLieInsideOthersTouchEveryCell) {
         r.string_infos[1].flags = flags;
         r.Hits(r.amount_words[0], {{250, 120, 350, 150}});
         ASSERT_EQ(r.Data(true), 0u);
-        LsTable& t = r.table();
+        LsWork& t = r.table();
         ASSERT_EQ(t.data_count, 1);
         const LsCandidate* c = t.data[0];
         EXPECT_EQ(c->percent, 100);
@@ -180,7 +180,7 @@ TEST(LsMakeExtraSets, CandidatesLyingInAnotherGroupsAreSuppressed) {
     r.Hits(r.extra_words[0], {{10, 10, 50, 30}, {100, 10, 120, 30}, {300, 10, 400, 30}});
     r.Hits(r.extra_words[1], {{10, 10, 50, 30}, {90, 5, 130, 35}, {320, 12, 350, 28}});
     ASSERT_EQ(ls_make_extra_sets(&r.defs, &r.params, &r.stats, &r.table(), r.sets), 0u);
-    const LsTable& t = r.table();
+    const LsWork& t = r.table();
     ASSERT_NE(t.extras, nullptr);
     ASSERT_EQ(t.extras[0]->count, 3);
     EXPECT_EQ(t.extras[0]->def, &r.extra_defs[0]);
@@ -196,7 +196,7 @@ TEST(LsMakeExtraSets, CandidatesLyingInAnotherGroupsAreSuppressed) {
 }
 
 // Candidates made by hand for the resolution rules.
-LsCandidate* Cand(LsTable& t, int16_t node, int16_t entry, std::vector<uint16_t> area, float rate, int32_t num,
+LsCandidate* Cand(LsWork& t, int16_t node, int16_t entry, std::vector<uint16_t> area, float rate, int32_t num,
                   std::deque<LsExtract>& store, bool data = false) {
     auto* c = static_cast<LsCandidate*>(OCR_CALLOC(1, sizeof(LsCandidate)));
     LsExtract& e = store.emplace_back();
@@ -219,7 +219,7 @@ TEST(LsResolveItemCands, CrowdingContainmentAndCoverDecide) {
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(ls_alltbl(r.infos, r.string_infos, r.sets, nullptr, r.conv, 4, r.ns, 3), 0u);
     std::deque<LsExtract> store;
-    LsTable& t = r.table();
+    LsWork& t = r.table();
     // d = 4: 12 boxes keep the candidate, 13 reject it.
     LsCandidate* crowded_ok = Cand(t, 3, 0, {600, 0, 640, 20}, 1.0f, 4, store);
     crowded_ok->inner_char_count = 12;
@@ -254,7 +254,7 @@ TEST(LsResolveItemCands, AWordInsideALongerWordOfAnotherNodeLosesUnlessRelated) 
             r.infos[1].elim_count = 1;
         }
         std::deque<LsExtract> store;
-        LsTable& t = r.table();
+        LsWork& t = r.table();
         LsCandidate* tax = Cand(t, 3, 0, {100, 100, 160, 120}, 1.0f, 3, store);
         LsCandidate* taxes = Cand(t, 1, 1, {100, 100, 200, 120}, 1.0f, 5, store);
         ASSERT_EQ(ls_resolve_item_cands(&r.params, &r.stats, &t, r.ns), 0u);
@@ -273,7 +273,7 @@ TEST(LsResolveItemCands, ANestedStringApartGoesOnlyWhenTheLongerTouchesNothing) 
         r.total_words[1].text = const_cast<char*>("Taxes");
         ASSERT_EQ(ls_alltbl(r.infos, r.string_infos, r.sets, nullptr, r.conv, 4, r.ns, 3), 0u);
         std::deque<LsExtract> store;
-        LsTable& t = r.table();
+        LsWork& t = r.table();
         // Expected lengths 2 and 5 around the 3 shared characters.
         LsCandidate* shorter = Cand(t, 1, 0, {100, 100, 160, 120}, 1.0f, 2, store);
         LsCandidate* longer = Cand(t, 1, 1, {300, 100, 400, 120}, 1.0f, 5, store);
@@ -287,7 +287,7 @@ TEST(LsResolveItemCands, ANestedStringApartGoesOnlyWhenTheLongerTouchesNothing) 
 TEST(LsResolveDataCands, ExtraContactAndWeightsDecide) {
     lstest::SetRun r;
     ASSERT_TRUE(r.ok);
-    LsTable& t = r.table();
+    LsWork& t = r.table();
     t.extra_count = 2;
     r.Hits(r.extra_words[0], {{100, 400, 200, 420}});
     r.Hits(r.extra_words[1], {{300, 400, 400, 420}});
@@ -313,7 +313,7 @@ TEST(LsRescueItems, ARejectedItemJustAboveTheTableComesBack) {
     for (const auto& c : cases) {
         lstest::SetRun r;
         ASSERT_TRUE(r.ok);
-        LsTable& t = r.table();
+        LsWork& t = r.table();
         std::deque<LsExtract> store;
         const uint16_t y2 = static_cast<uint16_t>(100 - c.gap);
         LsCandidate* item = Cand(t, 1, 0, {150, static_cast<uint16_t>(y2 - 20), 250, y2}, 1.0f, 5, store);

@@ -165,8 +165,8 @@ TEST(LsSpotNode, TablesGoMostCellsFirst) {
         {{4, -1}, {1, 0}},  // counts compare unsigned
     };
     for (const auto& c : cases) {
-        std::vector<LsTable> tables(c.cells.size());
-        for (size_t i = 0; i < tables.size(); ++i) tables[i].normal_cell_count = c.cells[i];
+        std::vector<LsWork> tables(c.cells.size());
+        for (size_t i = 0; i < tables.size(); ++i) tables[i].cell_total = c.cells[i];
         std::vector<int32_t> order(tables.size(), -1);
         ASSERT_EQ(ls_spot_node(tables.data(), static_cast<uint16_t>(tables.size()), order.data()), 0u);
         EXPECT_EQ(order, c.order);

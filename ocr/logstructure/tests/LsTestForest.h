@@ -24,14 +24,14 @@ public:
             parent_.push_back(static_cast<uint16_t>(parents[i]));
             child_.push_back(i);
         }
-        for (LsTable& t : tables_) {
+        for (LsWork& t : tables_) {
             ok_ = ok_ && ls_make_nodeinfo(&params_, nullptr, &t, infos_.data(), n) == 0 &&
                   ls_nodeinfo_link(&params_, nullptr, &t, n, static_cast<uint16_t>(parent_.size()), parent_.data(),
                                    child_.data()) == 0;
         }
     }
     ~Forest() {
-        for (LsTable& t : tables_) ls_nodeinfo_free(&params_, nullptr, &t);
+        for (LsWork& t : tables_) ls_nodeinfo_free(&params_, nullptr, &t);
         for (LsCandidate& c : cands_) {
             OCR_FREE(c.item_bookings);
             OCR_FREE(c.data_bookings);
@@ -42,8 +42,8 @@ public:
     Forest& operator=(const Forest&) = delete;
 
     bool ok() const { return ok_; }
-    LsTable* tables() { return tables_.data(); }
-    LsTable& table(int t) { return tables_[static_cast<size_t>(t)]; }
+    LsWork* tables() { return tables_.data(); }
+    LsWork& table(int t) { return tables_[static_cast<size_t>(t)]; }
     LsNodeWork* w(int t, int n) { return tables_[static_cast<size_t>(t)].nodes[n]; }
     LsNodeInfo& info(int n) { return infos_[static_cast<size_t>(n)]; }
     const LsParams* params() const { return &params_; }
@@ -86,7 +86,7 @@ public:
 private:
     LsParams params_{};
     std::vector<LsNodeInfo> infos_;
-    std::vector<LsTable> tables_;
+    std::vector<LsWork> tables_;
     std::vector<uint16_t> parent_, child_;
     std::deque<LsCandidate> cands_;
     std::deque<LsExtract> extracts_;

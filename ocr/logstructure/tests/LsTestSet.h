@@ -19,7 +19,7 @@ namespace lstest {
 struct SetRun {
     lstest::Doc doc;
     LsParams params{};
-    LsPageStats stats{20, 0, nullptr};
+    LsBooking stats{20, 0, nullptr};
     char* item_texts[2] = {const_cast<char*>("Total"), const_cast<char*>("Sum")};
     char* tax_texts[1] = {const_cast<char*>("Tax")};
     LsPatternDef pattern{};
@@ -34,7 +34,7 @@ struct SetRun {
     LsStringInfo* string_infos = nullptr;
     LsNodeStrings* ns = nullptr;
     uint16_t links = 0;
-    LsTable* tables = nullptr;
+    LsWork* tables = nullptr;
     uint16_t table_count = 0;
     LsItemWord total_words[2]{}, tax_words[1]{};
     LsDataWord amount_words[1]{}, extra_words[2]{};
@@ -85,7 +85,7 @@ struct SetRun {
         if (!ok) return;
         tables[0].string_total = 3;
         for (uint16_t g = 0; g < tables[0].group_count; ++g)
-            for (uint16_t h = 0; h < tables[0].group_sizes[g]; ++h) tables[0].groups[g][h].used = 1;
+            for (uint16_t h = 0; h < tables[0].cell_counts[g]; ++h) tables[0].groups[g][h].used = 1;
     }
     ~SetRun() {
         for (uint16_t i = 0; i < table_count; ++i) {
@@ -95,7 +95,7 @@ struct SetRun {
         OCR_FREE(tables);
         ls_read_nodeinfo_free(&defs, &parent, &child, &infos, &string_infos, &conv, &ns);
     }
-    LsTable& table() { return tables[0]; }
+    LsWork& table() { return tables[0]; }
     // Hits of a word: boxes with 4 characters at rate 1.
     template <class Word>
     void Hits(Word& w, const std::vector<std::vector<uint16_t>>& boxes, float rate = 1.0f, int32_t num = 4) {

@@ -14,12 +14,12 @@ namespace {
 // without owner. Widths of the document cells come from `widths`.
 struct Grid {
     std::vector<std::string> rows;
-    std::vector<LsSubCell> cells;
+    std::vector<LsCell> cells;
     std::vector<DocCell> doc_cells;
-    std::vector<LsGridSlot> slots;
-    std::vector<LsGridSlot*> slot_ptrs;
-    std::vector<LsGridSlot**> row_ptrs;
-    LsTable table{};
+    std::vector<LsSubCell> slots;
+    std::vector<LsSubCell*> slot_ptrs;
+    std::vector<LsSubCell**> row_ptrs;
+    LsWork table{};
     Grid(std::vector<std::string> layout, const std::string& narrow = "") : rows(std::move(layout)) {
         const int R = static_cast<int>(rows.size()), C = static_cast<int>(rows[0].size());
         cells.resize(26);
@@ -35,11 +35,11 @@ struct Grid {
         slot_ptrs.resize(slots.size());
         for (int r = 0; r < R; ++r)
             for (int c = 0; c < C; ++c) {
-                LsGridSlot& s = slots[static_cast<size_t>(r * C + c)];
+                LsSubCell& s = slots[static_cast<size_t>(r * C + c)];
                 slot_ptrs[static_cast<size_t>(r * C + c)] = &s;
                 const char ch = rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
                 if (ch == '.') continue;
-                LsSubCell& sc = cells[static_cast<size_t>(ch - 'A')];
+                LsCell& sc = cells[static_cast<size_t>(ch - 'A')];
                 s.owner = &sc;
                 sc.col_first = std::min<uint16_t>(sc.col_first, static_cast<uint16_t>(c));
                 sc.row_first = std::min<uint16_t>(sc.row_first, static_cast<uint16_t>(r));
@@ -51,7 +51,7 @@ struct Grid {
         table.col_end = static_cast<uint16_t>(C);
         table.row_end = static_cast<uint16_t>(R);
     }
-    LsSubCell* operator[](char ch) { return &cells[static_cast<size_t>(ch - 'A')]; }
+    LsCell* operator[](char ch) { return &cells[static_cast<size_t>(ch - 'A')]; }
 };
 
 TEST(LsCellDistance, DistinctCellsCrossedDownAndRight) {
@@ -167,18 +167,18 @@ TEST(LsWeights, AlignedAndSiblingItemsInTheGrid) {
     Grid g({"AB", "CD", "EF"});
     lstest::Forest f({-1, 0, 0, 0, 0}, 1);
     ASSERT_TRUE(f.ok());
-    LsTable& t = f.table(0);
+    LsWork& t = f.table(0);
     t.grid = g.table.grid;
     t.row_end = g.table.row_end;
     t.col_end = g.table.col_end;
-    LsSubCell* group = g['A'];
+    LsCell* group = g['A'];
     uint16_t sizes[1] = {6};
     t.groups = &group;
-    t.group_sizes = sizes;
+    t.cell_counts = sizes;
     t.group_count = 1;
     auto in = [&](int node, char cell) {
         LsCandidate* c = f.Cands(0, node, {0.5f}, false, {{0, 0, 10, 10}})[0];
-        c->subcells = static_cast<LsSubCell**>(OCR_CALLOC(1, sizeof(LsSubCell*)));
+        c->subcells = static_cast<LsCell**>(OCR_CALLOC(1, sizeof(LsCell*)));
         c->subcells[0] = g[cell];
         c->subcell_count = 1;
         return c;
@@ -204,7 +204,7 @@ TEST(LsWeights, AlignedAndSiblingItemsInTheGrid) {
     EXPECT_FLOAT_EQ(e->link_weight, 1.2f * 1.5f);    // with A (two down) and C
     t.grid = nullptr;
     t.groups = nullptr;
-    t.group_sizes = nullptr;
+    t.cell_counts = nullptr;
     t.group_count = 0;
 }
 
@@ -218,16 +218,16 @@ TEST(LsWeights, ItemsThatShareOrFillTheirCell) {
         for (uint32_t i = 0; i < 8 + rest; ++i)
             chars.push_back(doc.Char(text, nullptr, {static_cast<uint16_t>(10 + 20 * i), 10, static_cast<uint16_t>(28 + 20 * i), 30}, {'a'}));
         text->chars = chars.data();
-        LsSubCell sc{};
+        LsCell sc{};
         sc.used = 1;
         sc.doc_cell = cell;
-        LsSubCell* list[1] = {&sc};
+        LsCell* list[1] = {&sc};
         lstest::Forest f({-1, 0, 1}, 1);
         ASSERT_TRUE(f.ok());
         auto two = f.Cands(0, 1, {0.5f, 0.5f}, false, {{10, 10, 88, 30}, {90, 10, 168, 30}});
         LsCandidate* child = f.Cands(0, 2, {0.5f}, false, {{200, 10, 260, 30}})[0];
         for (LsCandidate* c : {two[0], two[1], child}) {
-            c->subcells = static_cast<LsSubCell**>(OCR_CALLOC(1, sizeof(LsSubCell*)));
+            c->subcells = static_cast<LsCell**>(OCR_CALLOC(1, sizeof(LsCell*)));
             c->subcells[0] = list[0];
             c->subcell_count = 1;
             c->extract->num = 4;
@@ -274,7 +274,7 @@ TEST(LsWeights, PagePositionZones) {
             f.info(1).position_flag = c.flags;
             LsCandidate* item =
                 f.Cands(0, 1, {0.5f}, false, {{c.x, c.y, static_cast<uint16_t>(c.x + 50), static_cast<uint16_t>(c.y + 20)}})[0];
-            LsPageStats stats{20, 0, nullptr};
+            LsBooking stats{20, 0, nullptr};
             ASSERT_EQ(ls_weight_page_position(doc.get(), f.params(), &stats, &f.table(0)), 0u);
             EXPECT_FLOAT_EQ(item->link_weight, tall ? c.weight : 0.05f) << c.name << tall;
         }

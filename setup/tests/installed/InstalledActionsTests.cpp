@@ -570,8 +570,18 @@ TEST_F(TreeFiles, TheInstallStepRemovesEarlierScannersAndChecksTheVersion) {
     Value(enumKey + "SCSI\\Scanner&Ven_KORVANE&Prod_KV-2000&Rev_0100\\4&1", "x", "1");
     Value(classKey + "\\0040", "MatchingDeviceId", "usb\\vid_1f3c&pid_0201");
     Value(classKey + "\\0041", "MatchingDeviceId", "USB\\VID_0000&PID_0001");
+    // An older generation of the driver, installed before: its data sources
+    // and configurations, the Zorq generation's class registration and
+    // data source.
+    for (const char* f : {"a.cfg", "KVRTW0100.ds"}) Put(std::string("twain_32/Kvrscan32/") + f, "x");
+    const std::string clsid = "{2A7F3D10-94C2-4B6E-8E15-7C3B9D0A4F21}";
+    Value("SOFTWARE\\Classes\\CLSID\\" + clsid + "\\InprocServer32", "", "zorqusd.dll");
+    Put("twain_32/ZorqTwain/zorq.ds", "x");
     Ran r = RunProgram(SetupProgram("kvrsetup"), {"install"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* f : {"twain_32/Kvrscan32/a.cfg", "twain_32/Kvrscan32/KVRTW0100.ds", "twain_32/ZorqTwain/zorq.ds"})
+        EXPECT_FALSE(fs::exists(At(f))) << f;
+    EXPECT_EQ(RegReadString(HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InprocServer32", "", "gone"), "gone");
     EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, enumKey + "USB\\VID_1F3C&PID_0200\\5&1", "x", "gone"), "gone");
     EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, enumKey + "SCSI\\Scanner&Ven_KORVANE&Prod_KV-2000&Rev_0100\\4&1", "x", "gone"),
               "gone");

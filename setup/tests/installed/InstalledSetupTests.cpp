@@ -83,6 +83,9 @@ TEST_F(InstalledTree, InstallRegistersEachScannerAndRemovalLeavesNothing) {
     EXPECT_EQ(RegisteredFiles(), (std::vector<std::string>{"Kvrvd0000.ds", "Kvrvd0200.ds"}));
     EXPECT_EQ(PublicDsmFinds(Dsm()),
               (std::vector<std::string>{Publication("Kvrvd0000.ds"), Publication("Kvrvd0200.ds")}));
+    // Each publication is a link to the data source the registration made.
+    for (const char* name : {"Kvrvd0000.ds", "Kvrvd0200.ds"})
+        EXPECT_TRUE(fs::equivalent(Publication(name), JoinPath(DriverFolder(), name))) << name;
     EXPECT_TRUE(ServiceRegistered());
     // The devices point at their data sources' product names.
     EXPECT_EQ(TwainDsOf("SIMSCAN DX100"), "Drevin IP SIMSCAN DX100");
@@ -109,26 +112,76 @@ TEST_F(InstalledTree, InstallRegistersEachScannerAndRemovalLeavesNothing) {
 }
 
 // The package's maintainer scripts, with its paths (the tree in /usr/lib,
-// the state root /var/lib/korvane) turned into the test's, and without the
-// system's service manager.
-std::string Script(const std::string& name, const std::string& stateRoot) {
+// the state root /var/lib/korvane, the manager's folder) turned into the
+// test's, without the
+// system's service manager and with the given local start policy (none when
+// empty).
+std::string Script(const std::string& name, const std::string& stateRoot, const std::string& policy = {}) {
     std::string text = test::ReadFile(std::string(KORVANE_DEBIAN_SCRIPTS) + "/" + name);
     text = test::ReplacePattern(text, "/usr/lib/twain/korvane", Tree());
     text = test::ReplacePattern(text, "/var/lib/korvane", stateRoot);
+    text = test::ReplacePattern(text, "/usr/local/lib/twain", Dsm());
     text = test::ReplacePattern(text, "/run/systemd/system", "/nonexistent/systemd");
+    text = test::ReplacePattern(text, "/usr/sbin/policy-rc.d", policy.empty() ? "/nonexistent/policy-rc.d" : policy);
     const std::string path = JoinPath(test::MakeTempDir("scripts"), name);
     EXPECT_TRUE(test::WriteFile(path, text));
     return path;
+}
+
+// Whether the registration station runs on a state root.
+bool StationRunsOn(const std::string& stateRoot) {
+    const std::string saved = test::CurrentStateRoot();
+    ::setenv("KORVANE_ROOT", stateRoot.c_str(), 1);
+    const bool runs = FindWindow("KvrtwMkic", nullptr) != nullptr;
+    ::setenv("KORVANE_ROOT", saved.c_str(), 1);
+    return runs;
 }
 
 TEST_F(InstalledTree, ThePackagesMaintainerScriptsInstallRemoveAndPurge) {
     const std::string stateRoot = JoinPath(test::CurrentStateRoot(), "package-state");
     const std::string postinst = Script("postinst", stateRoot), prerm = Script("prerm", stateRoot),
                       postrm = Script("postrm", stateRoot);
-    EXPECT_EQ(RunProgram("/bin/sh", {postinst, "configure"}).exitCode, 0);
-    const Ran again = RunProgram("/bin/sh", {postinst, "configure"});
-    EXPECT_EQ(again.exitCode, 0) << again.output;
+    // Whatever fails below, no daemon of the test stays behind.
+    struct Removal {
+        std::string prerm, root;
+        ~Removal() {
+            if (fs::exists(root)) RunProgram("/bin/sh", {prerm, "remove"});
+        }
+    } removal{prerm, stateRoot};
+
+    // Where the local policy forbids starting services (an image being
+    // built), the set-up's steps run and no daemon starts; it says so.
+    const std::string forbid = JoinPath(test::MakeTempDir("policy"), "policy-rc.d");
+    ASSERT_TRUE(test::WriteFile(forbid, "#!/bin/sh\nexit 101\n"));
+    fs::permissions(forbid, fs::perms::owner_all);
+    const Ran held = RunProgram("/bin/sh", {Script("postinst", stateRoot, forbid), "configure"});
+    EXPECT_EQ(held.exitCode, 0) << held.output;
+    EXPECT_NE(held.output.find("keeps the registration daemon from starting"), std::string::npos) << held.output;
     EXPECT_EQ(RegisteredFiles(), std::vector<std::string>{"Kvrvd0000.ds"});  // the default device of its state root
+    EXPECT_FALSE(StationRunsOn(stateRoot));
+
+    // Without a service manager the daemon starts as a process of its own;
+    // a second install, with it running, keeps it and what is registered.
+    Ran r = RunProgram("/bin/sh", {postinst, "configure"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Eventually([&] { return StationRunsOn(stateRoot); }));
+    r = RunProgram("/bin/sh", {postinst, "configure"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("asked for a construction"), std::string::npos) << r.output;
+    EXPECT_TRUE(StationRunsOn(stateRoot));
+    EXPECT_EQ(RegisteredFiles(), std::vector<std::string>{"Kvrvd0000.ds"});
+    EXPECT_EQ(PublicDsmFinds(Dsm()), std::vector<std::string>{Publication("Kvrvd0000.ds")});
+    // An upgrade: the old version's prerm takes the registration and the
+    // daemon away and keeps the product's record, which the new version's
+    // install step reports.
+    r = RunProgram("/bin/sh", {prerm, "upgrade", "1.7.1"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(StationRunsOn(stateRoot));
+    EXPECT_TRUE(RegisteredFiles().empty());
+    r = RunProgram("/bin/sh", {postinst, "configure", KORVANE_PACKAGE_VERSION});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find(std::string("installed before: PD01:") + KORVANE_PACKAGE_VERSION), std::string::npos) << r.output;
+    EXPECT_TRUE(Eventually([&] { return StationRunsOn(stateRoot); }));
     EXPECT_EQ(PublicDsmFinds(Dsm()), std::vector<std::string>{Publication("Kvrvd0000.ds")});
     EXPECT_TRUE(fs::is_directory(stateRoot));
     // The machine's state: the registry store and the password folder only
@@ -142,10 +195,17 @@ TEST_F(InstalledTree, ThePackagesMaintainerScriptsInstallRemoveAndPurge) {
     for (const char* folder : {"ProgramData", "ProgramData/Korvane", "ProgramData/Korvane/Kvrtwain",
                                "ProgramData/Korvane/Vondra", "ProgramData/Korvane/VondraISIS"})
         EXPECT_EQ(mode(folder), 01777u) << folder;
+    // The removal ends the daemon and removes what the registration made;
+    // a second one, with the daemon stopped, finds nothing wrong.
     EXPECT_EQ(RunProgram("/bin/sh", {prerm, "remove"}).exitCode, 0);
+    EXPECT_FALSE(StationRunsOn(stateRoot));
     EXPECT_TRUE(RegisteredFiles().empty());
     EXPECT_TRUE(PublicDsmFinds(Dsm()).empty());
+    EXPECT_TRUE(fs::is_empty(Dsm()));
+    r = RunProgram("/bin/sh", {prerm, "remove"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(RunProgram("/bin/sh", {postrm, "remove"}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(Dsm()));  // the manager's folder, empty, goes
     EXPECT_TRUE(fs::is_directory(stateRoot));  // a removal keeps the state
     EXPECT_EQ(RunProgram("/bin/sh", {postrm, "purge"}).exitCode, 0);
     EXPECT_FALSE(fs::exists(stateRoot));

@@ -1,0 +1,440 @@
+#include "ocr/KeyWord/DateCompany.h"
+
+#include "ocr/KeyWord/ExtractWordFile.h"
+#include "ocr/KeyWord/KeywordMatch.h"
+#include "ocr/KeyWord/KeywordText.h"
+#include "ocr/KeyWord/MaxClique.h"
+#include "ocr/KeyWord/TrackedList.h"
+#include "ocr/base/DocumentRecords.h"
+#include "ocr/base/TrackedAlloc.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kRound = 100;
+
+int32_t EntryCeilDiv(int32_t a, int32_t b) { return (a + b - 1) / b; }
+
+void FreeEntryCandidates(KeywordPattern& p) {
+    for (int32_t c = 0; p.chars && c < p.char_count; ++c) {
+        OCR_FREE(p.chars[c].candidates);
+        OCR_FREE(p.chars[c].ranks);
+        p.chars[c].candidates = nullptr;
+        p.chars[c].ranks = nullptr;
+        p.chars[c].candidate_count = 0;
+    }
+    OCR_FREE(p.candidates);
+    OCR_FREE(p.ranks);
+    p.candidates = nullptr;
+    p.ranks = nullptr;
+    p.candidate_total = 0;
+}
+
+bool Flatten(KeywordPattern& p) {
+    OCR_FREE(p.candidates);
+    p.candidates = nullptr;
+    if (p.candidate_total <= 0) return true;
+    p.candidates = static_cast<uint16_t*>(OCR_MALLOC(static_cast<size_t>(p.candidate_total) * sizeof(uint16_t)));
+    if (!p.candidates) return false;
+    int32_t at = 0;
+    for (int32_t c = 0; c < p.char_count; ++c)
+        for (int32_t j = 0; j < p.chars[c].candidate_count; ++j) p.candidates[at++] = p.chars[c].candidates[j];
+    return true;
+}
+
+int AppendNumbers(KeywordDataSpec* data) {
+    const NumberTbl& t = data->numbers;
+    if (t.group_count <= 0 || !t.group_boxes) return 0;
+    auto* grown = static_cast<ExtractWordEntry*>(
+        OCR_REALLOC(data->entries, static_cast<size_t>(data->entry_count + t.group_count) * sizeof(ExtractWordEntry)));
+    if (!grown) return 0x10001;
+    data->entries = grown;
+    for (int32_t g = 0; g < t.group_count; ++g) {
+        ExtractWordEntry& e = data->entries[data->entry_count++];
+        e = ExtractWordEntry{};
+        e.kind = 1;
+        e.index = t.heads[g];
+        if (t.group_boxes[g] && t.group_box_counts[g] > 0) std::memcpy(e.box, t.group_boxes[g][0], 8);
+    }
+    return 0;
+}
+
+int AppendChars(const DocumentStructure* doc, KeywordDataSpec* data) {
+    const NumberTbl& d = data->date_chars;
+    if (d.count <= 0) return 0;
+    auto* grown = static_cast<ExtractWordEntry*>(
+        OCR_REALLOC(data->entries, static_cast<size_t>(data->entry_count + d.count) * sizeof(ExtractWordEntry)));
+    if (!grown) return 0x10001;
+    data->entries = grown;
+    for (int32_t k = 0; k < d.count; ++k) {
+        const DocChar* c = doc->chars[d.chars[k]];
+        ExtractWordEntry& e = data->entries[data->entry_count++];
+        e = ExtractWordEntry{};
+        e.rank = d.ranks[k];
+        e.code = c->result[2 * (e.rank < 10 ? e.rank : 0)];
+        e.index = d.chars[k];
+        e.box[0] = c->box.x1, e.box[1] = c->box.y1, e.box[2] = c->box.x2, e.box[3] = c->box.y2;
+    }
+    return 0;
+}
+
+int32_t EntryCharOf(const KeywordPattern& p, int32_t position) {
+    int32_t end = 0;
+    for (int32_t c = 0; c < p.char_count; ++c) {
+        end += p.chars[c].candidate_count;
+        if (position < end) return c;
+    }
+    return -1;
+}
+
+// All cliques of a pattern over its candidate rounds, as flattened
+// candidate positions each ended by -1.
+int RoundCliques(const ExtractWordEntry* entries, int32_t resolution, const KeywordPattern& p,
+                 kwtext::TrackedList<int32_t>& cliques) {
+    const int32_t tolerance = resolution * 20 / 400, gap = resolution * 250 / 400;
+    int32_t* cursor = static_cast<int32_t*>(OCR_CALLOC(static_cast<size_t>(p.char_count), sizeof(int32_t)));
+    int32_t* cum = static_cast<int32_t*>(OCR_CALLOC(static_cast<size_t>(p.char_count), sizeof(int32_t)));
+    int32_t* matrix = static_cast<int32_t*>(OCR_MALLOC(static_cast<size_t>(kRound) * kRound * sizeof(int32_t)));
+    kwtext::Held h1(cursor), h2(cum), h3(matrix);
+    if (!cursor || !cum || !matrix) return 0x10001;
+    for (int32_t c = 1; c < p.char_count; ++c) cum[c] = cum[c - 1] + p.chars[c - 1].candidate_count;
+    SubKeyword round{};
+    for (;;) {
+        if (make_sub_keyword(entries, &p, cursor, kRound, &round)) return 0x10001;
+        if (round.total == 0) break;
+        word_compat_matrix(entries, &p, &round, tolerance, gap, matrix);
+        int32_t n_rows = 0;
+        int32_t* rows = nullptr;
+        if (find_max_cliques(round.total, matrix, &n_rows, &rows, kCliqueLimit)) {
+            free_sub_keyword(&round);
+            return 0x10001;
+        }
+        kwtext::Held hr(rows);
+        for (int32_t r = 0; r < n_rows; ++r) {
+            const int32_t* row = rows + static_cast<int64_t>(r) * (round.total + 1);
+            for (int32_t i = 0; row[i] >= 0; ++i) {
+                int32_t m = row[i], c = 0;
+                while (m >= round.counts[c]) m -= round.counts[c++];
+                if (!cliques.Push(cum[c] + round.starts[c] + m)) {
+                    free_sub_keyword(&round);
+                    return 0x10001;
+                }
+            }
+            if (!cliques.Push(-1)) {
+                free_sub_keyword(&round);
+                return 0x10001;
+            }
+        }
+        for (int32_t c = 0; c < p.char_count; ++c) cursor[c] += round.counts[c];
+    }
+    free_sub_keyword(&round);
+    return 0;
+}
+
+void Fill(KeywordPattern& p, int32_t o, const kwtext::TrackedList<int32_t>& cliques, size_t from, size_t to) {
+    for (size_t m = from; m < to; ++m) {
+        const int32_t c = EntryCharOf(p, cliques[m]);
+        if (c < 0 || p.chars[c].matched_index[o] >= 0) continue;
+        p.chars[c].matched_index[o] = p.candidates[cliques[m]];
+        p.chars[c].matched_rank[o] = 0;
+        ++p.scores[o];
+    }
+    p.occurrence_flags[o] = 1;
+}
+
+int Estimate(const ExtractWordEntry* entries, int32_t resolution, KeywordPattern* patterns, int32_t count,
+             bool company, int32_t threshold) {
+    for (int32_t k = 0; k < count; ++k) {
+        KeywordPattern& p = patterns[k];
+        alloc_occurrences(&p, 0);
+        p.longest = 0;
+        if (p.candidate_total <= 0) continue;
+        if (p.candidate_total > kRound) {
+            sort_pattern_candidates(entries, &p);
+            if (!p.candidates) return 0x10001;
+        }
+        kwtext::TrackedList<int32_t> cliques;
+        if (const int rc = RoundCliques(entries, resolution, p, cliques)) return rc;
+        int32_t literals = 0, wildcards = 0;
+        for (int32_t c = 0; c < p.char_count; ++c) (p.chars[c].code ? literals : wildcards)++;
+        const int32_t need = company ? EntryCeilDiv(threshold * literals, 1000)
+                                     : EntryCeilDiv(wildcards, 2) + EntryCeilDiv(literals, 2);
+        int32_t n = 0, largest = 0;
+        for (size_t i = 0; i < cliques.size();) {
+            size_t e = i;
+            while (cliques[e] >= 0) ++e;
+            const int32_t size = static_cast<int32_t>(e - i);
+            n += size >= need;
+            largest = std::max(largest, size);
+            i = e + 1;
+        }
+        p.longest = largest;
+        if (n == 0) continue;
+        if (!alloc_occurrences(&p, n)) return 0x10001;
+        int32_t o = 0;
+        for (size_t i = 0; i < cliques.size() && o < n;) {
+            size_t e = i;
+            while (cliques[e] >= 0) ++e;
+            const int32_t size = static_cast<int32_t>(e - i);
+            bool take;
+            if (company) {
+                take = size == largest;
+            } else {
+                int32_t numbers = 0, chars = 0;
+                for (size_t m = i; m < e; ++m) (entries[p.candidates[cliques[m]]].kind == 1 ? numbers : chars)++;
+                take = numbers >= EntryCeilDiv(wildcards, 2) && chars >= EntryCeilDiv(literals, 2);
+            }
+            if (take) Fill(p, o++, cliques, i, e);
+            i = e + 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int extract_date_chars(int32_t resolution, const DocumentStructure* doc, KeywordDataSpec* data) {
+    NumberTbl& d = data->date_chars;
+    OCR_FREE(d.chars);
+    OCR_FREE(d.ranks);
+    d.chars = d.ranks = nullptr;
+    d.count = 0;
+    const int32_t t = resolution * 20 / 400;
+    kwtext::TrackedList<uint16_t> chars;
+    for (uint32_t i = 0; doc->chars && i < doc->char_count; ++i) {
+        const DocChar* c = doc->chars[i];
+        if (!c) continue;
+        if (c->extent_box.x2 - c->extent_box.x1 < t && c->extent_box.y2 - c->extent_box.y1 < t) continue;
+        const uint16_t w = to_fullwidth_char(c->result[0]);
+        if (w == 0) continue;
+        bool found = false;
+        for (int32_t k = 0; k < data->pattern_count && !found; ++k)
+            for (int32_t j = 0; j < data->patterns[k].char_count && !found; ++j)
+                found = data->patterns[k].chars[j].code && to_fullwidth_char(data->patterns[k].chars[j].code) == w;
+        if (found && !chars.Push(static_cast<uint16_t>(i))) return 0x10001;
+    }
+    if (chars.size() == 0) return 0;
+    d.chars = static_cast<uint16_t*>(OCR_MALLOC(chars.size() * sizeof(uint16_t)));
+    d.ranks = static_cast<uint16_t*>(OCR_CALLOC(chars.size(), sizeof(uint16_t)));
+    if (!d.chars || !d.ranks) {
+        OCR_FREE(d.chars);
+        OCR_FREE(d.ranks);
+        d.chars = d.ranks = nullptr;
+        return 0x10001;
+    }
+    std::memcpy(d.chars, chars.data(), chars.size() * sizeof(uint16_t));
+    d.count = static_cast<int32_t>(chars.size());
+    return 0;
+}
+
+int make_extract_word(const DocumentStructure* doc, KeywordDataSpec* data) {
+    OCR_FREE(data->entries);
+    data->entries = nullptr;
+    data->entry_count = 0;
+    if (const int rc = AppendNumbers(data)) return rc;
+    return AppendChars(doc, data);
+}
+
+int add_extract_word_number(const DocumentStructure*, KeywordDataSpec* data) { return AppendNumbers(data); }
+
+int label_extract_words(const ExtractWordEntry* entries, int32_t entry_count, KeywordPattern* patterns, int32_t count) {
+    auto fail = [&]() {
+        for (int32_t k = 0; k < count; ++k) FreeEntryCandidates(patterns[k]);
+        return 0x10001;
+    };
+    for (int32_t k = 0; k < count; ++k) {
+        KeywordPattern& p = patterns[k];
+        FreeEntryCandidates(p);
+        for (int32_t c = 0; c < p.char_count; ++c) {
+            PatternChar& pc = p.chars[c];
+            const uint16_t want = pc.code ? to_fullwidth_char(pc.code) : 0;
+            int32_t n = 0;
+            for (int32_t e = 0; e < entry_count; ++e) n += to_fullwidth_char(entries[e].code) == want;
+            if (n == 0) continue;
+            n = std::min(n, 0xFFFF);
+            pc.candidates = static_cast<uint16_t*>(OCR_MALLOC(static_cast<size_t>(n) * sizeof(uint16_t)));
+            if (!pc.candidates) return fail();
+            for (int32_t e = 0; e < entry_count && pc.candidate_count < n; ++e)
+                if (to_fullwidth_char(entries[e].code) == want) pc.candidates[pc.candidate_count++] = static_cast<uint16_t>(e);
+            p.candidate_total += pc.candidate_count;
+        }
+        if (!Flatten(p)) return fail();
+    }
+    return 0;
+}
+
+void sort_pattern_candidates(const ExtractWordEntry* entries, KeywordPattern* p) {
+    for (int32_t c = 0; c < p->char_count; ++c) {
+        PatternChar& pc = p->chars[c];
+        std::stable_sort(pc.candidates, pc.candidates + pc.candidate_count,
+                         [&](uint16_t a, uint16_t b) { return entries[a].box[1] < entries[b].box[1]; });
+    }
+    if (!Flatten(*p)) p->candidate_total = 0;
+}
+
+int estimate_company(const ExtractWordEntry* entries, int32_t, int32_t resolution, KeywordPattern* patterns,
+                     int32_t count, int32_t threshold) {
+    return Estimate(entries, resolution, patterns, count, true, threshold);
+}
+
+int estimate_date(const ExtractWordEntry* entries, int32_t, int32_t resolution, KeywordPattern* patterns, int32_t count) {
+    return Estimate(entries, resolution, patterns, count, false, 0);
+}
+
+void fill_company_numbers(KeywordPattern* patterns, int32_t count, const ExtractWordEntry* entries,
+                          int32_t entry_count, int32_t resolution) {
+    const int32_t G = resolution * 250 / 400;
+    auto overlap_y = [](const uint16_t* a, const uint16_t* b) { return b[3] >= a[1] && a[3] >= b[1]; };
+    for (int32_t k = 0; k < count; ++k) {
+        KeywordPattern& p = patterns[k];
+        for (int32_t o = 0; o < p.occurrence_count; ++o) {
+            if (p.scores[o] < 1) continue;
+            int32_t P = -1, pending = -1;
+            for (int32_t c = 0; c < p.char_count && p.scores[o] >= 1; ++c) {
+                const int32_t m = p.chars[c].matched_index[o];
+                if (p.chars[c].code == 0 && m < 0) {
+                    pending = c;
+                    continue;
+                }
+                if (m < 0) continue;
+                if (pending >= 0) {
+                    const uint16_t* q = entries[m].box;
+                    int32_t best = -1, best_gap = 0;
+                    for (int32_t e = 0; e < entry_count; ++e) {
+                        if (entries[e].kind != 1) continue;
+                        const uint16_t* b = entries[e].box;
+                        if (b[2] > q[0] || q[0] - b[2] >= G || !overlap_y(b, q)) continue;
+                        if (P >= 0 && b[0] < entries[P].box[2]) continue;
+                        if (best < 0 || q[0] - b[2] < best_gap) best = e, best_gap = q[0] - b[2];
+                    }
+                    if (best < 0) {
+                        p.scores[o] = -1;
+                        break;
+                    }
+                    p.chars[pending].matched_index[o] = best;
+                    pending = -1;
+                }
+                if (p.chars[c].code) P = m;
+            }
+            if (p.scores[o] >= 1 && pending >= 0 && P >= 0) {
+                const uint16_t* a = entries[P].box;
+                int32_t best = -1, best_gap = 0;
+                for (int32_t e = 0; e < entry_count; ++e) {
+                    if (entries[e].kind != 1) continue;
+                    const uint16_t* b = entries[e].box;
+                    if (b[0] < a[2] || b[0] - a[2] >= G || !overlap_y(a, b)) continue;
+                    if (best < 0 || b[0] - a[2] < best_gap) best = e, best_gap = b[0] - a[2];
+                }
+                if (best < 0) p.scores[o] = -1;
+                else p.chars[pending].matched_index[o] = best;
+            }
+        }
+    }
+}
+
+void reject_split_blocks(const DocumentStructure*, KeywordPattern* patterns, int32_t count,
+                         const ExtractWordEntry* entries, const NumberTbl* numbers, const int32_t* block_numbers) {
+    if (!block_numbers) return;
+    for (int32_t k = 0; k < count; ++k) {
+        KeywordPattern& p = patterns[k];
+        for (int32_t o = 0; o < p.occurrence_count; ++o) {
+            if (p.scores[o] <= 0) continue;
+            int32_t block = -1;
+            for (int32_t c = 0; c < p.char_count; ++c) {
+                const int32_t m = p.chars[c].matched_index[o];
+                if (m < 0) continue;
+                const ExtractWordEntry& e = entries[m];
+                const int32_t ch = e.kind == 1 ? (numbers && e.index >= 0 && e.index < numbers->count ? numbers->chars[e.index] : -1)
+                                               : e.index;
+                if (ch < 0) continue;
+                if (block < 0) block = block_numbers[ch];
+                else if (block_numbers[ch] != block) p.scores[o] = 0;
+            }
+        }
+    }
+}
+
+int set_keyword_area_date(KeywordPattern* patterns, int32_t count, const ExtractWordEntry* entries) {
+    for (int32_t k = 0; k < count; ++k) {
+        KeywordPattern& p = patterns[k];
+        if (p.occurrence_count <= 0) continue;
+        OCR_FREE(p.boxes);
+        p.boxes = static_cast<uint16_t(*)[4]>(OCR_CALLOC(static_cast<size_t>(p.occurrence_count), 8));
+        if (!p.boxes) return 0x10001;
+        for (int32_t o = 0; o < p.occurrence_count; ++o) {
+            if (p.scores[o] <= 0) continue;
+            bool first = true;
+            for (int32_t c = 0; c < p.char_count; ++c) {
+                const int32_t m = p.chars[c].matched_index[o];
+                if (m < 0) continue;
+                const uint16_t* b = entries[m].box;
+                uint16_t* box = p.boxes[o];
+                if (first) std::memcpy(box, b, 8), first = false;
+                else box[0] = std::min(box[0], b[0]), box[1] = std::min(box[1], b[1]),
+                     box[2] = std::max(box[2], b[2]), box[3] = std::max(box[3], b[3]);
+            }
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+bool Share(const KeywordPattern& a, int32_t oa, const KeywordPattern& b, int32_t ob) {
+    for (int32_t i = 0; i < a.char_count; ++i) {
+        const int32_t m = a.chars[i].matched_index[oa];
+        if (m < 0) continue;
+        for (int32_t j = 0; j < b.char_count; ++j)
+            if (b.chars[j].matched_index[ob] == m) return true;
+    }
+    return false;
+}
+
+int32_t FirstLabelGap(const KeywordPattern& p, int32_t o, const ExtractWordEntry* entries) {
+    for (int32_t c = 0; c + 1 < p.char_count; ++c) {
+        const int32_t a = p.chars[c].matched_index[o], b = p.chars[c + 1].matched_index[o];
+        if (a < 0 || b < 0) continue;
+        const bool literal_number = p.chars[c].code && !p.chars[c + 1].code;
+        const bool number_literal = !p.chars[c].code && p.chars[c + 1].code;
+        if (literal_number || number_literal) return entries[b].box[0] - entries[a].box[2];
+    }
+    return 65535;
+}
+
+template <class Loser>
+void PrunePairs(KeywordPattern* patterns, int32_t count, Loser loser) {
+    for (int32_t k = 0; k < count; ++k)
+        for (int32_t o = 0; o < patterns[k].occurrence_count; ++o)
+            for (int32_t k2 = k; k2 < count; ++k2)
+                for (int32_t o2 = k2 == k ? o + 1 : 0; o2 < patterns[k2].occurrence_count; ++o2) {
+                    KeywordPattern& a = patterns[k];
+                    KeywordPattern& b = patterns[k2];
+                    if (a.scores[o] <= 0 || b.scores[o2] <= 0 || !Share(a, o, b, o2)) continue;
+                    if (loser(a, o, b, o2)) a.scores[o] = 0;
+                    else b.scores[o2] = 0;
+                }
+}
+
+}  // namespace
+
+void prune_company_overlaps(KeywordPattern* patterns, int32_t count, const ExtractWordEntry* entries) {
+    // true when the first of the two is dropped.
+    PrunePairs(patterns, count, [&](const KeywordPattern& a, int32_t o, const KeywordPattern& b, int32_t o2) {
+        const int32_t ha = a.boxes[o][3] - a.boxes[o][1], hb = b.boxes[o2][3] - b.boxes[o2][1];
+        if (ha >= 2 * hb && ha != hb) return true;
+        if (hb >= 2 * ha && ha != hb) return false;
+        const int32_t ga = FirstLabelGap(a, o, entries), gb = FirstLabelGap(b, o2, entries);
+        return ga > gb;
+    });
+}
+
+void prune_date_overlaps(KeywordPattern* patterns, int32_t count) {
+    PrunePairs(patterns, count, [](const KeywordPattern& a, int32_t o, const KeywordPattern& b, int32_t o2) {
+        if (a.scores[o] != b.scores[o2]) return a.scores[o] < b.scores[o2];
+        if (a.boxes[o][0] != b.boxes[o2][0]) return a.boxes[o][0] < b.boxes[o2][0];
+        if (a.boxes[o][2] != b.boxes[o2][2]) return a.boxes[o][2] > b.boxes[o2][2];
+        return false;
+    });
+}

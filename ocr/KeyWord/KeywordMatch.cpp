@@ -1,0 +1,486 @@
+#include "ocr/KeyWord/KeywordMatch.h"
+
+#include "ocr/KeyWord/ExtractWordFile.h"
+#include "ocr/KeyWord/MaxClique.h"
+#include "ocr/KeyWord/KeywordText.h"
+#include "ocr/KeyWord/TrackedList.h"
+#include "ocr/base/DocumentRecords.h"
+#include "ocr/base/TrackedAlloc.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kChunk = 100;
+
+const OcrBox& MatchBox(const DocumentStructure* doc, int32_t i) { return doc->chars[i]->box; }
+
+void FreeCandidates(KeywordPattern& p) {
+    for (int32_t c = 0; p.chars && c < p.char_count; ++c) {
+        OCR_FREE(p.chars[c].candidates);
+        OCR_FREE(p.chars[c].ranks);
+        p.chars[c].candidates = nullptr;
+        p.chars[c].ranks = nullptr;
+        p.chars[c].candidate_count = 0;
+    }
+    OCR_FREE(p.candidates);
+    OCR_FREE(p.ranks);
+    p.candidates = nullptr;
+    p.ranks = nullptr;
+    p.candidate_total = 0;
+}
+
+void FreeOccurrences(KeywordPattern& p) {
+    for (int32_t c = 0; p.chars && c < p.char_count; ++c) {
+        OCR_FREE(p.chars[c].matched_index);
+        OCR_FREE(p.chars[c].matched_rank);
+        p.chars[c].matched_index = p.chars[c].matched_rank = nullptr;
+    }
+    OCR_FREE(p.occurrence_flags);
+    OCR_FREE(p.scores);
+    p.occurrence_flags = p.scores = nullptr;
+    for (int d = 0; d < 4; ++d) {
+        OCR_FREE(p.values[d]);
+        OCR_FREE(p.value_boxes[d]);
+        p.values[d] = p.value_boxes[d] = nullptr;
+    }
+    OCR_FREE(p.boxes);
+    OCR_FREE(p.boxes2);
+    p.boxes = p.boxes2 = nullptr;
+    p.occurrence_count = 0;
+}
+
+// The pattern character whose candidate range holds the flattened position.
+int32_t CharOfPosition(const KeywordPattern& p, int32_t position) {
+    int32_t end = 0;
+    for (int32_t c = 0; c < p.char_count; ++c) {
+        end += p.chars[c].candidate_count;
+        if (position < end) return c;
+    }
+    return -1;
+}
+
+void Compat(const DocumentStructure* doc, const KeywordPattern* pattern, int32_t tolerance, int32_t gap_factor,
+            const int32_t* blocks, int32_t* matrix, bool vertical) {
+    const int32_t v = pattern->candidate_total;
+    std::memset(matrix, 0, static_cast<size_t>(v) * v * sizeof(int32_t));
+    int32_t base_i = 0;
+    for (int32_t i = 0; i < pattern->char_count; ++i) {
+        int32_t base_j = base_i + pattern->chars[i].candidate_count;
+        for (int32_t j = i + 1; j < pattern->char_count; ++j) {
+            const int32_t k = j - i;
+            for (int32_t a = 0; a < pattern->chars[i].candidate_count; ++a) {
+                const int32_t ca = pattern->chars[i].candidates[a];
+                const OcrBox& A = MatchBox(doc, ca);
+                for (int32_t b = 0; b < pattern->chars[j].candidate_count; ++b) {
+                    const int32_t cb = pattern->chars[j].candidates[b];
+                    if (blocks && blocks[ca] != blocks[cb]) continue;
+                    const OcrBox& B = MatchBox(doc, cb);
+                    int32_t gap, centre, extent;
+                    if (vertical) {
+                        if (B.y1 < A.y2) continue;
+                        gap = B.y1 - A.y2;
+                        centre = std::abs((A.x1 + A.x2) - (B.x1 + B.x2));
+                        extent = std::max(A.y2 - A.y1, B.y2 - B.y1);
+                    } else {
+                        if (B.x1 < A.x2) continue;
+                        gap = B.x1 - A.x2;
+                        centre = std::abs((A.y1 + A.y2) - (B.y1 + B.y2));
+                        extent = std::max(A.x2 - A.x1, B.x2 - B.x1);
+                    }
+                    if (centre >= 2 * tolerance) continue;
+                    if (gap_factor > 0 && gap > k * gap_factor * extent) continue;
+                    const int64_t x = base_i + a, y = base_j + b;
+                    matrix[x * v + y] = matrix[y * v + x] = 1;
+                }
+            }
+            base_j += pattern->chars[j].candidate_count;
+        }
+        base_i += pattern->chars[i].candidate_count;
+    }
+}
+
+int32_t CeilPermille(int32_t permille, int32_t n) { return (permille * n + 999) / 1000; }
+
+}  // namespace
+
+bool alloc_occurrences(KeywordPattern* p, int32_t n) {
+    FreeOccurrences(*p);
+    if (n <= 0) return true;
+    auto ints = [n]() { return static_cast<int32_t*>(OCR_CALLOC(static_cast<size_t>(n), sizeof(int32_t))); };
+    bool ok = (p->occurrence_flags = ints()) && (p->scores = ints());
+    for (int d = 0; ok && d < 4; ++d) ok = (p->values[d] = ints()) && (p->value_boxes[d] = ints());
+    for (int32_t c = 0; ok && c < p->char_count; ++c)
+        ok = (p->chars[c].matched_index = ints()) && (p->chars[c].matched_rank = ints());
+    if (!ok) {
+        FreeOccurrences(*p);
+        return false;
+    }
+    for (int d = 0; d < 4; ++d)
+        for (int32_t o = 0; o < n; ++o) p->values[d][o] = -1;
+    for (int32_t c = 0; c < p->char_count; ++c)
+        for (int32_t o = 0; o < n; ++o) p->chars[c].matched_index[o] = -1;
+    p->occurrence_count = n;
+    return true;
+}
+
+void clear_pattern_results(KeywordPattern* pattern) {
+    FreeCandidates(*pattern);
+    FreeOccurrences(*pattern);
+    pattern->longest = 0;
+}
+
+int label_pattern_chars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count, int32_t mode) {
+    const int ranks = mode == 4 ? 3 : 2;
+    const int32_t n = static_cast<int32_t>(doc->char_count);
+    auto fail = [&]() {
+        for (int32_t k = 0; k < count; ++k) FreeCandidates(patterns[k]);
+        return 0x10001;
+    };
+    for (int32_t k = 0; k < count; ++k) {
+        KeywordPattern& p = patterns[k];
+        FreeCandidates(p);
+        for (int32_t c = 0; c < p.char_count; ++c) {
+            PatternChar& pc = p.chars[c];
+            const uint16_t want = to_fullwidth_char(pc.code);
+            kwtext::TrackedList<uint16_t> found;
+            kwtext::TrackedList<int32_t> found_ranks;
+            for (int32_t i = 0; i < n && found.size() < 0xFFFF; ++i) {
+                const DocChar* ch = doc->chars[i];
+                if (!ch) continue;
+                for (int r = 0; r < ranks; ++r) {
+                    if (to_fullwidth_char(ch->result[2 * r]) != want) continue;
+                    if (!found.Push(static_cast<uint16_t>(i)) || !found_ranks.Push(r)) return fail();
+                    break;
+                }
+            }
+            if (found.size() == 0) continue;
+            pc.candidates = static_cast<uint16_t*>(OCR_MALLOC(found.size() * sizeof(uint16_t)));
+            pc.ranks = static_cast<int32_t*>(OCR_MALLOC(found.size() * sizeof(int32_t)));
+            if (!pc.candidates || !pc.ranks) return fail();
+            std::memcpy(pc.candidates, found.data(), found.size() * sizeof(uint16_t));
+            std::memcpy(pc.ranks, found_ranks.data(), found.size() * sizeof(int32_t));
+            pc.candidate_count = static_cast<uint16_t>(found.size());
+            p.candidate_total += pc.candidate_count;
+        }
+        if (p.candidate_total == 0) continue;
+        p.candidates = static_cast<uint16_t*>(OCR_MALLOC(static_cast<size_t>(p.candidate_total) * sizeof(uint16_t)));
+        p.ranks = static_cast<int32_t*>(OCR_MALLOC(static_cast<size_t>(p.candidate_total) * sizeof(int32_t)));
+        if (!p.candidates || !p.ranks) return fail();
+        int32_t at = 0;
+        for (int32_t c = 0; c < p.char_count; ++c) {
+            for (int32_t j = 0; j < p.chars[c].candidate_count; ++j, ++at) {
+                p.candidates[at] = p.chars[c].candidates[j];
+                p.ranks[at] = p.chars[c].ranks[j];
+            }
+        }
+    }
+    return 0;
+}
+
+void compat_horizontal(const DocumentStructure* doc, const KeywordPattern* pattern, int32_t tolerance,
+                       int32_t gap_factor, const int32_t* block_numbers, int32_t* matrix) {
+    Compat(doc, pattern, tolerance, gap_factor, block_numbers, matrix, false);
+}
+void compat_vertical(const DocumentStructure* doc, const KeywordPattern* pattern, int32_t tolerance,
+                     int32_t gap_factor, const int32_t* block_numbers, int32_t* matrix) {
+    Compat(doc, pattern, tolerance, gap_factor, block_numbers, matrix, true);
+}
+
+int estimate_consistency(const DocumentStructure* doc, int32_t resolution, KeywordPattern* patterns, int32_t count,
+                         const int32_t* block_numbers, int32_t vertical, int32_t threshold) {
+    const int32_t tolerance = resolution * 20 / 400;
+    for (int32_t k = 0; k < count; ++k) {
+        KeywordPattern& p = patterns[k];
+        FreeOccurrences(p);
+        p.longest = 0;
+        const int32_t v = p.candidate_total;
+        if (v <= 0) continue;
+        auto* matrix = static_cast<int32_t*>(OCR_MALLOC(static_cast<size_t>(v) * v * sizeof(int32_t)));
+        auto* sub = static_cast<int32_t*>(OCR_MALLOC(static_cast<size_t>(kChunk) * kChunk * sizeof(int32_t)));
+        auto* order = static_cast<int32_t*>(OCR_MALLOC(static_cast<size_t>(v) * sizeof(int32_t)));
+        kwtext::Held h1(matrix), h2(sub), h3(order);
+        if (!matrix || !sub || !order) return 0x10001;
+        (vertical ? compat_vertical : compat_horizontal)(doc, &p, tolerance, 0, block_numbers, matrix);
+        // Candidates by text block (stable), each block sorted when large.
+        for (int32_t i = 0; i < v; ++i) order[i] = i;
+        auto block_of = [&](int32_t pos) { return block_numbers ? block_numbers[p.candidates[pos]] : 0; };
+        std::stable_sort(order, order + v, [&](int32_t a, int32_t b) { return block_of(a) < block_of(b); });
+        kwtext::TrackedList<int32_t> cliques;  // positions, each clique ended by -1
+        for (int32_t start = 0; start < v;) {
+            int32_t end = start;
+            while (end < v && block_of(order[end]) == block_of(order[start])) ++end;
+            if (end - start > kChunk) {
+                std::stable_sort(order + start, order + end, [&](int32_t a, int32_t b) {
+                    const OcrBox& A = MatchBox(doc, p.candidates[a]);
+                    const OcrBox& B = MatchBox(doc, p.candidates[b]);
+                    return vertical ? A.x1 < B.x1 : A.y1 < B.y1;
+                });
+            }
+            for (int32_t c0 = start; c0 < end; c0 += kChunk) {
+                const int32_t m = std::min(kChunk, end - c0);
+                for (int32_t i = 0; i < m; ++i)
+                    for (int32_t j = 0; j < m; ++j)
+                        sub[i * m + j] = matrix[static_cast<int64_t>(order[c0 + i]) * v + order[c0 + j]];
+                int32_t n_rows = 0;
+                int32_t* rows = nullptr;
+                if (find_max_cliques(m, sub, &n_rows, &rows, kCliqueLimit)) return 0x10001;
+                kwtext::Held hr(rows);
+                for (int32_t r = 0; r < n_rows; ++r) {
+                    const int32_t* row = rows + static_cast<int64_t>(r) * (m + 1);
+                    for (int32_t i = 0; row[i] >= 0; ++i)
+                        if (!cliques.Push(order[c0 + row[i]])) return 0x10001;
+                    if (!cliques.Push(-1)) return 0x10001;
+                }
+            }
+            start = end;
+        }
+        const int32_t h = std::max(1, CeilPermille(threshold, p.char_count));
+        int32_t longest = 0, at_longest = 0, at_least_h = 0;
+        for (size_t i = 0; i < cliques.size();) {
+            size_t e = i;
+            while (cliques[e] >= 0) ++e;
+            const int32_t size = static_cast<int32_t>(e - i);
+            if (size > longest) {
+                longest = size;
+                at_longest = 0;
+            }
+            if (size == longest) ++at_longest;
+            if (size >= h) ++at_least_h;
+            i = e + 1;
+        }
+        p.longest = longest;
+        if (longest == 0) continue;
+        const int32_t occurrences = std::max(at_longest, at_least_h);
+        if (!alloc_occurrences(&p, occurrences)) return 0x10001;
+        const int32_t need = std::min(longest, h);
+        int32_t o = 0;
+        for (size_t i = 0; i < cliques.size() && o < occurrences;) {
+            size_t e = i;
+            while (cliques[e] >= 0) ++e;
+            if (static_cast<int32_t>(e - i) >= need) {
+                for (size_t m = i; m < e; ++m) {
+                    const int32_t pos = cliques[m];
+                    const int32_t c = CharOfPosition(p, pos);
+                    if (c < 0 || p.chars[c].matched_index[o] >= 0) continue;
+                    p.chars[c].matched_index[o] = p.candidates[pos];
+                    p.chars[c].matched_rank[o] = p.ranks ? p.ranks[pos] : 0;
+                    ++p.scores[o];
+                }
+                p.occurrence_flags[o] = 1;
+                ++o;
+            }
+            i = e + 1;
+        }
+    }
+    return 0;
+}
+
+void reject_short_matches(KeywordPattern* patterns, int32_t count, int32_t minimum, int32_t permille) {
+    for (int32_t k = 0; k < count; ++k) {
+        KeywordPattern& p = patterns[k];
+        for (int32_t o = 0; o < p.occurrence_count; ++o) {
+            const int32_t s = p.scores[o];
+            if (s <= 0) continue;
+            if ((p.char_count > minimum && s <= minimum) || s < CeilPermille(permille, p.char_count)) p.scores[o] = 0;
+        }
+    }
+}
+
+void reject_intruded_matches(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count, int32_t vertical,
+                             int32_t region_required) {
+    for (int32_t k = 0; k < count; ++k) {
+        KeywordPattern& p = patterns[k];
+        for (int32_t o = 0; o < p.occurrence_count; ++o) {
+            if (p.scores[o] < 1) continue;
+            int32_t prev = -1, skipped = 0;
+            bool rejected = false;
+            for (int32_t c = 0; c < p.char_count && !rejected; ++c) {
+                const int32_t cur = p.chars[c].matched_index[o];
+                if (cur < 0) {
+                    if (prev >= 0) ++skipped;
+                    continue;
+                }
+                if (prev >= 0) {
+                    const OcrBox& P = MatchBox(doc, prev);
+                    const OcrBox& Q = MatchBox(doc, cur);
+                    int32_t x1, y1, x2, y2;
+                    const bool down = vertical && P.y2 < Q.y1;
+                    if (down) {
+                        x1 = std::min(P.x1, Q.x1), x2 = std::max(P.x2, Q.x2), y1 = P.y2, y2 = Q.y1;
+                    } else {
+                        x1 = P.x2, x2 = Q.x1, y1 = std::min(P.y1, Q.y1), y2 = std::max(P.y2, Q.y2);
+                    }
+                    int32_t foreign = 0;
+                    for (uint32_t i = 0; i < doc->char_count; ++i) {
+                        const DocChar* ch = doc->chars[i];
+                        if (!ch) continue;
+                        const OcrBox& b = ch->box;
+                        if (!(b.x1 < x2 && b.x2 > x1 && b.y1 < y2 && b.y2 > y1)) continue;
+                        bool matched = false;
+                        for (int32_t m = 0; m < p.char_count && !matched; ++m)
+                            matched = p.chars[m].matched_index[o] == static_cast<int32_t>(i);
+                        if (matched) continue;
+                        if (down) {
+                            if (!(b.y1 > y1 && b.y2 < y2)) continue;
+                            const int32_t in = std::min<int32_t>(b.x2, x2) - std::max<int32_t>(b.x1, x1);
+                            if (4 * in < 3 * (b.x2 - b.x1)) continue;
+                        } else if (!(b.x1 > x1 && b.x2 < x2)) {
+                            continue;
+                        }
+                        if (region_required && !ch->block) continue;
+                        ++foreign;
+                    }
+                    if ((skipped == 0 && foreign > 0) || foreign > 3 + skipped) rejected = true;
+                }
+                prev = cur;
+                skipped = 0;
+            }
+            if (rejected) p.scores[o] = 0;
+        }
+    }
+}
+
+void reject_irregular_pitch(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) {
+        KeywordPattern& p = patterns[k];
+        for (int32_t o = 0; o < p.occurrence_count; ++o) {
+            int32_t prev = -1, prev_pos = -1, d = 0, matched = 0;
+            bool have_pitch = false;
+            bool reject = p.char_count == 0;
+            for (int32_t c = 0; c < p.char_count && !reject; ++c) {
+                const int32_t cur = p.chars[c].matched_index[o];
+                if (cur < 0) continue;
+                ++matched;
+                if (prev >= 0) {
+                    const OcrBox& P = MatchBox(doc, prev);
+                    const OcrBox& Q = MatchBox(doc, cur);
+                    if (!(Q.y2 >= P.y1 && P.y2 >= Q.y1)) {
+                        reject = true;
+                        break;
+                    }
+                    const int32_t n = c - prev_pos;
+                    const int32_t f = ((Q.x1 + Q.x2) - (P.x1 + P.x2)) / (2 * n);
+                    // The first pitch has nothing to be compared with.
+                    if (have_pitch) {
+                        if (f < d) {
+                            if ((f > 0 && 2.1 * f < d) || (f == 0 && d > 2.1)) reject = true;
+                        } else if ((d > 0 && 2.1 * d < f) || (d == 0 && f > 2.1)) {
+                            reject = true;
+                        }
+                    }
+                    d = f;
+                    have_pitch = true;
+                }
+                prev = cur;
+                prev_pos = c;
+            }
+            if (reject || matched == 0) p.scores[o] = 0;
+        }
+    }
+}
+
+void reject_mixed_blocks(const DocumentStructure*, KeywordPattern* patterns, int32_t count,
+                         const int32_t* block_numbers) {
+    if (!block_numbers) return;
+    for (int32_t k = 0; k < count; ++k) {
+        KeywordPattern& p = patterns[k];
+        for (int32_t o = 0; o < p.occurrence_count; ++o) {
+            if (p.scores[o] < 1) continue;
+            int32_t block = -1;
+            for (int32_t c = 0; c < p.char_count; ++c) {
+                const int32_t m = p.chars[c].matched_index[o];
+                if (m < 0) continue;
+                if (block < 0) block = block_numbers[m];
+                else if (block_numbers[m] != block) p.scores[o] = 0;
+            }
+        }
+    }
+}
+
+int set_keyword_area(KeywordPattern* patterns, int32_t count, const DocumentStructure* doc) {
+    for (int32_t k = 0; k < count; ++k) {
+        KeywordPattern& p = patterns[k];
+        if (p.occurrence_count <= 0) continue;
+        OCR_FREE(p.boxes);
+        OCR_FREE(p.boxes2);
+        p.boxes = static_cast<uint16_t(*)[4]>(OCR_CALLOC(static_cast<size_t>(p.occurrence_count), 8));
+        p.boxes2 = static_cast<uint16_t(*)[4]>(OCR_CALLOC(static_cast<size_t>(p.occurrence_count), 8));
+        if (!p.boxes || !p.boxes2) return 0x10001;
+        for (int32_t o = 0; o < p.occurrence_count; ++o) {
+            if (p.scores[o] <= 0) continue;
+            bool first = true;
+            for (int32_t c = 0; c < p.char_count; ++c) {
+                const int32_t m = p.chars[c].matched_index[o];
+                if (m < 0) continue;
+                const OcrBox& b = MatchBox(doc, m);
+                uint16_t* box = p.boxes[o];
+                if (first) {
+                    box[0] = b.x1, box[1] = b.y1, box[2] = b.x2, box[3] = b.y2;
+                    first = false;
+                } else {
+                    box[0] = std::min(box[0], b.x1), box[1] = std::min(box[1], b.y1);
+                    box[2] = std::max(box[2], b.x2), box[3] = std::max(box[3], b.y2);
+                }
+            }
+            std::memcpy(p.boxes2[o], p.boxes[o], 8);
+        }
+    }
+    return 0;
+}
+
+void extend_vertical_occurrence_ends(KeywordPattern* patterns, int32_t count, const DocumentStructure* doc,
+                                     const int32_t* block_numbers) {
+    for (int32_t k = 0; k < count; ++k) {
+        KeywordPattern& p = patterns[k];
+        if (p.char_count < 3 || !p.boxes2) continue;
+        for (int32_t o = 0; o < p.occurrence_count; ++o) {
+            if (p.scores[o] < 1) continue;
+            const bool first_missing = p.chars[0].matched_index[o] < 0;
+            const bool last_missing = p.chars[p.char_count - 1].matched_index[o] < 0;
+            if (!first_missing && !last_missing) continue;
+            int32_t F = -1, L = -1;
+            for (int32_t c = 0; c < p.char_count; ++c)
+                if (p.chars[c].matched_index[o] >= 0) {
+                    if (F < 0) F = c;
+                    L = c;
+                }
+            if (F < 0 || F == L) break;  // no pitch: the remaining occurrences keep their boxes
+            const int32_t A = p.chars[F].matched_index[o], B = p.chars[L].matched_index[o];
+            auto cy = [&](int32_t i) { return (MatchBox(doc, i).y1 + MatchBox(doc, i).y2) / 2; };
+            const int32_t pitch = ((cy(B) - cy(A)) + (L - F) / 2) / (L - F);
+            uint16_t* box = p.boxes2[o];
+            const int32_t cx = (box[0] + box[2]) / 2;
+            auto widen = [&](int32_t anchor, int32_t steps, bool above) {
+                const OcrBox& a = MatchBox(doc, anchor);
+                const int32_t ey = above ? cy(anchor) - pitch * steps : cy(anchor) + pitch * steps;
+                int64_t best = -1;
+                int32_t chosen = -1;
+                for (uint32_t i = 0; i < doc->char_count; ++i) {
+                    if (!doc->chars[i] || static_cast<int32_t>(i) == anchor) continue;
+                    if (block_numbers && block_numbers[i] != block_numbers[anchor]) continue;
+                    const OcrBox& b = MatchBox(doc, i);
+                    if (above ? !(b.y1 <= a.y2 - pitch * steps && b.y2 >= ey) : !(b.y2 >= a.y1 + pitch * steps && b.y1 <= ey))
+                        continue;
+                    if (!(b.x2 >= box[0] && box[2] >= b.x1)) continue;
+                    const int64_t dx = (b.x1 + b.x2) / 2 - cx, dy = (b.y1 + b.y2) / 2 - ey;
+                    const int64_t dist = dx * dx + dy * dy;
+                    if (best < 0 || dist < best) best = dist, chosen = static_cast<int32_t>(i);
+                }
+                if (chosen < 0) return false;
+                const OcrBox& b = MatchBox(doc, chosen);
+                box[0] = std::min(box[0], b.x1), box[1] = std::min(box[1], b.y1);
+                box[2] = std::max(box[2], b.x2), box[3] = std::max(box[3], b.y2);
+                return true;
+            };
+            if (first_missing)
+                for (int32_t pos = 0; pos < F; ++pos)
+                    if (widen(A, F - pos, true)) break;
+            if (last_missing)
+                for (int32_t pos = p.char_count - 1; pos > L; --pos)
+                    if (widen(B, pos - L, false)) break;
+        }
+    }
+}

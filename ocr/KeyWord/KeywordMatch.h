@@ -1,0 +1,46 @@
+// The occurrences of keyword patterns among recognised characters: the
+// candidates of each pattern character, the consistent occurrences as
+// maximal cliques of a compatibility graph, the filters that reject
+// implausible ones, and the occurrence boxes.
+#pragma once
+
+#include "ocr/KeyWord/KeywordSpec.h"
+
+#include <cstdint>
+
+struct DocumentStructure;
+
+// Candidate lists of every pattern character (three recognition candidates
+// compared in mode 4, two otherwise). 0 or 0x10001 (all lists freed).
+int label_pattern_chars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count, int32_t mode);
+// Occurrences by maximal cliques, threshold per mille of the characters.
+int estimate_consistency(const DocumentStructure* doc, int32_t resolution, KeywordPattern* patterns, int32_t count,
+                         const int32_t* block_numbers, int32_t vertical, int32_t threshold);
+// The symmetric 0/1 matrix of a pattern's candidates; gap factor 0 leaves
+// the gap unlimited.
+void compat_horizontal(const DocumentStructure* doc, const KeywordPattern* pattern, int32_t tolerance,
+                       int32_t gap_factor, const int32_t* block_numbers, int32_t* matrix);
+void compat_vertical(const DocumentStructure* doc, const KeywordPattern* pattern, int32_t tolerance,
+                     int32_t gap_factor, const int32_t* block_numbers, int32_t* matrix);
+void reject_short_matches(KeywordPattern* patterns, int32_t count, int32_t minimum, int32_t permille);
+void reject_intruded_matches(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count, int32_t vertical,
+                             int32_t region_required);
+void reject_irregular_pitch(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count);
+void reject_mixed_blocks(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
+                         const int32_t* block_numbers);
+int set_keyword_area(KeywordPattern* patterns, int32_t count, const DocumentStructure* doc);
+void extend_vertical_occurrence_ends(KeywordPattern* patterns, int32_t count, const DocumentStructure* doc,
+                                     const int32_t* block_numbers);
+
+// The occurrence arrays of a pattern for n occurrences (values -1,
+// matched indexes -1); the old ones are released. false without memory.
+bool alloc_occurrences(KeywordPattern* pattern, int32_t n);
+// Releases a pattern's candidate lists and occurrences.
+void clear_pattern_results(KeywordPattern* pattern);
+
+// The two-level search of words printed over several lines (columns):
+// pieces within a line as cliques of candidates, then pieces that continue
+// each other as cliques of pieces. Occurrences as estimate_consistency
+// makes them, with the number of pieces in occurrence_flags. 0 or 0x10001.
+int estimate_consistency_multiline(const DocumentStructure* doc, int32_t resolution, KeywordPattern* patterns,
+                                   int32_t count, const int32_t* block_numbers, int32_t vertical, int32_t threshold);

@@ -1,0 +1,617 @@
+#include "ocr/KeyWord/KeywordPage.h"
+
+#include "ocr/Color/FigureText.h"
+#include "ocr/Color/TextImage.h"
+#include "ocr/KeyWord/KeywordText.h"
+#include "ocr/KeyWord/TrackedList.h"
+#include "ocr/RecognizeDocument/PageConversion.h"
+#include "ocr/base/BitmapInfoUtil.h"
+#include "ocr/base/DocumentRecords.h"
+#include "ocr/base/EngineDrivers.h"
+#include "ocr/base/OcrStatus.h"
+#include "ocr/base/OptionalEngines.h"
+#include "ocr/base/ResultFree.h"
+#include "ocr/base/ResultHandover.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/tools/Nest2d.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int Resolution(const OcrBitImage& im) { return static_cast<int16_t>(im.resolution_rowbytes & 0xFFFF); }
+int RowBytes(const OcrBitImage& im) { return static_cast<int>(im.resolution_rowbytes >> 16); }
+int Rows(const OcrBitImage& im) { return static_cast<int16_t>(im.rows & 0xFFFF); }
+uint32_t Pack(int x, int y) { return static_cast<uint32_t>(x & 0xFFFF) | static_cast<uint32_t>(y & 0xFFFF) << 16; }
+
+int DibDepth(const void* dib) {
+    uint16_t depth = 0;
+    std::memcpy(&depth, static_cast<const uint8_t*>(dib) + 14, 2);
+    return depth;
+}
+
+// The labelled, size-filtered, un-nested component boxes of an image's
+// window, in image coordinates. 0, 8 nothing to label, or a code.
+int LabelBoxes(const OcrBitImage& image, LabelRect** boxes, uint16_t* count) {
+    *boxes = nullptr;
+    *count = 0;
+    const OcrImageWindow w = bitimage_window(image);
+    if (!w.first || w.width <= 0 || w.rows <= 0) return 8;
+    const LabelWindow lw{static_cast<uint16_t>(image.region_start & 0xFFFF), 0,
+                         static_cast<uint16_t>(image.region_end & 0xFFFF), 0};
+    LabelRect* rects = nullptr;
+    uint16_t n = 0;
+    int rc = clabel_label_window(&rects, &n, w.first, w.width, w.rows, w.row_bytes, nullptr, nullptr, &lw);
+    if (rc) {
+        OCR_FREE(rects);
+        return rc;
+    }
+    const int r = Resolution(image);
+    n = filter_label_sizes(rects, n, r * 5 / 400, r * 300 / 400);
+    if (n > 0) {
+        auto* merged = static_cast<LabelRect*>(OCR_CALLOC(n, sizeof(LabelRect)));
+        uint16_t m = 0;
+        if (!merged || nest2d_merge_nested(rects, n, &merged, &m)) {
+            OCR_FREE(merged);
+            OCR_FREE(rects);
+            return 1;
+        }
+        OCR_FREE(rects);
+        rects = merged;
+        n = m;
+    }
+    for (uint16_t i = 0; i < n; ++i) {
+        rects[i].id = static_cast<uint16_t>(i + 1);
+        rects[i].x1 = static_cast<uint16_t>(rects[i].x1 + w.origin_x);
+        rects[i].x2 = static_cast<uint16_t>(rects[i].x2 + w.origin_x);
+        rects[i].y1 = static_cast<uint16_t>(rects[i].y1 + w.origin_y);
+        rects[i].y2 = static_cast<uint16_t>(rects[i].y2 + w.origin_y);
+    }
+    *boxes = rects;
+    *count = n;
+    return 0;
+}
+
+}  // namespace
+
+int convert_to_text_image(const DocumentImage& input, const void* dib, OcrBitImage* text, TextImgPara* para) {
+    *text = OcrBitImage{};
+    *para = TextImgPara{};
+    if (bmi_palette_count(dib) == 2 && DibDepth(dib) == 1) {
+        para->scale = 1;
+        if (!bitmap_to_text_image_record(dib, input.resolution, text)) return 1;
+        if (!scale_input_to_text_image(input, 1, text)) return 1;
+        return 0;
+    }
+    int32_t width = 0, height = 0;
+    std::memcpy(&width, static_cast<const uint8_t*>(dib) + 4, 4);
+    std::memcpy(&height, static_cast<const uint8_t*>(dib) + 8, 4);
+    uint32_t tw = 0, th = 0, size = 0;
+    if (const uint32_t rc = yobl_ocr_ExtractTextPara(static_cast<uint32_t>(input.resolution), static_cast<uint32_t>(width),
+                                                     static_cast<uint32_t>(height < 0 ? -height : height), para, &tw,
+                                                     &th, &size))
+        return static_cast<int>(rc);
+    if (th == 0 || size / th > 0xFFFF || th > 0xFFFF) return 1;
+    auto* pixels = static_cast<uint8_t*>(OCR_CALLOC(size ? size : 1, 1));
+    if (!pixels) return 1;
+    if (const uint32_t rc = yobl_ocr_BitmapToTextImg(dib, bmi_bits(dib), 0, *para, pixels)) {
+        OCR_FREE(pixels);
+        return static_cast<int>(rc);
+    }
+    const int t = para->scale > 0 ? para->scale : 1;
+    text->resolution_rowbytes = static_cast<uint32_t>((input.resolution * t) & 0xFFFF) | (size / th) << 16;
+    text->rows = th;
+    text->pixels = pixels;
+    if (!scale_input_to_text_image(input, t, text)) {
+        *text = OcrBitImage{};
+        return 1;
+    }
+    return 0;
+}
+
+int read_pattern_properties(const char* path, PatternProperties* out) {
+    *out = PatternProperties{};
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return 0;
+    char line[301];
+    while (std::fgets(line, sizeof line, f)) {
+        if (line[0] == '\n' || line[0] == '\r' || line[0] == '#' || line[0] == 0) continue;
+        char* eq = std::strchr(line, '=');
+        if (!eq) continue;
+        const char* value = eq + 1;
+        *eq = 0;
+        struct Key {
+            const char* name;
+            int32_t* field;
+        };
+        const Key keys[] = {{"x1", &out->x1},
+                            {"x2", &out->x2},
+                            {"y1", &out->y1},
+                            {"y2", &out->y2},
+                            {"dx1", &out->dx1},
+                            {"dx2", &out->dx2},
+                            {"dy1", &out->dy1},
+                            {"dy2", &out->dy2},
+                            {"niblack_area", &out->options.niblack_area},
+                            {"niblack_k", nullptr},
+                            {"ext_char_likelyhood_th", &out->options.ext_char_likelyhood_th},
+                            {"rm_line_likelyhood_th", &out->options.rm_line_likelyhood_th},
+                            {"edge_th_for_line_extract", &out->options.edge_th_for_line_extract},
+                            {"smoothing_filter", &out->options.smoothing_filter}};
+        for (const Key& k : keys) {
+            if (std::strncmp(line, k.name, std::strlen(k.name)) != 0) continue;
+            if (k.field) *k.field = kwtext::Decimal(value);
+            else out->options.niblack_k = std::strtof(value, nullptr);
+            break;
+        }
+    }
+    std::fclose(f);
+    return 1;
+}
+
+int sub_pixel_binary_image(const OcrBitImage& image, int n, OcrBitImage* out) {
+    *out = OcrBitImage{};
+    const int rb = RowBytes(image), rows = Rows(image);
+    const int nrb = rb * n, nrows = rows * n;
+    if (n < 1 || nrb > 0xFFFF || nrows > 0xFFFF) return 0x10000;
+    auto* pixels = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(nrb) * (nrows > 0 ? nrows : 1), 1));
+    if (!pixels) return 0x10001;
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* src = image.pixels + static_cast<size_t>(y) * rb;
+        for (int x = 0; x < rb * 8; ++x) {
+            if (!(src[x >> 3] & (0x80 >> (x & 7)))) continue;
+            for (int dy = 0; dy < n; ++dy) {
+                uint8_t* row = pixels + static_cast<size_t>(y * n + dy) * nrb;
+                for (int dx = 0; dx < n; ++dx) {
+                    const int X = x * n + dx;
+                    row[X >> 3] |= static_cast<uint8_t>(0x80 >> (X & 7));
+                }
+            }
+        }
+    }
+    if (image.exclusion_count & 0xFFFF) {
+        const int c = static_cast<int16_t>(image.exclusion_count & 0xFFFF);
+        auto* ex = static_cast<OcrBox*>(OCR_MALLOC(static_cast<size_t>(c > 0 ? c : 1) * sizeof(OcrBox)));
+        if (!ex) {
+            OCR_FREE(pixels);
+            return 0x10001;
+        }
+        for (int i = 0; i < c; ++i) {
+            const OcrBox& e = image.exclusions[i];
+            ex[i] = OcrBox{static_cast<uint16_t>(e.x1 * n), static_cast<uint16_t>(e.y1 * n),
+                           static_cast<uint16_t>(e.x2 * n), static_cast<uint16_t>(e.y2 * n)};
+        }
+        out->exclusions = ex;
+        out->exclusion_count = static_cast<uint32_t>(c);
+    }
+    out->resolution_rowbytes = static_cast<uint32_t>((Resolution(image) * n) & 0xFFFF) | static_cast<uint32_t>(nrb) << 16;
+    out->rows = static_cast<uint32_t>(nrows);
+    out->pixels = pixels;
+    out->region_start = Pack((image.region_start & 0xFFFF) * n, (image.region_start >> 16) * n);
+    out->region_end = Pack((image.region_end & 0xFFFF) * n, (image.region_end >> 16) * n);
+    return 0;
+}
+
+void paste_pattern_bits(const OcrBitImage& pattern, const OcrBox& box, OcrBitImage* target) {
+    const int prb = RowBytes(pattern), prows = Rows(pattern);
+    const int trb = RowBytes(*target), trows = Rows(*target);
+    auto* dst = const_cast<uint8_t*>(target->pixels);
+    for (int y = box.y1; y <= box.y2; ++y) {
+        const int py = y - box.y1;
+        if (py >= prows || y >= trows) break;
+        for (int x = box.x1; x <= box.x2; ++x) {
+            const int px = x - box.x1;
+            if (px >= prb * 8 || x >= trb * 8) break;
+            const bool on = pattern.pixels[static_cast<size_t>(py) * prb + (px >> 3)] & (0x80 >> (px & 7));
+            uint8_t& b = dst[static_cast<size_t>(y) * trb + (x >> 3)];
+            const auto bit = static_cast<uint8_t>(0x80 >> (x & 7));
+            b = on ? static_cast<uint8_t>(b | bit) : static_cast<uint8_t>(b & ~bit);
+        }
+    }
+}
+
+namespace {
+
+// The request and the estimated output of the form-recognition library.
+struct PatternRequest {
+    void* dib;
+    int32_t resolution;
+    int32_t box[4];
+    int32_t zero32;
+    int16_t zero16;
+    int32_t two;
+};
+struct PatternBoxRecord {
+    int32_t corners[8];
+};
+struct PatternEntry {
+    PatternBoxRecord* box;
+    void* dib;  // the extracted pattern: a packed 1-bit DIB
+    int32_t resolution;
+};
+struct EstimatedOutput {
+    int32_t count;
+    PatternEntry* entries;
+};
+
+// 1, or 0 out of memory.
+int make_pattern_request(PatternRequest* request, const void* dib, uint32_t corner1, uint32_t corner2,
+                         int resolution) {
+    const int64_t size = bmi_packed_size(dib);
+    request->dib = size > 0 ? OCR_MALLOC(static_cast<size_t>(size)) : nullptr;
+    if (!request->dib) return 0;
+    std::memcpy(request->dib, dib, static_cast<size_t>(size));
+    request->resolution = resolution;
+    request->box[0] = static_cast<int32_t>(corner1 & 0xFFFF), request->box[1] = static_cast<int32_t>(corner1 >> 16);
+    request->box[2] = static_cast<int32_t>(corner2 & 0xFFFF), request->box[3] = static_cast<int32_t>(corner2 >> 16);
+    request->zero32 = 0;
+    request->zero16 = 0;
+    request->two = 2;
+    return 1;
+}
+
+}  // namespace
+
+int extract_text_pattern_image(const void* dib, int resolution, const OcrBitImage& text, const TextImgPara& para,
+                               OcrBitImage* pattern) {
+    *pattern = OcrBitImage{};
+    const size_t bytes = static_cast<size_t>(RowBytes(text)) * Rows(text);
+    auto* pixels = static_cast<uint8_t*>(OCR_MALLOC(bytes ? bytes : 1));
+    if (!pixels) return 0x10001;
+    if (bytes) std::memcpy(pixels, text.pixels, bytes);
+    *pattern = text;
+    pattern->pixels = pixels;
+    pattern->exclusions = nullptr;
+    const int nex = static_cast<int16_t>(text.exclusion_count & 0xFFFF);
+    if (nex > 0 && text.exclusions) {
+        auto* ex = static_cast<OcrBox*>(OCR_MALLOC(static_cast<size_t>(nex) * sizeof(OcrBox)));
+        if (!ex) {
+            free_image_records(pattern, nullptr);
+            return 0x10001;
+        }
+        std::memcpy(ex, text.exclusions, static_cast<size_t>(nex) * sizeof(OcrBox));
+        pattern->exclusions = ex;
+    }
+    // Nothing is redrawn without the settings file, so the page is labelled
+    // only when it is there.
+    PatternProperties props{};
+    if (!read_pattern_properties("form_demo.properties2", &props)) return 0;
+    LabelRect* boxes = nullptr;
+    uint16_t count = 0;
+    int rc = LabelBoxes(text, &boxes, &count);
+    if (rc == 8) return 0;
+    if (rc) {
+        uint32_t status = static_cast<uint32_t>(rc);
+        free_image_records(pattern, nullptr);
+        return static_cast<int>(merge_error_code(&status, 0x20000));
+    }
+    kwtext::Held hold(boxes);
+    const int t = para.scale > 0 ? para.scale : 1;
+    for (uint16_t i = 0; i < count; ++i) {
+        const int x1 = boxes[i].x1 / t, y1 = boxes[i].y1 / t, x2 = boxes[i].x2 / t, y2 = boxes[i].y2 / t;
+        const int w = x2 - x1, h = y2 - y1, cx = x1 + w / 2, cy = y1 + h / 2;
+        if (!(props.dx1 <= w && w <= props.dx2 && props.dy1 <= h && h <= props.dy2 && props.x1 <= cx &&
+              cx <= props.x2 && props.y1 <= cy && cy <= props.y2))
+            continue;
+        PatternRequest request{};
+        if (!make_pattern_request(&request, dib, Pack(x1, y1), Pack(x2, y2), resolution)) {
+            free_image_records(pattern, nullptr);
+            return 0x10001;
+        }
+        PatternBoxRecord box_record{{x2, y1, x1, y1, x2, y2, x1, y2}};
+        PatternEntry entry{&box_record, nullptr, 0};
+        EstimatedOutput output{1, &entry};
+        const int called = call_ExtractTextPattern(reinterpret_cast<uintptr_t>(&request), 0,
+                                                   reinterpret_cast<uintptr_t>(&props.options),
+                                                   reinterpret_cast<uintptr_t>(&output));
+        OCR_FREE(request.dib);
+        rc = 0;
+        if (called == 0 && entry.dib && DibDepth(entry.dib) == 1) {
+            int32_t pw = 0, ph = 0;
+            std::memcpy(&pw, static_cast<const uint8_t*>(entry.dib) + 4, 4);
+            std::memcpy(&ph, static_cast<const uint8_t*>(entry.dib) + 8, 4);
+            const int64_t stride = bmi_stride(entry.dib);
+            const OcrBitImage got{static_cast<uint32_t>(entry.resolution & 0xFFFF) | static_cast<uint32_t>(stride) << 16,
+                                  static_cast<uint32_t>(ph < 0 ? -ph : ph), bmi_bits(entry.dib), 0, 0, nullptr, 0};
+            OcrBitImage big{};
+            rc = sub_pixel_binary_image(got, t, &big);
+            if (!rc) {
+                paste_pattern_bits(big, OcrBox{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2}, pattern);
+                free_image_records(&big, nullptr);
+            }
+        }
+        call_FreeEstimatedOutput(&output);
+        if (rc) {
+            free_image_records(pattern, nullptr);
+            return rc;
+        }
+    }
+    return 0;
+}
+
+uint16_t filter_label_sizes(LabelRect* boxes, uint16_t count, int minimum, int maximum) {
+    uint16_t n = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        const int w = boxes[i].x2 - boxes[i].x1 + 1, h = boxes[i].y2 - boxes[i].y1 + 1;
+        if (w >= maximum || h >= maximum || (w <= minimum && h <= minimum)) continue;
+        boxes[n] = boxes[i];
+        boxes[n].id = static_cast<uint16_t>(n + 1);
+        ++n;
+    }
+    return n;
+}
+
+uint16_t merge_close_labels(LabelRect* boxes, uint16_t count, int dx, int dy) {
+    for (uint16_t i = 0; i < count; ++i) boxes[i].spare32 = 0;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (uint16_t i = 0; i < count; ++i) {
+            if (boxes[i].spare32) continue;
+            for (uint16_t j = static_cast<uint16_t>(i + 1); j < count; ++j) {
+                if (boxes[j].spare32) continue;
+                LabelRect& a = boxes[i];
+                const LabelRect& b = boxes[j];
+                if (b.x1 <= a.x2 + dx && a.x1 <= b.x2 + dx && b.y1 <= a.y2 + dy && a.y1 <= b.y2 + dy) {
+                    a.x1 = std::min(a.x1, b.x1), a.y1 = std::min(a.y1, b.y1);
+                    a.x2 = std::max(a.x2, b.x2), a.y2 = std::max(a.y2, b.y2);
+                    boxes[j].spare32 = 1;
+                    merged = true;
+                }
+            }
+        }
+    }
+    uint16_t n = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (boxes[i].spare32) continue;
+        boxes[n] = boxes[i];
+        boxes[n].id = static_cast<uint16_t>(n + 1);
+        ++n;
+    }
+    return n;
+}
+
+namespace {
+
+// One phase of merge_near_labels on the working list; false without memory.
+bool NearPhase(kwtext::TrackedList<LabelRect>& w, int d, bool vertical) {
+    for (;;) {
+        const size_t before = w.size();
+        if (before < 2) return true;
+        kwtext::TrackedList<int32_t> nearest, dist;
+        if (!nearest.Reserve(before) || !dist.Reserve(before)) return false;
+        for (size_t i = 0; i < before; ++i) nearest.Push(-1), dist.Push(0);
+        for (size_t i = 0; i < before; ++i)
+            for (size_t j = i + 1; j < before; ++j) {
+                const LabelRect& a = w[i];
+                const LabelRect& b = w[j];
+                const bool across = vertical ? (a.x1 <= b.x2 && b.x1 <= a.x2) : (a.y1 <= b.y2 && b.y1 <= a.y2);
+                if (!across) continue;
+                if (a.x2 > b.x1 + d || b.x2 > a.x1 + d || a.y2 > b.y1 + d || b.y2 > a.y1 + d) continue;
+                int32_t gap = vertical ? std::max(static_cast<int>(b.y1) - a.y2, static_cast<int>(a.y1) - b.y2)
+                                       : std::max(static_cast<int>(b.x1) - a.x2, static_cast<int>(a.x1) - b.x2);
+                if (gap < 0) gap = 0;
+                if (nearest[i] < 0 || gap < dist[i]) nearest[i] = static_cast<int32_t>(j), dist[i] = gap;
+                if (nearest[j] < 0 || gap < dist[j]) nearest[j] = static_cast<int32_t>(i), dist[j] = gap;
+            }
+        for (size_t i = 0; i < before; ++i) w[i].spare32 = 0;
+        for (size_t i = 0; i < before; ++i) {
+            const int32_t j = nearest[i];
+            if (j < 0 || static_cast<size_t>(j) < i || nearest[j] != static_cast<int32_t>(i) || w[i].spare32 ||
+                w[j].spare32)
+                continue;
+            LabelRect& a = w[i];
+            const LabelRect& b = w[j];
+            a.x1 = std::min(a.x1, b.x1), a.y1 = std::min(a.y1, b.y1);
+            a.x2 = std::max(a.x2, b.x2), a.y2 = std::max(a.y2, b.y2);
+            w[j].spare32 = 1;
+        }
+        size_t n = 0;
+        for (size_t i = 0; i < before; ++i)
+            if (!w[i].spare32) w[n++] = w[i];
+        // Nested boxes are united as well.
+        auto* merged = static_cast<LabelRect*>(OCR_CALLOC(n ? n : 1, sizeof(LabelRect)));
+        uint16_t m = 0;
+        if (!merged || nest2d_merge_nested(w.data(), static_cast<uint16_t>(n), &merged, &m)) {
+            OCR_FREE(merged);
+            return false;
+        }
+        w.Clear();
+        for (uint16_t i = 0; i < m; ++i) w.Push(merged[i]);
+        OCR_FREE(merged);
+        if (w.size() >= before) return true;
+    }
+}
+
+}  // namespace
+
+int merge_near_labels(LabelRect** boxes, uint16_t* count, int d) {
+    kwtext::TrackedList<LabelRect> w;
+    if (!w.Reserve(*count ? *count : 1)) return 0x10001;
+    for (uint16_t i = 0; i < *count; ++i) w.Push((*boxes)[i]);
+    if (!NearPhase(w, d, true) || !NearPhase(w, d, false)) return 0x10001;
+    kwtext::TrackedList<LabelRect> extra;
+    for (size_t i = 0; i < w.size(); ++i) {
+        bool same = false;
+        for (uint16_t j = 0; j < *count && !same; ++j) {
+            const LabelRect& b = (*boxes)[j];
+            same = b.x1 == w[i].x1 && b.y1 == w[i].y1 && b.x2 == w[i].x2 && b.y2 == w[i].y2;
+        }
+        if (!same && !extra.Push(w[i])) return 0x10001;
+    }
+    if (extra.size() == 0) return 0;
+    const size_t total = *count + extra.size();
+    if (total > 0xFFFF) return 0;
+    auto* grown = static_cast<LabelRect*>(OCR_REALLOC(*boxes, total * sizeof(LabelRect)));
+    if (!grown) return 0x10001;
+    for (size_t i = 0; i < extra.size(); ++i) {
+        grown[*count + i] = extra[i];
+        grown[*count + i].id = static_cast<uint16_t>(*count + i + 1);
+    }
+    *boxes = grown;
+    *count = static_cast<uint16_t>(total);
+    return 0;
+}
+
+namespace {
+
+struct Recogniser {
+    const OcrBitImage& image;
+    uint32_t mode;
+    uint32_t category;
+    const uint16_t* words;
+    uint32_t word_count;
+    int min_size;
+    kwtext::TrackedList<DocChar*>& made;
+
+    bool Big(const OcrBox& b) const { return b.x2 - b.x1 + 1 > min_size || b.y2 - b.y1 + 1 > min_size; }
+
+    bool Add(const OcrCharResult& r) {
+        if (!Big(r.box) || char_code_kind(r.candidates[0].code) != 1) return true;
+        auto* c = static_cast<DocChar*>(OCR_CALLOC(1, sizeof(DocChar)));
+        if (!c) return false;
+        std::memcpy(c->result, r.candidates, sizeof c->result);
+        c->result_word = static_cast<uint32_t>(r.confidence);
+        c->box = r.box;
+        c->extent_box = r.second_box;
+        if (!made.Push(c)) {
+            OCR_FREE(c);
+            return false;
+        }
+        return true;
+    }
+
+    OcrBitImage Window(const LabelRect& b) const {
+        OcrBitImage w = image;
+        w.region_start = Pack(b.x1, b.y1);
+        w.region_end = Pack(b.x2, b.y2);
+        w.exclusions = nullptr;
+        w.exclusion_count = 0;
+        return w;
+    }
+
+    // A box read as a line: 0, or the result fetch's code (a failed
+    // recognition skips the box).
+    uint32_t Line(const LabelRect& b) {
+        OcrTextCounts counts{};
+        if (run_text_request(text_request_args(Window(b), mode, category, 0, nullptr, &counts, words, word_count)))
+            return 0;
+        OcrResultSet set{};
+        if (alloc_result_arrays(counts, &set) != 1) return 0x10001;
+        const uint32_t rc = take_pending_result(&set);
+        if (rc) {
+            free_result_buffers(&set, nullptr);
+            return rc;
+        }
+        for (uint32_t i = 0; i < set.char_count; ++i)
+            if (!Add(set.chars[i])) {
+                free_result_buffers(&set, nullptr);
+                return 0x10001;
+            }
+        free_result_buffers(&set, nullptr);
+        return 0;
+    }
+
+    uint32_t Char(const LabelRect& b) {
+        OcrCandidate candidates[10]{};
+        OcrCharRequest request{10, candidates, 0, {}, {}};
+        const OcrBox box{b.x1, b.y1, b.x2, b.y2};
+        if (const uint32_t rc =
+                run_char_driver(CharDriverArgs{Window(b), mode, category, &box, &request, words, word_count, 1, nullptr}))
+            return rc;
+        OcrCharResult r{};
+        std::memcpy(r.candidates, candidates, sizeof candidates);
+        r.confidence = request.confidence;
+        r.box = request.char_box;
+        r.second_box = request.char_box;
+        return Add(r) ? 0 : 0x10001;
+    }
+};
+
+}  // namespace
+
+int ocr_character(const OcrBitImage& pattern, const DocumentOptions& options, int text_scale, DocumentStructure* doc,
+                  int page_scale, const uint16_t* words, uint32_t word_count, int candidate_mode) {
+    LabelRect* boxes = nullptr;
+    uint16_t count = 0;
+    int rc = LabelBoxes(pattern, &boxes, &count);
+    if (rc == 8) return 0;
+    if (rc) {
+        uint32_t status = static_cast<uint32_t>(rc);
+        return static_cast<int>(merge_error_code(&status, 0x20000));
+    }
+    if (candidate_mode) {
+        for (int d : {50, 100, 150})
+            if (merge_near_labels(&boxes, &count, d)) {
+                OCR_FREE(boxes);
+                return 0x10001;
+            }
+    } else {
+        count = merge_close_labels(boxes, count, 100, 0);
+    }
+    kwtext::Held hold(boxes);
+    const int r = Resolution(pattern);
+    // The mode byte of the options (its second byte of the third word).
+    const uint32_t mode = options.direction <= 1 ? options.direction : 2;
+    kwtext::TrackedList<DocChar*> made;
+    kwtext::TrackedList<uint32_t> line_ends;  // per box, the characters made up to its end
+    Recogniser rec{pattern, mode, options.categories, words, word_count, (words ? 15 : 30) * r / 400, made};
+    auto fail = [&](uint32_t code) {
+        for (size_t i = 0; i < made.size(); ++i) OCR_FREE(made[i]);
+        return static_cast<int>(code);
+    };
+    for (uint16_t i = 0; i < count; ++i) {
+        const LabelRect& b = boxes[i];
+        const OcrBox box{b.x1, b.y1, b.x2, b.y2};
+        if (rec.Big(box)) {
+            uint32_t code = 0;
+            if (candidate_mode && b.x2 - b.x1 < 2 * (b.y2 - b.y1)) code = rec.Char(b);
+            else code = rec.Line(b);
+            if (code) return fail(code);
+        }
+        if (!line_ends.Push(static_cast<uint32_t>(made.size()))) return fail(0x10001);
+    }
+    // Page coordinates.
+    const int t = text_scale > 0 ? text_scale : 1, s = page_scale > 0 ? page_scale : 1;
+    auto down = [t, s](uint16_t v) { return static_cast<uint16_t>(v / t * s); };
+    auto up = [t, s](uint16_t v) { return static_cast<uint16_t>((v + t - 1) / t * s); };
+    for (size_t i = 0; i < made.size(); ++i) {
+        for (OcrBox* b : {&made[i]->box, &made[i]->extent_box})
+            *b = OcrBox{down(b->x1), down(b->y1), up(b->x2), up(b->y2)};
+    }
+    if (made.size()) {
+        doc->chars = static_cast<DocChar**>(OCR_MALLOC(made.size() * sizeof(DocChar*)));
+        if (!doc->chars) return fail(0x10001);
+        std::memcpy(doc->chars, made.data(), made.size() * sizeof(DocChar*));
+        doc->char_count = static_cast<uint32_t>(made.size());
+    }
+    if (candidate_mode || count == 0) return 0;
+    auto** lines = static_cast<DocLine**>(OCR_REALLOC(doc->lines, (doc->line_count + count) * sizeof(DocLine*)));
+    if (!lines) return 0x10001;
+    doc->lines = lines;
+    uint32_t from = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        auto* line = static_cast<DocLine*>(OCR_CALLOC(1, sizeof(DocLine)));
+        if (!line) return 0x10001;
+        const LabelRect& b = boxes[i];
+        line->box = OcrBox{down(b.x1), down(b.y1), up(b.x2), up(b.y2)};
+        const uint32_t n = line_ends[i] - from;
+        if (n) {
+            line->chars = static_cast<DocChar**>(OCR_MALLOC(n * sizeof(DocChar*)));
+            if (!line->chars) {
+                OCR_FREE(line);
+                return 0x10001;
+            }
+            for (uint32_t k = 0; k < n; ++k) {
+                line->chars[k] = doc->chars[from + k];
+                line->chars[k]->line = line;
+            }
+            line->char_count = n;
+        }
+        doc->lines[doc->line_count++] = line;
+        from = line_ends[i];
+    }
+    return 0;
+}

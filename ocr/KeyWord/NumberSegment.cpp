@@ -1,0 +1,434 @@
+#include "ocr/KeyWord/NumberSegment.h"
+
+#include "ocr/KeyWord/ExtractWordFile.h"
+#include "ocr/KeyWord/KeywordText.h"
+#include "ocr/KeyWord/TrackedList.h"
+#include "ocr/base/DocumentRecords.h"
+#include "ocr/base/TrackedAlloc.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const OcrBox& NumBox(const DocumentStructure* doc, int32_t i) { return doc->chars[i]->box; }
+bool NumOverlapY(const OcrBox& a, const OcrBox& b) { return b.y2 >= a.y1 && a.y2 >= b.y1; }
+
+bool OneOf(uint16_t w, std::initializer_list<uint16_t> codes) {
+    for (uint16_t c : codes)
+        if (w == to_fullwidth_char(c)) return true;
+    return false;
+}
+
+bool Large(const DocChar* c, int32_t resolution) {
+    const int32_t min = resolution * 20 / 400;
+    return c->box.x2 - c->box.x1 + 1 >= min || c->box.y2 - c->box.y1 + 1 >= min;
+}
+
+int32_t* Ints(int32_t n, int32_t fill) {
+    auto* a = static_cast<int32_t*>(OCR_MALLOC(static_cast<size_t>(n > 0 ? n : 1) * sizeof(int32_t)));
+    if (a)
+        for (int32_t i = 0; i < n; ++i) a[i] = fill;
+    return a;
+}
+
+void FreeLinks(NumberTbl* t) {
+    for (int32_t g = 0; t->group_boxes && g < t->group_count; ++g) OCR_FREE(t->group_boxes[g]);
+    OCR_FREE(t->group_boxes);
+    OCR_FREE(t->group_box_counts);
+    OCR_FREE(t->group_patterns);
+    OCR_FREE(t->next);
+    OCR_FREE(t->prev);
+    OCR_FREE(t->group);
+    OCR_FREE(t->heads);
+    t->group_boxes = nullptr;
+    t->group_box_counts = t->group_patterns = t->next = t->prev = t->group = t->heads = nullptr;
+    t->group_count = 0;
+}
+
+int32_t Block(const int32_t* blocks, int32_t doc_index) { return blocks ? blocks[doc_index] : 0; }
+
+// Step 5 of the linking: groups from the rank-0 characters along the chains.
+void MakeGroups(NumberTbl* t) {
+    for (int32_t i = 0; i < t->count; ++i) {
+        if (t->ranks[i] != 0 || t->group[i] >= 0) continue;
+        const int32_t g = t->group_count++;
+        int32_t head = i;
+        for (int32_t k = i, guard = 0; k >= 0 && guard <= t->count; k = t->prev[k], ++guard) {
+            t->group[k] = g;
+            head = k;
+        }
+        for (int32_t k = t->next[i], guard = 0; k >= 0 && guard <= t->count; k = t->next[k], ++guard) t->group[k] = g;
+        t->heads[g] = head;
+    }
+}
+
+}  // namespace
+
+bool is_digit_code(uint16_t w) { return (w >= 0x824F && w <= 0x8258) || (w >= '0' && w <= '9'); }
+bool is_latin_code(uint16_t w) {
+    return (w >= 0x8260 && w <= 0x8279) || (w >= 0x8281 && w <= 0x829A) || (w >= 'A' && w <= 'Z') ||
+           (w >= 'a' && w <= 'z');
+}
+bool is_hiragana_code(uint16_t w) { return w >= 0x829F && w <= 0x82F1; }
+bool is_katakana_code(uint16_t w) { return w >= 0x8340 && w <= 0x8396; }
+bool is_kanji_code(uint16_t w) { return w >= 0x889F && w <= 0xEAA4 && (w & 0xFF) >= 0x40 && (w & 0xFF) != 0x7F; }
+
+uint16_t number_char_code(const DocumentStructure* doc, const NumberTbl* table, int32_t k) {
+    const DocChar* c = doc->chars[table->chars[k]];
+    const int r = table->ranks[k] < 10 ? table->ranks[k] : 0;
+    return to_fullwidth_char(c->result[2 * r]);
+}
+
+int extract_number_chars(int32_t resolution, const DocumentStructure* doc, const KeywordSpec* keyword,
+                         NumberTbl* table, int32_t flag_set, const ExtractWordEntry* entries,
+                         const KeywordPattern* patterns, int32_t pattern_count) {
+    OCR_FREE(table->chars);
+    OCR_FREE(table->ranks);
+    table->chars = nullptr;
+    table->ranks = nullptr;
+    table->count = 0;
+    const int f = flag_set ? 1 : 0;
+    auto flag = [&](int cls) { return keyword->classes[cls][f] != 0; };
+    const int depth = (flag(kClassAny) || flag(kClassDat) || flag(kClassYen) || flag(kClassHrg) ||
+                       flag(kClassKtk) || flag(kClassKji) || keyword->extra_count > 0)
+                          ? 2
+                          : 4;
+    auto excluded = [&](int32_t i) {
+        if (flag_set == 0) {
+            for (int32_t k = 0; k < keyword->item_count; ++k) {
+                const KeywordPattern& p = keyword->items[k];
+                for (int32_t o = 0; o < p.occurrence_count; ++o) {
+                    if (p.scores[o] <= 0) continue;
+                    for (int32_t c = 0; c < p.char_count; ++c)
+                        if (p.chars[c].matched_index && p.chars[c].matched_index[o] == i) return true;
+                }
+            }
+        }
+        for (int32_t k = 0; patterns && entries && k < pattern_count; ++k) {
+            const KeywordPattern& p = patterns[k];
+            for (int32_t o = 0; o < p.occurrence_count; ++o) {
+                if (p.scores[o] <= 0) continue;
+                for (int32_t c = 0; c < p.char_count; ++c) {
+                    const int32_t e = p.chars[c].matched_index ? p.chars[c].matched_index[o] : -1;
+                    if (e >= 0 && entries[e].kind == 0 && entries[e].index == i) return true;
+                }
+            }
+        }
+        return false;
+    };
+    kwtext::TrackedList<uint16_t> chars, ranks;
+    for (uint32_t i = 0; doc->chars && i < doc->char_count; ++i) {
+        const DocChar* c = doc->chars[i];
+        if (!c || excluded(static_cast<int32_t>(i))) continue;
+        const bool large = Large(c, resolution);
+        for (int j = 0; j < depth; ++j) {
+            const uint16_t w = to_fullwidth_char(c->result[2 * j]);
+            if (w == 0) continue;
+            bool ok = flag(kClassAny);
+            for (int32_t e = 0; !ok && e < keyword->extra_count; ++e) ok = w == to_fullwidth_char(keyword->extra_chars[e]);
+            ok = ok || (flag(kClassPer) && OneOf(w, {0x8143, ',', 0x8144, '.'}));
+            ok = ok || (flag(kClassHyp) && OneOf(w, {0x817C, '-'}));
+            if (!ok && large) {
+                ok = (flag(kClassDat) && OneOf(w, {0x944E, 0x8C8E, 0x93FA, 0x95BD, 0x90AC})) ||
+                     (flag(kClassYen) && OneOf(w, {0x897E, 0x818F, '\\'})) || (flag(kClassNum) && is_digit_code(w)) ||
+                     (flag(kClassAlp) && is_latin_code(w)) || (flag(kClassHrg) && is_hiragana_code(w)) ||
+                     (flag(kClassKtk) && is_katakana_code(w)) || (flag(kClassKji) && is_kanji_code(w));
+            }
+            if (!ok) continue;
+            if (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(static_cast<uint16_t>(j))) return 0x10001;
+            break;
+        }
+    }
+    if (chars.size() == 0) return 0;
+    table->chars = static_cast<uint16_t*>(OCR_MALLOC(chars.size() * sizeof(uint16_t)));
+    table->ranks = static_cast<uint16_t*>(OCR_MALLOC(chars.size() * sizeof(uint16_t)));
+    if (!table->chars || !table->ranks) {
+        OCR_FREE(table->chars);
+        OCR_FREE(table->ranks);
+        table->chars = table->ranks = nullptr;
+        return 0x10001;
+    }
+    std::memcpy(table->chars, chars.data(), chars.size() * sizeof(uint16_t));
+    std::memcpy(table->ranks, ranks.data(), ranks.size() * sizeof(uint16_t));
+    table->count = static_cast<int32_t>(chars.size());
+    return 0;
+}
+
+namespace {
+
+bool AllocLinks(NumberTbl* t) {
+    FreeLinks(t);
+    const int32_t n = t->count;
+    t->next = Ints(n, -1);
+    t->prev = Ints(n, -1);
+    t->group = Ints(n, -1);
+    t->heads = Ints(n, -1);
+    if (!t->next || !t->prev || !t->group || !t->heads) {
+        FreeLinks(t);
+        return false;
+    }
+    return true;
+}
+
+void Union(uint16_t* box, const OcrBox& b) {
+    box[0] = std::min(box[0], b.x1), box[1] = std::min(box[1], b.y1);
+    box[2] = std::max(box[2], b.x2), box[3] = std::max(box[3], b.y2);
+}
+
+}  // namespace
+
+int make_link(int32_t resolution, const DocumentStructure* doc, NumberTbl* t, const int32_t* blocks) {
+    if (!AllocLinks(t)) return 0x10001;
+    const int32_t n = t->count, reach = resolution * 100 / 400, far = resolution * 200 / 400;
+    for (int32_t i = 0; i < n; ++i) {
+        if (t->ranks[i] != 0) continue;
+        const OcrBox& a = NumBox(doc, t->chars[i]);
+        int32_t best = -1, best_d = 0;
+        for (int32_t j = 0; j < n; ++j) {
+            if (j == i || t->ranks[j] != 0 || Block(blocks, t->chars[j]) != Block(blocks, t->chars[i])) continue;
+            const OcrBox& b = NumBox(doc, t->chars[j]);
+            if (b.x1 <= a.x1 || b.x1 > a.x2 + reach || !NumOverlapY(a, b)) continue;
+            const int32_t d = b.x1 - a.x1;
+            if (best < 0 || d < best_d) best = j, best_d = d;
+        }
+        if (best >= 0 && best_d < far) t->next[i] = best;
+    }
+    // A character chosen by two is taken from both.
+    int32_t* chosen = Ints(n, 0);
+    if (!chosen) {
+        FreeLinks(t);
+        return 0x10001;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        if (t->next[i] >= 0) ++chosen[t->next[i]];
+    for (int32_t i = 0; i < n; ++i)
+        if (t->next[i] >= 0 && chosen[t->next[i]] > 1) t->next[i] = -1;
+    OCR_FREE(chosen);
+    for (int32_t i = 0; i < n; ++i)
+        if (t->next[i] >= 0) t->prev[t->next[i]] = i;
+    MakeGroups(t);
+    // Join groups whose boxes overlap.
+    auto* boxes = static_cast<uint16_t(*)[4]>(OCR_MALLOC(static_cast<size_t>(t->group_count > 0 ? t->group_count : 1) * 8));
+    if (!boxes) {
+        FreeLinks(t);
+        return 0x10001;
+    }
+    kwtext::Held hold(boxes);
+    for (int32_t g = 0; g < t->group_count; ++g) {
+        const OcrBox& h = NumBox(doc, t->chars[t->heads[g]]);
+        boxes[g][0] = h.x1, boxes[g][1] = h.y1, boxes[g][2] = h.x2, boxes[g][3] = h.y2;
+        for (int32_t k = t->next[t->heads[g]]; k >= 0; k = t->next[k]) Union(boxes[g], NumBox(doc, t->chars[k]));
+    }
+    for (bool changed = true; changed && t->group_count >= 2;) {
+        changed = false;
+        for (int32_t g = 0; g < t->group_count && !changed; ++g) {
+            const int32_t hg = t->heads[g];
+            if (t->prev[hg] >= 0) continue;
+            for (int32_t h = g + 1; h < t->group_count && !changed; ++h) {
+                const int32_t hh = t->heads[h];
+                if (t->prev[hh] >= 0 || Block(blocks, t->chars[hg]) != Block(blocks, t->chars[hh])) continue;
+                const uint16_t* A = boxes[g];
+                const uint16_t* B = boxes[h];
+                if (!(A[0] <= B[2] && B[0] <= A[2] && A[1] <= B[3] && B[1] <= A[3])) continue;
+                int32_t last = hg;
+                while (t->next[last] >= 0) last = t->next[last];
+                t->next[last] = hh;
+                t->prev[hh] = last;
+                for (int32_t k = hh; k >= 0; k = t->next[k]) t->group[k] = g;
+                Union(boxes[g], OcrBox{B[0], B[1], B[2], B[3]});
+                changed = true;
+            }
+        }
+    }
+    return 0;
+}
+
+int link_second_candidates(int32_t resolution, const DocumentStructure* doc, NumberTbl* t, int32_t max_rank,
+                           const int32_t* blocks) {
+    if (!t->next) return 0;
+    const int32_t n = t->count, reach = resolution * 100 / 400, far = resolution * 200 / 400;
+    auto reaches = [&](int32_t from, int32_t to) {
+        for (int32_t k = from, guard = 0; k >= 0 && guard <= n; k = t->next[k], ++guard)
+            if (k == to) return true;
+        return false;
+    };
+    auto nearest = [&](int32_t i, bool right) {
+        const OcrBox& a = NumBox(doc, t->chars[i]);
+        int32_t best = -1, best_d = 0;
+        for (int32_t j = 0; j < n; ++j) {
+            if (j == i || t->ranks[j] > max_rank || Block(blocks, t->chars[j]) != Block(blocks, t->chars[i])) continue;
+            const OcrBox& b = NumBox(doc, t->chars[j]);
+            if (!NumOverlapY(a, b)) continue;
+            const int32_t d = right ? b.x1 - a.x2 : a.x1 - b.x2;
+            if (d < 0 || d > reach) continue;
+            if (best < 0 || d < best_d) best = j, best_d = d;
+        }
+        return best >= 0 && best_d < far ? best : -1;
+    };
+    for (int32_t i = 0; i < n; ++i) {
+        if (t->ranks[i] > max_rank || t->next[i] >= 0) continue;
+        const int32_t j = nearest(i, true);
+        if (j < 0 || reaches(j, i)) continue;
+        const int32_t e = t->prev[j];
+        if (e >= 0 && e != i) {
+            int32_t h = i;
+            while (t->prev[h] >= 0) h = t->prev[h];
+            if (reaches(h, e) || reaches(j, h)) continue;
+            t->next[e] = h;
+            t->prev[h] = e;
+            t->prev[j] = i;
+        }
+        t->next[i] = j;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if (t->ranks[i] > max_rank || t->prev[i] >= 0) continue;
+        const int32_t j = nearest(i, false);
+        if (j < 0 || reaches(i, j)) continue;
+        t->prev[i] = j;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        if (t->next[i] >= 0 && t->prev[t->next[i]] != i) t->next[i] = -1;
+    for (int32_t i = 0; i < n; ++i)
+        if (t->prev[i] >= 0 && t->next[t->prev[i]] != i) t->prev[i] = -1;
+    for (int32_t g = 0; g < t->group_count; ++g)
+        for (int32_t k = t->heads[g], guard = 0; k >= 0 && guard <= n; k = t->next[k], ++guard)
+            if (t->group[k] < 0) t->group[k] = g;
+    return 0;
+}
+
+int split_at_pattern_ends(const DocumentStructure* doc, const KeywordPattern* patterns, int32_t count,
+                          NumberTbl* t) {
+    if (!patterns || count <= 0 || !t->next) return 0;
+    auto is_end = [&](uint16_t w, bool last) {
+        for (int32_t k = 0; k < count; ++k) {
+            const KeywordPattern& p = patterns[k];
+            if (p.char_count <= 0) continue;
+            const uint16_t code = p.chars[last ? p.char_count - 1 : 0].code;
+            if (code && to_fullwidth_char(code) == w) return true;
+        }
+        return false;
+    };
+    for (int32_t g = 0; g < t->group_count; ++g) {
+        for (int32_t k = t->heads[g]; k >= 0; k = t->next[k]) {
+            const uint16_t w = number_char_code(doc, t, k);
+            int32_t cut_head = -1;
+            if (is_end(w, true) && t->next[k] >= 0) cut_head = t->next[k];
+            else if (is_end(w, false) && t->prev[k] >= 0) cut_head = k;
+            if (cut_head < 0) continue;
+            // The heads array has room for one group per character.
+            const int32_t ng = t->group_count++;
+            t->next[t->prev[cut_head]] = -1;
+            t->prev[cut_head] = -1;
+            t->heads[ng] = cut_head;
+            for (int32_t m = cut_head; m >= 0; m = t->next[m]) t->group[m] = ng;
+            break;
+        }
+    }
+    return 0;
+}
+
+int set_number_tbl_area(const DocumentStructure* doc, NumberTbl* t) {
+    if (t->count <= 0 || t->group_count <= 0) return 0;
+    for (int32_t g = 0; t->group_boxes && g < t->group_count; ++g) OCR_FREE(t->group_boxes[g]);
+    OCR_FREE(t->group_boxes);
+    OCR_FREE(t->group_box_counts);
+    OCR_FREE(t->group_patterns);
+    t->group_boxes = static_cast<uint16_t(**)[4]>(OCR_CALLOC(static_cast<size_t>(t->group_count), sizeof(void*)));
+    t->group_box_counts = Ints(t->group_count, 0);
+    t->group_patterns = Ints(t->group_count, -1);
+    if (!t->group_boxes || !t->group_box_counts || !t->group_patterns) return 0x10001;
+    for (int32_t g = 0; g < t->group_count; ++g) {
+        int32_t length = 0;
+        for (int32_t k = t->heads[g]; k >= 0; k = t->next[k]) ++length;
+        auto* list = static_cast<uint16_t(*)[4]>(OCR_MALLOC(static_cast<size_t>(length + 1) * 8));
+        if (!list) return 0x10001;
+        t->group_boxes[g] = list;
+        int32_t n = 0, pos = 0;
+        uint16_t box[4] = {0, 0, 0, 0};
+        for (int32_t k = t->heads[g]; k >= 0; k = t->next[k], ++pos) {
+            if (pos > 0 && pos != 1 && t->ranks[k] != 0) std::memcpy(list[n++], box, 8);
+            const OcrBox& b = NumBox(doc, t->chars[k]);
+            if (pos == 0) box[0] = b.x1, box[1] = b.y1, box[2] = b.x2, box[3] = b.y2;
+            else Union(box, b);
+        }
+        std::memcpy(list[n++], box, 8);
+        std::reverse(list, list + n);
+        t->group_box_counts[g] = n;
+    }
+    return 0;
+}
+
+int number_segmentation(int32_t resolution, const DocumentStructure* doc, const KeywordSpec* keyword,
+                        const KeywordDataSpec* data, NumberTbl* t, const int32_t* blocks) {
+    free_number_tbl(t);
+    if (const int rc = extract_number_chars(resolution, doc, keyword, t, 0, nullptr, nullptr, 0)) return rc;
+    if (t->count == 0) return 0;
+    if (make_link(resolution, doc, t, blocks)) {
+        free_number_tbl(t);
+        return 0x10001;
+    }
+    link_second_candidates(resolution, doc, t, 1, blocks);
+    if (data) split_at_pattern_ends(doc, data->patterns, data->pattern_count, t);
+    int32_t kept = 0;
+    for (int32_t g = 0; g < t->group_count; ++g) {
+        const int32_t h = t->heads[g];
+        if (t->next[h] < 0) {
+            t->group[h] = -1;
+            continue;
+        }
+        for (int32_t k = h; k >= 0; k = t->next[k]) t->group[k] = kept;
+        t->heads[kept++] = h;
+    }
+    for (int32_t i = 0; i < t->count; ++i)
+        if (t->group[i] >= 0) {
+            // A character left in a removed group's place keeps no group.
+            bool reached = false;
+            for (int32_t k = t->heads[t->group[i]]; k >= 0 && !reached; k = t->next[k]) reached = k == i;
+            if (!reached) t->group[i] = -1;
+        }
+    t->group_count = kept;
+    return set_number_tbl_area(doc, t);
+}
+
+int make_true_link(int32_t resolution, const DocumentStructure* doc, NumberTbl* t, const int32_t* blocks) {
+    if (!AllocLinks(t)) return 0x10001;
+    const int32_t n = t->count, reach = resolution * 100 / 400, far = resolution * 200 / 400;
+    int32_t* number_of = Ints(static_cast<int32_t>(doc->char_count), -1);
+    if (!number_of) {
+        FreeLinks(t);
+        return 0x10001;
+    }
+    kwtext::Held hold(number_of);
+    for (int32_t k = 0; k < n; ++k) number_of[t->chars[k]] = k;
+    auto nearest = [&](int32_t i, bool right) {
+        const int32_t ci = t->chars[i];
+        const OcrBox& a = NumBox(doc, ci);
+        int32_t best = -1, best_d = 0;
+        for (uint32_t j = 0; j < doc->char_count; ++j) {
+            if (static_cast<int32_t>(j) == ci || !doc->chars[j] || Block(blocks, j) != Block(blocks, ci)) continue;
+            const OcrBox& b = NumBox(doc, j);
+            if (!NumOverlapY(a, b)) continue;
+            const int32_t d = right ? b.x1 - a.x2 : a.x1 - b.x2;
+            if (d < 0 || d > reach) continue;
+            if (best < 0 || d < best_d) best = static_cast<int32_t>(j), best_d = d;
+        }
+        return best >= 0 && best_d < far ? number_of[best] : -1;
+    };
+    for (int32_t i = 0; i < n; ++i) {
+        if (t->ranks[i] != 0) continue;
+        t->next[i] = nearest(i, true);
+        t->prev[i] = nearest(i, false);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if (t->ranks[i] == 0) continue;
+        t->next[i] = nearest(i, true);
+        t->prev[i] = nearest(i, false);
+    }
+    for (int32_t i = 0; i < n; ++i)
+        if (t->next[i] >= 0 && t->prev[t->next[i]] != i) t->next[i] = -1;
+    for (int32_t i = 0; i < n; ++i)
+        if (t->prev[i] >= 0 && t->next[t->prev[i]] != i) t->prev[i] = -1;
+    MakeGroups(t);
+    return 0;
+}

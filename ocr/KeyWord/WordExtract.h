@@ -1,0 +1,93 @@
+// Word extraction: the item and data words of keyword definitions found
+// among the characters of an area of a recognised document, the page
+// recognition that feeds it, and the entry points the engine exports.
+#pragma once
+
+#include "ocr/KeyWord/KeywordSpec.h"
+#include "ocr/base/KeywordRecords.h"
+#include "ocr/base/OcrRecords.h"
+
+#include <cstdint>
+
+struct DocChar;
+struct DocumentImage;
+struct DocumentInput;
+struct DocumentOptions;
+struct DocumentStructure;
+
+inline constexpr int kWordNoMemory = 0x10001;
+
+// Column-pitch ratio of the item search, and the ratio while an item word of
+// kind 4 is searched.
+inline constexpr float kColumnPitchRatio = 2.1f, kColumnPitchRatioKind4 = 3.0f;
+
+// --- Entry points -------------------------------------------------------
+
+// A new array of the document's characters inside the area (x1, y1, x2, y2)
+// that are no line, page or space mark and touch no rectangle. 0 or 0x10001.
+int ext_ExtractAreaCharacter(const uint16_t* area, const OcrBox* rects, int32_t rect_count,
+                             const DocumentStructure* doc, DocChar*** list, int32_t* count);
+// Every item and data word of every definition; the data words see only the
+// characters that belong to a region, and the document's characters from
+// first_new on are hidden from them. The document's character list is as
+// before afterwards. 0 or the first error.
+int extract_word_run(int32_t resolution, uint32_t corner1, uint32_t corner2, const OcrBox* rects,
+                     int32_t rect_count, DocumentStructure* doc, YOBLOCR_KEYWORD* definitions, int32_t count,
+                     uint32_t first_new);
+// One data word or one item word over all the area's characters.
+int extract_data(int32_t resolution, uint32_t corner1, uint32_t corner2, const OcrBox* rects, int32_t rect_count,
+                 DocumentStructure* doc, DataExtractInfo* data);
+int extract_item(int32_t resolution, uint32_t corner1, uint32_t corner2, const OcrBox* rects, int32_t rect_count,
+                 DocumentStructure* doc, ItemExtractInfo* item);
+// The same after recognising the page into a document of its own.
+int recog_extract_data(const DocumentInput* page, const DocumentOptions* options, DataExtractInfo* data);
+int recog_extract_item(const DocumentInput* page, const DocumentOptions* options, ItemExtractInfo* item);
+
+// --- Data words -----------------------------------------------------------
+
+int sub_extract_data(int32_t resolution, DocChar** chars, int32_t count, DocumentStructure* doc,
+                     DataExtractInfo* data);
+int ext_SetDateItem(const DataExtractInfo* data, KeywordSpec* condition, KeywordDataSpec* work);
+int ext_SetDateItemHier(const DataExtractInfo* data, KeywordSpec* condition, KeywordDataSpec* record,
+                        int32_t alternative);
+int ext_SetAllData(DocChar* const* chars, int32_t count, DataExtractInfo* data);
+int ext_SetAllDataCell(DocumentStructure* doc, DocChar** chars, int32_t count, DataExtractInfo* data);
+int ext_SetDataExtractInfo(DocChar* const* chars, int32_t count, const int32_t* block_numbers,
+                           const KeywordDataSpec* work, DataExtractInfo* data);
+
+// --- Item words -----------------------------------------------------------
+
+int sub_extract_item(int32_t resolution, DocChar** chars, int32_t count, DocumentStructure* doc,
+                     ItemExtractInfo* item, int32_t kind);
+int ext_SetKeyWord(const ItemExtractInfo* item, KeywordPattern* pattern);
+int ext_SetItemExtractInfo(DocChar* const* chars, int32_t count, const KeywordPattern* pattern, int32_t pattern_count,
+                           ItemExtractInfo* item, int32_t direction);
+void find_line_neighbours(const DocumentStructure* doc, int32_t* preceding, int32_t* following, int32_t same_region);
+int prune_by_line_neighbours(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
+                             const int32_t* preceding, const int32_t* following, const int32_t* block_numbers);
+int reject_crowded_matches(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count);
+int drop_duplicate_occurrences(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count);
+int reject_intruded_vertical_matches(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
+                                     int32_t multi);
+int reject_irregular_vertical_pitch(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
+                                    float pitch_ratio);
+int extend_horizontal_occurrence_ends(KeywordPattern* patterns, int32_t count, const DocumentStructure* doc,
+                                      const int32_t* block_numbers);
+
+// --- Page recognition and character lists --------------------------------
+
+// Recognises the page of the page input (mode 1 candidate mode, 0 line
+// mode) and merges the characters into *doc, made when null. 0 or an error
+// code.
+int ext_make_result(const DocumentInput* page, const DocumentOptions* options, DocumentStructure** doc, int32_t mode);
+// The page's text pattern (at the page's full resolution) into a new pattern
+// record and new text-image parameters, the caller's to free (OCR_FREE, the
+// pattern's pixels and rectangles first); *scale the working reduction. No
+// recognition. 0 or an error code.
+int ext_MakeBinImage(const DocumentInput* page, const DocumentOptions* options, OcrBitImage** pattern,
+                     TextImgPara** params, int32_t* scale);
+int ext_AddOcrCharacter(const DocumentStructure* doc, DocumentStructure* temporary, DocChar*** merged,
+                        uint32_t* merged_count);
+int ext_DeleteDuplicateCharacter(const DocumentStructure* doc, DocumentStructure* temporary, int32_t overlap_only);
+int ext_DeleteEquivalentCharacter(DocumentStructure* doc);
+void ext_cut_chars(DocumentStructure* doc, const YOBLOCR_KEYWORD* definitions, int32_t count, uint32_t first);

@@ -1,0 +1,346 @@
+// Word-area recognition: the page recognised once more with the keyword
+// page's character recognition and merged into a document's characters
+// without duplicates, and the upkeep of character lists.
+#include "ocr/KeyWord/ExtractWordFile.h"
+#include "ocr/KeyWord/KeywordExtract.h"
+#include "ocr/KeyWord/KeywordPage.h"
+#include "ocr/KeyWord/WordExtract.h"
+#include "ocr/RecognizeDocument/DocumentChecks.h"
+#include "ocr/RecognizeDocument/PageConversion.h"
+#include "ocr/base/BitmapInfoUtil.h"
+#include "ocr/base/CompanionModules.h"
+#include "ocr/base/DocumentRecords.h"
+#include "ocr/base/TrackedAlloc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kInputCategory = 0x20000, kImageCategory = 0x60000;
+
+int Depth(const void* dib) {
+    uint16_t bits = 0;
+    std::memcpy(&bits, static_cast<const uint8_t*>(dib) + 14, 2);
+    return bits;
+}
+
+bool SameCode(const DocChar& a, const DocChar& b) {
+    return to_fullwidth_char(a.result[0]) == to_fullwidth_char(b.result[0]);
+}
+bool SameBox(const OcrBox& a, const OcrBox& b) { return std::memcmp(&a, &b, sizeof(OcrBox)) == 0; }
+bool Overlap(const OcrBox& a, const OcrBox& b) {
+    return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+}
+
+// Releases a temporary document's characters and lines.
+void FreeTemporary(DocumentStructure& t) {
+    for (uint32_t i = 0; t.chars && i < t.char_count; ++i) OCR_FREE(t.chars[i]);
+    OCR_FREE(t.chars);
+    for (uint32_t i = 0; t.lines && i < t.line_count; ++i) {
+        if (!t.lines[i]) continue;
+        OCR_FREE(t.lines[i]->chars);
+        OCR_FREE(t.lines[i]);
+    }
+    OCR_FREE(t.lines);
+    t = DocumentStructure{};
+}
+
+// The page as a text image at the working scale: the checked input, the
+// reduced DIB and the text image with its parameters. Everything is
+// released by the destructor; the caller's DIB is never replaced.
+struct TextImage {
+    void* converted = nullptr;  // a 24-bit copy of a page of another depth
+    void* reduced = nullptr;
+    OcrBitImage text{};
+    TextImgPara para{};
+    int scale = 1;
+    ~TextImage() {
+        free_image_records(&text, nullptr);
+        if (reduced) bmi_free(reduced);
+        if (converted) bmi_free(converted);
+    }
+    int Make(const DocumentInput* input, const DocumentOptions* options, DocumentOptions* opt_out) {
+        const DocumentImage* page = input ? input->image : nullptr;
+        DocumentImage in{};
+        DocumentImage source{};
+        const DocumentImage* checked = page;
+        if (page && page->dib) {
+            const int depth = Depth(page->dib);
+            if (depth != 24 && depth != 1) {
+                converted = bmi_to_24bit(page->dib);
+                if (!converted) return kWordNoMemory;
+                source = *page;
+                source.dib = converted;
+                checked = &source;
+            }
+        }
+        if (const uint32_t rc = check_keyword_inputs(checked, &in, options, opt_out))
+            return static_cast<int>(rc | kInputCategory);
+        const int depth = Depth(in.dib);
+        std::vector<OcrBox> exclusions;
+        if (depth == 24) {
+            if (!binarizer_binding.niblack_noise_remove_fast || !binarizer_binding.free_bin_img) return 0x20010;
+            scale = in.resolution <= 200 ? 1 : in.resolution <= 400 ? 2 : 3;
+            int32_t width = 0, height = 0;
+            std::memcpy(&width, static_cast<const uint8_t*>(in.dib) + 4, 4);
+            std::memcpy(&height, static_cast<const uint8_t*>(in.dib) + 8, 4);
+            if (height < 0) height = -height;
+            OcrBox region{in.region[0], in.region[1], in.region[2], in.region[3]};
+            scale_rect_down(width, scale, &region, height);
+            std::memcpy(in.region, &region, sizeof region);
+            for (int i = 0; i < in.exclusion_count; ++i) {
+                OcrBox e = in.exclusions[i];
+                scale_rect_down(width, scale, &e, height);
+                exclusions.push_back(e);
+            }
+            in.exclusions = exclusions.data();
+            in.resolution /= scale;
+        } else if (depth != 1) {
+            return 0x20008;
+        }
+        reduced = recognize_document_convert_dib(in.dib, scale);
+        if (!reduced) return kWordNoMemory;
+        if (const int rc = convert_to_text_image(in, reduced, &text, &para))
+            return rc == 1 ? kWordNoMemory : static_cast<int>(static_cast<uint32_t>(rc) | kImageCategory);
+        return 0;
+    }
+};
+
+bool EnsurePage(DocumentStructure* doc) {
+    if (doc->root) return true;
+    if (!doc->nodes) {
+        doc->nodes = static_cast<DocNode**>(OCR_CALLOC(1, sizeof(DocNode*)));
+        if (!doc->nodes) return false;
+        doc->node_count = 1;
+    }
+    if (!doc->nodes[0]) {
+        doc->nodes[0] = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
+        if (!doc->nodes[0]) return false;
+    }
+    doc->root = doc->nodes[0];
+    return true;
+}
+
+}  // namespace
+
+int ext_make_result(const DocumentInput* page, const DocumentOptions* options, DocumentStructure** slot, int32_t mode) {
+    if (!slot) return static_cast<int>(2 | kInputCategory);
+    if (!*slot) {
+        *slot = static_cast<DocumentStructure*>(OCR_CALLOC(1, sizeof(DocumentStructure)));
+        if (!*slot) return kWordNoMemory;
+        (*slot)->scale = 1;
+    }
+    DocumentStructure* doc = *slot;
+    const int page_scale = doc->scale > 0 ? doc->scale : 1;
+    if (!EnsurePage(doc)) return kWordNoMemory;
+    TextImage image;
+    DocumentOptions opt{};
+    const OcrBitImage* text = nullptr;
+    TextImgPara para{};
+    if (doc->text_image && doc->text_para) {
+        text = doc->text_image;
+        para = *doc->text_para;
+        if (options) opt = *options;
+    } else {
+        if (const int rc = image.Make(page, options, &opt)) return rc;
+        text = &image.text;
+        para = image.para;
+    }
+    const int text_scale = para.scale > 0 ? para.scale : 1;
+    const int scale = doc->text_image ? page_scale : image.scale;
+    if (doc->char_count > 0) {
+        DocumentStructure temporary{};
+        int rc = ocr_character(*text, opt, text_scale, &temporary, scale, nullptr, 0, mode);
+        if (!rc) rc = ext_DeleteDuplicateCharacter(doc, &temporary, 0);
+        if (!rc) rc = ext_DeleteEquivalentCharacter(&temporary);
+        DocChar** merged = nullptr;
+        uint32_t merged_count = 0;
+        if (!rc) rc = ext_AddOcrCharacter(doc, &temporary, &merged, &merged_count);
+        if (!rc) {
+            OCR_FREE(doc->chars);
+            doc->chars = merged;
+            doc->char_count = merged_count;
+            OCR_FREE(temporary.chars);  // the characters now belong to the document
+            temporary.chars = nullptr;
+            temporary.char_count = 0;
+        }
+        FreeTemporary(temporary);
+        return rc;
+    }
+    if (const int rc = ocr_character(*text, opt, text_scale, doc, scale, nullptr, 0, mode)) return rc;
+    return ext_DeleteEquivalentCharacter(doc);
+}
+
+int ext_MakeBinImage(const DocumentInput* page, const DocumentOptions* options, OcrBitImage** pattern,
+                     TextImgPara** params, int32_t* scale) {
+    if (!pattern || !params) return static_cast<int>(2 | kInputCategory);
+    *pattern = nullptr;
+    *params = nullptr;
+    TextImage image;
+    DocumentOptions opt{};
+    if (const int rc = image.Make(page, options, &opt)) return rc;
+    if (scale) *scale = image.scale;
+    auto* out = static_cast<OcrBitImage*>(OCR_CALLOC(1, sizeof(OcrBitImage)));
+    auto* para = static_cast<TextImgPara*>(OCR_CALLOC(1, sizeof(TextImgPara)));
+    if (!out || !para) {
+        OCR_FREE(out);
+        OCR_FREE(para);
+        return kWordNoMemory;
+    }
+    *para = image.para;
+    // The reduced page with the page's own resolution, as the keyword page does.
+    if (const int rc = extract_text_pattern_image(image.reduced, page->image->resolution, image.text, image.para, out)) {
+        free_image_records(out, nullptr);
+        OCR_FREE(out);
+        OCR_FREE(para);
+        return static_cast<int>(static_cast<uint32_t>(rc) | kImageCategory);
+    }
+    *pattern = out;
+    *params = para;
+    return 0;
+}
+
+int ext_AddOcrCharacter(const DocumentStructure* doc, DocumentStructure* temporary, DocChar*** merged,
+                        uint32_t* merged_count) {
+    *merged = nullptr;
+    *merged_count = 0;
+    const uint32_t a = doc ? doc->char_count : 0, b = temporary ? temporary->char_count : 0;
+    for (uint32_t i = 0; i < b; ++i)
+        if (temporary->chars[i]) temporary->chars[i]->block = nullptr;
+    auto** list = static_cast<DocChar**>(OCR_MALLOC((a + b ? a + b : 1) * sizeof(DocChar*)));
+    if (!list) return kWordNoMemory;
+    for (uint32_t i = 0; i < a; ++i) list[i] = doc->chars[i];
+    for (uint32_t i = 0; i < b; ++i) list[a + i] = temporary->chars[i];
+    *merged = list;
+    *merged_count = a + b;
+    return 0;
+}
+
+int ext_DeleteDuplicateCharacter(const DocumentStructure* doc, DocumentStructure* temporary, int32_t overlap_only) {
+    if (!doc || !temporary || !temporary->chars) return 0;
+    // The document's characters by x1, and the widest of them: an overlapping
+    // character starts within that width left of a box's x1.
+    std::vector<const DocChar*> by_x;
+    by_x.reserve(doc->char_count);
+    int32_t widest = 0;
+    for (uint32_t d = 0; doc->chars && d < doc->char_count; ++d)
+        if (const DocChar* o = doc->chars[d]) {
+            by_x.push_back(o);
+            widest = std::max<int32_t>(widest, o->box.x2 - o->box.x1);
+        }
+    std::sort(by_x.begin(), by_x.end(), [](const DocChar* a, const DocChar* b) { return a->box.x1 < b->box.x1; });
+    std::vector<const DocChar*> gone;
+    uint32_t kept = 0;
+    for (uint32_t n = 0; n < temporary->char_count; ++n) {
+        DocChar* c = temporary->chars[n];
+        bool duplicate = false;
+        if (c) {
+            const int32_t from = c->box.x1 - widest;
+            auto it = std::lower_bound(by_x.begin(), by_x.end(), from,
+                                       [](const DocChar* o, int32_t x) { return o->box.x1 < x; });
+            for (; it != by_x.end() && (*it)->box.x1 <= c->box.x2 && !duplicate; ++it) {
+                const DocChar* o = *it;
+                duplicate = (!overlap_only && SameBox(c->box, o->box)) || (Overlap(c->box, o->box) && SameCode(*c, *o));
+            }
+        }
+        if (duplicate || !c) {
+            if (c) gone.push_back(c);
+            continue;
+        }
+        temporary->chars[kept++] = c;
+    }
+    for (uint32_t i = kept; i < temporary->char_count; ++i) temporary->chars[i] = nullptr;
+    temporary->char_count = kept;
+    // The temporary document's lines must not keep the freed characters.
+    std::sort(gone.begin(), gone.end());
+    for (uint32_t l = 0; !gone.empty() && temporary->lines && l < temporary->line_count; ++l) {
+        DocLine* line = temporary->lines[l];
+        if (!line || !line->chars) continue;
+        uint32_t k = 0;
+        for (uint32_t i = 0; i < line->char_count; ++i)
+            if (!std::binary_search(gone.begin(), gone.end(), line->chars[i])) line->chars[k++] = line->chars[i];
+        for (uint32_t i = k; i < line->char_count; ++i) line->chars[i] = nullptr;
+        line->char_count = k;
+    }
+    for (const DocChar* c : gone) OCR_FREE(const_cast<DocChar*>(c));
+    return 0;
+}
+
+int ext_DeleteEquivalentCharacter(DocumentStructure* doc) {
+    if (!doc || !doc->chars) return 0;
+    const uint32_t n = doc->char_count;
+    // Characters with identical boxes stand together once sorted by box, in
+    // list order within a box; each clears the later ones of its code.
+    std::vector<uint32_t> order;
+    order.reserve(n);
+    for (uint32_t i = 0; i < n; ++i)
+        if (doc->chars[i]) order.push_back(i);
+    auto key = [&](uint32_t i) {
+        const OcrBox& b = doc->chars[i]->box;
+        return std::make_tuple(b.x1, b.y1, b.x2, b.y2, i);
+    };
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    for (size_t g = 0; g < order.size();) {
+        size_t e = g + 1;
+        while (e < order.size() && SameBox(doc->chars[order[e]]->box, doc->chars[order[g]]->box)) ++e;
+        for (size_t a = g; a + 1 < e; ++a) {
+            DocChar* A = doc->chars[order[a]];
+            if (A->result[0] == 0) continue;
+            for (size_t b = a + 1; b < e; ++b) {
+                DocChar* B = doc->chars[order[b]];
+                if (B->result[0] != 0 && SameCode(*A, *B)) std::memset(B, 0, sizeof *B);
+            }
+        }
+        g = e;
+    }
+    auto live = [](const DocChar* c) { return c && c->result[0] != 0; };
+    for (uint32_t l = 0; doc->lines && l < doc->line_count; ++l) {
+        DocLine* line = doc->lines[l];
+        if (!line || !line->chars) continue;
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < line->char_count; ++i)
+            if (live(line->chars[i])) line->chars[kept++] = line->chars[i];
+        for (uint32_t i = kept; i < line->char_count; ++i) line->chars[i] = nullptr;
+        line->char_count = kept;
+    }
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        DocChar* c = doc->chars[i];
+        if (live(c)) {
+            doc->chars[kept++] = c;
+        } else {
+            OCR_FREE(c);
+        }
+    }
+    for (uint32_t i = kept; i < n; ++i) doc->chars[i] = nullptr;
+    doc->char_count = kept;
+    return 0;
+}
+
+void ext_cut_chars(DocumentStructure* doc, const YOBLOCR_KEYWORD* definitions, int32_t count, uint32_t first) {
+    if (!doc || !doc->chars || first >= doc->char_count) return;
+    auto listed = [&](const DocChar* c) {
+        for (int32_t d = 0; definitions && d < count; ++d)
+            for (int32_t i = 0; definitions[d].items && i < definitions[d].item_count; ++i) {
+                const ItemExtractInfo& item = definitions[d].items[i];
+                for (int32_t w = 0; item.words && w < item.word_count; ++w)
+                    for (int32_t k = 0; item.words[w].chars && k < item.words[w].char_count; ++k)
+                        if (item.words[w].chars[k] == c) return true;
+            }
+        return false;
+    };
+    uint32_t kept = first;
+    for (uint32_t i = first; i < doc->char_count; ++i) {
+        DocChar* c = doc->chars[i];
+        if (c && listed(c)) {
+            doc->chars[kept++] = c;
+        } else {
+            OCR_FREE(c);
+        }
+    }
+    for (uint32_t i = kept; i < doc->char_count; ++i) doc->chars[i] = nullptr;
+    doc->char_count = kept;
+}

@@ -1,0 +1,713 @@
+// The steps of the keyword matching on characters placed by the tests:
+// maximal cliques (against a brute-force enumeration), candidate rounds,
+// the directional gap, item-data pairing and the result regions, pattern
+// occurrences and their filters, number groups, value assignment, and date
+// and company patterns.
+#include "ocr/KeyWord/DateCompany.h"
+#include "ocr/KeyWord/ExtractRecords.h"
+#include "ocr/KeyWord/KeywordAssign.h"
+#include "ocr/KeyWord/KeywordExtract.h"
+#include "ocr/KeyWord/KeywordMatch.h"
+#include "ocr/KeyWord/KeywordPage.h"
+#include "ocr/KeyWord/MaxClique.h"
+#include "ocr/KeyWord/NumberSegment.h"
+#include "ocr/KeyWord/ResultRegions.h"
+#include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/RecognizeDocument/PageConversion.h"
+#include "ocr/base/DocumentRecords.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace {
+
+using Clique = std::vector<int32_t>;
+
+std::set<Clique> Cliques(int32_t n, const std::vector<int32_t>& m, int32_t limit = kCliqueLimit) {
+    int32_t count = 0;
+    int32_t* rows = nullptr;
+    EXPECT_EQ(find_max_cliques(n, m.data(), &count, &rows, limit), 0);
+    std::set<Clique> out;
+    for (int32_t r = 0; r < count; ++r) {
+        Clique c;
+        for (int32_t i = 0; i <= n; ++i) {
+            const int32_t v = rows[r * (n + 1) + i];
+            if (v < 0) {
+                for (int32_t k = i; k <= n; ++k) EXPECT_EQ(rows[r * (n + 1) + k], -1);
+                break;
+            }
+            c.push_back(v);
+        }
+        std::sort(c.begin(), c.end());
+        out.insert(c);
+    }
+    EXPECT_EQ(static_cast<size_t>(count), out.size()) << "a clique was reported twice";
+    OCR_FREE(rows);
+    return out;
+}
+
+std::set<Clique> BruteForce(int32_t n, const std::vector<int32_t>& m) {
+    std::vector<uint32_t> cliques;
+    for (uint32_t s = 1; s < (1u << n); ++s) {
+        bool ok = true;
+        for (int32_t a = 0; a < n && ok; ++a)
+            for (int32_t b = a + 1; b < n && ok; ++b)
+                if ((s >> a & 1) && (s >> b & 1) && !m[a * n + b]) ok = false;
+        if (ok) cliques.push_back(s);
+    }
+    std::set<Clique> out;
+    for (uint32_t s : cliques) {
+        bool maximal = true;
+        for (uint32_t t : cliques) maximal &= !(t != s && (t & s) == s);
+        if (!maximal) continue;
+        Clique c;
+        for (int32_t i = 0; i < n; ++i)
+            if (s >> i & 1) c.push_back(i);
+        out.insert(c);
+    }
+    return out;
+}
+
+TEST(MaxCliques, MatchTheMaximalCliquesOfEveryGraph) {
+    EXPECT_EQ(Cliques(4, std::vector<int32_t>(16, 0)), (std::set<Clique>{{0}, {1}, {2}, {3}}));
+    std::vector<int32_t> full(25, 1);
+    for (int i = 0; i < 5; ++i) full[i * 5 + i] = 0;
+    EXPECT_EQ(Cliques(5, full), (std::set<Clique>{{0, 1, 2, 3, 4}}));
+    EXPECT_EQ(Cliques(4, std::vector<int32_t>(16, 0), 1).size(), 1u);
+    std::mt19937 rng(5);
+    for (int round = 0; round < 150; ++round) {
+        const int32_t n = 1 + static_cast<int32_t>(rng() % 11);
+        const unsigned density = rng() % 100;
+        std::vector<int32_t> m(static_cast<size_t>(n * n), 0);
+        for (int32_t a = 0; a < n; ++a)
+            for (int32_t b = a + 1; b < n; ++b) m[a * n + b] = m[b * n + a] = (rng() % 100) < density;
+        ASSERT_EQ(Cliques(n, m), BruteForce(n, m)) << round;
+    }
+}
+
+// A pattern of n positions with its entries' candidates.
+struct Pattern {
+    std::vector<PatternChar> chars;
+    std::vector<std::vector<uint16_t>> lists;
+    KeywordPattern p{};
+    explicit Pattern(std::vector<std::vector<uint16_t>> l) : lists(std::move(l)) {
+        chars.resize(lists.size());
+        for (size_t i = 0; i < lists.size(); ++i) {
+            chars[i] = PatternChar{};
+            chars[i].candidates = lists[i].data();
+            chars[i].candidate_count = static_cast<uint16_t>(lists[i].size());
+        }
+        p.char_count = static_cast<int32_t>(chars.size());
+        p.chars = chars.data();
+    }
+};
+
+TEST(CandidateRounds, TakeTheTopmostCandidatesUpToTheLimit) {
+    std::vector<ExtractWordEntry> e(6);
+    const uint16_t tops[] = {50, 10, 30, 20, 40, 5};
+    for (int i = 0; i < 6; ++i) e[i].box[1] = tops[i];
+    Pattern pat({{0, 1}, {}, {2, 3, 4, 5}});
+    const int32_t starts[3] = {0, 0, 1};
+    SubKeyword round{};
+    ASSERT_EQ(make_sub_keyword(e.data(), &pat.p, starts, 3, &round), 0);
+    // Position 2 starts at its second candidate (top 20), then 30; position
+    // 0 waits with 50; the empty position gives nothing.
+    EXPECT_EQ(round.total, 3);
+    EXPECT_EQ(round.counts[0], 0);
+    EXPECT_EQ(round.counts[1], 0);
+    EXPECT_EQ(round.counts[2], 3);
+    EXPECT_EQ(round.starts[2], 1);
+    // Compatibility within the round: left to right on one line.
+    std::vector<ExtractWordEntry> line(3);
+    const uint16_t xs[3][2] = {{0, 10}, {12, 20}, {400, 410}};
+    for (int i = 0; i < 3; ++i) line[i].box[0] = xs[i][0], line[i].box[2] = xs[i][1], line[i].box[3] = 20;
+    Pattern row({{0}, {1}, {2}});
+    const int32_t zero[3] = {0, 0, 0};
+    ASSERT_EQ(make_sub_keyword(line.data(), &row.p, zero, 100, &round), 0);
+    std::vector<int32_t> m(9, -1);
+    word_compat_matrix(line.data(), &row.p, &round, 15, 187, m.data());
+    EXPECT_EQ(m, (std::vector<int32_t>{0, 1, 1, 1, 0, 0, 1, 0, 0}));  // 1 -> 2 is a gap too wide for neighbours
+    free_sub_keyword(&round);
+}
+
+TEST(DirectionalGap, FollowsTheDirectionAndItsLimit) {
+    KeywordSpec k{};
+    k.limits[kLeft] = -1, k.limits[kRight] = 1, k.limits[kUp] = 0, k.limits[kDown] = -1;
+    const uint16_t a[4] = {100, 100, 200, 150};
+    struct Case {
+        uint16_t b[4];
+        int32_t direction, gap;
+    } cases[] = {
+        {{10, 120, 90, 140}, kGapLeft, 10},   {{240, 120, 260, 140}, kGapRight, 40},
+        {{260, 120, 280, 140}, kGapRight, -1},  // beyond 1/8 inch at 400 dpi (50 px)
+        {{150, 10, 160, 20}, kGapUp, -1},       // up is off
+        {{150, 300, 160, 320}, kGapDown, 150},  {{300, 300, 320, 320}, kGapDown, -1},  // no overlap
+        {{210, 160, 220, 170}, kGapRight, -1},  // below, not beside
+    };
+    for (const Case& c : cases) EXPECT_EQ(box_gap_in_direction(a, c.b, &k, 400, c.direction), c.gap) << c.b[0];
+}
+
+// A document of placed characters; freed as the engine frees documents.
+struct Doc {
+    DocumentStructure* d;
+    Doc() {
+        d = static_cast<DocumentStructure*>(OCR_CALLOC(1, sizeof(DocumentStructure)));
+        d->nodes = static_cast<DocNode**>(OCR_CALLOC(1, sizeof(DocNode*)));
+        d->nodes[0] = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
+        d->node_count = 1;
+        d->root = d->nodes[0];
+    }
+    ~Doc() { free_document_structure(d, nullptr); }
+    int Add(uint16_t code, int x1, int y1, int x2, int y2, uint16_t second = 0) {
+        d->chars = static_cast<DocChar**>(OCR_REALLOC(d->chars, (d->char_count + 1) * sizeof(DocChar*)));
+        auto* c = static_cast<DocChar*>(OCR_CALLOC(1, sizeof(DocChar)));
+        c->result[0] = code;
+        c->result[2] = second;
+        c->box = OcrBox{static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2),
+                        static_cast<uint16_t>(y2)};
+        c->extent_box = c->box;
+        d->chars[d->char_count] = c;
+        return static_cast<int>(d->char_count++);
+    }
+    // A run of characters of pitch w + gap on one line.
+    void Run(const std::vector<uint16_t>& codes, int x, int y, int w = 40, int gap = 10, int h = 40) {
+        for (uint16_t c : codes) {
+            Add(c, x, y, x + w - 1, y + h - 1);
+            x += w + gap;
+        }
+    }
+};
+
+constexpr uint16_t kGo = 0x8D87, kKei = 0x8C76, kNen = 0x944E, kGatsu = 0x8C8E, kNichi = 0x93FA, kColon = 0x8146;
+uint16_t D(int digit) { return static_cast<uint16_t>(0x824F + digit); }
+
+TEST(Pairing, TakesTheNearestClearDataWordToTheRightFirst) {
+    Doc doc;
+    doc.Run({kGo, kKei}, 100, 100);
+    const int colon = doc.Add(kColon, 195, 110, 205, 130);
+    (void)colon;
+    ExtractedWord item{{100, 100, 189, 139}, {}, nullptr, nullptr, 0, 0, nullptr, 0, nullptr, 0, 0, 0, 0, 0, 0};
+    ExtractedWord right = item, below = item, far = item;
+    const uint16_t rb[4] = {220, 100, 300, 139}, bb[4] = {100, 159, 189, 199}, fb[4] = {500, 100, 600, 139};
+    std::copy(rb, rb + 4, right.box);
+    std::copy(bb, bb + 4, below.box);
+    std::copy(fb, fb + 4, far.box);
+    ItemExtractInfo items[1]{};
+    char text[] = "label";
+    items[0].text = text;
+    items[0].words = &item;
+    items[0].word_count = 1;
+    ExtractedWord data_words[2] = {below, right};
+    DataExtractInfo data[2]{};
+    data[0].words = &data_words[0];
+    data[0].word_count = 1;
+    data[1].words = &data_words[1];
+    data[1].word_count = 1;
+    YOBLOCR_KEYWORD defs[2] = {{items, 1, data, 2}, {nullptr, 0, nullptr, 0}};
+    auto* tuples = static_cast<WordTuple*>(OCR_CALLOC(2, sizeof(WordTuple)));
+    ASSERT_EQ(get_tuples(doc.d, defs, 2, tuples), 0);
+    // Right (gap 31, the colon between does not block) and below (gap 20):
+    // the one below is nearer.
+    ASSERT_EQ(tuples[0].pair_count, 1);
+    EXPECT_EQ(tuples[0].pairs[0]->data->words, &data_words[0]);
+    EXPECT_EQ(tuples[0].pairs[0]->item->text, text);
+    EXPECT_EQ(tuples[1].pair_count, 0);
+    EXPECT_EQ(tuples[1].pairs, nullptr);
+    ext_FreeTuple(tuples, 2);
+    // At equal distances the right one wins; a character that is no
+    // separator blocks it.
+    data_words[0].box[1] = 170, data_words[0].box[3] = 210;
+    data[0].words = &data_words[1];
+    data[1].words = &data_words[0];
+    tuples = static_cast<WordTuple*>(OCR_CALLOC(1, sizeof(WordTuple)));
+    ASSERT_EQ(get_tuples(doc.d, defs, 1, tuples), 0);
+    EXPECT_EQ(tuples[0].pairs[0]->data->words, &data_words[1]);
+    ext_FreeTuple(tuples, 1);
+    doc.d->chars[2]->result[0] = D(7);
+    tuples = static_cast<WordTuple*>(OCR_CALLOC(1, sizeof(WordTuple)));
+    ASSERT_EQ(get_tuples(doc.d, defs, 1, tuples), 0);
+    EXPECT_EQ(tuples[0].pairs[0]->data->words, &data_words[0]);
+    ext_FreeTuple(tuples, 1);
+}
+
+TEST(ResultRegions, WordsBecomeRegionsOfThePageAtTheScale) {
+    Doc doc;
+    doc.Run({kGo, kKei}, 100, 100);
+    void* chars[2] = {doc.d->chars[0], nullptr};
+    ExtractedWord w{{101, 51, 300, 99}, {}, chars, nullptr, 2, 0, nullptr, 0, nullptr, 0, 0, 0, 0, 0, 0};
+    ItemExtractInfo item{};
+    item.words = &w;
+    item.word_count = 1;
+    for (int32_t scale : {1, 2}) {
+        int32_t added = 0;
+        ASSERT_EQ(ext_SetItemResult(&item, 1, scale, doc.d, &added), 0);
+        ASSERT_EQ(added, 1);
+        ASSERT_EQ(set_result_root(added, doc.d), 0);
+        const DocBlock* r = doc.d->blocks[doc.d->block_count - 1];
+        EXPECT_EQ(r->kind, kRegionKeywordLabel);
+        EXPECT_EQ(r->node, doc.d->root);
+        EXPECT_EQ(r->box.x1, 101 / scale);
+        EXPECT_EQ(r->box.y1, 51 / scale);
+        EXPECT_EQ(r->box.x2, 300 / scale);
+        ASSERT_EQ(r->char_count, 2u);
+        EXPECT_EQ(r->chars[0]->result[0], kGo);
+        EXPECT_EQ(r->chars[1]->result[0], 0);
+        ASSERT_EQ(r->line_count, 1u);
+        EXPECT_EQ(doc.d->lines[doc.d->line_count - 1], r->lines[0]);
+    }
+    int32_t added = 0;
+    ASSERT_EQ(ext_SetCharResult(1, doc.d, &added), 0);
+    EXPECT_EQ(added, 2);
+    ASSERT_EQ(set_result_root(added, doc.d), 0);
+    EXPECT_EQ(doc.d->root->block_count, 4u);
+    EXPECT_EQ(doc.d->root->blocks[3]->kind, kRegionSingleChar);
+}
+
+// A keyword pattern of codes, owned by the test.
+struct Word {
+    std::vector<PatternChar> chars;
+    KeywordPattern p{};
+    explicit Word(const std::vector<uint16_t>& codes) {
+        chars.resize(codes.size());
+        for (size_t i = 0; i < codes.size(); ++i) chars[i] = PatternChar{}, chars[i].code = codes[i];
+        p.char_count = static_cast<int32_t>(codes.size());
+        p.chars = chars.data();
+    }
+    ~Word() { clear_pattern_results(&p); }
+    int32_t Valid() const {
+        int32_t n = 0;
+        for (int32_t o = 0; o < p.occurrence_count; ++o) n += p.scores[o] > 0;
+        return n;
+    }
+};
+
+int32_t MatchAll(const Doc& doc, Word& w, const std::vector<int32_t>* blocks = nullptr) {
+    const int32_t* b = blocks ? blocks->data() : nullptr;
+    EXPECT_EQ(label_pattern_chars(doc.d, &w.p, 1, 2), 0);
+    EXPECT_EQ(estimate_consistency(doc.d, 400, &w.p, 1, b, 0, 1000), 0);
+    reject_irregular_pitch(doc.d, &w.p, 1);
+    reject_mixed_blocks(doc.d, &w.p, 1, b);
+    reject_intruded_matches(doc.d, &w.p, 1, 0, 0);
+    reject_short_matches(&w.p, 1, 1, 500);
+    EXPECT_EQ(set_keyword_area(&w.p, 1, doc.d), 0);
+    return w.Valid();
+}
+
+TEST(WordPatterns, FindConsistentOccurrencesAndRejectImplausibleOnes) {
+    {
+        Doc doc;
+        doc.Run({kGo, kKei}, 100, 100);
+        doc.Run({kGo, kKei}, 100, 300);
+        Word w({kGo, kKei});
+        EXPECT_EQ(MatchAll(doc, w), 2);
+        EXPECT_EQ(w.p.longest, 2);
+        EXPECT_EQ(w.p.boxes[0][0], 100);
+        EXPECT_EQ(w.p.boxes[0][2], 189);
+    }
+    {  // One character of two is not enough.
+        Doc doc;
+        doc.Run({kGo}, 100, 100);
+        Word w({kGo, kKei});
+        EXPECT_EQ(MatchAll(doc, w), 0);
+    }
+    {  // A dot between adjacent label characters rejects the pair.
+        Doc doc;
+        doc.Run({kGo, kKei}, 100, 100, 40, 20);
+        doc.Add('.', 143, 130, 156, 139);
+        Word w({kGo, kKei});
+        EXPECT_EQ(MatchAll(doc, w), 0);
+    }
+    {  // Centres 10, 10, 25 apart: the pitch changes too much.
+        Doc doc;
+        const uint16_t c[4] = {'A', 'B', 'C', 'D'};
+        const int x[4] = {100, 110, 120, 145};
+        for (int i = 0; i < 4; ++i) doc.Add(c[i], x[i], 100, x[i] + 8, 140);
+        Word w({0x8260, 0x8261, 0x8262, 0x8263});
+        EXPECT_EQ(MatchAll(doc, w), 0);
+    }
+    {  // Two text blocks.
+        Doc doc;
+        doc.Run({kGo, kKei}, 100, 100);
+        const std::vector<int32_t> blocks = {1, 2};
+        Word w({kGo, kKei});
+        EXPECT_EQ(MatchAll(doc, w, &blocks), 0);
+    }
+}
+
+TEST(MultiLinePatterns, JoinPiecesThatContinueOnTheNextLine) {
+    constexpr uint16_t kChu = 0x928D, kBun = 0x95B6, kBan = 0x94D4, kGou = 0x8D86;
+    auto run = [](Doc& doc, Word& w) {
+        EXPECT_EQ(label_pattern_chars(doc.d, &w.p, 1, 2), 0);
+        EXPECT_EQ(estimate_consistency_multiline(doc.d, 400, &w.p, 1, nullptr, 0, 1000), 0);
+    };
+    {  // 注文 at the end of one line, 番号 at the start of the next.
+        Doc doc;
+        doc.Run({D(1), D(2), kChu, kBun}, 200, 100);
+        doc.Run({kBan, kGou, D(3)}, 300, 160);
+        Word w({kChu, kBun, kBan, kGou});
+        run(doc, w);
+        ASSERT_EQ(w.p.longest, 4);
+        ASSERT_GE(w.p.occurrence_count, 1);
+        EXPECT_EQ(w.p.scores[0], 4);
+        EXPECT_EQ(w.p.occurrence_flags[0], 2);
+        EXPECT_EQ(w.p.chars[2].matched_index[0], 4);
+    }
+    {  // All on one line: one piece.
+        Doc doc;
+        doc.Run({kChu, kBun, kBan, kGou}, 100, 100);
+        Word w({kChu, kBun, kBan, kGou});
+        run(doc, w);
+        ASSERT_EQ(w.p.longest, 4);
+        EXPECT_EQ(w.p.occurrence_flags[0], 1);
+    }
+    {  // A piece more than twice as wide as the other is not joined.
+        Doc doc;
+        doc.Run({kChu, kBun, kBan}, 100, 100);
+        doc.Run({kGou}, 100, 160);
+        Word w({kChu, kBun, kBan, kGou});
+        run(doc, w);
+        EXPECT_EQ(w.p.longest, 3);
+    }
+}
+
+TEST(NumberGroups, ChainDigitsAndSplitThemWhereTheyShould) {
+    KeywordSpec k{};
+    k.classes[kClassNum][0] = k.classes[kClassNum][1] = 1;
+    {  // Three digits close together, a fourth 150/400 inch away, a lone one.
+        Doc doc;
+        doc.Run({D(1), D(2), D(3)}, 100, 100, 30, 20);
+        doc.Add(D(4), 100 + 3 * 50 - 20 + 150, 100, 100 + 3 * 50 - 20 + 180, 139);
+        doc.Add(D(5), 1000, 100, 1030, 139);
+        doc.Run({D(6), D(7)}, 700, 100, 30, 20);
+        NumberTbl t{};
+        ASSERT_EQ(number_segmentation(400, doc.d, &k, nullptr, &t, nullptr), 0);
+        ASSERT_EQ(t.group_count, 2);
+        EXPECT_EQ(t.group_boxes[0][0][0], 100);
+        EXPECT_EQ(t.group_boxes[0][0][2], 229);
+        EXPECT_EQ(t.group_boxes[1][0][0], 700);
+        free_number_tbl(&t);
+        // In the date flow the single characters stay groups.
+        ASSERT_EQ(extract_number_chars(400, doc.d, &k, &t, 1, nullptr, nullptr, 0), 0);
+        ASSERT_EQ(make_true_link(400, doc.d, &t, nullptr), 0);
+        EXPECT_EQ(t.group_count, 4);
+        free_number_tbl(&t);
+    }
+    {  // A digit read as second candidate joins the chain and starts a box.
+        Doc doc;
+        doc.Run({D(1), D(2)}, 100, 100, 30, 20);
+        doc.Add('l', 200, 100, 229, 139, D(7));
+        NumberTbl t{};
+        ASSERT_EQ(number_segmentation(400, doc.d, &k, nullptr, &t, nullptr), 0);
+        ASSERT_EQ(t.group_count, 1);
+        ASSERT_EQ(t.group_box_counts[0], 2);
+        EXPECT_EQ(t.group_boxes[0][0][2], 229);
+        EXPECT_EQ(t.group_boxes[0][1][2], 179);
+        free_number_tbl(&t);
+    }
+    {  // 1 5 日 2 under a date pattern ending in 日 splits after 日.
+        Doc doc;
+        doc.Run({D(1), D(5), kNichi, D(2), D(3)}, 100, 100, 30, 10);
+        KeywordSpec kd = k;
+        kd.classes[kClassDat][0] = 1;
+        Word date({0, kNichi});
+        KeywordDataSpec data{};
+        data.patterns = &date.p;
+        data.pattern_count = 1;
+        NumberTbl t{};
+        ASSERT_EQ(number_segmentation(400, doc.d, &kd, &data, &t, nullptr), 0);
+        ASSERT_EQ(t.group_count, 2);
+        EXPECT_EQ(t.group_boxes[0][0][2], 100 + 3 * 40 - 11);
+        EXPECT_EQ(t.group_boxes[1][0][0], 100 + 3 * 40);
+        free_number_tbl(&t);
+    }
+}
+
+// A keyword with one item word and its numbers on the document.
+struct Keyword {
+    Word word;
+    KeywordSpec k{};
+    explicit Keyword(const std::vector<uint16_t>& codes) : word(codes) {
+        k.limits[kRight] = k.limits[kDown] = -1;
+        k.classes[kClassNum][0] = 1;
+        k.items = &word.p;
+        k.item_count = 1;
+    }
+    ~Keyword() { free_number_tbl(&k.numbers); }
+    int Run(const Doc& doc) {
+        EXPECT_EQ(MatchAll(doc, word), 1);
+        EXPECT_EQ(number_segmentation(400, doc.d, &k, nullptr, &k.numbers, nullptr), 0);
+        assign_nearest_values(400, &k, &k.numbers);
+        check_value_path(doc.d, &k, &k.numbers);
+        keep_nearest_direction(&k, &k.numbers);
+        choose_best_pattern(&k, &k.numbers);
+        for (int d = 0; d < 4; ++d)
+            if (word.p.values[d][0] >= 0) return d;
+        return -1;
+    }
+};
+
+TEST(ValueAssignment, TheNearestClearNumberInOneDirection) {
+    {  // Right (gap 60) and below (gap 30): below is kept; the regions are written.
+        Doc doc;
+        doc.Run({kGo, kKei}, 100, 100);
+        doc.Run({D(1), D(2)}, 250, 100);
+        doc.Run({D(3), D(4)}, 100, 170);
+        Keyword kw({kGo, kKei});
+        EXPECT_EQ(kw.Run(doc), kGapDown);
+        int32_t labels = 0, values = 0;
+        ASSERT_EQ(set_word_matching_result(&kw.k, 1, doc.d, &labels), 0);
+        ASSERT_EQ(set_area_result(&kw.k, &kw.k.numbers, 1, doc.d, &values), 0);
+        ASSERT_EQ(labels, 1);
+        ASSERT_EQ(values, 1);
+        ASSERT_EQ(set_result_root(2, doc.d), 0);
+        const DocBlock* v = doc.d->root->blocks[1];
+        EXPECT_EQ(v->kind, kRegionKeywordValue);
+        ASSERT_EQ(v->char_count, 2u);
+        EXPECT_EQ(v->chars[0]->result[0], D(3));
+        EXPECT_EQ(v->box.y1, 170);
+    }
+    {  // A foreign mark on the path: the group is cut back before the lower-ranked digit.
+        Doc doc;
+        doc.Run({kGo, kKei}, 100, 100);
+        doc.Run({D(1), D(2)}, 250, 110, 30, 20, 30);
+        doc.Add('l', 350, 110, 379, 139, D(9));
+        doc.Add('#', 385, 60, 395, 70);  // above the line: outside the path
+        Keyword kw({kGo, kKei});
+        EXPECT_EQ(kw.Run(doc), kGapRight);
+        EXPECT_EQ(kw.word.p.value_boxes[kGapRight][0], 0);
+        doc.d->chars[5]->box = OcrBox{355, 100, 365, 106};  // over the last digit, within the label's height
+        Keyword again({kGo, kKei});
+        EXPECT_EQ(again.Run(doc), kGapRight);
+        EXPECT_EQ(again.word.p.value_boxes[kGapRight][0], 1);
+        // A mark between the label and the number leaves nothing.
+        doc.d->chars[5]->box = OcrBox{200, 110, 230, 130};
+        Keyword blocked({kGo, kKei});
+        EXPECT_EQ(blocked.Run(doc), -1);
+        // Unless it is a separator of the keyword.
+        doc.d->chars[5]->result[0] = kColon;
+        Keyword separated({kGo, kKei});
+        uint16_t colon = kColon;
+        separated.k.separators = &colon;
+        separated.k.separator_count = 1;
+        EXPECT_EQ(separated.Run(doc), kGapRight);
+        separated.k.separators = nullptr;
+    }
+}
+
+TEST(DatePatterns, NeedHalfTheNumbersAndHalfTheCharactersInOneLine) {
+    Doc doc;
+    // 2024年5月 10日 on one line; 3年 alone on another.
+    doc.Run({D(2), D(0), D(2), D(4), kNen, D(5), kGatsu, D(1), D(0), kNichi}, 100, 100, 30, 8);
+    doc.Run({D(3), kNen}, 100, 300, 30, 8);
+    KeywordSpec k{};
+    k.classes[kClassNum][1] = 1;
+    Word date({0, kNen, 0, kGatsu, 0, kNichi});
+    KeywordDataSpec data{};
+    data.patterns = &date.p;
+    data.pattern_count = 1;
+    data.date = 1;
+    ASSERT_EQ(extract_number_chars(400, doc.d, &k, &data.numbers, 1, nullptr, nullptr, 0), 0);
+    ASSERT_EQ(make_true_link(400, doc.d, &data.numbers, nullptr), 0);
+    ASSERT_EQ(set_number_tbl_area(doc.d, &data.numbers), 0);
+    EXPECT_EQ(data.numbers.group_count, 4);
+    ASSERT_EQ(extract_date_chars(400, doc.d, &data), 0);
+    ASSERT_EQ(make_extract_word(doc.d, &data), 0);
+    EXPECT_EQ(data.entry_count, 4 + 4);
+    EXPECT_EQ(data.entries[0].kind, 1);
+    ASSERT_EQ(label_extract_words(data.entries, data.entry_count, data.patterns, 1), 0);
+    ASSERT_EQ(estimate_date(data.entries, data.entry_count, 400, data.patterns, 1), 0);
+    ASSERT_EQ(set_keyword_area_date(data.patterns, 1, data.entries), 0);
+    prune_date_overlaps(data.patterns, 1);
+    ASSERT_EQ(date.Valid(), 1);
+    EXPECT_EQ(date.p.scores[0], 6);
+    EXPECT_EQ(date.p.boxes[0][0], 100);
+    EXPECT_EQ(date.p.boxes[0][1], 100);
+    Doc out;
+    for (uint32_t i = 0; i < doc.d->char_count; ++i) out.Add(0, 0, 0, 0, 0);
+    for (uint32_t i = 0; i < doc.d->char_count; ++i) *out.d->chars[i] = *doc.d->chars[i];
+    int32_t added = 0;
+    ASSERT_EQ(set_date_segmentation_result(&data, 1, out.d, &added), 0);
+    ASSERT_EQ(added, 1);
+    ASSERT_EQ(set_result_root(added, out.d), 0);
+    const DocBlock* r = out.d->blocks[0];
+    ASSERT_EQ(r->char_count, 10u);
+    EXPECT_EQ(r->chars[3]->result[0], D(4));
+    EXPECT_EQ(r->chars[9]->result[0], kNichi);
+    free_number_tbl(&data.numbers);
+    free_number_tbl(&data.date_chars);
+    OCR_FREE(data.entries);
+}
+
+TEST(CompanyPatterns, TakeTheNumberRightOfTheName) {
+    for (int gap : {20, 270}) {
+        SCOPED_TRACE(gap);
+        Doc doc;
+        doc.Run({0x8FA4, 0x8E96}, 100, 100);
+        doc.Run({D(4), D(2)}, 100 + 90 + gap, 100, 30, 8);
+        KeywordSpec k{};
+        k.classes[kClassNum][1] = 1;
+        Word company({0x8FA4, 0x8E96, 0});
+        KeywordDataSpec data{};
+        data.patterns = &company.p;
+        data.pattern_count = 1;
+        data.company = 1;
+        ASSERT_EQ(extract_date_chars(400, doc.d, &data), 0);
+        ASSERT_EQ(make_extract_word(doc.d, &data), 0);
+        ASSERT_EQ(label_extract_words(data.entries, data.entry_count, data.patterns, 1), 0);
+        ASSERT_EQ(estimate_company(data.entries, data.entry_count, 400, data.patterns, 1, 500), 0);
+        ASSERT_EQ(extract_number_chars(400, doc.d, &k, &data.numbers, 1, data.entries, data.patterns, 1), 0);
+        ASSERT_EQ(make_true_link(400, doc.d, &data.numbers, nullptr), 0);
+        ASSERT_EQ(set_number_tbl_area(doc.d, &data.numbers), 0);
+        ASSERT_EQ(add_extract_word_number(doc.d, &data), 0);
+        fill_company_numbers(data.patterns, 1, data.entries, data.entry_count, 400);
+        ASSERT_EQ(set_keyword_area_date(data.patterns, 1, data.entries), 0);
+        // 250/400 inch is the most a number may stand off the name.
+        if (gap < 250) {
+            ASSERT_EQ(company.Valid(), 1);
+            EXPECT_EQ(company.p.boxes[0][2], 100 + 90 + gap + 67);
+        } else {
+            EXPECT_EQ(company.Valid(), 0);
+        }
+        free_number_tbl(&data.numbers);
+        free_number_tbl(&data.date_chars);
+        OCR_FREE(data.entries);
+    }
+}
+
+TEST(KeywordPage, LabelsAreFilteredAndMerged) {
+    LabelRect boxes[4] = {{1, 0, 0, 1, 1, 0, 0}, {2, 10, 10, 40, 40, 0, 0}, {3, 45, 12, 70, 38, 0, 0},
+                          {4, 0, 0, 399, 20, 0, 0}};
+    // The dot and the rule go; the two characters stay.
+    EXPECT_EQ(filter_label_sizes(boxes, 4, 5, 300), 2);
+    EXPECT_EQ(boxes[0].x1, 10);
+    EXPECT_EQ(boxes[1].id, 2);
+    EXPECT_EQ(merge_close_labels(boxes, 2, 100, 0), 1);
+    EXPECT_EQ(boxes[0].x2, 70);
+    // The enlargement and the paste.
+    uint8_t bits[4] = {0x80, 0, 0, 0};
+    const OcrBitImage one{100u | 4u << 16, 1, bits, 0, 0, nullptr, 0};
+    OcrBitImage big{};
+    ASSERT_EQ(sub_pixel_binary_image(one, 2, &big), 0);
+    EXPECT_EQ(big.resolution_rowbytes, 200u | 8u << 16);
+    EXPECT_EQ(big.pixels[0], 0xC0);
+    EXPECT_EQ(big.pixels[8], 0xC0);
+    uint8_t target[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    OcrBitImage t{100u | 4u << 16, 2, target, 0, 0, nullptr, 0};
+    paste_pattern_bits(big, OcrBox{4, 0, 7, 1}, &t);
+    EXPECT_EQ(target[0], 0xFC);  // columns 4, 5 set, 6, 7 cleared
+    EXPECT_EQ(target[4], 0xFC);
+    OCR_FREE(const_cast<uint8_t*>(big.pixels));
+}
+
+TEST(KeywordPage, ABilevelPageIsItsOwnTextImageAndThePatternImageCopiesIt) {
+    // A 1-bit DIB, rows from the top, white first: a black bar.
+    const int w = 64, h = 16;
+    std::vector<uint8_t> dib(40 + 8 + 8 * h, 0);
+    const uint32_t header = 40;
+    const uint16_t planes = 1, bits = 1;
+    std::memcpy(&dib[0], &header, 4);
+    std::memcpy(&dib[4], &w, 4);
+    std::memcpy(&dib[8], &h, 4);
+    std::memcpy(&dib[12], &planes, 2);
+    std::memcpy(&dib[14], &bits, 2);
+    const uint32_t two = 2;
+    std::memcpy(&dib[32], &two, 4);
+    std::memset(&dib[40], 0xFF, 3);  // entry 0 white, entry 1 black
+    for (int y = 4; y < 8; ++y) dib[48 + 8 * y] = 0xF0;
+    DocumentImage input{sizeof(DocumentImage), dib.data(), 150, {0, 0, 63, 15}, nullptr, 0, 0};
+    OcrBitImage text{}, pattern{};
+    TextImgPara para{};
+    ASSERT_EQ(convert_to_text_image(input, dib.data(), &text, &para), 0);
+    EXPECT_EQ(para.scale, 1);
+    EXPECT_EQ(text.rows, 16u);
+    EXPECT_EQ(text.pixels[8 * 5], 0xF0);
+    EXPECT_EQ(text.pixels[8 * 2], 0x00);
+    ASSERT_EQ(extract_text_pattern_image(dib.data(), 150, text, para, &pattern), 0);
+    EXPECT_EQ(pattern.resolution_rowbytes, text.resolution_rowbytes);
+    EXPECT_EQ(std::memcmp(pattern.pixels, text.pixels, 8 * 16), 0);
+    free_image_records(&text, &pattern);
+}
+
+TEST(KeywordPage, NearLabelsGiveMergedCandidatesBesideTheirParts) {
+    auto* boxes = static_cast<LabelRect*>(OCR_CALLOC(3, sizeof(LabelRect)));
+    boxes[0] = {1, 10, 10, 40, 18, 0, 0};    // the upper stroke of a character
+    boxes[1] = {2, 10, 30, 40, 38, 0, 0};    // its lower stroke
+    boxes[2] = {3, 300, 10, 330, 38, 0, 0};  // a character far away
+    uint16_t n = 3;
+    ASSERT_EQ(merge_near_labels(&boxes, &n, 50), 0);
+    ASSERT_EQ(n, 4);
+    EXPECT_EQ(boxes[3].y1, 10);
+    EXPECT_EQ(boxes[3].y2, 38);
+    EXPECT_EQ(boxes[3].x1, 10);
+    EXPECT_EQ(boxes[0].y2, 18);  // the parts stay
+    OCR_FREE(boxes);
+}
+
+TEST(ResultRegions, TheRecognitionDocumentIsReleasedWhole) {
+    auto* doc = static_cast<DocumentStructure*>(OCR_CALLOC(1, sizeof(DocumentStructure)));
+    doc->nodes = static_cast<DocNode**>(OCR_CALLOC(1, sizeof(DocNode*)));
+    doc->nodes[0] = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
+    doc->node_count = 1;
+    doc->root = doc->nodes[0];
+    doc->chars = static_cast<DocChar**>(OCR_CALLOC(2, sizeof(DocChar*)));
+    for (int i = 0; i < 2; ++i) doc->chars[i] = static_cast<DocChar*>(OCR_CALLOC(1, sizeof(DocChar)));
+    doc->char_count = 2;
+    int32_t added = 0;
+    ASSERT_EQ(ext_SetCharResult(1, doc, &added), 0);
+    ASSERT_EQ(set_result_root(added, doc), 0);
+    doc->text_image = static_cast<OcrBitImage*>(OCR_CALLOC(1, sizeof(OcrBitImage)));
+    doc->text_image->pixels = static_cast<uint8_t*>(OCR_CALLOC(16, 1));
+    doc->text_para = static_cast<TextImgPara*>(OCR_CALLOC(1, sizeof(TextImgPara)));
+    // The regions' character records are the document's in this document:
+    // only the pointer arrays of the regions go with them.
+    for (uint32_t r = 0; r < doc->block_count; ++r) {
+        OCR_FREE(doc->blocks[r]->chars[0]);
+        doc->blocks[r]->chars[0] = doc->chars[r];
+    }
+    EXPECT_EQ(ext_FreeResult(doc), 0);
+    EXPECT_EQ(ext_FreeResult(nullptr), 0);
+}
+
+TEST(KeywordPage, ThePatternSettingsAreReadByKeyPrefix) {
+    const std::string dir = plat::test::MakeTempDir("kwprops");
+    const std::string path = dir + "/form_demo.properties2";
+    ASSERT_TRUE(plat::test::WriteFile(path, "# settings\n\nx1=10\nx2=900\ndx1 = 3\ndy2=40\nniblack_k=-0.25\n"
+                                            "smoothing_filter=2\nunknown=7\nniblack_area=15\n"));
+    PatternProperties props{};
+    ASSERT_EQ(read_pattern_properties(path.c_str(), &props), 1);
+    EXPECT_EQ(props.x1, 10);
+    EXPECT_EQ(props.x2, 900);
+    EXPECT_EQ(props.dx1, 3);
+    EXPECT_EQ(props.dx2, 0);
+    EXPECT_EQ(props.dy2, 40);
+    EXPECT_FLOAT_EQ(props.options.niblack_k, -0.25f);
+    EXPECT_EQ(props.options.niblack_area, 15);
+    EXPECT_EQ(props.options.smoothing_filter, 2);
+    EXPECT_EQ(read_pattern_properties((dir + "/none").c_str(), &props), 0);
+    EXPECT_EQ(props.x2, 0);
+}
+
+TEST(WordPatterns, AVerticalOccurrenceGrowsOverItsMissingFirstCharacter) {
+    Doc doc;
+    // A column of four: the first misread, the other three found.
+    const uint16_t codes[4] = {'?', 0x8260, 0x8261, 0x8262};
+    for (int i = 0; i < 4; ++i) doc.Add(codes[i], 100, 100 + 50 * i, 139, 139 + 50 * i);
+    Word w({0x825F, 0x8260, 0x8261, 0x8262});
+    ASSERT_EQ(label_pattern_chars(doc.d, &w.p, 1, 2), 0);
+    ASSERT_EQ(estimate_consistency(doc.d, 400, &w.p, 1, nullptr, 1, 500), 0);
+    ASSERT_EQ(set_keyword_area(&w.p, 1, doc.d), 0);
+    ASSERT_EQ(w.Valid(), 1);
+    EXPECT_EQ(w.p.boxes[0][1], 150);
+    extend_vertical_occurrence_ends(&w.p, 1, doc.d, nullptr);
+    EXPECT_EQ(w.p.boxes2[0][1], 100);  // the character above, one pitch up, joins
+    EXPECT_EQ(w.p.boxes[0][1], 150);
+}
+
+}  // namespace

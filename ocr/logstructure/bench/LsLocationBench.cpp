@@ -1,0 +1,139 @@
+// The logical-structure steps after tree building on large drawn forms: the
+// sub-cell map with the data location of a big ruled table, the list data
+// location of a long list, and the area extension over a full page of
+// characters.
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/logstructure/LsServices.h"
+#include "ocr/logstructure/LsSteps.h"
+#include "ocr/logstructure/tests/LsTestDoc.h"
+#include "ocr/logstructure/tests/LsTestForms.h"
+#include "ocr/logstructure/tests/LsTestTree.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A ruled table of cols x rows cells with one character in each and, per
+// row, an item in the first column over its data node: the sub-cell map
+// and the data location of the table.
+struct MapForm {
+    lstest::Doc doc;
+    lstest::Tree tree;
+    LsParams params{};
+    LsBooking stats{20, 0, nullptr};
+    LsWork* tables = nullptr;
+    uint16_t count = 0;
+    LsNodeDefSet defs{};
+    MapForm(int cols, int rows) {
+        ls_make_params(&params);
+        std::vector<uint16_t> xs, ys;
+        for (int i = 0; i <= cols; ++i) xs.push_back(static_cast<uint16_t>(100 + 60 * i));
+        for (int i = 0; i <= rows; ++i) ys.push_back(static_cast<uint16_t>(100 + 40 * i));
+        DocBlock* t = doc.Table(xs, ys);
+        for (uint32_t c = 0; c < t->cell_count; ++c) {
+            DocBlock* b = doc.Text(doc.Inside(t->cells[c]), 1);
+            const OcrBox& box = t->cells[c]->box;
+            doc.Char(b, nullptr,
+                     {static_cast<uint16_t>(box.x1 + 5), static_cast<uint16_t>(box.y1 + 5),
+                      static_cast<uint16_t>(box.x1 + 25), static_cast<uint16_t>(box.y1 + 25)},
+                     {'7'});
+        }
+        ls_make_subcell(doc.get(), &params, &stats, &tables, &count, static_cast<uint16_t>(2 * rows + 1));
+        ls_cell_fill(&tables[0]);
+        tables[0].node_count = static_cast<uint16_t>(2 * rows + 1);
+        LogicalNode* root = tree.Node(nullptr, 0, 0);
+        for (int r = 0; r < rows; ++r) {
+            LogicalNode* item = tree.Node(root, 0, 1);
+            tree.Node(item, 1, 2);
+            const OcrBox& box = t->cells[static_cast<size_t>(r * cols)]->box;
+            tree.Cell(item, static_cast<int16_t>(box.x1 + 5), static_cast<int16_t>(box.y1 + 5),
+                      static_cast<int16_t>(box.x2 - 5), static_cast<int16_t>(box.y2 - 5),
+                      t->cells[static_cast<size_t>(r * cols)]);
+        }
+    }
+    ~MapForm() {
+        for (uint16_t i = 0; i < count; ++i) ls_free(&tables[i]);
+        OCR_FREE(tables);
+    }
+};
+
+void BM_SubCellMapAndDataLocation(benchmark::State& state) {
+    const int cols = static_cast<int>(state.range(0)), rows = cols * 2 / 3;
+    MapForm f(cols, rows);
+    for (auto _ : state) {
+        LsSubCellMap map{};
+        benchmark::DoNotOptimize(ls_SetSubCellMap(&f.tables[0], &map, f.tree.get(), f.doc.root(), f.doc.get()));
+        benchmark::DoNotOptimize(FU_FixDataLocation(&map, 1, &f.params, &f.stats, f.tree.get(), &f.defs));
+        ls_SetSubCellMap_free(&map);
+    }
+    state.SetItemsProcessed(state.iterations() * cols * rows);
+}
+BENCHMARK(BM_SubCellMapAndDataLocation)->Arg(10)->Arg(30);
+
+// 100 lines of 20 characters, each line with a wildcard data cell over two
+// characters in its middle that grows over the rest of the line.
+void BM_ExtendArea(benchmark::State& state) {
+    lstest::Doc doc;
+    DocBlock* block = doc.TextBlock(doc.root());
+    for (int l = 0; l < 100; ++l)
+        for (int i = 0; i < 20; ++i) {
+            const uint16_t y = static_cast<uint16_t>(100 + 40 * l), x = static_cast<uint16_t>(20 * i);
+            doc.Char(block, nullptr, {x, y, static_cast<uint16_t>(x + 16), static_cast<uint16_t>(y + 20)}, {'5'});
+        }
+    LsParams params{};
+    ls_make_params(&params);
+    char star[2] = "*";
+    LsPatternPiece piece{star};
+    LsPatternDef pattern{&piece, 1};
+    LsStringDef string{};
+    string.flags = kLsStringExtend;
+    string.patterns = &pattern;
+    string.pattern_count = 1;
+    LsNodeDef defs[2]{};
+    defs[0].id = 1;
+    defs[1].id = 2;
+    defs[1].kind = 1;
+    defs[1].strings = &string;
+    defs[1].string_count = 1;
+    LsNodeDef* list[2] = {&defs[0], &defs[1]};
+    LsNodeDefSet set{0, list, 2, nullptr, 0};
+    DocStructure* page = doc.get();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tree = std::make_unique<lstest::Tree>();
+        LogicalNode* root = tree->Node(nullptr, 0, 1);
+        for (int l = 0; l < 100; ++l) {
+            const int16_t y = static_cast<int16_t>(100 + 40 * l);
+            LogicalNode* data = tree->Node(root, 1, 2);
+            tree->Cell(data, 200, y, 236, static_cast<int16_t>(y + 20), nullptr, "55");
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(LS_Extend_AreaData(tree->array(), 1, &set, page, &params, nullptr));
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_ExtendArea);
+
+// A list of 60 data rows under three header items, four characters in
+// each data cell.
+void BM_ListDataLocation(benchmark::State& state) {
+    std::vector<uint16_t> ys;
+    for (int i = 0; i <= 61; ++i) ys.push_back(static_cast<uint16_t>(100 + 40 * i));
+    lstest::ListForm f(ys);
+    f.Headers();
+    DocBlock* b = f.doc.TextBlock(f.doc.root());
+    for (int r = 1; r <= 60; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 4; ++k) {
+                const uint16_t x = static_cast<uint16_t>(110 + 150 * c + 25 * k), y = static_cast<uint16_t>(100 + 40 * r + 8);
+                f.doc.Char(b, nullptr, {x, y, static_cast<uint16_t>(x + 20), static_cast<uint16_t>(y + 24)}, {'3'});
+            }
+    for (auto _ : state) benchmark::DoNotOptimize(f.Run());
+    state.SetItemsProcessed(state.iterations() * 60);
+}
+BENCHMARK(BM_ListDataLocation);
+
+}  // namespace

@@ -1,0 +1,132 @@
+// List data location on drawn list tables: a header row of item labels
+// above rows of data, with the item picks of the table steps on the grid
+// made by the real sub-cell and corner-matrix steps.
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/logstructure/LsServices.h"
+#include "ocr/logstructure/LsSteps.h"
+#include "ocr/logstructure/tests/LsTestDoc.h"
+#include "ocr/logstructure/tests/LsTestForms.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <random>
+#include <vector>
+
+namespace {
+
+void ExpectCellBox(const LogicalString* c, int x1, int y1, int x2, int y2, const char* what) {
+    ASSERT_NE(c, nullptr) << what;
+    EXPECT_EQ(c->box.x1, x1) << what;
+    EXPECT_EQ(c->box.y1, y1) << what;
+    EXPECT_EQ(c->box.x2, x2) << what;
+    EXPECT_EQ(c->box.y2, y2) << what;
+}
+
+TEST(LsListData, HeaderItemsGetTheColumnsUnderThemDownToTheEndOfTheList) {
+    lstest::ListForm f({100, 140, 180, 220, 260});
+    ASSERT_TRUE(f.ok);
+    f.Headers();
+    ASSERT_EQ(f.Run(), 0u);
+    ExpectCellBox(f.Cell(3), 100, 140, 250, 260, "Item");
+    ExpectCellBox(f.Cell(5), 250, 140, 400, 260, "Qty");
+    ExpectCellBox(f.Cell(7), 400, 140, 550, 260, "Price");
+    EXPECT_EQ(f.Cell(5)->area_kind, 1);
+    ASSERT_EQ(f.Cell(5)->owner_count, 1);
+    EXPECT_EQ(f.Cell(5)->owners[0], f.nodes[5]);
+}
+
+TEST(LsListData, NoListWithoutARepeatingNodeOrAStrongEnoughBand) {
+    lstest::ListForm plain({100, 140, 180, 220, 260});
+    ASSERT_TRUE(plain.ok);
+    plain.Headers();
+    plain.nodes[1]->attribute = 0;
+    ASSERT_EQ(plain.Run(), 0u);
+    EXPECT_EQ(plain.Cell(5), nullptr);
+
+    lstest::ListForm two({100, 140, 180, 220, 260});
+    ASSERT_TRUE(two.ok);
+    two.Header(2, 0);
+    two.Header(4, 1);  // a fall of 2, below the band step of 3
+    LsListRange range{9, 9, 9, 9};
+    ASSERT_EQ(fu_list_data_range(&two.t0(), two.doc.get(), two.tree.get(), &two.params, &two.stats, &range), 0u);
+    EXPECT_EQ(range.row_end, 0);
+    EXPECT_EQ(range.col_end, 0);
+    EXPECT_EQ(two.Cell(3), nullptr);
+}
+
+TEST(LsListData, ATallDataRowIsCutAboveTheTextAfterAWhiteGap) {
+    lstest::ListForm f({100, 140, 400});
+    ASSERT_TRUE(f.ok);
+    f.Headers();
+    DocBlock* b = f.doc.TextBlock(f.doc.root());
+    f.doc.Char(b, nullptr, {120, 150, 135, 170}, {'1'});
+    f.doc.Char(b, nullptr, {120, 300, 135, 320}, {'2'});  // after a gap of 130 > 5 x 20
+    ASSERT_EQ(f.Run(), 0u);
+    ExpectCellBox(f.Cell(5), 250, 140, 400, 290, "Qty");
+}
+
+TEST(LsListData, AnItemBelowTheListEndsItAndTakesTheDataBesideIt) {
+    lstest::ListForm f({100, 140, 180, 220, 260});
+    ASSERT_TRUE(f.ok);
+    f.Headers();
+    // "Total" in row 3, column 1; a hit of its data overlaps its cell, one beside it.
+    f.Cand(8, false, 3, 1, {260, 225, 320, 255});
+    ls_nodeinfo_add_cell(f.w(8), 0);
+    f.tree.Cell(f.nodes[8], 260, 225, 320, 255);
+    f.Cand(9, true, 3, 1, {300, 225, 390, 255});
+    f.Cand(9, true, 3, 2, {410, 225, 500, 255});
+    ASSERT_EQ(f.Run(), 0u);
+    ExpectCellBox(f.Cell(5), 250, 140, 400, 220, "Qty ends above Total");
+    ExpectCellBox(f.Cell(9), 400, 220, 550, 260, "Total's data spans its cell");
+    EXPECT_EQ(f.Cell(9)->area_kind, 1);
+    // The hit on Total's own cell was dropped: the data came from the one beside it.
+    ASSERT_EQ(f.Cell(9)->cell_count, 1);
+    EXPECT_EQ(f.Cell(9)->cells[0], f.t0().grid[3][2]->owner->doc_cell);
+}
+
+// Lists of random heights with header items in random columns (two may
+// share one), items below them and characters in the data rows: the cells
+// written stay inside the table.
+TEST(LsListData, RandomListsStayInTheTable) {
+    std::mt19937 rng(129);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 100; ++round) {
+        std::vector<uint16_t> ys{100};
+        const int rows = 2 + pick(6);
+        for (int i = 0; i < rows; ++i) ys.push_back(static_cast<uint16_t>(ys.back() + 20 + pick(200)));
+        lstest::ListForm f(ys);
+        ASSERT_TRUE(f.ok);
+        const int headers[3] = {2, 4, 6};
+        for (int h : headers) {
+            const int c = pick(3);
+            f.Cand(h, false, 0, c, {static_cast<uint16_t>(110 + 150 * c + pick(40)), 105, static_cast<uint16_t>(200 + 150 * c), 130});
+            ls_nodeinfo_add_cell(f.w(h), f.w(h)->item_cand_count - 1);
+            f.w(h)->state = static_cast<int16_t>(pick(4) ? 0x11 : pick(0x20));
+        }
+        if (pick(2)) {
+            const int r = 1 + pick(rows - 1), c = pick(3);
+            const uint16_t y = static_cast<uint16_t>(ys[static_cast<size_t>(r)] + 2);
+            f.Cand(8, false, r, c, {static_cast<uint16_t>(110 + 150 * c), y, static_cast<uint16_t>(160 + 150 * c), static_cast<uint16_t>(y + 15)});
+            ls_nodeinfo_add_cell(f.w(8), 0);
+            f.tree.Cell(f.nodes[8], static_cast<int16_t>(110 + 150 * c), static_cast<int16_t>(y),
+                        static_cast<int16_t>(160 + 150 * c), static_cast<int16_t>(y + 15));
+            const int dc = pick(3);
+            f.Cand(9, true, r, dc, {static_cast<uint16_t>(120 + 150 * dc), y, static_cast<uint16_t>(200 + 150 * dc), static_cast<uint16_t>(y + 15)});
+        }
+        DocBlock* b = f.doc.TextBlock(f.doc.root());
+        for (int k = pick(30); k > 0; --k) {
+            const uint16_t x = static_cast<uint16_t>(100 + pick(450)), y = static_cast<uint16_t>(100 + pick(ys.back() - 110));
+            f.doc.Char(b, nullptr, {x, y, static_cast<uint16_t>(x + 5 + pick(20)), static_cast<uint16_t>(y + 5 + pick(30))}, {'9'});
+        }
+        const uint32_t r = f.Run();
+        EXPECT_TRUE(r == 0u || r == kLsMissing) << round;
+        for (int32_t i = 0; i < f.tree.get()->string_count; ++i) {
+            const LogicalString* c = f.tree.get()->strings[i];
+            if (c->box.x1 == 0xFFFF && c->box.x2 == 0xFFFF) continue;  // a data cell below the list without a hit
+            EXPECT_TRUE(c->box.x1 >= 100 && c->box.x2 <= 550 && c->box.y1 >= 100 && c->box.y2 <= ys.back()) << round;
+        }
+    }
+}
+
+}  // namespace
