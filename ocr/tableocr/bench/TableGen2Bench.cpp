@@ -2,10 +2,12 @@
 // merged header row): TableMain2 (mode 3) from the page image and KeisenMain
 // (the ruled lines alone) through the loaded library as the engine calls
 // them, one-bit and colour pages, single-threaded and with worker threads;
-// CellMain from the form's ruled lines, and the cell extraction alone.
+// CellMain from the form's ruled lines, and the cell extraction alone; the
+// engine's TableMain call on the form pages of the comparison.
 #include "ocr/tableocr/SrcTableMain2/CellExtract.h"
 #include "ocr/tableocr/SrcTableMain2/MakeHyouResult.h"
 #include "ocr/tableocr/tests/FormPages.h"
+#include "ocr/tableocr/tests/FormSet.h"
 #include "ocr/tableocr/tests/GridDrawing.h"
 #include "platform/module/Module.h"
 
@@ -146,5 +148,42 @@ void BM_ExtractCellsA4Form(benchmark::State& state) {
 BENCHMARK(BM_ExtractCellsA4Form)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The OCR engine's table step on the form pages of the comparison: TableMain
+// as the engine calls it, on the table region of an A4 page at 300 dpi, one
+// page of each of the twelve kinds in turn (a page per iteration).
+void BM_TableMainFormPages(benchmark::State& state) {
+    using TableMainFn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, HyouResultSet*, int32_t,
+                                    const void*, const void*, const void*, int32_t, int32_t, int32_t, int32_t);
+    plat::HMODULE lib = plat::LoadLibraryA(TABLEOCR_TEST_LIBRARY);
+    if (!lib) {
+        state.SkipWithError("tableocr not found");
+        return;
+    }
+    auto tableMain = reinterpret_cast<TableMainFn>(plat::GetProcAddress(lib, "TableMain"));
+    auto freeAll = reinterpret_cast<FreeHyouAllFn>(plat::GetProcAddress(lib, "FreeHYOUALL"));
+    std::vector<tabletest::CutOut> cuts;
+    for (int k = 0; k < tabletest::kFormKindCount; ++k) {
+        const tabletest::FormSetPage p = tabletest::MakeFormSetPage(static_cast<tabletest::FormKind>(k), 1, 300, 1);
+        cuts.push_back(tabletest::CutRegion(tabletest::PageBits(p.page), static_cast<int>(p.x0) - 10,
+                                            static_cast<int>(p.y0) - 10, static_cast<int>(p.x1) + 10,
+                                            static_cast<int>(p.y1) + 10));
+    }
+    std::vector<uint8_t> working;
+    size_t next = 0;
+    for (auto _ : state) {
+        const tabletest::CutOut& c = cuts[next++ % cuts.size()];
+        state.PauseTiming();
+        working = c.bits.px;
+        state.ResumeTiming();
+        HyouResultSet set{};
+        benchmark::DoNotOptimize(tableMain(c.bits.px.data(), working.data(), c.bits.w, c.bits.h, c.bits.w, 300, &set, 1,
+                                           nullptr, nullptr, nullptr, 0, 0, 0, 1));
+        freeAll(set);
+    }
+    state.SetItemsProcessed(state.iterations());
+    plat::FreeLibrary(lib);
+}
+BENCHMARK(BM_TableMainFormPages)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -69,11 +69,27 @@ FormPage RenderForm(const FormLayout& form, const std::vector<FormLayout>& inner
     p.shade.assign(static_cast<size_t>(p.w) * p.h, 0);
     const int t = style.thickness ? style.thickness : std::max(1, style.dpi / 100);
     const DrawnLines lines = DrawLines(form);
+    // Rounded corners: the frame's lines stop short of the corner by the
+    // radius and a quarter circle joins them.
+    const int radius = form.frame ? style.cornerRadius : 0;
+    const auto cut = [&](int a, int b, int lo, int hi, bool atFrame) {
+        return std::pair<double, double>{radius && atFrame && a == lo ? a + radius : a, radius && atFrame && b == hi ? b - radius : b};
+    };
     const auto drawLine = [&](const HyouLine& l, bool horizontal, double thick, LineStyle ls) {
         // Lines run half a thickness past their end points so that corners close.
         const double ext = thick / 2.0;
-        const double ax = l.box.x1 - (horizontal ? ext : 0), ay = l.box.y1 - (horizontal ? 0 : ext);
-        const double bx = l.box.x2 + (horizontal ? ext : 0), by = l.box.y2 + (horizontal ? 0 : ext);
+        double ax = l.box.x1 - (horizontal ? ext : 0), ay = l.box.y1 - (horizontal ? 0 : ext);
+        double bx = l.box.x2 + (horizontal ? ext : 0), by = l.box.y2 + (horizontal ? 0 : ext);
+        if (radius && horizontal && (l.box.y1 == form.ys.front() || l.box.y1 == form.ys.back())) {
+            const auto [a, b] = cut(l.box.x1, l.box.x2, form.xs.front(), form.xs.back(), true);
+            if (a != l.box.x1) ax = a;
+            if (b != l.box.x2) bx = b;
+        }
+        if (radius && !horizontal && (l.box.x1 == form.xs.front() || l.box.x1 == form.xs.back())) {
+            const auto [a, b] = cut(l.box.y1, l.box.y2, form.ys.front(), form.ys.back(), true);
+            if (a != l.box.y1) ay = a;
+            if (b != l.box.y2) by = b;
+        }
         double a0, b0, a1, b1;
         p.Map(ax, ay, &a0, &b0);
         p.Map(bx, by, &a1, &b1);
@@ -102,6 +118,30 @@ FormPage RenderForm(const FormLayout& form, const std::vector<FormLayout>& inner
         drawLine(l, true, InList(style.thickRows, row) ? 2.0 * t : t, styled ? style.style : LineStyle::Solid);
     }
     for (const HyouLine& l : lines.v) drawLine(l, false, t, style.styledRows.empty() ? style.style : LineStyle::Solid);
+    if (radius) {
+        const double cx[4] = {double(form.xs.front() + radius), double(form.xs.back() - radius),
+                              double(form.xs.back() - radius), double(form.xs.front() + radius)};
+        const double cy[4] = {double(form.ys.front() + radius), double(form.ys.front() + radius),
+                              double(form.ys.back() - radius), double(form.ys.back() - radius)};
+        const double start[4] = {M_PI, 1.5 * M_PI, 0, 0.5 * M_PI};
+        const int steps = std::max(8, radius * 2);
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < steps; ++i) {
+                const double a0 = start[k] + 0.5 * M_PI * i / steps, a1 = start[k] + 0.5 * M_PI * (i + 1) / steps;
+                double x0, y0, x1, y1;
+                p.Map(cx[k] + radius * std::cos(a0), cy[k] + radius * std::sin(a0), &x0, &y0);
+                p.Map(cx[k] + radius * std::cos(a1), cy[k] + radius * std::sin(a1), &x1, &y1);
+                Stroke(p, x0, y0, x1, y1, t);
+            }
+    }
+    for (int d : style.diagonals) {
+        if (d < 0 || d >= static_cast<int>(form.cells.size())) continue;
+        const UnitRect& u = form.cells[static_cast<size_t>(d)];
+        double x0, y0, x1, y1;
+        p.Map(form.xs[static_cast<size_t>(u.c0)] + t, form.ys[static_cast<size_t>(u.r0)] + t, &x0, &y0);
+        p.Map(form.xs[static_cast<size_t>(u.c1)] - t, form.ys[static_cast<size_t>(u.r1)] - t, &x1, &y1);
+        Stroke(p, x0, y0, x1, y1, std::max(1, t * 2 / 3));
+    }
     for (const FormLayout& f : inner) {
         const DrawnLines in = DrawLines(f);
         for (const HyouLine& l : in.h) drawLine(l, true, t, LineStyle::Solid);
@@ -129,7 +169,8 @@ FormPage RenderForm(const FormLayout& form, const std::vector<FormLayout>& inner
                 const int x0 = form.xs[c] + 2 * t + 2 * cell, x1 = form.xs[c + 1] - 2 * t - cell;
                 const int cellH = form.ys[r + 1] - form.ys[r];
                 if (cellH < ch + 3 * t || x1 - x0 < 2 * (cw + gap)) continue;
-                const bool touching = word % 2 == 1;
+                const int every = std::max(1, style.touchEvery);
+                const bool touching = word % every == every - 1;
                 const int top = touching ? form.ys[r + 1] - ch + t / 2 : (form.ys[r] + form.ys[r + 1] - ch) / 2;
                 const int letters = std::min(6, (x1 - x0) / (cw + gap));
                 for (int k = 0; k < letters; ++k) {

@@ -25,6 +25,9 @@ struct PageStyle {
     std::vector<int> styledRows;    // indexes of ys drawn in `style` (empty: every line)
     bool shadeHeader = false;       // halftone in the cells of the first row
     bool text = false;              // character-like blobs in the cells, some touching the lines
+    int touchEvery = 2;             // every touchEvery-th word sits on its cell's bottom line
+    int cornerRadius = 0;           // rounded corners of the outer frame, pixels
+    std::vector<int> diagonals;     // indexes of form cells crossed by a falling diagonal rule
     double skewDegrees = 0;         // rotation about the page centre
     int noise = 0;                  // specks of one or two pixels
     unsigned seed = 1;

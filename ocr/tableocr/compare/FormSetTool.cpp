@@ -1,0 +1,153 @@
+// Draws the form pages of FormSet.h into a folder (netpbm pages and their
+// truth) and measures the table library's cells on the same pages, for the
+// comparison with the ruled-line baseline (compare-baseline.sh).
+//
+//   tableform_tool write DIR KIND|all FIRST LAST
+//   tableform_tool measure KIND|all FIRST LAST [main|main2]
+//
+// measure prints one line a page: kind seed dpi depth truth found matched
+// seconds, the seconds those of the library's call alone.
+#include "ocr/tableocr/TableRecords.h"
+#include "ocr/tableocr/tests/FormSet.h"
+#include "platform/module/Module.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace tabletest;
+
+namespace {
+
+using TableMainFn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, HyouResultSet*, int32_t,
+                                const void*, const void*, const void*, int32_t, int32_t, int32_t, int32_t);
+using TableMain2Fn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, HyouResultSet*, int32_t,
+                                 const void*, const void*, const void*, int32_t, int32_t, int32_t, int32_t, GridInfo*,
+                                 const void*, uint32_t, uint32_t, int32_t, int32_t);
+using FreeHyouAllFn = void (*)(HyouResultSet);
+using FreeGridFn = void (*)(GridInfo*);
+
+std::vector<FormKind> Kinds(const char* arg) {
+    std::vector<FormKind> out;
+    for (int k = 0; k < kFormKindCount; ++k)
+        if (!std::strcmp(arg, "all") || !std::strcmp(arg, FormKindName(static_cast<FormKind>(k))))
+            out.push_back(static_cast<FormKind>(k));
+    return out;
+}
+
+bool WriteFile(const std::string& path, const void* data, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5 || (std::strcmp(argv[1], "write") && std::strcmp(argv[1], "measure"))) {
+        std::fprintf(stderr, "usage: %s write DIR KIND|all FIRST LAST | measure KIND|all FIRST LAST [main|main2]\n",
+                     argv[0]);
+        return 2;
+    }
+    const bool write = !std::strcmp(argv[1], "write");
+    if (write && argc < 6) return 2;
+    const int a = write ? 3 : 2;
+    const std::vector<FormKind> kinds = Kinds(argv[a]);
+    const unsigned first = static_cast<unsigned>(std::strtoul(argv[a + 1], nullptr, 10));
+    const unsigned last = static_cast<unsigned>(std::strtoul(argv[a + 2], nullptr, 10));
+    if (kinds.empty() || last < first) {
+        std::fprintf(stderr, "no such kind or seeds\n");
+        return 2;
+    }
+    if (write) {
+        for (FormKind k : kinds)
+            for (unsigned s = first; s <= last; ++s) {
+                const FormSetPage p = MakeFormSetPage(k, s);
+                const std::string base = std::string(argv[2]) + "/" + FormKindName(k) + "-" + std::to_string(s);
+                const std::vector<uint8_t> image = PageNetpbm(p);
+                const std::string truth = TruthText(p);
+                if (!WriteFile(base + (p.depth == 1 ? ".pbm" : p.depth == 8 ? ".pgm" : ".ppm"), image.data(), image.size()) ||
+                    !WriteFile(base + ".truth", truth.data(), truth.size())) {
+                    std::fprintf(stderr, "cannot write %s\n", base.c_str());
+                    return 1;
+                }
+            }
+        return 0;
+    }
+    const bool second = argc > a + 3 && !std::strcmp(argv[a + 3], "main2");
+    plat::HMODULE lib = plat::LoadLibraryA(TABLEOCR_TEST_LIBRARY);
+    if (!lib) {
+        std::fprintf(stderr, "cannot load %s\n", TABLEOCR_TEST_LIBRARY);
+        return 1;
+    }
+    const auto main1 = reinterpret_cast<TableMainFn>(plat::GetProcAddress(lib, "TableMain"));
+    const auto main2 = reinterpret_cast<TableMain2Fn>(plat::GetProcAddress(lib, "TableMain2"));
+    const auto freeAll = reinterpret_cast<FreeHyouAllFn>(plat::GetProcAddress(lib, "FreeHYOUALL"));
+    const auto freeGrid = reinterpret_cast<FreeGridFn>(plat::GetProcAddress(lib, "FreeGrid"));
+    if (!main1 || !main2 || !freeAll || !freeGrid) return 1;
+    for (FormKind k : kinds)
+        for (unsigned s = first; s <= last; ++s) {
+            const FormSetPage p = MakeFormSetPage(k, s);
+            const int dpi = p.page.style.dpi, m = dpi / 30;
+            // The region the engine hands over: the table's box with a margin.
+            const Bitmap bits = PageBits(p.page);
+            const CutOut cut = CutRegion(bits, static_cast<int>(p.x0) - m, static_cast<int>(p.y0) - m,
+                                         static_cast<int>(p.x1) + m, static_cast<int>(p.y1) + m);
+            const std::vector<uint8_t> dib = p.depth > 1 ? PageDib(p.page, p.depth) : std::vector<uint8_t>();
+            std::vector<uint8_t> working = cut.bits.px;
+            HyouResultSet set{};
+            GridInfo grid{};
+            const auto t0 = std::chrono::steady_clock::now();
+            const int rc = second
+                               ? main2(cut.bits.px.data(), working.data(), cut.bits.w, cut.bits.h, cut.bits.w, dpi, &set,
+                                       1, dib.empty() ? nullptr : dib.data(), dib.empty() ? nullptr : dib.data(), nullptr,
+                                       0, 0, 0, 3, &grid, dib.empty() ? nullptr : dib.data(),
+                                       static_cast<uint32_t>(cut.x0 | cut.y0 << 16),
+                                       static_cast<uint32_t>(cut.x1 | cut.y1 << 16), cut.dx, cut.dy)
+                               : main1(cut.bits.px.data(), working.data(), cut.bits.w, cut.bits.h, cut.bits.w, dpi, &set,
+                                       1, nullptr, nullptr, nullptr, 0, 0, 0, 1);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            if (std::getenv("TABLEFORM_LINES"))
+                for (int t = 0; rc == 0 && t < set.tableCount; ++t)
+                    for (int i = 0; i < set.tables[t].side1_count; ++i) {
+                        const HyouLine& l = set.tables[t].side1[i];
+                        std::fprintf(stderr, "  h %d,%d-%d,%d type %u thick %.2f\n", l.box.x1 + cut.dx, l.box.y1 + cut.dy,
+                                     l.box.x2 + cut.dx, l.box.y2 + cut.dy, l.type, static_cast<double>(l.thickness));
+                    }
+            std::vector<FormCell> found;
+            for (int t = 0; rc == 0 && t < set.tableCount; ++t) {
+                const std::vector<FormCell> cells = ResultCells(set.tables[t], cut.dx, cut.dy, dpi);
+                found.insert(found.end(), cells.begin(), cells.end());
+            }
+            std::vector<int> missed;
+            const CellScore score = ScoreCells(p.truth, found, 2.0, &missed);
+            if (std::getenv("TABLEFORM_DEBUG"))
+                for (int i : missed) {
+                    // The found cell nearest the missed one.
+                    const FormCell& t = p.truth[static_cast<size_t>(i)];
+                    const FormCell* best = nullptr;
+                    double d = 1e18;
+                    for (const FormCell& c : found) {
+                        const double e = std::fabs(c.x0 - t.x0) + std::fabs(c.y0 - t.y0) + std::fabs(c.x1 - t.x1) + std::fabs(c.y1 - t.y1);
+                        if (e < d) d = e, best = &c;
+                    }
+                    std::fprintf(stderr, "  missed r%d c%d %dx%d %.1f,%.1f-%.1f,%.1f", t.row, t.col, t.rowSpan, t.colSpan,
+                                 t.x0, t.y0, t.x1, t.y1);
+                    if (best)
+                        std::fprintf(stderr, "  nearest r%d c%d %dx%d %.1f,%.1f-%.1f,%.1f", best->row, best->col,
+                                     best->rowSpan, best->colSpan, best->x0, best->y0, best->x1, best->y1);
+                    std::fprintf(stderr, "\n");
+                }
+            std::printf("%s %u %d %d %d %d %d %.4f\n", FormKindName(k), s, dpi, p.depth, score.truth, score.found,
+                        score.matched, seconds);
+            freeAll(set);
+            freeGrid(&grid);
+        }
+    plat::FreeLibrary(lib);
+    return 0;
+}

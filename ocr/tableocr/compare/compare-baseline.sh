@@ -1,0 +1,51 @@
+#!/bin/sh
+# The table library against a ruled-line baseline on OpenCV, on the form
+# pages of tableform_tool: cell recall and precision by kind (a cell counts
+# when its sides lie within 2 pixels of a drawn cell's, so its rows, columns
+# and spans are the drawn ones) and seconds per page of the table step.
+# Not run by the tests. Needs Debian's python3-opencv (installed for this
+# comparison only) and a build with tableform_tool:
+#
+#   cmake --build build --target tableform_tool
+#   ocr/tableocr/compare/compare-baseline.sh build [FIRST LAST] [CPUS]
+#
+# The measured seeds, 1001 to 1010 (ten pages of each of the twelve kinds),
+# were fixed before any tuning; tuning uses seeds 1 to 20 only. CPUS (for
+# example 0,1) pins both sides to those processors with taskset.
+set -eu
+build=${1:?usage: compare-baseline.sh BUILD [FIRST LAST] [CPUS]}
+first=${2:-1001}
+last=${3:-1010}
+cpus=${4:-}
+here=$(cd "$(dirname "$0")" && pwd)
+tool="$build/bench/tableform_tool"
+[ -x "$tool" ] || { echo "no $tool: build the tableform_tool target" >&2; exit 1; }
+/usr/bin/python3 -c 'import cv2' 2>/dev/null || { echo "python3-opencv is not installed" >&2; exit 1; }
+pin=""
+[ -n "$cpus" ] && pin="taskset -c $cpus"
+pages=$(mktemp -d)
+trap 'rm -rf "$pages"' EXIT
+"$tool" write "$pages" all "$first" "$last"
+$pin "$tool" measure all "$first" "$last" main > "$pages/library.txt"
+$pin /usr/bin/python3 "$here/ruled_baseline.py" "$pages" > "$pages/baseline.txt"
+echo "seeds $first-$last; $(nproc) processors${cpus:+, pinned to $cpus}; $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
+awk '
+  FNR == 1 { side++ }
+  { k = $1; seen[k] = 1; t[side, k] += $5; f[side, k] += $6; m[side, k] += $7; s[side, k] += $8; n[side, k]++
+    t[side, "all"] += $5; f[side, "all"] += $6; m[side, "all"] += $7; s[side, "all"] += $8; n[side, "all"]++ }
+  function pct(a, b) { return b ? 100.0 * a / b : (a ? 0 : 100) }
+  END {
+    printf "%-10s %7s | %8s %8s %8s | %8s %8s %8s\n", "kind", "cells", "lib rec", "lib prec", "lib s/pg", "cv rec", "cv prec", "cv s/pg"
+    seen["all"] = 1
+    for (k in seen) order[++N] = k
+    for (i = 1; i <= N; i++) for (j = i + 1; j <= N; j++) if (order[j] < order[i]) { x = order[i]; order[i] = order[j]; order[j] = x }
+    for (i = 1; i <= N; i++) { k = order[i]; if (k == "all") continue; line(k) }
+    line("all")
+  }
+  # Precision without a cell found is shown as "-".
+  function prec(a, b) { return b ? sprintf("%7.1f%%", 100.0 * a / b) : sprintf("%8s", "-") }
+  function line(k) {
+    printf "%-10s %7d | %7.1f%% %s %8.4f | %7.1f%% %s %8.4f\n", k, t[1, k],
+      pct(m[1, k], t[1, k]), prec(m[1, k], f[1, k]), s[1, k] / n[1, k],
+      pct(m[2, k], t[2, k]), prec(m[2, k], f[2, k]), s[2, k] / n[2, k]
+  }' "$pages/library.txt" "$pages/baseline.txt"

@@ -1,0 +1,297 @@
+#include "ocr/tableocr/tests/FormSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace tabletest {
+
+namespace {
+
+constexpr const char* kNames[kFormKindCount] = {"solid",  "thick",     "double",  "dotted", "dashed",   "merged",
+                                                "nested", "frameless", "rounded", "shaded", "diagonal", "touching"};
+
+// The centre of a line at `along` (x for a vertical line at y): the library
+// gives it in labelling pixels of f page pixels each, scaled by f, the
+// middle of the line's labelling pixels rounded down (a line of an even
+// count of them loses half a labelling pixel). The page centre of labelling
+// pixel v is v f + (f - 1) / 2; a quarter of a labelling pixel more undoes
+// the rounding on average.
+double Across(const HyouLine& l, bool horizontal, double along, int f) {
+    const double a0 = horizontal ? l.box.x1 : l.box.y1, a1 = horizontal ? l.box.x2 : l.box.y2;
+    const double c0 = horizontal ? l.box.y1 : l.box.x1, c1 = horizontal ? l.box.y2 : l.box.x2;
+    const double half = (f - 1) / 2.0 + f / 4.0;
+    if (std::fabs(a1 - a0) < 1e-9) return (c0 + c1) / 2 + half;
+    return c0 + (c1 - c0) * (along - a0) / (a1 - a0) + half;
+}
+
+// The distinct values of v (sorted), values within tol of the last kept one joined.
+std::vector<double> Distinct(std::vector<double> v, double tol) {
+    std::sort(v.begin(), v.end());
+    std::vector<double> out;
+    for (double x : v)
+        if (out.empty() || x - out.back() > tol) out.push_back(x);
+    return out;
+}
+
+int Rank(const std::vector<double>& edges, double v, double tol) {
+    int r = 0;
+    for (double e : edges) r += e < v - tol;
+    return r;
+}
+
+}  // namespace
+
+const char* FormKindName(FormKind k) { return kNames[static_cast<int>(k)]; }
+
+bool RuledKind(FormKind k) {
+    return k != FormKind::Dotted && k != FormKind::Dashed && k != FormKind::Rounded && k != FormKind::Frameless;
+}
+
+FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth, bool blockText) {
+    std::mt19937 rng(seed * 7919u + static_cast<unsigned>(kind) * 104729u);
+    const auto uni = [&](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1)); };
+    FormSetPage out;
+    out.kind = kind;
+    out.seed = seed;
+    if (!dpi) dpi = seed % 2 ? 300 : 200;
+    if (!depth) depth = (seed / 2) % 3 == 0 ? 1 : (seed / 2) % 3 == 1 ? 8 : 24;
+    out.depth = depth;
+    const auto k = [dpi](int v) { return v * dpi / 300; };
+    // The grid: 3 to 6 columns, 5 to 10 rows, in 300 dpi pixels.
+    const int columns = uni(3, 6), rows = uni(5, 10);
+    FormLayout f;
+    int x = uni(150, 400);
+    for (int c = 0; c <= columns; ++c, x += uni(250, 1900 / columns)) f.xs.push_back(k(x));
+    int y = uni(250, 600);
+    for (int r = 0; r <= rows; ++r, y += uni(110, 220)) f.ys.push_back(k(y));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) f.cells.push_back(UnitRect{c, r, c + 1, r + 1});
+    const auto cellAt = [&](int c, int r) {
+        for (size_t i = 0; i < f.cells.size(); ++i)
+            if (f.cells[i].c0 == c && f.cells[i].r0 == r) return static_cast<int>(i);
+        return -1;
+    };
+    // Joins the unit cells of a block into its first.
+    const auto merge = [&](int c0, int r0, int c1, int r1) {
+        std::vector<UnitRect> kept;
+        for (const UnitRect& u : f.cells)
+            if (u.c0 >= c1 || u.c1 <= c0 || u.r0 >= r1 || u.r1 <= r0) kept.push_back(u);
+        kept.push_back(UnitRect{c0, r0, c1, r1});
+        f.cells = kept;
+    };
+    PageStyle style;
+    style.dpi = dpi;
+    style.width = k(2480);
+    style.height = k(3508);
+    style.text = blockText;
+    style.seed = seed;
+    style.skewDegrees = (static_cast<int>(rng() % 2001) - 1000) / 1000.0;
+    style.noise = static_cast<int>(rng() % 3000);
+    const int t = std::max(2, dpi / 100);
+    style.thickness = t;
+    switch (kind) {
+        case FormKind::Solid: break;
+        case FormKind::Thick:
+            style.thickness = k(8);
+            style.thickRows = {0, 1};
+            break;
+        case FormKind::Double: style.style = LineStyle::Double, style.thickness = k(9); break;
+        case FormKind::Dotted: style.style = LineStyle::Dotted, style.thickness = std::max(2, k(3)); break;
+        case FormKind::Dashed: style.style = LineStyle::Dashed; break;
+        case FormKind::Merged: {
+            merge(0, 0, 2, 1);
+            const int c = uni(0, columns - 2), r = uni(1, rows - 2);
+            merge(c, r, c + 2, r + 2);
+            break;
+        }
+        case FormKind::Nested: {
+            const int c = uni(0, columns - 2), r = uni(1, rows - 2);
+            merge(c, r, c + 2, r + 2);
+            const int ix0 = f.xs[c] + k(40), ix1 = f.xs[c + 2] - k(40), iy0 = f.ys[r] + k(40), iy1 = f.ys[r + 2] - k(40);
+            out.inner.push_back(RegularGrid(2, 2, ix0, iy0, (ix1 - ix0) / 2, (iy1 - iy0) / 2));
+            break;
+        }
+        case FormKind::Frameless: f.frame = false; break;
+        case FormKind::Rounded: style.cornerRadius = k(uni(25, 60)); break;
+        case FormKind::Shaded: style.shadeHeader = true; break;
+        case FormKind::Diagonal:
+            style.diagonals = {cellAt(0, 0), cellAt(uni(1, columns - 1), uni(1, rows - 1))};
+            break;
+        case FormKind::Touching: style.touchEvery = 1; break;
+    }
+    if (depth == 24) {
+        // Dark blue lines on cream paper with a pale blue shading.
+        style.inkBgr[0] = 120, style.inkBgr[1] = 40, style.inkBgr[2] = 10;
+        style.paperBgr[0] = 215, style.paperBgr[1] = 245, style.paperBgr[2] = 255;
+        style.shadeBgr[0] = 200, style.shadeBgr[1] = 220, style.shadeBgr[2] = 235;
+    }
+    out.page = RenderForm(f, out.inner, style);
+    // The truth: each cell's sides at the middle of the cell, after the skew.
+    const FormPage& page = out.page;
+    const auto add = [&](const FormLayout& form, bool outer) {
+        const int R = static_cast<int>(form.ys.size()) - 1;
+        for (const UnitRect& u : form.cells) {
+            // Without a frame the cells of the first and last rows are open.
+            if (outer && !form.frame && (u.r0 == 0 || u.r1 == R)) continue;
+            const double l = form.xs[u.c0], r = form.xs[u.c1], tp = form.ys[u.r0], b = form.ys[u.r1];
+            const double mx = (l + r) / 2, my = (tp + b) / 2;
+            FormCell cell;
+            double dummy;
+            page.Map(l, my, &cell.x0, &dummy);
+            page.Map(r, my, &cell.x1, &dummy);
+            page.Map(mx, tp, &dummy, &cell.y0);
+            page.Map(mx, b, &dummy, &cell.y1);
+            out.truth.push_back(cell);
+            const int inset = (outer ? style.thickness : t) + 1;
+            out.interiors.push_back({static_cast<int>(l) + inset, static_cast<int>(tp) + inset, static_cast<int>(r) - inset,
+                                     static_cast<int>(b) - inset});
+        }
+    };
+    add(f, true);
+    for (const FormLayout& in : out.inner) add(in, false);
+    NumberCells(out.truth, kNumberingTolerance, style.skewDegrees, page.w / 2.0, page.h / 2.0);
+    double bx0 = 1e9, by0 = 1e9, bx1 = -1e9, by1 = -1e9;
+    for (int xx : {f.xs.front(), f.xs.back()})
+        for (int yy : {f.ys.front(), f.ys.back()}) {
+            double rx, ry;
+            page.Map(xx, yy, &rx, &ry);
+            bx0 = std::min(bx0, rx), by0 = std::min(by0, ry), bx1 = std::max(bx1, rx), by1 = std::max(by1, ry);
+        }
+    out.x0 = bx0, out.y0 = by0, out.x1 = bx1, out.y1 = by1;
+    return out;
+}
+
+bool PutCellWord(FormSetPage& p, size_t cell, const std::string& text, const uint8_t* bits, int w, int h, int rowBytes) {
+    if (cell >= p.interiors.size()) return false;
+    const std::array<int, 4>& in = p.interiors[cell];
+    // A margin of a twentieth of an inch inside the lines.
+    const int m = p.page.style.dpi / 20;
+    if (w > in[2] - in[0] - 2 * m || h > in[3] - in[1] - 2 * m) return false;
+    const int x0 = (in[0] + in[2] - w) / 2, y0 = (in[1] + in[3] - h) / 2;
+    FormPage& page = p.page;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!((bits[static_cast<size_t>(y) * rowBytes + x / 8] >> (7 - x % 8)) & 1)) continue;
+            double rx, ry;
+            page.Map(x0 + x, y0 + y, &rx, &ry);
+            const int ix = static_cast<int>(std::lround(rx)), iy = static_cast<int>(std::lround(ry));
+            if (ix >= 0 && iy >= 0 && ix < page.w && iy < page.h) page.ink[static_cast<size_t>(iy) * page.w + ix] = 1;
+        }
+    p.truth[cell].text = text;
+    return true;
+}
+
+std::vector<uint8_t> PageNetpbm(const FormSetPage& p) {
+    const FormPage& page = p.page;
+    char header[64];
+    const int n = std::snprintf(header, sizeof header, "P%c\n%d %d\n%s", p.depth == 1 ? '4' : p.depth == 8 ? '5' : '6',
+                                page.w, page.h, p.depth == 1 ? "" : "255\n");
+    std::vector<uint8_t> out(header, header + n);
+    if (p.depth == 1) {
+        const Bitmap bits = PageBits(page);
+        for (int y = 0; y < page.h; ++y) out.insert(out.end(), bits.Row(y), bits.Row(y) + (page.w + 7) / 8);
+        return out;
+    }
+    // The DIB's rows are bottom-up and blue, green, red.
+    const std::vector<uint8_t> dib = PageDib(page, p.depth);
+    const int stride = p.depth == 8 ? (page.w + 3) / 4 * 4 : (3 * page.w + 3) / 4 * 4;
+    const size_t bits = 40 + (p.depth == 8 ? 1024 : 0);
+    const size_t start = out.size();
+    out.resize(start + static_cast<size_t>(page.w) * page.h * (p.depth / 8));
+    uint8_t* o = out.data() + start;
+    for (int y = 0; y < page.h; ++y) {
+        const uint8_t* row = dib.data() + bits + static_cast<size_t>(stride) * (page.h - 1 - y);
+        if (p.depth == 8) {
+            std::memcpy(o, row, static_cast<size_t>(page.w));
+            o += page.w;
+        } else
+            for (int x = 0; x < page.w; ++x, o += 3) o[0] = row[3 * x + 2], o[1] = row[3 * x + 1], o[2] = row[3 * x];
+    }
+    return out;
+}
+
+std::string TruthText(const FormSetPage& p) {
+    std::string s;
+    char line[160];
+    std::snprintf(line, sizeof line, "%s %u %d %d %d %d\n", FormKindName(p.kind), p.seed, p.page.style.dpi, p.depth,
+                  p.page.w, p.page.h);
+    s += line;
+    for (const FormCell& c : p.truth) {
+        std::snprintf(line, sizeof line, "%d %d %d %d %.2f %.2f %.2f %.2f\n", c.row, c.col, c.rowSpan, c.colSpan, c.x0,
+                      c.y0, c.x1, c.y1);
+        s += line;
+    }
+    return s;
+}
+
+std::vector<FormCell> ResultCells(const HYOU& table, int dx, int dy, int dpi) {
+    const int f = dpi <= 250 ? 1 : 2, r = dpi / f, margin = f * ((20 * r + 1000) / 2000);
+    std::vector<FormCell> out;
+    for (int i = 0; i < table.cell_count; ++i) {
+        const HYOUCell& c = table.cells[i];
+        const double mx = (c.box.x1 + c.box.x2) / 2.0, my = (c.box.y1 + c.box.y2) / 2.0;
+        const auto side = [&](int index, const HyouLine* lines, int count, bool horizontal, double along, double fallback) {
+            return index >= 0 && index < count ? Across(lines[index], horizontal, along, f) : fallback;
+        };
+        FormCell cell;
+        cell.x0 = side(c.lines[0], table.side2, table.side2_count, false, my, c.box.x1 - margin) + dx;
+        cell.y0 = side(c.lines[1], table.side1, table.side1_count, true, mx, c.box.y1 - margin) + dy;
+        cell.x1 = side(c.lines[2], table.side2, table.side2_count, false, my, c.box.x2 + margin) + dx;
+        cell.y1 = side(c.lines[3], table.side1, table.side1_count, true, mx, c.box.y2 + margin) + dy;
+        out.push_back(cell);
+    }
+    return out;
+}
+
+void NumberCells(std::vector<FormCell>& cells, double tol, double skewDegrees, double cx, double cy) {
+    // Each edge at the middle of its side, turned back by the skew.
+    const double a = skewDegrees * M_PI / 180.0, ca = std::cos(a), sa = std::sin(a);
+    const auto ux = [&](double x, double y) { return (x - cx) * ca + (y - cy) * sa; };
+    const auto uy = [&](double x, double y) { return -(x - cx) * sa + (y - cy) * ca; };
+    struct Edges {
+        double l, t, r, b;
+    };
+    std::vector<Edges> e;
+    std::vector<double> xs, ys;
+    for (const FormCell& c : cells) {
+        const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
+        e.push_back({ux(c.x0, my), uy(mx, c.y0), ux(c.x1, my), uy(mx, c.y1)});
+        xs.insert(xs.end(), {e.back().l, e.back().r}), ys.insert(ys.end(), {e.back().t, e.back().b});
+    }
+    const std::vector<double> dx = Distinct(xs, tol), dy = Distinct(ys, tol);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        FormCell& c = cells[i];
+        c.col = Rank(dx, e[i].l, tol);
+        c.row = Rank(dy, e[i].t, tol);
+        c.colSpan = std::max(1, Rank(dx, e[i].r, tol) - c.col);
+        c.rowSpan = std::max(1, Rank(dy, e[i].b, tol) - c.row);
+    }
+}
+
+CellScore ScoreCells(const std::vector<FormCell>& truth, const std::vector<FormCell>& found, double tol,
+                     std::vector<int>* unmatchedTruth) {
+    CellScore s;
+    s.truth = static_cast<int>(truth.size());
+    s.found = static_cast<int>(found.size());
+    std::vector<bool> used(found.size(), false);
+    for (size_t i = 0; i < truth.size(); ++i) {
+        const FormCell& t = truth[i];
+        bool hit = false;
+        for (size_t j = 0; j < found.size() && !hit; ++j) {
+            const FormCell& c = found[j];
+            if (used[j]) continue;
+            if (std::fabs(c.x0 - t.x0) > tol || std::fabs(c.y0 - t.y0) > tol || std::fabs(c.x1 - t.x1) > tol ||
+                std::fabs(c.y1 - t.y1) > tol)
+                continue;
+            used[j] = hit = true;
+        }
+        s.matched += hit;
+        if (!hit && unmatchedTruth) unmatchedTruth->push_back(static_cast<int>(i));
+    }
+    return s;
+}
+
+}  // namespace tabletest

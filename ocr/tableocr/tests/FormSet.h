@@ -1,0 +1,85 @@
+// A set of A4 form pages drawn with FormPages.h, one table a page, of the
+// kinds a scanned form shows: ruled grids of solid, thick, double, dotted
+// and dashed lines, merged cells, a nested sub-table, no outer frame,
+// rounded corners, a shaded header row, diagonal rules, text touching the
+// lines. A seed picks the grid, the skew (up to a degree), the noise, the
+// resolution and the depth. The truth of each cell: its rows and columns
+// and the box between the centres of its lines, in page pixels. The cells
+// the library returns are scored against it as the comparison does.
+#pragma once
+
+#include "ocr/tableocr/TableRecords.h"
+#include "ocr/tableocr/tests/FormPages.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tabletest {
+
+enum class FormKind { Solid, Thick, Double, Dotted, Dashed, Merged, Nested, Frameless, Rounded, Shaded, Diagonal, Touching };
+constexpr int kFormKindCount = 12;
+const char* FormKindName(FormKind k);
+// The kinds the goals count as ruled (the others: dotted, dashed, rounded, frameless).
+bool RuledKind(FormKind k);
+
+// A cell of the truth or of a result: first row and column, spans, and the
+// box of its lines' centres (page pixels, at the middle of each side).
+struct FormCell {
+    int row = 0, col = 0, rowSpan = 1, colSpan = 1;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::string text;  // the word put in the cell (PutCellWord), empty for none
+};
+
+struct FormSetPage {
+    FormKind kind = FormKind::Solid;
+    unsigned seed = 1;
+    int depth = 1;  // 1, 8 or 24
+    FormPage page;
+    std::vector<FormLayout> inner;  // the nested table
+    std::vector<FormCell> truth;
+    // Each truth cell's interior between its lines before the skew (x0, y0, x1, y1).
+    std::vector<std::array<int, 4>> interiors;
+    // The table's box on the page (line centres, after the skew).
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// dpi 0: the seed picks 200 or 300; depth 0: the seed picks 1, 8 or 24.
+// blockText false leaves the cells empty for PutCellWord.
+FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi = 0, int depth = 0, bool blockText = true);
+// Puts a word image (1-bit rows of rowBytes, most significant bit first,
+// 1 = black) in the middle of truth cell `cell`, turned with the page, and
+// records its text; false (nothing drawn) when it does not fit the cell.
+bool PutCellWord(FormSetPage& p, size_t cell, const std::string& text, const uint8_t* bits, int w, int h, int rowBytes);
+
+// The page as a netpbm file: P4 (1 bit), P5 (grey) or P6 (colour).
+std::vector<uint8_t> PageNetpbm(const FormSetPage& p);
+// The truth as text: "kind seed dpi depth w h", then one line a cell
+// "row col rowSpan colSpan x0 y0 x1 y1".
+std::string TruthText(const FormSetPage& p);
+
+// The cells of a table the library returned (cell boxes and lines in
+// cut-out coordinates, moved by dx, dy into the page): each side at the
+// centre of its line at the middle of the cell; a side without a line at the
+// cell's box, moved out by the library's margin off the lines.
+std::vector<FormCell> ResultCells(const HYOU& table, int dx, int dy, int dpi);
+// Numbers the rows and columns of cells: the rank of each edge among the
+// distinct edges (within tol) of all the cells, spans likewise, the edges
+// turned back by the page's skew about (cx, cy) first.
+constexpr double kNumberingTolerance = 4.0;
+void NumberCells(std::vector<FormCell>& cells, double tol, double skewDegrees, double cx, double cy);
+
+// Matches found cells to the truth: a cell counts when each of its sides
+// lies within tol pixels of a truth cell's, each truth cell matched once.
+// Such a cell covers the truth cell's rows and columns (and spans): the
+// lines of the other rows and columns lie further off.
+struct CellScore {
+    int truth = 0, found = 0, matched = 0;
+    void Add(const CellScore& o) { truth += o.truth, found += o.found, matched += o.matched; }
+    double Recall() const { return truth ? double(matched) / truth : 1.0; }
+    double Precision() const { return found ? double(matched) / found : (truth ? 0.0 : 1.0); }
+};
+CellScore ScoreCells(const std::vector<FormCell>& truth, const std::vector<FormCell>& found, double tol,
+                     std::vector<int>* unmatchedTruth = nullptr);
+
+}  // namespace tabletest
