@@ -23,4 +23,6 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$PWD/cmake/ThreadSanitizer.supp second_deadlock_stack=1}"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# One test more than the cores: the tests spend a part of their time waiting
+# (for a child process, a window's timer, a file), which the extra test fills.
+ctest --test-dir "$build" --output-on-failure -j "$((jobs + 1))"

@@ -146,14 +146,25 @@ if(KORVANE_PCH)
   target_precompile_headers(korvane_lib_pch PRIVATE ${KORVANE_PCH_STD})
   add_executable(korvane_exe_pch EXCLUDE_FROM_ALL platform/testsupport/PchHost.cpp)
   target_precompile_headers(korvane_exe_pch PRIVATE ${KORVANE_PCH_STD})
+  # The pixel-loop libraries that the sanitizer build optimises
+  # (KORVANE_HOT_CODE, KORVANE_SANITIZER_O1) have one of their own: a header
+  # precompiled without optimisation does not serve an optimised unit.
+  if(KORVANE_SANITIZER_O1)
+    add_library(korvane_lib_o1_pch OBJECT EXCLUDE_FROM_ALL platform/testsupport/PchHost.cpp)
+    target_compile_options(korvane_lib_o1_pch PRIVATE ${KORVANE_SANITIZER_O1})
+    set_target_properties(korvane_lib_o1_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_precompile_headers(korvane_lib_o1_pch PRIVATE ${KORVANE_PCH_STD})
+  endif()
 endif()
 
 # korvane_qt_precompiled_header(<target>): a library or test program whose
 # units mostly use Qt Widgets compiles with a precompiled header that adds the
 # Qt headers such units include most (a test program's keeps GoogleTest);
-# parsing them is most of such a unit's compile time. Only for targets made
-# mostly of window code: Qt's macros (slots, signals, emit) then reach every
-# unit of the target. Call it after korvane_test() for a test program.
+# parsing them is most of such a unit's compile time (about 2.5 s of a
+# sanitizer unit). For targets whose unity batches mostly hold window code:
+# Qt's macros (slots, signals, emit) then reach every unit of the target, so
+# none of its names may be one of them. Call it after korvane_test() for a
+# test program.
 set(KORVANE_PCH_QT <QApplication> <QCheckBox> <QComboBox> <QCoreApplication> <QDialog> <QFrame>
     <QHBoxLayout> <QIcon> <QLabel> <QLineEdit> <QPushButton> <QScrollArea> <QStackedWidget>
     <QString> <QVBoxLayout> <QWidget>)
@@ -329,7 +340,7 @@ function(korvane_precompile_headers)
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
     get_target_property(sources ${t} SOURCES)
-    if(t MATCHES "^korvane_(qt_)?(lib|exe|test)_pch$" OR NOT sources
+    if(t MATCHES "^korvane_(qt_)?(lib|lib_o1|exe|test)_pch$" OR NOT sources
        OR NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
       continue()
     endif()
@@ -338,10 +349,15 @@ function(korvane_precompile_headers)
       continue()
     endif()
     # The pixel-loop libraries of the sanitizer build are optimised, which a
-    # header precompiled without optimisation does not serve.
+    # header precompiled without optimisation does not serve: the libraries
+    # take the optimised one, a program of them none.
     get_target_property(opts ${t} COMPILE_OPTIONS)
+    set(optimised OFF)
     if(KORVANE_SANITIZER_O1 AND opts MATCHES "CONFIG:Debug>[,:]-O1")
-      continue()
+      if(type STREQUAL "EXECUTABLE")
+        continue()
+      endif()
+      set(optimised ON)
     endif()
     get_target_property(pch ${t} PRECOMPILE_HEADERS)
     get_target_property(reuse ${t} PRECOMPILE_HEADERS_REUSE_FROM)
@@ -352,6 +368,8 @@ function(korvane_precompile_headers)
       _korvane_pch_traits(${t} LINK_LIBRARIES qt pthread)
       if(pthread)
         continue()
+      elseif(optimised)
+        set(host korvane_lib_o1_pch)
       elseif(type STREQUAL "EXECUTABLE" AND NOT qt)
         set(host korvane_exe_pch)
       else()

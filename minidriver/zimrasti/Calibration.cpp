@@ -652,6 +652,7 @@ HRESULT ShadingForMode(CScsiConverter& conv, const uint8_t* window) {
     const uint32_t triples = std::min(CalibBe32(f.setup.firmwareWindow + 22), kSlotTriples);
     if (HRESULT hr = f.CommandWithData(0xD1, f.setup.firmwareWindow, kFirmwareWindowBytes); hr != 0) return hr;
     const uint8_t* data = slot + 36;
+    const auto lock = f.LockExchange();  // each table's command, header and data are one exchange
     if (HRESULT hr = f.SimpleCommand(0xC3); hr != 0) return hr;
     if (HRESULT hr = f.WriteRaw(slot + 4, 14); hr != 0) return hr;
     if (HRESULT hr = f.SendData(data, triples * 6); hr != 0) return hr;

@@ -130,9 +130,12 @@ HRESULT UpdateFirmware(CScsiConverter& conv, const std::string& windowsFolder, u
     uint8_t sum = 0;
     for (uint32_t i = 0; i < kFirmwareBytes; ++i) sum = static_cast<uint8_t>(sum + image[256 + i]);
     block[4 + kFirmwareBytes] = sum;
-    if (HRESULT hr = f.SimpleCommand(0x06); hr != 0) return hr;
-    if (HRESULT hr = f.WriteRaw(block.data(), 4); hr != 0) return hr;
-    if (HRESULT hr = f.SendData(block.data() + 4, kFirmwareBytes + 1); hr != 0) return hr;
+    {
+        const auto lock = f.LockExchange();  // the download is one exchange
+        if (HRESULT hr = f.SimpleCommand(0x06); hr != 0) return hr;
+        if (HRESULT hr = f.WriteRaw(block.data(), 4); hr != 0) return hr;
+        if (HRESULT hr = f.SendData(block.data() + 4, kFirmwareBytes + 1); hr != 0) return hr;
+    }
     const uint8_t go = 0x80;
     if (HRESULT hr = f.CommandWithData(0x16, &go, 1); hr != 0) return hr;
 

@@ -66,6 +66,7 @@ HRESULT CZorqQuasorFirmCommand::Answer() {
 }
 
 HRESULT CZorqQuasorFirmCommand::SendCommand(const uint8_t cmd[2]) {
+    const auto lock = LockExchange();
     if (!connected) return kNotConnected;
     uint32_t w = 0;
     if (HRESULT hr = Write(cmd, 2, &w); hr < 0) {
@@ -82,6 +83,7 @@ HRESULT CZorqQuasorFirmCommand::SendCommand(const uint8_t cmd[2]) {
 }
 
 HRESULT CZorqQuasorFirmCommand::SendData(const void* buffer, uint32_t n) {
+    const auto lock = LockExchange();
     if (!connected) return kNotConnected;
     uint32_t w = 0;
     if (HRESULT hr = Write(buffer, n, &w); hr < 0) return hr;
@@ -93,6 +95,7 @@ HRESULT CZorqQuasorFirmCommand::SendData(const void* buffer, uint32_t n) {
 }
 
 HRESULT CZorqQuasorFirmCommand::WriteRaw(const void* buffer, uint32_t n) {
+    const auto lock = LockExchange();
     if (!connected) return kNotConnected;
     uint32_t w = 0;
     if (HRESULT hr = Write(buffer, n, &w); hr < 0) {
@@ -107,6 +110,7 @@ HRESULT CZorqQuasorFirmCommand::WriteRaw(const void* buffer, uint32_t n) {
 }
 
 HRESULT CZorqQuasorFirmCommand::ReadReply(void* buffer, uint32_t n, uint32_t* got) {
+    const auto lock = LockExchange();
     if (!connected) return kNotConnected;
     auto* p = static_cast<uint8_t*>(buffer);
     uint32_t total = 0;
@@ -130,6 +134,7 @@ HRESULT CZorqQuasorFirmCommand::ReadReply(void* buffer, uint32_t n, uint32_t* go
 
 HRESULT CZorqQuasorFirmCommand::Transfer(const uint8_t* cmd, int mode, const void* data, uint32_t n, void* reply,
                                          uint32_t m, uint32_t* got) {
+    const auto lock = LockExchange();
     const bool needCmd = mode == kCmdThenData || mode == kCmdThenReply || mode == kCmdDataReply || mode == kCmdOnly;
     const bool needData = mode == kCmdThenData || mode == kCmdDataReply;
     const bool needReply = mode == kCmdThenReply || mode == kCmdDataReply;
@@ -144,6 +149,7 @@ HRESULT CZorqQuasorFirmCommand::Transfer(const uint8_t* cmd, int mode, const voi
 }
 
 HRESULT CZorqQuasorFirmCommand::ReadStatus(uint8_t* buffer, uint32_t n) {
+    const auto lock = LockExchange();
     if (!connected) return kNotConnected;
     const uint8_t cmd[2] = {kEsc, 0x03};
     uint32_t w = 0, r = 0;
@@ -174,6 +180,7 @@ HRESULT CZorqQuasorFirmCommand::DirectRead(uint8_t c, void* reply, uint32_t n, b
 }
 
 HRESULT CZorqQuasorFirmCommand::ReadDeviceInfo(uint8_t info[32]) {
+    const auto lock = LockExchange();
     HRESULT hr = DirectRead(0x13, info, 32, true);
     if (hr == 0) {
         std::memcpy(firmwareVersion, info + 16, 4);
@@ -183,16 +190,27 @@ HRESULT CZorqQuasorFirmCommand::ReadDeviceInfo(uint8_t info[32]) {
 }
 
 HRESULT CZorqQuasorFirmCommand::ReadExtendedStatus(uint8_t reply[4]) {
+    const auto lock = LockExchange();
     HRESULT hr = DirectRead(0x33, reply, 4, false);
     if (hr == 0 && (reply[2] & 0x80) && NotifyErpLot6(productName, noticeMapping, 0, 2) == 1) reply[2] &= 0x7F;
     return hr;
 }
 
-HRESULT CZorqQuasorFirmCommand::ReadEepromImage(uint8_t image[256]) { return DirectRead(0x95, image, 256, true); }
-HRESULT CZorqQuasorFirmCommand::ReadEepromImageOld(uint8_t image[128]) { return DirectRead(0x24, image, 128, true); }
-HRESULT CZorqQuasorFirmCommand::DebugEepromRead(uint8_t image[256]) { return DirectRead(0x97, image, 256, true); }
+HRESULT CZorqQuasorFirmCommand::ReadEepromImage(uint8_t image[256]) {
+    const auto lock = LockExchange();
+    return DirectRead(0x95, image, 256, true);
+}
+HRESULT CZorqQuasorFirmCommand::ReadEepromImageOld(uint8_t image[128]) {
+    const auto lock = LockExchange();
+    return DirectRead(0x24, image, 128, true);
+}
+HRESULT CZorqQuasorFirmCommand::DebugEepromRead(uint8_t image[256]) {
+    const auto lock = LockExchange();
+    return DirectRead(0x97, image, 256, true);
+}
 
 HRESULT CZorqQuasorFirmCommand::ReadMemoryArea(uint8_t c, uint16_t address, uint16_t length, uint8_t* out) {
+    const auto lock = LockExchange();
     const uint8_t cmd[2] = {kEsc, c};
     const uint8_t params[4] = {static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),
                                static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
@@ -200,9 +218,13 @@ HRESULT CZorqQuasorFirmCommand::ReadMemoryArea(uint8_t c, uint16_t address, uint
     return hr != 0 ? hr : Transfer(nullptr, kReplyOnly, nullptr, 0, out, length, nullptr);
 }
 
-HRESULT CZorqQuasorFirmCommand::LifeTimeLogLength(uint8_t out[2]) { return ReadTwoBytes(0x85, out); }
+HRESULT CZorqQuasorFirmCommand::LifeTimeLogLength(uint8_t out[2]) {
+    const auto lock = LockExchange();
+    return ReadTwoBytes(0x85, out);
+}
 
 HRESULT CZorqQuasorFirmCommand::LifeTimeLogRead(uint16_t length, uint8_t* out) {
+    const auto lock = LockExchange();
     if (length) std::memset(out, 0, length);
     const uint8_t cmd[2] = {kEsc, 0x86};
     const uint8_t len[2] = {static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
@@ -210,9 +232,13 @@ HRESULT CZorqQuasorFirmCommand::LifeTimeLogRead(uint16_t length, uint8_t* out) {
     return hr != 0 ? hr : Transfer(nullptr, kReplyOnly, nullptr, 0, out, length, nullptr);
 }
 
-HRESULT CZorqQuasorFirmCommand::LifeTimeLogClear() { return SimpleCommand(0x84); }
+HRESULT CZorqQuasorFirmCommand::LifeTimeLogClear() {
+    const auto lock = LockExchange();
+    return SimpleCommand(0x84);
+}
 
 HRESULT CZorqQuasorFirmCommand::WriteEepromBytes(uint8_t address, const uint8_t* data, uint16_t length) {
+    const auto lock = LockExchange();
     uint8_t block[3 + 256];
     if (length > 256) return plat::E_INVALIDARG;
     block[0] = address;
@@ -222,9 +248,13 @@ HRESULT CZorqQuasorFirmCommand::WriteEepromBytes(uint8_t address, const uint8_t*
     return DiagnosticWithParams(0x94, block, 3u + length);
 }
 
-HRESULT CZorqQuasorFirmCommand::CommitEeprom() { return SimpleCommand(0x96); }
+HRESULT CZorqQuasorFirmCommand::CommitEeprom() {
+    const auto lock = LockExchange();
+    return SimpleCommand(0x96);
+}
 
 HRESULT CZorqQuasorFirmCommand::SetPowerOffTimer(uint8_t powerOff, uint8_t notify) {
+    const auto lock = LockExchange();
     uint8_t p[2] = {powerOff, notify};
     if (powerOffOverride != -1) p[0] = static_cast<uint8_t>(powerOffOverride);
     if (notifyOverride != -1) p[1] = static_cast<uint8_t>(notifyOverride);
@@ -232,33 +262,39 @@ HRESULT CZorqQuasorFirmCommand::SetPowerOffTimer(uint8_t powerOff, uint8_t notif
 }
 
 HRESULT CZorqQuasorFirmCommand::ReadTwoBytes(uint8_t c, uint8_t out[2]) {
+    const auto lock = LockExchange();
     const uint8_t cmd[2] = {kEsc, c};
     HRESULT hr = Transfer(cmd, kCmdOnly, nullptr, 0, nullptr, 0, nullptr);
     return hr != 0 ? hr : Transfer(nullptr, kReplyOnly, nullptr, 0, out, 2, nullptr);
 }
 
 HRESULT CZorqQuasorFirmCommand::SimpleCommand(uint8_t c) {
+    const auto lock = LockExchange();
     const uint8_t cmd[2] = {kEsc, c};
     return Transfer(cmd, kCmdOnly, nullptr, 0, nullptr, 0, nullptr);
 }
 
 HRESULT CZorqQuasorFirmCommand::CommandWithData(uint8_t c, const void* data, uint32_t n) {
+    const auto lock = LockExchange();
     const uint8_t cmd[2] = {kEsc, c};
     return Transfer(cmd, kCmdThenData, data, n, nullptr, 0, nullptr);
 }
 
 HRESULT CZorqQuasorFirmCommand::DiagnosticWithParams(uint8_t c, const void* data, uint32_t n) {
+    const auto lock = LockExchange();
     HRESULT hr = SimpleCommand(c);
     return hr != 0 ? hr : Transfer(nullptr, kDataOnly, data, n, nullptr, 0, nullptr);
 }
 
 HRESULT CZorqQuasorFirmCommand::SelfTest(uint8_t* failed) {
+    const auto lock = LockExchange();
     HRESULT hr = SimpleCommand(0xE3);
     *failed = hr == 0 ? 0 : 1;
     return hr < 0 ? hr : 0;
 }
 
 HRESULT CZorqQuasorFirmCommand::SetBusPower(bool on) {
+    const auto lock = LockExchange();
     const uint8_t v = on ? 1 : 0;
     HRESULT hr = CommandWithData(0xE9, &v, 1);
     if (hr != 0) return hr;
@@ -268,9 +304,13 @@ HRESULT CZorqQuasorFirmCommand::SetBusPower(bool on) {
     return hr;
 }
 
-HRESULT CZorqQuasorFirmCommand::SetSleep(bool on) { return on ? SimpleCommand(0xEA) : 0; }
+HRESULT CZorqQuasorFirmCommand::SetSleep(bool on) {
+    const auto lock = LockExchange();
+    return on ? SimpleCommand(0xEA) : 0;
+}
 
 HRESULT CZorqQuasorFirmCommand::StopScan() {
+    const auto lock = LockExchange();
     if (!connected) return kNotConnected;
     const uint8_t cmd[2] = {kEsc, 0x55};
     uint32_t w = 0;

@@ -11,7 +11,9 @@
 #include "minidriver/zimrasti/Tuning.h"
 #include "platform/base/Types.h"
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace zimrasti {
 
@@ -44,6 +46,15 @@ public:
 
     // Binds the device handle; connected when it is neither null nor invalid.
     void SetDeviceHandle(HANDLE device);
+
+    // Each exchange (a command with its data and answer, a status read, a
+    // block of the page stream) holds this lock from its first write to its
+    // last read: the page reader streams blocks on its own thread while the
+    // driver's callers ask for the status, and a status request written into
+    // a block read would take the block's bytes as its answer. Every public
+    // call below takes it; a caller whose exchange spans several calls takes
+    // it around them.
+    std::unique_lock<std::recursive_mutex> LockExchange() { return std::unique_lock<std::recursive_mutex>(exchange_); }
 
     // Primitives.
     HRESULT SendCommand(const uint8_t cmd[2]);
@@ -85,9 +96,9 @@ public:
     HANDLE noticeMapping = nullptr;
     uint32_t modelId = kModelPirnoA;
     HANDLE device = nullptr;
-    int connected = 0;
+    std::atomic<int> connected{0};  // written by the exchanges of either thread
     int busPower = 0;
-    uint32_t lastDeviceError = 0;
+    std::atomic<uint32_t> lastDeviceError{0};
     char firmwareVersion[5] = {};
     // The tone table block of the last SEND 0x83, for the page start.
     uint8_t toneBlock[1034] = {};
@@ -104,6 +115,7 @@ public:
     uint32_t transferSize = 0x80000;
 
 private:
+    std::recursive_mutex exchange_;
     HRESULT Answer();
     HRESULT Write(const void* p, uint32_t n, uint32_t* done);
     HRESULT Read(void* p, uint32_t n, uint32_t* done);

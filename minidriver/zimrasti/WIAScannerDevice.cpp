@@ -409,7 +409,10 @@ void CWIAScannerDevice::Destroy() { delete this; }
 CWIAScannerDevice::~CWIAScannerDevice() {
     m_bReleseReq = 1;
     {
-        SectionsHeld held(&csAccess, &csUnlock, &csLock);
+        // In the order LockDevice and UnLockDevice take them (their own
+        // section, then the access right's): a lock or unlock still running
+        // on another thread would otherwise hold one the end waits for.
+        SectionsHeld held(&csLock, &csUnlock, &csAccess);
         if (accessMutex) plat::Sleep(100);
         if (getStatusInProgress) {
             for (int i = 0; i < 1000 && getStatusInProgress; ++i) plat::Sleep(150);
@@ -431,7 +434,7 @@ CWIAScannerDevice::~CWIAScannerDevice() {
     if (control) control->Release();
     if (device) plat::CloseHandle(device);
     plat::Sleep(10);
-    { SectionsHeld again(&csAccess, &csUnlock, &csLock); }
+    { SectionsHeld again(&csLock, &csUnlock, &csAccess); }
     delete api;
     if (accessMutex) plat::CloseHandle(accessMutex);
     for (auto* cs : {&csAccess, &csLock, &csUnlock, &csNotify}) plat::DeleteCriticalSection(cs);

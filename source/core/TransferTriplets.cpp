@@ -555,8 +555,12 @@ short CTWAINDS_Vondra::resetXfer(TW_PENDINGXFERS* p) {
     if (m_ScanEngine) {
         m_ScanEngine->CancelAll();
         m_ScanEngine->pauseRequested = false;
-        m_ScanEngine->StartNextDocument();
+        // The next document's number once the scan thread and its pipeline
+        // workers have stopped: a page the pipeline still finishes after the
+        // cancel reads the number for its TWEI_DOCUMENTNUMBER, and belongs to
+        // the document being reset.
         m_ScanEngine->StopScanThread();
+        m_ScanEngine->StartNextDocument();
     }
     EndSessionTransfer(this);
     *p = TW_PENDINGXFERS{0, 0};

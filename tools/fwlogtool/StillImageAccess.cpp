@@ -351,19 +351,19 @@ std::uint32_t LockCommandMutex(int* busy, int index) {
     *busy = 0;
     if (index < 0 || index >= kMaxScanners) return plat::ERROR_INVALID_PARAMETER;
     const std::string base = std::string(kCommandMutexPrefix) + ScannerTable().rows[index].localName;
-    plat::HANDLE* slots = g_commandMutexes[index];
+    plat::HANDLE* mutexSlots = g_commandMutexes[index];
     std::vector<std::pair<std::string, plat::HANDLE*>> names;
     if (!g_aspiMode && !g_bridgeMode) {
-        names.emplace_back(base, &slots[0]);
+        names.emplace_back(base, &mutexSlots[0]);
         for (int n = 0; n < 8; ++n) {
             char isis[160];
             std::snprintf(isis, sizeof isis, "%s%s%s%d", kCommandMutexPrefix, ScannerTable().rows[index].localName, "#ISIS", n);
-            names.emplace_back(isis, &slots[1 + 2 * n]);
+            names.emplace_back(isis, &mutexSlots[1 + 2 * n]);
             std::snprintf(isis, sizeof isis, "%s%s%s%d", kCommandMutexPrefix, ScannerTable().rows[index].localName, "ISIS#", n);
-            names.emplace_back(isis, &slots[2 + 2 * n]);
+            names.emplace_back(isis, &mutexSlots[2 + 2 * n]);
         }
     }
-    if (index == 0) names.emplace_back(std::string(kCommandMutexPrefix) + "#VRS0", &slots[17]);
+    if (index == 0) names.emplace_back(std::string(kCommandMutexPrefix) + "#VRS0", &mutexSlots[17]);
     for (auto& [name, slot] : names) {
         const std::uint32_t rc = TakeCommandMutex(name, *slot, busy);
         if (rc != 0 || *busy) {

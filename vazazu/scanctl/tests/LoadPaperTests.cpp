@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -47,7 +48,10 @@ protected:
         watch_ = std::make_unique<QTimer>();
         QObject::connect(watch_.get(), &QTimer::timeout, [this, shown] {
             QDialog* dialog = CLoadPaperChkDlg::Shown();
-            if (dialog == nullptr || !dialog->isVisible() || dialog == last_) return;
+            // A guarded pointer: the next dialog may be made at the address
+            // of the one deleted before it (allocators without a quarantine
+            // hand the block straight back), which is still a new dialog.
+            if (dialog == nullptr || !dialog->isVisible() || dialog == last_.data()) return;
             last_ = dialog;
             shown(dialog, ++times_);
         });
@@ -56,7 +60,7 @@ protected:
 
     ScanWaitBounds savedBounds_;
     std::unique_ptr<QTimer> watch_;
-    QDialog* last_ = nullptr;
+    QPointer<QDialog> last_;
     int times_ = 0;
 };
 

@@ -51,7 +51,7 @@ TEST_F(OutputModeTest, CodesOfTheFirstMultiImageFamily) {
         const char* what;
         bool duplex;
         WORD order;
-        WORD slots[4];
+        WORD slotModes[4];
         WORD code;
         WORD repaired0, repaired1;
     };
@@ -73,7 +73,7 @@ TEST_F(OutputModeTest, CodesOfTheFirstMultiImageFamily) {
         WorkingParam.Multistream = 1;
         WorkingParam.MultiStreamOrder = c.order;
         if (c.duplex) Duplex();
-        Slots(c.slots[0], c.slots[1], c.slots[2], c.slots[3]);
+        Slots(c.slotModes[0], c.slotModes[1], c.slotModes[2], c.slotModes[3]);
         EXPECT_EQ(GetImageOutputMode(), c.code) << c.what;
         EXPECT_EQ(MultiImageParam.Slot[0].ImageComposition, c.repaired0) << c.what;
         EXPECT_EQ(MultiImageParam.Slot[1].ImageComposition, c.repaired1) << c.what;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 
 #include <string>
 #include <vector>
@@ -260,6 +261,68 @@ TEST(PageTransfer, DumpsHoldTheRawBlocksAndTheDeliveredLines) {
         std::filesystem::remove_all(folder);
         plat::CreateDirectories(folder);
     }
+}
+
+// TEST UNIT READY and GET HW STATUS while the reader streams the page's
+// blocks on its own thread: each status exchange gets its own answer, and
+// the blocks arrive whole, without a status answer among their bytes.
+TEST(PageTransfer, StatusExchangesBetweenTheReadersBlocks) {
+    ASSERT_EQ(SimScannerFirmControl(kPageTransferPort, "reset"), 0);
+    ASSERT_EQ(SimScannerFirmControl(kPageTransferPort, "sensor on"), 0);
+    HANDLE file = plat::CreateDeviceFileA(kPageTransferPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
+                                          plat::OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, plat::INVALID_HANDLE_VALUE);
+    {
+        CScsiConverter conv;
+        conv.firm.SetDeviceHandle(file);
+        conv.firm.modelId = kModelZimra;
+        conv.firm.transferSize = 1440 * 6;  // blocks of a few lines: many block reads
+        // A pause before each block read keeps the reader streaming for a
+        // while (100 blocks), so that the status exchanges meet it even on
+        // a loaded machine.
+        const std::string tuning = TuningFilePath(kModelZimra);
+        plat::WritePrivateProfileString("Debug", "ScanDMALine", nullptr, tuning.c_str());
+        plat::WritePrivateProfileString("Debug", "ScanWaitTime", "2", tuning.c_str());
+        struct Restore {
+            std::string file;
+            ~Restore() { plat::WritePrivateProfileString("Debug", "ScanWaitTime", nullptr, file.c_str()); }
+        } restore{tuning};
+        ReadTuningFile(conv);
+        conv.window.composition = 2;
+        conv.window.xRes = conv.window.yRes = 300;
+        conv.window.width = conv.window.bytesPerLine = 100;
+        conv.window.length = 600;
+        ASSERT_EQ(StartPage(conv), 0);
+        auto command = [&](std::initializer_list<uint8_t> cdb, uint8_t* data, DWORD length) {
+            plat::SCSISCAN_CMD block{};
+            block.Size = sizeof block;
+            block.CdbLength = 10;
+            std::copy(cdb.begin(), cdb.end(), block.Cdb);
+            BYTE status = 0;
+            BYTE sense[18] = {};
+            block.pSrbStatus = &status;
+            block.pSenseBuffer = sense;
+            DWORD moved = 0;
+            const int ok = conv.Execute(file, 0, &block, sizeof block, data, length, &moved);
+            return ok == 1 && status == plat::SRB_STATUS_SUCCESS && sense[2] == 0 && sense[12] == 0;
+        };
+        // At least a few pairs, and on until the reader has ended.
+        for (int i = 0; i < 20000 && (i < 20 || plat::WaitForSingleObject(conv.firm.page.thread, 0) != plat::WAIT_OBJECT_0);
+             ++i) {
+            uint8_t hw[12] = {};
+            ASSERT_TRUE(command({0x00, 0, 0, 0, 0, 0}, nullptr, 0)) << "TEST UNIT READY " << i;
+            ASSERT_TRUE(command({0xC2, 0, 1, 0, 0, 0, 0, 0, 12, 0}, hw, sizeof hw)) << "GET HW STATUS " << i;
+        }
+        std::vector<uint8_t> page(100 * 600, 0xEE);
+        uint32_t got = 0;
+        EXPECT_EQ(ReadImage(conv, page.data(), static_cast<uint32_t>(page.size()), &got), kPendingSense);
+        EXPECT_EQ(conv.firm.page.pendingCode, kSenseEndOfPage);
+        ASSERT_EQ(got, page.size());
+        for (uint32_t y = 0; y < 600; ++y)
+            for (uint32_t x = 0; x < 100; ++x)
+                ASSERT_EQ(page[y * 100 + x], SimSensorSample(y, 10 + x, 0)) << y << "," << x;
+    }
+    plat::CloseHandle(file);
 }
 
 TEST(PageTransfer, ScanWithoutAWindowIsASequenceError) {
