@@ -47,8 +47,7 @@ uint32_t Corner(const uint16_t* r, int k) { return r[2 * k] | static_cast<uint32
 
 int RecogExtract(const DocumentInput* page, const DocumentOptions* options, DataExtractInfo* data,
                  ItemExtractInfo* item) {
-    if (!data && !item) return 0x10000;
-    const int32_t before = data ? data->word_count : item->word_count;
+    const int32_t before = data ? data->word_count : item ? item->word_count : 0;
     DocumentStructure* doc = nullptr;
     int r = ext_make_result(page, options, &doc, 0);
     if (r == 0 && page && page->image) {
@@ -60,8 +59,8 @@ int RecogExtract(const DocumentInput* page, const DocumentOptions* options, Data
     // The words' characters lived in the document released below: they are
     // cleared so that no caller reads them (the private copies of whole-area
     // data words stay).
-    ExtractedWord* words = data ? data->words : item->words;
-    const int32_t count = data ? data->word_count : item->word_count;
+    ExtractedWord* words = data ? data->words : item ? item->words : nullptr;
+    const int32_t count = data ? data->word_count : item ? item->word_count : 0;
     const bool copies = data && (data->mode == 1 || data->mode == 2);
     for (int32_t w = before; !copies && words && w < count; ++w)
         for (int32_t k = 0; words[w].chars && k < words[w].char_count; ++k) words[w].chars[k] = nullptr;

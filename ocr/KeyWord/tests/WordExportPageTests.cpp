@@ -468,7 +468,8 @@ TEST_F(WordExports, TheExtendedKeywordExtractionPairsCaptionAndNumber) {
     ASSERT_NE(doc, nullptr);
     ASSERT_NE(doc->root, nullptr);
     const std::string csv = plat::test::ReadFile(dir + "/KeyWordTime.csv");
-    EXPECT_NE(csv.find("\xe5\x8d\x98\xe8\xaa\x9e\xe6\x8a\xbd\xe5\x87\xba"), std::string::npos) << csv;  // 単語抽出
+    for (const char* section : {"文書構造単語抽出合計", "文書構造合計", "単語抽出合計", "単純認識", "\"単語抽出\""})
+        EXPECT_NE(csv.find(section), std::string::npos) << section << "\n" << csv;
     std::vector<const DocBlock*> labels, values, singles;
     for (uint32_t i = 0; i < doc->root->block_count; ++i) {
         const DocBlock* r = doc->root->blocks[i];
