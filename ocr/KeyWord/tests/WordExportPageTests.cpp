@@ -4,7 +4,8 @@
 // unit, a date, an order number whose digits go on over the next line) is
 // recognised once, and its data and item words are found over areas of it;
 // the recognising variants start from the image; a column of vertical
-// writing gives its item word in that direction; and the extended keyword
+// writing gives its item word in that direction, a caption over two lines
+// its multi-line occurrence; and the extended keyword
 // extraction pairs an item word with its number from the definitions file
 // of the working folder.
 #include "ocr/base/ArgumentChecks.h"
@@ -361,6 +362,47 @@ TEST_F(WordExports, AnItemWordIsFoundOnItsLine) {
     ItemWord none(kOrderNo);
     ASSERT_EQ(Item(0, 1, &none.info), 0u);
     EXPECT_EQ(none.info.word_count, 0);
+}
+
+// A caption printed over two lines is one occurrence of a multi-line item
+// word: its box spans both pieces; the plain search finds only the halves.
+TEST_F(WordExports, AMultiLineItemWordSpansItsPieces) {
+    const ocrtest::PageDrawer drawer(kFace);
+    ASSERT_TRUE(drawer.ok());
+    const DrawnPage page = drawer.Draw({U"注文", U"番号"}, 14, 300, false);
+    const std::vector<uint8_t> dib = Dib1(page);
+    DocumentOptions options = Options();
+    options.direction = 4;
+    options.flags = 15;
+    const ColorPageRecord record{0, dib.data(), 300, 0,
+                                 static_cast<uint32_t>(page.width - 1) | static_cast<uint32_t>(page.height - 1) << 16,
+                                 nullptr, 0};
+    const ColorRecognitionInput input{&record, {0, 0}};
+    DocumentStructure* doc = nullptr;
+    ASSERT_EQ(engine_->Entry<SegmentFn>("yobl_ocr_segment_color_recognition")(
+                  &input, reinterpret_cast<const uint32_t*>(&options), &doc),
+              0u);
+    ASSERT_NE(doc, nullptr);
+    const uintptr_t c1 = Corner(0, 0), c2 = Corner(page.width - 1, page.height - 1);
+    ItemWord multi(kOrderNo);
+    multi.info.multi = 1;
+    EXPECT_EQ(extract_item_(W(300), W(c1), W(c2), nullptr, W(0), doc, &multi.info), 0u);
+    ItemWord plain(kOrderNo);
+    EXPECT_EQ(extract_item_(W(300), W(c1), W(c2), nullptr, W(0), doc, &plain.info), 0u);
+    engine_->Entry<FreeDocFn>("yobl_ocr_free_document_structure")(doc, nullptr);
+    ASSERT_EQ(multi.info.word_count, 1);
+    const ExtractedWord& w = multi.info.words[0];
+    InkBox both = Union(page.chars[0], 0, 2);
+    both.Add(Union(page.chars[1], 0, 2));
+    EXPECT_TRUE(Near(w.box, both, 3));
+    EXPECT_EQ(w.multi_value, 2);
+    // The plain search sees two halves, each passing the minimum match of
+    // half the characters on its own line.
+    ASSERT_EQ(plain.info.word_count, 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_FLOAT_EQ(plain.info.words[i].match_ratio, 0.5f);
+        EXPECT_LT(plain.info.words[i].box[3] - plain.info.words[i].box[1], both.y2 - both.y1);
+    }
 }
 
 // The recognising variants start from the image and its area alone.
