@@ -469,9 +469,11 @@ TEST_F(WordExports, AnItemWordInAColumnIsFoundVertically) {
 }
 
 // The extended keyword extraction: the definitions file of the working
-// folder pairs the order-number caption with its number; the pair becomes a
-// label and a value region of the root page, every character a region of
-// its own; with profiling on the section times go to "KeyWordTime.csv".
+// folder pairs the order-number caption with its number (a label and a
+// value region), a caption without data words gives its label alone and an
+// amount without item words its value alone, all linked to the root page in
+// keyword order, every character a region of its own; with profiling on the
+// section times go to "KeyWordTime.csv".
 TEST_F(WordExports, TheExtendedKeywordExtractionPairsCaptionAndNumber) {
     const auto extract = engine_->Entry<KeywordFn>("yobl_ext_ocr_extract_keyword");
     const auto free_doc = engine_->Entry<FreeDocFn>("yobl_ocr_free_document_structure");
@@ -500,9 +502,13 @@ TEST_F(WordExports, TheExtendedKeywordExtractionPairsCaptionAndNumber) {
     doc = nullptr;
     struct stat st {};
     EXPECT_NE(stat((dir + "/KeyWordTime.csv").c_str(), &st), 0);
-    // One keyword: the caption, one data word of digits.
-    ASSERT_TRUE(plat::test::WriteFile(dir + "/tokutei_keyword.txt",
-                                      plat::Cat({"# order number\n1\nK1\n1\n", kOrderNo, "\n1\n*\n0\n1\nnum1\n0\n"})));
+    // Three keywords: the caption with one data word of digits; the amount
+    // caption without data words; an amount with its unit without item words.
+    ASSERT_TRUE(plat::test::WriteFile(
+        dir + "/tokutei_keyword.txt",
+        plat::Cat({"# order number, amount caption, amount\n3\nK1\n1\n", kOrderNo, "\n1\n*\n0\n1\nnum1\n0\n",
+                   "K2\n1\n\x8b\xe0\x8a\x7a\n0\n0\n0\n0\n",  // 金額
+                   "K3\n0\n1\n", kYen, "\n0\n1\nnum1\n0\n"})));
     ASSERT_EQ(engine_->setParam("EnableProfile", "true"), 0u);
     const uint32_t rc = extract(&input, &options, &doc);
     EXPECT_EQ(engine_->setParam("EnableProfile", "false"), 0u);
@@ -519,18 +525,27 @@ TEST_F(WordExports, TheExtendedKeywordExtractionPairsCaptionAndNumber) {
         else if (r->kind == 9) values.push_back(r);
         else if (r->kind == static_cast<uint32_t>(-10)) singles.push_back(r);
     }
-    ASSERT_EQ(labels.size(), 1u);
-    ASSERT_EQ(values.size(), 1u);
-    const InkBox caption = Union(Chars(2), 0, 4), number = Union(Chars(2), 4, 8);
-    const uint16_t lb[4] = {labels[0]->box.x1, labels[0]->box.y1, labels[0]->box.x2, labels[0]->box.y2};
-    const uint16_t vb[4] = {values[0]->box.x1, values[0]->box.y1, values[0]->box.x2, values[0]->box.y2};
-    EXPECT_TRUE(Near(lb, caption, 3));
-    EXPECT_TRUE(Near(vb, number, 3));
+    // Regions in keyword order: the pair, the lone caption, the lone amount.
+    ASSERT_EQ(labels.size(), 2u);
+    ASSERT_EQ(values.size(), 2u);
+    auto near = [](const DocBlock* r, const InkBox& ink) {
+        const uint16_t b[4] = {r->box.x1, r->box.y1, r->box.x2, r->box.y2};
+        return Near(b, ink, 3);
+    };
+    EXPECT_TRUE(near(labels[0], Union(Chars(2), 0, 4)));
+    EXPECT_TRUE(near(values[0], Union(Chars(2), 4, 8)));
     EXPECT_EQ(labels[0]->char_count, 4u);
     EXPECT_EQ(values[0]->char_count, 4u);
+    EXPECT_TRUE(near(labels[1], Union(Chars(0), 0, 2)));
+    EXPECT_TRUE(near(values[1], Union(Chars(0), 2, 8)));
+    EXPECT_EQ(values[1]->char_count, 6u);
+    const uint32_t first = doc->root->block_count - static_cast<uint32_t>(singles.size()) - 4;
+    const uint32_t order[4] = {8, 9, 8, 9};
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(doc->root->blocks[first + i]->kind, order[i]) << i;
+    EXPECT_EQ(doc->root->blocks[first + 2], labels[1]);
     EXPECT_FALSE(singles.empty());
     // Every character of a region is listed by the document with its region.
-    for (const DocBlock* r : {labels[0], values[0]})
+    for (const DocBlock* r : {labels[0], values[0], labels[1], values[1]})
         for (uint32_t k = 0; k < r->char_count; ++k) EXPECT_EQ(r->chars[k]->block, r);
     free_doc(doc, nullptr);
 }
