@@ -209,8 +209,8 @@ int ext_SetDataExtractInfo(DocChar* const* chars, int32_t count, const int32_t* 
                 if (k < 0 || !work->entries || k >= work->entry_count) continue;
                 const ExtractWordEntry& e = work->entries[k];
                 if (e.kind == 1) {
-                    const int32_t g = e.index;
-                    for (int32_t m = (g >= 0 && g < t.group_count && t.heads) ? t.heads[g] : -1, guard = 0;
+                    // A group entry's index is the group's head number-character.
+                    for (int32_t m = e.index, guard = 0;
                          m >= 0 && m < t.count && guard <= t.count; m = t.next ? t.next[m] : -1, ++guard) {
                         idx.push_back(t.chars[m]);
                         ranks.push_back(t.ranks ? t.ranks[m] : 0);

@@ -47,6 +47,7 @@ uint32_t Corner(const uint16_t* r, int k) { return r[2 * k] | static_cast<uint32
 
 int RecogExtract(const DocumentInput* page, const DocumentOptions* options, DataExtractInfo* data,
                  ItemExtractInfo* item) {
+    const int32_t before = data ? data->word_count : item ? item->word_count : 0;
     DocumentStructure* doc = nullptr;
     int r = ext_make_result(page, options, &doc, 0);
     if (r == 0 && page && page->image) {
@@ -55,6 +56,14 @@ int RecogExtract(const DocumentInput* page, const DocumentOptions* options, Data
         r = data ? extract_data(im.resolution, c1, c2, im.exclusions, im.exclusion_count, doc, data)
                  : extract_item(im.resolution, c1, c2, im.exclusions, im.exclusion_count, doc, item);
     }
+    // The words' characters lived in the document released below: they are
+    // cleared so that no caller reads them (the private copies of whole-area
+    // data words stay).
+    ExtractedWord* words = data ? data->words : item ? item->words : nullptr;
+    const int32_t count = data ? data->word_count : item ? item->word_count : 0;
+    const bool copies = data && (data->mode == 1 || data->mode == 2);
+    for (int32_t w = before; !copies && words && w < count; ++w)
+        for (int32_t k = 0; words[w].chars && k < words[w].char_count; ++k) words[w].chars[k] = nullptr;
     if (doc) ext_FreeResult(doc);
     return r;
 }

@@ -85,5 +85,3 @@ void BM_EquivalentCharacters(benchmark::State& state) {
 BENCHMARK(BM_EquivalentCharacters);
 
 }  // namespace
-
-BENCHMARK_MAIN();
