@@ -988,18 +988,22 @@ TEST_F(Vm100Batch, ScansFromTheFeederOnOneSideAndBoth) {
 // data source manager: the source opens on the model's row, enables without
 // the window and delivers a grey page of that device at 100 dpi. A model
 // whose capability table, support library or device answers disagree fails
-// here.
+// here. The feeders deliver the frame asked for; the card model, a flatbed,
+// its whole bed.
 struct SimulatedModelCase {
     const char* name;
     TW_UINT16 row;      // the model table row the source hands on to scanctl
     unsigned deviceId;  // the simulated device's model id
-    float width, length;  // the frame scanned, inches
+    float width, length;            // the frame asked for, inches
+    float pageWidth, pageLength;    // the page delivered, inches
 };
 constexpr SimulatedModelCase kSimulatedModels[] = {
-    {"DX100", 0, 0x24, 8.5f, 11},  {"DX110", 1, 0x25, 8.5f, 11},   {"DX200", 2, 0x26, 8.5f, 11},
-    {"DX210", 3, 0x27, 8.5f, 11},  {"DV100", 4, 0x02, 8.5f, 11},   {"RK100", 16, 0x1D, 8.5f, 11},
-    {"VM100", 19, 0x11, 8.5f, 11}, {"GT100", 22, 0x13, 8.5f, 11},  {"HK100", 23, 0x18, 8.5f, 11},
-    {"JV100", 27, 0x0C, 8.5f, 11},
+    {"DX100", 0, 0x24, 8.5f, 11, 8.5f, 11},  {"DX110", 1, 0x25, 8.5f, 11, 8.5f, 11},
+    {"DX200", 2, 0x26, 8.5f, 11, 8.5f, 11},  {"DX210", 3, 0x27, 8.5f, 11, 8.5f, 11},
+    {"DV100", 4, 0x02, 8.5f, 11, 8.5f, 11},  {"RK100", 16, 0x1D, 8.5f, 11, 8.5f, 11},
+    {"VM100", 19, 0x11, 8.5f, 11, 8.5f, 11}, {"GT100", 22, 0x13, 8.5f, 11, 8.5f, 11},
+    {"HK100", 23, 0x18, 8.5f, 11, 8.5f, 11}, {"JV100", 27, 0x0C, 8.5f, 11, 8.5f, 11},
+    {"PN100", 64, 0x40, 4, 5.5f, 4.16f, 5.84f},
 };
 
 class EachModelBatch : public TransferBatch, public ::testing::WithParamInterface<SimulatedModelCase> {
@@ -1025,8 +1029,8 @@ TEST_P(EachModelBatch, ScansAPage) {
     const std::vector<uint8_t> bytes = capstest::Take(dib);
     const e2e::ReceivedImage image = e2e::FromDib(bytes.data(), bytes.size());
     ASSERT_TRUE(image.Valid());
-    EXPECT_NEAR(+image.width, m.width * 100, 4);
-    EXPECT_EQ(+image.height, static_cast<int>(m.length * 100));
+    EXPECT_NEAR(+image.width, m.pageWidth * 100, 4);
+    EXPECT_NEAR(+image.height, m.pageLength * 100, 4);
     EXPECT_TRUE(image.Label(100).found) << "not a page of the simulated device";
     EXPECT_EQ(+EndXfer().Count, 0);
     EXPECT_TRUE(plat::ShownMessageBoxes().empty()) << ShownBoxes();
