@@ -41,7 +41,20 @@ struct SimDevice {
     int index = -1;
     bool firmware = false;  // a device of the mini driver's family (firmware protocol)
     SimScannerDeviceInfo info{};
+    std::string localName;  // the friendly name: the device name, numbered as Plug and Play numbers twins
 };
+
+// Plug and Play names the second device of one name "<name> #2", the third
+// "<name> #3" and so on, in the order the devices are listed.
+void NumberLocalNames(std::vector<SimDevice>& devices) {
+    for (size_t i = 0; i < devices.size(); ++i) {
+        const std::string name = devices[i].info.deviceName;
+        unsigned same = 1;
+        for (size_t j = 0; j < i; ++j)
+            if (name == devices[j].info.deviceName) ++same;
+        devices[i].localName = same > 1 ? name + " #" + std::to_string(same) : name;
+    }
+}
 
 std::vector<SimDevice> ListDevices() {
     std::vector<SimDevice> out;
@@ -69,6 +82,7 @@ std::vector<SimDevice> ListDevices() {
         if (sim.firmGetDeviceInfo(i, &d.info) != 0) continue;
         out.push_back(d);
     }
+    NumberLocalNames(out);
     return out;
 }
 
@@ -91,7 +105,7 @@ void* BuildDeviceBlock(const std::vector<SimDevice>& devices) {
     size_t strings = 0;
     std::vector<std::u16string> texts;
     for (const SimDevice& d : devices) {
-        for (const char* s : {d.info.vendor, d.info.deviceName, d.info.portName, "", d.info.deviceName}) {
+        for (const char* s : {d.info.vendor, d.info.deviceName, d.info.portName, "", d.localName.c_str()}) {
             texts.push_back(Wide(s));
             strings += (texts.back().size() + 1) * sizeof(WCHAR);
         }
@@ -155,7 +169,7 @@ std::string InstalledEntry(const SimDevice& d) {
         const struct {
             const char* name;
             const char* value;
-        } values[] = {{"FriendlyName", d.info.deviceName}, {"Vendor", d.info.vendor},
+        } values[] = {{"FriendlyName", d.localName.c_str()}, {"Vendor", d.info.vendor},
                       {"DriverDesc", d.info.deviceName}, {"PortName", d.info.portName},
                       {"SimInternalName", d.info.internalName}};
         LONG rc = ERROR_SUCCESS;

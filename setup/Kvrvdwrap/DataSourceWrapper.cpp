@@ -89,6 +89,15 @@ bool CopyScanner(ScannerInfo& info) {
     return true;
 }
 
+// Whether a triplet makes the source take the scanner it is told: its
+// identity, and the two triplets that create its object for an application
+// (a manager of the second protocol sends the entry points before the open).
+// Several copies share one source in a process, so each tells it again.
+bool TakesTheScanner(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg) {
+    if (dg != DG_CONTROL) return false;
+    return (dat == DAT_IDENTITY && (msg == MSG_GET || msg == MSG_OPENDS)) || (dat == DAT_ENTRYPOINT && msg == MSG_SET);
+}
+
 }  // namespace
 
 // TWRC_FAILURE when the driver's data source cannot be loaded.
@@ -97,7 +106,7 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY
     DsEntryProc entry = DriverSource();
     if (!entry) return TWRC_FAILURE;
     ScannerInfo info{};
-    if (dg == DG_CONTROL && dat == DAT_IDENTITY && (msg == MSG_GET || msg == MSG_OPENDS) && CopyScanner(info)) {
+    if (TakesTheScanner(dg, dat, msg) && CopyScanner(info)) {
         TW_IDENTITY none{};
         entry(origin ? origin : &none, DG_CONTROL, kDatScannerInfo, MSG_SET, &info);
     }

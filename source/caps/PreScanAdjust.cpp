@@ -154,7 +154,13 @@ TW_INT16 CTWAINDS_Vondra::adjustCapabilitySet(bool window) {
             return Fail();
         if (order == 2 && (feeder == 0 || duplex != 0)) order = 0;
         if (feeder != 0) {
-            if (!m_Bridge || !m_Bridge->SetOneValueCap(CAP_DUPLEXENABLED, TWTY_BOOL, duplex) ||
+            // A model that cannot scan both sides (no duplex unit, or one
+            // that only turns the sheet: CAP_DUPLEX is TWDX_NONE) refuses
+            // every duplex setting; duplex stays off there and is not sent.
+            TW_UINT32 kind = TWDX_NONE;
+            const bool duplexModel = Read(this, CAP_DUPLEX, kind) && kind != TWDX_NONE;
+            if (!m_Bridge || ((duplex != 0 || duplexModel) &&
+                              !m_Bridge->SetOneValueCap(CAP_DUPLEXENABLED, TWTY_BOOL, duplex)) ||
                 !m_Bridge->SetOneValueCap(CAP_EXT_FEEDSIDEORDER, TWTY_UINT16, order))
                 return Fail();
         }
@@ -812,7 +818,10 @@ TW_INT16 CTWAINDS_Vondra::setMaxResolutionAndPapersizeCapsToKvrtwain() {
         if (!getScannerMaximumSize(&maxW, &maxL, false)) return Fail();
         if (maxL > scanL) isLong = true;
     }
-    if (type != 6 && type != 7 && !b->SetOneValueCap(ICAP_EXT_LONGPAGE, TWTY_BOOL, isLong ? 1 : 0)) return Fail();
+    // A model that scans no long page refuses the switch whatever its value;
+    // an ordinary page needs it off, which such a model is already.
+    if (type != 6 && type != 7 && !b->SetOneValueCap(ICAP_EXT_LONGPAGE, TWTY_BOOL, isLong ? 1 : 0) && isLong)
+        return Fail();
 
     // 5. The cropping selection.
     TW_UINT32 cropping = 0;

@@ -367,8 +367,8 @@ protected:
     }
     // A simplex grey batch at 100 dpi over the whole letter page (cutting a
     // smaller frame is the pipeline's zone cropping, not part of this stack
-    // yet), count pages.
-    void SetUpBatch(int count, TW_UINT16 mech) {
+    // yet), count pages; a smaller model scans the frame given, in inches.
+    void SetUpBatch(int count, TW_UINT16 mech, float width = 8.5f, float length = 11) {
         ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
         SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
         SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
@@ -379,7 +379,7 @@ protected:
         capstest::AppCap yres(ICAP_YRESOLUTION, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(100, 0));
         Call(DAT_CAPABILITY, MSG_SET, &yres.cap);
         TW_IMAGELAYOUT layout{};
-        layout.Frame = TW_FRAME{Fix(0), Fix(0), Fix(8.5f), Fix(11)};
+        layout.Frame = TW_FRAME{Fix(0), Fix(0), Fix(width), Fix(length)};
         layout.DocumentNumber = layout.PageNumber = layout.FrameNumber = 0xFFFFFFFF;
         ASSERT_EQ(Image(DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_SUCCESS) << Status();
         SetOne(CAP_XFERCOUNT, TWTY_INT16, static_cast<uint32_t>(count));
@@ -983,6 +983,61 @@ TEST_F(Vm100Batch, ScansFromTheFeederOnOneSideAndBoth) {
         ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
     }
 }
+
+// Each model the simulated scanner can be, as the only device, through the
+// data source manager: the source opens on the model's row, enables without
+// the window and delivers a grey page of that device at 100 dpi. A model
+// whose capability table, support library or device answers disagree fails
+// here. The feeders deliver the frame asked for; the card model, a flatbed,
+// its whole bed.
+struct SimulatedModelCase {
+    const char* name;
+    TW_UINT16 row;      // the model table row the source hands on to scanctl
+    unsigned deviceId;  // the simulated device's model id
+    float width, length;            // the frame asked for, inches
+    float pageWidth, pageLength;    // the page delivered, inches
+};
+constexpr SimulatedModelCase kSimulatedModels[] = {
+    {"DX100", 0, 0x24, 8.5f, 11, 8.5f, 11},  {"DX110", 1, 0x25, 8.5f, 11, 8.5f, 11},
+    {"DX200", 2, 0x26, 8.5f, 11, 8.5f, 11},  {"DX210", 3, 0x27, 8.5f, 11, 8.5f, 11},
+    {"DV100", 4, 0x02, 8.5f, 11, 8.5f, 11},  {"RK100", 16, 0x1D, 8.5f, 11, 8.5f, 11},
+    {"VM100", 19, 0x11, 8.5f, 11, 8.5f, 11}, {"GT100", 22, 0x13, 8.5f, 11, 8.5f, 11},
+    {"HK100", 23, 0x18, 8.5f, 11, 8.5f, 11}, {"JV100", 27, 0x0C, 8.5f, 11, 8.5f, 11},
+    {"PN100", 64, 0x40, 4, 5.5f, 4.16f, 5.84f},
+};
+
+class EachModelBatch : public TransferBatch, public ::testing::WithParamInterface<SimulatedModelCase> {
+protected:
+    void PrepareDevice() override {
+        modelRow_ = GetParam().row;
+        modelName_ = std::string("SIMSCAN ") + GetParam().name;
+        const std::string folder = plat::StateFolder("simscanner");
+        plat::CreateDirectories(folder);
+        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(folder, "devices.ini"),
+                                          "[Devices]\nCount=1\n[Device0]\nModel=" + std::to_string(GetParam().deviceId) +
+                                              "\nFolder=model\nInternalName=SimScanner-0000\nPages=1\n"));
+    }
+};
+
+TEST_P(EachModelBatch, ScansAPage) {
+    const SimulatedModelCase& m = GetParam();
+    SetUpBatch(1, TWSX_NATIVE, m.width, m.length);
+    if (HasFatalFailure()) return;
+    ENABLE_OR_RETURN();
+    TW_HANDLE dib = nullptr;
+    ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << "condition " << Status() << ShownBoxes();
+    const std::vector<uint8_t> bytes = capstest::Take(dib);
+    const e2e::ReceivedImage image = e2e::FromDib(bytes.data(), bytes.size());
+    ASSERT_TRUE(image.Valid());
+    EXPECT_NEAR(+image.width, m.pageWidth * 100, 4);
+    EXPECT_NEAR(+image.height, m.pageLength * 100, 4);
+    EXPECT_TRUE(image.Label(100).found) << "not a page of the simulated device";
+    EXPECT_EQ(+EndXfer().Count, 0);
+    EXPECT_TRUE(plat::ShownMessageBoxes().empty()) << ShownBoxes();
+}
+
+INSTANTIATE_TEST_SUITE_P(SimulatedModels, EachModelBatch, ::testing::ValuesIn(kSimulatedModels),
+                         [](const ::testing::TestParamInfo<SimulatedModelCase>& i) { return std::string(i.param.name); });
 
 // A batch on a scanner that pauses at its operation panel: the simulated
 // scanner's default device reporting the panel pause in its vendor page.

@@ -49,6 +49,7 @@ struct MasterTraits {
     DWORD extraFeatures;   // bit 0x01 pre-pick, 0x10 the dropout colour is sent before each sheet
     BYTE ejection;         // bit 0x04 synchronous ejection offers its whole list
     DWORD overUnderLimit;
+    WORD settingsMemory = 0;  // bytes of settings memory the escapes reach (8-bit address form), 0 none
 };
 
 // A row of the master build: family 13 (simplex models) or 14 (duplex
@@ -95,6 +96,10 @@ ScannerTableEntry MasterRow(WORD modelId, WORD family, WORD maxResolution, DWORD
     row.Field422 = t.overUnderLimit;
     row.ResolutionDefault = 600;
     row.Byte460 = t.ejection;
+    if (t.settingsMemory != 0) {
+        row.MaintenanceFlags = 0x10;
+        builds::SetSettingsMemorySize(row, t.settingsMemory);
+    }
     return row;
 }
 
@@ -119,8 +124,8 @@ ScannerTableEntry GenericRow() {
 const ScannerTableEntry kModelTable[] = {
     MasterRow(0x24, 13, 1200, 0x1199B87, {0x0A, 1, 0x12, 1, 1, 1, 0x11, 0x04, 10}),
     MasterRow(0x25, 14, 1200, 0x1199BC7, {0x0B, 1, 0x02, 1, 1, 0, 0x01, 0, 0}),
-    MasterRow(0x26, 13, 1200, 0x1199B87, {0x02, 0, 0x00, 0, 0, 0, 0, 0, 0}),
-    MasterRow(0x27, 14, 1200, 0x1199BC7, {0x0D, 0, 0x10, 1, 0, 0, 0, 0, 0}),
+    MasterRow(0x26, 13, 1200, 0x1199B87, {0x02, 0, 0x00, 0, 0, 0, 0, 0, 0, 256}),
+    MasterRow(0x27, 14, 1200, 0x1199BC7, {0x0D, 0, 0x10, 1, 0, 0, 0, 0, 0, 256}),
     GenericRow(),
 };
 

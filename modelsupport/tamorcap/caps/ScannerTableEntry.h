@@ -279,5 +279,6 @@ KORVANE_TABLE_FIELD(TrailingByte, 466, 19);
 inline constexpr size_t kScannerTableEntrySize = sizeof(ScannerTableEntry);
 static_assert(kScannerTableEntrySize == scanner_table_layout::At(467, 19));
 
-// The part of the record that scanctl copies: all but its last byte.
-inline constexpr size_t kScannerTableEntryCopySize = kScannerTableEntrySize - 1;
+// The part of the record that scanctl copies: all of it, since the
+// settings-memory size at 465 runs into the last byte.
+inline constexpr size_t kScannerTableEntryCopySize = kScannerTableEntrySize;

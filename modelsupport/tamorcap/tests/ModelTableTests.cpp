@@ -131,7 +131,7 @@ TEST_F(ModelTable, ResolutionTablesFollowFeatureBitAndCompliance) {
 
 TEST(ModelRecord, LayoutIsThePackedRecord) {
     EXPECT_EQ(kScannerTableEntrySize, 467 + 19 * (sizeof(void*) - 4));
-    EXPECT_EQ(kScannerTableEntryCopySize, kScannerTableEntrySize - 1);
+    EXPECT_EQ(kScannerTableEntryCopySize, kScannerTableEntrySize);
     EXPECT_EQ(offsetof(ScannerTableEntry, ExtendedFunctions), 394 + 13 * (sizeof(void*) - 4));
 }
 

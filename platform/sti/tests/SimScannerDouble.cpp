@@ -24,7 +24,10 @@ extern "C" int SimScannerGetDeviceInfo(int index, SimScannerDeviceInfo* info) {
     if (!info) return 3;
     if (!Valid(index)) return 1;
     std::memset(reinterpret_cast<char*>(info) + sizeof info->size, 0, sizeof *info - sizeof info->size);
-    std::snprintf(info->deviceName, sizeof info->deviceName, "Korvane SimScan %d", index);
+    if (g_state.oneName)
+        std::snprintf(info->deviceName, sizeof info->deviceName, "Korvane SimScan");
+    else
+        std::snprintf(info->deviceName, sizeof info->deviceName, "Korvane SimScan %d", index);
     std::snprintf(info->vendor, sizeof info->vendor, "KORVANE");
     std::snprintf(info->product, sizeof info->product, "SIMSCAN");
     std::snprintf(info->revision, sizeof info->revision, "1.00");

@@ -7,6 +7,7 @@
 
 struct SimDoubleState {
     int deviceCount = 1;
+    bool oneName = false;         // every device is "Korvane SimScan" (else "Korvane SimScan <index>")
     bool disconnected = false;    // SimScannerExecute answers 2
     int busyCount = 0;            // answer BUSY this many times
     // One-shot overrides of the next SimScannerExecute (-1 = none).

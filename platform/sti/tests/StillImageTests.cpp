@@ -72,6 +72,31 @@ TEST_F(StillImage, DeviceListAndDeviceInformation) {
     EXPECT_EQ(Sim()->opens, 1);
 }
 
+// Devices of one name are numbered as Plug and Play numbers them: the
+// local name of the second is "<name> #2", of the third "<name> #3"; the
+// device description stays the model's name.
+TEST_F(StillImage, DevicesOfOneNameGetNumberedLocalNames) {
+    Sim()->deviceCount = 3;
+    Sim()->oneName = true;
+    DWORD count = 0;
+    void* list = nullptr;
+    ASSERT_EQ(sti->GetDeviceList(0, 0, &count, &list), S_OK);
+    ASSERT_EQ(count, 3u);
+    auto* e = static_cast<STI_DEVICE_INFORMATIONW*>(list);
+    const char16_t* names[] = {u"Korvane SimScan", u"Korvane SimScan #2", u"Korvane SimScan #3"};
+    for (DWORD i = 0; i < count; ++i) {
+        EXPECT_EQ(std::u16string(e[i].pszLocalName), names[i]) << i;
+        EXPECT_EQ(std::u16string(e[i].pszDeviceDescription), u"Korvane SimScan") << i;
+    }
+    StiFreeBuffer(list);
+    // The device's own information carries its numbered name too.
+    const std::u16string third = u"{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0002";
+    void* info = nullptr;
+    ASSERT_EQ(sti->GetDeviceInfo(third.c_str(), &info), S_OK);
+    EXPECT_EQ(std::u16string(static_cast<STI_DEVICE_INFORMATIONW*>(info)->pszLocalName), u"Korvane SimScan #3");
+    StiFreeBuffer(info);
+}
+
 TEST_F(StillImage, EscapesReachTheDriverAndOverlongAnswersAreRefused) {
     ASSERT_EQ(sti->CreateDevice(kDevice0.c_str(), STI_DEVICE_CREATE_BOTH, &device, nullptr), S_OK);
     BYTE in[sizeof(WiaScsiRequest)] = {};

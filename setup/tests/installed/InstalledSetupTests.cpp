@@ -57,6 +57,38 @@ std::string TwainDsOf(const std::string& friendly) {
     }
 }
 
+// The manager's sources as the test application lists them: the name each
+// goes by (the second field of its line).
+std::vector<std::string> ListedSources() {
+    ::setenv("KORVANE_TWAIN_SOURCES", PublicationFolder().c_str(), 1);
+    const Ran list = RunProgram(TreeProgram("twainapp"), {"list"});
+    ::unsetenv("KORVANE_TWAIN_SOURCES");
+    EXPECT_EQ(list.exitCode, 0) << list.output;
+    std::vector<std::string> names;
+    size_t at = 0;
+    while (at < list.output.size()) {
+        const size_t end = std::min(list.output.find('\n', at), list.output.size());
+        const std::string line = list.output.substr(at, end - at);
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos) names.push_back(line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
+        at = end + 1;
+    }
+    return names;
+}
+
+// The pages a scan of every sheet in the feeder through a source delivered.
+int PagesScannedFrom(const std::string& source) {
+    const std::string out = test::MakeTempDir("pages");
+    ::setenv("KORVANE_TWAIN_SOURCES", PublicationFolder().c_str(), 1);
+    const Ran scan = RunProgram(TreeProgram("twainapp"), {"scan", source, "--out", out});
+    ::unsetenv("KORVANE_TWAIN_SOURCES");
+    EXPECT_EQ(scan.exitCode, 0) << source << ": " << scan.output;
+    int pages = 0;
+    for (const auto& e : fs::directory_iterator(out))
+        if (e.path().extension() == ".bmp") ++pages;
+    return pages;
+}
+
 TEST(CmakeInstall, RanTheInstallStepAndItsRemovalLeavesNothing) {
     // The install rules ran the step on the fixture's own state root and
     // manager folder (InstallForTests.cmake).
@@ -77,7 +109,7 @@ TEST(CmakeInstall, RanTheInstallStepAndItsRemovalLeavesNothing) {
 }
 
 TEST_F(InstalledTree, InstallRegistersEachScannerAndRemovalLeavesNothing) {
-    WriteDevices({{36, "SimScanner-0000"}, {38, "SimScanner-0001"}});
+    WriteDevices({{36, "SimScanner-0000", "Korvane", 1}, {38, "SimScanner-0001", "Korvane", 2}});
     Ran r = RunProgram(SetupProgram("kvrsetup"), {"install"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(RegisteredFiles(), (std::vector<std::string>{"Kvrvd0000.ds", "Kvrvd0200.ds"}));
@@ -92,6 +124,9 @@ TEST_F(InstalledTree, InstallRegistersEachScannerAndRemovalLeavesNothing) {
     EXPECT_EQ(TwainDsOf("SIMSCAN DX200"), "Drevin IP SIMSCAN DX200");
     EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Vondra\\Product", "InstallVersion", ""),
               KORVANE_PACKAGE_VERSION);
+    // Each source scans its own scanner, the one listed first too.
+    EXPECT_EQ(PagesScannedFrom("Korvane SIMSCAN DX100 + Vondra"), 1);
+    EXPECT_EQ(PagesScannedFrom("Korvane SIMSCAN DX200 + Vondra"), 2);
 
     // A second install, with the service running, changes nothing.
     r = RunProgram(SetupProgram("kvrsetup"), {"install"});
@@ -247,6 +282,31 @@ TEST_F(InstalledTree, TheManagerListsThePublishedSourceByTheScannersNameAndScans
     ::unsetenv("KORVANE_TWAIN_SOURCES");
     EXPECT_EQ(scan.exitCode, 0) << scan.output;
     EXPECT_TRUE(fs::exists(out + "/page_0001.bmp")) << scan.output;
+}
+
+// Two scanners of one model: each gets a data source of its own (instances
+// 0 and 1), listed under its own name, and each source scans its own
+// scanner, whichever was listed or opened before (the devices' hoppers hold
+// different counts of sheets).
+TEST_F(InstalledTree, TwoScannersOfOneModelScanEachThroughItsOwnSource) {
+    WriteDevices({{36, "SimScanner-0000", "Korvane", 1}, {36, "SimScanner-0001", "Korvane", 3}});
+    ASSERT_EQ(RunProgram(SetupProgram("kvrsetup"), {"install"}).exitCode, 0);
+    EXPECT_EQ(RegisteredFiles(), (std::vector<std::string>{"Kvrvd0000.ds", "Kvrvd0001.ds"}));
+    const std::vector<std::string> names = ListedSources();
+    ASSERT_EQ(names.size(), 2u);
+    const auto second = std::find_if(names.begin(), names.end(),
+                                     [](const std::string& n) { return n.find(" #2") != std::string::npos; });
+    ASSERT_NE(second, names.end()) << names[0] << " / " << names[1];
+    const std::string first = names[second == names.begin() ? 1 : 0];
+    EXPECT_EQ(first.find('#'), std::string::npos) << first;
+    EXPECT_EQ(PagesScannedFrom(first), 1) << first;
+    EXPECT_EQ(PagesScannedFrom(*second), 3) << *second;
+    // And again the other way round, the sheets put back.
+    WriteDevices({{36, "SimScanner-0000", "Korvane", 2}, {36, "SimScanner-0001", "Korvane", 4}});
+    EXPECT_EQ(PagesScannedFrom(*second), 4) << *second;
+    EXPECT_EQ(PagesScannedFrom(first), 2) << first;
+    EXPECT_EQ(RunProgram(SetupProgram("kvrsetup"), {"remove"}).exitCode, 0);
+    EXPECT_TRUE(RegisteredFiles().empty());
 }
 
 TEST_F(InstalledTree, TheDaemonFollowsScannersAndAnswersOnItsPipe) {

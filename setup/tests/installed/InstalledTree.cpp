@@ -113,6 +113,7 @@ void WriteDevices(const std::vector<SimDevice>& devices) {
         const SimDevice& d = devices[i];
         ini += "[Device" + std::to_string(i) + "]\nModel=" + std::to_string(d.model) + "\nInternalName=" +
                d.internalName + "\nVendor=" + d.vendor + "\nFolder=" + d.internalName + "\n";
+        if (d.pages > 0) ini += "Pages=" + std::to_string(d.pages) + "\n";
     }
     ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"), ini));
 }

@@ -29,6 +29,7 @@ struct SimDevice {
     int model;
     std::string internalName;
     std::string vendor = "Korvane";
+    int pages = 0;  // sheets in its hopper; 0 the simulated scanner's default
 };
 // The simulated scanner's devices of the test's state root.
 void WriteDevices(const std::vector<SimDevice>& devices);

@@ -64,7 +64,7 @@ const SupportModelRow SupportModelTable[kSupportModelRowCount] = {
     {8, kDulva, 0x06},    {9, kDulva, 0x07},    {10, kDulva, 0x08},   {11, kDulva, 0x09},
     {12, kDulva, 0x0A},   {13, kDulva, 0x0B},   {14, kDulva, 0x2E},   {15, kDulva, 0x2F},
     {16, kRasko, 0x1D},   {17, kRasko, 0x1B},   {18, kRasko, 0x14},   {19, kVemor, 0x11},
-    {20, kPirno, 0x40},   {21, kPirno, 0x41},   {22, kGalet, 0x13},   {23, kHesko, 0x18},
+    {20, kMaster, 0xFFFF},   {21, kPirno, 0x41},   {22, kGalet, 0x13},   {23, kHesko, 0x18},
     {24, kHesko, 0x12},   {25, kJorva, 0x23},   {26, kJorva, 0x1E},   {27, kJorva, 0x0C},
     {28, kJorva, 0x0D},   {29, kJorva, 0x0E},   {30, kJorva, 0x0F},   {31, kJorva, 0x10},
     {32, kMaster, 0xFFFF}, {33, kMaster, 0xFFFF}, {34, kMaster, 0xFFFF}, {35, kMaster, 0xFFFF},
@@ -75,7 +75,7 @@ const SupportModelRow SupportModelTable[kSupportModelRowCount] = {
     {52, kMaster, 0xFFFF}, {53, kMaster, 0xFFFF}, {54, kMaster, 0xFFFF}, {55, kMaster, 0xFFFF},
     {56, kMaster, 0xFFFF}, {57, kMaster, 0xFFFF}, {58, kMaster, 0xFFFF}, {59, kMaster, 0xFFFF},
     {60, kMaster, 0xFFFF}, {61, kMaster, 0xFFFF}, {62, kMaster, 0xFFFF}, {63, kMaster, 0xFFFF},
-    {64, kMaster, 0xFFFF}, {65, kPirno, 0x41}, {66, kMaster, 0xFFFF}, {67, kMaster, 0xFFFF},
+    {64, kPirno, 0x40},   {65, kPirno, 0x41}, {66, kMaster, 0xFFFF}, {67, kMaster, 0xFFFF},
     {68, kMaster, 0xFFFF}, {69, kMaster, 0xFFFF}, {70, kMaster, 0xFFFF}, {71, kMaster, 0xFFFF},
 };
 
