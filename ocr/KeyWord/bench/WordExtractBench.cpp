@@ -85,3 +85,4 @@ void BM_EquivalentCharacters(benchmark::State& state) {
 BENCHMARK(BM_EquivalentCharacters);
 
 }  // namespace
+BENCHMARK_MAIN();
