@@ -17,3 +17,12 @@
 uint32_t ls_main2_run(const DocPageImage* page, void* options, DocStructure* document,
                       const LogicalTreeRequest* request, LogicalTree* tree, const uint16_t* keyword_areas,
                       int32_t keyword_area_count, int32_t pass_flag);
+
+// The keyword stage the driver runs: ls_main_keyword2 for ls_main2_run.
+using LsKeywordStage2 = uint32_t (*)(const DocPageImage* page, void* context, DocStructure* doc,
+                                     const LsNodeDefSet2* defs, const LogicalTree* tree, const LsBooking* stats,
+                                     LsNodeSet2*** sets, const uint16_t* areas, int32_t area_count, int32_t mode);
+// The same with the given keyword stage.
+uint32_t ls_main2_run_with(const DocPageImage* page, void* options, DocStructure* document,
+                           const LogicalTreeRequest* request, LogicalTree* tree, const uint16_t* keyword_areas,
+                           int32_t keyword_area_count, int32_t pass_flag, LsKeywordStage2 keyword_stage);

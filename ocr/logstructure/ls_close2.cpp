@@ -51,6 +51,8 @@ uint32_t ls_close_data_areas(LogicalTree* tree, const LsConvert* conv, const Doc
         }
         if (shares) continue;
         LogicalString* S = g->strings[0];
+        // Only a string that lies in table cells can take them over.
+        if (!S || S->cell_count == 0 || !S->cells) continue;
         int32_t e = kClMaxCollected, n = 0;
         if (g->count == 1 && S->area_kind == kLogicalAreaChars) {
             for (uint32_t c = 0; S->cells && c < S->cell_count; ++c) {

@@ -44,7 +44,14 @@ struct MnRun {
 
 uint32_t ls_main2_run(const DocPageImage* page, void* options, DocStructure* doc, const LogicalTreeRequest* request,
                       LogicalTree* tree, const uint16_t* keyword_areas, int32_t keyword_area_count, int32_t pass_flag) {
-    if (!page || !doc || !request || !request->meta || !tree) return kLsMissing;
+    return ls_main2_run_with(page, options, doc, request, tree, keyword_areas, keyword_area_count, pass_flag,
+                             ls_main_keyword2);
+}
+
+uint32_t ls_main2_run_with(const DocPageImage* page, void* options, DocStructure* doc,
+                           const LogicalTreeRequest* request, LogicalTree* tree, const uint16_t* keyword_areas,
+                           int32_t keyword_area_count, int32_t pass_flag, LsKeywordStage2 keyword_stage) {
+    if (!page || !doc || !request || !request->meta || !tree || !keyword_stage) return kLsMissing;
     const MetaLogicalStructure* meta = request->meta;
     const LsParams2* defaults = &meta->defaults;
     const int32_t node_count = meta->node_count, class_count = meta->class_count;
@@ -63,8 +70,8 @@ uint32_t ls_main2_run(const DocPageImage* page, void* options, DocStructure* doc
     }
     if (r) return r;
     run.hit_count = node_count + class_count;
-    r = ls_main_keyword2(page, options, doc, meta, tree, run.booking, &run.hits, keyword_areas, keyword_area_count,
-                         pass_flag);
+    r = keyword_stage(page, options, doc, meta, tree, run.booking, &run.hits, keyword_areas, keyword_area_count,
+                      pass_flag);
     if (!r) r = ls_link_hit_cells(doc, meta, run.booking, run.hits, run.works, run.work_count);
     if (!r)
         r = ls_group_table2(meta, defaults, run.booking, run.hits, run.works, run.work_count, page->resolution);

@@ -43,6 +43,12 @@ bool PrDirectlyLeft(const LsObject* c1, const LsObject* c2) {
     return false;
 }
 
+bool PrHolds(const LsObject* o, const DocBlock* region) {
+    for (int32_t i = 0; o->chars && i < o->num; ++i)
+        if (o->chars[i] && o->chars[i]->block == region) return true;
+    return false;
+}
+
 template <class Fn>
 void PrForGroups(LsConvert* conv, Fn fn) {
     for (int32_t n = 0; n < conv->node_count; ++n) {
@@ -186,7 +192,8 @@ uint32_t ls_kill_region_crossing2(const DocStructure* doc, LsConvert* conv) {
             int32_t sum = 0;
             for (uint32_t r = 1; r < doc->block_count; ++r) {
                 const DocBlock* region = doc->blocks[r];
-                if (!region) continue;
+                // The regions that hold the pair's own characters are not crossed.
+                if (!region || PrHolds(A, region) || PrHolds(C, region)) continue;
                 const uint16_t rb[4] = {region->box.x1, region->box.y1, region->box.x2, region->box.y2};
                 int16_t v = 0, other = 0;
                 ls_box_overlap(J.b, rb, &v, &other);
