@@ -287,4 +287,123 @@ TEST(LsConvertTree, AnUndecidedNodeGetsItsWrittenCandidatesAndNoConnection) {
     logical_tree_release(&tree);
 }
 
+TEST(LsDataRecord, StackedItemOccurrencesTakeTheirNearestValues) {
+    // A record item printed twice, one above the other, and one value.
+    Decisions d({Sure(Hit(0, {}, {100, 100, 180, 120})), Sure(Hit(0, {}, {100, 200, 180, 220}))},
+                {Sure(Hit(0, {}, {200, 200, 260, 220}))});
+    d.def.m->nodes[1]->attribute = 1;
+    // One item definition for both (its first word names it).
+    LsStringHits2 same{&d.def.m->nodes[2]->strings[0]->data[0], nullptr, 0};
+    d.Cand(1, 0)->object->item_group = d.Cand(1, 1)->object->item_group = &same;
+    d.Cand(2, 0)->state.down = 0.5f;
+    ASSERT_EQ(ls_datarecord_pairs(nullptr, &d.conv, nullptr), 0u);
+    const LsStateBlock& item = d.conv.nodes[1]->state;
+    EXPECT_EQ(item.state, kLsDecidedRecord);
+    EXPECT_EQ(item.chosen, d.Cand(1, 1));  // the one on the value's line
+    ASSERT_EQ(item.record_count, 1);       // the other finds no free value
+    EXPECT_EQ(d.conv.nodes[2]->state.chosen, d.Cand(2, 0));
+    EXPECT_EQ(d.Cand(1, 0)->state.flags & 2, 2);
+    for (int i = 0; i < 2; ++i) d.Cand(1, i)->object->item_group = nullptr;
+}
+
+TEST(LsDataRecord, AnItemPrintedOnceIsNoRecord) {
+    Decisions d({Sure(Hit(0, {}, {100, 100, 180, 120}))}, {Sure(Hit(0, {}, {200, 100, 260, 120}))});
+    d.def.m->nodes[1]->attribute = 1;
+    d.Cand(2, 0)->state.down = 0.5f;
+    ASSERT_EQ(ls_datarecord_pairs(nullptr, &d.conv, nullptr), 0u);
+    EXPECT_EQ(d.conv.nodes[1]->state.state, 0);
+    EXPECT_EQ(d.conv.nodes[1]->state.record_count, 0);
+}
+
+// A document cell holding one text line of the given character boxes.
+struct CellText {
+    std::vector<DocChar> chars;
+    std::vector<DocChar*> list;
+    DocLine line{};
+    DocLine* lines[1] = {&line};
+    DocBlock block{};
+    DocBlock* blocks[1] = {&block};
+    DocNode node{};
+    DocNode* nodes[1] = {&node};
+    CellText(DocCell* cell, std::vector<OcrBox> boxes) {
+        chars.resize(boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i) chars[i].box = boxes[i];
+        for (DocChar& c : chars) list.push_back(&c);
+        line.chars = list.data();
+        line.char_count = static_cast<uint32_t>(list.size());
+        block.lines = lines;
+        block.line_count = 1;
+        node.blocks = blocks;
+        node.block_count = 1;
+        cell->nodes = nodes;
+        cell->node_count = 1;
+    }
+};
+
+TEST(LsClose, ALoneValueWithLittleElseInItsCellTakesTheCell) {
+    Grid grid({0, 100, 300}, {0, 50});
+    // The value and two unrelated characters in the right cell.
+    CellText text(grid.At(1, 0), {{120, 10, 160, 30}, {250, 10, 260, 30}, {270, 10, 280, 30}});
+    Decisions d({Sure(Hit(0, {grid.At(0, 0)}, {10, 10, 80, 30}))}, {Sure(Hit(0, {grid.At(1, 0)}, {120, 10, 160, 30}))},
+                &grid);
+    ASSERT_EQ(d.Select(), 0u);
+    LogicalTree tree{};
+    ASSERT_EQ(ls_convert(&d.conv, &tree), 0u);
+    ASSERT_EQ(tree.nodes[2]->connected_count, 1);
+    LogicalString* s = tree.nodes[2]->connected[0];
+    ASSERT_EQ(s->cell_count, 1u);
+    ASSERT_EQ(ls_close_data_areas(&tree, &d.conv, nullptr), 0u);
+    EXPECT_EQ(s->area_kind, kLogicalAreaCell);
+    EXPECT_EQ(s->box.x1, 100);
+    EXPECT_EQ(s->box.x2, 300);
+    EXPECT_EQ(s->box.y2, 50);
+    logical_tree_release(&tree);
+}
+
+TEST(LsClose, AValueAmongMoreTextKeepsItsCharacters) {
+    Grid grid({0, 100, 400}, {0, 50});
+    CellText text(grid.At(1, 0), {{120, 10, 160, 30}, {250, 10, 260, 30}, {270, 10, 280, 30}, {290, 10, 300, 30},
+                                  {310, 10, 320, 30}});
+    Decisions d({Sure(Hit(0, {grid.At(0, 0)}, {10, 10, 80, 30}))}, {Sure(Hit(0, {grid.At(1, 0)}, {120, 10, 160, 30}))},
+                &grid);
+    ASSERT_EQ(d.Select(), 0u);
+    LogicalTree tree{};
+    ASSERT_EQ(ls_convert(&d.conv, &tree), 0u);
+    ASSERT_EQ(ls_close_data_areas(&tree, &d.conv, nullptr), 0u);
+    EXPECT_EQ(tree.nodes[2]->connected[0]->area_kind, kLogicalAreaChars);
+    EXPECT_EQ(tree.nodes[2]->connected[0]->box.x1, 120);
+    logical_tree_release(&tree);
+}
+
+TEST(LsItemless, AnOpenValueNodeTakesTheCandidateNearestItsPlace) {
+    // No item on the page: two values, one near the expected top-right corner.
+    Decisions d({}, {Sure(Hit(0, {}, {900, 60, 1000, 80})), Sure(Hit(0, {}, {100, 900, 200, 920}))});
+    LsParams2Match* m = d.def.m->nodes[2]->params.match;
+    ASSERT_NE(m, nullptr);
+    m->independent_flag = 1;
+    LogicalTree tree{};
+    ASSERT_EQ(ls_convert(&d.conv, &tree), 0u);
+    ASSERT_EQ(tree.nodes[2]->candidate_count, 2u);
+    DocPageImage page{400, {0, 0, 1100, 1000}, nullptr, 0};
+    // The data records have no position flags: the page centre is expected,
+    // and both lie about as far; give the first the top-right flag.
+    MetaLogicalData* def = &d.def.m->nodes[2]->strings[0]->data[0];
+    ASSERT_NE(def->params.match, nullptr);
+    def->params.match->position_flag = 0x008;
+    LsStringHits2 group{def, nullptr, 0};
+    for (int i = 0; i < 2; ++i) d.Cand(2, i)->object->data_group = &group;
+    ASSERT_EQ(ls_itemless2(&page, &d.conv, &tree, &d.booking), 0u);
+    EXPECT_EQ(d.conv.nodes[2]->state.state, 32);
+    EXPECT_EQ(d.conv.nodes[2]->state.chosen, d.Cand(2, 0));
+    ASSERT_EQ(tree.nodes[2]->candidate_count, 3u);
+    ASSERT_EQ(tree.nodes[2]->connected_count, 1);
+    EXPECT_EQ(tree.nodes[2]->connected, tree.nodes[2]->candidates[0]->strings);
+    EXPECT_EQ(tree.nodes[2]->connected[0]->box.x1, 900);
+    // Nothing is left for the second pass: no childless item node.
+    ASSERT_EQ(ls_itemless2_leaves(&page, &d.conv, &tree, &d.booking), 0u);
+    EXPECT_EQ(tree.nodes[2]->candidate_count, 3u);
+    for (int i = 0; i < 2; ++i) d.Cand(2, i)->object->data_group = nullptr;
+    logical_tree_release(&tree);
+}
+
 }  // namespace lsconv
