@@ -214,7 +214,9 @@ uint32_t ls_datarecord_rows(const DocStructure*, LsConvert* conv, const LsWork* 
         const MetaNode* m = parents[p]->meta;
         const int32_t k = m->params.fix ? m->params.fix->word2 : 3;
         int32_t s = -1, e = -1;
-        for (int32_t r = work->row_first; r < rows; ++r) {
+        // The counter past the last row is 0: records that run to the
+        // table's bottom end there.
+        for (int32_t r = work->row_first; r <= rows; ++r) {
             const bool prev = r > work->row_first && counter[r - 1] >= k;
             if (counter[r] >= k && !prev) s = r;
             if (counter[r] < k && prev) e = r;

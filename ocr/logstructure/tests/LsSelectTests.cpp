@@ -315,6 +315,28 @@ TEST(LsDataRecord, AnItemPrintedOnceIsNoRecord) {
     EXPECT_EQ(d.conv.nodes[1]->state.record_count, 0);
 }
 
+TEST(LsDataRecord, RowsHoldingACompleteRecordSuppressTheirValues) {
+    // Three columns of values over the two lower rows of a four-row table,
+    // and one value in the top row.
+    Grid grid({0, 100, 200, 300}, {0, 50, 100, 150, 200});
+    std::vector<LsObject*> data;
+    for (int r = 2; r <= 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            data.push_back(Sure(Hit(0, {grid.At(c, r)},
+                                    {static_cast<uint16_t>(100 * c + 10), static_cast<uint16_t>(50 * r + 10),
+                                     static_cast<uint16_t>(100 * c + 80), static_cast<uint16_t>(50 * r + 30)})));
+    data.push_back(Sure(Hit(0, {grid.At(1, 0)}, {110, 10, 180, 30})));
+    Decisions d({Sure(Hit(0, {}, {10, 300, 80, 320}))}, std::move(data), &grid);
+    d.def.m->nodes[1]->attribute = 1;
+    for (int i = 0; i < 7; ++i) d.Cand(2, i)->object->cell_tables[0] = &grid.work;
+    ASSERT_EQ(ls_datarecord_rows(nullptr, &d.conv, &grid.work), 0u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(d.Cand(2, i)->state.flags, 0x2000) << i;
+        EXPECT_EQ(d.Cand(2, i)->state.weight, 0.0f);
+    }
+    EXPECT_EQ(d.Cand(2, 6)->state.flags, 0);
+}
+
 // A document cell holding one text line of the given character boxes.
 struct CellText {
     std::vector<DocChar> chars;
