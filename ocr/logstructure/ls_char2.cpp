@@ -40,14 +40,20 @@ uint32_t ls_char_compact(LsObject* o, const void* const* keep) {
     }
     o->num = k;
     if (third) o->char_kind_count = k;
-    // Shortening cannot lose data: on a failed reallocation the longer block stays.
-    if (auto* c = static_cast<DocChar**>(OCR_REALLOC(o->chars, sizeof(DocChar*) * static_cast<size_t>(k)))) o->chars = c;
-    if (o->char_words)
-        if (auto* c = static_cast<int32_t*>(OCR_REALLOC(o->char_words, sizeof(int32_t) * static_cast<size_t>(k))))
-            o->char_words = c;
-    if (third)
-        if (auto* c = static_cast<int32_t*>(OCR_REALLOC(o->char_kinds, sizeof(int32_t) * static_cast<size_t>(k))))
-            o->char_kinds = c;
+    // A failed shortening keeps the longer block (nothing is lost) and is reported.
+    auto* c = static_cast<DocChar**>(OCR_REALLOC(o->chars, sizeof(DocChar*) * static_cast<size_t>(k)));
+    if (!c) return kLsNoMemory;
+    o->chars = c;
+    if (o->char_words) {
+        auto* w2 = static_cast<int32_t*>(OCR_REALLOC(o->char_words, sizeof(int32_t) * static_cast<size_t>(k)));
+        if (!w2) return kLsNoMemory;
+        o->char_words = w2;
+    }
+    if (third) {
+        auto* k2 = static_cast<int32_t*>(OCR_REALLOC(o->char_kinds, sizeof(int32_t) * static_cast<size_t>(k)));
+        if (!k2) return kLsNoMemory;
+        o->char_kinds = k2;
+    }
     return 0;
 }
 

@@ -98,8 +98,9 @@ uint32_t ls_convert_make_strings(const LsCandidate2* c, int32_t k, LogicalCandid
         else return kLsMissing;
         s->box = OcrBox{box[0], box[1], box[2], box[3]};
         if (const uint32_t r = ls_make_tree_text(&s->text, o->chars, o->num)) return r;
+        // The count first: a partly made list is released whole with the tree.
+        s->char_count = static_cast<uint32_t>(o->num > 0 ? o->num : 0);
         if (const uint32_t r = ls_make_tree_chars(&s->chars, o->chars, o->num)) return r;
-        s->char_count = static_cast<uint32_t>(o->num);
         if (o->cell_count > 0 && o->cells) {
             s->cells = static_cast<DocCell**>(OCR_MALLOC(sizeof(DocCell*) * static_cast<size_t>(o->cell_count)));
             if (!s->cells) return kLsNoMemory;
@@ -169,8 +170,10 @@ uint32_t ls_convert_others(const LsCandidate2* chosen, LsCandidate2* const* cand
     if (node->candidate_count == 0) {
         OCR_FREE(node->candidates);
         node->candidates = nullptr;
-    } else if (auto* s = static_cast<LogicalCandidate**>(
-                   OCR_REALLOC(node->candidates, sizeof(LogicalCandidate*) * node->candidate_count))) {
+    } else {
+        auto* s = static_cast<LogicalCandidate**>(
+            OCR_REALLOC(node->candidates, sizeof(LogicalCandidate*) * node->candidate_count));
+        if (!s) return kLsMissing;
         node->candidates = s;
     }
     return 0;
@@ -273,8 +276,10 @@ uint32_t ls_convert_update(const LsConvert* conv, LogicalTree* tree) {
         if (tree->string_count == 0) {
             OCR_FREE(tree->strings);
             tree->strings = nullptr;
-        } else if (auto* s = static_cast<LogicalString**>(
-                       OCR_REALLOC(tree->strings, sizeof(LogicalString*) * static_cast<size_t>(tree->string_count)))) {
+        } else {
+            auto* s = static_cast<LogicalString**>(
+                OCR_REALLOC(tree->strings, sizeof(LogicalString*) * static_cast<size_t>(tree->string_count)));
+            if (!s) return kLsNoMemory;
             tree->strings = s;
         }
         if (const uint32_t r = CvBuildGroups(conv->nodes[j], node, tree)) return r;
