@@ -192,6 +192,31 @@ TEST(LsSelect, ADecidedItemKillsPairsOverAnUnrelatedChoice) {
     d.conv.nodes[0]->state.chosen = nullptr;
 }
 
+TEST(LsSelect, AChoiceOfADescendantLeavesThePairAlive) {
+    Definition def;
+    MetaNode* below = nullptr;
+    LogicalNode none{};
+    ASSERT_EQ(ls_meta_add_node(def.m, def.m->nodes[2], &none, 1, &below), 0u);
+    LsHitSet** hits = Sets({Set({}), Set({Sure(Hit(0, {}, {100, 100, 180, 120}))}),
+                            Set({Sure(Hit(0, {}, {100, 300, 180, 320}))}), Set({Sure(Hit(0, {}, {100, 200, 180, 220}))})});
+    LogicalTreeRequest request{2, 0, nullptr, def.m};
+    LsConvert conv{};
+    ASSERT_EQ(ls_make_convert(&request, nullptr, &conv, nullptr, hits), 0u);
+    ASSERT_EQ(ls_pair_reset2(def.m, nullptr, &conv), 0u);
+    ASSERT_EQ(ls_pair_distance2(nullptr, 400, 400, def.m, &conv, nullptr, nullptr, 0), 0u);
+    LsPair* pair = conv.nodes[2]->levels[1]->groups[0]->pairs[0];
+    ASSERT_EQ(pair->alive, 1);
+    conv.nodes[1]->state.state = 1;
+    conv.nodes[1]->state.chosen = conv.nodes[1]->levels[0]->cands[0];
+    // The node below the value chose the object between the item and the value.
+    conv.nodes[3]->state.state = 1;
+    conv.nodes[3]->state.chosen = conv.nodes[3]->levels[0]->cands[0];
+    ASSERT_EQ(ls_kill_crossing_decided2(&conv), 0u);
+    EXPECT_EQ(pair->alive, 1);
+    ls_free_convert(&conv);
+    ls_free_hitsets(hits, 4);
+}
+
 TEST(LsChar, ACoexistingValueGivesUpTheCharactersInsideTheItem) {
     Decisions d({Sure(Hit(0, {}, {100, 100, 200, 120}))}, {Sure(Hit(0, {}, {100, 100, 300, 120}))});
     LsObject* v = d.Cand(2, 0)->object;
