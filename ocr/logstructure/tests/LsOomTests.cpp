@@ -17,6 +17,7 @@
 #include "ocr/logstructure/tests/LsTestForest.h"
 #include "ocr/logstructure/tests/LsTestForms.h"
 #include "ocr/logstructure/tests/LsTestSet.h"
+#include "ocr/logstructure/tests/LsRowsPage.h"
 
 #include <gtest/gtest.h>
 
@@ -783,6 +784,29 @@ TEST_F(LsOom, APartSubCellMapIsReleasedWhole) {
                                      },
                                      [](MapRun& f) { ls_SetSubCellMap2_free(&f.map); });
     EXPECT_GT(points, 10);
+}
+
+
+// The second-generation driver: a run that fails at any allocation says so,
+// releases every working record and leaves a tree that releases whole.
+struct Main2Run {
+    lsrows::RowsPage page{3};
+    lsrows::Definition def;
+    LogicalTree tree{};
+    ~Main2Run() { logical_tree_release(&tree); }
+};
+
+TEST_F(LsOom, TheSecondGenerationDriverReleasesEverythingOnEveryPath) {
+    EveryFailureOf([] { return std::make_unique<Main2Run>(); },
+                   [](Main2Run& f) {
+                       EXPECT_TRUE(f.def.ok);
+                       lsrows::g_page = &f.page;
+                       LogicalTreeRequest request{2, 0, nullptr, f.def.m};
+                       DocPageImage image{400, {0, 0, 2000, 3000}, nullptr, 0};
+                       return ls_main2_run_with(&image, nullptr, f.page.doc.get(), &request, &f.tree, nullptr, 0, 0,
+                                                lsrows::RowKeywords);
+                   },
+                   {kLsMissing, kLsNoMemory});
 }
 
 }  // namespace
