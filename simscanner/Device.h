@@ -90,7 +90,7 @@ const SimulatedModel* FindSimulatedModel(uint32_t modelId);
 
 inline constexpr uint32_t kEepromSize = 1024;  // 16-bit-address setting memory
 inline constexpr uint32_t kH3tSize = 256;      // second setting memory
-inline constexpr uint32_t kDiagAnswerMax = 4100;  // the network unit's long answer
+inline constexpr uint32_t kDiagAnswerMax = 31104;  // the factory calibration's largest block
 inline constexpr uint32_t kModePageSlots = 22;  // pages 0x29-0x3E
 inline constexpr uint32_t kModePageBytes = 24;
 inline constexpr uint32_t kMaxCount = 1000000;  // largest busy count and hopper load

@@ -157,6 +157,20 @@ bool PrnuSteps(Device& dev, const uint8_t* block, uint32_t length, bool& handled
     return true;
 }
 
+// The factory calibration blocks: type 1-4, resolution 300 or 600.
+bool Calibration(Device& dev, const uint8_t* block, uint32_t length, bool& handled) {
+    if (std::memcmp(block, "GET FACTORY CLB ", 16) != 0 || !HasFactoryCalibration(dev.config.product)) return false;
+    handled = true;
+    if (length != 20) return false;
+    const uint32_t type = uint32_t(block[16]) << 8 | block[17], resolution = uint32_t(block[18]) << 8 | block[19];
+    if (type < 1 || type > 4 || (resolution != 300 && resolution != 600)) return false;
+    const uint32_t size = CalibrationLength(type, resolution);
+    std::vector<uint8_t> data(size);
+    for (uint32_t i = 0; i < size; ++i) data[i] = CalibrationByte(type, resolution, i);
+    FirmwareLogsSetAnswer(dev, data.data(), size);
+    return true;
+}
+
 bool Is(const uint8_t* block, const char* name) { return std::memcmp(block, name, 16) == 0; }
 uint32_t BE16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 
@@ -273,7 +287,7 @@ bool RunFirmwareLogDiagnostic(Device& dev, const uint8_t* block, uint32_t length
     handled = false;
     if (length == 4) return Unnamed(dev, block, length, handled);
     if (length < 16) return false;
-    for (auto run : {FlashLog, Shading, NetUnit, ExEeprom, PrnuSteps, MaintenanceLogs}) {
+    for (auto run : {FlashLog, Shading, NetUnit, ExEeprom, PrnuSteps, Calibration, MaintenanceLogs}) {
         const bool ok = run(dev, block, length, handled);
         if (handled) return ok;
     }

@@ -53,6 +53,19 @@ inline constexpr uint32_t kPrnuInfoLength = 8;
 inline constexpr uint32_t kPrnuPointLength = 288;
 inline uint8_t PrnuStepByte(uint32_t i) { return static_cast<uint8_t>(i * 9 + 0x3C); }
 
+// Factory calibration ("GET FACTORY CLB ", type and resolution big-endian),
+// kept by the calibration model only (its product names hold "Calbo"; the
+// others reject the command): type 1 AGC (28 bytes), 2-4 shading black,
+// white and base (15552 bytes at 300 dpi, 31104 at 600); byte i of a block
+// is below.
+inline bool HasFactoryCalibration(const std::string& product) { return product.find("Calbo") != std::string::npos; }
+inline constexpr uint32_t CalibrationLength(uint32_t type, uint32_t resolution) {
+    return type == 1 ? 28 : resolution == 300 ? 15552 : 31104;
+}
+inline uint8_t CalibrationByte(uint32_t type, uint32_t resolution, uint32_t i) {
+    return static_cast<uint8_t>(i * 13 + type * 0x21 + (resolution == 300 ? 0 : 0x80) + (i >> 8));
+}
+
 // The identity record of "GET DEVICE ID   " (12 bytes): serial number
 // big-endian in bytes 0-3 (kDeviceSerialBase plus the device's number),
 // bytes 4-5 zero, serial characters in 6-8, the serial suffix in 9,

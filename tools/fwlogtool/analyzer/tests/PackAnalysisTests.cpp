@@ -1,6 +1,7 @@
 // The analysis of collected packs: packs written by the test (object files
 // and a text log, packed by the collector's own cabinet writer or by tar) and
 // a pack the collector made from the simulated scanner.
+#include "tools/fwlogtool/CollectionRun.h"
 #include "tools/fwlogtool/DeviceAccess.h"
 #include "tools/fwlogtool/MessageTables.h"
 #include "tools/fwlogtool/OutputFiles.h"
@@ -479,6 +480,190 @@ TEST_F(Analysis, ThePacksOfTheSimulatedDevicesShowWhatTheDevicesHold) {
     }
     EXPECT_GT(same, 0);
     EXPECT_LE(damaged, 1);
+}
+
+// The flash tables, the factory calibration and the PRNU data: the analyzer
+// converts no object of theirs, so a pack shows them through its text log,
+// where a collection in text mode writes their renderings. Each simulated
+// device's pack is opened as the analyzer opens it and every field of those
+// sections of its log text is checked against the bytes the device holds.
+TEST_F(Analysis, TheLogOfATextModeCollectionShowsTheFlashTablesAndCalibration) {
+    struct Device {
+        const char* product;
+        const char* image;
+        const char* flash;  // the flash table the model has (empty: none)
+        bool calibration;
+    };
+    const Device devices[] = {{"Arvo-6770", "A", "(Main)", false},
+                              {"Tamor 1", "", "(SOC)", false},
+                              {"Calbo 1", "", "", true}};
+    constexpr int kDevices = static_cast<int>(std::size(devices));
+    std::string ini = "[Devices]\nCount=" + std::to_string(kDevices) + "\n", names = "[SCANNER]\n";
+    for (int i = 0; i < kDevices; ++i) {
+        const std::string n = std::to_string(i);
+        ini += "[Device" + n + "]\nVendor=Korvane\nDeviceName=" + devices[i].product + "\nProduct=" + devices[i].product +
+               "\nFirmware=0D07\nRevision=0200\nInternalName=Sim-" + n + "\nFolder=text" + n + "\nEepromImage=" +
+               devices[i].image + "\n";
+        names += "NAME_00" + n + "=" + devices[i].product + "\n";
+    }
+    ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"), ini));
+    Settings().programFolder = root_;
+    Settings().iniPath = root_ + "/fwlogtool.ini";
+    std::ofstream(Settings().iniPath) << names;
+    Settings().developer = true;
+    ReadModelList();
+    ASSERT_EQ(AllocBuffer(), 1);
+    ASSERT_EQ(CheckTwainNotRunning(), 0);
+    ASSERT_EQ(DetectScanners(), 1);
+    ASSERT_EQ(GetScannerCount(), kDevices);
+    // Each device's run as the settings dialog starts it, with the firmware
+    // version, the flash information, the calibration and the PRNU data
+    // chosen, then packed into root/product/product.CAB.
+    for (int i = 0; i < kDevices; ++i) {
+        const std::string folder = root_ + "/" + devices[i].product;
+        fs::create_directories(folder + "/log");
+        Settings().outputFolder = folder;
+        Settings().outputLogName = std::string(devices[i].product) + ".log";
+        Settings().outputLogPath = folder + "/log/" + Settings().outputLogName;
+        SelectScanner(i);
+        SelectScannerData(i);
+        Settings().executionScannerName = devices[i].product;
+        Settings().currentScanner = i;
+        ClearSelection();
+        for (int o : {0, 14, 18, 19}) Selection().flags[o] = 1;
+        std::int32_t result = 0;
+        RunCollection(devices[i].product, &result);
+        EXPECT_EQ(result, 1) << devices[i].product;
+        GatherLogFiles();
+        PackLogFolder();
+        DeleteLogFolder();
+    }
+    CloseStillImage();
+    FreeBuffer();
+    ReleaseCommandMutexes();
+    Settings().developer = false;
+
+    auto settingOf = [](const std::string& text, const std::string& label) {
+        for (const std::string& line : Lines(text))
+            if (const auto at = line.find(label + " = "); at != std::string::npos) return line.substr(at + label.size() + 3);
+        return std::string();
+    };
+    // The bytes of a hex row "oooo,hh,...,hh" (16, or fewer in the last
+    // row); 0 when the line is none.
+    auto hexRow = [](const std::string& line, unsigned& offset, unsigned (&b)[16]) {
+        int used = 0;
+        if (std::sscanf(line.c_str(), "%x%n", &offset, &used) != 1 || used < 4) return 0u;
+        const char* at = line.c_str() + used;
+        unsigned n = 0;
+        while (n < 16 && std::sscanf(at, ",%2x%n", &b[n], &used) == 1) at += used, ++n;
+        return n;
+    };
+    // The values of a point row: "%04X," each after the row number.
+    auto points = [](const std::string& line) {
+        std::vector<unsigned> v;
+        const auto comma = line.find(',');
+        if (comma == std::string::npos || comma < 4) return v;
+        for (std::size_t at = comma - 4; at + 5 <= line.size() && line[at + 4] == ','; at += 5)
+            v.push_back(static_cast<unsigned>(std::stoul(line.substr(at, 4), nullptr, 16)));
+        return v;
+    };
+
+    PackAnalysis a;
+    for (const Device& d : devices) {
+        SCOPED_TRACE(d.product);
+        Analyse(root_ + "/" + d.product + "/" + d.product + ".CAB", a);
+        ASSERT_FALSE(a.log.empty());
+        if (*d.flash) {
+            // Block number, version, check sum, start address, size and
+            // attribute of each block of the module's table.
+            const bool soc = std::string(d.flash) == "(SOC)";
+            const std::uint32_t code = soc ? 250 : 251;
+            const std::string section = CutLogSection(a.log, std::string("Flash Information") + d.flash);
+            ASSERT_FALSE(section.empty()) << a.log;
+            EXPECT_TRUE(HasLineStarting(section, (soc ? "All Block Count = " : "All Block Count = ") +
+                                                     std::string(soc ? "   " : "  ") + std::to_string(simscanner::kFlashInfoBlocks)))
+                << section;
+            std::uint32_t blocks = 0;
+            for (const std::string& line : Lines(section)) {
+                unsigned number = 0, version = 0, sum = 0, start = 0, size = 0, attribute = 0;
+                int used = 0;
+                if (std::sscanf(line.c_str(), "%u / %4x%n", &number, &version, &used) != 2) continue;
+                const auto rest = line.find("/ 0x", static_cast<std::size_t>(used));
+                ASSERT_NE(rest, std::string::npos) << line;
+                ASSERT_EQ(std::sscanf(line.c_str() + rest, "/ 0x%x / 0x%x / 0x%x / 0x%x", &sum, &start, &size, &attribute), 4)
+                    << line;
+                auto byte = [&](std::uint32_t k) { return unsigned(simscanner::FlashInfoByte(code, number, k)); };
+                EXPECT_EQ(number, blocks) << line;
+                EXPECT_EQ(version, byte(0) << 8 | byte(1)) << line;
+                EXPECT_EQ(sum, byte(2) << 8 | byte(3)) << line;
+                EXPECT_EQ(start, byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7)) << line;
+                EXPECT_EQ(size, byte(8)) << line;
+                EXPECT_EQ(attribute, byte(9)) << line;
+                ++blocks;
+            }
+            EXPECT_EQ(blocks, simscanner::kFlashInfoBlocks) << section;
+        } else {
+            EXPECT_NE(a.log.find("does not have Flash Information."), std::string::npos);
+        }
+        if (d.calibration) {
+            // Every byte of the eight blocks, row by row.
+            for (std::uint32_t type = 1; type <= 4; ++type)
+                for (std::uint32_t resolution : {300u, 600u}) {
+                    static const char* const kTypes[] = {"AGC", "ShadingBlack", "ShadingWhite", "ShadingBase"};
+                    const std::string title = std::string("Calibration Data(") + kTypes[type - 1] + "_" + std::to_string(resolution) + ")";
+                    SCOPED_TRACE(title);
+                    const std::string section = CutLogSection(a.log, title);
+                    ASSERT_FALSE(section.empty());
+                    const std::uint32_t length = simscanner::CalibrationLength(type, resolution);
+                    std::uint32_t bytes = 0;
+                    for (const std::string& line : Lines(section)) {
+                        unsigned offset = 0, b[16];
+                        const unsigned n = hexRow(line, offset, b);
+                        if (n == 0) continue;
+                        ASSERT_EQ(offset, bytes) << line;
+                        for (unsigned k = 0; k < n; ++k, ++bytes)
+                            ASSERT_EQ(b[k], simscanner::CalibrationByte(type, resolution, bytes)) << line;
+                    }
+                    EXPECT_EQ(bytes, length) << section.substr(0, 400);
+                    EXPECT_EQ(section.find("damaged"), std::string::npos);
+                }
+        } else {
+            EXPECT_NE(a.log.find("does not have Calibration Data."), std::string::npos);
+        }
+        // PRNU: the nine channels of 127 points of the raw form, or the
+        // detection form's two sides of 63 points (after its 8-byte head).
+        const std::string prnu = CutLogSection(a.log, "PRNU Data");
+        ASSERT_FALSE(prnu.empty()) << a.log;
+        std::vector<unsigned> shown;
+        for (const std::string& line : Lines(prnu))
+            for (unsigned v : points(line)) shown.push_back(v);
+        std::vector<unsigned> want;
+        if (d.calibration) {
+            auto byte = [](std::uint32_t i) { return unsigned(simscanner::PrnuStepByte(i)); };
+            // The information: detections and correction values of both sides.
+            auto field = [&](std::uint32_t i) { return byte(i) << 8 | byte(i + 1); };
+            auto detections = [&](std::uint32_t i) {
+                return std::to_string(field(i) & 0x7FFF) + ((field(i) & 0x8000) ? "(Registrable number over)" : "");
+            };
+            EXPECT_EQ(settingOf(prnu, "Number of detection (Front Side)       "), detections(0)) << prnu;
+            EXPECT_EQ(settingOf(prnu, "Detection correction value (Front Side)"), std::to_string(field(2)));
+            EXPECT_EQ(settingOf(prnu, "Number of detection (Back Side)        "), detections(4));
+            EXPECT_EQ(settingOf(prnu, "Detection correction value (BAck Side) "), std::to_string(field(6)));
+            for (std::uint32_t side = 0; side < 2; ++side)
+                for (std::uint32_t n = 0; n < 63; ++n) {
+                    const std::uint32_t i = 8 + 144 * side + 2 + 2 * n;
+                    if (const unsigned v = byte(i) << 8 | byte(i + 1); v != 0xFFFF) want.push_back(v);
+                }
+        } else {
+            auto byte = [](std::uint32_t i) { return unsigned(simscanner::PrnuByte(i)); };
+            for (std::uint32_t channel = 0; channel < 9; ++channel)
+                for (std::uint32_t n = 0; n < 127; ++n) {
+                    const std::uint32_t i = 256 * channel + 2 * n;
+                    if (const unsigned v = byte(i) << 8 | byte(i + 1); v != 0xFFFF) want.push_back(v);
+                }
+        }
+        EXPECT_EQ(shown, want) << prnu.substr(0, 600);
+    }
 }
 
 }  // namespace
