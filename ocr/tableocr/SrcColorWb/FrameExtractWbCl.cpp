@@ -92,8 +92,13 @@ int hyou_segments_to_runs(const ColorTableSet& set, YokoRun* yokoRuns, TateRun* 
 int SetHyou(const uint8_t* window, YokoRun* yokoRuns, TateRun* tateRuns, int* yokoCount, int* tateCount, int xs, int ys,
             int xe, int ye, int scale) {
     ColorTableSet set{};
-    // The detector answers 0 when it finds nothing: no runs, not a failure.
-    SenbunFbMain(window, xe - xs + 1, ye - ys + 1, 5, 5, 0.3f, &set);
+    // The detector answers 1 also when it finds nothing (an empty set); 0
+    // means its work memory or a work list could not be had: a failure of
+    // the call, not a window without lines.
+    if (!SenbunFbMain(window, xe - xs + 1, ye - ys + 1, 5, 5, 0.3f, &set)) {
+        SenbunFbFree(&set);
+        return 10;
+    }
     const int rc = hyou_segments_to_runs(set, yokoRuns, tateRuns, yokoCount, tateCount, xs, ys, scale);
     SenbunFbFree(&set);
     return rc;

@@ -368,6 +368,9 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         }
         // The common record and the second line pass.
         if (SetCmn(&cmn, r, cellCount)) return fail(10);
+        // This frame extraction's completions answer nothing: a corner piece
+        // or bridge its lists cannot take is left out and the work goes on
+        // (their 10 is the white-background variant's failure).
         tbl_complete_rounded_h(&cmn, box, &yokoRunCount, w.yokoRuns, &tateRunCount, w.tateRuns, &yokoCount, w.yoko,
                                &tateCount, w.tate, img);
         tbl_merge_yoko_lines(w.yoko, yokoCount, w.yokoRuns, yokoRunCount);
