@@ -289,6 +289,51 @@ TEST_F(Segment4, TheMetafileFormPlacesEachCharacterOnce) {
     EXPECT_EQ(r.blocks, nullptr);
 }
 
+// The characters no pass placed go into the found blocks' lines only: one
+// outside the region and one in the caller's exclusion box come back in no
+// block, and with the text flag clear no character makes a block of its own
+// (every text block is an area's, mode byte 2); each kept character is in
+// exactly one block, with its lines closed by the end record.
+TEST_F(Segment4, LeftOverCharactersGoIntoTheFoundBlocksOnly) {
+    const RuledPage p = TablePage();
+    const OcrBox boxes[4] = {{1250, 400, 1280, 440},   // right of the region
+                             {60, 820, 90, 860},       // in the exclusion box
+                             {1000, 550, 1030, 590},   // in a cell
+                             {40, 700, 70, 740}};      // in the region, outside the table
+    std::vector<OcrCharResult> chars(4);
+    for (int i = 0; i < 4; ++i) {
+        chars[i] = OcrCharResult{};
+        chars[i].candidates[0] = {static_cast<uint16_t>(0x41 + i), 100};
+        chars[i].confidence = 900;
+        chars[i].box = chars[i].second_box = boxes[i];
+    }
+    const std::vector<OcrBox> excluded{{30, 800, 200, 890}};
+    for (const int text_flag : {1, 0}) {
+        SCOPED_TRACE(text_flag);
+        Segment4Result r{};
+        ASSERT_EQ(engine_->segment4_emf(p.Region(0, 0, 1199, 899, &excluded), reinterpret_cast<uintptr_t>(chars.data()),
+                                        4, 4, 0, static_cast<uintptr_t>(text_flag), 0, &r),
+                  0u);
+        EXPECT_EQ(WalkTables(r).size(), 1u);
+        std::multiset<uint16_t> seen;
+        for (int b = 0; b < r.block_count; ++b) {
+            const Segment4Block& k = r.blocks[b];
+            if (k.word != 0) continue;
+            if (!text_flag) {
+                EXPECT_EQ(k.dir, 2) << b;
+            }
+            for (const OcrCharResult* c = k.chars; c && c->candidates[0].code != kOcrCodeBlockEnd; ++c)
+                if (c->candidates[0].code >= 0x41 && c->candidates[0].code <= 0x44) {
+                    seen.insert(c->candidates[0].code);
+                    EXPECT_GE(c->box.x1, k.x1);
+                    EXPECT_LE(c->box.x2, k.x2 + 1);
+                }
+        }
+        EXPECT_EQ(seen, (std::multiset<uint16_t>{0x43, 0x44}));
+        EXPECT_EQ(engine_->free_emf_result(&r), 0u);
+    }
+}
+
 // The classification on its own: components of 3 pixels or less give
 // nothing to work on.
 TEST(TableFigure4, OnlySpecksGiveNothing) {
