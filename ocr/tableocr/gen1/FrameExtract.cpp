@@ -118,8 +118,10 @@ int tbl_filter_segments(YokoLine* yoko, int yokoCount, TateLine* tate, int tateC
                                  s.thickness = l.thickness;
                              });
     const int vKept = filter(tate, tateCount, table->vSegs, table->vSegCount, vOut, false,
-                             [](SegmtInf& s, const TateLine& l, int i) {
-                                 s.xs = l.xTop, s.ys = l.top, s.xe = l.xBottom, s.ye = l.bottom;
+                             [boxRows](SegmtInf& s, const TateLine& l, int i) {
+                                 // The box's columns, or those of the line's two ends.
+                                 s.xs = boxRows ? l.left : l.xTop, s.ys = l.top;
+                                 s.xe = boxRows ? l.right : l.xBottom, s.ye = l.bottom;
                                  s.kind = l.kind;
                                  s.valid = 1;
                                  s.index = i;

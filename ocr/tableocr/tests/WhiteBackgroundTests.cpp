@@ -3,6 +3,7 @@
 // the variant's own conversion, and the cells the library returns against
 // the drawn truth; and the variant's own steps (the grey window, segments
 // as runs, the line-list reduction).
+#include "ocr/base/TrackedAlloc.h"
 #include "ocr/tableocr/SrcColorWb/FrameExtractWbCl.h"
 #include "ocr/tableocr/gen1/TableWork.h"
 #include "ocr/tableocr/tests/TableLibrary.h"
@@ -356,3 +357,53 @@ TEST(WhiteBackgroundSteps, GreyWindowAndPlaneKeepTheirRows) {
 
 }  // namespace
 }  // namespace wbtest
+
+namespace {
+
+// The stored lines of the white-background record: a slanted vertical line
+// keeps its box's columns (the plain extraction's its end columns), a
+// diagonal horizontal line its end rows, a plain one its box rows, and each
+// its measured thickness; a line that bounds no cell is released.
+TEST(WhiteBackgroundSteps, StoredLinesKeepTheirBoxes) {
+    for (const bool colour : {true, false}) {
+        SCOPED_TRACE(colour);
+        YokoLine yoko[3]{};
+        yoko[0].xs = 10, yoko[0].xe = 300, yoko[0].top = 40, yoko[0].bottom = 44, yoko[0].yStart = 41, yoko[0].yEnd = 43;
+        yoko[0].state = 1, yoko[0].thickness = 4.5f;
+        yoko[1] = yoko[0];
+        yoko[1].kind = 3, yoko[1].state = 0;  // a diagonal: kept by the diagonal setting
+        yoko[1].top = 60, yoko[1].bottom = 120, yoko[1].yStart = 61, yoko[1].yEnd = 119;
+        yoko[2] = yoko[0];
+        yoko[2].state = 0;  // bounds no cell
+        TateLine tate[1]{};
+        tate[0].left = 100, tate[0].right = 110, tate[0].top = 20, tate[0].bottom = 200;
+        tate[0].xTop = 102, tate[0].xBottom = 108, tate[0].state = 1, tate[0].thickness = 2.5f;
+        HyouWork table{};
+        table.hSegs = static_cast<SegmtInf*>(OCR_CALLOC(3, sizeof(SegmtInf)));
+        table.vSegs = static_cast<SegmtInf*>(OCR_CALLOC(1, sizeof(SegmtInf)));
+        table.hSegCount = 3, table.vSegCount = 1;
+        ASSERT_EQ(tbl_filter_segments(yoko, 3, tate, 1, &table, 0, colour), 0);
+        ASSERT_EQ(table.hSegCount, 2);
+        ASSERT_EQ(table.vSegCount, 1);
+        const SegmtInf& h = table.hSegs[0];
+        EXPECT_EQ(h.ys, colour ? 40 : 41);
+        EXPECT_EQ(h.ye, colour ? 44 : 43);
+        EXPECT_EQ(h.thickness, 4.5f);
+        EXPECT_EQ(h.valid, 1);
+        const SegmtInf& d = table.hSegs[1];
+        EXPECT_EQ(d.kind, 3);
+        EXPECT_EQ(d.ys, 61);
+        EXPECT_EQ(d.ye, 119);
+        EXPECT_EQ(d.index, 1);
+        const SegmtInf& v = table.vSegs[0];
+        EXPECT_EQ(v.xs, colour ? 100 : 102);
+        EXPECT_EQ(v.xe, colour ? 110 : 108);
+        EXPECT_EQ(v.ys, 20);
+        EXPECT_EQ(v.ye, 200);
+        EXPECT_EQ(v.thickness, 2.5f);
+        OCR_FREE(table.hSegs);
+        OCR_FREE(table.vSegs);
+    }
+}
+
+}  // namespace
