@@ -109,6 +109,28 @@ TableSpec Form() {
     return s;
 }
 
+// The frames of a stored table: their line numbers are positions in the
+// reduced lists too, and name the lines along the frame's own sides.
+void CheckFrames(const HYOU& t, int tol) {
+    ASSERT_GE(t.side3_count, 1);
+    for (int i = 0; i < t.side3_count; ++i) {
+        const CellArea& a = t.side3[i];
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_GE(a.lines[k], 0) << "frame " << i;
+            ASSERT_LT(a.lines[k], t.side1_count) << "frame " << i;
+            ASSERT_GE(a.lines[2 + k], 0) << "frame " << i;
+            ASSERT_LT(a.lines[2 + k], t.side2_count) << "frame " << i;
+        }
+        const HyouLine &top = t.side1[a.lines[0]], &bottom = t.side1[a.lines[1]];
+        const HyouLine &left = t.side2[a.lines[2]], &right = t.side2[a.lines[3]];
+        EXPECT_NEAR((top.box.y1 + top.box.y2) / 2.0, a.box.y1, tol) << "frame " << i;
+        EXPECT_NEAR((bottom.box.y1 + bottom.box.y2) / 2.0, a.box.y2, tol) << "frame " << i;
+        EXPECT_NEAR((left.box.x1 + left.box.x2) / 2.0, a.box.x1, tol) << "frame " << i;
+        EXPECT_NEAR((right.box.x1 + right.box.x2) / 2.0, a.box.x2, tol) << "frame " << i;
+        EXPECT_GT(a.meanThickness, 0.0f) << "frame " << i;
+    }
+}
+
 void CheckGreyForm(const GreyCase& gc) {
     TableSpec s = Form();
     gc.setup(s);
@@ -153,6 +175,10 @@ void CheckGreyForm(const GreyCase& gc) {
     // Only lines that bound cells are kept: one per drawn line.
     EXPECT_EQ(t.side1_count, static_cast<int>(d.hlines.size()));
     EXPECT_EQ(t.side2_count, static_cast<int>(d.vlines.size()));
+    CheckFrames(t, 3 * gc.tolerance + 6);
+    // Each stored line has its measured thickness.
+    for (int i = 0; i < t.side1_count; ++i) EXPECT_GT(t.side1[i].thickness, 0.0f) << "line " << i;
+    for (int i = 0; i < t.side2_count; ++i) EXPECT_GT(t.side2[i].thickness, 0.0f) << "line " << i;
     Free(e);
 }
 
@@ -287,6 +313,7 @@ TEST(WhiteBackground, ALineThatBoundsNoCellIsNotStored) {
         const double top = (t.side1[c.lines[1]].box.y1 + t.side1[c.lines[1]].box.y2) / 2.0;
         EXPECT_NEAR(top, s.rows[static_cast<size_t>(c.row - 1)], 4) << i;
     }
+    CheckFrames(t, 6);
     Free(e);
 }
 
