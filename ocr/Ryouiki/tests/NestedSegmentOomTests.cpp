@@ -114,4 +114,20 @@ TEST_F(NestedSegmentOutOfMemory, NestedSegmentationWithCharacters) {
     }
 }
 
+// A classification failure: this program loads no table library, so the
+// table extraction of a framed candidate area fails (0x20010). The run ends
+// with that code (it carries its category already, so none is added) and
+// leaves nothing, with the text flag clear or set.
+TEST_F(NestedSegmentOutOfMemory, ClassificationFailureEndsTheRun) {
+    ocrtest::DrawnPage p = page_;
+    ryotest::Frame(p, 20, 20, p.width - 20, p.height - 20, 3);
+    for (const int text_flag : {0, 1}) {
+        Segment4Result out{};
+        EXPECT_EQ(segment4_run(p.Image(), 4, 0, text_flag, &out, 10), 0x20010u) << text_flag;
+        EXPECT_EQ(out.blocks, nullptr);
+        EXPECT_EQ(out.block_count, 0);
+        free_segment4_result(&out);
+    }
+}
+
 }  // namespace
