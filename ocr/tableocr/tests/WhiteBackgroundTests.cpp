@@ -176,6 +176,10 @@ void CheckGreyForm(const GreyCase& gc) {
     EXPECT_EQ(t.side1_count, static_cast<int>(d.hlines.size()));
     EXPECT_EQ(t.side2_count, static_cast<int>(d.vlines.size()));
     CheckFrames(t, 3 * gc.tolerance + 6);
+    // The frame's corner flags (the record's first flag byte): all four
+    // corners of a frame drawn with rounded corners, none of a square one.
+    for (int i = 0; i < t.side3_count; ++i)
+        EXPECT_EQ(t.side3[i].words[0] & 0xF0u, s.cornerRadius ? 0xF0u : 0u) << "frame " << i;
     // Each stored line has its measured thickness.
     for (int i = 0; i < t.side1_count; ++i) EXPECT_GT(t.side1[i].thickness, 0.0f) << "line " << i;
     for (int i = 0; i < t.side2_count; ++i) EXPECT_GT(t.side2[i].thickness, 0.0f) << "line " << i;
