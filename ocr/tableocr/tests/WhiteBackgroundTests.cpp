@@ -4,6 +4,7 @@
 // the drawn truth; and the variant's own steps (the grey window, segments
 // as runs, the line-list reduction).
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/tableocr/SrcCmn/SelSettings.h"
 #include "ocr/tableocr/SrcColorWb/FrameExtractWbCl.h"
 #include "ocr/tableocr/gen1/TableWork.h"
 #include "ocr/tableocr/tests/TableLibrary.h"
@@ -435,6 +436,22 @@ TEST(WhiteBackgroundSteps, StoredLinesKeepTheirBoxes) {
         OCR_FREE(table.hSegs);
         OCR_FREE(table.vSegs);
     }
+    // Without the diagonal setting a diagonal that bounds no cell goes too.
+    const int keep = g_tableMode.keepDiagonal;
+    g_tableMode.keepDiagonal = 0;
+    YokoLine yoko[2]{};
+    yoko[0].xs = 10, yoko[0].xe = 300, yoko[0].top = 40, yoko[0].bottom = 44, yoko[0].state = 1;
+    yoko[1] = yoko[0];
+    yoko[1].kind = 3, yoko[1].state = 0;
+    HyouWork table{};
+    table.hSegs = static_cast<SegmtInf*>(OCR_CALLOC(2, sizeof(SegmtInf)));
+    table.hSegCount = 2;
+    EXPECT_EQ(tbl_filter_segments(yoko, 2, nullptr, 0, &table, 0, true), 0);
+    g_tableMode.keepDiagonal = keep;
+    EXPECT_EQ(table.hSegCount, 1);
+    EXPECT_EQ(table.vSegCount, 0);
+    OCR_FREE(table.hSegs);
+    OCR_FREE(table.vSegs);
 }
 
 }  // namespace
