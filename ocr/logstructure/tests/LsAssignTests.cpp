@@ -458,6 +458,23 @@ TEST(LsPickInner, BestAboveTheBarEarlierOnTiesAndDataOnlyUnderAPickedParent) {
     }
 }
 
+TEST(LsPickInner, AnEligibleDataNodeOfTheLeftoverPairingIsReset) {
+    for (int16_t mode : {2, 16}) {
+        Tree t({-1, 0});
+        LsCandidate* d = t.Add(1, true, {20, 0, 30, 10});
+        ASSERT_TRUE(t.Link());
+        d->belief = d->down = 0.9f;
+        t.w(1)->state = 1;
+        t.w(1)->mode = mode;
+        const int32_t order[1] = {0};
+        ASSERT_EQ(ls_pick_inner(&t.table, 1, order), 0u);
+        EXPECT_EQ(t.w(1)->data_pick_count, 0) << mode;
+        EXPECT_EQ(t.w(1)->state, 0) << mode;
+        EXPECT_EQ(d->belief, 0.0f) << mode;
+        EXPECT_EQ(t.w(1)->none_down, 1.0f) << mode;
+    }
+}
+
 TEST(LsPickOuter, OnlyFixedNodesTakePartAndGetModeFour) {
     Tree t({-1, 0, 0});
     LsCandidate* a = t.Add(1, false, {0, 0, 10, 10});

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <random>
 #include <vector>
@@ -226,8 +227,18 @@ TEST(LsSubCellMap, AGridOfOneSubCellIsKeyedByTheNearestDocumentCells) {
     ls_find_cell_region_start(&best, far, p.doc.root());
     EXPECT_EQ(best, nullptr);
     const uint16_t near[4] = {290, 190, 500, 300};  // centre inside cell 3 widened by 11
-    ls_find_cell_region_start(&best, near, p.doc.root());
+    bool on_page = true;
+    ls_find_cell_region_start(&best, near, p.doc.root(), &on_page);
     EXPECT_EQ(best, p.cell(3));
+    EXPECT_FALSE(on_page);
+    // The page's own box is a region too: a position about as large as the
+    // page is nearer to it than to any cell it covers.
+    p.doc.root()->box.x1 = p.doc.root()->box.y1 = 0;
+    p.doc.root()->box.x2 = p.doc.root()->box.y2 = 1000;
+    const uint16_t whole[4] = {5, 5, 990, 990};
+    ls_find_cell_region_start(&best, whole, p.doc.root(), &on_page);
+    EXPECT_EQ(best, nullptr);
+    EXPECT_TRUE(on_page);
 }
 
 TEST(LsDataLocation, LoneItemGrowsDownOverItsData) {
@@ -389,6 +400,18 @@ TEST(LsExtendArea, CellsThatDoNotQualifyStayAsTheyAre) {
     lstest::Line unknown;
     unknown.defs[1].id = 9;
     EXPECT_EQ(unknown.Run(), kLsMissing);
+}
+
+TEST(LsExtendArea, ATextLongerThanItsCountAllowsStopsTheStepUnchanged) {
+    lstest::Line broken;
+    OCR_FREE(broken.cell->text);
+    broken.cell->text = static_cast<char*>(OCR_MALLOC(4));
+    std::memcpy(broken.cell->text, "123", 4);
+    broken.cell->char_count = 1;  // three bytes: more than two a character
+    EXPECT_EQ(broken.Run(), kLsOverLimit);
+    EXPECT_STREQ(broken.cell->text, "123");
+    EXPECT_EQ(broken.cell->box.x1, 200);
+    EXPECT_EQ(broken.cell->char_count, 1);
 }
 
 // Drawn tables of random sizes with empty slots, items and data in random
