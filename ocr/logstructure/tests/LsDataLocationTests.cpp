@@ -300,6 +300,85 @@ TEST(LsDataLocation, ClassesOfTheMapCells) {
     EXPECT_EQ(f.data->connected[0]->area_kind, 0);
 }
 
+// The item node as a list entry: it and its parent take one string, and so
+// does its data child.
+void MakeList(lstest::Form& f) {
+    static LsNodeDef* child[1];
+    child[0] = &f.defs_list[2];
+    f.defs_list[1].max_str_no = f.defs_list[0].max_str_no = f.defs_list[2].max_str_no = 1;
+    f.defs_list[1].parent = &f.defs_list[0];
+    f.defs_list[1].child_defs = child;
+    f.defs_list[1].child_count = 1;
+}
+
+TEST(LsDataLocation, ALoneItemMergesWithItsDataBelowOrRightAsAListEntryOrNot) {
+    struct Case {
+        const char* name;
+        int data_cell, data_width;
+        bool list;
+        int32_t kind, row_last, col_last;
+    } cases[] = {
+        {"below", 2, 90, false, 16, 1, 0},
+        {"below, a list entry", 2, 90, true, 512, 1, 0},
+        {"right", 1, 190, false, 16, 0, 1},
+        {"right, a list entry reaching the cell's edge", 1, 190, true, 1024, 0, 1},
+        {"right, a list entry with room beside its data", 1, 90, true, 512, 0, 1},
+    };
+    for (const Case& k : cases) {
+        lstest::Form f;
+        if (k.list) MakeList(f);
+        f.tree.Cell(f.item, 110, 110, 200, 130, f.page.cell(0));
+        const int x = k.data_cell == 1 ? 310 : 110, y = k.data_cell == 1 ? 110 : 210;
+        f.tree.Cell(f.data, x, y, x + k.data_width, y + 20, f.page.cell(k.data_cell));
+        LocMap m;
+        ASSERT_EQ(f.Build(&m.map), 0u) << k.name;
+        ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), 0u) << k.name;
+        const LsMapCell& a = m.map.cells[0];
+        EXPECT_EQ(a.mark, k.list ? 2 : 0) << k.name;
+        EXPECT_EQ(a.kind, k.kind) << k.name;
+        EXPECT_EQ(a.row_last, k.row_last) << k.name;
+        EXPECT_EQ(a.col_last, k.col_last) << k.name;
+    }
+}
+
+TEST(LsDataLocation, NeighbourHitsChooseBetweenBelowAndRight) {
+    // The data node has no cells: only its hits and the neighbours' text
+    // tell where its data is.
+    for (bool hit_below : {true, false}) {
+        lstest::Form f;
+        f.tree.Cell(f.item, 105, 105, 295, 195, f.page.cell(0));
+        const int text = hit_below ? 1 : 2, hit = hit_below ? 2 : 1;
+        const OcrBox inside = f.page.cell(text)->box;
+        f.page.doc.Char(f.page.doc.TextBlock(f.page.doc.root()), nullptr,
+                        {static_cast<uint16_t>(inside.x1 + 10), static_cast<uint16_t>(inside.y1 + 10),
+                         static_cast<uint16_t>(inside.x1 + 30), static_cast<uint16_t>(inside.y1 + 30)},
+                        {'Q'});
+        const uint16_t hx = f.page.cell(hit)->box.x1, hy = f.page.cell(hit)->box.y1;
+        f.page.Data(2, 0, {static_cast<uint16_t>(hx + 20), static_cast<uint16_t>(hy + 20), static_cast<uint16_t>(hx + 80),
+                           static_cast<uint16_t>(hy + 40)});
+        LocMap m;
+        ASSERT_EQ(f.Build(&m.map), 0u);
+        ASSERT_EQ(m.map.cells[hit].hits[2], 1);
+        ASSERT_EQ(m.map.cells[text].has_text, 1);
+        ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), 0u);
+        const LsMapCell& a = m.map.cells[0];
+        EXPECT_EQ(a.kind, 16) << hit_below;
+        EXPECT_EQ(a.row_last, hit_below ? 1 : 0) << hit_below;
+        EXPECT_EQ(a.col_last, hit_below ? 0 : 1) << hit_below;
+    }
+}
+
+TEST(LsDataLocation, AnItemWithMuchRoomAndNoDataCellsIsIsolated) {
+    lstest::Form f;
+    f.tree.Cell(f.item, 110, 110, 200, 130, f.page.cell(0));  // 70 free below a 20 high item
+    LocMap m;
+    ASSERT_EQ(f.Build(&m.map), 0u);
+    ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), 0u);
+    const LsMapCell& a = m.map.cells[0];
+    EXPECT_TRUE(a.mark & 4);
+    EXPECT_EQ(a.kind, 512);
+}
+
 TEST(LsDataLocation, TreeCellOwnedByANodeOfNoKindIsRefused) {
     lstest::Form f;
     f.item->kind = 7;
