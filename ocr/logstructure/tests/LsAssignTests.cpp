@@ -405,6 +405,39 @@ TEST(LsReconcile, AFixedNodeIsTakenInTheOtherTablesAndAMarkedOneNeedsAFixedPeer)
     EXPECT_EQ(ls_bp_reconcile_inner(nullptr, &single.table, 1, 0), kLsMissing);
 }
 
+TEST(LsReconcile, ANodeMarkedThreeIsSettledAgainstTheTableWhereItIsFixed) {
+    // Table 1's node 1 (marked 3) against table 0's (fixed): the pick that
+    // lies higher weighs 3000 times more, unless the fixed one has mode 2.
+    struct Case {
+        const char* name;
+        uint16_t marked_top;
+        int16_t fixed_mode;
+        int16_t marked_after, fixed_after;
+    } cases[] = {
+        {"the marked pick above: the fixed node is taken over", 0, 1, 1, 2},
+        {"the marked pick below: it is taken over itself", 100, 1, 2, 1},
+        {"above, but the fixed node has mode 2", 0, 2, 2, 1},
+    };
+    for (const Case& k : cases) {
+        Tables ts(2, {-1, 0});
+        LsCandidate* fixed = ts.trees[0].Add(1, false, {0, 40, 10, 50});
+        LsCandidate* marked = ts.trees[1].Add(1, false, {0, k.marked_top, 10, static_cast<uint16_t>(k.marked_top + 10)});
+        ASSERT_TRUE(ts.trees[0].Link() && ts.trees[1].Link());
+        fixed->belief = marked->belief = 0.9f;
+        for (Tree& t : ts.trees) ASSERT_EQ(ls_nodeinfo_add_cell(t.w(1), 0), 0u);
+        LsNodeWork* f = ts.trees[0].w(1);
+        LsNodeWork* m = ts.trees[1].w(1);
+        f->state = 1;
+        f->mode = k.fixed_mode;
+        f->pick_down = 0.5f;
+        m->state = 3;
+        m->pick_down = 0.1f;
+        ASSERT_EQ(ls_bp_reconcile_inner(nullptr, ts.Array(), 2, 1), 0u) << k.name;
+        EXPECT_EQ(m->state, k.marked_after) << k.name;
+        EXPECT_EQ(f->state, k.fixed_after) << k.name;
+    }
+}
+
 TEST(LsReconcile, TouchingPicksOfTwoFixedNodesAreLeftAlone) {
     Tree t({-1, 0, 0, 2});
     LsCandidate* a = t.Add(1, false, {0, 0, 10, 10});
