@@ -334,6 +334,29 @@ TEST(LsBpFix, RivalsOfTheParentDoNotBlockOthersDo) {
     EXPECT_EQ(t.w(2)->state, 0);
 }
 
+TEST(LsBpFix, RivalsOfAFixedDataAreExcludedInnerAndWeakenedOuter) {
+    for (int32_t exclude : {1, 0}) {
+        Tree t({-1, 0, 1, 0});
+        LsCandidate* parent_item = t.Add(1, false, {0, 0, 10, 10});
+        LsCandidate* data = t.Add(2, true, {20, 0, 30, 10});
+        LsCandidate* other_item = t.Add(3, false, {20, 0, 30, 10});
+        LsCandidate* other_data = t.Add(3, true, {20, 0, 30, 10});
+        ASSERT_TRUE(t.Link());
+        Tree::Book(data, parent_item, false);
+        Tree::Book(data, other_item, false);
+        Tree::Book(data, other_data, true);
+        const int32_t spots[1] = {0};
+        ASSERT_EQ(ls_bp_exclude_data_rivals(spots, 1, data, exclude), 0u);
+        // The parent's item is no rival; the other node's item and data are.
+        EXPECT_EQ(parent_item->flags, 0) << exclude;
+        EXPECT_FLOAT_EQ(parent_item->link_weight, 1.0f) << exclude;
+        for (const LsCandidate* rival : {other_item, other_data}) {
+            EXPECT_EQ(rival->flags & 1, exclude) << exclude;
+            EXPECT_FLOAT_EQ(rival->link_weight, exclude ? 1.0f : 0.95f) << exclude;
+        }
+    }
+}
+
 TEST(LsBpFix, ItemsAlignedWithAFixedForeNodeAreBoosted) {
     const struct {
         uint16_t dx, dy;
