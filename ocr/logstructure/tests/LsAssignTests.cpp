@@ -280,6 +280,36 @@ TEST(LsBeliefs, TheBetterLinkedItemWinsAndTheDataFollowsIt) {
     EXPECT_FLOAT_EQ(t.w(2)->none_up, 0.2f);
 }
 
+TEST(LsBeliefs, InGrandparentModeALeafWeighsItsDataByBothAncestorsLinks) {
+    Tree t({-1, 0, 1, 2});
+    t.infos[3].clique_flag = 2;
+    t.Add(1, false, {0, 0, 10, 10});
+    t.Add(2, false, {0, 20, 10, 30});
+    LsCandidate* near = t.Add(3, true, {20, 20, 30, 30});
+    LsCandidate* far = t.Add(3, true, {20, 60, 30, 70});
+    ASSERT_TRUE(t.Link());
+    ASSERT_NE(t.w(3)->matrices[1], nullptr);
+    t.M(3, 0, 0, 0) = 1.0f;
+    t.M(3, 0, 0, 1) = 2.0f;
+    t.M(3, 1, 0, 0) = 1.0f;
+    t.M(3, 1, 0, 1) = 2.0f;  // costs multiply: far gets a quarter of near's weight
+    t.w(3)->none_allowed = 0;
+    ASSERT_EQ(ls_bp_update_node(&t.params, &t.stats, &t.table, 1), 0u);
+    ASSERT_GT(near->down, 0.0f);
+    EXPECT_NEAR(far->down / near->down, 0.25f, 1e-5);
+    EXPECT_NEAR(near->belief, 0.8f, 1e-5);
+    EXPECT_NEAR(far->belief, 0.2f, 1e-5);
+    EXPECT_EQ(t.w(3)->none_belief, 0.0f);
+
+    // Without a grandparent the pass goes on but the update reports it.
+    Tree flat({-1, 0});
+    flat.infos[1].clique_flag = 2;
+    flat.Add(0, false, {0, 0, 10, 10});
+    flat.Add(1, true, {20, 0, 30, 10});
+    ASSERT_TRUE(flat.Link());
+    EXPECT_EQ(ls_bp_update_node(&flat.params, &flat.stats, &flat.table, 0), kLsMissing);
+}
+
 TEST(LsBeliefs, ALeafReachedWithoutActiveParentsIsEmpty) {
     Tree t({-1, 0, 1});
     LsCandidate* item = t.Add(1, false, {0, 0, 10, 10});
