@@ -310,6 +310,23 @@ TEST(LsBeliefs, InGrandparentModeALeafWeighsItsDataByBothAncestorsLinks) {
     EXPECT_EQ(ls_bp_update_node(&flat.params, &flat.stats, &flat.table, 0), kLsMissing);
 }
 
+TEST(LsBeliefs, WithAncestorDepthTwoGrandchildrenSendUpMessagesToo) {
+    float up[2] = {};
+    for (int depth : {2, 1}) {
+        Tree t({-1, 0, 1, 2});
+        LsCandidate* top = t.Add(1, false, {0, 0, 10, 10});
+        t.Add(2, false, {0, 20, 10, 30});
+        t.Add(3, true, {20, 20, 30, 30});
+        ASSERT_TRUE(t.Link());
+        ASSERT_NE(t.w(3)->matrices[1], nullptr);
+        t.params.tree.ancestor_depth = depth;
+        ASSERT_EQ(ls_bp_update_node(&t.params, &t.stats, &t.table, 1), 0u);
+        up[depth - 1] = top->up;
+        t.params.tree.ancestor_depth = 2;  // the matrices were made for two levels
+    }
+    EXPECT_GT(up[1], up[0]);  // the grandchild's candidates add to the item's up
+}
+
 TEST(LsBeliefs, ALeafReachedWithoutActiveParentsIsEmpty) {
     Tree t({-1, 0, 1});
     LsCandidate* item = t.Add(1, false, {0, 0, 10, 10});
