@@ -207,6 +207,33 @@ TEST(LsScoreOuterData, BelowAboveAndOnTheSameUnderline) {
     EXPECT_FLOAT_EQ(t.M(2, 0, 0, 2), 0.001f);  // both stand on the one line
 }
 
+TEST(LsScoreOuterItem, CostsOfAChildItemBesideOrAboveItsParentItem) {
+    constexpr float kUnset = 77.0f;
+    struct Case {
+        const char* name;
+        Box item, child;
+        int16_t upper_item;
+        float cost;
+    } cases[] = {
+        {"beside, adjacent", {0, 0, 50, 20}, {52, 0, 100, 20}, 0, 0.22727273f},
+        {"beside, apart", {0, 0, 50, 20}, {300, 0, 350, 20}, 0, 0.5f},
+        {"left of the item", {200, 0, 250, 20}, {0, 0, 50, 20}, 0, kUnset},
+        {"above, allowed", {0, 40, 50, 60}, {0, 10, 50, 38}, 1, 0.045454547f},
+        {"above, not allowed", {0, 40, 50, 60}, {0, 10, 50, 38}, 0, kUnset},
+        {"above, ten character heights to the right", {0, 40, 50, 60}, {200, 10, 250, 38}, 2, kUnset},
+    };
+    for (const Case& k : cases) {
+        Tree t({-1, 0, 1});
+        LsCandidate* item = t.Add(1, false, k.item);
+        LsCandidate* child = t.Add(2, false, k.child);
+        ASSERT_TRUE(t.Link());
+        t.w(2)->info->upper_item = k.upper_item;
+        t.M(2, 0, 0, 0) = kUnset;
+        ASSERT_EQ(ls_score_outer_item(&t.params, &t.stats, item, child, t.w(1), t.w(2), 0), 0u) << k.name;
+        EXPECT_FLOAT_EQ(t.M(2, 0, 0, 0), k.cost) << k.name;
+    }
+}
+
 TEST(LsBookedCover, ARivalCoveringTheDataCountsUnlessTheDataIsFarRight) {
     Tree t({-1, 0, 1});
     LsCandidate* item = t.Add(1, false, {100, 100, 200, 130});
