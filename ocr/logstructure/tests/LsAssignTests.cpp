@@ -207,6 +207,36 @@ TEST(LsScoreOuterData, BelowAboveAndOnTheSameUnderline) {
     EXPECT_FLOAT_EQ(t.M(2, 0, 0, 2), 0.001f);  // both stand on the one line
 }
 
+TEST(LsScoreItemAbove, ColumnFitAndTheLooseRegime) {
+    struct Case {
+        const char* name;
+        uint16_t s_first, s_end;
+        int16_t clique;
+        float v;
+    } cases[] = {
+        {"the same columns", 1, 2, 0, 5.435347f * 1.2f},
+        {"inside, narrower", 1, 1, 0, 0.9882449f * 1.2f},
+        {"wider, one edge shared", 1, 3, 0, 0.9882449f * 1.1f},
+        {"wider on both sides", 0, 3, 0, 0.9882449f * 0.4347826f},
+        {"loose regime", 0, 3, 2, 0.999424f},
+    };
+    for (const Case& k : cases) {
+        Tree t({-1, 0, 1});
+        LsCandidate* item = t.Add(1, false, {0, 40, 50, 60});
+        LsCandidate* child = t.Add(2, false, {0, 10, 50, 30});
+        ASSERT_TRUE(t.Link());
+        t.w(2)->info->clique_flag = k.clique;
+        t.M(2, 0, 0, 0) = 100.0f;
+        LsCell c{}, above{};
+        c.col_first = 1;
+        c.col_end = 2;
+        above.col_first = k.s_first;
+        above.col_end = k.s_end;
+        ASSERT_EQ(ls_score_item_above(&t.params, nullptr, &c, &above, item, child, t.w(1), t.w(2), 0, 1), 0u);
+        EXPECT_FLOAT_EQ(t.M(2, 0, 0, 0), 1.0f / k.v) << k.name;
+    }
+}
+
 TEST(LsScoreOuterItem, CostsOfAChildItemBesideOrAboveItsParentItem) {
     constexpr float kUnset = 77.0f;
     struct Case {
