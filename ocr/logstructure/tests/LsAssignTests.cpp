@@ -207,6 +207,41 @@ TEST(LsScoreOuterData, BelowAboveAndOnTheSameUnderline) {
     EXPECT_FLOAT_EQ(t.M(2, 0, 0, 2), 0.001f);  // both stand on the one line
 }
 
+TEST(LsScoreCellLinks, AChildItemDiagonalToItsParentItemGetsTheFixedCost) {
+    struct Case {
+        const char* name;
+        Box parent, child;
+        int16_t matrix_flag;
+        float cost;
+    } cases[] = {
+        {"left of and below", {100, 0, 150, 20}, {0, 40, 50, 60}, 1, 0.8f},
+        {"right of and above", {0, 40, 50, 60}, {100, 0, 150, 20}, 1, 0.8f},
+        {"right of and below", {0, 0, 50, 20}, {100, 40, 150, 60}, 1, 77.0f},
+        {"without the matrix flag", {100, 0, 150, 20}, {0, 40, 50, 60}, 0, 77.0f},
+    };
+    for (const Case& k : cases) {
+        Tree t({-1, 0, 1});
+        LsCandidate* m = t.Add(1, false, k.parent);
+        LsCandidate* child = t.Add(2, false, k.child);
+        ASSERT_TRUE(t.Link());
+        t.w(2)->info->matrix_flag = k.matrix_flag;
+        t.M(2, 0, 0, 0) = 77.0f;
+        // The parent's cell alone; the table has no grid to walk.
+        LsCandidate* in_cell[1] = {m};
+        LsCell cell{};
+        cell.items = in_cell;
+        cell.item_count = 1;
+        LsCandidate* table_items[1] = {child};
+        t.table.items = table_items;
+        t.table.item_count = 1;
+        const uint16_t parent_index[2] = {0, 1};
+        EXPECT_EQ(ls_score_cell_links(&t.params, &t.table, 0, 0, &cell, parent_index, 2), 0u) << k.name;
+        t.table.items = nullptr;
+        t.table.item_count = 0;
+        EXPECT_FLOAT_EQ(t.M(2, 0, 0, 0), k.cost) << k.name;
+    }
+}
+
 TEST(LsScoreItemAbove, ColumnFitAndTheLooseRegime) {
     struct Case {
         const char* name;
