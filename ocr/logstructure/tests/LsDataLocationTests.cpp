@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <random>
 #include <vector>
@@ -226,8 +227,18 @@ TEST(LsSubCellMap, AGridOfOneSubCellIsKeyedByTheNearestDocumentCells) {
     ls_find_cell_region_start(&best, far, p.doc.root());
     EXPECT_EQ(best, nullptr);
     const uint16_t near[4] = {290, 190, 500, 300};  // centre inside cell 3 widened by 11
-    ls_find_cell_region_start(&best, near, p.doc.root());
+    bool on_page = true;
+    ls_find_cell_region_start(&best, near, p.doc.root(), &on_page);
     EXPECT_EQ(best, p.cell(3));
+    EXPECT_FALSE(on_page);
+    // The page's own box is a region too: a position about as large as the
+    // page is nearer to it than to any cell it covers.
+    p.doc.root()->box.x1 = p.doc.root()->box.y1 = 0;
+    p.doc.root()->box.x2 = p.doc.root()->box.y2 = 1000;
+    const uint16_t whole[4] = {5, 5, 990, 990};
+    ls_find_cell_region_start(&best, whole, p.doc.root(), &on_page);
+    EXPECT_EQ(best, nullptr);
+    EXPECT_TRUE(on_page);
 }
 
 TEST(LsDataLocation, LoneItemGrowsDownOverItsData) {
@@ -287,6 +298,85 @@ TEST(LsDataLocation, ClassesOfTheMapCells) {
     // Nothing grew: the data cell keeps its box.
     EXPECT_EQ(f.data->connected[0]->box.x1, 210);
     EXPECT_EQ(f.data->connected[0]->area_kind, 0);
+}
+
+// The item node as a list entry: it and its parent take one string, and so
+// does its data child.
+void MakeList(lstest::Form& f) {
+    static LsNodeDef* child[1];
+    child[0] = &f.defs_list[2];
+    f.defs_list[1].max_str_no = f.defs_list[0].max_str_no = f.defs_list[2].max_str_no = 1;
+    f.defs_list[1].parent = &f.defs_list[0];
+    f.defs_list[1].child_defs = child;
+    f.defs_list[1].child_count = 1;
+}
+
+TEST(LsDataLocation, ALoneItemMergesWithItsDataBelowOrRightAsAListEntryOrNot) {
+    struct Case {
+        const char* name;
+        int data_cell, data_width;
+        bool list;
+        int32_t kind, row_last, col_last;
+    } cases[] = {
+        {"below", 2, 90, false, 16, 1, 0},
+        {"below, a list entry", 2, 90, true, 512, 1, 0},
+        {"right", 1, 190, false, 16, 0, 1},
+        {"right, a list entry reaching the cell's edge", 1, 190, true, 1024, 0, 1},
+        {"right, a list entry with room beside its data", 1, 90, true, 512, 0, 1},
+    };
+    for (const Case& k : cases) {
+        lstest::Form f;
+        if (k.list) MakeList(f);
+        f.tree.Cell(f.item, 110, 110, 200, 130, f.page.cell(0));
+        const int x = k.data_cell == 1 ? 310 : 110, y = k.data_cell == 1 ? 110 : 210;
+        f.tree.Cell(f.data, x, y, x + k.data_width, y + 20, f.page.cell(k.data_cell));
+        LocMap m;
+        ASSERT_EQ(f.Build(&m.map), 0u) << k.name;
+        ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), 0u) << k.name;
+        const LsMapCell& a = m.map.cells[0];
+        EXPECT_EQ(a.mark, k.list ? 2 : 0) << k.name;
+        EXPECT_EQ(a.kind, k.kind) << k.name;
+        EXPECT_EQ(a.row_last, k.row_last) << k.name;
+        EXPECT_EQ(a.col_last, k.col_last) << k.name;
+    }
+}
+
+TEST(LsDataLocation, NeighbourHitsChooseBetweenBelowAndRight) {
+    // The data node has no cells: only its hits and the neighbours' text
+    // tell where its data is.
+    for (bool hit_below : {true, false}) {
+        lstest::Form f;
+        f.tree.Cell(f.item, 105, 105, 295, 195, f.page.cell(0));
+        const int text = hit_below ? 1 : 2, hit = hit_below ? 2 : 1;
+        const OcrBox inside = f.page.cell(text)->box;
+        f.page.doc.Char(f.page.doc.TextBlock(f.page.doc.root()), nullptr,
+                        {static_cast<uint16_t>(inside.x1 + 10), static_cast<uint16_t>(inside.y1 + 10),
+                         static_cast<uint16_t>(inside.x1 + 30), static_cast<uint16_t>(inside.y1 + 30)},
+                        {'Q'});
+        const uint16_t hx = f.page.cell(hit)->box.x1, hy = f.page.cell(hit)->box.y1;
+        f.page.Data(2, 0, {static_cast<uint16_t>(hx + 20), static_cast<uint16_t>(hy + 20), static_cast<uint16_t>(hx + 80),
+                           static_cast<uint16_t>(hy + 40)});
+        LocMap m;
+        ASSERT_EQ(f.Build(&m.map), 0u);
+        ASSERT_EQ(m.map.cells[hit].hits[2], 1);
+        ASSERT_EQ(m.map.cells[text].has_text, 1);
+        ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), 0u);
+        const LsMapCell& a = m.map.cells[0];
+        EXPECT_EQ(a.kind, 16) << hit_below;
+        EXPECT_EQ(a.row_last, hit_below ? 1 : 0) << hit_below;
+        EXPECT_EQ(a.col_last, hit_below ? 0 : 1) << hit_below;
+    }
+}
+
+TEST(LsDataLocation, AnItemWithMuchRoomAndNoDataCellsIsIsolated) {
+    lstest::Form f;
+    f.tree.Cell(f.item, 110, 110, 200, 130, f.page.cell(0));  // 70 free below a 20 high item
+    LocMap m;
+    ASSERT_EQ(f.Build(&m.map), 0u);
+    ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), 0u);
+    const LsMapCell& a = m.map.cells[0];
+    EXPECT_TRUE(a.mark & 4);
+    EXPECT_EQ(a.kind, 512);
 }
 
 TEST(LsDataLocation, TreeCellOwnedByANodeOfNoKindIsRefused) {
@@ -389,6 +479,18 @@ TEST(LsExtendArea, CellsThatDoNotQualifyStayAsTheyAre) {
     lstest::Line unknown;
     unknown.defs[1].id = 9;
     EXPECT_EQ(unknown.Run(), kLsMissing);
+}
+
+TEST(LsExtendArea, ATextLongerThanItsCountAllowsStopsTheStepUnchanged) {
+    lstest::Line broken;
+    OCR_FREE(broken.cell->text);
+    broken.cell->text = static_cast<char*>(OCR_MALLOC(4));
+    std::memcpy(broken.cell->text, "123", 4);
+    broken.cell->char_count = 1;  // three bytes: more than two a character
+    EXPECT_EQ(broken.Run(), kLsOverLimit);
+    EXPECT_STREQ(broken.cell->text, "123");
+    EXPECT_EQ(broken.cell->box.x1, 200);
+    EXPECT_EQ(broken.cell->char_count, 1);
 }
 
 // Drawn tables of random sizes with empty slots, items and data in random

@@ -85,6 +85,41 @@ TEST(LsListData, AnItemBelowTheListEndsItAndTakesTheDataBesideIt) {
     EXPECT_EQ(f.Cell(9)->cells[0], f.t0().grid[3][2]->owner->doc_cell);
 }
 
+TEST(LsListData, AnItemBelowTheListTakesDataOfItsRowOrTheRestOfTheRow) {
+    // kind 2: the only hit lies in Total's row beside it, clear of its cell's
+    // height; kind 4: without any hit the data gets the rest of the row.
+    for (bool hit : {true, false}) {
+        lstest::ListForm f({100, 140, 180, 220, 260});
+        ASSERT_TRUE(f.ok);
+        f.Headers();
+        f.Cand(8, false, 3, 1, {260, 225, 320, 250});
+        ls_nodeinfo_add_cell(f.w(8), 0);
+        f.tree.Cell(f.nodes[8], 260, 225, 320, 250);
+        if (hit) f.Cand(9, true, 3, 2, {410, 252, 500, 258});
+        ASSERT_EQ(f.Run(), 0u) << hit;
+        ExpectCellBox(f.Cell(9), 400, 220, 550, 260, hit ? "from the hit" : "the rest of the row");
+        ASSERT_NE(f.Cell(9), nullptr);
+        EXPECT_EQ(f.Cell(9)->cell_count, hit ? 1 : 0) << hit;
+        if (hit) {
+            EXPECT_EQ(f.Cell(9)->cells[0], f.t0().grid[3][2]->owner->doc_cell);
+        }
+    }
+}
+
+TEST(LsListData, AHeaderItemsDataNodeWithTwoCellsStopsTheStep) {
+    lstest::ListForm f({100, 140, 180, 220, 260});
+    ASSERT_TRUE(f.ok);
+    f.Headers();
+    LogicalNode* qty = f.nodes[5];
+    LogicalString** cells = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(ls_make_tree_append(f.tree.get(), &qty->candidates, &qty->candidate_count, &cells, &count, 2), 0u);
+    qty->connected = cells;
+    qty->connected_count = count;
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(f.Run(), kLsMissing);
+}
+
 // Lists of random heights with header items in random columns (two may
 // share one), items below them and characters in the data rows: the cells
 // written stay inside the table.
