@@ -242,6 +242,7 @@ void Absorb(LsSubCellMap* map, int32_t* grid) {
         for (int32_t b = 0; b < map->cell_count; ++b) {
             const LsMapCell& B = map->cells[b];
             if (b == a || B.kind == kNotCell || B.row_first < 0) continue;
+            if (B.mx2 <= A.mx1 || A.mx2 <= B.mx1 || B.my2 <= A.my1 || A.my2 <= B.my1) continue;
             const uint16_t bb[4] = {B.mx1, B.my1, B.mx2, B.my2};
             int16_t in_b = 0, in_a = 0;
             ls_box_overlap(ab, bb, &in_b, &in_a);
@@ -259,6 +260,7 @@ void Absorb(LsSubCellMap* map, int32_t* grid) {
             for (int32_t b = 0; b < map->cell_count; ++b) {
                 LsMapCell& B = map->cells[b];
                 if (b == a || B.row_first < 0) continue;
+                if (B.mx2 <= tb[0] || tb[2] <= B.mx1 || B.my2 <= tb[1] || tb[3] <= B.my1) continue;
                 const uint16_t bb[4] = {B.mx1, B.my1, B.mx2, B.my2};
                 int16_t in_t = 0, in_b = 0;
                 ls_box_overlap(tb, bb, &in_t, &in_b);
@@ -390,10 +392,12 @@ uint32_t GrowPass(LsSubCellMap* map, LsMergeList* list, int32_t start_mask, int3
         LsMapCell& S = map->cells[s];
         if ((S.kind & start_mask) == 0 || !fu_cell_in_grid(grid, map, s)) continue;
         Block right, lower;
-        if (const uint32_t r = fu_grow_right(s, &right.found, right.span, grid, map, over_mask)) return r;
+        // The growth's own scratch list missing reads as this stage's
+        // working lists missing.
+        if (fu_grow_right(s, &right.found, right.span, grid, map, over_mask)) return kLsMissing;
         Measure(map, s, &right);
         if (S.kind != kFixedRight) {
-            if (const uint32_t r = fu_grow_down(s, &lower.found, lower.span, grid, map, over_mask)) return r;
+            if (fu_grow_down(s, &lower.found, lower.span, grid, map, over_mask)) return kLsMissing;
             Measure(map, s, &lower);
         }
         const Block* pick = nullptr;

@@ -6,6 +6,7 @@
 // build).
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/logstructure/LsConvert.h"
+#include "ocr/logstructure/LsDataLocation2.h"
 #include "ocr/logstructure/LsMetaStructure.h"
 #include "ocr/logstructure/LsParams2.h"
 #include "ocr/logstructure/LsMain.h"
@@ -16,6 +17,8 @@
 #include "ocr/logstructure/tests/LsTestDoc.h"
 #include "ocr/logstructure/tests/LsTestForest.h"
 #include "ocr/logstructure/tests/LsTestForms.h"
+#include "ocr/logstructure/tests/LsTestMap2.h"
+#include "ocr/logstructure/tests/LsTestTree.h"
 #include "ocr/logstructure/tests/LsTestSet.h"
 #include "ocr/logstructure/tests/LsRowsPage.h"
 
@@ -432,6 +435,51 @@ TEST_F(LsOom, TheRunReleasesItsWorkOnEveryPath) {
         }
     }
     EXPECT_GT(n, 30);
+}
+
+// A header row of two items over empty rows, and an item column beside
+// empty cells: pairing, growing and the appended strings all allocate.
+struct DataLocation2Run {
+    lstest::Tree tree;
+    lstest::Map2 map{4, 3, 100, 40, 16};
+    LsParams2 defaults{};
+    LsBooking booking{30, 0, nullptr};
+    DataLocation2Run() {
+        LogicalNode* root = tree.Node(nullptr, 0, 1);
+        const int16_t at[3][2] = {{10, 8}, {110, 8}, {210, 88}};
+        for (int i = 0; i < 3; ++i) {
+            LogicalNode* it = tree.Node(root, 0, 10 + i);
+            tree.Node(it, 1, 100 + i);
+            map.Put(tree.Cell(it, at[i][0], at[i][1], static_cast<int16_t>(at[i][0] + 50),
+                              static_cast<int16_t>(at[i][1] + 24), nullptr, "item"));
+        }
+    }
+    uint32_t Run() {
+        return FU_FixDataLocation2(nullptr, map.get(), 1, nullptr, &defaults, &booking, tree.get(), nullptr, nullptr,
+                                   tree.get()->node_count);
+    }
+};
+
+TEST_F(LsOom, TableDataLocationKeepsWhatItPlacedForTheTreesRelease) {
+    long n = 0;
+    for (;; ++n) {
+        auto f = std::make_unique<DataLocation2Run>();
+        memctl_fail_at(n);
+        const uint32_t r = f->Run();
+        const long made = memctl_allocations();
+        memctl_fail_at(-1);
+        if (made <= n) {
+            EXPECT_EQ(r, 0u) << "without a failure";
+            break;
+        }
+        // The working lists answer 0x10000, the strings of the tree 0x10001.
+        EXPECT_TRUE(r == kLsMissing || r == kLsNoMemory) << "allocation " << n << " failing: " << r;
+        if (n > 5000) {
+            ADD_FAILURE() << "no end";
+            break;
+        }
+    }
+    EXPECT_GT(n, 8);
 }
 
 struct BookingRun {
