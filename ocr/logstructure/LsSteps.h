@@ -224,7 +224,7 @@ uint32_t fu_list_gap_end(const LsWork* table, const DocStructure* doc, const LsP
 uint32_t fu_list_gap_cut(const LsWork* table, const DocStructure* doc, const LsParams* params,
                          const LsBooking* stats, const LsListRange* range, LogicalString* const* cells,
                          int32_t cell_count);
-void fu_list_cell_span(const LsWork* table, const LsCandidate* item, uint32_t start, uint32_t end, int32_t limit,
+void fu_list_cell_span(const LsWork* table, const LsCell* first, uint32_t start, uint32_t end, int32_t limit,
                        LogicalString* cell);
 
 // ---- Corner matrix (ls_cornertomatrix) ----

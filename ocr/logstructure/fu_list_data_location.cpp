@@ -347,10 +347,9 @@ uint32_t fu_list_gap_cut(const LsWork* t, const DocStructure* doc, const LsParam
     return 0;
 }
 
-void fu_list_cell_span(const LsWork* t, const LsCandidate* item, uint32_t start, uint32_t end, int32_t limit,
+void fu_list_cell_span(const LsWork* t, const LsCell* s, uint32_t start, uint32_t end, int32_t limit,
                        LogicalString* cell) {
     using namespace fu_list;
-    const LsCell* s = FirstSubCell(item);
     if (!s || !cell || !t->grid || !t->points) return;
     if ((start >> 16) != s->row_first || (end >> 16) != s->row_end) return;
     int32_t e = limit > t->col_end ? t->col_end : limit;
@@ -579,7 +578,7 @@ uint32_t fu_list_data_below(const LsWork* t, const DocStructure*, LogicalTree* t
         }
         dc->area_kind = kLogicalAreaChars;
         if (kind == 4) {
-            fu_list_cell_span(t, pick, ps->col_end | static_cast<uint32_t>(ps->row_first) << 16,
+            fu_list_cell_span(t, ps, ps->col_end | static_cast<uint32_t>(ps->row_first) << 16,
                               range->col_end | static_cast<uint32_t>(ps->row_end) << 16, range->col_end, dc);
             continue;
         }
@@ -592,7 +591,7 @@ uint32_t fu_list_data_below(const LsWork* t, const DocStructure*, LogicalTree* t
         if (const uint32_t r = ls_make_tree_cell_data(dc, win)) return r;
         const LsCell* ws = FirstSubCell(win);
         if (ws)
-            fu_list_cell_span(t, pick, ws->col_first | static_cast<uint32_t>(ws->row_first) << 16,
+            fu_list_cell_span(t, ps, ws->col_first | static_cast<uint32_t>(ws->row_first) << 16,
                               ws->col_end | static_cast<uint32_t>(ws->row_end) << 16, range->col_end, dc);
     }
     return 0;

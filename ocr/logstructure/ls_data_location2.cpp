@@ -15,6 +15,7 @@
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace fu_fix2 {
@@ -543,4 +544,301 @@ uint32_t FU_FixDataLocation2(const DocPageImage*, LsSubCellMap2* maps, int32_t m
     return r;
 }
 
-uint32_t ls_list_data2(LsWork*, const DocStructure*, LogicalTree*, LsConvert*) { return kLsNotSupported; }
+
+// ---- List tables ----
+
+namespace ls_list2 {
+
+const LsCell* FirstSubCell(const LsObject* o) {
+    return o && o->cell_extra && o->cell_count > 0 ? o->cell_extra[0] : nullptr;
+}
+
+const LsObject* Chosen(const LsConvertNode* n) {
+    return n && n->state.chosen ? n->state.chosen->object : nullptr;
+}
+
+bool InWork(const LsWork* t, const LsCell* c) {
+    if (!c || !t->grid || c->row_first >= t->row_end || c->col_first >= t->col_end) return false;
+    const LsSubCell* s = t->grid[c->row_first] ? t->grid[c->row_first][c->col_first] : nullptr;
+    return s && s->owner == c;
+}
+
+const LogicalString* FirstString(const LogicalNode* n) {
+    return n && n->connected && n->connected_count > 0 ? n->connected[0] : nullptr;
+}
+
+LogicalNode* TreeNodeOfMeta(LogicalTree* tree, const MetaNode* m) {
+    for (int32_t i = 0; m && tree->nodes && i < tree->node_count; ++i)
+        if (tree->nodes[i] && tree->nodes[i]->meta_node_id == m->id) return tree->nodes[i];
+    return nullptr;
+}
+
+int32_t IndexOf(const LsConvert* conv, const LsConvertNode* n) {
+    for (int32_t i = 0; n && i < conv->node_count; ++i)
+        if (conv->nodes[i] == n) return i;
+    return -1;
+}
+
+// The first generation's list services read their thresholds from its
+// parameter record: the list node's fix and text words fill the ones used.
+LsParams ListParams(const MetaNode* list) {
+    LsParams p{};
+    const LsParams2Fix* fix = list ? list->params.fix : nullptr;
+    p.match.band_step = fix ? fix->word2 : 3;
+    p.match.rule_slack = fix ? fix->word3 : 2;
+    p.match.rule_min = fix ? fix->word4 : 15;
+    p.match.rule_share = fix ? fix->word5 : 0.7f;
+    const LsParams2Text& text = ls_params2_text(list ? &list->params : nullptr);
+    p.limits.min_height_ratio = text.min_height;
+    p.limits.sep_gap_factor = text.height_limit;
+    return p;
+}
+
+// A new string in front of the node's groups with the node as its one owner.
+uint32_t FrontString(LogicalTree* tree, LogicalNode* n, LogicalString** out) {
+    LogicalString** made = nullptr;
+    int32_t count = 0;
+    if (const uint32_t r = ls_make_tree_append(tree, &n->candidates, &n->candidate_count, &made, &count, 1)) return r;
+    if (count != 1) return kLsMissing;
+    LogicalString* s = made[0];
+    s->owners = static_cast<LogicalNode**>(OCR_CALLOC(1, sizeof(LogicalNode*)));
+    if (!s->owners) return kLsNoMemory;
+    s->owners[0] = n;
+    s->owner_count = 1;
+    n->connected = made;
+    n->connected_count = count;
+    *out = s;
+    return 0;
+}
+
+void SetBox(LogicalString* s, const uint16_t* b) { s->box = OcrBox{b[0], b[1], b[2], b[3]}; }
+
+// The text, characters and document cells of an object.
+uint32_t Fill(LogicalString* s, const LsObject* o) {
+    if (const uint32_t r = ls_make_tree_text(&s->text, o->chars, o->num)) return r;
+    s->char_count = static_cast<uint32_t>(o->num > 0 ? o->num : 0);
+    if (const uint32_t r = ls_make_tree_chars(&s->chars, o->chars, o->num)) return r;
+    if (o->cells && o->cell_count > 0) {
+        s->cells = static_cast<DocCell**>(OCR_MALLOC(sizeof(DocCell*) * static_cast<size_t>(o->cell_count)));
+        if (!s->cells) return kLsNoMemory;
+        std::memcpy(s->cells, o->cells, sizeof(DocCell*) * static_cast<size_t>(o->cell_count));
+        s->cell_count = static_cast<uint32_t>(o->cell_count);
+    }
+    return 0;
+}
+
+void OBox(const LogicalString* s, uint16_t* b) {
+    b[0] = s->box.x1;
+    b[1] = s->box.y1;
+    b[2] = s->box.x2;
+    b[3] = s->box.y2;
+}
+
+}  // namespace ls_list2
+
+uint32_t ls_list_block2(LsWork* work, const DocStructure* doc, LogicalTree* tree, LsConvert* conv, LsListRange* block,
+                        uint16_t* work_box) {
+    using namespace ls_list2;
+    if (!work || !doc || !tree || !conv || !block) return kLsMissing;
+    *block = LsListRange{};
+    if (!work->grid || !work->x_lines || !work->y_lines || work->row_end <= work->row_first) return 0;
+    if (work_box) {
+        work_box[0] = work->x_lines[work->col_first];
+        work_box[1] = work->y_lines[work->row_first];
+        work_box[2] = work->x_lines[work->col_end];
+        work_box[3] = work->y_lines[work->row_end];
+    }
+    // Members: the items of each list decided by its record rows, per row.
+    auto* hist = static_cast<int32_t*>(OCR_CALLOC(work->row_end + 1u, sizeof(int32_t)));
+    if (!hist) return kLsNoMemory;
+    const MetaNode* list = nullptr;
+    for (int32_t i = 0; tree->nodes && i < tree->node_count && i < conv->node_count; ++i) {
+        if (!tree->nodes[i] || tree->nodes[i]->attribute != 1) continue;
+        const LsConvertNode* ln = conv->nodes[i];
+        for (int32_t k = 0; ln && ln->children && k < ln->child_count; ++k) {
+            const LsConvertNode* x = ln->children[k];
+            if (!x || !(x->state.state & 16) || (x->state.state & 8) || !x->meta || x->meta->kind != 0) continue;
+            const LsCell* c = FirstSubCell(Chosen(x));
+            if (!InWork(work, c)) continue;
+            if (!list) list = ln->meta;
+            for (int32_t r = c->row_first; r < c->row_end && r < work->row_end; ++r) ++hist[r];
+        }
+    }
+    const LsParams params = ListParams(list);
+    const LsBooking* booking = conv->booking;
+    LsListRange g{};
+    int32_t s = -1, e = -1;
+    const uint32_t made = list ? fu_list_block(work, doc, &params, booking, hist, &g, &s, &e) : 0;
+    OCR_FREE(hist);
+    if (made) return made;
+    if (s < 0) return 0;
+
+    // The header items, by their left edge, and their data columns.
+    LsListHeader h{};
+    const LsConvertNode* items[kLsListItemMax];
+    for (int32_t i = 0; i < conv->node_count && h.count < kLsListItemMax; ++i) {
+        const LsConvertNode* n = conv->nodes[i];
+        if (!n || !n->meta || n->meta->kind != 0 || n->state.state == 0 || (n->state.state & 8)) continue;
+        const LsObject* o = Chosen(n);
+        const LsCell* c = FirstSubCell(o);
+        if (!InWork(work, c) || c->row_first < s || c->row_end > e) continue;
+        items[h.count] = n;
+        h.x1[h.count] = o->area[0];
+        h.x2[h.count] = o->area[2];
+        h.cells[h.count++] = c;
+    }
+    for (int32_t a = 0; a < h.count; ++a)
+        for (int32_t b = a + 1; b < h.count; ++b)
+            if (h.x1[b] < h.x1[a]) {
+                std::swap(items[a], items[b]);
+                std::swap(h.cells[a], h.cells[b]);
+                std::swap(h.x1[a], h.x1[b]);
+                std::swap(h.x2[a], h.x2[b]);
+            }
+    if (const uint32_t r = fu_list_columns(work, &params, &g, &h)) return r;
+
+    LogicalString* strings[kLsListItemMax];
+    const LsConvertNode* owners[kLsListItemMax];
+    int32_t count = 0;
+    for (int32_t k = 0; k < h.count; ++k) {
+        const LsConvertNode* n = items[k];
+        if (n->child_count != 1 || !n->children || !n->children[0] || !n->children[0]->meta ||
+            n->children[0]->meta->kind != 1)
+            continue;
+        LogicalNode* child = TreeNodeOfMeta(tree, n->children[0]->meta);
+        if (!child) continue;
+        LogicalString* str = nullptr;
+        if (const uint32_t r = FrontString(tree, child, &str)) return r;
+        str->area_kind = kLogicalAreaCell;
+        const uint16_t b[4] = {work->x_lines[h.left[k]], work->y_lines[g.row_first], work->x_lines[h.right[k]],
+                               work->y_lines[g.row_end]};
+        SetBox(str, b);
+        owners[count] = n->children[0];
+        strings[count++] = str;
+    }
+    // A block one row high and tall ends above its longest empty run.
+    const int32_t ch = static_cast<int32_t>(booking ? booking->char_height : 0u);
+    if (g.row_end - g.row_first == 1 && work->y_lines[g.row_end] - work->y_lines[g.row_first] > 8 * ch) {
+        uint16_t before[kLsListItemMax];
+        for (int32_t k = 0; k < count; ++k) before[k] = strings[k]->box.y2;
+        if (const uint32_t r = fu_list_gap_cut(work, doc, &params, booking, &g, strings, count)) return r;
+        for (int32_t k = 0; k < count; ++k)
+            if (strings[k]->box.y2 != before[k]) strings[k]->area_kind = kLogicalAreaUndefined;
+    }
+    // A given area of the child that matches the block gives it its box.
+    for (int32_t k = 0; k < count; ++k) {
+        const LsLevel* l0 = owners[k]->levels && owners[k]->level_count > 0 ? owners[k]->levels[0] : nullptr;
+        uint16_t sb[4];
+        OBox(strings[k], sb);
+        const LsObject* best = nullptr;
+        int16_t best_share = -1;
+        for (int32_t q = 0; l0 && l0->cands && q < l0->cand_count; ++q) {
+            const LsCandidate2* c = l0->cands[q];
+            if (!c || c->state.flags != 0 || !c->object || c->object->flags != 0 || c->object->origin != 2) continue;
+            int16_t a = 0, b = 0;
+            ls_box_overlap(c->object->e_area, sb, &a, &b);
+            if (a <= 900 && b <= 900) continue;
+            const int16_t smaller = std::min(a, b);
+            if (smaller > best_share) {
+                best_share = smaller;
+                best = c->object;
+            }
+        }
+        if (best) {
+            SetBox(strings[k], best->e_area);
+            strings[k]->area_kind = kLogicalAreaUndefined;
+        }
+    }
+    *block = g;
+    return 0;
+}
+
+uint32_t ls_list_place2(LsWork* work, const DocStructure* doc, LogicalTree* tree, LsConvert* conv,
+                        const LsListRange* block, int32_t mode) {
+    using namespace ls_list2;
+    if (!work || !doc || !tree || !conv || !block) return kLsMissing;
+    const int32_t top = work->y_lines[block->row_first], bottom = work->y_lines[work->row_end];
+    const int32_t left = work->x_lines[block->col_first], right = work->x_lines[block->col_end];
+    for (int32_t i = 0; tree->nodes && i < tree->node_count && i < conv->node_count; ++i) {
+        LogicalNode* node = tree->nodes[i];
+        const LogicalString* S = FirstString(node);
+        if (!S || !node->parent || node->parent->attribute != 2) continue;
+        if (S->box.y2 <= top || S->box.y1 >= bottom || S->box.x1 < left || S->box.x2 > right) continue;
+        const LsConvertNode* n = conv->nodes[i];
+        const LsObject* no = Chosen(n);
+        const LsCell* ns = FirstSubCell(no);
+        if (!n || n->state.state == 0 || !no || no->cell_count <= 0 || n->child_count != 1 || !n->children ||
+            !n->children[0])
+            continue;
+        LsConvertNode* C = n->children[0];
+        const int32_t ci = IndexOf(conv, C);
+        LogicalNode* cnode = ci >= 0 && ci < tree->node_count ? tree->nodes[ci] : nullptr;
+        if (!cnode) continue;
+        const LsObject* co = Chosen(C);
+        if (C->state.state != 0 && co && FirstString(cnode) && FirstString(cnode)->text) {
+            bool other_cells = false;
+            for (int32_t k = 0; co->cells && k < co->cell_count && !other_cells; ++k)
+                other_cells = co->cells[k] != no->cells[0];
+            const bool inside = co->area[0] >= left && co->area[2] <= right && co->area[1] >= top &&
+                                co->area[3] <= work->y_lines[block->row_end];
+            if (other_cells && inside) continue;
+        }
+        const LsCandidate2* win = nullptr;
+        const LsLevel* l0 = C->levels && C->level_count > 0 ? C->levels[0] : nullptr;
+        for (int32_t q = 0; mode != 4 && l0 && l0->cands && q < l0->cand_count; ++q) {
+            const LsCandidate2* c = l0->cands[q];
+            if (!c || !c->object || c->object->origin == 2 || c->object->flags != 0) continue;
+            if (c->state.flags != 0 && !(c->state.flags & 0x800)) continue;
+            const uint16_t* a = c->object->area;
+            bool takes = false;
+            if (mode == 1) {
+                takes = a[1] < S->box.y2 && a[3] > S->box.y1 && a[0] >= S->box.x2;
+            } else if (mode == 2) {
+                const LsCell* xs = FirstSubCell(c->object);
+                takes = xs && ns && xs->row_first == ns->row_first && xs->row_end == ns->row_end && a[0] >= S->box.x2;
+            }
+            for (int32_t j = 0; takes && j < tree->node_count; ++j) {
+                const LogicalString* other = FirstString(tree->nodes[j]);
+                if (!other) continue;
+                uint16_t ob[4];
+                OBox(other, ob);
+                int16_t sa = 0, sb = 0;
+                ls_box_overlap(a, ob, &sa, &sb);
+                if (sa > 0 && sb > 0) takes = false;
+            }
+            if (takes && (!win || a[0] < win->object->area[0])) win = c;
+        }
+        if (!win && (mode != 4 || cnode->connected_count > 0)) continue;
+        LogicalString* str = nullptr;
+        if (const uint32_t r = FrontString(tree, cnode, &str)) return r;
+        str->area_kind = kLogicalAreaChars;
+        static constexpr uint16_t kNone[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+        SetBox(str, win ? win->object->area : kNone);
+        if (win) {
+            if (const uint32_t r = Fill(str, win->object)) return r;
+        }
+        if (mode == 1) {
+            C->state.chosen = const_cast<LsCandidate2*>(win);
+            C->state.state = 1;
+        } else if (mode == 2) {
+            const LsCell* ws = FirstSubCell(win->object);
+            if (ws && ns)
+                fu_list_cell_span(work, ns, ws->col_first | static_cast<uint32_t>(ws->row_first) << 16,
+                                  ws->col_end | static_cast<uint32_t>(ws->row_end) << 16, block->col_end, str);
+        } else if (ns) {
+            fu_list_cell_span(work, ns, ns->col_end | static_cast<uint32_t>(ns->row_first) << 16,
+                              block->col_end | static_cast<uint32_t>(ns->row_end) << 16, block->col_end, str);
+        }
+    }
+    return 0;
+}
+
+uint32_t ls_list_data2(LsWork* work, const DocStructure* doc, LogicalTree* tree, LsConvert* conv) {
+    LsListRange block{};
+    uint16_t box[4] = {};
+    if (const uint32_t r = ls_list_block2(work, doc, tree, conv, &block, box)) return r;
+    if (block.col_end == 0 || block.row_end == 0) return 0;
+    for (const int32_t mode : {1, 2, 4})
+        if (const uint32_t r = ls_list_place2(work, doc, tree, conv, &block, mode)) return r;
+    return 0;
+}
