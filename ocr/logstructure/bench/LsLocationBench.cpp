@@ -8,6 +8,7 @@
 #include "ocr/logstructure/LsSteps.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
 #include "ocr/logstructure/tests/LsTestForms.h"
+#include "ocr/logstructure/tests/LsTestList2.h"
 #include "ocr/logstructure/tests/LsTestMap2.h"
 #include "ocr/logstructure/tests/LsTestTree.h"
 
@@ -169,5 +170,29 @@ void BM_DataLocation2(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DataLocation2);
+
+// The second generation's list placement on a list of 30 columns and 20
+// rows: three header items over the data rows, and a row item whose value
+// sits on its line.
+void BM_ListData2(benchmark::State& state) {
+    std::vector<uint16_t> xs, ys;
+    for (int c = 0; c <= 30; ++c) xs.push_back(static_cast<uint16_t>(100 + 60 * c));
+    for (int r = 0; r <= 20; ++r) ys.push_back(static_cast<uint16_t>(100 + 40 * r));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<lstest::ListForm2>(ys, true, xs);
+        f->Headers();
+        f->cnode_list[8]->state.chosen = f->Cand(8, 10, 0, {110, 505, 150, 530});
+        f->cnode_list[8]->state.state = 1;
+        f->tree.Cell(f->nodes[8], 110, 505, 150, 530, nullptr, "Total");
+        f->Cand(9, 10, 4, {345, 505, 390, 530});
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(f->Run());
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ListData2);
 
 }  // namespace

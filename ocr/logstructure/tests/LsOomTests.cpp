@@ -17,6 +17,7 @@
 #include "ocr/logstructure/tests/LsTestDoc.h"
 #include "ocr/logstructure/tests/LsTestForest.h"
 #include "ocr/logstructure/tests/LsTestForms.h"
+#include "ocr/logstructure/tests/LsTestList2.h"
 #include "ocr/logstructure/tests/LsTestMap2.h"
 #include "ocr/logstructure/tests/LsTestTree.h"
 #include "ocr/logstructure/tests/LsTestSet.h"
@@ -480,6 +481,41 @@ TEST_F(LsOom, TableDataLocationKeepsWhatItPlacedForTheTreesRelease) {
         }
     }
     EXPECT_GT(n, 8);
+}
+
+// A list of three header items over its data rows and an item of the form
+// whose value is on its line: the block's strings, the placement and the
+// filling from the value's object all allocate.
+TEST_F(LsOom, ListDataPlacementKeepsWhatItPlacedForTheTreesRelease) {
+    long n = 0;
+    for (;; ++n) {
+        auto f = std::make_unique<lstest::ListForm2>(std::vector<uint16_t>{100, 140, 180, 220, 260}, false);
+        ASSERT_TRUE(f->ok);
+        f->Headers();
+        f->cnode_list[8]->state.chosen = f->Cand(8, 2, 0, {110, 185, 160, 210});
+        f->cnode_list[8]->state.state = 1;
+        f->tree.Cell(f->nodes[8], 110, 185, 160, 210, nullptr, "Total");
+        DocBlock* b = f->doc.TextBlock(f->doc.root());
+        DocChar* five = f->doc.Char(b, nullptr, {300, 186, 320, 208}, {'5'});
+        LsCandidate2* value = f->Cand(9, 2, 1, {300, 186, 320, 208});
+        DocChar* chars[1] = {five};
+        value->object->chars = chars;
+        value->object->num = 1;
+        memctl_fail_at(n);
+        const uint32_t r = f->Run();
+        const long made = memctl_allocations();
+        memctl_fail_at(-1);
+        if (made <= n) {
+            EXPECT_EQ(r, 0u) << "without a failure";
+            break;
+        }
+        EXPECT_TRUE(r == kLsNoMemory || r == kLsMissing) << "allocation " << n << " failing: " << r;
+        if (n > 5000) {
+            ADD_FAILURE() << "no end";
+            break;
+        }
+    }
+    EXPECT_GT(n, 4);
 }
 
 struct BookingRun {
