@@ -194,7 +194,7 @@ void Classify(LsSubCellMap* map, const LsParams2* defaults, const LsBooking* boo
         if (mk.right) c.flags |= 0x12;
         if (mk.below) c.flags |= 0x14;
         if (m_data > 1 || (m_data == 1 && lone_data->area_kind == kLogicalAreaChars)) c.flags |= 0x10;
-        if (c.flags & 0x7) c.flags |= static_cast<int16_t>(mk.direction);
+        c.flags |= static_cast<int16_t>(mk.direction);
         c.mark = 1;
         if (k_items == 0) {
             c.kind = m_data == 0 ? kNoItem : m_data == 1 ? kData : kDone;
@@ -386,6 +386,13 @@ void Measure(const LsSubCellMap* map, int32_t s, Block* b) {
     b->data = child && !item;
 }
 
+// The two spans join into one rectangle without overlapping.
+bool Continues(const int32_t* a, const int32_t* b) {
+    const bool below = a[1] == b[1] && a[3] == b[3] && b[0] == a[2] + 1;
+    const bool right = a[0] == b[0] && a[2] == b[2] && b[1] == a[3] + 1;
+    return below || right;
+}
+
 uint32_t GrowPass(LsSubCellMap* map, LsMergeList* list, int32_t start_mask, int32_t over_mask, int32_t* fixes) {
     *fixes = 0;
     int32_t* grid = list->grid;
@@ -411,12 +418,14 @@ uint32_t GrowPass(LsSubCellMap* map, LsMergeList* list, int32_t start_mask, int3
             S.kind = kDone;
             continue;
         }
-        // A group that has its location already widens it, so its data
-        // children get one string over the whole block.
+        // A block that continues the group's last location in the same
+        // rows or columns widens it, so its data children get one string
+        // over the whole run; a block in another direction is a location
+        // of its own.
         LsMergeEntry* had = nullptr;
         for (int32_t e = list->count - 1; e >= 0 && !had; --e)
             if (list->entries[e].cell == s) had = &list->entries[e];
-        if (had) fu_span_union(had->joined_span, had->joined_span, pick->rest);
+        if (had && Continues(had->joined_span, pick->rest)) fu_span_union(had->joined_span, had->joined_span, pick->rest);
         else if (const uint32_t r = fu_merge_append(list, ls_map_span(S).v, pick->rest, s)) return r;
         LsSpan grown;
         std::memcpy(grown.v, pick->span, sizeof grown.v);
@@ -757,6 +766,7 @@ uint32_t ls_list_place2(LsWork* work, const DocStructure* doc, LogicalTree* tree
                         const LsListRange* block, int32_t mode) {
     using namespace ls_list2;
     if (!work || !doc || !tree || !conv || !block) return kLsMissing;
+    if (!work->x_lines || !work->y_lines || block->col_end > work->col_end || block->row_end > work->row_end) return 0;
     const int32_t top = work->y_lines[block->row_first], bottom = work->y_lines[work->row_end];
     const int32_t left = work->x_lines[block->col_first], right = work->x_lines[block->col_end];
     for (int32_t i = 0; tree->nodes && i < tree->node_count && i < conv->node_count; ++i) {

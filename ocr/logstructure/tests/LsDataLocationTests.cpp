@@ -546,6 +546,33 @@ TEST(LsDataLocation2, DataAlreadyReadBesideTheItemGetsTheWholeCellInFront) {
     EXPECT_EQ(f.data[0]->candidates[1]->strings[0], read);
 }
 
+TEST(LsDataLocation2, TheDataNodesExpectedDirectionChoosesBetweenRightAndBelow) {
+    for (const int32_t direction : {0, 1, 2}) {
+        SCOPED_TRACE(direction);
+        lstest::Map2 map(2, 2, 100, 40, 16);
+        Items2 f;
+        f.Item(map, 10, 8, 60, 32);
+        f.Item(map, 110, 48, 160, 72);  // an item across the corner closes both blocks
+        LsParams2Match match{};
+        match.spare[0] = direction;
+        MetaNode item{}, data{};
+        item.id = 10;
+        data.id = 100;
+        data.kind = 1;
+        data.params.match = &match;
+        MetaNode* list[2] = {&item, &data};
+        MetaLogicalStructure meta{};
+        meta.nodes = list;
+        meta.node_count = 2;
+        ASSERT_EQ(FU_FixDataLocation2(nullptr, map.get(), 1, nullptr, &f.defaults, &f.booking, f.tree.get(), &meta,
+                                      nullptr, f.tree.get()->node_count),
+                  0u);
+        // Nothing else tells the two apart: below by default and for 1.
+        const DocCell& want = direction == 2 ? map.Doc(0, 1) : map.Doc(1, 0);
+        ExpectCellString(f.data[0], want, want);
+    }
+}
+
 TEST(LsDataLocation2, TablesAreFixedInOrderAndBadInputIsRefused) {
     Items2 f;
     EXPECT_EQ(FU_FixDataLocation2(nullptr, nullptr, 1, nullptr, &f.defaults, &f.booking, f.tree.get(), nullptr, nullptr,
