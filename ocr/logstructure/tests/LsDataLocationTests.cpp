@@ -3,11 +3,13 @@
 // classification with data location, and the area extension of wildcard
 // data.
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/logstructure/LsDataLocation2.h"
 #include "ocr/logstructure/LsSecondGen.h"
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
 #include "ocr/logstructure/tests/LsTestForms.h"
+#include "ocr/logstructure/tests/LsTestMap2.h"
 #include "ocr/logstructure/tests/LsTestTree.h"
 
 #include <gtest/gtest.h>
@@ -551,6 +553,146 @@ TEST(LsDataLocation, RandomLayoutsStayOnTheGrid) {
         }
         ASSERT_EQ(LS_Extend_AreaData(tree.array(), 1, &defs_source.defs, p.doc.get(), &p.params, &p.stats), 0u);
     }
+}
+
+// ---- Data location of the second generation in table maps ----
+
+// Item nodes under a root, each with one data child that has no string yet.
+struct Items2 {
+    lstest::Tree tree;
+    LogicalNode* root = tree.Node(nullptr, 0, 1);
+    std::vector<LogicalNode*> items, data;
+    LsParams2 defaults{};  // every block missing: the defaults
+    LsBooking booking{30, 0, nullptr};
+    LogicalNode* Item(lstest::Map2& map, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+        LogicalNode* it = tree.Node(root, 0, 10 + static_cast<uint32_t>(items.size()));
+        LogicalNode* d = tree.Node(it, 1, 100 + static_cast<uint32_t>(items.size()));
+        map.Put(tree.Cell(it, x1, y1, x2, y2, nullptr, "item"));
+        items.push_back(it);
+        data.push_back(d);
+        return it;
+    }
+    uint32_t Run(lstest::Map2& map) {
+        return FU_FixDataLocation2(nullptr, map.get(), 1, nullptr, &defaults, &booking, tree.get(), nullptr, nullptr,
+                                   tree.get()->node_count);
+    }
+};
+
+void ExpectCellString(const LogicalNode* d, const DocCell& first, const DocCell& last, uint32_t groups = 1) {
+    ASSERT_EQ(d->candidate_count, groups);
+    ASSERT_EQ(d->connected_count, 1);
+    const LogicalString* s = d->connected[0];
+    EXPECT_EQ(d->candidates[0]->strings[0], s);
+    EXPECT_EQ(s->area_kind, kLogicalAreaCell);
+    ASSERT_EQ(s->owner_count, 1);
+    EXPECT_EQ(s->owners[0], d);
+    EXPECT_EQ(s->box.x1, first.box.x1);
+    EXPECT_EQ(s->box.y1, first.box.y1);
+    EXPECT_EQ(s->box.x2, last.box.x2);
+    EXPECT_EQ(s->box.y2, last.box.y2);
+}
+
+TEST(LsDataLocation2, ItemColumnPairsWithTheEmptyCellsOnItsRight) {
+    lstest::Map2 map(3, 2, 100, 40, 16);
+    Items2 f;
+    for (int r = 0; r < 3; ++r) f.Item(map, 10, static_cast<int16_t>(r * 40 + 8), 60, static_cast<int16_t>(r * 40 + 32));
+    ASSERT_EQ(f.Run(map), 0u);
+    for (int r = 0; r < 3; ++r) ExpectCellString(f.data[r], map.Doc(r, 1), map.Doc(r, 1));
+}
+
+TEST(LsDataLocation2, HeaderItemsTakeTheBlockBelowDownToTheNextItemRow) {
+    // Two header items, three empty rows, a second item row and one more
+    // empty row: each header takes the three rows below it.
+    lstest::Map2 map(6, 2, 100, 40, 16);
+    Items2 f;
+    f.Item(map, 10, 8, 60, 32);
+    f.Item(map, 110, 8, 160, 32);
+    f.Item(map, 10, 168, 60, 192);
+    f.Item(map, 110, 168, 160, 192);
+    ASSERT_EQ(f.Run(map), 0u);
+    ExpectCellString(f.data[0], map.Doc(1, 0), map.Doc(3, 0));
+    ExpectCellString(f.data[1], map.Doc(1, 1), map.Doc(3, 1));
+    ExpectCellString(f.data[2], map.Doc(5, 0), map.Doc(5, 0));
+    ExpectCellString(f.data[3], map.Doc(5, 1), map.Doc(5, 1));
+}
+
+TEST(LsDataLocation2, MergedItemBesideTwoSingleCellsIsNotPaired) {
+    lstest::Map2 map(2, 2, 100, 40, 16);
+    map.Merge(0, 0, 1, 0);
+    Items2 f;
+    f.Item(map, 10, 20, 60, 60);
+    ASSERT_EQ(f.Run(map), 0u);
+    EXPECT_EQ(f.data[0]->candidate_count, 0u);
+}
+
+TEST(LsDataLocation2, MapWithoutItemsLeavesTheTreeAsItWas) {
+    lstest::Map2 map(2, 3, 100, 40, 16);
+    Items2 f;
+    LogicalNode* lone = f.tree.Node(f.root, 1, 50);
+    map.Put(f.tree.Cell(lone, 110, 8, 150, 32, nullptr, "42"));
+    const int32_t before = f.tree.get()->string_count;
+    ASSERT_EQ(f.Run(map), 0u);
+    EXPECT_EQ(f.tree.get()->string_count, before);
+    EXPECT_EQ(lone->candidate_count, 1u);
+    EXPECT_EQ(lone->connected[0]->area_kind, kLogicalAreaChars);
+}
+
+TEST(LsDataLocation2, DataAlreadyReadBesideTheItemGetsTheWholeCellInFront) {
+    lstest::Map2 map(1, 2, 100, 40, 16);
+    Items2 f;
+    f.Item(map, 10, 8, 60, 32);
+    LogicalString* read = f.tree.Cell(f.data[0], 110, 8, 150, 32, &const_cast<DocCell&>(map.Doc(0, 1)), "42");
+    map.Put(read);
+    ASSERT_EQ(f.Run(map), 0u);
+    ExpectCellString(f.data[0], map.Doc(0, 1), map.Doc(0, 1), 2);
+    EXPECT_EQ(f.data[0]->candidates[1]->strings[0], read);
+}
+
+TEST(LsDataLocation2, TheDataNodesExpectedDirectionChoosesBetweenRightAndBelow) {
+    for (const int32_t direction : {0, 1, 2}) {
+        SCOPED_TRACE(direction);
+        lstest::Map2 map(2, 2, 100, 40, 16);
+        Items2 f;
+        f.Item(map, 10, 8, 60, 32);
+        f.Item(map, 110, 48, 160, 72);  // an item across the corner closes both blocks
+        LsParams2Match match{};
+        match.spare[0] = direction;
+        MetaNode item{}, data{};
+        item.id = 10;
+        data.id = 100;
+        data.kind = 1;
+        data.params.match = &match;
+        MetaNode* list[2] = {&item, &data};
+        MetaLogicalStructure meta{};
+        meta.nodes = list;
+        meta.node_count = 2;
+        ASSERT_EQ(FU_FixDataLocation2(nullptr, map.get(), 1, nullptr, &f.defaults, &f.booking, f.tree.get(), &meta,
+                                      nullptr, f.tree.get()->node_count),
+                  0u);
+        // Nothing else tells the two apart: below by default and for 1.
+        const DocCell& want = direction == 2 ? map.Doc(0, 1) : map.Doc(1, 0);
+        ExpectCellString(f.data[0], want, want);
+    }
+}
+
+TEST(LsDataLocation2, TablesAreFixedInOrderAndBadInputIsRefused) {
+    Items2 f;
+    EXPECT_EQ(FU_FixDataLocation2(nullptr, nullptr, 1, nullptr, &f.defaults, &f.booking, f.tree.get(), nullptr, nullptr,
+                                  0),
+              kLsMissing);
+    EXPECT_EQ(FU_FixDataLocation2(nullptr, nullptr, 0, nullptr, &f.defaults, &f.booking, f.tree.get(), nullptr, nullptr,
+                                  0),
+              0u);
+    lstest::Map2 a(1, 2, 100, 40, 16), b(2, 1, 100, 40, 16);
+    LogicalNode* left = f.Item(a, 10, 8, 60, 32);
+    f.Item(b, 10, 8, 60, 32);
+    (void)left;
+    LsSubCellMap2 maps[2] = {*a.get(), *b.get()};
+    ASSERT_EQ(FU_FixDataLocation2(nullptr, maps, 2, nullptr, &f.defaults, &f.booking, f.tree.get(), nullptr, nullptr,
+                                  f.tree.get()->node_count),
+              0u);
+    ExpectCellString(f.data[0], a.Doc(0, 1), a.Doc(0, 1));
+    ExpectCellString(f.data[1], b.Doc(1, 0), b.Doc(1, 0));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ocr/logstructure/LsMetaStructure.h"
 #include "ocr/logstructure/LsParams2.h"
 #include "ocr/logstructure/LsServices.h"
+#include "ocr/logstructure/tests/LsTestDoc.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,19 @@ LsExtract2* HitOver(const DocStructure* doc, const ocrtest::InkBox& ink) {
     std::memcpy(e->e_area, e->area, sizeof e->area);
     e->rate = 0.9f;
     e->no_cell = 1;
+    // A hit inside a table cell carries that cell, as the keyword stage's do.
+    const int cx = (e->area[0] + e->area[2]) / 2, cy = (e->area[1] + e->area[3]) / 2;
+    for (uint32_t b = 0; e->num > 0 && b < doc->block_count && e->no_cell; ++b) {
+        const DocBlock* t = doc->blocks[b];
+        for (uint32_t k = 0; t && t->kind == kDocBlockTable && k < t->cell_count && e->no_cell; ++k) {
+            DocCell* cell = t->cells[k];
+            if (cx <= cell->box.x1 || cx >= cell->box.x2 || cy <= cell->box.y1 || cy >= cell->box.y2) continue;
+            e->cells = static_cast<DocCell**>(OCR_CALLOC(1, sizeof(DocCell*)));
+            e->cells[0] = cell;
+            e->cell_count = 1;
+            e->no_cell = 0;
+        }
+    }
     return e;
 }
 
@@ -260,6 +274,53 @@ TEST_F(LsMain2Page, MissingArgumentsAreRefused) {
     request.meta = def.m;
     EXPECT_EQ(ls_main2_run(&image_, nullptr, nullptr, &request, &tree, nullptr, 0, 0), 0x10000u);
     EXPECT_EQ(tree.nodes, nullptr);
+}
+
+// The item and its value in the two cells of a ruled table, the document
+// drawn by code (this build's layout analysis hands ruled areas to a table
+// extraction it does not hold): the value's data node gets the whole cell
+// beside the item in front of what was read.
+TEST_F(LsMain2Page, TheValueCellBesideATableItemBecomesItsDataArea) {
+    constexpr uint16_t kLeft = 100, kMid = 600, kRight = 1100, kTop = 420, kBottom = 580;
+    lstest::Doc doc;
+    DocBlock* table = doc.Table({kLeft, kMid, kRight}, {kTop, kBottom});
+    ocrtest::InkBox label, value;
+    const char* texts[2] = {"TOTAL", "2026"};
+    for (int c = 0; c < 2; ++c) {
+        const std::string text = texts[c];
+        DocBlock* b = doc.Text(doc.Inside(table->cells[c]), static_cast<uint32_t>(text.size()));
+        const uint16_t x0 = c == 0 ? 160 : 660;
+        DocLine* line = doc.LineOf({x0, 480, static_cast<uint16_t>(x0 + 40 * text.size()), 520});
+        for (size_t k = 0; k < text.size(); ++k) {
+            const OcrBox box{static_cast<uint16_t>(x0 + 40 * k), 480, static_cast<uint16_t>(x0 + 40 * k + 32), 520};
+            DocChar* ch = doc.Char(b, line, box, {static_cast<uint16_t>(text[k])});
+            ch->result_word = 900;
+            (c == 0 ? label : value).Add(box.x1, box.y1), (c == 0 ? label : value).Add(box.x2, box.y2);
+        }
+    }
+    Definition def;
+    LogicalTreeRequest request{2, 0, nullptr, def.m};
+    LogicalTree tree{};
+    g_label = label;
+    g_value = value;
+    ASSERT_EQ(ls_main2_run_with(&image_, nullptr, doc.get(), &request, &tree, nullptr, 0, 0, DrawnKeywords), 0u);
+    ASSERT_EQ(tree.node_count, 3);
+    const LogicalNode* data = tree.nodes[2];
+    ASSERT_EQ(data->connected_count, 1);
+    const LogicalString* cell = data->connected[0];
+    EXPECT_EQ(cell->area_kind, kLogicalAreaCell);
+    ASSERT_EQ(cell->owner_count, 1);
+    EXPECT_EQ(cell->owners[0], data);
+    EXPECT_EQ(cell->box.x1, kMid);
+    EXPECT_EQ(cell->box.x2, kRight);
+    EXPECT_EQ(cell->box.y1, kTop);
+    EXPECT_EQ(cell->box.y2, kBottom);
+    // What was read stays behind it.
+    ASSERT_GE(data->candidate_count, 2u);
+    const LogicalString* read = data->candidates[1]->strings[0];
+    EXPECT_EQ(read->area_kind, kLogicalAreaChars);
+    EXPECT_EQ(Text(read), "2026");
+    logical_tree_release(&tree);
 }
 
 }  // namespace

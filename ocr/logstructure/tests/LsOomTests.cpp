@@ -6,6 +6,7 @@
 // build).
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/logstructure/LsConvert.h"
+#include "ocr/logstructure/LsDataLocation2.h"
 #include "ocr/logstructure/LsMetaStructure.h"
 #include "ocr/logstructure/LsParams2.h"
 #include "ocr/logstructure/LsMain.h"
@@ -16,6 +17,9 @@
 #include "ocr/logstructure/tests/LsTestDoc.h"
 #include "ocr/logstructure/tests/LsTestForest.h"
 #include "ocr/logstructure/tests/LsTestForms.h"
+#include "ocr/logstructure/tests/LsTestList2.h"
+#include "ocr/logstructure/tests/LsTestMap2.h"
+#include "ocr/logstructure/tests/LsTestTree.h"
 #include "ocr/logstructure/tests/LsTestSet.h"
 #include "ocr/logstructure/tests/LsRowsPage.h"
 
@@ -432,6 +436,86 @@ TEST_F(LsOom, TheRunReleasesItsWorkOnEveryPath) {
         }
     }
     EXPECT_GT(n, 30);
+}
+
+// A header row of two items over empty rows, and an item column beside
+// empty cells: pairing, growing and the appended strings all allocate.
+struct DataLocation2Run {
+    lstest::Tree tree;
+    lstest::Map2 map{4, 3, 100, 40, 16};
+    LsParams2 defaults{};
+    LsBooking booking{30, 0, nullptr};
+    DataLocation2Run() {
+        LogicalNode* root = tree.Node(nullptr, 0, 1);
+        const int16_t at[3][2] = {{10, 8}, {110, 8}, {210, 88}};
+        for (int i = 0; i < 3; ++i) {
+            LogicalNode* it = tree.Node(root, 0, 10 + i);
+            tree.Node(it, 1, 100 + i);
+            map.Put(tree.Cell(it, at[i][0], at[i][1], static_cast<int16_t>(at[i][0] + 50),
+                              static_cast<int16_t>(at[i][1] + 24), nullptr, "item"));
+        }
+    }
+    uint32_t Run() {
+        return FU_FixDataLocation2(nullptr, map.get(), 1, nullptr, &defaults, &booking, tree.get(), nullptr, nullptr,
+                                   tree.get()->node_count);
+    }
+};
+
+TEST_F(LsOom, TableDataLocationKeepsWhatItPlacedForTheTreesRelease) {
+    long n = 0;
+    for (;; ++n) {
+        auto f = std::make_unique<DataLocation2Run>();
+        memctl_fail_at(n);
+        const uint32_t r = f->Run();
+        const long made = memctl_allocations();
+        memctl_fail_at(-1);
+        if (made <= n) {
+            EXPECT_EQ(r, 0u) << "without a failure";
+            break;
+        }
+        // The working lists answer 0x10000, the strings of the tree 0x10001.
+        EXPECT_TRUE(r == kLsMissing || r == kLsNoMemory) << "allocation " << n << " failing: " << r;
+        if (n > 5000) {
+            ADD_FAILURE() << "no end";
+            break;
+        }
+    }
+    EXPECT_GT(n, 8);
+}
+
+// A list of three header items over its data rows and an item of the form
+// whose value is on its line: the block's strings, the placement and the
+// filling from the value's object all allocate.
+TEST_F(LsOom, ListDataPlacementKeepsWhatItPlacedForTheTreesRelease) {
+    long n = 0;
+    for (;; ++n) {
+        auto f = std::make_unique<lstest::ListForm2>(std::vector<uint16_t>{100, 140, 180, 220, 260}, false);
+        ASSERT_TRUE(f->ok);
+        f->Headers();
+        f->cnode_list[8]->state.chosen = f->Cand(8, 2, 0, {110, 185, 160, 210});
+        f->cnode_list[8]->state.state = 1;
+        f->tree.Cell(f->nodes[8], 110, 185, 160, 210, nullptr, "Total");
+        DocBlock* b = f->doc.TextBlock(f->doc.root());
+        DocChar* five = f->doc.Char(b, nullptr, {300, 186, 320, 208}, {'5'});
+        LsCandidate2* value = f->Cand(9, 2, 1, {300, 186, 320, 208});
+        DocChar* chars[1] = {five};
+        value->object->chars = chars;
+        value->object->num = 1;
+        memctl_fail_at(n);
+        const uint32_t r = f->Run();
+        const long made = memctl_allocations();
+        memctl_fail_at(-1);
+        if (made <= n) {
+            EXPECT_EQ(r, 0u) << "without a failure";
+            break;
+        }
+        EXPECT_TRUE(r == kLsNoMemory || r == kLsMissing) << "allocation " << n << " failing: " << r;
+        if (n > 5000) {
+            ADD_FAILURE() << "no end";
+            break;
+        }
+    }
+    EXPECT_GT(n, 4);
 }
 
 struct BookingRun {
