@@ -130,10 +130,10 @@ double Matched(const std::string& read, const std::string& truth) {
     return truth.empty() ? 0.0 : static_cast<double>(t[read.size()][truth.size()]) / truth.size();
 }
 
-// A stand-in for the keyword stage, whose word searches are not in this
-// build: the item node's hit is made of the recognised characters on the
-// drawn label, the data node's of those on the drawn value, as the keyword
-// stage hands them over.
+// A stand-in for the keyword stage, whose checks of the item and data hits
+// are not in this build: the item node's hit is made of the recognised
+// characters on the drawn label, the data node's of those on the drawn
+// value, as the keyword stage hands them over.
 ocrtest::InkBox g_label, g_value;
 
 LsExtract2* HitOver(const DocStructure* doc, const ocrtest::InkBox& ink) {
@@ -196,7 +196,9 @@ uint32_t DrawnKeywords(const DocPageImage*, void*, DocStructure* doc, const LsNo
     return 0;
 }
 
-TEST_F(LsMain2Page, TheKeywordStageIsNotInThisBuildAndTheTreeStaysEmpty) {
+// The keyword stage's word searches run; the run stops at the checks of the
+// item hits, which are not in this build, and the tree stays empty.
+TEST_F(LsMain2Page, TheKeywordStageStopsAtItsChecksAndTheTreeStaysEmpty) {
     Definition def;
     LogicalTreeRequest request{2, 0, nullptr, def.m};
     LogicalTree tree{};
