@@ -52,7 +52,7 @@ std::vector<uint8_t> Dib(const DrawnPage& page) {
 }
 
 // root -> item "合計"/"TOTAL" -> its amount; root -> item "注文番号" -> the
-// order number; root -> a date "*年*月*日".
+// order number; root -> an item without words -> a date "*年*月*日".
 struct Definition {
     char* total_texts[2] = {const_cast<char*>("\x8d\x87\x8c\x76"), const_cast<char*>("TOTAL")};
     char* order_texts[1] = {const_cast<char*>("\x92\x8d\x95\xb6\x94\xd4\x8d\x86")};
@@ -65,13 +65,16 @@ struct Definition {
     std::vector<LsNodeDef*> list;
     LsNodeDefSet defs{};
     Definition() {
-        const int parent[6] = {-1, 0, 1, 0, 3, 0};
-        const uint32_t kind[6] = {0, 0, 1, 0, 1, 1};
-        for (int i = 0; i < 6; ++i) {
+        const int parent[7] = {-1, 0, 1, 0, 3, 0, 5};
+        const uint32_t kind[7] = {0, 0, 1, 0, 1, 0, 1};
+        for (int i = 0; i < 7; ++i) {
             LsNodeDef& d = nodes.emplace_back();
             d.kind = kind[i];
             d.id = static_cast<uint32_t>(100 + i);
             d.parent = parent[i] < 0 ? nullptr : &nodes[static_cast<size_t>(parent[i])];
+            // A data node takes its belief along the chain of its ancestors
+            // (the root has no words of its own).
+            d.clique_flag = kind[i];
             list.push_back(&d);
         }
         strings[0].texts = total_texts;
@@ -81,15 +84,18 @@ struct Definition {
         strings[2].text_count = 1;
         strings[3].patterns = &number_group;
         strings[4].patterns = &date_group;
+        const int owner[5] = {1, 2, 3, 4, 6};
         for (int s = 0; s < 5; ++s) {
             strings[s].prior = 1000;
             strings[s].data_merge_param = 100;
             if (strings[s].patterns) strings[s].pattern_count = 1;
-            nodes[static_cast<size_t>(s + 1)].strings = &strings[s];
-            nodes[static_cast<size_t>(s + 1)].string_count = 1;
+            nodes[static_cast<size_t>(owner[s])].strings = &strings[s];
+            nodes[static_cast<size_t>(owner[s])].string_count = 1;
         }
+        // The date stands on its own: found by its pattern alone.
+        nodes[6].independent_flag = 1;
         defs.nodes = list.data();
-        defs.node_count = 6;
+        defs.node_count = 7;
         defs.string_total = 5;
     }
 };
@@ -157,7 +163,22 @@ protected:
     DocPageImage image_{};
 };
 
-std::string Text(const char* s) { return s ? s : ""; }
+// The string's text with full-width digits read as digits (the engine
+// gives either form).
+std::string Text(const char* s) {
+    std::string out;
+    for (const char* c = s; c && *c; ++c) {
+        const auto b = static_cast<unsigned char>(*c), n = static_cast<unsigned char>(c[1]);
+        if (b == 0x82 && n >= 0x4F && n <= 0x58) {
+            out += static_cast<char>('0' + (n - 0x4F));
+            ++c;
+        } else {
+            out += *c;
+            if (b >= 0x81 && b != 0xA0 && !(b >= 0xA1 && b <= 0xDF) && c[1]) out += *++c;
+        }
+    }
+    return out;
+}
 
 // Share of the truth's bytes read in order.
 double Matched(const std::string& read, const std::string& truth) {
@@ -189,12 +210,10 @@ void ExpectOn(const LogicalString* s, const InkBox& ink, const char* truth) {
     EXPECT_NEAR(s->box.y2, ink.y2, 4);
 }
 
-// The run makes one tree of the definition's nodes. The item nodes hold the
-// drawn labels (text, keyword and box). The word extraction finds the
-// amount, the order number and the date among the document's characters,
-// but the assignment of the outer area leaves the data nodes without a
-// string on this form (their candidates keep no belief); what a data node
-// holds is checked against its value.
+// The run makes one tree of the definition's nodes: the item nodes hold the
+// drawn labels (text, keyword and box), the data nodes the amount right of
+// its label, the order number below its label and the date. Texts are
+// compared as far as the held-out face reads (most characters in order).
 TEST_F(LsMainExport, ADrawnFormBecomesATreeOfTheDefinition) {
     Definition def;
     void* trees = nullptr;
@@ -213,17 +232,17 @@ TEST_F(LsMainExport, ADrawnFormBecomesATreeOfTheDefinition) {
                 {103, kLogicalNodeItem, "\x92\x8d\x95\xb6\x94\xd4\x8d\x86", Union(c[1], 0, 4)},
                 {102, kLogicalNodeData, "12345", Union(c[0], 2, 7)},
                 {104, kLogicalNodeData, "98765", Union(c[2], 0, 5)},
-                {105, kLogicalNodeData, "2024\x94\x4e" "5\x8c\x8e" "10\x93\xfa", Union(c[3], 0, 10)}};
+                {106, kLogicalNodeData, "2024\x94\x4e" "5\x8c\x8e" "10\x93\xfa", Union(c[3], 0, 10)}};
     for (const auto& w : want) {
         const LogicalNode* n = NodeOf(tree, w.meta_id);
         ASSERT_NE(n, nullptr) << w.meta_id;
         EXPECT_EQ(n->kind, w.kind) << w.meta_id;
+        ASSERT_EQ(n->connected_count, 1) << w.meta_id;
+        ExpectOn(n->connected[0], w.ink, w.truth);
         if (w.kind == kLogicalNodeItem) {
-            ASSERT_EQ(n->connected_count, 1) << w.meta_id;
-            ExpectOn(n->connected[0], w.ink, w.truth);
             EXPECT_STREQ(n->connected[0]->keyword, w.truth);
         }
-        for (int32_t k = 0; k < n->connected_count && w.kind == kLogicalNodeData; ++k) ExpectOn(n->connected[k], w.ink, w.truth);
+        EXPECT_EQ(n->connected[0]->owners[0], n);
     }
     free_trees_(trees, count);
 }
