@@ -276,6 +276,103 @@ uint32_t ext_set_YOBLOCR_KEYWORD(const LsNodeDefSet* defs, YOBLOCR_KEYWORD** out
 
 namespace {
 
+// A data word of a second-generation data group (or class group): its
+// alternatives copied from the group's patterns.
+bool AddDataWord2(DataExtractInfo& w, const MetaLogicalData& group, uint32_t bits, int32_t merge, int32_t node_id) {
+    w.cell = (bits & 1) ? 1 : 0;
+    w.mode = DataMode(bits);
+    w.consistency_param = 500;
+    w.node_id = node_id;
+    const MetaDataPatterns* p = group.patterns;
+    if (!p || !p->patterns || p->pattern_count <= 0) return true;
+    w.alternatives = static_cast<DataCharInfo*>(OCR_CALLOC(p->pattern_count, sizeof(DataCharInfo)));
+    if (!w.alternatives) return false;
+    w.alternative_count = p->pattern_count;
+    for (int32_t a = 0; a < p->pattern_count; ++a) {
+        const DataCharInfo& src = p->patterns[a];
+        DataCharInfo& alt = w.alternatives[a];
+        alt.min_length = src.min_length;
+        alt.max_length = src.max_length;
+        if (!CopyConditions(src.kinds, src.kind_count, src.codes, src.code_count, &alt.kinds, &alt.kind_count,
+                            &alt.codes, &alt.code_count, true))
+            return false;
+        if (!src.pattern) continue;
+        alt.pattern = FirstToken(src.pattern);
+        if (!alt.pattern) return false;
+        w.merge = merge > 0 ? merge : 100;
+    }
+    return true;
+}
+
+}  // namespace
+
+uint32_t ext_set_YOBLOCR_KEYWORD2(const MetaLogicalStructure* defs, YOBLOCR_KEYWORD** out, int32_t* node_count,
+                                  int32_t* class_count) {
+    if (!defs || !out || !node_count || !class_count) return 0x10000;
+    *out = nullptr;
+    *node_count = *class_count = 0;
+    const int32_t nodes = defs->nodes && defs->node_count > 0 ? defs->node_count : 0;
+    const int32_t classes = defs->classes && defs->class_count > 0 ? defs->class_count : 0;
+    auto* keys = static_cast<YOBLOCR_KEYWORD*>(OCR_CALLOC(nodes + classes > 0 ? nodes + classes : 1,
+                                                          sizeof(YOBLOCR_KEYWORD)));
+    if (!keys) return 0x10001;
+    *out = keys;
+    *node_count = nodes;
+    *class_count = classes;
+    for (int32_t n = 0; n < nodes; ++n) {
+        const MetaNode* d = defs->nodes[n];
+        if (!d || !d->strings) continue;
+        YOBLOCR_KEYWORD& k = keys[n];
+        int32_t items = 0, data = 0;
+        for (int32_t g = 0; g < d->string_count; ++g) {
+            const MetaString* st = d->strings[g];
+            if (!st) continue;
+            if (d->kind == 0 && st->items && st->item_count > 0) items += st->item_count;
+            if (d->kind == 1 && st->data && st->data_count > 0) data += st->data_count;
+        }
+        if (items) {
+            k.items = static_cast<ItemExtractInfo*>(OCR_CALLOC(items, sizeof(ItemExtractInfo)));
+            if (!k.items) return 0x10001;
+        }
+        if (data) {
+            k.data = static_cast<DataExtractInfo*>(OCR_CALLOC(data, sizeof(DataExtractInfo)));
+            if (!k.data) return 0x10001;
+        }
+        for (int32_t g = 0; g < d->string_count; ++g) {
+            const MetaString* st = d->strings[g];
+            if (!st) continue;
+            for (int32_t t = 0; items && st->items && t < st->item_count; ++t) {
+                ItemExtractInfo& w = k.items[k.item_count++];
+                w.vertical = (st->flags & 2) ? 1 : 0;
+                w.multi = (st->flags & 0x10) ? 1 : 0;
+                w.node_id = d->id;
+                w.consistency_param = 1000;
+                w.min_match_permille = 500;
+                w.text = FirstToken(st->items[t].text);
+                if (!w.text) return 0x10001;
+            }
+            // The merge value is the fourth word of the string's text block.
+            const int32_t merge = st->params.text ? st->params.text->data_merge_param : 100;
+            for (int32_t p = 0; data && st->data && p < st->data_count; ++p)
+                if (!AddDataWord2(k.data[k.data_count++], st->data[p], st->flags, merge, d->id)) return 0x10001;
+        }
+    }
+    for (int32_t c = 0; c < classes; ++c) {
+        const MetaClass* m = defs->classes[c];
+        if (!m || !m->data || m->data_count <= 0) continue;
+        YOBLOCR_KEYWORD& k = keys[nodes + c];
+        k.data = static_cast<DataExtractInfo*>(OCR_CALLOC(m->data_count, sizeof(DataExtractInfo)));
+        if (!k.data) return 0x10001;
+        // A class's two words: its attribute bits, then its merge value.
+        for (int32_t p = 0; p < m->data_count; ++p)
+            if (!AddDataWord2(k.data[k.data_count++], m->data[p], m->words[0], static_cast<int32_t>(m->words[1]), m->id))
+                return 0x10001;
+    }
+    return 0;
+}
+
+namespace {
+
 float Permille(int32_t v) { return static_cast<float>(v) / 1000.0f; }
 
 // The data pattern of an alternative: its text with a kind per character,

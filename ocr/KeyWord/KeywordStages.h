@@ -78,6 +78,10 @@ struct YOBLOCR_KEYWORD;
 // released with ext_FreeKeyWord. 0, 0x10000 or 0x10001.
 uint32_t ext_set_YOBLOCR_KEYWORD(const LsNodeDefSet* defs, YOBLOCR_KEYWORD** keys, int32_t* node_count,
                                  int32_t* class_count);
+// The same of a meta logical structure: one keyword per meta node, then one
+// (data words only) per class.
+uint32_t ext_set_YOBLOCR_KEYWORD2(const MetaLogicalStructure* defs, YOBLOCR_KEYWORD** keys, int32_t* node_count,
+                                  int32_t* class_count);
 // The recognizer's keyword sets of the keyword definitions (one per entry,
 // nothing found yet): item words with their texts, flags and weights, data
 // words with their patterns (wildcards marked), merge percentage and, from the

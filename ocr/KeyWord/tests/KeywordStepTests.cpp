@@ -17,6 +17,7 @@
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/PageConversion.h"
 #include "ocr/base/DocumentRecords.h"
+#include "ocr/base/MetaLogicalStructure.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/logstructure/LsParams.h"
 #include "platform/testsupport/TestSupport.h"
@@ -804,6 +805,68 @@ TEST(KeywordDefinitions, ANodeDefinitionBecomesKeywordsAndSets) {
         OCR_FREE(sets[k].data);
     }
     OCR_FREE(sets);
+}
+
+// The same of a meta logical structure: an item node's items, a data
+// node's data records (merge from the string's text block, modes from the
+// string's bits) and a class's groups with its own attribute and merge
+// words.
+TEST(KeywordDefinitions, AMetaStructureBecomesKeywords) {
+    uint8_t kinds[1] = {1};
+    uint16_t codes[1] = {'7'};
+    DataCharInfo alt{const_cast<char*>("*\x89\x7e"), kinds, 1, codes, 1, 1, 8};
+    MetaDataPatterns patterns{&alt, 1};
+    MetaLogicalData data[1] = {{nullptr, &patterns, {}}};
+    MetaLogicalItem items[1] = {{nullptr, const_cast<char*>("TOTAL due"), {}}};
+    LsParams2Text text{};
+    text.data_merge_param = 40;
+    MetaString item_string{0x2, nullptr, nullptr, 0, items, 1, {}};
+    MetaString data_string{0x5, nullptr, data, 1, nullptr, 0, {}};
+    data_string.params.text = &text;
+    MetaString* item_list[1] = {&item_string};
+    MetaString* data_list[1] = {&data_string};
+    MetaNode root{}, item{}, value{};
+    item.id = 4;
+    item.strings = item_list;
+    item.string_count = 1;
+    value.kind = 1;
+    value.id = 5;
+    value.strings = data_list;
+    value.string_count = 1;
+    MetaNode* nodes[3] = {&root, &item, &value};
+    MetaClass cls{9, nullptr, {0x8, 0}, 1, data};
+    MetaClass* classes[1] = {&cls};
+    MetaLogicalStructure m{};
+    m.root = &root;
+    m.nodes = nodes;
+    m.node_count = 3;
+    m.classes = classes;
+    m.class_count = 1;
+    YOBLOCR_KEYWORD* keys = nullptr;
+    int32_t node_count = 0, class_count = 0;
+    ASSERT_EQ(ext_set_YOBLOCR_KEYWORD2(&m, &keys, &node_count, &class_count), 0u);
+    ASSERT_EQ(node_count + class_count, 4);
+    EXPECT_EQ(keys[0].item_count + keys[0].data_count, 0);
+    ASSERT_EQ(keys[1].item_count, 1);
+    EXPECT_STREQ(keys[1].items[0].text, "TOTAL");
+    EXPECT_EQ(keys[1].items[0].vertical, 1);
+    EXPECT_EQ(keys[1].items[0].node_id, 4);
+    ASSERT_EQ(keys[2].data_count, 1);
+    const DataExtractInfo& d = keys[2].data[0];
+    EXPECT_EQ(d.merge, 40);
+    EXPECT_EQ(d.cell, 1);
+    EXPECT_EQ(d.mode, 1);
+    EXPECT_EQ(d.node_id, 5);
+    ASSERT_EQ(d.alternative_count, 1);
+    EXPECT_STREQ(d.alternatives[0].pattern, "*\x89\x7e");
+    EXPECT_EQ(d.alternatives[0].codes[0], 0x8256);
+    EXPECT_EQ(d.alternatives[0].max_length, 8);
+    ASSERT_EQ(keys[3].data_count, 1);
+    EXPECT_EQ(keys[3].item_count, 0);
+    EXPECT_EQ(keys[3].data[0].mode, 2);
+    EXPECT_EQ(keys[3].data[0].merge, 100);
+    EXPECT_EQ(keys[3].data[0].node_id, 9);
+    ext_FreeKeyWord(keys, node_count + class_count);
 }
 
 }  // namespace
