@@ -89,7 +89,7 @@ void BM_ExtendArea(benchmark::State& state) {
     LsParams params{};
     ls_make_params(&params);
     char star[2] = "*";
-    LsPatternPiece piece{star};
+    LsPatternPiece piece{star, nullptr, 0, nullptr, 0, 0, 0};
     LsPatternDef pattern{&piece, 1};
     LsStringDef string{};
     string.flags = kLsStringExtend;

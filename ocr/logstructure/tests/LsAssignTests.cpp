@@ -1320,15 +1320,15 @@ TEST(LsMainSetAreas, LonePairsAndPairedDataTakeTheirCells) {
 }
 
 // Through the export as a caller binds it: the keyword sets of the
-// definition are not made in this build, so the run answers "not supported"
-// and leaves no tree; bad arguments are refused first.
+// definition are made, and the run stops at the booking height, as no
+// character of the document carries a confidence, leaving no tree; bad
+// arguments are refused first.
 TEST(LsMain, TheExportRunsTheFirstGeneration) {
     MainRun r;
     ASSERT_TRUE(r.ok);
     void* trees = &r;
     int32_t count = 7;
-    EXPECT_EQ(yobl_ocr_recognize_logical_tree(&r.page, nullptr, r.doc.get(), &trees, &count, &r.defs),
-              kLogicalTreeNotSupported);
+    EXPECT_EQ(yobl_ocr_recognize_logical_tree(&r.page, nullptr, r.doc.get(), &trees, &count, &r.defs), kLsMissing);
     EXPECT_EQ(trees, nullptr);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(yobl_ocr_recognize_logical_tree(&r.page, nullptr, nullptr, &trees, &count, &r.defs), kLsMissing);
@@ -1460,7 +1460,7 @@ TEST(LsTrimWildcardAreas, ALeadingOrTrailingWildCardIsCutAtTheNeighbourBothEndsA
     } cases[] = {{"*yen", 399, 300}, {"yen*", 100, 249}, {"*yen*", 100, 300}};
     for (const auto& c : cases) {
         Tree t({-1, 0, 0});
-        LsPatternPiece piece{const_cast<char*>(c.text)};
+        LsPatternPiece piece{const_cast<char*>(c.text), nullptr, 0, nullptr, 0, 0, 0};
         LsPatternDef pattern{&piece, 1};
         LsStringDef string{};
         string.patterns = &pattern;

@@ -5,6 +5,8 @@
 // the definition-editing exports. The run writes a tree of the
 // definition's nodes; what it finds for each node is checked against the
 // drawn truth as far as recognition of the held-out face allows.
+#include "ocr/KeyWord/KeywordStages.h"
+#include "ocr/KeyWord/LsKeywordRecords.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/base/ArgumentChecks.h"
 #include "ocr/base/ColorExports.h"
@@ -13,6 +15,7 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/base/tests/StartedEngine.h"
+#include "ocr/logstructure/LsKeywordStep2.h"
 #include "ocr/logstructure/LsMain2.h"
 #include "ocr/logstructure/LsMetaStructure.h"
 #include "ocr/logstructure/LsParams2.h"
@@ -131,10 +134,10 @@ double Matched(const std::string& read, const std::string& truth) {
     return truth.empty() ? 0.0 : static_cast<double>(t[read.size()][truth.size()]) / truth.size();
 }
 
-// A stand-in for the keyword stage, whose word searches are not in this
-// build: the item node's hit is made of the recognised characters on the
-// drawn label, the data node's of those on the drawn value, as the keyword
-// stage hands them over.
+// A stand-in for the keyword stage, whose checks of the item and data hits
+// are not in this build: the item node's hit is made of the recognised
+// characters on the drawn label, the data node's of those on the drawn
+// value, as the keyword stage hands them over.
 ocrtest::InkBox g_label, g_value;
 
 LsExtract2* HitOver(const DocStructure* doc, const ocrtest::InkBox& ink) {
@@ -210,7 +213,9 @@ uint32_t DrawnKeywords(const DocPageImage*, void*, DocStructure* doc, const LsNo
     return 0;
 }
 
-TEST_F(LsMain2Page, TheKeywordStageIsNotInThisBuildAndTheTreeStaysEmpty) {
+// The keyword stage's word searches run; the run stops at the checks of the
+// item hits, which are not in this build, and the tree stays empty.
+TEST_F(LsMain2Page, TheKeywordStageStopsAtItsChecksAndTheTreeStaysEmpty) {
     Definition def;
     LogicalTreeRequest request{2, 0, nullptr, def.m};
     LogicalTree tree{};
@@ -264,6 +269,85 @@ TEST_F(LsMain2Page, ADrawnItemAndValueBecomeATreeOfTheDefinition) {
     ASSERT_EQ(tree.nodes[2]->connected_count, 1);
     EXPECT_GE(Matched(Text(tree.nodes[2]->connected[0]), "2026"), 0.75);
     logical_tree_release(&tree);
+}
+
+// The two word searches of the keyword stage on the drawn page: the item
+// word that the definition's keyword sets hold for "TOTAL" finds the label,
+// and a digits data word searched on the page away from a leave-out box
+// finds the value; each hit lies on the ink and keeps its characters'
+// copies with their sources.
+TEST_F(LsMain2Page, TheKeywordSearchesFindTheDrawnLabelAndValue) {
+    Definition def;
+    LsKeywordSet2* ks = nullptr;
+    int32_t nodes = 0, extras = 0;
+    ASSERT_EQ(ext_set_keywords2(def.m, &ks, &nodes, &extras, 0), 0u);
+    LsItemWord2* item = nullptr;
+    for (int32_t n = 0; n < nodes + extras; ++n)
+        for (int32_t w = 0; w < ks[n].item_count; ++w)
+            if (ks[n].items[w].text && std::strcmp(ks[n].items[w].text, "TOTAL") == 0) item = &ks[n].items[w];
+    ASSERT_NE(item, nullptr);
+    const uint32_t page[2] = {ls_pack(0, 0), ls_pack(1199, 999)};
+    const int32_t block[4] = {500, 1000, static_cast<int32_t>(page[0]), static_cast<int32_t>(page[1])};
+    ASSERT_EQ(extract_items_all(&image_, &options_, doc_, block, &item, 1, 0), 0u);
+    auto on_ink = [](const LsHit2& h, const ocrtest::InkBox& ink) {
+        EXPECT_LE(std::abs(static_cast<int>(h.area[0] & 0xFFFF) - ink.x1), 6);
+        EXPECT_LE(std::abs(static_cast<int>(h.area[0] >> 16) - ink.y1), 6);
+        EXPECT_LE(std::abs(static_cast<int>(h.area[1] & 0xFFFF) - ink.x2), 6);
+        EXPECT_LE(std::abs(static_cast<int>(h.area[1] >> 16) - ink.y2), 6);
+        for (int32_t i = 0; i < h.num; ++i) {
+            ASSERT_EQ(h.chars[i].empty, 0);
+            ASSERT_NE(h.chars[i].source, nullptr);
+            EXPECT_EQ(h.chars[i].copy.box.x1, h.chars[i].source->box.x1);
+        }
+    };
+    ASSERT_EQ(item->hit_count, 1);
+    EXPECT_EQ(item->hits[0].num, 5);
+    on_ink(item->hits[0], label_);
+    uint8_t digits[1] = {1};
+    DataCharInfo any_digits{const_cast<char*>("*"), digits, 1, nullptr, 0, 1, 0};
+    LsDataWord2 value{};
+    value.patterns = &any_digits;
+    value.pattern_count = 1;
+    value.percent = 100;
+    value.data_kind = 1;
+    LsDataWord2* list[1] = {&value};
+    // The leave-out box covers the label: only the value can be found.
+    const uint32_t leave[2] = {ls_pack(static_cast<uint16_t>(label_.x1), static_cast<uint16_t>(label_.y1)),
+                               ls_pack(static_cast<uint16_t>(label_.x2), static_cast<uint16_t>(label_.y2))};
+    ASSERT_EQ(extract_data_for_item(&image_, &options_, doc_, block, item, page, 1, leave, 1, list, 1, 0), 0u);
+    ASSERT_EQ(value.hit_count, 1);
+    on_ink(value.hits[0], value_);
+    EXPECT_EQ(extract_data_for_item(&image_, &options_, doc_, block, item, nullptr, 1, leave, 1, list, 1, 0),
+              0x10000u);
+    ls_free_data_word_hits(&value, 1);
+    ls_free_keyword_sets2(ks, nodes + extras);
+}
+
+// Through the extended export with a second-generation request: the run
+// makes the caller's array of one empty tree, reaches the checks of the
+// keyword stage, which are not in this build, and passes their answer on;
+// the array is the caller's to release.
+TEST_F(LsMain2Page, TheExtendedExportRunsTheSecondGeneration) {
+    Definition def;
+    const OcrExtendedParams request{2, 0, nullptr, def.m};
+    void* trees = nullptr;
+    int32_t count = 0;
+    EXPECT_EQ(yobl_ocr_extended_recognize_logical_tree(&image_, &options_, doc_, &trees, &count, &request),
+              kLsNotSupported);
+    ASSERT_EQ(count, 1);
+    auto** list = static_cast<LogicalTree**>(trees);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list[0], nullptr);
+    EXPECT_EQ(list[0]->node_count, 0);
+    // A second call extends the first tree of the same array.
+    EXPECT_EQ(yobl_ocr_extended_recognize_logical_tree(&image_, &options_, doc_, &trees, &count, &request),
+              kLsNotSupported);
+    EXPECT_EQ(trees, static_cast<void*>(list));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(yobl_ocr_extended_partial_recognize_logical_tree(&image_, &options_, doc_, list[0], &request),
+              kLsNotSupported);
+    EXPECT_EQ(yobl_ocr_extended_partial_recognize_logical_tree(&image_, &options_, doc_, nullptr, &request), 0u);
+    yobl_ocr_free_logical_tree(list, count);
 }
 
 TEST_F(LsMain2Page, MissingArgumentsAreRefused) {
