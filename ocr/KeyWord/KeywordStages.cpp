@@ -3,10 +3,10 @@
 #include "ocr/KeyWord/ExtractRecords.h"
 #include "ocr/KeyWord/ExtractWordFile.h"
 #include "ocr/KeyWord/WordExtract.h"
-#include "ocr/logstructure/LsParams.h"
 
 #include "ocr/KeyWord/LsKeywordRecords.h"
 #include "ocr/base/DocumentRecords.h"
+#include "ocr/base/LsNodeDefs.h"
 #include "ocr/base/MetaLogicalStructure.h"
 #include "ocr/base/TrackedAlloc.h"
 
