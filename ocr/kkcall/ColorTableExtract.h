@@ -20,17 +20,25 @@ struct HINSTANCE__;
 // Status when the table library lacks an export the extraction needs.
 inline constexpr int kColorTableNoLibrary = 0x20010;
 
-// Extracts the tables of the window (first byte, width in pixels, rows, row
-// bytes) of the 1-bit page through the table library `library` (the
-// engine's module handle, may be null), with the colour page for the
-// colour-aware steps; the grid record for the second-generation engine (or
-// null). Returns 0, 1 out of memory, or the library's code (3 and 8:
-// nothing extracted); 0x20010 when the library lacks "TableMain" or
-// "FreeHYOUALL", or "TableMain2" with a grid record. The result is empty on
-// any failure. The conversion of the library's tables is not in this build:
-// with all exports present the answer is 14 (not supported).
-int kkcall_color_table_extract(plat::HINSTANCE__* library, const void* dib, const uint8_t* first, int width,
-                               int rows, int row_bytes, int resolution, GridInfo* grid, ColorTableExtraction* out);
+// Extracts the tables of the region corner1..corner2 (packed x | y << 16)
+// of the 1-bit page through the table library `library` (the engine's
+// module handle, may be null). `region` points at the byte of x0 in the
+// region's top row; page rows are (page_width + 7) / 8 bytes. A page DIB
+// that is not 1-bit gives the library its colour area (and the binary
+// image's matching area when `binary` is given), placed by the offsets. A
+// grid record selects "TableMain2" and comes back with its boundaries in
+// region coordinates. Bit 0x80 of flow_flags selects the newer ruled-line
+// path. The tables come back in region coordinates; the patch (when asked
+// for) is the region as the library left it. Returns 0, 1 out of memory or
+// a failed cut, the library's 2, 9 and 14, 3 for its other codes, 8 when
+// no table or cell was found, 0x20010 when the library lacks "TableMain" or
+// "FreeHYOUALL" (or "TableMain2" with a grid record), or the thread lock's
+// code. The result and the patch are empty on any failure.
+int kkcall_color_table_extract(plat::HINSTANCE__* library, const void* dib, const uint8_t* region, int page_width,
+                               int rows, int resolution, const uint8_t* binary, int binary_width, int binary_height,
+                               int binary_resolution, ColorTableExtraction* out, ColorTableImage* patch,
+                               uint32_t corner1, uint32_t corner2, int x_offset, int y_offset, GridInfo* grid,
+                               uint32_t flow_flags);
 // Releases the result arrays, the records not taken by a table block, and
 // the result image; the record becomes empty (null accepted).
 void kkcall_color_free_tables(ColorTableExtraction* result);
