@@ -12,6 +12,7 @@ struct DocCell;
 struct DocNode;
 struct DocRuledLine;
 struct GridInfo;
+struct HYOU;
 namespace plat {
 struct HINSTANCE__;
 }
@@ -47,3 +48,11 @@ void kkcall_color_free_tables(ColorTableExtraction* result);
 // results under root at the offset. Non-zero on success, 0 on failure. The
 // building from the grid is not in this build: 0.
 int call_new_table_extract(void* root, GridInfo* grid, ColorTableExtraction* result, int x_offset, int y_offset);
+
+namespace color_table_extract_impl {
+// One library table (number index) into linked records of t: cells with
+// their end marker and ordered bounding lines, lines, frames with their
+// cells and lines, the table box. False when memory runs out (t keeps what
+// was made, for kkcall_color_free_tables).
+bool convert_table(const HYOU& h, uint32_t index, ColorTableResult* t);
+}  // namespace color_table_extract_impl
