@@ -1,20 +1,26 @@
 // The field services of the table side that the data-area recognition
-// calls: erasing a ruled line from a window of a 1-bit image and the memo
-// extraction over character entries. Neither is in this build yet: the
-// eraser reports that it could not work (0) and the memo extraction fails
-// (14), so callers take their failure paths; nothing is changed.
+// calls: erasing a ruled line from a window of a 1-bit image while keeping
+// the strokes that cross it, and the memo extraction over character
+// entries. The memo extraction is not in this build yet: it fails (14), so
+// callers take their failure path; nothing is changed.
 #pragma once
 
 #include <cstdint>
 
-// Kinds of erase_ruled_line_window.
+// Line directions of ep_restore_strokes.
 inline constexpr int kEraseHorizontal = 1, kEraseVertical = 3;
 
-// Clears the ruled line's pixels inside the window x1..y2 of a 1-bit image
-// (rows of row_bytes, most significant bit first); parameters are six
-// words. Non-zero on success, 0 when it cannot work.
-int erase_ruled_line_window(int kind, uint8_t* pixels, int width, int row_bytes, int height, int x1, int y1, int x2,
-                            int y2, const int32_t* parameters);
+// Erases the band x0..x1, y0..y1 (inclusive; rows clamped to the image) of
+// a 1-bit image (rows of row_bytes, bit 7 the left-most pixel, 1 black)
+// and redraws, column by column, the pixels of any stroke that runs
+// through the band's middle row in another direction, taken from the image
+// as it was. lanes: three {forward, backward} step counts of the run
+// windows (with a stroke width B: {1, 2B - 1}, {B, B}, {2B - 1, 1}); a
+// direction counts when its run reaches the first lane's length (2B + 1).
+// 1 on success; 0 when that length is below 2, memory runs out or the
+// band's columns leave the image (then nothing is changed).
+int ep_restore_strokes(int line_direction, uint8_t* pixels, int width, int row_bytes, int height, int x0, int y0,
+                       int x1, int y1, const int32_t* lanes);
 
 // One component (character box) of the memo extraction. The caller passes
 // count + 1 records: element 0 is not used, element i has id i and starts

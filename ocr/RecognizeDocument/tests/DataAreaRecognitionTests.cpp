@@ -393,11 +393,10 @@ TEST_F(DataAreas, AnAreaCutOutOfThePage) {
     EXPECT_LT(value.area.chars[0].box.x1, 20);
 }
 
-TEST_F(DataAreas, RuledLinesAroundTheAreaAreErasedOrTheAreaIsLeftAlone) {
+TEST_F(DataAreas, RuledLinesAroundTheAreaAreErasedBeforeTheAreaIsRead) {
     // A text block inside the area whose cell has a top border crossing the
-    // area. The line is erased by the table side's ruled-line eraser before
-    // the area is read; when the eraser cannot work the area is not read at
-    // all: it keeps its text and gets no characters.
+    // area. The line is erased by the table side's ruled-line eraser, which
+    // keeps the strokes crossing it, before the area is read.
     const OcrBox box = LineBox(0);
     DocNode* node = doctest_pages::NewNode(box);
     DocBlock* block = doctest_pages::AddBlock(node, kDocBlockText, {uint16_t(box.x1 + 2), uint16_t(box.y1 + 2),
@@ -411,13 +410,9 @@ TEST_F(DataAreas, RuledLinesAroundTheAreaAreErasedOrTheAreaIsLeftAlone) {
     doc_.block_count = 1;
     Area value(box, 1, "kept");
     EXPECT_EQ(Recognise({&value.area}, Meta({1, 4})), 0u);
-    if (value.area.chars == nullptr) {
-        EXPECT_EQ(value.Text(), "kept");
-        EXPECT_EQ(value.area.line_count, 0);
-    } else {
-        EXPECT_GE(Right(value.Text(), kLines[0]), 5u) << value.Text();
-        CheckCharsAndLines(value.area);
-    }
+    ASSERT_NE(value.area.chars, nullptr);
+    EXPECT_GE(Right(value.Text(), kLines[0]), 5u) << value.Text();
+    CheckCharsAndLines(value.area);
     node->border_top = nullptr;
     doc_.blocks = nullptr;
     doc_.block_count = 0;
