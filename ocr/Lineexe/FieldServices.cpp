@@ -120,6 +120,43 @@ int ep_restore_strokes(int line_direction, uint8_t* pixels, int, int row_bytes, 
     return 1;
 }
 
+int ep_redraw_line_points(uint8_t* pixels, int width, int row_bytes, int height, int crossing_count,
+                          const LineExtent* crossings, int exclusion_count, const LineExclusion* exclusions,
+                          const LinePointRecord* lines, int index) {
+    if (!pixels || !lines || index < 0 || row_bytes <= 0 || height <= 0) return 0;
+    if (crossing_count > 0 && !crossings) return 0;
+    if (exclusion_count > 0 && !exclusions) return 0;
+    const LinePointRecord& line = lines[index];
+    const int cut = (line.y2 - line.y1 + 1 + 1) / 3;
+    const int mid_lo = line.y1 + cut, mid_hi = line.y2 - cut;
+    auto inside_middle = [&](const LineExtent& c) {
+        const int centre = (c.start + c.end) / 2;
+        return centre >= mid_lo && centre <= mid_hi;
+    };
+    const bool by_crossing = line.mode == 2 || line.mode == 3, by_exclusion = line.mode == 1 || line.mode == 3;
+    for (int p = 0; p < line.point_count; ++p) {
+        const LinePoint& pt = line.points[p];
+        bool hidden = false;
+        for (int c = 0; by_crossing && !hidden && c < crossing_count; ++c)
+            hidden = !inside_middle(crossings[c]) && pt.y >= crossings[c].start - 1 && pt.y <= crossings[c].end + 1;
+        for (int e = 0; by_exclusion && !hidden && e < exclusion_count; ++e)
+            hidden = exclusions[e].id > 0 && pt.x >= exclusions[e].start - 1 && pt.x <= exclusions[e].end + 1;
+        if (hidden) continue;
+        if (pt.x < 0 || pt.y < 0 || pt.x >= row_bytes * 8 || pt.y >= height) return 0;
+        pixels[static_cast<size_t>(pt.y) * static_cast<size_t>(row_bytes) + static_cast<size_t>(pt.x >> 3)] |=
+            static_cast<uint8_t>(0x80u >> (pt.x & 7));
+    }
+    for (int c = 0; c < crossing_count; ++c) {
+        if (!inside_middle(crossings[c])) continue;
+        const int b = std::max(3, crossings[c].end - crossings[c].start + 1);
+        const int32_t lanes[6] = {1, 2 * b - 1, b, b, 2 * b - 1, 1};
+        if (!ep_restore_strokes(kEraseHorizontal, pixels, width, row_bytes, height, line.x1,
+                                crossings[c].start - 1, line.x2, crossings[c].end + 1, lanes))
+            return 0;
+    }
+    return 1;
+}
+
 int memo_extract(int count, MemoComponent*, MemoLine** lines, int* line_count) {
     if (lines) *lines = nullptr;
     if (line_count) *line_count = 0;

@@ -22,6 +22,37 @@ inline constexpr int kEraseHorizontal = 1, kEraseVertical = 3;
 int ep_restore_strokes(int line_direction, uint8_t* pixels, int width, int row_bytes, int height, int x0, int y0,
                        int x1, int y1, const int32_t* lanes);
 
+// One ruled line as a list of points: the mode byte says which hiding
+// rules of ep_redraw_line_points apply (1 exclusions, 2 crossings, 3 both).
+struct LinePoint {
+    int16_t x, y;
+};
+struct LinePointRecord {
+    const LinePoint* points;
+    int point_count;
+    uint8_t mode;
+    int16_t x1, x2;  // x range
+    int16_t y1, y2;  // y range
+};
+// A crossing's y extent, or an exclusion's x extent with its identifier
+// (0 or less: no entry).
+struct LineExtent {
+    int16_t start, end;
+};
+struct LineExclusion {
+    int32_t id;
+    int16_t start, end;
+};
+
+// Draws the points of lines[index] black into a 1-bit image (as
+// ep_restore_strokes), less those hidden by the crossings lying near the
+// line's ends and by the valid exclusions, then erases each band of a
+// crossing in the middle third of the line keeping the strokes across it.
+// 1, or 0 when a point or a band leaves the image or memory runs out.
+int ep_redraw_line_points(uint8_t* pixels, int width, int row_bytes, int height, int crossing_count,
+                          const LineExtent* crossings, int exclusion_count, const LineExclusion* exclusions,
+                          const LinePointRecord* lines, int index);
+
 // One component (character box) of the memo extraction. The caller passes
 // count + 1 records: element 0 is not used, element i has id i and starts
 // as its own line (parent i).

@@ -116,4 +116,42 @@ TEST(StrokeRestore, DrawnTextKeepsItsVerticalStrokesThroughAnErasedLine) {
     }
 }
 
+TEST(StrokeRestore, LinePointsAreRedrawnLessTheirHiddenPartsAndRepairedAcrossMiddleCrossings) {
+    // A vertical rule, 6 wide and 60 high, given as points; a crossing near
+    // its top end hides its points there, one in its middle third is erased
+    // as a band with the rule's own strokes kept through it.
+    std::vector<LinePoint> points;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 18; x <= 23; ++x) points.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+    const LinePointRecord rules[2] = {{nullptr, 0, 0, 0, 0, 0, 0},
+                                      {points.data(), static_cast<int>(points.size()), 3, 18, 23, 0, 59}};
+    const LineExtent crossings[2] = {{2, 4}, {28, 30}};
+    const LineExclusion exclusions[2] = {{0, 18, 19}, {7, 22, 23}};
+    struct Case {
+        uint8_t mode;
+        bool top_hidden, right_hidden;
+    };
+    for (const Case& c : {Case{3, true, true}, Case{2, true, false}, Case{1, false, true}, Case{0, false, false}}) {
+        LinePointRecord rule = rules[1];
+        rule.mode = c.mode;
+        const LinePointRecord list[2] = {rules[0], rule};
+        Bitmap img(64, 64);
+        ASSERT_EQ(ep_redraw_line_points(img.rows.data(), 64, img.stride, 64, 2, crossings, 2, exclusions, list, 1), 1);
+        EXPECT_TRUE(img.Black(18, 0) && img.Black(19, 10));
+        EXPECT_EQ(img.Black(19, 3), !c.top_hidden) << int(c.mode);
+        EXPECT_EQ(img.Black(22, 10), !c.right_hidden) << int(c.mode);
+        EXPECT_EQ(img.Black(18, 1), !c.top_hidden) << int(c.mode);
+        EXPECT_TRUE(img.Black(18, 6));
+        // Through the middle band (rows 27..31) the rule's inner columns are
+        // redrawn, its outer ones stay erased.
+        EXPECT_TRUE(img.Black(19, 29) && img.Black(20, 27) && img.Black(20, 31)) << int(c.mode);
+        EXPECT_FALSE(img.Black(18, 29)) << int(c.mode);
+    }
+    // A point off the image fails the call.
+    std::vector<LinePoint> off = {{5, 5}, {70, 5}};
+    const LinePointRecord bad = {off.data(), 2, 0, 0, 70, 5, 5};
+    Bitmap img(64, 64);
+    EXPECT_EQ(ep_redraw_line_points(img.rows.data(), 64, img.stride, 64, 0, nullptr, 0, nullptr, &bad, 0), 0);
+}
+
 }  // namespace
