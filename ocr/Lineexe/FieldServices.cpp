@@ -157,8 +157,3 @@ int ep_redraw_line_points(uint8_t* pixels, int width, int row_bytes, int height,
     return 1;
 }
 
-int memo_extract(int count, MemoComponent*, MemoLine** lines, int* line_count) {
-    if (lines) *lines = nullptr;
-    if (line_count) *line_count = 0;
-    return count >= 2500 ? 16 : 14;
-}

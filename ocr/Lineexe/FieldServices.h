@@ -1,8 +1,7 @@
 // The field services of the table side that the data-area recognition
 // calls: erasing a ruled line from a window of a 1-bit image while keeping
 // the strokes that cross it, and the memo extraction over character
-// entries. The memo extraction is not in this build yet: it fails (14), so
-// callers take their failure path; nothing is changed.
+// entries (MemoExtract.cpp).
 #pragma once
 
 #include <cstdint>
@@ -74,6 +73,9 @@ static_assert(sizeof(MemoLine) == 12);
 // Lines and kinds of the components 1..count: 0 on success, 16 for 2500
 // components or more, 1 out of memory, else the failing step's code. A new
 // array of the lines (tracked block, the caller frees it) whenever at least
-// one line was made, also after a failing step. In this build the
-// extraction is not available: 14 (16 for 2500 or more), no lines.
+// one line was made, also after a failing step. The failing steps' codes:
+// 112 a component 3000 pixels or more wide or high, 144 no memory for the
+// box copy, 80 a 301st line, 81 a 201st member of a line, 48 to 51 a
+// centre, bottom edge, height or pitch of 3000 or more in a line of 5 or
+// more members.
 int memo_extract(int count, MemoComponent* components, MemoLine** lines, int* line_count);

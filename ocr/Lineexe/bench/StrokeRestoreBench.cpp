@@ -1,8 +1,12 @@
-// Ruled lines per second through the eraser that keeps crossing strokes: a
-// 3-row rule across an A4 width at 300 dpi (2480 columns) cut by a
-// vertical stroke every 24 columns and a diagonal one every 96, as in a row
-// of table text.
+// The field services of the data areas. Ruled lines per second through
+// the eraser that keeps crossing strokes: a 3-row rule across an A4 width
+// at 300 dpi (2480 columns) cut by a vertical stroke every 24 columns and a
+// diagonal one every 96, as in a row of table text. Areas per second
+// through the memo extraction: 20 lines of 60 characters, every third line
+// slanted and uneven.
 #include "ocr/Lineexe/FieldServices.h"
+
+#include "ocr/base/TrackedAlloc.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +46,39 @@ void BM_RestoreStrokesAcrossARule(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RestoreStrokesAcrossARule);
+
+std::vector<MemoComponent> MemoArea() {
+    std::vector<MemoComponent> c(1);
+    for (int line = 0; line < 20; ++line)
+        for (int i = 0; i < 60; ++i) {
+            MemoComponent m{};
+            m.id = static_cast<uint16_t>(c.size());
+            const bool uneven = line % 3 == 2;
+            const int h = uneven ? 20 + (i * 7) % 15 : 30, y = 10 + line * 45 - (uneven ? i / 4 : 0);
+            m.x1 = static_cast<uint16_t>(10 + i * 26), m.x2 = static_cast<uint16_t>(m.x1 + 19);
+            m.y1 = static_cast<uint16_t>(y), m.y2 = static_cast<uint16_t>(y + h - 1);
+            m.parent = m.id;
+            m.result[1] = static_cast<uint16_t>(uneven ? 2000 : 600);
+            c.push_back(m);
+        }
+    return c;
+}
+
+void BM_MemoExtractArea(benchmark::State& state) {
+    const std::vector<MemoComponent> source = MemoArea();
+    std::vector<MemoComponent> c = source;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c = source;
+        state.ResumeTiming();
+        MemoLine* lines = nullptr;
+        int n = 0;
+        benchmark::DoNotOptimize(memo_extract(static_cast<int>(c.size()) - 1, c.data(), &lines, &n));
+        tracked_free(lines, __FILE__, __LINE__);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MemoExtractArea);
 
 }  // namespace
 

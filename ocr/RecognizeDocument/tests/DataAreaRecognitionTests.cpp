@@ -313,10 +313,10 @@ TEST_F(DataAreas, DataAreasAreReadWithTheirItemsCodes) {
     EXPECT_EQ(item.area.line_count, 0);
 }
 
-TEST_F(DataAreas, TheHandwritingCheckFindsNoMemoAndReadsPrint) {
+TEST_F(DataAreas, TheHandwritingCheckReadsPrintAndLeavesMemoFieldsToTheHandEngine) {
     // With the handwriting check asked for, the structure's characters in
-    // the area go to the memo extraction of the table side, which this
-    // build does not have: no handwriting, the area is read as print.
+    // the area go to the memo extraction: a line read with confidence is
+    // print, and the area is read as such.
     options_.flags = 16;
     const OcrBox box = LineBox(0);
     DocChar inside{};
@@ -331,6 +331,13 @@ TEST_F(DataAreas, TheHandwritingCheckFindsNoMemoAndReadsPrint) {
     Area value(box, 1);
     ASSERT_EQ(Recognise({&value.area}, Meta({1, 4})), 0u);
     EXPECT_GE(Right(value.Text(), kLines[0]), 5u) << value.Text();
+    // An unsure character makes an irregular line: the area is a memo field
+    // for the handwriting engine, which is not loaded here, so it is not read.
+    inside.result[1] = 2000;
+    Area memo(box, 1, "kept");
+    ASSERT_EQ(Recognise({&memo.area}, Meta({1, 4})), 0u);
+    EXPECT_EQ(memo.Text(), "kept");
+    EXPECT_EQ(memo.area.chars, nullptr);
     doc_.chars = nullptr;
     doc_.char_count = 0;
 }
