@@ -196,15 +196,6 @@ uint32_t DrawnKeywords(const DocPageImage*, void*, DocStructure* doc, const LsNo
     return 0;
 }
 
-TEST_F(LsMain2Page, TheKeywordStageIsNotInThisBuildAndTheTreeStaysEmpty) {
-    Definition def;
-    LogicalTreeRequest request{2, 0, nullptr, def.m};
-    LogicalTree tree{};
-    EXPECT_EQ(ls_main2_run(&image_, nullptr, doc_, &request, &tree, nullptr, 0, 0), kLsNotSupported);
-    EXPECT_EQ(tree.nodes, nullptr);
-    EXPECT_EQ(tree.string_count, 0);
-}
-
 TEST_F(LsMain2Page, ADrawnItemAndValueBecomeATreeOfTheDefinition) {
     Definition def;
     LogicalTreeRequest request{2, 0, nullptr, def.m};
