@@ -350,4 +350,72 @@ TEST(LsSetFilters, ACandidateOnALaterLevelIsComparedToo) {
     ls_free_hitsets(hits, 3);
 }
 
+// A value over objects of other classes only is of a foreign class; one of
+// its own class among them, or only flagged foreign ones, keep it.
+TEST(LsSetFilters, AValueOverOnlyOtherClassesIsForeign) {
+    struct Case {
+        bool own, other, other_flagged;
+        int32_t want;
+    } cases[] = {
+        {false, true, false, kLsRejectForeignClass},
+        {true, true, false, 0},
+        {false, false, false, 0},
+        {false, true, true, 0},
+    };
+    for (const Case& k : cases) {
+        Definition def;
+        MetaClass own{}, other{};
+        MetaClass* classes[] = {&own, &other};
+        def.m->classes = classes;
+        def.m->class_count = 2;
+        def.m->nodes[2]->link = &own;
+        LsStringHits2 group{&def.m->nodes[2]->strings[0]->data[0], nullptr, 0};
+        lstest::Doc doc;
+        LsObject* o = Word(100, 3);
+        o->data_group = &group;
+        LsObject* mine = Word(k.own ? 120 : 400, 1);
+        LsObject* theirs = Word(k.other ? 110 : 400, 2);
+        if (k.other_flagged) theirs->flags = kLsRejectNoise;
+        LsHitSet** sets = Sets({Set({}), Set({}), Set({o}), Set({mine}), Set({theirs})});
+        ASSERT_EQ(ls_set_filter_data(doc.get(), def.m, nullptr, sets), 0u);
+        EXPECT_EQ(o->flags, k.want) << k.own << k.other << k.other_flagged;
+        ls_free_hitsets(sets, 5);
+        def.m->nodes[2]->link = nullptr;
+        def.m->classes = nullptr;
+        def.m->class_count = 0;
+    }
+}
+
+// Two overlapping values of one node: the weight times the other's share
+// decides, then the weight, then the one covered more of its own area, and
+// on a full tie the second.
+TEST(LsSetFilters, OverlappingValuesOfOneNodeKeepTheStronger) {
+    struct Case {
+        float rate_a, rate_b;
+        uint16_t b_x2;  // A is 100 .. 160, B from 100
+        bool a_loses;
+    } cases[] = {
+        {1.0f, 2.0f, 160, true},    // 1 x 1000 against 2 x 1000
+        {1.0f, 2.0f, 130, true},    // 1 x 1000 against 2 x 500: equal, the lower weight loses
+        {2.0f, 1.0f, 130, false},   // 2 x 1000 against 1 x 500
+        {0.0f, 0.0f, 190, true},    // nothing weighs: A lies wholly in B
+        {0.0f, 0.0f, 130, false},   // B lies wholly in A
+        {1.0f, 1.0f, 160, false},   // a full tie: the second loses
+    };
+    for (const Case& k : cases) {
+        Definition def;
+        LsStringHits2 group{&def.m->nodes[2]->strings[0]->data[0], nullptr, 0};
+        lstest::Doc doc;
+        LsObject* a = Word(100, 3, k.rate_a);
+        LsObject* b = Word(100, 3, k.rate_b);
+        b->area[2] = b->e_area[2] = k.b_x2;
+        a->data_group = b->data_group = &group;
+        LsHitSet** sets = Sets({Set({}), Set({}), Set({a, b})});
+        ASSERT_EQ(ls_set_filter_data(doc.get(), def.m, nullptr, sets), 0u);
+        EXPECT_EQ(a->flags, k.a_loses ? kLsRejectOverlap : 0) << k.rate_a << " " << k.rate_b << " " << k.b_x2;
+        EXPECT_EQ(b->flags, k.a_loses ? 0 : kLsRejectOverlap) << k.rate_a << " " << k.rate_b << " " << k.b_x2;
+        ls_free_hitsets(sets, 3);
+    }
+}
+
 }  // namespace lsconv
