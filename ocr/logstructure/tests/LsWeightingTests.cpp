@@ -2,6 +2,7 @@
 // lists, the bonuses of cells, lines and page position, on drawn boxes.
 #include "ocr/logstructure/LsWeighting.h"
 #include "ocr/logstructure/tests/LsConvertFixture.h"
+#include "ocr/logstructure/tests/LsTestDoc.h"
 
 namespace lsconv {
 
@@ -176,6 +177,52 @@ TEST(LsWeighting, CellRelationFactors) {
         OCR_FREE(b.object);
     }
     OCR_FREE(a.object);
+}
+
+// The coexistence list: a value lying mostly inside the label raises both,
+// the label once however many values do; a value beside it raises nothing.
+TEST(LsWeighting, CoexistingCandidatesAreRaisedOnce) {
+    Definition def;
+    LsNodeList& list = def.m->nodes[1]->params.match->eliminates;
+    list.nodes = static_cast<MetaNode**>(OCR_MALLOC(sizeof(MetaNode*)));
+    list.nodes[0] = def.m->nodes[2];
+    list.count = 1;
+    LsStringHits2 group{&def.m->nodes[2]->strings[0]->data[0], nullptr, 0};
+    LsObject* label = Hit(0, {}, {100, 100, 200, 120});
+    LsObject* inside = DataHit(&group, {110, 100, 150, 120});
+    LsObject* mostly = DataHit(&group, {150, 100, 205, 120});  // 50 of 55 inside
+    LsObject* beside = DataHit(&group, {300, 100, 340, 120});
+    Record r(def.m, {Set({}), Set({label}), Set({inside, mostly, beside})});
+    for (LsCandidate2* c : {r.Cand(1, 0), r.Cand(2, 0), r.Cand(2, 1), r.Cand(2, 2)}) c->state.weight = 1.0f;
+    ASSERT_EQ(ls_overlap_bonus2(&r.conv), 0u);
+    EXPECT_FLOAT_EQ(r.Cand(1, 0)->state.weight, 1.3f);  // an object without an item link: x1.3
+    EXPECT_FLOAT_EQ(r.Cand(2, 0)->state.weight, 1.3f);
+    EXPECT_FLOAT_EQ(r.Cand(2, 1)->state.weight, 1.3f);
+    EXPECT_FLOAT_EQ(r.Cand(2, 2)->state.weight, 1.0f);
+    // A listed node that is not in the record.
+    MetaNode stranger{};
+    list.nodes[0] = &stranger;
+    EXPECT_EQ(ls_overlap_bonus2(&r.conv), kLsMissing);
+    list.nodes[0] = def.m->nodes[2];
+}
+
+// The text extent takes the characters taller than half the booking
+// height that have a box.
+TEST(LsWeighting, TheTextExtent) {
+    Definition def;
+    lstest::Doc doc;
+    DocBlock* b = doc.TextBlock(doc.root());
+    doc.Char(b, nullptr, {100, 100, 130, 140}, {'A'});
+    doc.Char(b, nullptr, {400, 300, 430, 321}, {'B'});  // 21 high: above 20
+    doc.Char(b, nullptr, {10, 10, 40, 30}, {'.'});      // 20 high: not above
+    doc.Char(b, nullptr, {5, 5, 0, 0}, {'x'});          // no box
+    LsBooking booking{40, 0, nullptr};
+    uint16_t box[4] = {};
+    ASSERT_EQ(ls_text_extent(doc.get(), &def.m->defaults, &booking, box), 0u);
+    EXPECT_EQ(std::vector<uint16_t>(box, box + 4), (std::vector<uint16_t>{100, 100, 430, 321}));
+    booking.char_height = 200;
+    ASSERT_EQ(ls_text_extent(doc.get(), &def.m->defaults, &booking, box), 0u);
+    EXPECT_EQ(std::vector<uint16_t>(box, box + 4), (std::vector<uint16_t>{65535, 65535, 0, 0}));
 }
 
 }  // namespace lsconv
