@@ -225,4 +225,63 @@ TEST(LsWeighting, TheTextExtent) {
     EXPECT_EQ(std::vector<uint16_t>(box, box + 4), (std::vector<uint16_t>{65535, 65535, 0, 0}));
 }
 
+// A one-cell table whose cell holds one text line of n characters 20
+// pixels apart from x.
+struct TextCell {
+    Grid grid{{0, 1000}, {0, 40}};
+    std::vector<DocChar> chars;
+    std::vector<DocChar*> list;
+    DocLine line{};
+    DocLine* lines[1] = {&line};
+    DocBlock block{};
+    DocBlock* blocks[1] = {&block};
+    DocNode node{};
+    DocNode* nodes[1] = {&node};
+    DocCell& cell = *grid.At(0, 0);
+    TextCell(int n, uint16_t x) : chars(static_cast<size_t>(n)) {
+        for (int i = 0; i < n; ++i) {
+            chars[static_cast<size_t>(i)].box = {static_cast<uint16_t>(x + 20 * i), 10, static_cast<uint16_t>(x + 20 * i + 15), 30};
+            list.push_back(&chars[static_cast<size_t>(i)]);
+        }
+        line.chars = list.data();
+        line.char_count = static_cast<uint32_t>(n);
+        block.lines = lines;
+        block.line_count = 1;
+        node.blocks = blocks;
+        node.block_count = 1;
+        cell.nodes = nodes;
+        cell.node_count = 1;
+    }
+};
+
+// A label alone in a cell but for at most the sparse-cell limit (10) of
+// other characters is raised five-fold.
+TEST(LsWeighting, ALabelInASparseCell) {
+    for (auto [others, want] : {std::pair{10, 5.0f}, {11, 1.0f}}) {
+        Definition def;
+        TextCell text(others, 100);  // the others from x 100, the label at 10 .. 60
+        LsObject* label = Hit(0, {&text.cell}, {10, 10, 60, 30});
+        Record r(def.m, {Set({}), Set({label}), Set({})}, &text.grid.work);
+        r.Cand(1, 0)->state.weight = 1.0f;
+        ASSERT_EQ(ls_sparse_text_bonus2(&r.conv), 0u);
+        EXPECT_FLOAT_EQ(r.Cand(1, 0)->state.weight, want) << others;
+    }
+}
+
+// Two labels of one node in one cell: raised when the cell's characters
+// less their own are below the sparse-cell limit.
+TEST(LsWeighting, TwoLabelsOfANodeInOneCell) {
+    for (auto [chars, want] : {std::pair{11, 1.5f}, {12, 1.0f}}) {
+        Definition def;
+        TextCell text(chars, 100);
+        LsObject* a = Hit(0, {&text.cell}, {10, 10, 30, 30});
+        LsObject* b = Hit(0, {&text.cell}, {40, 10, 60, 30});
+        Record r(def.m, {Set({}), Set({a, b}), Set({})}, &text.grid.work);
+        r.Cand(1, 0)->state.weight = r.Cand(1, 1)->state.weight = 1.0f;
+        ASSERT_EQ(ls_same_cell_bonus2(&r.conv), 0u);
+        EXPECT_FLOAT_EQ(r.Cand(1, 0)->state.weight, want) << chars;
+        EXPECT_FLOAT_EQ(r.Cand(1, 1)->state.weight, want) << chars;
+    }
+}
+
 }  // namespace lsconv
