@@ -284,4 +284,33 @@ TEST(LsWeighting, TwoLabelsOfANodeInOneCell) {
     }
 }
 
+// The relation list of a label's record: related values in free text get
+// the distance factor (x10 beside it, x0.5 far below it); a listed node
+// that is not in the record fails.
+TEST(LsWeighting, RelatedValuesInFreeText) {
+    Definition def;
+    LsNodeList& rel = def.m->nodes[1]->strings[0]->items[0].params.match->extras;
+    rel.nodes = static_cast<MetaNode**>(OCR_MALLOC(sizeof(MetaNode*)));
+    rel.nodes[0] = def.m->nodes[2];
+    rel.count = 1;
+    LsStringHits2 group{&def.m->nodes[2]->strings[0]->data[0], nullptr, 0};
+    LsObject* label = Hit(0, {}, {100, 100, 160, 120});
+    LsHitSet* items = Set({label});
+    auto* g = static_cast<LsStringHits2*>(OCR_CALLOC(1, sizeof(LsStringHits2)));
+    items->item_groups = static_cast<LsStringHits2**>(OCR_CALLOC(1, sizeof(LsStringHits2*)));
+    items->item_groups[0] = g;
+    items->item_group_count = 1;
+    label->item_group = g;
+    Record r(def.m, {Set({}), items, Set({DataHit(&group, {170, 100, 200, 120}), DataHit(&group, {100, 300, 140, 320})})});
+    for (LsCandidate2* c : {r.Cand(1, 0), r.Cand(2, 0), r.Cand(2, 1)}) c->state.weight = 1.0f;
+    ASSERT_EQ(ls_relation_bonus2(&r.conv), 0u);
+    EXPECT_FLOAT_EQ(r.Cand(1, 0)->state.weight, 1.0f);
+    EXPECT_FLOAT_EQ(r.Cand(2, 0)->state.weight, 10.0f);
+    EXPECT_FLOAT_EQ(r.Cand(2, 1)->state.weight, 0.5f);
+    MetaNode stranger{};
+    rel.nodes[0] = &stranger;
+    EXPECT_EQ(ls_relation_bonus2(&r.conv), kLsMissing);
+    rel.nodes[0] = def.m->nodes[2];
+}
+
 }  // namespace lsconv
