@@ -307,9 +307,19 @@ TEST(LsWeighting, RelatedValuesInFreeText) {
     EXPECT_FLOAT_EQ(r.Cand(1, 0)->state.weight, 1.0f);
     EXPECT_FLOAT_EQ(r.Cand(2, 0)->state.weight, 10.0f);
     EXPECT_FLOAT_EQ(r.Cand(2, 1)->state.weight, 0.5f);
+    // The whole stage: the starting weights (the value's record weighs 250
+    // per mille) come first, the factors multiply them.
+    def.m->nodes[2]->strings[0]->data[0].params.text->prior = 250;
+    ASSERT_EQ(ls_counting_booking2(nullptr, def.m, &r.conv, nullptr, nullptr, 0), 0u);
+    EXPECT_FLOAT_EQ(r.Cand(1, 0)->state.weight, 1.0f);
+    EXPECT_FLOAT_EQ(r.Cand(2, 0)->state.weight, 2.5f);
+    EXPECT_FLOAT_EQ(r.Cand(2, 1)->state.weight, 0.125f);
     MetaNode stranger{};
     rel.nodes[0] = &stranger;
     EXPECT_EQ(ls_relation_bonus2(&r.conv), kLsMissing);
+    // The stage stops at the failing step, after the starting weights.
+    EXPECT_EQ(ls_counting_booking2(nullptr, def.m, &r.conv, nullptr, nullptr, 0), kLsMissing);
+    EXPECT_FLOAT_EQ(r.Cand(2, 0)->state.weight, 0.25f);
     rel.nodes[0] = def.m->nodes[2];
 }
 
