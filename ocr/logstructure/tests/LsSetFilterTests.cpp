@@ -418,4 +418,40 @@ TEST(LsSetFilters, OverlappingValuesOfOneNodeKeepTheStronger) {
     }
 }
 
+// By characters, for a character on no region: the cell that covers it
+// most, a nested cell before the cell holding its table, in either order.
+TEST(LsSetFilters, ACharacterOnNoRegionTakesTheCellCoveringItMost) {
+    Definition def;
+    LsStringHits2 group{&def.m->nodes[2]->strings[0]->data[0], nullptr, 0};
+    lstest::Doc doc;
+    DocCell* outer = doc.Table({0, 400}, {0, 200})->cells[0];
+    DocCell* inner = doc.Table({100, 300}, {50, 150}, doc.Inside(outer))->cells[0];
+    DocBlock* pair = doc.Table({500, 700, 900}, {0, 200});
+    DocStructure* d = doc.get();
+    struct Case {
+        OcrBox box;
+        std::vector<DocCell*> order;
+        DocCell* want;
+    } cases[] = {
+        {{150, 80, 170, 100}, {outer, inner}, inner},
+        {{150, 80, 170, 100}, {inner, outer}, inner},
+        {{20, 10, 40, 30}, {outer, inner}, outer},
+        {{650, 80, 760, 100}, {pair->cells[0], pair->cells[1]}, pair->cells[1]},  // 50 against 60 pixels
+    };
+    for (Case& k : cases) {
+        d->cells = k.order.data();
+        d->cell_count = static_cast<uint32_t>(k.order.size());
+        LsObject* o = Word(k.box.x1, 1);
+        o->chars[0]->box = k.box;
+        o->data_group = &group;
+        LsHitSet** sets = Sets({Set({}), Set({}), Set({o})});
+        ASSERT_EQ(ls_set_containers_data(d, def.m, sets), 0u);
+        ASSERT_EQ(o->cell_count, 1) << k.box.x1;
+        EXPECT_EQ(o->cells[0], k.want) << k.box.x1;
+        ls_free_hitsets(sets, 3);
+    }
+    d->cells = nullptr;
+    d->cell_count = 0;
+}
+
 }  // namespace lsconv
