@@ -114,9 +114,19 @@ struct LsCheckList {
     int32_t own_group_count;
 };
 
-// A piece of a data pattern; a piece begins with its text.
+// A piece of a data pattern: its text ("*" any character), then the
+// character conditions of its wildcards as the word extraction reads them:
+// the character kinds allowed (1 digits ... 8 every character, see
+// DataCharInfo), single codes allowed besides, and the length limits (a
+// minimum below 1 counts as 1, a maximum of 0 or below is no limit).
 struct LsPatternPiece {
     char* text;
+    uint8_t* kinds;
+    int32_t kind_count;
+    uint16_t* codes;
+    int32_t code_count;
+    int32_t min_length;
+    int32_t max_length;
 };
 struct LsPatternDef {
     LsPatternPiece* pieces;
