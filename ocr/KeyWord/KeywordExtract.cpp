@@ -347,7 +347,7 @@ uint32_t extract_keyword_run(void* image_arg, void* options_arg, void* document_
     if (PageDepth(in.dib) != 24) return 0x20008;
     if (!binarizer_binding.niblack_noise_remove_fast || !binarizer_binding.free_bin_img) return 0x20010;
     // Working scale.
-    const int s = in.resolution <= 200 ? 1 : in.resolution <= 400 ? 2 : 3;
+    const int s = keyword_scale(in.resolution);
     const int r = in.resolution / s;
     int32_t width = 0, height = 0;
     std::memcpy(&width, static_cast<const uint8_t*>(in.dib) + 4, 4);
@@ -373,7 +373,7 @@ uint32_t extract_keyword_run(void* image_arg, void* options_arg, void* document_
     uint32_t status = static_cast<uint32_t>(convert_to_text_image(reduced_input, dib, &text, &para));
     if (status) {
         bmi_free(dib);
-        return (status == 1 ? 0x10001 : status) | (status == 1 ? 0 : kImageCategory);
+        return status | kImageCategory;  // 1 (out of memory) comes back as 0x60001
     }
     status = static_cast<uint32_t>(extract_text_pattern_image(dib, in.resolution, text, para, &pattern));
     if (status) {

@@ -26,6 +26,9 @@ uint32_t driven_extract_textblock(DocumentStructure* doc, DocumentStructure* ocr
 // The document's characters followed by the admitted recognition characters.
 int add_ocr_character(int32_t resolution, const DocumentStructure* doc, const DocumentStructure* ocr_doc,
                       const KeywordWork* work, DocChar*** combined, uint32_t* combined_count);
+// The factor a page is reduced by for the keyword run: 1 up to 200 dpi, 2
+// up to 400, 3 above.
+inline int keyword_scale(int32_t resolution) { return resolution <= 200 ? 1 : resolution <= 400 ? 2 : 3; }
 // One text-block number per character (0 outside every block).
 void number_text_blocks(const DocumentStructure* doc, const DocNode* node, int32_t* numbers, int32_t* counter);
 // Appends the characters of the regions from index first on that belong to

@@ -415,13 +415,14 @@ int make_true_link(int32_t resolution, const DocumentStructure* doc, NumberTbl* 
         }
         return best >= 0 && best_d < far ? number_of[best] : -1;
     };
+    // Only characters read through their first candidate look for
+    // neighbours. The nearest neighbour may be of any rank, but a character
+    // of a lower rank looks for none, so a link to it is never mutual and
+    // goes: inside dates and company lines a character read only through a
+    // later candidate stands alone, and it keeps a first-rank neighbour
+    // from linking past it.
     for (int32_t i = 0; i < n; ++i) {
         if (t->ranks[i] != 0) continue;
-        t->next[i] = nearest(i, true);
-        t->prev[i] = nearest(i, false);
-    }
-    for (int32_t i = 0; i < n; ++i) {
-        if (t->ranks[i] == 0) continue;
         t->next[i] = nearest(i, true);
         t->prev[i] = nearest(i, false);
     }

@@ -58,7 +58,9 @@ bool CharsMeet(const LsObject* a, const LsObject* b) {
 
 void Scale(LsCandidate2* c, float f) { c->state.weight *= f; }
 
-// Walks the text lines of a document cell.
+// Walks the text lines of a document cell. A cell holds its text lines
+// through its regions (its ruled lines are its only line list of its own),
+// and a text line carries no flag word, so every line of the cell counts.
 template <class Fn>
 void CellLines(const DocCell* cell, Fn fn) {
     for (uint32_t n = 0; cell && cell->nodes && n < cell->node_count; ++n) {

@@ -4,6 +4,7 @@
 #include "ocr/logstructure/LsMetaStructure.h"
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsParams2.h"
+#include "ocr/logstructure/LsSecondGen.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -579,10 +580,16 @@ uint32_t Signed(const LsCellLayout* layout, int32_t a, int32_t b, bool vertical,
 
 uint32_t Pack(int32_t x, int32_t y) { return static_cast<uint32_t>(x & 0xFFFF) | static_cast<uint32_t>(y & 0xFFFF) << 16; }
 
-// Widens the position ranges of one parameter record's match block.
-void Widen(LsParams2& p, const LsCellRelation& rel, const uint16_t* ib, const uint16_t* db) {
+// Widens the position ranges of one parameter record's match block. A
+// record without a match block reads as the defaults; it gets a block of
+// them, which is widened, so that what was learnt is kept. 0, 0x10001.
+uint32_t Widen(LsParams2& p, const LsCellRelation& rel, const uint16_t* ib, const uint16_t* db) {
+    if (!p.match) {
+        p.match = static_cast<LsParams2Match*>(OCR_CALLOC(1, sizeof(LsParams2Match)));
+        if (!p.match) return kNoMemory;
+        *p.match = ls_params2_match(nullptr);
+    }
     LsParams2Match* m = p.match;
-    if (!m) return;
     auto lower = [](int32_t& word, int32_t v) { word = std::min(word, v); };
     auto upper = [](int32_t& word, int32_t v) { word = std::max(word, v); };
     if (rel.kind == 4 || rel.kind == 8) {
@@ -595,6 +602,7 @@ void Widen(LsParams2& p, const LsCellRelation& rel, const uint16_t* ib, const ui
     upper(m->dx_max, db[2] - ib[0]);
     lower(m->dy_min, db[1] - ib[1]);
     upper(m->dy_max, db[3] - ib[1]);
+    return 0;
 }
 
 }  // namespace
@@ -683,11 +691,11 @@ uint32_t ls_learn_pair_position(const LsCellLayout* layout, MetaNode* data_node,
     LsCellRelation rel;
     const uint32_t r = ls_layout_relation(layout, IB, DB, &rel);
     if (r) return r;
-    Widen(data_node->params, rel, IB, DB);
+    if (const uint32_t w = Widen(data_node->params, rel, IB, DB)) return w;
     if (data_node->string_count > 0 && data_node->strings[0]) {
         MetaString* s = data_node->strings[0];
-        Widen(s->params, rel, IB, DB);
-        if (s->data_count > 0) Widen(s->data[0].params, rel, IB, DB);
+        if (const uint32_t w = Widen(s->params, rel, IB, DB)) return w;
+        if (s->data_count > 0) return Widen(s->data[0].params, rel, IB, DB);
     }
     return 0;
 }

@@ -664,18 +664,3 @@ uint32_t ls_main_keyword2(const DocPageImage* page, void* context, DocStructure*
     *out_sets = sets;
     return r;
 }
-
-// The set-building services that the second generation's checks, cell
-// collection and item extension need come with set building; until then
-// they answer "not supported" (14) and change nothing.
-uint32_t ls_check_item_sets2(const DocStructure*, const LsNodeDefSet2*, const LsBooking*, LsNodeSet2**) {
-    return kLsNotSupported;
-}
-uint32_t ls_check_data_sets2(const DocStructure*, const LsNodeDefSet2*, const LsBooking*, LsNodeSet2**) {
-    return kLsNotSupported;
-}
-uint32_t ls_collect_item_cells2(const DocStructure*, const LsNodeDefSet2*, LsNodeSet2**) { return kLsNotSupported; }
-uint32_t ls_collect_data_cells2(const DocStructure*, const LsNodeDefSet2*, LsNodeSet2**) { return kLsNotSupported; }
-uint32_t ls_extend_item_extracts2(const DocStructure*, const LsNodeDefSet2*, const LsBooking*, LsNodeSet2**) {
-    return kLsNotSupported;
-}

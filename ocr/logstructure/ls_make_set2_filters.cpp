@@ -3,6 +3,7 @@
 #include "ocr/logstructure/LsSetFilters.h"
 
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/logstructure/LsKeywordStep2.h"
 #include "ocr/logstructure/LsLineRun.h"
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
@@ -105,6 +106,9 @@ uint32_t Prohibited(const DocStructure* doc, LsObject* o, const LsParams2Text& t
             const uint32_t r = item ? ls_gather_run2_region(doc, o, run) : ls_gather_run2(doc, o, run);
             if (r) return r;
             if (run->count > run->capacity) return kLsOverLimit;
+            // One depth for every character of the line: no record keeps a
+            // candidate limit of its own per character (a character holds only
+            // its candidates), so the object's characters are not lowered.
             if (Contains(run->chars, run->count, text, t.word21, item ? 0 : t.dist_max, false) && o->flags == 0)
                 o->flags = kLsRejectProhibited;
         }
@@ -112,6 +116,9 @@ uint32_t Prohibited(const DocStructure* doc, LsObject* o, const LsParams2Text& t
     return 0;
 }
 
+// A limit of 0 is off as well as a negative one: the parameter defaults
+// leave all three counts at 0, and a definition that sets none of them must
+// not reject every object.
 void Count(LsObject* o, const LsParams2Text& t) {
     const int32_t n = o->num;
     if ((t.min_char_no > 0 && n < t.min_char_no) || (t.max_char_no > 0 && n > t.max_char_no) ||
@@ -302,33 +309,20 @@ uint32_t Containers(const DocStructure* doc, LsObject* o) {
     return 0;
 }
 
-// The kind of a Shift_JIS code as the data patterns name them (1 digits, 2
-// letters, 3 period and comma, 4 hyphen, 5 hiragana, 6 katakana, 7 kanji);
-// 0 for any other.
-int32_t CodeKind(uint16_t c) {
-    if ((c >= '0' && c <= '9') || (c >= 0x824F && c <= 0x8258)) return 1;
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x8260 && c <= 0x8279) || (c >= 0x8281 && c <= 0x829A))
-        return 2;
-    if (c == '.' || c == ',' || (c >= 0x8141 && c <= 0x8144)) return 3;
-    if (c == '-' || c == 0x815B || c == 0x815D || c == 0x817C) return 4;
-    if (c >= 0x829F && c <= 0x82F1) return 5;
-    if ((c >= 0x8340 && c <= 0x8396) || (c >= 0xA6 && c <= 0xDF)) return 6;
-    if ((c >= 0x889F && c <= 0x9FFC) || (c >= 0xE040 && c <= 0xEAA4)) return 7;
-    return 0;
+// Whether one of the character's candidates spells one of the texts.
+bool SpellsOneOf(const LsParams2* p, const DocChar* ch, char* const* texts, int32_t count) {
+    int16_t found = 0;
+    for (int32_t k = 0; texts && k < count && !found; ++k)
+        if (texts[k]) ls_char_in_cell_text2(p, ch, texts[k], &found);
+    return found != 0;
 }
 
-// The class checks of a data definition: the character's first candidate is
-// of an allowed kind or one of the allowed codes of its first pattern.
-bool PassesClass(const DocChar* ch, const MetaLogicalData* d) {
-    const DataCharInfo* p = d && d->patterns && d->patterns->pattern_count > 0 ? d->patterns->patterns : nullptr;
-    if (!p) return false;
-    const uint16_t code = ls_cand_code(ch, 0);
-    const int32_t kind = CodeKind(code);
-    for (int32_t k = 0; p->kinds && k < p->kind_count; ++k)
-        if (p->kinds[k] == 8 || (kind && p->kinds[k] == kind)) return true;
-    for (int32_t k = 0; p->codes && k < p->code_count; ++k)
-        if (p->codes[k] == code) return true;
-    return false;
+// The class checks of the extension: the definition's separators and its
+// counter characters (a unit or date mark after a value), each tested with
+// the character test of the definition's parameters.
+bool PassesClass(const DocChar* ch, const LsParams2* p) {
+    const LsParams2Text& t = ls_params2_text(p);
+    return SpellsOneOf(p, ch, t.separators, t.separator_count) || SpellsOneOf(p, ch, t.counter_chars, t.counter_count);
 }
 
 }  // namespace
@@ -499,7 +493,7 @@ uint32_t ls_set_extend_data(const DocStructure* doc, const MetaLogicalStructure*
                                                : cell == nullptr;
             if (!own || static_cast<float>(c->box.x1 - prev_right) >= gap_limit) break;
             prev_right = c->box.x2;
-            if (PassesClass(c, ls_object_data(o))) {
+            if (PassesClass(c, p)) {
                 grow_to = k;
                 break;
             }
@@ -520,16 +514,85 @@ uint32_t ls_set_extend_data(const DocStructure* doc, const MetaLogicalStructure*
 uint32_t ls_set_mark_contained(LsConvert* conv) {
     for (int32_t i = 0; conv && i < conv->node_count; ++i)
         for (int32_t j = i + 1; j < conv->node_count; ++j) {
-            LsLevel* li = conv->nodes[i] && conv->nodes[i]->levels ? conv->nodes[i]->levels[0] : nullptr;
-            LsLevel* lj = conv->nodes[j] && conv->nodes[j]->levels ? conv->nodes[j]->levels[0] : nullptr;
-            for (int32_t x = 0; li && lj && x < li->cand_count; ++x)
-                for (int32_t y = 0; y < lj->cand_count; ++y) {
-                    LsObject* a = li->cands[x]->object;
-                    const LsObject* b = lj->cands[y]->object;
-                    if (!a || !b) continue;
-                    const Shares s = Overlap(Pa(a->area), Pb(a->area), Pa(b->area), Pb(b->area));
-                    if (s.a == 1000 || s.b == 1000) a->flags = kLsRejectContained;
+            const LsConvertNode* ni = conv->nodes[i];
+            const LsConvertNode* nj = conv->nodes[j];
+            if (!ni || !nj || !ni->levels || !nj->levels) continue;
+            // Every candidate of either node, on every level it holds.
+            for (int32_t u = 0; u < ni->level_count; ++u)
+                for (int32_t v = 0; v < nj->level_count; ++v) {
+                    const LsLevel* li = ni->levels[u];
+                    const LsLevel* lj = nj->levels[v];
+                    for (int32_t x = 0; li && lj && x < li->cand_count; ++x)
+                        for (int32_t y = 0; y < lj->cand_count; ++y) {
+                            LsObject* a = li->cands[x] ? li->cands[x]->object : nullptr;
+                            const LsObject* b = lj->cands[y] ? lj->cands[y]->object : nullptr;
+                            if (!a || !b) continue;
+                            const Shares s = Overlap(Pa(a->area), Pb(a->area), Pa(b->area), Pb(b->area));
+                            if (s.a == 1000 || s.b == 1000) a->flags = kLsRejectContained;
+                        }
                 }
         }
     return 0;
+}
+
+// The keyword stage's checks are the set stage's filters.
+uint32_t ls_check_item_sets2(const DocStructure* doc, const LsNodeDefSet2* defs, const LsBooking* stats,
+                             LsNodeSet2** sets) {
+    return ls_set_filter_items(doc, defs, stats, sets);
+}
+uint32_t ls_check_data_sets2(const DocStructure* doc, const LsNodeDefSet2* defs, const LsBooking* stats,
+                             LsNodeSet2** sets) {
+    return ls_set_filter_data(doc, defs, stats, sets);
+}
+
+uint32_t ls_collect_item_cells2(const DocStructure* doc, const LsNodeDefSet2* defs, LsNodeSet2** sets) {
+    return ls_set_containers_items(doc, defs, sets);
+}
+
+// A given area (origin 2) already holds the cells found inside it, listed
+// when the area was added; the cells of the others are found here.
+uint32_t ls_collect_data_cells2(const DocStructure* doc, const LsNodeDefSet2* defs, LsNodeSet2** sets) {
+    if (!doc || !defs || !sets) return kLsMissing;
+    uint32_t r = 0;
+    EachObject(defs, sets, 1, [&](int32_t, LsObject* o) {
+        if (!r && o->origin != 2) r = Containers(doc, o);
+    });
+    return r;
+}
+
+// Grows every unflagged item extract over the separators that follow it on
+// its line (a colon after a label), each within the gap limit of the one
+// before.
+uint32_t ls_extend_item_extracts2(const DocStructure* doc, const LsNodeDefSet2* defs, const LsBooking* stats,
+                                  LsNodeSet2** sets) {
+    if (!doc || !defs || !sets) return kLsMissing;
+    auto* right = static_cast<DocChar**>(OCR_MALLOC(sizeof(DocChar*) * kLsCollectMax));
+    if (!right) return kLsNoMemory;
+    uint32_t r = 0;
+    EachObject(defs, sets, 0, [&](int32_t n, LsObject* o) {
+        if (r || o->flags) return;
+        const LsParams2* p = ParamsOf(defs, sets, n, o);
+        const LsParams2Text& t = ls_params2_text(p);
+        int32_t count = 0;
+        ls_set_chars_right_of(doc, o, right, &count);
+        if (count > kLsCollectMax) {
+            r = kLsOverLimit;
+            return;
+        }
+        const float gap_limit = t.gap_factor * static_cast<float>(stats ? stats->char_height : 0);
+        int32_t prev_right = o->e_area[2];
+        for (int32_t k = 0; k < count; ++k) {
+            const DocChar* c = right[k];
+            if (static_cast<float>(c->box.x1 - prev_right) >= gap_limit) break;
+            if (!SpellsOneOf(p, c, t.separators, t.separator_count)) break;
+            prev_right = c->box.x2;
+            for (uint16_t* b : {o->area, o->e_area}) {
+                b[2] = std::max(b[2], c->box.x2);
+                b[1] = std::min(b[1], c->box.y1);
+                b[3] = std::max(b[3], c->box.y2);
+            }
+        }
+    });
+    OCR_FREE(right);
+    return r;
 }

@@ -215,6 +215,26 @@ std::vector<uint16_t> Normal(std::vector<uint16_t> codes) {
     return ::testing::AssertionSuccess();
 }
 
+// The characters of the result regions from index first on: each has its
+// region as its region link, and, when listed is set, is in the document's
+// list; no character is listed twice. The count of those characters.
+uint32_t ExpectRegionChars(const DocumentStructure* doc, uint32_t first, bool listed) {
+    std::vector<const DocChar*> all(doc->chars, doc->chars + doc->char_count);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a character is listed twice";
+    uint32_t count = 0;
+    for (uint32_t i = first; i < doc->root->block_count; ++i) {
+        const DocBlock* r = doc->root->blocks[i];
+        for (uint32_t k = 0; r && k < r->char_count; ++k, ++count) {
+            EXPECT_EQ(r->chars[k]->block, r) << i << " " << k;
+            if (listed) {
+                EXPECT_TRUE(std::binary_search(all.begin(), all.end(), r->chars[k])) << i << " " << k;
+            }
+        }
+    }
+    return count;
+}
+
 TEST_F(KeywordPage, AnInvoiceGivesEachKeywordItsLabelAndValue) {
     const PageDrawer drawer(kFace);
     ASSERT_TRUE(drawer.ok());
@@ -253,13 +273,9 @@ TEST_F(KeywordPage, AnInvoiceGivesEachKeywordItsLabelAndValue) {
     // The company name's pattern and its number.
     ExpectNear(r[6]->box, Union(c[4], 2, 6), 3, "company");
     EXPECT_TRUE(ReadsAs(r[6], {0x8FA4, 0x8E96, 0x8253, 0x8251}));
-    // Every character of a result region is listed by the document too.
-    for (uint32_t i = 0; i < 8; ++i)
-        for (uint32_t k = 0; k < r[i]->char_count; ++k) {
-            bool listed = false;
-            for (uint32_t j = 0; j < doc->char_count && !listed; ++j) listed = doc->chars[j] == r[i]->chars[k];
-            EXPECT_TRUE(listed || r[i]->chars[k]->block != nullptr) << i;
-        }
+    // Straight into the document: the regions' characters keep their
+    // regions and are not listed a second time.
+    ExpectRegionChars(doc, 0, false);
     free_(doc, nullptr);
 }
 
@@ -285,9 +301,13 @@ TEST_F(KeywordPage, AnEnglishFormWithoutSomeKeywordsGetsEmptyRegions) {
     // A second run on the same document keeps its characters and adds the
     // regions again.
     const uint32_t chars = doc->char_count;
+    ExpectRegionChars(doc, 0, false);
     ASSERT_EQ(Extract(dib, page, &doc), 0u);
-    EXPECT_GE(doc->char_count, chars);
     ASSERT_EQ(doc->root->block_count, 16u);
+    // The second run's regions bring their characters into the list, once.
+    const uint32_t added = ExpectRegionChars(doc, 8, true);
+    EXPECT_GT(added, 0u);
+    EXPECT_EQ(doc->char_count, chars + added);
     EXPECT_TRUE(ReadsAs(doc->root->blocks[9], Digits("678")));
     free_(doc, nullptr);
 }

@@ -414,6 +414,15 @@ TEST(NumberGroups, ChainDigitsAndSplitThemWhereTheyShould) {
         EXPECT_EQ(t.group_boxes[0][0][2], 229);
         EXPECT_EQ(t.group_boxes[0][1][2], 179);
         free_number_tbl(&t);
+        // In the date flow it starts no link, so it stands alone.
+        ASSERT_EQ(extract_number_chars(400, doc.d, &k, &t, 1, nullptr, nullptr, 0), 0);
+        ASSERT_EQ(t.count, 3);
+        ASSERT_EQ(make_true_link(400, doc.d, &t, nullptr), 0);
+        EXPECT_EQ(t.group_count, 1);
+        EXPECT_EQ(t.next[1], -1);
+        EXPECT_EQ(t.prev[2], -1);
+        EXPECT_EQ(t.group[2], -1);
+        free_number_tbl(&t);
     }
     {  // 1 5 日 2 under a date pattern ending in 日 splits after 日.
         Doc doc;
@@ -712,6 +721,77 @@ TEST(WordPatterns, AVerticalOccurrenceGrowsOverItsMissingFirstCharacter) {
     extend_vertical_occurrence_ends(&w.p, 1, doc.d, nullptr);
     EXPECT_EQ(w.p.boxes2[0][1], 100);  // the character above, one pitch up, joins
     EXPECT_EQ(w.p.boxes[0][1], 150);
+}
+
+TEST(KeywordRun, ScaleBoundaries) {
+    for (auto [dpi, s] : {std::pair{100, 1}, {200, 1}, {201, 2}, {400, 2}, {401, 3}, {600, 3}})
+        EXPECT_EQ(keyword_scale(dpi), s) << dpi;
+}
+
+// Text blocks are the sub-blocks of table regions, numbered in visiting
+// order; characters outside them keep 0, a nested sub-block overwrites.
+TEST(KeywordRun, TextBlockNumbers) {
+    Doc doc;
+    doc.Add(D(1), 10, 10, 20, 20);     // in the first sub-block
+    doc.Add(D(2), 110, 10, 120, 20);   // in the second
+    doc.Add(D(3), 150, 150, 160, 160); // in the nested one inside the second
+    doc.Add(D(4), 500, 500, 510, 510); // outside every block
+    DocNode page{}, first{}, second{}, nested{};
+    page.box = {0, 0, 600, 600};
+    first.box = {0, 0, 99, 99};
+    second.box = {100, 0, 199, 199};
+    nested.box = {140, 140, 180, 180};
+    DocBlock table{}, inner{};
+    table.kind = inner.kind = kDocBlockTable;
+    DocNode* subs[] = {&first, &second};
+    table.sub_nodes = subs;
+    table.sub_node_count = 2;
+    DocNode* inner_subs[] = {&nested};
+    inner.sub_nodes = inner_subs;
+    inner.sub_node_count = 1;
+    DocBlock* page_blocks[] = {&table};
+    page.blocks = page_blocks;
+    page.block_count = 1;
+    DocBlock* second_blocks[] = {&inner};
+    second.blocks = second_blocks;
+    second.block_count = 1;
+    std::vector<int32_t> numbers(4, 0);
+    int32_t counter = 0;
+    number_text_blocks(doc.d, &page, numbers.data(), &counter);
+    EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2, 3, 0}));
+    EXPECT_EQ(counter, 3);
+}
+
+// New result regions bring their characters into the document's list once,
+// with the region and its first line as links; a second call adds nothing.
+TEST(KeywordRun, NewRegionCharactersAreListedOnce) {
+    Doc doc;
+    doc.Add(D(1), 10, 10, 20, 20);
+    const int old_index = doc.Add(D(2), 30, 10, 40, 20);
+    DocLine line{};
+    DocBlock old_region{}, region{};
+    DocChar* fresh = static_cast<DocChar*>(OCR_CALLOC(1, sizeof(DocChar)));
+    DocChar* region_chars[] = {fresh, doc.d->chars[old_index]};
+    doc.d->chars[old_index]->block = &old_region;
+    DocLine* lines[] = {&line};
+    region.chars = region_chars;
+    region.char_count = 2;
+    region.lines = lines;
+    region.line_count = 1;
+    doc.d->blocks = static_cast<DocBlock**>(OCR_CALLOC(2, sizeof(DocBlock*)));
+    doc.d->blocks[0] = &old_region;
+    doc.d->blocks[1] = &region;
+    doc.d->block_count = 2;
+    ASSERT_EQ(add_new_chars_domain(doc.d, 1), 0);
+    ASSERT_EQ(doc.d->char_count, 3u);
+    EXPECT_EQ(doc.d->chars[2], fresh);
+    EXPECT_EQ(fresh->block, &region);
+    EXPECT_EQ(fresh->line, &line);
+    EXPECT_EQ(doc.d->chars[old_index]->block, &old_region);
+    ASSERT_EQ(add_new_chars_domain(doc.d, 0), 0);
+    EXPECT_EQ(doc.d->char_count, 3u);
+    doc.d->block_count = 0;  // the regions are this test's
+    for (uint32_t i = 0; i < doc.d->char_count; ++i) doc.d->chars[i]->block = nullptr, doc.d->chars[i]->line = nullptr;
 }
 
 // Keyword definitions of a node definition: an item node's texts (first

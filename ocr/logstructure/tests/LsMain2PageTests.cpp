@@ -213,15 +213,21 @@ uint32_t DrawnKeywords(const DocPageImage*, void*, DocStructure* doc, const LsNo
     return 0;
 }
 
-// The keyword stage's word searches run; the run stops at the checks of the
-// item hits, which are not in this build, and the tree stays empty.
-TEST_F(LsMain2Page, TheKeywordStageStopsAtItsChecksAndTheTreeStaysEmpty) {
+// The whole run with the keyword stage of the build: its searches, checks,
+// cell lists and item extension find the drawn label of the definition.
+TEST_F(LsMain2Page, TheKeywordStageFindsTheDrawnLabel) {
     Definition def;
     LogicalTreeRequest request{2, 0, nullptr, def.m};
     LogicalTree tree{};
-    EXPECT_EQ(ls_main2_run(&image_, nullptr, doc_, &request, &tree, nullptr, 0, 0), kLsNotSupported);
-    EXPECT_EQ(tree.nodes, nullptr);
-    EXPECT_EQ(tree.string_count, 0);
+    ASSERT_EQ(ls_main2_run(&image_, nullptr, doc_, &request, &tree, nullptr, 0, 0), 0u);
+    ASSERT_EQ(tree.node_count, 3);
+    const LogicalNode* item = tree.nodes[1];
+    ASSERT_EQ(item->connected_count, 1);
+    const LogicalString* s = item->connected[0];
+    EXPECT_STREQ(s->keyword, "TOTAL");
+    EXPECT_LE(std::abs(s->box.x1 - label_.x1), 6);
+    EXPECT_LE(std::abs(s->box.x2 - label_.x2), 6);
+    logical_tree_release(&tree);
 }
 
 TEST_F(LsMain2Page, ADrawnItemAndValueBecomeATreeOfTheDefinition) {
@@ -324,28 +330,25 @@ TEST_F(LsMain2Page, TheKeywordSearchesFindTheDrawnLabelAndValue) {
 }
 
 // Through the extended export with a second-generation request: the run
-// makes the caller's array of one empty tree, reaches the checks of the
-// keyword stage, which are not in this build, and passes their answer on;
-// the array is the caller's to release.
+// makes the caller's array of one tree and fills it with the definition's
+// nodes; the array is the caller's to release.
 TEST_F(LsMain2Page, TheExtendedExportRunsTheSecondGeneration) {
     Definition def;
     const OcrExtendedParams request{2, 0, nullptr, def.m};
     void* trees = nullptr;
     int32_t count = 0;
-    EXPECT_EQ(yobl_ocr_extended_recognize_logical_tree(&image_, &options_, doc_, &trees, &count, &request),
-              kLsNotSupported);
+    EXPECT_EQ(yobl_ocr_extended_recognize_logical_tree(&image_, &options_, doc_, &trees, &count, &request), 0u);
     ASSERT_EQ(count, 1);
     auto** list = static_cast<LogicalTree**>(trees);
     ASSERT_NE(list, nullptr);
     ASSERT_NE(list[0], nullptr);
-    EXPECT_EQ(list[0]->node_count, 0);
+    EXPECT_EQ(list[0]->node_count, 3);  // the root, the item and its value
     // A second call extends the first tree of the same array.
-    EXPECT_EQ(yobl_ocr_extended_recognize_logical_tree(&image_, &options_, doc_, &trees, &count, &request),
-              kLsNotSupported);
+    EXPECT_EQ(yobl_ocr_extended_recognize_logical_tree(&image_, &options_, doc_, &trees, &count, &request), 0u);
     EXPECT_EQ(trees, static_cast<void*>(list));
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(yobl_ocr_extended_partial_recognize_logical_tree(&image_, &options_, doc_, list[0], &request),
-              kLsNotSupported);
+    EXPECT_EQ(list[0]->node_count, 3);
+    EXPECT_EQ(yobl_ocr_extended_partial_recognize_logical_tree(&image_, &options_, doc_, list[0], &request), 0u);
     EXPECT_EQ(yobl_ocr_extended_partial_recognize_logical_tree(&image_, &options_, doc_, nullptr, &request), 0u);
     yobl_ocr_free_logical_tree(list, count);
 }

@@ -282,6 +282,15 @@ TEST(LsPairPosition, TheDataNodeLearnsItsRanges) {
     }
     // The item node itself learns nothing.
     EXPECT_EQ(m->nodes[1]->params.match->dx_max, 0);
+    // A record without blocks gets a match block of the defaults, widened.
+    LsParams2& bare = dn->strings[0]->data[0].params;
+    ls_params_clear(&bare);
+    Recognised far({110, 60, 150, 80}, "Amount"), value({1700, 62, 1800, 84}, nullptr);
+    ASSERT_EQ(ls_learn_pair_position(grid.get(), dn, &far.node, &value.node), 0u);
+    ASSERT_NE(bare.match, nullptr);
+    EXPECT_EQ(bare.match->dx_max, 1690);
+    EXPECT_EQ(bare.match->dx_min, -500);
+    EXPECT_EQ(bare.match->dy_max, 400);
 }
 
 }  // namespace lsmeta

@@ -3,6 +3,7 @@
 // heights, containers, the extension of data objects and contained
 // candidates.
 #include "ocr/logstructure/LsSetFilters.h"
+#include "ocr/logstructure/LsKeywordStep2.h"
 #include "ocr/logstructure/tests/LsConvertFixture.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
 
@@ -136,8 +137,8 @@ TEST(LsSetFilters, DataGrowsOverItsCellButNotIntoTheNext) {
     DocCell* right = table->cells[1];
     DocBlock* in_left = doc.Text(doc.Inside(left), 0);
     DocBlock* in_right = doc.Text(doc.Inside(right), 0);
-    doc.Char(in_left, nullptr, {130, 100, 148, 120}, {'5'});
-    doc.Char(in_right, nullptr, {210, 100, 228, 120}, {'7'});
+    doc.Char(in_left, nullptr, {130, 100, 148, 120}, {'.'});
+    doc.Char(in_right, nullptr, {210, 100, 228, 120}, {'.'});
     DocStructure* d = doc.get();
     std::vector<DocCell*> cells = {left, right};
     d->cells = cells.data();
@@ -220,6 +221,237 @@ TEST(LsSetFilters, EssentialAndProhibitedTexts) {
         EXPECT_EQ(obj->flags, k.want) << (k.essential.empty() ? "" : k.essential[0]) << (k.prohibited.empty() ? "" : k.prohibited[0]);
         ls_free_hitsets(sets, 3);
     }
+}
+
+// A value grows over a counter character or separator after it, never over
+// a character of no class (a digit that follows after a gap of one letter).
+TEST(LsSetFilters, DataGrowsOnlyOverCountersAndSeparators) {
+    struct Case {
+        uint16_t code;
+        uint16_t want_x2;
+    } cases[] = {{0x897E, 148}, {'.', 148}, {'5', 120}, {'A', 120}};  // the yen sign is a counter character
+    for (const Case& k : cases) {
+        Definition def;
+        LsStringHits2 group{&def.m->nodes[2]->strings[0]->data[0], nullptr, 0};
+        lstest::Doc doc;
+        DocBlock* b = doc.TextBlock(doc.root());
+        doc.Char(b, nullptr, {130, 100, 148, 120}, {k.code});
+        LsBooking booking{20, 0, nullptr};
+        LsObject* o = Word(60, 3);
+        o->data_group = &group;
+        LsHitSet** sets = Sets({Set({}), Set({}), Set({o})});
+        ASSERT_EQ(ls_set_extend_data(doc.get(), def.m, &booking, sets), 0u);
+        EXPECT_EQ(o->area[2], k.want_x2) << std::hex << k.code;
+        ls_free_hitsets(sets, 3);
+    }
+}
+
+// The keyword stage's item extension: an unflagged label takes the colon
+// after it, not the value beyond; a flagged one stays.
+TEST(LsSetFilters, AnItemExtractGrowsOverTheSeparatorAfterIt) {
+    Definition def;
+    lstest::Doc doc;
+    DocBlock* b = doc.TextBlock(doc.root());
+    doc.Char(b, nullptr, {142, 100, 150, 120}, {':'});
+    doc.Char(b, nullptr, {155, 100, 173, 120}, {'7'});
+    LsBooking booking{20, 0, nullptr};
+    LsObject* label = Word(100, 2);  // 100 .. 140
+    LsObject* flagged = Word(100, 2);
+    flagged->flags = kLsRejectOverlap;
+    LsHitSet** sets = Sets({Set({}), ItemSet({label, flagged}), Set({})});
+    ASSERT_EQ(ls_extend_item_extracts2(doc.get(), def.m, &booking, sets), 0u);
+    EXPECT_EQ(label->area[2], 150);
+    EXPECT_EQ(label->e_area[2], 150);
+    EXPECT_EQ(flagged->area[2], 140);
+    ls_free_hitsets(sets, 3);
+}
+
+// The keyword stage's cell lists: an extract takes its cells by its
+// characters, a given area keeps the cells it was added with.
+TEST(LsSetFilters, CellsOfExtractsAndOfGivenAreas) {
+    Definition def;
+    LsStringHits2 group{&def.m->nodes[2]->strings[0]->data[0], nullptr, 0};
+    lstest::Doc doc;
+    DocBlock* table = doc.Table({0, 200, 400}, {80, 140});
+    DocCell* left = table->cells[0];
+    DocCell* right = table->cells[1];
+    DocBlock* in_left = doc.Text(doc.Inside(left), 0);
+    DocStructure* d = doc.get();
+    std::vector<DocCell*> cells = {left, right};
+    d->cells = cells.data();
+    d->cell_count = 2;
+    LsObject* hit = Word(60, 2);
+    hit->data_group = &group;
+    hit->chars[0]->block = in_left;
+    LsObject* given = Word(220, 2);
+    given->data_group = &group;
+    given->origin = 2;
+    given->cells = static_cast<DocCell**>(OCR_CALLOC(1, sizeof(DocCell*)));
+    given->cells[0] = right;
+    given->cell_count = 1;
+    LsHitSet** sets = Sets({Set({}), Set({}), Set({hit, given})});
+    ASSERT_EQ(ls_collect_data_cells2(d, def.m, sets), 0u);
+    ASSERT_EQ(hit->cell_count, 1);
+    EXPECT_EQ(hit->cells[0], left);
+    EXPECT_NE(hit->cell_extra, nullptr);
+    ASSERT_EQ(given->cell_count, 1);
+    EXPECT_EQ(given->cells[0], right);
+    // By box: exactly one entry, empty when no cell is overlapped.
+    LsObject* outside = Word(500, 2);
+    outside->data_group = &group;
+    outside->container_mode = 1;
+    LsHitSet** more = Sets({Set({}), Set({}), Set({outside})});
+    ASSERT_EQ(ls_set_containers_data(d, def.m, more), 0u);
+    ASSERT_EQ(outside->cell_count, 1);
+    EXPECT_EQ(outside->cells[0], nullptr);
+    ls_free_hitsets(more, 3);
+    ls_free_hitsets(sets, 3);
+}
+
+// Density: an item box that holds more page characters than its keyword
+// can account for.
+TEST(LsSetFilters, AnItemBoxCrowdedWithOtherCharactersIsFlagged) {
+    // 0.33 x (others + 2 own) against (int)(1.0 x 2 + 0.01) + 1 = 3: eight
+    // others is too many, seven is not.
+    for (int others : {0, 7, 8}) {
+        Definition def;
+        lstest::Doc doc;
+        DocBlock* b = doc.TextBlock(doc.root());
+        for (int i = 0; i < others; ++i)
+            doc.Char(b, nullptr, {static_cast<uint16_t>(101 + 4 * i), 130, static_cast<uint16_t>(103 + 4 * i), 150}, {'x'});
+        doc.Char(b, nullptr, {104, 101, 108, 119}, {'x'});  // under an own character: not counted
+        LsObject* o = Word(100, 2);  // the own copies stand on no region
+        o->area[3] = 160;            // the box reaches below the keyword
+        LsHitSet** sets = Sets({Set({}), ItemSet({o}), Set({})});
+        ASSERT_EQ(ls_set_filter_items(doc.get(), def.m, nullptr, sets), 0u);
+        EXPECT_EQ(o->flags & kLsRejectDense, others == 8 ? kLsRejectDense : 0) << others;
+        ls_free_hitsets(sets, 3);
+    }
+}
+
+TEST(LsSetFilters, ACandidateOnALaterLevelIsComparedToo) {
+    Definition def;
+    LsHitSet** hits = Sets({Set({}), Set({Word(100, 4)}), Set({Word(120, 2)})});
+    LogicalTreeRequest request{2, 0, nullptr, def.m};
+    LsConvert conv{};
+    ASSERT_EQ(ls_make_convert(&request, nullptr, &conv, nullptr, hits), 0u);
+    LsConvertNode* node = conv.nodes[1];
+    ASSERT_GE(node->level_count, 2);
+    // Node 1's candidates stand on its second level, its first is empty.
+    std::swap(node->levels[0], node->levels[1]);
+    const int32_t kept = node->levels[0]->cand_count;
+    node->levels[0]->cand_count = 0;
+    ASSERT_GT(node->levels[1]->cand_count, 0);
+    ASSERT_EQ(ls_set_mark_contained(&conv), 0u);
+    EXPECT_EQ(node->levels[1]->cands[0]->object->flags, kLsRejectContained);
+    node->levels[0]->cand_count = kept;
+    std::swap(node->levels[0], node->levels[1]);
+    ls_free_convert(&conv);
+    ls_free_hitsets(hits, 3);
+}
+
+// A value over objects of other classes only is of a foreign class; one of
+// its own class among them, or only flagged foreign ones, keep it.
+TEST(LsSetFilters, AValueOverOnlyOtherClassesIsForeign) {
+    struct Case {
+        bool own, other, other_flagged;
+        int32_t want;
+    } cases[] = {
+        {false, true, false, kLsRejectForeignClass},
+        {true, true, false, 0},
+        {false, false, false, 0},
+        {false, true, true, 0},
+    };
+    for (const Case& k : cases) {
+        Definition def;
+        MetaClass own{}, other{};
+        MetaClass* classes[] = {&own, &other};
+        def.m->classes = classes;
+        def.m->class_count = 2;
+        def.m->nodes[2]->link = &own;
+        LsStringHits2 group{&def.m->nodes[2]->strings[0]->data[0], nullptr, 0};
+        lstest::Doc doc;
+        LsObject* o = Word(100, 3);
+        o->data_group = &group;
+        LsObject* mine = Word(k.own ? 120 : 400, 1);
+        LsObject* theirs = Word(k.other ? 110 : 400, 2);
+        if (k.other_flagged) theirs->flags = kLsRejectNoise;
+        LsHitSet** sets = Sets({Set({}), Set({}), Set({o}), Set({mine}), Set({theirs})});
+        ASSERT_EQ(ls_set_filter_data(doc.get(), def.m, nullptr, sets), 0u);
+        EXPECT_EQ(o->flags, k.want) << k.own << k.other << k.other_flagged;
+        ls_free_hitsets(sets, 5);
+        def.m->nodes[2]->link = nullptr;
+        def.m->classes = nullptr;
+        def.m->class_count = 0;
+    }
+}
+
+// Two overlapping values of one node: the weight times the other's share
+// decides, then the weight, then the one covered more of its own area, and
+// on a full tie the second.
+TEST(LsSetFilters, OverlappingValuesOfOneNodeKeepTheStronger) {
+    struct Case {
+        float rate_a, rate_b;
+        uint16_t b_x2;  // A is 100 .. 160, B from 100
+        bool a_loses;
+    } cases[] = {
+        {1.0f, 2.0f, 160, true},    // 1 x 1000 against 2 x 1000
+        {1.0f, 2.0f, 130, true},    // 1 x 1000 against 2 x 500: equal, the lower weight loses
+        {2.0f, 1.0f, 130, false},   // 2 x 1000 against 1 x 500
+        {0.0f, 0.0f, 190, true},    // nothing weighs: A lies wholly in B
+        {0.0f, 0.0f, 130, false},   // B lies wholly in A
+        {1.0f, 1.0f, 160, false},   // a full tie: the second loses
+    };
+    for (const Case& k : cases) {
+        Definition def;
+        LsStringHits2 group{&def.m->nodes[2]->strings[0]->data[0], nullptr, 0};
+        lstest::Doc doc;
+        LsObject* a = Word(100, 3, k.rate_a);
+        LsObject* b = Word(100, 3, k.rate_b);
+        b->area[2] = b->e_area[2] = k.b_x2;
+        a->data_group = b->data_group = &group;
+        LsHitSet** sets = Sets({Set({}), Set({}), Set({a, b})});
+        ASSERT_EQ(ls_set_filter_data(doc.get(), def.m, nullptr, sets), 0u);
+        EXPECT_EQ(a->flags, k.a_loses ? kLsRejectOverlap : 0) << k.rate_a << " " << k.rate_b << " " << k.b_x2;
+        EXPECT_EQ(b->flags, k.a_loses ? 0 : kLsRejectOverlap) << k.rate_a << " " << k.rate_b << " " << k.b_x2;
+        ls_free_hitsets(sets, 3);
+    }
+}
+
+// By characters, for a character on no region: the cell that covers it
+// most, a nested cell before the cell holding its table, in either order.
+TEST(LsSetFilters, ACharacterOnNoRegionTakesTheCellCoveringItMost) {
+    Definition def;
+    LsStringHits2 group{&def.m->nodes[2]->strings[0]->data[0], nullptr, 0};
+    lstest::Doc doc;
+    DocCell* outer = doc.Table({0, 400}, {0, 200})->cells[0];
+    DocCell* inner = doc.Table({100, 300}, {50, 150}, doc.Inside(outer))->cells[0];
+    DocBlock* pair = doc.Table({500, 700, 900}, {0, 200});
+    DocStructure* d = doc.get();
+    struct Case {
+        OcrBox box;
+        std::vector<DocCell*> order;
+        DocCell* want;
+    } cases[] = {
+        {{150, 80, 170, 100}, {outer, inner}, inner},
+        {{150, 80, 170, 100}, {inner, outer}, inner},
+        {{20, 10, 40, 30}, {outer, inner}, outer},
+        {{650, 80, 760, 100}, {pair->cells[0], pair->cells[1]}, pair->cells[1]},  // 50 against 60 pixels
+    };
+    for (Case& k : cases) {
+        d->cells = k.order.data();
+        d->cell_count = static_cast<uint32_t>(k.order.size());
+        LsObject* o = Word(k.box.x1, 1);
+        o->chars[0]->box = k.box;
+        o->data_group = &group;
+        LsHitSet** sets = Sets({Set({}), Set({}), Set({o})});
+        ASSERT_EQ(ls_set_containers_data(d, def.m, sets), 0u);
+        ASSERT_EQ(o->cell_count, 1) << k.box.x1;
+        EXPECT_EQ(o->cells[0], k.want) << k.box.x1;
+        ls_free_hitsets(sets, 3);
+    }
+    d->cells = nullptr;
+    d->cell_count = 0;
 }
 
 }  // namespace lsconv

@@ -2,6 +2,7 @@
 // lists, the bonuses of cells, lines and page position, on drawn boxes.
 #include "ocr/logstructure/LsWeighting.h"
 #include "ocr/logstructure/tests/LsConvertFixture.h"
+#include "ocr/logstructure/tests/LsTestDoc.h"
 
 namespace lsconv {
 
@@ -176,6 +177,150 @@ TEST(LsWeighting, CellRelationFactors) {
         OCR_FREE(b.object);
     }
     OCR_FREE(a.object);
+}
+
+// The coexistence list: a value lying mostly inside the label raises both,
+// the label once however many values do; a value beside it raises nothing.
+TEST(LsWeighting, CoexistingCandidatesAreRaisedOnce) {
+    Definition def;
+    LsNodeList& list = def.m->nodes[1]->params.match->eliminates;
+    list.nodes = static_cast<MetaNode**>(OCR_MALLOC(sizeof(MetaNode*)));
+    list.nodes[0] = def.m->nodes[2];
+    list.count = 1;
+    LsStringHits2 group{&def.m->nodes[2]->strings[0]->data[0], nullptr, 0};
+    LsObject* label = Hit(0, {}, {100, 100, 200, 120});
+    LsObject* inside = DataHit(&group, {110, 100, 150, 120});
+    LsObject* mostly = DataHit(&group, {150, 100, 205, 120});  // 50 of 55 inside
+    LsObject* beside = DataHit(&group, {300, 100, 340, 120});
+    Record r(def.m, {Set({}), Set({label}), Set({inside, mostly, beside})});
+    for (LsCandidate2* c : {r.Cand(1, 0), r.Cand(2, 0), r.Cand(2, 1), r.Cand(2, 2)}) c->state.weight = 1.0f;
+    ASSERT_EQ(ls_overlap_bonus2(&r.conv), 0u);
+    EXPECT_FLOAT_EQ(r.Cand(1, 0)->state.weight, 1.3f);  // an object without an item link: x1.3
+    EXPECT_FLOAT_EQ(r.Cand(2, 0)->state.weight, 1.3f);
+    EXPECT_FLOAT_EQ(r.Cand(2, 1)->state.weight, 1.3f);
+    EXPECT_FLOAT_EQ(r.Cand(2, 2)->state.weight, 1.0f);
+    // A listed node that is not in the record.
+    MetaNode stranger{};
+    list.nodes[0] = &stranger;
+    EXPECT_EQ(ls_overlap_bonus2(&r.conv), kLsMissing);
+    list.nodes[0] = def.m->nodes[2];
+}
+
+// The text extent takes the characters taller than half the booking
+// height that have a box.
+TEST(LsWeighting, TheTextExtent) {
+    Definition def;
+    lstest::Doc doc;
+    DocBlock* b = doc.TextBlock(doc.root());
+    doc.Char(b, nullptr, {100, 100, 130, 140}, {'A'});
+    doc.Char(b, nullptr, {400, 300, 430, 321}, {'B'});  // 21 high: above 20
+    doc.Char(b, nullptr, {10, 10, 40, 30}, {'.'});      // 20 high: not above
+    doc.Char(b, nullptr, {5, 5, 0, 0}, {'x'});          // no box
+    LsBooking booking{40, 0, nullptr};
+    uint16_t box[4] = {};
+    ASSERT_EQ(ls_text_extent(doc.get(), &def.m->defaults, &booking, box), 0u);
+    EXPECT_EQ(std::vector<uint16_t>(box, box + 4), (std::vector<uint16_t>{100, 100, 430, 321}));
+    booking.char_height = 200;
+    ASSERT_EQ(ls_text_extent(doc.get(), &def.m->defaults, &booking, box), 0u);
+    EXPECT_EQ(std::vector<uint16_t>(box, box + 4), (std::vector<uint16_t>{65535, 65535, 0, 0}));
+}
+
+// A one-cell table whose cell holds one text line of n characters 20
+// pixels apart from x.
+struct TextCell {
+    Grid grid{{0, 1000}, {0, 40}};
+    std::vector<DocChar> chars;
+    std::vector<DocChar*> list;
+    DocLine line{};
+    DocLine* lines[1] = {&line};
+    DocBlock block{};
+    DocBlock* blocks[1] = {&block};
+    DocNode node{};
+    DocNode* nodes[1] = {&node};
+    DocCell& cell = *grid.At(0, 0);
+    TextCell(int n, uint16_t x) : chars(static_cast<size_t>(n)) {
+        for (int i = 0; i < n; ++i) {
+            chars[static_cast<size_t>(i)].box = {static_cast<uint16_t>(x + 20 * i), 10, static_cast<uint16_t>(x + 20 * i + 15), 30};
+            list.push_back(&chars[static_cast<size_t>(i)]);
+        }
+        line.chars = list.data();
+        line.char_count = static_cast<uint32_t>(n);
+        block.lines = lines;
+        block.line_count = 1;
+        node.blocks = blocks;
+        node.block_count = 1;
+        cell.nodes = nodes;
+        cell.node_count = 1;
+    }
+};
+
+// A label alone in a cell but for at most the sparse-cell limit (10) of
+// other characters is raised five-fold.
+TEST(LsWeighting, ALabelInASparseCell) {
+    for (auto [others, want] : {std::pair{10, 5.0f}, {11, 1.0f}}) {
+        Definition def;
+        TextCell text(others, 100);  // the others from x 100, the label at 10 .. 60
+        LsObject* label = Hit(0, {&text.cell}, {10, 10, 60, 30});
+        Record r(def.m, {Set({}), Set({label}), Set({})}, &text.grid.work);
+        r.Cand(1, 0)->state.weight = 1.0f;
+        ASSERT_EQ(ls_sparse_text_bonus2(&r.conv), 0u);
+        EXPECT_FLOAT_EQ(r.Cand(1, 0)->state.weight, want) << others;
+    }
+}
+
+// Two labels of one node in one cell: raised when the cell's characters
+// less their own are below the sparse-cell limit.
+TEST(LsWeighting, TwoLabelsOfANodeInOneCell) {
+    for (auto [chars, want] : {std::pair{11, 1.5f}, {12, 1.0f}}) {
+        Definition def;
+        TextCell text(chars, 100);
+        LsObject* a = Hit(0, {&text.cell}, {10, 10, 30, 30});
+        LsObject* b = Hit(0, {&text.cell}, {40, 10, 60, 30});
+        Record r(def.m, {Set({}), Set({a, b}), Set({})}, &text.grid.work);
+        r.Cand(1, 0)->state.weight = r.Cand(1, 1)->state.weight = 1.0f;
+        ASSERT_EQ(ls_same_cell_bonus2(&r.conv), 0u);
+        EXPECT_FLOAT_EQ(r.Cand(1, 0)->state.weight, want) << chars;
+        EXPECT_FLOAT_EQ(r.Cand(1, 1)->state.weight, want) << chars;
+    }
+}
+
+// The relation list of a label's record: related values in free text get
+// the distance factor (x10 beside it, x0.5 far below it); a listed node
+// that is not in the record fails.
+TEST(LsWeighting, RelatedValuesInFreeText) {
+    Definition def;
+    LsNodeList& rel = def.m->nodes[1]->strings[0]->items[0].params.match->extras;
+    rel.nodes = static_cast<MetaNode**>(OCR_MALLOC(sizeof(MetaNode*)));
+    rel.nodes[0] = def.m->nodes[2];
+    rel.count = 1;
+    LsStringHits2 group{&def.m->nodes[2]->strings[0]->data[0], nullptr, 0};
+    LsObject* label = Hit(0, {}, {100, 100, 160, 120});
+    LsHitSet* items = Set({label});
+    auto* g = static_cast<LsStringHits2*>(OCR_CALLOC(1, sizeof(LsStringHits2)));
+    items->item_groups = static_cast<LsStringHits2**>(OCR_CALLOC(1, sizeof(LsStringHits2*)));
+    items->item_groups[0] = g;
+    items->item_group_count = 1;
+    label->item_group = g;
+    Record r(def.m, {Set({}), items, Set({DataHit(&group, {170, 100, 200, 120}), DataHit(&group, {100, 300, 140, 320})})});
+    for (LsCandidate2* c : {r.Cand(1, 0), r.Cand(2, 0), r.Cand(2, 1)}) c->state.weight = 1.0f;
+    ASSERT_EQ(ls_relation_bonus2(&r.conv), 0u);
+    EXPECT_FLOAT_EQ(r.Cand(1, 0)->state.weight, 1.0f);
+    EXPECT_FLOAT_EQ(r.Cand(2, 0)->state.weight, 10.0f);
+    EXPECT_FLOAT_EQ(r.Cand(2, 1)->state.weight, 0.5f);
+    // The whole stage: the starting weights (the value's record weighs 250
+    // per mille) come first, the factors multiply them.
+    def.m->nodes[2]->strings[0]->data[0].params.text->prior = 250;
+    ASSERT_EQ(ls_counting_booking2(nullptr, def.m, &r.conv, nullptr, nullptr, 0), 0u);
+    EXPECT_FLOAT_EQ(r.Cand(1, 0)->state.weight, 1.0f);
+    EXPECT_FLOAT_EQ(r.Cand(2, 0)->state.weight, 2.5f);
+    EXPECT_FLOAT_EQ(r.Cand(2, 1)->state.weight, 0.125f);
+    MetaNode stranger{};
+    rel.nodes[0] = &stranger;
+    EXPECT_EQ(ls_relation_bonus2(&r.conv), kLsMissing);
+    // The stage stops at the failing step, after the starting weights.
+    EXPECT_EQ(ls_counting_booking2(nullptr, def.m, &r.conv, nullptr, nullptr, 0), kLsMissing);
+    EXPECT_FLOAT_EQ(r.Cand(2, 0)->state.weight, 0.25f);
+    rel.nodes[0] = def.m->nodes[2];
 }
 
 }  // namespace lsconv
