@@ -328,6 +328,14 @@ TEST(LsDataRecord, StackedItemOccurrencesTakeTheirNearestValues) {
     ASSERT_EQ(item.record_count, 1);       // the other finds no free value
     EXPECT_EQ(d.conv.nodes[2]->state.chosen, d.Cand(2, 0));
     EXPECT_EQ(d.Cand(1, 0)->state.flags & 2, 2);
+    // The next round of the selection loop decides the same pair once more
+    // and lists each occurrence once.
+    ASSERT_EQ(ls_datarecord_pairs(nullptr, &d.conv, nullptr), 0u);
+    EXPECT_EQ(item.chosen, d.Cand(1, 1));
+    ASSERT_EQ(item.record_count, 1);
+    EXPECT_EQ(item.records[0], d.Cand(1, 1));
+    ASSERT_EQ(d.conv.nodes[2]->state.record_count, 1);
+    EXPECT_EQ(d.conv.nodes[2]->state.records[0], d.Cand(2, 0));
     for (int i = 0; i < 2; ++i) d.Cand(1, i)->object->item_group = nullptr;
 }
 
