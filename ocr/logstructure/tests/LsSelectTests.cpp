@@ -75,6 +75,44 @@ TEST(LsPrune, RegionCrossingNeedsASecondRegion) {
     EXPECT_EQ(d.Pair(0)->alive, 0);
 }
 
+TEST(LsPrune, AnItemAndItsValueInTwoRegionsLoseTheirPair) {
+    DocBlock page{}, left{}, right{}, both{};
+    page.box = {0, 0, 1000, 1000};
+    left.box = {50, 50, 300, 200};
+    right.box = {350, 50, 600, 200};
+    both.box = {50, 50, 600, 200};
+    DocumentStructure doc{};
+    for (bool apart : {true, false}) {
+        SCOPED_TRACE(apart ? "two regions" : "one region");
+        Decisions d({Sure(Hit(0, {}, {100, 100, 180, 120}))}, {Sure(Hit(0, {}, {400, 100, 460, 120}))});
+        d.Cand(1, 0)->object->chars[0]->block = apart ? &left : &both;
+        d.Cand(2, 0)->object->chars[0]->block = apart ? &right : &both;
+        DocBlock* two[] = {&page, &left, &right};
+        DocBlock* one[] = {&page, &both};
+        doc.blocks = apart ? two : one;
+        doc.block_count = apart ? 3 : 2;
+        ASSERT_EQ(d.Pair(0)->alive, 1);
+        ASSERT_EQ(ls_kill_region_crossing2(&doc, &d.conv), 0u);
+        EXPECT_EQ(d.Pair(0)->alive, apart ? 0 : 1);
+    }
+}
+
+// Of two items over one value, the one whose line to the value runs over
+// the other item, with the other's line clear of it, loses the value.
+TEST(LsPrune, AnItemBehindAnotherLosesTheSharedValue) {
+    Decisions d({Sure(Hit(0, {}, {100, 100, 160, 120})), Sure(Hit(0, {}, {200, 100, 260, 120}))},
+                {Sure(Hit(0, {}, {300, 100, 360, 120}))});
+    LsLevel* level = d.conv.nodes[2]->levels[1];
+    ASSERT_EQ(level->group_count, 2);
+    LsPairGroup* far = level->groups[0]->ancestor == d.Cand(1, 0) ? level->groups[0] : level->groups[1];
+    LsPairGroup* near = far == level->groups[0] ? level->groups[1] : level->groups[0];
+    ASSERT_EQ(far->pairs[0]->alive, 1);
+    ASSERT_EQ(near->pairs[0]->alive, 1);
+    ASSERT_EQ(ls_kill_covered_groups2(&d.conv), 0u);
+    EXPECT_EQ(far->pairs[0]->alive, 0);
+    EXPECT_EQ(near->pairs[0]->alive, 1);
+}
+
 TEST(LsPrune, AValueSplitOverTwoCellsOfARowIsJoined) {
     // The item in the first cell, its value over the two cells right of it.
     Grid grid({0, 100, 200, 300}, {0, 50});
