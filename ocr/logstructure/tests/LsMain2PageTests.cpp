@@ -322,6 +322,7 @@ TEST_F(LsMain2Page, TheFullAndPartialFormsBuildAndExtendOneTree) {
     ASSERT_EQ(count, 1);
     LogicalTree* tree = trees[0];
     ASSERT_EQ(tree->node_count, 3);
+    ASSERT_EQ(tree->nodes[2]->connected_count, 1);
     EXPECT_GE(Matched(Text(tree->nodes[2]->connected[0]), "2026"), 0.75);
     LogicalNode** nodes = tree->nodes;
     tree->nodes[2]->flags = 1;

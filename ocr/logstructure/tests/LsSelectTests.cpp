@@ -75,25 +75,29 @@ TEST(LsPrune, RegionCrossingNeedsASecondRegion) {
     EXPECT_EQ(d.Pair(0)->alive, 0);
 }
 
-TEST(LsPrune, AnItemAndItsValueInTwoRegionsLoseTheirPair) {
-    DocBlock page{}, left{}, right{}, both{};
+// The regions holding the pair's own characters are not crossed, whether
+// one holds both or each holds one; a region between them is.
+TEST(LsPrune, TheRegionsOfThePairItselfAreNotCrossed) {
+    DocBlock page{}, left{}, right{}, both{}, between{};
     page.box = {0, 0, 1000, 1000};
     left.box = {50, 50, 300, 200};
     right.box = {350, 50, 600, 200};
     both.box = {50, 50, 600, 200};
+    between.box = {310, 90, 340, 130};
     DocumentStructure doc{};
-    for (bool apart : {true, false}) {
-        SCOPED_TRACE(apart ? "two regions" : "one region");
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
         Decisions d({Sure(Hit(0, {}, {100, 100, 180, 120}))}, {Sure(Hit(0, {}, {400, 100, 460, 120}))});
-        d.Cand(1, 0)->object->chars[0]->block = apart ? &left : &both;
-        d.Cand(2, 0)->object->chars[0]->block = apart ? &right : &both;
+        d.Cand(1, 0)->object->chars[0]->block = k == 1 ? &both : &left;
+        d.Cand(2, 0)->object->chars[0]->block = k == 1 ? &both : &right;
         DocBlock* two[] = {&page, &left, &right};
         DocBlock* one[] = {&page, &both};
-        doc.blocks = apart ? two : one;
-        doc.block_count = apart ? 3 : 2;
+        DocBlock* three[] = {&page, &left, &between, &right};
+        doc.blocks = k == 0 ? two : k == 1 ? one : three;
+        doc.block_count = k == 0 ? 3 : k == 1 ? 2 : 4;
         ASSERT_EQ(d.Pair(0)->alive, 1);
         ASSERT_EQ(ls_kill_region_crossing2(&doc, &d.conv), 0u);
-        EXPECT_EQ(d.Pair(0)->alive, apart ? 0 : 1);
+        EXPECT_EQ(d.Pair(0)->alive, k == 2 ? 0 : 1);
     }
 }
 
