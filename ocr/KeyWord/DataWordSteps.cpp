@@ -389,8 +389,13 @@ int fill_wildcard_positions(KeywordPattern* patterns, int32_t pattern_count, con
                             set(w, k);
                             right = entries[k].box;
                         }
+                    } else if (!at_end) {
+                        // A run before a fixed position that found nothing
+                        // has no right neighbour to be placed against.
+                        failed = true;
                     } else {
-                        // Forwards from the last matched entry.
+                        // A run at the pattern's end: forwards from the last
+                        // matched entry.
                         const uint16_t* left = last;
                         for (int32_t w = run; w < pos; ++w) {
                             const int32_t k =

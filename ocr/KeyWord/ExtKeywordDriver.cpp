@@ -16,11 +16,14 @@
 
 namespace {
 
-const char* const kTotal = "文書構造単語抽出合計";
-const char* const kStructure = "文書構造合計";
-const char* const kWords = "単語抽出合計";
-const char* const kPlain = "単純認識";
-const char* const kExtract = "単語抽出";
+// The section names as the timing file carries them, in Shift_JIS like its
+// header: "文書構造単語抽出合計", "文書構造合計", "単語抽出合計",
+// "単純認識", "単語抽出".
+const char* const kTotal = "\x95\xb6\x8f\x91\x8d\x5c\x91\xa2\x92\x50\x8c\xea\x92\x8a\x8f\x6f\x8d\x87\x8c\x76";
+const char* const kStructure = "\x95\xb6\x8f\x91\x8d\x5c\x91\xa2\x8d\x87\x8c\x76";
+const char* const kWords = "\x92\x50\x8c\xea\x92\x8a\x8f\x6f\x8d\x87\x8c\x76";
+const char* const kPlain = "\x92\x50\x8f\x83\x94\x46\x8e\xaf";
+const char* const kExtract = "\x92\x50\x8c\xea\x92\x8a\x8f\x6f";
 
 bool EnsureRootPage(DocumentStructure* doc) {
     if (doc->root) return true;

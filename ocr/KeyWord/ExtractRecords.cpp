@@ -20,6 +20,11 @@ void FreeWordSources(ExtractedWord* words, int32_t count) {
 int ext_FreeCharInfo(ItemExtractInfo* items, int32_t item_count, DataExtractInfo* data, int32_t data_count) {
     const auto clear = [](ExtractedWord* words, int32_t n) {
         for (int32_t w = 0; words && w < n; ++w) {
+            // The private copies the recognising exports made go with the word.
+            for (int32_t c = 0; words[w].chars && words[w].char_sources && c < words[w].char_count &&
+                                c < words[w].char_source_count;
+                 ++c)
+                if (words[w].char_sources[c] == kWordCharCopied) OCR_FREE(words[w].chars[c]);
             OCR_FREE(words[w].chars);
             words[w].chars = nullptr;
             OCR_FREE(words[w].scores);

@@ -7,6 +7,10 @@
 #include <cstdint>
 
 int ext_FreeKeyWord(YOBLOCR_KEYWORD* definitions, int32_t count);
+// The character source of a word's private copy of a character that the
+// recognising exports made from a document they released; ext_FreeCharInfo
+// frees such copies.
+inline constexpr int32_t kWordCharCopied = 3;
 // The characters and scores of every word of the item and data words.
 int ext_FreeCharInfo(ItemExtractInfo* items, int32_t item_count, DataExtractInfo* data, int32_t data_count);
 int ext_FreeItem(ItemExtractInfo* items, int32_t count);

@@ -97,6 +97,11 @@ void Token(const char* line, char* token) {
     token[n] = 0;
 }
 
+// Pattern and item texts are decoded here as Shift_JIS, the code page the
+// definitions are written in and the one the user's default locale gives on
+// the systems they come from, rather than through the process locale:
+// setting that locale is process-wide (it would change every other thread's
+// conversions) and on this platform it is UTF-8, which misreads these bytes.
 uint16_t NextCode(const char* text, int* pos) {
     const auto b0 = static_cast<unsigned char>(text[*pos]);
     if (!b0) return 0;

@@ -3,6 +3,7 @@
 // word after a fresh recognition of the page.
 #include "ocr/KeyWord/WordExtract.h"
 
+#include "ocr/KeyWord/ExtractRecords.h"
 #include "ocr/KeyWord/KeywordStages.h"
 #include "ocr/KeyWord/ResultRegions.h"
 #include "ocr/base/DocumentRecords.h"
@@ -56,14 +57,30 @@ int RecogExtract(const DocumentInput* page, const DocumentOptions* options, Data
         r = data ? extract_data(im.resolution, c1, c2, im.exclusions, im.exclusion_count, doc, data)
                  : extract_item(im.resolution, c1, c2, im.exclusions, im.exclusion_count, doc, item);
     }
-    // The words' characters lived in the document released below: they are
-    // cleared so that no caller reads them (the private copies of whole-area
-    // data words stay).
+    // The words' characters live in the document released below: each new
+    // word gets private copies (marked as such for ext_FreeCharInfo), without
+    // the links into that document. Whole-area data words have theirs already.
     ExtractedWord* words = data ? data->words : item ? item->words : nullptr;
     const int32_t count = data ? data->word_count : item ? item->word_count : 0;
     const bool copies = data && (data->mode == 1 || data->mode == 2);
-    for (int32_t w = before; !copies && words && w < count; ++w)
-        for (int32_t k = 0; words[w].chars && k < words[w].char_count; ++k) words[w].chars[k] = nullptr;
+    for (int32_t w = before; !copies && words && w < count; ++w) {
+        ExtractedWord& word = words[w];
+        for (int32_t k = 0; word.chars && k < word.char_count; ++k) {
+            const auto* c = static_cast<const DocChar*>(word.chars[k]);
+            if (!c) continue;
+            auto* copy = static_cast<DocChar*>(OCR_MALLOC(sizeof(DocChar)));
+            word.chars[k] = copy;
+            if (!copy) {
+                if (r == 0) r = kWordNoMemory;
+                continue;
+            }
+            *copy = *c;
+            copy->block = nullptr;
+            copy->line = nullptr;
+            copy->text_color.color = copy->background_color.color = nullptr;
+            if (word.char_sources && k < word.char_source_count) word.char_sources[k] = kWordCharCopied;
+        }
+    }
     if (doc) ext_FreeResult(doc);
     return r;
 }

@@ -104,7 +104,7 @@ struct TextImage {
         reduced = recognize_document_convert_dib(in.dib, scale);
         if (!reduced) return kWordNoMemory;
         if (const int rc = convert_to_text_image(in, reduced, &text, &para))
-            return rc == 1 ? kWordNoMemory : static_cast<int>(static_cast<uint32_t>(rc) | kImageCategory);
+            return static_cast<int>(static_cast<uint32_t>(rc) | kImageCategory);
         return 0;
     }
 };

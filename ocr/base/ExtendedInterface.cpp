@@ -69,7 +69,7 @@ OCR_EXPORT uint32_t yobl_ocr_extended_recognize_logical_tree(void* doc, void* pa
                                                               int32_t* count, const OcrExtendedParams* params) {
     switch (Generation(params)) {
     case 1: return yobl_ocr_recognize_logical_tree(doc, page, layout, trees, count, params->firstGeneration);
-    case 2: return recognize_logical_tree2(doc, page, layout, params, trees, count, 0, 0, 0);
+    case 2: return recognize_logical_tree2(doc, page, layout, params, trees, count, nullptr, 0, 0);
     default: return 0;
     }
 }
@@ -78,7 +78,7 @@ OCR_EXPORT uint32_t yobl_ocr_extended_partial_recognize_logical_tree(void* doc, 
                                                                       const OcrExtendedParams* params) {
     switch (Generation(params)) {
     case 1: return kNotOffered;
-    case 2: return partial_recognize_logical_tree2(doc, page, layout, params, tree, 0, 0, 0);
+    case 2: return partial_recognize_logical_tree2(doc, page, layout, params, tree, nullptr, 0, 0);
     default: return 0;
     }
 }

@@ -1,5 +1,4 @@
 #include "ocr/logstructure/LogicalTree.h"
-#include "ocr/base/TrackedAlloc.h"
 #include "ocr/logstructure/LsMain.h"
 #include "ocr/logstructure/LsMain2.h"
 
@@ -15,31 +14,18 @@ OCR_EXPORT uint32_t yobl_ocr_recognize_logical_tree(void* page, void* options, v
     *trees = made;
     return r;
 }
-// The second generation through the extended exports: the request has the
-// layout of their parameter record. The keyword outputs the exports hand on
-// are always none; a caller-supplied array has its first tree extended.
-uint32_t recognize_logical_tree2(void* page, void* options, void* document, const void* record, void** trees,
-                                 int32_t* count, uint32_t, uint32_t, uint32_t pass_flag) {
-    if (!document || !trees || !count) return kLsMissing;
-    auto* list = static_cast<LogicalTree**>(*trees);
-    if (!list) {
-        list = static_cast<LogicalTree**>(OCR_CALLOC(1, sizeof(LogicalTree*)));
-        if (!list) return kLsNoMemory;
-        *trees = list;
-        *count = 1;
-        list[0] = static_cast<LogicalTree*>(OCR_CALLOC(1, sizeof(LogicalTree)));
-        if (!list[0]) return kLsNoMemory;
-    }
-    if (!list[0]) return kLsMissing;
-    return ls_main2_run(static_cast<const DocPageImage*>(page), options, static_cast<DocStructure*>(document),
-                        static_cast<const LogicalTreeRequest*>(record), list[0], nullptr, 0,
-                        static_cast<int32_t>(pass_flag));
+uint32_t recognize_logical_tree2(void* page, void* options, void* document, const void* request, void** trees,
+                                 int32_t* count, const uint16_t* keyword_areas, int32_t keyword_area_count,
+                                 int32_t pass_flag) {
+    // The extended parameter record and the request share one layout.
+    return ls_main2(static_cast<const DocPageImage*>(page), options, static_cast<DocStructure*>(document),
+                    static_cast<const LogicalTreeRequest*>(request), reinterpret_cast<LogicalTree***>(trees), count,
+                    keyword_areas, keyword_area_count, pass_flag);
 }
-uint32_t partial_recognize_logical_tree2(void* page, void* options, void* document, const void* record, void* tree,
-                                         uint32_t, uint32_t, uint32_t pass_flag) {
-    if (!document) return kLsMissing;
-    if (!tree) return 0;
-    return ls_main2_run(static_cast<const DocPageImage*>(page), options, static_cast<DocStructure*>(document),
-                        static_cast<const LogicalTreeRequest*>(record), static_cast<LogicalTree*>(tree), nullptr, 0,
-                        static_cast<int32_t>(pass_flag));
+uint32_t partial_recognize_logical_tree2(void* page, void* options, void* document, const void* request, void* tree,
+                                         const uint16_t* keyword_areas, int32_t keyword_area_count,
+                                         int32_t pass_flag) {
+    return ls_main2_partial(static_cast<const DocPageImage*>(page), options, static_cast<DocStructure*>(document),
+                            static_cast<const LogicalTreeRequest*>(request), static_cast<LogicalTree*>(tree),
+                            keyword_areas, keyword_area_count, pass_flag);
 }

@@ -4,9 +4,8 @@
 // the page (DocPageImage), its options, its document (DocumentStructure) and
 // a node definition set (LsNodeDefSet); the trees go back with their count
 // for yobl_ocr_free_logical_tree, also after a failure. The second
-// generation's forms are not in this build yet: they answer "not supported"
-// (14), leave no tree (a tree output is set to null and its count to 0) and
-// do no work.
+// generation's full and partial recognitions run ls_main2 and
+// ls_main2_partial.
 #pragma once
 
 #include "ocr/base/OcrExport.h"
@@ -29,7 +28,11 @@ struct LogicalTreeRequest {
 
 OCR_EXPORT uint32_t yobl_ocr_recognize_logical_tree(void* page, void* options, void* document, void** trees,
                                                      int32_t* count, void* definition);
-uint32_t recognize_logical_tree2(void* page, void* options, void* document, const void* record, void** trees,
-                                 int32_t* count, uint32_t, uint32_t, uint32_t);
-uint32_t partial_recognize_logical_tree2(void* page, void* options, void* document, const void* record, void* tree,
-                                         uint32_t, uint32_t, uint32_t);
+// The second generation (ls_main2 / ls_main2_partial) for the extended
+// entries; request is a LogicalTreeRequest.
+uint32_t recognize_logical_tree2(void* page, void* options, void* document, const void* request, void** trees,
+                                 int32_t* count, const uint16_t* keyword_areas, int32_t keyword_area_count,
+                                 int32_t pass_flag);
+uint32_t partial_recognize_logical_tree2(void* page, void* options, void* document, const void* request, void* tree,
+                                         const uint16_t* keyword_areas, int32_t keyword_area_count,
+                                         int32_t pass_flag);

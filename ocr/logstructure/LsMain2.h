@@ -26,3 +26,26 @@ using LsKeywordStage2 = uint32_t (*)(const DocPageImage* page, void* context, Do
 uint32_t ls_main2_run_with(const DocPageImage* page, void* options, DocStructure* document,
                            const LogicalTreeRequest* request, LogicalTree* tree, const uint16_t* keyword_areas,
                            int32_t keyword_area_count, int32_t pass_flag, LsKeywordStage2 keyword_stage);
+
+// The full second-generation recognition: 0x10000 without a document (or
+// without the tree-array or count output); a null *trees gets an array of
+// one zeroed tree and a count of 1 (0x10001 when either cannot be had, the
+// array then stays with the caller); then the driver runs on the first tree
+// and its result is returned. The caller releases the array with
+// yobl_ocr_free_logical_tree after success and failure alike.
+uint32_t ls_main2(const DocPageImage* page, void* options, DocStructure* document, const LogicalTreeRequest* request,
+                  LogicalTree*** trees, int32_t* count, const uint16_t* keyword_areas, int32_t keyword_area_count,
+                  int32_t pass_flag);
+// The partial recognition on an existing tree: 0x10000 without a document,
+// 0 and nothing done without a tree, else the driver's result on it.
+uint32_t ls_main2_partial(const DocPageImage* page, void* options, DocStructure* document,
+                          const LogicalTreeRequest* request, LogicalTree* tree, const uint16_t* keyword_areas,
+                          int32_t keyword_area_count, int32_t pass_flag);
+// The same two with the given keyword stage.
+uint32_t ls_main2_with(const DocPageImage* page, void* options, DocStructure* document,
+                       const LogicalTreeRequest* request, LogicalTree*** trees, int32_t* count,
+                       const uint16_t* keyword_areas, int32_t keyword_area_count, int32_t pass_flag,
+                       LsKeywordStage2 keyword_stage);
+uint32_t ls_main2_partial_with(const DocPageImage* page, void* options, DocStructure* document,
+                               const LogicalTreeRequest* request, LogicalTree* tree, const uint16_t* keyword_areas,
+                               int32_t keyword_area_count, int32_t pass_flag, LsKeywordStage2 keyword_stage);

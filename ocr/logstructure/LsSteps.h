@@ -242,10 +242,10 @@ void ls_list_tables(DocTable** list, uint16_t* fill, DocTable* table);
 uint32_t ls_classify_lines(DocTable* const* tables, uint16_t count, uint16_t** codes);
 
 // ---- Filler cells (ls_fill_empty_boxes) ----
-// Gives every grid box without a table cell a filler cell of its own
-// (appended to fillers, numbered after the table cells) and clears the
-// border flags of the grid points between neighbouring filler boxes. 0,
-// 0x10000 for null, 1 beyond the record's counts, 0x10001.
+// The one cell-fill step of both drivers, ls_cell_fill: every grid box
+// without a table cell gets a filler cell (used 0, appended to fillers,
+// numbered after the table cells) and the borders between neighbouring
+// fillers are cleared. 0, 0x10000 for null, 0x10001.
 uint32_t ls_fill_empty_boxes(LsWork* work);
 
 // ---- Sub-cell records (ls_make_subcell) ----

@@ -105,6 +105,11 @@ uint32_t ls_datarecord_pairs(const DocStructure*, LsConvert* conv, const LsWork*
             }
         }
         if (!P) continue;
+        // The selection loop runs this step in each of its rounds: a node
+        // decided in an earlier round has its record lists made again, so
+        // each occurrence stands in them once.
+        N->state.record_count = 0;
+        D->state.record_count = 0;
         N->state.state = kLsDecidedRecord;
         N->state.chosen = P;
         D->state.state = kLsDecidedRecord;

@@ -48,6 +48,7 @@ struct MnWork {
     void Shape(LsWork* t) const {
         t->node_count = in.node_count;
         t->string_total = in.string_total;
+        t->extra_count = static_cast<uint16_t>(in.class_count);
     }
 };
 

@@ -115,3 +115,44 @@ uint32_t ls_main2_run_with(const DocPageImage* page, void* options, DocStructure
     if (!r) r = ls_close_data_areas(tree, conv, doc);
     return r;
 }
+
+uint32_t ls_main2_with(const DocPageImage* page, void* options, DocStructure* document,
+                       const LogicalTreeRequest* request, LogicalTree*** trees, int32_t* count,
+                       const uint16_t* keyword_areas, int32_t keyword_area_count, int32_t pass_flag,
+                       LsKeywordStage2 keyword_stage) {
+    if (!document || !trees || !count) return kLsMissing;
+    if (!*trees) {
+        // A caller without trees gets exactly one, made here; a failure after
+        // the array exists leaves it to the caller's release.
+        *trees = static_cast<LogicalTree**>(OCR_CALLOC(1, sizeof(LogicalTree*)));
+        if (!*trees) return kLsNoMemory;
+        *count = 1;
+        (*trees)[0] = static_cast<LogicalTree*>(OCR_CALLOC(1, sizeof(LogicalTree)));
+        if (!(*trees)[0]) return kLsNoMemory;
+    }
+    return ls_main2_run_with(page, options, document, request, (*trees)[0], keyword_areas, keyword_area_count,
+                             pass_flag, keyword_stage);
+}
+
+uint32_t ls_main2(const DocPageImage* page, void* options, DocStructure* document, const LogicalTreeRequest* request,
+                  LogicalTree*** trees, int32_t* count, const uint16_t* keyword_areas, int32_t keyword_area_count,
+                  int32_t pass_flag) {
+    return ls_main2_with(page, options, document, request, trees, count, keyword_areas, keyword_area_count,
+                         pass_flag, ls_main_keyword2);
+}
+
+uint32_t ls_main2_partial_with(const DocPageImage* page, void* options, DocStructure* document,
+                               const LogicalTreeRequest* request, LogicalTree* tree, const uint16_t* keyword_areas,
+                               int32_t keyword_area_count, int32_t pass_flag, LsKeywordStage2 keyword_stage) {
+    if (!document) return kLsMissing;
+    if (!tree) return 0;
+    return ls_main2_run_with(page, options, document, request, tree, keyword_areas, keyword_area_count, pass_flag,
+                             keyword_stage);
+}
+
+uint32_t ls_main2_partial(const DocPageImage* page, void* options, DocStructure* document,
+                          const LogicalTreeRequest* request, LogicalTree* tree, const uint16_t* keyword_areas,
+                          int32_t keyword_area_count, int32_t pass_flag) {
+    return ls_main2_partial_with(page, options, document, request, tree, keyword_areas, keyword_area_count,
+                                 pass_flag, ls_main_keyword2);
+}

@@ -192,7 +192,10 @@ uint32_t ls_kill_region_crossing2(const DocStructure* doc, LsConvert* conv) {
             int32_t sum = 0;
             for (uint32_t r = 1; r < doc->block_count; ++r) {
                 const DocBlock* region = doc->blocks[r];
-                // The regions that hold the pair's own characters are not crossed.
+                // The regions that hold the pair's own characters are not
+                // crossed: the layout gives a label and its value on one line
+                // text blocks of their own, and counting those would part
+                // every such pair.
                 if (!region || PrHolds(A, region) || PrHolds(C, region)) continue;
                 const uint16_t rb[4] = {region->box.x1, region->box.y1, region->box.x2, region->box.y2};
                 int16_t v = 0, other = 0;

@@ -287,6 +287,9 @@ uint32_t ls_select2(const DocStructure* doc, LsConvert* conv, LsConvertNode* roo
         };
         SePreOrder(root, top);
         auto weak = [](LsConvertNode* n) {
+            // A decided node keeps its choice: its other candidates already
+            // lost to it, and flagging the chosen one would reopen the
+            // decision, which never happens.
             if (SeDecided(n)) return;
             LsLevel* l0 = SeLevel0(n);
             for (int32_t i = 0; l0 && i < l0->cand_count; ++i) {

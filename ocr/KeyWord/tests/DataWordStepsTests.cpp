@@ -153,6 +153,17 @@ TEST(WildcardPositions, ANumberGroupFillsEachWildcard) {
         EXPECT_EQ(pat.p.scores[0], 1);
     }
     {
+        // A wildcard before a fixed position left unmatched is not filled
+        // forwards: the occurrence is rejected.
+        const int32_t s4[3] = {1, 1, 0}, e4[3] = {2, 2, 0};
+        Pattern pat({0x826D, 0, 0x826D}, 1);
+        pat.p.scores[0] = 1;
+        pat.chars[0].matched_index[0] = 0;
+        ASSERT_EQ(fill_wildcard_positions(&pat.p, 1, e.data(), 400, s4, e4), 0);
+        EXPECT_EQ(pat.chars[1].matched_index[0], -1);
+        EXPECT_EQ(pat.p.scores[0], -1);
+    }
+    {
         // The trailing wildcard finds no group within 250 pixels: rejected.
         std::vector<ExtractWordEntry> far = Groups({0, 500});
         far[0].kind = 0;

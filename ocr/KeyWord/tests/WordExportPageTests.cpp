@@ -135,7 +135,8 @@ double Share(const std::string& read, const std::string& truth) {
 void FreeWords(ExtractedWord*& words, int32_t& count, bool copies) {
     for (int32_t i = 0; words && i < count; ++i) {
         ExtractedWord& w = words[i];
-        for (int32_t k = 0; copies && w.chars && k < w.char_count; ++k) std::free(w.chars[k]);
+        for (int32_t k = 0; w.chars && k < w.char_count; ++k)
+            if (copies || (w.char_sources && k < w.char_source_count && w.char_sources[k] == 3)) std::free(w.chars[k]);
         std::free(w.chars);
         std::free(w.scores);
         std::free(w.position_sources);
@@ -422,9 +423,15 @@ TEST_F(WordExports, RecognisingVariantsReadTheAreaOfTheImage) {
     ASSERT_EQ(recog_data(const_cast<DocumentInput*>(&input), &options, &amount.info), 0u);
     ASSERT_EQ(amount.info.word_count, 1);
     EXPECT_TRUE(Near(amount.info.words[0].box, Union(Chars(0), 2, 8), 3));
-    // The recognition's document is released: the words keep their boxes and
-    // counts, and no pointer into the released characters.
-    for (int32_t k = 0; k < amount.info.words[0].char_count; ++k) EXPECT_EQ(amount.info.words[0].chars[k], nullptr);
+    // The recognition's document is released: the words keep private copies
+    // of their characters, without links into it.
+    EXPECT_GE(Share(Read(amount.info.words[0]), "12345?"), 0.8) << Read(amount.info.words[0]);
+    for (int32_t k = 0; k < amount.info.words[0].char_count; ++k) {
+        const auto* c = static_cast<const DocChar*>(amount.info.words[0].chars[k]);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->block, nullptr);
+        EXPECT_EQ(c->line, nullptr);
+    }
     Area(2, 2, &c1, &c2);
     image.region[0] = static_cast<uint16_t>(c1), image.region[1] = static_cast<uint16_t>(c1 >> 16);
     image.region[2] = static_cast<uint16_t>(c2), image.region[3] = static_cast<uint16_t>(c2 >> 16);
@@ -432,7 +439,15 @@ TEST_F(WordExports, RecognisingVariantsReadTheAreaOfTheImage) {
     ASSERT_EQ(recog_item(const_cast<DocumentInput*>(&input), &options, &order.info), 0u);
     ASSERT_EQ(order.info.word_count, 1);
     EXPECT_TRUE(Near(order.info.words[0].box, Union(Chars(2), 0, 4), 3));
-    for (int32_t k = 0; k < order.info.words[0].char_count; ++k) EXPECT_EQ(order.info.words[0].chars[k], nullptr);
+    const uint16_t truth[] = {0x928D, 0x95B6, 0x94D4, 0x8D86};  // 注文番号
+    ASSERT_EQ(order.info.words[0].char_count, 4);
+    int read = 0;
+    for (int32_t k = 0; k < 4; ++k) {
+        const auto* c = static_cast<const DocChar*>(order.info.words[0].chars[k]);
+        ASSERT_NE(c, nullptr);
+        read += c->result[0] == truth[k];
+    }
+    EXPECT_GE(read, 3);
 }
 
 // Vertical writing: the item word printed down a column is found by the
@@ -516,8 +531,23 @@ TEST_F(WordExports, TheExtendedKeywordExtractionPairsCaptionAndNumber) {
     ASSERT_NE(doc, nullptr);
     ASSERT_NE(doc->root, nullptr);
     const std::string csv = plat::test::ReadFile(dir + "/KeyWordTime.csv");
-    for (const char* section : {"文書構造単語抽出合計", "文書構造合計", "単語抽出合計", "単純認識", "\"単語抽出\""})
-        EXPECT_NE(csv.find(section), std::string::npos) << section << "\n" << csv;
+    // The whole file in Shift_JIS: the header line, then each section's
+    // quoted name.
+    // "区間名","総時間[μs]","記録回数","平均時間[μs]"
+    const std::string header =
+        "\"\x8b\xe6\x8a\xd4\x96\xbc\",\"\x91\x8d\x8e\x9e\x8a\xd4[\x83\xcas]\""
+        ",\"\x8b\x4c\x98\x5e\x89\xf1\x90\x94\",\"\x95\xbd\x8b\xcf\x8e\x9e\x8a\xd4[\x83\xcas]\"\n";
+    EXPECT_EQ(csv.compare(0, header.size(), header), 0) << csv;
+    const char* const sections[] = {
+        "\x95\xb6\x8f\x91\x8d\x5c\x91\xa2\x92\x50\x8c\xea\x92\x8a\x8f\x6f\x8d\x87\x8c\x76",
+        "\x95\xb6\x8f\x91\x8d\x5c\x91\xa2\x8d\x87\x8c\x76",
+        "\x92\x50\x8c\xea\x92\x8a\x8f\x6f\x8d\x87\x8c\x76",
+        "\x92\x50\x8f\x83\x94\x46\x8e\xaf",
+        "\x92\x50\x8c\xea\x92\x8a\x8f\x6f",
+    };
+    for (const char* section : sections)
+        EXPECT_NE(csv.find(std::string("\n\"") + section + "\","), std::string::npos) << csv;
+    for (const char* utf8 : {"\u5358\u8a9e", "\u03bc"}) EXPECT_EQ(csv.find(utf8), std::string::npos);
     std::vector<const DocBlock*> labels, values, singles;
     for (uint32_t i = 0; i < doc->root->block_count; ++i) {
         const DocBlock* r = doc->root->blocks[i];

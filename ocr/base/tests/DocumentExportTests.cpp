@@ -97,14 +97,13 @@ TEST(ExtendedInterface, ForwardersByVersion) {
     EXPECT_EQ(trees, &first);
     EXPECT_EQ(count, 5);
     EXPECT_EQ(yobl_ocr_extended_partial_recognize_logical_tree(nullptr, nullptr, nullptr, nullptr, &v1), 0x10000u);
-    // Both generations refuse a call without a document, each answer reaching
-    // the caller unchanged; the first sets the outputs to none, the second
-    // leaves the caller's array as it is.
+    // Both generations refuse a call without a document: the first clears
+    // the outputs first, the second leaves the caller's array as it stands.
     for (const OcrExtendedParams* p : {&v1, &v2}) {
         trees = &first;
         count = 5;
         EXPECT_EQ(yobl_ocr_extended_recognize_logical_tree(nullptr, nullptr, nullptr, &trees, &count, p), 0x10000u);
-        EXPECT_EQ(trees, p == &v1 ? nullptr : static_cast<void*>(&first));
+        EXPECT_EQ(trees, p == &v1 ? nullptr : &first);
         EXPECT_EQ(count, p == &v1 ? 0 : 5);
         // The data-area recognition has no structure to work on: 0.
         EXPECT_EQ(yobl_ocr_extended_recognize_data_area(nullptr, nullptr, nullptr, nullptr, nullptr, p), 0u);

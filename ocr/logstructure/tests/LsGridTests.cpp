@@ -251,6 +251,7 @@ TEST(LsFillEmptyBoxes, BoxesWithoutACellGetFillersAndLoseTheBorderBetweenThem) {
     EXPECT_EQ(f->cell_no, cells);
     EXPECT_EQ(g.table.cell_total, cells + 2);
     EXPECT_EQ(f->doc_cell, nullptr);
+    EXPECT_EQ(f->used, 0);  // what tells fillers from the grid's own cells
     // The vertical border between the two fillers is gone at both its ends.
     EXPECT_EQ(g.Sides(0, 2), right_of_first & ~kLsSideDown);
     EXPECT_EQ(g.Sides(1, 2), below & ~kLsSideUp);

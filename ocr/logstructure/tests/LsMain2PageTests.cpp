@@ -410,4 +410,79 @@ TEST_F(LsMain2Page, TheValueCellBesideATableItemBecomesItsDataArea) {
     logical_tree_release(&tree);
 }
 
+// The extended exports bound by name from the engine library: generation 2
+// makes the one-tree array and runs the driver on it, the partial form
+// runs on a given tree.
+using ExtendedTreeFn = uint32_t (*)(void*, void*, void*, void**, int32_t*, const OcrExtendedParams*);
+using ExtendedPartialFn = uint32_t (*)(void*, void*, void*, void*, const OcrExtendedParams*);
+using FreeTreesFn = void (*)(LogicalTree**, int32_t);
+
+TEST_F(LsMain2Page, TheExtendedExportsReachTheSecondGenerationDriver) {
+    ASSERT_EQ(started_, 0u);
+    auto full = reinterpret_cast<ExtendedTreeFn>(
+        plat::GetProcAddress(engine_, "yobl_ocr_extended_recognize_logical_tree"));
+    auto partial = reinterpret_cast<ExtendedPartialFn>(
+        plat::GetProcAddress(engine_, "yobl_ocr_extended_partial_recognize_logical_tree"));
+    auto release = reinterpret_cast<FreeTreesFn>(plat::GetProcAddress(engine_, "yobl_ocr_free_logical_tree"));
+    ASSERT_TRUE(full && partial && release);
+    Definition def;
+    const OcrExtendedParams params{2, 0, nullptr, def.m};
+    void* trees = nullptr;
+    int32_t count = 0;
+    // The driver runs on a tree of the array it makes.
+    EXPECT_EQ(full(&image_, nullptr, doc_, &trees, &count, &params), 0u);
+    ASSERT_NE(trees, nullptr);
+    EXPECT_EQ(count, 1);
+    auto** made = static_cast<LogicalTree**>(trees);
+    ASSERT_NE(made[0], nullptr);
+    EXPECT_EQ(made[0]->node_count, 3);
+    EXPECT_EQ(partial(&image_, nullptr, doc_, made[0], &params), 0u);
+    EXPECT_EQ(partial(&image_, nullptr, nullptr, made[0], &params), 0x10000u);
+    EXPECT_EQ(partial(&image_, nullptr, doc_, nullptr, &params), 0u);
+    // A given array is used as it stands.
+    EXPECT_EQ(full(&image_, nullptr, nullptr, &trees, &count, &params), 0x10000u);
+    EXPECT_EQ(trees, made);
+    EXPECT_EQ(count, 1);
+    release(made, count);
+    // No definition of either generation: nothing is touched.
+    const OcrExtendedParams none{2, 0, nullptr, nullptr};
+    trees = &count;
+    count = 7;
+    EXPECT_EQ(full(&image_, nullptr, doc_, &trees, &count, &none), 0u);
+    EXPECT_EQ(trees, &count);
+    EXPECT_EQ(count, 7);
+    const OcrExtendedParams first{1, 0, def.m, nullptr};
+    LogicalTree tree{};
+    EXPECT_EQ(partial(&image_, nullptr, doc_, &tree, &first), 0x10000u);
+}
+
+// With the stand-in keyword stage the full form builds the tree of the
+// definition in the array it makes; the partial form extends it in place.
+TEST_F(LsMain2Page, TheFullAndPartialFormsBuildAndExtendOneTree) {
+    Definition def;
+    LogicalTreeRequest request{2, 0, nullptr, def.m};
+    g_label = label_;
+    g_value = value_;
+    LogicalTree** trees = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(ls_main2_with(&image_, nullptr, doc_, &request, &trees, &count, nullptr, 0, 0, DrawnKeywords), 0u);
+    ASSERT_EQ(count, 1);
+    LogicalTree* tree = trees[0];
+    ASSERT_EQ(tree->node_count, 3);
+    ASSERT_EQ(tree->nodes[2]->connected_count, 1);
+    EXPECT_GE(Matched(Text(tree->nodes[2]->connected[0]), "2026"), 0.75);
+    LogicalNode** nodes = tree->nodes;
+    tree->nodes[2]->flags = 1;
+    ASSERT_EQ(ls_main2_partial_with(&image_, nullptr, doc_, &request, tree, nullptr, 0, 0, DrawnKeywords), 0u);
+    EXPECT_EQ(tree->nodes, nodes);
+    EXPECT_EQ(tree->nodes[2]->flags, 0u);
+    // A second full run reuses the array's tree.
+    ASSERT_EQ(ls_main2_with(&image_, nullptr, doc_, &request, &trees, &count, nullptr, 0, 0, DrawnKeywords), 0u);
+    EXPECT_EQ(trees[0], tree);
+    EXPECT_EQ(count, 1);
+    yobl_ocr_free_logical_tree(trees, count);
+    EXPECT_EQ(ls_main2_with(&image_, nullptr, doc_, &request, nullptr, &count, nullptr, 0, 0, DrawnKeywords),
+              0x10000u);
+}
+
 }  // namespace

@@ -75,6 +75,48 @@ TEST(LsPrune, RegionCrossingNeedsASecondRegion) {
     EXPECT_EQ(d.Pair(0)->alive, 0);
 }
 
+// The regions holding the pair's own characters are not crossed, whether
+// one holds both or each holds one; a region between them is.
+TEST(LsPrune, TheRegionsOfThePairItselfAreNotCrossed) {
+    DocBlock page{}, left{}, right{}, both{}, between{};
+    page.box = {0, 0, 1000, 1000};
+    left.box = {50, 50, 300, 200};
+    right.box = {350, 50, 600, 200};
+    both.box = {50, 50, 600, 200};
+    between.box = {310, 90, 340, 130};
+    DocumentStructure doc{};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        Decisions d({Sure(Hit(0, {}, {100, 100, 180, 120}))}, {Sure(Hit(0, {}, {400, 100, 460, 120}))});
+        d.Cand(1, 0)->object->chars[0]->block = k == 1 ? &both : &left;
+        d.Cand(2, 0)->object->chars[0]->block = k == 1 ? &both : &right;
+        DocBlock* two[] = {&page, &left, &right};
+        DocBlock* one[] = {&page, &both};
+        DocBlock* three[] = {&page, &left, &between, &right};
+        doc.blocks = k == 0 ? two : k == 1 ? one : three;
+        doc.block_count = k == 0 ? 3 : k == 1 ? 2 : 4;
+        ASSERT_EQ(d.Pair(0)->alive, 1);
+        ASSERT_EQ(ls_kill_region_crossing2(&doc, &d.conv), 0u);
+        EXPECT_EQ(d.Pair(0)->alive, k == 2 ? 0 : 1);
+    }
+}
+
+// Of two items over one value, the one whose line to the value runs over
+// the other item, with the other's line clear of it, loses the value.
+TEST(LsPrune, AnItemBehindAnotherLosesTheSharedValue) {
+    Decisions d({Sure(Hit(0, {}, {100, 100, 160, 120})), Sure(Hit(0, {}, {200, 100, 260, 120}))},
+                {Sure(Hit(0, {}, {300, 100, 360, 120}))});
+    LsLevel* level = d.conv.nodes[2]->levels[1];
+    ASSERT_EQ(level->group_count, 2);
+    LsPairGroup* far = level->groups[0]->ancestor == d.Cand(1, 0) ? level->groups[0] : level->groups[1];
+    LsPairGroup* near = far == level->groups[0] ? level->groups[1] : level->groups[0];
+    ASSERT_EQ(far->pairs[0]->alive, 1);
+    ASSERT_EQ(near->pairs[0]->alive, 1);
+    ASSERT_EQ(ls_kill_covered_groups2(&d.conv), 0u);
+    EXPECT_EQ(far->pairs[0]->alive, 0);
+    EXPECT_EQ(near->pairs[0]->alive, 1);
+}
+
 TEST(LsPrune, AValueSplitOverTwoCellsOfARowIsJoined) {
     // The item in the first cell, its value over the two cells right of it.
     Grid grid({0, 100, 200, 300}, {0, 50});
@@ -328,6 +370,14 @@ TEST(LsDataRecord, StackedItemOccurrencesTakeTheirNearestValues) {
     ASSERT_EQ(item.record_count, 1);       // the other finds no free value
     EXPECT_EQ(d.conv.nodes[2]->state.chosen, d.Cand(2, 0));
     EXPECT_EQ(d.Cand(1, 0)->state.flags & 2, 2);
+    // The next round of the selection loop decides the same pair once more
+    // and lists each occurrence once.
+    ASSERT_EQ(ls_datarecord_pairs(nullptr, &d.conv, nullptr), 0u);
+    EXPECT_EQ(item.chosen, d.Cand(1, 1));
+    ASSERT_EQ(item.record_count, 1);
+    EXPECT_EQ(item.records[0], d.Cand(1, 1));
+    ASSERT_EQ(d.conv.nodes[2]->state.record_count, 1);
+    EXPECT_EQ(d.conv.nodes[2]->state.records[0], d.Cand(2, 0));
     for (int i = 0; i < 2; ++i) d.Cand(1, i)->object->item_group = nullptr;
 }
 
