@@ -105,6 +105,27 @@ bool EnsureRootPage(DocumentStructure* doc) {
     return true;
 }
 
+// The line records that the recognition added from index first on belong to
+// no region, so the document's release would not reach them: they are
+// released here once the extraction is done, and their characters unlinked.
+void ReleaseLooseLines(DocumentStructure* doc, uint32_t first) {
+    if (!doc || !doc->lines) return;
+    uint32_t kept = first;
+    for (uint32_t i = first; i < doc->line_count; ++i) {
+        DocLine* line = doc->lines[i];
+        if (line && line->block) {
+            doc->lines[kept++] = line;
+            continue;
+        }
+        for (uint32_t k = 0; line && line->chars && k < line->char_count; ++k)
+            if (line->chars[k] && line->chars[k]->line == line) line->chars[k]->line = nullptr;
+        if (line) OCR_FREE(line->chars);
+        OCR_FREE(line);
+    }
+    for (uint32_t i = kept; i < doc->line_count; ++i) doc->lines[i] = nullptr;
+    doc->line_count = kept;
+}
+
 uint32_t Packed(const uint16_t* r, int k) { return r[2 * k] | static_cast<uint32_t>(r[2 * k + 1]) << 16; }
 
 }  // namespace
@@ -174,6 +195,7 @@ uint32_t document_matching_run(const void* page, const void* options, DocumentSt
                                MatchResult** result, int32_t* count) {
     if (!document || !result || !count) return kMeishiDbBad;
     const auto* input = static_cast<const DocumentInput*>(page);
+    const uint32_t first_line = *document ? (*document)->line_count : 0;
     int rc = ext_make_result(input, static_cast<const DocumentOptions*>(options), document, 0);
 
     DocumentStructure* doc = *document;
@@ -199,5 +221,6 @@ uint32_t document_matching_run(const void* page, const void* options, DocumentSt
     if (!rc) rc = match_score_entries(entries, entry_count, scores);
     if (!rc) rc = mis_SetMatchResult(entries, entry_count, scores, result, count);
     mis_FreeMeishiDB(entries, entry_count, scores);
+    ReleaseLooseLines(doc, first_line);
     return static_cast<uint32_t>(rc);
 }
