@@ -8,6 +8,7 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/KeyWord/KeywordExtract.h"
 #include "ocr/KeyWord/KeywordStages.h"
+#include "ocr/Meishi/MeishiMatch.h"
 
 namespace {
 
@@ -44,6 +45,16 @@ OCR_EXPORT uint32_t yobl_ocr_extract_keyword(void* w0, void* w1, void* w2) { ret
 
 OCR_EXPORT uint32_t yobl_ext_ocr_extract_keyword(const void* page, const void* options, DocumentStructure** doc) {
     return ext_extract_keyword_run(page, options, doc);
+}
+
+OCR_EXPORT uint32_t yobl_ocr_document_matching(const void* page, const void* options, DocumentStructure** document,
+                                               MatchResult** result, int32_t* count) {
+    return document_matching_run(page, options, document, result, count);
+}
+
+OCR_EXPORT uint32_t yobl_ocr_free_match_result(MatchResult* result) {
+    OCR_FREE(result);
+    return 0;
 }
 
 OCR_EXPORT uint32_t yobl_ocr_recognize_logical_structure(void* w0, void* w1, void* w2, void* w3, void* w4) {
