@@ -76,7 +76,8 @@ bool CompareTemplate(FormTemplate* t, const LogicalTree* page, const uint16_t* i
                      uint32_t mode) {
     t->match_count = 0;
     const LogicalTree* tree = t->tree;
-    const int32_t m = id_count ? static_cast<int32_t>(id_count) : (tree ? tree->node_count : 0);
+    if (!tree) return true;
+    const int32_t m = id_count ? static_cast<int32_t>(id_count) : tree->node_count;
     if (m <= 0) return true;
     const auto cells = static_cast<size_t>(m) * static_cast<size_t>(m);
     auto* matrix = static_cast<int32_t*>(OCR_CALLOC(cells, sizeof(int32_t)));
