@@ -67,7 +67,9 @@ class FormDiscriminationPage : public ocrtest::StartedEngine {
 protected:
     void SetUp() override {
         ASSERT_EQ(started_, 0u);
-        const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSerif.ttf");
+        std::string face = KORVANE_TEST_FONT_DIR;
+        face += "/DejaVuSerif.ttf";
+        const ocrtest::PageDrawer drawer(face);
         ASSERT_TRUE(drawer.ok());
         page_.width = 1200, page_.height = 1000, page_.dpi = 300;
         page_.row_bytes = (page_.width + 31) / 32 * 4;

@@ -67,7 +67,9 @@ TEST(FormTypePage, TheTypeWhoseKeywordsThePageHoldsRanksFirst) {
     const auto free_data = engine.Entry<FreeDataFn>("yobl_ocr_identify_formtype_free_data");
     ASSERT_TRUE(segment && free_doc && identify && free_data);
 
-    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSerif.ttf");
+    std::string face = KORVANE_TEST_FONT_DIR;
+    face += "/DejaVuSerif.ttf";
+    const ocrtest::PageDrawer drawer(face);
     ASSERT_TRUE(drawer.ok());
     const ocrtest::DrawnPage page = drawer.Draw({U"INVOICE", U"", U"TOTAL 2026", U"NAME KORVANE"}, 12, 300, false);
     const std::vector<uint8_t> dib = Dib(page);
