@@ -75,6 +75,9 @@ bool HasCode(const uint16_t* result, uint16_t code) {
     return false;
 }
 
+uint64_t CountMatches(const uint16_t* keyword, int32_t n, int32_t length, const uint16_t* const* candidates,
+                      int32_t row_length, std::vector<uint64_t>& ways, std::vector<int32_t>& next);
+
 struct KeywordMatcher {
     std::vector<uint16_t> codes;
     int32_t length = 0;  // codes of each alternative
@@ -95,6 +98,8 @@ bool ScoreType(FormType* type, int32_t levels, std::vector<TextRow>& rows,
     type->level_scores = static_cast<int32_t*>(OCR_CALLOC(static_cast<size_t>(levels), sizeof(int32_t)));
     if (!type->level_scores) return false;
     int32_t total = 0;
+    std::vector<uint64_t> ways;
+    std::vector<int32_t> next;
     for (int32_t j = 0; j < levels; ++j) {
         std::vector<std::vector<KeywordMatcher>> groups;
         for (uint32_t k = 0; k < type->key_count; ++k) {
@@ -131,10 +136,9 @@ bool ScoreType(FormType* type, int32_t levels, std::vector<TextRow>& rows,
             const auto& chars = row_chars[r];
             for (auto& group : groups)
                 for (KeywordMatcher& m : group)
-                    m.matched = Saturated(m.matched, formtype_count_matches(m.codes.data(),
-                                                                            static_cast<int32_t>(m.codes.size()),
-                                                                            m.length, chars.data(),
-                                                                            static_cast<int32_t>(chars.size())));
+                    m.matched = Saturated(m.matched, CountMatches(m.codes.data(), static_cast<int32_t>(m.codes.size()),
+                                                                  m.length, chars.data(),
+                                                                  static_cast<int32_t>(chars.size()), ways, next));
         }
         uint32_t found = 0;
         for (const auto& group : groups) {
@@ -154,15 +158,18 @@ bool ScoreType(FormType* type, int32_t levels, std::vector<TextRow>& rows,
 
 }  // namespace
 
-uint64_t formtype_count_matches(const uint16_t* keyword, int32_t n, int32_t length, const uint16_t* const* candidates,
-                                int32_t row_length) {
+namespace {
+
+// The count with the caller's work buffers, kept across rows and keywords.
+uint64_t CountMatches(const uint16_t* keyword, int32_t n, int32_t length, const uint16_t* const* candidates,
+                      int32_t row_length, std::vector<uint64_t>& ways, std::vector<int32_t>& next) {
     if (n <= 0 || length <= 0 || length > n || row_length <= 0) return 0;
     // ways[k][s]: choices of k codes so far whose search now starts at s.
     const auto m = static_cast<size_t>(row_length);
-    std::vector<uint64_t> ways(static_cast<size_t>(length + 1) * m, 0);
+    ways.assign(static_cast<size_t>(length + 1) * m, 0);
+    next.resize(m);
     auto at = [&](int32_t k, size_t s) -> uint64_t& { return ways[static_cast<size_t>(k) * m + s]; };
     at(0, 0) = 1;
-    std::vector<int32_t> next(m);
     for (int32_t p = 0; p < n; ++p) {
         // next[s]: the first character from s on that has the code.
         int32_t following = -1;
@@ -173,12 +180,23 @@ uint64_t formtype_count_matches(const uint16_t* keyword, int32_t n, int32_t leng
         for (int32_t k = std::min(p, length - 1); k >= 0; --k)
             for (size_t s = 0; s < m; ++s) {
                 const uint64_t w = at(k, s);
-                if (w && next[s] >= 0) at(k + 1, static_cast<size_t>(next[s])) = Saturated(at(k + 1, static_cast<size_t>(next[s])), w);
+                if (!w || next[s] < 0) continue;
+                uint64_t& to = at(k + 1, static_cast<size_t>(next[s]));
+                to = Saturated(to, w);
             }
     }
     uint64_t total = 0;
     for (size_t s = 0; s < m; ++s) total = Saturated(total, at(length, s));
     return total;
+}
+
+}  // namespace
+
+uint64_t formtype_count_matches(const uint16_t* keyword, int32_t n, int32_t length, const uint16_t* const* candidates,
+                                int32_t row_length) {
+    std::vector<uint64_t> ways;
+    std::vector<int32_t> next;
+    return CountMatches(keyword, n, length, candidates, row_length, ways, next);
 }
 
 OCR_EXPORT uint32_t yobl_ocr_identify_formtype(void*, void*, void* document, void* types) {
