@@ -133,7 +133,9 @@ bool CompareTemplate(FormTemplate* t, const LogicalTree* page, const uint16_t* i
         t->match_count = static_cast<uint16_t>(members);
     }
     OCR_FREE(rows);
-    return true;
+    // The clique search fails only for want of memory: reported, not taken
+    // as a template without a consistent set.
+    return rc == 0;
 }
 
 int32_t UsableNodes(const LogicalTree* tree, const uint16_t* ids, uint32_t id_count) {
