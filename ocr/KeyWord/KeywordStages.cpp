@@ -1,10 +1,16 @@
 #include "ocr/KeyWord/KeywordStages.h"
 
+#include "ocr/KeyWord/ExtractRecords.h"
+#include "ocr/KeyWord/ExtractWordFile.h"
+#include "ocr/KeyWord/WordExtract.h"
+
 #include "ocr/KeyWord/LsKeywordRecords.h"
 #include "ocr/base/DocumentRecords.h"
+#include "ocr/base/LsNodeDefs.h"
 #include "ocr/base/MetaLogicalStructure.h"
 #include "ocr/base/TrackedAlloc.h"
 
+#include <algorithm>
 #include <cstring>
 
 OCR_EXPORT uint32_t yobl_ocr_verify_data_area(void*, void*, void*, void*, void*, void*, void*) {
@@ -15,14 +21,6 @@ OCR_EXPORT uint32_t yobl_ocr_extract_word_evaluate(void*, void*, void*, void*, v
     return kKeywordStageNotSupported;
 }
 uint32_t extract_word_evaluate2(void*, void*, void*, void*, void*, void*) { return kKeywordStageNotSupported; }
-
-uint32_t ext_make_result(const DocPageImage*, void*, DocumentStructure**, void*, int32_t, int32_t) {
-    return kKeywordStageNotSupported;
-}
-uint32_t extract_word_run(int32_t, uint32_t, uint32_t, const uint8_t*, uint16_t, DocumentStructure*, LsKeywordSet*,
-                          int32_t, uint32_t) {
-    return kKeywordStageNotSupported;
-}
 
 namespace {
 
@@ -57,15 +55,6 @@ void ext_cut_chars(DocumentStructure* doc, LsKeywordSet* sets, int32_t count, ui
     }
     for (uint32_t i = kept; i < doc->char_count; ++i) doc->chars[i] = nullptr;
     doc->char_count = kept;
-}
-
-uint32_t extract_items_all(const DocPageImage*, void*, DocumentStructure*, const int32_t*, LsItemWord2**, int32_t,
-                           int32_t) {
-    return kKeywordStageNotSupported;
-}
-uint32_t extract_data_for_item(const DocPageImage*, void*, DocumentStructure*, const int32_t*, const LsItemWord2*,
-                               const uint32_t*, int32_t, const uint32_t*, int32_t, LsDataWord2**, int32_t, int32_t) {
-    return kKeywordStageNotSupported;
 }
 
 namespace {
@@ -161,11 +150,588 @@ uint32_t ext_set_keywords2(const MetaLogicalStructure* defs, LsKeywordSet2** out
     return 0;
 }
 
-// The keyword sets of a first-generation definition are not built yet: the
-// run stops before any matching, with nothing made.
-uint32_t ext_set_YOBLOCR_KEYWORD(const LsNodeDefSet*, LsKeywordSet** sets, int32_t* node_count, int32_t* class_count) {
-    if (sets) *sets = nullptr;
-    if (node_count) *node_count = 0;
-    if (class_count) *class_count = 0;
-    return kKeywordStageNotSupported;
+
+// ---- The first generation's keyword list over the word extraction ----
+
+namespace {
+
+// The first white-space-delimited token of s, an own copy.
+char* FirstToken(const char* s) {
+    if (!s) return CopyText("");
+    while (*s == ' ' || *s == '\t' || *s == '\r' || *s == '\n') ++s;
+    size_t n = 0;
+    while (s[n] && s[n] != ' ' && s[n] != '\t' && s[n] != '\r' && s[n] != '\n') ++n;
+    auto* out = static_cast<char*>(OCR_MALLOC(n + 1));
+    if (out) {
+        if (n) std::memcpy(out, s, n);
+        out[n] = '\0';
+    }
+    return out;
+}
+
+// Copies of a wildcard's conditions: kinds as they are, codes full width
+// except "*".
+bool CopyConditions(const uint8_t* kinds, int32_t kind_count, const uint16_t* codes, int32_t code_count,
+                    uint8_t** kinds_out, int32_t* kind_count_out, uint16_t** codes_out, int32_t* code_count_out,
+                    bool fullwidth) {
+    if (kinds && kind_count > 0) {
+        *kinds_out = static_cast<uint8_t*>(OCR_MALLOC(static_cast<size_t>(kind_count)));
+        if (!*kinds_out) return false;
+        std::memcpy(*kinds_out, kinds, static_cast<size_t>(kind_count));
+        *kind_count_out = kind_count;
+    }
+    if (codes && code_count > 0) {
+        *codes_out = static_cast<uint16_t*>(OCR_MALLOC(static_cast<size_t>(code_count) * sizeof(uint16_t)));
+        if (!*codes_out) return false;
+        for (int32_t i = 0; i < code_count; ++i)
+            (*codes_out)[i] = fullwidth && codes[i] != '*' ? to_fullwidth_char(codes[i]) : codes[i];
+        *code_count_out = code_count;
+    }
+    return true;
+}
+
+int32_t DataMode(uint32_t bits) { return (bits & 8) ? 2 : (bits & 4) ? 1 : 0; }
+
+// One data word per pattern group of a string: an alternative per piece.
+bool AddGroupWord(DataExtractInfo& w, const LsPatternDef& group, const LsStringDef& sd, int32_t node_id) {
+    w.cell = (sd.flags & 1) ? 1 : 0;
+    w.mode = DataMode(sd.flags);
+    w.consistency_param = 500;
+    w.node_id = node_id;
+    if (group.piece_count <= 0 || !group.pieces) return true;
+    w.alternatives = static_cast<DataCharInfo*>(OCR_CALLOC(group.piece_count, sizeof(DataCharInfo)));
+    if (!w.alternatives) return false;
+    w.alternative_count = group.piece_count;
+    for (int32_t a = 0; a < group.piece_count; ++a) {
+        DataCharInfo& alt = w.alternatives[a];
+        const LsPatternPiece& piece = group.pieces[a];
+        alt.min_length = piece.min_length;
+        alt.max_length = piece.max_length;
+        if (!CopyConditions(piece.kinds, piece.kind_count, piece.codes, piece.code_count, &alt.kinds, &alt.kind_count,
+                            &alt.codes, &alt.code_count, true))
+            return false;
+        if (!piece.text) continue;
+        alt.pattern = FirstToken(piece.text);
+        if (!alt.pattern) return false;
+        w.merge = sd.data_merge_param > 0 && sd.data_merge_param <= 0x7FFFFFFF
+                      ? static_cast<int32_t>(sd.data_merge_param) : 100;
+    }
+    return true;
+}
+
+}  // namespace
+
+uint32_t ext_set_YOBLOCR_KEYWORD(const LsNodeDefSet* defs, YOBLOCR_KEYWORD** out, int32_t* node_count,
+                                 int32_t* class_count) {
+    if (!defs || !out || !node_count || !class_count) return 0x10000;
+    *out = nullptr;
+    *node_count = *class_count = 0;
+    const int32_t nodes = defs->nodes && defs->node_count > 0 ? defs->node_count : 0;
+    const int32_t classes = defs->extras && defs->extra_count > 0 ? defs->extra_count : 0;
+    auto* keys = static_cast<YOBLOCR_KEYWORD*>(OCR_CALLOC(nodes + classes > 0 ? nodes + classes : 1,
+                                                          sizeof(YOBLOCR_KEYWORD)));
+    if (!keys) return 0x10001;
+    *out = keys;
+    *node_count = nodes;
+    *class_count = classes;
+    for (int32_t n = 0; n < nodes; ++n) {
+        const LsNodeDef* d = defs->nodes[n];
+        if (!d || !d->strings) continue;
+        YOBLOCR_KEYWORD& k = keys[n];
+        int32_t items = 0, data = 0;
+        for (int32_t g = 0; g < d->string_count; ++g) {
+            if (d->kind == 0 && d->strings[g].texts) items += d->strings[g].text_count > 0 ? d->strings[g].text_count : 0;
+            if (d->kind == 1 && d->strings[g].patterns)
+                data += d->strings[g].pattern_count > 0 ? d->strings[g].pattern_count : 0;
+        }
+        if (items) {
+            k.items = static_cast<ItemExtractInfo*>(OCR_CALLOC(items, sizeof(ItemExtractInfo)));
+            if (!k.items) return 0x10001;
+        }
+        if (data) {
+            k.data = static_cast<DataExtractInfo*>(OCR_CALLOC(data, sizeof(DataExtractInfo)));
+            if (!k.data) return 0x10001;
+        }
+        for (int32_t g = 0; g < d->string_count; ++g) {
+            const LsStringDef& sd = d->strings[g];
+            for (int32_t t = 0; items && sd.texts && t < sd.text_count; ++t) {
+                ItemExtractInfo& w = k.items[k.item_count++];
+                w.vertical = (sd.flags & 2) ? 1 : 0;
+                w.multi = (sd.flags & 0x10) ? 1 : 0;
+                w.node_id = static_cast<int32_t>(d->id);
+                w.consistency_param = 1000;
+                w.min_match_permille = 500;
+                w.text = FirstToken(sd.texts[t]);
+                if (!w.text) return 0x10001;
+            }
+            for (int32_t p = 0; data && sd.patterns && p < sd.pattern_count; ++p)
+                if (!AddGroupWord(k.data[k.data_count++], sd.patterns[p], sd, static_cast<int32_t>(d->id)))
+                    return 0x10001;
+        }
+    }
+    // The extra definitions of this generation carry no data groups of their
+    // own: each gives a keyword without words.
+    return 0;
+}
+
+namespace {
+
+// A data word of a second-generation data group (or class group): its
+// alternatives copied from the group's patterns.
+bool AddDataWord2(DataExtractInfo& w, const MetaLogicalData& group, uint32_t bits, int32_t merge, int32_t node_id) {
+    w.cell = (bits & 1) ? 1 : 0;
+    w.mode = DataMode(bits);
+    w.consistency_param = 500;
+    w.node_id = node_id;
+    const MetaDataPatterns* p = group.patterns;
+    if (!p || !p->patterns || p->pattern_count <= 0) return true;
+    w.alternatives = static_cast<DataCharInfo*>(OCR_CALLOC(p->pattern_count, sizeof(DataCharInfo)));
+    if (!w.alternatives) return false;
+    w.alternative_count = p->pattern_count;
+    for (int32_t a = 0; a < p->pattern_count; ++a) {
+        const DataCharInfo& src = p->patterns[a];
+        DataCharInfo& alt = w.alternatives[a];
+        alt.min_length = src.min_length;
+        alt.max_length = src.max_length;
+        if (!CopyConditions(src.kinds, src.kind_count, src.codes, src.code_count, &alt.kinds, &alt.kind_count,
+                            &alt.codes, &alt.code_count, true))
+            return false;
+        if (!src.pattern) continue;
+        alt.pattern = FirstToken(src.pattern);
+        if (!alt.pattern) return false;
+        w.merge = merge > 0 ? merge : 100;
+    }
+    return true;
+}
+
+}  // namespace
+
+uint32_t ext_set_YOBLOCR_KEYWORD2(const MetaLogicalStructure* defs, YOBLOCR_KEYWORD** out, int32_t* node_count,
+                                  int32_t* class_count) {
+    if (!defs || !out || !node_count || !class_count) return 0x10000;
+    *out = nullptr;
+    *node_count = *class_count = 0;
+    const int32_t nodes = defs->nodes && defs->node_count > 0 ? defs->node_count : 0;
+    const int32_t classes = defs->classes && defs->class_count > 0 ? defs->class_count : 0;
+    auto* keys = static_cast<YOBLOCR_KEYWORD*>(OCR_CALLOC(nodes + classes > 0 ? nodes + classes : 1,
+                                                          sizeof(YOBLOCR_KEYWORD)));
+    if (!keys) return 0x10001;
+    *out = keys;
+    *node_count = nodes;
+    *class_count = classes;
+    for (int32_t n = 0; n < nodes; ++n) {
+        const MetaNode* d = defs->nodes[n];
+        if (!d || !d->strings) continue;
+        YOBLOCR_KEYWORD& k = keys[n];
+        int32_t items = 0, data = 0;
+        for (int32_t g = 0; g < d->string_count; ++g) {
+            const MetaString* st = d->strings[g];
+            if (!st) continue;
+            if (d->kind == 0 && st->items && st->item_count > 0) items += st->item_count;
+            if (d->kind == 1 && st->data && st->data_count > 0) data += st->data_count;
+        }
+        if (items) {
+            k.items = static_cast<ItemExtractInfo*>(OCR_CALLOC(items, sizeof(ItemExtractInfo)));
+            if (!k.items) return 0x10001;
+        }
+        if (data) {
+            k.data = static_cast<DataExtractInfo*>(OCR_CALLOC(data, sizeof(DataExtractInfo)));
+            if (!k.data) return 0x10001;
+        }
+        for (int32_t g = 0; g < d->string_count; ++g) {
+            const MetaString* st = d->strings[g];
+            if (!st) continue;
+            for (int32_t t = 0; items && st->items && t < st->item_count; ++t) {
+                ItemExtractInfo& w = k.items[k.item_count++];
+                w.vertical = (st->flags & 2) ? 1 : 0;
+                w.multi = (st->flags & 0x10) ? 1 : 0;
+                w.node_id = d->id;
+                w.consistency_param = 1000;
+                w.min_match_permille = 500;
+                w.text = FirstToken(st->items[t].text);
+                if (!w.text) return 0x10001;
+            }
+            // The merge value is the fourth word of the string's text block.
+            const int32_t merge = st->params.text ? st->params.text->data_merge_param : 100;
+            for (int32_t p = 0; data && st->data && p < st->data_count; ++p)
+                if (!AddDataWord2(k.data[k.data_count++], st->data[p], st->flags, merge, d->id)) return 0x10001;
+        }
+    }
+    for (int32_t c = 0; c < classes; ++c) {
+        const MetaClass* m = defs->classes[c];
+        if (!m || !m->data || m->data_count <= 0) continue;
+        YOBLOCR_KEYWORD& k = keys[nodes + c];
+        k.data = static_cast<DataExtractInfo*>(OCR_CALLOC(m->data_count, sizeof(DataExtractInfo)));
+        if (!k.data) return 0x10001;
+        // A class's two words: its attribute bits, then its merge value.
+        for (int32_t p = 0; p < m->data_count; ++p)
+            if (!AddDataWord2(k.data[k.data_count++], m->data[p], m->words[0], static_cast<int32_t>(m->words[1]), m->id))
+                return 0x10001;
+    }
+    return 0;
+}
+
+namespace {
+
+float Permille(int32_t v) { return static_cast<float>(v) / 1000.0f; }
+
+// The data pattern of an alternative: its text with a kind per character,
+// 8 for a wildcard.
+bool PatternOf(const DataCharInfo& alt, LsDataPattern& p) {
+    p.text = CopyText(alt.pattern);
+    if (!p.text) return false;
+    p.length = static_cast<int32_t>(std::strlen(p.text));
+    p.kinds = static_cast<uint8_t*>(OCR_CALLOC(p.length > 0 ? p.length : 1, 1));
+    if (!p.kinds) return false;
+    for (int32_t i = 0; i < p.length; ++i) p.kinds[i] = p.text[i] == '*' ? kLsPatternWildcard : 0;
+    p.min_length = alt.min_length;
+    p.max_length = alt.max_length;
+    return CopyConditions(alt.kinds, alt.kind_count, alt.codes, alt.code_count, &p.classes, &p.class_count, &p.codes,
+                          &p.code_count, false);
+}
+
+// The string behind the data word w of node d (groups in string order).
+const LsStringDef* DataString(const LsNodeDef* d, int32_t w) {
+    for (int32_t g = 0; d && d->strings && g < d->string_count; ++g) {
+        const int32_t n = d->strings[g].patterns && d->strings[g].pattern_count > 0 ? d->strings[g].pattern_count : 0;
+        if (w < n) return &d->strings[g];
+        w -= n;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+uint32_t ext_keyword_sets_from(const LsNodeDefSet* defs, const YOBLOCR_KEYWORD* keys, int32_t count,
+                               LsKeywordSet** out) {
+    if (!out || (count > 0 && !keys)) return 0x10000;
+    *out = static_cast<LsKeywordSet*>(OCR_CALLOC(count > 0 ? count : 1, sizeof(LsKeywordSet)));
+    if (!*out) return 0x10001;
+    LsKeywordSet* sets = *out;
+    for (int32_t k = 0; k < count; ++k) {
+        const YOBLOCR_KEYWORD& key = keys[k];
+        const LsNodeDef* d = defs && defs->nodes && k < defs->node_count ? defs->nodes[k] : nullptr;
+        if (key.item_count > 0 && key.items) {
+            sets[k].items = static_cast<LsItemWord*>(OCR_CALLOC(key.item_count, sizeof(LsItemWord)));
+            if (!sets[k].items) return 0x10001;
+        }
+        for (int32_t i = 0; sets[k].items && i < key.item_count; ++i) {
+            const ItemExtractInfo& src = key.items[i];
+            LsItemWord& w = sets[k].items[sets[k].item_count++];
+            w.flags[0] = static_cast<uint32_t>(src.vertical);
+            w.flags[1] = static_cast<uint32_t>(src.multi);
+            w.weights[0] = Permille(src.consistency_param);
+            w.weights[1] = Permille(src.min_match_permille);
+            w.attr = static_cast<uint32_t>(src.node_id);
+            w.text = CopyText(src.text);
+            if (!w.text) return 0x10001;
+        }
+        if (key.data_count > 0 && key.data) {
+            sets[k].data = static_cast<LsDataWord*>(OCR_CALLOC(key.data_count, sizeof(LsDataWord)));
+            if (!sets[k].data) return 0x10001;
+        }
+        for (int32_t i = 0; sets[k].data && i < key.data_count; ++i) {
+            const DataExtractInfo& src = key.data[i];
+            LsDataWord& w = sets[k].data[sets[k].data_count++];
+            const LsStringDef* sd = DataString(d, i);
+            w.connect = sd && (sd->flags & kLsStringExtend) ? 1 : 0;
+            w.percent = src.merge > 0 ? src.merge : 100;
+            w.weight = Permille(src.consistency_param);
+            w.attr = static_cast<uint32_t>(src.node_id);
+            if (src.alternative_count > 0 && src.alternatives) {
+                w.patterns = static_cast<LsDataPattern*>(OCR_CALLOC(src.alternative_count, sizeof(LsDataPattern)));
+                if (!w.patterns) return 0x10001;
+            }
+            for (int32_t a = 0; w.patterns && a < src.alternative_count; ++a)
+                if (!PatternOf(src.alternatives[a], w.patterns[w.pattern_count++])) return 0x10001;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+// A temporary keyword definition of a set for the word extraction. The
+// set's words carry no cell or mode word: the data words are searched
+// chained, as the recognizer's set builders take their hits.
+bool DefinitionOf(const LsKeywordSet& set, YOBLOCR_KEYWORD& key) {
+    if (set.item_count > 0 && set.items) {
+        key.items = static_cast<ItemExtractInfo*>(OCR_CALLOC(set.item_count, sizeof(ItemExtractInfo)));
+        if (!key.items) return false;
+    }
+    for (int32_t i = 0; key.items && i < set.item_count; ++i) {
+        const LsItemWord& src = set.items[i];
+        ItemExtractInfo& w = key.items[key.item_count++];
+        w.vertical = src.flags[0] ? 1 : 0;
+        w.multi = src.flags[1] ? 1 : 0;
+        w.consistency_param = src.weights[0] > 0 ? static_cast<int32_t>(src.weights[0] * 1000.0f + 0.5f) : 1000;
+        w.min_match_permille = src.weights[1] > 0 ? static_cast<int32_t>(src.weights[1] * 1000.0f + 0.5f) : 500;
+        w.node_id = static_cast<int32_t>(src.attr);
+        w.text = CopyText(src.text);
+        if (!w.text) return false;
+    }
+    if (set.data_count > 0 && set.data) {
+        key.data = static_cast<DataExtractInfo*>(OCR_CALLOC(set.data_count, sizeof(DataExtractInfo)));
+        if (!key.data) return false;
+    }
+    for (int32_t i = 0; key.data && i < set.data_count; ++i) {
+        const LsDataWord& src = set.data[i];
+        DataExtractInfo& w = key.data[key.data_count++];
+        w.merge = src.percent > 0 ? src.percent : 100;
+        w.consistency_param = src.weight > 0 ? static_cast<int32_t>(src.weight * 1000.0f + 0.5f) : 500;
+        w.node_id = static_cast<int32_t>(src.attr);
+        if (src.pattern_count > 0 && src.patterns) {
+            w.alternatives = static_cast<DataCharInfo*>(OCR_CALLOC(src.pattern_count, sizeof(DataCharInfo)));
+            if (!w.alternatives) return false;
+        }
+        for (int32_t a = 0; w.alternatives && a < src.pattern_count; ++a) {
+            const LsDataPattern& p = src.patterns[a];
+            DataCharInfo& alt = w.alternatives[w.alternative_count++];
+            alt.min_length = p.min_length;
+            alt.max_length = p.max_length;
+            alt.pattern = CopyText(p.text);
+            if (!alt.pattern || !CopyConditions(p.classes, p.class_count, p.codes, p.code_count, &alt.kinds,
+                                                &alt.kind_count, &alt.codes, &alt.code_count, false))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The hits of the extracted words, appended to the word's extracts.
+bool HitsOf(const ExtractedWord* words, int32_t count, LsExtract** extracts, int32_t* extract_count) {
+    if (count <= 0 || !words) return true;
+    auto* grown = static_cast<LsExtract*>(
+        OCR_REALLOC(*extracts, (static_cast<size_t>(*extract_count) + count) * sizeof(LsExtract)));
+    if (!grown) return false;
+    *extracts = grown;
+    for (int32_t i = 0; i < count; ++i) {
+        const ExtractedWord& src = words[i];
+        LsExtract& e = grown[*extract_count];
+        std::memset(&e, 0, sizeof e);
+        ++*extract_count;
+        std::memcpy(e.area, src.box, sizeof e.area);
+        std::memcpy(e.e_area, src.box2, sizeof e.e_area);
+        const int32_t n = src.char_count > 0 ? src.char_count : 0;
+        e.chars = static_cast<DocChar**>(OCR_CALLOC(n ? n : 1, sizeof(DocChar*)));
+        e.char_words = static_cast<uint32_t*>(OCR_CALLOC(n ? n : 1, sizeof(uint32_t)));
+        e.char_kinds = static_cast<uint32_t*>(OCR_CALLOC(n ? n : 1, sizeof(uint32_t)));
+        const int32_t m = src.position_count > 0 ? src.position_count : 0;
+        e.marks = static_cast<uint32_t*>(OCR_CALLOC(m ? m : 1, sizeof(uint32_t)));
+        if (!e.chars || !e.char_words || !e.char_kinds || !e.marks) return false;
+        for (int32_t c = 0; c < n; ++c) {
+            auto* ch = src.chars ? static_cast<DocChar*>(src.chars[c]) : nullptr;
+            e.chars[c] = ch;
+            e.char_words[c] = ch && ch->block ? 1u : 0u;
+            e.char_kinds[c] = src.char_sources && c < src.char_source_count ? static_cast<uint32_t>(src.char_sources[c]) : 1u;
+        }
+        for (int32_t p = 0; p < m; ++p) e.marks[p] = src.position_sources ? static_cast<uint32_t>(src.position_sources[p]) : 1u;
+        e.num = n;
+        e.w_num = n;
+        e.mark_count = m;
+        e.char_kind_count = n;
+        e.rate = src.match_ratio;
+        e.lineage = static_cast<uint32_t>(src.multi_value);
+        e.tate = static_cast<uint32_t>(src.direction);
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The page record's 1-bit rows (ink 1) as a packed bottom-up DIB of the
+// page rectangle's width and height, for the page recognition; null when
+// out of memory or when the record holds no rows.
+uint8_t* PageDib(const DocPageImage& page) {
+    const int32_t width = page.page[2] + 1, height = page.page[3] + 1;
+    const size_t stride = (static_cast<size_t>(width) + 31) / 32 * 4;
+    if (!page.pixels || page.line_width == 0 || page.resolution <= 0) return nullptr;
+    auto* dib = static_cast<uint8_t*>(OCR_CALLOC(48 + stride * static_cast<size_t>(height), 1));
+    if (!dib) return nullptr;
+    const int32_t header[3] = {40, width, height};
+    std::memcpy(dib, header, sizeof header);
+    dib[12] = 1;
+    dib[14] = 1;
+    const int32_t ppm = static_cast<int32_t>(page.resolution * 100 / 2.54 + 0.5);
+    std::memcpy(dib + 24, &ppm, 4);
+    std::memcpy(dib + 28, &ppm, 4);
+    dib[40] = dib[41] = dib[42] = 0xFF;  // 0 white, 1 black
+    const size_t row = std::min<size_t>(stride, page.line_width);
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(dib + 48 + static_cast<size_t>(height - 1 - y) * stride,
+                    page.pixels + static_cast<size_t>(y) * page.line_width, row);
+    return dib;
+}
+
+}  // namespace
+
+uint32_t ext_make_result(const DocPageImage* page, void* context, DocumentStructure** doc, void*, int32_t,
+                         int32_t mode) {
+    if (!page || !doc) return 0x10000;
+    uint8_t* dib = nullptr;
+    if (!*doc || !(*doc)->text_image || !(*doc)->text_para) {
+        dib = PageDib(*page);
+        if (!dib) return page->pixels ? 0x10001 : 0x10000;
+    }
+    const DocumentImage image{sizeof(DocumentImage), dib, page->resolution,
+                              {page->page[0], page->page[1], page->page[2], page->page[3]}, nullptr, 0, 0};
+    const DocumentInput input{&image, nullptr, 0};
+    const int r = ext_make_result(&input, static_cast<const DocumentOptions*>(context), doc, mode);
+    OCR_FREE(dib);
+    return static_cast<uint32_t>(r);
+}
+
+uint32_t extract_word_run(int32_t resolution, uint32_t corner1, uint32_t corner2, const uint8_t*, uint16_t,
+                          DocumentStructure* doc, LsKeywordSet* sets, int32_t count, uint32_t char_count) {
+    if (!doc || (count > 0 && !sets)) return 0x10000;
+    auto* keys = static_cast<YOBLOCR_KEYWORD*>(OCR_CALLOC(count > 0 ? count : 1, sizeof(YOBLOCR_KEYWORD)));
+    if (!keys) return 0x10001;
+    uint32_t r = 0;
+    for (int32_t s = 0; !r && s < count; ++s)
+        if (!DefinitionOf(sets[s], keys[s])) r = 0x10001;
+    if (!r)
+        r = static_cast<uint32_t>(
+            ::extract_word_run(resolution, corner1, corner2, nullptr, 0, doc, keys, count, char_count));
+    for (int32_t s = 0; !r && s < count; ++s) {
+        for (int32_t i = 0; !r && i < keys[s].item_count; ++i)
+            if (!HitsOf(keys[s].items[i].words, keys[s].items[i].word_count, &sets[s].items[i].extracts,
+                        &sets[s].items[i].extract_count))
+                r = 0x10001;
+        for (int32_t i = 0; !r && i < keys[s].data_count; ++i)
+            if (!HitsOf(keys[s].data[i].words, keys[s].data[i].word_count, &sets[s].data[i].extracts,
+                        &sets[s].data[i].extract_count))
+                r = 0x10001;
+    }
+    ext_FreeKeyWord(keys, count);
+    return r;
+}
+
+// ---- The second generation's searches over the word extraction ----
+
+namespace {
+
+uint32_t Packed(uint16_t x, uint16_t y) { return static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16; }
+
+// The words found, as second-generation hits appended to the word's hits.
+// A private copy of a whole-area or per-cell word keeps no source.
+bool Hits2Of(const ExtractedWord* words, int32_t count, bool private_chars, LsHit2** hits, int32_t* hit_count) {
+    if (count <= 0 || !words) return true;
+    auto* grown = static_cast<LsHit2*>(OCR_REALLOC(*hits, (static_cast<size_t>(*hit_count) + count) * sizeof(LsHit2)));
+    if (!grown) return false;
+    *hits = grown;
+    for (int32_t i = 0; i < count; ++i) {
+        const ExtractedWord& src = words[i];
+        LsHit2& h = grown[*hit_count];
+        std::memset(&h, 0, sizeof h);
+        ++*hit_count;
+        h.area[0] = Packed(src.box[0], src.box[1]);
+        h.area[1] = Packed(src.box[2], src.box[3]);
+        h.e_area[0] = Packed(src.box2[0], src.box2[1]);
+        h.e_area[1] = Packed(src.box2[2], src.box2[3]);
+        const int32_t n = src.char_count > 0 ? src.char_count : 0, m = src.position_count > 0 ? src.position_count : 0;
+        h.chars = static_cast<LsHitChar*>(OCR_CALLOC(n ? n : 1, sizeof(LsHitChar)));
+        h.char_kinds = static_cast<int32_t*>(OCR_CALLOC(n ? n : 1, sizeof(int32_t)));
+        h.marks = static_cast<int32_t*>(OCR_CALLOC(m ? m : 1, sizeof(int32_t)));
+        if (!h.chars || !h.char_kinds || !h.marks) return false;
+        for (int32_t c = 0; c < n; ++c) {
+            auto* ch = src.chars ? static_cast<DocChar*>(src.chars[c]) : nullptr;
+            LsHitChar& hc = h.chars[c];
+            if (!ch) {
+                hc.empty = 1;
+                continue;
+            }
+            hc.copy = *ch;
+            hc.word_no = 1;
+            hc.no_link = ch->block ? 0 : 1;
+            hc.source = private_chars ? nullptr : ch;
+            h.char_kinds[c] = src.char_sources && c < src.char_source_count ? src.char_sources[c] : 1;
+        }
+        for (int32_t p = 0; p < m; ++p) h.marks[p] = src.position_sources ? src.position_sources[p] : 1;
+        h.num = h.w_num = h.char_kind_count = n;
+        h.mark_count = m;
+        h.rate = src.match_ratio;
+        h.lineage = src.multi_value;
+        h.tate = src.direction;
+    }
+    return true;
+}
+
+}  // namespace
+
+uint32_t extract_items_all(const DocPageImage* page, void*, DocumentStructure* doc, const int32_t* block,
+                           LsItemWord2** words, int32_t count, int32_t) {
+    if (!page || !doc || !block || (count > 0 && !words)) return 0x10000;
+    if (count <= 0) return 0;
+    YOBLOCR_KEYWORD key{};
+    key.items = static_cast<ItemExtractInfo*>(OCR_CALLOC(count, sizeof(ItemExtractInfo)));
+    uint32_t r = key.items ? 0 : 0x10001;
+    for (int32_t i = 0; !r && i < count; ++i) {
+        ItemExtractInfo& w = key.items[key.item_count++];
+        const LsItemWord2* src = words[i];
+        w.vertical = src && src->flags[0] ? 1 : 0;
+        w.multi = src && src->flags[1] ? 1 : 0;
+        w.consistency_param = 1000;
+        w.min_match_permille = 500;
+        w.node_id = src ? src->node_id : 0;
+        w.text = CopyText(src ? src->text : nullptr);
+        if (!w.text) r = 0x10001;
+    }
+    if (!r)
+        r = static_cast<uint32_t>(::extract_word_run(page->resolution, static_cast<uint32_t>(block[2]),
+                                                     static_cast<uint32_t>(block[3]), nullptr, 0, doc, &key, 1,
+                                                     doc->char_count));
+    for (int32_t i = 0; !r && i < count; ++i)
+        if (words[i] && !Hits2Of(key.items[i].words, key.items[i].word_count, false, &words[i]->hits,
+                                 &words[i]->hit_count))
+            r = 0x10001;
+    ext_FreeCharInfo(key.items, key.item_count, nullptr, 0);
+    ext_FreeItem(key.items, key.item_count);
+    return r;
+}
+
+uint32_t extract_data_for_item(const DocPageImage* page, void*, DocumentStructure* doc, const int32_t*,
+                               const LsItemWord2*, const uint32_t* rect, int32_t, const uint32_t* leave_out,
+                               int32_t leave_count, LsDataWord2** words, int32_t count, int32_t) {
+    if (!page || !doc || !rect || (count > 0 && !words) || (leave_count > 0 && !leave_out)) return 0x10000;
+    if (count <= 0) return 0;
+    const int32_t boxes = leave_count > 0 ? leave_count : 0;
+    auto* rects = static_cast<OcrBox*>(OCR_CALLOC(boxes ? boxes : 1, sizeof(OcrBox)));
+    YOBLOCR_KEYWORD key{};
+    key.data = static_cast<DataExtractInfo*>(OCR_CALLOC(count, sizeof(DataExtractInfo)));
+    uint32_t r = rects && key.data ? 0 : 0x10001;
+    for (int32_t b = 0; !r && b < boxes; ++b)
+        rects[b] = OcrBox{static_cast<uint16_t>(leave_out[2 * b]), static_cast<uint16_t>(leave_out[2 * b] >> 16),
+                          static_cast<uint16_t>(leave_out[2 * b + 1]), static_cast<uint16_t>(leave_out[2 * b + 1] >> 16)};
+    for (int32_t i = 0; !r && i < count; ++i) {
+        DataExtractInfo& w = key.data[key.data_count++];
+        const LsDataWord2* src = words[i];
+        if (!src) continue;
+        // The patterns stay the definition's: borrowed for the search.
+        w.alternatives = src->patterns;
+        w.alternative_count = src->pattern_count;
+        w.cell = src->flag ? 1 : 0;
+        w.mode = src->data_kind == 2 ? 2 : 0;
+        w.merge = src->percent > 0 ? src->percent : 100;
+        w.consistency_param = 500;
+        w.node_id = src->node_id;
+    }
+    if (!r)
+        r = static_cast<uint32_t>(::extract_word_run(page->resolution, rect[0], rect[1], rects, boxes, doc, &key, 1,
+                                                     doc->char_count));
+    for (int32_t i = 0; !r && i < count; ++i)
+        if (words[i] && !Hits2Of(key.data[i].words, key.data[i].word_count, key.data[i].mode != 0, &words[i]->hits,
+                                 &words[i]->hit_count))
+            r = 0x10001;
+    if (key.data) {
+        ext_FreeCharInfo(nullptr, 0, key.data, key.data_count);
+        for (int32_t i = 0; i < key.data_count; ++i) {
+            key.data[i].alternatives = nullptr;
+            key.data[i].alternative_count = 0;
+        }
+        ext_FreeData(key.data, key.data_count);
+    }
+    OCR_FREE(rects);
+    return r;
 }

@@ -1,7 +1,8 @@
 // The keyword, verification and data-extraction stages the engine's
-// exports enter. Their full forms are not in this build yet: each answers
-// "not supported" (14), sets a document it would make to null, and does no
-// work; the exports pass that status on unchanged.
+// exports enter, and the keyword operations of the logical-structure
+// recognition. The verification and word evaluation are not in this build
+// yet: each answers "not supported" (14) and does no work; the exports pass
+// that status on unchanged.
 #pragma once
 
 #include "ocr/base/OcrExport.h"
@@ -27,16 +28,18 @@ uint32_t recog_extract_data_run(void* w0, void* w1, void* w2);
 uint32_t extract_item_run(void* w0, void* w1, void* w2, void* w3, void* w4, void* w5, void* w6);
 uint32_t recog_extract_item_run(void* w0, void* w1, void* w2);
 
-// The keyword operations of the logical-structure recognition. Their full
-// forms come with the keyword extraction; until then ext_make_result and
-// extract_word_run answer "not supported" (14) and find nothing.
+// The keyword operations of the first-generation logical-structure
+// recognition, over the word extraction (WordExtract.h).
 struct DocPageImage;
 struct LsKeywordSet;
-// Builds the keyword result of the document; may replace *doc.
+// Recognises the document's text image again in candidate mode (mode 1) and
+// merges the characters into the document; may replace *doc. context is
+// the recognition options.
 uint32_t ext_make_result(const DocPageImage* page, void* context, DocumentStructure** doc, void* reserved,
                          int32_t zero, int32_t one);
-// Finds the words of the sets on the page and attaches their hits; the
-// characters it recognises are appended to doc->chars after char_count.
+// Finds the words of the sets among the document's characters in the page
+// rectangle and appends their hits to the words; the data words do not see
+// the characters from char_count on.
 uint32_t extract_word_run(int32_t resolution, uint32_t corner1, uint32_t corner2, const uint8_t* pixels,
                           uint16_t line_width, DocumentStructure* doc, LsKeywordSet* sets, int32_t count,
                           uint32_t char_count);
@@ -47,8 +50,8 @@ void ext_cut_chars(DocumentStructure* doc, LsKeywordSet* sets, int32_t count, ui
 
 // The second generation's keyword operations. ext_set_keywords2 makes one
 // keyword set per node, then one per extra definition, from the
-// definition's keyword groups; the two searches come with the keyword
-// extraction and until then answer "not supported" (14) and find nothing.
+// definition's keyword groups; the two searches run the word extraction
+// over the document's characters and append the words found as hits.
 struct LsKeywordSet2;
 struct LsItemWord2;
 struct LsDataWord2;
@@ -57,7 +60,9 @@ struct MetaLogicalStructure;
 uint32_t ext_set_keywords2(const MetaLogicalStructure* defs, LsKeywordSet2** sets, int32_t* node_count,
                            int32_t* extra_count, int32_t mode);
 // block: the extractor's two settings (500, 1000), then the search
-// rectangle as two packed corners.
+// rectangle as two packed corners. The item words are searched in the
+// rectangle; the data words in rect (two packed corners), away from the
+// leave-out boxes (packed corner pairs). 0, 0x10000 or the extraction's code.
 uint32_t extract_items_all(const DocPageImage* page, void* context, DocumentStructure* doc, const int32_t* block,
                            LsItemWord2** words, int32_t count, int32_t mode);
 uint32_t extract_data_for_item(const DocPageImage* page, void* context, DocumentStructure* doc, const int32_t* block,
@@ -66,8 +71,21 @@ uint32_t extract_data_for_item(const DocPageImage* page, void* context, Document
 
 // ---- Keyword sets from a first-generation definition ----
 struct LsNodeDefSet;
-// One keyword set per node of the definition, then one per extra
-// definition; *node_count and *class_count give the two numbers. The sets
-// are released with ls_ext_free_list and the array freed. 0 or 0x10001.
-uint32_t ext_set_YOBLOCR_KEYWORD(const LsNodeDefSet* defs, LsKeywordSet** sets, int32_t* node_count,
+struct YOBLOCR_KEYWORD;
+// One keyword per node of the definition, then one (without words) per
+// extra definition; *node_count and *class_count give the two numbers. On
+// 0x10001 the array made so far stays in *keys with its counts. The array is
+// released with ext_FreeKeyWord. 0, 0x10000 or 0x10001.
+uint32_t ext_set_YOBLOCR_KEYWORD(const LsNodeDefSet* defs, YOBLOCR_KEYWORD** keys, int32_t* node_count,
                                  int32_t* class_count);
+// The same of a meta logical structure: one keyword per meta node, then one
+// (data words only) per class.
+uint32_t ext_set_YOBLOCR_KEYWORD2(const MetaLogicalStructure* defs, YOBLOCR_KEYWORD** keys, int32_t* node_count,
+                                  int32_t* class_count);
+// The recognizer's keyword sets of the keyword definitions (one per entry,
+// nothing found yet): item words with their texts, flags and weights, data
+// words with their patterns (wildcards marked), merge percentage and, from the
+// definition's strings, the connect flag. The sets are released with
+// ls_ext_free_list and the array freed, also after 0x10001.
+uint32_t ext_keyword_sets_from(const LsNodeDefSet* defs, const YOBLOCR_KEYWORD* keys, int32_t count,
+                               LsKeywordSet** sets);

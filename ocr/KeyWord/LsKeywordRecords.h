@@ -42,11 +42,19 @@ struct LsItemWord {
 };
 
 // One alternative of a data word: text, a kind per character (8 a wildcard
-// character) and the length.
+// character) and the length; then the alternative's character conditions
+// for the word extraction (owned copies of the definition's, see
+// DataCharInfo).
 struct LsDataPattern {
     char* text;
     uint8_t* kinds;
     int32_t length;
+    uint8_t* classes;
+    int32_t class_count;
+    uint16_t* codes;
+    int32_t code_count;
+    int32_t min_length;
+    int32_t max_length;
 };
 
 struct LsDataWord {

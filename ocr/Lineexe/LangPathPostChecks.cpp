@@ -75,7 +75,7 @@ void lang_path_fix_path_candidates(const CharBoxNode& node, CandidatePair* list,
 }
 
 int lang_path_case_by_xheight(TextLineNode* lines, const LineBaseline* records, int mode, RecognitionWork* work) {
-    if (code_page_bits & kCodePageGbk) return checkchar2_gbk_case_by_xheight(lines, records, mode, work);
+    if (code_page_bits & kCodePageGbk) return correct_latin_case(lines, records, mode != 0, work);
     return baseline_core::case_by_xheight(baseline_core::kSjisRules, lines, records, mode, work,
                                           lang_path_put_code_in_front);
 }

@@ -24,7 +24,7 @@ void lang_path_put_code_in_front(CandidatePair* list, int n, uint16_t code);
 void lang_path_fix_path_candidates(const CharBoxNode& node, CandidatePair* list, int kind, int n, int size,
                                    const uint8_t* image, int image_width, RecognitionWork* work);
 // Letter case by the x-height (as checkchar2_case_by_xheight): 0 or the
-// status of the x-height threshold. Under GBK the GBK form does the work.
+// status of the x-height threshold. Under GBK the Latin case pass does the work.
 int lang_path_case_by_xheight(TextLineNode* lines, const LineBaseline* records, int mode, RecognitionWork* work);
 // Small and large kana by the baseline (as checkchar2_small_kana_by_baseline):
 // 0, or 1 when memory runs out.

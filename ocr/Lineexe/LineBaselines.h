@@ -86,3 +86,12 @@ int checkchar2_gbk_extend_list_frames(EvalCharNode* first, const LineBaseline* r
 int checkchar2_gbk_xheight_threshold(const TextLineNode* line, float slope, float bottom_intercept,
                                      float top_intercept, uint32_t flags, int* threshold, int mode);
 int checkchar2_gbk_case_by_xheight(TextLineNode* lines, const LineBaseline* records, int mode, RecognitionWork* work);
+
+// The Latin case pass of lines recognised under GBK: each size-ambiguous
+// letter takes the case its height gives against its line's x-height
+// threshold, the decided code going to the head of its candidates with the
+// former head's distance (the others shift down, the last of a full block
+// drops). 0, 14 when refuse is set (nothing changed), or the first nonzero
+// status of a line's threshold (that line and the later ones unchanged).
+// A line whose threshold comes out 0 has no reference and stays as it is.
+int correct_latin_case(TextLineNode* first, const LineBaseline* records, int refuse, RecognitionWork* work);

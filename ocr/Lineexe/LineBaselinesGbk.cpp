@@ -1,6 +1,7 @@
 // The GBK forms of the line baselines: the same steps on GBK codes, for
 // letters (mode 0) only where the letter classes drive them.
 #include "ocr/Lineexe/Checkchar2.h"
+#include "ocr/Lineexe/LangPathPostChecks.h"
 #include "ocr/Lineexe/LineBaselines.h"
 #include "ocr/Lineexe/LineBaselinesCore.h"
 
@@ -65,4 +66,10 @@ int checkchar2_gbk_xheight_threshold(const TextLineNode* line, float slope, floa
 int checkchar2_gbk_case_by_xheight(TextLineNode* lines, const LineBaseline* records, int mode,
                                    RecognitionWork* work) {
     return baseline_core::case_by_xheight(baseline_core::kGbkRules, lines, records, mode, work);
+}
+
+int correct_latin_case(TextLineNode* first, const LineBaseline* records, int refuse, RecognitionWork* work) {
+    if (refuse && first) return 14;
+    return baseline_core::case_by_xheight(baseline_core::kGbkRules, first, records, 0, work,
+                                          lang_path_put_code_in_front);
 }

@@ -194,7 +194,9 @@ int32_t line_rec_sjis_post_checks(TextLineNode* lines, int vertical, bool horizo
 
 int32_t line_rec_case_and_kana(TextLineNode* lines, const LineRecogniserFrame& f, RecognitionWork* work) {
     int32_t r;
-    if ((r = checkchar2_case_by_xheight(lines, f.first_baselines, 0, work)) ||
+    const bool gbk = (code_page_bits & kCodePageGbk) != 0;
+    if ((r = gbk ? correct_latin_case(lines, f.first_baselines, 0, work)
+                 : checkchar2_case_by_xheight(lines, f.first_baselines, 0, work)) ||
         (r = checkchar2_small_kana_by_baseline(lines, f.second_baselines, work)))
         return r;
     return REC_OK;

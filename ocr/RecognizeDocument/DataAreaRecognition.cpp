@@ -161,10 +161,12 @@ bool erase_area_ruled_lines(AreaImage& img, const uint16_t a[4], DocRuledLine* c
         const int x2 = img.map.X2(std::min<int>(l.x2, a[2])), y2 = img.map.Y2(std::min<int>(l.y2, a[3]));
         const int lw = l.x2 - l.x1 + 1, lh = l.y2 - l.y1 + 1;
         const bool vertical = lh >= lw;
-        const int b = std::max(3, img.map.g * (vertical ? lh : lw));
+        // The strokes kept are those longer than twice the line's thickness
+        // each way; its length would keep none.
+        const int b = std::max(3, img.map.g * (vertical ? lw : lh));
         const int32_t params[6] = {1, 2 * b - 1, b, b, 2 * b - 1, 1};
-        if (!erase_ruled_line_window(vertical ? kEraseVertical : kEraseHorizontal, pixels, row_bytes * 8, row_bytes,
-                                     height, x1, y1, x2, y2, params))
+        if (!ep_restore_strokes(vertical ? kEraseVertical : kEraseHorizontal, pixels, row_bytes * 8, row_bytes,
+                                height, x1, y1, x2, y2, params))
             return false;
     }
     return true;

@@ -253,7 +253,7 @@ void free_colour_table_result(ColorTableExtraction* result) { run_color_free_tab
 uint32_t get_table_frame(const void* dib, const uint8_t* bits, int width, int height, int resolution, uint32_t corner1,
                          uint32_t corner2, uint32_t* record_count, TableFrameRecord** records, int classify,
                          int x_offset, int y_offset, DocNode* root, TableResultList* cells, int engine,
-                         const DocumentOptions*) {
+                         const DocumentOptions* options) {
     using namespace table_frame_impl;
     *record_count = 0;
     *records = nullptr;
@@ -270,10 +270,11 @@ uint32_t get_table_frame(const void* dib, const uint8_t* bits, int width, int he
     if (box.x1 > box.x2 || box.y1 > box.y2 || !bits) return 1;
     const int stride = (width + 7) / 8;
     const uint8_t* first = bits + static_cast<size_t>(box.y1) * stride + box.x1 / 8;
-    const int window_width = (box.x2 / 8 - box.x1 / 8 + 1) * 8;
     ColorTableExtraction result{};
-    const int rc = run_color_table_extract(tableocr_module, dib, first, window_width, box.y2 - box.y1 + 1, stride,
-                                              resolution, engine == 1 ? &grid : nullptr, &result);
+    const int rc = run_color_table_extract(tableocr_module, dib, first, width, box.y2 - box.y1 + 1, resolution, nullptr,
+                                           0, 0, 0, &result, &result.image, pack(box.x1, box.y1), pack(box.x2, box.y2),
+                                           x_offset, y_offset, engine == 1 ? &grid : nullptr,
+                                           options ? options->flags : 0);
     if (rc) {
         run_color_free_tables(&result);
         if (free_grid) free_grid(&grid);

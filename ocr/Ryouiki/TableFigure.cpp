@@ -295,6 +295,11 @@ int tablefigure_classify(int width, int height, const LabelRect* components, int
         }
         w.slots.lists[0].kind = 0;
         w.slots.lists[2].kind = 2;
+        // The figure unit. The third generation tests figures against 40
+        // where the areas' unit is the histogram's length (or below 15); the
+        // fourth takes 40 for the unit itself then, for the areas and the
+        // figure test. Both come to the same: u is at least 40 here, and the
+        // area search uses 40 for a unit equal to the histogram's length.
         const int g = (length == u || u < 15) ? 40 : u;
         // 7. Tables through the caller's table extraction; large others are figures.
         for (int i = 0; i < candidates; ++i) {

@@ -32,4 +32,7 @@ struct ColorTableExtraction {
     uint32_t count;
     ColorTableResult* tables;
     ColorTableImage image;
+    // The library's totals: cells, horizontal lines, vertical lines, frames
+    // and content boxes.
+    int32_t totals[5];
 };

@@ -73,21 +73,30 @@ std::vector<uint8_t> Crop(const uint8_t* bits, int row_bytes, const Window& w, i
 }
 
 // The recognition cost of the rotated window: the first candidates'
-// distances over its characters, structure codes left out. -1: failed.
-int64_t RecognitionCost(const uint8_t* bits, int row_bytes, int rows) {
+// distances over its characters, structure codes left out. -1: failed,
+// with the failing status in *failure.
+int64_t RecognitionCost(const uint8_t* bits, int row_bytes, int rows, uint32_t* failure) {
     const int width = row_bytes * 8;
     OcrBitImage im{400u | static_cast<uint32_t>(row_bytes) << 16, static_cast<uint32_t>(rows), bits, 0,
                    static_cast<uint32_t>(width - 1) | static_cast<uint32_t>(rows - 1) << 16, nullptr, 0};
     OcrTextCounts counts{};
-    if (yobl_ocr_text(im, 2, 0x1FFFF, 0, nullptr, &counts) != 0) return -1;
+    if (const uint32_t rc = yobl_ocr_text(im, 2, 0x1FFFF, 0, nullptr, &counts)) {
+        *failure = rc;
+        return -1;
+    }
     Set s;
-    if (FetchBlocks(counts, &s) != 0) return -1;
+    if (const uint32_t rc = FetchBlocks(counts, &s)) {
+        *failure = rc;
+        return -1;
+    }
     return doc_direction_score(s.set);
 }
 
 }  // namespace doc_direction_detail
 
-int doc_direction_best_rotation(const uint8_t* bits, int row_bytes, int rows) {
+int doc_direction_best_rotation(const uint8_t* bits, int row_bytes, int rows, uint32_t* failure) {
+    uint32_t unused = 0;
+    if (!failure) failure = &unused;
     namespace d = doc_direction_detail;
     const int width = row_bytes * 8;
     int best = -1;
@@ -116,7 +125,7 @@ int doc_direction_best_rotation(const uint8_t* bits, int row_bytes, int rows) {
                         d::SetBit(img.data(), rb, y, width - 1 - x);
                 }
         }
-        const int64_t cost = d::RecognitionCost(img.data(), rb, n);
+        const int64_t cost = d::RecognitionCost(img.data(), rb, n, failure);
         if (cost < 0) continue;
         if (best < 0 || cost < best_cost) best = r, best_cost = cost;
     }
@@ -384,6 +393,8 @@ uint32_t Decide(const OcrBitImage& image, uint32_t* direction) {
     std::vector<Window> voters = table_windows;
     voters.insert(voters.end(), cluster_windows.begin(), cluster_windows.end());
     int votes[4] = {0, 0, 0, 0};
+    int voted = 0;
+    uint32_t failure = 0;
     for (const Window& w : voters) {
         int crop_rb = 0;
         std::vector<uint8_t> crop;
@@ -392,9 +403,14 @@ uint32_t Decide(const OcrBitImage& image, uint32_t* direction) {
         } catch (const std::bad_alloc&) {
             return kOcrCatRecognition;
         }
-        const int r = doc_direction_best_rotation(crop.data(), crop_rb, w.y2 - w.y1 + 1);
-        if (r >= 0) ++votes[r];
+        const int r = doc_direction_best_rotation(crop.data(), crop_rb, w.y2 - w.y1 + 1, &failure);
+        if (r >= 0) ++votes[r], ++voted;
     }
+    // A window that cannot be read is left out of the vote, but when no
+    // window could be read at all there is no decision: upright would be a
+    // guess reported as a result. The recognition's failure is answered
+    // instead (running out of memory as the bare out-of-memory code).
+    if (voted == 0) return (failure & 0xFFFF) == kOcrNoMemory && (failure >> 16) <= 1 ? kOcrNoMemory : failure;
     int winner = 0;
     for (int r = 1; r < 4; ++r)
         if (votes[r] > votes[winner]) winner = r;

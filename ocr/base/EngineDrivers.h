@@ -13,6 +13,7 @@
 #include <cstdint>
 
 struct ColorTableExtraction;
+struct ColorTableImage;
 struct DocumentStructure;
 struct GridInfo;
 struct MatchingInfo;
@@ -107,8 +108,11 @@ struct EngineDrivers {
     int (*table_region)(const uint8_t* image, int row_bytes, int height, int resolution, uint32_t top_left,
                         uint32_t bottom_right, uint32_t* count, TableRegion** records, uint32_t options, int x_offset,
                         int y_offset, void* cell_list, uint32_t more_options);
-    int (*color_table_extract)(plat::HINSTANCE__* library, const void* dib, const uint8_t* first, int width, int rows,
-                               int row_bytes, int resolution, GridInfo* grid, ColorTableExtraction* out);
+    int (*color_table_extract)(plat::HINSTANCE__* library, const void* dib, const uint8_t* region, int page_width,
+                               int rows, int resolution, const uint8_t* binary, int binary_width, int binary_height,
+                               int binary_resolution, ColorTableExtraction* out, ColorTableImage* patch,
+                               uint32_t corner1, uint32_t corner2, int x_offset, int y_offset, GridInfo* grid,
+                               uint32_t flow_flags);
     void (*color_free_tables)(ColorTableExtraction* result);
     int (*new_table_extract)(void* root, GridInfo* grid, ColorTableExtraction* result, int x_offset, int y_offset);
 };
@@ -168,10 +172,15 @@ inline int run_table_region(const uint8_t* image, int row_bytes, int height, int
                  y_offset, cell_list, more_options)
              : 1;
 }
-inline int run_color_table_extract(plat::HINSTANCE__* library, const void* dib, const uint8_t* first, int width,
-                                   int rows, int row_bytes, int resolution, GridInfo* grid, ColorTableExtraction* out) {
+inline int run_color_table_extract(plat::HINSTANCE__* library, const void* dib, const uint8_t* region, int page_width,
+                                   int rows, int resolution, const uint8_t* binary, int binary_width,
+                                   int binary_height, int binary_resolution, ColorTableExtraction* out,
+                                   ColorTableImage* patch, uint32_t corner1, uint32_t corner2, int x_offset,
+                                   int y_offset, GridInfo* grid, uint32_t flow_flags) {
     const auto f = engine_drivers().color_table_extract;
-    return f ? f(library, dib, first, width, rows, row_bytes, resolution, grid, out) : 1;
+    return f ? f(library, dib, region, page_width, rows, resolution, binary, binary_width, binary_height,
+                 binary_resolution, out, patch, corner1, corner2, x_offset, y_offset, grid, flow_flags)
+             : 1;
 }
 inline void run_color_free_tables(ColorTableExtraction* result) {
     if (const auto f = engine_drivers().color_free_tables) f(result);

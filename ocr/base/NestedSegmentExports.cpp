@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace nested_segment_exports_detail {
@@ -298,6 +300,80 @@ uint32_t segment4_text_blocks(const OcrBitImage& image, const NestArea& area, co
     return status;
 }
 
+// The characters no pass placed, regrouped into the text lines of the found
+// text blocks: each goes to the smallest text block holding its centre (so a
+// cell's block wins over its table's area) and that block's lines are built
+// again from its characters and the new ones. Characters outside the region
+// or inside the caller's exclusion boxes are left out. Those of the region
+// that no found block holds (text in the content boxes of table cells, which
+// the cell passes leave out) are not dropped: their indices go to *homeless.
+// 0; 1 out of memory; the grouping's code.
+int RegroupIntoBlocks(const S4Chars& emf, const OcrBox& region, const OcrBox* exclusions, int exclusion_count,
+                      std::vector<Segment4Result>& texts, std::vector<uint32_t>* homeless) {
+    const auto is_space = [](uint16_t code) { return code == 0x20 || code == 0x8140; };
+    const auto area = [](const Segment4Block& b) {
+        return static_cast<int64_t>(b.x2 - b.x1 + 1) * static_cast<int64_t>(b.y2 - b.y1 + 1);
+    };
+    std::vector<std::pair<Segment4Block*, uint32_t>> placed;  // block, character
+    for (uint32_t i = 0; i < emf.count; ++i) {
+        const OcrCharResult& c = emf.chars[i];
+        if ((emf.flags && emf.flags[i] == 1) || is_space(c.candidates[0].code)) continue;
+        if (!center_within_span(region, c.box)) continue;
+        bool excluded = false;
+        for (int k = 0; k < exclusion_count && !excluded; ++k) excluded = center_within_span(exclusions[k], c.box);
+        if (excluded) continue;
+        Segment4Block* best = nullptr;
+        for (Segment4Result& t : texts)
+            for (int b = 0; t.blocks && b < t.block_count; ++b) {
+                Segment4Block& k = t.blocks[b];
+                if (k.word != 0 || !center_within_span(BoxOf(k), c.box)) continue;
+                if (!best || area(k) < area(*best)) best = &k;
+            }
+        if (best) placed.emplace_back(best, i);
+        else homeless->push_back(i);
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return std::less<const Segment4Block*>{}(a.first, b.first); });
+    for (size_t i = 0; i < placed.size();) {
+        Segment4Block& block = *placed[i].first;
+        std::vector<OcrCharResult> chars;
+        for (const OcrCharResult* c = block.chars; c && c->candidates[0].code != 0x0C; ++c) {
+            const uint16_t code = c->candidates[0].code;
+            if (code != 10 && code != 11 && !is_space(code)) chars.push_back(*c);
+        }
+        size_t j = i;
+        for (; j < placed.size() && placed[j].first == &block; ++j) chars.push_back(emf.chars[placed[j].second]);
+        Segment4Result lines{};
+        if (const int rc = segline_regroup_chars_to_lines(chars.data(), static_cast<int>(chars.size()), nullptr, &lines))
+            return rc;
+        // The lines of every group, one after the other, between line ends.
+        size_t total = 1;
+        for (int b = 0; b < lines.block_count; ++b)
+            for (const OcrCharResult* c = lines.blocks[b].chars; c && c->candidates[0].code != 0x0C; ++c) ++total;
+        total += static_cast<size_t>(std::max(0, lines.block_count - 1));
+        auto* records = static_cast<OcrCharResult*>(OCR_CALLOC(total, sizeof(OcrCharResult)));
+        if (!records) {
+            segment4_free_blocks(lines.blocks, lines.block_count);
+            return 1;
+        }
+        size_t n = 0;
+        for (int b = 0; b < lines.block_count; ++b) {
+            if (b > 0) records[n++].candidates[0].code = 10;
+            for (const OcrCharResult* c = lines.blocks[b].chars; c && c->candidates[0].code != 0x0C; ++c)
+                records[n++] = *c;
+        }
+        records[n].candidates[0].code = 0x0C;
+        records[n].confidence = 1;
+        segment4_free_blocks(lines.blocks, lines.block_count);
+        OCR_FREE(block.chars);
+        block.chars = records;
+        for (size_t k = i; k < j; ++k)
+            if (emf.flags) emf.flags[placed[k].second] = 1;
+        i = j;
+    }
+    return 0;
+}
+
 uint32_t Segment4Passes(const OcrBitImage& image, uint32_t mode, int32_t limit, int32_t text_flag, int margin,
                         S4Chars* emf, Segment4Result* result) {
     const OcrBox region{static_cast<uint16_t>(image.region_start), static_cast<uint16_t>(image.region_start >> 16),
@@ -308,6 +384,7 @@ uint32_t Segment4Passes(const OcrBitImage& image, uint32_t mode, int32_t limit, 
         first.box = {static_cast<uint16_t>(region.x1 + m), static_cast<uint16_t>(region.y1 + m),
                      static_cast<uint16_t>(region.x2 - m), static_cast<uint16_t>(region.y2 - m)};
     NestClipInto(image.exclusions, static_cast<int16_t>(image.exclusion_count & 0xFFFF), first.box, &first.exclusions);
+    const OcrBox first_box = first.box;
     std::vector<NestArea> current;
     current.push_back(std::move(first));
     S4Pairs pairs;
@@ -349,17 +426,28 @@ uint32_t Segment4Passes(const OcrBitImage& image, uint32_t mode, int32_t limit, 
         if (limit >= 1) ++pass;
     }
     if (emf) {
-        // The characters no pass placed, regrouped into text blocks of their own.
-        pairs.texts.reserve(pairs.texts.size() + 1);
-        pairs.classes.reserve(pairs.classes.size() + 1);
-        Segment4Result rest{};
-        const int rc = segline_regroup_chars_to_lines(emf->chars, static_cast<int>(emf->count), emf->flags, &rest);
+        std::vector<uint32_t> homeless;
+        const int excluded = image.exclusions ? static_cast<int16_t>(image.exclusion_count & 0xFFFF) : 0;
+        int rc = RegroupIntoBlocks(*emf, first_box, image.exclusions, excluded, pairs.texts, &homeless);
         if (rc) return NestFold(static_cast<uint32_t>(rc), kOcrCatArgs);
-        if (rest.block_count > 0) {
-            pairs.texts.push_back(rest);
-            pairs.classes.push_back(Segment4Result{});
-        } else {
-            free_segment4_result(&rest);
+        if (!homeless.empty()) {
+            // The region's characters in no found block: blocks of their own.
+            std::vector<OcrCharResult> rest_chars;
+            rest_chars.reserve(homeless.size());
+            for (const uint32_t i : homeless) rest_chars.push_back(emf->chars[i]);
+            pairs.texts.reserve(pairs.texts.size() + 1);
+            pairs.classes.reserve(pairs.classes.size() + 1);
+            Segment4Result rest{};
+            rc = segline_regroup_chars_to_lines(rest_chars.data(), static_cast<int>(rest_chars.size()), nullptr, &rest);
+            if (rc) return NestFold(static_cast<uint32_t>(rc), kOcrCatArgs);
+            if (rest.block_count > 0) {
+                pairs.texts.push_back(rest);
+                pairs.classes.push_back(Segment4Result{});
+            } else {
+                free_segment4_result(&rest);
+            }
+            for (const uint32_t i : homeless)
+                if (emf->flags) emf->flags[i] = 1;
         }
     }
     if (segment4_merge_pairs(pairs.texts.data(), pairs.classes.data(), static_cast<int>(pairs.texts.size()), result))

@@ -12,6 +12,7 @@ struct DocCell;
 struct DocNode;
 struct DocRuledLine;
 struct GridInfo;
+struct HYOU;
 namespace plat {
 struct HINSTANCE__;
 }
@@ -20,17 +21,25 @@ struct HINSTANCE__;
 // Status when the table library lacks an export the extraction needs.
 inline constexpr int kColorTableNoLibrary = 0x20010;
 
-// Extracts the tables of the window (first byte, width in pixels, rows, row
-// bytes) of the 1-bit page through the table library `library` (the
-// engine's module handle, may be null), with the colour page for the
-// colour-aware steps; the grid record for the second-generation engine (or
-// null). Returns 0, 1 out of memory, or the library's code (3 and 8:
-// nothing extracted); 0x20010 when the library lacks "TableMain" or
-// "FreeHYOUALL", or "TableMain2" with a grid record. The result is empty on
-// any failure. The conversion of the library's tables is not in this build:
-// with all exports present the answer is 14 (not supported).
-int kkcall_color_table_extract(plat::HINSTANCE__* library, const void* dib, const uint8_t* first, int width,
-                               int rows, int row_bytes, int resolution, GridInfo* grid, ColorTableExtraction* out);
+// Extracts the tables of the region corner1..corner2 (packed x | y << 16)
+// of the 1-bit page through the table library `library` (the engine's
+// module handle, may be null). `region` points at the byte of x0 in the
+// region's top row; page rows are (page_width + 7) / 8 bytes. A page DIB
+// that is not 1-bit gives the library its colour area (and the binary
+// image's matching area when `binary` is given), placed by the offsets. A
+// grid record selects "TableMain2" and comes back with its boundaries in
+// region coordinates. Bit 0x80 of flow_flags selects the newer ruled-line
+// path. The tables come back in region coordinates; the patch (when asked
+// for) is the region as the library left it. Returns 0, 1 out of memory or
+// a failed cut, the library's 2, 9 and 14, 3 for its other codes, 8 when
+// no table or cell was found, 0x20010 when the library lacks "TableMain" or
+// "FreeHYOUALL" (or "TableMain2" with a grid record), or the thread lock's
+// code. The result and the patch are empty on any failure.
+int kkcall_color_table_extract(plat::HINSTANCE__* library, const void* dib, const uint8_t* region, int page_width,
+                               int rows, int resolution, const uint8_t* binary, int binary_width, int binary_height,
+                               int binary_resolution, ColorTableExtraction* out, ColorTableImage* patch,
+                               uint32_t corner1, uint32_t corner2, int x_offset, int y_offset, GridInfo* grid,
+                               uint32_t flow_flags);
 // Releases the result arrays, the records not taken by a table block, and
 // the result image; the record becomes empty (null accepted).
 void kkcall_color_free_tables(ColorTableExtraction* result);
@@ -39,3 +48,11 @@ void kkcall_color_free_tables(ColorTableExtraction* result);
 // results under root at the offset. Non-zero on success, 0 on failure. The
 // building from the grid is not in this build: 0.
 int call_new_table_extract(void* root, GridInfo* grid, ColorTableExtraction* result, int x_offset, int y_offset);
+
+namespace color_table_extract_impl {
+// One library table (number index) into linked records of t: cells with
+// their end marker and ordered bounding lines, lines, frames with their
+// cells and lines, the table box. False when memory runs out (t keeps what
+// was made, for kkcall_color_free_tables).
+bool convert_table(const HYOU& h, uint32_t index, ColorTableResult* t);
+}  // namespace color_table_extract_impl

@@ -134,6 +134,10 @@ uint32_t Extend(LogicalString* cell, const LogicalNode* owner, const LsNodeDef* 
     size_t k = 0;
     for (int32_t i = left - 1; i >= 0; --i) k += PutCode(text + k, ls_cand_code(work[i], 0));
     const size_t old = cell->text ? std::strlen(cell->text) : 0;
+    // The buffer is sized by char_count (two bytes at most a character): a
+    // text longer than that is a broken cell whose copy would run past the
+    // buffer. The step stops with 1, a result of its own beside the memory
+    // and definition failures, and leaves the cell as it is.
     if (old > 2 * static_cast<size_t>(n)) {
         OCR_FREE(text);
         return kLsOverLimit;

@@ -29,7 +29,7 @@ struct LogicalTreeRequest {
 
 OCR_EXPORT uint32_t yobl_ocr_recognize_logical_tree(void* page, void* options, void* document, void** trees,
                                                      int32_t* count, void* definition);
-uint32_t recognize_logical_tree2(void* doc, void* page, void* layout, const void* record, void** trees,
+uint32_t recognize_logical_tree2(void* page, void* options, void* document, const void* record, void** trees,
                                  int32_t* count, uint32_t, uint32_t, uint32_t);
-uint32_t partial_recognize_logical_tree2(void* doc, void* page, void* layout, const void* record, void* tree,
+uint32_t partial_recognize_logical_tree2(void* page, void* options, void* document, const void* record, void* tree,
                                          uint32_t, uint32_t, uint32_t);

@@ -76,7 +76,9 @@ uint32_t ls_SetSubCellMap(const LsWork* table, LsSubCellMap* map, const LogicalT
 void ls_SetSubCellMap_free(LsSubCellMap* map);
 uint32_t ls_map_cell_fill(const LsWork* table, const LsSubCell* slot, LsMapCell* cell, const LogicalTree* tree);
 void ls_find_cell_region(DocCell** best, const uint16_t* box, DocCell* cell);
-void ls_find_cell_region_start(DocCell** best, const uint16_t* box, const DocNode* page);
+// The nearest cell region of `box` on the page; the page's own box counts as
+// a region too (*on_page, with *best null, when it is the nearest).
+void ls_find_cell_region_start(DocCell** best, const uint16_t* box, const DocNode* page, bool* on_page = nullptr);
 
 // ---- Map-cell classification and merging (fu_classify_cells) ----
 // A grid span of a map cell: row_first, col_first, row_last, col_last,
@@ -193,6 +195,24 @@ struct LsRuleProfiles {
     uint16_t* tees_left;
 };
 inline constexpr int32_t kLsListItemMax = 100;
+// The header items of a list, sorted by their left edge: the first work
+// cell and the left and right edge of each item, and the grid column edges
+// of its data columns.
+struct LsListHeader {
+    const LsCell* cells[kLsListItemMax];
+    int32_t x1[kLsListItemMax], x2[kLsListItemMax];
+    int32_t left[kLsListItemMax], right[kLsListItemMax];
+    int32_t count;
+};
+// From the member count of each grid row: the header rows [head_first,
+// head_end) and the data block below them, ended by a row ruled across the
+// list or by a large gap between text lines. An empty range (and -1 rows)
+// when no list is found. 0, 0x10001.
+uint32_t fu_list_block(const LsWork* table, const DocStructure* doc, const LsParams* params, const LsBooking* stats,
+                       const int32_t* hist, LsListRange* range, int32_t* head_first, int32_t* head_end);
+// The data columns of each header item over the block, split at the ruled
+// lines between the items. 0, 0x10001, 0x10000 when no split is found.
+uint32_t fu_list_columns(const LsWork* table, const LsParams* params, const LsListRange* range, LsListHeader* header);
 uint32_t fu_list_data_location(const LsWork* table, const DocStructure* doc, LogicalTree* tree, const LsNodeDefSet* defs,
                                const LsParams* params, const LsBooking* stats);
 uint32_t fu_list_data_range(const LsWork* table, const DocStructure* doc, LogicalTree* tree, const LsParams* params,
@@ -206,7 +226,7 @@ uint32_t fu_list_gap_end(const LsWork* table, const DocStructure* doc, const LsP
 uint32_t fu_list_gap_cut(const LsWork* table, const DocStructure* doc, const LsParams* params,
                          const LsBooking* stats, const LsListRange* range, LogicalString* const* cells,
                          int32_t cell_count);
-void fu_list_cell_span(const LsWork* table, const LsCandidate* item, uint32_t start, uint32_t end, int32_t limit,
+void fu_list_cell_span(const LsWork* table, const LsCell* first, uint32_t start, uint32_t end, int32_t limit,
                        LogicalString* cell);
 
 // ---- Corner matrix (ls_cornertomatrix) ----

@@ -236,6 +236,12 @@ void fu_item_in_span(int32_t* flag, const int32_t* span, const LsSubCellMap* map
         }
 }
 
+// There is one classification only: the variant that reads its two limits
+// from another parameter layout (an `area` block with the item share in its
+// fourth word pair, a `tree` block with the room factor) and its definitions
+// from another definition-set layout has no record here to read. The second
+// generation's parameter record (LsParams2) has neither block, and nothing
+// calls for such a variant; building it would mean inventing the layout.
 uint32_t fu_classify_cells(LsSubCellMap* map, const LsParams* params, const LsBooking* stats,
                            const LsNodeDefSet* defs, int32_t* grid) {
     using namespace fu_classify;

@@ -94,13 +94,6 @@ void SetBox(LogicalString* c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 // The header items of the data range and their column boundaries.
-struct Header {
-    const LsNodeWork* works[kLsListItemMax];
-    const LsCell* cells[kLsListItemMax];
-    int32_t left[kLsListItemMax];
-    int32_t right[kLsListItemMax];
-    int32_t count = 0;
-};
 
 // The data child of a header item: its tree node when the item has exactly
 // one child and that child is a data node.
@@ -123,7 +116,7 @@ bool UsedAt(const LsWork* t, int32_t r, int32_t c, int* state) {
 }
 
 void ColumnBoundaries(const LsWork* t, const LsParams* params, const LsRuleProfiles& p, int32_t full, int32_t thr,
-                      Header* h, bool* bad) {
+                      LsListHeader* h, bool* bad) {
     const int32_t n = h->count;
     for (int32_t k = 0; k + 1 < n; ++k) {
         const LsCell* a = h->cells[k];
@@ -132,8 +125,8 @@ void ColumnBoundaries(const LsWork* t, const LsParams* params, const LsRuleProfi
         if (a->col_end == b->col_first) {
             edge = a->col_end;
         } else if (a->col_first == b->col_first && a->col_end == b->col_end) {
-            const int32_t x1 = h->works[k]->item_picks[0]->extract->area[2];
-            const int32_t x2 = h->works[k + 1]->item_picks[0]->extract->area[0];
+            const int32_t x1 = h->x2[k];
+            const int32_t x2 = h->x1[k + 1];
             for (int32_t e = t->col_first; e <= t->col_end; ++e)
                 if (t->x_lines[e] > x1 && t->x_lines[e] < x2 && p.cross_cols[e] >= thr) edge = e;
         } else {
@@ -354,10 +347,9 @@ uint32_t fu_list_gap_cut(const LsWork* t, const DocStructure* doc, const LsParam
     return 0;
 }
 
-void fu_list_cell_span(const LsWork* t, const LsCandidate* item, uint32_t start, uint32_t end, int32_t limit,
+void fu_list_cell_span(const LsWork* t, const LsCell* s, uint32_t start, uint32_t end, int32_t limit,
                        LogicalString* cell) {
     using namespace fu_list;
-    const LsCell* s = FirstSubCell(item);
     if (!s || !cell || !t->grid || !t->points) return;
     if ((start >> 16) != s->row_first || (end >> 16) != s->row_end) return;
     int32_t e = limit > t->col_end ? t->col_end : limit;
@@ -383,28 +375,14 @@ void fu_list_cell_span(const LsWork* t, const LsCandidate* item, uint32_t start,
     cell->area_kind = kLogicalAreaCell;
 }
 
-uint32_t fu_list_data_range(const LsWork* t, const DocStructure* doc, LogicalTree* tree, const LsParams* params,
-                            const LsBooking* stats, LsListRange* range) {
+uint32_t fu_list_block(const LsWork* t, const DocStructure* doc, const LsParams* params, const LsBooking* stats,
+                       const int32_t* hist, LsListRange* range, int32_t* head_first, int32_t* head_end) {
     using namespace fu_list;
     *range = LsListRange{};
-    if (!t->grid || !t->x_lines || !t->y_lines || t->row_end <= t->row_first) return 0;
+    *head_first = *head_end = -1;
     Profiles prof;
     if (prof.Make(t)) return kLsNoMemory;
     const LsRuleProfiles& p = prof.p;
-    auto* hist = static_cast<int32_t*>(OCR_CALLOC(t->row_end + 1u, sizeof(int32_t)));
-    if (!hist) return kLsNoMemory;
-    for (int32_t i = 0; tree->nodes && i < tree->node_count && i < t->node_count; ++i) {
-        if (!tree->nodes[i] || tree->nodes[i]->attribute != 1) continue;
-        const LsNodeWork* w = t->nodes[i];
-        for (uint16_t k = 0; w && w->children && k < w->child_count; ++k) {
-            const LsNodeWork* x = w->children[k];
-            if (!x || !(x->state & 0x10) || (x->state & 8) || x->item_cand_count == 0) continue;
-            for (uint16_t q = 0; x->item_picks && q < x->item_pick_count; ++q) {
-                const LsCell* s = FirstSubCell(x->item_picks[q]);
-                for (int32_t r = s ? s->row_first : 0; s && r < s->row_end && r < t->row_end; ++r) ++hist[r];
-            }
-        }
-    }
     const int32_t step = params->match.band_step;
     int32_t s = -1, e = -1, rise = 0, fall = 10000;
     if (hist[t->row_first] != 0) {
@@ -422,13 +400,9 @@ uint32_t fu_list_data_range(const LsWork* t, const DocStructure* doc, LogicalTre
             fall = d;
         }
     }
-    if (s < 0 || e < 0 || e - s < 1) {
-        OCR_FREE(hist);
-        return 0;
-    }
+    if (s < 0 || e < 0 || e - s < 1) return 0;
     double sum = 0;
     for (int32_t r = s; r < e; ++r) sum += hist[r];
-    OCR_FREE(hist);
     const double avg = sum / (e - s);
     LsListRange g{t->col_first, static_cast<uint16_t>(e), t->col_end, t->row_end};
     fu_rule_profiles(t, &g, &prof.p);
@@ -444,37 +418,79 @@ uint32_t fu_list_data_range(const LsWork* t, const DocStructure* doc, LogicalTre
         }
     }
     if (const uint32_t r = fu_list_gap_end(t, doc, params, stats, &g)) return r;
-    fu_rule_profiles(t, &g, &prof.p);
+    *range = g;
+    *head_first = s;
+    *head_end = e;
+    return 0;
+}
 
-    Header h;
+uint32_t fu_list_columns(const LsWork* t, const LsParams* params, const LsListRange* range, LsListHeader* h) {
+    using namespace fu_list;
+    if (h->count <= 0) return 0;
+    Profiles prof;
+    if (prof.Make(t)) return kLsNoMemory;
+    const LsRuleProfiles& p = prof.p;
+    fu_rule_profiles(t, range, &prof.p);
+    uint16_t max_cross = 0;
+    for (int32_t r = range->row_first; r <= range->row_end; ++r)
+        if (p.cross_rows[r] > max_cross) max_cross = p.cross_rows[r];
+    int32_t full = 0;
+    for (int32_t r = range->row_first; r < range->row_end; ++r)
+        if (p.through_rows[r] + 2 >= max_cross) ++full;
+    const int32_t thr = full < params->match.rule_slack ? INT_MAX : full - params->match.rule_slack;
+    bool bad = false;
+    ColumnBoundaries(t, params, p, full, thr, h, &bad);
+    return bad ? kLsMissing : 0;
+}
+
+uint32_t fu_list_data_range(const LsWork* t, const DocStructure* doc, LogicalTree* tree, const LsParams* params,
+                            const LsBooking* stats, LsListRange* range) {
+    using namespace fu_list;
+    *range = LsListRange{};
+    if (!t->grid || !t->x_lines || !t->y_lines || t->row_end <= t->row_first) return 0;
+    auto* hist = static_cast<int32_t*>(OCR_CALLOC(t->row_end + 1u, sizeof(int32_t)));
+    if (!hist) return kLsNoMemory;
+    for (int32_t i = 0; tree->nodes && i < tree->node_count && i < t->node_count; ++i) {
+        if (!tree->nodes[i] || tree->nodes[i]->attribute != 1) continue;
+        const LsNodeWork* w = t->nodes[i];
+        for (uint16_t k = 0; w && w->children && k < w->child_count; ++k) {
+            const LsNodeWork* x = w->children[k];
+            if (!x || !(x->state & 0x10) || (x->state & 8) || x->item_cand_count == 0) continue;
+            for (uint16_t q = 0; x->item_picks && q < x->item_pick_count; ++q) {
+                const LsCell* s = FirstSubCell(x->item_picks[q]);
+                for (int32_t r = s ? s->row_first : 0; s && r < s->row_end && r < t->row_end; ++r) ++hist[r];
+            }
+        }
+    }
+    LsListRange g{};
+    int32_t s = -1, e = -1;
+    const uint32_t made = fu_list_block(t, doc, params, stats, hist, &g, &s, &e);
+    OCR_FREE(hist);
+    if (made) return made;
+    if (s < 0) return 0;
+
+    LsListHeader h{};
+    const LsNodeWork* works[kLsListItemMax];
     for (uint16_t i = 0; t->nodes && i < t->node_count && h.count < kLsListItemMax; ++i) {
         const LsNodeWork* w = t->nodes[i];
         if (!w || !(w->state & 1) || (w->state & 8) || w->item_cand_count == 0) continue;
         const LsCandidate* pick = FirstItemPick(w);
         const LsCell* sc = FirstSubCell(pick);
         if (!sc || !pick->extract || sc->row_first < s || sc->row_end > e) continue;
-        h.works[h.count] = w;
+        works[h.count] = w;
+        h.x1[h.count] = pick->extract->area[0];
+        h.x2[h.count] = pick->extract->area[2];
         h.cells[h.count++] = sc;
     }
     for (int32_t a = 0; a < h.count; ++a)
         for (int32_t b = a + 1; b < h.count; ++b)
-            if (h.works[b]->item_picks[0]->extract->area[0] < h.works[a]->item_picks[0]->extract->area[0]) {
-                std::swap(h.works[a], h.works[b]);
+            if (h.x1[b] < h.x1[a]) {
+                std::swap(works[a], works[b]);
                 std::swap(h.cells[a], h.cells[b]);
+                std::swap(h.x1[a], h.x1[b]);
+                std::swap(h.x2[a], h.x2[b]);
             }
-
-    uint16_t max_cross = 0;
-    for (int32_t r = g.row_first; r <= g.row_end; ++r)
-        if (p.cross_rows[r] > max_cross) max_cross = p.cross_rows[r];
-    int32_t full = 0;
-    for (int32_t r = g.row_first; r < g.row_end; ++r)
-        if (p.through_rows[r] + 2 >= max_cross) ++full;
-    const int32_t thr = full < params->match.rule_slack ? INT_MAX : full - params->match.rule_slack;
-    if (h.count > 0) {
-        bool bad = false;
-        ColumnBoundaries(t, params, p, full, thr, &h, &bad);
-        if (bad) return kLsMissing;
-    }
+    if (const uint32_t r = fu_list_columns(t, params, &g, &h)) return r;
 
     // The data ends above an item whose own data lies elsewhere.
     for (int32_t r = g.row_end; r >= g.row_first + 1; --r)
@@ -495,7 +511,7 @@ uint32_t fu_list_data_range(const LsWork* t, const DocStructure* doc, LogicalTre
     LogicalString* data_cells[kLsListItemMax];
     int32_t data_cell_count = 0;
     for (int32_t k = 0; k < h.count; ++k) {
-        LogicalNode* child = DataChild(t, tree, h.works[k]);
+        LogicalNode* child = DataChild(t, tree, works[k]);
         if (!child) continue;
         if (const uint32_t r = OwnCell(tree, child, true)) return r;
         if (child->connected_count != 1) return kLsMissing;
@@ -562,7 +578,7 @@ uint32_t fu_list_data_below(const LsWork* t, const DocStructure*, LogicalTree* t
         }
         dc->area_kind = kLogicalAreaChars;
         if (kind == 4) {
-            fu_list_cell_span(t, pick, ps->col_end | static_cast<uint32_t>(ps->row_first) << 16,
+            fu_list_cell_span(t, ps, ps->col_end | static_cast<uint32_t>(ps->row_first) << 16,
                               range->col_end | static_cast<uint32_t>(ps->row_end) << 16, range->col_end, dc);
             continue;
         }
@@ -575,7 +591,7 @@ uint32_t fu_list_data_below(const LsWork* t, const DocStructure*, LogicalTree* t
         if (const uint32_t r = ls_make_tree_cell_data(dc, win)) return r;
         const LsCell* ws = FirstSubCell(win);
         if (ws)
-            fu_list_cell_span(t, pick, ws->col_first | static_cast<uint32_t>(ws->row_first) << 16,
+            fu_list_cell_span(t, ps, ws->col_first | static_cast<uint32_t>(ws->row_first) << 16,
                               ws->col_end | static_cast<uint32_t>(ws->row_end) << 16, range->col_end, dc);
     }
     return 0;

@@ -16,6 +16,7 @@ namespace ls_subcell_map {
 struct Key {
     int16_t group, cell_index;
     const DocCell* doc;
+    bool page;  // the page itself was the nearest (doc is then null)
 };
 
 void PositionBox(const LsWork* t, int32_t r, int32_t c, uint16_t* b) {
@@ -100,30 +101,53 @@ void CellsOfNode(DocCell** best, const uint16_t* e, const DocNode* node) {
 }  // namespace ls_subcell_map
 
 
-void ls_find_cell_region(DocCell** best, const uint16_t* e, DocCell* x) {
-    using namespace ls_subcell_map;
-    if (!best || !e || !x) return;
-    const int32_t x1 = x->box.x1, y1 = x->box.y1, x2 = x->box.x2, y2 = x->box.y2;
+namespace ls_subcell_map {
+
+// Whether box `x` is a region for `e`: e's centre lies in x widened by 11
+// pixels, or e covers x up to a margin.
+bool Qualifies(const uint16_t* e, const OcrBox& x) {
+    const int32_t x1 = x.x1, y1 = x.y1, x2 = x.x2, y2 = x.y2;
     const int32_t cx = (e[0] + e[2]) / 2, cy = (e[1] + e[3]) / 2;
     const int32_t w = x2 - x1, h = y2 - y1;
     const int32_t gx = w > 11 ? 11 : w / 2, gy = h > 11 ? 11 : h / 2;
     const bool centre = cx >= x1 - 11 && cx <= x2 + 11 && cy >= y1 - 11 && cy <= y2 + 11;
     const bool covers = e[0] <= x1 + gx && e[2] >= x2 - gx && e[1] <= y1 + gy && e[3] >= y2 - gy;
-    if (centre || covers) {
-        auto dist = [e](const DocCell* c) {
-            const int64_t d0 = c->box.x1 - e[0], d1 = c->box.y1 - e[1], d2 = c->box.x2 - e[2], d3 = c->box.y2 - e[3];
-            return d0 * d0 + d1 * d1 + d2 * d2 + d3 * d3;
-        };
-        if (!*best || dist(x) < dist(*best)) *best = x;
-    }
+    return centre || covers;
+}
+
+int64_t SideDistance(const uint16_t* e, const OcrBox& x) {
+    const int64_t d0 = x.x1 - e[0], d1 = x.y1 - e[1], d2 = x.x2 - e[2], d3 = x.y2 - e[3];
+    return d0 * d0 + d1 * d1 + d2 * d2 + d3 * d3;
+}
+
+// The nearest qualifying cell below `node`, nearer than `bound` (the page's
+// own distance, or none).
+void NearestBelow(DocCell** best, const uint16_t* e, const DocNode* node, int64_t bound) {
+    DocCell* found = nullptr;
+    CellsOfNode(&found, e, node);
+    if (found && (bound < 0 || SideDistance(e, found->box) < bound)) *best = found;
+}
+
+}  // namespace ls_subcell_map
+
+void ls_find_cell_region(DocCell** best, const uint16_t* e, DocCell* x) {
+    using namespace ls_subcell_map;
+    if (!best || !e || !x) return;
+    if (Qualifies(e, x->box) && (!*best || SideDistance(e, x->box) < SideDistance(e, (*best)->box))) *best = x;
     for (uint32_t n = 0; x->nodes && n < x->node_count; ++n) CellsOfNode(best, e, x->nodes[n]);
 }
 
-void ls_find_cell_region_start(DocCell** best, const uint16_t* e, const DocNode* page) {
+// The page is a node here, not a cell: when its own box is the nearest
+// region, *best stays null and *on_page says so.
+void ls_find_cell_region_start(DocCell** best, const uint16_t* e, const DocNode* page, bool* on_page) {
     using namespace ls_subcell_map;
+    if (on_page) *on_page = false;
     if (!best) return;
     *best = nullptr;
-    CellsOfNode(best, e, page);
+    if (!e || !page) return;
+    const bool page_counts = Qualifies(e, page->box);
+    NearestBelow(best, e, page, page_counts ? SideDistance(e, page->box) : -1);
+    if (!*best && page_counts && on_page) *on_page = true;
 }
 
 uint32_t ls_map_cell_fill(const LsWork* t, const LsSubCell* slot, LsMapCell* m, const LogicalTree* tree) {
@@ -239,11 +263,11 @@ uint32_t ls_SetSubCellMap(const LsWork* t, LsSubCellMap* map, const LogicalTree*
             const LsCell* s = owner(r, c);
             const int32_t pos = r * cols + c;
             const LsMapCell* p = &map->subcells[pos];
-            Key key{s ? s->group : int16_t(-1), s ? s->cell_index : int16_t(-1), nullptr};
+            Key key{s ? s->group : int16_t(-1), s ? s->cell_index : int16_t(-1), nullptr, false};
             if (one_cell) {
                 DocCell* best = nullptr;
                 const uint16_t b[4] = {p->x1, p->y1, p->x2, p->y2};
-                ls_find_cell_region_start(&best, b, page);
+                ls_find_cell_region_start(&best, b, page, &key.page);
                 key.doc = best;
             }
             int32_t found = -1;
@@ -252,7 +276,7 @@ uint32_t ls_SetSubCellMap(const LsWork* t, LsSubCellMap* map, const LogicalTree*
                 found = by_key[slot];
             } else {
                 for (int32_t k = 0; k < l && found < 0; ++k)
-                    if (one_cell ? keys[k].doc == key.doc
+                    if (one_cell ? keys[k].doc == key.doc && keys[k].page == key.page
                                  : keys[k].group == key.group && keys[k].cell_index == key.cell_index)
                         found = k;
             }

@@ -121,8 +121,9 @@ uint32_t Score(const LsItemlessArgs& a, const LsWork* page, const LsCandidate* x
 // than 850 per mille of it in regions, the node is settled with that area.
 void GrowArea(const LsItemlessArgs& a, LsCandidate* x, LsNodeWork* n, bool items) {
     LsExtract* e = x->extract;
+    // B grows as regions are taken over: each later region is measured
+    // against B as it stands, so a region beside a taken one follows it.
     uint16_t b[4] = {e->area[0], e->area[1], e->area[2], e->area[3]};
-    const uint16_t start[4] = {b[0], b[1], b[2], b[3]};
     uint32_t s = 0;
     const DocStructure* doc = a.doc;
     for (uint32_t i = 1; doc->blocks && i < doc->block_count; ++i) {
@@ -130,7 +131,7 @@ void GrowArea(const LsItemlessArgs& a, LsCandidate* x, LsNodeWork* n, bool items
         if (!r) continue;
         const uint16_t rb[4] = {r->box.x1, r->box.y1, r->box.x2, r->box.y2};
         int16_t in_r = 0, of_r = 0;
-        ls_box_overlap(start, rb, &in_r, &of_r);
+        ls_box_overlap(b, rb, &in_r, &of_r);
         s += static_cast<uint32_t>(in_r > 0 ? in_r : 0);
         if (of_r <= 0) continue;
         bool taken = false;
@@ -152,7 +153,7 @@ void GrowArea(const LsItemlessArgs& a, LsCandidate* x, LsNodeWork* n, bool items
                 const uint16_t ch[4] = {c->box.x1, c->box.y1, c->box.x2, c->box.y2};
                 int16_t in = 0, unused = 0;
                 ls_box_overlap(ch, rb, &in, &unused);
-                if (in > 500 && !BoxesOverlap(start, c->box)) ++foreign;
+                if (in > 500 && !BoxesOverlap(b, c->box)) ++foreign;
             }
             if (foreign > a.params->score.region_char_max) continue;
         }

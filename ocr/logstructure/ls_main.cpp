@@ -3,6 +3,7 @@
 // statistics, keyword sets and node tables, then runs the table, tree and
 // area steps in a fixed order; the first failing step ends the run, and
 // everything but the tree is released whatever the outcome.
+#include "ocr/KeyWord/ExtractRecords.h"
 #include "ocr/KeyWord/KeywordStages.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/logstructure/LsBookingArea.h"
@@ -245,7 +246,12 @@ uint32_t ls_main(const DocPageImage* page, void* options, DocStructure** doc, co
     auto* counts = static_cast<int32_t*>(OCR_CALLOC(2, sizeof(int32_t)));
     int32_t class_count = 0;
     uint32_t r = lists && counts ? 0 : kLsNoMemory;
-    if (!r) r = ext_set_YOBLOCR_KEYWORD(defs, &lists[0], &counts[0], &class_count);
+    if (!r) {
+        YOBLOCR_KEYWORD* keys = nullptr;
+        r = ext_set_YOBLOCR_KEYWORD(defs, &keys, &counts[0], &class_count);
+        if (!r) r = ext_keyword_sets_from(defs, keys, counts[0] + class_count, &lists[0]);
+        ext_FreeKeyWord(keys, counts[0] + class_count);
+    }
     if (!r) {
         in.node_count = static_cast<uint16_t>(defs->node_count);
         in.string_total = static_cast<uint16_t>(defs->string_total);

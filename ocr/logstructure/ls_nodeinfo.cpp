@@ -356,6 +356,8 @@ void ls_ext_free_data_word(LsDataWord* w) {
     for (int32_t i = 0; w->patterns && i < w->pattern_count; ++i) {
         ls_ext_free_ptr(reinterpret_cast<void**>(&w->patterns[i].text));
         ls_ext_free_ptr(reinterpret_cast<void**>(&w->patterns[i].kinds));
+        ls_ext_free_ptr(reinterpret_cast<void**>(&w->patterns[i].classes));
+        ls_ext_free_ptr(reinterpret_cast<void**>(&w->patterns[i].codes));
     }
     ls_ext_free_ptr(reinterpret_cast<void**>(&w->patterns));
     w->pattern_count = 0;

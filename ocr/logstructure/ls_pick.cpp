@@ -74,7 +74,11 @@ uint32_t PkPickTable(LsWork* t, bool outer) {
     for (uint16_t i = 0; i < t->node_count; ++i) {
         LsNodeWork* n = t->nodes[i];
         if (!n || !PkDataOnly(n)) continue;
-        if (!PkEligible(n)) {
+        // In the inner tables a node the leftover pairing picked (mode 0x10,
+        // or 0x02 for a lone pair) is reset like an ineligible one: its pick
+        // list stays, its beliefs and state go, so the pairing's guess does
+        // not count as a decided node.
+        if (!PkEligible(n) || (!outer && PkBlocked(n))) {
             PkReset(n);
             continue;
         }
@@ -86,7 +90,6 @@ uint32_t PkPickTable(LsWork* t, bool outer) {
             n->mode = 4;
             continue;
         }
-        if (PkBlocked(n)) continue;  // picked by the leftover pairing: kept as it is
         if (n->state == kLsNodeFixed || (n->state & kLsNodeInBand)) {
             const int32_t b = PkBestIndex(n->data_cands, n->data_cand_count, n->none_belief, true);
             if (b < 0) continue;

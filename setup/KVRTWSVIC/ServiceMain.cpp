@@ -46,6 +46,12 @@ bool Report(plat::DWORD state, plat::DWORD checkpoint, plat::DWORD waitHint, pla
     return false;
 }
 
+// The system error of a failed start step (never 0, so that it counts).
+plat::DWORD StepError() {
+    const plat::DWORD error = plat::GetLastError();
+    return error ? error : plat::ERROR_INVALID_HANDLE;
+}
+
 void Control(plat::DWORD control) {
     switch (control) {
         case plat::SERVICE_CONTROL_STOP:
@@ -66,19 +72,30 @@ void ServiceMain(plat::DWORD, char**) {
     std::unique_ptr<kvrtwsvic::RegistrationPipe> pipe;
     const std::string folder = plat::ProgramFolder();
     do {
-        if (!Report(plat::SERVICE_START_PENDING, 1, 5000)) break;
-        g_stopA = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
-        if (!g_stopA || !objects.Create()) {
-            failed = plat::GetLastError() ? plat::GetLastError() : plat::ERROR_INVALID_HANDLE;
+        // A status report that fails during the start is a failed step too:
+        // the stopped report then carries the service-specific error.
+        if (!Report(plat::SERVICE_START_PENDING, 1, 5000)) {
+            failed = StepError();
             break;
         }
-        if (!Report(plat::SERVICE_START_PENDING, 2, 1000) || !Report(plat::SERVICE_START_PENDING, 3, 5000)) break;
+        g_stopA = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
+        if (!g_stopA || !objects.Create()) {
+            failed = StepError();
+            break;
+        }
+        if (!Report(plat::SERVICE_START_PENDING, 2, 1000) || !Report(plat::SERVICE_START_PENDING, 3, 5000)) {
+            failed = StepError();
+            break;
+        }
         worker = std::thread([&] { kvrtwsvic::RunRequestWorker(objects, g_stopA, folder); });
         // The pipe thread; without a pipe the service keeps running.
         pipe = std::make_unique<kvrtwsvic::RegistrationPipe>(kvrtwsvic::ServicePipeNameFor(folder),
                                                              kvrtwsvic::ServiceCommands(folder));
         if (pipe->Start()) g_pipe = pipe.get();
-        if (!Report(plat::SERVICE_RUNNING, 0, 0)) break;
+        if (!Report(plat::SERVICE_RUNNING, 0, 0)) {
+            failed = StepError();
+            break;
+        }
         while (plat::WaitForSingleObject(g_stopA, 55) == plat::WAIT_TIMEOUT) {
         }
     } while (false);

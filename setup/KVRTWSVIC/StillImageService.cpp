@@ -13,7 +13,8 @@
 namespace kvrtwsvic {
 namespace {
 
-// The helper programs are left to end, within a bound.
+// The helper programs are left to end, within a bound; one that is still
+// running then is left running and counts as failed.
 constexpr plat::DWORD kHelperBoundMs = 120000;
 
 bool RunsAs32BitOn64Bit() {
@@ -30,10 +31,10 @@ bool RunAndWait(const std::string& serviceFolder, const char* program) {
     plat::PROCESS_INFORMATION process{};
     if (!plat::CreateProcess(path.c_str(), nullptr, nullptr, nullptr, plat::FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
-    plat::WaitForSingleObject(process.hProcess, kHelperBoundMs);
+    const bool ended = plat::WaitForSingleObject(process.hProcess, kHelperBoundMs) == plat::WAIT_OBJECT_0;
     plat::CloseHandle(process.hThread);
     plat::CloseHandle(process.hProcess);
-    return true;
+    return ended;
 }
 
 int RestartStillImageService(const std::string& serviceFolder) {
@@ -62,10 +63,11 @@ int RestartStillImageService(const std::string& serviceFolder) {
     return result;
 }
 
-void KillStillImageServiceHost(const std::string& serviceFolder) {
-    if (!RunAndWait(serviceFolder, RunsAs32BitOn64Bit() ? "KillStisvc64vd.exe" : "KillStisvc32vd.exe")) return;
-    RestartStillImageService(serviceFolder);
+int KillStillImageServiceHost(const std::string& serviceFolder) {
+    if (!RunAndWait(serviceFolder, RunsAs32BitOn64Bit() ? "KillStisvc64vd.exe" : "KillStisvc32vd.exe")) return 0;
+    const int restarted = RestartStillImageService(serviceFolder);
     plat::Sleep(1000);
+    return restarted;
 }
 
 void ChangeUninstallString() {
@@ -76,9 +78,11 @@ void ChangeUninstallString() {
     plat::FreeLibrary(library);
 }
 
+// The pipe answers " " once a command has run, whatever its result: the
+// clients go on either way, so a restart that failed is not told to them.
 PipeCommands ServiceCommands(const std::string& serviceFolder) {
-    return PipeCommands{[serviceFolder] { RestartStillImageService(serviceFolder); },
-                        [serviceFolder] { KillStillImageServiceHost(serviceFolder); }, [] { ChangeUninstallString(); }};
+    return PipeCommands{[serviceFolder] { (void)RestartStillImageService(serviceFolder); },
+                        [serviceFolder] { (void)KillStillImageServiceHost(serviceFolder); }, [] { ChangeUninstallString(); }};
 }
 
 }  // namespace kvrtwsvic

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr size_t kMaxCommandLine = 780;
-// The tool is left to finish its import, within a bound.
-constexpr plat::DWORD kImportBoundMs = 30u * 60u * 1000u;
 
 }  // namespace
 
@@ -40,12 +38,12 @@ int main(int argc, char** argv) {
                              &process))
         return -1;
     plat::CloseHandle(process.hThread);
+    // The import takes as long as the profile needs: the tool is waited for
+    // to its end.
     plat::DWORD code = static_cast<plat::DWORD>(-1);
-    if (plat::WaitForSingleObject(process.hProcess, kImportBoundMs) != plat::WAIT_OBJECT_0 ||
-        !plat::GetExitCodeProcess(process.hProcess, &code)) {
-        plat::TerminateProcess(process.hProcess, static_cast<plat::UINT>(-1));
+    if (plat::WaitForSingleObject(process.hProcess, plat::INFINITE) != plat::WAIT_OBJECT_0 ||
+        !plat::GetExitCodeProcess(process.hProcess, &code))
         code = static_cast<plat::DWORD>(-1);
-    }
     plat::CloseHandle(process.hProcess);
     return static_cast<int>(code);
 }

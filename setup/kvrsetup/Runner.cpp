@@ -31,6 +31,7 @@
 #include "platform/kernel/Wait.h"
 #include "platform/module/Module.h"
 #include "platform/msi/Msi.h"
+#include "platform/service/Service.h"
 #include "platform/window/Window.h"
 #include "setup/InstallState/InstallationState.h"
 #include "setup/common/DsmPublication.h"
@@ -283,11 +284,28 @@ void StopStation() {
     }
 }
 
+// Whether the service manager still knows the registration service.
+bool RegistrationServiceExists() {
+    plat::SC_HANDLE manager = plat::OpenSCManagerA(nullptr, nullptr, plat::SC_MANAGER_CONNECT);
+    if (!manager) return false;
+    plat::SC_HANDLE service = plat::OpenServiceA(manager, "KVRTWSVIC", plat::SERVICE_QUERY_STATUS);
+    if (service) plat::CloseServiceHandle(service);
+    plat::CloseServiceHandle(manager);
+    return service != nullptr;
+}
+
 int Remove(bool forUpgrade) {
     bool ok = true;
     StopStation();
+    // The service control library gives 0 both when it failed and when no
+    // service was registered: what counts is whether the service is gone.
     plat::HMODULE control = LoadSetupLibrary("KVRSTMKIC");
-    if (auto unreg = Bind<int (*)()>(control, "UnRegKVRTWMKIC")) unreg();
+    auto unreg = Bind<int (*)()>(control, "UnRegKVRTWMKIC");
+    if (!unreg) Complain("KVRSTMKIC is missing: the registration service was not removed");
+    if ((!unreg || !unreg()) && RegistrationServiceExists()) {
+        Complain("the registration service KVRTWSVIC is still registered");
+        ok = false;
+    }
     if (control) plat::FreeLibrary(control);
     for (const std::string& name : RegisteredFiles()) {
         std::error_code ec;

@@ -3,6 +3,8 @@
 // number chains over a line's digits, and the removal of equivalent
 // characters after a second recognition.
 #include "ocr/KeyWord/DataWordSteps.h"
+#include "ocr/KeyWord/KeywordStages.h"
+#include "ocr/KeyWord/LsKeywordRecords.h"
 #include "ocr/KeyWord/WordExtract.h"
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/TrackedAlloc.h"
@@ -83,6 +85,42 @@ void BM_EquivalentCharacters(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(page.doc.char_count));
 }
 BENCHMARK(BM_EquivalentCharacters);
+
+// The recognizer's keyword-set search over the page: an item word and a
+// digits data word, their definitions made for the extraction and the words
+// found turned into hits.
+void BM_KeywordSetSearch(benchmark::State& state) {
+    Page page;
+    char label[] = "\x8d\x87\x8c\x76";
+    char star[] = "*";
+    uint8_t kinds[1] = {kLsPatternWildcard};
+    uint8_t digits[1] = {1};
+    LsDataPattern pattern{star, kinds, 1, digits, 1, nullptr, 0, 1, 0};
+    LsItemWord item{};
+    item.text = label;
+    LsDataWord data{};
+    data.patterns = &pattern;
+    data.pattern_count = 1;
+    data.percent = 100;
+    LsKeywordSet sets[2] = {{&item, 1, nullptr, 0}, {nullptr, 0, &data, 1}};
+    auto release = [](LsExtract*& e, int32_t& n) {
+        for (int32_t i = 0; i < n; ++i)
+            for (void* p : {static_cast<void*>(e[i].chars), static_cast<void*>(e[i].char_words),
+                            static_cast<void*>(e[i].marks), static_cast<void*>(e[i].char_kinds)})
+                tracked_free(p, __FILE__, __LINE__);
+        tracked_free(e, __FILE__, __LINE__);
+        e = nullptr;
+        n = 0;
+    };
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(extract_word_run(400, 0, 6600u << 16 | 4800u, nullptr, 0, &page.doc, sets, 2,
+                                                  page.doc.char_count));
+        release(item.extracts, item.extract_count);
+        release(data.extracts, data.extract_count);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(page.doc.char_count));
+}
+BENCHMARK(BM_KeywordSetSearch);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -9,13 +9,17 @@
 #include "ocr/KeyWord/KeywordExtract.h"
 #include "ocr/KeyWord/KeywordMatch.h"
 #include "ocr/KeyWord/KeywordPage.h"
+#include "ocr/KeyWord/KeywordStages.h"
+#include "ocr/KeyWord/LsKeywordRecords.h"
 #include "ocr/KeyWord/MaxClique.h"
 #include "ocr/KeyWord/NumberSegment.h"
 #include "ocr/KeyWord/ResultRegions.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/PageConversion.h"
 #include "ocr/base/DocumentRecords.h"
+#include "ocr/base/MetaLogicalStructure.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/logstructure/LsParams.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -708,6 +712,161 @@ TEST(WordPatterns, AVerticalOccurrenceGrowsOverItsMissingFirstCharacter) {
     extend_vertical_occurrence_ends(&w.p, 1, doc.d, nullptr);
     EXPECT_EQ(w.p.boxes2[0][1], 100);  // the character above, one pitch up, joins
     EXPECT_EQ(w.p.boxes[0][1], 150);
+}
+
+// Keyword definitions of a node definition: an item node's texts (first
+// token, vertical and multi bits), a data node's pattern groups (bits 1, 4
+// and 8, codes full width but "*", the merge word), a node without
+// strings and an extra definition giving empty keywords; then the
+// recognizer's sets made of them.
+TEST(KeywordDefinitions, ANodeDefinitionBecomesKeywordsAndSets) {
+    char* texts[2] = {const_cast<char*>(" Total amount"), const_cast<char*>("Sum")};
+    uint16_t codes[2] = {'*', '5'};
+    uint8_t kinds[1] = {1};
+    LsPatternPiece pieces[2] = {{const_cast<char*>("*-"), kinds, 1, codes, 2, 2, 9},
+                                {nullptr, nullptr, 0, nullptr, 0, 0, 0}};
+    LsPatternDef groups[2] = {{pieces, 2}, {&pieces[1], 1}};
+    LsStringDef item{}, data{};
+    item.flags = 0x12;
+    item.texts = texts;
+    item.text_count = 2;
+    data.flags = 0x2D;  // cell, both area modes, extendable
+    data.patterns = groups;
+    data.pattern_count = 2;
+    data.data_merge_param = 0;
+    LsNodeDef nodes[3]{};
+    nodes[1].id = 7;
+    nodes[1].strings = &item;
+    nodes[1].string_count = 1;
+    nodes[2].kind = 1;
+    nodes[2].id = 8;
+    nodes[2].strings = &data;
+    nodes[2].string_count = 1;
+    LsNodeDef* list[3] = {&nodes[0], &nodes[1], &nodes[2]};
+    LsExtraDef extra{3, const_cast<char*>("x")};
+    LsExtraDef* extras[1] = {&extra};
+    LsNodeDefSet defs{2, list, 3, extras, 1};
+    YOBLOCR_KEYWORD* keys = nullptr;
+    int32_t node_count = 0, class_count = 0;
+    ASSERT_EQ(ext_set_YOBLOCR_KEYWORD(&defs, &keys, &node_count, &class_count), 0u);
+    ASSERT_EQ(node_count, 3);
+    ASSERT_EQ(class_count, 1);
+    EXPECT_EQ(keys[0].item_count + keys[0].data_count + keys[3].item_count + keys[3].data_count, 0);
+    ASSERT_EQ(keys[1].item_count, 2);
+    EXPECT_STREQ(keys[1].items[0].text, "Total");
+    EXPECT_EQ(keys[1].items[0].vertical, 1);
+    EXPECT_EQ(keys[1].items[0].multi, 1);
+    EXPECT_EQ(keys[1].items[1].node_id, 7);
+    EXPECT_EQ(keys[1].items[1].consistency_param, 1000);
+    EXPECT_EQ(keys[1].items[1].min_match_permille, 500);
+    ASSERT_EQ(keys[2].data_count, 2);
+    const DataExtractInfo& d = keys[2].data[0];
+    EXPECT_EQ(d.cell, 1);
+    EXPECT_EQ(d.mode, 2);
+    EXPECT_EQ(d.merge, 100);
+    EXPECT_EQ(d.consistency_param, 500);
+    ASSERT_EQ(d.alternative_count, 2);
+    EXPECT_STREQ(d.alternatives[0].pattern, "*-");
+    ASSERT_EQ(d.alternatives[0].code_count, 2);
+    EXPECT_EQ(d.alternatives[0].codes[0], 0x2A);
+    EXPECT_EQ(d.alternatives[0].codes[1], 0x8254);
+    EXPECT_EQ(d.alternatives[0].min_length, 2);
+    EXPECT_EQ(d.alternatives[0].max_length, 9);
+    // A group none of whose alternatives has a text keeps merge 0.
+    EXPECT_EQ(keys[2].data[1].merge, 0);
+    LsKeywordSet* sets = nullptr;
+    ASSERT_EQ(ext_keyword_sets_from(&defs, keys, node_count + class_count, &sets), 0u);
+    ext_FreeKeyWord(keys, node_count + class_count);
+    ASSERT_EQ(sets[1].item_count, 2);
+    EXPECT_STREQ(sets[1].items[0].text, "Total");
+    EXPECT_EQ(sets[1].items[0].attr, 7u);
+    ASSERT_EQ(sets[2].data_count, 2);
+    const LsDataWord& w = sets[2].data[0];
+    EXPECT_EQ(w.connect, 1u);
+    EXPECT_EQ(w.percent, 100);
+    ASSERT_EQ(w.pattern_count, 2);
+    EXPECT_EQ(w.patterns[0].length, 2);
+    EXPECT_EQ(w.patterns[0].kinds[0], kLsPatternWildcard);
+    EXPECT_EQ(w.patterns[0].kinds[1], 0);
+    EXPECT_EQ(w.patterns[0].class_count, 1);
+    EXPECT_EQ(w.patterns[0].codes[1], 0x8254);
+    for (int32_t k = 0; k < node_count + class_count; ++k) {
+        for (int32_t i = 0; i < sets[k].item_count; ++i) OCR_FREE(sets[k].items[i].text);
+        for (int32_t i = 0; i < sets[k].data_count; ++i) {
+            for (int32_t a = 0; a < sets[k].data[i].pattern_count; ++a) {
+                LsDataPattern& p = sets[k].data[i].patterns[a];
+                for (void* b : {static_cast<void*>(p.text), static_cast<void*>(p.kinds), static_cast<void*>(p.classes),
+                                static_cast<void*>(p.codes)})
+                    OCR_FREE(b);
+            }
+            OCR_FREE(sets[k].data[i].patterns);
+        }
+        OCR_FREE(sets[k].items);
+        OCR_FREE(sets[k].data);
+    }
+    OCR_FREE(sets);
+}
+
+// The same of a meta logical structure: an item node's items, a data
+// node's data records (merge from the string's text block, modes from the
+// string's bits) and a class's groups with its own attribute and merge
+// words.
+TEST(KeywordDefinitions, AMetaStructureBecomesKeywords) {
+    uint8_t kinds[1] = {1};
+    uint16_t codes[1] = {'7'};
+    DataCharInfo alt{const_cast<char*>("*\x89\x7e"), kinds, 1, codes, 1, 1, 8};
+    MetaDataPatterns patterns{&alt, 1};
+    MetaLogicalData data[1] = {{nullptr, &patterns, {}}};
+    MetaLogicalItem items[1] = {{nullptr, const_cast<char*>("TOTAL due"), {}}};
+    LsParams2Text text{};
+    text.data_merge_param = 40;
+    MetaString item_string{0x2, nullptr, nullptr, 0, items, 1, {}};
+    MetaString data_string{0x5, nullptr, data, 1, nullptr, 0, {}};
+    data_string.params.text = &text;
+    MetaString* item_list[1] = {&item_string};
+    MetaString* data_list[1] = {&data_string};
+    MetaNode root{}, item{}, value{};
+    item.id = 4;
+    item.strings = item_list;
+    item.string_count = 1;
+    value.kind = 1;
+    value.id = 5;
+    value.strings = data_list;
+    value.string_count = 1;
+    MetaNode* nodes[3] = {&root, &item, &value};
+    MetaClass cls{9, nullptr, {0x8, 0}, 1, data};
+    MetaClass* classes[1] = {&cls};
+    MetaLogicalStructure m{};
+    m.root = &root;
+    m.nodes = nodes;
+    m.node_count = 3;
+    m.classes = classes;
+    m.class_count = 1;
+    YOBLOCR_KEYWORD* keys = nullptr;
+    int32_t node_count = 0, class_count = 0;
+    ASSERT_EQ(ext_set_YOBLOCR_KEYWORD2(&m, &keys, &node_count, &class_count), 0u);
+    ASSERT_EQ(node_count + class_count, 4);
+    EXPECT_EQ(keys[0].item_count + keys[0].data_count, 0);
+    ASSERT_EQ(keys[1].item_count, 1);
+    EXPECT_STREQ(keys[1].items[0].text, "TOTAL");
+    EXPECT_EQ(keys[1].items[0].vertical, 1);
+    EXPECT_EQ(keys[1].items[0].node_id, 4);
+    ASSERT_EQ(keys[2].data_count, 1);
+    const DataExtractInfo& d = keys[2].data[0];
+    EXPECT_EQ(d.merge, 40);
+    EXPECT_EQ(d.cell, 1);
+    EXPECT_EQ(d.mode, 1);
+    EXPECT_EQ(d.node_id, 5);
+    ASSERT_EQ(d.alternative_count, 1);
+    EXPECT_STREQ(d.alternatives[0].pattern, "*\x89\x7e");
+    EXPECT_EQ(d.alternatives[0].codes[0], 0x8256);
+    EXPECT_EQ(d.alternatives[0].max_length, 8);
+    ASSERT_EQ(keys[3].data_count, 1);
+    EXPECT_EQ(keys[3].item_count, 0);
+    EXPECT_EQ(keys[3].data[0].mode, 2);
+    EXPECT_EQ(keys[3].data[0].merge, 100);
+    EXPECT_EQ(keys[3].data[0].node_id, 9);
+    ext_FreeKeyWord(keys, node_count + class_count);
 }
 
 }  // namespace

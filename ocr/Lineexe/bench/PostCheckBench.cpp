@@ -1,8 +1,8 @@
 // Lines per second through the post-checks of a recognised horizontal
 // Shift_JIS line of 60 characters: the candidate post-check of every
 // character, then the baselines (fit, frames, case by x-height, small kana
-// by position); and the GBK candidate post-check over a GBK line. Codes and
-// boxes from a fixed random sequence.
+// by position); the GBK candidate post-check and the Latin case pass over
+// a GBK line. Codes and boxes from a fixed random sequence.
 #include "ocr/Lineexe/CandidatePostCheck.h"
 #include "ocr/Lineexe/LangPathPostChecks.h"
 #include "ocr/Lineexe/Checkchar.h"
@@ -113,6 +113,30 @@ void BM_PostCheckLineGbk(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kChars);
 }
 BENCHMARK(BM_PostCheckLineGbk);
+
+// The Latin case pass over the same GBK line, its baseline fitted once.
+void BM_LatinCaseLineGbk(benchmark::State& state) {
+    const uint32_t saved = code_page_bits;
+    code_page_bits = kCodePageGbk;
+    Fixture source(kGbkCodes);
+    source.line.chars = source.boxes.data(), source.line.cands = source.cands.data();
+    for (int i = 0; i < kChars; ++i) source.boxes[i].next = i + 1 < kChars ? &source.boxes[i + 1] : nullptr;
+    LineBaseline letters{};
+    checkchar2_fit_line_baselines(&source.line, &letters, 1, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fixture f = source;
+        f.line.chars = f.boxes.data(), f.line.cands = f.cands.data(), f.work.global = &f.g;
+        f.g.category_word = 0x1FFF;
+        for (int i = 0; i < kChars; ++i) f.boxes[i].next = i + 1 < kChars ? &f.boxes[i + 1] : nullptr;
+        state.ResumeTiming();
+        correct_latin_case(&f.line, &letters, 0, &f.work);
+        benchmark::DoNotOptimize(f.cands.data());
+    }
+    code_page_bits = saved;
+    state.SetItemsProcessed(state.iterations() * kChars);
+}
+BENCHMARK(BM_LatinCaseLineGbk);
 
 }  // namespace
 

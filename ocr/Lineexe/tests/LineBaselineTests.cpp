@@ -265,6 +265,47 @@ TEST_F(Baselines, ThresholdsOfShortLines) {
     }
 }
 
+TEST_F(Baselines, TheGbkLatinCasePassPutsTheDecidedCaseFirstAtTheOldDistance) {
+    code_page_bits = kCodePageGbk;
+    const std::u32string truth = U"BoxesOfCoconutsWrapUpVexingSizes";
+    const char* given = "BOXeSofcOCOnUtSwraPuPveXingsiZeS";
+    for (const char* face : kLatinFaces) {
+        ocrtest::LineDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok()) << face;
+        RecognisedLine line(drawer.Draw(truth, 10, 300), Ascii(given));
+        // A full block on the third character (x as X): its last candidate drops.
+        for (int i = 1; i < kLineCandidates; ++i)
+            line.cands[2].pairs[i] = {static_cast<uint16_t>('0' + i), static_cast<uint16_t>(100 + i)};
+        LineBaseline b{};
+        ASSERT_EQ(checkchar2_fit_line_baselines(&line.d.line, &b, 1, 0), 0);
+        EXPECT_EQ(correct_latin_case(&line.d.line, &b, 1, &work_), 14);
+        EXPECT_EQ(line.FirstCodes(), Ascii(given));  // refused: nothing changes
+        ASSERT_EQ(correct_latin_case(&line.d.line, &b, 0, &work_), 0);
+        std::string got;
+        for (uint16_t c : line.FirstCodes()) got += static_cast<char>(c);
+        EXPECT_EQ(got, "BoxesOfCoconutsWrapUpVexingSizes") << face;
+        // One candidate becomes two, both at the old distance.
+        EXPECT_EQ(line.cands[1].pairs[0].code, 'o');
+        EXPECT_EQ(line.cands[1].pairs[0].dist, 100);
+        EXPECT_EQ(line.cands[1].pairs[1].code, 'O');
+        EXPECT_EQ(line.cands[1].pairs[1].dist, 100);
+        EXPECT_EQ(line.cands[1].pairs[2].code, 0);
+        EXPECT_EQ(line.cands[2].pairs[0].code, 'x');
+        EXPECT_EQ(line.cands[2].pairs[1].code, 'X');
+        EXPECT_EQ(line.cands[2].pairs[kLineCandidates - 1].code, '0' + kLineCandidates - 2);
+    }
+    // Letters outside the ambiguous classes, digits and hanzi stay as given,
+    // and an empty chain is no refusal.
+    ocrtest::LineDrawer drawer;
+    ASSERT_TRUE(drawer.ok());
+    RecognisedLine line(drawer.Draw(U"Habkm19xo", 12, 300), {'h', 'A', 'B', 'K', 'M', '1', 0xB0A1, 'X', 'O'});
+    LineBaseline b{};
+    ASSERT_EQ(checkchar2_fit_line_baselines(&line.d.line, &b, 1, 0), 0);
+    ASSERT_EQ(correct_latin_case(&line.d.line, &b, 0, &work_), 0);
+    EXPECT_EQ(line.FirstCodes(), (std::vector<uint16_t>{'h', 'A', 'B', 'K', 'M', '1', 0xB0A1, 'x', 'o'}));
+    EXPECT_EQ(correct_latin_case(nullptr, nullptr, 1, &work_), 0);
+}
+
 TEST_F(Baselines, ListFormsFitAndStretchTheEvaluationRecognisersCharacters) {
     ocrtest::LineDrawer drawer;
     ASSERT_TRUE(drawer.ok());

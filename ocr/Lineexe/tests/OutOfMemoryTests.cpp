@@ -3,6 +3,7 @@
 // allocation. Each call runs with its first, second, ... allocation failing
 // until it runs through; every failing run must report out of memory, keep
 // its inputs valid and leak nothing (the leak checker of the sanitizer build).
+#include "ocr/Lineexe/FieldServices.h"
 #include "ocr/Lineexe/GapThreshold.h"
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/Lineexe/LineBaselines.h"
@@ -185,6 +186,70 @@ TEST_F(OutOfMemory, BaselineChecksWriteNothing) {
         LineBaseline r{};
         return checkchar2_fit_list_baselines(&one, &r, 1, 0) == 0;
     });
+}
+
+TEST_F(OutOfMemory, TheGbkCasePassChangesNoLineFromTheOneThatFailedOn) {
+    const uint32_t saved = code_page_bits;
+    code_page_bits = kCodePageGbk;
+    GlobalData g{};
+    g.category_word = 0x1FFF;
+    RecognitionWork w{};
+    w.global = &g;
+    EXPECT_GT(EveryFailure([&](auto arm) {
+                  Line first({Box(0, 10, 10, 20), Box(12, 16, 10, 14), Box(24, 10, 10, 20), Box(36, 16, 10, 14)}, "bOdX");
+                  Line second({Box(0, 10, 10, 20), Box(12, 16, 10, 14), Box(24, 10, 10, 20), Box(36, 16, 10, 14)}, "bSdZ");
+                  first.line.next = &second.line;
+                  LineBaseline b[2] = {};
+                  if (checkchar2_fit_line_baselines(&first.line, b, 2, 0) != 0) return false;
+                  arm();
+                  const int r = correct_latin_case(&first.line, b, 0, &w);
+                  if (r == 0) {
+                      EXPECT_EQ(first.line.cands[1].pairs[0].code, 'o');
+                      EXPECT_EQ(second.line.cands[3].pairs[0].code, 'z');
+                  } else {
+                      EXPECT_EQ(r, 1);
+                      EXPECT_EQ(second.line.cands[1].pairs[0].code, 'S');  // later lines untouched
+                      EXPECT_EQ(second.line.cands[3].pairs[0].code, 'Z');
+                  }
+                  return r == 0;
+              }),
+              0);
+    code_page_bits = saved;
+}
+
+TEST_F(OutOfMemory, TheStrokeEraserAndTheMemoExtractionChangeNothingWhenMemoryRunsOut) {
+    EXPECT_GT(EveryFailure([&](auto arm) {
+                  std::vector<uint8_t> image(4 * 16, 0);
+                  for (int x = 0; x < 4; ++x) image[7 * 4 + x] = image[8 * 4 + x] = 0xFF;
+                  const std::vector<uint8_t> before = image;
+                  const int32_t lanes[6] = {1, 5, 3, 3, 5, 1};
+                  arm();
+                  const int r = ep_restore_strokes(kEraseHorizontal, image.data(), 32, 4, 16, 0, 7, 31, 8, lanes);
+                  if (!r) {
+                      EXPECT_EQ(image, before);
+                  }
+                  return r == 1;
+              }),
+              0);
+    EXPECT_GT(EveryFailure([&](auto arm) {
+                  std::vector<MemoComponent> c(3);
+                  for (uint16_t i = 1; i <= 2; ++i) {
+                      c[i].id = i, c[i].parent = i;
+                      c[i].x1 = static_cast<uint16_t>(10 + 26 * i), c[i].x2 = static_cast<uint16_t>(c[i].x1 + 19);
+                      c[i].y1 = 10, c[i].y2 = 39;
+                  }
+                  MemoLine* lines = nullptr;
+                  int n = -1;
+                  arm();
+                  const int r = memo_extract(2, c.data(), &lines, &n);
+                  if (r) {
+                      EXPECT_TRUE(r == 1 || r == 144) << r;
+                      EXPECT_EQ(lines, nullptr);
+                  }
+                  OCR_FREE(lines);
+                  return r == 0;
+              }),
+              0);
 }
 
 TEST_F(OutOfMemory, OutsideEngineLinesReportItAndKeepTheirLines) {

@@ -313,10 +313,10 @@ TEST_F(DataAreas, DataAreasAreReadWithTheirItemsCodes) {
     EXPECT_EQ(item.area.line_count, 0);
 }
 
-TEST_F(DataAreas, TheHandwritingCheckFindsNoMemoAndReadsPrint) {
+TEST_F(DataAreas, TheHandwritingCheckReadsPrintAndLeavesMemoFieldsToTheHandEngine) {
     // With the handwriting check asked for, the structure's characters in
-    // the area go to the memo extraction of the table side, which this
-    // build does not have: no handwriting, the area is read as print.
+    // the area go to the memo extraction: a line read with confidence is
+    // print, and the area is read as such.
     options_.flags = 16;
     const OcrBox box = LineBox(0);
     DocChar inside{};
@@ -331,6 +331,13 @@ TEST_F(DataAreas, TheHandwritingCheckFindsNoMemoAndReadsPrint) {
     Area value(box, 1);
     ASSERT_EQ(Recognise({&value.area}, Meta({1, 4})), 0u);
     EXPECT_GE(Right(value.Text(), kLines[0]), 5u) << value.Text();
+    // An unsure character makes an irregular line: the area is a memo field
+    // for the handwriting engine, which is not loaded here, so it is not read.
+    inside.result[1] = 2000;
+    Area memo(box, 1, "kept");
+    ASSERT_EQ(Recognise({&memo.area}, Meta({1, 4})), 0u);
+    EXPECT_EQ(memo.Text(), "kept");
+    EXPECT_EQ(memo.area.chars, nullptr);
     doc_.chars = nullptr;
     doc_.char_count = 0;
 }
@@ -393,11 +400,10 @@ TEST_F(DataAreas, AnAreaCutOutOfThePage) {
     EXPECT_LT(value.area.chars[0].box.x1, 20);
 }
 
-TEST_F(DataAreas, RuledLinesAroundTheAreaAreErasedOrTheAreaIsLeftAlone) {
+TEST_F(DataAreas, RuledLinesAroundTheAreaAreErasedBeforeTheAreaIsRead) {
     // A text block inside the area whose cell has a top border crossing the
-    // area. The line is erased by the table side's ruled-line eraser before
-    // the area is read; when the eraser cannot work the area is not read at
-    // all: it keeps its text and gets no characters.
+    // area. The line is erased by the table side's ruled-line eraser, which
+    // keeps the strokes crossing it, before the area is read.
     const OcrBox box = LineBox(0);
     DocNode* node = doctest_pages::NewNode(box);
     DocBlock* block = doctest_pages::AddBlock(node, kDocBlockText, {uint16_t(box.x1 + 2), uint16_t(box.y1 + 2),
@@ -411,13 +417,9 @@ TEST_F(DataAreas, RuledLinesAroundTheAreaAreErasedOrTheAreaIsLeftAlone) {
     doc_.block_count = 1;
     Area value(box, 1, "kept");
     EXPECT_EQ(Recognise({&value.area}, Meta({1, 4})), 0u);
-    if (value.area.chars == nullptr) {
-        EXPECT_EQ(value.Text(), "kept");
-        EXPECT_EQ(value.area.line_count, 0);
-    } else {
-        EXPECT_GE(Right(value.Text(), kLines[0]), 5u) << value.Text();
-        CheckCharsAndLines(value.area);
-    }
+    ASSERT_NE(value.area.chars, nullptr);
+    EXPECT_GE(Right(value.Text(), kLines[0]), 5u) << value.Text();
+    CheckCharsAndLines(value.area);
     node->border_top = nullptr;
     doc_.blocks = nullptr;
     doc_.block_count = 0;

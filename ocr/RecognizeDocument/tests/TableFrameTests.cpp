@@ -90,7 +90,7 @@ TEST(TableFrame, ClassifiesTablesFramesAndSmallTables) {
             }
         }
         free_table_frame_records(n, recs);
-        ColorTableExtraction all{static_cast<uint32_t>(results.size()), nullptr, {}};
+        ColorTableExtraction all{static_cast<uint32_t>(results.size()), nullptr, {}, {}};
         all.tables = static_cast<ColorTableResult*>(OCR_CALLOC(results.size() + 1, sizeof(ColorTableResult)));
         std::memcpy(all.tables, results.data(), results.size() * sizeof(ColorTableResult));
         free_colour_table_result(&all);
@@ -112,14 +112,14 @@ TEST(TableFrame, OtherRecordsOfTheSameRegionWidenTheUnion) {
     EXPECT_EQ(recs[0].kind, 2);
     EXPECT_EQ(recs[1].kind, 2);
     free_table_frame_records(n, recs);
-    ColorTableExtraction all{2, static_cast<ColorTableResult*>(OCR_CALLOC(2, sizeof(ColorTableResult))), {}};
+    ColorTableExtraction all{2, static_cast<ColorTableResult*>(OCR_CALLOC(2, sizeof(ColorTableResult))), {}, {}};
     std::memcpy(all.tables, results.data(), 2 * sizeof(ColorTableResult));
     free_colour_table_result(&all);
 }
 
 TEST(TableFrame, TableBlocksTakeTheRecordsAtTheOffset) {
     DocNode* root = NewNode({0, 0, 999, 999});
-    ColorTableExtraction all{2, static_cast<ColorTableResult*>(OCR_CALLOC(2, sizeof(ColorTableResult))), {}};
+    ColorTableExtraction all{2, static_cast<ColorTableResult*>(OCR_CALLOC(2, sizeof(ColorTableResult))), {}, {}};
     all.tables[0] = Result({{10, 20, 60, 70}}, 0, 2, 1);
     all.tables[1] = Result({{100, 20, 160, 70}});
     all.tables[1].nodes[0]->flags = 0x80000000u;  // closing entry: not moved

@@ -14,7 +14,9 @@
 #include "ocr/Ryouiki/tests/LineFixtures.h"
 #include "ocr/Ryouiki/tests/OomRuns.h"
 #include "ocr/base/ArgumentChecks.h"
+#include "ocr/base/DocDirection.h"
 #include "ocr/base/GlobalData.h"
+#include "ocr/base/OcrStatus.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "platform/base/Bitmap.h"
@@ -267,6 +269,19 @@ TEST_F(PageLayoutOutOfMemory, RegionLineExtractionUsesNoFreedRecord) {
         return r;
     });
     EXPECT_GT(points, 50);
+}
+
+// The page direction when no window can be read: this program never starts
+// the engine, so the page and its windows are found but every recognition
+// fails. That is no decision, and must not come back as an upright page.
+TEST_F(PageLayoutOutOfMemory, DocDirectionWithNoReadableWindowIsAFailure) {
+    const DrawnPage page = drawer_.Draw({U"Every page is fed through the feeder", U"and read on both sides at once by",
+                                         U"the two sensors of the scanner and"},
+                                        10, 400, false);
+    uint32_t direction = 99;
+    // The recognitions' own status (no dictionaries) comes back.
+    EXPECT_EQ(yobl_ocr_doc_direction(page.Image(), &direction), kOcrCatArgs | kOcrDictionaryMissing);
+    EXPECT_EQ(direction, 0u);
 }
 
 }  // namespace

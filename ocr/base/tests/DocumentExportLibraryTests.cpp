@@ -96,9 +96,9 @@ TEST(DocumentExportLibrary, TheColourSegmentationChecksItsPage) {
 // library finds no table on the white (and the black) page: 8 in the table
 // category.
 // The first-generation logical tree bound by name: the run refuses a call
-// without a document; with one it stops where the keyword sets of the
-// definition are not made in this build yet ("not supported"), leaving no
-// tree; freeing no array does nothing.
+// without a document; with an empty one it makes the keyword sets of the
+// definition and stops at the booking height, as there is no character,
+// leaving no tree; freeing no array does nothing.
 TEST(DocumentExportLibrary, TheLogicalTreeExportRunsTheFirstGeneration) {
     using RecognizeFn = uint32_t (*)(void*, void*, void*, void**, int32_t*, void*);
     using FreeFn = void (*)(void*, int32_t);
@@ -122,7 +122,7 @@ TEST(DocumentExportLibrary, TheLogicalTreeExportRunsTheFirstGeneration) {
     EXPECT_EQ(trees, nullptr);
     EXPECT_EQ(count, 0);
     trees = &marker;
-    EXPECT_EQ(recognize(page, nullptr, &doc, &trees, &count, &defs), 14u);
+    EXPECT_EQ(recognize(page, nullptr, &doc, &trees, &count, &defs), 0x10000u);
     EXPECT_EQ(trees, nullptr);
     EXPECT_EQ(count, 0);
     release(trees, count);

@@ -97,21 +97,21 @@ TEST(ExtendedInterface, ForwardersByVersion) {
     EXPECT_EQ(trees, &first);
     EXPECT_EQ(count, 5);
     EXPECT_EQ(yobl_ocr_extended_partial_recognize_logical_tree(nullptr, nullptr, nullptr, nullptr, &v1), 0x10000u);
-    // The first generation refuses a call without a document; the second is
-    // not in this build: each answer reaches the caller unchanged, and no
-    // tree is left.
+    // Both generations refuse a call without a document, each answer reaching
+    // the caller unchanged; the first sets the outputs to none, the second
+    // leaves the caller's array as it is.
     for (const OcrExtendedParams* p : {&v1, &v2}) {
         trees = &first;
-        EXPECT_EQ(yobl_ocr_extended_recognize_logical_tree(nullptr, nullptr, nullptr, &trees, &count, p),
-                  p == &v1 ? 0x10000u : 14u);
-        EXPECT_EQ(trees, nullptr);
-        EXPECT_EQ(count, 0);
+        count = 5;
+        EXPECT_EQ(yobl_ocr_extended_recognize_logical_tree(nullptr, nullptr, nullptr, &trees, &count, p), 0x10000u);
+        EXPECT_EQ(trees, p == &v1 ? nullptr : static_cast<void*>(&first));
+        EXPECT_EQ(count, p == &v1 ? 0 : 5);
         // The data-area recognition has no structure to work on: 0.
         EXPECT_EQ(yobl_ocr_extended_recognize_data_area(nullptr, nullptr, nullptr, nullptr, nullptr, p), 0u);
         EXPECT_EQ(yobl_ocr_extended_verify_data_area(nullptr, nullptr, nullptr, p, nullptr, nullptr, nullptr), 14u);
         EXPECT_EQ(yobl_ocr_extended_extract_word_evaluate(nullptr, nullptr, nullptr, p, nullptr, nullptr), 14u);
     }
-    EXPECT_EQ(yobl_ocr_extended_partial_recognize_logical_tree(nullptr, nullptr, nullptr, nullptr, &v2), 14u);
+    EXPECT_EQ(yobl_ocr_extended_partial_recognize_logical_tree(nullptr, nullptr, nullptr, nullptr, &v2), 0x10000u);
     // The grey classifier's libraries are not installed.
     EXPECT_EQ(yobl_ocr_init_ex(nullptr, nullptr, nullptr, nullptr, nullptr), 0x10016u);
     EXPECT_EQ(yobl_ocr_end_ex(), 0u);

@@ -5,7 +5,9 @@
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/NestedSegmentExports.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/kkcall/ColorTableExtract.h"
 #include "ocr/kkcall/TableExtraction.h"
+#include "ocr/tableocr/TableRecords.h"
 #include "ocr/kkcall/Segment4Result.h"
 #include "ocr/kkcall/TableRegion4.h"
 #include "platform/module/Module.h"
@@ -114,6 +116,26 @@ void BM_ExtractTableA4(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ExtractTableA4)->Unit(benchmark::kMillisecond);
+
+// The colour-document extraction of the whole page into linked records,
+// first generation (0) and second generation with its grid record (1).
+void BM_ColorTableExtractA4(benchmark::State& state) {
+    if (!Bound()) return state.SkipWithError("no table library");
+    const auto free_grid = reinterpret_cast<FreeGridFn>(plat::GetProcAddress(tableocr_module, "FreeGrid"));
+    const Form& f = TheForm();
+    const bool second = state.range(0) == 1;
+    for (auto _ : state) {
+        GridInfo grid{};
+        ColorTableExtraction out{};
+        const int rc = kkcall_color_table_extract(tableocr_module, nullptr, f.bits.data(), kRowBytes * 8, kH, 300,
+                                                  nullptr, 0, 0, 0, &out, &out.image, 0, (kW - 1) | (kH - 1) << 16, 0,
+                                                  0, second ? &grid : nullptr, 0);
+        if (rc != 0 || out.count != 1 || out.totals[0] != 72) state.SkipWithError("unexpected tables");
+        kkcall_color_free_tables(&out);
+        if (second && free_grid) free_grid(&grid);
+    }
+}
+BENCHMARK(BM_ColorTableExtractA4)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "ocr/base/OcrStatus.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DrawnPage.h"
+#include "ocr/base/tests/StartedEngine.h"
 #include "ocr/base/tools/Label.h"
 #include "ocr/kkcall/Segment4Result.h"
 #include "ocr/kkcall/TableFigure4.h"
@@ -288,6 +289,51 @@ TEST_F(Segment4, TheMetafileFormPlacesEachCharacterOnce) {
     EXPECT_EQ(r.blocks, nullptr);
 }
 
+// The characters no pass placed go into the found blocks' lines only: one
+// outside the region and one in the caller's exclusion box come back in no
+// block, and with the text flag clear no character makes a block of its own
+// (every text block is an area's, mode byte 2); each kept character is in
+// exactly one block, with its lines closed by the end record.
+TEST_F(Segment4, LeftOverCharactersGoIntoTheFoundBlocksOnly) {
+    const RuledPage p = TablePage();
+    const OcrBox boxes[4] = {{1250, 400, 1280, 440},   // right of the region
+                             {60, 820, 90, 860},       // in the exclusion box
+                             {1000, 550, 1030, 590},   // in a cell
+                             {40, 700, 70, 740}};      // in the region, outside the table
+    std::vector<OcrCharResult> chars(4);
+    for (int i = 0; i < 4; ++i) {
+        chars[i] = OcrCharResult{};
+        chars[i].candidates[0] = {static_cast<uint16_t>(0x41 + i), 100};
+        chars[i].confidence = 900;
+        chars[i].box = chars[i].second_box = boxes[i];
+    }
+    const std::vector<OcrBox> excluded{{30, 800, 200, 890}};
+    for (const int text_flag : {1, 0}) {
+        SCOPED_TRACE(text_flag);
+        Segment4Result r{};
+        ASSERT_EQ(engine_->segment4_emf(p.Region(0, 0, 1199, 899, &excluded), reinterpret_cast<uintptr_t>(chars.data()),
+                                        4, 4, 0, static_cast<uintptr_t>(text_flag), 0, &r),
+                  0u);
+        EXPECT_EQ(WalkTables(r).size(), 1u);
+        std::multiset<uint16_t> seen;
+        for (int b = 0; b < r.block_count; ++b) {
+            const Segment4Block& k = r.blocks[b];
+            if (k.word != 0) continue;
+            if (!text_flag) {
+                EXPECT_EQ(k.dir, 2) << b;
+            }
+            for (const OcrCharResult* c = k.chars; c && c->candidates[0].code != kOcrCodeBlockEnd; ++c)
+                if (c->candidates[0].code >= 0x41 && c->candidates[0].code <= 0x44) {
+                    seen.insert(c->candidates[0].code);
+                    EXPECT_GE(c->box.x1, k.x1);
+                    EXPECT_LE(c->box.x2, k.x2 + 1);
+                }
+        }
+        EXPECT_EQ(seen, (std::multiset<uint16_t>{0x43, 0x44}));
+        EXPECT_EQ(engine_->free_emf_result(&r), 0u);
+    }
+}
+
 // The classification on its own: components of 3 pixels or less give
 // nothing to work on.
 TEST(TableFigure4, OnlySpecksGiveNothing) {
@@ -304,6 +350,89 @@ TEST(TableFigure4, OnlySpecksGiveNothing) {
               8);
     EXPECT_EQ(r.blocks, nullptr);
     EXPECT_EQ(cancelled, 0);
+}
+
+// A drawing (two crossing diagonals) alone on a page: its mean extent is
+// the whole histogram, so the unit is 40, and the drawing, in which the
+// table library (loaded by the started engine) finds no table, is a figure
+// at exactly 6 x 40 on each side and dropped one pixel short on either.
+class TableFigure4Engine : public ocrtest::StartedEngine {};
+
+TEST_F(TableFigure4Engine, DrawingIsAFigureFromSixUnits) {
+    ASSERT_EQ(started_, 0u);
+    struct Case {
+        int w, h;
+        bool figure;
+    } cases[] = {{240, 240, true}, {239, 240, false}, {240, 239, false}, {300, 260, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        const int W = 512, H = 400, x0 = 40, y0 = 60;
+        std::vector<uint8_t> page(static_cast<size_t>(W / 8) * H, 0);
+        const auto set = [&](int x, int y) { page[static_cast<size_t>(y) * (W / 8) + x / 8] |= 0x80 >> (x % 8); };
+        // Two crossing diagonals: a drawing, no ruled line.
+        for (int t = 0; t < std::max(c.w, c.h); ++t)
+            for (int k = 0; k < 3; ++k) {
+                const int x = x0 + t * (c.w - 1) / std::max(c.w - 1, c.h - 1) + k;
+                const int y = y0 + t * (c.h - 1) / std::max(c.w - 1, c.h - 1);
+                if (x < x0 + c.w) set(x, y), set(2 * x0 + c.w - 1 - x, y);
+            }
+        const LabelRect frame{1, static_cast<uint16_t>(x0), static_cast<uint16_t>(y0),
+                              static_cast<uint16_t>(x0 + c.w - 1), static_cast<uint16_t>(y0 + c.h - 1), 0, 0};
+        Segment4Result r{};
+        int cancelled = 0;
+        const int rc = tablefigure4_run(page.data(), W, H, &frame, 1, 300, 8, 16, &r, nullptr, nullptr, 50, &cancelled);
+        if (!c.figure) {
+            EXPECT_EQ(rc, 8);
+            EXPECT_EQ(r.blocks, nullptr);
+            continue;
+        }
+        ASSERT_EQ(rc, 0);
+        ASSERT_EQ(r.block_count, 1);
+        const Segment4Block& b = r.blocks[0];
+        EXPECT_EQ(b.word, 2);
+        EXPECT_EQ(b.dir, 3);
+        EXPECT_EQ(b.x1, x0 + 8);  // moved by the origin into page coordinates
+        EXPECT_EQ(b.y1, y0 + 16);
+        EXPECT_EQ(b.x2, x0 + c.w - 1 + 8);
+        EXPECT_EQ(b.y2, y0 + c.h - 1 + 16);
+        EXPECT_EQ(r.cell_count, 0);
+        free_segment4_result(&r);
+    }
+}
+
+// Ruled lines beside character-sized marks come back as line blocks after
+// the (absent) tables, moved into page coordinates.
+TEST_F(TableFigure4Engine, RuledLinesBecomeLineBlocks) {
+    ASSERT_EQ(started_, 0u);
+    const int W = 640, H = 480;
+    std::vector<uint8_t> page(static_cast<size_t>(W / 8) * H, 0);
+    std::vector<LabelRect> comps;
+    const auto fill = [&](int x1, int y1, int x2, int y2) {
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) page[static_cast<size_t>(y) * (W / 8) + x / 8] |= 0x80 >> (x % 8);
+        comps.push_back({static_cast<uint16_t>(comps.size() + 1), static_cast<uint16_t>(x1), static_cast<uint16_t>(y1),
+                         static_cast<uint16_t>(x2), static_cast<uint16_t>(y2), 0, 0});
+    };
+    for (int row = 0; row < 3; ++row)
+        for (int k = 0; k < 12; ++k) fill(40 + 36 * k, 40 + 50 * row, 40 + 36 * k + 20, 40 + 50 * row + 30);
+    fill(40, 300, 560, 302);  // a horizontal line
+    fill(600, 40, 602, 440);  // a vertical line
+    Segment4Result r{};
+    int cancelled = 0;
+    const int rc = tablefigure4_run(page.data(), W, H, comps.data(), static_cast<int>(comps.size()), 300, 8, 16, &r,
+                                    nullptr, nullptr, 50, &cancelled);
+    ASSERT_EQ(rc, 0);
+    int lines = 0;
+    for (int i = 0; i < r.block_count; ++i) {
+        const Segment4Block& b = r.blocks[i];
+        EXPECT_NE(b.word, 1) << i;  // no table
+        EXPECT_EQ(b.dir, 3) << i;
+        EXPECT_EQ(b.cell, nullptr) << i;
+        if (b.word == 4 && b.x1 == 48 && b.y1 == 316 && b.x2 == 568 && b.y2 == 318) ++lines;
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(r.cell_count, 0);
+    free_segment4_result(&r);
 }
 
 TEST(TableFigure4, DirectionScoreLeavesStructureOut) {

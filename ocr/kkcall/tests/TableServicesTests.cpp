@@ -1,13 +1,18 @@
-// The table side's cell-map list, region records and unique lists.
+// The table side's cell-map list, region records, unique lists and the
+// colour extraction's conversion of one library table.
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/base/LayoutResult.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/kkcall/ColorTableExtract.h"
 #include "ocr/kkcall/ColorTableLists.h"
+#include "ocr/tableocr/TableRecords.h"
 #include "ocr/base/TableRegion.h"
 #include "ocr/base/TableResult.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -96,3 +101,67 @@ TEST(ColourTableLists, EachEntryOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+HyouLine Line(int x1, int y1, int x2, int y2) { return HyouLine{{uint16_t(x1), uint16_t(y1), uint16_t(x2), uint16_t(y2)}, 1, 2.0f}; }
+
+}  // namespace
+
+// A cell whose library links name its right and bottom lines first gets
+// them ordered by position; a frame takes the lines crossing it and those
+// touching it one pixel beyond its edge, not two.
+TEST(ColourTableConversion, OrdersTheCellsLinesAndGathersTheFramesLines) {
+    HyouLine h[] = {Line(100, 100, 300, 100), Line(100, 200, 300, 200), Line(100, 150, 300, 150),
+                    Line(100, 400, 300, 400)};
+    HyouLine v[] = {Line(300, 100, 300, 200), Line(100, 100, 100, 200), Line(301, 120, 301, 180),
+                    Line(302, 120, 302, 180)};
+    HYOUCell cell{{102, 102, 298, 198}, 0, 0, nullptr, 0, 5, {0, 1, 1, 0}};
+    CellArea frame{};
+    frame.box = {100, 100, 300, 200};
+    const uint16_t corners[16] = {100, 100, 300, 100, 300, 100, 300, 200, 100, 200, 300, 200, 100, 100, 100, 200};
+    std::copy(std::begin(corners), std::end(corners), frame.corners);
+    frame.lines[0] = 0, frame.lines[1] = 1, frame.lines[2] = 1, frame.lines[3] = 0;  // top, bottom, left, right
+    frame.words[1] = 1;
+    frame.meanThickness = 2.5f;
+    HYOU table{&cell, 1, h, 4, v, 4, &frame, 1};
+    ColorTableExtraction set{};
+    set.tables = static_cast<ColorTableResult*>(OCR_CALLOC(1, sizeof(ColorTableResult)));
+    set.count = 1;
+    ASSERT_TRUE(color_table_extract_impl::convert_table(table, 3, &set.tables[0]));
+    const ColorTableResult& t = set.tables[0];
+    EXPECT_EQ(t.region, 3u);
+    ASSERT_EQ(t.node_count, 2u);
+    EXPECT_EQ(t.nodes[1]->flags, 0x80000000u);
+    const DocNode* c = t.nodes[0];
+    EXPECT_EQ(c->flags, 5u);
+    EXPECT_EQ(c->border_left, t.lines2[1]);
+    EXPECT_EQ(c->border_right, t.lines2[0]);
+    EXPECT_EQ(c->border_top, t.lines1[0]);
+    EXPECT_EQ(c->border_bottom, t.lines1[1]);
+    ASSERT_EQ(t.cell_count, 1u);
+    const DocCell* f = t.cells[0];
+    EXPECT_EQ(f->border_top, t.lines1[0]);
+    EXPECT_EQ(f->border_left, t.lines2[1]);
+    EXPECT_EQ(f->flags, 1u);
+    EXPECT_FLOAT_EQ(f->frame_weight, 2.5f);
+    ASSERT_EQ(f->node_count, 1u);
+    EXPECT_EQ(f->nodes[0], c);
+    // Its four sides, the crossing line and the one at x1 + 1; not the one
+    // at x1 + 2 nor the line far below.
+    const std::vector<const DocRuledLine*> lines(f->cell_lines, f->cell_lines + f->cell_line_count);
+    EXPECT_EQ(lines.size(), 6u);
+    for (const DocRuledLine* l : {t.lines1[2], t.lines2[2]}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), l), lines.end());
+        ASSERT_EQ(l->cell_count, 1u);
+        EXPECT_EQ(l->cells[0], f);
+    }
+    for (const DocRuledLine* l : {t.lines1[3], t.lines2[3]}) {
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), l), lines.end());
+        EXPECT_EQ(l->cell_count, 0u);
+    }
+    EXPECT_EQ(t.corner1, 100u | 100u << 16);
+    EXPECT_EQ(t.corner2, 300u | 200u << 16);
+    kkcall_color_free_tables(&set);
+    EXPECT_EQ(set.tables, nullptr);
+}

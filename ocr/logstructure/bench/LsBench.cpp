@@ -68,7 +68,7 @@ void BM_ConnectingKwd(benchmark::State& state) {
     stats.char_height = 20;
     std::string text = "*\x89\x7E";
     uint8_t kinds[2] = {8, 7};
-    LsDataPattern pattern{text.data(), kinds, 2};
+    LsDataPattern pattern{text.data(), kinds, 2, nullptr, 0, nullptr, 0, 0, 0};
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<LsExtract> hits(page.yens.size());

@@ -3,10 +3,13 @@
 // location of a long list, and the area extension over a full page of
 // characters.
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/logstructure/LsDataLocation2.h"
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
 #include "ocr/logstructure/tests/LsTestForms.h"
+#include "ocr/logstructure/tests/LsTestList2.h"
+#include "ocr/logstructure/tests/LsTestMap2.h"
 #include "ocr/logstructure/tests/LsTestTree.h"
 
 #include <benchmark/benchmark.h>
@@ -86,7 +89,7 @@ void BM_ExtendArea(benchmark::State& state) {
     LsParams params{};
     ls_make_params(&params);
     char star[2] = "*";
-    LsPatternPiece piece{star};
+    LsPatternPiece piece{star, nullptr, 0, nullptr, 0, 0, 0};
     LsPatternDef pattern{&piece, 1};
     LsStringDef string{};
     string.flags = kLsStringExtend;
@@ -135,5 +138,61 @@ void BM_ListDataLocation(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 60);
 }
 BENCHMARK(BM_ListDataLocation);
+
+// The second generation's data location on a table of 30 columns and 20
+// rows: a header row of items over empty rows, every header growing down
+// over the whole column, and the first column's items beside their cells.
+void BM_DataLocation2(benchmark::State& state) {
+    constexpr int kCols = 30, kRows = 20;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tree = std::make_unique<lstest::Tree>();
+        auto map = std::make_unique<lstest::Map2>(kRows, kCols, 60, 30, 2 * (kCols + kRows) + 2);
+        LogicalNode* root = tree->Node(nullptr, 0, 1);
+        auto item = [&](int r, int c) {
+            LogicalNode* it = tree->Node(root, 0, static_cast<uint32_t>(10 + r * kCols + c));
+            tree->Node(it, 1, static_cast<uint32_t>(1000 + r * kCols + c));
+            map->Put(tree->Cell(it, static_cast<int16_t>(c * 60 + 5), static_cast<int16_t>(r * 30 + 5),
+                                static_cast<int16_t>(c * 60 + 35), static_cast<int16_t>(r * 30 + 25), nullptr, "i"));
+        };
+        for (int c = 0; c < kCols; ++c) item(0, c);
+        for (int r = 1; r < kRows; r += 2) item(r, 0);
+        LsParams2 defaults{};
+        LsBooking booking{20, 0, nullptr};
+        state.ResumeTiming();
+        const uint32_t r = FU_FixDataLocation2(nullptr, map->get(), 1, nullptr, &defaults, &booking, tree->get(), nullptr,
+                                               nullptr, tree->get()->node_count);
+        benchmark::DoNotOptimize(r);
+        state.PauseTiming();
+        map.reset();
+        tree.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DataLocation2);
+
+// The second generation's list placement on a list of 30 columns and 20
+// rows: three header items over the data rows, and a row item whose value
+// sits on its line.
+void BM_ListData2(benchmark::State& state) {
+    std::vector<uint16_t> xs, ys;
+    for (int c = 0; c <= 30; ++c) xs.push_back(static_cast<uint16_t>(100 + 60 * c));
+    for (int r = 0; r <= 20; ++r) ys.push_back(static_cast<uint16_t>(100 + 40 * r));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<lstest::ListForm2>(ys, true, xs);
+        f->Headers();
+        f->cnode_list[8]->state.chosen = f->Cand(8, 10, 0, {110, 505, 150, 530});
+        f->cnode_list[8]->state.state = 1;
+        f->tree.Cell(f->nodes[8], 110, 505, 150, 530, nullptr, "Total");
+        f->Cand(9, 10, 4, {345, 505, 390, 530});
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(f->Run());
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ListData2);
 
 }  // namespace

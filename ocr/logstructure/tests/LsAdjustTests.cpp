@@ -74,7 +74,7 @@ struct Wild {
     LsParams params{};
     lstest::Forest forest{{-1, 0, 1}, 1};
     char star[2] = "*";
-    LsDataPattern pattern{star, nullptr, 1};
+    LsDataPattern pattern{star, nullptr, 1, nullptr, 0, nullptr, 0, 0, 0};
     LsDataWord word{};
     LsExtract hit{};
     LsCandidate data{};

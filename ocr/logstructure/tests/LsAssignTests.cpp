@@ -210,6 +210,98 @@ TEST(LsScoreOuterData, BelowAboveAndOnTheSameUnderline) {
     EXPECT_FLOAT_EQ(t.M(2, 0, 0, 2), 0.001f);  // both stand on the one line
 }
 
+TEST(LsScoreCellLinks, AChildItemDiagonalToItsParentItemGetsTheFixedCost) {
+    struct Case {
+        const char* name;
+        Box parent, child;
+        int16_t matrix_flag;
+        float cost;
+    } cases[] = {
+        {"left of and below", {100, 0, 150, 20}, {0, 40, 50, 60}, 1, 0.8f},
+        {"right of and above", {0, 40, 50, 60}, {100, 0, 150, 20}, 1, 0.8f},
+        {"right of and below", {0, 0, 50, 20}, {100, 40, 150, 60}, 1, 77.0f},
+        {"without the matrix flag", {100, 0, 150, 20}, {0, 40, 50, 60}, 0, 77.0f},
+    };
+    for (const Case& k : cases) {
+        Tree t({-1, 0, 1});
+        LsCandidate* m = t.Add(1, false, k.parent);
+        LsCandidate* child = t.Add(2, false, k.child);
+        ASSERT_TRUE(t.Link());
+        t.w(2)->info->matrix_flag = k.matrix_flag;
+        t.M(2, 0, 0, 0) = 77.0f;
+        // The parent's cell alone; the table has no grid to walk.
+        LsCandidate* in_cell[1] = {m};
+        LsCell cell{};
+        cell.items = in_cell;
+        cell.item_count = 1;
+        LsCandidate* table_items[1] = {child};
+        t.table.items = table_items;
+        t.table.item_count = 1;
+        const uint16_t parent_index[2] = {0, 1};
+        EXPECT_EQ(ls_score_cell_links(&t.params, &t.table, 0, 0, &cell, parent_index, 2), 0u) << k.name;
+        t.table.items = nullptr;
+        t.table.item_count = 0;
+        EXPECT_FLOAT_EQ(t.M(2, 0, 0, 0), k.cost) << k.name;
+    }
+}
+
+TEST(LsScoreItemAbove, ColumnFitAndTheLooseRegime) {
+    struct Case {
+        const char* name;
+        uint16_t s_first, s_end;
+        int16_t clique;
+        float v;
+    } cases[] = {
+        {"the same columns", 1, 2, 0, 5.435347f * 1.2f},
+        {"inside, narrower", 1, 1, 0, 0.9882449f * 1.2f},
+        {"wider, one edge shared", 1, 3, 0, 0.9882449f * 1.1f},
+        {"wider on both sides", 0, 3, 0, 0.9882449f * 0.4347826f},
+        {"loose regime", 0, 3, 2, 0.999424f},
+    };
+    for (const Case& k : cases) {
+        Tree t({-1, 0, 1});
+        LsCandidate* item = t.Add(1, false, {0, 40, 50, 60});
+        LsCandidate* child = t.Add(2, false, {0, 10, 50, 30});
+        ASSERT_TRUE(t.Link());
+        t.w(2)->info->clique_flag = k.clique;
+        t.M(2, 0, 0, 0) = 100.0f;
+        LsCell c{}, above{};
+        c.col_first = 1;
+        c.col_end = 2;
+        above.col_first = k.s_first;
+        above.col_end = k.s_end;
+        ASSERT_EQ(ls_score_item_above(&t.params, nullptr, &c, &above, item, child, t.w(1), t.w(2), 0, 1), 0u);
+        EXPECT_FLOAT_EQ(t.M(2, 0, 0, 0), 1.0f / k.v) << k.name;
+    }
+}
+
+TEST(LsScoreOuterItem, CostsOfAChildItemBesideOrAboveItsParentItem) {
+    constexpr float kUnset = 77.0f;
+    struct Case {
+        const char* name;
+        Box item, child;
+        int16_t upper_item;
+        float cost;
+    } cases[] = {
+        {"beside, adjacent", {0, 0, 50, 20}, {52, 0, 100, 20}, 0, 0.22727273f},
+        {"beside, apart", {0, 0, 50, 20}, {300, 0, 350, 20}, 0, 0.5f},
+        {"left of the item", {200, 0, 250, 20}, {0, 0, 50, 20}, 0, kUnset},
+        {"above, allowed", {0, 40, 50, 60}, {0, 10, 50, 38}, 1, 0.045454547f},
+        {"above, not allowed", {0, 40, 50, 60}, {0, 10, 50, 38}, 0, kUnset},
+        {"above, ten character heights to the right", {0, 40, 50, 60}, {200, 10, 250, 38}, 2, kUnset},
+    };
+    for (const Case& k : cases) {
+        Tree t({-1, 0, 1});
+        LsCandidate* item = t.Add(1, false, k.item);
+        LsCandidate* child = t.Add(2, false, k.child);
+        ASSERT_TRUE(t.Link());
+        t.w(2)->info->upper_item = k.upper_item;
+        t.M(2, 0, 0, 0) = kUnset;
+        ASSERT_EQ(ls_score_outer_item(&t.params, &t.stats, item, child, t.w(1), t.w(2), 0), 0u) << k.name;
+        EXPECT_FLOAT_EQ(t.M(2, 0, 0, 0), k.cost) << k.name;
+    }
+}
+
 TEST(LsBookedCover, ARivalCoveringTheDataCountsUnlessTheDataIsFarRight) {
     Tree t({-1, 0, 1});
     LsCandidate* item = t.Add(1, false, {100, 100, 200, 130});
@@ -283,6 +375,53 @@ TEST(LsBeliefs, TheBetterLinkedItemWinsAndTheDataFollowsIt) {
     EXPECT_FLOAT_EQ(t.w(2)->none_up, 0.2f);
 }
 
+TEST(LsBeliefs, InGrandparentModeALeafWeighsItsDataByBothAncestorsLinks) {
+    Tree t({-1, 0, 1, 2});
+    t.infos[3].clique_flag = 2;
+    t.Add(1, false, {0, 0, 10, 10});
+    t.Add(2, false, {0, 20, 10, 30});
+    LsCandidate* near = t.Add(3, true, {20, 20, 30, 30});
+    LsCandidate* far = t.Add(3, true, {20, 60, 30, 70});
+    ASSERT_TRUE(t.Link());
+    ASSERT_NE(t.w(3)->matrices[1], nullptr);
+    t.M(3, 0, 0, 0) = 1.0f;
+    t.M(3, 0, 0, 1) = 2.0f;
+    t.M(3, 1, 0, 0) = 1.0f;
+    t.M(3, 1, 0, 1) = 2.0f;  // costs multiply: far gets a quarter of near's weight
+    t.w(3)->none_allowed = 0;
+    ASSERT_EQ(ls_bp_update_node(&t.params, &t.stats, &t.table, 1), 0u);
+    ASSERT_GT(near->down, 0.0f);
+    EXPECT_NEAR(far->down / near->down, 0.25f, 1e-5);
+    EXPECT_NEAR(near->belief, 0.8f, 1e-5);
+    EXPECT_NEAR(far->belief, 0.2f, 1e-5);
+    EXPECT_EQ(t.w(3)->none_belief, 0.0f);
+
+    // Without a grandparent the pass goes on but the update reports it.
+    Tree flat({-1, 0});
+    flat.infos[1].clique_flag = 2;
+    flat.Add(0, false, {0, 0, 10, 10});
+    flat.Add(1, true, {20, 0, 30, 10});
+    ASSERT_TRUE(flat.Link());
+    EXPECT_EQ(ls_bp_update_node(&flat.params, &flat.stats, &flat.table, 0), kLsMissing);
+}
+
+TEST(LsBeliefs, WithAncestorDepthTwoGrandchildrenSendUpMessagesToo) {
+    float up[2] = {};
+    for (int depth : {2, 1}) {
+        Tree t({-1, 0, 1, 2});
+        LsCandidate* top = t.Add(1, false, {0, 0, 10, 10});
+        t.Add(2, false, {0, 20, 10, 30});
+        t.Add(3, true, {20, 20, 30, 30});
+        ASSERT_TRUE(t.Link());
+        ASSERT_NE(t.w(3)->matrices[1], nullptr);
+        t.params.tree.ancestor_depth = depth;
+        ASSERT_EQ(ls_bp_update_node(&t.params, &t.stats, &t.table, 1), 0u);
+        up[depth - 1] = top->up;
+        t.params.tree.ancestor_depth = 2;  // the matrices were made for two levels
+    }
+    EXPECT_GT(up[1], up[0]);  // the grandchild's candidates add to the item's up
+}
+
 TEST(LsBeliefs, ALeafReachedWithoutActiveParentsIsEmpty) {
     Tree t({-1, 0, 1});
     LsCandidate* item = t.Add(1, false, {0, 0, 10, 10});
@@ -335,6 +474,29 @@ TEST(LsBpFix, RivalsOfTheParentDoNotBlockOthersDo) {
     Tree::Book(child, other, false);
     ASSERT_EQ(ls_bp_fix_inner(&t.params, &t.stats, &t.table, spots, 1, 0.8f, 0), 0u);
     EXPECT_EQ(t.w(2)->state, 0);
+}
+
+TEST(LsBpFix, RivalsOfAFixedDataAreExcludedInnerAndWeakenedOuter) {
+    for (int32_t exclude : {1, 0}) {
+        Tree t({-1, 0, 1, 0});
+        LsCandidate* parent_item = t.Add(1, false, {0, 0, 10, 10});
+        LsCandidate* data = t.Add(2, true, {20, 0, 30, 10});
+        LsCandidate* other_item = t.Add(3, false, {20, 0, 30, 10});
+        LsCandidate* other_data = t.Add(3, true, {20, 0, 30, 10});
+        ASSERT_TRUE(t.Link());
+        Tree::Book(data, parent_item, false);
+        Tree::Book(data, other_item, false);
+        Tree::Book(data, other_data, true);
+        const int32_t spots[1] = {0};
+        ASSERT_EQ(ls_bp_exclude_data_rivals(spots, 1, data, exclude), 0u);
+        // The parent's item is no rival; the other node's item and data are.
+        EXPECT_EQ(parent_item->flags, 0) << exclude;
+        EXPECT_FLOAT_EQ(parent_item->link_weight, 1.0f) << exclude;
+        for (const LsCandidate* rival : {other_item, other_data}) {
+            EXPECT_EQ(rival->flags & 1, exclude) << exclude;
+            EXPECT_FLOAT_EQ(rival->link_weight, exclude ? 1.0f : 0.95f) << exclude;
+        }
+    }
 }
 
 TEST(LsBpFix, ItemsAlignedWithAFixedForeNodeAreBoosted) {
@@ -408,6 +570,39 @@ TEST(LsReconcile, AFixedNodeIsTakenInTheOtherTablesAndAMarkedOneNeedsAFixedPeer)
     EXPECT_EQ(ls_bp_reconcile_inner(nullptr, &single.table, 1, 0), kLsMissing);
 }
 
+TEST(LsReconcile, ANodeMarkedThreeIsSettledAgainstTheTableWhereItIsFixed) {
+    // Table 1's node 1 (marked 3) against table 0's (fixed): the pick that
+    // lies higher weighs 3000 times more, unless the fixed one has mode 2.
+    struct Case {
+        const char* name;
+        uint16_t marked_top;
+        int16_t fixed_mode;
+        int16_t marked_after, fixed_after;
+    } cases[] = {
+        {"the marked pick above: the fixed node is taken over", 0, 1, 1, 2},
+        {"the marked pick below: it is taken over itself", 100, 1, 2, 1},
+        {"above, but the fixed node has mode 2", 0, 2, 2, 1},
+    };
+    for (const Case& k : cases) {
+        Tables ts(2, {-1, 0});
+        LsCandidate* fixed = ts.trees[0].Add(1, false, {0, 40, 10, 50});
+        LsCandidate* marked = ts.trees[1].Add(1, false, {0, k.marked_top, 10, static_cast<uint16_t>(k.marked_top + 10)});
+        ASSERT_TRUE(ts.trees[0].Link() && ts.trees[1].Link());
+        fixed->belief = marked->belief = 0.9f;
+        for (Tree& t : ts.trees) ASSERT_EQ(ls_nodeinfo_add_cell(t.w(1), 0), 0u);
+        LsNodeWork* f = ts.trees[0].w(1);
+        LsNodeWork* m = ts.trees[1].w(1);
+        f->state = 1;
+        f->mode = k.fixed_mode;
+        f->pick_down = 0.5f;
+        m->state = 3;
+        m->pick_down = 0.1f;
+        ASSERT_EQ(ls_bp_reconcile_inner(nullptr, ts.Array(), 2, 1), 0u) << k.name;
+        EXPECT_EQ(m->state, k.marked_after) << k.name;
+        EXPECT_EQ(f->state, k.fixed_after) << k.name;
+    }
+}
+
 TEST(LsReconcile, TouchingPicksOfTwoFixedNodesAreLeftAlone) {
     Tree t({-1, 0, 0, 2});
     LsCandidate* a = t.Add(1, false, {0, 0, 10, 10});
@@ -458,6 +653,23 @@ TEST(LsPickInner, BestAboveTheBarEarlierOnTiesAndDataOnlyUnderAPickedParent) {
             EXPECT_EQ(d->belief, 0.0f);
             EXPECT_EQ(t.w(2)->none_belief, 1.0f);
         }
+    }
+}
+
+TEST(LsPickInner, AnEligibleDataNodeOfTheLeftoverPairingIsReset) {
+    for (int16_t mode : {2, 16}) {
+        Tree t({-1, 0});
+        LsCandidate* d = t.Add(1, true, {20, 0, 30, 10});
+        ASSERT_TRUE(t.Link());
+        d->belief = d->down = 0.9f;
+        t.w(1)->state = 1;
+        t.w(1)->mode = mode;
+        const int32_t order[1] = {0};
+        ASSERT_EQ(ls_pick_inner(&t.table, 1, order), 0u);
+        EXPECT_EQ(t.w(1)->data_pick_count, 0) << mode;
+        EXPECT_EQ(t.w(1)->state, 0) << mode;
+        EXPECT_EQ(d->belief, 0.0f) << mode;
+        EXPECT_EQ(t.w(1)->none_down, 1.0f) << mode;
     }
 }
 
@@ -1108,15 +1320,15 @@ TEST(LsMainSetAreas, LonePairsAndPairedDataTakeTheirCells) {
 }
 
 // Through the export as a caller binds it: the keyword sets of the
-// definition are not made in this build, so the run answers "not supported"
-// and leaves no tree; bad arguments are refused first.
+// definition are made, and the run stops at the booking height, as no
+// character of the document carries a confidence, leaving no tree; bad
+// arguments are refused first.
 TEST(LsMain, TheExportRunsTheFirstGeneration) {
     MainRun r;
     ASSERT_TRUE(r.ok);
     void* trees = &r;
     int32_t count = 7;
-    EXPECT_EQ(yobl_ocr_recognize_logical_tree(&r.page, nullptr, r.doc.get(), &trees, &count, &r.defs),
-              kLogicalTreeNotSupported);
+    EXPECT_EQ(yobl_ocr_recognize_logical_tree(&r.page, nullptr, r.doc.get(), &trees, &count, &r.defs), kLsMissing);
     EXPECT_EQ(trees, nullptr);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(yobl_ocr_recognize_logical_tree(&r.page, nullptr, nullptr, &trees, &count, &r.defs), kLsMissing);
@@ -1248,7 +1460,7 @@ TEST(LsTrimWildcardAreas, ALeadingOrTrailingWildCardIsCutAtTheNeighbourBothEndsA
     } cases[] = {{"*yen", 399, 300}, {"yen*", 100, 249}, {"*yen*", 100, 300}};
     for (const auto& c : cases) {
         Tree t({-1, 0, 0});
-        LsPatternPiece piece{const_cast<char*>(c.text)};
+        LsPatternPiece piece{const_cast<char*>(c.text), nullptr, 0, nullptr, 0, 0, 0};
         LsPatternDef pattern{&piece, 1};
         LsStringDef string{};
         string.patterns = &pattern;

@@ -3,15 +3,18 @@
 // classification with data location, and the area extension of wildcard
 // data.
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/logstructure/LsDataLocation2.h"
 #include "ocr/logstructure/LsSecondGen.h"
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
 #include "ocr/logstructure/tests/LsTestForms.h"
+#include "ocr/logstructure/tests/LsTestMap2.h"
 #include "ocr/logstructure/tests/LsTestTree.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <random>
 #include <vector>
@@ -226,8 +229,18 @@ TEST(LsSubCellMap, AGridOfOneSubCellIsKeyedByTheNearestDocumentCells) {
     ls_find_cell_region_start(&best, far, p.doc.root());
     EXPECT_EQ(best, nullptr);
     const uint16_t near[4] = {290, 190, 500, 300};  // centre inside cell 3 widened by 11
-    ls_find_cell_region_start(&best, near, p.doc.root());
+    bool on_page = true;
+    ls_find_cell_region_start(&best, near, p.doc.root(), &on_page);
     EXPECT_EQ(best, p.cell(3));
+    EXPECT_FALSE(on_page);
+    // The page's own box is a region too: a position about as large as the
+    // page is nearer to it than to any cell it covers.
+    p.doc.root()->box.x1 = p.doc.root()->box.y1 = 0;
+    p.doc.root()->box.x2 = p.doc.root()->box.y2 = 1000;
+    const uint16_t whole[4] = {5, 5, 990, 990};
+    ls_find_cell_region_start(&best, whole, p.doc.root(), &on_page);
+    EXPECT_EQ(best, nullptr);
+    EXPECT_TRUE(on_page);
 }
 
 TEST(LsDataLocation, LoneItemGrowsDownOverItsData) {
@@ -287,6 +300,85 @@ TEST(LsDataLocation, ClassesOfTheMapCells) {
     // Nothing grew: the data cell keeps its box.
     EXPECT_EQ(f.data->connected[0]->box.x1, 210);
     EXPECT_EQ(f.data->connected[0]->area_kind, 0);
+}
+
+// The item node as a list entry: it and its parent take one string, and so
+// does its data child.
+void MakeList(lstest::Form& f) {
+    static LsNodeDef* child[1];
+    child[0] = &f.defs_list[2];
+    f.defs_list[1].max_str_no = f.defs_list[0].max_str_no = f.defs_list[2].max_str_no = 1;
+    f.defs_list[1].parent = &f.defs_list[0];
+    f.defs_list[1].child_defs = child;
+    f.defs_list[1].child_count = 1;
+}
+
+TEST(LsDataLocation, ALoneItemMergesWithItsDataBelowOrRightAsAListEntryOrNot) {
+    struct Case {
+        const char* name;
+        int data_cell, data_width;
+        bool list;
+        int32_t kind, row_last, col_last;
+    } cases[] = {
+        {"below", 2, 90, false, 16, 1, 0},
+        {"below, a list entry", 2, 90, true, 512, 1, 0},
+        {"right", 1, 190, false, 16, 0, 1},
+        {"right, a list entry reaching the cell's edge", 1, 190, true, 1024, 0, 1},
+        {"right, a list entry with room beside its data", 1, 90, true, 512, 0, 1},
+    };
+    for (const Case& k : cases) {
+        lstest::Form f;
+        if (k.list) MakeList(f);
+        f.tree.Cell(f.item, 110, 110, 200, 130, f.page.cell(0));
+        const int x = k.data_cell == 1 ? 310 : 110, y = k.data_cell == 1 ? 110 : 210;
+        f.tree.Cell(f.data, x, y, x + k.data_width, y + 20, f.page.cell(k.data_cell));
+        LocMap m;
+        ASSERT_EQ(f.Build(&m.map), 0u) << k.name;
+        ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), 0u) << k.name;
+        const LsMapCell& a = m.map.cells[0];
+        EXPECT_EQ(a.mark, k.list ? 2 : 0) << k.name;
+        EXPECT_EQ(a.kind, k.kind) << k.name;
+        EXPECT_EQ(a.row_last, k.row_last) << k.name;
+        EXPECT_EQ(a.col_last, k.col_last) << k.name;
+    }
+}
+
+TEST(LsDataLocation, NeighbourHitsChooseBetweenBelowAndRight) {
+    // The data node has no cells: only its hits and the neighbours' text
+    // tell where its data is.
+    for (bool hit_below : {true, false}) {
+        lstest::Form f;
+        f.tree.Cell(f.item, 105, 105, 295, 195, f.page.cell(0));
+        const int text = hit_below ? 1 : 2, hit = hit_below ? 2 : 1;
+        const OcrBox inside = f.page.cell(text)->box;
+        f.page.doc.Char(f.page.doc.TextBlock(f.page.doc.root()), nullptr,
+                        {static_cast<uint16_t>(inside.x1 + 10), static_cast<uint16_t>(inside.y1 + 10),
+                         static_cast<uint16_t>(inside.x1 + 30), static_cast<uint16_t>(inside.y1 + 30)},
+                        {'Q'});
+        const uint16_t hx = f.page.cell(hit)->box.x1, hy = f.page.cell(hit)->box.y1;
+        f.page.Data(2, 0, {static_cast<uint16_t>(hx + 20), static_cast<uint16_t>(hy + 20), static_cast<uint16_t>(hx + 80),
+                           static_cast<uint16_t>(hy + 40)});
+        LocMap m;
+        ASSERT_EQ(f.Build(&m.map), 0u);
+        ASSERT_EQ(m.map.cells[hit].hits[2], 1);
+        ASSERT_EQ(m.map.cells[text].has_text, 1);
+        ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), 0u);
+        const LsMapCell& a = m.map.cells[0];
+        EXPECT_EQ(a.kind, 16) << hit_below;
+        EXPECT_EQ(a.row_last, hit_below ? 1 : 0) << hit_below;
+        EXPECT_EQ(a.col_last, hit_below ? 0 : 1) << hit_below;
+    }
+}
+
+TEST(LsDataLocation, AnItemWithMuchRoomAndNoDataCellsIsIsolated) {
+    lstest::Form f;
+    f.tree.Cell(f.item, 110, 110, 200, 130, f.page.cell(0));  // 70 free below a 20 high item
+    LocMap m;
+    ASSERT_EQ(f.Build(&m.map), 0u);
+    ASSERT_EQ(FU_FixDataLocation(&m.map, 1, &f.page.params, &f.page.stats, f.tree.get(), &f.defs), 0u);
+    const LsMapCell& a = m.map.cells[0];
+    EXPECT_TRUE(a.mark & 4);
+    EXPECT_EQ(a.kind, 512);
 }
 
 TEST(LsDataLocation, TreeCellOwnedByANodeOfNoKindIsRefused) {
@@ -391,6 +483,18 @@ TEST(LsExtendArea, CellsThatDoNotQualifyStayAsTheyAre) {
     EXPECT_EQ(unknown.Run(), kLsMissing);
 }
 
+TEST(LsExtendArea, ATextLongerThanItsCountAllowsStopsTheStepUnchanged) {
+    lstest::Line broken;
+    OCR_FREE(broken.cell->text);
+    broken.cell->text = static_cast<char*>(OCR_MALLOC(4));
+    std::memcpy(broken.cell->text, "123", 4);
+    broken.cell->char_count = 1;  // three bytes: more than two a character
+    EXPECT_EQ(broken.Run(), kLsOverLimit);
+    EXPECT_STREQ(broken.cell->text, "123");
+    EXPECT_EQ(broken.cell->box.x1, 200);
+    EXPECT_EQ(broken.cell->char_count, 1);
+}
+
 // Drawn tables of random sizes with empty slots, items and data in random
 // cells and hits around them: the map, the data location and the area
 // extension keep to the grid and the page, whatever the layout.
@@ -449,6 +553,146 @@ TEST(LsDataLocation, RandomLayoutsStayOnTheGrid) {
         }
         ASSERT_EQ(LS_Extend_AreaData(tree.array(), 1, &defs_source.defs, p.doc.get(), &p.params, &p.stats), 0u);
     }
+}
+
+// ---- Data location of the second generation in table maps ----
+
+// Item nodes under a root, each with one data child that has no string yet.
+struct Items2 {
+    lstest::Tree tree;
+    LogicalNode* root = tree.Node(nullptr, 0, 1);
+    std::vector<LogicalNode*> items, data;
+    LsParams2 defaults{};  // every block missing: the defaults
+    LsBooking booking{30, 0, nullptr};
+    LogicalNode* Item(lstest::Map2& map, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+        LogicalNode* it = tree.Node(root, 0, 10 + static_cast<uint32_t>(items.size()));
+        LogicalNode* d = tree.Node(it, 1, 100 + static_cast<uint32_t>(items.size()));
+        map.Put(tree.Cell(it, x1, y1, x2, y2, nullptr, "item"));
+        items.push_back(it);
+        data.push_back(d);
+        return it;
+    }
+    uint32_t Run(lstest::Map2& map) {
+        return FU_FixDataLocation2(nullptr, map.get(), 1, nullptr, &defaults, &booking, tree.get(), nullptr, nullptr,
+                                   tree.get()->node_count);
+    }
+};
+
+void ExpectCellString(const LogicalNode* d, const DocCell& first, const DocCell& last, uint32_t groups = 1) {
+    ASSERT_EQ(d->candidate_count, groups);
+    ASSERT_EQ(d->connected_count, 1);
+    const LogicalString* s = d->connected[0];
+    EXPECT_EQ(d->candidates[0]->strings[0], s);
+    EXPECT_EQ(s->area_kind, kLogicalAreaCell);
+    ASSERT_EQ(s->owner_count, 1);
+    EXPECT_EQ(s->owners[0], d);
+    EXPECT_EQ(s->box.x1, first.box.x1);
+    EXPECT_EQ(s->box.y1, first.box.y1);
+    EXPECT_EQ(s->box.x2, last.box.x2);
+    EXPECT_EQ(s->box.y2, last.box.y2);
+}
+
+TEST(LsDataLocation2, ItemColumnPairsWithTheEmptyCellsOnItsRight) {
+    lstest::Map2 map(3, 2, 100, 40, 16);
+    Items2 f;
+    for (int r = 0; r < 3; ++r) f.Item(map, 10, static_cast<int16_t>(r * 40 + 8), 60, static_cast<int16_t>(r * 40 + 32));
+    ASSERT_EQ(f.Run(map), 0u);
+    for (int r = 0; r < 3; ++r) ExpectCellString(f.data[r], map.Doc(r, 1), map.Doc(r, 1));
+}
+
+TEST(LsDataLocation2, HeaderItemsTakeTheBlockBelowDownToTheNextItemRow) {
+    // Two header items, three empty rows, a second item row and one more
+    // empty row: each header takes the three rows below it.
+    lstest::Map2 map(6, 2, 100, 40, 16);
+    Items2 f;
+    f.Item(map, 10, 8, 60, 32);
+    f.Item(map, 110, 8, 160, 32);
+    f.Item(map, 10, 168, 60, 192);
+    f.Item(map, 110, 168, 160, 192);
+    ASSERT_EQ(f.Run(map), 0u);
+    ExpectCellString(f.data[0], map.Doc(1, 0), map.Doc(3, 0));
+    ExpectCellString(f.data[1], map.Doc(1, 1), map.Doc(3, 1));
+    ExpectCellString(f.data[2], map.Doc(5, 0), map.Doc(5, 0));
+    ExpectCellString(f.data[3], map.Doc(5, 1), map.Doc(5, 1));
+}
+
+TEST(LsDataLocation2, MergedItemBesideTwoSingleCellsIsNotPaired) {
+    lstest::Map2 map(2, 2, 100, 40, 16);
+    map.Merge(0, 0, 1, 0);
+    Items2 f;
+    f.Item(map, 10, 20, 60, 60);
+    ASSERT_EQ(f.Run(map), 0u);
+    EXPECT_EQ(f.data[0]->candidate_count, 0u);
+}
+
+TEST(LsDataLocation2, MapWithoutItemsLeavesTheTreeAsItWas) {
+    lstest::Map2 map(2, 3, 100, 40, 16);
+    Items2 f;
+    LogicalNode* lone = f.tree.Node(f.root, 1, 50);
+    map.Put(f.tree.Cell(lone, 110, 8, 150, 32, nullptr, "42"));
+    const int32_t before = f.tree.get()->string_count;
+    ASSERT_EQ(f.Run(map), 0u);
+    EXPECT_EQ(f.tree.get()->string_count, before);
+    EXPECT_EQ(lone->candidate_count, 1u);
+    EXPECT_EQ(lone->connected[0]->area_kind, kLogicalAreaChars);
+}
+
+TEST(LsDataLocation2, DataAlreadyReadBesideTheItemGetsTheWholeCellInFront) {
+    lstest::Map2 map(1, 2, 100, 40, 16);
+    Items2 f;
+    f.Item(map, 10, 8, 60, 32);
+    LogicalString* read = f.tree.Cell(f.data[0], 110, 8, 150, 32, &const_cast<DocCell&>(map.Doc(0, 1)), "42");
+    map.Put(read);
+    ASSERT_EQ(f.Run(map), 0u);
+    ExpectCellString(f.data[0], map.Doc(0, 1), map.Doc(0, 1), 2);
+    EXPECT_EQ(f.data[0]->candidates[1]->strings[0], read);
+}
+
+TEST(LsDataLocation2, TheDataNodesExpectedDirectionChoosesBetweenRightAndBelow) {
+    for (const int32_t direction : {0, 1, 2}) {
+        SCOPED_TRACE(direction);
+        lstest::Map2 map(2, 2, 100, 40, 16);
+        Items2 f;
+        f.Item(map, 10, 8, 60, 32);
+        f.Item(map, 110, 48, 160, 72);  // an item across the corner closes both blocks
+        LsParams2Match match{};
+        match.spare[0] = direction;
+        MetaNode item{}, data{};
+        item.id = 10;
+        data.id = 100;
+        data.kind = 1;
+        data.params.match = &match;
+        MetaNode* list[2] = {&item, &data};
+        MetaLogicalStructure meta{};
+        meta.nodes = list;
+        meta.node_count = 2;
+        ASSERT_EQ(FU_FixDataLocation2(nullptr, map.get(), 1, nullptr, &f.defaults, &f.booking, f.tree.get(), &meta,
+                                      nullptr, f.tree.get()->node_count),
+                  0u);
+        // Nothing else tells the two apart: below by default and for 1.
+        const DocCell& want = direction == 2 ? map.Doc(0, 1) : map.Doc(1, 0);
+        ExpectCellString(f.data[0], want, want);
+    }
+}
+
+TEST(LsDataLocation2, TablesAreFixedInOrderAndBadInputIsRefused) {
+    Items2 f;
+    EXPECT_EQ(FU_FixDataLocation2(nullptr, nullptr, 1, nullptr, &f.defaults, &f.booking, f.tree.get(), nullptr, nullptr,
+                                  0),
+              kLsMissing);
+    EXPECT_EQ(FU_FixDataLocation2(nullptr, nullptr, 0, nullptr, &f.defaults, &f.booking, f.tree.get(), nullptr, nullptr,
+                                  0),
+              0u);
+    lstest::Map2 a(1, 2, 100, 40, 16), b(2, 1, 100, 40, 16);
+    LogicalNode* left = f.Item(a, 10, 8, 60, 32);
+    f.Item(b, 10, 8, 60, 32);
+    (void)left;
+    LsSubCellMap2 maps[2] = {*a.get(), *b.get()};
+    ASSERT_EQ(FU_FixDataLocation2(nullptr, maps, 2, nullptr, &f.defaults, &f.booking, f.tree.get(), nullptr, nullptr,
+                                  f.tree.get()->node_count),
+              0u);
+    ExpectCellString(f.data[0], a.Doc(0, 1), a.Doc(0, 1));
+    ExpectCellString(f.data[1], b.Doc(1, 0), b.Doc(1, 0));
 }
 
 }  // namespace

@@ -85,6 +85,20 @@ TEST(LsItemless, APickInARegionTakesItOverAndSettlesTheNode) {
     EXPECT_EQ(w->mode, 8);
 }
 
+TEST(LsItemless, TheGrownAreaTakesOverARegionBesideATakenOne) {
+    ItemlessRun r;
+    ASSERT_TRUE(r.run.ok);
+    r.run.doc.Table({470, 530}, {480, 520});  // around the hit
+    r.run.doc.Table({525, 600}, {480, 520});  // beside the first region, clear of the hit
+    r.run.Hits(r.run.amount_words[0], {{480, 490, 520, 510}});
+    ASSERT_EQ(ls_itemless(r.Args(), &r.result), 0u);
+    const LsNodeWork* w = r.result->nodes[2];
+    ASSERT_EQ(w->data_pick_count, 1);
+    EXPECT_EQ(w->data_picks[0]->extract->area[0], 470);
+    EXPECT_EQ(w->data_picks[0]->extract->area[2], 600);
+    EXPECT_EQ(w->mode, 8);
+}
+
 TEST(LsItemless, AParentWithADecisionKeepsTheNodeOut) {
     ItemlessRun r;
     ASSERT_TRUE(r.run.ok);

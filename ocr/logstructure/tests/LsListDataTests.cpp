@@ -2,10 +2,12 @@
 // above rows of data, with the item picks of the table steps on the grid
 // made by the real sub-cell and corner-matrix steps.
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/logstructure/LsDataLocation2.h"
 #include "ocr/logstructure/LsServices.h"
 #include "ocr/logstructure/LsSteps.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
 #include "ocr/logstructure/tests/LsTestForms.h"
+#include "ocr/logstructure/tests/LsTestList2.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,41 @@ TEST(LsListData, AnItemBelowTheListEndsItAndTakesTheDataBesideIt) {
     EXPECT_EQ(f.Cell(9)->cells[0], f.t0().grid[3][2]->owner->doc_cell);
 }
 
+TEST(LsListData, AnItemBelowTheListTakesDataOfItsRowOrTheRestOfTheRow) {
+    // kind 2: the only hit lies in Total's row beside it, clear of its cell's
+    // height; kind 4: without any hit the data gets the rest of the row.
+    for (bool hit : {true, false}) {
+        lstest::ListForm f({100, 140, 180, 220, 260});
+        ASSERT_TRUE(f.ok);
+        f.Headers();
+        f.Cand(8, false, 3, 1, {260, 225, 320, 250});
+        ls_nodeinfo_add_cell(f.w(8), 0);
+        f.tree.Cell(f.nodes[8], 260, 225, 320, 250);
+        if (hit) f.Cand(9, true, 3, 2, {410, 252, 500, 258});
+        ASSERT_EQ(f.Run(), 0u) << hit;
+        ExpectCellBox(f.Cell(9), 400, 220, 550, 260, hit ? "from the hit" : "the rest of the row");
+        ASSERT_NE(f.Cell(9), nullptr);
+        EXPECT_EQ(f.Cell(9)->cell_count, hit ? 1 : 0) << hit;
+        if (hit) {
+            EXPECT_EQ(f.Cell(9)->cells[0], f.t0().grid[3][2]->owner->doc_cell);
+        }
+    }
+}
+
+TEST(LsListData, AHeaderItemsDataNodeWithTwoCellsStopsTheStep) {
+    lstest::ListForm f({100, 140, 180, 220, 260});
+    ASSERT_TRUE(f.ok);
+    f.Headers();
+    LogicalNode* qty = f.nodes[5];
+    LogicalString** cells = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(ls_make_tree_append(f.tree.get(), &qty->candidates, &qty->candidate_count, &cells, &count, 2), 0u);
+    qty->connected = cells;
+    qty->connected_count = count;
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(f.Run(), kLsMissing);
+}
+
 // Lists of random heights with header items in random columns (two may
 // share one), items below them and characters in the data rows: the cells
 // written stay inside the table.
@@ -127,6 +164,109 @@ TEST(LsListData, RandomListsStayInTheTable) {
             EXPECT_TRUE(c->box.x1 >= 100 && c->box.x2 <= 550 && c->box.y1 >= 100 && c->box.y2 <= ys.back()) << round;
         }
     }
+}
+
+// ---- List tables of the second generation ----
+
+using lstest::ListForm2;
+
+TEST(LsListData2, HeaderItemsGetOneCellStringOverTheirColumnsOfTheDataRows) {
+    ListForm2 f({100, 140, 180, 220, 260, 300, 340});
+    ASSERT_TRUE(f.ok);
+    f.Headers();
+    ASSERT_EQ(f.Run(), 0u);
+    ExpectCellBox(f.First(3), 100, 140, 250, 340, "Item");
+    ExpectCellBox(f.First(5), 250, 140, 400, 340, "Qty");
+    ExpectCellBox(f.First(7), 400, 140, 550, 340, "Price");
+    for (int n : {3, 5, 7}) {
+        EXPECT_EQ(f.First(n)->area_kind, kLogicalAreaCell);
+        ASSERT_EQ(f.First(n)->owner_count, 1);
+        EXPECT_EQ(f.First(n)->owners[0], f.nodes[static_cast<size_t>(n)]);
+        EXPECT_EQ(f.nodes[static_cast<size_t>(n)]->candidate_count, 1u);
+    }
+}
+
+TEST(LsListData2, NoBlockWithoutARiseAndFallOfThreeMembers) {
+    ListForm2 f({100, 140, 180, 220, 260});
+    ASSERT_TRUE(f.ok);
+    f.Header(2, 0);
+    f.Header(4, 1);  // a fall of 2, below the band step of 3
+    LsListRange block{9, 9, 9, 9};
+    ASSERT_EQ(ls_list_block2(&f.t0(), f.doc.get(), f.tree.get(), &f.conv, &block, nullptr), 0u);
+    EXPECT_EQ(block.row_end, 0);
+    EXPECT_EQ(block.col_end, 0);
+    ASSERT_EQ(f.Run(), 0u);
+    EXPECT_EQ(f.tree.get()->string_count, 0);
+
+    ListForm2 open({100, 140, 180, 220, 260});
+    ASSERT_TRUE(open.ok);
+    open.Headers();
+    open.cnode_list[4]->state.state = 0x18;  // decided otherwise: not a member
+    ASSERT_EQ(open.Run(), 0u);
+    EXPECT_EQ(open.tree.get()->string_count, 0);
+}
+
+TEST(LsListData2, AGivenAreaMatchingTheBlockGivesTheStringItsBox) {
+    ListForm2 f({100, 140, 180, 220, 260});
+    ASSERT_TRUE(f.ok);
+    f.Headers();
+    f.Cand(5, 1, 1, {252, 141, 398, 258}, 2);
+    ASSERT_EQ(f.Run(), 0u);
+    ExpectCellBox(f.First(5), 252, 141, 398, 258, "Qty's given area");
+    EXPECT_EQ(f.First(5)->area_kind, kLogicalAreaUndefined);
+    ExpectCellBox(f.First(3), 100, 140, 250, 260, "Item");
+}
+
+TEST(LsListData2, AValueOnTheLineOfARowItemBecomesItsChildsChoice) {
+    // Headers without data nodes of their own: the block stays free for the
+    // rows' items.
+    ListForm2 f({100, 140, 180, 220, 260}, false);
+    ASSERT_TRUE(f.ok);
+    f.Headers();
+    LsConvertNode& total = *f.cnode_list[8];
+    total.state.chosen = f.Cand(8, 2, 0, {110, 185, 160, 210});
+    total.state.state = 1;
+    f.tree.Cell(f.nodes[8], 110, 185, 160, 210, nullptr, "Total");
+    DocBlock* b = f.doc.TextBlock(f.doc.root());
+    DocChar* five = f.doc.Char(b, nullptr, {300, 186, 320, 208}, {'5'});
+    LsCandidate2* left_of = f.Cand(9, 2, 0, {60, 185, 90, 210});
+    LsCandidate2* value = f.Cand(9, 2, 1, {300, 186, 320, 208});
+    LsCandidate2* further = f.Cand(9, 2, 2, {420, 186, 440, 208});
+    (void)left_of;
+    (void)further;
+    DocChar* chars[1] = {five};
+    value->object->chars = chars;
+    value->object->num = 1;
+    ASSERT_EQ(f.Run(), 0u);
+    const LogicalString* s = f.First(9);
+    ExpectCellBox(s, 300, 186, 320, 208, "Total's value");
+    EXPECT_EQ(s->area_kind, kLogicalAreaChars);
+    ASSERT_NE(s->text, nullptr);
+    EXPECT_STREQ(s->text, "5");
+    EXPECT_EQ(f.cnode_list[9]->state.chosen, value);
+    EXPECT_EQ(f.cnode_list[9]->state.state, 1);
+    EXPECT_EQ(f.nodes[9]->candidate_count, 1u);  // placed once: the later modes skip it
+}
+
+TEST(LsListData2, WithoutAValueTheChildTakesTheRowOfCellsBesideTheItem) {
+    ListForm2 f({100, 140, 180, 220, 260}, false);
+    ASSERT_TRUE(f.ok);
+    f.Headers();
+    LsConvertNode& total = *f.cnode_list[8];
+    total.state.chosen = f.Cand(8, 2, 0, {110, 185, 160, 210});
+    total.state.state = 1;
+    f.tree.Cell(f.nodes[8], 110, 185, 160, 210, nullptr, "Total");
+    ASSERT_EQ(f.Run(), 0u);
+    ExpectCellBox(f.First(9), 250, 180, 550, 220, "Total's row of cells");
+    EXPECT_EQ(f.First(9)->area_kind, kLogicalAreaCell);
+}
+
+TEST(LsListData2, MissingArgumentsAreRefused) {
+    ListForm2 f({100, 140, 180, 220, 260});
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(ls_list_data2(nullptr, f.doc.get(), f.tree.get(), &f.conv), kLsMissing);
+    EXPECT_EQ(ls_list_data2(&f.t0(), f.doc.get(), nullptr, &f.conv), kLsMissing);
+    EXPECT_EQ(ls_list_data2(&f.t0(), f.doc.get(), f.tree.get(), nullptr), kLsMissing);
 }
 
 }  // namespace

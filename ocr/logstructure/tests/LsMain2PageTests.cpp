@@ -5,6 +5,8 @@
 // the definition-editing exports. The run writes a tree of the
 // definition's nodes; what it finds for each node is checked against the
 // drawn truth as far as recognition of the held-out face allows.
+#include "ocr/KeyWord/KeywordStages.h"
+#include "ocr/KeyWord/LsKeywordRecords.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/base/ArgumentChecks.h"
 #include "ocr/base/ColorExports.h"
@@ -13,10 +15,12 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/base/tests/StartedEngine.h"
+#include "ocr/logstructure/LsKeywordStep2.h"
 #include "ocr/logstructure/LsMain2.h"
 #include "ocr/logstructure/LsMetaStructure.h"
 #include "ocr/logstructure/LsParams2.h"
 #include "ocr/logstructure/LsServices.h"
+#include "ocr/logstructure/tests/LsTestDoc.h"
 
 #include <gtest/gtest.h>
 
@@ -130,10 +134,10 @@ double Matched(const std::string& read, const std::string& truth) {
     return truth.empty() ? 0.0 : static_cast<double>(t[read.size()][truth.size()]) / truth.size();
 }
 
-// A stand-in for the keyword stage, whose word searches are not in this
-// build: the item node's hit is made of the recognised characters on the
-// drawn label, the data node's of those on the drawn value, as the keyword
-// stage hands them over.
+// A stand-in for the keyword stage, whose checks of the item and data hits
+// are not in this build: the item node's hit is made of the recognised
+// characters on the drawn label, the data node's of those on the drawn
+// value, as the keyword stage hands them over.
 ocrtest::InkBox g_label, g_value;
 
 LsExtract2* HitOver(const DocStructure* doc, const ocrtest::InkBox& ink) {
@@ -156,6 +160,19 @@ LsExtract2* HitOver(const DocStructure* doc, const ocrtest::InkBox& ink) {
     std::memcpy(e->e_area, e->area, sizeof e->area);
     e->rate = 0.9f;
     e->no_cell = 1;
+    // A hit inside a table cell carries that cell, as the keyword stage's do.
+    const int cx = (e->area[0] + e->area[2]) / 2, cy = (e->area[1] + e->area[3]) / 2;
+    for (uint32_t b = 0; e->num > 0 && b < doc->block_count && e->no_cell; ++b) {
+        const DocBlock* t = doc->blocks[b];
+        for (uint32_t k = 0; t && t->kind == kDocBlockTable && k < t->cell_count && e->no_cell; ++k) {
+            DocCell* cell = t->cells[k];
+            if (cx <= cell->box.x1 || cx >= cell->box.x2 || cy <= cell->box.y1 || cy >= cell->box.y2) continue;
+            e->cells = static_cast<DocCell**>(OCR_CALLOC(1, sizeof(DocCell*)));
+            e->cells[0] = cell;
+            e->cell_count = 1;
+            e->no_cell = 0;
+        }
+    }
     return e;
 }
 
@@ -196,7 +213,9 @@ uint32_t DrawnKeywords(const DocPageImage*, void*, DocStructure* doc, const LsNo
     return 0;
 }
 
-TEST_F(LsMain2Page, TheKeywordStageIsNotInThisBuildAndTheTreeStaysEmpty) {
+// The keyword stage's word searches run; the run stops at the checks of the
+// item hits, which are not in this build, and the tree stays empty.
+TEST_F(LsMain2Page, TheKeywordStageStopsAtItsChecksAndTheTreeStaysEmpty) {
     Definition def;
     LogicalTreeRequest request{2, 0, nullptr, def.m};
     LogicalTree tree{};
@@ -252,6 +271,85 @@ TEST_F(LsMain2Page, ADrawnItemAndValueBecomeATreeOfTheDefinition) {
     logical_tree_release(&tree);
 }
 
+// The two word searches of the keyword stage on the drawn page: the item
+// word that the definition's keyword sets hold for "TOTAL" finds the label,
+// and a digits data word searched on the page away from a leave-out box
+// finds the value; each hit lies on the ink and keeps its characters'
+// copies with their sources.
+TEST_F(LsMain2Page, TheKeywordSearchesFindTheDrawnLabelAndValue) {
+    Definition def;
+    LsKeywordSet2* ks = nullptr;
+    int32_t nodes = 0, extras = 0;
+    ASSERT_EQ(ext_set_keywords2(def.m, &ks, &nodes, &extras, 0), 0u);
+    LsItemWord2* item = nullptr;
+    for (int32_t n = 0; n < nodes + extras; ++n)
+        for (int32_t w = 0; w < ks[n].item_count; ++w)
+            if (ks[n].items[w].text && std::strcmp(ks[n].items[w].text, "TOTAL") == 0) item = &ks[n].items[w];
+    ASSERT_NE(item, nullptr);
+    const uint32_t page[2] = {ls_pack(0, 0), ls_pack(1199, 999)};
+    const int32_t block[4] = {500, 1000, static_cast<int32_t>(page[0]), static_cast<int32_t>(page[1])};
+    ASSERT_EQ(extract_items_all(&image_, &options_, doc_, block, &item, 1, 0), 0u);
+    auto on_ink = [](const LsHit2& h, const ocrtest::InkBox& ink) {
+        EXPECT_LE(std::abs(static_cast<int>(h.area[0] & 0xFFFF) - ink.x1), 6);
+        EXPECT_LE(std::abs(static_cast<int>(h.area[0] >> 16) - ink.y1), 6);
+        EXPECT_LE(std::abs(static_cast<int>(h.area[1] & 0xFFFF) - ink.x2), 6);
+        EXPECT_LE(std::abs(static_cast<int>(h.area[1] >> 16) - ink.y2), 6);
+        for (int32_t i = 0; i < h.num; ++i) {
+            ASSERT_EQ(h.chars[i].empty, 0);
+            ASSERT_NE(h.chars[i].source, nullptr);
+            EXPECT_EQ(h.chars[i].copy.box.x1, h.chars[i].source->box.x1);
+        }
+    };
+    ASSERT_EQ(item->hit_count, 1);
+    EXPECT_EQ(item->hits[0].num, 5);
+    on_ink(item->hits[0], label_);
+    uint8_t digits[1] = {1};
+    DataCharInfo any_digits{const_cast<char*>("*"), digits, 1, nullptr, 0, 1, 0};
+    LsDataWord2 value{};
+    value.patterns = &any_digits;
+    value.pattern_count = 1;
+    value.percent = 100;
+    value.data_kind = 1;
+    LsDataWord2* list[1] = {&value};
+    // The leave-out box covers the label: only the value can be found.
+    const uint32_t leave[2] = {ls_pack(static_cast<uint16_t>(label_.x1), static_cast<uint16_t>(label_.y1)),
+                               ls_pack(static_cast<uint16_t>(label_.x2), static_cast<uint16_t>(label_.y2))};
+    ASSERT_EQ(extract_data_for_item(&image_, &options_, doc_, block, item, page, 1, leave, 1, list, 1, 0), 0u);
+    ASSERT_EQ(value.hit_count, 1);
+    on_ink(value.hits[0], value_);
+    EXPECT_EQ(extract_data_for_item(&image_, &options_, doc_, block, item, nullptr, 1, leave, 1, list, 1, 0),
+              0x10000u);
+    ls_free_data_word_hits(&value, 1);
+    ls_free_keyword_sets2(ks, nodes + extras);
+}
+
+// Through the extended export with a second-generation request: the run
+// makes the caller's array of one empty tree, reaches the checks of the
+// keyword stage, which are not in this build, and passes their answer on;
+// the array is the caller's to release.
+TEST_F(LsMain2Page, TheExtendedExportRunsTheSecondGeneration) {
+    Definition def;
+    const OcrExtendedParams request{2, 0, nullptr, def.m};
+    void* trees = nullptr;
+    int32_t count = 0;
+    EXPECT_EQ(yobl_ocr_extended_recognize_logical_tree(&image_, &options_, doc_, &trees, &count, &request),
+              kLsNotSupported);
+    ASSERT_EQ(count, 1);
+    auto** list = static_cast<LogicalTree**>(trees);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list[0], nullptr);
+    EXPECT_EQ(list[0]->node_count, 0);
+    // A second call extends the first tree of the same array.
+    EXPECT_EQ(yobl_ocr_extended_recognize_logical_tree(&image_, &options_, doc_, &trees, &count, &request),
+              kLsNotSupported);
+    EXPECT_EQ(trees, static_cast<void*>(list));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(yobl_ocr_extended_partial_recognize_logical_tree(&image_, &options_, doc_, list[0], &request),
+              kLsNotSupported);
+    EXPECT_EQ(yobl_ocr_extended_partial_recognize_logical_tree(&image_, &options_, doc_, nullptr, &request), 0u);
+    yobl_ocr_free_logical_tree(list, count);
+}
+
 TEST_F(LsMain2Page, MissingArgumentsAreRefused) {
     Definition def;
     LogicalTreeRequest request{2, 0, nullptr, nullptr};
@@ -260,6 +358,53 @@ TEST_F(LsMain2Page, MissingArgumentsAreRefused) {
     request.meta = def.m;
     EXPECT_EQ(ls_main2_run(&image_, nullptr, nullptr, &request, &tree, nullptr, 0, 0), 0x10000u);
     EXPECT_EQ(tree.nodes, nullptr);
+}
+
+// The item and its value in the two cells of a ruled table, the document
+// drawn by code (this build's layout analysis hands ruled areas to a table
+// extraction it does not hold): the value's data node gets the whole cell
+// beside the item in front of what was read.
+TEST_F(LsMain2Page, TheValueCellBesideATableItemBecomesItsDataArea) {
+    constexpr uint16_t kLeft = 100, kMid = 600, kRight = 1100, kTop = 420, kBottom = 580;
+    lstest::Doc doc;
+    DocBlock* table = doc.Table({kLeft, kMid, kRight}, {kTop, kBottom});
+    ocrtest::InkBox label, value;
+    const char* texts[2] = {"TOTAL", "2026"};
+    for (int c = 0; c < 2; ++c) {
+        const std::string text = texts[c];
+        DocBlock* b = doc.Text(doc.Inside(table->cells[c]), static_cast<uint32_t>(text.size()));
+        const uint16_t x0 = c == 0 ? 160 : 660;
+        DocLine* line = doc.LineOf({x0, 480, static_cast<uint16_t>(x0 + 40 * text.size()), 520});
+        for (size_t k = 0; k < text.size(); ++k) {
+            const OcrBox box{static_cast<uint16_t>(x0 + 40 * k), 480, static_cast<uint16_t>(x0 + 40 * k + 32), 520};
+            DocChar* ch = doc.Char(b, line, box, {static_cast<uint16_t>(text[k])});
+            ch->result_word = 900;
+            (c == 0 ? label : value).Add(box.x1, box.y1), (c == 0 ? label : value).Add(box.x2, box.y2);
+        }
+    }
+    Definition def;
+    LogicalTreeRequest request{2, 0, nullptr, def.m};
+    LogicalTree tree{};
+    g_label = label;
+    g_value = value;
+    ASSERT_EQ(ls_main2_run_with(&image_, nullptr, doc.get(), &request, &tree, nullptr, 0, 0, DrawnKeywords), 0u);
+    ASSERT_EQ(tree.node_count, 3);
+    const LogicalNode* data = tree.nodes[2];
+    ASSERT_EQ(data->connected_count, 1);
+    const LogicalString* cell = data->connected[0];
+    EXPECT_EQ(cell->area_kind, kLogicalAreaCell);
+    ASSERT_EQ(cell->owner_count, 1);
+    EXPECT_EQ(cell->owners[0], data);
+    EXPECT_EQ(cell->box.x1, kMid);
+    EXPECT_EQ(cell->box.x2, kRight);
+    EXPECT_EQ(cell->box.y1, kTop);
+    EXPECT_EQ(cell->box.y2, kBottom);
+    // What was read stays behind it.
+    ASSERT_GE(data->candidate_count, 2u);
+    const LogicalString* read = data->candidates[1]->strings[0];
+    EXPECT_EQ(read->area_kind, kLogicalAreaChars);
+    EXPECT_EQ(Text(read), "2026");
+    logical_tree_release(&tree);
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 // failing until it runs through; a failing run must say so, and releasing
 // what it built must leave no leak (the leak checker of the sanitizer
 // build).
+#include "ocr/KeyWord/ExtractRecords.h"
+#include "ocr/KeyWord/KeywordStages.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/logstructure/LsConvert.h"
+#include "ocr/logstructure/LsDataLocation2.h"
 #include "ocr/logstructure/LsMetaStructure.h"
 #include "ocr/logstructure/LsParams2.h"
 #include "ocr/logstructure/LsMain.h"
@@ -16,6 +19,9 @@
 #include "ocr/logstructure/tests/LsTestDoc.h"
 #include "ocr/logstructure/tests/LsTestForest.h"
 #include "ocr/logstructure/tests/LsTestForms.h"
+#include "ocr/logstructure/tests/LsTestList2.h"
+#include "ocr/logstructure/tests/LsTestMap2.h"
+#include "ocr/logstructure/tests/LsTestTree.h"
 #include "ocr/logstructure/tests/LsTestSet.h"
 #include "ocr/logstructure/tests/LsRowsPage.h"
 
@@ -434,6 +440,86 @@ TEST_F(LsOom, TheRunReleasesItsWorkOnEveryPath) {
     EXPECT_GT(n, 30);
 }
 
+// A header row of two items over empty rows, and an item column beside
+// empty cells: pairing, growing and the appended strings all allocate.
+struct DataLocation2Run {
+    lstest::Tree tree;
+    lstest::Map2 map{4, 3, 100, 40, 16};
+    LsParams2 defaults{};
+    LsBooking booking{30, 0, nullptr};
+    DataLocation2Run() {
+        LogicalNode* root = tree.Node(nullptr, 0, 1);
+        const int16_t at[3][2] = {{10, 8}, {110, 8}, {210, 88}};
+        for (int i = 0; i < 3; ++i) {
+            LogicalNode* it = tree.Node(root, 0, 10 + i);
+            tree.Node(it, 1, 100 + i);
+            map.Put(tree.Cell(it, at[i][0], at[i][1], static_cast<int16_t>(at[i][0] + 50),
+                              static_cast<int16_t>(at[i][1] + 24), nullptr, "item"));
+        }
+    }
+    uint32_t Run() {
+        return FU_FixDataLocation2(nullptr, map.get(), 1, nullptr, &defaults, &booking, tree.get(), nullptr, nullptr,
+                                   tree.get()->node_count);
+    }
+};
+
+TEST_F(LsOom, TableDataLocationKeepsWhatItPlacedForTheTreesRelease) {
+    long n = 0;
+    for (;; ++n) {
+        auto f = std::make_unique<DataLocation2Run>();
+        memctl_fail_at(n);
+        const uint32_t r = f->Run();
+        const long made = memctl_allocations();
+        memctl_fail_at(-1);
+        if (made <= n) {
+            EXPECT_EQ(r, 0u) << "without a failure";
+            break;
+        }
+        // The working lists answer 0x10000, the strings of the tree 0x10001.
+        EXPECT_TRUE(r == kLsMissing || r == kLsNoMemory) << "allocation " << n << " failing: " << r;
+        if (n > 5000) {
+            ADD_FAILURE() << "no end";
+            break;
+        }
+    }
+    EXPECT_GT(n, 8);
+}
+
+// A list of three header items over its data rows and an item of the form
+// whose value is on its line: the block's strings, the placement and the
+// filling from the value's object all allocate.
+TEST_F(LsOom, ListDataPlacementKeepsWhatItPlacedForTheTreesRelease) {
+    long n = 0;
+    for (;; ++n) {
+        auto f = std::make_unique<lstest::ListForm2>(std::vector<uint16_t>{100, 140, 180, 220, 260}, false);
+        ASSERT_TRUE(f->ok);
+        f->Headers();
+        f->cnode_list[8]->state.chosen = f->Cand(8, 2, 0, {110, 185, 160, 210});
+        f->cnode_list[8]->state.state = 1;
+        f->tree.Cell(f->nodes[8], 110, 185, 160, 210, nullptr, "Total");
+        DocBlock* b = f->doc.TextBlock(f->doc.root());
+        DocChar* five = f->doc.Char(b, nullptr, {300, 186, 320, 208}, {'5'});
+        LsCandidate2* value = f->Cand(9, 2, 1, {300, 186, 320, 208});
+        DocChar* chars[1] = {five};
+        value->object->chars = chars;
+        value->object->num = 1;
+        memctl_fail_at(n);
+        const uint32_t r = f->Run();
+        const long made = memctl_allocations();
+        memctl_fail_at(-1);
+        if (made <= n) {
+            EXPECT_EQ(r, 0u) << "without a failure";
+            break;
+        }
+        EXPECT_TRUE(r == kLsNoMemory || r == kLsMissing) << "allocation " << n << " failing: " << r;
+        if (n > 5000) {
+            ADD_FAILURE() << "no end";
+            break;
+        }
+    }
+    EXPECT_GT(n, 4);
+}
+
 struct BookingRun {
     lstest::Forest forest{{-1, 0, 0}, 1};
     DocBlock block{};
@@ -807,6 +893,87 @@ TEST_F(LsOom, TheSecondGenerationDriverReleasesEverythingOnEveryPath) {
                                                 lsrows::RowKeywords);
                    },
                    {kLsMissing, kLsNoMemory});
+}
+
+// The keyword sets of a definition (an item "Total" over a digits data
+// word) made and searched on a row of characters.
+struct KeywordSetRun {
+    Defs defs;
+    uint8_t digits[1] = {1};
+    LsPatternPiece piece{const_cast<char*>("*"), digits, 1, nullptr, 0, 1, 0};
+    LsPatternDef group{&piece, 1};
+    LsStringDef data_string{};
+    DocBlock block{};
+    DocChar chars[8]{};
+    DocChar* list[8]{};
+    DocumentStructure doc{};
+    LsKeywordSet* sets = nullptr;
+    int32_t count = 0;
+    KeywordSetRun() {
+        defs.texts[0] = const_cast<char*>("Total");
+        data_string.patterns = &group;
+        data_string.pattern_count = 1;
+        defs.nodes[2].kind = 1;
+        defs.nodes[2].parent = &defs.nodes[1];
+        defs.nodes[2].strings = &data_string;
+        defs.nodes[2].string_count = 1;
+        const uint16_t codes[8] = {'T', 'o', 't', 'a', 'l', '4', '2', '0'};
+        for (int k = 0; k < 8; ++k) {
+            const uint16_t x = static_cast<uint16_t>(100 + 40 * k + (k >= 5 ? 60 : 0));
+            chars[k].block = &block;
+            chars[k].result[0] = codes[k];
+            chars[k].box = chars[k].extent_box = {x, 100, static_cast<uint16_t>(x + 30), 140};
+            list[k] = &chars[k];
+        }
+        doc.chars = list;
+        doc.char_count = 8;
+    }
+    uint32_t Run() {
+        YOBLOCR_KEYWORD* keys = nullptr;
+        int32_t nodes = 0, classes = 0;
+        uint32_t r = ext_set_YOBLOCR_KEYWORD(&defs.set, &keys, &nodes, &classes);
+        if (!r) {
+            count = nodes + classes;
+            r = ext_keyword_sets_from(&defs.set, keys, count, &sets);
+        }
+        ext_FreeKeyWord(keys, nodes + classes);
+        if (!r) r = extract_word_run(400, 0, ls_pack(1000, 1000), nullptr, 0, &doc, sets, count, doc.char_count);
+        return r;
+    }
+    ~KeywordSetRun() {
+        ls_ext_free_list(sets, count);
+        OCR_FREE(sets);
+    }
+};
+
+TEST_F(LsOom, KeywordSetsAndTheirSearchReleaseOnEveryPath) {
+    {
+        KeywordSetRun f;
+        ASSERT_EQ(f.Run(), 0u);
+        ASSERT_EQ(f.count, 3);
+        ASSERT_EQ(f.sets[1].item_count, 2);
+        EXPECT_EQ(f.sets[1].items[0].extract_count, 1);
+        ASSERT_EQ(f.sets[2].data_count, 1);
+        EXPECT_GE(f.sets[2].data[0].extract_count, 1);
+    }
+    long n = 0;
+    for (;; ++n) {
+        auto f = std::make_unique<KeywordSetRun>();
+        memctl_fail_at(n);
+        const uint32_t r = f->Run();
+        const long made = memctl_allocations();
+        memctl_fail_at(-1);
+        if (made <= n) {
+            EXPECT_EQ(r, 0u) << "without a failure";
+            break;
+        }
+        EXPECT_TRUE(r == 0 || r == kLsNoMemory) << "allocation " << n << " failing: " << r;
+        if (n > 5000) {
+            ADD_FAILURE() << "no end";
+            break;
+        }
+    }
+    EXPECT_GT(n, 10);
 }
 
 }  // namespace

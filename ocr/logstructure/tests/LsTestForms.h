@@ -94,7 +94,7 @@ struct Line {
     LogicalString* cell;
     char star[2] = "*";
     char lead[4] = "*12";
-    LsPatternPiece piece{star};
+    LsPatternPiece piece{star, nullptr, 0, nullptr, 0, 0, 0};
     LsPatternDef pattern{&piece, 1};
     LsStringDef string{};
     LsNodeDef defs[2]{};

@@ -111,7 +111,10 @@ void TraceArc(const TraceImage& img, int start, int limit, int crossStart, int c
         return kVertical ? Black(img, h, cross, main) : Black(img, h, main, cross);
     };
     int c = crossStart, m = start, gap = 0;
-    bool seenBlack = false;
+    // A start on the line's own end pixel has met black already: the gap
+    // allowance counts from the first step, so a free line end is not traced
+    // across the white beside it to another line.
+    bool seenBlack = px(crossStart, start);
     if ((limit - start) * mainStep <= 0) {
         *endCross = crossStart;
         *endMain = start;

@@ -92,8 +92,13 @@ int hyou_segments_to_runs(const ColorTableSet& set, YokoRun* yokoRuns, TateRun* 
 int SetHyou(const uint8_t* window, YokoRun* yokoRuns, TateRun* tateRuns, int* yokoCount, int* tateCount, int xs, int ys,
             int xe, int ye, int scale) {
     ColorTableSet set{};
-    // The detector answers 0 when it finds nothing: no runs, not a failure.
-    SenbunFbMain(window, xe - xs + 1, ye - ys + 1, 5, 5, 0.3f, &set);
+    // The detector answers 1 also when it finds nothing (an empty set); 0
+    // means its work memory or a work list could not be had: a failure of
+    // the call, not a window without lines.
+    if (!SenbunFbMain(window, xe - xs + 1, ye - ys + 1, 5, 5, 0.3f, &set)) {
+        SenbunFbFree(&set);
+        return 10;
+    }
     const int rc = hyou_segments_to_runs(set, yokoRuns, tateRuns, yokoCount, tateCount, xs, ys, scale);
     SenbunFbFree(&set);
     return rc;
@@ -334,15 +339,25 @@ int SEL_fr_hyou_WbCl(const uint8_t* reference, uint8_t* working, int* labelCount
             } else {
                 pageFlag = true;
             }
+            // Each cell's inner box and no-interior flag (the first
+            // generation's inner-box step); a failure ends the call.
             for (int i = 0; i < cellCount; ++i)
                 if (int rc = tbl_cell_borders(working, cells, i, yokoRuns, yokoRunCount, yoko, tateRuns, tateRunCount,
                                               tate, 0.0f, clean, rowBytes))
                     return fail(rc);
-            // Line thickness at the cells, diagonals, and the round frame corners.
+            // Hollow lines snapped to the cells, and the cells' diagonals as
+            // kind-3 lines (the plain extraction's steps, kept so that the
+            // stored record's diagonal rule has its lines).
             tbl_snap_hollow_h(yokoCount, yoko, cellCount, cells, T30, reference, fullWidth);
             tbl_snap_hollow_v(tateCount, tate, cellCount, cells, T20, reference, fullWidth);
             tbl_find_cell_diagonals(working, cells, cellCount, 0, 0, 0, 0, &cmn);
             tbl_add_diagonal_lines(cells, cellCount, &yokoCount, yoko);
+            // The round frame corners: this is the first generation's round-
+            // corner marking itself (cells whose inner box exceeds four
+            // fifths of the cell, a corner without a corner cell not round),
+            // with the frame's corner lines found as the per-table corner
+            // marking finds them and each corner tested as the round-corner
+            // test does; it learns the corner size.
             tbl_cell_corner_flags(clean, rowBytes, height, &cmn, tate, yoko, cells, cellCount);
             noteUse();
             if (cellCount == 0) {

@@ -32,7 +32,8 @@ int copy_gray_window(const uint8_t* base, int stride, int unused, int xs, int ys
 
 // Detects the ruled-line segments of a grey window (xs..xe, ys..ye of the
 // grey page, scale pixels of it to one labelling pixel) and writes them as
-// runs at labelling scale after the counts given. 0; 30 when the runs do not
+// runs at labelling scale after the counts given. 0 (also when there are no
+// lines); 10 when the detector runs out of memory; 30 when the runs do not
 // fit the lists.
 int SetHyou(const uint8_t* window, YokoRun* yokoRuns, TateRun* tateRuns, int* yokoCount, int* tateCount, int xs, int ys,
             int xe, int ye, int scale);

@@ -119,6 +119,13 @@ int main(int argc, char** argv) {
                         std::fprintf(stderr, "  h %d,%d-%d,%d type %u thick %.2f\n", l.box.x1 + cut.dx, l.box.y1 + cut.dy,
                                      l.box.x2 + cut.dx, l.box.y2 + cut.dy, l.type, static_cast<double>(l.thickness));
                     }
+            if (std::getenv("TABLEFORM_LINES"))
+                for (int t = 0; rc == 0 && t < set.tableCount; ++t)
+                    for (int i = 0; i < set.tables[t].side2_count; ++i) {
+                        const HyouLine& l = set.tables[t].side2[i];
+                        std::fprintf(stderr, "  v %d,%d-%d,%d type %u thick %.2f\n", l.box.x1 + cut.dx, l.box.y1 + cut.dy,
+                                     l.box.x2 + cut.dx, l.box.y2 + cut.dy, l.type, static_cast<double>(l.thickness));
+                    }
             std::vector<FormCell> found;
             for (int t = 0; rc == 0 && t < set.tableCount; ++t) {
                 const std::vector<FormCell> cells = ResultCells(set.tables[t], cut.dx, cut.dy, dpi);

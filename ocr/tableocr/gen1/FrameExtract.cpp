@@ -118,8 +118,10 @@ int tbl_filter_segments(YokoLine* yoko, int yokoCount, TateLine* tate, int tateC
                                  s.thickness = l.thickness;
                              });
     const int vKept = filter(tate, tateCount, table->vSegs, table->vSegCount, vOut, false,
-                             [](SegmtInf& s, const TateLine& l, int i) {
-                                 s.xs = l.xTop, s.ys = l.top, s.xe = l.xBottom, s.ye = l.bottom;
+                             [boxRows](SegmtInf& s, const TateLine& l, int i) {
+                                 // The box's columns, or those of the line's two ends.
+                                 s.xs = boxRows ? l.left : l.xTop, s.ys = l.top;
+                                 s.xe = boxRows ? l.right : l.xBottom, s.ye = l.bottom;
                                  s.kind = l.kind;
                                  s.valid = 1;
                                  s.index = i;
@@ -368,6 +370,9 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         }
         // The common record and the second line pass.
         if (SetCmn(&cmn, r, cellCount)) return fail(10);
+        // This frame extraction's completions answer nothing: a corner piece
+        // or bridge its lists cannot take is left out and the work goes on
+        // (their 10 is the white-background variant's failure).
         tbl_complete_rounded_h(&cmn, box, &yokoRunCount, w.yokoRuns, &tateRunCount, w.tateRuns, &yokoCount, w.yoko,
                                &tateCount, w.tate, img);
         tbl_merge_yoko_lines(w.yoko, yokoCount, w.yokoRuns, yokoRunCount);

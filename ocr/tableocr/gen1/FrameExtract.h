@@ -58,7 +58,8 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
 // lines' end points, kinds, indexes and thicknesses, and releases the
 // others. 0, or 10 when the scratch lists cannot be allocated. With boxRows
 // a horizontal segment's rows are the line's top and bottom (a diagonal
-// keeps its end rows), else the rows at its two ends.
+// keeps its end rows) and a vertical one's columns its left and right, else
+// the rows (columns) at its two ends.
 int tbl_filter_segments(YokoLine* yoko, int yokoCount, TateLine* tate, int tateCount, HyouWork* table, int mode,
                         bool boxRows = false);
 

@@ -205,11 +205,12 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
                 record_tate_round_end(cmn, &line, top ? line.left : line.right, xo, yo, dx, ydir);
             }
     }
-    if (const int rc = bridge_round_pieces_yoko(yokoRuns, yokoRunCount, yoko, yokoCount, 2, page, cmn, largeList))
-        return rc;
+    // A list too full for a bridge ends the bridging but not the corner
+    // size learned from the arcs; the code goes to the caller.
+    const int bridged = bridge_round_pieces_yoko(yokoRuns, yokoRunCount, yoko, yokoCount, 2, page, cmn, largeList);
     if (!sums.accepted) {
         cmn->rounded = 0;
-        return 0;
+        return bridged;
     }
     const int n = sums.accepted;
     const int s1 = sums.side / n;
@@ -217,7 +218,7 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
     if (t >= g_tableMode.completionLimit) t = 10 / n;
     cmn->cornerSize = (3 * t + cmn->cornerSize + s1) / 2;
     cmn->rounded = 1;
-    return 0;
+    return bridged;
 }
 
 int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, int* tateRunCount, TateRun* tateRuns,
@@ -247,11 +248,12 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
                 record_yoko_round_end(cmn, &line, left ? line.top : line.bottom, xo, yo, xdir, dy);
             }
     }
-    if (const int rc = bridge_round_pieces_tate(tateRuns, tateRunCount, tate, tateCount, 2, page, cmn, largeList))
-        return rc;
+    // A list too full for a bridge ends the bridging but not the corner
+    // size learned from the arcs; the code goes to the caller.
+    const int bridged = bridge_round_pieces_tate(tateRuns, tateRunCount, tate, tateCount, 2, page, cmn, largeList);
     if (!sums.accepted) {
         cmn->rounded = 0;
-        return 0;
+        return bridged;
     }
     const int n = sums.accepted;
     const int s1 = sums.side / n;
@@ -259,7 +261,7 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
     if (t >= g_tableMode.completionLimit) t = 10 / n;
     cmn->cornerSize = s1 + 3 * t;
     cmn->rounded = 1;
-    return 0;
+    return bridged;
 }
 
 int tbl_snap_hollow_h(int count, YokoLine* lines, int cellCount, const CellWork* cells, int a, const uint8_t* page,

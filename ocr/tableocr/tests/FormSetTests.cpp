@@ -1,9 +1,15 @@
 // The form pages of the comparison (FormSet.h) through the library's
 // TableMain export as the OCR engine calls it: on a page of every kind at
 // 300 dpi every table cell comes back with its rows, columns, spans and box.
+#include "ocr/tableocr/TableRecords.h"
 #include "ocr/tableocr/tests/FormSet.h"
+#include "platform/module/Module.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 using namespace tabletest;
 
@@ -21,6 +27,79 @@ TEST(FormSet, TruthNumbersTheDrawnGrid) {
     EXPECT_EQ(ScoreCells(p.truth, shifted, 2.0).matched, static_cast<int>(p.truth.size()));
     for (FormCell& c : shifted) c.x0 += 1.0;
     EXPECT_EQ(ScoreCells(p.truth, shifted, 2.0).matched, 0);
+}
+
+// TableMain on a page, called as the OCR engine calls it: the 1-bit page cut
+// to the table's box and a thirtieth of an inch. Its tables' lines, in page
+// pixels: x1, y1, x2, y2, and whether the line is horizontal.
+struct PageLine {
+    int x1, y1, x2, y2;
+    bool horizontal;
+};
+std::vector<PageLine> TableMainLines(const FormPage& page) {
+    using TableMainFn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, HyouResultSet*,
+                                    int32_t, const void*, const void*, const void*, int32_t, int32_t, int32_t,
+                                    int32_t);
+    using FreeHyouAllFn = void (*)(HyouResultSet);
+    std::vector<PageLine> lines;
+    plat::HMODULE lib = plat::LoadLibraryA(TABLEOCR_TEST_LIBRARY);
+    if (!lib) {
+        ADD_FAILURE() << "cannot load " << TABLEOCR_TEST_LIBRARY;
+        return lines;
+    }
+    const auto tableMain = reinterpret_cast<TableMainFn>(plat::GetProcAddress(lib, "TableMain"));
+    const auto freeAll = reinterpret_cast<FreeHyouAllFn>(plat::GetProcAddress(lib, "FreeHYOUALL"));
+    const FormLayout& f = page.form;
+    const int dpi = page.style.dpi, m = dpi / 30;
+    const CutOut cut = CutRegion(PageBits(page), f.xs.front() - m, f.ys.front() - m, f.xs.back() + m, f.ys.back() + m);
+    std::vector<uint8_t> working = cut.bits.px;
+    HyouResultSet set{};
+    EXPECT_EQ(tableMain(cut.bits.px.data(), working.data(), cut.bits.w, cut.bits.h, cut.bits.w, dpi, &set, 1, nullptr,
+                        nullptr, nullptr, 0, 0, 0, 1),
+              0);
+    for (int t = 0; t < set.tableCount; ++t)
+        for (const bool h : {true, false}) {
+            const HyouLine* l = h ? set.tables[t].side1 : set.tables[t].side2;
+            for (int i = 0, n = h ? set.tables[t].side1_count : set.tables[t].side2_count; i < n; ++i)
+                lines.push_back(PageLine{l[i].box.x1 + cut.dx, l[i].box.y1 + cut.dy, l[i].box.x2 + cut.dx,
+                                         l[i].box.y2 + cut.dy, h});
+        }
+    freeAll(set);
+    plat::FreeLibrary(lib);
+    return lines;
+}
+
+TEST(FormSet, TheLinesOfASubTableEndAtItsFrame) {
+    // Two columns, three rows; the right cell of the middle row holds a 2 x 2
+    // table whose corners stand free in the white of that cell. No end of
+    // its lines may be followed across the white, as if it were a rounded
+    // corner, out to the host cell's lines (which made a row line from the
+    // host's column line to the sub-table's, and pulled the sub-table's left
+    // line up and down to the host's rows).
+    const FormLayout host = RegularGrid(2, 3, 200, 200, 500, 300);
+    const FormLayout inner = RegularGrid(2, 2, 800, 560, 180, 100);
+    PageStyle style;
+    style.dpi = 300;
+    const FormPage page = RenderForm(host, {inner}, style);
+    const std::vector<PageLine> lines = TableMainLines(page);
+    const int x0 = inner.xs.front(), x1 = inner.xs.back(), y0 = inner.ys.front(), y1 = inner.ys.back();
+    int hostLines = 0;
+    for (const PageLine& l : lines) {
+        const int across = l.horizontal ? (l.y1 + l.y2) / 2 : (l.x1 + l.x2) / 2;
+        const std::vector<int>& at = l.horizontal ? host.ys : host.xs;
+        if (std::any_of(at.begin(), at.end(), [&](int v) { return std::abs(across - v) <= 3; })) {
+            ++hostLines;
+            continue;
+        }
+        // Any other line is one of the sub-table's and ends at its frame.
+        const int a = l.horizontal ? l.x1 : l.y1, b = l.horizontal ? l.x2 : l.y2;
+        const int lo = l.horizontal ? x0 : y0, hi = l.horizontal ? x1 : y1;
+        EXPECT_GE(a, lo - 4) << (l.horizontal ? "row" : "column") << " line " << l.x1 << "," << l.y1 << " - " << l.x2
+                             << "," << l.y2;
+        EXPECT_LE(b, hi + 4) << (l.horizontal ? "row" : "column") << " line " << l.x1 << "," << l.y1 << " - " << l.x2
+                             << "," << l.y2;
+    }
+    EXPECT_EQ(hostLines, 7);
 }
 
 }  // namespace

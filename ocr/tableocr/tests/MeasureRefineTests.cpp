@@ -289,6 +289,37 @@ TEST(RoundedCorners, ArcsAtTheEndsOfTheFrameLinesAreCompleted) {
     }
 }
 
+// Two facing corner pieces that must be bridged while the run list is full:
+// the bridge is left out with its code, and the corner size learned from the
+// arcs is kept all the same (the frame extraction goes on without the bridge).
+TEST(RoundedCorners, AFullListForTheBridgeKeepsTheLearnedCornerSize) {
+    tabletest::SetPageGlobals(800, 600, 300);
+    set_mode_flags(0);
+    select_tuning_set(0);
+    int learned[2] = {0, 0}, initial = 0;
+    for (const bool full : {false, true}) {
+        auto f = std::make_unique<Frame>(12);
+        CmnWork cmn{};
+        ASSERT_EQ(SetCmn(&cmn, 150, 0), 0);
+        cmn.cornerSize = initial = 60;  // far from what the arcs teach
+        // Inside the frame: the right piece first, the left one a pixel
+        // before it on the same rows.
+        cmn.tatePieces[cmn.tatePieceCount++] = CornerPiece{180, 120, 200, 122};
+        cmn.tatePieces[cmn.tatePieceCount++] = CornerPiece{150, 120, 179, 122};
+        if (full) f->yokoRunCount = kMaxTableRuns;
+        const int yokoBefore = f->yokoCount;
+        const int rc = tbl_complete_rounded_v(&cmn, f->box, &f->yokoRunCount, f->yokoRuns, &f->tateRunCount,
+                                              f->tateRuns, &f->yokoCount, f->yoko, &f->tateCount, f->tate, f->Image());
+        EXPECT_EQ(rc, full ? 10 : 0);
+        EXPECT_EQ(f->yokoCount, yokoBefore + (full ? 0 : 1));  // the bridge's line
+        EXPECT_EQ(cmn.rounded, 1);
+        learned[full] = cmn.cornerSize;
+        free_cmn(&cmn);
+    }
+    EXPECT_NE(learned[0], initial);
+    EXPECT_EQ(learned[1], learned[0]);
+}
+
 TEST(CornerPreparation, MarksCornerLinesAndPullsBackRoundedEnds) {
     for (const int mode : {0, 1}) {
         set_mode_flags(mode);

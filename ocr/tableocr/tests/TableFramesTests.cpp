@@ -7,6 +7,7 @@
 #include "ocr/tableocr/SrcCmn/CmnWork.h"
 #include "ocr/tableocr/SrcCmn/LineCrossing.h"
 #include "ocr/tableocr/SrcCmn/LineSnap.h"
+#include "ocr/tableocr/SrcCmn/LineTrace.h"
 #include "ocr/tableocr/SrcCmn/LineUpkeep.h"
 #include "ocr/tableocr/SrcCmn/RunExtract.h"
 #include "ocr/tableocr/SrcCmn/SelSettings.h"
@@ -595,6 +596,42 @@ TEST(RoundEnds, RoundedFrameTeachesTheCornerSizeAndSquareOneDoesNot) {
             EXPECT_LT(s.yoko[ys.front()].xs * s.f, spec.cols.front() + radius);
         }
         free_cmn(&cmn);
+    }
+}
+
+TEST(RoundEnds, AnArcTraceFromALineEndStopsAtTheGapAllowance) {
+    // A line along row 20 from x = 30 rightwards; an arc leaving its left end
+    // up and to the left in one picture, a free end with a vertical stroke 19
+    // pixels to the left in the other.
+    constexpr int w = 64, h = 48, rowBytes = w / 8;
+    const auto draw = [&](bool arc) {
+        std::vector<uint8_t> bits(static_cast<size_t>(rowBytes) * h, 0);
+        const auto set = [&](int x, int y) { bits[static_cast<size_t>(y) * rowBytes + x / 8] |= 0x80 >> (x % 8); };
+        for (int x = 30; x < w; ++x) set(x, 20);
+        if (arc)
+            for (int k = 1; k <= 12; ++k) set(30 - k, 20 - k);
+        else
+            for (int y = 0; y < h; ++y) set(10, y);
+        return bits;
+    };
+    struct Case {
+        bool arc;
+        int startRow;  // the line's row, or a row off it
+        int farthest;  // the smallest x the trace may reach
+        int nearest;   // the largest
+    };
+    const Case cases[] = {
+        {true, 20, 18, 19},    // along the arc to its last pixel
+        {false, 20, 28, 30},   // a free end: the white beside it stops the trace
+        {false, 24, 9, 11},    // a start off the line crosses white to the first black pixel
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bits = draw(c.arc);
+        const TraceImage img{bits.data(), rowBytes, h};
+        int yo = 0, xo = 0;
+        trace_round_yoko(img, 30, 30 - 25, c.startRow, c.startRow - 25, c.startRow + 25, -1, -1, &yo, &xo, 1);
+        EXPECT_GE(xo, c.farthest) << c.arc << " " << c.startRow;
+        EXPECT_LE(xo, c.nearest) << c.arc << " " << c.startRow;
     }
 }
 

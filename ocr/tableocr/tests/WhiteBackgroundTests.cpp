@@ -3,6 +3,8 @@
 // the variant's own conversion, and the cells the library returns against
 // the drawn truth; and the variant's own steps (the grey window, segments
 // as runs, the line-list reduction).
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/tableocr/SrcCmn/SelSettings.h"
 #include "ocr/tableocr/SrcColorWb/FrameExtractWbCl.h"
 #include "ocr/tableocr/gen1/TableWork.h"
 #include "ocr/tableocr/tests/TableLibrary.h"
@@ -108,6 +110,28 @@ TableSpec Form() {
     return s;
 }
 
+// The frames of a stored table: their line numbers are positions in the
+// reduced lists too, and name the lines along the frame's own sides.
+void CheckFrames(const HYOU& t, int tol) {
+    ASSERT_GE(t.side3_count, 1);
+    for (int i = 0; i < t.side3_count; ++i) {
+        const CellArea& a = t.side3[i];
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_GE(a.lines[k], 0) << "frame " << i;
+            ASSERT_LT(a.lines[k], t.side1_count) << "frame " << i;
+            ASSERT_GE(a.lines[2 + k], 0) << "frame " << i;
+            ASSERT_LT(a.lines[2 + k], t.side2_count) << "frame " << i;
+        }
+        const HyouLine &top = t.side1[a.lines[0]], &bottom = t.side1[a.lines[1]];
+        const HyouLine &left = t.side2[a.lines[2]], &right = t.side2[a.lines[3]];
+        EXPECT_NEAR((top.box.y1 + top.box.y2) / 2.0, a.box.y1, tol) << "frame " << i;
+        EXPECT_NEAR((bottom.box.y1 + bottom.box.y2) / 2.0, a.box.y2, tol) << "frame " << i;
+        EXPECT_NEAR((left.box.x1 + left.box.x2) / 2.0, a.box.x1, tol) << "frame " << i;
+        EXPECT_NEAR((right.box.x1 + right.box.x2) / 2.0, a.box.x2, tol) << "frame " << i;
+        EXPECT_GT(a.meanThickness, 0.0f) << "frame " << i;
+    }
+}
+
 void CheckGreyForm(const GreyCase& gc) {
     TableSpec s = Form();
     gc.setup(s);
@@ -152,6 +176,14 @@ void CheckGreyForm(const GreyCase& gc) {
     // Only lines that bound cells are kept: one per drawn line.
     EXPECT_EQ(t.side1_count, static_cast<int>(d.hlines.size()));
     EXPECT_EQ(t.side2_count, static_cast<int>(d.vlines.size()));
+    CheckFrames(t, 3 * gc.tolerance + 6);
+    // The frame's corner flags (the record's first flag byte): all four
+    // corners of a frame drawn with rounded corners, none of a square one.
+    for (int i = 0; i < t.side3_count; ++i)
+        EXPECT_EQ(t.side3[i].words[0] & 0xF0u, s.cornerRadius ? 0xF0u : 0u) << "frame " << i;
+    // Each stored line has its measured thickness.
+    for (int i = 0; i < t.side1_count; ++i) EXPECT_GT(t.side1[i].thickness, 0.0f) << "line " << i;
+    for (int i = 0; i < t.side2_count; ++i) EXPECT_GT(t.side2[i].thickness, 0.0f) << "line " << i;
     Free(e);
 }
 
@@ -286,6 +318,7 @@ TEST(WhiteBackground, ALineThatBoundsNoCellIsNotStored) {
         const double top = (t.side1[c.lines[1]].box.y1 + t.side1[c.lines[1]].box.y2) / 2.0;
         EXPECT_NEAR(top, s.rows[static_cast<size_t>(c.row - 1)], 4) << i;
     }
+    CheckFrames(t, 6);
     Free(e);
 }
 
@@ -356,3 +389,69 @@ TEST(WhiteBackgroundSteps, GreyWindowAndPlaneKeepTheirRows) {
 
 }  // namespace
 }  // namespace wbtest
+
+namespace {
+
+// The stored lines of the white-background record: a slanted vertical line
+// keeps its box's columns (the plain extraction's its end columns), a
+// diagonal horizontal line its end rows, a plain one its box rows, and each
+// its measured thickness; a line that bounds no cell is released.
+TEST(WhiteBackgroundSteps, StoredLinesKeepTheirBoxes) {
+    for (const bool colour : {true, false}) {
+        SCOPED_TRACE(colour);
+        YokoLine yoko[3]{};
+        yoko[0].xs = 10, yoko[0].xe = 300, yoko[0].top = 40, yoko[0].bottom = 44, yoko[0].yStart = 41, yoko[0].yEnd = 43;
+        yoko[0].state = 1, yoko[0].thickness = 4.5f;
+        yoko[1] = yoko[0];
+        yoko[1].kind = 3, yoko[1].state = 0;  // a diagonal: kept by the diagonal setting
+        yoko[1].top = 60, yoko[1].bottom = 120, yoko[1].yStart = 61, yoko[1].yEnd = 119;
+        yoko[2] = yoko[0];
+        yoko[2].state = 0;  // bounds no cell
+        TateLine tate[1]{};
+        tate[0].left = 100, tate[0].right = 110, tate[0].top = 20, tate[0].bottom = 200;
+        tate[0].xTop = 102, tate[0].xBottom = 108, tate[0].state = 1, tate[0].thickness = 2.5f;
+        HyouWork table{};
+        table.hSegs = static_cast<SegmtInf*>(OCR_CALLOC(3, sizeof(SegmtInf)));
+        table.vSegs = static_cast<SegmtInf*>(OCR_CALLOC(1, sizeof(SegmtInf)));
+        table.hSegCount = 3, table.vSegCount = 1;
+        ASSERT_EQ(tbl_filter_segments(yoko, 3, tate, 1, &table, 0, colour), 0);
+        ASSERT_EQ(table.hSegCount, 2);
+        ASSERT_EQ(table.vSegCount, 1);
+        const SegmtInf& h = table.hSegs[0];
+        EXPECT_EQ(h.ys, colour ? 40 : 41);
+        EXPECT_EQ(h.ye, colour ? 44 : 43);
+        EXPECT_EQ(h.thickness, 4.5f);
+        EXPECT_EQ(h.valid, 1);
+        const SegmtInf& d = table.hSegs[1];
+        EXPECT_EQ(d.kind, 3);
+        EXPECT_EQ(d.ys, 61);
+        EXPECT_EQ(d.ye, 119);
+        EXPECT_EQ(d.index, 1);
+        const SegmtInf& v = table.vSegs[0];
+        EXPECT_EQ(v.xs, colour ? 100 : 102);
+        EXPECT_EQ(v.xe, colour ? 110 : 108);
+        EXPECT_EQ(v.ys, 20);
+        EXPECT_EQ(v.ye, 200);
+        EXPECT_EQ(v.thickness, 2.5f);
+        OCR_FREE(table.hSegs);
+        OCR_FREE(table.vSegs);
+    }
+    // Without the diagonal setting a diagonal that bounds no cell goes too.
+    const int keep = g_tableMode.keepDiagonal;
+    g_tableMode.keepDiagonal = 0;
+    YokoLine yoko[2]{};
+    yoko[0].xs = 10, yoko[0].xe = 300, yoko[0].top = 40, yoko[0].bottom = 44, yoko[0].state = 1;
+    yoko[1] = yoko[0];
+    yoko[1].kind = 3, yoko[1].state = 0;
+    HyouWork table{};
+    table.hSegs = static_cast<SegmtInf*>(OCR_CALLOC(2, sizeof(SegmtInf)));
+    table.hSegCount = 2;
+    EXPECT_EQ(tbl_filter_segments(yoko, 2, nullptr, 0, &table, 0, true), 0);
+    g_tableMode.keepDiagonal = keep;
+    EXPECT_EQ(table.hSegCount, 1);
+    EXPECT_EQ(table.vSegCount, 0);
+    OCR_FREE(table.hSegs);
+    OCR_FREE(table.vSegs);
+}
+
+}  // namespace

@@ -146,6 +146,24 @@ TEST_F(InstalledTree, InstallRegistersEachScannerAndRemovalLeavesNothing) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
+TEST_F(InstalledTree, RemovalSaysWhenTheServiceStaysRegistered) {
+    ASSERT_EQ(RunProgram(SetupProgram("kvrsetup"), {"install"}).exitCode, 0);
+    ASSERT_TRUE(ServiceRegistered());
+    // Without the service control library the service cannot be removed:
+    // the rest is, and the removal fails saying so.
+    const std::string library = JoinPath(DriverFolder(), "KVRSTMKIC.so"), aside = library + ".aside";
+    fs::rename(library, aside);
+    Ran r = RunProgram(SetupProgram("kvrsetup"), {"remove"});
+    fs::rename(aside, library);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("KVRTWSVIC is still registered"), std::string::npos) << r.output;
+    EXPECT_TRUE(ServiceRegistered());
+    EXPECT_TRUE(RegisteredFiles().empty());
+    r = RunProgram(SetupProgram("kvrsetup"), {"remove"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(ServiceRegistered());
+}
+
 // The package's maintainer scripts, with its paths (the tree in /usr/lib,
 // the state root /var/lib/korvane, the manager's folder) turned into the
 // test's, without the

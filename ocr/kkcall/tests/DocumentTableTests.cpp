@@ -1,0 +1,241 @@
+// The document flow of the engine library, bound by name, on a drawn ruled
+// form with numbers in its cells: the document structure holds the table
+// with its cells, their rows and columns (by their bounding lines) and the
+// text of each cell; and the layout flow works on the same ruled page.
+#include "ocr/base/DocumentRecords.h"
+#include "ocr/base/tests/DrawnPage.h"
+#include "ocr/base/tests/OrientocrLibrary.h"
+#include "platform/base/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ocrtest::DrawnPage;
+using ocrtest::InkBox;
+using FlowFn = uint32_t (*)(const void*, const void*, DocumentStructure**);
+using FreeDocFn = int32_t (*)(DocumentStructure*, void*);
+
+// The drawn text moved onto a larger white page, with a grid of 3-pixel
+// lines around its words: the two words of each line are two cells.
+struct Form {
+    DrawnPage page;
+    std::vector<int> xs, ys;
+    std::vector<std::vector<InkBox>> words;  // per row, the ink box of each word
+};
+
+Form MakeForm(const DrawnPage& text, int pad) {
+    Form f;
+    DrawnPage& p = f.page;
+    p.width = text.width + 2 * pad, p.height = text.height + 2 * pad, p.dpi = text.dpi;
+    p.chars = text.chars;
+    p.row_bytes = (p.width + 31) / 32 * 4;
+    p.bits.assign(static_cast<size_t>(p.row_bytes) * p.height, 0);
+    for (int y = 0; y < text.height; ++y)
+        for (int x = 0; x < text.width; ++x)
+            if (text.bits[static_cast<size_t>(y) * text.row_bytes + x / 8] & (0x80 >> (x % 8))) p.Set(x + pad, y + pad);
+    for (const auto& line : text.chars) {
+        // Two characters a word.
+        std::vector<InkBox> row(2);
+        for (size_t i = 0; i < line.size(); ++i) {
+            InkBox b = line[i];
+            b.x1 += pad, b.x2 += pad, b.y1 += pad, b.y2 += pad;
+            row[i / 2].Add(b);
+        }
+        f.words.push_back(row);
+    }
+    const int margin = text.dpi / 5;
+    f.xs = {f.words[0][0].x1 - margin, (f.words[0][0].x2 + f.words[0][1].x1) / 2, f.words[0][1].x2 + margin};
+    f.ys = {f.words[0][0].y1 - margin, (f.words[0][0].y2 + f.words[1][0].y1) / 2, f.words[1][0].y2 + margin};
+    for (int yy : f.ys) p.Fill(f.xs.front() - 1, yy - 1, f.xs.back() + 1, yy + 1);
+    for (int xx : f.xs) p.Fill(xx - 1, f.ys.front() - 1, xx + 1, f.ys.back() + 1);
+    return f;
+}
+
+// The page as a bottom-up 24-bit DIB (black on white).
+std::vector<uint8_t> Dib24(const DrawnPage& p) {
+    const size_t stride = (static_cast<size_t>(p.width) * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> dib(40 + stride * p.height, 0xFF);
+    std::fill_n(dib.begin(), 40, 0);
+    const uint32_t header = 40;
+    const uint16_t planes = 1, bits = 24;
+    std::memcpy(&dib[0], &header, 4);
+    std::memcpy(&dib[4], &p.width, 4);
+    std::memcpy(&dib[8], &p.height, 4);
+    std::memcpy(&dib[12], &planes, 2);
+    std::memcpy(&dib[14], &bits, 2);
+    for (int y = 0; y < p.height; ++y) {
+        uint8_t* row = &dib[40 + stride * (p.height - 1 - y)];
+        for (int x = 0; x < p.width; ++x)
+            if (p.bits[static_cast<size_t>(y) * p.row_bytes + x / 8] & (0x80 >> (x % 8))) std::memset(row + 3 * x, 0, 3);
+    }
+    return dib;
+}
+
+// The page as a bottom-up 1-bit DIB (palette white, black; 1 = black).
+std::vector<uint8_t> Dib1(const DrawnPage& p) {
+    const size_t stride = static_cast<size_t>(p.row_bytes);
+    std::vector<uint8_t> dib(48 + stride * p.height, 0);
+    const int32_t v[] = {40, p.width, p.height};
+    std::memcpy(dib.data(), v, sizeof v);
+    dib[12] = 1, dib[14] = 1;
+    dib[40] = dib[41] = dib[42] = 0xFF;
+    for (int y = 0; y < p.height; ++y)
+        std::memcpy(&dib[48 + stride * (p.height - 1 - y)], p.bits.data() + stride * y, stride);
+    return dib;
+}
+
+// The digit a character reads as (full or half width, first or second
+// candidate), -1 for another.
+int DigitOf(const DocChar* c, int want) {
+    for (const uint16_t code : {c->result[0], c->result[2]}) {
+        const int d = code >= 0x824F && code <= 0x8258 ? code - 0x824F : code >= '0' && code <= '9' ? code - '0' : -1;
+        if (d == want) return d;
+    }
+    return -1;
+}
+
+// The text of a cell node: the characters of its blocks, left to right
+// (without the end-of-line entries).
+std::vector<const DocChar*> CellChars(const DocNode* n) {
+    std::vector<const DocChar*> chars;
+    for (uint32_t b = 0; b < n->block_count; ++b)
+        for (uint32_t i = 0; n->blocks[b] && i < n->blocks[b]->char_count; ++i)
+            if (n->blocks[b]->chars[i]->result[0] != kDocCodeEndOfList) chars.push_back(n->blocks[b]->chars[i]);
+    std::sort(chars.begin(), chars.end(), [](const DocChar* a, const DocChar* b) { return a->box.x1 < b->box.x1; });
+    return chars;
+}
+
+class DocumentTable : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        engine_ = new ocrtest::Orientocr();
+        if (!engine_->module) return;
+        const std::string dir = plat::test::TreeFile(KORVANE_OCR_DIR) + "/";
+        std::vector<std::string> p;
+        for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
+                              "USER1.dic", "USER1.mag", "USER2.dic", "USER2.mag"})
+            p.push_back(dir + n);
+        started_ = engine_->init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(),
+                                 p[6].c_str(), p[7].c_str(), nullptr, nullptr, 0);
+        if (started_ == 0) started_ = engine_->initMqdf((dir + "3all_reduceM.mqdf").c_str());
+    }
+    static void TearDownTestSuite() {
+        delete engine_;
+        engine_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(engine_->module, nullptr);
+        ASSERT_EQ(started_, 0u);
+        free_ = engine_->Entry<FreeDocFn>("yobl_ocr_free_document_structure");
+        ASSERT_NE(free_, nullptr);
+        const ocrtest::PageDrawer drawer(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+        ASSERT_TRUE(drawer.ok());
+        form_ = MakeForm(drawer.Draw({U"12       34", U"56       78"}, 28, 300, false), 150);
+        ASSERT_EQ(form_.page.chars.size(), 2u);
+        ASSERT_EQ(form_.page.chars[0].size(), 4u);
+        mono_ = Dib1(form_.page);
+        colour_ = Dib24(form_.page);
+    }
+    uint32_t Run(const char* entry, const std::vector<uint8_t>& dib, uint32_t flags, DocumentStructure** doc) {
+        const auto flow = engine_->Entry<FlowFn>(entry);
+        if (!flow) return 0xFFFFFFFF;
+        const DocumentImage image{sizeof(DocumentImage),
+                                  dib.data(),
+                                  form_.page.dpi,
+                                  {0, 0, static_cast<uint16_t>(form_.page.width - 1),
+                                   static_cast<uint16_t>(form_.page.height - 1)},
+                                  nullptr,
+                                  0,
+                                  0};
+        const DocumentInput input{&image, nullptr, 0};
+        DocumentOptions options{};
+        options.size = sizeof options;
+        options.categories = 0x1FFFF;
+        options.flags = flags;
+        options.direction = 4;
+        return flow(&input, &options, doc);
+    }
+
+    static inline ocrtest::Orientocr* engine_ = nullptr;
+    static inline uint32_t started_ = 1;
+    FreeDocFn free_ = nullptr;
+    Form form_;
+    std::vector<uint8_t> mono_, colour_;
+};
+
+TEST_F(DocumentTable, TheDocumentHoldsTheTableItsCellsAndTheirText) {
+    DocumentStructure* doc = nullptr;
+    ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", mono_, 15, &doc), 0u);
+    ASSERT_NE(doc, nullptr);
+    struct Release {
+        FreeDocFn free;
+        DocumentStructure* doc;
+        ~Release() { free(doc, nullptr); }
+    } release{free_, doc};
+    const DocBlock* table = nullptr;
+    for (uint32_t i = 0; i < doc->block_count; ++i)
+        if (doc->blocks[i]->kind == kDocBlockTable) table = doc->blocks[i];
+    ASSERT_NE(table, nullptr);
+    const auto near = [](int got, int want) { return std::abs(got - want) <= 8; };
+    EXPECT_TRUE(near(table->box.x1, form_.xs[0]) && near(table->box.x2, form_.xs[2])) << table->box.x1 << ".." << table->box.x2;
+    EXPECT_TRUE(near(table->box.y1, form_.ys[0]) && near(table->box.y2, form_.ys[2])) << table->box.y1 << ".." << table->box.y2;
+    EXPECT_GE(table->ruled_line_count, 6u);
+    EXPECT_GE(table->cell_count, 1u);
+    const int numbers[2][2] = {{12, 34}, {56, 78}};
+    int found = 0;
+    for (uint32_t i = 0; i < table->sub_node_count; ++i) {
+        const DocNode* n = table->sub_nodes[i];
+        if (n->flags == 0x80000000u) continue;
+        // Row and column from the cell's bounding lines.
+        ASSERT_TRUE(n->border_left && n->border_top && n->border_right && n->border_bottom) << i;
+        int row = -1, column = -1;
+        for (int k = 0; k < 2; ++k) {
+            if (near(n->border_top->box.y1, form_.ys[k]) && near(n->border_bottom->box.y1, form_.ys[k + 1])) row = k;
+            if (near(n->border_left->box.x1, form_.xs[k]) && near(n->border_right->box.x1, form_.xs[k + 1])) column = k;
+        }
+        ASSERT_TRUE(row >= 0 && column >= 0) << "cell " << i << " at " << n->box.x1 << "," << n->box.y1;
+        EXPECT_TRUE(near(n->box.x1, form_.xs[column]) && near(n->box.y2, form_.ys[row + 1])) << i;
+        const std::vector<const DocChar*> chars = CellChars(n);
+        std::string codes;
+        for (const DocChar* c : chars) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%x/%x@%d,%d-%d,%d ", c->result[0], c->result[2], c->box.x1, c->box.y1, c->box.x2, c->box.y2);
+            codes += buf;
+        }
+        ASSERT_EQ(chars.size(), 2u) << "cell " << row << "," << column << ": " << codes;
+        const int want = numbers[row][column];
+        EXPECT_EQ(DigitOf(chars[0], want / 10), want / 10) << "cell " << row << "," << column;
+        EXPECT_EQ(DigitOf(chars[1], want % 10), want % 10) << "cell " << row << "," << column;
+        for (const DocChar* c : chars) {
+            const InkBox& w = form_.words[row][column];
+            EXPECT_TRUE(c->box.x1 >= w.x1 - 3 && c->box.x2 <= w.x2 + 3 && c->box.y1 >= w.y1 - 3 && c->box.y2 <= w.y2 + 3);
+        }
+        ++found;
+    }
+    EXPECT_EQ(found, 4);
+}
+
+// The layout flows of both generations on the same ruled page, 1-bit and
+// in colour, with the table step on.
+TEST_F(DocumentTable, TheLayoutFlowsRunOnARuledPage) {
+    for (const char* entry : {"yobl_ocr_recognize_layout_structure", "yobl_ocr_recognize_layout_structure2"})
+        for (const std::vector<uint8_t>* dib : {&mono_, &colour_}) {
+            SCOPED_TRACE(std::string(entry) + (dib == &mono_ ? " 1-bit" : " colour"));
+            DocumentStructure* doc = nullptr;
+            const uint32_t rc = Run(entry, *dib, 1, &doc);
+            EXPECT_EQ(rc, 0u) << std::hex << rc;
+            ASSERT_NE(doc, nullptr);
+            EXPECT_GE(doc->block_count, 1u);
+            free_(doc, nullptr);
+        }
+}
+
+}  // namespace
