@@ -240,9 +240,9 @@ int article_build_links(const ArticleBlock* blocks, int n, BlockLinks** links) {
     return 0;
 }
 
-void article_cut_links(const ArticleBlock* blocks, BlockLinks* links, int n, int limit) {
+int article_cut_links(const ArticleBlock* blocks, BlockLinks* links, int n, int limit) {
     Scratch s;
-    if (!s.Make(n)) return;
+    if (!s.Make(n)) return 1;
     for (int i = 0; i < n; ++i) {
         if (IsRule(blocks[i])) continue;
         BlockLinks& l = links[i];
@@ -272,6 +272,7 @@ void article_cut_links(const ArticleBlock* blocks, BlockLinks* links, int n, int
             }
         }
     }
+    return 0;
 }
 
 int article_label_and_grow(ArticleBlock* blocks, BlockLinks* links, int n, FILE* trace) {
@@ -464,10 +465,10 @@ OCR_EXPORT uint32_t yobl_ocr_segment_article(OcrBitImage image, OcrBlockResult**
         }
     }
     if (article_build_links(c.copy, c.n, &c.links)) return 1;
-    article_cut_links(c.copy, c.links, c.n, 10 * height);
+    if (article_cut_links(c.copy, c.links, c.n, 10 * height)) return 1;
     if (article_label_and_grow(c.copy, c.links, c.n, c.trace)) return 1;
     ArticleSet out{};
-    if (article_collect(c.copy, c.n, c.set.blocks, &out)) return kOcrStatusNoMemory;
+    if (article_collect(c.copy, c.n, c.set.blocks, &out)) return 1;
     *articles = out;
     *blocks = c.set.blocks;
     *block_count = static_cast<uint32_t>(c.n);

@@ -63,8 +63,9 @@ struct ArticleSet {
 // The links of every block; 0, or 1 when an allocation fails (nothing left).
 int article_build_links(const ArticleBlock* blocks, int n, BlockLinks** links);
 void article_free_links(BlockLinks* links, int n);
-// Cuts links of distance `limit` or more and links across separator rules.
-void article_cut_links(const ArticleBlock* blocks, BlockLinks* links, int n, int limit);
+// Cuts links of distance `limit` or more and links across separator rules;
+// 0, or 1 when an allocation fails.
+int article_cut_links(const ArticleBlock* blocks, BlockLinks* links, int n, int limit);
 // Labels every block with its index and grows an article from each title
 // still carrying its own index; 0, or 1 when an allocation fails.
 int article_label_and_grow(ArticleBlock* blocks, BlockLinks* links, int n, FILE* trace);
@@ -77,8 +78,8 @@ int article_collect(const ArticleBlock* blocks, int n, OcrBlockResult* result, A
 // working folder. On success *blocks gets the segmentation's block array
 // (its kinds unchanged), *block_count its count, and the set is filled;
 // release both with yobl_ocr_segment_article_free. 0; 0x10001 without a
-// recognition work record or memory; 0x20002 for a null output; 1 when a
-// work allocation fails; else the failing step's code.
+// recognition work record or memory for the results; 0x20002 for a null
+// output; 1 when a work allocation fails; else the failing step's code.
 OCR_EXPORT uint32_t yobl_ocr_segment_article(OcrBitImage image, OcrBlockResult** blocks, uint32_t* block_count,
                                              ArticleSet* articles);
 OCR_EXPORT uint32_t yobl_ocr_segment_article_free(OcrBlockResult* blocks, ArticleSet* articles);

@@ -56,18 +56,18 @@ TEST(ArticleLinks, CutAtExactlyTheLimitAndAcrossRules) {
     // kept at 101.
     const std::vector<ArticleBlock> page{B(0, 0, 0, 99, 19), B(0, 198, 0, 297, 19), B(0, 0, 118, 99, 139)};
     Links l(page);
-    article_cut_links(l.blocks.data(), l.links, 3, 100);
+    EXPECT_EQ(article_cut_links(l.blocks.data(), l.links, 3, 100), 0);
     EXPECT_EQ(l.Side(0, kSideRight), (V{{1, 100, -1}}));
     EXPECT_EQ(l.Side(0, kSideBelow), (V{{2, 100, -1}}));
     Links m(page);
-    article_cut_links(m.blocks.data(), m.links, 3, 101);
+    EXPECT_EQ(article_cut_links(m.blocks.data(), m.links, 3, 101), 0);
     EXPECT_EQ(m.Side(0, kSideRight), (V{{1, 100, 0}}));
     EXPECT_EQ(m.Side(0, kSideBelow), (V{{2, 100, 0}}));
 
     // A vertical rule between two columns, a horizontal rule under the left one.
     Links r({B(0, 0, 0, 99, 99), B(kArticleVRule, 110, 0, 111, 300), B(0, 120, 0, 219, 99),
              B(kArticleHRule, 0, 110, 99, 111), B(0, 0, 120, 99, 199), B(0, 120, 120, 219, 199)});
-    article_cut_links(r.blocks.data(), r.links, 6, 1000);
+    EXPECT_EQ(article_cut_links(r.blocks.data(), r.links, 6, 1000), 0);
     EXPECT_EQ(r.Side(0, kSideRight), (V{{1, 12, -1}}));
     EXPECT_EQ(r.Side(2, kSideLeft), (V{{1, 10, -1}}));
     EXPECT_EQ(r.Side(0, kSideBelow), (V{{3, 12, -1}}));
@@ -85,7 +85,7 @@ struct Grown {
     explicit Grown(std::vector<ArticleBlock> b, int limit = 1000) : blocks(std::move(b)) {
         const int n = static_cast<int>(blocks.size());
         EXPECT_EQ(article_build_links(blocks.data(), n, &links), 0);
-        article_cut_links(blocks.data(), links, n, limit);
+        EXPECT_EQ(article_cut_links(blocks.data(), links, n, limit), 0);
         EXPECT_EQ(article_label_and_grow(blocks.data(), links, n, nullptr), 0);
         result.resize(blocks.size());
         EXPECT_EQ(article_collect(blocks.data(), n, result.data(), &set), 0);
