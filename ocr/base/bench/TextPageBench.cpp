@@ -1,6 +1,8 @@
 // A page of text read end to end through yobl_ocr_text3 with the tree's
 // dictionaries: Latin (DejaVu Serif, 12 pt, 300 dpi, 12 lines) and Japanese
-// (VL Gothic, 12 pt, 300 dpi, 8 lines).
+// (VL Gothic, 12 pt, 300 dpi, 8 lines); and a newspaper-like page split
+// into articles through yobl_ocr_segment_article.
+#include "ocr/base/ArticleSegment.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/ResultSearch.h"
 #include "ocr/base/tests/DrawnPage.h"
@@ -20,12 +22,16 @@ using Text3Fn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, uint32_t, Progress
                              uint32_t);
 using ResultFn = uint32_t (*)(OcrResultSet*);
 using EvalFn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, uint32_t, ProgressFn, OcrTextEvaluation*);
+using SegmentArticleFn = uint32_t (*)(OcrBitImage, OcrBlockResult**, uint32_t*, ArticleSet*);
+using SegmentArticleFreeFn = uint32_t (*)(OcrBlockResult*, ArticleSet*);
 
 struct Engine {
     ocrtest::Orientocr e{KORVANE_OCR_BIN_DIR};
     Text3Fn text3 = e.Entry<Text3Fn>("yobl_ocr_text3");
     ResultFn result = e.Entry<ResultFn>("yobl_ocr_result");
     EvalFn eval = e.Entry<EvalFn>("yobl_ocr_eval_text");
+    SegmentArticleFn segment_article = e.Entry<SegmentArticleFn>("yobl_ocr_segment_article");
+    SegmentArticleFreeFn segment_article_free = e.Entry<SegmentArticleFreeFn>("yobl_ocr_segment_article_free");
     uint32_t start = 1;
     Engine() {
         const std::string dir = std::string(KORVANE_OCR_BIN_DIR) + "/";
@@ -117,6 +123,55 @@ void BM_LatinPageEvaluated(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LatinPageEvaluated)->Unit(benchmark::kMillisecond);
+
+// An A4 page at 300 dpi of six articles (a title over four lines of text)
+// in two columns, horizontal rules between the rows, a vertical rule
+// between the columns.
+void BM_ArticlePage(benchmark::State& state) {
+    Engine& engine = TheEngine();
+    if (engine.start != 0 || !engine.segment_article) {
+        state.SkipWithError("the engine did not start with the tree's dictionaries");
+        return;
+    }
+    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSerif.ttf");
+    const ocrtest::DrawnPage title = drawer.Draw({U"Harbour"}, 30, 300, false);
+    const ocrtest::DrawnPage text = drawer.Draw(
+        {U"the ferry leaves at nine", U"from the north pier and", U"returns before noon on", U"weekdays all summer"}, 9,
+        300, false);
+    ocrtest::DrawnPage page;
+    page.width = 2480, page.height = 3508, page.row_bytes = (page.width + 31) / 32 * 4;
+    page.bits.assign(static_cast<size_t>(page.row_bytes) * page.height, 0);
+    auto put = [&page](const ocrtest::DrawnPage& piece, int x, int y) {
+        for (int py = 0; py < piece.height; ++py)
+            for (int px = 0; px < piece.width; ++px)
+                if (piece.bits[static_cast<size_t>(py) * piece.row_bytes + px / 8] & (0x80 >> (px % 8)))
+                    page.Set(x + px, y + py);
+    };
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 2; ++col) {
+            const int x = 40 + col * 1240, y = 40 + row * 1100;
+            put(title, x + 100, y);
+            put(text, x, y + 230);
+            if (row < 2) page.Fill(x + 40, y + 1000, x + 1100, y + 1002);
+        }
+    page.Fill(1237, 40, 1242, 3400);
+    // The trace goes to the working folder: the benchmark's own.
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(std::getenv("KORVANE_ROOT"));
+    for (auto _ : state) {
+        OcrBlockResult* blocks = nullptr;
+        uint32_t count = 0;
+        ArticleSet set{};
+        if (engine.segment_article(page.Image(), &blocks, &count, &set) != 0) {
+            state.SkipWithError("article segmentation failed");
+            break;
+        }
+        benchmark::DoNotOptimize(set.count);
+        engine.segment_article_free(blocks, &set);
+    }
+    std::filesystem::current_path(old);
+}
+BENCHMARK(BM_ArticlePage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // call is run with its first, second, ... allocation failing until it runs
 // through; every failing run must report out of memory, leave its outputs
 // cleared and leak nothing (the leak checker of the sanitizer build).
+#include "ocr/base/ArticleSegment.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrStatus.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 extern "C" void memctl_fail_at(long n);
 extern "C" long memctl_allocations();
@@ -148,6 +150,50 @@ TEST_F(OutOfMemory, AFailedLayoutMergeReleasesTheDestination) {
         free_segment_result(&first[i]);
         free_segment_result(&second[i]);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The article steps on two articles beside a rule: a failing allocation in
+// any step reports 1 and leaves no links nor articles behind.
+TEST_F(OutOfMemory, ArticleStepsReportAndLeaveNothing) {
+    auto b = [](uint16_t kind, int x1, int y1, int x2, int y2) {
+        ArticleBlock a{};
+        a.kind = kind;
+        a.x1 = static_cast<uint16_t>(x1), a.y1 = static_cast<uint16_t>(y1);
+        a.x2 = static_cast<uint16_t>(x2), a.y2 = static_cast<uint16_t>(y2);
+        return a;
+    };
+    const std::vector<ArticleBlock> page{b(kArticleTitle, 0, 0, 99, 29), b(0, 0, 40, 99, 99),
+                                         b(kArticleTable, 0, 110, 99, 159), b(kArticleVRule, 110, 0, 111, 300),
+                                         b(kArticleTitle, 120, 0, 219, 29), b(0, 120, 40, 219, 99)};
+    std::vector<OcrBlockResult> result(page.size());
+    const long points = EveryFailure([&] {
+        std::vector<ArticleBlock> blocks = page;
+        const int n = static_cast<int>(blocks.size());
+        BlockLinks* links = nullptr;
+        ArticleSet set{};
+        int rc = article_build_links(blocks.data(), n, &links);
+        if (rc) {
+            EXPECT_EQ(links, nullptr);
+        }
+        if (!rc) rc = article_cut_links(blocks.data(), links, n, 1000);
+        if (!rc) rc = article_label_and_grow(blocks.data(), links, n, nullptr);
+        if (!rc) {
+            rc = article_collect(blocks.data(), n, result.data(), &set);
+            if (rc) {
+                EXPECT_TRUE(set.count == 0 && set.articles == nullptr);
+            }
+        }
+        article_free_links(links, n);
+        const bool ok = rc == 0 && set.count == 2;
+        EXPECT_TRUE(rc == 0 || rc == 1);
+        yobl_ocr_segment_article_free(nullptr, &set);
+        return ok;
+    });
+    EXPECT_GT(points, 5);
 }
 
 }  // namespace
