@@ -98,13 +98,7 @@ std::string Text(const DocBlock* b) {
 
 // The longest common subsequence of the read text and the truth, as a
 // share of the truth: misread and extra characters cost, order counts.
-double Matched(const std::string& read, const std::string& truth) {
-    std::vector<std::vector<int>> t(read.size() + 1, std::vector<int>(truth.size() + 1, 0));
-    for (size_t i = 1; i <= read.size(); ++i)
-        for (size_t j = 1; j <= truth.size(); ++j)
-            t[i][j] = read[i - 1] == truth[j - 1] ? t[i - 1][j - 1] + 1 : std::max(t[i - 1][j], t[i][j - 1]);
-    return truth.empty() ? 0.0 : static_cast<double>(t[read.size()][truth.size()]) / truth.size();
-}
+using ocrtest::Matched;
 
 class SegmentColorFlow : public ocrtest::StartedEngine {
 protected:

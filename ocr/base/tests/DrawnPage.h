@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,5 +129,33 @@ private:
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
 };
+
+// The page as a packed 1-bit DIB (a 40-byte header, a black-and-white
+// palette, rows bottom-up), as a caller hands a page image to the engine.
+inline std::vector<uint8_t> PageDib(const DrawnPage& page) {
+    const int stride = (page.width + 31) / 32 * 4;
+    std::vector<uint8_t> d(48 + static_cast<size_t>(stride) * page.height, 0);
+    const int32_t v[] = {40, page.width, page.height};
+    std::memcpy(d.data(), v, sizeof v);
+    d[12] = 1, d[14] = 1;
+    const int32_t ppm = static_cast<int32_t>(page.dpi * 100 / 2.54 + 0.5);
+    std::memcpy(d.data() + 24, &ppm, 4);
+    std::memcpy(d.data() + 28, &ppm, 4);
+    d[40] = d[41] = d[42] = 0xFF;
+    for (int y = 0; y < page.height; ++y)
+        std::memcpy(d.data() + 48 + static_cast<size_t>(page.height - 1 - y) * stride,
+                    page.bits.data() + static_cast<size_t>(y) * page.row_bytes, static_cast<size_t>(stride));
+    return d;
+}
+
+// The share of the truth read in order (the longest common subsequence over
+// the truth's length): how much of a value the recognition got right.
+inline double Matched(const std::string& read, const std::string& truth) {
+    std::vector<std::vector<int>> t(read.size() + 1, std::vector<int>(truth.size() + 1, 0));
+    for (size_t i = 1; i <= read.size(); ++i)
+        for (size_t j = 1; j <= truth.size(); ++j)
+            t[i][j] = read[i - 1] == truth[j - 1] ? t[i - 1][j - 1] + 1 : std::max(t[i - 1][j], t[i][j - 1]);
+    return truth.empty() ? 0.0 : static_cast<double>(t[read.size()][truth.size()]) / truth.size();
+}
 
 }  // namespace ocrtest

@@ -26,21 +26,6 @@ using IdentifyFn = uint32_t (*)(void*, void*, void*, void*);
 using FreeDataFn = uint32_t (*)(void*);
 using MqdfFn = uint32_t (*)(const char*);
 
-std::vector<uint8_t> Dib(const ocrtest::DrawnPage& page) {
-    const int stride = (page.width + 31) / 32 * 4;
-    std::vector<uint8_t> d(48 + static_cast<size_t>(stride) * page.height, 0);
-    const int32_t v[] = {40, page.width, page.height};
-    std::memcpy(d.data(), v, sizeof v);
-    d[12] = 1, d[14] = 1;
-    const int32_t ppm = static_cast<int32_t>(page.dpi * 100 / 2.54 + 0.5);
-    std::memcpy(d.data() + 24, &ppm, 4);
-    std::memcpy(d.data() + 28, &ppm, 4);
-    d[40] = d[41] = d[42] = 0xFF;
-    for (int y = 0; y < page.height; ++y)
-        std::memcpy(d.data() + 48 + static_cast<size_t>(page.height - 1 - y) * stride,
-                    page.bits.data() + static_cast<size_t>(y) * page.row_bytes, static_cast<size_t>(stride));
-    return d;
-}
 
 struct Group {
     std::vector<std::string> words;
@@ -72,7 +57,7 @@ TEST(FormTypePage, TheTypeWhoseKeywordsThePageHoldsRanksFirst) {
     const ocrtest::PageDrawer drawer(face);
     ASSERT_TRUE(drawer.ok());
     const ocrtest::DrawnPage page = drawer.Draw({U"INVOICE", U"", U"TOTAL 2026", U"NAME KORVANE"}, 12, 300, false);
-    const std::vector<uint8_t> dib = Dib(page);
+    const std::vector<uint8_t> dib = ocrtest::PageDib(page);
     DocumentOptions options{};
     options.size = sizeof options;
     options.categories = 0x00010380;  // half-width digits and letters

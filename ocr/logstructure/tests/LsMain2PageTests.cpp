@@ -35,21 +35,6 @@ namespace {
 constexpr uint32_t kLatin = 0x00010380;
 constexpr int kLabelX = 160, kValueX = 660, kRowY = 480;
 
-std::vector<uint8_t> Dib(const ocrtest::DrawnPage& page) {
-    const int stride = (page.width + 31) / 32 * 4;
-    std::vector<uint8_t> d(48 + static_cast<size_t>(stride) * page.height, 0);
-    const int32_t v[] = {40, page.width, page.height};
-    std::memcpy(d.data(), v, sizeof v);
-    d[12] = 1, d[14] = 1;
-    const int32_t ppm = static_cast<int32_t>(page.dpi * 100 / 2.54 + 0.5);
-    std::memcpy(d.data() + 24, &ppm, 4);
-    std::memcpy(d.data() + 28, &ppm, 4);
-    d[40] = d[41] = d[42] = 0xFF;
-    for (int y = 0; y < page.height; ++y)
-        std::memcpy(d.data() + 48 + static_cast<size_t>(page.height - 1 - y) * stride,
-                    page.bits.data() + static_cast<size_t>(y) * page.row_bytes, static_cast<size_t>(stride));
-    return d;
-}
 
 // root -> item "TOTAL" -> its data node.
 struct Definition {
@@ -94,7 +79,7 @@ protected:
         page_.bits.assign(static_cast<size_t>(page_.row_bytes) * page_.height, 0);
         Blit(drawer.Draw({U"TOTAL"}, 12, 300, false), kLabelX, kRowY, &label_);
         Blit(drawer.Draw({U"2026"}, 12, 300, false), kValueX, kRowY, &value_);
-        dib_ = Dib(page_);
+        dib_ = ocrtest::PageDib(page_);
         options_.size = sizeof options_;
         options_.categories = kLatin;
         options_.direction = 4;
@@ -126,13 +111,7 @@ protected:
 
 std::string Text(const LogicalString* s) { return s && s->text ? s->text : ""; }
 
-double Matched(const std::string& read, const std::string& truth) {
-    std::vector<std::vector<int>> t(read.size() + 1, std::vector<int>(truth.size() + 1, 0));
-    for (size_t i = 1; i <= read.size(); ++i)
-        for (size_t j = 1; j <= truth.size(); ++j)
-            t[i][j] = read[i - 1] == truth[j - 1] ? t[i - 1][j - 1] + 1 : std::max(t[i - 1][j], t[i][j - 1]);
-    return truth.empty() ? 0.0 : static_cast<double>(t[read.size()][truth.size()]) / truth.size();
-}
+using ocrtest::Matched;
 
 // A stand-in for the keyword stage, whose checks of the item and data hits
 // are not in this build: the item node's hit is made of the recognised
