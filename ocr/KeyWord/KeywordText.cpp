@@ -129,4 +129,15 @@ uint16_t FullWidth(uint16_t code) {
     return code;
 }
 
+uint16_t HalfWidth(uint16_t code) {
+    if (code <= 0xFF) return code;
+    for (const auto& v : kVoiced)
+        if (v[1] == code) return v[0];
+    for (int i = 0; i < 95; ++i)
+        if (kAscii[i] == code) return static_cast<uint16_t>(0x20 + i);
+    for (int i = 0; i < 63; ++i)
+        if (kKana[i] == code) return static_cast<uint16_t>(0xA1 + i);
+    return code;
+}
+
 }  // namespace kwtext

@@ -54,6 +54,8 @@ uint16_t NextCode(const char* text, int* pos);
 char* CopyText(const char* text);
 // The full-width form of a code (to_fullwidth_char).
 uint16_t FullWidth(uint16_t code);
+// The half-width form of a full-width code (to_halfwidth_char).
+uint16_t HalfWidth(uint16_t code);
 
 // A tracked block released with its scope.
 struct Held {

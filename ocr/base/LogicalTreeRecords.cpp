@@ -76,9 +76,9 @@ bool CopyNode(const LogicalTree& s, LogicalTree& d, const LogicalNode& sn, Logic
     return true;
 }
 
-// The parts of a character that travel with a copied string: its direction,
-// its candidates, the word after them, both boxes, the spare word and its size.
-void CopyChar(const DocChar& s, DocChar& d) {
+}  // namespace
+
+void logical_char_copy(const DocChar& s, DocChar& d) {
     d.direction = s.direction;
     std::memcpy(d.result, s.result, sizeof d.result);
     d.reserved = s.reserved;
@@ -88,6 +88,8 @@ void CopyChar(const DocChar& s, DocChar& d) {
     d.reserved2 = s.reserved2;
     d.char_size = s.char_size;
 }
+
+namespace {
 
 bool CopyString(const LogicalTree& s, LogicalTree& d, const LogicalString& ss, LogicalString& ds) {
     ds.area_kind = ss.area_kind;
@@ -101,7 +103,7 @@ bool CopyString(const LogicalTree& s, LogicalTree& d, const LogicalString& ss, L
             if (!ss.chars[i]) continue;
             ds.chars[i] = static_cast<DocChar*>(OCR_CALLOC(1, sizeof(DocChar)));
             if (!ds.chars[i]) return false;
-            CopyChar(*ss.chars[i], *ds.chars[i]);
+            logical_char_copy(*ss.chars[i], *ds.chars[i]);
         }
     }
     if (ss.word_count > 0 && ss.words) {

@@ -80,6 +80,10 @@ struct LogicalTree {
 // of memory or when the source is inconsistent (no root among its nodes, a
 // link that points outside the tree). Nothing is left behind on failure.
 LogicalTree* logical_tree_copy(const LogicalTree* source);
+// The parts of a character that travel with a copied string: its direction,
+// its candidates, the word after them, both boxes, the spare word and its
+// size (links stay as d has them).
+void logical_char_copy(const DocChar& s, DocChar& d);
 // Releases everything a tree owns; the tree record itself stays. Null
 // entries and arrays are skipped, released pointers are set to null.
 void logical_tree_release(LogicalTree* tree);

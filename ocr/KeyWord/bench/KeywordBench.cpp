@@ -4,6 +4,7 @@
 // keyword matching over its characters, and the whole export's body.
 #include "ocr/KeyWord/KeywordExtract.h"
 #include "ocr/KeyWord/KeywordPage.h"
+#include "ocr/KeyWord/ReRecognition.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/PageConversion.h"
 #include "ocr/base/CompanionModules.h"
@@ -211,6 +212,28 @@ void BM_ExtractKeyword(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ExtractKeyword)->Unit(benchmark::kMillisecond);
+
+// Re-recognition of the text image's upper quarter, whole and restricted to
+// the digits.
+void BM_AreaReRecognition(benchmark::State& state) {
+    Bench& b = TheBench();
+    if (!b.ok) return state.SkipWithError("no engine or face");
+    Prepared p(b);
+    if (convert_to_text_image(p.input, p.dib, &p.text, &p.para)) return state.SkipWithError("conversion failed");
+    const auto x2 = static_cast<uint16_t>(p.text.region_end & 0xFFFF);
+    const auto y2 = static_cast<uint16_t>((p.text.region_end >> 16) / 4);
+    const OcrBox rect{0, 0, x2, y2};
+    const uint16_t digits[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    for (auto _ : state) {
+        DocChar** chars = nullptr;
+        int32_t n = 0;
+        if (vda_ocr_text3(&p.text, &rect, &b.options, &chars, &n, state.range(0) ? digits : nullptr, 10))
+            return state.SkipWithError("re-recognition failed");
+        state.counters["chars"] = n;
+        vda_FreeChars(chars, n);
+    }
+}
+BENCHMARK(BM_AreaReRecognition)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
