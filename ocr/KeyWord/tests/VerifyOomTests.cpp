@@ -1,0 +1,57 @@
+// Data-area verification with each tracked allocation failing in turn:
+// every failure gives its code; the lattice table, with what was filled,
+// releases whole, and a data area that cannot grow keeps its own box.
+#include "ocr/KeyWord/DataAreaGrow.h"
+#include "ocr/KeyWord/LatticeSearch.h"
+#include "ocr/KeyWord/tests/LatticeFixture.h"
+#include "ocr/Ryouiki/tests/OomRuns.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LatticeOom, EveryFailedAllocationIsReportedAndNothingLeaks) {
+    const auto positions = lattice_test::Chain(4, 2);
+    const lattice_test::Preds chars = {{1}, {}, {0}, {2}, {2, 3}};
+    const std::vector<std::string> allowed = {"01000", "10100", "00110", "00011"};
+    const long points = ryotest::EveryFailure([&](long n) {
+        LatticeTable t{};
+        EXPECT_TRUE(lattice_test::MakeTable(positions, chars, allowed, &t));
+        const ryotest::Outcome r = ryotest::FailingTracked(n, [&] {
+            const int rc = ltc_LatticeMatching(&t);
+            EXPECT_TRUE(rc == 0 || rc == 0x10001) << n << ": " << rc;
+            EXPECT_TRUE(rc != 0 || t.path_count > 0);
+            return rc == 0;
+        });
+        ltc_FreeLatticeTable(&t);
+        return r;
+    });
+    EXPECT_GT(points, 30);
+}
+
+TEST(DataAreaGrowOom, WithoutTheNeighbourListTheBoxStays) {
+    DocChar chars[2]{};
+    chars[0].box = {170, 50, 185, 69};  // on the line
+    chars[1].box = {170, 75, 185, 90};  // on the line below
+    DocChar* list[] = {&chars[0], &chars[1]};
+    DocNode page{};
+    page.box = {0, 0, 999, 999};
+    DocNode* nodes[] = {&page};
+    DocumentStructure doc{};
+    doc.chars = list;
+    doc.char_count = 2;
+    doc.nodes = nodes;
+    doc.node_count = 1;
+    LogicalString s{};
+    s.box = {100, 50, 159, 69};
+    s.char_count = 3;
+    const long points = ryotest::EveryTrackedFailure([&] {
+        OcrBox rect{};
+        const int rc = vda_SetArea(&s, 2.0f, &doc, nullptr, &rect);
+        EXPECT_EQ(rect.x2, rc == 0 ? 185 : 159);
+        return rc == 0;
+    });
+    EXPECT_EQ(points, 1);
+}
+
+}  // namespace
