@@ -3,6 +3,7 @@
 // releases whole, and a data area that cannot grow keeps its own box.
 #include "ocr/KeyWord/DataAreaGrow.h"
 #include "ocr/KeyWord/LatticeSearch.h"
+#include "ocr/KeyWord/SimilarityChain.h"
 #include "ocr/KeyWord/tests/LatticeFixture.h"
 #include "ocr/Ryouiki/tests/OomRuns.h"
 
@@ -52,6 +53,26 @@ TEST(DataAreaGrowOom, WithoutTheNeighbourListTheBoxStays) {
         return rc == 0;
     });
     EXPECT_EQ(points, 1);
+}
+
+TEST(SimilarityChainOom, EveryFailedAllocationIsReportedAndNothingLeaks) {
+    double r0[] = {0.9, 0.0, 0.9}, r1[] = {0.0, 0.9, 0.0};
+    double* sim[] = {r0, r1};
+    const long points = ryotest::EveryTrackedFailure([&] {
+        ChainTables f{}, b{};
+        AnswerMatrix m = nullptr;
+        int32_t n = 0;
+        int rc = vda_d1dc_E3(sim, 2, 3, &f.length, &f.prev_pos, &f.prev_char);
+        if (rc == 0) rc = vda_d1dc_E3r(sim, 2, 3, &b.length, &b.prev_pos, &b.prev_char);
+        if (rc == 0) rc = vda_ans4fr(2, 3, f, b, &m, &n);
+        EXPECT_TRUE(rc == 0 || rc == 0x10001) << rc;
+        EXPECT_EQ(m == nullptr, rc != 0);
+        free_answer_matrix(m, 2);
+        vda_free_chain_tables(&f, 2);
+        vda_free_chain_tables(&b, 2);
+        return rc == 0;
+    });
+    EXPECT_GT(points, 10);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// The chains of the similarity matcher: over a table of how well each
+// character of an area fits each pattern position, the longest chains of
+// usable (position, character) cells advancing in both orders, forward and
+// backward, and the answers of the maximal ones.
+#pragma once
+
+#include "ocr/KeyWord/CorrespondTable.h"
+
+#include <cstdint>
+
+// A cell is usable from this similarity on.
+inline constexpr double kChainUsable = 0.7;
+
+// One direction's chain tables, positions rows of characters values: the
+// chain length (0: the cell is not usable) and the previous (forward) or
+// next (backward) cell, -1 for none. Made with ltc_MakeGrid.
+struct ChainTables {
+    int32_t** length;
+    int32_t** prev_pos;
+    int32_t** prev_char;
+};
+
+// Forward chains: each cell continues the longest chain ending before it in
+// both orders (equal lengths: the larger position plus character). Nothing
+// is made when P or N is not positive. 0 or 0x10001 (nothing kept).
+int vda_d1dc_E3(double* const* similarity, int32_t P, int32_t N, int32_t*** length_out, int32_t*** prev_pos_out,
+                int32_t*** prev_char_out);
+// Backward chains: the same from the other end (equal lengths: the smaller
+// sum).
+int vda_d1dc_E3r(double* const* similarity, int32_t P, int32_t N, int32_t*** length_out, int32_t*** prev_pos_out,
+                 int32_t*** prev_char_out);
+// Releases one direction's tables of P rows and clears them.
+void vda_free_chain_tables(ChainTables* tables, int32_t P);
+// One answer per maximal chain: the forward chains' ends walked back, then
+// the backward chains' starts walked forward; each column holds the
+// character index at the positions its chain visits, -1 elsewhere. No
+// answer gives a null matrix and 0. 0 or 0x10001.
+int vda_ans4fr(int32_t P, int32_t N, const ChainTables& forward, const ChainTables& backward, AnswerMatrix* matrix_out,
+               int32_t* answers_out);
