@@ -1,6 +1,9 @@
 #include "ocr/KeyWord/SimilarityChain.h"
 
+#include "ocr/KeyWord/DataCategory.h"
+#include "ocr/KeyWord/ExtractWordFile.h"
 #include "ocr/KeyWord/LatticeSearch.h"
+#include "ocr/KeyWord/ReRecognition.h"
 #include "ocr/base/TrackedAlloc.h"
 
 namespace {
@@ -145,4 +148,239 @@ int vda_ans4fr(int32_t P, int32_t N, const ChainTables& forward, const ChainTabl
     *matrix_out = matrix;
     *answers_out = answers;
     return 0;
+}
+
+namespace {
+
+constexpr int kChainSoftFailure = 0x20008;
+
+bool ChainOk(int rc) { return rc == 0 || rc == kChainSoftFailure; }
+
+bool ChainBreakCode(uint16_t code) {
+    return code == 10 || code == 11 || code == 12 || code == 0xFFFD || code == 0xFFFE || code == 0xFFFF;
+}
+
+uint16_t ChainCounterpart(uint16_t code) { return code > 0xFF ? to_halfwidth_char(code) : to_fullwidth_char(code); }
+
+uint16_t ChainClamp(uint16_t v, uint16_t lo, uint16_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// x from the box, y from the outer box.
+OcrBox ChainRect(const DocChar& c) { return OcrBox{c.box.x1, c.extent_box.y1, c.box.x2, c.extent_box.y2}; }
+
+bool ChainIntersects(const OcrBox& a, const OcrBox& b) {
+    return a.x1 <= b.x2 && a.y1 <= b.y2 && a.x2 >= b.x1 && a.y2 >= b.y1;
+}
+
+// The first-reading character nearest to g's centre among those holding it,
+// else among those touching g; null for none.
+const DocChar* ChainFirstMatch(const OcrBox& g, DocChar* const* first, int32_t count) {
+    const int32_t gx = (g.x1 + g.x2) / 2, gy = (g.y1 + g.y2) / 2;
+    for (int pass = 0; pass < 2; ++pass) {
+        const DocChar* best = nullptr;
+        int64_t best_d = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            const DocChar* f = first[i];
+            if (!f) continue;
+            const OcrBox r = ChainRect(*f);
+            const bool in = pass == 0 ? gx >= r.x1 && gx <= r.x2 && gy >= r.y1 && gy <= r.y2 : ChainIntersects(r, g);
+            if (!in) continue;
+            const int64_t dx = (r.x1 + r.x2) / 2 - gx, dy = (r.y1 + r.y2) / 2 - gy;
+            const int64_t d = dx * dx + dy * dy;
+            if (!best || d < best_d) {
+                best = f;
+                best_d = d;
+            }
+        }
+        if (best) return best;
+    }
+    return nullptr;
+}
+
+// The similarity table, P rows of N values.
+double** ChainSimilarityTable(int32_t P, int32_t N) {
+    auto** t = static_cast<double**>(OCR_CALLOC(static_cast<size_t>(P), sizeof(double*)));
+    if (!t) return nullptr;
+    for (int32_t j = 0; j < P; ++j) {
+        t[j] = static_cast<double*>(OCR_CALLOC(static_cast<size_t>(N), sizeof(double)));
+        if (!t[j]) {
+            vda_free_similarity(t, j);
+            return nullptr;
+        }
+    }
+    return t;
+}
+
+// Everything one matching makes, released with it.
+struct ChainMatching {
+    uint16_t* set = nullptr;
+    int32_t set_count = 0;
+    DocChar** chars = nullptr;
+    int32_t N = 0;
+    uint16_t** sets = nullptr;
+    int32_t* counts = nullptr;
+    uint8_t* tail = nullptr;
+    uint8_t* head = nullptr;
+    int32_t P = 0;
+    double** similarity = nullptr;
+    ChainTables forward{}, backward{};
+    AnswerMatrix matrices[4] = {};
+    int32_t answers[4] = {};
+    ~ChainMatching() {
+        OCR_FREE(set);
+        vda_FreeChars(chars, N);
+        vda_FreeCategoryPart(sets, counts, tail, head, P);
+        vda_free_similarity(similarity, P);
+        vda_free_chain_tables(&forward, P);
+        vda_free_chain_tables(&backward, P);
+        for (AnswerMatrix m : matrices) free_answer_matrix(m, P);
+    }
+};
+
+OcrBox ChainSearchRect(const OcrBitImage* image, uint32_t corner1, uint32_t corner2, int32_t s) {
+    const int64_t x1 = corner1 & 0xFFFF, y1 = corner1 >> 16, x2 = corner2 & 0xFFFF, y2 = corner2 >> 16;
+    int64_t rx2 = x2 * s + s - 1, ry2 = y2 * s + s - 1;
+    const int64_t ex = image->region_end & 0xFFFF, ey = image->region_end >> 16;
+    if (rx2 > ex) rx2 = ex;
+    if (ry2 > ey) ry2 = ey;
+    const auto u16 = [](int64_t v) { return static_cast<uint16_t>(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v); };
+    return OcrBox{u16(x1 * s), u16(y1 * s), u16(rx2), u16(ry2)};
+}
+
+// Steps after the positions are known: similarity, chains, answers, the
+// filters and the table.
+int ChainMatch(ChainMatching& m, OcrBitImage* image, const DocumentOptions* options, DocChar* const* first_chars,
+               int32_t first_count, const OcrBox& rect, int32_t s, CorrespondTable** table_out,
+               int32_t* count_out) {
+    int rc = vda_make_d1dc(image, options, m.chars, m.N, first_chars, first_count, m.sets, m.counts, m.P, &rect,
+                           &m.similarity);
+    if (!ChainOk(rc)) return rc;
+    rc = vda_d1dc_E3(m.similarity, m.P, m.N, &m.forward.length, &m.forward.prev_pos, &m.forward.prev_char);
+    if (rc == 0)
+        rc = vda_d1dc_E3r(m.similarity, m.P, m.N, &m.backward.length, &m.backward.prev_pos, &m.backward.prev_char);
+    if (rc == 0) rc = vda_ans4fr(m.P, m.N, m.forward, m.backward, &m.matrices[0], &m.answers[0]);
+    if (rc != 0) return rc;
+    const PatternPositions pattern{m.sets, m.counts, m.tail, m.head, m.P};
+    int32_t match_rate = 0, second_rate = 0;
+    rc = vda_ans4_2(m.chars, &pattern, m.matrices[0], m.answers[0], &m.matrices[1], &m.answers[1], &match_rate);
+    if (rc == 0)
+        rc = vda_ans4_3_1(m.chars, m.P, m.matrices[1], m.answers[1], &m.matrices[2], &m.answers[2], &second_rate);
+    if (rc == 0) rc = vda_ans4_3_3(m.chars, m.P, m.matrices[2], m.answers[2], &m.matrices[3], &m.answers[3]);
+    if (rc != 0 || m.answers[3] == 0) return rc;
+    return vda_MakeCorrespondTable(m.chars, m.N, m.sets, m.counts, m.tail, m.head, m.P, m.matrices[3], m.answers[3],
+                                   match_rate, second_rate, s, table_out, count_out);
+}
+
+}  // namespace
+
+void vda_free_similarity(double** table, int32_t P) {
+    if (!table) return;
+    for (int32_t j = 0; j < P; ++j) OCR_FREE(table[j]);
+    OCR_FREE(table);
+}
+
+int vda_make_d1dc(OcrBitImage* image, const DocumentOptions* options, DocChar* const* chars, int32_t N,
+                  DocChar* const* first_chars, int32_t first_count, uint16_t* const* sets, const int32_t* counts,
+                  int32_t P, const OcrBox* search_rect, double*** table_out) {
+    *table_out = nullptr;
+    if (P <= 0 || N <= 0) return 0;
+    double** table = ChainSimilarityTable(P, N);
+    if (!table) return kAnswerNoMemory;
+    const OcrBox& sr = *search_rect;
+    int result = 0;
+    for (int32_t i = 0; i < N; ++i) {
+        const DocChar& c = *chars[i];
+        const OcrBox g{ChainClamp(c.box.x1, sr.x1, sr.x2), ChainClamp(c.extent_box.y1, sr.y1, sr.y2),
+                       ChainClamp(c.box.x2, sr.x1, sr.x2), ChainClamp(c.extent_box.y2, sr.y1, sr.y2)};
+        const DocChar* f = ChainFirstMatch(g, first_chars, first_count);
+        const OcrBox d = f ? ChainRect(*f) : g;
+        DocChar ref{};
+        int rc;
+        if (f) {
+            const uint16_t code = f->result[0], alt = ChainCounterpart(code);
+            const uint16_t two[] = {code, alt};
+            rc = vda_ocr_char3(image, &d, options, &ref, two, alt != code ? 2 : 1);
+        } else {
+            rc = vda_ocr_char3(image, &d, options, &ref, nullptr, 0);
+        }
+        if (!ChainOk(rc)) {
+            vda_free_similarity(table, P);
+            return rc;
+        }
+        if (rc != 0) result = rc;
+        if (4 * (d.y2 - d.y1 + 1) < 3 * (g.y2 - g.y1 + 1) || (f && !f->block)) {
+            DocChar whole{};
+            rc = vda_ocr_char3(image, &g, options, &whole, nullptr, 0);
+            if (!ChainOk(rc)) {
+                vda_free_similarity(table, P);
+                return rc;
+            }
+            if (rc != 0) result = rc;
+            if (whole.result[1] < ref.result[1]) ref = whole;
+        }
+        for (int32_t p = 0; p < P; ++p) {
+            if (counts[p] == 0) {
+                table[p][i] = 1.0;
+                continue;
+            }
+            if (ChainBreakCode(ref.result[0])) {
+                table[p][i] = 0.0;
+                continue;
+            }
+            DocChar r{};
+            if (counts[p] == 1) {
+                const uint16_t code = sets[p][0], alt = ChainCounterpart(code);
+                const uint16_t two[] = {code, alt};
+                rc = vda_ocr_char3(image, &g, options, &r, two, alt != code ? 2 : 1);
+            } else {
+                rc = vda_ocr_char3(image, &g, options, &r, sets[p], counts[p]);
+            }
+            if (!ChainOk(rc)) {
+                vda_free_similarity(table, P);
+                return rc;
+            }
+            if (rc != 0) result = rc;
+            if (to_fullwidth_char(r.result[0]) == to_fullwidth_char(ref.result[0])) table[p][i] = 1.0;
+            else if (r.result[1] == 0) table[p][i] = ref.result[1];
+            else table[p][i] = static_cast<double>(ref.result[1]) / r.result[1];
+        }
+    }
+    *table_out = table;
+    return result;
+}
+
+int matching_area_regular_expression(OcrBitImage* image, const DocumentOptions* options, uint32_t corner1,
+                                     uint32_t corner2, DocChar* const* first_chars, int32_t first_count,
+                                     const DataCharInfo* patterns, int32_t pattern_count, int32_t s,
+                                     CorrespondTable** table_out, int32_t* count_out) {
+    *table_out = nullptr;
+    *count_out = 0;
+    ChainMatching m;
+    bool constrains = false;
+    for (int32_t i = 0; i < pattern_count && !constrains; ++i)
+        for (const char* t = patterns[i].pattern; t && *t && !constrains; ++t) constrains = *t != '*';
+    int rc = vda_MakeCategory(patterns, pattern_count, &m.set, &m.set_count);
+    if (rc != 0) return rc;
+    if (m.set_count == 0 && !constrains) return 0;
+    const OcrBox rect = ChainSearchRect(image, corner1, corner2, s);
+    rc = vda_ocr_text3(image, &rect, options, &m.chars, &m.N, m.set_count > 0 ? m.set : nullptr, m.set_count);
+    if (!ChainOk(rc)) return rc;
+    rc = vda_MakeCategoryPart(patterns, pattern_count, &m.sets, &m.counts, &m.tail, &m.head, &m.P, m.N);
+    if (rc != 0) return rc;
+    return ChainMatch(m, image, options, first_chars, first_count, rect, s, table_out, count_out);
+}
+
+int matching_area_item(OcrBitImage* image, const DocumentOptions* options, uint32_t corner1, uint32_t corner2,
+                       DocChar* const* first_chars, int32_t first_count, const char* item_text, int32_t s,
+                       CorrespondTable** table_out, int32_t* count_out, int32_t restrict) {
+    *table_out = nullptr;
+    *count_out = 0;
+    ChainMatching m;
+    int rc = vda_MakeCategoryItem(item_text, &m.set, &m.set_count);
+    if (rc != 0 || m.set_count == 0) return rc;
+    const OcrBox rect = ChainSearchRect(image, corner1, corner2, s);
+    rc = vda_ocr_text3(image, &rect, options, &m.chars, &m.N, restrict ? m.set : nullptr, restrict ? m.set_count : 0);
+    if (!ChainOk(rc)) return rc;
+    rc = vda_MakeCategoryPartItem(item_text, &m.sets, &m.counts, &m.tail, &m.head, &m.P);
+    if (rc != 0) return rc;
+    return ChainMatch(m, image, options, first_chars, first_count, rect, s, table_out, count_out);
 }

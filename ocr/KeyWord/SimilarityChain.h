@@ -5,6 +5,9 @@
 #pragma once
 
 #include "ocr/KeyWord/CorrespondTable.h"
+#include "ocr/base/DocumentRecords.h"
+#include "ocr/base/KeywordRecords.h"
+#include "ocr/base/OcrRecords.h"
 
 #include <cstdint>
 
@@ -37,3 +40,26 @@ void vda_free_chain_tables(ChainTables* tables, int32_t P);
 // answer gives a null matrix and 0. 0 or 0x10001.
 int vda_ans4fr(int32_t P, int32_t N, const ChainTables& forward, const ChainTables& backward, AnswerMatrix* matrix_out,
                int32_t* answers_out);
+
+// Fits a data pattern into the area between the packed corners (x | y << 16,
+// page pixels, scale s): the area is read again restricted to the pattern's
+// characters and the answers of the maximal chains, filtered, become a
+// correspondence table (null and 0 when nothing matched or nothing
+// constrains). 0, 0x10001 or the recognition's error.
+int matching_area_regular_expression(OcrBitImage* image, const DocumentOptions* options, uint32_t corner1,
+                                     uint32_t corner2, DocChar* const* first_chars, int32_t first_count,
+                                     const DataCharInfo* patterns, int32_t pattern_count, int32_t s,
+                                     CorrespondTable** table_out, int32_t* count_out);
+// The same for a literal item text; restrict nonzero restricts the second
+// reading to the text's characters.
+int matching_area_item(OcrBitImage* image, const DocumentOptions* options, uint32_t corner1, uint32_t corner2,
+                       DocChar* const* first_chars, int32_t first_count, const char* item_text, int32_t s,
+                       CorrespondTable** table_out, int32_t* count_out, int32_t restrict);
+// The similarity of each of the N characters (columns) at each of the P
+// positions (rows), by one-character readings inside search_rect; the
+// table is freed with vda_free_similarity. 0, 0x20008, 0x10001 or the
+// recognition's error (nothing kept).
+int vda_make_d1dc(OcrBitImage* image, const DocumentOptions* options, DocChar* const* chars, int32_t N,
+                  DocChar* const* first_chars, int32_t first_count, uint16_t* const* sets, const int32_t* counts,
+                  int32_t P, const OcrBox* search_rect, double*** table_out);
+void vda_free_similarity(double** table, int32_t P);
