@@ -156,12 +156,6 @@ constexpr int kChainSoftFailure = 0x20008;
 
 bool ChainOk(int rc) { return rc == 0 || rc == kChainSoftFailure; }
 
-bool ChainBreakCode(uint16_t code) {
-    return code == 10 || code == 11 || code == 12 || code == 0xFFFD || code == 0xFFFE || code == 0xFFFF;
-}
-
-uint16_t ChainCounterpart(uint16_t code) { return code > 0xFF ? to_halfwidth_char(code) : to_fullwidth_char(code); }
-
 uint16_t ChainClamp(uint16_t v, uint16_t lo, uint16_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // x from the box, y from the outer box.
@@ -236,7 +230,9 @@ struct ChainMatching {
     }
 };
 
-OcrBox ChainSearchRect(const OcrBitImage* image, uint32_t corner1, uint32_t corner2, int32_t s) {
+}  // namespace
+
+OcrBox vda_search_rect(const OcrBitImage* image, uint32_t corner1, uint32_t corner2, int32_t s) {
     const int64_t x1 = corner1 & 0xFFFF, y1 = corner1 >> 16, x2 = corner2 & 0xFFFF, y2 = corner2 >> 16;
     int64_t rx2 = x2 * s + s - 1, ry2 = y2 * s + s - 1;
     const int64_t ex = image->region_end & 0xFFFF, ey = image->region_end >> 16;
@@ -245,6 +241,29 @@ OcrBox ChainSearchRect(const OcrBitImage* image, uint32_t corner1, uint32_t corn
     const auto u16 = [](int64_t v) { return static_cast<uint16_t>(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v); };
     return OcrBox{u16(x1 * s), u16(y1 * s), u16(rx2), u16(ry2)};
 }
+
+OcrBox vda_char_rect(const DocChar& c, const OcrBox& sr) {
+    return OcrBox{ChainClamp(c.box.x1, sr.x1, sr.x2), ChainClamp(c.extent_box.y1, sr.y1, sr.y2),
+                  ChainClamp(c.box.x2, sr.x1, sr.x2), ChainClamp(c.extent_box.y2, sr.y1, sr.y2)};
+}
+
+bool vda_break_code(uint16_t code) {
+    return code == 10 || code == 11 || code == 12 || code == 0xFFFD || code == 0xFFFE || code == 0xFFFF;
+}
+
+uint16_t vda_counterpart(uint16_t code) { return code > 0xFF ? to_halfwidth_char(code) : to_fullwidth_char(code); }
+
+int vda_read_position(OcrBitImage* image, const OcrBox& rect, const DocumentOptions* options, uint16_t* const* sets,
+                      const int32_t* counts, int32_t p, DocChar* out) {
+    if (counts[p] == 1) {
+        const uint16_t code = sets[p][0], alt = vda_counterpart(code);
+        const uint16_t two[] = {code, alt};
+        return vda_ocr_char3(image, &rect, options, out, two, alt != code ? 2 : 1);
+    }
+    return vda_ocr_char3(image, &rect, options, out, sets[p], counts[p]);
+}
+
+namespace {
 
 // Steps after the positions are known: similarity, chains, answers, the
 // filters and the table.
@@ -289,14 +308,13 @@ int vda_make_d1dc(OcrBitImage* image, const DocumentOptions* options, DocChar* c
     int result = 0;
     for (int32_t i = 0; i < N; ++i) {
         const DocChar& c = *chars[i];
-        const OcrBox g{ChainClamp(c.box.x1, sr.x1, sr.x2), ChainClamp(c.extent_box.y1, sr.y1, sr.y2),
-                       ChainClamp(c.box.x2, sr.x1, sr.x2), ChainClamp(c.extent_box.y2, sr.y1, sr.y2)};
+        const OcrBox g = vda_char_rect(c, sr);
         const DocChar* f = ChainFirstMatch(g, first_chars, first_count);
         const OcrBox d = f ? ChainRect(*f) : g;
         DocChar ref{};
         int rc;
         if (f) {
-            const uint16_t code = f->result[0], alt = ChainCounterpart(code);
+            const uint16_t code = f->result[0], alt = vda_counterpart(code);
             const uint16_t two[] = {code, alt};
             rc = vda_ocr_char3(image, &d, options, &ref, two, alt != code ? 2 : 1);
         } else {
@@ -322,18 +340,12 @@ int vda_make_d1dc(OcrBitImage* image, const DocumentOptions* options, DocChar* c
                 table[p][i] = 1.0;
                 continue;
             }
-            if (ChainBreakCode(ref.result[0])) {
+            if (vda_break_code(ref.result[0])) {
                 table[p][i] = 0.0;
                 continue;
             }
             DocChar r{};
-            if (counts[p] == 1) {
-                const uint16_t code = sets[p][0], alt = ChainCounterpart(code);
-                const uint16_t two[] = {code, alt};
-                rc = vda_ocr_char3(image, &g, options, &r, two, alt != code ? 2 : 1);
-            } else {
-                rc = vda_ocr_char3(image, &g, options, &r, sets[p], counts[p]);
-            }
+            rc = vda_read_position(image, g, options, sets, counts, p, &r);
             if (!ChainOk(rc)) {
                 vda_free_similarity(table, P);
                 return rc;
@@ -361,7 +373,7 @@ int matching_area_regular_expression(OcrBitImage* image, const DocumentOptions* 
     int rc = vda_MakeCategory(patterns, pattern_count, &m.set, &m.set_count);
     if (rc != 0) return rc;
     if (m.set_count == 0 && !constrains) return 0;
-    const OcrBox rect = ChainSearchRect(image, corner1, corner2, s);
+    const OcrBox rect = vda_search_rect(image, corner1, corner2, s);
     rc = vda_ocr_text3(image, &rect, options, &m.chars, &m.N, m.set_count > 0 ? m.set : nullptr, m.set_count);
     if (!ChainOk(rc)) return rc;
     rc = vda_MakeCategoryPart(patterns, pattern_count, &m.sets, &m.counts, &m.tail, &m.head, &m.P, m.N);
@@ -377,7 +389,7 @@ int matching_area_item(OcrBitImage* image, const DocumentOptions* options, uint3
     ChainMatching m;
     int rc = vda_MakeCategoryItem(item_text, &m.set, &m.set_count);
     if (rc != 0 || m.set_count == 0) return rc;
-    const OcrBox rect = ChainSearchRect(image, corner1, corner2, s);
+    const OcrBox rect = vda_search_rect(image, corner1, corner2, s);
     rc = vda_ocr_text3(image, &rect, options, &m.chars, &m.N, restrict ? m.set : nullptr, restrict ? m.set_count : 0);
     if (!ChainOk(rc)) return rc;
     rc = vda_MakeCategoryPartItem(item_text, &m.sets, &m.counts, &m.tail, &m.head, &m.P);

@@ -63,3 +63,19 @@ int vda_make_d1dc(OcrBitImage* image, const DocumentOptions* options, DocChar* c
                   DocChar* const* first_chars, int32_t first_count, uint16_t* const* sets, const int32_t* counts,
                   int32_t P, const OcrBox* search_rect, double*** table_out);
 void vda_free_similarity(double** table, int32_t P);
+
+// Shared by the matchers. The search rectangle of the area between the
+// packed corners in scaled pixels, its far edges lowered to the image's
+// region.
+OcrBox vda_search_rect(const OcrBitImage* image, uint32_t corner1, uint32_t corner2, int32_t s);
+// A character's rectangle (x from its box, y from its outer box) clamped
+// into the search rectangle.
+OcrBox vda_char_rect(const DocChar& c, const OcrBox& search);
+// Line and page breaks and end codes.
+bool vda_break_code(uint16_t code);
+// The other-width form of a code (half-width above 0xFF, else full-width).
+uint16_t vda_counterpart(uint16_t code);
+// Reads rect restricted to position p: a single-code position its code and
+// its counterpart, others their set. vda_ocr_char3's result.
+int vda_read_position(OcrBitImage* image, const OcrBox& rect, const DocumentOptions* options, uint16_t* const* sets,
+                      const int32_t* counts, int32_t p, DocChar* out);

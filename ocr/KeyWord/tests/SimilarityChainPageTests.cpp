@@ -1,7 +1,9 @@
-// The similarity matcher on a page drawn with FreeType (DejaVu Serif, 14
-// points, 300 dpi) by the started engine: an item text drawn in the area
-// is found with its characters in order; a pattern of wildcards alone does
+// The similarity and lattice matchers on a page drawn with FreeType (DejaVu
+// Serif, 14 points, 300 dpi) by the started engine: an item text drawn in
+// the area is found with its characters in order, a pattern takes its
+// literals and wildcard characters, and a pattern of wildcards alone does
 // nothing.
+#include "ocr/KeyWord/LatticeMatcher.h"
 #include "ocr/KeyWord/ReRecognition.h"
 #include "ocr/KeyWord/SimilarityChain.h"
 #include "ocr/base/DocumentRecords.h"
@@ -71,24 +73,27 @@ TEST_F(SimilarityChainPage, AnItemTextIsFoundInOrder) {
 }
 
 TEST_F(SimilarityChainPage, APatternTakesItsLiteralsAndItsWildcardCharacters) {
-    // "40" and then one to three of 7, 1 and 9.
-    char text[] = "40*";
-    uint16_t codes[] = {'7', '1', '9'};
-    const DataCharInfo pattern{text, nullptr, 0, codes, 3, 1, 3};
-    CorrespondTable* table = nullptr;
-    int32_t count = 0;
-    ASSERT_EQ(matching_area_regular_expression(&image_, &options_, Corner1(), Corner2(), first_, first_count_,
-                                               &pattern, 1, 1, &table, &count),
-              0);
-    ASSERT_GE(count, 1);
-    const CorrespondTable& t = table[0];
-    ASSERT_GE(t.position_count, 3);
-    std::string read;
-    for (int32_t p = 0; p < t.position_count; ++p)
-        if (t.char_index[p] >= 0) read += char(t.chars[t.char_index[p]]->result[0]);
-    EXPECT_EQ(read.substr(0, 2), "40") << read;
-    EXPECT_GE(read.size(), 4u) << read;
-    vda_FreeCorrespondTable(table, count);
+    for (const bool lattice : {false, true}) {
+        SCOPED_TRACE(lattice ? "lattice" : "chains");
+        // "40" and then one to three of 7, 1 and 9.
+        char text[] = "40*";
+        uint16_t codes[] = {'7', '1', '9'};
+        const DataCharInfo pattern{text, nullptr, 0, codes, 3, 1, 3};
+        CorrespondTable* table = nullptr;
+        int32_t count = 0;
+        const auto match = lattice ? ltc_matching_area_regular_expression : matching_area_regular_expression;
+        ASSERT_EQ(match(&image_, &options_, Corner1(), Corner2(), first_, first_count_, &pattern, 1, 1, &table, &count),
+                  0);
+        ASSERT_GE(count, 1);
+        const CorrespondTable& t = table[0];
+        ASSERT_GE(t.position_count, 3);
+        std::string read;
+        for (int32_t p = 0; p < t.position_count; ++p)
+            if (t.char_index[p] >= 0) read += char(t.chars[t.char_index[p]]->result[0]);
+        EXPECT_EQ(read.substr(0, 2), "40") << read;
+        EXPECT_GE(read.size(), 4u) << read;
+        vda_FreeCorrespondTable(table, count);
+    }
 }
 
 TEST_F(SimilarityChainPage, WildcardsAloneDoNothing) {
@@ -100,6 +105,12 @@ TEST_F(SimilarityChainPage, WildcardsAloneDoNothing) {
     int32_t count = -1;
     EXPECT_EQ(matching_area_regular_expression(&image_, &options_, Corner1(), Corner2(), first_, first_count_, &any, 1,
                                                1, &table, &count),
+              0);
+    EXPECT_EQ(table, nullptr);
+    EXPECT_EQ(count, 0);
+    count = -1;
+    EXPECT_EQ(ltc_matching_area_regular_expression(&image_, &options_, Corner1(), Corner2(), first_, first_count_,
+                                                   &any, 1, 1, &table, &count),
               0);
     EXPECT_EQ(table, nullptr);
     EXPECT_EQ(count, 0);

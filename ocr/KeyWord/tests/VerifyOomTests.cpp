@@ -2,6 +2,8 @@
 // every failure gives its code; the lattice table, with what was filled,
 // releases whole, and a data area that cannot grow keeps its own box.
 #include "ocr/KeyWord/DataAreaGrow.h"
+#include "ocr/KeyWord/LatticeMatcher.h"
+#include "ocr/KeyWord/ReRecognition.h"
 #include "ocr/KeyWord/LatticeSearch.h"
 #include "ocr/KeyWord/SimilarityChain.h"
 #include "ocr/KeyWord/tests/LatticeFixture.h"
@@ -26,6 +28,48 @@ TEST(LatticeOom, EveryFailedAllocationIsReportedAndNothingLeaks) {
         });
         ltc_FreeLatticeTable(&t);
         return r;
+    });
+    EXPECT_GT(points, 30);
+}
+
+TEST(LatticeMatcherOom, BothLatticesAndTheAnswersReportEveryFailure) {
+    DocChar first[2]{}, second[2]{};
+    const int xs[] = {10, 30, 16, 50};
+    DocChar* all[] = {&first[0], &first[1], &second[0], &second[1]};
+    for (int i = 0; i < 4; ++i) {
+        all[i]->box = OcrBox{uint16_t(xs[i]), 10, uint16_t(xs[i] + 10), 40};
+        all[i]->extent_box = all[i]->box;
+    }
+    DocChar* fl[] = {&first[0], &first[1]};
+    DocChar* sl[] = {&second[0], &second[1]};
+    const uint8_t flags[] = {'O', 'A', 'A', 'O'};
+    const long points = ryotest::EveryTrackedFailure([&] {
+        LatticeTable t{};
+        DocChar** merged = nullptr;
+        int32_t count = 0, positions = 0;
+        int rc = ltc_MakeLatticeB(5, 3, fl, 2, sl, 2, &merged, &count, &t.char_nodes, &t.char_count);
+        EXPECT_EQ(merged == nullptr, rc != 0);
+        if (rc == 0) rc = ltc_MakeLatticeA(flags, 4, &t, &positions);
+        if (rc == 0) {
+            t.allowed = ltc_MakeGrid(t.pos_count, t.char_count);
+            if (!t.allowed) rc = 0x10001;
+        }
+        if (rc == 0) {
+            for (int32_t j = 0; j < t.pos_count; ++j)
+                for (int32_t k = 0; k < t.char_count; ++k) t.allowed[j][k] = 1;
+            rc = ltc_LatticeMatching(&t);
+        }
+        AnswerMatrix m = nullptr;
+        uint32_t* scores = nullptr;
+        int32_t answers = 0;
+        if (rc == 0) rc = ltc_LtcToVda(&t, &m, &scores, &answers);
+        EXPECT_TRUE(rc == 0 || rc == 0x10001) << rc;
+        EXPECT_TRUE(rc != 0 || answers > 0);
+        free_answer_matrix(m, t.pos_count);
+        OCR_FREE(scores);
+        ltc_FreeLatticeTable(&t);
+        vda_FreeChars(merged, count);
+        return rc == 0;
     });
     EXPECT_GT(points, 30);
 }
