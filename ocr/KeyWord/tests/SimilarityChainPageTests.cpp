@@ -23,7 +23,9 @@ class SimilarityChainPage : public ocrtest::StartedEngine {
 protected:
     void SetUp() override {
         ASSERT_EQ(started_, 0u);
-        const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSerif.ttf");
+        std::string face = KORVANE_TEST_FONT_DIR;
+        face += "/DejaVuSerif.ttf";
+        const ocrtest::PageDrawer drawer(face);
         ASSERT_TRUE(drawer.ok());
         page_ = drawer.Draw({U"40719"}, 14, 300, false);
         ASSERT_FALSE(page_.lines.empty());
