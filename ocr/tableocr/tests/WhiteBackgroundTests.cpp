@@ -1,6 +1,6 @@
 // Colour pages with a white background through TableMain1's grey path: a
-// ruled form drawn in a colour ink on white, turned into its grey plane by
-// the variant's own conversion, and the cells the library returns against
+// ruled form drawn in a colour ink on white, handed over as its 24-bit
+// bitmap (TableMain1 makes the grey plane), and the cells the library returns against
 // the drawn truth; and the variant's own steps (the grey window, segments
 // as runs, the line-list reduction).
 #include "ocr/base/TrackedAlloc.h"
@@ -69,18 +69,16 @@ struct GreyExtraction {
     HyouResultSet result{};
 };
 
-// The page's grey plane through TableMain1 (the 1-bit page of the same size
-// is blank: the grey path replaces it).
+// The colour page through TableMain1, which makes its grey plane (the 1-bit
+// page of the same size is blank: the grey path replaces it).
 GreyExtraction ExtractGrey(const Bitmap& page, std::array<uint8_t, 3> ink, int dpi, int mode = 0, Tint tint = {}) {
     const TableLibrary& lib = TableLibrary::Get();
     GreyExtraction e;
     if (!lib.main1) return e;
     const ColourPage c = Colour(page, ink, tint);
-    std::vector<uint8_t> plane(static_cast<size_t>(page.w) * page.h, 0);
-    EXPECT_EQ(prepare_gray_plane(c.head.data(), c.bits.data(), plane.data(), page.w), 0);
     Bitmap blank(page.w, page.h), working(page.w, page.h);
     e.rc = lib.main1(blank.px.data(), working.px.data(), page.w, page.h, page.w, dpi, &e.result, 1, c.head.data(),
-                     plane.data(), nullptr, 0, 0, 0, 0, mode);
+                     c.bits.data(), nullptr, 0, 0, 0, 0, mode);
     return e;
 }
 
