@@ -284,10 +284,11 @@ int kkcall_color_table_extract(plat::HMODULE library, const void* dib, const uin
         }
     } cuts{colour, bin};
     if (dib && dib_palette_size(dib) != 2) {
-        int32_t dib_h;
-        std::memcpy(&dib_h, static_cast<const uint8_t*>(dib) + 8, 4);
+        // The document flow's copy of the page stores its rows from the top
+        // under a positive header height, the order of the 1-bit region: the
+        // cut keeps that order, so that the colour area lies on the region.
         if (cut_out_color_image(dib, x0 + x_offset, y0 + y_offset, x1 + x_offset, y1 + y_offset, kMargin,
-                                x0 % 8 + kMargin, 71 - x1 % 8, dib_h < 0, &colour))
+                                x0 % 8 + kMargin, 71 - x1 % 8, 1, &colour))
             return 1;
         if (binary) {
             const auto cx = [&](int v) { return std::clamp(v * U, 0, std::max(binary_width - 1, 0)); };

@@ -1,7 +1,8 @@
 // The document flow of the engine library, bound by name, on a drawn ruled
-// form with numbers in its cells: the document structure holds the table
-// with its cells, their rows and columns (by their bounding lines) and the
-// text of each cell; and the layout flow works on the same ruled page.
+// form with numbers in its cells, as a 1-bit and as a 24-bit page: the
+// document structure holds the table with its cells, their rows and columns
+// (by their bounding lines) and the text of each cell; and the layout flow
+// works on the same ruled page.
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
@@ -164,6 +165,66 @@ protected:
         return flow(&input, &options, doc);
     }
 
+    // The document of the page holds the drawn table, its cells with their
+    // rows and columns (by their bounding lines) and the numbers in them.
+    void CheckTable(const std::vector<uint8_t>& dib) {
+        DocumentStructure* doc = nullptr;
+        ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", dib, 15, &doc), 0u);
+        ASSERT_NE(doc, nullptr);
+        struct Release {
+            FreeDocFn free;
+            DocumentStructure* doc;
+            ~Release() { free(doc, nullptr); }
+        } release{free_, doc};
+        const DocBlock* table = nullptr;
+        for (uint32_t i = 0; i < doc->block_count; ++i)
+            if (doc->blocks[i]->kind == kDocBlockTable) table = doc->blocks[i];
+        ASSERT_NE(table, nullptr);
+        const auto near = [](int got, int want) { return std::abs(got - want) <= 8; };
+        EXPECT_TRUE(near(table->box.x1, form_.xs[0]) && near(table->box.x2, form_.xs[2])) << table->box.x1 << ".." << table->box.x2;
+        EXPECT_TRUE(near(table->box.y1, form_.ys[0]) && near(table->box.y2, form_.ys[2])) << table->box.y1 << ".." << table->box.y2;
+        EXPECT_GE(table->ruled_line_count, 6u);
+        EXPECT_GE(table->cell_count, 1u);
+        const int numbers[2][2] = {{12, 34}, {56, 78}};
+        int found = 0;
+        for (uint32_t i = 0; i < table->sub_node_count; ++i) {
+            const DocNode* n = table->sub_nodes[i];
+            if (n->flags == 0x80000000u) continue;
+            // Row and column from the cell's bounding lines.
+            ASSERT_TRUE(n->border_left && n->border_top && n->border_right && n->border_bottom) << i;
+            int row = -1, column = -1;
+            for (int k = 0; k < 2; ++k) {
+                if (near(n->border_top->box.y1, form_.ys[k]) && near(n->border_bottom->box.y1, form_.ys[k + 1])) row = k;
+                if (near(n->border_left->box.x1, form_.xs[k]) && near(n->border_right->box.x1, form_.xs[k + 1])) column = k;
+            }
+            ASSERT_TRUE(row >= 0 && column >= 0) << "cell " << i << " at " << n->box.x1 << "," << n->box.y1;
+            // The cell's box lies between its lines (on them or on their
+            // inner edges, by the path the page took) and holds its word.
+            const InkBox& word = form_.words[row][column];
+            EXPECT_TRUE(n->box.x1 >= form_.xs[column] - 8 && n->box.x1 <= word.x1 && n->box.x2 >= word.x2 &&
+                        n->box.x2 <= form_.xs[column + 1] + 8 && n->box.y1 >= form_.ys[row] - 8 &&
+                        n->box.y1 <= word.y1 && n->box.y2 >= word.y2 && n->box.y2 <= form_.ys[row + 1] + 8)
+                << "cell " << i << ": " << n->box.x1 << "," << n->box.y1 << "-" << n->box.x2 << "," << n->box.y2;
+            const std::vector<const DocChar*> chars = CellChars(n);
+            std::string codes;
+            for (const DocChar* c : chars) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%x/%x@%d,%d-%d,%d ", c->result[0], c->result[2], c->box.x1, c->box.y1, c->box.x2, c->box.y2);
+                codes += buf;
+            }
+            ASSERT_EQ(chars.size(), 2u) << "cell " << row << "," << column << ": " << codes;
+            const int want = numbers[row][column];
+            EXPECT_EQ(DigitOf(chars[0], want / 10), want / 10) << "cell " << row << "," << column;
+            EXPECT_EQ(DigitOf(chars[1], want % 10), want % 10) << "cell " << row << "," << column;
+            for (const DocChar* c : chars) {
+                const InkBox& w = form_.words[row][column];
+                EXPECT_TRUE(c->box.x1 >= w.x1 - 3 && c->box.x2 <= w.x2 + 3 && c->box.y1 >= w.y1 - 3 && c->box.y2 <= w.y2 + 3);
+            }
+            ++found;
+        }
+        EXPECT_EQ(found, 4);
+    }
+
     static inline ocrtest::Orientocr* engine_ = nullptr;
     static inline uint32_t started_ = 1;
     FreeDocFn free_ = nullptr;
@@ -171,56 +232,13 @@ protected:
     std::vector<uint8_t> mono_, colour_;
 };
 
+// The table of the page, 1-bit or in colour: the colour page's table is
+// found on its own bitmap, and its cells are read from the 1-bit text image.
 TEST_F(DocumentTable, TheDocumentHoldsTheTableItsCellsAndTheirText) {
-    DocumentStructure* doc = nullptr;
-    ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", mono_, 15, &doc), 0u);
-    ASSERT_NE(doc, nullptr);
-    struct Release {
-        FreeDocFn free;
-        DocumentStructure* doc;
-        ~Release() { free(doc, nullptr); }
-    } release{free_, doc};
-    const DocBlock* table = nullptr;
-    for (uint32_t i = 0; i < doc->block_count; ++i)
-        if (doc->blocks[i]->kind == kDocBlockTable) table = doc->blocks[i];
-    ASSERT_NE(table, nullptr);
-    const auto near = [](int got, int want) { return std::abs(got - want) <= 8; };
-    EXPECT_TRUE(near(table->box.x1, form_.xs[0]) && near(table->box.x2, form_.xs[2])) << table->box.x1 << ".." << table->box.x2;
-    EXPECT_TRUE(near(table->box.y1, form_.ys[0]) && near(table->box.y2, form_.ys[2])) << table->box.y1 << ".." << table->box.y2;
-    EXPECT_GE(table->ruled_line_count, 6u);
-    EXPECT_GE(table->cell_count, 1u);
-    const int numbers[2][2] = {{12, 34}, {56, 78}};
-    int found = 0;
-    for (uint32_t i = 0; i < table->sub_node_count; ++i) {
-        const DocNode* n = table->sub_nodes[i];
-        if (n->flags == 0x80000000u) continue;
-        // Row and column from the cell's bounding lines.
-        ASSERT_TRUE(n->border_left && n->border_top && n->border_right && n->border_bottom) << i;
-        int row = -1, column = -1;
-        for (int k = 0; k < 2; ++k) {
-            if (near(n->border_top->box.y1, form_.ys[k]) && near(n->border_bottom->box.y1, form_.ys[k + 1])) row = k;
-            if (near(n->border_left->box.x1, form_.xs[k]) && near(n->border_right->box.x1, form_.xs[k + 1])) column = k;
-        }
-        ASSERT_TRUE(row >= 0 && column >= 0) << "cell " << i << " at " << n->box.x1 << "," << n->box.y1;
-        EXPECT_TRUE(near(n->box.x1, form_.xs[column]) && near(n->box.y2, form_.ys[row + 1])) << i;
-        const std::vector<const DocChar*> chars = CellChars(n);
-        std::string codes;
-        for (const DocChar* c : chars) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%x/%x@%d,%d-%d,%d ", c->result[0], c->result[2], c->box.x1, c->box.y1, c->box.x2, c->box.y2);
-            codes += buf;
-        }
-        ASSERT_EQ(chars.size(), 2u) << "cell " << row << "," << column << ": " << codes;
-        const int want = numbers[row][column];
-        EXPECT_EQ(DigitOf(chars[0], want / 10), want / 10) << "cell " << row << "," << column;
-        EXPECT_EQ(DigitOf(chars[1], want % 10), want % 10) << "cell " << row << "," << column;
-        for (const DocChar* c : chars) {
-            const InkBox& w = form_.words[row][column];
-            EXPECT_TRUE(c->box.x1 >= w.x1 - 3 && c->box.x2 <= w.x2 + 3 && c->box.y1 >= w.y1 - 3 && c->box.y2 <= w.y2 + 3);
-        }
-        ++found;
+    for (const std::vector<uint8_t>* dib : {&mono_, &colour_}) {
+        SCOPED_TRACE(dib == &mono_ ? "1-bit" : "colour");
+        CheckTable(*dib);
     }
-    EXPECT_EQ(found, 4);
 }
 
 // The layout flows of both generations on the same ruled page, 1-bit and

@@ -184,7 +184,7 @@ void BM_ColourTablePath(benchmark::State& state) {
 }
 BENCHMARK(BM_ColourTablePath)->Unit(benchmark::kMillisecond);
 
-// TableMain1 on the colour form's grey plane: the grey reduction and its
+// TableMain1 on the colour form: its grey plane, the grey reduction and its
 // binarisation, labelling, and the white-background frame extraction with
 // its per-table segment detection. The library and its binarisation
 // library are loaded from the build's folder, as the engine loads them.
@@ -201,14 +201,12 @@ void BM_TableMain1WhiteBackground(benchmark::State& state) {
     }
     const tabletest::Bitmap& page = Form().page;
     const std::vector<uint8_t>& dib = ColourForm();
-    std::vector<uint8_t> plane(static_cast<size_t>(page.w) * page.h);
-    prepare_gray_plane(dib.data(), dib.data() + sizeof(plat::BITMAPINFOHEADER), plane.data(), page.w);
     std::vector<uint8_t> blank(page.px.size()), working(page.px.size());
     int tables = 0, cells = 0;
     for (auto _ : state) {
         HyouResultSet result{};
         const int rc = main1(blank.data(), working.data(), page.w, page.h, page.w, 300, &result, 0, dib.data(),
-                             plane.data(), nullptr, 0, 0, 0, 0, 0);
+                             dib.data() + sizeof(plat::BITMAPINFOHEADER), nullptr, 0, 0, 0, 0, 0);
         if (rc != 0) {
             state.SkipWithError("TableMain1 failed on the grey page");
             break;

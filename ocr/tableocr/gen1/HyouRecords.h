@@ -36,8 +36,8 @@ struct TableMainArgs {
     int32_t resolution;        // low 16 bits, signed
     HyouResultSet* result;
     int32_t keepEmpty;         // 0 drops the empty cells
-    const void* greyHeader;    // bitmap information header of a grey page, or null
-    const uint8_t* greyPixels; // one byte per pixel, or null
+    const void* greyHeader;    // bitmap header (and colour table) of a colour or grey page, or null
+    const uint8_t* greyPixels; // that bitmap's pixel rows, in the order of the 1-bit page, or null
     const void* unused11;
     int32_t unused12, unused13, unused14;
     int32_t method;            // 2: the label-map labeller (1-bit pages only)

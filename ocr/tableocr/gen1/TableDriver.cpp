@@ -4,6 +4,7 @@
 #include "ocr/tableocr/SrcCmn/BlockLabel.h"
 #include "ocr/tableocr/SrcCmn/SelSettings.h"
 #include "ocr/tableocr/SrcSELkkcall/FreeHyou.h"
+#include "ocr/tableocr/colour/ColorTableRecords.h"
 #include "ocr/tableocr/colour/TuningSets.h"
 #include "ocr/tableocr/gen1/PageReduce.h"
 #include "ocr/tableocr/gen1/TableStep.h"
@@ -121,6 +122,47 @@ bool Convert(const HyouWork* work, int count, int f, bool keepEmpty, HyouResultS
         out->hLineTotal += dst.side1_count;
         out->vLineTotal += dst.side2_count;
     }
+    return true;
+}
+
+// The bytes of one stored row of a bitmap of the given depth and width.
+size_t BitmapRowBytes(int bpp, int width) {
+    return (static_cast<size_t>(width) * static_cast<size_t>(bpp) + 31) / 32 * 4;
+}
+
+// The caller's page bitmap (header with its colour table, then its pixel
+// rows, taken in their stored order as the 1-bit page is) as its grey plane
+// reduced by w into the n-wide buffer. The rows are turned grey one band of
+// w rows at a time, so no grey copy of the whole page is made. False for a
+// depth the grey conversion does not read or a header it cannot use.
+bool GreyOfBitmap(const void* header, const uint8_t* pixels, int width, int height, int w, uint8_t* out, int n) {
+    plat::BITMAPINFOHEADER h;
+    std::memcpy(&h, header, sizeof(h));
+    const int bpp = h.biBitCount;
+    if ((bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) || h.biSize < sizeof(h) || h.biSize > 124) return false;
+    if (w == 1) {
+        dib_to_grey(header, pixels, out, 1);
+        return true;
+    }
+    // A header of one band: the page's header and colour table with the
+    // band's height.
+    const size_t entries = bpp == 24 ? 0 : std::min<size_t>(h.biClrUsed ? h.biClrUsed : 1u << bpp, 256);
+    const size_t headBytes = h.biSize + 4 * entries;
+    uint8_t bandHead[124 + 4 * 256];
+    std::memcpy(bandHead, header, headBytes);
+    uint8_t band[3 * 4096];
+    uint8_t* rows = static_cast<size_t>(w) * static_cast<size_t>(width) <= sizeof(band)
+                        ? band
+                        : static_cast<uint8_t*>(OCR_MALLOC(static_cast<size_t>(w) * static_cast<size_t>(width)));
+    if (!rows) return false;
+    const size_t stride = BitmapRowBytes(bpp, width);
+    for (int y = 0, y0 = 0; y0 < height; ++y, y0 += w) {
+        const int32_t bandRows = std::min(w, height - y0);
+        std::memcpy(bandHead + 8, &bandRows, 4);
+        dib_to_grey(bandHead, pixels + stride * static_cast<size_t>(y0), rows, 1);
+        tbl_shrink_grey(bandHead, rows, out + static_cast<size_t>(n) * static_cast<size_t>(y), n, 1, w);
+    }
+    if (rows != band) OCR_FREE(rows);
     return true;
 }
 
@@ -259,7 +301,7 @@ int table_main1(const TableMainArgs& a) {
         greyH = (gh + w - 1) / w;
         greySmall = static_cast<uint8_t*>(OCR_MALLOC(static_cast<size_t>(greyW) * static_cast<size_t>(greyH)));
         if (!greySmall) return done(1);
-        tbl_shrink_grey(a.greyHeader, a.greyPixels, greySmall, greyW, greyH, w);
+        if (!GreyOfBitmap(a.greyHeader, a.greyPixels, gw, gh, w, greySmall, greyW)) return done(8);
         greyRef = tbl_binarize_grey(greySmall, greyW, greyH);
         if (!greyRef) return done(1);
         const size_t bytes = static_cast<size_t>((greyW + 7) / 8) * static_cast<size_t>(greyH);

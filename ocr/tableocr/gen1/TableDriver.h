@@ -1,5 +1,5 @@
-// The first-generation table driver: a 1-bit or grey page in, its tables as
-// HYOU records out. The page values, the tuning set and the mode flags are
+// The first-generation table driver: a 1-bit page, or the bitmap of a colour
+// or grey page (1, 4, 8 or 24 bits), in; its tables as HYOU records out. The page values, the tuning set and the mode flags are
 // process-wide, so one page is extracted at a time.
 #pragma once
 
@@ -9,7 +9,8 @@
 
 // Extracts the tables of the page (the arguments of TableMain1, in order).
 // 0 success (the result all zero when no table was found); 1 memory, or the
-// binarisation of a grey page failed; 8 labelling or the table step failed;
+// binarisation of a grey page failed; 8 labelling or the table step failed,
+// or the page bitmap has a depth or header the grey conversion cannot read;
 // 10 the labelling reduction could not allocate.
 int table_main1(const TableMainArgs& args);
 

@@ -294,9 +294,15 @@ TEST(TableMain1, AGreyPageWithoutTheBinarisationLibraryFails) {
     const auto main1 = reinterpret_cast<TableMain1Fn>(plat::GetProcAddress(lib, "TableMain1"));
     ASSERT_NE(main1, nullptr);
     const int w = 400, h = 300;
-    std::vector<uint8_t> header(40, 0), grey(static_cast<size_t>(w) * h, 255);
+    // A white 24-bit page.
+    std::vector<uint8_t> header(40, 0), grey(static_cast<size_t>(w) * 3 * h, 255);
+    const uint32_t size = 40;
+    const uint16_t planes = 1, bits = 24;
+    std::memcpy(header.data(), &size, 4);
     std::memcpy(header.data() + 4, &w, 4);
     std::memcpy(header.data() + 8, &h, 4);
+    std::memcpy(header.data() + 12, &planes, 2);
+    std::memcpy(header.data() + 14, &bits, 2);
     Bitmap page(w, h), working(w, h);
     HyouResultSet r{};
     EXPECT_EQ(main1(page.px.data(), working.px.data(), w, h, w, 300, &r, 0, header.data(), grey.data(), 0, 0, 0, 0, 0,

@@ -1,6 +1,6 @@
 // Colour pages with a white background through TableMain1's grey path: a
-// ruled form drawn in a colour ink on white, turned into its grey plane by
-// the variant's own conversion, and the cells the library returns against
+// ruled form drawn in a colour ink on white, handed over as its 24-bit
+// bitmap (TableMain1 makes the grey plane), and the cells the library returns against
 // the drawn truth; and the variant's own steps (the grey window, segments
 // as runs, the line-list reduction).
 #include "ocr/base/TrackedAlloc.h"
@@ -40,25 +40,36 @@ struct Tint {
     int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
 };
 
-ColourPage Colour(const Bitmap& page, std::array<uint8_t, 3> bgr, Tint tint = {}) {
+// With a depth of 8 the same page as a bitmap with a three-entry colour
+// table (white, ink, tint).
+ColourPage Colour(const Bitmap& page, std::array<uint8_t, 3> bgr, Tint tint = {}, int depth = 24) {
     ColourPage c;
+    const std::array<uint8_t, 3> paper{255, 255, 255}, tone{235, 215, 200};
     plat::BITMAPINFOHEADER h{};
     h.biSize = sizeof(h);
     h.biWidth = page.w;
     h.biHeight = page.h;
     h.biPlanes = 1;
-    h.biBitCount = 24;
-    c.head.resize(sizeof(h));
+    h.biBitCount = static_cast<plat::WORD>(depth);
+    h.biClrUsed = depth == 8 ? 3 : 0;
+    c.head.resize(sizeof(h) + 4 * h.biClrUsed, 0);
     std::memcpy(c.head.data(), &h, sizeof(h));
-    const size_t stride = (static_cast<size_t>(page.w) * 3 + 3) / 4 * 4;
-    c.bits.assign(stride * static_cast<size_t>(page.h), 255);
+    if (depth == 8) {
+        const std::array<uint8_t, 3>* entries[] = {&paper, &bgr, &tone};
+        for (int i = 0; i < 3; ++i) std::memcpy(c.head.data() + sizeof(h) + 4 * i, entries[i]->data(), 3);
+    }
+    const int bytes = depth / 8;
+    const size_t stride = (static_cast<size_t>(page.w) * bytes + 3) / 4 * 4;
+    c.bits.assign(stride * static_cast<size_t>(page.h), depth == 8 ? 0 : 255);
     for (int y = 0; y < page.h; ++y) {
         uint8_t* row = c.bits.data() + stride * static_cast<size_t>(y);
         const bool tinted = y >= tint.y0 && y <= tint.y1;
         for (int x = 0; x < page.w; ++x) {
-            uint8_t* p = row + 3 * static_cast<size_t>(x);
-            if (page.Get(x, y)) std::memcpy(p, bgr.data(), 3);
-            else if (tinted && x >= tint.x0 && x <= tint.x1) p[0] = 235, p[1] = 215, p[2] = 200;
+            uint8_t* p = row + static_cast<size_t>(bytes) * static_cast<size_t>(x);
+            const bool ink = page.Get(x, y), tone_here = !ink && tinted && x >= tint.x0 && x <= tint.x1;
+            if (depth == 8) *p = ink ? 1 : tone_here ? 2 : 0;
+            else if (ink) std::memcpy(p, bgr.data(), 3);
+            else if (tone_here) std::memcpy(p, tone.data(), 3);
         }
     }
     return c;
@@ -69,18 +80,17 @@ struct GreyExtraction {
     HyouResultSet result{};
 };
 
-// The page's grey plane through TableMain1 (the 1-bit page of the same size
-// is blank: the grey path replaces it).
-GreyExtraction ExtractGrey(const Bitmap& page, std::array<uint8_t, 3> ink, int dpi, int mode = 0, Tint tint = {}) {
+// The colour page through TableMain1, which makes its grey plane (the 1-bit
+// page of the same size is blank: the grey path replaces it).
+GreyExtraction ExtractGrey(const Bitmap& page, std::array<uint8_t, 3> ink, int dpi, int mode = 0, Tint tint = {},
+                           int depth = 24) {
     const TableLibrary& lib = TableLibrary::Get();
     GreyExtraction e;
     if (!lib.main1) return e;
-    const ColourPage c = Colour(page, ink, tint);
-    std::vector<uint8_t> plane(static_cast<size_t>(page.w) * page.h, 0);
-    EXPECT_EQ(prepare_gray_plane(c.head.data(), c.bits.data(), plane.data(), page.w), 0);
+    const ColourPage c = Colour(page, ink, tint, depth);
     Bitmap blank(page.w, page.h), working(page.w, page.h);
     e.rc = lib.main1(blank.px.data(), working.px.data(), page.w, page.h, page.w, dpi, &e.result, 1, c.head.data(),
-                     plane.data(), nullptr, 0, 0, 0, 0, mode);
+                     c.bits.data(), nullptr, 0, 0, 0, 0, mode);
     return e;
 }
 
@@ -99,6 +109,7 @@ struct GreyCase {
     std::array<uint8_t, 3> ink;  // blue, green, red
     int tolerance;               // pixels of the full page, every side of every cell
     bool tintHeader = false;     // the first row band filled with a light colour
+    int depth = 24;              // 24, or 8 with a colour table
 };
 
 TableSpec Form() {
@@ -139,7 +150,7 @@ void CheckGreyForm(const GreyCase& gc) {
     s.height = s.rows.back() + s.dpi / 2;
     const DrawnTable d = DrawTable(s);
     const Tint tint = gc.tintHeader ? Tint{s.cols.front(), s.rows[0], s.cols.back(), s.rows[1]} : Tint{};
-    GreyExtraction e = ExtractGrey(d.page, gc.ink, s.dpi, 0, tint);
+    GreyExtraction e = ExtractGrey(d.page, gc.ink, s.dpi, 0, tint, gc.depth);
     ASSERT_EQ(e.rc, 0);
     ASSERT_EQ(e.result.tableCount, 1);
     const HYOU& t = e.result.tables[0];
@@ -210,6 +221,7 @@ const GreyCase kGreyCases[] = {
      {150, 60, 30},
      2},
     {"TintedHeader", [](TableSpec&) {}, {150, 60, 30}, 2, true},
+    {"ColourTable8Bit", [](TableSpec&) {}, {150, 60, 30}, 2, true, 8},
     {"TextTouchingLines", [](TableSpec& s) { s.touching = true; }, {150, 60, 30}, 2},
     {"Noise", [](TableSpec& s) { s.specks = 3000; }, {150, 60, 30}, 2},
 };
