@@ -317,17 +317,22 @@ uint32_t PairItems(LsSubCellMap* map, LsMergeList* list) {
         else if (CarriesData(map, a, r_ok, r)) first = r;
         LsNeighbourHits nh{};
         fu_neighbour_hits(grid, map, a, &nh);
-        // A neighbour that carries the data wins; then the counts of the
-        // children's matches and other text beside; then the item's shape.
+        // A neighbour that carries the data is the first choice; the counts
+        // of the children's matches and other text beside, then the item's
+        // shape, may override it.
         const int32_t attr = A.flags;
         int32_t target = first;
-        bool unfixed = false;
-        if (target < 0 && attr == 0 && nh.items > 0) {
-            if (d >= 0 && ((nh.right_other && !nh.below_other) || (nh.below_hits > 0 && nh.right_hits == 0))) target = d;
-            else if (r >= 0 && ((nh.below_other && !nh.right_other) || (nh.right_hits > 0 && nh.below_hits == 0)))
+        bool unfixed = false, by_hits = false;
+        if (attr == 0 && nh.items > 0) {
+            if (d >= 0 && ((nh.right_other && !nh.below_other) || (nh.below_hits > 0 && nh.right_hits == 0))) {
+                target = d;
+                by_hits = true;
+            } else if (r >= 0 && ((nh.below_other && !nh.right_other) || (nh.right_hits > 0 && nh.below_hits == 0))) {
                 target = r;
+                by_hits = true;
+            }
         }
-        if (target < 0) {
+        if (!by_hits) {
             const int32_t rows = A.row_last - A.row_first + 1, cols = A.col_last - A.col_first + 1;
             if (2 * cols >= rows) {
                 if ((attr & 4) && d >= 0) {
