@@ -709,7 +709,11 @@ uint32_t ls_list_block2(LsWork* work, const DocStructure* doc, LogicalTree* tree
                 std::swap(h.x1[a], h.x1[b]);
                 std::swap(h.x2[a], h.x2[b]);
             }
-    if (const uint32_t r = fu_list_columns(work, &params, &g, &h)) return r;
+    // A first item without columns of its own gets no string.
+    int32_t skipped = 0;
+    if (const uint32_t r = fu_list_columns(work, &params, &g, &h, &skipped)) return r;
+    if (skipped)
+        for (int32_t k = 0; k < h.count; ++k) items[k] = items[k + 1];
 
     LogicalString* strings[kLsListItemMax];
     const LsConvertNode* owners[kLsListItemMax];

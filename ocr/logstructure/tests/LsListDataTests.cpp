@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -259,6 +260,23 @@ TEST(LsListData2, WithoutAValueTheChildTakesTheRowOfCellsBesideTheItem) {
     ASSERT_EQ(f.Run(), 0u);
     ExpectCellBox(f.First(9), 250, 180, 550, 220, "Total's row of cells");
     EXPECT_EQ(f.First(9)->area_kind, kLogicalAreaCell);
+}
+
+TEST(LsListData2, AHeaderItemWithoutColumnsOfItsOwnIsLeftOut) {
+    // Two items share the first header cell, the first one left of the
+    // table: it has no columns, the others still get theirs.
+    ListForm2 f({100, 140, 180, 220, 260});
+    ASSERT_TRUE(f.ok);
+    for (const auto& [n, c, x] : {std::tuple{2, 0, 40}, std::tuple{4, 0, 110}, std::tuple{6, 2, 410}}) {
+        LsConvertNode& node = *f.cnode_list[static_cast<size_t>(n)];
+        node.state.chosen = f.Cand(n, 0, c, {static_cast<uint16_t>(x), 105, static_cast<uint16_t>(x + 50), 130});
+        node.state.state = 0x11;
+    }
+    ASSERT_EQ(f.Run(), 0u);
+    EXPECT_EQ(f.First(3), nullptr);
+    ASSERT_NE(f.First(5), nullptr);
+    ASSERT_NE(f.First(7), nullptr);
+    EXPECT_EQ(f.First(7)->box.x2, 550);
 }
 
 TEST(LsListData2, MissingArgumentsAreRefused) {
