@@ -814,7 +814,8 @@ uint32_t ls_list_place2(LsWork* work, const DocStructure* doc, LogicalTree* tree
                 takes = a[1] < S->box.y2 && a[3] > S->box.y1 && a[0] >= S->box.x2;
             } else if (mode == 2) {
                 const LsCell* xs = FirstSubCell(c->object);
-                takes = xs && ns && xs->row_first == ns->row_first && xs->row_end == ns->row_end && a[0] >= S->box.x2;
+                takes = xs && ns && c->object->no_cell == 0 && xs->row_first == ns->row_first &&
+                        xs->row_end == ns->row_end && a[0] >= S->box.x2;
             }
             for (int32_t j = 0; takes && j < tree->node_count; ++j) {
                 const LogicalString* other = FirstString(tree->nodes[j]);
@@ -841,9 +842,9 @@ uint32_t ls_list_place2(LsWork* work, const DocStructure* doc, LogicalTree* tree
             C->state.state = 1;
         } else if (mode == 2) {
             const LsCell* ws = FirstSubCell(win->object);
-            if (ws && ns)
-                fu_list_cell_span(work, ns, ws->col_first | static_cast<uint32_t>(ws->row_first) << 16,
-                                  ws->col_end | static_cast<uint32_t>(ws->row_end) << 16, block->col_end, str);
+            if (ws)
+                fu_list_cell_span(work, ws, ws->col_end | static_cast<uint32_t>(ws->row_first) << 16,
+                                  block->col_end | static_cast<uint32_t>(ws->row_end) << 16, block->col_end, str);
         } else if (ns) {
             fu_list_cell_span(work, ns, ns->col_end | static_cast<uint32_t>(ns->row_first) << 16,
                               block->col_end | static_cast<uint32_t>(ns->row_end) << 16, block->col_end, str);

@@ -262,6 +262,40 @@ TEST(LsListData2, WithoutAValueTheChildTakesTheRowOfCellsBesideTheItem) {
     EXPECT_EQ(f.First(9)->area_kind, kLogicalAreaCell);
 }
 
+TEST(LsListData2, AValueInTheItemsRowOfCellsWidensOverTheCellsAfterItsOwn) {
+    // A value in the item's row of cells but off its line: taken by its row
+    // of cells only when it lies in a cell, and widened from its own cell on.
+    for (const int32_t no_cell : {0, 1}) {
+        SCOPED_TRACE(no_cell);
+        ListForm2 f({100, 140, 180, 220, 260}, false);
+        ASSERT_TRUE(f.ok);
+        f.Headers();
+        LsConvertNode& total = *f.cnode_list[8];
+        total.state.chosen = f.Cand(8, 2, 0, {110, 185, 160, 210});
+        total.state.state = 1;
+        f.tree.Cell(f.nodes[8], 110, 185, 160, 210, nullptr, "Total");
+        DocBlock* b = f.doc.TextBlock(f.doc.root());
+        DocChar* five = f.doc.Char(b, nullptr, {300, 211, 320, 218}, {'5'});
+        LsCandidate2* value = f.Cand(9, 2, 1, {300, 211, 320, 218});
+        DocChar* chars[1] = {five};
+        value->object->chars = chars;
+        value->object->num = 1;
+        value->object->no_cell = no_cell;
+        ASSERT_EQ(f.Run(), 0u);
+        const LogicalString* s = f.First(9);
+        EXPECT_EQ(s->area_kind, kLogicalAreaCell);
+        if (no_cell == 0) {
+            ExpectCellBox(s, 400, 180, 550, 220, "the cells after the value's");
+            ASSERT_NE(s->text, nullptr);
+            EXPECT_STREQ(s->text, "5");
+        } else {
+            ExpectCellBox(s, 250, 180, 550, 220, "the item's row of cells");
+            EXPECT_EQ(s->text, nullptr);
+        }
+        EXPECT_EQ(f.nodes[9]->candidate_count, 1u);
+    }
+}
+
 TEST(LsListData2, AHeaderItemWithoutColumnsOfItsOwnIsLeftOut) {
     // Two items share the first header cell, the first one left of the
     // table: it has no columns, the others still get theirs.
