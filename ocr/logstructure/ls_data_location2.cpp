@@ -754,7 +754,7 @@ uint32_t ls_list_block2(LsWork* work, const DocStructure* doc, LogicalTree* tree
             const LsCandidate2* c = l0->cands[q];
             if (!c || c->state.flags != 0 || !c->object || c->object->flags != 0 || c->object->origin != 2) continue;
             int16_t a = 0, b = 0;
-            ls_box_overlap(c->object->e_area, sb, &a, &b);
+            ls_box_overlap(c->object->area, sb, &a, &b);
             if (a <= 900 && b <= 900) continue;
             const int16_t smaller = std::min(a, b);
             if (smaller > best_share) {
@@ -763,7 +763,7 @@ uint32_t ls_list_block2(LsWork* work, const DocStructure* doc, LogicalTree* tree
             }
         }
         if (best) {
-            SetBox(strings[k], best->e_area);
+            SetBox(strings[k], best->area);
             strings[k]->area_kind = kLogicalAreaUndefined;
         }
     }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <random>
 #include <tuple>
@@ -216,6 +217,17 @@ TEST(LsListData2, AGivenAreaMatchingTheBlockGivesTheStringItsBox) {
     ExpectCellBox(f.First(5), 252, 141, 398, 258, "Qty's given area");
     EXPECT_EQ(f.First(5)->area_kind, kLogicalAreaUndefined);
     ExpectCellBox(f.First(3), 100, 140, 250, 260, "Item");
+}
+
+TEST(LsListData2, TheGivenAreasBoxIsTheOneMatchedAndTaken) {
+    ListForm2 f({100, 140, 180, 220, 260});
+    ASSERT_TRUE(f.ok);
+    f.Headers();
+    LsCandidate2* given = f.Cand(5, 1, 1, {252, 141, 398, 258}, 2);
+    const uint16_t elsewhere[4] = {260, 150, 300, 170};
+    std::copy(elsewhere, elsewhere + 4, given->object->e_area);
+    ASSERT_EQ(f.Run(), 0u);
+    ExpectCellBox(f.First(5), 252, 141, 398, 258, "Qty's given area");
 }
 
 TEST(LsListData2, AValueOnTheLineOfARowItemBecomesItsChildsChoice) {
