@@ -211,8 +211,11 @@ struct LsListHeader {
 uint32_t fu_list_block(const LsWork* table, const DocStructure* doc, const LsParams* params, const LsBooking* stats,
                        const int32_t* hist, LsListRange* range, int32_t* head_first, int32_t* head_end);
 // The data columns of each header item over the block, split at the ruled
-// lines between the items. 0, 0x10001, 0x10000 when no split is found.
-uint32_t fu_list_columns(const LsWork* table, const LsParams* params, const LsListRange* range, LsListHeader* header);
+// lines between the items. 0, 0x10001, 0x10000 when no split is found; with
+// `skipped` given, a first item without columns is instead left out of the
+// header and *skipped set to 1.
+uint32_t fu_list_columns(const LsWork* table, const LsParams* params, const LsListRange* range, LsListHeader* header,
+                         int32_t* skipped = nullptr);
 uint32_t fu_list_data_location(const LsWork* table, const DocStructure* doc, LogicalTree* tree, const LsNodeDefSet* defs,
                                const LsParams* params, const LsBooking* stats);
 uint32_t fu_list_data_range(const LsWork* table, const DocStructure* doc, LogicalTree* tree, const LsParams* params,

@@ -116,8 +116,8 @@ bool UsedAt(const LsWork* t, int32_t r, int32_t c, int* state) {
 }
 
 void ColumnBoundaries(const LsWork* t, const LsParams* params, const LsRuleProfiles& p, int32_t full, int32_t thr,
-                      LsListHeader* h, bool* bad) {
-    const int32_t n = h->count;
+                      LsListHeader* h, bool* bad, int32_t* skipped) {
+    int32_t n = h->count;
     for (int32_t k = 0; k + 1 < n; ++k) {
         const LsCell* a = h->cells[k];
         const LsCell* b = h->cells[k + 1];
@@ -145,8 +145,20 @@ void ColumnBoundaries(const LsWork* t, const LsParams* params, const LsRuleProfi
         }
     }
     if (n >= 2 && h->right[0] == 0) {
-        *bad = true;
-        return;
+        if (!skipped) {
+            *bad = true;
+            return;
+        }
+        // The first item has no columns of its own: it is left out.
+        for (int32_t k = 0; k + 1 < n; ++k) {
+            h->cells[k] = h->cells[k + 1];
+            h->x1[k] = h->x1[k + 1];
+            h->x2[k] = h->x2[k + 1];
+            h->left[k] = h->left[k + 1];
+            h->right[k] = h->right[k + 1];
+        }
+        h->count = --n;
+        *skipped = 1;
     }
     const LsCell* s0 = h->cells[0];
     int32_t l0 = n == 1 ? s0->col_first : (s0->col_first < h->right[0] - 1 ? s0->col_first : h->right[0] - 1);
@@ -424,7 +436,8 @@ uint32_t fu_list_block(const LsWork* t, const DocStructure* doc, const LsParams*
     return 0;
 }
 
-uint32_t fu_list_columns(const LsWork* t, const LsParams* params, const LsListRange* range, LsListHeader* h) {
+uint32_t fu_list_columns(const LsWork* t, const LsParams* params, const LsListRange* range, LsListHeader* h,
+                         int32_t* skipped) {
     using namespace fu_list;
     if (h->count <= 0) return 0;
     Profiles prof;
@@ -439,7 +452,8 @@ uint32_t fu_list_columns(const LsWork* t, const LsParams* params, const LsListRa
         if (p.through_rows[r] + 2 >= max_cross) ++full;
     const int32_t thr = full < params->match.rule_slack ? INT_MAX : full - params->match.rule_slack;
     bool bad = false;
-    ColumnBoundaries(t, params, p, full, thr, h, &bad);
+    if (skipped) *skipped = 0;
+    ColumnBoundaries(t, params, p, full, thr, h, &bad, skipped);
     return bad ? kLsMissing : 0;
 }
 

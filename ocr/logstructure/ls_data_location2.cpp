@@ -317,17 +317,22 @@ uint32_t PairItems(LsSubCellMap* map, LsMergeList* list) {
         else if (CarriesData(map, a, r_ok, r)) first = r;
         LsNeighbourHits nh{};
         fu_neighbour_hits(grid, map, a, &nh);
-        // A neighbour that carries the data wins; then the counts of the
-        // children's matches and other text beside; then the item's shape.
+        // A neighbour that carries the data is the first choice; the counts
+        // of the children's matches and other text beside, then the item's
+        // shape, may override it.
         const int32_t attr = A.flags;
         int32_t target = first;
-        bool unfixed = false;
-        if (target < 0 && attr == 0 && nh.items > 0) {
-            if (d >= 0 && ((nh.right_other && !nh.below_other) || (nh.below_hits > 0 && nh.right_hits == 0))) target = d;
-            else if (r >= 0 && ((nh.below_other && !nh.right_other) || (nh.right_hits > 0 && nh.below_hits == 0)))
+        bool unfixed = false, by_hits = false;
+        if (attr == 0 && nh.items > 0) {
+            if (d >= 0 && ((nh.right_other && !nh.below_other) || (nh.below_hits > 0 && nh.right_hits == 0))) {
+                target = d;
+                by_hits = true;
+            } else if (r >= 0 && ((nh.below_other && !nh.right_other) || (nh.right_hits > 0 && nh.below_hits == 0))) {
                 target = r;
+                by_hits = true;
+            }
         }
-        if (target < 0) {
+        if (!by_hits) {
             const int32_t rows = A.row_last - A.row_first + 1, cols = A.col_last - A.col_first + 1;
             if (2 * cols >= rows) {
                 if ((attr & 4) && d >= 0) {
@@ -704,7 +709,11 @@ uint32_t ls_list_block2(LsWork* work, const DocStructure* doc, LogicalTree* tree
                 std::swap(h.x1[a], h.x1[b]);
                 std::swap(h.x2[a], h.x2[b]);
             }
-    if (const uint32_t r = fu_list_columns(work, &params, &g, &h)) return r;
+    // A first item without columns of its own gets no string.
+    int32_t skipped = 0;
+    if (const uint32_t r = fu_list_columns(work, &params, &g, &h, &skipped)) return r;
+    if (skipped)
+        for (int32_t k = 0; k < h.count; ++k) items[k] = items[k + 1];
 
     LogicalString* strings[kLsListItemMax];
     const LsConvertNode* owners[kLsListItemMax];
@@ -745,7 +754,7 @@ uint32_t ls_list_block2(LsWork* work, const DocStructure* doc, LogicalTree* tree
             const LsCandidate2* c = l0->cands[q];
             if (!c || c->state.flags != 0 || !c->object || c->object->flags != 0 || c->object->origin != 2) continue;
             int16_t a = 0, b = 0;
-            ls_box_overlap(c->object->e_area, sb, &a, &b);
+            ls_box_overlap(c->object->area, sb, &a, &b);
             if (a <= 900 && b <= 900) continue;
             const int16_t smaller = std::min(a, b);
             if (smaller > best_share) {
@@ -754,7 +763,7 @@ uint32_t ls_list_block2(LsWork* work, const DocStructure* doc, LogicalTree* tree
             }
         }
         if (best) {
-            SetBox(strings[k], best->e_area);
+            SetBox(strings[k], best->area);
             strings[k]->area_kind = kLogicalAreaUndefined;
         }
     }
@@ -805,7 +814,8 @@ uint32_t ls_list_place2(LsWork* work, const DocStructure* doc, LogicalTree* tree
                 takes = a[1] < S->box.y2 && a[3] > S->box.y1 && a[0] >= S->box.x2;
             } else if (mode == 2) {
                 const LsCell* xs = FirstSubCell(c->object);
-                takes = xs && ns && xs->row_first == ns->row_first && xs->row_end == ns->row_end && a[0] >= S->box.x2;
+                takes = xs && ns && c->object->no_cell == 0 && xs->row_first == ns->row_first &&
+                        xs->row_end == ns->row_end && a[0] >= S->box.x2;
             }
             for (int32_t j = 0; takes && j < tree->node_count; ++j) {
                 const LogicalString* other = FirstString(tree->nodes[j]);
@@ -832,9 +842,9 @@ uint32_t ls_list_place2(LsWork* work, const DocStructure* doc, LogicalTree* tree
             C->state.state = 1;
         } else if (mode == 2) {
             const LsCell* ws = FirstSubCell(win->object);
-            if (ws && ns)
-                fu_list_cell_span(work, ns, ws->col_first | static_cast<uint32_t>(ws->row_first) << 16,
-                                  ws->col_end | static_cast<uint32_t>(ws->row_end) << 16, block->col_end, str);
+            if (ws)
+                fu_list_cell_span(work, ws, ws->col_end | static_cast<uint32_t>(ws->row_first) << 16,
+                                  block->col_end | static_cast<uint32_t>(ws->row_end) << 16, block->col_end, str);
         } else if (ns) {
             fu_list_cell_span(work, ns, ns->col_end | static_cast<uint32_t>(ns->row_first) << 16,
                               block->col_end | static_cast<uint32_t>(ns->row_end) << 16, block->col_end, str);

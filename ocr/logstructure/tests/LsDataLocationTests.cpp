@@ -675,6 +675,36 @@ TEST(LsDataLocation2, TheDataNodesExpectedDirectionChoosesBetweenRightAndBelow) 
     }
 }
 
+TEST(LsDataLocation2, DataReadOnTheRightYieldsToTheRulesThatChooseBelow) {
+    // One data child of the item was read on the right, the other has no
+    // string yet. Without a direction the other text on the right sends the
+    // item below; an expected direction 1 does the same.
+    for (const int32_t direction : {0, 1}) {
+        SCOPED_TRACE(direction);
+        lstest::Map2 map(2, 2, 100, 40, 16);
+        Items2 f;
+        LogicalNode* it = f.Item(map, 10, 8, 60, 32);
+        f.Item(map, 110, 48, 160, 72);
+        LogicalNode* read = f.tree.Node(it, 1, 200);
+        map.Put(f.tree.Cell(read, 110, 8, 150, 32, nullptr, "42"));
+        LsParams2Match match{};
+        match.spare[0] = direction;
+        MetaNode item{}, data{};
+        item.id = 10;
+        data.id = 100;
+        data.kind = 1;
+        data.params.match = &match;
+        MetaNode* list[2] = {&item, &data};
+        MetaLogicalStructure meta{};
+        meta.nodes = list;
+        meta.node_count = 2;
+        ASSERT_EQ(FU_FixDataLocation2(nullptr, map.get(), 1, nullptr, &f.defaults, &f.booking, f.tree.get(), &meta,
+                                      nullptr, f.tree.get()->node_count),
+                  0u);
+        ExpectCellString(f.data[0], map.Doc(1, 0), map.Doc(1, 0));
+    }
+}
+
 TEST(LsDataLocation2, TablesAreFixedInOrderAndBadInputIsRefused) {
     Items2 f;
     EXPECT_EQ(FU_FixDataLocation2(nullptr, nullptr, 1, nullptr, &f.defaults, &f.booking, f.tree.get(), nullptr, nullptr,

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -217,6 +219,17 @@ TEST(LsListData2, AGivenAreaMatchingTheBlockGivesTheStringItsBox) {
     ExpectCellBox(f.First(3), 100, 140, 250, 260, "Item");
 }
 
+TEST(LsListData2, TheGivenAreasBoxIsTheOneMatchedAndTaken) {
+    ListForm2 f({100, 140, 180, 220, 260});
+    ASSERT_TRUE(f.ok);
+    f.Headers();
+    LsCandidate2* given = f.Cand(5, 1, 1, {252, 141, 398, 258}, 2);
+    const uint16_t elsewhere[4] = {260, 150, 300, 170};
+    std::copy(elsewhere, elsewhere + 4, given->object->e_area);
+    ASSERT_EQ(f.Run(), 0u);
+    ExpectCellBox(f.First(5), 252, 141, 398, 258, "Qty's given area");
+}
+
 TEST(LsListData2, AValueOnTheLineOfARowItemBecomesItsChildsChoice) {
     // Headers without data nodes of their own: the block stays free for the
     // rows' items.
@@ -259,6 +272,57 @@ TEST(LsListData2, WithoutAValueTheChildTakesTheRowOfCellsBesideTheItem) {
     ASSERT_EQ(f.Run(), 0u);
     ExpectCellBox(f.First(9), 250, 180, 550, 220, "Total's row of cells");
     EXPECT_EQ(f.First(9)->area_kind, kLogicalAreaCell);
+}
+
+TEST(LsListData2, AValueInTheItemsRowOfCellsWidensOverTheCellsAfterItsOwn) {
+    // A value in the item's row of cells but off its line: taken by its row
+    // of cells only when it lies in a cell, and widened from its own cell on.
+    for (const int32_t no_cell : {0, 1}) {
+        SCOPED_TRACE(no_cell);
+        ListForm2 f({100, 140, 180, 220, 260}, false);
+        ASSERT_TRUE(f.ok);
+        f.Headers();
+        LsConvertNode& total = *f.cnode_list[8];
+        total.state.chosen = f.Cand(8, 2, 0, {110, 185, 160, 210});
+        total.state.state = 1;
+        f.tree.Cell(f.nodes[8], 110, 185, 160, 210, nullptr, "Total");
+        DocBlock* b = f.doc.TextBlock(f.doc.root());
+        DocChar* five = f.doc.Char(b, nullptr, {300, 211, 320, 218}, {'5'});
+        LsCandidate2* value = f.Cand(9, 2, 1, {300, 211, 320, 218});
+        DocChar* chars[1] = {five};
+        value->object->chars = chars;
+        value->object->num = 1;
+        value->object->no_cell = no_cell;
+        ASSERT_EQ(f.Run(), 0u);
+        const LogicalString* s = f.First(9);
+        EXPECT_EQ(s->area_kind, kLogicalAreaCell);
+        if (no_cell == 0) {
+            ExpectCellBox(s, 400, 180, 550, 220, "the cells after the value's");
+            ASSERT_NE(s->text, nullptr);
+            EXPECT_STREQ(s->text, "5");
+        } else {
+            ExpectCellBox(s, 250, 180, 550, 220, "the item's row of cells");
+            EXPECT_EQ(s->text, nullptr);
+        }
+        EXPECT_EQ(f.nodes[9]->candidate_count, 1u);
+    }
+}
+
+TEST(LsListData2, AHeaderItemWithoutColumnsOfItsOwnIsLeftOut) {
+    // Two items share the first header cell, the first one left of the
+    // table: it has no columns, the others still get theirs.
+    ListForm2 f({100, 140, 180, 220, 260});
+    ASSERT_TRUE(f.ok);
+    for (const auto& [n, c, x] : {std::tuple{2, 0, 40}, std::tuple{4, 0, 110}, std::tuple{6, 2, 410}}) {
+        LsConvertNode& node = *f.cnode_list[static_cast<size_t>(n)];
+        node.state.chosen = f.Cand(n, 0, c, {static_cast<uint16_t>(x), 105, static_cast<uint16_t>(x + 50), 130});
+        node.state.state = 0x11;
+    }
+    ASSERT_EQ(f.Run(), 0u);
+    EXPECT_EQ(f.First(3), nullptr);
+    ASSERT_NE(f.First(5), nullptr);
+    ASSERT_NE(f.First(7), nullptr);
+    EXPECT_EQ(f.First(7)->box.x2, 550);
 }
 
 TEST(LsListData2, MissingArgumentsAreRefused) {
