@@ -14,15 +14,16 @@
 
 namespace lsconv {
 
-// A definition root -> item (10) -> data (11), made through the exports.
+// A definition root -> item (10) -> data (11), made through the exports;
+// the item's word is `keyword`.
 struct Definition {
     MetaLogicalStructure* m = nullptr;
     LsParams2 defaults{};
-    Definition() {
+    explicit Definition(const char* keyword = "Total") {
         EXPECT_EQ(ls_make_params2(&defaults), 0u);
         EXPECT_EQ(yobl_ocr_meta_logical_structure_make_root_node(&m, &defaults), 0u);
         LogicalString s{};
-        s.keyword = const_cast<char*>("Total");
+        s.keyword = const_cast<char*>(keyword);
         LogicalString* strings[] = {&s};
         LogicalCandidate g{strings, 1};
         LogicalCandidate* groups[] = {&g};

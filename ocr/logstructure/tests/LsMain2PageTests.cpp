@@ -20,6 +20,7 @@
 #include "ocr/logstructure/LsMetaStructure.h"
 #include "ocr/logstructure/LsParams2.h"
 #include "ocr/logstructure/LsServices.h"
+#include "ocr/logstructure/tests/LsConvertFixture.h"
 #include "ocr/logstructure/tests/LsTestDoc.h"
 
 #include <gtest/gtest.h>
@@ -37,33 +38,8 @@ constexpr int kLabelX = 160, kValueX = 660, kRowY = 480;
 
 
 // root -> item "TOTAL" -> its data node.
-struct Definition {
-    MetaLogicalStructure* m = nullptr;
-    LsParams2 defaults{};
-    Definition() {
-        EXPECT_EQ(ls_make_params2(&defaults), 0u);
-        EXPECT_EQ(yobl_ocr_meta_logical_structure_make_root_node(&m, &defaults), 0u);
-        LogicalString s{};
-        s.keyword = const_cast<char*>("TOTAL");
-        LogicalString* strings[] = {&s};
-        LogicalCandidate g{strings, 1};
-        LogicalCandidate* groups[] = {&g};
-        LogicalNode n{};
-        n.candidates = groups;
-        n.candidate_count = 1;
-        EXPECT_EQ(yobl_ocr_meta_logical_structure_partial_adding_tuple(nullptr, m, &n, &n, 0), 0u);
-    }
-    ~Definition() {
-        EXPECT_EQ(yobl_ocr_meta_logical_structure_partial_delete_node(m, 10), 0u);
-        ls_params_clear(&m->root->params);
-        OCR_FREE(m->root->name);
-        OCR_FREE(m->root);
-        OCR_FREE(m->nodes);
-        OCR_FREE(m->strings);
-        ls_params_clear(&m->defaults);
-        OCR_FREE(m);
-        ls_params_clear(&defaults);
-    }
+struct Definition : lsconv::Definition {
+    Definition() : lsconv::Definition("TOTAL") {}
 };
 
 class LsMain2Page : public ocrtest::StartedEngine {
