@@ -17,21 +17,6 @@ constexpr int32_t kRound = 100;
 
 int32_t EntryCeilDiv(int32_t a, int32_t b) { return (a + b - 1) / b; }
 
-void FreeEntryCandidates(KeywordPattern& p) {
-    for (int32_t c = 0; p.chars && c < p.char_count; ++c) {
-        OCR_FREE(p.chars[c].candidates);
-        OCR_FREE(p.chars[c].ranks);
-        p.chars[c].candidates = nullptr;
-        p.chars[c].ranks = nullptr;
-        p.chars[c].candidate_count = 0;
-    }
-    OCR_FREE(p.candidates);
-    OCR_FREE(p.ranks);
-    p.candidates = nullptr;
-    p.ranks = nullptr;
-    p.candidate_total = 0;
-}
-
 bool Flatten(KeywordPattern& p) {
     OCR_FREE(p.candidates);
     p.candidates = nullptr;
@@ -80,15 +65,6 @@ int AppendChars(const DocumentStructure* doc, KeywordDataSpec* data) {
     return 0;
 }
 
-int32_t EntryCharOf(const KeywordPattern& p, int32_t position) {
-    int32_t end = 0;
-    for (int32_t c = 0; c < p.char_count; ++c) {
-        end += p.chars[c].candidate_count;
-        if (position < end) return c;
-    }
-    return -1;
-}
-
 // All cliques of a pattern over its candidate rounds, as flattened
 // candidate positions each ended by -1.
 int RoundCliques(const ExtractWordEntry* entries, int32_t resolution, const KeywordPattern& p,
@@ -135,7 +111,7 @@ int RoundCliques(const ExtractWordEntry* entries, int32_t resolution, const Keyw
 
 void Fill(KeywordPattern& p, int32_t o, const kwtext::TrackedList<int32_t>& cliques, size_t from, size_t to) {
     for (size_t m = from; m < to; ++m) {
-        const int32_t c = EntryCharOf(p, cliques[m]);
+        const int32_t c = pattern_char_of_position(&p, cliques[m]);
         if (c < 0 || p.chars[c].matched_index[o] >= 0) continue;
         p.chars[c].matched_index[o] = p.candidates[cliques[m]];
         p.chars[c].matched_rank[o] = 0;
@@ -241,12 +217,12 @@ int add_extract_word_number(const DocumentStructure*, KeywordDataSpec* data) { r
 
 int label_extract_words(const ExtractWordEntry* entries, int32_t entry_count, KeywordPattern* patterns, int32_t count) {
     auto fail = [&]() {
-        for (int32_t k = 0; k < count; ++k) FreeEntryCandidates(patterns[k]);
+        for (int32_t k = 0; k < count; ++k) free_pattern_candidates(&patterns[k]);
         return 0x10001;
     };
     for (int32_t k = 0; k < count; ++k) {
         KeywordPattern& p = patterns[k];
-        FreeEntryCandidates(p);
+        free_pattern_candidates(&p);
         for (int32_t c = 0; c < p.char_count; ++c) {
             PatternChar& pc = p.chars[c];
             const uint16_t want = pc.code ? to_fullwidth_char(pc.code) : 0;

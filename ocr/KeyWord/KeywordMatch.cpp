@@ -17,21 +17,6 @@ constexpr int32_t kChunk = 100;
 
 const OcrBox& MatchBox(const DocumentStructure* doc, int32_t i) { return doc->chars[i]->box; }
 
-void FreeCandidates(KeywordPattern& p) {
-    for (int32_t c = 0; p.chars && c < p.char_count; ++c) {
-        OCR_FREE(p.chars[c].candidates);
-        OCR_FREE(p.chars[c].ranks);
-        p.chars[c].candidates = nullptr;
-        p.chars[c].ranks = nullptr;
-        p.chars[c].candidate_count = 0;
-    }
-    OCR_FREE(p.candidates);
-    OCR_FREE(p.ranks);
-    p.candidates = nullptr;
-    p.ranks = nullptr;
-    p.candidate_total = 0;
-}
-
 void FreeOccurrences(KeywordPattern& p) {
     for (int32_t c = 0; p.chars && c < p.char_count; ++c) {
         OCR_FREE(p.chars[c].matched_index);
@@ -53,15 +38,6 @@ void FreeOccurrences(KeywordPattern& p) {
 }
 
 // The pattern character whose candidate range holds the flattened position.
-int32_t CharOfPosition(const KeywordPattern& p, int32_t position) {
-    int32_t end = 0;
-    for (int32_t c = 0; c < p.char_count; ++c) {
-        end += p.chars[c].candidate_count;
-        if (position < end) return c;
-    }
-    return -1;
-}
-
 void Compat(const DocumentStructure* doc, const KeywordPattern* pattern, int32_t tolerance, int32_t gap_factor,
             const int32_t* blocks, int32_t* matrix, bool vertical) {
     const int32_t v = pattern->candidate_total;
@@ -106,6 +82,32 @@ int32_t CeilPermille(int32_t permille, int32_t n) { return (permille * n + 999) 
 
 }  // namespace
 
+void free_pattern_candidates(KeywordPattern* pattern) {
+    KeywordPattern& p = *pattern;
+    for (int32_t c = 0; p.chars && c < p.char_count; ++c) {
+        OCR_FREE(p.chars[c].candidates);
+        OCR_FREE(p.chars[c].ranks);
+        p.chars[c].candidates = nullptr;
+        p.chars[c].ranks = nullptr;
+        p.chars[c].candidate_count = 0;
+    }
+    OCR_FREE(p.candidates);
+    OCR_FREE(p.ranks);
+    p.candidates = nullptr;
+    p.ranks = nullptr;
+    p.candidate_total = 0;
+}
+
+int32_t pattern_char_of_position(const KeywordPattern* pattern, int32_t position) {
+    const KeywordPattern& p = *pattern;
+    int32_t end = 0;
+    for (int32_t c = 0; c < p.char_count; ++c) {
+        end += p.chars[c].candidate_count;
+        if (position < end) return c;
+    }
+    return -1;
+}
+
 bool alloc_occurrences(KeywordPattern* p, int32_t n) {
     FreeOccurrences(*p);
     if (n <= 0) return true;
@@ -127,7 +129,7 @@ bool alloc_occurrences(KeywordPattern* p, int32_t n) {
 }
 
 void clear_pattern_results(KeywordPattern* pattern) {
-    FreeCandidates(*pattern);
+    free_pattern_candidates(pattern);
     FreeOccurrences(*pattern);
     pattern->longest = 0;
 }
@@ -136,12 +138,12 @@ int label_pattern_chars(const DocumentStructure* doc, KeywordPattern* patterns, 
     const int ranks = mode == 4 ? 3 : 2;
     const int32_t n = static_cast<int32_t>(doc->char_count);
     auto fail = [&]() {
-        for (int32_t k = 0; k < count; ++k) FreeCandidates(patterns[k]);
+        for (int32_t k = 0; k < count; ++k) free_pattern_candidates(&patterns[k]);
         return 0x10001;
     };
     for (int32_t k = 0; k < count; ++k) {
         KeywordPattern& p = patterns[k];
-        FreeCandidates(p);
+        free_pattern_candidates(&p);
         for (int32_t c = 0; c < p.char_count; ++c) {
             PatternChar& pc = p.chars[c];
             const uint16_t want = to_fullwidth_char(pc.code);
@@ -263,7 +265,7 @@ int estimate_consistency(const DocumentStructure* doc, int32_t resolution, Keywo
             if (static_cast<int32_t>(e - i) >= need) {
                 for (size_t m = i; m < e; ++m) {
                     const int32_t pos = cliques[m];
-                    const int32_t c = CharOfPosition(p, pos);
+                    const int32_t c = pattern_char_of_position(&p, pos);
                     if (c < 0 || p.chars[c].matched_index[o] >= 0) continue;
                     p.chars[c].matched_index[o] = p.candidates[pos];
                     p.chars[c].matched_rank[o] = p.ranks ? p.ranks[pos] : 0;

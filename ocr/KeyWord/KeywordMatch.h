@@ -37,6 +37,12 @@ void extend_vertical_occurrence_ends(KeywordPattern* patterns, int32_t count, co
 bool alloc_occurrences(KeywordPattern* pattern, int32_t n);
 // Releases a pattern's candidate lists and occurrences.
 void clear_pattern_results(KeywordPattern* pattern);
+// Releases the candidate lists of a pattern's characters and its flattened
+// list, leaving the counts 0.
+void free_pattern_candidates(KeywordPattern* pattern);
+// The character a position of the flattened candidate list belongs to; -1
+// past the end.
+int32_t pattern_char_of_position(const KeywordPattern* pattern, int32_t position);
 
 // The two-level search of words printed over several lines (columns):
 // pieces within a line as cliques of candidates, then pieces that continue

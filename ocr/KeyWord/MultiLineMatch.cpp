@@ -20,15 +20,6 @@ struct Segment {
     int32_t block;
 };
 
-int32_t MultiCharOf(const KeywordPattern& p, int32_t position) {
-    int32_t end = 0;
-    for (int32_t c = 0; c < p.char_count; ++c) {
-        end += p.chars[c].candidate_count;
-        if (position < end) return c;
-    }
-    return -1;
-}
-
 // The cliques of the sub-matrix of the given nodes, appended to out as node
 // lists (translated through nodes) each ended by -1. false without memory.
 bool ChunkCliques(const int32_t* matrix, int64_t stride, const int32_t* nodes, int32_t m, int32_t* sub,
@@ -163,7 +154,7 @@ int estimate_consistency_multiline(const DocumentStructure* doc, int32_t resolut
                 const Segment& seg = segments[occurrences[s]];
                 for (int32_t j = 0; j < seg.size; ++j) {
                     const int32_t pos = members[seg.first + j];
-                    const int32_t c = MultiCharOf(p, pos);
+                    const int32_t c = pattern_char_of_position(&p, pos);
                     if (c < next_char) continue;
                     if (!mapped.Push(c) || !mapped.Push(pos)) return false;
                     next_char = c + 1;
