@@ -51,43 +51,6 @@ const char kYen[] = "*\x89\x7e";                                // *円
 // two lines.
 const std::vector<std::u32string> kForm = {U"金額 12345円", U"2024年5月10日", U"注文番号 3141", U"5926"};
 
-// The drawn page as a bottom-up 24-bit DIB (black text on white).
-std::vector<uint8_t> Dib24(const DrawnPage& p) {
-    const size_t stride = (static_cast<size_t>(p.width) * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> dib(40 + stride * p.height, 0xFF);
-    std::fill_n(dib.begin(), 40, 0);
-    const uint32_t header = 40;
-    const uint16_t planes = 1, bits = 24;
-    std::memcpy(&dib[0], &header, 4);
-    std::memcpy(&dib[4], &p.width, 4);
-    std::memcpy(&dib[8], &p.height, 4);
-    std::memcpy(&dib[12], &planes, 2);
-    std::memcpy(&dib[14], &bits, 2);
-    for (int y = 0; y < p.height; ++y) {
-        uint8_t* row = &dib[40 + stride * (p.height - 1 - y)];
-        for (int x = 0; x < p.width; ++x)
-            if (p.bits[static_cast<size_t>(y) * p.row_bytes + x / 8] & (0x80 >> (x % 8))) std::memset(row + 3 * x, 0, 3);
-    }
-    return dib;
-}
-
-// The same page as a bottom-up 1-bit DIB (palette white, black).
-std::vector<uint8_t> Dib1(const DrawnPage& p) {
-    const int stride = (p.width + 31) / 32 * 4;
-    std::vector<uint8_t> d(48 + static_cast<size_t>(stride) * p.height, 0);
-    const int32_t v[] = {40, p.width, p.height};
-    std::memcpy(d.data(), v, sizeof v);
-    d[12] = 1, d[14] = 1;
-    const int32_t ppm = static_cast<int32_t>(p.dpi * 100 / 2.54 + 0.5);
-    std::memcpy(d.data() + 24, &ppm, 4);
-    std::memcpy(d.data() + 28, &ppm, 4);
-    d[40] = d[41] = d[42] = 0xFF;
-    for (int y = 0; y < p.height; ++y)
-        std::memcpy(d.data() + 48 + static_cast<size_t>(p.height - 1 - y) * stride,
-                    p.bits.data() + static_cast<size_t>(y) * p.row_bytes, static_cast<size_t>(stride));
-    return d;
-}
-
 InkBox Union(const std::vector<InkBox>& boxes, size_t from, size_t to) {
     InkBox b;
     for (size_t i = from; i < to && i < boxes.size(); ++i) b.Add(boxes[i]);
@@ -196,9 +159,9 @@ protected:
         const ocrtest::PageDrawer drawer(kFace);
         if (!drawer.ok()) return;
         page_ = new DrawnPage(drawer.Draw(kForm, 14, 300, false));
-        dib_ = new std::vector<uint8_t>(Dib24(*page_));
+        dib_ = new std::vector<uint8_t>(ocrtest::PageDib24(*page_));
         // One recognition of the form serves the area searches.
-        bilevel_ = new std::vector<uint8_t>(Dib1(*page_));
+        bilevel_ = new std::vector<uint8_t>(ocrtest::PageDib(*page_));
         const auto segment = engine_->Entry<SegmentFn>("yobl_ocr_segment_color_recognition");
         if (!segment) return;
         DocumentOptions options = Options();
@@ -371,7 +334,7 @@ TEST_F(WordExports, AMultiLineItemWordSpansItsPieces) {
     const ocrtest::PageDrawer drawer(kFace);
     ASSERT_TRUE(drawer.ok());
     const DrawnPage page = drawer.Draw({U"注文", U"番号"}, 14, 300, false);
-    const std::vector<uint8_t> dib = Dib1(page);
+    const std::vector<uint8_t> dib = ocrtest::PageDib(page);
     DocumentOptions options = Options();
     options.direction = 4;
     options.flags = 15;
@@ -456,7 +419,7 @@ TEST_F(WordExports, AnItemWordInAColumnIsFoundVertically) {
     const ocrtest::PageDrawer drawer(kFace);
     ASSERT_TRUE(drawer.ok());
     const DrawnPage page = drawer.Draw({U"注文番号", U"金額"}, 14, 300, true);
-    const std::vector<uint8_t> dib = Dib1(page);
+    const std::vector<uint8_t> dib = ocrtest::PageDib(page);
     DocumentOptions options = Options();
     options.direction = 4;
     options.flags = 15;

@@ -38,25 +38,6 @@ const char kAbsent[] = "\x90\x85\x91\xb0\x8a\xd9";            // 水族館
 
 const std::vector<std::u32string> kCard = {U"株式会社 山田商事", U"営業部 部長", U"TEL 03 1234 5678"};
 
-std::vector<uint8_t> Dib24(const DrawnPage& p) {
-    const size_t stride = (static_cast<size_t>(p.width) * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> dib(40 + stride * p.height, 0xFF);
-    std::fill_n(dib.begin(), 40, 0);
-    const uint32_t header = 40;
-    const uint16_t planes = 1, bits = 24;
-    std::memcpy(&dib[0], &header, 4);
-    std::memcpy(&dib[4], &p.width, 4);
-    std::memcpy(&dib[8], &p.height, 4);
-    std::memcpy(&dib[12], &planes, 2);
-    std::memcpy(&dib[14], &bits, 2);
-    for (int y = 0; y < p.height; ++y) {
-        uint8_t* row = &dib[40 + stride * (p.height - 1 - y)];
-        for (int x = 0; x < p.width; ++x)
-            if (p.bits[static_cast<size_t>(y) * p.row_bytes + x / 8] & (0x80 >> (x % 8))) std::memset(row + 3 * x, 0, 3);
-    }
-    return dib;
-}
-
 TEST(MeishiPage, RanksTheCardsOfTheDatabase) {
     ocrtest::Orientocr engine;
     ASSERT_NE(engine.module, nullptr);
@@ -78,7 +59,7 @@ TEST(MeishiPage, RanksTheCardsOfTheDatabase) {
     const ocrtest::PageDrawer drawer(KORVANE_HELD_OUT_JAPANESE_FACE);
     ASSERT_TRUE(drawer.ok());
     const DrawnPage card = drawer.Draw(kCard, 14, 300, false);
-    const std::vector<uint8_t> dib = Dib24(card);
+    const std::vector<uint8_t> dib = ocrtest::PageDib24(card);
     DocumentImage image{sizeof(DocumentImage),
                         dib.data(),
                         card.dpi,

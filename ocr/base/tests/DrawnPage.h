@@ -158,4 +158,24 @@ inline double Matched(const std::string& read, const std::string& truth) {
     return truth.empty() ? 0.0 : static_cast<double>(t[read.size()][truth.size()]) / truth.size();
 }
 
+// The page as a bottom-up 24-bit DIB, black on white.
+inline std::vector<uint8_t> PageDib24(const DrawnPage& p) {
+    const size_t stride = (static_cast<size_t>(p.width) * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> dib(40 + stride * p.height, 0xFF);
+    std::fill_n(dib.begin(), 40, 0);
+    const uint32_t header = 40;
+    const uint16_t planes = 1, bits = 24;
+    std::memcpy(&dib[0], &header, 4);
+    std::memcpy(&dib[4], &p.width, 4);
+    std::memcpy(&dib[8], &p.height, 4);
+    std::memcpy(&dib[12], &planes, 2);
+    std::memcpy(&dib[14], &bits, 2);
+    for (int y = 0; y < p.height; ++y) {
+        uint8_t* row = &dib[40 + stride * (p.height - 1 - y)];
+        for (int x = 0; x < p.width; ++x)
+            if (p.bits[static_cast<size_t>(y) * p.row_bytes + x / 8] & (0x80 >> (x % 8))) std::memset(row + 3 * x, 0, 3);
+    }
+    return dib;
+}
+
 }  // namespace ocrtest

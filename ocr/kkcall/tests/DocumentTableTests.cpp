@@ -60,26 +60,6 @@ Form MakeForm(const DrawnPage& text, int pad) {
     return f;
 }
 
-// The page as a bottom-up 24-bit DIB (black on white).
-std::vector<uint8_t> Dib24(const DrawnPage& p) {
-    const size_t stride = (static_cast<size_t>(p.width) * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> dib(40 + stride * p.height, 0xFF);
-    std::fill_n(dib.begin(), 40, 0);
-    const uint32_t header = 40;
-    const uint16_t planes = 1, bits = 24;
-    std::memcpy(&dib[0], &header, 4);
-    std::memcpy(&dib[4], &p.width, 4);
-    std::memcpy(&dib[8], &p.height, 4);
-    std::memcpy(&dib[12], &planes, 2);
-    std::memcpy(&dib[14], &bits, 2);
-    for (int y = 0; y < p.height; ++y) {
-        uint8_t* row = &dib[40 + stride * (p.height - 1 - y)];
-        for (int x = 0; x < p.width; ++x)
-            if (p.bits[static_cast<size_t>(y) * p.row_bytes + x / 8] & (0x80 >> (x % 8))) std::memset(row + 3 * x, 0, 3);
-    }
-    return dib;
-}
-
 // The page as a bottom-up 1-bit DIB (palette white, black; 1 = black).
 std::vector<uint8_t> Dib1(const DrawnPage& p) {
     const size_t stride = static_cast<size_t>(p.row_bytes);
@@ -143,7 +123,7 @@ protected:
         ASSERT_EQ(form_.page.chars.size(), 2u);
         ASSERT_EQ(form_.page.chars[0].size(), 4u);
         mono_ = Dib1(form_.page);
-        colour_ = Dib24(form_.page);
+        colour_ = ocrtest::PageDib24(form_.page);
     }
     uint32_t Run(const char* entry, const std::vector<uint8_t>& dib, uint32_t flags, DocumentStructure** doc) {
         const auto flow = engine_->Entry<FlowFn>(entry);
