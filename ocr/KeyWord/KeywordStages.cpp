@@ -13,10 +13,6 @@
 #include <algorithm>
 #include <cstring>
 
-OCR_EXPORT uint32_t yobl_ocr_verify_data_area(void*, void*, void*, void*, void*, void*, void*) {
-    return kKeywordStageNotSupported;
-}
-uint32_t verify_data_area2(void*, void*, void*, void*, void*, void*, void*) { return kKeywordStageNotSupported; }
 OCR_EXPORT uint32_t yobl_ocr_extract_word_evaluate(void*, void*, void*, void*, void*, void*) {
     return kKeywordStageNotSupported;
 }
