@@ -195,7 +195,8 @@ TEST_F(VerifyDataArea, APartlyCoveredValueGetsTheBoxOfTheWholeValue) {
 }
 
 // Strings that do not qualify, or whose pattern allows anything, or that
-// cannot grow, keep their boxes although the value lies beside them.
+// cannot grow, or whose pattern fits only beside them, keep their boxes
+// although the value lies beside them.
 TEST_F(VerifyDataArea, StringsThatDoNotQualifyOrCannotGrowKeepTheirBoxes) {
     const OcrBox part = data_string_.box;
     LogicalString rest{};
@@ -221,6 +222,9 @@ TEST_F(VerifyDataArea, StringsThatDoNotQualifyOrCannotGrowKeepTheirBoxes) {
         {"any character", kLogicalAreaChars, 0, 0, kDataId, "*", {8}},
         {"any kind of character", kLogicalAreaChars, 0, 0, kDataId, "**", {7, 8}},
         {"another data string beside it", kLogicalAreaChars, 0, 0, kDataId, "*", {1}, true},
+        // The grown area holds "719" right of the string: no answer
+        // overlaps the string's own box.
+        {"a fit beside the string only", kLogicalAreaChars, 0, 0, kDataId, "719", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
