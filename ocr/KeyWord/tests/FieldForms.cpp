@@ -70,7 +70,7 @@ public:
         ocrtest::DrawnPage& p = form_.page;
         p.dpi = dpi;
         p.width = static_cast<int>(8.27 * dpi);
-        p.height = static_cast<int>(5.85 * dpi);
+        p.height = static_cast<int>(11.69 * dpi);
         p.row_bytes = (p.width + 31) / 32 * 4;
         p.bits.assign(static_cast<size_t>(p.row_bytes) * p.height, 0);
         for (int k = 0; k < kKeyCount; ++k) {
