@@ -478,6 +478,10 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
             }
             c.kind = c.diagonal || content == 3 ? 1 : 0;
             c.rebinarised = content == 1 ? 1 : 0;
+            // A speckled interior is a halftone screen: the cell judgement is
+            // what marks it (flag and evidence), so that the halftone areas
+            // below reach the frame records.
+            if (content == 1) c.halftone = c.halftoneMark = 1;
         }
         sel_link_cells(w.tate, w.yoko, cellCount, w.cells, &cmn);
         if (SEL_makeAMITENinf(w.cells, cellCount, &cmn) == -1) return fail(10);
