@@ -69,7 +69,7 @@ TEST(WbClOutOfMemory, DetectorMemoryFailureIsTheAllocationCode) {
     EXPECT_GE(points, 6);  // the detector's six work arrays at least
 }
 
-// A page of two ruled 2 x 2 tables side by side, at labelling scale with a
+// A page of two ruled one-cell tables side by side, at labelling scale with a
 // stretch of 1, as the table step hands it to the white-background frame
 // extraction: the one-bit page, its grey form and the tables' labels. The
 // resolution is low, so the dotted-line completion cuts short pieces.
@@ -95,9 +95,8 @@ struct TwoTables {
                 }
         };
         for (const auto& b : kBoxes) {
-            const int xm = (b[0] + b[2]) / 2, ym = (b[1] + b[3]) / 2;
-            for (int y : {b[1], ym, b[3] - 1}) fill(b[0], y, b[2], y + 1);
-            for (int x : {b[0], xm, b[2] - 1}) fill(x, b[1], x + 1, b[3]);
+            for (int y : {b[1], b[3] - 1}) fill(b[0], y, b[2], y + 1);
+            for (int x : {b[0], b[2] - 1}) fill(x, b[1], x + 1, b[3]);
         }
         g_tablePage.stretch = 1;
         g_tablePage.fullWidth = W, g_tablePage.fullHeight = H, g_tablePage.fullResolution = kRes;
@@ -172,7 +171,8 @@ TEST(WbClFailures, ACompletionBeyondTheRunListFailsWith30) {
 // Every tracked allocation of the call failing in turn. A failure fails the
 // call and leaves no table, also where the first table was already stored
 // (the leak check sees an array left behind): with the allocation code, or
-// at the start with the noise removal's own code (its labeller's -1). A few
+// with the labellers' own failure (-1 from the noise removal at the start,
+// 20 for a cell's interior, as the plain extraction reports it). A few
 // allocations have a way without them and leave the answer whole: the run
 // buckets (a scan of the run list), a cell's part rectangles (the cell
 // keeps none) and the hollow-run marking (skipped).
@@ -192,10 +192,10 @@ TEST(WbClFailures, AnAllocationFailureFailsTheCallAndFreesTheArray) {
         }
         if (rc == 0) {
             ASSERT_EQ(p.tableCount, 2) << "allocation " << n << " failing";
-            EXPECT_EQ(p.tables[0].cellCount + p.tables[1].cellCount, 8) << "allocation " << n << " failing";
+            EXPECT_EQ(p.tables[0].cellCount + p.tables[1].cellCount, 2) << "allocation " << n << " failing";
         } else {
             ++failures, last = rc;
-            EXPECT_TRUE(rc == 10 || (rc == -1 && n < 8)) << "allocation " << n << " failing: " << rc;
+            EXPECT_TRUE(rc == 10 || rc == 20 || (rc == -1 && n < 8)) << "allocation " << n << " failing: " << rc;
             EXPECT_EQ(p.tables, nullptr) << "allocation " << n << " failing";
             EXPECT_EQ(p.tableCount, 0) << "allocation " << n << " failing";
         }

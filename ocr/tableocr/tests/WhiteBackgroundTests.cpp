@@ -438,6 +438,50 @@ TEST(WhiteBackground, LineNumbersFollowTheReducedLists) {
     Release(bits);
 }
 
+// A header row printed as a coarse halftone screen (dots of the ink, 7
+// pixels at a pitch of 12, which the grey form's binarisation keeps): its
+// cells are judged speckled, and the frame record gets one halftone area
+// (skip code 1) over the header band beside the table's frame. A header
+// only tinted in a flat light colour is no halftone.
+TEST(WhiteBackground, ScreenedHeaderBecomesAHalftoneArea) {
+    for (const bool screen : {true, false}) {
+        SCOPED_TRACE(screen ? "screen" : "tint");
+        TableSpec s = Form();
+        s.text = false;
+        s.width = s.cols.back() + s.dpi / 2;
+        s.height = s.rows.back() + s.dpi / 2;
+        DrawnTable d = DrawTable(s);
+        Tint tint{};
+        if (screen) {
+            for (int y = s.rows[0] + 3; y < s.rows[1] - 2; ++y)
+                for (int x = s.cols.front() + 3; x < s.cols.back() - 2; ++x)
+                    if (x % 12 < 7 && y % 12 < 7) d.page.Set(x, y);
+        } else {
+            tint = Tint{s.cols.front(), s.rows[0], s.cols.back(), s.rows[1]};
+        }
+        GreyExtraction e = ExtractGrey(d.page, {150, 60, 30}, s.dpi, 0, tint);
+        ASSERT_EQ(e.rc, 0);
+        ASSERT_EQ(e.result.tableCount, 1);
+        const HYOU& t = e.result.tables[0];
+        EXPECT_EQ(t.cell_count, 12);
+        ASSERT_GE(t.side3_count, 1);
+        EXPECT_EQ(crossing_skip(t.side3[0]), 0);
+        int areas = 0;
+        for (int i = 0; i < t.side3_count; ++i) {
+            const CellArea& a = t.side3[i];
+            if (crossing_skip(a) != 1) continue;
+            ++areas;
+            EXPECT_NEAR(a.box.x1, s.cols.front(), 8);
+            EXPECT_NEAR(a.box.x2, s.cols.back(), 8);
+            EXPECT_NEAR(a.box.y1, s.rows[0], 8);
+            EXPECT_NEAR(a.box.y2, s.rows[1], 8);
+        }
+        EXPECT_EQ(areas, screen ? 1 : 0);
+        CheckFrames(t, 8);
+        Free(e);
+    }
+}
+
 }  // namespace
 }  // namespace wbtest
 
