@@ -472,6 +472,8 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
             if (!c.diagonal) {
                 content = SEL_cell_inner_lbl(reference, working, c, w.cellLabel, w.rowBuffer);
                 if (content == -1) return fail(20);
+                // Without memory for its labels the cell was not judged.
+                if (content == 10) return fail(10);
             }
             if (c.borderless) {
                 c.innerLeft = c.x0, c.innerRight = c.x1, c.innerTop = c.y0, c.innerBottom = c.y1;

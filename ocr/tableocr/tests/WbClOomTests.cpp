@@ -10,6 +10,7 @@
 #include "ocr/tableocr/SrcSELkkcall/FreeHyou.h"
 #include "ocr/tableocr/colour/TuningSets.h"
 #include "ocr/tableocr/gen1/DottedChain.h"
+#include "ocr/tableocr/gen1/TableStep.h"
 #include "ocr/tableocr/gen1/TableWork.h"
 
 #include <gtest/gtest.h>
@@ -69,10 +70,11 @@ TEST(WbClOutOfMemory, DetectorMemoryFailureIsTheAllocationCode) {
     EXPECT_GE(points, 6);  // the detector's six work arrays at least
 }
 
-// A page of two ruled one-cell tables side by side, at labelling scale with a
-// stretch of 1, as the table step hands it to the white-background frame
-// extraction: the one-bit page, its grey form and the tables' labels. The
-// resolution is low, so the dotted-line completion cuts short pieces.
+// A page of two ruled one-cell tables side by side (or only the first), at
+// labelling scale with a stretch of 1, as the table step hands it to the
+// frame extractions: the one-bit page, its grey form and the tables' labels.
+// The white-background extraction runs at a low resolution, so that the
+// dotted-line completion cuts short pieces.
 struct TwoTables {
     static constexpr int W = 480, H = 200, kRes = 10;
     static constexpr int kBoxes[2][4] = {{20, 20, 220, 140}, {250, 20, 450, 140}};
@@ -86,7 +88,8 @@ struct TwoTables {
     HyouWork* tables = nullptr;
     int tableCount = 0;
 
-    TwoTables() {
+    int drawn = 2;
+    explicit TwoTables(int tables = 2) : drawn(tables) {
         const auto fill = [&](int x0, int y0, int x1, int y1) {
             for (int y = y0; y <= y1; ++y)
                 for (int x = x0; x <= x1; ++x) {
@@ -94,7 +97,8 @@ struct TwoTables {
                     grey[static_cast<size_t>(y) * W + x] = 0;
                 }
         };
-        for (const auto& b : kBoxes) {
+        for (int k = 0; k < drawn; ++k) {
+            const auto& b = kBoxes[k];
             for (int y : {b[1], b[3] - 1}) fill(b[0], y, b[2], y + 1);
             for (int x : {b[0], b[2] - 1}) fill(x, b[1], x + 1, b[3]);
         }
@@ -130,8 +134,8 @@ struct TwoTables {
         tracked_free(labels, "test", __LINE__);
         labels = static_cast<LblRect*>(tracked_calloc(3, sizeof(LblRect), "test", __LINE__));
         ASSERT_NE(labels, nullptr);
-        labelCount = 2;
-        for (int k = 0; k < 2; ++k) {
+        labelCount = drawn;
+        for (int k = 0; k < drawn; ++k) {
             const auto& b = kBoxes[k];
             labels[k + 1] = LblRect{k + 1, static_cast<uint16_t>(b[0]), static_cast<uint16_t>(b[1]),
                                     static_cast<uint16_t>(b[2]), static_cast<uint16_t>(b[3]), 0};
@@ -145,6 +149,14 @@ struct TwoTables {
         return SEL_fr_hyou_WbCl(bits.data(), working.data(), &labelCount, labels, W, LabelRunTables{}, dotted, kRes, W,
                                 H, &tables, &tableCount, 0, grey.data(), W, H);
     }
+    // The same page through the table step's plain extraction (no grey
+    // page), at a resolution of 100.
+    int CallPlain() {
+        image = bits;
+        return SEL_kk_getdata(bits.data(), working.data(), image.data(), W, H, 100, &labels, &labelCount, &tables,
+                              &tableCount, 0, nullptr, 0, 0, nullptr, 0, 0);
+    }
+    std::vector<uint8_t> image;
 };
 
 // The second table's dotted lines cut into more pieces than the run list
@@ -204,6 +216,47 @@ TEST(WbClFailures, AnAllocationFailureFailsTheCallAndFreesTheArray) {
     }
     EXPECT_GE(failures, 40);
     EXPECT_EQ(last, 10);  // the second table's last allocations, the first one stored
+}
+
+// The plain extraction of the first table with each allocation failing in
+// turn: a failure fails the call and leaves no table; an allocation the
+// steps can do without leaves the answer of the run without a failure (the
+// cell's kind included: a cell whose content could not be judged is not
+// passed as judged).
+TEST(PlainFrameFailures, AnAllocationFailureFailsTheCallOrChangesNothing) {
+    TwoTables p(1);
+    p.Prepare();
+    memctl_fail_at(-1);
+    ASSERT_EQ(p.CallPlain(), 0);
+    ASSERT_EQ(p.tableCount, 1);
+    std::vector<int> kinds;
+    for (int k = 0; k < 1; ++k)
+        for (int i = 0; i < p.tables[k].cellCount; ++i) kinds.push_back(p.tables[k].cells[i].kind);
+    S_FreeHYOU(p.tables, p.tableCount);
+    p.tables = nullptr, p.tableCount = 0;
+    long failures = 0;
+    for (long n = 0; n < 4000; ++n) {
+        p.Prepare();
+        memctl_fail_at(n);
+        const int rc = p.CallPlain();
+        const long made = memctl_allocations();
+        memctl_fail_at(-1);
+        if (made <= n) break;
+        if (rc == 0) {
+            ASSERT_EQ(p.tableCount, 1) << "allocation " << n << " failing";
+            std::vector<int> got;
+            for (int k = 0; k < 1; ++k)
+                for (int i = 0; i < p.tables[k].cellCount; ++i) got.push_back(p.tables[k].cells[i].kind);
+            EXPECT_EQ(got, kinds) << "allocation " << n << " failing";
+        } else {
+            ++failures;
+            EXPECT_EQ(p.tables, nullptr) << "allocation " << n << " failing";
+            EXPECT_EQ(p.tableCount, 0) << "allocation " << n << " failing";
+        }
+        S_FreeHYOU(p.tables, p.tableCount);
+        p.tables = nullptr, p.tableCount = 0;
+    }
+    EXPECT_GE(failures, 10);
 }
 
 }  // namespace
