@@ -230,8 +230,7 @@ TEST(PlainFrameFailures, AnAllocationFailureFailsTheCallOrChangesNothing) {
     ASSERT_EQ(p.CallPlain(), 0);
     ASSERT_EQ(p.tableCount, 1);
     std::vector<int> kinds;
-    for (int k = 0; k < 1; ++k)
-        for (int i = 0; i < p.tables[k].cellCount; ++i) kinds.push_back(p.tables[k].cells[i].kind);
+    for (int i = 0; i < p.tables[0].cellCount; ++i) kinds.push_back(p.tables[0].cells[i].kind);
     S_FreeHYOU(p.tables, p.tableCount);
     p.tables = nullptr, p.tableCount = 0;
     long failures = 0;
@@ -245,8 +244,7 @@ TEST(PlainFrameFailures, AnAllocationFailureFailsTheCallOrChangesNothing) {
         if (rc == 0) {
             ASSERT_EQ(p.tableCount, 1) << "allocation " << n << " failing";
             std::vector<int> got;
-            for (int k = 0; k < 1; ++k)
-                for (int i = 0; i < p.tables[k].cellCount; ++i) got.push_back(p.tables[k].cells[i].kind);
+            for (int i = 0; i < p.tables[0].cellCount; ++i) got.push_back(p.tables[0].cells[i].kind);
             EXPECT_EQ(got, kinds) << "allocation " << n << " failing";
         } else {
             ++failures;
