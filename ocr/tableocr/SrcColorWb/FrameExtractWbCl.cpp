@@ -156,8 +156,7 @@ int SEL_fr_hyou_WbCl(const uint8_t* reference, uint8_t* working, int* labelCount
     cleanBlock.p = clean;
     g_tablePage.labelWidth = width;
     g_tablePage.labelHeight = height;
-    OCR_FREE(labelBlock.p);
-    labelBlock.p = nullptr;
+    // The noise removal's label work area serves the cell judgement too.
     // Thresholds and the candidate lists.
     const int T30 = r * 30 / 100, T20 = r * 20 / 100;
     const double D20 = T20 * 0.07;
@@ -377,6 +376,18 @@ int SEL_fr_hyou_WbCl(const uint8_t* reference, uint8_t* working, int* labelCount
         if (tateCount) t.vSegs = static_cast<SegmtInf*>(OCR_CALLOC(static_cast<size_t>(tateCount), sizeof(SegmtInf)));
         if (cellCount) t.cells = static_cast<CellInf*>(OCR_CALLOC(static_cast<size_t>(cellCount), sizeof(CellInf)));
         if ((yokoCount && !t.hSegs) || (tateCount && !t.vSegs) || (cellCount && !t.cells)) return fail(10);
+        // The cell judgement: an interior speckled like a halftone screen (the
+        // plain extraction's content test, on the caller's page) marks the
+        // cell as a halftone cell with its evidence, so that a shaded header
+        // becomes a halftone frame.
+        for (int i = 0; i < cellCount; ++i) {
+            CellWork& c = cells[i];
+            if (c.diagonal) continue;
+            const int content = SEL_cell_inner_lbl(reference, working, c, labelWork, rowBuffer);
+            if (content == 10) return fail(10);
+            if (content == -1) return fail(20);
+            if (content == 1) c.halftone = c.halftoneMark = 1;
+        }
         // Halftone marks and the round corners of the frames, then the halftone frames.
         sel_link_cells(tate, yoko, cellCount, cells, &cmn);
         if (SEL_makeAMITENinf(cells, cellCount, &cmn) == -1) return fail(10);

@@ -472,12 +472,18 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
             if (!c.diagonal) {
                 content = SEL_cell_inner_lbl(reference, working, c, w.cellLabel, w.rowBuffer);
                 if (content == -1) return fail(20);
+                // Without memory for its labels the cell was not judged.
+                if (content == 10) return fail(10);
             }
             if (c.borderless) {
                 c.innerLeft = c.x0, c.innerRight = c.x1, c.innerTop = c.y0, c.innerBottom = c.y1;
             }
             c.kind = c.diagonal || content == 3 ? 1 : 0;
             c.rebinarised = content == 1 ? 1 : 0;
+            // A speckled interior is a halftone screen: the cell judgement is
+            // what marks it (flag and evidence), so that the halftone areas
+            // below reach the frame records.
+            if (content == 1) c.halftone = c.halftoneMark = 1;
         }
         sel_link_cells(w.tate, w.yoko, cellCount, w.cells, &cmn);
         if (SEL_makeAMITENinf(w.cells, cellCount, &cmn) == -1) return fail(10);

@@ -362,3 +362,41 @@ TEST(TableMain1, CrossingRecordNamesTheFrameLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form whose header row is shaded with a halftone screen: its cells are
+// judged speckled, and the frame record gets one halftone area (skip code
+// 1) covering the whole header band beside the table's frame.
+TEST(TableMain1, ShadedHeaderBecomesAHalftoneArea) {
+    TableSpec s = BaseForm();
+    s.text = false;
+    s.shadedRows = {0};
+    FitPage(s);
+    Extraction e = Extract(DrawTable(s).page, 300, 1);
+    ASSERT_EQ(e.rc, 0);
+    ASSERT_EQ(e.result.tableCount, 1);
+    const HYOU& t = e.result.tables[0];
+    int areas = 0;
+    for (int i = 0; i < t.side3_count; ++i) {
+        const CellArea& a = t.side3[i];
+        if (crossing_skip(a) != 1) continue;
+        ++areas;
+        EXPECT_NEAR(a.box.x1, s.cols.front(), 6);
+        EXPECT_NEAR(a.box.x2, s.cols.back(), 6);
+        EXPECT_NEAR(a.box.y1, s.rows[0], 6);
+        EXPECT_NEAR(a.box.y2, s.rows[1], 6);
+        // It names the header band's lines: the frame's top line, the first
+        // inner line and the frame's sides.
+        EXPECT_EQ(a.lines[0], t.side3[0].lines[0]);
+        EXPECT_EQ(a.lines[2], t.side3[0].lines[2]);
+        EXPECT_EQ(a.lines[3], t.side3[0].lines[3]);
+        ASSERT_TRUE(a.lines[1] >= 0 && a.lines[1] < t.side1_count);
+        EXPECT_NEAR((t.side1[a.lines[1]].box.y1 + t.side1[a.lines[1]].box.y2) / 2.0, s.rows[1], 3);
+    }
+    EXPECT_EQ(areas, 1);
+    EXPECT_EQ(crossing_skip(t.side3[0]), 0);
+    Release(e);
+}
+
+}  // namespace

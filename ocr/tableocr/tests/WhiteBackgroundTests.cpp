@@ -399,6 +399,89 @@ TEST(WhiteBackgroundSteps, GreyWindowAndPlaneKeepTheirRows) {
     EXPECT_EQ(window, (std::vector<uint8_t>{12, 13, 14, 22, 23, 24}));
 }
 
+// A horizontal whisker leaving the table's left side between the first two
+// rows is a line of the candidate that bounds no cell: the stored lists drop
+// it, the lines after it move up a position, and the cells' and the frames'
+// line numbers follow them. Through the grey path and the one-bit path.
+TEST(WhiteBackground, LineNumbersFollowTheReducedLists) {
+    TableSpec s;
+    s.dpi = 300;
+    s.rows = Grid(240, 150, 5);
+    s.cols = Grid(500, 300, 4);
+    s.width = s.cols.back() + s.dpi / 2;
+    s.height = s.rows.back() + s.dpi / 2;
+    DrawnTable d = DrawTable(s);
+    d.page.Fill(140, s.rows[0] + 70, s.cols[0], s.rows[0] + 73);
+    GreyExtraction grey = ExtractGrey(d.page, {150, 60, 30}, s.dpi, 0);
+    Extraction bits = Extract(d.page, s.dpi, 1);
+    for (const HyouResultSet* r : {&grey.result, &bits.result}) {
+        SCOPED_TRACE(r == &grey.result ? "grey" : "one-bit");
+        ASSERT_EQ(r->tableCount, 1);
+        const HYOU& t = r->tables[0];
+        EXPECT_EQ(t.cell_count, 12);
+        EXPECT_EQ(t.side1_count, 5);
+        EXPECT_EQ(t.side2_count, 4);
+        for (int i = 0; i < t.cell_count; ++i) {
+            const HYOUCell& c = t.cells[i];
+            ASSERT_TRUE(c.lines[1] >= 0 && c.lines[1] < t.side1_count && c.lines[3] >= 0 && c.lines[3] < t.side1_count);
+            const double top = (t.side1[c.lines[1]].box.y1 + t.side1[c.lines[1]].box.y2) / 2.0;
+            const double bottom = (t.side1[c.lines[3]].box.y1 + t.side1[c.lines[3]].box.y2) / 2.0;
+            EXPECT_NEAR(top, s.rows[static_cast<size_t>(c.row - 1)], 4) << i;
+            EXPECT_NEAR(bottom, s.rows[static_cast<size_t>(c.row)], 4) << i;
+        }
+        ASSERT_EQ(t.side3_count, 1);
+        CheckFrames(t, 8);
+    }
+    EXPECT_EQ(grey.rc, 0);
+    EXPECT_EQ(bits.rc, 0);
+    Free(grey);
+    Release(bits);
+}
+
+// A header row printed as a coarse halftone screen (dots of the ink, 7
+// pixels at a pitch of 12, which the grey form's binarisation keeps): its
+// cells are judged speckled, and the frame record gets one halftone area
+// (skip code 1) over the header band beside the table's frame. A header
+// only tinted in a flat light colour is no halftone.
+TEST(WhiteBackground, ScreenedHeaderBecomesAHalftoneArea) {
+    for (const bool screen : {true, false}) {
+        SCOPED_TRACE(screen ? "screen" : "tint");
+        TableSpec s = Form();
+        s.text = false;
+        s.width = s.cols.back() + s.dpi / 2;
+        s.height = s.rows.back() + s.dpi / 2;
+        DrawnTable d = DrawTable(s);
+        Tint tint{};
+        if (screen) {
+            for (int y = s.rows[0] + 3; y < s.rows[1] - 2; ++y)
+                for (int x = s.cols.front() + 3; x < s.cols.back() - 2; ++x)
+                    if (x % 12 < 7 && y % 12 < 7) d.page.Set(x, y);
+        } else {
+            tint = Tint{s.cols.front(), s.rows[0], s.cols.back(), s.rows[1]};
+        }
+        GreyExtraction e = ExtractGrey(d.page, {150, 60, 30}, s.dpi, 0, tint);
+        ASSERT_EQ(e.rc, 0);
+        ASSERT_EQ(e.result.tableCount, 1);
+        const HYOU& t = e.result.tables[0];
+        EXPECT_EQ(t.cell_count, 12);
+        ASSERT_GE(t.side3_count, 1);
+        EXPECT_EQ(crossing_skip(t.side3[0]), 0);
+        int areas = 0;
+        for (int i = 0; i < t.side3_count; ++i) {
+            const CellArea& a = t.side3[i];
+            if (crossing_skip(a) != 1) continue;
+            ++areas;
+            EXPECT_NEAR(a.box.x1, s.cols.front(), 8);
+            EXPECT_NEAR(a.box.x2, s.cols.back(), 8);
+            EXPECT_NEAR(a.box.y1, s.rows[0], 8);
+            EXPECT_NEAR(a.box.y2, s.rows[1], 8);
+        }
+        EXPECT_EQ(areas, screen ? 1 : 0);
+        CheckFrames(t, 8);
+        Free(e);
+    }
+}
+
 }  // namespace
 }  // namespace wbtest
 
