@@ -45,17 +45,30 @@ class VerifiedWordsPage : public ocrtest::StartedEngine {
 protected:
     void SetUp() override {
         ASSERT_EQ(started_, 0u);
+        for (int r = 0; r < 2; ++r) {
+            pieces_.push_back({kWords[r][0], kLabelX, kRowY[r], &label_ink_[r]});
+            pieces_.push_back({kWords[r][1], kValueX, kRowY[r], &ink_[r]});
+        }
+        Recognise();
+    }
+    struct Piece {
+        const char32_t* text;
+        int x, y;
+        ocrtest::InkBox* ink;
+    };
+    // Draws the pieces and recognises the page into doc_.
+    void Recognise() {
+        yobl_ocr_free_document_structure(doc_, nullptr);
+        doc_ = nullptr;
         std::string face = KORVANE_TEST_FONT_DIR;
         face += "/DejaVuSerif.ttf";
         const ocrtest::PageDrawer drawer(face);
         ASSERT_TRUE(drawer.ok());
+        page_ = ocrtest::DrawnPage{};
         page_.width = 1200, page_.height = 1000, page_.dpi = 300;
         page_.row_bytes = (page_.width + 31) / 32 * 4;
         page_.bits.assign(static_cast<size_t>(page_.row_bytes) * page_.height, 0);
-        for (int r = 0; r < 2; ++r) {
-            Blit(drawer.Draw({kWords[r][0]}, 12, 300, false), kLabelX, kRowY[r], &label_ink_[r]);
-            Blit(drawer.Draw({kWords[r][1]}, 12, 300, false), kValueX, kRowY[r], &ink_[r]);
-        }
+        for (const Piece& p : pieces_) Blit(drawer.Draw({p.text}, 12, 300, false), p.x, p.y, p.ink);
         dib_ = ocrtest::PageDib(page_);
         options_.size = sizeof options_;
         options_.categories = kLatin;
@@ -77,7 +90,7 @@ protected:
             for (int x = 0; x < src.width; ++x)
                 if (src.bits[static_cast<size_t>(y) * src.row_bytes + x / 8] & (0x80 >> (x % 8))) {
                     page_.Set(x + dx, y + dy);
-                    ink->Add(x + dx, y + dy);
+                    if (ink) ink->Add(x + dx, y + dy);
                 }
     }
     static void ExpectOnInk(const uint16_t* box, const ocrtest::InkBox& ink, int slack) {
@@ -97,6 +110,7 @@ protected:
     DocumentOptions options_{};
     DocumentStructure* doc_ = nullptr;
     DocumentImage image_{};
+    std::vector<Piece> pieces_;
 };
 
 TEST_F(VerifiedWordsPage, ADigitWordIsFoundInItsSearchAreaWithAndWithoutVerification) {
@@ -303,6 +317,50 @@ TEST_F(VerifiedWordsPage, ItemWordsAreFoundOnThePageAndTheCharacterListIsRestore
                 ewe_FreeExWords(items[i].words, items[i].word_count);
             }
         }
+    }
+}
+
+// An occurrence that the intrusion test drops ("x" between its letters) is
+// admitted again for verification: found again around itself it stays, on
+// its ink; when the match falls below the item's rate it is deleted. A clean
+// occurrence is never verified and stays either way.
+TEST_F(VerifiedWordsPage, ReadmittedOccurrencesStayWhenFoundAgainAndGoOtherwise) {
+    char total[] = "TOTAL";
+    ocrtest::InkBox intruded, clean;
+    pieces_ = {{U"TOxTAL", 160, 300, &intruded}, {U"TOTAL", 160, 600, &clean}};
+    Recognise();
+    const DocumentInput input{&image_, nullptr, 0};
+    struct Case {
+        int32_t verify, min_permille;
+        bool intruded_found;
+    };
+    for (const Case c : {Case{0, 500, false}, Case{1, 500, true}, Case{1, 900, false}}) {
+        SCOPED_TRACE(testing::Message() << "verify " << c.verify << " rate " << c.min_permille);
+        ExItemExtractInfo item{};
+        item.text = total;
+        item.consistency_param = 1000;
+        item.min_match_permille = c.min_permille;
+        item.verify = c.verify;
+        ExItemExtractInfo* infos[1] = {&item};
+        ASSERT_EQ(extract_items_all(&input, &options_, doc_, nullptr, infos, 1, 0), 0u);
+        int found_intruded = 0, found_clean = 0;
+        for (int32_t k = 0; k < item.word_count; ++k) {
+            const ExExtractedWord& w = item.words[k];
+            EXPECT_EQ(w.direction, 0);
+            EXPECT_LE(w.box2[0], w.box[0]);
+            EXPECT_GE(w.box2[2], w.box[2]);
+            if (w.box[1] < 450) {
+                ++found_intruded;
+                ExpectOnInk(w.box, intruded, 8);
+                EXPECT_GE(Matched(SlotText(w), "TOTAL"), 0.6) << SlotText(w);
+            } else {
+                ++found_clean;
+                ExpectOnInk(w.box, clean, 8);
+            }
+        }
+        EXPECT_EQ(found_intruded, c.intruded_found ? 1 : 0);
+        EXPECT_EQ(found_clean, 1);
+        ewe_FreeExWords(item.words, item.word_count);
     }
 }
 
