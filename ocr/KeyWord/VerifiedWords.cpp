@@ -913,8 +913,8 @@ int ExtractItems(const DocumentInput* page, const DocumentOptions* options, Docu
         else
             rc = sub_extract_item(image->resolution, area_chars, area_count, document, &work, flow_type);
         const int mv = MoveWords(work, info, doc_chars);
+        if (!mv) made = i + 1;  // this info holds words of the call
         if (!rc) rc = mv;
-        if (!rc) made = i + 1;
     }
     if (rc)
         for (int32_t i = 0; i < made; ++i)

@@ -204,4 +204,38 @@ TEST(VerifiedWordsOom, DataWordsOfSearchAreas) {
               5);
 }
 
+TEST(VerifiedWordsOom, ItemWordsOfThePage) {
+    Line line;
+    DocumentImage image{};
+    image.size = sizeof image;
+    image.resolution = 300;
+    image.region[2] = 999;
+    image.region[3] = 999;
+    const DocumentInput page{&image, nullptr, 0};
+    DocumentOptions options{};
+    options.size = sizeof options;
+    char text[] = "1234";
+    long found = -1;
+    EXPECT_GT(ryotest::EveryTrackedFailure([&] {
+                  ExItemExtractInfo item{};
+                  item.text = text;
+                  item.consistency_param = 1000;
+                  item.min_match_permille = 500;
+                  ExItemExtractInfo* infos[1] = {&item};
+                  const uint32_t rc = extract_items_all(&page, &options, &line.doc, nullptr, infos, 1, 2);
+                  EXPECT_EQ(line.doc.chars, line.list.data());
+                  EXPECT_EQ(line.doc.char_count, 4u);
+                  if (rc) {
+                      EXPECT_EQ(item.words, nullptr);
+                      EXPECT_EQ(item.word_count, 0);
+                      return false;
+                  }
+                  found = item.word_count;
+                  ewe_FreeExWords(item.words, item.word_count);
+                  return true;
+              }),
+              3);
+    EXPECT_EQ(found, 1);
+}
+
 }  // namespace
