@@ -300,4 +300,42 @@ TEST(VerifiedWordSteps, RegionBoxesAndTheLayoutCover) {
     EXPECT_EQ(std::memcmp(&cover, &root.box, sizeof cover), 0);
 }
 
+TEST(VerifiedWordSteps, AnExclusionTouchingTheSearchAreaAtItsBorderStillExcludes) {
+    // Digits 1 to 4 on one line; the area ends on the right edge of the first.
+    Doc d({{100, 100, 124, 139}, {130, 100, 154, 139}, {160, 100, 184, 139}, {190, 100, 214, 139}}, '1');
+    DocumentImage image{};
+    image.size = sizeof image;
+    image.resolution = 300;
+    const DocumentInput page{&image, nullptr, 0};
+    DocumentOptions options{};
+    options.size = sizeof options;
+    char pattern[] = "*";
+    uint8_t digits[] = {1};
+    DataCharInfo alt{pattern, digits, 1, nullptr, 0, 1, -1};
+    const OcrBox area{0, 0, 124, 999};
+    const OcrBox touching{124, 0, 400, 999};  // clipped to the column x = 124
+    for (const bool excluded : {false, true}) {
+        SCOPED_TRACE(excluded);
+        ExDataExtractInfo info{};
+        info.alternatives = &alt;
+        info.alternative_count = 1;
+        info.consistency_param = 500;
+        info.verify = 0;  // no text pattern needed
+        ExDataExtractInfo* infos[1] = {&info};
+        ASSERT_EQ(extract_data_for_item(&page, &options, &d.doc, nullptr, nullptr, &area, 1, &touching,
+                                        excluded ? 1 : 0, infos, 1, 1),
+                  0u);
+        if (excluded) {
+            EXPECT_EQ(info.word_count, 0);
+        } else {
+            ASSERT_EQ(info.word_count, 1);
+            ASSERT_EQ(info.words[0].slot_count, 1);
+            EXPECT_EQ(info.words[0].slots[0].source, d.list[0]);
+            EXPECT_EQ(info.words[0].slots[0].chr.result[0], '1');
+            EXPECT_EQ(info.words[0].box[2], 124);
+        }
+        ewe_FreeExWords(info.words, info.word_count);
+    }
+}
+
 }  // namespace
