@@ -6,6 +6,7 @@
 #include "ocr/KeyWord/KeywordMatch.h"
 #include "ocr/KeyWord/KeywordStages.h"
 #include "ocr/KeyWord/KeywordText.h"
+#include "ocr/KeyWord/VerifiedWords.h"
 #include "ocr/KeyWord/WordExtract.h"
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/TrackedAlloc.h"
@@ -31,6 +32,22 @@ int32_t Matched(const KeywordPattern& p, int32_t c, int32_t o) {
     return p.chars[c].matched_index ? p.chars[c].matched_index[o] : -1;
 }
 
+// The score of every valid occurrence, 0 for the others.
+void NoteScores(const KeywordPattern& p, std::vector<int32_t>* noted) {
+    noted->assign(static_cast<size_t>(p.occurrence_count > 0 ? p.occurrence_count : 0), 0);
+    for (int32_t o = 0; p.scores && o < p.occurrence_count; ++o) (*noted)[o] = p.scores[o] >= 1 ? p.scores[o] : 0;
+}
+// Gives the occurrences that lost their score since it was noted their
+// score back and marks them; the others are unmarked.
+void Readmit(KeywordPattern& p, const std::vector<int32_t>& noted, std::vector<int32_t>* marks) {
+    marks->assign(noted.size(), 0);
+    for (int32_t o = 0; p.scores && o < p.occurrence_count && static_cast<size_t>(o) < noted.size(); ++o)
+        if (noted[o] >= 1 && p.scores[o] < 1) {
+            p.scores[o] = noted[o];
+            (*marks)[o] = 1;
+        }
+}
+
 // Drops every result of the horizontal pass but the labelling.
 void DiscardOccurrences(KeywordPattern& p) {
     OCR_FREE(p.occurrence_flags);
@@ -53,8 +70,10 @@ void DiscardOccurrences(KeywordPattern& p) {
     p.longest = 0;
 }
 
+// marks, when given, receives per occurrence 1 for one that the pitch or
+// intrusion tests rejected and that was admitted again with its score.
 int SearchYoko(int32_t r, DocumentStructure* doc, KeywordPattern* p, const int32_t* blocks, int32_t multi,
-               int32_t consistency, int32_t min_permille, int32_t kind) {
+               int32_t consistency, int32_t min_permille, int32_t kind, std::vector<int32_t>* marks = nullptr) {
     int rc = 0;
     if (kind != 0) {
         std::vector<int32_t> prec(doc->char_count ? doc->char_count : 1), foll(doc->char_count ? doc->char_count : 1);
@@ -65,14 +84,18 @@ int SearchYoko(int32_t r, DocumentStructure* doc, KeywordPattern* p, const int32
         rc = label_pattern_chars(doc, p, 1, 0);
     }
     if (rc) return rc;
+    std::vector<int32_t> noted;
     if (multi) {
         rc = estimate_consistency_multiline(doc, r, p, 1, blocks, 0, consistency);
+        if (!rc && marks) NoteScores(*p, &noted);
     } else {
         rc = estimate_consistency(doc, r, p, 1, blocks, 0, consistency);
+        if (!rc && marks) NoteScores(*p, &noted);
         if (!rc) reject_irregular_pitch(doc, p, 1);
     }
     if (rc) return rc;
     reject_intruded_matches(doc, p, 1, multi, kind);
+    if (marks) Readmit(*p, noted, marks);
     reject_short_matches(p, 1, 1, min_permille);
     if ((rc = set_keyword_area(p, 1, doc))) return rc;
     drop_duplicate_occurrences(doc, p, 1);
@@ -116,8 +139,39 @@ int ext_SetKeyWord(const ItemExtractInfo* item, KeywordPattern* pattern) {
     return 0;
 }
 
-int sub_extract_item(int32_t resolution, DocChar** chars, int32_t count, DocumentStructure* doc,
-                     ItemExtractInfo* item, int32_t kind) {
+namespace {
+
+// What the verifying item extraction adds to the horizontal pass.
+struct ItemVerification {
+    const DocumentOptions* options;
+    const OcrBox* page_exclusions;
+    int32_t page_exclusion_count;
+    DocChar* const* copies;
+    int32_t copy_count;
+};
+
+// The verification of the horizontal pass: the marks of the occurrences
+// that became words (from first_word on, in word order) are their flags; the
+// flagged words are verified and those still flagged deleted.
+int VerifyReadmitted(const ItemVerification& v, DocumentStructure* doc, const KeywordPattern& p,
+                     const std::vector<int32_t>& marks, const int32_t* blocks, ItemExtractInfo* item,
+                     int32_t first_word) {
+    if (item->word_count <= first_word) return 0;
+    std::vector<int32_t> flags(static_cast<size_t>(item->word_count), 0);
+    int32_t w = first_word;
+    for (int32_t o = 0; p.scores && o < p.occurrence_count && w < item->word_count; ++o)
+        if (p.scores[o] > 0) flags[static_cast<size_t>(w++)] = static_cast<size_t>(o) < marks.size() ? marks[static_cast<size_t>(o)] : 0;
+    const int rc = ewe_VerifyItemAreaFlag(v.options, doc, v.copies, v.copy_count, v.page_exclusions,
+                                          v.page_exclusion_count, item, flags.data(), blocks);
+    if (rc) return rc;
+    return ewe_DeleteItemExtractInfoFlag(item, flags.data());
+}
+
+// The item extraction; with verify, the horizontal pass re-admits the
+// occurrences the pitch and intrusion tests drop and keeps those that are
+// found again.
+int ExtractItem(int32_t resolution, DocChar** chars, int32_t count, DocumentStructure* doc, ItemExtractInfo* item,
+                int32_t kind, const ItemVerification* verify) {
     if (!doc || !item) return 0x10000;
     // The pattern lives in a keyword work record, which releases it.
     KeywordWork work{};
@@ -140,10 +194,13 @@ int sub_extract_item(int32_t resolution, DocChar** chars, int32_t count, Documen
         if (!rc) number_text_blocks(doc, doc->root, work.block_numbers, &blocks);
         if (!rc && blocks < 0) rc = static_cast<int>(kKeywordStageNotSupported);
         const float ratio = kind == 4 ? kColumnPitchRatioKind4 : kColumnPitchRatio;
+        std::vector<int32_t> marks;
+        const int32_t first_word = item->word_count;
         if (!rc)
             rc = SearchYoko(resolution, doc, d.patterns, work.block_numbers, item->multi, item->consistency_param,
-                            item->min_match_permille, kind);
+                            item->min_match_permille, kind, verify ? &marks : nullptr);
         if (!rc) rc = ext_SetItemExtractInfo(chars, count, d.patterns, 1, item, 0);
+        if (!rc && verify) rc = VerifyReadmitted(*verify, doc, d.patterns[0], marks, work.block_numbers, item, first_word);
         if (!rc && item->vertical == 1) {
             rc = SearchTate(resolution, doc, d.patterns, work.block_numbers, item->multi, item->consistency_param,
                             item->min_match_permille, ratio);
@@ -154,6 +211,20 @@ int sub_extract_item(int32_t resolution, DocChar** chars, int32_t count, Documen
     doc->char_count = saved_count;
     free_keyword_work(&work);
     return rc;
+}
+
+}  // namespace
+
+int sub_extract_item(int32_t resolution, DocChar** chars, int32_t count, DocumentStructure* doc,
+                     ItemExtractInfo* item, int32_t kind) {
+    return ExtractItem(resolution, chars, count, doc, item, kind, nullptr);
+}
+
+int sub_extract_verify_item(int32_t resolution, DocChar** area_chars, int32_t area_count, DocumentStructure* document,
+                            const DocumentOptions* options, const OcrBox* page_exclusions, int32_t page_exclusion_count,
+                            DocChar* const* copies, int32_t copy_count, ItemExtractInfo* item, int32_t flow_type) {
+    const ItemVerification verify{options, page_exclusions, page_exclusion_count, copies, copy_count};
+    return ExtractItem(resolution, area_chars, area_count, document, item, flow_type, &verify);
 }
 
 int ext_SetItemExtractInfo(DocChar* const* chars, int32_t count, const KeywordPattern* patterns, int32_t pattern_count,
