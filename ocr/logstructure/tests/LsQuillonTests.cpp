@@ -89,7 +89,9 @@ struct ListForm {
     OcrBox label{}, value{}, table{};
     uint16_t mid = 0;
     bool Draw() {
-        const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSerif.ttf");
+        std::string face = KORVANE_TEST_FONT_DIR;
+        face += "/DejaVuSerif.ttf";
+        const ocrtest::PageDrawer drawer(face);
         if (!drawer.ok()) return false;
         page = drawer.Draw({U"LIST", U"TOTAL      2026"}, 12, 300, false);
         const std::u32string text[2] = {U"LIST", U"TOTAL2026"};
