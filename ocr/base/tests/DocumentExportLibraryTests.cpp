@@ -51,6 +51,8 @@ TEST(DocumentExportLibrary, TheExportsAreBoundByName) {
           "yobl_ocr_init_bayes", "yobl_ocr_bayes_paramset", "yobl_ocr_end_bayes", "yobl_ocr_learn",
           "yobl_ocr_charsize_estimation"})
         EXPECT_NE(plat::GetProcAddress(e.module, name), nullptr) << name;
+    // The list-form variant of the logical-tree recognition.
+    EXPECT_NE(plat::GetProcAddress(e.module, "yobl_ocr_recognize_logical_tree_for_quillon"), nullptr);
     const uint8_t black[3] = {0, 0, 0}, white[3] = {255, 255, 255};
     EXPECT_NEAR(e.Entry<DistanceFn>("yobl_ocr_get_color_distance")(black, white, 1), 1.0f, 1e-5);
     EXPECT_EQ(e.Entry<InitBayesFn>("yobl_ocr_init_bayes")("/nonexistent/model.bin", 3), 4);
