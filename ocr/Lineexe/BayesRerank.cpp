@@ -93,12 +93,11 @@ int bayes_rerank(const int8_t* features, DetailEntry* candidates, int count, con
             scored[i].order = candidates[i].dist;
             scored[i].code = model.codes[b];
         }
-        // 4. By score, ties by order word.
+        // 4. By score, ties by order word; the codes move, the order words
+        // (the distances, ascending) stay where they are, so that a later
+        // sort by distance keeps this order.
         std::qsort(scored, static_cast<size_t>(r), sizeof(Scored), compare_bayes_scores);
-        for (int i = 0; i < r; ++i) {
-            candidates[i].index = scored[i].code;
-            candidates[i].dist = scored[i].order;
-        }
+        for (int i = 0; i < r; ++i) candidates[i].index = scored[i].code;
         OCR_FREE(scored);
     }
     // 5. The rest take their codes in their order.

@@ -68,7 +68,9 @@ TEST(BayesRerank, TheNearestClassComesFirst) {
     EXPECT_EQ(list[0].index, 0x8261);  // class 1 nearest
     EXPECT_EQ(list[1].index, 0x8260);
     EXPECT_EQ(list[2].index, 0x8262);
-    EXPECT_EQ(list[0].dist, 250);  // its order word goes with it
+    // The order words stay in their places.
+    EXPECT_EQ(list[0].dist, 100);
+    EXPECT_EQ(list[1].dist, 200);
 }
 
 TEST(BayesRerank, WithoutScoringOrOnTiesTheOrderStays) {
