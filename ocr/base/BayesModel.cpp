@@ -45,7 +45,6 @@ void SetView() {
     g_view.max_rerank = g_model.params[1] ? static_cast<int32_t>(std::min<uint32_t>(g_model.params[1], 70)) : kBayesDefaultRerank;
 }
 
-
 uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 struct FileCloser {
@@ -108,7 +107,10 @@ OCR_EXPORT int32_t yobl_ocr_init_bayes(const char* path, int32_t subVectors) {
     if (g_attached) bayes_model_detach(g_attached);
     ReleaseTables(g_model);
     g_model = m;
-    if (target && bayes_model_attach(target) != 0) return 1;
+    if (target && bayes_model_attach(target) != 0) {
+        ReleaseTables(g_model);
+        return 1;
+    }
     return 0;
 }
 
@@ -145,8 +147,7 @@ int32_t bayes_model_attach(DictionarySet* set) {
         return 1;
     }
     std::fill(by_code, by_code + 65536, uint16_t{0xFFFF});
-    for (int c = kBayesClassCount - 1; c >= 0; --c)
-        if (g_model.weights[c] > 0) by_code[g_model.codes[c]] = static_cast<uint16_t>(c);
+    for (int c = kBayesClassCount - 1; c >= 0; --c) by_code[g_model.codes[c]] = static_cast<uint16_t>(c);
     for (uint32_t i = 0; i < set->code_count; ++i) g_category_class[i] = by_code[set->code_list[i]];
     OCR_FREE(by_code);
     SetView();
