@@ -7,6 +7,8 @@
 #include "ocr/base/LineRecords.h"
 #include "ocr/base/TrackedAlloc.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -22,11 +24,37 @@ struct Scored {
     uint16_t code;
 };
 
+// The dot product of the 16-bit differences with one axis of signed bytes,
+// summed in the 36 groups of 8 products, each group wrapped to 16 bits (as
+// its 16-bit sum would), the groups added in 32 bits. Four groups a step:
+// the pairs of products summed exactly in 32 bits, each group's total
+// gathered, then its low 16 bits taken with their sign.
+int32_t AxisDot(const int16_t* d, const int8_t* phi) {
+    __m128i total = _mm_setzero_si128();
+    for (int g = 0; g < kDims; g += 32) {
+        __m128i s[4];
+        for (int q = 0; q < 2; ++q) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(phi + g + 16 * q));
+            const __m128i lo = _mm_srai_epi16(_mm_unpacklo_epi8(p, p), 8);
+            const __m128i hi = _mm_srai_epi16(_mm_unpackhi_epi8(p, p), 8);
+            s[2 * q] = _mm_madd_epi16(lo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + g + 16 * q)));
+            s[2 * q + 1] = _mm_madd_epi16(hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + g + 16 * q + 8)));
+        }
+        const __m128i t0 = _mm_add_epi32(_mm_unpacklo_epi32(s[0], s[1]), _mm_unpackhi_epi32(s[0], s[1]));
+        const __m128i t1 = _mm_add_epi32(_mm_unpacklo_epi32(s[2], s[3]), _mm_unpackhi_epi32(s[2], s[3]));
+        const __m128i groups = _mm_add_epi32(_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1));
+        total = _mm_add_epi32(total, _mm_srai_epi32(_mm_slli_epi32(groups, 16), 16));
+    }
+    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(1, 0, 3, 2)));
+    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(total);
+}
+
 }  // namespace
 
 float bayes_discriminant(const int8_t* x, const int8_t* mean, const uint16_t* eigenvalues, const int8_t* eigenvectors,
                          uint32_t ca, uint32_t cb, float s0, int k) {
-    int8_t d[kDims];
+    alignas(16) int16_t d[kDims];
     int32_t D = 0;
     for (int j = 0; j < kDims; ++j) {
         d[j] = static_cast<int8_t>(static_cast<uint8_t>(x[j] - mean[j]));
@@ -40,13 +68,7 @@ float bayes_discriminant(const int8_t* x, const int8_t* mean, const uint16_t* ei
     for (int i = 0; i < k; ++i) {
         const float lambda = eigenvalues[i];
         L += std::log(lambda + h);
-        const int8_t* phi = eigenvectors + static_cast<size_t>(i) * kDims;
-        int32_t dot = 0;
-        for (int g = 0; g < kDims; g += 8) {
-            int16_t group = 0;
-            for (int j = g; j < g + 8; ++j) group = static_cast<int16_t>(group + d[j] * phi[j]);
-            dot += group;
-        }
+        const int32_t dot = AxisDot(d, eigenvectors + static_cast<size_t>(i) * kDims);
         const float p = static_cast<float>(dot) * 0.0078125f;
         P += p * p * lambda / (lambda + h);
     }
@@ -93,12 +115,11 @@ int bayes_rerank(const int8_t* features, DetailEntry* candidates, int count, con
             scored[i].order = candidates[i].dist;
             scored[i].code = model.codes[b];
         }
-        // 4. By score, ties by order word.
+        // 4. By score, ties by order word; the codes move, the order words
+        // (the distances, ascending) stay where they are, so that a later
+        // sort by distance keeps this order.
         std::qsort(scored, static_cast<size_t>(r), sizeof(Scored), compare_bayes_scores);
-        for (int i = 0; i < r; ++i) {
-            candidates[i].index = scored[i].code;
-            candidates[i].dist = scored[i].order;
-        }
+        for (int i = 0; i < r; ++i) candidates[i].index = scored[i].code;
         OCR_FREE(scored);
     }
     // 5. The rest take their codes in their order.

@@ -1,10 +1,13 @@
 #include "ocr/base/BayesModel.h"
 
+#include "ocr/base/DictionarySet.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "platform/base/FileSums.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -18,6 +21,28 @@ void ReleaseTables(BayesModel& m) {
     OCR_FREE(m.variances);
     OCR_FREE(m.subVectorTable);
     m = BayesModel{};
+}
+
+// The view of the loaded tables that the engine's dictionary set carries,
+// and its category table.
+BayesRerankModel g_view{};
+uint16_t* g_category_class = nullptr;
+DictionarySet* g_attached = nullptr;  // the set that carries the view
+
+// Points the view at the loaded tables with the current parameters.
+void SetView() {
+    const int32_t n = g_model.subVectors;
+    g_view.class_count = kBayesClassCount;
+    g_view.codes = g_model.codes;
+    g_view.means = reinterpret_cast<const int8_t*>(g_model.vectors);
+    g_view.eigenvalues = g_model.variances;
+    g_view.eigenvectors = reinterpret_cast<const int8_t*>(g_model.subVectorTable);
+    g_view.ca = g_model.weights;
+    g_view.cb = g_model.weights2;
+    g_view.s0 = g_model.varianceMean;
+    g_view.c = n;
+    g_view.k = g_model.params[0] ? static_cast<int32_t>(std::min<uint32_t>(g_model.params[0], static_cast<uint32_t>(n))) : n;
+    g_view.max_rerank = g_model.params[1] ? static_cast<int32_t>(std::min<uint32_t>(g_model.params[1], 70)) : kBayesDefaultRerank;
 }
 
 uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
@@ -75,8 +100,17 @@ OCR_EXPORT int32_t yobl_ocr_init_bayes(const char* path, int32_t subVectors) {
     m.varianceMean = total / static_cast<float>(kBayesClassCount * kBayesDimensions);
     m.subVectors = subVectors;
     std::copy(std::begin(g_model.params), std::end(g_model.params), std::begin(m.params));
+    // The set that carried the model, or the engine's once started,
+    // re-ranks with the new tables.
+    DictionarySet& engine = engine_dictionary_set();
+    DictionarySet* target = g_attached ? g_attached : engine.code_list ? &engine : nullptr;
+    if (g_attached) bayes_model_detach(g_attached);
     ReleaseTables(g_model);
     g_model = m;
+    if (target && bayes_model_attach(target) != 0) {
+        ReleaseTables(g_model);
+        return 1;
+    }
     return 0;
 }
 
@@ -84,11 +118,13 @@ OCR_EXPORT int32_t yobl_ocr_bayes_paramset(const uint32_t* params) {
     if (params) {
         g_model.params[0] = params[0];
         g_model.params[1] = params[1];
+        if (g_attached) SetView();
     }
     return 0;
 }
 
 OCR_EXPORT int32_t yobl_ocr_end_bayes() {
+    if (g_attached) bayes_model_detach(g_attached);
     ReleaseTables(g_model);
     return 0;
 }
@@ -96,4 +132,53 @@ OCR_EXPORT int32_t yobl_ocr_end_bayes() {
 OCR_EXPORT int32_t yobl_ocr_learn(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                                   uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
     return 0;
+}
+
+int32_t bayes_model_attach(DictionarySet* set) {
+    if (g_attached) bayes_model_detach(g_attached);
+    if (!g_model.codes || !set->code_list || set->code_count == 0) return 0;
+    // Each code's first class, then each category's class by its code.
+    auto* by_code = static_cast<uint16_t*>(OCR_MALLOC(65536 * sizeof(uint16_t)));
+    g_category_class = static_cast<uint16_t*>(OCR_MALLOC(set->code_count * sizeof(uint16_t)));
+    if (!by_code || !g_category_class) {
+        OCR_FREE(by_code);
+        OCR_FREE(g_category_class);
+        g_category_class = nullptr;
+        return 1;
+    }
+    std::fill(by_code, by_code + 65536, uint16_t{0xFFFF});
+    for (int c = kBayesClassCount - 1; c >= 0; --c) by_code[g_model.codes[c]] = static_cast<uint16_t>(c);
+    for (uint32_t i = 0; i < set->code_count; ++i) g_category_class[i] = by_code[set->code_list[i]];
+    OCR_FREE(by_code);
+    SetView();
+    g_view.category_class = g_category_class;
+    g_view.category_count = set->code_count;
+    set->bayes_model = &g_view;
+    set->bayes_switch = 1;
+    g_attached = set;
+    return 0;
+}
+
+void bayes_model_detach(DictionarySet* set) {
+    if (!set || set != g_attached) return;
+    set->bayes_model = nullptr;
+    set->bayes_switch = 0;
+    OCR_FREE(g_category_class);
+    g_category_class = nullptr;
+    g_view = BayesRerankModel{};
+    g_attached = nullptr;
+}
+
+uint32_t bayes_model_load_beside(const char* basic_dictionary, DictionarySet* set) {
+    if (!basic_dictionary) return 0;
+    const std::string dictionary(basic_dictionary);
+    const size_t cut = dictionary.find_last_of('/');
+    const std::string path = (cut == std::string::npos ? std::string() : dictionary.substr(0, cut + 1)) + kBayesModelFile;
+    std::FILE* probe = std::fopen(path.c_str(), "rb");
+    if (!probe) return 0;
+    std::fclose(probe);
+    if (plat::CheckFileSum(path, kDictionarySumsList) == plat::FileSumCheck::Mismatch) return 6;
+    const int32_t r = yobl_ocr_init_bayes(path.c_str(), kBayesModelVectors);
+    if (r != 0) return r == 1 ? 1 : 6;
+    return static_cast<uint32_t>(bayes_model_attach(set));
 }

@@ -42,3 +42,25 @@ OCR_EXPORT int32_t yobl_ocr_end_bayes();
 // An empty entry: 0.
 OCR_EXPORT int32_t yobl_ocr_learn(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                                   uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+
+// The dictionary set's use of the model: the file the dictionary builder
+// writes beside the basic dictionary, the sub-vectors the engine loads from
+// it, and the most candidates re-ranked while the second parameter word is 0.
+inline constexpr const char* kBayesModelFile = "3all_reduceM.bys";
+inline constexpr int kBayesModelVectors = 10;
+inline constexpr int kBayesDefaultRerank = 10;
+
+struct DictionarySet;
+// Hands the loaded model to the set's re-ranking: a view of the tables, each
+// category's class from the set's codes, the switch on. The first parameter
+// word, when nonzero, is the number of vectors used (at most N), the second
+// the most candidates re-ranked. Without a model or without codes in the set
+// the set is left without one. 0, or 1 out of memory (the set then has none).
+int32_t bayes_model_attach(DictionarySet* set);
+// Takes the model from the set: the switch off, its category table released.
+void bayes_model_detach(DictionarySet* set);
+// Engine start: loads the model file beside the basic dictionary into the
+// tables and hands it to the set. 0 also when there is no such file (the set
+// then has no model); 1 out of memory; 6 when the file differs from the
+// checksum list beside it or is short.
+uint32_t bayes_model_load_beside(const char* basic_dictionary, DictionarySet* set);

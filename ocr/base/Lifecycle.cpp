@@ -3,6 +3,7 @@
 #include "ocr/Lineexe/BigramTable.h"
 #include "ocr/Lineexe/GapThreshold.h"
 #include "ocr/base/MqdfParams.h"
+#include "ocr/base/BayesModel.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/DriverBinding.h"
 #include "ocr/base/EngineParams.h"
@@ -41,6 +42,9 @@ uint32_t CodePageBits(const char* name) {
         if (std::strcmp(name, c.name) == 0) return c.bits;
     return 0;
 }
+
+// Whether the engine start loaded the Bayes model (the end releases it then).
+bool bayes_loaded_by_start = false;
 
 // The folder part of a path, without the trailing separator.
 std::string FolderOf(const std::string& path) {
@@ -165,6 +169,14 @@ OCR_EXPORT uint32_t yobl_ocr_init_globalization(const char* p0, const char* p1, 
 
     uint32_t r = load_dictionary_set(paths, 7, &set);
     if (r != 0) return merge_error_code(&r, kOcrCatArgs);
+    // The Bayes model the build made beside the basic dictionary, when there:
+    // the classifier then re-ranks its leading candidates with it.
+    r = bayes_model_load_beside(p2, &set);
+    if (r != 0) {
+        release_dictionary_set(&set);
+        return merge_error_code(&r, kOcrCatArgs);
+    }
+    bayes_loaded_by_start = set.bayes_model != nullptr;
     engine_initialised = 1;
 
     form_recognition_load();
@@ -226,6 +238,9 @@ OCR_EXPORT uint32_t yobl_ocr_end() {
     alnum_end();
     handwriting_end();
     form_recognition_release();
+    if (bayes_loaded_by_start) yobl_ocr_end_bayes();
+    bayes_loaded_by_start = false;
+    bayes_model_detach(&set);
     release_dictionary_set(&set);
     if (lang_model_enabled || lang_model_bound()) lang_model_unbind();
     lang_model_enabled = 0;

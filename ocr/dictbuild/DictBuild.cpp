@@ -10,12 +10,15 @@
 //   3all_reduceM.evc          the 288-to-16 discriminant projection
 //   3all_reduceM.cix          the category index of the coarse stage
 //   3all_reduceM.mqdf         MQDF parameters per character
+//   3all_reduceM.bys          the Bayes model of the candidate re-ranking,
+//                             from the same per-character statistics
 // Usage: kvr_dictbuild OUTDIR FACE...  (faces: path[@family][:kanji][:nolatin],
 // the family picking a face of a collection, the suffixes marking a face
 // whose kanji are trained too and one whose half-width Latin is not).
 // The same inputs give the same files; the work is split over two threads
 // by character, each character with a seed of its own.
 #include "ocr/Lineexe/CharFeatures.h"
+#include "ocr/base/BayesModel.h"
 #include "ocr/base/DictionarySet.h"
 #include "platform/base/FileSums.h"
 #include "ocr/dictbuild/CharacterSet.h"
@@ -421,6 +424,52 @@ std::vector<int16_t> Projection(const std::vector<const ClassSamples*>& classes)
     return table;
 }
 
+void PutBe16(std::string& s, uint16_t v) {
+    s += static_cast<char>(v >> 8);
+    s += static_cast<char>(v & 0xFF);
+}
+uint16_t Clamp16(double v) { return static_cast<uint16_t>(std::clamp<long>(std::lround(v), 0, 65535)); }
+
+// The Bayes model file (big-endian records of a fixed count) from the MQDF
+// statistics: per class its code, its sample count as the weight, its mean,
+// as variances its axes' eigenvalues and then its residual variance, so that
+// the row's sum is the class's total variance, and as sub-vectors its unit
+// axes scaled by 128 (the re-ranking takes a projection as dot / 128).
+// Classes past the last trained one are empty (code 0, weight 0: no
+// category maps to them), with the trained rows' mean variance, so that the
+// engine's mean variance over every row is that of the trained classes.
+std::string BayesModelFile(const std::vector<MqdfClass>& mqdf, const std::vector<size_t>& trained,
+                           const std::vector<ClassSamples>& classes) {
+    const size_t count = std::min(trained.size(), static_cast<size_t>(kBayesClassCount));
+    std::string out;
+    out.reserve(static_cast<size_t>(kBayesClassCount) * kBayesRecordBytes);
+    double total = 0;
+    for (size_t t = 0; t < count; ++t) {
+        const MqdfClass& m = mqdf[trained[t]];
+        PutBe16(out, m.code);
+        PutBe16(out, Clamp16(classes[trained[t]].count));
+        out.append(reinterpret_cast<const char*>(m.mean), kFeatureDimension);
+        const int axes = std::min(static_cast<int>(m.eigenvalues.size()), kBayesModelVectors);
+        for (int d = 0; d < kFeatureDimension; ++d) {
+            const uint16_t v = Clamp16(d < axes ? m.eigenvalues[d] : m.residual);
+            total += v;
+            PutBe16(out, v);
+        }
+        for (int a = 0; a < kBayesMaxSubVectors; ++a)
+            for (int d = 0; d < kFeatureDimension; ++d) {
+                const double u = a < axes ? m.eigenvectors[static_cast<size_t>(a) * kFeatureDimension + d] : 0.0;
+                out += static_cast<char>(static_cast<int8_t>(std::clamp<long>(std::lround(u * 128.0), -127, 127)));
+            }
+    }
+    const uint16_t filler = Clamp16(count ? total / (static_cast<double>(count) * kFeatureDimension) : 0.0);
+    for (size_t t = count; t < static_cast<size_t>(kBayesClassCount); ++t) {
+        out.append(4 + kFeatureDimension, '\0');
+        for (int d = 0; d < kFeatureDimension; ++d) PutBe16(out, filler);
+        out.append(static_cast<size_t>(kBayesMaxSubVectors) * kFeatureDimension, '\0');
+    }
+    return out;
+}
+
 // One template of a character: its mean features and reduced vector.
 struct Template {
     uint16_t code = 0;
@@ -609,15 +658,21 @@ int main(int argc, char** argv) {
         for (int16_t v : stored.eigenvectors) PutU16(mq, static_cast<uint16_t>(v));
     }
 
+    if (trained.size() > static_cast<size_t>(kBayesClassCount))
+        std::fprintf(stderr, "kvr_dictbuild: %zu characters, the Bayes model holds the first %d\n", trained.size(),
+                     kBayesClassCount);
+    const std::string bayes = BayesModelFile(mqdf, trained, classes);
+
     const bool ok = WriteFile(out + "/3all_reduceM.dic", dic) && WriteFile(out + "/3all_reduceM.mag", mag) &&
                     WriteFile(out + "/USER1.dic", user) && WriteFile(out + "/USER1.mag", umag) &&
                     WriteFile(out + "/USER2.dic", user) && WriteFile(out + "/USER2.mag", umag) &&
                     WriteFile(out + "/3all_reduceM.evc", evc) && WriteFile(out + "/3all_reduceM.cix", cix) &&
-                    WriteFile(out + "/3all_reduceM.mqdf", mq) &&
+                    WriteFile(out + "/3all_reduceM.mqdf", mq) && WriteFile(out + "/" + kBayesModelFile, bayes) &&
                     // The checksum list the engine checks these files against before it reads them.
                     plat::WriteFileSums(out, kDictionarySumsList,
                                         {"3all_reduceM.dic", "3all_reduceM.mag", "USER1.dic", "USER1.mag", "USER2.dic",
-                                         "USER2.mag", "3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.mqdf"});
+                                         "USER2.mag", "3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.mqdf",
+                                         kBayesModelFile});
     if (!ok) return 1;
     std::printf("kvr_dictbuild: %zu characters, %d templates, base variance %.2f, %d of %d MQDF variances above "
                 "the stored range (divided down, with filler axes)\n",

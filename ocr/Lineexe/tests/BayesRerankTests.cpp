@@ -53,6 +53,37 @@ TEST(BayesRerank, DiscriminantFollowsItsTerms) {
     const double P = p * p * 400 / (400 + h);
     const double want = (100 + 100 + 287) * std::log(1 + (D - P) / s) + std::log(400 + h) + std::log(100 + h);
     EXPECT_NEAR(got, want, std::fabs(want) * 1e-4);
+
+    // Large differences and axes: the differences wrap to 8 bits and each
+    // group of 8 products to 16 bits before the groups are added.
+    std::vector<int8_t> big(kDims), mean(kDims), axes(2 * kDims);
+    for (int j = 0; j < kDims; ++j) {
+        big[j] = static_cast<int8_t>(j % 2 ? 120 : -7 * (j % 17));
+        mean[j] = static_cast<int8_t>(j % 3 ? -100 : 3 * (j % 11));
+        axes[j] = static_cast<int8_t>(j % 5 ? 127 : -128);
+        axes[kDims + j] = static_cast<int8_t>((j * 37) % 255 - 127);
+    }
+    const uint16_t values[2] = {900, 30};
+    const float wrapped = bayes_discriminant(big.data(), mean.data(), values, axes.data(), 50, 20, 6.0f, 2);
+    double D2 = 0, P2 = 0;
+    std::vector<int> d(kDims);
+    for (int j = 0; j < kDims; ++j) {
+        d[j] = static_cast<int8_t>(static_cast<uint8_t>(big[j] - mean[j]));
+        D2 += d[j] * d[j];
+    }
+    const double s2 = 20 * 6.0, h2 = s2 / 50;
+    for (int i = 0; i < 2; ++i) {
+        long dot = 0;
+        for (int g = 0; g < kDims; g += 8) {
+            long group = 0;
+            for (int j = g; j < g + 8; ++j) group += d[j] * axes[i * kDims + j];
+            dot += static_cast<int16_t>(static_cast<uint16_t>(group & 0xFFFF));
+        }
+        const double q = dot * 0.0078125;
+        P2 += q * q * values[i] / (values[i] + h2);
+    }
+    const double want2 = (50 + 20 + 287) * std::log(1 + (D2 - P2) / s2) + std::log(900 + h2) + std::log(30 + h2);
+    EXPECT_NEAR(wrapped, want2, std::fabs(want2) * 1e-4);
 }
 
 TEST(BayesRerank, TheNearestClassComesFirst) {
@@ -68,7 +99,9 @@ TEST(BayesRerank, TheNearestClassComesFirst) {
     EXPECT_EQ(list[0].index, 0x8261);  // class 1 nearest
     EXPECT_EQ(list[1].index, 0x8260);
     EXPECT_EQ(list[2].index, 0x8262);
-    EXPECT_EQ(list[0].dist, 250);  // its order word goes with it
+    // The order words stay in their places.
+    EXPECT_EQ(list[0].dist, 100);
+    EXPECT_EQ(list[1].dist, 200);
 }
 
 TEST(BayesRerank, WithoutScoringOrOnTiesTheOrderStays) {

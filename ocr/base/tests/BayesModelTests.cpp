@@ -1,5 +1,6 @@
 // The Bayes model exports on model files written here.
 #include "ocr/base/BayesModel.h"
+#include "ocr/base/DictionarySet.h"
 
 #include "platform/testsupport/TestSupport.h"
 
@@ -79,6 +80,47 @@ TEST(BayesModel, LoadsKeepsTheFirstNAndReleases) {
     EXPECT_EQ(bayes_model().subVectors, 0);
     EXPECT_EQ(bayes_model().params[0], 0u);
     EXPECT_EQ(yobl_ocr_learn(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+}
+
+// A loaded model handed to a set: each category gets the class of its code
+// (none for a code the model lacks), the parameter words give k (at most N)
+// and the most candidates re-ranked, 0 their defaults; releasing the model
+// takes it from the set.
+TEST(BayesModel, AttachedToASetItMapsTheCategoriesAndFollowsTheParameters) {
+    const std::string dir = plat::test::MakeTempDir("bayes_set");
+    std::vector<uint16_t> codes{0x8805, 0x1234, 0x8800};
+    DictionarySet set{};
+    set.code_list = codes.data();
+    set.code_count = static_cast<uint32_t>(codes.size());
+    EXPECT_EQ(bayes_model_attach(&set), 0);  // nothing loaded: the set is left without a model
+    EXPECT_EQ(set.bayes_model, nullptr);
+    ASSERT_EQ(yobl_ocr_init_bayes(ModelFile(dir, kBayesClassCount).c_str(), 3), 0);
+    ASSERT_EQ(bayes_model_attach(&set), 0);
+    ASSERT_NE(set.bayes_model, nullptr);
+    EXPECT_EQ(set.bayes_switch, 1);
+    const BayesRerankModel& m = *set.bayes_model;
+    ASSERT_EQ(m.category_count, 3u);
+    EXPECT_EQ(m.category_class[0], 5);
+    EXPECT_EQ(m.category_class[1], 0xFFFF);
+    EXPECT_EQ(m.category_class[2], 0);
+    EXPECT_EQ(m.class_count, kBayesClassCount);
+    EXPECT_EQ(m.c, 3);
+    EXPECT_EQ(m.k, 3);
+    EXPECT_EQ(m.max_rerank, kBayesDefaultRerank);
+    EXPECT_EQ(m.ca[7], 7u);
+    EXPECT_FLOAT_EQ(m.s0, 289.0f / 2.0f);
+    const uint32_t params[2] = {9, 4};
+    EXPECT_EQ(yobl_ocr_bayes_paramset(params), 0);
+    EXPECT_EQ(m.k, 3);
+    EXPECT_EQ(m.max_rerank, 4);
+    // A model loaded again goes to the set that carried the old one.
+    ASSERT_EQ(yobl_ocr_init_bayes(ModelFile(dir, kBayesClassCount).c_str(), 2), 0);
+    ASSERT_NE(set.bayes_model, nullptr);
+    EXPECT_EQ(set.bayes_model->c, 2);
+    EXPECT_EQ(set.bayes_model->max_rerank, 4);
+    EXPECT_EQ(yobl_ocr_end_bayes(), 0);
+    EXPECT_EQ(set.bayes_model, nullptr);
+    EXPECT_EQ(set.bayes_switch, 0);
 }
 
 }  // namespace

@@ -141,6 +141,19 @@ TEST(EngineLifecycle, DictionaryFailuresAreFoldedAndLeaveTheEngineStopped) {
     EXPECT_EQ(Init(e, dic), 0u);
 }
 
+// A Bayes model beside the basic dictionary is loaded by the start: one that
+// is short fails it with the dictionaries' format code, and the engine
+// starts again once the file is gone (the recogniser then has no model).
+TEST(EngineLifecycle, AShortBayesModelBesideTheDictionariesFailsTheStart) {
+    Orientocr e;
+    DictionaryFolder dic;
+    plat::test::WriteFile(dic.dir + "/3all_reduceM.bys", std::string(6628, '\0'));
+    EXPECT_EQ(Init(e, dic), 0x20006u);
+    std::remove((dic.dir + "/3all_reduceM.bys").c_str());
+    EXPECT_EQ(Init(e, dic), 0u);
+    EXPECT_EQ(e.end(), 0u);
+}
+
 TEST(EngineLifecycle, AMissingTableLibraryFailsTheStartWithTheEngineStartedUntilItsEnd) {
     // An engine folder without tableocr.
     const std::string folder = plat::test::MakeTreeFolder(KORVANE_OCR_DIR);

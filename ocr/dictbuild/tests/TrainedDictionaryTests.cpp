@@ -2,6 +2,7 @@
 // way the engine start loads them, read characters drawn in faces the
 // builder never saw (DejaVu Serif for Latin, VL Gothic for Japanese) at 10
 // and 12 points, 300 dpi, through the single-character classification.
+#include "ocr/Lineexe/BayesRerank.h"
 #include "ocr/Lineexe/BigramTable.h"
 #include "ocr/Lineexe/CharClassify.h"
 #include "ocr/Lineexe/CharFeatures.h"
@@ -9,11 +10,13 @@
 #include "ocr/base/LineRecords.h"
 #include "ocr/base/MqdfParams.h"
 #include "ocr/Lineexe/tests/GlyphImage.h"
+#include "ocr/base/BayesModel.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/dictbuild/BigramWords.h"
 #include "ocr/dictbuild/CharacterSet.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +141,109 @@ TEST_F(TrainedDictionary, ReadsKanaAndKanjiOfAHeldOutJapaneseFace) {
     const double accuracy = Accuracy(gothic, OfCategories({kCatHiraganaF, kCatKatakanaF, kCatKanji}, 5), 0x31, &wrong);
     RecordProperty("accuracy", std::to_string(accuracy));
     EXPECT_GE(accuracy, 0.93) << wrong;
+}
+
+// The Bayes model the build makes from the training samples, loaded beside
+// the basic dictionary as the engine start loads it. Characters of the
+// held-out faces are handed to the re-ranking with the drawn character last
+// among its nearest templates' characters (nine others of its width, by
+// squared distance to the detail templates): it comes back first for most of them (about
+// 97% of the Latin letters and digits and 98% of the kana and kanji; the
+// size-only pairs o/O, s/S, ... are alike here too). The classifier's own
+// answer with the model keeps the accuracy the plain one reaches, and a
+// folder without the model leaves the set without one.
+TEST_F(TrainedDictionary, TheBuiltBayesModelReRanksDrawnCharactersToTheirCodes) {
+    DictionarySet& set = engine_dictionary_set();
+    const std::string basic = kDic + "/3all_reduceM.dic";
+    ASSERT_EQ(bayes_model_load_beside(basic.c_str(), &set), 0u);
+    // The other tests of the suite read without the model.
+    struct Release {
+        DictionarySet& set;
+        ~Release() {
+            bayes_model_detach(&set);
+            yobl_ocr_end_bayes();
+        }
+    } release{set};
+    ASSERT_NE(set.bayes_model, nullptr);
+    EXPECT_EQ(set.bayes_switch, 1);
+    const BayesRerankModel& model = *set.bayes_model;
+    EXPECT_EQ(model.c, kBayesModelVectors);
+    EXPECT_EQ(model.k, kBayesModelVectors);
+    EXPECT_GT(model.s0, 0.0f);
+    const ocrtest::GlyphRenderer serif("DejaVuSerif.ttf"), gothic(KORVANE_HELD_OUT_JAPANESE_FACE);
+    ASSERT_TRUE(serif.ok() && gothic.ok());
+    struct Case {
+        const ocrtest::GlyphRenderer& face;
+        std::vector<CharEntry> chars;
+        uint32_t category;
+        double bound;
+    } cases[] = {{serif, OfCategories({kCatNumH, kCatUpperH, kCatLowerH}), 0x380, 0.9},
+                 {gothic, OfCategories({kCatHiraganaF, kCatKatakanaF, kCatKanji}, 15), 0x31, 0.95}};
+    const uint32_t n = set.code_count;
+    std::vector<uint32_t> distance(n);
+    for (const Case& c : cases) {
+        int right = 0, total = 0;
+        std::string wrong;
+        for (const CharEntry& ch : c.chars) {
+            const ocrtest::GlyphImage g = c.face.Render(ch.unicode, 12, kDpi);
+            uint8_t f[kFeatureDimension];
+            if (char_box_features(g.Ref(), ReferenceSize(12), f) != 0) continue;
+            int truth = -1;
+            for (uint32_t i = 0; i < n; ++i) {
+                const uint8_t* t = set.detail_features + static_cast<size_t>(i) * kDetailBytes;
+                uint32_t d = 0;
+                for (int j = 0; j < kFeatureDimension; ++j) d += static_cast<uint32_t>((f[j] - t[j]) * (f[j] - t[j]));
+                distance[i] = d;
+                if (set.code_list[i] == ch.sjis && (truth < 0 || d < distance[static_cast<uint32_t>(truth)]))
+                    truth = static_cast<int>(i);
+            }
+            ASSERT_GE(truth, 0) << std::hex << ch.sjis;
+            std::vector<uint32_t> order(n);
+            for (uint32_t i = 0; i < n; ++i) order[i] = i;
+            std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return distance[a] < distance[b]; });
+            std::vector<DetailEntry> list;
+            for (uint32_t i : order) {
+                if (list.size() == 9) break;
+                const uint16_t code = set.code_list[i];
+                // Of the width the category word asks for, as the classifier's ranges give it.
+                if (code == ch.sjis || (code < 0x100) != (ch.sjis < 0x100) ||
+                    std::any_of(list.begin(), list.end(), [&](const DetailEntry& e) { return set.code_list[e.index] == code; }))
+                    continue;
+                list.push_back(DetailEntry{static_cast<uint16_t>(i), 0});
+            }
+            list.push_back(DetailEntry{static_cast<uint16_t>(truth), 0});
+            for (size_t i = 0; i < list.size(); ++i) list[i].dist = static_cast<uint16_t>(100 + i);
+            list.resize(70, DetailEntry{0, 0xFFFF});
+            bool no_memory = true;
+            ASSERT_EQ(bayes_rerank(reinterpret_cast<const int8_t*>(f), list.data(), 10, model, &no_memory), 10);
+            EXPECT_FALSE(no_memory);
+            EXPECT_EQ(list[0].dist, 100);  // the order words stay in their places
+            ++total;
+            if (list[0].index == ch.sjis) {
+                ++right;
+            } else if (wrong.size() < 300) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, " U+%04X->%04X", static_cast<unsigned>(ch.unicode), list[0].index);
+                wrong += buf;
+            }
+        }
+        ASSERT_GT(total, 0);
+        const double share = static_cast<double>(right) / total;
+        RecordProperty(c.category == 0x380 ? "latin" : "japanese", std::to_string(share));
+        EXPECT_GE(share, c.bound) << right << " of " << total << wrong;
+    }
+    // The classifier with the model: the held-out Latin face as read plainly.
+    std::string wrong;
+    const double accuracy = Accuracy(serif, OfCategories({kCatNumH, kCatUpperH, kCatLowerH}), 0x380, &wrong);
+    RecordProperty("accuracy_with_model", std::to_string(accuracy));
+    EXPECT_GE(accuracy, 0.95) << wrong;
+    // A folder without the model: the set is left without one.
+    bayes_model_detach(&set);
+    EXPECT_EQ(set.bayes_model, nullptr);
+    const std::string empty = plat::test::MakeTempDir("nobayes");
+    EXPECT_EQ(bayes_model_load_beside((empty + "/3all_reduceM.dic").c_str(), &set), 0u);
+    EXPECT_EQ(set.bayes_model, nullptr);
+    EXPECT_EQ(set.bayes_switch, 0);
 }
 
 // The category word selects what it names: a digit read with the letters
