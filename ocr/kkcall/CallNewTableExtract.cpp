@@ -166,6 +166,7 @@ int call_new_table_extract(void* root_area, GridInfo* grid, ColorTableExtraction
     if (nc > table_cells || !make_array(&w.cells, grid->cellCount)) return 0;
     w.nc = nc;
     for (uint32_t i = 0; i < nc; ++i) {
+        if (!t.nodes[i]) return 0;
         const DocNode& s = *t.nodes[i];
         auto* n = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
         if (!n) return 0;
@@ -188,6 +189,7 @@ int call_new_table_extract(void* root_area, GridInfo* grid, ColorTableExtraction
     if (nf > (t.cells ? t.cell_count : 0) || !make_array(&w.frames, static_cast<int32_t>(nf))) return 0;
     w.nf = nf;
     for (uint32_t i = 0; i < nf; ++i) {
+        if (!t.cells[i]) return 0;
         const DocCell& s = *t.cells[i];
         auto* f = static_cast<DocCell*>(OCR_CALLOC(1, sizeof(DocCell)));
         if (!f) return 0;
