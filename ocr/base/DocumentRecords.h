@@ -38,10 +38,21 @@ static_assert(sizeof(ColorRef) == sizeof(ColorSlot));
 struct DocTagObject {
     char* text;
     void* buffers[2];
+    // Set by the colour cell tagging (zero elsewhere): the cell whose blank
+    // part the object stands for, and that part's box.
+    DocNode* owner;
+    OcrBox box;
 };
 // A value of a node's tag information: its text.
 struct DocTagValue {
     char* text;
+    // Set by the colour cell tagging (zero elsewhere): where the marks lie
+    // in the cell (0 right of a blank left part, 1 above or below a blank
+    // band, 2 the whole cell, 3 left of a blank right part), the cell, and
+    // the part's box.
+    int32_t kind;
+    DocNode* owner;
+    OcrBox box;
 };
 inline constexpr int kDocTagLinks = 5;
 inline constexpr int32_t kDocTagValue = 3, kDocTagItem = 1;
@@ -75,6 +86,10 @@ struct DocNode {
     DocRuledLine* border_top;
     DocRuledLine* border_right;
     DocRuledLine* border_bottom;
+    // Links of a cell of a grid table (zero elsewhere): the frame whose cell
+    // list holds it, and the cell it is nested in. Neither is owned.
+    DocCell* frame;
+    DocNode* parent_cell;
 };
 
 // Block kinds.

@@ -377,8 +377,6 @@ int kkcall_color_table_extract(plat::HMODULE library, const void* dib, const uin
     return 0;
 }
 
-int call_new_table_extract(void*, GridInfo*, ColorTableExtraction*, int, int) { return 0; }
-
 namespace color_table_extract_impl {
 
 void free_node_record(DocNode* n) {

@@ -44,9 +44,15 @@ int kkcall_color_table_extract(plat::HINSTANCE__* library, const void* dib, cons
 // the result image; the record becomes empty (null accepted).
 void kkcall_color_free_tables(ColorTableExtraction* result);
 
-// The second-generation path: builds the table blocks of the grid and the
-// results under root at the offset. Non-zero on success, 0 on failure. The
-// building from the grid is not in this build: 0.
+// The second-generation path: the grid of "TableMain2" with the first table
+// of its extraction result become table blocks of root (a DocNode): one
+// block per table number of the grid's cells, holding its frames, their
+// cells and their distinct ruled lines, all linked both ways and moved by
+// the offsets into page coordinates; each block gets a table frame image
+// made from the result's image. The grid's row positions grow by y_offset
+// and its column positions by x_offset. 1 on success; 0 on failure (no
+// cell, a grid that does not match the result, out of memory), with root
+// unchanged and nothing made left allocated.
 int call_new_table_extract(void* root, GridInfo* grid, ColorTableExtraction* result, int x_offset, int y_offset);
 
 namespace color_table_extract_impl {

@@ -12,6 +12,8 @@
 #include "ocr/RecognizeDocument/TagFields.h"
 #include "ocr/RecognizeDocument/TagSet.h"
 #include "ocr/RecognizeDocument/tests/TaggedPage.h"
+#include "ocr/RecognizeDocument/CellTagging.h"
+#include "ocr/RecognizeDocument/tests/ColorCellTable.h"
 #include "ocr/base/TrackedAlloc.h"
 
 namespace {
@@ -53,6 +55,22 @@ void BM_LogicalStructureTagging(benchmark::State& state) {
     free_document_structure(doc, nullptr);
 }
 BENCHMARK(BM_LogicalStructureTagging)->Arg(20)->Arg(200);
+
+// The colour cell tagging of one frame of rows x 6 cells, a header row and
+// a label column filled and the rest blank (every blank cell walks its row
+// and column), then the release of the tags.
+void BM_ColorCellTagging(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    colortag::CellTable t(rows, 6);
+    for (int c = 0; c < 6; ++c) t.Fill(0, c);
+    for (int r = 1; r < rows; ++r) t.Fill(r, 0);
+    for (auto _ : state) {
+        if (cell_tagging_color(1, t.frame, 0) != 0) state.SkipWithError("tagging failed");
+        for (uint32_t i = 0; i < t.frame->node_count; ++i) free_node_tag_info(t.frame->nodes[i]);
+    }
+    state.SetItemsProcessed(state.iterations() * rows * 6);
+}
+BENCHMARK(BM_ColorCellTagging)->Arg(12)->Arg(60);
 
 }  // namespace
 

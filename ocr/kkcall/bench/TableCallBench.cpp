@@ -5,6 +5,7 @@
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/NestedSegmentExports.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/kkcall/ColorTableExtract.h"
 #include "ocr/kkcall/TableExtraction.h"
 #include "ocr/tableocr/TableRecords.h"
@@ -136,6 +137,31 @@ void BM_ColorTableExtractA4(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ColorTableExtractA4)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The second generation's grid of the form (extracted once) into table
+// blocks of a page node, and their release.
+void BM_NewTableExtractA4(benchmark::State& state) {
+    if (!Bound()) return state.SkipWithError("no table library");
+    const auto free_grid = reinterpret_cast<FreeGridFn>(plat::GetProcAddress(tableocr_module, "FreeGrid"));
+    if (!free_grid) return state.SkipWithError("no grid release");
+    const Form& f = TheForm();
+    GridInfo grid{};
+    ColorTableExtraction out{};
+    if (kkcall_color_table_extract(tableocr_module, nullptr, f.bits.data(), kRowBytes * 8, kH, 300, nullptr, 0, 0, 0,
+                                   &out, &out.image, 0, (kW - 1) | (kH - 1) << 16, 0, 0, &grid, 0) != 0)
+        return state.SkipWithError("no tables");
+    for (auto _ : state) {
+        auto* root = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
+        if (call_new_table_extract(root, &grid, &out, 0, 0) != 1 || root->block_count != 1 ||
+            root->blocks[0]->sub_node_count != 72)
+            state.SkipWithError("unexpected table blocks");
+        free_layout_tree(nullptr, root);
+    }
+    state.SetItemsProcessed(state.iterations() * 72);
+    kkcall_color_free_tables(&out);
+    free_grid(&grid);
+}
+BENCHMARK(BM_NewTableExtractA4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // pointer-linked cells, ruled lines and frames of either generation in
 // region coordinates, the cells' bounding lines in order, the frames' cells
 // and lines, the image patch and the grid record's boundaries.
+#include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/base/CompanionModules.h"
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/TrackedAlloc.h"
@@ -129,6 +130,65 @@ TEST_F(ColorTable, ARuledGridBecomesLinkedRecordsInRegionCoordinates) {
         EXPECT_EQ(out.tables, nullptr);
         EXPECT_EQ(out.image.pixels, nullptr);
     }
+}
+
+// The second generation's grid of a drawn 3 x 4 grid, cut as a region that
+// starts inside a byte, into a table block of a page node: its twelve
+// cells at their drawn places in page coordinates, each in one of its
+// frames, their rows and columns told by their lines (three distinct top
+// lines, four distinct left lines), the block box the grid's and the grid
+// boundaries in page coordinates.
+TEST_F(ColorTable, TheSecondGenerationsGridBecomesATableBlockInPageCoordinates) {
+    const Grid g(1400, 800, {100, 400, 700, 1000, 1300}, {100, 250, 400, 550});
+    const int x0 = 53, y0 = 40, x1 = 1350, y1 = 639;
+    const int ox = (x0 & ~7) + 17, oy = y0 + 5;  // placement as the document flow computes it, plus an offset
+    GridInfo grid{};
+    ColorTableExtraction out{};
+    ASSERT_EQ(kkcall_color_table_extract(tableocr_module, nullptr, g.At(x0, y0), g.page.width, y1 - y0 + 1, kDpi,
+                                         nullptr, 0, 0, 0, &out, &out.image, P(x0, y0), P(x1, y1), 0, 0, &grid, 0),
+              0);
+    auto* root = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
+    ASSERT_EQ(call_new_table_extract(root, &grid, &out, ox, oy), 1);
+    const int dx = ox - (x0 & ~7), dy = oy - y0;  // page = drawn + (dx, dy)
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(grid.rowY[i], g.ys[i] + dy, 6) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(grid.columnX[i], g.xs[i] + dx, 6) << i;
+    ASSERT_EQ(root->block_count, 1u);
+    const DocBlock* b = root->blocks[0];
+    EXPECT_TRUE(Near(b->box, 100 + dx, 100 + dy, 1300 + dx, 550 + dy)) << b->box.x1 << "," << b->box.y1;
+    ASSERT_EQ(b->sub_node_count, 12u);
+    EXPECT_EQ(b->ruled_line_count, 9u);
+    ASSERT_NE(b->image, nullptr);
+    EXPECT_EQ(b->image->rows, static_cast<uint32_t>(y1 - y0 + 1));
+    std::vector<const DocRuledLine*> tops, lefts;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const DocNode* n = nullptr;
+            for (uint32_t i = 0; i < b->sub_node_count; ++i)
+                if (Near(b->sub_nodes[i]->box, g.xs[c] + dx, g.ys[r] + dy, g.xs[c + 1] + dx, g.ys[r + 1] + dy))
+                    n = b->sub_nodes[i];
+            ASSERT_NE(n, nullptr) << r << "," << c;
+            ASSERT_TRUE(n->border_left && n->border_top && n->border_right && n->border_bottom) << r << "," << c;
+            EXPECT_NEAR(n->border_left->box.x1, g.xs[c] + dx, 4);
+            EXPECT_NEAR(n->border_right->box.x1, g.xs[c + 1] + dx, 4);
+            EXPECT_NEAR(n->border_top->box.y1, g.ys[r] + dy, 4);
+            EXPECT_NEAR(n->border_bottom->box.y1, g.ys[r + 1] + dy, 4);
+            ASSERT_NE(n->frame, nullptr);
+            EXPECT_EQ(n->frame->block, b);
+            EXPECT_TRUE(Holds(n->frame->nodes, n->frame->node_count, n));
+            if (std::find(tops.begin(), tops.end(), n->border_top) == tops.end()) tops.push_back(n->border_top);
+            if (std::find(lefts.begin(), lefts.end(), n->border_left) == lefts.end()) lefts.push_back(n->border_left);
+        }
+    EXPECT_EQ(tops.size(), 3u);
+    EXPECT_EQ(lefts.size(), 4u);
+    for (uint32_t f = 0; f < b->cell_count; ++f)
+        for (uint32_t k = 0; k < b->cells[f]->cell_line_count; ++k) {
+            const DocRuledLine* l = b->cells[f]->cell_lines[k];
+            EXPECT_EQ(l->block, b);
+            EXPECT_TRUE(Holds(l->cells, l->cell_count, b->cells[f]));
+        }
+    free_layout_tree(nullptr, root);
+    reinterpret_cast<FreeGridFn>(plat::GetProcAddress(tableocr_module, "FreeGrid"))(&grid);
+    kkcall_color_free_tables(&out);
 }
 
 TEST_F(ColorTable, AWhiteRegionOrAMissingLibraryGivesNothing) {

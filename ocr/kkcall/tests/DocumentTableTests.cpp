@@ -3,6 +3,8 @@
 // document structure holds the table with its cells, their rows and columns
 // (by their bounding lines) and the text of each cell; and the layout flow
 // works on the same ruled page.
+#include "ocr/RecognizeDocument/TagFields.h"
+#include "ocr/RecognizeDocument/TagSet.h"
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
@@ -234,6 +236,142 @@ TEST_F(DocumentTable, TheLayoutFlowsRunOnARuledPage) {
             EXPECT_GE(doc->block_count, 1u);
             free_(doc, nullptr);
         }
+}
+
+// The second-generation table step of the colour flow (flag 0x40) on a
+// form with one blank cell, drawn in colour and in grey: the grid's table
+// block holds the four cells in page coordinates with their four lines,
+// its frame and its six distinct lines, each line knowing its block and
+// frames; the logical-structure tagging of the page then tags the cells
+// from their characters: three filled, and the blank one headed by the
+// cell above it and the cell to its left where they share its frame (the
+// first generation's one frame; the grid's frames here hold one cell each).
+TEST_F(DocumentTable, GridTablesOfTheColourFlowBecomeTaggedTableBlocks) {
+    const ocrtest::PageDrawer drawer(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    const Form form = MakeForm(drawer.Draw({U"12       34", U"56"}, 28, 300, false), 150);
+    ASSERT_EQ(form.page.chars.size(), 2u);
+    ASSERT_EQ(form.page.chars[1].size(), 2u);
+    form_ = form;
+    // Grey: ink at 64 on paper at 240, through an 8-bit grey palette.
+    std::vector<uint8_t> grey(40 + 1024 + static_cast<size_t>((form.page.width + 3) / 4 * 4) * form.page.height);
+    {
+        const int32_t v[] = {40, form.page.width, form.page.height};
+        std::memcpy(grey.data(), v, sizeof v);
+        grey[12] = 1, grey[14] = 8;
+        for (int i = 0; i < 256; ++i) grey[40 + 4 * i] = grey[41 + 4 * i] = grey[42 + 4 * i] = static_cast<uint8_t>(i);
+        const size_t stride = static_cast<size_t>((form.page.width + 3) / 4 * 4);
+        for (int y = 0; y < form.page.height; ++y)
+            for (int x = 0; x < form.page.width; ++x)
+                grey[40 + 1024 + stride * (form.page.height - 1 - y) + x] =
+                    form.page.bits[static_cast<size_t>(y) * form.page.row_bytes + x / 8] & (0x80 >> (x % 8)) ? 64 : 240;
+    }
+    std::vector<uint8_t> colour = ocrtest::PageDib24(form.page);
+    using TagFn = uint32_t (*)(void*, void*, void*, void*, void*);
+    const auto tag = engine_->Entry<TagFn>("yobl_ocr_recognize_logical_structure");
+    ASSERT_NE(tag, nullptr);
+    const auto near = [](int got, int want) { return std::abs(got - want) <= 8; };
+    struct Pass {
+        const std::vector<uint8_t>* dib;
+        uint32_t flags;
+        const char* what;
+    };
+    for (const Pass& pass : {Pass{&colour, 15 | 0x40, "colour, grid"}, Pass{&grey, 15 | 0x40, "grey, grid"},
+                             Pass{&colour, 15, "colour, first generation"}}) {
+        SCOPED_TRACE(pass.what);
+        const bool grid = pass.flags & 0x40;
+        DocumentStructure* doc = nullptr;
+        const uint32_t rc = Run("yobl_ocr_recognize_layout_structure", *pass.dib, pass.flags, &doc);
+        ASSERT_EQ(rc, 0u) << std::hex << rc;
+        ASSERT_NE(doc, nullptr);
+        TagSet* tags = nullptr;
+        struct Release {
+            FreeDocFn free;
+            DocumentStructure* doc;
+            TagSet** tags;
+            ~Release() { free(doc, *tags); }
+        } release{free_, doc, &tags};
+        std::vector<const DocBlock*> tables;
+        for (uint32_t i = 0; i < doc->block_count; ++i)
+            if (doc->blocks[i]->kind == kDocBlockTable) tables.push_back(doc->blocks[i]);
+        ASSERT_EQ(tables.size(), 1u);
+        const DocBlock* table = tables[0];
+        EXPECT_TRUE(near(table->box.x1, form.xs[0]) && near(table->box.x2, form.xs[2])) << table->box.x1 << ".." << table->box.x2;
+        EXPECT_TRUE(near(table->box.y1, form.ys[0]) && near(table->box.y2, form.ys[2])) << table->box.y1 << ".." << table->box.y2;
+        // The first generation closes its cell list with an end entry.
+        ASSERT_EQ(table->sub_node_count, grid ? 4u : 5u);
+        ASSERT_EQ(table->ruled_line_count, 6u);
+        ASSERT_GE(table->cell_count, 1u);
+        ASSERT_NE(table->image, nullptr);
+        uint32_t framed = 0;
+        for (uint32_t f = 0; f < table->cell_count; ++f) {
+            const DocCell* frame = table->cells[f];
+            EXPECT_EQ(frame->block, table);
+            framed += frame->node_count;
+            for (uint32_t k = 0; k < frame->cell_line_count; ++k) {
+                const DocRuledLine* l = frame->cell_lines[k];
+                EXPECT_EQ(l->block, table);
+                EXPECT_NE(std::find(l->cells, l->cells + l->cell_count, frame), l->cells + l->cell_count);
+            }
+        }
+        if (grid) {
+            EXPECT_EQ(framed, 4u) << table->cell_count << " frames";
+        }
+        const DocNode* cell[2][2] = {};
+        for (uint32_t i = 0; i < table->sub_node_count; ++i) {
+            const DocNode* n = table->sub_nodes[i];
+            if (n->flags == 0x80000000u) continue;
+            EXPECT_EQ(n->owner, table);
+            ASSERT_TRUE(n->border_left && n->border_top && n->border_right && n->border_bottom) << i;
+            int row = -1, column = -1;
+            for (int k = 0; k < 2; ++k) {
+                if (near(n->border_top->box.y1, form.ys[k]) && near(n->border_bottom->box.y1, form.ys[k + 1])) row = k;
+                if (near(n->border_left->box.x1, form.xs[k]) && near(n->border_right->box.x1, form.xs[k + 1])) column = k;
+            }
+            ASSERT_TRUE(row >= 0 && column >= 0) << i;
+            EXPECT_TRUE(n->box.x1 >= form.xs[column] - 8 && n->box.x2 <= form.xs[column + 1] + 8 &&
+                        n->box.y1 >= form.ys[row] - 8 && n->box.y2 <= form.ys[row + 1] + 8)
+                << i;
+            EXPECT_EQ(CellChars(n).size(), row == 1 && column == 1 ? 0u : 2u) << row << "," << column;
+            cell[row][column] = n;
+        }
+        for (const auto& r : cell)
+            for (const DocNode* n : r) ASSERT_NE(n, nullptr);
+        TagSettings settings{};
+        settings.first_limit = settings.second_limit = -1;
+        ASSERT_EQ(tag(reinterpret_cast<void*>(1), &settings, doc, &tags, nullptr), 0u);
+        ASSERT_NE(tags, nullptr);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c) {
+                ASSERT_NE(cell[r][c]->aux, nullptr) << r << "," << c;
+                EXPECT_EQ(cell[r][c]->aux->kind, r == 1 && c == 1 ? 0 : kDocTagValue) << r << "," << c;
+            }
+        // Heads are looked for among the cells of the blank cell's frame:
+        // the grid's frames hold one cell each here, so it has none.
+        const auto frame_of = [table](const DocNode* n) -> const DocCell* {
+            for (uint32_t f = 0; f < table->cell_count; ++f)
+                for (uint32_t k = 0; k < table->cells[f]->node_count; ++k)
+                    if (table->cells[f]->nodes[k] == n) return table->cells[f];
+            return nullptr;
+        };
+        const DocNodeAux* blank = cell[1][1]->aux;
+        const DocCell* own = frame_of(cell[1][1]);
+        EXPECT_EQ(blank->first_links[0], frame_of(cell[1][0]) == own ? cell[1][0] : nullptr);
+        EXPECT_EQ(blank->first_links[1], nullptr);
+        EXPECT_EQ(blank->second_links[0], frame_of(cell[0][1]) == own ? cell[0][1] : nullptr);
+        EXPECT_EQ(blank->second_links[1], nullptr);
+        if (!grid) {
+            // The first generation's frame holds the whole table.
+            EXPECT_EQ(own, frame_of(cell[0][0]));
+            EXPECT_EQ(blank->second_links[0], cell[0][1]);
+        }
+        ASSERT_EQ(blank->object_count, 1u);
+        EXPECT_EQ(blank->objects[0]->box.x1, cell[1][1]->box.x1);
+        EXPECT_EQ(blank->objects[0]->box.y2, cell[1][1]->box.y2);
+        // The filled cells' values read their digits.
+        ASSERT_EQ(cell[0][1]->aux->value_count, 1u);
+        EXPECT_NE(std::string(cell[0][1]->aux->values[0]->text).find_first_of("34"), std::string::npos)
+            << cell[0][1]->aux->values[0]->text;
+    }
 }
 
 }  // namespace
