@@ -17,10 +17,6 @@ OCR_EXPORT uint32_t yobl_ocr_verify_data_area(void*, void*, void*, void*, void*,
     return kKeywordStageNotSupported;
 }
 uint32_t verify_data_area2(void*, void*, void*, void*, void*, void*, void*) { return kKeywordStageNotSupported; }
-OCR_EXPORT uint32_t yobl_ocr_extract_word_evaluate(void*, void*, void*, void*, void*, void*) {
-    return kKeywordStageNotSupported;
-}
-uint32_t extract_word_evaluate2(void*, void*, void*, void*, void*, void*) { return kKeywordStageNotSupported; }
 
 namespace {
 
@@ -734,4 +730,16 @@ uint32_t extract_data_for_item(const DocPageImage* page, void*, DocumentStructur
     }
     OCR_FREE(rects);
     return r;
+}
+
+// ---- Data words of single definition candidates (the word evaluation) ----
+
+bool ext_data_word_of_pattern(DataExtractInfo* word, const LsPatternDef* candidate, const LsStringDef* string,
+                              int32_t node_id) {
+    return word && candidate && string && AddGroupWord(*word, *candidate, *string, node_id);
+}
+
+bool ext_data_word_of_meta(DataExtractInfo* word, const MetaLogicalData* candidate, uint32_t flags, int32_t merge,
+                           int32_t node_id) {
+    return word && candidate && AddDataWord2(*word, *candidate, flags, merge, node_id);
 }
