@@ -29,6 +29,7 @@ struct Candidate {
     uint32_t flags;
     int32_t merge;
     int32_t node_id;
+    const void* owner;  // the definition node
 };
 
 // The candidates of the definition nodes whose identifier is id, in node,
@@ -41,7 +42,7 @@ int32_t CandidatesOf(const LsNodeDefSet* defs, int32_t id, Candidate* out) {
         for (int32_t s = 0; node->strings && s < node->string_count; ++s) {
             const LsStringDef& sd = node->strings[s];
             for (int32_t c = 0; sd.patterns && c < sd.pattern_count; ++c, ++n)
-                if (out) out[n] = Candidate{&sd.patterns[c], &sd, nullptr, sd.flags, 0, id};
+                if (out) out[n] = Candidate{&sd.patterns[c], &sd, nullptr, sd.flags, 0, id, node};
         }
     }
     return n;
@@ -58,7 +59,8 @@ int32_t CandidatesOf(const MetaLogicalStructure* defs, int32_t id, Candidate* ou
                 if (!out) continue;
                 // Each candidate carries its own merge value.
                 const LsParams2Text* text = st->data[c].params.text;
-                out[n] = Candidate{nullptr, nullptr, &st->data[c], st->flags, text ? text->data_merge_param : 100, id};
+                out[n] = Candidate{nullptr, nullptr, &st->data[c], st->flags, text ? text->data_merge_param : 100, id,
+                                   node};
             }
         }
     }
@@ -134,49 +136,54 @@ uint32_t ExtractData(const DocumentInput* page, const DocumentOptions* options, 
             r = kNoMemory;
             break;
         }
-        for (uint32_t g = 0; !r && node->candidates && g < node->candidate_count; ++g) {
-            const LogicalCandidate* group = node->candidates[g];
-            for (uint32_t s = 0; !r && group && group->strings && s < group->count; ++s) {
-                const LogicalString* string = group->strings[s];
-                if (!string) {
-                    // A missing string still takes its words' places, empty.
-                    key.data_count += per_area;
-                    continue;
-                }
-                // A cell or undefined area is searched exactly in its box; a
-                // character area in the layout page area that covers it, away
-                // from the regions beside it (all regions when that is the page).
-                OcrBox area = string->box;
-                int32_t exclusions = items_excluded ? item_count : 0;
-                if (string->area_kind == kLogicalAreaChars) {
-                    layout_cover_area(doc->root, &string->box, &area);
-                    const bool whole_page = have_root && Same(area, page_box);
-                    for (int32_t b = 0; b < region_count; ++b)
-                        if (whole_page || !Overlap(regions[b], string->box)) work[exclusions++] = regions[b];
-                }
-                for (int32_t c = 0; !r && c < per_area; ++c) {
-                    DataExtractInfo& w = key.data[key.data_count++];
-                    if (!Fill(w, candidates[c])) {
-                        r = kNoMemory;
-                        break;
+        // Definition node by definition node (each a run of candidates),
+        // then the node's areas, then the node's candidates.
+        for (int32_t first = 0, last = 0; !r && first < per_area; first = last) {
+            for (last = first + 1; last < per_area && candidates[last].owner == candidates[first].owner;) ++last;
+            for (uint32_t g = 0; !r && node->candidates && g < node->candidate_count; ++g) {
+                const LogicalCandidate* group = node->candidates[g];
+                for (uint32_t s = 0; !r && group && group->strings && s < group->count; ++s) {
+                    const LogicalString* string = group->strings[s];
+                    if (!string) {
+                        // A missing string still takes its words' places, empty.
+                        key.data_count += last - first;
+                        continue;
                     }
-                    ExDataExtractInfo ex{};
-                    ex.alternatives = w.alternatives;
-                    ex.alternative_count = w.alternative_count;
-                    ex.cell = w.cell;
-                    ex.merge = w.merge;
-                    ex.consistency_param = w.consistency_param;
-                    ex.mode = w.mode;
-                    ex.node_id = w.node_id;
-                    ex.reserved[0] = w.reserved[0];
-                    ex.reserved[1] = w.reserved[1];
-                    ExDataExtractInfo* info = &ex;
-                    r = extract_data_for_item(page, options, doc, nullptr, nullptr, &area, 1, work, exclusions,
-                                              &info, 1, 0);
-                    if (!r)
-                        r = static_cast<uint32_t>(
-                            ewe_ExExtractInfo_to_ExtractInfo(&ex.words, &ex.word_count, &w.words, &w.word_count));
-                    ewe_FreeExWords(ex.words, ex.word_count);
+                    // A cell or undefined area is searched exactly in its box; a
+                    // character area in the layout page area that covers it, away
+                    // from the regions beside it (all regions when that is the page).
+                    OcrBox area = string->box;
+                    int32_t exclusions = items_excluded ? item_count : 0;
+                    if (string->area_kind == kLogicalAreaChars) {
+                        layout_cover_area(doc->root, &string->box, &area);
+                        const bool whole_page = have_root && Same(area, page_box);
+                        for (int32_t b = 0; b < region_count; ++b)
+                            if (whole_page || !Overlap(regions[b], string->box)) work[exclusions++] = regions[b];
+                    }
+                    for (int32_t c = first; !r && c < last; ++c) {
+                        DataExtractInfo& w = key.data[key.data_count++];
+                        if (!Fill(w, candidates[c])) {
+                            r = kNoMemory;
+                            break;
+                        }
+                        ExDataExtractInfo ex{};
+                        ex.alternatives = w.alternatives;
+                        ex.alternative_count = w.alternative_count;
+                        ex.cell = w.cell;
+                        ex.merge = w.merge;
+                        ex.consistency_param = w.consistency_param;
+                        ex.mode = w.mode;
+                        ex.node_id = w.node_id;
+                        ex.reserved[0] = w.reserved[0];
+                        ex.reserved[1] = w.reserved[1];
+                        ExDataExtractInfo* info = &ex;
+                        r = extract_data_for_item(page, options, doc, nullptr, nullptr, &area, 1, work, exclusions,
+                                                  &info, 1, 0);
+                        if (!r)
+                            r = static_cast<uint32_t>(
+                                ewe_ExExtractInfo_to_ExtractInfo(&ex.words, &ex.word_count, &w.words, &w.word_count));
+                        ewe_FreeExWords(ex.words, ex.word_count);
+                    }
                 }
             }
         }
@@ -411,22 +418,25 @@ int ewe_SetOutAreaItem(const LogicalTree* reference, OcrBox** boxes, int32_t* co
     *boxes = nullptr;
     *count = 0;
     if (!reference || !reference->nodes) return 0;
+    // A missing string has no box to keep out.
+    const auto each = [reference](auto visit) {
+        for (int32_t i = 0; i < reference->node_count; ++i) {
+            const LogicalNode* node = reference->nodes[i];
+            if (!node || node->kind != kLogicalNodeItem) continue;
+            for (uint32_t g = 0; node->candidates && g < node->candidate_count; ++g) {
+                const LogicalCandidate* group = node->candidates[g];
+                for (uint32_t s = 0; group && group->strings && s < group->count; ++s)
+                    if (group->strings[s]) visit(group->strings[s]->box);
+            }
+        }
+    };
     size_t n = 0;
-    for (int32_t i = 0; i < reference->node_count; ++i)
-        if (reference->nodes[i] && reference->nodes[i]->kind == kLogicalNodeItem) n += word_evaluate::StringCount(reference->nodes[i]);
+    each([&n](const OcrBox&) { ++n; });
     if (n == 0) return 0;
     *boxes = static_cast<OcrBox*>(OCR_MALLOC(n * sizeof(OcrBox)));
     if (!*boxes) return static_cast<int>(word_evaluate::kNoMemory);
     int32_t at = 0;
-    for (int32_t i = 0; i < reference->node_count; ++i) {
-        const LogicalNode* node = reference->nodes[i];
-        if (!node || node->kind != kLogicalNodeItem) continue;
-        for (uint32_t g = 0; node->candidates && g < node->candidate_count; ++g) {
-            const LogicalCandidate* group = node->candidates[g];
-            for (uint32_t s = 0; group && group->strings && s < group->count; ++s)
-                (*boxes)[at++] = group->strings[s] ? group->strings[s]->box : OcrBox{};
-        }
-    }
+    each([&at, boxes](const OcrBox& b) { (*boxes)[at++] = b; });
     *count = at;
     return 0;
 }
