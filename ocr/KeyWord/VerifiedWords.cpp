@@ -272,15 +272,21 @@ int ewe_SetSearchArea(const uint16_t* word_box, int32_t char_count, const OcrBox
     const int32_t h = S.y2 - S.y1 + 1;
     const int32_t top = h < S.y1 ? S.y1 - h : 0, bottom = S.y2 + h;
     const uint32_t n_chars = document->char_count;
-    // The characters of the lines just above and below.
-    auto* neighbours = static_cast<OcrBox*>(OCR_MALLOC((n_chars ? n_chars : 1) * sizeof(OcrBox)));
-    if (!neighbours) return kNoMemory;
+    // The characters of the lines just above and below, and those within
+    // the band (the only ones that can be taken), in one block.
+    const size_t slots = n_chars ? n_chars : 1;
+    void* block = OCR_MALLOC(slots * (sizeof(OcrBox) + sizeof(uint32_t)));
+    if (!block) return kNoMemory;
+    auto* neighbours = static_cast<OcrBox*>(block);
+    auto* band = reinterpret_cast<uint32_t*>(neighbours + slots);
     int32_t n_neighbours = 0;
+    uint32_t n_band = 0;
     for (uint32_t i = 0; i < n_chars; ++i) {
         const DocChar* c = document->chars[i];
         if (!c) continue;
         const OcrBox& b = c->box;
         if (b.y1 <= bottom && b.y2 >= top && (b.y2 < S.y1 || b.y1 > S.y2)) neighbours[n_neighbours++] = b;
+        if (b.y1 >= top && b.y2 <= bottom) band[n_band++] = i;
     }
     int32_t f;
     if (char_count > 0)
@@ -308,11 +314,10 @@ int ewe_SetSearchArea(const uint16_t* word_box, int32_t char_count, const OcrBox
     };
     for (bool grew = true; grew;) {
         grew = false;
-        for (uint32_t i = 0; i < n_chars && !grew; ++i) {
-            const DocChar* c = document->chars[i];
-            if (!c) continue;
+        for (uint32_t k = 0; k < n_band && !grew; ++k) {
+            const DocChar* c = document->chars[band[k]];
             const OcrBox& b = c->box;
-            if (b.y1 > S.y2 || b.y2 < S.y1 || b.y1 < top || b.y2 > bottom) continue;
+            if (b.y1 > S.y2 || b.y2 < S.y1) continue;
             const bool right = S.x2 <= b.x1 && b.x1 <= S.x2 + f;
             const bool left = b.x2 <= S.x1 && S.x1 <= b.x2 + f;
             if (!right && !left) continue;
@@ -324,7 +329,7 @@ int ewe_SetSearchArea(const uint16_t* word_box, int32_t char_count, const OcrBox
             }
         }
     }
-    OCR_FREE(neighbours);
+    OCR_FREE(block);
     *out = S;
     return 0;
 }
@@ -886,6 +891,8 @@ int ExtractItems(const DocumentInput* page, const DocumentOptions* options, Docu
                  ExItemExtractInfo** infos, int32_t info_count, int32_t flow_type, bool verifying) {
     const DocumentImage* image = page->image;
     const int32_t n_excl = image->exclusions && image->exclusion_count > 0 ? image->exclusion_count : 0;
+    // The words' characters are compared with the document's whole list.
+    const DocCharSet doc_chars(document);
     int rc = 0;
     int32_t made = 0;
     for (int32_t i = 0; !rc && i < info_count; ++i) {
@@ -905,8 +912,6 @@ int ExtractItems(const DocumentInput* page, const DocumentOptions* options, Docu
                                          image->exclusions, n_excl, copies, copy_count, &work, flow_type);
         else
             rc = sub_extract_item(image->resolution, area_chars, area_count, document, &work, flow_type);
-        // The characters are compared with the document's whole list.
-        const DocCharSet doc_chars(document);
         const int mv = MoveWords(work, info, doc_chars);
         if (!rc) rc = mv;
         if (!rc) made = i + 1;
