@@ -13,11 +13,6 @@
 #include <algorithm>
 #include <cstring>
 
-OCR_EXPORT uint32_t yobl_ocr_verify_data_area(void*, void*, void*, void*, void*, void*, void*) {
-    return kKeywordStageNotSupported;
-}
-uint32_t verify_data_area2(void*, void*, void*, void*, void*, void*, void*) { return kKeywordStageNotSupported; }
-
 namespace {
 
 bool HitUses(const LsKeywordSet* sets, int32_t count, const DocChar* c) {

@@ -125,6 +125,38 @@ public:
         return page;
     }
 
+    // Draws one horizontal run of text into the page with its pen at x and
+    // its top at `top`; the ink boxes of its characters (spaces skipped).
+    // The run's advance goes to *end when given.
+    std::vector<InkBox> Put(DrawnPage& page, int x, int top, const std::u32string& text, double points,
+                            int* end = nullptr) const {
+        std::vector<InkBox> boxes;
+        if (!face_) return boxes;
+        FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(points * 64), static_cast<FT_UInt>(page.dpi),
+                         static_cast<FT_UInt>(page.dpi));
+        const int ascender = static_cast<int>(face_->size->metrics.ascender >> 6);
+        int pen = x;
+        for (char32_t ch : text) {
+            if (FT_Load_Char(face_, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
+            const FT_GlyphSlot g = face_->glyph;
+            const FT_Bitmap& bm = g->bitmap;
+            const int ox = pen + g->bitmap_left, oy = top + ascender - g->bitmap_top;
+            InkBox box;
+            for (unsigned y = 0; y < bm.rows; ++y) {
+                const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+                for (unsigned px = 0; px < bm.width; ++px)
+                    if (src[px >> 3] >> (7 - (px & 7)) & 1) {
+                        page.Set(ox + static_cast<int>(px), oy + static_cast<int>(y));
+                        box.Add(ox + static_cast<int>(px), oy + static_cast<int>(y));
+                    }
+            }
+            pen += static_cast<int>(g->advance.x >> 6);
+            if (ch != U' ' && !box.empty()) boxes.push_back(box);
+        }
+        if (end) *end = pen;
+        return boxes;
+    }
+
 private:
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;

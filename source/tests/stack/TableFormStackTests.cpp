@@ -13,9 +13,11 @@
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/tableocr/TableRecords.h"
 #include "ocr/tableocr/tests/FormSet.h"
+#include "ocr/KeyWord/tests/FieldForms.h"
 #include "platform/module/Module.h"
 
 #include <iconv.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -163,11 +165,15 @@ struct Engine {
     using ResultFn = uint32_t (*)(OcrResultSet*);
     using LayoutFn = uint32_t (*)(OcrBitImage, OcrLayoutResult*);
     using FreeLayoutFn = uint32_t (*)(OcrLayoutResult*);
+    using ExtractFn = uint32_t (*)(void*, void*, void*);
+    using FreeDocFn = int32_t (*)(DocumentStructure*, void*);
     plat::HMODULE module = plat::LoadLibraryA((kCoreDir + "/dic/orientocr.dll").c_str());
     TableFn table = nullptr;
     ResultFn result = nullptr;
     LayoutFn tableFigure = nullptr;
     FreeLayoutFn freeLayout = nullptr;
+    ExtractFn extractKeyword = nullptr;
+    FreeDocFn freeDocument = nullptr;
     uint32_t started = 1;
     Engine() {
         if (!module) return;
@@ -177,7 +183,9 @@ struct Engine {
         result = reinterpret_cast<ResultFn>(plat::GetProcAddress(module, "yobl_ocr_result"));
         tableFigure = reinterpret_cast<LayoutFn>(plat::GetProcAddress(module, "yobl_ocr_tablefigure"));
         freeLayout = reinterpret_cast<FreeLayoutFn>(plat::GetProcAddress(module, "yobl_ocr_free_segment_result"));
-        if (!init || !mqdf || !table || !result || !tableFigure || !freeLayout) return;
+        extractKeyword = reinterpret_cast<ExtractFn>(plat::GetProcAddress(module, "yobl_ocr_extract_keyword"));
+        freeDocument = reinterpret_cast<FreeDocFn>(plat::GetProcAddress(module, "yobl_ocr_free_document_structure"));
+        if (!extractKeyword || !freeDocument || !init || !mqdf || !table || !result || !tableFigure || !freeLayout) return;
         const std::string dir = kCoreDir + "/dic/";
         std::vector<std::string> p;
         for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
@@ -349,6 +357,116 @@ TEST_F(TableForms, TheEnginesLayoutAndTableExportReadEachCellsWord) {
     }
     std::printf("  %d of %d words read, %d of %d Japanese\n", read, cells, kanjiRead, kanjiCells);
     EXPECT_GE(read, cells * 95 / 100) << read << " of " << cells << " words read";
+}
+
+// The keyword export's fields of a page: the page as the 24-bit DIB the
+// export takes, the definitions in the working folder.
+fieldtest::FieldScore PageFields(const Engine& engine, const fieldtest::FieldForm& form, int width, int height,
+                                 const std::function<bool(uint32_t, uint32_t)>& dark, std::string* log) {
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> dib(40 + stride * static_cast<size_t>(height), 0xFF);
+    std::fill_n(dib.begin(), 40, 0);
+    const uint32_t header = 40;
+    const uint16_t planes = 1, bits = 24;
+    std::memcpy(&dib[0], &header, 4);
+    std::memcpy(&dib[4], &width, 4);
+    std::memcpy(&dib[8], &height, 4);
+    std::memcpy(&dib[12], &planes, 2);
+    std::memcpy(&dib[14], &bits, 2);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = &dib[40 + stride * static_cast<size_t>(height - 1 - y)];
+        for (int x = 0; x < width; ++x)
+            if (dark(static_cast<uint32_t>(x), static_cast<uint32_t>(y))) std::memset(row + 3 * x, 0, 3);
+    }
+    DocumentImage image{static_cast<uint32_t>(sizeof(DocumentImage)),
+                        dib.data(),
+                        300,
+                        {0, 0, static_cast<uint16_t>(width - 1), static_cast<uint16_t>(height - 1)},
+                        nullptr,
+                        0,
+                        0};
+    DocumentImage* slot = &image;
+    DocumentOptions options{};
+    options.size = sizeof(DocumentOptions);
+    options.categories = 0x0201FFFF;
+    options.flags = 1;
+    DocumentStructure* doc = nullptr;
+    EXPECT_EQ(engine.extractKeyword(&slot, &options, &doc), 0u);
+    const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 6, log);
+    if (doc) engine.freeDocument(doc, nullptr);
+    return score;
+}
+
+// Business forms of every layout (invoices, order forms in cells, delivery
+// notes, list tables, cards; Japanese and English) printed into the
+// scanner's picture folder in faces the dictionaries were not made from and
+// scanned in black and white at 300 dpi: the keyword export finds on each
+// delivered page what it finds on the drawn one (a field or two may differ
+// with the scan's edges), its regions in key order, and every value it
+// reads right stands where it was printed.
+TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
+    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
+    if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "the held-out faces are not installed";
+    std::vector<fieldtest::FieldForm> forms;
+    for (int l = 0; l < fieldtest::kLayoutCount; ++l) {
+        const auto layout = static_cast<fieldtest::Layout>(l);
+        forms.push_back(fieldtest::MakeFieldForm(layout, 21, fieldtest::IsJapanese(layout) ? japanese : latin, 11, 300));
+    }
+    const std::string folder = plat::test::MakeTempDir("fieldforms");
+    for (size_t i = 0; i < forms.size(); ++i) {
+        const ocrtest::DrawnPage& p = forms[i].page;
+        std::ofstream f(folder + "/sheet" + std::to_string(10 + i) + ".pgm", std::ios::binary);
+        f << "P5\n" << p.width << " " << p.height << "\n255\n";
+        std::vector<char> row(static_cast<size_t>(p.width));
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x)
+                row[static_cast<size_t>(x)] = p.bits[static_cast<size_t>(y) * p.row_bytes + x / 8] & (0x80 >> (x % 8)) ? 0 : '\xff';
+            f.write(row.data(), static_cast<std::streamsize>(row.size()));
+        }
+    }
+    ASSERT_EQ(SimScannerControl(0, ("pages folder " + folder).c_str()), 0);
+    ASSERT_TRUE(Start({TWPT_BW, 300, TWSS_A4, false, TWSX_NATIVE, static_cast<int>(forms.size())}));
+    std::vector<Page> pages(forms.size());
+    for (Page& page : pages) {
+        int pending = 0;
+        ASSERT_TRUE(Next(TWSX_NATIVE, page, pending));
+        ASSERT_EQ(page.bits, 1);
+    }
+    TW_USERINTERFACE off{};
+    Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    enabled_ = false;
+    const Engine engine;
+    ASSERT_EQ(engine.started, 0u);
+    // The definitions are read from the working folder.
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    ASSERT_TRUE(plat::test::WriteFile(folder + "/mitsumori_keyword.txt", fieldtest::KeywordDefinitions()));
+    fieldtest::FieldScore drawnAll, scannedAll;
+    for (size_t n = 0; n < forms.size(); ++n) {
+        const fieldtest::FieldForm& form = forms[n];
+        SCOPED_TRACE(fieldtest::LayoutName(form.layout));
+        const ocrtest::DrawnPage& p = form.page;
+        std::string log;
+        const fieldtest::FieldScore drawn = PageFields(engine, form, p.width, p.height, [&p](uint32_t x, uint32_t y) {
+            return (p.bits[static_cast<size_t>(y) * p.row_bytes + x / 8] & (0x80 >> (x % 8))) != 0;
+        }, nullptr);
+        EXPECT_NEAR(pages[n].width, p.width, 2);
+        EXPECT_NEAR(pages[n].height, p.height, 2);
+        const fieldtest::FieldScore scanned = PageFields(engine, form, pages[n].width, pages[n].height, pages[n].dark, &log);
+        EXPECT_TRUE(scanned.ordered);
+        EXPECT_EQ(scanned.misplacedRight, 0) << log;
+        EXPECT_GE(scanned.right + 2, drawn.right) << log;
+        std::printf("  %s: %d of %d fields right scanned, %d drawn\n%s", fieldtest::LayoutName(form.layout), scanned.right,
+                    scanned.fields, drawn.right, log.c_str());
+        drawnAll.Add(drawn);
+        scannedAll.Add(scanned);
+    }
+    EXPECT_EQ(chdir(here), 0);
+    std::printf("  all: %d of %d fields right scanned, %d drawn; %d of %d left out empty\n", scannedAll.right,
+                scannedAll.fields, drawnAll.right, scannedAll.leftEmpty, scannedAll.leftOut);
+    EXPECT_GE(scannedAll.right + 3, drawnAll.right);
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The held-out measure of the keyword export on drawn business forms: seeds
+# 1001-1040 of every layout (seeds the tests do not use), drawn in faces the
+# dictionary builder does not train on and no test uses, at 10 and 12
+# points, 300 dpi, through the engine of the optimised build. Not run by CI;
+# the faces are installed for the comparison only:
+#   apt-get install fonts-urw-base35 fonts-horai-umefont fonts-hanazono
+#   ocr/KeyWord/compare/compare-fields.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
+build="${1:-$root/build}"
+pairs=(
+  "/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf /usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"
+  "/usr/share/fonts/truetype/hanazono/HanaMinA.ttf /usr/share/fonts/opentype/urw-base35/C059-Roman.otf"
+)
+for pair in "${pairs[@]}"; do
+  for f in $pair; do
+    [ -e "$f" ] || { echo "compare-fields.sh: face $f is missing (see the packages above)" >&2; exit 1; }
+  done
+done
+if [ -d "$build" ]; then
+  cmake -S "$root" -B "$build" -DKORVANE_BENCHMARKS=ON >/dev/null
+else
+  cmake -S "$root" -B "$build" -G Ninja -DKORVANE_BENCHMARKS=ON >/dev/null
+fi
+cmake --build "$build" --target kvr_fieldcompare -j4 >/dev/null
+dic="$build/bin/twain_32/Kvrvondra/OnxipCore/dic"
+for pair in "${pairs[@]}"; do
+  set -- $pair
+  for points in 10 12; do
+    echo "== $(basename "$1") and $(basename "$2"), $points points"
+    "$build/bench/kvr_fieldcompare" "$dic" "$1" "$2" "$points" 1001 40
+  done
+done

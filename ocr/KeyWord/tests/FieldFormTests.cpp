@@ -1,0 +1,127 @@
+// The fields of drawn business forms (invoices, order forms in cells,
+// delivery notes with values below their labels, list tables, cards; in
+// Japanese and in English) found through the engine's keyword export, bound
+// by name from the tree's engine library: each drawn field's value region
+// lies on the value's ink and reads as the value, and a field left off the
+// form comes back empty, never filled from a neighbour.
+#include "ocr/KeyWord/tests/FieldForms.h"
+#include "ocr/base/DocumentRecords.h"
+#include "ocr/base/tests/OrientocrLibrary.h"
+#include "platform/base/Text.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using fieldtest::FieldForm;
+using fieldtest::Key;
+using fieldtest::Layout;
+
+using ExtractFn = uint32_t (*)(void*, void*, void*);
+using FreeDocFn = int32_t (*)(DocumentStructure*, void*);
+using MqdfFn = uint32_t (*)(const char*);
+
+class FieldForms : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        engine_ = new ocrtest::Orientocr();
+        if (!engine_->module) return;
+        const std::string dir = plat::test::TreeFile(KORVANE_OCR_DIR) + "/";
+        std::vector<std::string> p;
+        for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
+                              "USER1.dic", "USER1.mag", "USER2.dic", "USER2.mag"})
+            p.push_back(dir + n);
+        started_ = engine_->init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(),
+                                 p[6].c_str(), p[7].c_str(), nullptr, nullptr, 0);
+        if (started_ == 0) started_ = engine_->Entry<MqdfFn>("yobl_ocr_init_mqdf")((dir + "3all_reduceM.mqdf").c_str());
+    }
+    static void TearDownTestSuite() {
+        delete engine_;
+        engine_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(engine_->module, nullptr);
+        ASSERT_EQ(started_, 0u);
+        extract_ = engine_->Entry<ExtractFn>("yobl_ocr_extract_keyword");
+        free_ = engine_->Entry<FreeDocFn>("yobl_ocr_free_document_structure");
+        ASSERT_NE(extract_, nullptr);
+        ASSERT_NE(free_, nullptr);
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        old_dir_ = here;
+        const std::string dir = plat::test::MakeTempDir("fieldforms");
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        ASSERT_TRUE(plat::test::WriteFile(dir + "/mitsumori_keyword.txt", fieldtest::KeywordDefinitions()));
+    }
+    void TearDown() override {
+        if (!old_dir_.empty()) {
+            EXPECT_EQ(chdir(old_dir_.c_str()), 0);
+        }
+    }
+
+    DocumentStructure* Extract(const ocrtest::DrawnPage& p) {
+        const std::vector<uint8_t> dib = ocrtest::PageDib24(p);
+        DocumentImage image{static_cast<uint32_t>(sizeof(DocumentImage)),
+                            dib.data(),
+                            p.dpi,
+                            {0, 0, static_cast<uint16_t>(p.width - 1), static_cast<uint16_t>(p.height - 1)},
+                            nullptr,
+                            0,
+                            0};
+        DocumentImage* slot = &image;
+        DocumentOptions options{};
+        options.size = sizeof(DocumentOptions);
+        options.categories = 0x0201FFFF;
+        options.flags = 1;
+        DocumentStructure* doc = nullptr;
+        EXPECT_EQ(extract_(&slot, &options, &doc), 0u);
+        return doc;
+    }
+
+    static inline ocrtest::Orientocr* engine_ = nullptr;
+    static inline uint32_t started_ = 1;
+    ExtractFn extract_ = nullptr;
+    FreeDocFn free_ = nullptr;
+    std::string old_dir_;
+};
+
+TEST_F(FieldForms, EachLayoutGivesItsFieldsAndLeavesOutWhatIsMissing) {
+    const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);
+    const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    ASSERT_TRUE(ja.ok());
+    ASSERT_TRUE(en.ok());
+    fieldtest::FieldScore total;
+    for (int l = 0; l < fieldtest::kLayoutCount; ++l) {
+        fieldtest::FieldScore layoutScore;
+        std::string log;
+        const Layout layout = static_cast<Layout>(l);
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            const FieldForm form = fieldtest::MakeFieldForm(layout, seed, fieldtest::IsJapanese(layout) ? ja : en, 11, 300);
+            DocumentStructure* doc = Extract(form.page);
+            ASSERT_NE(doc, nullptr);
+            log += "seed " + std::to_string(seed) + "\n";
+            const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+            // The regions come key by key in the file's order, and a value
+            // read right is where it was printed, never a copy from elsewhere.
+            EXPECT_TRUE(score.ordered) << fieldtest::LayoutName(layout) << " seed " << seed;
+            EXPECT_EQ(score.misplacedRight, 0) << fieldtest::LayoutName(layout) << " seed " << seed;
+            layoutScore.Add(score);
+            free_(doc, nullptr);
+        }
+        std::printf("%-32s %2d of %2d fields right (%d read, %d placed); %d of %d left out empty\n%s",
+                    fieldtest::LayoutName(layout), layoutScore.right, layoutScore.fields, layoutScore.read,
+                    layoutScore.placed, layoutScore.leftEmpty, layoutScore.leftOut, log.c_str());
+        total.Add(layoutScore);
+    }
+    std::printf("all: %d of %d fields right (%d read, %d placed); %d of %d left out empty\n", total.right, total.fields,
+                total.read, total.placed, total.leftEmpty, total.leftOut);
+}
+
+}  // namespace

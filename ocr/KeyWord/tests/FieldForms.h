@@ -1,0 +1,72 @@
+// Business forms drawn by code with their fields' truth: invoices, order
+// forms, delivery notes, list tables and cards, in Japanese and in English,
+// their values to the right of their labels, in ruled cells, on the line
+// below or among the rows of a list. A seed varies the positions, widths,
+// item order, values and which fields are left out; the keyword definitions
+// that find the fields are written with them.
+#pragma once
+
+#include "ocr/base/DocumentRecords.h"
+#include "ocr/base/tests/DrawnPage.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fieldtest {
+
+enum class Layout { InvoiceJa, InvoiceEn, OrderCellsJa, OrderCellsEn, DeliveryJa, ListEn, ListJa, CardJa };
+inline constexpr int kLayoutCount = 8;
+const char* LayoutName(Layout layout);
+bool IsJapanese(Layout layout);
+
+// The keys of the definitions, in the file's order.
+enum class Key { Total, Tax, Order, Date, Dated, Tel };
+inline constexpr int kKeyCount = 6;
+const char* KeyName(Key key);
+
+struct Field {
+    Key key;
+    bool present = false;   // drawn on the page (label and value)
+    std::u32string value;   // as printed
+    ocrtest::InkBox box;    // the ink of the value
+    ocrtest::InkBox cell;   // the ruled cell holding the value (empty when not in a cell)
+};
+
+struct FieldForm {
+    Layout layout = Layout::InvoiceJa;
+    uint32_t seed = 0;
+    ocrtest::DrawnPage page;
+    std::vector<Field> fields;  // one per key, in the file's order
+};
+
+// The form of the layout and seed drawn in the face at the size.
+FieldForm MakeFieldForm(Layout layout, uint32_t seed, const ocrtest::PageDrawer& drawer, double points, int dpi);
+
+// "mitsumori_keyword.txt" for every key, in Shift_JIS.
+std::string KeywordDefinitions();
+
+// The engine's codes of a value (Shift_JIS, as read) against the printed
+// value: both folded to half-width letters, digits and signs.
+std::string FoldedCodes(const uint16_t* codes, size_t count);
+std::string Folded(const std::u32string& text);
+
+// What the keyword export gave for a form, against its truth: a drawn field
+// is right when its key's first value region with characters reads as the
+// value (commas aside: the regions hold the digits of a sum) and lies on the
+// value's ink (within `tolerance` pixels), or inside its cell; a field left
+// off the form is right when every value region of its key is empty.
+struct FieldScore {
+    int fields = 0, right = 0, read = 0, placed = 0;
+    int leftOut = 0, leftEmpty = 0;
+    int misplacedRight = 0;  // read as the value but off its place
+    bool ordered = true;     // every region stood where its key's order puts it
+    void Add(const FieldScore& s) {
+        fields += s.fields, right += s.right, read += s.read, placed += s.placed;
+        leftOut += s.leftOut, leftEmpty += s.leftEmpty, misplacedRight += s.misplacedRight;
+        ordered = ordered && s.ordered;
+    }
+};
+FieldScore ScoreForm(const FieldForm& form, const DocumentStructure* doc, int tolerance, std::string* log);
+
+}  // namespace fieldtest
