@@ -233,6 +233,11 @@ TEST(WordEvaluateData, AreasAndExclusionsOfTheReference) {
     EXPECT_TRUE(Equal(boxes[0][0], page.line_boxes[0]));
     EXPECT_TRUE(Equal(boxes[0][1], page.line_boxes[2]));
     EXPECT_TRUE(boxes[1].empty());
+    // Without data nodes: one empty keyword per node.
+    with_item.nodes[0].kind = kLogicalNodeItem;
+    boxes = found(with_item);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[0].empty() && boxes[1].empty());
 }
 
 }  // namespace
