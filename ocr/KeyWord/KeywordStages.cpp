@@ -13,11 +13,6 @@
 #include <algorithm>
 #include <cstring>
 
-OCR_EXPORT uint32_t yobl_ocr_extract_word_evaluate(void*, void*, void*, void*, void*, void*) {
-    return kKeywordStageNotSupported;
-}
-uint32_t extract_word_evaluate2(void*, void*, void*, void*, void*, void*) { return kKeywordStageNotSupported; }
-
 namespace {
 
 bool HitUses(const LsKeywordSet* sets, int32_t count, const DocChar* c) {
@@ -730,4 +725,16 @@ uint32_t extract_data_for_item(const DocPageImage* page, void*, DocumentStructur
     }
     OCR_FREE(rects);
     return r;
+}
+
+// ---- Data words of single definition candidates (the word evaluation) ----
+
+bool ext_data_word_of_pattern(DataExtractInfo* word, const LsPatternDef* candidate, const LsStringDef* string,
+                              int32_t node_id) {
+    return word && candidate && string && AddGroupWord(*word, *candidate, *string, node_id);
+}
+
+bool ext_data_word_of_meta(DataExtractInfo* word, const MetaLogicalData* candidate, uint32_t flags, int32_t merge,
+                           int32_t node_id) {
+    return word && candidate && AddDataWord2(*word, *candidate, flags, merge, node_id);
 }

@@ -89,3 +89,17 @@ uint32_t ext_set_YOBLOCR_KEYWORD2(const MetaLogicalStructure* defs, YOBLOCR_KEYW
 // ls_ext_free_list and the array freed, also after 0x10001.
 uint32_t ext_keyword_sets_from(const LsNodeDefSet* defs, const YOBLOCR_KEYWORD* keys, int32_t count,
                                LsKeywordSet** sets);
+
+// ---- Data words of single definition candidates (the word evaluation) ----
+struct LsPatternDef;
+struct LsStringDef;
+struct MetaLogicalData;
+struct DataExtractInfo;
+// Fills word (zeroed) from one pattern group of a first-generation string,
+// or from one data record of a meta string with the given flag bits and
+// merge value, as the keyword lists do; false when out of memory (what was
+// made stays in word for ext_FreeData).
+bool ext_data_word_of_pattern(DataExtractInfo* word, const LsPatternDef* candidate, const LsStringDef* string,
+                              int32_t node_id);
+bool ext_data_word_of_meta(DataExtractInfo* word, const MetaLogicalData* candidate, uint32_t flags, int32_t merge,
+                           int32_t node_id);
