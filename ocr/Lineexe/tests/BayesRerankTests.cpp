@@ -64,14 +64,14 @@ TEST(BayesRerank, DiscriminantFollowsItsTerms) {
         axes[kDims + j] = static_cast<int8_t>((j * 37) % 255 - 127);
     }
     const uint16_t values[2] = {900, 30};
-    const float wrapped = bayes_discriminant(big.data(), mean.data(), values, axes.data(), 50, 20, 6.0f, 2);
+    const float wrapped = bayes_discriminant(big.data(), mean.data(), values, axes.data(), 50, 20, 6000.0f, 2);
     double D2 = 0, P2 = 0;
     std::vector<int> d(kDims);
     for (int j = 0; j < kDims; ++j) {
         d[j] = static_cast<int8_t>(static_cast<uint8_t>(big[j] - mean[j]));
         D2 += d[j] * d[j];
     }
-    const double s2 = 20 * 6.0, h2 = s2 / 50;
+    const double s2 = 20 * 6000.0, h2 = s2 / 50;
     for (int i = 0; i < 2; ++i) {
         long dot = 0;
         for (int g = 0; g < kDims; g += 8) {
@@ -83,6 +83,7 @@ TEST(BayesRerank, DiscriminantFollowsItsTerms) {
         P2 += q * q * values[i] / (values[i] + h2);
     }
     const double want2 = (50 + 20 + 287) * std::log(1 + (D2 - P2) / s2) + std::log(900 + h2) + std::log(30 + h2);
+    ASSERT_TRUE(std::isfinite(want2));
     EXPECT_NEAR(wrapped, want2, std::fabs(want2) * 1e-4);
 }
 
