@@ -9,11 +9,13 @@
 
 namespace {
 
-DynKey g_key = 0;
-DynMutex g_langMutex = nullptr;
-DynMutex g_tableMutex = nullptr;
-DynMutex g_threadsMutex = nullptr;
-bool g_langMade = false, g_tableMade = false, g_threadsMade = false;
+// Constant-initialised: the library's attach at load may run before the
+// initialisers of this file.
+constinit DynKey g_key = 0;
+constinit DynMutex g_langMutex = nullptr;
+constinit DynMutex g_tableMutex = nullptr;
+constinit DynMutex g_threadsMutex = nullptr;
+constinit bool g_langMade = false, g_tableMade = false, g_threadsMade = false;
 
 constexpr int kFailed = 14;
 
@@ -65,10 +67,8 @@ void global_data_release() {
 
 bool global_data_key_present() { return g_key != 0; }
 
-bool (*global_data_attach_hook)() = nullptr;
-
 GlobalData* global_data_get() {
-    if (g_key == 0 && (!global_data_attach_hook || !global_data_attach_hook())) return nullptr;
+    if (g_key == 0) return nullptr;
     if (auto* g = static_cast<GlobalData*>(dyn_pthread_getspecific(g_key))) return g;
     return global_data_create();
 }

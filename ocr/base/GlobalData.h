@@ -60,11 +60,6 @@ int global_unlock_threads();
 // True while the thread key exists.
 bool global_data_key_present();
 
-// Called by global_data_get when the thread key does not exist: the library
-// entry sets it so that an engine loaded without its entry being called (a
-// plain dlopen) attaches itself on first use. True when the key exists then.
-extern bool (*global_data_attach_hook)();
-
 // The work record of one recognition call: the dictionary set, the thread's
 // state and work buffers sized from the set (N codes, W index words).
 struct RecognitionWork {

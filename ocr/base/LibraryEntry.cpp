@@ -1,48 +1,57 @@
 // orientocr's entry point: the process attach binds the thread library and
 // the cutter and makes the engine's thread key and locks; the detach undoes
-// it. Thread notifications are not wanted.
+// it. Thread notifications are not wanted: a thread's engine state is made
+// under the thread key by its first call.
 //
-// A host that loads the library with a plain dlopen never calls the entry:
-// the engine then attaches itself, once, on the first call that needs its
-// thread state.
+// The library attaches itself when the system loads it and detaches when
+// the system unloads it, once, whoever loads it: a host that loads it with a
+// plain dlopen never calls the entry. The project's loader calls the entry
+// after the load, which finds the engine attached, and before the unload,
+// which detaches it; as long as another load holds the library the engine
+// stays attached.
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/Lifecycle.h"
 
 #include "platform/base/Types.h"
 
-#include <mutex>
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <string>
 
 extern "C" __attribute__((visibility("default"))) plat::BOOL DllMain(plat::HMODULE module, plat::DWORD reason,
                                                                       void*);
 
 namespace {
 
-std::mutex& AttachLock() {
-    static std::mutex lock;
-    return lock;
+// Cleared when the library's static objects are destroyed. At an unload that
+// comes after the detach below; at process exit before it, when what the
+// detach would release is gone already: the engine is then left to the
+// ending process, as the project's loader leaves it at exit.
+constinit bool g_staticsAlive = true;
+struct StaticsMark {
+    ~StaticsMark() { g_staticsAlive = false; }
+} g_staticsMark;
+
+// The library's own file, as an absolute path.
+std::string OwnPath() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&DllMain), &info) == 0 || !info.dli_fname) return {};
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(info.dli_fname, ec);
+    return ec ? std::string() : path.lexically_normal().string();
 }
 
-// Detaches a self-attached engine when the library is unloaded or the
-// process ends: made after the attach, it goes before what the attach made.
-struct SelfDetach {
-    ~SelfDetach() {
-        std::lock_guard<std::mutex> guard(AttachLock());
-        if (global_data_key_present()) engine_detach();
-    }
-};
-
-bool SelfAttach() {
-    std::lock_guard<std::mutex> guard(AttachLock());
-    if (global_data_key_present()) return true;
-    const plat::HMODULE self = plat::ModuleHandleOf(reinterpret_cast<const void*>(&DllMain));
-    if (!self || !engine_attach(self) || !global_data_key_present()) return false;
-    static SelfDetach detach;
-    return true;
+// The system runs these two under its loader lock, one at a time.
+__attribute__((constructor)) void AttachAtLoad() {
+    // A failed attach leaves nothing behind; the entry, when the project's
+    // loader calls it, tries once more and refuses the load.
+    if (!engine_attach_from(OwnPath())) engine_detach();
 }
 
-// Only a pointer is stored here, so the order of the library's initialisers
-// does not matter.
-const bool kHookSet = (global_data_attach_hook = &SelfAttach, true);
+__attribute__((destructor)) void DetachAtUnload() {
+    if (g_staticsAlive) engine_detach();
+}
 
 }  // namespace
 
@@ -50,14 +59,9 @@ extern "C" __attribute__((visibility("default"))) plat::BOOL DllMain(plat::HMODU
                                                                       void*) {
     if (reason == plat::DLL_PROCESS_ATTACH) {
         plat::DisableThreadLibraryCalls(module);
-        std::lock_guard<std::mutex> guard(AttachLock());
-        // Attached already by a first call before the entry ran.
-        if (global_data_key_present()) return plat::TRUE;
+        if (global_data_key_present()) return plat::TRUE;  // attached at load
         return engine_attach(module) ? plat::TRUE : plat::FALSE;
     }
-    if (reason == plat::DLL_PROCESS_DETACH) {
-        std::lock_guard<std::mutex> guard(AttachLock());
-        engine_detach();
-    }
+    // The process detach is left to the unload that follows it.
     return plat::TRUE;
 }

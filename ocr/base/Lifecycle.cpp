@@ -83,9 +83,11 @@ bool BindBinarizer(const std::string& folder) {
 
 uint32_t cpu_has_sse2() { return __builtin_cpu_supports("sse2") ? 1 : 0; }
 
-bool engine_attach(plat::HMODULE module) {
+bool engine_attach(plat::HMODULE module) { return engine_attach_from(plat::ModuleFileName(module)); }
+
+bool engine_attach_from(const std::string& module_path) {
     bind_engine_drivers();
-    std::string folder = FolderOf(plat::ModuleFileName(module));
+    std::string folder = FolderOf(module_path);
     if (!folder.empty()) folder += '/';
     dyn_pthread_load(folder.c_str());
     {

@@ -7,6 +7,7 @@
 #include "platform/module/Module.h"
 
 #include <cstdint>
+#include <string>
 
 // The option record of yobl_ocr_init_globalization.
 struct InitOptions {
@@ -18,6 +19,9 @@ struct InitOptions {
 // folder, then makes the thread key and the engine mutexes (once more
 // without the thread library when that fails). False when both fail.
 bool engine_attach(plat::HMODULE module);
+// The same from the path of the engine's library file: the attach at load,
+// which has no handle of the project's loader.
+bool engine_attach_from(const std::string& module_path);
 void engine_detach();
 
 // The argument check of the start-up: 0 or its status.

@@ -31,7 +31,9 @@ struct Binding {
     pd::MutexFn mutexUnlock = nullptr;
     pd::MutexFn mutexDestroy = nullptr;
 };
-Binding g_binding;
+// The binding and the fallback tables are constant-initialised: the engine
+// library's attach at load may run before the initialisers of this file.
+constinit Binding g_binding;
 
 struct RunEntry {
     uint32_t id;
@@ -41,8 +43,8 @@ struct KeyEntry {
     uint32_t id;
     const void* value;
 };
-RunEntry g_runs[kFallbackEntries];
-KeyEntry g_keys[kFallbackEntries];
+constinit RunEntry g_runs[kFallbackEntries]{};
+constinit KeyEntry g_keys[kFallbackEntries]{};
 
 void ClearBinding() {
     const int refs = g_binding.references;

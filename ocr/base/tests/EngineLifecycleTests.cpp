@@ -442,7 +442,7 @@ TEST(EngineLifecycle, AnAlphanumericEngineThatRefusesToStartLeavesTheAsciiStartU
 }
 
 TEST(EngineLifecycle, AHostThatLoadsTheEngineWithPlainDlopenGetsAnAttachedEngine) {
-    // No entry call: the engine attaches itself on its first call.
+    // No entry call: the engine attached itself at load.
     const std::string folder = EngineFolderWith("plain", {});
     void* engine = dlopen((folder + "/orientocr.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(engine, nullptr) << dlerror();
