@@ -348,23 +348,28 @@ TEST_F(WaitingHost, WithoutADisplayTheEnableSaysSoAndTheScanGoesOnWithoutTheWind
 }
 
 // Whatever window platform the application would start on, and for either
-// enable with the window: without a display the ShowUI asked for is refused
-// as a value the source cannot honour, with the box that says why, and the
-// source stays closed to transfers (state 4) for the application to enable
-// it again.
+// enable with the window: without a display (or with one that nobody
+// answers) the ShowUI asked for is refused as a value the source cannot
+// honour, with the box that says why, and the source stays closed to
+// transfers (state 4) for the application to enable it again.
 TEST_F(WaitingHost, WithoutADisplayEitherEnableWithTheWindowIsRefusedAsABadValue) {
-    ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     struct Case {
         const char* platform;  // QT_QPA_PLATFORM; null: not set
+        const char* display;   // DISPLAY; null: not set
         TW_UINT16 msg;
         const char* location;
     };
-    for (const Case& c : {Case{nullptr, MSG_ENABLEDS, "08145E"}, Case{"xcb", MSG_ENABLEDSUIONLY, "0814CD"},
-                          Case{"wayland", MSG_ENABLEDS, "08145E"}}) {
-        SCOPED_TRACE(c.platform ? c.platform : "no platform named");
+    for (const Case& c : {Case{nullptr, nullptr, MSG_ENABLEDS, "08145E"},
+                          Case{"xcb", nullptr, MSG_ENABLEDSUIONLY, "0814CD"},
+                          Case{"wayland", nullptr, MSG_ENABLEDS, "08145E"},
+                          Case{nullptr, ":1729", MSG_ENABLEDS, "08145E"}}) {
+        SCOPED_TRACE(std::string(c.platform ? c.platform : "no platform named") + ", " +
+                     (c.display ? c.display : "no display"));
         if (c.platform) ::setenv("QT_QPA_PLATFORM", c.platform, 1);
         else ::unsetenv("QT_QPA_PLATFORM");
+        if (c.display) ::setenv("DISPLAY", c.display, 1);
+        else ::unsetenv("DISPLAY");
         TW_USERINTERFACE ui{};
         ui.ShowUI = 1;
         EXPECT_EQ(manager_.Call(DG_CONTROL, DAT_USERINTERFACE, c.msg, &ui), TWRC_FAILURE);
