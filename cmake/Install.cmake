@@ -8,7 +8,9 @@
 # whatever else lies in build/bin.
 #
 # The public TWAIN manager finds data sources only as regular files below
-# /usr/local/lib/twain. The set-up's install step (setup/kvrsetup install)
+# /usr/local/lib/twain (it skips symbolic links): the tree's own twsource.ds,
+# at its top, is such a file, so a tree installed below that folder is found
+# as it is. The set-up's install step (setup/kvrsetup install)
 # registers one data source per attached scanner: copies of the template in
 # the driver folder, published to that folder (as hard links) when the tree
 # lies elsewhere (setup/common/DsmPublication.h). `cmake --install` runs the step at its end
@@ -57,10 +59,9 @@ foreach(t IN LISTS KORVANE_DELIVERABLES)
   install(PROGRAMS $<TARGET_FILE:${t}> DESTINATION ${KORVANE_INSTALL_DIR}/${rel})
 endforeach()
 
-# The data files the modules read beside themselves, and the link the TWAIN
-# manager finds the source by.
+# The data files the modules read beside themselves. (The file the TWAIN
+# manager finds the source by, twsource.ds at the top, is a deliverable.)
 set(KORVANE_DATA_FILES
-  twsource.ds
   twain_32/Kvrvondra/vdScanner.id
   twain_32/Kvrvondra/onxpfimex.ini
   twain_32/Kvrvondra/OnxipCore/OnxipDefaultScan.onxs

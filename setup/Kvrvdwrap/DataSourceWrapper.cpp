@@ -8,6 +8,9 @@
 // A copy in the driver folder finds the source beside itself. A copy that
 // the registration published where the public TWAIN manager looks finds it
 // in the folder named by the file beside it, "<its name without .ds>.target".
+// Built as "twsource.ds" at the top of the tree, it is the tree's own entry
+// for that manager (which skips symbolic links): it serves no particular
+// scanner and finds the source in the driver folder below it.
 // Such a copy lies outside the installation tree, where the platform layer
 // cannot be found: so the wrapper uses nothing of it and loads the source
 // with the system's loader, as the TWAIN manager loads data sources.
@@ -56,6 +59,7 @@ std::string SourceFolder() {
     const size_t slash = path.rfind('/');
     const std::string own = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     if (IsFile(own + "/twsource.so")) return own;
+    if (IsFile(own + "/twain_32/Kvrvondra/twsource.so")) return own + "/twain_32/Kvrvondra";
     const size_t dot = path.rfind('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
     std::FILE* f = std::fopen((path + ".target").c_str(), "rb");

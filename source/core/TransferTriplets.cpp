@@ -175,10 +175,11 @@ short CTWAINDS_Vondra::WindowRefused(int shown, int location) {
     backupUnitValue(CALLMODE_GUI, false);
     restoreUnitValue(CALLMODE_APPLICATION);
     if (shown == DISPLAY_TWAINGUI_NO_DISPLAY) {
-        // Nobody can see the window: the application is told so (it can scan
-        // without it) rather than that the driver failed.
+        // Nobody can see the window: the application is told that the ShowUI
+        // it asked for cannot be honoured (it can enable without the window),
+        // rather than that the driver failed.
         displayErrMsg(9, static_cast<int>(kMsgNoDisplay), location, kMsgNoDisplay);
-        return refuse(TWCC_OPERATIONERROR);
+        return refuse(TWCC_BADVALUE);
     }
     displayErrMsg(9, static_cast<int>(0xC00007D0), location, 0xC00007D0);
     return refuse(TWCC_BUMMER);

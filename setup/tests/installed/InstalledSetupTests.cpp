@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -266,17 +268,39 @@ TEST_F(InstalledTree, ThePackagesMaintainerScriptsInstallRemoveAndPurge) {
 
 TEST_F(InstalledTree, ATreeBelowTheManagersFolderIsFoundWhereItIs) {
     // As `cmake --install` to /usr/local puts it: the tree lies below the
-    // manager's folder, so the copies in the driver folder are what it finds.
-    ::setenv("KORVANE_TWAIN_DSM_FOLDER", (std::string(KORVANE_SETUP_PREFIX) + "/lib/twain").c_str(), 1);
+    // manager's folder, so the tree's own data source and the copies in the
+    // driver folder are what it finds.
+    const std::string twain = std::string(KORVANE_SETUP_PREFIX) + "/lib/twain";
+    ::setenv("KORVANE_TWAIN_DSM_FOLDER", twain.c_str(), 1);
     WriteDevices({{36, "SimScanner-0000"}});
     Ran r = RunProgram(SetupProgram("kvrsetup"), {"install"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    const std::string copy = fs::canonical(DriverFolder()).string() + "/Kvrvd0000.ds";
-    const std::vector<std::string> found = PublicDsmFinds(std::string(KORVANE_SETUP_PREFIX) + "/lib/twain");
-    EXPECT_NE(std::find(found.begin(), found.end(), copy), found.end());
-    // The tree's own link to the source is no regular file: the manager skips it.
-    EXPECT_EQ(std::count_if(found.begin(), found.end(), [](const std::string& f) { return f.find("twsource") != std::string::npos; }), 0);
-    EXPECT_FALSE(fs::exists(std::string(KORVANE_SETUP_PREFIX) + "/lib/twain/korvane-scanner-driver"));
+    const std::string tree = fs::canonical(Tree()).string();
+    const std::vector<std::string> found = PublicDsmFinds(twain);
+    EXPECT_EQ(found, (std::vector<std::string>{tree + "/twain_32/Kvrvondra/Kvrvd0000.ds", tree + "/twsource.ds"}));
+    // Nothing with ".ds" in its name is a link the manager would skip.
+    for (const std::string& entry : DsNamedEntries(twain)) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(entry.c_str(), &st), 0) << entry;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << entry << " is no regular file";
+    }
+    EXPECT_EQ(DsNamedEntries(twain), found);
+    EXPECT_FALSE(fs::exists(twain + "/korvane-scanner-driver"));
+    // The tree's own data source loads through the manager and scans: the
+    // manager, searching that folder, stops at the first folder that holds
+    // a source, the top of the tree.
+    ::setenv("KORVANE_TWAIN_SOURCES", twain.c_str(), 1);
+    const Ran list = RunProgram(TreeProgram("twainapp"), {"list"});
+    ASSERT_EQ(list.exitCode, 0) << list.output;
+    EXPECT_NE(list.output.find("SIMSCAN DX100"), std::string::npos) << list.output;
+    const size_t tab = list.output.find('\t');
+    ASSERT_NE(tab, std::string::npos) << list.output;
+    const std::string name = list.output.substr(tab + 1, list.output.find('\t', tab + 1) - tab - 1);
+    const std::string out = test::MakeTempDir("pages");
+    const Ran scan = RunProgram(TreeProgram("twainapp"), {"scan", name, "--count", "1", "--out", out});
+    ::unsetenv("KORVANE_TWAIN_SOURCES");
+    EXPECT_EQ(scan.exitCode, 0) << scan.output;
+    EXPECT_TRUE(fs::exists(out + "/page_0001.bmp")) << scan.output;
     r = RunProgram(SetupProgram("kvrsetup"), {"remove"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(RegisteredFiles().empty());

@@ -78,6 +78,10 @@ int Visit(const char* path, const struct stat*, int type, struct FTW* at) {
     if (type == FTW_F && std::strstr(path + at->base, ".ds")) g_found.emplace_back(path);
     return 0;
 }
+int VisitAny(const char* path, const struct stat*, int, struct FTW* at) {
+    if (std::strstr(path + at->base, ".ds")) g_found.emplace_back(path);
+    return 0;
+}
 
 }  // namespace
 
@@ -135,6 +139,13 @@ std::vector<std::string> RegisteredFiles() {
 std::vector<std::string> PublicDsmFinds(const std::string& folder) {
     g_found.clear();
     ::nftw(folder.c_str(), Visit, 16, FTW_PHYS);
+    std::sort(g_found.begin(), g_found.end());
+    return g_found;
+}
+
+std::vector<std::string> DsNamedEntries(const std::string& folder) {
+    g_found.clear();
+    ::nftw(folder.c_str(), VisitAny, 16, FTW_PHYS);
     std::sort(g_found.begin(), g_found.end());
     return g_found;
 }

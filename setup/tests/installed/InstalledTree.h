@@ -40,6 +40,9 @@ std::vector<std::string> RegisteredFiles();
 // What the public TWAIN manager loads below a folder: regular files (never
 // symbolic links) with ".ds" in their names, at any depth; sorted.
 std::vector<std::string> PublicDsmFinds(const std::string& folder);
+// Every entry below a folder with ".ds" in its name, whatever it is (links
+// not followed); sorted.
+std::vector<std::string> DsNamedEntries(const std::string& folder);
 
 // The test's manager folder, its publication folder and a publication's path.
 std::string Dsm();

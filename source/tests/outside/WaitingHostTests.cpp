@@ -319,7 +319,7 @@ TEST_F(WaitingHost, WithoutADisplayTheEnableSaysSoAndTheScanGoesOnWithoutTheWind
     TW_USERINTERFACE ui{};
     ui.ShowUI = 1;
     EXPECT_EQ(manager_.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_FAILURE);
-    EXPECT_EQ(Status(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(Status(), TWCC_BADVALUE);
     // The user is told why, in the ui log (and on the terminal).
     const std::string log = plat::test::ReadFile(plat::test::CurrentStateRoot() + "/eventlog/ui.log");
     EXPECT_NE(log.find("No display is available to show the scanner driver's window."), std::string::npos) << log;
@@ -345,6 +345,44 @@ TEST_F(WaitingHost, WithoutADisplayTheEnableSaysSoAndTheScanGoesOnWithoutTheWind
         EXPECT_NEAR(page.xResolution * 10000 / 254, page.pelsPerMetre, 1.0) << page.xResolution;
     }
     EXPECT_EQ(manager_.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS) << Status();
+}
+
+// Whatever window platform the application would start on, and for either
+// enable with the window: without a display (or with one that nobody
+// answers) the ShowUI asked for is refused as a value the source cannot
+// honour, with the box that says why, and the source stays closed to
+// transfers (state 4) for the application to enable it again.
+TEST_F(WaitingHost, WithoutADisplayEitherEnableWithTheWindowIsRefusedAsABadValue) {
+    ::unsetenv("WAYLAND_DISPLAY");
+    struct Case {
+        const char* platform;  // QT_QPA_PLATFORM; null: not set
+        const char* display;   // DISPLAY; null: not set
+        TW_UINT16 msg;
+        const char* location;
+    };
+    for (const Case& c : {Case{nullptr, nullptr, MSG_ENABLEDS, "08145E"},
+                          Case{"xcb", nullptr, MSG_ENABLEDSUIONLY, "0814CD"},
+                          Case{"wayland", nullptr, MSG_ENABLEDS, "08145E"},
+                          Case{nullptr, ":1729", MSG_ENABLEDS, "08145E"}}) {
+        SCOPED_TRACE(std::string(c.platform ? c.platform : "no platform named") + ", " +
+                     (c.display ? c.display : "no display"));
+        if (c.platform) ::setenv("QT_QPA_PLATFORM", c.platform, 1);
+        else ::unsetenv("QT_QPA_PLATFORM");
+        if (c.display) ::setenv("DISPLAY", c.display, 1);
+        else ::unsetenv("DISPLAY");
+        TW_USERINTERFACE ui{};
+        ui.ShowUI = 1;
+        EXPECT_EQ(manager_.Call(DG_CONTROL, DAT_USERINTERFACE, c.msg, &ui), TWRC_FAILURE);
+        EXPECT_EQ(Status(), TWCC_BADVALUE);
+        const std::string log = plat::test::ReadFile(plat::test::CurrentStateRoot() + "/eventlog/ui.log");
+        EXPECT_NE(log.find(std::string("09-C00007D8-") + c.location), std::string::npos) << log;
+        EXPECT_EQ(log.find("could not be set up"), std::string::npos) << log;
+        // Still state 4: resetting the transfers is out of sequence there.
+        TW_PENDINGXFERS pending{};
+        EXPECT_EQ(manager_.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_FAILURE);
+        EXPECT_EQ(Status(), TWCC_SEQERROR);
+    }
+    EXPECT_EQ(QCoreApplication::instance(), nullptr) << "no toolkit was started for a window nobody can see";
 }
 
 }  // namespace
