@@ -9,9 +9,16 @@
 # installed for the comparison only:
 #   apt-get install tesseract-ocr tesseract-ocr-eng tesseract-ocr-jpn tesseract-ocr-jpn-vert \
 #     fonts-urw-base35 fonts-comic-neue fonts-horai-umefont fonts-hanazono fonts-motoya-l-maruberi
-#   ocr/dictbuild/compare-heldout.sh [BUILD_DIR]   (default: build, the optimised build)
+#   ocr/dictbuild/compare-heldout.sh [--gbk] [BUILD_DIR]   (default: build, the optimised build)
+# --gbk reads the Latin pages alone, with the engine started under the GBK
+# code page (no MQDF parameters there) and its codes decoded as GBK.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+gbk=()
+if [ "${1:-}" = --gbk ]; then
+  gbk=(--gbk)
+  shift
+fi
 build="${1:-$root/build}"
 latin_faces=(
   /usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf      # sans
@@ -47,7 +54,7 @@ run() {  # kind face points text lang psm
   local base="$work/$(basename "$face" | tr . _)-$kind-$points"
   local t0 t1 t2
   t0=$(date +%s.%N)
-  "$tool" "$dic" "$face" "$kind" "$points" "$text" "$base" >"$base.read"
+  "$tool" "${gbk[@]}" "$dic" "$face" "$kind" "$points" "$text" "$base" >"$base.read"
   t1=$(date +%s.%N)
   OMP_THREAD_LIMIT=1 tesseract "$base.pbm" "$base.tess" -l "$lang" --psm "$psm" --dpi 300 >/dev/null 2>&1
   t2=$(date +%s.%N)
@@ -56,10 +63,12 @@ run() {  # kind face points text lang psm
 for f in "${latin_faces[@]}"; do
   for p in 10 12; do run prose-latin "$f" $p "$texts/latin.txt" eng 6; done
 done
-for f in "${japanese_faces[@]}"; do
-  for p in 10 12; do run prose-japanese "$f" $p "$texts/japanese.txt" jpn 6; done
-  run prose-vertical "$f" 12 "$texts/japanese.txt" jpn_vert 5
-done
+if [ ${#gbk[@]} -eq 0 ]; then
+  for f in "${japanese_faces[@]}"; do
+    for p in 10 12; do run prose-japanese "$f" $p "$texts/japanese.txt" jpn 6; done
+    run prose-vertical "$f" 12 "$texts/japanese.txt" jpn_vert 5
+  done
+fi
 python3 - "$work/runs" <<'PY'
 import sys, collections
 def distance(a, b):

@@ -4,8 +4,10 @@
 // tree as the orientation plug-in does: the whole page through
 // yobl_ocr_text3, which finds the lines and cuts the characters itself.
 // Prints the seconds of the reading alone.
-//   kvr_ocrcompare DICDIR FACE latin|japanese POINTS SEED OUTBASE
-//   kvr_ocrcompare DICDIR FACE prose-latin|prose-japanese|prose-vertical POINTS TEXTFILE OUTBASE
+//   kvr_ocrcompare [--gbk] DICDIR FACE latin|japanese POINTS SEED OUTBASE
+//   kvr_ocrcompare [--gbk] DICDIR FACE prose-latin|prose-japanese|prose-vertical POINTS TEXTFILE OUTBASE
+// --gbk starts the engine with the GBK code page (Latin pages only; the
+// engine loads no MQDF parameters then) and decodes its codes as GBK.
 // The first form draws random words, the second the paragraphs of a text
 // file (UTF-8, one paragraph a line) wrapped to the page: by words in Latin,
 // by characters in Japanese, in columns from the right for a vertical page.
@@ -18,6 +20,7 @@
 #include FT_FREETYPE_H
 
 #include <chrono>
+#include <iconv.h>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -57,6 +60,22 @@ std::u32string Utf32(const std::string& utf8) {
         i += n;
     }
     return out;
+}
+
+// The character of a GBK code (a byte below 0x80 is ASCII, the others lead
+// byte then trail byte); 0 when the code is none.
+char32_t GbkChar(iconv_t cd, uint16_t code) {
+    if (code < 0x80) return code;
+    if (code < 0x8140) return 0;
+    char in[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    unsigned char out[4] = {};
+    char* ip = in;
+    auto* op = reinterpret_cast<char*>(out);
+    size_t in_len = 2, out_len = 4;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &ip, &in_len, &op, &out_len) == static_cast<size_t>(-1) || out_len != 0) return 0;
+    return static_cast<char32_t>(out[0]) | static_cast<char32_t>(out[1]) << 8 | static_cast<char32_t>(out[2]) << 16 |
+           static_cast<char32_t>(out[3]) << 24;
 }
 
 // A 1-bit A4 page that glyphs are drawn into.
@@ -167,9 +186,14 @@ void DrawProse(FT_Face face, const std::vector<std::u32string>& paragraphs, doub
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool gbk = argc > 1 && std::strcmp(argv[1], "--gbk") == 0;
+    if (gbk) {
+        --argc;
+        ++argv;
+    }
     if (argc != 7) {
-        std::fprintf(stderr, "usage: kvr_ocrcompare DICDIR FACE latin|japanese POINTS SEED OUTBASE\n"
-                             "       kvr_ocrcompare DICDIR FACE prose-latin|prose-japanese|prose-vertical POINTS TEXTFILE OUTBASE\n");
+        std::fprintf(stderr, "usage: kvr_ocrcompare [--gbk] DICDIR FACE latin|japanese POINTS SEED OUTBASE\n"
+                             "       kvr_ocrcompare [--gbk] DICDIR FACE prose-latin|prose-japanese|prose-vertical POINTS TEXTFILE OUTBASE\n");
         return 2;
     }
     const std::string dic = argv[1], kind = argv[3], out = argv[6];
@@ -177,6 +201,10 @@ int main(int argc, char** argv) {
     const bool prose = kind.rfind("prose-", 0) == 0;
     const bool vertical = kind == "prose-vertical";
     const bool latin = kind == "latin" || kind == "prose-latin";
+    if (gbk && !latin) {
+        std::fprintf(stderr, "kvr_ocrcompare: --gbk reads Latin pages only\n");
+        return 2;
+    }
 
     FT_Library library;
     FT_Face face;
@@ -258,6 +286,8 @@ int main(int argc, char** argv) {
     // starts them.
     using InitFn = uint32_t (*)(const char*, const char*, const char*, const char*, const char*, const char*,
                                 const char*, const char*, const char*, const char*, uint32_t);
+    using InitCodePageFn = uint32_t (*)(const char*, const char*, const char*, const char*, const char*, const char*,
+                                        const char*, const char*, const char*, const char*, const char*, const void*);
     using PathFn = uint32_t (*)(const char*);
     using EndFn = uint32_t (*)();
     using ProgressFn = int (*)(int, void*);
@@ -272,11 +302,12 @@ int main(int argc, char** argv) {
     }
     auto entry = [&](const char* name) { return plat::GetProcAddress(module, name); };
     auto init = reinterpret_cast<InitFn>(entry("yobl_ocr_init"));
+    auto init_code_page = reinterpret_cast<InitCodePageFn>(entry("yobl_ocr_init_globalization"));
     auto init_mqdf = reinterpret_cast<PathFn>(entry("yobl_ocr_init_mqdf"));
     auto end = reinterpret_cast<EndFn>(entry("yobl_ocr_end"));
     auto text3 = reinterpret_cast<Text3Fn>(entry("yobl_ocr_text3"));
     auto result = reinterpret_cast<ResultFn>(entry("yobl_ocr_result"));
-    if (!init || !init_mqdf || !end || !text3 || !result) {
+    if (!init || !init_code_page || !init_mqdf || !end || !text3 || !result) {
         std::fprintf(stderr, "kvr_ocrcompare: the engine lacks its text exports\n");
         return 1;
     }
@@ -284,16 +315,30 @@ int main(int argc, char** argv) {
     for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag", "USER1.dic",
                           "USER1.mag", "USER2.dic", "USER2.mag"})
         paths.push_back(dic + "/" + n);
-    if (init(paths[0].c_str(), paths[1].c_str(), paths[2].c_str(), paths[3].c_str(), paths[4].c_str(),
-             paths[5].c_str(), paths[6].c_str(), paths[7].c_str(), nullptr, nullptr, 0) != 0 ||
-        init_mqdf((dic + "/3all_reduceM.mqdf").c_str()) != 0) {
+    const uint32_t started =
+        gbk ? init_code_page(paths[0].c_str(), paths[1].c_str(), paths[2].c_str(), paths[3].c_str(), paths[4].c_str(),
+                             paths[5].c_str(), paths[6].c_str(), paths[7].c_str(), nullptr, nullptr, "GBK", nullptr)
+            : init(paths[0].c_str(), paths[1].c_str(), paths[2].c_str(), paths[3].c_str(), paths[4].c_str(),
+                   paths[5].c_str(), paths[6].c_str(), paths[7].c_str(), nullptr, nullptr, 0);
+    if (started != 0 || (!gbk && init_mqdf((dic + "/3all_reduceM.mqdf").c_str()) != 0)) {
         std::fprintf(stderr, "kvr_ocrcompare: cannot load the dictionaries of %s\n", dic.c_str());
         return 1;
     }
 
     // Unicode of each code, for the output.
     std::vector<char32_t> unicode(65536, 0);
-    for (const CharEntry& c : engine_character_set()) unicode[c.sjis] = c.unicode;
+    if (gbk) {
+        const iconv_t cd = iconv_open("UTF-32LE", "GBK");
+        if (cd == reinterpret_cast<iconv_t>(-1)) {
+            std::fprintf(stderr, "kvr_ocrcompare: iconv lacks GBK\n");
+            end();
+            return 1;
+        }
+        for (uint32_t code = 0; code < 65536; ++code) unicode[code] = GbkChar(cd, static_cast<uint16_t>(code));
+        iconv_close(cd);
+    } else {
+        for (const CharEntry& c : engine_character_set()) unicode[c.sjis] = c.unicode;
+    }
     // Latin: half-width digits and letters, underlines removed; Japanese:
     // the orientation plug-in's category word.
     // Prose: letters, digits and half-width symbols for Latin.
