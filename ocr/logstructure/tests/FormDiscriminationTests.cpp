@@ -1,8 +1,9 @@
 // Form discrimination on logical trees made by code: the template whose
 // nodes are displaced consistently wins and is moved onto the page (boxes
 // stopping at 0), a template below the share does not qualify, equal
-// scores keep the first template, corners in mode 1, the meta-id list and
-// a template up-left of the page.
+// scores keep the first template, corners in mode 1, the meta-id list, a
+// template up-left of the page and cell strings fitted to the containers.
+#include "ocr/base/DocumentRecords.h"
 #include "ocr/base/LogicalTreeRecords.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/logstructure/FormDiscrimination.h"
@@ -49,9 +50,9 @@ struct Outcome {
 };
 
 uint32_t Discriminate(Outcome& run, LogicalTree* page, std::vector<FormTemplate*> templates, uint32_t mode = 0,
-                      const std::vector<uint16_t>& ids = {}) {
+                      const std::vector<uint16_t>& ids = {}, DocumentStructure* document = nullptr) {
     run.rc = yobl_ocr_form_discrimination_by_logical_structure(
-        nullptr, nullptr, nullptr, 0, page, templates.data(), static_cast<uint32_t>(templates.size()),
+        nullptr, nullptr, document, 0, page, templates.data(), static_cast<uint32_t>(templates.size()),
         ids.empty() ? nullptr : ids.data(), static_cast<uint32_t>(ids.size()), mode, &run.result);
     return run.rc;
 }
@@ -198,6 +199,39 @@ TEST(FormDiscrimination, ATemplateUpLeftOfThePageMovesByTheWholeDisplacement) {
             EXPECT_EQ(box.y2, kPage[i].y2);
         }
     }
+}
+
+// A cell-based string of the moved copy takes the union of the containers
+// that it covers for more than half of their area and that share a corner
+// with it within 20 pixels; a character-based data string is not fitted.
+TEST(FormDiscrimination, CellStringsFitToTheContainersAtTheirCorners) {
+    auto page = MakeTree(kPage);
+    auto t = MakeTree(kPage);
+    t->get()->nodes[1]->connected[0]->area_kind = kLogicalAreaCell;  // 100 100 300 140
+    DocNode boxes[5]{};
+    boxes[0].box = {95, 95, 310, 150};    // covered, top-left corner 5 away
+    boxes[1].box = {150, 110, 250, 130};  // covered, no corner within 20
+    boxes[2].box = {90, 90, 600, 600};    // a corner within 20, hardly covered
+    boxes[3].box = {80, 80, 305, 145};    // covered, top-left corner 20 away
+    boxes[4].box = {79, 100, 250, 140};   // covered, left corners 21 away
+    DocNode* list[5] = {&boxes[0], &boxes[1], &boxes[2], &boxes[3], &boxes[4]};
+    DocumentStructure doc{};
+    doc.nodes = list;
+    doc.node_count = 5;
+    std::vector<int16_t> flags(5);
+    FormTemplate form{t->get(), {}, 0, flags.data()};
+    Outcome run;
+    ASSERT_EQ(Discriminate(run, page->get(), {&form}, 0, {}, &doc), 0u);
+    ASSERT_NE(run.result, nullptr);
+    const OcrBox& fitted = run.result->nodes[1]->connected[0]->box;
+    EXPECT_EQ(fitted.x1, 80);
+    EXPECT_EQ(fitted.y1, 80);
+    EXPECT_EQ(fitted.x2, 310);
+    EXPECT_EQ(fitted.y2, 150);
+    // A data node's character string keeps its box over the same containers.
+    const OcrBox& kept = run.result->nodes[2]->connected[0]->box;
+    EXPECT_EQ(kept.x1, kPage[1].x1);
+    EXPECT_EQ(kept.x2, kPage[1].x2);
 }
 
 }  // namespace
