@@ -429,6 +429,8 @@ uint32_t ext_keyword_sets_from(const LsNodeDefSet* defs, const YOBLOCR_KEYWORD* 
             w.percent = src.merge > 0 ? src.merge : 100;
             w.weight = Permille(src.consistency_param);
             w.attr = static_cast<uint32_t>(src.node_id);
+            w.cell = src.cell ? 1 : 0;
+            w.mode = src.mode;
             if (src.alternative_count > 0 && src.alternatives) {
                 w.patterns = static_cast<LsDataPattern*>(OCR_CALLOC(src.alternative_count, sizeof(LsDataPattern)));
                 if (!w.patterns) return 0x10001;
@@ -442,9 +444,8 @@ uint32_t ext_keyword_sets_from(const LsNodeDefSet* defs, const YOBLOCR_KEYWORD* 
 
 namespace {
 
-// A temporary keyword definition of a set for the word extraction. The
-// set's words carry no cell or mode word: the data words are searched
-// chained, as the recognizer's set builders take their hits.
+// A temporary keyword definition of a set for the word extraction; the data
+// words keep their cell flag and search mode.
 bool DefinitionOf(const LsKeywordSet& set, YOBLOCR_KEYWORD& key) {
     if (set.item_count > 0 && set.items) {
         key.items = static_cast<ItemExtractInfo*>(OCR_CALLOC(set.item_count, sizeof(ItemExtractInfo)));
@@ -471,6 +472,8 @@ bool DefinitionOf(const LsKeywordSet& set, YOBLOCR_KEYWORD& key) {
         w.merge = src.percent > 0 ? src.percent : 100;
         w.consistency_param = src.weight > 0 ? static_cast<int32_t>(src.weight * 1000.0f + 0.5f) : 500;
         w.node_id = static_cast<int32_t>(src.attr);
+        w.cell = src.cell ? 1 : 0;
+        w.mode = src.mode;
         if (src.pattern_count > 0 && src.patterns) {
             w.alternatives = static_cast<DataCharInfo*>(OCR_CALLOC(src.pattern_count, sizeof(DataCharInfo)));
             if (!w.alternatives) return false;
@@ -489,8 +492,11 @@ bool DefinitionOf(const LsKeywordSet& set, YOBLOCR_KEYWORD& key) {
     return true;
 }
 
-// The hits of the extracted words, appended to the word's extracts.
-bool HitsOf(const ExtractedWord* words, int32_t count, LsExtract** extracts, int32_t* extract_count) {
+// The hits of the extracted words, appended to the word's extracts. The
+// characters of a whole-area or per-cell word are the word's own copies,
+// released with the keyword definition: the hit takes copies of its own.
+bool HitsOf(const ExtractedWord* words, int32_t count, bool private_chars, LsExtract** extracts,
+            int32_t* extract_count) {
     if (count <= 0 || !words) return true;
     auto* grown = static_cast<LsExtract*>(
         OCR_REALLOC(*extracts, (static_cast<size_t>(*extract_count) + count) * sizeof(LsExtract)));
@@ -510,8 +516,16 @@ bool HitsOf(const ExtractedWord* words, int32_t count, LsExtract** extracts, int
         const int32_t m = src.position_count > 0 ? src.position_count : 0;
         e.marks = static_cast<uint32_t*>(OCR_CALLOC(m ? m : 1, sizeof(uint32_t)));
         if (!e.chars || !e.char_words || !e.char_kinds || !e.marks) return false;
+        if (private_chars) {
+            e.copies = static_cast<DocChar*>(OCR_CALLOC(n ? n : 1, sizeof(DocChar)));
+            if (!e.copies) return false;
+        }
         for (int32_t c = 0; c < n; ++c) {
             auto* ch = src.chars ? static_cast<DocChar*>(src.chars[c]) : nullptr;
+            if (ch && private_chars) {
+                e.copies[c] = *ch;
+                ch = &e.copies[c];
+            }
             e.chars[c] = ch;
             e.char_words[c] = ch && ch->block ? 1u : 0u;
             e.char_kinds[c] = src.char_sources && c < src.char_source_count ? static_cast<uint32_t>(src.char_sources[c]) : 1u;
@@ -587,12 +601,12 @@ uint32_t extract_word_run(int32_t resolution, uint32_t corner1, uint32_t corner2
             ::extract_word_run(resolution, corner1, corner2, nullptr, 0, doc, keys, count, char_count));
     for (int32_t s = 0; !r && s < count; ++s) {
         for (int32_t i = 0; !r && i < keys[s].item_count; ++i)
-            if (!HitsOf(keys[s].items[i].words, keys[s].items[i].word_count, &sets[s].items[i].extracts,
+            if (!HitsOf(keys[s].items[i].words, keys[s].items[i].word_count, false, &sets[s].items[i].extracts,
                         &sets[s].items[i].extract_count))
                 r = 0x10001;
         for (int32_t i = 0; !r && i < keys[s].data_count; ++i)
-            if (!HitsOf(keys[s].data[i].words, keys[s].data[i].word_count, &sets[s].data[i].extracts,
-                        &sets[s].data[i].extract_count))
+            if (!HitsOf(keys[s].data[i].words, keys[s].data[i].word_count, keys[s].data[i].mode != 0,
+                        &sets[s].data[i].extracts, &sets[s].data[i].extract_count))
                 r = 0x10001;
     }
     ext_FreeKeyWord(keys, count);

@@ -15,7 +15,7 @@
 struct LsExtract {
     uint16_t area[4];    // x1, y1, x2, y2
     uint16_t e_area[4];  // the extended area
-    DocChar** chars;     // the hit's characters (not owned; null entries allowed)
+    DocChar** chars;     // the hit's characters (not owned, or into copies; null entries allowed)
     uint32_t* char_words;  // per character: its link word, 0 when joined by keyword connection
     int32_t num;
     int32_t w_num;
@@ -27,6 +27,7 @@ struct LsExtract {
     uint32_t lineage;
     uint32_t cell_no;
     uint32_t tate;
+    DocChar* copies;  // owned: the private characters of a whole-area or per-cell hit, which chars point into
 };
 
 inline constexpr uint32_t kLsCharKindConnected = 2;
@@ -66,6 +67,8 @@ struct LsDataWord {
     int32_t percent;
     float weight;
     uint32_t attr;
+    int32_t cell;  // 1: a hit stays within one text block
+    int32_t mode;  // 0 chained search, 1 the whole area as one hit, 2 one hit per text block
 };
 
 struct LsKeywordSet {

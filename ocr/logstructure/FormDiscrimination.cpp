@@ -71,8 +71,10 @@ bool Listed(const uint16_t* ids, uint32_t count, int32_t id) {
 }
 
 // Compares one template with the page tree and marks its best consistent
-// set. False when out of memory.
-bool CompareTemplate(FormTemplate* t, const LogicalTree* page, const uint16_t* ids, uint32_t id_count,
+// set in own, one flag per template node. The caller's node_flags holds one
+// entry per compared node only, so it gets the first m of them. False when
+// out of memory.
+bool CompareTemplate(FormTemplate* t, int16_t* own, const LogicalTree* page, const uint16_t* ids, uint32_t id_count,
                      uint32_t mode) {
     t->match_count = 0;
     const LogicalTree* tree = t->tree;
@@ -114,29 +116,29 @@ bool CompareTemplate(FormTemplate* t, const LogicalTree* page, const uint16_t* i
     int32_t* rows = nullptr;
     const int rc = find_max_cliques(m, matrix, &count, &rows, limit);
     OCR_FREE(matrix);
-    if (t->node_flags)
-        for (int32_t k = 0; k < m; ++k) t->node_flags[k] = 0;
     if (rc == 0 && count > 0 && rows) {
         int32_t members = 0;
         for (int32_t i = 0; i <= m && rows[i] >= 0; ++i) {
             const int32_t member = rows[i];
             ++members;
-            if (!t->node_flags) continue;
             if (!id_count) {
-                t->node_flags[member] = 1;
+                own[member] = 1;
                 continue;
             }
-            // Flags are indexed by node position; the caller's array holds m.
-            for (int32_t n = 0; n < tree->node_count && n < m; ++n)
-                if (tree->nodes[n] && tree->nodes[n]->meta_node_id == ids[member]) t->node_flags[n] = 1;
+            for (int32_t n = 0; n < tree->node_count; ++n)
+                if (tree->nodes[n] && tree->nodes[n]->meta_node_id == ids[member]) own[n] = 1;
         }
         t->match_count = static_cast<uint16_t>(members);
     }
     OCR_FREE(rows);
+    if (t->node_flags)
+        for (int32_t k = 0; k < m; ++k) t->node_flags[k] = k < tree->node_count ? own[k] : 0;
     // The clique search fails only for want of memory: reported, not taken
     // as a template without a consistent set.
     return rc == 0;
 }
+
+int32_t NodesOf(const FormTemplate* t) { return t && t->tree && t->tree->node_count > 0 ? t->tree->node_count : 0; }
 
 int32_t UsableNodes(const LogicalTree* tree, const uint16_t* ids, uint32_t id_count) {
     int32_t usable = 0;
@@ -147,16 +149,23 @@ int32_t UsableNodes(const LogicalTree* tree, const uint16_t* ids, uint32_t id_co
     return usable;
 }
 
-// Moves the copy's strings by the mean displacement of the flagged nodes.
-void MoveCopy(LogicalTree* copy, const FormTemplate* winner, const LogicalTree* page, uint32_t id_count,
+// The mean of a sum: halves rounded away from zero (adding 0.5 before
+// truncating would make a mean of -30 into -29).
+int32_t Mean(int64_t sum, int32_t count) {
+    const double mean = static_cast<double>(sum) / count;
+    return static_cast<int32_t>(mean < 0 ? mean - 0.5 : mean + 0.5);
+}
+
+// Moves the copy's strings by the mean displacement of the flagged nodes;
+// flags holds one entry per node of the winner's tree.
+void MoveCopy(LogicalTree* copy, const FormTemplate* winner, const int16_t* flags, const LogicalTree* page,
               uint32_t mode) {
     int64_t sum[6] = {};
     int32_t counted = 0;
     const LogicalTree* tree = winner->tree;
-    const int32_t flagged = id_count ? static_cast<int32_t>(id_count) : tree->node_count;
-    for (int32_t i = 0; i < tree->node_count && i < flagged; ++i) {
+    for (int32_t i = 0; i < tree->node_count; ++i) {
         const LogicalNode* tn = tree->nodes[i];
-        if (!tn || !winner->node_flags || winner->node_flags[i] != 1) continue;
+        if (!tn || flags[i] != 1) continue;
         OcrBox tb{}, pb{};
         if (!NodeBox(tn, &tb)) continue;
         const LogicalNode* pn = nullptr;
@@ -171,7 +180,7 @@ void MoveCopy(LogicalTree* copy, const FormTemplate* winner, const LogicalTree* 
     }
     if (!counted || mode > 1) return;
     int32_t mean[6];
-    for (int i = 0; i < 6; ++i) mean[i] = static_cast<int32_t>(static_cast<double>(sum[i]) / counted + 0.5);
+    for (int i = 0; i < 6; ++i) mean[i] = Mean(sum[i], counted);
     const int32_t dx = mode == 0 ? mean[0] : (mean[2] + mean[4]) / 2;
     const int32_t dy = mode == 0 ? mean[1] : (mean[3] + mean[5]) / 2;
     // Each string moves once, also when several nodes connect it.
@@ -362,28 +371,49 @@ OCR_EXPORT uint32_t yobl_ocr_form_discrimination_by_logical_structure(void* page
     if (!list || template_count == 0) return kFormNoTemplate;
     const auto* page_logical = static_cast<const LogicalTree*>(page_tree);
     if (!meta_ids) meta_id_count = 0;
-    for (uint32_t i = 0; i < template_count; ++i)
-        if (list[i] && !CompareTemplate(list[i], page_logical, meta_ids, meta_id_count, mode)) return kFormNoMemory;
+    // The consistent sets by node position, every template's nodes in turn.
+    size_t total = 0;
+    for (uint32_t i = 0; i < template_count; ++i) total += static_cast<size_t>(NodesOf(list[i]));
+    auto* flags = static_cast<int16_t*>(OCR_CALLOC(total ? total : 1, sizeof(int16_t)));
+    if (!flags) return kFormNoMemory;
+    size_t at = 0;
+    for (uint32_t i = 0; i < template_count; ++i) {
+        if (list[i] && !CompareTemplate(list[i], flags + at, page_logical, meta_ids, meta_id_count, mode)) {
+            OCR_FREE(flags);
+            return kFormNoMemory;
+        }
+        at += static_cast<size_t>(NodesOf(list[i]));
+    }
     // The best share of usable nodes in the consistent set; a template
     // without usable nodes cannot be judged and takes no part.
     const FormTemplate* winner = nullptr;
+    const int16_t* winner_flags = nullptr;
     float best = 0.0f;
+    at = 0;
     for (uint32_t i = 0; i < template_count; ++i) {
         const FormTemplate* t = list[i];
+        const size_t from = at;
+        at += static_cast<size_t>(NodesOf(t));
         if (!t || !t->tree) continue;
         const int32_t usable = UsableNodes(t->tree, meta_ids, meta_id_count);
         if (usable <= 0) continue;
         const float score = static_cast<float>(t->match_count) / static_cast<float>(usable);
         if (!winner || score > best) {
             winner = t;
+            winner_flags = flags + from;
             best = score;
         }
     }
-    if (!winner) return kFormNoTemplate;
-    if (!(best > 0.66)) return 0;
-    LogicalTree* copy = logical_tree_copy(winner->tree);
-    if (!copy) return kFormNoMemory;
-    MoveCopy(copy, winner, page_logical, meta_id_count, mode);
+    // No result below the share; the flags go once the copy is moved.
+    uint32_t rc = 0;
+    LogicalTree* copy = nullptr;
+    if (!winner)
+        rc = kFormNoTemplate;
+    else if (best > 0.66 && !(copy = logical_tree_copy(winner->tree)))
+        rc = kFormNoMemory;
+    if (copy) MoveCopy(copy, winner, winner_flags, page_logical, mode);
+    OCR_FREE(flags);
+    if (!copy) return rc;
     if (document) FitCopy(copy, static_cast<const DocumentStructure*>(document));
     if (page && options &&
         !ReadAgain(copy, static_cast<const DocumentInput*>(page), static_cast<const DocumentOptions*>(options))) {

@@ -863,6 +863,8 @@ TEST(KeywordDefinitions, ANodeDefinitionBecomesKeywordsAndSets) {
     ASSERT_EQ(sets[2].data_count, 2);
     const LsDataWord& w = sets[2].data[0];
     EXPECT_EQ(w.connect, 1u);
+    EXPECT_EQ(w.cell, 1);  // the search takes the cell flag and mode on
+    EXPECT_EQ(w.mode, 2);
     EXPECT_EQ(w.percent, 100);
     ASSERT_EQ(w.pattern_count, 2);
     EXPECT_EQ(w.patterns[0].length, 2);

@@ -1,8 +1,9 @@
 // Re-recognition on a page drawn with FreeType in a face the dictionary
 // builder never saw (DejaVu Serif, 14 points, 300 dpi), by the started
 // engine: an area reads most of its digits in order and puts the page's
-// region back; a character set keeps every answer inside it; a blank area
-// gives success and nothing; one character box reads its character.
+// region back; a character set keeps every answer inside it, one given
+// with count 0 restricts nothing; a blank area gives success and nothing;
+// one character box reads its character.
 #include "ocr/KeyWord/ReRecognition.h"
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/tests/DrawnPage.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -77,6 +79,18 @@ TEST_F(ReRecognitionPage, AnAreaReadsItsCharactersAndTheRegionIsPutBack) {
     ASSERT_EQ(vda_ocr_text3(&image_, &rect, &options_, &chars, &n, set, 2), 0);
     for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(chars[i]->result[0] == '1' || chars[i]->result[0] == '7');
     vda_FreeChars(chars, n);
+
+    // A set given with count 0 restricts nothing and keeps the category
+    // bits: the same reading as without a set, for the area and for one
+    // character box.
+    ASSERT_EQ(vda_ocr_text3(&image_, &rect, &options_, &chars, &n, set, 0), 0);
+    EXPECT_EQ(Read(chars, n), read);
+    vda_FreeChars(chars, n);
+    const OcrBox first = Around(page_.chars[0][0], 3);
+    DocChar plain{}, empty_set{};
+    const int plain_rc = vda_ocr_char3(&image_, &first, &options_, &plain, nullptr, 0);
+    EXPECT_EQ(vda_ocr_char3(&image_, &first, &options_, &empty_set, set, 0), plain_rc);
+    EXPECT_EQ(std::memcmp(plain.result, empty_set.result, sizeof plain.result), 0);
 
     // Blank paper: success, no characters.
     const OcrBox blank{0, 0, 60, 60};

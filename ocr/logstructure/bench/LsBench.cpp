@@ -85,7 +85,7 @@ void BM_ConnectingKwd(benchmark::State& state) {
             e.area[2] = e.e_area[2] = b.x2;
             e.area[3] = e.e_area[3] = b.y2;
         }
-        LsDataWord word{&pattern, 1, 1, hits.data(), static_cast<int32_t>(hits.size()), 100, 1.0f, 0};
+        LsDataWord word{&pattern, 1, 1, hits.data(), static_cast<int32_t>(hits.size()), 100, 1.0f, 0, 0, 0};
         LsKeywordSet set{nullptr, 0, &word, 1};
         state.ResumeTiming();
         benchmark::DoNotOptimize(ls_connecting_kwd(d, &params, &stats, &set, 1));

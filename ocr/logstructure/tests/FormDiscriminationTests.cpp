@@ -1,7 +1,9 @@
 // Form discrimination on logical trees made by code: the template whose
 // nodes are displaced consistently wins and is moved onto the page (boxes
 // stopping at 0), a template below the share does not qualify, equal
-// scores keep the first template, corners in mode 1, and the meta-id list.
+// scores keep the first template, corners in mode 1, the meta-id list, a
+// template up-left of the page and cell strings fitted to the containers.
+#include "ocr/base/DocumentRecords.h"
 #include "ocr/base/LogicalTreeRecords.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/logstructure/FormDiscrimination.h"
@@ -48,9 +50,9 @@ struct Outcome {
 };
 
 uint32_t Discriminate(Outcome& run, LogicalTree* page, std::vector<FormTemplate*> templates, uint32_t mode = 0,
-                      const std::vector<uint16_t>& ids = {}) {
+                      const std::vector<uint16_t>& ids = {}, DocumentStructure* document = nullptr) {
     run.rc = yobl_ocr_form_discrimination_by_logical_structure(
-        nullptr, nullptr, nullptr, 0, page, templates.data(), static_cast<uint32_t>(templates.size()),
+        nullptr, nullptr, document, 0, page, templates.data(), static_cast<uint32_t>(templates.size()),
         ids.empty() ? nullptr : ids.data(), static_cast<uint32_t>(ids.size()), mode, &run.result);
     return run.rc;
 }
@@ -123,7 +125,7 @@ TEST(FormDiscrimination, ShareThresholdTiesAndErrors) {
     }
 }
 
-TEST(FormDiscrimination, CornersAndMetaIds) {
+TEST(FormDiscrimination, CornersInModeOne) {
     auto page = MakeTree(kPage);
     // Every box grows 10 to the right: centres move by 5, corners agree.
     auto grown = MakeTree({{1, 100, 100, 310, 140}, {2, 400, 100, 610, 140}, {3, 100, 300, 310, 340},
@@ -138,16 +140,98 @@ TEST(FormDiscrimination, CornersAndMetaIds) {
         // dx = (mean x1 0 + mean x2 10) / 2 = 5.
         EXPECT_EQ(run.result->nodes[1]->connected[0]->box.x1, 95);
     }
-    // Only ids 2 and 4 compared: two compared nodes, flags per node position.
+}
+
+// With a meta-id list the caller's flags hold one entry per listed id, but
+// the move takes every flagged node: ids 2 and 4 sit at positions 2 and 4
+// and still move the template by their displacement; nodes 1 and 3, not
+// listed, lie elsewhere and count for nothing.
+TEST(FormDiscrimination, ListedIdsMoveTheTemplateFromAnyPosition) {
+    auto page = MakeTree(kPage);
+    auto t = MakeTree({{1, 700, 700, 900, 740}, {2, 430, 110, 630, 150}, {3, 10, 10, 50, 50},
+                       {4, 430, 310, 630, 350}});
     std::vector<int16_t> few(2, -1);
-    FormTemplate listed{grown->get(), {}, 0, few.data()};
-    {
-        Outcome run;
-        ASSERT_EQ(Discriminate(run, page->get(), {&listed}, 0, {2, 4}), 0u);
-        EXPECT_EQ(listed.match_count, 2);
-        EXPECT_NE(run.result, nullptr);
-        EXPECT_EQ(few, (std::vector<int16_t>{0, 0}));  // nodes 2 and 4 lie past the caller's two entries
+    FormTemplate listed{t->get(), {}, 0, few.data()};
+    Outcome run;
+    ASSERT_EQ(Discriminate(run, page->get(), {&listed}, 0, {2, 4}), 0u);
+    EXPECT_EQ(listed.match_count, 2);
+    EXPECT_EQ(few, (std::vector<int16_t>{0, 0}));  // positions 0 and 1: the root and node 1
+    ASSERT_NE(run.result, nullptr);
+    for (int i : {1, 3}) {
+        const OcrBox& box = run.result->nodes[i + 1]->connected[0]->box;
+        EXPECT_EQ(box.x1, kPage[static_cast<size_t>(i)].x1) << i;
+        EXPECT_EQ(box.y1, kPage[static_cast<size_t>(i)].y1) << i;
+        EXPECT_EQ(box.x2, kPage[static_cast<size_t>(i)].x2) << i;
+        EXPECT_EQ(box.y2, kPage[static_cast<size_t>(i)].y2) << i;
     }
+    const OcrBox& unlisted = run.result->nodes[1]->connected[0]->box;
+    EXPECT_EQ(unlisted.x1, 670);
+    EXPECT_EQ(unlisted.y1, 690);
+    // Three ids: the caller's three entries are the flags of positions 0 to
+    // 2, node 2 in the set, node 1 not.
+    std::vector<int16_t> three(3, -1);
+    FormTemplate more{t->get(), {}, 0, three.data()};
+    Outcome again;
+    ASSERT_EQ(Discriminate(again, page->get(), {&more}, 0, {2, 4, 1}), 0u);
+    EXPECT_EQ(more.match_count, 2);
+    EXPECT_EQ(three, (std::vector<int16_t>{0, 0, 1}));
+    ASSERT_NE(again.result, nullptr);
+    EXPECT_EQ(again.result->nodes[4]->connected[0]->box.x1, kPage[3].x1);
+}
+
+// A template up-left of the page has negative displacements: a mean of
+// exactly -30 moves by -30, not -29, in both modes.
+TEST(FormDiscrimination, ATemplateUpLeftOfThePageMovesByTheWholeDisplacement) {
+    auto page = MakeTree(kPage);
+    auto t = MakeTree(kPage, -30, -10);
+    for (uint32_t mode : {0u, 1u}) {
+        SCOPED_TRACE(mode);
+        std::vector<int16_t> flags(5);
+        FormTemplate form{t->get(), {}, 0, flags.data()};
+        Outcome run;
+        ASSERT_EQ(Discriminate(run, page->get(), {&form}, mode), 0u);
+        ASSERT_NE(run.result, nullptr);
+        for (size_t i = 0; i < kPage.size(); ++i) {
+            const OcrBox& box = run.result->nodes[i + 1]->connected[0]->box;
+            EXPECT_EQ(box.x1, kPage[i].x1);
+            EXPECT_EQ(box.y1, kPage[i].y1);
+            EXPECT_EQ(box.x2, kPage[i].x2);
+            EXPECT_EQ(box.y2, kPage[i].y2);
+        }
+    }
+}
+
+// A cell-based string of the moved copy takes the union of the containers
+// that it covers for more than half of their area and that share a corner
+// with it within 20 pixels; a character-based data string is not fitted.
+TEST(FormDiscrimination, CellStringsFitToTheContainersAtTheirCorners) {
+    auto page = MakeTree(kPage);
+    auto t = MakeTree(kPage);
+    t->get()->nodes[1]->connected[0]->area_kind = kLogicalAreaCell;  // 100 100 300 140
+    DocNode boxes[5]{};
+    boxes[0].box = {95, 95, 310, 150};    // covered, top-left corner 5 away
+    boxes[1].box = {150, 110, 250, 130};  // covered, no corner within 20
+    boxes[2].box = {90, 90, 600, 600};    // a corner within 20, hardly covered
+    boxes[3].box = {80, 80, 305, 145};    // covered, top-left corner 20 away
+    boxes[4].box = {79, 100, 250, 140};   // covered, left corners 21 away
+    DocNode* list[5] = {&boxes[0], &boxes[1], &boxes[2], &boxes[3], &boxes[4]};
+    DocumentStructure doc{};
+    doc.nodes = list;
+    doc.node_count = 5;
+    std::vector<int16_t> flags(5);
+    FormTemplate form{t->get(), {}, 0, flags.data()};
+    Outcome run;
+    ASSERT_EQ(Discriminate(run, page->get(), {&form}, 0, {}, &doc), 0u);
+    ASSERT_NE(run.result, nullptr);
+    const OcrBox& fitted = run.result->nodes[1]->connected[0]->box;
+    EXPECT_EQ(fitted.x1, 80);
+    EXPECT_EQ(fitted.y1, 80);
+    EXPECT_EQ(fitted.x2, 310);
+    EXPECT_EQ(fitted.y2, 150);
+    // A data node's character string keeps its box over the same containers.
+    const OcrBox& kept = run.result->nodes[2]->connected[0]->box;
+    EXPECT_EQ(kept.x1, kPage[1].x1);
+    EXPECT_EQ(kept.x2, kPage[1].x2);
 }
 
 }  // namespace

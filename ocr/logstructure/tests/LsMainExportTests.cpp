@@ -241,6 +241,45 @@ TEST_F(LsMainExport, ADrawnFormBecomesATreeOfTheDefinition) {
     free_trees_(trees, count);
 }
 
+// A data string with the whole-area bit (4) is one hit over every text
+// character of the page, whatever its digits pattern would chain: the
+// data node reads the whole page, in the box of all its ink. The hit's
+// characters are its own copies and go with the tree's keyword sets.
+TEST_F(LsMainExport, AWholeAreaDataStringReadsThePage) {
+    uint8_t digits[1] = {1};
+    LsPatternPiece number[1] = {{const_cast<char*>("*"), digits, 1, nullptr, 0, 1, 0}};
+    LsPatternDef group{number, 1};
+    LsStringDef whole{};
+    whole.flags = 4;
+    whole.patterns = &group;
+    whole.pattern_count = 1;
+    whole.prior = 1000;
+    whole.data_merge_param = 100;
+    LsNodeDef nodes[2]{};
+    nodes[0].id = 100;
+    nodes[1].id = 101;
+    nodes[1].kind = 1;
+    nodes[1].parent = &nodes[0];
+    nodes[1].clique_flag = 1;
+    nodes[1].independent_flag = 1;
+    nodes[1].strings = &whole;
+    nodes[1].string_count = 1;
+    LsNodeDef* list[2] = {&nodes[0], &nodes[1]};
+    LsNodeDefSet defs{1, list, 2, nullptr, 0};
+    void* trees = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(recognize_(&image_, &options_, doc_, &trees, &count, &defs), 0u);
+    ASSERT_EQ(count, 1);
+    const LogicalNode* n = NodeOf(static_cast<LogicalTree**>(trees)[0], 101);
+    ASSERT_NE(n, nullptr);
+    ASSERT_EQ(n->connected_count, 1);
+    InkBox all;
+    for (const auto& line : page_.chars) all.Add(Union(line, 0, line.size()));
+    ExpectOn(n->connected[0], all,
+             "\x8d\x87\x8c\x76" "12345" "\x92\x8d\x95\xb6\x94\xd4\x8d\x86" "98765" "2024\x94\x4e" "5\x8c\x8e" "10\x93\xfa");
+    free_trees_(trees, count);
+}
+
 // Without a document or a definition the export refuses the call and
 // leaves no tree.
 TEST_F(LsMainExport, MissingArgumentsAreRefused) {

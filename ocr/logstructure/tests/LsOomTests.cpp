@@ -896,7 +896,9 @@ TEST_F(LsOom, TheSecondGenerationDriverReleasesEverythingOnEveryPath) {
 }
 
 // The keyword sets of a definition (an item "Total" over a digits data
-// word) made and searched on a row of characters.
+// word, searched chained, with the string's bit 4 as the whole area or
+// with bit 8 per table cell) made and searched on a row of characters;
+// with bit 8 "Total" and "420" stand in two cells of a table.
 struct KeywordSetRun {
     Defs defs;
     uint8_t digits[1] = {1};
@@ -907,10 +909,15 @@ struct KeywordSetRun {
     DocChar chars[8]{};
     DocChar* list[8]{};
     DocumentStructure doc{};
+    DocNode page{}, cells[2]{};
+    DocNode* cell_list[2] = {&cells[0], &cells[1]};
+    DocBlock table{};
+    DocBlock* page_blocks[1] = {&table};
     LsKeywordSet* sets = nullptr;
     int32_t count = 0;
-    KeywordSetRun() {
+    explicit KeywordSetRun(uint32_t string_flags = 0) {
         defs.texts[0] = const_cast<char*>("Total");
+        data_string.flags = string_flags;
         data_string.patterns = &group;
         data_string.pattern_count = 1;
         defs.nodes[2].kind = 1;
@@ -927,6 +934,17 @@ struct KeywordSetRun {
         }
         doc.chars = list;
         doc.char_count = 8;
+        if (string_flags & 8) {
+            page.box = {0, 0, 1000, 1000};
+            cells[0].box = {90, 90, 330, 150};
+            cells[1].box = {340, 90, 480, 150};
+            table.kind = kDocBlockTable;
+            table.sub_nodes = cell_list;
+            table.sub_node_count = 2;
+            page.blocks = page_blocks;
+            page.block_count = 1;
+            doc.root = &page;
+        }
     }
     uint32_t Run() {
         YOBLOCR_KEYWORD* keys = nullptr;
@@ -956,24 +974,64 @@ TEST_F(LsOom, KeywordSetsAndTheirSearchReleaseOnEveryPath) {
         ASSERT_EQ(f.sets[2].data_count, 1);
         EXPECT_GE(f.sets[2].data[0].extract_count, 1);
     }
-    long n = 0;
-    for (;; ++n) {
-        auto f = std::make_unique<KeywordSetRun>();
-        memctl_fail_at(n);
-        const uint32_t r = f->Run();
-        const long made = memctl_allocations();
-        memctl_fail_at(-1);
-        if (made <= n) {
-            EXPECT_EQ(r, 0u) << "without a failure";
-            break;
-        }
-        EXPECT_TRUE(r == 0 || r == kLsNoMemory) << "allocation " << n << " failing: " << r;
-        if (n > 5000) {
-            ADD_FAILURE() << "no end";
-            break;
+    {
+        // The whole area as one hit: its characters are the hit's own copies
+        // of the eight, readable after the keyword definition is gone.
+        KeywordSetRun f(4);
+        ASSERT_EQ(f.Run(), 0u);
+        ASSERT_EQ(f.sets[2].data_count, 1);
+        const LsDataWord& w = f.sets[2].data[0];
+        EXPECT_EQ(w.mode, 1);
+        ASSERT_EQ(w.extract_count, 1);
+        const LsExtract& e = w.extracts[0];
+        ASSERT_EQ(e.num, 8);
+        EXPECT_EQ(e.area[0], 100);
+        EXPECT_EQ(e.area[2], 100 + 40 * 7 + 60 + 30);
+        for (int k = 0; k < 8; ++k) {
+            ASSERT_NE(e.chars[k], nullptr);
+            EXPECT_NE(e.chars[k], &f.chars[k]);
+            EXPECT_EQ(e.chars[k]->result[0], f.chars[k].result[0]);
+            EXPECT_EQ(e.chars[k]->block, &f.block);
         }
     }
-    EXPECT_GT(n, 10);
+    {
+        // One hit per cell, each of the cell's characters in copies.
+        KeywordSetRun f(8);
+        ASSERT_EQ(f.Run(), 0u);
+        const LsDataWord& w = f.sets[2].data[0];
+        EXPECT_EQ(w.mode, 2);
+        ASSERT_EQ(w.extract_count, 2);
+        ASSERT_EQ(w.extracts[0].num, 5);
+        ASSERT_EQ(w.extracts[1].num, 3);
+        for (int k = 0; k < 8; ++k) {
+            const DocChar* c = w.extracts[k < 5 ? 0 : 1].chars[k < 5 ? k : k - 5];
+            ASSERT_NE(c, nullptr);
+            EXPECT_NE(c, &f.chars[k]);
+            EXPECT_EQ(c->result[0], f.chars[k].result[0]);
+        }
+        EXPECT_EQ(w.extracts[1].area[0], 360);
+        EXPECT_EQ(w.extracts[1].area[2], 470);
+    }
+    for (const uint32_t flags : {0u, 4u, 8u}) {
+        long n = 0;
+        for (;; ++n) {
+            auto f = std::make_unique<KeywordSetRun>(flags);
+            memctl_fail_at(n);
+            const uint32_t r = f->Run();
+            const long made = memctl_allocations();
+            memctl_fail_at(-1);
+            if (made <= n) {
+                EXPECT_EQ(r, 0u) << "without a failure";
+                break;
+            }
+            EXPECT_TRUE(r == 0 || r == kLsNoMemory) << "allocation " << n << " failing: " << r;
+            if (n > 5000) {
+                ADD_FAILURE() << "no end";
+                break;
+            }
+        }
+        EXPECT_GT(n, 10) << flags;
+    }
 }
 
 }  // namespace
