@@ -206,7 +206,7 @@ TEST(WordEvaluateData, AreasAndExclusionsOfTheReference) {
                     const uint16_t* b = lists[n].data[d].words[w].box;
                     boxes[static_cast<size_t>(n)].push_back(OcrBox{b[0], b[1], b[2], b[3]});
                 }
-        ewe_FreeEvaluatedKeywords(lists, count);
+        ext_FreeKeyWord(lists, count);
         return boxes;
     };
     evaltest::AreaReference chars(page.line_boxes);
