@@ -33,11 +33,14 @@ int ext_FreeCharInfo(ItemExtractInfo* items, int32_t item_count, DataExtractInfo
     };
     for (int32_t i = 0; items && i < item_count; ++i) clear(items[i].words, items[i].word_count);
     for (int32_t i = 0; data && i < data_count; ++i) {
-        // The private copies of a whole-area or per-cell data word go with it.
+        // The private copies of a whole-area or per-cell data word go with it,
+        // once: a copy that is also marked as copied is not freed again.
         if (data[i].mode == 1 || data[i].mode == 2)
             for (int32_t w = 0; data[i].words && w < data[i].word_count; ++w)
-                for (int32_t c = 0; data[i].words[w].chars && c < data[i].words[w].char_count; ++c)
+                for (int32_t c = 0; data[i].words[w].chars && c < data[i].words[w].char_count; ++c) {
                     OCR_FREE(data[i].words[w].chars[c]);
+                    data[i].words[w].chars[c] = nullptr;
+                }
         clear(data[i].words, data[i].word_count);
     }
     return 0;

@@ -317,8 +317,8 @@ void find_line_neighbours(const DocumentStructure* doc, int32_t* preceding, int3
     }
 }
 
-int prune_by_line_neighbours(const DocumentStructure*, KeywordPattern* patterns, int32_t count, const int32_t* preceding,
-                             const int32_t* following, const int32_t* blocks) {
+int prune_by_line_neighbours(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
+                             const int32_t* preceding, const int32_t* following, const int32_t* blocks) {
     for (int32_t pi = 0; patterns && preceding && following && pi < count; ++pi) {
         KeywordPattern& p = patterns[pi];
         if (p.char_count <= 2 || !p.chars) continue;
@@ -333,7 +333,11 @@ int prune_by_line_neighbours(const DocumentStructure*, KeywordPattern* patterns,
             uint16_t kept = 0;
             for (uint16_t i = 0; pc.candidates && i < pc.candidate_count; ++i) {
                 const int32_t k = pc.candidates[i], b = preceding[k], f = following[k];
-                const bool ok = (b >= 0 && in(p.chars[c - 1], b) && same_block(k, b)) ||
+                // A character without a line has no neighbours to judge it by
+                // (documents whose lines were released): it stays.
+                const bool lineless = doc && doc->chars && static_cast<uint32_t>(k) < doc->char_count &&
+                                      doc->chars[k] && !doc->chars[k]->line;
+                const bool ok = lineless || (b >= 0 && in(p.chars[c - 1], b) && same_block(k, b)) ||
                                 (f >= 0 && in(p.chars[c + 1], f) && same_block(k, f));
                 if (!ok) continue;
                 pc.candidates[kept] = pc.candidates[i];

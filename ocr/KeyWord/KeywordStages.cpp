@@ -2,6 +2,7 @@
 
 #include "ocr/KeyWord/ExtractRecords.h"
 #include "ocr/KeyWord/ExtractWordFile.h"
+#include "ocr/KeyWord/VerifiedWords.h"
 #include "ocr/KeyWord/WordExtract.h"
 
 #include "ocr/KeyWord/LsKeywordRecords.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -60,6 +62,14 @@ char* CopyText(const char* s) {
     return out;
 }
 
+// The search settings a word takes from its own parameter record: words 5
+// and 6 of the text block (consistency parameter, lowest match rate per
+// mille) and word 33 of the match block (the verification switch). A
+// missing block reads as its defaults.
+int32_t ConsistencyOf(const LsParams2& p) { return p.text ? p.text->mode_rate : 1000; }
+int32_t MinMatchOf(const LsParams2& p) { return p.text ? p.text->word6 : 500; }
+int32_t VerifyOf(const LsParams2& p) { return p.match ? p.match->word33 : 1; }
+
 // One data word per data record; the patterns stay the definition's.
 bool AddDataWords(LsKeywordSet2& set, const MetaLogicalData* data, int32_t count, uint32_t group_flags,
                   int32_t node_id) {
@@ -79,6 +89,7 @@ bool AddDataWords(LsKeywordSet2& set, const MetaLogicalData* data, int32_t count
         w.percent = 100;
         w.data_kind = (group_flags & 8) ? 2 : 1;
         w.node_id = node_id;
+        w.verify = VerifyOf(data[d].params);
     }
     return true;
 }
@@ -119,6 +130,10 @@ uint32_t ext_set_keywords2(const MetaLogicalStructure* defs, LsKeywordSet2** out
                 w.flags[0] = group->flags & 0x2;
                 w.flags[1] = group->flags & 0x10;
                 w.node_id = node->id;
+                const LsParams2& params = group->items[i].params;
+                w.consistency_param = ConsistencyOf(params);
+                w.min_match_permille = MinMatchOf(params);
+                w.verify = VerifyOf(params);
             }
         }
     }
@@ -269,11 +284,13 @@ namespace {
 
 // A data word of a second-generation data group (or class group): its
 // alternatives copied from the group's patterns.
-bool AddDataWord2(DataExtractInfo& w, const MetaLogicalData& group, uint32_t bits, int32_t merge, int32_t node_id) {
+template <typename Data>
+bool AddDataWord2(Data& w, const MetaLogicalData& group, uint32_t bits, int32_t merge, int32_t node_id) {
     w.cell = (bits & 1) ? 1 : 0;
     w.mode = DataMode(bits);
     w.consistency_param = 500;
     w.node_id = node_id;
+    if constexpr (std::is_same_v<Data, ExDataExtractInfo>) w.verify = VerifyOf(group.params);
     const MetaDataPatterns* p = group.patterns;
     if (!p || !p->patterns || p->pattern_count <= 0) return true;
     w.alternatives = static_cast<DataCharInfo*>(OCR_CALLOC(p->pattern_count, sizeof(DataCharInfo)));
@@ -295,17 +312,18 @@ bool AddDataWord2(DataExtractInfo& w, const MetaLogicalData& group, uint32_t bit
     return true;
 }
 
-}  // namespace
-
-uint32_t ext_set_YOBLOCR_KEYWORD2(const MetaLogicalStructure* defs, YOBLOCR_KEYWORD** out, int32_t* node_count,
-                                  int32_t* class_count) {
+// The keywords of a meta logical structure in either record layout: the
+// plain one with the extractor's fixed item settings, the extended one with
+// each item's own settings and every word's verification switch.
+template <typename Key, typename Item, typename Data>
+uint32_t SetKeywords2(const MetaLogicalStructure* defs, Key** out, int32_t* node_count, int32_t* class_count) {
+    constexpr bool kExtended = std::is_same_v<Item, ExItemExtractInfo>;
     if (!defs || !out || !node_count || !class_count) return 0x10000;
     *out = nullptr;
     *node_count = *class_count = 0;
     const int32_t nodes = defs->nodes && defs->node_count > 0 ? defs->node_count : 0;
     const int32_t classes = defs->classes && defs->class_count > 0 ? defs->class_count : 0;
-    auto* keys = static_cast<YOBLOCR_KEYWORD*>(OCR_CALLOC(nodes + classes > 0 ? nodes + classes : 1,
-                                                          sizeof(YOBLOCR_KEYWORD)));
+    auto* keys = static_cast<Key*>(OCR_CALLOC(nodes + classes > 0 ? nodes + classes : 1, sizeof(Key)));
     if (!keys) return 0x10001;
     *out = keys;
     *node_count = nodes;
@@ -313,7 +331,7 @@ uint32_t ext_set_YOBLOCR_KEYWORD2(const MetaLogicalStructure* defs, YOBLOCR_KEYW
     for (int32_t n = 0; n < nodes; ++n) {
         const MetaNode* d = defs->nodes[n];
         if (!d || !d->strings) continue;
-        YOBLOCR_KEYWORD& k = keys[n];
+        Key& k = keys[n];
         int32_t items = 0, data = 0;
         for (int32_t g = 0; g < d->string_count; ++g) {
             const MetaString* st = d->strings[g];
@@ -322,23 +340,30 @@ uint32_t ext_set_YOBLOCR_KEYWORD2(const MetaLogicalStructure* defs, YOBLOCR_KEYW
             if (d->kind == 1 && st->data && st->data_count > 0) data += st->data_count;
         }
         if (items) {
-            k.items = static_cast<ItemExtractInfo*>(OCR_CALLOC(items, sizeof(ItemExtractInfo)));
+            k.items = static_cast<Item*>(OCR_CALLOC(items, sizeof(Item)));
             if (!k.items) return 0x10001;
         }
         if (data) {
-            k.data = static_cast<DataExtractInfo*>(OCR_CALLOC(data, sizeof(DataExtractInfo)));
+            k.data = static_cast<Data*>(OCR_CALLOC(data, sizeof(Data)));
             if (!k.data) return 0x10001;
         }
         for (int32_t g = 0; g < d->string_count; ++g) {
             const MetaString* st = d->strings[g];
             if (!st) continue;
             for (int32_t t = 0; items && st->items && t < st->item_count; ++t) {
-                ItemExtractInfo& w = k.items[k.item_count++];
+                Item& w = k.items[k.item_count++];
                 w.vertical = (st->flags & 2) ? 1 : 0;
                 w.multi = (st->flags & 0x10) ? 1 : 0;
                 w.node_id = d->id;
-                w.consistency_param = 1000;
-                w.min_match_permille = 500;
+                if constexpr (kExtended) {
+                    const LsParams2& params = st->items[t].params;
+                    w.consistency_param = ConsistencyOf(params);
+                    w.min_match_permille = MinMatchOf(params);
+                    w.verify = VerifyOf(params);
+                } else {
+                    w.consistency_param = 1000;
+                    w.min_match_permille = 500;
+                }
                 w.text = FirstToken(st->items[t].text);
                 if (!w.text) return 0x10001;
             }
@@ -351,8 +376,8 @@ uint32_t ext_set_YOBLOCR_KEYWORD2(const MetaLogicalStructure* defs, YOBLOCR_KEYW
     for (int32_t c = 0; c < classes; ++c) {
         const MetaClass* m = defs->classes[c];
         if (!m || !m->data || m->data_count <= 0) continue;
-        YOBLOCR_KEYWORD& k = keys[nodes + c];
-        k.data = static_cast<DataExtractInfo*>(OCR_CALLOC(m->data_count, sizeof(DataExtractInfo)));
+        Key& k = keys[nodes + c];
+        k.data = static_cast<Data*>(OCR_CALLOC(m->data_count, sizeof(Data)));
         if (!k.data) return 0x10001;
         // A class's two words: its attribute bits, then its merge value.
         for (int32_t p = 0; p < m->data_count; ++p)
@@ -360,6 +385,18 @@ uint32_t ext_set_YOBLOCR_KEYWORD2(const MetaLogicalStructure* defs, YOBLOCR_KEYW
                 return 0x10001;
     }
     return 0;
+}
+
+}  // namespace
+
+uint32_t ext_set_YOBLOCR_KEYWORD2(const MetaLogicalStructure* defs, YOBLOCR_KEYWORD** out, int32_t* node_count,
+                                  int32_t* class_count) {
+    return SetKeywords2<YOBLOCR_KEYWORD, ItemExtractInfo, DataExtractInfo>(defs, out, node_count, class_count);
+}
+
+uint32_t ext_set_YOBLOCR_KEYWORD2_ex(const MetaLogicalStructure* defs, YOBLOCR_KEYWORD_EX** out, int32_t* node_count,
+                                     int32_t* class_count) {
+    return SetKeywords2<YOBLOCR_KEYWORD_EX, ExItemExtractInfo, ExDataExtractInfo>(defs, out, node_count, class_count);
 }
 
 namespace {
@@ -613,21 +650,54 @@ uint32_t extract_word_run(int32_t resolution, uint32_t corner1, uint32_t corner2
     return r;
 }
 
-// ---- The second generation's searches over the word extraction ----
+// ---- The second generation's searches over the verified word routines ----
 
 namespace {
 
 uint32_t Packed(uint16_t x, uint16_t y) { return static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16; }
+OcrBox Unpacked(uint32_t corner1, uint32_t corner2) {
+    return OcrBox{static_cast<uint16_t>(corner1), static_cast<uint16_t>(corner1 >> 16), static_cast<uint16_t>(corner2),
+                  static_cast<uint16_t>(corner2 >> 16)};
+}
+
+// The flow type of the verified routines for the keyword pass's mode: modes
+// 1 to 3 as they stand, any other mode as 1. Flow type 0 is the
+// evaluation's own (word-area recognition, item verification).
+int32_t KeywordFlow(int32_t mode) { return mode >= 1 && mode <= 3 ? mode : 1; }
+
+// The page as the verified routines take it: region is the recognition
+// area; the pixels are made only when a verification must make the
+// document's text pattern.
+struct PageInput {
+    uint8_t* dib = nullptr;
+    DocumentImage image{};
+    DocumentInput input{};
+    PageInput() = default;
+    PageInput(const PageInput&) = delete;
+    PageInput& operator=(const PageInput&) = delete;
+    ~PageInput() { OCR_FREE(dib); }
+    uint32_t Make(const DocPageImage& page, const OcrBox& region, bool verify, const DocumentStructure& doc) {
+        if (verify && (!doc.text_image || !doc.text_para)) {
+            dib = PageDib(page);
+            if (!dib) return page.pixels ? 0x10001 : 0x10000;
+        }
+        image = DocumentImage{sizeof(DocumentImage), dib, page.resolution,
+                              {region.x1, region.y1, region.x2, region.y2}, nullptr, 0, 0};
+        input = DocumentInput{&image, nullptr, 0};
+        return 0;
+    }
+};
 
 // The words found, as second-generation hits appended to the word's hits.
-// A private copy of a whole-area or per-cell word keeps no source.
-bool Hits2Of(const ExtractedWord* words, int32_t count, bool private_chars, LsHit2** hits, int32_t* hit_count) {
+// Each slot already holds its own copy of the character; its source is the
+// document's character, none for a private copy.
+bool Hits2Of(const ExExtractedWord* words, int32_t count, LsHit2** hits, int32_t* hit_count) {
     if (count <= 0 || !words) return true;
     auto* grown = static_cast<LsHit2*>(OCR_REALLOC(*hits, (static_cast<size_t>(*hit_count) + count) * sizeof(LsHit2)));
     if (!grown) return false;
     *hits = grown;
     for (int32_t i = 0; i < count; ++i) {
-        const ExtractedWord& src = words[i];
+        const ExExtractedWord& src = words[i];
         LsHit2& h = grown[*hit_count];
         std::memset(&h, 0, sizeof h);
         ++*hit_count;
@@ -635,22 +705,23 @@ bool Hits2Of(const ExtractedWord* words, int32_t count, bool private_chars, LsHi
         h.area[1] = Packed(src.box[2], src.box[3]);
         h.e_area[0] = Packed(src.box2[0], src.box2[1]);
         h.e_area[1] = Packed(src.box2[2], src.box2[3]);
-        const int32_t n = src.char_count > 0 ? src.char_count : 0, m = src.position_count > 0 ? src.position_count : 0;
+        const int32_t n = src.slots && src.slot_count > 0 ? src.slot_count : 0;
+        const int32_t m = src.position_count > 0 ? src.position_count : 0;
         h.chars = static_cast<LsHitChar*>(OCR_CALLOC(n ? n : 1, sizeof(LsHitChar)));
         h.char_kinds = static_cast<int32_t*>(OCR_CALLOC(n ? n : 1, sizeof(int32_t)));
         h.marks = static_cast<int32_t*>(OCR_CALLOC(m ? m : 1, sizeof(int32_t)));
         if (!h.chars || !h.char_kinds || !h.marks) return false;
         for (int32_t c = 0; c < n; ++c) {
-            auto* ch = src.chars ? static_cast<DocChar*>(src.chars[c]) : nullptr;
+            const ExCharSlot& slot = src.slots[c];
             LsHitChar& hc = h.chars[c];
-            if (!ch) {
+            if (slot.absent) {
                 hc.empty = 1;
                 continue;
             }
-            hc.copy = *ch;
+            hc.copy = slot.chr;
             hc.word_no = 1;
-            hc.no_link = ch->block ? 0 : 1;
-            hc.source = private_chars ? nullptr : ch;
+            hc.no_link = slot.detached ? 1 : 0;
+            hc.source = slot.source;
             h.char_kinds[c] = src.char_sources && c < src.char_source_count ? src.char_sources[c] : 1;
         }
         for (int32_t p = 0; p < m; ++p) h.marks[p] = src.position_sources ? src.position_sources[p] : 1;
@@ -665,54 +736,59 @@ bool Hits2Of(const ExtractedWord* words, int32_t count, bool private_chars, LsHi
 
 }  // namespace
 
-uint32_t extract_items_all(const DocPageImage* page, void*, DocumentStructure* doc, const int32_t* block,
-                           LsItemWord2** words, int32_t count, int32_t) {
+uint32_t extract_items_all(const DocPageImage* page, void* context, DocumentStructure* doc, const int32_t* block,
+                           LsItemWord2** words, int32_t count, int32_t mode) {
     if (!page || !doc || !block || (count > 0 && !words)) return 0x10000;
     if (count <= 0) return 0;
-    YOBLOCR_KEYWORD key{};
-    key.items = static_cast<ItemExtractInfo*>(OCR_CALLOC(count, sizeof(ItemExtractInfo)));
-    uint32_t r = key.items ? 0 : 0x10001;
+    auto* infos = static_cast<ExItemExtractInfo*>(OCR_CALLOC(count, sizeof(ExItemExtractInfo)));
+    auto** list = static_cast<ExItemExtractInfo**>(OCR_CALLOC(count, sizeof(ExItemExtractInfo*)));
+    uint32_t r = infos && list ? 0 : 0x10001;
     for (int32_t i = 0; !r && i < count; ++i) {
-        ItemExtractInfo& w = key.items[key.item_count++];
         const LsItemWord2* src = words[i];
-        w.vertical = src && src->flags[0] ? 1 : 0;
-        w.multi = src && src->flags[1] ? 1 : 0;
-        w.consistency_param = 1000;
-        w.min_match_permille = 500;
-        w.node_id = src ? src->node_id : 0;
-        w.text = CopyText(src ? src->text : nullptr);
-        if (!w.text) r = 0x10001;
+        if (!src) continue;
+        ExItemExtractInfo& w = infos[i];
+        list[i] = &w;
+        w.text = src->text;  // borrowed for the search
+        w.vertical = src->flags[0] ? 1 : 0;
+        w.multi = src->flags[1] ? 1 : 0;
+        w.consistency_param = src->consistency_param;
+        w.min_match_permille = src->min_match_permille;
+        w.node_id = src->node_id;
+        w.verify = src->verify;
     }
+    // The keyword pass never takes the evaluation's flow: no pixels needed.
+    PageInput in;
     if (!r)
-        r = static_cast<uint32_t>(::extract_word_run(page->resolution, static_cast<uint32_t>(block[2]),
-                                                     static_cast<uint32_t>(block[3]), nullptr, 0, doc, &key, 1,
-                                                     doc->char_count));
+        r = in.Make(*page, Unpacked(static_cast<uint32_t>(block[2]), static_cast<uint32_t>(block[3])), false, *doc);
+    if (!r)
+        r = ::extract_items_all(&in.input, static_cast<const DocumentOptions*>(context), doc, block, list, count,
+                                KeywordFlow(mode));
     for (int32_t i = 0; !r && i < count; ++i)
-        if (words[i] && !Hits2Of(key.items[i].words, key.items[i].word_count, false, &words[i]->hits,
-                                 &words[i]->hit_count))
+        if (list[i] && !Hits2Of(infos[i].words, infos[i].word_count, &words[i]->hits, &words[i]->hit_count))
             r = 0x10001;
-    ext_FreeCharInfo(key.items, key.item_count, nullptr, 0);
-    ext_FreeItem(key.items, key.item_count);
+    for (int32_t i = 0; infos && i < count; ++i) ewe_FreeExWords(infos[i].words, infos[i].word_count);
+    OCR_FREE(infos);
+    OCR_FREE(list);
     return r;
 }
 
-uint32_t extract_data_for_item(const DocPageImage* page, void*, DocumentStructure* doc, const int32_t*,
+uint32_t extract_data_for_item(const DocPageImage* page, void* context, DocumentStructure* doc, const int32_t*,
                                const LsItemWord2*, const uint32_t* rect, int32_t, const uint32_t* leave_out,
-                               int32_t leave_count, LsDataWord2** words, int32_t count, int32_t) {
+                               int32_t leave_count, LsDataWord2** words, int32_t count, int32_t mode) {
     if (!page || !doc || !rect || (count > 0 && !words) || (leave_count > 0 && !leave_out)) return 0x10000;
     if (count <= 0) return 0;
     const int32_t boxes = leave_count > 0 ? leave_count : 0;
     auto* rects = static_cast<OcrBox*>(OCR_CALLOC(boxes ? boxes : 1, sizeof(OcrBox)));
-    YOBLOCR_KEYWORD key{};
-    key.data = static_cast<DataExtractInfo*>(OCR_CALLOC(count, sizeof(DataExtractInfo)));
-    uint32_t r = rects && key.data ? 0 : 0x10001;
-    for (int32_t b = 0; !r && b < boxes; ++b)
-        rects[b] = OcrBox{static_cast<uint16_t>(leave_out[2 * b]), static_cast<uint16_t>(leave_out[2 * b] >> 16),
-                          static_cast<uint16_t>(leave_out[2 * b + 1]), static_cast<uint16_t>(leave_out[2 * b + 1] >> 16)};
+    auto* infos = static_cast<ExDataExtractInfo*>(OCR_CALLOC(count, sizeof(ExDataExtractInfo)));
+    auto** list = static_cast<ExDataExtractInfo**>(OCR_CALLOC(count, sizeof(ExDataExtractInfo*)));
+    uint32_t r = rects && infos && list ? 0 : 0x10001;
+    for (int32_t b = 0; !r && b < boxes; ++b) rects[b] = Unpacked(leave_out[2 * b], leave_out[2 * b + 1]);
+    bool verify = false;
     for (int32_t i = 0; !r && i < count; ++i) {
-        DataExtractInfo& w = key.data[key.data_count++];
         const LsDataWord2* src = words[i];
         if (!src) continue;
+        ExDataExtractInfo& w = infos[i];
+        list[i] = &w;
         // The patterns stay the definition's: borrowed for the search.
         w.alternatives = src->patterns;
         w.alternative_count = src->pattern_count;
@@ -721,22 +797,23 @@ uint32_t extract_data_for_item(const DocPageImage* page, void*, DocumentStructur
         w.merge = src->percent > 0 ? src->percent : 100;
         w.consistency_param = 500;
         w.node_id = src->node_id;
+        w.verify = src->verify;
+        verify = verify || w.verify;
     }
+    // The recognition area is the whole page: a text pattern made for a
+    // verification stays with the document for every later search.
+    PageInput in;
+    if (!r) r = in.Make(*page, OcrBox{page->page[0], page->page[1], page->page[2], page->page[3]}, verify, *doc);
+    const OcrBox area = Unpacked(rect[0], rect[1]);
     if (!r)
-        r = static_cast<uint32_t>(::extract_word_run(page->resolution, rect[0], rect[1], rects, boxes, doc, &key, 1,
-                                                     doc->char_count));
+        r = ::extract_data_for_item(&in.input, static_cast<const DocumentOptions*>(context), doc, nullptr, nullptr,
+                                    &area, 1, rects, boxes, list, count, KeywordFlow(mode));
     for (int32_t i = 0; !r && i < count; ++i)
-        if (words[i] && !Hits2Of(key.data[i].words, key.data[i].word_count, key.data[i].mode != 0, &words[i]->hits,
-                                 &words[i]->hit_count))
+        if (list[i] && !Hits2Of(infos[i].words, infos[i].word_count, &words[i]->hits, &words[i]->hit_count))
             r = 0x10001;
-    if (key.data) {
-        ext_FreeCharInfo(nullptr, 0, key.data, key.data_count);
-        for (int32_t i = 0; i < key.data_count; ++i) {
-            key.data[i].alternatives = nullptr;
-            key.data[i].alternative_count = 0;
-        }
-        ext_FreeData(key.data, key.data_count);
-    }
+    for (int32_t i = 0; infos && i < count; ++i) ewe_FreeExWords(infos[i].words, infos[i].word_count);
+    OCR_FREE(infos);
+    OCR_FREE(list);
     OCR_FREE(rects);
     return r;
 }

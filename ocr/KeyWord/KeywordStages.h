@@ -1,8 +1,8 @@
 // The keyword, verification and data-extraction stages the engine's
 // exports enter, and the keyword operations of the logical-structure
-// recognition. The verification and word evaluation are not in this build
-// yet: each answers "not supported" (14) and does no work; the exports pass
-// that status on unchanged.
+// recognition. The data-area verification is VerifyDataArea.h's, the
+// verified data and item words VerifiedWords.h's and the evaluation of
+// extracted words WordEvaluate.h's; this header names their exports.
 #pragma once
 
 #include "ocr/base/OcrExport.h"
@@ -50,8 +50,9 @@ void ext_cut_chars(DocumentStructure* doc, LsKeywordSet* sets, int32_t count, ui
 
 // The second generation's keyword operations. ext_set_keywords2 makes one
 // keyword set per node, then one per extra definition, from the
-// definition's keyword groups; the two searches run the word extraction
-// over the document's characters and append the words found as hits.
+// definition's keyword groups, each word with its verification switch; the
+// two searches run the verified word routines (VerifiedWords.h) over the
+// document's characters and append the words found as hits.
 struct LsKeywordSet2;
 struct LsItemWord2;
 struct LsDataWord2;
@@ -62,7 +63,10 @@ uint32_t ext_set_keywords2(const MetaLogicalStructure* defs, LsKeywordSet2** set
 // block: the extractor's two settings (500, 1000), then the search
 // rectangle as two packed corners. The item words are searched in the
 // rectangle; the data words in rect (two packed corners), away from the
-// leave-out boxes (packed corner pairs). 0, 0x10000 or the extraction's code.
+// leave-out boxes (packed corner pairs), verified where they ask for it
+// (context, the recognition options, is then needed). mode is the keyword
+// pass's (0 to 3); it selects the routines' flow type, never the
+// evaluation's. 0, 0x10000 or the extraction's code.
 uint32_t extract_items_all(const DocPageImage* page, void* context, DocumentStructure* doc, const int32_t* block,
                            LsItemWord2** words, int32_t count, int32_t mode);
 uint32_t extract_data_for_item(const DocPageImage* page, void* context, DocumentStructure* doc, const int32_t* block,
@@ -82,6 +86,13 @@ uint32_t ext_set_YOBLOCR_KEYWORD(const LsNodeDefSet* defs, YOBLOCR_KEYWORD** key
 // (data words only) per class.
 uint32_t ext_set_YOBLOCR_KEYWORD2(const MetaLogicalStructure* defs, YOBLOCR_KEYWORD** keys, int32_t* node_count,
                                   int32_t* class_count);
+// The same in the extended layout of the verified routines: an item takes
+// its consistency parameter and lowest match rate from words 5 and 6 of its
+// own text block, and every item and data word its verification switch from
+// word 33 of its own match block. Released with ext_FreeKeyWordEx.
+struct YOBLOCR_KEYWORD_EX;
+uint32_t ext_set_YOBLOCR_KEYWORD2_ex(const MetaLogicalStructure* defs, YOBLOCR_KEYWORD_EX** keys, int32_t* node_count,
+                                     int32_t* class_count);
 // The recognizer's keyword sets of the keyword definitions (one per entry,
 // nothing found yet): item words with their texts, flags and weights, data
 // words with their patterns (wildcards marked), merge percentage and, from the

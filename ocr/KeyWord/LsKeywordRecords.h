@@ -115,11 +115,17 @@ struct LsHit2 {
     int32_t tate;
 };
 
+// The limits of an item word are its definition's: the consistency
+// parameter and the lowest match rate (per mille) of the search, and the
+// verification switch.
 struct LsItemWord2 {
     char* text;
     uint32_t flags[2];
     int32_t node_id;
-    int32_t limits[4];
+    int32_t consistency_param;   // 1000
+    int32_t min_match_permille;  // 500
+    int32_t verify;              // nonzero: occurrences are verified
+    int32_t reserved;
     LsHit2* hits;
     int32_t hit_count;
 };
@@ -133,6 +139,7 @@ struct LsDataWord2 {
     int32_t percent;    // 100 when the definition gives less than 1
     int32_t data_kind;  // 1 or 2
     int32_t node_id;
+    int32_t verify;  // nonzero: every word found is verified
 };
 
 struct LsKeywordSet2 {

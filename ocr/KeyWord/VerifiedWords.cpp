@@ -208,32 +208,53 @@ namespace {
 // The answers of the table that overlap the word's box, the leftmost of
 // them trimmed at their ends; m.left holds what remains. min_permille
 // (item words) drops every answer when the first entry's rates fall below
-// it; -1 keeps them. 0, 0x10000 for a table whose positions do not fit the
-// pattern, or 0x10001.
+// it; -1 keeps them. The trim reads one count per answer position: a table
+// whose positions are not the pattern's keeps its answers untrimmed, as the
+// data-area verification does. 0 or 0x10001.
 int FilterAnswers(WordMatch& m, const ExtractedWord& w, int32_t scale, int32_t min_permille) {
     int rc = vda_MakeAns(m.table, m.entries, &m.chars, &m.char_count, &m.ans_tail, &m.ans_head, &m.ans_positions,
                          &m.answers, &m.answer_count);
     if (rc) return rc;
-    if (m.ans_positions != m.positions) return static_cast<int>(kBadArgument);
     if (min_permille >= 0 && (m.table[0].match_rate < min_permille || m.table[0].second_rate < min_permille))
         return 0;
     const OcrBox box = BoxOf(w.box);
-    rc = vda_ans4_3_4(m.chars, m.positions, m.answers, m.answer_count, scale, &box, &m.overlapping,
+    rc = vda_ans4_3_4(m.chars, m.ans_positions, m.answers, m.answer_count, scale, &box, &m.overlapping,
                       &m.overlapping_count);
-    if (!rc) rc = vda_ans4_4(m.chars, m.positions, m.overlapping, m.overlapping_count, scale, &m.left, &m.left_count);
-    if (!rc) rc = answer_trim(m.chars, m.positions, scale, &box, m.counts, m.left, m.left_count);
+    if (!rc)
+        rc = vda_ans4_4(m.chars, m.ans_positions, m.overlapping, m.overlapping_count, scale, &m.left, &m.left_count);
+    if (!rc && m.ans_positions == m.positions)
+        rc = answer_trim(m.chars, m.positions, scale, &box, m.counts, m.left, m.left_count);
     return rc;
 }
 
+int SetExtractInfo(DocChar* const* answer_chars, uint16_t* const* sets, const int32_t* set_sizes, int32_t positions,
+                   const AnswerMatrix answers, int32_t answer_count, int32_t scale, ExtractedWord* word,
+                   bool* released);
+
 // Rewrites w from the answers that remain; the characters it held that are
-// not the document's (private copies) are freed when it was rewritten.
+// not the document's (private copies) are freed once the rewrite has let
+// go of them.
 int Rewrite(WordMatch& m, int32_t scale, const DocCharSet& doc_chars, ExtractedWord& w) {
     if (m.left_count <= 0) return 0;
     std::vector<void*> old;
     if (w.chars) old.assign(w.chars, w.chars + (w.char_count > 0 ? w.char_count : 0));
-    void** before = w.chars;
-    const int rc = ewe_SetExtractInfo(m.chars, m.sets, m.counts, m.positions, m.left, m.left_count, scale, &w);
-    if (w.chars != before)
+    bool released = false;
+    int rc = 0;
+    if (m.ans_positions == m.positions) {
+        rc = SetExtractInfo(m.chars, m.sets, m.counts, m.positions, m.left, m.left_count, scale, &w, &released);
+    } else {
+        // The answer's positions with the pattern's sets where it has them;
+        // a position beyond them allows no code.
+        std::vector<uint16_t*> sets(static_cast<size_t>(m.ans_positions > 0 ? m.ans_positions : 0), nullptr);
+        std::vector<int32_t> counts(sets.size(), 0);
+        for (int32_t k = 0; k < m.ans_positions && k < m.positions; ++k) {
+            sets[static_cast<size_t>(k)] = m.sets ? m.sets[k] : nullptr;
+            counts[static_cast<size_t>(k)] = m.counts ? m.counts[k] : 0;
+        }
+        rc = SetExtractInfo(m.chars, sets.data(), counts.data(), m.ans_positions, m.left, m.left_count, scale, &w,
+                            &released);
+    }
+    if (released)
         for (void* c : old)
             if (c && !doc_chars.Has(c)) OCR_FREE(c);
     return rc;
@@ -337,12 +358,25 @@ int ewe_SetSearchArea(const uint16_t* word_box, int32_t char_count, const OcrBox
 int ewe_SetExtractInfo(DocChar* const* answer_chars, uint16_t* const* sets, const int32_t* set_sizes,
                        int32_t positions, const AnswerMatrix answers, int32_t answer_count, int32_t scale,
                        ExtractedWord* word) {
+    bool released = false;
+    return SetExtractInfo(answer_chars, sets, set_sizes, positions, answers, answer_count, scale, word, &released);
+}
+
+namespace {
+
+// ewe_SetExtractInfo; *released tells whether the word let go of the
+// characters it held (they are then the caller's to free when they were
+// private copies).
+int SetExtractInfo(DocChar* const* answer_chars, uint16_t* const* sets, const int32_t* set_sizes, int32_t positions,
+                   const AnswerMatrix answers, int32_t answer_count, int32_t scale, ExtractedWord* word,
+                   bool* released) {
     // The conversions below depend on no locale, so the process locale is
     // left as it is.
     if (answer_count <= 0 || !answers || !word) return 0;
     OcrBox box = BoxOf(word->box);
     answer_box(answer_chars, positions, answers, 0, scale, &box);
     if (std::memcmp(&box, word->box, sizeof box) == 0) return 0;
+    *released = true;
     word->box[0] = word->box2[0] = box.x1;
     word->box[1] = word->box2[1] = box.y1;
     word->box[2] = word->box2[2] = box.x2;
@@ -421,6 +455,8 @@ int ewe_SetExtractInfo(DocChar* const* answer_chars, uint16_t* const* sets, cons
     return 0;
 }
 
+}  // namespace
+
 int ewe_VerifyDataArea(const DocumentOptions* options, DocumentStructure* document, DocChar* const* copies,
                        int32_t copy_count, const OcrBox* area, const OcrBox* exclusions, int32_t exclusion_count,
                        DataExtractInfo* info) {
@@ -468,6 +504,30 @@ void ewe_FreeExWords(ExExtractedWord* words, int32_t count) {
 }
 
 int ewe_ExtractedWord_to_Ex(ExtractedWord* word, ExExtractedWord* out) { return ToEx(word, out, nullptr); }
+
+void ext_FreeKeyWordEx(YOBLOCR_KEYWORD_EX* definitions, int32_t count) {
+    if (!definitions) return;
+    for (int32_t k = 0; k < count; ++k) {
+        YOBLOCR_KEYWORD_EX& d = definitions[k];
+        for (int32_t i = 0; d.items && i < d.item_count; ++i) {
+            OCR_FREE(d.items[i].text);
+            ewe_FreeExWords(d.items[i].words, d.items[i].word_count);
+        }
+        OCR_FREE(d.items);
+        for (int32_t i = 0; d.data && i < d.data_count; ++i) {
+            ExDataExtractInfo& w = d.data[i];
+            for (int32_t a = 0; w.alternatives && a < w.alternative_count; ++a) {
+                OCR_FREE(w.alternatives[a].pattern);
+                OCR_FREE(w.alternatives[a].kinds);
+                OCR_FREE(w.alternatives[a].codes);
+            }
+            OCR_FREE(w.alternatives);
+            ewe_FreeExWords(w.words, w.word_count);
+        }
+        OCR_FREE(d.data);
+    }
+    OCR_FREE(definitions);
+}
 
 int ewe_ExExtractInfo_to_ExtractInfo(ExExtractedWord** ex_words, int32_t* ex_count, ExtractedWord** out,
                                      int32_t* out_count) {
@@ -951,9 +1011,14 @@ uint32_t extract_items_all(const DocumentInput* page, const DocumentOptions* opt
     const uint32_t saved_count = document->char_count;
     int rc = 0;
     if (flow_type == 0) {
-        auto** copy = static_cast<DocChar**>(OCR_MALLOC((saved_count ? saved_count : 1) * sizeof(DocChar*)));
-        if (!copy) return static_cast<uint32_t>(kNoMemory);
-        if (saved_count) std::memcpy(copy, saved, saved_count * sizeof(DocChar*));
+        // A document without characters gets no list: the recognition then
+        // gives it a list of its own, which goes with the rest below.
+        DocChar** copy = nullptr;
+        if (saved_count) {
+            copy = static_cast<DocChar**>(OCR_MALLOC(saved_count * sizeof(DocChar*)));
+            if (!copy) return static_cast<uint32_t>(kNoMemory);
+            std::memcpy(copy, saved, saved_count * sizeof(DocChar*));
+        }
         document->chars = copy;
         DocumentStructure* doc = document;
         rc = ext_make_result(page, options, &doc, 1);

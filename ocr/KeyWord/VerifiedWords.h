@@ -71,6 +71,18 @@ struct ExItemExtractInfo {
     int32_t verify;  // nonzero: the occurrences the pitch tests drop are verified
 };
 
+// A keyword definition in the extended layout: its item words and data
+// words (each owns its text or alternatives and its words).
+struct YOBLOCR_KEYWORD_EX {
+    ExItemExtractInfo* items;
+    int32_t item_count;
+    ExDataExtractInfo* data;
+    int32_t data_count;
+};
+// Releases count definitions with their words, then the array (null
+// accepted).
+void ext_FreeKeyWordEx(YOBLOCR_KEYWORD_EX* definitions, int32_t count);
+
 // --- Data words -------------------------------------------------------------
 
 // The data words of each info inside each search area, away from the

@@ -405,8 +405,8 @@ uint32_t ExtractAndBuild(const DocumentInput* page, const EvaluateOptions* optio
         r = static_cast<uint32_t>(ewe_SetLogicalTree(want_items ? items : nullptr, want_items ? item_count : 0,
                                                      want_data ? data : nullptr, want_data ? data_count : 0,
                                                      trees[0]));
-    ewe_FreeEvaluatedKeywords(items, item_count);
-    ewe_FreeEvaluatedKeywords(data, data_count);
+    ext_FreeKeyWord(items, item_count);
+    ext_FreeKeyWord(data, data_count);
     return r;
 }
 
@@ -497,25 +497,6 @@ uint32_t ewe_extract_data(const DocumentInput* page, const DocumentOptions* opti
                           const LogicalTree* reference, int32_t, int32_t, int32_t, YOBLOCR_KEYWORD** lists,
                           int32_t* count) {
     return word_evaluate::ExtractData(page, options, definition, document, reference, false, lists, count);
-}
-
-void ewe_FreeEvaluatedKeywords(YOBLOCR_KEYWORD* lists, int32_t count) {
-    if (!lists) return;
-    // Every character of a converted word is a private copy.
-    auto copies = [](ExtractedWord* words, int32_t n) {
-        for (int32_t w = 0; words && w < n; ++w)
-            for (int32_t c = 0; words[w].chars && c < words[w].char_count; ++c) {
-                OCR_FREE(words[w].chars[c]);
-                words[w].chars[c] = nullptr;
-            }
-    };
-    for (int32_t k = 0; k < count; ++k) {
-        for (int32_t i = 0; lists[k].items && i < lists[k].item_count; ++i)
-            copies(lists[k].items[i].words, lists[k].items[i].word_count);
-        for (int32_t i = 0; lists[k].data && i < lists[k].data_count; ++i)
-            copies(lists[k].data[i].words, lists[k].data[i].word_count);
-    }
-    ext_FreeKeyWord(lists, count);
 }
 
 int ewe_SetLogicalTree(const YOBLOCR_KEYWORD* items, int32_t item_count, const YOBLOCR_KEYWORD* data,

@@ -32,9 +32,10 @@ int ewe_SetOutAreaItem(const LogicalTree* reference, OcrBox** boxes, int32_t* co
 uint32_t ewe_extract_item3(const DocumentInput* page, const DocumentOptions* options, DocumentStructure* document,
                            const void* reserved, YOBLOCR_KEYWORD* lists, int32_t list_count);
 // One keyword per reference node; each data node gets the data words of its
-// definition nodes found inside each of its reference areas. The list stays
-// the caller's also after an error (ext_FreeKeyWord and the copies of its
-// words, see ewe_FreeEvaluatedKeywords). 0, 0x10001 or a step's code.
+// definition nodes found inside each of its reference areas, each word with
+// private copies of its characters (marked as copied). The list stays the
+// caller's also after an error, released with ext_FreeKeyWord. 0, 0x10001
+// or a step's code.
 uint32_t ewe_extract_data(const DocumentInput* page, const DocumentOptions* options, const LsNodeDefSet* definition,
                           DocumentStructure* document, const LogicalTree* reference, int32_t reserved1,
                           int32_t reserved2, int32_t reserved3, YOBLOCR_KEYWORD** lists, int32_t* count);
@@ -42,10 +43,6 @@ uint32_t ewe_extract_data(const DocumentInput* page, const DocumentOptions* opti
                           const MetaLogicalStructure* definition, DocumentStructure* document,
                           const LogicalTree* reference, int32_t reserved1, int32_t reserved2, int32_t reserved3,
                           YOBLOCR_KEYWORD** lists, int32_t* count);
-// Releases keyword lists whose words hold private character copies (the
-// evaluation's words), then the lists themselves.
-void ewe_FreeEvaluatedKeywords(YOBLOCR_KEYWORD* lists, int32_t count);
-
 // The nodes and strings of the evaluation tree: one item node per item
 // word occurrence, then one data node per data word occurrence, each with
 // one group of one new string. The strings are listed in the tree as they

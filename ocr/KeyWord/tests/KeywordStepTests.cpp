@@ -14,6 +14,7 @@
 #include "ocr/KeyWord/MaxClique.h"
 #include "ocr/KeyWord/NumberSegment.h"
 #include "ocr/KeyWord/ResultRegions.h"
+#include "ocr/KeyWord/VerifiedWords.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/PageConversion.h"
 #include "ocr/base/DocumentRecords.h"
@@ -949,6 +950,83 @@ TEST(KeywordDefinitions, AMetaStructureBecomesKeywords) {
     EXPECT_EQ(keys[3].data[0].merge, 100);
     EXPECT_EQ(keys[3].data[0].node_id, 9);
     ext_FreeKeyWord(keys, node_count + class_count);
+}
+
+// The extended layout of the same: an item takes its consistency parameter
+// and lowest match rate from words 5 and 6 of its own text block and its
+// verification switch from word 33 of its own match block, a data word the
+// switch of its data record's match block; a missing block reads as the
+// defaults (1000, 500, verification on). The plain layout keeps the
+// extractor's fixed item settings.
+TEST(KeywordDefinitions, TheExtendedLayoutTakesEachWordsOwnSettings) {
+    uint8_t kinds[1] = {1};
+    DataCharInfo alt{const_cast<char*>("*"), kinds, 1, nullptr, 0, 1, 8};
+    MetaDataPatterns patterns{&alt, 1};
+    LsParams2Match off{};
+    off.word33 = 0;
+    LsParams2Text text{};
+    text.mode_rate = 900;
+    text.word6 = 650;
+    MetaLogicalData data[2] = {{nullptr, &patterns, {}}, {nullptr, &patterns, {}}};
+    data[0].params.match = &off;
+    MetaLogicalItem items[2] = {{nullptr, const_cast<char*>("TOTAL"), {}}, {nullptr, const_cast<char*>("SUM"), {}}};
+    items[0].params.text = &text;
+    items[0].params.match = &off;
+    MetaString item_string{0x10, nullptr, nullptr, 0, items, 2, {}};
+    MetaString data_string{0x8, nullptr, data, 2, nullptr, 0, {}};
+    MetaString* item_list[1] = {&item_string};
+    MetaString* data_list[1] = {&data_string};
+    MetaNode root{}, item{}, value{};
+    item.id = 4;
+    item.strings = item_list;
+    item.string_count = 1;
+    value.kind = 1;
+    value.id = 5;
+    value.strings = data_list;
+    value.string_count = 1;
+    MetaNode* nodes[3] = {&root, &item, &value};
+    MetaClass cls{9, nullptr, {0, 0}, 1, &data[1]};
+    MetaClass* classes[1] = {&cls};
+    MetaLogicalStructure m{};
+    m.root = &root;
+    m.nodes = nodes;
+    m.node_count = 3;
+    m.classes = classes;
+    m.class_count = 1;
+    YOBLOCR_KEYWORD_EX* keys = nullptr;
+    int32_t node_count = 0, class_count = 0;
+    ASSERT_EQ(ext_set_YOBLOCR_KEYWORD2_ex(&m, &keys, &node_count, &class_count), 0u);
+    ASSERT_EQ(node_count + class_count, 4);
+    ASSERT_EQ(keys[1].item_count, 2);
+    const ExItemExtractInfo& own = keys[1].items[0];
+    EXPECT_STREQ(own.text, "TOTAL");
+    EXPECT_EQ(own.multi, 1);
+    EXPECT_EQ(own.node_id, 4);
+    EXPECT_EQ(own.consistency_param, 900);
+    EXPECT_EQ(own.min_match_permille, 650);
+    EXPECT_EQ(own.verify, 0);
+    EXPECT_EQ(own.words, nullptr);
+    const ExItemExtractInfo& defaults = keys[1].items[1];
+    EXPECT_EQ(defaults.consistency_param, 1000);
+    EXPECT_EQ(defaults.min_match_permille, 500);
+    EXPECT_EQ(defaults.verify, 1);
+    ASSERT_EQ(keys[2].data_count, 2);
+    EXPECT_EQ(keys[2].data[0].verify, 0);
+    EXPECT_EQ(keys[2].data[1].verify, 1);
+    EXPECT_EQ(keys[2].data[0].mode, 2);
+    EXPECT_EQ(keys[2].data[0].consistency_param, 500);
+    EXPECT_EQ(keys[2].data[0].node_id, 5);
+    ASSERT_EQ(keys[2].data[0].alternative_count, 1);
+    EXPECT_STREQ(keys[2].data[0].alternatives[0].pattern, "*");
+    ASSERT_EQ(keys[3].data_count, 1);
+    EXPECT_EQ(keys[3].data[0].verify, 1);
+    EXPECT_EQ(keys[3].data[0].node_id, 9);
+    ext_FreeKeyWordEx(keys, node_count + class_count);
+    YOBLOCR_KEYWORD* plain = nullptr;
+    ASSERT_EQ(ext_set_YOBLOCR_KEYWORD2(&m, &plain, &node_count, &class_count), 0u);
+    EXPECT_EQ(plain[1].items[0].consistency_param, 1000);
+    EXPECT_EQ(plain[1].items[0].min_match_permille, 500);
+    ext_FreeKeyWord(plain, node_count + class_count);
 }
 
 }  // namespace

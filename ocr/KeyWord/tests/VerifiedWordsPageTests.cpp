@@ -252,6 +252,66 @@ TEST_F(VerifiedWordsPage, AVerifiedWordIsRewrittenOverTheWholeValue) {
     vda_FreeChars(copies, copy_count);
 }
 
+// A whole-area word holds private copies of its characters; its rewrite
+// over the whole value lets go of them, and they are freed with it (the
+// leak checker sees any that stay), whatever addresses the new arrays get.
+TEST_F(VerifiedWordsPage, ARewrittenWordsPrivateCopiesAreFreed) {
+    char pattern[] = "*";
+    uint8_t digits[] = {1};
+    DataCharInfo alt{pattern, digits, 1, nullptr, 0, 1, -1};
+    const DocumentInput input{&image_, nullptr, 0};
+    const OcrBox area = ValueArea(0);
+    ExDataExtractInfo found{};
+    found.alternatives = &alt;
+    found.alternative_count = 1;
+    found.consistency_param = 500;
+    found.verify = 1;  // makes the document's text pattern
+    ExDataExtractInfo* infos[1] = {&found};
+    ASSERT_EQ(extract_data_for_item(&input, &options_, doc_, nullptr, nullptr, &area, 1, nullptr, 0, infos, 1, 0), 0u);
+    ASSERT_EQ(found.word_count, 1);
+    std::vector<DocChar*> value;
+    for (int32_t i = 0; i < found.words[0].slot_count; ++i)
+        if (found.words[0].slots[i].source) value.push_back(found.words[0].slots[i].source);
+    ewe_FreeExWords(found.words, found.word_count);
+    ASSERT_EQ(value.size(), 4u);
+    DocChar** copies = nullptr;
+    int32_t copy_count = 0;
+    ASSERT_EQ(ewe_SetCharsSubPixel(doc_, &copies, &copy_count), 0);
+    // Four private copies, the box over the first two: the rewrite makes a
+    // character array of the same size.
+    auto* words = static_cast<ExtractedWord*>(OCR_CALLOC(1, sizeof(ExtractedWord)));
+    ExtractedWord& w = words[0];
+    w.chars = static_cast<void**>(OCR_CALLOC(4, sizeof(void*)));
+    w.scores = static_cast<int32_t*>(OCR_CALLOC(4, sizeof(int32_t)));
+    for (int i = 0; i < 4; ++i) {
+        auto* c = static_cast<DocChar*>(OCR_MALLOC(sizeof(DocChar)));
+        *c = *value[static_cast<size_t>(i)];
+        w.chars[i] = c;
+    }
+    w.char_count = 4;
+    const OcrBox& a = value[0]->box;
+    const OcrBox& b = value[1]->box;
+    const uint16_t box[4] = {a.x1, std::min(a.y1, b.y1), b.x2, std::max(a.y2, b.y2)};
+    std::memcpy(w.box, box, sizeof box);
+    DataExtractInfo data{};
+    data.alternatives = &alt;
+    data.alternative_count = 1;
+    data.mode = 1;
+    data.words = words;
+    data.word_count = 1;
+    ASSERT_EQ(ewe_VerifyDataArea(&options_, doc_, copies, copy_count, &area, nullptr, 0, &data), 0);
+    ExpectOnInk(w.box, ink_[0], 6);
+    ASSERT_GE(w.char_count, 4);
+    for (int32_t i = 0; i < w.char_count; ++i)
+        for (const DocChar* own : value) EXPECT_NE(w.chars[i], own);
+    for (int32_t i = 0; i < w.char_count; ++i) OCR_FREE(w.chars[i]);
+    OCR_FREE(w.chars);
+    OCR_FREE(w.scores);
+    OCR_FREE(w.char_sources);
+    OCR_FREE(words);
+    vda_FreeChars(copies, copy_count);
+}
+
 TEST_F(VerifiedWordsPage, AnExclusionOverTheValueAndAnAreaWithoutTextGiveNoWord) {
     char pattern[] = "*";
     uint8_t digits[] = {1};
@@ -318,6 +378,30 @@ TEST_F(VerifiedWordsPage, ItemWordsAreFoundOnThePageAndTheCharacterListIsRestore
             }
         }
     }
+}
+
+// The evaluation's flow on a document without characters: the word-area
+// recognition reads the page into it for the search and everything it made
+// goes again, the list it made included (the leak checker sees what stays).
+TEST_F(VerifiedWordsPage, TheEvaluationsFlowOnADocumentWithoutCharacters) {
+    char total[] = "TOTAL";
+    const DocumentInput input{&image_, nullptr, 0};
+    auto* empty = static_cast<DocumentStructure*>(OCR_CALLOC(1, sizeof(DocumentStructure)));
+    ASSERT_NE(empty, nullptr);
+    empty->scale = 1;
+    ExItemExtractInfo item{};
+    item.text = total;
+    item.consistency_param = 1000;
+    item.min_match_permille = 500;
+    ExItemExtractInfo* infos[1] = {&item};
+    ASSERT_EQ(extract_items_all(&input, &options_, empty, nullptr, infos, 1, 0), 0u);
+    EXPECT_EQ(empty->chars, nullptr);
+    EXPECT_EQ(empty->char_count, 0u);
+    ASSERT_GE(item.word_count, 1);
+    EXPECT_GE(Matched(SlotText(item.words[0]), "TOTAL"), 0.6) << SlotText(item.words[0]);
+    ExpectOnInk(item.words[0].box, label_ink_[0], 8);
+    ewe_FreeExWords(item.words, item.word_count);
+    yobl_ocr_free_document_structure(empty, nullptr);
 }
 
 // An occurrence that the intrusion test drops ("x" between its letters) is

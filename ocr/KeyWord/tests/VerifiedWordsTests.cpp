@@ -213,6 +213,29 @@ TEST(VerifiedWordSteps, TheWordFormsConvertBothWays) {
     EXPECT_EQ(back_count, 0);
 }
 
+// Data words converted back from the extended form hold copies marked as
+// copied; a whole-area or per-cell word (modes 1 and 2) frees its copies as
+// its own besides: each copy is released once in every mode.
+TEST(VerifiedWordSteps, ConvertedDataWordsAreReleasedOnceInEveryMode) {
+    for (const int32_t mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        auto* ex = static_cast<ExExtractedWord*>(OCR_CALLOC(1, sizeof(ExExtractedWord)));
+        ex->slots = static_cast<ExCharSlot*>(OCR_CALLOC(2, sizeof(ExCharSlot)));
+        ex->slot_count = 2;
+        ex->slots[0].chr.result[0] = '4';
+        ex->slots[1].chr.result[0] = '2';
+        int32_t count = 1;
+        auto* keys = static_cast<YOBLOCR_KEYWORD*>(OCR_CALLOC(1, sizeof(YOBLOCR_KEYWORD)));
+        keys->data = static_cast<DataExtractInfo*>(OCR_CALLOC(1, sizeof(DataExtractInfo)));
+        keys->data_count = 1;
+        keys->data[0].mode = mode;
+        ASSERT_EQ(ewe_ExExtractInfo_to_ExtractInfo(&ex, &count, &keys->data[0].words, &keys->data[0].word_count), 0);
+        ASSERT_EQ(keys->data[0].word_count, 1);
+        EXPECT_EQ(keys->data[0].words[0].char_sources[1], kWordCharCopied);
+        ext_FreeKeyWord(keys, 1);
+    }
+}
+
 TEST(VerifiedWordSteps, AnItemsSecondBoxTakesTheMissingCharactersAtItsEnds) {
     // Five characters at a pitch of 30 in one block; the word found the middle three.
     Doc d({{100, 100, 119, 129}, {130, 100, 149, 129}, {160, 100, 179, 129}, {190, 100, 209, 129},

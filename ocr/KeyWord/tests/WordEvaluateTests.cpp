@@ -206,7 +206,7 @@ TEST(WordEvaluateData, AreasAndExclusionsOfTheReference) {
                     const uint16_t* b = lists[n].data[d].words[w].box;
                     boxes[static_cast<size_t>(n)].push_back(OcrBox{b[0], b[1], b[2], b[3]});
                 }
-        ewe_FreeEvaluatedKeywords(lists, count);
+        ext_FreeKeyWord(lists, count);
         return boxes;
     };
     evaltest::AreaReference chars(page.line_boxes);
@@ -238,6 +238,144 @@ TEST(WordEvaluateData, AreasAndExclusionsOfTheReference) {
     boxes = found(with_item);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_TRUE(boxes[0].empty() && boxes[1].empty());
+}
+
+// The boxes of the words found for each data word of the first keyword.
+std::vector<std::vector<OcrBox>> WordBoxes(const YOBLOCR_KEYWORD& key) {
+    std::vector<std::vector<OcrBox>> out;
+    for (int32_t d = 0; d < key.data_count; ++d) {
+        out.emplace_back();
+        for (int32_t w = 0; w < key.data[d].word_count; ++w) {
+            const uint16_t* b = key.data[d].words[w].box;
+            out.back().push_back(OcrBox{b[0], b[1], b[2], b[3]});
+        }
+    }
+    return out;
+}
+
+// A character area inside a nested layout page is searched over that page,
+// not the whole one; the regions beside the string keep their characters
+// out, one that overlaps the string does not.
+TEST(WordEvaluateData, ACoverSmallerThanThePageExcludesOnlyTheRegionsBesideTheString) {
+    struct Case {
+        const char* what;
+        OcrBox cell;  // x2 0: no cell
+        size_t found;
+    };
+    for (const Case c : {Case{"no cell", {0, 0, 0, 0}, 2}, Case{"cell over the second line", {90, 95, 700, 145}, 1},
+                         Case{"cell over both lines", {90, 35, 700, 145}, 2}}) {
+        SCOPED_TRACE(c.what);
+        evaltest::DigitPage page({"31415", "2718", "1414"});
+        DocNode nested{};
+        nested.box = OcrBox{90, 30, 700, 150};
+        DocNode* nested_list[1] = {&nested};
+        DocCell cell{};
+        cell.box = c.cell;
+        DocCell* cells[1] = {&cell};
+        DocBlock table{};
+        table.kind = kDocBlockTable;
+        table.node = &page.root;
+        table.box = nested.box;
+        table.sub_nodes = nested_list;
+        table.sub_node_count = 1;
+        table.cells = cells;
+        table.cell_count = c.cell.x2 ? 1 : 0;
+        page.block_list.push_back(&table);
+        page.root.blocks = page.doc.blocks = page.block_list.data();
+        page.root.block_count = page.doc.block_count = static_cast<uint32_t>(page.block_list.size());
+        evaltest::NumberDefinition def;
+        evaltest::AreaReference ref({page.line_boxes[0]});
+        YOBLOCR_KEYWORD* lists = nullptr;
+        int32_t count = 0;
+        ASSERT_EQ(ewe_extract_data(&page.input, &page.options, &def.defs, &page.doc, &ref.tree, 0, 0, 0, &lists,
+                                   &count),
+                  0u);
+        ASSERT_EQ(count, 1);
+        const auto boxes = WordBoxes(lists[0]);
+        ext_FreeKeyWord(lists, count);
+        ASSERT_EQ(boxes.size(), 1u);
+        // The third line lies outside the nested page: never found.
+        ASSERT_EQ(boxes[0].size(), c.found);
+        for (size_t i = 0; i < c.found; ++i) EXPECT_TRUE(Equal(boxes[0][i], page.line_boxes[i]));
+    }
+}
+
+// A data node whose identifier two definition nodes carry, the first with
+// two candidates (digits; a code the page lacks), the second with one: its
+// data words go definition node by definition node, then area by area, then
+// candidate by candidate, each cell area searched in its own box.
+TEST(WordEvaluateData, SeveralDefinitionNodesAndCandidatesPerDataNode) {
+    evaltest::DigitPage page({"31415", "2718"});
+    evaltest::NumberDefinition first, second;
+    uint16_t absent[1] = {'Z'};
+    LsPatternPiece none{const_cast<char*>("Z"), nullptr, 0, absent, 1, 1, 0};
+    LsPatternDef groups[2] = {first.group, {&none, 1}};
+    first.string.patterns = groups;
+    first.string.pattern_count = 2;
+    LsNodeDef* nodes[2] = {&first.node, &second.node};
+    LsNodeDefSet defs{};
+    defs.nodes = nodes;
+    defs.node_count = 2;
+    evaltest::AreaReference ref({page.line_boxes[0], page.line_boxes[1]});
+    for (auto& s : ref.strings) s.area_kind = kLogicalAreaCell;
+    // Both areas as strings of the first node's group.
+    LogicalString* both[2] = {&ref.strings[0], &ref.strings[1]};
+    LogicalCandidate group{both, 2};
+    LogicalCandidate* group_list[1] = {&group};
+    ref.nodes[0].candidates = group_list;
+    ref.tree.node_count = 1;
+    YOBLOCR_KEYWORD* lists = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(ewe_extract_data(&page.input, &page.options, &defs, &page.doc, &ref.tree, 0, 0, 0, &lists, &count),
+              0u);
+    ASSERT_EQ(count, 1);
+    ASSERT_EQ(lists[0].data_count, 6);
+    for (int32_t d = 0; d < 6; ++d) EXPECT_EQ(lists[0].data[d].node_id, evaltest::kNumberNode);
+    const auto boxes = WordBoxes(lists[0]);
+    ext_FreeKeyWord(lists, count);
+    const int want[6] = {0, -1, 1, -1, 0, 1};  // the line found, -1 none
+    for (size_t d = 0; d < 6; ++d) {
+        SCOPED_TRACE(d);
+        if (want[d] < 0) {
+            EXPECT_TRUE(boxes[d].empty());
+            continue;
+        }
+        ASSERT_EQ(boxes[d].size(), 1u);
+        EXPECT_TRUE(Equal(boxes[d][0], page.line_boxes[static_cast<size_t>(want[d])]));
+    }
+}
+
+// A data word that asks for verification on a page without pixels: the
+// verification cannot make the document's text pattern, the code comes
+// back and no record of the call keeps words; without verification both
+// records find their number.
+TEST(WordEvaluateData, AFailingVerificationLeavesNoWords) {
+    evaltest::DigitPage page({"31415"});
+    char pattern[] = "*";
+    uint8_t digits[] = {1};
+    DataCharInfo alt{pattern, digits, 1, nullptr, 0, 1, 0};
+    const OcrBox area = page.line_boxes[0];
+    for (const int32_t verify : {0, 1}) {
+        SCOPED_TRACE(verify);
+        ExDataExtractInfo infos[2]{};
+        ExDataExtractInfo* list[2] = {&infos[0], &infos[1]};
+        for (ExDataExtractInfo& info : infos) {
+            info.alternatives = &alt;
+            info.alternative_count = 1;
+            info.consistency_param = 500;
+        }
+        infos[1].verify = verify;
+        const uint32_t rc =
+            extract_data_for_item(&page.input, &page.options, &page.doc, nullptr, nullptr, &area, 1, nullptr, 0, list,
+                                  2, 1);
+        EXPECT_EQ(rc != 0, verify != 0);
+        for (const ExDataExtractInfo& info : infos) {
+            EXPECT_EQ(info.word_count, verify ? 0 : 1);
+            EXPECT_EQ(info.words == nullptr, verify != 0);
+            ewe_FreeExWords(info.words, info.word_count);
+        }
+        EXPECT_EQ(page.doc.text_image, nullptr);
+    }
 }
 
 }  // namespace

@@ -328,6 +328,45 @@ TEST(ItemFilters, LineNeighboursAndVerticalIntrusions) {
     EXPECT_EQ(o.scores[0], 0);
 }
 
+// The item search of a kind other than 0 keeps a middle character only
+// beside a neighbour of its line that matches the next or previous one; a
+// character without a line (a document whose lines were released) has
+// nothing to be judged by and stays.
+TEST(ItemFilters, TheLineNeighbourFilterJudgesOnlyCharactersOfALine) {
+    char text[] = "abc";
+    DocLine alone{};
+    struct Case {
+        const char* what;
+        int lines;  // 0 none, 1 one line, 2 b on a line of its own
+        bool b_matched;
+    };
+    for (const Case c : {Case{"one line", 1, true}, Case{"no lines", 0, true}, Case{"b alone", 2, false}}) {
+        SCOPED_TRACE(c.what);
+        Page page;
+        page.Add('a', {100, 100, 130, 140});
+        DocChar* b = page.Add('b', {140, 100, 170, 140});
+        page.Add('c', {180, 100, 210, 140});
+        for (DocChar* ch : page.chars) ch->line = c.lines == 0 ? nullptr : ch->line;
+        if (c.lines == 2) {
+            b->line = &alone;
+            alone.chars = &page.chars[1];
+            alone.char_count = 1;
+        }
+        ItemExtractInfo item{};
+        item.text = text;
+        item.consistency_param = 1000;
+        item.min_match_permille = 500;
+        ASSERT_EQ(sub_extract_item(400, page.chars.data(), 3, &page.doc, &item, 1), 0);
+        ASSERT_EQ(item.word_count, 1);
+        EXPECT_EQ(item.words[0].chars[1] != nullptr, c.b_matched);
+        ext_FreeCharInfo(&item, 1, nullptr, 0);
+        auto* heap = static_cast<ItemExtractInfo*>(tracked_calloc(1, sizeof(ItemExtractInfo), __FILE__, __LINE__));
+        *heap = item;
+        heap->text = nullptr;
+        ext_FreeItem(heap, 1);
+    }
+}
+
 TEST(ExtendedKeyword, AMissingDefinitionFileStillLeavesAPageAndTheTimings) {
     const std::string dir = plat::test::MakeTempDir("kw");
     const std::filesystem::path before = std::filesystem::current_path();

@@ -49,7 +49,8 @@ TEST(DocumentExportLibrary, TheExportsAreBoundByName) {
           "yobl_ocr_extended_extract_word_evaluate", "yobl_ocr_extract_data", "yobl_ocr_recog_extract_data",
           "yobl_ocr_extract_item", "yobl_ocr_recog_extract_item", "yobl_ocr_recognize_logical_tree",
           "yobl_ocr_init_bayes", "yobl_ocr_bayes_paramset", "yobl_ocr_end_bayes", "yobl_ocr_learn",
-          "yobl_ocr_charsize_estimation"})
+          "yobl_ocr_charsize_estimation", "yobl_ocr_extract_word_evaluate", "yobl_ocr_extract_word_light",
+          "yobl_ocr_verify_data_area"})
         EXPECT_NE(plat::GetProcAddress(e.module, name), nullptr) << name;
     // The list-form variant of the logical-tree recognition.
     EXPECT_NE(plat::GetProcAddress(e.module, "yobl_ocr_recognize_logical_tree_for_quillon"), nullptr);

@@ -81,6 +81,36 @@ TEST(LsKeywordSets2, OneSetPerNodeThenPerExtraDefinition) {
     ls_free_keyword_sets2(sets, nodes + extras);
 }
 
+// Each word carries its own search settings and verification switch into
+// the keyword set: words 5 and 6 of an item's text block, word 33 of an
+// item's or data record's match block; missing blocks read as the defaults.
+TEST(LsKeywordSets2, WordsCarryTheirOwnSettingsAndVerification) {
+    Form f;
+    LsParams2Text text{};
+    text.mode_rate = 900;
+    text.word6 = 650;
+    LsParams2Match off{};
+    off.word33 = 0;
+    f.items[0].params.text = &text;
+    f.items[0].params.match = &off;
+    f.data[0].params.match = &off;
+    LsKeywordSet2* sets = nullptr;
+    int32_t nodes = 0, extras = 0;
+    ASSERT_EQ(ext_set_keywords2(&f.defs, &sets, &nodes, &extras, 0), 0u);
+    ASSERT_EQ(sets[0].item_count, 2);
+    EXPECT_EQ(sets[0].items[0].consistency_param, 900);
+    EXPECT_EQ(sets[0].items[0].min_match_permille, 650);
+    EXPECT_EQ(sets[0].items[0].verify, 0);
+    EXPECT_EQ(sets[0].items[1].consistency_param, 1000);
+    EXPECT_EQ(sets[0].items[1].min_match_permille, 500);
+    EXPECT_EQ(sets[0].items[1].verify, 1);
+    ASSERT_EQ(sets[1].data_count, 1);
+    EXPECT_EQ(sets[1].data[0].verify, 0);
+    ASSERT_EQ(sets[2].data_count, 1);
+    EXPECT_EQ(sets[2].data[0].verify, 1);
+    ls_free_keyword_sets2(sets, nodes + extras);
+}
+
 // A hit of three slots: a linked character, an unlinked one and an empty slot.
 struct Hit {
     DocBlock block{};

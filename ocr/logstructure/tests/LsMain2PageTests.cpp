@@ -168,13 +168,82 @@ uint32_t DrawnKeywords(const DocPageImage*, void*, DocStructure* doc, const LsNo
     return 0;
 }
 
+// The keyword stage of the build, keeping the boxes of the usable item and
+// data extracts it hands to the driver.
+std::vector<OcrBox> g_items, g_values;
+
+uint32_t KeptKeywords(const DocPageImage* page, void* context, DocStructure* doc, const LsNodeDefSet2* defs,
+                      const LogicalTree* tree, const LsBooking* stats, LsNodeSet2*** out, const uint16_t* areas,
+                      int32_t area_count, int32_t mode) {
+    const uint32_t r = ls_main_keyword2(page, context, doc, defs, tree, stats, out, areas, area_count, mode);
+    g_items.clear();
+    g_values.clear();
+    for (int32_t n = 0; r == 0 && *out && n < defs->node_count; ++n) {
+        const LsNodeSet2* set = (*out)[n];
+        for (int32_t k = 0; set && k < set->extract_count; ++k) {
+            const LsExtract2* e = set->extracts[k];
+            if (e->flags) continue;
+            (defs->nodes[n]->kind == 0 ? g_items : g_values)
+                .push_back(OcrBox{e->area[0], e->area[1], e->area[2], e->area[3]});
+        }
+    }
+    return r;
+}
+
+// The distance of a box from the ink, the largest of its four sides'.
+int OffInk(const OcrBox& b, const ocrtest::InkBox& ink) {
+    return std::max({std::abs(b.x1 - ink.x1), std::abs(b.y1 - ink.y1), std::abs(b.x2 - ink.x2),
+                     std::abs(b.y2 - ink.y2)});
+}
+
+// The keyword stage over the verified word routines: the item word of the
+// definition finds the drawn label, and the data search around its hit the
+// drawn value, without verification and with it (word 33 of the match
+// blocks of the item and data records). Only the verifying run makes the
+// document's text pattern; its value is on the ink at least as closely.
+TEST_F(LsMain2Page, TheKeywordStageFindsItemAndValueWithAndWithoutVerification) {
+    Definition def;
+    LogicalTreeRequest request{2, 0, nullptr, def.m};
+    int best[2] = {1 << 20, 1 << 20};
+    for (const int32_t verify : {0, 1}) {
+        SCOPED_TRACE(verify);
+        for (int32_t n = 0; n < def.m->node_count; ++n)
+            for (int32_t g = 0; g < def.m->nodes[n]->string_count; ++g) {
+                MetaString* st = def.m->nodes[n]->strings[g];
+                for (int32_t i = 0; i < st->item_count; ++i) {
+                    ASSERT_NE(st->items[i].params.match, nullptr);
+                    st->items[i].params.match->word33 = verify;
+                }
+                for (int32_t d = 0; d < st->data_count; ++d) {
+                    ASSERT_NE(st->data[d].params.match, nullptr);
+                    st->data[d].params.match->word33 = verify;
+                }
+            }
+        EXPECT_EQ(doc_->text_image, nullptr);
+        LogicalTree tree{};
+        ASSERT_EQ(ls_main2_run_with(&image_, &options_, doc_, &request, &tree, nullptr, 0, 0, KeptKeywords), 0u);
+        EXPECT_EQ(doc_->text_image != nullptr, verify != 0);
+        ASSERT_EQ(g_items.size(), 1u);
+        EXPECT_LE(OffInk(g_items[0], label_), 6);
+        ASSERT_FALSE(g_values.empty());
+        for (const OcrBox& b : g_values) best[verify] = std::min(best[verify], OffInk(b, value_));
+        EXPECT_LE(best[verify], 6);
+        logical_tree_release(&tree);
+        // A fresh page for the next run.
+        TearDown();
+        doc_ = nullptr;
+        SetUp();
+    }
+    EXPECT_LE(best[1], best[0]);
+}
+
 // The whole run with the keyword stage of the build: its searches, checks,
 // cell lists and item extension find the drawn label of the definition.
 TEST_F(LsMain2Page, TheKeywordStageFindsTheDrawnLabel) {
     Definition def;
     LogicalTreeRequest request{2, 0, nullptr, def.m};
     LogicalTree tree{};
-    ASSERT_EQ(ls_main2_run(&image_, nullptr, doc_, &request, &tree, nullptr, 0, 0), 0u);
+    ASSERT_EQ(ls_main2_run(&image_, &options_, doc_, &request, &tree, nullptr, 0, 0), 0u);
     ASSERT_EQ(tree.node_count, 3);
     const LogicalNode* item = tree.nodes[1];
     ASSERT_EQ(item->connected_count, 1);
@@ -385,13 +454,13 @@ TEST_F(LsMain2Page, TheExtendedExportsReachTheSecondGenerationDriver) {
     void* trees = nullptr;
     int32_t count = 0;
     // The driver runs on a tree of the array it makes.
-    EXPECT_EQ(full(&image_, nullptr, doc_, &trees, &count, &params), 0u);
+    EXPECT_EQ(full(&image_, &options_, doc_, &trees, &count, &params), 0u);
     ASSERT_NE(trees, nullptr);
     EXPECT_EQ(count, 1);
     auto** made = static_cast<LogicalTree**>(trees);
     ASSERT_NE(made[0], nullptr);
     EXPECT_EQ(made[0]->node_count, 3);
-    EXPECT_EQ(partial(&image_, nullptr, doc_, made[0], &params), 0u);
+    EXPECT_EQ(partial(&image_, &options_, doc_, made[0], &params), 0u);
     EXPECT_EQ(partial(&image_, nullptr, nullptr, made[0], &params), 0x10000u);
     EXPECT_EQ(partial(&image_, nullptr, doc_, nullptr, &params), 0u);
     // A given array is used as it stands.
