@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -72,7 +73,12 @@ float bayes_discriminant(const int8_t* x, const int8_t* mean, const uint16_t* ei
         const float p = static_cast<float>(dot) * 0.0078125f;
         P += p * p * lambda / (lambda + h);
     }
-    return static_cast<float>(ca + cb + 287) * std::log(1.0f + (static_cast<float>(D) - P) / s) + L;
+    // Unnormalised or wrapped axes can take P past D + s: the logarithm's
+    // argument is kept positive so that the score stays a number and the
+    // scores keep one order.
+    const float arg = 1.0f + (static_cast<float>(D) - P) / s;
+    const float kLeast = std::numeric_limits<float>::min();
+    return static_cast<float>(ca + cb + 287) * std::log(arg > kLeast ? arg : kLeast) + L;
 }
 
 int compare_bayes_scores(const void* a, const void* b) {
@@ -83,19 +89,29 @@ int compare_bayes_scores(const void* a, const void* b) {
 }
 
 int bayes_rerank(const int8_t* features, DetailEntry* candidates, int count, const BayesRerankModel& model,
-                 bool* no_memory) {
+                 bool* no_memory, const uint16_t* category_codes, uint32_t category_code_count) {
     if (no_memory) *no_memory = false;
     const int n = std::clamp(count, 0, kMaxEntries);
-    // 1. Each entry's class number + 1 (0: its category has none).
+    // 1. Each entry's class number + 1. An entry whose category has no
+    // class is set aside with its category's own code rather than numbered
+    // 0, which the unique-code marking reads as the end of the list: it
+    // would drop every later candidate, and the character itself when it is
+    // the nearest. It joins after the re-ranked ones, unscored.
+    DetailEntry own[kMaxEntries];
+    int owns = 0, classed = 0;
     for (int i = 0; i < n; ++i) {
         const uint16_t category = candidates[i].index;
         const uint16_t cls = model.category_class && category < model.category_count ? model.category_class[category]
                                                                                       : 0xFFFF;
-        candidates[i].index = cls < model.class_count ? static_cast<uint16_t>(cls + 1) : 0;
+        if (cls < model.class_count)
+            candidates[classed++] = DetailEntry{static_cast<uint16_t>(cls + 1), candidates[i].dist};
+        else if (category_codes && category < category_code_count)
+            own[owns++] = DetailEntry{category_codes[category], candidates[i].dist};
     }
+    for (int i = classed; i < n; ++i) candidates[i] = DetailEntry{0, 0xFFFF};
     // 2. The distinct classes, and how many of them are scored.
     static_assert(sizeof(DetailEntry) == sizeof(CandidatePair));
-    const int m = checkchar_mark_unique_codes_line(reinterpret_cast<CandidatePair*>(candidates), n);
+    int m = checkchar_mark_unique_codes_line(reinterpret_cast<CandidatePair*>(candidates), n);
     const int r = std::min(m, std::max(model.max_rerank, 0));
     const auto code_of = [&model](uint16_t number) { return model.codes[number ? number - 1 : 0]; };
     if (r > 0) {
@@ -124,6 +140,13 @@ int bayes_rerank(const int8_t* features, DetailEntry* candidates, int count, con
     }
     // 5. The rest take their codes in their order.
     for (int i = r; i < m; ++i) candidates[i].index = code_of(candidates[i].index);
+    // 6. The entries without a class, in their order, each code once.
+    for (int k = 0; k < owns; ++k) {
+        const uint16_t code = own[k].index;
+        bool listed = code == 0 || code == 0xFFFE;
+        for (int i = 0; i < m && !listed; ++i) listed = candidates[i].index == code;
+        if (!listed) candidates[m++] = own[k];
+    }
     return m;
 }
 
@@ -132,7 +155,8 @@ int bayes_rerank_candidates(const uint8_t* features, DetailEntry* list, int coun
     const DictionarySet* set = work->dictionaries;
     if (set->bayes_model && set->bayes_model->class_count > 0) {
         bool no_memory = false;
-        const int m = bayes_rerank(reinterpret_cast<const int8_t*>(features), list, count, *set->bayes_model, &no_memory);
+        const int m = bayes_rerank(reinterpret_cast<const int8_t*>(features), list, count, *set->bayes_model, &no_memory,
+                                   set->code_list, set->code_count);
         if (no_memory && error) *error = 1;
         return m;
     }

@@ -24,11 +24,13 @@ float bayes_discriminant(const int8_t* x, const int8_t* mean, const uint16_t* ei
 // recognition category, second its order word; at most 70 entries) by the
 // model: the distinct classes of the list, the first max_rerank of them
 // ordered by their scores (ties by order word), the rest after them; the
-// first words become the classes' codes. Returns the number of distinct
-// entries; 0 with *no_memory set when the work buffer cannot be had (the
-// entries then hold class numbers).
+// first words become the classes' codes. Entries whose category has no
+// class follow, unscored, with their category's own code from
+// category_codes (dropped when it has none there), each code once.
+// Returns the number of distinct entries; 0 with *no_memory set when the
+// work buffer cannot be had (the entries then hold class numbers).
 int bayes_rerank(const int8_t* features, DetailEntry* candidates, int count, const BayesRerankModel& model,
-                 bool* no_memory);
+                 bool* no_memory, const uint16_t* category_codes = nullptr, uint32_t category_code_count = 0);
 
 // qsort order of scored candidates: score, then order word, ascending.
 int compare_bayes_scores(const void* a, const void* b);

@@ -91,6 +91,7 @@ void free_node(DocNode* node, const ReleaseLists& lists) {
     for (uint32_t i = 0; node->blocks && i < node->block_count; ++i) free_block(node->blocks[i], lists);
     OCR_FREE(node->blocks);
     OCR_FREE(node->exclusions);
+    OCR_FREE(node->children);  // the children themselves belong to their block
     if (node->aux) {
         OCR_FREE(node->aux->objects);
         OCR_FREE(node->aux->values);

@@ -95,6 +95,7 @@ void FreeNode(DocNode* n) {
     if (!n) return;
     free_node_blocks(n);
     OCR_FREE(n->exclusions);
+    OCR_FREE(n->children);  // the list only: its cells are the block's
     if (n->aux) {
         OCR_FREE(n->aux->objects);
         OCR_FREE(n->aux->values);

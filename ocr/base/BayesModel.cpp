@@ -45,6 +45,35 @@ void SetView() {
     g_view.max_rerank = g_model.params[1] ? static_cast<int32_t>(std::min<uint32_t>(g_model.params[1], 70)) : kBayesDefaultRerank;
 }
 
+// Each category of the set given the class of its code in model m (each
+// code's first class; 0xFFFF for a code m lacks). Null out of memory.
+uint16_t* CategoryClasses(const BayesModel& m, const DictionarySet& set) {
+    auto* by_code = static_cast<uint16_t*>(OCR_MALLOC(65536 * sizeof(uint16_t)));
+    auto* table = static_cast<uint16_t*>(OCR_MALLOC(set.code_count * sizeof(uint16_t)));
+    if (!by_code || !table) {
+        OCR_FREE(by_code);
+        OCR_FREE(table);
+        return nullptr;
+    }
+    std::fill(by_code, by_code + 65536, uint16_t{0xFFFF});
+    for (int c = kBayesClassCount - 1; c >= 0; --c) by_code[m.codes[c]] = static_cast<uint16_t>(c);
+    for (uint32_t i = 0; i < set.code_count; ++i) table[i] = by_code[set.code_list[i]];
+    OCR_FREE(by_code);
+    return table;
+}
+
+// Hands the loaded model to the set with its category table (taken over);
+// no set carries the view before.
+void Install(DictionarySet* set, uint16_t* table) {
+    g_category_class = table;
+    SetView();
+    g_view.category_class = g_category_class;
+    g_view.category_count = set->code_count;
+    set->bayes_model = &g_view;
+    set->bayes_switch = 1;
+    g_attached = set;
+}
+
 uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 struct FileCloser {
@@ -104,13 +133,17 @@ OCR_EXPORT int32_t yobl_ocr_init_bayes(const char* path, int32_t subVectors) {
     // re-ranks with the new tables.
     DictionarySet& engine = engine_dictionary_set();
     DictionarySet* target = g_attached ? g_attached : engine.code_list ? &engine : nullptr;
+    // The set's category table for the new model is made first, so that
+    // the model loaded and its attachment stay when that fails.
+    uint16_t* table = nullptr;
+    if (target && target->code_list && target->code_count && !(table = CategoryClasses(m, *target))) {
+        ReleaseTables(m);
+        return 1;
+    }
     if (g_attached) bayes_model_detach(g_attached);
     ReleaseTables(g_model);
     g_model = m;
-    if (target && bayes_model_attach(target) != 0) {
-        ReleaseTables(g_model);
-        return 1;
-    }
+    if (table) Install(target, table);
     return 0;
 }
 
@@ -137,25 +170,9 @@ OCR_EXPORT int32_t yobl_ocr_learn(uint32_t, uint32_t, uint32_t, uint32_t, uint32
 int32_t bayes_model_attach(DictionarySet* set) {
     if (g_attached) bayes_model_detach(g_attached);
     if (!g_model.codes || !set->code_list || set->code_count == 0) return 0;
-    // Each code's first class, then each category's class by its code.
-    auto* by_code = static_cast<uint16_t*>(OCR_MALLOC(65536 * sizeof(uint16_t)));
-    g_category_class = static_cast<uint16_t*>(OCR_MALLOC(set->code_count * sizeof(uint16_t)));
-    if (!by_code || !g_category_class) {
-        OCR_FREE(by_code);
-        OCR_FREE(g_category_class);
-        g_category_class = nullptr;
-        return 1;
-    }
-    std::fill(by_code, by_code + 65536, uint16_t{0xFFFF});
-    for (int c = kBayesClassCount - 1; c >= 0; --c) by_code[g_model.codes[c]] = static_cast<uint16_t>(c);
-    for (uint32_t i = 0; i < set->code_count; ++i) g_category_class[i] = by_code[set->code_list[i]];
-    OCR_FREE(by_code);
-    SetView();
-    g_view.category_class = g_category_class;
-    g_view.category_count = set->code_count;
-    set->bayes_model = &g_view;
-    set->bayes_switch = 1;
-    g_attached = set;
+    uint16_t* table = CategoryClasses(g_model, *set);
+    if (!table) return 1;
+    Install(set, table);
     return 0;
 }
 

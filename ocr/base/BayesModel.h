@@ -1,8 +1,9 @@
 // The per-class statistical model of the Bayes exports: loaded from its file
 // into process-wide tables by yobl_ocr_init_bayes, tuned by
-// yobl_ocr_bayes_paramset and released by yobl_ocr_end_bayes. No recognition
-// stage reads it; the tables are unprotected, so load and release them while
-// no other thread uses the engine.
+// yobl_ocr_bayes_paramset and released by yobl_ocr_end_bayes. The character
+// recognition re-ranks its candidates with it through the dictionary set it
+// is attached to (bayes_model_attach); the tables are unprotected, so load
+// and release them while no other thread uses the engine.
 #pragma once
 
 #include "ocr/base/OcrExport.h"
@@ -33,7 +34,8 @@ const BayesModel& bayes_model();
 // Loads the model file with N (1-20) sub-vectors per class: 0, 4 when the
 // file cannot be opened, 1 out of memory, 5 when it holds fewer than 3 525
 // records, 2 for an N outside 1-20. A model loaded earlier is replaced once
-// the new one is read whole, and stays (with its parameters) when loading fails.
+// the new one is read whole and ready for the set it is attached to; it
+// stays (with its parameters and its set) when loading fails.
 OCR_EXPORT int32_t yobl_ocr_init_bayes(const char* path, int32_t subVectors);
 // Copies the two words into the model's parameters: 0 (a null pointer leaves them).
 OCR_EXPORT int32_t yobl_ocr_bayes_paramset(const uint32_t* params);

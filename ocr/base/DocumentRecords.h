@@ -87,9 +87,14 @@ struct DocNode {
     DocRuledLine* border_right;
     DocRuledLine* border_bottom;
     // Links of a cell of a grid table (zero elsewhere): the frame whose cell
-    // list holds it, and the cell it is nested in. Neither is owned.
+    // list holds it, the cell it is nested in (its owning cell), and the
+    // cells nested in it. None is owned: every cell stays in its table
+    // block's node list, which releases it; only the array of the child
+    // list goes with the node.
     DocCell* frame;
     DocNode* parent_cell;
+    DocNode** children;
+    uint32_t child_count;
 };
 
 // Block kinds.

@@ -32,6 +32,7 @@ void free_line(DocRuledLine* l) {
 void free_cell(DocNode* n) {
     if (!n) return;
     OCR_FREE(n->exclusions);
+    OCR_FREE(n->children);
     OCR_FREE(n);
 }
 void free_frame(DocCell* f) {
@@ -142,6 +143,39 @@ DocRuledLine* side(const int32_t* gathered, uint32_t n, const GridLine* entries,
 
 }  // namespace new_table_extract_impl
 
+DocNode* kkcall_color_copy_cell(const DocNode& s, int x_offset, int y_offset) {
+    auto* n = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
+    if (!n) return nullptr;
+    n->box = s.box;
+    rect_offset(&n->box, x_offset, y_offset);
+    const int boxes = static_cast<int16_t>(s.exclusion_count & 0xFFFF);
+    if (s.exclusions && boxes > 0) {
+        n->exclusions = static_cast<OcrBox*>(OCR_MALLOC(sizeof(OcrBox) * static_cast<size_t>(boxes)));
+        if (!n->exclusions) {
+            OCR_FREE(n);
+            return nullptr;
+        }
+        for (int b = 0; b < boxes; ++b) {
+            n->exclusions[b] = s.exclusions[b];
+            rect_offset(&n->exclusions[b], x_offset, y_offset);
+        }
+        n->exclusion_count = boxes;
+    }
+    return n;
+}
+
+DocCell* kkcall_color_copy_frame(const DocCell& s, int x_offset, int y_offset) {
+    auto* f = static_cast<DocCell*>(OCR_CALLOC(1, sizeof(DocCell)));
+    if (!f) return nullptr;
+    f->box = s.box;
+    rect_offset(&f->box, x_offset, y_offset);
+    f->frame_weight = s.frame_weight;
+    f->flags = s.flags;
+    f->corner_flags = s.corner_flags;
+    f->corner_value = s.corner_value;
+    return f;
+}
+
 int call_new_table_extract(void* root_area, GridInfo* grid, ColorTableExtraction* result, int x_offset, int y_offset) {
     using namespace new_table_extract_impl;
     auto* root = static_cast<DocNode*>(root_area);
@@ -165,42 +199,14 @@ int call_new_table_extract(void* root_area, GridInfo* grid, ColorTableExtraction
     const uint32_t table_cells = t.nodes && t.node_count ? t.node_count - 1 : 0;
     if (nc > table_cells || !make_array(&w.cells, grid->cellCount)) return 0;
     w.nc = nc;
-    for (uint32_t i = 0; i < nc; ++i) {
-        if (!t.nodes[i]) return 0;
-        const DocNode& s = *t.nodes[i];
-        auto* n = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
-        if (!n) return 0;
-        w.cells[i] = n;
-        n->box = s.box;
-        rect_offset(&n->box, x_offset, y_offset);
-        const int boxes = static_cast<int16_t>(s.exclusion_count & 0xFFFF);
-        if (s.exclusions && boxes > 0) {
-            n->exclusions = static_cast<OcrBox*>(OCR_MALLOC(sizeof(OcrBox) * static_cast<size_t>(boxes)));
-            if (!n->exclusions) return 0;
-            for (int b = 0; b < boxes; ++b) {
-                n->exclusions[b] = s.exclusions[b];
-                rect_offset(&n->exclusions[b], x_offset, y_offset);
-            }
-            n->exclusion_count = boxes;
-        }
-    }
+    for (uint32_t i = 0; i < nc; ++i)
+        if (!t.nodes[i] || !(w.cells[i] = kkcall_color_copy_cell(*t.nodes[i], x_offset, y_offset))) return 0;
     // 4. Frames.
     const uint32_t nf = grid->blockCount > 0 ? static_cast<uint32_t>(grid->blockCount) : 0;
     if (nf > (t.cells ? t.cell_count : 0) || !make_array(&w.frames, static_cast<int32_t>(nf))) return 0;
     w.nf = nf;
-    for (uint32_t i = 0; i < nf; ++i) {
-        if (!t.cells[i]) return 0;
-        const DocCell& s = *t.cells[i];
-        auto* f = static_cast<DocCell*>(OCR_CALLOC(1, sizeof(DocCell)));
-        if (!f) return 0;
-        w.frames[i] = f;
-        f->box = s.box;
-        rect_offset(&f->box, x_offset, y_offset);
-        f->frame_weight = s.frame_weight;
-        f->flags = s.flags;
-        f->corner_flags = s.corner_flags;
-        f->corner_value = s.corner_value;
-    }
+    for (uint32_t i = 0; i < nf; ++i)
+        if (!t.cells[i] || !(w.frames[i] = kkcall_color_copy_frame(*t.cells[i], x_offset, y_offset))) return 0;
     // 5. One holder per table number, each with the patch as its image.
     int32_t largest = -1;
     for (uint32_t i = 0; i < nc; ++i) largest = grid->cells[i].region > largest ? grid->cells[i].region : largest;
@@ -316,12 +322,20 @@ int call_new_table_extract(void* root_area, GridInfo* grid, ColorTableExtraction
             }
         }
     }
-    // 10. Nested cells: each cell records the cell its parent word names,
-    // when that cell says it has children.
+    // 10. Nested cells: every other cell whose parent word names a cell that
+    // says it has children joins that cell's child list once and is owned
+    // by it; it stays in its holder's node list, which releases it.
     for (uint32_t a = 0; a < nc; ++a) {
         if (!grid->cells[a].hasChildren) continue;
-        for (uint32_t i = 0; i < nc; ++i)
-            if (i != a && grid->cells[i].parent == static_cast<int32_t>(a)) w.cells[i]->parent_cell = w.cells[a];
+        DocNode* parent = w.cells[a];
+        for (uint32_t i = 0; i < nc; ++i) {
+            if (i == a || grid->cells[i].parent != static_cast<int32_t>(a)) continue;
+            DocNode* child = w.cells[i];
+            if (!holds(parent->children, parent->child_count, child) &&
+                !append(&parent->children, &parent->child_count, child))
+                return 0;
+            child->parent_cell = parent;
+        }
     }
     // 11. The holders join root's blocks. What no holder reached is
     // released, and the links of kept records to it are cleared.
@@ -354,6 +368,10 @@ int call_new_table_extract(void* root_area, GridInfo* grid, ColorTableExtraction
         DocNode* n = w.cells[i];
         if (!n->owner) continue;
         if (n->parent_cell && !n->parent_cell->owner) n->parent_cell = nullptr;
+        uint32_t kept = 0;
+        for (uint32_t k = 0; k < n->child_count; ++k)
+            if (n->children[k]->owner) n->children[kept++] = n->children[k];
+        n->child_count = kept;
         if (!kept_line(n->border_left)) n->border_left = nullptr;
         if (!kept_line(n->border_top)) n->border_top = nullptr;
         if (!kept_line(n->border_right)) n->border_right = nullptr;

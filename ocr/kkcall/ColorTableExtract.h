@@ -55,6 +55,14 @@ void kkcall_color_free_tables(ColorTableExtraction* result);
 // unchanged and nothing made left allocated.
 int call_new_table_extract(void* root, GridInfo* grid, ColorTableExtraction* result, int x_offset, int y_offset);
 
+// A new unowned cell from a converted one: its box and its content boxes
+// (an own copy), moved by the offsets. Null when memory runs out.
+DocNode* kkcall_color_copy_cell(const DocNode& source, int x_offset, int y_offset);
+// A new unowned frame from a converted one: its box moved by the offsets,
+// its weight, flags, corner flags and corner value copied; no sides, cells
+// or lines yet. Null when memory runs out.
+DocCell* kkcall_color_copy_frame(const DocCell& source, int x_offset, int y_offset);
+
 namespace color_table_extract_impl {
 // One library table (number index) into linked records of t: cells with
 // their end marker and ordered bounding lines, lines, frames with their

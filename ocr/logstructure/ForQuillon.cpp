@@ -21,8 +21,7 @@
 namespace for_quillon_impl {
 namespace {
 
-using CellMainFn = int32_t (*)(const HyouLine*, int32_t, const HyouLine*, int32_t, HyouResultSet*, GridInfo*);
-using FreeAllFn = void (*)(HyouResultSet);
+using FreeAllFn = TableEntries::FreeAllFn;
 
 constexpr uint32_t kHorizontal = 1, kVertical = 2;
 
@@ -71,21 +70,6 @@ void free_cell(DocCell* f) {
     OCR_FREE(f);
 }
 
-// One table of the grid while the document is assembled: its cells (grid
-// indices) in grid order, its distinct ruled lines in cell order, its outer
-// lines (left, top, right, bottom) and its box. The document keeps no table
-// record of its own: a table region is one table block holding the cells of
-// all its tables.
-struct Table {
-    uint32_t* cells;
-    uint32_t cell_count;
-    DocRuledLine** lines;
-    uint32_t line_count;
-    DocRuledLine* outer[4];
-    OcrBox box;
-    bool grouped;
-};
-
 // Everything being assembled; the destructor releases what no region of the
 // page has taken, so that every failure path leaves nothing behind.
 struct Work {
@@ -94,27 +78,20 @@ struct Work {
     uint32_t pool_count = 0;
     DocRuledLine** lines = nullptr;  // the ruled-line copies
     uint32_t line_count = 0;
-    Table* tables = nullptr;
-    uint32_t table_count = 0;
-    // One per grid cell, in grid order: the cell and its inside, the
-    // container of its text; both go to a table region, else they go here.
-    DocCell** cells = nullptr;
-    DocNode** insides = nullptr;
-    uint8_t* placed = nullptr;  // 1 once the cell's table holds it
+    // One cell per grid cell, in grid order; a table region takes those
+    // of its tables, the others are released here.
+    DocNode** cells = nullptr;
     uint32_t cell_count = 0;
+    // One table (a frame) per frame of the grid; a table region takes
+    // those that hold cells, the others are released here.
+    DocCell** tables = nullptr;
+    uint32_t table_count = 0;
     ~Work() {
-        for (uint32_t i = 0; i < cell_count; ++i)
-            if (!insides[i]->owner) {
-                free_layout_tree(nullptr, insides[i]);
-                free_cell(cells[i]);
-            }
+        for (uint32_t i = 0; cells && i < cell_count; ++i)
+            if (cells[i] && !cells[i]->owner) free_layout_tree(nullptr, cells[i]);
         OCR_FREE(cells);
-        OCR_FREE(insides);
-        OCR_FREE(placed);
-        for (uint32_t t = 0; tables && t < table_count; ++t) {
-            OCR_FREE(tables[t].cells);
-            OCR_FREE(tables[t].lines);
-        }
+        for (uint32_t t = 0; tables && t < table_count; ++t)
+            if (tables[t] && !tables[t]->block) free_cell(tables[t]);
         OCR_FREE(tables);
         for (uint32_t i = 0; lines && i < line_count; ++i)
             if (lines[i] && !lines[i]->block) free_line_copy(lines[i]);
@@ -179,13 +156,10 @@ DocRuledLine* resolve(const Work& w, const HyouLine* inputs, int32_t input_count
 
 // Ruled lines into tables and cells through the library's
 // cell extraction, the characters inside the cells into the cells' text.
-bool build_tables(Work& w, plat::HMODULE library) {
-    const auto entry = [library](const char* name) {
-        return library ? plat::GetProcAddress(library, name) : static_cast<plat::FARPROC>(nullptr);
-    };
-    const auto cell_main = reinterpret_cast<CellMainFn>(entry("CellMain"));
-    const auto free_grid = reinterpret_cast<FreeGridFn>(entry("FreeGrid"));
-    const auto free_all = reinterpret_cast<FreeAllFn>(entry("FreeHYOUALL"));
+bool build_tables(Work& w, const TableEntries& lib) {
+    const auto cell_main = lib.cell_main;
+    const auto free_grid = lib.free_grid;
+    const auto free_all = lib.free_all;
     if (!cell_main || !free_grid || !free_all) return false;
     int32_t nh = 0, nv = 0;
     for (uint32_t i = 0; i < w.line_count; ++i) {
@@ -242,70 +216,62 @@ bool build_tables(Work& w, plat::HMODULE library) {
         if (!color_table_extract_impl::convert_table(set.tables[i], static_cast<uint32_t>(i), &ext.tables[i]))
             return false;
     }
-    // A cell for every grid cell: the first table's cell of the same index,
-    // taken from the set; a table for every table number of the grid.
-    ColorTableResult& first = ext.tables[0];
-    const uint32_t converted = first.node_count ? first.node_count - 1 : 0;  // without the end marker
+    // A cell for every grid cell and a table (a frame) for every frame of
+    // the grid, built from the first table of the set as the new table
+    // extraction builds them (the lines are already in page coordinates).
+    // The set's frames are the grid's, in its frame numbering.
+    const ColorTableResult& first = ext.tables[0];
+    const uint32_t converted = first.nodes && first.node_count ? first.node_count - 1 : 0;  // without the end marker
     if (grid.cellCount <= 0 || !grid.cells || static_cast<uint32_t>(grid.cellCount) > converted) return false;
-    int32_t tables = 0;
-    for (int32_t i = 0; i < grid.cellCount; ++i) tables = std::max(tables, grid.cells[i].region + 1);
-    if (tables <= 0) return false;
+    const uint32_t frames = grid.blockCount > 0 ? static_cast<uint32_t>(grid.blockCount) : 0;
+    if (frames > (first.cells ? first.cell_count : 0)) return false;
     const auto n_cells = static_cast<size_t>(grid.cellCount);
-    w.cells = static_cast<DocCell**>(OCR_CALLOC(n_cells, sizeof(DocCell*)));
-    w.insides = static_cast<DocNode**>(OCR_CALLOC(n_cells, sizeof(DocNode*)));
-    w.placed = static_cast<uint8_t*>(OCR_CALLOC(n_cells, 1));
-    w.tables = static_cast<Table*>(OCR_CALLOC(static_cast<size_t>(tables), sizeof(Table)));
-    if (!w.cells || !w.insides || !w.placed || !w.tables) return false;
-    w.table_count = static_cast<uint32_t>(tables);
-    for (int32_t i = 0; i < grid.cellCount; ++i) {
-        auto* cell = static_cast<DocCell*>(OCR_CALLOC(1, sizeof(DocCell)));
-        auto** holds = static_cast<DocNode**>(OCR_CALLOC(1, sizeof(DocNode*)));
-        if (!cell || !holds) {
-            OCR_FREE(cell);
-            OCR_FREE(holds);
-            return false;
-        }
-        DocNode* n = first.nodes[i];
-        first.nodes[i] = nullptr;
-        n->owner = nullptr;
-        n->flags = 0;
+    w.cells = static_cast<DocNode**>(OCR_CALLOC(n_cells, sizeof(DocNode*)));
+    w.tables = static_cast<DocCell**>(OCR_CALLOC(frames + 1, sizeof(DocCell*)));
+    if (!w.cells || !w.tables) return false;
+    for (uint32_t i = 0; i < n_cells; ++i) {
+        if (!first.nodes[i] || !(w.cells[i] = kkcall_color_copy_cell(*first.nodes[i], 0, 0))) return false;
+        ++w.cell_count;
+        DocNode* n = w.cells[i];
         n->border_left = resolve(w, v, nv, grid.cells[i].leftLine, kVertical);
         n->border_top = resolve(w, h, nh, grid.cells[i].topLine, kHorizontal);
         n->border_right = resolve(w, v, nv, grid.cells[i].rightLine, kVertical);
         n->border_bottom = resolve(w, h, nh, grid.cells[i].bottomLine, kHorizontal);
-        cell->box = n->box;
-        cell->border_left = n->border_left, cell->border_top = n->border_top;
-        cell->border_right = n->border_right, cell->border_bottom = n->border_bottom;
-        holds[0] = n;
-        cell->nodes = holds;
-        cell->node_count = 1;
-        w.cells[w.cell_count] = cell;
-        w.insides[w.cell_count++] = n;
-        for (DocRuledLine* l : {n->border_left, n->border_top, n->border_right, n->border_bottom})
-            if (!add_unique(&cell->cell_lines, &cell->cell_line_count, l) || (l && !kkcall_color_add_cell_unique(l, cell)))
-                return false;
     }
-    // Each cell to its table, in grid order; the table's box over its cells,
-    // its distinct lines in cell order and its outer lines.
+    for (uint32_t t = 0; t < frames; ++t) {
+        if (!first.cells[t] || !(w.tables[t] = kkcall_color_copy_frame(*first.cells[t], 0, 0))) return false;
+        ++w.table_count;
+    }
+    // Each cell to its table by the frame number the grid gives it, in grid
+    // order. A cell of no table number lies in no frame (the grid leaves its
+    // frame number unset): it belongs to no table and is released.
     for (uint32_t i = 0; i < w.cell_count; ++i) {
-        const int32_t t = grid.cells[i].region;
-        if (t < 0) continue;
-        Table& tb = w.tables[t];
-        auto* grown = static_cast<uint32_t*>(OCR_REALLOC(tb.cells, (tb.cell_count + 1) * sizeof(uint32_t)));
-        if (!grown) return false;
-        tb.cells = grown;
-        tb.cells[tb.cell_count++] = i;
-        w.placed[i] = 1;
-        const DocNode* n = w.insides[i];
-        if (tb.cell_count == 1) tb.box = n->box;
-        widen(tb.box, n->box);
-        for (DocRuledLine* l : {n->border_left, n->border_top, n->border_right, n->border_bottom})
-            if (!add_unique(&tb.lines, &tb.line_count, l)) return false;
-        DocRuledLine** o = tb.outer;
-        if (n->border_left && (!o[0] || n->border_left->box.x1 < o[0]->box.x1)) o[0] = n->border_left;
-        if (n->border_top && (!o[1] || n->border_top->box.y1 < o[1]->box.y1)) o[1] = n->border_top;
-        if (n->border_right && (!o[2] || n->border_right->box.x2 > o[2]->box.x2)) o[2] = n->border_right;
-        if (n->border_bottom && (!o[3] || n->border_bottom->box.y2 > o[3]->box.y2)) o[3] = n->border_bottom;
+        const GridCell& g = grid.cells[i];
+        if (g.region < 0 || g.blockIndex < 0 || static_cast<uint32_t>(g.blockIndex) >= w.table_count) continue;
+        DocCell* tb = w.tables[g.blockIndex];
+        DocNode* n = w.cells[i];
+        if (!append(&tb->nodes, &tb->node_count, n)) return false;
+        n->frame = tb;
+    }
+    // Each table's distinct lines in cell order, each recording the table
+    // once, and its outer lines.
+    for (uint32_t t = 0; t < w.table_count; ++t) {
+        DocCell* tb = w.tables[t];
+        for (uint32_t c = 0; c < tb->node_count; ++c) {
+            const DocNode* n = tb->nodes[c];
+            for (DocRuledLine* l : {n->border_left, n->border_top, n->border_right, n->border_bottom})
+                if (!add_unique(&tb->cell_lines, &tb->cell_line_count, l)) return false;
+            if (n->border_left && (!tb->border_left || n->border_left->box.x1 < tb->border_left->box.x1))
+                tb->border_left = n->border_left;
+            if (n->border_top && (!tb->border_top || n->border_top->box.y1 < tb->border_top->box.y1))
+                tb->border_top = n->border_top;
+            if (n->border_right && (!tb->border_right || n->border_right->box.x2 > tb->border_right->box.x2))
+                tb->border_right = n->border_right;
+            if (n->border_bottom && (!tb->border_bottom || n->border_bottom->box.y2 > tb->border_bottom->box.y2))
+                tb->border_bottom = n->border_bottom;
+        }
+        for (uint32_t k = 0; k < tb->cell_line_count; ++k)
+            if (!kkcall_color_add_cell_unique(tb->cell_lines[k], tb)) return false;
     }
     // The characters inside each cell, in grid order: a character inside two
     // cells goes to the first.
@@ -313,8 +279,8 @@ bool build_tables(Work& w, plat::HMODULE library) {
     if (!taken) return false;
     bool ok = true;
     for (uint32_t i = 0; ok && i < w.cell_count; ++i) {
-        DocNode* n = w.insides[i];
-        if (!w.placed[i]) continue;
+        DocNode* n = w.cells[i];
+        if (!n->frame) continue;
         uint32_t k = 0;
         for (uint32_t c = 0; c < w.pool_count; ++c)
             if (w.pool[c] && inside(w.pool[c]->box, n->box)) taken[k++] = w.pool[c];
@@ -336,24 +302,24 @@ bool build_tables(Work& w, plat::HMODULE library) {
     return ok;
 }
 
-bool share_line(const Table& a, const Table& b) {
-    for (uint32_t i = 0; i < a.line_count; ++i)
-        for (uint32_t j = 0; j < b.line_count; ++j)
-            if (a.lines[i] == b.lines[j]) return true;
+bool share_line(const DocCell* a, const DocCell* b) {
+    for (uint32_t i = 0; i < a->cell_line_count; ++i)
+        for (uint32_t j = 0; j < b->cell_line_count; ++j)
+            if (a->cell_lines[i] == b->cell_lines[j]) return true;
     return false;
 }
 
 // The tables that share ruled lines grouped into table regions of the page;
-// out has room for one region per table. A region is one table block
-// holding the cells of its tables in table order, their insides and their
-// distinct lines, all pointing back to it. The page's extreme lines are
-// taken over the first table of every region.
+// out has room for one region per table. A region holds its tables, the
+// concatenation of their cells and their distinct lines, all pointing back
+// to it. The page's extreme lines are taken over the first table of every
+// region. A table without cells takes no part.
 bool table_regions(Work& w, DocBlock** out, uint32_t* out_count) {
     auto* group = static_cast<uint32_t*>(OCR_CALLOC(w.table_count + 1, sizeof(uint32_t)));
-    if (!group) return false;
-    bool ok = true;
+    auto* grouped = static_cast<uint8_t*>(OCR_CALLOC(w.table_count + 1, 1));
+    bool ok = group && grouped;
     for (uint32_t seed = 0; ok && seed < w.table_count; ++seed) {
-        if (w.tables[seed].grouped || !w.tables[seed].cell_count) continue;
+        if (grouped[seed] || !w.tables[seed]->node_count) continue;
         auto* r = static_cast<DocBlock*>(OCR_CALLOC(1, sizeof(DocBlock)));
         if (!r) {
             ok = false;
@@ -362,8 +328,8 @@ bool table_regions(Work& w, DocBlock** out, uint32_t* out_count) {
         r->node = w.root;
         r->kind = kDocBlockTable;
         r->direction = 2;
-        r->box = w.tables[seed].box;
-        w.tables[seed].grouped = true;
+        r->box = w.tables[seed]->box;
+        grouped[seed] = 1;
         uint32_t n = 0;
         group[n++] = seed;
         // Any remaining table that shares a line with one already taken
@@ -371,17 +337,18 @@ bool table_regions(Work& w, DocBlock** out, uint32_t* out_count) {
         for (bool added = true; added;) {
             added = false;
             for (uint32_t t = 0; t < w.table_count && !added; ++t) {
-                if (w.tables[t].grouped || !w.tables[t].cell_count) continue;
+                if (grouped[t] || !w.tables[t]->node_count) continue;
                 for (uint32_t k = 0; k < n && !added; ++k) added = share_line(w.tables[group[k]], w.tables[t]);
                 if (!added) continue;
-                w.tables[t].grouped = true;
+                grouped[t] = 1;
                 group[n++] = t;
-                widen(r->box, w.tables[t].box);
+                widen(r->box, w.tables[t]->box);
             }
         }
         uint32_t cells = 0, lines = 0;
-        for (uint32_t k = 0; k < n; ++k) cells += w.tables[group[k]].cell_count, lines += w.tables[group[k]].line_count;
-        r->cells = static_cast<DocCell**>(OCR_CALLOC(cells + 1, sizeof(DocCell*)));
+        for (uint32_t k = 0; k < n; ++k)
+            cells += w.tables[group[k]]->node_count, lines += w.tables[group[k]]->cell_line_count;
+        r->cells = static_cast<DocCell**>(OCR_CALLOC(n + 1, sizeof(DocCell*)));
         r->sub_nodes = static_cast<DocNode**>(OCR_CALLOC(cells + 1, sizeof(DocNode*)));
         r->ruled_lines = static_cast<DocRuledLine**>(OCR_CALLOC(lines + 1, sizeof(DocRuledLine*)));
         if (!r->cells || !r->sub_nodes || !r->ruled_lines) {
@@ -393,32 +360,34 @@ bool table_regions(Work& w, DocBlock** out, uint32_t* out_count) {
             break;
         }
         for (uint32_t k = 0; k < n; ++k) {
-            const Table& tb = w.tables[group[k]];
-            for (uint32_t c = 0; c < tb.cell_count; ++c) {
-                DocCell* cell = w.cells[tb.cells[c]];
-                DocNode* inside = w.insides[tb.cells[c]];
-                cell->block = r;
-                inside->owner = r;
-                r->cells[r->cell_count++] = cell;
-                r->sub_nodes[r->sub_node_count++] = inside;
+            DocCell* tb = w.tables[group[k]];
+            tb->block = r;
+            r->cells[r->cell_count++] = tb;
+            for (uint32_t c = 0; c < tb->node_count; ++c) {
+                tb->nodes[c]->owner = r;
+                r->sub_nodes[r->sub_node_count++] = tb->nodes[c];
             }
-            for (uint32_t l = 0; l < tb.line_count; ++l) {
-                DocRuledLine* line = tb.lines[l];
+            for (uint32_t l = 0; l < tb->cell_line_count; ++l) {
+                DocRuledLine* line = tb->cell_lines[l];
                 if (line->block == r) continue;
                 line->block = r;
                 r->ruled_lines[r->ruled_line_count++] = line;
             }
         }
-        const Table& lead = w.tables[seed];
+        const DocCell* lead = w.tables[seed];
         DocNode* p = w.root;
-        if (lead.outer[0] && (!p->border_left || lead.outer[0]->box.x1 < p->border_left->box.x1)) p->border_left = lead.outer[0];
-        if (lead.outer[1] && (!p->border_top || lead.outer[1]->box.y1 < p->border_top->box.y1)) p->border_top = lead.outer[1];
-        if (lead.outer[2] && (!p->border_right || lead.outer[2]->box.x2 > p->border_right->box.x2)) p->border_right = lead.outer[2];
-        if (lead.outer[3] && (!p->border_bottom || lead.outer[3]->box.y2 > p->border_bottom->box.y2))
-            p->border_bottom = lead.outer[3];
+        if (lead->border_left && (!p->border_left || lead->border_left->box.x1 < p->border_left->box.x1))
+            p->border_left = lead->border_left;
+        if (lead->border_top && (!p->border_top || lead->border_top->box.y1 < p->border_top->box.y1))
+            p->border_top = lead->border_top;
+        if (lead->border_right && (!p->border_right || lead->border_right->box.x2 > p->border_right->box.x2))
+            p->border_right = lead->border_right;
+        if (lead->border_bottom && (!p->border_bottom || lead->border_bottom->box.y2 > p->border_bottom->box.y2))
+            p->border_bottom = lead->border_bottom;
         out[(*out_count)++] = r;
     }
     OCR_FREE(group);
+    OCR_FREE(grouped);
     return ok;
 }
 
@@ -510,6 +479,17 @@ struct Lists {
 }  // namespace
 
 DocumentStructure* assemble_document(plat::HMODULE library, const uint16_t area[4], DocRuledLine* const* lines,
+                                     int32_t line_count, DocChar* const* chars, int32_t char_count) {
+    const auto entry = [library](const char* name) {
+        return library ? plat::GetProcAddress(library, name) : static_cast<plat::FARPROC>(nullptr);
+    };
+    const TableEntries lib{reinterpret_cast<TableEntries::CellMainFn>(entry("CellMain")),
+                           reinterpret_cast<TableEntries::FreeGridFn>(entry("FreeGrid")),
+                           reinterpret_cast<TableEntries::FreeAllFn>(entry("FreeHYOUALL"))};
+    return assemble_document(lib, area, lines, line_count, chars, char_count);
+}
+
+DocumentStructure* assemble_document(const TableEntries& library, const uint16_t area[4], DocRuledLine* const* lines,
                                      int32_t line_count, DocChar* const* chars, int32_t char_count) {
     Work w;
     // 1. The page.

@@ -13,6 +13,9 @@
 struct DocChar;
 struct DocRuledLine;
 struct DocumentStructure;
+struct GridInfo;
+struct HyouLine;
+struct HyouResultSet;
 
 // page (DocPageImage) and options as for the other recognition entries; the
 // page's recognition area becomes the document page's area. ruled_lines and
@@ -32,10 +35,23 @@ OCR_EXPORT uint32_t yobl_ocr_recognize_logical_tree_for_quillon(void* page, void
                                                                  int32_t pass_flag);
 
 namespace for_quillon_impl {
+// The table library's entries the assembly calls.
+struct TableEntries {
+    using CellMainFn = int32_t (*)(const HyouLine*, int32_t, const HyouLine*, int32_t, HyouResultSet*, GridInfo*);
+    using FreeGridFn = void (*)(GridInfo*);
+    using FreeAllFn = void (*)(HyouResultSet);
+    CellMainFn cell_main;
+    FreeGridFn free_grid;
+    FreeAllFn free_all;
+};
 // The document of the pieces: the page root with the area (x1, y1, x2, y2),
 // the text regions, then the table regions, and the flat lists. library is
 // the table library's module (null when there is none). Null when it cannot
 // be assembled; nothing of the caller's is changed.
 DocumentStructure* assemble_document(plat::HMODULE library, const uint16_t area[4], DocRuledLine* const* lines,
+                                     int32_t line_count, DocChar* const* chars, int32_t char_count);
+// The same with the library's entries given (any of them null: ruled lines
+// cannot be assembled).
+DocumentStructure* assemble_document(const TableEntries& library, const uint16_t area[4], DocRuledLine* const* lines,
                                      int32_t line_count, DocChar* const* chars, int32_t char_count);
 }  // namespace for_quillon_impl

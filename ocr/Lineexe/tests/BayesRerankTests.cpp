@@ -39,6 +39,9 @@ struct Model {
     }
 };
 
+// The recognition categories' own codes.
+const std::vector<uint16_t> kCategoryCodes{0x82A0, 0x82A2, 0x82A4, 0x82A6, 0x82A8};
+
 // The discriminant against the same terms in double precision.
 TEST(BayesRerank, DiscriminantFollowsItsTerms) {
     const Model model({10, 50, -40});
@@ -93,16 +96,59 @@ TEST(BayesRerank, TheNearestClassComesFirst) {
     // Categories by distance: 0 first, then 2, 4 (class 1 again), 1, 3 (no class).
     std::vector<DetailEntry> list{{0, 100}, {2, 200}, {4, 250}, {1, 300}, {3, 400}};
     bool no_memory = true;
-    const int m = bayes_rerank(x.data(), list.data(), static_cast<int>(list.size()), model.m, &no_memory);
+    const int m = bayes_rerank(x.data(), list.data(), static_cast<int>(list.size()), model.m, &no_memory,
+                               kCategoryCodes.data(), static_cast<uint32_t>(kCategoryCodes.size()));
     EXPECT_FALSE(no_memory);
-    // Distinct classes 0, 2, 1 (the list ends at the category without one).
-    ASSERT_EQ(m, 3);
+    // Distinct classes 0, 2, 1, then the category without one by its own code.
+    ASSERT_EQ(m, 4);
     EXPECT_EQ(list[0].index, 0x8261);  // class 1 nearest
     EXPECT_EQ(list[1].index, 0x8260);
     EXPECT_EQ(list[2].index, 0x8262);
+    EXPECT_EQ(list[3].index, kCategoryCodes[3]);
     // The order words stay in their places.
     EXPECT_EQ(list[0].dist, 100);
     EXPECT_EQ(list[1].dist, 200);
+}
+
+// A candidate whose category has no class loses nothing after it, nor
+// itself when it is the nearest: it follows the re-ranked ones with its own
+// code, once; without a code for it only it is left out.
+TEST(BayesRerank, ACandidateWithoutAClassKeepsItsOwnCode) {
+    const Model model({10, 50, -40});
+    const std::vector<int8_t> x(kDims, 47);
+    const struct {
+        const char* name;
+        std::vector<DetailEntry> list;
+        bool codes;
+        std::vector<uint16_t> want;
+    } cases[] = {
+        {"nearest", {{3, 50}, {0, 100}, {1, 200}}, true, {0x8261, 0x8260, kCategoryCodes[3]}},
+        {"twice", {{3, 50}, {0, 100}, {3, 150}, {2, 200}}, true, {0x8260, 0x8262, kCategoryCodes[3]}},
+        {"no code list", {{3, 50}, {0, 100}, {1, 200}}, false, {0x8261, 0x8260}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DetailEntry> list = c.list;
+        const int m = c.codes ? bayes_rerank(x.data(), list.data(), static_cast<int>(list.size()), model.m, nullptr,
+                                             kCategoryCodes.data(), static_cast<uint32_t>(kCategoryCodes.size()))
+                              : bayes_rerank(x.data(), list.data(), static_cast<int>(list.size()), model.m, nullptr);
+        ASSERT_EQ(m, static_cast<int>(c.want.size()));
+        for (int i = 0; i < m; ++i) EXPECT_EQ(list[static_cast<size_t>(i)].index, c.want[static_cast<size_t>(i)]) << i;
+    }
+}
+
+// Axes far from unit length take P past D + s: the score stays finite and
+// below that of a class the vector lies far from, so the order holds.
+TEST(BayesRerank, AProjectionPastTheDistanceKeepsAFiniteScore) {
+    std::vector<int8_t> x(kDims, 0), mean(kDims, 0), axes(kDims, 0);
+    for (int j = 0; j < 8; ++j) x[j] = 1, axes[j] = 127;  // D = 8, P about 63
+    const uint16_t lambda[1] = {60000};
+    const float past = bayes_discriminant(x.data(), mean.data(), lambda, axes.data(), 1, 1, 1.0f, 1);
+    ASSERT_TRUE(std::isfinite(past));
+    std::vector<int8_t> far(kDims, 40);
+    const float away = bayes_discriminant(far.data(), mean.data(), lambda, axes.data(), 1, 1, 1.0f, 1);
+    ASSERT_TRUE(std::isfinite(away));
+    EXPECT_LT(past, away);
 }
 
 TEST(BayesRerank, WithoutScoringOrOnTiesTheOrderStays) {

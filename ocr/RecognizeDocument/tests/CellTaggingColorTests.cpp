@@ -144,6 +144,42 @@ TEST(ColorCellTagging, StackedAndSpanningHeaders) {
     EXPECT_EQ(heads(s.At(2, 0)->aux->second_links), (V{s.At(1, 0), top}));
 }
 
+// A filled label spanning two rows at the left heads each blank cell of
+// both rows through the row spanning search; a label that is blank, or
+// not at least 20 pixels taller than the cell, heads none.
+TEST(ColorCellTagging, ALabelSpanningRowsHeadsEachRow) {
+    const struct {
+        const char* name;
+        bool filled;
+        int extra;  // the label's height beyond one row
+        bool heads;
+    } cases[] = {
+        {"spanning", true, 100, true},
+        {"blank label", false, 100, false},
+        {"too short", true, 15, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellTable t(2, 2);
+        DocNode* label = t.At(0, 0);
+        label->box.y2 = static_cast<uint16_t>(99 + c.extra);
+        label->border_bottom = t.h[2];
+        t.frame->nodes[2] = t.frame->nodes[3];  // the frame without cell (1, 0)
+        t.frame->node_count = 3;
+        if (c.filled) t.Fill(0, 0);
+        ASSERT_EQ(cell_tagging_color(1, t.frame, 0), 0);
+        for (int r = 0; r < 2; ++r) {
+            DocNode* const* row = t.At(r, 1)->aux->first_links;
+            if (c.heads) {
+                EXPECT_EQ(row[0], label) << r;
+                EXPECT_EQ(row[1], nullptr) << r;
+            } else {
+                EXPECT_EQ(row[0], nullptr) << r;
+            }
+        }
+    }
+}
+
 // Line equality: two records with one identity are the same line; two
 // records without an identity are not.
 TEST(ColorCellTagging, LinesWithOneIdentityAreOneLine) {

@@ -4,6 +4,7 @@
 // through; every failing run must report out of memory, leave its outputs
 // cleared and leak nothing (the leak checker of the sanitizer build).
 #include "ocr/base/ArticleSegment.h"
+#include "ocr/base/BayesModel.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/OcrStatus.h"
@@ -11,7 +12,12 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DictionaryFiles.h"
 
+#include "platform/testsupport/TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 #include <cstring>
 #include <vector>
@@ -194,6 +200,58 @@ TEST_F(OutOfMemory, ArticleStepsReportAndLeaveNothing) {
         return ok;
     });
     EXPECT_GT(points, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// A model loaded again while the first one is attached to a set: with each
+// allocation of the new load failing, the load reports out of memory and
+// the first model stays loaded and attached to the set.
+TEST_F(OutOfMemory, AFailedBayesReloadKeepsTheAttachedModel) {
+    const std::string path = plat::test::MakeTempDir("bayes_oom") + "/model.bin";
+    {
+        std::vector<uint8_t> bytes(static_cast<size_t>(kBayesClassCount) * kBayesRecordBytes, 0);
+        for (int c = 0; c < kBayesClassCount; ++c) {
+            bytes[static_cast<size_t>(c) * kBayesRecordBytes] = static_cast<uint8_t>((0x8800 + c) >> 8);
+            bytes[static_cast<size_t>(c) * kBayesRecordBytes + 1] = static_cast<uint8_t>(0x8800 + c);
+        }
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+    }
+    std::vector<uint16_t> codes{0x8805, 0x8800};
+    DictionarySet set{};
+    set.code_list = codes.data();
+    set.code_count = static_cast<uint32_t>(codes.size());
+    ASSERT_EQ(yobl_ocr_init_bayes(path.c_str(), 3), 0);
+    ASSERT_EQ(bayes_model_attach(&set), 0);
+    long n = 0;
+    for (;; ++n) {
+        memctl_fail_at(n);
+        const int32_t r = yobl_ocr_init_bayes(path.c_str(), 2);
+        const long made = memctl_allocations();
+        memctl_fail_at(-1);
+        if (made <= n) {
+            ASSERT_EQ(r, 0) << "without a failure";
+            EXPECT_EQ(bayes_model().subVectors, 2);
+            ASSERT_NE(set.bayes_model, nullptr);
+            EXPECT_EQ(set.bayes_model->c, 2);
+            break;
+        }
+        SCOPED_TRACE(n);
+        EXPECT_EQ(r, 1);
+        EXPECT_EQ(bayes_model().subVectors, 3);
+        ASSERT_NE(set.bayes_model, nullptr);
+        EXPECT_EQ(set.bayes_model->c, 3);
+        EXPECT_EQ(set.bayes_model->category_class[0], 5);
+        ASSERT_LT(n, 100) << "no end";
+    }
+    EXPECT_GE(n, 8);  // the six tables and the category table's two blocks
+    EXPECT_EQ(yobl_ocr_end_bayes(), 0);
+    EXPECT_EQ(set.bayes_model, nullptr);
 }
 
 }  // namespace

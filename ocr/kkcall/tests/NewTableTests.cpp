@@ -141,8 +141,10 @@ TEST(NewTableExtract, InvalidCellsAndAMissingFrameNumber) {
 }
 
 // A line entry the grid does not keep gets no line; the kept entries take
-// the table's lines in order. A cell that has children is the parent of
-// the cells that name it.
+// the table's lines in order. A cell that has children lists the cells
+// that name it, in grid order, and owns them; they stay in the block's
+// node list, and the document made of the node releases every cell once
+// (the sanitizer build catches a second release).
 TEST(NewTableExtract, DroppedLinesAndNestedCells) {
     GridFixture f(3, 2, 1, [](int r, int c, GridCell& g) {
         if (r == 0 && c == 0) g.hasChildren = 1;
@@ -160,6 +162,36 @@ TEST(NewTableExtract, DroppedLinesAndNestedCells) {
     EXPECT_EQ(b->sub_nodes[2]->border_bottom->box.y1, f.Table().lines1[1]->box.y1);
     EXPECT_EQ(b->ruled_line_count, 6u);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(b->sub_nodes[i]->parent_cell, i >= 4 ? b->sub_nodes[0] : nullptr) << i;
+    const DocNode* parent = b->sub_nodes[0];
+    ASSERT_EQ(parent->child_count, 2u);
+    EXPECT_EQ(parent->children[0], b->sub_nodes[4]);
+    EXPECT_EQ(parent->children[1], b->sub_nodes[5]);
+    for (int i = 1; i < 6; ++i) EXPECT_EQ(b->sub_nodes[i]->child_count, 0u) << i;
+    DocumentStructure* doc = build_document_structure(root.node, 1, nullptr);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->node_count, 7u);  // the root and each cell once
+    root.node = nullptr;
+    free_document_structure(doc, nullptr);
+}
+
+// A nested cell whose frame belongs to no block goes with its frame: its
+// parent's child list keeps only the children that stay.
+TEST(NewTableExtract, AChildThatGoesLeavesItsParentsList) {
+    GridFixture f(2, 2, 2, [](int r, int c, GridCell& g) {
+        g.blockIndex = r;
+        g.region = r == 1 && c == 1 ? 1 : 0;  // frame 1 disagrees
+        if (r == 0 && c == 0) g.hasChildren = 1;
+        if (r == 0 && c == 1) g.parent = 0;
+        if (r == 1) g.parent = 0;
+    });
+    ASSERT_TRUE(f.Build());
+    Root root;
+    ASSERT_EQ(call_new_table_extract(root.node, &f.grid, &f.result, 0, 0), 1);
+    const DocBlock* b = root.node->blocks[0];
+    ASSERT_EQ(b->sub_node_count, 2u);
+    ASSERT_EQ(b->sub_nodes[0]->child_count, 1u);
+    EXPECT_EQ(b->sub_nodes[0]->children[0], b->sub_nodes[1]);
+    EXPECT_EQ(b->sub_nodes[1]->parent_cell, b->sub_nodes[0]);
 }
 
 // Failures: 0, the node unchanged, nothing left allocated.

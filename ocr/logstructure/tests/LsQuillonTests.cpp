@@ -14,6 +14,7 @@
 #include "ocr/logstructure/ForQuillon.h"
 #include "ocr/logstructure/LogicalTree.h"
 #include "ocr/logstructure/tests/LsConvertFixture.h"
+#include "ocr/tableocr/TableRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -141,10 +142,12 @@ protected:
     static inline plat::HMODULE library_ = nullptr;
 };
 
-// The drawn form: one table region of one table with the two cells, each
-// holding its word as one region with one line; the title stays page text;
-// the page's extreme lines are the table's outer lines; the flat lists hold
-// the page, both cells, every character and every ruled line once.
+// The drawn form: one table region holding the grid's two frames, one table
+// each, each with its cell holding its word as one region with one line;
+// the title stays page text; a table's sides are its outer lines and every
+// line records each table it bounds once; the page's extreme lines are the
+// first table's; the flat lists hold the page, both cells, both tables,
+// every character and every ruled line once.
 TEST_F(QuillonAssembly, TheListFormBecomesATableWithItsCellsAndThePageText) {
     ASSERT_NE(library_, nullptr);
     ListForm form;
@@ -157,17 +160,30 @@ TEST_F(QuillonAssembly, TheListFormBecomesATableWithItsCellsAndThePageText) {
     const DocBlock* region = d->root->blocks[1];
     ASSERT_EQ(region->kind, kDocBlockTable);
     EXPECT_EQ(region->direction, 2);
-    ASSERT_EQ(region->cell_count, 2u);  // the cells of its one table
+    ASSERT_EQ(region->cell_count, 2u);  // the grid's two frames
     ASSERT_EQ(region->sub_node_count, 2u);
     EXPECT_EQ(region->ruled_line_count, 5u);
     const char* words[2] = {"TOTAL", "2026"};
     for (int k = 0; k < 2; ++k) {
         const DocNode* cell = region->sub_nodes[k];
-        EXPECT_EQ(region->cells[k]->block, region);
-        ASSERT_EQ(region->cells[k]->node_count, 1u);
-        EXPECT_EQ(region->cells[k]->nodes[0], cell);
-        EXPECT_EQ(region->cells[k]->border_left, cell->border_left);
+        const DocCell* table = region->cells[k];
+        EXPECT_EQ(table->block, region);
+        ASSERT_EQ(table->node_count, 1u);
+        EXPECT_EQ(table->nodes[0], cell);
+        EXPECT_EQ(cell->frame, table);
         EXPECT_EQ(cell->owner, region);
+        // The table's sides: its cell's lines; its lines record it once.
+        EXPECT_EQ(table->border_left, cell->border_left);
+        EXPECT_EQ(table->border_top, cell->border_top);
+        EXPECT_EQ(table->border_right, cell->border_right);
+        EXPECT_EQ(table->border_bottom, cell->border_bottom);
+        ASSERT_EQ(table->cell_line_count, 4u);
+        for (uint32_t l = 0; l < 4; ++l) {
+            const DocRuledLine* line = table->cell_lines[l];
+            uint32_t seen = 0;
+            for (uint32_t c = 0; c < line->cell_count; ++c) seen += line->cells[c] == table;
+            EXPECT_EQ(seen, 1u) << l;
+        }
         ASSERT_EQ(cell->block_count, 1u) << words[k];
         const DocBlock* text = cell->blocks[0];
         EXPECT_EQ(text->node, cell);
@@ -183,24 +199,76 @@ TEST_F(QuillonAssembly, TheListFormBecomesATableWithItsCellsAndThePageText) {
         EXPECT_EQ(cell->border_top->style, 1u);
         EXPECT_EQ(cell->border_left->style, 2u);
     }
-    EXPECT_EQ(region->sub_nodes[0]->border_right, region->sub_nodes[1]->border_left);
-    EXPECT_EQ(region->sub_nodes[0]->border_right->box.x1, form.mid);
-    EXPECT_EQ(region->sub_nodes[0]->border_left->box.x1, form.table.x1);
-    EXPECT_EQ(region->sub_nodes[1]->border_right->box.x1, form.table.x2);
-    // The page's extreme lines: the table's outer lines.
-    EXPECT_EQ(d->root->border_left, region->sub_nodes[0]->border_left);
-    EXPECT_EQ(d->root->border_right, region->sub_nodes[1]->border_right);
-    EXPECT_EQ(d->root->border_top, region->sub_nodes[0]->border_top);
+    const DocNode* left = region->sub_nodes[0];
+    const DocNode* right = region->sub_nodes[1];
+    EXPECT_EQ(left->border_right, right->border_left);
+    EXPECT_EQ(left->border_right->box.x1, form.mid);
+    EXPECT_EQ(left->border_right->cell_count, 2u);  // the shared line bounds both tables
+    EXPECT_EQ(left->border_left->box.x1, form.table.x1);
+    EXPECT_EQ(right->border_right->box.x1, form.table.x2);
+    // The page's extreme lines: the first table's outer lines.
+    EXPECT_EQ(d->root->border_left, left->border_left);
+    EXPECT_EQ(d->root->border_right, left->border_right);
+    EXPECT_EQ(d->root->border_top, left->border_top);
     EXPECT_EQ(d->root->border_bottom->box.y1, form.table.y2);
     EXPECT_EQ(d->node_count, 3u);
     EXPECT_EQ(d->block_count, 4u);
     EXPECT_EQ(d->char_count, 13u);
     EXPECT_EQ(d->ruled_line_count, 5u);
-    EXPECT_EQ(d->cell_count, 2u);
+    ASSERT_EQ(d->cell_count, 2u);
+    EXPECT_EQ(d->cells[0], region->cells[0]);
     EXPECT_EQ(d->root->box.x2, 1999);
     // The caller's records are only read.
     EXPECT_EQ(form.pieces.lines[0].style, 0u);
     EXPECT_EQ(form.pieces.chars[0].block, nullptr);
+    free_document_structure(d, nullptr);
+}
+
+// The table library's cell extraction with the second cell of its grid
+// given no table number: that cell belongs to no table and is released
+// with its frame; the first table keeps its cell, and no line records
+// anything released (the sanitizer build reads every list).
+namespace quillon_orphan {
+for_quillon_impl::TableEntries real{};
+int32_t CellMainWithoutTable(const HyouLine* h, int32_t nh, const HyouLine* v, int32_t nv, HyouResultSet* set,
+                             GridInfo* grid) {
+    const int32_t r = real.cell_main(h, nh, v, nv, set, grid);
+    if (r == 0 && grid->cellCount > 1) grid->cells[1].region = -1;
+    return r;
+}
+}  // namespace quillon_orphan
+
+TEST_F(QuillonAssembly, ACellOfNoTableIsReleasedAndNoLineKeepsIt) {
+    ASSERT_NE(library_, nullptr);
+    using quillon_orphan::real;
+    real = {reinterpret_cast<for_quillon_impl::TableEntries::CellMainFn>(plat::GetProcAddress(library_, "CellMain")),
+            reinterpret_cast<for_quillon_impl::TableEntries::FreeGridFn>(plat::GetProcAddress(library_, "FreeGrid")),
+            reinterpret_cast<for_quillon_impl::TableEntries::FreeAllFn>(plat::GetProcAddress(library_, "FreeHYOUALL"))};
+    ASSERT_TRUE(real.cell_main && real.free_grid && real.free_all);
+    const for_quillon_impl::TableEntries entries{quillon_orphan::CellMainWithoutTable, real.free_grid, real.free_all};
+    Pieces p;
+    p.Table({100, 300, 500}, {100, 200});
+    p.Char('A', {120, 120, 140, 160});  // first cell
+    p.Char('B', {320, 120, 340, 160});  // the cell of no table: page text
+    const uint16_t area[4] = {0, 0, 999, 999};
+    DocumentStructure* d = for_quillon_impl::assemble_document(entries, area, p.L(), p.nl(), p.C(), p.nc());
+    ASSERT_NE(d, nullptr);
+    const auto tables = Regions(d, kDocBlockTable);
+    ASSERT_EQ(tables.size(), 1u);
+    ASSERT_EQ(tables[0]->cell_count, 1u);
+    ASSERT_EQ(tables[0]->sub_node_count, 1u);
+    const DocCell* table = tables[0]->cells[0];
+    ASSERT_EQ(table->node_count, 1u);
+    EXPECT_EQ(TextOf(tables[0]->sub_nodes[0]->blocks[0]), "A");
+    EXPECT_EQ(table->cell_line_count, 4u);
+    for (uint32_t k = 0; k < tables[0]->ruled_line_count; ++k) {
+        const DocRuledLine* l = tables[0]->ruled_lines[k];
+        for (uint32_t c = 0; c < l->cell_count; ++c) EXPECT_EQ(l->cells[c], table);
+    }
+    const auto texts = Regions(d, kDocBlockText);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(TextOf(texts[0]), "B");
+    EXPECT_EQ(d->node_count, 2u);
     free_document_structure(d, nullptr);
 }
 
