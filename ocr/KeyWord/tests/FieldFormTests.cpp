@@ -26,21 +26,13 @@ using fieldtest::Layout;
 
 using ExtractFn = uint32_t (*)(void*, void*, void*);
 using FreeDocFn = int32_t (*)(DocumentStructure*, void*);
-using MqdfFn = uint32_t (*)(const char*);
 
 class FieldForms : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         engine_ = new ocrtest::Orientocr();
         if (!engine_->module) return;
-        const std::string dir = plat::test::TreeFile(KORVANE_OCR_DIR) + "/";
-        std::vector<std::string> p;
-        for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
-                              "USER1.dic", "USER1.mag", "USER2.dic", "USER2.mag"})
-            p.push_back(dir + n);
-        started_ = engine_->init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(),
-                                 p[6].c_str(), p[7].c_str(), nullptr, nullptr, 0);
-        if (started_ == 0) started_ = engine_->Entry<MqdfFn>("yobl_ocr_init_mqdf")((dir + "3all_reduceM.mqdf").c_str());
+        started_ = engine_->StartWithTreeDictionaries();
     }
     static void TearDownTestSuite() {
         delete engine_;

@@ -35,7 +35,6 @@ using EvaluateFn = uint32_t (*)(void*, void*, void*, void*, void*, void*);
 using ExtendedFn = uint32_t (*)(void*, void*, void*, const OcrExtendedParams*, void*, void*);
 using LightFn = int32_t (*)(void*, void*, void*, void*);
 using FreeTreeFn = void (*)(LogicalTree**, int32_t);
-using MqdfFn = uint32_t (*)(const char*);
 
 struct Options {
     const DocumentOptions* layout;
@@ -192,14 +191,7 @@ protected:
     static void SetUpTestSuite() {
         engine_ = new ocrtest::Orientocr();
         if (!engine_->module) return;
-        const std::string dir = plat::test::TreeFile(KORVANE_OCR_DIR) + "/";
-        std::vector<std::string> p;
-        for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
-                              "USER1.dic", "USER1.mag", "USER2.dic", "USER2.mag"})
-            p.push_back(dir + n);
-        started_ = engine_->init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(),
-                                 p[6].c_str(), p[7].c_str(), nullptr, nullptr, 0);
-        if (started_ == 0) started_ = engine_->Entry<MqdfFn>("yobl_ocr_init_mqdf")((dir + "3all_reduceM.mqdf").c_str());
+        started_ = engine_->StartWithTreeDictionaries();
         const ocrtest::PageDrawer drawer(KORVANE_HELD_OUT_JAPANESE_FACE);
         if (started_ != 0 || !drawer.ok()) return;
         page_ = new DrawnPage(drawer.Draw({U"合計 12345", U"注文番号", U"98765"}, 14, 300, false));

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ocrtest {
 
@@ -53,6 +54,21 @@ struct Orientocr {
     }
     Orientocr(const Orientocr&) = delete;
     Orientocr& operator=(const Orientocr&) = delete;
+
+    // Starts the loaded engine with the tree's dictionaries and, unless told
+    // not to, its MQDF parameters: 0, or the first failing start's code (1
+    // without the library).
+    uint32_t StartWithTreeDictionaries(bool mqdf = true) const {
+        if (!init || !initMqdf) return 1;
+        const std::string dir = plat::test::TreeFile(KORVANE_OCR_DIR) + "/";
+        std::vector<std::string> p;
+        for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
+                              "USER1.dic", "USER1.mag", "USER2.dic", "USER2.mag"})
+            p.push_back(dir + n);
+        const uint32_t started = init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(),
+                                      p[5].c_str(), p[6].c_str(), p[7].c_str(), nullptr, nullptr, 0);
+        return started != 0 || !mqdf ? started : initMqdf((dir + "3all_reduceM.mqdf").c_str());
+    }
 
     template <typename F>
     void Bind(F& slot, const char* name) {
