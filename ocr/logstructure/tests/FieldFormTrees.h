@@ -224,8 +224,14 @@ FieldScore ScoreTree(const FieldForm& form, const LogicalTree* tree, DataIdOf da
         score.right += read && placed;
         score.misplacedRight += read && !placed;
         if (log && !(read && placed)) {
-            std::snprintf(line, sizeof line, "  %s \"%s\" read \"%s\"%s\n", KeyName(f.key), want.c_str(), got.c_str(),
-                          placed ? "" : (s ? ", off its place" : ", no string"));
+            const ocrtest::InkBox& at = f.cell.empty() ? f.box : f.cell;
+            if (s && !placed)
+                std::snprintf(line, sizeof line, "  %s \"%s\" read \"%s\", off its place (%d,%d-%d,%d for %d,%d-%d,%d)\n",
+                              KeyName(f.key), want.c_str(), got.c_str(), s->box.x1, s->box.y1, s->box.x2, s->box.y2,
+                              at.x1, at.y1, at.x2, at.y2);
+            else
+                std::snprintf(line, sizeof line, "  %s \"%s\" read \"%s\"%s\n", KeyName(f.key), want.c_str(),
+                              got.c_str(), s ? "" : ", no string");
             *log += line;
         }
     }
