@@ -1,12 +1,20 @@
-// The held-out measure of the keyword export on drawn business forms: the
+// The held-out measure of the field extraction on drawn business forms: the
 // forms of each layout for the seeds given, drawn in the faces given, go
-// through yobl_ocr_extract_keyword of the engine library in the folder
-// given (started with its dictionaries); per layout and over all, the share
-// of fields read right in their place, of left-out fields left empty, and
-// the seconds per page.
-//   kvr_fieldcompare DIC_DIR JAPANESE_FACE LATIN_FACE POINTS FIRST_SEED COUNT
+// through the engine library in the folder given (started with its
+// dictionaries), by the keyword export (yobl_ocr_extract_keyword), or
+// recognised into a document and a logical tree of the first generation
+// (yobl_ocr_recognize_logical_tree, then yobl_ocr_verify_data_area) or of
+// the second (the extended exports with a definition made through the
+// definition-editing exports); per layout and over all, the share of
+// fields read right in their place, of left-out fields left empty, and the
+// seconds per page (for the trees: recognition, tree and verification).
+//   kvr_fieldcompare DIC_DIR JAPANESE_FACE LATIN_FACE POINTS FIRST_SEED COUNT [keyword|tree1|tree2]
 #include "ocr/KeyWord/tests/FieldForms.h"
 #include "ocr/base/DocumentRecords.h"
+#include "ocr/base/ArgumentChecks.h"
+#include "ocr/base/OcrRecords.h"
+#include "ocr/logstructure/LsParams2.h"
+#include "ocr/logstructure/tests/FieldFormTrees.h"
 #include "platform/module/Module.h"
 
 #include <unistd.h>
@@ -26,12 +34,33 @@ using PathFn = uint32_t (*)(const char*);
 using EndFn = uint32_t (*)();
 using ExtractFn = uint32_t (*)(void*, void*, void*);
 using FreeDocFn = int32_t (*)(DocumentStructure*, void*);
+using SegmentFn = uint32_t (*)(const ColorRecognitionInput*, const uint32_t*, DocumentStructure**);
+using RecognizeFn = uint32_t (*)(void*, void*, void*, void**, int32_t*, void*);
+using ExtendedRecognizeFn = uint32_t (*)(void*, void*, void*, void**, int32_t*, const OcrExtendedParams*);
+using VerifyFn = uint32_t (*)(void*, void*, void*, void*, void*, void*, void*);
+using FreeTreeFn = void (*)(void*, int32_t);
+using DeleteNodeFn = uint32_t (*)(MetaLogicalStructure*, int32_t);
+
+template <typename T>
+T Entry(plat::HMODULE module, const char* name) {
+    return reinterpret_cast<T>(plat::GetProcAddress(module, name));
+}
+
+// The data nodes of a tree, for the verification.
+std::vector<LogicalNode*> DataNodes(const LogicalTree* tree) {
+    std::vector<LogicalNode*> out;
+    for (int32_t i = 0; i < tree->node_count; ++i)
+        if (tree->nodes[i] && tree->nodes[i]->kind == kLogicalNodeData) out.push_back(tree->nodes[i]);
+    return out;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7) {
-        std::fprintf(stderr, "usage: %s DIC_DIR JAPANESE_FACE LATIN_FACE POINTS FIRST_SEED COUNT\n", argv[0]);
+    const std::string mode = argc == 8 ? argv[7] : "keyword";
+    if ((argc != 7 && argc != 8) || (mode != "keyword" && mode != "tree1" && mode != "tree2")) {
+        std::fprintf(stderr, "usage: %s DIC_DIR JAPANESE_FACE LATIN_FACE POINTS FIRST_SEED COUNT [keyword|tree1|tree2]\n",
+                     argv[0]);
         return 2;
     }
     const std::string dir = std::string(argv[1]) + "/";
@@ -52,7 +81,21 @@ int main(int argc, char** argv) {
     const auto end = reinterpret_cast<EndFn>(plat::GetProcAddress(module, "yobl_ocr_end"));
     const auto extract = reinterpret_cast<ExtractFn>(plat::GetProcAddress(module, "yobl_ocr_extract_keyword"));
     const auto freeDoc = reinterpret_cast<FreeDocFn>(plat::GetProcAddress(module, "yobl_ocr_free_document_structure"));
-    if (!init || !mqdf || !end || !extract || !freeDoc) return 1;
+    const auto segment = Entry<SegmentFn>(module, "yobl_ocr_segment_color_recognition");
+    const auto recognize = Entry<RecognizeFn>(module, "yobl_ocr_recognize_logical_tree");
+    const auto recognize2 = Entry<ExtendedRecognizeFn>(module, "yobl_ocr_extended_recognize_logical_tree");
+    const auto verify = Entry<VerifyFn>(module, "yobl_ocr_verify_data_area");
+    const auto verify2 = Entry<VerifyFn>(module, "yobl_ocr_extended_verify_data_area");
+    const auto freeTrees = Entry<FreeTreeFn>(module, "yobl_ocr_free_logical_tree");
+    const fieldtest::MetaCalls calls{
+        Entry<decltype(fieldtest::MetaCalls::make_root)>(module, "yobl_ocr_meta_logical_structure_make_root_node"),
+        Entry<decltype(fieldtest::MetaCalls::add_tuple)>(module, "yobl_ocr_meta_logical_structure_partial_adding_tuple"),
+        Entry<decltype(fieldtest::MetaCalls::add_item)>(module, "yobl_ocr_meta_logical_structure_add_logical_item"),
+        Entry<decltype(fieldtest::MetaCalls::add_data)>(module, "yobl_ocr_meta_logical_structure_add_logical_data")};
+    const auto deleteNode = Entry<DeleteNodeFn>(module, "yobl_ocr_meta_logical_structure_partial_delete_node");
+    if (!init || !mqdf || !end || !extract || !freeDoc || !segment || !recognize || !recognize2 || !verify ||
+        !verify2 || !freeTrees || !calls.make_root || !calls.add_tuple || !calls.add_item || !calls.add_data || !deleteNode)
+        return 1;
     std::vector<std::string> p;
     for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag", "USER1.dic",
                           "USER1.mag", "USER2.dic", "USER2.mag"})
@@ -68,16 +111,76 @@ int main(int argc, char** argv) {
     if (!mkdtemp(work) || chdir(work) != 0) return 1;
     std::ofstream(std::string(work) + "/mitsumori_keyword.txt", std::ios::binary) << fieldtest::KeywordDefinitions();
 
-    fieldtest::FieldScore all;
+    // The definitions of the trees.
+    fieldtest::FirstGenerationDefinition firstDef;
+    LsParams2 defaults{};
+    MetaLogicalStructure* meta = nullptr;
+    int32_t dataIds[fieldtest::kKeyCount]{};
+    if (mode == "tree2" &&
+        (ls_make_params2(&defaults) != 0 || fieldtest::MakeSecondGenerationDefinition(calls, &defaults, &meta, dataIds) != 0)) {
+        std::fprintf(stderr, "kvr_fieldcompare: the second generation's definition could not be made\n");
+        return 1;
+    }
+    const OcrExtendedParams second{2, 0, nullptr, meta};
+
+    fieldtest::FieldScore all, allBefore;
     double seconds = 0;
     int pages = 0;
     for (int l = 0; l < fieldtest::kLayoutCount; ++l) {
         const auto layout = static_cast<fieldtest::Layout>(l);
-        fieldtest::FieldScore s;
+        fieldtest::FieldScore s, sBefore;
         std::string log;
         for (uint32_t seed = first; seed < first + count; ++seed) {
             const fieldtest::FieldForm form =
                 fieldtest::MakeFieldForm(layout, seed, fieldtest::IsJapanese(layout) ? ja : en, points, 300);
+            if (mode != "keyword") {
+                const std::vector<uint8_t> dib = ocrtest::PageDib(form.page);
+                const auto w = static_cast<uint16_t>(form.page.width - 1), h = static_cast<uint16_t>(form.page.height - 1);
+                DocumentOptions options{};
+                options.size = sizeof options;
+                options.categories = 0x0201FFFF;
+                options.direction = 4;
+                options.flags = 15;
+                ColorPageRecord record{0, dib.data(), 300, 0, static_cast<uint32_t>(w) | static_cast<uint32_t>(h) << 16,
+                                       nullptr, 0};
+                const ColorRecognitionInput input{&record, {0, 0}};
+                DocPageImage image{300, {0, 0, w, h}, form.page.bits.data(), static_cast<uint16_t>(form.page.row_bytes)};
+                DocumentImage pageImage{sizeof(DocumentImage), dib.data(), 300, {0, 0, w, h}, nullptr, 0, 0};
+                DocumentInput pageInput{&pageImage, nullptr, 0};
+                DocumentStructure* doc = nullptr;
+                void* trees = nullptr;
+                int32_t count = 0;
+                const auto t0 = std::chrono::steady_clock::now();
+                uint32_t rc = segment(&input, reinterpret_cast<const uint32_t*>(&options), &doc);
+                if (rc == 0)
+                    rc = mode == "tree1" ? recognize(&image, &options, doc, &trees, &count, &firstDef.defs)
+                                         : recognize2(&image, &options, doc, &trees, &count, &second);
+                LogicalTree* tree = rc == 0 && count > 0 ? static_cast<LogicalTree**>(trees)[0] : nullptr;
+                const auto dataId = [&](fieldtest::Key k) {
+                    return mode == "tree1" ? fieldtest::FirstGenerationDefinition::DataId(k) : dataIds[static_cast<int>(k)];
+                };
+                fieldtest::FieldScore before;
+                double scoring = 0;
+                if (tree) {
+                    const auto s0 = std::chrono::steady_clock::now();
+                    before = fieldtest::ScoreTree(form, tree, dataId, 4, nullptr);
+                    scoring = std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
+                    std::vector<LogicalNode*> nodes = DataNodes(tree);
+                    const auto n = reinterpret_cast<void*>(static_cast<uintptr_t>(nodes.size()));
+                    rc = mode == "tree1" ? verify(&pageInput, &options, doc, &firstDef.defs, tree, nodes.data(), n)
+                                         : verify2(&pageInput, &options, doc, const_cast<OcrExtendedParams*>(&second),
+                                                   tree, nodes.data(), n);
+                }
+                seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() - scoring;
+                ++pages;
+                if (rc != 0) std::fprintf(stderr, "%s seed %u: the %s run answered %#x\n", fieldtest::LayoutName(layout), seed, mode.c_str(), rc);
+                log += "seed " + std::to_string(seed) + "\n";
+                s.Add(fieldtest::ScoreTree(form, rc == 0 ? tree : nullptr, dataId, 4, &log));
+                sBefore.Add(before);
+                if (trees) freeTrees(trees, count);
+                if (doc) freeDoc(doc, nullptr);
+                continue;
+            }
             const std::vector<uint8_t> dib = ocrtest::PageDib24(form.page);
             DocumentImage image{static_cast<uint32_t>(sizeof(DocumentImage)),
                                 dib.data(),
@@ -107,10 +210,19 @@ int main(int argc, char** argv) {
                     s.placed, s.leftEmpty, s.leftOut);
         if (std::getenv("FIELDCOMPARE_LOG")) std::printf("%s", log.c_str());
         all.Add(s);
+        allBefore.Add(sBefore);
     }
+    if (mode != "keyword")
+        std::printf("before the verification: %d of %d fields right (%.1f%%); %d of %d left out empty\n",
+                    allBefore.right, allBefore.fields, allBefore.fields ? 100.0 * allBefore.right / allBefore.fields : 0.0,
+                    allBefore.leftEmpty, allBefore.leftOut);
     std::printf("all: %d of %d fields right (%.1f%%); %d of %d left out empty (%.1f%%); %.3f s a page\n", all.right,
                 all.fields, all.fields ? 100.0 * all.right / all.fields : 0.0, all.leftEmpty, all.leftOut,
                 all.leftOut ? 100.0 * all.leftEmpty / all.leftOut : 0.0, seconds / pages);
+    // The definition's nodes go back to the library; its root and lists,
+    // released by no export, go with the process.
+    for (int k = 0; meta && k < fieldtest::kKeyCount; ++k) deleteNode(meta, dataIds[k] - 1);
+    ls_params_clear(&defaults);
     end();
     plat::FreeLibrary(module);
     std::remove((std::string(work) + "/mitsumori_keyword.txt").c_str());

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The held-out measure of the keyword export on drawn business forms: seeds
+# The held-out measure of the field extraction on drawn business forms (the
+# keyword export, and the first- and second-generation logical trees with
+# their data-area verification): seeds
 # 1001-1040 of every layout (seeds the tests do not use), drawn in faces the
 # dictionary builder does not train on and no test uses, at 10 and 12
 # points, 300 dpi, through the engine of the optimised build. Not run by CI;
@@ -28,7 +30,9 @@ dic="$build/bin/twain_32/Kvrvondra/OnxipCore/dic"
 for pair in "${pairs[@]}"; do
   set -- $pair
   for points in 10 12; do
-    echo "== $(basename "$1") and $(basename "$2"), $points points"
-    "$build/bench/kvr_fieldcompare" "$dic" "$1" "$2" "$points" 1001 40
+    for mode in keyword tree1 tree2; do
+      echo "== $(basename "$1") and $(basename "$2"), $points points, $mode"
+      "$build/bench/kvr_fieldcompare" "$dic" "$1" "$2" "$points" 1001 40 "$mode"
+    done
   done
 done

@@ -1,0 +1,223 @@
+// The fields of drawn business forms (the keyword tests' invoices, order
+// forms in cells, delivery notes, list tables and cards, seed 1 at 11
+// points in VL Gothic and DejaVu Sans) through the second-generation
+// logical tree of the extended export: a definition of each key made
+// through the definition-editing exports, each data node's string checked
+// against the drawn value and its ink; then the data-area verification of
+// both generations on the recognised trees.
+#include "ocr/base/ArgumentChecks.h"
+#include "ocr/base/ColorExports.h"
+#include "ocr/base/DocumentRecords.h"
+#include "ocr/base/ExtendedInterface.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/tests/StartedEngine.h"
+#include "ocr/KeyWord/KeywordStages.h"
+#include "ocr/RecognizeDocument/DocumentStructure.h"
+#include "ocr/logstructure/LogicalTree.h"
+#include "ocr/logstructure/LsParams2.h"
+#include "ocr/logstructure/LsServices.h"
+#include "ocr/logstructure/tests/FieldFormTrees.h"
+#include "platform/base/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using fieldtest::FieldForm;
+using fieldtest::FieldScore;
+
+// The second generation's definition of the keys, made through the
+// editing exports and released as they leave it.
+struct SecondGeneration {
+    MetaLogicalStructure* m = nullptr;
+    LsParams2 defaults{};
+    int32_t data_ids[fieldtest::kKeyCount]{};
+    uint32_t made = 1;
+    SecondGeneration() {
+        const fieldtest::MetaCalls calls{yobl_ocr_meta_logical_structure_make_root_node,
+                                         yobl_ocr_meta_logical_structure_partial_adding_tuple,
+                                         yobl_ocr_meta_logical_structure_add_logical_item,
+                                         yobl_ocr_meta_logical_structure_add_logical_data};
+        made = ls_make_params2(&defaults);
+        if (made == 0) made = fieldtest::MakeSecondGenerationDefinition(calls, &defaults, &m, data_ids);
+    }
+    ~SecondGeneration() {
+        ls_params_clear(&defaults);
+        if (!m) return;
+        while (m->root && m->root->child_count > 0)
+            if (yobl_ocr_meta_logical_structure_partial_delete_node(m, m->root->children[0]->id) != 0) break;
+        if (m->root) {
+            ls_params_clear(&m->root->params);
+            OCR_FREE(m->root->name);
+            OCR_FREE(m->root->children);
+            OCR_FREE(m->root);
+        }
+        OCR_FREE(m->nodes);
+        OCR_FREE(m->strings);
+        ls_params_clear(&m->defaults);
+        OCR_FREE(m);
+    }
+    int32_t DataId(fieldtest::Key key) const { return data_ids[static_cast<int>(key)]; }
+};
+
+// One form recognised into a document, with the images the exports take.
+struct RecognisedForm {
+    FieldForm form;
+    std::vector<uint8_t> dib;
+    DocumentOptions options{};
+    ColorPageRecord record{};
+    DocumentStructure* doc = nullptr;
+    DocPageImage image{};
+    DocumentImage page_image{};
+    DocumentInput input{};
+    uint32_t segmented = 1;
+    explicit RecognisedForm(FieldForm f) : form(std::move(f)), dib(ocrtest::PageDib(form.page)) {
+        const auto w = static_cast<uint16_t>(form.page.width - 1), h = static_cast<uint16_t>(form.page.height - 1);
+        options.size = sizeof options;
+        options.categories = 0x0201FFFF;
+        options.direction = 4;
+        options.flags = 15;
+        record = ColorPageRecord{0, dib.data(), 300, 0, static_cast<uint32_t>(w) | static_cast<uint32_t>(h) << 16,
+                                 nullptr, 0};
+        const ColorRecognitionInput in{&record, {0, 0}};
+        segmented = yobl_ocr_segment_color_recognition(&in, reinterpret_cast<const uint32_t*>(&options), &doc);
+        image = DocPageImage{300, {0, 0, w, h}, form.page.bits.data(), static_cast<uint16_t>(form.page.row_bytes)};
+        page_image = DocumentImage{sizeof(DocumentImage), dib.data(), 300, {0, 0, w, h}, nullptr, 0, 0};
+        input = DocumentInput{&page_image, nullptr, 0};
+    }
+    ~RecognisedForm() { yobl_ocr_free_document_structure(doc, nullptr); }
+    RecognisedForm(const RecognisedForm&) = delete;
+    RecognisedForm& operator=(const RecognisedForm&) = delete;
+};
+
+class FieldFormTrees2 : public ocrtest::StartedEngine {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(started_, 0u);
+        ASSERT_TRUE(ja_.ok() && en_.ok());
+    }
+    FieldForm Form(fieldtest::Layout layout, uint32_t seed) const {
+        return fieldtest::MakeFieldForm(layout, seed, fieldtest::IsJapanese(layout) ? ja_ : en_, 11, 300);
+    }
+    const ocrtest::PageDrawer ja_{KORVANE_HELD_OUT_JAPANESE_FACE};
+    const ocrtest::PageDrawer en_{plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"})};
+};
+
+// Each layout's page through the extended export with the second
+// generation's definition: one tree of the definition's nodes, no value
+// read right off its place, and the count of fields right printed (what
+// the recognition of the test faces allows).
+TEST_F(FieldFormTrees2, EachLayoutsFieldsComeBackInTheSecondGenerationsDataNodes) {
+    SecondGeneration def;
+    ASSERT_EQ(def.made, 0u);
+    ASSERT_EQ(def.m->node_count, 1 + 2 * fieldtest::kKeyCount);
+    const OcrExtendedParams params{2, 0, nullptr, def.m};
+    FieldScore all;
+    for (int l = 0; l < fieldtest::kLayoutCount; ++l) {
+        const auto layout = static_cast<fieldtest::Layout>(l);
+        SCOPED_TRACE(fieldtest::LayoutName(layout));
+        RecognisedForm page(Form(layout, 1));
+        ASSERT_EQ(page.segmented, 0u);
+        void* trees = nullptr;
+        int32_t count = 0;
+        ASSERT_EQ(yobl_ocr_extended_recognize_logical_tree(&page.image, &page.options, page.doc, &trees, &count,
+                                                           &params),
+                  0u);
+        ASSERT_EQ(count, 1);
+        const LogicalTree* tree = static_cast<LogicalTree**>(trees)[0];
+        ASSERT_EQ(tree->node_count, def.m->node_count);
+        std::string log;
+        const FieldScore s =
+            fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 6, &log);
+        std::printf("  %-30s %d of %d right; %d of %d left out empty\n%s", fieldtest::LayoutName(layout), s.right,
+                    s.fields, s.leftEmpty, s.leftOut, log.c_str());
+        // A value read right is where it was printed.
+        EXPECT_EQ(s.misplacedRight, 0);
+        all.Add(s);
+        yobl_ocr_free_logical_tree(static_cast<LogicalTree**>(trees), count);
+    }
+    std::printf("  %d of %d fields right in the second generation's data nodes (%d placed); %d of %d left out empty\n",
+                all.right, all.fields, all.placed, all.leftEmpty, all.leftOut);
+    // What the recognition of the test faces robustly gives: some field of
+    // the pages read right in its place.
+    EXPECT_GE(all.right, 1);
+}
+
+// The verification of every data node of a recognised tree, of either
+// generation: a node's string that lay on its value's ink (or in its cell)
+// still does, its text unchanged; a field left off the page gets no text.
+TEST_F(FieldFormTrees2, VerifiedDataStaysOnTheValuesInkAndLeftOutFieldsStayMissing) {
+    SecondGeneration second;
+    ASSERT_EQ(second.made, 0u);
+    fieldtest::FirstGenerationDefinition first;
+    const OcrExtendedParams params2{2, 0, nullptr, second.m};
+    int checked = 0, missing = 0;
+    for (const auto layout : {fieldtest::Layout::InvoiceJa, fieldtest::Layout::InvoiceEn,
+                              fieldtest::Layout::OrderCellsEn, fieldtest::Layout::ListEn}) {
+        for (const int generation : {1, 2}) {
+            SCOPED_TRACE(std::string(fieldtest::LayoutName(layout)) + ", generation " + std::to_string(generation));
+            RecognisedForm page(Form(layout, 1));
+            ASSERT_EQ(page.segmented, 0u);
+            void* trees = nullptr;
+            int32_t count = 0;
+            ASSERT_EQ(generation == 1 ? yobl_ocr_recognize_logical_tree(&page.image, &page.options, page.doc, &trees,
+                                                                        &count, &first.defs)
+                                      : yobl_ocr_extended_recognize_logical_tree(&page.image, &page.options, page.doc,
+                                                                                 &trees, &count, &params2),
+                      0u);
+            ASSERT_GE(count, 1);
+            LogicalTree* tree = static_cast<LogicalTree**>(trees)[0];
+            const auto dataId = [&](fieldtest::Key k) {
+                return generation == 1 ? fieldtest::FirstGenerationDefinition::DataId(k) : second.DataId(k);
+            };
+            struct Before {
+                const fieldtest::Field* field;
+                LogicalNode* node;
+                std::string text;
+                bool placed;
+            };
+            std::vector<Before> before;
+            std::vector<LogicalNode*> nodes;
+            for (const fieldtest::Field& f : page.form.fields) {
+                LogicalNode* n = const_cast<LogicalNode*>(fieldtest::DataNode(tree, dataId(f.key)));
+                ASSERT_NE(n, nullptr) << fieldtest::KeyName(f.key);
+                const LogicalString* s = n->connected_count > 0 ? n->connected[0] : nullptr;
+                before.push_back({&f, n, fieldtest::NodeText(n), s && fieldtest::OnField(s->box, f, 6)});
+                nodes.push_back(n);
+            }
+            void* n = reinterpret_cast<void*>(static_cast<uintptr_t>(nodes.size()));
+            ASSERT_EQ(generation == 1
+                          ? yobl_ocr_verify_data_area(&page.input, &page.options, page.doc, &first.defs, tree,
+                                                      nodes.data(), n)
+                          : yobl_ocr_extended_verify_data_area(&page.input, &page.options, page.doc, &params2, tree,
+                                                               nodes.data(), n),
+                      0u);
+            for (const Before& b : before) {
+                SCOPED_TRACE(fieldtest::KeyName(b.field->key));
+                EXPECT_EQ(fieldtest::NodeText(b.node), b.text);
+                if (!b.field->present && b.text.empty()) {
+                    ++missing;
+                    EXPECT_TRUE(b.node->connected_count == 0 || fieldtest::NodeText(b.node).empty());
+                }
+                if (b.placed) {
+                    ++checked;
+                    ASSERT_GT(b.node->connected_count, 0);
+                    const OcrBox& box = b.node->connected[0]->box;
+                    EXPECT_TRUE(fieldtest::OnField(box, *b.field, 6))
+                        << box.x1 << "," << box.y1 << "," << box.x2 << "," << box.y2;
+                }
+            }
+            yobl_ocr_free_logical_tree(static_cast<LogicalTree**>(trees), count);
+        }
+    }
+    std::printf("  %d verified strings stayed on their values, %d left-out fields stayed missing\n", checked, missing);
+    // The pages hold fields found on their ink and fields left out.
+    EXPECT_GT(checked, 0);
+    EXPECT_GT(missing, 0);
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// The definitions of the drawn business forms' keys for both generations of
+// the logical tree, and the score of a recognised tree against a form's
+// truth. The first generation's is a node list (an item node with the key's
+// labels and a data node below it, the date a data node found by its
+// pattern alone); the second generation's is a meta structure made through
+// the definition-editing exports (an item node with the key's labels and
+// its data node, the date's item "発行日"), the calls passed in so that a
+// caller binding the engine by name can use it too.
+#pragma once
+
+#include "ocr/KeyWord/LsKeywordRecords.h"
+#include "ocr/KeyWord/tests/FieldForms.h"
+#include "ocr/base/LogicalTreeRecords.h"
+#include "ocr/base/LsNodeDefs.h"
+#include "ocr/base/MetaLogicalStructure.h"
+#include "ocr/logstructure/LsMetaStructure.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace fieldtest {
+
+// Shift_JIS labels of each key (none for the date pattern).
+inline const std::vector<std::vector<const char*>>& TreeLabels() {
+    static const std::vector<std::vector<const char*>> labels = {
+        {"\x8d\x87\x8c\x76", "TOTAL"},                  // 合計
+        {"\x8f\xc1\x94\xef\x90\xc5", "TAX"},            // 消費税
+        {"\x92\x8d\x95\xb6\x94\xd4\x8d\x86", "ORDER"},  // 注文番号
+        {},
+        {"DATE"},
+        {"TEL"}};
+    return labels;
+}
+
+// The first generation: root, then per key an item node (its labels) and
+// its data node; the data node of key k has the identifier 200 + k.
+struct FirstGenerationDefinition {
+    // A value is any run of characters (sums have commas, dates and phone
+    // numbers hyphens); the date is its pattern's digits.
+    uint8_t any[1] = {kLsPatternWildcard}, digits[1] = {1};
+    LsPatternPiece number[1] = {{const_cast<char*>("*"), any, 1, nullptr, 0, 1, 0}};
+    LsPatternPiece date[1] = {{const_cast<char*>("*\x94\x4e*\x8c\x8e*\x93\xfa"), digits, 1, nullptr, 0, 1, 0}};
+    LsPatternDef number_group{number, 1}, date_group{date, 1};
+    std::vector<std::vector<char*>> texts;
+    std::deque<LsStringDef> strings;
+    std::deque<LsNodeDef> nodes;
+    std::vector<LsNodeDef*> list;
+    LsNodeDefSet defs{};
+    FirstGenerationDefinition() {
+        LsNodeDef& root = nodes.emplace_back();
+        root.id = 100;
+        list.push_back(&root);
+        texts.resize(kKeyCount);
+        for (int k = 0; k < kKeyCount; ++k) {
+            LsNodeDef& item = nodes.emplace_back();
+            item.kind = 0;
+            item.id = static_cast<uint32_t>(100 + k);
+            item.parent = &root;
+            list.push_back(&item);
+            LsNodeDef& data = nodes.emplace_back();
+            data.kind = 1;
+            data.id = static_cast<uint32_t>(200 + k);
+            data.parent = &item;
+            data.clique_flag = 1;
+            list.push_back(&data);
+            for (const char* t : TreeLabels()[static_cast<size_t>(k)]) texts[static_cast<size_t>(k)].push_back(const_cast<char*>(t));
+            if (!texts[static_cast<size_t>(k)].empty()) {
+                LsStringDef& s = strings.emplace_back();
+                s.texts = texts[static_cast<size_t>(k)].data();
+                s.text_count = static_cast<int32_t>(texts[static_cast<size_t>(k)].size());
+                s.prior = 1000;
+                s.data_merge_param = 100;
+                item.strings = &s;
+                item.string_count = 1;
+            }
+            LsStringDef& d = strings.emplace_back();
+            d.patterns = static_cast<Key>(k) == Key::Date ? &date_group : &number_group;
+            d.pattern_count = 1;
+            d.prior = 1000;
+            d.data_merge_param = 100;
+            data.strings = &d;
+            data.string_count = 1;
+            // The date stands on its own: found by its pattern alone.
+            if (static_cast<Key>(k) == Key::Date) data.independent_flag = 1;
+        }
+        defs.nodes = list.data();
+        defs.node_count = static_cast<int32_t>(list.size());
+        defs.string_total = static_cast<int32_t>(strings.size());
+    }
+    static int32_t DataId(Key key) { return 200 + static_cast<int32_t>(key); }
+};
+
+// The definition-editing exports the second generation's definition is
+// made with.
+struct MetaCalls {
+    uint32_t (*make_root)(MetaLogicalStructure**, const LsParams2*);
+    uint32_t (*add_tuple)(const LsCellLayout*, MetaLogicalStructure*, const LogicalNode*, const LogicalNode*, int32_t);
+    uint32_t (*add_item)(MetaString*, const char*);
+    uint32_t (*add_data)(MetaString*, const DataCharInfo*, int32_t);
+};
+
+// The second generation: root, then per key an item node with its labels
+// (the date's "発行日", the label of the order forms; a date printed bare
+// has none) and its data node: a run of digits, commas, points and hyphens
+// (sums, order and phone numbers, dates in figures), the Japanese date its
+// pattern's digits. The pair's default data record (any characters, which
+// the labels match as well) is left in place but given a length no value
+// reaches. data_ids[k] is the identifier of key k's data node. 0, or the
+// first failing export's code (what was made stays in *out).
+inline uint32_t MakeSecondGenerationDefinition(const MetaCalls& calls, const LsParams2* defaults,
+                                               MetaLogicalStructure** out, int32_t data_ids[kKeyCount]) {
+    uint32_t r = calls.make_root(out, defaults);
+    for (int k = 0; r == 0 && k < kKeyCount; ++k) {
+        std::vector<const char*> labels = TreeLabels()[static_cast<size_t>(k)];
+        if (labels.empty()) labels = {"\x94\xad\x8d\x73\x93\xfa"};  // 発行日
+        LogicalString s{};
+        s.keyword = const_cast<char*>(labels[0]);
+        LogicalString* strings[] = {&s};
+        LogicalCandidate g{strings, 1};
+        LogicalCandidate* groups[] = {&g};
+        LogicalNode n{};
+        n.candidates = groups;
+        n.candidate_count = 1;
+        r = calls.add_tuple(nullptr, *out, &n, &n, 0);
+        if (r) break;
+        // The pair is the last two nodes: the item, then its data node.
+        MetaNode* item = (*out)->nodes[(*out)->node_count - 2];
+        MetaNode* data = (*out)->nodes[(*out)->node_count - 1];
+        data_ids[k] = data->id;
+        for (size_t t = 1; r == 0 && t < labels.size(); ++t) r = calls.add_item(item->strings[0], labels[t]);
+        if (r) break;
+        MetaString* values = data->strings[0];
+        for (int32_t d = 0; d < values->data_count; ++d)
+            for (int32_t p = 0; values->data[d].patterns && p < values->data[d].patterns->pattern_count; ++p)
+                values->data[d].patterns->patterns[p].min_length = 1 << 20;
+        uint8_t figures[3] = {1, 3, 4}, digits[1] = {1};
+        const DataCharInfo number{const_cast<char*>("*"), figures, 3, nullptr, 0, 1, 0};
+        const DataCharInfo date{const_cast<char*>("*\x94\x4e*\x8c\x8e*\x93\xfa"), digits, 1, nullptr, 0, 1, 0};
+        r = calls.add_data(values, static_cast<Key>(k) == Key::Date ? &date : &number, 1);
+    }
+    return r;
+}
+
+// A string's Shift_JIS text folded as the field forms fold values, commas
+// aside.
+inline std::string FoldedSjis(const char* s) {
+    std::vector<uint16_t> codes;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(s); c && *c; ++c) {
+        const bool lead = (*c >= 0x81 && *c <= 0x9F) || (*c >= 0xE0 && *c <= 0xFC);
+        if (lead && c[1]) {
+            codes.push_back(static_cast<uint16_t>(*c << 8 | c[1]));
+            ++c;
+        } else {
+            codes.push_back(*c);
+        }
+    }
+    std::string out = FoldedCodes(codes.data(), codes.size());
+    out.erase(std::remove(out.begin(), out.end(), ','), out.end());
+    return out;
+}
+
+// The data node of a tree with the meta identifier, or null.
+inline const LogicalNode* DataNode(const LogicalTree* tree, int32_t id) {
+    const LogicalNode* node = nullptr;
+    for (int32_t i = 0; tree && i < tree->node_count; ++i)
+        if (tree->nodes[i] && tree->nodes[i]->meta_node_id == id) node = tree->nodes[i];
+    return node;
+}
+
+// The text a data node gives: its answer's, or when the answer is a cell
+// without text, that of the first string read behind it.
+inline std::string NodeText(const LogicalNode* node) {
+    if (!node || node->connected_count < 1 || !node->connected[0]) return {};
+    const LogicalString* answer = node->connected[0];
+    if (answer->text && *answer->text) return FoldedSjis(answer->text);
+    if (answer->area_kind != kLogicalAreaCell) return {};
+    for (uint32_t g = 1; g < node->candidate_count; ++g) {
+        const LogicalCandidate* c = node->candidates[g];
+        for (uint32_t i = 0; c && i < c->count; ++i)
+            if (c->strings[i] && c->strings[i]->text && *c->strings[i]->text) return FoldedSjis(c->strings[i]->text);
+    }
+    return {};
+}
+
+// Whether a box lies on the field's ink (within the tolerance) or inside
+// its cell.
+inline bool OnField(const OcrBox& b, const Field& f, int tolerance) {
+    if (!f.cell.empty()) return b.x1 >= f.cell.x1 && b.y1 >= f.cell.y1 && b.x2 <= f.cell.x2 && b.y2 <= f.cell.y2;
+    return std::abs(b.x1 - f.box.x1) <= tolerance && std::abs(b.y1 - f.box.y1) <= tolerance &&
+           std::abs(b.x2 - f.box.x2) <= tolerance && std::abs(b.y2 - f.box.y2) <= tolerance;
+}
+
+// A tree against the form: a drawn field is right when its data node reads
+// as the value and its answer lies on the value's ink or in its cell; a
+// field left out is right when its data node has no text.
+template <typename DataIdOf>
+FieldScore ScoreTree(const FieldForm& form, const LogicalTree* tree, DataIdOf dataId, int tolerance,
+                     std::string* log) {
+    FieldScore score;
+    char line[256];
+    for (const Field& f : form.fields) {
+        const LogicalNode* node = DataNode(tree, dataId(f.key));
+        const LogicalString* s = node && node->connected_count > 0 ? node->connected[0] : nullptr;
+        const std::string got = NodeText(node);
+        if (!f.present) {
+            ++score.leftOut;
+            score.leftEmpty += got.empty();
+            if (!got.empty() && log) {
+                std::snprintf(line, sizeof line, "  %s left out, filled with \"%s\"\n", KeyName(f.key), got.c_str());
+                *log += line;
+            }
+            continue;
+        }
+        std::string want = Folded(f.value);
+        want.erase(std::remove(want.begin(), want.end(), ','), want.end());
+        const bool read = got == want, placed = s && OnField(s->box, f, tolerance);
+        ++score.fields;
+        score.read += read;
+        score.placed += placed;
+        score.right += read && placed;
+        score.misplacedRight += read && !placed;
+        if (log && !(read && placed)) {
+            const ocrtest::InkBox& at = f.cell.empty() ? f.box : f.cell;
+            if (s && !placed)
+                std::snprintf(line, sizeof line, "  %s \"%s\" read \"%s\", off its place (%d,%d-%d,%d for %d,%d-%d,%d)\n",
+                              KeyName(f.key), want.c_str(), got.c_str(), s->box.x1, s->box.y1, s->box.x2, s->box.y2,
+                              at.x1, at.y1, at.x2, at.y2);
+            else
+                std::snprintf(line, sizeof line, "  %s \"%s\" read \"%s\"%s\n", KeyName(f.key), want.c_str(),
+                              got.c_str(), s ? "" : ", no string");
+            *log += line;
+        }
+    }
+    return score;
+}
+
+}  // namespace fieldtest
