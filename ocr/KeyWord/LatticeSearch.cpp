@@ -90,7 +90,10 @@ public:
     int32_t best() const { return best_length_; }
 
 private:
-    void Visit(int32_t x, int32_t y, int32_t a, int32_t b) {
+    // Character steps extend on the character side only, so that every
+    // combination of position and character steps is visited once, position
+    // steps first; on a full tie the first one visited stays.
+    void Visit(int32_t x, int32_t y, int32_t a, int32_t b, bool chars_only = false) {
         if (t_->pos_skip_limit != 0 && a > t_->pos_skip_limit) return;
         if (t_->char_skip_limit != 0 && b > t_->char_skip_limit) return;
         const int32_t d = t_->length[x][y];
@@ -100,7 +103,8 @@ private:
         }
         if (d > 0) Offer(x, y, a, b, d);
         const LatticeNode& cy = t_->char_nodes[y];
-        for (int32_t c = 0; c < cy.prev_count && !stopped_; ++c) Visit(x, cy.prev[c], a, b + 1);
+        for (int32_t c = 0; c < cy.prev_count && !stopped_; ++c) Visit(x, cy.prev[c], a, b + 1, true);
+        if (chars_only) return;
         const LatticeNode& px = t_->pos_nodes[x];
         for (int32_t p = 0; p < px.prev_count && !stopped_; ++p) Visit(px.prev[p], y, a + 1, b);
     }

@@ -471,7 +471,6 @@ int ewe_VerifyDataArea(const DocumentOptions* options, DocumentStructure* docume
     if (set_count == 0 && !constrains) return 0;
     const int32_t scale = SubPixelScale(document);
     const DocCharSet doc_chars(document);
-    int result = 0;
     for (int32_t i = 0; i < info->word_count; ++i) {
         ExtractedWord& w = info->words[i];
         if (word_area_has_other_chars(document, &w)) continue;
@@ -489,9 +488,10 @@ int ewe_VerifyDataArea(const DocumentOptions* options, DocumentStructure* docume
             if (!rc) rc = FilterAnswers(m, w, scale, -1);
             if (!rc) rc = Rewrite(m, scale, doc_chars, w);
         }
-        result = rc;
+        // An error stops the walk: a later word's success must not hide it.
+        if (rc) return rc;
     }
-    return result;
+    return 0;
 }
 
 void ewe_FreeExWords(ExExtractedWord* words, int32_t count) {

@@ -101,8 +101,7 @@ uint32_t extract_data_for_item(const DocumentInput* page, const DocumentOptions*
 int ewe_SetCharsSubPixel(const DocumentStructure* document, DocChar*** copies, int32_t* count);
 int ewe_SetChars(const DocumentStructure* document, DocChar*** copies, int32_t* count);
 // Verifies and rewrites every word of info against its definition inside
-// the area; the code of the last word verified (an error of the character
-// set returns at once).
+// the area; 0, or the first error, which stops the walk.
 int ewe_VerifyDataArea(const DocumentOptions* options, DocumentStructure* document, DocChar* const* copies,
                        int32_t copy_count, const OcrBox* area, const OcrBox* exclusions, int32_t exclusion_count,
                        DataExtractInfo* info);

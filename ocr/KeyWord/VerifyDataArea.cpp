@@ -173,6 +173,7 @@ int VerifyString(const Context& c, LogicalString* string, const DataCharInfo* pa
 
     OcrBox rect{};
     rc = vda_SetArea(string, kGrowFactor, c.document, c.tree, &rect);
+    // Its only failure is no memory: going on with the string's box would report that as success.
     if (rc != 0) return rc;
     if (SameBox(rect, string->box)) return 0;
 

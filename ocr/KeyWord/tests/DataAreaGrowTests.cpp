@@ -50,8 +50,22 @@ const Case kCases[] = {
     {"tall character in the band", 3, {{170, 45, 185, 85}, {190, 40, 200, 95}}, {}, {100, 45, 185, 85}},
     // The tall character would swallow a character of the line below.
     {"line below", 3, {{165, 72, 180, 88}, {170, 45, 185, 85}, {188, 50, 198, 69}}, {}, {100, 50, 198, 69}},
+    // Alone in its cell: the character inside is taken, the one reaching
+    // past the cell's edge is not, though no cell lies beyond.
+    {"leaving its cell", 3, {{170, 50, 185, 69}, {195, 50, 210, 69}}, {{Obstacle::Cell, {90, 40, 200, 80}}},
+     {100, 50, 185, 69}},
+    // Regions of kinds 1, 2, 4, 5 and 8 stop the growth, others do not, nor
+    // one the area already touches.
     {"table region", 3, {{195, 50, 210, 69}}, {{Obstacle::Region, {190, 40, 300, 80}}}, kString},
+    {"region kind 2", 3, {{195, 50, 210, 69}}, {{Obstacle::Region, {190, 40, 300, 80}, 2}}, kString},
+    {"region kind 4", 3, {{195, 50, 210, 69}}, {{Obstacle::Region, {190, 40, 300, 80}, 4}}, kString},
+    {"region kind 5", 3, {{195, 50, 210, 69}}, {{Obstacle::Region, {190, 40, 300, 80}, 5}}, kString},
+    {"region kind 8", 3, {{195, 50, 210, 69}}, {{Obstacle::Region, {190, 40, 300, 80}, 8}}, kString},
     {"text region", 3, {{195, 50, 210, 69}}, {{Obstacle::Region, {190, 40, 300, 80}, 0}}, {100, 50, 210, 69}},
+    {"region kind 3", 3, {{195, 50, 210, 69}}, {{Obstacle::Region, {190, 40, 300, 80}, 3}}, {100, 50, 210, 69}},
+    {"region kind 6", 3, {{195, 50, 210, 69}}, {{Obstacle::Region, {190, 40, 300, 80}, 6}}, {100, 50, 210, 69}},
+    {"table region already touched", 3, {{195, 50, 210, 69}}, {{Obstacle::Region, {150, 40, 300, 80}}},
+     {100, 50, 210, 69}},
     {"item string", 3, {{195, 50, 210, 69}}, {{Obstacle::Item, {190, 50, 230, 69}}}, kString},
     {"item string already touched",
      3,

@@ -1,12 +1,15 @@
 // The lattices of the lattice matcher on hand-made characters: positions
 // from their head flags, two readings merged in x order with repeats left
-// out, and the answers and scores of the paths.
+// out, the answers and scores of the paths, and which character may stand
+// where on readings a scripted character driver gives.
 #include "ocr/KeyWord/LatticeMatcher.h"
 #include "ocr/KeyWord/ReRecognition.h"
 #include "ocr/KeyWord/tests/LatticeFixture.h"
+#include "ocr/KeyWord/tests/ScriptedCharDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -135,6 +138,66 @@ TEST(LatticeMatcher, AnswersAndScoresOfThePaths) {
     EXPECT_EQ(answers, 0);
     EXPECT_EQ(m, nullptr);
     ltc_FreeLatticeTable(&t);
+}
+
+// Positions: 0 unrestricted, 1 the single code 'A', 2 the set of '1' and
+// '2'. Each column's reference reading, its readings restricted to
+// positions 1 and 2, and whether the character may stand there.
+struct AllowedColumn {
+    const char* name;
+    scripted::Reading ref, single, set;
+    int32_t expect[3];
+};
+
+const AllowedColumn kAllowed[] = {
+    {"line feed", {10, 300}, {'A', 100}, {'1', 100}, {1, 0, 0}},
+    {"0xFFFF", {0xFFFF, 300}, {'A', 100}, {'1', 100}, {1, 0, 0}},
+    // Agreeing codes, then a restricted distance of 0 beside a reference
+    // distance above 0.
+    {"agreeing, distance 0", {'A', 300}, {'A', 900}, {'1', 0}, {1, 1, 1}},
+    {"both distances 0", {'B', 0}, {'A', 0}, {'1', 700}, {1, 0, 1}},
+    // 700 is near enough whatever the reference; above it the ratio counts.
+    {"701 and a far ratio", {'B', 100}, {'A', 701}, {'1', 1000}, {1, 0, 0}},
+    {"ratio 0.7 and below", {'B', 700}, {'A', 1000}, {'1', 1001}, {1, 1, 0}},
+};
+
+TEST(LatticeMatcher, AllowedCharactersFollowTheirReadings) {
+    scripted::CharScript script;
+    const int n = static_cast<int>(std::size(kAllowed));
+    std::vector<DocChar> chars;
+    for (int i = 0; i < n; ++i) {
+        chars.push_back(scripted::ColumnChar(i));
+        script.Set(i, 0, kAllowed[i].ref);
+        script.Set(i, 'A', kAllowed[i].single);
+        script.Set(i, '1', kAllowed[i].set);
+    }
+    std::vector<DocChar*> merged;
+    for (DocChar& c : chars) merged.push_back(&c);
+    uint16_t a[1] = {'A'}, digits[2] = {'1', '2'};
+    uint16_t* sets[3] = {nullptr, a, digits};
+    const int32_t counts[3] = {0, 1, 2};
+    OcrBitImage image{};
+    DocumentOptions options{};
+    const OcrBox rect{0, 0, uint16_t(scripted::kColumn * n), 200};
+    int32_t** allowed = nullptr;
+    ASSERT_EQ(ltc_MakeCorrespond(&image, &options, merged.data(), n, sets, counts, 3, &rect, &allowed), 0);
+    for (int i = 0; i < n; ++i)
+        for (int p = 0; p < 3; ++p) EXPECT_EQ(allowed[p][i], kAllowed[i].expect[p]) << kAllowed[i].name << ", " << p;
+    ltc_FreeGrid(allowed, 3);
+
+    // An error of the reference or a restricted reading other than 0x20008
+    // ends the table and keeps nothing; 0x20008 goes on.
+    for (const uint32_t error : {0x20008u, 0x20004u})
+        for (const uint16_t key : {uint16_t{0}, uint16_t{'1'}}) {
+            SCOPED_TRACE(testing::Message() << std::hex << error << " at " << key);
+            scripted::CharScript failing;
+            failing.Set(1, key, {'1', 100, error});
+            allowed = nullptr;
+            const int rc = ltc_MakeCorrespond(&image, &options, merged.data(), 2, sets, counts, 3, &rect, &allowed);
+            EXPECT_EQ(rc, error == 0x20008u ? 0 : static_cast<int>(error));
+            EXPECT_EQ(allowed != nullptr, error == 0x20008u);
+            ltc_FreeGrid(allowed, 3);
+        }
 }
 
 }  // namespace

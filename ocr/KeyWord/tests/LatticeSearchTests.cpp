@@ -47,6 +47,13 @@ const Case kCases[] = {
     // equal distances: the one with fewer position steps wins.
     {"full tie", {{}, {0}, {}, {2}, {1, 3}}, {{}, {0}, {1}}, {"010", "000", "000", "100", "001"}, 5,
      {{{3, 0}, {4, 2}}, {{0, 1}}}, {4, 2}, {3, 0}},
+    // (0, 1) and (1, 0) both lie two position and two character steps back,
+    // at equal distances, behind the branches of positions and characters
+    // 0 and 1. Position steps are taken before character steps, so (0, 1)
+    // through position 0 is met first and stays; visiting character steps
+    // first would meet (1, 0) through character 0 first.
+    {"branching full tie", {{}, {}, {0, 1}, {2}}, {{}, {}, {0, 1}, {2}}, {"0100", "1000", "0000", "0001"}, 5,
+     {{{0, 1}, {3, 3}}, {{1, 0}}}, {3, 3}, {0, 1}},
     // The positions given last to first: results in the caller's numbers.
     {"caller numbering", {{1}, {2}, {}}, Chain(3), {"001", "010", "100"}, 5, {{{2, 0}, {1, 1}, {0, 2}}}, {0, 2},
      {1, 1}},

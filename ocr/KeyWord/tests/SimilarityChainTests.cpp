@@ -1,10 +1,15 @@
 // The chains of the similarity matcher on small similarity tables whose
 // maximal chains are known: both directions, their tie-breaks, a value
-// read twice, and tables without usable cells.
+// read twice, and tables without usable cells. The similarity table on
+// readings a scripted character driver gives.
 #include "ocr/KeyWord/SimilarityChain.h"
+
+#include "ocr/KeyWord/ExtractWordFile.h"
+#include "ocr/KeyWord/tests/ScriptedCharDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,6 +90,125 @@ TEST(SimilarityChainTables, ChainLengthsAndEmptyTables) {
     int32_t n = -1;
     EXPECT_EQ(vda_ans4fr(0, 3, e, e, &m, &n), 0);
     EXPECT_EQ(n, 0);
+}
+
+// Positions: 0 unrestricted, 1 the single code 'A' (read with its other
+// width), 2 the set of '1' and '2'. Each column's reference reading and its
+// readings restricted to positions 1 and 2, and the similarities.
+struct SimilarityColumn {
+    const char* name;
+    scripted::Reading ref, single, set;
+    double expect[3];
+};
+
+const SimilarityColumn kSimilarity[] = {
+    {"line feed", {10, 0}, {'A', 100}, {'1', 100}, {1.0, 0.0, 0.0}},
+    {"vertical tab", {11, 100}, {'A', 100}, {'1', 100}, {1.0, 0.0, 0.0}},
+    {"form feed", {12, 100}, {'A', 100}, {'1', 100}, {1.0, 0.0, 0.0}},
+    {"0xFFFD", {0xFFFD, 100}, {'A', 100}, {'1', 100}, {1.0, 0.0, 0.0}},
+    {"0xFFFE", {0xFFFE, 100}, {'A', 100}, {'1', 100}, {1.0, 0.0, 0.0}},
+    {"0xFFFF", {0xFFFF, 100}, {'A', 100}, {'1', 100}, {1.0, 0.0, 0.0}},
+    // The full-width 'A' agrees with 'A' whatever the distances; 300 / 600.
+    {"agreeing code and ratio", {'A', 300}, {0, 100}, {'1', 600}, {1.0, 1.0, 0.5}},
+    // A disagreeing reading at distance 0 gives the reference distance.
+    {"restricted distance 0", {'B', 250}, {'A', 0}, {'2', 200}, {1.0, 250.0, 1.25}},
+};
+
+struct Positions {
+    uint16_t a[1] = {'A'};
+    uint16_t digits[2] = {'1', '2'};
+    uint16_t* sets[3] = {nullptr, a, digits};
+    int32_t counts[3] = {0, 1, 2};
+};
+
+TEST(SimilarityTable, EachValueFollowsItsReadings) {
+    scripted::CharScript script;
+    const int n = static_cast<int>(std::size(kSimilarity));
+    std::vector<DocChar> chars;
+    for (int i = 0; i < n; ++i) {
+        const SimilarityColumn& c = kSimilarity[i];
+        chars.push_back(scripted::ColumnChar(i));
+        script.Set(i, 0, c.ref);
+        scripted::Reading single = c.single;
+        if (single.code == 0) single.code = to_fullwidth_char('A');
+        script.Set(i, 'A', single);
+        script.Set(i, '1', c.set);
+    }
+    std::vector<DocChar*> list;
+    for (DocChar& c : chars) list.push_back(&c);
+    Positions pos;
+    OcrBitImage image{};
+    DocumentOptions options{};
+    const OcrBox rect{0, 0, uint16_t(scripted::kColumn * n), 200};
+    double** table = nullptr;
+    ASSERT_EQ(vda_make_d1dc(&image, &options, list.data(), n, nullptr, 0, pos.sets, pos.counts, 3, &rect, &table), 0);
+    for (int i = 0; i < n; ++i)
+        for (int p = 0; p < 3; ++p)
+            EXPECT_DOUBLE_EQ(table[p][i], kSimilarity[i].expect[p]) << kSimilarity[i].name << ", position " << p;
+    vda_free_similarity(table, 3);
+}
+
+// No first-reading character holds the centre (130, 60) of the character's
+// rectangle; the one touching it is taken: its own rectangle is read,
+// restricted to its code and that code's other width, and the similarity
+// is 200 / 400 (unrestricted, the character's rectangle would read 900).
+TEST(SimilarityTable, AFirstReadingCharacterTouchingTheRectangleIsTakenWhenNoneHoldsItsCentre) {
+    scripted::CharScript script;
+    DocChar second = scripted::ColumnChar(1);
+    DocBlock block{};
+    DocChar far = scripted::ColumnChar(3, '7'), touching{};
+    touching.box = touching.extent_box = OcrBox{140, 38, 190, 82};
+    touching.result[0] = '4';
+    far.block = touching.block = &block;
+    DocChar* first[2] = {&far, &touching};
+    DocChar* list[1] = {&second};
+    script.Set(1, '4', {'4', 200});
+    script.Set(1, '1', {'2', 400});
+    Positions pos;
+    OcrBitImage image{};
+    DocumentOptions options{};
+    const OcrBox rect{0, 0, 999, 200};
+    double** table = nullptr;
+    ASSERT_EQ(vda_make_d1dc(&image, &options, list, 1, first, 2, &pos.sets[2], &pos.counts[2], 1, &rect, &table), 0);
+    EXPECT_DOUBLE_EQ(table[0][0], 0.5);
+    ASSERT_EQ(script.log().size(), 2u);
+    const scripted::Request& ref = script.log()[0];
+    EXPECT_EQ(ref.region.x1, 140);
+    EXPECT_EQ(ref.region.x2, 190);
+    EXPECT_EQ(ref.region.y1, 38);
+    EXPECT_EQ(ref.list, (std::vector<uint16_t>{'4', to_fullwidth_char('4')}));
+    EXPECT_EQ(script.log()[1].region.x1, 110);
+    vda_free_similarity(table, 1);
+}
+
+// A failed reading (the reference or a restricted one) that still counts
+// goes on with the table; any other error ends it and keeps nothing.
+TEST(SimilarityTable, ARecognitionErrorEndsTheTable) {
+    for (const uint32_t error : {0x20008u, 0x20004u})
+        for (const uint16_t key : {uint16_t{0}, uint16_t{'1'}}) {
+            SCOPED_TRACE(testing::Message() << std::hex << error << " at " << key);
+            scripted::CharScript script;
+            DocChar chars[2] = {scripted::ColumnChar(0), scripted::ColumnChar(1)};
+            DocChar* list[2] = {&chars[0], &chars[1]};
+            script.Set(0, 0, {'1', 100});
+            script.Set(0, '1', {'1', 100});
+            script.Set(1, key, {'1', 100, error});
+            Positions pos;
+            OcrBitImage image{};
+            DocumentOptions options{};
+            const OcrBox rect{0, 0, 999, 200};
+            double** table = nullptr;
+            const int rc =
+                vda_make_d1dc(&image, &options, list, 2, nullptr, 0, &pos.sets[2], &pos.counts[2], 1, &rect, &table);
+            EXPECT_EQ(rc, static_cast<int>(error));
+            if (error == 0x20008u) {
+                ASSERT_NE(table, nullptr);
+                EXPECT_DOUBLE_EQ(table[0][0], 1.0);
+            } else {
+                EXPECT_EQ(table, nullptr);
+            }
+            vda_free_similarity(table, 1);
+        }
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include "ocr/KeyWord/VerifiedWords.h"
 #include "ocr/Ryouiki/tests/OomRuns.h"
 #include "ocr/base/DocumentRecords.h"
+#include "ocr/base/OcrRecords.h"
 #include "ocr/base/TrackedAlloc.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -169,6 +171,87 @@ TEST(VerifiedWordsOom, RewriteAndConversions) {
                   return true;
               }),
               6);
+}
+
+// Two words on a line of five black blocks whose document holds its text
+// pattern. Each allocation of the first word's verification failing in turn
+// gives what it gives with that word alone: an error stops the walk before
+// the second word, whose success must not hide it.
+TEST(VerifiedWordsOom, AnErrorOfTheFirstWordIsReturned) {
+    constexpr int kWidth = 400, kHeight = 100, kRow = (kWidth + 31) / 32 * 4;
+    std::vector<uint8_t> bits(static_cast<size_t>(kRow) * kHeight, 0);
+    DocChar chars[5]{};
+    DocChar* list[5]{};
+    for (int i = 0; i < 5; ++i) {
+        const int x1 = 40 + 30 * i;
+        for (int y = 40; y < 60; ++y)
+            for (int x = x1; x < x1 + 20; ++x) bits[static_cast<size_t>(y) * kRow + x / 8] |= uint8_t(0x80 >> (x % 8));
+        chars[i].box = chars[i].extent_box = OcrBox{uint16_t(x1), 40, uint16_t(x1 + 19), 59};
+        chars[i].result[0] = uint16_t('1' + i);
+        list[i] = &chars[i];
+    }
+    OcrBitImage image{300u | uint32_t(kRow) << 16, kHeight, bits.data(), 0, (kWidth - 1) | uint32_t(kHeight - 1) << 16,
+                      nullptr, 0};
+    TextImgPara para{1, 0, 0.0, 0.0};
+    DocumentStructure doc{};
+    doc.chars = list;
+    doc.char_count = 5;
+    doc.text_image = &image;
+    doc.text_para = &para;
+    DocumentOptions options{};
+    options.size = sizeof options;
+    options.categories = 0x00010380;
+    char pattern[] = "*";
+    uint8_t digits[] = {1};
+    DataCharInfo alt{pattern, digits, 1, nullptr, 0, 1, -1};
+    const OcrBox area{0, 0, kWidth - 1, kHeight - 1};
+
+    // Words over blocks 0-1 and 3-4, made before any allocation fails; what
+    // a rewrite made is freed after.
+    const auto run = [&](int32_t word_count, long fail_at, long* made) {
+        ExtractedWord words[2]{};
+        for (int32_t k = 0; k < word_count; ++k) {
+            ExtractedWord& w = words[k];
+            w.chars = static_cast<void**>(OCR_CALLOC(2, sizeof(void*)));
+            w.scores = static_cast<int32_t*>(OCR_CALLOC(2, sizeof(int32_t)));
+            w.chars[0] = list[3 * k];
+            w.chars[1] = list[3 * k + 1];
+            w.char_count = 2;
+            const uint16_t box[4] = {uint16_t(40 + 90 * k), 40, uint16_t(89 + 90 * k), 59};
+            std::memcpy(w.box, box, sizeof box);
+        }
+        DataExtractInfo info{};
+        info.alternatives = &alt;
+        info.alternative_count = 1;
+        info.words = words;
+        info.word_count = word_count;
+        memctl_fail_at(fail_at);
+        const int rc = ewe_VerifyDataArea(&options, &doc, list, 5, &area, nullptr, 0, &info);
+        *made = memctl_allocations();
+        memctl_fail_at(-1);
+        for (ExtractedWord& w : words) {
+            for (int32_t i = 0; w.chars && i < w.char_count; ++i)
+                if (std::find(list, list + 5, w.chars[i]) == list + 5) OCR_FREE(w.chars[i]);
+            OCR_FREE(w.chars);
+            OCR_FREE(w.scores);
+            OCR_FREE(w.position_sources);
+            OCR_FREE(w.char_sources);
+        }
+        return rc;
+    };
+    long first_word = 0, both = 0;
+    ASSERT_EQ(run(1, -1, &first_word), 0);
+    ASSERT_EQ(run(2, -1, &both), 0);
+    ASSERT_GT(both, first_word);
+    int reported = 0;
+    for (long n = 0; n < first_word; ++n) {
+        long made = 0;
+        const int alone = run(1, n, &made);
+        EXPECT_TRUE(alone == 0 || alone == 0x10001) << std::hex << alone;
+        EXPECT_EQ(run(2, n, &made), alone) << "allocation " << n;
+        reported += alone != 0;
+    }
+    EXPECT_GT(reported, 1);
 }
 
 TEST(VerifiedWordsOom, DataWordsOfSearchAreas) {
