@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <vector>
 
 namespace {
 
@@ -56,23 +55,27 @@ struct MemoSpread {
 
 // Spread of values against the most frequent one (the nearer of the two
 // most frequent from 10 values on) and the spread of the most frequent bins
-// holding more than 10 values (100 below 10 values). NaN for no value.
+// before the one that brings their count above 10 (100 below 10 values).
+// NaN for no value. At most kMemoMaxMembers values (one line's members).
 MemoSpread memo_value_spread(const int* values, int n) {
     if (n <= 0) return {std::numeric_limits<double>::quiet_NaN(), 100.0};
     // The bins with values, in value order, then in the order the exchange
     // sort of all bins by count leaves them (empty bins never move ahead of
     // filled ones, and do not change the filled ones' order).
-    std::vector<int> sorted(values, values + n);
-    std::sort(sorted.begin(), sorted.end());
-    std::vector<std::pair<int, int>> bins;  // {value, count}
-    for (int v : sorted)
-        if (!bins.empty() && bins.back().first == v) ++bins.back().second;
-        else bins.push_back({v, 1});
-    const size_t k = bins.size();
-    for (size_t i = 0; i < k; ++i)
-        for (size_t j = i + 1; j < k; ++j)
-            if (bins[j].second > bins[i].second) std::swap(bins[i], bins[j]);
-    const double m1 = bins[0].first, m2 = k > 1 ? bins[1].first : 0.0;
+    int sorted[kMemoMaxMembers];
+    std::copy(values, values + n, sorted);
+    std::sort(sorted, sorted + n);
+    struct Bin {
+        int value, count;
+    } bins[kMemoMaxMembers];
+    int k = 0;
+    for (int i = 0; i < n; ++i)
+        if (k && bins[k - 1].value == sorted[i]) ++bins[k - 1].count;
+        else bins[k++] = {sorted[i], 1};
+    for (int i = 0; i < k; ++i)
+        for (int j = i + 1; j < k; ++j)
+            if (bins[j].count > bins[i].count) std::swap(bins[i], bins[j]);
+    const double m1 = bins[0].value, m2 = k > 1 ? bins[1].value : 0.0;
     double sum = 0;
     for (int i = 0; i < n; ++i) {
         const double d1 = (values[i] - m1) * (values[i] - m1), d2 = (values[i] - m2) * (values[i] - m2);
@@ -80,12 +83,14 @@ MemoSpread memo_value_spread(const int* values, int n) {
     }
     MemoSpread r{std::sqrt(sum / n), 100.0};
     if (n >= 10) {
+        // The bin whose count brings the total above 10 is counted but its
+        // distance is not; with exactly 10 values no bin does, and all count.
         int total = 0;
         double squares = 0;
-        for (size_t i = 0; i < k; ++i) {
-            total += bins[i].second;
-            squares += (m1 - bins[i].first) * (m1 - bins[i].first);
+        for (int i = 0; i < k; ++i) {
+            total += bins[i].count;
             if (total > 10) break;
+            squares += (m1 - bins[i].value) * (m1 - bins[i].value);
         }
         r.t = std::sqrt(squares / total);
     }
@@ -109,15 +114,15 @@ int MemoCentreX(const MemoComponent& c) { return (c.x1 + c.x2) / 2; }
 int MemoCentreY(const MemoComponent& c) { return (c.y1 + c.y2) / 2; }
 
 // The slope of a tall line's rows, fitted through its top or bottom band
-// (the one with more members, the top one on a tie).
-bool memo_line_slope(const MemoSortEntry* e, int n, int ytop, int ybot, int hmax, int* slope) {
-    std::vector<int> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+// (the one with more members, the top one on a tie). x and y are scratch
+// arrays of n entries.
+bool memo_line_slope(const MemoSortEntry* e, int n, int ytop, int ybot, int hmax, int* x, int* y, int* slope) {
     for (int i = 0; i < n; ++i) x[i] = MemoCentreX(*e[i].c), y[i] = MemoCentreY(*e[i].c);
     int top = 0, bottom = 0;
     while (top < n && y[top] < ytop + hmax) ++top;
     while (bottom < n && y[n - 1 - bottom] > ybot - hmax) ++bottom;
-    if (top >= bottom) return memo_fit_line(x.data(), y.data(), top, slope);
-    return memo_fit_line(x.data() + (n - bottom), y.data() + (n - bottom), bottom, slope);
+    if (top >= bottom) return memo_fit_line(x, y, top, slope);
+    return memo_fit_line(x + (n - bottom), y + (n - bottom), bottom, slope);
 }
 
 // Splits one line into rows of its de-skewed tops.
@@ -139,11 +144,11 @@ void memo_split_rows(MemoSortEntry* e, int n, int slope, int hmax) {
     }
 }
 
-void memo_sepline(MemoComponent* comps, int count, std::vector<MemoSortEntry>& entries) {
-    entries.clear();
+// entries holds count records, x and y count entries each (scratch).
+void memo_sepline(MemoComponent* comps, int count, MemoSortEntry* entries, int* x, int* y) {
     for (int i = 1; i <= count; ++i)
-        entries.push_back({&comps[i], static_cast<uint32_t>(comps[i].parent) << 16 | comps[i].y1});
-    memo_heap_sort(0, count - 1, entries.data());
+        entries[i - 1] = {&comps[i], static_cast<uint32_t>(comps[i].parent) << 16 | comps[i].y1};
+    memo_heap_sort(0, count - 1, entries);
     for (int start = 0; start < count;) {
         int end = start;
         while (end < count && entries[end].c->parent == entries[start].c->parent) ++end;
@@ -155,7 +160,7 @@ void memo_sepline(MemoComponent* comps, int count, std::vector<MemoSortEntry>& e
                 hmax = std::max(hmax, c.y2 - c.y1), ytop = std::min<int>(ytop, c.y1), ybot = std::max<int>(ybot, c.y2);
             }
             int slope = 0;
-            if (2 * hmax < ybot - ytop && memo_line_slope(&entries[start], n, ytop, ybot, hmax, &slope))
+            if (2 * hmax < ybot - ytop && memo_line_slope(&entries[start], n, ytop, ybot, hmax, x, y, &slope))
                 memo_split_rows(&entries[start], n, slope, hmax);
         }
         start = end;
@@ -205,12 +210,16 @@ int memo_extract(int count, MemoComponent* comps, MemoLine** lines_out, int* lin
     auto* lines = static_cast<MemoLine*>(OCR_CALLOC(kMemoMaxLines, sizeof(MemoLine)));
     auto* centres = static_cast<uint16_t*>(OCR_CALLOC(kMemoMaxComponents, sizeof(uint16_t)));
     auto* boxes = static_cast<uint16_t*>(OCR_MALLOC(sizeof(uint16_t) * 4 * (static_cast<size_t>(count) + 1)));
+    // The line splitting's sort entries and its band centres.
+    const size_t slots = static_cast<size_t>(count > 0 ? count : 1);
+    auto* entries = static_cast<MemoSortEntry*>(OCR_MALLOC(sizeof(MemoSortEntry) * slots));
+    auto* band = static_cast<int*>(OCR_MALLOC(sizeof(int) * 2 * slots));
     int made = 0, rc = 0;
-    if (!members || !lines || !centres) rc = 1;
+    if (!members || !lines || !centres || !entries || !band) rc = 1;
     // memo_modal_height
     int modal = 0;
     if (!rc) {
-        std::vector<int> histogram(kMemoLimit, 0);
+        int histogram[kMemoLimit] = {};
         int best = 0;
         for (int i = 1; i <= count && !rc; ++i) {
             const int w = comps[i].x2 - comps[i].x1 + 1, h = comps[i].y2 - comps[i].y1 + 1;
@@ -260,9 +269,7 @@ int memo_extract(int count, MemoComponent* comps, MemoLine** lines_out, int* lin
         }
     }
     if (!rc) {
-        std::vector<MemoSortEntry> entries;
-        entries.reserve(static_cast<size_t>(count));
-        memo_sepline(comps, count, entries);
+        memo_sepline(comps, count, entries, band, band + slots);
         // memo_drop_marks
         for (int i = 1; i <= count; ++i) {
             MemoComponent& c = comps[i];
@@ -317,5 +324,7 @@ int memo_extract(int count, MemoComponent* comps, MemoLine** lines_out, int* lin
     OCR_FREE(lines);
     OCR_FREE(centres);
     OCR_FREE(boxes);
+    OCR_FREE(entries);
+    OCR_FREE(band);
     return rc;
 }

@@ -11,16 +11,79 @@
 namespace {
 
 // Lines of at most 255 characters; a longer one reads as several.
-constexpr int kLineBytes = 256;
+constexpr int kLineChars = 255;
 
-bool IsBlank(const char* line) { return line[0] == '\n'; }
+// The lines of the file, each without its end ("\n" or "\r\n").
+class LineReader {
+public:
+    explicit LineReader(std::FILE* f) : f_(f) {}
+
+    // The next line into line (kLineChars + 1 bytes); false at the end of
+    // the file. *blank is set for a line that is only its end. A line longer
+    // than kLineChars goes on in the next call; the end that follows a full
+    // piece belongs to it, so it makes no blank line.
+    bool Next(char* line, bool* blank) {
+        int n = 0;
+        for (;;) {
+            const int c = Get();
+            if (c == EOF) {
+                if (n == 0) return false;
+                break;
+            }
+            if (c == '\n' || (c == '\r' && AtNewline())) break;
+            line[n++] = static_cast<char>(c);
+            if (n == kLineChars) {
+                TakeLineEnd();
+                break;
+            }
+        }
+        line[n] = '\0';
+        *blank = n == 0;
+        return true;
+    }
+
+    // Back to the file's start; false when the file cannot be rewound.
+    bool Rewind() {
+        held_ = EOF;
+        return std::fseek(f_, 0, SEEK_SET) == 0;
+    }
+
+private:
+    int Get() {
+        if (held_ != EOF) {
+            const int c = held_;
+            held_ = EOF;
+            return c;
+        }
+        return std::getc(f_);
+    }
+
+    // After a carriage return: true (and the newline taken) when a newline
+    // follows, so that the pair ends the line.
+    bool AtNewline() {
+        const int d = Get();
+        if (d == '\n') return true;
+        if (d != EOF) std::ungetc(d, f_);
+        return false;
+    }
+
+    void TakeLineEnd() {
+        const int c = Get();
+        if (c == '\n' || c == EOF) return;
+        if (c == '\r' && AtNewline()) return;
+        held_ = c;
+    }
+
+    std::FILE* f_;
+    int held_ = EOF;  // a character read ahead, given back by Get
+};
 
 // Counts the groups of consecutive non-blank lines from the file's start.
-int32_t CountEntries(std::FILE* f, char* line) {
+int32_t CountEntries(LineReader& in, char* line) {
     int32_t n = 0;
-    bool inside = false;
-    while (std::fgets(line, kLineBytes, f)) {
-        if (IsBlank(line)) {
+    bool inside = false, blank = false;
+    while (in.Next(line, &blank)) {
+        if (blank) {
             inside = false;
         } else if (!inside) {
             inside = true;
@@ -31,19 +94,24 @@ int32_t CountEntries(std::FILE* f, char* line) {
 }
 
 // Reads up to the next non-blank line (the header); false at end of file.
-bool NextHeader(std::FILE* f, char* line) {
-    while (std::fgets(line, kLineBytes, f))
-        if (!IsBlank(line)) return true;
+bool NextHeader(LineReader& in, char* line) {
+    bool blank = false;
+    while (in.Next(line, &blank))
+        if (!blank) return true;
     return false;
 }
 
 // Reads the next keyword line of the entry into line; false at a blank line
 // or the end of the file.
-bool NextKeywordLine(std::FILE* f, char* line) { return std::fgets(line, kLineBytes, f) && !IsBlank(line); }
+bool NextKeywordLine(LineReader& in, char* line) {
+    bool blank = false;
+    return in.Next(line, &blank) && !blank;
+}
 
 int ReadPasses(std::FILE* f, YOBLOCR_KEYWORD** entries, int32_t* entry_count, MatchScore** scores) {
-    char line[kLineBytes];
-    const int32_t n = CountEntries(f, line);
+    LineReader in(f);
+    char line[kLineChars + 1];
+    const int32_t n = CountEntries(in, line);
     if (std::ferror(f) || n == 0) return kMeishiDbBad;
     *entries = static_cast<YOBLOCR_KEYWORD*>(OCR_CALLOC(static_cast<size_t>(n), sizeof(YOBLOCR_KEYWORD)));
     if (!*entries) return kMeishiNoMemory;
@@ -52,11 +120,11 @@ int ReadPasses(std::FILE* f, YOBLOCR_KEYWORD** entries, int32_t* entry_count, Ma
     if (!*scores) return kMeishiNoMemory;
 
     // Second pass: the number of keyword lines of each entry.
-    if (std::fseek(f, 0, SEEK_SET) != 0) return kMeishiDbBad;
+    if (!in.Rewind()) return kMeishiDbBad;
     for (int32_t e = 0; e < n; ++e) {
-        if (!NextHeader(f, line)) return kMeishiDbBad;
+        if (!NextHeader(in, line)) return kMeishiDbBad;
         int32_t k = 0;
-        while (NextKeywordLine(f, line)) ++k;
+        while (NextKeywordLine(in, line)) ++k;
         if (k == 0) continue;
         YOBLOCR_KEYWORD& entry = (*entries)[e];
         entry.items = static_cast<ItemExtractInfo*>(OCR_CALLOC(static_cast<size_t>(k), sizeof(ItemExtractInfo)));
@@ -66,26 +134,27 @@ int ReadPasses(std::FILE* f, YOBLOCR_KEYWORD** entries, int32_t* entry_count, Ma
         if (!(*scores)[e].weights) return kMeishiNoMemory;
     }
 
-    // Third pass: identifiers, weights and keywords.
-    if (std::fseek(f, 0, SEEK_SET) != 0) return kMeishiDbBad;
+    // Third pass: identifiers, weights and keywords. A field a line does not
+    // hold stays 0 (the identifier, the weight) or empty (the keyword): the
+    // rest of the database is still read.
+    if (!in.Rewind()) return kMeishiDbBad;
     for (int32_t e = 0; e < n; ++e) {
-        if (!NextHeader(f, line)) return kMeishiDbBad;
+        if (!NextHeader(in, line)) return kMeishiDbBad;
         MatchScore& score = (*scores)[e];
-        // A header that does not start with a number is no identifier.
-        if (std::sscanf(line, "%d", &score.id) != 1) return kMeishiDbBad;
+        // The number that starts the header; the rest is the entry's name.
+        if (std::sscanf(line, "%d", &score.id) != 1) score.id = 0;
         YOBLOCR_KEYWORD& entry = (*entries)[e];
         for (int32_t j = 0; j < entry.item_count; ++j) {
-            if (!NextKeywordLine(f, line)) return kMeishiDbBad;
+            if (!NextKeywordLine(in, line)) return kMeishiDbBad;
             ItemExtractInfo& item = entry.items[j];
             item.text = static_cast<char*>(OCR_CALLOC(std::strlen(line) + 1, 1));
             if (!item.text) return kMeishiNoMemory;
-            // The keyword is the first token after the weight; a line
-            // without both is malformed.
-            if (std::sscanf(line, "%d %s", &score.weights[j], item.text) != 2) return kMeishiDbBad;
+            // The keyword is the first token after the weight.
+            if (std::sscanf(line, "%d %s", &score.weights[j], item.text) < 1) score.weights[j] = 0;
         }
         // The file was read to the entry's end in the second pass; a line
         // more now means it changed under the reader.
-        if (NextKeywordLine(f, line)) return kMeishiDbBad;
+        if (NextKeywordLine(in, line)) return kMeishiDbBad;
     }
     return std::ferror(f) ? kMeishiDbBad : 0;
 }
@@ -152,6 +221,7 @@ int match_score_entries(const YOBLOCR_KEYWORD* entries, int32_t entry_count, Mat
         const YOBLOCR_KEYWORD& entry = entries[e];
         MatchScore& score = scores[e];
         uint32_t points = 0;
+        // The weights' true sum: a 32-bit one could wrap to 0 and divide by it.
         int64_t weight_sum = 0;
         for (int32_t j = 0; j < entry.item_count; ++j) {
             const ItemExtractInfo& item = entry.items[j];
@@ -162,7 +232,7 @@ int match_score_entries(const YOBLOCR_KEYWORD* entries, int32_t entry_count, Mat
             points += static_cast<uint32_t>(static_cast<double>(scaled) * best + 0.5);
             weight_sum += score.weights[j];
         }
-        score.score = weight_sum < 1 ? 0u : points / static_cast<uint32_t>(weight_sum);
+        score.score = weight_sum < 1 ? 0u : static_cast<uint32_t>(points / static_cast<uint64_t>(weight_sum));
     }
     return 0;
 }

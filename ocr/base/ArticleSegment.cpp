@@ -10,6 +10,9 @@
 #include "ocr/base/tools/Label.h"
 #include "ocr/base/tools/SizeHistogram.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -126,6 +129,12 @@ void CutLong(BlockLinks& l, int side, int limit) {
         if (l.list[side][k].distance >= limit) l.list[side][k].state = -1;
 }
 
+// A block being grown from: the side (0 left, 1 below, 2 right, 3 done)
+// and the link of that side to look at next.
+struct GrowFrame {
+    int32_t block, side, link;
+};
+
 struct Grower {
     ArticleBlock* blocks;
     BlockLinks* links;
@@ -133,8 +142,9 @@ struct Grower {
     FILE* trace;
     int32_t* stack;
     uint8_t* seen;
+    GrowFrame* frames;
 
-    void Relabel(int m, uint8_t label) {
+    void Relabel(int m, int32_t label) {
         if (trace) {
             std::fprintf(trace, "labeling:%d:%d -> %d\n", m, blocks[m].label, label);
             std::fflush(trace);
@@ -142,20 +152,40 @@ struct Grower {
         blocks[m].label = label;
     }
 
+    // Depth first from t over live left, below and right links (in that
+    // order), relabelling every block reached with t's label and growing
+    // from it in turn. Kept on an explicit stack: a block joins before it is
+    // entered and is entered once, so the depth stays below n.
     void Grow(int t) {
-        TraceBlock(trace, "start ", t, blocks[t]);
-        const BlockLinks& l = links[t];
-        if (!l.count[kSideLeft] && !l.count[kSideBelow] && !l.count[kSideRight]) return;
-        const uint8_t label = blocks[t].label;
-        for (int side : {int{kSideLeft}, int{kSideBelow}, int{kSideRight}})
-            for (int k = 0; k < l.count[side]; ++k) {
-                const BlockLink& link = l.list[side][k];
-                if (link.state) continue;
-                ArticleBlock& o = blocks[link.index];
-                if (IsRule(o) || o.label == label) continue;
-                Relabel(link.index, label);
-                Grow(link.index);
+        const int32_t label = blocks[t].label;
+        int depth = 0;
+        auto enter = [&](int b) {
+            TraceBlock(trace, "start ", b, blocks[b]);
+            const BlockLinks& l = links[b];
+            if (!l.count[kSideLeft] && !l.count[kSideBelow] && !l.count[kSideRight]) return;
+            frames[depth++] = GrowFrame{b, 0, 0};
+        };
+        enter(t);
+        static constexpr int kOrder[3] = {kSideLeft, kSideBelow, kSideRight};
+        while (depth) {
+            GrowFrame& f = frames[depth - 1];
+            const BlockLinks& l = links[f.block];
+            if (f.side == 3) {
+                --depth;
+                continue;
             }
+            const int side = kOrder[f.side];
+            if (f.link >= l.count[side]) {
+                ++f.side, f.link = 0;
+                continue;
+            }
+            const BlockLink& link = l.list[side][f.link++];
+            if (link.state) continue;
+            const ArticleBlock& o = blocks[link.index];
+            if (IsRule(o) || o.label == label) continue;
+            Relabel(link.index, label);
+            enter(link.index);
+        }
     }
 
     // The walk to the right of a title, entering a block only when its
@@ -184,7 +214,7 @@ struct Grower {
         }
         std::memset(seen, 0, static_cast<size_t>(n));
         if (rule < 0) return;
-        const uint8_t label = blocks[t].label;
+        const int32_t label = blocks[t].label;
         const BlockLinks& r = links[rule];
         for (int k = 0; k < r.count[kSideLeft]; ++k) {
             const BlockLink& link = r.list[kSideLeft][k];
@@ -197,14 +227,18 @@ struct Grower {
 struct Scratch {
     int32_t* stack = nullptr;
     uint8_t* seen = nullptr;
-    bool Make(int n) {
-        stack = static_cast<int32_t*>(OCR_MALLOC(static_cast<size_t>(n > 0 ? n : 1) * sizeof(int32_t)));
-        seen = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(n > 0 ? n : 1), 1));
-        return stack && seen;
+    GrowFrame* frames = nullptr;
+    bool Make(int n, bool growing) {
+        const size_t slots = static_cast<size_t>(n > 0 ? n : 1);
+        stack = static_cast<int32_t*>(OCR_MALLOC(slots * sizeof(int32_t)));
+        seen = static_cast<uint8_t*>(OCR_CALLOC(slots, 1));
+        if (growing) frames = static_cast<GrowFrame*>(OCR_MALLOC(slots * sizeof(GrowFrame)));
+        return stack && seen && (frames || !growing);
     }
     ~Scratch() {
         OCR_FREE(stack);
         OCR_FREE(seen);
+        OCR_FREE(frames);
     }
 };
 
@@ -242,7 +276,7 @@ int article_build_links(const ArticleBlock* blocks, int n, BlockLinks** links) {
 
 int article_cut_links(const ArticleBlock* blocks, BlockLinks* links, int n, int limit) {
     Scratch s;
-    if (!s.Make(n)) return 1;
+    if (!s.Make(n, false)) return 1;
     for (int i = 0; i < n; ++i) {
         if (IsRule(blocks[i])) continue;
         BlockLinks& l = links[i];
@@ -276,10 +310,10 @@ int article_cut_links(const ArticleBlock* blocks, BlockLinks* links, int n, int 
 }
 
 int article_label_and_grow(ArticleBlock* blocks, BlockLinks* links, int n, FILE* trace) {
-    for (int i = 0; i < n; ++i) blocks[i].label = static_cast<uint8_t>(i);
+    for (int i = 0; i < n; ++i) blocks[i].label = i;
     Scratch s;
-    if (!s.Make(n)) return 1;
-    Grower g{blocks, links, n, trace, s.stack, s.seen};
+    if (!s.Make(n, true)) return 1;
+    Grower g{blocks, links, n, trace, s.stack, s.seen, s.frames};
     for (int t = 0; t < n; ++t) {
         if (blocks[t].kind != kArticleTitle || blocks[t].label != t) continue;
         g.Grow(t);
@@ -359,13 +393,18 @@ uint32_t FigureIsTitle(OcrBitImage image, const ArticleBlock& b, int height, boo
         ++count;
     }
     free_result_buffers(&set, nullptr);
-    *title = count && score / count >= 500 && heights / count >= 3 * height;
+    // Without a character height (a page without components) there is
+    // nothing to compare with: no title.
+    *title = height > 0 && count && score / count >= 500 && heights / count >= 3 * height;
     return 0;
 }
 
 // A text block of large components: those wholly inside it and more than
 // half a character height in both extents are on average taller than 1.5 H.
 bool TextIsTitle(const ArticleBlock& b, const LabelRect* rects, int count, int height) {
+    // Without a character height (a page without components) every
+    // component would pass for large: no title.
+    if (height <= 0) return false;
     int64_t sum = 0, n = 0;
     for (int i = 0; i < count; ++i) {
         const LabelRect& r = rects[i];
@@ -375,6 +414,14 @@ bool TextIsTitle(const ArticleBlock& b, const LabelRect* rects, int count, int h
         ++n;
     }
     return n && static_cast<int64_t>(height * 1.5) < sum / n;
+}
+
+FILE* OpenTrace() {
+    const int fd = open("trace.txt", O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "w");
+    if (!f) close(fd);
+    return f;
 }
 
 struct Call {
@@ -406,8 +453,9 @@ OCR_EXPORT uint32_t yobl_ocr_segment_article(OcrBitImage image, OcrBlockResult**
     c.work = global_data_create_work();
     if (!c.work) return kOcrStatusNoMemory;
     // The trace goes to the working folder; a trace that cannot be made
-    // does not stop the segmentation.
-    c.trace = std::fopen("trace.txt", "w");
+    // does not stop the segmentation. A link planted at the name is not
+    // followed, so no other file is truncated.
+    c.trace = OpenTrace();
 
     // The character height: the dominant height of the page's components.
     const int row_bytes = static_cast<int>(image.resolution_rowbytes >> 16);
@@ -438,7 +486,10 @@ OCR_EXPORT uint32_t yobl_ocr_segment_article(OcrBitImage image, OcrBlockResult**
     if (c.n) {
         c.copy = static_cast<ArticleBlock*>(OCR_MALLOC(static_cast<size_t>(c.n) * sizeof(ArticleBlock)));
         if (!c.copy) return kOcrStatusNoMemory;
-        std::memcpy(c.copy, c.set.blocks, static_cast<size_t>(c.n) * sizeof(ArticleBlock));
+        for (int i = 0; i < c.n; ++i) {
+            const OcrBlockResult& r = c.set.blocks[i];
+            c.copy[i] = ArticleBlock{r.kind, r.box.x1, r.box.y1, r.box.x2, r.box.y2, 0};
+        }
     }
     for (int i = 0; i < c.n; ++i) {
         ArticleBlock& b = c.copy[i];

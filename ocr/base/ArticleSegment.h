@@ -17,17 +17,13 @@ inline constexpr uint16_t kArticleHRule = 4;
 inline constexpr uint16_t kArticleVRule = 5;
 inline constexpr uint16_t kArticleTitle = 7;
 
-// The working copy of one block: the label replaces the first attribute byte.
+// The working copy of one block. The label is a block index of any size, so
+// that a block far down the list is never taken for an early title's.
 struct ArticleBlock {
     uint16_t kind;
     uint16_t x1, y1, x2, y2;
-    uint8_t label;
-    uint8_t attribute;
-    uint32_t char_link;
-    uint32_t line_link;
-    uint32_t mark_link;
+    int32_t label;
 };
-static_assert(sizeof(ArticleBlock) == sizeof(OcrBlockResult));
 
 struct BlockLink {
     int32_t index;     // the neighbour

@@ -104,6 +104,29 @@ TEST(MemoExtract, ASlantedTwoRowBlockIsSplitIntoItsRowsOnlyWhenLongEnough) {
     }
 }
 
+TEST(MemoExtract, EvenHeightsAloneMakeALineRegular) {
+    // Eleven characters top-aligned, read unsure, at uneven pitches (their
+    // spread above 10), so that only the heights can make the line regular:
+    // the spread of the most frequent heights up to the one that brings
+    // their count above 10, without that one's distance, must be below 1.
+    struct Case {
+        std::vector<int> heights;
+        int16_t kind;
+    };
+    const int pitches[10] = {20, 21, 23, 26, 29, 32, 35, 37, 38, 39};
+    for (const Case& c : {Case{{20, 24, 20, 24, 20, 24, 20, 24, 20, 24, 20}, 1},  // 20 x6, 24 x5: spread 0
+                          Case{{20, 24, 20, 24, 20, 24, 20, 24, 20, 24, 30}, 2}}) {  // 20 x5, 24 x5, 30: 1.2
+        Boxes b;
+        for (int i = 0, x = 10; i < 11; x += i < 10 ? pitches[i] : 0, ++i) b.Add(x, 10, 20, c.heights[i], 2000);
+        int rc = -1;
+        const std::vector<MemoLine> lines = b.Run(&rc);
+        ASSERT_EQ(rc, 0);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].count, 11);
+        EXPECT_EQ(lines[0].kind, c.kind) << c.heights.back();
+    }
+}
+
 TEST(MemoExtract, SmallMarksBelowTheLineCentreAreDropped) {
     Boxes b;
     b.Row(6, 10, 10, 20, 30, 26);

@@ -50,22 +50,80 @@ TEST(MeishiDb, ReadsEntriesAcrossBlankLines) {
     EXPECT_STREQ(db.entries[2].items[0].text, "FAX");
 }
 
-TEST(MeishiDb, RefusesMissingEmptyAndMalformedFiles) {
+TEST(MeishiDb, RefusesMissingAndEmptyFiles) {
     YOBLOCR_KEYWORD* e = nullptr;
     int32_t n = 0;
     MatchScore* s = nullptr;
     EXPECT_EQ(mis_ReadMeishiDB("/nonexistent/meishi_db.txt", &e, &n, &s), kMeishiDbBad);
     EXPECT_EQ(e, nullptr);
-    for (const char* text : {"", "\n\n\n", "name without id\n1 TEL\n", "5\nTEL\n", "5\n3\n", "5\n1 TEL\n\nabc\n"}) {
+    for (const char* text : {"", "\n\n\n", "\r\n\n\r\n"}) {
         Db db(text);
         EXPECT_EQ(db.rc, kMeishiDbBad) << text;
     }
-    // A line longer than 255 characters reads as several keyword lines.
+}
+
+TEST(MeishiDb, ReadsCrlfFilesAsLfFiles) {
+    Db db("\r\n12 Sato Trading\r\n3 TEL\r\n\r\n\r\n7\r\n\r\n40\r\n1 FAX");
+    ASSERT_EQ(db.rc, 0);
+    ASSERT_EQ(db.count, 3);
+    EXPECT_EQ(db.scores[0].id, 12);
+    ASSERT_EQ(db.entries[0].item_count, 1);
+    EXPECT_STREQ(db.entries[0].items[0].text, "TEL");
+    EXPECT_EQ(db.scores[0].weights[0], 3);
+    EXPECT_EQ(db.entries[1].item_count, 0);
+    EXPECT_EQ(db.scores[2].id, 40);
+    EXPECT_STREQ(db.entries[2].items[0].text, "FAX");
+}
+
+TEST(MeishiDb, LongLinesReadAsSeveralLines) {
+    // A keyword line of 2 + 300 characters: a line of 255, then one of 47
+    // holding no weight (weight 0, empty keyword).
     Db longer("1\n1 " + std::string(300, 'A') + "\n");
-    EXPECT_EQ(longer.rc, kMeishiDbBad);
-    Db fits("1\n1 " + std::string(250, 'A') + "\n");
-    ASSERT_EQ(fits.rc, 0);
-    EXPECT_EQ(std::string(fits.entries[0].items[0].text).size(), 250u);
+    ASSERT_EQ(longer.rc, 0);
+    ASSERT_EQ(longer.count, 1);
+    ASSERT_EQ(longer.entries[0].item_count, 2);
+    EXPECT_EQ(std::string(longer.entries[0].items[0].text), std::string(253, 'A'));
+    EXPECT_EQ(longer.scores[0].weights[0], 1);
+    EXPECT_STREQ(longer.entries[0].items[1].text, "");
+    EXPECT_EQ(longer.scores[0].weights[1], 0);
+    // A header whose name runs past 255 characters: the number is read, the
+    // rest of the name goes on as a line of the entry (here "4 X").
+    Db header("9 " + std::string(253, 'N') + "4 X\n2 TEL\n");
+    ASSERT_EQ(header.rc, 0);
+    EXPECT_EQ(header.scores[0].id, 9);
+    ASSERT_EQ(header.entries[0].item_count, 2);
+    EXPECT_STREQ(header.entries[0].items[0].text, "X");
+    EXPECT_EQ(header.scores[0].weights[0], 4);
+    EXPECT_STREQ(header.entries[0].items[1].text, "TEL");
+    // Lines of exactly 255 characters, with either end, are one line each:
+    // their ends make no blank line and no second entry.
+    for (const char* end : {"\n", "\r\n"}) {
+        Db fits("1\n1 " + std::string(253, 'A') + end + "2 B" + end);
+        ASSERT_EQ(fits.rc, 0);
+        ASSERT_EQ(fits.count, 1);
+        ASSERT_EQ(fits.entries[0].item_count, 2);
+        EXPECT_EQ(std::string(fits.entries[0].items[0].text).size(), 253u);
+        EXPECT_STREQ(fits.entries[0].items[1].text, "B");
+    }
+}
+
+TEST(MeishiDb, LinesWithoutTheirFieldsDoNotRefuseTheFile) {
+    // A header without a number (identifier 0), a keyword line without a
+    // weight, one without a keyword, one of white space only.
+    Db db("name without id\n1 TEL\n\n5\nTEL\n3\n \n2 FAX\n\n6\n1 KEY\n");
+    ASSERT_EQ(db.rc, 0);
+    ASSERT_EQ(db.count, 3);
+    EXPECT_EQ(db.scores[0].id, 0);
+    EXPECT_STREQ(db.entries[0].items[0].text, "TEL");
+    EXPECT_EQ(db.scores[1].id, 5);
+    ASSERT_EQ(db.entries[1].item_count, 4);
+    const int32_t weights[] = {0, 3, 0, 2};
+    const char* texts[] = {"", "", "", "FAX"};
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_EQ(db.scores[1].weights[j], weights[j]) << j;
+        EXPECT_STREQ(db.entries[1].items[j].text, texts[j]) << j;
+    }
+    EXPECT_EQ(db.scores[2].id, 6);
 }
 
 // Entries whose keyword j was found with the given ratios.
@@ -110,6 +168,24 @@ TEST(MeishiMatch, ScoresWeightedBestRatios) {
     EXPECT_EQ(s.scores[1].score, 0u);
     EXPECT_EQ(s.scores[2].score, 0u);
     EXPECT_EQ(s.scores[3].score, 500u);  // (750 + 250) / 2
+}
+
+TEST(MeishiMatch, WeightsSummingToAMultipleOf2To32DoNotDivideByZero) {
+    // The weights of the entry in the file add up to 2^32.
+    Db db("1\n2147483647 A\n2147483647 B\n2 C\n\n2\n1 D\n");
+    ASSERT_EQ(db.rc, 0);
+    ASSERT_EQ(db.count, 2);
+    ExtractedWord found{};
+    found.match_ratio = 1.0f;
+    db.entries[0].items[2].words = &found;
+    db.entries[0].items[2].word_count = 1;
+    db.entries[1].items[0].words = &found;
+    db.entries[1].items[0].word_count = 1;
+    EXPECT_EQ(match_score_entries(db.entries, db.count, db.scores), 0);
+    EXPECT_EQ(db.scores[0].score, 0u);  // 2000 / 2^32
+    EXPECT_EQ(db.scores[1].score, 1000u);
+    db.entries[0].items[2].words = nullptr, db.entries[0].items[2].word_count = 0;
+    db.entries[1].items[0].words = nullptr, db.entries[1].items[0].word_count = 0;
 }
 
 TEST(MeishiMatch, RanksStablyAndCutsTheList) {

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -184,6 +186,64 @@ TEST(ArticlePage, BlankPageAndNullOutputs) {
     EXPECT_EQ(eng.segment(p.page.Image(), nullptr, &count, &set), 0x20002u);
     EXPECT_EQ(eng.release(blocks, &set), 0u);
     EXPECT_EQ(eng.release(nullptr, nullptr), 0u);
+}
+
+TEST(ArticlePage, ALinkNamedTraceIsNotFollowed) {
+    Engine eng;
+    ASSERT_EQ(eng.start, 0u);
+    Page p(400, 300);
+    p.Rule(50, 50, 120, 90);
+    const std::string dir = plat::test::MakeTempDir("article");
+    const std::string target = dir + "/kept.txt";
+    ASSERT_TRUE(plat::test::WriteFile(target, "kept\n"));
+    ASSERT_EQ(symlink(target.c_str(), (dir + "/trace.txt").c_str()), 0);
+    OcrBlockResult* blocks = nullptr;
+    uint32_t count = 0;
+    ArticleSet set{};
+    {
+        InFolder in(dir);
+        // The trace cannot be made; the segmentation goes on without it.
+        EXPECT_EQ(eng.segment(p.page.Image(), &blocks, &count, &set), 0u);
+    }
+    EXPECT_EQ(ReadFile(target), "kept\n");
+    struct stat st{};
+    ASSERT_EQ(lstat((dir + "/trace.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(eng.release(blocks, &set), 0u);
+}
+
+TEST(ArticlePage, SmallPrintMakesNoTitles) {
+    // Blocks of print whose characters are all under 10 pixels high: the
+    // character height is then the tallest component, and nothing on the
+    // page passes for large.
+    Engine eng;
+    ASSERT_EQ(eng.start, 0u);
+    PageDrawer drawer(kSerif);
+    ASSERT_TRUE(drawer.ok());
+    const std::vector<std::u32string> body{U("the ferry leaves at"), U("nine from the north"), U("pier and returns"),
+                                           U("before noon daily")};
+    const DrawnPage text = drawer.Draw(body, 2.5, 300, false);
+    Page p(1200, 900);
+    for (int k = 0; k < 4; ++k) p.Put(text, 40 + (k % 2) * 500, 60 + (k / 2) * 300);
+    int tallest = 0;
+    for (const auto& line : text.chars)
+        for (const InkBox& c : line) tallest = std::max(tallest, c.y2 - c.y1 + 1);
+    ASSERT_LT(tallest, 10);
+    const std::string dir = plat::test::MakeTempDir("article");
+    OcrBlockResult* blocks = nullptr;
+    uint32_t count = 0;
+    ArticleSet set{};
+    uint32_t rc = 0;
+    {
+        InFolder in(dir);
+        rc = eng.segment(p.page.Image(), &blocks, &count, &set);
+    }
+    const std::string trace = ReadFile(dir + "/trace.txt");
+    ASSERT_EQ(rc, 0u) << trace;
+    EXPECT_GT(count, 0u);
+    EXPECT_EQ(set.count, 0) << trace;
+    EXPECT_EQ(trace.find("TITLE"), std::string::npos) << trace;
+    EXPECT_EQ(eng.release(blocks, &set), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -147,12 +149,52 @@ TEST(ArticleGrowth, NoTitlesNoArticles) {
     EXPECT_EQ(g.set.articles, nullptr);
 }
 
-TEST(ArticleGrowth, TitleBeyondIndex255NeverStartsAnArticle) {
-    std::vector<ArticleBlock> blocks;
-    for (int i = 0; i < 256; ++i) blocks.push_back(B(0, (i % 16) * 30, (i / 16) * 30, (i % 16) * 30 + 9, (i / 16) * 30 + 9));
-    blocks.push_back(B(kArticleTitle, 0, 1000, 99, 1029));
+TEST(ArticleGrowth, GrowthGoesDepthFirstLeftBelowRight) {
+    // A title over two columns of two texts each: the growth enters the left
+    // column down to its foot, crosses right there, and meets the top right
+    // text last, from the first text's right link.
+    std::vector<ArticleBlock> blocks{B(kArticleTitle, 0, 0, 199, 29), B(0, 0, 40, 89, 99), B(0, 110, 40, 199, 99),
+                                     B(0, 0, 110, 89, 159), B(0, 110, 110, 199, 159)};
+    const int n = static_cast<int>(blocks.size());
+    BlockLinks* links = nullptr;
+    ASSERT_EQ(article_build_links(blocks.data(), n, &links), 0);
+    ASSERT_EQ(article_cut_links(blocks.data(), links, n, 1000), 0);
+    FILE* trace = std::tmpfile();
+    ASSERT_NE(trace, nullptr);
+    EXPECT_EQ(article_label_and_grow(blocks.data(), links, n, trace), 0);
+    article_free_links(links, n);
+    std::rewind(trace);
+    std::string text;
+    for (int c; (c = std::fgetc(trace)) != EOF;) text += static_cast<char>(c);
+    std::fclose(trace);
+    EXPECT_EQ(text,
+              "start 0(0,0)-(199,29)7\n"
+              "labeling:1:1 -> 0\nstart 1(0,40)-(89,99)0\n"
+              "labeling:3:3 -> 0\nstart 3(0,110)-(89,159)0\n"
+              "labeling:4:4 -> 0\nstart 4(110,110)-(199,159)0\n"
+              "labeling:2:2 -> 0\nstart 2(110,40)-(199,99)0\n"
+              "start 0(0,0)-(199,29)7\n");
+    for (const ArticleBlock& b : blocks) EXPECT_EQ(b.label, 0);
+}
+
+TEST(ArticleGrowth, BlocksBeyondIndex255KeepTheirOwnLabels) {
+    // Title 0 alone; 255 small blocks far off; an unreached text at 256;
+    // title 257 over text 258. Block 256 is in no article, title 257 starts
+    // its own.
+    std::vector<ArticleBlock> blocks{B(kArticleTitle, 0, 0, 99, 29)};
+    for (int i = 1; i < 256; ++i)
+        blocks.push_back(B(0, 5000 + (i % 16) * 30, 5000 + (i / 16) * 30, 5009 + (i % 16) * 30, 5009 + (i / 16) * 30));
+    blocks.push_back(B(0, 3000, 3000, 3099, 3099));
+    blocks.push_back(B(kArticleTitle, 1500, 1500, 1599, 1529));
+    blocks.push_back(B(0, 1500, 1540, 1599, 1599));
     Grown g(blocks);
-    EXPECT_EQ(g.set.count, 0);
+    ASSERT_EQ(g.set.count, 2);
+    const Article& a = g.set.articles[0];
+    EXPECT_EQ(g.Indexes(a.titles, a.title_count), (std::vector<int>{0}));
+    EXPECT_EQ(a.text_count, 0);
+    const Article& b = g.set.articles[1];
+    EXPECT_EQ(g.Indexes(b.titles, b.title_count), (std::vector<int>{257}));
+    EXPECT_EQ(g.Indexes(b.texts, b.text_count), (std::vector<int>{258}));
 }
 
 }  // namespace
