@@ -137,7 +137,7 @@ void corner_bits(const DocBlock* table, uint32_t ordinary, DocCell* cell, const 
             if (n->box.x2 > br->box.x2 || (n->box.x2 == br->box.x2 && n->box.y2 > br->box.y2)) br = n;
             if (n->box.x1 < bl->box.x1 || (n->box.x1 == bl->box.x1 && n->box.y2 > bl->box.y2)) bl = n;
         }
-        uint8_t bits = 0;
+        uint32_t bits = 0;
         if (in_group(g, tl)) bits |= 0x80;
         if (in_group(g, tr)) bits |= 0x40;
         if (in_group(g, br)) bits |= 0x20;

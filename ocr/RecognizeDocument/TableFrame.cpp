@@ -167,7 +167,6 @@ int add_table_blocks(DocNode* root, ColorTableResult* results, uint32_t count, c
         block->cells = cell_array;
         block->cell_count = r.cell_count;
         block->image = img;
-        r.taken = 1;
         root->blocks[root->block_count++] = block;
     }
     return 1;

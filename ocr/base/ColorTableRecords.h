@@ -8,7 +8,9 @@ struct DocCell;
 struct DocNode;
 struct DocRuledLine;
 
-// One extracted table in window coordinates.
+// One extracted table in window coordinates. Its records stay the set's
+// until a later stage takes one over by setting its owner (DocNode::owner,
+// DocRuledLine::block, DocCell::block); the set's release leaves those.
 struct ColorTableResult {
     uint32_t corner1;  // x | y << 16
     uint32_t corner2;
@@ -21,7 +23,6 @@ struct ColorTableResult {
     uint32_t line2_count;
     DocCell** cells;
     uint32_t cell_count;
-    uint32_t taken;  // 1 once a table block owns the records above
 };
 struct ColorTableImage {
     uint8_t* pixels;

@@ -182,8 +182,10 @@ struct DocCell {
     DocRuledLine* border_bottom;
     DocRuledLine* border_left;
     DocRuledLine* border_right;
-    uint8_t corner_flags;
-    uint8_t spare[3];
+    // The low half of the table library frame's word 14: corner bits 0x80
+    // top-left, 0x40 top-right, 0x20 bottom-right, 0x10 bottom-left in its
+    // first byte, a second set in the next; the high half is corner_value.
+    uint32_t corner_flags;
     uint32_t corner_value;
     uint32_t flags;  // 0x8: borders are colour boundaries
     float frame_weight;

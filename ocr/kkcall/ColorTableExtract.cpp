@@ -166,8 +166,6 @@ bool convert_table(const HYOU& h, uint32_t index, ColorTableResult* t) {
     }
     // 3-5. Frames with their cells and lines.
     if (nf && !(t->cells = static_cast<DocCell**>(OCR_CALLOC(nf, sizeof(DocCell*))))) return false;
-    uint8_t* owned = static_cast<uint8_t*>(OCR_CALLOC(nc + 1, 1));
-    if (!owned) return false;
     bool ok = true;
     OcrBox table{};
     for (uint32_t f = 0; ok && f < nf; ++f) {
@@ -192,19 +190,23 @@ bool convert_table(const HYOU& h, uint32_t index, ColorTableResult* t) {
         if (fr->border_right) fr->box.x2 = std::max({fr->box.x2, fr->border_right->box.x1, fr->border_right->box.x2});
         if (fr->border_bottom)
             fr->box.y2 = std::max({fr->box.y2, fr->border_bottom->box.y1, fr->border_bottom->box.y2});
-        fr->corner_flags = static_cast<uint8_t>(a.words[0] & 0xFFFF);
+        fr->corner_flags = a.words[0] & 0xFFFF;
         fr->corner_value = a.words[0] >> 16;
         fr->flags = a.words[1] == 1 ? 1 : 0;
         fr->frame_weight = a.meanThickness;
         for (DocRuledLine* l : {fr->border_top, fr->border_bottom, fr->border_left, fr->border_right})
             ok = ok && kkcall_color_add_cell_unique(l, fr) && add_unique(&fr->cell_lines, &fr->cell_line_count, l);
+        // The cells inside the frame that no earlier frame holds become
+        // this frame's.
         uint32_t want = 0;
-        for (uint32_t c = 0; c < nc; ++c) want += !owned[c] && inside(t->nodes[c]->box, fr->box);
+        for (uint32_t c = 0; c < nc; ++c) want += !t->nodes[c]->frame && inside(t->nodes[c]->box, fr->box);
         if (ok && want) {
             fr->nodes = static_cast<DocNode**>(OCR_CALLOC(want, sizeof(DocNode*)));
             ok = fr->nodes != nullptr;
-            for (uint32_t c = 0; ok && c < nc; ++c)
-                if (!owned[c] && inside(t->nodes[c]->box, fr->box)) owned[c] = 1, fr->nodes[fr->node_count++] = t->nodes[c];
+            for (uint32_t c = 0; ok && c < nc; ++c) {
+                DocNode* n = t->nodes[c];
+                if (!n->frame && inside(n->box, fr->box)) n->frame = fr, fr->nodes[fr->node_count++] = n;
+            }
         }
         for (uint32_t i = 0; ok && i < nh; ++i) {
             DocRuledLine* l = t->lines1[i];
@@ -221,7 +223,6 @@ bool convert_table(const HYOU& h, uint32_t index, ColorTableResult* t) {
                        : OcrBox{std::min(table.x1, fr->box.x1), std::min(table.y1, fr->box.y1),
                                 std::max(table.x2, fr->box.x2), std::max(table.y2, fr->box.y2)};
     }
-    OCR_FREE(owned);
     t->corner1 = pack(table.x1, table.y1);
     t->corner2 = pack(table.x2, table.y2);
     return ok;
@@ -312,7 +313,9 @@ int kkcall_color_table_extract(plat::HMODULE library, const void* dib, const uin
     const auto set_max_label = reinterpret_cast<SetIntFn>(entry("SetTableMaxLabel"));
     if (!table_main || !free_all || (grid && !table_main2)) return kColorTableNoLibrary;
     const int option_b = flow_flags & 0x80 ? 3 : 1;
-    const int bin_res = bin ? binary_resolution : 0;
+    // The binary resolution goes with the colour area, binary pixels given
+    // or not; a 1-bit page passes none.
+    const int bin_res = colour ? binary_resolution : 0;
     HyouResultSet result{};
     int32_t code;
     if (!grid) {
@@ -358,15 +361,18 @@ int kkcall_color_table_extract(plat::HMODULE library, const void* dib, const uin
     clip_table_results(result.tables, result.tableCount, kMargin, kMargin, W, H);
     out->tables = static_cast<ColorTableResult*>(OCR_CALLOC(static_cast<size_t>(result.tableCount), sizeof(ColorTableResult)));
     bool ok = out->tables != nullptr;
+    uint32_t cells = 0;
     for (int32_t i = 0; ok && i < result.tableCount; ++i) {
         ok = convert_table(result.tables[i], static_cast<uint32_t>(i), &out->tables[i]);
+        cells += out->tables[i].node_count ? out->tables[i].node_count - 1 : 0;  // without the end marker
         ++out->count;
     }
     out->totals[0] = result.cellTotal, out->totals[1] = result.hLineTotal, out->totals[2] = result.vLineTotal;
     out->totals[3] = result.areaTotal, out->totals[4] = result.partTotal;
-    if (!ok) {
+    // A library total of cells that no table carries is no cell either.
+    if (!ok || !cells) {
         kkcall_color_free_tables(out);
-        return release(1);
+        return release(ok ? 8 : 1);
     }
     free_all(result);
     move_to_region(out);
@@ -402,14 +408,18 @@ void free_cell_record(DocCell* c) {
 void kkcall_color_free_tables(ColorTableExtraction* result) {
     namespace impl = color_table_extract_impl;
     if (!result) return;
+    // A record whose owner is set was taken over by a table block and goes
+    // with it; the rest go here.
     for (uint32_t t = 0; result->tables && t < result->count; ++t) {
         ColorTableResult& r = result->tables[t];
-        if (!r.taken) {
-            for (uint32_t i = 0; r.nodes && i < r.node_count; ++i) impl::free_node_record(r.nodes[i]);
-            for (uint32_t i = 0; r.lines1 && i < r.line1_count; ++i) impl::free_line_record(r.lines1[i]);
-            for (uint32_t i = 0; r.lines2 && i < r.line2_count; ++i) impl::free_line_record(r.lines2[i]);
-            for (uint32_t i = 0; r.cells && i < r.cell_count; ++i) impl::free_cell_record(r.cells[i]);
-        }
+        for (uint32_t i = 0; r.nodes && i < r.node_count; ++i)
+            if (r.nodes[i] && !r.nodes[i]->owner) impl::free_node_record(r.nodes[i]);
+        for (uint32_t i = 0; r.lines1 && i < r.line1_count; ++i)
+            if (r.lines1[i] && !r.lines1[i]->block) impl::free_line_record(r.lines1[i]);
+        for (uint32_t i = 0; r.lines2 && i < r.line2_count; ++i)
+            if (r.lines2[i] && !r.lines2[i]->block) impl::free_line_record(r.lines2[i]);
+        for (uint32_t i = 0; r.cells && i < r.cell_count; ++i)
+            if (r.cells[i] && !r.cells[i]->block) impl::free_cell_record(r.cells[i]);
         OCR_FREE(r.nodes);
         OCR_FREE(r.lines1);
         OCR_FREE(r.lines2);

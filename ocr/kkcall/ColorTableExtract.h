@@ -40,8 +40,10 @@ int kkcall_color_table_extract(plat::HINSTANCE__* library, const void* dib, cons
                                int binary_resolution, ColorTableExtraction* out, ColorTableImage* patch,
                                uint32_t corner1, uint32_t corner2, int x_offset, int y_offset, GridInfo* grid,
                                uint32_t flow_flags);
-// Releases the result arrays, the records not taken by a table block, and
-// the result image; the record becomes empty (null accepted).
+// Releases the result arrays, the records that no table block took over
+// (a cell's owner, a line's or a frame's block is null), and the result
+// image; the record becomes empty (null accepted). A stage that takes a
+// single record over sets its owner or block first.
 void kkcall_color_free_tables(ColorTableExtraction* result);
 
 // The second-generation path: the grid of "TableMain2" with the first table

@@ -78,7 +78,7 @@ TEST(ColorCells, NeighbouringNodesOfOneColourFormACell) {
             EXPECT_EQ(cell->node_count, 0u);
             EXPECT_EQ(cell->border_left, nullptr);
             ASSERT_NE(cell->area_color.color, nullptr);
-            EXPECT_NE(cell->corner_flags, 0);
+            EXPECT_NE(cell->corner_flags, 0u);
         }
     }
 }

@@ -432,7 +432,7 @@ TEST(ColorFrame, CandidatesOfOneRegionMerge) {
         EXPECT_EQ(added->border_bottom, h[2]);
         // Corner bits of the cells whose corner nodes it holds: the red
         // nodes are the cells' left corners, the white ones their right.
-        EXPECT_EQ(added->corner_flags, k ? 0x60 : 0x90);
+        EXPECT_EQ(added->corner_flags, k ? 0x60u : 0x90u);
         EXPECT_EQ(added->corner_value, 7u);
         color_clusters_unlink_color(&palette, reinterpret_cast<ColorSlot*>(&added->cell_color));
     }

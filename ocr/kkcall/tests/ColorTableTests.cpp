@@ -208,19 +208,21 @@ TEST_F(ColorTable, AWhiteRegionOrAMissingLibraryGivesNothing) {
 
 // The bits left of x0 and right of x1 in the region's end bytes reach the
 // library white: a grid whose right line lies past x1 in x1's byte closes
-// no third column.
+// no third column (two columns of three cells, three vertical lines, none
+// past x1); with that line inside the region all nine cells come back.
 TEST_F(ColorTable, BitsOutsideTheRegionInItsEndBytesAreWhite) {
     const Grid g(1200, 800, {100, 400, 700, 1003}, {100, 250, 400, 550});
     ColorTableExtraction out{};
-    const int rc = kkcall_color_table_extract(tableocr_module, nullptr, g.At(0, 0), 1200, 700, kDpi, nullptr, 0, 0, 0,
-                                              &out, nullptr, P(0, 0), P(1001, 699), 0, 0, nullptr, 0);
-    if (rc == 0) {
-        for (uint32_t t = 0; t < out.count; ++t)
-            for (uint32_t i = 0; i < out.tables[t].line2_count; ++i) EXPECT_LT(out.tables[t].lines2[i]->box.x1, 1002);
-        kkcall_color_free_tables(&out);
-    } else {
-        EXPECT_EQ(rc, 8);
-    }
+    ASSERT_EQ(kkcall_color_table_extract(tableocr_module, nullptr, g.At(0, 0), 1200, 700, kDpi, nullptr, 0, 0, 0, &out,
+                                         nullptr, P(0, 0), P(1001, 699), 0, 0, nullptr, 0),
+              0);
+    ASSERT_EQ(out.count, 1u);
+    EXPECT_EQ(out.totals[0], 6);
+    const ColorTableResult& t = out.tables[0];
+    EXPECT_EQ(t.node_count, 7u);
+    EXPECT_EQ(t.line2_count, 3u);
+    for (uint32_t i = 0; i < t.line2_count; ++i) EXPECT_LT(t.lines2[i]->box.x1, 1002);
+    kkcall_color_free_tables(&out);
     ASSERT_EQ(kkcall_color_table_extract(tableocr_module, nullptr, g.At(0, 0), 1200, 700, kDpi, nullptr, 0, 0, 0, &out,
                                          nullptr, P(0, 0), P(1100, 699), 0, 0, nullptr, 0),
               0);

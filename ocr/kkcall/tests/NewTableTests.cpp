@@ -77,7 +77,7 @@ TEST(NewTableExtract, OneTableNumberGivesOneBlockWithEveryFrame) {
         EXPECT_TRUE(SameBox(fr->box, t.cells[k]->box, dx, dy));
         EXPECT_EQ(fr->flags, 1u);
         EXPECT_EQ(fr->frame_weight, 2.5f);
-        EXPECT_EQ(fr->corner_flags, 3);
+        EXPECT_EQ(fr->corner_flags, 3u);
         EXPECT_EQ(fr->corner_value, 7u);
         ASSERT_EQ(fr->node_count, 3u);
         for (uint32_t c = 0; c < 3; ++c) EXPECT_EQ(fr->nodes[c], b->sub_nodes[3 * k + c]);

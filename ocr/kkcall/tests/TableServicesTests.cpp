@@ -122,6 +122,7 @@ TEST(ColourTableConversion, OrdersTheCellsLinesAndGathersTheFramesLines) {
     const uint16_t corners[16] = {100, 100, 300, 100, 300, 100, 300, 200, 100, 200, 300, 200, 100, 100, 100, 200};
     std::copy(std::begin(corners), std::end(corners), frame.corners);
     frame.lines[0] = 0, frame.lines[1] = 1, frame.lines[2] = 1, frame.lines[3] = 0;  // top, bottom, left, right
+    frame.words[0] = 0x1234A5F0u;  // corner bits in both bytes of the low half
     frame.words[1] = 1;
     frame.meanThickness = 2.5f;
     HYOU table{&cell, 1, h, 4, v, 4, &frame, 1};
@@ -145,8 +146,12 @@ TEST(ColourTableConversion, OrdersTheCellsLinesAndGathersTheFramesLines) {
     EXPECT_EQ(f->border_left, t.lines2[1]);
     EXPECT_EQ(f->flags, 1u);
     EXPECT_FLOAT_EQ(f->frame_weight, 2.5f);
+    EXPECT_EQ(f->corner_flags, 0xA5F0u);
+    EXPECT_EQ(f->corner_value, 0x1234u);
     ASSERT_EQ(f->node_count, 1u);
     EXPECT_EQ(f->nodes[0], c);
+    EXPECT_EQ(c->frame, f);
+    EXPECT_EQ(t.nodes[1]->frame, nullptr);  // the end marker lies in no frame
     // Its four sides, the crossing line and the one at x1 + 1; not the one
     // at x1 + 2 nor the line far below.
     const std::vector<const DocRuledLine*> lines(f->cell_lines, f->cell_lines + f->cell_line_count);
@@ -164,4 +169,102 @@ TEST(ColourTableConversion, OrdersTheCellsLinesAndGathersTheFramesLines) {
     EXPECT_EQ(t.corner2, 300u | 200u << 16);
     kkcall_color_free_tables(&set);
     EXPECT_EQ(set.tables, nullptr);
+}
+
+namespace {
+
+// Two frames side by side over one row of cells, each cell with a content
+// box: each cell is the frame's that holds it, and the frame a cell names
+// holds it.
+HYOU TwoFrames(HYOUCell (&cells)[3], HyouLine (&h)[2], HyouLine (&v)[3], CellArea (&frames)[2], HyouBox& content) {
+    h[0] = Line(100, 100, 500, 100), h[1] = Line(100, 200, 500, 200);
+    v[0] = Line(100, 100, 100, 200), v[1] = Line(300, 100, 300, 200), v[2] = Line(500, 100, 500, 200);
+    content = {120, 120, 140, 140};
+    cells[0] = HYOUCell{{102, 102, 198, 198}, 0, 0, &content, 1, 0, {0, 0, 1, 1}};
+    cells[1] = HYOUCell{{202, 102, 298, 198}, 0, 0, &content, 1, 0, {0, 0, 1, 1}};
+    cells[2] = HYOUCell{{302, 102, 498, 198}, 0, 0, &content, 1, 0, {1, 0, 2, 1}};
+    for (int f = 0; f < 2; ++f) {
+        const uint16_t x0 = f ? 300 : 100, x1 = f ? 500 : 300;
+        frames[f] = CellArea{};
+        frames[f].box = {x0, 100, x1, 200};
+        const uint16_t corners[16] = {x0, 100, x1, 100, x1, 100, x1, 200, x0, 200, x1, 200, x0, 100, x0, 200};
+        std::copy(std::begin(corners), std::end(corners), frames[f].corners);
+        frames[f].lines[0] = 0, frames[f].lines[1] = 1, frames[f].lines[2] = f, frames[f].lines[3] = f + 1;
+    }
+    return HYOU{cells, 3, h, 2, v, 3, frames, 2};
+}
+
+}  // namespace
+
+TEST(ColourTableConversion, EachCellBelongsToTheFrameThatHoldsIt) {
+    HYOUCell cells[3];
+    HyouLine h[2], v[3];
+    CellArea frames[2];
+    HyouBox content{};
+    const HYOU table = TwoFrames(cells, h, v, frames, content);
+    ColorTableExtraction set{};
+    set.tables = static_cast<ColorTableResult*>(OCR_CALLOC(1, sizeof(ColorTableResult)));
+    set.count = 1;
+    ASSERT_TRUE(color_table_extract_impl::convert_table(table, 0, &set.tables[0]));
+    const ColorTableResult& t = set.tables[0];
+    ASSERT_EQ(t.node_count, 4u);
+    ASSERT_EQ(t.cell_count, 2u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        const DocCell* expected = t.cells[i < 2 ? 0 : 1];
+        EXPECT_EQ(t.nodes[i]->frame, expected) << i;
+        EXPECT_NE(std::find(expected->nodes, expected->nodes + expected->node_count, t.nodes[i]),
+                  expected->nodes + expected->node_count)
+            << i;
+    }
+    EXPECT_EQ(t.cells[0]->node_count, 2u);
+    EXPECT_EQ(t.cells[1]->node_count, 1u);
+    kkcall_color_free_tables(&set);
+}
+
+// A later stage that takes over single records (a cell, a line, a frame)
+// keeps them through the set's release, which frees every other record:
+// under the sanitizer a kept record freed would be a use after free or a
+// double free below, a record left unfreed a leak.
+TEST(ColourTableConversion, TheReleaseLeavesTheRecordsTakenOverAndFreesTheRest) {
+    HYOUCell cells[3];
+    HyouLine h[2], v[3];
+    CellArea frames[2];
+    HyouBox content{};
+    const HYOU table = TwoFrames(cells, h, v, frames, content);
+    ColorTableExtraction set{};
+    set.tables = static_cast<ColorTableResult*>(OCR_CALLOC(1, sizeof(ColorTableResult)));
+    set.count = 1;
+    ASSERT_TRUE(color_table_extract_impl::convert_table(table, 0, &set.tables[0]));
+    const ColorTableResult& t = set.tables[0];
+    ASSERT_EQ(t.node_count, 4u);
+    ASSERT_EQ(t.line2_count, 3u);
+    ASSERT_EQ(t.cell_count, 2u);
+    DocBlock holder{};
+    DocNode* cell = t.nodes[1];
+    DocRuledLine* line = t.lines2[1];  // the side the two frames share
+    DocCell* frame = t.cells[1];
+    cell->owner = &holder;
+    line->block = &holder;
+    frame->block = &holder;
+    kkcall_color_free_tables(&set);
+    EXPECT_EQ(set.tables, nullptr);
+    EXPECT_EQ(set.count, 0u);
+    // The kept records are whole.
+    EXPECT_EQ(cell->box.x1, 202);
+    ASSERT_EQ(cell->exclusion_count, 1);
+    EXPECT_EQ(cell->exclusions[0].x1, 120);
+    EXPECT_EQ(line->box.x1, 300);
+    ASSERT_EQ(line->cell_count, 2u);
+    EXPECT_EQ(line->cells[1], frame);
+    EXPECT_EQ(frame->box.x1, 300);
+    ASSERT_EQ(frame->node_count, 1u);
+    EXPECT_EQ(frame->cell_line_count, 4u);
+    OCR_FREE(cell->exclusions);
+    OCR_FREE(cell);
+    OCR_FREE(line->cells);
+    OCR_FREE(line->nodes);
+    OCR_FREE(line);
+    OCR_FREE(frame->nodes);
+    OCR_FREE(frame->cell_lines);
+    OCR_FREE(frame);
 }
