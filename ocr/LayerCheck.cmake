@@ -1,8 +1,8 @@
 # The OCR engine's folders are layers (ocr/README.md): a folder's sources
 # include headers of their own layer or of the layers below it, never of a
-# layer above. This script reads every source and header of ocr/ (tests and
-# benchmarks aside: they drive whatever they test) and fails on the first
-# pass with every include that reaches upwards.
+# layer above. This script reads every source and header of ocr/ (tests,
+# benchmarks and the comparison tools aside: they drive whatever they test)
+# and fails on the first pass with every include that reaches upwards.
 #
 #   cmake -DOCR_DIR=<ocr folder> -DINTERFACE_FILES=<file names> -P LayerCheck.cmake
 #
@@ -71,7 +71,7 @@ set(faults)
 set(unplaced)
 set(checked 0)
 foreach(rel IN LISTS files)
-  if(rel MATCHES "(^|/)(tests|bench)/")
+  if(rel MATCHES "(^|/)(tests|bench|compare)/")
     continue()
   endif()
   ocr_layer_of("${rel}" from)
