@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -83,6 +84,44 @@ protected:
     FreeDocFn free_ = nullptr;
     std::string old_dir_;
 };
+
+// The truth of a drawn value: its ink box holds every black pixel of the
+// value on the page, commas included (a comma reaches below the digits), and
+// the box of its characters but the commas lies within it.
+TEST(FieldFormTruth, AValuesInkHoldsAllItsPixelsCommasIncluded) {
+    const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);
+    const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    ASSERT_TRUE(ja.ok());
+    ASSERT_TRUE(en.ok());
+    const int em = static_cast<int>(11.0 * 300 / 72 + 0.5);
+    int commasBelow = 0;
+    for (int l = 0; l < fieldtest::kLayoutCount; ++l) {
+        const Layout layout = static_cast<Layout>(l);
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            const FieldForm form = fieldtest::MakeFieldForm(layout, seed, fieldtest::IsJapanese(layout) ? ja : en, 11, 300);
+            const ocrtest::DrawnPage& p = form.page;
+            for (const fieldtest::Field& f : form.fields) {
+                if (!f.present || !f.cell.empty()) continue;
+                const std::string at = std::string(fieldtest::LayoutName(layout)) + " seed " + std::to_string(seed) +
+                                       " " + fieldtest::KeyName(f.key);
+                ASSERT_FALSE(f.ink.empty()) << at;
+                EXPECT_TRUE(f.box.x1 >= f.ink.x1 && f.box.y1 >= f.ink.y1 && f.box.x2 <= f.ink.x2 && f.box.y2 <= f.ink.y2)
+                    << at;
+                // The value's band (its own line, clear of the lines above and
+                // below) between its ends has no black pixel off its ink.
+                int off = 0;
+                for (int y = std::max(0, f.ink.y1 - em / 2); y <= std::min(p.height - 1, f.ink.y1 + em * 3 / 2); ++y)
+                    for (int x = f.ink.x1; x <= f.ink.x2; ++x) {
+                        const bool black = p.bits[static_cast<size_t>(y) * p.row_bytes + x / 8] & (0x80 >> (x % 8));
+                        off += black && (y < f.ink.y1 || y > f.ink.y2);
+                    }
+                EXPECT_EQ(off, 0) << at;
+                commasBelow += f.value.find(U',') != std::u32string::npos && f.ink.y2 > f.box.y2;
+            }
+        }
+    }
+    EXPECT_GT(commasBelow, 0);
+}
 
 TEST_F(FieldForms, EachLayoutGivesItsFieldsAndLeavesOutWhatIsMissing) {
     const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);

@@ -11,13 +11,15 @@ namespace {
 
 using ocrtest::InkBox;
 
-// The ink of a value's characters but its commas (a sum's regions hold its
-// digits; the commas reach below them).
-InkBox ValueInk(const std::u32string& value, const std::vector<InkBox>& boxes) {
-    InkBox b;
-    for (size_t i = 0; i < boxes.size() && i < value.size(); ++i)
-        if (value[i] != U',') b.Add(boxes[i]);
-    return b;
+// The truth of a value from the ink of its characters: all of it, and its
+// characters but its commas (a sum's regions hold its digits; the commas
+// reach below them).
+void SetValueInk(Field& f, const std::vector<InkBox>& boxes) {
+    f.box = f.ink = InkBox{};
+    for (size_t i = 0; i < boxes.size() && i < f.value.size(); ++i) {
+        f.ink.Add(boxes[i]);
+        if (f.value[i] != U',') f.box.Add(boxes[i]);
+    }
 }
 
 std::u32string Ascii(const std::string& s) { return std::u32string(s.begin(), s.end()); }
@@ -115,11 +117,11 @@ public:
         drawer_.Put(form_.page, x, top_, label + separator, points_, &end);
         if (place == Place::Right) {
             const int gap = em_ * (1 + static_cast<int>(rng_() % 4));
-            f.box = ValueInk(value, drawer_.Put(form_.page, end + gap, top_, value, points_));
+            SetValueInk(f, drawer_.Put(form_.page, end + gap, top_, value, points_));
             top_ += em_ * 2;
         } else {
             top_ += em_ * 2;
-            f.box = ValueInk(value, drawer_.Put(form_.page, x, top_, value, points_));
+            SetValueInk(f, drawer_.Put(form_.page, x, top_, value, points_));
             top_ += em_ * 2;
         }
     }
@@ -128,7 +130,7 @@ public:
         Field& f = form_.fields[static_cast<size_t>(key)];
         f.present = true;
         f.value = value;
-        f.box = ValueInk(value, drawer_.Put(form_.page, x, top_, value, points_));
+        SetValueInk(f, drawer_.Put(form_.page, x, top_, value, points_));
         top_ += em_ * 2;
     }
 
@@ -150,7 +152,7 @@ public:
                     Field& f = form_.fields[static_cast<size_t>(keys[r])];
                     f.present = true;
                     f.value = rows[r][c];
-                    f.box = ValueInk(f.value, ink);
+                    SetValueInk(f, ink);
                     f.cell.Add(edges[c] + rule_, ry + rule_);
                     f.cell.Add(edges[c + 1] - 1, ry + height - 1);
                 }

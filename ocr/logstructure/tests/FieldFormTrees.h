@@ -187,11 +187,12 @@ inline std::string NodeText(const LogicalNode* node) {
 }
 
 // Whether a box lies on the field's ink (within the tolerance) or inside
-// its cell.
+// its cell. A data node's string is the value as printed, so its ink holds
+// a sum's commas, which reach below the digits.
 inline bool OnField(const OcrBox& b, const Field& f, int tolerance) {
     if (!f.cell.empty()) return b.x1 >= f.cell.x1 && b.y1 >= f.cell.y1 && b.x2 <= f.cell.x2 && b.y2 <= f.cell.y2;
-    return std::abs(b.x1 - f.box.x1) <= tolerance && std::abs(b.y1 - f.box.y1) <= tolerance &&
-           std::abs(b.x2 - f.box.x2) <= tolerance && std::abs(b.y2 - f.box.y2) <= tolerance;
+    return std::abs(b.x1 - f.ink.x1) <= tolerance && std::abs(b.y1 - f.ink.y1) <= tolerance &&
+           std::abs(b.x2 - f.ink.x2) <= tolerance && std::abs(b.y2 - f.ink.y2) <= tolerance;
 }
 
 // A tree against the form: a drawn field is right when its data node reads
@@ -224,7 +225,7 @@ FieldScore ScoreTree(const FieldForm& form, const LogicalTree* tree, DataIdOf da
         score.right += read && placed;
         score.misplacedRight += read && !placed;
         if (log && !(read && placed)) {
-            const ocrtest::InkBox& at = f.cell.empty() ? f.box : f.cell;
+            const ocrtest::InkBox& at = f.cell.empty() ? f.ink : f.cell;
             if (s && !placed)
                 std::snprintf(line, sizeof line, "  %s \"%s\" read \"%s\", off its place (%d,%d-%d,%d for %d,%d-%d,%d)\n",
                               KeyName(f.key), want.c_str(), got.c_str(), s->box.x1, s->box.y1, s->box.x2, s->box.y2,
