@@ -71,6 +71,17 @@ RegionBox* AsRegionBoxes(const AreaList& list) {
     return b;
 }
 
+// Framed text areas as cells, their type the edge bits (1 left, 2 right,
+// 4 top, 8 bottom) of the entry's flags.
+RegionCell* AsRegionCells(const AreaList& list) {
+    auto* c = static_cast<RegionCell*>(OCR_CALLOC(std::max<int>(list.count, 1), sizeof(RegionCell)));
+    if (!c) return nullptr;
+    for (int i = 0; i < list.count; ++i)
+        c[i] = {list.entries[i].x1, list.entries[i].y1, list.entries[i].x2, list.entries[i].y2,
+                static_cast<uint16_t>(list.entries[i].flags & 0x0F)};
+    return c;
+}
+
 // Everything one pass allocates, freed on every path.
 struct PassTemps {
     LabelRect* rects = nullptr;
@@ -81,9 +92,11 @@ struct PassTemps {
     SegComponent* boxes = nullptr;
     RegionBox* first = nullptr;
     RegionBox* second = nullptr;
+    RegionCell* cells = nullptr;
     RuledLineEntry* rules = nullptr;
     ~PassTemps() {
         OCR_FREE(rules);
+        OCR_FREE(cells);
         OCR_FREE(second);
         OCR_FREE(first);
         OCR_FREE(boxes);
@@ -279,20 +292,24 @@ int docseg_stages(const uint8_t* image, int width, int height, int mode, const S
             counter = std::min(counter + 1, 3);
         clock.Mark("Trmline");
         if (pad_append_photographs(t.kinds)) return done(1);
-        // 6: region groups (framed text areas as regions, figures and
-        // photographs as second-kind regions), ruled lines and separators.
-        t.first = AsRegionBoxes(t.kinds->lists[3]);
+        // 6: region groups (the framed candidates, tables, as first-kind
+        // regions; figures and photographs as second-kind regions; framed
+        // text areas as cells), ruled lines and separators. A table left
+        // out here takes the text of its cells with it: the nesting merged
+        // that text into the table's box, which the discrimination cleared.
+        t.first = AsRegionBoxes(t.kinds->lists[0]);
         t.second = AsRegionBoxes(t.kinds->lists[2]);
+        t.cells = AsRegionCells(t.kinds->lists[3]);
         t.lines = AsComponents(t.separators.entries, t.separators.count);
         t.rules = static_cast<RuledLineEntry*>(OCR_CALLOC(std::max<int>(ruled_count, 1), sizeof(RuledLineEntry)));
         t.boxes = AsComponents(merged, merged_count);
-        if (!t.first || !t.second || !t.lines || !t.rules || !t.boxes) return done(1);
+        if (!t.first || !t.second || !t.cells || !t.lines || !t.rules || !t.boxes) return done(1);
         for (int i = 0; i < ruled_count; ++i) {
             const LabelRect& r = ruled[i];
             t.rules[i] = {r.x1, r.y1, r.x2, r.y2, static_cast<int16_t>(r.x2 - r.x1 >= r.y2 - r.y1 ? 4 : 5)};
         }
-        const RegionDiscrimination region{t.kinds->lists[3].count, t.first, t.kinds->lists[2].count, t.second, 0,
-                                          nullptr};
+        const RegionDiscrimination region{t.kinds->lists[0].count, t.first, t.kinds->lists[2].count, t.second,
+                                          t.kinds->lists[3].count, t.cells};
         const RuledLineList rule_list{ruled_count, t.rules};
         if (segline_groups_from_cells(&region, &rule_list, t.lines, t.separators.count, lists.groups,
                                       lists.regions[1], lists.regions[2], lists.regions[3], lists.regions[4],

@@ -102,4 +102,75 @@ TEST_F(FieldFormTrees, EachLayoutsFieldsComeBackInTheirDataNodes) {
                 placed, leftEmpty, leftOut);
 }
 
+// The ruled order forms hold each label and its value in cells of one table.
+// The table must come out of the page layout as a table, so that its cells'
+// characters belong to regions of the document (the data search reads only
+// those) and the tree finds every label and its value in its cell.
+TEST_F(FieldFormTrees, RuledOrderFormsGiveTheirCellsTextToTheTree) {
+    ASSERT_NE(engine_->module, nullptr);
+    ASSERT_EQ(started_, 0u);
+    const auto segment = engine_->Entry<SegmentFn>("yobl_ocr_segment_color_recognition");
+    const auto freeDoc = engine_->Entry<FreeDocFn>("yobl_ocr_free_document_structure");
+    const auto recognize = engine_->Entry<RecognizeFn>("yobl_ocr_recognize_logical_tree");
+    const auto freeTrees = engine_->Entry<FreeTreeFn>("yobl_ocr_free_logical_tree");
+    ASSERT_TRUE(segment && freeDoc && recognize && freeTrees);
+    const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);
+    const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    ASSERT_TRUE(ja.ok() && en.ok());
+    fieldtest::FirstGenerationDefinition def;
+    for (const fieldtest::Layout layout : {fieldtest::Layout::OrderCellsJa, fieldtest::Layout::OrderCellsEn}) {
+        SCOPED_TRACE(fieldtest::LayoutName(layout));
+        const fieldtest::FieldForm form =
+            fieldtest::MakeFieldForm(layout, 1, fieldtest::IsJapanese(layout) ? ja : en, 11, 300);
+        const std::vector<uint8_t> dib = ocrtest::PageDib(form.page);
+        DocumentOptions options{};
+        options.size = sizeof options;
+        options.categories = 0x0201FFFF;
+        options.direction = 4;
+        options.flags = 15;
+        ColorPageRecord record{0, dib.data(), 300, 0,
+                               static_cast<uint32_t>(form.page.width - 1) | static_cast<uint32_t>(form.page.height - 1) << 16,
+                               nullptr, 0};
+        const ColorRecognitionInput input{&record, {0, 0}};
+        DocumentStructure* doc = nullptr;
+        ASSERT_EQ(segment(&input, reinterpret_cast<const uint32_t*>(&options), &doc), 0u);
+        // The table is a table of the document, and every drawn value's cell
+        // holds characters that belong to a region.
+        bool table = false;
+        for (uint32_t b = 0; b < doc->block_count; ++b)
+            table = table || (doc->blocks[b] && doc->blocks[b]->kind == kDocBlockTable && doc->blocks[b]->sub_node_count > 0);
+        EXPECT_TRUE(table);
+        int drawn = 0;
+        for (const fieldtest::Field& f : form.fields) {
+            if (!f.present || f.cell.empty()) continue;
+            ++drawn;
+            int owned = 0;
+            for (uint32_t c = 0; c < doc->char_count; ++c) {
+                const DocChar* ch = doc->chars[c];
+                if (ch && ch->block && ch->box.x1 >= f.cell.x1 && ch->box.x2 <= f.cell.x2 && ch->box.y1 >= f.cell.y1 &&
+                    ch->box.y2 <= f.cell.y2 && ch->box.x2 > ch->box.x1)
+                    ++owned;
+            }
+            EXPECT_GT(owned, 0) << fieldtest::KeyName(f.key);
+        }
+        EXPECT_GT(drawn, 1);
+        DocPageImage image{300,
+                           {0, 0, static_cast<uint16_t>(form.page.width - 1), static_cast<uint16_t>(form.page.height - 1)},
+                           form.page.bits.data(),
+                           static_cast<uint16_t>(form.page.row_bytes)};
+        void* trees = nullptr;
+        int32_t count = 0;
+        ASSERT_EQ(recognize(&image, &options, doc, &trees, &count, &def.defs), 0u);
+        ASSERT_GE(count, 1);
+        std::string log;
+        const fieldtest::FieldScore score = fieldtest::ScoreTree(
+            form, static_cast<LogicalTree**>(trees)[0], fieldtest::FirstGenerationDefinition::DataId, 6, &log);
+        // Each label is found in its cell and its value read in the cell beside it.
+        EXPECT_EQ(score.right, score.fields) << log;
+        EXPECT_EQ(score.misplacedRight, 0) << log;
+        freeTrees(trees, count);
+        freeDoc(doc, nullptr);
+    }
+}
+
 }  // namespace
