@@ -7,6 +7,7 @@
 #include "ocr/KeyWord/ExtractRecords.h"
 #include "ocr/KeyWord/ReRecognition.h"
 #include "ocr/KeyWord/VerifiedWords.h"
+#include "ocr/KeyWord/tests/FiveBlockPage.h"
 #include "ocr/Ryouiki/tests/OomRuns.h"
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/OcrRecords.h"
@@ -178,29 +179,11 @@ TEST(VerifiedWordsOom, RewriteAndConversions) {
 // gives what it gives with that word alone: an error stops the walk before
 // the second word, whose success must not hide it.
 TEST(VerifiedWordsOom, AnErrorOfTheFirstWordIsReturned) {
-    constexpr int kWidth = 400, kHeight = 100, kRow = (kWidth + 31) / 32 * 4;
-    std::vector<uint8_t> bits(static_cast<size_t>(kRow) * kHeight, 0);
-    DocChar chars[5]{};
-    DocChar* list[5]{};
-    for (int i = 0; i < 5; ++i) {
-        const int x1 = 40 + 30 * i;
-        for (int y = 40; y < 60; ++y)
-            for (int x = x1; x < x1 + 20; ++x) bits[static_cast<size_t>(y) * kRow + x / 8] |= uint8_t(0x80 >> (x % 8));
-        chars[i].box = chars[i].extent_box = OcrBox{uint16_t(x1), 40, uint16_t(x1 + 19), 59};
-        chars[i].result[0] = uint16_t('1' + i);
-        list[i] = &chars[i];
-    }
-    OcrBitImage image{300u | uint32_t(kRow) << 16, kHeight, bits.data(), 0, (kWidth - 1) | uint32_t(kHeight - 1) << 16,
-                      nullptr, 0};
-    TextImgPara para{1, 0, 0.0, 0.0};
-    DocumentStructure doc{};
-    doc.chars = list;
-    doc.char_count = 5;
-    doc.text_image = &image;
-    doc.text_para = &para;
-    DocumentOptions options{};
-    options.size = sizeof options;
-    options.categories = 0x00010380;
+    ocrtest::FiveBlockPage page;
+    constexpr int kWidth = ocrtest::FiveBlockPage::kWidth, kHeight = ocrtest::FiveBlockPage::kHeight;
+    DocChar** list = page.list;
+    DocumentStructure& doc = page.doc;
+    DocumentOptions& options = page.options;
     char pattern[] = "*";
     uint8_t digits[] = {1};
     DataCharInfo alt{pattern, digits, 1, nullptr, 0, 1, -1};

@@ -4,6 +4,7 @@
 // the first two blocks: a failure of the driver's steps gives 0x10001, the
 // region of the record is put back and nothing is left behind.
 #include "ocr/KeyWord/VerifyDataArea.h"
+#include "ocr/KeyWord/tests/FiveBlockPage.h"
 
 #include "ocr/Ryouiki/tests/OomRuns.h"
 #include "ocr/base/DocumentRecords.h"
@@ -19,29 +20,11 @@
 namespace {
 
 TEST(VerifyDriverOom, FailedAllocationsAreReportedAndTheRegionIsPutBack) {
-    constexpr int kWidth = 400, kHeight = 100, kRow = (kWidth + 31) / 32 * 4;
-    std::vector<uint8_t> bits(static_cast<size_t>(kRow) * kHeight, 0);
-    DocChar chars[5]{};
-    DocChar* list[5]{};
-    for (int i = 0; i < 5; ++i) {
-        const int x1 = 40 + 30 * i;
-        for (int y = 40; y < 60; ++y)
-            for (int x = x1; x < x1 + 20; ++x) bits[static_cast<size_t>(y) * kRow + x / 8] |= uint8_t(0x80 >> (x % 8));
-        chars[i].box = chars[i].extent_box = OcrBox{uint16_t(x1), 40, uint16_t(x1 + 19), 59};
-        chars[i].result[0] = uint16_t('1' + i);
-        list[i] = &chars[i];
-    }
-    OcrBitImage image{300u | uint32_t(kRow) << 16, kHeight, bits.data(), 0, (kWidth - 1) | uint32_t(kHeight - 1) << 16,
-                      nullptr, 0};
-    TextImgPara para{1, 0, 0.0, 0.0};
-    DocumentStructure doc{};
-    doc.chars = list;
-    doc.char_count = 5;
-    doc.text_image = &image;
-    doc.text_para = &para;
-    DocumentOptions options{};
-    options.size = sizeof options;
-    options.categories = 0x00010380;
+    ocrtest::FiveBlockPage page;
+    constexpr int kWidth = ocrtest::FiveBlockPage::kWidth, kHeight = ocrtest::FiveBlockPage::kHeight;
+    OcrBitImage& image = page.image;
+    DocumentStructure& doc = page.doc;
+    DocumentOptions& options = page.options;
 
     LogicalString s{};
     LogicalString* strings[1] = {&s};
