@@ -13,6 +13,7 @@
 #include "ocr/base/LsNodeDefs.h"
 #include "ocr/base/MetaLogicalStructure.h"
 #include "ocr/base/tests/DrawnPage.h"
+#include "ocr/base/tests/InvoiceDefinition.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
 #include "ocr/KeyWord/LsKeywordRecords.h"
 
@@ -36,47 +37,7 @@ using VerifyFn = uint32_t (*)(void*, void*, void*, void*, void*, void*, void*);
 
 constexpr int32_t kAmountNode = 102, kOrderNode = 104;
 
-// root -> item "合計"/"TOTAL" -> its amount; root -> item "注文番号" -> the
-// order number; both numbers are digits.
-struct Definition {
-    char* total_texts[2] = {const_cast<char*>("\x8d\x87\x8c\x76"), const_cast<char*>("TOTAL")};
-    char* order_texts[1] = {const_cast<char*>("\x92\x8d\x95\xb6\x94\xd4\x8d\x86")};
-    uint8_t digits[1] = {1};
-    LsPatternPiece number[1] = {{const_cast<char*>("*"), digits, 1, nullptr, 0, 1, 0}};
-    LsPatternDef number_group{number, 1};
-    LsStringDef strings[4]{};
-    std::deque<LsNodeDef> nodes;
-    std::vector<LsNodeDef*> list;
-    LsNodeDefSet defs{};
-    Definition() {
-        const int parent[5] = {-1, 0, 1, 0, 3};
-        const uint32_t kind[5] = {0, 0, 1, 0, 1};
-        for (int i = 0; i < 5; ++i) {
-            LsNodeDef& d = nodes.emplace_back();
-            d.kind = kind[i];
-            d.id = static_cast<uint32_t>(100 + i);
-            d.parent = parent[i] < 0 ? nullptr : &nodes[static_cast<size_t>(parent[i])];
-            d.clique_flag = kind[i];
-            list.push_back(&d);
-        }
-        strings[0].texts = total_texts;
-        strings[0].text_count = 2;
-        strings[1].patterns = &number_group;
-        strings[2].texts = order_texts;
-        strings[2].text_count = 1;
-        strings[3].patterns = &number_group;
-        for (int s = 0; s < 4; ++s) {
-            strings[s].prior = 1000;
-            strings[s].data_merge_param = 100;
-            if (strings[s].patterns) strings[s].pattern_count = 1;
-            nodes[static_cast<size_t>(s + 1)].strings = &strings[s];
-            nodes[static_cast<size_t>(s + 1)].string_count = 1;
-        }
-        defs.nodes = list.data();
-        defs.node_count = 5;
-        defs.string_total = 4;
-    }
-};
+using Definition = ocrtest::InvoiceDefinition;
 
 // The same data conditions as a second-generation definition: the two data
 // nodes with one string of one data record each.

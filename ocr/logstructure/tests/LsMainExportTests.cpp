@@ -10,6 +10,7 @@
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/LogicalTreeRecords.h"
 #include "ocr/base/tests/DrawnPage.h"
+#include "ocr/base/tests/InvoiceDefinition.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
 #include "ocr/KeyWord/LsKeywordRecords.h"
 #include "ocr/logstructure/LsParams.h"
@@ -34,70 +35,11 @@ using RecognizeFn = uint32_t (*)(void*, void*, void*, void**, int32_t*, void*);
 using FreeTreeFn = void (*)(void*, int32_t);
 using MqdfFn = uint32_t (*)(const char*);
 
-// The drawn page as a bottom-up 1-bit DIB (black ink on white).
-std::vector<uint8_t> Dib(const DrawnPage& page) {
-    const int stride = (page.width + 31) / 32 * 4;
-    std::vector<uint8_t> d(48 + static_cast<size_t>(stride) * page.height, 0);
-    const int32_t v[] = {40, page.width, page.height};
-    std::memcpy(d.data(), v, sizeof v);
-    d[12] = 1, d[14] = 1;
-    const int32_t ppm = static_cast<int32_t>(page.dpi * 100 / 2.54 + 0.5);
-    std::memcpy(d.data() + 24, &ppm, 4);
-    std::memcpy(d.data() + 28, &ppm, 4);
-    d[40] = d[41] = d[42] = 0xFF;
-    for (int y = 0; y < page.height; ++y)
-        std::memcpy(d.data() + 48 + static_cast<size_t>(page.height - 1 - y) * stride,
-                    page.bits.data() + static_cast<size_t>(y) * page.row_bytes, static_cast<size_t>(stride));
-    return d;
-}
+using ocrtest::PageDib;
 
-// root -> item "合計"/"TOTAL" -> its amount; root -> item "注文番号" -> the
-// order number; root -> an item without words -> a date "*年*月*日".
-struct Definition {
-    char* total_texts[2] = {const_cast<char*>("\x8d\x87\x8c\x76"), const_cast<char*>("TOTAL")};
-    char* order_texts[1] = {const_cast<char*>("\x92\x8d\x95\xb6\x94\xd4\x8d\x86")};
-    uint8_t digits[1] = {1};
-    LsPatternPiece number[1] = {{const_cast<char*>("*"), digits, 1, nullptr, 0, 1, 0}};
-    LsPatternPiece date[1] = {{const_cast<char*>("*\x94\x4e*\x8c\x8e*\x93\xfa"), digits, 1, nullptr, 0, 1, 0}};
-    LsPatternDef number_group{number, 1}, date_group{date, 1};
-    LsStringDef strings[5]{};
-    std::deque<LsNodeDef> nodes;
-    std::vector<LsNodeDef*> list;
-    LsNodeDefSet defs{};
-    Definition() {
-        const int parent[7] = {-1, 0, 1, 0, 3, 0, 5};
-        const uint32_t kind[7] = {0, 0, 1, 0, 1, 0, 1};
-        for (int i = 0; i < 7; ++i) {
-            LsNodeDef& d = nodes.emplace_back();
-            d.kind = kind[i];
-            d.id = static_cast<uint32_t>(100 + i);
-            d.parent = parent[i] < 0 ? nullptr : &nodes[static_cast<size_t>(parent[i])];
-            // A data node takes its belief along the chain of its ancestors
-            // (the root has no words of its own).
-            d.clique_flag = kind[i];
-            list.push_back(&d);
-        }
-        strings[0].texts = total_texts;
-        strings[0].text_count = 2;
-        strings[1].patterns = &number_group;
-        strings[2].texts = order_texts;
-        strings[2].text_count = 1;
-        strings[3].patterns = &number_group;
-        strings[4].patterns = &date_group;
-        const int owner[5] = {1, 2, 3, 4, 6};
-        for (int s = 0; s < 5; ++s) {
-            strings[s].prior = 1000;
-            strings[s].data_merge_param = 100;
-            if (strings[s].patterns) strings[s].pattern_count = 1;
-            nodes[static_cast<size_t>(owner[s])].strings = &strings[s];
-            nodes[static_cast<size_t>(owner[s])].string_count = 1;
-        }
-        // The date stands on its own: found by its pattern alone.
-        nodes[6].independent_flag = 1;
-        defs.nodes = list.data();
-        defs.node_count = 7;
-        defs.string_total = 5;
-    }
+// The invoice's fields with the date.
+struct Definition : ocrtest::InvoiceDefinition {
+    Definition() : InvoiceDefinition(true) {}
 };
 
 class LsMainExport : public testing::Test {
@@ -129,7 +71,7 @@ protected:
         const ocrtest::PageDrawer drawer(KORVANE_HELD_OUT_JAPANESE_FACE);
         ASSERT_TRUE(drawer.ok());
         page_ = drawer.Draw({U"合計 12345", U"注文番号", U"98765", U"2024年5月10日"}, 14, 300, false);
-        dib_ = Dib(page_);
+        dib_ = PageDib(page_);
         options_.size = sizeof options_;
         options_.categories = 0x0201FFFF;
         options_.direction = 4;
