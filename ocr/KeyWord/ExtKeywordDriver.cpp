@@ -25,21 +25,6 @@ const char* const kWords = "\x92\x50\x8c\xea\x92\x8a\x8f\x6f\x8d\x87\x8c\x76";
 const char* const kPlain = "\x92\x50\x8f\x83\x94\x46\x8e\xaf";
 const char* const kExtract = "\x92\x50\x8c\xea\x92\x8a\x8f\x6f";
 
-bool EnsureRootPage(DocumentStructure* doc) {
-    if (doc->root) return true;
-    if (!doc->nodes) {
-        doc->nodes = static_cast<DocNode**>(OCR_CALLOC(1, sizeof(DocNode*)));
-        if (!doc->nodes) return false;
-        doc->node_count = 1;
-    }
-    if (!doc->nodes[0]) {
-        doc->nodes[0] = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
-        if (!doc->nodes[0]) return false;
-    }
-    doc->root = doc->nodes[0];
-    return true;
-}
-
 uint32_t Packed(const uint16_t* r, int k) { return r[2 * k] | static_cast<uint32_t>(r[2 * k + 1]) << 16; }
 
 }  // namespace
@@ -71,7 +56,7 @@ uint32_t ext_extract_keyword_run(const void* page, const void* options, Document
         doc = *slot = static_cast<DocumentStructure*>(OCR_CALLOC(1, sizeof(DocumentStructure)));
         if (!doc) rc = 0x10001;
     }
-    if (doc && !EnsureRootPage(doc)) rc = 0x10001;
+    if (doc && !ext_ensure_root_page(doc)) rc = 0x10001;
     profile_begin(kTotal);
     profile_begin(kWords);
     profile_begin(kExtract);

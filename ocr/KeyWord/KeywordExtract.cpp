@@ -1,4 +1,5 @@
 #include "ocr/KeyWord/KeywordExtract.h"
+#include "ocr/KeyWord/WordExtract.h"
 
 #include "ocr/KeyWord/DateCompany.h"
 #include "ocr/KeyWord/ExtractWordFile.h"
@@ -327,19 +328,7 @@ uint32_t extract_keyword_run(void* image_arg, void* options_arg, void* document_
         if (!*doc_slot) return 0x10001;
     }
     DocumentStructure* doc = *doc_slot;
-    if (!doc->root) {
-        if (!doc->nodes) {
-            doc->nodes = static_cast<DocNode**>(OCR_CALLOC(1, sizeof(DocNode*)));
-            if (!doc->nodes) return 0x10001;
-            doc->node_count = 1;
-        }
-        if (!doc->nodes[0]) {
-            doc->nodes[0] = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
-            if (!doc->nodes[0]) return 0x10001;
-            if (doc->node_count < 1) doc->node_count = 1;
-        }
-        doc->root = doc->nodes[0];
-    }
+    if (!ext_ensure_root_page(doc)) return 0x10001;
     DocumentImage in{};
     DocumentOptions opt{};
     if (const uint32_t rc = check_keyword_inputs(image_slot ? *image_slot : nullptr, &in, options, &opt))

@@ -40,6 +40,10 @@ int extract_data(int32_t resolution, uint32_t corner1, uint32_t corner2, const O
 int extract_item(int32_t resolution, uint32_t corner1, uint32_t corner2, const OcrBox* rects, int32_t rect_count,
                  DocumentStructure* doc, ItemExtractInfo* item);
 // The same after recognising the page into a document of its own.
+// Gives a document without a page record its root page (the first node,
+// made when missing); false when memory runs out.
+bool ext_ensure_root_page(DocumentStructure* doc);
+
 int recog_extract_data(const DocumentInput* page, const DocumentOptions* options, DataExtractInfo* data);
 int recog_extract_item(const DocumentInput* page, const DocumentOptions* options, ItemExtractInfo* item);
 

@@ -109,7 +109,9 @@ struct TextImage {
     }
 };
 
-bool EnsurePage(DocumentStructure* doc) {
+}  // namespace
+
+bool ext_ensure_root_page(DocumentStructure* doc) {
     if (doc->root) return true;
     if (!doc->nodes) {
         doc->nodes = static_cast<DocNode**>(OCR_CALLOC(1, sizeof(DocNode*)));
@@ -119,12 +121,11 @@ bool EnsurePage(DocumentStructure* doc) {
     if (!doc->nodes[0]) {
         doc->nodes[0] = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
         if (!doc->nodes[0]) return false;
+        if (doc->node_count < 1) doc->node_count = 1;
     }
     doc->root = doc->nodes[0];
     return true;
 }
-
-}  // namespace
 
 int ext_make_result(const DocumentInput* page, const DocumentOptions* options, DocumentStructure** slot, int32_t mode) {
     if (!slot) return static_cast<int>(2 | kInputCategory);
@@ -135,7 +136,7 @@ int ext_make_result(const DocumentInput* page, const DocumentOptions* options, D
     }
     DocumentStructure* doc = *slot;
     const int page_scale = doc->scale > 0 ? doc->scale : 1;
-    if (!EnsurePage(doc)) return kWordNoMemory;
+    if (!ext_ensure_root_page(doc)) return kWordNoMemory;
     TextImage image;
     DocumentOptions opt{};
     const OcrBitImage* text = nullptr;

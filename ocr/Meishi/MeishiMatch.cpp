@@ -159,21 +159,6 @@ int ReadPasses(std::FILE* f, YOBLOCR_KEYWORD** entries, int32_t* entry_count, Ma
     return std::ferror(f) ? kMeishiDbBad : 0;
 }
 
-bool EnsureRootPage(DocumentStructure* doc) {
-    if (doc->root) return true;
-    if (!doc->nodes) {
-        doc->nodes = static_cast<DocNode**>(OCR_CALLOC(1, sizeof(DocNode*)));
-        if (!doc->nodes) return false;
-        doc->node_count = 1;
-    }
-    if (!doc->nodes[0]) {
-        doc->nodes[0] = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
-        if (!doc->nodes[0]) return false;
-    }
-    doc->root = doc->nodes[0];
-    return true;
-}
-
 // The line records that the recognition added from index first on belong to
 // no region, so the document's release would not reach them: they are
 // released here once the extraction is done, and their characters unlinked.
@@ -273,7 +258,7 @@ uint32_t document_matching_run(const void* page, const void* options, DocumentSt
         doc = *document = static_cast<DocumentStructure*>(OCR_CALLOC(1, sizeof(DocumentStructure)));
         if (!doc && !rc) rc = kMeishiNoMemory;
     }
-    if (doc && !EnsureRootPage(doc) && !rc) rc = kMeishiNoMemory;
+    if (doc && !ext_ensure_root_page(doc) && !rc) rc = kMeishiNoMemory;
 
     YOBLOCR_KEYWORD* entries = nullptr;
     int32_t entry_count = 0;
