@@ -3,10 +3,13 @@
 // comparison with the ruled-line baseline (compare-baseline.sh).
 //
 //   tableform_tool write DIR KIND|all FIRST LAST
-//   tableform_tool measure KIND|all FIRST LAST [main|main2]
+//   tableform_tool measure KIND|all FIRST LAST [main|main2|cells]
 //
 // measure prints one line a page: kind seed dpi depth truth found matched
-// seconds, the seconds those of the library's call alone.
+// seconds, the seconds those of the library's calls alone. cells is main
+// followed by the engine's nested segmentation: each found cell's inner box,
+// alone on white, is handed to TableMain again, and the tables found there
+// add their cells.
 #include "ocr/tableocr/TableRecords.h"
 #include "ocr/tableocr/tests/FormSet.h"
 #include "platform/module/Module.h"
@@ -50,7 +53,7 @@ bool WriteFile(const std::string& path, const void* data, size_t size) {
 
 int main(int argc, char** argv) {
     if (argc < 5 || (std::strcmp(argv[1], "write") && std::strcmp(argv[1], "measure"))) {
-        std::fprintf(stderr, "usage: %s write DIR KIND|all FIRST LAST | measure KIND|all FIRST LAST [main|main2]\n",
+        std::fprintf(stderr, "usage: %s write DIR KIND|all FIRST LAST | measure KIND|all FIRST LAST [main|main2|cells]\n",
                      argv[0]);
         return 2;
     }
@@ -80,6 +83,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const bool second = argc > a + 3 && !std::strcmp(argv[a + 3], "main2");
+    const bool cellPass = argc > a + 3 && !std::strcmp(argv[a + 3], "cells");
     plat::HMODULE lib = plat::LoadLibraryA(TABLEOCR_TEST_LIBRARY);
     if (!lib) {
         std::fprintf(stderr, "cannot load %s\n", TABLEOCR_TEST_LIBRARY);
@@ -111,7 +115,7 @@ int main(int argc, char** argv) {
                                        static_cast<uint32_t>(cut.x1 | cut.y1 << 16), cut.dx, cut.dy)
                                : main1(cut.bits.px.data(), working.data(), cut.bits.w, cut.bits.h, cut.bits.w, dpi, &set,
                                        1, nullptr, nullptr, nullptr, 0, 0, 0, 1);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             if (std::getenv("TABLEFORM_LINES"))
                 for (int t = 0; rc == 0 && t < set.tableCount; ++t)
                     for (int i = 0; i < set.tables[t].side1_count; ++i) {
@@ -130,6 +134,31 @@ int main(int argc, char** argv) {
             for (int t = 0; rc == 0 && t < set.tableCount; ++t) {
                 const std::vector<FormCell> cells = ResultCells(set.tables[t], cut.dx, cut.dy, dpi);
                 found.insert(found.end(), cells.begin(), cells.end());
+            }
+            if (cellPass && rc == 0) {
+                // The engine's next pass: every cell's inner box on its own.
+                std::vector<HyouBox> inner;
+                for (int t = 0; t < set.tableCount; ++t)
+                    for (int i = 0; i < set.tables[t].cell_count; ++i) inner.push_back(set.tables[t].cells[i].box);
+                for (const HyouBox& b : inner) {
+                    const int x0 = b.x1 + cut.dx, y0 = b.y1 + cut.dy, x1 = b.x2 + cut.dx, y1 = b.y2 + cut.dy;
+                    if (x1 - x0 < 2 * m || y1 - y0 < 2 * m) continue;
+                    CutOut in = CutRegion(bits, x0, y0, x1, y1);
+                    for (int y = 0; y < in.bits.h; ++y)
+                        for (int x = 0; x < in.bits.w; ++x)
+                            if (x < in.x0 || x > in.x1 || y < in.y0 || y > in.y1) in.bits.Clear(x, y);
+                    std::vector<uint8_t> work = in.bits.px;
+                    HyouResultSet sub{};
+                    const auto s0 = std::chrono::steady_clock::now();
+                    const int subRc = main1(in.bits.px.data(), work.data(), in.bits.w, in.bits.h, in.bits.w, dpi, &sub, 1,
+                                            nullptr, nullptr, nullptr, 0, 0, 0, 1);
+                    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
+                    for (int t = 0; subRc == 0 && t < sub.tableCount; ++t) {
+                        const std::vector<FormCell> cells = ResultCells(sub.tables[t], in.dx, in.dy, dpi);
+                        found.insert(found.end(), cells.begin(), cells.end());
+                    }
+                    freeAll(sub);
+                }
             }
             std::vector<int> missed;
             const CellScore score = ScoreCells(p.truth, found, 2.0, &missed);
