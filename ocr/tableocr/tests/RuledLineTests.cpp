@@ -258,6 +258,45 @@ TEST(BandMasks, KeepLineBandsAndDropTextOfTheMember) {
     EXPECT_LT(text, 40);
 }
 
+TEST(BandMasks, WriteBothStrokesOfADoubleRule) {
+    // A frame whose first inner rule is drawn twice, 4 rows apart (closer
+    // than r5): the second stroke is held back while it follows the first
+    // closely and is written once the next band (the second inner rule)
+    // comes.
+    tabletest::SetPageGlobals(800, 600, 300);  // labelling r = 150, L = T20 = 30, r5 = 7
+    g_tablePage.gapTol = 7;
+    select_tuning_set(0);
+    Bitmap page(400, 300);
+    page.Fill(20, 20, 380, 22);
+    page.Fill(20, 150, 380, 151);
+    page.Fill(20, 154, 380, 155);
+    page.Fill(20, 210, 380, 211);
+    page.Fill(20, 278, 380, 280);
+    page.Fill(20, 20, 22, 280);
+    page.Fill(378, 20, 380, 280);
+    std::vector<int32_t> map(static_cast<size_t>(page.w) * page.h, 0);
+    for (int y = 0; y < page.h; ++y)
+        for (int x = 0; x < page.w; ++x)
+            if (page.Get(x, y)) map[y * page.w + x] = 1;
+    LblRect labels[2] = {{0, 0, 0, 0, 0, 0}, {1, 20, 20, 380, 280, 0}};
+    MemberPixels src;
+    src.labelMap = map.data();
+    src.mapRowLength = page.w;
+    std::vector<uint8_t> mask(page.px.size()), s1(page.px.size()), s2(page.px.size());
+    const int members[] = {1};
+    ASSERT_EQ(SEL_mask_new(members, 1, labels, 30, page.px.data(), mask.data(), page.w, src, s1.data(), s2.data(), page.h), 0);
+    auto bandBlack = [&](int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y) n += tbl_bits_count(mask.data() + static_cast<size_t>(page.stride) * y, 0, page.w - 1);
+        return n;
+    };
+    EXPECT_GT(bandBlack(150, 151), 300);  // the first stroke
+    EXPECT_GT(bandBlack(154, 155), 300);  // the second
+    EXPECT_EQ(bandBlack(152, 153), 0);    // not the white between them
+    EXPECT_GT(bandBlack(210, 211), 300);  // the second inner rule
+    EXPECT_GT(bandBlack(277, 281), 300);  // the bottom line
+}
+
 // The lines of a drawn table found by the line steps, against the truth.
 struct PageCase {
     const char* name;
