@@ -37,8 +37,8 @@ uint32_t ls_set_extend_data(const DocStructure* doc, const MetaLogicalStructure*
 // The characters with a region right of the object's second box on its line,
 // by x1; up to kLsCollectMax are stored, *count may say more. 0.
 uint32_t ls_set_chars_right_of(const DocStructure* doc, const LsObject* object, DocChar** list, int32_t* count);
-// Flags the candidate objects of a node that lie wholly over, or under, a
-// candidate of a later node. 0.
+// Flags a candidate object that lies wholly inside an unflagged candidate of
+// another node (the same box counts as inside neither). 0.
 uint32_t ls_set_mark_contained(LsConvert* conv);
 // Alignment counts of two texts (deletions, insertions, substitutions,
 // matches, distance); out2 with deletions and insertions exchanged. 1 for a

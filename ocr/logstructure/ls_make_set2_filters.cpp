@@ -525,10 +525,18 @@ uint32_t ls_set_mark_contained(LsConvert* conv) {
                     for (int32_t x = 0; li && lj && x < li->cand_count; ++x)
                         for (int32_t y = 0; y < lj->cand_count; ++y) {
                             LsObject* a = li->cands[x] ? li->cands[x]->object : nullptr;
-                            const LsObject* b = lj->cands[y] ? lj->cands[y]->object : nullptr;
-                            if (!a || !b) continue;
+                            LsObject* b = lj->cands[y] ? lj->cands[y]->object : nullptr;
+                            // A rejected object no longer stands for its node.
+                            if (!a || !b || a->flags != 0 || b->flags != 0) continue;
                             const Shares s = Overlap(Pa(a->area), Pb(a->area), Pa(b->area), Pb(b->area));
-                            if (s.a == 1000 || s.b == 1000) a->flags = kLsRejectContained;
+                            // The candidate that lies inside the other one is
+                            // marked, not the one that holds it (a fragment
+                            // such as "TE" must not cost "DATE" its label).
+                            // One object found for both nodes lies inside
+                            // neither: which node takes it is the selection's
+                            // choice, through the conflict lists.
+                            if (s.a == 1000 && s.b != 1000) a->flags = kLsRejectContained;
+                            else if (s.b == 1000 && s.a != 1000) b->flags = kLsRejectContained;
                         }
                 }
         }

@@ -41,7 +41,8 @@ struct SecondGeneration {
         const fieldtest::MetaCalls calls{yobl_ocr_meta_logical_structure_make_root_node,
                                          yobl_ocr_meta_logical_structure_partial_adding_tuple,
                                          yobl_ocr_meta_logical_structure_add_logical_item,
-                                         yobl_ocr_meta_logical_structure_add_logical_data};
+                                         yobl_ocr_meta_logical_structure_add_logical_data,
+                                         yobl_ocr_meta_logical_structure_edit_node_attribute};
         made = ls_make_params2(&defaults);
         if (made == 0) made = fieldtest::MakeSecondGenerationDefinition(calls, &defaults, &m, data_ids);
     }
@@ -137,6 +138,15 @@ TEST_F(FieldFormTrees2, EachLayoutsFieldsComeBackInTheSecondGenerationsDataNodes
                     s.fields, s.leftEmpty, s.leftOut, log.c_str());
         // A value read right is where it was printed.
         EXPECT_EQ(s.misplacedRight, 0);
+        // Where labels and values stand in lines of prose (no table), each
+        // item node and its data node are connected: every drawn field,
+        // the Japanese date printed without its label included, comes back
+        // (a value found for two keys is not taken from the first one, a
+        // label holding a fragment of another keeps it).
+        if (layout == fieldtest::Layout::InvoiceJa || layout == fieldtest::Layout::InvoiceEn ||
+            layout == fieldtest::Layout::DeliveryJa) {
+            EXPECT_EQ(s.right, s.fields);
+        }
         all.Add(s);
         yobl_ocr_free_logical_tree(static_cast<LogicalTree**>(trees), count);
     }

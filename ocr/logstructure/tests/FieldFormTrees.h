@@ -14,6 +14,7 @@
 #include "ocr/base/LsNodeDefs.h"
 #include "ocr/base/MetaLogicalStructure.h"
 #include "ocr/logstructure/LsMetaStructure.h"
+#include "ocr/logstructure/LsParams2.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -101,6 +102,7 @@ struct MetaCalls {
     uint32_t (*add_tuple)(const LsCellLayout*, MetaLogicalStructure*, const LogicalNode*, const LogicalNode*, int32_t);
     uint32_t (*add_item)(MetaString*, const char*);
     uint32_t (*add_data)(MetaString*, const DataCharInfo*, int32_t);
+    uint32_t (*edit_node)(MetaNode*, const LsParams2*);
 };
 
 // The second generation: root, then per key an item node with its labels
@@ -109,8 +111,11 @@ struct MetaCalls {
 // (sums, order and phone numbers, dates in figures), the Japanese date its
 // pattern's digits. The pair's default data record (any characters, which
 // the labels match as well) is left in place but given a length no value
-// reaches. data_ids[k] is the identifier of key k's data node. 0, or the
-// first failing export's code (what was made stays in *out).
+// reaches. As in the first generation, the date stands on its own: its data
+// node is searched over the whole page (position rule kind 1) and taken
+// without its item when no label is found (the itemless mode).
+// data_ids[k] is the identifier of key k's data node. 0, or the first
+// failing export's code (what was made stays in *out).
 inline uint32_t MakeSecondGenerationDefinition(const MetaCalls& calls, const LsParams2* defaults,
                                                MetaLogicalStructure** out, int32_t data_ids[kKeyCount]) {
     uint32_t r = calls.make_root(out, defaults);
@@ -141,6 +146,16 @@ inline uint32_t MakeSecondGenerationDefinition(const MetaCalls& calls, const LsP
         const DataCharInfo number{const_cast<char*>("*"), figures, 3, nullptr, 0, 1, 0};
         const DataCharInfo date{const_cast<char*>("*\x94\x4e*\x8c\x8e*\x93\xfa"), digits, 1, nullptr, 0, 1, 0};
         r = calls.add_data(values, static_cast<Key>(k) == Key::Date ? &date : &number, 1);
+        if (r == 0 && static_cast<Key>(k) == Key::Date) {
+            LsParams2 own{};
+            r = ls_params_copy(&data->params, &own);
+            if (r == 0 && own.match) {
+                own.match->rule_kind = 1;
+                own.match->independent_flag = 1;
+            }
+            if (r == 0) r = calls.edit_node(data, &own);
+            ls_params_clear(&own);
+        }
     }
     return r;
 }

@@ -165,18 +165,41 @@ TEST(LsSetFilters, DataGrowsOverItsCellButNotIntoTheNext) {
     ls_free_hitsets(sets, 3);
 }
 
+// The candidate that lies inside another node's candidate is marked, in
+// either node order; the one that holds it, an object both nodes found
+// (the same box) and anything beside a rejected object keep their flags.
 TEST(LsSetFilters, ACandidateInsideAnotherNodesCandidateIsMarked) {
-    Definition def;
-    LsHitSet** hits = Sets({Set({}), Set({Word(100, 4)}), Set({Word(120, 2), Word(300, 2)})});
-    LogicalTreeRequest request{2, 0, nullptr, def.m};
-    LsConvert conv{};
-    ASSERT_EQ(ls_make_convert(&request, nullptr, &conv, nullptr, hits), 0u);
-    ASSERT_EQ(ls_set_mark_contained(&conv), 0u);
-    EXPECT_EQ(conv.nodes[1]->levels[0]->cands[0]->object->flags, kLsRejectContained);
-    EXPECT_EQ(conv.nodes[2]->levels[0]->cands[0]->object->flags, 0);
-    EXPECT_EQ(conv.nodes[2]->levels[0]->cands[1]->object->flags, 0);
-    ls_free_convert(&conv);
-    ls_free_hitsets(hits, 3);
+    struct Case {
+        const char* name;
+        uint16_t first_x;
+        int first_n;
+        uint16_t second_x;
+        int second_n;
+        int32_t second_flags;  // set before the stage
+        int32_t want_first, want_second;
+    } cases[] = {
+        {"a later node's fragment", 100, 4, 120, 2, 0, 0, kLsRejectContained},
+        {"inside a later node's candidate", 120, 2, 100, 4, 0, kLsRejectContained, 0},
+        {"the same object for both nodes", 100, 4, 100, 4, 0, 0, 0},
+        {"inside a rejected candidate", 120, 2, 100, 4, 0x80, 0, 0x80},
+        {"apart", 100, 2, 300, 2, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Definition def;
+        LsHitSet** hits = Sets({Set({}), Set({Word(c.first_x, c.first_n)}), Set({Word(c.second_x, c.second_n)})});
+        LogicalTreeRequest request{2, 0, nullptr, def.m};
+        LsConvert conv{};
+        ASSERT_EQ(ls_make_convert(&request, nullptr, &conv, nullptr, hits), 0u);
+        for (int32_t l = 0; l < conv.nodes[2]->level_count; ++l)
+            for (int32_t i = 0; i < conv.nodes[2]->levels[l]->cand_count; ++i)
+                conv.nodes[2]->levels[l]->cands[i]->object->flags = c.second_flags;
+        ASSERT_EQ(ls_set_mark_contained(&conv), 0u);
+        EXPECT_EQ(conv.nodes[1]->levels[0]->cands[0]->object->flags, c.want_first);
+        EXPECT_EQ(conv.nodes[2]->levels[0]->cands[0]->object->flags, c.want_second);
+        ls_free_convert(&conv);
+        ls_free_hitsets(hits, 3);
+    }
 }
 
 // One owned string group of a parameter block.
@@ -331,7 +354,8 @@ TEST(LsSetFilters, AnItemBoxCrowdedWithOtherCharactersIsFlagged) {
 
 TEST(LsSetFilters, ACandidateOnALaterLevelIsComparedToo) {
     Definition def;
-    LsHitSet** hits = Sets({Set({}), Set({Word(100, 4)}), Set({Word(120, 2)})});
+    // Node 1's candidate lies inside node 2's.
+    LsHitSet** hits = Sets({Set({}), Set({Word(120, 2)}), Set({Word(100, 4)})});
     LogicalTreeRequest request{2, 0, nullptr, def.m};
     LsConvert conv{};
     ASSERT_EQ(ls_make_convert(&request, nullptr, &conv, nullptr, hits), 0u);
