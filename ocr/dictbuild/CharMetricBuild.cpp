@@ -10,7 +10,7 @@
 // bound); a code with fewer than kMinSamples readings keeps its figures
 // without an acceptance bound, a code never read right gets an empty row
 // (all zero, no levels).
-// Usage: kvr_charmetricbuild OUTFILE ENGINEDIR FACE[@family][:kanji][:nolatin]...
+// Usage: kvr_charmetricbuild OUTFILE ENGINEDIR FACE[@family][:kanji][:nolatin][:nolower]...
 // The same inputs give the same file; the work is split over two threads
 // by character.
 #include "ocr/Ryouiki/CharMetrics.h"
@@ -156,7 +156,7 @@ void PutF64Cmb(std::string& s, double v) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: kvr_charmetricbuild OUTFILE ENGINEDIR FACE[@family][:kanji][:nolatin]...\n");
+        std::fprintf(stderr, "usage: kvr_charmetricbuild OUTFILE ENGINEDIR FACE[@family][:kanji][:nolatin][:nolower]...\n");
         return 2;
     }
     const std::string out = argv[1], dir = std::string(argv[2]) + "/";

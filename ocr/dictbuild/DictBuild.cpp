@@ -12,9 +12,10 @@
 //   3all_reduceM.mqdf         MQDF parameters per character
 //   3all_reduceM.bys          the Bayes model of the candidate re-ranking,
 //                             from the same per-character statistics
-// Usage: kvr_dictbuild OUTDIR FACE...  (faces: path[@family][:kanji][:nolatin],
+// Usage: kvr_dictbuild OUTDIR FACE...  (faces: path[@family][:kanji][:nolatin][:nolower],
 // the family picking a face of a collection, the suffixes marking a face
-// whose kanji are trained too and one whose half-width Latin is not).
+// whose kanji are trained too, one whose half-width Latin is not and one
+// whose lowercase letters are not).
 // The same inputs give the same files; the work is split over two threads
 // by character, each character with a seed of its own.
 #include "ocr/Lineexe/CharFeatures.h"
@@ -483,7 +484,7 @@ struct Template {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: kvr_dictbuild OUTDIR FACE[@family][:kanji][:nolatin]...\n");
+        std::fprintf(stderr, "usage: kvr_dictbuild OUTDIR FACE[@family][:kanji][:nolatin][:nolower]...\n");
         return 2;
     }
     const std::string out = argv[1];

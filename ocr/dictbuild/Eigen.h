@@ -1,5 +1,6 @@
-// Eigen decomposition of a symmetric matrix by cyclic Jacobi rotations,
-// for the dictionary builder's statistics (sizes up to a few hundred).
+// Eigen decomposition of a symmetric matrix (Householder tridiagonalisation
+// and implicit QL), for the dictionary builder's statistics (sizes up to a
+// few hundred).
 #pragma once
 
 #include <vector>

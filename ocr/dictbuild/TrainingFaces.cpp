@@ -18,6 +18,8 @@ TrainingFace training_face_from_arg(const std::string& arg) {
             f.kanji = true;
         else if (strip(":nolatin"))
             f.latin = false;
+        else if (strip(":nolower"))
+            f.lower = false;
         else
             break;
     }
@@ -88,10 +90,13 @@ bool OpenTrainingFaces::trains(size_t i, int category) const {
     switch (category) {
     case kCatKanji:
         return names_[i].kanji;
+    case kCatLowerF:
+        return names_[i].lower;
+    case kCatLowerH:
+        return names_[i].latin && names_[i].lower;
     case kCatSymbolH:
     case kCatNumH:
     case kCatUpperH:
-    case kCatLowerH:
         return names_[i].latin;
     default:
         return true;

@@ -1,12 +1,14 @@
 // The training faces of the builders (kvr_dictbuild, kvr_charmetricbuild):
-// read from the command line as path[@family][:kanji][:nolatin] and opened
+// read from the command line as path[@family][:kanji][:nolatin][:nolower]
+// and opened
 // with FreeType. The family picks a face of a collection (.ttc) by its
 // family name (a collection holds the same design for several languages,
 // each its own face; "Noto Sans CJK JP" is the Japanese one); without it the
 // file's first face is taken. ":kanji" marks a face whose kanji are trained
 // too, ":nolatin" one whose half-width letters, digits and symbols are not
 // (a Japanese face whose Latin design would pull the Latin templates away
-// from the Latin faces').
+// from the Latin faces'), ":nolower" one whose lowercase letters are not (a
+// face that draws capitals in their place).
 #pragma once
 
 #include <ft2build.h>
@@ -20,6 +22,7 @@ struct TrainingFace {
     std::string family;  // empty: the file's first face
     bool kanji = false;
     bool latin = true;
+    bool lower = true;
 };
 
 // The face named by one argument.

@@ -16,15 +16,17 @@ TEST(TrainingFaces, ArgumentsGivePathFamilyAndSuffixes) {
         const char* arg;
         const char* path;
         const char* family;
-        bool kanji, latin;
+        bool kanji, latin, lower;
     } cases[] = {
-        {"/f/a.ttf", "/f/a.ttf", "", false, true},
-        {"/f/a.ttf:kanji", "/f/a.ttf", "", true, true},
-        {"/f/a.ttc@Noto Sans CJK JP:kanji:nolatin", "/f/a.ttc", "Noto Sans CJK JP", true, false},
-        {"/f/a.ttc@Noto Serif CJK JP:nolatin:kanji", "/f/a.ttc", "Noto Serif CJK JP", true, false},
-        {"/f/a.ttc@Some Face", "/f/a.ttc", "Some Face", false, true},
-        {"/f@x/a.ttf", "/f@x/a.ttf", "", false, true},  // an '@' of a folder is the path's
-        {":kanji", ":kanji", "", false, true},          // a suffix alone is no face
+        {"/f/a.ttf", "/f/a.ttf", "", false, true, true},
+        {"/f/a.ttf:kanji", "/f/a.ttf", "", true, true, true},
+        {"/f/a.ttc@Noto Sans CJK JP:kanji:nolatin", "/f/a.ttc", "Noto Sans CJK JP", true, false, true},
+        {"/f/a.ttc@Noto Serif CJK JP:nolatin:kanji", "/f/a.ttc", "Noto Serif CJK JP", true, false, true},
+        {"/f/a.ttf:nolower", "/f/a.ttf", "", false, true, false},
+        {"/f/a.ttc@Some Face:nolower:kanji", "/f/a.ttc", "Some Face", true, true, false},
+        {"/f/a.ttc@Some Face", "/f/a.ttc", "Some Face", false, true, true},
+        {"/f@x/a.ttf", "/f@x/a.ttf", "", false, true, true},  // an '@' of a folder is the path's
+        {":kanji", ":kanji", "", false, true, true},          // a suffix alone is no face
     };
     for (const Case& c : cases) {
         const TrainingFace f = training_face_from_arg(c.arg);
@@ -32,6 +34,7 @@ TEST(TrainingFaces, ArgumentsGivePathFamilyAndSuffixes) {
         EXPECT_EQ(f.family, c.family) << c.arg;
         EXPECT_EQ(f.kanji, c.kanji) << c.arg;
         EXPECT_EQ(f.latin, c.latin) << c.arg;
+        EXPECT_EQ(f.lower, c.lower) << c.arg;
     }
 }
 
@@ -56,20 +59,21 @@ TEST(TrainingFaces, CollectionFaceIsPickedByFamily) {
 TEST(TrainingFaces, SuffixesChooseTheTrainedCategories) {
     const std::string gothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
     OpenTrainingFaces faces({training_face_from_arg(gothic), training_face_from_arg(gothic + ":kanji"),
-                             training_face_from_arg(gothic + ":kanji:nolatin")},
+                             training_face_from_arg(gothic + ":kanji:nolatin"), training_face_from_arg(gothic + ":nolower")},
                             "test");
     ASSERT_TRUE(faces.ok());
     struct Case {
         int category;
-        bool trained[3];
+        bool trained[4];
     } cases[] = {
-        {kCatKanji, {false, true, true}},     {kCatHiraganaF, {true, true, true}},
-        {kCatUpperF, {true, true, true}},     {kCatKatakanaH, {true, true, true}},
-        {kCatSymbolH, {true, true, false}},   {kCatNumH, {true, true, false}},
-        {kCatUpperH, {true, true, false}},    {kCatLowerH, {true, true, false}},
+        {kCatKanji, {false, true, true, false}},     {kCatHiraganaF, {true, true, true, true}},
+        {kCatUpperF, {true, true, true, true}},      {kCatLowerF, {true, true, true, false}},
+        {kCatKatakanaH, {true, true, true, true}},   {kCatSymbolH, {true, true, false, true}},
+        {kCatNumH, {true, true, false, true}},       {kCatUpperH, {true, true, false, true}},
+        {kCatLowerH, {true, true, false, false}},
     };
     for (const Case& c : cases)
-        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(faces.trains(i, c.category), c.trained[i]) << c.category << " " << i;
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(faces.trains(i, c.category), c.trained[i]) << c.category << " " << i;
 }
 
 }  // namespace
