@@ -353,6 +353,19 @@ int set_area_result(const KeywordSpec* keyword, const NumberTbl* t, int32_t scal
                 for (int32_t m = t->heads[g]; m >= 0 && taken < length; m = t->next[m], ++taken)
                     if (!sources.Push(doc->chars[t->chars[m]])) return 0x10001;
                 if (!fill_region_chars(made[r], sources.data(), taken)) return 0x10001;
+                // The value's own copy of a character that joined the number
+                // through a later candidate (a zero read first as the letter
+                // O) gives that candidate first, so the value reads as the
+                // number it was taken for; the page's character is left as
+                // it was read.
+                int32_t at = 0;
+                for (int32_t m = t->heads[g]; m >= 0 && at < taken; m = t->next[m], ++at) {
+                    const int32_t rank = t->ranks[m];
+                    DocChar* copy = made[r]->chars[at];
+                    if (rank <= 0 || rank >= 10 || !copy) continue;
+                    std::swap(copy->result[0], copy->result[2 * rank]);
+                    std::swap(copy->result[1], copy->result[2 * rank + 1]);
+                }
                 ++r;
             }
     }

@@ -63,6 +63,16 @@ void MakeGroups(NumberTbl* t) {
     }
 }
 
+// How many recognition candidates of a character are tried as a number
+// character under the keyword's first (flag set 0) or second flags.
+int NumberRankDepth(const KeywordSpec* keyword, int f = 0) {
+    auto flag = [&](int cls) { return keyword->classes[cls][f] != 0; };
+    return (flag(kClassAny) || flag(kClassDat) || flag(kClassYen) || flag(kClassHrg) || flag(kClassKtk) ||
+            flag(kClassKji) || keyword->extra_count > 0)
+               ? 2
+               : 4;
+}
+
 }  // namespace
 
 bool is_digit_code(uint16_t w) { return (w >= 0x824F && w <= 0x8258) || (w >= '0' && w <= '9'); }
@@ -90,10 +100,7 @@ int extract_number_chars(int32_t resolution, const DocumentStructure* doc, const
     table->count = 0;
     const int f = flag_set ? 1 : 0;
     auto flag = [&](int cls) { return keyword->classes[cls][f] != 0; };
-    const int depth = (flag(kClassAny) || flag(kClassDat) || flag(kClassYen) || flag(kClassHrg) ||
-                       flag(kClassKtk) || flag(kClassKji) || keyword->extra_count > 0)
-                          ? 2
-                          : 4;
+    const int depth = NumberRankDepth(keyword, f);
     auto excluded = [&](int32_t i) {
         if (flag_set == 0) {
             for (int32_t k = 0; k < keyword->item_count; ++k) {
@@ -368,7 +375,12 @@ int number_segmentation(int32_t resolution, const DocumentStructure* doc, const 
         free_number_tbl(t);
         return 0x10001;
     }
-    link_second_candidates(resolution, doc, t, 1, blocks);
+    // Every rank through which a character qualified is linked: a digit read
+    // only as third or fourth candidate (a zero read as the letter O) would
+    // otherwise be jumped over by the links of its neighbours and drop out
+    // of the middle of its number. It starts a box of its own, so the value
+    // can still be cut back before it.
+    link_second_candidates(resolution, doc, t, NumberRankDepth(keyword) - 1, blocks);
     if (data) split_at_pattern_ends(doc, data->patterns, data->pattern_count, t);
     int32_t kept = 0;
     for (int32_t g = 0; g < t->group_count; ++g) {

@@ -425,6 +425,25 @@ TEST(NumberGroups, ChainDigitsAndSplitThemWhereTheyShould) {
         EXPECT_EQ(t.group[2], -1);
         free_number_tbl(&t);
     }
+    {  // A zero read as O first and o second, the digit third, stays in the
+       // middle of its number instead of being jumped over.
+        Doc doc;
+        doc.Run({D(1), D(2)}, 100, 100, 30, 20);
+        const int zero = doc.Add('O', 200, 100, 229, 139, 'o');
+        doc.d->chars[zero]->result[4] = D(0);
+        doc.Add(D(3), 250, 100, 279, 139);
+        NumberTbl t{};
+        ASSERT_EQ(number_segmentation(400, doc.d, &k, nullptr, &t, nullptr), 0);
+        ASSERT_EQ(t.group_count, 1);
+        int32_t length = 0;
+        for (int32_t c = t.heads[0]; c >= 0; c = t.next[c]) ++length;
+        EXPECT_EQ(length, 4);
+        // Whole, and cut back before the zero.
+        ASSERT_EQ(t.group_box_counts[0], 2);
+        EXPECT_EQ(t.group_boxes[0][0][2], 279);
+        EXPECT_EQ(t.group_boxes[0][1][2], 179);
+        free_number_tbl(&t);
+    }
     {  // 1 5 日 2 under a date pattern ending in 日 splits after 日.
         Doc doc;
         doc.Run({D(1), D(5), kNichi, D(2), D(3)}, 100, 100, 30, 10);
@@ -486,6 +505,31 @@ TEST(ValueAssignment, TheNearestClearNumberInOneDirection) {
         ASSERT_EQ(v->char_count, 2u);
         EXPECT_EQ(v->chars[0]->result[0], D(3));
         EXPECT_EQ(v->box.y1, 170);
+    }
+    {  // A zero read as O, o and only then 0 stays in its number, and the
+       // value's copy reads it as the digit; the page's character is unchanged.
+        Doc doc;
+        doc.Run({kGo, kKei}, 100, 100);
+        doc.Run({D(1), D(2)}, 250, 100, 30, 20);
+        const int zero = doc.Add('O', 350, 100, 379, 139, 'o');
+        doc.d->chars[zero]->result[4] = D(0);
+        doc.d->chars[zero]->result[5] = 700;
+        doc.Add(D(3), 400, 100, 429, 139);
+        Keyword kw({kGo, kKei});
+        EXPECT_EQ(kw.Run(doc), kGapRight);
+        int32_t values = 0;
+        ASSERT_EQ(set_area_result(&kw.k, &kw.k.numbers, 1, doc.d, &values), 0);
+        ASSERT_EQ(values, 1);
+        ASSERT_EQ(set_result_root(1, doc.d), 0);
+        const DocBlock* v = doc.d->root->blocks[0];
+        ASSERT_EQ(v->char_count, 4u);
+        std::vector<uint16_t> read;
+        for (uint32_t i = 0; i < v->char_count; ++i) read.push_back(v->chars[i]->result[0]);
+        EXPECT_EQ(read, (std::vector<uint16_t>{D(1), D(2), D(0), D(3)}));
+        EXPECT_EQ(v->chars[2]->result[1], 700);
+        EXPECT_EQ(v->chars[2]->result[4], 'O');
+        EXPECT_EQ(v->box.x2, 429);
+        EXPECT_EQ(doc.d->chars[zero]->result[0], 'O');
     }
     {  // A foreign mark on the path: the group is cut back before the lower-ranked digit.
         Doc doc;
