@@ -298,9 +298,16 @@ int link_second_candidates(int32_t resolution, const DocumentStructure* doc, Num
         if (t->next[i] >= 0 && t->prev[t->next[i]] != i) t->next[i] = -1;
     for (int32_t i = 0; i < n; ++i)
         if (t->prev[i] >= 0 && t->next[t->prev[i]] != i) t->prev[i] = -1;
-    for (int32_t g = 0; g < t->group_count; ++g)
-        for (int32_t k = t->heads[g], guard = 0; k >= 0 && guard <= n; k = t->next[k], ++guard)
+    for (int32_t g = 0; g < t->group_count; ++g) {
+        // Characters linked in before the head (a leading digit read as a
+        // later candidate) start the group: left out, they would stand in
+        // no group in front of their number and block its path to the label.
+        int32_t& head = t->heads[g];
+        for (int32_t guard = 0; t->prev[head] >= 0 && t->group[t->prev[head]] < 0 && guard <= n; ++guard)
+            head = t->prev[head];
+        for (int32_t k = head, guard = 0; k >= 0 && guard <= n; k = t->next[k], ++guard)
             if (t->group[k] < 0) t->group[k] = g;
+    }
     return 0;
 }
 
@@ -428,15 +435,22 @@ int make_true_link(int32_t resolution, const DocumentStructure* doc, NumberTbl* 
         return best >= 0 && best_d < far ? number_of[best] : -1;
     };
     // Only characters read through their first candidate look for
-    // neighbours. The nearest neighbour may be of any rank, but a character
-    // of a lower rank looks for none, so a link to it is never mutual and
-    // goes: inside dates and company lines a character read only through a
-    // later candidate stands alone, and it keeps a first-rank neighbour
-    // from linking past it.
+    // neighbours; the nearest neighbour may be of any rank. A character of a
+    // later rank looks for none, so it takes the link back from the
+    // neighbour that found it: else no link to it would ever be mutual and
+    // a digit read through a later candidate (a 3 read first as a katakana)
+    // would fall out of its date. One that no first-rank neighbour finds
+    // stands alone, in no group.
     for (int32_t i = 0; i < n; ++i) {
         if (t->ranks[i] != 0) continue;
         t->next[i] = nearest(i, true);
         t->prev[i] = nearest(i, false);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if (t->ranks[i] != 0) continue;
+        const int32_t r = t->next[i], l = t->prev[i];
+        if (r >= 0 && t->ranks[r] != 0 && t->prev[r] < 0) t->prev[r] = i;
+        if (l >= 0 && t->ranks[l] != 0 && t->next[l] < 0) t->next[l] = i;
     }
     for (int32_t i = 0; i < n; ++i)
         if (t->next[i] >= 0 && t->prev[t->next[i]] != i) t->next[i] = -1;

@@ -415,13 +415,22 @@ TEST(NumberGroups, ChainDigitsAndSplitThemWhereTheyShould) {
         EXPECT_EQ(t.group_boxes[0][0][2], 229);
         EXPECT_EQ(t.group_boxes[0][1][2], 179);
         free_number_tbl(&t);
-        // In the date flow it starts no link, so it stands alone.
+        // In the date flow it starts no link, but takes the one its
+        // first-rank neighbour makes to it.
         ASSERT_EQ(extract_number_chars(400, doc.d, &k, &t, 1, nullptr, nullptr, 0), 0);
         ASSERT_EQ(t.count, 3);
         ASSERT_EQ(make_true_link(400, doc.d, &t, nullptr), 0);
         EXPECT_EQ(t.group_count, 1);
+        EXPECT_EQ(t.next[1], 2);
+        EXPECT_EQ(t.prev[2], 1);
+        EXPECT_EQ(t.group[2], 0);
+        free_number_tbl(&t);
+        // Alone, it stands in no group.
+        doc.d->chars[2]->box = OcrBox{400, 100, 429, 139};
+        ASSERT_EQ(extract_number_chars(400, doc.d, &k, &t, 1, nullptr, nullptr, 0), 0);
+        ASSERT_EQ(make_true_link(400, doc.d, &t, nullptr), 0);
+        EXPECT_EQ(t.group_count, 1);
         EXPECT_EQ(t.next[1], -1);
-        EXPECT_EQ(t.prev[2], -1);
         EXPECT_EQ(t.group[2], -1);
         free_number_tbl(&t);
     }
@@ -442,6 +451,19 @@ TEST(NumberGroups, ChainDigitsAndSplitThemWhereTheyShould) {
         ASSERT_EQ(t.group_box_counts[0], 2);
         EXPECT_EQ(t.group_boxes[0][0][2], 279);
         EXPECT_EQ(t.group_boxes[0][1][2], 179);
+        free_number_tbl(&t);
+    }
+    {  // A leading digit read as second candidate starts the group.
+        Doc doc;
+        doc.Add('l', 100, 100, 129, 139, D(1));
+        doc.Run({D(2), D(3)}, 150, 100, 30, 20);
+        NumberTbl t{};
+        ASSERT_EQ(number_segmentation(400, doc.d, &k, nullptr, &t, nullptr), 0);
+        ASSERT_EQ(t.group_count, 1);
+        EXPECT_EQ(t.chars[t.heads[0]], 0);
+        EXPECT_EQ(t.group[0], 0);
+        EXPECT_EQ(t.group_boxes[0][0][0], 100);
+        EXPECT_EQ(t.group_boxes[0][0][2], 229);
         free_number_tbl(&t);
     }
     {  // 1 5 日 2 under a date pattern ending in 日 splits after 日.
