@@ -280,13 +280,17 @@ int link_second_candidates(int32_t resolution, const DocumentStructure* doc, Num
         const int32_t e = t->prev[j];
         if (e >= 0 && e != i) {
             int32_t h = i;
-            while (t->prev[h] >= 0) h = t->prev[h];
+            for (int32_t guard = 0; t->prev[h] >= 0 && t->prev[h] != i && guard <= n; ++guard) h = t->prev[h];
             if (reaches(h, e) || reaches(j, h)) continue;
             t->next[e] = h;
             t->prev[h] = e;
-            t->prev[j] = i;
         }
+        // The link is made both ways at once, so that a later character's
+        // chain inserted before j carries i along as part of it (with the
+        // back link left to the pass to the left, i fell out of its number
+        // when that happened).
         t->next[i] = j;
+        t->prev[j] = i;
     }
     for (int32_t i = 0; i < n; ++i) {
         if (t->ranks[i] > max_rank || t->prev[i] >= 0) continue;

@@ -453,6 +453,22 @@ TEST(NumberGroups, ChainDigitsAndSplitThemWhereTheyShould) {
         EXPECT_EQ(t.group_boxes[0][1][2], 179);
         free_number_tbl(&t);
     }
+    {  // 3, a 3 read third, a 7 read second, 5, 8: the 7 is put in after the
+       // first 3 and takes the second 3 along.
+        Doc doc;
+        doc.Add(D(3), 100, 100, 119, 139);
+        const int three = doc.Add(0x8388, 125, 100, 144, 139, 0x00AE);  // ヨ, ｮ, then 3
+        doc.d->chars[three]->result[4] = D(3);
+        doc.Add(0x8341, 150, 100, 169, 139, D(7));  // ア, then 7
+        doc.Run({D(5), D(8)}, 175, 100, 20, 5);
+        NumberTbl t{};
+        ASSERT_EQ(number_segmentation(400, doc.d, &k, nullptr, &t, nullptr), 0);
+        ASSERT_EQ(t.group_count, 1);
+        std::vector<int32_t> chain;
+        for (int32_t c = t.heads[0]; c >= 0; c = t.next[c]) chain.push_back(t.chars[c]);
+        EXPECT_EQ(chain, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+        free_number_tbl(&t);
+    }
     {  // A leading digit read as second candidate starts the group.
         Doc doc;
         doc.Add('l', 100, 100, 129, 139, D(1));
