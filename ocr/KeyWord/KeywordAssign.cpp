@@ -285,6 +285,16 @@ void keep_rightmost_company(KeywordDataSpec* data) {
 
 namespace {
 
+// The value's own copy of a character that joined its number through a
+// later candidate (a zero read first as the letter O) gives that candidate
+// first, so the value reads as the number it was taken for; the page's
+// character stays as it was read.
+void ReadAsNumber(DocChar* copy, int32_t rank) {
+    if (rank <= 0 || rank >= 10 || !copy) return;
+    std::swap(copy->result[0], copy->result[2 * rank]);
+    std::swap(copy->result[1], copy->result[2 * rank + 1]);
+}
+
 void AssignSetBox(DocBlock* r, const uint16_t* b, int32_t scale) {
     const int32_t s = scale > 1 ? scale : 1;
     r->box = OcrBox{static_cast<uint16_t>(b[0] / s), static_cast<uint16_t>(b[1] / s), static_cast<uint16_t>(b[2] / s),
@@ -353,6 +363,9 @@ int set_area_result(const KeywordSpec* keyword, const NumberTbl* t, int32_t scal
                 for (int32_t m = t->heads[g]; m >= 0 && taken < length; m = t->next[m], ++taken)
                     if (!sources.Push(doc->chars[t->chars[m]])) return 0x10001;
                 if (!fill_region_chars(made[r], sources.data(), taken)) return 0x10001;
+                int32_t at = 0;
+                for (int32_t m = t->heads[g]; m >= 0 && at < taken; m = t->next[m], ++at)
+                    ReadAsNumber(made[r]->chars[at], t->ranks[m]);
                 ++r;
             }
     }
@@ -370,6 +383,7 @@ int set_date_segmentation_result(const KeywordDataSpec* data, int32_t scale, Doc
     if (const int rc = grow_result_regions(doc, n, kRegionKeywordValue, true, &made)) return rc;
     int32_t r = 0;
     kwtext::TrackedList<DocChar*> sources;
+    kwtext::TrackedList<int32_t> ranks;
     const NumberTbl& t = data->numbers;
     for (int32_t q = 0; q < data->pattern_count; ++q) {
         const KeywordPattern& p = data->patterns[q];
@@ -377,18 +391,20 @@ int set_date_segmentation_result(const KeywordDataSpec* data, int32_t scale, Doc
             if (p.scores[e] <= 0) continue;
             AssignSetBox(made[r], p.boxes[e], scale);
             sources.Clear();
+            ranks.Clear();
             for (int32_t c = 0; c < p.char_count; ++c) {
                 const int32_t m = p.chars[c].matched_index[e];
                 if (m < 0 || m >= data->entry_count) continue;
                 const ExtractWordEntry& entry = data->entries[m];
                 if (entry.kind == 1) {
                     for (int32_t k = entry.index; k >= 0 && k < t.count; k = t.next[k])
-                        if (!sources.Push(doc->chars[t.chars[k]])) return 0x10001;
-                } else if (!sources.Push(entry.index >= 0 ? doc->chars[entry.index] : nullptr)) {
+                        if (!sources.Push(doc->chars[t.chars[k]]) || !ranks.Push(t.ranks[k])) return 0x10001;
+                } else if (!sources.Push(entry.index >= 0 ? doc->chars[entry.index] : nullptr) || !ranks.Push(0)) {
                     return 0x10001;
                 }
             }
             if (!fill_region_chars(made[r], sources.data(), static_cast<int32_t>(sources.size()))) return 0x10001;
+            for (size_t i = 0; i < sources.size(); ++i) ReadAsNumber(made[r]->chars[i], ranks[i]);
             ++r;
         }
     }

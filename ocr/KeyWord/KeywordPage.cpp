@@ -2,6 +2,7 @@
 
 #include "ocr/Color/FigureText.h"
 #include "ocr/Color/TextImage.h"
+#include "ocr/KeyWord/ExtractWordFile.h"
 #include "ocr/KeyWord/KeywordText.h"
 #include "ocr/KeyWord/TrackedList.h"
 #include "ocr/RecognizeDocument/PageConversion.h"
@@ -457,6 +458,11 @@ int merge_near_labels(LabelRect** boxes, uint16_t* count, int d) {
 
 namespace {
 
+bool NumberPunctuation(uint16_t code) {
+    const uint16_t w = to_fullwidth_char(code);
+    return w == 0x8143 || w == ',' || w == 0x8144 || w == '.' || w == 0x817C || w == '-';
+}
+
 struct Recogniser {
     const OcrBitImage& image;
     uint32_t mode;
@@ -468,8 +474,13 @@ struct Recogniser {
 
     bool Big(const OcrBox& b) const { return b.x2 - b.x1 + 1 > min_size || b.y2 - b.y1 + 1 > min_size; }
 
-    bool Add(const OcrCharResult& r) {
-        if (!Big(r.box) || char_code_kind(r.candidates[0].code) != 1) return true;
+    bool Add(const OcrCharResult& r, bool in_line) {
+        if (char_code_kind(r.candidates[0].code) != 1) return true;
+        // A hyphen, comma or point of a line is kept whatever its size: the
+        // number segmentation admits these without a size limit, and the
+        // size limit would drop every one of them (a hyphen is far lower
+        // and narrower than a character).
+        if (!Big(r.box) && !(in_line && NumberPunctuation(r.candidates[0].code))) return true;
         auto* c = static_cast<DocChar*>(OCR_CALLOC(1, sizeof(DocChar)));
         if (!c) return false;
         std::memcpy(c->result, r.candidates, sizeof c->result);
@@ -506,7 +517,7 @@ struct Recogniser {
             return rc;
         }
         for (uint32_t i = 0; i < set.char_count; ++i)
-            if (!Add(set.chars[i])) {
+            if (!Add(set.chars[i], true)) {
                 free_result_buffers(&set, nullptr);
                 return 0x10001;
             }
@@ -526,7 +537,7 @@ struct Recogniser {
         r.confidence = request.confidence;
         r.box = request.char_box;
         r.second_box = request.char_box;
-        return Add(r) ? 0 : 0x10001;
+        return Add(r, false) ? 0 : 0x10001;
     }
 };
 

@@ -63,6 +63,16 @@ void MakeGroups(NumberTbl* t) {
     }
 }
 
+// How many recognition candidates of a character are tried as a number
+// character under the keyword's first (flag set 0) or second flags.
+int NumberRankDepth(const KeywordSpec* keyword, int f = 0) {
+    auto flag = [&](int cls) { return keyword->classes[cls][f] != 0; };
+    return (flag(kClassAny) || flag(kClassDat) || flag(kClassYen) || flag(kClassHrg) || flag(kClassKtk) ||
+            flag(kClassKji) || keyword->extra_count > 0)
+               ? 2
+               : 4;
+}
+
 }  // namespace
 
 bool is_digit_code(uint16_t w) { return (w >= 0x824F && w <= 0x8258) || (w >= '0' && w <= '9'); }
@@ -90,10 +100,7 @@ int extract_number_chars(int32_t resolution, const DocumentStructure* doc, const
     table->count = 0;
     const int f = flag_set ? 1 : 0;
     auto flag = [&](int cls) { return keyword->classes[cls][f] != 0; };
-    const int depth = (flag(kClassAny) || flag(kClassDat) || flag(kClassYen) || flag(kClassHrg) ||
-                       flag(kClassKtk) || flag(kClassKji) || keyword->extra_count > 0)
-                          ? 2
-                          : 4;
+    const int depth = NumberRankDepth(keyword, f);
     auto excluded = [&](int32_t i) {
         if (flag_set == 0) {
             for (int32_t k = 0; k < keyword->item_count; ++k) {
@@ -273,13 +280,17 @@ int link_second_candidates(int32_t resolution, const DocumentStructure* doc, Num
         const int32_t e = t->prev[j];
         if (e >= 0 && e != i) {
             int32_t h = i;
-            while (t->prev[h] >= 0) h = t->prev[h];
+            for (int32_t guard = 0; t->prev[h] >= 0 && t->prev[h] != i && guard <= n; ++guard) h = t->prev[h];
             if (reaches(h, e) || reaches(j, h)) continue;
             t->next[e] = h;
             t->prev[h] = e;
-            t->prev[j] = i;
         }
+        // The link is made both ways at once, so that a later character's
+        // chain inserted before j carries i along as part of it (with the
+        // back link left to the pass to the left, i fell out of its number
+        // when that happened).
         t->next[i] = j;
+        t->prev[j] = i;
     }
     for (int32_t i = 0; i < n; ++i) {
         if (t->ranks[i] > max_rank || t->prev[i] >= 0) continue;
@@ -291,9 +302,16 @@ int link_second_candidates(int32_t resolution, const DocumentStructure* doc, Num
         if (t->next[i] >= 0 && t->prev[t->next[i]] != i) t->next[i] = -1;
     for (int32_t i = 0; i < n; ++i)
         if (t->prev[i] >= 0 && t->next[t->prev[i]] != i) t->prev[i] = -1;
-    for (int32_t g = 0; g < t->group_count; ++g)
-        for (int32_t k = t->heads[g], guard = 0; k >= 0 && guard <= n; k = t->next[k], ++guard)
+    for (int32_t g = 0; g < t->group_count; ++g) {
+        // Characters linked in before the head (a leading digit read as a
+        // later candidate) start the group: left out, they would stand in
+        // no group in front of their number and block its path to the label.
+        int32_t& head = t->heads[g];
+        for (int32_t guard = 0; t->prev[head] >= 0 && t->group[t->prev[head]] < 0 && guard <= n; ++guard)
+            head = t->prev[head];
+        for (int32_t k = head, guard = 0; k >= 0 && guard <= n; k = t->next[k], ++guard)
             if (t->group[k] < 0) t->group[k] = g;
+    }
     return 0;
 }
 
@@ -368,7 +386,12 @@ int number_segmentation(int32_t resolution, const DocumentStructure* doc, const 
         free_number_tbl(t);
         return 0x10001;
     }
-    link_second_candidates(resolution, doc, t, 1, blocks);
+    // Every rank through which a character qualified is linked: a digit read
+    // only as third or fourth candidate (a zero read as the letter O) would
+    // otherwise be jumped over by the links of its neighbours and drop out
+    // of the middle of its number. It starts a box of its own, so the value
+    // can still be cut back before it.
+    link_second_candidates(resolution, doc, t, NumberRankDepth(keyword) - 1, blocks);
     if (data) split_at_pattern_ends(doc, data->patterns, data->pattern_count, t);
     int32_t kept = 0;
     for (int32_t g = 0; g < t->group_count; ++g) {
@@ -416,15 +439,22 @@ int make_true_link(int32_t resolution, const DocumentStructure* doc, NumberTbl* 
         return best >= 0 && best_d < far ? number_of[best] : -1;
     };
     // Only characters read through their first candidate look for
-    // neighbours. The nearest neighbour may be of any rank, but a character
-    // of a lower rank looks for none, so a link to it is never mutual and
-    // goes: inside dates and company lines a character read only through a
-    // later candidate stands alone, and it keeps a first-rank neighbour
-    // from linking past it.
+    // neighbours; the nearest neighbour may be of any rank. A character of a
+    // later rank looks for none, so it takes the link back from the
+    // neighbour that found it: else no link to it would ever be mutual and
+    // a digit read through a later candidate (a 3 read first as a katakana)
+    // would fall out of its date. One that no first-rank neighbour finds
+    // stands alone, in no group.
     for (int32_t i = 0; i < n; ++i) {
         if (t->ranks[i] != 0) continue;
         t->next[i] = nearest(i, true);
         t->prev[i] = nearest(i, false);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if (t->ranks[i] != 0) continue;
+        const int32_t r = t->next[i], l = t->prev[i];
+        if (r >= 0 && t->ranks[r] != 0 && t->prev[r] < 0) t->prev[r] = i;
+        if (l >= 0 && t->ranks[l] != 0 && t->next[l] < 0) t->next[l] = i;
     }
     for (int32_t i = 0; i < n; ++i)
         if (t->next[i] >= 0 && t->prev[t->next[i]] != i) t->next[i] = -1;

@@ -449,9 +449,12 @@ FieldScore ScoreForm(const FieldForm& form, const DocumentStructure* doc, int to
             const OcrBox& b = found->box;
             if (!f.cell.empty())
                 placed = b.x1 >= f.cell.x1 && b.y1 >= f.cell.y1 && b.x2 <= f.cell.x2 && b.y2 <= f.cell.y2;
-            else
-                placed = std::abs(b.x1 - f.box.x1) <= tolerance && std::abs(b.y1 - f.box.y1) <= tolerance &&
-                         std::abs(b.x2 - f.box.x2) <= tolerance && std::abs(b.y2 - f.box.y2) <= tolerance;
+            else {
+                // A region that holds a sum's commas reaches as far as they do.
+                const InkBox& ink = got.find(',') != std::string::npos ? f.ink : f.box;
+                placed = std::abs(b.x1 - ink.x1) <= tolerance && std::abs(b.y1 - ink.y1) <= tolerance &&
+                         std::abs(b.x2 - ink.x2) <= tolerance && std::abs(b.y2 - ink.y2) <= tolerance;
+            }
         }
         score.read += read;
         score.placed += placed;

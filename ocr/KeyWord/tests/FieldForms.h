@@ -29,7 +29,7 @@ struct Field {
     Key key;
     bool present = false;   // drawn on the page (label and value)
     std::u32string value;   // as printed
-    ocrtest::InkBox box;    // the ink of the value's characters but its commas (what a sum's regions hold)
+    ocrtest::InkBox box;    // the ink of the value's characters but its commas (a region whose sum lost them)
     ocrtest::InkBox ink;    // the ink of the value as drawn, commas included
     ocrtest::InkBox cell;   // the ruled cell holding the value (empty when not in a cell)
 };

@@ -338,4 +338,39 @@ TEST_F(KeywordPage, BadInputsAreRefusedWithTheirCodes) {
     free_(doc, nullptr);
 }
 
+
+// A phone number's hyphens are small marks, lower and narrower than any
+// character: the keyword with the hyphen class takes them into its value,
+// the one without chains the digits alone.
+TEST_F(KeywordPage, HyphensJoinTheValueOfAKeywordThatAdmitsThem) {
+    ASSERT_TRUE(plat::test::WriteFile(dir_ + "/mitsumori_keyword.txt",
+                                      "2\n"
+                                      "TEL\nR\nnum10\nhyp10\n0\n1\nTEL\n0\n0\n"
+                                      "FAX\nR\nnum10\n0\n1\nFAX\n0\n0\n"));
+    const PageDrawer drawer(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    ASSERT_TRUE(drawer.ok());
+    const DrawnPage page = drawer.Draw({U"TEL 45-6789-1234", U"FAX 56-7891-2345"}, 12, 300, false);
+    const std::vector<uint8_t> dib = Dib24(page);
+    DocumentStructure* doc = nullptr;
+    ASSERT_EQ(Extract(dib, page, &doc), 0u);
+    ASSERT_NE(doc, nullptr);
+    SCOPED_TRACE(Dump(doc));
+    ASSERT_EQ(doc->root->block_count, 4u);
+    const DocBlock* const* r = doc->root->blocks;
+    // "45-6789-1234": the characters after "TEL" (the drawn boxes leave
+    // out the space).
+    ExpectNear(r[1]->box, Union(page.chars[0], 3, 15), 3, "phone number");
+    ASSERT_EQ(r[1]->char_count, 12u);
+    for (uint32_t i : {2u, 7u}) {
+        const uint16_t c = r[1]->chars[i]->result[0];
+        EXPECT_TRUE(c == '-' || c == 0x817C) << i << ": " << std::hex << c;
+    }
+    // Without the class the digits are chained across the hyphens, which
+    // stay out of the value.
+    ExpectNear(r[3]->box, Union(page.chars[1], 3, 15), 3, "fax number");
+    EXPECT_EQ(r[3]->char_count, 10u);
+    for (uint32_t i = 0; i < r[3]->char_count; ++i) EXPECT_NE(r[3]->chars[i]->result[0], '-') << i;
+    free_(doc, nullptr);
+}
+
 }  // namespace

@@ -415,14 +415,71 @@ TEST(NumberGroups, ChainDigitsAndSplitThemWhereTheyShould) {
         EXPECT_EQ(t.group_boxes[0][0][2], 229);
         EXPECT_EQ(t.group_boxes[0][1][2], 179);
         free_number_tbl(&t);
-        // In the date flow it starts no link, so it stands alone.
+        // In the date flow it starts no link, but takes the one its
+        // first-rank neighbour makes to it.
         ASSERT_EQ(extract_number_chars(400, doc.d, &k, &t, 1, nullptr, nullptr, 0), 0);
         ASSERT_EQ(t.count, 3);
         ASSERT_EQ(make_true_link(400, doc.d, &t, nullptr), 0);
         EXPECT_EQ(t.group_count, 1);
+        EXPECT_EQ(t.next[1], 2);
+        EXPECT_EQ(t.prev[2], 1);
+        EXPECT_EQ(t.group[2], 0);
+        free_number_tbl(&t);
+        // Alone, it stands in no group.
+        doc.d->chars[2]->box = OcrBox{400, 100, 429, 139};
+        ASSERT_EQ(extract_number_chars(400, doc.d, &k, &t, 1, nullptr, nullptr, 0), 0);
+        ASSERT_EQ(make_true_link(400, doc.d, &t, nullptr), 0);
+        EXPECT_EQ(t.group_count, 1);
         EXPECT_EQ(t.next[1], -1);
-        EXPECT_EQ(t.prev[2], -1);
         EXPECT_EQ(t.group[2], -1);
+        free_number_tbl(&t);
+    }
+    {  // A zero read as O first and o second, the digit third, stays in the
+       // middle of its number instead of being jumped over.
+        Doc doc;
+        doc.Run({D(1), D(2)}, 100, 100, 30, 20);
+        const int zero = doc.Add('O', 200, 100, 229, 139, 'o');
+        doc.d->chars[zero]->result[4] = D(0);
+        doc.Add(D(3), 250, 100, 279, 139);
+        NumberTbl t{};
+        ASSERT_EQ(number_segmentation(400, doc.d, &k, nullptr, &t, nullptr), 0);
+        ASSERT_EQ(t.group_count, 1);
+        int32_t length = 0;
+        for (int32_t c = t.heads[0]; c >= 0; c = t.next[c]) ++length;
+        EXPECT_EQ(length, 4);
+        // Whole, and cut back before the zero.
+        ASSERT_EQ(t.group_box_counts[0], 2);
+        EXPECT_EQ(t.group_boxes[0][0][2], 279);
+        EXPECT_EQ(t.group_boxes[0][1][2], 179);
+        free_number_tbl(&t);
+    }
+    {  // 3, a 3 read third, a 7 read second, 5, 8: the 7 is put in after the
+       // first 3 and takes the second 3 along.
+        Doc doc;
+        doc.Add(D(3), 100, 100, 119, 139);
+        const int three = doc.Add(0x8388, 125, 100, 144, 139, 0x00AE);  // ヨ, ｮ, then 3
+        doc.d->chars[three]->result[4] = D(3);
+        doc.Add(0x8341, 150, 100, 169, 139, D(7));  // ア, then 7
+        doc.Run({D(5), D(8)}, 175, 100, 20, 5);
+        NumberTbl t{};
+        ASSERT_EQ(number_segmentation(400, doc.d, &k, nullptr, &t, nullptr), 0);
+        ASSERT_EQ(t.group_count, 1);
+        std::vector<int32_t> chain;
+        for (int32_t c = t.heads[0]; c >= 0; c = t.next[c]) chain.push_back(t.chars[c]);
+        EXPECT_EQ(chain, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+        free_number_tbl(&t);
+    }
+    {  // A leading digit read as second candidate starts the group.
+        Doc doc;
+        doc.Add('l', 100, 100, 129, 139, D(1));
+        doc.Run({D(2), D(3)}, 150, 100, 30, 20);
+        NumberTbl t{};
+        ASSERT_EQ(number_segmentation(400, doc.d, &k, nullptr, &t, nullptr), 0);
+        ASSERT_EQ(t.group_count, 1);
+        EXPECT_EQ(t.chars[t.heads[0]], 0);
+        EXPECT_EQ(t.group[0], 0);
+        EXPECT_EQ(t.group_boxes[0][0][0], 100);
+        EXPECT_EQ(t.group_boxes[0][0][2], 229);
         free_number_tbl(&t);
     }
     {  // 1 5 日 2 under a date pattern ending in 日 splits after 日.
@@ -486,6 +543,31 @@ TEST(ValueAssignment, TheNearestClearNumberInOneDirection) {
         ASSERT_EQ(v->char_count, 2u);
         EXPECT_EQ(v->chars[0]->result[0], D(3));
         EXPECT_EQ(v->box.y1, 170);
+    }
+    {  // A zero read as O, o and only then 0 stays in its number, and the
+       // value's copy reads it as the digit; the page's character is unchanged.
+        Doc doc;
+        doc.Run({kGo, kKei}, 100, 100);
+        doc.Run({D(1), D(2)}, 250, 100, 30, 20);
+        const int zero = doc.Add('O', 350, 100, 379, 139, 'o');
+        doc.d->chars[zero]->result[4] = D(0);
+        doc.d->chars[zero]->result[5] = 700;
+        doc.Add(D(3), 400, 100, 429, 139);
+        Keyword kw({kGo, kKei});
+        EXPECT_EQ(kw.Run(doc), kGapRight);
+        int32_t values = 0;
+        ASSERT_EQ(set_area_result(&kw.k, &kw.k.numbers, 1, doc.d, &values), 0);
+        ASSERT_EQ(values, 1);
+        ASSERT_EQ(set_result_root(1, doc.d), 0);
+        const DocBlock* v = doc.d->root->blocks[0];
+        ASSERT_EQ(v->char_count, 4u);
+        std::vector<uint16_t> read;
+        for (uint32_t i = 0; i < v->char_count; ++i) read.push_back(v->chars[i]->result[0]);
+        EXPECT_EQ(read, (std::vector<uint16_t>{D(1), D(2), D(0), D(3)}));
+        EXPECT_EQ(v->chars[2]->result[1], 700);
+        EXPECT_EQ(v->chars[2]->result[4], 'O');
+        EXPECT_EQ(v->box.x2, 429);
+        EXPECT_EQ(doc.d->chars[zero]->result[0], 'O');
     }
     {  // A foreign mark on the path: the group is cut back before the lower-ranked digit.
         Doc doc;

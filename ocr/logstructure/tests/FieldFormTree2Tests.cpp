@@ -42,7 +42,8 @@ struct SecondGeneration {
                                          yobl_ocr_meta_logical_structure_partial_adding_tuple,
                                          yobl_ocr_meta_logical_structure_add_logical_item,
                                          yobl_ocr_meta_logical_structure_add_logical_data,
-                                         yobl_ocr_meta_logical_structure_edit_node_attribute};
+                                         yobl_ocr_meta_logical_structure_edit_node_attribute,
+                                         yobl_ocr_meta_logical_structure_edit_logical_item_attribute};
         made = ls_make_params2(&defaults);
         if (made == 0) made = fieldtest::MakeSecondGenerationDefinition(calls, &defaults, &m, data_ids);
     }

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -38,7 +39,10 @@ inline const std::vector<std::vector<const char*>>& TreeLabels() {
 }
 
 // The first generation: root, then per key an item node (its labels) and
-// its data node; the data node of key k has the identifier 200 + k.
+// its data node; the data node of key k has the identifier 200 + k. A key
+// with a label in Latin letters asks one of its labels whole in the item's
+// own text (a check list's own group): the matching takes two of three
+// letters, and "TE" and "TA" stand in "STATEMENT", "AX" in "FAX".
 struct FirstGenerationDefinition {
     // A value is any run of characters (sums have commas, dates and phone
     // numbers hyphens); the date is its pattern's digits.
@@ -48,6 +52,8 @@ struct FirstGenerationDefinition {
     LsPatternDef number_group{number, 1}, date_group{date, 1};
     std::vector<std::vector<char*>> texts;
     std::deque<LsStringDef> strings;
+    std::deque<LsStringGroup> whole_labels;
+    std::deque<LsCheckList> checks;
     std::deque<LsNodeDef> nodes;
     std::vector<LsNodeDef*> list;
     LsNodeDefSet defs{};
@@ -77,6 +83,19 @@ struct FirstGenerationDefinition {
                 s.data_merge_param = 100;
                 item.strings = &s;
                 item.string_count = 1;
+                const std::vector<char*>& t = texts[static_cast<size_t>(k)];
+                if (std::any_of(t.begin(), t.end(), [](const char* text) {
+                        return std::all_of(text, text + std::strlen(text), [](char c) { return c > 0 && c < 0x7F; });
+                    })) {
+                    LsStringGroup& g = whole_labels.emplace_back();
+                    g.strings = texts[static_cast<size_t>(k)].data();
+                    g.string_count = static_cast<int32_t>(t.size());
+                    LsCheckList& c = checks.emplace_back();
+                    c.own_groups = &g;
+                    c.own_group_count = 1;
+                    item.check_lists = &c;
+                    item.check_list_count = 1;
+                }
             }
             LsStringDef& d = strings.emplace_back();
             d.patterns = static_cast<Key>(k) == Key::Date ? &date_group : &number_group;
@@ -103,6 +122,8 @@ struct MetaCalls {
     uint32_t (*add_item)(MetaString*, const char*);
     uint32_t (*add_data)(MetaString*, const DataCharInfo*, int32_t);
     uint32_t (*edit_node)(MetaNode*, const LsParams2*);
+    // The item attributes; without it every label keeps the defaults.
+    uint32_t (*edit_item)(MetaLogicalItem*, const LsParams2*) = nullptr;
 };
 
 // The second generation: root, then per key an item node with its labels
@@ -113,9 +134,12 @@ struct MetaCalls {
 // the labels match as well) is left in place but given a length no value
 // reaches. As in the first generation, the date stands on its own: its data
 // node is searched over the whole page (position rule kind 1) and taken
-// without its item when no label is found (the itemless mode).
-// data_ids[k] is the identifier of key k's data node. 0, or the first
-// failing export's code (what was made stays in *out).
+// without its item when no label is found (the itemless mode). A Latin label
+// must match with all its letters (1000 per mille of them, not the default
+// 500): two of the three letters of "TEL", "TAX" or "DATE" stand in
+// "STATEMENT", "FAX" or "TOTAL" too. data_ids[k] is the identifier of key k's
+// data node. 0, or the first failing export's code (what was made stays in
+// *out).
 inline uint32_t MakeSecondGenerationDefinition(const MetaCalls& calls, const LsParams2* defaults,
                                                MetaLogicalStructure** out, int32_t data_ids[kKeyCount]) {
     uint32_t r = calls.make_root(out, defaults);
@@ -137,6 +161,18 @@ inline uint32_t MakeSecondGenerationDefinition(const MetaCalls& calls, const LsP
         MetaNode* data = (*out)->nodes[(*out)->node_count - 1];
         data_ids[k] = data->id;
         for (size_t t = 1; r == 0 && t < labels.size(); ++t) r = calls.add_item(item->strings[0], labels[t]);
+        if (r) break;
+        MetaString* labelled = item->strings[0];
+        for (int32_t t = 0; r == 0 && calls.edit_item && defaults && defaults->text && t < labelled->item_count; ++t) {
+            const char* text = labelled->items[t].text;
+            if (!text || !std::all_of(text, text + std::strlen(text), [](char c) { return c > 0 && c < 0x7F; }))
+                continue;
+            LsParams2Text whole = *defaults->text;
+            whole.word6 = 1000;
+            LsParams2 attributes = *defaults;
+            attributes.text = &whole;
+            r = calls.edit_item(&labelled->items[t], &attributes);
+        }
         if (r) break;
         MetaString* values = data->strings[0];
         for (int32_t d = 0; d < values->data_count; ++d)
