@@ -4,7 +4,9 @@
 // the table comparison, drawn with their truth and printed into the
 // scanner's picture folder, come back in grey and in black and white at
 // 300 dpi, and the table library, bound by name from the installation tree
-// as the OCR engine binds it, finds every cell of each page's table.
+// as the OCR engine binds it, finds every cell of each page's table; the
+// OCR engine's document flow and table export give the cells of the drawn
+// grid with their rows, columns, spans, boxes and words.
 #include "source/tests/stack/EndToEndSession.h"
 #include "source/tests/stack/ProductPipeline.h"
 
@@ -605,9 +607,10 @@ bool InnerCell(const std::vector<tabletest::FormCell>& truth, const tabletest::F
 // numbered as drawn, and in black and white 95% of the cells off the
 // frame found within 2 pixels. (The frame's sides come as the library's
 // straight frame sides, not along the skewed rules; in grey the table step
-// reads the half-resolution page on its grey path, whose lines come back
-// with their ends' rows or columns in ascending order whichever way the
-// rule runs. Those boxes are not asked for: the figures are printed.)
+// reads the half-resolution page on the library's path for colour pages,
+// which gives each line from its box's top left to its bottom right
+// whichever way the rule slopes. Those boxes are not asked for: the
+// figures are printed.)
 TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
     const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
     const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
