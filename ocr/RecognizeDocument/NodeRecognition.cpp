@@ -179,7 +179,10 @@ uint32_t segment_on_scaled_image(const OcrBitImage& rec, const DocumentOptions* 
     return rc;
 }
 
-inline bool tolerated(uint32_t rc) { return rc == 0 || rc == 8 || rc == 3; }
+// Nothing to read (8) or an empty region (3) ends a block without text, not
+// the flow: the recognition driver gives them with its category in the high
+// half, as every other status.
+inline bool tolerated(uint32_t rc) { return rc == 0 || (rc & 0xFFFF) == 8 || (rc & 0xFFFF) == 3; }
 
 uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
     const DocumentOptions* o = in.options;

@@ -8,6 +8,7 @@
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
+#include "ocr/tableocr/tests/FormSet.h"
 #include "platform/base/Text.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +214,39 @@ TEST_F(DocumentTable, TheDocumentHoldsTheTableItsCellsAndTheirText) {
     for (const std::vector<uint8_t>* dib : {&mono_, &colour_}) {
         SCOPED_TRACE(dib == &mono_ ? "1-bit" : "colour");
         CheckTable(*dib);
+    }
+}
+
+// Drawn 1-bit forms with a halftone-shaded header row: the halftone in the
+// header cells is read as text and gives no character. Such a block ends
+// without characters; the flow goes on and the page's table comes back.
+TEST_F(DocumentTable, ACellWhereNothingIsReadLeavesTheRestOfThePage) {
+    for (const unsigned seed : {7u, 8u}) {
+        SCOPED_TRACE(seed);
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Shaded, seed, 300, 1, false);
+        const std::vector<uint8_t> pnm = tabletest::PageNetpbm(form);
+        DrawnPage page;
+        page.width = form.page.w, page.height = form.page.h, page.dpi = 300;
+        page.row_bytes = (page.width + 31) / 32 * 4;
+        page.bits.assign(static_cast<size_t>(page.row_bytes) * page.height, 0);
+        const size_t rb = static_cast<size_t>(page.width + 7) / 8, head = pnm.size() - rb * page.height;
+        for (int y = 0; y < page.height; ++y)
+            std::memcpy(&page.bits[static_cast<size_t>(y) * page.row_bytes], &pnm[head + rb * y], rb);
+        const std::vector<uint8_t> dib = Dib1(page);
+        form_.page = page;
+        DocumentStructure* doc = nullptr;
+        const uint32_t rc = Run("yobl_ocr_recognize_layout_structure", dib, 15, &doc);
+        ASSERT_EQ(rc, 0u) << std::hex << rc;
+        ASSERT_NE(doc, nullptr);
+        int tables = 0;
+        for (uint32_t i = 0; i < doc->block_count; ++i)
+            if (doc->blocks[i]->kind == kDocBlockTable) {
+                ++tables;
+                EXPECT_NEAR(doc->blocks[i]->box.y1, form.y0, 12);
+                EXPECT_GE(doc->blocks[i]->sub_node_count, form.truth.size());
+            }
+        EXPECT_EQ(tables, 1);
+        free_(doc, nullptr);
     }
 }
 

@@ -272,8 +272,9 @@ void NumberCells(std::vector<FormCell>& cells, double tol, double skewDegrees, d
 }
 
 CellScore ScoreCells(const std::vector<FormCell>& truth, const std::vector<FormCell>& found, double tol,
-                     std::vector<int>* unmatchedTruth) {
+                     std::vector<int>* unmatchedTruth, std::vector<int>* match) {
     CellScore s;
+    if (match) match->assign(truth.size(), -1);
     s.truth = static_cast<int>(truth.size());
     s.found = static_cast<int>(found.size());
     std::vector<bool> used(found.size(), false);
@@ -287,6 +288,7 @@ CellScore ScoreCells(const std::vector<FormCell>& truth, const std::vector<FormC
                 std::fabs(c.y1 - t.y1) > tol)
                 continue;
             used[j] = hit = true;
+            if (match) (*match)[i] = static_cast<int>(j);
         }
         s.matched += hit;
         if (!hit && unmatchedTruth) unmatchedTruth->push_back(static_cast<int>(i));

@@ -72,7 +72,8 @@ void NumberCells(std::vector<FormCell>& cells, double tol, double skewDegrees, d
 // Matches found cells to the truth: a cell counts when each of its sides
 // lies within tol pixels of a truth cell's, each truth cell matched once.
 // Such a cell covers the truth cell's rows and columns (and spans): the
-// lines of the other rows and columns lie further off.
+// lines of the other rows and columns lie further off. match, when given,
+// receives per truth cell the index of its found cell, -1 for none.
 struct CellScore {
     int truth = 0, found = 0, matched = 0;
     void Add(const CellScore& o) { truth += o.truth, found += o.found, matched += o.matched; }
@@ -80,6 +81,6 @@ struct CellScore {
     double Precision() const { return found ? double(matched) / found : (truth ? 0.0 : 1.0); }
 };
 CellScore ScoreCells(const std::vector<FormCell>& truth, const std::vector<FormCell>& found, double tol,
-                     std::vector<int>* unmatchedTruth = nullptr);
+                     std::vector<int>* unmatchedTruth = nullptr, std::vector<int>* match = nullptr);
 
 }  // namespace tabletest

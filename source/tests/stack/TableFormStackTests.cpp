@@ -4,10 +4,13 @@
 // the table comparison, drawn with their truth and printed into the
 // scanner's picture folder, come back in grey and in black and white at
 // 300 dpi, and the table library, bound by name from the installation tree
-// as the OCR engine binds it, finds every cell of each page's table.
+// as the OCR engine binds it, finds every cell of each page's table; the
+// OCR engine's document flow and table export give the cells of the drawn
+// grid with their rows, columns, spans, boxes and words.
 #include "source/tests/stack/EndToEndSession.h"
 #include "source/tests/stack/ProductPipeline.h"
 
+#include "ocr/base/DocumentRecords.h"
 #include "ocr/base/LayoutResult.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/tests/DrawnPage.h"
@@ -50,6 +53,20 @@ protected:
             f.write(reinterpret_cast<const char*>(pnm.data()), static_cast<std::streamsize>(pnm.size()));
         }
         ASSERT_EQ(SimScannerControl(0, ("pages folder " + folder).c_str()), 0);
+    }
+    // The pages scanned at 300 dpi in the pixel type with the source's
+    // defaults, one a sheet; the session's transfers ended after.
+    void Scan(const std::vector<FormSetPage>& forms, TW_UINT16 pixelType, std::vector<Page>* pages) {
+        ASSERT_NO_FATAL_FAILURE(LoadPictures(forms));
+        ASSERT_TRUE(Start({pixelType, 300, TWSS_A4, false, TWSX_NATIVE, static_cast<int>(forms.size())}));
+        pages->assign(forms.size(), Page{});
+        for (Page& page : *pages) {
+            int pending = 0;
+            ASSERT_TRUE(Next(TWSX_NATIVE, page, pending));
+        }
+        TW_USERINTERFACE off{};
+        Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        enabled_ = false;
     }
 };
 
@@ -166,6 +183,7 @@ struct Engine {
     using LayoutFn = uint32_t (*)(OcrBitImage, OcrLayoutResult*);
     using FreeLayoutFn = uint32_t (*)(OcrLayoutResult*);
     using ExtractFn = uint32_t (*)(void*, void*, void*);
+    using DocumentFn = uint32_t (*)(const DocumentInput*, const DocumentOptions*, DocumentStructure**);
     using FreeDocFn = int32_t (*)(DocumentStructure*, void*);
     plat::HMODULE module = plat::LoadLibraryA((kCoreDir + "/dic/orientocr.dll").c_str());
     TableFn table = nullptr;
@@ -173,6 +191,7 @@ struct Engine {
     LayoutFn tableFigure = nullptr;
     FreeLayoutFn freeLayout = nullptr;
     ExtractFn extractKeyword = nullptr;
+    DocumentFn layoutStructure = nullptr;
     FreeDocFn freeDocument = nullptr;
     uint32_t started = 1;
     Engine() {
@@ -184,8 +203,12 @@ struct Engine {
         tableFigure = reinterpret_cast<LayoutFn>(plat::GetProcAddress(module, "yobl_ocr_tablefigure"));
         freeLayout = reinterpret_cast<FreeLayoutFn>(plat::GetProcAddress(module, "yobl_ocr_free_segment_result"));
         extractKeyword = reinterpret_cast<ExtractFn>(plat::GetProcAddress(module, "yobl_ocr_extract_keyword"));
+        layoutStructure =
+            reinterpret_cast<DocumentFn>(plat::GetProcAddress(module, "yobl_ocr_recognize_layout_structure"));
         freeDocument = reinterpret_cast<FreeDocFn>(plat::GetProcAddress(module, "yobl_ocr_free_document_structure"));
-        if (!extractKeyword || !freeDocument || !init || !mqdf || !table || !result || !tableFigure || !freeLayout) return;
+        if (!extractKeyword || !layoutStructure || !freeDocument || !init || !mqdf || !table || !result ||
+            !tableFigure || !freeLayout)
+            return;
         const std::string dir = kCoreDir + "/dic/";
         std::vector<std::string> p;
         for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
@@ -202,6 +225,9 @@ struct Engine {
     }
 };
 
+// Every category of the classifier.
+constexpr uint32_t kCategories = 0x0201FFFF;
+
 // A character code of the engine with full-width letters and digits folded
 // to ASCII.
 uint16_t Folded(uint16_t c) {
@@ -209,6 +235,10 @@ uint16_t Folded(uint16_t c) {
     if (c >= 0x824F && c <= 0x8258) return static_cast<uint16_t>('0' + (c - 0x824F));
     return c;
 }
+
+// Whether a code is a character of a word: not a space, a line or cell end
+// or a rejected mark (such as a speck beside a word).
+bool WordCode(uint16_t c) { return c > 0x20 && c != 0x8140 && c != kOcrCodeReject && c < 0xFFFD; }
 
 // The Shift_JIS code of a character (0 when CP932 has none).
 uint16_t SjisOf(char32_t u) {
@@ -227,27 +257,40 @@ uint16_t SjisOf(char32_t u) {
     return code;
 }
 
-// Forms whose cells hold words in faces the dictionaries were not made from
-// (Nimbus Sans and Ume Gothic, held out of the OCR comparison), Latin and
-// Japanese in turn, scanned in grey at 300 dpi: the engine's table and
-// figure layout finds the table on the delivered page, and its table export
-// on that region reads each cell's word, at most one character of a word amiss (rejected
-// marks, such as specks beside a word, are not characters).
-TEST_F(TableForms, TheEnginesLayoutAndTableExportReadEachCellsWord) {
-    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
-    const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
-    if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "the held-out faces are not installed";
+// Whether codes read are the word, at most one character amiss.
+bool ReadAsWord(const std::u32string& word, const std::vector<uint16_t>& got) {
+    std::vector<uint16_t> want;
+    for (char32_t u : word) want.push_back(u < 0x80 ? static_cast<uint16_t>(u) : SjisOf(u));
+    int same = 0;
+    for (size_t k = 0; k < want.size() && k < got.size(); ++k) same += want[k] == got[k];
+    return same + 1 >= static_cast<int>(want.size()) && got.size() <= want.size() + 1;
+}
+
+std::string Hex(const std::vector<uint16_t>& codes) {
+    std::string s;
+    char b[8];
+    for (uint16_t c : codes) std::snprintf(b, sizeof b, " %04X", c), s += b;
+    return s;
+}
+
+// Forms of the kinds given whose cells hold one word each in faces the
+// dictionaries were not made from, Latin and Japanese in turn (11 points,
+// 300 dpi), and per form the word of each truth cell (empty where none fit).
+struct WordForms {
+    std::vector<FormSetPage> forms;
+    std::vector<std::vector<std::u32string>> words;
+    size_t placed = 0;
+};
+WordForms MakeWordForms(const std::vector<FormKind>& kinds, unsigned seed, const ocrtest::PageDrawer& latin,
+                        const ocrtest::PageDrawer& japanese) {
     const std::u32string latinWords[] = {U"NAME", U"CODE", U"TOTAL", U"DATE", U"PRICE", U"ITEM",
                                           U"42",   U"2026", U"UNIT",  U"TAX",  U"NOTE",  U"FORM"};
     const std::u32string japaneseWords[] = {U"氏名", U"住所", U"合計", U"日付", U"金額", U"品名", U"数量", U"備考"};
-    std::vector<FormSetPage> forms;
-    std::vector<std::vector<std::u32string>> truthWords;
-    size_t placed = 0;
-    for (FormKind k : {FormKind::Solid, FormKind::Merged, FormKind::Shaded}) {
-        FormSetPage form = tabletest::MakeFormSetPage(k, 8, 300, 8, false);
+    WordForms out;
+    for (FormKind k : kinds) {
+        FormSetPage form = tabletest::MakeFormSetPage(k, seed, 300, 8, false);
         std::vector<std::u32string> put(form.truth.size());
         for (size_t i = 0; i < form.truth.size(); ++i) {
-            // Latin words and Japanese ones in turn.
             const size_t pick = i * 5 + static_cast<size_t>(k);
             const std::u32string word = i % 2 ? japaneseWords[pick % 8] : latinWords[pick % 12];
             const ocrtest::DrawnPage w = (i % 2 ? japanese : latin).Draw({word}, 11, 300, false);
@@ -261,102 +304,442 @@ TEST_F(TableForms, TheEnginesLayoutAndTableExportReadEachCellsWord) {
                     if ((w.bits[static_cast<size_t>(py) * w.row_bytes + px / 8] >> (7 - px % 8)) & 1)
                         bits[static_cast<size_t>(y) * rb + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
                 }
-            if (tabletest::PutCellWord(form, i, "word", bits.data(), ww, wh, rb)) put[i] = word, ++placed;
+            if (tabletest::PutCellWord(form, i, "word", bits.data(), ww, wh, rb)) put[i] = word, ++out.placed;
         }
-        forms.push_back(std::move(form));
-        truthWords.push_back(std::move(put));
+        out.forms.push_back(std::move(form));
+        out.words.push_back(std::move(put));
     }
-    ASSERT_GT(placed, 40u);
-    // Every category of the classifier.
-    constexpr uint32_t kCategories = 0x0201FFFF;
-    LoadPictures(forms);
-    ASSERT_TRUE(Start({TWPT_GRAY, 300, TWSS_A4, false, TWSX_NATIVE, static_cast<int>(forms.size())}));
-    std::vector<Page> pages(forms.size());
-    for (Page& page : pages) {
-        int pending = 0;
-        ASSERT_TRUE(Next(TWSX_NATIVE, page, pending));
+    return out;
+}
+
+// The 1-bit page the engine's exports read (rows of whole 32-bit words),
+// the whole page as the region.
+struct EnginePage {
+    std::vector<uint8_t> bits;
+    OcrBitImage image{};
+    explicit EnginePage(const Page& page) {
+        const int rowBytes = (page.width + 31) / 32 * 4;
+        bits.assign(static_cast<size_t>(rowBytes) * page.height, 0);
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width; ++x)
+                if (page.dark(static_cast<uint32_t>(x), static_cast<uint32_t>(y)))
+                    bits[static_cast<size_t>(y) * rowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        image = OcrBitImage{300u | static_cast<uint32_t>(rowBytes) << 16, static_cast<uint32_t>(page.height), bits.data(), 0,
+                            static_cast<uint32_t>(page.width - 1) | static_cast<uint32_t>(page.height - 1) << 16, nullptr, 0};
     }
-    TW_USERINTERFACE off{};
-    Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off);
-    enabled_ = false;
+};
+
+// The table blocks the engine's table and figure layout finds on the page.
+std::vector<OcrBox> LayoutTables(const Engine& engine, const OcrBitImage& image) {
+    OcrLayoutResult layout{};
+    std::vector<OcrBox> tables;
+    EXPECT_EQ(engine.tableFigure(image, &layout), 0u);
+    for (int b = 0; b < layout.block_count; ++b)
+        if (layout.blocks[b].kind == 1) tables.push_back(layout.blocks[b].box);
+    engine.freeLayout(&layout);
+    return tables;
+}
+
+// One text line of a cell of the table export: the cell's row and column as
+// the export numbers them, the line's box and the codes read (folded, only
+// the characters of words).
+struct ExportLine {
+    uint16_t row = 0, column = 0;
+    OcrBox box{};
+    std::vector<uint16_t> codes;
+};
+
+// The lines of the table export's cells in the region (the whole result
+// fetched with the result export); false when either export fails.
+bool ReadTableExport(const Engine& engine, OcrBitImage image, const OcrBox& region, std::vector<ExportLine>* out) {
+    image.region_start = static_cast<uint32_t>(region.x1) | static_cast<uint32_t>(region.y1) << 16;
+    image.region_end = static_cast<uint32_t>(region.x2) | static_cast<uint32_t>(region.y2) << 16;
+    OcrTextCounts counts{};
+    if (engine.table(image, 0, kCategories, nullptr, nullptr, &counts) != 0) return false;
+    std::vector<OcrCharResult> chars(OcrCountChars(counts) + 1);
+    std::vector<OcrLineResult> lines(OcrCountLines(counts) + 1);
+    std::vector<OcrTextMark> marks(OcrCountMarks(counts) + 1);
+    OcrResultSet set{nullptr, 0, chars.data(), static_cast<uint32_t>(chars.size()), lines.data(),
+                     static_cast<uint32_t>(lines.size()), marks.data(), static_cast<uint32_t>(marks.size())};
+    if (engine.result(&set) != 0) return false;
+    for (uint32_t l = 0; l < set.line_count; ++l) {
+        const OcrLineResult& line = lines[l];
+        if (line.cell_word_a == 0xFFFF && line.cell_word_b == 0xFFFF) continue;
+        ExportLine e;
+        e.row = line.cell_word_a, e.column = line.cell_word_b, e.box = line.box;
+        if (line.char_link)
+            for (const auto* ch = reinterpret_cast<const OcrCharResult*>(line.char_link);
+                 ch < chars.data() + set.char_count && ch->candidates[0].code != kOcrCodeCellEnd &&
+                 ch->candidates[0].code != 0xFFFE;
+                 ++ch)
+                if (WordCode(ch->candidates[0].code)) e.codes.push_back(Folded(ch->candidates[0].code));
+        out->push_back(std::move(e));
+    }
+    return true;
+}
+
+// The row and column the table export gives a truth cell (from 1): rows are
+// counted over the grid rows where a cell begins, columns over the cells
+// that begin in the cell's row, left to right; a cell spanning rows or
+// columns is numbered at its top left.
+std::pair<int, int> ExportNumbering(const std::vector<tabletest::FormCell>& truth, size_t i) {
+    const tabletest::FormCell& c = truth[i];
+    std::vector<int> rows;
+    int column = 1;
+    for (const tabletest::FormCell& o : truth) {
+        if (o.row < c.row && std::find(rows.begin(), rows.end(), o.row) == rows.end()) rows.push_back(o.row);
+        column += o.row == c.row && o.col < c.col;
+    }
+    return {1 + static_cast<int>(rows.size()), column};
+}
+
+// A cell of a table block of the document flow: its sides at the centres
+// of its four bounding lines at the middle of each side (read as the
+// comparison reads the table library's lines), its first row and column and
+// its spans by the rank of those lines among the table's lines, and the
+// text of its inside.
+struct DocumentCell {
+    tabletest::FormCell cell;
+    bool bounded = false;  // all four lines given
+    std::vector<uint16_t> codes;
+};
+
+// The distinct positions of lines (sorted), those within 4 pixels of the
+// last kept one joined, and a position's rank among them.
+std::vector<double> DistinctPositions(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    std::vector<double> out;
+    for (double x : v)
+        if (out.empty() || x - out.back() > tabletest::kNumberingTolerance) out.push_back(x);
+    return out;
+}
+int PositionRank(const std::vector<double>& positions, double v) {
+    int r = 0;
+    for (double p : positions) r += p < v - tabletest::kNumberingTolerance;
+    return r;
+}
+
+std::vector<DocumentCell> DocumentTableCells(const DocBlock& table) {
+    std::vector<const DocNode*> nodes;
+    for (uint32_t i = 0; i < table.sub_node_count; ++i)
+        if (table.sub_nodes[i] && table.sub_nodes[i]->flags != 0x80000000u) nodes.push_back(table.sub_nodes[i]);
+    // The table's lines as the library's line records, horizontal (the
+    // cells' tops and bottoms) and vertical.
+    std::vector<const DocRuledLine*> hl, vl;
+    const auto index = [](std::vector<const DocRuledLine*>& list, const DocRuledLine* l) {
+        if (!l) return -1;
+        const auto at = std::find(list.begin(), list.end(), l);
+        if (at != list.end()) return static_cast<int>(at - list.begin());
+        list.push_back(l);
+        return static_cast<int>(list.size()) - 1;
+    };
+    std::vector<HYOUCell> cells(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const DocNode& n = *nodes[i];
+        cells[i].box = HyouBox{n.box.x1, n.box.y1, n.box.x2, n.box.y2};
+        cells[i].lines[0] = index(vl, n.border_left), cells[i].lines[1] = index(hl, n.border_top);
+        cells[i].lines[2] = index(vl, n.border_right), cells[i].lines[3] = index(hl, n.border_bottom);
+    }
+    const auto records = [](const std::vector<const DocRuledLine*>& list) {
+        std::vector<HyouLine> out;
+        for (const DocRuledLine* l : list) out.push_back(HyouLine{HyouBox{l->box.x1, l->box.y1, l->box.x2, l->box.y2}, 0, l->weight});
+        return out;
+    };
+    std::vector<HyouLine> side1 = records(hl), side2 = records(vl);
+    HYOU h{};
+    h.cells = cells.data(), h.cell_count = static_cast<int32_t>(cells.size());
+    h.side1 = side1.data(), h.side1_count = static_cast<int32_t>(side1.size());
+    h.side2 = side2.data(), h.side2_count = static_cast<int32_t>(side2.size());
+    const std::vector<tabletest::FormCell> sides = tabletest::ResultCells(h, 0, 0, 300);
+    // Each line's position at the middle of the table.
+    const double cx = (table.box.x1 + table.box.x2) / 2.0, cy = (table.box.y1 + table.box.y2) / 2.0;
+    const auto at = [](const DocRuledLine* l, bool horizontal, double along) {
+        const double a0 = horizontal ? l->box.x1 : l->box.y1, a1 = horizontal ? l->box.x2 : l->box.y2;
+        const double c0 = horizontal ? l->box.y1 : l->box.x1, c1 = horizontal ? l->box.y2 : l->box.x2;
+        return a1 == a0 ? (c0 + c1) / 2 : c0 + (c1 - c0) * (along - a0) / (a1 - a0);
+    };
+    std::vector<double> ys, xs;
+    for (const DocRuledLine* l : hl) ys.push_back(at(l, true, cx));
+    for (const DocRuledLine* l : vl) xs.push_back(at(l, false, cy));
+    const std::vector<double> rows = DistinctPositions(ys), columns = DistinctPositions(xs);
+    std::vector<DocumentCell> out(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const DocNode& n = *nodes[i];
+        DocumentCell& d = out[i];
+        d.cell = sides[i];
+        d.bounded = n.border_left && n.border_top && n.border_right && n.border_bottom;
+        if (d.bounded) {
+            d.cell.row = PositionRank(rows, at(n.border_top, true, cx));
+            d.cell.col = PositionRank(columns, at(n.border_left, false, cy));
+            d.cell.rowSpan = PositionRank(rows, at(n.border_bottom, true, cx)) - d.cell.row;
+            d.cell.colSpan = PositionRank(columns, at(n.border_right, false, cy)) - d.cell.col;
+        }
+        // The characters of the cell's blocks, left to right.
+        std::vector<const DocChar*> chars;
+        for (uint32_t b = 0; b < n.block_count; ++b)
+            for (uint32_t k = 0; n.blocks[b] && k < n.blocks[b]->char_count; ++k)
+                if (WordCode(n.blocks[b]->chars[k]->result[0])) chars.push_back(n.blocks[b]->chars[k]);
+        std::sort(chars.begin(), chars.end(), [](const DocChar* a, const DocChar* b) { return a->box.x1 < b->box.x1; });
+        for (const DocChar* c : chars) d.codes.push_back(Folded(c->result[0]));
+    }
+    return out;
+}
+
+// The document flow's structure of a delivered page (its DIB as it came,
+// grey or black and white): tables, figures, ruled lines and cells, text
+// blocks and lines, characters, without the colour analysis.
+DocumentStructure* PageDocument(const Engine& engine, const Page& page) {
+    const DocumentImage image{sizeof(DocumentImage),
+                              page.bytes.data(),
+                              300,
+                              {0, 0, static_cast<uint16_t>(page.width - 1), static_cast<uint16_t>(page.height - 1)},
+                              nullptr,
+                              0,
+                              0};
+    const DocumentInput input{&image, nullptr, 0};
+    DocumentOptions options{};
+    options.size = sizeof options;
+    options.categories = kCategories;
+    options.direction = 4;
+    options.flags = 15;
+    DocumentStructure* doc = nullptr;
+    const uint32_t rc = engine.layoutStructure(&input, &options, &doc);
+    EXPECT_EQ(rc, 0u) << std::hex << rc;
+    return doc;
+}
+
+// Forms whose cells hold words in faces the dictionaries were not made from
+// (Nimbus Sans and Ume Gothic, held out of the OCR comparison), Latin and
+// Japanese in turn, scanned in grey at 300 dpi: the engine's table and
+// figure layout finds the table on the delivered page, and its table export
+// on that region reads each cell's word, at most one character of a word amiss (rejected
+// marks, such as specks beside a word, are not characters).
+TEST_F(TableForms, TheEnginesLayoutAndTableExportReadEachCellsWord) {
+    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
+    if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "the held-out faces are not installed";
+    const WordForms w = MakeWordForms({FormKind::Solid, FormKind::Merged, FormKind::Shaded}, 8, latin, japanese);
+    ASSERT_GT(w.placed, 40u);
+    std::vector<Page> pages;
+    ASSERT_NO_FATAL_FAILURE(Scan(w.forms, TWPT_GRAY, &pages));
     // The engine started once the scan is over (the pipeline's orientation
     // step starts and ends it for its own pages).
     const Engine engine;
     ASSERT_EQ(engine.started, 0u);
     int cells = 0, read = 0, kanjiCells = 0, kanjiRead = 0;
-    for (size_t n = 0; n < forms.size(); ++n) {
-        const FormSetPage& form = forms[n];
-        const Page& page = pages[n];
+    for (size_t n = 0; n < w.forms.size(); ++n) {
+        const FormSetPage& form = w.forms[n];
         SCOPED_TRACE(tabletest::FormKindName(form.kind));
-        // The 1-bit page the engine reads (rows of whole 32-bit words).
-        const int rowBytes = (page.width + 31) / 32 * 4;
-        std::vector<uint8_t> bits(static_cast<size_t>(rowBytes) * page.height, 0);
-        for (int y = 0; y < page.height; ++y)
-            for (int x = 0; x < page.width; ++x)
-                if (page.dark(static_cast<uint32_t>(x), static_cast<uint32_t>(y)))
-                    bits[static_cast<size_t>(y) * rowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-        OcrBitImage image{300u | static_cast<uint32_t>(rowBytes) << 16, static_cast<uint32_t>(page.height), bits.data(), 0,
-                          static_cast<uint32_t>(page.width - 1) | static_cast<uint32_t>(page.height - 1) << 16, nullptr, 0};
+        const EnginePage page(pages[n]);
         // The engine's table and figure layout of the page gives the table's
         // region: one table block, on the drawn frame.
-        OcrLayoutResult layout{};
-        ASSERT_EQ(engine.tableFigure(image, &layout), 0u);
-        int tables = 0;
-        for (int b = 0; b < layout.block_count; ++b)
-            if (layout.blocks[b].kind == 1) {
-                ++tables;
-                image.region_start = static_cast<uint32_t>(layout.blocks[b].box.x1) | static_cast<uint32_t>(layout.blocks[b].box.y1) << 16;
-                image.region_end = static_cast<uint32_t>(layout.blocks[b].box.x2) | static_cast<uint32_t>(layout.blocks[b].box.y2) << 16;
-                EXPECT_NEAR(layout.blocks[b].box.x1, std::min(form.x0, form.x1), 12);
-                EXPECT_NEAR(layout.blocks[b].box.y1, form.y0, 12);
-            }
-        engine.freeLayout(&layout);
-        ASSERT_EQ(tables, 1);
-        OcrTextCounts counts{};
-        ASSERT_EQ(engine.table(image, 0, kCategories, nullptr, nullptr, &counts), 0u);
-        std::vector<OcrCharResult> chars(OcrCountChars(counts) + 1);
-        std::vector<OcrLineResult> lines(OcrCountLines(counts) + 1);
-        std::vector<OcrTextMark> marks(OcrCountMarks(counts) + 1);
-        OcrResultSet set{nullptr, 0, chars.data(), static_cast<uint32_t>(chars.size()), lines.data(),
-                         static_cast<uint32_t>(lines.size()), marks.data(), static_cast<uint32_t>(marks.size())};
-        ASSERT_EQ(engine.result(&set), 0u);
+        const std::vector<OcrBox> tables = LayoutTables(engine, page.image);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_NEAR(tables[0].x1, std::min(form.x0, form.x1), 12);
+        EXPECT_NEAR(tables[0].y1, form.y0, 12);
+        std::vector<ExportLine> lines;
+        ASSERT_TRUE(ReadTableExport(engine, page.image, tables[0], &lines));
         // Each line's codes in the truth cell that holds the line's middle.
         std::vector<std::vector<uint16_t>> text(form.truth.size());
-        for (uint32_t l = 0; l < set.line_count; ++l) {
-            const OcrLineResult& line = lines[l];
-            if (line.cell_word_a == 0xFFFF || !line.char_link) continue;
+        for (const ExportLine& line : lines) {
             const double mx = (line.box.x1 + line.box.x2) / 2.0, my = (line.box.y1 + line.box.y2) / 2.0;
             for (size_t i = 0; i < form.truth.size(); ++i) {
                 const tabletest::FormCell& c = form.truth[i];
-                if (mx < c.x0 || mx > c.x1 || my < c.y0 || my > c.y1) continue;
-                const auto* ch = reinterpret_cast<const OcrCharResult*>(line.char_link);
-                for (; ch < chars.data() + set.char_count && ch->candidates[0].code != 11 && ch->candidates[0].code != 0xFFFE; ++ch)
-                    if (ch->candidates[0].code > 0x20 && ch->candidates[0].code != 0x8140 && ch->candidates[0].code != kOcrCodeReject)
-                        text[i].push_back(Folded(ch->candidates[0].code));
+                if (mx >= c.x0 && mx <= c.x1 && my >= c.y0 && my <= c.y1)
+                    text[i].insert(text[i].end(), line.codes.begin(), line.codes.end());
             }
         }
         for (size_t i = 0; i < form.truth.size(); ++i) {
-            const std::u32string& word = truthWords[n][i];
+            const std::u32string& word = w.words[n][i];
             if (word.empty()) continue;
-            std::vector<uint16_t> want;
-            for (char32_t u : word) want.push_back(u < 0x80 ? static_cast<uint16_t>(u) : SjisOf(u));
             const bool kanji = word[0] >= 0x80;
+            const bool ok = ReadAsWord(word, text[i]);
             ++cells, kanjiCells += kanji;
-            int same = 0;
-            for (size_t k = 0; k < want.size() && k < text[i].size(); ++k) same += want[k] == text[i][k];
-            const bool ok = same + 1 >= static_cast<int>(want.size()) && text[i].size() <= want.size() + 1;
             read += ok, kanjiRead += ok && kanji;
-            if (!ok) {
-                std::printf("  %s: cell %zu of %zu code(s) read as", tabletest::FormKindName(form.kind), i, want.size());
-                for (uint16_t c : text[i]) std::printf(" %04X", c);
-                std::printf(" (want");
-                for (uint16_t c : want) std::printf(" %04X", c);
-                std::printf(")\n");
-            }
+            if (!ok) std::printf("  %s: cell %zu read as%s\n", tabletest::FormKindName(form.kind), i, Hex(text[i]).c_str());
         }
     }
     std::printf("  %d of %d words read, %d of %d Japanese\n", read, cells, kanjiRead, kanjiCells);
     EXPECT_GE(read, cells * 95 / 100) << read << " of " << cells << " words read";
+}
+
+// Counts of one record over the cells of a scan.
+struct RecordScore {
+    int cells = 0, words = 0;
+    int numbered = 0;      // drawn cells with a cell of the record numbered as they are
+    int read = 0;          // words read in the cell so numbered
+    int boxes = 0;         // drawn cells with a cell whose sides lie within 2 pixels
+    int boxesNumbered = 0; // of those, cells numbered as the drawn one
+    int innerCells = 0, innerBoxes = 0;  // the same for cells not on the table's frame
+    void Add(const RecordScore& o) {
+        cells += o.cells, words += o.words, numbered += o.numbered, read += o.read, boxes += o.boxes;
+        boxesNumbered += o.boxesNumbered, innerCells += o.innerCells, innerBoxes += o.innerBoxes;
+    }
+};
+
+// Whether a truth cell has no side on the table's frame.
+bool InnerCell(const std::vector<tabletest::FormCell>& truth, const tabletest::FormCell& c) {
+    int rows = 0, columns = 0;
+    for (const tabletest::FormCell& t : truth) rows = std::max(rows, t.row + t.rowSpan), columns = std::max(columns, t.col + t.colSpan);
+    return c.row > 0 && c.col > 0 && c.row + c.rowSpan < rows && c.col + c.colSpan < columns;
+}
+
+// The ruled forms with a word in each cell (as above: Nimbus Sans and Ume
+// Gothic in turn), scanned in grey and in black and white at 300 dpi with
+// the source's defaults for a form; the engine's own cells are checked
+// against the drawn grid, each word through the cell record it is given in.
+// - The document flow on the delivered page (its DIB as it came): the cells
+//   of its table block, each with its four bounding lines. A cell's row,
+//   column and spans are the ranks of those lines among the table's lines;
+//   its sides are its lines' centres at the middle of each side, read as the
+//   comparison reads the table library's lines, and count when all four lie
+//   within 2 pixels of the drawn cell's. The word is read from the cell
+//   numbered as the drawn one.
+// - The table export on the table region of the engine's layout: its
+//   records give a cell's row and column (rows over the grid rows where a
+//   cell begins, columns over the cells that begin in that row, left to
+//   right) and its text lines, no box. The word is read from the lines of
+//   the cell of the drawn cell's number.
+// Asked for over each scan: in both records 98% of the cells numbered as
+// drawn; 95% of the words read (at most one character amiss), but 85% in
+// the document flow on grey, which reads a grey page at half its
+// resolution; in the document flow every cell found within 2 pixels
+// numbered as drawn, and in black and white 95% of the cells off the
+// frame found within 2 pixels. (The frame's sides come as the library's
+// straight frame sides, not along the skewed rules; in grey the table step
+// reads the half-resolution page on the library's path for colour pages,
+// which gives each line from its box's top left to its bottom right
+// whichever way the rule slopes. Those boxes are not asked for: the
+// figures are printed.)
+TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
+    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
+    if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "the held-out faces are not installed";
+    const WordForms w = MakeWordForms({FormKind::Solid, FormKind::Thick, FormKind::Merged, FormKind::Shaded,
+                                       FormKind::Diagonal, FormKind::Touching},
+                                      8, latin, japanese);
+    ASSERT_GT(w.placed, 150u);
+    for (const TW_UINT16 pixelType : {TW_UINT16(TWPT_GRAY), TW_UINT16(TWPT_BW)}) {
+        const bool grey = pixelType == TWPT_GRAY;
+        const char* depth = grey ? "grey" : "black and white";
+        SCOPED_TRACE(depth);
+        std::vector<Page> pages;
+        ASSERT_NO_FATAL_FAILURE(Scan(w.forms, pixelType, &pages));
+        const Engine engine;
+        ASSERT_EQ(engine.started, 0u);
+        RecordScore docAll, exportAll;
+        for (size_t n = 0; n < w.forms.size(); ++n) {
+            const FormSetPage& form = w.forms[n];
+            const std::vector<tabletest::FormCell>& truth = form.truth;
+            const char* kind = tabletest::FormKindName(form.kind);
+            SCOPED_TRACE(kind);
+            ASSERT_EQ(pages[n].bits, grey ? 8 : 1);
+            RecordScore doc, exported;
+            // The document flow's table cells.
+            DocumentStructure* structure = PageDocument(engine, pages[n]);
+            std::vector<DocumentCell> docCells;
+            int docTables = 0;
+            for (uint32_t b = 0; structure && b < structure->block_count; ++b)
+                if (structure->blocks[b]->kind == kDocBlockTable) {
+                    ++docTables;
+                    const std::vector<DocumentCell> c = DocumentTableCells(*structure->blocks[b]);
+                    docCells.insert(docCells.end(), c.begin(), c.end());
+                }
+            if (structure) engine.freeDocument(structure, nullptr);
+            EXPECT_EQ(docTables, 1);
+            std::vector<tabletest::FormCell> sides;
+            for (const DocumentCell& c : docCells) sides.push_back(c.cell);
+            std::vector<int> missed, match;
+            const tabletest::CellScore score = tabletest::ScoreCells(truth, sides, 2.0, &missed, &match);
+            // The table export's lines on the layout's table region.
+            const EnginePage page(pages[n]);
+            const std::vector<OcrBox> regions = LayoutTables(engine, page.image);
+            EXPECT_EQ(regions.size(), 1u);
+            std::vector<ExportLine> lines;
+            if (!regions.empty()) {
+                EXPECT_TRUE(ReadTableExport(engine, page.image, regions[0], &lines));
+            }
+            for (size_t i = 0; i < truth.size(); ++i) {
+                const tabletest::FormCell& t = truth[i];
+                const std::u32string& word = w.words[n][i];
+                const bool inner = InnerCell(truth, t);
+                for (RecordScore* s : {&doc, &exported}) s->cells += 1, s->words += !word.empty(), s->innerCells += inner;
+                // Document flow: the box, then the cell numbered as drawn.
+                if (match[i] >= 0) {
+                    const tabletest::FormCell& d = docCells[static_cast<size_t>(match[i])].cell;
+                    ++doc.boxes, doc.innerBoxes += inner;
+                    const bool same = d.row == t.row && d.col == t.col && d.rowSpan == t.rowSpan && d.colSpan == t.colSpan;
+                    doc.boxesNumbered += same;
+                    if (!same)
+                        std::printf("  %s %s: cell %zu (row %d column %d, %d x %d) found, numbered row %d column %d, %d x %d\n",
+                                    depth, kind, i, t.row, t.col, t.rowSpan, t.colSpan, d.row, d.col, d.rowSpan, d.colSpan);
+                }
+                const DocumentCell* numbered = nullptr;
+                for (const DocumentCell& d : docCells)
+                    if (d.bounded && d.cell.row == t.row && d.cell.col == t.col && d.cell.rowSpan == t.rowSpan &&
+                        d.cell.colSpan == t.colSpan && !numbered)
+                        numbered = &d;
+                doc.numbered += numbered != nullptr;
+                if (!word.empty()) {
+                    const bool ok = numbered && ReadAsWord(word, numbered->codes);
+                    doc.read += ok;
+                    if (!ok)
+                        std::printf("  %s %s: document cell row %d column %d%s read as%s\n", depth, kind, t.row, t.col,
+                                    numbered ? "" : " missing", numbered ? Hex(numbered->codes).c_str() : "");
+                }
+                // Table export: the cell of the drawn cell's number.
+                const std::pair<int, int> number = ExportNumbering(truth, i);
+                bool present = false;
+                std::vector<uint16_t> codes;
+                for (const ExportLine& l : lines)
+                    if (l.row == number.first && l.column == number.second) {
+                        present = true;
+                        codes.insert(codes.end(), l.codes.begin(), l.codes.end());
+                    }
+                exported.numbered += present;
+                if (!word.empty()) {
+                    const bool ok = present && ReadAsWord(word, codes);
+                    exported.read += ok;
+                    if (!ok)
+                        std::printf("  %s %s: exported cell %d,%d%s read as%s\n", depth, kind, number.first,
+                                    number.second, present ? "" : " missing", Hex(codes).c_str());
+                }
+            }
+            for (int i : missed) {
+                const tabletest::FormCell& c = truth[static_cast<size_t>(i)];
+                const tabletest::FormCell* near = nullptr;
+                double best = 1e18;
+                for (const tabletest::FormCell& f : sides) {
+                    const double e = std::fabs(f.x0 - c.x0) + std::fabs(f.y0 - c.y0) + std::fabs(f.x1 - c.x1) + std::fabs(f.y1 - c.y1);
+                    if (e < best) best = e, near = &f;
+                }
+                std::printf("  %s %s: no document cell within 2 pixels of row %d column %d at %.1f,%.1f-%.1f,%.1f", depth,
+                            kind, c.row, c.col, c.x0, c.y0, c.x1, c.y1);
+                if (near) std::printf("; nearest %.1f,%.1f-%.1f,%.1f", near->x0, near->y0, near->x1, near->y1);
+                std::printf("\n");
+            }
+            EXPECT_EQ(score.matched, doc.boxes);
+            std::printf("  %s %s: document %d of %d cells numbered, %d of %d words read, %d boxes within 2 px (%d of "
+                        "%d off the frame); table export %d numbered, %d words read\n",
+                        depth, kind, doc.numbered, doc.cells, doc.read, doc.words, doc.boxes, doc.innerBoxes,
+                        doc.innerCells, exported.numbered, exported.read);
+            docAll.Add(doc);
+            exportAll.Add(exported);
+        }
+        std::printf("  %s: document %d of %d cells numbered, %d of %d words read, %d boxes within 2 px (%d numbered "
+                    "right; %d of %d off the frame); table export %d numbered, %d words read\n",
+                    depth, docAll.numbered, docAll.cells, docAll.read, docAll.words, docAll.boxes, docAll.boxesNumbered,
+                    docAll.innerBoxes, docAll.innerCells, exportAll.numbered, exportAll.read);
+        for (const RecordScore* s : {&docAll, &exportAll}) {
+            const int least = s == &docAll && grey ? 85 : 95;
+            EXPECT_GE(s->numbered, s->cells * 98 / 100) << (s == &docAll ? "document" : "table export");
+            EXPECT_GE(s->read, s->words * least / 100) << (s == &docAll ? "document" : "table export");
+        }
+        EXPECT_EQ(docAll.boxesNumbered, docAll.boxes);
+        if (!grey) {
+            EXPECT_GE(docAll.innerBoxes, docAll.innerCells * 95 / 100);
+        }
+    }
 }
 
 // The keyword export's fields of a page: the page as the 24-bit DIB the
