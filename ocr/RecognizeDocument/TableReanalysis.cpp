@@ -182,7 +182,8 @@ bool MapList(T* const* list, uint32_t count, const PointerMap<T>& map, T*** out,
 // frames and bounded nodes, a node's frame, owning cell and nested cells).
 // Colours stay unset, as on the copied lines. 0 or 0x20001 (what was made
 // stays attached to D).
-uint32_t copy_frames(const DocBlock* source, DocBlock* dest, DocRuledLine* const* new_lines, PointerMap<DocNode>& nodes) {
+uint32_t copy_frames(const DocBlock* source, DocBlock* dest, DocRuledLine* const* new_lines,
+                     PointerMap<DocNode>& nodes) {
     PointerMap<DocRuledLine> lines;
     for (uint32_t i = 0; i < source->ruled_line_count; ++i)
         if (source->ruled_lines[i]) lines.Add(source->ruled_lines[i], new_lines[i]);

@@ -256,7 +256,8 @@ TEST_F(StampTableOutOfMemory, FramesOfACopiedTable) {
             l->cells[l->cell_count++] = frame;
             table->ruled_lines[table->ruled_line_count++] = l;
             frame->cell_lines[frame->cell_line_count++] = l;
-            DocNode* n = NewNode({static_cast<uint16_t>(12 + 90 * i), 12, static_cast<uint16_t>(98 + 90 * i), 98}, table);
+            const auto x = static_cast<uint16_t>(90 * i);
+            DocNode* n = NewNode({static_cast<uint16_t>(12 + x), 12, static_cast<uint16_t>(98 + x), 98}, table);
             n->frame = frame;
             table->sub_nodes[table->sub_node_count++] = n;
             frame->nodes[frame->node_count++] = n;

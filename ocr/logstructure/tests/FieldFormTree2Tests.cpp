@@ -277,7 +277,8 @@ TEST_F(FieldFormTrees2, ARuledTablesFramesReachTheDocumentWithTheirCells) {
                 const DocNode* node = t->sub_nodes[n];
                 if (!node || static_cast<int32_t>(node->flags) < 0) continue;
                 ASSERT_NE(node->frame, nullptr);
-                for (uint32_t b = 0; node->blocks && b < node->block_count; ++b) framed_chars += node->blocks[b]->char_count;
+                for (uint32_t b = 0; node->blocks && b < node->block_count; ++b)
+                    framed_chars += static_cast<int>(node->blocks[b]->char_count);
             }
         }
         EXPECT_EQ(tables, 1);
