@@ -320,12 +320,13 @@ void demote_big_char_blocks(DocumentStructure* s, const DocumentInput* input) {
 namespace segment_color_impl {
 
 struct TableCounts {
-    uint32_t nodes = 0, ruled = 0, blocks = 0;
+    uint32_t nodes = 0, ruled = 0, blocks = 0, cells = 0;
 };
 
 void count_table_items(const DocBlock* table, TableCounts* c) {
     c->nodes += table->sub_node_count;
     c->ruled += table->ruled_line_count;
+    c->cells += table->cell_count;
     for (uint32_t n = 0; table->sub_nodes && n < table->sub_node_count; ++n) {
         const DocNode* node = table->sub_nodes[n];
         if (!node || static_cast<int32_t>(node->flags) < 0) continue;
@@ -338,6 +339,7 @@ void count_table_items(const DocBlock* table, TableCounts* c) {
 void flatten_table_items(DocBlock* table, DocumentStructure* s) {
     for (uint32_t i = 0; table->ruled_lines && i < table->ruled_line_count; ++i)
         s->ruled_lines[s->ruled_line_count++] = table->ruled_lines[i];
+    for (uint32_t i = 0; table->cells && i < table->cell_count; ++i) s->cells[s->cell_count++] = table->cells[i];
     for (uint32_t n = 0; table->sub_nodes && n < table->sub_node_count; ++n) {
         DocNode* node = table->sub_nodes[n];
         s->nodes[s->node_count++] = node;
@@ -398,6 +400,15 @@ uint32_t build_flat_lists(DocumentStructure* s, const DocumentImage& image) {
         s->ruled_lines = static_cast<DocRuledLine**>(OCR_CALLOC(counts.ruled, sizeof(DocRuledLine*)));
         if (!s->ruled_lines) return kNoMemory;
     }
+    // The tables' frames, as the document flow lists them, so that readers
+    // of the document find the cells a character lies in.
+    OCR_FREE(s->cells);
+    s->cells = nullptr;
+    s->cell_count = 0;
+    if (counts.cells) {
+        s->cells = static_cast<DocCell**>(OCR_CALLOC(counts.cells, sizeof(DocCell*)));
+        if (!s->cells) return kNoMemory;
+    }
     const uint32_t total_blocks = s->block_count + counts.blocks;
     auto** blocks = static_cast<DocBlock**>(OCR_CALLOC(total_blocks ? total_blocks : 1, sizeof(DocBlock*)));
     if (!blocks) return kNoMemory;
@@ -405,6 +416,7 @@ uint32_t build_flat_lists(DocumentStructure* s, const DocumentImage& image) {
     const uint32_t final_node_count = s->node_count;
     s->node_count = 1;
     s->ruled_line_count = 0;
+    s->cell_count = 0;
     for (uint32_t i = 0; i < s->block_count; ++i)
         if (s->blocks[i] && s->blocks[i]->kind == kDocBlockTable) flatten_table_items(s->blocks[i], s);
     s->node_count = final_node_count;

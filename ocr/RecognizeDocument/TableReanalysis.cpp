@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace table_reanalysis_impl {
 
@@ -141,6 +143,95 @@ int Depth(const void* dib) {
     return depth;
 }
 
+// Source records to their copies, looked up by address.
+template <class T>
+class PointerMap {
+public:
+    void Add(const T* source, T* copy) { pairs_.emplace_back(source, copy); }
+    void Seal() { std::sort(pairs_.begin(), pairs_.end()); }
+    // The copy of the record, null for a record that was not copied.
+    T* operator()(const T* source) const {
+        const auto it = std::lower_bound(pairs_.begin(), pairs_.end(), std::pair<const T*, T*>(source, nullptr));
+        return source && it != pairs_.end() && it->first == source ? it->second : nullptr;
+    }
+
+private:
+    std::vector<std::pair<const T*, T*>> pairs_;
+};
+
+// A new list of the copies of the listed records (those copied), or null
+// when none was; false out of memory.
+template <class T>
+bool MapList(T* const* list, uint32_t count, const PointerMap<T>& map, T*** out, uint32_t* out_count) {
+    *out = nullptr;
+    *out_count = 0;
+    uint32_t n = 0;
+    for (uint32_t i = 0; list && i < count; ++i) n += map(list[i]) != nullptr;
+    if (!n) return true;
+    *out = static_cast<T**>(OCR_CALLOC(n, sizeof(T*)));
+    if (!*out) return false;
+    for (uint32_t i = 0; i < count; ++i)
+        if (T* c = map(list[i])) (*out)[(*out_count)++] = c;
+    return true;
+}
+
+// The frames of a copied table: each DocCell of S becomes one of D with its
+// box, corner words, flags and weight, its borders and lines among D's new
+// lines (new_lines[i] is the copy of S's line i) and its nodes among D's new
+// nodes; the lines and nodes take the links back to the frames (a line's
+// frames and bounded nodes, a node's frame, owning cell and nested cells).
+// Colours stay unset, as on the copied lines. 0 or 0x20001 (what was made
+// stays attached to D).
+uint32_t copy_frames(const DocBlock* source, DocBlock* dest, DocRuledLine* const* new_lines,
+                     PointerMap<DocNode>& nodes) {
+    PointerMap<DocRuledLine> lines;
+    for (uint32_t i = 0; i < source->ruled_line_count; ++i)
+        if (source->ruled_lines[i]) lines.Add(source->ruled_lines[i], new_lines[i]);
+    lines.Seal();
+    nodes.Seal();
+    PointerMap<DocCell> cells;
+    if (!Grow(dest->cells, dest->cell_count, source->cell_count)) return kNoMemory;
+    for (uint32_t i = 0; i < source->cell_count; ++i) {
+        const DocCell* s = source->cells[i];
+        if (!s) continue;
+        auto* c = New<DocCell>();
+        if (!c) return kNoMemory;
+        dest->cells[dest->cell_count++] = c;
+        cells.Add(s, c);
+        c->block = dest;
+        c->box = s->box;
+        c->border_top = lines(s->border_top);
+        c->border_bottom = lines(s->border_bottom);
+        c->border_left = lines(s->border_left);
+        c->border_right = lines(s->border_right);
+        c->corner_flags = s->corner_flags;
+        c->corner_value = s->corner_value;
+        c->flags = s->flags;
+        c->frame_weight = s->frame_weight;
+        if (!MapList(s->nodes, s->node_count, nodes, &c->nodes, &c->node_count) ||
+            !MapList(s->cell_lines, s->cell_line_count, lines, &c->cell_lines, &c->cell_line_count))
+            return kNoMemory;
+    }
+    cells.Seal();
+    for (uint32_t i = 0; i < source->ruled_line_count; ++i) {
+        const DocRuledLine* s = source->ruled_lines[i];
+        DocRuledLine* l = new_lines[i];
+        if (!s || !l) continue;
+        if (!MapList(s->cells, s->cell_count, cells, &l->cells, &l->cell_count) ||
+            !MapList(s->nodes, s->node_count, nodes, &l->nodes, &l->node_count))
+            return kNoMemory;
+    }
+    for (uint32_t i = 0; i < source->sub_node_count; ++i) {
+        const DocNode* s = source->sub_nodes[i];
+        DocNode* n = nodes(s);
+        if (!n) continue;
+        n->frame = cells(s->frame);
+        n->parent_cell = nodes(s->parent_cell);
+        if (!MapList(s->children, s->child_count, nodes, &n->children, &n->child_count)) return kNoMemory;
+    }
+    return 0;
+}
+
 }  // namespace table_reanalysis_impl
 
 void free_node_blocks(DocNode* node) {
@@ -197,17 +288,19 @@ uint32_t copy_table_content(const DocBlock* source, DocBlock* dest) {
         dest->ruled_lines[dest->ruled_line_count++] = l;
     }
     if (!Grow(dest->sub_nodes, dest->sub_node_count, source->sub_node_count)) return kNoMemory;
+    PointerMap<DocNode> nodes;
     for (uint32_t i = 0; i < source->sub_node_count; ++i) {
         const DocNode* s = source->sub_nodes[i];
         if (!s) continue;
         auto* n = New<DocNode>();
         if (!n) return kNoMemory;
         dest->sub_nodes[dest->sub_node_count++] = n;
+        nodes.Add(s, n);
         if (const uint32_t rc = copy_node(s, n, source->ruled_lines, dest->ruled_lines + first_line,
                                           source->ruled_line_count, dest))
             return rc;
     }
-    return 0;
+    return copy_frames(source, dest, dest->ruled_lines + first_line, nodes);
 }
 
 uint32_t copy_node(const DocNode* source, DocNode* dest, DocRuledLine* const* source_lines,

@@ -21,8 +21,10 @@ uint32_t callTableRecognition2(const DocumentInput* input, const DocumentOptions
                                uint32_t index);
 
 // D takes S's kind, box, direction, character size, copies of its
-// characters and, for a table, of its ruled lines and nodes; D's node is
-// parent. 0 or 0x20001 (what was copied stays attached to D).
+// characters and, for a table, of its ruled lines, nodes and frames (the
+// DocCells, linked to the new lines and nodes both ways, so that the page
+// keeps the table's grid); D's node is parent. 0 or 0x20001 (what was
+// copied stays attached to D).
 uint32_t copy_block_tree(const DocBlock* source, DocBlock* dest, DocNode* parent);
 uint32_t copy_table_content(const DocBlock* source, DocBlock* dest);
 // D (owned by owner) takes S's flag word and, unless it is a sentinel, its

@@ -65,6 +65,15 @@ void AddRuledLine(DocBlock* table) {
     table->ruled_lines[table->ruled_line_count++] = l;
 }
 
+DocCell* AddFrame(DocBlock* table, OcrBox box) {
+    auto* f = static_cast<DocCell*>(OCR_CALLOC(1, sizeof(DocCell)));
+    f->block = table;
+    f->box = box;
+    table->cells = static_cast<DocCell**>(OCR_REALLOC(table->cells, (table->cell_count + 1) * sizeof(DocCell*)));
+    table->cells[table->cell_count++] = f;
+    return f;
+}
+
 DocNode* AddCell(DocBlock* table, OcrBox box, uint32_t flags = 0) {
     DocNode* n = NewNode(box, table);
     n->flags = flags;
@@ -82,11 +91,14 @@ TEST(SegmentColorSteps, FlatListsOfANestedTable) {
     DocBlock* table = NewBlock(kDocBlockTable, {10, 40, 390, 390});
     AddRuledLine(table);
     AddRuledLine(table);
+    DocCell* f1 = AddFrame(table, {10, 40, 200, 390});
+    DocCell* f2 = AddFrame(table, {200, 40, 390, 390});
     DocNode* n1 = AddCell(table, {10, 40, 200, 390});
     DocBlock* c1 = AddBlock(n1, kDocBlockText, {20, 50, 100, 70});
     AddChar(c1, 'x');
     DocBlock* nested = AddBlock(n1, kDocBlockTable, {20, 100, 190, 380});
     AddRuledLine(nested);
+    DocCell* f3 = AddFrame(nested, {20, 100, 190, 380});
     DocNode* n3 = AddCell(nested, {20, 100, 190, 380});
     DocBlock* c3 = AddBlock(n3, kDocBlockText, {30, 110, 100, 130});
     DocNode* closing = AddCell(table, {0, 0, 0, 0}, 0x80000000u);
@@ -107,6 +119,10 @@ TEST(SegmentColorSteps, FlatListsOfANestedTable) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(doc->nodes[i], nodes[i]) << i;
     EXPECT_EQ(doc->nodes[4]->flags, 0x80000000u);
     EXPECT_EQ(doc->ruled_line_count, 3u);
+    // The tables' frames, the nested table's after its holder's.
+    const DocCell* frames[] = {f1, f2, f3};
+    ASSERT_EQ(doc->cell_count, 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(doc->cells[i], frames[i]) << i;
     const DocBlock* blocks[] = {text, table, figure, c1, nested, c3};
     ASSERT_EQ(doc->block_count, 6u);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(doc->blocks[i], blocks[i]) << i;

@@ -13,6 +13,7 @@
 #include "ocr/RecognizeDocument/RedStamp.h"
 #include "ocr/RecognizeDocument/TableFigureColor.h"
 #include "ocr/RecognizeDocument/TableFrame.h"
+#include "ocr/RecognizeDocument/TableReanalysis.h"
 #include "ocr/RecognizeDocument/tests/DocTestPages.h"
 #include "ocr/Ryouiki/AreaDiscretionColor.h"
 #include "ocr/Ryouiki/tests/OomRuns.h"
@@ -230,6 +231,61 @@ TEST_F(StampTableOutOfMemory, FrameRecordsOfExtractionResults) {
     });
     EXPECT_GT(points, 5);
     kkcall_color_free_tables(&result);
+}
+
+TEST_F(StampTableOutOfMemory, FramesOfACopiedTable) {
+    // A table block with two ruled lines, two cell nodes (one holding a text
+    // block) and a frame holding both, linked both ways: a failing copy
+    // reports out of memory, and what it made goes with the copy.
+    const auto make_source = [] {
+        DocNode* root = NewNode({0, 0, 199, 199});
+        DocBlock* table = doctest_pages::AddBlock(root, kDocBlockTable, {10, 10, 190, 100});
+        table->ruled_lines = static_cast<DocRuledLine**>(OCR_CALLOC(2, sizeof(DocRuledLine*)));
+        table->sub_nodes = static_cast<DocNode**>(OCR_CALLOC(2, sizeof(DocNode*)));
+        table->cells = static_cast<DocCell**>(OCR_CALLOC(1, sizeof(DocCell*)));
+        auto* frame = static_cast<DocCell*>(OCR_CALLOC(1, sizeof(DocCell)));
+        frame->block = table;
+        frame->nodes = static_cast<DocNode**>(OCR_CALLOC(2, sizeof(DocNode*)));
+        frame->cell_lines = static_cast<DocRuledLine**>(OCR_CALLOC(2, sizeof(DocRuledLine*)));
+        table->cells[table->cell_count++] = frame;
+        for (uint16_t i = 0; i < 2; ++i) {
+            auto* l = static_cast<DocRuledLine*>(OCR_CALLOC(1, sizeof(DocRuledLine)));
+            l->block = table;
+            l->box = {10, static_cast<uint16_t>(10 + 90 * i), 190, static_cast<uint16_t>(11 + 90 * i)};
+            l->cells = static_cast<DocCell**>(OCR_CALLOC(1, sizeof(DocCell*)));
+            l->cells[l->cell_count++] = frame;
+            table->ruled_lines[table->ruled_line_count++] = l;
+            frame->cell_lines[frame->cell_line_count++] = l;
+            const auto x = static_cast<uint16_t>(90 * i);
+            DocNode* n = NewNode({static_cast<uint16_t>(12 + x), 12, static_cast<uint16_t>(98 + x), 98}, table);
+            n->frame = frame;
+            table->sub_nodes[table->sub_node_count++] = n;
+            frame->nodes[frame->node_count++] = n;
+        }
+        frame->border_top = table->ruled_lines[0];
+        frame->border_bottom = table->ruled_lines[1];
+        doctest_pages::AddBlock(table->sub_nodes[0], kDocBlockText, {20, 20, 60, 40});
+        return root;
+    };
+    DocNode* source = make_source();
+    const long points = ryotest::EveryFailure([&](long n) -> ryotest::Outcome {
+        DocNode* root = NewNode({0, 0, 199, 199});
+        DocBlock* copy = doctest_pages::AddBlock(root, kDocBlockText, {0, 0, 0, 0});
+        memctl_fail_at(n);
+        const bool ok = copy_block_tree(source->blocks[0], copy, root) == 0;
+        const long made = memctl_allocations();
+        memctl_fail_at(-1);
+        if (ok) {
+            EXPECT_EQ(copy->cell_count, 1u);
+            EXPECT_EQ(copy->cells[0]->node_count, 2u);
+            EXPECT_EQ(copy->cells[0]->border_bottom, copy->ruled_lines[1]);
+            EXPECT_EQ(copy->sub_nodes[1]->frame, copy->cells[0]);
+        }
+        free_layout_tree(nullptr, root);
+        return ryotest::Outcome{ok, made};
+    });
+    free_layout_tree(nullptr, source);
+    EXPECT_GT(points, 10);
 }
 
 }  // namespace

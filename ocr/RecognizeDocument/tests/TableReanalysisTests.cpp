@@ -155,4 +155,93 @@ TEST(TableReanalysis, TableTreesCopyWithTheirLinesAndNodes) {
     free_layout_tree(nullptr, src_root);
 }
 
+template <class T>
+void Append(T**& list, uint32_t& count, T* item) {
+    list = static_cast<T**>(OCR_REALLOC(list, (count + 1) * sizeof(T*)));
+    list[count++] = item;
+}
+
+// A ruled table's frames come along with its lines and nodes: each copied
+// frame has its box and table words, its borders and lines among the copied
+// lines, its nodes among the copied nodes; the copied lines and nodes point
+// back at the copied frames. A node the table does not hold is not carried.
+TEST(TableReanalysis, TableFramesCopyLinkedToTheCopiedLinesAndNodes) {
+    DocNode* src_root = NewNode(B(0, 0, 500, 500));
+    DocBlock* src = AddBlock(src_root, kDocBlockTable, B(10, 10, 300, 200));
+    const OcrBox line_boxes[] = {B(10, 10, 300, 11), B(10, 199, 300, 200), B(10, 10, 11, 200), B(299, 10, 300, 200),
+                                 B(150, 10, 151, 200)};
+    for (const OcrBox& box : line_boxes) {
+        auto* l = static_cast<DocRuledLine*>(OCR_CALLOC(1, sizeof(DocRuledLine)));
+        l->box = box;
+        l->kind = 1;
+        l->block = src;
+        Append(src->ruled_lines, src->ruled_line_count, l);
+    }
+    DocRuledLine* const* L = src->ruled_lines;
+    DocNode* left = AddCellNode(src, B(12, 12, 149, 198));
+    DocNode* right = AddCellNode(src, B(152, 12, 298, 198));
+    DocNode* inner = AddCellNode(src, B(160, 20, 200, 60));
+    inner->parent_cell = right;
+    Append(right->children, right->child_count, inner);
+    DocNode* foreign = NewNode(B(0, 0, 5, 5));
+    auto* frame = static_cast<DocCell*>(OCR_CALLOC(1, sizeof(DocCell)));
+    frame->block = src;
+    frame->box = B(10, 10, 300, 200);
+    frame->border_top = L[0], frame->border_bottom = L[1], frame->border_left = L[2], frame->border_right = L[3];
+    frame->corner_flags = 0xF0, frame->corner_value = 7, frame->flags = 1, frame->frame_weight = 2.5f;
+    for (DocNode* n : {left, right, inner, foreign}) Append(frame->nodes, frame->node_count, n);
+    for (DocRuledLine* l : {L[0], L[1], L[2], L[3], L[4]}) {
+        Append(frame->cell_lines, frame->cell_line_count, l);
+        Append(l->cells, l->cell_count, frame);
+    }
+    Append(L[4]->nodes, L[4]->node_count, left);
+    Append(L[4]->nodes, L[4]->node_count, right);
+    for (DocNode* n : {left, right, inner}) n->frame = frame;
+    Append(src->cells, src->cell_count, frame);
+
+    auto* dst = static_cast<DocBlock*>(OCR_CALLOC(1, sizeof(DocBlock)));
+    ASSERT_EQ(copy_block_tree(src, dst, nullptr), 0u);
+    ASSERT_EQ(dst->ruled_line_count, 5u);
+    ASSERT_EQ(dst->sub_node_count, 3u);
+    ASSERT_EQ(dst->cell_count, 1u);
+    DocRuledLine* const* D = dst->ruled_lines;
+    const DocCell* f = dst->cells[0];
+    EXPECT_NE(f, frame);
+    EXPECT_EQ(f->block, dst);
+    EXPECT_EQ(f->box.x2, 300);
+    EXPECT_EQ(f->box.y2, 200);
+    EXPECT_EQ(f->corner_flags, 0xF0u);
+    EXPECT_EQ(f->corner_value, 7u);
+    EXPECT_EQ(f->flags, 1u);
+    EXPECT_FLOAT_EQ(f->frame_weight, 2.5f);
+    EXPECT_EQ(f->border_top, D[0]);
+    EXPECT_EQ(f->border_bottom, D[1]);
+    EXPECT_EQ(f->border_left, D[2]);
+    EXPECT_EQ(f->border_right, D[3]);
+    ASSERT_EQ(f->node_count, 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(f->nodes[i], dst->sub_nodes[i]) << i;
+        EXPECT_EQ(dst->sub_nodes[i]->frame, f) << i;
+    }
+    ASSERT_EQ(f->cell_line_count, 5u);
+    for (uint32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(f->cell_lines[i], D[i]) << i;
+        ASSERT_EQ(D[i]->cell_count, 1u) << i;
+        EXPECT_EQ(D[i]->cells[0], f) << i;
+    }
+    ASSERT_EQ(D[4]->node_count, 2u);
+    EXPECT_EQ(D[4]->nodes[0], dst->sub_nodes[0]);
+    EXPECT_EQ(D[4]->nodes[1], dst->sub_nodes[1]);
+    EXPECT_EQ(dst->sub_nodes[2]->parent_cell, dst->sub_nodes[1]);
+    ASSERT_EQ(dst->sub_nodes[1]->child_count, 1u);
+    EXPECT_EQ(dst->sub_nodes[1]->children[0], dst->sub_nodes[2]);
+
+    DocNode* dst_root = NewNode(B(0, 0, 500, 500));
+    Append(dst_root->blocks, dst_root->block_count, dst);
+    dst->node = dst_root;
+    free_layout_tree(nullptr, dst_root);
+    free_layout_tree(nullptr, src_root);
+    OCR_FREE(foreign);
+}
+
 }  // namespace

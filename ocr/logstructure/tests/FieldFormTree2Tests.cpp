@@ -143,9 +143,11 @@ TEST_F(FieldFormTrees2, EachLayoutsFieldsComeBackInTheSecondGenerationsDataNodes
         // item node and its data node are connected: every drawn field,
         // the Japanese date printed without its label included, comes back
         // (a value found for two keys is not taken from the first one, a
-        // label holding a fragment of another keeps it).
+        // label holding a fragment of another keeps it). So they do in the
+        // cells of the ruled order forms, read through the table's frames.
         if (layout == fieldtest::Layout::InvoiceJa || layout == fieldtest::Layout::InvoiceEn ||
-            layout == fieldtest::Layout::DeliveryJa) {
+            layout == fieldtest::Layout::DeliveryJa || layout == fieldtest::Layout::OrderCellsJa ||
+            layout == fieldtest::Layout::OrderCellsEn) {
             EXPECT_EQ(s.right, s.fields);
         }
         all.Add(s);
@@ -229,6 +231,62 @@ TEST_F(FieldFormTrees2, VerifiedDataStaysOnTheValuesInkAndLeftOutFieldsStayMissi
     // The pages hold fields found on their ink and fields left out.
     EXPECT_GT(checked, 0);
     EXPECT_GT(missing, 0);
+}
+
+// A ruled order form through the colour-document export: the table block
+// that holds the cell nodes carries the table's frames, each frame with its
+// borders among the block's ruled lines and its cell nodes among the
+// block's nodes (linked back), and the document lists every frame in its
+// cell list; the characters of the labels and values lie in cell nodes of
+// those frames.
+TEST_F(FieldFormTrees2, ARuledTablesFramesReachTheDocumentWithTheirCells) {
+    for (const auto layout : {fieldtest::Layout::OrderCellsJa, fieldtest::Layout::OrderCellsEn}) {
+        SCOPED_TRACE(fieldtest::LayoutName(layout));
+        RecognisedForm page(Form(layout, 1));
+        ASSERT_EQ(page.segmented, 0u);
+        const DocumentStructure* d = page.doc;
+        const auto listed = [](auto* const* list, uint32_t count, const void* item) {
+            for (uint32_t i = 0; list && i < count; ++i)
+                if (list[i] == item) return true;
+            return false;
+        };
+        int tables = 0, framed_chars = 0;
+        uint32_t frames = 0;
+        for (uint32_t i = 0; i < d->block_count; ++i) {
+            const DocBlock* t = d->blocks[i];
+            if (!t || t->kind != kDocBlockTable || t->sub_node_count == 0) continue;
+            ++tables;
+            ASSERT_GT(t->cell_count, 0u);
+            frames += t->cell_count;
+            for (uint32_t k = 0; k < t->cell_count; ++k) {
+                const DocCell* f = t->cells[k];
+                ASSERT_NE(f, nullptr);
+                EXPECT_EQ(f->block, t);
+                EXPECT_TRUE(listed(d->cells, d->cell_count, f));
+                for (const DocRuledLine* side : {f->border_left, f->border_top, f->border_right, f->border_bottom}) {
+                    ASSERT_NE(side, nullptr);
+                    EXPECT_TRUE(listed(t->ruled_lines, t->ruled_line_count, side));
+                    EXPECT_TRUE(listed(side->cells, side->cell_count, f));
+                }
+                ASSERT_GT(f->node_count, 0u);
+                for (uint32_t n = 0; n < f->node_count; ++n) {
+                    EXPECT_TRUE(listed(t->sub_nodes, t->sub_node_count, f->nodes[n]));
+                    EXPECT_EQ(f->nodes[n]->frame, f);
+                }
+            }
+            for (uint32_t n = 0; n < t->sub_node_count; ++n) {
+                const DocNode* node = t->sub_nodes[n];
+                if (!node || static_cast<int32_t>(node->flags) < 0) continue;
+                ASSERT_NE(node->frame, nullptr);
+                for (uint32_t b = 0; node->blocks && b < node->block_count; ++b)
+                    framed_chars += static_cast<int>(node->blocks[b]->char_count);
+            }
+        }
+        EXPECT_EQ(tables, 1);
+        EXPECT_EQ(d->cell_count, frames);
+        // The labels and values of the form are read inside the frames' cells.
+        EXPECT_GT(framed_chars, 20);
+    }
 }
 
 }  // namespace
