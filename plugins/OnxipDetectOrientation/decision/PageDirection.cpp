@@ -229,6 +229,17 @@ bool first_pass_stands(int32_t direction, int32_t trials, float q) {
     return direction != -1 && (trials >= 3 || (trials == 2 && !(q < 0.05f)));
 }
 
+bool first_pass_stands(const PassVerdict& first, int32_t trials) {
+    if (!first_pass_stands(first.direction, trials, first.diff_rate)) return false;
+    // A skewed row of word-shaped blocks, which the line model classes as no
+    // text, looks nearly the same turned by half: its trials split their
+    // votes and the tie rule picks a view by a margin of a few hundredths,
+    // which turned such a page upside down. Below the 0.1 the rules between
+    // the passes take for a clear difference, the inverted pass is asked too
+    // (and the page is kept as it is when that finds nothing).
+    return !(first.line_class == 0 && first.diff_rate >= 0.0f && first.diff_rate < 0.1f);
+}
+
 PassChoice choose_pass(const PassVerdict& p1, const PassVerdict& p2, bool secondRan, int32_t trials) {
     if (p1.m == 0 && p2.m == 0) return PassChoice::kLayout;
     if (p1.m == 0) return PassChoice::kSecond;
@@ -321,7 +332,7 @@ int32_t Decide(const OcrEngineBinding* engine, const TextCascadeModel* cascade, 
         return 0;
     }
     if (first.trials_ran) *trials = first.trials;
-    const bool stands = first_pass_stands(first.verdict.direction, first.trials, first.verdict.diff_rate);
+    const bool stands = first_pass_stands(first.verdict, first.trials);
     bool secondRan = false;
     if (!stands) {
         // 18. The inverted page.

@@ -50,6 +50,9 @@ enum class PassChoice { kFirst, kSecond, kFirstVote, kSecondVote, kLayout, kNone
 PassChoice choose_pass(const PassVerdict& first, const PassVerdict& second, bool secondRan, int32_t trials);
 // True when the first pass stands without the inverted pass.
 bool first_pass_stands(int32_t direction, int32_t trials, float diffRate);
+// The same, read with the class of the pass's lines: trials over lines the
+// line model classes as no text decide only with a clear margin.
+bool first_pass_stands(const PassVerdict& first, int32_t trials);
 
 // The overlap of two closed intervals divided by their union (0 when they
 // do not meet; the lengths and the shared length are then not written).

@@ -45,6 +45,24 @@ TEST(PageDecision, GateOfTheInvertedPass) {
         EXPECT_EQ(first_pass_stands(c.d, c.t, c.q), c.stands) << c.d << " " << c.t << " " << c.q;
 }
 
+// With its lines' class: trials over lines classed as no text (class 0)
+// stand only with a margin of at least 0.1; text lines as before.
+TEST(PageDecision, GateOfTheInvertedPassOverLinesThatAreNoText) {
+    const struct {
+        int32_t cls, d, t;
+        float q;
+        bool stands;
+    } cases[] = {{0, 2, 3, 0.0629f, false}, {0, 0, 3, 0.0872f, false}, {0, 2, 3, 0.1f, true}, {0, 1, 5, -2.0f, true},
+                 {1, 2, 3, 0.0629f, true},  {2, 0, 2, 0.06f, true},     {0, -1, 5, 0.5f, false}};
+    for (const auto& c : cases) {
+        PassVerdict v;
+        v.line_class = c.cls;
+        v.direction = c.d;
+        v.diff_rate = c.q;
+        EXPECT_EQ(first_pass_stands(v, c.t), c.stands) << c.cls << " " << c.d << " " << c.t << " " << c.q;
+    }
+}
+
 TEST(PageDecision, RuleBetweenThePasses) {
     using C = PassChoice;
     auto v = [](int32_t m, int32_t c, float q) {
