@@ -204,9 +204,11 @@ TEST(TateLines, RankByMiddleLeftToRight) {
     EXPECT_EQ(lines[2].number, 3);
 }
 
-TEST(BandMasks, KeepLineBandsAndDropTextOfTheMember) {
-    // One member: a frame with an inner line, and text blobs in it.
-    tabletest::SetPageGlobals(800, 600, 300);  // labelling r = 150, L = T20 = 30, r5 = 7
+// The band-mask pages: page globals of a 300 dpi labelling (r = 150,
+// L = T20 = 30, r5 = 7) and a 400 x 300 page with the frame of one member
+// (20..380 by 20..280) and an inner rule at rows 150-151.
+Bitmap BandMaskFrame() {
+    tabletest::SetPageGlobals(800, 600, 300);
     g_tablePage.gapTol = 7;
     select_tuning_set(0);
     Bitmap page(400, 300);
@@ -215,6 +217,12 @@ TEST(BandMasks, KeepLineBandsAndDropTextOfTheMember) {
     page.Fill(20, 278, 380, 280);
     page.Fill(20, 20, 22, 280);
     page.Fill(378, 20, 380, 280);
+    return page;
+}
+
+TEST(BandMasks, KeepLineBandsAndDropTextOfTheMember) {
+    // One member: a frame with an inner line, and text blobs in it.
+    Bitmap page = BandMaskFrame();
     for (int x = 40; x < 300; x += 14) page.Fill(x, 60, x + 8, 75);  // a row of characters
     std::vector<int32_t> map(static_cast<size_t>(page.w) * page.h, 0);
     for (int y = 0; y < page.h; ++y)
@@ -263,17 +271,9 @@ TEST(BandMasks, WriteBothStrokesOfADoubleRule) {
     // than r5): the second stroke is held back while it follows the first
     // closely and is written once the next band (the second inner rule)
     // comes.
-    tabletest::SetPageGlobals(800, 600, 300);  // labelling r = 150, L = T20 = 30, r5 = 7
-    g_tablePage.gapTol = 7;
-    select_tuning_set(0);
-    Bitmap page(400, 300);
-    page.Fill(20, 20, 380, 22);
-    page.Fill(20, 150, 380, 151);
+    Bitmap page = BandMaskFrame();
     page.Fill(20, 154, 380, 155);
     page.Fill(20, 210, 380, 211);
-    page.Fill(20, 278, 380, 280);
-    page.Fill(20, 20, 22, 280);
-    page.Fill(378, 20, 380, 280);
     std::vector<int32_t> map(static_cast<size_t>(page.w) * page.h, 0);
     for (int y = 0; y < page.h; ++y)
         for (int x = 0; x < page.w; ++x)
