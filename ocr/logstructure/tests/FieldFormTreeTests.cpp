@@ -27,6 +27,48 @@ using RecognizeFn = uint32_t (*)(void*, void*, void*, void**, int32_t*, void*);
 using FreeTreeFn = void (*)(void*, int32_t);
 using MqdfFn = uint32_t (*)(const char*);
 
+// The exports the tree tests bind by name.
+struct TreeEntries {
+    SegmentFn segment;
+    FreeDocFn freeDoc;
+    RecognizeFn recognize;
+    FreeTreeFn freeTrees;
+    explicit TreeEntries(const ocrtest::Orientocr& engine)
+        : segment(engine.Entry<SegmentFn>("yobl_ocr_segment_color_recognition")),
+          freeDoc(engine.Entry<FreeDocFn>("yobl_ocr_free_document_structure")),
+          recognize(engine.Entry<RecognizeFn>("yobl_ocr_recognize_logical_tree")),
+          freeTrees(engine.Entry<FreeTreeFn>("yobl_ocr_free_logical_tree")) {}
+    bool ok() const { return segment && freeDoc && recognize && freeTrees; }
+};
+
+// Every category, the page's own direction, the whole flow.
+DocumentOptions FormOptions() {
+    DocumentOptions options{};
+    options.size = sizeof options;
+    options.categories = 0x0201FFFF;
+    options.direction = 4;
+    options.flags = 15;
+    return options;
+}
+
+// The form's 300 dpi 1-bit DIB through the colour-document recognition.
+uint32_t Segment(SegmentFn segment, const fieldtest::FieldForm& form, const std::vector<uint8_t>& dib,
+                 const DocumentOptions& options, DocumentStructure** doc) {
+    ColorPageRecord record{0, dib.data(), 300, 0,
+                           static_cast<uint32_t>(form.page.width - 1) | static_cast<uint32_t>(form.page.height - 1) << 16,
+                           nullptr, 0};
+    const ColorRecognitionInput input{&record, {0, 0}};
+    return segment(&input, reinterpret_cast<const uint32_t*>(&options), doc);
+}
+
+// The form's page as the tree reads it.
+DocPageImage PageImage(const fieldtest::FieldForm& form) {
+    return DocPageImage{300,
+                        {0, 0, static_cast<uint16_t>(form.page.width - 1), static_cast<uint16_t>(form.page.height - 1)},
+                        form.page.bits.data(),
+                        static_cast<uint16_t>(form.page.row_bytes)};
+}
+
 class FieldFormTrees : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -52,11 +94,9 @@ protected:
 TEST_F(FieldFormTrees, EachLayoutsFieldsComeBackInTheirDataNodes) {
     ASSERT_NE(engine_->module, nullptr);
     ASSERT_EQ(started_, 0u);
-    const auto segment = engine_->Entry<SegmentFn>("yobl_ocr_segment_color_recognition");
-    const auto freeDoc = engine_->Entry<FreeDocFn>("yobl_ocr_free_document_structure");
-    const auto recognize = engine_->Entry<RecognizeFn>("yobl_ocr_recognize_logical_tree");
-    const auto freeTrees = engine_->Entry<FreeTreeFn>("yobl_ocr_free_logical_tree");
-    ASSERT_TRUE(segment && freeDoc && recognize && freeTrees);
+    const TreeEntries e(*engine_);
+    ASSERT_TRUE(e.ok());
+    const auto& [segment, freeDoc, recognize, freeTrees] = e;
     const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);
     const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     ASSERT_TRUE(ja.ok() && en.ok());
@@ -67,21 +107,10 @@ TEST_F(FieldFormTrees, EachLayoutsFieldsComeBackInTheirDataNodes) {
         SCOPED_TRACE(fieldtest::LayoutName(layout));
         const fieldtest::FieldForm form = fieldtest::MakeFieldForm(layout, 1, fieldtest::IsJapanese(layout) ? ja : en, 11, 300);
         const std::vector<uint8_t> dib = ocrtest::PageDib(form.page);
-        DocumentOptions options{};
-        options.size = sizeof options;
-        options.categories = 0x0201FFFF;
-        options.direction = 4;
-        options.flags = 15;
-        ColorPageRecord record{0, dib.data(), 300, 0,
-                               static_cast<uint32_t>(form.page.width - 1) | static_cast<uint32_t>(form.page.height - 1) << 16,
-                               nullptr, 0};
-        const ColorRecognitionInput input{&record, {0, 0}};
+        DocumentOptions options = FormOptions();
         DocumentStructure* doc = nullptr;
-        ASSERT_EQ(segment(&input, reinterpret_cast<const uint32_t*>(&options), &doc), 0u);
-        DocPageImage image{300,
-                           {0, 0, static_cast<uint16_t>(form.page.width - 1), static_cast<uint16_t>(form.page.height - 1)},
-                           form.page.bits.data(),
-                           static_cast<uint16_t>(form.page.row_bytes)};
+        ASSERT_EQ(Segment(segment, form, dib, options, &doc), 0u);
+        DocPageImage image = PageImage(form);
         void* trees = nullptr;
         int32_t count = 0;
         ASSERT_EQ(recognize(&image, &options, doc, &trees, &count, &def.defs), 0u);
@@ -109,11 +138,9 @@ TEST_F(FieldFormTrees, EachLayoutsFieldsComeBackInTheirDataNodes) {
 TEST_F(FieldFormTrees, RuledOrderFormsGiveTheirCellsTextToTheTree) {
     ASSERT_NE(engine_->module, nullptr);
     ASSERT_EQ(started_, 0u);
-    const auto segment = engine_->Entry<SegmentFn>("yobl_ocr_segment_color_recognition");
-    const auto freeDoc = engine_->Entry<FreeDocFn>("yobl_ocr_free_document_structure");
-    const auto recognize = engine_->Entry<RecognizeFn>("yobl_ocr_recognize_logical_tree");
-    const auto freeTrees = engine_->Entry<FreeTreeFn>("yobl_ocr_free_logical_tree");
-    ASSERT_TRUE(segment && freeDoc && recognize && freeTrees);
+    const TreeEntries e(*engine_);
+    ASSERT_TRUE(e.ok());
+    const auto& [segment, freeDoc, recognize, freeTrees] = e;
     const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);
     const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     ASSERT_TRUE(ja.ok() && en.ok());
@@ -123,17 +150,9 @@ TEST_F(FieldFormTrees, RuledOrderFormsGiveTheirCellsTextToTheTree) {
         const fieldtest::FieldForm form =
             fieldtest::MakeFieldForm(layout, 1, fieldtest::IsJapanese(layout) ? ja : en, 11, 300);
         const std::vector<uint8_t> dib = ocrtest::PageDib(form.page);
-        DocumentOptions options{};
-        options.size = sizeof options;
-        options.categories = 0x0201FFFF;
-        options.direction = 4;
-        options.flags = 15;
-        ColorPageRecord record{0, dib.data(), 300, 0,
-                               static_cast<uint32_t>(form.page.width - 1) | static_cast<uint32_t>(form.page.height - 1) << 16,
-                               nullptr, 0};
-        const ColorRecognitionInput input{&record, {0, 0}};
+        DocumentOptions options = FormOptions();
         DocumentStructure* doc = nullptr;
-        ASSERT_EQ(segment(&input, reinterpret_cast<const uint32_t*>(&options), &doc), 0u);
+        ASSERT_EQ(Segment(segment, form, dib, options, &doc), 0u);
         // The table is a table of the document, and every drawn value's cell
         // holds characters that belong to a region.
         bool table = false;
@@ -154,10 +173,7 @@ TEST_F(FieldFormTrees, RuledOrderFormsGiveTheirCellsTextToTheTree) {
             EXPECT_GT(owned, 0) << fieldtest::KeyName(f.key);
         }
         EXPECT_GT(drawn, 1);
-        DocPageImage image{300,
-                           {0, 0, static_cast<uint16_t>(form.page.width - 1), static_cast<uint16_t>(form.page.height - 1)},
-                           form.page.bits.data(),
-                           static_cast<uint16_t>(form.page.row_bytes)};
+        DocPageImage image = PageImage(form);
         void* trees = nullptr;
         int32_t count = 0;
         ASSERT_EQ(recognize(&image, &options, doc, &trees, &count, &def.defs), 0u);
