@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct DocCell;
+struct DocNode;
 struct DocChar;
 struct DocLine;
 struct LogicalCandidate;
@@ -56,7 +57,7 @@ struct LogicalString {
     int32_t word_count;
     char* keyword;  // the definition's keyword this string matched
     uint32_t keyword_length;  // in characters
-    DocCell** cells;  // the table cells the area covers (not owned by the array)
+    DocNode** cells;  // the table cells (cell nodes) the area covers (not owned by the array)
     uint32_t cell_count;
     LogicalNode** owners;
     int32_t owner_count;

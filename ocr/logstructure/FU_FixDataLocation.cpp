@@ -212,8 +212,8 @@ uint32_t fu_write_data_cells(const LsSubCellMap* map, LogicalTree* tree, const L
         if (!ValidSpan(map, j) || entry.cell < 0 || entry.cell >= map->cell_count) continue;
         const int32_t p1 = map->cell_of[j[0] * map->cols + j[1]], p2 = map->cell_of[j[2] * map->cols + j[3]];
         if (p1 < 0 || p2 < 0) continue;
-        const DocCell* d1 = map->cells[p1].doc_cell;
-        const DocCell* d2 = map->cells[p2].doc_cell;
+        const DocNode* d1 = map->cells[p1].doc_cell;
+        const DocNode* d2 = map->cells[p2].doc_cell;
         if (!d1 || !d2) continue;
         const int16_t area[4] = {static_cast<int16_t>(d1->box.x1), static_cast<int16_t>(d1->box.y1),
                                  static_cast<int16_t>(d2->box.x2), static_cast<int16_t>(d2->box.y2)};

@@ -20,7 +20,7 @@ bool Overlaps(const DocChar* c, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t 
 bool InArea(const DocChar* c, const LogicalString* cell, const DocStructure* doc) {
     if (cell->cells && cell->cell_count > 0) {
         for (uint32_t k = 0; k < cell->cell_count; ++k) {
-            const DocCell* d = cell->cells[k];
+            const DocNode* d = cell->cells[k];
             if (d && Overlaps(c, d->box.x1, d->box.y1, d->box.x2, d->box.y2)) return true;
         }
         return false;

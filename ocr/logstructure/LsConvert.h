@@ -131,7 +131,7 @@ uint32_t ls_link_hit_cells(const DocStructure* doc, const MetaLogicalStructure* 
                            LsHitSet** hits, LsWork* works, int32_t work_count);
 // The same for the objects of every level-0 candidate; an object that holds
 // the wanted cell becomes free text.
-uint32_t ls_link_candidate_cells(const DocCell* wanted, int32_t, int32_t, LsConvert* conv, LsWork* works,
+uint32_t ls_link_candidate_cells(const DocNode* wanted, int32_t, int32_t, LsConvert* conv, LsWork* works,
                                  int32_t work_count);
 // Gives every hit its distinct works and the work cell of the first record
 // in each. 0, 1 when a hit lies in more than 1000 works, 0x10001.
@@ -148,7 +148,7 @@ uint32_t ls_group_add_pair(LsPairGroup* group, LsCandidate2* own, const LsPair* 
 uint32_t ls_copy_flag_block(const LsStateBlock* from, LsStateBlock* to);
 // The work and work cell that carry a document cell: the last in the order
 // of the works, their tables and cells. Both null when none does.
-void ls_find_table_cell(const DocCell* cell, LsWork* works, int32_t work_count, LsWork** work, LsCell** found);
+void ls_find_table_cell(const DocNode* cell, LsWork* works, int32_t work_count, LsWork** work, LsCell** found);
 
 // The definition record that found an object of a node: the data record it
 // names, or for an item object the item record of its item group (the

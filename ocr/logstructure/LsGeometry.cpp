@@ -177,9 +177,9 @@ uint32_t ls_count_cells_over(DocTable* const* tables, uint32_t table_count, int3
     for (uint32_t t = 0; tables && t < table_count; ++t) {
         const DocTable* table = tables[t];
         if (!table || ls_table_skipped(table)) continue;
-        cells += static_cast<int32_t>(table->cell_count);
-        for (uint32_t c = 0; table->cells && c < table->cell_count; ++c) {
-            const DocCell* cell = table->cells[c];
+        cells += static_cast<int32_t>(ls_table_cell_count(table));
+        for (uint32_t c = 0; c < ls_table_cell_count(table); ++c) {
+            const DocNode* cell = ls_table_cells(table)[c];
             if (!cell) continue;
             const OcrBox& b = cell->box;
             if (b.x1 == 0 && b.y1 == 0 && b.x2 == 0 && b.y2 == 0) {
@@ -361,23 +361,26 @@ uint32_t ls_collect_covering_chars(const DocStructure* doc, const LsParams* para
     return 0;
 }
 
-uint32_t ls_find_containers(const DocStructure* doc, const uint16_t* box, DocCell*** list, int32_t* count) {
+uint32_t ls_find_containers(const DocStructure* doc, const uint16_t* box, DocNode*** list, int32_t* count) {
     if (list) *list = nullptr;
     if (count) *count = 0;
     if (!doc || !box || !list || !count) return 0;
-    auto holds = [box](const DocCell* cell) {
+    auto holds = [box](const DocNode* cell) {
         const OcrBox& c = cell->box;
         return c.x1 <= box[0] && c.y1 <= box[1] && c.x2 >= box[2] && c.y2 >= box[3];
     };
+    // The first entry of the document's cell list is the page, never a container here.
+    DocNode* const* cells = ls_doc_cells(doc);
+    const uint32_t cell_count = ls_doc_cell_count(doc);
     int32_t n = 0;
-    for (uint32_t i = 0; doc->cells && i < doc->cell_count; ++i)
-        if (doc->cells[i] && holds(doc->cells[i])) ++n;
+    for (uint32_t i = 1; i < cell_count; ++i)
+        if (cells[i] && holds(cells[i])) ++n;
     if (n == 0) return 0;
-    auto** out = static_cast<DocCell**>(OCR_MALLOC(static_cast<size_t>(n) * sizeof(DocCell*)));
+    auto** out = static_cast<DocNode**>(OCR_MALLOC(static_cast<size_t>(n) * sizeof(DocNode*)));
     if (!out) return kLsNoMemory;
     int32_t k = 0;
-    for (uint32_t i = 0; i < doc->cell_count && k < n; ++i)
-        if (doc->cells[i] && holds(doc->cells[i])) out[k++] = doc->cells[i];
+    for (uint32_t i = 1; i < cell_count && k < n; ++i)
+        if (cells[i] && holds(cells[i])) out[k++] = cells[i];
     *list = out;
     *count = k;
     return 0;
@@ -396,7 +399,7 @@ uint32_t ls_box_over_empty_cells(const LsWork* works, uint32_t work_count, uint3
             for (uint16_t c = t.col_first; c < t.col_end && c + 1 < t.x_count; ++c) {
                 const LsSubCell* box = t.grid[r] ? t.grid[r][c] : nullptr;
                 const LsCell* cell = box ? box->owner : nullptr;
-                if (!cell || !cell->used || !cell->doc_cell || !cell->doc_cell->block) continue;
+                if (!cell || !cell->used || !cell->doc_cell || !cell->doc_cell->owner) continue;
                 if (std::find(seen, seen + n, cell) != seen + n) continue;
                 if (n == kMaxCells) return kLsMissing;
                 seen[n++] = cell;
@@ -411,10 +414,10 @@ uint32_t ls_box_over_empty_cells(const LsWork* works, uint32_t work_count, uint3
             int16_t of_rect = 0, other = 0;
             ls_rect_overlap_permille(corner1, corner2, g1, g2, &of_rect, &other);
             grid_sum += of_rect;
-            const DocCell* dc = cell->doc_cell;
-            for (uint32_t k = 0; dc->nodes && k < dc->node_count; ++k) {
-                if (!dc->nodes[k]) continue;
-                const OcrBox& b = dc->nodes[k]->box;
+            const DocNode* dc = cell->doc_cell;
+            for (uint32_t k = 0; dc->blocks && k < dc->block_count; ++k) {
+                if (!dc->blocks[k]) continue;
+                const OcrBox& b = dc->blocks[k]->box;
                 ls_rect_overlap_permille(corner1, corner2, ls_pack(b.x1, b.y1), ls_pack(b.x2, b.y2), &of_rect, &other);
                 content_sum += of_rect;
             }

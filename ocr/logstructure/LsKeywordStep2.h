@@ -26,7 +26,7 @@ uint32_t ls_extract2_from_hit(const DocStructure* doc, const LsHit2* hit, LsExtr
 uint32_t ls_extract2_copy(const LsExtract2* source, LsExtract2** out);
 // Lists the cells in an area; a corner box of cells that match the area's
 // corners replaces it.
-uint32_t ls_collect_cells_in_area(const DocStructure* doc, uint16_t* area, DocCell*** cells, int32_t* count);
+uint32_t ls_collect_cells_in_area(const DocStructure* doc, uint16_t* area, DocNode*** cells, int32_t* count);
 uint32_t ls_add_given_areas(const DocStructure* doc, const LsNodeDefSet2* defs, const LsBooking* stats,
                             LsNodeSet2** sets, const uint16_t* areas, int32_t area_count, int32_t mode);
 uint32_t ls_mark_given_data(const LogicalTree* tree, LsNodeSet2** sets);

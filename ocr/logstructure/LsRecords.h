@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-struct DocCell;
+struct DocNode;
 struct DocRuledLine;
 struct LsCandidate;
 struct LsNodeWork;
@@ -103,7 +103,7 @@ struct LsCell {
     int16_t cell_no;
     uint16_t col_first, row_first, col_end, row_end;
     uint16_t inner_col_first, inner_row_first, inner_col_end, inner_row_end;
-    DocCell* doc_cell;
+    DocNode* doc_cell;
     LsCell* merged_into;
     uint16_t item_count;
     LsCandidate** items;
@@ -250,7 +250,7 @@ struct LsMapCell {
     int32_t row_first, col_first, row_last, col_last;
     int32_t mark;
     uint16_t mx1, my1, mx2, my2;
-    DocCell* doc_cell;
+    DocNode* doc_cell;
     uint16_t* hits;
     int16_t has_text;
     int16_t flags;

@@ -48,7 +48,7 @@ struct LsExtract2 {
     int32_t flags;
     void** cell_tables;
     int32_t* cell_groups;
-    DocCell** cells;
+    DocNode** cells;
     LsCell** cell_extra;  // the work cell of each entry of cells (null until the cells are linked)
     int32_t cell_count;
     int32_t no_cell;

@@ -142,7 +142,7 @@ uint32_t ls_count_chars_in_box(const DocStructure* doc, const LsParams* params, 
 // The containers (table cells of the document) that wholly hold the box,
 // in document order: a new array the caller frees (null for none). 0 or
 // 0x10001.
-uint32_t ls_find_containers(const DocStructure* doc, const uint16_t* box, DocCell*** list, int32_t* count);
+uint32_t ls_find_containers(const DocStructure* doc, const uint16_t* box, DocNode*** list, int32_t* count);
 // Flag 1 when, in some table record, the grid boxes of the cells under the
 // rectangle cover it by more than 500 per mille beyond what the cells'
 // contents cover. 0, or 0x10000 when a table has 2000 or more cells there.

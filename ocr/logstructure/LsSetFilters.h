@@ -18,7 +18,7 @@ inline constexpr int32_t kLsRejectProhibited = 0x4, kLsRejectNoEssential = 0x8, 
 
 // The containers the keyword stage finds for an object box, for the
 // container modes other than 0 and 1. 0.
-uint32_t ls_find_containers(const DocStructure* doc, const uint16_t* box, DocCell*** list, int32_t* count);
+uint32_t ls_find_containers(const DocStructure* doc, const uint16_t* box, DocNode*** list, int32_t* count);
 
 // The object lists are the keyword step's sets: one per meta node, then one
 // per class. 0, 1 (more than 2000 characters around one object or in one

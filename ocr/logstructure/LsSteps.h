@@ -55,7 +55,7 @@ struct LsWordRecord {
     float rate;
     int32_t count;
     DocChar** chars;
-    DocCell** cells;
+    DocNode** cells;
     int32_t cell_count;
 };
 uint32_t ls_make_tree_fill_string(LogicalString* cell, const LsWordRecord* word);
@@ -75,10 +75,10 @@ uint32_t ls_SetSubCellMap(const LsWork* table, LsSubCellMap* map, const LogicalT
                           const DocStructure* doc);
 void ls_SetSubCellMap_free(LsSubCellMap* map);
 uint32_t ls_map_cell_fill(const LsWork* table, const LsSubCell* slot, LsMapCell* cell, const LogicalTree* tree);
-void ls_find_cell_region(DocCell** best, const uint16_t* box, DocCell* cell);
+void ls_find_cell_region(DocNode** best, const uint16_t* box, DocNode* cell);
 // The nearest cell region of `box` on the page; the page's own box counts as
 // a region too (*on_page, with *best null, when it is the nearest).
-void ls_find_cell_region_start(DocCell** best, const uint16_t* box, const DocNode* page, bool* on_page = nullptr);
+void ls_find_cell_region_start(DocNode** best, const uint16_t* box, const DocNode* page, bool* on_page = nullptr);
 
 // ---- Map-cell classification and merging (fu_classify_cells) ----
 // A grid span of a map cell: row_first, col_first, row_last, col_last,

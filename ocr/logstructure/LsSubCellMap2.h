@@ -20,7 +20,7 @@ struct LsMapEntry {
     LogicalString** strings;  // connected strings of the tree over the cell
     int32_t words[4];         // for the data-location stages
     uint16_t gx1, gy1, gx2, gy2;  // group entries: the group box
-    DocCell* doc_cell;            // group entries: the document cell
+    DocNode* doc_cell;            // group entries: the document cell
     uint16_t* node_counts;        // matches per node
     int16_t has_text;             // group entries: a character lies on the cell
 };

@@ -275,7 +275,7 @@ uint32_t fu_classify_cells(LsSubCellMap* map, const LsParams* params, const LsBo
                     for (int32_t x = 0; child && child->connected && x < child->connected_count; ++x) {
                         const LogicalString* cc = child->connected[x];
                         for (uint32_t y = 0; cc && cc->cells && y < cc->cell_count; ++y) {
-                            const DocCell* l = cc->cells[y];
+                            const DocNode* l = cc->cells[y];
                             if (!l) continue;
                             const bool hor = l->box.x1 < m[2] && l->box.x2 > m[0];
                             const bool ver = l->box.y1 < m[3] && l->box.y2 > m[1];

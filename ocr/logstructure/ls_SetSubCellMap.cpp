@@ -15,7 +15,7 @@ namespace ls_subcell_map {
 // nearest document cell for a grid that one sub-cell covers whole.
 struct Key {
     int16_t group, cell_index;
-    const DocCell* doc;
+    const DocNode* doc;
     bool page;  // the page itself was the nearest (doc is then null)
 };
 
@@ -33,7 +33,7 @@ void Widen(LsMapCell* m, const LsMapCell* pos) {
     if (pos->y2 > m->my2) m->my2 = pos->y2;
 }
 
-void CellBox(const DocCell* d, uint16_t* b) {
+void CellBox(const DocNode* d, uint16_t* b) {
     b[0] = d->box.x1;
     b[1] = d->box.y1;
     b[2] = d->box.x2;
@@ -79,7 +79,7 @@ void CountCands(const LsWork* t, LsMapCell* m, const LogicalTree* tree) {
     }
 }
 
-int16_t HasText(const DocStructure* doc, const DocCell* d) {
+int16_t HasText(const DocStructure* doc, const DocNode* d) {
     for (uint32_t i = 0; doc && doc->chars && i < doc->char_count; ++i) {
         const DocChar* c = doc->chars[i];
         if (c && c->box.x1 < d->box.x2 && c->box.x2 > d->box.x1 && c->box.y1 < d->box.y2 && c->box.y2 > d->box.y1)
@@ -88,13 +88,17 @@ int16_t HasText(const DocStructure* doc, const DocCell* d) {
     return 0;
 }
 
-void CellsOfNode(DocCell** best, const uint16_t* e, const DocNode* node) {
+void CellsOfNode(DocNode** best, const uint16_t* e, const DocNode* node) {
     for (uint32_t b = 0; node && node->blocks && b < node->block_count; ++b) {
         const DocBlock* region = node->blocks[b];
         if (!region || region->kind != kLsRegionTable) continue;
-        // A table region is its own one table structure.
-        for (uint32_t k = 0; region->cells && k < region->cell_count; ++k)
-            if (region->cells[k]) ls_find_cell_region(best, e, region->cells[k]);
+        DocTable* const* tables = ls_region_tables(region);
+        for (uint32_t t = 0; t < ls_region_table_count(region); ++t) {
+            if (!tables[t]) continue;
+            DocNode* const* cells = ls_table_cells(tables[t]);
+            for (uint32_t k = 0; k < ls_table_cell_count(tables[t]); ++k)
+                if (cells[k]) ls_find_cell_region(best, e, cells[k]);
+        }
     }
 }
 
@@ -122,24 +126,24 @@ int64_t SideDistance(const uint16_t* e, const OcrBox& x) {
 
 // The nearest qualifying cell below `node`, nearer than `bound` (the page's
 // own distance, or none).
-void NearestBelow(DocCell** best, const uint16_t* e, const DocNode* node, int64_t bound) {
-    DocCell* found = nullptr;
+void NearestBelow(DocNode** best, const uint16_t* e, const DocNode* node, int64_t bound) {
+    DocNode* found = nullptr;
     CellsOfNode(&found, e, node);
     if (found && (bound < 0 || SideDistance(e, found->box) < bound)) *best = found;
 }
 
 }  // namespace ls_subcell_map
 
-void ls_find_cell_region(DocCell** best, const uint16_t* e, DocCell* x) {
+void ls_find_cell_region(DocNode** best, const uint16_t* e, DocNode* x) {
     using namespace ls_subcell_map;
     if (!best || !e || !x) return;
     if (Qualifies(e, x->box) && (!*best || SideDistance(e, x->box) < SideDistance(e, (*best)->box))) *best = x;
-    for (uint32_t n = 0; x->nodes && n < x->node_count; ++n) CellsOfNode(best, e, x->nodes[n]);
+    CellsOfNode(best, e, x);
 }
 
 // The page is a node here, not a cell: when its own box is the nearest
 // region, *best stays null and *on_page says so.
-void ls_find_cell_region_start(DocCell** best, const uint16_t* e, const DocNode* page, bool* on_page) {
+void ls_find_cell_region_start(DocNode** best, const uint16_t* e, const DocNode* page, bool* on_page) {
     using namespace ls_subcell_map;
     if (on_page) *on_page = false;
     if (!best) return;
@@ -265,7 +269,7 @@ uint32_t ls_SetSubCellMap(const LsWork* t, LsSubCellMap* map, const LogicalTree*
             const LsMapCell* p = &map->subcells[pos];
             Key key{s ? s->group : int16_t(-1), s ? s->cell_index : int16_t(-1), nullptr, false};
             if (one_cell) {
-                DocCell* best = nullptr;
+                DocNode* best = nullptr;
                 const uint16_t b[4] = {p->x1, p->y1, p->x2, p->y2};
                 ls_find_cell_region_start(&best, b, page, &key.page);
                 key.doc = best;

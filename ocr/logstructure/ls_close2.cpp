@@ -16,7 +16,7 @@ int16_t ClInside(const OcrBox& c, const OcrBox& s) {
                              &of_s);
     return of_c;
 }
-bool ClHasCell(const LogicalString* s, const DocCell* c) {
+bool ClHasCell(const LogicalString* s, const DocNode* c) {
     for (uint32_t i = 0; s->cells && i < s->cell_count; ++i)
         if (s->cells[i] == c) return true;
     return false;
@@ -56,9 +56,9 @@ uint32_t ls_close_data_areas(LogicalTree* tree, const LsConvert* conv, const Doc
         int32_t e = kClMaxCollected, n = 0;
         if (g->count == 1 && S->area_kind == kLogicalAreaChars) {
             for (uint32_t c = 0; S->cells && c < S->cell_count; ++c) {
-                const DocCell* cell = S->cells[c];
-                for (uint32_t nd = 0; cell && cell->nodes && nd < cell->node_count; ++nd) {
-                    const DocNode* node = cell->nodes[nd];
+                const DocNode* cell = S->cells[c];
+                {
+                    const DocNode* node = cell;
                     for (uint32_t b = 0; node && node->blocks && b < node->block_count; ++b) {
                         const DocBlock* block = node->blocks[b];
                         for (uint32_t l = 0; block && block->lines && l < block->line_count; ++l) {
@@ -96,7 +96,7 @@ uint32_t ls_close_data_areas(LogicalTree* tree, const LsConvert* conv, const Doc
         if (t < e || first->area_kind != kLogicalAreaChars) continue;
         first->area_kind = kLogicalAreaCell;
         for (uint32_t c = 0; first->cells && c < first->cell_count; ++c) {
-            const DocCell* cell = first->cells[c];
+            const DocNode* cell = first->cells[c];
             if (!cell) continue;
             first->box.x1 = std::min(first->box.x1, cell->box.x1);
             first->box.y1 = std::min(first->box.y1, cell->box.y1);

@@ -102,9 +102,9 @@ uint32_t ls_convert_make_strings(const LsCandidate2* c, int32_t k, LogicalCandid
         s->char_count = static_cast<uint32_t>(o->num > 0 ? o->num : 0);
         if (const uint32_t r = ls_make_tree_chars(&s->chars, o->chars, o->num)) return r;
         if (o->cell_count > 0 && o->cells) {
-            s->cells = static_cast<DocCell**>(OCR_MALLOC(sizeof(DocCell*) * static_cast<size_t>(o->cell_count)));
+            s->cells = static_cast<DocNode**>(OCR_MALLOC(sizeof(DocNode*) * static_cast<size_t>(o->cell_count)));
             if (!s->cells) return kLsNoMemory;
-            std::memcpy(s->cells, o->cells, sizeof(DocCell*) * static_cast<size_t>(o->cell_count));
+            std::memcpy(s->cells, o->cells, sizeof(DocNode*) * static_cast<size_t>(o->cell_count));
             s->cell_count = static_cast<uint32_t>(o->cell_count);
         }
         s->owners = static_cast<LogicalNode**>(OCR_MALLOC(sizeof(LogicalNode*)));

@@ -12,17 +12,18 @@
 
 namespace {
 
-// The table blocks nested in the cells of a table, in cell order.
+// The table structures nested in the cells of a table, in cell order.
 template <typename Visit>
 void ForNestedTables(const DocTable* table, Visit visit) {
-    for (uint32_t h = 0; table->cells && h < table->cell_count; ++h) {
-        const DocCell* cell = table->cells[h];
-        for (uint32_t n = 0; cell && cell->nodes && n < cell->node_count; ++n) {
-            const DocNode* node = cell->nodes[n];
-            for (uint32_t b = 0; node && node->blocks && b < node->block_count; ++b) {
-                DocRegion* region = node->blocks[b];
-                if (region && region->kind == kLsRegionTable) visit(region);
-            }
+    DocNode* const* cells = ls_table_cells(table);
+    for (uint32_t h = 0; h < ls_table_cell_count(table); ++h) {
+        const DocNode* cell = cells[h];
+        for (uint32_t b = 0; cell && cell->blocks && b < cell->block_count; ++b) {
+            const DocRegion* region = cell->blocks[b];
+            if (!region || region->kind != kLsRegionTable) continue;
+            DocTable* const* nested = ls_region_tables(region);
+            for (uint32_t k = 0; k < ls_region_table_count(region); ++k)
+                if (nested[k]) visit(nested[k]);
         }
     }
 }
@@ -61,7 +62,7 @@ uint32_t BuildGrid(int32_t row_gap, int32_t col_gap, DocTable* const* in, uint16
 
     // Edges, stable by position in table order then line order.
     size_t total_lines = 0;
-    for (uint16_t g = 0; g < T; ++g) total_lines += tmp.tables[g]->ruled_line_count;
+    for (uint16_t g = 0; g < T; ++g) total_lines += ls_table_line_count(tmp.tables[g]);
     if (total_lines > 0xFFFF) return kLsOverLimit;
     tmp.v = static_cast<Edge*>(OCR_CALLOC(total_lines ? total_lines : 1, sizeof(Edge)));
     tmp.h = static_cast<Edge*>(OCR_CALLOC(total_lines ? total_lines : 1, sizeof(Edge)));
@@ -69,8 +70,8 @@ uint32_t BuildGrid(int32_t row_gap, int32_t col_gap, DocTable* const* in, uint16
     int32_t nv = 0, nh = 0;
     for (uint16_t g = 0; g < T; ++g) {
         const DocTable* tb = tmp.tables[g];
-        for (uint32_t j = 0; j < tb->ruled_line_count; ++j) {
-            const DocRuledLine* l = tb->ruled_lines[j];
+        for (uint32_t j = 0; j < ls_table_line_count(tb); ++j) {
+            const DocRuledLine* l = ls_table_lines(tb)[j];
             if (!l) continue;
             const uint16_t code = tmp.codes[g][j];
             if (code == 2)
@@ -91,7 +92,7 @@ uint32_t BuildGrid(int32_t row_gap, int32_t col_gap, DocTable* const* in, uint16
     }
     const int32_t R0 = nh - 1, C0 = nv - 1;
     if (static_cast<int64_t>(R0) * C0 > 0x7FFF) return kLsOverLimit;
-    auto line_of = [&](const Edge& e) { return tmp.tables[e.table]->ruled_lines[e.line]; };
+    auto line_of = [&](const Edge& e) { return ls_table_lines(tmp.tables[e.table])[e.line]; };
 
     // Edge positions.
     t->x_lines = static_cast<uint16_t*>(OCR_CALLOC(nv, sizeof(uint16_t)));
@@ -108,17 +109,17 @@ uint32_t BuildGrid(int32_t row_gap, int32_t col_gap, DocTable* const* in, uint16
     int32_t cell_no = 0;
     for (uint16_t g = 0; g < T; ++g) {
         const DocTable* tb = tmp.tables[g];
-        if (tb->cell_count > 0xFFFF || cell_no + static_cast<int64_t>(tb->cell_count) > 0x7FFF) return kLsOverLimit;
-        t->cell_counts[g] = static_cast<uint16_t>(tb->cell_count);
-        if (tb->cell_count == 0) continue;
-        t->groups[g] = static_cast<LsCell*>(OCR_CALLOC(tb->cell_count, sizeof(LsCell)));
+        if (ls_table_cell_count(tb) > 0xFFFF || cell_no + static_cast<int64_t>(ls_table_cell_count(tb)) > 0x7FFF) return kLsOverLimit;
+        t->cell_counts[g] = static_cast<uint16_t>(ls_table_cell_count(tb));
+        if (ls_table_cell_count(tb) == 0) continue;
+        t->groups[g] = static_cast<LsCell*>(OCR_CALLOC(ls_table_cell_count(tb), sizeof(LsCell)));
         if (!t->groups[g]) return kLsNoMemory;
-        for (uint32_t h = 0; h < tb->cell_count; ++h) {
+        for (uint32_t h = 0; h < ls_table_cell_count(tb); ++h) {
             LsCell& s = t->groups[g][h];
             s.group = static_cast<int16_t>(g);
             s.cell_index = static_cast<int16_t>(h);
             s.cell_no = static_cast<int16_t>(cell_no++);
-            s.doc_cell = tb->cells[h];
+            s.doc_cell = ls_table_cells(tb)[h];
             s.node_counts_a = static_cast<uint16_t*>(OCR_CALLOC(node_count ? node_count : 1, sizeof(uint16_t)));
             s.node_counts_b = static_cast<uint16_t*>(OCR_CALLOC(node_count ? node_count : 1, sizeof(uint16_t)));
             if (!s.node_counts_a || !s.node_counts_b) return kLsNoMemory;
@@ -150,8 +151,8 @@ uint32_t BuildGrid(int32_t row_gap, int32_t col_gap, DocTable* const* in, uint16
     // Owners: later cells (nested tables come after their holder) win.
     for (uint16_t g = 0; g < T; ++g) {
         const DocTable* tb = tmp.tables[g];
-        for (uint32_t hc = 0; hc < tb->cell_count; ++hc) {
-            const DocCell* cell = tb->cells[hc];
+        for (uint32_t hc = 0; hc < ls_table_cell_count(tb); ++hc) {
+            const DocNode* cell = ls_table_cells(tb)[hc];
             if (!cell) continue;
             int32_t c0 = -1, c1 = -1, r0 = -1, r1 = -1;
             for (int32_t i = 0; i < C0; ++i) {
@@ -356,13 +357,13 @@ uint32_t ls_classify_lines(DocTable* const* tables, uint16_t count, uint16_t** c
     if (!codes || (count && !tables)) return kLsMissing;
     for (uint16_t g = 0; g < count; ++g) {
         const DocTable* tb = tables[g];
-        codes[g] = static_cast<uint16_t*>(OCR_CALLOC(tb->ruled_line_count ? tb->ruled_line_count : 1, sizeof(uint16_t)));
+        codes[g] = static_cast<uint16_t*>(OCR_CALLOC(ls_table_line_count(tb) ? ls_table_line_count(tb) : 1, sizeof(uint16_t)));
         if (!codes[g]) return kLsNoMemory;
-        for (uint32_t j = 0; j < tb->ruled_line_count; ++j) {
-            const DocRuledLine* l = tb->ruled_lines[j];
+        for (uint32_t j = 0; j < ls_table_line_count(tb); ++j) {
+            const DocRuledLine* l = ls_table_lines(tb)[j];
             uint16_t code = 0;
-            for (uint32_t h = 0; l && h < tb->cell_count; ++h) {
-                const DocCell* cell = tb->cells[h];
+            for (uint32_t h = 0; l && h < ls_table_cell_count(tb); ++h) {
+                const DocNode* cell = ls_table_cells(tb)[h];
                 if (!cell) continue;
                 if (cell->border_left == l || cell->border_right == l) code |= 2;
                 else if (cell->border_top == l || cell->border_bottom == l) code |= 1;

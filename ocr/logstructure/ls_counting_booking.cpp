@@ -416,9 +416,9 @@ bool Alone(const LsCandidate* c) { return c->subcell_count == 1 && c->subcells &
 
 // Characters of a cell's text regions.
 template <class Fn>
-void ForCellChars(const DocCell* cell, Fn fn) {
-    for (uint32_t n = 0; cell && cell->nodes && n < cell->node_count; ++n) {
-        const DocNode* node = cell->nodes[n];
+void ForCellChars(const DocNode* cell, Fn fn) {
+    {
+        const DocNode* node = cell;
         for (uint32_t b = 0; node && node->blocks && b < node->block_count; ++b) {
             const DocBlock* block = node->blocks[b];
             if (block && block->kind == kDocBlockText) fn(block);

@@ -62,9 +62,9 @@ void Scale(LsCandidate2* c, float f) { c->state.weight *= f; }
 // through its regions (its ruled lines are its only line list of its own),
 // and a text line carries no flag word, so every line of the cell counts.
 template <class Fn>
-void CellLines(const DocCell* cell, Fn fn) {
-    for (uint32_t n = 0; cell && cell->nodes && n < cell->node_count; ++n) {
-        const DocNode* node = cell->nodes[n];
+void CellLines(const DocNode* cell, Fn fn) {
+    {
+        const DocNode* node = cell;
         for (uint32_t b = 0; node && node->blocks && b < node->block_count; ++b) {
             const DocBlock* block = node->blocks[b];
             for (uint32_t l = 0; block && block->lines && l < block->line_count; ++l)
@@ -335,7 +335,7 @@ uint32_t ls_same_cell_bonus2(LsConvert* conv) {
         for (int32_t x = 0; l0 && x < l0->cand_count; ++x) {
             LsCandidate2* a = l0->cands[x];
             if (!ls_candidate_usable(a) || !OneCell(a)) continue;
-            const DocCell* cell = a->object->cells[0];
+            const DocNode* cell = a->object->cells[0];
             for (int32_t y = x + 1; y < l0->cand_count; ++y) {
                 LsCandidate2* b = l0->cands[y];
                 if (!ls_candidate_usable(b) || !OneCell(b) || b->object->cells[0] != cell) continue;

@@ -141,7 +141,7 @@ void ChildMarks(const LogicalNode* o, const uint16_t* m, const MetaLogicalStruct
             if (!cc) continue;
             if (cc->area_kind == kLogicalAreaUndefined) ++mk->undefined;
             for (uint32_t y = 0; cc->cells && y < cc->cell_count; ++y) {
-                const DocCell* l = cc->cells[y];
+                const DocNode* l = cc->cells[y];
                 if (!l) continue;
                 const bool hor = l->box.x1 < m[2] && l->box.x2 > m[0];
                 const bool ver = l->box.y1 < m[3] && l->box.y2 > m[1];
@@ -447,8 +447,8 @@ uint32_t GrowPass(LsSubCellMap* map, LsMergeList* list, int32_t start_mask, int3
 void SpanBox(const LsSubCellMap* map, const int32_t* span, uint16_t* box) {
     const int32_t p1 = span[0] * map->cols + span[1], p2 = span[2] * map->cols + span[3];
     const int32_t g1 = map->cell_of[p1], g2 = map->cell_of[p2];
-    const DocCell* d1 = g1 >= 0 ? map->cells[g1].doc_cell : nullptr;
-    const DocCell* d2 = g2 >= 0 ? map->cells[g2].doc_cell : nullptr;
+    const DocNode* d1 = g1 >= 0 ? map->cells[g1].doc_cell : nullptr;
+    const DocNode* d2 = g2 >= 0 ? map->cells[g2].doc_cell : nullptr;
     box[0] = d1 ? static_cast<uint16_t>(d1->box.x1) : map->subcells[p1].x1;
     box[1] = d1 ? static_cast<uint16_t>(d1->box.y1) : map->subcells[p1].y1;
     box[2] = d2 ? static_cast<uint16_t>(d2->box.x2) : map->subcells[p2].x2;
@@ -633,9 +633,9 @@ uint32_t Fill(LogicalString* s, const LsObject* o) {
     s->char_count = static_cast<uint32_t>(o->num > 0 ? o->num : 0);
     if (const uint32_t r = ls_make_tree_chars(&s->chars, o->chars, o->num)) return r;
     if (o->cells && o->cell_count > 0) {
-        s->cells = static_cast<DocCell**>(OCR_MALLOC(sizeof(DocCell*) * static_cast<size_t>(o->cell_count)));
+        s->cells = static_cast<DocNode**>(OCR_MALLOC(sizeof(DocNode*) * static_cast<size_t>(o->cell_count)));
         if (!s->cells) return kLsNoMemory;
-        std::memcpy(s->cells, o->cells, sizeof(DocCell*) * static_cast<size_t>(o->cell_count));
+        std::memcpy(s->cells, o->cells, sizeof(DocNode*) * static_cast<size_t>(o->cell_count));
         s->cell_count = static_cast<uint32_t>(o->cell_count);
     }
     return 0;

@@ -52,7 +52,7 @@ struct MnWork {
     }
 };
 
-void MnGrowBox(LogicalString* cell, const DocCell* d, bool* first) {
+void MnGrowBox(LogicalString* cell, const DocNode* d, bool* first) {
     if (!d) return;
     if (*first) {
         cell->box.x1 = static_cast<int16_t>(d->box.x1);
@@ -70,8 +70,8 @@ void MnGrowBox(LogicalString* cell, const DocCell* d, bool* first) {
 
 // The tree cell takes the listed document cells: its box grows over theirs
 // (from the first one's when start_fresh), and it becomes cell based.
-uint32_t MnTakeCells(LogicalString* cell, DocCell* const* cells, int32_t count, bool start_fresh) {
-    auto* list = static_cast<DocCell**>(OCR_CALLOC(count ? count : 1, sizeof(DocCell*)));
+uint32_t MnTakeCells(LogicalString* cell, DocNode* const* cells, int32_t count, bool start_fresh) {
+    auto* list = static_cast<DocNode**>(OCR_CALLOC(count ? count : 1, sizeof(DocNode*)));
     if (!list) return kLsNoMemory;
     bool first = start_fresh;
     for (int32_t i = 0; i < count; ++i) {
@@ -93,9 +93,9 @@ LogicalNode* MnTreeNode(const LogicalTree* tree, const LsNodeWork* w) {
 }
 
 // The document cells of a candidate's sub-cells, in order.
-uint32_t MnCellsOf(const LsCandidate* c, DocCell*** out, int32_t* count) {
+uint32_t MnCellsOf(const LsCandidate* c, DocNode*** out, int32_t* count) {
     *count = 0;
-    *out = static_cast<DocCell**>(OCR_CALLOC(c && c->subcell_count ? c->subcell_count : 1, sizeof(DocCell*)));
+    *out = static_cast<DocNode**>(OCR_CALLOC(c && c->subcell_count ? c->subcell_count : 1, sizeof(DocNode*)));
     if (!*out) return kLsNoMemory;
     for (uint16_t i = 0; c && i < c->subcell_count; ++i)
         if (c->subcells[i] && c->subcells[i]->doc_cell) (*out)[(*count)++] = c->subcells[i]->doc_cell;
@@ -103,11 +103,11 @@ uint32_t MnCellsOf(const LsCandidate* c, DocCell*** out, int32_t* count) {
 }
 
 // Every document cell of a table's used sub-cells, in table order.
-uint32_t MnTableCells(const LsWork* t, DocCell*** out, int32_t* count) {
+uint32_t MnTableCells(const LsWork* t, DocNode*** out, int32_t* count) {
     int32_t n = 0;
     for (uint16_t g = 0; t->groups && g < t->group_count; ++g) n += t->cell_counts[g];
     *count = 0;
-    *out = static_cast<DocCell**>(OCR_CALLOC(n ? n : 1, sizeof(DocCell*)));
+    *out = static_cast<DocNode**>(OCR_CALLOC(n ? n : 1, sizeof(DocNode*)));
     if (!*out) return kLsNoMemory;
     for (uint16_t g = 0; t->groups && g < t->group_count; ++g)
         for (uint16_t h = 0; t->groups[g] && h < t->cell_counts[g]; ++h)
@@ -134,7 +134,7 @@ uint32_t ls_main_set_areas(LsWork* tables, int32_t table_count, uint16_t node_co
             LogicalNode* node = MnTreeNode(tree, w);
             if (!node || !node->connected || node->connected_count <= 0 || !node->connected[0]) continue;
             LogicalString* cell = node->connected[0];
-            DocCell** cells = nullptr;
+            DocNode** cells = nullptr;
             int32_t count = 0;
             if (with_data[t] == 1 && w->mode == 2) {
                 if (table.cell_total == 1) {

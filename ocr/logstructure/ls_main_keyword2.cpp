@@ -263,14 +263,14 @@ uint32_t ls_extract2_copy(const LsExtract2* src, LsExtract2** out) {
     return 0;
 }
 
-uint32_t ls_collect_cells_in_area(const DocStructure* doc, uint16_t* area, DocCell*** cells, int32_t* count) {
+uint32_t ls_collect_cells_in_area(const DocStructure* doc, uint16_t* area, DocNode*** cells, int32_t* count) {
     if (!doc || !area || !cells || !count) return kLsMissing;
     *cells = nullptr;
     *count = 0;
     uint16_t corner[4] = {0xFFFF, 0xFFFF, 0, 0};
     auto near = [](int32_t a, int32_t b) { return a - b <= 20 && b - a <= 20; };
-    for (uint32_t i = 1; doc->cells && i < doc->cell_count; ++i) {
-        DocCell* cell = doc->cells[i];
+    for (uint32_t i = 1; i < ls_doc_cell_count(doc); ++i) {
+        DocNode* cell = ls_doc_cells(doc)[i];
         if (!cell) continue;
         const uint16_t b[4] = {cell->box.x1, cell->box.y1, cell->box.x2, cell->box.y2};
         int16_t a_share = 0, c_share = 0;
@@ -459,7 +459,7 @@ uint32_t ls_add_given_areas(const DocStructure* doc, const LsNodeDefSet2* defs, 
         for (int32_t a = 0; a < area_count; ++a) {
             uint16_t area[4];
             std::memcpy(area, areas + 4 * a, sizeof area);
-            DocCell** cells = nullptr;
+            DocNode** cells = nullptr;
             int32_t count = 0;
             if (const uint32_t r = ls_collect_cells_in_area(doc, area, &cells, &count)) {
                 OCR_FREE(cells);

@@ -102,7 +102,7 @@ uint32_t BuildLevels(LsConvertNode* node) {
 // The cell-record entry k goes from all four per-cell lists.
 void DropCellEntry(LsObject* o, int32_t k) {
     const auto tail = static_cast<size_t>(o->cell_count - k - 1);
-    std::memmove(o->cells + k, o->cells + k + 1, sizeof(DocCell*) * tail);
+    std::memmove(o->cells + k, o->cells + k + 1, sizeof(DocNode*) * tail);
     if (o->cell_tables) std::memmove(o->cell_tables + k, o->cell_tables + k + 1, sizeof(void*) * tail);
     if (o->cell_groups) std::memmove(o->cell_groups + k, o->cell_groups + k + 1, sizeof(int32_t) * tail);
     if (o->cell_extra) std::memmove(o->cell_extra + k, o->cell_extra + k + 1, sizeof(LsCell*) * tail);
@@ -153,7 +153,7 @@ const LsParams2* ls_object_params(const LsConvertNode* node, const LsObject* o) 
     return d ? &d->params : nullptr;
 }
 
-void ls_find_table_cell(const DocCell* cell, LsWork* works, int32_t work_count, LsWork** work, LsCell** found) {
+void ls_find_table_cell(const DocNode* cell, LsWork* works, int32_t work_count, LsWork** work, LsCell** found) {
     *work = nullptr;
     *found = nullptr;
     if (!cell) return;
@@ -300,7 +300,7 @@ uint32_t ls_link_hit_cells(const DocStructure*, const MetaLogicalStructure* meta
     return 0;
 }
 
-uint32_t ls_link_candidate_cells(const DocCell* wanted, int32_t, int32_t, LsConvert* conv, LsWork* works,
+uint32_t ls_link_candidate_cells(const DocNode* wanted, int32_t, int32_t, LsConvert* conv, LsWork* works,
                                  int32_t work_count) {
     if (!conv) return kLsMissing;
     for (int32_t i = 0; i < conv->node_count; ++i) {

@@ -318,14 +318,14 @@ uint32_t ls_cell_share(const LsWork*, const LsCell* sc, uint32_t b1, uint32_t b2
     if (!share) return kLsMissing;
     *share = 0;
     if (!sc || !sc->doc_cell) return kLsMissing;
-    const DocCell* cell = sc->doc_cell;
+    const DocNode* cell = sc->doc_cell;
     int16_t p = 0;
     ls_rect_overlap_permille(b1, b2, ls_pack(cell->box.x1, cell->box.y1), ls_pack(cell->box.x2, cell->box.y2), &p,
                              nullptr);
     int32_t s = p;
     // The cell's inner boxes: what its inside leaves out (nested regions).
-    for (uint32_t n = 0; cell->nodes && n < cell->node_count; ++n) {
-        const DocNode* node = cell->nodes[n];
+    {
+        const DocNode* node = cell;
         const int32_t inner = node ? static_cast<int16_t>(node->exclusion_count) : 0;
         for (int32_t x = 0; node && node->exclusions && x < inner; ++x) {
             const OcrBox& b = node->exclusions[x];
@@ -520,9 +520,9 @@ bool HoldsCellChar(const LsWork* table, const uint16_t* a) {
         for (uint16_t h = 0; table->groups[g] && table->cell_counts && h < table->cell_counts[g]; ++h) {
             const LsCell& sc = table->groups[g][h];
             if (!sc.used || !sc.doc_cell) continue;
-            const DocCell* cell = sc.doc_cell;
-            for (uint32_t n = 0; cell->nodes && n < cell->node_count; ++n) {
-                const DocNode* node = cell->nodes[n];
+            const DocNode* cell = sc.doc_cell;
+            {
+                const DocNode* node = cell;
                 for (uint32_t b = 0; node && node->blocks && b < node->block_count; ++b) {
                     const DocBlock* block = node->blocks[b];
                     if (!block || block->kind != kDocBlockText) continue;

@@ -203,43 +203,38 @@ struct RunBuffer {
     }
 };
 
-// The document cell a region holds its characters in; null for the page.
-const DocCell* CellOfNode(const DocStructure* doc, const DocNode* node) {
-    if (!node || node == doc->root) return nullptr;
-    for (uint32_t i = 0; i < doc->cell_count; ++i) {
-        const DocCell* c = doc->cells[i];
-        for (uint32_t k = 0; c && c->nodes && k < c->node_count; ++k)
-            if (c->nodes[k] == node) return c;
-    }
-    return nullptr;
+// The document cell a region holds its characters in (the region's node);
+// null for the page.
+const DocNode* CellOfNode(const DocStructure* doc, const DocNode* node) {
+    return node && node != doc->root ? node : nullptr;
 }
 
-uint32_t AddContainer(DocCell**& list, int32_t& count, const DocCell* c) {
+uint32_t AddContainer(DocNode**& list, int32_t& count, const DocNode* c) {
     if (!c || (list && std::find(list, list + count, c) != list + count)) return 0;
-    auto* grown = static_cast<DocCell**>(OCR_REALLOC(list, sizeof(DocCell*) * static_cast<size_t>(count + 1)));
+    auto* grown = static_cast<DocNode**>(OCR_REALLOC(list, sizeof(DocNode*) * static_cast<size_t>(count + 1)));
     if (!grown) return kLsNoMemory;
     list = grown;
-    list[count++] = const_cast<DocCell*>(c);
+    list[count++] = const_cast<DocNode*>(c);
     return 0;
 }
 
 // The coverage score of a character by a cell, less the cell's sub-areas.
-int32_t Score(const DocChar* ch, const DocCell* c) {
+int32_t Score(const DocChar* ch, const DocNode* c) {
     int32_t v = Overlap(Pa(ch->box), Pb(ch->box), Pa(c->box), Pb(c->box)).a;
-    for (uint32_t k = 0; c->nodes && k < c->node_count; ++k) {
-        const DocNode* n = c->nodes[k];
+    {
+        const DocNode* n = c;
         for (int32_t e = 0; n && n->exclusions && e < n->exclusion_count; ++e)
             v -= Overlap(Pa(ch->box), Pb(ch->box), Pa(n->exclusions[e]), Pb(n->exclusions[e])).a;
     }
     return std::max(v, 0);
 }
 
-const DocCell* ParentCell(const DocStructure* doc, const DocCell* c) {
-    return c && c->block ? CellOfNode(doc, c->block->node) : nullptr;
+const DocNode* ParentCell(const DocStructure* doc, const DocNode* c) {
+    return c && c->owner ? CellOfNode(doc, c->owner->node) : nullptr;
 }
 
 uint32_t Containers(const DocStructure* doc, LsObject* o) {
-    DocCell** list = nullptr;
+    DocNode** list = nullptr;
     int32_t count = 0;
     uint32_t r = 0;
     if (o->container_mode > 1) {
@@ -255,10 +250,10 @@ uint32_t Containers(const DocStructure* doc, LsObject* o) {
                 r = AddContainer(list, count, CellOfNode(doc, ch->block->node));
                 continue;
             }
-            const DocCell* best = nullptr;
+            const DocNode* best = nullptr;
             int32_t top = 0;
-            for (uint32_t i = 0; i < doc->cell_count; ++i) {
-                const DocCell* c = doc->cells[i];
+            for (uint32_t i = 1; i < ls_doc_cell_count(doc); ++i) {
+                const DocNode* c = ls_doc_cells(doc)[i];
                 if (!c) continue;
                 const int32_t v = Score(ch, c);
                 if (v <= 0) continue;
@@ -274,10 +269,10 @@ uint32_t Containers(const DocStructure* doc, LsObject* o) {
             r = AddContainer(list, count, best);
         }
     } else {
-        const DocCell* best = nullptr;
+        const DocNode* best = nullptr;
         int64_t top = 0;
-        for (uint32_t i = 0; i < doc->cell_count; ++i) {
-            const DocCell* c = doc->cells[i];
+        for (uint32_t i = 1; i < ls_doc_cell_count(doc); ++i) {
+            const DocNode* c = ls_doc_cells(doc)[i];
             if (!c) continue;
             const Shares s = Overlap(Pa(o->area), Pb(o->area), Pa(c->box), Pb(c->box));
             const int64_t v = static_cast<int64_t>(s.a) * s.b;
@@ -286,7 +281,7 @@ uint32_t Containers(const DocStructure* doc, LsObject* o) {
         r = AddContainer(list, count, best);
         if (!r && !best) {
             // Exactly one entry, empty when no cell overlaps.
-            if (!(list = static_cast<DocCell**>(OCR_CALLOC(1, sizeof(DocCell*))))) r = kLsNoMemory;
+            if (!(list = static_cast<DocNode**>(OCR_CALLOC(1, sizeof(DocNode*))))) r = kLsNoMemory;
             else count = 1;
         }
     }
@@ -487,7 +482,7 @@ uint32_t ls_set_extend_data(const DocStructure* doc, const MetaLogicalStructure*
         int32_t grow_to = -1;
         for (int32_t k = 0; k < std::min(count, t.word27); ++k) {
             const DocChar* c = right[k];
-            const DocCell* cell = c->block ? CellOfNode(doc, c->block->node) : nullptr;
+            const DocNode* cell = c->block ? CellOfNode(doc, c->block->node) : nullptr;
             const bool own = o->cell_count > 0 ? (o->cells && std::find(o->cells, o->cells + o->cell_count, cell) !=
                                                                   o->cells + o->cell_count)
                                                : cell == nullptr;

@@ -8,13 +8,14 @@
 namespace {
 
 bool HoldsText(const DocRegion* region) {
-    // The region's one table structure is the region itself.
-    for (uint32_t h = 0; region->cells && h < region->cell_count; ++h) {
-        const DocCell* cell = region->cells[h];
-        for (uint32_t n = 0; cell && cell->nodes && n < cell->node_count; ++n) {
-            const DocNode* node = cell->nodes[n];
-            for (uint32_t b = 0; node && node->blocks && b < node->block_count; ++b)
-                if (node->blocks[b] && node->blocks[b]->char_count != 0) return true;
+    DocTable* const* tables = ls_region_tables(region);
+    for (uint32_t t = 0; t < ls_region_table_count(region); ++t) {
+        if (!tables[t]) continue;
+        DocNode* const* cells = ls_table_cells(tables[t]);
+        for (uint32_t h = 0; h < ls_table_cell_count(tables[t]); ++h) {
+            const DocNode* cell = cells[h];
+            for (uint32_t b = 0; cell && cell->blocks && b < cell->block_count; ++b)
+                if (cell->blocks[b] && cell->blocks[b]->char_count != 0) return true;
         }
     }
     return false;
@@ -46,7 +47,6 @@ uint32_t MakeSubcells(const DocStructure* doc, const void* ctx, GridFn grid, LsW
     uint32_t kept = 0;
     for (uint32_t i = 0; doc->blocks && i < n; ++i) {
         DocRegion* r = doc->blocks[i];
-        // A table block is one table structure.
         if (r && r->kind == kLsRegionTable && HoldsText(r)) list[kept++] = r;
     }
     for (uint32_t j = 0; j < kept; ++j)
@@ -69,8 +69,9 @@ uint32_t MakeSubcells(const DocStructure* doc, const void* ctx, GridFn grid, LsW
     }
     uint32_t used = 0;
     for (uint32_t i = 0; i < m; ++i) {
-        DocTable* region_tables[1] = {list[i]};
-        uint16_t count = 1;
+        DocTable* const* region_tables = ls_region_tables(list[i]);
+        const uint32_t table_count = ls_region_table_count(list[i]);
+        uint16_t count = static_cast<uint16_t>(table_count > 0xFFFF ? 0xFFFF : table_count);
         uint32_t r = ls_trim_subcells(region_tables, &count);
         if (!r) r = ls_work_init(&tables[used]);
         uint16_t rejected = 0;

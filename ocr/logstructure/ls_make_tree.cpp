@@ -25,7 +25,7 @@ int32_t CharCount(const LsExtract* e) {
 
 uint32_t DocCellsOf(LogicalString* cell, const LsCandidate* c) {
     if (c->subcell_count == 0 || !c->subcells) return 0;
-    cell->cells = static_cast<DocCell**>(OCR_CALLOC(c->subcell_count, sizeof(DocCell*)));
+    cell->cells = static_cast<DocNode**>(OCR_CALLOC(c->subcell_count, sizeof(DocNode*)));
     if (!cell->cells) return kLsNoMemory;
     for (uint16_t i = 0; i < c->subcell_count; ++i) cell->cells[i] = c->subcells[i] ? c->subcells[i]->doc_cell : nullptr;
     cell->cell_count = c->subcell_count;
@@ -192,9 +192,9 @@ uint32_t ls_make_tree_fill_string(LogicalString* cell, const LsWordRecord* w) {
     SetBox(cell, w->box);
     cell->char_count = static_cast<int32_t>(std::trunc(w->rate * static_cast<float>(static_cast<uint32_t>(w->count)) + 0.01f));
     if (w->cell_count > 0 && w->cells) {
-        cell->cells = static_cast<DocCell**>(OCR_CALLOC(w->cell_count, sizeof(DocCell*)));
+        cell->cells = static_cast<DocNode**>(OCR_CALLOC(w->cell_count, sizeof(DocNode*)));
         if (!cell->cells) return kLsNoMemory;
-        std::memcpy(cell->cells, w->cells, static_cast<size_t>(w->cell_count) * sizeof(DocCell*));
+        std::memcpy(cell->cells, w->cells, static_cast<size_t>(w->cell_count) * sizeof(DocNode*));
         cell->cell_count = w->cell_count;
     }
     if (cell->char_count != 0) return ls_make_tree_text(&cell->text, w->chars, w->count);

@@ -65,12 +65,12 @@ float Free(const Box& I, const Box& O, const LsParams2Match& m, const Scale& S, 
 float TextToCell(const Box& A, const LsObject* d, const LsParams2Text& t, const Scale& S) {
     float dist = kNoRelation;
     for (int32_t k = 0; d->cells && k < d->cell_count; ++k) {
-        const DocCell* cell = d->cells[k];
+        const DocNode* cell = d->cells[k];
         if (!cell) continue;
         for (int pass = 0; pass < 2; ++pass) {
             const bool table = pass == 0;
-            if (table && !cell->block) continue;
-            const Box B = table ? BoxOf(cell->block->box) : BoxOf(cell->box);
+            if (table && !cell->owner) continue;
+            const Box B = table ? BoxOf(cell->owner->box) : BoxOf(cell->box);
             const int32_t below = B.t - A.b;
             if (B.l - A.l < S(t.word36) && below > S(t.gap_v_min) && below > 0 &&
                 (table ? below <= S(t.gap_v_max) && B.l > A.r : B.t - A.t <= S(t.gap_v_max)))

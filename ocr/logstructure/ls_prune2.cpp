@@ -113,7 +113,7 @@ uint32_t ls_eliminate_extend(LsObject* o, LsCell* const* cells, int32_t n) {
     auto* extra = static_cast<LsCell**>(OCR_REALLOC(o->cell_extra, sizeof(LsCell*) * sz));
     if (!extra) return kLsNoMemory;
     o->cell_extra = extra;
-    auto* docs = static_cast<DocCell**>(OCR_REALLOC(o->cells, sizeof(DocCell*) * sz));
+    auto* docs = static_cast<DocNode**>(OCR_REALLOC(o->cells, sizeof(DocNode*) * sz));
     if (!docs) return kLsNoMemory;
     o->cells = docs;
     auto* tables = static_cast<void**>(OCR_REALLOC(o->cell_tables, sizeof(void*) * sz));
@@ -128,7 +128,7 @@ uint32_t ls_eliminate_extend(LsObject* o, LsCell* const* cells, int32_t n) {
         docs[i] = cells[i] ? cells[i]->doc_cell : nullptr;
         tables[i] = table;
         groups[i] = group;
-        if (const DocCell* d = docs[i]) {
+        if (const DocNode* d = docs[i]) {
             box[0] = std::min(box[0], d->box.x1);
             box[1] = std::min(box[1], d->box.y1);
             box[2] = std::max(box[2], d->box.x2);

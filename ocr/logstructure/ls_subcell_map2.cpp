@@ -89,7 +89,7 @@ uint32_t ls_subcell_entry_fill(const LsWork* work, const LsSubCell* box, LsMapEn
         if (CopyList(cell->item_links, cell->item_count, e->items, e->item_count)) return kLsNoMemory;
         if (CopyList(cell->data_links, cell->data_count, e->data, e->data_count)) return kLsNoMemory;
     }
-    const DocCell* doc_cell = cell ? cell->doc_cell : nullptr;
+    const DocNode* doc_cell = cell ? cell->doc_cell : nullptr;
     LogicalString* found[1000];
     int32_t n = 0;
     for (int32_t i = 0; doc_cell && tree && tree->nodes && i < tree->node_count && n < 1000; ++i) {
@@ -121,12 +121,12 @@ uint32_t ls_find_best_region(const DocBlock** region, const uint16_t* box, const
         if (!*region || cost(g) < cost(*region)) *region = g;
     }
     if (g->kind == kDocBlockTable)
-        for (uint32_t c = 0; g->cells && c < g->cell_count; ++c) {
-            const DocCell* cell = g->cells[c];
-            for (uint32_t k = 0; cell && cell->nodes && k < cell->node_count; ++k) {
-                const DocNode* node = cell->nodes[k];
-                for (uint32_t b = 0; node && node->blocks && b < node->block_count; ++b)
-                    ls_find_best_region(region, box, node->blocks[b]);
+        for (uint32_t t = 0; t < ls_region_table_count(g); ++t) {
+            const DocTable* table = ls_region_tables(g)[t];
+            for (uint32_t c = 0; table && c < ls_table_cell_count(table); ++c) {
+                const DocNode* cell = ls_table_cells(table)[c];
+                for (uint32_t b = 0; cell && cell->blocks && b < cell->block_count; ++b)
+                    ls_find_best_region(region, box, cell->blocks[b]);
             }
         }
     return 0;

@@ -64,16 +64,16 @@ uint32_t ls_in_inner_tables(const LsWork* tables, int32_t count, uint32_t corner
         for (uint16_t g = 0; table.groups && g < table.group_count; ++g)
             for (uint16_t h = 0; table.groups[g] && table.cell_counts && h < table.cell_counts[g]; ++h) {
                 const LsCell& s = table.groups[g][h];
-                const DocCell* cell = s.doc_cell;
-                if (!s.used || !cell || !cell->nodes || !cell->node_count) continue;
+                const DocNode* cell = s.doc_cell;
+                if (!s.used || !cell || !cell->blocks || !cell->block_count) continue;
                 if (++tested >= kUlInnerCellMax) return kLsMissing;
                 int16_t share = 0, other = 0;
                 if (const uint32_t r = ls_rect_overlap_permille(corner1, corner2, ls_pack(cell->box.x1, cell->box.y1),
                                                                 ls_pack(cell->box.x2, cell->box.y2), &share, &other))
                     return r;
                 sum += share;
-                for (uint32_t n = 0; n < cell->node_count; ++n) {
-                    const DocNode* node = cell->nodes[n];
+                {
+                    const DocNode* node = cell;
                     for (uint32_t b = 0; node && node->blocks && b < node->block_count; ++b) {
                         const DocBlock* block = node->blocks[b];
                         if (!block) continue;

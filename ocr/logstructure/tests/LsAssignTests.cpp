@@ -1291,7 +1291,7 @@ TEST(LsMainSetAreas, LonePairsAndPairedDataTakeTheirCells) {
     for (const auto& c : cases) {
         Tree t({-1, 0, 1});
         t.infos[2].attr = 12;
-        DocCell doc_cells[2]{};
+        DocNode doc_cells[2]{};
         doc_cells[0].box = {100, 50, 200, 90};
         doc_cells[1].box = {300, 50, 400, 90};
         LsCell subs[2]{};

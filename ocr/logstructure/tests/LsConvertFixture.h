@@ -47,7 +47,7 @@ struct Definition {
 
 // A keyword object of one character at x (or over the given box), in the
 // given cells.
-inline LsObject* Hit(uint16_t x, std::vector<DocCell*> cells = {}, OcrBox box = {0, 0, 0, 0}) {
+inline LsObject* Hit(uint16_t x, std::vector<DocNode*> cells = {}, OcrBox box = {0, 0, 0, 0}) {
     if (box.x2 == 0) box = {x, 10, static_cast<uint16_t>(x + 20), 30};
     auto* o = static_cast<LsObject*>(OCR_CALLOC(1, sizeof(LsObject)));
     o->area[0] = o->e_area[0] = box.x1;
@@ -61,7 +61,7 @@ inline LsObject* Hit(uint16_t x, std::vector<DocCell*> cells = {}, OcrBox box = 
     o->no_cell = cells.empty() ? 1 : 0;
     if (!cells.empty()) {
         o->cell_count = static_cast<int32_t>(cells.size());
-        o->cells = static_cast<DocCell**>(OCR_CALLOC(cells.size(), sizeof(DocCell*)));
+        o->cells = static_cast<DocNode**>(OCR_CALLOC(cells.size(), sizeof(DocNode*)));
         for (size_t k = 0; k < cells.size(); ++k) o->cells[k] = cells[k];
         o->cell_tables = static_cast<void**>(OCR_CALLOC(cells.size(), sizeof(void*)));
         o->cell_groups = static_cast<int32_t*>(OCR_CALLOC(cells.size(), sizeof(int32_t)));
@@ -87,7 +87,7 @@ inline LsHitSet** Sets(std::vector<LsHitSet*> sets) {
 struct Grid {
     std::vector<uint16_t> xs, ys;
     DocBlock table{};
-    std::vector<DocCell> doc_cells;
+    std::vector<DocNode> doc_cells;
     std::vector<LsCell> cells;
     std::vector<LsSubCell> subs;
     std::vector<LsSubCell*> boxes;
@@ -105,7 +105,7 @@ struct Grid {
         for (int r = 0; r < nr; ++r)
             for (int c = 0; c < nc; ++c) {
                 const size_t i = static_cast<size_t>(r * nc + c);
-                doc_cells[i].block = &table;
+                doc_cells[i].owner = &table;
                 doc_cells[i].box = {xs[c], ys[r], xs[c + 1], ys[r + 1]};
                 LsCell& cell = cells[i];
                 cell.cell_index = static_cast<int16_t>(i);
@@ -131,7 +131,7 @@ struct Grid {
         work.groups = groups;
         work.cell_counts = counts;
     }
-    DocCell* At(int c, int r) { return &doc_cells[static_cast<size_t>(r * (static_cast<int>(xs.size()) - 1) + c)]; }
+    DocNode* At(int c, int r) { return &doc_cells[static_cast<size_t>(r * (static_cast<int>(xs.size()) - 1) + c)]; }
 };
 
 }  // namespace lsconv

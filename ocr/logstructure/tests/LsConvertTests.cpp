@@ -128,7 +128,7 @@ TEST(LsConvertRecord, ClassesAndABrokenDefinition) {
 
 TEST(LsConvertRecord, HitsAreLinkedToTheWorkCellsThatCarryThem) {
     Definition def;
-    DocCell in_table{}, other{}, nowhere{};
+    DocNode in_table{}, other{}, nowhere{};
     // One work with one table of two cells.
     LsCell cells[2]{};
     cells[0].doc_cell = &in_table;

@@ -224,7 +224,7 @@ TEST(LsSubCellMap, AGridOfOneSubCellIsKeyedByTheNearestDocumentCells) {
     }
     // A position off every cell of the page matches none: it shares the
     // merged cell of the other unmatched ones.
-    DocCell* best = p.cell(3);
+    DocNode* best = p.cell(3);
     const uint16_t far[4] = {2000, 2000, 2100, 2100};
     ls_find_cell_region_start(&best, far, p.doc.root());
     EXPECT_EQ(best, nullptr);
@@ -520,16 +520,16 @@ TEST(LsDataLocation, RandomLayoutsStayOnTheGrid) {
         for (int k = 0; k < 1 + pick(4); ++k) {
             LogicalNode* item = tree.Node(root, 0, 2);
             LogicalNode* data = tree.Node(item, 1, 3);
-            const uint32_t at = static_cast<uint32_t>(pick(static_cast<int>(p.block->cell_count)));
-            const OcrBox& b = p.block->cells[at]->box;
+            const uint32_t at = static_cast<uint32_t>(pick(static_cast<int>(p.doc.CellCount(p.block))));
+            const OcrBox& b = p.doc.Cell(p.block, at)->box;
             tree.Cell(item, static_cast<int16_t>(b.x1 + 4), static_cast<int16_t>(b.y1 + 4),
-                      static_cast<int16_t>(b.x1 + 40), static_cast<int16_t>(b.y1 + 20), p.block->cells[at]);
+                      static_cast<int16_t>(b.x1 + 40), static_cast<int16_t>(b.y1 + 20), p.doc.Cell(p.block, at));
             if (pick(2)) {
-                const uint32_t d = static_cast<uint32_t>(pick(static_cast<int>(p.block->cell_count)));
-                const OcrBox& db = p.block->cells[d]->box;
+                const uint32_t d = static_cast<uint32_t>(pick(static_cast<int>(p.doc.CellCount(p.block))));
+                const OcrBox& db = p.doc.Cell(p.block, d)->box;
                 data_cells.push_back(tree.Cell(data, static_cast<int16_t>(db.x1 + 6), static_cast<int16_t>(db.y1 + 6),
                                                static_cast<int16_t>(db.x1 + 50), static_cast<int16_t>(db.y1 + 30),
-                                               p.block->cells[d], "12"));
+                                               p.doc.Cell(p.block, d), "12"));
             }
             const uint16_t hx = static_cast<uint16_t>(100 + pick(80 * cols)), hy = static_cast<uint16_t>(100 + pick(40 * rows));
             p.Data(static_cast<int16_t>(tree.get()->node_count - 1), static_cast<int16_t>(pick(3)),
@@ -578,7 +578,7 @@ struct Items2 {
     }
 };
 
-void ExpectCellString(const LogicalNode* d, const DocCell& first, const DocCell& last, uint32_t groups = 1) {
+void ExpectCellString(const LogicalNode* d, const DocNode& first, const DocNode& last, uint32_t groups = 1) {
     ASSERT_EQ(d->candidate_count, groups);
     ASSERT_EQ(d->connected_count, 1);
     const LogicalString* s = d->connected[0];
@@ -641,7 +641,7 @@ TEST(LsDataLocation2, DataAlreadyReadBesideTheItemGetsTheWholeCellInFront) {
     lstest::Map2 map(1, 2, 100, 40, 16);
     Items2 f;
     f.Item(map, 10, 8, 60, 32);
-    LogicalString* read = f.tree.Cell(f.data[0], 110, 8, 150, 32, &const_cast<DocCell&>(map.Doc(0, 1)), "42");
+    LogicalString* read = f.tree.Cell(f.data[0], 110, 8, 150, 32, &const_cast<DocNode&>(map.Doc(0, 1)), "42");
     map.Put(read);
     ASSERT_EQ(f.Run(map), 0u);
     ExpectCellString(f.data[0], map.Doc(0, 1), map.Doc(0, 1), 2);
@@ -670,7 +670,7 @@ TEST(LsDataLocation2, TheDataNodesExpectedDirectionChoosesBetweenRightAndBelow) 
                                       nullptr, f.tree.get()->node_count),
                   0u);
         // Nothing else tells the two apart: below by default and for 1.
-        const DocCell& want = direction == 2 ? map.Doc(0, 1) : map.Doc(1, 0);
+        const DocNode& want = direction == 2 ? map.Doc(0, 1) : map.Doc(1, 0);
         ExpectCellString(f.data[0], want, want);
     }
 }

@@ -17,9 +17,10 @@ struct Grid {
     uint16_t rejected = 0;
     Grid() { ls_make_params(&params); }
     ~Grid() { ls_free(&table); }
-    uint32_t Build(DocTable* t) {
-        DocTable* list[1] = {t};
-        return ls_cornertomatrix_first(&params, &stats, list, 1, &table, 3, &rejected);
+    // The grid of a table block's table structures (its frames).
+    uint32_t Build(DocBlock* t) {
+        return ls_cornertomatrix_first(&params, &stats, ls_region_tables(t),
+                                       static_cast<uint16_t>(ls_region_table_count(t)), &table, 3, &rejected);
     }
     const LsCell& Cell(int g, int h) const { return table.groups[g][h]; }
     uint16_t Sides(int r, int c) const { return table.points[r][c].sides; }
@@ -92,7 +93,7 @@ TEST(LsCornerMatrix, RowsCloserThanTheMergeGapMerge) {
 TEST(LsCornerMatrix, NestedTableTakesTheSlotsInsideItsCell) {
     lstest::Doc doc;
     DocBlock* outer = doc.Table({0, 300}, {0, 300});
-    DocNode* inside = doc.Inside(outer->cells[0]);
+    DocNode* inside = doc.Cell(outer, 0);
     DocBlock* inner = doc.Table({50, 150, 250}, {50, 150, 250}, inside);
     doc.Attach(inside, inner);
     Grid g;
@@ -131,9 +132,9 @@ TEST(LsCornerMatrix, LinesOfBothOrNoDirectionMakeNoEdge) {
     lstest::Doc doc;
     DocBlock* t = doc.Table({0, 100, 200}, {0, 100});
     // The right line of the second cell is also the bottom border of the first.
-    t->cells[0]->border_bottom = t->cells[1]->border_right;
+    doc.Cell(t, 0)->border_bottom = doc.Cell(t, 1)->border_right;
     uint16_t* codes[1] = {};
-    ASSERT_EQ(ls_classify_lines(&t, 1, codes), 0u);
+    ASSERT_EQ(ls_classify_lines(t->cells, 1, codes), 0u);
     EXPECT_EQ(codes[0][0], 2);
     EXPECT_EQ(codes[0][1], 2);
     EXPECT_EQ(codes[0][2], 3);
@@ -149,7 +150,7 @@ TEST(LsCornerMatrix, LinesOfBothOrNoDirectionMakeNoEdge) {
 TEST(LsCornerMatrix, TableWithoutLinesOfOneDirectionIsRejected) {
     lstest::Doc doc;
     DocBlock* t = doc.Table({0, 100}, {0, 100});
-    t->ruled_line_count = 2;  // the vertical lines only
+    t->cells[0]->cell_line_count = 2;  // the vertical lines only
     Grid g;
     EXPECT_EQ(g.Build(t), kLsMissing);
     EXPECT_EQ(g.rejected, 1);
@@ -159,7 +160,7 @@ TEST(LsCornerMatrix, TableWithoutLinesOfOneDirectionIsRejected) {
 TEST(LsCornerMatrix, EdgesAtOneMidPositionKeepTheirOrder) {
     lstest::Doc doc;
     DocBlock* outer = doc.Table({0, 100}, {0, 100});
-    DocNode* inside = doc.Inside(outer->cells[0]);
+    DocNode* inside = doc.Cell(outer, 0);
     DocBlock* inner = doc.Table({0, 50, 100}, {0, 100}, inside);
     doc.Attach(inside, inner);
     Grid g;
@@ -175,15 +176,15 @@ TEST(LsCornerMatrix, EdgesAtOneMidPositionKeepTheirOrder) {
 TEST(LsMakeSubcell, OneRecordPerOutermostTableRegionWithText) {
     lstest::Doc doc;
     DocBlock* first = doc.Table({0, 100, 200}, {0, 100});
-    doc.Text(doc.Inside(first->cells[0]), 3);
-    DocNode* inside = doc.Inside(first->cells[1]);
+    doc.Text(doc.Cell(first, 0), 3);
+    DocNode* inside = doc.Cell(first, 1);
     DocBlock* nested = doc.Table({130, 150, 170}, {10, 90}, inside);
     doc.Attach(inside, nested);
-    doc.Text(doc.Inside(nested->cells[0]), 2);
+    doc.Text(doc.Cell(nested, 0), 2);
     DocBlock* empty = doc.Table({0, 100}, {300, 400});
-    doc.Text(doc.Inside(empty->cells[0]), 0);
+    doc.Text(doc.Cell(empty, 0), 0);
     DocBlock* second = doc.Table({0, 100}, {500, 600});
-    doc.Text(doc.Inside(second->cells[0]), 1);
+    doc.Text(doc.Cell(second, 0), 1);
     LsParams params{};
     ls_make_params(&params);
     LsBooking stats{};
@@ -193,7 +194,7 @@ TEST(LsMakeSubcell, OneRecordPerOutermostTableRegionWithText) {
     ASSERT_EQ(count, 2);
     EXPECT_EQ(tables[0].group_count, 2);
     EXPECT_EQ(tables[0].col_end, 5);
-    EXPECT_EQ(tables[1].groups[0][0].doc_cell, second->cells[0]);
+    EXPECT_EQ(tables[1].groups[0][0].doc_cell, doc.Cell(second, 0));
     for (uint16_t i = 0; i < count; ++i) ls_free(&tables[i]);
     tracked_free(tables, __FILE__, __LINE__);
 }
@@ -201,8 +202,8 @@ TEST(LsMakeSubcell, OneRecordPerOutermostTableRegionWithText) {
 TEST(LsMakeSubcell, PageWithoutTablesOrWithoutGridGivesNoRecord) {
     lstest::Doc doc;
     DocBlock* lines_only = doc.Table({0, 100}, {0, 100});
-    doc.Text(doc.Inside(lines_only->cells[0]), 4);
-    lines_only->ruled_line_count = 2;
+    doc.Text(doc.Cell(lines_only, 0), 4);
+    lines_only->cells[0]->cell_line_count = 2;  // the vertical lines only
     LsParams params{};
     ls_make_params(&params);
     LsWork* tables = nullptr;
@@ -223,10 +224,9 @@ namespace lsgrid2 {
 TEST(LsCornerMatrix, SecondGenerationMergesColumnsOnlyByDefault) {
     lstest::Doc doc;
     DocBlock* t = doc.Table({0, 100, 110, 200}, {0, 100, 110, 200});
-    DocTable* list[1] = {t};
     LsWork table{};
     uint16_t rejected = 0;
-    ASSERT_EQ(ls_cornertomatrix(nullptr, nullptr, list, 1, &table, 1, &rejected), 0u);
+    ASSERT_EQ(ls_cornertomatrix(nullptr, nullptr, t->cells, 1, &table, 1, &rejected), 0u);
     EXPECT_EQ(table.row_end, 3);
     EXPECT_EQ(table.col_end, 2);
     ls_free(&table);

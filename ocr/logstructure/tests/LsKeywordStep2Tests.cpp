@@ -164,8 +164,8 @@ TEST(LsExtract2, HitsBecomeExtractsWithOwnCopiesAndCopiesAreDeep) {
     EXPECT_NE(e->marks, h.marks);
     EXPECT_EQ(e->lineage, 2);
     EXPECT_EQ(e->flags, 0);
-    DocCell cell{};
-    e->cells = static_cast<DocCell**>(tracked_calloc(1, sizeof(DocCell*), __FILE__, __LINE__));
+    DocNode cell{};
+    e->cells = static_cast<DocNode**>(tracked_calloc(1, sizeof(DocNode*), __FILE__, __LINE__));
     e->cells[0] = &cell;
     e->cell_count = 1;
     LsExtract2* copy = nullptr;
@@ -270,22 +270,22 @@ TEST(LsDataHits2, DataWordsHitsJoinTheirGroupsSearchAfterSearch) {
 }
 
 struct Page {
-    DocCell cells[4]{};
-    DocCell* list[4] = {&cells[0], &cells[1], &cells[2], &cells[3]};
+    DocNode cells[4]{};
+    DocNode* list[4] = {&cells[0], &cells[1], &cells[2], &cells[3]};
     DocumentStructure doc{};
     Page() {
         cells[1].box = {100, 100, 200, 150};  // in the area, its top-left corner on the area's
         cells[2].box = {0, 0, 1000, 1000};    // holds the area
         cells[3].box = {600, 600, 700, 700};  // elsewhere
-        doc.cells = list;
-        doc.cell_count = 4;
+        doc.nodes = list;  // the first entry stands for the page
+        doc.node_count = 4;
     }
 };
 
 TEST(LsGivenAreas, CellsInAnAreaAndCornerBoxes) {
     Page p;
     uint16_t area[4] = {90, 95, 300, 300};
-    DocCell** cells = nullptr;
+    DocNode** cells = nullptr;
     int32_t count = 0;
     ASSERT_EQ(ls_collect_cells_in_area(&p.doc, area, &cells, &count), 0u);
     ASSERT_EQ(count, 2);

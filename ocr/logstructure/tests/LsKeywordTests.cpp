@@ -121,7 +121,7 @@ TEST(LsConnectingKwd, DigitsLeftOfACurrencySignJoinOnePerPass) {
 TEST(LsConnectingKwd, TrailingWildcardJoinsToTheRightWithinItsCellAndLine) {
     lstest::Doc doc;
     DocBlock* table = doc.Table({0, 400}, {0, 400});
-    DocNode* cell = doc.Inside(table->cells[0]);
+    DocNode* cell = doc.Cell(table, 0);
     Line line(doc, cell);
     DocChar* no = line.Add(10, {'N'});
     line.Add(30, {'5'});
@@ -224,8 +224,8 @@ TEST(LsKeywordInText, TheTextMustFollowInTheHitAndItsNeighbours) {
 TEST(LsKeywordInText, ItemNeighboursStayInTheHitsCells) {
     lstest::Doc doc;
     DocBlock* table = doc.Table({0, 100, 200}, {0, 200});
-    Line left(doc, doc.Inside(table->cells[0]));
-    Line right(doc, doc.Inside(table->cells[1]));
+    Line left(doc, doc.Cell(table, 0));
+    Line right(doc, doc.Cell(table, 1));
     DocChar* n = left.Add(80, {'N'});
     right.Add(100, {'o'});  // close, but in the next cell
     Cand cd({n});

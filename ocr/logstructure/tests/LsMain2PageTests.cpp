@@ -119,10 +119,11 @@ LsExtract2* HitOver(const DocStructure* doc, const ocrtest::InkBox& ink) {
     const int cx = (e->area[0] + e->area[2]) / 2, cy = (e->area[1] + e->area[3]) / 2;
     for (uint32_t b = 0; e->num > 0 && b < doc->block_count && e->no_cell; ++b) {
         const DocBlock* t = doc->blocks[b];
-        for (uint32_t k = 0; t && t->kind == kDocBlockTable && k < t->cell_count && e->no_cell; ++k) {
-            DocCell* cell = t->cells[k];
+        const DocCell* frame = t && t->kind == kDocBlockTable && t->cell_count ? t->cells[0] : nullptr;
+        for (uint32_t k = 0; frame && k < frame->node_count && e->no_cell; ++k) {
+            DocNode* cell = frame->nodes[k];
             if (cx <= cell->box.x1 || cx >= cell->box.x2 || cy <= cell->box.y1 || cy >= cell->box.y2) continue;
-            e->cells = static_cast<DocCell**>(OCR_CALLOC(1, sizeof(DocCell*)));
+            e->cells = static_cast<DocNode**>(OCR_CALLOC(1, sizeof(DocNode*)));
             e->cells[0] = cell;
             e->cell_count = 1;
             e->no_cell = 0;
@@ -399,7 +400,7 @@ TEST_F(LsMain2Page, TheValueCellBesideATableItemBecomesItsDataArea) {
     const char* texts[2] = {"TOTAL", "2026"};
     for (int c = 0; c < 2; ++c) {
         const std::string text = texts[c];
-        DocBlock* b = doc.Text(doc.Inside(table->cells[c]), static_cast<uint32_t>(text.size()));
+        DocBlock* b = doc.Text(doc.Cell(table, c), static_cast<uint32_t>(text.size()));
         const uint16_t x0 = c == 0 ? 160 : 660;
         DocLine* line = doc.LineOf({x0, 480, static_cast<uint16_t>(x0 + 40 * text.size()), 520});
         for (size_t k = 0; k < text.size(); ++k) {

@@ -148,8 +148,8 @@ struct GridRun {
     GridRun() {
         ls_make_params(&params);
         DocBlock* outer = doc.Table({0, 100, 200, 300}, {0, 100, 200});
-        doc.Text(doc.Inside(outer->cells[0]), 2);
-        DocNode* inside = doc.Inside(outer->cells[1]);
+        doc.Text(doc.Cell(outer, 0), 2);
+        DocNode* inside = doc.Cell(outer, 1);
         doc.Attach(inside, doc.Table({120, 150, 180}, {20, 60, 80}, inside));
     }
 };
@@ -830,7 +830,7 @@ struct MapRun {
     LsCandidate match{};
     LsCandidate* matches[1] = {&match};
     LogicalString s{};
-    DocCell* covered[1];
+    DocNode* covered[1];
     LogicalString* connected[1] = {&s};
     LogicalNode node{};
     LogicalNode* nodes[1] = {&node};

@@ -236,7 +236,7 @@ struct Hit {
     LsItemWord word{};
     LsCell sub[1]{};
     LsCell* subs[1] = {&sub[0]};
-    DocCell cell{};
+    DocNode cell{};
     LsStringInfo info{};
     LsCandidate cand{};
     Hit(std::vector<uint16_t> codes, float rate, const char* keyword) {

@@ -420,9 +420,7 @@ struct CellText {
     DocLine* lines[1] = {&line};
     DocBlock block{};
     DocBlock* blocks[1] = {&block};
-    DocNode node{};
-    DocNode* nodes[1] = {&node};
-    CellText(DocCell* cell, std::vector<OcrBox> boxes) {
+    CellText(DocNode* cell, std::vector<OcrBox> boxes) {
         chars.resize(boxes.size());
         for (size_t i = 0; i < boxes.size(); ++i) chars[i].box = boxes[i];
         for (DocChar& c : chars) list.push_back(&c);
@@ -430,10 +428,8 @@ struct CellText {
         line.char_count = static_cast<uint32_t>(list.size());
         block.lines = lines;
         block.line_count = 1;
-        node.blocks = blocks;
-        node.block_count = 1;
-        cell->nodes = nodes;
-        cell->node_count = 1;
+        cell->blocks = blocks;  // the cell holds its text region itself
+        cell->block_count = 1;
     }
 };
 

@@ -133,16 +133,16 @@ TEST(LsSetFilters, DataGrowsOverItsCellButNotIntoTheNext) {
     LsStringHits2 group{&def.m->nodes[2]->strings[0]->data[0], nullptr, 0};
     lstest::Doc doc;
     DocBlock* table = doc.Table({0, 200, 400}, {80, 140});
-    DocCell* left = table->cells[0];
-    DocCell* right = table->cells[1];
-    DocBlock* in_left = doc.Text(doc.Inside(left), 0);
-    DocBlock* in_right = doc.Text(doc.Inside(right), 0);
+    DocNode* left = doc.Cell(table, 0);
+    DocNode* right = doc.Cell(table, 1);
+    DocBlock* in_left = doc.Text(left, 0);
+    DocBlock* in_right = doc.Text(right, 0);
     doc.Char(in_left, nullptr, {130, 100, 148, 120}, {'.'});
     doc.Char(in_right, nullptr, {210, 100, 228, 120}, {'.'});
     DocStructure* d = doc.get();
-    std::vector<DocCell*> cells = {left, right};
-    d->cells = cells.data();
-    d->cell_count = 2;
+    std::vector<DocNode*> cells = {doc.root(), left, right};
+    d->nodes = cells.data();
+    d->node_count = 3;
     LsBooking booking{20, 0, nullptr};
     LsObject* near = Word(60, 3);  // 60 .. 120, then '5' in the same cell
     near->data_group = &group;
@@ -296,20 +296,20 @@ TEST(LsSetFilters, CellsOfExtractsAndOfGivenAreas) {
     LsStringHits2 group{&def.m->nodes[2]->strings[0]->data[0], nullptr, 0};
     lstest::Doc doc;
     DocBlock* table = doc.Table({0, 200, 400}, {80, 140});
-    DocCell* left = table->cells[0];
-    DocCell* right = table->cells[1];
-    DocBlock* in_left = doc.Text(doc.Inside(left), 0);
+    DocNode* left = doc.Cell(table, 0);
+    DocNode* right = doc.Cell(table, 1);
+    DocBlock* in_left = doc.Text(left, 0);
     DocStructure* d = doc.get();
-    std::vector<DocCell*> cells = {left, right};
-    d->cells = cells.data();
-    d->cell_count = 2;
+    std::vector<DocNode*> cells = {doc.root(), left, right};
+    d->nodes = cells.data();
+    d->node_count = 3;
     LsObject* hit = Word(60, 2);
     hit->data_group = &group;
     hit->chars[0]->block = in_left;
     LsObject* given = Word(220, 2);
     given->data_group = &group;
     given->origin = 2;
-    given->cells = static_cast<DocCell**>(OCR_CALLOC(1, sizeof(DocCell*)));
+    given->cells = static_cast<DocNode**>(OCR_CALLOC(1, sizeof(DocNode*)));
     given->cells[0] = right;
     given->cell_count = 1;
     LsHitSet** sets = Sets({Set({}), Set({}), Set({hit, given})});
@@ -448,23 +448,24 @@ TEST(LsSetFilters, ACharacterOnNoRegionTakesTheCellCoveringItMost) {
     Definition def;
     LsStringHits2 group{&def.m->nodes[2]->strings[0]->data[0], nullptr, 0};
     lstest::Doc doc;
-    DocCell* outer = doc.Table({0, 400}, {0, 200})->cells[0];
-    DocCell* inner = doc.Table({100, 300}, {50, 150}, doc.Inside(outer))->cells[0];
+    DocNode* outer = doc.Cell(doc.Table({0, 400}, {0, 200}), 0);
+    DocNode* inner = doc.Cell(doc.Table({100, 300}, {50, 150}, outer), 0);
     DocBlock* pair = doc.Table({500, 700, 900}, {0, 200});
     DocStructure* d = doc.get();
     struct Case {
         OcrBox box;
-        std::vector<DocCell*> order;
-        DocCell* want;
+        std::vector<DocNode*> order;
+        DocNode* want;
     } cases[] = {
         {{150, 80, 170, 100}, {outer, inner}, inner},
         {{150, 80, 170, 100}, {inner, outer}, inner},
         {{20, 10, 40, 30}, {outer, inner}, outer},
-        {{650, 80, 760, 100}, {pair->cells[0], pair->cells[1]}, pair->cells[1]},  // 50 against 60 pixels
+        {{650, 80, 760, 100}, {doc.Cell(pair, 0), doc.Cell(pair, 1)}, doc.Cell(pair, 1)},  // 50 against 60 pixels
     };
     for (Case& k : cases) {
-        d->cells = k.order.data();
-        d->cell_count = static_cast<uint32_t>(k.order.size());
+        k.order.insert(k.order.begin(), doc.root());
+        d->nodes = k.order.data();
+        d->node_count = static_cast<uint32_t>(k.order.size());
         LsObject* o = Word(k.box.x1, 1);
         o->chars[0]->box = k.box;
         o->data_group = &group;
@@ -474,8 +475,8 @@ TEST(LsSetFilters, ACharacterOnNoRegionTakesTheCellCoveringItMost) {
         EXPECT_EQ(o->cells[0], k.want) << k.box.x1;
         ls_free_hitsets(sets, 3);
     }
-    d->cells = nullptr;
-    d->cell_count = 0;
+    d->nodes = nullptr;
+    d->node_count = 0;
 }
 
 }  // namespace lsconv

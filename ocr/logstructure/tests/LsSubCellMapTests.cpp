@@ -72,7 +72,7 @@ TEST(LsSubCellMap, MatchesUnderConnectedStringsAreNotCounted) {
     // A tree whose only node has one connected string over the first match.
     LogicalString s{};
     s.box = {0, 0, 90, 40};
-    DocCell* covered[] = {grid.At(0, 0)};
+    DocNode* covered[] = {grid.At(0, 0)};
     s.cells = covered;
     s.cell_count = 1;
     LogicalString* connected[] = {&s};

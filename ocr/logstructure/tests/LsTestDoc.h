@@ -1,6 +1,8 @@
 // Document structures drawn by code for the logical-structure tests: ruled
 // tables with their cells (nested tables inside cells) and characters on
-// text lines, each with its truth known.
+// text lines, each with its truth known. A table block holds one frame, as
+// the table step hands on a ruled table: the frame lists the table's cell
+// nodes and its ruled lines; the document's node list starts with the page.
 #pragma once
 
 #include "ocr/logstructure/LsDocument.h"
@@ -24,6 +26,10 @@ public:
         chars_ptr_.assign(chars_list_.begin(), chars_list_.end());
         doc_.chars = chars_ptr_.data();
         doc_.char_count = static_cast<uint32_t>(chars_ptr_.size());
+        nodes_ptr_.clear();
+        for (DocNode& n : nodes_) nodes_ptr_.push_back(&n);
+        doc_.nodes = nodes_ptr_.data();
+        doc_.node_count = static_cast<uint32_t>(nodes_ptr_.size());
         return &doc_;
     }
     DocNode* root() { return root_; }
@@ -42,20 +48,34 @@ public:
         std::vector<DocRuledLine*> v, h;
         for (uint16_t x : xs) v.push_back(Line(lines, x, ys.front(), x, ys.back()));
         for (uint16_t y : ys) h.push_back(Line(lines, xs.front(), y, xs.back(), y));
-        auto& cells = cell_lists_.emplace_back();
+        DocCell* frame = &frames_.emplace_back();
+        frame->block = t;
+        frame->box = t->box;
+        frame->border_left = v.front(), frame->border_top = h.front();
+        frame->border_right = v.back(), frame->border_bottom = h.back();
+        auto& cells = cell_nodes_.emplace_back();
         for (size_t r = 0; r + 1 < ys.size(); ++r)
             for (size_t c = 0; c + 1 < xs.size(); ++c) {
                 if (static_cast<int>(r * (xs.size() - 1) + c) == skip_cell) continue;
-                cells.push_back(Cell(t, v[c], h[r], v[c + 1], h[r + 1]));
+                cells.push_back(MakeCell(t, frame, v[c], h[r], v[c + 1], h[r + 1]));
             }
         t->ruled_lines = lines.data();
         t->ruled_line_count = static_cast<uint32_t>(lines.size());
-        t->cells = cells.data();
-        t->cell_count = static_cast<uint32_t>(cells.size());
+        t->sub_nodes = cells.data();
+        t->sub_node_count = static_cast<uint32_t>(cells.size());
+        frame->nodes = cells.data();
+        frame->node_count = static_cast<uint32_t>(cells.size());
+        frame->cell_lines = lines.data();
+        frame->cell_line_count = static_cast<uint32_t>(lines.size());
+        auto& frames = frame_lists_.emplace_back();
+        frames.push_back(frame);
+        t->cells = frames.data();
+        t->cell_count = 1;
         return t;
     }
-    // The inside of a cell.
-    DocNode* Inside(DocCell* cell) { return cell->nodes[0]; }
+    // Cell i of a table block (its frame's cell node) and their number.
+    DocNode* Cell(const DocBlock* t, uint32_t i) { return t->cells[0]->nodes[i]; }
+    uint32_t CellCount(const DocBlock* t) { return t->cells[0]->node_count; }
     // Gives a cell's node a text block of n characters.
     DocBlock* Text(DocNode* node, uint32_t n) {
         DocBlock* b = &blocks_.emplace_back();
@@ -105,34 +125,29 @@ private:
         list.push_back(l);
         return l;
     }
-    DocCell* Cell(DocBlock* t, DocRuledLine* l, DocRuledLine* top, DocRuledLine* r, DocRuledLine* bottom) {
-        DocCell* c = &cells_.emplace_back();
-        c->block = t;
-        c->border_left = l;
-        c->border_top = top;
-        c->border_right = r;
-        c->border_bottom = bottom;
-        c->box = {l->box.x1, top->box.y1, r->box.x1, bottom->box.y1};
+    DocNode* MakeCell(DocBlock* t, DocCell* frame, DocRuledLine* l, DocRuledLine* top, DocRuledLine* r,
+                      DocRuledLine* bottom) {
         DocNode* n = &nodes_.emplace_back();
         n->owner = t;
-        n->box = c->box;
-        auto& list = cell_nodes_.emplace_back();
-        list.push_back(n);
-        c->nodes = list.data();
-        c->node_count = 1;
-        return c;
+        n->frame = frame;
+        n->border_left = l;
+        n->border_top = top;
+        n->border_right = r;
+        n->border_bottom = bottom;
+        n->box = {l->box.x1, top->box.y1, r->box.x1, bottom->box.y1};
+        return n;
     }
 
     DocStructure doc_{};
     DocNode* root_;
     std::deque<DocNode> nodes_;
     std::deque<DocBlock> blocks_;
-    std::deque<DocCell> cells_;
+    std::deque<DocCell> frames_;
     std::deque<DocRuledLine> ruled_;
     std::deque<DocChar> chars_;
     std::deque<DocLine> text_lines_;
     std::deque<std::vector<DocRuledLine*>> line_lists_;
-    std::deque<std::vector<DocCell*>> cell_lists_;
+    std::deque<std::vector<DocCell*>> frame_lists_;
     std::deque<std::vector<DocNode*>> cell_nodes_;
     struct NodeBlocks {
         std::deque<std::pair<DocNode*, std::vector<DocBlock*>>> items;
@@ -146,6 +161,7 @@ private:
     std::vector<DocBlock*> blocks_ptr_;
     std::vector<DocChar*> chars_list_;
     std::vector<DocChar*> chars_ptr_;
+    std::vector<DocNode*> nodes_ptr_;
 };
 
 }  // namespace lstest

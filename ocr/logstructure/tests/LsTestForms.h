@@ -30,7 +30,7 @@ struct Page {
     Page(const std::vector<uint16_t>& xs, const std::vector<uint16_t>& ys, int skip = -1) {
         ls_make_params(&params);
         block = doc.Table(xs, ys, nullptr, skip);
-        for (uint32_t c = 0; c < block->cell_count; ++c) doc.Text(doc.Inside(block->cells[c]), 1);
+        for (uint32_t c = 0; c < block->cell_count; ++c) doc.Text(doc.Cell(block, c), 1);
         made = ls_make_subcell(doc.get(), &params, &stats, &tables, &count, 4);
         if (made == 0 && count == 1) tables[0].node_count = 4;
     }
@@ -39,7 +39,7 @@ struct Page {
         OCR_FREE(tables);
     }
     LsWork& t() { return tables[0]; }
-    DocCell* cell(int i) { return block->cells[i]; }
+    DocNode* cell(int i) { return doc.Cell(block, static_cast<uint32_t>(i)); }
     // A data candidate of the table for node n with its area and flags.
     void Data(int16_t node, int16_t flags, std::vector<uint16_t> area) {
         auto* c = static_cast<LsCandidate*>(OCR_CALLOC(1, sizeof(LsCandidate)));
@@ -143,7 +143,7 @@ struct ListForm {
     ListForm(const std::vector<uint16_t>& ys) {
         ls_make_params(&params);
         DocBlock* t = doc.Table({100, 250, 400, 550}, ys);
-        for (uint32_t c = 0; c < t->cell_count; ++c) doc.Text(doc.Inside(t->cells[c]), 1);
+        for (uint32_t c = 0; c < t->cell_count; ++c) doc.Text(doc.Cell(t, c), 1);
         if (ls_make_subcell(doc.get(), &params, &stats, &tables, &table_count, 10) || table_count != 1) return;
         const int parents[10] = {-1, 0, 1, 2, 1, 4, 1, 6, 0, 8};
         for (uint16_t i = 0; i < 10; ++i) {

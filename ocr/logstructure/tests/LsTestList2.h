@@ -44,7 +44,7 @@ struct ListForm2 {
                        const std::vector<uint16_t>& xs = {100, 250, 400, 550}) {
         ls_make_params(&params);
         DocBlock* t = doc.Table(xs, ys);
-        for (uint32_t c = 0; c < t->cell_count; ++c) doc.Text(doc.Inside(t->cells[c]), 1);
+        for (uint32_t c = 0; c < t->cell_count; ++c) doc.Text(doc.Cell(t, c), 1);
         if (ls_make_subcell(doc.get(), &params, &booking, &tables, &table_count, 10) || table_count != 1) return;
         const int parents[10] = {-1, 0, 1, 2, 1, 4, 1, 6, 0, 8};
         level_slots.resize(10);

@@ -30,7 +30,7 @@ public:
                 g.gy1 = b.y1;
                 g.gx2 = b.x2;
                 g.gy2 = b.y2;
-                DocCell& d = docs_.emplace_back();
+                DocNode& d = docs_.emplace_back();
                 d.box = {b.x1, b.y1, b.x2, b.y2};
                 g.doc_cell = &d;
                 group_of_[i] = i;
@@ -66,7 +66,7 @@ public:
                 if (s->owners[o]->node_id >= 0 && s->owners[o]->node_id < nodes_) ++counts_[i][s->owners[o]->node_id];
         }
     }
-    const DocCell& Doc(int r, int c) const { return *groups_[group_of_[r * cols_ + c]].doc_cell; }
+    const DocNode& Doc(int r, int c) const { return *groups_[group_of_[r * cols_ + c]].doc_cell; }
 
     LsSubCellMap2* get() {
         for (int i = 0; i < rows_ * cols_; ++i) {
@@ -92,7 +92,7 @@ private:
     std::vector<int32_t> group_of_;
     std::vector<std::vector<LogicalString*>> strings_;
     std::vector<std::vector<uint16_t>> counts_;
-    std::deque<DocCell> docs_;
+    std::deque<DocNode> docs_;
     LsSubCellMap2 map_{};
 };
 

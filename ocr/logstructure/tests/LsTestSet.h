@@ -45,7 +45,7 @@ struct SetRun {
     SetRun() {
         ls_make_params(&params);
         DocBlock* t = doc.Table({100, 300, 500}, {100, 200, 300});
-        for (uint32_t c = 0; c < t->cell_count; ++c) doc.Text(doc.Inside(t->cells[c]), 2);
+        for (uint32_t c = 0; c < t->cell_count; ++c) doc.Text(doc.Cell(t, c), 2);
         for (int i = 0; i < 4; ++i) {
             LsNodeDef* d = &nodes.emplace_back();
             d->parent = i == 0 ? nullptr : &nodes[i == 2 ? 1 : 0];

@@ -42,7 +42,7 @@ public:
         return n;
     }
     // A cell of the node with its box, optional text and document cell.
-    LogicalString* Cell(LogicalNode* n, int16_t x1, int16_t y1, int16_t x2, int16_t y2, DocCell* doc = nullptr,
+    LogicalString* Cell(LogicalNode* n, int16_t x1, int16_t y1, int16_t x2, int16_t y2, DocNode* doc = nullptr,
                      const char* text = nullptr) {
         LogicalString** cells = nullptr;
         int32_t count = 0;
@@ -58,7 +58,7 @@ public:
         c->owners[0] = n;
         c->owner_count = 1;
         if (doc) {
-            c->cells = static_cast<DocCell**>(OCR_CALLOC(1, sizeof(DocCell*)));
+            c->cells = static_cast<DocNode**>(OCR_CALLOC(1, sizeof(DocNode*)));
             c->cells[0] = doc;
             c->cell_count = 1;
         }

@@ -62,7 +62,7 @@ LogicalTree* BuiltTree() {
         s->owners = New<LogicalNode*>(1);
         s->owners[0] = i == 0 ? item : data;
         s->owner_count = 1;
-        s->cells = New<DocCell*>(1);
+        s->cells = New<DocNode*>(1);
         s->cell_count = 1;
         s->source_value = 99;
         s->meta_string_no = i;
@@ -568,9 +568,8 @@ TEST(LsGeometry, RegionBelowAnArea) {
 TEST(LsGeometry, CellsUnderARectangleAndBoxesOverEmptyCells) {
     lstest::Doc doc;
     DocBlock* t = doc.Table({0, 100, 200}, {0, 50, 100});
-    DocTable* tables[1] = {t};
     int32_t cells = 0, over = 0;
-    ASSERT_EQ(ls_count_cells_over(tables, 1, &cells, ls_pack(90, 10), ls_pack(150, 40), &over), 0u);
+    ASSERT_EQ(ls_count_cells_over(t->cells, t->cell_count, &cells, ls_pack(90, 10), ls_pack(150, 40), &over), 0u);
     EXPECT_EQ(cells, 4);
     EXPECT_EQ(over, 2);
     // A work record over the same grid; the cells' contents are small boxes.
@@ -581,6 +580,7 @@ TEST(LsGeometry, CellsUnderARectangleAndBoxesOverEmptyCells) {
     w.y_lines = ys;
     w.col_end = w.row_end = 2;
     LsCell cell_recs[4]{};
+    DocBlock* content[4]{};  // each cell's one region
     LsSubCell boxes[4]{};
     LsSubCell* row0[2] = {&boxes[0], &boxes[1]};
     LsSubCell* row1[2] = {&boxes[2], &boxes[3]};
@@ -589,19 +589,20 @@ TEST(LsGeometry, CellsUnderARectangleAndBoxesOverEmptyCells) {
     for (int i = 0; i < 4; ++i) {
         cell_recs[i] = {};
         cell_recs[i].used = 1;
-        cell_recs[i].doc_cell = t->cells[i];
+        cell_recs[i].doc_cell = doc.Cell(t, static_cast<uint32_t>(i));
         cell_recs[i].col_first = static_cast<uint16_t>(i % 2);
         cell_recs[i].row_first = static_cast<uint16_t>(i / 2);
         cell_recs[i].col_end = static_cast<uint16_t>(i % 2 + 1);
         cell_recs[i].row_end = static_cast<uint16_t>(i / 2 + 1);
         boxes[i].owner = &cell_recs[i];
-        t->cells[i]->nodes[0]->box = {static_cast<uint16_t>((i % 2) * 100 + 10), static_cast<uint16_t>((i / 2) * 50 + 10),
-                                      static_cast<uint16_t>((i % 2) * 100 + 20), static_cast<uint16_t>((i / 2) * 50 + 20)};
+        content[i] = doc.Text(doc.Cell(t, static_cast<uint32_t>(i)), 1);
+        content[i]->box = {static_cast<uint16_t>((i % 2) * 100 + 10), static_cast<uint16_t>((i / 2) * 50 + 10),
+                           static_cast<uint16_t>((i % 2) * 100 + 20), static_cast<uint16_t>((i / 2) * 50 + 20)};
     }
     uint16_t flag = 9;
     ASSERT_EQ(ls_box_over_empty_cells(&w, 1, ls_pack(0, 0), ls_pack(200, 100), &flag), 0u);
     EXPECT_EQ(flag, 1);  // the grid covers the whole box, the contents 1/50 of it
-    for (int i = 0; i < 4; ++i) t->cells[i]->nodes[0]->box = t->cells[i]->box;
+    for (int i = 0; i < 4; ++i) content[i]->box = doc.Cell(t, static_cast<uint32_t>(i))->box;
     ASSERT_EQ(ls_box_over_empty_cells(&w, 1, ls_pack(0, 0), ls_pack(200, 100), &flag), 0u);
     EXPECT_EQ(flag, 0);
 }
@@ -609,18 +610,19 @@ TEST(LsGeometry, CellsUnderARectangleAndBoxesOverEmptyCells) {
 TEST(LsGeometry, ContainersHoldTheWholeBox) {
     lstest::Doc doc;
     DocBlock* outer = doc.Table({0, 400, 800}, {0, 300});
-    DocBlock* inner = doc.Table({20, 200, 380}, {20, 280}, doc.Inside(outer->cells[0]));
+    DocBlock* inner = doc.Table({20, 200, 380}, {20, 280}, doc.Cell(outer, 0));
     DocStructure* d = doc.get();
-    std::vector<DocCell*> cells = {outer->cells[0], outer->cells[1], inner->cells[0], inner->cells[1]};
-    d->cells = cells.data();
-    d->cell_count = 4;
-    DocCell** list = nullptr;
+    std::vector<DocNode*> cells = {doc.root(), doc.Cell(outer, 0), doc.Cell(outer, 1), doc.Cell(inner, 0),
+                                   doc.Cell(inner, 1)};
+    d->nodes = cells.data();
+    d->node_count = 5;
+    DocNode** list = nullptr;
     int32_t n = 0;
     const uint16_t box[4] = {50, 50, 150, 100};
     ASSERT_EQ(ls_find_containers(d, box, &list, &n), 0u);
     ASSERT_EQ(n, 2);
-    EXPECT_EQ(list[0], outer->cells[0]);
-    EXPECT_EQ(list[1], inner->cells[0]);
+    EXPECT_EQ(list[0], doc.Cell(outer, 0));
+    EXPECT_EQ(list[1], doc.Cell(inner, 0));
     tracked_free(list, __FILE__, __LINE__);
     const uint16_t across[4] = {350, 50, 450, 100};  // over two cells: none holds it
     ASSERT_EQ(ls_find_containers(d, across, &list, &n), 0u);

@@ -15,7 +15,7 @@ namespace {
 struct Grid {
     std::vector<std::string> rows;
     std::vector<LsCell> cells;
-    std::vector<DocCell> doc_cells;
+    std::vector<DocNode> doc_cells;
     std::vector<LsSubCell> slots;
     std::vector<LsSubCell*> slot_ptrs;
     std::vector<LsSubCell**> row_ptrs;
@@ -212,8 +212,8 @@ TEST(LsWeights, ItemsThatShareOrFillTheirCell) {
     for (const uint32_t rest : {9u, 10u}) {
         lstest::Doc doc;
         DocBlock* table = doc.Table({0, 400}, {0, 100});
-        DocCell* cell = table->cells[0];
-        DocBlock* text = doc.Text(doc.Inside(cell), 8 + rest);
+        DocNode* cell = doc.Cell(table, 0);
+        DocBlock* text = doc.Text(cell, 8 + rest);
         std::vector<DocChar*> chars;
         for (uint32_t i = 0; i < 8 + rest; ++i)
             chars.push_back(doc.Char(text, nullptr, {static_cast<uint16_t>(10 + 20 * i), 10, static_cast<uint16_t>(28 + 20 * i), 30}, {'a'}));

@@ -235,9 +235,7 @@ struct TextCell {
     DocLine* lines[1] = {&line};
     DocBlock block{};
     DocBlock* blocks[1] = {&block};
-    DocNode node{};
-    DocNode* nodes[1] = {&node};
-    DocCell& cell = *grid.At(0, 0);
+    DocNode& cell = *grid.At(0, 0);
     TextCell(int n, uint16_t x) : chars(static_cast<size_t>(n)) {
         for (int i = 0; i < n; ++i) {
             chars[static_cast<size_t>(i)].box = {static_cast<uint16_t>(x + 20 * i), 10, static_cast<uint16_t>(x + 20 * i + 15), 30};
@@ -247,10 +245,8 @@ struct TextCell {
         line.char_count = static_cast<uint32_t>(n);
         block.lines = lines;
         block.line_count = 1;
-        node.blocks = blocks;
-        node.block_count = 1;
-        cell.nodes = nodes;
-        cell.node_count = 1;
+        cell.blocks = blocks;  // the cell holds its text region itself
+        cell.block_count = 1;
     }
 };
 
