@@ -29,7 +29,9 @@ void BM_CornerMatrix(benchmark::State& state) {
     for (auto _ : state) {
         LsWork t{};
         uint16_t rejected = 0;
-        benchmark::DoNotOptimize(ls_cornertomatrix_first(&params, nullptr, &table, 1, &t, 20, &rejected));
+        benchmark::DoNotOptimize(ls_cornertomatrix_first(&params, nullptr, ls_region_tables(table),
+                                                          static_cast<uint16_t>(ls_region_table_count(table)), &t, 20,
+                                                          &rejected));
         ls_free(&t);
     }
     state.SetItemsProcessed(state.iterations() * cols * rows);

@@ -36,9 +36,9 @@ struct MapForm {
         for (int i = 0; i <= cols; ++i) xs.push_back(static_cast<uint16_t>(100 + 60 * i));
         for (int i = 0; i <= rows; ++i) ys.push_back(static_cast<uint16_t>(100 + 40 * i));
         DocBlock* t = doc.Table(xs, ys);
-        for (uint32_t c = 0; c < t->cell_count; ++c) {
-            DocBlock* b = doc.Text(doc.Inside(t->cells[c]), 1);
-            const OcrBox& box = t->cells[c]->box;
+        for (uint32_t c = 0; c < doc.CellCount(t); ++c) {
+            DocBlock* b = doc.Text(doc.Cell(t, c), 1);
+            const OcrBox& box = doc.Cell(t, c)->box;
             doc.Char(b, nullptr,
                      {static_cast<uint16_t>(box.x1 + 5), static_cast<uint16_t>(box.y1 + 5),
                       static_cast<uint16_t>(box.x1 + 25), static_cast<uint16_t>(box.y1 + 25)},
@@ -51,10 +51,11 @@ struct MapForm {
         for (int r = 0; r < rows; ++r) {
             LogicalNode* item = tree.Node(root, 0, 1);
             tree.Node(item, 1, 2);
-            const OcrBox& box = t->cells[static_cast<size_t>(r * cols)]->box;
+            DocNode* first = doc.Cell(t, static_cast<uint32_t>(r * cols));
+            const OcrBox& box = first->box;
             tree.Cell(item, static_cast<int16_t>(box.x1 + 5), static_cast<int16_t>(box.y1 + 5),
                       static_cast<int16_t>(box.x2 - 5), static_cast<int16_t>(box.y2 - 5),
-                      t->cells[static_cast<size_t>(r * cols)]);
+                      first);
         }
     }
     ~MapForm() {
