@@ -381,14 +381,19 @@ struct Block {
     bool data = false;
 };
 
+// A span holds data of the group's children and no item.
+bool SpanCarries(const LsSubCellMap* map, int32_t s, const int32_t* span) {
+    int32_t child = 0, item = 0;
+    fu_child_data_in_span(&child, span[0] * map->cols + span[1], span[2] * map->cols + span[3], s, map);
+    fu_item_in_span(&item, span, map);
+    return child && !item;
+}
+
 void Measure(const LsSubCellMap* map, int32_t s, Block* b) {
     if (!b->found) return;
     std::memcpy(b->rest, b->span, sizeof b->rest);
     fu_span_rest(b->rest, b->span, ls_map_span(map->cells[s]).v);
-    int32_t child = 0, item = 0;
-    fu_child_data_in_span(&child, b->rest[0] * map->cols + b->rest[1], b->rest[2] * map->cols + b->rest[3], s, map);
-    fu_item_in_span(&item, b->rest, map);
-    b->data = child && !item;
+    b->data = SpanCarries(map, s, b->rest);
 }
 
 // The two spans join into one rectangle without overlapping.
@@ -426,12 +431,17 @@ uint32_t GrowPass(LsSubCellMap* map, LsMergeList* list, int32_t start_mask, int3
         // A block that continues the group's last location in the same
         // rows or columns widens it, so its data children get one string
         // over the whole run; a block in another direction is a location
-        // of its own.
+        // of its own. So is a block holding the data when the location it
+        // continues holds none (an empty cell between a list's label and
+        // its sum): the data children get the cell of their data in front.
         LsMergeEntry* had = nullptr;
         for (int32_t e = list->count - 1; e >= 0 && !had; --e)
             if (list->entries[e].cell == s) had = &list->entries[e];
-        if (had && Continues(had->joined_span, pick->rest)) fu_span_union(had->joined_span, had->joined_span, pick->rest);
-        else if (const uint32_t r = fu_merge_append(list, ls_map_span(S).v, pick->rest, s)) return r;
+        const bool moves = had && pick->data && !SpanCarries(map, s, had->joined_span);
+        if (had && !moves && Continues(had->joined_span, pick->rest))
+            fu_span_union(had->joined_span, had->joined_span, pick->rest);
+        else if (const uint32_t r = fu_merge_append(list, ls_map_span(S).v, pick->rest, s))
+            return r;
         LsSpan grown;
         std::memcpy(grown.v, pick->span, sizeof grown.v);
         ls_set_map_span(S, grown);

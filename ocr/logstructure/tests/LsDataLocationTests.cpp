@@ -648,6 +648,24 @@ TEST(LsDataLocation2, DataAlreadyReadBesideTheItemGetsTheWholeCellInFront) {
     EXPECT_EQ(f.data[0]->candidates[1]->strings[0], read);
 }
 
+// A list's row: the label, an empty quantity cell, the sum read in the last
+// cell. The empty cell beside the label is where the item's data first
+// goes; the growth over the sum's cell is a location of its own, whose
+// string stands in front.
+TEST(LsDataLocation2, ASumBeyondAnEmptyCellGetsItsOwnCellInFront) {
+    lstest::Map2 map(1, 3, 100, 40, 16);
+    Items2 f;
+    f.Item(map, 10, 8, 60, 32);
+    LogicalString* read = f.tree.Cell(f.data[0], 210, 8, 250, 32, &const_cast<DocNode&>(map.Doc(0, 2)), "42");
+    map.Put(read);
+    ASSERT_EQ(f.Run(map), 0u);
+    ExpectCellString(f.data[0], map.Doc(0, 2), map.Doc(0, 2), 3);
+    const LogicalString* beside = f.data[0]->candidates[1]->strings[0];
+    EXPECT_EQ(beside->box.x1, map.Doc(0, 1).box.x1);
+    EXPECT_EQ(beside->box.x2, map.Doc(0, 1).box.x2);
+    EXPECT_EQ(f.data[0]->candidates[2]->strings[0], read);
+}
+
 TEST(LsDataLocation2, TheDataNodesExpectedDirectionChoosesBetweenRightAndBelow) {
     for (const int32_t direction : {0, 1, 2}) {
         SCOPED_TRACE(direction);
