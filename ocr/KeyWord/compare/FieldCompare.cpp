@@ -94,7 +94,9 @@ int main(int argc, char** argv) {
         Entry<decltype(fieldtest::MetaCalls::add_data)>(module, "yobl_ocr_meta_logical_structure_add_logical_data"),
         Entry<decltype(fieldtest::MetaCalls::edit_node)>(module, "yobl_ocr_meta_logical_structure_edit_node_attribute"),
         Entry<decltype(fieldtest::MetaCalls::edit_item)>(module,
-                                                         "yobl_ocr_meta_logical_structure_edit_logical_item_attribute")};
+                                                         "yobl_ocr_meta_logical_structure_edit_logical_item_attribute"),
+        Entry<decltype(fieldtest::MetaCalls::edit_data)>(module,
+                                                         "yobl_ocr_meta_logical_structure_edit_logical_data_attribute")};
     const auto deleteNode = Entry<DeleteNodeFn>(module, "yobl_ocr_meta_logical_structure_partial_delete_node");
     if (!init || !mqdf || !end || !extract || !freeDoc || !segment || !recognize || !recognize2 || !verify ||
         !verify2 || !freeTrees || !calls.make_root || !calls.add_tuple || !calls.add_item || !calls.add_data || !calls.edit_node || !deleteNode)

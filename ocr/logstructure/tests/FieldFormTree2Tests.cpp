@@ -43,7 +43,8 @@ struct SecondGeneration {
                                          yobl_ocr_meta_logical_structure_add_logical_item,
                                          yobl_ocr_meta_logical_structure_add_logical_data,
                                          yobl_ocr_meta_logical_structure_edit_node_attribute,
-                                         yobl_ocr_meta_logical_structure_edit_logical_item_attribute};
+                                         yobl_ocr_meta_logical_structure_edit_logical_item_attribute,
+                                         yobl_ocr_meta_logical_structure_edit_logical_data_attribute};
         made = ls_make_params2(&defaults);
         if (made == 0) made = fieldtest::MakeSecondGenerationDefinition(calls, &defaults, &m, data_ids);
     }
@@ -144,11 +145,19 @@ TEST_F(FieldFormTrees2, EachLayoutsFieldsComeBackInTheSecondGenerationsDataNodes
         // the Japanese date printed without its label included, comes back
         // (a value found for two keys is not taken from the first one, a
         // label holding a fragment of another keeps it). So they do in the
-        // cells of the ruled order forms, read through the table's frames.
+        // cells of the ruled order forms, read through the table's frames,
+        // and in the English list table, whose tax and total stand in the
+        // last column beyond an empty quantity cell.
         if (layout == fieldtest::Layout::InvoiceJa || layout == fieldtest::Layout::InvoiceEn ||
             layout == fieldtest::Layout::DeliveryJa || layout == fieldtest::Layout::OrderCellsJa ||
-            layout == fieldtest::Layout::OrderCellsEn) {
+            layout == fieldtest::Layout::OrderCellsEn || layout == fieldtest::Layout::ListEn) {
             EXPECT_EQ(s.right, s.fields);
+        }
+        // In both list tables every drawn field's data node comes back in
+        // the cell its value was printed in, whatever its text reads (a
+        // comma of the Japanese face is read as an accent).
+        if (layout == fieldtest::Layout::ListEn || layout == fieldtest::Layout::ListJa) {
+            EXPECT_EQ(s.placed, s.fields);
         }
         all.Add(s);
         yobl_ocr_free_logical_tree(static_cast<LogicalTree**>(trees), count);

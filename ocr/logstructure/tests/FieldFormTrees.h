@@ -124,6 +124,8 @@ struct MetaCalls {
     uint32_t (*edit_node)(MetaNode*, const LsParams2*);
     // The item attributes; without it every label keeps the defaults.
     uint32_t (*edit_item)(MetaLogicalItem*, const LsParams2*) = nullptr;
+    // The data attributes; without it every value keeps the defaults.
+    uint32_t (*edit_data)(MetaLogicalData*, const LsParams2*) = nullptr;
 };
 
 // The second generation: root, then per key an item node with its labels
@@ -138,8 +140,13 @@ struct MetaCalls {
 // must match with all its letters (1000 per mille of them, not the default
 // 500): two of the three letters of "TEL", "TAX" or "DATE" stand in
 // "STATEMENT", "FAX" or "TOTAL" too. data_ids[k] is the identifier of key k's
-// data node. 0, or the first failing export's code (what was made stays in
-// *out).
+// data node. The sums of a list stand in its last column, an empty
+// quantity column between them and their label: the data of the total and
+// the tax is searched for in the cells to the right as far as
+// kSumCellReach character heights beyond the label's cell (the default
+// reach, 3, ends inside the quantity column). 0, or the first failing
+// export's code (what was made stays in *out).
+inline constexpr int32_t kSumCellReach = 10;
 inline uint32_t MakeSecondGenerationDefinition(const MetaCalls& calls, const LsParams2* defaults,
                                                MetaLogicalStructure** out, int32_t data_ids[kKeyCount]) {
     uint32_t r = calls.make_root(out, defaults);
@@ -182,6 +189,13 @@ inline uint32_t MakeSecondGenerationDefinition(const MetaCalls& calls, const LsP
         const DataCharInfo number{const_cast<char*>("*"), figures, 3, nullptr, 0, 1, 0};
         const DataCharInfo date{const_cast<char*>("*\x94\x4e*\x8c\x8e*\x93\xfa"), digits, 1, nullptr, 0, 1, 0};
         r = calls.add_data(values, static_cast<Key>(k) == Key::Date ? &date : &number, 1);
+        if (r == 0 && calls.edit_data && (static_cast<Key>(k) == Key::Total || static_cast<Key>(k) == Key::Tax)) {
+            LsParams2 own{};
+            r = ls_params_copy(&data->params, &own);
+            if (r == 0 && own.geometry) own.geometry->word9 = kSumCellReach;
+            if (r == 0) r = calls.edit_data(&values->data[values->data_count - 1], &own);
+            ls_params_clear(&own);
+        }
         if (r == 0 && static_cast<Key>(k) == Key::Date) {
             LsParams2 own{};
             r = ls_params_copy(&data->params, &own);
