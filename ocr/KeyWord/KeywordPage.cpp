@@ -553,6 +553,8 @@ int ocr_character(const OcrBitImage& pattern, const DocumentOptions& options, in
         uint32_t status = static_cast<uint32_t>(rc);
         return static_cast<int>(merge_error_code(&status, 0x20000));
     }
+    // Lengths in 1/400 inch at the image's resolution.
+    const int r = Resolution(pattern);
     if (candidate_mode) {
         for (int d : {50, 100, 150})
             if (merge_near_labels(&boxes, &count, d)) {
@@ -560,10 +562,9 @@ int ocr_character(const OcrBitImage& pattern, const DocumentOptions& options, in
                 return 0x10001;
             }
     } else {
-        count = merge_close_labels(boxes, count, 100, 0);
+        count = merge_close_labels(boxes, count, r * 100 / 400, 0);
     }
     kwtext::Held hold(boxes);
-    const int r = Resolution(pattern);
     // The mode byte of the options (its second byte of the third word).
     const uint32_t mode = options.direction <= 1 ? options.direction : 2;
     kwtext::TrackedList<DocChar*> made;

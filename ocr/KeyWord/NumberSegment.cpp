@@ -129,7 +129,18 @@ int extract_number_chars(int32_t resolution, const DocumentStructure* doc, const
         const DocChar* c = doc->chars[i];
         if (!c || excluded(static_cast<int32_t>(i))) continue;
         const bool large = Large(c, resolution);
-        for (int j = 0; j < depth; ++j) {
+        // The item-word flow links a character read beyond its second
+        // candidate into its number (a zero read "O", "o", then "0"). One
+        // read first as a separator of the keyword is that separator, not a
+        // digit of the value (a colon read ":", ":", then "8" in front of a
+        // sum): it qualifies through its first two candidates only.
+        int char_depth = depth;
+        if (flag_set == 0 && depth > 2) {
+            const uint16_t first = to_fullwidth_char(c->result[0]);
+            for (int32_t s = 0; s < keyword->separator_count; ++s)
+                if (keyword->separators && first == to_fullwidth_char(keyword->separators[s])) char_depth = 2;
+        }
+        for (int j = 0; j < char_depth; ++j) {
             const uint16_t w = to_fullwidth_char(c->result[2 * j]);
             if (w == 0) continue;
             bool ok = flag(kClassAny);

@@ -18,6 +18,7 @@
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/PageConversion.h"
 #include "ocr/base/DocumentRecords.h"
+#include "ocr/base/EngineDrivers.h"
 #include "ocr/base/MetaLogicalStructure.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/logstructure/LsParams.h"
@@ -453,6 +454,31 @@ TEST(NumberGroups, ChainDigitsAndSplitThemWhereTheyShould) {
         EXPECT_EQ(t.group_boxes[0][1][2], 179);
         free_number_tbl(&t);
     }
+    {  // A colon read ":", ":", then "8" in front of a sum, the keyword's
+       // separator: no digit of it (the sum's zero read third stays in).
+        KeywordSpec ks = k;
+        uint16_t colon = 0x8146;  // ":" in full width, as the reader keeps it
+        ks.separators = &colon;
+        ks.separator_count = 1;
+        Doc doc;
+        doc.Add(':', 100, 110, 109, 139, 0x8146);
+        doc.d->chars[0]->result[4] = D(8);
+        doc.Run({D(1), D(2)}, 150, 100, 30, 20);
+        const int zero = doc.Add('O', 250, 100, 279, 139, 'o');
+        doc.d->chars[zero]->result[4] = D(0);
+        doc.Add(D(3), 300, 100, 329, 139);
+        for (const KeywordSpec* spec : {&ks, &k}) {
+            NumberTbl t{};
+            ASSERT_EQ(number_segmentation(400, doc.d, spec, nullptr, &t, nullptr), 0);
+            ASSERT_EQ(t.group_count, 1);
+            std::vector<int32_t> chain;
+            for (int32_t c = t.heads[0]; c >= 0; c = t.next[c]) chain.push_back(t.chars[c]);
+            // Without the separator the colon is taken for the 8.
+            EXPECT_EQ(chain, spec == &ks ? (std::vector<int32_t>{1, 2, 3, 4})
+                                         : (std::vector<int32_t>{0, 1, 2, 3, 4}));
+            free_number_tbl(&t);
+        }
+    }
     {  // 3, a 3 read third, a 7 read second, 5, 8: the 7 is put in after the
        // first 3 and takes the second 3 along.
         Doc doc;
@@ -700,6 +726,39 @@ TEST(KeywordPage, LabelsAreFilteredAndMerged) {
     EXPECT_EQ(target[0], 0xFC);  // columns 4, 5 set, 6, 7 cleared
     EXPECT_EQ(target[4], 0xFC);
     OCR_FREE(const_cast<uint8_t*>(big.pixels));
+}
+
+TEST(KeywordPage, LineModeJoinsComponentsAQuarterInchApartAtTheImagesResolution) {
+    // Three blocks 30 x 40 pixels at 300 dpi; 80 pixels (more than 100/400
+    // inch) between the first two, 60 between the last two.
+    constexpr int kRowBytes = 64, kRows = 100;
+    std::vector<uint8_t> bits(kRowBytes * kRows, 0);
+    auto block = [&](int x1) {
+        for (int y = 30; y < 70; ++y)
+            for (int x = x1; x < x1 + 30; ++x) bits[static_cast<size_t>(y) * kRowBytes + x / 8] |= 0x80 >> (x % 8);
+    };
+    block(20), block(130), block(220);
+    const OcrBitImage image{300u | static_cast<uint32_t>(kRowBytes) << 16, kRows, bits.data(), 0,
+                            static_cast<uint32_t>(kRowBytes * 8 - 1) | static_cast<uint32_t>(kRows - 1) << 16,
+                            nullptr, 0};
+    // Every line's recognition fails (the box is skipped); the lines stay.
+    struct NoText {
+        decltype(engine_drivers().text_request) saved = engine_drivers().text_request;
+        NoText() { engine_drivers().text_request = [](const TextDriverArgs&) -> uint32_t { return 3; }; }
+        ~NoText() { engine_drivers().text_request = saved; }
+    } no_text;
+    DocumentOptions options{};
+    options.size = sizeof options;
+    options.categories = 0x0201FFFF;
+    DocumentStructure doc{};
+    ASSERT_EQ(ocr_character(image, options, 1, &doc, 1, nullptr, 0, 0), 0);
+    ASSERT_EQ(doc.line_count, 2u);
+    EXPECT_EQ(doc.lines[0]->box.x1, 20);
+    EXPECT_EQ(doc.lines[0]->box.x2, 49);
+    EXPECT_EQ(doc.lines[1]->box.x1, 130);
+    EXPECT_EQ(doc.lines[1]->box.x2, 249);
+    for (uint32_t i = 0; i < doc.line_count; ++i) OCR_FREE(doc.lines[i]);
+    OCR_FREE(doc.lines);
 }
 
 TEST(KeywordPage, ABilevelPageIsItsOwnTextImageAndThePatternImageCopiesIt) {
