@@ -9,15 +9,38 @@ namespace plat {
 
 namespace {
 
-constexpr std::array<uint32_t, 256> kCrcTable = [] {
-    std::array<uint32_t, 256> t{};
+// Slice-by-8 tables of the reflected polynomial 0xEDB88320: row 0 is the
+// byte-wise table, row k advances a byte's remainder by k more zero bytes,
+// so eight bytes are folded with eight independent look-ups.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+constexpr CrcTables kCrcTables = [] {
+    CrcTables t{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
         for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[i] = c;
+        t[0][i] = c;
     }
+    for (size_t k = 1; k < 8; ++k)
+        for (uint32_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
     return t;
 }();
+
+uint32_t Load32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Continues the running (inverted) remainder c over n bytes.
+uint32_t CrcUpdate(uint32_t c, const unsigned char* p, size_t n) {
+    const auto& t = kCrcTables;
+    for (; n >= 8; n -= 8, p += 8) {
+        const uint32_t lo = Load32(p) ^ c, hi = Load32(p + 4);
+        c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+            t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+    }
+    for (; n > 0; --n, ++p) c = t[0][(c ^ *p) & 0xFF] ^ (c >> 8);
+    return c;
+}
 
 std::string FolderOf(const std::string& path) {
     const size_t cut = path.find_last_of('/');
@@ -36,10 +59,10 @@ bool FileCrc32(const std::string& path, uint32_t* crc, uint64_t* size) {
     if (!f) return false;
     uint32_t c = 0xFFFFFFFFu;
     uint64_t total = 0;
-    unsigned char buffer[1 << 16];
+    std::vector<unsigned char> buffer(size_t{1} << 20);
     size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        for (size_t i = 0; i < n; ++i) c = kCrcTable[(c ^ buffer[i]) & 0xFF] ^ (c >> 8);
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
+        c = CrcUpdate(c, buffer.data(), n);
         total += n;
     }
     const bool ok = !std::ferror(f);
