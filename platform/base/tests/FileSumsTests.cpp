@@ -63,6 +63,19 @@ TEST(FileSums, CrcOfFilesOfManyLengths) {
     EXPECT_FALSE(plat::FileCrc32(t.dir + "/missing.bin", &crc, &size));
 }
 
+// In memory, every length up to a few folding blocks and from odd addresses.
+TEST(FileSums, CrcInMemory) {
+    std::mt19937 rng(11);
+    std::vector<unsigned char> data(300);
+    for (unsigned char& b : data) b = static_cast<unsigned char>(rng());
+    for (size_t offset : {size_t{0}, size_t{3}})
+        for (size_t n = 0; n + offset <= data.size(); ++n) {
+            const std::vector<unsigned char> part(data.begin() + static_cast<std::ptrdiff_t>(offset),
+                                                  data.begin() + static_cast<std::ptrdiff_t>(offset + n));
+            ASSERT_EQ(plat::Crc32(data.data() + offset, n), ReferenceCrc(part)) << offset << " " << n;
+        }
+}
+
 TEST(FileSums, CheckAgainstTheList) {
     TempFolder t;
     const std::string path = t.Write("a.bin", std::vector<unsigned char>(100000, 0x5A));
@@ -70,7 +83,10 @@ TEST(FileSums, CheckAgainstTheList) {
     EXPECT_EQ(plat::CheckFileSum(path, "sums"), plat::FileSumCheck::Match);
     EXPECT_EQ(plat::CheckFileSum(path, "absent"), plat::FileSumCheck::Unlisted);
     std::vector<unsigned char> changed(100000, 0x5A);
+    EXPECT_EQ(plat::CheckFileSum(path, "sums", changed.data(), changed.size()), plat::FileSumCheck::Match);
+    EXPECT_EQ(plat::CheckFileSum(path, "sums", changed.data(), changed.size() - 1), plat::FileSumCheck::Mismatch);
     changed[99999] = 0x5B;  // same size, one bit differs
+    EXPECT_EQ(plat::CheckFileSum(path, "sums", changed.data(), changed.size()), plat::FileSumCheck::Mismatch);
     t.Write("a.bin", changed);
     EXPECT_EQ(plat::CheckFileSum(path, "sums"), plat::FileSumCheck::Mismatch);
 }
