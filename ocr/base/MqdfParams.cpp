@@ -5,6 +5,7 @@
 #include "platform/base/FileSums.h"
 #include "platform/base/FileView.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -36,10 +37,14 @@ struct Cursor {
         at += 4;
         return 0;
     }
-    // n little-endian 16-bit values.
+    // n little-endian 16-bit values (a plain copy on a little-endian host).
     uint32_t ReadU16s(uint16_t* out, size_t n) {
         if (n > Remaining() / 2) return kShort;
-        for (size_t j = 0; j < n; ++j) out[j] = static_cast<uint16_t>(at[2 * j] | at[2 * j + 1] << 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, at, 2 * n);
+        } else {
+            for (size_t j = 0; j < n; ++j) out[j] = static_cast<uint16_t>(at[2 * j] | at[2 * j + 1] << 8);
+        }
         at += 2 * n;
         return 0;
     }
