@@ -107,10 +107,11 @@ bool FileCrc32(const std::string& path, uint32_t* crc, uint64_t* size) {
     if (!f) return false;
     uint32_t c = 0xFFFFFFFFu;
     uint64_t total = 0;
-    std::vector<unsigned char> buffer(size_t{1} << 20);
+    // A buffer that stays in the cache (a larger one only adds page faults).
+    unsigned char buffer[1 << 16];
     size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
-        c = CrcUpdate(c, buffer.data(), n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        c = CrcUpdate(c, buffer, n);
         total += n;
     }
     const bool ok = !std::ferror(f);
