@@ -3,10 +3,9 @@
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "platform/base/FileSums.h"
+#include "platform/base/FileView.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 #include <string>
 
 namespace {
@@ -76,18 +75,15 @@ void Install(DictionarySet* set, uint16_t* table) {
 
 uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 const BayesModel& bayes_model() { return g_model; }
 
-OCR_EXPORT int32_t yobl_ocr_init_bayes(const char* path, int32_t subVectors) {
-    if (subVectors < 1 || subVectors > kBayesMaxSubVectors) return 2;
-    std::unique_ptr<std::FILE, FileCloser> file(path ? std::fopen(path, "rb") : nullptr);
-    if (!file) return 4;
+namespace {
+
+// Builds a model of subVectors vectors a class from a model file's content
+// and puts it in place of the loaded one: 0, 1 out of memory, 5 short.
+int32_t LoadModel(const uint8_t* data, size_t size, int32_t subVectors) {
     // The new model is built beside the one loaded, which stays until the
     // file has been read whole.
     BayesModel m{};
@@ -103,14 +99,14 @@ OCR_EXPORT int32_t yobl_ocr_init_bayes(const char* path, int32_t subVectors) {
         ReleaseTables(m);
         return 1;
     }
-    // One record at a time; the full variance row is summed, its first N kept.
-    uint8_t record[kBayesRecordBytes];
+    if (size < classes * kBayesRecordBytes) {
+        ReleaseTables(m);
+        return 5;
+    }
+    // Record after record; the full variance row is summed, its first N kept.
     float total = 0.0f;
     for (size_t c = 0; c < classes; ++c) {
-        if (std::fread(record, 1, sizeof record, file.get()) != sizeof record) {
-            ReleaseTables(m);
-            return 5;
-        }
+        const uint8_t* record = data + c * kBayesRecordBytes;
         m.codes[c] = BigEndian16(record);
         m.weights[c] = m.weights2[c] = BigEndian16(record + 2);
         const uint8_t* vector = record + 4;
@@ -145,6 +141,17 @@ OCR_EXPORT int32_t yobl_ocr_init_bayes(const char* path, int32_t subVectors) {
     g_model = m;
     if (table) Install(target, table);
     return 0;
+}
+
+}  // namespace
+
+OCR_EXPORT int32_t yobl_ocr_init_bayes(const char* path, int32_t subVectors) {
+    if (subVectors < 1 || subVectors > kBayesMaxSubVectors) return 2;
+    if (!path) return 4;
+    const plat::FileView file(path);
+    if (file.state() == plat::FileView::State::CannotOpen) return 4;
+    if (file.state() == plat::FileView::State::ReadError) return 5;
+    return LoadModel(file.data(), file.size(), subVectors);
 }
 
 OCR_EXPORT int32_t yobl_ocr_bayes_paramset(const uint32_t* params) {
@@ -191,11 +198,13 @@ uint32_t bayes_model_load_beside(const char* basic_dictionary, DictionarySet* se
     const std::string dictionary(basic_dictionary);
     const size_t cut = dictionary.find_last_of('/');
     const std::string path = (cut == std::string::npos ? std::string() : dictionary.substr(0, cut + 1)) + kBayesModelFile;
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (!probe) return 0;
-    std::fclose(probe);
-    if (plat::CheckFileSum(path, kDictionarySumsList) == plat::FileSumCheck::Mismatch) return 6;
-    const int32_t r = yobl_ocr_init_bayes(path.c_str(), kBayesModelVectors);
+    // The model is checked and read from one copy of the file.
+    const plat::FileView file(path);
+    if (file.state() == plat::FileView::State::CannotOpen) return 0;
+    if (file.state() == plat::FileView::State::ReadError ||
+        plat::CheckFileSum(path, kDictionarySumsList, file.data(), file.size()) == plat::FileSumCheck::Mismatch)
+        return 6;
+    const int32_t r = LoadModel(file.data(), file.size(), kBayesModelVectors);
     if (r != 0) return r == 1 ? 1 : 6;
     return static_cast<uint32_t>(bayes_model_attach(set));
 }

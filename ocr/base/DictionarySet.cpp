@@ -71,11 +71,12 @@ uint32_t ReadIndexTable(std::FILE* f, uint16_t buckets, uint32_t words, uint32_t
     for (uint16_t b = 0; b < buckets; ++b) {
         table[b] = static_cast<uint32_t*>(OCR_CALLOC(words ? words : 1, sizeof(uint32_t)));
         if (!table[b]) return kNoMemory;
-        for (uint32_t w = 0; w < words; ++w) {
-            uint8_t v[4];
-            if (std::fread(v, 1, 4, f) != 4) return ShortRead(f);
-            table[b][w] = static_cast<uint32_t>(v[0] | v[1] << 8 | v[2] << 16 | static_cast<uint32_t>(v[3]) << 24);
-        }
+        // The vector in one read, then its little-endian words in place.
+        uint32_t* vector = table[b];
+        if (words && std::fread(vector, 4, words, f) != words) return ShortRead(f);
+        const auto* v = reinterpret_cast<const uint8_t*>(vector);
+        for (uint32_t w = 0; w < words; ++w, v += 4)
+            vector[w] = static_cast<uint32_t>(v[0] | v[1] << 8 | v[2] << 16 | static_cast<uint32_t>(v[3]) << 24);
     }
     return kOk;
 }

@@ -3,9 +3,10 @@
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "platform/base/FileSums.h"
+#include "platform/base/FileView.h"
 
+#include <bit>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,74 +14,59 @@ namespace {
 
 constexpr uint32_t kMqdfParamsNoMemory = 0x20001, kMqdfParamsCannotOpen = 0x20004, kMqdfParamsReadError = 0x20005, kShort = 0x20006;
 
-struct MqdfParamsFile {
-    std::FILE* f;
-    ~MqdfParamsFile() {
-        if (f) std::fclose(f);
+// The file's content read front to back; a read past its end is a short file.
+struct Cursor {
+    const uint8_t* at;
+    const uint8_t* end;
+    size_t Remaining() const { return static_cast<size_t>(end - at); }
+    uint32_t Read(void* out, size_t n) {
+        if (n > Remaining()) return kShort;
+        if (n) std::memcpy(out, at, n);
+        at += n;
+        return 0;
+    }
+    uint32_t ReadU16(uint16_t* v) {
+        if (Remaining() < 2) return kShort;
+        *v = static_cast<uint16_t>(at[0] | at[1] << 8);
+        at += 2;
+        return 0;
+    }
+    uint32_t ReadU32(uint32_t* v) {
+        if (Remaining() < 4) return kShort;
+        *v = static_cast<uint32_t>(at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24);
+        at += 4;
+        return 0;
+    }
+    // n little-endian 16-bit values (a plain copy on a little-endian host).
+    uint32_t ReadU16s(uint16_t* out, size_t n) {
+        if (n > Remaining() / 2) return kShort;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, at, 2 * n);
+        } else {
+            for (size_t j = 0; j < n; ++j) out[j] = static_cast<uint16_t>(at[2 * j] | at[2 * j + 1] << 8);
+        }
+        at += 2 * n;
+        return 0;
     }
 };
 
-// Reads n bytes; 0, or the short-file or read-error status.
-uint32_t ReadExact(std::FILE* f, void* out, size_t n) {
-    if (n == 0 || std::fread(out, 1, n, f) == n) return 0;
-    return std::ferror(f) ? kMqdfParamsReadError : kShort;
-}
-
-uint32_t ReadU16(std::FILE* f, uint16_t* v) {
-    uint8_t b[2];
-    const uint32_t r = ReadExact(f, b, 2);
-    *v = static_cast<uint16_t>(b[0] | b[1] << 8);
-    return r;
-}
-
-uint32_t ReadU32(std::FILE* f, uint32_t* v) {
-    uint8_t b[4];
-    const uint32_t r = ReadExact(f, b, 4);
-    *v = static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
-    return r;
-}
-
-// The file's length, measured once (a seek drops the stream's buffer).
-long FileEnd(std::FILE* f) {
-    const long at = std::ftell(f);
-    if (at < 0 || std::fseek(f, 0, SEEK_END) != 0) return 0;
-    const long end = std::ftell(f);
-    std::fseek(f, at, SEEK_SET);
-    return end;
-}
-
-// Bytes left in the file from the current position.
-long Remaining(std::FILE* f, long end) {
-    const long at = std::ftell(f);
-    return at >= 0 && end > at ? end - at : 0;
-}
-
-// n little-endian 16-bit values in one read.
-uint32_t ReadU16s(std::FILE* f, uint16_t* out, size_t n) {
-    const uint32_t r = ReadExact(f, out, n * 2);
-    if (r) return r;
-    const auto* b = reinterpret_cast<const uint8_t*>(out);
-    for (size_t j = 0; j < n; ++j) out[j] = static_cast<uint16_t>(b[2 * j] | b[2 * j + 1] << 8);
-    return 0;
-}
-
-uint32_t ReadCategory(std::FILE* f, long end, MqdfCategory* c) {
-    uint32_t r = ReadU16(f, &c->code);
-    if (!r) r = ReadU16(f, &c->dimension);
+uint32_t ReadCategory(Cursor& f, MqdfCategory* c) {
+    uint32_t r = f.ReadU16(&c->code);
+    if (!r) r = f.ReadU16(&c->dimension);
     if (r) return r;
     // The distance functions work on 288 dimensions for every category: a
     // file with another dimension cannot be used.
     if (c->dimension != kMqdfDimension) return kShort;
     if (!(c->mean = static_cast<uint8_t*>(OCR_MALLOC(c->dimension)))) return kMqdfParamsNoMemory;
-    if ((r = ReadExact(f, c->mean, c->dimension)) || (r = ReadU16(f, &c->axis_count))) return r;
+    if ((r = f.Read(c->mean, c->dimension)) || (r = f.ReadU16(&c->axis_count))) return r;
     const size_t k = c->axis_count;
     // Arrays are sized from the file's own counts only when the file holds them.
-    if (static_cast<unsigned long>(Remaining(f, end)) < k * 2 * (1 + static_cast<size_t>(c->dimension))) return kShort;
+    if (f.Remaining() < k * 2 * (1 + static_cast<size_t>(c->dimension))) return kShort;
     if (k) {
         if (!(c->eigenvalues = static_cast<uint16_t*>(OCR_MALLOC(k * 2)))) return kMqdfParamsNoMemory;
-        if ((r = ReadU16s(f, c->eigenvalues, k))) return r;
+        if ((r = f.ReadU16s(c->eigenvalues, k))) return r;
         if (!(c->eigenvectors = static_cast<int16_t*>(OCR_MALLOC(k * c->dimension * 2)))) return kMqdfParamsNoMemory;
-        if ((r = ReadU16s(f, reinterpret_cast<uint16_t*>(c->eigenvectors), k * c->dimension))) return r;
+        if ((r = f.ReadU16s(reinterpret_cast<uint16_t*>(c->eigenvectors), k * c->dimension))) return r;
     }
     return 0;
 }
@@ -105,14 +91,20 @@ int mqdf_category_compare(const void* a, const void* b) {
 
 uint32_t mqdf_load_params(const char* path, MqdfParams* set) {
     std::memset(set, 0, sizeof(*set));
-    MqdfParamsFile file{path ? std::fopen(path, "rb") : nullptr};
-    if (!file.f) return kMqdfParamsCannotOpen;
-    // A file the dictionary's checksum list names must match it.
-    if (plat::CheckFileSum(path, kDictionarySumsList) == plat::FileSumCheck::Mismatch) return kShort;
+    if (!path) return kMqdfParamsCannotOpen;
+    // The file is checked and parsed from one copy of its content.
+    const plat::FileView view(path);
+    if (view.state() == plat::FileView::State::CannotOpen) return kMqdfParamsCannotOpen;
+    // A file the dictionary's checksum list names must match it (one that
+    // cannot be read fails that check when listed).
+    if (view.state() == plat::FileView::State::ReadError)
+        return plat::CheckFileSum(path, kDictionarySumsList) == plat::FileSumCheck::Mismatch ? kShort : kMqdfParamsReadError;
+    if (plat::CheckFileSum(path, kDictionarySumsList, view.data(), view.size()) == plat::FileSumCheck::Mismatch) return kShort;
+    Cursor file{view.data(), view.data() + view.size()};
     uint32_t words[4];
     uint32_t r = 0;
     for (uint32_t& w : words)
-        if (!r) r = ReadU32(file.f, &w);
+        if (!r) r = file.ReadU32(&w);
     if (r) return r;
     float variance = 0;
     std::memcpy(&variance, &words[0], 4);
@@ -126,9 +118,8 @@ uint32_t mqdf_load_params(const char* path, MqdfParams* set) {
     set->base_variance = variance;
     set->eigenvalue_scale = valueScale;
     set->eigenvector_scale = vectorScale;
-    constexpr long kMinCategoryBytes = 4 + kMqdfDimension + 2;
-    const long end = FileEnd(file.f);
-    if (count < 0 || count > Remaining(file.f, end) / kMinCategoryBytes) {
+    constexpr size_t kMinCategoryBytes = 4 + kMqdfDimension + 2;
+    if (count < 0 || static_cast<size_t>(count) > file.Remaining() / kMinCategoryBytes) {
         std::memset(set, 0, sizeof(*set));
         return kShort;
     }
@@ -137,13 +128,13 @@ uint32_t mqdf_load_params(const char* path, MqdfParams* set) {
     if (!set->categories) return kMqdfParamsNoMemory;
     set->category_count = count;
     for (int32_t i = 0; i < count; ++i) {
-        if ((r = ReadCategory(file.f, end, &set->categories[i]))) {
+        if ((r = ReadCategory(file, &set->categories[i]))) {
             mqdf_free_params(set);
             return r;
         }
     }
     // Bytes after the last category: the counts do not describe the file.
-    if (Remaining(file.f, end) != 0) {
+    if (file.Remaining() != 0) {
         mqdf_free_params(set);
         return kShort;
     }

@@ -53,8 +53,11 @@ run() {  # kind face points text lang psm
   local kind=$1 face=$2 points=$3 text=$4 lang=$5 psm=$6
   local base="$work/$(basename "$face" | tr . _)-$kind-$points"
   local t0 t1 t2
+  # Both sides are timed from the page file to the text: the page is drawn
+  # first, untimed, and the engine's whole run reads the .pbm as Tesseract does.
+  "$tool" "${gbk[@]}" --draw "$dic" "$face" "$kind" "$points" "$text" "$base"
   t0=$(date +%s.%N)
-  "$tool" "${gbk[@]}" "$dic" "$face" "$kind" "$points" "$text" "$base" >"$base.read"
+  "$tool" "${gbk[@]}" --read "$dic" "$kind" "$base" >"$base.read"
   t1=$(date +%s.%N)
   OMP_THREAD_LIMIT=1 tesseract "$base.pbm" "$base.tess" -l "$lang" --psm "$psm" --dpi 300 >/dev/null 2>&1
   t2=$(date +%s.%N)

@@ -26,16 +26,18 @@ trap 'rm -rf "$work"' EXIT
 
 serif=/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf
 gothic=/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf
-# Seconds: ours = the whole run of the engine's program (drawing the page,
-# loading the dictionaries, reading); read = the reading alone; tess = the
-# whole run of tesseract on the page file, on one thread.
+# Seconds: ours = the whole run of the engine's program on the page file
+# (loading the dictionaries, reading; the page is drawn before, untimed);
+# read = the reading alone; tess = the whole run of tesseract on the page
+# file, on one thread.
 printf '%-26s %9s %9s %8s %8s %8s %6s\n' page ours tesseract "ours s" "read s" "tess s" chars
 for spec in "latin $serif 10 eng" "latin $serif 12 eng" "japanese $gothic 10 jpn" "japanese $gothic 12 jpn"; do
   read -r kind face points lang <<<"$spec"
   for seed in 1 2; do
     base="$work/$kind-$points-$seed"
+    "$tool" --draw "$dic" "$face" "$kind" "$points" "$seed" "$base"
     t0=$(date +%s.%N)
-    "$tool" "$dic" "$face" "$kind" "$points" "$seed" "$base" >"$base.classify"
+    "$tool" --read "$dic" "$kind" "$base" >"$base.classify"
     t1=$(date +%s.%N)
     OMP_THREAD_LIMIT=1 tesseract "$base.pbm" "$base.tess" -l "$lang" --psm 6 --dpi 300 >/dev/null 2>&1
     t2=$(date +%s.%N)

@@ -9,6 +9,7 @@
 
 #include "platform/base/Api.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ namespace plat {
 // The CRC-32 (ISO-HDLC, as zlib's) of a file and its size; false when the
 // file cannot be read whole.
 PLAT_API bool FileCrc32(const std::string& path, uint32_t* crc, uint64_t* size);
+
+// The CRC-32 of n bytes in memory.
+PLAT_API uint32_t Crc32(const void* data, size_t n);
 
 // Writes the list `listName` in folder for the named files of that folder;
 // false when a file cannot be read or the list cannot be written.
@@ -31,5 +35,9 @@ enum class FileSumCheck {
 
 // Checks the file at path against the list `listName` in its own folder.
 PLAT_API FileSumCheck CheckFileSum(const std::string& path, const std::string& listName);
+
+// The same for the file's content already read whole (size bytes at data),
+// so that a reader checks and parses one copy.
+PLAT_API FileSumCheck CheckFileSum(const std::string& path, const std::string& listName, const void* data, uint64_t size);
 
 }  // namespace plat

@@ -1,5 +1,8 @@
 #include "ocr/base/tests/DictionaryFiles.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
+#include "ocr/base/BayesModel.h"
+#include "ocr/base/DictionarySet.h"
+#include "platform/base/FileSums.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +155,24 @@ TEST(EngineLifecycle, AShortBayesModelBesideTheDictionariesFailsTheStart) {
     std::remove((dic.dir + "/3all_reduceM.bys").c_str());
     EXPECT_EQ(Init(e, dic), 0u);
     EXPECT_EQ(e.end(), 0u);
+}
+
+// A whole model that the checksum list names starts the engine while it
+// matches the list; one byte changed refuses the start.
+TEST(EngineLifecycle, ABayesModelThatDiffersFromItsChecksumFailsTheStart) {
+    Orientocr e;
+    DictionaryFolder dic;
+    const std::string model = dic.dir + "/3all_reduceM.bys";
+    std::string bytes(static_cast<size_t>(kBayesClassCount) * kBayesRecordBytes, '\0');
+    plat::test::WriteFile(model, bytes);
+    ASSERT_TRUE(plat::WriteFileSums(dic.dir, kDictionarySumsList, {"3all_reduceM.bys"}));
+    EXPECT_EQ(Init(e, dic), 0u);
+    EXPECT_EQ(e.end(), 0u);
+    bytes[bytes.size() / 2] = 1;
+    plat::test::WriteFile(model, bytes);
+    EXPECT_EQ(Init(e, dic), 0x20006u);
+    std::remove(model.c_str());
+    std::remove((dic.dir + "/" + kDictionarySumsList).c_str());
 }
 
 TEST(EngineLifecycle, AMissingTableLibraryFailsTheStartWithTheEngineStartedUntilItsEnd) {

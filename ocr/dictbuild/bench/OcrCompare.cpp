@@ -4,14 +4,20 @@
 // tree as the orientation plug-in does: the whole page through
 // yobl_ocr_text3, which finds the lines and cuts the characters itself.
 // Prints the seconds of the reading alone.
-//   kvr_ocrcompare [--gbk] DICDIR FACE latin|japanese POINTS SEED OUTBASE
-//   kvr_ocrcompare [--gbk] DICDIR FACE prose-latin|prose-japanese|prose-vertical POINTS TEXTFILE OUTBASE
+//   kvr_ocrcompare [--gbk] [--draw] DICDIR FACE latin|japanese POINTS SEED OUTBASE
+//   kvr_ocrcompare [--gbk] [--draw] DICDIR FACE prose-latin|prose-japanese|prose-vertical POINTS TEXTFILE OUTBASE
+//   kvr_ocrcompare [--gbk] --read DICDIR KIND OUTBASE
+// --draw only draws the page (OUTBASE.pbm and OUTBASE.truth.txt); --read
+// only reads OUTBASE.pbm with the engine, so that a timed run goes from the
+// page file to the text as Tesseract's does.
 // --gbk starts the engine with the GBK code page (Latin pages only; the
 // engine loads no MQDF parameters then) and decodes its codes as GBK.
 // The first form draws random words, the second the paragraphs of a text
 // file (UTF-8, one paragraph a line) wrapped to the page: by words in Latin,
 // by characters in Japanese, in columns from the right for a vertical page.
 // Writes OUTBASE.pbm, OUTBASE.truth.txt and OUTBASE.engine.txt (UTF-8).
+// The kind of a page read alone chooses the reading's direction and category
+// word as when it was drawn.
 #include "ocr/base/OcrRecords.h"
 #include "ocr/dictbuild/CharacterSet.h"
 #include "platform/module/Module.h"
@@ -183,52 +189,35 @@ void DrawProse(FT_Face face, const std::vector<std::u32string>& paragraphs, doub
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const bool gbk = argc > 1 && std::strcmp(argv[1], "--gbk") == 0;
-    if (gbk) {
-        --argc;
-        ++argv;
-    }
-    if (argc != 7) {
-        std::fprintf(stderr, "usage: kvr_ocrcompare [--gbk] DICDIR FACE latin|japanese POINTS SEED OUTBASE\n"
-                             "       kvr_ocrcompare [--gbk] DICDIR FACE prose-latin|prose-japanese|prose-vertical POINTS TEXTFILE OUTBASE\n");
-        return 2;
-    }
-    const std::string dic = argv[1], kind = argv[3], out = argv[6];
-    const double points = std::atof(argv[4]);
+// Draws the page of a kind into page and writes OUTBASE.pbm and
+// OUTBASE.truth.txt; false (with a message) when the face or text cannot be read.
+bool DrawPage(const char* face_path, const std::string& kind, double points, const char* seed_or_text,
+              const std::string& out, Page& sheet) {
     const bool prose = kind.rfind("prose-", 0) == 0;
     const bool vertical = kind == "prose-vertical";
     const bool latin = kind == "latin" || kind == "prose-latin";
-    if (gbk && !latin) {
-        std::fprintf(stderr, "kvr_ocrcompare: --gbk reads Latin pages only\n");
-        return 2;
-    }
-
     FT_Library library;
     FT_Face face;
-    if (FT_Init_FreeType(&library) || FT_New_Face(library, argv[2], 0, &face)) {
-        std::fprintf(stderr, "kvr_ocrcompare: cannot open %s\n", argv[2]);
-        return 1;
+    if (FT_Init_FreeType(&library) || FT_New_Face(library, face_path, 0, &face)) {
+        std::fprintf(stderr, "kvr_ocrcompare: cannot open %s\n", face_path);
+        return false;
     }
     FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(points * 64), kDpi, kDpi);
-    Page sheet;
-    const int stride = sheet.stride;
-    std::vector<uint8_t>& page = sheet.bits;
     std::u32string truth_text;
     if (prose) {
-        std::ifstream in(argv[5], std::ios::binary);
+        std::ifstream in(seed_or_text, std::ios::binary);
         if (!in) {
-            std::fprintf(stderr, "kvr_ocrcompare: cannot read %s\n", argv[5]);
-            return 1;
+            std::fprintf(stderr, "kvr_ocrcompare: cannot read %s\n", seed_or_text);
+            FT_Done_Face(face);
+            FT_Done_FreeType(library);
+            return false;
         }
         std::vector<std::u32string> paragraphs;
         for (std::string line; std::getline(in, line);)
             if (!line.empty()) paragraphs.push_back(Utf32(line));
         DrawProse(face, paragraphs, points, latin, vertical, sheet, truth_text);
     } else {
-        std::mt19937 rng(static_cast<uint32_t>(std::atoi(argv[5])));
+        std::mt19937 rng(static_cast<uint32_t>(std::atoi(seed_or_text)));
         // The characters a page draws from.
         std::vector<CharEntry> pool, digits;
         for (const CharEntry& c : engine_character_set()) {
@@ -274,13 +263,71 @@ int main(int argc, char** argv) {
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 
-    {
-        std::ofstream pbm(out + ".pbm", std::ios::binary);
-        pbm << "P4\n" << kPageWidth << " " << kPageHeight << "\n";
-        pbm.write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
-        std::ofstream truth(out + ".truth.txt", std::ios::binary);
-        for (char32_t c : truth_text) truth << Utf8(c);
+    std::ofstream pbm(out + ".pbm", std::ios::binary);
+    pbm << "P4\n" << kPageWidth << " " << kPageHeight << "\n";
+    pbm.write(reinterpret_cast<const char*>(sheet.bits.data()), static_cast<std::streamsize>(sheet.bits.size()));
+    std::ofstream truth(out + ".truth.txt", std::ios::binary);
+    for (char32_t c : truth_text) truth << Utf8(c);
+    if (!pbm || !truth) {
+        std::fprintf(stderr, "kvr_ocrcompare: cannot write %s.pbm\n", out.c_str());
+        return false;
     }
+    return true;
+}
+
+// Reads OUTBASE.pbm as this tool writes it (an A4 page at 300 dpi) into
+// page; false (with a message) when it is missing or another size.
+bool LoadPage(const std::string& out, Page& sheet) {
+    std::ifstream pbm(out + ".pbm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0;
+    if (!(pbm >> magic >> width >> height) || magic != "P4" || width != kPageWidth || height != kPageHeight ||
+        pbm.get() != '\n' ||
+        !pbm.read(reinterpret_cast<char*>(sheet.bits.data()), static_cast<std::streamsize>(sheet.bits.size()))) {
+        std::fprintf(stderr, "kvr_ocrcompare: %s.pbm is not a page of this tool\n", out.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool gbk = argc > 1 && std::strcmp(argv[1], "--gbk") == 0;
+    if (gbk) {
+        --argc;
+        ++argv;
+    }
+    const bool draw_only = argc > 1 && std::strcmp(argv[1], "--draw") == 0;
+    const bool read_only = argc > 1 && std::strcmp(argv[1], "--read") == 0;
+    if (draw_only || read_only) {
+        --argc;
+        ++argv;
+    }
+    if (argc != (read_only ? 4 : 7)) {
+        std::fprintf(stderr, "usage: kvr_ocrcompare [--gbk] [--draw] DICDIR FACE latin|japanese POINTS SEED OUTBASE\n"
+                             "       kvr_ocrcompare [--gbk] [--draw] DICDIR FACE prose-latin|prose-japanese|prose-vertical POINTS TEXTFILE OUTBASE\n"
+                             "       kvr_ocrcompare [--gbk] --read DICDIR KIND OUTBASE\n");
+        return 2;
+    }
+    const std::string dic = argv[1], kind = read_only ? argv[2] : argv[3], out = read_only ? argv[3] : argv[6];
+    const bool prose = kind.rfind("prose-", 0) == 0;
+    const bool vertical = kind == "prose-vertical";
+    const bool latin = kind == "latin" || kind == "prose-latin";
+    if (!latin && !vertical && kind != "japanese" && kind != "prose-japanese") {
+        std::fprintf(stderr, "kvr_ocrcompare: unknown kind %s\n", kind.c_str());
+        return 2;
+    }
+    if (gbk && !latin) {
+        std::fprintf(stderr, "kvr_ocrcompare: --gbk reads Latin pages only\n");
+        return 2;
+    }
+
+    Page sheet;
+    const int stride = sheet.stride;
+    std::vector<uint8_t>& page = sheet.bits;
+    if (read_only ? !LoadPage(out, sheet) : !DrawPage(argv[2], kind, std::atof(argv[4]), argv[5], out, sheet)) return 1;
+    if (draw_only) return 0;
 
     // The engine library and the dictionaries of the tree, as the plug-in
     // starts them.
