@@ -189,4 +189,43 @@ TEST_F(FieldFormTrees, RuledOrderFormsGiveTheirCellsTextToTheTree) {
     }
 }
 
+// The English order form's title "PURCHASE ORDER" holds the label "ORDER"
+// whole. With the order number left off the table, its data node must stay
+// empty rather than take the total, date or phone number of a row below the
+// title; the fields drawn still come back in their cells.
+TEST_F(FieldFormTrees, ATitleHoldingTheOrderLabelGivesALeftOutOrderNumberNoValue) {
+    ASSERT_NE(engine_->module, nullptr);
+    ASSERT_EQ(started_, 0u);
+    const TreeEntries e(*engine_);
+    ASSERT_TRUE(e.ok());
+    const auto& [segment, freeDoc, recognize, freeTrees] = e;
+    const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    ASSERT_TRUE(en.ok());
+    fieldtest::FirstGenerationDefinition def;
+    const fieldtest::FieldForm form = fieldtest::MakeFieldForm(fieldtest::Layout::OrderCellsEn, 101, en, 12, 300);
+    int drawn = 0;
+    for (const fieldtest::Field& f : form.fields) {
+        ASSERT_TRUE(f.key != fieldtest::Key::Order || !f.present) << "the seed draws the order number";
+        drawn += f.present;
+    }
+    ASSERT_GT(drawn, 1);
+    const std::vector<uint8_t> dib = ocrtest::PageDib(form.page);
+    DocumentOptions options = FormOptions();
+    DocumentStructure* doc = nullptr;
+    ASSERT_EQ(Segment(segment, form, dib, options, &doc), 0u);
+    DocPageImage image = PageImage(form);
+    void* trees = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(recognize(&image, &options, doc, &trees, &count, &def.defs), 0u);
+    ASSERT_GE(count, 1);
+    const LogicalTree* tree = static_cast<LogicalTree**>(trees)[0];
+    EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, fieldtest::FirstGenerationDefinition::DataId(fieldtest::Key::Order))), "");
+    std::string log;
+    const fieldtest::FieldScore score = fieldtest::ScoreTree(form, tree, fieldtest::FirstGenerationDefinition::DataId, 6, &log);
+    EXPECT_EQ(score.right, score.fields) << log;
+    EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+    freeTrees(trees, count);
+    freeDoc(doc, nullptr);
+}
+
 }  // namespace

@@ -45,11 +45,16 @@ inline const std::vector<std::vector<const char*>>& TreeLabels() {
 // letters, and "TE" and "TA" stand in "STATEMENT", "AX" in "FAX".
 struct FirstGenerationDefinition {
     // A value is any run of characters (sums have commas, dates and phone
-    // numbers hyphens); the date is its pattern's digits.
+    // numbers hyphens); the order number its digits, the date its pattern's.
     uint8_t any[1] = {kLsPatternWildcard}, digits[1] = {1};
     LsPatternPiece number[1] = {{const_cast<char*>("*"), any, 1, nullptr, 0, 1, 0}};
+    // An order number is a run of five digits or more, nothing else: the
+    // English order form's title "PURCHASE ORDER" holds the label whole, and
+    // a value of any characters lets that label take the total, date or phone
+    // number of the table below it when the order number is left out.
+    LsPatternPiece order_number[1] = {{const_cast<char*>("*"), digits, 1, nullptr, 0, 5, 0}};
     LsPatternPiece date[1] = {{const_cast<char*>("*\x94\x4e*\x8c\x8e*\x93\xfa"), digits, 1, nullptr, 0, 1, 0}};
-    LsPatternDef number_group{number, 1}, date_group{date, 1};
+    LsPatternDef number_group{number, 1}, date_group{date, 1}, order_group{order_number, 1};
     std::vector<std::vector<char*>> texts;
     std::deque<LsStringDef> strings;
     std::deque<LsStringGroup> whole_labels;
@@ -98,7 +103,9 @@ struct FirstGenerationDefinition {
                 }
             }
             LsStringDef& d = strings.emplace_back();
-            d.patterns = static_cast<Key>(k) == Key::Date ? &date_group : &number_group;
+            d.patterns = static_cast<Key>(k) == Key::Date    ? &date_group
+                         : static_cast<Key>(k) == Key::Order ? &order_group
+                                                             : &number_group;
             d.pattern_count = 1;
             d.prior = 1000;
             d.data_merge_param = 100;
