@@ -394,7 +394,7 @@ TEST_F(GuideScan, FaultsInTheWindowsScanRaiseTheGuideAndTheBatchGoesOn) {
         WaitUntil([&] {
             const std::lock_guard<std::mutex> hold(lock);
             return !forms.empty() && forms.back().first == errorguide::kStatusJobEnd;
-        }, 5000);
+        });  // the job's end can trail the scan by seconds on a loaded machine
         // The relay logged the device's error: its class, asc and ascq.
         const std::vector<std::string> lines = LoggedErrors();
         char codes[8];
