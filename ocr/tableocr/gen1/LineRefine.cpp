@@ -227,9 +227,9 @@ inline int RuleStretch(int minArc) { return 6 * minArc; }
 // lies two or more rows from the end's row, the end takes the rule's middle;
 // one row is the skew's step and is left alone.
 template <class Pixel>
-void RuleEnd(int at, int size, int inward, int other, int c0, int c1, Pixel pixel, int32_t* across) {
+void RuleEnd(int at, int size, int inward, int other, int c0, int c1, bool hollow, Pixel pixel, int32_t* across) {
     const int middle = RuleMiddleNearEnd(at, size, inward, other, c0, c1, pixel);
-    if (middle >= 0 && std::abs(middle - *across) >= 2) *across = middle;
+    if (middle >= 0 && std::abs(middle - *across) >= (hollow ? 1 : 2)) *across = middle;
 }
 
 }  // namespace
@@ -262,7 +262,8 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
             }
             const bool top = ydir < 0;
             RuleEnd(top ? line.top : line.bottom, RuleStretch(m), top ? 1 : -1, top ? line.bottom : line.top,
-                    line.left, line.right, [&](int y, int x) { return PagePixel(page, x, y); },
+                    line.left, line.right, line.kind == 2 || line.hollow == 2,
+                    [&](int y, int x) { return PagePixel(page, x, y); },
                     top ? &line.xTop : &line.xBottom);
         }
     }
@@ -310,7 +311,8 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
             }
             const bool left = xdir < 0;
             RuleEnd(left ? line.xs : line.xe, RuleStretch(m), left ? 1 : -1, left ? line.xe : line.xs, line.top,
-                    line.bottom, [&](int x, int y) { return PagePixel(page, x, y); }, left ? &line.yStart : &line.yEnd);
+                    line.bottom, line.kind == 2 || line.hollow == 2, [&](int x, int y) { return PagePixel(page, x, y); },
+                    left ? &line.yStart : &line.yEnd);
         }
     }
     // A list too full for a bridge ends the bridging but not the corner
