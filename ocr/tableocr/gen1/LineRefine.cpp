@@ -164,7 +164,7 @@ int tbl_find_hollow_lines(int runCount, const YokoRun* runs, int* lineCount, Yok
             line.kind = 2;
             *lineCount -= added;
         } else if (c > 0 && c - b + 1 > 50 && *lineCount < kMaxTableLines) {
-            append(0);
+            append(-1);
         }
     }
     return 0;
