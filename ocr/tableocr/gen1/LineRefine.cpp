@@ -164,6 +164,13 @@ int tbl_find_hollow_lines(int runCount, const YokoRun* runs, int* lineCount, Yok
             line.kind = 2;
             *lineCount -= added;
         } else if (c > 0 && c - b + 1 > 50 && *lineCount < kMaxTableLines) {
+            // The stretch still open at the line's end is kept as a deleted
+            // record like the closed ones, not as a live line: it lies on the
+            // line's own rule, and a live copy is only joined back into the
+            // line where the merge's bottom test meets it (a copy owns no run,
+            // so the test reads its box, which on a skewed page lies rows off
+            // the run's); elsewhere the rule came back twice, with a second
+            // row of cells.
             append(-1);
         }
     }
