@@ -194,9 +194,10 @@ inline bool PagePixel(const TraceImage& img, int x, int y) {
 // thinnest black span gives the middle of that span (ties go to the place
 // farther from the end, away from an arc that may still run beside it).
 // Places where a crossing line or a word widens the black lose to those of
-// the rule alone. -1 when no more than half the places of the stretch hold
-// black: no rule runs along it (a crossing line where the line bridges a
-// merged cell). pixel(along, across) reads the page.
+// the rule alone. -1 when no more than three quarters of the places of the
+// stretch hold black: no rule runs along it (a crossing line where the line
+// bridges a merged cell, the strokes of a word). pixel(along, across) reads
+// the page.
 template <class Pixel>
 int RuleMiddleNearEnd(int at, int size, int inward, int other, int c0, int c1, Pixel pixel) {
     int a1 = at + inward * std::max(size, 4);
@@ -226,13 +227,17 @@ int RuleMiddleNearEnd(int at, int size, int inward, int other, int c0, int c1, P
 // rounded corner the completion follows.
 inline int RuleStretch(int minArc) { return 6 * minArc; }
 
-// A line's end row (column, for a vertical line) after its arc tries. The
-// end traces step sideways where the rule turns into a rounded corner's arc
-// and end on the arc, up to the height of the line's box away from the rule,
-// whether or not an arc is accepted there; the line then runs from the arc
-// instead of along its rule. When the rule's middle just inward of the end
-// lies two or more rows from the end's row, the end takes the rule's middle;
-// one row is the skew's step and is left alone.
+// A line's end row (column, for a vertical line) after its arc tries, a
+// step the completion adds to the arc tries: the line-end traces step
+// sideways where the rule turns into a rounded corner's arc and end on the
+// arc, up to the height of the line's box away from the rule, whether or not
+// an arc is accepted there, and nothing took the end's row again, so the
+// frame lines ran from the arcs instead of along their rules. When the
+// rule's middle just inward of the end lies two or more rows from the end's
+// row, the end takes the rule's middle; one row is the skew's step over the
+// stretch and is left alone. A hollow line (a double rule) has both strokes
+// in its box and its traces ride on one of them, a row off the pair's
+// middle, where a double rule lies: its ends take the middle from one row.
 template <class Pixel>
 void RuleEnd(int at, int size, int inward, int other, int c0, int c1, bool hollow, Pixel pixel, int32_t* across) {
     const int middle = RuleMiddleNearEnd(at, size, inward, other, c0, c1, pixel);
@@ -453,10 +458,12 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
         if (!usable(e[j]) || !(e[j].corners & 0xFF)) continue;
         YokoLine &A = yoko[e[j].top], &B = yoko[e[j].bottom];
         TateLine &C = tate[e[j].left], &D = tate[e[j].right];
-        // An end that reached into a rounded corner was traced from the rule
-        // onto the arc, so its row (column) is the arc's, up to the height of
-        // the line's box away from the rule. Pulled back by the corner size it
-        // lies on the straight rule again, and takes the rule's middle there.
+        // Added to the pull-back: an end that reached into a rounded corner
+        // was traced from the rule onto the arc, so its row (column) is the
+        // arc's, up to the height of the line's box away from the rule, and
+        // the pull-back alone moved it only along the line. Pulled back by
+        // the corner size it lies on the straight rule again, and takes the
+        // rule's middle there.
         const auto tateEnd = [&](TateLine* V, int at, int inward, int32_t* x) {
             if (!page) return;
             const int c = RuleMiddleNearEnd(at, w, inward, inward > 0 ? V->bottom : V->top, V->left, V->right,
