@@ -488,7 +488,7 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         sel_link_cells(w.tate, w.yoko, cellCount, w.cells, &cmn);
         if (SEL_makeAMITENinf(w.cells, cellCount, &cmn) == -1) return fail(10);
         OutCellInf(*tableCount, *tables, cellCount, w.cells, w.tate, w.yoko, &cmn, s);
-        tbl_prepare_corners(&cmn, w.tate, w.yoko);
+        tbl_prepare_corners(&cmn, w.tate, w.yoko, &img);
         if (int rc = OutCornerInf(*tableCount, *tables, &cmn, w.tate, w.yoko, s, &pageCounter)) return fail(rc);
         if (OutSegmt(*tableCount, *tables, yokoCount, w.yoko, yokoRunCount, w.yokoRuns, mode) == 10) return fail(10);
         if (OutSegmt(*tableCount, *tables, tateCount, w.tate, tateRunCount, w.tateRuns, mode) == 10) return fail(10);

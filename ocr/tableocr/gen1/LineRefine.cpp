@@ -164,7 +164,14 @@ int tbl_find_hollow_lines(int runCount, const YokoRun* runs, int* lineCount, Yok
             line.kind = 2;
             *lineCount -= added;
         } else if (c > 0 && c - b + 1 > 50 && *lineCount < kMaxTableLines) {
-            append(0);
+            // The stretch still open at the line's end is kept as a deleted
+            // record like the closed ones, not as a live line: it lies on the
+            // line's own rule, and a live copy is only joined back into the
+            // line where the merge's bottom test meets it (a copy owns no run,
+            // so the test reads its box, which on a skewed page lies rows off
+            // the run's); elsewhere the rule came back twice, with a second
+            // row of cells.
+            append(-1);
         }
     }
     return 0;
@@ -176,6 +183,67 @@ struct ArcSums {
     int accepted = 0, side = 0, thickness = 0;
 };
 
+inline bool PagePixel(const TraceImage& img, int x, int y) {
+    if (x < 0 || y < 0 || y >= img.height || x >= img.rowBytes * 8) return false;
+    return (img.bits[static_cast<size_t>(img.rowBytes) * y + (x >> 3)] >> (7 - (x & 7))) & 1;
+}
+
+// The middle of a ruled line across it near one of its ends: over the
+// stretch from the end 'at' inward ('inward' +1 or -1) by 'size', not past
+// the line's other end 'other', and across from c0 to c1, the place with the
+// thinnest black span gives the middle of that span (ties go to the place
+// farther from the end, away from an arc that may still run beside it).
+// Places where a crossing line or a word widens the black lose to those of
+// the rule alone. -1 when no more than three quarters of the places of the
+// stretch hold black: no rule runs along it (a crossing line where the line
+// bridges a merged cell, the strokes of a word). pixel(along, across) reads
+// the page.
+template <class Pixel>
+int RuleMiddleNearEnd(int at, int size, int inward, int other, int c0, int c1, Pixel pixel) {
+    int a1 = at + inward * std::max(size, 4);
+    if ((other - at) * inward <= 0) return -1;
+    if ((other - a1) * inward < 0) a1 = other;
+    int best = 0, centre = -1, places = 0, inked = 0;
+    for (int a = a1;; a -= inward) {
+        int first = -1, last = -1;
+        for (int c = c0; c <= c1; ++c)
+            if (pixel(a, c)) {
+                if (first < 0) first = c;
+                last = c;
+            }
+        ++places;
+        if (first >= 0) {
+            ++inked;
+            const int span = last - first + 1;
+            if (centre < 0 || span < best) best = span, centre = last - span / 2;
+        }
+        if (a == at) break;
+    }
+    return 4 * inked > 3 * places ? centre : -1;
+}
+
+// The stretch inward of a line's end over which its rule's middle is read:
+// six minimum arc sizes (three tenths of an inch), longer than the arc of any
+// rounded corner the completion follows.
+inline int RuleStretch(int minArc) { return 6 * minArc; }
+
+// A line's end row (column, for a vertical line) after its arc tries, a
+// step the completion adds to the arc tries: the line-end traces step
+// sideways where the rule turns into a rounded corner's arc and end on the
+// arc, up to the height of the line's box away from the rule, whether or not
+// an arc is accepted there, and nothing took the end's row again, so the
+// frame lines ran from the arcs instead of along their rules. When the
+// rule's middle just inward of the end lies two or more rows from the end's
+// row, the end takes the rule's middle; one row is the skew's step over the
+// stretch and is left alone. A hollow line (a double rule) has both strokes
+// in its box and its traces ride on one of them, a row off the pair's
+// middle, where a double rule lies: its ends take the middle from one row.
+template <class Pixel>
+void RuleEnd(int at, int size, int inward, int other, int c0, int c1, bool hollow, Pixel pixel, int32_t* across) {
+    const int middle = RuleMiddleNearEnd(at, size, inward, other, c0, c1, pixel);
+    if (middle >= 0 && std::abs(middle - *across) >= (hollow ? 1 : 2)) *across = middle;
+}
+
 }  // namespace
 
 int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount, YokoRun* yokoRuns, int*, TateRun*,
@@ -186,7 +254,7 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
     for (int i = 0; i < *tateCount; ++i) {
         TateLine& line = tate[i];
         if (line.deleted == -1 || line.kind == 1) continue;
-        for (const int ydir : {-1, 1})
+        for (const int ydir : {-1, 1}) {
             for (const int dx : {1, -1}) {
                 int R = 0;
                 round_end_window_tate(box, tate, i, &R, dx, ydir);
@@ -204,6 +272,12 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
                 line.roundEnd = 1;
                 record_tate_round_end(cmn, &line, top ? line.left : line.right, xo, yo, dx, ydir);
             }
+            const bool top = ydir < 0;
+            RuleEnd(top ? line.top : line.bottom, RuleStretch(m), top ? 1 : -1, top ? line.bottom : line.top,
+                    line.left, line.right, line.kind == 2 || line.hollow == 2,
+                    [&](int y, int x) { return PagePixel(page, x, y); },
+                    top ? &line.xTop : &line.xBottom);
+        }
     }
     // A list too full for a bridge ends the bridging but not the corner
     // size learned from the arcs; the code goes to the caller.
@@ -229,7 +303,7 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
     for (int i = 0; i < *yokoCount; ++i) {
         YokoLine& line = yoko[i];
         if (line.deleted == -1 || line.kind == 1) continue;
-        for (const int xdir : {-1, 1})
+        for (const int xdir : {-1, 1}) {
             for (const int dy : {1, -1}) {
                 int R = 0;
                 round_end_window_yoko(box, yoko, i, &R, xdir, dy);
@@ -247,6 +321,11 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
                 line.roundEnd = 1;
                 record_yoko_round_end(cmn, &line, left ? line.top : line.bottom, xo, yo, xdir, dy);
             }
+            const bool left = xdir < 0;
+            RuleEnd(left ? line.xs : line.xe, RuleStretch(m), left ? 1 : -1, left ? line.xe : line.xs, line.top,
+                    line.bottom, line.kind == 2 || line.hollow == 2, [&](int x, int y) { return PagePixel(page, x, y); },
+                    left ? &line.yStart : &line.yEnd);
+        }
     }
     // A list too full for a bridge ends the bridging but not the corner
     // size learned from the arcs; the code goes to the caller.
@@ -344,7 +423,7 @@ void Unmark(int32_t& kind) {
 
 }  // namespace
 
-int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko) {
+int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const TraceImage* page) {
     HyouFrame* e = cmn->frames;
     const int n = e ? cmn->frameCount : 0;
     auto usable = [&](const HyouFrame& f) {
@@ -379,13 +458,31 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko) {
         if (!usable(e[j]) || !(e[j].corners & 0xFF)) continue;
         YokoLine &A = yoko[e[j].top], &B = yoko[e[j].bottom];
         TateLine &C = tate[e[j].left], &D = tate[e[j].right];
+        // Added to the pull-back: an end that reached into a rounded corner
+        // was traced from the rule onto the arc, so its row (column) is the
+        // arc's, up to the height of the line's box away from the rule, and
+        // the pull-back alone moved it only along the line. Pulled back by
+        // the corner size it lies on the straight rule again, and takes the
+        // rule's middle there.
+        const auto tateEnd = [&](TateLine* V, int at, int inward, int32_t* x) {
+            if (!page) return;
+            const int c = RuleMiddleNearEnd(at, w, inward, inward > 0 ? V->bottom : V->top, V->left, V->right,
+                                            [&](int y, int xx) { return PagePixel(*page, xx, y); });
+            if (c >= 0) *x = c;
+        };
+        const auto yokoEnd = [&](YokoLine* H, int at, int inward, int32_t* y) {
+            if (!page) return;
+            const int c = RuleMiddleNearEnd(at, w, inward, inward > 0 ? H->xe : H->xs, H->top, H->bottom,
+                                            [&](int x, int yy) { return PagePixel(*page, x, yy); });
+            if (c >= 0) *y = c;
+        };
         for (TateLine* V : {&C, &D}) {
-            if (V->top >= A.top) V->top += w;
-            if (B.bottom >= V->bottom) V->bottom -= w;
+            if (V->top >= A.top) V->top += w, tateEnd(V, V->top, 1, &V->xTop);
+            if (B.bottom >= V->bottom) V->bottom -= w, tateEnd(V, V->bottom, -1, &V->xBottom);
         }
         for (YokoLine* H : {&A, &B}) {
-            if (H->xs >= C.left) H->xs += w;
-            if (D.right >= H->xe) H->xe -= w;
+            if (H->xs >= C.left) H->xs += w, yokoEnd(H, H->xs, 1, &H->yStart);
+            if (D.right >= H->xe) H->xe -= w, yokoEnd(H, H->xe, -1, &H->yEnd);
         }
     }
     return 0;

@@ -53,5 +53,6 @@ int tbl_snap_hollow_v(int count, TateLine* lines, int cellCount, const CellWork*
 
 // Marks the four lines of every corner entry (kinds raised by 8), unmarks
 // lines that run straight through another entry, and pulls the line ends of
-// rounded entries back by the corner size.
-int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko);
+// rounded entries back by the corner size. With the labelling page, each
+// end pulled back takes the rule's middle there as its row (column).
+int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const TraceImage* page = nullptr);

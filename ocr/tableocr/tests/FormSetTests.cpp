@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace tabletest;
@@ -100,6 +101,65 @@ TEST(FormSet, TheLinesOfASubTableEndAtItsFrame) {
                              << "," << l.y2;
     }
     EXPECT_EQ(hostLines, 7);
+}
+
+// TableMain on a drawn form page of the set, cut and called as the
+// comparison does; its cells scored against the truth (2 pixels).
+CellScore TableMainScore(const FormSetPage& p) {
+    using TableMainFn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, HyouResultSet*,
+                                    int32_t, const void*, const void*, const void*, int32_t, int32_t, int32_t,
+                                    int32_t);
+    using FreeHyouAllFn = void (*)(HyouResultSet);
+    plat::HMODULE lib = plat::LoadLibraryA(TABLEOCR_TEST_LIBRARY);
+    if (!lib) {
+        ADD_FAILURE() << "cannot load " << TABLEOCR_TEST_LIBRARY;
+        return CellScore{};
+    }
+    const auto tableMain = reinterpret_cast<TableMainFn>(plat::GetProcAddress(lib, "TableMain"));
+    const auto freeAll = reinterpret_cast<FreeHyouAllFn>(plat::GetProcAddress(lib, "FreeHYOUALL"));
+    const int dpi = p.page.style.dpi, m = dpi / 30;
+    const CutOut cut = CutRegion(PageBits(p.page), static_cast<int>(p.x0) - m, static_cast<int>(p.y0) - m,
+                                 static_cast<int>(p.x1) + m, static_cast<int>(p.y1) + m);
+    std::vector<uint8_t> working = cut.bits.px;
+    HyouResultSet set{};
+    EXPECT_EQ(tableMain(cut.bits.px.data(), working.data(), cut.bits.w, cut.bits.h, cut.bits.w, dpi, &set, 1, nullptr,
+                        nullptr, nullptr, 0, 0, 0, 1),
+              0);
+    std::vector<FormCell> found;
+    for (int t = 0; t < set.tableCount; ++t) {
+        const std::vector<FormCell> cells = ResultCells(set.tables[t], cut.dx, cut.dy, dpi);
+        found.insert(found.end(), cells.begin(), cells.end());
+    }
+    freeAll(set);
+    plat::FreeLibrary(lib);
+    return ScoreCells(p.truth, found, 2.0);
+}
+
+TEST(FormSet, RoundedCornersDoubleAndThickRulesGiveEveryCellOnceOnItsRules) {
+    // Skewed forms at both resolutions. Rounded frames: the end traces of
+    // the frame lines follow the corner arcs, which put the lines' ends on
+    // the arcs, inside the frame, and the cells along the frame off by up to
+    // the arc's size (on rounded 16, at 200 dpi, the traces reach the far
+    // ends of the arcs and no arc is accepted). Double rules: the lines lay
+    // on one of the two strokes (a stroke's offset from the pair's middle),
+    // and on a skewed page a partly hollow rule came back twice, its cells
+    // too. Thick rules: an end trace that steps along the edge of a thick
+    // rule ends rows off its middle. misses: the cells the page may miss.
+    const struct {
+        FormKind kind;
+        unsigned seed;
+        int misses;
+    } pages[] = {{FormKind::Rounded, 1, 0}, {FormKind::Rounded, 6, 0}, {FormKind::Rounded, 16, 1},
+                 {FormKind::Double, 2, 0},  {FormKind::Double, 17, 0}, {FormKind::Double, 24, 0},
+                 {FormKind::Thick, 19, 0}};
+    for (const auto& c : pages) {
+        const FormSetPage p = MakeFormSetPage(c.kind, c.seed);
+        const CellScore s = TableMainScore(p);
+        const std::string page =
+            std::string(FormKindName(c.kind)) + " " + std::to_string(c.seed) + " at " + std::to_string(p.page.style.dpi);
+        EXPECT_GE(s.matched, s.truth - c.misses) << page;
+        EXPECT_LE(s.found, s.truth + c.misses) << page;
+    }
 }
 
 }  // namespace

@@ -209,7 +209,10 @@ TEST(HollowLines, DoubleRulesAreHollowAndSolidOnesAreNot) {
     EXPECT_EQ(count, 2);
     EXPECT_EQ(lines[0].kind, 2);
     EXPECT_EQ(lines[1].kind, 0);
-    // A single hollow stretch of 60 at the end of a long line: a new hollow line.
+    // A single hollow stretch of 60 at the end of a long line: a hollow
+    // record of the stretch, kept deleted (the stretch is the line's own
+    // rule; a live copy came back as a second line, and a second row of
+    // cells, wherever the merge that follows missed it on a skewed page).
     YokoLine one[4] = {MrYLine(0, 999, 10, 14)};
     std::vector<YokoRun> parts;
     for (int x = 0; x < 1000; x += 20) parts.push_back(MrYRun(x, x + 19, 10, 14));
@@ -221,7 +224,7 @@ TEST(HollowLines, DoubleRulesAreHollowAndSolidOnesAreNot) {
     EXPECT_EQ(one[1].kind, 2);
     EXPECT_EQ(one[1].xs, 940);
     EXPECT_EQ(one[1].xe, 999);
-    EXPECT_EQ(one[1].deleted, 0);
+    EXPECT_EQ(one[1].deleted, -1);
 }
 
 // A frame drawn at labelling scale, its lines as the extraction finds them.
