@@ -32,9 +32,24 @@ struct Neighbours {
     int hy() const { return (l + 2 * c + r) - (tl + 2 * t + tr); }
 };
 
+// A dark horizontal line one pixel thick (a hyphen or a bar of a page
+// reduced 2:1): its two edges cancel in the vertical difference on the line
+// (Gy = 0) and neither bright side is kept, so the selection alone leaves no
+// edge along it and the line never reaches the text image. Where the
+// selected vertical component is 0 and the centre row is darker than both
+// the row above and the row below, the smaller of the two half differences
+// stands for it. Steps, thicker strokes and bright sides keep their values;
+// vertical lines are left as the selection gives them.
+inline int thin_dark_row(int selected, int above, int below) {
+    if (selected || above >= 0 || below >= 0) return selected;
+    return above > below ? -above : -below;
+}
+
 struct DarkSideSum {
     static uint8_t value(const Neighbours& n) {
-        const int v = ((dark_side_256(n.gx(), n.hx()) + dark_side_256(n.gy(), n.hy())) * 3) >> 1;
+        const int x = dark_side_256(n.gx(), n.hx());
+        const int y = thin_dark_row(dark_side_256(n.gy(), n.hy()), n.hy(), (n.l + 2 * n.c + n.r) - (n.bl + 2 * n.b + n.br));
+        const int v = ((x + y) * 3) >> 1;
         return static_cast<uint8_t>(v > 255 ? 255 : v);
     }
 };

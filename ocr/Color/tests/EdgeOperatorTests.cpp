@@ -48,6 +48,40 @@ TEST(EdgeOperators, VerticalStepRespondsOnTheDarkSideOnly) {
     EXPECT_GT(n[2 * w + 4], 0);
 }
 
+// A dark row one pixel thick (a hyphen of a page reduced 2:1) cancels in the
+// vertical difference on the row; the dark-side sum still finds it along its
+// length, on the row only. A line two pixels thick and a step keep the plain
+// selection's values.
+TEST(EdgeOperators, DarkSideSumFindsADarkRowOnePixelThick) {
+    const int w = 12, h = 9;
+    struct Case {
+        int rows;         // dark rows from row 4
+        uint8_t below;    // grey of the rows under the line
+        int expect[3];    // response at x = 6 on rows 3, 4 and 5
+    };
+    const Case cases[] = {
+        {1, 255, {0, 255, 0}},    // along a thin line: on the line itself
+        {2, 255, {0, 255, 255}},  // a thick line: both its rows, as the selection gives them
+        {1, 0, {0, 255, 0}},      // a step down to dark: the dark side only
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> grey(w * h, 255);
+        for (int y = 4; y < h; ++y)
+            for (int x = 0; x < w; ++x) grey[y * w + x] = y < 4 + c.rows ? 0 : c.below;
+        const auto e = EdgeOf(sobel_dark_side_sum, grey, w, h);
+        for (int r = 0; r < 3; ++r) EXPECT_EQ(e[(3 + r) * w + 6], c.expect[r]) << c.rows << " " << int(c.below) << " " << r;
+    }
+    // The thin line's ends and its middle form one run of edge pixels.
+    std::vector<uint8_t> grey(w * h, 255);
+    for (int x = 3; x <= 8; ++x) grey[4 * w + x] = 0;
+    const auto e = EdgeOf(sobel_dark_side_sum, grey, w, h);
+    for (int x = 3; x <= 8; ++x) EXPECT_GE(e[4 * w + x], 100) << x;
+    const std::vector<uint8_t> whole = e;
+    std::vector<uint8_t> parts(w * h, 0);
+    for (int i = 0; i < 2; ++i) sobel_dark_side_sum_rows(grey.data(), w, h, parts.data(), i, 2);
+    EXPECT_EQ(parts, whole);
+}
+
 TEST(EdgeOperators, BorderIsZeroAndSmallImagesGiveNothing) {
     std::vector<uint8_t> tiny = {0, 255, 0, 255, 0, 255, 0, 255, 0};
     for (EdgeOperator op : {sobel_dark_side_sum, sobel_abs_sum, sobel_dark_side_norm, sobel_norm}) {

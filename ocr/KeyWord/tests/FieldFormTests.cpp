@@ -155,4 +155,41 @@ TEST_F(FieldForms, EachLayoutGivesItsFieldsAndLeavesOutWhatIsMissing) {
                 total.read, total.placed, total.leftEmpty, total.leftOut);
 }
 
+// Hyphens of phone numbers and dates at 10 points: on the page reduced to
+// half resolution a hyphen often keeps a single row, which must still reach
+// the text image and the recognised value ("05-7183-4315", not
+// "0571834315").
+TEST_F(FieldForms, HyphenatedValuesKeepTheirHyphensAtTenPoints) {
+    const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);
+    const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    ASSERT_TRUE(ja.ok());
+    ASSERT_TRUE(en.ok());
+    int hyphenated = 0, right = 0;
+    std::string misses;
+    for (Layout layout : {Layout::OrderCellsEn, Layout::ListEn, Layout::CardJa}) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            const FieldForm form = fieldtest::MakeFieldForm(layout, seed, fieldtest::IsJapanese(layout) ? ja : en, 10, 300);
+            DocumentStructure* doc = Extract(form.page);
+            ASSERT_NE(doc, nullptr);
+            std::string log;
+            fieldtest::ScoreForm(form, doc, 4, &log);
+            free_(doc, nullptr);
+            for (const fieldtest::Field& f : form.fields) {
+                if (!f.present || f.value.find(U'-') == std::u32string::npos) continue;
+                ++hyphenated;
+                // The log names every drawn field that was not read right.
+                const std::string entry = std::string("  ") + fieldtest::KeyName(f.key) + " \"" + fieldtest::Folded(f.value) + "\"";
+                if (log.find(entry) == std::string::npos)
+                    ++right;
+                else
+                    misses += std::string(fieldtest::LayoutName(layout)) + " seed " + std::to_string(seed) + ":" +
+                              log.substr(log.find(entry), log.find('\n', log.find(entry)) - log.find(entry)) + "\n";
+            }
+        }
+    }
+    std::printf("%d of %d hyphenated values right\n%s", right, hyphenated, misses.c_str());
+    ASSERT_GT(hyphenated, 0);
+    EXPECT_GE(right * 6, hyphenated * 5) << misses;
+}
+
 }  // namespace

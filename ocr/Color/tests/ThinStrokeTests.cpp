@@ -1,0 +1,84 @@
+// Thin strokes of a drawn page through the bitmap text image: a 300 dpi page
+// reduced 2:1 by nearest sampling as the keyword export reduces it, given at
+// 150 dpi as 24 bits. A hyphen or a bar three pixels thick keeps one row in
+// the reduced page on one phase of the sampling; it must still reach the text
+// image on every phase.
+#include "ocr/Color/ColourTextImage.h"
+#include "ocr/Color/TextImage.h"
+#include "ocr/base/BitmapInfoUtil.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/tests/DrawnPage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool Bit(const uint8_t* bits, int row_bytes, int x, int y) {
+    return bits[static_cast<size_t>(y) * row_bytes + x / 8] & (0x80 >> (x % 8));
+}
+
+ocrtest::DrawnPage Shifted(const ocrtest::DrawnPage& p, int dx, int dy) {
+    ocrtest::DrawnPage q = p;
+    std::fill(q.bits.begin(), q.bits.end(), 0);
+    for (int y = 0; y + dy < p.height; ++y)
+        for (int x = 0; x + dx < p.width; ++x)
+            if (Bit(p.bits.data(), p.row_bytes, x, y)) q.Set(x + dx, y + dy);
+    for (auto& line : q.chars)
+        for (auto& b : line) b.x1 += dx, b.x2 += dx, b.y1 += dy, b.y2 += dy;
+    return q;
+}
+
+// Set pixels of the text image (bottom-up, as the reduced page) inside a box
+// of page rows and columns (top first); text and page share their pixel grid.
+int InkIn(const std::vector<uint8_t>& text, int row_bytes, int rows, int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) n += Bit(text.data(), row_bytes, x, rows - 1 - y);
+    return n;
+}
+
+TEST(ThinStrokes, HyphensAndBarsOfAReducedPageReachTheTextImage) {
+    for (const std::string& face : {std::string(KORVANE_TEST_FONT_DIR "/DejaVuSans.ttf"),
+                                   std::string(KORVANE_HELD_OUT_JAPANESE_FACE)}) {
+        ocrtest::PageDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok()) << face;
+        for (double points : {10.0, 12.0}) {
+            const ocrtest::DrawnPage drawn = drawer.Draw({U"TEL 05-7183", U"TOTAL 0"}, points, 300, false);
+            for (int phase = 0; phase < 4; ++phase) {
+                const std::string at = face + " " + std::to_string(points) + " pt, phase " + std::to_string(phase);
+                const ocrtest::DrawnPage page = Shifted(drawn, phase & 1, phase >> 1);
+                const std::vector<uint8_t> dib = ocrtest::PageDib24(page);
+                void* reduced = bmi_reduce(dib.data(), 2, 0);
+                ASSERT_NE(reduced, nullptr);
+                int32_t w = 0, h = 0;
+                std::memcpy(&w, static_cast<uint8_t*>(reduced) + 4, 4);
+                std::memcpy(&h, static_cast<uint8_t*>(reduced) + 8, 4);
+                TextImgPara p{};
+                uint32_t tw = 0, th = 0, size = 0;
+                yobl_ocr_ExtractTextPara(150, static_cast<uint32_t>(w), static_cast<uint32_t>(h), &p, &tw, &th, &size);
+                ASSERT_EQ(p.scale, 2);
+                std::vector<uint8_t> text(size, 0);
+                ASSERT_EQ(yobl_ocr_BitmapToTextImg(reduced, bmi_bits(static_cast<const void*>(reduced)), 0, p,
+                                                   text.data()),
+                          0u)
+                    << at;
+                OCR_FREE(reduced);
+                const int rb = static_cast<int>(size / th), rows = static_cast<int>(th);
+                // The hyphen: ink over most of its width.
+                const ocrtest::InkBox hy = page.chars[0][5];
+                int columns = 0;
+                for (int x = hy.x1; x <= hy.x2; ++x) columns += InkIn(text, rb, rows, x, hy.y1 - 1, x, hy.y2 + 1) > 0;
+                EXPECT_GE(columns * 3, (hy.x2 - hy.x1 + 1) * 2) << at << ": hyphen";
+                // The T's bar: ink left of its stem, on the bar's rows.
+                const ocrtest::InkBox t = page.chars[1][0];
+                EXPECT_GT(InkIn(text, rb, rows, t.x1, t.y1 - 1, t.x1 + (t.x2 - t.x1) / 4, t.y1 + 3), 4) << at << ": bar";
+            }
+        }
+    }
+}
+
+}  // namespace
