@@ -139,12 +139,12 @@ void checkchar2_context_after_word_gap(const CharBoxNode& node, int gap_threshol
     const bool japanese = work->global && (work->global->category_word & kPostCheckJapaneseScripts);
     if (node.next ? node.next->x - node.width - node.x <= gap_threshold : japanese) return;
     // Only Latin text has word gaps: in Japanese a wide gap (the side
-    // bearings of ー or of a small kana) runs on, and the kana before it
-    // stays the context of what follows.
+    // bearings of ー or of a full-width digit) runs on, and the character
+    // before it stays the context of what follows. Latin: a half-width code,
+    // a letter, or a digit the width step made full-width where the
+    // categories ask for half-width digits only (the category filter
+    // narrows it again).
     const uint16_t c = work->prev_code;
-    // Latin: a half-width code, a letter, or a digit the width step made
-    // full-width where the categories ask for half-width digits only (the
-    // category filter narrows it again).
     constexpr uint32_t kFullDigits = 0x2;
     const bool full_digits = work->global && (work->global->category_word & kFullDigits);
     const bool latin = (c > 0x20 && c < 0x100) || In(c, 0x8260, 0x8279) || In(c, 0x8281, 0x829A) ||
