@@ -138,6 +138,18 @@ void checkchar2_context_after_word_gap(const CharBoxNode& node, int gap_threshol
     constexpr uint32_t kPostCheckJapaneseScripts = 0x1 | 0x10 | 0x20 | 0x400 | 0x800 | 0x80000;
     const bool japanese = work->global && (work->global->category_word & kPostCheckJapaneseScripts);
     if (node.next ? node.next->x - node.width - node.x <= gap_threshold : japanese) return;
+    // Only Latin text has word gaps: in Japanese a wide gap (the side
+    // bearings of ー or of a full-width digit) runs on, and the character
+    // before it stays the context of what follows. Latin: a half-width code,
+    // a letter, or a digit the width step made full-width where the
+    // categories ask for half-width digits only (the category filter
+    // narrows it again).
+    const uint16_t c = work->prev_code;
+    constexpr uint32_t kFullDigits = 0x2;
+    const bool full_digits = work->global && (work->global->category_word & kFullDigits);
+    const bool latin = (c > 0x20 && c < 0x100) || In(c, 0x8260, 0x8279) || In(c, 0x8281, 0x829A) ||
+                       (In(c, 0x824F, 0x8258) && !full_digits);
+    if (node.next && !latin) return;
     work->prev_code = kSpace;
     work->prev_dist = 1000;
 }

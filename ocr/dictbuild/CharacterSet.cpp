@@ -6,8 +6,12 @@
 
 namespace {
 
-constexpr const char* kKeys[kCatCount] = {"SYMBOL_F", "HIRAGANA_F", "KATAKANA_F", "NUM_F",  "ALPH_UPPERF", "ALPH_LOWERF",
-                                          "KANJI",    "SYMBOL_H",   "NUMH",       "ALPH_UPPERH", "ALPH_LOWERH", "KATAKANA_H"};
+constexpr const char* kKeys[kCatCount] = {"SYMBOL_F", "HIRAGANA_F",  "KATAKANA_F",  "HIRAGANA_COMF",
+                                          "NUM_F",    "ALPH_UPPERF", "ALPH_LOWERF", "KANJI",
+                                          "SYMBOL_H", "NUMH",        "ALPH_UPPERH", "ALPH_LOWERH", "KATAKANA_H"};
+
+// The voiced and semi-voiced sound marks ゛ ゜ (JIS 0x212B, 0x212C).
+bool KanaMark(uint16_t jis) { return jis == 0x212B || jis == 0x212C; }
 
 // A code's character, or 0 when the code page has none.
 char32_t Decode(iconv_t cd, uint16_t sjis) {
@@ -47,7 +51,8 @@ std::vector<CharEntry> engine_character_set() {
     };
     auto jis_range = [&](uint16_t first, uint16_t last, int category) {
         for (int j = first; j <= last; ++j)
-            if ((j & 0xFF) >= 0x21 && (j & 0xFF) <= 0x7E) add(jis_code_to_sjis(static_cast<uint16_t>(j)), category);
+            if ((j & 0xFF) >= 0x21 && (j & 0xFF) <= 0x7E)
+                add(jis_code_to_sjis(static_cast<uint16_t>(j)), KanaMark(static_cast<uint16_t>(j)) ? kCatKanaComF : category);
     };
     jis_range(0x2121, 0x227E, kCatSymbolF);
     jis_range(0x2421, 0x2473, kCatHiraganaF);

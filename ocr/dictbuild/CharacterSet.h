@@ -1,7 +1,10 @@
 // The character set of the engine's basic dictionary: what the SHIFT_JIS
 // code page's categories name (full-width symbols, digits, Latin letters,
 // hiragana, katakana, the level-1 kanji of JIS X 0208; the half-width
-// symbols, digits, letters and katakana), in dictionary order.
+// symbols, digits, letters and katakana), in dictionary order. The sound
+// marks ゛ and ゜ are kana, not symbols: the range common to hiragana and
+// katakana holds them, so a category word of symbols alone (as a small mark
+// is read with) never proposes them.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,7 @@ enum CharCategory : int {
     kCatSymbolF,
     kCatHiraganaF,
     kCatKatakanaF,
+    kCatKanaComF,
     kCatNumF,
     kCatUpperF,
     kCatLowerF,

@@ -585,6 +585,8 @@ int main(int argc, char** argv) {
         if (cat == kCatSymbolF) mag += "SYMBOL_T" + range;
         if (cat == kCatHiraganaF) mag += "HIRAGANA_T" + range;
         if (cat == kCatKatakanaF) mag += "KATAKANA_T" + range;
+        // The sound marks belong to both kana categories, in either writing.
+        if (cat == kCatKanaComF) mag += "KATAKANA_COMF" + range;
     }
     std::string user("USERDICFILE30");
     user.resize(16, '\0');

@@ -176,8 +176,10 @@ protected:
     List list_{};
 };
 
-// A word gap wider than the line's threshold ends the context; a line's
-// end does too in Latin text, while Japanese text runs on to the next line.
+// A word gap wider than the line's threshold ends the context after Latin
+// text; a line's end does too in Latin text, while Japanese text runs on to
+// the next line, and a gap after kana or a full-width digit of Japanese text
+// (ー and the digits have wide side bearings) keeps it.
 TEST_F(PostCheck, AWordGapAndALatinLineEndLeaveASpaceAsContext) {
     CharBoxNode boxes[2] = {};
     boxes[0].x = 0, boxes[0].width = 10, boxes[1].x = 30, boxes[1].width = 10;
@@ -186,17 +188,21 @@ TEST_F(PostCheck, AWordGapAndALatinLineEndLeaveASpaceAsContext) {
         const char* what;
         int box, threshold;
         uint32_t category;
-        uint16_t expected;
+        uint16_t prev, expected;
     } cases[] = {
-        {"gap 20 over threshold 12", 0, 12, 0x00010380, 0x20},
-        {"gap 20 within threshold 20", 0, 20, 0x00010380, 'e'},
-        {"line end, Latin letters and digits", 1, 12, 0x00010380, 0x20},
-        {"line end, Japanese category word", 1, 12, 0x0201FFFF, 'e'},
-        {"gap in Japanese text still counts", 0, 12, 0x0201FFFF, 0x20},
+        {"gap 20 over threshold 12", 0, 12, 0x00010380, 'e', 0x20},
+        {"gap 20 within threshold 20", 0, 20, 0x00010380, 'e', 'e'},
+        {"line end, Latin letters and digits", 1, 12, 0x00010380, 'e', 0x20},
+        {"line end, Japanese category word", 1, 12, 0x0201FFFF, 'e', 'e'},
+        {"gap after a letter in Japanese text", 0, 12, 0x0201FFFF, 'e', 0x20},
+        {"gap after a full-width letter", 0, 12, 0x0201FFFF, 0x8274, 0x20},
+        {"gap after katakana", 0, 12, 0x0201FFFF, 0x8393, 0x8393},
+        {"gap after a full-width digit of Japanese text", 0, 12, 0x0201FFFF, 0x8251, 0x8251},
+        {"gap after a digit widened in half-width text", 0, 12, 0x00010380, 0x8251, 0x20},
     };
     for (const auto& c : cases) {
         global_.category_word = c.category;
-        work_.prev_code = 'e';
+        work_.prev_code = c.prev;
         checkchar2_context_after_word_gap(boxes[c.box], c.threshold, &work_);
         EXPECT_EQ(work_.prev_code, c.expected) << c.what;
     }

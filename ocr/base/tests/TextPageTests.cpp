@@ -313,6 +313,68 @@ TEST(OcrTextPages, NumbersAfterWordsStayDigits) {
     }
 }
 
+// A full stop is a small ring like the sound mark ゜, which sits high in
+// its cell after katakana: a mark at most 0.35 of its frame is read among
+// the symbols only, and its position, not its shape, makes a ゜ of it.
+TEST(OcrTextPages, FullStopsAfterKanaAreNotSoundMarks) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::string mincho = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
+    const std::vector<std::string> text = {"ご報告いたします。新しい部屋です。", "お願いいたします。敬具"};
+    const struct {
+        const std::string* face;
+        double points;
+    } cases[] = {{&kGothic, 12}, {&mincho, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.face + " " + std::to_string(c.points));
+        const PageDrawer drawer(*c.face);
+        ASSERT_TRUE(drawer.ok());
+        std::vector<std::u32string> lines;
+        for (const std::string& l : text) lines.push_back(Utf32(l));
+        const DrawnPage page = drawer.Draw(lines, c.points, 300, false);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 0, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+        const auto read = x.Lines();
+        ASSERT_EQ(read.size(), text.size());
+        for (size_t l = 0; l < text.size(); ++l) {
+            const std::vector<uint16_t> truth = Codes(text[l]);
+            size_t stops = 0, read_stops = 0, marks = 0;
+            for (uint16_t v : truth) stops += v == 0x8142;
+            for (const ReadChar& r : read[l]) {
+                read_stops += r.code == 0x8142;
+                marks += r.code == 0x814B;
+            }
+            EXPECT_EQ(read_stops, stops) << "line " << l;
+            EXPECT_EQ(marks, 0u) << "line " << l;
+        }
+    }
+}
+
+// ー has wide side bearings: the gap before it can pass the line's word-gap
+// threshold, but Japanese has no word spaces, and the katakana before it
+// stays its context (the post-check makes the bar ー after katakana).
+TEST(OcrTextPages, LongVowelMarksKeepTheKatakanaBeforeThem) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    // Short lines: few gaps, and the threshold between them lies low.
+    const std::vector<std::string> text = {"ンターは三台まで引き取ります。", "ＳＢメモリーにも保存してください。"};
+    const PageDrawer drawer(kGothic);
+    ASSERT_TRUE(drawer.ok());
+    std::vector<std::u32string> lines;
+    for (const std::string& l : text) lines.push_back(Utf32(l));
+    const DrawnPage page = drawer.Draw(lines, 10, 300, false);
+    OcrTextCounts counts{};
+    ASSERT_EQ(x.text3(page.Image(), 0, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+    const auto read = x.Lines();
+    ASSERT_EQ(read.size(), text.size());
+    for (size_t l = 0; l < text.size(); ++l) {
+        size_t marks = 0, read_marks = 0;
+        for (uint16_t v : Codes(text[l])) marks += v == 0x815B;
+        for (const ReadChar& r : read[l]) read_marks += r.code == 0x815B;
+        EXPECT_EQ(read_marks, marks) << "line " << l;
+    }
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
