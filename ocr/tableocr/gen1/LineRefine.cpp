@@ -204,6 +204,7 @@ int RuleMiddleNearEnd(int at, int size, int inward, int other, int c0, int c1, P
     if ((other - at) * inward <= 0) return -1;
     if ((other - a1) * inward < 0) a1 = other;
     int best = 0, centre = -1, places = 0, inked = 0;
+    int bestWhole = 0, centreWhole = -1, cut = 0;
     for (int a = a1;; a -= inward) {
         int first = -1, last = -1;
         for (int c = c0; c <= c1; ++c)
@@ -216,9 +217,23 @@ int RuleMiddleNearEnd(int at, int size, int inward, int other, int c0, int c1, P
             ++inked;
             const int span = last - first + 1;
             if (centre < 0 || span < best) best = span, centre = last - span / 2;
+            // Black that runs on past the box is cut by it: its span there
+            // is the box's, not the black's.
+            if ((first == c0 && pixel(a, c0 - 1)) || (last == c1 && pixel(a, c1 + 1)))
+                ++cut;
+            else if (centreWhole < 0 || span < bestWhole)
+                bestWhole = span, centreWhole = last - span / 2;
         }
         if (a == at) break;
     }
+    // Added to the reading: where most places hold their black whole, a cut
+    // place is not measured. A word that the line runs on into (a merged
+    // cell's word below a column line's end) reaches out of the box, and its
+    // stroke cut at the box edge was the thinnest place, columns off the
+    // rule; so was the tail of an arc leaving the box. Where most places are
+    // cut, the box is narrower than its rule (a thick rule's line box on a
+    // skewed page) and the places are read as they are.
+    if (2 * cut < inked) centre = centreWhole;
     return 4 * inked > 3 * places ? centre : -1;
 }
 

@@ -162,4 +162,25 @@ TEST(FormSet, RoundedCornersDoubleAndThickRulesGiveEveryCellOnceOnItsRules) {
     }
 }
 
+TEST(FormSet, LineEndsTakeTheirRulesMiddleNotAWordsOrAnArcsTail) {
+    // The end check reads the thinnest black across a line's box inward of
+    // its end. Merged 60: a column line runs on into a merged cell's word,
+    // whose stroke cut at the box edge was the thinnest place, three columns
+    // off the rule (two cells lost). Rounded 53: the tail of a corner arc
+    // leaving the box gave the frame lines' ends. misses: as above.
+    const struct {
+        FormKind kind;
+        unsigned seed;
+        int misses;
+    } pages[] = {{FormKind::Merged, 60, 1}, {FormKind::Rounded, 53, 2}};
+    for (const auto& c : pages) {
+        const FormSetPage p = MakeFormSetPage(c.kind, c.seed);
+        const CellScore s = TableMainScore(p);
+        const std::string page =
+            std::string(FormKindName(c.kind)) + " " + std::to_string(c.seed) + " at " + std::to_string(p.page.style.dpi);
+        EXPECT_GE(s.matched, s.truth - c.misses) << page;
+        EXPECT_LE(s.found, s.truth + c.misses) << page;
+    }
+}
+
 }  // namespace
