@@ -132,13 +132,38 @@ void tbl_merge_yoko_lines(YokoLine* lines, int count, YokoRun* runs, int runCoun
     auto ownerOf = [](const YokoRun& r) { return r.line; };
     RunBuckets buckets(runs, runCount, count, ownerOf);
     // The bottom of line l's run covering column x (the last such run), else
-    // the line's own bottom.
+    // the line's own bottom. Added where no run covers x (a line end that
+    // the end trace took on past its runs): the bottom of its runs carried
+    // on to x along the line's slope, from its first run to its last, is a
+    // second stand-in, and the bottoms match when either does. The box
+    // bottom alone is the lowest row of a skewed line, rows off the rule at
+    // its higher end, and one thick rule whose chain of runs broke at a
+    // crossing came back as two overlapping lines.
+    struct Bottom {
+        int own, carried;
+    };
     auto bottomAt = [&](int l, int x) {
-        int best = -1;
+        int best = -1, first = -1, last = -1;
         buckets.ForEach(l, runs, ownerOf, [&](int i) {
             if (runs[i].xs <= x && x <= runs[i].xe && i > best) best = i;
+            if (first < 0 || runs[i].xs < runs[first].xs) first = i;
+            if (last < 0 || runs[i].xe > runs[last].xe) last = i;
         });
-        return best >= 0 ? runs[best].bottom : lines[l].bottom;
+        if (best >= 0) return Bottom{runs[best].bottom, runs[best].bottom};
+        const int own = lines[l].bottom;
+        if (first < 0) return Bottom{own, own};
+        const YokoRun &a = runs[first], &b = runs[last];
+        const int span = b.xe - a.xs, rise = b.bottom - a.bottom;
+        const auto along = [&](int from, int d) {
+            if (span <= 0) return from;
+            const long num = static_cast<long>(rise) * d;
+            return from + static_cast<int>((num >= 0 ? num + span / 2 : num - span / 2) / span);
+        };
+        return Bottom{own, x < a.xs ? along(a.bottom, x - a.xs) : x > b.xe ? along(b.bottom, x - b.xe) : own};
+    };
+    auto match = [&](int i, int j, int x) {
+        const Bottom p = bottomAt(i, x), q = bottomAt(j, x);
+        return std::abs(p.own - q.own) <= tol || std::abs(p.carried - q.carried) <= tol;
     };
     for (int i = 0; i < count; ++i) {
         for (int j = 0; j < count; ++j) {
@@ -148,8 +173,7 @@ void tbl_merge_yoko_lines(YokoLine* lines, int count, YokoRun* runs, int runCoun
             if (li.kind != lj.kind && (li.kind == 1 || lj.kind == 1)) continue;
             const int X1 = std::max(li.xs, lj.xs), X2 = std::min(li.xe, lj.xe);
             if (X1 > X2 || lj.xs < li.xs) continue;
-            if (std::abs(bottomAt(i, X1) - bottomAt(j, X1)) > tol || std::abs(bottomAt(i, X2) - bottomAt(j, X2)) > tol)
-                continue;
+            if (!match(i, j, X1) || !match(i, j, X2)) continue;
             li.xs = std::min(li.xs, lj.xs);
             li.xe = std::max(li.xe, lj.xe);
             if (lj.rightReach > li.rightReach) {

@@ -162,6 +162,25 @@ TEST(FormSet, RoundedCornersDoubleAndThickRulesGiveEveryCellOnceOnItsRules) {
     }
 }
 
+TEST(FormSet, AThickRuleBrokenAtACrossingComesBackAsOneLine) {
+    // Skewed thick forms at 300 dpi: the chain of runs of a 16 pixel rule
+    // breaks at a crossing, the end traces take both pieces along the whole
+    // rule, and the merge compared a piece's box bottom (the low end of the
+    // skewed piece) with the other's run at the far end: two overlapping
+    // lines, and a row of cells twice. misses: as above.
+    const struct {
+        unsigned seed;
+        int misses;
+    } pages[] = {{1, 2}, {31, 1}};
+    for (const auto& c : pages) {
+        const FormSetPage p = MakeFormSetPage(FormKind::Thick, c.seed);
+        const CellScore s = TableMainScore(p);
+        const std::string page = "thick " + std::to_string(c.seed) + " at " + std::to_string(p.page.style.dpi);
+        EXPECT_GE(s.matched, s.truth - c.misses) << page;
+        EXPECT_LE(s.found, s.truth + c.misses) << page;
+    }
+}
+
 TEST(FormSet, LineEndsTakeTheirRulesMiddleNotAWordsOrAnArcsTail) {
     // The end check reads the thinnest black across a line's box inward of
     // its end. Merged 60: a column line runs on into a merged cell's word,
