@@ -135,6 +135,25 @@ CellScore TableMainScore(const FormSetPage& p) {
     return ScoreCells(p.truth, found, 2.0);
 }
 
+// Each page's cells through TableMain: at most `misses` truth cells missed
+// and at most as many cells found beyond the truth.
+struct ExpectedPage {
+    FormKind kind;
+    unsigned seed;
+    int misses;
+};
+
+void ExpectCellsOnTheirRules(const std::vector<ExpectedPage>& pages) {
+    for (const ExpectedPage& c : pages) {
+        const FormSetPage p = MakeFormSetPage(c.kind, c.seed);
+        const CellScore s = TableMainScore(p);
+        const std::string page =
+            std::string(FormKindName(c.kind)) + " " + std::to_string(c.seed) + " at " + std::to_string(p.page.style.dpi);
+        EXPECT_GE(s.matched, s.truth - c.misses) << page;
+        EXPECT_LE(s.found, s.truth + c.misses) << page;
+    }
+}
+
 TEST(FormSet, RoundedCornersDoubleAndThickRulesGiveEveryCellOnceOnItsRules) {
     // Skewed forms at both resolutions. Rounded frames: the end traces of
     // the frame lines follow the corner arcs, which put the lines' ends on
@@ -144,22 +163,14 @@ TEST(FormSet, RoundedCornersDoubleAndThickRulesGiveEveryCellOnceOnItsRules) {
     // on one of the two strokes (a stroke's offset from the pair's middle),
     // and on a skewed page a partly hollow rule came back twice, its cells
     // too. Thick rules: an end trace that steps along the edge of a thick
-    // rule ends rows off its middle. misses: the cells the page may miss.
-    const struct {
-        FormKind kind;
-        unsigned seed;
-        int misses;
-    } pages[] = {{FormKind::Rounded, 1, 0}, {FormKind::Rounded, 6, 0}, {FormKind::Rounded, 16, 1},
-                 {FormKind::Double, 2, 0},  {FormKind::Double, 17, 0}, {FormKind::Double, 24, 0},
-                 {FormKind::Thick, 19, 0}};
-    for (const auto& c : pages) {
-        const FormSetPage p = MakeFormSetPage(c.kind, c.seed);
-        const CellScore s = TableMainScore(p);
-        const std::string page =
-            std::string(FormKindName(c.kind)) + " " + std::to_string(c.seed) + " at " + std::to_string(p.page.style.dpi);
-        EXPECT_GE(s.matched, s.truth - c.misses) << page;
-        EXPECT_LE(s.found, s.truth + c.misses) << page;
-    }
+    // rule ends rows off its middle.
+    ExpectCellsOnTheirRules({{FormKind::Rounded, 1, 0},
+                             {FormKind::Rounded, 6, 0},
+                             {FormKind::Rounded, 16, 1},
+                             {FormKind::Double, 2, 0},
+                             {FormKind::Double, 17, 0},
+                             {FormKind::Double, 24, 0},
+                             {FormKind::Thick, 19, 0}});
 }
 
 TEST(FormSet, AThickRuleBrokenAtACrossingComesBackAsOneLine) {
@@ -167,18 +178,8 @@ TEST(FormSet, AThickRuleBrokenAtACrossingComesBackAsOneLine) {
     // breaks at a crossing, the end traces take both pieces along the whole
     // rule, and the merge compared a piece's box bottom (the low end of the
     // skewed piece) with the other's run at the far end: two overlapping
-    // lines, and a row of cells twice. misses: as above.
-    const struct {
-        unsigned seed;
-        int misses;
-    } pages[] = {{1, 2}, {31, 1}};
-    for (const auto& c : pages) {
-        const FormSetPage p = MakeFormSetPage(FormKind::Thick, c.seed);
-        const CellScore s = TableMainScore(p);
-        const std::string page = "thick " + std::to_string(c.seed) + " at " + std::to_string(p.page.style.dpi);
-        EXPECT_GE(s.matched, s.truth - c.misses) << page;
-        EXPECT_LE(s.found, s.truth + c.misses) << page;
-    }
+    // lines, and a row of cells twice.
+    ExpectCellsOnTheirRules({{FormKind::Thick, 1, 2}, {FormKind::Thick, 31, 1}});
 }
 
 TEST(FormSet, LineEndsTakeTheirRulesMiddleNotAWordsOrAnArcsTail) {
@@ -186,20 +187,8 @@ TEST(FormSet, LineEndsTakeTheirRulesMiddleNotAWordsOrAnArcsTail) {
     // its end. Merged 60: a column line runs on into a merged cell's word,
     // whose stroke cut at the box edge was the thinnest place, three columns
     // off the rule (two cells lost). Rounded 53: the tail of a corner arc
-    // leaving the box gave the frame lines' ends. misses: as above.
-    const struct {
-        FormKind kind;
-        unsigned seed;
-        int misses;
-    } pages[] = {{FormKind::Merged, 60, 1}, {FormKind::Rounded, 53, 2}};
-    for (const auto& c : pages) {
-        const FormSetPage p = MakeFormSetPage(c.kind, c.seed);
-        const CellScore s = TableMainScore(p);
-        const std::string page =
-            std::string(FormKindName(c.kind)) + " " + std::to_string(c.seed) + " at " + std::to_string(p.page.style.dpi);
-        EXPECT_GE(s.matched, s.truth - c.misses) << page;
-        EXPECT_LE(s.found, s.truth + c.misses) << page;
-    }
+    // leaving the box gave the frame lines' ends.
+    ExpectCellsOnTheirRules({{FormKind::Merged, 60, 1}, {FormKind::Rounded, 53, 2}});
 }
 
 }  // namespace
