@@ -1,7 +1,10 @@
 #include "ocr/Lineexe/CharFeatures.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -170,42 +173,72 @@ void Extent(const int32_t* p, int from, int to, int* first, int* last) {
 
 // Marks the contour (white pixels with a black 4-neighbour become 2) and
 // adds 3 for every black and contour pixel to the four line-density
-// profiles; counts the black and the contour pixels.
-void char_image_mark_contour(uint8_t* px, int W, int H, int32_t* row, int32_t* col, int32_t* rise, int32_t* fall,
-                             int* black, int* contour) {
+// profiles; counts the black and the contour pixels. Branch-free: a row's
+// flags are formed first (the compiler vectorises that loop), then added.
+void char_image_mark_contour(uint8_t* px, int W, int H, int32_t* __restrict row, int32_t* __restrict col,
+                             int32_t* __restrict rise, int32_t* __restrict fall, int* black, int* contour) {
+    const int n = W + 2;
+    int blacks = 0, contours = 0;
     for (int r = 1; r <= H + 2; ++r) {
         uint8_t* p = px + r * F;
-        for (int c = 1; c <= W + 2; ++c) {
-            if (p[c] == 1) {
-                ++*black;
-            } else if (p[c - 1] == 1 || p[c + 1] == 1 || p[c - F] == 1 || p[c + F] == 1) {
-                p[c] = 2;
-                ++*contour;
-            } else {
-                continue;
-            }
-            row[r] += 3;
-            col[c] += 3;
-            rise[r + c] += 3;
-            fall[F - 1 + r - c] += 3;
+        uint8_t counted[F] = {}, marked[F];
+        int rowBlack = 0, rowContour = 0;
+        for (int c = 1; c <= n; ++c) {
+            const int b = p[c] == 1;
+            const int near = (p[c - 1] == 1) | (p[c + 1] == 1) | (p[c - F] == 1) | (p[c + F] == 1);
+            const int edge = near & (b ^ 1);
+            marked[c] = edge ? uint8_t{2} : p[c];
+            counted[c] = static_cast<uint8_t>(b | edge);
+            rowBlack += b;
+            rowContour += edge;
         }
+        // Only white pixels change, to 2, which no test of a later pixel reads.
+        std::memcpy(p + 1, marked + 1, static_cast<size_t>(n));
+        blacks += rowBlack;
+        contours += rowContour;
+        row[r] += 3 * (rowBlack + rowContour);
+        int32_t* __restrict up = rise + r;
+        int32_t* __restrict down = fall + F - 1 + r;
+        for (int c = 0; c < F; ++c) col[c] += 3 * counted[c];
+        for (int c = 0; c < F; ++c) up[c] += 3 * counted[c];
+        for (int c = 0; c < F; ++c) down[-c] += 3 * counted[c];
     }
+    *black += blacks;
+    *contour += contours;
 }
+
+// Bit c of a row's mask: the pixel of column c is contour (2).
+inline uint64_t ContourMask(const uint8_t* p) {
+    const __m128i two = _mm_set1_epi8(2);
+    const auto bits = [&](int at) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), two))));
+    };
+    // Columns 0..47 from three loads, 48..51 from the top lanes of one ending at 51.
+    return bits(0) | bits(16) << 16 | bits(32) << 32 | (bits(F - 16) >> 12) << 48;
+}
+
+// The mask of columns lo..hi (0 <= lo, hi < 64; empty when hi < lo).
+inline uint64_t ColumnRange(int lo, int hi) {
+    if (hi < lo) return 0;
+    const uint64_t upto = hi >= 63 ? ~0ull : (2ull << hi) - 1;
+    return upto & ~((1ull << lo) - 1);
+}
+
+inline int LowestBit(uint64_t m) { return std::countr_zero(m); }
 
 // Adds 10 to the profiles for each contour pixel (row) and for each of its
 // contour neighbours above (column), upper left (falling) and upper right
-// (rising).
-void profile_add_adjacency(const uint8_t* px, int W, int H, int32_t* row, int32_t* col, int32_t* rise,
+// (rising); masks[r] is the contour mask of row r.
+void profile_add_adjacency(const uint64_t* masks, int W, int H, int32_t* row, int32_t* col, int32_t* rise,
                            int32_t* fall) {
+    const uint64_t inside = ColumnRange(1, W + 2);
     for (int r = 1; r <= H + 2; ++r) {
-        const uint8_t* p = px + r * F;
-        for (int c = 1; c <= W + 2; ++c) {
-            if (p[c] != 2) continue;
-            row[r] += 10;
-            if (p[c - F] == 2) col[c] += 10;
-            if (p[c - F - 1] == 2) fall[F - 1 + r - c] += 10;
-            if (p[c - F + 1] == 2) rise[r + c] += 10;
-        }
+        const uint64_t m = masks[r] & inside, up = masks[r - 1];
+        row[r] += 10 * std::popcount(m);
+        for (uint64_t b = m & up; b; b &= b - 1) col[LowestBit(b)] += 10;
+        for (uint64_t b = m & (up << 1); b; b &= b - 1) fall[F - 1 + r - LowestBit(b)] += 10;
+        for (uint64_t b = m & (up >> 1); b; b &= b - 1) rise[r + LowestBit(b)] += 10;
     }
 }
 
@@ -375,36 +408,45 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
     Extent(rise, 2, W + H + 4, &w.u0, &w.u1);
     Extent(fall, 50 - W, H + 52, &w.f0, &w.f1);
 
-    // Contour runs and diagonal lists of the rows around the extent.
+    // Contour runs and diagonal lists of the rows around the extent, from
+    // the rows' contour masks (rows outside the frame have none).
+    uint64_t masks[F + 2];
+    uint64_t* mask = masks + 1;
+    mask[-1] = mask[F] = 0;
+    for (int r = 0; r < F; ++r) mask[r] = ContourMask(px + r * F);
     std::memset(w.rising_n, 0, sizeof(w.rising_n));
     std::memset(w.falling_n, 0, sizeof(w.falling_n));
     for (int r = 0; r < F; ++r) w.runs[r][0] = 0;
+    const uint64_t span = ColumnRange(w.c0 - 1, w.c1 + 1);
     for (int r = w.r0 - 1; r <= w.r1 + 1; ++r) {
-        const uint8_t* p = px + r * F;
-        int n = 0, nr = 0, nf = 0;
-        for (int c = w.c0 - 1; c <= w.c1 + 1; ++c) {
-            if (p[c] != 2) continue;
-            if (c == w.c0 - 1 || p[c - 1] != 2) {
-                w.runs[r][n] = static_cast<uint8_t>(c);
-                w.runs[r][n + 1] = static_cast<uint8_t>(c);
-                n += 2;
-            } else {
-                w.runs[r][n - 1] = static_cast<uint8_t>(c);
-            }
-            const int ur = p[c - F + 1] == 2, ll = p[c + F - 1] == 2;
-            if (ur || ll) {
-                w.rising[r][2 * nr] = static_cast<uint8_t>(c);
-                w.rising[r][2 * nr + 1] = static_cast<uint8_t>(ur + ll);
-                ++nr;
-            }
-            const int ul = p[c - F - 1] == 2, lr = p[c + F + 1] == 2;
-            if (ul || lr) {
-                w.falling[r][2 * nf] = static_cast<uint8_t>(c);
-                w.falling[r][2 * nf + 1] = static_cast<uint8_t>(ul + lr);
-                ++nf;
-            }
+        const uint64_t m = mask[r] & span, up = mask[r - 1], down = mask[r + 1];
+        uint8_t* run = w.runs[r];
+        int n = 0;
+        uint64_t starts = m & ~(m << 1), ends = m & ~(m >> 1);
+        for (; starts; starts &= starts - 1, ends &= ends - 1) {
+            run[n] = static_cast<uint8_t>(LowestBit(starts));
+            run[n + 1] = static_cast<uint8_t>(LowestBit(ends));
+            n += 2;
         }
-        w.runs[r][n] = 0;
+        run[n] = 0;
+        // Rising: contour at upper right (c + 1 above) or lower left (c - 1 below).
+        const uint64_t ur = up >> 1, ll = down << 1;
+        int nr = 0;
+        for (uint64_t b = m & (ur | ll); b; b &= b - 1) {
+            const int c = LowestBit(b);
+            w.rising[r][2 * nr] = static_cast<uint8_t>(c);
+            w.rising[r][2 * nr + 1] = static_cast<uint8_t>((ur >> c & 1) + (ll >> c & 1));
+            ++nr;
+        }
+        // Falling: contour at upper left or lower right.
+        const uint64_t ul = up << 1, lr = down >> 1;
+        int nf = 0;
+        for (uint64_t b = m & (ul | lr); b; b &= b - 1) {
+            const int c = LowestBit(b);
+            w.falling[r][2 * nf] = static_cast<uint8_t>(c);
+            w.falling[r][2 * nf + 1] = static_cast<uint8_t>((ul >> c & 1) + (lr >> c & 1));
+            ++nf;
+        }
         w.rising_n[r] = static_cast<uint8_t>(nr);
         w.falling_n[r] = static_cast<uint8_t>(nf);
     }
@@ -416,7 +458,7 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
     profile_blur(fall, fall1, kDiagonal);
 
     // Adjacency of contour pixels, then the second blur.
-    profile_add_adjacency(px, W, H, row, col, rise, fall);
+    profile_add_adjacency(mask, W, H, row, col, rise, fall);
     int32_t row2[F], col2[F], rise2[kDiagonal], fall2[kDiagonal];
     profile_blur(row, row2, F);
     profile_blur(col, col2, F);
