@@ -55,18 +55,26 @@ void profile_equal_split(const int32_t* p, int a, int b, int n, int* edge) {
     edge[n - 1] = b;
 }
 
-// The 12 across-band sums of a blurred direction histogram.
+// The 12 across-band sums of a blurred direction histogram: band i runs
+// from the previous edge + 1 (the start for the first) to its own edge, at
+// least one entry. The bands' ends never fall, so one running sum over the
+// whole span gives each band as a difference (32-bit, wrapping alike).
 void hist_band_sums(const int32_t* blurred, int start, const int* across, uint32_t* sums) {
-    int lo = start, hi = std::max(across[0], start);
+    int lo[12], hi[12];
     for (int i = 0; i < 12; ++i) {
-        if (i) {
-            lo = across[i - 1] + 1;
-            hi = std::max(across[i], lo);
-        }
-        uint32_t s = 0;
-        for (int x = lo; x <= hi; ++x) s += static_cast<uint32_t>(blurred[x]);
-        sums[i] = s;
+        lo[i] = i ? across[i - 1] + 1 : start;
+        hi[i] = std::max(across[i], lo[i]);
     }
+    // upto[x - start] = the sum of blurred[start .. x - 1].
+    uint32_t upto[kHistogram + 1];
+    uint32_t t = 0;
+    const int end = hi[11];
+    for (int x = start; x <= end; ++x) {
+        upto[x - start] = t;
+        t += static_cast<uint32_t>(blurred[x]);
+    }
+    upto[end + 1 - start] = t;
+    for (int i = 0; i < 12; ++i) sums[i] = upto[hi[i] + 1 - start] - upto[lo[i] - start];
 }
 
 // What one call works on: the marked image, the contour runs and diagonal
@@ -181,14 +189,15 @@ void char_image_mark_contour(uint8_t* px, int W, int H, int32_t* __restrict row,
     int blacks = 0, contours = 0;
     for (int r = 1; r <= H + 2; ++r) {
         uint8_t* p = px + r * F;
-        uint8_t counted[F] = {}, marked[F];
+        int32_t counted[F] = {};
+        uint8_t marked[F];
         int rowBlack = 0, rowContour = 0;
         for (int c = 1; c <= n; ++c) {
             const int b = p[c] == 1;
             const int near = (p[c - 1] == 1) | (p[c + 1] == 1) | (p[c - F] == 1) | (p[c + F] == 1);
             const int edge = near & (b ^ 1);
             marked[c] = edge ? uint8_t{2} : p[c];
-            counted[c] = static_cast<uint8_t>(b | edge);
+            counted[c] = b | edge;
             rowBlack += b;
             rowContour += edge;
         }
@@ -241,6 +250,19 @@ void profile_add_adjacency(const uint64_t* masks, int W, int H, int32_t* row, in
         for (uint64_t b = m & (up >> 1); b; b &= b - 1) rise[r + LowestBit(b)] += 10;
     }
 }
+
+// n / d for 32-bit n by one multiplication: with M = floor((2^64 - 1) / d) + 1
+// the high 64 bits of M n are the exact quotient for every 32-bit n and
+// every d from 2 up (Lemire, Kaser and Kurz, 2019). The 288 divisions of a
+// character by one of two divisors were a tenth of its extraction.
+struct Quotient {
+    explicit Quotient(uint32_t d) : m(~0ull / (d < 2 ? 2 : d) + 1), one(d < 2) {}
+    uint32_t Of(uint32_t n) const {
+        return one ? n : static_cast<uint32_t>((static_cast<unsigned __int128>(m) * n) >> 64);
+    }
+    uint64_t m;
+    bool one;
+};
 
 constexpr std::array<uint8_t, 201> MakeRootTable() {
     std::array<uint8_t, 201> t{};
@@ -472,14 +494,14 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
         int l0, l1;
         int axis;
         void (*histogram)(const Work&, int, int, int32_t*);
-        uint32_t divisor;
+        Quotient divisor;
     };
     const uint32_t e = static_cast<uint32_t>(contour);
     const Direction directions[4] = {
-        {row1, w.r0, w.r1, col2, w.c0, w.c1, F, hist_horizontal_strokes, e * 90},
-        {col1, w.c0, w.c1, row2, w.r0, w.r1, F, hist_vertical_strokes, e * 90},
-        {rise1, w.u0, w.u1, fall2, w.f0, w.f1, kDiagonal, hist_rising_strokes, e * 60},
-        {fall1, w.f0, w.f1, rise2, w.u0, w.u1, kDiagonal, hist_falling_strokes, e * 60},
+        {row1, w.r0, w.r1, col2, w.c0, w.c1, F, hist_horizontal_strokes, Quotient(e * 90)},
+        {col1, w.c0, w.c1, row2, w.r0, w.r1, F, hist_vertical_strokes, Quotient(e * 90)},
+        {rise1, w.u0, w.u1, fall2, w.f0, w.f1, kDiagonal, hist_rising_strokes, Quotient(e * 60)},
+        {fall1, w.f0, w.f1, rise2, w.u0, w.u1, kDiagonal, hist_falling_strokes, Quotient(e * 60)},
     };
     uint8_t* v = out->vector;
     int32_t hist[kHistogram] = {}, blurred[kHistogram];
@@ -495,7 +517,7 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
             uint32_t sums[12];
             hist_band_sums(blurred, dir.a0, across, sums);
             for (int i = 0; i < 12; ++i) {
-                const uint32_t value = static_cast<uint16_t>((sums[i] * 720u) / dir.divisor);
+                const uint32_t value = static_cast<uint16_t>(dir.divisor.Of(sums[i] * 720u));
                 *v++ = value == 0 ? 0 : kRoot[std::min<uint32_t>(value, 200)];
             }
         }
