@@ -90,6 +90,12 @@ struct Work {
     uint8_t falling[F][2 * F];
     uint8_t rising_n[F];
     uint8_t falling_n[F];
+    // Per row r0..r1, running sums from column c0 - 1 (entry c - c0 + 1
+    // sums the run pixels before c): the horizontal weights of the contour
+    // pixels with black below (down) and above (up), and the counts of
+    // pixels with black below and above. A weight is 2 inside its run, 1 at
+    // a run's end, 0 for a run of one pixel; at most 104 a row.
+    uint8_t down[F][F + 2], up[F][F + 2], down_n[F][F + 2], up_n[F][F + 2];
 };
 
 inline uint8_t At(const uint8_t* px, int r, int c) { return px[r * F + c]; }
@@ -102,28 +108,81 @@ inline void Add(int32_t* h, int index, int32_t weight) {
         h[index] += weight;
 }
 
-void hist_horizontal_strokes(const Work& w, int ws, int we, int32_t* h) {
+// The running sums of the horizontal pass (see Work), formed over the
+// runs' pixels only: the passes read them at a run's pixels and just past
+// its end.
+void hist_horizontal_prepare(Work& w) {
+    const int lo = w.c0 - 1;
     for (int r = w.r0; r <= w.r1; ++r) {
         const uint8_t* run = w.runs[r];
+        const uint8_t* below = w.px + (r + 1) * F;
+        const uint8_t* above = w.px + (r - 1) * F;
+        uint8_t* d = w.down[r] - lo;
+        uint8_t* u = w.up[r] - lo;
+        uint8_t* dn = w.down_n[r] - lo;
+        uint8_t* un = w.up_n[r] - lo;
+        int ds = 0, us = 0, dc = 0, uc = 0;
+        for (int i = 0; run[i]; i += 2) {
+            const int S = run[i], E = run[i + 1];
+            for (int c = S; c <= E; ++c) {
+                d[c] = static_cast<uint8_t>(ds);
+                u[c] = static_cast<uint8_t>(us);
+                dn[c] = static_cast<uint8_t>(dc);
+                un[c] = static_cast<uint8_t>(uc);
+                const int weight = (c > S) + (c < E), b = below[c] == 1, a = above[c] == 1;
+                ds += b * weight;
+                us += a * weight;
+                dc += b;
+                uc += a;
+            }
+            d[E + 1] = static_cast<uint8_t>(ds);
+            u[E + 1] = static_cast<uint8_t>(us);
+            dn[E + 1] = static_cast<uint8_t>(dc);
+            un[E + 1] = static_cast<uint8_t>(uc);
+        }
+    }
+}
+
+// Each contour pixel of a run (clipped to the band) with black below adds
+// its weight at row + k, with black above at row - k; a run clipped to one
+// pixel weighs 1 unless the run is one pixel. An index below 1 takes 1 at
+// index 0 for each such pixel instead. A row's two indexes are fixed, so its
+// pixels are summed first, a run at a time from the running sums.
+void hist_horizontal_strokes(const Work& w, int ws, int we, int32_t* h) {
+    const int lo = w.c0 - 1;
+    for (int r = w.r0; r <= w.r1; ++r) {
+        const uint8_t* run = w.runs[r];
+        const uint8_t* d = w.down[r];
+        const uint8_t* u = w.up[r];
+        const uint8_t* dn = w.down_n[r];
+        const uint8_t* un = w.up_n[r];
+        int downSum = 0, upSum = 0, downCount = 0, upCount = 0;
         for (int i = 0; run[i]; i += 2) {
             const int s = std::max<int>(run[i], ws), e = std::min<int>(run[i + 1], we);
             if (s > e) continue;
-            for (int c = s; c <= e; ++c) {
-                int a;
-                if (s == e) {
-                    a = (At(w.px, r, c - 1) == 2 || At(w.px, r, c + 1) == 2) ? 1 : 0;
-                } else if (c == s) {
-                    a = 1 + (At(w.px, r, c - 1) == 2);
-                } else if (c == e) {
-                    a = 1 + (At(w.px, r, c + 1) == 2);
-                } else {
-                    a = 2;
-                }
-                if (!a) continue;
-                if (At(w.px, r + 1, c) == 1) Add(h, r + w.k, a);
-                if (At(w.px, r - 1, c) == 1) Add(h, r - w.k, a);
+            const int js = s - lo, je = e - lo + 1;
+            if (s == e) {
+                const int a = run[i] < run[i + 1];
+                const int b = dn[je] - dn[js], t = un[je] - un[js];
+                downSum += a * b;
+                downCount += a * b;
+                upSum += a * t;
+                upCount += a * t;
+            } else {
+                downSum += d[je] - d[js];
+                upSum += u[je] - u[js];
+                downCount += dn[je] - dn[js];
+                upCount += un[je] - un[js];
             }
         }
+        const auto add = [h](int index, int sum, int count) {
+            if (index < 1)
+                h[0] += count;
+            else if (index < kHistogram)
+                h[index] += sum;
+        };
+        add(r + w.k, downSum, downCount);
+        add(r - w.k, upSum, upCount);
     }
 }
 
@@ -472,6 +531,7 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
         w.rising_n[r] = static_cast<uint8_t>(nr);
         w.falling_n[r] = static_cast<uint8_t>(nf);
     }
+    hist_horizontal_prepare(w);
 
     int32_t row1[F], col1[F], rise1[kDiagonal], fall1[kDiagonal];
     profile_blur(row, row1, F);
