@@ -1,7 +1,10 @@
 #include "ocr/Lineexe/CharFeatures.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -52,18 +55,26 @@ void profile_equal_split(const int32_t* p, int a, int b, int n, int* edge) {
     edge[n - 1] = b;
 }
 
-// The 12 across-band sums of a blurred direction histogram.
+// The 12 across-band sums of a blurred direction histogram: band i runs
+// from the previous edge + 1 (the start for the first) to its own edge, at
+// least one entry. The bands' ends never fall, so one running sum over the
+// whole span gives each band as a difference (32-bit, wrapping alike).
 void hist_band_sums(const int32_t* blurred, int start, const int* across, uint32_t* sums) {
-    int lo = start, hi = std::max(across[0], start);
+    int lo[12], hi[12];
     for (int i = 0; i < 12; ++i) {
-        if (i) {
-            lo = across[i - 1] + 1;
-            hi = std::max(across[i], lo);
-        }
-        uint32_t s = 0;
-        for (int x = lo; x <= hi; ++x) s += static_cast<uint32_t>(blurred[x]);
-        sums[i] = s;
+        lo[i] = i ? across[i - 1] + 1 : start;
+        hi[i] = std::max(across[i], lo[i]);
     }
+    // upto[x - start] = the sum of blurred[start .. x - 1].
+    uint32_t upto[kHistogram + 1];
+    uint32_t t = 0;
+    const int end = hi[11];
+    for (int x = start; x <= end; ++x) {
+        upto[x - start] = t;
+        t += static_cast<uint32_t>(blurred[x]);
+    }
+    upto[end + 1 - start] = t;
+    for (int i = 0; i < 12; ++i) sums[i] = upto[hi[i] + 1 - start] - upto[lo[i] - start];
 }
 
 // What one call works on: the marked image, the contour runs and diagonal
@@ -79,6 +90,12 @@ struct Work {
     uint8_t falling[F][2 * F];
     uint8_t rising_n[F];
     uint8_t falling_n[F];
+    // Per row r0..r1, running sums from column c0 - 1 (entry c - c0 + 1
+    // sums the run pixels before c): the horizontal weights of the contour
+    // pixels with black below (down) and above (up), and the counts of
+    // pixels with black below and above. A weight is 2 inside its run, 1 at
+    // a run's end, 0 for a run of one pixel; at most 104 a row.
+    uint8_t down[F][F + 2], up[F][F + 2], down_n[F][F + 2], up_n[F][F + 2];
 };
 
 inline uint8_t At(const uint8_t* px, int r, int c) { return px[r * F + c]; }
@@ -91,28 +108,81 @@ inline void Add(int32_t* h, int index, int32_t weight) {
         h[index] += weight;
 }
 
-void hist_horizontal_strokes(const Work& w, int ws, int we, int32_t* h) {
+// The running sums of the horizontal pass (see Work), formed over the
+// runs' pixels only: the passes read them at a run's pixels and just past
+// its end.
+void hist_horizontal_prepare(Work& w) {
+    const int lo = w.c0 - 1;
     for (int r = w.r0; r <= w.r1; ++r) {
         const uint8_t* run = w.runs[r];
+        const uint8_t* below = w.px + (r + 1) * F;
+        const uint8_t* above = w.px + (r - 1) * F;
+        uint8_t* d = w.down[r] - lo;
+        uint8_t* u = w.up[r] - lo;
+        uint8_t* dn = w.down_n[r] - lo;
+        uint8_t* un = w.up_n[r] - lo;
+        int ds = 0, us = 0, dc = 0, uc = 0;
+        for (int i = 0; run[i]; i += 2) {
+            const int S = run[i], E = run[i + 1];
+            for (int c = S; c <= E; ++c) {
+                d[c] = static_cast<uint8_t>(ds);
+                u[c] = static_cast<uint8_t>(us);
+                dn[c] = static_cast<uint8_t>(dc);
+                un[c] = static_cast<uint8_t>(uc);
+                const int weight = (c > S) + (c < E), b = below[c] == 1, a = above[c] == 1;
+                ds += b * weight;
+                us += a * weight;
+                dc += b;
+                uc += a;
+            }
+            d[E + 1] = static_cast<uint8_t>(ds);
+            u[E + 1] = static_cast<uint8_t>(us);
+            dn[E + 1] = static_cast<uint8_t>(dc);
+            un[E + 1] = static_cast<uint8_t>(uc);
+        }
+    }
+}
+
+// Each contour pixel of a run (clipped to the band) with black below adds
+// its weight at row + k, with black above at row - k; a run clipped to one
+// pixel weighs 1 unless the run is one pixel. An index below 1 takes 1 at
+// index 0 for each such pixel instead. A row's two indexes are fixed, so its
+// pixels are summed first, a run at a time from the running sums.
+void hist_horizontal_strokes(const Work& w, int ws, int we, int32_t* h) {
+    const int lo = w.c0 - 1;
+    for (int r = w.r0; r <= w.r1; ++r) {
+        const uint8_t* run = w.runs[r];
+        const uint8_t* d = w.down[r];
+        const uint8_t* u = w.up[r];
+        const uint8_t* dn = w.down_n[r];
+        const uint8_t* un = w.up_n[r];
+        int downSum = 0, upSum = 0, downCount = 0, upCount = 0;
         for (int i = 0; run[i]; i += 2) {
             const int s = std::max<int>(run[i], ws), e = std::min<int>(run[i + 1], we);
             if (s > e) continue;
-            for (int c = s; c <= e; ++c) {
-                int a;
-                if (s == e) {
-                    a = (At(w.px, r, c - 1) == 2 || At(w.px, r, c + 1) == 2) ? 1 : 0;
-                } else if (c == s) {
-                    a = 1 + (At(w.px, r, c - 1) == 2);
-                } else if (c == e) {
-                    a = 1 + (At(w.px, r, c + 1) == 2);
-                } else {
-                    a = 2;
-                }
-                if (!a) continue;
-                if (At(w.px, r + 1, c) == 1) Add(h, r + w.k, a);
-                if (At(w.px, r - 1, c) == 1) Add(h, r - w.k, a);
+            const int js = s - lo, je = e - lo + 1;
+            if (s == e) {
+                const int a = run[i] < run[i + 1];
+                const int b = dn[je] - dn[js], t = un[je] - un[js];
+                downSum += a * b;
+                downCount += a * b;
+                upSum += a * t;
+                upCount += a * t;
+            } else {
+                downSum += d[je] - d[js];
+                upSum += u[je] - u[js];
+                downCount += dn[je] - dn[js];
+                upCount += un[je] - un[js];
             }
         }
+        const auto add = [h](int index, int sum, int count) {
+            if (index < 1)
+                h[0] += count;
+            else if (index < kHistogram)
+                h[index] += sum;
+        };
+        add(r + w.k, downSum, downCount);
+        add(r - w.k, upSum, upCount);
     }
 }
 
@@ -170,44 +240,88 @@ void Extent(const int32_t* p, int from, int to, int* first, int* last) {
 
 // Marks the contour (white pixels with a black 4-neighbour become 2) and
 // adds 3 for every black and contour pixel to the four line-density
-// profiles; counts the black and the contour pixels.
-void char_image_mark_contour(uint8_t* px, int W, int H, int32_t* row, int32_t* col, int32_t* rise, int32_t* fall,
-                             int* black, int* contour) {
+// profiles; counts the black and the contour pixels. Branch-free: a row's
+// flags are formed first (the compiler vectorises that loop), then added.
+void char_image_mark_contour(uint8_t* px, int W, int H, int32_t* __restrict row, int32_t* __restrict col,
+                             int32_t* __restrict rise, int32_t* __restrict fall, int* black, int* contour) {
+    const int n = W + 2;
+    int blacks = 0, contours = 0;
     for (int r = 1; r <= H + 2; ++r) {
         uint8_t* p = px + r * F;
-        for (int c = 1; c <= W + 2; ++c) {
-            if (p[c] == 1) {
-                ++*black;
-            } else if (p[c - 1] == 1 || p[c + 1] == 1 || p[c - F] == 1 || p[c + F] == 1) {
-                p[c] = 2;
-                ++*contour;
-            } else {
-                continue;
-            }
-            row[r] += 3;
-            col[c] += 3;
-            rise[r + c] += 3;
-            fall[F - 1 + r - c] += 3;
+        int32_t counted[F] = {};
+        uint8_t marked[F];
+        int rowBlack = 0, rowContour = 0;
+        for (int c = 1; c <= n; ++c) {
+            const int b = p[c] == 1;
+            const int near = (p[c - 1] == 1) | (p[c + 1] == 1) | (p[c - F] == 1) | (p[c + F] == 1);
+            const int edge = near & (b ^ 1);
+            marked[c] = edge ? uint8_t{2} : p[c];
+            counted[c] = b | edge;
+            rowBlack += b;
+            rowContour += edge;
         }
+        // Only white pixels change, to 2, which no test of a later pixel reads.
+        std::memcpy(p + 1, marked + 1, static_cast<size_t>(n));
+        blacks += rowBlack;
+        contours += rowContour;
+        row[r] += 3 * (rowBlack + rowContour);
+        int32_t* __restrict up = rise + r;
+        int32_t* __restrict down = fall + F - 1 + r;
+        for (int c = 0; c < F; ++c) col[c] += 3 * counted[c];
+        for (int c = 0; c < F; ++c) up[c] += 3 * counted[c];
+        for (int c = 0; c < F; ++c) down[-c] += 3 * counted[c];
     }
+    *black += blacks;
+    *contour += contours;
 }
+
+// Bit c of a row's mask: the pixel of column c is contour (2).
+inline uint64_t ContourMask(const uint8_t* p) {
+    const __m128i two = _mm_set1_epi8(2);
+    const auto bits = [&](int at) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), two))));
+    };
+    // Columns 0..47 from three loads, 48..51 from the top lanes of one ending at 51.
+    return bits(0) | bits(16) << 16 | bits(32) << 32 | (bits(F - 16) >> 12) << 48;
+}
+
+// The mask of columns lo..hi (0 <= lo, hi < 64; empty when hi < lo).
+inline uint64_t ColumnRange(int lo, int hi) {
+    if (hi < lo) return 0;
+    const uint64_t upto = hi >= 63 ? ~0ull : (2ull << hi) - 1;
+    return upto & ~((1ull << lo) - 1);
+}
+
+inline int LowestBit(uint64_t m) { return std::countr_zero(m); }
 
 // Adds 10 to the profiles for each contour pixel (row) and for each of its
 // contour neighbours above (column), upper left (falling) and upper right
-// (rising).
-void profile_add_adjacency(const uint8_t* px, int W, int H, int32_t* row, int32_t* col, int32_t* rise,
+// (rising); masks[r] is the contour mask of row r.
+void profile_add_adjacency(const uint64_t* masks, int W, int H, int32_t* row, int32_t* col, int32_t* rise,
                            int32_t* fall) {
+    const uint64_t inside = ColumnRange(1, W + 2);
     for (int r = 1; r <= H + 2; ++r) {
-        const uint8_t* p = px + r * F;
-        for (int c = 1; c <= W + 2; ++c) {
-            if (p[c] != 2) continue;
-            row[r] += 10;
-            if (p[c - F] == 2) col[c] += 10;
-            if (p[c - F - 1] == 2) fall[F - 1 + r - c] += 10;
-            if (p[c - F + 1] == 2) rise[r + c] += 10;
-        }
+        const uint64_t m = masks[r] & inside, up = masks[r - 1];
+        row[r] += 10 * std::popcount(m);
+        for (uint64_t b = m & up; b; b &= b - 1) col[LowestBit(b)] += 10;
+        for (uint64_t b = m & (up << 1); b; b &= b - 1) fall[F - 1 + r - LowestBit(b)] += 10;
+        for (uint64_t b = m & (up >> 1); b; b &= b - 1) rise[r + LowestBit(b)] += 10;
     }
 }
+
+// n / d for 32-bit n by one multiplication: with M = floor((2^64 - 1) / d) + 1
+// the high 64 bits of M n are the exact quotient for every 32-bit n and
+// every d from 2 up (Lemire, Kaser and Kurz, 2019). The 288 divisions of a
+// character by one of two divisors were a tenth of its extraction.
+struct Quotient {
+    explicit Quotient(uint32_t d) : m(~0ull / (d < 2 ? 2 : d) + 1), one(d < 2) {}
+    uint32_t Of(uint32_t n) const {
+        return one ? n : static_cast<uint32_t>((static_cast<unsigned __int128>(m) * n) >> 64);
+    }
+    uint64_t m;
+    bool one;
+};
 
 constexpr std::array<uint8_t, 201> MakeRootTable() {
     std::array<uint8_t, 201> t{};
@@ -375,39 +489,49 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
     Extent(rise, 2, W + H + 4, &w.u0, &w.u1);
     Extent(fall, 50 - W, H + 52, &w.f0, &w.f1);
 
-    // Contour runs and diagonal lists of the rows around the extent.
+    // Contour runs and diagonal lists of the rows around the extent, from
+    // the rows' contour masks (rows outside the frame have none).
+    uint64_t masks[F + 2];
+    uint64_t* mask = masks + 1;
+    mask[-1] = mask[F] = 0;
+    for (int r = 0; r < F; ++r) mask[r] = ContourMask(px + r * F);
     std::memset(w.rising_n, 0, sizeof(w.rising_n));
     std::memset(w.falling_n, 0, sizeof(w.falling_n));
     for (int r = 0; r < F; ++r) w.runs[r][0] = 0;
+    const uint64_t span = ColumnRange(w.c0 - 1, w.c1 + 1);
     for (int r = w.r0 - 1; r <= w.r1 + 1; ++r) {
-        const uint8_t* p = px + r * F;
-        int n = 0, nr = 0, nf = 0;
-        for (int c = w.c0 - 1; c <= w.c1 + 1; ++c) {
-            if (p[c] != 2) continue;
-            if (c == w.c0 - 1 || p[c - 1] != 2) {
-                w.runs[r][n] = static_cast<uint8_t>(c);
-                w.runs[r][n + 1] = static_cast<uint8_t>(c);
-                n += 2;
-            } else {
-                w.runs[r][n - 1] = static_cast<uint8_t>(c);
-            }
-            const int ur = p[c - F + 1] == 2, ll = p[c + F - 1] == 2;
-            if (ur || ll) {
-                w.rising[r][2 * nr] = static_cast<uint8_t>(c);
-                w.rising[r][2 * nr + 1] = static_cast<uint8_t>(ur + ll);
-                ++nr;
-            }
-            const int ul = p[c - F - 1] == 2, lr = p[c + F + 1] == 2;
-            if (ul || lr) {
-                w.falling[r][2 * nf] = static_cast<uint8_t>(c);
-                w.falling[r][2 * nf + 1] = static_cast<uint8_t>(ul + lr);
-                ++nf;
-            }
+        const uint64_t m = mask[r] & span, up = mask[r - 1], down = mask[r + 1];
+        uint8_t* run = w.runs[r];
+        int n = 0;
+        uint64_t starts = m & ~(m << 1), ends = m & ~(m >> 1);
+        for (; starts; starts &= starts - 1, ends &= ends - 1) {
+            run[n] = static_cast<uint8_t>(LowestBit(starts));
+            run[n + 1] = static_cast<uint8_t>(LowestBit(ends));
+            n += 2;
         }
-        w.runs[r][n] = 0;
+        run[n] = 0;
+        // Rising: contour at upper right (c + 1 above) or lower left (c - 1 below).
+        const uint64_t ur = up >> 1, ll = down << 1;
+        int nr = 0;
+        for (uint64_t b = m & (ur | ll); b; b &= b - 1) {
+            const int c = LowestBit(b);
+            w.rising[r][2 * nr] = static_cast<uint8_t>(c);
+            w.rising[r][2 * nr + 1] = static_cast<uint8_t>((ur >> c & 1) + (ll >> c & 1));
+            ++nr;
+        }
+        // Falling: contour at upper left or lower right.
+        const uint64_t ul = up << 1, lr = down >> 1;
+        int nf = 0;
+        for (uint64_t b = m & (ul | lr); b; b &= b - 1) {
+            const int c = LowestBit(b);
+            w.falling[r][2 * nf] = static_cast<uint8_t>(c);
+            w.falling[r][2 * nf + 1] = static_cast<uint8_t>((ul >> c & 1) + (lr >> c & 1));
+            ++nf;
+        }
         w.rising_n[r] = static_cast<uint8_t>(nr);
         w.falling_n[r] = static_cast<uint8_t>(nf);
     }
+    hist_horizontal_prepare(w);
 
     int32_t row1[F], col1[F], rise1[kDiagonal], fall1[kDiagonal];
     profile_blur(row, row1, F);
@@ -416,7 +540,7 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
     profile_blur(fall, fall1, kDiagonal);
 
     // Adjacency of contour pixels, then the second blur.
-    profile_add_adjacency(px, W, H, row, col, rise, fall);
+    profile_add_adjacency(mask, W, H, row, col, rise, fall);
     int32_t row2[F], col2[F], rise2[kDiagonal], fall2[kDiagonal];
     profile_blur(row, row2, F);
     profile_blur(col, col2, F);
@@ -430,14 +554,14 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
         int l0, l1;
         int axis;
         void (*histogram)(const Work&, int, int, int32_t*);
-        uint32_t divisor;
+        Quotient divisor;
     };
     const uint32_t e = static_cast<uint32_t>(contour);
     const Direction directions[4] = {
-        {row1, w.r0, w.r1, col2, w.c0, w.c1, F, hist_horizontal_strokes, e * 90},
-        {col1, w.c0, w.c1, row2, w.r0, w.r1, F, hist_vertical_strokes, e * 90},
-        {rise1, w.u0, w.u1, fall2, w.f0, w.f1, kDiagonal, hist_rising_strokes, e * 60},
-        {fall1, w.f0, w.f1, rise2, w.u0, w.u1, kDiagonal, hist_falling_strokes, e * 60},
+        {row1, w.r0, w.r1, col2, w.c0, w.c1, F, hist_horizontal_strokes, Quotient(e * 90)},
+        {col1, w.c0, w.c1, row2, w.r0, w.r1, F, hist_vertical_strokes, Quotient(e * 90)},
+        {rise1, w.u0, w.u1, fall2, w.f0, w.f1, kDiagonal, hist_rising_strokes, Quotient(e * 60)},
+        {fall1, w.f0, w.f1, rise2, w.u0, w.u1, kDiagonal, hist_falling_strokes, Quotient(e * 60)},
     };
     uint8_t* v = out->vector;
     int32_t hist[kHistogram] = {}, blurred[kHistogram];
@@ -453,7 +577,7 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
             uint32_t sums[12];
             hist_band_sums(blurred, dir.a0, across, sums);
             for (int i = 0; i < 12; ++i) {
-                const uint32_t value = static_cast<uint16_t>((sums[i] * 720u) / dir.divisor);
+                const uint32_t value = static_cast<uint16_t>(dir.divisor.Of(sums[i] * 720u));
                 *v++ = value == 0 ? 0 : kRoot[std::min<uint32_t>(value, 200)];
             }
         }

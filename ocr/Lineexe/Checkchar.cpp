@@ -226,6 +226,9 @@ int checkchar_line_max_height(const TextLineNode* line) {
 
 int checkchar_core::mark_unique_codes(CandidatePair* list, int n) {
     bool keep[HYP_CANDIDATES];
+    // An entry repeats an earlier code exactly when it repeats a kept one:
+    // the test runs over the kept codes, packed, without an early exit.
+    uint16_t kept_codes[HYP_CANDIDATES];
     int length = n, kept = 0;
     for (int i = 0; i < n; ++i) keep[i] = true;
     for (int i = 0; i < n && kept < n; ++i) {
@@ -234,10 +237,10 @@ int checkchar_core::mark_unique_codes(CandidatePair* list, int n) {
             length = i;
             break;
         }
-        bool drop = code == 0xFFFE;
-        for (int j = 0; j < i && !drop; ++j) drop = list[j].code == code;
-        keep[i] = !drop;
-        if (!drop) ++kept;
+        int seen = code == 0xFFFE;
+        for (int j = 0; j < kept; ++j) seen |= kept_codes[j] == code;
+        keep[i] = !seen;
+        if (!seen) kept_codes[kept++] = code;
     }
     int out = 0;
     for (int i = 0; i < length; ++i)

@@ -571,7 +571,11 @@ int classify_cascade(const uint8_t* features, const int8_t* reduced, CandidateLi
     auto* final = reinterpret_cast<FinalEntry*>(work->keys);
     int count = static_cast<int>(s.detail_count);
     if (set.bayes_switch >= 1) {
-        std::qsort(s.detail, static_cast<size_t>(count), sizeof(DetailEntry), work_candidate_compare);
+        // The order of work_candidate_compare (distance, then index), a total
+        // order on distinct entries, as one 32-bit key compared inline.
+        std::sort(s.detail, s.detail + count, [](const DetailEntry& x, const DetailEntry& y) {
+            return (uint32_t{x.dist} << 16 | x.index) < (uint32_t{y.dist} << 16 | y.index);
+        });
         uint32_t error = 0;
         count = bayes_rerank_candidates(features, s.detail, count, &error, work);
         if (error) {

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -37,6 +38,31 @@ void BM_CharFeatures(benchmark::State& state) {
                                                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CharFeatures);
+
+// The extraction alone (contour, profiles, the 288 values) on the same
+// characters normalised beforehand; each run starts from an unmarked copy.
+void BM_CharFeaturesExtractOnly(benchmark::State& state) {
+    ocrtest::GlyphRenderer renderer("DejaVuSans.ttf");
+    std::vector<NormalizedCharImage> images;
+    for (double points : {10.0, 11.0, 12.0})
+        for (char32_t ch : kText) {
+            NormalizedCharImage image;
+            int32_t method = 0;
+            if (char_image_normalize(renderer.Render(ch, points, 300).Ref(), &image, 50, 0, &method) == 0)
+                images.push_back(image);
+        }
+    uint8_t v[kFeatureDimension];
+    FeatureHolder holder{0, v};
+    NormalizedCharImage image;
+    size_t i = 0;
+    for (auto _ : state) {
+        image = images[i++ % images.size()];
+        benchmark::DoNotOptimize(char_features_extract(&image, &holder));
+    }
+    state.counters["features_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                          benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CharFeaturesExtractOnly);
 
 void BM_Classify(benchmark::State& state) {
     std::vector<uint16_t> codes;

@@ -159,3 +159,44 @@ TEST(CharFeatures, KeepRenderedCharactersApartAcrossSizes) {
 }
 
 }  // namespace
+
+// A fingerprint of the features of rendered characters (two faces, small and
+// large sizes, so that every scaling method runs) and of random speckle
+// images of every size up to the full frame, recorded from the
+// straightforward per-pixel extraction: the fast loops must give the same
+// bytes, and the same codes for images without ink or contour.
+TEST(CharFeatures, FastLoopsGiveTheRecordedFeatures) {
+    uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
+    uint8_t v[kFeatureDimension];
+    for (const char* face : {"DejaVuSans.ttf", "DejaVuSerif-Bold.ttf"}) {
+        ocrtest::GlyphRenderer renderer(face);
+        ASSERT_TRUE(renderer.ok());
+        for (double points : {6.0, 10.0, 14.0, 30.0})
+            for (char32_t ch : std::u32string(U"AMWegk%&@08/|-.:")) {
+                const GlyphImage g = renderer.Render(ch, points, 300);
+                const int r = char_box_features(g.Ref(), static_cast<int>(points * 3.1), v);
+                mix(static_cast<uint64_t>(r + 8));
+                if (r == 0)
+                    for (uint8_t x : v) mix(x);
+            }
+    }
+    uint32_t seed = 12345;
+    const auto next = [&seed]() { return seed = seed * 1664525u + 1013904223u; };
+    for (int trial = 0; trial < 300; ++trial) {
+        NormalizedCharImage image{};
+        image.width = 1 + static_cast<int>(next() >> 8) % kNormSize;
+        image.height = 1 + static_cast<int>(next() >> 8) % kNormSize;
+        const uint32_t density = next() >> 28;  // 0..15 of 16
+        for (int r = 0; r < image.height; ++r)
+            for (int c = 0; c < image.width; ++c)
+                image.pixels[(r + 2) * kNormFrame + c + 2] = ((next() >> 12) & 15) < density ? 1 : 0;
+        FeatureHolder holder{0, v};
+        const int r = char_features_extract(&image, &holder);
+        mix(static_cast<uint64_t>(r + 8));
+        if (r == 0)
+            for (uint8_t x : v) mix(x);
+        for (uint8_t p : image.pixels) mix(p);  // the marked contour too
+    }
+    EXPECT_EQ(hash, 0x029770bad880b084ull) << std::hex << hash;
+}
