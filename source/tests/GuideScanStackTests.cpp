@@ -374,6 +374,7 @@ TEST_F(GuideScan, FaultsInTheWindowsScanRaiseTheGuideAndTheBatchGoesOn) {
         }
         EXPECT_EQ(seen.helpBoxes, 1u);
         int scanned = Pages(out);
+        size_t runs = 1;
         // The user has cleared the fault: the rest of the batch from the window.
         if (scanned < kBatch) {
             EXPECT_EQ(code, twainapp::kExitFailed);
@@ -386,15 +387,21 @@ TEST_F(GuideScan, FaultsInTheWindowsScanRaiseTheGuideAndTheBatchGoesOn) {
             EXPECT_EQ(ScanFromTheWindow(again, nullptr, false, false, kBatch - scanned, rest, "", after), 0);
             EXPECT_TRUE(after.sourceBoxes.empty());
             scanned += Pages(rest);
+            ++runs;
         } else {
             EXPECT_EQ(code, 0);
         }
         EXPECT_EQ(scanned, kBatch);
         // The device's error reached the guide's window with its codes.
+        // The end of every job of the batch (the second run's job too) can
+        // trail the scan by seconds on a loaded machine.
         WaitUntil([&] {
             const std::lock_guard<std::mutex> hold(lock);
-            return !forms.empty() && forms.back().first == errorguide::kStatusJobEnd;
-        });  // the job's end can trail the scan by seconds on a loaded machine
+            return !forms.empty() && forms.back().first == errorguide::kStatusJobEnd &&
+                   static_cast<size_t>(std::count_if(forms.begin(), forms.end(), [](const auto& f) {
+                       return f.first == errorguide::kStatusJobEnd;
+                   })) >= runs;
+        });
         // The relay logged the device's error: its class, asc and ascq.
         const std::vector<std::string> lines = LoggedErrors();
         char codes[8];

@@ -297,6 +297,12 @@ TEST_F(ScanErrors, ReachTheGuideThroughTheRelay) {
         }, 10000));
         // The counter followed the job: 1, then 2 pages, and the total over the jobs.
         WaitUntil([&] { return !g.CounterPending(); }, 10000);  // the job's end arrived
+        // The relay passes the end to the subscriber before the guide, but a
+        // forward that timed out on a loaded machine is still handled later.
+        WaitUntil([&] {
+            const std::lock_guard<std::mutex> hold(lock);
+            return !forms.empty() && forms.back().first == errorguide::kStatusJobEnd;
+        }, 10000);
         total += c.pages;
         char pages[16], all[16];
         std::snprintf(pages, sizeof pages, "%08d", c.pages);

@@ -137,16 +137,31 @@ void NotifyErrorGuide(const void* record) {
     errorguide::SendNoticeRecord(r);
 }
 
-void NotifyErrorGuideJobState(WORD kind, DWORD value) {
+namespace {
+
+// The application's thread and the read-ahead's both send job-state forms.
+// The relay takes the forms in the order their sends reach it, so the count
+// is read, the form built and the form sent under one lock: a form with an
+// older count can never overtake one with a newer count. The counters keep
+// their own lock, so counting a page does not wait for a send.
+std::mutex& JobStateSendLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// The form of `kind` with *value, or with the running count of pages read
+// when value is null.
+void SendJobState(WORD kind, const DWORD* value) {
+    std::lock_guard<std::mutex> order(JobStateSendLock());
     BYTE form[errorguide::kJobStateSize] = {};
     PutProductName(form);
     PutU32(form + 16, errorguide::kJobStateTag);
     PutU32(form + 20, kind);
     {
-        // The counters change under their lock; the form is sent after it.
         GuardedJobCounters& g = JobCounters();
         std::lock_guard<std::mutex> hold(g.lock);
         ErrorGuideJobCounters& job = g.counters;
+        const DWORD v = value ? *value : job.pagesRead;
         switch (kind) {
         case 1:
             job = ErrorGuideJobCounters{};
@@ -154,8 +169,8 @@ void NotifyErrorGuideJobState(WORD kind, DWORD value) {
             break;
         case 2:
             if (!job.jobActive) return;
-            job.pagesReported = value;
-            PutU32(form + 24, value);
+            job.pagesReported = v;
+            PutU32(form + 24, v);
             break;
         case 4:
             if (!job.jobActive) return;
@@ -163,10 +178,10 @@ void NotifyErrorGuideJobState(WORD kind, DWORD value) {
             break;
         case 8:
             if (!job.jobActive) return;
-            PutU32(form + 24, value);
+            PutU32(form + 24, v);
             break;
         case 3: case 5: case 6: case 7:
-            PutU32(form + 24, value);
+            PutU32(form + 24, v);
             break;
         default:
             return;
@@ -176,7 +191,11 @@ void NotifyErrorGuideJobState(WORD kind, DWORD value) {
     errorguide::SendJobStateForm(form);
 }
 
-void NotifyErrorGuideJobState(WORD kind) { NotifyErrorGuideJobState(kind, ErrorGuideJob().pagesRead); }
+}  // namespace
+
+void NotifyErrorGuideJobState(WORD kind, DWORD value) { SendJobState(kind, &value); }
+
+void NotifyErrorGuideJobState(WORD kind) { SendJobState(kind, nullptr); }
 
 void NotifyPanelNotice(WORD kind) {
     if (!ErrorGuideNoticesDeviceOpen()) return;
@@ -231,9 +250,10 @@ WORD CheckPaperStatusForGuide() {
         }
     }
     if (IsModelCapabilityBit(0x80000002)) {
-        const ErrorGuideJobCounters job = ErrorGuideJob();
-        if (code == 0 || code == 8 || code == kNoPaper) NotifyErrorGuideJobState(2, job.pagesRead);
-        if (value != 0 && job.jobActive) NotifyErrorGuideJobState(8, job.pagesRead);
+        // The count as the form is sent, not as read here: the other thread
+        // may count or report a page in between.
+        if (code == 0 || code == 8 || code == kNoPaper) NotifyErrorGuideJobState(2);
+        if (value != 0) NotifyErrorGuideJobState(8);  // sent only while a job is active
     }
     return code;
 }

@@ -11,7 +11,10 @@
 #include "platform/config/Registry.h"
 #include "platform/window/Window.h"
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -183,6 +186,33 @@ TEST_F(NoticeTest, AHandedPageCountsForTheGuide) {
     std::vector<std::pair<DWORD, DWORD>> forms;
     for (const Relay::Received& r : relay.Take()) forms.emplace_back(r.U32(20), r.U32(24));
     EXPECT_EQ(forms, (std::vector<std::pair<DWORD, DWORD>>{{1, 0}, {2, 1}, {2, 2}}));
+}
+
+// The application's thread counts and reports pages while the read-ahead's
+// checks report the count too: the relay hears the counts in the order they
+// were taken, never an older count after a newer one.
+TEST_F(NoticeTest, CountsFromBothThreadsReachTheRelayInOrder) {
+    static const DWORD extras[] = {1, 0x80000002};
+    CurrentModelRecord.ExtendedFunctions = extras;
+    Relay relay;
+    WorkingParam.PaperSupply = 0;
+    NotifyErrorGuideJobState(1, 0);
+    constexpr int kPages = 150;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done.load()) NotifyErrorGuideJobState(2);  // the double-feed check's notice
+    });
+    for (int i = 0; i < kPages; ++i) CountGuidePage();
+    done = true;
+    reader.join();
+    NotifyErrorGuideJobState(4, 0);
+
+    std::vector<DWORD> counts;
+    for (const Relay::Received& r : relay.Take())
+        if (r.U32(20) == 2) counts.push_back(r.U32(24));
+    ASSERT_FALSE(counts.empty());
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << testing::PrintToString(counts);
+    EXPECT_EQ(counts.back(), static_cast<DWORD>(kPages));
 }
 
 // The operation panel's double-feed letter after a double feed settles the
