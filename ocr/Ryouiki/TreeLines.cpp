@@ -152,6 +152,7 @@ struct Driver {
         if (int rc = lines_make_blocks(L, B)) return rc;
         if (Strict() && !groups_share_no_box(B)) return -1;
         if (int rc = BlockStages()) return rc;
+        if (int rc = KeepSmallLinesInBlocks()) return rc;
         blocks_set_reading_order(B);
         return Strict() ? blocks_merge_neighbours(B, S) : 0;
     }
@@ -188,6 +189,34 @@ struct Driver {
         }
         if (int rc = EndsAndLinks(lines_link_neighbours_b, false)) return rc;
         return EndsAndLinks(lines_link_neighbours_c, true);
+    }
+
+    // The block making drops lines under 10 pixels before the blocks are
+    // linked, so a piece sitting between two characters of a line (a comma
+    // whose tail reaches below the digits) is left out of the block that
+    // the line's characters end in, and the block's box cuts it. Such a
+    // line that overlaps a block's box joins that block and is merged with
+    // the block's line it overlaps.
+    int KeepSmallLinesInBlocks() {
+        bool joined = false;
+        for (int i = 0; i < L->count; ++i) {
+            LineGroup* line = group_at(*L, i);
+            if (line->parent || (line->x2 - line->x1 + 1 >= 10 && line->y2 - line->y1 + 1 >= 10)) continue;
+            for (int k = 0; k < B->count; ++k) {
+                LineGroup* b = group_at(*B, k);
+                if (line->x1 > b->x2 || b->x1 > line->x2 || line->y1 > b->y2 || b->y1 > line->y2) continue;
+                if (ptrlist_push(&b->members, line)) return 1;
+                line->state = kGroupTaken;
+                line->parent = b;
+                joined = true;
+                break;
+            }
+        }
+        if (!joined) return 0;
+        Fit(B);
+        if (int rc = lines_merge_overlapping_members(L, B)) return rc;
+        Fit(B);
+        return 0;
     }
 
     int BlockStages() {

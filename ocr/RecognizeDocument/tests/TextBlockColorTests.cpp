@@ -219,6 +219,41 @@ TEST(TextBlockColor, SegmentsRowsOfCharactersIntoATextBlock) {
 
 namespace {
 
+// A sum of seven digits with two commas between them, as a 12-point face
+// draws it at 300 dpi: each comma is one piece 8 pixels wide whose tail
+// reaches 7 pixels below the digits' bottom. The text block holds the
+// whole of the commas, not only the part beside the digits.
+TEST(TextBlockColor, ACommaTailBelowTheDigitsStaysInTheBlock) {
+    ASSERT_EQ(global_data_init(), 1);
+    BlobPage p;
+    const int ox = 100, oy = 100;
+    for (const int x : {19, 94, 119, 169, 194}) {
+        const int a = ox + x, top = oy + 17, bottom = oy + 52;
+        p.Fill(a, top, a + 3, bottom), p.Fill(a, top, a + 18, top + 3), p.Fill(a + 15, top, a + 18, bottom);
+    }
+    for (const int x : {73, 223}) p.Fill(ox + x, oy + 16, ox + x + 10, oy + 51);
+    for (const int x : {45, 145}) p.Fill(ox + x, oy + 47, ox + x + 7, oy + 52), p.Fill(ox + x + 3, oy + 53, ox + x + 6, oy + 59);
+    OcrBitImage page = p.Page();
+    DocNode node{};
+    node.box = {static_cast<uint16_t>(ox), static_cast<uint16_t>(oy), static_cast<uint16_t>(ox + 479),
+                static_cast<uint16_t>(oy + 87)};
+    DocumentOptions o{};
+    o.size = sizeof o;
+    TextBlockRequest q{&page, &o, &node, 0, 0, 0};
+    ASSERT_EQ(segment_text_blocks_color(q), 0);
+    ASSERT_EQ(node.block_count, 1u);
+    const OcrBox& box = node.blocks[0]->box;
+    EXPECT_EQ(box.x1, ox + 19);
+    EXPECT_EQ(box.y1, oy + 16);
+    EXPECT_EQ(box.x2, ox + 233);
+    EXPECT_EQ(box.y2, oy + 59);
+    FreeBlocks(node);
+}
+
+}  // namespace
+
+namespace {
+
 // A 400 dpi page with three rows of character-like blobs at the top and a
 // field of dots (a screened photograph) below them: far more than 37500
 // components.
