@@ -69,6 +69,31 @@ DocPageImage PageImage(const fieldtest::FieldForm& form) {
                         static_cast<uint16_t>(form.page.row_bytes)};
 }
 
+// A form's page through the colour-document recognition and then the
+// first generation's tree; what the exports made is freed with it.
+struct FormRead {
+    const TreeEntries& e;
+    std::vector<uint8_t> dib;
+    DocumentOptions options = FormOptions();
+    DocumentStructure* doc = nullptr;
+    void* trees = nullptr;
+    int32_t count = 0;
+    FormRead(const TreeEntries& entries, const fieldtest::FieldForm& form)
+        : e(entries), dib(ocrtest::PageDib(form.page)) {}
+    uint32_t Segment(const fieldtest::FieldForm& form) { return ::Segment(e.segment, form, dib, options, &doc); }
+    uint32_t Recognize(const fieldtest::FieldForm& form, fieldtest::FirstGenerationDefinition& def) {
+        DocPageImage image = PageImage(form);
+        return e.recognize(&image, &options, doc, &trees, &count, &def.defs);
+    }
+    const LogicalTree* Tree() const { return count >= 1 ? static_cast<LogicalTree**>(trees)[0] : nullptr; }
+    ~FormRead() {
+        if (trees) e.freeTrees(trees, count);
+        if (doc) e.freeDoc(doc, nullptr);
+    }
+    FormRead(const FormRead&) = delete;
+    FormRead& operator=(const FormRead&) = delete;
+};
+
 class FieldFormTrees : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -96,7 +121,6 @@ TEST_F(FieldFormTrees, EachLayoutsFieldsComeBackInTheirDataNodes) {
     ASSERT_EQ(started_, 0u);
     const TreeEntries e(*engine_);
     ASSERT_TRUE(e.ok());
-    const auto& [segment, freeDoc, recognize, freeTrees] = e;
     const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);
     const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     ASSERT_TRUE(ja.ok() && en.ok());
@@ -106,16 +130,11 @@ TEST_F(FieldFormTrees, EachLayoutsFieldsComeBackInTheirDataNodes) {
         const auto layout = static_cast<fieldtest::Layout>(l);
         SCOPED_TRACE(fieldtest::LayoutName(layout));
         const fieldtest::FieldForm form = fieldtest::MakeFieldForm(layout, 1, fieldtest::IsJapanese(layout) ? ja : en, 11, 300);
-        const std::vector<uint8_t> dib = ocrtest::PageDib(form.page);
-        DocumentOptions options = FormOptions();
-        DocumentStructure* doc = nullptr;
-        ASSERT_EQ(Segment(segment, form, dib, options, &doc), 0u);
-        DocPageImage image = PageImage(form);
-        void* trees = nullptr;
-        int32_t count = 0;
-        ASSERT_EQ(recognize(&image, &options, doc, &trees, &count, &def.defs), 0u);
-        ASSERT_GE(count, 1);
-        const LogicalTree* tree = static_cast<LogicalTree**>(trees)[0];
+        FormRead read(e, form);
+        ASSERT_EQ(read.Segment(form), 0u);
+        ASSERT_EQ(read.Recognize(form, def), 0u);
+        const LogicalTree* tree = read.Tree();
+        ASSERT_NE(tree, nullptr);
         std::string log;
         const fieldtest::FieldScore score =
             fieldtest::ScoreTree(form, tree, fieldtest::FirstGenerationDefinition::DataId, 6, &log);
@@ -124,8 +143,6 @@ TEST_F(FieldFormTrees, EachLayoutsFieldsComeBackInTheirDataNodes) {
         EXPECT_EQ(score.misplacedRight, 0);
         fields += score.fields, right += score.right, placed += score.placed;
         leftOut += score.leftOut, leftEmpty += score.leftEmpty;
-        freeTrees(trees, count);
-        freeDoc(doc, nullptr);
     }
     std::printf("  %d of %d fields right in their data nodes (%d placed); %d of %d left out empty\n", right, fields,
                 placed, leftEmpty, leftOut);
@@ -140,7 +157,6 @@ TEST_F(FieldFormTrees, RuledOrderFormsGiveTheirCellsTextToTheTree) {
     ASSERT_EQ(started_, 0u);
     const TreeEntries e(*engine_);
     ASSERT_TRUE(e.ok());
-    const auto& [segment, freeDoc, recognize, freeTrees] = e;
     const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);
     const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     ASSERT_TRUE(ja.ok() && en.ok());
@@ -149,10 +165,9 @@ TEST_F(FieldFormTrees, RuledOrderFormsGiveTheirCellsTextToTheTree) {
         SCOPED_TRACE(fieldtest::LayoutName(layout));
         const fieldtest::FieldForm form =
             fieldtest::MakeFieldForm(layout, 1, fieldtest::IsJapanese(layout) ? ja : en, 11, 300);
-        const std::vector<uint8_t> dib = ocrtest::PageDib(form.page);
-        DocumentOptions options = FormOptions();
-        DocumentStructure* doc = nullptr;
-        ASSERT_EQ(Segment(segment, form, dib, options, &doc), 0u);
+        FormRead read(e, form);
+        ASSERT_EQ(read.Segment(form), 0u);
+        const DocumentStructure* doc = read.doc;
         // The table is a table of the document, and every drawn value's cell
         // holds characters that belong to a region.
         bool table = false;
@@ -173,19 +188,14 @@ TEST_F(FieldFormTrees, RuledOrderFormsGiveTheirCellsTextToTheTree) {
             EXPECT_GT(owned, 0) << fieldtest::KeyName(f.key);
         }
         EXPECT_GT(drawn, 1);
-        DocPageImage image = PageImage(form);
-        void* trees = nullptr;
-        int32_t count = 0;
-        ASSERT_EQ(recognize(&image, &options, doc, &trees, &count, &def.defs), 0u);
-        ASSERT_GE(count, 1);
+        ASSERT_EQ(read.Recognize(form, def), 0u);
+        ASSERT_NE(read.Tree(), nullptr);
         std::string log;
-        const fieldtest::FieldScore score = fieldtest::ScoreTree(
-            form, static_cast<LogicalTree**>(trees)[0], fieldtest::FirstGenerationDefinition::DataId, 6, &log);
+        const fieldtest::FieldScore score =
+            fieldtest::ScoreTree(form, read.Tree(), fieldtest::FirstGenerationDefinition::DataId, 6, &log);
         // Each label is found in its cell and its value read in the cell beside it.
         EXPECT_EQ(score.right, score.fields) << log;
         EXPECT_EQ(score.misplacedRight, 0) << log;
-        freeTrees(trees, count);
-        freeDoc(doc, nullptr);
     }
 }
 
@@ -198,7 +208,6 @@ TEST_F(FieldFormTrees, ATitleHoldingTheOrderLabelGivesALeftOutOrderNumberNoValue
     ASSERT_EQ(started_, 0u);
     const TreeEntries e(*engine_);
     ASSERT_TRUE(e.ok());
-    const auto& [segment, freeDoc, recognize, freeTrees] = e;
     const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     ASSERT_TRUE(en.ok());
     fieldtest::FirstGenerationDefinition def;
@@ -209,23 +218,16 @@ TEST_F(FieldFormTrees, ATitleHoldingTheOrderLabelGivesALeftOutOrderNumberNoValue
         drawn += f.present;
     }
     ASSERT_GT(drawn, 1);
-    const std::vector<uint8_t> dib = ocrtest::PageDib(form.page);
-    DocumentOptions options = FormOptions();
-    DocumentStructure* doc = nullptr;
-    ASSERT_EQ(Segment(segment, form, dib, options, &doc), 0u);
-    DocPageImage image = PageImage(form);
-    void* trees = nullptr;
-    int32_t count = 0;
-    ASSERT_EQ(recognize(&image, &options, doc, &trees, &count, &def.defs), 0u);
-    ASSERT_GE(count, 1);
-    const LogicalTree* tree = static_cast<LogicalTree**>(trees)[0];
+    FormRead read(e, form);
+    ASSERT_EQ(read.Segment(form), 0u);
+    ASSERT_EQ(read.Recognize(form, def), 0u);
+    const LogicalTree* tree = read.Tree();
+    ASSERT_NE(tree, nullptr);
     EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, fieldtest::FirstGenerationDefinition::DataId(fieldtest::Key::Order))), "");
     std::string log;
     const fieldtest::FieldScore score = fieldtest::ScoreTree(form, tree, fieldtest::FirstGenerationDefinition::DataId, 6, &log);
     EXPECT_EQ(score.right, score.fields) << log;
     EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
-    freeTrees(trees, count);
-    freeDoc(doc, nullptr);
 }
 
 }  // namespace
