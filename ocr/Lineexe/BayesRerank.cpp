@@ -51,24 +51,12 @@ int32_t AxisDot(const int16_t* d, const int8_t* phi) {
     return _mm_cvtsi128_si32(total);
 }
 
-}  // namespace
-
-float bayes_discriminant(const int8_t* x, const int8_t* mean, const uint16_t* eigenvalues, const int8_t* eigenvectors,
-                         uint32_t ca, uint32_t cb, float s0, int k) {
-    alignas(16) int16_t d[kDims];
-    int32_t D = 0;
-    for (int j = 0; j < kDims; ++j) {
-        d[j] = static_cast<int8_t>(static_cast<uint8_t>(x[j] - mean[j]));
-        D += d[j] * d[j];
-    }
-    // A model without counts or variance has no spread: its terms fall back
-    // to one rather than divide by zero.
-    const float s = cb * s0 > 0 ? static_cast<float>(cb) * s0 : 1.0f;
-    const float h = s / static_cast<float>(ca ? ca : 1);
-    float L = 0, P = 0;
+// The score from the differences, the class's log sum L and spread s.
+float Discriminant(const int16_t* d, int32_t D, const uint16_t* eigenvalues, const int8_t* eigenvectors,
+                   uint32_t ca, uint32_t cb, float s, float h, float L, int k) {
+    float P = 0;
     for (int i = 0; i < k; ++i) {
         const float lambda = eigenvalues[i];
-        L += std::log(lambda + h);
         const int32_t dot = AxisDot(d, eigenvectors + static_cast<size_t>(i) * kDims);
         const float p = static_cast<float>(dot) * 0.0078125f;
         P += p * p * lambda / (lambda + h);
@@ -79,6 +67,27 @@ float bayes_discriminant(const int8_t* x, const int8_t* mean, const uint16_t* ei
     const float arg = 1.0f + (static_cast<float>(D) - P) / s;
     const float kLeast = std::numeric_limits<float>::min();
     return static_cast<float>(ca + cb + 287) * std::log(arg > kLeast ? arg : kLeast) + L;
+}
+
+// The differences x - mean wrapped to 8 bits, and their squares' sum.
+int32_t Differences(const int8_t* x, const int8_t* mean, int16_t* d) {
+    int32_t D = 0;
+    for (int j = 0; j < kDims; ++j) {
+        d[j] = static_cast<int8_t>(static_cast<uint8_t>(x[j] - mean[j]));
+        D += d[j] * d[j];
+    }
+    return D;
+}
+
+}  // namespace
+
+float bayes_discriminant(const int8_t* x, const int8_t* mean, const uint16_t* eigenvalues, const int8_t* eigenvectors,
+                         uint32_t ca, uint32_t cb, float s0, int k) {
+    alignas(16) int16_t d[kDims];
+    const int32_t D = Differences(x, mean, d);
+    const float s = bayes_spread(cb, s0);
+    return Discriminant(d, D, eigenvalues, eigenvectors, ca, cb, s, bayes_ratio(s, ca),
+                        bayes_class_log_sum(eigenvalues, ca, cb, s0, k), k);
 }
 
 int compare_bayes_scores(const void* a, const void* b) {
@@ -124,10 +133,18 @@ int bayes_rerank(const int8_t* features, DetailEntry* candidates, int count, con
         // 3. Each scored class against its own model.
         for (int i = 0; i < r; ++i) {
             const size_t b = candidates[i].index ? candidates[i].index - 1u : 0u;
-            scored[i].score = bayes_discriminant(features, model.means + b * kDims,
-                                                 model.eigenvalues + b * static_cast<size_t>(model.c),
-                                                 model.eigenvectors + b * static_cast<size_t>(model.c) * kDims,
-                                                 model.ca[b], model.cb[b], model.s0, k);
+            const uint16_t* lambdas = model.eigenvalues + b * static_cast<size_t>(model.c);
+            const int8_t* axes = model.eigenvectors + b * static_cast<size_t>(model.c) * kDims;
+            if (model.log_sums) {
+                alignas(16) int16_t d[kDims];
+                const int32_t D = Differences(features, model.means + b * kDims, d);
+                const float s = bayes_spread(model.cb[b], model.s0);
+                scored[i].score = Discriminant(d, D, lambdas, axes, model.ca[b], model.cb[b], s,
+                                               bayes_ratio(s, model.ca[b]), model.log_sums[b], k);
+            } else {
+                scored[i].score = bayes_discriminant(features, model.means + b * kDims, lambdas, axes, model.ca[b],
+                                                     model.cb[b], model.s0, k);
+            }
             scored[i].order = candidates[i].dist;
             scored[i].code = model.codes[b];
         }

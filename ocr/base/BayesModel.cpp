@@ -19,6 +19,7 @@ void ReleaseTables(BayesModel& m) {
     OCR_FREE(m.vectors);
     OCR_FREE(m.variances);
     OCR_FREE(m.subVectorTable);
+    OCR_FREE(m.logSums);
     m = BayesModel{};
 }
 
@@ -42,6 +43,13 @@ void SetView() {
     g_view.c = n;
     g_view.k = g_model.params[0] ? static_cast<int32_t>(std::min<uint32_t>(g_model.params[0], static_cast<uint32_t>(n))) : n;
     g_view.max_rerank = g_model.params[1] ? static_cast<int32_t>(std::min<uint32_t>(g_model.params[1], 70)) : kBayesDefaultRerank;
+    // The classes' log sums for the vectors now used, summed once here
+    // rather than at each score.
+    for (int c = 0; c < kBayesClassCount; ++c)
+        g_model.logSums[c] = bayes_class_log_sum(g_model.variances + static_cast<size_t>(c) * static_cast<size_t>(n),
+                                                 g_model.weights[c], g_model.weights2[c], g_model.varianceMean,
+                                                 g_view.k);
+    g_view.log_sums = g_model.logSums;
 }
 
 // Each category of the set given the class of its code in model m (each
@@ -95,7 +103,8 @@ int32_t LoadModel(const uint8_t* data, size_t size, int32_t subVectors) {
     m.vectors = static_cast<uint8_t*>(OCR_MALLOC(classes * kBayesDimensions));
     m.variances = static_cast<uint16_t*>(OCR_MALLOC(classes * n * sizeof(uint16_t)));
     m.subVectorTable = static_cast<uint8_t*>(OCR_MALLOC(classes * n * kBayesDimensions));
-    if (!m.codes || !m.weights || !m.weights2 || !m.vectors || !m.variances || !m.subVectorTable) {
+    m.logSums = static_cast<float*>(OCR_MALLOC(classes * sizeof(float)));
+    if (!m.codes || !m.weights || !m.weights2 || !m.vectors || !m.variances || !m.subVectorTable || !m.logSums) {
         ReleaseTables(m);
         return 1;
     }

@@ -26,7 +26,9 @@ struct BayesModel {
     uint8_t* subVectorTable; // classes x N x 288
     float varianceMean;      // mean of all classes x 288 variances
     uint32_t params[2];
+    float* logSums;          // per class its log sum for the vectors used
 };
+
 
 // The loaded model (all null while none is).
 const BayesModel& bayes_model();

@@ -5,6 +5,7 @@
 
 #include "ocr/base/MqdfParams.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -31,7 +32,9 @@ inline constexpr const char* kDictionarySumsList = "dic.crc32";
 // classifier's leading candidates: per class its code, mean (288 values),
 // c eigenvalues and c eigenvectors (288 values each) and two counts; the
 // variance s0; k of the c vectors used; the most candidates re-ranked; and
-// per recognition category its class (0xFFFF none).
+// per recognition category its class (0xFFFF none). log_sums, when set,
+// holds per class the sum over its first k eigenvalues of log(lambda + h),
+// which depends on the class alone (bayes_class_log_sum).
 struct BayesRerankModel {
     int32_t class_count;
     const uint16_t* codes;
@@ -46,7 +49,25 @@ struct BayesRerankModel {
     int32_t max_rerank;
     const uint16_t* category_class;
     uint32_t category_count;
+    const float* log_sums;
 };
+
+// The spread s of a class's score terms and its ratio h to the class's
+// count. A model without counts or variance has no spread: its terms fall
+// back to one rather than divide by zero.
+inline float bayes_spread(uint32_t cb, float s0) { return cb * s0 > 0 ? static_cast<float>(cb) * s0 : 1.0f; }
+inline float bayes_ratio(float s, uint32_t ca) { return s / static_cast<float>(ca ? ca : 1); }
+// The part of a class's score that depends on the class alone: the sum over
+// its first k eigenvalues of log(lambda + h).
+inline float bayes_class_log_sum(const uint16_t* eigenvalues, uint32_t ca, uint32_t cb, float s0, int k) {
+    const float h = bayes_ratio(bayes_spread(cb, s0), ca);
+    float L = 0;
+    for (int i = 0; i < k; ++i) {
+        const float lambda = eigenvalues[i];
+        L += std::log(lambda + h);
+    }
+    return L;
+}
 
 struct DictionarySet {
     BasicIndexEntry** basic_index;  // one pointer per basic record

@@ -18,6 +18,7 @@ struct Model {
     std::vector<uint16_t> codes, categories, eigenvalues;
     std::vector<int8_t> means, vectors;
     std::vector<uint32_t> ca, cb;
+    std::vector<float> logSums;
     BayesRerankModel m{};
     Model() {
         std::mt19937 rng(3);
@@ -32,7 +33,11 @@ struct Model {
         ca.assign(kClasses, 200);
         cb.assign(kClasses, 100);
         m = {kClasses, codes.data(), means.data(), eigenvalues.data(), vectors.data(), ca.data(), cb.data(), 6.0f,
-             kC, 10, 20, categories.data(), kClasses};
+             kC, 10, 20, categories.data(), kClasses, nullptr};
+        // The classes' log sums as the loaded model holds them.
+        for (int b = 0; b < kClasses; ++b)
+            logSums.push_back(bayes_class_log_sum(eigenvalues.data() + static_cast<size_t>(b) * kC, ca[b], cb[b], m.s0, m.k));
+        m.log_sums = logSums.data();
     }
 };
 

@@ -35,7 +35,7 @@ struct Model {
             for (int j = 0; j < 8; ++j) eigenvectors[(b * kC) * kDims + j] = 45;
         }
         m = {static_cast<int32_t>(levels.size()), codes.data(), means.data(), eigenvalues.data(), eigenvectors.data(),
-             ca.data(), cb.data(), 4.0f, kC, kC, 3, categories.data(), static_cast<uint32_t>(categories.size())};
+             ca.data(), cb.data(), 4.0f, kC, kC, 3, categories.data(), static_cast<uint32_t>(categories.size()), nullptr};
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -118,6 +119,11 @@ TEST(BayesModel, AttachedToASetItMapsTheCategoriesAndFollowsTheParameters) {
     ASSERT_NE(set.bayes_model, nullptr);
     EXPECT_EQ(set.bayes_model->c, 2);
     EXPECT_EQ(set.bayes_model->max_rerank, 4);
+    // The classes' log sums follow the vectors now used (2): class 7 has
+    // h = 7 s0 / 7, class 0 without counts h = 1.
+    const float s0 = set.bayes_model->s0;
+    EXPECT_FLOAT_EQ(set.bayes_model->log_sums[7], static_cast<float>(std::log(1.0 + s0) + std::log(2.0 + s0)));
+    EXPECT_FLOAT_EQ(set.bayes_model->log_sums[0], static_cast<float>(std::log(2.0) + std::log(3.0)));
     EXPECT_EQ(yobl_ocr_end_bayes(), 0);
     EXPECT_EQ(set.bayes_model, nullptr);
     EXPECT_EQ(set.bayes_switch, 0);
