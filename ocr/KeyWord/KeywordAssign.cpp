@@ -119,7 +119,13 @@ void check_value_path(const DocumentStructure* doc, KeywordSpec* keyword, const 
                         continue;
                     }
                     const uint16_t* cb = CharBox(c);
-                    const bool blocks = StrictIn(cb, u) && !Touch(cb, p.boxes[o]) &&
+                    // The label's own characters lie inside its box. A character that
+                    // meets the box only along its edge is the next letter of a longer
+                    // word (the "L" after the "TA" of "TOTAL": the page-scale rounding
+                    // of the character boxes lets neighbouring letters share a column)
+                    // and blocks like any other; counting the shared edge as overlap
+                    // let a partial label take the value of the word it is part of.
+                    const bool blocks = StrictIn(cb, u) && !StrictIn(cb, p.boxes[o]) &&
                                         !Touch(cb, t->group_boxes[g][a]) && !separator(c->result[0]);
                     if (!blocks) {
                         ++i;

@@ -192,4 +192,42 @@ TEST_F(FieldForms, HyphenatedValuesKeepTheirHyphensAtTenPoints) {
     EXPECT_GE(right * 6, hyphenated * 5) << misses;
 }
 
+// Two faults of the label's path to its value, each on forms that showed it.
+// At 10 points in DejaVu Sans the colon after an English invoice's labels is
+// read first as a semicolon, which the keys' separators must let through, or
+// no field of the page is found. In DejaVu Serif at 12 points the serifs of
+// "TOTAL" bring the L's box against the A's: "TA" is a partial TAX label
+// whose next letter meets its box along an edge only, and it must still
+// stand between the label and the total, or a left-out TAX takes the total.
+TEST_F(FieldForms, TheLettersAndMarksBetweenALabelAndItsValueAreWeighedRight) {
+    struct Case {
+        Layout layout;
+        const char* face;
+        double points;
+        const char* leftOut;  // a key left off these forms that must come back empty, or null
+    };
+    const Case cases[] = {
+        {Layout::InvoiceEn, "/DejaVuSans.ttf", 10, nullptr},
+        {Layout::OrderCellsEn, "/DejaVuSerif.ttf", 12, "TAX"},
+    };
+    for (const Case& c : cases) {
+        const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, c.face}));
+        ASSERT_TRUE(en.ok());
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            const FieldForm form = fieldtest::MakeFieldForm(c.layout, seed, en, c.points, 300);
+            DocumentStructure* doc = Extract(form.page);
+            ASSERT_NE(doc, nullptr);
+            std::string log;
+            const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+            free_(doc, nullptr);
+            const std::string at = std::string(fieldtest::LayoutName(c.layout)) + " in " + c.face + " seed " +
+                                   std::to_string(seed) + ":\n" + log;
+            EXPECT_EQ(score.right, score.fields) << at;
+            if (c.leftOut) {
+                EXPECT_EQ(log.find(std::string("  ") + c.leftOut + " left out, filled"), std::string::npos) << at;
+            }
+        }
+    }
+}
+
 }  // namespace

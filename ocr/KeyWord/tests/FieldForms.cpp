@@ -342,11 +342,11 @@ std::string KeywordDefinitions() {
     // 年 944E, 月 8C8E, 日 93FA.
     return "# the keys of the drawn forms\n"
            "6\n"
-           "TOTAL\nR\nD2\nnum10\nper10\n0\n2\n\x8d\x87\x8c\x76\nTOTAL\n0\n1\n:\n"
-           "TAX\nR\nnum10\nper10\n0\n2\n\x8f\xc1\x94\xef\x90\xc5\nTAX\n0\n1\n:\n"
-           "ORDER\nR\nD2\nnum10\n0\n2\n\x92\x8d\x95\xb6\x94\xd4\x8d\x86\nORDER\n0\n1\n:\n"
+           "TOTAL\nR\nD2\nnum10\nper10\n0\n2\n\x8d\x87\x8c\x76\nTOTAL\n0\n2\n:\n;\n"
+           "TAX\nR\nnum10\nper10\n0\n2\n\x8f\xc1\x94\xef\x90\xc5\nTAX\n0\n2\n:\n;\n"
+           "ORDER\nR\nD2\nnum10\n0\n2\n\x92\x8d\x95\xb6\x94\xd4\x8d\x86\nORDER\n0\n2\n:\n;\n"
            "DATE\nR\nnum01\n1 V\n*\x94\x4e*\x8c\x8e*\x93\xfa\n0\n0\n0\n"
-           "DATED\nR\nnum10\nhyp10\n0\n1\nDATE\n0\n1\n:\n"
+           "DATED\nR\nnum10\nhyp10\n0\n1\nDATE\n0\n2\n:\n;\n"
            "TEL\nR\nnum10\nhyp10\n0\n1\nTEL\n0\n1\n:\n";
 }
 

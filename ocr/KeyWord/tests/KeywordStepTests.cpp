@@ -620,6 +620,12 @@ TEST(ValueAssignment, TheNearestClearNumberInOneDirection) {
         separated.k.separator_count = 1;
         EXPECT_EQ(separated.Run(doc), kGapRight);
         separated.k.separators = nullptr;
+        // A mark that meets the label's box along its edge only (the next
+        // letter of a longer word) is no part of the label: it blocks too.
+        doc.d->chars[5]->result[0] = '#';
+        doc.d->chars[5]->box = OcrBox{189, 110, 199, 130};
+        Keyword edge({kGo, kKei});
+        EXPECT_EQ(edge.Run(doc), -1);
     }
 }
 
