@@ -242,6 +242,27 @@ int RuleMiddleNearEnd(int at, int size, int inward, int other, int c0, int c1, P
 // rounded corner the completion follows.
 inline int RuleStretch(int minArc) { return 6 * minArc; }
 
+// Whether an arc traced from an end of horizontal line `self` (from column
+// `start` on row `y` to (xo, yo)) reaches another horizontal line lying
+// beyond the line's own rows on the arc's side, over the arc's columns. A
+// step added to the arc's acceptance, which asks only for the sideways and
+// the along distances: a corner's arc joins its line to the crossing line
+// and meets no rule running beside its line. The top of a word standing on
+// its cell's bottom rule is a short line of its own; its traces ran down the
+// word onto that rule and along it to the column lines, were accepted, and
+// the word's top was taken on to both column lines, a rule across the cell
+// that split it in two (and gave the table a corner size it has not).
+bool ArcReachesAnotherRow(const YokoLine* yoko, int count, int self, int start, int y, int xo, int yo) {
+    const YokoLine& line = yoko[self];
+    const int c0 = std::min(start, xo), c1 = std::max(start, xo);
+    for (int j = 0; j < count; ++j) {
+        const YokoLine& o = yoko[j];
+        if (j == self || o.deleted == -1 || o.kind == 3 || o.xe < c0 || o.xs > c1) continue;
+        if (yo > y ? o.top > line.bottom && o.top <= yo : o.bottom < line.top && o.bottom >= yo) return true;
+    }
+    return false;
+}
+
 // A line's end row (column, for a vertical line) after its arc tries, a
 // step the completion adds to the arc tries: the line-end traces step
 // sideways where the rule turns into a rounded corner's arc and end on the
@@ -330,6 +351,8 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
                 trace_round_yoko(page, start, limit, y, y - R, y + R, dy, xdir, &yo, &xo, 1);
                 const int side = std::abs(yo - y), along = left ? start - xo : xo - start;
                 if (side < m || along < m) continue;
+                // Added to the arc's acceptance: see ArcReachesAnotherRow.
+                if (ArcReachesAnotherRow(yoko, *yokoCount, i, start, y, xo, yo)) continue;
                 sums.side += side;
                 sums.thickness += line.meanThickness;
                 ++sums.accepted;

@@ -191,4 +191,16 @@ TEST(FormSet, LineEndsTakeTheirRulesMiddleNotAWordsOrAnArcsTail) {
     ExpectCellsOnTheirRules({{FormKind::Merged, 60, 1}, {FormKind::Rounded, 53, 2}});
 }
 
+TEST(FormSet, AWordOnItsCellsBottomRuleDoesNotSplitTheCell) {
+    // Words stand on their cell's bottom rule in every other cell. The top
+    // of a word is a short line of its own; the arc traces from its ends ran
+    // down the word onto the rule and along it to the column lines, were
+    // taken for rounded corners, and the word's top became a rule across
+    // the cell: the cell came back as two. Both resolutions, three kinds.
+    ExpectCellsOnTheirRules({{FormKind::Thick, 3, 0},
+                             {FormKind::Double, 6, 0},
+                             {FormKind::Merged, 48, 0},
+                             {FormKind::Touching, 11, 0}});
+}
+
 }  // namespace
