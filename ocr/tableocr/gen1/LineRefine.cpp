@@ -263,6 +263,26 @@ bool ArcReachesAnotherRow(const YokoLine* yoko, int count, int self, int start, 
     return false;
 }
 
+// Whether an arc traced from an end of a vertical line (from row `start` in
+// column `x` to (xo, yo)) runs through a horizontal line and out beyond it:
+// a line within the arc's columns whose near edge lies between the start row
+// and the end's, the end past it. A step added to the arc's acceptance,
+// which asks only for the sideways and the along distances: a corner's arc
+// ends on the line it turns into. A column line that ends on a row rule with
+// a word standing on that rule beside it (a merged cell's) had its trace run
+// up through the word, out of the rule, and that was accepted; from there a
+// second trace crossed the merged cell to the frame, and the column line ran
+// on through the merged cell, which came back as two.
+bool ArcRunsThroughARow(const YokoLine* yoko, int count, int start, int x, int xo, int yo) {
+    const int c0 = std::min(x, xo), c1 = std::max(x, xo);
+    for (int j = 0; j < count; ++j) {
+        const YokoLine& o = yoko[j];
+        if (o.deleted == -1 || o.kind == 3 || o.xe < c0 || o.xs > c1) continue;
+        if (yo < start ? o.top > yo && o.top <= start : o.bottom < yo && o.bottom >= start) return true;
+    }
+    return false;
+}
+
 // A line's end row (column, for a vertical line) after its arc tries, a
 // step the completion adds to the arc tries: the line-end traces step
 // sideways where the rule turns into a rounded corner's arc and end on the
@@ -302,6 +322,8 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
                 trace_round_tate(page, start, limit, x, x - R, x + R, dx, ydir, &xo, &yo, 1);
                 const int side = std::abs(xo - x), rise = top ? start - yo : yo - start;
                 if (side < m || rise < m) continue;
+                // Added to the arc's acceptance: see ArcRunsThroughARow.
+                if (ArcRunsThroughARow(yoko, *yokoCount, start, x, xo, yo)) continue;
                 sums.side += side;
                 sums.thickness += line.meanWidth;
                 ++sums.accepted;

@@ -203,4 +203,16 @@ TEST(FormSet, AWordOnItsCellsBottomRuleDoesNotSplitTheCell) {
                              {FormKind::Touching, 11, 0}});
 }
 
+TEST(FormSet, AMergedCellIsNotSplitByTheColumnLineBelowIt) {
+    // A column line ends on the rule under a merged cell, and a word stands
+    // on that rule beside the line's end. The arc trace from the line's end
+    // ran up through the word and out of the rule; taken for a rounded
+    // corner, it moved the end into the merged cell, where a second trace
+    // crossed the cell to the frame: the merged cell came back as two.
+    ExpectCellsOnTheirRules({{FormKind::Merged, 6, 0},
+                             {FormKind::Merged, 8, 0},
+                             {FormKind::Merged, 17, 0},
+                             {FormKind::Merged, 31, 0}});
+}
+
 }  // namespace
