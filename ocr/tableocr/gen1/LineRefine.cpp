@@ -205,6 +205,9 @@ int RuleMiddleNearEnd(int at, int size, int inward, int other, int c0, int c1, P
     if ((other - a1) * inward < 0) a1 = other;
     int best = 0, centre = -1, places = 0, inked = 0;
     int bestWhole = 0, centreWhole = -1, cut = 0;
+    // The thinnest whole place inward of the latest cut place (the one
+    // nearest the end so far) and the thinnest since it, with their counts.
+    int bestInward = 0, centreInward = -1, bestSince = 0, centreSince = -1, wholeInward = 0, wholeSince = 0;
     for (int a = a1;; a -= inward) {
         int first = -1, last = -1;
         for (int c = c0; c <= c1; ++c)
@@ -219,10 +222,16 @@ int RuleMiddleNearEnd(int at, int size, int inward, int other, int c0, int c1, P
             if (centre < 0 || span < best) best = span, centre = last - span / 2;
             // Black that runs on past the box is cut by it: its span there
             // is the box's, not the black's.
-            if ((first == c0 && pixel(a, c0 - 1)) || (last == c1 && pixel(a, c1 + 1)))
+            if ((first == c0 && pixel(a, c0 - 1)) || (last == c1 && pixel(a, c1 + 1))) {
                 ++cut;
-            else if (centreWhole < 0 || span < bestWhole)
-                bestWhole = span, centreWhole = last - span / 2;
+                if (centreSince >= 0 && (centreInward < 0 || bestSince < bestInward))
+                    bestInward = bestSince, centreInward = centreSince;
+                wholeInward += wholeSince, wholeSince = 0, centreSince = -1;
+            } else {
+                if (centreWhole < 0 || span < bestWhole) bestWhole = span, centreWhole = last - span / 2;
+                if (centreSince < 0 || span < bestSince) bestSince = span, centreSince = last - span / 2;
+                ++wholeSince;
+            }
         }
         if (a == at) break;
     }
@@ -233,7 +242,15 @@ int RuleMiddleNearEnd(int at, int size, int inward, int other, int c0, int c1, P
     // rule; so was the tail of an arc leaving the box. Where most places are
     // cut, the box is narrower than its rule (a thick rule's line box on a
     // skewed page) and the places are read as they are.
-    if (2 * cut < inked) centre = centreWhole;
+    // Nor are the places past the cut place nearest the end, when most whole
+    // places lie inward of it. There the end lies past a crossing line (a
+    // frame corner), and what runs on past the crossing is the tip of the
+    // stroke the end trace stopped on, the thinnest place of all: a double
+    // rule's end took its one stroke's row, a row off the pair's middle, and
+    // the cells along that end came out 2-3 pixels off. Where most whole
+    // places lie past it, the cut is a word at the inner end of the stretch
+    // and they are the rule's.
+    if (2 * cut < inked) centre = wholeInward > wholeSince ? centreInward : centreWhole;
     return 4 * inked > 3 * places ? centre : -1;
 }
 

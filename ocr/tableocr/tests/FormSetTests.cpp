@@ -215,4 +215,16 @@ TEST(FormSet, AMergedCellIsNotSplitByTheColumnLineBelowIt) {
                              {FormKind::Merged, 31, 0}});
 }
 
+TEST(FormSet, ALineEndPastAFrameLineTakesItsRulesMiddleNotAStrokesTip) {
+    // The end trace of a row line stops past the frame line it crosses, on
+    // the tip of one stroke; the end check took that tip, the thinnest black
+    // across the line's box, for the rule's middle. A double rule's end came
+    // out on its one stroke, a row off the pair's middle, and the cells
+    // along that end 2-3 pixels off. Skewed pages at both resolutions.
+    ExpectCellsOnTheirRules({{FormKind::Double, 19, 0},
+                             {FormKind::Double, 18, 0},
+                             {FormKind::Double, 40, 0},
+                             {FormKind::Thick, 36, 0}});
+}
+
 }  // namespace
