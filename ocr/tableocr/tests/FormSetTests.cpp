@@ -227,4 +227,15 @@ TEST(FormSet, ALineEndPastAFrameLineTakesItsRulesMiddleNotAStrokesTip) {
                              {FormKind::Thick, 36, 0}});
 }
 
+TEST(FormSet, TheEndsOfASkewedDoubleRuleLieOnThePairsMiddle) {
+    // A double rule's end takes the pair's middle read at a place up to a
+    // stretch inward of the end; on a skewed page that place's middle lies
+    // the skew's step off the end's, a row at 300 dpi, and the cells along
+    // the end came out 2-3 pixels off (double 7: 15 of 27 cells).
+    ExpectCellsOnTheirRules({{FormKind::Double, 7, 0},
+                             {FormKind::Double, 11, 0},
+                             {FormKind::Double, 21, 0},
+                             {FormKind::Thick, 35, 0}});
+}
+
 }  // namespace
