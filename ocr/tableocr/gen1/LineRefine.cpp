@@ -362,7 +362,7 @@ void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel
 
 int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount, YokoRun* yokoRuns, int*, TateRun*,
                            int* yokoCount, YokoLine* yoko, int* tateCount, TateLine* tate, const TraceImage& page,
-                           int largeList) {
+                           int largeList, bool checkRules) {
     const int l = cmn->completionOffset, m = cmn->minArc;
     ArcSums sums;
     for (int i = 0; i < *tateCount; ++i) {
@@ -381,7 +381,7 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
                 const int side = std::abs(xo - x), rise = top ? start - yo : yo - start;
                 if (side < m || rise < m) continue;
                 // Added to the arc's acceptance: see ArcRunsThroughARow.
-                if (ArcRunsThroughARow(yoko, *yokoCount, start, x, xo, yo)) continue;
+                if (checkRules && ArcRunsThroughARow(yoko, *yokoCount, start, x, xo, yo)) continue;
                 sums.side += side;
                 sums.thickness += line.meanWidth;
                 ++sums.accepted;
@@ -410,7 +410,7 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
 
 int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, int* tateRunCount, TateRun* tateRuns,
                            int* yokoCount, YokoLine* yoko, int* tateCount, TateLine* tate, const TraceImage& page,
-                           int largeList) {
+                           int largeList, bool checkRules) {
     const int l = cmn->completionOffset, m = cmn->minArc;
     ArcSums sums;
     for (int i = 0; i < *yokoCount; ++i) {
@@ -429,7 +429,7 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
                 const int side = std::abs(yo - y), along = left ? start - xo : xo - start;
                 if (side < m || along < m) continue;
                 // Added to the arc's acceptance: see ArcReachesAnotherRow.
-                if (ArcReachesAnotherRow(yoko, *yokoCount, i, start, y, xo, yo)) continue;
+                if (checkRules && ArcReachesAnotherRow(yoko, *yokoCount, i, start, y, xo, yo)) continue;
                 sums.side += side;
                 sums.thickness += line.meanThickness;
                 ++sums.accepted;
