@@ -7,6 +7,7 @@
 #include "ocr/tableocr/gen1/TableWork.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -188,6 +189,16 @@ inline bool PagePixel(const TraceImage& img, int x, int y) {
     return (img.bits[static_cast<size_t>(img.rowBytes) * y + (x >> 3)] >> (7 - (x & 7))) & 1;
 }
 
+// A place of the reading: its span, the middle (rounded down) and twice the
+// exact middle of its black, and where along the line it lies.
+struct RulePlace {
+    int span = 0, centre = -1, twice = 0, at = 0;
+    void Take(int first, int last, int a) {
+        span = last - first + 1, centre = last - span / 2, twice = first + last, at = a;
+    }
+    bool ThinnerThan(const RulePlace& o) const { return o.centre < 0 || span < o.span; }
+};
+
 // The middle of a ruled line across it near one of its ends: over the
 // stretch from the end 'at' inward ('inward' +1 or -1) by 'size', not past
 // the line's other end 'other', and across from c0 to c1, the place with the
@@ -197,14 +208,18 @@ inline bool PagePixel(const TraceImage& img, int x, int y) {
 // the rule alone. -1 when no more than three quarters of the places of the
 // stretch hold black: no rule runs along it (a crossing line where the line
 // bridges a merged cell, the strokes of a word). pixel(along, across) reads
-// the page.
+// the page. read, when given, receives the place read (no centre for -1).
 template <class Pixel>
-int RuleMiddleNearEnd(int at, int size, int inward, int other, int c0, int c1, Pixel pixel) {
+int RuleMiddleNearEnd(int at, int size, int inward, int other, int c0, int c1, Pixel pixel, RulePlace* read = nullptr) {
     int a1 = at + inward * std::max(size, 4);
     if ((other - at) * inward <= 0) return -1;
     if ((other - a1) * inward < 0) a1 = other;
-    int best = 0, centre = -1, places = 0, inked = 0;
-    int bestWhole = 0, centreWhole = -1, cut = 0;
+    int places = 0, inked = 0, cut = 0;
+    // The thinnest place, the thinnest whole one, the thinnest whole one
+    // inward of the latest cut place (the one nearest the end so far) and
+    // the thinnest since it, with the counts of whole places of the last two.
+    RulePlace best, whole, inwardOfCut, sinceCut;
+    int wholeInward = 0, wholeSince = 0;
     for (int a = a1;; a -= inward) {
         int first = -1, last = -1;
         for (int c = c0; c <= c1; ++c)
@@ -215,14 +230,20 @@ int RuleMiddleNearEnd(int at, int size, int inward, int other, int c0, int c1, P
         ++places;
         if (first >= 0) {
             ++inked;
-            const int span = last - first + 1;
-            if (centre < 0 || span < best) best = span, centre = last - span / 2;
+            RulePlace here;
+            here.Take(first, last, a);
+            if (here.ThinnerThan(best)) best = here;
             // Black that runs on past the box is cut by it: its span there
             // is the box's, not the black's.
-            if ((first == c0 && pixel(a, c0 - 1)) || (last == c1 && pixel(a, c1 + 1)))
+            if ((first == c0 && pixel(a, c0 - 1)) || (last == c1 && pixel(a, c1 + 1))) {
                 ++cut;
-            else if (centreWhole < 0 || span < bestWhole)
-                bestWhole = span, centreWhole = last - span / 2;
+                if (sinceCut.centre >= 0 && sinceCut.ThinnerThan(inwardOfCut)) inwardOfCut = sinceCut;
+                wholeInward += wholeSince, wholeSince = 0, sinceCut = RulePlace();
+            } else {
+                if (here.ThinnerThan(whole)) whole = here;
+                if (here.ThinnerThan(sinceCut)) sinceCut = here;
+                ++wholeSince;
+            }
         }
         if (a == at) break;
     }
@@ -233,8 +254,19 @@ int RuleMiddleNearEnd(int at, int size, int inward, int other, int c0, int c1, P
     // rule; so was the tail of an arc leaving the box. Where most places are
     // cut, the box is narrower than its rule (a thick rule's line box on a
     // skewed page) and the places are read as they are.
-    if (2 * cut < inked) centre = centreWhole;
-    return 4 * inked > 3 * places ? centre : -1;
+    // Nor are the places past the cut place nearest the end, when most whole
+    // places lie inward of it. There the end lies past a crossing line (a
+    // frame corner), and what runs on past the crossing is the tip of the
+    // stroke the end trace stopped on, the thinnest place of all: a double
+    // rule's end took its one stroke's row, a row off the pair's middle, and
+    // the cells along that end came out 2-3 pixels off. Where most whole
+    // places lie past it, the cut is a word at the inner end of the stretch
+    // and they are the rule's.
+    RulePlace chosen = best;
+    if (2 * cut < inked) chosen = wholeInward > wholeSince ? inwardOfCut : whole;
+    if (4 * inked <= 3 * places) chosen = RulePlace();
+    if (read) *read = chosen;
+    return chosen.centre;
 }
 
 // The stretch inward of a line's end over which its rule's middle is read:
@@ -242,28 +274,95 @@ int RuleMiddleNearEnd(int at, int size, int inward, int other, int c0, int c1, P
 // rounded corner the completion follows.
 inline int RuleStretch(int minArc) { return 6 * minArc; }
 
-// A line's end row (column, for a vertical line) after its arc tries, a
-// step the completion adds to the arc tries: the line-end traces step
-// sideways where the rule turns into a rounded corner's arc and end on the
-// arc, up to the height of the line's box away from the rule, whether or not
-// an arc is accepted there, and nothing took the end's row again, so the
-// frame lines ran from the arcs instead of along their rules. When the
-// rule's middle just inward of the end lies two or more rows from the end's
-// row, the end takes the rule's middle; one row is the skew's step over the
-// stretch and is left alone. A hollow line (a double rule) has both strokes
-// in its box and its traces ride on one of them, a row off the pair's
-// middle, where a double rule lies: its ends take the middle from one row.
+// Whether an arc traced from an end of horizontal line `self` (from column
+// `start` on row `y` to (xo, yo)) reaches another horizontal line lying
+// beyond the line's own rows on the arc's side, over the arc's columns. A
+// step added to the arc's acceptance, which asks only for the sideways and
+// the along distances: a corner's arc joins its line to the crossing line
+// and meets no rule running beside its line. The top of a word standing on
+// its cell's bottom rule is a short line of its own; its traces ran down the
+// word onto that rule and along it to the column lines, were accepted, and
+// the word's top was taken on to both column lines, a rule across the cell
+// that split it in two (and gave the table a corner size it has not).
+bool ArcReachesAnotherRow(const YokoLine* yoko, int count, int self, int start, int y, int xo, int yo) {
+    const YokoLine& line = yoko[self];
+    const int c0 = std::min(start, xo), c1 = std::max(start, xo);
+    for (int j = 0; j < count; ++j) {
+        const YokoLine& o = yoko[j];
+        if (j == self || o.deleted == -1 || o.kind == 3 || o.xe < c0 || o.xs > c1) continue;
+        if (yo > y ? o.top > line.bottom && o.top <= yo : o.bottom < line.top && o.bottom >= yo) return true;
+    }
+    return false;
+}
+
+// Whether an arc traced from an end of a vertical line (from row `start` in
+// column `x` to (xo, yo)) runs through a horizontal line and out beyond it:
+// a line within the arc's columns whose near edge lies between the start row
+// and the end's, the end past it. A step added to the arc's acceptance,
+// which asks only for the sideways and the along distances: a corner's arc
+// ends on the line it turns into. A column line that ends on a row rule with
+// a word standing on that rule beside it (a merged cell's) had its trace run
+// up through the word, out of the rule, and that was accepted; from there a
+// second trace crossed the merged cell to the frame, and the column line ran
+// on through the merged cell, which came back as two.
+bool ArcRunsThroughARow(const YokoLine* yoko, int count, int start, int x, int xo, int yo) {
+    const int c0 = std::min(x, xo), c1 = std::max(x, xo);
+    for (int j = 0; j < count; ++j) {
+        const YokoLine& o = yoko[j];
+        if (o.deleted == -1 || o.kind == 3 || o.xe < c0 || o.xs > c1) continue;
+        if (yo < start ? o.top > yo && o.top <= start : o.bottom < yo && o.bottom >= start) return true;
+    }
+    return false;
+}
+
+// A line's end rows (columns, for a vertical line) after the arc tries of
+// both ends, a step the completion adds to the arc tries: the line-end
+// traces step sideways where the rule turns into a rounded corner's arc and
+// end on the arc, up to the height of the line's box away from the rule,
+// whether or not an arc is accepted there, and nothing took the end's row
+// again, so the frame lines ran from the arcs instead of along their rules.
+// When the rule's middle just inward of an end lies two or more rows from
+// the end's row, the end takes the rule's middle; one row is the skew's
+// step over the stretch and is left alone. A hollow line (a double rule) has
+// both strokes in its box and its traces ride on one of them, a row off the
+// pair's middle, where a double rule lies: its ends take the middle from one
+// row. a0 and a1 are the line's ends along it, c0 to c1 its box across, and
+// across0 and across1 the ends' rows.
+//
+// The middle is read at a place up to a stretch inward of the end (ties go
+// to the place farther from it), and on a skewed page it lies the skew's
+// step over that distance off the end's: a double rule's ends, which take
+// the middle from one row, came out a row off, and the cells along them 2-3
+// pixels off. So when both ends are read, each end's middle is carried from
+// its place to the end along the slope between the two places (the rule's
+// own middle at both, not the traces' rows), rounded to the nearest row, a
+// half down as the middle of a span is. An end that the reading at its
+// place finds off (as before) or the carried middle finds off takes the
+// carried middle.
 template <class Pixel>
-void RuleEnd(int at, int size, int inward, int other, int c0, int c1, bool hollow, Pixel pixel, int32_t* across) {
-    const int middle = RuleMiddleNearEnd(at, size, inward, other, c0, c1, pixel);
-    if (middle >= 0 && std::abs(middle - *across) >= (hollow ? 1 : 2)) *across = middle;
+void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel, int32_t* across0,
+              int32_t* across1) {
+    RulePlace r0, r1;
+    RuleMiddleNearEnd(a0, size, 1, a1, c0, c1, pixel, &r0);
+    RuleMiddleNearEnd(a1, size, -1, a0, c0, c1, pixel, &r1);
+    const int step = hollow ? 1 : 2;
+    // Whether each end is off its rule as read at its place.
+    const bool off0 = r0.centre >= 0 && std::abs(r0.centre - *across0) >= step;
+    const bool off1 = r1.centre >= 0 && std::abs(r1.centre - *across1) >= step;
+    if (r0.centre >= 0 && r1.centre >= 0 && r1.at != r0.at) {
+        const double slope = static_cast<double>(r1.twice - r0.twice) / (2.0 * (r1.at - r0.at));
+        r0.centre = static_cast<int>(std::ceil(r0.twice / 2.0 + slope * (a0 - r0.at) - 0.5));
+        r1.centre = static_cast<int>(std::ceil(r1.twice / 2.0 + slope * (a1 - r1.at) - 0.5));
+    }
+    if (off0 || (r0.centre >= 0 && std::abs(r0.centre - *across0) >= step)) *across0 = r0.centre;
+    if (off1 || (r1.centre >= 0 && std::abs(r1.centre - *across1) >= step)) *across1 = r1.centre;
 }
 
 }  // namespace
 
 int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount, YokoRun* yokoRuns, int*, TateRun*,
                            int* yokoCount, YokoLine* yoko, int* tateCount, TateLine* tate, const TraceImage& page,
-                           int largeList) {
+                           int largeList, bool checkRules) {
     const int l = cmn->completionOffset, m = cmn->minArc;
     ArcSums sums;
     for (int i = 0; i < *tateCount; ++i) {
@@ -281,18 +380,17 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
                 trace_round_tate(page, start, limit, x, x - R, x + R, dx, ydir, &xo, &yo, 1);
                 const int side = std::abs(xo - x), rise = top ? start - yo : yo - start;
                 if (side < m || rise < m) continue;
+                // Added to the arc's acceptance: see ArcRunsThroughARow.
+                if (checkRules && ArcRunsThroughARow(yoko, *yokoCount, start, x, xo, yo)) continue;
                 sums.side += side;
                 sums.thickness += line.meanWidth;
                 ++sums.accepted;
                 line.roundEnd = 1;
                 record_tate_round_end(cmn, &line, top ? line.left : line.right, xo, yo, dx, ydir);
             }
-            const bool top = ydir < 0;
-            RuleEnd(top ? line.top : line.bottom, RuleStretch(m), top ? 1 : -1, top ? line.bottom : line.top,
-                    line.left, line.right, line.kind == 2 || line.hollow == 2,
-                    [&](int y, int x) { return PagePixel(page, x, y); },
-                    top ? &line.xTop : &line.xBottom);
         }
+        RuleEnds(line.top, line.bottom, RuleStretch(m), line.left, line.right, line.kind == 2 || line.hollow == 2,
+                 [&](int y, int x) { return PagePixel(page, x, y); }, &line.xTop, &line.xBottom);
     }
     // A list too full for a bridge ends the bridging but not the corner
     // size learned from the arcs; the code goes to the caller.
@@ -312,7 +410,7 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
 
 int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, int* tateRunCount, TateRun* tateRuns,
                            int* yokoCount, YokoLine* yoko, int* tateCount, TateLine* tate, const TraceImage& page,
-                           int largeList) {
+                           int largeList, bool checkRules) {
     const int l = cmn->completionOffset, m = cmn->minArc;
     ArcSums sums;
     for (int i = 0; i < *yokoCount; ++i) {
@@ -330,17 +428,17 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
                 trace_round_yoko(page, start, limit, y, y - R, y + R, dy, xdir, &yo, &xo, 1);
                 const int side = std::abs(yo - y), along = left ? start - xo : xo - start;
                 if (side < m || along < m) continue;
+                // Added to the arc's acceptance: see ArcReachesAnotherRow.
+                if (checkRules && ArcReachesAnotherRow(yoko, *yokoCount, i, start, y, xo, yo)) continue;
                 sums.side += side;
                 sums.thickness += line.meanThickness;
                 ++sums.accepted;
                 line.roundEnd = 1;
                 record_yoko_round_end(cmn, &line, left ? line.top : line.bottom, xo, yo, xdir, dy);
             }
-            const bool left = xdir < 0;
-            RuleEnd(left ? line.xs : line.xe, RuleStretch(m), left ? 1 : -1, left ? line.xe : line.xs, line.top,
-                    line.bottom, line.kind == 2 || line.hollow == 2, [&](int x, int y) { return PagePixel(page, x, y); },
-                    left ? &line.yStart : &line.yEnd);
         }
+        RuleEnds(line.xs, line.xe, RuleStretch(m), line.top, line.bottom, line.kind == 2 || line.hollow == 2,
+                 [&](int x, int y) { return PagePixel(page, x, y); }, &line.yStart, &line.yEnd);
     }
     // A list too full for a bridge ends the bridging but not the corner
     // size learned from the arcs; the code goes to the caller.

@@ -36,13 +36,17 @@ int tbl_find_hollow_lines(int runCount, const YokoRun* runs, int* lineCount, Yok
 // (vertical) lines of the labelling page, moves the line ends to where the
 // arcs lead, records corner pieces and learns the corner size. 0, or the
 // code of joining the facing pieces (10 when a list is full; the run lists
-// hold 30000 runs with largeList, else 6000).
+// hold 30000 runs with largeList, else 6000). With checkRules, an arc
+// that meets another horizontal rule beside its line (or, from a vertical
+// line, runs through a horizontal rule and out beyond it) is not accepted;
+// the first-generation frame extraction asks for it, the white-background
+// one, whose pages it was not measured on, does not.
 int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int* yokoRunCount, YokoRun* yokoRuns, int* tateRunCount,
                            TateRun* tateRuns, int* yokoCount, YokoLine* yoko, int* tateCount, TateLine* tate,
-                           const TraceImage& page, int largeList = 0);
+                           const TraceImage& page, int largeList = 0, bool checkRules = false);
 int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount, YokoRun* yokoRuns, int* tateRunCount,
                            TateRun* tateRuns, int* yokoCount, YokoLine* yoko, int* tateCount, TateLine* tate,
-                           const TraceImage& page, int largeList = 0);
+                           const TraceImage& page, int largeList = 0, bool checkRules = false);
 
 // Snaps the ends of hollow lines to the cells' outer boxes where the cell's
 // border band is hollow too; lines shorter than a lose the hollow kind.

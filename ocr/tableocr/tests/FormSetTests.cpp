@@ -191,4 +191,51 @@ TEST(FormSet, LineEndsTakeTheirRulesMiddleNotAWordsOrAnArcsTail) {
     ExpectCellsOnTheirRules({{FormKind::Merged, 60, 1}, {FormKind::Rounded, 53, 2}});
 }
 
+TEST(FormSet, AWordOnItsCellsBottomRuleDoesNotSplitTheCell) {
+    // Words stand on their cell's bottom rule in every other cell. The top
+    // of a word is a short line of its own; the arc traces from its ends ran
+    // down the word onto the rule and along it to the column lines, were
+    // taken for rounded corners, and the word's top became a rule across
+    // the cell: the cell came back as two. Both resolutions, three kinds.
+    ExpectCellsOnTheirRules({{FormKind::Thick, 3, 0},
+                             {FormKind::Double, 6, 0},
+                             {FormKind::Merged, 48, 0},
+                             {FormKind::Touching, 11, 0}});
+}
+
+TEST(FormSet, AMergedCellIsNotSplitByTheColumnLineBelowIt) {
+    // A column line ends on the rule under a merged cell, and a word stands
+    // on that rule beside the line's end. The arc trace from the line's end
+    // ran up through the word and out of the rule; taken for a rounded
+    // corner, it moved the end into the merged cell, where a second trace
+    // crossed the cell to the frame: the merged cell came back as two.
+    ExpectCellsOnTheirRules({{FormKind::Merged, 6, 0},
+                             {FormKind::Merged, 8, 0},
+                             {FormKind::Merged, 17, 0},
+                             {FormKind::Merged, 31, 0}});
+}
+
+TEST(FormSet, ALineEndPastAFrameLineTakesItsRulesMiddleNotAStrokesTip) {
+    // The end trace of a row line stops past the frame line it crosses, on
+    // the tip of one stroke; the end check took that tip, the thinnest black
+    // across the line's box, for the rule's middle. A double rule's end came
+    // out on its one stroke, a row off the pair's middle, and the cells
+    // along that end 2-3 pixels off. Skewed pages at both resolutions.
+    ExpectCellsOnTheirRules({{FormKind::Double, 19, 0},
+                             {FormKind::Double, 18, 0},
+                             {FormKind::Double, 40, 0},
+                             {FormKind::Thick, 36, 0}});
+}
+
+TEST(FormSet, TheEndsOfASkewedDoubleRuleLieOnThePairsMiddle) {
+    // A double rule's end takes the pair's middle read at a place up to a
+    // stretch inward of the end; on a skewed page that place's middle lies
+    // the skew's step off the end's, a row at 300 dpi, and the cells along
+    // the end came out 2-3 pixels off (double 7: 15 of 27 cells).
+    ExpectCellsOnTheirRules({{FormKind::Double, 7, 0},
+                             {FormKind::Double, 11, 0},
+                             {FormKind::Double, 21, 0},
+                             {FormKind::Thick, 35, 0}});
+}
+
 }  // namespace
