@@ -227,12 +227,15 @@ struct Driver {
     // links to neither side, so the line linking's reach (half the gap and
     // size) stops short of the digit beyond the comma. The block making then
     // drops both pieces and the text loses them. A small line left in no
-    // block that stands on the row of a block's line (the two overlap
-    // across the line, have the same direction, and the piece lies inside
-    // the line's limits, so no separator or ruled line stands between
-    // them), with no more than the line's character size between them along
-    // it, joins the nearest such line. Each piece taken widens its line for
-    // the next pass, so the comma comes first and the digit before it after.
+    // block that is narrow only along its direction (10 pixels or more
+    // across it, as a character's stroke or a comma is; a dot, a speck or a
+    // rule of dots stays out) and stands on the row of a block's line (the
+    // two overlap across the line, have the same direction, and the piece
+    // lies inside the line's limits, so no separator or ruled line stands
+    // between them), with no more than the line's character size between
+    // them along it, joins the nearest such line. Each piece taken widens
+    // its line for the next pass, so the comma comes first and the digit
+    // before it after.
     int JoinSmallLinesBesideBlockLines() {
         for (int pass = 0; pass < kMaxPasses; ++pass) {
             bool joined = false;
@@ -240,6 +243,7 @@ struct Driver {
                 LineGroup* piece = group_at(*L, i);
                 if (piece->parent || !Small(piece) || (piece->dir != 1 && piece->dir != 2)) continue;
                 const bool v = piece->dir == 2;
+                if ((v ? piece->x2 - piece->x1 : piece->y2 - piece->y1) + 1 < 10) continue;
                 LineGroup* nearest = nullptr;
                 int nearest_gap = 0;
                 for (int k = 0; k < L->count; ++k) {

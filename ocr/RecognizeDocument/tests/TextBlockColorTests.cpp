@@ -258,7 +258,9 @@ namespace {
 // 8 pixels wide (a stem and its flag), the comma after it links to neither
 // digit, and 34 pixels lie between the first 1 and the next. The 1 and the
 // comma stay in the sum's text block instead of being dropped with lines of
-// their own; a piece as narrow standing off the row stays out.
+// their own; a piece as narrow standing off the row, and a speck at the
+// digits' top after the sum (small across the row as well, and off the
+// digits' bottom and centre, so the line linking leaves it), stay out.
 TEST(TextBlockColor, ANarrowLeadingDigitBeforeACommaStaysInTheSumsBlock) {
     ASSERT_EQ(global_data_init(), 1);
     BlobPage p;
@@ -269,7 +271,8 @@ TEST(TextBlockColor, ANarrowLeadingDigitBeforeACommaStaysInTheSumsBlock) {
         const int a = ox + x, top = oy + 12, bottom = oy + 42;
         p.Fill(a, top, a + 3, bottom), p.Fill(a, top, a + 18, top + 3), p.Fill(a + 15, top, a + 18, bottom);
     }
-    // A narrow mark well below the sum's row.
+    // A speck after the sum, and a narrow mark well below the sum's row.
+    p.Fill(ox + 126, oy + 13, ox + 130, oy + 17);
     p.Fill(ox + 200, oy + 140, ox + 207, oy + 170);
     OcrBitImage page = p.Page();
     DocNode node{};
