@@ -212,10 +212,70 @@ struct Driver {
                 break;
             }
         }
-        if (!joined) return 0;
-        Fit(B);
-        if (int rc = lines_merge_overlapping_members(L, B)) return rc;
-        Fit(B);
+        if (joined) {
+            Fit(B);
+            if (int rc = lines_merge_overlapping_members(L, B)) return rc;
+            Fit(B);
+        }
+        return JoinSmallLinesBesideBlockLines();
+    }
+
+    static bool Small(const LineGroup* g) { return g->x2 - g->x1 + 1 < 10 || g->y2 - g->y1 + 1 < 10; }
+
+    // A narrow character can be left on a line of its own: a "1" of a sans
+    // face at 10 points is 8 pixels wide, and the comma after it ("1,185")
+    // links to neither side, so the line linking's reach (half the gap and
+    // size) stops short of the digit beyond the comma. The block making then
+    // drops both pieces and the text loses them. A small line left in no
+    // block that is narrow only along its direction (10 pixels or more
+    // across it, as a character's stroke or a comma is; a dot, a speck or a
+    // rule of dots stays out) and stands on the row of a block's line (the
+    // two overlap across the line, have the same direction, and the piece
+    // lies inside the line's limits, so no separator or ruled line stands
+    // between them), with no more than the line's character size between
+    // them along it, joins the nearest such line. Each piece taken widens
+    // its line for the next pass, so the comma comes first and the digit
+    // before it after.
+    int JoinSmallLinesBesideBlockLines() {
+        for (int pass = 0; pass < kMaxPasses; ++pass) {
+            bool joined = false;
+            for (int i = 0; i < L->count; ++i) {
+                LineGroup* piece = group_at(*L, i);
+                if (piece->parent || !Small(piece) || (piece->dir != 1 && piece->dir != 2)) continue;
+                const bool v = piece->dir == 2;
+                if ((v ? piece->x2 - piece->x1 : piece->y2 - piece->y1) + 1 < 10) continue;
+                LineGroup* nearest = nullptr;
+                int nearest_gap = 0;
+                for (int k = 0; k < L->count; ++k) {
+                    LineGroup* line = group_at(*L, k);
+                    if (line == piece || !line->parent || line->parent->kind != kGroupBlock || line->dir != piece->dir)
+                        continue;
+                    const int ps = v ? piece->y1 : piece->x1, pe = v ? piece->y2 : piece->x2;
+                    const int ls = v ? line->y1 : line->x1, le = v ? line->y2 : line->x2;
+                    const int pa = v ? piece->x1 : piece->y1, pb = v ? piece->x2 : piece->y2;
+                    const int la = v ? line->x1 : line->y1, lb = v ? line->x2 : line->y2;
+                    if (pa > lb || la > pb) continue;
+                    if (piece->x1 < line->lim_x1 || piece->y1 < line->lim_y1 || piece->x2 > line->lim_x2 ||
+                        piece->y2 > line->lim_y2)
+                        continue;
+                    const int gap = ps > le ? ps - le - 1 : ls > pe ? ls - pe - 1 : 0;
+                    if (gap > line->size || (nearest && gap >= nearest_gap)) continue;
+                    nearest = line;
+                    nearest_gap = gap;
+                }
+                if (!nearest) continue;
+                LineGroup* block = nearest->parent;
+                if (ptrlist_push(&block->members, piece)) return 1;
+                piece->state = kGroupTaken;
+                piece->parent = block;
+                joined = true;
+            }
+            if (!joined) return 0;
+            Fit(B);
+            if (int rc = lines_merge_overlapping_members(L, B)) return rc;
+            Fit(B);
+            Size(L);
+        }
         return 0;
     }
 

@@ -254,6 +254,47 @@ TEST(TextBlockColor, ACommaTailBelowTheDigitsStaysInTheBlock) {
 
 namespace {
 
+// A sum "1,185" as IPA Gothic draws it at 10 points, 300 dpi: the first 1 is
+// 8 pixels wide (a stem and its flag), the comma after it links to neither
+// digit, and 34 pixels lie between the first 1 and the next. The 1 and the
+// comma stay in the sum's text block instead of being dropped with lines of
+// their own; a piece as narrow standing off the row, and a speck at the
+// digits' top after the sum (small across the row as well, and off the
+// digits' bottom and centre, so the line linking leaves it), stay out.
+TEST(TextBlockColor, ANarrowLeadingDigitBeforeACommaStaysInTheSumsBlock) {
+    ASSERT_EQ(global_data_init(), 1);
+    BlobPage p;
+    const int ox = 100, oy = 100;
+    for (const int x : {18, 60}) p.Fill(ox + x + 5, oy + 12, ox + x + 7, oy + 41), p.Fill(ox + x, oy + 17, ox + x + 5, oy + 19);
+    p.Fill(ox + 37, oy + 37, ox + 43, oy + 42), p.Fill(ox + 39, oy + 43, ox + 41, oy + 48);
+    for (const int x : {77, 97}) {
+        const int a = ox + x, top = oy + 12, bottom = oy + 42;
+        p.Fill(a, top, a + 3, bottom), p.Fill(a, top, a + 18, top + 3), p.Fill(a + 15, top, a + 18, bottom);
+    }
+    // A speck after the sum, and a narrow mark well below the sum's row.
+    p.Fill(ox + 126, oy + 13, ox + 130, oy + 17);
+    p.Fill(ox + 200, oy + 140, ox + 207, oy + 170);
+    OcrBitImage page = p.Page();
+    DocNode node{};
+    node.box = {static_cast<uint16_t>(ox), static_cast<uint16_t>(oy), static_cast<uint16_t>(ox + 479),
+                static_cast<uint16_t>(oy + 199)};
+    DocumentOptions o{};
+    o.size = sizeof o;
+    TextBlockRequest q{&page, &o, &node, 0, 0, 0};
+    ASSERT_EQ(segment_text_blocks_color(q), 0);
+    ASSERT_EQ(node.block_count, 1u);
+    const OcrBox& box = node.blocks[0]->box;
+    EXPECT_EQ(box.x1, ox + 18);
+    EXPECT_EQ(box.y1, oy + 12);
+    EXPECT_EQ(box.x2, ox + 115);
+    EXPECT_EQ(box.y2, oy + 48);
+    FreeBlocks(node);
+}
+
+}  // namespace
+
+namespace {
+
 // A 400 dpi page with three rows of character-like blobs at the top and a
 // field of dots (a screened photograph) below them: far more than 37500
 // components.

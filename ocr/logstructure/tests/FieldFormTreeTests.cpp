@@ -230,4 +230,45 @@ TEST_F(FieldFormTrees, ATitleHoldingTheOrderLabelGivesALeftOutOrderNumberNoValue
     EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
 }
 
+// A sum in a ruled cell whose first digit is a 1 standing before a comma
+// ("1,185"), drawn at 10 points in IPA Gothic: its 1 is 8 pixels wide and
+// stood on a line of its own, which the block making dropped, so the total
+// read "185". The sum's cell must give the whole of it, commas and all.
+TEST_F(FieldFormTrees, ASumsLeadingOneBeforeItsCommaStaysWithTheSumInItsCell) {
+    ASSERT_NE(engine_->module, nullptr);
+    ASSERT_EQ(started_, 0u);
+    const TreeEntries e(*engine_);
+    ASSERT_TRUE(e.ok());
+    const ocrtest::PageDrawer en(KORVANE_TRAINING_GOTHIC_FACE);
+    ASSERT_TRUE(en.ok());
+    fieldtest::FirstGenerationDefinition def;
+    struct Case {
+        fieldtest::Layout layout;
+        uint32_t seed;
+        std::vector<fieldtest::Key> ones;  // the keys whose sums begin with "1,"
+    };
+    const Case cases[] = {
+        {fieldtest::Layout::OrderCellsEn, 109, {fieldtest::Key::Total}},
+        {fieldtest::Layout::ListEn, 139, {fieldtest::Key::Total, fieldtest::Key::Tax}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << fieldtest::LayoutName(c.layout) << " seed " << c.seed);
+        const fieldtest::FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, en, 10, 300);
+        for (const fieldtest::Key k : c.ones) {
+            const fieldtest::Field& f = form.fields[static_cast<size_t>(k)];
+            ASSERT_TRUE(f.present && f.value.size() > 2 && f.value[0] == U'1' && f.value[1] == U',') << "the seed's sums";
+        }
+        FormRead read(e, form);
+        ASSERT_EQ(read.Segment(form), 0u);
+        ASSERT_EQ(read.Recognize(form, def), 0u);
+        const LogicalTree* tree = read.Tree();
+        ASSERT_NE(tree, nullptr);
+        std::string log;
+        const fieldtest::FieldScore score =
+            fieldtest::ScoreTree(form, tree, fieldtest::FirstGenerationDefinition::DataId, 6, &log);
+        EXPECT_EQ(score.right, score.fields) << log;
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+    }
+}
+
 }  // namespace
