@@ -191,4 +191,15 @@ TEST(FormSet, LineEndsTakeTheirRulesMiddleNotAWordsOrAnArcsTail) {
     ExpectCellsOnTheirRules({{FormKind::Merged, 60, 1}, {FormKind::Rounded, 53, 2}});
 }
 
+TEST(FormSet, ATableWithoutAnOuterFrameKeepsItsOuterColumns) {
+    // Skewed forms whose rows and columns are ruled but not their frame, at
+    // both resolutions. Cells were built only between two column lines, so
+    // the outer columns were lost; the borders closed at the rows' ends
+    // give them back, and they slant with the ends of the rows (a border at
+    // the column of the ends' mean missed the top and bottom rows by the
+    // skew). On frameless 30 a rule comes back short of the others and is
+    // left out of the borders' fit.
+    ExpectCellsOnTheirRules({{FormKind::Frameless, 2, 0}, {FormKind::Frameless, 3, 0}, {FormKind::Frameless, 30, 2}});
+}
+
 }  // namespace
