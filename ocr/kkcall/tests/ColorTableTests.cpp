@@ -207,9 +207,11 @@ TEST_F(ColorTable, AWhiteRegionOrAMissingLibraryGivesNothing) {
 }
 
 // The bits left of x0 and right of x1 in the region's end bytes reach the
-// library white: a grid whose right line lies past x1 in x1's byte closes
-// no third column (two columns of three cells, three vertical lines, none
-// past x1); with that line inside the region all nine cells come back.
+// library white: a grid whose right line lies past x1 in x1's byte is cut
+// there, its rows end at x1 and its third column is closed by the border
+// the library adds where rows end without a column line (four vertical
+// lines, none past x1, where the drawn line would lie); with that line
+// inside the region all nine cells come back on the drawn lines.
 TEST_F(ColorTable, BitsOutsideTheRegionInItsEndBytesAreWhite) {
     const Grid g(1200, 800, {100, 400, 700, 1003}, {100, 250, 400, 550});
     ColorTableExtraction out{};
@@ -217,10 +219,10 @@ TEST_F(ColorTable, BitsOutsideTheRegionInItsEndBytesAreWhite) {
                                          nullptr, P(0, 0), P(1001, 699), 0, 0, nullptr, 0),
               0);
     ASSERT_EQ(out.count, 1u);
-    EXPECT_EQ(out.totals[0], 6);
+    EXPECT_EQ(out.totals[0], 9);
     const ColorTableResult& t = out.tables[0];
-    EXPECT_EQ(t.node_count, 7u);
-    EXPECT_EQ(t.line2_count, 3u);
+    EXPECT_EQ(t.node_count, 10u);
+    EXPECT_EQ(t.line2_count, 4u);
     for (uint32_t i = 0; i < t.line2_count; ++i) EXPECT_LT(t.lines2[i]->box.x1, 1002);
     kkcall_color_free_tables(&out);
     ASSERT_EQ(kkcall_color_table_extract(tableocr_module, nullptr, g.At(0, 0), 1200, 700, kDpi, nullptr, 0, 0, 0, &out,

@@ -3,6 +3,7 @@
 #include "ocr/tableocr/SrcCmn/SelSettings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -95,7 +96,7 @@ void cut_tate_line_into_runs(const TateLine& line, TateRun* runs, int* runCount,
 }
 
 void add_border_tate_lines(const TableBox& box, const YokoLine* yoko, int yokoCount, TateLine* tate, TateRun* runs,
-                           int* tateCount, int* runCount, int runHeight) {
+                           int* tateCount, int* runCount, int runHeight, bool alongEnds) {
     const int W = static_cast<int>(0.9 * (box.x2 - box.x1)), T = g_tablePage.gapTol;
     int n = 0, sumL = 0, sumR = 0, first = -1, last = -1;
     // The long lines in the order of their rank.
@@ -117,22 +118,79 @@ void add_border_tate_lines(const TableBox& box, const YokoLine* yoko, int yokoCo
             if (std::abs(tate[i].left - x) <= T || std::abs(tate[i].right - x) <= T) return true;
         return false;
     };
-    const auto add = [&](int x1, int mid) {
+    // On a skewed page the ends of the lines lie on a slanted column, and a
+    // border at the column of their mean misses the rows at either end by
+    // the skew. With alongEnds the border follows the straight fit of the
+    // end columns against the rows at those ends instead; the end that lies
+    // farthest off the fit is left out while it is more than a pixel off
+    // and three ends remain (a rule that came back short, or a line that
+    // ran into a word).
+    double fit[2][2] = {{double(L), 0.0}, {double(R), 0.0}};
+    if (alongEnds)
+        for (int side = 0; side < 2; ++side) {
+            bool out[kMaxTableLines] = {};
+            for (int kept = n;; --kept) {
+                double sy = 0, syy = 0, sx = 0, sxy = 0;
+                for (int i = 0; i < yokoCount; ++i) {
+                    const YokoLine& l = yoko[i];
+                    if (out[i] || l.number < 0 || l.number >= yokoCount || l.xe - l.xs < W) continue;
+                    const double x = side ? l.xe : l.xs, y = side ? l.yEnd : l.yStart;
+                    sy += y, syy += y * y, sx += x, sxy += x * y;
+                }
+                const double d = kept * syy - sy * sy;
+                const double slope = d > 0 ? (kept * sxy - sx * sy) / d : 0.0;
+                fit[side][0] = (sx - slope * sy) / kept, fit[side][1] = slope;
+                if (kept <= 3) break;
+                int worst = -1;
+                double off = 1.0;
+                for (int i = 0; i < yokoCount; ++i) {
+                    const YokoLine& l = yoko[i];
+                    if (out[i] || l.number < 0 || l.number >= yokoCount || l.xe - l.xs < W) continue;
+                    const double e = std::fabs((side ? l.xe : l.xs) - fit[side][0] - slope * (side ? l.yEnd : l.yStart));
+                    if (e > off) off = e, worst = i;
+                }
+                if (worst < 0) break;
+                out[worst] = true;
+            }
+        }
+    // The middle column of a border line at a row: a pixel inside the
+    // lines' ends.
+    const auto middle = [&](int side, int row) {
+        const double at = fit[side][0] + fit[side][1] * row;
+        return static_cast<int>(alongEnds ? std::lround(at) : at) + (side ? -1 : 1);
+    };
+    const int top = yoko[first].top, bottom = yoko[last].bottom;
+    const auto add = [&](int side) {
         if (*tateCount >= kMaxTableLines) return;
         TateLine& t = tate[*tateCount];
         std::memset(&t, 0, sizeof(t));
-        t.left = x1;
-        t.right = x1 + 2;
-        t.top = yoko[first].top;
-        t.bottom = yoko[last].bottom;
+        t.xTop = middle(side, top);
+        t.xBottom = middle(side, bottom);
+        t.left = std::min(t.xTop, t.xBottom) - 1;
+        t.right = std::max(t.xTop, t.xBottom) + 1;
+        t.top = top;
+        t.bottom = bottom;
         t.number = *tateCount;
         t.topReach = t.top;
         t.bottomReach = t.bottom;
-        t.xTop = t.xBottom = mid;
         ++*tateCount;
-        cut_tate_line_into_runs(t, runs, runCount, runHeight);
+        if (t.xTop == t.xBottom) {
+            cut_tate_line_into_runs(t, runs, runCount, runHeight);
+            return;
+        }
+        // The runs follow the slant: each one a pixel either side of the
+        // border's middle at its own middle row.
+        TateLine piece = t;
+        for (int y = t.top; y <= t.bottom && *runCount < kMaxTableRuns; y += runHeight) {
+            piece.top = y;
+            piece.bottom = std::min(t.bottom, y + runHeight - 1);
+            const int m = middle(side, (piece.top + piece.bottom) / 2);
+            piece.left = m - 1;
+            piece.right = m + 1;
+            cut_tate_line_into_runs(piece, runs, runCount, runHeight);
+        }
     };
     const bool leftMissing = !covered(L), rightMissing = !covered(R);
-    if (leftMissing) add(L, L + 1);
-    if (rightMissing) add(R - 2, R - 1);
+    if (leftMissing) add(0);
+    if (rightMissing) add(1);
 }

@@ -24,14 +24,16 @@ void fix_dotted_tate_ends(int count, TateLine* lines, const TraceImage& img);
 
 // Adds a left and a right border line (cut into runs of runHeight rows)
 // where at least three long horizontal lines reach both sides of the box and
-// no vertical line lies there.
+// no vertical line lies there: a straight column a pixel inside the mean of
+// the lines' ends, or with alongEnds a pixel inside the straight fit of
+// their ends, so that it slants with them.
 void add_border_tate_lines(const TableBox& box, const YokoLine* yoko, int yokoCount, TateLine* tate, TateRun* runs,
-                           int* tateCount, int* runCount, int runHeight);
+                           int* tateCount, int* runCount, int runHeight, bool alongEnds = false);
 // Cuts a vertical line into runs of runHeight rows from its top.
 void cut_tate_line_into_runs(const TateLine& line, TateRun* runs, int* runCount, int runHeight);
 
 // The vertical completion from the horizontal lines.
 inline void sel_tate_complete(const TableBox& box, const YokoLine* yoko, int yokoCount, TateLine* tate, TateRun* runs,
-                              int* tateCount, int* runCount, int runHeight) {
-    add_border_tate_lines(box, yoko, yokoCount, tate, runs, tateCount, runCount, runHeight);
+                              int* tateCount, int* runCount, int runHeight, bool alongEnds = false) {
+    add_border_tate_lines(box, yoko, yokoCount, tate, runs, tateCount, runCount, runHeight, alongEnds);
 }

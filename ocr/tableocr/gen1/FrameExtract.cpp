@@ -383,6 +383,24 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         if (int rc = SEL_TATE_TOUGOU_HM(cand, tateCount, w.tate, tateRunCount, w.tateRuns)) return fail(rc);
         sel_clean_yoko_lines(yokoCount, w.yoko);
         rank_tate_lines(tateCount, w.tate);
+        // Added to the default flags: a table found for its cells (mode 0,
+        // TableMain's call) completes its vertical lines from the horizontal
+        // ones even though the default flags switch the completion off.
+        // Without it a table whose rows and columns are ruled but not its
+        // frame lost every cell of its two outer columns, since cells are
+        // built only between two column lines; the borders closed at the
+        // rows' ends give them back. Where a column line lies at the rows'
+        // ends nothing is added, so a framed table is left as it was. The
+        // borders follow the slant of the rows' ends (add_border_tate_lines),
+        // and they are added after the second line pass, not before the
+        // vertical merge as the switched-on completion is: a border has no
+        // drawn end, and the rounded-corner completion traced arcs from its
+        // ends across the white beside them to a word or a rule, moving its
+        // ends and columns off the rows' ends.
+        if (mode == 0 && !g_tableMode.tateCompletion) {
+            add_border_tate_lines(box, w.yoko, yokoCount, w.tate, w.tateRuns, &tateCount, &tateRunCount, T20, true);
+            rank_tate_lines(tateCount, w.tate);
+        }
 
         if (mode == 0) {
             // Cells, band by band from the topmost line.

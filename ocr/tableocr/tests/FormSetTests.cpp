@@ -238,4 +238,19 @@ TEST(FormSet, TheEndsOfASkewedDoubleRuleLieOnThePairsMiddle) {
                              {FormKind::Thick, 35, 0}});
 }
 
+TEST(FormSet, ATableWithoutAnOuterFrameKeepsItsOuterColumns) {
+    // Skewed forms whose rows and columns are ruled but not their frame, at
+    // both resolutions. Cells were built only between two column lines, so
+    // the outer columns were lost; the borders closed at the rows' ends
+    // give them back. They slant with the rows' ends (a border at the
+    // column of the ends' mean missed the top and bottom rows by the skew),
+    // a rule that comes back short of the others (frameless 30) is left out
+    // of their fit, and they come after the rounded-corner completion, which
+    // traced arcs from their ends, where nothing is drawn (frameless 21 lost 3 cells).
+    ExpectCellsOnTheirRules({{FormKind::Frameless, 2, 0},
+                             {FormKind::Frameless, 3, 0},
+                             {FormKind::Frameless, 21, 0},
+                             {FormKind::Frameless, 30, 1}});
+}
+
 }  // namespace

@@ -65,12 +65,10 @@ void CheckForm(const FormCase& fc) {
     ASSERT_EQ(e.result.tableCount, 1);
     const HYOU& t = e.result.tables[0];
     // The truth: the cells of the lines that are drawn (without the frame,
-    // the cells between the inner lines).
+    // the cells between the inner row lines, the outer columns closed where
+    // the rows end).
     TableSpec truthSpec = s;
-    if (s.noFrame) {
-        truthSpec.rows = std::vector<int>(s.rows.begin() + 1, s.rows.end() - 1);
-        truthSpec.cols = std::vector<int>(s.cols.begin() + 1, s.cols.end() - 1);
-    }
+    if (s.noFrame) truthSpec.rows = std::vector<int>(s.rows.begin() + 1, s.rows.end() - 1);
     const std::vector<TruthCell> truth = TruthCells(truthSpec);
     EXPECT_EQ(t.cell_count, static_cast<int>(truth.size()));
     EXPECT_EQ(e.result.cellTotal, t.cell_count);
