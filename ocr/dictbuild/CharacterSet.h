@@ -4,7 +4,9 @@
 // symbols, digits, letters and katakana), in dictionary order. The sound
 // marks ゛ and ゜ are kana, not symbols: the range common to hiragana and
 // katakana holds them, so a category word of symbols alone (as a small mark
-// is read with) never proposes them.
+// is read with) never proposes them. The bars ― and ￣ are left out: the
+// classifier cannot tell bars apart, and the post-check decides a bar's code
+// (￣ among them) from its position and the character before it.
 #pragma once
 
 #include <cstdint>
