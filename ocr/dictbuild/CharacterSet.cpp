@@ -13,6 +13,15 @@ constexpr const char* kKeys[kCatCount] = {"SYMBOL_F", "HIRAGANA_F",  "KATAKANA_F
 // The voiced and semi-voiced sound marks ゛ ゜ (JIS 0x212B, 0x212C).
 bool KanaMark(uint16_t jis) { return jis == 0x212B || jis == 0x212C; }
 
+// The horizontal bar ― and the overline ￣ (JIS 0x213D, 0x2131). Every bar
+// normalises to the same features, so the classifier ranks the bar classes
+// alike for any bar, and these two came first for ー, 一 and − as well. The
+// post-check tells the bars apart by context and position, but only from
+// the bar codes it takes (ー 一 − ‐ ＿ and their half-width forms); it makes
+// ￣ itself from a bar high in its cell and never takes ― or ￣ back. So they
+// get no templates: a bar reads as one of the codes the post-check decides.
+bool UntrainedBar(uint16_t jis) { return jis == 0x213D || jis == 0x2131; }
+
 // A code's character, or 0 when the code page has none.
 char32_t Decode(iconv_t cd, uint16_t sjis) {
     char in[2];
@@ -43,16 +52,24 @@ uint16_t jis_code_to_sjis(uint16_t jis) {
 
 std::vector<CharEntry> engine_character_set() {
     std::vector<CharEntry> set;
+    for (const CharEntry& c : drawn_character_set())
+        if (c.templates) set.push_back(c);
+    return set;
+}
+
+std::vector<CharEntry> drawn_character_set() {
+    std::vector<CharEntry> set;
     iconv_t cd = iconv_open("UTF-32LE", "CP932");
     if (cd == reinterpret_cast<iconv_t>(-1)) return set;
-    auto add = [&](uint16_t sjis, int category) {
+    auto add = [&](uint16_t sjis, int category, bool templates = true) {
         const char32_t u = Decode(cd, sjis);
-        if (u && u != 0x3000) set.push_back(CharEntry{sjis, u, category});
+        if (u && u != 0x3000) set.push_back(CharEntry{sjis, u, category, templates});
     };
     auto jis_range = [&](uint16_t first, uint16_t last, int category) {
         for (int j = first; j <= last; ++j)
             if ((j & 0xFF) >= 0x21 && (j & 0xFF) <= 0x7E)
-                add(jis_code_to_sjis(static_cast<uint16_t>(j)), KanaMark(static_cast<uint16_t>(j)) ? kCatKanaComF : category);
+                add(jis_code_to_sjis(static_cast<uint16_t>(j)), KanaMark(static_cast<uint16_t>(j)) ? kCatKanaComF : category,
+                    !UntrainedBar(static_cast<uint16_t>(j)));
     };
     jis_range(0x2121, 0x227E, kCatSymbolF);
     jis_range(0x2421, 0x2473, kCatHiraganaF);

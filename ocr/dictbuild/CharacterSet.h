@@ -4,7 +4,11 @@
 // symbols, digits, letters and katakana), in dictionary order. The sound
 // marks ゛ and ゜ are kana, not symbols: the range common to hiragana and
 // katakana holds them, so a category word of symbols alone (as a small mark
-// is read with) never proposes them.
+// is read with) never proposes them. The bars ― and ￣ are left out: the
+// classifier cannot tell bars apart, and the post-check decides a bar's code
+// (￣ among them) from its position and the character before it. They are
+// still drawn for the reduction, which is learnt from every character the
+// engine meets in a page.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +36,7 @@ struct CharEntry {
     uint16_t sjis;
     char32_t unicode;
     int category;
+    bool templates = true;  // false: drawn for the reduction only
 };
 
 // The management file's key of a category.
@@ -39,6 +44,9 @@ const char* category_key(int category);
 
 // The set, by category then code; empty when iconv lacks CP932.
 std::vector<CharEntry> engine_character_set();
+
+// The set with the characters drawn for the reduction only, in the same order.
+std::vector<CharEntry> drawn_character_set();
 
 // Shift_JIS code of a JIS X 0208 code.
 uint16_t jis_code_to_sjis(uint16_t jis);

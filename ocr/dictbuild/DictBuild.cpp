@@ -489,7 +489,7 @@ int main(int argc, char** argv) {
     }
     const std::string out = argv[1];
     const std::vector<TrainingFace> faces = training_faces_from_args(argc, argv, 2);
-    const std::vector<CharEntry> chars = engine_character_set();
+    const std::vector<CharEntry> chars = drawn_character_set();
     if (chars.empty()) {
         std::fprintf(stderr, "kvr_dictbuild: no character set (iconv lacks CP932)\n");
         return 1;
@@ -513,6 +513,7 @@ int main(int argc, char** argv) {
                 classes[i].count = 0;
                 continue;
             }
+            if (!classes[i].ch.templates) continue;
             groups[i] = Cluster(classes[i], classes[i].ch.category == kCatKanji ? kKanjiTemplates : kMaxTemplates);
             mqdf[i] = ClassMqdf(classes[i]);
         }
@@ -525,7 +526,9 @@ int main(int argc, char** argv) {
     std::vector<const ClassSamples*> used;
     for (size_t i = 0; i < classes.size(); ++i)
         if (classes[i].count > 0) {
-            trained.push_back(i);
+            // A character drawn for the reduction only shapes the projection
+            // and has no templates, MQDF parameters or Bayes record.
+            if (classes[i].ch.templates) trained.push_back(i);
             used.push_back(&classes[i]);
         } else {
             std::fprintf(stderr, "kvr_dictbuild: no training face draws U+%04X; left out\n",

@@ -375,6 +375,43 @@ TEST(OcrTextPages, LongVowelMarksKeepTheKatakanaBeforeThem) {
     }
 }
 
+// Every bar reads alike to the classifier; the post-check decides it: ー
+// after katakana, 一 after a kanji. No bar comes back as ― or ￣, which the
+// post-check would leave as they are.
+TEST(OcrTextPages, BarsAreDecidedByTheCharacterBeforeThem) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::string gothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+    const std::vector<std::string> text = {"データは毎月一回サーバーへ送ります。", "コピーの設定を統一してください。"};
+    for (const std::string* face : {&gothic, &kGothic}) {
+        SCOPED_TRACE(*face);
+        const PageDrawer drawer(*face);
+        ASSERT_TRUE(drawer.ok());
+        std::vector<std::u32string> lines;
+        for (const std::string& l : text) lines.push_back(Utf32(l));
+        const DrawnPage page = drawer.Draw(lines, 12, 300, false);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 0, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+        const auto read = x.Lines();
+        ASSERT_EQ(read.size(), text.size());
+        for (size_t l = 0; l < text.size(); ++l) {
+            size_t marks = 0, ones = 0, read_marks = 0, read_ones = 0, others = 0;
+            for (uint16_t v : Codes(text[l])) {
+                marks += v == 0x815B;
+                ones += v == 0x88EA;
+            }
+            for (const ReadChar& r : read[l]) {
+                read_marks += r.code == 0x815B;
+                read_ones += r.code == 0x88EA;
+                others += r.code == 0x815C || r.code == 0x8150;
+            }
+            EXPECT_EQ(read_marks, marks) << "line " << l;
+            EXPECT_EQ(read_ones, ones) << "line " << l;
+            EXPECT_EQ(others, 0u) << "line " << l;
+        }
+    }
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {

@@ -68,9 +68,9 @@ std::u32string Utf32(const std::string& utf8) {
     return out;
 }
 
-// The character of a GBK code (a byte below 0x80 is ASCII, the others lead
-// byte then trail byte); 0 when the code is none.
-char32_t GbkChar(iconv_t cd, uint16_t code) {
+// The character of a GBK or Shift_JIS code (a byte below 0x80 is ASCII, the
+// others lead byte then trail byte); 0 when the code is none.
+char32_t DoubleByteChar(iconv_t cd, uint16_t code) {
     if (code < 0x80) return code;
     if (code < 0x8140) return 0;
     char in[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
@@ -381,9 +381,16 @@ int main(int argc, char** argv) {
             end();
             return 1;
         }
-        for (uint32_t code = 0; code < 65536; ++code) unicode[code] = GbkChar(cd, static_cast<uint16_t>(code));
+        for (uint32_t code = 0; code < 65536; ++code) unicode[code] = DoubleByteChar(cd, static_cast<uint16_t>(code));
         iconv_close(cd);
     } else {
+        // The character set, and the codes the post-check makes beyond it
+        // (the overline ￣ of a bar high in its cell).
+        const iconv_t cd = iconv_open("UTF-32LE", "CP932");
+        if (cd != reinterpret_cast<iconv_t>(-1)) {
+            for (uint32_t code = 0x8140; code < 65536; ++code) unicode[code] = DoubleByteChar(cd, static_cast<uint16_t>(code));
+            iconv_close(cd);
+        }
         for (const CharEntry& c : engine_character_set()) unicode[c.sjis] = c.unicode;
     }
     // Latin: half-width digits and letters, underlines removed; Japanese:
