@@ -26,6 +26,22 @@ void* Grow(void* old, size_t bytes) {
     return block;
 }
 
+// Otsu's threshold splits any histogram, also that of a line without word
+// gaps: one number's digits, 6 and 7 pixels apart, or all 6 apart (no split
+// at all: the threshold is half the gap). Its wider class holds word gaps
+// only when it lies clearly apart from the narrower one: there is a
+// narrower class, and the wider class's mean gap is at least twice the
+// narrower's (Latin at 10-12 points: letters 0-8 pixels apart, words 11-15).
+bool GapsFormTwoClasses(const int32_t* histogram, int largest, int t) {
+    double n0 = 0, s0 = 0, n1 = 0, s1 = 0;
+    for (int g = 0; g <= largest; ++g) {
+        if (g <= t) n0 += histogram[g], s0 += static_cast<double>(g) * histogram[g];
+        else n1 += histogram[g], s1 += static_cast<double>(g) * histogram[g];
+    }
+    if (n0 == 0 || n1 == 0) return false;
+    return s1 / n1 >= 2 * (s0 / n0);
+}
+
 }  // namespace
 
 int32_t* line_gap_histogram(const TextLineNode* line, int* largest_gap, int* largest_count) {
@@ -56,7 +72,7 @@ int32_t line_word_gap_threshold(const TextLineNode* line, int* threshold) {
     if (largest > 0) {
         const int t = otsu_threshold(histogram, largest, 0);
         if (t < 0) r = REC_NO_MEMORY;
-        else *threshold = t;
+        else if (GapsFormTwoClasses(histogram, largest, t)) *threshold = t;
     }
     OCR_FREE(histogram);
     return r;

@@ -21,9 +21,11 @@ int32_t* line_gap_histogram(const TextLineNode* line, int* largest_gap, int* lar
 int otsu_threshold(const int* histogram, int n, int ignored);
 
 // The word-gap threshold of a horizontal line: Otsu's threshold over its gap
-// histogram, as the EUC-KR post-check takes it; INT_MAX when the line has no
-// positive gap (no gap then counts as a word gap). REC_NO_MEMORY when the
-// histogram cannot be made.
+// histogram, as the EUC-KR post-check takes it, when the gaps above it form a
+// class of their own (their mean at least twice that of the gaps at or below
+// it); INT_MAX when the line has no positive gap or its gaps form one class
+// (no gap then counts as a word gap). REC_NO_MEMORY when the histogram cannot
+// be made.
 int32_t line_word_gap_threshold(const TextLineNode* line, int* threshold);
 
 // The process-wide language-segmentation record: the collected hypotheses

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 namespace {
@@ -67,6 +68,40 @@ TEST(GapThreshold, OtsuThresholdIsTheMiddleOfTheBestRun) {
         {{0, 0, 0}, -1},                      // empty
     };
     for (const Case& c : cases) EXPECT_EQ(otsu_threshold(c.h.data(), static_cast<int>(c.h.size()) - 1, 0), c.t);
+}
+
+// A line's word-gap threshold: Otsu's threshold where the wider gaps stand
+// apart from the narrower, none where every gap is alike. One number's
+// digits at 12 points stand 6 and 7 pixels apart: with a threshold between
+// them, a 0 after a digit lost its context and read O.
+TEST(GapThreshold, WordGapsOnlyWhereTheLinesGapsFormTwoClasses) {
+    const struct {
+        const char* what;
+        std::vector<int> gaps;
+        int threshold;
+    } cases[] = {
+        {"the digits of one number, 6 and 7 apart", {7, 6, 6, 7, 7}, INT_MAX},
+        {"equal gaps", {6, 6, 6, 6}, INT_MAX},
+        {"one gap", {12}, INT_MAX},
+        {"Latin words: letters 2-4 apart, words 12-13", {2, 3, 12, 4, 2, 13, 3}, 7},
+        {"touching letters and one word gap", {0, 0, 9, 0}, 4},
+        {"touching or overlapping boxes only", {0, -2, 0}, INT_MAX},
+    };
+    for (const auto& c : cases) {
+        std::vector<CharBoxNode> b(c.gaps.size() + 1);
+        int16_t x = 0;
+        for (size_t i = 0; i < b.size(); ++i) {
+            b[i].x = x, b[i].width = 18;
+            b[i].next = i + 1 < b.size() ? &b[i + 1] : nullptr;
+            if (i < c.gaps.size()) x = static_cast<int16_t>(x + 18 + c.gaps[i]);
+        }
+        TextLineNode line{};
+        line.chars = b.data();
+        line.count = static_cast<int16_t>(b.size());
+        int t = -1;
+        ASSERT_EQ(line_word_gap_threshold(&line, &t), REC_OK) << c.what;
+        EXPECT_EQ(t, c.threshold) << c.what;
+    }
 }
 
 // Hypotheses (first, last, first code, first distance, second distance).

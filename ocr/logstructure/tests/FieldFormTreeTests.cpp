@@ -271,4 +271,33 @@ TEST_F(FieldFormTrees, ASumsLeadingOneBeforeItsCommaStaysWithTheSumInItsCell) {
     }
 }
 
+// In IPA Mincho at 12 points a 0 reads first as the letter O, and the
+// post-check turns it into 0 after a digit. One number's digits stand 6 and
+// 7 pixels apart there, which the line's word-gap threshold once split into
+// letter and word gaps: a 0 after a 7-pixel gap lost its context and stayed
+// O ("61076" read "61O76", "309" read "3O9"). Every field drawn on these
+// forms comes back right.
+TEST_F(FieldFormTrees, ZerosWithinANumberReadAsDigitsInAMinchoFaceAtTwelvePoints) {
+    ASSERT_NE(engine_->module, nullptr);
+    ASSERT_EQ(started_, 0u);
+    const TreeEntries e(*engine_);
+    ASSERT_TRUE(e.ok());
+    const ocrtest::PageDrawer ja("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
+    ASSERT_TRUE(ja.ok());
+    fieldtest::FirstGenerationDefinition def;
+    for (const fieldtest::Layout layout : {fieldtest::Layout::DeliveryJa, fieldtest::Layout::ListJa}) {
+        const fieldtest::FieldForm form = fieldtest::MakeFieldForm(layout, 1, ja, 12, 300);
+        FormRead read(e, form);
+        ASSERT_EQ(read.Segment(form), 0u) << fieldtest::LayoutName(layout);
+        ASSERT_EQ(read.Recognize(form, def), 0u) << fieldtest::LayoutName(layout);
+        ASSERT_NE(read.Tree(), nullptr) << fieldtest::LayoutName(layout);
+        std::string log;
+        const fieldtest::FieldScore score =
+            fieldtest::ScoreTree(form, read.Tree(), fieldtest::FirstGenerationDefinition::DataId, 4, &log);
+        EXPECT_GT(score.fields, 0) << fieldtest::LayoutName(layout);
+        EXPECT_EQ(score.right, score.fields) << fieldtest::LayoutName(layout) << "\n" << log;
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << fieldtest::LayoutName(layout) << "\n" << log;
+    }
+}
+
 }  // namespace
