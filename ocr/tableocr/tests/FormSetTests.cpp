@@ -238,4 +238,27 @@ TEST(FormSet, TheEndsOfASkewedDoubleRuleLieOnThePairsMiddle) {
                              {FormKind::Thick, 35, 0}});
 }
 
+TEST(FormSet, AThickRulesEndPastAFrameLineTakesItsMiddleNotTheTip) {
+    // Skewed thick forms at 300 dpi: a row line's end trace runs on past
+    // the frame line it crosses onto a tip one row high, and the rule runs
+    // out of the line's box, so that most places of the end check are cut.
+    // The tip was the thinnest place and the end kept its row, a row or two
+    // off the rule's middle: the cells along that end 2-4 pixels off.
+    ExpectCellsOnTheirRules({{FormKind::Thick, 43, 0},
+                             {FormKind::Thick, 125, 0},
+                             {FormKind::Thick, 141, 0},
+                             {FormKind::Thick, 181, 0}});
+}
+
+TEST(FormSet, AThickRulesEndARowOffItsCarriedMiddleTakesTheMiddle) {
+    // Skewed thick forms at 300 dpi: the end trace rides an edge of a rule
+    // four rows thick and ends a row off its middle carried to the end
+    // along the rule's slope; one row was left alone as the skew's step,
+    // and the cells along that end came out 2-3 pixels off.
+    ExpectCellsOnTheirRules({{FormKind::Thick, 13, 0},
+                             {FormKind::Thick, 49, 0},
+                             {FormKind::Thick, 105, 0},
+                             {FormKind::Thick, 129, 0}});
+}
+
 }  // namespace
