@@ -297,7 +297,18 @@ bool ArcReachesAnotherRow(const YokoLine* yoko, int count, int self, int start, 
     for (int j = 0; j < count; ++j) {
         const YokoLine& o = yoko[j];
         if (j == self || o.deleted == -1 || o.kind == 3 || o.xe < c0 || o.xs > c1) continue;
-        if (yo > y ? o.top > line.bottom && o.top <= yo : o.bottom < line.top && o.bottom >= yo) return true;
+        // The other line's rows at the arc's end column: its row there along
+        // its slope, half its thickness and a row to each side, within its
+        // box. A skewed rule's box spans the rule's rise as well, and the top
+        // of a word standing on the rule lay inside it.
+        int top = o.top, bottom = o.bottom;
+        if (o.xe > o.xs) {
+            const int x = std::clamp(xo, o.xs, o.xe);
+            const int row = o.yStart + (o.yEnd - o.yStart) * (x - o.xs) / (o.xe - o.xs);
+            const int half = o.meanThickness / 2 + 1;
+            top = std::max(o.top, row - half), bottom = std::min(o.bottom, row + half);
+        }
+        if (yo > y ? top > line.bottom && top <= yo : bottom < line.top && bottom >= yo) return true;
     }
     return false;
 }
@@ -363,11 +374,13 @@ void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel
         r0.centre = static_cast<int>(std::ceil(r0.twice / 2.0 + slope * (a0 - r0.at) - 0.5));
         r1.centre = static_cast<int>(std::ceil(r1.twice / 2.0 + slope * (a1 - r1.at) - 0.5));
     }
-    // On a rule four or more rows thick at both places, the carried middle
-    // takes the end from one row off: there the skew is in the carried
-    // middle already, and an end a row off it is the trace riding the
-    // rule's edge (a thick rule's end 2-3 pixels off at 300 dpi).
-    const int carriedStep = carried && std::min(r0.span, r1.span) >= 4 ? 1 : step;
+    // On a rule four or more rows thick at either place (a place cut by the
+    // line's box reads fewer), the carried middle takes the end from one row
+    // off: there the skew is in the carried middle already, and an end a row
+    // off it is the trace riding the rule's edge (a thick rule's end 2-3
+    // pixels off at 300 dpi). Thinner rules keep the two rows: their middles
+    // fall between rows, and at 200 dpi a thick rule's ends moved outward.
+    const int carriedStep = carried && std::max(r0.span, r1.span) >= 4 ? 1 : step;
     if (off0 || (r0.centre >= 0 && std::abs(r0.centre - *across0) >= carriedStep)) *across0 = r0.centre;
     if (off1 || (r1.centre >= 0 && std::abs(r1.centre - *across1) >= carriedStep)) *across1 = r1.centre;
 }
