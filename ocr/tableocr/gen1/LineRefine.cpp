@@ -217,8 +217,9 @@ int RuleMiddleNearEnd(int at, int size, int inward, int other, int c0, int c1, P
     int places = 0, inked = 0, cut = 0;
     // The thinnest place, the thinnest whole one, the thinnest whole one
     // inward of the latest cut place (the one nearest the end so far) and
-    // the thinnest since it, with the counts of whole places of the last two.
-    RulePlace best, whole, inwardOfCut, sinceCut;
+    // the thinnest since it, with the counts of whole places of the last two,
+    // and the thinnest place up to the latest cut place.
+    RulePlace best, whole, inwardOfCut, sinceCut, bestToCut;
     int wholeInward = 0, wholeSince = 0;
     for (int a = a1;; a -= inward) {
         int first = -1, last = -1;
@@ -237,6 +238,7 @@ int RuleMiddleNearEnd(int at, int size, int inward, int other, int c0, int c1, P
             // is the box's, not the black's.
             if ((first == c0 && pixel(a, c0 - 1)) || (last == c1 && pixel(a, c1 + 1))) {
                 ++cut;
+                bestToCut = best;
                 if (sinceCut.centre >= 0 && sinceCut.ThinnerThan(inwardOfCut)) inwardOfCut = sinceCut;
                 wholeInward += wholeSince, wholeSince = 0, sinceCut = RulePlace();
             } else {
@@ -262,7 +264,12 @@ int RuleMiddleNearEnd(int at, int size, int inward, int other, int c0, int c1, P
     // the cells along that end came out 2-3 pixels off. Where most whole
     // places lie past it, the cut is a word at the inner end of the stretch
     // and they are the rule's.
-    RulePlace chosen = best;
+    // Where most places are cut and the end lies past the cut place nearest
+    // it (most places inward of that one), the places past it are not read
+    // either: a thick rule's end past the frame line it crosses is the tip
+    // of one row that the end trace stopped on, the thinnest place, and the
+    // end kept that row, a row or two off the rule's middle.
+    RulePlace chosen = cut && wholeInward + cut > wholeSince ? bestToCut : best;
     if (2 * cut < inked) chosen = wholeInward > wholeSince ? inwardOfCut : whole;
     if (4 * inked <= 3 * places) chosen = RulePlace();
     if (read) *read = chosen;
@@ -290,7 +297,18 @@ bool ArcReachesAnotherRow(const YokoLine* yoko, int count, int self, int start, 
     for (int j = 0; j < count; ++j) {
         const YokoLine& o = yoko[j];
         if (j == self || o.deleted == -1 || o.kind == 3 || o.xe < c0 || o.xs > c1) continue;
-        if (yo > y ? o.top > line.bottom && o.top <= yo : o.bottom < line.top && o.bottom >= yo) return true;
+        // The other line's rows at the arc's end column: its row there along
+        // its slope, half its thickness and a row to each side, within its
+        // box. A skewed rule's box spans the rule's rise as well, and the top
+        // of a word standing on the rule lay inside it.
+        int top = o.top, bottom = o.bottom;
+        if (o.xe > o.xs) {
+            const int x = std::clamp(xo, o.xs, o.xe);
+            const int row = o.yStart + (o.yEnd - o.yStart) * (x - o.xs) / (o.xe - o.xs);
+            const int half = o.meanThickness / 2 + 1;
+            top = std::max(o.top, row - half), bottom = std::min(o.bottom, row + half);
+        }
+        if (yo > y ? top > line.bottom && top <= yo : bottom < line.top && bottom >= yo) return true;
     }
     return false;
 }
@@ -349,13 +367,22 @@ void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel
     // Whether each end is off its rule as read at its place.
     const bool off0 = r0.centre >= 0 && std::abs(r0.centre - *across0) >= step;
     const bool off1 = r1.centre >= 0 && std::abs(r1.centre - *across1) >= step;
+    bool carried = false;
     if (r0.centre >= 0 && r1.centre >= 0 && r1.at != r0.at) {
+        carried = true;
         const double slope = static_cast<double>(r1.twice - r0.twice) / (2.0 * (r1.at - r0.at));
         r0.centre = static_cast<int>(std::ceil(r0.twice / 2.0 + slope * (a0 - r0.at) - 0.5));
         r1.centre = static_cast<int>(std::ceil(r1.twice / 2.0 + slope * (a1 - r1.at) - 0.5));
     }
-    if (off0 || (r0.centre >= 0 && std::abs(r0.centre - *across0) >= step)) *across0 = r0.centre;
-    if (off1 || (r1.centre >= 0 && std::abs(r1.centre - *across1) >= step)) *across1 = r1.centre;
+    // On a rule four or more rows thick at either place (a place cut by the
+    // line's box reads fewer), the carried middle takes the end from one row
+    // off: there the skew is in the carried middle already, and an end a row
+    // off it is the trace riding the rule's edge (a thick rule's end 2-3
+    // pixels off at 300 dpi). Thinner rules keep the two rows: their middles
+    // fall between rows, and at 200 dpi a thick rule's ends moved outward.
+    const int carriedStep = carried && std::max(r0.span, r1.span) >= 4 ? 1 : step;
+    if (off0 || (r0.centre >= 0 && std::abs(r0.centre - *across0) >= carriedStep)) *across0 = r0.centre;
+    if (off1 || (r1.centre >= 0 && std::abs(r1.centre - *across1) >= carriedStep)) *across1 = r1.centre;
 }
 
 }  // namespace

@@ -253,4 +253,42 @@ TEST(FormSet, ATableWithoutAnOuterFrameKeepsItsOuterColumns) {
                              {FormKind::Frameless, 30, 1}});
 }
 
+TEST(FormSet, AThickRulesEndPastAFrameLineTakesItsMiddleNotTheTip) {
+    // Skewed thick forms at 300 dpi: a row line's end trace runs on past
+    // the frame line it crosses onto a tip one row high, and the rule runs
+    // out of the line's box, so that most places of the end check are cut.
+    // The tip was the thinnest place and the end kept its row, a row or two
+    // off the rule's middle: the cells along that end 2-4 pixels off.
+    ExpectCellsOnTheirRules({{FormKind::Thick, 43, 0},
+                             {FormKind::Thick, 125, 0},
+                             {FormKind::Thick, 141, 0},
+                             {FormKind::Thick, 181, 0}});
+}
+
+TEST(FormSet, AThickRulesEndARowOffItsCarriedMiddleTakesTheMiddle) {
+    // Skewed thick forms at 300 dpi: the end trace rides an edge of a rule
+    // four rows thick and ends a row off its middle carried to the end
+    // along the rule's slope; one row was left alone as the skew's step,
+    // and the cells along that end came out 2-3 pixels off. Thick 39: the
+    // place read at the end is cut by the line's box and reads three rows.
+    ExpectCellsOnTheirRules({{FormKind::Thick, 13, 0},
+                             {FormKind::Thick, 39, 0},
+                             {FormKind::Thick, 49, 0},
+                             {FormKind::Thick, 105, 0},
+                             {FormKind::Thick, 129, 0}});
+}
+
+TEST(FormSet, AWordOnASkewedRuleInsideTheRulesBoxDoesNotSplitTheCell) {
+    // Skewed pages: the box of a skewed rule spans its rise, and the top of
+    // a word standing on the rule lies inside that box, so the arc traces
+    // from the word's top down onto the rule were not seen to reach another
+    // row and were accepted: the word's top ran to both column lines and
+    // split its cell. Both resolutions; thick rules most of all.
+    ExpectCellsOnTheirRules({{FormKind::Thick, 22, 0},
+                             {FormKind::Thick, 93, 0},
+                             {FormKind::Double, 14, 0},
+                             {FormKind::Rounded, 12, 0},
+                             {FormKind::Touching, 38, 0}});
+}
+
 }  // namespace
