@@ -301,10 +301,10 @@ TEST_F(FieldFormTrees, ZerosWithinANumberReadAsDigitsInAMinchoFaceAtTwelvePoints
 }
 
 // A zero that the classifier reads "O" first and "0" second (IPA Mincho at
-// 12 points) in a value whose pattern asks digits: the order number of the
-// Japanese order form (seed 3) and the month of the Japanese list's date
-// (seed 21, "10月" after a narrow 1 whose gap ends the post-check's
-// context). The pattern takes the character through its digit, so the data
+// 12 points) in a value whose pattern asks digits, after a narrow 1 whose
+// gap ends the post-check's context: the day of the Japanese order form's
+// date (seed 3, "10日") and the month of the Japanese list's (seed 21,
+// "10月"). The pattern takes the character through its digit, so the data
 // node reads the digit.
 TEST_F(FieldFormTrees, AZeroTakenAsADigitByItsPatternReadsAsTheDigitInTheDataNode) {
     ASSERT_NE(engine_->module, nullptr);
@@ -319,7 +319,7 @@ TEST_F(FieldFormTrees, AZeroTakenAsADigitByItsPatternReadsAsTheDigitInTheDataNod
         uint32_t seed;
         std::vector<fieldtest::Key> keys;
     };
-    const Case cases[] = {{fieldtest::Layout::OrderCellsJa, 3, {fieldtest::Key::Order, fieldtest::Key::Date}},
+    const Case cases[] = {{fieldtest::Layout::OrderCellsJa, 3, {fieldtest::Key::Date}},
                           {fieldtest::Layout::ListJa, 21, {fieldtest::Key::Date}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(fieldtest::LayoutName(c.layout));
