@@ -529,10 +529,23 @@ bool DefinitionOf(const LsKeywordSet& set, YOBLOCR_KEYWORD& key) {
     return true;
 }
 
+// The candidate a data word took its character through: the word's score
+// of the character is the rank of the candidate its pattern matched (0 the
+// first). A later rank with a code gives that code, else 0.
+uint16_t TakenCode(const DocChar* c, int32_t rank) {
+    if (!c || rank <= 0 || rank >= 10) return 0;
+    return c->result[2 * rank];
+}
+
 // The hits of the extracted words, appended to the word's extracts. The
 // characters of a whole-area or per-cell word are the word's own copies,
 // released with the keyword definition: the hit takes copies of its own.
-bool HitsOf(const ExtractedWord* words, int32_t count, bool private_chars, LsExtract** extracts,
+// A data word's character that its pattern took through a later candidate
+// (a zero read first as the letter O, taken as the digit by a definition
+// of digits) keeps the code it was taken as beside the hit, so the value's
+// text reads what the definition matched; the page's character stays as it
+// was read and the hit keeps pointing at it.
+bool HitsOf(const ExtractedWord* words, int32_t count, bool private_chars, bool data, LsExtract** extracts,
             int32_t* extract_count) {
     if (count <= 0 || !words) return true;
     auto* grown = static_cast<LsExtract*>(
@@ -566,6 +579,15 @@ bool HitsOf(const ExtractedWord* words, int32_t count, bool private_chars, LsExt
             e.chars[c] = ch;
             e.char_words[c] = ch && ch->block ? 1u : 0u;
             e.char_kinds[c] = src.char_sources && c < src.char_source_count ? static_cast<uint32_t>(src.char_sources[c]) : 1u;
+        }
+        int32_t taken = 0;
+        for (int32_t c = 0; data && src.scores && c < n; ++c) taken += TakenCode(e.chars[c], src.scores[c]) != 0;
+        if (taken > 0) {
+            e.taken = static_cast<LsTakenCode*>(OCR_CALLOC(static_cast<size_t>(taken), sizeof(LsTakenCode)));
+            if (!e.taken) return false;
+            for (int32_t c = 0; c < n; ++c)
+                if (const uint16_t code = TakenCode(e.chars[c], src.scores[c]))
+                    e.taken[e.taken_count++] = LsTakenCode{e.chars[c], code};
         }
         for (int32_t p = 0; p < m; ++p) e.marks[p] = src.position_sources ? static_cast<uint32_t>(src.position_sources[p]) : 1u;
         e.num = n;
@@ -638,11 +660,11 @@ uint32_t extract_word_run(int32_t resolution, uint32_t corner1, uint32_t corner2
             ::extract_word_run(resolution, corner1, corner2, nullptr, 0, doc, keys, count, char_count));
     for (int32_t s = 0; !r && s < count; ++s) {
         for (int32_t i = 0; !r && i < keys[s].item_count; ++i)
-            if (!HitsOf(keys[s].items[i].words, keys[s].items[i].word_count, false, &sets[s].items[i].extracts,
+            if (!HitsOf(keys[s].items[i].words, keys[s].items[i].word_count, false, false, &sets[s].items[i].extracts,
                         &sets[s].items[i].extract_count))
                 r = 0x10001;
         for (int32_t i = 0; !r && i < keys[s].data_count; ++i)
-            if (!HitsOf(keys[s].data[i].words, keys[s].data[i].word_count, keys[s].data[i].mode != 0,
+            if (!HitsOf(keys[s].data[i].words, keys[s].data[i].word_count, keys[s].data[i].mode != 0, true,
                         &sets[s].data[i].extracts, &sets[s].data[i].extract_count))
                 r = 0x10001;
     }
@@ -690,8 +712,12 @@ struct PageInput {
 
 // The words found, as second-generation hits appended to the word's hits.
 // Each slot already holds its own copy of the character; its source is the
-// document's character, none for a private copy.
-bool Hits2Of(const ExExtractedWord* words, int32_t count, LsHit2** hits, int32_t* hit_count) {
+// document's character, none for a private copy. A data word's character
+// that its pattern took through a later candidate (a zero read first as
+// the letter O, taken as the digit by a definition of digits) gets that
+// candidate first in the hit's copy, so the value's text reads what the
+// definition matched; the page's character stays as it was read.
+bool Hits2Of(const ExExtractedWord* words, int32_t count, bool data, LsHit2** hits, int32_t* hit_count) {
     if (count <= 0 || !words) return true;
     auto* grown = static_cast<LsHit2*>(OCR_REALLOC(*hits, (static_cast<size_t>(*hit_count) + count) * sizeof(LsHit2)));
     if (!grown) return false;
@@ -719,6 +745,10 @@ bool Hits2Of(const ExExtractedWord* words, int32_t count, LsHit2** hits, int32_t
                 continue;
             }
             hc.copy = slot.chr;
+            if (data && TakenCode(&hc.copy, slot.score)) {
+                std::swap(hc.copy.result[0], hc.copy.result[2 * slot.score]);
+                std::swap(hc.copy.result[1], hc.copy.result[2 * slot.score + 1]);
+            }
             hc.word_no = 1;
             hc.no_link = slot.detached ? 1 : 0;
             hc.source = slot.source;
@@ -764,7 +794,7 @@ uint32_t extract_items_all(const DocPageImage* page, void* context, DocumentStru
         r = ::extract_items_all(&in.input, static_cast<const DocumentOptions*>(context), doc, block, list, count,
                                 KeywordFlow(mode));
     for (int32_t i = 0; !r && i < count; ++i)
-        if (list[i] && !Hits2Of(infos[i].words, infos[i].word_count, &words[i]->hits, &words[i]->hit_count))
+        if (list[i] && !Hits2Of(infos[i].words, infos[i].word_count, false, &words[i]->hits, &words[i]->hit_count))
             r = 0x10001;
     for (int32_t i = 0; infos && i < count; ++i) ewe_FreeExWords(infos[i].words, infos[i].word_count);
     OCR_FREE(infos);
@@ -809,7 +839,7 @@ uint32_t extract_data_for_item(const DocPageImage* page, void* context, Document
         r = ::extract_data_for_item(&in.input, static_cast<const DocumentOptions*>(context), doc, nullptr, nullptr,
                                     &area, 1, rects, boxes, list, count, KeywordFlow(mode));
     for (int32_t i = 0; !r && i < count; ++i)
-        if (list[i] && !Hits2Of(infos[i].words, infos[i].word_count, &words[i]->hits, &words[i]->hit_count))
+        if (list[i] && !Hits2Of(infos[i].words, infos[i].word_count, true, &words[i]->hits, &words[i]->hit_count))
             r = 0x10001;
     for (int32_t i = 0; infos && i < count; ++i) ewe_FreeExWords(infos[i].words, infos[i].word_count);
     OCR_FREE(infos);

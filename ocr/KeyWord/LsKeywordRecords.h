@@ -11,6 +11,14 @@
 
 #include <cstdint>
 
+// A character of a data hit that the value's pattern took through a later
+// recognition candidate (a zero read first as the letter O and taken as the
+// digit), with the code it was taken as.
+struct LsTakenCode {
+    const DocChar* chr;  // one of the hit's characters; not owned
+    uint16_t code;
+};
+
 // One keyword hit.
 struct LsExtract {
     uint16_t area[4];    // x1, y1, x2, y2
@@ -28,6 +36,8 @@ struct LsExtract {
     uint32_t cell_no;
     uint32_t tate;
     DocChar* copies;  // owned: the private characters of a whole-area or per-cell hit, which chars point into
+    LsTakenCode* taken;  // owned: the data hit's characters taken through a later candidate; null when none
+    int32_t taken_count;
 };
 
 inline constexpr uint32_t kLsCharKindConnected = 2;

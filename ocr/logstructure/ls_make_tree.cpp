@@ -150,6 +150,39 @@ uint32_t ls_make_tree_text(char** out, DocChar* const* chars, int32_t count) {
     return 0;
 }
 
+namespace {
+
+// A data hit's text as ls_make_tree_text makes it, but a character that the
+// value's pattern took through a later candidate (a zero read first as the
+// letter O, taken as the digit by a definition of digits) gives the code it
+// was taken as: the value reads what its definition matched.
+uint32_t DataText(char** out, const LsExtract* e) {
+    if (e->taken_count <= 0 || !e->taken) return ls_make_tree_text(out, e->chars, e->num);
+    auto codeOf = [e](const DocChar* c) {
+        for (int32_t t = 0; t < e->taken_count; ++t)
+            if (e->taken[t].chr == c) return e->taken[t].code;
+        return ls_cand_code(c, 0);
+    };
+    size_t bytes = 0;
+    for (int32_t i = 0; e->chars && i < e->num; ++i)
+        if (e->chars[i]) bytes += (codeOf(e->chars[i]) >> 8) ? 2 : 1;
+    if (bytes == 0) return 0;
+    auto* s = static_cast<char*>(OCR_MALLOC(bytes + 1));
+    if (!s) return kLsNoMemory;
+    size_t k = 0;
+    for (int32_t i = 0; i < e->num; ++i) {
+        if (!e->chars[i]) continue;
+        const uint16_t code = codeOf(e->chars[i]);
+        if (code >> 8) s[k++] = static_cast<char>(code >> 8);
+        s[k++] = static_cast<char>(code & 0xFF);
+    }
+    s[k] = '\0';
+    *out = s;
+    return 0;
+}
+
+}  // namespace
+
 uint32_t ls_make_tree_cell_data(LogicalString* cell, const LsCandidate* d) {
     if (!cell || !d || !d->extract) return kLsMissing;
     const LsExtract* e = d->extract;
@@ -157,7 +190,7 @@ uint32_t ls_make_tree_cell_data(LogicalString* cell, const LsCandidate* d) {
     cell->char_count = CharCount(e);
     if (const uint32_t r = DocCellsOf(cell, d)) return r;
     if (cell->char_count != 0) {
-        if (const uint32_t r = ls_make_tree_text(&cell->text, e->chars, e->num)) return r;
+        if (const uint32_t r = DataText(&cell->text, e)) return r;
         cell->meta_string_no = d->string_info ? d->string_info->string_no : -1;
         cell->meta_id_no = d->repeat_no;
     }

@@ -338,7 +338,8 @@ void ls_ext_free_extract(LsExtract* e) {
     ls_ext_free_ptr(reinterpret_cast<void**>(&e->marks));
     ls_ext_free_ptr(reinterpret_cast<void**>(&e->char_kinds));
     ls_ext_free_ptr(reinterpret_cast<void**>(&e->copies));
-    e->num = e->mark_count = e->char_kind_count = 0;
+    ls_ext_free_ptr(reinterpret_cast<void**>(&e->taken));
+    e->num = e->mark_count = e->char_kind_count = e->taken_count = 0;
 }
 
 void ls_ext_free_item_word(LsItemWord* w) {

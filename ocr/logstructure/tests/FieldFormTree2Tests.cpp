@@ -298,4 +298,43 @@ TEST_F(FieldFormTrees2, ARuledTablesFramesReachTheDocumentWithTheirCells) {
     }
 }
 
+// A leading zero of a phone number that the classifier reads "O" first and
+// "0" second (IPA Mincho at 12 points): the number's definition takes it
+// through its digit, so the second generation's data node reads the digit.
+// The card's phone number (seed 1) and the Japanese order form's (seed 2).
+TEST_F(FieldFormTrees2, ALeadingZeroTakenAsADigitReadsAsTheDigitInTheDataNode) {
+    SecondGeneration def;
+    ASSERT_EQ(def.made, 0u);
+    const OcrExtendedParams params{2, 0, nullptr, def.m};
+    const ocrtest::PageDrawer mincho("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
+    ASSERT_TRUE(mincho.ok());
+    const std::pair<fieldtest::Layout, uint32_t> forms[] = {{fieldtest::Layout::CardJa, 1},
+                                                             {fieldtest::Layout::OrderCellsJa, 2}};
+    for (const auto& [layout, seed] : forms) {
+        SCOPED_TRACE(fieldtest::LayoutName(layout));
+        RecognisedForm page(fieldtest::MakeFieldForm(layout, seed, mincho, 12, 300));
+        ASSERT_EQ(page.segmented, 0u);
+        const fieldtest::Field* tel = nullptr;
+        for (const fieldtest::Field& f : page.form.fields)
+            if (f.key == fieldtest::Key::Tel && f.present) tel = &f;
+        ASSERT_NE(tel, nullptr);
+        ASSERT_EQ(tel->value[0], U'0');
+        void* trees = nullptr;
+        int32_t count = 0;
+        ASSERT_EQ(yobl_ocr_extended_recognize_logical_tree(&page.image, &page.options, page.doc, &trees, &count,
+                                                           &params),
+                  0u);
+        ASSERT_EQ(count, 1);
+        const LogicalTree* tree = static_cast<LogicalTree**>(trees)[0];
+        EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(fieldtest::Key::Tel))),
+                  fieldtest::Folded(tel->value));
+        std::string log;
+        const FieldScore s =
+            fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 6, &log);
+        EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+        EXPECT_EQ(s.misplacedRight, 0) << log;
+        yobl_ocr_free_logical_tree(static_cast<LogicalTree**>(trees), count);
+    }
+}
+
 }  // namespace

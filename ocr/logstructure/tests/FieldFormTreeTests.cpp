@@ -300,4 +300,48 @@ TEST_F(FieldFormTrees, ZerosWithinANumberReadAsDigitsInAMinchoFaceAtTwelvePoints
     }
 }
 
+// A zero that the classifier reads "O" first and "0" second (IPA Mincho at
+// 12 points) in a value whose pattern asks digits, after a narrow 1 whose
+// gap ends the post-check's context: the day of the Japanese order form's
+// date (seed 3, "10日") and the month of the Japanese list's (seed 21,
+// "10月"). The pattern takes the character through its digit, so the data
+// node reads the digit.
+TEST_F(FieldFormTrees, AZeroTakenAsADigitByItsPatternReadsAsTheDigitInTheDataNode) {
+    ASSERT_NE(engine_->module, nullptr);
+    ASSERT_EQ(started_, 0u);
+    const TreeEntries e(*engine_);
+    ASSERT_TRUE(e.ok());
+    const ocrtest::PageDrawer ja("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
+    ASSERT_TRUE(ja.ok());
+    fieldtest::FirstGenerationDefinition def;
+    struct Case {
+        fieldtest::Layout layout;
+        uint32_t seed;
+        std::vector<fieldtest::Key> keys;
+    };
+    const Case cases[] = {{fieldtest::Layout::OrderCellsJa, 3, {fieldtest::Key::Date}},
+                          {fieldtest::Layout::ListJa, 21, {fieldtest::Key::Date}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fieldtest::LayoutName(c.layout));
+        const fieldtest::FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, ja, 12, 300);
+        FormRead read(e, form);
+        ASSERT_EQ(read.Segment(form), 0u);
+        ASSERT_EQ(read.Recognize(form, def), 0u);
+        ASSERT_NE(read.Tree(), nullptr);
+        for (const fieldtest::Key key : c.keys) {
+            const fieldtest::Field& f = form.fields[static_cast<size_t>(key)];
+            ASSERT_TRUE(f.present) << fieldtest::KeyName(key);
+            ASSERT_NE(f.value.find(U'0'), std::u32string::npos) << fieldtest::KeyName(key);
+            const LogicalNode* node =
+                fieldtest::DataNode(read.Tree(), fieldtest::FirstGenerationDefinition::DataId(key));
+            EXPECT_EQ(fieldtest::NodeText(node), fieldtest::Folded(f.value)) << fieldtest::KeyName(key);
+        }
+        std::string log;
+        const fieldtest::FieldScore score =
+            fieldtest::ScoreTree(form, read.Tree(), fieldtest::FirstGenerationDefinition::DataId, 4, &log);
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+        EXPECT_EQ(score.misplacedRight, 0) << log;
+    }
+}
+
 }  // namespace
