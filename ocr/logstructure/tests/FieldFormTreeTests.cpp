@@ -304,8 +304,9 @@ TEST_F(FieldFormTrees, ZerosWithinANumberReadAsDigitsInAMinchoFaceAtTwelvePoints
 // 12 points) in a value whose pattern asks digits, after a narrow 1 whose
 // gap ends the post-check's context: the day of the Japanese order form's
 // date (seed 3, "10日") and the month of the Japanese list's (seed 21,
-// "10月"). The pattern takes the character through its digit, so the data
-// node reads the digit.
+// "10月"), and the card's phone number (seed 1), whose leading zero has no
+// digit before it. The pattern takes the character through its digit, so
+// the data node reads the digit.
 TEST_F(FieldFormTrees, AZeroTakenAsADigitByItsPatternReadsAsTheDigitInTheDataNode) {
     ASSERT_NE(engine_->module, nullptr);
     ASSERT_EQ(started_, 0u);
@@ -320,7 +321,8 @@ TEST_F(FieldFormTrees, AZeroTakenAsADigitByItsPatternReadsAsTheDigitInTheDataNod
         std::vector<fieldtest::Key> keys;
     };
     const Case cases[] = {{fieldtest::Layout::OrderCellsJa, 3, {fieldtest::Key::Date}},
-                          {fieldtest::Layout::ListJa, 21, {fieldtest::Key::Date}}};
+                          {fieldtest::Layout::ListJa, 21, {fieldtest::Key::Date}},
+                          {fieldtest::Layout::CardJa, 1, {fieldtest::Key::Tel}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(fieldtest::LayoutName(c.layout));
         const fieldtest::FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, ja, 12, 300);

@@ -44,10 +44,13 @@ inline const std::vector<std::vector<const char*>>& TreeLabels() {
 // own text (a check list's own group): the matching takes two of three
 // letters, and "TE" and "TA" stand in "STATEMENT", "AX" in "FAX".
 struct FirstGenerationDefinition {
-    // A value is any run of characters (sums have commas, dates and phone
-    // numbers hyphens); the order number its digits, the date its pattern's.
-    uint8_t any[1] = {kLsPatternWildcard}, digits[1] = {1};
-    LsPatternPiece number[1] = {{const_cast<char*>("*"), any, 1, nullptr, 0, 1, 0}};
+    // A value is a run of digits, commas, points and hyphens (sums, phone
+    // numbers, dates in figures), as the second generation's: a value of any
+    // characters is taken as each character's first reading, so a zero read
+    // first as the letter O stayed O; the order number its digits, the date
+    // its pattern's.
+    uint8_t figures[3] = {1, 3, 4}, digits[1] = {1};
+    LsPatternPiece number[1] = {{const_cast<char*>("*"), figures, 3, nullptr, 0, 1, 0}};
     // An order number is a run of five digits or more, nothing else: the
     // English order form's title "PURCHASE ORDER" holds the label whole, and
     // a value of any characters lets that label take the total, date or phone
