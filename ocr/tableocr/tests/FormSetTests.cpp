@@ -321,14 +321,15 @@ TEST(FormSet, TableMain2FindsADottedOrDashedGridOnItsRulesInItsOwnMode) {
     // TableMain2's own ruled-line path (mode 3) chains the dots into lines
     // and builds the cells from them. Its dotted lines are straight records
     // along the page's axes, so the pages are ones of almost no skew (under
-    // a tenth of a degree), at both resolutions and in each depth, with
-    // empty cells (a word standing on a rule splits its chain of dots).
+    // a tenth of a degree), in each depth, with empty cells (a word standing
+    // on a rule splits its chain of dots). Dotted 41 is at 300 dpi, the
+    // others at 200.
     struct Case {
         FormKind kind;
         unsigned seed;
     };
-    for (const Case& c : {Case{FormKind::Dotted, 60}, Case{FormKind::Dotted, 32}, Case{FormKind::Dashed, 38},
-                          Case{FormKind::Dashed, 58}}) {
+    for (const Case& c : {Case{FormKind::Dotted, 60}, Case{FormKind::Dotted, 32}, Case{FormKind::Dotted, 41},
+                          Case{FormKind::Dashed, 38}, Case{FormKind::Dashed, 58}}) {
         const FormSetPage p = MakeFormSetPage(c.kind, c.seed, 0, 0, false);
         const CellScore s = TableMainScore(p, true);
         const std::string page = std::string(FormKindName(c.kind)) + " " + std::to_string(c.seed) + " at " +
