@@ -7,16 +7,20 @@
 # comparison only) and a build with tableform_tool:
 #
 #   cmake --build build --target tableform_tool
-#   ocr/tableocr/compare/compare-baseline.sh build [FIRST LAST] [CPUS]
+#   ocr/tableocr/compare/compare-baseline.sh build [FIRST LAST] [CPUS] [EXPORT]
 #
 # The measured seeds, 1001 to 1010 (ten pages of each of the twelve kinds),
 # were fixed before any tuning; tuning uses seeds 1 to 20 only. CPUS (for
-# example 0,1) pins both sides to those processors with taskset.
+# example 0,1) pins both sides to those processors with taskset. EXPORT is
+# the tool's measure mode for the library side: main (TableMain, the
+# default), main2 (TableMain2 in its own ruled-line mode, 3) or cells.
 set -eu
-build=${1:?usage: compare-baseline.sh BUILD [FIRST LAST] [CPUS]}
+build=${1:?usage: compare-baseline.sh BUILD [FIRST LAST] [CPUS] [EXPORT]}
 first=${2:-1001}
 last=${3:-1010}
 cpus=${4:-}
+export=${5:-main}
+case $export in main|main2|cells) ;; *) echo "no such export mode: $export" >&2; exit 2 ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
 tool="$build/bench/tableform_tool"
 [ -x "$tool" ] || { echo "no $tool: build the tableform_tool target" >&2; exit 1; }
@@ -26,9 +30,9 @@ pin=""
 pages=$(mktemp -d)
 trap 'rm -rf "$pages"' EXIT
 "$tool" write "$pages" all "$first" "$last"
-$pin "$tool" measure all "$first" "$last" main > "$pages/library.txt"
+$pin "$tool" measure all "$first" "$last" "$export" > "$pages/library.txt"
 $pin /usr/bin/python3 "$here/ruled_baseline.py" "$pages" > "$pages/baseline.txt"
-echo "seeds $first-$last; $(nproc) processors${cpus:+, pinned to $cpus}; $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
+echo "seeds $first-$last; library through $export; $(nproc) processors${cpus:+, pinned to $cpus}; $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
 awk '
   FNR == 1 { side++ }
   { k = $1; seen[k] = 1; t[side, k] += $5; f[side, k] += $6; m[side, k] += $7; s[side, k] += $8; n[side, k]++

@@ -104,33 +104,54 @@ TEST(FormSet, TheLinesOfASubTableEndAtItsFrame) {
 }
 
 // TableMain on a drawn form page of the set, cut and called as the
-// comparison does; its cells scored against the truth (2 pixels).
-CellScore TableMainScore(const FormSetPage& p) {
+// comparison does; its cells scored against the truth (2 pixels). With
+// second set, TableMain2 in its own ruled-line mode (3), called as the
+// engine's colour-document step calls it: the colour page as a DIB for the
+// grey and colour pages, the one-bit cut-out alone for the others.
+CellScore TableMainScore(const FormSetPage& p, bool second = false) {
     using TableMainFn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, HyouResultSet*,
                                     int32_t, const void*, const void*, const void*, int32_t, int32_t, int32_t,
                                     int32_t);
+    using TableMain2Fn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, HyouResultSet*,
+                                     int32_t, const void*, const void*, const void*, int32_t, int32_t, int32_t,
+                                     int32_t, GridInfo*, const void*, uint32_t, uint32_t, int32_t, int32_t);
     using FreeHyouAllFn = void (*)(HyouResultSet);
+    using FreeGridFn = void (*)(GridInfo*);
     plat::HMODULE lib = plat::LoadLibraryA(TABLEOCR_TEST_LIBRARY);
     if (!lib) {
         ADD_FAILURE() << "cannot load " << TABLEOCR_TEST_LIBRARY;
         return CellScore{};
     }
     const auto tableMain = reinterpret_cast<TableMainFn>(plat::GetProcAddress(lib, "TableMain"));
+    const auto tableMain2 = reinterpret_cast<TableMain2Fn>(plat::GetProcAddress(lib, "TableMain2"));
     const auto freeAll = reinterpret_cast<FreeHyouAllFn>(plat::GetProcAddress(lib, "FreeHYOUALL"));
+    const auto freeGrid = reinterpret_cast<FreeGridFn>(plat::GetProcAddress(lib, "FreeGrid"));
     const int dpi = p.page.style.dpi, m = dpi / 30;
     const CutOut cut = CutRegion(PageBits(p.page), static_cast<int>(p.x0) - m, static_cast<int>(p.y0) - m,
                                  static_cast<int>(p.x1) + m, static_cast<int>(p.y1) + m);
     std::vector<uint8_t> working = cut.bits.px;
     HyouResultSet set{};
-    EXPECT_EQ(tableMain(cut.bits.px.data(), working.data(), cut.bits.w, cut.bits.h, cut.bits.w, dpi, &set, 1, nullptr,
-                        nullptr, nullptr, 0, 0, 0, 1),
-              0);
+    GridInfo grid{};
+    if (second) {
+        const std::vector<uint8_t> dib = p.depth > 1 ? PageDib(p.page, p.depth) : std::vector<uint8_t>();
+        const void* colour = dib.empty() ? nullptr : dib.data();
+        EXPECT_EQ(tableMain2(cut.bits.px.data(), working.data(), cut.bits.w, cut.bits.h, cut.bits.w, dpi, &set, 1,
+                             colour, colour, nullptr, 0, 0, 0, 3, &grid, colour,
+                             static_cast<uint32_t>(cut.x0 | cut.y0 << 16), static_cast<uint32_t>(cut.x1 | cut.y1 << 16),
+                             cut.dx, cut.dy),
+                  0);
+    } else {
+        EXPECT_EQ(tableMain(cut.bits.px.data(), working.data(), cut.bits.w, cut.bits.h, cut.bits.w, dpi, &set, 1,
+                            nullptr, nullptr, nullptr, 0, 0, 0, 1),
+                  0);
+    }
     std::vector<FormCell> found;
     for (int t = 0; t < set.tableCount; ++t) {
         const std::vector<FormCell> cells = ResultCells(set.tables[t], cut.dx, cut.dy, dpi);
         found.insert(found.end(), cells.begin(), cells.end());
     }
     freeAll(set);
+    freeGrid(&grid);
     plat::FreeLibrary(lib);
     return ScoreCells(p.truth, found, 2.0);
 }
@@ -289,6 +310,33 @@ TEST(FormSet, AWordOnASkewedRuleInsideTheRulesBoxDoesNotSplitTheCell) {
                              {FormKind::Double, 14, 0},
                              {FormKind::Rounded, 12, 0},
                              {FormKind::Touching, 38, 0}});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormSet, TableMain2FindsADottedOrDashedGridOnItsRulesInItsOwnMode) {
+    // A grid drawn all in dots or dashes leaves TableMain no table, while
+    // TableMain2's own ruled-line path (mode 3) chains the dots into lines
+    // and builds the cells from them. Its dotted lines are straight records
+    // along the page's axes, so the pages are ones of almost no skew (under
+    // a tenth of a degree), in each depth, with empty cells (a word standing
+    // on a rule splits its chain of dots). Dotted 41 is at 300 dpi, the
+    // others at 200.
+    struct Case {
+        FormKind kind;
+        unsigned seed;
+    };
+    for (const Case& c : {Case{FormKind::Dotted, 60}, Case{FormKind::Dotted, 32}, Case{FormKind::Dotted, 41},
+                          Case{FormKind::Dashed, 38}, Case{FormKind::Dashed, 58}}) {
+        const FormSetPage p = MakeFormSetPage(c.kind, c.seed, 0, 0, false);
+        const CellScore s = TableMainScore(p, true);
+        const std::string page = std::string(FormKindName(c.kind)) + " " + std::to_string(c.seed) + " at " +
+                                 std::to_string(p.page.style.dpi) + " dpi, depth " + std::to_string(p.depth);
+        EXPECT_EQ(s.matched, s.truth) << page;
+        EXPECT_EQ(s.found, s.truth) << page;
+    }
 }
 
 }  // namespace
