@@ -338,9 +338,9 @@ uint16_t checkchar_horizontal_symbol_rules(uint16_t code, float hr, float wr, fl
     const bool narrow = cw <= 0.9f;
     uint16_t c = code;
     Picker nw{c, narrow, mask};
-    // The upright strokes in both widths: the full-width Ｉ too, which the
-    // classifier puts first for a plain stroke as often as I or ｌ (the width
-    // step narrows it afterwards), as the vertical rows take it.
+    // The upright strokes in both widths, the full-width Ｉ among them: the
+    // classifier can put it first for a plain stroke (the width step narrows
+    // it afterwards), and the vertical rows take it too.
     if (Checkchar2OneOf(c, {0x27, 0x2C, 0x31, 0x49, 0x6C, 0x7C, 0x8143, 0x8162, 0x8166, 0x8250, 0x8268, 0x828C})) {
         if (hr >= 0.6f) {
             if (Digit(prev)) c = nw('1', 0x8250);
