@@ -219,13 +219,13 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 if (path) c = checkchar_voiced_small_kana(c, m.hr);
             }
             // A capital I that the classifier tells clearly from l (the serifs
-            // on both sides) stays I after a small letter.
-            bool clear_capital_i = c == 0x49 && list[0].code == 0x49;
+            // on both sides) stays I after a small letter, in either width.
+            bool clear_capital_i = (c == 0x49 || c == 0x8268) && list[0].code == c;
             for (int i = 1; clear_capital_i && i < n && list[i].code; ++i)
                 if (list[i].code == 0x6C || list[i].code == 0x828C)
                     clear_capital_i = list[i].dist >= 1.15 * list[0].dist;
             const uint16_t by_rules = checkchar_horizontal_symbol_rules(c, m.hr, m.wr, m.top, m.cw, work);
-            c = clear_capital_i && by_rules == 0x6C ? c : by_rules;
+            c = clear_capital_i && (by_rules == 0x6C || by_rules == 0x828C) ? c : by_rules;
         } else if (kind == 2) {
             // 5. Vertical lines.
             if (Checkchar2In(c, 0x829F, 0x8396)) {
@@ -338,7 +338,10 @@ uint16_t checkchar_horizontal_symbol_rules(uint16_t code, float hr, float wr, fl
     const bool narrow = cw <= 0.9f;
     uint16_t c = code;
     Picker nw{c, narrow, mask};
-    if (Checkchar2OneOf(c, {0x27, 0x2C, 0x31, 0x49, 0x6C, 0x7C, 0x8143, 0x8162, 0x8166, 0x8250, 0x828C})) {
+    // The upright strokes in both widths, the full-width Ｉ among them: the
+    // classifier can put it first for a plain stroke (the width step narrows
+    // it afterwards), and the vertical rows take it too.
+    if (Checkchar2OneOf(c, {0x27, 0x2C, 0x31, 0x49, 0x6C, 0x7C, 0x8143, 0x8162, 0x8166, 0x8250, 0x8268, 0x828C})) {
         if (hr >= 0.6f) {
             if (Digit(prev)) c = nw('1', 0x8250);
             else if (SmallLetter(prev)) c = nw('l', 0x828C);

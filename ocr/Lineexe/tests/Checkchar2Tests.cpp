@@ -97,26 +97,31 @@ TEST_F(ShapeRules, BracesFollowTheFirstParenthesisAmongTheOtherCandidates) {
 }
 
 // An upright stroke after a small letter reads as l, unless the classifier
-// told a capital I clearly from l (l at least 1.15 times as far).
+// told a capital I clearly from l (l at least 1.15 times as far); the same
+// for I of either width as the first code, in narrow and in wide cells.
 TEST_F(ShapeRules, AClearCapitalIStaysIAfterASmallLetter) {
     const std::array<int16_t, 4> stroke{40, 0, 59, 99};
     const struct {
         const char* what;
         CandidatePair second;
-        uint16_t prev, expected;
+        uint16_t prev, narrow, wide;
     } cases[] = {
-        {"no l among the candidates", {'T', 300}, 'a', 'I'},
-        {"l far behind", {'l', 120}, 'a', 'I'},
-        {"l as close as I", {'l', 110}, 'a', 'l'},
-        {"full-width l as close", {0x828C, 105}, 'a', 'l'},
-        {"after a digit: one", {'l', 300}, '7', '1'},
-        {"after a capital: unchanged", {'l', 101}, 'A', 'I'},
+        {"no l among the candidates", {'T', 300}, 'a', 'I', 0x8268},
+        {"l far behind", {'l', 120}, 'a', 'I', 0x8268},
+        {"l as close as I", {'l', 110}, 'a', 'l', 0x828C},
+        {"full-width l as close", {0x828C, 105}, 'a', 'l', 0x828C},
+        {"after a digit: one", {'l', 300}, '7', '1', 0x8250},
+        {"after a capital: unchanged", {'l', 101}, 'A', 'I', 0x8268},
     };
-    for (const auto& c : cases) {
-        std::fill(std::begin(list_), std::end(list_), CandidatePair{});
-        list_[1] = c.second;
-        EXPECT_EQ(Decide('I', stroke, kNarrow, 1, kAll, c.prev), c.expected) << c.what;
-    }
+    for (const uint16_t first : {uint16_t{'I'}, uint16_t{0x8268}})
+        for (const auto& c : cases) {
+            std::fill(std::begin(list_), std::end(list_), CandidatePair{});
+            list_[1] = c.second;
+            EXPECT_EQ(Decide(first, stroke, kNarrow, 1, kAll, c.prev), c.narrow) << c.what << ", first " << first;
+            std::fill(std::begin(list_), std::end(list_), CandidatePair{});
+            list_[1] = c.second;
+            EXPECT_EQ(Decide(first, stroke, kWide, 1, kAll, c.prev), c.wide) << c.what << ", first " << first << ", wide";
+        }
 }
 
 TEST_F(ShapeRules, SmallDotsAreToldFromRingsByTheirInk) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,33 @@ TEST(OcrTextPages, NumbersAfterWordsStayDigits) {
             else if (!got.empty() && got.back() != ' ') got += ' ';
         while (!got.empty() && got.back() == ' ') got.pop_back();
         EXPECT_EQ(got, want) << "line " << l << ": " << shown;
+    }
+}
+
+// The classifier takes a plain upright stroke for the full-width Ｉ as often
+// as for I or l (the width step narrows it afterwards); after a small letter
+// the stroke is an l in either width. Linux Biolinum's l reads Ｉ first.
+TEST(OcrTextPages, UprightStrokesAfterSmallLettersAreSmallLs) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const PageDrawer drawer("/usr/share/fonts/opentype/linux-libertine/LinBiolinum_R.otf");
+    ASSERT_TRUE(drawer.ok());
+    const std::vector<std::string> text = {"will fill the tall hall", "a small ball fell"};
+    std::vector<std::u32string> lines;
+    for (const std::string& l : text) lines.push_back(Utf32(l));
+    const DrawnPage page = drawer.Draw(lines, 12, 300, false);
+    OcrTextCounts counts{};
+    ASSERT_EQ(x.text3(page.Image(), 0, kLatin, 0, nullptr, &counts, nullptr, 0), 0u);
+    const auto read = x.Lines();
+    ASSERT_EQ(read.size(), text.size());
+    std::string shown;
+    Score(read, text, page, &shown);
+    for (size_t l = 0; l < text.size(); ++l) {
+        std::string got;
+        for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
+        EXPECT_EQ(got.find('I'), std::string::npos) << "line " << l << ": " << shown;
+        EXPECT_EQ(std::count(got.begin(), got.end(), 'l'), std::count(text[l].begin(), text[l].end(), 'l'))
+            << "line " << l << ": " << shown;
     }
 }
 
