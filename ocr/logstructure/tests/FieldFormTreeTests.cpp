@@ -86,6 +86,16 @@ struct FormRead {
         return e.recognize(&image, &options, doc, &trees, &count, &def.defs);
     }
     const LogicalTree* Tree() const { return count >= 1 ? static_cast<LogicalTree**>(trees)[0] : nullptr; }
+    // Segments and recognises the form and scores its first tree against the
+    // form's truth (a value counts on its place within `tolerance` pixels).
+    testing::AssertionResult ReadScore(const fieldtest::FieldForm& form, fieldtest::FirstGenerationDefinition& def,
+                                       int tolerance, fieldtest::FieldScore* score, std::string* log) {
+        if (const uint32_t r = Segment(form)) return testing::AssertionFailure() << "segmentation gave " << r;
+        if (const uint32_t r = Recognize(form, def)) return testing::AssertionFailure() << "recognition gave " << r;
+        if (!Tree()) return testing::AssertionFailure() << "no tree";
+        *score = fieldtest::ScoreTree(form, Tree(), fieldtest::FirstGenerationDefinition::DataId, tolerance, log);
+        return testing::AssertionSuccess();
+    }
     ~FormRead() {
         if (trees) e.freeTrees(trees, count);
         if (doc) e.freeDoc(doc, nullptr);
@@ -131,13 +141,9 @@ TEST_F(FieldFormTrees, EachLayoutsFieldsComeBackInTheirDataNodes) {
         SCOPED_TRACE(fieldtest::LayoutName(layout));
         const fieldtest::FieldForm form = fieldtest::MakeFieldForm(layout, 1, fieldtest::IsJapanese(layout) ? ja : en, 11, 300);
         FormRead read(e, form);
-        ASSERT_EQ(read.Segment(form), 0u);
-        ASSERT_EQ(read.Recognize(form, def), 0u);
-        const LogicalTree* tree = read.Tree();
-        ASSERT_NE(tree, nullptr);
+        fieldtest::FieldScore score;
         std::string log;
-        const fieldtest::FieldScore score =
-            fieldtest::ScoreTree(form, tree, fieldtest::FirstGenerationDefinition::DataId, 6, &log);
+        ASSERT_TRUE(read.ReadScore(form, def, 6, &score, &log));
         if (!log.empty()) std::printf("  %s\n%s", fieldtest::LayoutName(layout), log.c_str());
         // A value read right is where it was printed.
         EXPECT_EQ(score.misplacedRight, 0);
@@ -219,13 +225,10 @@ TEST_F(FieldFormTrees, ATitleHoldingTheOrderLabelGivesALeftOutOrderNumberNoValue
     }
     ASSERT_GT(drawn, 1);
     FormRead read(e, form);
-    ASSERT_EQ(read.Segment(form), 0u);
-    ASSERT_EQ(read.Recognize(form, def), 0u);
-    const LogicalTree* tree = read.Tree();
-    ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, fieldtest::FirstGenerationDefinition::DataId(fieldtest::Key::Order))), "");
+    fieldtest::FieldScore score;
     std::string log;
-    const fieldtest::FieldScore score = fieldtest::ScoreTree(form, tree, fieldtest::FirstGenerationDefinition::DataId, 6, &log);
+    ASSERT_TRUE(read.ReadScore(form, def, 6, &score, &log));
+    EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(read.Tree(), fieldtest::FirstGenerationDefinition::DataId(fieldtest::Key::Order))), "");
     EXPECT_EQ(score.right, score.fields) << log;
     EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
 }
@@ -259,13 +262,9 @@ TEST_F(FieldFormTrees, ASumsLeadingOneBeforeItsCommaStaysWithTheSumInItsCell) {
             ASSERT_TRUE(f.present && f.value.size() > 2 && f.value[0] == U'1' && f.value[1] == U',') << "the seed's sums";
         }
         FormRead read(e, form);
-        ASSERT_EQ(read.Segment(form), 0u);
-        ASSERT_EQ(read.Recognize(form, def), 0u);
-        const LogicalTree* tree = read.Tree();
-        ASSERT_NE(tree, nullptr);
+        fieldtest::FieldScore score;
         std::string log;
-        const fieldtest::FieldScore score =
-            fieldtest::ScoreTree(form, tree, fieldtest::FirstGenerationDefinition::DataId, 6, &log);
+        ASSERT_TRUE(read.ReadScore(form, def, 6, &score, &log));
         EXPECT_EQ(score.right, score.fields) << log;
         EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
     }
@@ -288,12 +287,9 @@ TEST_F(FieldFormTrees, ZerosWithinANumberReadAsDigitsInAMinchoFaceAtTwelvePoints
     for (const fieldtest::Layout layout : {fieldtest::Layout::DeliveryJa, fieldtest::Layout::ListJa}) {
         const fieldtest::FieldForm form = fieldtest::MakeFieldForm(layout, 1, ja, 12, 300);
         FormRead read(e, form);
-        ASSERT_EQ(read.Segment(form), 0u) << fieldtest::LayoutName(layout);
-        ASSERT_EQ(read.Recognize(form, def), 0u) << fieldtest::LayoutName(layout);
-        ASSERT_NE(read.Tree(), nullptr) << fieldtest::LayoutName(layout);
+        fieldtest::FieldScore score;
         std::string log;
-        const fieldtest::FieldScore score =
-            fieldtest::ScoreTree(form, read.Tree(), fieldtest::FirstGenerationDefinition::DataId, 4, &log);
+        ASSERT_TRUE(read.ReadScore(form, def, 4, &score, &log)) << fieldtest::LayoutName(layout);
         EXPECT_GT(score.fields, 0) << fieldtest::LayoutName(layout);
         EXPECT_EQ(score.right, score.fields) << fieldtest::LayoutName(layout) << "\n" << log;
         EXPECT_EQ(score.leftEmpty, score.leftOut) << fieldtest::LayoutName(layout) << "\n" << log;
@@ -327,9 +323,9 @@ TEST_F(FieldFormTrees, AZeroTakenAsADigitByItsPatternReadsAsTheDigitInTheDataNod
         SCOPED_TRACE(fieldtest::LayoutName(c.layout));
         const fieldtest::FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, ja, 12, 300);
         FormRead read(e, form);
-        ASSERT_EQ(read.Segment(form), 0u);
-        ASSERT_EQ(read.Recognize(form, def), 0u);
-        ASSERT_NE(read.Tree(), nullptr);
+        fieldtest::FieldScore score;
+        std::string log;
+        ASSERT_TRUE(read.ReadScore(form, def, 4, &score, &log));
         for (const fieldtest::Key key : c.keys) {
             const fieldtest::Field& f = form.fields[static_cast<size_t>(key)];
             ASSERT_TRUE(f.present) << fieldtest::KeyName(key);
@@ -338,9 +334,6 @@ TEST_F(FieldFormTrees, AZeroTakenAsADigitByItsPatternReadsAsTheDigitInTheDataNod
                 fieldtest::DataNode(read.Tree(), fieldtest::FirstGenerationDefinition::DataId(key));
             EXPECT_EQ(fieldtest::NodeText(node), fieldtest::Folded(f.value)) << fieldtest::KeyName(key);
         }
-        std::string log;
-        const fieldtest::FieldScore score =
-            fieldtest::ScoreTree(form, read.Tree(), fieldtest::FirstGenerationDefinition::DataId, 4, &log);
         EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
         EXPECT_EQ(score.misplacedRight, 0) << log;
     }
