@@ -549,8 +549,14 @@ function(korvane_screenshot_test name)
   if(K_GROUP)
     set(test_name ${name}_${K_GROUP}_screenshots)
   endif()
+  # Each build tree looks for a free display from a number of its own, so
+  # that the test runs of two trees on one machine do not start their display
+  # servers on the same number at the same moment.
+  string(MD5 tree_hash "${CMAKE_BINARY_DIR}")
+  string(SUBSTRING "${tree_hash}" 0 4 tree_hash)
+  math(EXPR first_display "100 + 0x${tree_hash} % 800")
   add_test(NAME ${test_name}
-           COMMAND ${KORVANE_XVFB_RUN} -a ${KORVANE_LEAK_FILTER} $<TARGET_FILE:${name}> --gtest_filter=${K_FILTER})
+           COMMAND ${KORVANE_XVFB_RUN} -a -n ${first_display} ${KORVANE_LEAK_FILTER} $<TARGET_FILE:${name}> --gtest_filter=${K_FILTER})
   set_tests_properties(${test_name} PROPERTIES TIMEOUT 120 ENVIRONMENT
     "QT_QPA_PLATFORM=xcb;KORVANE_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
   # One display server at a time: xvfb-run -a takes the first free display
