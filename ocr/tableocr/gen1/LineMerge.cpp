@@ -173,7 +173,22 @@ void tbl_merge_yoko_lines(YokoLine* lines, int count, YokoRun* runs, int runCoun
             if (li.kind != lj.kind && (li.kind == 1 || lj.kind == 1)) continue;
             const int X1 = std::max(li.xs, lj.xs), X2 = std::min(li.xe, lj.xe);
             if (X1 > X2 || lj.xs < li.xs) continue;
-            if (!match(i, j, X1) || !match(i, j, X2)) continue;
+            // Added to the ends' test: the middle of the overlap stands in for
+            // one end. A word touching a rule from above chains its bottom
+            // run onto the rule, so one line starts on the word and runs on
+            // along the rule, while the rule's piece left of the word is a
+            // line of its own that the end trace carries along the whole
+            // rule. At the overlap's start the word's bottom lies rows above
+            // the rule and the two were kept: one rule came back as two
+            // lines and the row between them as a row of thin cells. A line
+            // that lies within the other's columns and meets it at its middle
+            // and at one end lies on the same rule. Lines that only overlap
+            // are left to both ends: a slanted chain from a word that runs
+            // into a rule's end (a nested page's sub-table) is no piece of it.
+            const bool atStart = match(i, j, X1), atEnd = match(i, j, X2);
+            const bool within = (X1 == li.xs && X2 == li.xe) || (X1 == lj.xs && X2 == lj.xe);
+            if (!(atStart && atEnd) && (!(atStart || atEnd) || !within || !match(i, j, X1 + (X2 - X1) / 2)))
+                continue;
             li.xs = std::min(li.xs, lj.xs);
             li.xe = std::max(li.xe, lj.xe);
             if (lj.rightReach > li.rightReach) {

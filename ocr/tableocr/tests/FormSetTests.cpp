@@ -312,6 +312,20 @@ TEST(FormSet, AWordOnASkewedRuleInsideTheRulesBoxDoesNotSplitTheCell) {
                              {FormKind::Touching, 38, 0}});
 }
 
+TEST(FormSet, AWordTouchingARuleFromAboveLeavesTheRuleOneLine) {
+    // 200 dpi pages with words standing on their row rules: the chain of a
+    // word's bottom runs onto the rule and along it, the rule's piece left
+    // of the word is carried along the whole rule by the end trace, and the
+    // two lines, rows apart at the word, were kept as two: a row of thin
+    // cells between them. Touching 30 and 60 at depth 1, 28 in colour,
+    // rounded 34 and shaded 18 as well.
+    ExpectCellsOnTheirRules({{FormKind::Touching, 30, 0},
+                             {FormKind::Touching, 60, 0},
+                             {FormKind::Touching, 28, 0},
+                             {FormKind::Rounded, 34, 0},
+                             {FormKind::Shaded, 18, 0}});
+}
+
 }  // namespace
 
 namespace {
