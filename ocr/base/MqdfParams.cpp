@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -50,6 +52,10 @@ struct Cursor {
     }
 };
 
+// The file's 16-bit values are little-endian: on such a host the categories'
+// arrays are read in place from the mapped file, elsewhere they are copied.
+constexpr bool kInPlace = std::endian::native == std::endian::little;
+
 uint32_t ReadCategory(Cursor& f, MqdfCategory* c) {
     uint32_t r = f.ReadU16(&c->code);
     if (!r) r = f.ReadU16(&c->dimension);
@@ -57,16 +63,34 @@ uint32_t ReadCategory(Cursor& f, MqdfCategory* c) {
     // The distance functions work on 288 dimensions for every category: a
     // file with another dimension cannot be used.
     if (c->dimension != kMqdfDimension) return kShort;
-    if (!(c->mean = static_cast<uint8_t*>(OCR_MALLOC(c->dimension)))) return kMqdfParamsNoMemory;
-    if ((r = f.Read(c->mean, c->dimension)) || (r = f.ReadU16(&c->axis_count))) return r;
+    if (f.Remaining() < c->dimension) return kShort;
+    if constexpr (kInPlace) {
+        c->mean = f.at;
+        f.at += c->dimension;
+    } else {
+        auto* mean = static_cast<uint8_t*>(OCR_MALLOC(c->dimension));
+        if (!(c->mean = mean)) return kMqdfParamsNoMemory;
+        if ((r = f.Read(mean, c->dimension))) return r;
+    }
+    if ((r = f.ReadU16(&c->axis_count))) return r;
     const size_t k = c->axis_count;
     // Arrays are sized from the file's own counts only when the file holds them.
     if (f.Remaining() < k * 2 * (1 + static_cast<size_t>(c->dimension))) return kShort;
     if (k) {
-        if (!(c->eigenvalues = static_cast<uint16_t*>(OCR_MALLOC(k * 2)))) return kMqdfParamsNoMemory;
-        if ((r = f.ReadU16s(c->eigenvalues, k))) return r;
-        if (!(c->eigenvectors = static_cast<int16_t*>(OCR_MALLOC(k * c->dimension * 2)))) return kMqdfParamsNoMemory;
-        if ((r = f.ReadU16s(reinterpret_cast<uint16_t*>(c->eigenvectors), k * c->dimension))) return r;
+        if constexpr (kInPlace) {
+            // Every field before is of an even size: the 16-bit arrays are
+            // aligned in the page-aligned mapping.
+            c->eigenvalues = reinterpret_cast<const uint16_t*>(f.at);
+            c->eigenvectors = reinterpret_cast<const int16_t*>(f.at + k * 2);
+            f.at += k * 2 * (1 + static_cast<size_t>(c->dimension));
+        } else {
+            auto* values = static_cast<uint16_t*>(OCR_MALLOC(k * 2));
+            if (!(c->eigenvalues = values)) return kMqdfParamsNoMemory;
+            if ((r = f.ReadU16s(values, k))) return r;
+            auto* vectors = static_cast<int16_t*>(OCR_MALLOC(k * c->dimension * 2));
+            if (!(c->eigenvectors = vectors)) return kMqdfParamsNoMemory;
+            if ((r = f.ReadU16s(reinterpret_cast<uint16_t*>(vectors), k * c->dimension))) return r;
+        }
     }
     return 0;
 }
@@ -75,12 +99,13 @@ uint32_t ReadCategory(Cursor& f, MqdfCategory* c) {
 
 void mqdf_free_params(MqdfParams* set) {
     if (!set) return;
-    for (int32_t i = 0; set->categories && i < set->category_count; ++i) {
-        OCR_FREE(set->categories[i].mean);
-        OCR_FREE(set->categories[i].eigenvalues);
-        OCR_FREE(set->categories[i].eigenvectors);
+    for (int32_t i = 0; !set->mapping && set->categories && i < set->category_count; ++i) {
+        OCR_FREE(const_cast<uint8_t*>(set->categories[i].mean));
+        OCR_FREE(const_cast<uint16_t*>(set->categories[i].eigenvalues));
+        OCR_FREE(const_cast<int16_t*>(set->categories[i].eigenvectors));
     }
     OCR_FREE(set->categories);
+    delete static_cast<plat::FileView*>(set->mapping);
     std::memset(set, 0, sizeof(*set));
 }
 
@@ -93,7 +118,9 @@ uint32_t mqdf_load_params(const char* path, MqdfParams* set) {
     std::memset(set, 0, sizeof(*set));
     if (!path) return kMqdfParamsCannotOpen;
     // The file is checked and parsed from one copy of its content.
-    const plat::FileView view(path);
+    std::unique_ptr<plat::FileView> mapped(new (std::nothrow) plat::FileView(path));
+    if (!mapped) return kMqdfParamsNoMemory;
+    const plat::FileView& view = *mapped;
     if (view.state() == plat::FileView::State::CannotOpen) return kMqdfParamsCannotOpen;
     // A file the dictionary's checksum list names must match it (one that
     // cannot be read fails that check when listed).
@@ -127,6 +154,9 @@ uint32_t mqdf_load_params(const char* path, MqdfParams* set) {
     set->categories = static_cast<MqdfCategory*>(OCR_CALLOC(count > 0 ? static_cast<size_t>(count) : 1, sizeof(MqdfCategory)));
     if (!set->categories) return kMqdfParamsNoMemory;
     set->category_count = count;
+    // From here the set owns the mapping its categories point into; every
+    // failure below releases both through mqdf_free_params.
+    if constexpr (kInPlace) set->mapping = mapped.release();
     for (int32_t i = 0; i < count; ++i) {
         if ((r = ReadCategory(file, &set->categories[i]))) {
             mqdf_free_params(set);

@@ -6,10 +6,10 @@
 struct MqdfCategory {
     uint16_t code;
     uint16_t dimension;  // 288
-    uint8_t* mean;       // dimension bytes
+    const uint8_t* mean;       // dimension bytes
     uint16_t axis_count;
-    uint16_t* eigenvalues;   // axis_count values
-    int16_t* eigenvectors;   // axis_count x dimension, axis after axis
+    const uint16_t* eigenvalues;   // axis_count values
+    const int16_t* eigenvectors;   // axis_count x dimension, axis after axis
 };
 
 struct MqdfParams {
@@ -18,6 +18,9 @@ struct MqdfParams {
     int32_t eigenvalue_scale;
     int32_t eigenvector_scale;
     MqdfCategory* categories;  // sorted by code; null when no set is loaded
+    // The mapped parameter file (a plat::FileView, owned) whose content the
+    // categories' arrays point into; null when they are allocated arrays.
+    void* mapping;
 };
 
 inline constexpr int kMqdfDimension = 288;
@@ -29,7 +32,8 @@ inline constexpr int kMqdfDimension = 288;
 // that is not finite and positive or a scale that is not positive, or a
 // category's dimension is not 288; the set is left cleared on failure.
 uint32_t mqdf_load_params(const char* path, MqdfParams* set);
-// Releases every category's arrays and the category array; clears the set.
+// Releases every category's arrays (or the mapped file they point into) and
+// the category array; clears the set.
 // Safe on a cleared set.
 void mqdf_free_params(MqdfParams* set);
 // Orders categories by unsigned code (qsort form).

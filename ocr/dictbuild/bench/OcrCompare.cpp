@@ -372,27 +372,24 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Unicode of each code, for the output.
+    // Unicode of each code, for the output: the character set's own, and
+    // the codes beyond it (the post-check's overline ￣ of a bar high in its
+    // cell) or every GBK code decoded by iconv when printed, not the whole
+    // code space at start.
     std::vector<char32_t> unicode(65536, 0);
-    if (gbk) {
-        const iconv_t cd = iconv_open("UTF-32LE", "GBK");
-        if (cd == reinterpret_cast<iconv_t>(-1)) {
-            std::fprintf(stderr, "kvr_ocrcompare: iconv lacks GBK\n");
-            end();
-            return 1;
-        }
-        for (uint32_t code = 0; code < 65536; ++code) unicode[code] = DoubleByteChar(cd, static_cast<uint16_t>(code));
-        iconv_close(cd);
-    } else {
-        // The character set, and the codes the post-check makes beyond it
-        // (the overline ￣ of a bar high in its cell).
-        const iconv_t cd = iconv_open("UTF-32LE", "CP932");
-        if (cd != reinterpret_cast<iconv_t>(-1)) {
-            for (uint32_t code = 0x8140; code < 65536; ++code) unicode[code] = DoubleByteChar(cd, static_cast<uint16_t>(code));
-            iconv_close(cd);
-        }
-        for (const CharEntry& c : engine_character_set()) unicode[c.sjis] = c.unicode;
+    const iconv_t cd = iconv_open("UTF-32LE", gbk ? "GBK" : "CP932");
+    const bool decodes = cd != reinterpret_cast<iconv_t>(-1);
+    if (gbk && !decodes) {
+        std::fprintf(stderr, "kvr_ocrcompare: iconv lacks GBK\n");
+        end();
+        return 1;
     }
+    if (!gbk)
+        for (const CharEntry& c : engine_character_set()) unicode[c.sjis] = c.unicode;
+    const auto decode = [&](uint16_t code) -> char32_t {
+        if (!gbk && (unicode[code] || code < 0x8140)) return unicode[code];
+        return decodes ? DoubleByteChar(cd, code) : 0;
+    };
     // Latin: half-width digits and letters, underlines removed; Japanese:
     // the orientation plug-in's category word.
     // Prose: letters, digits and half-width symbols for Latin.
@@ -414,6 +411,7 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (status != 0) {
         std::fprintf(stderr, "kvr_ocrcompare: the engine answered %#x\n", status);
+        if (decodes) iconv_close(cd);
         end();
         return 1;
     }
@@ -428,9 +426,10 @@ int main(int argc, char** argv) {
             text += ' ';
             continue;
         }
-        const char32_t u = unicode[code];
+        const char32_t u = decode(code);
         text += u ? Utf8(u) : "?";
     }
+    if (decodes) iconv_close(cd);
     std::ofstream(out + ".engine.txt", std::ios::binary) << text;
     std::printf("%.4f\n", seconds);
     end();

@@ -58,7 +58,7 @@ struct Stored {
         : axes(mqdf_store_axes(variances, unit, D, kSigma, kScale)), mean(D, 28) {
         category = MqdfCategory{0x41, D, mean.data(), static_cast<uint16_t>(axes.eigenvalues.size()),
                                 axes.eigenvalues.data(), axes.eigenvectors.data()};
-        set = MqdfParams{kSigma, 1, 1, kScale, &category};
+        set = MqdfParams{kSigma, 1, 1, kScale, &category, nullptr};
     }
     int Distance(const std::vector<uint8_t>& x) {
         std::vector<int32_t> scratch(D);
