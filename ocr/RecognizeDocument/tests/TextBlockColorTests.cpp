@@ -151,14 +151,36 @@ struct BlobPage {
         return OcrBitImage{300u | static_cast<uint32_t>(rb) << 16, static_cast<uint32_t>(h), bits.data(), 0, 0,
                            nullptr, 0};
     }
-    // Three rows of 18 character-like blobs (a stem, a bar and a right
-    // stem, in groups of five), rows 80 to 229.
+    // A character-like blob: a stem, a bar along its top and a right stem,
+    // `width` pixels wide.
+    void Arch(int x, int top, int bottom, int width) {
+        Fill(x, top, x + 3, bottom), Fill(x, top, x + width - 1, top + 3), Fill(x + width - 4, top, x + width - 1, bottom);
+    }
+    // Three rows of 18 character-like blobs (in groups of five), rows 80 to 229.
     void TextRows() {
         for (int line = 0; line < 3; ++line)
             for (int c = 0; c < 18; ++c) {
                 const int x = 60 + c * 28 + (c / 5) * 10, y = 80 + line * 60;
-                Fill(x, y, x + 3, y + 29), Fill(x, y, x + 19, y + 3), Fill(x + 16, y, x + 19, y + 29);
+                Arch(x, y, y + 29, 20);
             }
+    }
+    // Segments the region x1, y1 to x2, y2 of the page into text blocks and
+    // hands back the box of the one block it must give.
+    testing::AssertionResult OneTextBlock(int x1, int y1, int x2, int y2, OcrBox* box) {
+        OcrBitImage page = Page();
+        DocNode node{};
+        node.box = {static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2),
+                    static_cast<uint16_t>(y2)};
+        DocumentOptions o{};
+        o.size = sizeof o;
+        TextBlockRequest q{&page, &o, &node, 0, 0, 0};
+        const int r = segment_text_blocks_color(q);
+        const uint32_t blocks = node.block_count;
+        if (r == 0 && blocks == 1) *box = node.blocks[0]->box;
+        FreeBlocks(node);
+        if (r != 0) return testing::AssertionFailure() << "segmentation gave " << r;
+        if (blocks != 1) return testing::AssertionFailure() << blocks << " blocks";
+        return testing::AssertionSuccess();
     }
 };
 
@@ -227,27 +249,15 @@ TEST(TextBlockColor, ACommaTailBelowTheDigitsStaysInTheBlock) {
     ASSERT_EQ(global_data_init(), 1);
     BlobPage p;
     const int ox = 100, oy = 100;
-    for (const int x : {19, 94, 119, 169, 194}) {
-        const int a = ox + x, top = oy + 17, bottom = oy + 52;
-        p.Fill(a, top, a + 3, bottom), p.Fill(a, top, a + 18, top + 3), p.Fill(a + 15, top, a + 18, bottom);
-    }
+    for (const int x : {19, 94, 119, 169, 194}) p.Arch(ox + x, oy + 17, oy + 52, 19);
     for (const int x : {73, 223}) p.Fill(ox + x, oy + 16, ox + x + 10, oy + 51);
     for (const int x : {45, 145}) p.Fill(ox + x, oy + 47, ox + x + 7, oy + 52), p.Fill(ox + x + 3, oy + 53, ox + x + 6, oy + 59);
-    OcrBitImage page = p.Page();
-    DocNode node{};
-    node.box = {static_cast<uint16_t>(ox), static_cast<uint16_t>(oy), static_cast<uint16_t>(ox + 479),
-                static_cast<uint16_t>(oy + 87)};
-    DocumentOptions o{};
-    o.size = sizeof o;
-    TextBlockRequest q{&page, &o, &node, 0, 0, 0};
-    ASSERT_EQ(segment_text_blocks_color(q), 0);
-    ASSERT_EQ(node.block_count, 1u);
-    const OcrBox& box = node.blocks[0]->box;
+    OcrBox box{};
+    ASSERT_TRUE(p.OneTextBlock(ox, oy, ox + 479, oy + 87, &box));
     EXPECT_EQ(box.x1, ox + 19);
     EXPECT_EQ(box.y1, oy + 16);
     EXPECT_EQ(box.x2, ox + 233);
     EXPECT_EQ(box.y2, oy + 59);
-    FreeBlocks(node);
 }
 
 }  // namespace
@@ -267,28 +277,16 @@ TEST(TextBlockColor, ANarrowLeadingDigitBeforeACommaStaysInTheSumsBlock) {
     const int ox = 100, oy = 100;
     for (const int x : {18, 60}) p.Fill(ox + x + 5, oy + 12, ox + x + 7, oy + 41), p.Fill(ox + x, oy + 17, ox + x + 5, oy + 19);
     p.Fill(ox + 37, oy + 37, ox + 43, oy + 42), p.Fill(ox + 39, oy + 43, ox + 41, oy + 48);
-    for (const int x : {77, 97}) {
-        const int a = ox + x, top = oy + 12, bottom = oy + 42;
-        p.Fill(a, top, a + 3, bottom), p.Fill(a, top, a + 18, top + 3), p.Fill(a + 15, top, a + 18, bottom);
-    }
+    for (const int x : {77, 97}) p.Arch(ox + x, oy + 12, oy + 42, 19);
     // A speck after the sum, and a narrow mark well below the sum's row.
     p.Fill(ox + 126, oy + 13, ox + 130, oy + 17);
     p.Fill(ox + 200, oy + 140, ox + 207, oy + 170);
-    OcrBitImage page = p.Page();
-    DocNode node{};
-    node.box = {static_cast<uint16_t>(ox), static_cast<uint16_t>(oy), static_cast<uint16_t>(ox + 479),
-                static_cast<uint16_t>(oy + 199)};
-    DocumentOptions o{};
-    o.size = sizeof o;
-    TextBlockRequest q{&page, &o, &node, 0, 0, 0};
-    ASSERT_EQ(segment_text_blocks_color(q), 0);
-    ASSERT_EQ(node.block_count, 1u);
-    const OcrBox& box = node.blocks[0]->box;
+    OcrBox box{};
+    ASSERT_TRUE(p.OneTextBlock(ox, oy, ox + 479, oy + 199, &box));
     EXPECT_EQ(box.x1, ox + 18);
     EXPECT_EQ(box.y1, oy + 12);
     EXPECT_EQ(box.x2, ox + 115);
     EXPECT_EQ(box.y2, oy + 48);
-    FreeBlocks(node);
 }
 
 }  // namespace
