@@ -76,6 +76,16 @@ struct Engine {
         if (marks) marks->assign(mark_room.begin(), mark_room.begin() + set.mark_count);
         return lines;
     }
+    // Reads a drawn page horizontally in `category`; it must give `count` lines.
+    testing::AssertionResult ReadLines(const DrawnPage& page, uint32_t category, size_t count,
+                                       std::vector<std::vector<ReadChar>>* read) const {
+        OcrTextCounts counts{};
+        if (const uint32_t r = text3(page.Image(), 0, category, 0, nullptr, &counts, nullptr, 0))
+            return testing::AssertionFailure() << "reading gave " << r;
+        *read = Lines();
+        if (read->size() != count) return testing::AssertionFailure() << read->size() << " lines read";
+        return testing::AssertionSuccess();
+    }
 };
 
 // Shift_JIS codes of a UTF-8 text, spaces dropped (one code per character).
@@ -107,6 +117,13 @@ std::u32string Utf32(const std::string& utf8) {
 }
 
 // Levenshtein distance of two code strings.
+// The lines (UTF-8) drawn at 300 dpi.
+DrawnPage DrawLines(const PageDrawer& drawer, const std::vector<std::string>& text, double points) {
+    std::vector<std::u32string> lines;
+    for (const std::string& l : text) lines.push_back(Utf32(l));
+    return drawer.Draw(lines, points, 300, false);
+}
+
 size_t EditDistance(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
     std::vector<size_t> row(b.size() + 1);
     for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
@@ -289,13 +306,9 @@ TEST(OcrTextPages, NumbersAfterWordsStayDigits) {
     // The last line starts with a number after a line that ends in a small letter.
     const std::vector<std::string> text = {"near the 1987 mill", "page 10 of 1200", "bring 0 or 101 boxes",
                                            "10 of them"};
-    std::vector<std::u32string> lines;
-    for (const std::string& l : text) lines.push_back(Utf32(l));
-    const DrawnPage page = drawer.Draw(lines, 12, 300, false);
-    OcrTextCounts counts{};
-    ASSERT_EQ(x.text3(page.Image(), 0, kLatin, 0, nullptr, &counts, nullptr, 0), 0u);
-    const auto read = x.Lines();
-    ASSERT_EQ(read.size(), text.size());
+    const DrawnPage page = DrawLines(drawer, text, 12);
+    std::vector<std::vector<ReadChar>> read;
+    ASSERT_TRUE(x.ReadLines(page, kLatin, text.size(), &read));
     std::string shown;
     Score(read, text, page, &shown);
     // Each drawn number, found among the digits read on its line.
@@ -323,13 +336,9 @@ TEST(OcrTextPages, UprightStrokesAfterSmallLettersAreSmallLs) {
     const PageDrawer drawer("/usr/share/fonts/opentype/linux-libertine/LinBiolinum_R.otf");
     ASSERT_TRUE(drawer.ok());
     const std::vector<std::string> text = {"will fill the tall hall", "a small ball fell"};
-    std::vector<std::u32string> lines;
-    for (const std::string& l : text) lines.push_back(Utf32(l));
-    const DrawnPage page = drawer.Draw(lines, 12, 300, false);
-    OcrTextCounts counts{};
-    ASSERT_EQ(x.text3(page.Image(), 0, kLatin, 0, nullptr, &counts, nullptr, 0), 0u);
-    const auto read = x.Lines();
-    ASSERT_EQ(read.size(), text.size());
+    const DrawnPage page = DrawLines(drawer, text, 12);
+    std::vector<std::vector<ReadChar>> read;
+    ASSERT_TRUE(x.ReadLines(page, kLatin, text.size(), &read));
     std::string shown;
     Score(read, text, page, &shown);
     for (size_t l = 0; l < text.size(); ++l) {
@@ -357,13 +366,9 @@ TEST(OcrTextPages, FullStopsAfterKanaAreNotSoundMarks) {
         SCOPED_TRACE(*c.face + " " + std::to_string(c.points));
         const PageDrawer drawer(*c.face);
         ASSERT_TRUE(drawer.ok());
-        std::vector<std::u32string> lines;
-        for (const std::string& l : text) lines.push_back(Utf32(l));
-        const DrawnPage page = drawer.Draw(lines, c.points, 300, false);
-        OcrTextCounts counts{};
-        ASSERT_EQ(x.text3(page.Image(), 0, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
-        const auto read = x.Lines();
-        ASSERT_EQ(read.size(), text.size());
+        const DrawnPage page = DrawLines(drawer, text, c.points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
         for (size_t l = 0; l < text.size(); ++l) {
             const std::vector<uint16_t> truth = Codes(text[l]);
             size_t stops = 0, read_stops = 0, marks = 0;
@@ -388,13 +393,9 @@ TEST(OcrTextPages, LongVowelMarksKeepTheKatakanaBeforeThem) {
     const std::vector<std::string> text = {"ンターは三台まで引き取ります。", "ＳＢメモリーにも保存してください。"};
     const PageDrawer drawer(kGothic);
     ASSERT_TRUE(drawer.ok());
-    std::vector<std::u32string> lines;
-    for (const std::string& l : text) lines.push_back(Utf32(l));
-    const DrawnPage page = drawer.Draw(lines, 10, 300, false);
-    OcrTextCounts counts{};
-    ASSERT_EQ(x.text3(page.Image(), 0, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
-    const auto read = x.Lines();
-    ASSERT_EQ(read.size(), text.size());
+    const DrawnPage page = DrawLines(drawer, text, 10);
+    std::vector<std::vector<ReadChar>> read;
+    ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
     for (size_t l = 0; l < text.size(); ++l) {
         size_t marks = 0, read_marks = 0;
         for (uint16_t v : Codes(text[l])) marks += v == 0x815B;
@@ -415,13 +416,9 @@ TEST(OcrTextPages, BarsAreDecidedByTheCharacterBeforeThem) {
         SCOPED_TRACE(*face);
         const PageDrawer drawer(*face);
         ASSERT_TRUE(drawer.ok());
-        std::vector<std::u32string> lines;
-        for (const std::string& l : text) lines.push_back(Utf32(l));
-        const DrawnPage page = drawer.Draw(lines, 12, 300, false);
-        OcrTextCounts counts{};
-        ASSERT_EQ(x.text3(page.Image(), 0, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
-        const auto read = x.Lines();
-        ASSERT_EQ(read.size(), text.size());
+        const DrawnPage page = DrawLines(drawer, text, 12);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
         for (size_t l = 0; l < text.size(); ++l) {
             size_t marks = 0, ones = 0, read_marks = 0, read_ones = 0, others = 0;
             for (uint16_t v : Codes(text[l])) {
