@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,15 +123,20 @@ protected:
         delete engine_;
         engine_ = nullptr;
     }
+    // Every test needs the engine started and its tree entries bound.
+    void SetUp() override {
+        ASSERT_NE(engine_->module, nullptr);
+        ASSERT_EQ(started_, 0u);
+        entries_ = std::make_unique<TreeEntries>(*engine_);
+        ASSERT_TRUE(entries_->ok());
+    }
     static inline ocrtest::Orientocr* engine_ = nullptr;
     static inline uint32_t started_ = 1;
+    std::unique_ptr<TreeEntries> entries_;
 };
 
 TEST_F(FieldFormTrees, EachLayoutsFieldsComeBackInTheirDataNodes) {
-    ASSERT_NE(engine_->module, nullptr);
-    ASSERT_EQ(started_, 0u);
-    const TreeEntries e(*engine_);
-    ASSERT_TRUE(e.ok());
+    const TreeEntries& e = *entries_;
     const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);
     const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     ASSERT_TRUE(ja.ok() && en.ok());
@@ -159,10 +165,7 @@ TEST_F(FieldFormTrees, EachLayoutsFieldsComeBackInTheirDataNodes) {
 // characters belong to regions of the document (the data search reads only
 // those) and the tree finds every label and its value in its cell.
 TEST_F(FieldFormTrees, RuledOrderFormsGiveTheirCellsTextToTheTree) {
-    ASSERT_NE(engine_->module, nullptr);
-    ASSERT_EQ(started_, 0u);
-    const TreeEntries e(*engine_);
-    ASSERT_TRUE(e.ok());
+    const TreeEntries& e = *entries_;
     const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);
     const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     ASSERT_TRUE(ja.ok() && en.ok());
@@ -210,10 +213,7 @@ TEST_F(FieldFormTrees, RuledOrderFormsGiveTheirCellsTextToTheTree) {
 // empty rather than take the total, date or phone number of a row below the
 // title; the fields drawn still come back in their cells.
 TEST_F(FieldFormTrees, ATitleHoldingTheOrderLabelGivesALeftOutOrderNumberNoValue) {
-    ASSERT_NE(engine_->module, nullptr);
-    ASSERT_EQ(started_, 0u);
-    const TreeEntries e(*engine_);
-    ASSERT_TRUE(e.ok());
+    const TreeEntries& e = *entries_;
     const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     ASSERT_TRUE(en.ok());
     fieldtest::FirstGenerationDefinition def;
@@ -238,10 +238,7 @@ TEST_F(FieldFormTrees, ATitleHoldingTheOrderLabelGivesALeftOutOrderNumberNoValue
 // stood on a line of its own, which the block making dropped, so the total
 // read "185". The sum's cell must give the whole of it, commas and all.
 TEST_F(FieldFormTrees, ASumsLeadingOneBeforeItsCommaStaysWithTheSumInItsCell) {
-    ASSERT_NE(engine_->module, nullptr);
-    ASSERT_EQ(started_, 0u);
-    const TreeEntries e(*engine_);
-    ASSERT_TRUE(e.ok());
+    const TreeEntries& e = *entries_;
     const ocrtest::PageDrawer en(KORVANE_TRAINING_GOTHIC_FACE);
     ASSERT_TRUE(en.ok());
     fieldtest::FirstGenerationDefinition def;
@@ -277,10 +274,7 @@ TEST_F(FieldFormTrees, ASumsLeadingOneBeforeItsCommaStaysWithTheSumInItsCell) {
 // O ("61076" read "61O76", "309" read "3O9"). Every field drawn on these
 // forms comes back right.
 TEST_F(FieldFormTrees, ZerosWithinANumberReadAsDigitsInAMinchoFaceAtTwelvePoints) {
-    ASSERT_NE(engine_->module, nullptr);
-    ASSERT_EQ(started_, 0u);
-    const TreeEntries e(*engine_);
-    ASSERT_TRUE(e.ok());
+    const TreeEntries& e = *entries_;
     const ocrtest::PageDrawer ja("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
     ASSERT_TRUE(ja.ok());
     fieldtest::FirstGenerationDefinition def;
@@ -304,10 +298,7 @@ TEST_F(FieldFormTrees, ZerosWithinANumberReadAsDigitsInAMinchoFaceAtTwelvePoints
 // digit before it. The pattern takes the character through its digit, so
 // the data node reads the digit.
 TEST_F(FieldFormTrees, AZeroTakenAsADigitByItsPatternReadsAsTheDigitInTheDataNode) {
-    ASSERT_NE(engine_->module, nullptr);
-    ASSERT_EQ(started_, 0u);
-    const TreeEntries e(*engine_);
-    ASSERT_TRUE(e.ok());
+    const TreeEntries& e = *entries_;
     const ocrtest::PageDrawer ja("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
     ASSERT_TRUE(ja.ok());
     fieldtest::FirstGenerationDefinition def;
