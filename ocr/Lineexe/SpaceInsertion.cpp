@@ -38,10 +38,81 @@ int Lead(const OcrBox& b, int direction) { return Horizontal(direction) ? b.x1 :
 // word space beside it).
 bool SpacedAsLetter(uint16_t code) { return is_latin_letter(code) || (code > 0x20 && code < 0x100); }
 
-// Digits of one number are measured cell to cell, as the recognisers leave
-// their second boxes: a narrow 1 has wide margins in its cell, and box to box
-// its gap would read as a space inside the number.
 bool IsDigit(uint16_t code) { return code >= 0x30 && code <= 0x39; }
+
+int Median(std::vector<int>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// The gaps beside the digits of a horizontal line (the column method).
+// Printed digits share one advance, so a narrow 1 sits in wide margins: box
+// to box its gap would read as a space inside "11" or "12-345". The recognisers' second boxes do not
+// serve either: a narrow character's box is widened into the gaps to its
+// neighbours until the two meet, so cell to cell no space between two
+// numbers would remain ("3 2281" read "32281"). So the gap between two
+// digits, and between a digit and a hyphen, is measured box to box with each
+// digit's box widened about its centre to the line's digit width; and a gap
+// between two digits is a space only where their centres lie further apart
+// than 1.25 times the line's digit pitch (the median distance of the digits
+// that no gap parts), which keeps a wide-set pair within a number whole.
+class DigitGaps {
+public:
+    DigitGaps(const Line& line, bool horizontal, int half_unit) : line_(line) {
+        if (!horizontal) return;
+        std::vector<int> other, all, heights;
+        for (const SpaceRecord& s : line) {
+            const uint16_t code = s.r.candidates[0].code;
+            if (!IsDigit(code)) continue;
+            const int w = s.r.box.x2 - s.r.box.x1 + 1;
+            all.push_back(w);
+            if (code != 0x31) other.push_back(w);
+            heights.push_back(s.r.box.y2 - s.r.box.y1 + 1);
+        }
+        if (all.empty()) return;
+        // The width of the digits other than 1 (the narrow one); on a line
+        // of 1s, 0.6 of their height (the other digits of the training faces
+        // are 0.58-0.73 of their height wide, their median).
+        width_ = std::max(Median(other.empty() ? all : other), Median(heights) * 3 / 5);
+        std::vector<int> pitches;
+        for (size_t i = 1; i < line.size(); ++i)
+            if (BothDigits(i) && Gap(i) <= half_unit / 2) pitches.push_back(CentreDistance(i));
+        if (!pitches.empty()) pitch2_ = Median(pitches);
+    }
+    // True when the gap before record i is measured by the digits' widths.
+    bool Measures(size_t i) const {
+        if (width_ == 0 || i == 0) return false;
+        const uint16_t a = line_[i - 1].r.candidates[0].code, b = line_[i].r.candidates[0].code;
+        return (IsDigit(a) || a == '-') && (IsDigit(b) || b == '-') && (IsDigit(a) || IsDigit(b));
+    }
+    // The gap before record i (lead - previous end - 2, as the column method
+    // measures it), when Measures(i).
+    int Gap(size_t i) const {
+        const OcrBox &a = line_[i - 1].r.box, &b = line_[i].r.box;
+        return (b.x1 - Margin(i)) - (a.x2 + Margin(i - 1)) - 2;
+    }
+    // False when the two digits before and at record i sit no further apart
+    // than the line's digit pitch allows within a number.
+    bool MayPart(size_t i) const { return !BothDigits(i) || pitch2_ == 0 || CentreDistance(i) * 4 > pitch2_ * 5; }
+
+private:
+    bool BothDigits(size_t i) const {
+        return IsDigit(line_[i - 1].r.candidates[0].code) && IsDigit(line_[i].r.candidates[0].code);
+    }
+    int Margin(size_t i) const {
+        if (!IsDigit(line_[i].r.candidates[0].code)) return 0;
+        const OcrBox& b = line_[i].r.box;
+        return std::max(0, (width_ - (b.x2 - b.x1 + 1)) / 2);
+    }
+    // Twice the distance between the centres of records i - 1 and i.
+    int CentreDistance(size_t i) const {
+        const OcrBox &a = line_[i - 1].r.box, &b = line_[i].r.box;
+        return (b.x1 + b.x2) - (a.x1 + a.x2);
+    }
+    const Line& line_;
+    int width_ = 0;
+    int pitch2_ = 0;
+};
 
 // Step 4, column method, on one line: the line with its spaces into out.
 void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int origin, bool half_flag) {
@@ -50,16 +121,18 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
     out.reserve(line.size() + line.size() / 2);
     // The line's indentation is measured in half units only before a letter.
     bool letter = is_latin_letter(line[0].r.candidates[0].code);
+    const int half_unit = std::max(1, static_cast<int>(unit_size * 0.5));
+    const DigitGaps digits(line, Horizontal(direction), half_unit);
     int prev_end = origin;
     for (size_t i = 0; i < line.size(); ++i) {
         const SpaceRecord& c = line[i];
-        const int unit = letter ? std::max(1, static_cast<int>(unit_size * 0.5)) : unit_size;
+        const int unit = letter ? half_unit : unit_size;
         // After a letter the gap is measured box to box: the end is the
         // letter's own box, and the recognisers' second box of the next
         // letter reaches back over the gap, which would hide every word space.
-        const bool in_number = i > 0 && IsDigit(line[i - 1].r.candidates[0].code) && IsDigit(c.r.candidates[0].code);
-        const OcrBox& lead_box = letter && i > 0 && !in_number ? c.r.box : c.r.second_box;
-        const int gap = Lead(lead_box, direction) - prev_end - 2;
+        const OcrBox& lead_box = letter && i > 0 ? c.r.box : c.r.second_box;
+        int gap = Lead(lead_box, direction) - prev_end - 2;
+        if (letter && digits.Measures(i)) gap = digits.MayPart(i) ? digits.Gap(i) : 0;
         if (gap > 0) {
             const uint16_t code = letter || half_flag ? kOcrCodeSpaceHalf : kOcrCodeSpaceFull;
             for (int k = 0; k < gap / unit; ++k) out.push_back(Special(code));
@@ -70,9 +143,7 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
             const bool next_letter = i + 1 == line.size() || SpacedAsLetter(line[i + 1].r.candidates[0].code);
             if (SpacedAsLetter(c.r.candidates[0].code) && next_letter) {
                 letter = true;
-                const bool digit_next = i + 1 < line.size() && IsDigit(c.r.candidates[0].code) &&
-                                        IsDigit(line[i + 1].r.candidates[0].code);
-                prev_end = digit_next ? c.r.second_box.x2 : c.r.box.x2;
+                prev_end = c.r.box.x2;
             } else {
                 letter = false;
                 prev_end = c.r.second_box.x2;

@@ -123,13 +123,65 @@ TEST(OcrSpaceInsertion, ColumnMethodDividesGapsByTheLineUnit) {
         // A digit after a letter is spaced as Latin text: box to box, half units.
         {"digit after a word", {{0x41, 0, 0, 10, 20}, {0x31, 9 + 2 + 12, 0, 10, 20, 10}, {0x32, 33, 0, 10, 20, 33}}, 0,
          {0x41, HS, 0x31, 0x32, LE, END}},
-        // Digits of one number measure cell to cell: a narrow 1 far from the 2 is no space.
-        {"narrow one", {{0x31, 0, 0, 4, 20}, {0x32, 24, 0, 10, 20, 4}}, 0, {0x31, 0x32, LE, END}},
     };
     for (const auto& c : cases) {
         SpaceLines lines(kCodePageShiftJis);
         lines.Add(c.glyphs);
         EXPECT_EQ(Insert(lines, 1, 20, 20, c.half), c.want) << c.name;
+    }
+}
+
+// Digits drawn at an advance of 12 (ink 10 wide, a 1 4 wide, both centred)
+// with a word gap of 8 between numbers; each second box reaches back to the
+// box before it, as the recognisers widen a narrow character's frame into
+// its gaps. Letter unit 10: a gap above 5 is a space.
+TEST(OcrSpaceInsertion, DigitsAreMeasuredByTheLinesDigitWidthAndPitch) {
+    auto digits = [](const char* text, int advance = 12) {
+        std::vector<Glyph> g;
+        int pos = 0, prev_end = 0;
+        for (const char* t = text; *t; ++t) {
+            if (*t == ' ') {
+                pos += 8;
+                continue;
+            }
+            const int w = *t == '1' ? 4 : *t == '-' ? 6 : 10;
+            const int x = pos + (*t == '-' ? 1 : (12 - w) / 2);
+            g.push_back({static_cast<uint16_t>(*t), x, 0, w, 20, g.empty() ? x : prev_end + 1});
+            prev_end = x + w - 1;
+            pos += *t == '-' ? 8 : advance;
+        }
+        return g;
+    };
+    auto codes = [](const char* text) {
+        std::vector<uint16_t> v;
+        for (const char* t = text; *t; ++t) v.push_back(*t == ' ' ? HS : static_cast<uint16_t>(*t));
+        v.push_back(LE);
+        v.push_back(END);
+        return v;
+    };
+    const struct {
+        const char* name;
+        std::vector<Glyph> glyphs;
+        const char* want;
+    } cases[] = {
+        // Two numbers: their cells meet across the gap, their boxes do not.
+        {"two numbers", digits("3 2281"), "3 2281"},
+        // A narrow 1 sits in the margins of the digits' advance: widened to
+        // the width of the other digits, "11" and "12-345" keep no space.
+        {"ones", digits("1 11 111"), "1 11 111"},
+        {"hyphenated", digits("12-345 11-11"), "12-345 11-11"},
+        // Only 1s on the line: widened to 0.6 of their height.
+        {"ones alone", digits("11 1"), "11 1"},
+        // A pair set wider than its box gap allows, but within 1.25 times the
+        // line's digit pitch (its centres 18.5 apart, the pitch 16): no space.
+        {"wide-set pair", {{'2', 0, 0, 10, 20}, {'0', 16, 0, 10, 20, 10}, {'2', 28, 0, 10, 20, 26},
+                           {'1', 47, 0, 9, 20, 38}}, "2021"},
+    };
+    for (const auto& c : cases) {
+        SpaceLines lines(kCodePageShiftJis);
+        lines.Add(c.glyphs);
+        std::vector<uint16_t> want = codes(c.want);
+        EXPECT_EQ(Insert(lines, 1, 20, 20, 0), want) << c.name;
     }
 }
 

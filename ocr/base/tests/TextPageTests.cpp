@@ -27,6 +27,7 @@ using ResultFn = uint32_t (*)(OcrResultSet*);
 
 constexpr uint32_t kCategory = 0x0201FFFF;  // the orientation plug-in's word
 constexpr uint32_t kLatin = 0x00010380;     // half-width digits and letters, underlines removed
+constexpr uint32_t kLatinSymbols = 0x00011380;  // the same with the half-width symbols
 
 const std::string kSerif = std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSerif.ttf";
 const std::string kGothic = KORVANE_HELD_OUT_JAPANESE_FACE;
@@ -245,6 +246,37 @@ TEST(OcrTextPages, OverhangingLettersAreReadApart) {
     }
 }
 
+// The text of the pending result as lines, a space run kept as one '_'.
+std::vector<std::string> SpacedLines(const Engine& x) {
+    std::vector<OcrCharResult> chars(4096);
+    OcrResultSet set{nullptr, 0, chars.data(), static_cast<uint32_t>(chars.size()), nullptr, 0, nullptr, 0};
+    if (x.result(&set) != 0) return {};
+    std::vector<std::string> read(1);
+    for (uint32_t i = 0; i < set.char_count; ++i) {
+        const uint16_t code = chars[i].candidates[0].code;
+        if (code == kOcrCodeEnd) break;
+        if (code == kOcrCodeLineEnd) {
+            if (!read.back().empty()) read.emplace_back();
+        } else if (code == kOcrCodeSpaceHalf || code == kOcrCodeSpaceFull) {
+            if (!read.back().empty() && read.back().back() != '_') read.back() += '_';
+        } else {
+            read.back() += code < 0x80 ? static_cast<char>(code) : '#';
+        }
+    }
+    if (read.back().empty()) read.pop_back();
+    return read;
+}
+
+// The lengths of a line's words; a space or a space run ends a word.
+std::vector<size_t> WordLengths(const std::string& t) {
+    std::vector<size_t> out(1, 0);
+    for (char c : t) {
+        if (c == ' ' || c == '_') out.push_back(0);
+        else ++out.back();
+    }
+    return out;
+}
+
 // Word spaces of Latin prose: each gap between two drawn words becomes one
 // space in the text handed out, and no space falls inside a word.
 TEST(OcrTextPages, LatinWordsAreSeparatedBySpaces) {
@@ -261,36 +293,34 @@ TEST(OcrTextPages, LatinWordsAreSeparatedBySpaces) {
         const DrawnPage page = drawer.Draw(lines, points, 300, false);
         OcrTextCounts counts{};
         ASSERT_EQ(x.text3(page.Image(), 0, kLatin, 0, nullptr, &counts, nullptr, 0), 0u);
-        std::vector<OcrCharResult> chars(4096);
-        OcrResultSet set{nullptr, 0, chars.data(), static_cast<uint32_t>(chars.size()), nullptr, 0, nullptr, 0};
-        ASSERT_EQ(x.result(&set), 0u);
-        // The text lines as read, a space run kept as one '_'.
-        std::vector<std::string> read(1);
-        for (uint32_t i = 0; i < set.char_count; ++i) {
-            const uint16_t code = chars[i].candidates[0].code;
-            if (code == kOcrCodeEnd) break;
-            if (code == kOcrCodeLineEnd) {
-                if (!read.back().empty()) read.emplace_back();
-            } else if (code == kOcrCodeSpaceHalf || code == kOcrCodeSpaceFull) {
-                if (!read.back().empty() && read.back().back() != '_') read.back() += '_';
-            } else {
-                read.back() += code < 0x80 ? static_cast<char>(code) : '#';
-            }
-        }
-        if (read.back().empty()) read.pop_back();
+        const std::vector<std::string> read = SpacedLines(x);
         ASSERT_EQ(read.size(), text.size());
-        // Letters of each word; a space or a space run ends a word.
-        auto word_lengths = [](const std::string& t) {
-            std::vector<size_t> out(1, 0);
-            for (char c : t) {
-                if (c == ' ' || c == '_') out.push_back(0);
-                else ++out.back();
-            }
-            return out;
-        };
-        for (size_t l = 0; l < text.size(); ++l) {
-            const std::vector<size_t> words = word_lengths(text[l]), got = word_lengths(read[l]);
-            EXPECT_EQ(got, words) << read[l];
+        for (size_t l = 0; l < text.size(); ++l) EXPECT_EQ(WordLengths(read[l]), WordLengths(text[l])) << read[l];
+    }
+}
+
+// Numbers side by side keep the word space between them, and the digits of
+// one number, a narrow 1 among them or a hyphen between them, keep none
+// (faces whose 1 is narrow in the digits' advance: DejaVu Sans, FreeSans).
+TEST(OcrTextPages, NumbersAreSeparatedBySpaces) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"ref 3 2281 of 12-345 and 7 4410", "paid 1 1 1 and 11 111 on 21 11 2021",
+                                           "lot 45-678 at 4 50 and 1 17 71"};
+    std::vector<std::u32string> lines;
+    for (const std::string& l : text) lines.push_back(Utf32(l));
+    for (const std::string& face : {std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf",
+                                   std::string("/usr/share/fonts/truetype/freefont/FreeSans.ttf")}) {
+        const PageDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok()) << face;
+        for (double points : {10.0, 12.0}) {
+            SCOPED_TRACE(face + " " + std::to_string(points));
+            const DrawnPage page = drawer.Draw(lines, points, 300, false);
+            OcrTextCounts counts{};
+            ASSERT_EQ(x.text3(page.Image(), 0, kLatinSymbols, 0, nullptr, &counts, nullptr, 0), 0u);
+            const std::vector<std::string> read = SpacedLines(x);
+            ASSERT_EQ(read.size(), text.size());
+            for (size_t l = 0; l < text.size(); ++l) EXPECT_EQ(WordLengths(read[l]), WordLengths(text[l])) << read[l];
         }
     }
 }
