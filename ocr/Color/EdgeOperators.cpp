@@ -47,14 +47,16 @@ inline int thin_dark_row(int selected, int above, int below) {
 // The same cancellation on a dark vertical line one pixel wide (the stems of
 // a mincho face's "1", "計" or "口" on a page reduced 2:1): Gx = 0 on the
 // line, no edge along it, and the stem is missing from the text image. Where
-// the selected horizontal component is 0 and the centre column is darker than
-// the columns beside it in each of the three rows, the smaller of the two
-// half differences stands for it. Asking it of every row keeps diagonals
-// (the slash of a slashed zero), ends and corners as the selection gives
-// them: taken there as well, the zeros of a gothic face at 12 points (a
+// the selected horizontal component is 0, the centre pixel is darker than
+// both pixels beside it and neither the row above nor the row below is
+// darker beside the centre column than on it, the smaller of the two half
+// differences stands for it. The stem keeps its edges up to the bars it
+// meets and to its ends; where diagonal strokes one pixel wide fork from it
+// (the row above or below darker beside it) it is left as the selection
+// gives it: taken there as well, the zeros of a gothic face at 12 points (a
 // slashed zero) were no longer read.
 inline int thin_dark_column(int selected, const Neighbours& n) {
-    if (selected || !(n.t < n.tl && n.t < n.tr && n.c < n.l && n.c < n.r && n.b < n.bl && n.b < n.br)) return selected;
+    if (selected || !(n.c < n.l && n.c < n.r && n.t <= n.tl && n.t <= n.tr && n.b <= n.bl && n.b <= n.br)) return selected;
     const int left = n.hx(), right = (n.t + 2 * n.c + n.b) - (n.tr + 2 * n.r + n.br);
     return left > right ? -left : -right;
 }

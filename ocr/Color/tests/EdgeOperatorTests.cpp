@@ -77,6 +77,24 @@ TEST(EdgeOperators, DarkSideSumFindsADarkLineOnePixelThick) {
                 EXPECT_EQ(e[at(6, 3 + r)], c.expect[r]) << vertical << " " << c.rows << " " << int(c.below) << " " << r;
         }
     }
+    // A stem one pixel wide gives edges up to the bar it hangs from (a "T");
+    // where two diagonal strokes one pixel wide fork from its top (a "Y") the
+    // fork is left as the selection gives it, without edge.
+    for (bool fork : {false, true}) {
+        std::vector<uint8_t> grey(w * h, 255);
+        for (int y = 5; y <= 9; ++y) grey[y * w + 6] = 0;
+        if (fork) {
+            for (int d = 1; d <= 2; ++d) grey[(5 - d) * w + 6 - d] = grey[(5 - d) * w + 6 + d] = 0;
+        } else {
+            for (int x = 2; x <= 10; ++x) grey[4 * w + x] = 0;
+        }
+        const auto e = EdgeOf(sobel_dark_side_sum, grey, w, h);
+        if (fork) {
+            EXPECT_EQ(e[5 * w + 6], 0);
+        } else {
+            for (int y = 5; y <= 8; ++y) EXPECT_GE(e[y * w + 6], 100) << y;
+        }
+    }
     // The thin line's ends and its middle form one run of edge pixels.
     std::vector<uint8_t> grey(w * h, 255);
     for (int x = 3; x <= 8; ++x) grey[4 * w + x] = 0;
