@@ -38,16 +38,32 @@ struct Neighbours {
 // edge along it and the line never reaches the text image. Where the
 // selected vertical component is 0 and the centre row is darker than both
 // the row above and the row below, the smaller of the two half differences
-// stands for it. Steps, thicker strokes and bright sides keep their values;
-// vertical lines are left as the selection gives them.
+// stands for it. Steps, thicker strokes and bright sides keep their values.
 inline int thin_dark_row(int selected, int above, int below) {
     if (selected || above >= 0 || below >= 0) return selected;
     return above > below ? -above : -below;
 }
 
+// The same cancellation on a dark vertical line one pixel wide (the stems of
+// a mincho face's "1", "計" or "口" on a page reduced 2:1): Gx = 0 on the
+// line, no edge along it, and the stem is missing from the text image. Where
+// the selected horizontal component is 0, the centre pixel is darker than
+// both pixels beside it and neither the row above nor the row below is
+// darker beside the centre column than on it, the smaller of the two half
+// differences stands for it. The stem keeps its edges up to the bars it
+// meets and to its ends; where diagonal strokes one pixel wide fork from it
+// (the row above or below darker beside it) it is left as the selection
+// gives it: taken there as well, the zeros of a gothic face at 12 points (a
+// slashed zero) were no longer read.
+inline int thin_dark_column(int selected, const Neighbours& n) {
+    if (selected || !(n.c < n.l && n.c < n.r && n.t <= n.tl && n.t <= n.tr && n.b <= n.bl && n.b <= n.br)) return selected;
+    const int left = n.hx(), right = (n.t + 2 * n.c + n.b) - (n.tr + 2 * n.r + n.br);
+    return left > right ? -left : -right;
+}
+
 struct DarkSideSum {
     static uint8_t value(const Neighbours& n) {
-        const int x = dark_side_256(n.gx(), n.hx());
+        const int x = thin_dark_column(dark_side_256(n.gx(), n.hx()), n);
         const int y = thin_dark_row(dark_side_256(n.gy(), n.hy()), n.hy(), (n.l + 2 * n.c + n.r) - (n.bl + 2 * n.b + n.br));
         const int v = ((x + y) * 3) >> 1;
         return static_cast<uint8_t>(v > 255 ? 255 : v);

@@ -49,27 +49,51 @@ TEST(EdgeOperators, VerticalStepRespondsOnTheDarkSideOnly) {
 }
 
 // A dark row one pixel thick (a hyphen of a page reduced 2:1) cancels in the
-// vertical difference on the row; the dark-side sum still finds it along its
-// length, on the row only. A line two pixels thick and a step keep the plain
-// selection's values.
-TEST(EdgeOperators, DarkSideSumFindsADarkRowOnePixelThick) {
-    const int w = 12, h = 9;
+// vertical difference on the row, a dark column one pixel wide (a mincho
+// stem) in the horizontal one; the dark-side sum still finds either along
+// its length, on the line only. A line two pixels thick and a step keep the
+// plain selection's values.
+TEST(EdgeOperators, DarkSideSumFindsADarkLineOnePixelThick) {
+    const int w = 12, h = 12;
     struct Case {
-        int rows;         // dark rows from row 4
-        uint8_t below;    // grey of the rows under the line
-        int expect[3];    // response at x = 6 on rows 3, 4 and 5
+        int rows;         // dark lines from line 4
+        uint8_t below;    // grey of the lines past the dark ones
+        int expect[3];    // response at the middle of the line on lines 3, 4 and 5
     };
     const Case cases[] = {
         {1, 255, {0, 255, 0}},    // along a thin line: on the line itself
-        {2, 255, {0, 255, 255}},  // a thick line: both its rows, as the selection gives them
+        {2, 255, {0, 255, 255}},  // a thick line: both its lines, as the selection gives them
         {1, 0, {0, 255, 0}},      // a step down to dark: the dark side only
     };
-    for (const Case& c : cases) {
+    for (bool vertical : {false, true}) {
+        // Pixel (u, v) of the line's own frame: u along it, v across it.
+        auto at = [&](int u, int v) { return vertical ? u * w + v : v * w + u; };
+        for (const Case& c : cases) {
+            std::vector<uint8_t> grey(w * h, 255);
+            for (int v = 4; v < h; ++v)
+                for (int u = 0; u < w; ++u) grey[at(u, v)] = v < 4 + c.rows ? 0 : c.below;
+            const auto e = EdgeOf(sobel_dark_side_sum, grey, w, h);
+            for (int r = 0; r < 3; ++r)
+                EXPECT_EQ(e[at(6, 3 + r)], c.expect[r]) << vertical << " " << c.rows << " " << int(c.below) << " " << r;
+        }
+    }
+    // A stem one pixel wide gives edges up to the bar it hangs from (a "T");
+    // where two diagonal strokes one pixel wide fork from its top (a "Y") the
+    // fork is left as the selection gives it, without edge.
+    for (bool fork : {false, true}) {
         std::vector<uint8_t> grey(w * h, 255);
-        for (int y = 4; y < h; ++y)
-            for (int x = 0; x < w; ++x) grey[y * w + x] = y < 4 + c.rows ? 0 : c.below;
+        for (int y = 5; y <= 9; ++y) grey[y * w + 6] = 0;
+        if (fork) {
+            for (int d = 1; d <= 2; ++d) grey[(5 - d) * w + 6 - d] = grey[(5 - d) * w + 6 + d] = 0;
+        } else {
+            for (int x = 2; x <= 10; ++x) grey[4 * w + x] = 0;
+        }
         const auto e = EdgeOf(sobel_dark_side_sum, grey, w, h);
-        for (int r = 0; r < 3; ++r) EXPECT_EQ(e[(3 + r) * w + 6], c.expect[r]) << c.rows << " " << int(c.below) << " " << r;
+        if (fork) {
+            EXPECT_EQ(e[5 * w + 6], 0);
+        } else {
+            for (int y = 5; y <= 8; ++y) EXPECT_GE(e[y * w + 6], 100) << y;
+        }
     }
     // The thin line's ends and its middle form one run of edge pixels.
     std::vector<uint8_t> grey(w * h, 255);

@@ -81,4 +81,43 @@ TEST(ThinStrokes, HyphensAndBarsOfAReducedPageReachTheTextImage) {
     }
 }
 
+// The stems of a mincho face (the "1", the verticals of "計" and "口") keep a
+// single column of the reduced page on one phase of the sampling or another;
+// every black pixel of the reduced page must be set at its place in the text
+// image, the columns one pixel wide as the rows.
+TEST(ThinStrokes, EveryBlackPixelOfAReducedMinchoPageReachesTheTextImage) {
+    ocrtest::PageDrawer drawer("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
+    ASSERT_TRUE(drawer.ok());
+    for (double points : {10.0, 12.0}) {
+        const ocrtest::DrawnPage drawn = drawer.Draw({U"合計 1,234 口"}, points, 300, false);
+        for (int phase = 0; phase < 4; ++phase) {
+            const ocrtest::DrawnPage page = Shifted(drawn, phase & 1, phase >> 1);
+            const std::vector<uint8_t> dib = ocrtest::PageDib24(page);
+            void* reduced = bmi_reduce(dib.data(), 2, 0);
+            ASSERT_NE(reduced, nullptr);
+            int32_t w = 0, h = 0;
+            std::memcpy(&w, static_cast<uint8_t*>(reduced) + 4, 4);
+            std::memcpy(&h, static_cast<uint8_t*>(reduced) + 8, 4);
+            TextImgPara p{};
+            uint32_t tw = 0, th = 0, size = 0;
+            yobl_ocr_ExtractTextPara(150, static_cast<uint32_t>(w), static_cast<uint32_t>(h), &p, &tw, &th, &size);
+            std::vector<uint8_t> text(size, 0);
+            const uint8_t* pixels = bmi_bits(static_cast<const void*>(reduced));
+            ASSERT_EQ(yobl_ocr_BitmapToTextImg(reduced, pixels, 0, p, text.data()), 0u);
+            // Reduced pixel (x, y) of the rows in memory lands on text pixel (2x, 2y).
+            const int stride = (w * 3 + 3) / 4 * 4, rb = static_cast<int>(size / th);
+            int black = 0, missing = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    if (pixels[static_cast<size_t>(y) * stride + 3 * x] != 0) continue;
+                    ++black;
+                    missing += !Bit(text.data(), rb, 2 * x, 2 * y);
+                }
+            OCR_FREE(reduced);
+            EXPECT_GT(black, 100);
+            EXPECT_EQ(missing, 0) << points << " pt, phase " << phase << ": " << black << " black";
+        }
+    }
+}
+
 }  // namespace

@@ -230,4 +230,31 @@ TEST_F(FieldForms, TheLettersAndMarksBetweenALabelAndItsValueAreWeighedRight) {
     }
 }
 
+// The stems of a mincho face at 10 points: on the page reduced to half
+// resolution the verticals of "1", "計" or "口" often keep a single column,
+// which must still reach the text image, or the Japanese forms' labels and
+// digits are not read (IPA Mincho, a training face). The card's left-out
+// TAX taking the FAX number through the "AX" it shares is the partial Latin
+// labels' fault, not counted here.
+TEST_F(FieldForms, TheStemsOfAMinchoFaceAtTenPointsAreRead) {
+    const ocrtest::PageDrawer ja("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
+    ASSERT_TRUE(ja.ok());
+    fieldtest::FieldScore total;
+    std::string log;
+    for (Layout layout : {Layout::InvoiceJa, Layout::OrderCellsJa, Layout::DeliveryJa, Layout::ListJa, Layout::CardJa}) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            const FieldForm form = fieldtest::MakeFieldForm(layout, seed, ja, 10, 300);
+            DocumentStructure* doc = Extract(form.page);
+            ASSERT_NE(doc, nullptr);
+            log += std::string(fieldtest::LayoutName(layout)) + " seed " + std::to_string(seed) + "\n";
+            total.Add(fieldtest::ScoreForm(form, doc, 4, &log));
+            free_(doc, nullptr);
+        }
+    }
+    std::printf("%d of %d fields right; %d of %d left out empty\n", total.right, total.fields, total.leftEmpty,
+                total.leftOut);
+    ASSERT_GT(total.fields, 0);
+    EXPECT_GE(total.right * 2, total.fields) << log;
+}
+
 }  // namespace
