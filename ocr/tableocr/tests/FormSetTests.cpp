@@ -326,6 +326,19 @@ TEST(FormSet, AWordTouchingARuleFromAboveLeavesTheRuleOneLine) {
                              {FormKind::Shaded, 18, 0}});
 }
 
+TEST(FormSet, ARoundedFramesPulledBackEndsLieOnTheirRulesOnASkewedPage) {
+    // Skewed forms at 300 dpi with rounded frame corners: a frame line's end
+    // pulled back out of the corner took the rule's middle at the thinnest
+    // place up to the corner size inward, which on a skewed page lies a
+    // column off the end's; the corner cells came out 2.1-2.2 pixels off on
+    // the frame side. Rounded 15 and 137 lose two cells that way, 161 one,
+    // and merged 19 (a table also taken for rounded) one.
+    ExpectCellsOnTheirRules({{FormKind::Rounded, 15, 0},
+                             {FormKind::Rounded, 137, 0},
+                             {FormKind::Rounded, 161, 0},
+                             {FormKind::Merged, 19, 0}});
+}
+
 }  // namespace
 
 namespace {
