@@ -160,8 +160,19 @@ int main(int argc, char** argv) {
                     freeAll(sub);
                 }
             }
-            std::vector<int> missed;
-            const CellScore score = ScoreCells(p.truth, found, 2.0, &missed);
+            std::vector<int> missed, match;
+            const CellScore score = ScoreCells(p.truth, found, 2.0, &missed, &match);
+            if (std::getenv("TABLEFORM_DEBUG")) {
+                // The found cells no truth cell took.
+                std::vector<bool> taken(found.size(), false);
+                for (int j : match)
+                    if (j >= 0) taken[static_cast<size_t>(j)] = true;
+                for (size_t j = 0; j < found.size(); ++j)
+                    if (!taken[j])
+                        std::fprintf(stderr, "  extra r%d c%d %dx%d %.1f,%.1f-%.1f,%.1f\n", found[j].row, found[j].col,
+                                     found[j].rowSpan, found[j].colSpan, found[j].x0, found[j].y0, found[j].x1,
+                                     found[j].y1);
+            }
             if (std::getenv("TABLEFORM_DEBUG"))
                 for (int i : missed) {
                     // The found cell nearest the missed one.

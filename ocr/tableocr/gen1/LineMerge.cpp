@@ -185,8 +185,18 @@ void tbl_merge_yoko_lines(YokoLine* lines, int count, YokoRun* runs, int runCoun
             // and at one end lies on the same rule. Lines that only overlap
             // are left to both ends: a slanted chain from a word that runs
             // into a rule's end (a nested page's sub-table) is no piece of it.
+            // Within is read to the merge's tolerance at either end: the
+            // rule's piece starts at the frame line it crosses and the line
+            // on the word starts at the word's first stroke, a few columns
+            // right of it (touching 96: 42-223 against 47-593), so neither
+            // lay within the other and the rule still came back as two lines
+            // with a row of thin cells. The slanted chain starts tens of
+            // columns left of the rule and stays apart.
             const bool atStart = match(i, j, X1), atEnd = match(i, j, X2);
-            const bool within = (X1 == li.xs && X2 == li.xe) || (X1 == lj.xs && X2 == lj.xe);
+            const auto inside = [&](const YokoLine& a, const YokoLine& b) {
+                return a.xs >= b.xs - tol && a.xe <= b.xe + tol;
+            };
+            const bool within = inside(li, lj) || inside(lj, li);
             if (!(atStart && atEnd) && (!(atStart || atEnd) || !within || !match(i, j, X1 + (X2 - X1) / 2)))
                 continue;
             li.xs = std::min(li.xs, lj.xs);

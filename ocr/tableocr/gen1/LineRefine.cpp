@@ -281,6 +281,40 @@ int RuleMiddleNearEnd(int at, int size, int inward, int other, int c0, int c1, P
 // rounded corner the completion follows.
 inline int RuleStretch(int minArc) { return 6 * minArc; }
 
+// The rule's middle near an end as a mean, for carrying it along the line:
+// over the stretch that RuleMiddleNearEnd read (from 'at' inward by 'size',
+// not past 'other'), the places whole in the box with the span of the place
+// it chose, r, and a middle within half a row of r's (the same rule, not an
+// arc's tail beside it), give the mean of their middles and of their places
+// along the line. One place of a thin rule gives its middle to a whole or
+// half row only, up to half a row off the rule's (a rule of three pixels
+// covers two labelling pixels or three as it drifts), and on a skewed page
+// the places of the stretch drift across it. False when r is unread.
+template <class Pixel>
+bool MeanRuleMiddle(const RulePlace& r, int at, int size, int inward, int other, int c0, int c1, Pixel pixel,
+                    double* middle, double* where) {
+    if (r.centre < 0) return false;
+    int a1 = at + inward * std::max(size, 4);
+    if ((other - a1) * inward < 0) a1 = other;
+    long sumTwice = 0, sumAt = 0, n = 0;
+    for (int a = at;; a += inward) {
+        int first = -1, last = -1;
+        for (int c = c0; c <= c1; ++c)
+            if (pixel(a, c)) {
+                if (first < 0) first = c;
+                last = c;
+            }
+        const bool whole = first >= 0 && !(first == c0 && pixel(a, c0 - 1)) && !(last == c1 && pixel(a, c1 + 1));
+        if (whole && last - first + 1 == r.span && std::abs(first + last - r.twice) <= 1)
+            sumTwice += first + last, sumAt += a, ++n;
+        if (a == a1) break;
+    }
+    if (!n) sumTwice = r.twice, sumAt = r.at, n = 1;
+    *middle = static_cast<double>(sumTwice) / (2.0 * static_cast<double>(n));
+    *where = static_cast<double>(sumAt) / static_cast<double>(n);
+    return true;
+}
+
 // Whether an arc traced from an end of horizontal line `self` (from column
 // `start` on row `y` to (xo, yo)) reaches another horizontal line lying
 // beyond the line's own rows on the arc's side, over the arc's columns. A
@@ -604,25 +638,53 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
         // the pull-back alone moved it only along the line. Pulled back by
         // the corner size it lies on the straight rule again, and takes the
         // rule's middle there.
-        const auto tateEnd = [&](TateLine* V, int at, int inward, int32_t* x) {
-            if (!page) return;
-            const int c = RuleMiddleNearEnd(at, w, inward, inward > 0 ? V->bottom : V->top, V->left, V->right,
-                                            [&](int y, int xx) { return PagePixel(*page, xx, y); });
-            if (c >= 0) *x = c;
+        // The middle is read at the thinnest place up to the corner size
+        // inward of the end (ties farther from it), and on a skewed page that
+        // place's middle lies the skew's step over that distance off the
+        // end's: a frame line's end came out a column off its rule, and the
+        // corner cell's side 2.1-2.2 pixels off at 300 dpi. So the middle is
+        // read near both ends of the line (MeanRuleMiddle) and carried from
+        // its place to the end along the slope between the two, as the
+        // rounded-corner completion's end check carries it; with the other
+        // end unread the place's own middle is taken, as before. The carried
+        // middle goes to the nearest half row and that is rounded down, as
+        // the middle of a span is.
+        const auto carried = [](const RulePlace& r, double m, double a, bool other, double om, double oa, int end) {
+            if (!other || oa == a) return r.centre;
+            const double x = m + (om - m) / (oa - a) * (end - a);
+            return static_cast<int>(std::floor(2.0 * x + 0.5)) >> 1;
         };
-        const auto yokoEnd = [&](YokoLine* H, int at, int inward, int32_t* y) {
-            if (!page) return;
-            const int c = RuleMiddleNearEnd(at, w, inward, inward > 0 ? H->xe : H->xs, H->top, H->bottom,
-                                            [&](int x, int yy) { return PagePixel(*page, x, yy); });
-            if (c >= 0) *y = c;
+        const auto ends = [&](int a0, int a1, int c0, int c1, auto pixel, bool first, bool second, int32_t* across0,
+                              int32_t* across1) {
+            if (!page || (!first && !second)) return;
+            RulePlace r0, r1;
+            RuleMiddleNearEnd(a0, w, 1, a1, c0, c1, pixel, &r0);
+            RuleMiddleNearEnd(a1, w, -1, a0, c0, c1, pixel, &r1);
+            double m0 = 0, p0 = 0, m1 = 0, p1 = 0;
+            const bool read0 = MeanRuleMiddle(r0, a0, w, 1, a1, c0, c1, pixel, &m0, &p0);
+            const bool read1 = MeanRuleMiddle(r1, a1, w, -1, a0, c0, c1, pixel, &m1, &p1);
+            if (first && read0) *across0 = carried(r0, m0, p0, read1, m1, p1, a0);
+            if (second && read1) *across1 = carried(r1, m1, p1, read0, m0, p0, a1);
+        };
+        const auto tateEnds = [&](TateLine* V, bool top, bool bottom) {
+            ends(V->top, V->bottom, V->left, V->right, [&](int y, int xx) { return PagePixel(*page, xx, y); }, top,
+                 bottom, &V->xTop, &V->xBottom);
+        };
+        const auto yokoEnds = [&](YokoLine* H, bool start, bool end) {
+            ends(H->xs, H->xe, H->top, H->bottom, [&](int x, int yy) { return PagePixel(*page, x, yy); }, start, end,
+                 &H->yStart, &H->yEnd);
         };
         for (TateLine* V : {&C, &D}) {
-            if (V->top >= A.top) V->top += w, tateEnd(V, V->top, 1, &V->xTop);
-            if (B.bottom >= V->bottom) V->bottom -= w, tateEnd(V, V->bottom, -1, &V->xBottom);
+            const bool top = V->top >= A.top, bottom = B.bottom >= V->bottom;
+            if (top) V->top += w;
+            if (bottom) V->bottom -= w;
+            tateEnds(V, top, bottom);
         }
         for (YokoLine* H : {&A, &B}) {
-            if (H->xs >= C.left) H->xs += w, yokoEnd(H, H->xs, 1, &H->yStart);
-            if (D.right >= H->xe) H->xe -= w, yokoEnd(H, H->xe, -1, &H->yEnd);
+            const bool start = H->xs >= C.left, end = D.right >= H->xe;
+            if (start) H->xs += w;
+            if (end) H->xe -= w;
+            yokoEnds(H, start, end);
         }
     }
     return 0;

@@ -326,6 +326,33 @@ TEST(FormSet, AWordTouchingARuleFromAboveLeavesTheRuleOneLine) {
                              {FormKind::Shaded, 18, 0}});
 }
 
+TEST(FormSet, ARulesPieceStartingAtTheFrameBesideAWordsChainJoinsTheRule) {
+    // 200 dpi pages with words standing on their row rules: the rule's piece
+    // left of the word starts at the frame line, the line chained from the
+    // word's strokes onto the rule a few columns right of it, so neither lay
+    // within the other's columns and the merge kept both: a row of thin
+    // cells between them. Touching 10 in colour, 96 and 132 at depth 1, 194
+    // in grey, and frameless 152, which lost three cells besides.
+    ExpectCellsOnTheirRules({{FormKind::Touching, 10, 0},
+                             {FormKind::Touching, 96, 0},
+                             {FormKind::Touching, 132, 0},
+                             {FormKind::Touching, 194, 0},
+                             {FormKind::Frameless, 152, 0}});
+}
+
+TEST(FormSet, ARoundedFramesPulledBackEndsLieOnTheirRulesOnASkewedPage) {
+    // Skewed forms at 300 dpi with rounded frame corners: a frame line's end
+    // pulled back out of the corner took the rule's middle at the thinnest
+    // place up to the corner size inward, which on a skewed page lies a
+    // column off the end's; the corner cells came out 2.1-2.2 pixels off on
+    // the frame side. Rounded 15 and 137 lose two cells that way, 161 one,
+    // and merged 19 (a table also taken for rounded) one.
+    ExpectCellsOnTheirRules({{FormKind::Rounded, 15, 0},
+                             {FormKind::Rounded, 137, 0},
+                             {FormKind::Rounded, 161, 0},
+                             {FormKind::Merged, 19, 0}});
+}
+
 }  // namespace
 
 namespace {
