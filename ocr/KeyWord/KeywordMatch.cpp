@@ -513,6 +513,11 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
 // a dropped occurrence still counts against those matched worse than it.
 void reject_claimed_partials(KeywordSpec* specs, int32_t count) {
     auto shares = [](const KeywordPattern& p, int32_t o, const KeywordPattern& q, int32_t r) {
+        // Occurrences whose boxes are apart share no character.
+        if (p.boxes && q.boxes) {
+            const uint16_t *a = p.boxes[o], *b = q.boxes[r];
+            if (a[0] > b[2] || b[0] > a[2] || a[1] > b[3] || b[1] > a[3]) return false;
+        }
         for (int32_t c = 0; c < p.char_count; ++c) {
             const int32_t m = p.chars[c].matched_index[o];
             if (m < 0) continue;
