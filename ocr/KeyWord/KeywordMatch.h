@@ -29,7 +29,7 @@ void reject_irregular_pitch(const DocumentStructure* doc, KeywordPattern* patter
 void reject_mixed_blocks(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
                          const int32_t* block_numbers);
 int set_keyword_area(KeywordPattern* patterns, int32_t count, const DocumentStructure* doc);
-// Partial occurrences of a Latin label that are a piece of a longer word:
+// Partial occurrences of a Latin label that lie within a longer word:
 // beside the first or last matched character, as near as a word's letters
 // stand, a letter where the label has no character left, or, in the place
 // of a missing end character, a letter that cannot be read as it or ink

@@ -898,7 +898,7 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
     } const cases[] = {
         {"DATE 2026-01-02", {"", "", "2026-01-02", ""}},  // TEL's "TE" is DATE's
         {"TOTAL 1,234", {"1,234", "", "", ""}},             // TEL's "T?L" and TAX's "TA" are TOTAL's
-        {"FAX 03-1234", {"", "", "", ""}},                  // TAX's "AX" is a piece of FAX
+        {"FAX 03-1234", {"", "", "", ""}},                  // TAX's "AX" is within FAX
         {"TFL 03-1234", {"", "", "", "03-1234"}},           // E misread
         {"T0TAL 1,234", {"1,234", "", "", ""}},             // O misread: TOTAL, not TEL
         {"TE 03-1234", {"", "", "", "03-1234"}},            // L lost
