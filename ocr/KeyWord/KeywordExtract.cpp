@@ -64,6 +64,7 @@ int MatchWords(const DocumentStructure* doc, KeywordPattern* patterns, int32_t c
     if (mixed_blocks) reject_mixed_blocks(doc, patterns, count, blocks);
     reject_intruded_matches(doc, patterns, count, 0, 0);
     reject_short_matches(patterns, count, 1, 500);
+    reject_partials_inside_words(doc, patterns, count, resolution);
     return set_keyword_area(patterns, count, doc);
 }
 
@@ -103,12 +104,11 @@ int ExtractCompanyKeyword(const DocumentStructure* doc, KeywordSpec& k, KeywordD
     return rc;
 }
 
-// One keyword of the loop; the running code is b.
+// One keyword of the loop, its item words matched; the running code is b.
 void RunKeyword(DocumentStructure* doc, KeywordSpec& k, KeywordDataSpec& d, int32_t resolution, const int32_t* blocks,
                 int& b) {
     int32_t L = 0, A = 0, D = 0, C = 0;
     const uint32_t regions_before = doc->block_count;
-    if (!b) b = MatchWords(doc, k.items, k.item_count, resolution, blocks, true);
     if (!b) b = number_segmentation(resolution, doc, &k, &d, &k.numbers, blocks);
     if (!b) {
         assign_nearest_values(resolution, &k, &k.numbers);
@@ -307,8 +307,22 @@ uint32_t driven_extract_textblock(DocumentStructure* doc, DocumentStructure* ocr
         work.block_number_count = static_cast<int32_t>(combined_count);
         int32_t counter = 0;
         number_text_blocks(doc, doc->root, work.block_numbers, &counter);
-        for (int32_t k = 0; k < work.spec_count && !b; ++k)
-            RunKeyword(doc, work.specs[k], work.data_specs[k], resolution, work.block_numbers, b);
+        // Every keyword's item words are matched before any value is
+        // assigned, so that a label matched in part on another keyword's
+        // label characters can be dropped (the matching reads the page's
+        // characters only, so its results do not depend on the order). A
+        // failure stops the loop at its keyword, as if met there.
+        int32_t matched = 0;
+        int pending = 0;
+        for (; matched < work.spec_count && !pending; ++matched)
+            pending = MatchWords(doc, work.specs[matched].items, work.specs[matched].item_count, resolution,
+                                 work.block_numbers, true);
+        if (pending) --matched;
+        else reject_claimed_partials(work.specs, work.spec_count);
+        for (int32_t k = 0; k < work.spec_count && !b; ++k) {
+            if (k == matched) b = pending;
+            if (!b) RunKeyword(doc, work.specs[k], work.data_specs[k], resolution, work.block_numbers, b);
+        }
     }
     doc->chars = saved;
     doc->char_count = saved_count;
@@ -383,23 +397,31 @@ uint32_t extract_keyword_run(void* image_arg, void* options_arg, void* document_
         bmi_free(dib);
         return static_cast<uint32_t>(rc);
     }
+    uint32_t recognised_lines = 0;
     if (direct) {
         for (uint32_t i = 0; i < doc->char_count; ++i) {
             doc->chars[i]->block = kSentinel;
             doc->chars[i]->line = nullptr;
         }
-        // The recognition's lines belong to no region; the keyword flow does
-        // not read them, and the document could not release them.
-        for (uint32_t i = lines_before; i < doc->line_count; ++i) {
-            OCR_FREE(doc->lines[i]->chars);
-            OCR_FREE(doc->lines[i]);
-            doc->lines[i] = nullptr;
-        }
-        doc->line_count = lines_before;
+        // The recognition's lines belong to no region, and the document could
+        // not release them: they stay listed through the matching, which
+        // reads their boxes (ink of a line that gave no character), and are
+        // released after it; the characters do not link to them.
+        recognised_lines = doc->line_count - lines_before;
     }
     const uint32_t first_region = doc->block_count;
     status = driven_extract_textblock(doc, &temporary, s * r);
     FreeTemporary(&temporary);
+    if (recognised_lines) {
+        for (uint32_t i = lines_before; i < lines_before + recognised_lines; ++i) {
+            OCR_FREE(doc->lines[i]->chars);
+            OCR_FREE(doc->lines[i]);
+        }
+        // The result regions' lines came after them.
+        std::memmove(doc->lines + lines_before, doc->lines + lines_before + recognised_lines,
+                     (doc->line_count - lines_before - recognised_lines) * sizeof(DocLine*));
+        doc->line_count -= recognised_lines;
+    }
     if (!status) status = static_cast<uint32_t>(add_new_chars_domain(doc, first_region));
     if (direct) {
         for (uint32_t rg = 0; rg < doc->block_count; ++rg) {

@@ -2,6 +2,7 @@
 
 #include "ocr/KeyWord/ExtractWordFile.h"
 #include "ocr/KeyWord/MaxClique.h"
+#include "ocr/KeyWord/NumberSegment.h"
 #include "ocr/KeyWord/KeywordText.h"
 #include "ocr/KeyWord/TrackedList.h"
 #include "ocr/base/DocumentRecords.h"
@@ -79,6 +80,57 @@ void Compat(const DocumentStructure* doc, const KeywordPattern* pattern, int32_t
 }
 
 int32_t CeilPermille(int32_t permille, int32_t n) { return (permille * n + 999) / 1000; }
+
+bool IsLatin(uint16_t code) { return code && is_latin_code(to_fullwidth_char(code)); }
+
+// Whether one of the character's first three recognition candidates (the
+// most the label matching compares) reads as the code.
+bool ReadsAs(const DocChar* ch, uint16_t code) {
+    const uint16_t want = to_fullwidth_char(code);
+    for (int r = 0; r < 3; ++r)
+        if (ch->result[2 * r] && to_fullwidth_char(ch->result[2 * r]) == want) return true;
+    return false;
+}
+
+// Whether the character's line holds ink beside it, within `reach` of it,
+// that gave no character: the line's box reaches past it on that side and
+// no character of the line stands there (a letter lost in recognition).
+bool UnreadInkBeside(const DocumentStructure* doc, const DocChar* ch, bool left, int32_t reach) {
+    const DocLine* line = ch->line;
+    // The keyword page's characters do not link to their lines; the lines
+    // list them.
+    for (uint32_t l = 0; !line && doc->lines && l < doc->line_count; ++l)
+        for (uint32_t i = 0; doc->lines[l] && i < doc->lines[l]->char_count && !line; ++i)
+            if (doc->lines[l]->chars[i] == ch) line = doc->lines[l];
+    if (!line) return false;
+    const OcrBox& a = ch->box;
+    const int32_t ink = left ? a.x1 - line->box.x1 : line->box.x2 - a.x2;
+    if (ink <= 0 || ink > reach) return false;
+    for (uint32_t i = 0; i < line->char_count; ++i) {
+        const OcrBox& b = line->chars[i]->box;
+        if (line->chars[i] != ch && (left ? b.x1 + b.x2 < a.x1 + a.x2 : b.x1 + b.x2 > a.x1 + a.x2)) return false;
+    }
+    return true;
+}
+
+// The character standing nearest against `at` on its left (or right) in the
+// same line (vertical centres within the tolerance, as the consistency asks
+// of a label's letters), and the gap between their facing edges; -1 none.
+int32_t Neighbour(const DocumentStructure* doc, int32_t at, bool left, int32_t tolerance, int32_t* gap) {
+    const OcrBox& a = MatchBox(doc, at);
+    int32_t best = -1;
+    for (uint32_t i = 0; i < doc->char_count; ++i) {
+        const DocChar* ch = doc->chars[i];
+        if (!ch || static_cast<int32_t>(i) == at) continue;
+        const OcrBox& b = ch->box;
+        if (std::abs((a.y1 + a.y2) - (b.y1 + b.y2)) >= 2 * tolerance) continue;
+        if (left ? !(b.x1 + b.x2 < a.x1 + a.x2 && b.x2 <= a.x2) : !(b.x1 + b.x2 > a.x1 + a.x2 && b.x1 >= a.x1))
+            continue;
+        const int32_t g = left ? a.x1 - b.x2 : b.x1 - a.x2;
+        if (best < 0 || g < *gap) best = static_cast<int32_t>(i), *gap = g;
+    }
+    return best;
+}
 
 }  // namespace
 
@@ -400,6 +452,112 @@ void reject_mixed_blocks(const DocumentStructure*, KeywordPattern* patterns, int
             }
         }
     }
+}
+
+// A label matched in part within a longer word ("TE" of "DATE", "AX" of
+// "FAX") is no label: with the whole label not on the page the consistency
+// keeps the partial matches, and the minimum match lets two characters of
+// three through, so a left-out key took the neighbouring word's value. The
+// match is part of another word when, at the spacing of a word's letters
+// beside its first or last matched character, stands a letter where the
+// label has no character left; or, where the label's end character is
+// missing, a letter that does not read as that character, or ink of the
+// line that gave no character at all. A label misread inside ("TFL",
+// "T0TAL"), or at an end as a mark that is no letter, or lost with no ink
+// left, stays.
+void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
+                                  int32_t resolution) {
+    const int32_t tolerance = resolution * 20 / 400;
+    for (int32_t k = 0; k < count; ++k) {
+        KeywordPattern& p = patterns[k];
+        bool latin = p.char_count > 0;
+        for (int32_t c = 0; c < p.char_count && latin; ++c) latin = IsLatin(p.chars[c].code);
+        if (!latin) continue;
+        for (int32_t o = 0; o < p.occurrence_count; ++o) {
+            if (p.scores[o] <= 0 || p.scores[o] >= p.char_count) continue;
+            int32_t first = -1, last = -1, height = 0;
+            for (int32_t c = 0; c < p.char_count; ++c) {
+                const int32_t m = p.chars[c].matched_index[o];
+                if (m < 0) continue;
+                if (first < 0) first = c;
+                last = c;
+                height = std::max(height, MatchBox(doc, m).y2 - MatchBox(doc, m).y1 + 1);
+            }
+            if (first < 0) continue;
+            // The letters of a word stand less than 3/10 of their height
+            // apart on the keyword page; a space between words is wider.
+            const int32_t spacing = height * 3 / 10;
+            auto inside_word = [&](int32_t end, bool left) {
+                int32_t gap = 0;
+                const int32_t n = Neighbour(doc, p.chars[end].matched_index[o], left, tolerance, &gap);
+                const int32_t missing = left ? end - 1 : end + 1;
+                const bool label_ends = missing < 0 || missing >= p.char_count;
+                if (n < 0 || gap > spacing) {
+                    return !label_ends && UnreadInkBeside(doc, doc->chars[p.chars[end].matched_index[o]], left,
+                                                          spacing + height);
+                }
+                if (!IsLatin(doc->chars[n]->result[0])) return false;
+                return label_ends || !ReadsAs(doc->chars[n], p.chars[missing].code);
+            };
+            if (inside_word(first, true) || inside_word(last, false)) p.scores[o] = 0;
+        }
+    }
+}
+
+// Two keywords' labels cannot be printed on the same characters: where a
+// partial occurrence of one keyword ("TE" of TEL, or "T" and "L" of
+// "TOTAL") uses a character of a better occurrence of another keyword, the
+// partial one is dropped. Better: the whole label ("DATE", "TOTAL"), or
+// more of its characters matched ("T?TAL" against "T?L"), or as many and
+// a larger share of its label. Decided on the occurrences as they come in:
+// a dropped occurrence still counts against those matched worse than it.
+void reject_claimed_partials(KeywordSpec* specs, int32_t count) {
+    auto shares = [](const KeywordPattern& p, int32_t o, const KeywordPattern& q, int32_t r) {
+        // Occurrences whose boxes are apart share no character.
+        if (p.boxes && q.boxes) {
+            const uint16_t *a = p.boxes[o], *b = q.boxes[r];
+            if (a[0] > b[2] || b[0] > a[2] || a[1] > b[3] || b[1] > a[3]) return false;
+        }
+        for (int32_t c = 0; c < p.char_count; ++c) {
+            const int32_t m = p.chars[c].matched_index[o];
+            if (m < 0) continue;
+            for (int32_t d = 0; d < q.char_count; ++d)
+                if (q.chars[d].matched_index[r] == m) return true;
+        }
+        return false;
+    };
+    // A dropped occurrence is marked by a negative score until all are decided.
+    for (int32_t k = 0; k < count; ++k) {
+        for (int32_t i = 0; i < specs[k].item_count; ++i) {
+            KeywordPattern& p = specs[k].items[i];
+            for (int32_t o = 0; o < p.occurrence_count; ++o) {
+                const int32_t s = p.scores[o];
+                if (s <= 0 || s >= p.char_count) continue;
+                bool claimed = false;
+                for (int32_t l = 0; l < count && !claimed; ++l) {
+                    if (l == k) continue;
+                    for (int32_t j = 0; j < specs[l].item_count && !claimed; ++j) {
+                        const KeywordPattern& q = specs[l].items[j];
+                        for (int32_t r = 0; r < q.occurrence_count && !claimed; ++r) {
+                            const int32_t t = std::abs(q.scores[r]);
+                            const bool better =
+                                t >= q.char_count || t > s ||
+                                (t == s && static_cast<int64_t>(t) * p.char_count >
+                                               static_cast<int64_t>(s) * q.char_count);
+                            claimed = t > 0 && better && shares(p, o, q, r);
+                        }
+                    }
+                }
+                if (claimed) p.scores[o] = -s;
+            }
+        }
+    }
+    for (int32_t k = 0; k < count; ++k)
+        for (int32_t i = 0; i < specs[k].item_count; ++i) {
+            KeywordPattern& p = specs[k].items[i];
+            for (int32_t o = 0; o < p.occurrence_count; ++o)
+                if (p.scores[o] < 0) p.scores[o] = 0;
+        }
 }
 
 int set_keyword_area(KeywordPattern* patterns, int32_t count, const DocumentStructure* doc) {

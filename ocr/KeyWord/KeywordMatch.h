@@ -29,6 +29,18 @@ void reject_irregular_pitch(const DocumentStructure* doc, KeywordPattern* patter
 void reject_mixed_blocks(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
                          const int32_t* block_numbers);
 int set_keyword_area(KeywordPattern* patterns, int32_t count, const DocumentStructure* doc);
+// Partial occurrences of a Latin label that lie within a longer word:
+// beside the first or last matched character, as near as a word's letters
+// stand, a letter where the label has no character left, or, in the place
+// of a missing end character, a letter that cannot be read as it or ink
+// of the line that gave no character.
+void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
+                                  int32_t resolution);
+// Partial occurrences of one keyword's labels that use a character of a
+// better occurrence of another keyword's label (whole, or with more of its
+// characters matched, or as many and a larger share); the better match
+// keeps the characters.
+void reject_claimed_partials(KeywordSpec* specs, int32_t count);
 void extend_vertical_occurrence_ends(KeywordPattern* patterns, int32_t count, const DocumentStructure* doc,
                                      const int32_t* block_numbers);
 

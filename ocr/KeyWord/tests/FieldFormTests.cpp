@@ -257,4 +257,46 @@ TEST_F(FieldForms, TheStemsOfAMinchoFaceAtTenPointsAreRead) {
     EXPECT_GE(total.right * 2, total.fields) << log;
 }
 
+// A key left off a form must not be filled through letters of another word
+// that read as part of its label: the English invoice's and list's TEL
+// through the "TE" of "DATE" or the "T" and "L" of "TOTAL", the card's TAX
+// through the "AX" of "FAX" (its F read as another letter or lost). The
+// labels that are printed still take their values.
+TEST_F(FieldForms, ALeftOutKeyTakesNothingFromWithinAnotherWord) {
+    const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);
+    const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    ASSERT_TRUE(ja.ok());
+    ASSERT_TRUE(en.ok());
+    struct Case {
+        Layout layout;
+        double points;
+        bool everyFieldRight;  // the recognition reads every drawn field of these forms
+    };
+    const Case cases[] = {
+        {Layout::InvoiceEn, 10, true},
+        {Layout::InvoiceEn, 12, true},
+        {Layout::ListEn, 12, true},
+        {Layout::CardJa, 10, false},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            const FieldForm form =
+                fieldtest::MakeFieldForm(c.layout, seed, fieldtest::IsJapanese(c.layout) ? ja : en, c.points, 300);
+            DocumentStructure* doc = Extract(form.page);
+            ASSERT_NE(doc, nullptr);
+            std::string log;
+            const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+            free_(doc, nullptr);
+            const std::string at = std::string(fieldtest::LayoutName(c.layout)) + " at " +
+                                   std::to_string(static_cast<int>(c.points)) + " points, seed " +
+                                   std::to_string(seed) + ":\n" + log;
+            EXPECT_GT(score.leftOut, 0) << at;
+            EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+            if (c.everyFieldRight) {
+                EXPECT_EQ(score.right, score.fields) << at;
+            }
+        }
+    }
+}
+
 }  // namespace

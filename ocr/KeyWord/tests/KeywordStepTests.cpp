@@ -26,10 +26,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -874,6 +877,72 @@ TEST(WordPatterns, AVerticalOccurrenceGrowsOverItsMissingFirstCharacter) {
 TEST(KeywordRun, ScaleBoundaries) {
     for (auto [dpi, s] : {std::pair{100, 1}, {200, 1}, {201, 2}, {400, 2}, {401, 3}, {600, 3}})
         EXPECT_EQ(keyword_scale(dpi), s) << dpi;
+}
+
+// Latin labels as the keys of a form give them: sums right of "TOTAL" and
+// "TAX", a date right of "DATE", a phone number right of "TEL".
+const char kLatinKeys[] = "4\n"
+                          "TOTAL\nR\nnum10\nper10\n0\n1\nTOTAL\n0\n1\n:\n"
+                          "TAX\nR\nnum10\nper10\n0\n1\nTAX\n0\n1\n:\n"
+                          "DATED\nR\nnum10\nhyp10\n0\n1\nDATE\n0\n1\n:\n"
+                          "TEL\nR\nnum10\nhyp10\n0\n1\nTEL\n0\n1\n:\n";
+
+// The value each key of kLatinKeys takes from a line of text, letters 30
+// pixels wide 4 apart, words 24 apart ("" where it takes none): a label
+// matched in part inside another word or on another key's label takes
+// nothing, a label with a letter misread or lost still takes its value.
+TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
+    struct Case {
+        const char* line;
+        const char* values[4];  // TOTAL, TAX, DATED, TEL
+    } const cases[] = {
+        {"DATE 2026-01-02", {"", "", "2026-01-02", ""}},  // TEL's "TE" is DATE's
+        {"TOTAL 1,234", {"1,234", "", "", ""}},             // TEL's "T?L" and TAX's "TA" are TOTAL's
+        {"FAX 03-1234", {"", "", "", ""}},                  // TAX's "AX" is within FAX
+        {"TFL 03-1234", {"", "", "", "03-1234"}},           // E misread
+        {"T0TAL 1,234", {"1,234", "", "", ""}},             // O misread: TOTAL, not TEL
+        {"TE 03-1234", {"", "", "", "03-1234"}},            // L lost
+    };
+    const std::string dir = plat::test::MakeTempDir("kwlatin");
+    ASSERT_TRUE(plat::test::WriteFile(dir + "/mitsumori_keyword.txt", kLatinKeys));
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    for (const Case& c : cases) {
+        Doc doc;
+        int x = 100;
+        for (const char* t = c.line; *t; ++t) {
+            if (*t == ' ') {
+                x += 20;
+                continue;
+            }
+            const bool narrow = *t == ',' || *t == '-';
+            doc.Add(static_cast<uint8_t>(*t), x, narrow ? 120 : 100, x + (narrow ? 9 : 29), narrow ? 125 : 139);
+            x += (narrow ? 10 : 30) + 4;
+        }
+        DocumentStructure none{};
+        ASSERT_EQ(driven_extract_textblock(doc.d, &none, 400), 0u) << c.line;
+        // Each key gives its label regions, then as many value regions.
+        std::vector<std::string> values;
+        const DocNode* page = doc.d->root;
+        for (uint32_t i = 0; i < page->block_count;) {
+            uint32_t n = 0;
+            while (i + n < page->block_count && page->blocks[i + n]->kind == kRegionKeywordLabel) ++n;
+            std::string first;
+            for (uint32_t v = 0; v < n && i + n + v < page->block_count; ++v) {
+                const DocBlock* r = page->blocks[i + n + v];
+                EXPECT_EQ(r->kind, kRegionKeywordValue) << c.line;
+                std::string text;
+                for (uint32_t k = 0; k < r->char_count; ++k) text += static_cast<char>(r->chars[k]->result[0]);
+                if (first.empty()) first = text;
+            }
+            values.push_back(first);
+            i += 2 * std::max(n, 1u);
+        }
+        ASSERT_EQ(values.size(), 4u) << c.line;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(values[k], c.values[k]) << c.line << ", key " << k;
+    }
+    EXPECT_EQ(chdir(here), 0);
 }
 
 // Text blocks are the sub-blocks of table regions, numbered in visiting
