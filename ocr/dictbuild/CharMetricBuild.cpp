@@ -161,7 +161,11 @@ int main(int argc, char** argv) {
     }
     const std::string out = argv[1], dir = std::string(argv[2]) + "/";
     const std::vector<TrainingFace> faces = training_faces_from_args(argc, argv, 3);
-    const std::vector<CharEntry> chars = engine_character_set();
+    // The column forms are read in vertical lines only, and the engine hands
+    // them on under the codes of their horizontal forms, whose rows serve them.
+    std::vector<CharEntry> chars;
+    for (const CharEntry& c : engine_character_set())
+        if (c.category != kCatSymbolT) chars.push_back(c);
     if (chars.empty()) {
         std::fprintf(stderr, "kvr_charmetricbuild: no character set (iconv lacks CP932)\n");
         return 1;
