@@ -161,11 +161,7 @@ int main(int argc, char** argv) {
     }
     const std::string out = argv[1], dir = std::string(argv[2]) + "/";
     const std::vector<TrainingFace> faces = training_faces_from_args(argc, argv, 3);
-    // The column forms are read in vertical lines only, and the engine hands
-    // them on under the codes of their horizontal forms, whose rows serve them.
-    std::vector<CharEntry> chars;
-    for (const CharEntry& c : engine_character_set())
-        if (c.category != kCatSymbolT) chars.push_back(c);
+    const std::vector<CharEntry> chars = engine_character_set();
     if (chars.empty()) {
         std::fprintf(stderr, "kvr_charmetricbuild: no character set (iconv lacks CP932)\n");
         return 1;
@@ -217,7 +213,11 @@ int main(int argc, char** argv) {
             faces_ok[first] = false;
             return;
         }
-        for (size_t i = first; i < chars.size(); i += 2) reader.Read(chars[i], reads[i]);
+        // The column forms get empty rows: they are read in vertical lines only,
+        // and the engine hands them on under the codes of their horizontal
+        // forms, whose rows serve them.
+        for (size_t i = first; i < chars.size(); i += 2)
+            if (chars[i].category != kCatSymbolT) reader.Read(chars[i], reads[i]);
     };
     std::thread second(work, 1);
     work(0);

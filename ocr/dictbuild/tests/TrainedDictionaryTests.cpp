@@ -285,7 +285,7 @@ TEST_F(TrainedDictionary, NoFeatureVectorWrapsTheReductionsSum) {
         const ocrtest::GlyphRenderer& face;
         std::vector<CharEntry> chars;
     } sets[] = {{serif, OfCategories({kCatNumH, kCatUpperH, kCatLowerH, kCatSymbolH})},
-                {gothic, OfCategories({kCatHiraganaF, kCatKatakanaF, kCatSymbolF, kCatKanji}, 6)}};
+                {gothic, OfCategories({kCatHiraganaF, kCatKatakanaF, kCatSymbolF, kCatSymbolComF, kCatKanji}, 6)}};
     int64_t widest = 0, glyphs = 0;
     for (const Set& set : sets)
         for (double points : {8.0, 12.0, 16.0})
