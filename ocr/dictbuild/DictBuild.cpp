@@ -663,9 +663,13 @@ int main(int argc, char** argv) {
     // MQDF parameters: the base variance is the classes' mean residual
     // variance; eigenvalues are stored so that the engine's blend with the
     // base variance gives back the class's own eigenvalue (mqdf_store_axes).
+    // The column forms are left out of it, as out of the reduction: the
+    // parameters of every other class stay those of the horizontal set.
     double sigma = 0;
-    for (size_t i : trained) sigma += mqdf[i].residual;
-    sigma /= static_cast<double>(trained.size());
+    size_t sigma_classes = 0;
+    for (size_t i : trained)
+        if (classes[i].ch.category != kCatSymbolT) sigma += mqdf[i].residual, ++sigma_classes;
+    sigma /= static_cast<double>(sigma_classes);
     std::string mq;
     const float base = static_cast<float>(sigma);
     uint32_t bits;
