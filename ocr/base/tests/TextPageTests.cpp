@@ -471,6 +471,18 @@ TEST(OcrTextPages, ColumnFormsOfBracketsAndBarsReadAsTheirSymbols) {
                 for (const ReadChar& r : read[l]) got.push_back(r.code);
                 EXPECT_EQ(marks_of(got), marks_of(Codes(text[l]))) << "column " << l;
             }
+            // With the Shift_JIS post-check off (the category word's top bit)
+            // no internal code of a column form reaches the caller either: the
+            // brackets read come back as brackets.
+            ASSERT_EQ(x.text3(page.Image(), 1, kCategory | 0x80000000u, 0, nullptr, &counts, nullptr, 0), 0u);
+            size_t internal = 0, brackets = 0;
+            for (const auto& column : x.Lines())
+                for (const ReadChar& r : column) {
+                    internal += r.code >= 0x2E21 && r.code <= 0x2E44;
+                    brackets += r.code >= 0x8169 && r.code <= 0x817A;
+                }
+            EXPECT_EQ(internal, 0u);
+            EXPECT_GT(brackets, 0u);
         }
 }
 
