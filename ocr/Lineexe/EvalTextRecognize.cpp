@@ -93,6 +93,13 @@ int eval_text_recognize_lines(OcrTextEvaluation* evaluation, TextLineNode* lines
         g->category_word |= g->twin_categories;
     };
 
+    // Without the post-check the column forms' internal codes still leave as
+    // Shift_JIS codes: no code page has them.
+    const auto map_vertical = [&](CutHypothesis& h) {
+        if (vertical)
+            for (int j = 0; j < ncand; ++j) h.cands[j].code = private_to_sjis_symbol(h.cands[j].code);
+    };
+
     int total = 0;
     int i = 0;
     for (TextLineNode* line = lines; line && i < evaluation->line_count; line = line->next, ++i) {
@@ -145,7 +152,10 @@ int eval_text_recognize_lines(OcrTextEvaluation* evaluation, TextLineNode* lines
             }
             for (CutHypothesis* p = path; p; p = p->next) post_check(*p, max_height);
         } else {
-            for (CutHypothesis* p = path; p; p = p->next) checkchar_mark_unique_codes_line(p->cands, ncand);
+            for (CutHypothesis* p = path; p; p = p->next) {
+                map_vertical(*p);
+                checkchar_mark_unique_codes_line(p->cands, ncand);
+            }
         }
         g->category_word &= ~g->twin_categories;
 
@@ -160,6 +170,7 @@ int eval_text_recognize_lines(OcrTextEvaluation* evaluation, TextLineNode* lines
                 work->prev_code = 0xFFFF;
                 post_check(hyp, max_height);
             } else {
+                map_vertical(hyp);
                 checkchar_mark_unique_codes_line(hyp.cands, ncand);
             }
             g->category_word &= ~g->twin_categories;

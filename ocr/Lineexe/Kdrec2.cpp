@@ -105,6 +105,9 @@ int kdrec2_recognize_lines(const LineRecogniserArgs& a) {
         if ((r = line_rec_sjis_post_checks(a.lines, vertical, horizontal, ncand, a.image, a.width, work)))
             return status.fail(r);
     } else {
+        // No code page has the column forms' internal codes: a vertical list
+        // hands them on as Shift_JIS codes without the post-check as well.
+        if (vertical) line_rec_vertical_codes(a.lines, ncand);
         const bool euc_kr = (code_page_bits & kCodePageEucKr) != 0;
         int threshold = 0;
         for (TextLineNode* line = a.lines; line; line = line->next) {

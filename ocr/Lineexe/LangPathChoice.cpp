@@ -289,6 +289,11 @@ int32_t PostCheckChain(TextLineNode* chain, int vertical, const LangPathParams& 
                 checkchar_mark_unique_codes(pairs, kLineCandidates);
                 g->category_word |= g->twin_categories;
             } else {
+                // The column forms' internal codes leave as Shift_JIS codes
+                // without the post-check as well: no code page has them.
+                if (vertical)
+                    for (int j = 0; j < kLineCandidates && pairs[j].code; ++j)
+                        pairs[j].code = private_to_sjis_symbol(pairs[j].code);
                 checkchar_mark_unique_codes(pairs, kLineCandidates);
             }
         });

@@ -205,6 +205,9 @@ int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& a, LangPathParams
         if ((r = line_rec_sjis_post_checks(a.lines, vertical, horizontal, ncand, a.image, a.width, work)))
             return status.fail(r);
     } else {
+        // No code page has the column forms' internal codes: a vertical list
+        // hands them on as Shift_JIS codes without the post-check as well.
+        if (vertical) line_rec_vertical_codes(a.lines, ncand);
         line_rec_mark_unique_codes(a.lines, ncand);
     }
     g->category_word &= ~g->twin_categories;

@@ -202,6 +202,13 @@ int32_t line_rec_case_and_kana(TextLineNode* lines, const LineRecogniserFrame& f
     return REC_OK;
 }
 
+void line_rec_vertical_codes(TextLineNode* lines, int ncand) {
+    line_rec_for_each_char(lines, [&](TextLineNode& line, int16_t c) {
+        CandidatePair* pairs = line.cands[c].pairs;
+        for (int j = 0; j < ncand && pairs[j].code; ++j) pairs[j].code = private_to_sjis_symbol(pairs[j].code);
+    });
+}
+
 void line_rec_mark_unique_codes(TextLineNode* lines, int ncand) {
     line_rec_for_each_char(lines, [&](TextLineNode& line, int16_t c) { checkchar_mark_unique_codes(line.cands[c].pairs, ncand); });
 }

@@ -115,6 +115,11 @@ int32_t line_rec_case_and_kana(TextLineNode* lines, const LineRecogniserFrame& f
 // Codes of every character of the list made unique.
 void line_rec_mark_unique_codes(TextLineNode* lines, int ncand);
 
+// Every candidate of a vertical list from an internal column-form code to
+// its Shift_JIS code, for the lists the Shift_JIS post-check (which maps
+// them itself) does not run on.
+void line_rec_vertical_codes(TextLineNode* lines, int ncand);
+
 // Calls f(line, c) for every character c of every line that has candidates.
 template <typename Line, typename F>
 void line_rec_for_each_char(Line* lines, F&& f) {

@@ -213,7 +213,11 @@ int main(int argc, char** argv) {
             faces_ok[first] = false;
             return;
         }
-        for (size_t i = first; i < chars.size(); i += 2) reader.Read(chars[i], reads[i]);
+        // The column forms get empty rows: they are read in vertical lines only,
+        // and the engine hands them on under the codes of their horizontal
+        // forms, whose rows serve them.
+        for (size_t i = first; i < chars.size(); i += 2)
+            if (chars[i].category != kCatSymbolT) reader.Read(chars[i], reads[i]);
     };
     std::thread second(work, 1);
     work(0);

@@ -1,14 +1,16 @@
 #include "ocr/dictbuild/CharacterSet.h"
 
+#include "ocr/Lineexe/SymbolCodes.h"
+
 #include <iconv.h>
 
 #include <cstring>
 
 namespace {
 
-constexpr const char* kKeys[kCatCount] = {"SYMBOL_F", "HIRAGANA_F",  "KATAKANA_F",  "HIRAGANA_COMF",
-                                          "NUM_F",    "ALPH_UPPERF", "ALPH_LOWERF", "KANJI",
-                                          "SYMBOL_H", "NUMH",        "ALPH_UPPERH", "ALPH_LOWERH", "KATAKANA_H"};
+constexpr const char* kKeys[kCatCount] = {"SYMBOL_F",    "SYMBOL_COM_F", "HIRAGANA_F", "KATAKANA_F",  "HIRAGANA_COMF",
+                                          "NUM_F",       "ALPH_UPPERF",  "ALPH_LOWERF", "KANJI",       "SYMBOL_H",
+                                          "NUMH",        "ALPH_UPPERH",  "ALPH_LOWERH", "KATAKANA_H",  "SYMBOL_T"};
 
 // The voiced and semi-voiced sound marks ゛ ゜ (JIS 0x212B, 0x212C).
 bool KanaMark(uint16_t jis) { return jis == 0x212B || jis == 0x212C; }
@@ -21,6 +23,19 @@ bool KanaMark(uint16_t jis) { return jis == 0x212B || jis == 0x212C; }
 // ￣ itself from a bar high in its cell and never takes ― or ￣ back. So they
 // get no templates: a bar reads as one of the codes the post-check decides.
 bool UntrainedBar(uint16_t jis) { return jis == 0x213D || jis == 0x2131; }
+
+// Column forms without templates: the turned low line and minus sign are
+// upright bars like the turned ー and ‐, which the classifier cannot tell
+// from them, and the post-check's vertical bar row decides only between
+// 0x2E27 ー and 0x2E29 ‐ (and 一 for a flat bar); a turned − or ＿ coming first
+// would pass it unchanged.
+bool UntrainedColumnBar(uint16_t internal) { return internal == 0x2E26 || internal == 0x2E28; }
+
+// The symbols a vertical line does not read: those a column draws turned,
+// whose column forms it reads in their place, and the not sign ￢, which has
+// the shape of the turned 「 (a bar with its end bent down) and which the
+// classifier cannot tell from it; in a column the bracket is the one met.
+bool HorizontalOnly(char32_t u) { return vertical_form(u) == VerticalForm::kTurned || u == U'￢'; }
 
 // A code's character, or 0 when the code page has none.
 char32_t Decode(iconv_t cd, uint16_t sjis) {
@@ -71,7 +86,9 @@ std::vector<CharEntry> drawn_character_set() {
                 add(jis_code_to_sjis(static_cast<uint16_t>(j)), KanaMark(static_cast<uint16_t>(j)) ? kCatKanaComF : category,
                     !UntrainedBar(static_cast<uint16_t>(j)));
     };
-    jis_range(0x2121, 0x227E, kCatSymbolF);
+    jis_range(0x2121, 0x227E, kCatSymbolComF);
+    for (CharEntry& c : set)
+        if (HorizontalOnly(c.unicode)) c.category = kCatSymbolF;
     jis_range(0x2421, 0x2473, kCatHiraganaF);
     jis_range(0x2521, 0x2576, kCatKatakanaF);
     jis_range(0x2330, 0x2339, kCatNumF);
@@ -83,6 +100,13 @@ std::vector<CharEntry> drawn_character_set() {
         add(static_cast<uint16_t>(c), cat);
     }
     for (int c = 0xA1; c <= 0xDF; ++c) add(static_cast<uint16_t>(c), kCatKatakanaH);
+    // The column forms of the turned symbols under their internal codes: a
+    // vertical line reads them in place of the horizontal forms.
+    for (const SymbolCodePair& p : kVerticalSymbolPairs) {
+        const char32_t u = Decode(cd, p.sjis);
+        if (u && vertical_form(u) == VerticalForm::kTurned && !UntrainedColumnBar(p.internal))
+            set.push_back(CharEntry{p.internal, u, kCatSymbolT, true, true});
+    }
     iconv_close(cd);
     return set;
 }

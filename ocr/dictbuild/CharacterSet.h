@@ -11,12 +11,20 @@
 // engine meets in a page.
 #pragma once
 
+#include "ocr/dictbuild/VerticalForms.h"
+
 #include <cstdint>
 #include <vector>
 
-// Categories in the order their records follow one another.
+// Categories in the order their records follow one another. The full-width
+// symbols are split by writing direction: those drawn in another form in a
+// column (brackets, bars, dashes: `kCatSymbolF`) and those drawn alike in
+// either writing (`kCatSymbolComF`); their column forms (`kCatSymbolT`, under
+// the engine's internal vertical-writing codes) come last, so that the
+// horizontal and the vertical reading each take one run of the records.
 enum CharCategory : int {
     kCatSymbolF,
+    kCatSymbolComF,
     kCatHiraganaF,
     kCatKatakanaF,
     kCatKanaComF,
@@ -29,6 +37,7 @@ enum CharCategory : int {
     kCatUpperH,
     kCatLowerH,
     kCatKatakanaH,
+    kCatSymbolT,
     kCatCount
 };
 
@@ -37,6 +46,7 @@ struct CharEntry {
     char32_t unicode;
     int category;
     bool templates = true;  // false: drawn for the reduction only
+    bool turned = false;    // drawn turned a quarter clockwise (a column form)
 };
 
 // The management file's key of a category.
@@ -46,6 +56,7 @@ const char* category_key(int category);
 std::vector<CharEntry> engine_character_set();
 
 // The set with the characters drawn for the reduction only, in the same order.
+// The column forms take no part in the reduction (see DictBuild.cpp).
 std::vector<CharEntry> drawn_character_set();
 
 // Shift_JIS code of a JIS X 0208 code.

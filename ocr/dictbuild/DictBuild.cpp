@@ -93,6 +93,7 @@ public:
                         const int noise = static_cast<int>(rng.Next() % 40);
                         const bool blur = rng.Next() & 1;
                         if (!Render(face, c.ch.unicode, pt, bold, angle)) continue;
+                        if (c.ch.turned) Turn();
                         Degrade(blur, noise, rng);
                         if (!Binarise(threshold)) continue;
                         uint8_t out[kFeatureDimension];
@@ -123,6 +124,16 @@ private:
             std::memcpy(&grey_[static_cast<size_t>(y + kMargin) * w_ + kMargin],
                         bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch, bm.width);
         return true;
+    }
+
+    // Turns the grey image a quarter clockwise: the column form of a bracket or bar.
+    void Turn() {
+        tmp_.assign(grey_.size(), 0);
+        for (int y = 0; y < w_; ++y)
+            for (int x = 0; x < h_; ++x)
+                tmp_[static_cast<size_t>(y) * h_ + x] = grey_[static_cast<size_t>(h_ - 1 - x) * w_ + y];
+        grey_.swap(tmp_);
+        std::swap(w_, h_);
     }
 
     // A 3 x 3 blur (optical spread) and uniform noise (paper and sensor).
@@ -529,7 +540,10 @@ int main(int argc, char** argv) {
             // A character drawn for the reduction only shapes the projection
             // and has no templates, MQDF parameters or Bayes record.
             if (classes[i].ch.templates) trained.push_back(i);
-            used.push_back(&classes[i]);
+            // The column forms are left out of the reduction, so that the
+            // projection, and with it every horizontal reading, stays the one
+            // learnt over the characters of both writings.
+            if (classes[i].ch.category != kCatSymbolT) used.push_back(&classes[i]);
         } else {
             std::fprintf(stderr, "kvr_dictbuild: no training face draws U+%04X; left out\n",
                          static_cast<unsigned>(classes[i].ch.unicode));
@@ -572,8 +586,17 @@ int main(int argc, char** argv) {
         dic.append(reinterpret_cast<const char*>(t.coarse), 16);
         dic.append(reinterpret_cast<const char*>(t.detail), kFeatureDimension);
     }
+    // Horizontal reading takes every record but the column forms, which come
+    // last; vertical reading every record but the horizontal forms of the
+    // turned symbols, which come first.
+    int yoko_end = n, tate_start = 0;
+    for (int i = 0; i < n; ++i) {
+        if (templates[i].category == kCatSymbolF) tate_start = i + 1;
+        if (templates[i].category == kCatSymbolT && yoko_end == n) yoko_end = i;
+    }
     std::string mag = "BASICKANRIFILE\nMOJI_NUM " + std::to_string(n) + "\n";
-    mag += "YOKO_ALL 0 " + std::to_string(n) + "\nTATE_ALL 0 " + std::to_string(n) + "\n";
+    mag += "YOKO_ALL 0 " + std::to_string(yoko_end) + "\nTATE_ALL " + std::to_string(tate_start) + " " +
+           std::to_string(n) + "\n";
     for (int cat = 0; cat < kCatCount; ++cat) {
         int low = -1, high = -1;
         for (int i = 0; i < n; ++i)
@@ -584,8 +607,9 @@ int main(int argc, char** argv) {
         if (low < 0) continue;
         const std::string range = " " + std::to_string(low) + " " + std::to_string(high) + "\n";
         mag += category_key(cat) + range;
-        // Vertical writing reads the full-width symbols and kana through ranges of their own.
-        if (cat == kCatSymbolF) mag += "SYMBOL_T" + range;
+        // Vertical writing reads the kana through ranges of their own, the
+        // same as the horizontal ones (a small kana differs by its place in
+        // the cell only, which the post-check measures).
         if (cat == kCatHiraganaF) mag += "HIRAGANA_T" + range;
         if (cat == kCatKatakanaF) mag += "KATAKANA_T" + range;
         // The sound marks belong to both kana categories, in either writing.
@@ -639,9 +663,13 @@ int main(int argc, char** argv) {
     // MQDF parameters: the base variance is the classes' mean residual
     // variance; eigenvalues are stored so that the engine's blend with the
     // base variance gives back the class's own eigenvalue (mqdf_store_axes).
+    // The column forms are left out of it, as out of the reduction: the
+    // parameters of every other class stay those of the horizontal set.
     double sigma = 0;
-    for (size_t i : trained) sigma += mqdf[i].residual;
-    sigma /= static_cast<double>(trained.size());
+    size_t sigma_classes = 0;
+    for (size_t i : trained)
+        if (classes[i].ch.category != kCatSymbolT) sigma += mqdf[i].residual, ++sigma_classes;
+    sigma /= static_cast<double>(sigma_classes);
     std::string mq;
     const float base = static_cast<float>(sigma);
     uint32_t bits;

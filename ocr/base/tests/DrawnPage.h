@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ocr/base/OcrRecords.h"
+#include "ocr/dictbuild/VerticalForms.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -116,6 +117,67 @@ public:
                     }
                 pen += vertical ? em : static_cast<int>(g->advance.x >> 6);
                 if (ch == U' ' || box.empty()) continue;
+                boxes.push_back(box);
+                line_box.Add(box);
+            }
+            page.chars.push_back(boxes);
+            page.lines.push_back(line_box);
+        }
+        return page;
+    }
+
+    // Draws the columns (UTF-32) at the size, from the right, each character
+    // in an em cell with its origin centred across the column and its
+    // baseline at 7/8 of the cell, in the form a column prints it: brackets,
+    // bars and dashes turned a quarter clockwise about the cell's centre, the
+    // comma and stop marks and the small kana moved to the cell's upper right.
+    DrawnPage DrawColumns(const std::vector<std::u32string>& text, double points, int dpi) const {
+        DrawnPage page;
+        page.dpi = dpi;
+        if (!face_) return page;
+        FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(points * 64), static_cast<FT_UInt>(dpi),
+                         static_cast<FT_UInt>(dpi));
+        const int em = static_cast<int>(points * dpi / 72 + 0.5);
+        const int margin = em, pitch = em * 2;
+        size_t longest = 0;
+        for (const auto& l : text) longest = std::max(longest, l.size());
+        page.width = margin * 2 + static_cast<int>(text.size()) * pitch;
+        page.height = margin * 2 + static_cast<int>(longest) * em;
+        page.row_bytes = (page.width + 31) / 32 * 4;
+        page.bits.assign(static_cast<size_t>(page.row_bytes) * page.height, 0);
+        for (size_t li = 0; li < text.size(); ++li) {
+            std::vector<InkBox> boxes;
+            InkBox line_box;
+            const int cx = page.width - margin - static_cast<int>(li + 1) * pitch + (pitch - em) / 2;
+            int cy = margin;
+            for (char32_t ch : text[li]) {
+                if (FT_Load_Char(face_, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
+                const FT_GlyphSlot g = face_->glyph;
+                const FT_Bitmap& bm = g->bitmap;
+                const int left = (em - static_cast<int>(g->advance.x >> 6)) / 2 + g->bitmap_left;
+                const int top = em * 7 / 8 - g->bitmap_top;
+                const VerticalForm form = vertical_form(ch);
+                auto ink = [&](unsigned x, unsigned y) {
+                    return (bm.buffer[static_cast<ptrdiff_t>(y) * bm.pitch + (x >> 3)] >> (7 - (x & 7)) & 1) != 0;
+                };
+                InkBox own;  // in the cell
+                for (unsigned y = 0; y < bm.rows; ++y)
+                    for (unsigned x = 0; x < bm.width; ++x)
+                        if (ink(x, y)) own.Add(left + static_cast<int>(x), top + static_cast<int>(y));
+                const int dx = form == VerticalForm::kMoved ? em - 1 - (own.x1 + own.x2) : 0;
+                const int dy = form == VerticalForm::kMoved ? em - 1 - (own.y1 + own.y2) : 0;
+                InkBox box;
+                for (unsigned y = 0; y < bm.rows; ++y)
+                    for (unsigned x = 0; x < bm.width; ++x) {
+                        if (!ink(x, y)) continue;
+                        const int X = left + static_cast<int>(x), Y = top + static_cast<int>(y);
+                        const int px = form == VerticalForm::kTurned ? cx + em - 1 - Y : cx + X + dx;
+                        const int py = form == VerticalForm::kTurned ? cy + X : cy + Y + dy;
+                        page.Set(px, py);
+                        box.Add(px, py);
+                    }
+                cy += em;
+                if (box.empty()) continue;
                 boxes.push_back(box);
                 line_box.Add(box);
             }

@@ -467,6 +467,55 @@ TEST(OcrTextPages, BarsAreDecidedByTheCharacterBeforeThem) {
     }
 }
 
+// A column prints brackets, bars and dashes turned a quarter: 「 as a bar
+// whose end bends down (the shape of ￢), （ as an arch (the shape of ⌒), ー
+// upright. Vertical lines read those forms and hand them on as the brackets
+// and marks they are. Two training faces at two sizes; the brackets and
+// bars of each column must come back in order.
+TEST(OcrTextPages, ColumnFormsOfBracketsAndBarsReadAsTheirSymbols) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"「コーヒーを二つ」と言った", "『春の手帳』（新しい本）を読む"};
+    std::vector<std::u32string> columns;
+    for (const std::string& l : text) columns.push_back(Utf32(l));
+    const std::vector<uint16_t> marks = Codes("「」『』（）ー");
+    auto marks_of = [&](const std::vector<uint16_t>& codes) {
+        std::vector<uint16_t> out;
+        for (uint16_t v : codes)
+            if (std::find(marks.begin(), marks.end(), v) != marks.end()) out.push_back(v);
+        return out;
+    };
+    for (const char* face : {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+                             "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf"})
+        for (double points : {10.0, 12.0}) {
+            SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
+            const PageDrawer drawer(face);
+            ASSERT_TRUE(drawer.ok());
+            const DrawnPage page = drawer.DrawColumns(columns, points, 300);
+            OcrTextCounts counts{};
+            ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+            const auto read = x.Lines();
+            ASSERT_EQ(read.size(), text.size());
+            for (size_t l = 0; l < text.size(); ++l) {
+                std::vector<uint16_t> got;
+                for (const ReadChar& r : read[l]) got.push_back(r.code);
+                EXPECT_EQ(marks_of(got), marks_of(Codes(text[l]))) << "column " << l;
+            }
+            // With the Shift_JIS post-check off (the category word's top bit)
+            // no internal code of a column form reaches the caller either: the
+            // brackets read come back as brackets.
+            ASSERT_EQ(x.text3(page.Image(), 1, kCategory | 0x80000000u, 0, nullptr, &counts, nullptr, 0), 0u);
+            size_t internal = 0, brackets = 0;
+            for (const auto& column : x.Lines())
+                for (const ReadChar& r : column) {
+                    internal += r.code >= 0x2E21 && r.code <= 0x2E44;
+                    brackets += r.code >= 0x8169 && r.code <= 0x817A;
+                }
+            EXPECT_EQ(internal, 0u);
+            EXPECT_GT(brackets, 0u);
+        }
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {

@@ -14,7 +14,8 @@
 // engine loads no MQDF parameters then) and decodes its codes as GBK.
 // The first form draws random words, the second the paragraphs of a text
 // file (UTF-8, one paragraph a line) wrapped to the page: by words in Latin,
-// by characters in Japanese, in columns from the right for a vertical page.
+// by characters in Japanese, in columns from the right for a vertical page
+// (brackets, bars and the stop marks and small kana in their vertical forms).
 // Writes OUTBASE.pbm, OUTBASE.truth.txt and OUTBASE.engine.txt (UTF-8).
 // The kind of a page read alone chooses the reading's direction and category
 // word as when it was drawn.
@@ -25,7 +26,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <iconv.h>
 #include <cstdio>
 #include <cstring>
@@ -103,6 +106,43 @@ struct Page {
             }
         }
     }
+    void Set(int X, int Y) {
+        if (X >= 0 && X < kPageWidth && Y >= 0 && Y < kPageHeight)
+            bits[static_cast<size_t>(Y) * stride + (X >> 3)] |= static_cast<uint8_t>(0x80 >> (X & 7));
+    }
+    // Draws the glyph loaded in the slot into the em cell whose top left is
+    // (cx, cy), its origin at (ox, oy) within the cell, in the vertical form
+    // of its character: turned a quarter clockwise about the cell's centre,
+    // or its ink moved to the opposite corner of the cell (lower left to
+    // upper right), or as it is.
+    void VerticalGlyph(const FT_GlyphSlot g, int cx, int cy, int em, int ox, int oy, VerticalForm form) {
+        const FT_Bitmap& bm = g->bitmap;
+        const int left = ox + g->bitmap_left, top = oy - g->bitmap_top;
+        auto ink = [&](unsigned xx, unsigned yy) {
+            return (bm.buffer[static_cast<ptrdiff_t>(yy) * bm.pitch + (xx >> 3)] >> (7 - (xx & 7)) & 1) != 0;
+        };
+        int dx = 0, dy = 0;
+        if (form == VerticalForm::kMoved) {
+            int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
+            for (unsigned yy = 0; yy < bm.rows; ++yy)
+                for (unsigned xx = 0; xx < bm.width; ++xx)
+                    if (ink(xx, yy)) {
+                        x1 = std::min(x1, left + static_cast<int>(xx)), x2 = std::max(x2, left + static_cast<int>(xx));
+                        y1 = std::min(y1, top + static_cast<int>(yy)), y2 = std::max(y2, top + static_cast<int>(yy));
+                    }
+            if (x2 < x1) return;
+            dx = em - 1 - (x1 + x2), dy = em - 1 - (y1 + y2);
+        }
+        for (unsigned yy = 0; yy < bm.rows; ++yy)
+            for (unsigned xx = 0; xx < bm.width; ++xx) {
+                if (!ink(xx, yy)) continue;
+                const int X = left + static_cast<int>(xx), Y = top + static_cast<int>(yy);
+                if (form == VerticalForm::kTurned)
+                    Set(cx + em - 1 - Y, cy + X);
+                else
+                    Set(cx + X + dx, cy + Y + dy);
+            }
+    }
 };
 
 // Draws the paragraphs of a text, wrapped; the truth gets each drawn line
@@ -132,7 +172,7 @@ void DrawProse(FT_Face face, const std::vector<std::u32string>& paragraphs, doub
                 if (x < kMargin) return;
                 if (render(c)) {
                     const int w = static_cast<int>(face->glyph->advance.x >> 6);
-                    page.Glyph(face->glyph, x + (em - w) / 2, y + em * 7 / 8);
+                    page.VerticalGlyph(face->glyph, x, y, em, (em - w) / 2, em * 7 / 8, vertical_form(c));
                 }
                 column += c;
                 y += em;

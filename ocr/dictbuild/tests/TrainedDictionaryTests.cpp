@@ -117,6 +117,37 @@ std::vector<CharEntry> OfCategories(std::initializer_list<int> categories, int s
     return out;
 }
 
+// Each writing reads its own forms of the symbols a column prints turned: a
+// horizontal line the brackets and bars (and ￢), a vertical line their column
+// forms under the internal codes, which it maps back; both read what looks
+// alike in either writing. A horizontal line handed an internal code would
+// report a code no code page has; a vertical one handed ￢ would read every
+// turned 「 as it.
+TEST_F(TrainedDictionary, EachWritingReadsItsOwnFormsOfTheTurnedSymbols) {
+    const DictionarySet& set = engine_dictionary_set();
+    const uint16_t* block = set.category_blocks[0];
+    const auto in = [&](int range, uint32_t i) { return i >= block[2 + 2 * range] && i < block[3 + 2 * range]; };
+    struct Case {
+        uint16_t code;
+        bool horizontal, vertical;
+    } cases[] = {
+        {0x8175, true, false}, {0x8169, true, false}, {0x815B, true, false}, {0x81CA, true, false},  // 「 （ ー ￢
+        {0x2E3F, false, true}, {0x2E33, false, true}, {0x2E27, false, true},                         // their column forms
+        {0x8141, true, true},  {0x8142, true, true},  {0x82A0, true, true},  {0x889F, true, true},   // 、 。 あ 亜
+    };
+    for (const Case& c : cases) {
+        size_t found = 0;
+        for (uint32_t i = 0; i < block[1]; ++i) {
+            if (set.code_list[i] != c.code) continue;
+            ++found;
+            EXPECT_EQ(in(YOKO_ALL, i), c.horizontal) << std::hex << c.code;
+            EXPECT_EQ(in(TATE_ALL, i), c.vertical) << std::hex << c.code;
+            EXPECT_EQ(in(SYMBOL_T, i), c.code >= 0x2E21 && c.code <= 0x2E44) << std::hex << c.code;
+        }
+        EXPECT_GT(found, 0u) << std::hex << c.code;
+    }
+}
+
 // Letters and digits of a Latin face the builder never saw, read as a Latin
 // text is (half-width digits and letters). The pairs that differ only in
 // size (c/C, o/O, s/S, ...) look alike to a classifier of single boxes, so
@@ -285,7 +316,7 @@ TEST_F(TrainedDictionary, NoFeatureVectorWrapsTheReductionsSum) {
         const ocrtest::GlyphRenderer& face;
         std::vector<CharEntry> chars;
     } sets[] = {{serif, OfCategories({kCatNumH, kCatUpperH, kCatLowerH, kCatSymbolH})},
-                {gothic, OfCategories({kCatHiraganaF, kCatKatakanaF, kCatSymbolF, kCatKanji}, 6)}};
+                {gothic, OfCategories({kCatHiraganaF, kCatKatakanaF, kCatSymbolF, kCatSymbolComF, kCatKanji}, 6)}};
     int64_t widest = 0, glyphs = 0;
     for (const Set& set : sets)
         for (double points : {8.0, 12.0, 16.0})
