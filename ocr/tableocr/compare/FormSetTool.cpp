@@ -160,6 +160,8 @@ int main(int argc, char** argv) {
                     freeAll(sub);
                 }
             }
+            if (std::getenv("TABLEFORM_DEBUG"))
+                std::fprintf(stderr, "  skew %s %u %.3f\n", FormKindName(k), s, p.page.style.skewDegrees);
             std::vector<int> missed, match;
             const CellScore score = ScoreCells(p.truth, found, 2.0, &missed, &match);
             if (std::getenv("TABLEFORM_DEBUG")) {

@@ -403,33 +403,46 @@ std::vector<uint8_t> CutDib(const FormPage& page, const CutOut& cut) {
 }
 
 // KeisenMain finds the ruled lines alone, in the cut-out's coordinates, from
-// the one-bit cut-out and from a colour cut-out without the page.
+// the one-bit cut-out and from a colour cut-out without the page. A grid drawn
+// all in dots or dashes comes back from its dotted-line stage, every rule as
+// dotted lines; a dotted rule may end up to a pitch (9 to 11 pixels here) short
+// of the rule it meets, where the dot at the crossing belongs to that rule.
 TEST(KeisenMainPage, FindsTheDrawnLinesFromTheOneBitAndTheColourCutOut) {
     auto keisenMain = PageLib().Get<KeisenMainFn>("KeisenMain");
     auto freeKeisen = PageLib().Get<FreeKeisenFn>("FreeKeisen");
-    const PageCase c{"Keisen", 200, LineStyle::Solid, 1, 0, false, false, 0, 0, Layout::Merged};
-    const FormPage page = RenderCase(c);
-    const FormLayout& f = page.form;
-    const CutOut cut = CutRegion(PageBits(page), f.xs.front() - 8, f.ys.front() - 8, f.xs.back() + 8, f.ys.back() + 8);
-    const std::vector<uint8_t> dib = CutDib(page, cut);
-    const TruthLines truth = TruthOf(page, c.layout);
-    const Tolerance tol{2.5, 5};
-    for (bool colour : {false, true}) {
-        std::vector<uint8_t> bits = cut.bits.px;
-        HyouLine *h = nullptr, *v = nullptr;
-        int32_t hc = -1, vc = -1;
-        const void* header = colour ? dib.data() : nullptr;
-        const void* pixels = colour ? dib.data() + 40 : nullptr;
-        ASSERT_EQ(keisenMain(bits.data(), cut.bits.w, cut.bits.h, 200, header, pixels, 3, nullptr,
-                             static_cast<uint32_t>(cut.x0 | cut.y0 << 16), static_cast<uint32_t>(cut.x1 | cut.y1 << 16),
-                             cut.dx, cut.dy, &h, &hc, &v, &vc),
-                  0)
-            << colour;
-        SCOPED_TRACE(colour ? "colour cut-out" : "one-bit cut-out");
-        ExpectLines(ToPage(h, hc, cut), truth.h, true, tol, 0, c);
-        ExpectLines(ToPage(v, vc, cut), truth.v, false, tol, 0, c);
-        EXPECT_EQ(freeKeisen(h), 0);
-        EXPECT_EQ(freeKeisen(v), 0);
+    struct Case {
+        PageCase page;
+        uint32_t type;
+        double ends;
+    };
+    for (const Case& k : {Case{{"Keisen", 200, LineStyle::Solid, 1, 0, false, false, 0, 0, Layout::Merged}, 0u, 5},
+                          Case{{"KeisenDotted", 200, LineStyle::Dotted, 1, 0, false, false, 0, 2, Layout::Regular}, 1u, 12},
+                          Case{{"KeisenDashed", 200, LineStyle::Dashed, 1, 0, false, false, 0, 2, Layout::Regular}, 1u, 12}}) {
+        const PageCase& c = k.page;
+        const FormPage page = RenderCase(c);
+        const FormLayout& f = page.form;
+        const CutOut cut =
+            CutRegion(PageBits(page), f.xs.front() - 8, f.ys.front() - 8, f.xs.back() + 8, f.ys.back() + 8);
+        const std::vector<uint8_t> dib = CutDib(page, cut);
+        const TruthLines truth = TruthOf(page, c.layout);
+        const Tolerance tol{2.5, k.ends};
+        for (bool colour : {false, true}) {
+            std::vector<uint8_t> bits = cut.bits.px;
+            HyouLine *h = nullptr, *v = nullptr;
+            int32_t hc = -1, vc = -1;
+            const void* header = colour ? dib.data() : nullptr;
+            const void* pixels = colour ? dib.data() + 40 : nullptr;
+            ASSERT_EQ(keisenMain(bits.data(), cut.bits.w, cut.bits.h, 200, header, pixels, 3, nullptr,
+                                 static_cast<uint32_t>(cut.x0 | cut.y0 << 16),
+                                 static_cast<uint32_t>(cut.x1 | cut.y1 << 16), cut.dx, cut.dy, &h, &hc, &v, &vc),
+                      0)
+                << c.name << " " << colour;
+            SCOPED_TRACE(colour ? "colour cut-out" : "one-bit cut-out");
+            ExpectLines(ToPage(h, hc, cut), truth.h, true, tol, k.type, c);
+            ExpectLines(ToPage(v, vc, cut), truth.v, false, tol, k.type, c);
+            EXPECT_EQ(freeKeisen(h), 0);
+            EXPECT_EQ(freeKeisen(v), 0);
+        }
     }
 }
 
