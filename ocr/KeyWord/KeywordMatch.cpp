@@ -484,9 +484,10 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                 height = std::max(height, MatchBox(doc, m).y2 - MatchBox(doc, m).y1 + 1);
             }
             if (first < 0) continue;
-            // A label's letters stand less than a letter height apart, a
-            // missing letter between them leaving its own place: matched
-            // letters further apart belong to two words (TEL's "E" the end
+            // A label's letters stand less than a letter height apart, and
+            // each missing letter between two matched ones allows two heights
+            // more (its own place and its gaps): matched letters further
+            // apart belong to two words (TEL's "E" the end
             // of "DATE", its "L" the date's first digit in a handwriting
             // face), and such an occurrence is no label. Were it kept, it
             // would take the date, and as the larger share of its label it
