@@ -484,6 +484,27 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                 height = std::max(height, MatchBox(doc, m).y2 - MatchBox(doc, m).y1 + 1);
             }
             if (first < 0) continue;
+            // A label's letters stand less than a letter height apart, and
+            // each missing letter between two matched ones allows two heights
+            // more (its own place and its gaps): matched letters further
+            // apart belong to two words (TEL's "E" the end
+            // of "DATE", its "L" the date's first digit in a handwriting
+            // face), and such an occurrence is no label. Were it kept, it
+            // would take the date, and as the larger share of its label it
+            // would push aside the DATE label read in part on the same "E".
+            bool apart = false;
+            for (int32_t c = first, prev = -1; c <= last && !apart; ++c) {
+                const int32_t m = p.chars[c].matched_index[o];
+                if (m < 0) continue;
+                if (prev >= 0)
+                    apart = MatchBox(doc, m).x1 - MatchBox(doc, p.chars[prev].matched_index[o]).x2 >
+                            height * (1 + 2 * (c - prev - 1));
+                prev = c;
+            }
+            if (apart) {
+                p.scores[o] = 0;
+                continue;
+            }
             // The letters of a word stand less than 3/10 of their height
             // apart on the keyword page; a space between words is wider.
             const int32_t spacing = height * 3 / 10;

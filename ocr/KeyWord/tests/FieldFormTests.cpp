@@ -299,4 +299,32 @@ TEST_F(FieldForms, ALeftOutKeyTakesNothingFromWithinAnotherWord) {
     }
 }
 
+// A label printed whole but read in part keeps its value. In a handwriting
+// face at 12 points the English list's "DATE" reads "D??E", and TEL matched
+// its "E" and the date's first digit, read as L, a word space apart: that
+// occurrence took the date for the left-out TEL, and as the larger share of
+// its label it pushed the DATE label aside, so the drawn date came back
+// missing. Seeds where the recognition reads the date's label in part.
+TEST_F(FieldForms, ALabelReadInPartKeepsItsValueBesideAnotherKeysLettersApart) {
+    const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/breip/Breip.ttf");
+    ASSERT_TRUE(ja.ok());
+    ASSERT_TRUE(en.ok());
+    for (uint32_t seed : {2u, 21u}) {
+        const FieldForm form = fieldtest::MakeFieldForm(Layout::ListEn, seed, en, 12, 300);
+        ASSERT_TRUE(form.fields[static_cast<size_t>(Key::Dated)].present);
+        DocumentStructure* doc = Extract(form.page);
+        ASSERT_NE(doc, nullptr);
+        std::string log;
+        const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+        free_(doc, nullptr);
+        const std::string at = "seed " + std::to_string(seed) + ":\n" + log;
+        EXPECT_GT(score.leftOut, 0) << at;
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+        // The date's value region is there (its digits are the recognition's).
+        const size_t dated = log.find("  DATED ");
+        EXPECT_TRUE(dated == std::string::npos || log.find("not found", dated) > log.find('\n', dated)) << at;
+    }
+}
+
 }  // namespace
