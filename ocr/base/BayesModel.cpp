@@ -5,6 +5,10 @@
 #include "platform/base/FileSums.h"
 #include "platform/base/FileView.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -86,6 +90,28 @@ void Install(DictionarySet* set, uint16_t* table) {
 
 uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
+// The sum of a record's 288 big-endian variances: 256 times the sum of the
+// high bytes plus the sum of the low bytes (exact in 32 bits), sixteen
+// bytes a step.
+uint32_t VarianceRowSum(const uint8_t* p) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), high = _mm_set1_epi16(0x00FF);
+    __m128i highs = zero, lows = zero;
+    for (int i = 0; i < 2 * kBayesDimensions; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        highs = _mm_add_epi64(highs, _mm_sad_epu8(_mm_and_si128(v, high), zero));
+        lows = _mm_add_epi64(lows, _mm_sad_epu8(_mm_srli_epi16(v, 8), zero));
+    }
+    const __m128i sum = _mm_add_epi64(_mm_slli_epi64(highs, 8), lows);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(sum)) +
+           static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sum, sum)));
+#else
+    uint32_t sum = 0;
+    for (int d = 0; d < kBayesDimensions; ++d) sum += BigEndian16(p + 2 * d);
+    return sum;
+#endif
+}
+
 }  // namespace
 
 const BayesModel& bayes_model() { return g_model; }
@@ -129,13 +155,8 @@ int32_t LoadModel(std::unique_ptr<plat::FileView> file, int32_t subVectors) {
         m.codes[c] = BigEndian16(record);
         m.weights[c] = m.weights2[c] = BigEndian16(record + 2);
         const uint8_t* variances = record + 4 + kBayesDimensions;
-        uint32_t rowSum = 0;
-        for (int d = 0; d < kBayesDimensions; ++d) {
-            const uint16_t v = BigEndian16(variances + 2 * d);
-            rowSum += v;
-            if (static_cast<size_t>(d) < n) m.variances[c * n + static_cast<size_t>(d)] = v;
-        }
-        total += static_cast<float>(rowSum);
+        for (size_t d = 0; d < n; ++d) m.variances[c * n + d] = BigEndian16(variances + 2 * d);
+        total += static_cast<float>(VarianceRowSum(variances));
     }
     m.varianceMean = total / static_cast<float>(kBayesClassCount * kBayesDimensions);
     m.subVectors = subVectors;
