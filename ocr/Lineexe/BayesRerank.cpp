@@ -130,19 +130,23 @@ int bayes_rerank(const int8_t* features, DetailEntry* candidates, int count, con
             return 0;
         }
         const int k = std::clamp(model.k, 0, std::max(model.c, 0));
+        const size_t mean_stride = model.mean_stride ? model.mean_stride : kDims;
+        const size_t vector_stride = model.vector_stride ? model.vector_stride
+                                                         : static_cast<size_t>(std::max(model.c, 0)) * kDims;
         // 3. Each scored class against its own model.
         for (int i = 0; i < r; ++i) {
             const size_t b = candidates[i].index ? candidates[i].index - 1u : 0u;
             const uint16_t* lambdas = model.eigenvalues + b * static_cast<size_t>(model.c);
-            const int8_t* axes = model.eigenvectors + b * static_cast<size_t>(model.c) * kDims;
+            const int8_t* axes = model.eigenvectors + b * vector_stride;
+            const int8_t* mean = model.means + b * mean_stride;
             if (model.log_sums) {
                 alignas(16) int16_t d[kDims];
-                const int32_t D = Differences(features, model.means + b * kDims, d);
+                const int32_t D = Differences(features, mean, d);
                 const float s = bayes_spread(model.cb[b], model.s0);
                 scored[i].score = Discriminant(d, D, lambdas, axes, model.ca[b], model.cb[b], s,
                                                bayes_ratio(s, model.ca[b]), model.log_sums[b], k);
             } else {
-                scored[i].score = bayes_discriminant(features, model.means + b * kDims, lambdas, axes, model.ca[b],
+                scored[i].score = bayes_discriminant(features, mean, lambdas, axes, model.ca[b],
                                                      model.cb[b], model.s0, k);
             }
             scored[i].order = candidates[i].dist;

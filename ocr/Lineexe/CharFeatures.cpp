@@ -1,5 +1,7 @@
 #include "ocr/Lineexe/CharFeatures.h"
 
+#include "ocr/base/BitCount.h"
+
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -298,16 +300,30 @@ inline int LowestBit(uint64_t m) { return std::countr_zero(m); }
 // Adds 10 to the profiles for each contour pixel (row) and for each of its
 // contour neighbours above (column), upper left (falling) and upper right
 // (rising); masks[r] is the contour mask of row r.
-void profile_add_adjacency(const uint64_t* masks, int W, int H, int32_t* row, int32_t* col, int32_t* rise,
-                           int32_t* fall) {
+template <bool kInstruction>
+[[gnu::always_inline]] inline void AddAdjacency(const uint64_t* masks, int W, int H, int32_t* row, int32_t* col,
+                                                int32_t* rise, int32_t* fall) {
     const uint64_t inside = ColumnRange(1, W + 2);
     for (int r = 1; r <= H + 2; ++r) {
         const uint64_t m = masks[r] & inside, up = masks[r - 1];
-        row[r] += 10 * std::popcount(m);
+        row[r] += 10 * bitcount::Count<kInstruction>(m);
         for (uint64_t b = m & up; b; b &= b - 1) col[LowestBit(b)] += 10;
         for (uint64_t b = m & (up << 1); b; b &= b - 1) fall[F - 1 + r - LowestBit(b)] += 10;
         for (uint64_t b = m & (up >> 1); b; b &= b - 1) rise[r + LowestBit(b)] += 10;
     }
+}
+
+KORVANE_POPCOUNT_TARGET void AddAdjacencyCounting(const uint64_t* masks, int W, int H, int32_t* row, int32_t* col,
+                                                  int32_t* rise, int32_t* fall) {
+    AddAdjacency<true>(masks, W, H, row, col, rise, fall);
+}
+
+void profile_add_adjacency(const uint64_t* masks, int W, int H, int32_t* row, int32_t* col, int32_t* rise,
+                           int32_t* fall) {
+    if (bitcount::HasInstruction())
+        AddAdjacencyCounting(masks, W, H, row, col, rise, fall);
+    else
+        AddAdjacency<false>(masks, W, H, row, col, rise, fall);
 }
 
 // n / d for 32-bit n by one multiplication: with M = floor((2^64 - 1) / d) + 1

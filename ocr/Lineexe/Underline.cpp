@@ -6,9 +6,9 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
 #include "ocr/base/tools/RectMerge.h"
+#include "ocr/base/BitCount.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -143,15 +143,37 @@ int DetectRemove(TextLineNode* lines, int32_t count, uint8_t* image, int width, 
 
 }  // namespace
 
+namespace {
+
+// The set bits of row bytes first..last, the first masked by head and the
+// last by tail; the bytes between them eight at a time.
+template <bool kInstruction>
+[[gnu::always_inline]] inline int RowPixels(const uint8_t* row, int first, int last, uint8_t head, uint8_t tail) {
+    if (first == last) return bitcount::Count<kInstruction>(row[first] & head & tail);
+    int n = bitcount::Count<kInstruction>(row[first] & head) + bitcount::Count<kInstruction>(row[last] & tail);
+    int b = first + 1;
+    for (; b + 8 <= last; b += 8) {
+        uint64_t word;
+        std::memcpy(&word, row + b, sizeof word);
+        n += bitcount::Count<kInstruction>(word);
+    }
+    for (; b < last; ++b) n += bitcount::Count<kInstruction>(row[b]);
+    return n;
+}
+
+KORVANE_POPCOUNT_TARGET int RowPixelsCounting(const uint8_t* row, int first, int last, uint8_t head, uint8_t tail) {
+    return RowPixels<true>(row, first, last, head, tail);
+}
+
+}  // namespace
+
 int underline_count_row_pixels(const uint8_t* image, int width, int y, int xa, int xb) {
     if (xa > xb) return 0;
     const uint8_t* row = image + static_cast<size_t>(y) * (width / 8);
     const int first = xa / 8, last = xb / 8;
     const uint8_t head = static_cast<uint8_t>(0xFF >> (xa % 8)), tail = static_cast<uint8_t>(0xFF << (7 - xb % 8));
-    if (first == last) return std::popcount(static_cast<unsigned>(row[first] & head & tail));
-    int n = std::popcount(static_cast<unsigned>(row[first] & head)) + std::popcount(static_cast<unsigned>(row[last] & tail));
-    for (int b = first + 1; b < last; ++b) n += std::popcount(static_cast<unsigned>(row[b]));
-    return n;
+    return bitcount::HasInstruction() ? RowPixelsCounting(row, first, last, head, tail)
+                                      : RowPixels<false>(row, first, last, head, tail);
 }
 
 void underline_clear_rect(uint8_t* image, int width, int x1, int y1, int x2, int y2) {

@@ -5,7 +5,13 @@
 #include "platform/base/FileSums.h"
 #include "platform/base/FileView.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <string>
 
 namespace {
@@ -16,10 +22,9 @@ void ReleaseTables(BayesModel& m) {
     OCR_FREE(m.codes);
     OCR_FREE(m.weights);
     OCR_FREE(m.weights2);
-    OCR_FREE(m.vectors);
     OCR_FREE(m.variances);
-    OCR_FREE(m.subVectorTable);
     OCR_FREE(m.logSums);
+    delete static_cast<plat::FileView*>(m.mapping);
     m = BayesModel{};
 }
 
@@ -37,6 +42,8 @@ void SetView() {
     g_view.means = reinterpret_cast<const int8_t*>(g_model.vectors);
     g_view.eigenvalues = g_model.variances;
     g_view.eigenvectors = reinterpret_cast<const int8_t*>(g_model.subVectorTable);
+    g_view.mean_stride = g_model.classStride;
+    g_view.vector_stride = g_model.classStride;
     g_view.ca = g_model.weights;
     g_view.cb = g_model.weights2;
     g_view.s0 = g_model.varianceMean;
@@ -83,15 +90,38 @@ void Install(DictionarySet* set, uint16_t* table) {
 
 uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
+// The sum of a record's 288 big-endian variances: 256 times the sum of the
+// high bytes plus the sum of the low bytes (exact in 32 bits), sixteen
+// bytes a step.
+uint32_t VarianceRowSum(const uint8_t* p) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), high = _mm_set1_epi16(0x00FF);
+    __m128i highs = zero, lows = zero;
+    for (int i = 0; i < 2 * kBayesDimensions; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        highs = _mm_add_epi64(highs, _mm_sad_epu8(_mm_and_si128(v, high), zero));
+        lows = _mm_add_epi64(lows, _mm_sad_epu8(_mm_srli_epi16(v, 8), zero));
+    }
+    const __m128i sum = _mm_add_epi64(_mm_slli_epi64(highs, 8), lows);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(sum)) +
+           static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sum, sum)));
+#else
+    uint32_t sum = 0;
+    for (int d = 0; d < kBayesDimensions; ++d) sum += BigEndian16(p + 2 * d);
+    return sum;
+#endif
+}
+
 }  // namespace
 
 const BayesModel& bayes_model() { return g_model; }
 
 namespace {
 
-// Builds a model of subVectors vectors a class from a model file's content
-// and puts it in place of the loaded one: 0, 1 out of memory, 5 short.
-int32_t LoadModel(const uint8_t* data, size_t size, int32_t subVectors) {
+// Builds a model of subVectors vectors a class from a mapped model file
+// (taken over: the model's byte tables point into it) and puts it in place
+// of the loaded one: 0, 1 out of memory, 5 short.
+int32_t LoadModel(std::unique_ptr<plat::FileView> file, int32_t subVectors) {
     // The new model is built beside the one loaded, which stays until the
     // file has been read whole.
     BayesModel m{};
@@ -100,36 +130,33 @@ int32_t LoadModel(const uint8_t* data, size_t size, int32_t subVectors) {
     m.codes = static_cast<uint16_t*>(OCR_MALLOC(classes * sizeof(uint16_t)));
     m.weights = static_cast<uint32_t*>(OCR_MALLOC(classes * sizeof(uint32_t)));
     m.weights2 = static_cast<uint32_t*>(OCR_MALLOC(classes * sizeof(uint32_t)));
-    m.vectors = static_cast<uint8_t*>(OCR_MALLOC(classes * kBayesDimensions));
     m.variances = static_cast<uint16_t*>(OCR_MALLOC(classes * n * sizeof(uint16_t)));
-    m.subVectorTable = static_cast<uint8_t*>(OCR_MALLOC(classes * n * kBayesDimensions));
     m.logSums = static_cast<float*>(OCR_MALLOC(classes * sizeof(float)));
-    if (!m.codes || !m.weights || !m.weights2 || !m.vectors || !m.variances || !m.subVectorTable || !m.logSums) {
+    if (!m.codes || !m.weights || !m.weights2 || !m.variances || !m.logSums) {
         ReleaseTables(m);
         return 1;
     }
-    if (size < classes * kBayesRecordBytes) {
+    const uint8_t* data = file->data();
+    if (file->size() < classes * kBayesRecordBytes) {
         ReleaseTables(m);
         return 5;
     }
+    // The vectors and the first N sub-vectors of each record are bytes,
+    // read where they lie in the file (on every host: they have no byte
+    // order); the model owns the mapping from here.
+    m.vectors = data + 4;
+    m.subVectorTable = data + 4 + 3 * kBayesDimensions;
+    m.classStride = kBayesRecordBytes;
+    m.mapping = file.release();
     // Record after record; the full variance row is summed, its first N kept.
     float total = 0.0f;
     for (size_t c = 0; c < classes; ++c) {
         const uint8_t* record = data + c * kBayesRecordBytes;
         m.codes[c] = BigEndian16(record);
         m.weights[c] = m.weights2[c] = BigEndian16(record + 2);
-        const uint8_t* vector = record + 4;
-        const uint8_t* variances = vector + kBayesDimensions;
-        const uint8_t* subs = variances + 2 * kBayesDimensions;
-        std::copy(vector, vector + kBayesDimensions, m.vectors + c * kBayesDimensions);
-        uint32_t rowSum = 0;
-        for (int d = 0; d < kBayesDimensions; ++d) {
-            const uint16_t v = BigEndian16(variances + 2 * d);
-            rowSum += v;
-            if (static_cast<size_t>(d) < n) m.variances[c * n + static_cast<size_t>(d)] = v;
-        }
-        total += static_cast<float>(rowSum);
-        std::copy(subs, subs + n * kBayesDimensions, m.subVectorTable + c * n * kBayesDimensions);
+        const uint8_t* variances = record + 4 + kBayesDimensions;
+        for (size_t d = 0; d < n; ++d) m.variances[c * n + d] = BigEndian16(variances + 2 * d);
+        total += static_cast<float>(VarianceRowSum(variances));
     }
     m.varianceMean = total / static_cast<float>(kBayesClassCount * kBayesDimensions);
     m.subVectors = subVectors;
@@ -157,10 +184,11 @@ int32_t LoadModel(const uint8_t* data, size_t size, int32_t subVectors) {
 OCR_EXPORT int32_t yobl_ocr_init_bayes(const char* path, int32_t subVectors) {
     if (subVectors < 1 || subVectors > kBayesMaxSubVectors) return 2;
     if (!path) return 4;
-    const plat::FileView file(path);
-    if (file.state() == plat::FileView::State::CannotOpen) return 4;
-    if (file.state() == plat::FileView::State::ReadError) return 5;
-    return LoadModel(file.data(), file.size(), subVectors);
+    std::unique_ptr<plat::FileView> file(new (std::nothrow) plat::FileView(path));
+    if (!file) return 1;
+    if (file->state() == plat::FileView::State::CannotOpen) return 4;
+    if (file->state() == plat::FileView::State::ReadError) return 5;
+    return LoadModel(std::move(file), subVectors);
 }
 
 OCR_EXPORT int32_t yobl_ocr_bayes_paramset(const uint32_t* params) {
@@ -208,12 +236,13 @@ uint32_t bayes_model_load_beside(const char* basic_dictionary, DictionarySet* se
     const size_t cut = dictionary.find_last_of('/');
     const std::string path = (cut == std::string::npos ? std::string() : dictionary.substr(0, cut + 1)) + kBayesModelFile;
     // The model is checked and read from one copy of the file.
-    const plat::FileView file(path);
-    if (file.state() == plat::FileView::State::CannotOpen) return 0;
-    if (file.state() == plat::FileView::State::ReadError ||
-        plat::CheckFileSum(path, kDictionarySumsList, file.data(), file.size()) == plat::FileSumCheck::Mismatch)
+    std::unique_ptr<plat::FileView> file(new (std::nothrow) plat::FileView(path));
+    if (!file) return 1;
+    if (file->state() == plat::FileView::State::CannotOpen) return 0;
+    if (file->state() == plat::FileView::State::ReadError ||
+        plat::CheckFileSum(path, kDictionarySumsList, file->data(), file->size()) == plat::FileSumCheck::Mismatch)
         return 6;
-    const int32_t r = LoadModel(file.data(), file.size(), kBayesModelVectors);
+    const int32_t r = LoadModel(std::move(file), kBayesModelVectors);
     if (r != 0) return r == 1 ? 1 : 6;
     return static_cast<uint32_t>(bayes_model_attach(set));
 }

@@ -8,6 +8,7 @@
 
 #include "ocr/base/OcrExport.h"
 
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr int kBayesClassCount = 3525;
@@ -16,17 +17,24 @@ inline constexpr int kBayesMaxSubVectors = 20;
 inline constexpr int kBayesRecordBytes = 2 + 2 + kBayesDimensions + 2 * kBayesDimensions + kBayesMaxSubVectors * kBayesDimensions;
 static_assert(kBayesRecordBytes == 6628);
 
+// The byte tables (vectors and sub-vectors) are read in place from the
+// mapped model file: class c's are at vectors + c * classStride and
+// subVectorTable + c * classStride, with the file's record size as stride.
+// The 16-bit fields (codes, weights, variances) are big-endian in the file
+// and are converted into tables of their own.
 struct BayesModel {
-    int32_t subVectors;      // N, 0 while no model is loaded
-    uint16_t* codes;         // class codes
-    uint32_t* weights;       // the weights, twice
+    int32_t subVectors;            // N, 0 while no model is loaded
+    uint16_t* codes;               // class codes
+    uint32_t* weights;             // the weights, twice
     uint32_t* weights2;
-    uint8_t* vectors;        // classes x 288
-    uint16_t* variances;     // classes x N, the first N variances of each class
-    uint8_t* subVectorTable; // classes x N x 288
-    float varianceMean;      // mean of all classes x 288 variances
+    const uint8_t* vectors;        // per class 288 values
+    uint16_t* variances;           // classes x N, the first N variances of each class
+    const uint8_t* subVectorTable; // per class N x 288 values
+    size_t classStride;            // bytes from one class's vectors to the next's
+    float varianceMean;            // mean of all classes x 288 variances
     uint32_t params[2];
-    float* logSums;          // per class its log sum for the vectors used
+    float* logSums;                // per class its log sum for the vectors used
+    void* mapping;                 // the mapped model file (a plat::FileView, owned)
 };
 
 

@@ -4,9 +4,13 @@
 #include "ocr/base/ReductionTable.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "platform/base/FileSums.h"
+#include "platform/base/FileView.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -27,10 +31,35 @@ constexpr int kManagementLines = 26;
 
 constexpr const char* kSeparators = " \t\r\n";
 
+// A loader's file mapped once: the checksum is taken from the mapping and
+// the readers read it through a stream over the same copy. Null when the
+// path is not given or the mapping cannot be had (the file is then opened
+// and read as before, with the same results).
+std::unique_ptr<plat::FileView> MapFile(const char* path) {
+    if (!path) return nullptr;
+    std::unique_ptr<plat::FileView> view(new (std::nothrow) plat::FileView(path));
+    if (!view || view->state() != plat::FileView::State::Open) return nullptr;
+    return view;
+}
+
 struct DictionarySetFile {
     std::FILE* f = nullptr;
-    explicit DictionarySetFile(const char* path) : f(path ? std::fopen(path, "rb") : nullptr) {}
+    long size = -1;  // known from the mapping, else -1
+    explicit DictionarySetFile(const char* path, const plat::FileView* view = nullptr) {
+        if (!path) return;
+        if (view) {
+            // A stream over the mapped content (read only: it is never written).
+            f = ::fmemopen(const_cast<uint8_t*>(view->data()), view->size(), "r");
+            if (f) {
+                size = static_cast<long>(view->size());
+                return;
+            }
+        }
+        f = std::fopen(path, "rb");
+    }
     ~DictionarySetFile() { Close(); }
+    DictionarySetFile(const DictionarySetFile&) = delete;
+    DictionarySetFile& operator=(const DictionarySetFile&) = delete;
     void Close() {
         if (f) std::fclose(f);
         f = nullptr;
@@ -218,11 +247,22 @@ uint32_t load_dictionary_set(const char* const paths[8], uint32_t mask, Dictiona
     // A file the dictionary's checksum list names must match it: a damaged
     // copy reads as other templates, ranges or projections and would
     // recognise wrongly without any other sign.
-    for (int p = 0; p < 8; ++p)
-        if (paths[p] && plat::CheckFileSum(paths[p], kDictionarySumsList) == plat::FileSumCheck::Mismatch) return kFormat;
+    // Each file the loader reads itself is mapped once and checked and read
+    // from that copy; the reduction table is read by its own loader.
+    std::unique_ptr<plat::FileView> views[8];
+    for (int p = 0; p < 8; ++p) {
+        if (!paths[p]) continue;
+        if (p != kPathReduction) views[p] = MapFile(paths[p]);
+        const plat::FileSumCheck check =
+            views[p] ? plat::CheckFileSum(paths[p], kDictionarySumsList, views[p]->data(), views[p]->size())
+                     : plat::CheckFileSum(paths[p], kDictionarySumsList);
+        if (check == plat::FileSumCheck::Mismatch) return kFormat;
+    }
 
-    DictionarySetFile management[3] = {DictionarySetFile(paths[kPathBasicManagement]), DictionarySetFile(paths[kPathUser1Management]),
-                          DictionarySetFile(paths[kPathUser2Management])};
+    DictionarySetFile management[3] = {
+        DictionarySetFile(paths[kPathBasicManagement], views[kPathBasicManagement].get()),
+        DictionarySetFile(paths[kPathUser1Management], views[kPathUser1Management].get()),
+        DictionarySetFile(paths[kPathUser2Management], views[kPathUser2Management].get())};
     for (const DictionarySetFile& m : management)
         if (!m.f) return kCannotOpen;
     uint32_t r = kOk;
@@ -262,14 +302,14 @@ uint32_t load_dictionary_set(const char* const paths[8], uint32_t mask, Dictiona
         return fail(kNoMemory);
 
     const int dictPath[3] = {kPathBasic, kPathUser1, kPathUser2};
-    DictionarySetFile dictionary[3] = {DictionarySetFile(nullptr), DictionarySetFile(nullptr), DictionarySetFile(nullptr)};
-    for (int d = 0; d < 3; ++d) {
-        if (!(mask & (1u << d))) continue;
-        dictionary[d].f = paths[dictPath[d]] ? std::fopen(paths[dictPath[d]], "rb") : nullptr;
-        if (!dictionary[d].f) return fail(kCannotOpen);
-    }
+    const auto selected = [&](int d) { return (mask & (1u << d)) ? paths[dictPath[d]] : nullptr; };
+    DictionarySetFile dictionary[3] = {DictionarySetFile(selected(0), views[dictPath[0]].get()),
+                                       DictionarySetFile(selected(1), views[dictPath[1]].get()),
+                                       DictionarySetFile(selected(2), views[dictPath[2]].get())};
+    for (int d = 0; d < 3; ++d)
+        if ((mask & (1u << d)) && !dictionary[d].f) return fail(kCannotOpen);
     if (mask & 1u) {
-        const long size = FileSize(dictionary[0].f);
+        const long size = dictionary[0].size >= 0 ? dictionary[0].size : FileSize(dictionary[0].f);
         if (size < kDictionaryHeaderBytes || (size - kDictionaryHeaderBytes) / kDictionaryRecordBytes != counts[0])
             return fail(kFormat);
     }
@@ -281,7 +321,7 @@ uint32_t load_dictionary_set(const char* const paths[8], uint32_t mask, Dictiona
     }
 
     if (paths[kPathCategoryIndex]) {
-        DictionarySetFile index(paths[kPathCategoryIndex]);
+        DictionarySetFile index(paths[kPathCategoryIndex], views[kPathCategoryIndex].get());
         if (!index.f) return fail(kCannotOpen);
         r = read_category_index(index.f, set);
         if (r != kOk) return fail(r);

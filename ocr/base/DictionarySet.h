@@ -6,6 +6,7 @@
 #include "ocr/base/MqdfParams.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -34,7 +35,10 @@ inline constexpr const char* kDictionarySumsList = "dic.crc32";
 // variance s0; k of the c vectors used; the most candidates re-ranked; and
 // per recognition category its class (0xFFFF none). log_sums, when set,
 // holds per class the sum over its first k eigenvalues of log(lambda + h),
-// which depends on the class alone (bayes_class_log_sum).
+// which depends on the class alone (bayes_class_log_sum). Class b's mean
+// is at means + b * mean_stride and its vectors at eigenvectors + b *
+// vector_stride (bytes); a stride of 0 means the packed tables (288 and
+// c x 288), so a model read in place from its file needs no copy.
 struct BayesRerankModel {
     int32_t class_count;
     const uint16_t* codes;
@@ -50,6 +54,8 @@ struct BayesRerankModel {
     const uint16_t* category_class;
     uint32_t category_count;
     const float* log_sums;
+    size_t mean_stride;
+    size_t vector_stride;
 };
 
 // The spread s of a class's score terms and its ratio h to the class's

@@ -302,12 +302,20 @@ void PutU32(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
+// Written beside the target and renamed over it: an engine that has the
+// old file mapped keeps reading the old content instead of a file cut short
+// under it.
 bool WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const std::string part = path + ".part";
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) std::fprintf(stderr, "kvr_dictbuild: cannot write %s\n", path.c_str());
-    return static_cast<bool>(out);
+    const bool ok = out && std::rename(part.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::remove(part.c_str());
+        std::fprintf(stderr, "kvr_dictbuild: cannot write %s\n", path.c_str());
+    }
+    return ok;
 }
 
 // The engine's reduction of one feature vector (16-bit wrapping sums / 256).

@@ -80,11 +80,44 @@ CRC_CLMUL uint32_t CrcFolded(uint32_t c, const unsigned char* p, size_t n) {
     return CrcBytes(CrcBytes(0, lane, 16), p, n);
 }
 
+// The same folding on 512-bit registers where the processor multiplies
+// four lane pairs at once: four registers (sixteen 16-byte lanes) carried
+// forward by 256 bytes a step (x^(2048+-32) mod P); the sixteen lanes are
+// then folded into one in their order and finish as above. Needs n >= 256.
+#define CRC_CLMUL512 __attribute__((target("avx512f,vpclmulqdq,pclmul,sse2")))
+CRC_CLMUL512 inline __m512i fold512(__m512i x, __m512i k, const unsigned char* next) {
+    return _mm512_xor_si512(_mm512_xor_si512(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11)),
+                            _mm512_loadu_si512(next));
+}
+
+CRC_CLMUL512 uint32_t CrcFolded512(uint32_t c, const unsigned char* p, size_t n) {
+    const __m512i k2048 = _mm512_set_epi64(0x1322d1430, 0x11542778a, 0x1322d1430, 0x11542778a, 0x1322d1430,
+                                           0x11542778a, 0x1322d1430, 0x11542778a);
+    const __m128i k128 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
+    __m512i z[4];
+    z[0] = _mm512_xor_si512(_mm512_loadu_si512(p), _mm512_set_epi64(0, 0, 0, 0, 0, 0, 0, static_cast<int64_t>(c)));
+    for (int r = 1; r < 4; ++r) z[r] = _mm512_loadu_si512(p + 64 * r);
+    p += 256;
+    n -= 256;
+    for (; n >= 256; n -= 256, p += 256)
+        for (int r = 0; r < 4; ++r) z[r] = fold512(z[r], k2048, p + 64 * r);
+    unsigned char lanes[256];
+    for (int r = 0; r < 4; ++r) _mm512_storeu_si512(lanes + 64 * r, z[r]);
+    __m128i x = load(lanes);
+    for (int i = 1; i < 16; ++i) x = fold(x, k128, load(lanes + 16 * i));
+    for (; n >= 16; n -= 16, p += 16) x = fold(x, k128, load(p));
+    unsigned char lane[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lane), x);
+    return CrcBytes(CrcBytes(0, lane, 16), p, n);
+}
+
 const bool kHasClmul = __builtin_cpu_supports("pclmul");
+const bool kHasClmul512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq");
 #endif
 
 uint32_t CrcUpdate(uint32_t c, const unsigned char* p, size_t n) {
 #if defined(__x86_64__)
+    if (kHasClmul512 && n >= 256) return CrcFolded512(c, p, n);
     if (kHasClmul && n >= 64) return CrcFolded(c, p, n);
 #endif
     return CrcBytes(c, p, n);

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -33,7 +34,7 @@ struct Model {
         ca.assign(kClasses, 200);
         cb.assign(kClasses, 100);
         m = {kClasses, codes.data(), means.data(), eigenvalues.data(), vectors.data(), ca.data(), cb.data(), 6.0f,
-             kC, 10, 20, categories.data(), kClasses, nullptr};
+             kC, 10, 20, categories.data(), kClasses, nullptr, 0, 0};
         // The classes' log sums as the loaded model holds them.
         for (int b = 0; b < kClasses; ++b)
             logSums.push_back(bayes_class_log_sum(eigenvalues.data() + static_cast<size_t>(b) * kC, ca[b], cb[b], m.s0, m.k));
@@ -53,6 +54,34 @@ void BM_BayesRerank70(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BayesRerank70);
+
+// The same model laid out as the model file's records, read in place: a
+// class's mean and vectors 6628 bytes from the next class's.
+void BM_BayesRerank70InRecords(benchmark::State& state) {
+    static const Model packed;
+    constexpr size_t kRecord = 6628, kMeanAt = 4, kVectorsAt = 4 + 3 * kDims;
+    static const std::vector<int8_t> records = [] {
+        std::vector<int8_t> r(kRecord * kClasses, 0);
+        for (size_t b = 0; b < kClasses; ++b) {
+            std::copy_n(packed.means.data() + b * kDims, kDims, r.data() + b * kRecord + kMeanAt);
+            std::copy_n(packed.vectors.data() + b * kC * kDims, kC * kDims, r.data() + b * kRecord + kVectorsAt);
+        }
+        return r;
+    }();
+    BayesRerankModel m = packed.m;
+    m.means = records.data() + kMeanAt;
+    m.eigenvectors = records.data() + kVectorsAt;
+    m.mean_stride = m.vector_stride = kRecord;
+    std::vector<int8_t> x(kDims, 40);
+    std::vector<DetailEntry> source(70);
+    for (int i = 0; i < 70; ++i) source[i] = {static_cast<uint16_t>(i * 37 % kClasses), static_cast<uint16_t>(i)};
+    for (auto _ : state) {
+        std::vector<DetailEntry> list = source;
+        benchmark::DoNotOptimize(bayes_rerank(x.data(), list.data(), 70, m, nullptr));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BayesRerank70InRecords);
 
 }  // namespace
 

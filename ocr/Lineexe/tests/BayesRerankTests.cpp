@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -35,7 +36,7 @@ struct Model {
             for (int j = 0; j < 8; ++j) eigenvectors[(b * kC) * kDims + j] = 45;
         }
         m = {static_cast<int32_t>(levels.size()), codes.data(), means.data(), eigenvalues.data(), eigenvectors.data(),
-             ca.data(), cb.data(), 4.0f, kC, kC, 3, categories.data(), static_cast<uint32_t>(categories.size()), nullptr};
+             ca.data(), cb.data(), 4.0f, kC, kC, 3, categories.data(), static_cast<uint32_t>(categories.size()), nullptr, 0, 0};
     }
 };
 
@@ -149,6 +150,34 @@ TEST(BayesRerank, AProjectionPastTheDistanceKeepsAFiniteScore) {
     const float away = bayes_discriminant(far.data(), mean.data(), lambda, axes.data(), 1, 1, 1.0f, 1);
     ASSERT_TRUE(std::isfinite(away));
     EXPECT_LT(past, away);
+}
+
+// The model read in place from records (mean and vectors of a class apart
+// from the next class's by a stride, other bytes between them) ranks as the
+// packed tables do.
+TEST(BayesRerank, AModelInRecordsRanksAsThePackedOne) {
+    const Model model({10, 50, -40});
+    constexpr size_t kGap = 100, kStride = 4 + kDims + kGap + kC * kDims;
+    std::vector<int8_t> records(3 * kStride, 0);
+    for (size_t b = 0; b < 3; ++b) {
+        int8_t* r = records.data() + b * kStride;
+        std::fill_n(r, 4 + kDims + kGap, static_cast<int8_t>(-90));  // bytes the model does not use
+        std::copy_n(model.means.data() + b * kDims, kDims, r + 4);
+        std::copy_n(model.eigenvectors.data() + b * kC * kDims, kC * kDims, r + 4 + kDims + kGap);
+    }
+    BayesRerankModel inPlace = model.m;
+    inPlace.means = records.data() + 4;
+    inPlace.eigenvectors = records.data() + 4 + kDims + kGap;
+    inPlace.mean_stride = inPlace.vector_stride = kStride;
+    for (int8_t level : {-45, -10, 12, 30, 47, 60}) {
+        SCOPED_TRACE(static_cast<int>(level));
+        std::vector<int8_t> x(kDims, level);
+        for (int j = 0; j < 8; ++j) x[static_cast<size_t>(j)] = static_cast<int8_t>(level + 20);
+        std::vector<DetailEntry> packed{{0, 100}, {2, 200}, {4, 250}, {1, 300}}, strided = packed;
+        ASSERT_EQ(bayes_rerank(x.data(), packed.data(), 4, model.m, nullptr), 3);
+        ASSERT_EQ(bayes_rerank(x.data(), strided.data(), 4, inPlace, nullptr), 3);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(strided[static_cast<size_t>(i)].index, packed[static_cast<size_t>(i)].index) << i;
+    }
 }
 
 TEST(BayesRerank, WithoutScoringOrOnTiesTheOrderStays) {

@@ -8,6 +8,7 @@
 #include "ocr/Lineexe/Slant.h"
 #include "ocr/Lineexe/TextDirection.h"
 #include "ocr/Lineexe/Underline.h"
+#include "ocr/base/BitCount.h"
 #include "ocr/base/TextLineNode.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/TrackedAlloc.h"
@@ -344,6 +345,48 @@ TEST(Underline, RulesUnderTheLineAreErasedAndTheBoxesRebuilt) {
             EXPECT_EQ(u.image, before);
         }
         FreeLines(lines, count);
+    }
+}
+
+// The ink of a row span, counted a word at a time, against the pixels one
+// by one: every span of a row of 40 bytes (spans within one byte, across
+// byte and word edges, the whole row), on the second row of the image.
+TEST(Underline, RowPixelCountsMatchThePixels) {
+    constexpr int kWidth = 320, kBytes = kWidth / 8;
+    std::vector<uint8_t> image(2 * kBytes, 0xFF);
+    uint32_t seed = 12345;
+    for (int b = 0; b < kBytes; ++b) {
+        seed = seed * 1103515245u + 12345u;
+        image[kBytes + b] = static_cast<uint8_t>(seed >> 16);
+    }
+    image[kBytes + 3] = 0xFF;
+    image[kBytes + 20] = 0;
+    for (int xa = 0; xa < kWidth; ++xa)
+        for (int xb = xa; xb < kWidth; ++xb) {
+            int want = 0;
+            for (int x = xa; x <= xb; ++x) want += image[kBytes + x / 8] >> (7 - x % 8) & 1;
+            ASSERT_EQ(underline_count_row_pixels(image.data(), kWidth, 1, xa, xb), want) << xa << ".." << xb;
+        }
+    EXPECT_EQ(underline_count_row_pixels(image.data(), kWidth, 1, 9, 8), 0);
+}
+
+// Both forms of the word count (the loops above use one, chosen by the
+// processor) against the bits one by one.
+TEST(Underline, BothWordCountsMatchTheBits) {
+    std::vector<uint64_t> words{0, ~0ull, 1, 1ull << 63, 0x8000000000000001ull, 0x5555555555555555ull,
+                                0xF0F0F0F0F0F0F0F0ull, 0x00FF00FF00FF00FFull};
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 200; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        words.push_back(x);
+    }
+    for (uint64_t w : words) {
+        int want = 0;
+        for (int b = 0; b < 64; ++b) want += static_cast<int>(w >> b & 1);
+        EXPECT_EQ(bitcount::Count<false>(w), want) << std::hex << w;
+        EXPECT_EQ(bitcount::Count<true>(w), want) << std::hex << w;
     }
 }
 

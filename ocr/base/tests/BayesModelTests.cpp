@@ -59,10 +59,10 @@ TEST(BayesModel, LoadsKeepsTheFirstNAndReleases) {
         EXPECT_EQ(m.codes[kBayesClassCount - 1], 0x8800 + kBayesClassCount - 1);
         EXPECT_EQ(m.weights[300], 300u);
         EXPECT_EQ(m.weights2[300], 300u);
-        EXPECT_EQ(m.vectors[2 * kBayesDimensions + 5], 7);
+        EXPECT_EQ(m.vectors[2 * m.classStride + 5], 7);
         EXPECT_EQ(m.variances[10 * n + 0], 1);
         EXPECT_EQ(m.variances[10 * n + n - 1], n);
-        const size_t last = (static_cast<size_t>(kBayesClassCount) * n - 1) * kBayesDimensions;
+        const size_t last = (kBayesClassCount - 1) * m.classStride + (n - 1) * kBayesDimensions;
         EXPECT_EQ(m.subVectorTable[0], 1);
         EXPECT_EQ(m.subVectorTable[last], n);
         EXPECT_FLOAT_EQ(m.varianceMean, 289.0f / 2.0f);

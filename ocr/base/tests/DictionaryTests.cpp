@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -170,6 +173,34 @@ TEST(DictionaryLoading, MalformedFilesGiveTheirCodesAndLeaveNothing) {
     }
     // A file named by the checksum list beside it must match the list; a
     // file it does not name, or a folder without a list, is not checked.
+    // The files the loader reads itself are checked from the copy it reads:
+    // a listed dictionary, management or index file that differs, or a
+    // listed one that is missing, refuses the set too.
+    {
+        const std::vector<std::string> listed{"3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag"};
+        const struct {
+            const char* name;
+            int file;
+            std::string bytes;  // empty: the file is removed
+        } damaged[] = {
+            {"index", 1, ocrtest::CategoryIndexBytes(2, 4)},
+            {"basic dictionary", 2, ocrtest::DictionaryBytes("BASICDICFILE", {1, 1, 3})},
+            {"management file", 3, ocrtest::ManagementText("BASICKANRIFILE", 3, "KANJI 0 2\n")},
+            {"missing basic dictionary", 2, ""},
+        };
+        for (const auto& c : damaged) {
+            DictionaryFolder dic({1, 1, 2});
+            ASSERT_TRUE(plat::WriteFileSums(dic.dir, kDictionarySumsList, listed));
+            if (c.bytes.empty())
+                std::remove(dic.paths[static_cast<size_t>(c.file)].c_str());
+            else
+                dic.Write(c.file, c.bytes);
+            LoadedSet l;
+            l.set.has_sse2 = 1;
+            EXPECT_EQ(load_dictionary_set(dic.Pointers().data(), 7, &l.set), 6u) << c.name;
+            ExpectEmpty(l.set);
+        }
+    }
     {
         DictionaryFolder dic({1, 1, 2});
         ASSERT_TRUE(plat::WriteFileSums(dic.dir, kDictionarySumsList, {"3all_reduceM.evc", "3all_reduceM.dic"}));

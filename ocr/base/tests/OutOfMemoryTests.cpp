@@ -249,7 +249,7 @@ TEST_F(OutOfMemory, AFailedBayesReloadKeepsTheAttachedModel) {
         EXPECT_EQ(set.bayes_model->category_class[0], 5);
         ASSERT_LT(n, 100) << "no end";
     }
-    EXPECT_GE(n, 8);  // the six tables and the category table's two blocks
+    EXPECT_GE(n, 7);  // the five tables of converted values and the category table's two blocks
     EXPECT_EQ(yobl_ocr_end_bayes(), 0);
     EXPECT_EQ(set.bayes_model, nullptr);
 }

@@ -34,6 +34,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -441,12 +442,16 @@ int main(int argc, char** argv) {
                             static_cast<uint32_t>(kPageWidth - 1) | static_cast<uint32_t>(kPageHeight - 1) << 16,
                             nullptr,
                             0};
-    std::vector<OcrCharResult> chars(60000);
+    // Room for the results as a host gives it: the engine writes the
+    // entries it reports, so the buffer is not cleared first (3.6 MB of
+    // pages a run would otherwise fill for nothing).
+    constexpr uint32_t kResultRoom = 60000;
+    const std::unique_ptr<OcrCharResult[]> chars(new OcrCharResult[kResultRoom]);
     std::string text;
     const auto start = std::chrono::steady_clock::now();
     OcrTextCounts counts{};
     uint32_t status = text3(image, vertical ? 1 : 0, category, 0, nullptr, &counts, nullptr, 0);
-    OcrResultSet set{nullptr, 0, chars.data(), static_cast<uint32_t>(chars.size()), nullptr, 0, nullptr, 0};
+    OcrResultSet set{nullptr, 0, chars.get(), kResultRoom, nullptr, 0, nullptr, 0};
     if (status == 0) status = result(&set);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (status != 0) {

@@ -63,10 +63,11 @@ TEST(FileSums, CrcOfFilesOfManyLengths) {
     EXPECT_FALSE(plat::FileCrc32(t.dir + "/missing.bin", &crc, &size));
 }
 
-// In memory, every length up to a few folding blocks and from odd addresses.
+// In memory, every length up to a few folding blocks of either width and
+// from odd addresses.
 TEST(FileSums, CrcInMemory) {
     std::mt19937 rng(11);
-    std::vector<unsigned char> data(300);
+    std::vector<unsigned char> data(1100);
     for (unsigned char& b : data) b = static_cast<unsigned char>(rng());
     for (size_t offset : {size_t{0}, size_t{3}})
         for (size_t n = 0; n + offset <= data.size(); ++n) {
