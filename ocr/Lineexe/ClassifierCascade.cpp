@@ -459,16 +459,29 @@ int category_ranges_build(CategoryRanges* ranges, const RecognitionWork* work) {
     int base[3] = {0, 0, 0};
     base[1] = set.category_blocks[0][1];
     base[2] = base[1] + set.category_blocks[1][1];
+    // The orientation entry reads the turned views of a line as columns to
+    // compare their distances with the upright views'. The column forms of
+    // the turned symbols (upright bars, arches, bent bars) are what letters
+    // and words of a line turned a quarter look like, so with them the
+    // turned views of a horizontal page read closer than its upright ones
+    // and the page is turned. Its vertical reading keeps the records of the
+    // vertical reading before the column forms: every record but them, the
+    // symbols by their horizontal forms. With a dictionary without column
+    // forms (SYMBOL_T the range of SYMBOL_F, TATE_ALL that of YOKO_ALL) this
+    // is the vertical reading itself.
+    const bool without_column_forms = vertical && g.orientation_reading;
     for (int e = 0; e < 3; ++e) {
         if (!(g.dictionary_flags & (1 << e))) continue;
         if (flags == 0xFFFF || flags == 0x8FFFF) {
-            if (!add(e, base[e], vertical ? TATE_ALL : YOKO_ALL)) return 0;
+            if (!add(e, base[e], vertical && !without_column_forms ? TATE_ALL : YOKO_ALL)) return 0;
             continue;
         }
         for (const ClassRanges& c : kClasses) {
             if (!(flags & c.flag)) continue;
-            for (int r : vertical ? c.vertical : c.horizontal)
+            for (int r : vertical ? c.vertical : c.horizontal) {
+                if (without_column_forms && r == SYMBOL_T) r = SYMBOL_F;
                 if (r >= 0 && !add(e, base[e], r)) return 0;
+            }
         }
     }
     if (flags & 0x80000)

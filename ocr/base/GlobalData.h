@@ -29,6 +29,9 @@ struct GlobalData {
     void* texture_pages_tail;
     uint32_t class_filter_word;  // classes the classifier's last filter step removes (0: none)
     uint16_t worker_slot;        // 1 in the layout analysis' worker thread, 0 in the calling thread
+    // 1 while the orientation entry's recognition runs: its vertical reading
+    // leaves the column forms of the turned symbols out (category_ranges_build).
+    uint8_t orientation_reading;
 };
 
 // Creates the thread key and, with the thread library bound, the three

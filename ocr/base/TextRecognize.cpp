@@ -300,6 +300,23 @@ void filter_candidates_by_list(TextLineNode* lines, const uint16_t* list, uint32
 
 namespace {
 
+// Marks the thread's recognition as the orientation entry's for the length
+// of one call, and puts back the mark of the call around it (a nested call
+// of the driver is not the orientation entry's, its caller still is).
+class OrientationReadingScope {
+public:
+    OrientationReadingScope(GlobalData* g, bool orientation) : g_(g), saved_(g->orientation_reading) {
+        g_->orientation_reading = orientation ? 1 : 0;
+    }
+    ~OrientationReadingScope() { g_->orientation_reading = saved_; }
+    OrientationReadingScope(const OrientationReadingScope&) = delete;
+    OrientationReadingScope& operator=(const OrientationReadingScope&) = delete;
+
+private:
+    GlobalData* g_;
+    uint8_t saved_;
+};
+
 uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     TextDriverArgs a = in;
     TextRecognizeCall call;
@@ -307,6 +324,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     call.work = global_data_create_work();
     if (!call.work) return kOcrStatusNoMemory;
     GlobalData* g = call.work->global;
+    const OrientationReadingScope reading(g, orientation);
     g->twin_categories = 0;
     OCR_FREE(g->search_text);
     g->search_text = nullptr;

@@ -24,6 +24,8 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -756,6 +758,58 @@ TEST(ClassifierPieces, RangesAreCutToTheirDictionarysCount) {
     EXPECT_EQ(r.lists[0].low[0], 4);
     EXPECT_EQ(r.lists[0].high[0], 10);
     EXPECT_EQ(r.lists[1].count, 0);  // [13, 13): nothing
+}
+
+// A dictionary with column forms: the horizontal forms of the turned symbols
+// first (0-10), the symbols alike in either writing (10-20), the column forms
+// last (90-100). The orientation entry's vertical reading keeps the column
+// forms out and the horizontal forms in, as the vertical reading was before
+// the dictionary had column forms; the text exports read the columns by them.
+TEST(ClassifierPieces, TheOrientationEntryReadsColumnsWithoutTheColumnForms) {
+    static DictionarySet set{};
+    uint16_t* block = set.category_blocks[0];
+    block[1] = 100;
+    const auto range = [&](int key, uint16_t low, uint16_t high) {
+        block[2 + 2 * key] = low;
+        block[3 + 2 * key] = high;
+    };
+    range(YOKO_ALL, 0, 90);
+    range(TATE_ALL, 10, 100);
+    range(SYMBOL_F, 0, 10);
+    range(SYMBOL_COM_F, 10, 20);
+    range(SYMBOL_T, 90, 100);
+    struct Case {
+        uint8_t text_mode;
+        uint8_t orientation;
+        uint32_t flags;
+        std::vector<std::pair<int, int>> ranges;
+    } cases[] = {
+        {1, 0, 0xFFFF, {{10, 100}}},
+        {1, 1, 0xFFFF, {{0, 90}}},
+        {1, 0, 0x40, {{10, 20}, {90, 100}}},  // a small mark: the symbols alone
+        {1, 1, 0x40, {{0, 20}}},
+        {0, 1, 0xFFFF, {{0, 90}}},            // horizontal reading: the same either way
+        {0, 1, 0x40, {{0, 20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int{c.text_mode} << " orientation " << int{c.orientation}
+                                        << " flags 0x" << std::hex << c.flags);
+        auto g = std::make_unique<GlobalData>();
+        g->text_mode = c.text_mode;
+        g->orientation_reading = c.orientation;
+        g->category_word = c.flags;
+        g->dictionary_flags = 1;
+        RecognitionWork work{};
+        work.global = g.get();
+        work.dictionaries = &set;
+        CategoryRanges r{};
+        ASSERT_EQ(category_ranges_build(&r, &work), 1);
+        std::vector<std::pair<int, int>> got;
+        for (int i = 0; i < r.lists[0].count; ++i) got.emplace_back(r.lists[0].low[i], r.lists[0].high[i]);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.ranges);
+        EXPECT_EQ(r.lists[1].count, 0);
+    }
 }
 
 TEST(ClassifierPieces, SelectNearestMovesTheKSmallestToTheFront) {
