@@ -314,6 +314,16 @@ int text_color_recognize(const OcrBitImage& page, const DocumentOptions* options
             TextDriverArgs args{};
             args.image = region_of(block->box);
             args.mode = o.direction == 0 ? 0 : o.direction == 1 ? 1 : 2;
+            // Automatic direction: a block that the layout segmentation
+            // made carries the direction it decided on the whole region
+            // (0 horizontal, 1 vertical). The driver's own decision sees
+            // only the block's few boxes; in a one-word table cell the
+            // stacked parts of a kanji such as 合 or 品 make the narrow
+            // white gap inside the character look like the line gap, the
+            // word is read as two columns and each character as two
+            // symbols. So the segmentation's direction is kept; other
+            // values (2 and up) still leave it to the driver.
+            if (args.mode == 2 && block->direction <= 1) args.mode = block->direction;
             args.category = o.categories;
             args.callback = o.progress ? forward_ocr_progress : nullptr;
             OcrTextCounts counts{};

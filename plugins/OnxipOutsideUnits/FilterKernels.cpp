@@ -358,4 +358,24 @@ void BuildWhiteLevelTable(int paperWhite, uint8_t table[256]) {
                                    : static_cast<uint8_t>(std::min(255, (i * 255 + paperWhite / 2) / paperWhite));
 }
 
+void ClearPaperBesideStrokes(const uint8_t* grey, size_t greyStride, const uint8_t* mean, size_t meanStride,
+                             uint32_t width, uint32_t height, int margin, uint8_t* bits, size_t bitsStride) {
+    const int m = std::clamp(margin, 0, 255);
+    const uint32_t whole = width / 8, rest = width % 8;
+    // The paper bits of n <= 8 pixels, the first the highest of n.
+    const auto paper = [m](const uint8_t* g, const uint8_t* a, uint32_t n) {
+        uint32_t p = 0;
+        for (uint32_t k = 0; k < n; ++k) p = p << 1 | (g[k] > a[k] + m ? 1u : 0u);
+        return p;
+    };
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* g = grey + static_cast<size_t>(y) * greyStride;
+        const uint8_t* a = mean + static_cast<size_t>(y) * meanStride;
+        uint8_t* out = bits + static_cast<size_t>(y) * bitsStride;
+        for (uint32_t b = 0; b < whole; ++b)
+            if (out[b] != 0xFF) out[b] = static_cast<uint8_t>(out[b] | paper(g + 8 * b, a + 8 * b, 8));
+        if (rest) out[whole] = static_cast<uint8_t>(out[whole] | paper(g + 8 * whole, a + 8 * whole, rest) << (8 - rest));
+    }
+}
+
 }  // namespace outside_units

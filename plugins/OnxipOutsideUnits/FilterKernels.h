@@ -26,6 +26,14 @@ bool EdgeExtract(uint8_t* data, size_t stride, uint32_t width, uint32_t height, 
 bool BoxMean(const uint8_t* src, size_t srcStride, uint32_t width, uint32_t height, uint32_t size, uint8_t* dst,
              size_t dstStride);
 
+// Turns white every black pixel of the 1-bit image (bit 1 white, leftmost
+// pixel the high bit) whose grey is brighter than its mean by more than
+// margin: the paper just beside a stroke, which a threshold of the averaged
+// page takes into the stroke, goes back to paper, while pixels as dark as
+// their neighbourhood (strokes, solid areas) keep the threshold's answer.
+void ClearPaperBesideStrokes(const uint8_t* grey, size_t greyStride, const uint8_t* mean, size_t meanStride,
+                             uint32_t width, uint32_t height, int margin, uint8_t* bits, size_t bitsStride);
+
 // The emphasis parameter's values: 1, 2 and 3 sharpen ever more (amounts of
 // 2, 4, 6 quarters), 4..7 de-screen by softening (-1..-4 quarters), 8 is
 // edge extraction; 0 and others none.

@@ -335,6 +335,16 @@ int32_t BinarisationProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*,
         }
         const int32_t rc = outside_units::DynamicThreshold(v, grey, greyStride, gray.width, gray.height,
                                                            static_cast<uint8_t*>(mono.data), mono.bytesPerLine, &ws);
+        // The averaged page spreads every stroke over the paper beside it,
+        // and its threshold would print each stroke a pixel or more thicker
+        // on every side (filling the narrow gaps of small characters): the
+        // pixels the page itself shows as paper beside its neighbourhood
+        // stay white, so strokes keep their printed width.
+        if (rc == outside_units::kThresholdOk && grey != gray.data)
+            outside_units::ClearPaperBesideStrokes(static_cast<const uint8_t*>(gray.data), gray.bytesPerLine, grey,
+                                                   greyStride, gray.width, gray.height,
+                                                   outside_units::ThresholdSettingsFor(v).minContrast,
+                                                   static_cast<uint8_t*>(mono.data), mono.bytesPerLine);
         if (rc == outside_units::kThresholdOk) {
             OnxLog(ONXLOG_TRACE, "%s page=0x%08X kind=%d", kFn, call.page(), v.kind);
             return static_cast<int32_t>(ONXIP_OK);

@@ -121,3 +121,53 @@ TEST_F(TextColorRecognize, BlockWithLinesReadLineByLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A one-word block as the layout segmentation hands it over (direction byte
+// 0 horizontal or 1 vertical), read with automatic direction: kanji of
+// stacked parts with a narrow white gap between them (合, 品) are read
+// whole in the segmentation's direction, not cut into two symbols of a
+// column.
+TEST_F(TextColorRecognize, OneWordBlockKeepsTheSegmentationsDirection) {
+    struct Case {
+        const char* face;
+        double points;
+        const char32_t* word;
+        bool vertical;
+        uint16_t first, second;  // Shift_JIS codes
+    };
+    const Case cases[] = {
+        {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10, U"合計", false, 0x8D87, 0x8C76},
+        {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12, U"品名", false, 0x9569, 0x96BC},
+        {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 12, U"合計", false, 0x8D87, 0x8C76},
+        {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 10, U"品名", false, 0x9569, 0x96BC},
+        {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12, U"合計", true, 0x8D87, 0x8C76},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points) + (c.vertical ? " vertical" : ""));
+        const ocrtest::PageDrawer drawer(c.face);
+        if (!drawer.ok()) GTEST_SKIP() << "the training faces are not installed";
+        const ocrtest::DrawnPage page = drawer.Draw({c.word}, c.points, 300, c.vertical);
+        const ocrtest::InkBox& ink = page.lines[0];
+        DocBlock block{};
+        block.kind = kDocBlockText;
+        block.direction = c.vertical ? 1 : 0;
+        block.box = {uint16_t(ink.x1 - 12), uint16_t(ink.y1 - 12), uint16_t(ink.x2 + 12), uint16_t(ink.y2 + 12)};
+        DocumentOptions o{};
+        o.size = sizeof o;
+        o.categories = 0x0201FFFF;  // kanji, kana and the rest of the table forms' categories
+        o.direction = 4;
+        ASSERT_EQ(text_color_recognize(page.Image(), &o, &block, 1), 0);
+        std::vector<uint16_t> read;
+        for (uint32_t i = 0; i < block.char_count; ++i) {
+            const uint16_t code = block.chars[i]->result[0];
+            if (code != 10 && code != kDocCodeEndOfList && code != ' ' && code != 0x8140) read.push_back(code);
+        }
+        EXPECT_EQ(read, (std::vector<uint16_t>{c.first, c.second}));
+        EXPECT_EQ(block.direction, c.vertical ? 1 : 0);
+        FreeBlockText(block);
+    }
+}
+
+}  // namespace

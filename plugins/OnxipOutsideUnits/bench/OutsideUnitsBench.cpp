@@ -126,6 +126,24 @@ void BM_PatternRemoval(benchmark::State& state) {
 }
 BENCHMARK(BM_PatternRemoval)->ArgName("size")->Arg(5)->Arg(7)->Unit(benchmark::kMillisecond);
 
+// The paper beside strokes cleared after pattern removal's threshold, with
+// every pixel black (every byte looked at).
+void BM_PaperBesideStrokes(benchmark::State& state) {
+    const std::vector<uint8_t> page = TextPage(1);
+    std::vector<uint8_t> flat(page.size());
+    outside_units::BoxMean(page.data(), kWidth, kWidth, kHeight, 5, flat.data(), kWidth);
+    const size_t stride = (kWidth + 7) / 8;
+    std::vector<uint8_t> bits(stride * kHeight);
+    for (auto _ : state) {
+        std::fill(bits.begin(), bits.end(), uint8_t{0});
+        outside_units::ClearPaperBesideStrokes(page.data(), kWidth, flat.data(), kWidth, kWidth, kHeight, 20, bits.data(),
+                                               stride);
+        benchmark::ClobberMemory();
+    }
+    Rate(state);
+}
+BENCHMARK(BM_PaperBesideStrokes)->Unit(benchmark::kMillisecond);
+
 void BM_OrderedDither(benchmark::State& state) {
     const std::vector<uint8_t> page = TextPage(1);
     const size_t dstStride = (kWidth + 7) / 8;

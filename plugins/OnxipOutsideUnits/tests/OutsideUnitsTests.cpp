@@ -279,6 +279,54 @@ TEST_F(OutsideUnits, BackgroundPatternRemovalLeavesTheTextOnWhitePaper) {
     }
 }
 
+// Bars one to four pixels wide in pairs one to four pixels apart, across and
+// down, on plain paper: with background pattern removal off, Standard and
+// Advanced no bar comes out wider than printed and every gap stays open (the
+// averaged page alone would widen each bar by a pixel on both sides and
+// close the narrow gaps); with edges of mid grey, as a scan gives them, no
+// bar grows past its edges. With removal off every bar keeps its core (the
+// averaged page may lose thin bars set close together, which it takes for a
+// grey area).
+TEST_F(OutsideUnits, BackgroundPatternRemovalKeepsTheStrokesAsPrinted) {
+    constexpr uint32_t w = 220, h = 130;
+    std::vector<uint8_t> ink(static_cast<size_t>(w) * h);  // 2 core, 1 edge
+    const auto bar = [&](uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) {
+        for (uint32_t y = y0 - 1; y <= y1; ++y)
+            for (uint32_t x = x0 - 1; x <= x1; ++x) {
+                uint8_t& v = ink[static_cast<size_t>(y) * w + x];
+                v = std::max<uint8_t>(v, x >= x0 && x < x1 && y >= y0 && y < y1 ? 2 : 1);
+            }
+    };
+    for (uint32_t i = 0; i < 4; ++i) {
+        const uint32_t width = i + 1, gap = i + 1, x0 = 20 + 45 * i, y0 = 70 + 14 * i;
+        bar(x0, x0 + width, 10, 55);
+        bar(x0 + width + gap, x0 + 2 * width + gap, 10, 55);
+        bar(20, 200, y0, y0 + width);
+        bar(20, 200, y0 + width + gap, y0 + 2 * width + gap);
+    }
+    OpenUnits(kMono);
+    SetNum(0xFFE003, 1);
+    for (const uint8_t edge : {uint8_t{230}, uint8_t{130}}) {
+        Drawn page(w, h, 1);
+        for (size_t i = 0; i < ink.size(); ++i) page.px[i] = ink[i] == 2 ? 30 : ink[i] == 1 ? edge : 230;
+        for (const int32_t removal : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "edge " << int{edge} << ", removal " << removal);
+            SetNum(0xE009, removal);
+            const Drawn out = RunPage(page, ONXIP_KIND_MONO);
+            size_t lost = 0, grown = 0;
+            for (size_t i = 0; i < ink.size(); ++i) {
+                const bool black = out.px[i] == 0;
+                lost += ink[i] == 2 && !black;
+                grown += black && (ink[i] == 0 || (ink[i] == 1 && edge == 230));
+            }
+            if (removal == 0) {
+                EXPECT_EQ(lost, 0u);
+            }
+            EXPECT_EQ(grown, 0u);
+        }
+    }
+}
+
 // A grey ramp (0 at the left to 255 at the right) through each halftone
 // kind: the share of white in each 16-pixel block follows the ramp.
 TEST_F(OutsideUnits, HalftonesFollowTheRamp) {
