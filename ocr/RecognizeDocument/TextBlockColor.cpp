@@ -315,15 +315,21 @@ int text_color_recognize(const OcrBitImage& page, const DocumentOptions* options
             args.image = region_of(block->box);
             args.mode = o.direction == 0 ? 0 : o.direction == 1 ? 1 : 2;
             // Automatic direction: a block that the layout segmentation
-            // made carries the direction it decided on the whole region
-            // (0 horizontal, 1 vertical). The driver's own decision sees
-            // only the block's few boxes; in a one-word table cell the
-            // stacked parts of a kanji such as 合 or 品 make the narrow
-            // white gap inside the character look like the line gap, the
-            // word is read as two columns and each character as two
-            // symbols. So the segmentation's direction is kept; other
-            // values (2 and up) still leave it to the driver.
-            if (args.mode == 2 && block->direction <= 1) args.mode = block->direction;
+            // found horizontal (direction 0) is read horizontally, and one
+            // it found vertical (1) vertically where the block is higher
+            // than wide. The driver's own decision sees only the block's
+            // few boxes; in a one-word table cell the stacked parts of a
+            // kanji such as 合 or 品 make the narrow white gap inside the
+            // character look like the line gap, and the word is read in the
+            // other direction, each character as two symbols. The
+            // segmentation also marks some one-line cells of a list vertical
+            // that are three times as wide as high (115 by 35 pixels at 300
+            // dpi): forced into a column they lost the list's sums, so such
+            // a block, and the undecided ones (2 and up), are still decided
+            // by the driver.
+            const bool tall = block->box.y2 - block->box.y1 > block->box.x2 - block->box.x1;
+            if (args.mode == 2 && (block->direction == 0 || (block->direction == 1 && tall)))
+                args.mode = block->direction;
             args.category = o.categories;
             args.callback = o.progress ? forward_ocr_progress : nullptr;
             OcrTextCounts counts{};

@@ -337,4 +337,35 @@ TEST_F(FieldFormTrees2, ALeadingZeroTakenAsADigitReadsAsTheDigitInTheDataNode) {
     }
 }
 
+// The cells of the Japanese list and order form in IPA Gothic at 10 points
+// through the second generation: a one-word cell the layout found horizontal
+// stays a row (合計 read as two stacked symbols in a column loses the total).
+TEST_F(FieldFormTrees2, OneWordCellsAreReadInTheirRows) {
+    SecondGeneration def;
+    ASSERT_EQ(def.made, 0u);
+    const OcrExtendedParams params{2, 0, nullptr, def.m};
+    const ocrtest::PageDrawer gothic("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+    ASSERT_TRUE(gothic.ok());
+    for (fieldtest::Layout layout : {fieldtest::Layout::ListJa, fieldtest::Layout::OrderCellsJa}) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(testing::Message() << fieldtest::LayoutName(layout) << " seed " << seed);
+            RecognisedForm page(fieldtest::MakeFieldForm(layout, seed, gothic, 10, 300));
+            ASSERT_EQ(page.segmented, 0u);
+            void* trees = nullptr;
+            int32_t count = 0;
+            ASSERT_EQ(yobl_ocr_extended_recognize_logical_tree(&page.image, &page.options, page.doc, &trees, &count,
+                                                               &params),
+                      0u);
+            ASSERT_EQ(count, 1);
+            const LogicalTree* tree = static_cast<LogicalTree**>(trees)[0];
+            std::string log;
+            const FieldScore s =
+                fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 6, &log);
+            EXPECT_EQ(s.right, s.fields) << log;
+            EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+            yobl_ocr_free_logical_tree(static_cast<LogicalTree**>(trees), count);
+        }
+    }
+}
+
 }  // namespace
