@@ -41,6 +41,38 @@ int InkIn(const std::vector<uint8_t>& text, int row_bytes, int rows, int x1, int
     return n;
 }
 
+// A drawn 300 dpi page reduced 2:1 as the keyword export reduces it, and
+// its bitmap text image at the scale the reduced resolution gives (150 dpi:
+// 2, so reduced pixel (x, y) of the rows in memory lands on text pixel
+// (2x, 2y)). The reduced page is kept for the caller to compare against.
+struct ReducedText {
+    explicit ReducedText(const ocrtest::DrawnPage& page) {
+        const std::vector<uint8_t> dib = ocrtest::PageDib24(page);
+        reduced = bmi_reduce(dib.data(), 2, 0);
+        if (!reduced) return;
+        std::memcpy(&w, static_cast<uint8_t*>(reduced) + 4, 4);
+        std::memcpy(&h, static_cast<uint8_t*>(reduced) + 8, 4);
+        uint32_t tw = 0, size = 0;
+        yobl_ocr_ExtractTextPara(150, static_cast<uint32_t>(w), static_cast<uint32_t>(h), &para, &tw, &th, &size);
+        text.assign(size, 0);
+        status = yobl_ocr_BitmapToTextImg(reduced, pixels(), 0, para, text.data());
+        row_bytes = th ? static_cast<int>(size / th) : 0;
+    }
+    ~ReducedText() {
+        if (reduced) OCR_FREE(reduced);
+    }
+    ReducedText(const ReducedText&) = delete;
+    ReducedText& operator=(const ReducedText&) = delete;
+    const uint8_t* pixels() const { return bmi_bits(static_cast<const void*>(reduced)); }
+    void* reduced = nullptr;
+    int32_t w = 0, h = 0;
+    TextImgPara para{};
+    uint32_t th = 0;
+    std::vector<uint8_t> text;
+    int row_bytes = 0;
+    uint32_t status = 1;
+};
+
 TEST(ThinStrokes, HyphensAndBarsOfAReducedPageReachTheTextImage) {
     for (const std::string& face : {std::string(KORVANE_TEST_FONT_DIR "/DejaVuSans.ttf"),
                                    std::string(KORVANE_HELD_OUT_JAPANESE_FACE)}) {
@@ -51,23 +83,12 @@ TEST(ThinStrokes, HyphensAndBarsOfAReducedPageReachTheTextImage) {
             for (int phase = 0; phase < 4; ++phase) {
                 const std::string at = face + " " + std::to_string(points) + " pt, phase " + std::to_string(phase);
                 const ocrtest::DrawnPage page = Shifted(drawn, phase & 1, phase >> 1);
-                const std::vector<uint8_t> dib = ocrtest::PageDib24(page);
-                void* reduced = bmi_reduce(dib.data(), 2, 0);
-                ASSERT_NE(reduced, nullptr);
-                int32_t w = 0, h = 0;
-                std::memcpy(&w, static_cast<uint8_t*>(reduced) + 4, 4);
-                std::memcpy(&h, static_cast<uint8_t*>(reduced) + 8, 4);
-                TextImgPara p{};
-                uint32_t tw = 0, th = 0, size = 0;
-                yobl_ocr_ExtractTextPara(150, static_cast<uint32_t>(w), static_cast<uint32_t>(h), &p, &tw, &th, &size);
-                ASSERT_EQ(p.scale, 2);
-                std::vector<uint8_t> text(size, 0);
-                ASSERT_EQ(yobl_ocr_BitmapToTextImg(reduced, bmi_bits(static_cast<const void*>(reduced)), 0, p,
-                                                   text.data()),
-                          0u)
-                    << at;
-                OCR_FREE(reduced);
-                const int rb = static_cast<int>(size / th), rows = static_cast<int>(th);
+                const ReducedText r(page);
+                ASSERT_NE(r.reduced, nullptr);
+                ASSERT_EQ(r.para.scale, 2);
+                ASSERT_EQ(r.status, 0u) << at;
+                const std::vector<uint8_t>& text = r.text;
+                const int rb = r.row_bytes, rows = static_cast<int>(r.th);
                 // The hyphen: ink over most of its width.
                 const ocrtest::InkBox hy = page.chars[0][5];
                 int columns = 0;
@@ -92,20 +113,13 @@ TEST(ThinStrokes, EveryBlackPixelOfAReducedMinchoPageReachesTheTextImage) {
         const ocrtest::DrawnPage drawn = drawer.Draw({U"合計 1,234 口"}, points, 300, false);
         for (int phase = 0; phase < 4; ++phase) {
             const ocrtest::DrawnPage page = Shifted(drawn, phase & 1, phase >> 1);
-            const std::vector<uint8_t> dib = ocrtest::PageDib24(page);
-            void* reduced = bmi_reduce(dib.data(), 2, 0);
-            ASSERT_NE(reduced, nullptr);
-            int32_t w = 0, h = 0;
-            std::memcpy(&w, static_cast<uint8_t*>(reduced) + 4, 4);
-            std::memcpy(&h, static_cast<uint8_t*>(reduced) + 8, 4);
-            TextImgPara p{};
-            uint32_t tw = 0, th = 0, size = 0;
-            yobl_ocr_ExtractTextPara(150, static_cast<uint32_t>(w), static_cast<uint32_t>(h), &p, &tw, &th, &size);
-            std::vector<uint8_t> text(size, 0);
-            const uint8_t* pixels = bmi_bits(static_cast<const void*>(reduced));
-            ASSERT_EQ(yobl_ocr_BitmapToTextImg(reduced, pixels, 0, p, text.data()), 0u);
-            // Reduced pixel (x, y) of the rows in memory lands on text pixel (2x, 2y).
-            const int stride = (w * 3 + 3) / 4 * 4, rb = static_cast<int>(size / th);
+            const ReducedText r(page);
+            ASSERT_NE(r.reduced, nullptr);
+            ASSERT_EQ(r.status, 0u);
+            const std::vector<uint8_t>& text = r.text;
+            const uint8_t* pixels = r.pixels();
+            const int w = r.w, h = r.h;
+            const int stride = (w * 3 + 3) / 4 * 4, rb = r.row_bytes;
             int black = 0, missing = 0;
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
@@ -113,7 +127,6 @@ TEST(ThinStrokes, EveryBlackPixelOfAReducedMinchoPageReachesTheTextImage) {
                     ++black;
                     missing += !Bit(text.data(), rb, 2 * x, 2 * y);
                 }
-            OCR_FREE(reduced);
             EXPECT_GT(black, 100);
             EXPECT_EQ(missing, 0) << points << " pt, phase " << phase << ": " << black << " black";
         }

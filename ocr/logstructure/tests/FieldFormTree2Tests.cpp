@@ -97,6 +97,23 @@ struct RecognisedForm {
     RecognisedForm& operator=(const RecognisedForm&) = delete;
 };
 
+// One page's second-generation tree through the extended export, freed at
+// the end of the scope; tree is null unless the export made exactly one.
+struct SecondGenerationTree {
+    SecondGenerationTree(RecognisedForm& page, const OcrExtendedParams& params)
+        : status(yobl_ocr_extended_recognize_logical_tree(&page.image, &page.options, page.doc, &trees, &count,
+                                                           &params)) {}
+    ~SecondGenerationTree() {
+        if (trees) yobl_ocr_free_logical_tree(static_cast<LogicalTree**>(trees), count);
+    }
+    SecondGenerationTree(const SecondGenerationTree&) = delete;
+    SecondGenerationTree& operator=(const SecondGenerationTree&) = delete;
+    const LogicalTree* tree() const { return status == 0 && count == 1 ? static_cast<LogicalTree**>(trees)[0] : nullptr; }
+    void* trees = nullptr;
+    int32_t count = 0;
+    uint32_t status;
+};
+
 class FieldFormTrees2 : public ocrtest::StartedEngine {
 protected:
     void SetUp() override {
@@ -125,13 +142,9 @@ TEST_F(FieldFormTrees2, EachLayoutsFieldsComeBackInTheSecondGenerationsDataNodes
         SCOPED_TRACE(fieldtest::LayoutName(layout));
         RecognisedForm page(Form(layout, 1));
         ASSERT_EQ(page.segmented, 0u);
-        void* trees = nullptr;
-        int32_t count = 0;
-        ASSERT_EQ(yobl_ocr_extended_recognize_logical_tree(&page.image, &page.options, page.doc, &trees, &count,
-                                                           &params),
-                  0u);
-        ASSERT_EQ(count, 1);
-        const LogicalTree* tree = static_cast<LogicalTree**>(trees)[0];
+        const SecondGenerationTree made(page, params);
+        const LogicalTree* tree = made.tree();
+        ASSERT_NE(tree, nullptr);
         ASSERT_EQ(tree->node_count, def.m->node_count);
         std::string log;
         const FieldScore s =
@@ -160,7 +173,6 @@ TEST_F(FieldFormTrees2, EachLayoutsFieldsComeBackInTheSecondGenerationsDataNodes
             EXPECT_EQ(s.placed, s.fields);
         }
         all.Add(s);
-        yobl_ocr_free_logical_tree(static_cast<LogicalTree**>(trees), count);
     }
     std::printf("  %d of %d fields right in the second generation's data nodes (%d placed); %d of %d left out empty\n",
                 all.right, all.fields, all.placed, all.leftEmpty, all.leftOut);
@@ -319,13 +331,9 @@ TEST_F(FieldFormTrees2, ALeadingZeroTakenAsADigitReadsAsTheDigitInTheDataNode) {
             if (f.key == fieldtest::Key::Tel && f.present) tel = &f;
         ASSERT_NE(tel, nullptr);
         ASSERT_EQ(tel->value[0], U'0');
-        void* trees = nullptr;
-        int32_t count = 0;
-        ASSERT_EQ(yobl_ocr_extended_recognize_logical_tree(&page.image, &page.options, page.doc, &trees, &count,
-                                                           &params),
-                  0u);
-        ASSERT_EQ(count, 1);
-        const LogicalTree* tree = static_cast<LogicalTree**>(trees)[0];
+        const SecondGenerationTree made(page, params);
+        const LogicalTree* tree = made.tree();
+        ASSERT_NE(tree, nullptr);
         EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(fieldtest::Key::Tel))),
                   fieldtest::Folded(tel->value));
         std::string log;
@@ -333,7 +341,6 @@ TEST_F(FieldFormTrees2, ALeadingZeroTakenAsADigitReadsAsTheDigitInTheDataNode) {
             fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 6, &log);
         EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
         EXPECT_EQ(s.misplacedRight, 0) << log;
-        yobl_ocr_free_logical_tree(static_cast<LogicalTree**>(trees), count);
     }
 }
 
@@ -351,19 +358,14 @@ TEST_F(FieldFormTrees2, OneWordCellsAreReadInTheirRows) {
             SCOPED_TRACE(testing::Message() << fieldtest::LayoutName(layout) << " seed " << seed);
             RecognisedForm page(fieldtest::MakeFieldForm(layout, seed, gothic, 10, 300));
             ASSERT_EQ(page.segmented, 0u);
-            void* trees = nullptr;
-            int32_t count = 0;
-            ASSERT_EQ(yobl_ocr_extended_recognize_logical_tree(&page.image, &page.options, page.doc, &trees, &count,
-                                                               &params),
-                      0u);
-            ASSERT_EQ(count, 1);
-            const LogicalTree* tree = static_cast<LogicalTree**>(trees)[0];
+            const SecondGenerationTree made(page, params);
+            const LogicalTree* tree = made.tree();
+            ASSERT_NE(tree, nullptr);
             std::string log;
             const FieldScore s =
                 fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 6, &log);
             EXPECT_EQ(s.right, s.fields) << log;
             EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
-            yobl_ocr_free_logical_tree(static_cast<LogicalTree**>(trees), count);
         }
     }
 }
