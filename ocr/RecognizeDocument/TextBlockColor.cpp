@@ -324,9 +324,10 @@ int text_color_recognize(const OcrBitImage& page, const DocumentOptions* options
             // other direction, each character as two symbols. The
             // segmentation also marks some one-line cells of a list vertical
             // that are three times as wide as high (115 by 35 pixels at 300
-            // dpi): forced into a column they lost the list's sums, so such
-            // a block, and the undecided ones (2 and up), are still decided
-            // by the driver.
+            // dpi), which the driver reads as the rows they are (forced into
+            // a column, a list's sums were lost on some forms), so such a
+            // block, and the undecided ones (2 and up), are still decided by
+            // the driver.
             const bool tall = block->box.y2 - block->box.y1 > block->box.x2 - block->box.x1;
             if (args.mode == 2 && (block->direction == 0 || (block->direction == 1 && tall)))
                 args.mode = block->direction;
