@@ -422,7 +422,46 @@ int number_segmentation(int32_t resolution, const DocumentStructure* doc, const 
             if (!reached) t->group[i] = -1;
         }
     t->group_count = kept;
+    read_tall_marks_as_digits(doc, keyword, t);
     return set_number_tbl_area(doc, t);
+}
+
+void read_tall_marks_as_digits(const DocumentStructure* doc, const KeywordSpec* keyword, NumberTbl* t) {
+    // A comma or point is a small mark low in its line, at most half as tall
+    // as the digits beside it. A character of a number read first as one of
+    // them but standing as tall as the number's digits is a digit the
+    // recogniser took for a mark (a serif 9 at half resolution read ",",
+    // "9", "9"): where one of the candidates the number segmentation tries
+    // is a digit, the character joined its number as that digit, and its
+    // value reads the digit (the page's character stays as read). Kept as a
+    // mark, it put a comma in the place of the digit ("98,741" read
+    // ",8741"). Only the rank changes: the groups, their links and the
+    // candidate depth are those of the segmentation, and the character
+    // becomes a split character like any digit taken through a later
+    // candidate, so its value can still be cut back before it.
+    if (t->count <= 0 || t->group_count <= 0 || !t->heads || !t->next) return;
+    const int depth = NumberRankDepth(keyword);
+    auto mark = [](uint16_t w) { return OneOf(w, {0x8143, ',', 0x8144, '.'}); };
+    for (int32_t g = 0; g < t->group_count; ++g) {
+        int32_t tallest = 0;
+        for (int32_t k = t->heads[g], guard = 0; k >= 0 && guard <= t->count; k = t->next[k], ++guard)
+            if (is_digit_code(number_char_code(doc, t, k))) {
+                const OcrBox& b = NumBox(doc, t->chars[k]);
+                tallest = std::max(tallest, b.y2 - b.y1 + 1);
+            }
+        if (tallest == 0) continue;
+        for (int32_t k = t->heads[g], guard = 0; k >= 0 && guard <= t->count; k = t->next[k], ++guard) {
+            if (!mark(number_char_code(doc, t, k))) continue;
+            const OcrBox& b = NumBox(doc, t->chars[k]);
+            if (4 * (b.y2 - b.y1 + 1) < 3 * tallest) continue;
+            const DocChar* c = doc->chars[t->chars[k]];
+            for (int j = t->ranks[k] + 1; j < depth; ++j)
+                if (is_digit_code(to_fullwidth_char(c->result[2 * j]))) {
+                    t->ranks[k] = static_cast<uint16_t>(j);
+                    break;
+                }
+        }
+    }
 }
 
 int make_true_link(int32_t resolution, const DocumentStructure* doc, NumberTbl* t, const int32_t* blocks) {
