@@ -360,4 +360,31 @@ TEST_F(FieldForms, ADigitReadFirstAsACommaReadsAsTheDigitInItsSum) {
     }
 }
 
+// A comma read first as a point: in FreeSerif at 12 points, on the page
+// reduced to half resolution, a sum's comma keeps only the top of its tail
+// and reads ".", with "," among its later candidates; every sum came back
+// with points ("76.398"). Its box still reaches below the digits, as a
+// point's never does, so the sum reads with its commas.
+TEST_F(FieldForms, ACommaReadFirstAsAPointReadsAsTheCommaInItsSum) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/freefont/FreeSerif.ttf");
+    ASSERT_TRUE(en.ok());
+    int sums = 0;
+    for (Layout layout : {Layout::InvoiceEn, Layout::ListEn}) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            const FieldForm form = fieldtest::MakeFieldForm(layout, seed, en, 12, 300);
+            DocumentStructure* doc = Extract(form.page);
+            ASSERT_NE(doc, nullptr);
+            std::string log;
+            const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+            free_(doc, nullptr);
+            const std::string at = std::string(fieldtest::LayoutName(layout)) + " seed " + std::to_string(seed) + ":\n" + log;
+            EXPECT_EQ(score.right, score.fields) << at;
+            EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+            for (const fieldtest::Field& f : form.fields)
+                sums += f.present && f.value.find(U',') != std::u32string::npos;
+        }
+    }
+    EXPECT_GT(sums, 0);
+}
+
 }  // namespace
