@@ -439,9 +439,9 @@ void read_number_marks_by_their_place(const DocumentStructure* doc, const Keywor
     // - A character read first as a point whose box is taller than wide and
     //   reaches below every digit of its number is a comma whose thin tail
     //   the reduction cut short ("4,852" read "4.852"). Where one of its
-    //   recognition candidates is a comma, it joins its number as the comma;
-    //   the comma may stand beyond the candidates the segmentation tries, as
-    //   the point took the character at its first.
+    //   recognition candidates is a comma, it joins its number as the comma,
+    //   which may stand beyond the candidates the segmentation tries (the
+    //   character qualified as the point, its first).
     // Only the rank changes (the value reads the candidate of that rank, the
     // page's character stays as read): the groups and their links are those
     // of the segmentation, and the character becomes a split character like
