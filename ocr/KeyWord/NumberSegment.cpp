@@ -422,7 +422,63 @@ int number_segmentation(int32_t resolution, const DocumentStructure* doc, const 
             if (!reached) t->group[i] = -1;
         }
     t->group_count = kept;
+    read_number_marks_by_their_place(doc, keyword, t);
     return set_number_tbl_area(doc, t);
+}
+
+void read_number_marks_by_their_place(const DocumentStructure* doc, const KeywordSpec* keyword, NumberTbl* t) {
+    // A comma or point of a number is a small mark at the foot of its digits;
+    // a comma's tail reaches below them, a point sits on their line. On the
+    // page reduced to half resolution the recogniser misreads both ways, and
+    // a value read with the mark it was taken for is a wrong number:
+    // - A character read first as a comma or point but standing as tall as
+    //   the number's digits (3/4 of the tallest, a mark is at most half) is a
+    //   digit taken for a mark (a serif 9 read ",", "9", "9"; "98,741" read
+    //   ",8741"). Where one of the candidates the segmentation tries is a
+    //   digit, it joins its number as that digit.
+    // - A character read first as a point whose box is taller than wide and
+    //   reaches below every digit of its number is a comma whose thin tail
+    //   the reduction cut short ("4,852" read "4.852"). Where one of its
+    //   recognition candidates is a comma, it joins its number as the comma,
+    //   which may stand beyond the candidates the segmentation tries (the
+    //   character qualified as the point, its first).
+    // Only the rank changes (the value reads the candidate of that rank, the
+    // page's character stays as read): the groups and their links are those
+    // of the segmentation, and the character becomes a split character like
+    // any taken through a later candidate, so its value can still be cut
+    // back before it.
+    if (t->count <= 0 || t->group_count <= 0 || !t->heads || !t->next) return;
+    const int depth = NumberRankDepth(keyword);
+    auto point = [](uint16_t w) { return OneOf(w, {0x8144, '.'}); };
+    auto mark = [&](uint16_t w) { return point(w) || OneOf(w, {0x8143, ','}); };
+    for (int32_t g = 0; g < t->group_count; ++g) {
+        int32_t tallest = 0, lowest = -1;
+        for (int32_t k = t->heads[g], guard = 0; k >= 0 && guard <= t->count; k = t->next[k], ++guard)
+            if (is_digit_code(number_char_code(doc, t, k))) {
+                const OcrBox& b = NumBox(doc, t->chars[k]);
+                tallest = std::max(tallest, b.y2 - b.y1 + 1);
+                lowest = std::max<int32_t>(lowest, b.y2);
+            }
+        if (tallest == 0) continue;
+        for (int32_t k = t->heads[g], guard = 0; k >= 0 && guard <= t->count; k = t->next[k], ++guard) {
+            const uint16_t w = number_char_code(doc, t, k);
+            if (!mark(w)) continue;
+            const OcrBox& b = NumBox(doc, t->chars[k]);
+            const DocChar* c = doc->chars[t->chars[k]];
+            auto take = [&](int from, int to, auto wanted) {
+                for (int j = from; j < to; ++j)
+                    if (c->result[2 * j] && wanted(to_fullwidth_char(c->result[2 * j]))) {
+                        t->ranks[k] = static_cast<uint16_t>(j);
+                        return;
+                    }
+            };
+            if (4 * (b.y2 - b.y1 + 1) >= 3 * tallest) {
+                take(t->ranks[k] + 1, depth, is_digit_code);
+            } else if (point(w) && b.y2 > lowest && b.y2 - b.y1 > b.x2 - b.x1) {
+                take(t->ranks[k] + 1, 10, [](uint16_t v) { return OneOf(v, {0x8143, ','}); });
+            }
+        }
+    }
 }
 
 int make_true_link(int32_t resolution, const DocumentStructure* doc, NumberTbl* t, const int32_t* blocks) {

@@ -38,3 +38,9 @@ int number_segmentation(int32_t resolution, const DocumentStructure* doc, const 
 int set_number_tbl_area(const DocumentStructure* doc, NumberTbl* table);
 // The code of a number character at the rank it qualified with, in full width.
 uint16_t number_char_code(const DocumentStructure* doc, const NumberTbl* table, int32_t k);
+// A number's comma or point read as its digits' place shows: one as tall as
+// the digits of its group, with a digit among the candidates the
+// segmentation tries, joins it as that digit; a point reaching below them,
+// taller than wide, with a comma among its candidates, as the comma (its
+// rank becomes the candidate's).
+void read_number_marks_by_their_place(const DocumentStructure* doc, const KeywordSpec* keyword, NumberTbl* table);

@@ -327,4 +327,64 @@ TEST_F(FieldForms, ALabelReadInPartKeepsItsValueBesideAnotherKeysLettersApart) {
     }
 }
 
+// A digit read first as a comma: in Linux Libertine at 10 points, on the page
+// reduced to half resolution, the 9 reads ",", "9", "9". Standing as tall as
+// the digits beside it, it is the number's digit, not a thousands comma:
+// the sums beginning with a 9 read ",8741" and ",,080,484" (tuning seeds
+// whose sums begin with a 9; the real commas of the same sums stay commas).
+TEST_F(FieldForms, ADigitReadFirstAsACommaReadsAsTheDigitInItsSum) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf");
+    ASSERT_TRUE(en.ok());
+    struct Case {
+        Layout layout;
+        uint32_t seed;
+        const char* sum;
+    };
+    const Case cases[] = {
+        {Layout::InvoiceEn, 123, "98,741"},
+        {Layout::OrderCellsEn, 113, "97,806"},
+        {Layout::ListEn, 103, "9,080,484"},
+    };
+    for (const Case& c : cases) {
+        const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, en, 10, 300);
+        const fieldtest::Field& total = form.fields[static_cast<size_t>(Key::Total)];
+        ASSERT_TRUE(total.present);
+        ASSERT_EQ(fieldtest::Folded(total.value), c.sum);
+        DocumentStructure* doc = Extract(form.page);
+        ASSERT_NE(doc, nullptr);
+        std::string log;
+        fieldtest::ScoreForm(form, doc, 4, &log);
+        free_(doc, nullptr);
+        const std::string at = std::string(fieldtest::LayoutName(c.layout)) + " seed " + std::to_string(c.seed) + ":\n" + log;
+        EXPECT_EQ(log.find("  TOTAL "), std::string::npos) << at;
+    }
+}
+
+// A comma read first as a point: in FreeSerif at 12 points, on the page
+// reduced to half resolution, a sum's comma keeps only the top of its tail
+// and reads ".", with "," among its later candidates; every sum came back
+// with points ("76.398"). Its box still reaches below the digits, as a
+// point's never does, so the sum reads with its commas.
+TEST_F(FieldForms, ACommaReadFirstAsAPointReadsAsTheCommaInItsSum) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/freefont/FreeSerif.ttf");
+    ASSERT_TRUE(en.ok());
+    int sums = 0;
+    for (Layout layout : {Layout::InvoiceEn, Layout::ListEn}) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            const FieldForm form = fieldtest::MakeFieldForm(layout, seed, en, 12, 300);
+            DocumentStructure* doc = Extract(form.page);
+            ASSERT_NE(doc, nullptr);
+            std::string log;
+            const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+            free_(doc, nullptr);
+            const std::string at = std::string(fieldtest::LayoutName(layout)) + " seed " + std::to_string(seed) + ":\n" + log;
+            EXPECT_EQ(score.right, score.fields) << at;
+            EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+            for (const fieldtest::Field& f : form.fields)
+                sums += f.present && f.value.find(U',') != std::u32string::npos;
+        }
+    }
+    EXPECT_GT(sums, 0);
+}
+
 }  // namespace
