@@ -340,6 +340,30 @@ TEST(FormSet, ARulesPieceStartingAtTheFrameBesideAWordsChainJoinsTheRule) {
                              {FormKind::Frameless, 152, 0}});
 }
 
+TEST(FormSet, ASubTablesLinesEndOnItsColumnLinesNotOnTheHostsWord) {
+    // Nested pages: the host cell's word crosses the sub-table's left column
+    // line beside the sub-table's row lines. The arc traces from those lines'
+    // ends climbed the column line into the word and were taken for rounded
+    // corners: the ends moved out to the host's rule, where the merge joined
+    // a sub-table line to the outer row rule beside the host (the cells left
+    // of the host came back off their rule), and corner pieces bridged by a
+    // column line split the host cell. The vertical twin: a sub-table column
+    // line's end on its top line. The one call builds no sub-table (it is no
+    // candidate of its own), so the outer table's cells are asked for, every
+    // one on its rules and nothing more. 200 dpi at each depth, 300 dpi in grey
+    // and colour; 22 and 138 are mended by the vertical twin.
+    for (const unsigned seed : {24u, 34u, 146u, 22u, 138u, 51u, 155u}) {
+        FormSetPage p = MakeFormSetPage(FormKind::Nested, seed);
+        size_t inner = 0;
+        for (const FormLayout& in : p.inner) inner += in.cells.size();
+        // The truth lists the outer table's cells first.
+        p.truth.resize(p.truth.size() - inner);
+        const CellScore s = TableMainScore(p);
+        EXPECT_EQ(s.matched, s.truth) << "nested " << seed;
+        EXPECT_EQ(s.found, s.truth) << "nested " << seed;
+    }
+}
+
 TEST(FormSet, ARoundedFramesPulledBackEndsLieOnTheirRulesOnASkewedPage) {
     // Skewed forms at 300 dpi with rounded frame corners: a frame line's end
     // pulled back out of the corner took the rule's middle at the thinnest
