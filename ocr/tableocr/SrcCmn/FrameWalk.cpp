@@ -302,6 +302,17 @@ int SplitBand(BandContext& c, const Band& band, int depth, bool full) {
     return *c.cellCount - before;
 }
 
+// The bottom (top, for `bottomEdge` false) row of horizontal line l at
+// column x: its row there along its slope, half its thickness and a row
+// beyond, within its box.
+int EdgeAt(const YokoLine& l, int x, bool bottomEdge) {
+    if (l.xe <= l.xs) return bottomEdge ? l.bottom : l.top;
+    const int at = std::clamp(x, l.xs, l.xe);
+    const int row = l.yStart + (l.yEnd - l.yStart) * (at - l.xs) / (l.xe - l.xs);
+    const int half = l.meanThickness / 2 + 1;
+    return bottomEdge ? std::min(l.bottom, row + half) : std::max(l.top, row - half);
+}
+
 }  // namespace
 
 void build_band_cells(BandContext& c, int top, int bottom, int rightLimit, int leftLimit, int depth, int value) {
@@ -316,7 +327,16 @@ void build_band_cells(BandContext& c, int top, int bottom, int rightLimit, int l
         if (v < 0) continue;
         TateLine& V = c.tate[v];
         if (V.merge[0] == 1 || V.deleted == 2 || V.deleted == -1) continue;
-        if (!(V.top - T <= A.bottom && B.top <= V.bottom + T)) continue;
+        // Added to the spanning test where the caller asks for it: a skewed
+        // rule's box spans its rise across the table, so a vertical line
+        // that stops short of the band's lines by more than the tolerance
+        // still reached into both boxes. A sub-table's column line, inset in
+        // its host cell, was taken to span the host's band and split the
+        // host cell in two. The band's lines are read at the vertical line's
+        // ends along their slope, as the line's own rows there.
+        const int aBottom = c.rowsAlongSlope ? EdgeAt(A, V.xTop, true) : A.bottom;
+        const int bTop = c.rowsAlongSlope ? EdgeAt(B, V.xBottom, false) : B.top;
+        if (!(V.top - T <= aBottom && bTop <= V.bottom + T)) continue;
         if (!(V.right >= leftLimit && V.left <= rightLimit)) continue;
         if (left < 0) {
             left = v;

@@ -30,6 +30,10 @@ struct BandContext {
     int labelCount = 0;
     int tableNumber = 0;          // given to every new cell
     int cellCounter = 0;          // cells made, stored or replaced
+    // Whether a vertical line spans a band is read against the band's lines
+    // at the vertical line's ends along their slope, not against their
+    // boxes (see build_band_cells).
+    bool rowsAlongSlope = false;
 };
 
 // Looks for the next band from *start (a rank): 0 with its top and bottom

@@ -414,6 +414,7 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
             ctx.slope = slope;
             ctx.labels = labels, ctx.labelCount = *labelCount;
             ctx.tableNumber = *tableCount;
+            ctx.rowsAlongSlope = true;
             int start = 0, retry = 1;
             for (int round = 0; round <= yokoCount && yokoCount >= 2; ++round) {
                 int top = 0, bottom = 0, right = 0, left = 0;

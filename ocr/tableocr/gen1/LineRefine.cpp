@@ -367,6 +367,56 @@ bool ArcRunsThroughARow(const YokoLine* yoko, int count, int start, int x, int x
     return false;
 }
 
+// Whether the end of horizontal line `self` at column x, row y lies on a
+// vertical line that runs on from that row by at least m rows towards dy: a
+// crossing or a square corner, where the arc tracer climbs the crossing
+// line's rule and no arc leaves the end. A step added to the arc's
+// acceptance, which asks only for the sideways and the along distances:
+// there the trace stays within the rule's width unless a word touches the
+// rule beside it, and then it runs on along the word's strokes far enough to
+// be accepted. A sub-table's lines end on its column lines, and the host
+// cell's word crosses the left one: the false arcs moved the sub-table's
+// line ends out towards the host's rule, where the merge joined them to the
+// outer row rule beside the host (its cells came back off their rule), and
+// bridged corner pieces split the host cell. A rounded corner's arc leaves
+// its line where no vertical rule runs. The vertical line's column is taken
+// at row y along its slope, half its width and a column to each side.
+bool EndOnACrossingTate(const TateLine* tate, int count, int x, int y, int dy, int m) {
+    for (int j = 0; j < count; ++j) {
+        const TateLine& t = tate[j];
+        if (t.deleted == -1) continue;
+        if (dy > 0 ? !(t.top <= y && t.bottom >= y + m) : !(t.bottom >= y && t.top <= y - m)) continue;
+        int left = t.left, right = t.right;
+        if (t.bottom > t.top) {
+            const int column = t.xTop + (t.xBottom - t.xTop) * (y - t.top) / (t.bottom - t.top);
+            const int half = t.meanWidth / 2 + 1;
+            left = std::max(t.left, column - half), right = std::min(t.right, column + half);
+        }
+        if (x >= left - 1 && x <= right + 1) return true;
+    }
+    return false;
+}
+
+// The vertical twin: the end of a vertical line at row y, column x lies on a
+// horizontal line that runs on from that column by at least m columns
+// towards dx (a sub-table's column line ending on its top or bottom line,
+// with the host's word touching that line).
+bool EndOnACrossingYoko(const YokoLine* yoko, int count, int x, int y, int dx, int m) {
+    for (int j = 0; j < count; ++j) {
+        const YokoLine& o = yoko[j];
+        if (o.deleted == -1 || o.kind == 3) continue;
+        if (dx > 0 ? !(o.xs <= x && o.xe >= x + m) : !(o.xe >= x && o.xs <= x - m)) continue;
+        int top = o.top, bottom = o.bottom;
+        if (o.xe > o.xs) {
+            const int row = o.yStart + (o.yEnd - o.yStart) * (x - o.xs) / (o.xe - o.xs);
+            const int half = o.meanThickness / 2 + 1;
+            top = std::max(o.top, row - half), bottom = std::min(o.bottom, row + half);
+        }
+        if (y >= top - 1 && y <= bottom + 1) return true;
+    }
+    return false;
+}
+
 // A line's end rows (columns, for a vertical line) after the arc tries of
 // both ends, a step the completion adds to the arc tries: the line-end
 // traces step sideways where the rule turns into a rounded corner's arc and
@@ -443,6 +493,9 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
                 if (side < m || rise < m) continue;
                 // Added to the arc's acceptance: see ArcRunsThroughARow.
                 if (checkRules && ArcRunsThroughARow(yoko, *yokoCount, start, x, xo, yo)) continue;
+                // Added to the arc's acceptance: see EndOnACrossingYoko.
+                if (checkRules && EndOnACrossingYoko(yoko, *yokoCount, x, top ? line.topReach : line.bottomReach, dx, m))
+                    continue;
                 sums.side += side;
                 sums.thickness += line.meanWidth;
                 ++sums.accepted;
@@ -491,6 +544,9 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
                 if (side < m || along < m) continue;
                 // Added to the arc's acceptance: see ArcReachesAnotherRow.
                 if (checkRules && ArcReachesAnotherRow(yoko, *yokoCount, i, start, y, xo, yo)) continue;
+                // Added to the arc's acceptance: see EndOnACrossingTate.
+                if (checkRules && EndOnACrossingTate(tate, *tateCount, left ? line.leftReach : line.rightReach, y, dy, m))
+                    continue;
                 sums.side += side;
                 sums.thickness += line.meanThickness;
                 ++sums.accepted;

@@ -38,9 +38,11 @@ int tbl_find_hollow_lines(int runCount, const YokoRun* runs, int* lineCount, Yok
 // code of joining the facing pieces (10 when a list is full; the run lists
 // hold 30000 runs with largeList, else 6000). With checkRules, an arc
 // that meets another horizontal rule beside its line (or, from a vertical
-// line, runs through a horizontal rule and out beyond it) is not accepted;
-// the first-generation frame extraction asks for it, the white-background
-// one, whose pages it was not measured on, does not.
+// line, runs through a horizontal rule and out beyond it) is not accepted,
+// nor one from an end that lies on a crossing line running on from it in
+// the arc's drift direction (a crossing or a square corner); the
+// first-generation frame extraction asks for it, the white-background one,
+// whose pages it was not measured on, does not.
 int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int* yokoRunCount, YokoRun* yokoRuns, int* tateRunCount,
                            TateRun* tateRuns, int* yokoCount, YokoLine* yoko, int* tateCount, TateLine* tate,
                            const TraceImage& page, int largeList = 0, bool checkRules = false);

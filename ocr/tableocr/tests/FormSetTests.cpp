@@ -340,6 +340,44 @@ TEST(FormSet, ARulesPieceStartingAtTheFrameBesideAWordsChainJoinsTheRule) {
                              {FormKind::Frameless, 152, 0}});
 }
 
+// Nested pages through TableMain: the one call builds no sub-table (it is
+// no candidate of its own), so the outer table's cells are asked for, every
+// one on its rules and nothing more.
+void ExpectOuterCellsOnTheirRules(const std::vector<unsigned>& seeds) {
+    for (const unsigned seed : seeds) {
+        FormSetPage p = MakeFormSetPage(FormKind::Nested, seed);
+        size_t inner = 0;
+        for (const FormLayout& in : p.inner) inner += in.cells.size();
+        // The truth lists the outer table's cells first.
+        p.truth.resize(p.truth.size() - inner);
+        const CellScore s = TableMainScore(p);
+        EXPECT_EQ(s.matched, s.truth) << "nested " << seed << " at " << p.page.style.dpi;
+        EXPECT_EQ(s.found, s.truth) << "nested " << seed << " at " << p.page.style.dpi;
+    }
+}
+
+TEST(FormSet, ASubTablesLinesEndOnItsColumnLinesNotOnTheHostsWord) {
+    // The host cell's word crosses the sub-table's left column line beside
+    // the sub-table's row lines. The arc traces from those lines' ends
+    // climbed the column line into the word and were taken for rounded
+    // corners: the ends moved out to the host's rule, where the merge joined
+    // a sub-table line to the outer row rule beside the host (the cells left
+    // of the host came back off their rule), and corner pieces bridged by a
+    // column line split the host cell. 22 and 138: the vertical twin, a
+    // sub-table column line's end on its top line. 200 dpi at each depth,
+    // 300 dpi in grey and colour.
+    ExpectOuterCellsOnTheirRules({24, 34, 146, 22, 138, 51, 155});
+}
+
+TEST(FormSet, ASubTablesColumnLineDoesNotSplitItsHostCell) {
+    // Skewed 200 dpi pages: the host's top and bottom rules have boxes that
+    // span their rise across the table, and a sub-table's column line,
+    // stopping a few rows inside the host, reached into both boxes within
+    // the tolerance: it was taken to span the host's band, and the host cell
+    // came back as two. Grey, black and white and colour pages.
+    ExpectOuterCellsOnTheirRules({32, 42, 140, 198, 160, 172, 184});
+}
+
 TEST(FormSet, ARoundedFramesPulledBackEndsLieOnTheirRulesOnASkewedPage) {
     // Skewed forms at 300 dpi with rounded frame corners: a frame line's end
     // pulled back out of the corner took the rule's middle at the thinnest
