@@ -54,6 +54,10 @@ bool Katakana(uint16_t c) { return Checkchar2In(c, 0x8340, 0x8396); }
 bool HalfKana(uint16_t c) { return Checkchar2In(c, 0xA6, 0xDD); }
 bool Kanji1(uint16_t c) { return Checkchar2In(c, 0x889F, 0x9872); }
 bool Kanji(uint16_t c) { return Checkchar2In(c, 0x889F, 0xEAA1); }
+// A katakana of either width or a long vowel mark of either writing.
+bool KatakanaContext(uint16_t c) {
+    return Katakana(c) || Checkchar2In(c, 0xA6, 0xDF) || c == 0x815B || c == 0xB0 || c == 0x2E27;
+}
 bool FullDigit(uint16_t c) { return Checkchar2In(c, 0x824F, 0x8258); }
 bool FullLetter(uint16_t c) { return Checkchar2In(c, 0x8260, 0x829A); }
 bool FullSmall(uint16_t c) { return Checkchar2In(c, 0x8281, 0x829A); }
@@ -152,6 +156,21 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             if (!(cx.has_next && (cx.next == 0x82AD || cx.next == 0x82ED))) c = 0x93FA;
             final_step = true;
         }
+    }
+    // The katakana ニ and the kanji 二 are the same two bars to the classifier
+    // (their distances lie within a few units in every face), and the rule
+    // above makes ニ only after katakana; nothing made 二 of a ニ among kanji
+    // and digits, so dates and amounts in kanji numerals came back with ニ.
+    // A ニ with 二 close behind it and no katakana on either side is 二.
+    if (c == 0x836A && (mask & CAT_KANJI) && !KatakanaContext(prev) && !(cx.has_next && KatakanaContext(cx.next))) {
+        for (int i = 1; i < n && list[i].code; ++i)
+            if (list[i].code == 0x93F1) {
+                if (list[i].dist <= 1.2 * list[0].dist) {
+                    c = 0x93F1;
+                    final_step = true;
+                }
+                break;
+            }
     }
     if (!final_step) {
         // 2. A square between katakana or before kanji.
@@ -369,7 +388,11 @@ uint16_t checkchar_horizontal_symbol_rules(uint16_t code, float hr, float wr, fl
         if ((mask & CAT_HIRAGANA) && (Hiragana(prev) || Kanji1(prev))) c = 0x82AD;
         else if (wr >= 0.57f) c = nw('<', 0x8183);
         else c = nw.If(CAT_FULL_SYMBOL, 0x8171);
-    } else if (Checkchar2OneOf(c, {0x6F, 0xA1, 0xDF, 0x8142, 0x818B, 0x819B, 0x828F})) {
+    } else if (Checkchar2OneOf(c, {0x6F, 0xA1, 0xDF, 0x8142, 0x818B, 0x819B, 0x828F, 0x814B})) {
+        // ゜ 0x814B as well: the classifier cannot tell it from the other
+        // rings, and a ゜ that came first passed this row unchanged, so a
+        // full stop after kanji or kana came back as a sound mark. The row
+        // still makes ゜ of a ring high in its cell after katakana.
         if (hr > 0.81f) c = nw.If(CAT_FULL_SYMBOL, 0x819B);
         else if (hr >= 0.45f) { if (Letter(prev)) c = nw('o', 0x828F); }
         else if (top <= 0.4f) {
@@ -381,6 +404,13 @@ uint16_t checkchar_horizontal_symbol_rules(uint16_t code, float hr, float wr, fl
         if (Letter(prev)) c = ',';
     } else if (Checkchar2OneOf(c, {0x8141, 0x815F})) {
         if (hr > 0.5f) c = nw.If(CAT_FULL_SYMBOL, 0x815F);
+    } else if (Checkchar2OneOf(c, {0x60, 0x814D, 0x8165}) && !narrow) {
+        // The grave accent (either width) and the opening quote ‘ are the
+        // short slanted stroke of 、 to the classifier, which put ` first for
+        // the 、 of some faces (the width step then widened it to ‘). All
+        // three sit at the top of their cell; such a stroke in the lower half
+        // of a wide cell is 、, as a low ’ is a comma in the row above.
+        if (hr < 0.6f && top > 0.4f) c = nw.If(CAT_FULL_SYMBOL, 0x8141);
     } else if (Checkchar2OneOf(c, {0x8156, 0x818D})) {
         if (top > 0.11f) c = nw.If(CAT_FULL_SYMBOL, 0x8156);
     } else if (Checkchar2OneOf(c, {0x8172, 0x8184})) {
@@ -400,7 +430,10 @@ uint16_t checkchar_vertical_symbol_rules(uint16_t code, float hr, float wr, floa
     const bool tall = ch > 0.9f;
     uint16_t c = code;
     auto sym = [&](uint16_t r) { return (mask & CAT_FULL_SYMBOL) ? r : c; };
-    if (Checkchar2OneOf(c, {0x2E22, 0x818B, 0x819B, 0x819D, 0x828F})) {
+    // ゜ as in lines: the classifier cannot tell it from a ring; after a
+    // katakana it stays the sound mark.
+    const bool ring_mark = c == 0x814B && !(Katakana(prev) || Checkchar2In(prev, 0xA6, 0xDF));
+    if (ring_mark || Checkchar2OneOf(c, {0x2E22, 0x818B, 0x819B, 0x819D, 0x828F})) {
         if (wr > 0.81f) c = sym(c == 0x819D ? 0x819D : 0x819B);
         else if (left > 0.4f && top < 0.2f) c = sym(0x2E22);
         else if (top >= 0.2f && left >= 0.2f && hr < 0.5f) c = sym(0x8145);
@@ -512,3 +545,4 @@ void recover_missed_chars(int count, OcrCharResult* chars, int direction, int ca
         r.candidates[0].code = better;
     }
 }
+
