@@ -454,18 +454,20 @@ size_t CountOf(const std::vector<ReadChar>& line, uint16_t code) {
     return static_cast<size_t>(std::count_if(line.begin(), line.end(), [&](const ReadChar& r) { return r.code == code; }));
 }
 
-// The kanji 二 and the katakana ニ are the same two bars to the classifier:
-// among kanji and digits they read 二, beside katakana ニ. The dates and
-// amounts of business letters are full of kanji numerals.
+// The kanji 二 and the katakana ニ are the same two bars to the classifier,
+// the kanji zero 〇 and the circles ○ ◯ one ring: among kanji and digits
+// they read 二 and 〇, beside katakana ニ. The dates and amounts of
+// business letters are full of kanji numerals.
 TEST(OcrTextPages, KanjiNumeralsAreNotKatakana) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
     const std::string sawarabi = "/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf";
+    const std::string mincho = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
     const std::vector<std::string> text = {"二〇二七年二月二十日に届きます。", "第二会議室でニュースを二つ読む。"};
     const struct {
         const std::string* face;
         double points;
-    } cases[] = {{&kGothic, 12}, {&sawarabi, 10}};
+    } cases[] = {{&kGothic, 12}, {&kGothic, 10}, {&sawarabi, 10}, {&mincho, 10}};
     for (const auto& c : cases) {
         SCOPED_TRACE(*c.face + " " + std::to_string(c.points));
         const PageDrawer drawer(*c.face);
@@ -478,6 +480,8 @@ TEST(OcrTextPages, KanjiNumeralsAreNotKatakana) {
             EXPECT_EQ(CountOf(read[l], 0x93F1), static_cast<size_t>(std::count(truth.begin(), truth.end(), 0x93F1)))
                 << "line " << l;
             EXPECT_EQ(CountOf(read[l], 0x836A), static_cast<size_t>(std::count(truth.begin(), truth.end(), 0x836A)))
+                << "line " << l;
+            EXPECT_EQ(CountOf(read[l], 0x815A), static_cast<size_t>(std::count(truth.begin(), truth.end(), 0x815A)))
                 << "line " << l;
         }
     }
@@ -506,13 +510,14 @@ TEST(OcrTextPages, IdeographicCommasAreNotOpeningQuotes) {
 }
 
 // Every bar reads alike to the classifier; the post-check decides it: ー
-// after katakana, 一 after a kanji. No bar comes back as ― or ￣, which the
+// after katakana, 一 after a kanji, a hiragana or 、 and 。. No bar comes back as ― or ￣, which the
 // post-check would leave as they are.
 TEST(OcrTextPages, BarsAreDecidedByTheCharacterBeforeThem) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
     const std::string gothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
-    const std::vector<std::string> text = {"データは毎月一回サーバーへ送ります。", "コピーの設定を統一してください。"};
+    const std::vector<std::string> text = {"データは毎月一回サーバーへ送ります。", "コピーの設定を統一してください。",
+                                           "会議は一度、一時間です。一方、費用は一割です。"};
     for (const std::string* face : {&gothic, &kGothic}) {
         SCOPED_TRACE(*face);
         const PageDrawer drawer(*face);
@@ -541,15 +546,17 @@ TEST(OcrTextPages, BarsAreDecidedByTheCharacterBeforeThem) {
 // A column prints brackets, bars and dashes turned a quarter: 「 as a bar
 // whose end bends down (the shape of ￢), （ as an arch (the shape of ⌒), ー
 // upright. Vertical lines read those forms and hand them on as the brackets
-// and marks they are. Two training faces at two sizes; the brackets and
-// bars of each column must come back in order.
+// and marks they are; a flat bar after a hiragana, 、 or 。 is 一. Two
+// training faces at two sizes; the brackets and bars of each column must
+// come back in order.
 TEST(OcrTextPages, ColumnFormsOfBracketsAndBarsReadAsTheirSymbols) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
-    const std::vector<std::string> text = {"「コーヒーを二つ」と言った", "『春の手帳』（新しい本）を読む"};
+    const std::vector<std::string> text = {"「コーヒーを二つ」と言った", "『春の手帳』（新しい本）を読む",
+                                           "会議は一度、一時間。一方、一割"};
     std::vector<std::u32string> columns;
     for (const std::string& l : text) columns.push_back(Utf32(l));
-    const std::vector<uint16_t> marks = Codes("「」『』（）ー");
+    const std::vector<uint16_t> marks = Codes("「」『』（）ー一");
     auto marks_of = [&](const std::vector<uint16_t>& codes) {
         std::vector<uint16_t> out;
         for (uint16_t v : codes)
