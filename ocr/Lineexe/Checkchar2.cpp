@@ -585,4 +585,3 @@ void recover_missed_chars(int count, OcrCharResult* chars, int direction, int ca
         r.candidates[0].code = better;
     }
 }
-
