@@ -54,6 +54,22 @@ bool Katakana(uint16_t c) { return Checkchar2In(c, 0x8340, 0x8396); }
 bool HalfKana(uint16_t c) { return Checkchar2In(c, 0xA6, 0xDD); }
 bool Kanji1(uint16_t c) { return Checkchar2In(c, 0x889F, 0x9872); }
 bool Kanji(uint16_t c) { return Checkchar2In(c, 0x889F, 0xEAA1); }
+// The marks that end a phrase in Japanese text: 、 。 ） 」 』 in either
+// writing (their column forms under the internal codes).
+bool PhraseEnd(uint16_t c) {
+    return Checkchar2OneOf(c, {0x8141, 0x8142, 0x816A, 0x8176, 0x8178, 0x2E21, 0x2E22, 0x2E34, 0x2E40, 0x2E42});
+}
+
+// The kanji numerals 〇 一 二 ... 九 十 百 千 万.
+bool KanjiNumeral(uint16_t c) {
+    return Checkchar2OneOf(c, {0x815A, 0x88EA, 0x93F1, 0x8E4F, 0x8E6C, 0x8CDC, 0x985A, 0x8EB5, 0x94AA, 0x8BE3, 0x8F5C,
+                               0x9553, 0x90E7, 0x969C});
+}
+
+// A katakana of either width or a long vowel mark of either writing.
+bool KatakanaContext(uint16_t c) {
+    return Katakana(c) || Checkchar2In(c, 0xA6, 0xDF) || c == 0x815B || c == 0xB0 || c == 0x2E27;
+}
 bool FullDigit(uint16_t c) { return Checkchar2In(c, 0x824F, 0x8258); }
 bool FullLetter(uint16_t c) { return Checkchar2In(c, 0x8260, 0x829A); }
 bool FullSmall(uint16_t c) { return Checkchar2In(c, 0x8281, 0x829A); }
@@ -152,6 +168,44 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             if (!(cx.has_next && (cx.next == 0x82AD || cx.next == 0x82ED))) c = 0x93FA;
             final_step = true;
         }
+    }
+    // The katakana ニ and the kanji 二 are the same two bars to the classifier
+    // (二 within 1-9% of ニ's distance in the training faces), and the rule
+    // above makes ニ only after katakana; nothing made 二 of a ニ among kanji
+    // and digits, so dates and amounts in kanji numerals came back with ニ.
+    // A ニ with 二 close behind it and no katakana on either side is 二;
+    // between two kanji that neither are numerals nor stand beside them in
+    // dates and counts (a lone katakana there is as likely as 二) only a
+    // near tie.
+    if (c == 0x836A && (mask & CAT_KANJI) && !KatakanaContext(prev) && !(cx.has_next && KatakanaContext(cx.next))) {
+        const auto plain_kanji = [](uint16_t k) {
+            return Kanji(k) && !KanjiNumeral(k) && !Checkchar2OneOf(k, {0x944E, 0x8C8E, 0x93FA, 0x91E6, 0x89F1, 0x8D86});
+        };
+        const bool among_kanji = plain_kanji(prev) && cx.has_next && plain_kanji(cx.next);
+        const double ratio = among_kanji ? 1.05 : 1.2;
+        for (int i = 1; i < n && list[i].code; ++i)
+            if (list[i].code == 0x93F1) {
+                if (list[i].dist <= ratio * list[0].dist) {
+                    c = 0x93F1;
+                    final_step = true;
+                }
+                break;
+            }
+    }
+    // The kanji zero 〇 and the circles ○ ◯ are one ring to the classifier,
+    // which put a circle first for the 〇 of some faces; no rule made 〇 of a
+    // circle, so 二〇二七 came back with ◯. A circle with 〇 close behind it
+    // beside a kanji numeral is 〇.
+    if ((c == 0x819B || c == 0x81FC) && (mask & CAT_FULL_SYMBOL) &&
+        (KanjiNumeral(prev) || (cx.has_next && KanjiNumeral(cx.next)))) {
+        for (int i = 1; i < n && list[i].code; ++i)
+            if (list[i].code == 0x815A) {
+                if (list[i].dist <= 1.3 * list[0].dist) {
+                    c = 0x815A;
+                    final_step = true;
+                }
+                break;
+            }
     }
     if (!final_step) {
         // 2. A square between katakana or before kanji.
@@ -349,7 +403,10 @@ uint16_t checkchar_horizontal_symbol_rules(uint16_t code, float hr, float wr, fl
             c = top <= 0.4f ? nw('\'', 0x8166) : nw(',', 0x8143);
         }
     } else if (Checkchar2OneOf(c, {0x2D, 0x5F, 0x7E, 0xB0, 0x8151, 0x815B, 0x815D, 0x817C, 0x88EA})) {
-        if ((mask & CAT_KANJI) && Kanji1(prev) && cw > 0.8f) c = 0x88EA;
+        // 一 after hiragana and after the marks that end a phrase as well as
+        // after a kanji, as in columns: the bar of に一つ, を一割 or 。一方 had
+        // come back −, which Japanese text does not put there.
+        if ((mask & CAT_KANJI) && (Kanji1(prev) || Hiragana(prev) || PhraseEnd(prev)) && cw > 0.8f) c = 0x88EA;
         else if (Katakana(prev) || Checkchar2In(prev, 0xA6, 0xDF) || VoicedHalf(prev)) c = nw(0xB0, 0x815B);
         else if (top < 0.15f) c = nw('~', 0x8150);
         else if (top > 0.7f) c = nw('_', 0x8151);
@@ -369,7 +426,11 @@ uint16_t checkchar_horizontal_symbol_rules(uint16_t code, float hr, float wr, fl
         if ((mask & CAT_HIRAGANA) && (Hiragana(prev) || Kanji1(prev))) c = 0x82AD;
         else if (wr >= 0.57f) c = nw('<', 0x8183);
         else c = nw.If(CAT_FULL_SYMBOL, 0x8171);
-    } else if (Checkchar2OneOf(c, {0x6F, 0xA1, 0xDF, 0x8142, 0x818B, 0x819B, 0x828F})) {
+    } else if (Checkchar2OneOf(c, {0x6F, 0xA1, 0xDF, 0x8142, 0x818B, 0x819B, 0x828F, 0x814B})) {
+        // ゜ 0x814B as well: the classifier cannot tell it from the other
+        // rings, and a ゜ that came first passed this row unchanged, so a
+        // full stop after kanji or kana came back as a sound mark. The row
+        // still makes ゜ of a ring high in its cell after katakana.
         if (hr > 0.81f) c = nw.If(CAT_FULL_SYMBOL, 0x819B);
         else if (hr >= 0.45f) { if (Letter(prev)) c = nw('o', 0x828F); }
         else if (top <= 0.4f) {
@@ -381,6 +442,13 @@ uint16_t checkchar_horizontal_symbol_rules(uint16_t code, float hr, float wr, fl
         if (Letter(prev)) c = ',';
     } else if (Checkchar2OneOf(c, {0x8141, 0x815F})) {
         if (hr > 0.5f) c = nw.If(CAT_FULL_SYMBOL, 0x815F);
+    } else if (Checkchar2OneOf(c, {0x60, 0x814D, 0x8165}) && !narrow) {
+        // The grave accent (either width) and the opening quote ‘ are the
+        // short slanted stroke of 、 to the classifier, which put ` first for
+        // the 、 of some faces (the width step then widened it to ‘). All
+        // three sit at the top of their cell; such a stroke in the lower half
+        // of a wide cell is 、, as a low ’ is a comma in the row above.
+        if (hr < 0.6f && top > 0.4f) c = nw.If(CAT_FULL_SYMBOL, 0x8141);
     } else if (Checkchar2OneOf(c, {0x8156, 0x818D})) {
         if (top > 0.11f) c = nw.If(CAT_FULL_SYMBOL, 0x8156);
     } else if (Checkchar2OneOf(c, {0x8172, 0x8184})) {
@@ -400,7 +468,10 @@ uint16_t checkchar_vertical_symbol_rules(uint16_t code, float hr, float wr, floa
     const bool tall = ch > 0.9f;
     uint16_t c = code;
     auto sym = [&](uint16_t r) { return (mask & CAT_FULL_SYMBOL) ? r : c; };
-    if (Checkchar2OneOf(c, {0x2E22, 0x818B, 0x819B, 0x819D, 0x828F})) {
+    // ゜ as in lines: the classifier cannot tell it from a ring; after a
+    // katakana it stays the sound mark.
+    const bool ring_mark = c == 0x814B && !(Katakana(prev) || Checkchar2In(prev, 0xA6, 0xDF));
+    if (ring_mark || Checkchar2OneOf(c, {0x2E22, 0x818B, 0x819B, 0x819D, 0x828F})) {
         if (wr > 0.81f) c = sym(c == 0x819D ? 0x819D : 0x819B);
         else if (left > 0.4f && top < 0.2f) c = sym(0x2E22);
         else if (top >= 0.2f && left >= 0.2f && hr < 0.5f) c = sym(0x8145);
@@ -421,7 +492,9 @@ uint16_t checkchar_vertical_symbol_rules(uint16_t code, float hr, float wr, floa
             else if (Checkchar2In(prev, 0x824F, 0x829A)) c = sym(0x2E29);
         }
     } else if (Checkchar2OneOf(c, {0x2E2C, 0x88EA})) {
-        if (Hiragana(prev) || Kanji(prev)) c = (mask & CAT_KANJI) ? 0x88EA : c;
+        // After a mark that ends a phrase as well: a flat bar after 、 or 。
+        // in a column is 一, not a turned ｜.
+        if (Hiragana(prev) || Kanji(prev) || PhraseEnd(prev)) c = (mask & CAT_KANJI) ? 0x88EA : c;
     } else if (Checkchar2OneOf(c, {0x8141, 0x815F})) {
         c = sym(hr > 0.5f ? 0x815F : 0x8141);
     } else if (Checkchar2OneOf(c, {0x8156, 0x818D})) {

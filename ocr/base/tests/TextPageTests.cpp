@@ -381,24 +381,39 @@ TEST(OcrTextPages, UprightStrokesAfterSmallLettersAreSmallLs) {
 }
 
 // A full stop is a small ring like the sound mark ゜, which sits high in
-// its cell after katakana: a mark at most 0.35 of its frame is read among
-// the symbols only, and its position, not its shape, makes a ゜ of it.
+// its cell after katakana: its position, not its shape, makes a ゜ of it.
+// A mark at most 0.35 of its frame is read among the symbols only; a wider
+// one (VL Gothic and M+ 1 at 10 pt) among every class, where the classifier
+// can put ゜ first, in lines and in columns.
 TEST(OcrTextPages, FullStopsAfterKanaAreNotSoundMarks) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
     const std::string mincho = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
+    const std::string rounded = "/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf";
     const std::vector<std::string> text = {"ご報告いたします。新しい部屋です。", "お願いいたします。敬具"};
     const struct {
         const std::string* face;
         double points;
-    } cases[] = {{&kGothic, 12}, {&mincho, 10}};
+        bool columns;
+    } cases[] = {{&kGothic, 12, false}, {&mincho, 10, false}, {&kGothic, 10, false},
+                 {&rounded, 10, false}, {&kGothic, 10, true},  {&rounded, 10, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(*c.face + " " + std::to_string(c.points));
+        SCOPED_TRACE(*c.face + " " + std::to_string(c.points) + (c.columns ? " in columns" : ""));
         const PageDrawer drawer(*c.face);
         ASSERT_TRUE(drawer.ok());
-        const DrawnPage page = DrawLines(drawer, text, c.points);
         std::vector<std::vector<ReadChar>> read;
-        ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
+        if (c.columns) {
+            std::vector<std::u32string> columns;
+            for (const std::string& l : text) columns.push_back(Utf32(l));
+            const DrawnPage page = drawer.DrawColumns(columns, c.points, 300);
+            OcrTextCounts counts{};
+            ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+            read = x.Lines();
+            ASSERT_EQ(read.size(), text.size());
+        } else {
+            const DrawnPage page = DrawLines(drawer, text, c.points);
+            ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
+        }
         for (size_t l = 0; l < text.size(); ++l) {
             const std::vector<uint16_t> truth = Codes(text[l]);
             size_t stops = 0, read_stops = 0, marks = 0;
@@ -434,14 +449,75 @@ TEST(OcrTextPages, LongVowelMarksKeepTheKatakanaBeforeThem) {
     }
 }
 
+// The number of times `code` comes in a line read.
+size_t CountOf(const std::vector<ReadChar>& line, uint16_t code) {
+    return static_cast<size_t>(std::count_if(line.begin(), line.end(), [&](const ReadChar& r) { return r.code == code; }));
+}
+
+// The kanji 二 and the katakana ニ are the same two bars to the classifier,
+// the kanji zero 〇 and the circles ○ ◯ one ring: among kanji and digits
+// they read 二 and 〇, beside katakana ニ. The dates and amounts of
+// business letters are full of kanji numerals.
+TEST(OcrTextPages, KanjiNumeralsAreNotKatakana) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::string sawarabi = "/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf";
+    const std::string mincho = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
+    const std::vector<std::string> text = {"二〇二七年二月二十日に届きます。", "第二会議室でニュースを二つ読む。"};
+    const struct {
+        const std::string* face;
+        double points;
+    } cases[] = {{&kGothic, 12}, {&kGothic, 10}, {&sawarabi, 10}, {&mincho, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.face + " " + std::to_string(c.points));
+        const PageDrawer drawer(*c.face);
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = DrawLines(drawer, text, c.points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            const std::vector<uint16_t> truth = Codes(text[l]);
+            EXPECT_EQ(CountOf(read[l], 0x93F1), static_cast<size_t>(std::count(truth.begin(), truth.end(), 0x93F1)))
+                << "line " << l;
+            EXPECT_EQ(CountOf(read[l], 0x836A), static_cast<size_t>(std::count(truth.begin(), truth.end(), 0x836A)))
+                << "line " << l;
+            EXPECT_EQ(CountOf(read[l], 0x815A), static_cast<size_t>(std::count(truth.begin(), truth.end(), 0x815A)))
+                << "line " << l;
+        }
+    }
+}
+
+// 、 is a short slanted stroke low in its cell; the classifier puts the
+// grave accent first for the 、 of some faces, which the width step widened
+// to the opening quote ‘. Its place in the cell makes it 、 again.
+TEST(OcrTextPages, IdeographicCommasAreNotOpeningQuotes) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"はい、わかりました。では、明日。", "東京、大阪、名古屋の三店です。"};
+    for (const char* face : {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf",
+                             "/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf"}) {
+        SCOPED_TRACE(face);
+        const PageDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = DrawLines(drawer, text, 12);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            EXPECT_EQ(CountOf(read[l], 0x8141), 2u) << "line " << l;
+            EXPECT_EQ(CountOf(read[l], 0x8165), 0u) << "line " << l;
+        }
+    }
+}
+
 // Every bar reads alike to the classifier; the post-check decides it: ー
-// after katakana, 一 after a kanji. No bar comes back as ― or ￣, which the
+// after katakana, 一 after a kanji, a hiragana or 、 and 。. No bar comes back as ― or ￣, which the
 // post-check would leave as they are.
 TEST(OcrTextPages, BarsAreDecidedByTheCharacterBeforeThem) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
     const std::string gothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
-    const std::vector<std::string> text = {"データは毎月一回サーバーへ送ります。", "コピーの設定を統一してください。"};
+    const std::vector<std::string> text = {"データは毎月一回サーバーへ送ります。", "コピーの設定を統一してください。",
+                                           "会議は一度、一時間です。一方、費用は一割です。"};
     for (const std::string* face : {&gothic, &kGothic}) {
         SCOPED_TRACE(*face);
         const PageDrawer drawer(*face);
@@ -470,15 +546,17 @@ TEST(OcrTextPages, BarsAreDecidedByTheCharacterBeforeThem) {
 // A column prints brackets, bars and dashes turned a quarter: 「 as a bar
 // whose end bends down (the shape of ￢), （ as an arch (the shape of ⌒), ー
 // upright. Vertical lines read those forms and hand them on as the brackets
-// and marks they are. Two training faces at two sizes; the brackets and
-// bars of each column must come back in order.
+// and marks they are; a flat bar after a hiragana, 、 or 。 is 一. Two
+// training faces at two sizes; the brackets and bars of each column must
+// come back in order.
 TEST(OcrTextPages, ColumnFormsOfBracketsAndBarsReadAsTheirSymbols) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
-    const std::vector<std::string> text = {"「コーヒーを二つ」と言った", "『春の手帳』（新しい本）を読む"};
+    const std::vector<std::string> text = {"「コーヒーを二つ」と言った", "『春の手帳』（新しい本）を読む",
+                                           "会議は一度、一時間。一方、一割"};
     std::vector<std::u32string> columns;
     for (const std::string& l : text) columns.push_back(Utf32(l));
-    const std::vector<uint16_t> marks = Codes("「」『』（）ー");
+    const std::vector<uint16_t> marks = Codes("「」『』（）ー一");
     auto marks_of = [&](const std::vector<uint16_t>& codes) {
         std::vector<uint16_t> out;
         for (uint16_t v : codes)
