@@ -16,21 +16,21 @@ namespace {
 // i x scale.
 //
 // Nearest sampling keeps one row and one column of each scale x scale block.
-// A stroke one pixel thick at 300 dpi (the bars of a mincho face's 日, 月 and
-// 計 at 10 and 12 points, the foot of its 1) lies wholly on a skipped row or
-// column on one phase of the sampling and is gone from the reduced page
-// before any binarisation: 日 reaches the text image as its two stems and
-// reads "11", the date loses its last character. Where the pixels skipped
-// between a sample and the next one along a column are darker than both,
-// and so are those beside it along the row (a bar, not a single pixel of an
-// outline's steps), the darkest of them stands for the sample; likewise
-// along a row for a stem. The stroke is kept on every phase, while a gap
-// between two strokes, which the samples on both sides do not enclose as
-// darker, stays as nearest sampling leaves it. (A block mean keeps the
+// A stroke one pixel thick at 300 dpi (the bars of a mincho face's 日 at 10
+// and 12 points) lies wholly on a skipped row or column on one phase of the
+// sampling and is gone from the reduced page before any binarisation: 日
+// reaches the text image as its two stems and reads "11", the date loses its
+// last character. This departs from plain sampling where the pixels skipped
+// between a sample and the next one down its column are darker than both,
+// and so are those of a sample beside it on the row (a bar, not a single
+// pixel of an outline's steps): the darkest of them stands for the sample;
+// likewise along a row for a stem. The stroke is kept on every phase, while
+// a gap between two strokes, which the samples on both sides do not enclose
+// as darker, stays as nearest sampling leaves it. (A block mean keeps the
 // strokes as well but greys a gap of two pixels into the strokes beside it:
 // the "44" of a serif face at 12 points became one character. Taken without
-// the neighbour beside it, the steps of a gothic face's diagonals at 12
-// points were darkened and its hyphens no longer read.)
+// the sample beside it, single pixels of a sans face's outlines at 12 points
+// were darkened and its hyphens no longer read.)
 struct PageRows {
     const uint8_t* bits;
     int64_t stride;
