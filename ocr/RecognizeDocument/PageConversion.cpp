@@ -8,9 +8,91 @@
 
 #include <cstring>
 
+namespace {
+
+// Thin strokes kept in the nearest-sampled copy of a colour page that
+// prepare_dib made: row j of the copy (rows from the top) is row j x scale
+// of the page, counted from the top, its column i the page's column
+// i x scale.
+//
+// Nearest sampling keeps one row and one column of each scale x scale block.
+// A stroke one pixel thick at 300 dpi (the bars of a mincho face's 日 at 10
+// and 12 points) lies wholly on a skipped row or column on one phase of the
+// sampling and is gone from the reduced page before any binarisation: 日
+// reaches the text image as its two stems and reads "11", the date loses its
+// last character. This departs from plain sampling where the pixels skipped
+// between a sample and the next one down its column are darker than both,
+// and so are those of a sample beside it on the row (a bar, not a single
+// pixel of an outline's steps): the darkest of them stands for the sample;
+// likewise along a row for a stem. The stroke is kept on every phase, while
+// a gap between two strokes, which the samples on both sides do not enclose
+// as darker, stays as nearest sampling leaves it. (A block mean keeps the
+// strokes as well but greys a gap of two pixels into the strokes beside it:
+// the "44" of a serif face at 12 points became one character. Taken without
+// the sample beside it, single pixels of a sans face's outlines at 12 points
+// were darkened and its hyphens no longer read.)
+struct PageRows {
+    const uint8_t* bits;
+    int64_t stride;
+    int width, rows, scale;
+    bool top_down;
+    const uint8_t* row(int y) const { return bits + (top_down ? y : rows - 1 - y) * stride; }
+    static int dark(const uint8_t* p) { return p[0] + p[1] + p[2]; }
+    // The darkest pixel skipped after the sample at (x, y), y from the top,
+    // down the column (down) or along the row, when it is darker than that
+    // sample and the next one (if any); else null, as for a sample off the
+    // page.
+    const uint8_t* skipped(int x, int y, bool down) const {
+        if (x < 0 || y < 0 || x >= width || y >= rows) return nullptr;
+        const uint8_t* s = row(y) + 3 * x;
+        const int64_t step = down ? (top_down ? stride : -stride) : 3;
+        const int from = down ? y : x, limit = down ? rows : width;
+        const uint8_t* pick = nullptr;
+        int pick_dark = dark(s);
+        for (int k = 1; k < scale && from + k < limit; ++k)
+            if (dark(s + k * step) < pick_dark) pick = s + k * step, pick_dark = dark(pick);
+        if (!pick || (from + scale < limit && pick_dark >= dark(s + scale * step))) return nullptr;
+        return pick;
+    }
+};
+
+void keep_skipped_strokes(const void* page, int scale, void* reduced) {
+    int32_t width = 0, height = 0, rw = 0, rh = 0;
+    std::memcpy(&width, static_cast<const uint8_t*>(page) + 4, 4);
+    std::memcpy(&height, static_cast<const uint8_t*>(page) + 8, 4);
+    std::memcpy(&rw, static_cast<const uint8_t*>(reduced) + 4, 4);
+    std::memcpy(&rh, static_cast<const uint8_t*>(reduced) + 8, 4);
+    if (rh < 0) rh = -rh;
+    const bool top_down = height < 0;
+    const PageRows p{bmi_bits(page), bmi_stride(page), width, top_down ? -height : height, scale, top_down};
+    const int64_t out_stride = bmi_stride(reduced);
+    uint8_t* out = bmi_bits(reduced);
+    for (int j = 0; j < rh; ++j) {
+        const int y = j * scale;
+        uint8_t* d = out + j * out_stride;
+        for (int i = 0; i < rw; ++i) {
+            const int x = i * scale;
+            const uint8_t* best = nullptr;
+            // A bar: skipped down from this sample and from a sample beside it.
+            if (const uint8_t* b = p.skipped(x, y, true); b && (p.skipped(x - scale, y, true) || p.skipped(x + scale, y, true)))
+                best = b;
+            // A stem: skipped along the row from this sample and from one above or below it.
+            if (const uint8_t* b = p.skipped(x, y, false); b && (p.skipped(x, y - scale, false) || p.skipped(x, y + scale, false)))
+                if (!best || PageRows::dark(b) < PageRows::dark(best)) best = b;
+            if (best) std::memcpy(d + 3 * i, best, 3);
+        }
+    }
+}
+
+}  // namespace
+
 void* recognize_document_convert_dib(const void* dib, int scale) {
     if (!dib) return nullptr;
-    return document_flow_impl::prepare_dib(dib, scale);
+    void* reduced = document_flow_impl::prepare_dib(dib, scale);
+    uint16_t depth = 0;
+    std::memcpy(&depth, static_cast<const uint8_t*>(dib) + 14, 2);
+    if (reduced && scale >= 2 && depth == 24) keep_skipped_strokes(dib, scale, reduced);
+    return reduced;
 }
 
 int bitmap_to_text_image_record(const void* dib, int resolution, OcrBitImage* text) {

@@ -10,9 +10,10 @@
 
 struct DocumentImage;
 
-// A new copy of the DIB reduced by scale (nearest sampling; a plain copy at
-// scale 1), its rows stored from the top as the text-image conversion reads
-// them; null out of memory or for a DIB it cannot read. Freed with OCR_FREE.
+// A new copy of the DIB reduced by scale (nearest sampling, a colour page's
+// strokes one pixel thick between the samples kept; a plain copy at scale
+// 1), its rows stored from the top as the text-image conversion reads them;
+// null out of memory or for a DIB it cannot read. Freed with OCR_FREE.
 void* recognize_document_convert_dib(const void* dib, int scale);
 // A 1-bit DIB of rows stored from the top (as the conversion above makes
 // them) into the text image record (text black):

@@ -257,6 +257,48 @@ TEST_F(FieldForms, TheStemsOfAMinchoFaceAtTenPointsAreRead) {
     EXPECT_GE(total.right * 2, total.fields) << log;
 }
 
+// The bars of a mincho face one pixel thick at 300 dpi (those of 日, 月 and
+// 計, the foot of 1) fall between the samples of the 2:1 reduction on one
+// phase or another: 日 came to the recogniser as its two stems and read
+// "11" or nothing, so the dates lost their last character and the sums and
+// order numbers their digits (0 to 9 of 10 dates, 21 to 27 of 37 fields
+// read). In two training faces at both sizes, nine dates in ten and of the
+// fields as many must now read right, and no left-out field be filled.
+TEST_F(FieldForms, TheThinBarsOfAMinchoFaceReachTheRecogniser) {
+    for (const char* face : {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf",
+                             "/usr/share/fonts/truetype/sawarabi-mincho/sawarabi-mincho-medium.ttf"}) {
+        const ocrtest::PageDrawer ja(face);
+        ASSERT_TRUE(ja.ok()) << face;
+        for (double points : {10.0, 12.0}) {
+            fieldtest::FieldScore total;
+            int dates = 0, datesRight = 0;
+            std::string log;
+            for (Layout layout : {Layout::InvoiceJa, Layout::OrderCellsJa, Layout::DeliveryJa, Layout::ListJa}) {
+                for (uint32_t seed : {1u, 2u, 3u}) {
+                    const FieldForm form = fieldtest::MakeFieldForm(layout, seed, ja, points, 300);
+                    DocumentStructure* doc = Extract(form.page);
+                    ASSERT_NE(doc, nullptr);
+                    log += std::string(fieldtest::LayoutName(layout)) + " seed " + std::to_string(seed) + "\n";
+                    const size_t from = log.size();
+                    total.Add(fieldtest::ScoreForm(form, doc, 4, &log));
+                    free_(doc, nullptr);
+                    for (const fieldtest::Field& f : form.fields)
+                        if (f.key == Key::Date && f.present) {
+                            ++dates;
+                            datesRight += log.find("  DATE ", from) == std::string::npos;
+                        }
+                }
+            }
+            const std::string at = std::string(face) + " " + std::to_string(points) + " pt";
+            std::printf("%s: %d of %d fields right, %d of %d dates\n", at.c_str(), total.right, total.fields, datesRight, dates);
+            ASSERT_GT(dates, 0) << at;
+            EXPECT_GE(datesRight * 10, dates * 9) << at << "\n" << log;
+            EXPECT_GE(total.right * 10, total.fields * 9) << at << "\n" << log;
+            EXPECT_EQ(total.leftEmpty, total.leftOut) << at << "\n" << log;
+        }
+    }
+}
+
 // A key left off a form must not be filled through letters of another word
 // that read as part of its label: the English invoice's and list's TEL
 // through the "TE" of "DATE" or the "T" and "L" of "TOTAL", the card's TAX

@@ -17,6 +17,7 @@
 #include "ocr/KeyWord/VerifiedWords.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/PageConversion.h"
+#include "ocr/base/BitmapInfoUtil.h"
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/EngineDrivers.h"
 #include "ocr/base/MetaLogicalStructure.h"
@@ -82,6 +83,64 @@ std::set<Clique> BruteForce(int32_t n, const std::vector<int32_t>& m) {
         out.insert(c);
     }
     return out;
+}
+
+// The keyword page's 2:1 reduction of a colour page, rows stored from the
+// top or from the bottom: a bar one pixel thick on a row the sampling skips
+// and a stem one pixel wide on a skipped column are kept; a gap of two pixels
+// between strokes stays open and a lone dot on a skipped row and column
+// stays dropped, every other pixel as sampled.
+TEST(KeywordPageReduction, KeepsThinStrokesBetweenTheSamples) {
+    constexpr int kSize = 16;
+    // Rows from the top; the samples are rows and columns 0, 2, ...
+    const std::vector<std::string> ink = {
+        "................",
+        "..........#.....",  // a dot on a skipped row and column
+        "................",
+        "#########.......",  // a bar on a skipped row
+        "................",
+        "...........#....",  // a stem on a skipped column
+        "...........#....",
+        "...........#....",
+        "...........#....",
+        "................",
+        "#####..#####....",  // two strokes, a gap of two pixels between them
+        "#####..#####....",
+        "#####..#####....",
+        "#####..#####....",
+        "................",
+        "................"};
+    const std::vector<std::string> want = {"........", "#####...", "........", ".....#..",
+                                           ".....#..", "###.##..", "###.##..", "........"};
+    const int stride = (kSize * 3 + 3) / 4 * 4;
+    for (const bool top_down : {true, false}) {
+        std::vector<uint8_t> dib(40 + static_cast<size_t>(stride) * kSize, 255);
+        const int32_t header[] = {40, kSize, top_down ? -kSize : kSize};
+        std::memcpy(dib.data(), header, sizeof header);
+        const uint16_t planes_depth[] = {1, 24};
+        std::memcpy(dib.data() + 12, planes_depth, sizeof planes_depth);
+        std::memset(dib.data() + 16, 0, 24);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (ink[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#')
+                    std::memset(dib.data() + 40 + static_cast<size_t>(top_down ? y : kSize - 1 - y) * stride + 3 * x, 0, 3);
+        void* reduced = recognize_document_convert_dib(dib.data(), 2);
+        ASSERT_NE(reduced, nullptr);
+        int32_t w = 0, h = 0;
+        std::memcpy(&w, static_cast<uint8_t*>(reduced) + 4, 4);
+        std::memcpy(&h, static_cast<uint8_t*>(reduced) + 8, 4);
+        ASSERT_EQ(w, kSize / 2);
+        ASSERT_EQ(h, kSize / 2);
+        // The copy's rows are stored from the top.
+        const uint8_t* bits = bmi_bits(static_cast<const void*>(reduced));
+        const int64_t out_stride = bmi_stride(reduced);
+        for (int y = 0; y < h; ++y) {
+            std::string row;
+            for (int x = 0; x < w; ++x) row += bits[y * out_stride + 3 * x] < 128 ? '#' : '.';
+            EXPECT_EQ(row, want[static_cast<size_t>(y)]) << "row " << y << (top_down ? ", top-down" : ", bottom-up");
+        }
+        bmi_free(reduced);
+    }
 }
 
 TEST(MaxCliques, MatchTheMaximalCliquesOfEveryGraph) {
