@@ -3,6 +3,7 @@
 #include "ocr/tableocr/colour/TuningSets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -60,7 +61,7 @@ bool Cut(int a0, int a1, int c0, int c1, int bandWidth, int side, int P, const D
 
 int sel_add_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedCount, YokoLine* lines, int* lineCount,
                         YokoRun* runs, int* runCount, const uint8_t* sides, int reach, const DotBox* boxes,
-                        const int32_t* ranges) {
+                        const int32_t* ranges, DotFit* fits) {
     int added = 0;
     const int P = std::max(1, reach);
     for (int i = 0; i < dottedCount; ++i) {
@@ -90,6 +91,7 @@ int sel_add_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedC
                                       r.flag = 1;
                                   });
         if (!ok) return -1;
+        if (fits) dotted_fit(boxes, ranges[2 * i], ranges[2 * i + 1], le, re, true, &fits[added]);
         ++*lineCount;
         ++added;
     }
@@ -98,7 +100,7 @@ int sel_add_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedC
 
 int sel_add_dotted_tate(const TableBox& box, const TateLine* dotted, int dottedCount, TateLine* lines, int* lineCount,
                         TateRun* runs, int* runCount, const uint8_t* sides, int reach, const DotBox* boxes,
-                        const int32_t* ranges) {
+                        const int32_t* ranges, DotFit* fits) {
     int added = 0;
     const int P = std::max(1, reach);
     for (int i = 0; i < dottedCount; ++i) {
@@ -129,8 +131,103 @@ int sel_add_dotted_tate(const TableBox& box, const TateLine* dotted, int dottedC
                                        r.kind = 1;
                                    });
         if (!ok) return -1;
+        if (fits) dotted_fit(boxes, ranges[2 * i], ranges[2 * i + 1], te, be, false, &fits[added]);
         ++*lineCount;
         ++added;
     }
     return added;
+}
+
+namespace {
+
+bool Meet(const YokoLine& h, const TateLine& v, int hGap, int vGap) {
+    return h.leftReach - hGap <= v.right && h.rightReach + hGap >= v.left && v.topReach - vGap <= h.bottom &&
+           v.bottomReach + vGap >= h.top;
+}
+
+int Root(int* parent, int i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+}
+
+}  // namespace
+
+int sel_dotted_grid_boxes(const YokoLine* yoko, int yokoCount, const TateLine* tate, int tateCount, int* work,
+                          LblRect* grids, int capacity) {
+    const int hGap = g_tableTuning.hGapMax, vGap = g_tableTuning.vGapMax;
+    const int n = yokoCount + tateCount;
+    for (int i = 0; i < n; ++i) work[i] = i;
+    for (int i = 0; i < yokoCount; ++i) {
+        if (yoko[i].deleted == -1) continue;
+        for (int j = 0; j < tateCount; ++j)
+            if (tate[j].deleted != -1 && Meet(yoko[i], tate[j], hGap, vGap))
+                work[Root(work, i)] = Root(work, yokoCount + j);
+    }
+    int found = 0;
+    for (int g = 0; g < n && found < capacity; ++g) {
+        if (work[g] != g) continue;
+        // The cell test over the group's pairs of vertical lines.
+        bool cell = false;
+        for (int a = 0; a < tateCount && !cell; ++a) {
+            if (tate[a].deleted == -1 || Root(work, yokoCount + a) != g) continue;
+            for (int b = a + 1; b < tateCount && !cell; ++b) {
+                if (tate[b].deleted == -1 || Root(work, yokoCount + b) != g) continue;
+                if (tate[b].left <= tate[a].right && tate[a].left <= tate[b].right) continue;
+                // Two rules that meet both, one above the other.
+                const YokoLine* first = nullptr;
+                for (int i = 0; i < yokoCount && !cell; ++i) {
+                    const YokoLine& h = yoko[i];
+                    if (h.deleted == -1 || !Meet(h, tate[a], hGap, vGap) || !Meet(h, tate[b], hGap, vGap)) continue;
+                    if (!first) first = &h;
+                    else cell = h.top > first->bottom || h.bottom < first->top;
+                }
+            }
+        }
+        if (!cell) continue;
+        int x1 = INT32_MAX, y1 = INT32_MAX, x2 = -1, y2 = -1;
+        for (int i = 0; i < yokoCount; ++i)
+            if (yoko[i].deleted != -1 && Root(work, i) == g) {
+                x1 = std::min(x1, yoko[i].leftReach), x2 = std::max(x2, yoko[i].rightReach);
+                y1 = std::min(y1, yoko[i].top), y2 = std::max(y2, yoko[i].bottom);
+            }
+        for (int j = 0; j < tateCount; ++j)
+            if (tate[j].deleted != -1 && Root(work, yokoCount + j) == g) {
+                x1 = std::min(x1, tate[j].left), x2 = std::max(x2, tate[j].right);
+                y1 = std::min(y1, tate[j].topReach), y2 = std::max(y2, tate[j].bottomReach);
+            }
+        LblRect& box = grids[found++];
+        box = LblRect{};
+        box.x1 = static_cast<uint16_t>(std::max(x1, 0)), box.y1 = static_cast<uint16_t>(std::max(y1, 0));
+        box.x2 = static_cast<uint16_t>(x2), box.y2 = static_cast<uint16_t>(y2);
+    }
+    return found;
+}
+
+int DotFit::At(int a) const { return static_cast<int>(std::floor((at + slope * 2 * a) / 2 + 0.5)); }
+
+bool dotted_fit(const DotBox* boxes, int first, int last, int a0, int a1, bool horizontal, DotFit* out) {
+    // Sums in doubled coordinates (a box's centre is a whole number there).
+    double n = 0, sa = 0, sc = 0, saa = 0, sac = 0;
+    double slope = 0, at = 0;
+    const auto fit = [&](bool trim) {
+        n = sa = sc = saa = sac = 0;
+        for (int k = first; k <= last; ++k) {
+            const DotBox& d = boxes[k];
+            const int a = horizontal ? d.x1 + d.x2 : d.y1 + d.y2, c = horizontal ? d.y1 + d.y2 : d.x1 + d.x2;
+            if (a < 2 * a0 || a > 2 * a1) continue;
+            if (trim && std::fabs(c - (at + slope * a)) > 2.0) continue;
+            n += 1, sa += a, sc += c, saa += static_cast<double>(a) * a, sac += static_cast<double>(a) * c;
+        }
+        if (n < 2) return false;
+        const double den = n * saa - sa * sa;
+        slope = den > 0 ? (n * sac - sa * sc) / den : 0;
+        at = (sc - slope * sa) / n;
+        return true;
+    };
+    *out = DotFit{};
+    if (!fit(false)) return false;
+    const double s0 = slope, t0 = at;
+    if (!fit(true)) slope = s0, at = t0;
+    *out = DotFit{at, slope, 1};
+    return true;
 }
