@@ -1,9 +1,11 @@
 #include "ocr/tableocr/gen1/DottedMembers.h"
 
+#include "ocr/base/TrackedAlloc.h"
 #include "ocr/tableocr/colour/TuningSets.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -57,21 +59,99 @@ bool Cut(int a0, int a1, int c0, int c1, int bandWidth, int side, int P, const D
     return true;
 }
 
+// The labels that may stand on a row of the box: not taller than the
+// limit, meeting the box. Returns their number, listed in work.
+int RowLabels(const DottedAcross& x, const TableBox& box) {
+    int n = 0;
+    for (int k = 1; k <= x.labelCount; ++k) {
+        const LblRect& l = x.labels[k];
+        if (l.y2 - l.y1 + 1 > x.heightMax) continue;
+        if (l.x1 > box.x2 || l.x2 < box.x1 || l.y1 > box.y2 || l.y2 < box.y1) continue;
+        x.work[n++] = k;
+    }
+    return n;
+}
+
+// Walks from the end at x0 of dotted line i (dir +1 to the right, -1 to the
+// left) over what stands on its row; returns the end it reaches, or x0 when
+// the walk meets neither another piece of the row nor a vertical dotted
+// line.
+int WalkRow(const DottedAcross& x, int rowLabels, const TableBox& box, const YokoLine* dotted, int dottedCount,
+            const DotFit* rowFits, int i, int x0, int dir) {
+    const int gap = g_tableTuning.hGapMax, off = g_tableTuning.hOffsetMax;
+    const DotFit& f = rowFits[i];
+    int p = x0, reached = x0;
+    for (bool moved = true; moved;) {
+        moved = false;
+        const int row = f.At(p);
+        // Another piece of the row within the gap ends the walk on its end.
+        for (int j = 0; j < dottedCount; ++j) {
+            const YokoLine& d = dotted[j];
+            if (j == i || d.deleted == -1 || !rowFits[j].ok) continue;
+            const int near = dir > 0 ? d.leftReach : d.rightReach;
+            const int step = dir > 0 ? near - p : p - near;
+            if (step < 0 || step > gap || std::abs(rowFits[j].At(near) - f.At(near)) > off) continue;
+            return near;
+        }
+        // A vertical dotted line crossing the row within the gap.
+        for (int j = 0; j < x.tateCount; ++j) {
+            const TateLine& v = x.tate[j];
+            if (v.deleted == -1 || v.topReach > row + off || v.bottomReach < row - off) continue;
+            const int step = dir > 0 ? v.left - p : p - v.right;
+            const int far = dir > 0 ? v.right : v.left;
+            if (step > gap || (dir > 0 ? far <= p : far >= p)) continue;
+            p = reached = far;
+            moved = true;
+        }
+        // A label on the row within the gap.
+        for (int m = 0; m < rowLabels; ++m) {
+            const LblRect& l = x.labels[x.work[m]];
+            if (l.y1 > row + off || l.y2 < row - off) continue;
+            const int step = dir > 0 ? l.x1 - p : p - l.x2;
+            const int far = dir > 0 ? l.x2 : l.x1;
+            if (step > gap || (dir > 0 ? far <= p : far >= p)) continue;
+            p = far;
+            moved = true;
+        }
+        if (dir > 0 ? p >= box.x2 : p <= box.x1) break;
+    }
+    return reached;
+}
+
 }  // namespace
 
 int sel_add_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedCount, YokoLine* lines, int* lineCount,
                         YokoRun* runs, int* runCount, const uint8_t* sides, int reach, const DotBox* boxes,
-                        const int32_t* ranges, DotFit* fits) {
+                        const int32_t* ranges, DotFit* fits, const DottedAcross* across) {
     int added = 0;
     const int P = std::max(1, reach);
+    // The fit of each line over its whole length, for the walks.
+    DotFit* rowFits = nullptr;
+    int rowLabels = 0;
+    if (across && dottedCount > 0) {
+        rowFits = static_cast<DotFit*>(OCR_CALLOC(static_cast<size_t>(dottedCount), sizeof(DotFit)));
+        if (!rowFits) return -1;
+        for (int i = 0; i < dottedCount; ++i)
+            dotted_fit(boxes, ranges[2 * i], ranges[2 * i + 1], dotted[i].leftReach, dotted[i].rightReach, true,
+                       &rowFits[i]);
+        rowLabels = RowLabels(*across, box);
+    }
+    const auto done = [&](int rc) {
+        OCR_FREE(rowFits);
+        return rc;
+    };
     for (int i = 0; i < dottedCount; ++i) {
         const YokoLine& d = dotted[i];
         if (d.deleted == -1) continue;
         if (!(d.leftReach <= box.x2 && d.rightReach >= box.x1 && d.top <= box.y2 && d.bottom >= box.y1)) continue;
-        if (*lineCount >= kMaxTableLines) return -1;
+        if (*lineCount >= kMaxTableLines) return done(-1);
         const int y1 = std::max(d.top, box.y1), y2 = std::min(d.bottom, box.y2);
-        const int re = std::min(d.rightReach, box.x2), le = std::max(d.leftReach, box.x1);
+        int re = std::min(d.rightReach, box.x2), le = std::max(d.leftReach, box.x1);
         if (!((re != box.x2 && le != box.x1) || re - le >= g_tableTuning.hClipLengthMin)) continue;
+        if (rowFits && rowFits[i].ok) {
+            re = std::min(WalkRow(*across, rowLabels, box, dotted, dottedCount, rowFits, i, re, 1), box.x2);
+            le = std::max(WalkRow(*across, rowLabels, box, dotted, dottedCount, rowFits, i, le, -1), box.x1);
+        }
         const int index = *lineCount;
         YokoLine& l = lines[index];
         std::memset(&l, 0, sizeof(l));
@@ -90,12 +170,12 @@ int sel_add_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedC
                                       r.rightReach = b, r.leftReach = a;
                                       r.flag = 1;
                                   });
-        if (!ok) return -1;
+        if (!ok) return done(-1);
         if (fits) dotted_fit(boxes, ranges[2 * i], ranges[2 * i + 1], le, re, true, &fits[added]);
         ++*lineCount;
         ++added;
     }
-    return added;
+    return done(added);
 }
 
 int sel_add_dotted_tate(const TableBox& box, const TateLine* dotted, int dottedCount, TateLine* lines, int* lineCount,

@@ -23,13 +23,35 @@ struct DotFit {
 // each into runs of reach columns. Returns the number added, or -1 when the
 // 3000-line limit or the run list's limit is reached. With fits, each added
 // line's fit through its dots (dotted_fit) goes to fits, in the order added.
+// With across, a line's ends reach over what stands on its row (see
+// DottedAcross) to the next piece of the same rule or to a vertical dotted
+// line.
+struct DottedAcross;
 int sel_add_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedCount, YokoLine* lines, int* lineCount,
                         YokoRun* runs, int* runCount, const uint8_t* sides, int reach, const DotBox* boxes,
-                        const int32_t* ranges, DotFit* fits = nullptr);
+                        const int32_t* ranges, DotFit* fits = nullptr, const DottedAcross* across = nullptr);
 // The vertical twin (the columns at the top and the bottom end).
 int sel_add_dotted_tate(const TableBox& box, const TateLine* dotted, int dottedCount, TateLine* lines, int* lineCount,
                         TateRun* runs, int* runCount, const uint8_t* sides, int reach, const DotBox* boxes,
                         const int32_t* ranges, DotFit* fits = nullptr);
+
+// What a horizontal dotted line's pieces are joined across. Its chain
+// breaks where a word stands on the rule (the dots it touches are part of
+// the word's component, not dot-sized) and where it crosses a vertical
+// dotted line (the crossing dot is that line's); a piece left shorter than
+// the chain's least dot count is not a line at all. From a piece's end the
+// stretch on its row is walked over labels (not taller than heightMax,
+// overlapping the row within the chain's offset) and vertical dotted lines,
+// each reached within the chain's largest gap; where the walk meets
+// another piece of the row or a vertical dotted line, the end reaches it.
+struct DottedAcross {
+    const LblRect* labels = nullptr;  // 1..labelCount
+    int labelCount = 0;
+    const TateLine* tate = nullptr;
+    int tateCount = 0;
+    int heightMax = 0;
+    int* work = nullptr;  // labelCount + 1 ints
+};
 
 // The row (column, for a vertical line) of a dotted line at a point along
 // it: a straight fit through the centres of its dots first..last of boxes

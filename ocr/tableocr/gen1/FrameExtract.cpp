@@ -290,6 +290,15 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         gridCount = sel_dotted_grid_boxes(dotted.yoko, dotted.yokoCount, dotted.tate, dotted.tateCount, work, grids,
                                           gridCapacity);
     }
+    // What the pieces of a dotted rule are joined across: words and the
+    // like (no taller than the band length) and the vertical dotted lines.
+    Block acrossBlock;
+    DottedAcross across;
+    across.labels = labels, across.labelCount = *labelCount;
+    across.tate = dotted.tate, across.tateCount = dotted.tateCount;
+    across.heightMax = T20;
+    across.work = acrossBlock.Alloc<int>(static_cast<size_t>(*labelCount) + 1);
+    if (!across.work) return fail(10);
     const auto overlapsTable = [&](const LblRect& b) {
         for (int t = 0; t < *tableCount; ++t) {
             const uint32_t b0 = (*tables)[t].box0, b1 = (*tables)[t].box1;
@@ -374,7 +383,7 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
             const int firstDotted = yokoCount;
             const int addedYoko = sel_add_dotted_yoko(box, dotted.yoko, dotted.yokoCount, w.yoko, &yokoCount,
                                                       w.yokoRuns, &yokoRunCount, dotted.yokoSides, 3 * T30,
-                                                      dotted.boxes, dotted.yokoRanges, w.fits);
+                                                      dotted.boxes, dotted.yokoRanges, w.fits, &across);
             if (addedYoko < 0) return fail(30);
             extend_yoko_line_ends(yokoCount, w.yoko, box, &length, &rise, img);
             fix_dotted_yoko_ends(yokoCount, w.yoko, &length, &rise, img);
