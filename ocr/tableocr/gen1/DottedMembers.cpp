@@ -283,7 +283,10 @@ int sel_dotted_grid_boxes(const YokoLine* yoko, int yokoCount, const TateLine* t
     return found;
 }
 
-int DotFit::At(int a) const { return static_cast<int>(std::floor((at + slope * 2 * a) / 2 + 0.5)); }
+// A solid line's row is its middle rounded down, so a row stands for a
+// middle a quarter of a pixel past it on average; the fit takes the row that
+// stands nearest to its middle.
+int DotFit::At(int a) const { return static_cast<int>(std::floor((at + slope * 2 * a) / 2 + 0.25)); }
 
 bool dotted_fit(const DotBox* boxes, int first, int last, int a0, int a1, bool horizontal, DotFit* out) {
     // Sums in doubled coordinates (a box's centre is a whole number there).
