@@ -1,6 +1,5 @@
 #include "ocr/tableocr/gen1/DottedMembers.h"
 
-#include "ocr/base/TrackedAlloc.h"
 #include "ocr/tableocr/colour/TuningSets.h"
 
 #include <algorithm>
@@ -125,26 +124,13 @@ int sel_add_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedC
                         const int32_t* ranges, DotFit* fits, const DottedAcross* across) {
     int added = 0;
     const int P = std::max(1, reach);
-    // The fit of each line over its whole length, for the walks.
-    DotFit* rowFits = nullptr;
-    int rowLabels = 0;
-    if (across && dottedCount > 0) {
-        rowFits = static_cast<DotFit*>(OCR_CALLOC(static_cast<size_t>(dottedCount), sizeof(DotFit)));
-        if (!rowFits) return -1;
-        for (int i = 0; i < dottedCount; ++i)
-            dotted_fit(boxes, ranges[2 * i], ranges[2 * i + 1], dotted[i].leftReach, dotted[i].rightReach, true,
-                       &rowFits[i]);
-        rowLabels = RowLabels(*across, box);
-    }
-    const auto done = [&](int rc) {
-        OCR_FREE(rowFits);
-        return rc;
-    };
+    const DotFit* rowFits = across ? across->rowFits : nullptr;
+    const int rowLabels = across ? RowLabels(*across, box) : 0;
     for (int i = 0; i < dottedCount; ++i) {
         const YokoLine& d = dotted[i];
         if (d.deleted == -1) continue;
         if (!(d.leftReach <= box.x2 && d.rightReach >= box.x1 && d.top <= box.y2 && d.bottom >= box.y1)) continue;
-        if (*lineCount >= kMaxTableLines) return done(-1);
+        if (*lineCount >= kMaxTableLines) return -1;
         const int y1 = std::max(d.top, box.y1), y2 = std::min(d.bottom, box.y2);
         int re = std::min(d.rightReach, box.x2), le = std::max(d.leftReach, box.x1);
         if (!((re != box.x2 && le != box.x1) || re - le >= g_tableTuning.hClipLengthMin)) continue;
@@ -170,12 +156,12 @@ int sel_add_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedC
                                       r.rightReach = b, r.leftReach = a;
                                       r.flag = 1;
                                   });
-        if (!ok) return done(-1);
+        if (!ok) return -1;
         if (fits) dotted_fit(boxes, ranges[2 * i], ranges[2 * i + 1], le, re, true, &fits[added]);
         ++*lineCount;
         ++added;
     }
-    return done(added);
+    return added;
 }
 
 int sel_add_dotted_tate(const TableBox& box, const TateLine* dotted, int dottedCount, TateLine* lines, int* lineCount,
@@ -313,4 +299,10 @@ bool dotted_fit(const DotBox* boxes, int first, int last, int a0, int a1, bool h
     if (!fit(true)) slope = s0, at = t0;
     *out = DotFit{at, slope, 1};
     return true;
+}
+
+void sel_fit_dotted_yoko(const YokoLine* dotted, int dottedCount, const DotBox* boxes, const int32_t* ranges,
+                         DotFit* fits) {
+    for (int i = 0; i < dottedCount; ++i)
+        dotted_fit(boxes, ranges[2 * i], ranges[2 * i + 1], dotted[i].leftReach, dotted[i].rightReach, true, &fits[i]);
 }

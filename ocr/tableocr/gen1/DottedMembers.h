@@ -50,8 +50,12 @@ struct DottedAcross {
     const TateLine* tate = nullptr;
     int tateCount = 0;
     int heightMax = 0;
-    int* work = nullptr;  // labelCount + 1 ints
+    const DotFit* rowFits = nullptr;  // each dotted line's (sel_fit_dotted_yoko)
+    int* work = nullptr;              // labelCount + 1 ints
 };
+// The fit of each horizontal dotted line over its whole length.
+void sel_fit_dotted_yoko(const YokoLine* dotted, int dottedCount, const DotBox* boxes, const int32_t* ranges,
+                         DotFit* fits);
 
 // The row (column, for a vertical line) of a dotted line at a point along
 // it: a straight fit through the centres of its dots first..last of boxes

@@ -292,13 +292,16 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
     }
     // What the pieces of a dotted rule are joined across: words and the
     // like (no taller than the band length) and the vertical dotted lines.
-    Block acrossBlock;
+    Block acrossBlock, rowFitBlock;
     DottedAcross across;
     across.labels = labels, across.labelCount = *labelCount;
     across.tate = dotted.tate, across.tateCount = dotted.tateCount;
     across.heightMax = T20;
     across.work = acrossBlock.Alloc<int>(static_cast<size_t>(*labelCount) + 1);
-    if (!across.work) return fail(10);
+    DotFit* rowFits = rowFitBlock.Alloc<DotFit>(static_cast<size_t>(dotted.yokoCount) + 1);
+    if (!across.work || !rowFits) return fail(10);
+    sel_fit_dotted_yoko(dotted.yoko, dotted.yokoCount, dotted.boxes, dotted.yokoRanges, rowFits);
+    across.rowFits = rowFits;
     const auto overlapsTable = [&](const LblRect& b) {
         for (int t = 0; t < *tableCount; ++t) {
             const uint32_t b0 = (*tables)[t].box0, b1 = (*tables)[t].box1;

@@ -353,12 +353,27 @@ TEST(FormSet, ARoundedFramesPulledBackEndsLieOnTheirRulesOnASkewedPage) {
                              {FormKind::Merged, 19, 0}});
 }
 
+TEST(FormSet, TableMainGivesADottedOrDashedGridsCellsOnTheirRules) {
+    // Every rule drawn in dots or dashes, a word standing on its cell's
+    // bottom rule in every other column. Once its dots are erased the grid
+    // left no component large enough for a table candidate, so there was no
+    // table at all; the rules' chains broke at each word and crossing, and
+    // a dotted line's rows were read off its ends, up to half the skew's
+    // drop off the rule. Both resolutions, from almost no skew to nearly a
+    // degree.
+    ExpectCellsOnTheirRules({{FormKind::Dotted, 24, 0},
+                             {FormKind::Dotted, 1, 0},
+                             {FormKind::Dotted, 7, 0},
+                             {FormKind::Dashed, 38, 0},
+                             {FormKind::Dashed, 2, 0},
+                             {FormKind::Dashed, 13, 0}});
+}
+
 }  // namespace
 
 namespace {
 
 TEST(FormSet, TableMain2FindsADottedOrDashedGridOnItsRulesInItsOwnMode) {
-    // A grid drawn all in dots or dashes leaves TableMain no table, while
     // TableMain2's own ruled-line path (mode 3) chains the dots into lines
     // and builds the cells from them. Its dotted lines are straight records
     // along the page's axes, so the pages are ones of almost no skew (under
