@@ -369,6 +369,13 @@ TEST(FormSet, TableMainGivesADottedOrDashedGridsCellsOnTheirRules) {
                              {FormKind::Dashed, 13, 0}});
 }
 
+TEST(FormSet, ADottedRulesEndsAtACornerKeepTheirRowsFromItsDots) {
+    // The corner preparation reads a rule's middle near each end it handles;
+    // near a dotted rule's end the black is the crossing rule's dot or a
+    // word, and a column line's end came out columns off its rule.
+    ExpectCellsOnTheirRules({{FormKind::Dotted, 181, 0}, {FormKind::Dashed, 68, 0}, {FormKind::Dashed, 30, 0}});
+}
+
 }  // namespace
 
 namespace {
