@@ -306,3 +306,34 @@ void sel_fit_dotted_yoko(const YokoLine* dotted, int dottedCount, const DotBox* 
     for (int i = 0; i < dottedCount; ++i)
         dotted_fit(boxes, ranges[2 * i], ranges[2 * i + 1], dotted[i].leftReach, dotted[i].rightReach, true, &fits[i]);
 }
+
+namespace {
+
+// The overlap filters' tolerance across the lines.
+int AcrossTolerance(int resolution) { return (resolution < 1 ? 400 : resolution) * 20 / 400; }
+
+}  // namespace
+
+void sel_part_dotted_pieces_tate(int count, TateLine* lines, int resolution) {
+    const int E = AcrossTolerance(resolution), dot = g_tableTuning.vDotHeightMax;
+    for (int i = 0; i < count; ++i)
+        for (int j = 0; j < count; ++j) {
+            TateLine &a = lines[i], &b = lines[j];
+            if (i == j || !(a.left <= b.right + E && b.left <= a.right + E)) continue;
+            if (!(a.topReach < b.topReach && a.bottomReach < b.bottomReach)) continue;
+            if (a.bottomReach < b.topReach || a.bottomReach - b.topReach >= dot) continue;
+            a.bottomReach = b.topReach - 1;
+        }
+}
+
+void sel_part_dotted_pieces_yoko(int count, YokoLine* lines, int resolution) {
+    const int E = AcrossTolerance(resolution), dot = g_tableTuning.hDotWidthMax;
+    for (int i = 0; i < count; ++i)
+        for (int j = 0; j < count; ++j) {
+            YokoLine &a = lines[i], &b = lines[j];
+            if (i == j || !(a.top <= b.bottom + E && b.top <= a.bottom + E)) continue;
+            if (!(a.leftReach < b.leftReach && a.rightReach < b.rightReach)) continue;
+            if (a.rightReach < b.leftReach || a.rightReach - b.leftReach >= dot) continue;
+            a.rightReach = b.leftReach - 1;
+        }
+}

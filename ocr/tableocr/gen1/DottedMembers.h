@@ -74,3 +74,13 @@ bool dotted_fit(const DotBox* boxes, int first, int last, int a0, int a1, bool h
 // and mark 0) and returns their number.
 int sel_dotted_grid_boxes(const YokoLine* yoko, int yokoCount, const TateLine* tate, int tateCount, int* work,
                           LblRect* grids, int capacity);
+
+// Two dotted lines whose ends overlap by no more than a dot, one continuing
+// the other along the same rule, are pieces of one rule that the chain
+// split (its last dot was one off the rule, a speck on a dot or the
+// crossing rule's dot, and the rule went on as a new chain), not two
+// overlapping lines: the overlap filter dropped both. The earlier piece's
+// end is set back before the later one's start. Counts and lists as the
+// overlap filters take them.
+void sel_part_dotted_pieces_tate(int count, TateLine* lines, int resolution);
+void sel_part_dotted_pieces_yoko(int count, YokoLine* lines, int resolution);

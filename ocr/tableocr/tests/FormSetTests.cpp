@@ -376,6 +376,14 @@ TEST(FormSet, ADottedRulesEndsAtACornerKeepTheirRowsFromItsDots) {
     ExpectCellsOnTheirRules({{FormKind::Dotted, 181, 0}, {FormKind::Dashed, 68, 0}, {FormKind::Dashed, 30, 0}});
 }
 
+TEST(FormSet, AColumnRuleSplitAtACrossingDotStaysOneRule) {
+    // A column's chain of dots took the crossing rule's dot, a pixel or two
+    // off the column, and the column went on as a second chain from that
+    // row: the two pieces overlap there by a dot, and the overlap filter
+    // dropped both as overlapping lines (a whole column and its cells lost).
+    ExpectCellsOnTheirRules({{FormKind::Dotted, 121, 0}, {FormKind::Dotted, 73, 0}});
+}
+
 }  // namespace
 
 namespace {

@@ -544,6 +544,35 @@ TEST(DottedGrid, ARulesPiecesJoinAcrossAWordOnItAndACrossingLine) {
     EXPECT_EQ(lines[1].rightReach, 394);
 }
 
+TEST(DottedGrid, PiecesOfOneRuleMeetingAtADotAreNotOverlappingLines) {
+    ASSERT_EQ(select_tuning_set(0), 0);  // the largest dot: 14 rows down a column, 20 columns along a row
+    // Down a column: a piece whose last dot is the crossing rule's, and the
+    // piece that goes on from that row; two lines side by side along half
+    // their length; a piece on a much longer line.
+    std::vector<TateLine> v = {DottedColumn(575, 584, 46, 563), DottedColumn(584, 591, 562, 971),
+                               DottedColumn(100, 102, 0, 400), DottedColumn(103, 105, 200, 600),
+                               DottedColumn(300, 302, 0, 900), DottedColumn(300, 302, 400, 450)};
+    std::vector<uint8_t> sides(v.size(), 1);
+    std::vector<int32_t> ranges(2 * v.size(), 0);
+    sel_part_dotted_pieces_tate(static_cast<int>(v.size()), v.data(), 150);
+    int count = static_cast<int>(v.size());
+    drop_overlapping_vlines(&count, v.data(), sides.data(), ranges.data(), 150);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(v[0].topReach, 46);
+    EXPECT_EQ(v[0].bottomReach, 561);
+    EXPECT_EQ(v[1].topReach, 562);
+    EXPECT_EQ(v[2].bottomReach, 900);  // the piece on it is gone, the line is kept
+    // Along a row the same.
+    std::vector<YokoLine> h = {DottedRow(0, 300, 50, 52), DottedRow(290, 600, 51, 53), DottedRow(0, 300, 100, 102),
+                               DottedRow(150, 450, 101, 103)};
+    sel_part_dotted_pieces_yoko(static_cast<int>(h.size()), h.data(), 150);
+    count = static_cast<int>(h.size());
+    drop_overlapping_hlines(&count, h.data(), sides.data(), ranges.data(), 150);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(h[0].rightReach, 289);
+    EXPECT_EQ(h[1].leftReach, 290);
+}
+
 TEST(TableStep, RefusesAPageWithTooManyLabels) {
     // 150,001 labels that are neither dots nor specks.
     const int n = 150001;
