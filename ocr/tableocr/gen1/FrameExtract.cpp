@@ -376,7 +376,9 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         int length = 0, rise = 0;
         extend_yoko_line_ends(yokoCount, w.yoko, box, &length, &rise, img);
         float slope = 0;
-        // A dotted grid's lines come in with the completion below.
+        // A dotted grid's candidate has no solid lines, and its lines come in
+        // only with the completion below, so it runs the completion although
+        // fewer than two horizontal lines were found.
         if (yokoCount >= 2 || mode != 0 || fromDots) {
             slope = Slope(length, rise);
             tbl_merge_yoko_lines(w.yoko, yokoCount, w.yokoRuns, yokoRunCount);
