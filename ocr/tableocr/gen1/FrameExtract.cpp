@@ -400,16 +400,16 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
             // They are taken from the straight fit through the line's dots.
             // A table of dotted lines alone takes its slope from them too,
             // as a solid table takes it from its lines' ends.
-            length = rise = 0;
+            int dottedLength = 0, dottedRise = 0;
             for (int i = 0; i < addedYoko; ++i) {
                 YokoLine& l = w.yoko[firstDotted + i];
                 if (!w.fits[i].ok || l.kind != 1 || l.deleted == -1) continue;
                 l.yStart = w.fits[i].At(l.xs);
                 l.yEnd = w.fits[i].At(l.xe);
-                length += l.xe - l.xs;
-                rise += l.yStart - l.yEnd;
+                dottedLength += l.xe - l.xs;
+                dottedRise += l.yStart - l.yEnd;
             }
-            if (fromDots) slope = Slope(length, rise);
+            if (fromDots) slope = Slope(dottedLength, dottedRise);
             if (int rc = S_yoko_tougou_hm(cand, yokoCount, w.yoko, yokoRunCount, w.yokoRuns)) return fail(rc);
             tbl_check_yoko_slant(w.yoko, yokoCount, w.yokoRuns, yokoRunCount, slope, w.noiseFree,
                                  static_cast<int>(rowBytes));
