@@ -3,6 +3,8 @@
 #include "ocr/tableocr/colour/TuningSets.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -56,21 +58,86 @@ bool Cut(int a0, int a1, int c0, int c1, int bandWidth, int side, int P, const D
     return true;
 }
 
+// The labels that may stand on a row of the box: not taller than the
+// limit, meeting the box. Returns their number, listed in work.
+int RowLabels(const DottedAcross& x, const TableBox& box) {
+    int n = 0;
+    for (int k = 1; k <= x.labelCount; ++k) {
+        const LblRect& l = x.labels[k];
+        if (l.y2 - l.y1 + 1 > x.heightMax) continue;
+        if (l.x1 > box.x2 || l.x2 < box.x1 || l.y1 > box.y2 || l.y2 < box.y1) continue;
+        x.work[n++] = k;
+    }
+    return n;
+}
+
+// Walks from the end at x0 of dotted line i (dir +1 to the right, -1 to the
+// left) over what stands on its row; returns the end it reaches, or x0 when
+// the walk meets neither another piece of the row nor a vertical dotted
+// line.
+int WalkRow(const DottedAcross& x, int rowLabels, const TableBox& box, const YokoLine* dotted, int dottedCount,
+            const DotFit* rowFits, int i, int x0, int dir) {
+    const int gap = g_tableTuning.hGapMax, off = g_tableTuning.hOffsetMax;
+    const DotFit& f = rowFits[i];
+    int p = x0, reached = x0;
+    for (bool moved = true; moved;) {
+        moved = false;
+        const int row = f.At(p);
+        // Another piece of the row within the gap ends the walk on its end.
+        for (int j = 0; j < dottedCount; ++j) {
+            const YokoLine& d = dotted[j];
+            if (j == i || d.deleted == -1 || !rowFits[j].ok) continue;
+            const int near = dir > 0 ? d.leftReach : d.rightReach;
+            const int step = dir > 0 ? near - p : p - near;
+            if (step < 0 || step > gap || std::abs(rowFits[j].At(near) - f.At(near)) > off) continue;
+            return near;
+        }
+        // A vertical dotted line crossing the row within the gap.
+        for (int j = 0; j < x.tateCount; ++j) {
+            const TateLine& v = x.tate[j];
+            if (v.deleted == -1 || v.topReach > row + off || v.bottomReach < row - off) continue;
+            const int step = dir > 0 ? v.left - p : p - v.right;
+            const int far = dir > 0 ? v.right : v.left;
+            if (step > gap || (dir > 0 ? far <= p : far >= p)) continue;
+            p = reached = far;
+            moved = true;
+        }
+        // A label on the row within the gap.
+        for (int m = 0; m < rowLabels; ++m) {
+            const LblRect& l = x.labels[x.work[m]];
+            if (l.y1 > row + off || l.y2 < row - off) continue;
+            const int step = dir > 0 ? l.x1 - p : p - l.x2;
+            const int far = dir > 0 ? l.x2 : l.x1;
+            if (step > gap || (dir > 0 ? far <= p : far >= p)) continue;
+            p = far;
+            moved = true;
+        }
+        if (dir > 0 ? p >= box.x2 : p <= box.x1) break;
+    }
+    return reached;
+}
+
 }  // namespace
 
 int sel_add_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedCount, YokoLine* lines, int* lineCount,
                         YokoRun* runs, int* runCount, const uint8_t* sides, int reach, const DotBox* boxes,
-                        const int32_t* ranges) {
+                        const int32_t* ranges, DotFit* fits, const DottedAcross* across) {
     int added = 0;
     const int P = std::max(1, reach);
+    const DotFit* rowFits = across ? across->rowFits : nullptr;
+    const int rowLabels = across ? RowLabels(*across, box) : 0;
     for (int i = 0; i < dottedCount; ++i) {
         const YokoLine& d = dotted[i];
         if (d.deleted == -1) continue;
         if (!(d.leftReach <= box.x2 && d.rightReach >= box.x1 && d.top <= box.y2 && d.bottom >= box.y1)) continue;
         if (*lineCount >= kMaxTableLines) return -1;
         const int y1 = std::max(d.top, box.y1), y2 = std::min(d.bottom, box.y2);
-        const int re = std::min(d.rightReach, box.x2), le = std::max(d.leftReach, box.x1);
+        int re = std::min(d.rightReach, box.x2), le = std::max(d.leftReach, box.x1);
         if (!((re != box.x2 && le != box.x1) || re - le >= g_tableTuning.hClipLengthMin)) continue;
+        if (rowFits && rowFits[i].ok) {
+            re = std::min(WalkRow(*across, rowLabels, box, dotted, dottedCount, rowFits, i, re, 1), box.x2);
+            le = std::max(WalkRow(*across, rowLabels, box, dotted, dottedCount, rowFits, i, le, -1), box.x1);
+        }
         const int index = *lineCount;
         YokoLine& l = lines[index];
         std::memset(&l, 0, sizeof(l));
@@ -90,6 +157,7 @@ int sel_add_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedC
                                       r.flag = 1;
                                   });
         if (!ok) return -1;
+        if (fits) dotted_fit(boxes, ranges[2 * i], ranges[2 * i + 1], le, re, true, &fits[added]);
         ++*lineCount;
         ++added;
     }
@@ -98,7 +166,7 @@ int sel_add_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedC
 
 int sel_add_dotted_tate(const TableBox& box, const TateLine* dotted, int dottedCount, TateLine* lines, int* lineCount,
                         TateRun* runs, int* runCount, const uint8_t* sides, int reach, const DotBox* boxes,
-                        const int32_t* ranges) {
+                        const int32_t* ranges, DotFit* fits) {
     int added = 0;
     const int P = std::max(1, reach);
     for (int i = 0; i < dottedCount; ++i) {
@@ -129,8 +197,143 @@ int sel_add_dotted_tate(const TableBox& box, const TateLine* dotted, int dottedC
                                        r.kind = 1;
                                    });
         if (!ok) return -1;
+        if (fits) dotted_fit(boxes, ranges[2 * i], ranges[2 * i + 1], te, be, false, &fits[added]);
         ++*lineCount;
         ++added;
     }
     return added;
+}
+
+namespace {
+
+bool Meet(const YokoLine& h, const TateLine& v, int hGap, int vGap) {
+    return h.leftReach - hGap <= v.right && h.rightReach + hGap >= v.left && v.topReach - vGap <= h.bottom &&
+           v.bottomReach + vGap >= h.top;
+}
+
+int Root(int* parent, int i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+}
+
+}  // namespace
+
+int sel_dotted_grid_boxes(const YokoLine* yoko, int yokoCount, const TateLine* tate, int tateCount, int* work,
+                          LblRect* grids, int capacity) {
+    const int hGap = g_tableTuning.hGapMax, vGap = g_tableTuning.vGapMax;
+    const int n = yokoCount + tateCount;
+    for (int i = 0; i < n; ++i) work[i] = i;
+    for (int i = 0; i < yokoCount; ++i) {
+        if (yoko[i].deleted == -1) continue;
+        for (int j = 0; j < tateCount; ++j)
+            if (tate[j].deleted != -1 && Meet(yoko[i], tate[j], hGap, vGap))
+                work[Root(work, i)] = Root(work, yokoCount + j);
+    }
+    int found = 0;
+    for (int g = 0; g < n && found < capacity; ++g) {
+        if (work[g] != g) continue;
+        // The cell test over the group's pairs of vertical lines.
+        bool cell = false;
+        for (int a = 0; a < tateCount && !cell; ++a) {
+            if (tate[a].deleted == -1 || Root(work, yokoCount + a) != g) continue;
+            for (int b = a + 1; b < tateCount && !cell; ++b) {
+                if (tate[b].deleted == -1 || Root(work, yokoCount + b) != g) continue;
+                if (tate[b].left <= tate[a].right && tate[a].left <= tate[b].right) continue;
+                // Two rules that meet both, one above the other.
+                const YokoLine* first = nullptr;
+                for (int i = 0; i < yokoCount && !cell; ++i) {
+                    const YokoLine& h = yoko[i];
+                    if (h.deleted == -1 || !Meet(h, tate[a], hGap, vGap) || !Meet(h, tate[b], hGap, vGap)) continue;
+                    if (!first) first = &h;
+                    else cell = h.top > first->bottom || h.bottom < first->top;
+                }
+            }
+        }
+        if (!cell) continue;
+        int x1 = INT32_MAX, y1 = INT32_MAX, x2 = -1, y2 = -1;
+        for (int i = 0; i < yokoCount; ++i)
+            if (yoko[i].deleted != -1 && Root(work, i) == g) {
+                x1 = std::min(x1, yoko[i].leftReach), x2 = std::max(x2, yoko[i].rightReach);
+                y1 = std::min(y1, yoko[i].top), y2 = std::max(y2, yoko[i].bottom);
+            }
+        for (int j = 0; j < tateCount; ++j)
+            if (tate[j].deleted != -1 && Root(work, yokoCount + j) == g) {
+                x1 = std::min(x1, tate[j].left), x2 = std::max(x2, tate[j].right);
+                y1 = std::min(y1, tate[j].topReach), y2 = std::max(y2, tate[j].bottomReach);
+            }
+        LblRect& box = grids[found++];
+        box = LblRect{};
+        box.x1 = static_cast<uint16_t>(std::max(x1, 0)), box.y1 = static_cast<uint16_t>(std::max(y1, 0));
+        box.x2 = static_cast<uint16_t>(x2), box.y2 = static_cast<uint16_t>(y2);
+    }
+    return found;
+}
+
+// A solid line's row is its middle rounded down, so a row stands for a
+// middle a quarter of a pixel past it on average; the fit takes the row that
+// stands nearest to its middle.
+int DotFit::At(int a) const { return static_cast<int>(std::floor((at + slope * 2 * a) / 2 + 0.25)); }
+
+bool dotted_fit(const DotBox* boxes, int first, int last, int a0, int a1, bool horizontal, DotFit* out) {
+    // Sums in doubled coordinates (a box's centre is a whole number there).
+    double n = 0, sa = 0, sc = 0, saa = 0, sac = 0;
+    double slope = 0, at = 0;
+    const auto fit = [&](bool trim) {
+        n = sa = sc = saa = sac = 0;
+        for (int k = first; k <= last; ++k) {
+            const DotBox& d = boxes[k];
+            const int a = horizontal ? d.x1 + d.x2 : d.y1 + d.y2, c = horizontal ? d.y1 + d.y2 : d.x1 + d.x2;
+            if (a < 2 * a0 || a > 2 * a1) continue;
+            if (trim && std::fabs(c - (at + slope * a)) > 2.0) continue;
+            n += 1, sa += a, sc += c, saa += static_cast<double>(a) * a, sac += static_cast<double>(a) * c;
+        }
+        if (n < 2) return false;
+        const double den = n * saa - sa * sa;
+        slope = den > 0 ? (n * sac - sa * sc) / den : 0;
+        at = (sc - slope * sa) / n;
+        return true;
+    };
+    *out = DotFit{};
+    if (!fit(false)) return false;
+    const double s0 = slope, t0 = at;
+    if (!fit(true)) slope = s0, at = t0;
+    *out = DotFit{at, slope, 1};
+    return true;
+}
+
+void sel_fit_dotted_yoko(const YokoLine* dotted, int dottedCount, const DotBox* boxes, const int32_t* ranges,
+                         DotFit* fits) {
+    for (int i = 0; i < dottedCount; ++i)
+        dotted_fit(boxes, ranges[2 * i], ranges[2 * i + 1], dotted[i].leftReach, dotted[i].rightReach, true, &fits[i]);
+}
+
+namespace {
+
+// The overlap filters' tolerance across the lines.
+int AcrossTolerance(int resolution) { return (resolution < 1 ? 400 : resolution) * 20 / 400; }
+
+}  // namespace
+
+void sel_part_dotted_pieces_tate(int count, TateLine* lines, int resolution) {
+    const int E = AcrossTolerance(resolution), dot = g_tableTuning.vDotHeightMax;
+    for (int i = 0; i < count; ++i)
+        for (int j = 0; j < count; ++j) {
+            TateLine &a = lines[i], &b = lines[j];
+            if (i == j || !(a.left <= b.right + E && b.left <= a.right + E)) continue;
+            if (!(a.topReach < b.topReach && a.bottomReach < b.bottomReach)) continue;
+            if (a.bottomReach < b.topReach || a.bottomReach - b.topReach >= dot) continue;
+            a.bottomReach = b.topReach - 1;
+        }
+}
+
+void sel_part_dotted_pieces_yoko(int count, YokoLine* lines, int resolution) {
+    const int E = AcrossTolerance(resolution), dot = g_tableTuning.hDotWidthMax;
+    for (int i = 0; i < count; ++i)
+        for (int j = 0; j < count; ++j) {
+            YokoLine &a = lines[i], &b = lines[j];
+            if (i == j || !(a.top <= b.bottom + E && b.top <= a.bottom + E)) continue;
+            if (!(a.leftReach < b.leftReach && a.rightReach < b.rightReach)) continue;
+            if (a.rightReach < b.leftReach || a.rightReach - b.leftReach >= dot) continue;
+            a.rightReach = b.leftReach - 1;
+        }
 }

@@ -10,14 +10,77 @@
 
 #include <cstdint>
 
+// A straight fit across a dotted line, in doubled pixel coordinates.
+struct DotFit {
+    double at = 0, slope = 0;
+    int ok = 0;
+    // The row (column) of the pixel holding the fit at a along the line.
+    int At(int a) const;
+};
+
 // Appends the horizontal dotted lines that meet the box (kept when they
 // touch neither side of it or are at least the clip length long) and cuts
 // each into runs of reach columns. Returns the number added, or -1 when the
-// 3000-line limit or the run list's limit is reached.
+// 3000-line limit or the run list's limit is reached. With fits, each added
+// line's fit through its dots (dotted_fit) goes to fits, in the order added.
+// With across, a line's ends reach over what stands on its row (see
+// DottedAcross) to the next piece of the same rule or to a vertical dotted
+// line.
+struct DottedAcross;
 int sel_add_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedCount, YokoLine* lines, int* lineCount,
                         YokoRun* runs, int* runCount, const uint8_t* sides, int reach, const DotBox* boxes,
-                        const int32_t* ranges);
-// The vertical twin.
+                        const int32_t* ranges, DotFit* fits = nullptr, const DottedAcross* across = nullptr);
+// The vertical twin (the columns at the top and the bottom end).
 int sel_add_dotted_tate(const TableBox& box, const TateLine* dotted, int dottedCount, TateLine* lines, int* lineCount,
                         TateRun* runs, int* runCount, const uint8_t* sides, int reach, const DotBox* boxes,
-                        const int32_t* ranges);
+                        const int32_t* ranges, DotFit* fits = nullptr);
+
+// What a horizontal dotted line's pieces are joined across. Its chain
+// breaks where a word stands on the rule (the dots it touches are part of
+// the word's component, not dot-sized) and where it crosses a vertical
+// dotted line (the crossing dot is that line's); a piece left shorter than
+// the chain's least dot count is not a line at all. From a piece's end the
+// stretch on its row is walked over labels (not taller than heightMax,
+// overlapping the row within the chain's offset) and vertical dotted lines,
+// each reached within the chain's largest gap; where the walk meets
+// another piece of the row or a vertical dotted line, the end reaches it.
+struct DottedAcross {
+    const LblRect* labels = nullptr;  // 1..labelCount
+    int labelCount = 0;
+    const TateLine* tate = nullptr;
+    int tateCount = 0;
+    int heightMax = 0;
+    const DotFit* rowFits = nullptr;  // each dotted line's (sel_fit_dotted_yoko)
+    int* work = nullptr;              // labelCount + 1 ints
+};
+// The fit of each horizontal dotted line over its whole length.
+void sel_fit_dotted_yoko(const YokoLine* dotted, int dottedCount, const DotBox* boxes, const int32_t* ranges,
+                         DotFit* fits);
+
+// The row (column, for a vertical line) of a dotted line at a point along
+// it: a straight fit through the centres of its dots first..last of boxes
+// that lie within a0..a1, fitted again without the dots more than a pixel
+// off it (a speck joined to a dot widens its box). ok 0 with fewer than two
+// dots.
+bool dotted_fit(const DotBox* boxes, int first, int last, int a0, int a1, bool horizontal, DotFit* fit);
+
+// The boxes of the page's dotted grids (inclusive, labelling pixels): the
+// horizontal and vertical dotted lines that cross or meet at their ends,
+// within the chaining's largest dot gap of each direction (a dotted rule
+// stops a pitch short of the rule it meets, whose dot takes the crossing),
+// grouped by meeting, and kept when two vertical lines of a group both meet
+// two of its horizontal lines, so that the group encloses a cell. work:
+// yokoCount + tateCount ints. Writes at most capacity boxes (label number
+// and mark 0) and returns their number.
+int sel_dotted_grid_boxes(const YokoLine* yoko, int yokoCount, const TateLine* tate, int tateCount, int* work,
+                          LblRect* grids, int capacity);
+
+// Two dotted lines whose ends overlap by no more than a dot, one continuing
+// the other along the same rule, are pieces of one rule that the chain
+// split (its last dot was one off the rule, a speck on a dot or the
+// crossing rule's dot, and the rule went on as a new chain), not two
+// overlapping lines: the overlap filter dropped both. The earlier piece's
+// end is set back before the later one's start. Counts and lists as the
+// overlap filters take them.
+void sel_part_dotted_pieces_tate(int count, TateLine* lines, int resolution);
+void sel_part_dotted_pieces_yoko(int count, YokoLine* lines, int resolution);

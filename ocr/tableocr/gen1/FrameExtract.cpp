@@ -38,7 +38,7 @@ using Block = tableocr::TrackedBlock;
 // The per-call work arrays of the extraction.
 struct Work {
     Block cellLabelBlock, rowBlock, noiseFreeBlock, yokoRunBlock, tateRunBlock, yokoBlock, tateBlock, cellBlock,
-        memberBlock, hmaskBlock, vmaskBlock, candBlock, s1Block, s2Block, profileBlock;
+        memberBlock, hmaskBlock, vmaskBlock, candBlock, s1Block, s2Block, profileBlock, fitBlock;
     int32_t* cellLabel = nullptr;
     int32_t* rowBuffer = nullptr;
     uint8_t* noiseFree = nullptr;
@@ -50,6 +50,7 @@ struct Work {
     int* members = nullptr;
     uint8_t *hmask = nullptr, *vmask = nullptr, *cand = nullptr, *s1 = nullptr, *s2 = nullptr;
     int32_t* profile = nullptr;
+    DotFit* fits = nullptr;  // the fits of a candidate's dotted lines, in the order added
     size_t pageBytes = 0, profileWords = 0;
 };
 
@@ -245,7 +246,8 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
     w.s2 = w.s2Block.Alloc<uint8_t>(w.pageBytes + 8);
     w.profileWords = static_cast<size_t>(std::max(width, height)) + 8;
     w.profile = w.profileBlock.Alloc<int32_t>(w.profileWords);
-    if (!w.yokoRuns || !w.tateRuns || !w.yoko || !w.tate || !w.cells || !w.members || !w.hmask || !w.vmask ||
+    w.fits = w.fitBlock.Alloc<DotFit>(kMaxTableLines + 1);
+    if (!w.fits || !w.yokoRuns || !w.tateRuns || !w.yoko || !w.tate || !w.cells || !w.members || !w.hmask || !w.vmask ||
         !w.cand || !w.s1 || !w.s2 || !w.profile)
         return fail(10);
     for (int k = 1; k <= *labelCount; ++k) labels[k].attr = 0;
@@ -268,18 +270,66 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         return l.x1 >= margin && l.y1 >= margin && l.x2 <= width - margin && l.y2 <= height - margin;
     };
 
-    for (int k = 1; k <= *labelCount; ++k) {
-        const LblRect cand = labels[k];
+    // Added to the label candidates: a grid drawn all in dotted or dashed
+    // lines leaves no component large enough once its dots are erased, and
+    // its dotted lines reach the line lists only through a candidate, so it
+    // gave no table. The box of each grid of the page's dotted lines (lines
+    // that cross or meet, enclosing a cell) is a candidate after the labels,
+    // with a label's margin and size tests, and only where no table is
+    // stored over it already (a solid frame with dotted rules stays as it
+    // was). It has no pixels of its own and no members: its lines are the
+    // dotted ones the line completion brings in.
+    Block gridBlock, gridWork;
+    const int gridCapacity = (dotted.yokoCount + dotted.tateCount) / 4;
+    LblRect* grids = nullptr;
+    int gridCount = 0;
+    if (mode == 0 && gridCapacity > 0) {
+        grids = gridBlock.Alloc<LblRect>(static_cast<size_t>(gridCapacity));
+        int* work = gridWork.Alloc<int>(static_cast<size_t>(dotted.yokoCount + dotted.tateCount));
+        if (!grids || !work) return fail(10);
+        gridCount = sel_dotted_grid_boxes(dotted.yoko, dotted.yokoCount, dotted.tate, dotted.tateCount, work, grids,
+                                          gridCapacity);
+    }
+    // What the pieces of a dotted rule are joined across: words and the
+    // like (no taller than the band length) and the vertical dotted lines.
+    Block acrossBlock, rowFitBlock;
+    DottedAcross across;
+    across.labels = labels, across.labelCount = *labelCount;
+    across.tate = dotted.tate, across.tateCount = dotted.tateCount;
+    across.heightMax = T20;
+    across.work = acrossBlock.Alloc<int>(static_cast<size_t>(*labelCount) + 1);
+    DotFit* rowFits = rowFitBlock.Alloc<DotFit>(static_cast<size_t>(dotted.yokoCount) + 1);
+    if (!across.work || !rowFits) return fail(10);
+    sel_fit_dotted_yoko(dotted.yoko, dotted.yokoCount, dotted.boxes, dotted.yokoRanges, rowFits);
+    across.rowFits = rowFits;
+    const auto overlapsTable = [&](const LblRect& b) {
+        for (int t = 0; t < *tableCount; ++t) {
+            const uint32_t b0 = (*tables)[t].box0, b1 = (*tables)[t].box1;
+            if (b.x1 <= static_cast<int>(b1 & 0xFFFF) && b.x2 >= static_cast<int>(b0 & 0xFFFF) &&
+                b.y1 <= static_cast<int>(b1 >> 16) && b.y2 >= static_cast<int>(b0 >> 16))
+                return true;
+        }
+        return false;
+    };
+
+    for (int k = 1; k <= *labelCount + gridCount; ++k) {
+        const bool fromDots = k > *labelCount;
+        const LblRect cand = fromDots ? grids[k - *labelCount - 1] : labels[k];
         const int cw = cand.x2 - cand.x1 + 1, ch = cand.y2 - cand.y1 + 1;
         if (!keepsMargin(cand)) continue;
+        if (fromDots && overlapsTable(cand)) continue;
         if (mode == 0 ? !(cw > 50 && ch > 25) : !(cw > 50 || ch > 25)) continue;
         g_tablePage.gapTol2 = r50;
         g_tablePage.gapTol = r5;
         // The candidate's own pixels, for the centre test of its members.
-        if (source.labelMap) sel_copy_label_map_image(labelMap, width, cand, w.cand);
-        else if (!sel_copy_label_image(w.noiseFree, width, runTables.info, runTables.nest, runTables.solo, 0,
-                                       runTables.soloCount, runTables.nestCount, w.cand, w.s1, k))
+        if (fromDots) {
+            // No pixels of its own.
+        } else if (source.labelMap) {
+            sel_copy_label_map_image(labelMap, width, cand, w.cand);
+        } else if (!sel_copy_label_image(w.noiseFree, width, runTables.info, runTables.nest, runTables.solo, 0,
+                                         runTables.soloCount, runTables.nestCount, w.cand, w.s1, k)) {
             continue;
+        }
         const uint32_t c1 = Pack(cand.x1, cand.y1), c2 = Pack(cand.x2, cand.y2);
         int memberCount = 0;
         bool enclosed = false;
@@ -290,13 +340,13 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
                 enclosed = true;
                 break;
             }
-            if (l.x1 < cand.x1 || l.y1 < cand.y1 || l.x2 > cand.x2 || l.y2 > cand.y2) continue;
+            if (fromDots || l.x1 < cand.x1 || l.y1 < cand.y1 || l.x2 > cand.x2 || l.y2 > cand.y2) continue;
             if (!(l.x2 - l.x1 + 1 > T20 || l.y2 - l.y1 + 1 > T20)) continue;
             if (j != k && count_enclosing_sides((l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2, 0, c1, c2, 0, w.cand) <= 2)
                 continue;
             w.members[memberCount++] = j;
         }
-        if (enclosed || memberCount == 0) continue;
+        if (enclosed || (memberCount == 0 && !fromDots)) continue;
         // Fresh work arrays and masks for the candidate.
         std::memset(w.yokoRuns, 0, sizeof(YokoRun) * (kMaxTableRuns + 1));
         std::memset(w.tateRuns, 0, sizeof(TateRun) * (kMaxTableRuns + 1));
@@ -326,17 +376,40 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         int length = 0, rise = 0;
         extend_yoko_line_ends(yokoCount, w.yoko, box, &length, &rise, img);
         float slope = 0;
-        if (yokoCount >= 2 || mode != 0) {
+        // A dotted grid's candidate has no solid lines, and its lines come in
+        // only with the completion below, so it runs the completion although
+        // fewer than two horizontal lines were found.
+        if (yokoCount >= 2 || mode != 0 || fromDots) {
             slope = Slope(length, rise);
             tbl_merge_yoko_lines(w.yoko, yokoCount, w.yokoRuns, yokoRunCount);
             tbl_merge_stacked_line_runs(yokoRunCount, w.yokoRuns);
             tbl_mark_hollow_runs(yokoRunCount, w.yokoRuns, yokoCount, w.yoko, reference, fullWidth);
             tbl_find_hollow_lines(yokoRunCount, w.yokoRuns, &yokoCount, w.yoko, reference);
-            if (sel_add_dotted_yoko(box, dotted.yoko, dotted.yokoCount, w.yoko, &yokoCount, w.yokoRuns, &yokoRunCount,
-                                    dotted.yokoSides, 3 * T30, dotted.boxes, dotted.yokoRanges) < 0)
-                return fail(30);
+            const int firstDotted = yokoCount;
+            const int addedYoko = sel_add_dotted_yoko(box, dotted.yoko, dotted.yokoCount, w.yoko, &yokoCount,
+                                                      w.yokoRuns, &yokoRunCount, dotted.yokoSides, 3 * T30,
+                                                      dotted.boxes, dotted.yokoRanges, w.fits, &across);
+            if (addedYoko < 0) return fail(30);
             extend_yoko_line_ends(yokoCount, w.yoko, box, &length, &rise, img);
             fix_dotted_yoko_ends(yokoCount, w.yoko, &length, &rise, img);
+            // Added to the end reading: a dotted line's end rows are read
+            // just beyond its ends, where its dots are gone (the crossing
+            // dot belongs to the other rule) and the band is the box of all
+            // its dots, which spans the skew and any speck joined to a dot:
+            // the rows came out up to half the skew's drop off the rule.
+            // They are taken from the straight fit through the line's dots.
+            // A table of dotted lines alone takes its slope from them too,
+            // as a solid table takes it from its lines' ends.
+            int dottedLength = 0, dottedRise = 0;
+            for (int i = 0; i < addedYoko; ++i) {
+                YokoLine& l = w.yoko[firstDotted + i];
+                if (!w.fits[i].ok || l.kind != 1 || l.deleted == -1) continue;
+                l.yStart = w.fits[i].At(l.xs);
+                l.yEnd = w.fits[i].At(l.xe);
+                dottedLength += l.xe - l.xs;
+                dottedRise += l.yStart - l.yEnd;
+            }
+            if (fromDots) slope = Slope(dottedLength, dottedRise);
             if (int rc = S_yoko_tougou_hm(cand, yokoCount, w.yoko, yokoRunCount, w.yokoRuns)) return fail(rc);
             tbl_check_yoko_slant(w.yoko, yokoCount, w.yokoRuns, yokoRunCount, slope, w.noiseFree,
                                  static_cast<int>(rowBytes));
@@ -357,10 +430,19 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
             tbl_join_tate_line_runs(tateRunCount, w.tateRuns);
             tbl_mark_hollow_tate_runs(w.tate, tateCount, w.tateRuns, tateRunCount, reference, fullWidth);
             tbl_split_hollow_tate_lines(tateRunCount, w.tateRuns, &tateCount, w.tate);
-            if (sel_add_dotted_tate(box, dotted.tate, dotted.tateCount, w.tate, &tateCount, w.tateRuns, &tateRunCount,
-                                    dotted.tateSides, 3 * T20, dotted.boxes, dotted.tateRanges) < 0)
-                return fail(30);
+            const int firstDottedTate = tateCount;
+            const int addedTate = sel_add_dotted_tate(box, dotted.tate, dotted.tateCount, w.tate, &tateCount,
+                                                      w.tateRuns, &tateRunCount, dotted.tateSides, 3 * T20,
+                                                      dotted.boxes, dotted.tateRanges, w.fits);
+            if (addedTate < 0) return fail(30);
             fix_dotted_tate_ends(tateCount, w.tate, img);
+            // The end columns from the fit, as for the horizontal ones.
+            for (int i = 0; i < addedTate; ++i) {
+                TateLine& l = w.tate[firstDottedTate + i];
+                if (!w.fits[i].ok || l.kind != 1 || l.deleted == -1) continue;
+                l.xTop = w.fits[i].At(l.top);
+                l.xBottom = w.fits[i].At(l.bottom);
+            }
             if (g_tableMode.tateCompletion)
                 sel_tate_complete(box, w.yoko, yokoCount, w.tate, w.tateRuns, &tateCount, &tateRunCount, T20);
             if (int rc = SEL_TATE_TOUGOU_HM(cand, tateCount, w.tate, tateRunCount, w.tateRuns)) return fail(rc);

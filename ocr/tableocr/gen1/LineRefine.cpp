@@ -722,11 +722,18 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             if (first && read0) *across0 = carried(r0, m0, p0, read1, m1, p1, a0);
             if (second && read1) *across1 = carried(r1, m1, p1, read0, m0, p0, a1);
         };
+        // Not for a dotted rule: it is broken where its ends meet the
+        // other rules (the crossing dot is the other rule's), so the black
+        // near an end is the crossing rule's dot or a word, not the rule;
+        // its ends keep the rows of the fit through its dots.
+        const auto dotted = [](int kind) { return kind == 1 || kind == 9; };
         const auto tateEnds = [&](TateLine* V, bool top, bool bottom) {
+            if (dotted(V->kind)) return;
             ends(V->top, V->bottom, V->left, V->right, [&](int y, int xx) { return PagePixel(*page, xx, y); }, top,
                  bottom, &V->xTop, &V->xBottom);
         };
         const auto yokoEnds = [&](YokoLine* H, bool start, bool end) {
+            if (dotted(H->kind)) return;
             ends(H->xs, H->xe, H->top, H->bottom, [&](int x, int yy) { return PagePixel(*page, x, yy); }, start, end,
                  &H->yStart, &H->yEnd);
         };

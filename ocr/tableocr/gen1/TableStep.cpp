@@ -8,6 +8,7 @@
 #include "ocr/tableocr/SrcCmn/LineUpkeep.h"
 #include "ocr/tableocr/SrcColorWb/FrameExtractWbCl.h"
 #include "ocr/tableocr/gen1/DottedChain.h"
+#include "ocr/tableocr/gen1/DottedMembers.h"
 #include "ocr/tableocr/gen1/FrameExtract.h"
 #include "ocr/tableocr/gen1/TableWork.h"
 
@@ -53,6 +54,9 @@ int SEL_kk_getdata(const uint8_t* reference, uint8_t* working, uint8_t* image, i
                                           &yokoUsed, boxes, yokoRanges);
         erase_labels(*labels, 0, index, yokoUsed, image, rowBytes);
         *labelCount = lbl_remove_labels(*labels, *labelCount, index, yokoUsed);
+        // Added before the overlap filters: see sel_part_dotted_pieces_tate.
+        sel_part_dotted_pieces_tate(tateCount, tate, r);
+        sel_part_dotted_pieces_yoko(yokoCount, yoko, r);
         drop_overlapping_vlines(&tateCount, tate, tateSides, tateRanges, r);
         drop_overlapping_hlines(&yokoCount, yoko, yokoSides, yokoRanges, r);
         if (*labelCount > kMaxPageLabels) return 20;

@@ -391,12 +391,42 @@ TEST(FormSet, ARoundedFramesPulledBackEndsLieOnTheirRulesOnASkewedPage) {
                              {FormKind::Merged, 19, 0}});
 }
 
+TEST(FormSet, TableMainGivesADottedOrDashedGridsCellsOnTheirRules) {
+    // Every rule drawn in dots or dashes, a word standing on its cell's
+    // bottom rule in every other column. Once its dots are erased the grid
+    // left no component large enough for a table candidate, so there was no
+    // table at all; the rules' chains broke at each word and crossing, and
+    // a dotted line's rows were read off its ends, up to half the skew's
+    // drop off the rule. Both resolutions, from almost no skew to nearly a
+    // degree.
+    ExpectCellsOnTheirRules({{FormKind::Dotted, 24, 0},
+                             {FormKind::Dotted, 1, 0},
+                             {FormKind::Dotted, 7, 0},
+                             {FormKind::Dashed, 38, 0},
+                             {FormKind::Dashed, 2, 0},
+                             {FormKind::Dashed, 13, 0}});
+}
+
+TEST(FormSet, ADottedRulesEndsAtACornerKeepTheirRowsFromItsDots) {
+    // The corner preparation reads a rule's middle near each end it handles;
+    // near a dotted rule's end the black is the crossing rule's dot or a
+    // word, and a column line's end came out columns off its rule.
+    ExpectCellsOnTheirRules({{FormKind::Dotted, 181, 0}, {FormKind::Dashed, 68, 0}, {FormKind::Dashed, 30, 0}});
+}
+
+TEST(FormSet, AColumnRuleSplitAtACrossingDotStaysOneRule) {
+    // A column's chain of dots took the crossing rule's dot, a pixel or two
+    // off the column, and the column went on as a second chain from that
+    // row: the two pieces overlap there by a dot, and the overlap filter
+    // dropped both as overlapping lines (a whole column and its cells lost).
+    ExpectCellsOnTheirRules({{FormKind::Dotted, 121, 0}, {FormKind::Dotted, 73, 0}});
+}
+
 }  // namespace
 
 namespace {
 
 TEST(FormSet, TableMain2FindsADottedOrDashedGridOnItsRulesInItsOwnMode) {
-    // A grid drawn all in dots or dashes leaves TableMain no table, while
     // TableMain2's own ruled-line path (mode 3) chains the dots into lines
     // and builds the cells from them. Its dotted lines are straight records
     // along the page's axes, so the pages are ones of almost no skew (under

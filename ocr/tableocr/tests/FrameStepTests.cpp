@@ -15,6 +15,7 @@
 #include "ocr/tableocr/colour/TuningSets.h"
 #include "ocr/tableocr/gen1/CellBorders.h"
 #include "ocr/tableocr/gen1/CharSize.h"
+#include "ocr/tableocr/gen1/DottedMembers.h"
 #include "ocr/tableocr/gen1/TableStep.h"
 #include "ocr/tableocr/gen1/TableWork.h"
 #include "ocr/tableocr/tests/TablePages.h"
@@ -388,6 +389,188 @@ TEST(CharSize, TheCharactersWinOverAFewFramePieces) {
     ASSERT_EQ(most_freq_area_forHYOU(small.data(), 1, 0, 0, 100, 100, &height, &width), 0);
     EXPECT_EQ(height, 4);
     EXPECT_EQ(width, 5);
+}
+
+// Dotted-line records as the table step's chaining writes them.
+YokoLine DottedRow(int x1, int x2, int y1, int y2) {
+    YokoLine l{};
+    l.leftReach = x1, l.rightReach = x2, l.top = y1, l.bottom = y2, l.usable = 1, l.kind = 1;
+    return l;
+}
+TateLine DottedColumn(int x1, int x2, int y1, int y2) {
+    TateLine l{};
+    l.left = x1, l.right = x2, l.topReach = y1, l.bottomReach = y2, l.kind = 1;
+    return l;
+}
+
+TEST(DottedGrid, LinesThatMeetAndEncloseACellGiveTheirBox) {
+    ASSERT_EQ(select_tuning_set(0), 0);  // largest gaps: 20 along a row, 33 down a column
+    struct Case {
+        const char* name;
+        std::vector<YokoLine> rows;
+        std::vector<TateLine> columns;
+        std::vector<LblRect> boxes;
+    };
+    // Rows at 100 and 300 across columns at 50 and 400; their ends stop a
+    // pitch short of the columns as the chaining leaves them.
+    const std::vector<Case> cases = {
+        {"a cell, rules a pitch short",
+         {DottedRow(60, 390, 99, 101), DottedRow(60, 390, 299, 301)},
+         {DottedColumn(49, 51, 90, 310), DottedColumn(399, 401, 90, 310)},
+         {LblRect{0, 49, 90, 401, 310, 0}}},
+        {"ends a gap and more short",
+         {DottedRow(75, 375, 99, 101), DottedRow(75, 375, 299, 301)},
+         {DottedColumn(49, 51, 90, 310), DottedColumn(399, 401, 90, 310)},
+         {}},
+        {"one crossing",
+         {DottedRow(0, 500, 99, 101)},
+         {DottedColumn(49, 51, 0, 400)},
+         {}},
+        {"two records of one rule",
+         {DottedRow(60, 390, 99, 101), DottedRow(60, 390, 100, 102)},
+         {DottedColumn(49, 51, 90, 310), DottedColumn(399, 401, 90, 310)},
+         {}},
+        {"two grids apart",
+         {DottedRow(60, 390, 99, 101), DottedRow(60, 390, 299, 301), DottedRow(60, 390, 599, 601),
+          DottedRow(60, 390, 799, 801)},
+         {DottedColumn(49, 51, 90, 310), DottedColumn(399, 401, 90, 310), DottedColumn(49, 51, 590, 810),
+          DottedColumn(399, 401, 590, 810)},
+         {LblRect{0, 49, 90, 401, 310, 0}, LblRect{0, 49, 590, 401, 810, 0}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> work(c.rows.size() + c.columns.size());
+        std::vector<LblRect> found(4);
+        const int n = sel_dotted_grid_boxes(c.rows.data(), static_cast<int>(c.rows.size()), c.columns.data(),
+                                            static_cast<int>(c.columns.size()), work.data(), found.data(), 4);
+        ASSERT_EQ(n, static_cast<int>(c.boxes.size())) << c.name;
+        for (int i = 0; i < n; ++i) {
+            const LblRect &f = found[static_cast<size_t>(i)], &e = c.boxes[static_cast<size_t>(i)];
+            EXPECT_TRUE(f.x1 == e.x1 && f.y1 == e.y1 && f.x2 == e.x2 && f.y2 == e.y2)
+                << c.name << ": " << f.x1 << "," << f.y1 << "-" << f.x2 << "," << f.y2;
+        }
+    }
+    // A deleted column leaves no cell.
+    std::vector<YokoLine> rows = cases[0].rows;
+    std::vector<TateLine> columns = cases[0].columns;
+    columns[1].deleted = -1;
+    std::vector<int> work(4);
+    LblRect box{};
+    EXPECT_EQ(sel_dotted_grid_boxes(rows.data(), 2, columns.data(), 2, work.data(), &box, 1), 0);
+}
+
+TEST(DottedGrid, TheFitFollowsTheSkewAndNotASpeckOnADot) {
+    // Dots 3 x 3 every 10 columns, a row lower each; five dots near the
+    // right end have a speck below them (fitted with them, the line would
+    // start a row high).
+    std::vector<DotBox> dots;
+    for (int x = 0; x <= 500; x += 10) {
+        const int y = 100 + x / 10;
+        dots.push_back(DotBox{static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(x + 2),
+                              static_cast<uint16_t>(y + (x >= 440 && x <= 480 ? 6 : 2))});
+    }
+    const int last = static_cast<int>(dots.size()) - 1;
+    DotFit fit;
+    ASSERT_TRUE(dotted_fit(dots.data(), 0, last, 0, 502, true, &fit));
+    EXPECT_EQ(fit.At(1), 101);    // the first dot's middle row
+    EXPECT_EQ(fit.At(501), 151);  // the last dot's
+    EXPECT_EQ(fit.At(251), 126);
+    // Only the dots within the stretch count; fewer than two give no fit.
+    ASSERT_TRUE(dotted_fit(dots.data(), 0, last, 0, 95, true, &fit));
+    EXPECT_EQ(fit.At(51), 106);
+    EXPECT_FALSE(dotted_fit(dots.data(), 0, last, 0, 5, true, &fit));
+    EXPECT_EQ(fit.ok, 0);
+}
+
+TEST(DottedGrid, ARulesPiecesJoinAcrossAWordOnItAndACrossingLine) {
+    ASSERT_EQ(select_tuning_set(0), 0);  // largest gap along a row 20, offset 3
+    tabletest::SetPageGlobals(2000, 2000, 300);
+    // One rule at rows 100-102 from column 0 to 600 in dots 3 wide every
+    // 8: a word stands on it over 200-260, a dotted column crosses it at
+    // 400 (its dot takes the crossing); the chain left three pieces.
+    std::vector<DotBox> dots;
+    std::vector<YokoLine> rows;
+    std::vector<int32_t> ranges;
+    const auto piece = [&](int from, int to, int y) {
+        ranges.push_back(static_cast<int32_t>(dots.size()));
+        for (int x = from; x + 2 <= to; x += 8)
+            dots.push_back(DotBox{static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(x + 2),
+                                  static_cast<uint16_t>(y + 2)});
+        ranges.push_back(static_cast<int32_t>(dots.size()) - 1);
+        rows.push_back(DottedRow(dots[static_cast<size_t>(ranges[ranges.size() - 2])].x1, dots.back().x2, y, y + 2));
+    };
+    piece(0, 194, 100);
+    piece(264, 394, 100);
+    piece(408, 602, 100);
+    // A rule that ends at 298, a word on its row just after the end and
+    // nothing further: its end stays.
+    piece(0, 300, 500);
+    const std::vector<TateLine> columns = {DottedColumn(399, 401, 0, 700)};
+    std::vector<LblRect> labels = {LblRect{}, LblRect{1, 197, 80, 261, 102, 0}, LblRect{2, 305, 480, 360, 501, 0},
+                                   // A frame piece taller than a word does not carry a rule.
+                                   LblRect{3, 0, 0, 3, 700, 0}};
+    std::vector<int> work(labels.size());
+    DottedAcross across;
+    across.labels = labels.data(), across.labelCount = 3;
+    across.tate = columns.data(), across.tateCount = 1;
+    across.heightMax = 30, across.work = work.data();
+    std::vector<DotFit> rowFits(rows.size());
+    sel_fit_dotted_yoko(rows.data(), static_cast<int>(rows.size()), dots.data(), ranges.data(), rowFits.data());
+    across.rowFits = rowFits.data();
+    std::vector<YokoLine> lines(kMaxTableLines + 1);
+    std::vector<YokoRun> runs(kMaxTableRuns + 1);
+    std::vector<DotFit> fits(8);
+    const std::vector<uint8_t> sides(rows.size(), 1);
+    int lineCount = 0, runCount = 0;
+    const TableBox box{0, 0, 602, 700};
+    ASSERT_EQ(sel_add_dotted_yoko(box, rows.data(), static_cast<int>(rows.size()), lines.data(), &lineCount,
+                                  runs.data(), &runCount, sides.data(), 90, dots.data(), ranges.data(), fits.data(),
+                                  &across),
+              4);
+    EXPECT_EQ(lines[0].leftReach, 0);
+    EXPECT_EQ(lines[0].rightReach, 264);  // over the word to the next piece
+    EXPECT_EQ(lines[1].leftReach, 194);
+    EXPECT_EQ(lines[1].rightReach, 408);  // through the crossing
+    EXPECT_EQ(lines[2].leftReach, 394);   // over the column to the piece before
+    EXPECT_EQ(lines[2].rightReach, 602);
+    EXPECT_EQ(lines[3].leftReach, 0);
+    EXPECT_EQ(lines[3].rightReach, 298);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(fits[static_cast<size_t>(i)].ok, 1) << i;
+    // Without the walk the pieces keep their ends.
+    lineCount = runCount = 0;
+    ASSERT_EQ(sel_add_dotted_yoko(box, rows.data(), static_cast<int>(rows.size()), lines.data(), &lineCount,
+                                  runs.data(), &runCount, sides.data(), 90, dots.data(), ranges.data()),
+              4);
+    EXPECT_EQ(lines[0].rightReach, 194);
+    EXPECT_EQ(lines[1].rightReach, 394);
+}
+
+TEST(DottedGrid, PiecesOfOneRuleMeetingAtADotAreNotOverlappingLines) {
+    ASSERT_EQ(select_tuning_set(0), 0);  // the largest dot: 14 rows down a column, 20 columns along a row
+    // Down a column: a piece whose last dot is the crossing rule's, and the
+    // piece that goes on from that row; two lines side by side along half
+    // their length; a piece on a much longer line.
+    std::vector<TateLine> v = {DottedColumn(575, 584, 46, 563), DottedColumn(584, 591, 562, 971),
+                               DottedColumn(100, 102, 0, 400), DottedColumn(103, 105, 200, 600),
+                               DottedColumn(300, 302, 0, 900), DottedColumn(300, 302, 400, 450)};
+    std::vector<uint8_t> sides(v.size(), 1);
+    std::vector<int32_t> ranges(2 * v.size(), 0);
+    sel_part_dotted_pieces_tate(static_cast<int>(v.size()), v.data(), 150);
+    int count = static_cast<int>(v.size());
+    drop_overlapping_vlines(&count, v.data(), sides.data(), ranges.data(), 150);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(v[0].topReach, 46);
+    EXPECT_EQ(v[0].bottomReach, 561);
+    EXPECT_EQ(v[1].topReach, 562);
+    EXPECT_EQ(v[2].bottomReach, 900);  // the piece on it is gone, the line is kept
+    // Along a row the same.
+    std::vector<YokoLine> h = {DottedRow(0, 300, 50, 52), DottedRow(290, 600, 51, 53), DottedRow(0, 300, 100, 102),
+                               DottedRow(150, 450, 101, 103)};
+    sel_part_dotted_pieces_yoko(static_cast<int>(h.size()), h.data(), 150);
+    count = static_cast<int>(h.size());
+    drop_overlapping_hlines(&count, h.data(), sides.data(), ranges.data(), 150);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(h[0].rightReach, 289);
+    EXPECT_EQ(h[1].leftReach, 290);
 }
 
 TEST(TableStep, RefusesAPageWithTooManyLabels) {
