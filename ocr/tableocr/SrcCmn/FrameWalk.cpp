@@ -334,8 +334,11 @@ void build_band_cells(BandContext& c, int top, int bottom, int rightLimit, int l
         // its host cell, was taken to span the host's band and split the
         // host cell in two. The band's lines are read at the vertical line's
         // ends along their slope, as the line's own rows there.
-        const int aBottom = c.rowsAlongSlope ? EdgeAt(A, V.xTop, true) : A.bottom;
-        const int bTop = c.rowsAlongSlope ? EdgeAt(B, V.xBottom, false) : B.top;
+        // Dotted lines keep the boxes: a dotted line's ends lie up to a dot's
+        // gap short of the rule it meets, which the boxes' reach allows for.
+        const bool alongSlope = c.rowsAlongSlope && (V.kind & 7) != 1 && (A.kind & 7) != 1 && (B.kind & 7) != 1;
+        const int aBottom = alongSlope ? EdgeAt(A, V.xTop, true) : A.bottom;
+        const int bTop = alongSlope ? EdgeAt(B, V.xBottom, false) : B.top;
         if (!(V.top - T <= aBottom && bTop <= V.bottom + T)) continue;
         if (!(V.right >= leftLimit && V.left <= rightLimit)) continue;
         if (left < 0) {
