@@ -408,6 +408,30 @@ TEST(OcrTextPages, UprightStrokesAfterSmallLettersAreSmallLs) {
     }
 }
 
+// Lines of capitals only: an informal face's capitals vary in height (Humor
+// Sans, which draws no small letters), and S, V, W and X, which differ from
+// their small letters by size alone, stay capitals.
+TEST(OcrTextPages, LinesOfCapitalsKeepTheirCapitals) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const PageDrawer drawer("/usr/share/fonts/truetype/humor-sans/Humor-Sans.ttf");
+    ASSERT_TRUE(drawer.ok());
+    const std::vector<std::string> text = {"ALL DISTRIBUTION OF COVERED SOFTWARE IN SOURCE CODE",
+                                           "TO WHICH YOU CONTRIBUTE MUST BE UNDER THE TERMS OF THIS",
+                                           "SIX VOWS WAIVED BY THE SOFTWARE"};
+    for (double points : {10.0, 12.0}) {
+        SCOPED_TRACE(points);
+        const DrawnPage page = DrawLines(drawer, text, points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kLatin, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::string got;
+            for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
+            EXPECT_EQ(std::count_if(got.begin(), got.end(), [](char c) { return c >= 'a' && c <= 'z'; }), 0) << got;
+        }
+    }
+}
+
 // A full stop is a small ring like the sound mark ゜, which sits high in
 // its cell after katakana: a mark at most 0.35 of its frame is read among
 // the symbols only, and its position, not its shape, makes a ゜ of it.
