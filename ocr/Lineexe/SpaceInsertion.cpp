@@ -158,11 +158,21 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // half unit's threshold 10), or an f whose arm reaches over the gap,
         // lost its word spaces while the post-check read them as word gaps.
         // Not between a digit and a symbol or another digit: a narrow 1's
-        // margins reach that class too ("1,150", "2.1(b)").
+        // margins reach that class too ("1,150", "2.1(b)"). Nor below half
+        // the half unit's threshold: the letter gaps of one word of capitals
+        // (0-3 pixels in "KORVANE") form two classes of their own.
         const uint16_t a = i > 0 ? line[i - 1].r.candidates[0].code : 0, b = c.r.candidates[0].code;
         const bool numeric = (IsDigit(a) && !is_latin_letter(b)) || (IsDigit(b) && !is_latin_letter(a));
-        if (letter && i > 0 && !numeric && out.size() == before && word_gap != INT_MAX && gap + 1 > word_gap)
+        if (letter && i > 0 && !numeric && out.size() == before && word_gap != INT_MAX && gap + 1 > word_gap &&
+            gap > unit / 4)
             out.push_back(Special(kOcrCodeSpaceHalf));
+        // Beside a symbol a gap in the line's class of letter gaps is no
+        // space: a monospaced face sets its full stops, commas and brackets
+        // in cells as wide as a letter's, and their margins (12 pixels
+        // beside a full stop in DejaVu Sans Mono at 10 pt, words 28 apart)
+        // passed the half unit.
+        if (letter && i > 0 && (IsSymbol(a) || IsSymbol(b)) && word_gap != INT_MAX && gap + 1 <= word_gap)
+            out.resize(before);
         out.push_back(c);
         if (Horizontal(direction)) {
             const bool next_letter = i + 1 == line.size() || SpacedAsLetter(line[i + 1].r.candidates[0].code);

@@ -325,6 +325,28 @@ TEST(OcrTextPages, NarrowWordSpacesAndSpacesAfterFAreKept) {
     }
 }
 
+// A monospaced face sets its punctuation in cells as wide as a letter's:
+// the margins beside a full stop, a comma or a bracket are no word spaces.
+TEST(OcrTextPages, PunctuationOfAMonospacedFaceTakesNoSpaces) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const PageDrawer drawer("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    ASSERT_TRUE(drawer.ok());
+    const std::vector<std::string> text = {"Mr. Kaufmann, the fee (half of it) is due.",
+                                           "Source Code Form, including any Modifications."};
+    std::vector<std::u32string> lines;
+    for (const std::string& l : text) lines.push_back(Utf32(l));
+    for (double points : {10.0, 12.0}) {
+        SCOPED_TRACE(points);
+        const DrawnPage page = drawer.Draw(lines, points, 300, false);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 0, kLatinSymbols, 0, nullptr, &counts, nullptr, 0), 0u);
+        const std::vector<std::string> read = SpacedLines(x);
+        ASSERT_EQ(read.size(), text.size());
+        for (size_t l = 0; l < text.size(); ++l) EXPECT_EQ(WordLengths(read[l]), WordLengths(text[l])) << read[l];
+    }
+}
+
 // Numbers side by side keep the word space between them, and the digits of
 // one number, a narrow 1 among them or a hyphen between them, keep none
 // (faces whose 1 is narrow in the digits' advance: DejaVu Sans, FreeSans).
