@@ -235,6 +235,17 @@ int height_above_baseline(const CharBoxNode& c, float slope, float bottom_interc
     return h > 0 && h < c.height ? h : -1;
 }
 
+// True when the heights at or below t and those above it both occur and the
+// lower ones' mean is at most 0.85 of the upper ones'.
+bool HeightClassesApart(const int* h, int max_height, int t) {
+    double n0 = 0, s0 = 0, n1 = 0, s1 = 0;
+    for (int i = 0; i <= max_height; ++i) {
+        if (i <= t) n0 += h[i], s0 += static_cast<double>(i) * h[i];
+        else n1 += h[i], s1 += static_cast<double>(i) * h[i];
+    }
+    return n0 > 0 && n1 > 0 && s0 / n0 <= 0.85 * (s1 / n1);
+}
+
 int otsu(const int* histogram, int length, int count, int* index) {
     *index = 0;
     if (length <= 0 || count <= 0) return 0;
@@ -323,8 +334,24 @@ int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, flo
                 hi = i;
                 break;
             }
-        if ((tall && xheight) || static_cast<float>(lo) <= 0.8f * static_cast<float>(hi)) {
+        bool decided = false;
+        if (tall && xheight) {
             status = otsu(h, max_height + 1, n, threshold);
+            decided = true;
+        } else if (static_cast<float>(lo) <= 0.8f * static_cast<float>(hi)) {
+            // Heights spread this wide without x-height letters seen are two
+            // classes only where Otsu's split leaves them apart: a line of
+            // capitals of an informal face (Humor Sans at 10 pt: 23-29
+            // pixels, a few of 31) spans the 0.8 as well, and the split made
+            // small letters of half its S, V, W and X. The x-height letters of
+            // the Latin faces are at most 0.8 of the tall ones, so the lower
+            // class's mean must be at most 0.85 of the upper's.
+            status = otsu(h, max_height + 1, n, threshold);
+            decided = status != 0 || HeightClassesApart(h, max_height, *threshold);
+            if (!decided) *threshold = 0;
+        }
+        if (decided) {
+            // Otsu's threshold (or its failure) stands.
         } else if (tall) {
             *threshold = lo - 1;
         } else if (xheight) {

@@ -1,11 +1,13 @@
 #include "ocr/Lineexe/SpaceInsertion.h"
 
+#include "ocr/Lineexe/GapThreshold.h"
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/CharConfidence.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -40,6 +42,9 @@ bool SpacedAsLetter(uint16_t code) { return is_latin_letter(code) || (code > 0x2
 
 bool IsDigit(uint16_t code) { return code >= 0x30 && code <= 0x39; }
 
+// Half-width punctuation and symbols: the printable ASCII codes but letters and digits.
+bool IsSymbol(uint16_t code) { return code > 0x20 && code < 0x7F && !IsDigit(code) && !is_latin_letter(code); }
+
 int Median(std::vector<int>& v) {
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
     return v[v.size() / 2];
@@ -51,8 +56,11 @@ int Median(std::vector<int>& v) {
 // serve either: a narrow character's box is widened into the gaps to its
 // neighbours until the two meet, so cell to cell no space between two
 // numbers would remain ("3 2281" read "32281"). So the gap between two
-// digits, and between a digit and a hyphen, is measured box to box with each
-// digit's box widened about its centre to the line's digit width; and a gap
+// digits, between a digit and a hyphen, and between a digit and the
+// half-width symbol after it (the comma and full stop of "1,150" and
+// "1171,", where the 1's margin alone read as a space), is measured box to
+// box with each digit's box widened about its centre to the line's digit
+// width; and a gap
 // between two digits is a space only where their centres lie further apart
 // than 1.25 times the line's digit pitch (the median distance of the digits
 // that no gap parts), which keeps a wide-set pair within a number whole.
@@ -83,6 +91,7 @@ public:
     bool Measures(size_t i) const {
         if (width_ == 0 || i == 0) return false;
         const uint16_t a = line_[i - 1].r.candidates[0].code, b = line_[i].r.candidates[0].code;
+        if (IsDigit(a) && IsSymbol(b)) return true;
         return (IsDigit(a) || a == '-') && (IsDigit(b) || b == '-') && (IsDigit(a) || IsDigit(b));
     }
     // The gap before record i (lead - previous end - 2, as the column method
@@ -115,7 +124,10 @@ private:
 };
 
 // Step 4, column method, on one line: the line with its spaces into out.
-void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int origin, bool half_flag) {
+// word_gap is the line's word-gap threshold (line_word_gap_threshold, box to
+// box as next.x - (x + width); INT_MAX when its gaps form one class).
+void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int origin, bool half_flag,
+                  int word_gap) {
     out.clear();
     if (line.empty()) return;
     out.reserve(line.size() + line.size() / 2);
@@ -133,11 +145,34 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         const OcrBox& lead_box = letter && i > 0 ? c.r.box : c.r.second_box;
         int gap = Lead(lead_box, direction) - prev_end - 2;
         if (letter && digits.Measures(i)) gap = digits.MayPart(i) ? digits.Gap(i) : 0;
+        const size_t before = out.size();
         if (gap > 0) {
             const uint16_t code = letter || half_flag ? kOcrCodeSpaceHalf : kOcrCodeSpaceFull;
             for (int k = 0; k < gap / unit; ++k) out.push_back(Special(code));
             if (gap % unit > unit / 2) out.push_back(Special(kOcrCodeSpaceHalf));
         }
+        // Between Latin words a gap in the line's class of word gaps (the
+        // threshold the post-check's context takes) is a space even below the
+        // half unit: a face set with narrow word spaces (Linux Libertine at
+        // 10 pt: words 9-13 pixels apart box to box, letters -1 to 4, the
+        // half unit's threshold 10), or an f whose arm reaches over the gap,
+        // lost its word spaces while the post-check read them as word gaps.
+        // Not between a digit and a symbol or another digit: a narrow 1's
+        // margins reach that class too ("1,150", "2.1(b)"). Nor below half
+        // the half unit's threshold: the letter gaps of one word of capitals
+        // (0-3 pixels in "KORVANE") form two classes of their own.
+        const uint16_t a = i > 0 ? line[i - 1].r.candidates[0].code : 0, b = c.r.candidates[0].code;
+        const bool numeric = (IsDigit(a) && !is_latin_letter(b)) || (IsDigit(b) && !is_latin_letter(a));
+        if (letter && i > 0 && !numeric && out.size() == before && word_gap != INT_MAX && gap + 1 > word_gap &&
+            gap > unit / 4)
+            out.push_back(Special(kOcrCodeSpaceHalf));
+        // Beside a symbol a gap in the line's class of letter gaps is no
+        // space: a monospaced face sets its full stops, commas and brackets
+        // in cells as wide as a letter's, and their margins (12 pixels
+        // beside a full stop in DejaVu Sans Mono at 10 pt, words 28 apart)
+        // passed the half unit.
+        if (letter && i > 0 && (IsSymbol(a) || IsSymbol(b)) && word_gap != INT_MAX && gap + 1 <= word_gap)
+            out.resize(before);
         out.push_back(c);
         if (Horizontal(direction)) {
             const bool next_letter = i + 1 == line.size() || SpacedAsLetter(line[i + 1].r.candidates[0].code);
@@ -344,7 +379,7 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
 
     // Steps 2 and 3: the records of each line and its unit.
     std::vector<Line> text;
-    std::vector<int> units;
+    std::vector<int> units, word_gaps;
     text.reserve(line_count);
     int prev = line_origin;
     for (const TextLineNode* l = lines; l; l = l->next) {
@@ -353,7 +388,10 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
         for (int e = 0; gap > 0 && e < gap / pitch; ++e) {
             text.emplace_back();
             units.push_back(1);
+            word_gaps.push_back(INT_MAX);
         }
+        int word_gap = INT_MAX;
+        if (horizontal && l->chars && l->charCount > 1 && line_word_gap_threshold(l, &word_gap) != REC_OK) return 1;
         Line line;
         line.reserve(std::max<int>(l->charCount, 0));
         const CandidateNode* cands = line_candidates(*l);
@@ -378,6 +416,7 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
         }
         text.push_back(std::move(line));
         units.push_back(unit);
+        word_gaps.push_back(word_gap);
     }
 
     // Step 4: spaces between characters.
@@ -388,7 +427,7 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
             if (page & kCodePageEucKr) {
                 if (!ThresholdSpaces(text[i], spaced[i], pitch, direction, char_origin)) return 1;
             } else {
-                ColumnSpaces(text[i], spaced[i], units[i], direction, char_origin, half_width != 0);
+                ColumnSpaces(text[i], spaced[i], units[i], direction, char_origin, half_width != 0, word_gaps[i]);
             }
         }
         if (CountRecords(spaced) <= kCountLimit) text.swap(spaced);

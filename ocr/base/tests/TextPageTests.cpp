@@ -299,6 +299,54 @@ TEST(OcrTextPages, LatinWordsAreSeparatedBySpaces) {
     }
 }
 
+// Word spaces narrower than a quarter of the line's height (Linux Libertine
+// at 10 pt), and those after an f whose arm reaches over the gap (Open Sans),
+// are spaces where the line's gaps set them apart from the letter gaps.
+TEST(OcrTextPages, NarrowWordSpacesAndSpacesAfterFAreKept) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"All distribution of Covered Software must be under the terms",
+                                           "and how they can obtain a copy of this License or the"};
+    std::vector<std::u32string> lines;
+    for (const std::string& l : text) lines.push_back(Utf32(l));
+    for (const char* face : {"/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf",
+                             "/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf"}) {
+        const PageDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok()) << face;
+        for (double points : {10.0, 12.0}) {
+            SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
+            const DrawnPage page = drawer.Draw(lines, points, 300, false);
+            OcrTextCounts counts{};
+            ASSERT_EQ(x.text3(page.Image(), 0, kLatinSymbols, 0, nullptr, &counts, nullptr, 0), 0u);
+            const std::vector<std::string> read = SpacedLines(x);
+            ASSERT_EQ(read.size(), text.size());
+            for (size_t l = 0; l < text.size(); ++l) EXPECT_EQ(WordLengths(read[l]), WordLengths(text[l])) << read[l];
+        }
+    }
+}
+
+// A monospaced face sets its punctuation in cells as wide as a letter's:
+// the margins beside a full stop, a comma or a bracket are no word spaces.
+TEST(OcrTextPages, PunctuationOfAMonospacedFaceTakesNoSpaces) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const PageDrawer drawer("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    ASSERT_TRUE(drawer.ok());
+    const std::vector<std::string> text = {"Mr. Kaufmann, the fee (half of it) is due.",
+                                           "Source Code Form, including any Modifications."};
+    std::vector<std::u32string> lines;
+    for (const std::string& l : text) lines.push_back(Utf32(l));
+    for (double points : {10.0, 12.0}) {
+        SCOPED_TRACE(points);
+        const DrawnPage page = drawer.Draw(lines, points, 300, false);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 0, kLatinSymbols, 0, nullptr, &counts, nullptr, 0), 0u);
+        const std::vector<std::string> read = SpacedLines(x);
+        ASSERT_EQ(read.size(), text.size());
+        for (size_t l = 0; l < text.size(); ++l) EXPECT_EQ(WordLengths(read[l]), WordLengths(text[l])) << read[l];
+    }
+}
+
 // Numbers side by side keep the word space between them, and the digits of
 // one number, a narrow 1 among them or a hyphen between them, keep none
 // (faces whose 1 is narrow in the digits' advance: DejaVu Sans, FreeSans).
@@ -306,7 +354,9 @@ TEST(OcrTextPages, NumbersAreSeparatedBySpaces) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
     const std::vector<std::string> text = {"ref 3 2281 of 12-345 and 7 4410", "paid 1 1 1 and 11 111 on 21 11 2021",
-                                           "lot 45-678 at 4 50 and 1 17 71"};
+                                           "lot 45-678 at 4 50 and 1 17 71",
+                                           // A narrow 1 before a comma or a full stop keeps no space.
+                                           "fee $1,150.00 to Box 1171, MS 39201."};
     std::vector<std::u32string> lines;
     for (const std::string& l : text) lines.push_back(Utf32(l));
     for (const std::string& face : {std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf",
@@ -377,6 +427,30 @@ TEST(OcrTextPages, UprightStrokesAfterSmallLettersAreSmallLs) {
         EXPECT_EQ(got.find('I'), std::string::npos) << "line " << l << ": " << shown;
         EXPECT_EQ(std::count(got.begin(), got.end(), 'l'), std::count(text[l].begin(), text[l].end(), 'l'))
             << "line " << l << ": " << shown;
+    }
+}
+
+// Lines of capitals only: an informal face's capitals vary in height (Humor
+// Sans, which draws no small letters), and S, V, W and X, which differ from
+// their small letters by size alone, stay capitals.
+TEST(OcrTextPages, LinesOfCapitalsKeepTheirCapitals) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const PageDrawer drawer("/usr/share/fonts/truetype/humor-sans/Humor-Sans.ttf");
+    ASSERT_TRUE(drawer.ok());
+    const std::vector<std::string> text = {"ALL DISTRIBUTION OF COVERED SOFTWARE IN SOURCE CODE",
+                                           "TO WHICH YOU CONTRIBUTE MUST BE UNDER THE TERMS OF THIS",
+                                           "SIX VOWS WAIVED BY THE SOFTWARE"};
+    for (double points : {10.0, 12.0}) {
+        SCOPED_TRACE(points);
+        const DrawnPage page = DrawLines(drawer, text, points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kLatin, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::string got;
+            for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
+            EXPECT_EQ(std::count_if(got.begin(), got.end(), [](char c) { return c >= 'a' && c <= 'z'; }), 0) << got;
+        }
     }
 }
 
