@@ -460,7 +460,12 @@ namespace {
 
 bool NumberPunctuation(uint16_t code) {
     const uint16_t w = to_fullwidth_char(code);
-    return w == 0x8143 || w == ',' || w == 0x8144 || w == '.' || w == 0x817C || w == '-';
+    // A hyphen is often read first as a long bar or a dash (ー, ｰ, ―, ‐),
+    // the hyphen itself a later candidate, which the number segmentation
+    // reads: in a gothic face at 12 points "03-4755-3650" gave its hyphens
+    // as ｰ and ー, one 23 and one 21 pixels wide, and the narrower was lost.
+    return w == 0x8143 || w == ',' || w == 0x8144 || w == '.' || w == 0x817C || w == '-' || w == 0x815B ||
+           w == 0x00B0 || w == 0x815C || w == 0x815D;
 }
 
 struct Recogniser {

@@ -192,6 +192,34 @@ TEST_F(FieldForms, HyphenatedValuesKeepTheirHyphensAtTenPoints) {
     EXPECT_GE(right * 6, hyphenated * 5) << misses;
 }
 
+// In a gothic face at 12 points a phone number's hyphens are read first as
+// long bars (ｰ, ー), the hyphen a later candidate, and are narrower than a
+// character on the text image: "03-4755-3650" lost one of them on every
+// card and Japanese order form of IPA Gothic (a training face), read
+// "03-47553650" or "034755-3650".
+TEST_F(FieldForms, HyphensReadFirstAsLongBarsStayInTheirPhoneNumbers) {
+    const ocrtest::PageDrawer ja("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+    ASSERT_TRUE(ja.ok());
+    int phones = 0;
+    for (Layout layout : {Layout::CardJa, Layout::OrderCellsJa}) {
+        for (uint32_t seed : {1u, 2u, 3u, 21u}) {
+            const FieldForm form = fieldtest::MakeFieldForm(layout, seed, ja, 12, 300);
+            DocumentStructure* doc = Extract(form.page);
+            ASSERT_NE(doc, nullptr);
+            std::string log;
+            fieldtest::ScoreForm(form, doc, 4, &log);
+            free_(doc, nullptr);
+            for (const fieldtest::Field& f : form.fields) {
+                if (f.key != Key::Tel || !f.present) continue;
+                ++phones;
+                EXPECT_EQ(log.find("  TEL "), std::string::npos)
+                    << fieldtest::LayoutName(layout) << " seed " << seed << ":\n" << log;
+            }
+        }
+    }
+    EXPECT_GE(phones, 4);
+}
+
 // Two faults of the label's path to its value, each on forms that showed it.
 // At 10 points in DejaVu Sans the colon after an English invoice's labels is
 // read first as a semicolon, which the keys' separators must let through, or
