@@ -38,6 +38,8 @@ using tabletest::Bitmap;
 using tabletest::FormKind;
 using tabletest::FormSetPage;
 
+struct WordForms;
+
 class TableForms : public EndToEnd {
 protected:
     void SetUp() override {
@@ -71,7 +73,7 @@ protected:
     struct RecordGoals;
     // The engine's cell records of the word forms scanned in grey and in
     // black and white checked against the drawn grid (below).
-    void CheckCellRecords(const struct WordForms& w, const RecordGoals& goals);
+    void CheckCellRecords(const WordForms& w, const RecordGoals& goals);
 };
 
 using TableMainFn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, HyouResultSet*, int32_t,
