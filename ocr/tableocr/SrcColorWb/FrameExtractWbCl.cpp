@@ -282,6 +282,22 @@ int SEL_fr_hyou_WbCl(const uint8_t* reference, uint8_t* working, int* labelCount
         if (int rc = SEL_TATE_TOUGOU_HM(cand, tateCount, tate, tateRunCount, tateRuns)) return fail(rc);
         rank_yoko_lines(yokoCount, yoko);
         rank_tate_lines(tateCount, tate);
+        // Added to the default flags, as in the first generation's frame
+        // extraction for a table found for its cells: the vertical lines are
+        // completed from the horizontal ones although the default flags
+        // switch the completion off. This extraction reads a grey or colour
+        // page (the document flow's table step on a grey scan), and without
+        // it a table whose rows and columns are ruled but not its frame
+        // lost every cell of its two outer columns, cells being built only
+        // between two column lines. Where a column line lies at the rows'
+        // ends nothing is added, so a framed table is left as it was. The
+        // borders follow the slant of the rows' ends and come after the
+        // second line pass, so the rounded-corner completion traces no arc
+        // from their undrawn ends.
+        if (!lineOnly && g_tableMode.tateCompletion != 1) {
+            add_border_tate_lines(box, yoko, yokoCount, tate, tateRuns, &tateCount, &tateRunCount, T20, true);
+            rank_tate_lines(tateCount, tate);
+        }
         noteUse();
 
         if (!lineOnly) {

@@ -229,6 +229,38 @@ const GreyCase kGreyCases[] = {
 INSTANTIATE_TEST_SUITE_P(WhiteBackground, GreyForms, testing::ValuesIn(kGreyCases),
                          [](const testing::TestParamInfo<GreyCase>& i) { return std::string(i.param.name); });
 
+// A grey form whose rows and columns are ruled but not its frame, straight
+// and skewed: cells are built only between two column lines, so the two
+// outer columns were lost; the borders closed at the rows' ends give them
+// back, along the slant of the ends.
+TEST(WhiteBackground, ATableWithoutAnOuterFrameKeepsItsOuterColumns) {
+    for (const double skew : {0.0, 0.6}) {
+        SCOPED_TRACE(skew);
+        TableSpec s = Form();
+        s.noFrame = true;
+        s.skewDegrees = skew;
+        s.width = s.cols.back() + s.dpi / 2;
+        s.height = s.rows.back() + s.dpi / 2;
+        const DrawnTable d = DrawTable(s);
+        GreyExtraction e = ExtractGrey(d.page, {150, 60, 30}, s.dpi, 0);
+        ASSERT_EQ(e.rc, 0);
+        ASSERT_EQ(e.result.tableCount, 1);
+        const HYOU& t = e.result.tables[0];
+        // The cells between the inner row lines, in every column.
+        TableSpec truthSpec = s;
+        truthSpec.rows = std::vector<int>(s.rows.begin() + 1, s.rows.end() - 1);
+        const std::vector<TruthCell> truth = TruthCells(truthSpec);
+        EXPECT_EQ(t.cell_count, static_cast<int>(truth.size()));
+        for (const TruthCell& c : truth) {
+            const HyouBox want = ExpectedBox(c, 4);
+            int best = 1 << 30;
+            for (int i = 0; i < t.cell_count; ++i) best = std::min(best, Distance(t.cells[i].box, want));
+            EXPECT_LE(best, skew ? 6 : 4) << "cell " << c.row << "," << c.col;
+        }
+        Free(e);
+    }
+}
+
 // A frame of w x h page pixels (3-pixel lines) at (100, 100) on a 200 dpi
 // page; optionally with a vertical line through its middle.
 Bitmap Frame(int w, int h, bool middle) {

@@ -38,6 +38,8 @@ using tabletest::Bitmap;
 using tabletest::FormKind;
 using tabletest::FormSetPage;
 
+struct WordForms;
+
 class TableForms : public EndToEnd {
 protected:
     void SetUp() override {
@@ -68,6 +70,10 @@ protected:
         Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off);
         enabled_ = false;
     }
+    struct RecordGoals;
+    // The engine's cell records of the word forms scanned in grey and in
+    // black and white checked against the drawn grid (below).
+    void CheckCellRecords(const WordForms& w, const RecordGoals& goals);
 };
 
 using TableMainFn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, HyouResultSet*, int32_t,
@@ -108,28 +114,44 @@ std::vector<tabletest::FormCell> FoundCells(const TableLibrary& lib, const Page&
     return found;
 }
 
-// Forms of the ruled kinds (solid, thick, merged cells, a shaded header,
-// diagonal rules, text touching the lines), each skewed by up to a degree
-// and speckled, printed as grey pictures and scanned at 300 dpi in grey and
-// in black and white: the page comes back in the picture's geometry and
-// the cells of its table are found with their rows, columns, spans and
-// boxes (each side within 2 pixels of the drawn line's centre): at least 98%
-// of them over the grey scan, and of the cells found, as the goal for ruled
-// tables asks, 97% over the black-and-white one, and 90% on each page. (On
+// The number of a form's truth cells that are its outer table's: the
+// sub-table's cells of a nested form come last.
+size_t OuterCellCount(const FormSetPage& form) {
+    size_t inner = 0;
+    for (const tabletest::FormLayout& l : form.inner) inner += l.cells.size();
+    return form.truth.size() - inner;
+}
+
+// The goal for a kind's cells: 98% on ruled tables, 90% on dotted, dashed,
+// rounded and frameless ones.
+double CellGoal(FormKind k) { return tabletest::RuledKind(k) ? 0.98 : 0.90; }
+
+// Forms of every kind (solid, thick, double, dotted and dashed rules,
+// merged cells, a nested sub-table, no outer frame, rounded corners, a
+// shaded header, diagonal rules, text touching the lines), each skewed by
+// up to a degree and speckled, printed as grey pictures and scanned at
+// 300 dpi in grey and in black and white: the page comes back in the
+// picture's geometry and the cells of its table are found with their rows,
+// columns, spans and boxes (each side within 2 pixels of the drawn line's
+// centre). Of a nested form only the outer table's cells count: one call
+// gives the table around the sub-table, whose cells come from the engine's
+// second pass over the cells (below). Asked for: on each page the goal of
+// its kind (98% ruled, 90% dotted, dashed, rounded and frameless), and over
+// the ruled pages of a scan 98% in grey and 97% in black and white (on
 // thick rules in black and white a few sides come out 2 to 2.5 pixels off:
-// the library's labelling pixels are two page pixels at 300 dpi.)
+// the library's labelling pixels are two page pixels at 300 dpi).
 TEST_F(TableForms, RuledFormsComeBackWithTheirCells) {
     const TableLibrary lib;
     ASSERT_NE(lib.main, nullptr);
     ASSERT_NE(lib.freeAll, nullptr);
     std::vector<FormSetPage> forms;
-    for (FormKind k : {FormKind::Solid, FormKind::Thick, FormKind::Merged, FormKind::Shaded, FormKind::Diagonal,
-                       FormKind::Touching})
-        forms.push_back(tabletest::MakeFormSetPage(k, 7, 300, 8));
+    for (int k = 0; k < tabletest::kFormKindCount; ++k)
+        forms.push_back(tabletest::MakeFormSetPage(static_cast<FormKind>(k), 7, 300, 8));
     for (const TW_UINT16 pixelType : {TW_UINT16(TWPT_GRAY), TW_UINT16(TWPT_BW)}) {
-        SCOPED_TRACE(pixelType == TWPT_GRAY ? "grey" : "black and white");
+        const char* depth = pixelType == TWPT_GRAY ? "grey" : "black and white";
+        SCOPED_TRACE(depth);
         LoadPictures(forms);
-        tabletest::CellScore total;
+        tabletest::CellScore ruled;
         ASSERT_TRUE(Start({pixelType, 300, TWSS_A4, false, TWSX_NATIVE, static_cast<int>(forms.size())}));
         for (const FormSetPage& form : forms) {
             SCOPED_TRACE(tabletest::FormKindName(form.kind));
@@ -140,14 +162,19 @@ TEST_F(TableForms, RuledFormsComeBackWithTheirCells) {
             EXPECT_NEAR(page.width, form.page.w, 2);
             EXPECT_NEAR(page.height, form.page.h, 2);
             std::vector<int> missed;
+            const std::vector<tabletest::FormCell> truth(form.truth.begin(),
+                                                         form.truth.begin() + static_cast<long>(OuterCellCount(form)));
             const std::vector<tabletest::FormCell> found = FoundCells(lib, page, form);
-            const tabletest::CellScore score = tabletest::ScoreCells(form.truth, found, 2.0, &missed);
-            EXPECT_GE(score.Recall(), 0.9) << score.matched << " of " << score.truth;
-            EXPECT_GE(score.Precision(), 0.9) << score.matched << " of " << score.found << " found";
-            total.Add(score);
+            const tabletest::CellScore score = tabletest::ScoreCells(truth, found, 2.0, &missed);
+            const double goal = CellGoal(form.kind);
+            EXPECT_GE(score.Recall(), goal) << score.matched << " of " << score.truth;
+            EXPECT_GE(score.Precision(), goal) << score.matched << " of " << score.found << " found";
+            if (tabletest::RuledKind(form.kind)) ruled.Add(score);
+            std::printf("  %s %s: %d of %d cells found, %d found in all\n", depth, tabletest::FormKindName(form.kind),
+                        score.matched, score.truth, score.found);
             // The cells missed, with the found cell nearest each, for the log.
             for (int i : missed) {
-                const tabletest::FormCell& c = form.truth[static_cast<size_t>(i)];
+                const tabletest::FormCell& c = truth[static_cast<size_t>(i)];
                 const tabletest::FormCell* near = nullptr;
                 double d = 1e18;
                 for (const tabletest::FormCell& f : found) {
@@ -160,11 +187,11 @@ TEST_F(TableForms, RuledFormsComeBackWithTheirCells) {
                 std::printf("\n");
             }
         }
-        // Over the scan: the goal for ruled tables in grey; in black and
-        // white the thick rules' sides fall short of it (97.7%).
+        // Over the ruled pages: the goal for ruled tables in grey; in black
+        // and white the thick rules' sides fall short of it (97.7%).
         const double least = pixelType == TWPT_GRAY ? 0.98 : 0.97;
-        EXPECT_GE(total.Recall(), least) << total.matched << " of " << total.truth;
-        EXPECT_GE(total.Precision(), least) << total.matched << " of " << total.found << " found";
+        EXPECT_GE(ruled.Recall(), least) << ruled.matched << " of " << ruled.truth;
+        EXPECT_GE(ruled.Precision(), least) << ruled.matched << " of " << ruled.found << " found";
         TW_USERINTERFACE off{};
         Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off);
         enabled_ = false;
@@ -281,6 +308,20 @@ struct WordForms {
     std::vector<std::vector<std::u32string>> words;
     size_t placed = 0;
 };
+// Whether a truth cell of a nested form is an outer cell holding the
+// sub-table.
+bool HostCell(const FormSetPage& form, size_t i) {
+    const size_t outer = OuterCellCount(form);
+    if (i >= outer) return false;
+    const tabletest::FormCell& c = form.truth[i];
+    for (size_t k = outer; k < form.truth.size(); ++k) {
+        const tabletest::FormCell& n = form.truth[k];
+        const double mx = (n.x0 + n.x1) / 2, my = (n.y0 + n.y1) / 2;
+        if (mx > c.x0 && mx < c.x1 && my > c.y0 && my < c.y1) return true;
+    }
+    return false;
+}
+
 WordForms MakeWordForms(const std::vector<FormKind>& kinds, unsigned seed, const ocrtest::PageDrawer& latin,
                         const ocrtest::PageDrawer& japanese) {
     const std::u32string latinWords[] = {U"NAME", U"CODE", U"TOTAL", U"DATE", U"PRICE", U"ITEM",
@@ -291,6 +332,9 @@ WordForms MakeWordForms(const std::vector<FormKind>& kinds, unsigned seed, const
         FormSetPage form = tabletest::MakeFormSetPage(k, seed, 300, 8, false);
         std::vector<std::u32string> put(form.truth.size());
         for (size_t i = 0; i < form.truth.size(); ++i) {
+            // A host cell's middle is the sub-table's: its word would stand
+            // on the sub-table's rules.
+            if (HostCell(form, i)) continue;
             const size_t pick = i * 5 + static_cast<size_t>(k);
             const std::u32string word = i % 2 ? japaneseWords[pick % 8] : latinWords[pick % 12];
             const ocrtest::DrawnPage w = (i % 2 ? japanese : latin).Draw({word}, 11, 300, false);
@@ -584,6 +628,192 @@ bool InnerCell(const std::vector<tabletest::FormCell>& truth, const tabletest::F
     return c.row > 0 && c.col > 0 && c.row + c.rowSpan < rows && c.col + c.colSpan < columns;
 }
 
+struct TableForms::RecordGoals {
+    int numbered = 98;      // cells numbered as drawn, both records
+    int read = 95;          // words read in them
+    int exportRead = 95;    // words read in the table export
+    int flowReadGrey = 85;  // words read in the document flow on grey
+    int innerBoxes = 95;    // in black and white, cells off the frame within 2 pixels
+};
+
+// Counts of one record of a form's cells (the words of `words`, one a truth
+// cell) against the drawn cells of `truth` numbered among themselves; the
+// table export checked too when its lines are given.
+struct FormRecords {
+    RecordScore doc, exported;
+    tabletest::CellScore boxes;
+};
+FormRecords ScoreRecords(const char* depth, const char* kind, const std::vector<tabletest::FormCell>& truth,
+                         const std::vector<std::u32string>& words, const std::vector<DocumentCell>& docCells,
+                         const std::vector<ExportLine>* lines) {
+    FormRecords out;
+    RecordScore& doc = out.doc;
+    RecordScore& exported = out.exported;
+    std::vector<tabletest::FormCell> sides;
+    for (const DocumentCell& c : docCells) sides.push_back(c.cell);
+    std::vector<int> missed, match;
+    out.boxes = tabletest::ScoreCells(truth, sides, 2.0, &missed, &match);
+    for (size_t i = 0; i < truth.size(); ++i) {
+        const tabletest::FormCell& t = truth[i];
+        const std::u32string& word = words[i];
+        const bool inner = InnerCell(truth, t);
+        for (RecordScore* s : {&doc, &exported}) s->cells += 1, s->words += !word.empty(), s->innerCells += inner;
+        // Document flow: the box, then the cell numbered as drawn.
+        if (match[i] >= 0) {
+            const tabletest::FormCell& d = docCells[static_cast<size_t>(match[i])].cell;
+            ++doc.boxes, doc.innerBoxes += inner;
+            const bool same = d.row == t.row && d.col == t.col && d.rowSpan == t.rowSpan && d.colSpan == t.colSpan;
+            doc.boxesNumbered += same;
+            if (!same)
+                std::printf("  %s %s: cell %zu (row %d column %d, %d x %d) found, numbered row %d column %d, %d x %d\n",
+                            depth, kind, i, t.row, t.col, t.rowSpan, t.colSpan, d.row, d.col, d.rowSpan, d.colSpan);
+        }
+        const DocumentCell* numbered = nullptr;
+        for (const DocumentCell& d : docCells)
+            if (d.bounded && d.cell.row == t.row && d.cell.col == t.col && d.cell.rowSpan == t.rowSpan &&
+                d.cell.colSpan == t.colSpan && !numbered)
+                numbered = &d;
+        doc.numbered += numbered != nullptr;
+        if (!word.empty()) {
+            const bool ok = numbered && ReadAsWord(word, numbered->codes);
+            doc.read += ok;
+            if (!ok)
+                std::printf("  %s %s: document cell row %d column %d%s read as%s\n", depth, kind, t.row, t.col,
+                            numbered ? "" : " missing", numbered ? Hex(numbered->codes).c_str() : "");
+        }
+        if (!lines) continue;
+        // Table export: the cell of the drawn cell's number.
+        const std::pair<int, int> number = ExportNumbering(truth, i);
+        bool present = false;
+        std::vector<uint16_t> codes;
+        for (const ExportLine& l : *lines)
+            if (l.row == number.first && l.column == number.second) {
+                present = true;
+                codes.insert(codes.end(), l.codes.begin(), l.codes.end());
+            }
+        exported.numbered += present;
+        if (!word.empty()) {
+            const bool ok = present && ReadAsWord(word, codes);
+            exported.read += ok;
+            if (!ok)
+                std::printf("  %s %s: exported cell %d,%d%s read as%s\n", depth, kind, number.first, number.second,
+                            present ? "" : " missing", Hex(codes).c_str());
+        }
+    }
+    for (int i : missed) {
+        const tabletest::FormCell& c = truth[static_cast<size_t>(i)];
+        const tabletest::FormCell* near = nullptr;
+        double best = 1e18;
+        for (const tabletest::FormCell& f : sides) {
+            const double e = std::fabs(f.x0 - c.x0) + std::fabs(f.y0 - c.y0) + std::fabs(f.x1 - c.x1) + std::fabs(f.y1 - c.y1);
+            if (e < best) best = e, near = &f;
+        }
+        std::printf("  %s %s: no document cell within 2 pixels of row %d column %d at %.1f,%.1f-%.1f,%.1f", depth, kind,
+                    c.row, c.col, c.x0, c.y0, c.x1, c.y1);
+        if (near) std::printf("; nearest %.1f,%.1f-%.1f,%.1f", near->x0, near->y0, near->x1, near->y1);
+        std::printf("\n");
+    }
+    return out;
+}
+
+void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals) {
+    for (const TW_UINT16 pixelType : {TW_UINT16(TWPT_GRAY), TW_UINT16(TWPT_BW)}) {
+        const bool grey = pixelType == TWPT_GRAY;
+        const char* depth = grey ? "grey" : "black and white";
+        SCOPED_TRACE(depth);
+        std::vector<Page> pages;
+        ASSERT_NO_FATAL_FAILURE(Scan(w.forms, pixelType, &pages));
+        const Engine engine;
+        ASSERT_EQ(engine.started, 0u);
+        RecordScore docAll, exportAll;
+        for (size_t n = 0; n < w.forms.size(); ++n) {
+            const FormSetPage& form = w.forms[n];
+            const char* kind = tabletest::FormKindName(form.kind);
+            SCOPED_TRACE(kind);
+            ASSERT_EQ(pages[n].bits, grey ? 8 : 1);
+            // The outer table's cells and a sub-table's, each numbered
+            // among themselves as a record numbers a table's cells.
+            const size_t outer = OuterCellCount(form);
+            std::vector<tabletest::FormCell> truth(form.truth.begin(), form.truth.begin() + static_cast<long>(outer));
+            std::vector<tabletest::FormCell> nestedTruth(form.truth.begin() + static_cast<long>(outer), form.truth.end());
+            const std::vector<std::u32string> words(w.words[n].begin(), w.words[n].begin() + static_cast<long>(outer));
+            const std::vector<std::u32string> nestedWords(w.words[n].begin() + static_cast<long>(outer), w.words[n].end());
+            for (std::vector<tabletest::FormCell>* t : {&truth, &nestedTruth})
+                tabletest::NumberCells(*t, tabletest::kNumberingTolerance, form.page.style.skewDegrees,
+                                       form.page.w / 2.0, form.page.h / 2.0);
+            // The document flow's table cells, and those of the tables its
+            // nested pass finds in them.
+            DocumentStructure* structure = PageDocument(engine, pages[n]);
+            std::vector<DocumentCell> docCells, nestedCells;
+            int docTables = 0;
+            // The table blocks of the page and those in its tables' cells
+            // (a sub-table is a table block of the cell that holds it), each
+            // once.
+            std::vector<const DocBlock*> tables;
+            for (uint32_t b = 0; structure && b < structure->block_count; ++b)
+                if (structure->blocks[b] && structure->blocks[b]->kind == kDocBlockTable) tables.push_back(structure->blocks[b]);
+            for (size_t t = 0; t < tables.size(); ++t)
+                for (uint32_t i = 0; i < tables[t]->sub_node_count; ++i)
+                    for (uint32_t k = 0; tables[t]->sub_nodes[i] && k < tables[t]->sub_nodes[i]->block_count; ++k) {
+                        const DocBlock* in = tables[t]->sub_nodes[i]->blocks[k];
+                        if (in && in->kind == kDocBlockTable && std::find(tables.begin(), tables.end(), in) == tables.end())
+                            tables.push_back(in);
+                    }
+            for (const DocBlock* table : tables) {
+                const std::vector<DocumentCell> c = DocumentTableCells(*table);
+                if (table->node && table->node->owner) {
+                    nestedCells.insert(nestedCells.end(), c.begin(), c.end());
+                } else {
+                    ++docTables;
+                    docCells.insert(docCells.end(), c.begin(), c.end());
+                }
+            }
+            if (structure) engine.freeDocument(structure, nullptr);
+            EXPECT_EQ(docTables, 1);
+            // The table export's lines on the layout's table region.
+            const EnginePage page(pages[n]);
+            const std::vector<OcrBox> regions = LayoutTables(engine, page.image);
+            EXPECT_EQ(regions.size(), 1u);
+            std::vector<ExportLine> lines;
+            if (!regions.empty()) {
+                EXPECT_TRUE(ReadTableExport(engine, page.image, regions[0], &lines));
+            }
+            FormRecords r = ScoreRecords(depth, kind, truth, words, docCells, &lines);
+            EXPECT_EQ(r.boxes.matched, r.doc.boxes);
+            if (!nestedTruth.empty()) {
+                // The sub-table through the document flow only: the table
+                // export numbers the cells of the table it is given.
+                const std::string sub = std::string(kind) + " sub-table";
+                const FormRecords in = ScoreRecords(depth, sub.c_str(), nestedTruth, nestedWords, nestedCells, nullptr);
+                std::printf("  %s %s: %zu document cells, %d of %d numbered, %d of %d words read, %d boxes within 2 px\n",
+                            depth, sub.c_str(), nestedCells.size(), in.doc.numbered, in.doc.cells, in.doc.read,
+                            in.doc.words, in.doc.boxes);
+                r.doc.Add(in.doc);
+            }
+            std::printf("  %s %s: document %d of %d cells numbered, %d of %d words read, %d boxes within 2 px (%d of "
+                        "%d off the frame); table export %d of %d numbered, %d of %d words read\n",
+                        depth, kind, r.doc.numbered, r.doc.cells, r.doc.read, r.doc.words, r.doc.boxes, r.doc.innerBoxes,
+                        r.doc.innerCells, r.exported.numbered, r.exported.cells, r.exported.read, r.exported.words);
+            docAll.Add(r.doc);
+            exportAll.Add(r.exported);
+        }
+        std::printf("  %s: document %d of %d cells numbered, %d of %d words read, %d boxes within 2 px (%d numbered "
+                    "right; %d of %d off the frame); table export %d of %d numbered, %d of %d words read\n",
+                    depth, docAll.numbered, docAll.cells, docAll.read, docAll.words, docAll.boxes, docAll.boxesNumbered,
+                    docAll.innerBoxes, docAll.innerCells, exportAll.numbered, exportAll.cells, exportAll.read,
+                    exportAll.words);
+        for (const RecordScore* s : {&docAll, &exportAll}) {
+            const int least = s == &docAll ? (grey ? goals.flowReadGrey : goals.read) : goals.exportRead;
+            EXPECT_GE(s->numbered, s->cells * goals.numbered / 100) << (s == &docAll ? "document" : "table export");
+            EXPECT_GE(s->read, s->words * least / 100) << (s == &docAll ? "document" : "table export");
+        }
+        EXPECT_EQ(docAll.boxesNumbered, docAll.boxes);
+        if (!grey) {
+            EXPECT_GE(docAll.innerBoxes, docAll.innerCells * goals.innerBoxes / 100);
+        }
+    }
+}
+
 // The ruled forms with a word in each cell (as above: Nimbus Sans and Ume
 // Gothic in turn), scanned in grey and in black and white at 300 dpi with
 // the source's defaults for a form; the engine's own cells are checked
@@ -619,127 +849,31 @@ TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
                                        FormKind::Diagonal, FormKind::Touching},
                                       8, latin, japanese);
     ASSERT_GT(w.placed, 150u);
-    for (const TW_UINT16 pixelType : {TW_UINT16(TWPT_GRAY), TW_UINT16(TWPT_BW)}) {
-        const bool grey = pixelType == TWPT_GRAY;
-        const char* depth = grey ? "grey" : "black and white";
-        SCOPED_TRACE(depth);
-        std::vector<Page> pages;
-        ASSERT_NO_FATAL_FAILURE(Scan(w.forms, pixelType, &pages));
-        const Engine engine;
-        ASSERT_EQ(engine.started, 0u);
-        RecordScore docAll, exportAll;
-        for (size_t n = 0; n < w.forms.size(); ++n) {
-            const FormSetPage& form = w.forms[n];
-            const std::vector<tabletest::FormCell>& truth = form.truth;
-            const char* kind = tabletest::FormKindName(form.kind);
-            SCOPED_TRACE(kind);
-            ASSERT_EQ(pages[n].bits, grey ? 8 : 1);
-            RecordScore doc, exported;
-            // The document flow's table cells.
-            DocumentStructure* structure = PageDocument(engine, pages[n]);
-            std::vector<DocumentCell> docCells;
-            int docTables = 0;
-            for (uint32_t b = 0; structure && b < structure->block_count; ++b)
-                if (structure->blocks[b]->kind == kDocBlockTable) {
-                    ++docTables;
-                    const std::vector<DocumentCell> c = DocumentTableCells(*structure->blocks[b]);
-                    docCells.insert(docCells.end(), c.begin(), c.end());
-                }
-            if (structure) engine.freeDocument(structure, nullptr);
-            EXPECT_EQ(docTables, 1);
-            std::vector<tabletest::FormCell> sides;
-            for (const DocumentCell& c : docCells) sides.push_back(c.cell);
-            std::vector<int> missed, match;
-            const tabletest::CellScore score = tabletest::ScoreCells(truth, sides, 2.0, &missed, &match);
-            // The table export's lines on the layout's table region.
-            const EnginePage page(pages[n]);
-            const std::vector<OcrBox> regions = LayoutTables(engine, page.image);
-            EXPECT_EQ(regions.size(), 1u);
-            std::vector<ExportLine> lines;
-            if (!regions.empty()) {
-                EXPECT_TRUE(ReadTableExport(engine, page.image, regions[0], &lines));
-            }
-            for (size_t i = 0; i < truth.size(); ++i) {
-                const tabletest::FormCell& t = truth[i];
-                const std::u32string& word = w.words[n][i];
-                const bool inner = InnerCell(truth, t);
-                for (RecordScore* s : {&doc, &exported}) s->cells += 1, s->words += !word.empty(), s->innerCells += inner;
-                // Document flow: the box, then the cell numbered as drawn.
-                if (match[i] >= 0) {
-                    const tabletest::FormCell& d = docCells[static_cast<size_t>(match[i])].cell;
-                    ++doc.boxes, doc.innerBoxes += inner;
-                    const bool same = d.row == t.row && d.col == t.col && d.rowSpan == t.rowSpan && d.colSpan == t.colSpan;
-                    doc.boxesNumbered += same;
-                    if (!same)
-                        std::printf("  %s %s: cell %zu (row %d column %d, %d x %d) found, numbered row %d column %d, %d x %d\n",
-                                    depth, kind, i, t.row, t.col, t.rowSpan, t.colSpan, d.row, d.col, d.rowSpan, d.colSpan);
-                }
-                const DocumentCell* numbered = nullptr;
-                for (const DocumentCell& d : docCells)
-                    if (d.bounded && d.cell.row == t.row && d.cell.col == t.col && d.cell.rowSpan == t.rowSpan &&
-                        d.cell.colSpan == t.colSpan && !numbered)
-                        numbered = &d;
-                doc.numbered += numbered != nullptr;
-                if (!word.empty()) {
-                    const bool ok = numbered && ReadAsWord(word, numbered->codes);
-                    doc.read += ok;
-                    if (!ok)
-                        std::printf("  %s %s: document cell row %d column %d%s read as%s\n", depth, kind, t.row, t.col,
-                                    numbered ? "" : " missing", numbered ? Hex(numbered->codes).c_str() : "");
-                }
-                // Table export: the cell of the drawn cell's number.
-                const std::pair<int, int> number = ExportNumbering(truth, i);
-                bool present = false;
-                std::vector<uint16_t> codes;
-                for (const ExportLine& l : lines)
-                    if (l.row == number.first && l.column == number.second) {
-                        present = true;
-                        codes.insert(codes.end(), l.codes.begin(), l.codes.end());
-                    }
-                exported.numbered += present;
-                if (!word.empty()) {
-                    const bool ok = present && ReadAsWord(word, codes);
-                    exported.read += ok;
-                    if (!ok)
-                        std::printf("  %s %s: exported cell %d,%d%s read as%s\n", depth, kind, number.first,
-                                    number.second, present ? "" : " missing", Hex(codes).c_str());
-                }
-            }
-            for (int i : missed) {
-                const tabletest::FormCell& c = truth[static_cast<size_t>(i)];
-                const tabletest::FormCell* near = nullptr;
-                double best = 1e18;
-                for (const tabletest::FormCell& f : sides) {
-                    const double e = std::fabs(f.x0 - c.x0) + std::fabs(f.y0 - c.y0) + std::fabs(f.x1 - c.x1) + std::fabs(f.y1 - c.y1);
-                    if (e < best) best = e, near = &f;
-                }
-                std::printf("  %s %s: no document cell within 2 pixels of row %d column %d at %.1f,%.1f-%.1f,%.1f", depth,
-                            kind, c.row, c.col, c.x0, c.y0, c.x1, c.y1);
-                if (near) std::printf("; nearest %.1f,%.1f-%.1f,%.1f", near->x0, near->y0, near->x1, near->y1);
-                std::printf("\n");
-            }
-            EXPECT_EQ(score.matched, doc.boxes);
-            std::printf("  %s %s: document %d of %d cells numbered, %d of %d words read, %d boxes within 2 px (%d of "
-                        "%d off the frame); table export %d numbered, %d words read\n",
-                        depth, kind, doc.numbered, doc.cells, doc.read, doc.words, doc.boxes, doc.innerBoxes,
-                        doc.innerCells, exported.numbered, exported.read);
-            docAll.Add(doc);
-            exportAll.Add(exported);
-        }
-        std::printf("  %s: document %d of %d cells numbered, %d of %d words read, %d boxes within 2 px (%d numbered "
-                    "right; %d of %d off the frame); table export %d numbered, %d words read\n",
-                    depth, docAll.numbered, docAll.cells, docAll.read, docAll.words, docAll.boxes, docAll.boxesNumbered,
-                    docAll.innerBoxes, docAll.innerCells, exportAll.numbered, exportAll.read);
-        for (const RecordScore* s : {&docAll, &exportAll}) {
-            const int least = s == &docAll && grey ? 85 : 95;
-            EXPECT_GE(s->numbered, s->cells * 98 / 100) << (s == &docAll ? "document" : "table export");
-            EXPECT_GE(s->read, s->words * least / 100) << (s == &docAll ? "document" : "table export");
-        }
-        EXPECT_EQ(docAll.boxesNumbered, docAll.boxes);
-        if (!grey) {
-            EXPECT_GE(docAll.innerBoxes, docAll.innerCells * 95 / 100);
-        }
-    }
+    CheckCellRecords(w, RecordGoals{});
+}
+
+// The other kinds the same way (double, dotted and dashed rules, a nested
+// sub-table, no outer frame, rounded corners), their words in faces neither
+// the dictionaries were made from nor held out of the OCR comparison (P052
+// and IPAex Gothic). A nested form's outer cells are checked as a table's,
+// its host cell without a word (the sub-table stands in its middle); the
+// sub-table's cells come from the document flow's nested pass over the
+// cells and count in the flow's figures, numbered among themselves. Asked
+// for as above, but 93% of the words in the table export: on the rounded
+// form it reads each of the four corner cells as one mark, the corner's
+// arc, without the word (in both scans), and on grey it misses three or
+// four more. Dotted and dashed grids are left out: the engine's table and
+// figure layout finds no table on them, so neither record gives their cells.
+TEST_F(TableForms, TheEnginesCellRecordsOfTheOtherKindsMatchTheDrawnGrid) {
+    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/P052-Roman.otf");
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "P052 or IPAex Gothic is not installed";
+    const WordForms w =
+        MakeWordForms({FormKind::Double, FormKind::Nested, FormKind::Frameless, FormKind::Rounded}, 8, latin, japanese);
+    ASSERT_GT(w.placed, 100u);
+    RecordGoals goals;
+    goals.exportRead = 93;
+    CheckCellRecords(w, goals);
 }
 
 // The keyword export's fields of a page: the page as the 24-bit DIB the
