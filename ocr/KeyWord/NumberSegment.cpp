@@ -510,8 +510,8 @@ int make_true_link(int32_t resolution, const DocumentStructure* doc, NumberTbl* 
     // later rank looks for none, so it takes the link back from the
     // neighbour that found it: else no link to it would ever be mutual and
     // a digit read through a later candidate (a 3 read first as a katakana)
-    // would fall out of its date. One that no first-rank neighbour finds
-    // stands alone, in no group.
+    // would fall out of its date. Those that no first-rank neighbour finds
+    // are grouped below.
     for (int32_t i = 0; i < n; ++i) {
         if (t->ranks[i] != 0) continue;
         t->next[i] = nearest(i, true);
@@ -528,5 +528,39 @@ int make_true_link(int32_t resolution, const DocumentStructure* doc, NumberTbl* 
     for (int32_t i = 0; i < n; ++i)
         if (t->prev[i] >= 0 && t->next[t->prev[i]] != i) t->prev[i] = -1;
     MakeGroups(t);
+    // A number read through later candidates only (a 1 before 月 read "]",
+    // then "1") has no first-rank character to start its group (groups start
+    // from first-rank characters alone), and the date lost its month. Its
+    // characters that no group reached link among themselves as first-rank
+    // ones do and form groups of their own; a lone one is a group as a lone
+    // first-rank character is.
+    kwtext::TrackedList<int32_t> loose;
+    for (int32_t i = 0; i < n; ++i)
+        if (t->group[i] < 0 && !loose.Push(i)) {
+            FreeLinks(t);
+            return 0x10001;
+        }
+    if (loose.size() == 0) return 0;
+    for (size_t k = 0; k < loose.size(); ++k) {
+        const int32_t i = loose[k];
+        const int32_t r = nearest(i, true), l = nearest(i, false);
+        t->next[i] = r >= 0 && t->group[r] < 0 ? r : -1;
+        t->prev[i] = l >= 0 && t->group[l] < 0 ? l : -1;
+    }
+    for (size_t k = 0; k < loose.size(); ++k) {
+        const int32_t i = loose[k];
+        if (t->next[i] >= 0 && t->prev[t->next[i]] != i) t->next[i] = -1;
+    }
+    for (size_t k = 0; k < loose.size(); ++k) {
+        const int32_t i = loose[k];
+        if (t->prev[i] >= 0 && t->next[t->prev[i]] != i) t->prev[i] = -1;
+    }
+    for (size_t k = 0; k < loose.size(); ++k) {
+        const int32_t i = loose[k];
+        if (t->group[i] >= 0 || t->prev[i] >= 0) continue;
+        const int32_t g = t->group_count++;
+        t->heads[g] = i;
+        for (int32_t c = i, guard = 0; c >= 0 && guard <= n; c = t->next[c], ++guard) t->group[c] = g;
+    }
     return 0;
 }

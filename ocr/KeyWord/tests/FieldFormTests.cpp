@@ -457,4 +457,36 @@ TEST_F(FieldForms, ACommaReadFirstAsAPointReadsAsTheCommaInItsSum) {
     EXPECT_GT(sums, 0);
 }
 
+// A date's number read through later candidates only: in IPA Mincho at 10
+// points the 1 of "11月" or "1日" reads "]" or "l" first, its 1 later, and no
+// character read through its first candidate starts that number, so the date
+// came back without it ("2020年月26日"). Every date of the Japanese forms
+// must read whole, and the month or day a 1 begins among them.
+TEST_F(FieldForms, ADatesNumberReadThroughLaterCandidatesOnlyStaysInTheDate) {
+    const ocrtest::PageDrawer ja("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
+    ASSERT_TRUE(ja.ok());
+    int ones = 0;
+    std::string misses;
+    for (Layout layout : {Layout::InvoiceJa, Layout::OrderCellsJa, Layout::DeliveryJa, Layout::ListJa}) {
+        for (uint32_t seed : {1u, 2u, 3u, 21u}) {
+            const FieldForm form = fieldtest::MakeFieldForm(layout, seed, ja, 10, 300);
+            const fieldtest::Field& date = form.fields[static_cast<size_t>(Key::Date)];
+            if (!date.present) continue;
+            ones += date.value.find(U"年1") != std::u32string::npos || date.value.find(U"月1") != std::u32string::npos;
+            DocumentStructure* doc = Extract(form.page);
+            ASSERT_NE(doc, nullptr);
+            std::string log;
+            const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+            free_(doc, nullptr);
+            const size_t at = log.find("  DATE ");
+            if (at != std::string::npos)
+                misses += std::string(fieldtest::LayoutName(layout)) + " seed " + std::to_string(seed) + ":" +
+                          log.substr(at, log.find('\n', at) - at) + "\n";
+            EXPECT_EQ(score.leftEmpty, score.leftOut) << fieldtest::LayoutName(layout) << " seed " << seed << "\n" << log;
+        }
+    }
+    EXPECT_GT(ones, 1);
+    EXPECT_EQ(misses, "");
+}
+
 }  // namespace

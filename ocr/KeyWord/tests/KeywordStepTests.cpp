@@ -488,13 +488,27 @@ TEST(NumberGroups, ChainDigitsAndSplitThemWhereTheyShould) {
         EXPECT_EQ(t.prev[2], 1);
         EXPECT_EQ(t.group[2], 0);
         free_number_tbl(&t);
-        // Alone, it stands in no group.
+        // Alone, it is a number of its own (a month "1" read "l" first),
+        // not joined to the group it left.
         doc.d->chars[2]->box = OcrBox{400, 100, 429, 139};
         ASSERT_EQ(extract_number_chars(400, doc.d, &k, &t, 1, nullptr, nullptr, 0), 0);
         ASSERT_EQ(make_true_link(400, doc.d, &t, nullptr), 0);
-        EXPECT_EQ(t.group_count, 1);
+        EXPECT_EQ(t.group_count, 2);
         EXPECT_EQ(t.next[1], -1);
-        EXPECT_EQ(t.group[2], -1);
+        EXPECT_EQ(t.group[2], 1);
+        EXPECT_EQ(t.heads[1], 2);
+        free_number_tbl(&t);
+        // Two such side by side ("11" read "l", "l") chain into one number.
+        doc.Add('l', 440, 100, 469, 139, D(1));
+        ASSERT_EQ(extract_number_chars(400, doc.d, &k, &t, 1, nullptr, nullptr, 0), 0);
+        ASSERT_EQ(t.count, 4);
+        ASSERT_EQ(make_true_link(400, doc.d, &t, nullptr), 0);
+        EXPECT_EQ(t.group_count, 2);
+        EXPECT_EQ(t.next[2], 3);
+        EXPECT_EQ(t.prev[3], 2);
+        EXPECT_EQ(t.group[3], 1);
+        ASSERT_EQ(set_number_tbl_area(doc.d, &t), 0);
+        EXPECT_EQ(t.group_boxes[1][0][2], 469);
         free_number_tbl(&t);
     }
     {  // A zero read as O first and o second, the digit third, stays in the
