@@ -84,7 +84,18 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
     *single_slots = static_cast<CandidatePair*>(
         OCR_CALLOC(static_cast<size_t>(std::max(singles, 1)) * HYP_CANDIDATES, sizeof(CandidatePair)));
     if (!*single_slots) return REC_NO_MEMORY;
-    const int max_height = checkchar_line_max_height(line);
+    // The line's greatest box height is the reference size of every cell. In
+    // a column it is the height of the tallest box along it, which one long
+    // box (a run of touching marks or rules) can make several characters
+    // tall, and every character of the column is then read against that
+    // size (a whole column came back as unrelated kanji). A column's
+    // characters are as tall as the column is wide: a greatest height past
+    // 1.5 times the column's width gives way to that width.
+    int max_height = checkchar_line_max_height(line);
+    if (vertical) {
+        const int across = line->x2 - line->x1 + 1;
+        if (across > 0 && max_height * 2 > across * 3) max_height = across;
+    }
     out->max_height = max_height;
     int32_t merge_status = REC_OK;
     int merged = singles > 0 ? kdseg_merge_hypotheses(hyps + singles, line->chars, vertical,
