@@ -85,16 +85,24 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
         OCR_CALLOC(static_cast<size_t>(std::max(singles, 1)) * HYP_CANDIDATES, sizeof(CandidatePair)));
     if (!*single_slots) return REC_NO_MEMORY;
     // The line's greatest box height is the reference size of every cell. In
-    // a column it is the height of the tallest box along it, which one long
-    // box (a run of touching marks or rules) can make several characters
+    // a column it is the height of the tallest box along it, which a long box
+    // (a tall frame, a run of touching marks) can make several characters
     // tall, and every character of the column is then read against that
     // size (a whole column came back as unrelated kanji). A column's
-    // characters are as tall as the column is wide: a greatest height past
-    // 1.5 times the column's width gives way to that width.
+    // characters are about as tall as the column is wide: boxes past 1.5
+    // times the column's width give way to the greatest height among the
+    // others, at least the column's width. A column of one box (a lone
+    // character, a word of a turned view), or whose boxes are all that tall,
+    // keeps its greatest height.
     int max_height = checkchar_line_max_height(line);
-    if (vertical) {
-        const int across = line->x2 - line->x1 + 1;
-        if (across > 0 && max_height * 2 > across * 3) max_height = across;
+    const int across = line->x2 - line->x1 + 1;
+    if (vertical && line->count > 1 && across > 0 && max_height * 2 > across * 3) {
+        int usual = 0;
+        for (int i = 0; i < line->count; ++i) {
+            const int h = line->chars[i].height;
+            if (h * 2 <= across * 3) usual = std::max(usual, h);
+        }
+        if (usual > 0) max_height = std::max(across, usual);
     }
     out->max_height = max_height;
     int32_t merge_status = REC_OK;
