@@ -84,7 +84,26 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
     *single_slots = static_cast<CandidatePair*>(
         OCR_CALLOC(static_cast<size_t>(std::max(singles, 1)) * HYP_CANDIDATES, sizeof(CandidatePair)));
     if (!*single_slots) return REC_NO_MEMORY;
-    const int max_height = checkchar_line_max_height(line);
+    // The line's greatest box height is the reference size of every cell. In
+    // a column it is the height of the tallest box along it, which a long box
+    // (a tall frame, a run of touching marks) can make several characters
+    // tall, and every character of the column is then read against that
+    // size (a whole column came back as unrelated kanji). A column's
+    // characters are about as tall as the column is wide: boxes past 1.5
+    // times the column's width give way to the greatest height among the
+    // others, at least the column's width. A column of one box (a lone
+    // character, a word of a turned view), or whose boxes are all that tall,
+    // keeps its greatest height.
+    int max_height = checkchar_line_max_height(line);
+    const int across = line->x2 - line->x1 + 1;
+    if (vertical && line->count > 1 && across > 0 && max_height * 2 > across * 3) {
+        int usual = 0;
+        for (int i = 0; i < line->count; ++i) {
+            const int h = line->chars[i].height;
+            if (h * 2 <= across * 3) usual = std::max(usual, h);
+        }
+        if (usual > 0) max_height = std::max(across, usual);
+    }
     out->max_height = max_height;
     int32_t merge_status = REC_OK;
     int merged = singles > 0 ? kdseg_merge_hypotheses(hyps + singles, line->chars, vertical,

@@ -668,6 +668,63 @@ TEST(OcrTextPages, ColumnFormsOfBracketsAndBarsReadAsTheirSymbols) {
         }
 }
 
+// A column's cells are read against the height of its tallest box. One long
+// box in a column (a tall empty frame five cells high, as a face's box for a
+// missing glyph or a field frame prints) made that height five characters,
+// and every other character of the column came back as unrelated kanji.
+// The characters around the frame must read as in a column without it.
+TEST(OcrTextPages, OneLongBoxInAColumnKeepsTheOtherCharacters) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::string before = "読み取りの解像度は三", after = "、カラーとモノクロを自動で判別します。";
+    const std::vector<std::string> text = {before + "　　　　　" + after, "書類をトレーに置き、ボタンを押します。"};
+    std::vector<std::u32string> columns;
+    for (const std::string& l : text) columns.push_back(Utf32(l));
+    // Longest common subsequence: the characters read right, in order.
+    auto in_order = [](const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+        std::vector<size_t> row(b.size() + 1, 0);
+        for (uint16_t ca : a) {
+            size_t diagonal = 0;
+            for (size_t j = 1; j <= b.size(); ++j) {
+                const size_t up = row[j];
+                row[j] = ca == b[j - 1] ? diagonal + 1 : std::max(row[j], row[j - 1]);
+                diagonal = up;
+            }
+        }
+        return row[b.size()];
+    };
+    for (const auto& [face, points] : {std::pair<const char*, double>{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10.0},
+                                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}}) {
+        SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
+        const PageDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok());
+        DrawnPage page = drawer.DrawColumns(columns, points, 300);
+        // The frame: 0.4 em wide, over the five blank cells, lines 3 pixels thick.
+        const int em = static_cast<int>(points * 300 / 72 + 0.5);
+        const int cx = page.width - em - 2 * em + em / 2, top = em + 10 * em + em / 20,
+                  bottom = em + 15 * em - em / 20, x1 = cx + em * 3 / 10, x2 = cx + em * 7 / 10;
+        page.Fill(x1, top, x2, top + 2);
+        page.Fill(x1, bottom - 2, x2, bottom);
+        page.Fill(x1, top, x1 + 2, bottom);
+        page.Fill(x2 - 2, top, x2, bottom);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+        const auto read = x.Lines();
+        ASSERT_EQ(read.size(), text.size());
+        std::vector<uint16_t> got;
+        for (const ReadChar& r : read[0]) got.push_back(r.code);
+        const std::vector<uint16_t> first = Codes(before), second = Codes(after);
+        std::vector<uint16_t> expected = first;
+        expected.insert(expected.end(), second.begin(), second.end());
+        // The frame is read as one mark or none; of the rest at most two may miss
+        // (VL Gothic, never trained, misses one).
+        EXPECT_GE(in_order(expected, got) + 2, expected.size());
+        got.clear();
+        for (const ReadChar& r : read[1]) got.push_back(r.code);
+        EXPECT_GE(in_order(Codes(text[1]), got) + 2, Codes(text[1]).size());
+    }
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
