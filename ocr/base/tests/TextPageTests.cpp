@@ -561,6 +561,46 @@ TEST(OcrTextPages, KanjiNumeralsAreNotKatakana) {
     }
 }
 
+// The letters and digits of a half-width word in a Japanese line stand at
+// half the pitch of a full-width one; the first and last of a word get a
+// frame widened into the space or the kanji bearing beside them, which once
+// made them full width (Ｋorvanｅ, ＵSＢ). Full-width letters printed at full
+// pitch keep their width.
+TEST(OcrTextPages, LettersOfWordsInJapaneseLinesKeepTheirWidth) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"新しいKS-4200はUSB 3.2に対応します。",
+                                           "出力はPDFとTIFF、Windows 11で使えます。",
+                                           "旧型はＳＣＡＮ－ＭＡＸ２０００と呼びました。"};
+    const auto wide = [](uint16_t c) { return (c >= 0x824F && c <= 0x8258) || (c >= 0x8260 && c <= 0x829A); };
+    const auto ascii = [](uint16_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10},
+                 {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 12},
+                 {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 10},
+                 {kGothic.c_str(), 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = DrawLines(drawer, text, c.points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            const std::vector<uint16_t> truth = Codes(text[l]);
+            const auto count = [](const auto& codes, const auto& is) {
+                return static_cast<size_t>(std::count_if(codes.begin(), codes.end(), is));
+            };
+            std::vector<uint16_t> got;
+            for (const ReadChar& r : read[l]) got.push_back(r.code);
+            EXPECT_EQ(count(got, wide), count(truth, wide)) << "line " << l;
+            EXPECT_EQ(count(got, ascii), count(truth, ascii)) << "line " << l;
+        }
+    }
+}
+
 // 、 is a short slanted stroke low in its cell; the classifier puts the
 // grave accent first for the 、 of some faces, which the width step widened
 // to the opening quote ‘. Its place in the cell makes it 、 again.
