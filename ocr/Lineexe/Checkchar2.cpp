@@ -80,9 +80,10 @@ bool SmallLetter(uint16_t c) { return Checkchar2In(c, 0x61, 0x7A) || FullSmall(c
 bool VoicedHalf(uint16_t c) { return checkchar_is_voiced_half_kana(c) != 0; }
 
 // A neighbour whose ink sits in the middle of its cell: a letter or digit
-// of either width, or a half-width symbol. (Brackets and Japanese
-// punctuation sit at a side of their cells; a space is no ink.)
-bool LatinNeighbour(uint16_t c) { return Checkchar2In(c, 0x21, 0x7E) || FullDigit(c) || FullLetter(c); }
+// of either width, or a half-width symbol (brackets and Japanese
+// punctuation sit at a side of their cells). The space is the context a
+// word gap leaves after such a character.
+bool LatinNeighbour(uint16_t c) { return Checkchar2In(c, 0x20, 0x7E) || FullDigit(c) || FullLetter(c); }
 uint32_t Checkchar2Mask(const RecognitionWork* w) { return w && w->global ? w->global->category_word : 0; }
 uint16_t Prev(const RecognitionWork* w) { return w ? w->prev_code : CODE_NONE; }
 

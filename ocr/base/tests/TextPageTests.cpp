@@ -578,7 +578,7 @@ TEST(OcrTextPages, LettersOfWordsInJapaneseLinesKeepTheirWidth) {
         const char* face;
         double points;
     } cases[] = {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10},
-                 {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 12},
+                 {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 10},
                  {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 10},
                  {kGothic.c_str(), 12}};
     for (const auto& c : cases) {
@@ -597,6 +597,43 @@ TEST(OcrTextPages, LettersOfWordsInJapaneseLinesKeepTheirWidth) {
             for (const ReadChar& r : read[l]) got.push_back(r.code);
             EXPECT_EQ(count(got, wide), count(truth, wide)) << "line " << l;
             EXPECT_EQ(count(got, ascii), count(truth, ascii)) << "line " << l;
+        }
+    }
+}
+
+// The classifier takes some letters of English words for symbols: I and l
+// for a bar, v for ∨, U for ∪. The letters beside them decide in a
+// Japanese line.
+TEST(OcrTextPages, LettersOfWordsInJapaneseLinesAreNotSymbols) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"本社のIT部門はTIFFを使う。", "新しいUltra PlanのImageです。",
+                                           "Korvaneの出力とUSBの接続。"};
+    const auto letters = [](const std::vector<uint16_t>& codes) {
+        std::string out;
+        for (const uint16_t c : codes)
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '|' || c == 0x8162 || c == 0x81C9 ||
+                c == 0x81BE)
+                out += c < 0x80 ? static_cast<char>(c) : '?';
+        return out;
+    };
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf", 12},
+                 {"/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf", 12},
+                 {kGothic.c_str(), 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = DrawLines(drawer, text, c.points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::vector<uint16_t> got;
+            for (const ReadChar& r : read[l]) got.push_back(r.code);
+            EXPECT_EQ(letters(got), letters(Codes(text[l]))) << "line " << l;
         }
     }
 }
