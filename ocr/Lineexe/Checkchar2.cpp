@@ -165,8 +165,9 @@ uint16_t AllowedLetter(uint16_t half, uint16_t code, uint32_t mask) {
 // or or a union. The letters beside them decide: I before a capital (IT,
 // TIFF) or after one at the end of a word (UI), l after a capital before a
 // small letter (Ultra, Plan), I for a bar that begins a word before small
-// letters (Image); v and U after a small letter or elsewhere beside a letter.
-// A stroke after a digit or a small letter is left to the symbol rules.
+// letters (Image). ∨ and ∪ beside a letter are v and u after a small
+// letter, V and U otherwise (Korvane, USB). A stroke after a digit or a small
+// letter is left to the symbol rules.
 uint16_t StrokeAmongLetters(uint16_t c, uint16_t prev, const Context& cx, float hr, uint32_t mask) {
     const uint16_t next = cx.has_next ? cx.next : uint16_t{0};
     if (Checkchar2OneOf(c, {0x49, 0x6C, 0x7C, 0x8162, 0x8268, 0x828C})) {
