@@ -9,6 +9,7 @@
 #include "ocr/base/OcrRecords.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 
 const CasePair case_pairs_half[9] = {{'c', 'C', 764}, {'o', 'O', 756}, {'s', 'S', 756}, {'v', 'V', 738}, {'w', 'W', 741},
@@ -78,6 +79,11 @@ bool Letter(uint16_t c) { return Checkchar2In(c, 0x41, 0x7A) || FullLetter(c); }
 bool SmallLetter(uint16_t c) { return Checkchar2In(c, 0x61, 0x7A) || FullSmall(c); }
 bool VoicedHalf(uint16_t c) { return checkchar_is_voiced_half_kana(c) != 0; }
 
+// A neighbour whose ink sits in the middle of its cell: a letter or digit
+// of either width, or a half-width symbol (brackets and Japanese
+// punctuation sit at a side of their cells). The space is the context a
+// word gap leaves after such a character.
+bool LatinNeighbour(uint16_t c) { return Checkchar2In(c, 0x20, 0x7E) || FullDigit(c) || FullLetter(c); }
 uint32_t Checkchar2Mask(const RecognitionWork* w) { return w && w->global ? w->global->category_word : 0; }
 uint16_t Prev(const RecognitionWork* w) { return w ? w->prev_code : CODE_NONE; }
 
@@ -136,11 +142,49 @@ int Runs(const uint8_t* image, int image_width, int x1, int y1, int x2, int y2) 
     return runs;
 }
 
+bool Capital(uint16_t c) { return Checkchar2In(c, 0x41, 0x5A) || Checkchar2In(c, 0x8260, 0x8279); }
+
 struct Context {
     uint16_t prev;
     bool has_next;
     uint16_t next;
+    int tight_gap;  // the smaller ink gap to the boxes beside it, -1 unknown
+    int pitch;      // the smaller distance between its centre and theirs, doubled
 };
+
+// The half-width letter, or its full-width twin when only that width is
+// allowed (the width step decides the width afterwards).
+uint16_t AllowedLetter(uint16_t half, uint16_t code, uint32_t mask) {
+    if (mask & HalfBit(half)) return half;
+    const uint16_t full = static_cast<uint16_t>(half >= 'a' ? 0x8281 + (half - 'a') : 0x8260 + (half - 'A'));
+    return (mask & FullBit(full)) ? full : code;
+}
+
+// Letters of English words in a Japanese line that the classifier takes for
+// symbols: an upright stroke is a bar, l or I to it, and a v or U a logical
+// or or a union. The letters beside them decide: I before a capital (IT,
+// TIFF) or after one at the end of a word (UI), l after a capital before a
+// small letter (Ultra, Plan), I for a bar that begins a word before small
+// letters (Image). ∨ and ∪ beside a letter are v and u after a small
+// letter, V and U otherwise (Korvane, USB). A stroke after a digit or a small
+// letter is left to the symbol rules.
+uint16_t StrokeAmongLetters(uint16_t c, uint16_t prev, const Context& cx, float hr, uint32_t mask) {
+    const uint16_t next = cx.has_next ? cx.next : uint16_t{0};
+    if (Checkchar2OneOf(c, {0x49, 0x6C, 0x7C, 0x8162, 0x8268, 0x828C})) {
+        if (hr < 0.6f || SmallLetter(prev) || Digit(prev)) return c;
+        const bool bar = c == 0x7C || c == 0x8162;
+        if (Capital(next) || (Capital(prev) && !Letter(next) && !Digit(next))) return AllowedLetter('I', c, mask);
+        if (Capital(prev) && SmallLetter(next)) return AllowedLetter('l', c, mask);
+        if (bar && !Letter(prev) && SmallLetter(next)) return AllowedLetter('I', c, mask);
+        return c;
+    }
+    if (c == 0x81C9 || c == 0x81BE) {
+        if (!Letter(prev) && !Letter(next)) return c;
+        const uint16_t capital = c == 0x81C9 ? 'V' : 'U';
+        return AllowedLetter(SmallLetter(prev) ? static_cast<uint16_t>(capital + 0x20) : capital, c, mask);
+    }
+    return c;
+}
 
 uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const CandidatePair* list, int kind, int n,
                 int size, const uint8_t* image, int image_width, RecognitionWork* work, bool path, const Context& cx) {
@@ -280,6 +324,7 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                     clear_capital_i = list[i].dist >= 1.15 * list[0].dist;
             const uint16_t by_rules = checkchar_horizontal_symbol_rules(c, m.hr, m.wr, m.top, m.cw, work);
             c = clear_capital_i && (by_rules == 0x6C || by_rules == 0x828C) ? c : by_rules;
+            if (path && (mask & CAT_KANJI)) c = StrokeAmongLetters(c, prev, cx, m.hr, mask);
         } else if (kind == 2) {
             // 5. Vertical lines.
             if (Checkchar2In(c, 0x829F, 0x8396)) {
@@ -292,7 +337,23 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
         }
     }
     // 6. Width.
-    if (m.narrow()) {
+    // A letter or digit of a horizontal line is measured against its
+    // neighbours as well: the frame is widened toward the line's height into
+    // the gaps beside the ink, so the first and last letters of a half-width
+    // word (a word space, a full stop or a kanji's bearing beside them) got a
+    // square frame and full width. Such a letter stands at half the pitch of
+    // a full-width one from the letter, digit or half-width symbol beside it,
+    // or within a narrow cell of its ink and the smaller gap on both sides;
+    // a full-width letter keeps its own bearings and pitch and stays wide.
+    bool narrow = m.narrow();
+    if (!narrow && kind == 1 && cx.tight_gap >= 0 &&
+        (Checkchar2In(c, 0x30, 0x39) || Checkchar2In(c, 0x41, 0x5A) || Checkchar2In(c, 0x61, 0x7A) || FullDigit(c) ||
+         FullLetter(c))) {
+        const float s = static_cast<float>(size);
+        narrow = Ratio(static_cast<float>(x2 - x1 + 1 + 2 * cx.tight_gap), s) <= 0.9f ||
+                 Ratio(static_cast<float>(cx.pitch), 2.0f * s) <= 0.9f;
+    }
+    if (narrow) {
         if (kind == 1 && Checkchar2In(c, 0x8141, 0x879B))
             if (const uint16_t k = checkchar_to_half_width(c, work)) c = k;
     } else if (Checkchar2In(c, 0x21, 0xDF) || VoicedHalf(c)) {
@@ -515,7 +576,7 @@ uint16_t checkchar2_decide_code(const int16_t* ink, const int16_t* frame, const 
     if (code_page_bits & kCodePageGbk)
         return checkchar2_decide_code_gbk(ink, frame, list, kind, n, size, image, image_width, work);
     return Decide(ink[0], ink[1], ink[2], ink[3], frame, list, kind, n, size, image, image_width, work, false,
-                  {Prev(work), false, 0});
+                  {Prev(work), false, 0, -1, -1});
 }
 
 uint16_t checkchar2_decide_path_code(const CharBoxNode& node, const CandidatePair* list, int kind, int n, int size,
@@ -528,7 +589,20 @@ uint16_t checkchar2_decide_path_code(const CharBoxNode& node, const CandidatePai
 uint16_t checkchar2_decide_path_code_sjis(const CharBoxNode& node, const CandidatePair* list, int kind, int n,
                                           int size, const uint8_t* image, int image_width, RecognitionWork* work) {
     const int16_t frame[4] = {node.fx1, node.fy1, node.fx2, node.fy2};
-    const Context cx{Prev(work), node.next != nullptr, node.next ? list[kLineCandidates].code : uint16_t{0}};
+    int gap = -1, pitch = -1;
+    const int centre = 2 * node.x + node.width;
+    const uint16_t next_code = node.next ? list[kLineCandidates].code : uint16_t{0};
+    if (node.prev && LatinNeighbour(Prev(work))) {
+        gap = std::max(node.x - (node.prev->x + node.prev->width), 0);
+        pitch = std::abs(centre - (2 * node.prev->x + node.prev->width));
+    }
+    if (node.next && LatinNeighbour(next_code)) {
+        const int right = std::max(node.next->x - (node.x + node.width), 0);
+        const int apart = std::abs(2 * node.next->x + node.next->width - centre);
+        gap = gap < 0 ? right : std::min(gap, right);
+        pitch = pitch < 0 ? apart : std::min(pitch, apart);
+    }
+    const Context cx{Prev(work), node.next != nullptr, next_code, gap, pitch};
     return Decide(node.x, node.y, node.x + node.width - 1, node.y + node.height - 1, frame, list, kind, n, size, image,
                   image_width, work, true, cx);
 }

@@ -561,6 +561,83 @@ TEST(OcrTextPages, KanjiNumeralsAreNotKatakana) {
     }
 }
 
+// The letters and digits of a half-width word in a Japanese line stand at
+// half the pitch of a full-width one; the first and last of a word get a
+// frame widened into the space or the kanji bearing beside them, which once
+// made them full width (Ｋorvanｅ, ＵSＢ). Full-width letters printed at full
+// pitch keep their width.
+TEST(OcrTextPages, LettersOfWordsInJapaneseLinesKeepTheirWidth) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"新しいKS-4200はUSB 3.2に対応します。",
+                                           "出力はPDFとTIFF、Windows 11で使えます。",
+                                           "旧型はＳＣＡＮ－ＭＡＸ２０００と呼びました。"};
+    const auto wide = [](uint16_t c) { return (c >= 0x824F && c <= 0x8258) || (c >= 0x8260 && c <= 0x829A); };
+    const auto ascii = [](uint16_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10},
+                 {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 10},
+                 {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 10},
+                 {kGothic.c_str(), 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = DrawLines(drawer, text, c.points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            const std::vector<uint16_t> truth = Codes(text[l]);
+            const auto count = [](const auto& codes, const auto& is) {
+                return static_cast<size_t>(std::count_if(codes.begin(), codes.end(), is));
+            };
+            std::vector<uint16_t> got;
+            for (const ReadChar& r : read[l]) got.push_back(r.code);
+            EXPECT_EQ(count(got, wide), count(truth, wide)) << "line " << l;
+            EXPECT_EQ(count(got, ascii), count(truth, ascii)) << "line " << l;
+        }
+    }
+}
+
+// The classifier takes some letters of English words for symbols: I and l
+// for a bar, v for ∨, U for ∪. The letters beside them decide in a
+// Japanese line.
+TEST(OcrTextPages, LettersOfWordsInJapaneseLinesAreNotSymbols) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"本社のIT部門はTIFFを使う。", "新しいUltra PlanのImageです。",
+                                           "Korvaneの出力とUSBの接続。"};
+    const auto letters = [](const std::vector<uint16_t>& codes) {
+        std::string out;
+        for (const uint16_t c : codes)
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '|' || c == 0x8162 || c == 0x81C9 ||
+                c == 0x81BE)
+                out += c < 0x80 ? static_cast<char>(c) : '?';
+        return out;
+    };
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf", 12},
+                 {"/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf", 12},
+                 {kGothic.c_str(), 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = DrawLines(drawer, text, c.points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::vector<uint16_t> got;
+            for (const ReadChar& r : read[l]) got.push_back(r.code);
+            EXPECT_EQ(letters(got), letters(Codes(text[l]))) << "line " << l;
+        }
+    }
+}
+
 // 、 is a short slanted stroke low in its cell; the classifier puts the
 // grave accent first for the 、 of some faces, which the width step widened
 // to the opening quote ‘. Its place in the cell makes it 、 again.
