@@ -31,7 +31,7 @@ bool covers(const AreaCandidate& c, int x1, int y1, int x2, int y2) {
 
 int add_dotted_grid_candidates(const uint8_t* image, int row_bytes, int height, int resolution, int x1, int y1, int x2,
                                int y2, int dx, int dy, AreaCandidate** candidates, int* count) {
-    if (!image || x2 < x1 || y2 < y1) return 0;
+    if (!image || x2 < x1 || y2 < y1 || !engine_drivers().table_region) return 0;
     uint32_t n = 0;
     TableRegion* records = nullptr;
     const uint32_t tl = static_cast<uint32_t>(x1) | static_cast<uint32_t>(y1) << 16;
@@ -42,8 +42,10 @@ int add_dotted_grid_candidates(const uint8_t* image, int row_bytes, int height, 
         TableRegion*& records;
         ~Release() { free_table_regions(n, records); }
     } release{n, records};
-    // A failing call (no table library, nothing found) leaves the
-    // candidates as they were: the region goes on as it did before.
+    // Out of memory is the caller's failure; any other failing call (no
+    // table library, nothing found) leaves the candidates as they were, and
+    // the region goes on as it did before.
+    if (rc == 1) return 1;
     if (rc) return 0;
     const int margin = std::max(resolution, 20) / 20;
     const int first = *count;

@@ -19,7 +19,7 @@ constexpr uint16_t kDottedGridCandidate = 0xD07;
 // with OCR_REALLOC; null with 0 accepted) the box of each dotted-grid table,
 // widened by a twentieth of an inch within the region and moved by -dx, -dy
 // into the candidates' coordinates, spare word kDottedGridCandidate. 0, also
-// when the extraction fails (the candidates are left as they were); 1 out
-// of memory.
+// when no extraction is bound or it fails otherwise than out of memory (the
+// candidates are left as they were); 1 out of memory.
 int add_dotted_grid_candidates(const uint8_t* image, int row_bytes, int height, int resolution, int x1, int y1, int x2,
                                int y2, int dx, int dy, AreaCandidate** candidates, int* count);
