@@ -880,17 +880,17 @@ TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
     CheckCellRecords(w, RecordGoals{});
 }
 
-// The other kinds the same way (double, dotted and dashed rules, a nested
-// sub-table, no outer frame, rounded corners), their words in faces neither
+// The other kinds the same way (double rules, a nested sub-table, no outer
+// frame, rounded corners), their words in faces neither
 // the dictionaries were made from nor held out of the OCR comparison (P052
 // and IPAex Gothic). A nested form's outer cells are checked as a table's,
 // its host cell without a word (the sub-table stands in its middle); the
 // sub-table's cells come from the document flow's nested pass over the
 // cells and count in the flow's figures, numbered among themselves. Asked
-// for as above, but 93% of the words in the table export: on the rounded
-// form it reads each of the four corner cells as one mark, the corner's
-// arc, without the word (in both scans), and on grey it misses three or
-// four more. Dotted and dashed grids have a test of their own (below).
+// for as above; the table export reads a rounded corner cell without the
+// patch cut off at its corner (read alone, the patch gave the corner's arc
+// and the cell's word was lost). Dotted and dashed grids have a test of
+// their own (below).
 TEST_F(TableForms, TheEnginesCellRecordsOfTheOtherKindsMatchTheDrawnGrid) {
     const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/P052-Roman.otf");
     const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
@@ -898,9 +898,7 @@ TEST_F(TableForms, TheEnginesCellRecordsOfTheOtherKindsMatchTheDrawnGrid) {
     const WordForms w =
         MakeWordForms({FormKind::Double, FormKind::Nested, FormKind::Frameless, FormKind::Rounded}, 8, latin, japanese);
     ASSERT_GT(w.placed, 100u);
-    RecordGoals goals;
-    goals.exportRead = 93;
-    CheckCellRecords(w, goals);
+    CheckCellRecords(w, RecordGoals{});
 }
 
 // The keyword export's fields of a page: the page as the 24-bit DIB the
