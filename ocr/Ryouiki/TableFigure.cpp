@@ -239,9 +239,9 @@ int tablefigure_copy_tables(const TableRegion* tables, uint32_t table_count, int
     return 0;
 }
 
-int tablefigure_classify(const uint8_t* image, int width, int height, const LabelRect* components, int count, int resolution,
-                         OcrCancelFn cancel, int percent, int* stop, TableFigureCall call, void* context,
-                         TableFigureBlock** blocks, int* block_count) {
+int tablefigure_classify(const uint8_t* image, int width, int height, const LabelRect* components, int count,
+                         int resolution, OcrCancelFn cancel, int percent, int* stop, TableFigureCall call,
+                         void* context, TableFigureBlock** blocks, int* block_count) {
     *stop = 0;
     *blocks = nullptr;
     *block_count = 0;

@@ -70,8 +70,8 @@ using TableFigureCall = int (*)(void* context, int index, int count, uint32_t to
 // of memory; 8 no component to work on; a code of call or of a step. A stop
 // asked by the callback sets *stop and returns 0 with no blocks.
 int tablefigure_classify(const uint8_t* image, int width, int height, const LabelRect* components, int count,
-                         int resolution, OcrCancelFn cancel, int percent, int* stop, TableFigureCall call, void* context,
-                         TableFigureBlock** blocks, int* block_count);
+                         int resolution, OcrCancelFn cancel, int percent, int* stop, TableFigureCall call,
+                         void* context, TableFigureBlock** blocks, int* block_count);
 
 // The components kept as large: those above a size limit (at least 3) that
 // leaves fewer than 65536 of them. *kept (the caller's) and their count, or

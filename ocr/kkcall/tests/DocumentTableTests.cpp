@@ -434,10 +434,9 @@ TEST_F(DocumentTable, ADottedOrDashedGridGivesItsTableThroughTheLayoutAndTheDocu
                 std::memcpy(&page.bits[static_cast<size_t>(y) * page.row_bytes], &pnm[head + rb * y], rb);
             // The table and figure export: the table blocks together lie on
             // the drawn table.
+            const uint32_t end = static_cast<uint32_t>(page.width - 1) | static_cast<uint32_t>(page.height - 1) << 16;
             const OcrBitImage image{300u | static_cast<uint32_t>(page.row_bytes) << 16,
-                                    static_cast<uint32_t>(page.height), page.bits.data(), 0,
-                                    static_cast<uint32_t>(page.width - 1) | static_cast<uint32_t>(page.height - 1) << 16,
-                                    nullptr, 0};
+                                    static_cast<uint32_t>(page.height), page.bits.data(), 0, end, nullptr, 0};
             OcrLayoutResult layout{};
             ASSERT_EQ(tablefigure(image, &layout), 0u);
             OcrBox tables{0xFFFF, 0xFFFF, 0, 0};
