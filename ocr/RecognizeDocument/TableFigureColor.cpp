@@ -10,6 +10,7 @@
 #include "ocr/Ryouiki/AreaDiscretionColor.h"
 #include "ocr/Ryouiki/AreaSet.h"
 #include "ocr/Ryouiki/Discriminate.h"
+#include "ocr/Ryouiki/DottedGrids.h"
 #include "ocr/Ryouiki/LineGroup.h"
 #include "ocr/Ryouiki/SegmentGroups.h"
 #include "ocr/base/OcrStatus.h"
@@ -126,7 +127,11 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
         if (ctx.engine != 2) {
             const uint32_t c1 = static_cast<uint32_t>(c.x1 + ctx.origin_x) | static_cast<uint32_t>(c.y1 + ctx.origin_y) << 16;
             const uint32_t c2 = static_cast<uint32_t>(c.x2 + ctx.origin_x) | static_cast<uint32_t>(c.y2 + ctx.origin_y) << 16;
-            const uint32_t rc = get_table_frame(ctx.dib, ctx.table_bits, row_bytes * 8, rows, dpi, c1, c2, &n, &recs, 1, 0,
+            // A dotted grid's candidate is read on the 1-bit page: the
+            // extraction for grey and colour pages has no candidate for a
+            // grid of dots, where the 1-bit one finds it by its dots.
+            const void* dib = c.spare == kDottedGridCandidate ? nullptr : ctx.dib;
+            const uint32_t rc = get_table_frame(dib, ctx.table_bits, row_bytes * 8, rows, dpi, c1, c2, &n, &recs, 1, 0,
                                                 0, ctx.root, ctx.cells, ctx.engine, ctx.options);
             if (rc != 0 && rc != 3 && rc != 8) return static_cast<int>(rc);
         }
@@ -185,10 +190,35 @@ int find_table_candidates(const TableFigureContext& ctx, LabelRect* boxes, uint1
     const int percent = ctx.options ? ctx.options->limit : 0;
     AreaCandidate* cand = nullptr;
     bool no_memory = false;
-    const int n = area_discretion_color(boxes, length, count, dominant, percent, &cand, separators, &no_memory);
+    int n = area_discretion_color(boxes, length, count, dominant, percent, &cand, separators, &no_memory);
     // Out of memory is no page without candidates: the figures and
     // separators would be lost with a success.
     if (no_memory) return 1;
+    // Added to the candidates: a grid drawn all in dotted or dashed lines
+    // has no block large enough for one, so its page gave no table. The
+    // dotted-grid tables the table extraction finds on the whole window
+    // (by the grid's dots) that no candidate covers by half are candidates
+    // after the others; a page without such a grid keeps its candidates.
+    {
+        const int dpi = static_cast<int16_t>(ctx.page->resolution_rowbytes & 0xFFFF);
+        const int row_bytes = static_cast<int>(ctx.page->resolution_rowbytes >> 16);
+        const int rows = static_cast<int16_t>(ctx.page->rows & 0xFFFF);
+        int total = n > 0 ? n : 0;
+        if (total == 0) {
+            OCR_FREE(cand);
+            cand = nullptr;
+        }
+        const int rc = ctx.engine == 2 ? 0
+                                       : add_dotted_grid_candidates(
+                                             ctx.table_bits, row_bytes, rows, dpi, ctx.origin_x, ctx.origin_y,
+                                             ctx.origin_x + ctx.window_width - 1, ctx.origin_y + ctx.window_rows - 1,
+                                             ctx.origin_x, ctx.origin_y, &cand, &total);
+        if (rc) {
+            OCR_FREE(cand);
+            return rc;
+        }
+        n = total;
+    }
     if (n <= 0) return 0;
     AreaSet* set = impl::alloc_candidate_lists(n);
     if (!set) {

@@ -8,6 +8,7 @@
 #include "ocr/Lineexe/RuledLines.h"
 #include "ocr/Ryouiki/AreaSet.h"
 #include "ocr/Ryouiki/Discriminate.h"
+#include "ocr/Ryouiki/DottedGrids.h"
 #include "ocr/Ryouiki/LineGroup.h"
 #include "ocr/Ryouiki/SegmentGroups.h"
 #include "ocr/base/OcrRecords.h"
@@ -238,9 +239,9 @@ int tablefigure_copy_tables(const TableRegion* tables, uint32_t table_count, int
     return 0;
 }
 
-int tablefigure_classify(int width, int height, const LabelRect* components, int count, int resolution,
-                         OcrCancelFn cancel, int percent, int* stop, TableFigureCall call, void* context,
-                         TableFigureBlock** blocks, int* block_count) {
+int tablefigure_classify(const uint8_t* image, int width, int height, const LabelRect* components, int count,
+                         int resolution, OcrCancelFn cancel, int percent, int* stop, TableFigureCall call,
+                         void* context, TableFigureBlock** blocks, int* block_count) {
     *stop = 0;
     *blocks = nullptr;
     *block_count = 0;
@@ -287,6 +288,17 @@ int tablefigure_classify(int width, int height, const LabelRect* components, int
                                             &w.separators, resolution);
         if (candidates < 0) return 1;
     }
+    // Added to the candidates: a grid drawn all in dotted or dashed lines
+    // has no block large enough for a candidate, so the table step never
+    // gave it to the table extraction and the region had no table. The
+    // tables of dotted rules alone that the extraction finds on the whole
+    // region (by the grid's dots) and that no candidate covers by half are
+    // candidates after the others; a page without such a grid keeps its
+    // candidates as they were.
+    if (stopped()) return 0;
+    if (int rc = add_dotted_grid_candidates(image, (width + 7) / 8, height, resolution, 0, 0, width - 1, height - 1, 0,
+                                            0, &w.candidates, &candidates))
+        return rc;
     if (candidates > 0) {
         // 6. The candidate lists.
         for (int k : {0, 2}) {
@@ -340,7 +352,7 @@ int doc_tablefigure_run(const uint8_t* image, int width, int height, const Label
     RegionTables t{image, (width + 7) / 8, height, resolution, x_offset, y_offset, options};
     RegionDesc* regions = nullptr;
     int region_count = 0, stopped = 0;
-    if (int rc = tablefigure_classify(width, height, components, count, resolution, cancel, percent, &stopped,
+    if (int rc = tablefigure_classify(image, width, height, components, count, resolution, cancel, percent, &stopped,
                                       RegionTableCall, &t, &regions, &region_count))
         return rc;
     if (stopped) {

@@ -61,15 +61,17 @@ using TableFigureCall = int (*)(void* context, int index, int count, uint32_t to
 // The classification both generations' table and figure runs share: the
 // large components, the dominant character height, the ruled-line
 // components, nesting, the unit size and the candidate areas of the region
-// segmentation (percent: its minimum candidate extent); each candidate goes
-// through call, and one with tables becomes a table area, a blank one of at
+// segmentation (percent: its minimum candidate extent), and after them the
+// dotted-grid tables the region's 1-bit image (rows of (width + 7) / 8
+// bytes) gives (add_dotted_grid_candidates); each candidate goes through
+// call, and one with tables becomes a table area, a blank one of at
 // least 6 units each way a figure area; then the line groups of the areas
 // and their blocks (*blocks, released with OCR_FREE by the caller). 0; 1 out
 // of memory; 8 no component to work on; a code of call or of a step. A stop
 // asked by the callback sets *stop and returns 0 with no blocks.
-int tablefigure_classify(int width, int height, const LabelRect* components, int count, int resolution,
-                         OcrCancelFn cancel, int percent, int* stop, TableFigureCall call, void* context,
-                         TableFigureBlock** blocks, int* block_count);
+int tablefigure_classify(const uint8_t* image, int width, int height, const LabelRect* components, int count,
+                         int resolution, OcrCancelFn cancel, int percent, int* stop, TableFigureCall call,
+                         void* context, TableFigureBlock** blocks, int* block_count);
 
 // The components kept as large: those above a size limit (at least 3) that
 // leaves fewer than 65536 of them. *kept (the caller's) and their count, or

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -148,8 +149,17 @@ uint32_t table_recognize_cells(const OcrBitImage& page, int origin_x, int origin
         OcrBitImage region = page;
         region.region_start = line.box.x1 | static_cast<uint32_t>(line.box.y1) << 16;
         region.region_end = line.box.x2 | static_cast<uint32_t>(line.box.y2) << 16;
-        region.exclusions = nullptr;
-        region.exclusion_count = 0;
+        // A cell's rounded-corner patches are left out of its reading: the
+        // patch holds the corner's arc, read as a mark before the word.
+        std::vector<OcrBox> left_out;
+        const TableCellBoxes& owner = cells.cells[cell_of_line.data[l]];
+        for (uint32_t k = 0; owner.left_out && k < owner.left_out_count; ++k) {
+            OcrBox box = owner.left_out[k];
+            rect_offset(&box, origin_x, origin_y);
+            left_out.push_back(box);
+        }
+        region.exclusions = left_out.empty() ? nullptr : left_out.data();
+        region.exclusion_count = static_cast<uint32_t>(left_out.size());
         OcrTextCounts cell_counts{};
         const uint32_t r = yobl_ocr_text3(region, nested_mode, category, 0, callback, &cell_counts, list, list_count);
         if (r != 0) {

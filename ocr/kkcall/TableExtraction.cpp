@@ -9,6 +9,7 @@
 #include "platform/base/Time.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -500,6 +501,23 @@ int compare_box_y0(const void* a, const void* b) {
     return static_cast<int>(ya) - static_cast<int>(yb);
 }
 
+namespace {
+
+// Whether a mark's box is the patch cut off at a rounded corner of the cell:
+// within a few pixels of two adjacent sides of the cell's box, and no more
+// than half the cell wide and tall (a strip of a merged cell's inner line
+// runs between two opposite sides).
+bool corner_patch(const OcrBox& b, const OcrBox& cell) {
+    constexpr int kNear = 3;
+    const int w = cell.x2 - cell.x1 + 1, h = cell.y2 - cell.y1 + 1;
+    if (2 * (b.x2 - b.x1 + 1) > w || 2 * (b.y2 - b.y1 + 1) > h) return false;
+    const bool left = std::abs(b.x1 - cell.x1) <= kNear, right = std::abs(b.x2 - cell.x2) <= kNear;
+    const bool top = std::abs(b.y1 - cell.y1) <= kNear, bottom = std::abs(b.y2 - cell.y2) <= kNear;
+    return (left || right) && (top || bottom);
+}
+
+}  // namespace
+
 int kkcall_table_cells(const KkTableSet& set, TableCellRecord* out) {
     *out = TableCellRecord{};
     const auto n = static_cast<uint32_t>(std::max(set.total_cells, 0));
@@ -524,15 +542,29 @@ int kkcall_table_cells(const KkTableSet& set, TableCellRecord* out) {
             TableCellBoxes& o = out->cells[out->cell_count++];
             o.row = static_cast<uint16_t>(cell.row);
             o.column = static_cast<uint16_t>(cell.column);
-            // A cell without marks' boxes is read as a whole.
-            const bool marks = cell.boxes && cell.box_count > 0;
-            const auto n_text = static_cast<uint32_t>(marks ? cell.box_count : 1);
+            // A cell without marks' boxes is read as a whole. Left out of
+            // the marks: the patch the library cuts off at a rounded corner
+            // of the cell (a box at two adjacent sides of the cell, at most
+            // half its width and height). It holds the corner's arc, not the
+            // cell's text, and a corner cell read by its patch alone lost
+            // its word; without another box the cell is read as a whole,
+            // the patches left out (their arc read as a mark otherwise).
+            const int count = cell.boxes ? std::max<int>(cell.box_count, 0) : 0;
+            int kept = 0;
+            for (int b = 0; b < count; ++b) kept += !corner_patch(cell.boxes[b], cell.box);
+            const auto n_text = static_cast<uint32_t>(kept > 0 ? kept : 1);
             o.text_boxes = static_cast<OcrBox*>(OCR_MALLOC(sizeof(OcrBox) * n_text));
             if (!o.text_boxes) return fail();
-            if (marks)
-                std::memcpy(o.text_boxes, cell.boxes, sizeof(OcrBox) * n_text);
-            else
-                o.text_boxes[0] = cell.box;
+            if (kept < count) {
+                o.left_out = static_cast<OcrBox*>(OCR_MALLOC(sizeof(OcrBox) * static_cast<size_t>(count - kept)));
+                if (!o.left_out) return fail();
+            }
+            int w = 0;
+            for (int b = 0; b < count; ++b) {
+                if (!corner_patch(cell.boxes[b], cell.box)) o.text_boxes[w++] = cell.boxes[b];
+                else o.left_out[o.left_out_count++] = cell.boxes[b];
+            }
+            if (kept == 0) o.text_boxes[0] = cell.box;
             o.text_count = n_text;
             for (const bool horizontal : {true, false}) {
                 const KkLine* lines = horizontal ? k.hlines : k.vlines;
@@ -569,6 +601,7 @@ void free_table_cells(TableCellRecord* cells) {
         OCR_FREE(cells->cells[i].text_boxes);
         OCR_FREE(cells->cells[i].lines1);
         OCR_FREE(cells->cells[i].lines2);
+        OCR_FREE(cells->cells[i].left_out);
     }
     OCR_FREE(cells->cells);
     *cells = TableCellRecord{};

@@ -64,6 +64,10 @@ struct TableCellBoxes {
     uint32_t lines2_count;
     uint16_t row;
     uint16_t column;
+    // The patches cut off at the cell's rounded corners: no text of the
+    // cell, left out where it is read.
+    struct OcrBox* left_out;
+    uint32_t left_out_count;
 };
 struct TableCellRecord {
     TableCellBoxes* cells;
@@ -72,7 +76,8 @@ struct TableCellRecord {
 };
 
 // The cell record of a table set: per cell its marks' boxes as text boxes
-// (the cell's own box when the library gave none),
+// (the cell's own box when the library gave none), but the patches of its
+// rounded corners, which go to its left-out boxes,
 // the horizontal and the vertical ruled lines of its table that run along
 // its sides, and its row and column. 0, or 1 out of memory (empty record).
 int kkcall_table_cells(const KkTableSet& set, TableCellRecord* cells);

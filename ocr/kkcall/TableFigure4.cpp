@@ -113,8 +113,8 @@ int tablefigure4_run(const uint8_t* window, int page_width, int rows, const Labe
     d::Candidates c{window, page_width / 8, rows, resolution, origin_x, origin_y, tables};
     TableFigureBlock* others = nullptr;
     int other_count = 0, stopped = 0;
-    const int rc = tablefigure_classify(page_width, rows, components, count, resolution, cancel, value, &stopped,
-                                        d::CandidateTables, &c, &others, &other_count);
+    const int rc = tablefigure_classify(window, page_width, rows, components, count, resolution, cancel, value,
+                                        &stopped, d::CandidateTables, &c, &others, &other_count);
     struct Others {
         TableFigureBlock* p;
         ~Others() { OCR_FREE(p); }

@@ -35,7 +35,7 @@ TEST(TableCellsOutOfMemory, EveryFailingAllocationLeavesNoResult) {
     OcrBox text{static_cast<uint16_t>(ink.x1 - 6), static_cast<uint16_t>(ink.y1 - 6), static_cast<uint16_t>(ink.x2 + 6),
                 static_cast<uint16_t>(ink.y2 + 6)};
     OcrBox rule{0, 0, static_cast<uint16_t>(page.width - 1), 1};
-    TableCellBoxes cell{&text, 1, &rule, 1, nullptr, 0, 0, 0};
+    TableCellBoxes cell{&text, 1, &rule, 1, nullptr, 0, 0, 0, nullptr, 0};
     const TableCellRecord cells{&cell, 1, {1, 1, 0}};
 
     GlobalData* g = global_data_get();

@@ -58,10 +58,10 @@ protected:
     // line; cell (1,0): a white box and a box without height.
     TableCellRecord Cells() {
         cells_.assign(3, TableCellBoxes{});
-        cells_[0] = {&text_[0], 1, &rule_h_, 1, &rule_v_, 1, 0, 0};
-        cells_[1] = {&text_[1], 1, nullptr, 0, nullptr, 0, 0, 1};
+        cells_[0] = {&text_[0], 1, &rule_h_, 1, &rule_v_, 1, 0, 0, nullptr, 0};
+        cells_[1] = {&text_[1], 1, nullptr, 0, nullptr, 0, 0, 1, nullptr, 0};
         boxes_c_ = {blank_, flat_};
-        cells_[2] = {boxes_c_.data(), 2, nullptr, 0, nullptr, 0, 1, 0};
+        cells_[2] = {boxes_c_.data(), 2, nullptr, 0, nullptr, 0, 1, 0, nullptr, 0};
         return {cells_.data(), 3, {4, 1, 1}};
     }
 
@@ -195,8 +195,8 @@ TEST_F(TableCells, EachCellLineIsReadIntoOneTableResult) {
 
 TEST_F(TableCells, CellsWithNothingToReadGiveNothingFound) {
     cells_.assign(2, TableCellBoxes{});
-    cells_[0] = {&blank_, 1, &rule_h_, 1, nullptr, 0, 0, 0};
-    cells_[1] = {&flat_, 1, nullptr, 0, nullptr, 0, 0, 1};
+    cells_[0] = {&blank_, 1, &rule_h_, 1, nullptr, 0, 0, 0, nullptr, 0};
+    cells_[1] = {&flat_, 1, nullptr, 0, nullptr, 0, 0, 1, nullptr, 0};
     OcrTextCounts counts{1, 1, 1};
     EXPECT_EQ(Read({cells_.data(), 2, {2, 1, 0}}, nullptr, &counts), 0x30008u);
     EXPECT_TRUE(NothingPending());

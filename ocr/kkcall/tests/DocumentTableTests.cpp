@@ -6,6 +6,7 @@
 #include "ocr/RecognizeDocument/TagFields.h"
 #include "ocr/RecognizeDocument/TagSet.h"
 #include "ocr/base/DocumentRecords.h"
+#include "ocr/base/LayoutResult.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
 #include "ocr/tableocr/tests/FormSet.h"
@@ -399,6 +400,88 @@ TEST_F(DocumentTable, GridTablesOfTheColourFlowBecomeTaggedTableBlocks) {
         EXPECT_NE(std::string(cell[0][1]->aux->values[0]->text).find_first_of("34"), std::string::npos)
             << cell[0][1]->aux->values[0]->text;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using LayoutFn = uint32_t (*)(OcrBitImage, OcrLayoutResult*);
+using FreeLayoutFn = void (*)(OcrLayoutResult*);
+
+// Drawn 1-bit forms whose grid is all in dots or dashes, a word in each
+// cell: no block of such a page is large enough for a table candidate, so
+// the layout asked the table library about none and the page had no table
+// (the table and figure export answered 0x40008, the document flow gave no
+// table block). The dotted grid is now a candidate of its own: the export
+// gives the table's blocks over the drawn table, and the document flow one
+// table block whose cells hold the drawn cells, one each.
+TEST_F(DocumentTable, ADottedOrDashedGridGivesItsTableThroughTheLayoutAndTheDocument) {
+    const auto tablefigure = engine_->Entry<LayoutFn>("yobl_ocr_tablefigure");
+    const auto free_layout = engine_->Entry<FreeLayoutFn>("yobl_ocr_free_segment_result");
+    ASSERT_TRUE(tablefigure && free_layout);
+    for (const tabletest::FormKind kind : {tabletest::FormKind::Dotted, tabletest::FormKind::Dashed})
+        for (const unsigned seed : {7u, 8u}) {
+            SCOPED_TRACE(std::string(tabletest::FormKindName(kind)) + " " + std::to_string(seed));
+            const tabletest::FormSetPage form = tabletest::MakeFormSetPage(kind, seed, 300, 1, true);
+            const std::vector<uint8_t> pnm = tabletest::PageNetpbm(form);
+            DrawnPage page;
+            page.width = form.page.w, page.height = form.page.h, page.dpi = 300;
+            page.row_bytes = (page.width + 31) / 32 * 4;
+            page.bits.assign(static_cast<size_t>(page.row_bytes) * page.height, 0);
+            const size_t rb = static_cast<size_t>(page.width + 7) / 8, head = pnm.size() - rb * page.height;
+            for (int y = 0; y < page.height; ++y)
+                std::memcpy(&page.bits[static_cast<size_t>(y) * page.row_bytes], &pnm[head + rb * y], rb);
+            // The table and figure export: the table blocks together lie on
+            // the drawn table.
+            const uint32_t end = static_cast<uint32_t>(page.width - 1) | static_cast<uint32_t>(page.height - 1) << 16;
+            const OcrBitImage image{300u | static_cast<uint32_t>(page.row_bytes) << 16,
+                                    static_cast<uint32_t>(page.height), page.bits.data(), 0, end, nullptr, 0};
+            OcrLayoutResult layout{};
+            ASSERT_EQ(tablefigure(image, &layout), 0u);
+            OcrBox tables{0xFFFF, 0xFFFF, 0, 0};
+            for (int b = 0; b < layout.block_count; ++b)
+                if (layout.blocks[b].kind == 1) {
+                    const OcrBox& t = layout.blocks[b].box;
+                    tables = {std::min(tables.x1, t.x1), std::min(tables.y1, t.y1), std::max(tables.x2, t.x2),
+                              std::max(tables.y2, t.y2)};
+                }
+            free_layout(&layout);
+            EXPECT_NEAR(tables.x1, std::min(form.x0, form.x1), 12);
+            EXPECT_NEAR(tables.y1, form.y0, 12);
+            EXPECT_NEAR(tables.x2, std::max(form.x0, form.x1), 12);
+            EXPECT_NEAR(tables.y2, form.y1, 12);
+            // The document flow: one table block; each drawn cell's middle
+            // in one of its cells, and no cell holding two.
+            const std::vector<uint8_t> dib = Dib1(page);
+            form_.page = page;
+            DocumentStructure* doc = nullptr;
+            ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", dib, 15, &doc), 0u);
+            ASSERT_NE(doc, nullptr);
+            std::vector<const DocBlock*> blocks;
+            for (uint32_t i = 0; i < doc->block_count; ++i)
+                if (doc->blocks[i]->kind == kDocBlockTable) blocks.push_back(doc->blocks[i]);
+            EXPECT_EQ(blocks.size(), 1u);
+            size_t held = 0;
+            for (const tabletest::FormCell& c : form.truth) {
+                const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
+                for (const DocBlock* t : blocks)
+                    for (uint32_t i = 0; i < t->sub_node_count; ++i) {
+                        const DocNode* n = t->sub_nodes[i];
+                        if (n->flags == 0x80000000u || mx < n->box.x1 || mx > n->box.x2 || my < n->box.y1 ||
+                            my > n->box.y2)
+                            continue;
+                        int middles = 0;
+                        for (const tabletest::FormCell& o : form.truth) {
+                            const double ox = (o.x0 + o.x1) / 2, oy = (o.y0 + o.y1) / 2;
+                            middles += ox >= n->box.x1 && ox <= n->box.x2 && oy >= n->box.y1 && oy <= n->box.y2;
+                        }
+                        held += middles == 1;
+                    }
+            }
+            EXPECT_GE(held, form.truth.size() * 9 / 10) << held << " of " << form.truth.size();
+            free_(doc, nullptr);
+        }
 }
 
 }  // namespace

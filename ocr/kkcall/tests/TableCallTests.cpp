@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -388,30 +389,17 @@ char Ascii(uint16_t c) {
     return c < 0x80 ? static_cast<char>(c) : '#';
 }
 
-// yobl_ocr_table on a drawn table of two rows and two columns of words: one
-// result whose lines carry each cell's row and column and whose characters
-// are the cell's text.
-TEST_F(TableCall, TheTableExportReadsTheTextOfEachCell) {
-    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR "/DejaVuSans.ttf"));
-    ASSERT_TRUE(drawer.ok());
-    ocrtest::DrawnPage page = drawer.Draw({U"NAME      42", U"CODE      7"}, 12, kDpi, false);
-    const auto& l0 = page.lines[0];
-    const auto& l1 = page.lines[1];
-    const int left = std::min(l0.x1, l1.x1) - 30, right = std::max(l0.x2, l1.x2) + 30;
-    const int mid_x = (page.chars[0][3].x2 + page.chars[0][4].x1) / 2;
-    const int top = l0.y1 - 30, mid_y = (l0.y2 + l1.y1) / 2, bottom = l1.y2 + 30;
-    for (int y : {top, mid_y, bottom}) page.Fill(left, y - 1, right, y + 1);
-    for (int x : {left, mid_x, right}) page.Fill(x - 1, top, x + 1, bottom);
-    OcrBitImage image = page.Image();
+// The text of each cell of yobl_ocr_table's one result by its row and
+// column (characters of words only, a full-width space left out).
+std::map<std::pair<int, int>, std::string> TableExportText(const OcrBitImage& image) {
+    std::map<std::pair<int, int>, std::string> text;
     OcrTextCounts counts{};
-    ASSERT_EQ(yobl_ocr_table(image, 0, 0x00010380, nullptr, nullptr, &counts), 0u);
+    EXPECT_EQ(yobl_ocr_table(image, 0, 0x00010380, nullptr, nullptr, &counts), 0u);
     std::vector<OcrCharResult> chars(1024);
     std::vector<OcrLineResult> lines(64);
     std::vector<OcrTextMark> marks(256);
     OcrResultSet set{nullptr, 0, chars.data(), 1024, lines.data(), 64, marks.data(), 256};
-    ASSERT_EQ(yobl_ocr_result(&set), 0u);
-    // The text of each cell by its row and column.
-    std::map<std::pair<int, int>, std::string> text;
+    EXPECT_EQ(yobl_ocr_result(&set), 0u);
     for (uint32_t l = 0; l < set.line_count; ++l) {
         const OcrLineResult& line = lines[l];
         if (line.cell_word_a == 0xFFFF || !line.char_link) continue;
@@ -420,16 +408,54 @@ TEST_F(TableCall, TheTableExportReadsTheTextOfEachCell) {
         for (; c < chars.data() + set.char_count && c->candidates[0].code != 11 && c->candidates[0].code != 0xFFFE; ++c)
             if (c->candidates[0].code > 0x20 && c->candidates[0].code != 0x8140) s += Ascii(c->candidates[0].code);
     }
-    const std::map<std::pair<int, int>, std::string> truth{
-        {{1, 1}, "NAME"}, {{1, 2}, "42"}, {{2, 1}, "CODE"}, {{2, 2}, "7"}};
-    ASSERT_EQ(text.size(), truth.size());
-    for (const auto& [cell, want] : truth) {
-        SCOPED_TRACE(::testing::Message() << cell.first << "," << cell.second);
-        const std::string& got = text[cell];
-        int same = 0;
-        for (size_t i = 0; i < got.size() && i < want.size(); ++i) same += got[i] == want[i];
-        // A face the dictionaries were made from: at most one slip a cell.
-        EXPECT_GE(same + 1, static_cast<int>(want.size())) << got;
+    return text;
+}
+
+// yobl_ocr_table on a drawn table of two rows and two columns of words, its
+// frame's corners square or rounded: one result whose lines carry each
+// cell's row and column and whose characters are the cell's text. At a
+// rounded corner the library cuts the corner's patch off the cell; it is
+// not the cell's text (read alone, the cell gave the arc without its word).
+TEST_F(TableCall, TheTableExportReadsTheTextOfEachCell) {
+    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR "/DejaVuSans.ttf"));
+    ASSERT_TRUE(drawer.ok());
+    for (const int radius : {0, 40}) {
+        SCOPED_TRACE(radius ? "rounded corners" : "square corners");
+        ocrtest::DrawnPage page = drawer.Draw({U"NAME      42", U"CODE      7"}, 12, kDpi, false);
+        const auto& l0 = page.lines[0];
+        const auto& l1 = page.lines[1];
+        const int left = std::min(l0.x1, l1.x1) - 50, right = std::max(l0.x2, l1.x2) + 50;
+        const int mid_x = (page.chars[0][3].x2 + page.chars[0][4].x1) / 2;
+        const int top = l0.y1 - 50, mid_y = (l0.y2 + l1.y1) / 2, bottom = l1.y2 + 50;
+        // The frame's sides stop short of the corners by the radius, and a
+        // quarter circle 3 pixels thick joins them.
+        page.Fill(left + radius, top - 1, right - radius, top + 1);
+        page.Fill(left + radius, bottom - 1, right - radius, bottom + 1);
+        page.Fill(left - 1, top + radius, left + 1, bottom - radius);
+        page.Fill(right - 1, top + radius, right + 1, bottom - radius);
+        page.Fill(left, mid_y - 1, right, mid_y + 1);
+        page.Fill(mid_x - 1, top, mid_x + 1, bottom);
+        for (int dy = -radius; radius && dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx) {
+                const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+                if (d < radius - 1.5 || d > radius + 1.5) continue;
+                const int x = dx < 0 ? left + radius + dx : right - radius + dx;
+                const int y = dy < 0 ? top + radius + dy : bottom - radius + dy;
+                if ((dx < 0) == (x < left + radius) && (dy < 0) == (y < top + radius) && dx != 0 && dy != 0)
+                    page.Fill(x, y, x, y);
+            }
+        const std::map<std::pair<int, int>, std::string> text = TableExportText(page.Image());
+        const std::map<std::pair<int, int>, std::string> truth{
+            {{1, 1}, "NAME"}, {{1, 2}, "42"}, {{2, 1}, "CODE"}, {{2, 2}, "7"}};
+        ASSERT_EQ(text.size(), truth.size());
+        for (const auto& [cell, want] : truth) {
+            SCOPED_TRACE(::testing::Message() << cell.first << "," << cell.second);
+            const std::string& got = text.at(cell);
+            int same = 0;
+            for (size_t i = 0; i < got.size() && i < want.size(); ++i) same += got[i] == want[i];
+            // A face the dictionaries were made from: at most one slip a cell.
+            EXPECT_GE(same + 1, static_cast<int>(want.size())) << got;
+        }
     }
 }
 

@@ -71,9 +71,11 @@ protected:
         enabled_ = false;
     }
     struct RecordGoals;
+    struct KindRecords;
     // The engine's cell records of the word forms scanned in grey and in
-    // black and white checked against the drawn grid (below).
-    void CheckCellRecords(const WordForms& w, const RecordGoals& goals);
+    // black and white checked against the drawn grid (below); each form's
+    // counts also go to kinds when given.
+    void CheckCellRecords(const WordForms& w, const RecordGoals& goals, std::vector<KindRecords>* kinds = nullptr);
 };
 
 using TableMainFn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, HyouResultSet*, int32_t,
@@ -634,6 +636,7 @@ struct TableForms::RecordGoals {
     int exportRead = 95;    // words read in the table export
     int flowReadGrey = 85;  // words read in the document flow on grey
     int innerBoxes = 95;    // in black and white, cells off the frame within 2 pixels
+    bool eachTable = true;  // one table block of the document flow on each page
 };
 
 // Counts of one record of a form's cells (the words of `words`, one a truth
@@ -716,7 +719,15 @@ FormRecords ScoreRecords(const char* depth, const char* kind, const std::vector<
     return out;
 }
 
-void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals) {
+// One form's counts of both records in one scan.
+struct TableForms::KindRecords {
+    bool grey = false;
+    FormKind kind = FormKind::Solid;
+    int docTables = 0;
+    RecordScore doc, exported;
+};
+
+void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, std::vector<KindRecords>* kinds) {
     for (const TW_UINT16 pixelType : {TW_UINT16(TWPT_GRAY), TW_UINT16(TWPT_BW)}) {
         const bool grey = pixelType == TWPT_GRAY;
         const char* depth = grey ? "grey" : "black and white";
@@ -769,14 +780,30 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals) 
                 }
             }
             if (structure) engine.freeDocument(structure, nullptr);
-            EXPECT_EQ(docTables, 1);
+            if (goals.eachTable) {
+                EXPECT_EQ(docTables, 1);
+            }
             // The table export's lines on the layout's table region.
             const EnginePage page(pages[n]);
+            // A dotted grid's table comes from the layout as the blocks of
+            // its frames (its rules are pieces from crossing to crossing,
+            // so the frames are the runs of cells they close); the export
+            // is given the box of them all.
             const std::vector<OcrBox> regions = LayoutTables(engine, page.image);
-            EXPECT_EQ(regions.size(), 1u);
+            const bool dotted = form.kind == FormKind::Dotted || form.kind == FormKind::Dashed;
+            if (dotted) {
+                EXPECT_GE(regions.size(), 1u);
+            } else {
+                EXPECT_EQ(regions.size(), 1u);
+            }
             std::vector<ExportLine> lines;
             if (!regions.empty()) {
-                EXPECT_TRUE(ReadTableExport(engine, page.image, regions[0], &lines));
+                OcrBox region = regions[0];
+                for (const OcrBox& b : regions) {
+                    region.x1 = std::min(region.x1, b.x1), region.y1 = std::min(region.y1, b.y1);
+                    region.x2 = std::max(region.x2, b.x2), region.y2 = std::max(region.y2, b.y2);
+                }
+                EXPECT_TRUE(ReadTableExport(engine, page.image, region, &lines));
             }
             FormRecords r = ScoreRecords(depth, kind, truth, words, docCells, &lines);
             EXPECT_EQ(r.boxes.matched, r.doc.boxes);
@@ -796,6 +823,7 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals) 
                         r.doc.innerCells, r.exported.numbered, r.exported.cells, r.exported.read, r.exported.words);
             docAll.Add(r.doc);
             exportAll.Add(r.exported);
+            if (kinds) kinds->push_back(KindRecords{grey, form.kind, docTables, r.doc, r.exported});
         }
         std::printf("  %s: document %d of %d cells numbered, %d of %d words read, %d boxes within 2 px (%d numbered "
                     "right; %d of %d off the frame); table export %d of %d numbered, %d of %d words read\n",
@@ -852,18 +880,17 @@ TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
     CheckCellRecords(w, RecordGoals{});
 }
 
-// The other kinds the same way (double, dotted and dashed rules, a nested
-// sub-table, no outer frame, rounded corners), their words in faces neither
+// The other kinds the same way (double rules, a nested sub-table, no outer
+// frame, rounded corners), their words in faces neither
 // the dictionaries were made from nor held out of the OCR comparison (P052
 // and IPAex Gothic). A nested form's outer cells are checked as a table's,
 // its host cell without a word (the sub-table stands in its middle); the
 // sub-table's cells come from the document flow's nested pass over the
 // cells and count in the flow's figures, numbered among themselves. Asked
-// for as above, but 93% of the words in the table export: on the rounded
-// form it reads each of the four corner cells as one mark, the corner's
-// arc, without the word (in both scans), and on grey it misses three or
-// four more. Dotted and dashed grids are left out: the engine's table and
-// figure layout finds no table on them, so neither record gives their cells.
+// for as above; the table export reads a rounded corner cell without the
+// patch cut off at its corner (read alone, the patch gave the corner's arc
+// and the cell's word was lost). Dotted and dashed grids have a test of
+// their own (below).
 TEST_F(TableForms, TheEnginesCellRecordsOfTheOtherKindsMatchTheDrawnGrid) {
     const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/P052-Roman.otf");
     const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
@@ -871,9 +898,7 @@ TEST_F(TableForms, TheEnginesCellRecordsOfTheOtherKindsMatchTheDrawnGrid) {
     const WordForms w =
         MakeWordForms({FormKind::Double, FormKind::Nested, FormKind::Frameless, FormKind::Rounded}, 8, latin, japanese);
     ASSERT_GT(w.placed, 100u);
-    RecordGoals goals;
-    goals.exportRead = 93;
-    CheckCellRecords(w, goals);
+    CheckCellRecords(w, RecordGoals{});
 }
 
 // The keyword export's fields of a page: the page as the 24-bit DIB the
@@ -912,6 +937,44 @@ fieldtest::FieldScore PageFields(const Engine& engine, const fieldtest::FieldFor
     const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 6, log);
     if (doc) engine.freeDocument(doc, nullptr);
     return score;
+}
+
+// The dotted and dashed forms the same way (P052 and IPAex Gothic, seed 8).
+// The layout's table steps find such a grid by its dots, and its table is
+// asked for in both records on each page with the goal of the dotted kinds,
+// 90%: in black and white the document flow's table block with the cells
+// numbered as drawn; in both scans the table export on the dotted form, its
+// cells numbered and their words read. The rest is printed, not asked:
+// - the document flow on grey reads the page at half its resolution, where
+//   the dotted form's dots are too small for a dotted line (no table), and
+//   the dashed form loses a row or two of cells;
+// - the flow reads the dotted rules' dots inside a cell as characters of
+//   its text (the table library's working image keeps them);
+// - a dashed grid comes back as several frames, each a table of its own
+//   numbered from its first cell, so the export's numbers are a frame's.
+TEST_F(TableForms, TheEnginesCellRecordsOfDottedAndDashedGridsMatchTheDrawnGrid) {
+    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/P052-Roman.otf");
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "P052 or IPAex Gothic is not installed";
+    const WordForms w = MakeWordForms({FormKind::Dotted, FormKind::Dashed}, 8, latin, japanese);
+    ASSERT_GT(w.placed, 50u);
+    RecordGoals goals;
+    goals.numbered = goals.read = goals.exportRead = goals.flowReadGrey = goals.innerBoxes = 0;
+    goals.eachTable = false;
+    std::vector<KindRecords> kinds;
+    CheckCellRecords(w, goals, &kinds);
+    ASSERT_EQ(kinds.size(), 4u);
+    for (const KindRecords& k : kinds) {
+        SCOPED_TRACE(std::string(k.grey ? "grey " : "black and white ") + tabletest::FormKindName(k.kind));
+        if (!k.grey) {
+            EXPECT_EQ(k.docTables, 1);
+            EXPECT_GE(k.doc.numbered, k.doc.cells * 90 / 100);
+        }
+        if (k.kind == FormKind::Dotted) {
+            EXPECT_GE(k.exported.numbered, k.exported.cells * 90 / 100);
+            EXPECT_GE(k.exported.read, k.exported.words * 90 / 100);
+        }
+    }
 }
 
 // Business forms of every layout (invoices, order forms in cells, delivery
