@@ -2,6 +2,7 @@
 #include "ocr/base/EngineDrivers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "ocr/Lineexe/Nest2d.h"
@@ -296,9 +297,21 @@ int tablefigure_classify(const uint8_t* image, int width, int height, const Labe
     // candidates after the others; a page without such a grid keeps its
     // candidates as they were.
     if (stopped()) return 0;
-    if (int rc = add_dotted_grid_candidates(image, (width + 7) / 8, height, resolution, 0, 0, width - 1, height - 1, 0,
-                                            0, &w.candidates, &candidates))
-        return rc;
+    // The call reads the box of the region's ink: the window's rows run at
+    // the page's row length, but its last row may end at the image's end,
+    // short of the row length the width stands for.
+    if (count > 0) {
+        int ix1 = INT32_MAX, iy1 = INT32_MAX, ix2 = -1, iy2 = -1;
+        for (int k = 0; k < count; ++k) {
+            ix1 = std::min<int>(ix1, components[k].x1), iy1 = std::min<int>(iy1, components[k].y1);
+            ix2 = std::max<int>(ix2, components[k].x2), iy2 = std::max<int>(iy2, components[k].y2);
+        }
+        ix2 = std::min(ix2, width - 1), iy2 = std::min(iy2, height - 1);
+        if (ix1 <= ix2 && iy1 <= iy2)
+            if (int rc = add_dotted_grid_candidates(image, (width + 7) / 8, height, resolution, ix1, iy1, ix2, iy2, 0, 0,
+                                                    &w.candidates, &candidates))
+                return rc;
+    }
     if (candidates > 0) {
         // 6. The candidate lists.
         for (int k : {0, 2}) {
