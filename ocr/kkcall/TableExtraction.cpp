@@ -65,6 +65,36 @@ void RecountSet(KkTableSet* set) {
     }
 }
 
+// Moves table k's cells, horizontal lines, vertical lines and frames behind
+// those of table into (in that order) and removes table k from the set (the
+// later tables move up). False when memory runs out; the set is then freed
+// by the caller.
+bool MoveTableInto(KkTableSet* set, int32_t k, int32_t into) {
+    KkTable& inner = set->tables[k];
+    KkTable& outer = set->tables[into];
+    KkCell* outer_cells = static_cast<KkCell*>(outer.cells);
+    if (!AppendTo(&outer_cells, &outer.cell_count, static_cast<const KkCell*>(inner.cells), inner.cell_count))
+        return false;
+    outer.cells = outer_cells;
+    OCR_FREE(inner.cells);  // the cells' boxes now belong to the outer table
+    inner.cells = nullptr;
+    inner.cell_count = 0;
+    if (!AppendTo(&outer.hlines, &outer.hline_count, inner.hlines, inner.hline_count) ||
+        !AppendTo(&outer.vlines, &outer.vline_count, inner.vlines, inner.vline_count) ||
+        !AppendTo(&outer.frames, &outer.frame_count, inner.frames, inner.frame_count))
+        return false;
+    OCR_FREE(inner.hlines);
+    OCR_FREE(inner.vlines);
+    OCR_FREE(inner.frames);
+    std::memmove(set->tables + k, set->tables + k + 1, sizeof(KkTable) * static_cast<size_t>(set->table_count - k - 1));
+    --set->table_count;
+    set->tables[set->table_count] = KkTable{};
+    return true;
+}
+
+// Dotted and dashed ruled lines come back as kinds 1 and 7.
+bool DottedKind(uint16_t kind) { return kind == 1 || kind == 7; }
+
 }  // namespace
 
 bool kkcall_merge_nested_tables(KkTableSet* set) {
@@ -77,25 +107,35 @@ bool kkcall_merge_nested_tables(KkTableSet* set) {
             ++k;
             continue;
         }
-        KkTable& inner = set->tables[k];
-        KkTable& outer = set->tables[into];
-        KkCell* outer_cells = static_cast<KkCell*>(outer.cells);
-        if (!AppendTo(&outer_cells, &outer.cell_count, static_cast<const KkCell*>(inner.cells), inner.cell_count))
-            return false;
-        outer.cells = outer_cells;
-        OCR_FREE(inner.cells);  // the cells' boxes now belong to the outer table
-        inner.cells = nullptr;
-        inner.cell_count = 0;
-        if (!AppendTo(&outer.hlines, &outer.hline_count, inner.hlines, inner.hline_count) ||
-            !AppendTo(&outer.vlines, &outer.vline_count, inner.vlines, inner.vline_count) ||
-            !AppendTo(&outer.frames, &outer.frame_count, inner.frames, inner.frame_count))
-            return false;
-        OCR_FREE(inner.hlines);
-        OCR_FREE(inner.vlines);
-        OCR_FREE(inner.frames);
-        std::memmove(set->tables + k, set->tables + k + 1, sizeof(KkTable) * static_cast<size_t>(set->table_count - k - 1));
-        --set->table_count;
-        set->tables[set->table_count] = KkTable{};
+        if (!MoveTableInto(set, k, into)) return false;
+    }
+    return ShrinkTo(&set->tables, set->table_count);
+}
+
+bool kkcall_join_dotted_frames(KkTableSet* set) {
+    int32_t first = 0;
+    while (first < set->table_count) {
+        const int32_t source = set->tables[first].source_index;
+        int32_t end = first + 1, lines = 0;
+        while (end < set->table_count && set->tables[end].source_index == source) ++end;
+        bool dotted = end - first > 1;
+        for (int32_t t = first; t < end && dotted; ++t) {
+            const KkTable& k = set->tables[t];
+            for (int32_t l = 0; l < k.hline_count && dotted; ++l) dotted = DottedKind(k.hlines[l].kind);
+            for (int32_t l = 0; l < k.vline_count && dotted; ++l) dotted = DottedKind(k.vlines[l].kind);
+            lines += k.hline_count + k.vline_count;
+        }
+        if (!dotted || lines < 4) {
+            first = end;
+            continue;
+        }
+        for (int32_t t = first + 1; t < end; ++t) {
+            const OcrBox b = set->tables[first + 1].box, a = set->tables[first].box;
+            if (!MoveTableInto(set, first + 1, first)) return false;
+            set->tables[first].box = {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2),
+                                      std::max(a.y2, b.y2)};
+        }
+        ++first;
     }
     return ShrinkTo(&set->tables, set->table_count);
 }
@@ -421,7 +461,12 @@ int kkcall_extract_table(const uint8_t* region, int page_width, int rows, int wi
         kkcall_free_table_set(set);
         return code;
     };
-    if (!kkcall_merge_nested_tables(set)) return fail(1);
+    // A grid drawn in dots or dashes comes back from the library as one
+    // table of several frames (its rules are pieces from crossing to
+    // crossing, so the frame walk closes runs of cells), and one table per
+    // frame would number each run as a table of its own. Such a table's
+    // frames are joined back into one before the other cleaning steps.
+    if (!kkcall_join_dotted_frames(set) || !kkcall_merge_nested_tables(set)) return fail(1);
     for (int32_t t = 0; t < set->table_count; ++t)
         if (!kkcall_remove_containing_cells(&set->tables[t]) || !kkcall_number_cells(&set->tables[t])) return fail(1);
     RecountSet(set);

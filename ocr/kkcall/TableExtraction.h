@@ -23,6 +23,11 @@ int kkcall_extract_table(const uint8_t* region, int page_width, int rows, int wi
 // first table holding it and leaves the set; a cell whose box holds another
 // cell's box (equal boxes included) is removed. False when memory runs out.
 bool kkcall_merge_nested_tables(KkTableSet* set);
+// Joins the tables that came from the frames of one library table (the same
+// source index, next to each other) into the first of them, its box the
+// union, when there are several, all their ruled lines are dotted or dashed
+// and there are at least four. False when memory runs out.
+bool kkcall_join_dotted_frames(KkTableSet* set);
 bool kkcall_remove_containing_cells(KkTable* table);
 
 // The tables of the box (corners packed x | y << 16, the far corner cut to

@@ -7,6 +7,8 @@
 #include "ocr/RecognizeDocument/TagSet.h"
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/LayoutResult.h"
+#include "ocr/base/OcrRecords.h"
+#include "ocr/base/OcrStatus.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
 #include "ocr/tableocr/tests/FormSet.h"
@@ -481,6 +483,74 @@ TEST_F(DocumentTable, ADottedOrDashedGridGivesItsTableThroughTheLayoutAndTheDocu
             }
             EXPECT_GE(held, form.truth.size() * 9 / 10) << held << " of " << form.truth.size();
             free_(doc, nullptr);
+        }
+}
+
+using TableTextFn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, const uint16_t*, OcrProgressFn, OcrTextCounts*);
+using ResultFn = uint32_t (*)(OcrResultSet*);
+
+// The table export on a grid drawn all in dots or dashes (seeds 7 and 8,
+// 1 bit, the export given the drawn table's box): every drawn cell holding
+// text has a text line inside it that carries the cell's row and column as
+// drawn (rows counted over the grid rows where a cell begins, columns over
+// the cells beginning in that row). The library gives such a grid as one
+// table of several frames (the dashed form's rules are pieces from crossing
+// to crossing); numbered one table per frame, each run of cells was counted
+// from row 1, column 1 again.
+TEST_F(DocumentTable, TheTableExportNumbersTheCellsOfADottedOrDashedGridAsDrawn) {
+    const auto table = engine_->Entry<TableTextFn>("yobl_ocr_table");
+    const auto result = engine_->Entry<ResultFn>("yobl_ocr_result");
+    ASSERT_TRUE(table && result);
+    for (const tabletest::FormKind kind : {tabletest::FormKind::Dotted, tabletest::FormKind::Dashed})
+        for (const unsigned seed : {7u, 8u}) {
+            SCOPED_TRACE(std::string(tabletest::FormKindName(kind)) + " " + std::to_string(seed));
+            const tabletest::FormSetPage form = tabletest::MakeFormSetPage(kind, seed, 300, 1, true);
+            const std::vector<uint8_t> pnm = tabletest::PageNetpbm(form);
+            DrawnPage page;
+            page.width = form.page.w, page.height = form.page.h, page.dpi = 300;
+            page.row_bytes = (page.width + 31) / 32 * 4;
+            page.bits.assign(static_cast<size_t>(page.row_bytes) * page.height, 0);
+            const size_t rb = static_cast<size_t>(page.width + 7) / 8, head = pnm.size() - rb * page.height;
+            for (int y = 0; y < page.height; ++y)
+                std::memcpy(&page.bits[static_cast<size_t>(y) * page.row_bytes], &pnm[head + rb * y], rb);
+            const auto at = [](double v, int most) { return static_cast<uint32_t>(std::clamp(static_cast<int>(v), 0, most)); };
+            const uint32_t start = at(std::min(form.x0, form.x1) - 20, page.width - 1) |
+                                   at(form.y0 - 20, page.height - 1) << 16;
+            const uint32_t end = at(std::max(form.x0, form.x1) + 20, page.width - 1) |
+                                 at(form.y1 + 20, page.height - 1) << 16;
+            const OcrBitImage image{300u | static_cast<uint32_t>(page.row_bytes) << 16,
+                                    static_cast<uint32_t>(page.height), page.bits.data(), start, end, nullptr, 0};
+            OcrTextCounts counts{};
+            ASSERT_EQ(table(image, 0, 0x0201FFFF, nullptr, nullptr, &counts), 0u);
+            std::vector<OcrCharResult> chars(OcrCountChars(counts) + 1u);
+            std::vector<OcrLineResult> lines(OcrCountLines(counts) + 1u);
+            std::vector<OcrTextMark> marks(OcrCountMarks(counts) + 1u);
+            OcrResultSet set{nullptr, 0, chars.data(), static_cast<uint32_t>(chars.size()), lines.data(),
+                             static_cast<uint32_t>(lines.size()), marks.data(), static_cast<uint32_t>(marks.size())};
+            ASSERT_EQ(result(&set), 0u);
+            size_t filled = 0, numbered = 0;
+            for (const tabletest::FormCell& c : form.truth) {
+                std::vector<int> rows;
+                int column = 1;
+                for (const tabletest::FormCell& o : form.truth) {
+                    if (o.row < c.row && std::find(rows.begin(), rows.end(), o.row) == rows.end()) rows.push_back(o.row);
+                    column += o.row == c.row && o.col < c.col;
+                }
+                const int row = 1 + static_cast<int>(rows.size());
+                bool inside = false, found = false;
+                for (uint32_t l = 0; l < set.line_count; ++l) {
+                    const OcrLineResult& line = lines[l];
+                    if (line.cell_word_a == 0xFFFF) continue;
+                    const double mx = (line.box.x1 + line.box.x2) / 2.0, my = (line.box.y1 + line.box.y2) / 2.0;
+                    if (mx < c.x0 || mx > c.x1 || my < c.y0 || my > c.y1) continue;
+                    inside = true;
+                    found = found || (line.cell_word_a == row && line.cell_word_b == column);
+                }
+                filled += inside;
+                numbered += found;
+            }
+            EXPECT_GT(filled, form.truth.size() / 2);
+            EXPECT_GE(numbered, filled * 9 / 10) << numbered << " of " << filled;
         }
 }
 

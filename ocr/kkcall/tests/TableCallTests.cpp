@@ -513,6 +513,68 @@ TEST(TableCleaning, NestedTablesMergeAndContainingCellsGo) {
     kkcall_free_table_set(&set);
 }
 
+// The tables made from the frames of one library table are joined into the
+// first (cells, lines and frames behind its own, the box their union) only
+// when all their ruled lines are dotted or dashed (kinds 1 and 7) and there
+// are at least four; a table of another library table stays as it is.
+TEST(TableCleaning, TheFramesOfADottedTableJoinIntoOne) {
+    const auto line = [](int x0, int y0, int x1, int y1, uint16_t kind) {
+        return KkLine{static_cast<uint32_t>(x0 | y0 << 16), static_cast<uint32_t>(x1 | y1 << 16), kind, 0, 2.0f};
+    };
+    const auto lines = [](std::initializer_list<KkLine> l) {
+        auto* p = static_cast<KkLine*>(OCR_CALLOC(l.size(), sizeof(KkLine)));
+        std::copy(l.begin(), l.end(), p);
+        return p;
+    };
+    struct Case {
+        const char* name;
+        uint16_t left_kind, right_kind;
+        bool right_vertical;  // the right frame's vertical line given
+        int tables;           // after joining
+    } const cases[] = {
+        {"dotted", 1, 1, true, 2},
+        {"dashed", 7, 7, true, 2},
+        {"dotted and dashed", 1, 7, true, 2},
+        {"solid", 0, 0, true, 3},
+        {"one solid line", 7, 0, true, 3},
+        {"three lines", 7, 7, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KkTableSet set{};
+        set.tables = static_cast<KkTable*>(OCR_CALLOC(3, sizeof(KkTable)));
+        set.table_count = 3;
+        set.tables[0] = {{0, 0, 100, 100}, 0, Cells({{0, 0, 100, 100}}), 1,
+                         lines({line(0, 50, 100, 50, c.left_kind)}), 1, lines({line(50, 0, 50, 100, c.left_kind)}), 1,
+                         One(KkFrame{{0, 0, 100, 100}, {}, 0, 0, 0, 0}), 1};
+        set.tables[1] = {{100, 20, 200, 120}, 0, Cells({{100, 20, 200, 120}}), 1,
+                         lines({line(100, 70, 200, 70, c.right_kind)}), 1,
+                         c.right_vertical ? lines({line(150, 20, 150, 120, c.right_kind)}) : nullptr,
+                         c.right_vertical ? 1 : 0, One(KkFrame{{100, 20, 200, 120}, {}, 0, 0, 0, 0}), 1};
+        set.tables[2] = {{300, 0, 400, 100}, 1, Cells({{300, 0, 400, 100}}), 1,
+                         lines({line(300, 50, 400, 50, 1)}), 1, lines({line(350, 0, 350, 100, 1)}), 1,
+                         One(KkFrame{{300, 0, 400, 100}, {}, 0, 0, 0, 0}), 1};
+        ASSERT_TRUE(kkcall_join_dotted_frames(&set));
+        ASSERT_EQ(set.table_count, c.tables);
+        EXPECT_EQ(set.tables[c.tables - 1].source_index, 1);
+        EXPECT_EQ(set.tables[c.tables - 1].box.x1, 300);
+        const KkTable& t = set.tables[0];
+        if (c.tables == 2) {
+            EXPECT_TRUE(t.box.x1 == 0 && t.box.y1 == 0 && t.box.x2 == 200 && t.box.y2 == 120);
+            ASSERT_EQ(t.cell_count, 2);
+            EXPECT_EQ(static_cast<KkCell*>(t.cells)[1].box.x1, 100);
+            ASSERT_EQ(t.hline_count, 2);
+            EXPECT_EQ(t.hlines[1].start, line(100, 70, 200, 70, 0).start);
+            EXPECT_EQ(t.vline_count, 2);
+            ASSERT_EQ(t.frame_count, 2);
+            EXPECT_EQ(t.frames[1].box.x1, 100);
+        } else {
+            EXPECT_TRUE(t.box.x1 == 0 && t.box.x2 == 100 && t.cell_count == 1 && t.frame_count == 1);
+        }
+        kkcall_free_table_set(&set);
+    }
+}
+
 }  // namespace
 
 namespace {

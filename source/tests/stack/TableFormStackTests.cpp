@@ -943,15 +943,15 @@ fieldtest::FieldScore PageFields(const Engine& engine, const fieldtest::FieldFor
 // The layout's table steps find such a grid by its dots, and its table is
 // asked for in both records on each page with the goal of the dotted kinds,
 // 90%: in black and white the document flow's table block with the cells
-// numbered as drawn; in both scans the table export on the dotted form, its
-// cells numbered and their words read. The rest is printed, not asked:
+// numbered as drawn; in both scans the table export on both forms, its
+// cells numbered and their words read (a grid of dashes comes back from the
+// library as several frames of one table, joined again into one table). The
+// rest is printed, not asked:
 // - the document flow on grey reads the page at half its resolution, where
 //   the dotted form's dots are too small for a dotted line (no table), and
 //   the dashed form loses a row or two of cells;
 // - the flow reads the dotted rules' dots inside a cell as characters of
-//   its text (the table library's working image keeps them);
-// - a dashed grid comes back as several frames, each a table of its own
-//   numbered from its first cell, so the export's numbers are a frame's.
+//   its text (the table library's working image keeps them).
 TEST_F(TableForms, TheEnginesCellRecordsOfDottedAndDashedGridsMatchTheDrawnGrid) {
     const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/P052-Roman.otf");
     const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
@@ -970,10 +970,8 @@ TEST_F(TableForms, TheEnginesCellRecordsOfDottedAndDashedGridsMatchTheDrawnGrid)
             EXPECT_EQ(k.docTables, 1);
             EXPECT_GE(k.doc.numbered, k.doc.cells * 90 / 100);
         }
-        if (k.kind == FormKind::Dotted) {
-            EXPECT_GE(k.exported.numbered, k.exported.cells * 90 / 100);
-            EXPECT_GE(k.exported.read, k.exported.words * 90 / 100);
-        }
+        EXPECT_GE(k.exported.numbered, k.exported.cells * 90 / 100);
+        EXPECT_GE(k.exported.read, k.exported.words * 90 / 100);
     }
 }
 
