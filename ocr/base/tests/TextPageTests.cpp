@@ -277,6 +277,24 @@ std::vector<size_t> WordLengths(const std::string& t) {
     return out;
 }
 
+// Each line of the text drawn in the face at 10 and 12 points comes back
+// with the words of the text: a space where the text has one, none inside
+// a word.
+void ExpectWordsOfEachLine(const Engine& x, const PageDrawer& drawer, const std::vector<std::string>& text,
+                           uint32_t categories) {
+    std::vector<std::u32string> lines;
+    for (const std::string& l : text) lines.push_back(Utf32(l));
+    for (double points : {10.0, 12.0}) {
+        SCOPED_TRACE(points);
+        const DrawnPage page = drawer.Draw(lines, points, 300, false);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 0, categories, 0, nullptr, &counts, nullptr, 0), 0u);
+        const std::vector<std::string> read = SpacedLines(x);
+        ASSERT_EQ(read.size(), text.size());
+        for (size_t l = 0; l < text.size(); ++l) EXPECT_EQ(WordLengths(read[l]), WordLengths(text[l])) << read[l];
+    }
+}
+
 // Word spaces of Latin prose: each gap between two drawn words becomes one
 // space in the text handed out, and no space falls inside a word.
 TEST(OcrTextPages, LatinWordsAreSeparatedBySpaces) {
@@ -286,17 +304,7 @@ TEST(OcrTextPages, LatinWordsAreSeparatedBySpaces) {
     ASSERT_TRUE(drawer.ok());
     // Numbers between words: the gap beside a digit is a word space too.
     const std::vector<std::string> text = {"Quiet rivers flow under old bridges", "near the 1987 mill on 14 May"};
-    std::vector<std::u32string> lines;
-    for (const std::string& l : text) lines.push_back(Utf32(l));
-    for (double points : {10.0, 12.0}) {
-        SCOPED_TRACE(points);
-        const DrawnPage page = drawer.Draw(lines, points, 300, false);
-        OcrTextCounts counts{};
-        ASSERT_EQ(x.text3(page.Image(), 0, kLatin, 0, nullptr, &counts, nullptr, 0), 0u);
-        const std::vector<std::string> read = SpacedLines(x);
-        ASSERT_EQ(read.size(), text.size());
-        for (size_t l = 0; l < text.size(); ++l) EXPECT_EQ(WordLengths(read[l]), WordLengths(text[l])) << read[l];
-    }
+    ExpectWordsOfEachLine(x, drawer, text, kLatin);
 }
 
 // Word spaces narrower than a quarter of the line's height (Linux Libertine
@@ -307,21 +315,12 @@ TEST(OcrTextPages, NarrowWordSpacesAndSpacesAfterFAreKept) {
     ASSERT_EQ(x.start, 0u);
     const std::vector<std::string> text = {"All distribution of Covered Software must be under the terms",
                                            "and how they can obtain a copy of this License or the"};
-    std::vector<std::u32string> lines;
-    for (const std::string& l : text) lines.push_back(Utf32(l));
     for (const char* face : {"/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf",
                              "/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf"}) {
         const PageDrawer drawer(face);
         ASSERT_TRUE(drawer.ok()) << face;
-        for (double points : {10.0, 12.0}) {
-            SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
-            const DrawnPage page = drawer.Draw(lines, points, 300, false);
-            OcrTextCounts counts{};
-            ASSERT_EQ(x.text3(page.Image(), 0, kLatinSymbols, 0, nullptr, &counts, nullptr, 0), 0u);
-            const std::vector<std::string> read = SpacedLines(x);
-            ASSERT_EQ(read.size(), text.size());
-            for (size_t l = 0; l < text.size(); ++l) EXPECT_EQ(WordLengths(read[l]), WordLengths(text[l])) << read[l];
-        }
+        SCOPED_TRACE(face);
+        ExpectWordsOfEachLine(x, drawer, text, kLatinSymbols);
     }
 }
 
@@ -334,17 +333,7 @@ TEST(OcrTextPages, PunctuationOfAMonospacedFaceTakesNoSpaces) {
     ASSERT_TRUE(drawer.ok());
     const std::vector<std::string> text = {"Mr. Kaufmann, the fee (half of it) is due.",
                                            "Source Code Form, including any Modifications."};
-    std::vector<std::u32string> lines;
-    for (const std::string& l : text) lines.push_back(Utf32(l));
-    for (double points : {10.0, 12.0}) {
-        SCOPED_TRACE(points);
-        const DrawnPage page = drawer.Draw(lines, points, 300, false);
-        OcrTextCounts counts{};
-        ASSERT_EQ(x.text3(page.Image(), 0, kLatinSymbols, 0, nullptr, &counts, nullptr, 0), 0u);
-        const std::vector<std::string> read = SpacedLines(x);
-        ASSERT_EQ(read.size(), text.size());
-        for (size_t l = 0; l < text.size(); ++l) EXPECT_EQ(WordLengths(read[l]), WordLengths(text[l])) << read[l];
-    }
+    ExpectWordsOfEachLine(x, drawer, text, kLatinSymbols);
 }
 
 // Numbers side by side keep the word space between them, and the digits of
@@ -357,21 +346,12 @@ TEST(OcrTextPages, NumbersAreSeparatedBySpaces) {
                                            "lot 45-678 at 4 50 and 1 17 71",
                                            // A narrow 1 before a comma or a full stop keeps no space.
                                            "fee $1,150.00 to Box 1171, MS 39201."};
-    std::vector<std::u32string> lines;
-    for (const std::string& l : text) lines.push_back(Utf32(l));
     for (const std::string& face : {std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSans.ttf",
                                    std::string("/usr/share/fonts/truetype/freefont/FreeSans.ttf")}) {
         const PageDrawer drawer(face);
         ASSERT_TRUE(drawer.ok()) << face;
-        for (double points : {10.0, 12.0}) {
-            SCOPED_TRACE(face + " " + std::to_string(points));
-            const DrawnPage page = drawer.Draw(lines, points, 300, false);
-            OcrTextCounts counts{};
-            ASSERT_EQ(x.text3(page.Image(), 0, kLatinSymbols, 0, nullptr, &counts, nullptr, 0), 0u);
-            const std::vector<std::string> read = SpacedLines(x);
-            ASSERT_EQ(read.size(), text.size());
-            for (size_t l = 0; l < text.size(); ++l) EXPECT_EQ(WordLengths(read[l]), WordLengths(text[l])) << read[l];
-        }
+        SCOPED_TRACE(face);
+        ExpectWordsOfEachLine(x, drawer, text, kLatinSymbols);
     }
 }
 
