@@ -408,6 +408,19 @@ TEST_F(DocumentTable, GridTablesOfTheColourFlowBecomeTaggedTableBlocks) {
 
 namespace {
 
+// A drawn 1-bit form page (300 dpi) as a page of rows padded to 4 bytes.
+DrawnPage FormBits(const tabletest::FormSetPage& form) {
+    const std::vector<uint8_t> pnm = tabletest::PageNetpbm(form);
+    DrawnPage page;
+    page.width = form.page.w, page.height = form.page.h, page.dpi = 300;
+    page.row_bytes = (page.width + 31) / 32 * 4;
+    page.bits.assign(static_cast<size_t>(page.row_bytes) * page.height, 0);
+    const size_t rb = static_cast<size_t>(page.width + 7) / 8, head = pnm.size() - rb * page.height;
+    for (int y = 0; y < page.height; ++y)
+        std::memcpy(&page.bits[static_cast<size_t>(y) * page.row_bytes], &pnm[head + rb * y], rb);
+    return page;
+}
+
 using LayoutFn = uint32_t (*)(OcrBitImage, OcrLayoutResult*);
 using FreeLayoutFn = void (*)(OcrLayoutResult*);
 
@@ -426,14 +439,7 @@ TEST_F(DocumentTable, ADottedOrDashedGridGivesItsTableThroughTheLayoutAndTheDocu
         for (const unsigned seed : {7u, 8u}) {
             SCOPED_TRACE(std::string(tabletest::FormKindName(kind)) + " " + std::to_string(seed));
             const tabletest::FormSetPage form = tabletest::MakeFormSetPage(kind, seed, 300, 1, true);
-            const std::vector<uint8_t> pnm = tabletest::PageNetpbm(form);
-            DrawnPage page;
-            page.width = form.page.w, page.height = form.page.h, page.dpi = 300;
-            page.row_bytes = (page.width + 31) / 32 * 4;
-            page.bits.assign(static_cast<size_t>(page.row_bytes) * page.height, 0);
-            const size_t rb = static_cast<size_t>(page.width + 7) / 8, head = pnm.size() - rb * page.height;
-            for (int y = 0; y < page.height; ++y)
-                std::memcpy(&page.bits[static_cast<size_t>(y) * page.row_bytes], &pnm[head + rb * y], rb);
+            const DrawnPage page = FormBits(form);
             // The table and figure export: the table blocks together lie on
             // the drawn table.
             const uint32_t end = static_cast<uint32_t>(page.width - 1) | static_cast<uint32_t>(page.height - 1) << 16;
@@ -505,14 +511,7 @@ TEST_F(DocumentTable, TheTableExportNumbersTheCellsOfADottedOrDashedGridAsDrawn)
         for (const unsigned seed : {7u, 8u}) {
             SCOPED_TRACE(std::string(tabletest::FormKindName(kind)) + " " + std::to_string(seed));
             const tabletest::FormSetPage form = tabletest::MakeFormSetPage(kind, seed, 300, 1, true);
-            const std::vector<uint8_t> pnm = tabletest::PageNetpbm(form);
-            DrawnPage page;
-            page.width = form.page.w, page.height = form.page.h, page.dpi = 300;
-            page.row_bytes = (page.width + 31) / 32 * 4;
-            page.bits.assign(static_cast<size_t>(page.row_bytes) * page.height, 0);
-            const size_t rb = static_cast<size_t>(page.width + 7) / 8, head = pnm.size() - rb * page.height;
-            for (int y = 0; y < page.height; ++y)
-                std::memcpy(&page.bits[static_cast<size_t>(y) * page.row_bytes], &pnm[head + rb * y], rb);
+            const DrawnPage page = FormBits(form);
             const auto at = [](double v, int most) { return static_cast<uint32_t>(std::clamp(static_cast<int>(v), 0, most)); };
             const uint32_t start = at(std::min(form.x0, form.x1) - 20, page.width - 1) |
                                    at(form.y0 - 20, page.height - 1) << 16;
