@@ -489,4 +489,35 @@ TEST_F(FieldForms, ADatesNumberReadThroughLaterCandidatesOnlyStaysInTheDate) {
     EXPECT_EQ(misses, "");
 }
 
+// A label's value on its own line is taken before a number on the next
+// line. On the Japanese invoice a date or the next label's sum stands a line
+// below the label, and the gap down to it is smaller than the gap to the
+// value on the right: seed 3's 合計 took the date "2023年11月3日" below it,
+// read "2023113", in every face tried. Every drawn field must come back.
+TEST_F(FieldForms, AValueBesideItsLabelIsTakenBeforeANumberOnTheNextLine) {
+    struct Case {
+        const char* face;
+        double points;
+    };
+    const Case cases[] = {
+        {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 10},
+        {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12},
+    };
+    for (const Case& c : cases) {
+        const ocrtest::PageDrawer ja(c.face);
+        ASSERT_TRUE(ja.ok());
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            const FieldForm form = fieldtest::MakeFieldForm(Layout::InvoiceJa, seed, ja, c.points, 300);
+            DocumentStructure* doc = Extract(form.page);
+            ASSERT_NE(doc, nullptr);
+            std::string log;
+            const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+            free_(doc, nullptr);
+            const std::string at = std::string(c.face) + " seed " + std::to_string(seed) + ":\n" + log;
+            EXPECT_EQ(score.right, score.fields) << at;
+            EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+        }
+    }
+}
+
 }  // namespace

@@ -627,13 +627,14 @@ struct Keyword {
 };
 
 TEST(ValueAssignment, TheNearestClearNumberInOneDirection) {
-    {  // Right (gap 60) and below (gap 30): below is kept; the regions are written.
+    {  // Right (gap 60) and below (gap 30): the number on the label's own line
+       // is kept, the nearer one on the next line is not; the regions are written.
         Doc doc;
         doc.Run({kGo, kKei}, 100, 100);
         doc.Run({D(1), D(2)}, 250, 100);
         doc.Run({D(3), D(4)}, 100, 170);
         Keyword kw({kGo, kKei});
-        EXPECT_EQ(kw.Run(doc), kGapDown);
+        EXPECT_EQ(kw.Run(doc), kGapRight);
         int32_t labels = 0, values = 0;
         ASSERT_EQ(set_word_matching_result(&kw.k, 1, doc.d, &labels), 0);
         ASSERT_EQ(set_area_result(&kw.k, &kw.k.numbers, 1, doc.d, &values), 0);
@@ -643,8 +644,23 @@ TEST(ValueAssignment, TheNearestClearNumberInOneDirection) {
         const DocBlock* v = doc.d->root->blocks[1];
         EXPECT_EQ(v->kind, kRegionKeywordValue);
         ASSERT_EQ(v->char_count, 2u);
-        EXPECT_EQ(v->chars[0]->result[0], D(3));
-        EXPECT_EQ(v->box.y1, 170);
+        EXPECT_EQ(v->chars[0]->result[0], D(1));
+        EXPECT_EQ(v->box.y1, 100);
+        // With a foreign mark between the label and the number on its line,
+        // the number below is the label's.
+        doc.Add('#', 200, 110, 230, 130);
+        Keyword blocked({kGo, kKei});
+        EXPECT_EQ(blocked.Run(doc), kGapDown);
+        EXPECT_EQ(blocked.k.numbers.group_boxes[blocked.word.p.values[kGapDown][0]][0][1], 170);
+    }
+    {  // Above (gap 30) and below (gap 20), nothing beside: the nearer is kept.
+        Doc doc;
+        doc.Run({kGo, kKei}, 100, 100);
+        doc.Run({D(1), D(2)}, 100, 30);
+        doc.Run({D(3), D(4)}, 100, 160);
+        Keyword kw({kGo, kKei});
+        kw.k.limits[kUp] = -1;
+        EXPECT_EQ(kw.Run(doc), kGapDown);
     }
     {  // A zero read as O, o and only then 0 stays in its number, and the
        // value's copy reads it as the digit; the page's character is unchanged.
