@@ -335,23 +335,29 @@ TEST_F(FieldForms, TheThinBarsOfAMinchoFaceReachTheRecogniser) {
 TEST_F(FieldForms, ALeftOutKeyTakesNothingFromWithinAnotherWord) {
     const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);
     const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    // In DejaVu Serif at 12 points the English invoice's "TOTAL" reads
+    // "T○I笈L": TOTAL is not found, and TEL's "T?L" on it took the total.
+    const ocrtest::PageDrawer serif("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
     ASSERT_TRUE(ja.ok());
     ASSERT_TRUE(en.ok());
+    ASSERT_TRUE(serif.ok());
     struct Case {
         Layout layout;
         double points;
+        const ocrtest::PageDrawer* latin;
         bool everyFieldRight;  // the recognition reads every drawn field of these forms
     };
     const Case cases[] = {
-        {Layout::InvoiceEn, 10, true},
-        {Layout::InvoiceEn, 12, true},
-        {Layout::ListEn, 12, true},
-        {Layout::CardJa, 10, false},
+        {Layout::InvoiceEn, 10, &en, true},
+        {Layout::InvoiceEn, 12, &en, true},
+        {Layout::ListEn, 12, &en, true},
+        {Layout::CardJa, 10, &en, false},
+        {Layout::InvoiceEn, 12, &serif, false},
     };
     for (const Case& c : cases) {
         for (uint32_t seed : {1u, 2u, 3u}) {
             const FieldForm form =
-                fieldtest::MakeFieldForm(c.layout, seed, fieldtest::IsJapanese(c.layout) ? ja : en, c.points, 300);
+                fieldtest::MakeFieldForm(c.layout, seed, fieldtest::IsJapanese(c.layout) ? ja : *c.latin, c.points, 300);
             DocumentStructure* doc = Extract(form.page);
             ASSERT_NE(doc, nullptr);
             std::string log;
