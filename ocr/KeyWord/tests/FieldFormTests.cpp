@@ -495,6 +495,29 @@ TEST_F(FieldForms, ADatesNumberReadThroughLaterCandidatesOnlyStaysInTheDate) {
     EXPECT_EQ(misses, "");
 }
 
+// A label read in part under a title that holds more of it: in DejaVu Serif
+// at 12 points the English list's "DATE" reads "D??E" (its A a kanji, its T
+// "r" first), and the title "STATEMENT" holds "ATE", the longer match, which
+// is part of the word and dropped; the label's own match had been set aside
+// for it, and the date came back missing. Tuning seeds whose label reads so,
+// as no test seed's does.
+TEST_F(FieldForms, ALabelReadInPartIsFoundBelowATitleHoldingMoreOfIt) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+    ASSERT_TRUE(en.ok());
+    for (uint32_t seed : {113u, 132u}) {
+        const FieldForm form = fieldtest::MakeFieldForm(Layout::ListEn, seed, en, 12, 300);
+        ASSERT_TRUE(form.fields[static_cast<size_t>(Key::Dated)].present);
+        DocumentStructure* doc = Extract(form.page);
+        ASSERT_NE(doc, nullptr);
+        std::string log;
+        const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+        free_(doc, nullptr);
+        const std::string at = "seed " + std::to_string(seed) + ":\n" + log;
+        EXPECT_EQ(score.right, score.fields) << at;
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+    }
+}
+
 // A label's value on its own line is taken before a number on the next
 // line. On the Japanese invoice a date or the next label's sum stands a line
 // below the label, and the gap down to it is smaller than the gap to the

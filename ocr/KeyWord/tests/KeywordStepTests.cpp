@@ -977,9 +977,10 @@ const char kLatinKeys[] = "4\n"
                           "TEL\nR\nnum10\nhyp10\n0\n1\nTEL\n0\n1\n:\n";
 
 // The value each key of kLatinKeys takes from a line of text, letters 30
-// pixels wide 4 apart, words 24 apart ("" where it takes none): a label
-// matched in part inside another word or on another key's label takes
-// nothing, a label with a letter misread or lost still takes its value.
+// pixels wide 4 apart, words 24 apart, lines 100 apart ("" where it takes
+// none): a label matched in part inside another word or on another key's
+// label takes nothing, a label with a letter misread or lost still takes its
+// value.
 TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
     struct Case {
         const char* line;
@@ -991,6 +992,9 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
         {"TFL 03-1234", {"", "", "", "03-1234"}},           // E misread
         {"T0TAL 1,234", {"1,234", "", "", ""}},             // O misread: TOTAL, not TEL
         {"TE 03-1234", {"", "", "", "03-1234"}},            // L lost
+        // A and T misread: the longer "?ATE" of the title is another word, and
+        // the label's own "D??E" is taken in its place.
+        {"STATEMENT\nD#?E 2026-01-02", {"", "", "2026-01-02", ""}},
     };
     const std::string dir = plat::test::MakeTempDir("kwlatin");
     ASSERT_TRUE(plat::test::WriteFile(dir + "/mitsumori_keyword.txt", kLatinKeys));
@@ -999,14 +1003,18 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
     ASSERT_EQ(chdir(dir.c_str()), 0);
     for (const Case& c : cases) {
         Doc doc;
-        int x = 100;
+        int x = 100, y = 100;
         for (const char* t = c.line; *t; ++t) {
             if (*t == ' ') {
                 x += 20;
                 continue;
             }
+            if (*t == '\n') {
+                x = 100, y += 100;
+                continue;
+            }
             const bool narrow = *t == ',' || *t == '-';
-            doc.Add(static_cast<uint8_t>(*t), x, narrow ? 120 : 100, x + (narrow ? 9 : 29), narrow ? 125 : 139);
+            doc.Add(static_cast<uint8_t>(*t), x, y + (narrow ? 20 : 0), x + (narrow ? 9 : 29), y + (narrow ? 25 : 39));
             x += (narrow ? 10 : 30) + 4;
         }
         DocumentStructure none{};
