@@ -335,23 +335,29 @@ TEST_F(FieldForms, TheThinBarsOfAMinchoFaceReachTheRecogniser) {
 TEST_F(FieldForms, ALeftOutKeyTakesNothingFromWithinAnotherWord) {
     const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);
     const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    // In DejaVu Serif at 12 points the English invoice's "TOTAL" reads
+    // "T○I笈L": TOTAL is not found, and TEL's "T?L" on it took the total.
+    const ocrtest::PageDrawer serif("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
     ASSERT_TRUE(ja.ok());
     ASSERT_TRUE(en.ok());
+    ASSERT_TRUE(serif.ok());
     struct Case {
         Layout layout;
         double points;
+        const ocrtest::PageDrawer* latin;
         bool everyFieldRight;  // the recognition reads every drawn field of these forms
     };
     const Case cases[] = {
-        {Layout::InvoiceEn, 10, true},
-        {Layout::InvoiceEn, 12, true},
-        {Layout::ListEn, 12, true},
-        {Layout::CardJa, 10, false},
+        {Layout::InvoiceEn, 10, &en, true},
+        {Layout::InvoiceEn, 12, &en, true},
+        {Layout::ListEn, 12, &en, true},
+        {Layout::CardJa, 10, &en, false},
+        {Layout::InvoiceEn, 12, &serif, false},
     };
     for (const Case& c : cases) {
         for (uint32_t seed : {1u, 2u, 3u}) {
             const FieldForm form =
-                fieldtest::MakeFieldForm(c.layout, seed, fieldtest::IsJapanese(c.layout) ? ja : en, c.points, 300);
+                fieldtest::MakeFieldForm(c.layout, seed, fieldtest::IsJapanese(c.layout) ? ja : *c.latin, c.points, 300);
             DocumentStructure* doc = Extract(form.page);
             ASSERT_NE(doc, nullptr);
             std::string log;
@@ -487,6 +493,60 @@ TEST_F(FieldForms, ADatesNumberReadThroughLaterCandidatesOnlyStaysInTheDate) {
     }
     EXPECT_GT(ones, 1);
     EXPECT_EQ(misses, "");
+}
+
+// A label read in part under a title that holds more of it: in DejaVu Serif
+// at 12 points the English list's "DATE" reads "D??E" (its A a kanji, its T
+// "r" first), and the title "STATEMENT" holds "ATE", the longer match, which
+// is part of the word and dropped; the label's own match had been set aside
+// for it, and the date came back missing. Tuning seeds whose label reads so,
+// as no test seed's does.
+TEST_F(FieldForms, ALabelReadInPartIsFoundBelowATitleHoldingMoreOfIt) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+    ASSERT_TRUE(en.ok());
+    for (uint32_t seed : {113u, 132u}) {
+        const FieldForm form = fieldtest::MakeFieldForm(Layout::ListEn, seed, en, 12, 300);
+        ASSERT_TRUE(form.fields[static_cast<size_t>(Key::Dated)].present);
+        DocumentStructure* doc = Extract(form.page);
+        ASSERT_NE(doc, nullptr);
+        std::string log;
+        const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+        free_(doc, nullptr);
+        const std::string at = "seed " + std::to_string(seed) + ":\n" + log;
+        EXPECT_EQ(score.right, score.fields) << at;
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+    }
+}
+
+// A label's value on its own line is taken before a number on the next
+// line. On the Japanese invoice a date or the next label's sum stands a line
+// below the label, and the gap down to it is smaller than the gap to the
+// value on the right: seed 3's 合計 took the date "2023年11月3日" below it,
+// read "2023113", in every face tried. Every drawn field must come back.
+TEST_F(FieldForms, AValueBesideItsLabelIsTakenBeforeANumberOnTheNextLine) {
+    struct Case {
+        const char* face;
+        double points;
+    };
+    const Case cases[] = {
+        {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 10},
+        {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12},
+    };
+    for (const Case& c : cases) {
+        const ocrtest::PageDrawer ja(c.face);
+        ASSERT_TRUE(ja.ok());
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            const FieldForm form = fieldtest::MakeFieldForm(Layout::InvoiceJa, seed, ja, c.points, 300);
+            DocumentStructure* doc = Extract(form.page);
+            ASSERT_NE(doc, nullptr);
+            std::string log;
+            const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+            free_(doc, nullptr);
+            const std::string at = std::string(c.face) + " seed " + std::to_string(seed) + ":\n" + log;
+            EXPECT_EQ(score.right, score.fields) << at;
+            EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+        }
+    }
 }
 
 }  // namespace

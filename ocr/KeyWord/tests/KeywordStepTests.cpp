@@ -627,13 +627,14 @@ struct Keyword {
 };
 
 TEST(ValueAssignment, TheNearestClearNumberInOneDirection) {
-    {  // Right (gap 60) and below (gap 30): below is kept; the regions are written.
+    {  // Right (gap 60) and below (gap 30): the number on the label's own line
+       // is kept, the nearer one on the next line is not; the regions are written.
         Doc doc;
         doc.Run({kGo, kKei}, 100, 100);
         doc.Run({D(1), D(2)}, 250, 100);
         doc.Run({D(3), D(4)}, 100, 170);
         Keyword kw({kGo, kKei});
-        EXPECT_EQ(kw.Run(doc), kGapDown);
+        EXPECT_EQ(kw.Run(doc), kGapRight);
         int32_t labels = 0, values = 0;
         ASSERT_EQ(set_word_matching_result(&kw.k, 1, doc.d, &labels), 0);
         ASSERT_EQ(set_area_result(&kw.k, &kw.k.numbers, 1, doc.d, &values), 0);
@@ -643,8 +644,23 @@ TEST(ValueAssignment, TheNearestClearNumberInOneDirection) {
         const DocBlock* v = doc.d->root->blocks[1];
         EXPECT_EQ(v->kind, kRegionKeywordValue);
         ASSERT_EQ(v->char_count, 2u);
-        EXPECT_EQ(v->chars[0]->result[0], D(3));
-        EXPECT_EQ(v->box.y1, 170);
+        EXPECT_EQ(v->chars[0]->result[0], D(1));
+        EXPECT_EQ(v->box.y1, 100);
+        // With a foreign mark between the label and the number on its line,
+        // the number below is the label's.
+        doc.Add('#', 200, 110, 230, 130);
+        Keyword blocked({kGo, kKei});
+        EXPECT_EQ(blocked.Run(doc), kGapDown);
+        EXPECT_EQ(blocked.k.numbers.group_boxes[blocked.word.p.values[kGapDown][0]][0][1], 170);
+    }
+    {  // Above (gap 30) and below (gap 20), nothing beside: the nearer is kept.
+        Doc doc;
+        doc.Run({kGo, kKei}, 100, 100);
+        doc.Run({D(1), D(2)}, 100, 30);
+        doc.Run({D(3), D(4)}, 100, 160);
+        Keyword kw({kGo, kKei});
+        kw.k.limits[kUp] = -1;
+        EXPECT_EQ(kw.Run(doc), kGapDown);
     }
     {  // A zero read as O, o and only then 0 stays in its number, and the
        // value's copy reads it as the digit; the page's character is unchanged.
@@ -961,9 +977,10 @@ const char kLatinKeys[] = "4\n"
                           "TEL\nR\nnum10\nhyp10\n0\n1\nTEL\n0\n1\n:\n";
 
 // The value each key of kLatinKeys takes from a line of text, letters 30
-// pixels wide 4 apart, words 24 apart ("" where it takes none): a label
-// matched in part inside another word or on another key's label takes
-// nothing, a label with a letter misread or lost still takes its value.
+// pixels wide 4 apart, words 24 apart, lines 100 apart ("" where it takes
+// none): a label matched in part inside another word or on another key's
+// label takes nothing, a label with a letter misread or lost still takes its
+// value.
 TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
     struct Case {
         const char* line;
@@ -975,6 +992,9 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
         {"TFL 03-1234", {"", "", "", "03-1234"}},           // E misread
         {"T0TAL 1,234", {"1,234", "", "", ""}},             // O misread: TOTAL, not TEL
         {"TE 03-1234", {"", "", "", "03-1234"}},            // L lost
+        // A and T misread: the longer "?ATE" of the title is another word, and
+        // the label's own "D??E" is taken in its place.
+        {"STATEMENT\nD#?E 2026-01-02", {"", "", "2026-01-02", ""}},
     };
     const std::string dir = plat::test::MakeTempDir("kwlatin");
     ASSERT_TRUE(plat::test::WriteFile(dir + "/mitsumori_keyword.txt", kLatinKeys));
@@ -983,14 +1003,18 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
     ASSERT_EQ(chdir(dir.c_str()), 0);
     for (const Case& c : cases) {
         Doc doc;
-        int x = 100;
+        int x = 100, y = 100;
         for (const char* t = c.line; *t; ++t) {
             if (*t == ' ') {
                 x += 20;
                 continue;
             }
+            if (*t == '\n') {
+                x = 100, y += 100;
+                continue;
+            }
             const bool narrow = *t == ',' || *t == '-';
-            doc.Add(static_cast<uint8_t>(*t), x, narrow ? 120 : 100, x + (narrow ? 9 : 29), narrow ? 125 : 139);
+            doc.Add(static_cast<uint8_t>(*t), x, y + (narrow ? 20 : 0), x + (narrow ? 9 : 29), y + (narrow ? 25 : 39));
             x += (narrow ? 10 : 30) + 4;
         }
         DocumentStructure none{};
