@@ -100,7 +100,9 @@ int clear_corner_pieces(uint8_t* L, int rb, int x0, int y0, int cw, int ch, int 
 inline bool dotted_kind(const DocRuledLine* b) { return b && (b->kind == 1 || b->kind == 3 || b->kind == 7); }
 
 // The band of a dotted or dashed border on the page: the line through its
-// two end points, widened on each side by its weight and resolution / 75.
+// two end points, widened on each side by its weight and resolution / 50
+// (the position of a line the library gives without its slant may lie that
+// far off its dots at the cell).
 struct DotBand {
     bool across_y;  // a top or bottom border: the band is across y
     int a1, a2;     // its extent along the line
@@ -127,7 +129,7 @@ int dot_bands(const DocRuledLine* const borders[4], int resolution, DotBand* ban
         if (a2 < a1) std::swap(a1, a2), std::swap(c1, c2);
         d.a1 = a1, d.a2 = a2, d.c1 = c1;
         d.slope = a2 > a1 ? static_cast<double>(c2 - c1) / (a2 - a1) : 0.0;
-        d.tol = static_cast<int>(b->weight + 0.5f) + resolution / 75;
+        d.tol = static_cast<int>(b->weight + 0.5f) + resolution / 50;
     }
     return n;
 }

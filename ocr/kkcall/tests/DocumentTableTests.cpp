@@ -629,7 +629,7 @@ TEST_F(DocumentTable, TheDocumentFlowReadsTheWordsOfADottedOrDashedGridWithoutIt
                 if (text != put[i]) std::printf("  cell %zu: %s read as %s\n", i, put[i].c_str(), text.c_str());
             }
             EXPECT_GT(placed, form.truth.size() * 9 / 10);
-            EXPECT_GE(read, placed * 9 / 10) << read << " of " << placed;
+            EXPECT_GE(read, placed * 95 / 100) << read << " of " << placed;
             free_(doc, nullptr);
         }
 }
