@@ -489,4 +489,42 @@ TEST_F(FieldForms, ADatesNumberReadThroughLaterCandidatesOnlyStaysInTheDate) {
     EXPECT_EQ(misses, "");
 }
 
+// A comma's tail one pixel thick runs aslant between the samples of the 2:1
+// reduction, and on the page reduced by nearest sampling the comma came as
+// its dot alone: in Sawarabi Mincho and Noto Serif CJK at 10 points sums
+// read "55.106" or "3,874.217". Every sum of the Japanese forms must read
+// with its commas, and no left-out field be filled.
+TEST_F(FieldForms, ACommasTailAslantReachesTheRecogniser) {
+    int commas = 0;
+    std::string misses;
+    for (const char* face : {"/usr/share/fonts/truetype/sawarabi-mincho/sawarabi-mincho-medium.ttf",
+                             "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc"}) {
+        const ocrtest::PageDrawer ja(face);
+        ASSERT_TRUE(ja.ok()) << face;
+        for (Layout layout : {Layout::InvoiceJa, Layout::OrderCellsJa, Layout::DeliveryJa, Layout::ListJa}) {
+            for (uint32_t seed : {1u, 2u, 3u, 21u}) {
+                const FieldForm form = fieldtest::MakeFieldForm(layout, seed, ja, 10, 300);
+                for (const fieldtest::Field& f : form.fields)
+                    commas += f.present && (f.key == Key::Total || f.key == Key::Tax) &&
+                              f.value.find(U',') != std::u32string::npos;
+                DocumentStructure* doc = Extract(form.page);
+                ASSERT_NE(doc, nullptr);
+                std::string log;
+                const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+                free_(doc, nullptr);
+                const std::string at = std::string(face) + " " + fieldtest::LayoutName(layout) + " seed " + std::to_string(seed);
+                for (size_t from = 0, eol; (eol = log.find('\n', from)) != std::string::npos; from = eol + 1) {
+                    const std::string line = log.substr(from, eol - from);
+                    if ((line.rfind("  TOTAL ", 0) == 0 || line.rfind("  TAX ", 0) == 0) &&
+                        line.find('.', line.find(" read ")) != std::string::npos)
+                        misses += at + ":" + line + "\n";
+                }
+                EXPECT_EQ(score.leftEmpty, score.leftOut) << at << "\n" << log;
+            }
+        }
+    }
+    EXPECT_GT(commas, 8);
+    EXPECT_EQ(misses, "");
+}
+
 }  // namespace
