@@ -549,4 +549,79 @@ TEST_F(FieldForms, AValueBesideItsLabelIsTakenBeforeANumberOnTheNextLine) {
     }
 }
 
+// A comma's tail one pixel thick runs aslant between the samples of the 2:1
+// reduction, and on the page reduced by nearest sampling the comma came as
+// its dot alone: in Sawarabi Mincho and Noto Serif CJK at 10 points sums
+// read "55.106" or "3,874.217". Every sum of the Japanese forms must read
+// with its commas, and no left-out field be filled.
+TEST_F(FieldForms, ACommasTailAslantReachesTheRecogniser) {
+    int commas = 0;
+    std::string misses;
+    for (const char* face : {"/usr/share/fonts/truetype/sawarabi-mincho/sawarabi-mincho-medium.ttf",
+                             "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc"}) {
+        const ocrtest::PageDrawer ja(face);
+        ASSERT_TRUE(ja.ok()) << face;
+        for (Layout layout : {Layout::InvoiceJa, Layout::OrderCellsJa, Layout::DeliveryJa, Layout::ListJa}) {
+            for (uint32_t seed : {1u, 2u, 3u, 21u}) {
+                const FieldForm form = fieldtest::MakeFieldForm(layout, seed, ja, 10, 300);
+                for (const fieldtest::Field& f : form.fields)
+                    commas += f.present && (f.key == Key::Total || f.key == Key::Tax) &&
+                              f.value.find(U',') != std::u32string::npos;
+                DocumentStructure* doc = Extract(form.page);
+                ASSERT_NE(doc, nullptr);
+                std::string log;
+                const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+                free_(doc, nullptr);
+                const std::string at = std::string(face) + " " + fieldtest::LayoutName(layout) + " seed " + std::to_string(seed);
+                for (size_t from = 0, eol; (eol = log.find('\n', from)) != std::string::npos; from = eol + 1) {
+                    const std::string line = log.substr(from, eol - from);
+                    if ((line.rfind("  TOTAL ", 0) == 0 || line.rfind("  TAX ", 0) == 0) &&
+                        line.find('.', line.find(" read ")) != std::string::npos)
+                        misses += at + ":" + line + "\n";
+                }
+                EXPECT_EQ(score.leftEmpty, score.leftOut) << at << "\n" << log;
+            }
+        }
+    }
+    EXPECT_GT(commas, 8);
+    EXPECT_EQ(misses, "");
+}
+
+// A hyphen read first as a low line: in IPA Mincho at 12 points the hyphen
+// of "04-8117-3619", 19 by 3 pixels at the middle of the digits, reads "_"
+// first and "-" second on one phase of the 2:1 reduction, and a mark that
+// small was dropped from the line unless read first as a hyphen, comma,
+// point or dash. No form of the test seeds draws that number; the line is
+// drawn alone on the four phases, and the phone number must keep both its
+// hyphens on every one.
+TEST_F(FieldForms, AHyphenReadFirstAsALowLineStaysInItsPhoneNumber) {
+    const ocrtest::PageDrawer ja("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
+    ASSERT_TRUE(ja.ok());
+    std::string misses;
+    for (int dx = 0; dx < 2; ++dx)
+        for (int dy = 0; dy < 2; ++dy) {
+            FieldForm form;
+            form.layout = Layout::OrderCellsJa;
+            ocrtest::DrawnPage& p = form.page;
+            p.width = 1200, p.height = 300, p.row_bytes = (p.width + 31) / 32 * 4;
+            p.bits.assign(static_cast<size_t>(p.row_bytes) * p.height, 0);
+            form.fields.resize(fieldtest::kKeyCount);
+            for (int k = 0; k < fieldtest::kKeyCount; ++k) form.fields[static_cast<size_t>(k)].key = static_cast<Key>(k);
+            fieldtest::Field& tel = form.fields[static_cast<size_t>(Key::Tel)];
+            tel.present = true;
+            tel.value = U"04-8117-3619";
+            int end = 0;
+            ja.Put(p, 100 + dx, 100 + dy, U"TEL", 12, &end);
+            for (const ocrtest::InkBox& b : ja.Put(p, end + 120, 100 + dy, tel.value, 12)) tel.box.Add(b), tel.ink.Add(b);
+            DocumentStructure* doc = Extract(p);
+            ASSERT_NE(doc, nullptr);
+            std::string log;
+            const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+            free_(doc, nullptr);
+            if (score.right != 1 || score.leftEmpty != score.leftOut)
+                misses += "phase " + std::to_string(dx) + ", " + std::to_string(dy) + ":" + log;
+        }
+    EXPECT_EQ(misses, "");
+}
+
 }  // namespace

@@ -85,14 +85,48 @@ std::set<Clique> BruteForce(int32_t n, const std::vector<int32_t>& m) {
     return out;
 }
 
+// The keyword page's 2:1 reduction of a square colour page drawn from `ink`
+// (rows from the top, '#' black), its rows stored from the top or from the
+// bottom, as rows of '#' and '.'; the samples are rows and columns 0, 2, ...
+std::vector<std::string> Reduced(const std::vector<std::string>& ink, bool top_down) {
+    const int size = static_cast<int>(ink.size());
+    const int stride = (size * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> dib(40 + static_cast<size_t>(stride) * size, 255);
+    const int32_t header[] = {40, size, top_down ? -size : size};
+    std::memcpy(dib.data(), header, sizeof header);
+    const uint16_t planes_depth[] = {1, 24};
+    std::memcpy(dib.data() + 12, planes_depth, sizeof planes_depth);
+    std::memset(dib.data() + 16, 0, 24);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (ink[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#')
+                std::memset(dib.data() + 40 + static_cast<size_t>(top_down ? y : size - 1 - y) * stride + 3 * x, 0, 3);
+    void* reduced = recognize_document_convert_dib(dib.data(), 2);
+    if (!reduced) return {};
+    int32_t w = 0, h = 0;
+    std::memcpy(&w, static_cast<uint8_t*>(reduced) + 4, 4);
+    std::memcpy(&h, static_cast<uint8_t*>(reduced) + 8, 4);
+    std::vector<std::string> out;
+    if (w == size / 2 && h == size / 2) {
+        // The copy's rows are stored from the top.
+        const uint8_t* bits = bmi_bits(static_cast<const void*>(reduced));
+        const int64_t out_stride = bmi_stride(reduced);
+        for (int y = 0; y < h; ++y) {
+            std::string row;
+            for (int x = 0; x < w; ++x) row += bits[y * out_stride + 3 * x] < 128 ? '#' : '.';
+            out.push_back(row);
+        }
+    }
+    bmi_free(reduced);
+    return out;
+}
+
 // The keyword page's 2:1 reduction of a colour page, rows stored from the
 // top or from the bottom: a bar one pixel thick on a row the sampling skips
 // and a stem one pixel wide on a skipped column are kept; a gap of two pixels
 // between strokes stays open and a lone dot on a skipped row and column
 // stays dropped, every other pixel as sampled.
 TEST(KeywordPageReduction, KeepsThinStrokesBetweenTheSamples) {
-    constexpr int kSize = 16;
-    // Rows from the top; the samples are rows and columns 0, 2, ...
     const std::vector<std::string> ink = {
         "................",
         "..........#.....",  // a dot on a skipped row and column
@@ -112,35 +146,36 @@ TEST(KeywordPageReduction, KeepsThinStrokesBetweenTheSamples) {
         "................"};
     const std::vector<std::string> want = {"........", "#####...", "........", ".....#..",
                                            ".....#..", "###.##..", "###.##..", "........"};
-    const int stride = (kSize * 3 + 3) / 4 * 4;
-    for (const bool top_down : {true, false}) {
-        std::vector<uint8_t> dib(40 + static_cast<size_t>(stride) * kSize, 255);
-        const int32_t header[] = {40, kSize, top_down ? -kSize : kSize};
-        std::memcpy(dib.data(), header, sizeof header);
-        const uint16_t planes_depth[] = {1, 24};
-        std::memcpy(dib.data() + 12, planes_depth, sizeof planes_depth);
-        std::memset(dib.data() + 16, 0, 24);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                if (ink[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#')
-                    std::memset(dib.data() + 40 + static_cast<size_t>(top_down ? y : kSize - 1 - y) * stride + 3 * x, 0, 3);
-        void* reduced = recognize_document_convert_dib(dib.data(), 2);
-        ASSERT_NE(reduced, nullptr);
-        int32_t w = 0, h = 0;
-        std::memcpy(&w, static_cast<uint8_t*>(reduced) + 4, 4);
-        std::memcpy(&h, static_cast<uint8_t*>(reduced) + 8, 4);
-        ASSERT_EQ(w, kSize / 2);
-        ASSERT_EQ(h, kSize / 2);
-        // The copy's rows are stored from the top.
-        const uint8_t* bits = bmi_bits(static_cast<const void*>(reduced));
-        const int64_t out_stride = bmi_stride(reduced);
-        for (int y = 0; y < h; ++y) {
-            std::string row;
-            for (int x = 0; x < w; ++x) row += bits[y * out_stride + 3 * x] < 128 ? '#' : '.';
-            EXPECT_EQ(row, want[static_cast<size_t>(y)]) << "row " << y << (top_down ? ", top-down" : ", bottom-up");
-        }
-        bmi_free(reduced);
-    }
+    for (const bool top_down : {true, false})
+        EXPECT_EQ(Reduced(ink, top_down), want) << (top_down ? "top-down" : "bottom-up");
+}
+
+// A stroke one pixel thick running down aslant (a comma's tail) steps onto a
+// skipped column on every other sampled row, and nearest sampling broke it
+// there: each sampled row it crosses keeps a pixel of it, and the stroke's
+// tip on a skipped column, with ink on one side only, stays dropped.
+TEST(KeywordPageReduction, KeepsAStrokeAslantOnePixelThick) {
+    const std::vector<std::string> steep = {
+        "................",
+        ".............#..",
+        ".............#..",
+        "............#...",
+        "............#...",
+        "...........#....",
+        "...........#....",
+        "..........#.....",
+        "..........#.....",
+        ".........#......",
+        ".........#......",
+        "........#.......",
+        "........#.......",
+        ".......#........",  // the tip: on a skipped column, nothing below
+        ".......#........",
+        "................"};
+    const std::vector<std::string> want = {"........", "......#.", "......#.", ".....#..",
+                                           ".....#..", "....#...", "....#...", "........"};
+    for (const bool top_down : {true, false})
+        EXPECT_EQ(Reduced(steep, top_down), want) << (top_down ? "top-down" : "bottom-up");
 }
 
 TEST(MaxCliques, MatchTheMaximalCliquesOfEveryGraph) {
