@@ -385,34 +385,40 @@ void char_image_resample(const CharImageRef& ref, NormalizedCharImage* image, in
     image->height = rows;
 }
 
-void char_image_enlarge(const CharImageRef& ref, NormalizedCharImage* image, int size, bool stretch) {
+namespace {
+
+// The enlargement for one factor (1 to 4; the majority window's radius
+// follows from it), so that the replication and the window sums are
+// unrolled: a source row's bits are read a byte at a time, each pixel
+// written factor times, and each sample sums its 3 or 5 column sums.
+template <int kFactor>
+void EnlargeBy(const CharImageRef& ref, NormalizedCharImage* image, int size, bool stretch) {
     const CharBox& b = *ref.box;
     const int w = b.x2 - b.x1 + 1, h = b.y2 - b.y1 + 1;
-    const int factor = stretch ? 2 : std::min(47 / size + 1, 4);
     // The replicated image: +1 black, -1 white, a frame of 2 zeros around it.
     constexpr int kRep = 2 * 96 + 4;
-    const int rw = factor * w + 4, rh = factor * h + 4;
-    if (rw > kRep || rh > kRep) {
-        // Only a caller re-using the stretched method on a large box gets
-        // here; resampling serves it without a larger buffer.
-        char_image_resample(ref, image, size, true);
-        return;
-    }
+    const int rw = kFactor * w + 4, rh = kFactor * h + 4;
     int8_t rep[kRep * kRep];
     std::memset(rep, 0, static_cast<size_t>(rw) * static_cast<size_t>(rh));
     const int stride = Stride(ref);
     for (int y = 0; y < h; ++y) {
-        int8_t* row = rep + (2 + y * factor) * rw + 2;
-        for (int x = 0; x < w; ++x) {
-            const int8_t v = SourceBit(ref.rows, stride, b.x1 + x, b.y1 + y) ? 1 : -1;
-            for (int f = 0; f < factor; ++f) row[x * factor + f] = v;
+        int8_t* row = rep + (2 + y * kFactor) * rw + 2;
+        const uint8_t* src = ref.rows + static_cast<size_t>(b.y1 + y) * static_cast<size_t>(stride);
+        int x = 0, bit = b.x1;
+        while (x < w) {
+            const unsigned byte = src[bit >> 3];
+            const int last = std::min(w, x + 8 - (bit & 7));
+            for (int shift = 7 - (bit & 7); x < last; ++x, ++bit, --shift) {
+                const int8_t v = static_cast<int8_t>(((byte >> shift) & 1) * 2 - 1);
+                for (int f = 0; f < kFactor; ++f) row[x * kFactor + f] = v;
+            }
         }
-        for (int f = 1; f < factor; ++f) std::memcpy(row + f * rw, row, static_cast<size_t>(factor * w));
+        for (int f = 1; f < kFactor; ++f) std::memcpy(row + f * rw, row, static_cast<size_t>(kFactor * w));
     }
-    const int rowStep = static_cast<int>((static_cast<int64_t>(factor * (stretch ? h : size) - 1) * 65536) / 47);
-    const int colStep = static_cast<int>((static_cast<int64_t>(factor * (stretch ? w : size) - 1) * 65536) / 47);
-    const int rows = SampleCount(factor * h - 1, rowStep), cols = SampleCount(factor * w - 1, colStep);
-    const int radius = factor == 4 ? 2 : 1;
+    const int rowStep = static_cast<int>((static_cast<int64_t>(kFactor * (stretch ? h : size) - 1) * 65536) / 47);
+    const int colStep = static_cast<int>((static_cast<int64_t>(kFactor * (stretch ? w : size) - 1) * 65536) / 47);
+    const int rows = SampleCount(kFactor * h - 1, rowStep), cols = SampleCount(kFactor * w - 1, colStep);
+    constexpr int kRadius = kFactor == 4 ? 2 : 1;
     int sx[kNormSize];
     for (int j = 0; j < cols; ++j) sx[j] = 2 + static_cast<int>((static_cast<int64_t>(j) * colStep + 32768) >> 16);
     // Window sums in two passes: the column sums of the window's rows, then
@@ -420,21 +426,45 @@ void char_image_enlarge(const CharImageRef& ref, NormalizedCharImage* image, int
     int16_t column[kRep];
     for (int i = 0; i < rows; ++i) {
         const int y = 2 + static_cast<int>((static_cast<int64_t>(i) * rowStep + 32768) >> 16);
-        const int8_t* top = rep + (y - radius) * rw;
-        for (int x = 0; x < rw; ++x) column[x] = top[x];
-        for (int dy = 1; dy <= 2 * radius; ++dy) {
-            const int8_t* r = top + dy * rw;
-            for (int x = 0; x < rw; ++x) column[x] = static_cast<int16_t>(column[x] + r[x]);
+        const int8_t* top = rep + (y - kRadius) * rw;
+        for (int x = 0; x < rw; ++x) {
+            int s = top[x];
+            for (int dy = 1; dy <= 2 * kRadius; ++dy) s += top[dy * rw + x];
+            column[x] = static_cast<int16_t>(s);
         }
         uint8_t* out = image->pixels + (i + 2) * F + 2;
         for (int j = 0; j < cols; ++j) {
+            const int16_t* at = column + sx[j];
             int s = 0;
-            for (int dx = -radius; dx <= radius; ++dx) s += column[sx[j] + dx];
+            for (int dx = -kRadius; dx <= kRadius; ++dx) s += at[dx];
             out[j] = s >= 0 ? 1 : 0;
         }
     }
     image->width = cols;
     image->height = rows;
+}
+
+}  // namespace
+
+void char_image_enlarge(const CharImageRef& ref, NormalizedCharImage* image, int size, bool stretch) {
+    const CharBox& b = *ref.box;
+    const int w = b.x2 - b.x1 + 1, h = b.y2 - b.y1 + 1;
+    const int factor = stretch ? 2 : std::min(47 / size + 1, 4);
+    constexpr int kRep = 2 * 96 + 4;
+    if (factor * w + 4 > kRep || factor * h + 4 > kRep) {
+        // Only a caller re-using the stretched method on a large box gets
+        // here; resampling serves it without a larger buffer.
+        char_image_resample(ref, image, size, true);
+        return;
+    }
+    if (factor == 1)
+        EnlargeBy<1>(ref, image, size, stretch);
+    else if (factor == 2)
+        EnlargeBy<2>(ref, image, size, stretch);
+    else if (factor == 3)
+        EnlargeBy<3>(ref, image, size, stretch);
+    else
+        EnlargeBy<4>(ref, image, size, stretch);
 }
 
 int char_image_normalize(const CharImageRef& ref, NormalizedCharImage* image, int reference_size, int mode,
