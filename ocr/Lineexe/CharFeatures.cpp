@@ -242,58 +242,28 @@ void Extent(const int32_t* p, int from, int to, int* first, int* last) {
 
 // Marks the contour (white pixels with a black 4-neighbour become 2) and
 // adds 3 for every black and contour pixel to the four line-density
-// profiles; counts the black and the contour pixels. Columns 1..48 of a row
-// are formed 16 at a time (lanes past column W + 2 masked off), the last
-// two one at a time; every pixel is tested against the row as it was, and
-// the row is written back after, since only white pixels change, to 2,
-// which no test of a later pixel reads.
+// profiles; counts the black and the contour pixels. Branch-free: a row's
+// flags are formed first (the compiler vectorises that loop), then added.
 void char_image_mark_contour(uint8_t* px, int W, int H, int32_t* __restrict row, int32_t* __restrict col,
                              int32_t* __restrict rise, int32_t* __restrict fall, int* black, int* contour) {
     const int n = W + 2;
-    constexpr int kLanes = 48;  // columns 1..48 packed; F - 2 = 50 is the last column
-    const __m128i one = _mm_set1_epi8(1), two = _mm_set1_epi8(2), zero = _mm_setzero_si128();
-    __m128i inside[3];
-    for (int k = 0; k < 3; ++k) {
-        const __m128i column = _mm_add_epi8(_mm_setr_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16),
-                                            _mm_set1_epi8(static_cast<char>(16 * k)));
-        inside[k] = _mm_cmplt_epi8(column, _mm_set1_epi8(static_cast<char>(n + 1)));
-    }
     int blacks = 0, contours = 0;
     for (int r = 1; r <= H + 2; ++r) {
         uint8_t* p = px + r * F;
-        alignas(16) uint8_t counted[F + 12] = {};
-        __m128i marked[3], sums = zero;
-        for (int k = 0; k < 3; ++k) {
-            const uint8_t* at = p + 1 + 16 * k;
-            const auto ones = [&](const uint8_t* q) {
-                return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), one);
-            };
-            const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const __m128i isBlack = _mm_cmpeq_epi8(own, one);
-            const __m128i near = _mm_or_si128(_mm_or_si128(ones(at - 1), ones(at + 1)), _mm_or_si128(ones(at - F), ones(at + F)));
-            const __m128i b = _mm_and_si128(isBlack, inside[k]);
-            const __m128i edge = _mm_and_si128(_mm_andnot_si128(isBlack, near), inside[k]);
-            marked[k] = _mm_or_si128(_mm_and_si128(edge, two), _mm_andnot_si128(edge, own));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(counted + 1 + 16 * k), _mm_and_si128(_mm_or_si128(b, edge), one));
-            // Black counts in the low bytes' sums, contour counts in the high ones'.
-            sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(b, one), zero));
-            sums = _mm_add_epi64(sums, _mm_slli_epi64(_mm_sad_epu8(_mm_and_si128(edge, one), zero), 16));
-        }
-        const int packed = _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
-        int rowBlack = packed & 0xFFFF, rowContour = packed >> 16;
-        uint8_t tail[2] = {p[kLanes + 1], p[kLanes + 2]};
-        for (int c = kLanes + 1; c <= n; ++c) {
+        int32_t counted[F] = {};
+        uint8_t marked[F];
+        int rowBlack = 0, rowContour = 0;
+        for (int c = 1; c <= n; ++c) {
             const int b = p[c] == 1;
             const int near = (p[c - 1] == 1) | (p[c + 1] == 1) | (p[c - F] == 1) | (p[c + F] == 1);
             const int edge = near & (b ^ 1);
-            tail[c - kLanes - 1] = edge ? uint8_t{2} : p[c];
-            counted[c] = static_cast<uint8_t>(b | edge);
+            marked[c] = edge ? uint8_t{2} : p[c];
+            counted[c] = b | edge;
             rowBlack += b;
             rowContour += edge;
         }
-        for (int k = 0; k < 3; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 1 + 16 * k), marked[k]);
-        p[kLanes + 1] = tail[0];
-        p[kLanes + 2] = tail[1];
+        // Only white pixels change, to 2, which no test of a later pixel reads.
+        std::memcpy(p + 1, marked + 1, static_cast<size_t>(n));
         blacks += rowBlack;
         contours += rowContour;
         row[r] += 3 * (rowBlack + rowContour);
