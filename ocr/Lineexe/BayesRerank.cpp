@@ -2,12 +2,13 @@
 
 #include "ocr/Lineexe/Checkchar.h"
 #include "ocr/Lineexe/ClassifierCascade.h"
+#include "ocr/Lineexe/WideDots.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/LineRecords.h"
 #include "ocr/base/TrackedAlloc.h"
 
-#include <immintrin.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -51,50 +52,15 @@ int32_t AxisDotSse2(const int16_t* d, const int8_t* phi) {
     return _mm_cvtsi128_si32(total);
 }
 
-// The same sum on 256-bit registers, eight groups a step (four and a half
-// steps: the last step's four groups are paired with zeros). The groups
-// are gathered in another order; each is wrapped alone and the 32-bit sum
-// of the wrapped groups does not depend on their order.
-__attribute__((target("avx2"), always_inline)) inline __m256i Products(const int16_t* d, const int8_t* phi, int at) {
-    const __m256i p = _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(phi + at)));
-    return _mm256_madd_epi16(p, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + at)));
-}
-
-__attribute__((target("avx2"), always_inline)) inline __m256i Wrapped(__m256i groups) {
-    return _mm256_srai_epi32(_mm256_slli_epi32(groups, 16), 16);
-}
-
-__attribute__((target("avx2"))) int32_t AxisDotAvx2(const int16_t* d, const int8_t* phi) {
-    __m256i total = _mm256_setzero_si256();
-    int g = 0;
-    for (; g + 64 <= kDims; g += 64) {
-        const __m256i ab = _mm256_hadd_epi32(Products(d, phi, g), Products(d, phi, g + 16));
-        const __m256i cd = _mm256_hadd_epi32(Products(d, phi, g + 32), Products(d, phi, g + 48));
-        total = _mm256_add_epi32(total, Wrapped(_mm256_hadd_epi32(ab, cd)));
-    }
-    static_assert(kDims % 64 == 32);
-    const __m256i ab = _mm256_hadd_epi32(Products(d, phi, g), Products(d, phi, g + 16));
-    total = _mm256_add_epi32(total, Wrapped(_mm256_hadd_epi32(ab, _mm256_setzero_si256())));
-    __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(total), _mm256_extracti128_si256(total, 1));
-    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
-    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
-    return _mm_cvtsi128_si32(sum);
-}
-
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 int32_t AxisDot(const int16_t* d, const int8_t* phi, bool wide) {
-    return wide ? AxisDotAvx2(d, phi) : AxisDotSse2(d, phi);
+    return wide ? bayes_axis_dot_avx2(d, phi) : AxisDotSse2(d, phi);
 }
 
 // The score from the differences, the class's log sum L and spread s.
 float Discriminant(const int16_t* d, int32_t D, const uint16_t* eigenvalues, const int8_t* eigenvectors,
                    uint32_t ca, uint32_t cb, float s, float h, float L, int k) {
     float P = 0;
-    const bool wide = HasAvx2();
+    const bool wide = cpu_has_avx2();
     for (int i = 0; i < k; ++i) {
         const float lambda = eigenvalues[i];
         const int32_t dot = AxisDot(d, eigenvectors + static_cast<size_t>(i) * kDims, wide);
@@ -122,7 +88,7 @@ int32_t Differences(const int8_t* x, const int8_t* mean, int16_t* d) {
 }  // namespace
 
 int32_t bayes_axis_dot(const int16_t* d, const int8_t* axis, bool wide) {
-    return AxisDot(d, axis, wide && HasAvx2());
+    return AxisDot(d, axis, wide && cpu_has_avx2());
 }
 
 float bayes_discriminant(const int8_t* x, const int8_t* mean, const uint16_t* eigenvalues, const int8_t* eigenvectors,

@@ -1,8 +1,9 @@
 #include "ocr/base/MqdfParams.h"
 
+#include "ocr/Lineexe/WideDots.h"
 #include "ocr/base/TrackedAlloc.h"
 
-#include <immintrin.h>
+#include <emmintrin.h>
 
 #include <cmath>
 
@@ -32,20 +33,6 @@ int Discriminant(uint32_t energy, const int32_t* projections, const MqdfCategory
 // Projections of the differences on at most this many axes stay on the stack.
 constexpr int kStackAxes = 64;
 
-// The 32-bit wrapping sum of the products of v and the aligned scratch
-// over n values (a multiple of 16), on 256-bit registers: the same sum as
-// the 128-bit loop, its terms added in another order.
-__attribute__((target("avx2"))) uint32_t ProjectAvx2(const int16_t* v, const int16_t* scratch, int n) {
-    __m256i acc = _mm256_setzero_si256();
-    for (int i = 0; i < n; i += 16)
-        acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i)),
-                                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scratch + i))));
-    __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
-    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
-    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
-}
-
 uint32_t ProjectSse2(const int16_t* v, const int16_t* scratch, int n) {
     __m128i acc = _mm_setzero_si128();
     for (int i = 0; i < n; i += 8)
@@ -54,11 +41,6 @@ uint32_t ProjectSse2(const int16_t* v, const int16_t* scratch, int n) {
     alignas(16) uint32_t lanes[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
     return lanes[0] + lanes[1] + lanes[2] + lanes[3];
-}
-
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
 }
 
 }  // namespace
@@ -112,10 +94,10 @@ int mqdf_distance_simd(const uint8_t* features, int dimension, int16_t* scratch,
     const int axes = category->axis_count;
     int32_t* p = axes <= kStackAxes ? stack : static_cast<int32_t*>(OCR_MALLOC(sizeof(int32_t) * axes));
     if (!p) return 0xFFFF;
-    const bool wide = HasAvx2();
+    const bool wide = cpu_has_avx2();
     for (int j = 0; j < axes; ++j) {
         const int16_t* v = category->eigenvectors + static_cast<size_t>(j) * dimension;
-        uint32_t s = wide ? ProjectAvx2(v, scratch, vectorEnd) : ProjectSse2(v, scratch, vectorEnd);
+        uint32_t s = wide ? mqdf_project_avx2(v, scratch, vectorEnd) : ProjectSse2(v, scratch, vectorEnd);
         for (int i = vectorEnd; i < dimension; ++i) s += static_cast<uint32_t>(v[i] * scratch[i]);
         p[j] = static_cast<int32_t>(s);
     }
