@@ -240,38 +240,88 @@ void Extent(const int32_t* p, int from, int to, int* first, int* last) {
     *last = b;
 }
 
+// Adds the 3s of four counted columns (int32 lanes, columns c .. c + 3)
+// to the column profile, the rising diagonal r + c and the falling one
+// F - 1 + r - c (the lanes in reverse order).
+inline void AddCounted(__m128i v, int c, int32_t* col, int32_t* up, int32_t* down) {
+    const auto add = [](int32_t* at, __m128i x) {
+        __m128i* q = reinterpret_cast<__m128i*>(at);
+        _mm_storeu_si128(q, _mm_add_epi32(_mm_loadu_si128(q), x));
+    };
+    add(col + c, v);
+    add(up + c, v);
+    add(down - c - 3, _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
+}
+
 // Marks the contour (white pixels with a black 4-neighbour become 2) and
 // adds 3 for every black and contour pixel to the four line-density
-// profiles; counts the black and the contour pixels. Branch-free: a row's
-// flags are formed first (the compiler vectorises that loop), then added.
+// profiles; counts the black and the contour pixels. Columns 0..47 of a
+// row are formed 16 at a time (lanes outside columns 1 .. W + 2 masked
+// off), the last three one at a time; every pixel is tested against the
+// row as it was, and the row is written back after, since only white
+// pixels change, to 2, which no test of a later pixel reads. The counted
+// columns stay in registers for the profiles.
 void char_image_mark_contour(uint8_t* px, int W, int H, int32_t* __restrict row, int32_t* __restrict col,
                              int32_t* __restrict rise, int32_t* __restrict fall, int* black, int* contour) {
     const int n = W + 2;
+    constexpr int kPacked = 48;  // columns 0..47 packed, 48..50 (F - 2 the last) alone
+    const __m128i one = _mm_set1_epi8(1), two = _mm_set1_epi8(2), three = _mm_set1_epi8(3);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i inside[3];
+    for (int k = 0; k < 3; ++k) {
+        const __m128i column = _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                            _mm_set1_epi8(static_cast<char>(16 * k)));
+        inside[k] = _mm_andnot_si128(_mm_cmpeq_epi8(column, zero),
+                                     _mm_cmplt_epi8(column, _mm_set1_epi8(static_cast<char>(n + 1))));
+    }
+    const auto ones = [&](const uint8_t* q) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), one);
+    };
     int blacks = 0, contours = 0;
     for (int r = 1; r <= H + 2; ++r) {
         uint8_t* p = px + r * F;
-        int32_t counted[F] = {};
-        uint8_t marked[F];
-        int rowBlack = 0, rowContour = 0;
-        for (int c = 1; c <= n; ++c) {
+        __m128i marked[3], counted[4], sums = zero;
+        for (int k = 0; k < 3; ++k) {
+            const uint8_t* at = p + 16 * k;
+            const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i isBlack = _mm_cmpeq_epi8(own, one);
+            const __m128i near = _mm_or_si128(_mm_or_si128(ones(at - 1), ones(at + 1)), _mm_or_si128(ones(at - F), ones(at + F)));
+            const __m128i b = _mm_and_si128(isBlack, inside[k]);
+            const __m128i edge = _mm_and_si128(_mm_andnot_si128(isBlack, near), inside[k]);
+            marked[k] = _mm_or_si128(_mm_and_si128(edge, two), _mm_andnot_si128(edge, own));
+            counted[k] = _mm_and_si128(_mm_or_si128(b, edge), three);
+            // Black counts in the low bytes' sums, contour counts in the high ones'.
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(b, one), zero));
+            sums = _mm_add_epi64(sums, _mm_slli_epi64(_mm_sad_epu8(_mm_and_si128(edge, one), zero), 16));
+        }
+        const int packed = _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+        int rowBlack = packed & 0xFFFF, rowContour = packed >> 16;
+        uint8_t tail[3] = {p[kPacked], p[kPacked + 1], p[kPacked + 2]};
+        uint32_t last = 0;  // the 3s of columns 48..50, a byte each
+        for (int c = kPacked; c <= n; ++c) {
             const int b = p[c] == 1;
             const int near = (p[c - 1] == 1) | (p[c + 1] == 1) | (p[c - F] == 1) | (p[c + F] == 1);
             const int edge = near & (b ^ 1);
-            marked[c] = edge ? uint8_t{2} : p[c];
-            counted[c] = b | edge;
+            tail[c - kPacked] = edge ? uint8_t{2} : p[c];
+            last |= static_cast<uint32_t>(3 * (b | edge)) << (8 * (c - kPacked));
             rowBlack += b;
             rowContour += edge;
         }
-        // Only white pixels change, to 2, which no test of a later pixel reads.
-        std::memcpy(p + 1, marked + 1, static_cast<size_t>(n));
+        counted[3] = _mm_cvtsi32_si128(static_cast<int>(last));
+        for (int k = 0; k < 3; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * k), marked[k]);
+        std::memcpy(p + kPacked, tail, sizeof(tail));
         blacks += rowBlack;
         contours += rowContour;
         row[r] += 3 * (rowBlack + rowContour);
         int32_t* __restrict up = rise + r;
         int32_t* __restrict down = fall + F - 1 + r;
-        for (int c = 0; c < F; ++c) col[c] += 3 * counted[c];
-        for (int c = 0; c < F; ++c) up[c] += 3 * counted[c];
-        for (int c = 0; c < F; ++c) down[-c] += 3 * counted[c];
+        for (int k = 0; k < 4; ++k) {
+            const __m128i lo = _mm_unpacklo_epi8(counted[k], zero), hi = _mm_unpackhi_epi8(counted[k], zero);
+            const __m128i quarters[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
+                                         _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
+            // Columns 0..51: the last chunk's first quarter only.
+            for (int q = 0; q < (k < 3 ? 4 : 1); ++q) AddCounted(quarters[q], 16 * k + 4 * q, col, up, down);
+        }
     }
     *black += blacks;
     *contour += contours;
