@@ -88,10 +88,18 @@ struct Work {
     // A row holds up to F contour pixels: as many list entries of two bytes
     // each, and runs of two bytes with a terminator.
     uint8_t runs[F][F + 2];    // (start, end) pairs, 0-terminated
-    uint8_t rising[F][2 * F];  // column, weight pairs; rising_n entries
+    // Column and weight pairs of rows r0..r1 whose stroke tests hold: the
+    // weight (1 or 2) in the low bits, bit 2 the black pixel before the
+    // entry along its diagonal, bit 3 the one after it; rising_n entries.
+    uint8_t rising[F][2 * F];
     uint8_t falling[F][2 * F];
     uint8_t rising_n[F];
     uint8_t falling_n[F];
+    // The vertical pass's additions of each row: a histogram index and the
+    // count it takes, vertical_n[r] of them (two at most a run).
+    int16_t vertical_index[F][F];
+    uint8_t vertical_count[F][F];
+    uint8_t vertical_n[F];
     // Per row r0..r1, running sums from column c0 - 1 (entry c - c0 + 1
     // sums the run pixels before c): the horizontal weights of the contour
     // pixels with black below (down) and above (up), and the counts of
@@ -188,19 +196,36 @@ void hist_horizontal_strokes(const Work& w, int ws, int we, int32_t* h) {
     }
 }
 
+// A run's start with black before it adds, at start - k, one for each
+// contour pixel above and below the start; its end with black after it
+// likewise at end + k. The pixel tests do not depend on the band, so they
+// are made once (hist_vertical_prepare) and each band adds the rows' results.
+void hist_vertical_prepare(Work& w, int r) {
+    const uint8_t* run = w.runs[r];
+    int n = 0;
+    const auto take = [&](int index, int count) {
+        if (!count) return;
+        w.vertical_index[r][n] = static_cast<int16_t>(index);
+        w.vertical_count[r][n] = static_cast<uint8_t>(count);
+        ++n;
+    };
+    for (int i = 0; run[i]; i += 2) {
+        const int s = run[i], e = run[i + 1];
+        if (At(w.px, r, s - 1) == 1) take(s - w.k, (At(w.px, r - 1, s) == 2) + (At(w.px, r + 1, s) == 2));
+        if (At(w.px, r, e + 1) == 1) take(e + w.k, (At(w.px, r - 1, e) == 2) + (At(w.px, r + 1, e) == 2));
+    }
+    w.vertical_n[r] = static_cast<uint8_t>(n);
+}
+
 void hist_vertical_strokes(const Work& w, int ws, int we, int32_t* h) {
     for (int r = std::max(ws, w.r0 - 1); r <= std::min(we, w.r1 + 1); ++r) {
-        const uint8_t* run = w.runs[r];
-        for (int i = 0; run[i]; i += 2) {
-            const int s = run[i], e = run[i + 1];
-            if (At(w.px, r, s - 1) == 1) {
-                const int n = (At(w.px, r - 1, s) == 2) + (At(w.px, r + 1, s) == 2);
-                for (int t = 0; t < n; ++t) Add(h, s - w.k, 1);
-            }
-            if (At(w.px, r, e + 1) == 1) {
-                const int n = (At(w.px, r - 1, e) == 2) + (At(w.px, r + 1, e) == 2);
-                for (int t = 0; t < n; ++t) Add(h, e + w.k, 1);
-            }
+        for (int i = 0; i < w.vertical_n[r]; ++i) {
+            // As many single additions: index 0 takes the count below 1.
+            const int index = w.vertical_index[r][i], count = w.vertical_count[r][i];
+            if (index < 1)
+                h[0] += count;
+            else if (index < kHistogram)
+                h[index] += count;
         }
     }
 }
@@ -209,11 +234,11 @@ void hist_rising_strokes(const Work& w, int ws, int we, int32_t* h) {
     for (int r = w.r0; r <= w.r1; ++r) {
         const uint8_t* list = w.rising[r];
         for (int i = 0; i < w.rising_n[r]; ++i) {
-            const int c = list[2 * i], weight = list[2 * i + 1];
+            const int c = list[2 * i], tests = list[2 * i + 1], weight = tests & 3;
             const int across = F - 1 + r - c;
             if (across < ws || across > we) continue;
-            if (At(w.px, r - 1, c - 1) == 1) Add(h, r + c - w.q, weight);
-            if (At(w.px, r + 1, c + 1) == 1) Add(h, r + c + w.q, weight);
+            if (tests & 4) Add(h, r + c - w.q, weight);  // black at upper left
+            if (tests & 8) Add(h, r + c + w.q, weight);  // black at lower right
         }
     }
 }
@@ -222,11 +247,11 @@ void hist_falling_strokes(const Work& w, int ws, int we, int32_t* h) {
     for (int r = w.r0; r <= std::min(w.r1, we); ++r) {
         const uint8_t* list = w.falling[r];
         for (int i = 0; i < w.falling_n[r]; ++i) {
-            const int c = list[2 * i], weight = list[2 * i + 1];
+            const int c = list[2 * i], tests = list[2 * i + 1], weight = tests & 3;
             if (r + c < ws || r + c > we) continue;
             const int along = F - 1 + r - c;
-            if (At(w.px, r - 1, c + 1) == 1) Add(h, along - w.q, weight);
-            if (At(w.px, r + 1, c - 1) == 1) Add(h, along + w.q, weight);
+            if (tests & 4) Add(h, along - w.q, weight);  // black at upper right
+            if (tests & 8) Add(h, along + w.q, weight);  // black at lower left
         }
     }
 }
@@ -593,6 +618,7 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
     for (int r = 0; r < F; ++r) mask[r] = ContourMask(px + r * F);
     std::memset(w.rising_n, 0, sizeof(w.rising_n));
     std::memset(w.falling_n, 0, sizeof(w.falling_n));
+    std::memset(w.vertical_n, 0, sizeof(w.vertical_n));
     for (int r = 0; r < F; ++r) w.runs[r][0] = 0;
     const uint64_t span = ColumnRange(w.c0 - 1, w.c1 + 1);
     for (int r = w.r0 - 1; r <= w.r1 + 1; ++r) {
@@ -606,22 +632,31 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
             n += 2;
         }
         run[n] = 0;
-        // Rising: contour at upper right (c + 1 above) or lower left (c - 1 below).
+        hist_vertical_prepare(w, r);
+        // The diagonal passes read rows r0..r1 only.
+        if (r < w.r0 || r > w.r1) continue;
+        // Rising: contour at upper right (c + 1 above) or lower left (c - 1
+        // below); kept when black lies at upper left or lower right.
         const uint64_t ur = up >> 1, ll = down << 1;
         int nr = 0;
         for (uint64_t b = m & (ur | ll); b; b &= b - 1) {
             const int c = LowestBit(b);
+            const int tests = (At(px, r - 1, c - 1) == 1) << 2 | (At(px, r + 1, c + 1) == 1) << 3;
+            if (!tests) continue;
             w.rising[r][2 * nr] = static_cast<uint8_t>(c);
-            w.rising[r][2 * nr + 1] = static_cast<uint8_t>((ur >> c & 1) + (ll >> c & 1));
+            w.rising[r][2 * nr + 1] = static_cast<uint8_t>((ur >> c & 1) + (ll >> c & 1) + tests);
             ++nr;
         }
-        // Falling: contour at upper left or lower right.
+        // Falling: contour at upper left or lower right; kept when black
+        // lies at upper right or lower left.
         const uint64_t ul = up << 1, lr = down >> 1;
         int nf = 0;
         for (uint64_t b = m & (ul | lr); b; b &= b - 1) {
             const int c = LowestBit(b);
+            const int tests = (At(px, r - 1, c + 1) == 1) << 2 | (At(px, r + 1, c - 1) == 1) << 3;
+            if (!tests) continue;
             w.falling[r][2 * nf] = static_cast<uint8_t>(c);
-            w.falling[r][2 * nf + 1] = static_cast<uint8_t>((ul >> c & 1) + (lr >> c & 1));
+            w.falling[r][2 * nf + 1] = static_cast<uint8_t>((ul >> c & 1) + (lr >> c & 1) + tests);
             ++nf;
         }
         w.rising_n[r] = static_cast<uint8_t>(nr);
