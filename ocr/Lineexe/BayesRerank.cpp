@@ -2,6 +2,7 @@
 
 #include "ocr/Lineexe/Checkchar.h"
 #include "ocr/Lineexe/ClassifierCascade.h"
+#include "ocr/Lineexe/WideDots.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/LineRecords.h"
@@ -30,7 +31,7 @@ struct Scored {
 // its 16-bit sum would), the groups added in 32 bits. Four groups a step:
 // the pairs of products summed exactly in 32 bits, each group's total
 // gathered, then its low 16 bits taken with their sign.
-int32_t AxisDot(const int16_t* d, const int8_t* phi) {
+int32_t AxisDotSse2(const int16_t* d, const int8_t* phi) {
     __m128i total = _mm_setzero_si128();
     for (int g = 0; g < kDims; g += 32) {
         __m128i s[4];
@@ -51,13 +52,18 @@ int32_t AxisDot(const int16_t* d, const int8_t* phi) {
     return _mm_cvtsi128_si32(total);
 }
 
+int32_t AxisDot(const int16_t* d, const int8_t* phi, bool wide) {
+    return wide ? bayes_axis_dot_avx2(d, phi) : AxisDotSse2(d, phi);
+}
+
 // The score from the differences, the class's log sum L and spread s.
 float Discriminant(const int16_t* d, int32_t D, const uint16_t* eigenvalues, const int8_t* eigenvectors,
                    uint32_t ca, uint32_t cb, float s, float h, float L, int k) {
     float P = 0;
+    const bool wide = cpu_has_avx2();
     for (int i = 0; i < k; ++i) {
         const float lambda = eigenvalues[i];
-        const int32_t dot = AxisDot(d, eigenvectors + static_cast<size_t>(i) * kDims);
+        const int32_t dot = AxisDot(d, eigenvectors + static_cast<size_t>(i) * kDims, wide);
         const float p = static_cast<float>(dot) * 0.0078125f;
         P += p * p * lambda / (lambda + h);
     }
@@ -80,6 +86,10 @@ int32_t Differences(const int8_t* x, const int8_t* mean, int16_t* d) {
 }
 
 }  // namespace
+
+int32_t bayes_axis_dot(const int16_t* d, const int8_t* axis, bool wide) {
+    return AxisDot(d, axis, wide && cpu_has_avx2());
+}
 
 float bayes_discriminant(const int8_t* x, const int8_t* mean, const uint16_t* eigenvalues, const int8_t* eigenvectors,
                          uint32_t ca, uint32_t cb, float s0, int k) {

@@ -16,6 +16,11 @@ struct RecognitionWork;
 int bayes_rerank_candidates(const uint8_t* features, DetailEntry* list, int count, uint32_t* error,
                             RecognitionWork* work);
 
+// The dot product of 288 differences with one axis of signed bytes, in 36
+// groups of 8 products each wrapped to 16 bits, the groups added in 32 bits.
+// wide: on 256-bit registers where the processor has them (the same value).
+int32_t bayes_axis_dot(const int16_t* d, const int8_t* axis, bool wide);
+
 // The score of one class for the feature vector x (smaller is better).
 float bayes_discriminant(const int8_t* x, const int8_t* mean, const uint16_t* eigenvalues, const int8_t* eigenvectors,
                          uint32_t ca, uint32_t cb, float s0, int k);

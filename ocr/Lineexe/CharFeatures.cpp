@@ -88,10 +88,18 @@ struct Work {
     // A row holds up to F contour pixels: as many list entries of two bytes
     // each, and runs of two bytes with a terminator.
     uint8_t runs[F][F + 2];    // (start, end) pairs, 0-terminated
-    uint8_t rising[F][2 * F];  // column, weight pairs; rising_n entries
+    // Column and weight pairs of rows r0..r1 whose stroke tests hold: the
+    // weight (1 or 2) in the low bits, bit 2 the black pixel before the
+    // entry along its diagonal, bit 3 the one after it; rising_n entries.
+    uint8_t rising[F][2 * F];
     uint8_t falling[F][2 * F];
     uint8_t rising_n[F];
     uint8_t falling_n[F];
+    // The vertical pass's additions of each row: a histogram index and the
+    // count it takes, vertical_n[r] of them (two at most a run).
+    int16_t vertical_index[F][F];
+    uint8_t vertical_count[F][F];
+    uint8_t vertical_n[F];
     // Per row r0..r1, running sums from column c0 - 1 (entry c - c0 + 1
     // sums the run pixels before c): the horizontal weights of the contour
     // pixels with black below (down) and above (up), and the counts of
@@ -188,19 +196,36 @@ void hist_horizontal_strokes(const Work& w, int ws, int we, int32_t* h) {
     }
 }
 
+// A run's start with black before it adds, at start - k, one for each
+// contour pixel above and below the start; its end with black after it
+// likewise at end + k. The pixel tests do not depend on the band, so they
+// are made once (hist_vertical_prepare) and each band adds the rows' results.
+void hist_vertical_prepare(Work& w, int r) {
+    const uint8_t* run = w.runs[r];
+    int n = 0;
+    const auto take = [&](int index, int count) {
+        if (!count) return;
+        w.vertical_index[r][n] = static_cast<int16_t>(index);
+        w.vertical_count[r][n] = static_cast<uint8_t>(count);
+        ++n;
+    };
+    for (int i = 0; run[i]; i += 2) {
+        const int s = run[i], e = run[i + 1];
+        if (At(w.px, r, s - 1) == 1) take(s - w.k, (At(w.px, r - 1, s) == 2) + (At(w.px, r + 1, s) == 2));
+        if (At(w.px, r, e + 1) == 1) take(e + w.k, (At(w.px, r - 1, e) == 2) + (At(w.px, r + 1, e) == 2));
+    }
+    w.vertical_n[r] = static_cast<uint8_t>(n);
+}
+
 void hist_vertical_strokes(const Work& w, int ws, int we, int32_t* h) {
     for (int r = std::max(ws, w.r0 - 1); r <= std::min(we, w.r1 + 1); ++r) {
-        const uint8_t* run = w.runs[r];
-        for (int i = 0; run[i]; i += 2) {
-            const int s = run[i], e = run[i + 1];
-            if (At(w.px, r, s - 1) == 1) {
-                const int n = (At(w.px, r - 1, s) == 2) + (At(w.px, r + 1, s) == 2);
-                for (int t = 0; t < n; ++t) Add(h, s - w.k, 1);
-            }
-            if (At(w.px, r, e + 1) == 1) {
-                const int n = (At(w.px, r - 1, e) == 2) + (At(w.px, r + 1, e) == 2);
-                for (int t = 0; t < n; ++t) Add(h, e + w.k, 1);
-            }
+        for (int i = 0; i < w.vertical_n[r]; ++i) {
+            // As many single additions: index 0 takes the count below 1.
+            const int index = w.vertical_index[r][i], count = w.vertical_count[r][i];
+            if (index < 1)
+                h[0] += count;
+            else if (index < kHistogram)
+                h[index] += count;
         }
     }
 }
@@ -209,11 +234,11 @@ void hist_rising_strokes(const Work& w, int ws, int we, int32_t* h) {
     for (int r = w.r0; r <= w.r1; ++r) {
         const uint8_t* list = w.rising[r];
         for (int i = 0; i < w.rising_n[r]; ++i) {
-            const int c = list[2 * i], weight = list[2 * i + 1];
+            const int c = list[2 * i], tests = list[2 * i + 1], weight = tests & 3;
             const int across = F - 1 + r - c;
             if (across < ws || across > we) continue;
-            if (At(w.px, r - 1, c - 1) == 1) Add(h, r + c - w.q, weight);
-            if (At(w.px, r + 1, c + 1) == 1) Add(h, r + c + w.q, weight);
+            if (tests & 4) Add(h, r + c - w.q, weight);  // black at upper left
+            if (tests & 8) Add(h, r + c + w.q, weight);  // black at lower right
         }
     }
 }
@@ -222,11 +247,11 @@ void hist_falling_strokes(const Work& w, int ws, int we, int32_t* h) {
     for (int r = w.r0; r <= std::min(w.r1, we); ++r) {
         const uint8_t* list = w.falling[r];
         for (int i = 0; i < w.falling_n[r]; ++i) {
-            const int c = list[2 * i], weight = list[2 * i + 1];
+            const int c = list[2 * i], tests = list[2 * i + 1], weight = tests & 3;
             if (r + c < ws || r + c > we) continue;
             const int along = F - 1 + r - c;
-            if (At(w.px, r - 1, c + 1) == 1) Add(h, along - w.q, weight);
-            if (At(w.px, r + 1, c - 1) == 1) Add(h, along + w.q, weight);
+            if (tests & 4) Add(h, along - w.q, weight);  // black at upper right
+            if (tests & 8) Add(h, along + w.q, weight);  // black at lower left
         }
     }
 }
@@ -240,38 +265,88 @@ void Extent(const int32_t* p, int from, int to, int* first, int* last) {
     *last = b;
 }
 
+// Adds the 3s of four counted columns (int32 lanes, columns c .. c + 3)
+// to the column profile, the rising diagonal r + c and the falling one
+// F - 1 + r - c (the lanes in reverse order).
+inline void AddCounted(__m128i v, int c, int32_t* col, int32_t* up, int32_t* down) {
+    const auto add = [](int32_t* at, __m128i x) {
+        __m128i* q = reinterpret_cast<__m128i*>(at);
+        _mm_storeu_si128(q, _mm_add_epi32(_mm_loadu_si128(q), x));
+    };
+    add(col + c, v);
+    add(up + c, v);
+    add(down - c - 3, _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
+}
+
 // Marks the contour (white pixels with a black 4-neighbour become 2) and
 // adds 3 for every black and contour pixel to the four line-density
-// profiles; counts the black and the contour pixels. Branch-free: a row's
-// flags are formed first (the compiler vectorises that loop), then added.
+// profiles; counts the black and the contour pixels. Columns 0..47 of a
+// row are formed 16 at a time (lanes outside columns 1 .. W + 2 masked
+// off), the last three one at a time; every pixel is tested against the
+// row as it was, and the row is written back after, since only white
+// pixels change, to 2, which no test of a later pixel reads. The counted
+// columns stay in registers for the profiles.
 void char_image_mark_contour(uint8_t* px, int W, int H, int32_t* __restrict row, int32_t* __restrict col,
                              int32_t* __restrict rise, int32_t* __restrict fall, int* black, int* contour) {
     const int n = W + 2;
+    constexpr int kPacked = 48;  // columns 0..47 packed, 48..50 (F - 2 the last) alone
+    const __m128i one = _mm_set1_epi8(1), two = _mm_set1_epi8(2), three = _mm_set1_epi8(3);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i inside[3];
+    for (int k = 0; k < 3; ++k) {
+        const __m128i column = _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                            _mm_set1_epi8(static_cast<char>(16 * k)));
+        inside[k] = _mm_andnot_si128(_mm_cmpeq_epi8(column, zero),
+                                     _mm_cmplt_epi8(column, _mm_set1_epi8(static_cast<char>(n + 1))));
+    }
+    const auto ones = [&](const uint8_t* q) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), one);
+    };
     int blacks = 0, contours = 0;
     for (int r = 1; r <= H + 2; ++r) {
         uint8_t* p = px + r * F;
-        int32_t counted[F] = {};
-        uint8_t marked[F];
-        int rowBlack = 0, rowContour = 0;
-        for (int c = 1; c <= n; ++c) {
+        __m128i marked[3], counted[4], sums = zero;
+        for (int k = 0; k < 3; ++k) {
+            const uint8_t* at = p + 16 * k;
+            const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i isBlack = _mm_cmpeq_epi8(own, one);
+            const __m128i near = _mm_or_si128(_mm_or_si128(ones(at - 1), ones(at + 1)), _mm_or_si128(ones(at - F), ones(at + F)));
+            const __m128i b = _mm_and_si128(isBlack, inside[k]);
+            const __m128i edge = _mm_and_si128(_mm_andnot_si128(isBlack, near), inside[k]);
+            marked[k] = _mm_or_si128(_mm_and_si128(edge, two), _mm_andnot_si128(edge, own));
+            counted[k] = _mm_and_si128(_mm_or_si128(b, edge), three);
+            // Black counts in the low bytes' sums, contour counts in the high ones'.
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(b, one), zero));
+            sums = _mm_add_epi64(sums, _mm_slli_epi64(_mm_sad_epu8(_mm_and_si128(edge, one), zero), 16));
+        }
+        const int packed = _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+        int rowBlack = packed & 0xFFFF, rowContour = packed >> 16;
+        uint8_t tail[3] = {p[kPacked], p[kPacked + 1], p[kPacked + 2]};
+        uint32_t last = 0;  // the 3s of columns 48..50, a byte each
+        for (int c = kPacked; c <= n; ++c) {
             const int b = p[c] == 1;
             const int near = (p[c - 1] == 1) | (p[c + 1] == 1) | (p[c - F] == 1) | (p[c + F] == 1);
             const int edge = near & (b ^ 1);
-            marked[c] = edge ? uint8_t{2} : p[c];
-            counted[c] = b | edge;
+            tail[c - kPacked] = edge ? uint8_t{2} : p[c];
+            last |= static_cast<uint32_t>(3 * (b | edge)) << (8 * (c - kPacked));
             rowBlack += b;
             rowContour += edge;
         }
-        // Only white pixels change, to 2, which no test of a later pixel reads.
-        std::memcpy(p + 1, marked + 1, static_cast<size_t>(n));
+        counted[3] = _mm_cvtsi32_si128(static_cast<int>(last));
+        for (int k = 0; k < 3; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * k), marked[k]);
+        std::memcpy(p + kPacked, tail, sizeof(tail));
         blacks += rowBlack;
         contours += rowContour;
         row[r] += 3 * (rowBlack + rowContour);
         int32_t* __restrict up = rise + r;
         int32_t* __restrict down = fall + F - 1 + r;
-        for (int c = 0; c < F; ++c) col[c] += 3 * counted[c];
-        for (int c = 0; c < F; ++c) up[c] += 3 * counted[c];
-        for (int c = 0; c < F; ++c) down[-c] += 3 * counted[c];
+        for (int k = 0; k < 4; ++k) {
+            const __m128i lo = _mm_unpacklo_epi8(counted[k], zero), hi = _mm_unpackhi_epi8(counted[k], zero);
+            const __m128i quarters[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
+                                         _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
+            // Columns 0..51: the last chunk's first quarter only.
+            for (int q = 0; q < (k < 3 ? 4 : 1); ++q) AddCounted(quarters[q], 16 * k + 4 * q, col, up, down);
+        }
     }
     *black += blacks;
     *contour += contours;
@@ -385,34 +460,40 @@ void char_image_resample(const CharImageRef& ref, NormalizedCharImage* image, in
     image->height = rows;
 }
 
-void char_image_enlarge(const CharImageRef& ref, NormalizedCharImage* image, int size, bool stretch) {
+namespace {
+
+// The enlargement for one factor (1 to 4; the majority window's radius
+// follows from it), so that the replication and the window sums are
+// unrolled: a source row's bits are read a byte at a time, each pixel
+// written factor times, and each sample sums its 3 or 5 column sums.
+template <int kFactor>
+void EnlargeBy(const CharImageRef& ref, NormalizedCharImage* image, int size, bool stretch) {
     const CharBox& b = *ref.box;
     const int w = b.x2 - b.x1 + 1, h = b.y2 - b.y1 + 1;
-    const int factor = stretch ? 2 : std::min(47 / size + 1, 4);
     // The replicated image: +1 black, -1 white, a frame of 2 zeros around it.
     constexpr int kRep = 2 * 96 + 4;
-    const int rw = factor * w + 4, rh = factor * h + 4;
-    if (rw > kRep || rh > kRep) {
-        // Only a caller re-using the stretched method on a large box gets
-        // here; resampling serves it without a larger buffer.
-        char_image_resample(ref, image, size, true);
-        return;
-    }
+    const int rw = kFactor * w + 4, rh = kFactor * h + 4;
     int8_t rep[kRep * kRep];
     std::memset(rep, 0, static_cast<size_t>(rw) * static_cast<size_t>(rh));
     const int stride = Stride(ref);
     for (int y = 0; y < h; ++y) {
-        int8_t* row = rep + (2 + y * factor) * rw + 2;
-        for (int x = 0; x < w; ++x) {
-            const int8_t v = SourceBit(ref.rows, stride, b.x1 + x, b.y1 + y) ? 1 : -1;
-            for (int f = 0; f < factor; ++f) row[x * factor + f] = v;
+        int8_t* row = rep + (2 + y * kFactor) * rw + 2;
+        const uint8_t* src = ref.rows + static_cast<size_t>(b.y1 + y) * static_cast<size_t>(stride);
+        int x = 0, bit = b.x1;
+        while (x < w) {
+            const unsigned byte = src[bit >> 3];
+            const int last = std::min(w, x + 8 - (bit & 7));
+            for (int shift = 7 - (bit & 7); x < last; ++x, ++bit, --shift) {
+                const int8_t v = static_cast<int8_t>(((byte >> shift) & 1) * 2 - 1);
+                for (int f = 0; f < kFactor; ++f) row[x * kFactor + f] = v;
+            }
         }
-        for (int f = 1; f < factor; ++f) std::memcpy(row + f * rw, row, static_cast<size_t>(factor * w));
+        for (int f = 1; f < kFactor; ++f) std::memcpy(row + f * rw, row, static_cast<size_t>(kFactor * w));
     }
-    const int rowStep = static_cast<int>((static_cast<int64_t>(factor * (stretch ? h : size) - 1) * 65536) / 47);
-    const int colStep = static_cast<int>((static_cast<int64_t>(factor * (stretch ? w : size) - 1) * 65536) / 47);
-    const int rows = SampleCount(factor * h - 1, rowStep), cols = SampleCount(factor * w - 1, colStep);
-    const int radius = factor == 4 ? 2 : 1;
+    const int rowStep = static_cast<int>((static_cast<int64_t>(kFactor * (stretch ? h : size) - 1) * 65536) / 47);
+    const int colStep = static_cast<int>((static_cast<int64_t>(kFactor * (stretch ? w : size) - 1) * 65536) / 47);
+    const int rows = SampleCount(kFactor * h - 1, rowStep), cols = SampleCount(kFactor * w - 1, colStep);
+    constexpr int kRadius = kFactor == 4 ? 2 : 1;
     int sx[kNormSize];
     for (int j = 0; j < cols; ++j) sx[j] = 2 + static_cast<int>((static_cast<int64_t>(j) * colStep + 32768) >> 16);
     // Window sums in two passes: the column sums of the window's rows, then
@@ -420,21 +501,45 @@ void char_image_enlarge(const CharImageRef& ref, NormalizedCharImage* image, int
     int16_t column[kRep];
     for (int i = 0; i < rows; ++i) {
         const int y = 2 + static_cast<int>((static_cast<int64_t>(i) * rowStep + 32768) >> 16);
-        const int8_t* top = rep + (y - radius) * rw;
-        for (int x = 0; x < rw; ++x) column[x] = top[x];
-        for (int dy = 1; dy <= 2 * radius; ++dy) {
-            const int8_t* r = top + dy * rw;
-            for (int x = 0; x < rw; ++x) column[x] = static_cast<int16_t>(column[x] + r[x]);
+        const int8_t* top = rep + (y - kRadius) * rw;
+        for (int x = 0; x < rw; ++x) {
+            int s = top[x];
+            for (int dy = 1; dy <= 2 * kRadius; ++dy) s += top[dy * rw + x];
+            column[x] = static_cast<int16_t>(s);
         }
         uint8_t* out = image->pixels + (i + 2) * F + 2;
         for (int j = 0; j < cols; ++j) {
+            const int16_t* at = column + sx[j];
             int s = 0;
-            for (int dx = -radius; dx <= radius; ++dx) s += column[sx[j] + dx];
+            for (int dx = -kRadius; dx <= kRadius; ++dx) s += at[dx];
             out[j] = s >= 0 ? 1 : 0;
         }
     }
     image->width = cols;
     image->height = rows;
+}
+
+}  // namespace
+
+void char_image_enlarge(const CharImageRef& ref, NormalizedCharImage* image, int size, bool stretch) {
+    const CharBox& b = *ref.box;
+    const int w = b.x2 - b.x1 + 1, h = b.y2 - b.y1 + 1;
+    const int factor = stretch ? 2 : std::min(47 / size + 1, 4);
+    constexpr int kRep = 2 * 96 + 4;
+    if (factor * w + 4 > kRep || factor * h + 4 > kRep) {
+        // Only a caller re-using the stretched method on a large box gets
+        // here; resampling serves it without a larger buffer.
+        char_image_resample(ref, image, size, true);
+        return;
+    }
+    if (factor == 1)
+        EnlargeBy<1>(ref, image, size, stretch);
+    else if (factor == 2)
+        EnlargeBy<2>(ref, image, size, stretch);
+    else if (factor == 3)
+        EnlargeBy<3>(ref, image, size, stretch);
+    else
+        EnlargeBy<4>(ref, image, size, stretch);
 }
 
 int char_image_normalize(const CharImageRef& ref, NormalizedCharImage* image, int reference_size, int mode,
@@ -513,6 +618,7 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
     for (int r = 0; r < F; ++r) mask[r] = ContourMask(px + r * F);
     std::memset(w.rising_n, 0, sizeof(w.rising_n));
     std::memset(w.falling_n, 0, sizeof(w.falling_n));
+    std::memset(w.vertical_n, 0, sizeof(w.vertical_n));
     for (int r = 0; r < F; ++r) w.runs[r][0] = 0;
     const uint64_t span = ColumnRange(w.c0 - 1, w.c1 + 1);
     for (int r = w.r0 - 1; r <= w.r1 + 1; ++r) {
@@ -526,22 +632,31 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
             n += 2;
         }
         run[n] = 0;
-        // Rising: contour at upper right (c + 1 above) or lower left (c - 1 below).
+        hist_vertical_prepare(w, r);
+        // The diagonal passes read rows r0..r1 only.
+        if (r < w.r0 || r > w.r1) continue;
+        // Rising: contour at upper right (c + 1 above) or lower left (c - 1
+        // below); kept when black lies at upper left or lower right.
         const uint64_t ur = up >> 1, ll = down << 1;
         int nr = 0;
         for (uint64_t b = m & (ur | ll); b; b &= b - 1) {
             const int c = LowestBit(b);
+            const int tests = (At(px, r - 1, c - 1) == 1) << 2 | (At(px, r + 1, c + 1) == 1) << 3;
+            if (!tests) continue;
             w.rising[r][2 * nr] = static_cast<uint8_t>(c);
-            w.rising[r][2 * nr + 1] = static_cast<uint8_t>((ur >> c & 1) + (ll >> c & 1));
+            w.rising[r][2 * nr + 1] = static_cast<uint8_t>((ur >> c & 1) + (ll >> c & 1) + tests);
             ++nr;
         }
-        // Falling: contour at upper left or lower right.
+        // Falling: contour at upper left or lower right; kept when black
+        // lies at upper right or lower left.
         const uint64_t ul = up << 1, lr = down >> 1;
         int nf = 0;
         for (uint64_t b = m & (ul | lr); b; b &= b - 1) {
             const int c = LowestBit(b);
+            const int tests = (At(px, r - 1, c + 1) == 1) << 2 | (At(px, r + 1, c - 1) == 1) << 3;
+            if (!tests) continue;
             w.falling[r][2 * nf] = static_cast<uint8_t>(c);
-            w.falling[r][2 * nf + 1] = static_cast<uint8_t>((ul >> c & 1) + (lr >> c & 1));
+            w.falling[r][2 * nf + 1] = static_cast<uint8_t>((ul >> c & 1) + (lr >> c & 1) + tests);
             ++nf;
         }
         w.rising_n[r] = static_cast<uint8_t>(nr);

@@ -115,10 +115,12 @@ template <typename F>
 int WalkMasked(const uint32_t* bits, int low, int high, F f) {
     for (int w = low / 32; w * 32 < high; ++w) {
         uint32_t word = bits[w];
+        // The first and last words cut to [low, high).
+        if (w * 32 < low) word &= ~0u << (low - w * 32);
+        if (high - w * 32 < 32) word &= (1u << (high - w * 32)) - 1;
         while (word) {
             const int c = w * 32 + __builtin_ctz(word);
             word &= word - 1;
-            if (c < low || c >= high) continue;
             if (f(static_cast<uint32_t>(c)) < 0) return -1;
         }
     }
@@ -146,7 +148,24 @@ int CoarseRange(Scan& s, int low, int high) {
     return 0;
 }
 int CoarseRangeMasked(Scan& s, int low, int high) {
-    return WalkMasked(s.work->index_bits, low, high, [&](uint32_t c) { return CoarseOne(s, c, true); });
+    if (s.filter || !s.sse2 || s.info)
+        return WalkMasked(s.work->index_bits, low, high, [&](uint32_t c) { return CoarseOne(s, c, true); });
+    // Without a filter or matching info each set category is one packed sum
+    // of absolute differences, inline, as CoarseOne forms it.
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i in = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.reduced)), bias);
+    const int8_t* coarse = s.set->coarse_features;
+    return WalkMasked(s.work->index_bits, low, high, [&](uint32_t c) {
+        if (s.coarse_count < s.capacity) {
+            const __m128i t = _mm_xor_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(coarse + static_cast<size_t>(c) * kCoarseBytes)), bias);
+            const __m128i sad = _mm_sad_epu8(in, t);
+            s.coarse_index[s.coarse_count] = c;
+            s.coarse_dist[s.coarse_count] = static_cast<uint32_t>(_mm_cvtsi128_si32(sad) + _mm_extract_epi16(sad, 4));
+            ++s.coarse_count;
+        }
+        return 0;
+    });
 }
 int DetailRange(Scan& s, int low, int high) {
     for (int c = low; c < high; ++c)

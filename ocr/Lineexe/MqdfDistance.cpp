@@ -1,5 +1,6 @@
 #include "ocr/base/MqdfParams.h"
 
+#include "ocr/Lineexe/WideDots.h"
 #include "ocr/base/TrackedAlloc.h"
 
 #include <emmintrin.h>
@@ -31,6 +32,16 @@ int Discriminant(uint32_t energy, const int32_t* projections, const MqdfCategory
 
 // Projections of the differences on at most this many axes stay on the stack.
 constexpr int kStackAxes = 64;
+
+uint32_t ProjectSse2(const int16_t* v, const int16_t* scratch, int n) {
+    __m128i acc = _mm_setzero_si128();
+    for (int i = 0; i < n; i += 8)
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)),
+                                                _mm_load_si128(reinterpret_cast<const __m128i*>(scratch + i))));
+    alignas(16) uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
+    return lanes[0] + lanes[1] + lanes[2] + lanes[3];
+}
 
 }  // namespace
 
@@ -83,14 +94,10 @@ int mqdf_distance_simd(const uint8_t* features, int dimension, int16_t* scratch,
     const int axes = category->axis_count;
     int32_t* p = axes <= kStackAxes ? stack : static_cast<int32_t*>(OCR_MALLOC(sizeof(int32_t) * axes));
     if (!p) return 0xFFFF;
+    const bool wide = cpu_has_avx2();
     for (int j = 0; j < axes; ++j) {
         const int16_t* v = category->eigenvectors + static_cast<size_t>(j) * dimension;
-        __m128i acc = zero;
-        for (int i = 0; i < vectorEnd; i += 8)
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)),
-                                                    _mm_load_si128(reinterpret_cast<const __m128i*>(scratch + i))));
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
-        uint32_t s = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+        uint32_t s = wide ? mqdf_project_avx2(v, scratch, vectorEnd) : ProjectSse2(v, scratch, vectorEnd);
         for (int i = vectorEnd; i < dimension; ++i) s += static_cast<uint32_t>(v[i] * scratch[i]);
         p[j] = static_cast<int32_t>(s);
     }

@@ -9,10 +9,12 @@
 #include "ocr/Lineexe/tests/GlyphImage.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/GlobalData.h"
+#include "ocr/base/MqdfParams.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -64,7 +66,52 @@ void BM_CharFeaturesExtractOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_CharFeaturesExtractOnly);
 
-void BM_Classify(benchmark::State& state) {
+// The normalisation alone at a page's reference sizes (10 to 12 points,
+// reference 31 to 37 pixels): most letters are enlarged, by 2.
+void BM_CharNormalizeAtPageSizes(benchmark::State& state) {
+    ocrtest::GlyphRenderer renderer("DejaVuSans.ttf");
+    std::vector<ocrtest::GlyphImage> glyphs;
+    std::vector<int> references;
+    for (double points : {10.0, 11.0, 12.0})
+        for (char32_t ch : kText) {
+            glyphs.push_back(renderer.Render(ch, points, 300));
+            references.push_back(static_cast<int>(points * 3.1));
+        }
+    NormalizedCharImage image;
+    size_t i = 0;
+    for (auto _ : state) {
+        const size_t at = i++ % glyphs.size();
+        int32_t method = 0;
+        benchmark::DoNotOptimize(char_image_normalize(glyphs[at].Ref(), &image, references[at], 0, &method));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CharNormalizeAtPageSizes);
+
+// One MQDF distance: a category of 10 axes, as the tree's parameter file has.
+void BM_MqdfDistance10Axes(benchmark::State& state) {
+    constexpr int kAxes = 10;
+    std::mt19937 rng(11);
+    std::vector<uint8_t> mean(kMqdfDimension), x(kMqdfDimension);
+    std::vector<uint16_t> values(kAxes);
+    std::vector<int16_t> vectors(static_cast<size_t>(kAxes) * kMqdfDimension);
+    for (auto& v : mean) v = static_cast<uint8_t>(rng() % 58);
+    for (auto& v : x) v = static_cast<uint8_t>(rng() % 58);
+    for (auto& v : values) v = static_cast<uint16_t>(1000 + rng() % 60000);
+    for (auto& v : vectors) v = static_cast<int16_t>(static_cast<int>(rng() % 8001) - 4000);
+    MqdfCategory category{0x8260, kMqdfDimension, mean.data(), kAxes, values.data(), vectors.data()};
+    MqdfParams params{2.5f, 1, 30000, 10000, &category, nullptr};
+    alignas(16) int16_t scratch[kMqdfDimension];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mqdf_distance_simd(x.data(), kMqdfDimension, scratch, &category, &params));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MqdfDistance10Axes);
+
+// indexed: through a category index whose every bucket holds every
+// category, so that the coarse stage walks the index's bit set.
+void ClassifyRun(benchmark::State& state, bool indexed) {
     std::vector<uint16_t> codes;
     std::vector<uint8_t> detail;
     for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf",
@@ -101,10 +148,22 @@ void BM_Classify(benchmark::State& state) {
     set.coarse_features = coarse.data();
     set.category_blocks[0][1] = static_cast<uint16_t>(n);
     set.category_blocks[0][3] = static_cast<uint16_t>(n);  // YOKO_ALL = [0, n)
+    const uint32_t words = static_cast<uint32_t>(n + 31) / 32;
+    std::vector<uint32_t> everyCategory(words, ~0u);
+    if (n % 32) everyCategory[words - 1] = (1u << (n % 32)) - 1;
+    std::vector<uint32_t*> buckets(128, everyCategory.data());
+    if (indexed) {
+        set.index_words = words;
+        for (int d = 0; d < kIndexSections; ++d) {
+            set.index_table_1[d] = buckets.data();
+            set.bucket_counts[d] = 128;
+        }
+        set.index_loaded = 1;
+    }
     RecognitionWork* work = global_data_create_work();
     work->global->dictionary_flags = 7;
     work->global->category_word = 0xFFFF;
-    work->global->stage_a_on = 0;
+    work->global->stage_a_on = indexed ? 1 : 0;
     work->global->stage_b_on = 1;
 
     // Inputs: the characters at 10.5 points, a size the dictionary does not hold.
@@ -128,7 +187,10 @@ void BM_Classify(benchmark::State& state) {
     global_data_release_thread();
     global_data_release();
 }
+void BM_Classify(benchmark::State& state) { ClassifyRun(state, false); }
 BENCHMARK(BM_Classify);
+void BM_ClassifyThroughIndex(benchmark::State& state) { ClassifyRun(state, true); }
+BENCHMARK(BM_ClassifyThroughIndex);
 
 }  // namespace
 

@@ -91,6 +91,30 @@ TEST(BayesRerank, DiscriminantFollowsItsTerms) {
     EXPECT_NEAR(wrapped, want2, std::fabs(want2) * 1e-4);
 }
 
+// The 256-bit and 128-bit axis dots against the group-wrapped sum, on
+// random and extreme values (groups past 16 bits wrap in each form alike).
+TEST(BayesRerank, AxisDotFormsGiveTheGroupWrappedSum) {
+    uint32_t seed = 7;
+    const auto next = [&seed]() { return seed = seed * 1664525u + 1013904223u; };
+    alignas(32) int16_t d[kDims];
+    int8_t axis[kDims];
+    for (int trial = 0; trial < 64; ++trial) {
+        for (int j = 0; j < kDims; ++j) {
+            const bool extreme = trial % 4 == 0;
+            d[j] = static_cast<int16_t>(extreme ? (j % 3 ? 127 : -128) : static_cast<int8_t>(next() >> 24));
+            axis[j] = static_cast<int8_t>(extreme ? (j % 7 ? -128 : 127) : static_cast<int8_t>(next() >> 24));
+        }
+        int32_t want = 0;
+        for (int g = 0; g < kDims; g += 8) {
+            int32_t group = 0;
+            for (int j = g; j < g + 8; ++j) group += d[j] * axis[j];
+            want += static_cast<int16_t>(static_cast<uint16_t>(group & 0xFFFF));
+        }
+        EXPECT_EQ(bayes_axis_dot(d, axis, false), want) << trial;
+        EXPECT_EQ(bayes_axis_dot(d, axis, true), want) << trial;
+    }
+}
+
 TEST(BayesRerank, TheNearestClassComesFirst) {
     const Model model({10, 50, -40});
     const std::vector<int8_t> x(kDims, 47);

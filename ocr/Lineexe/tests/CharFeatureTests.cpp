@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -159,6 +160,70 @@ TEST(CharFeatures, KeepRenderedCharactersApartAcrossSizes) {
 }
 
 }  // namespace
+
+// The enlargement against a plain per-pixel form of it (each source pixel
+// replicated factor x factor as +1/-1, the majority of the 3 x 3 or 5 x 5
+// window at each sample), on speckle boxes at every bit offset within a
+// byte, for each factor (sizes 36, 20, 12 and 48) and the stretched form.
+TEST(CharImageNormalize, EnlargementMatchesThePerPixelMajority) {
+    const auto reference = [](const CharImageRef& ref, int size, bool stretch, NormalizedCharImage* image) {
+        const CharBox& b = *ref.box;
+        const int w = b.x2 - b.x1 + 1, h = b.y2 - b.y1 + 1, stride = (ref.width + 7) / 8;
+        const int factor = stretch ? 2 : std::min(47 / size + 1, 4), radius = factor == 4 ? 2 : 1;
+        const auto at = [&](int x, int y) {  // replicated coordinates, frame of 2
+            x -= 2;
+            y -= 2;
+            if (x < 0 || y < 0 || x >= factor * w || y >= factor * h) return 0;
+            const int sx = b.x1 + x / factor, sy = b.y1 + y / factor;
+            return (ref.rows[static_cast<size_t>(sy) * stride + sx / 8] >> (7 - sx % 8) & 1) ? 1 : -1;
+        };
+        const auto step = [](int n) { return static_cast<int>((static_cast<int64_t>(n - 1) * 65536) / 47); };
+        const auto count = [](int u, int st) {
+            int n = static_cast<int>((static_cast<int64_t>(u) * 131072 + st) / (2 * static_cast<int64_t>(st))) + 1;
+            if (((static_cast<int64_t>(n - 1) * st + 32768) >> 16) > u) --n;
+            return std::min(n, kNormSize);
+        };
+        const int rowStep = step(factor * (stretch ? h : size)), colStep = step(factor * (stretch ? w : size));
+        const int rows = count(factor * h - 1, rowStep), cols = count(factor * w - 1, colStep);
+        std::fill(std::begin(image->pixels), std::end(image->pixels), uint8_t{0});
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < cols; ++j) {
+                const int y = 2 + static_cast<int>((static_cast<int64_t>(i) * rowStep + 32768) >> 16);
+                const int x = 2 + static_cast<int>((static_cast<int64_t>(j) * colStep + 32768) >> 16);
+                int s = 0;
+                for (int dy = -radius; dy <= radius; ++dy)
+                    for (int dx = -radius; dx <= radius; ++dx) s += at(x + dx, y + dy);
+                image->pixels[(i + 2) * kNormFrame + j + 2] = s >= 0 ? 1 : 0;
+            }
+        image->width = cols;
+        image->height = rows;
+    };
+    uint32_t seed = 99;
+    const auto next = [&seed]() { return seed = seed * 1664525u + 1013904223u; };
+    constexpr int kWidth = 64, kHeight = 48, kStride = kWidth / 8;
+    for (const int size : {36, 20, 12, 48})
+        for (const bool stretch : {false, true})
+            for (int trial = 0; trial < 24; ++trial) {
+                std::vector<uint8_t> rows(kStride * kHeight);
+                const uint32_t density = next() >> 28;
+                for (uint8_t& byte : rows)
+                    for (int k = 0; k < 8; ++k) byte = static_cast<uint8_t>(byte << 1 | (((next() >> 12) & 15) < density));
+                const int x1 = trial % 8 + static_cast<int>(next() >> 29), y1 = static_cast<int>(next() >> 29);
+                const int w = 1 + static_cast<int>(next() >> 8) % (stretch ? 40 : std::min(size, 40));
+                const int h = 1 + static_cast<int>(next() >> 8) % 36;
+                const CharBox box{static_cast<uint16_t>(x1), static_cast<uint16_t>(y1),
+                                  static_cast<uint16_t>(x1 + w - 1), static_cast<uint16_t>(y1 + h - 1)};
+                const CharImageRef ref{rows.data(), kWidth, &box};
+                SCOPED_TRACE(testing::Message() << "size " << size << (stretch ? " stretched " : " ") << w << "x" << h
+                                                << " at " << x1 << "," << y1);
+                NormalizedCharImage got{}, want{};
+                char_image_enlarge(ref, &got, size, stretch);
+                reference(ref, size, stretch, &want);
+                ASSERT_EQ(got.width, want.width);
+                ASSERT_EQ(got.height, want.height);
+                ASSERT_TRUE(std::equal(std::begin(got.pixels), std::end(got.pixels), std::begin(want.pixels)));
+            }
+}
 
 // A fingerprint of the features of rendered characters (two faces, small and
 // large sizes, so that every scaling method runs) and of random speckle
