@@ -335,12 +335,15 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             // 5. Vertical lines.
             if (Checkchar2In(c, 0x829F, 0x8396)) {
                 // The large つ of most faces spans 0.82-0.87 of a column's width,
-                // under the size bound (0.882), so every つ came back っ. A つ
-                // whose ink starts at the column's edge and spans most of it is
-                // the large one; the small っ, set toward the upper right,
-                // starts past 0.08 of the width and spans under 0.8.
+                // under the size bound (0.882), so every つ came back っ; the
+                // large ユ spans 0.87-0.94 against 0.952. A つ or ユ whose ink
+                // starts at the column's edge and spans most of it is the large
+                // one; the small っ and ュ, set toward the upper right, span
+                // under 0.8 and 0.82, and っ starts past 0.08 of the width.
                 if ((c == 0x82C1 || c == 0x82C2) && m.left < 0.07f && m.wr >= 0.8f)
                     c = 0x82C2;
+                else if ((c == 0x8385 || c == 0x8386) && m.left < 0.07f && m.wr >= 0.85f)
+                    c = 0x8386;
                 else if (Checkchar2OneOf(c, {0x82C1, 0x82C2, 0x8362, 0x8363}) || Checkchar2In(c, 0x8383, 0x8388))
                     c = checkchar_small_kana_by_size(c, m.wr, 2);
                 else
@@ -546,8 +549,12 @@ uint16_t checkchar_vertical_symbol_rules(uint16_t code, float hr, float wr, floa
     // katakana it stays the sound mark.
     const bool ring_mark = c == 0x814B && !(Katakana(prev) || Checkchar2In(prev, 0xA6, 0xDF));
     if (ring_mark || Checkchar2OneOf(c, {0x2E22, 0x818B, 0x819B, 0x819D, 0x828F})) {
+        // The column's 。 sits at the upper right, its top at up to 0.4 of a
+        // frame that reaches into the gaps along the column (the ・ of the
+        // next line took it); from 0.61 of the width it is the stop, as for
+        // the full stop below.
         if (wr > 0.81f) c = sym(c == 0x819D ? 0x819D : 0x819B);
-        else if (left > 0.4f && top < 0.2f) c = sym(0x2E22);
+        else if (left > 0.4f && (top < 0.2f || left >= 0.61f)) c = sym(0x2E22);
         else if (top >= 0.2f && left >= 0.2f && hr < 0.5f) c = sym(0x8145);
         else if (hr >= 0.55f && FullLetter(prev)) c = (mask & CAT_FULL_LOWER) ? 0x828F : c;
     } else if (Checkchar2OneOf(c, {0x2E23, 0x2E30, 0x8250, 0x8268, 0x828C})) {
