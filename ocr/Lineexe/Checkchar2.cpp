@@ -550,9 +550,9 @@ uint16_t checkchar_vertical_symbol_rules(uint16_t code, float hr, float wr, floa
     const bool ring_mark = c == 0x814B && !(Katakana(prev) || Checkchar2In(prev, 0xA6, 0xDF));
     if (ring_mark || Checkchar2OneOf(c, {0x2E22, 0x818B, 0x819B, 0x819D, 0x828F})) {
         // The column's 。 sits at the upper right, its top at up to 0.4 of a
-        // frame that reaches into the gaps along the column (the ・ of the
-        // next line took it); from 0.61 of the width it is the stop, as for
-        // the full stop below.
+        // frame that reaches into the gaps along the column, and the row's ・
+        // took it; from 0.61 of the width it is the stop, as for the full
+        // stop below.
         if (wr > 0.81f) c = sym(c == 0x819D ? 0x819D : 0x819B);
         else if (left > 0.4f && (top < 0.2f || left >= 0.61f)) c = sym(0x2E22);
         else if (top >= 0.2f && left >= 0.2f && hr < 0.5f) c = sym(0x8145);
