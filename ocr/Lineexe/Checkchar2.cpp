@@ -61,6 +61,9 @@ bool PhraseEnd(uint16_t c) {
     return Checkchar2OneOf(c, {0x8141, 0x8142, 0x816A, 0x8176, 0x8178, 0x2E21, 0x2E22, 0x2E34, 0x2E40, 0x2E42});
 }
 
+// The opening brackets （ 「 『 in either writing.
+bool PhraseStart(uint16_t c) { return Checkchar2OneOf(c, {0x8169, 0x8175, 0x8177, 0x2E33, 0x2E3F, 0x2E41}); }
+
 // The kanji numerals 〇 一 二 ... 九 十 百 千 万.
 bool KanjiNumeral(uint16_t c) {
     return Checkchar2OneOf(c, {0x815A, 0x88EA, 0x93F1, 0x8E4F, 0x8E6C, 0x8CDC, 0x985A, 0x8EB5, 0x94AA, 0x8BE3, 0x8F5C,
@@ -239,12 +242,15 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // The kanji zero 〇 and the circles ○ ◯ are one ring to the classifier,
     // which put a circle first for the 〇 of some faces; no rule made 〇 of a
     // circle, so 二〇二七 came back with ◯. A circle with 〇 close behind it
-    // beside a kanji numeral is 〇.
-    if ((c == 0x819B || c == 0x81FC) && (mask & CAT_FULL_SYMBOL) &&
+    // beside a kanji numeral is 〇. In a column, where a Latin letter stands
+    // upright in full width, the full-width Ｏ as well (二〇二七 as 二Ｏ二七,
+    // 〇 at 1.4 times Ｏ's distance): beside a kanji numeral it is 〇.
+    const bool column_o = kind == 2 && c == 0x826E;
+    if ((c == 0x819B || c == 0x81FC || column_o) && (mask & CAT_FULL_SYMBOL) &&
         (KanjiNumeral(prev) || (cx.has_next && KanjiNumeral(cx.next)))) {
         for (int i = 1; i < n && list[i].code; ++i)
             if (list[i].code == 0x815A) {
-                if (list[i].dist <= 1.3 * list[0].dist) {
+                if (list[i].dist <= (column_o ? 1.5 : 1.3) * list[0].dist) {
                     c = 0x815A;
                     final_step = true;
                 }
@@ -328,7 +334,17 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
         } else if (kind == 2) {
             // 5. Vertical lines.
             if (Checkchar2In(c, 0x829F, 0x8396)) {
-                if (Checkchar2OneOf(c, {0x82C1, 0x82C2, 0x8362, 0x8363}) || Checkchar2In(c, 0x8383, 0x8388))
+                // The large つ of most faces spans 0.82-0.87 of a column's width,
+                // under the size bound (0.882), so every つ came back っ; the
+                // large ユ spans 0.87-0.94 against 0.952. A つ or ユ whose ink
+                // starts at the column's edge and spans most of it is the large
+                // one; the small っ and ュ, set toward the upper right, span
+                // under 0.8 and 0.82, and っ starts past 0.08 of the width.
+                if ((c == 0x82C1 || c == 0x82C2) && m.left < 0.07f && m.wr >= 0.8f)
+                    c = 0x82C2;
+                else if ((c == 0x8385 || c == 0x8386) && m.left < 0.07f && m.wr >= 0.85f)
+                    c = 0x8386;
+                else if (Checkchar2OneOf(c, {0x82C1, 0x82C2, 0x8362, 0x8363}) || Checkchar2In(c, 0x8383, 0x8388))
                     c = checkchar_small_kana_by_size(c, m.wr, 2);
                 else
                     c = checkchar_small_kana_by_position(c, m.left, 2);
@@ -533,8 +549,12 @@ uint16_t checkchar_vertical_symbol_rules(uint16_t code, float hr, float wr, floa
     // katakana it stays the sound mark.
     const bool ring_mark = c == 0x814B && !(Katakana(prev) || Checkchar2In(prev, 0xA6, 0xDF));
     if (ring_mark || Checkchar2OneOf(c, {0x2E22, 0x818B, 0x819B, 0x819D, 0x828F})) {
+        // The column's 。 sits at the upper right, its top at up to 0.4 of a
+        // frame that reaches into the gaps along the column, and the row's ・
+        // took it; from 0.61 of the width it is the stop, as for the full
+        // stop below.
         if (wr > 0.81f) c = sym(c == 0x819D ? 0x819D : 0x819B);
-        else if (left > 0.4f && top < 0.2f) c = sym(0x2E22);
+        else if (left > 0.4f && (top < 0.2f || left >= 0.61f)) c = sym(0x2E22);
         else if (top >= 0.2f && left >= 0.2f && hr < 0.5f) c = sym(0x8145);
         else if (hr >= 0.55f && FullLetter(prev)) c = (mask & CAT_FULL_LOWER) ? 0x828F : c;
     } else if (Checkchar2OneOf(c, {0x2E23, 0x2E30, 0x8250, 0x8268, 0x828C})) {
@@ -543,9 +563,15 @@ uint16_t checkchar_vertical_symbol_rules(uint16_t code, float hr, float wr, floa
         else if (tall && FullDigit(prev)) c = (mask & CAT_FULL_DIGIT) ? 0x8250 : c;
         else if (tall && FullSmall(prev)) c = (mask & CAT_FULL_LOWER) ? 0x828C : c;
         if (Katakana(prev)) c = sym(0x2E27);
-    } else if (Checkchar2OneOf(c, {0x2E24, 0x8145, 0x819C})) {
+    } else if (Checkchar2OneOf(c, {0x2E24, 0x8144, 0x8145, 0x819C})) {
+        // ． as well: a column sets its full stop at the upper right (0x2E24)
+        // and ・ in the middle, and the classifier takes either dot for the
+        // other (a centred ・ came back as ．). Along the column the frame
+        // reaches into the gaps, so the full stop's top lies at 0.1-0.4 of
+        // it; across, its left is 0.7-0.8 against 0.4 for ・. A dot from 0.61
+        // of the column's width is the full stop, as the row of ■ parts them.
         if (hr > 0.56f) c = sym(0x819C);
-        else if (top < 0.2f) c = sym(0x2E24);
+        else if (top < 0.2f || left >= 0.61f) c = sym(0x2E24);
         else if (left >= 0.2f && hr < 0.5f) c = sym(0x8145);
     } else if (Checkchar2OneOf(c, {0x2E27, 0x2E29, 0x8162})) {
         if (tall && left > 0.15f && left < 0.7f) {
@@ -554,8 +580,11 @@ uint16_t checkchar_vertical_symbol_rules(uint16_t code, float hr, float wr, floa
         }
     } else if (Checkchar2OneOf(c, {0x2E2C, 0x88EA})) {
         // After a mark that ends a phrase as well: a flat bar after 、 or 。
-        // in a column is 一, not a turned ｜.
-        if (Hiragana(prev) || Kanji(prev) || PhraseEnd(prev)) c = (mask & CAT_KANJI) ? 0x88EA : c;
+        // in a column is 一, not a turned ｜. So it is after 〇, which lies
+        // outside the kanji codes (〇一二〇), and after an opening bracket
+        // （ 「 『 (（一〇％）).
+        if (Hiragana(prev) || Kanji(prev) || PhraseEnd(prev) || KanjiNumeral(prev) || PhraseStart(prev))
+            c = (mask & CAT_KANJI) ? 0x88EA : c;
     } else if (Checkchar2OneOf(c, {0x8141, 0x815F})) {
         c = sym(hr > 0.5f ? 0x815F : 0x8141);
     } else if (Checkchar2OneOf(c, {0x8156, 0x818D})) {

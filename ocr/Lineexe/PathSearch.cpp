@@ -87,9 +87,13 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
     const int d = line.x2 - line.x1;
     if (t > d * 1.2) v = PathSearchScale(v, penalty);
     if (t < d * 0.6 && w > d * 0.5) v = PathSearchScale(v, 2.2);
+    // A column cuts ！ and the upright ： and ； along its length into a
+    // stroke or dot over a dot (a line keeps each one box); each dot alone
+    // matches ・ or ． closely, and the two dots came cheaper than the colon
+    // (： as ・・ or ．．). The colon and semicolon take the factor of ！.
     if (InTable(c, kSplitStrokeCodesV))
         v = PathSearchScale(v, 0.8);
-    else if (c == 0x8149 || c == 0x8370)
+    else if (c == 0x8149 || c == 0x8370 || c == 0x8146 || c == 0x8147)
         v = PathSearchScale(v, 0.6);
     return v;
 }

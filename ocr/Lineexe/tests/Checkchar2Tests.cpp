@@ -220,6 +220,7 @@ TEST_F(ShapeRules, MarkAndVerticalSymbolRows) {
         {0x819B, 0.5f, 0.5f, 0.1f, 0.5f, kTall, kAll, CODE_NONE, 0x2E22},
         {0x819B, 0.4f, 0.5f, 0.3f, 0.3f, kTall, kAll, CODE_NONE, 0x8145},
         {0x819B, 0.6f, 0.6f, 0.1f, 0.1f, kTall, kAll, 0x8260, 0x828F},
+        {0x818B, 0.32f, 0.31f, 0.21f, 0.62f, kTall, kAll, CODE_NONE, 0x2E22},  // the stop, low in its frame
         {0x8250, 0.5f, 0.3f, 0.0f, 0.3f, kTall, 0, CODE_NONE, 0x2E29},     // no mask test
         {0x8250, 0.57f, 0.3f, 0.0f, 0.3f, kTall, kAll, CODE_NONE, 0x2E30},
         {0x8250, 0.57f, 0.3f, 0.3f, 0.5f, kTall, kAll, CODE_NONE, 0x2E23},
@@ -231,10 +232,16 @@ TEST_F(ShapeRules, MarkAndVerticalSymbolRows) {
         {0x8145, 0.6f, 0.6f, 0.3f, 0.3f, kTall, kAll, CODE_NONE, 0x819C},
         {0x819C, 0.4f, 0.4f, 0.1f, 0.3f, kTall, kAll, CODE_NONE, 0x2E24},
         {0x2E24, 0.4f, 0.4f, 0.3f, 0.3f, kTall, kAll, CODE_NONE, 0x8145},
+        {0x8144, 0.2f, 0.2f, 0.43f, 0.4f, kTall, kAll, CODE_NONE, 0x8145},   // a line's ． in the middle
+        {0x8144, 0.2f, 0.2f, 0.3f, 0.75f, kTall, kAll, CODE_NONE, 0x2E24},   // at the right: the stop
+        {0x8145, 0.2f, 0.2f, 0.3f, 0.8f, kTall, kAll, CODE_NONE, 0x2E24},
         {0x8162, 0.9f, 0.2f, 0.0f, 0.4f, kTall, kAll, 0x8341, 0x2E27},
         {0x8162, 0.9f, 0.2f, 0.0f, 0.4f, kTall, kAll, 0x8260, 0x2E29},
         {0x8162, 0.9f, 0.2f, 0.0f, 0.1f, kTall, kAll, 0x8341, 0x8162},     // off centre
         {0x2E2C, 0.9f, 0.2f, 0.0f, 0.4f, kTall, kAll, 0x82A0, 0x88EA},
+        {0x2E2C, 0.1f, 0.9f, 0.4f, 0.0f, kTall, kAll, 0x815A, 0x88EA},     // after 〇
+        {0x2E2C, 0.1f, 0.9f, 0.4f, 0.0f, kTall, kAll, 0x2E33, 0x88EA},     // after a column's （
+        {0x2E2C, 0.1f, 0.9f, 0.4f, 0.0f, kTall, kAll, 0x8260, 0x2E2C},     // after a letter
         {0x8141, 0.6f, 0.3f, 0.0f, 0.0f, kTall, kAll, CODE_NONE, 0x815F},
         {0x815F, 0.4f, 0.3f, 0.0f, 0.0f, kTall, kAll, CODE_NONE, 0x8141},
         {0x8156, 0.4f, 0.3f, 0.05f, 0.0f, kTall, kAll, CODE_NONE, 0x818D},

@@ -782,6 +782,49 @@ TEST(OcrTextPages, OneLongBoxInAColumnKeepsTheOtherCharacters) {
     }
 }
 
+// Marks and kana of a column that a column sets apart from a line: the
+// upright ： cut along the column into two dots, ・ in the middle of its cell
+// against the full stop at the upper right, the flat 一 after 〇 and an
+// opening bracket, the large つ and ユ beside the small っ and ュ, the stop 。
+// at the upper right, and 〇 among kanji numerals. Each column must give
+// back its marks in order.
+TEST(OcrTextPages, MarksAndKanaOfAColumnReadByTheirPlace) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"対象機種：ドキュメント、料金：月額", "株式会社サンライズ・テクノロジー",
+                                           "消費税（一〇％）は二〇一九年から", "二つの書類をつくって持っていく",
+                                           "契約は二〇二七年四月一日から", "お電話ください。ユーザーの声である。主な点"};
+    std::vector<std::u32string> columns;
+    for (const std::string& l : text) columns.push_back(Utf32(l));
+    const std::vector<uint16_t> marks = Codes("：・．。一〇つっユュ");
+    auto marks_of = [&](const std::vector<uint16_t>& codes) {
+        std::vector<uint16_t> out;
+        for (uint16_t v : codes)
+            if (std::find(marks.begin(), marks.end(), v) != marks.end()) out.push_back(v);
+        return out;
+    };
+    for (const auto& [face, points] :
+         {std::pair<const char*, double>{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10.0},
+          {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0},
+          {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 12.0},
+          {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 10.0},
+          {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 12.0}}) {
+        SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
+        const PageDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = drawer.DrawColumns(columns, points, 300);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+        const auto read = x.Lines();
+        ASSERT_EQ(read.size(), text.size());
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::vector<uint16_t> got;
+            for (const ReadChar& r : read[l]) got.push_back(r.code);
+            EXPECT_EQ(marks_of(got), marks_of(Codes(text[l]))) << "column " << l;
+        }
+    }
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
