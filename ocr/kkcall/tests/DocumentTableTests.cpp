@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
@@ -550,6 +551,77 @@ TEST_F(DocumentTable, TheTableExportNumbersTheCellsOfADottedOrDashedGridAsDrawn)
             }
             EXPECT_GT(filled, form.truth.size() / 2);
             EXPECT_GE(numbered, filled * 9 / 10) << numbered << " of " << filled;
+        }
+}
+
+}  // namespace
+
+namespace {
+
+// The page as a bottom-up 8-bit grey DIB: ink at 64 on paper at 240.
+std::vector<uint8_t> GreyDib(const DrawnPage& p) {
+    const size_t stride = static_cast<size_t>((p.width + 3) / 4 * 4);
+    std::vector<uint8_t> dib(40 + 1024 + stride * p.height);
+    const int32_t v[] = {40, p.width, p.height};
+    std::memcpy(dib.data(), v, sizeof v);
+    dib[12] = 1, dib[14] = 8;
+    for (int i = 0; i < 256; ++i) dib[40 + 4 * i] = dib[41 + 4 * i] = dib[42 + 4 * i] = static_cast<uint8_t>(i);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            dib[40 + 1024 + stride * (p.height - 1 - y) + x] =
+                p.bits[static_cast<size_t>(y) * p.row_bytes + x / 8] & (0x80 >> (x % 8)) ? 64 : 240;
+    return dib;
+}
+
+// Drawn forms whose grid is all in dots or dashes (seeds 7 and 8, 300 dpi)
+// as grey pages through the document flow. The flow reads a grey page at
+// half its resolution, where a dotted rule's dots are too small for a
+// dotted line: the dotted form gave no table, the dashed one lost cells.
+// The grid is now looked for and read on the page binarised at its own
+// resolution: one table block whose cells hold the drawn cells, one each.
+// The flow's time on the page is printed.
+TEST_F(DocumentTable, AGreyDottedOrDashedGridGivesItsCellsThroughTheDocument) {
+    for (const tabletest::FormKind kind : {tabletest::FormKind::Dotted, tabletest::FormKind::Dashed})
+        for (const unsigned seed : {7u, 8u}) {
+            SCOPED_TRACE(std::string(tabletest::FormKindName(kind)) + " " + std::to_string(seed));
+            const tabletest::FormSetPage form = tabletest::MakeFormSetPage(kind, seed, 300, 1, true);
+            form_.page = FormBits(form);
+            const std::vector<uint8_t> dib = GreyDib(form_.page);
+            DocumentStructure* doc = nullptr;
+            const auto t0 = std::chrono::steady_clock::now();
+            ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", dib, 15, &doc), 0u);
+            std::printf("  %s seed %u: grey A4 page through the flow in %lld ms\n", tabletest::FormKindName(kind), seed,
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   std::chrono::steady_clock::now() - t0)
+                                                   .count()));
+            ASSERT_NE(doc, nullptr);
+            struct Release {
+                FreeDocFn free;
+                DocumentStructure* doc;
+                ~Release() { free(doc, nullptr); }
+            } release{free_, doc};
+            std::vector<const DocBlock*> blocks;
+            for (uint32_t i = 0; i < doc->block_count; ++i)
+                if (doc->blocks[i]->kind == kDocBlockTable) blocks.push_back(doc->blocks[i]);
+            EXPECT_EQ(blocks.size(), 1u);
+            size_t held = 0;
+            for (const tabletest::FormCell& c : form.truth) {
+                const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
+                for (const DocBlock* t : blocks)
+                    for (uint32_t i = 0; i < t->sub_node_count; ++i) {
+                        const DocNode* n = t->sub_nodes[i];
+                        if (n->flags == 0x80000000u || mx < n->box.x1 || mx > n->box.x2 || my < n->box.y1 ||
+                            my > n->box.y2)
+                            continue;
+                        int middles = 0;
+                        for (const tabletest::FormCell& o : form.truth) {
+                            const double ox = (o.x0 + o.x1) / 2, oy = (o.y0 + o.y1) / 2;
+                            middles += ox >= n->box.x1 && ox <= n->box.x2 && oy >= n->box.y1 && oy <= n->box.y2;
+                        }
+                        held += middles == 1;
+                    }
+            }
+            EXPECT_GE(held, form.truth.size() * 9 / 10) << held << " of " << form.truth.size();
         }
 }
 
